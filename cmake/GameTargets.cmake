@@ -1,0 +1,67 @@
+# Helpers that keep every folder's CMakeLists.txt a few lines long.
+
+# game_library(NAME [DEPS ...]): a static library of every .cpp in the
+# calling folder (recursively), linked to the given targets.
+function(game_library name)
+  cmake_parse_arguments(GL "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${_srcs})
+  target_link_libraries(${name} PUBLIC game_options ${GL_DEPS})
+endfunction()
+
+# game_test(NAME [DEPS ...]): one GoogleTest executable from every .cpp in
+# the calling folder, registered with CTest.
+function(game_test name)
+  cmake_parse_arguments(GT "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE game_options ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    GAME_DATA_ROOT="${GAME_DATA_ROOT}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# game_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
+function(game_benchmark name)
+  cmake_parse_arguments(GB "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${GB_SOURCES})
+  target_link_libraries(${name} PRIVATE game_options ${GB_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# game_fuzzer(NAME SOURCES ... DEPS ...): a fuzz target. With clang and
+# GAME_FUZZ it is a libFuzzer binary; otherwise it links a small driver that
+# feeds it seeded random inputs (and any files named on its command line), and
+# that run is a CTest test, so every build at least exercises the target.
+function(game_fuzzer name)
+  cmake_parse_arguments(GF "" "" "SOURCES;DEPS" ${ARGN})
+  if(GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name} ${GF_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${GF_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_test(NAME fuzz_${name} COMMAND ${name} --runs 3000)
+  endif()
+  target_link_libraries(${name} PRIVATE game_options ${GF_DEPS})
+endfunction()
+
+# game_data_step(NAME COMMAND ... DEPENDS ...): one step of the demo data
+# build. It reruns when its tool or listed sources change; the demo_data
+# target depends on every step.
+function(game_data_step name)
+  cmake_parse_arguments(GD "" "" "COMMAND;DEPENDS" ${ARGN})
+  set(_stamp ${CMAKE_BINARY_DIR}/data_stamps/${name}.stamp)
+  add_custom_command(OUTPUT ${_stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${GAME_DATA_ROOT} ${CMAKE_BINARY_DIR}/data_stamps
+    COMMAND ${GD_COMMAND}
+    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    DEPENDS ${GD_DEPENDS}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    COMMENT "Demo data: ${name}"
+    VERBATIM)
+  add_custom_target(data_${name} DEPENDS ${_stamp})
+  add_dependencies(demo_data data_${name})
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer + UndefinedBehaviorSanitizer and
+# warnings as errors, then runs every test (unit, conformance, end-to-end).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+BUILD=${BUILD_DIR:-build/test}
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_BENCH=ON >/dev/null
+fi
+cmake --build "$BUILD"
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600
