@@ -5,6 +5,12 @@
 function(game_library name)
   cmake_parse_arguments(GL "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT _srcs)
+    # A folder whose first file has not landed yet still gives a target, so
+    # that others can link to it.
+    set(_srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_srcs} "// no sources yet\n")
+  endif()
   add_library(${name} STATIC ${_srcs})
   target_link_libraries(${name} PUBLIC game_options ${GL_DEPS})
 endfunction()
@@ -14,6 +20,9 @@ endfunction()
 function(game_test name)
   cmake_parse_arguments(GT "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE game_options ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
