@@ -1,0 +1,522 @@
+// The scene dispatcher: scene changes, set-up, battle release, shutdown,
+// unused and unbuilt scenes, and the common tail.
+#include "scene/update_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/battle_scene_words.h"
+#include "scene/scene_control.h"
+#include "scene/scene_procedures.h"
+
+namespace {
+
+class UpdateSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSceneGlobals();
+    ClearSceneProcedures();
+    g_BtlSceneWords = BtlSceneWords{};
+    g_GameMode = GameModeState{};
+    log.clear();
+    se.clear();
+    sound_upkeeps = 0;
+    auto& p = g_SceneProcedures;
+    p.Btl_Reset = [this](int32_t a, int32_t b) { log.push_back("Btl_Reset(" + std::to_string(a) + "," + std::to_string(b) + ")"); };
+    p.UpdateSoundRequests = [this] { ++sound_upkeeps; };
+    p.StartUpLoader_Join = [this] { log.push_back("join startup"); };
+    p.PlayNormalSe = [this](int32_t e) { se.push_back(e); };
+  }
+  void TearDown() override {
+    ClearSceneProcedures();
+    ResetSceneGlobals();
+  }
+  // Puts the game in a scene as a previous frame would have left it.
+  void EnterScene(int32_t scene, int32_t code = 0) {
+    g_SceneControl.scene_no = scene;
+    SceneEntryCode = code;
+    PrevSceneNo = scene;
+  }
+
+  std::vector<std::string> log;
+  std::vector<int32_t> se;
+  int sound_upkeeps = 0;
+};
+
+TEST_F(UpdateSceneTest, FirstCallTakesTheCurrentSceneWithoutReset) {
+  g_SceneControl.scene_no = 1;
+  ASSERT_EQ(PrevSceneNo, 56);
+  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(PrevSceneNo, 1);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(UpdateSceneTest, LeavingBattleResetsBeforeTheNewScene) {
+  // Each target is one that records its procedure call, so the order shows.
+  struct Case { int32_t target; bool resets; };
+  const Case cases[] = {{2, true}, {5, true}, {13, true}, {14, true}, {24, true}, {53, true}, {12, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    auto& p = g_SceneProcedures;
+    p.StartUpScene_Update = [this] { log.push_back("scene"); };
+    p.MainMenuScene_Update = [this] { log.push_back("scene"); return 0; };
+    p.SceneProc_Continue = [this] { log.push_back("scene"); };
+    p.CharaSelectUpdate = [this] { log.push_back("scene"); };
+    p.ArcadeTalkScene_Update = [this] { log.push_back("scene"); };
+    p.ResetAppCreditState = [this] { log.push_back("scene"); };
+    EnterScene(1);
+    g_SceneControl.ChangeTo(c.target);
+    EXPECT_EQ(UpdateScene(1), 1) << c.target;
+    std::vector<std::string> want;
+    if (c.resets) want.push_back("Btl_Reset(1,1)");
+    if (c.target != 14) want.push_back("scene");
+    EXPECT_EQ(log, want) << "target " << c.target;
+    // Staying in the new scene does not reset again.
+    log.clear();
+    UpdateScene(1);
+    for (const std::string& s : log) EXPECT_NE(s, "Btl_Reset(1,1)") << c.target;
+  }
+}
+
+TEST_F(UpdateSceneTest, ArcadeTalkKeepsTheBattleAndLeavingItDoesNotReset) {
+  EnterScene(1);
+  g_SceneControl.ChangeToArcadeTalk();
+  UpdateScene(1);
+  g_SceneControl.ChangeTo(5);
+  UpdateScene(1);
+  UpdateScene(1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(PrevSceneNo, 5);
+}
+
+TEST_F(UpdateSceneTest, ShutdownDuringStartUpJoinsTheLoaderThenEnds) {
+  InstallBuiltInScenes();
+  g_SceneControl.ChangeTo(2);
+  EXPECT_EQ(UpdateScene(1), 1);  // start-up runs
+  log.clear();
+  const int before = sound_upkeeps;
+  EXPECT_EQ(UpdateScene(0), 0);
+  EXPECT_EQ(log, std::vector<std::string>{"join startup"});
+  EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
+  EXPECT_EQ(g_SceneControl.scene_no, 38);
+  EXPECT_EQ(SceneEntryCode, 101);
+  EXPECT_EQ(sound_upkeeps, before + 1);  // the tail runs after case 38
+}
+
+TEST_F(UpdateSceneTest, ShutdownDuringBattleReleasesTheBattle) {
+  EnterScene(1);
+  EXPECT_EQ(UpdateScene(0), 0);
+  EXPECT_EQ(log, std::vector<std::string>{"Btl_Reset(1,1)"});
+}
+
+TEST_F(UpdateSceneTest, ExitChoiceEndsTheGameOnTheNextCall) {
+  EnterScene(5);
+  g_SceneControl.ChangeToExit();
+  EXPECT_EQ(g_SceneControl.scene_no, 38);
+  EXPECT_EQ(SceneEntryCode, 101);
+  EXPECT_EQ(UpdateScene(1), 0);
+}
+
+TEST_F(UpdateSceneTest, ScenesWithoutProcedureKeepRunningAndRunTheTail) {
+  for (int32_t scene : {14, 33, 35, 36, 37, 39, 43, 50, 51, 52, 0, 54, 56, 1000, -3}) {
+    SetUp();
+    EnterScene(scene, 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(UpdateScene(1), 1) << scene;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << scene;
+    EXPECT_EQ(sound_upkeeps, 1) << scene;
+    EXPECT_EQ(g_SceneControl.scene_no, scene);
+  }
+}
+
+TEST_F(UpdateSceneTest, UnbuiltSceneReportsOncePerVisitAndIdles) {
+  EnterScene(6);
+  g_SceneControl.ChangeTo(17);  // ranking: no procedure installed
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "scene 17: RankingScene_Update is not built yet; the scene stays idle\n");
+  // A new visit reports again.
+  g_SceneControl.ChangeTo(6);
+  ::testing::internal::CaptureStderr();
+  UpdateScene(1);
+  g_SceneControl.ChangeToRanking(1);
+  UpdateScene(1);
+  UpdateScene(1);
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "scene 6: SceneProc_ArcadeMap is not built yet; the scene stays idle\n"
+            "scene 17: RankingScene_Update is not built yet; the scene stays idle\n");
+  // The window can still be closed.
+  EXPECT_EQ(UpdateScene(0), 0);
+}
+
+TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndStays) {
+  InstallBuiltInScenes();
+  g_SceneControl.ChangeTo(2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(SceneEntryCode, 0);
+  EXPECT_EQ(g_SceneControl.scene_no, 2);
+  EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
+}
+
+TEST_F(UpdateSceneTest, StartUpCopiesTheOptionByteOnlyWithoutLobby) {
+  struct Case { int32_t joined; uint8_t option; bool lobby; int32_t want; };
+  const Case cases[] = {{1, 3, false, 3}, {0, 3, false, 0}, {1, 0, false, 0}, {1, 3, true, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    g_SceneProcedures.StartUpScene_Update = [] {};
+    g_SceneProcedures.StartUpOptionByte = [&c] { return c.option; };
+    g_SceneProcedures.IsLobbyId = [&c] { return c.lobby; };
+    EnterScene(2);
+    g_SceneWords.startup_loader_joined = c.joined;
+    UpdateScene(1);
+    EXPECT_EQ(g_SceneControl.startup_option, c.want);
+    EXPECT_EQ(g_SceneWords.credit_scene_word, 1);
+  }
+}
+
+TEST_F(UpdateSceneTest, ResultsOfTheEndingScenes) {
+  struct Case { int32_t scene; int32_t proc_result; int32_t want; };
+  const Case cases[] = {
+      {1, 0, 0}, {1, 1, 1}, {26, 0, 0}, {30, 0, 0}, {28, 1, 1}, {49, -1, 0}, {49, 0, 1}, {32, 0, 1}};
+  for (const Case& c : cases) {
+    SetUp();
+    const int32_t r = c.proc_result;
+    g_SceneProcedures.BattleScene_Update = [r] { return r; };
+    g_SceneProcedures.TalkScene_Update = [r] { return r; };
+    g_SceneProcedures.UpdateNetworkMenuScene = [r] { return r; };
+    g_SceneProcedures.DemoVsScreenScene_Update = [r] { return r; };
+    EnterScene(c.scene);
+    EXPECT_EQ(UpdateScene(1), c.want) << c.scene << " " << r;
+  }
+}
+
+TEST_F(UpdateSceneTest, TitleExitChoiceEndsTheGame) {
+  struct Case { int32_t result; int32_t state; int32_t want; };
+  for (const Case& c : {Case{1, 9, 0}, Case{0, 9, 1}, Case{1, 8, 1}}) {
+    SetUp();
+    g_SceneProcedures.TitleScene_Run = [&c] {
+      g_SceneWords.title_result = c.result;
+      g_SceneWords.title_state = c.state;
+    };
+    EnterScene(3);
+    EXPECT_EQ(UpdateScene(1), c.want);
+  }
+}
+
+TEST_F(UpdateSceneTest, BattleHostingScenesSetTheHostWord) {
+  for (int32_t scene : {1, 11, 48}) {
+    SetUp();
+    g_BtlSceneWords.frame_word = 7;
+    EnterScene(scene);
+    UpdateScene(1);
+    EXPECT_EQ(g_BtlSceneWords.host_scene, scene);
+    EXPECT_EQ(g_BtlSceneWords.frame_word, 0);
+  }
+}
+
+TEST_F(UpdateSceneTest, DemoVsAndEventLogoChangeScene) {
+  g_SceneProcedures.DemoVsScreenScene_Update = [] { return 1; };
+  EnterScene(32);
+  UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, 1);
+  EXPECT_EQ(SceneEntryCode, 1);
+
+  SetUp();
+  g_SceneProcedures.EventLogoScreen_Update = [] { return -1; };
+  g_SceneWords.title_menu_words[0] = 4;
+  EnterScene(34);
+  UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+  EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_EQ(g_SceneControl.title_return, 1);
+  EXPECT_EQ(g_SceneControl.attract_flag, 1);
+  EXPECT_EQ(g_SceneWords.title_menu_words[0], 0);
+}
+
+TEST_F(UpdateSceneTest, MainMenuSetsUpWhileTheCodeIsNonzero) {
+  int creates = 0, updates = 0;
+  g_SceneProcedures.MainMenu_Create = [&] { ++creates; };
+  g_SceneProcedures.MainMenuScene_Update = [&] { ++updates; return 0; };
+  g_SceneControl.startup_option = 1;
+  EnterScene(4);
+  g_SceneControl.ChangeTo(5);
+  for (int i = 0; i < 3; ++i) UpdateScene(1);
+  EXPECT_EQ(creates, 1);
+  EXPECT_EQ(updates, 3);
+  EXPECT_EQ(SceneEntryCode, 0);
+  EXPECT_EQ(g_SceneControl.startup_option, 0);
+  EXPECT_EQ(g_SceneWords.player_pad[0], 0);
+  EXPECT_EQ(g_SceneWords.player_pad[1], 1);
+}
+
+TEST_F(UpdateSceneTest, MainMenuIdleSoundAt601ThenEvery602) {
+  g_SceneProcedures.MainMenuScene_Update = [] { return 0; };
+  EnterScene(4);
+  g_SceneControl.ChangeTo(5);
+  std::vector<int> played_at;
+  for (int frame = 0; frame <= 2000; ++frame) {
+    se.clear();
+    UpdateScene(1);
+    if (!se.empty()) {
+      EXPECT_EQ(se, std::vector<int32_t>{280});
+      played_at.push_back(frame);
+    }
+  }
+  EXPECT_EQ(played_at, (std::vector<int>{601, 1203, 1805}));
+}
+
+TEST_F(UpdateSceneTest, MainMenuReleaseOnMinusOne) {
+  std::vector<std::string> calls;
+  g_SceneProcedures.MainMenuScene_Update = [&] { calls.push_back("update"); return -1; };
+  g_SceneProcedures.MainMenuScene_Draw = [&] { calls.push_back("draw"); };
+  g_SceneProcedures.MainMenuScene_Release = [&] { calls.push_back("release"); };
+  EnterScene(5);
+  UpdateScene(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"update", "release"}));
+}
+
+TEST_F(UpdateSceneTest, BlackIntervalGoesToTheVsScreenAfterTwoAndAHalfSeconds) {
+  int quads = 0;
+  g_SceneProcedures.DrawBlackQuad = [&](int32_t prio) { EXPECT_EQ(prio, 0); ++quads; };
+  g_SceneWords.vs_start_words[0] = 9;
+  EnterScene(5);
+  g_SceneControl.ChangeTo(16);
+  int frames = 0;
+  while (g_SceneControl.scene_no == 16 && frames < 1000) {
+    UpdateScene(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 151);  // 151 / 60 is the first clock value above 2.5 s
+  EXPECT_EQ(quads, 151);
+  EXPECT_EQ(g_SceneControl.scene_no, 15);
+  EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_EQ(g_SceneWords.vs_start_words[0], 0);
+  EXPECT_EQ(NetSessionCheckSwitch, 1);
+}
+
+TEST_F(UpdateSceneTest, BrokenSessionKeepsTheBlackIntervalFromChangingScene) {
+  int leaves = 0;
+  g_SceneProcedures.IsNetworkSessionBroken = [] { return true; };
+  g_SceneProcedures.LeaveBrokenNetworkSession = [&] { ++leaves; };
+  EnterScene(16, 1);
+  for (int i = 0; i < 200; ++i) UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, 16);
+  EXPECT_EQ(leaves, 200);
+}
+
+TEST_F(UpdateSceneTest, SoftResetRunsItsResetsOnce) {
+  int credit_resets = 0;
+  std::vector<int32_t> stopwatch;
+  g_SceneProcedures.ResetAppCreditState = [&] { ++credit_resets; };
+  g_SceneProcedures.PlayTimeStopwatch_Reset = [&](int32_t running) { stopwatch.push_back(running); };
+  g_SceneWords.player_pad[0] = 0;
+  EnterScene(5);
+  g_SceneControl.ChangeTo(53);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(credit_resets, 1);
+  EXPECT_EQ(stopwatch, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(g_SceneWords.soft_reset, 1);
+  EXPECT_EQ(g_SceneWords.player_pad[0], -1);
+  EXPECT_EQ(g_SceneWords.player_pad[1], -1);
+  EXPECT_EQ(g_SceneControl.scene_no, 53);
+}
+
+TEST_F(UpdateSceneTest, SystemSettingsResult10000FreezesTheScene) {
+  int updates = 0;
+  g_SceneProcedures.SystemSettingScene_Update = [&] { ++updates; return 10000; };
+  g_SceneControl.attract_flag = 1;
+  EnterScene(5);
+  g_SceneControl.ChangeTo(21);
+  for (int i = 0; i < 5; ++i) UpdateScene(1);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(g_SceneControl.attract_flag, 0);
+  EXPECT_EQ(g_SceneControl.scene_no, 21);
+}
+
+TEST_F(UpdateSceneTest, SystemSettingsMinusOneGoesToTheTitleAndStopsMusic) {
+  int stops = 0;
+  g_SceneProcedures.SystemSettingScene_Update = [] { return -1; };
+  g_SceneProcedures.StopBgmIfPlaying = [&] { ++stops; };
+  EnterScene(21);
+  UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+  EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_EQ(g_SceneControl.title_return, 1);
+  EXPECT_EQ(stops, 2);  // once for the result, once for leaving
+}
+
+TEST_F(UpdateSceneTest, OptionsReleaseAndSaveWhenLeaving) {
+  std::vector<std::string> calls;
+  g_SceneProcedures.COptionCS_Update = [&] { calls.push_back("update"); };
+  g_SceneProcedures.COptionCS_Release = [&] { calls.push_back("release"); };
+  g_SceneProcedures.SaveData_WriteAll = [&] { calls.push_back("save"); };
+  g_SceneProcedures.COptionCS_ApplySettings = [&] { g_SceneControl.ChangeTo(5); };
+  EnterScene(22);
+  UpdateScene(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"update", "release", "save"}));
+}
+
+TEST_F(UpdateSceneTest, LanguageReloadBootsAfterwardsWhenAskedByTheEntryCode) {
+  struct Case { int32_t arg; bool loader_ok; int32_t want_scene; int32_t want_result; };
+  const Case cases[] = {{1, true, 10, 1}, {0, true, 3, 1}, {1, false, 10, -1}};
+  for (const Case& c : cases) {
+    SetUp();
+    bool running = true;
+    int command_lists = 0;
+    g_SceneProcedures.ReloadLoader_Start = [] { return true; };
+    g_SceneProcedures.ReloadLoader_IsRunning = [&] { return running; };
+    g_SceneProcedures.ReloadLoader_State = [&] { return c.loader_ok ? 1 : 0; };
+    g_SceneProcedures.LoadCommandLists = [&] { ++command_lists; };
+    EnterScene(5);
+    g_SceneControl.ChangeToLanguageReload(c.arg);
+    EXPECT_EQ(SceneEntryCode, c.arg == 1 ? 65537 : 1);
+    UpdateScene(1);  // starts the loader
+    UpdateScene(1);  // still running
+    EXPECT_EQ(g_SceneControl.scene_no, 41);
+    running = false;
+    UpdateScene(1);
+    EXPECT_EQ(g_SceneControl.scene_no, c.want_scene);
+    EXPECT_EQ(SceneEntryCode, 1);
+    EXPECT_EQ(g_SceneWords.reload_result, c.want_result);
+    EXPECT_EQ(command_lists, c.loader_ok ? 1 : 0);
+    if (c.want_scene == 10) {
+      EXPECT_EQ(g_SceneWords.boot_return_from_menu, 1);
+    }
+  }
+}
+
+TEST_F(UpdateSceneTest, LightCharaSelectResultCodes) {
+  struct Case { int32_t code; int32_t want_scene; };
+  const Case cases[] = {{4, 15}, {0, 6}, {3, 6}, {5, 6}, {6, 6}, {7, 42}, {-1, 42}};
+  for (const Case& c : cases) {
+    SetUp();
+    int joins = 0;
+    g_SceneProcedures.CCharaSelectLite_Update = [] { g_SceneWords.lite_select_done = 1; };
+    g_SceneProcedures.CharaSelectLite_Join = [&] { ++joins; };
+    g_SceneProcedures.CharaSelectLite_ResultCode = [&c] { return c.code; };
+    EnterScene(5);
+    g_SceneControl.ChangeTo(42);
+    UpdateScene(1);
+    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(g_SceneControl.scene_no, c.want_scene) << c.code;
+    if (c.code == 4) {
+      EXPECT_EQ(g_SceneWords.vs_start_words[0], 1);
+      EXPECT_EQ(g_SceneWords.vs_start_words[1], 0);
+    }
+  }
+}
+
+TEST_F(UpdateSceneTest, GalleryLeavesForTheMainMenu) {
+  g_SceneProcedures.GalleryScene_Update = [] { return -1; };
+  EnterScene(5);
+  g_SceneControl.ChangeTo(44);
+  UpdateScene(1);
+  EXPECT_EQ(g_SceneWords.gallery_mode, 5);
+  EXPECT_EQ(g_SceneControl.scene_no, 5);
+  EXPECT_EQ(SceneEntryCode, 1);
+}
+
+TEST_F(UpdateSceneTest, TestMenuPassesItsFlowCode) {
+  std::vector<int32_t> codes;
+  g_SceneProcedures.DebugMenuUpdate = [] { return -8; };
+  g_SceneProcedures.ApplySceneFlowResult = [&](int32_t c) { codes.push_back(c); };
+  EnterScene(31);
+  UpdateScene(1);
+  EXPECT_EQ(codes, std::vector<int32_t>{-8});
+}
+
+TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
+  struct Case { int32_t mode, sub; bool enabled; bool runs; };
+  const Case cases[] = {{0, 1, true, true}, {0, 1, false, false}, {1, 1, true, false}, {0, 0, true, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    std::vector<std::string> calls;
+    g_GameMode.game_mode = c.mode;
+    g_GameMode.sub_mode = c.sub;
+    g_BtlSceneWords.active_player = 1;
+    g_SceneProcedures.SideTimer_IsEnabled = [&](int32_t p) { EXPECT_EQ(p, 1); return c.enabled; };
+    g_SceneProcedures.SideTimer_Update = [&](int32_t) { calls.push_back("update"); };
+    g_SceneProcedures.SideTimer_Value = [](int32_t) { return 77; };
+    g_SceneProcedures.Btl_DrawWaitingCharaText = [&] { calls.push_back("text"); };
+    g_SceneProcedures.SideTimer_Draw = [&](int32_t) { calls.push_back("draw"); };
+    EnterScene(14);
+    UpdateScene(1);
+    if (c.runs) {
+      EXPECT_EQ(calls, (std::vector<std::string>{"update", "text", "draw"}));
+      EXPECT_EQ(g_BtlSceneWords.timer_display, 77);
+    } else {
+      EXPECT_TRUE(calls.empty());
+    }
+  }
+}
+
+TEST_F(UpdateSceneTest, PauseRequestStartsThePause) {
+  int pauses = 0;
+  g_SceneProcedures.Btl_UpdatePauseState = [&] { ++pauses; };
+  g_BtlSceneWords.pause_request = 1;
+  g_BtlSceneWords.pause_counter = 5;
+  EnterScene(1);
+  UpdateScene(1);
+  UpdateScene(1);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(g_BtlSceneWords.pause_request, 0);
+  EXPECT_EQ(g_BtlSceneWords.pause_state_request, 1);
+  EXPECT_EQ(g_BtlSceneWords.pause_counter, 0);
+}
+
+TEST_F(UpdateSceneTest, SoundTailIsHeldOnlyInTheBattleScene) {
+  struct Case { int32_t scene; uint8_t hold; int want; };
+  for (const Case& c : {Case{1, 1, 0}, Case{1, 0, 1}, Case{14, 1, 1}}) {
+    SetUp();
+    g_BtlSceneWords.sound_hold = c.hold;
+    EnterScene(c.scene);
+    UpdateScene(1);
+    EXPECT_EQ(sound_upkeeps, c.want) << c.scene;
+  }
+}
+
+TEST_F(UpdateSceneTest, FadeChangesReapplyTheVolumes) {
+  struct Case { bool se0, se1; int want; };
+  for (const Case& c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 1}, Case{true, true, 1}}) {
+    SetUp();
+    int applies = 0;
+    std::vector<int32_t> types;
+    g_SceneProcedures.CSoundProc_Fade_SE = [&](int32_t t) { types.push_back(t); return t == 0 ? c.se0 : c.se1; };
+    g_SceneProcedures.ApplyBgmVolume = [&] { ++applies; };
+    EnterScene(14);
+    UpdateScene(1);
+    EXPECT_EQ(types, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(applies, c.want);
+  }
+}
+
+TEST_F(UpdateSceneTest, ReplayClearByteClearsPlayRequestsOnce) {
+  int clears = 0;
+  g_SceneProcedures.ClearPlayRequests = [&] { ++clears; };
+  g_SceneWords.replay_clear_sound_requests = 1;
+  EnterScene(14);
+  UpdateScene(1);
+  UpdateScene(1);
+  EXPECT_EQ(clears, 1);
+  EXPECT_EQ(g_SceneWords.replay_clear_sound_requests, 0);
+}
+
+TEST_F(UpdateSceneTest, AutoCvcCountdown) {
+  EnterScene(14);
+  AutoCvcFlag = 1;
+  AutoCvcCountdown = 2;
+  UpdateScene(1);
+  UpdateScene(1);
+  UpdateScene(1);
+  EXPECT_EQ(AutoCvcCountdown, 0);
+  AutoCvcCountdown = 5;
+  AutoCvcFlag = 0;
+  UpdateScene(1);
+  EXPECT_EQ(AutoCvcCountdown, 0);
+}
+
+}  // namespace
