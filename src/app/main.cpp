@@ -1,14 +1,108 @@
-// Entry point of the game. The process shell grows here as its parts land.
+// Entry point: our own switches, then the game's own command line (every
+// other argument, joined with single blanks) goes to the process shell.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "core/frame_loop.h"
+#include "core/game_main.h"
+#include "core/step_trace.h"
+#include "platform/window.h"
+#include "storefront/steam_achievements.h"
+
+#ifndef GAME_DATA_ROOT
+#define GAME_DATA_ROOT "data_root"
+#endif
+
+namespace {
+
+void PrintUsage() {
+  std::puts(
+      "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--frames N] [--runtime-dir DIR]\n"
+      "               [--print-fps] [--trace-steps] [--storefront-fail init|stats] [game arguments]");
+}
+
+std::string DefaultSaveRoot() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] != '\0') return std::string(xdg) + "/vrkgame";
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : ".") + "/.local/share/vrkgame";
+}
+
+bool NoDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x == nullptr || x[0] == '\0') && (wayland == nullptr || wayland[0] == '\0');
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  LaunchOptions options;
+  options.data_root = GAME_DATA_ROOT;
+  options.save_root = DefaultSaveRoot();
+  options.headless = NoDisplay();
+  bool print_fps = false;
+  bool trace_steps = false;
+  std::string game_line;
+  bool first_game_token = true;
+
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
+    const char* arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (std::strcmp(arg, "--version") == 0) {
       std::puts("vrkgame 0.1");
       return 0;
+    } else if (std::strcmp(arg, "--help") == 0) {
+      PrintUsage();
+      return 0;
+    } else if (std::strcmp(arg, "--data") == 0 && has_value) {
+      options.data_root = argv[++i];
+    } else if (std::strcmp(arg, "--save") == 0 && has_value) {
+      options.save_root = argv[++i];
+    } else if (std::strcmp(arg, "--runtime-dir") == 0 && has_value) {
+      options.runtime_dir = argv[++i];
+    } else if (std::strcmp(arg, "--headless") == 0) {
+      options.headless = true;
+    } else if (std::strcmp(arg, "--frames") == 0 && has_value) {
+      char* end = nullptr;
+      const long long frames = std::strtoll(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || frames < 0) {
+        std::fprintf(stderr, "--frames wants a frame count, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+      options.frames = frames;
+    } else if (std::strcmp(arg, "--print-fps") == 0) {
+      print_fps = true;
+    } else if (std::strcmp(arg, "--trace-steps") == 0) {
+      trace_steps = true;
+    } else if (std::strcmp(arg, "--storefront-fail") == 0 && has_value) {
+      const char* what = argv[++i];
+      if (std::strcmp(what, "init") == 0) {
+        options.storefront_fail_init = true;
+      } else if (std::strcmp(what, "stats") == 0) {
+        options.storefront_fail_stats = true;
+      } else {
+        std::fprintf(stderr, "--storefront-fail wants init or stats\n");
+        return 2;
+      }
+    } else {
+      if (!first_game_token) game_line += ' ';
+      game_line += arg;
+      first_game_token = false;
     }
   }
-  return 0;
+  options.command_line = game_line;
+  EnableStepTrace(trace_steps);
+
+  const int code = GameMain(options);
+  vrk::ShutdownVideo();
+  if (print_fps) std::printf("frame rate: %d\nframes: %d\n", GetFrameRate(), GameFrame().frame_counter);
+  if (trace_steps) {
+    for (const std::string& step : TakeStepTrace()) std::printf("step: %s\n", step.c_str());
+  }
+  std::fflush(stdout);
+  vrk::ShutdownStorefrontLayer();
+  return code;
 }

@@ -1,0 +1,256 @@
+#include "core/game_main.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "core/command_line.h"
+#include "core/frame_loop.h"
+#include "core/process_state.h"
+#include "core/startup_seams.h"
+#include "core/step_trace.h"
+#include "core/window_proc.h"
+#include "platform/message_box.h"
+#include "platform/perf_counter.h"
+#include "platform/single_instance.h"
+#include "platform/threading.h"
+#include "platform/window.h"
+#include "storefront/steam_achievements.h"
+#include "storefront/storefront.h"
+
+namespace {
+
+vrk::Thread g_game_thread;
+bool g_game_thread_created = false;
+BattleVersion g_battle_version;
+
+void RunMessageLoop() {
+  for (;;) {
+    seam::StepUiRandomGenerator();
+    vrk::UiMessage msg;
+    bool quit = false;
+    if (vrk::PeekUiMessage(&msg)) {
+      if (msg.id == vrk::kMsgQuit) {
+        quit = true;
+      } else {
+        vrk::DispatchUiMessage(msg);
+      }
+    }
+    if (GameThreadEnded.load() || quit) {
+      TraceStep(quit ? "MessageLoop: quit" : "MessageLoop: game thread ended");
+      return;
+    }
+    int request[4];
+    if (TakePendingDisplayRequest(request)) {
+      std::lock_guard<vrk::CriticalSection> lock(FrameLock());
+      DisplayChangeInProgress = 1;
+      if (seam::ApplyDisplaySettings(request) != 0) ClearPendingDisplayRequest();
+    } else if (seam::IsDisplayResetRequested()) {
+      std::lock_guard<vrk::CriticalSection> lock(FrameLock());
+      seam::BuildDisplayRequestFromSettings(request);
+      seam::ApplyDisplaySettings(request);
+    } else {
+      const std::string title = TakePendingWindowTitle();
+      if (!title.empty()) vrk::SetMainWindowTitle(title);
+    }
+    vrk::SleepMs(1);
+  }
+}
+
+void Shutdown() {
+  StopGameThread();
+  seam::ReleaseDirect3D();
+  seam::InputDeviceManager_Finalize();
+  seam::SaveSettingsFile();
+  TraceStep("DestroyWindow");
+  vrk::DestroyMainWindow();
+  delete TestModeState;
+  TestModeState = nullptr;
+  seam::DeleteStatsObject();
+}
+
+}  // namespace
+
+BattleVersion ParseBattleVersion(const std::string& text) {
+  BattleVersion version;
+  if (text.empty()) return version;
+  // atoi's value, kept inside int without atoi's overflow.
+  errno = 0;
+  long parsed = std::strtol(text.c_str(), nullptr, 10);
+  if (parsed > INT_MAX) parsed = INT_MAX;
+  if (parsed < INT_MIN) parsed = INT_MIN;
+  const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(parsed));
+  const uint32_t major = v / 100;
+  const uint32_t minor = (v / 10) % 10;
+  const uint32_t patch = v % 10;
+  if (major > 99 || minor > 9 || patch > 9) return version;
+  version.major = static_cast<int>(major);
+  version.minor = static_cast<int>(minor);
+  version.patch = static_cast<int>(patch);
+  return version;
+}
+
+BattleVersion GetBattleVersion() { return g_battle_version; }
+
+bool LoadPackIndices() { return seam::LoadPackIndices(); }
+
+int StartUpInit() {
+  TraceStep("StartUpInit");
+  seam::ResetSystemSaveData();
+  if (!seam::InputDeviceManager_Initialize()) return 0;
+  seam::ClearSharedPadState();
+  if (!seam::CreateDirect3D()) {
+    vrk::ShowMessageBox("Failed in initialization of Direct3D", "Error", true);
+    return 0;
+  }
+  seam::CreateDefaultDrawList();
+  if (seam::SetUpInitialDisplay() != 1) return 0;
+  seam::SetUpSearchPaths();
+  return 1;
+}
+
+int InitGameSystemsEx() {
+  TraceStep("InitGameSystemsEx");
+  GameFrame().SlowDownCountdown = 0;
+  seam::ClearSlowDownCountdown();
+  seam::WarmTextHelpers();
+  std::string text;
+  if (!seam::ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
+  g_battle_version = ParseBattleVersion(text);
+  seam::SetBattleVersion(g_battle_version.major, g_battle_version.minor, g_battle_version.patch);
+  seam::SeedRandomGenerators(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr))));
+  seam::CreateScreenTargetSet();
+  seam::CreateOffscreenDrawLayer();
+  seam::LoadSaveFiles();
+  seam::LoadPadButtonAssignment();
+  seam::LoadPlayerResult();
+  seam::StartSoundDevice();
+  seam::ReserveCharacterNumbers();
+  seam::ReleaseCharacterDataAndTalkResources();
+  if (TestMode == 0) seam::InitDrawingFontsAndScenes();
+  seam::CreatePerFrameDrawList();
+  return 1;
+}
+
+int InitGameSystems() {
+  if (TestMode != 0) return 1;
+  seam::LoadGameDataTables();
+  return 1;
+}
+
+int ShutdownGameSystems() {
+  TraceStep("ShutdownGameSystems");
+  seam::ReleaseGameSystems();
+  return 1;
+}
+
+bool CGameThread::Initialize() {
+  FrameLock();  // made before the first frame can want it
+  GameThreadStopRequested = false;
+  GameThreadEnded = false;
+  g_game_thread_created = g_game_thread.Start([] { GameThreadProc(nullptr); });
+  return g_game_thread_created;
+}
+
+void StopGameThread() {
+  TraceStep("StopGameThread");
+  GameThreadStopRequested = true;
+  if (g_game_thread_created) {
+    g_game_thread.Join();
+    g_game_thread_created = false;
+    TraceStep("GameThread: joined");
+  }
+  ShutdownGameSystems();
+}
+
+int GameMain(const LaunchOptions& options) {
+  ResetProcessState();
+  ResetFrameRecord();
+  vrk::SetHeadless(options.headless);
+  seam::SetDataRoot(options.data_root);
+  seam::SetSaveRoot(options.save_root);
+
+  // 1: one instance. The lock stays held for the whole run.
+  auto instance = std::make_unique<vrk::SingleInstance>();
+  const std::string runtime_dir = options.runtime_dir.empty() ? vrk::DefaultRuntimeDir() : options.runtime_dir;
+  const vrk::InstanceResult instance_result =
+      instance->Acquire(runtime_dir, kWindowIdentity, [] { vrk::PostUiMessage(vrk::kMsgRaiseWindow); });
+  if (instance_result == vrk::InstanceResult::kAlreadyRunning) {
+    TraceStep("AlreadyRunning");
+    vrk::ShowMessageBox("Error! Already running.", "");
+    return 0;
+  }
+
+  // 2, 3: command line.
+  const GameCommandLine line = ParseGameCommandLine(options.command_line);
+  LobbyIdToJoin = line.lobby_to_join;
+  TestMode = line.test_mode;
+  if (TestMode != 0) TraceStep("TestMode");
+
+  // 4: timer resolution is already 1 ms here; the pad layer's flag.
+  seam::SetPadConfigFlag(1);
+
+  // 5, 6: pack indexes and settings.
+  if (!LoadPackIndices()) return kExitStartFailed;
+  seam::LoadSettingsFile();
+
+  // 7, 8: storefront and the achievements object.
+  storefront::Config config;
+  config.save_dir = options.save_root;
+  config.fail_init = options.storefront_fail_init;
+  config.fail_stats = options.storefront_fail_stats;
+  if (!storefront::Init(config)) {
+    vrk::SetStorefrontInitState(vrk::kStorefrontFailed);
+    vrk::ShowMessageBox("Failure! Steam initialized.", "");
+    return kExitStartFailed;
+  }
+  TraceStep("StorefrontInit");
+  vrk::SteamAchievements* achievements = vrk::CreateSteamAchievements();
+  if (!achievements->RequestStats()) {
+    vrk::SetStorefrontInitState(vrk::kStorefrontFailed);
+    vrk::ShowMessageBox("Failure! Steam initialized.", "");
+    return kExitStartFailed;
+  }
+  vrk::SetStorefrontReady(true);
+
+  // 9, 10: branch flag and the lobby from the command line.
+  char branch[64];
+  seam::SetAppBranchFlag(storefront::Default().GetCurrentBetaName(branch, sizeof(branch)) ? 1 : 0);
+  if (LobbyIdToJoin != 0) seam::JoinLobbyById(LobbyIdToJoin);
+
+  // 11: test-mode record.
+  TestModeState = new TestModeStateRecord();
+  TestModeState->test_flag = static_cast<uint8_t>(TestMode);
+
+  // 12 to 14: the window.
+  vrk::SetWindowProc(WndProc);
+  SetWindowFocusFlag(true);
+  if (!vrk::InitVideo() || !vrk::CreateMainWindow(kWindowIdentity, 1280, 720)) {
+    // Nothing else is torn down here, as nothing else was built on a window;
+    // the failure is reported rather than passed off as a normal exit.
+    TraceStep("CreateWindow failed");
+    delete TestModeState;
+    TestModeState = nullptr;
+    return kExitNoWindow;
+  }
+  TraceStep("CreateWindow");
+
+  // 16: start-up initialisation, then the game systems.
+  const bool started = StartUpInit() != 0;
+  if (started) InitGameSystemsEx();
+
+  // 17 to 19: the game thread and the message loop.
+  if (started) SetFrameLimit(options.frames);
+  const bool thread_up = started && CGameThread::Initialize();
+  if (thread_up) {
+    TraceStep("MessageLoop");
+    RunMessageLoop();
+  }
+
+  // 20: shutdown.
+  Shutdown();
+  SetFrameLimit(0);
+  return (started && thread_up) ? 0 : kExitNoWindow;
+}

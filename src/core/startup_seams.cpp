@@ -1,0 +1,147 @@
+#include "core/startup_seams.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "core/step_trace.h"
+
+namespace seam {
+namespace {
+
+std::mutex g_paths_mutex;
+std::string& DataRootStorage() {
+  static auto* dir = new std::string(".");
+  return *dir;
+}
+std::string& SaveRootStorage() {
+  static auto* dir = new std::string(".");
+  return *dir;
+}
+
+void Step(const char* name) { TraceStep(name); }
+
+}  // namespace
+
+void SetDataRoot(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(g_paths_mutex);
+  DataRootStorage() = dir;
+}
+void SetSaveRoot(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(g_paths_mutex);
+  SaveRootStorage() = dir;
+}
+const std::string& DataRoot() { return DataRootStorage(); }
+const std::string& SaveRoot() { return SaveRootStorage(); }
+
+bool ReadGameFileText(const std::string& path, std::string* text) {
+  std::ifstream in(DataRoot() + "/" + path, std::ios::binary);
+  if (!in) return false;
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+void SetPadConfigFlag(int) { Step("SetPadConfigFlag"); }
+bool LoadPackIndices() {
+  Step("LoadPackIndices");
+  return true;
+}
+void LoadSettingsFile() { Step("LoadSettingsFile"); }
+void SetAppBranchFlag(int flag) { Step(flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0"); }
+void JoinLobbyById(uint64_t lobby_id) { TraceStep("JoinLobbyById " + std::to_string(lobby_id)); }
+void ResetSystemSaveData() { Step("ResetSystemSaveData"); }
+bool InputDeviceManager_Initialize() {
+  Step("InputDeviceManager_Initialize");
+  return true;
+}
+void ClearSharedPadState() { Step("ClearSharedPadState"); }
+bool CreateDirect3D() {
+  Step("CreateDirect3D");
+  return true;
+}
+void CreateDefaultDrawList() { Step("CreateDefaultDrawList"); }
+int SetUpInitialDisplay() {
+  Step("SetUpInitialDisplay");
+  return 1;
+}
+void SetUpSearchPaths() { Step("SetUpSearchPaths"); }
+void ClearSlowDownCountdown() { Step("ClearSlowDownCountdown"); }
+void WarmTextHelpers() { Step("WarmTextHelpers"); }
+void SetBattleVersion(int major, int minor, int patch) {
+  TraceStep("SetBattleVersion " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch));
+}
+void SeedRandomGenerators(uint32_t) { Step("SeedRandomGenerators"); }
+void CreateScreenTargetSet() { Step("CreateScreenTargetSet"); }
+void CreateOffscreenDrawLayer() { Step("CreateOffscreenDrawLayer"); }
+void LoadSaveFiles() { Step("LoadSaveFiles"); }
+void LoadPadButtonAssignment() { Step("LoadPadButtonAssignment"); }
+void LoadPlayerResult() { Step("LoadPlayerResult"); }
+void StartSoundDevice() { Step("StartSoundDevice"); }
+void ReserveCharacterNumbers() { Step("ReserveCharacterNumbers"); }
+void ReleaseCharacterDataAndTalkResources() { Step("ReleaseCharacterDataAndTalkResources"); }
+void InitDrawingFontsAndScenes() { Step("InitDrawingFontsAndScenes"); }
+void CreatePerFrameDrawList() { Step("CreatePerFrameDrawList"); }
+void LoadGameDataTables() { Step("LoadGameDataTables"); }
+
+void StepUiRandomGenerator() {}
+int ApplyDisplaySettings(const int*) { return 1; }
+bool IsDisplayResetRequested() { return false; }
+void BuildDisplayRequestFromSettings(int request[4]) {
+  for (int i = 0; i < 4; ++i) request[i] = -1;
+}
+
+void SaveWindowPosition() { Step("SaveWindowPosition"); }
+void RequestDisplayToggle() {}
+void SetMouseButtonState(int, int) {}
+void HandleMovieEvents() {}
+int ReadKeyboardState(uint8_t keys[256]) {
+  std::memset(keys, 0, 256);
+  return 1;
+}
+void SetKeyboardSnapshot(int, const uint8_t*) {}
+
+void StepKeyGuide() {}
+bool IsDeviceLost() { return false; }
+bool ConsumeRollbackWaitFrame() { return false; }
+bool IsBattleInputFrozen() { return false; }
+void UpdateOnlineTiming() {}
+void UpdateNetworkConnection() {}
+void PollInputDevices(int) { Step("PollInputDevices"); }
+void DetectMissingPads() {}
+bool IsMoviePlaying() { return false; }
+void SetPlayStateFlag() {}
+void UpdateCardReader() {}
+bool QuitRequestedByKeys() { return false; }
+bool PrintScreenPushed() { return false; }
+void RequestScreenshot() {}
+void UpdateCredit() {}
+void ResetFrameDrawLists() {}
+void UpdatePads(int) { Step("UpdatePads"); }
+void UpdateNetworkSession() {}
+void ClearMainRenderTarget() { Step("ClearMainRenderTarget"); }
+void UpdatePadJoinCheck() { Step("UpdatePadJoinCheck"); }
+bool KeepTargetFlag() { return false; }
+void ClearKeepTargetFlag() {}
+int UpdateScene(int keep_running) {
+  Step("UpdateScene");
+  return keep_running != 0 ? 1 : 0;
+}
+int CurrentScene() { return 1; }
+bool PlayTimeTotalChanged(int32_t) { return false; }
+void WritePlayTimeSaveRecords() {}
+void RestoreMainRenderTarget() {}
+void EmptyDefaultDrawList() {}
+void RenderFrameDrawLists() { Step("RenderFrameDrawLists"); }
+void ComposeFrame() {}
+bool HasDevice() { return true; }
+void PresentFrame() { Step("PresentFrame"); }
+void AgeFrameCaches() {}
+
+void ReleaseGameSystems() { Step("ReleaseGameSystems"); }
+void ReleaseDirect3D() { Step("ReleaseDirect3D"); }
+void InputDeviceManager_Finalize() { Step("InputDeviceManager_Finalize"); }
+void SaveSettingsFile() { Step("SaveSettingsFile"); }
+void DeleteStatsObject() { Step("DeleteStatsObject"); }
+
+}  // namespace seam

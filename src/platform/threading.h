@@ -1,0 +1,102 @@
+// Threads, locks and events for the game's threads: the UI thread, the game
+// thread and the worker threads that loaders and network code start.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace vrk {
+
+// One worker thread. Unlike std::thread it can be asked whether its function
+// has returned without joining it, and it can be let go while still running
+// (the thread then finishes on its own).
+class Thread {
+ public:
+  Thread() = default;
+  ~Thread();  // detaches a thread that was never joined
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts fn on a new thread; false when a thread is already held or the
+  // system refused to create one.
+  bool Start(std::function<void()> fn);
+  bool Held() const { return thread_.joinable(); }
+  // True once the function has returned (false when no thread is held).
+  bool Finished() const;
+  // Waits for the function to return; does nothing when no thread is held.
+  void Join();
+  // Drops the thread without waiting for it.
+  void Detach();
+
+ private:
+  std::thread thread_;
+  std::shared_ptr<std::atomic<bool>> finished_;
+};
+
+// A lock that its holder may take again (the game's critical sections).
+class CriticalSection {
+ public:
+  void Enter() { mutex_.lock(); }
+  bool TryEnter() { return mutex_.try_lock(); }
+  void Leave() { mutex_.unlock(); }
+  // For std::lock_guard / std::unique_lock.
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+// A signal one thread raises and others wait for. A manual-reset event stays
+// raised until Reset; an automatic one lets one waiter through and lowers.
+class Event {
+ public:
+  explicit Event(bool manual_reset = true, bool initially_set = false)
+      : manual_reset_(manual_reset), set_(initially_set) {}
+  void Set();
+  void Reset();
+  // Waits up to timeout_ms (negative: without limit); true when raised.
+  bool Wait(int timeout_ms = -1);
+  bool IsSet() const;
+
+ private:
+  const bool manual_reset_;
+  bool set_;
+  mutable std::mutex mutex_;
+  std::condition_variable cond_;
+};
+
+// Process-wide named mutexes: every open of the same name gives the same
+// mutex, as system-named mutexes do. The owning thread may lock it again;
+// unlocking from a thread that does not own it fails and changes nothing.
+class NamedMutex;
+using NamedMutexHandle = std::shared_ptr<NamedMutex>;
+
+NamedMutexHandle OpenNamedMutex(const std::string& name);
+
+class NamedMutex {
+ public:
+  explicit NamedMutex(std::string name) : name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+  // Waits up to timeout_ms (negative: without limit); true when owned.
+  bool Lock(int timeout_ms = -1);
+  bool Unlock();
+
+ private:
+  std::string name_;
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  std::thread::id owner_;
+  int depth_ = 0;
+};
+
+// How many distinct names the table holds now (released names drop out).
+size_t NamedMutexCount();
+
+}  // namespace vrk

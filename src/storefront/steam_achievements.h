@@ -1,0 +1,57 @@
+// The game's achievements object and the storefront layer's start-up state.
+// WinMain creates the object once the storefront has started; it listens for
+// the three statistics callbacks and asks for the current statistics. The
+// layer's own process-exit handler deletes it and shuts the storefront down.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "storefront/storefront.h"
+
+namespace vrk {
+
+class SteamAchievements {
+ public:
+  explicit SteamAchievements(storefront::Client& client);
+  ~SteamAchievements();
+  SteamAchievements(const SteamAchievements&) = delete;
+  SteamAchievements& operator=(const SteamAchievements&) = delete;
+
+  bool RequestStats();
+  bool SetAchievement(const std::string& name);  // sets it and stores the statistics
+  bool GetAchievement(const std::string& name, bool* achieved) const;
+  uint32_t AchievementCount() const;
+  std::string AchievementName(uint32_t index) const;  // empty when out of range
+
+  // How many of each callback arrived (the handlers do nothing else).
+  int StatsReceivedCount() const { return received_; }
+  int StatsStoredCount() const { return stored_; }
+  int AchievementStoredCount() const { return achievement_stored_; }
+
+ private:
+  storefront::Client& client_;
+  storefront::SubscriptionId subscriptions_[3] = {0, 0, 0};
+  int received_ = 0;
+  int stored_ = 0;
+  int achievement_stored_ = 0;
+};
+
+// The process-wide achievements object (null before start-up made it).
+SteamAchievements* GetSteamAchievements();
+// Makes the object for the default client and installs the exit handler.
+SteamAchievements* CreateSteamAchievements();
+
+// Storefront layer state: ready once the storefront and the achievements
+// object are up; the initialisation state is 0 when ready, 2 when it failed.
+enum StorefrontInitState : int32_t { kStorefrontReady = 0, kStorefrontFailed = 2 };
+void SetStorefrontReady(bool ready);
+bool IsStorefrontReady();
+void SetStorefrontInitState(int32_t state);
+int32_t GetStorefrontInitState();
+
+// Deletes the achievements object and shuts the storefront down; runs at
+// process exit, and may be called earlier (later calls do nothing).
+void ShutdownStorefrontLayer();
+
+}  // namespace vrk

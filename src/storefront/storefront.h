@@ -1,0 +1,125 @@
+// The storefront layer: what the game asks of its store client (start-up,
+// the per-frame callback run, statistics and achievements, and later lobbies,
+// peer-to-peer channels, leaderboards and cloud files).
+//
+// One Client per game process. Callbacks and call results are queued by the
+// backend and delivered only inside RunCallbacks, which the frame calls once
+// per frame on the game thread. Calls may come from any thread.
+//
+// Backends sit behind the Backend interface; the offline backend (one local
+// user, everything answered at once) is the only one so far.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace storefront {
+
+// Callback ids keep the store's numbering.
+enum CallbackId : int32_t {
+  kUserStatsReceived = 1101,
+  kUserStatsStored = 1102,
+  kUserAchievementStored = 1103,
+};
+
+// What a callback carries. Each id fills the fields it needs.
+struct CallbackData {
+  int32_t id = 0;
+  int32_t result = 1;  // 1: OK
+  uint64_t game_id = 0;
+  uint64_t user_id = 0;
+  std::string name;  // achievement name where one belongs
+};
+
+using CallbackFn = std::function<void(const CallbackData&)>;
+using SubscriptionId = uint64_t;
+
+struct Config {
+  uint32_t app_id = 0;
+  std::string save_dir;       // where an offline backend may keep its files
+  bool fail_init = false;     // tests: Init reports failure
+  bool fail_stats = false;    // tests: RequestCurrentStats reports failure
+};
+
+class Client;
+
+// A backend answers calls and pushes callbacks into the client's queue.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool Init(const Config& config, Client& client) = 0;
+  virtual void Shutdown() = 0;
+  virtual uint64_t UserId() const = 0;
+  virtual uint32_t ServerRealTime() const = 0;
+  // Empty when the game runs on no beta branch.
+  virtual std::string CurrentBetaName() const = 0;
+  virtual std::string UiLanguage() const = 0;
+  virtual bool RequestCurrentStats() = 0;
+  virtual bool SetAchievement(const std::string& name) = 0;
+  virtual bool GetAchievement(const std::string& name, bool* achieved) const = 0;
+  virtual bool StoreStats() = 0;
+  virtual uint32_t AchievementCount() const = 0;
+  virtual std::string AchievementName(uint32_t index) const = 0;
+};
+
+std::unique_ptr<Backend> MakeOfflineBackend();
+
+class Client {
+ public:
+  explicit Client(std::unique_ptr<Backend> backend);
+  ~Client();
+
+  bool Init(const Config& config);
+  bool IsRunning() const;
+  void Shutdown();
+
+  // Delivers every queued callback to its subscribers, in queue order.
+  void RunCallbacks();
+  SubscriptionId Subscribe(int32_t id, CallbackFn fn);
+  void Unsubscribe(SubscriptionId subscription);
+  // Backends queue here; delivery waits for the next RunCallbacks.
+  void Queue(const CallbackData& data);
+
+  // Users and utilities.
+  uint64_t UserId() const;
+  uint32_t ServerRealTime() const;
+  // Copies the beta branch name into buf (at most size - 1 bytes and a NUL);
+  // false when there is none.
+  bool GetCurrentBetaName(char* buf, int size) const;
+  std::string UiLanguage() const;
+
+  // Statistics and achievements.
+  bool RequestCurrentStats();
+  bool SetAchievement(const std::string& name);
+  bool GetAchievement(const std::string& name, bool* achieved) const;
+  bool StoreStats();
+  uint32_t AchievementCount() const;
+  std::string AchievementName(uint32_t index) const;
+
+ private:
+  struct Subscription {
+    SubscriptionId id;
+    int32_t callback;
+    CallbackFn fn;
+  };
+  std::unique_ptr<Backend> backend_;
+  bool running_ = false;
+  mutable std::mutex mutex_;
+  std::vector<CallbackData> queue_;
+  std::vector<Subscription> subscriptions_;
+  SubscriptionId next_subscription_ = 1;
+};
+
+// The process-wide client and the start-up calls the game makes on it.
+// Init reads VRKGAME_STOREFRONT_FAIL ("init" or "stats") as a test switch on
+// top of the config.
+Client& Default();
+bool Init(const Config& config);
+void RunCallbacks();
+void Shutdown();
+
+}  // namespace storefront

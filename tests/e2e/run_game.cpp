@@ -1,0 +1,85 @@
+#include "run_game.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string MakeTempDir(const std::string& tag) {
+  const char* base = getenv("TMPDIR");
+  std::string templ = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vrk_" + tag + "_XXXXXX";
+  char* made = mkdtemp(templ.data());
+  return made != nullptr ? std::string(made) : std::string();
+}
+
+RunningGame::RunningGame(const std::vector<std::string>& args) {
+  const std::string dir = MakeTempDir("run");
+  out_path_ = dir + "/out.txt";
+  err_path_ = dir + "/err.txt";
+  std::vector<std::string> full;
+  full.push_back(VRKGAME_BINARY);
+  full.push_back("--headless");
+  full.insert(full.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : full) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+RunningGame::~RunningGame() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+GameRun RunningGame::Wait() {
+  GameRun run;
+  if (pid_ > 0) {
+    if (!reaped_ && waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
+    if (reaped_ && WIFEXITED(status_)) run.exit_code = WEXITSTATUS(status_);
+    pid_ = -1;
+  }
+  run.out = ReadAll(out_path_);
+  run.err = ReadAll(err_path_);
+  return run;
+}
+
+bool RunningGame::Alive() {
+  if (pid_ <= 0 || reaped_) return false;
+  if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+  return !reaped_;
+}
+
+std::string RunningGame::OutputSoFar() const { return ReadAll(out_path_); }
+
+void RunningGame::Signal(int sig) {
+  if (pid_ > 0 && !reaped_) kill(pid_, sig);
+}
+
+GameRun RunGame(const std::vector<std::string>& args) {
+  RunningGame game(args);
+  return game.Wait();
+}

@@ -1,0 +1,38 @@
+// Starts the built game binary headless in a child process and collects its
+// exit code and output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct GameRun {
+  int exit_code = -1000;  // the exit status; -1000 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+class RunningGame {
+ public:
+  // Starts the game with args after the binary; output goes to temp files.
+  explicit RunningGame(const std::vector<std::string>& args);
+  ~RunningGame();
+  // Waits for it to end.
+  GameRun Wait();
+  // True while the child is alive.
+  bool Alive();
+  void Signal(int sig);
+  // Reads what it has printed so far on stdout.
+  std::string OutputSoFar() const;
+
+ private:
+  int pid_ = -1;
+  int status_ = 0;
+  bool reaped_ = false;
+  std::string out_path_;
+  std::string err_path_;
+};
+
+GameRun RunGame(const std::vector<std::string>& args);
+
+// A fresh empty folder under the test temp folder.
+std::string MakeTempDir(const std::string& tag);
