@@ -1,0 +1,138 @@
+#include <cstring>
+
+#include "audio/ogg_source.h"
+#include "audio_fixture.h"
+
+namespace {
+
+using sound_tools::Tone;
+using sound_tools::Wave;
+
+std::vector<uint8_t> OneSecondOgg() {
+  return sound_tools::OggVorbisImage(Tone(Wave::kSine, 440, 1.0, 22050, 1, 0.5), 1, 22050, 0.3f);
+}
+
+TEST(OggSource, DecodesAGeneratedStream) {
+  std::vector<uint8_t> image = OneSecondOgg();
+  OggMemoryImage record{image.data(), image.size(), 0};
+  COggSource source;
+  ASSERT_TRUE(source.OpenMemory(&record));
+  EXPECT_EQ(source.mode, 1);
+  EXPECT_EQ(source.format.format_tag, 1);
+  EXPECT_EQ(source.format.channels, 1);
+  EXPECT_EQ(source.format.samples_per_sec, 22050u);
+  EXPECT_EQ(source.format.block_align, 2);
+  EXPECT_EQ(source.format.avg_bytes_per_sec, 44100u);
+  EXPECT_EQ(source.total, 44100);
+  std::vector<uint8_t> pcm(44100);
+  EXPECT_EQ(source.Decode(pcm.data(), 44100, false), 44100);
+  int16_t peak = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    const int16_t s = static_cast<int16_t>(pcm[i] | (pcm[i + 1] << 8));
+    peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
+  }
+  EXPECT_GT(peak, 12000);  // the 0.5 amplitude tone, give or take the codec
+  EXPECT_EQ(source.decoded, 44100);
+  source.Close();
+  EXPECT_EQ(source.total, 0);
+  EXPECT_EQ(source.Decode(pcm.data(), 10, false), 0);
+}
+
+TEST(OggSource, LoopWrapsInsideTheBlockAndRecordsWhere) {
+  std::vector<uint8_t> image = OneSecondOgg();
+  OggMemoryImage record{image.data(), image.size(), 0};
+  COggSource source;
+  ASSERT_TRUE(source.OpenMemory(&record));
+  source.loop_position = 0.5;
+  std::vector<uint8_t> block(30000);
+  EXPECT_EQ(source.Decode(block.data(), 30000, true), 30000);
+  source.wrap_offset = -1;
+  EXPECT_EQ(source.Decode(block.data(), 30000, true), 30000);
+  // 44100 bytes in all: the second block wrapped after 14100 bytes.
+  EXPECT_EQ(source.wrap_offset, 14100);
+  // After the wrap the stream continues from 0.5 s: 22050 bytes to the end.
+  source.wrap_offset = -1;
+  std::vector<uint8_t> rest(22050 - 15900 + 100);
+  EXPECT_EQ(source.Decode(rest.data(), static_cast<int32_t>(rest.size()), true), static_cast<int32_t>(rest.size()));
+  EXPECT_EQ(source.wrap_offset, 22050 - 15900);
+}
+
+TEST(OggSource, NonLoopingEndGivesShortThenNothing) {
+  std::vector<uint8_t> image = OneSecondOgg();
+  OggMemoryImage record{image.data(), image.size(), 0};
+  COggSource source;
+  ASSERT_TRUE(source.OpenMemory(&record));
+  std::vector<uint8_t> block(30000, 0xAA);
+  EXPECT_EQ(source.Decode(block.data(), 30000, false), 30000);
+  std::fill(block.begin(), block.end(), 0xAA);
+  EXPECT_EQ(source.Decode(block.data(), 30000, false), 14100);
+  EXPECT_TRUE(std::all_of(block.begin() + 14100, block.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(source.Decode(block.data(), 30000, false), 0);
+}
+
+TEST(OggSource, LoopPointPastTheEndEndsTheDecode) {
+  std::vector<uint8_t> image = OneSecondOgg();
+  OggMemoryImage record{image.data(), image.size(), 0};
+  COggSource source;
+  ASSERT_TRUE(source.OpenMemory(&record));
+  source.loop_position = 1.0;  // exactly the end: a seek there yields nothing
+  std::vector<uint8_t> block(50000);
+  EXPECT_EQ(source.Decode(block.data(), 50000, true), 44100);
+  source.loop_position = 7.0;  // beyond the end: the seek fails
+  EXPECT_EQ(source.Decode(block.data(), 50000, true), 0);
+}
+
+TEST(OggSource, RefusesImagesThatAreNotOgg) {
+  const std::vector<std::vector<uint8_t>> bad = {
+      audio_test::Bytes("RIFF....WAVEfmt "), audio_test::Bytes("Og"), audio_test::Bytes("OggS followed by junk bytes"), {}};
+  for (const auto& image : bad) {
+    OggMemoryImage record{image.data(), image.size(), 0};
+    COggSource source;
+    EXPECT_FALSE(source.OpenMemory(&record));
+    EXPECT_EQ(source.mode, -1);
+  }
+  COggSource source;
+  EXPECT_FALSE(source.OpenMemory(nullptr));
+}
+
+TEST(OggSource, MemorySeekClampsToTheImage) {
+  const uint8_t bytes[10] = {};
+  const struct {
+    size_t start;
+    int64_t offset;
+    int origin;
+    int result;
+    size_t position;
+  } cases[] = {
+      {0, 4, SEEK_SET, 0, 4},  {4, 3, SEEK_CUR, 0, 7},   {4, 30, SEEK_CUR, 0, 10}, {4, -30, SEEK_CUR, 0, 0},
+      {0, -2, SEEK_END, 0, 8}, {5, 2, SEEK_END, 0, 10},  {5, 1, 7, -1, 5},
+  };
+  for (const auto& c : cases) {
+    OggMemoryImage record{bytes, sizeof bytes, c.start};
+    EXPECT_EQ(OggMemorySeek(&record, c.offset, c.origin), c.result);
+    EXPECT_EQ(record.position, c.position);
+    EXPECT_EQ(OggMemoryTell(&record), static_cast<long>(c.position));
+  }
+  OggMemoryImage record{bytes, sizeof bytes, 7};
+  uint8_t out[8];
+  EXPECT_EQ(OggMemoryRead(out, 2, 4, &record), 1u);  // 3 bytes left: one 2-byte item
+  EXPECT_EQ(record.position, 9u);
+}
+
+TEST(OggSource, OpensThroughTheFileLayer) {
+  const std::string root = audio_test::ScratchRoot("OggSourceFiles");
+  ASSERT_TRUE(sound_tools::WriteFile(root + "/Music/Piece.ogg", OneSecondOgg()));
+  SetSoundDataRoot(root);
+  COggSource source;
+  EXPECT_TRUE(source.OpenFile("music\\piece.ogg"));  // backslashes and any case
+  EXPECT_EQ(source.mode, 0);
+  EXPECT_EQ(source.total, 44100);
+  std::vector<uint8_t> block(1000);
+  EXPECT_EQ(source.Decode(block.data(), 1000, false), 1000);
+  COggSource missing;
+  EXPECT_FALSE(missing.OpenFile("music/none.ogg"));
+  EXPECT_EQ(missing.mode, -1);
+  SetSoundDataRoot("");
+}
+
+}  // namespace

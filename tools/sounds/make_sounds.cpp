@@ -1,0 +1,151 @@
+// Builds the demo data set's music and sound effects from synthesised tones:
+//   make_sounds <data root>
+// Music: looping Ogg Vorbis pieces under Bgm/ with the two music lists.
+// Effects: wave files under se/system/ and the list script of "normal_se".
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sound_synth.h"
+
+using namespace sound_tools;
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+
+// Equal-tempered note frequency, A4 = 440 Hz, n semitones from A4.
+double N(int semitones) { return 440.0 * std::pow(2.0, semitones / 12.0); }
+
+struct Piece {
+  int number;
+  std::string file;
+  std::vector<int> bass;    // semitones, one per beat
+  std::vector<int> melody;  // semitones, two per beat; 99 = rest
+  double beat;
+  double loop_pos;
+};
+
+std::vector<int16_t> RenderPiece(const Piece& p) {
+  std::vector<Note> bass, lead;
+  for (int b : p.bass) bass.push_back({N(b - 24), p.beat});
+  for (int m : p.melody) lead.push_back({m == 99 ? 0.0 : N(m), p.beat / 2});
+  std::vector<int16_t> pcm = Melody(Wave::kSaw, bass, kRate, 2, 0.25);
+  Mix(&pcm, Melody(Wave::kSine, lead, kRate, 2, 0.35));
+  // A soft pulse on every beat keeps the loop point audible.
+  std::vector<Note> pulse;
+  for (size_t i = 0; i < p.bass.size(); ++i) {
+    pulse.push_back({N(-12), 0.05});
+    pulse.push_back({0.0, p.beat - 0.05});
+  }
+  Mix(&pcm, Melody(Wave::kSquare, pulse, kRate, 2, 0.15));
+  return pcm;
+}
+
+struct Effect {
+  int index;
+  std::string file;
+  std::vector<int16_t> pcm;
+  int type, category, prio;
+};
+
+std::vector<int16_t> Join(std::vector<int16_t> a, const std::vector<int16_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_sounds <data root>\n");
+    return 2;
+  }
+  const std::string root = std::string(argv[1]) + "/";
+  bool ok = true;
+
+  const std::vector<Piece> pieces = {
+      {0, "battle_a", {0, 0, 3, 3, 5, 5, 3, 3, 0, 0, 3, 3, 7, 7, 5, 3}, {12, 15, 17, 15, 12, 99, 10, 12, 15, 17, 19, 17, 15, 12, 10, 7, 12, 15, 17, 15, 12, 99, 10, 12, 19, 22, 19, 17, 15, 12, 10, 12}, 0.3, 0.0},
+      {1, "battle_b", {-2, -2, 1, 1, 3, 3, 5, 5, -2, -2, 1, 1, 3, 5, 6, 5}, {10, 13, 15, 13, 10, 8, 6, 8, 10, 13, 15, 18, 17, 15, 13, 10, 10, 13, 15, 13, 10, 8, 6, 8, 13, 15, 17, 18, 17, 15, 13, 10}, 0.28, 0.56},
+      {40, "menu", {0, 5, 7, 5, 0, 5, 7, 12}, {12, 16, 19, 16, 17, 21, 19, 16, 12, 16, 19, 24, 23, 19, 16, 12}, 0.5, 1.0},
+      {41, "select", {0, 0, 2, 2, 4, 4, 2, 2}, {16, 19, 21, 19, 18, 16, 14, 16, 16, 19, 21, 23, 21, 19, 18, 16}, 0.35, 0.0},
+      {84, "versus", {-5, -5, -5, -4, -5, -5, -5, -2}, {7, 99, 7, 8, 7, 99, 5, 3, 7, 99, 7, 8, 10, 8, 7, 5}, 0.3, 0.0},
+      {98, "win", {0, 4, 7, 12}, {12, 16, 19, 24, 19, 16, 12, 99}, 0.4, 0.0},
+      {99, "continue", {-3, -3, -5, -5}, {9, 7, 5, 4, 2, 4, 5, 4}, 0.6, 0.0},
+  };
+  std::string first_list = "; Music list of the demo data: section BGM_nnn per number.\n";
+  for (const Piece& p : pieces) {
+    const std::vector<int16_t> pcm = RenderPiece(p);
+    ok = WriteFile(root + "Bgm/" + p.file + ".ogg", OggVorbisImage(pcm, 2, kRate, 0.1f)) && ok;
+    char section[160];
+    std::snprintf(section, sizeof section, "[BGM_%03d]\nFile=%s\nIsLoop=1\nLoopPos=%.2f\nVolume=10000\n\n", p.number,
+                  p.file.c_str(), p.loop_pos);
+    first_list += section;
+  }
+  // The number 82 plays the menu piece from its start again (title screen).
+  first_list += "[BGM_082]\nFile=menu\nIsLoop=1\nLoopPos=0.0\nVolume=8000\n\n";
+  ok = WriteText(root + "Bgm/bgm.txt", first_list) && ok;
+
+  // The story folder carries one quiet piece of its own.
+  const Piece story = {150, "story", {0, -3, -7, -5}, {12, 99, 9, 99, 5, 7, 9, 7}, 0.7, 0.0};
+  ok = WriteFile(root + "BattleRes/talk/st_bgm/story.ogg", OggVorbisImage(RenderPiece(story), 2, kRate, 0.1f)) && ok;
+  ok = WriteText(root + "BattleRes/talk/st_bgm/bgm.txt",
+                 "; Story music of the demo data.\n[BGM_150]\nFile=story\nIsLoop=1\nLoopPos=0.0\nnorecording=1\n") &&
+       ok;
+
+  const std::vector<Effect> effects = {
+      {91, "round", Join(Tone(Wave::kSquare, N(7), 0.12, kRate, 1, 0.4), Tone(Wave::kSquare, N(12), 0.25, kRate, 1, 0.4)), 0, -1, -30000},
+      {93, "fight", Sweep(Wave::kSaw, N(0), N(12), 0.3, kRate, 1, 0.5), 0, -1, -30000},
+      {95, "ko", Sweep(Wave::kSaw, N(12), N(-12), 0.6, kRate, 1, 0.5), 0, -1, -30000},
+      {96, "time", Tone(Wave::kSquare, N(-5), 0.4, kRate, 1, 0.4), 0, -1, -30000},
+      {143, "cancel", Sweep(Wave::kSquare, N(5), N(-7), 0.12, kRate, 1, 0.35), 0, 1, 10},
+      {150, "cursor", Tone(Wave::kSine, N(15), 0.04, kRate, 1, 0.5), 1, 0, 0},
+      {151, "select_decide", Join(Tone(Wave::kSine, N(12), 0.05, kRate, 1, 0.5), Tone(Wave::kSine, N(19), 0.12, kRate, 1, 0.5)), 0, 1, 10},
+      {152, "select_cursor", Tone(Wave::kSine, N(19), 0.035, kRate, 1, 0.45), 1, 0, 0},
+      {153, "page", Sweep(Wave::kSine, N(7), N(14), 0.06, kRate, 1, 0.45), 1, 0, 0},
+      {155, "notice", Join(Tone(Wave::kSine, N(16), 0.08, kRate, 1, 0.4), Tone(Wave::kSine, N(21), 0.16, kRate, 1, 0.4)), 0, -1, -30000},
+      {156, "decide", Join(Tone(Wave::kSine, N(7), 0.05, kRate, 1, 0.5), Tone(Wave::kSine, N(14), 0.1, kRate, 1, 0.5)), 0, 1, 10},
+      {157, "extra", Tone(Wave::kSquare, N(10), 0.08, kRate, 1, 0.35), 0, 1, 10},
+      {160, "error", Tone(Wave::kSquare, N(-14), 0.2, kRate, 1, 0.4), 0, 1, 10},
+      {273, "hold", Tone(Wave::kSine, N(3), 0.15, kRate, 1, 0.4), 0, -1, -30000},
+      {275, "slide", Sweep(Wave::kSine, N(0), N(7), 0.1, kRate, 1, 0.4), 0, -1, -30000},
+  };
+  std::map<int, const Effect*> by_index;
+  for (const Effect& e : effects) {
+    ok = WriteFile(root + "se/system/" + e.file + ".wav", WaveImage(e.pcm, 1, kRate)) && ok;
+    by_index[e.index] = &e;
+  }
+  std::string list =
+      "// System sounds of the menus and the battle announcer: one status\n"
+      "// entry per element number, empty entries are null.\n"
+      "SeList_Table <- {\n"
+      "  Volume = 10000\n"
+      "  TableNum = 1\n"
+      "  UseTable = 0\n"
+      "  BattlePath = -1\n"
+      "  Path = [\"se/system/\"]\n"
+      "  Status = [\n";
+  const int last = by_index.rbegin()->first;
+  for (int i = 0; i <= last; ++i) {
+    auto it = by_index.find(i);
+    char line[200];
+    if (it == by_index.end()) {
+      std::snprintf(line, sizeof line, "    /* %3d */ null,\n", i);
+    } else {
+      const Effect& e = *it->second;
+      std::snprintf(line, sizeof line,
+                    "    /* %3d */ { file = \"%s\", path = 0, type = %d, category = %d, prio = %d, volume = 10000 },\n",
+                    i, e.file.c_str(), e.type, e.category, e.prio);
+    }
+    list += line;
+  }
+  list += "  ]\n}\n";
+  ok = WriteText(root + "se/normal_se_list.txt", list) && ok;
+  if (!ok) {
+    std::fprintf(stderr, "make_sounds: could not write the sounds under %s\n", root.c_str());
+    return 1;
+  }
+  return 0;
+}
