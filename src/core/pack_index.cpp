@@ -262,7 +262,7 @@ const char* const kPackIndexNames[kPackIndexNameCount] = {
     "rcwWiiqjmxpmojs",       "IQHoknqjnskt",
 };
 
-bool LoadPackIndices() {
+bool LoadPackIndexFiles() {
   for (const char* name : kPackIndexNames) {
     std::string path = std::string("d\\") + name;
     CFileObj file;

@@ -103,7 +103,8 @@ void ClearPackIndexTable();
 inline constexpr int kPackIndexNameCount = 30;
 extern const char* const kPackIndexNames[kPackIndexNameCount];
 
-// Loads and registers the 30 pack indexes through the game-file handle. False
-// at the first index that is missing, unreadable or malformed (with a message
-// on stderr for a malformed one); the rest are not tried.
-bool LoadPackIndices();
+// Loads and registers the 30 pack indexes through the game-file handle (the
+// start-up step LoadPackIndices). False at the first index that is missing,
+// unreadable or malformed (with a message on stderr for a malformed one); the
+// rest are not tried.
+bool LoadPackIndexFiles();

@@ -5,7 +5,13 @@
 #include <iterator>
 #include <mutex>
 
+#include "core/game_file.h"
+#include "core/pack_index.h"
+#include "core/random.h"
+#include "core/search_path_setup.h"
 #include "core/step_trace.h"
+#include "core/text_format.h"
+#include "storefront/storefront.h"
 
 namespace seam {
 namespace {
@@ -27,25 +33,29 @@ void Step(const char* name) { TraceStep(name); }
 void SetDataRoot(const std::string& dir) {
   std::lock_guard<std::mutex> lock(g_paths_mutex);
   DataRootStorage() = dir;
+  ::SetDataRoot(dir);
 }
 void SetSaveRoot(const std::string& dir) {
   std::lock_guard<std::mutex> lock(g_paths_mutex);
   SaveRootStorage() = dir;
+  ::SetSaveRoot(dir);
 }
 const std::string& DataRoot() { return DataRootStorage(); }
 const std::string& SaveRoot() { return SaveRootStorage(); }
 
 bool ReadGameFileText(const std::string& path, std::string* text) {
-  std::ifstream in(DataRoot() + "/" + path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  CFileObj file;
+  if (!file.Open(path)) return false;
+  const uint32_t size = file.GetSize();
+  if (!file.Read(nullptr, 0, 0) || file.GetDone() != size) return false;
+  text->assign(reinterpret_cast<const char*>(file.GetBuffer()), size);
   return true;
 }
 
 void SetPadConfigFlag(int) { Step("SetPadConfigFlag"); }
 bool LoadPackIndices() {
   Step("LoadPackIndices");
-  return true;
+  return LoadPackIndexFiles();
 }
 void LoadSettingsFile() { Step("LoadSettingsFile"); }
 void SetAppBranchFlag(int flag) { Step(flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0"); }
@@ -65,13 +75,27 @@ int SetUpInitialDisplay() {
   Step("SetUpInitialDisplay");
   return 1;
 }
-void SetUpSearchPaths() { Step("SetUpSearchPaths"); }
+void SetUpSearchPaths() {
+  Step("SetUpSearchPaths");
+  SetUpStartSearchPaths(LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
+}
 void ClearSlowDownCountdown() { Step("ClearSlowDownCountdown"); }
-void WarmTextHelpers() { Step("WarmTextHelpers"); }
+void WarmTextHelpers() {
+  Step("WarmTextHelpers");
+  ToUpperString("a");
+  ToLowerString("a");
+  std::string narrow;
+  StdStringFormat(narrow, "%d", 0);
+  std::wstring wide;
+  StdWStringFormat(wide, L"%d", 0);
+}
 void SetBattleVersion(int major, int minor, int patch) {
   TraceStep("SetBattleVersion " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch));
 }
-void SeedRandomGenerators(uint32_t) { Step("SeedRandomGenerators"); }
+void SeedRandomGenerators(uint32_t now) {
+  Step("SeedRandomGenerators");
+  InitRandomGenerators(static_cast<int32_t>(now));
+}
 void CreateScreenTargetSet() { Step("CreateScreenTargetSet"); }
 void CreateOffscreenDrawLayer() { Step("CreateOffscreenDrawLayer"); }
 void LoadSaveFiles() { Step("LoadSaveFiles"); }
@@ -84,7 +108,7 @@ void InitDrawingFontsAndScenes() { Step("InitDrawingFontsAndScenes"); }
 void CreatePerFrameDrawList() { Step("CreatePerFrameDrawList"); }
 void LoadGameDataTables() { Step("LoadGameDataTables"); }
 
-void StepUiRandomGenerator() {}
+void StepUiRandomGenerator() { SharedRandGen_Step(9); }
 int ApplyDisplaySettings(const int*) { return 1; }
 bool IsDisplayResetRequested() { return false; }
 void BuildDisplayRequestFromSettings(int request[4]) {

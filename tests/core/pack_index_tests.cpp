@@ -218,20 +218,20 @@ class LoadPackIndicesTest : public PackIndexTest {
 };
 
 TEST_F(LoadPackIndicesTest, LoadsAllThirty) {
-  EXPECT_TRUE(LoadPackIndices());
+  EXPECT_TRUE(LoadPackIndexFiles());
   EXPECT_EQ(GetPackIndexCount(), 30);
 }
 
 TEST_F(LoadPackIndicesTest, StopsAtTheFirstMissingIndex) {
   std::filesystem::remove(std::filesystem::path(folder_.root()) / "d" / kPackIndexNames[16]);
-  EXPECT_FALSE(LoadPackIndices());
+  EXPECT_FALSE(LoadPackIndexFiles());
   EXPECT_EQ(GetPackIndexCount(), 16);
 }
 
 TEST_F(LoadPackIndicesTest, RefusesADamagedIndex) {
   folder_.PutBytes(std::string("d/") + kPackIndexNames[3], {1, 0, 0, 0});
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(LoadPackIndices());
+  EXPECT_FALSE(LoadPackIndexFiles());
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(kPackIndexNames[3]), std::string::npos) << err;
   EXPECT_NE(err.find("damaged"), std::string::npos) << err;

@@ -1,0 +1,63 @@
+// Start-up with a damaged demo data set: the pack indexes come first, so the
+// process must end before anything else starts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/pack_index.h"
+#include "run_game.h"
+
+namespace {
+
+int CountLines(const std::string& out, const std::string& line) {
+  int n = 0;
+  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+  return n;
+}
+
+// A copy of the demo data root without the given index (or with it damaged).
+std::string DataRootWith(int missingIndex, bool damage) {
+  const std::string dir = MakeTempDir("packs");
+  std::filesystem::copy(GAME_DATA_ROOT, dir, std::filesystem::copy_options::recursive);
+  const std::filesystem::path index = std::filesystem::path(dir) / "d" / kPackIndexNames[missingIndex];
+  if (damage) {
+    std::filesystem::resize_file(index, 10);
+  } else {
+    std::filesystem::remove(index);
+  }
+  return dir;
+}
+
+struct Case {
+  const char* name;
+  bool damage;
+};
+
+class BrokenPackIndex : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BrokenPackIndex, SeventeenthIndexEndsTheProcessWithMinusOneBeforeAnyWindow) {
+  const std::string data = DataRootWith(16, GetParam().damage);
+  const std::string run_dir = MakeTempDir("packrun");
+  const GameRun run = RunGame({"--data", data, "--runtime-dir", run_dir, "--save", run_dir, "--trace-steps",
+                               "--frames", "5"});
+  EXPECT_EQ(run.exit_code, 255);  // -1 as an exit status
+  EXPECT_EQ(CountLines(run.out, "step: LoadPackIndices"), 1) << run.out;
+  EXPECT_EQ(CountLines(run.out, "step: CreateWindow"), 0) << run.out;
+  EXPECT_EQ(CountLines(run.out, "step: LoadSettingsFile"), 0) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BrokenPackIndex,
+                         ::testing::Values(Case{"missing", false}, Case{"damaged", true}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(PackIndexStart, CompleteDemoSetStartsAndRuns) {
+  const std::string run_dir = MakeTempDir("packok");
+  const GameRun run = RunGame({"--data", GAME_DATA_ROOT, "--runtime-dir", run_dir, "--save", run_dir,
+                               "--trace-steps", "--frames", "3"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(CountLines(run.out, "step: CreateWindow"), 1) << run.out;
+}
+
+}  // namespace
