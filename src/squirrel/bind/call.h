@@ -1,0 +1,174 @@
+// Native dispatchers of the binding templates.
+//
+// A bound function is a native closure of a dispatcher with exactly one free
+// variable: a userdata holding the C++ function (or member) pointer followed
+// by the bound name. The dispatcher checks the argument count, converts each
+// argument (Var<T>), calls, and pushes the result. Every failure is a script
+// error that names the function, e.g.
+//   "SetPosition: argument 2: integer expected, got string".
+// C++ exceptions never cross into the VM.
+#ifndef SQUIRREL_BIND_CALL_H
+#define SQUIRREL_BIND_CALL_H
+
+#include <cstring>
+#include <exception>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "squirrel/bind/convert.h"
+#include "squirrel/squirrel.h"
+
+namespace Sqrat {
+
+// Pushes a native closure of dispatcher whose free variable holds the bytes of
+// fn followed by name.
+template <class F>
+void PushBound(HSQUIRRELVM v, const SQChar* name, const F& fn, SQFUNCTION dispatcher) {
+  static_assert(std::is_trivially_copyable_v<F>, "bound callables are plain pointers");
+  size_t name_len = std::strlen(name);
+  auto* p = static_cast<unsigned char*>(sq_newuserdata(v, static_cast<SQUnsignedInteger>(sizeof(F) + name_len + 1)));
+  std::memcpy(p, &fn, sizeof(F));
+  std::memcpy(p + sizeof(F), name, name_len + 1);
+  sq_newclosure(v, dispatcher, 1);
+  sq_setnativeclosurename(v, -1, name);
+}
+
+// Reads the callable and name from the dispatcher's free variable (the last
+// stack entry of a native call).
+template <class F>
+bool ReadBound(HSQUIRRELVM v, F* fn, const SQChar** name) {
+  SQUserPointer p = nullptr;
+  SQUserPointer tag = nullptr;
+  if (SQ_FAILED(sq_getuserdata(v, sq_gettop(v), &p, &tag)) || !p) return false;
+  std::memcpy(fn, p, sizeof(F));
+  *name = static_cast<const SQChar*>(p) + sizeof(F);
+  return true;
+}
+
+inline SQInteger BindError(HSQUIRRELVM v, const std::string& msg) { return sq_throwerror(v, msg.c_str()); }
+
+inline SQInteger ArgCountError(HSQUIRRELVM v, const SQChar* name, size_t want, SQInteger got) {
+  return BindError(v, std::string(name) + ": wrong number of arguments (" + std::to_string(want) + " expected, " +
+                          std::to_string(got < 0 ? 0 : got) + " given)");
+}
+
+template <class Tuple, size_t... I>
+bool ConvertArgs(HSQUIRRELVM v, SQInteger first, Tuple* args, std::string* err, size_t* bad,
+                 std::index_sequence<I...>) {
+  // Referenced here too so that a function without arguments compiles cleanly.
+  (void)v, (void)first, (void)args, (void)err, (void)bad;
+  bool ok = true;
+  ((ok = ok && (Var<std::tuple_element_t<I, Tuple>>::Get(v, first + static_cast<SQInteger>(I), &std::get<I>(*args), err) ||
+                ((*bad = I + 1), false))),
+   ...);
+  return ok;
+}
+
+// Converts arguments first.. into A..., calls call(args...), pushes the result.
+template <class R, class... A, class Call>
+SQInteger Invoke(HSQUIRRELVM v, const SQChar* name, SQInteger first, Call&& call) {
+  std::tuple<Plain<A>...> args;
+  std::string err;
+  size_t bad = 0;
+  if (!ConvertArgs(v, first, &args, &err, &bad, std::index_sequence_for<A...>{}))
+    return BindError(v, std::string(name) + ": argument " + std::to_string(bad) + ": " + err);
+  try {
+    if constexpr (std::is_void_v<R>) {
+      std::apply(call, args);
+      return 0;
+    } else {
+      Var<Plain<R>>::Push(v, std::apply(call, args));
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    return BindError(v, std::string(name) + ": " + e.what());
+  } catch (...) {
+    return BindError(v, std::string(name) + ": failed");
+  }
+}
+
+// Arguments seen by a dispatcher: this, the script's arguments, the free variable.
+inline SQInteger ScriptArgCount(HSQUIRRELVM v) { return sq_gettop(v) - 2; }
+
+template <class R, class... A>
+SQInteger DispatchFree(HSQUIRRELVM v) {
+  using F = R (*)(A...);
+  F fn = nullptr;
+  const SQChar* name = nullptr;
+  if (!ReadBound(v, &fn, &name)) return BindError(v, "bound function data missing");
+  if (ScriptArgCount(v) != static_cast<SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
+  return Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); });
+}
+
+template <class R, class... A>
+void PushFunction(HSQUIRRELVM v, const SQChar* name, R (*f)(A...)) {
+  PushBound(v, name, f, &DispatchFree<R, A...>);
+}
+
+// The C++ object behind `this`; null after throwing.
+template <class C>
+C* SelfObject(HSQUIRRELVM v, const SQChar* name) {
+  C* self = nullptr;
+  if (!GetInstance<C>(v, 1, &self)) {
+    BindError(v, std::string(name) + ": called on a value that is not an instance of its class");
+    return nullptr;
+  }
+  if (!self) {
+    BindError(v, std::string(name) + ": the instance holds no object");
+    return nullptr;
+  }
+  return self;
+}
+
+template <class C, class M, class R, class... A>
+SQInteger DispatchMember(HSQUIRRELVM v) {
+  M fn{};
+  const SQChar* name = nullptr;
+  if (!ReadBound(v, &fn, &name)) return BindError(v, "bound function data missing");
+  if (ScriptArgCount(v) != static_cast<SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
+  C* self = SelfObject<C>(v, name);
+  if (!self) return SQ_ERROR;
+  return Invoke<R, A...>(v, name, 2, [self, fn](auto&... a) -> R { return (self->*fn)(a...); });
+}
+
+template <class C, class R, class... A>
+void PushMethod(HSQUIRRELVM v, const SQChar* name, R (C::*f)(A...)) {
+  PushBound(v, name, f, &DispatchMember<C, R (C::*)(A...), R, A...>);
+}
+template <class C, class R, class... A>
+void PushMethod(HSQUIRRELVM v, const SQChar* name, R (C::*f)(A...) const) {
+  PushBound(v, name, f, &DispatchMember<C, R (C::*)(A...) const, R, A...>);
+}
+
+// Getter and setter of a data member.
+template <class C, class T>
+SQInteger DispatchVarGet(HSQUIRRELVM v) {
+  T C::*mp = nullptr;
+  const SQChar* name = nullptr;
+  if (!ReadBound(v, &mp, &name)) return BindError(v, "bound variable data missing");
+  C* self = SelfObject<C>(v, name);
+  if (!self) return SQ_ERROR;
+  Var<Plain<T>>::Push(v, self->*mp);
+  return 1;
+}
+
+template <class C, class T>
+SQInteger DispatchVarSet(HSQUIRRELVM v) {
+  T C::*mp = nullptr;
+  const SQChar* name = nullptr;
+  if (!ReadBound(v, &mp, &name)) return BindError(v, "bound variable data missing");
+  if (ScriptArgCount(v) != 1) return ArgCountError(v, name, 1, ScriptArgCount(v));
+  C* self = SelfObject<C>(v, name);
+  if (!self) return SQ_ERROR;
+  Plain<T> value{};
+  std::string err;
+  if (!Var<Plain<T>>::Get(v, 2, &value, &err)) return BindError(v, std::string(name) + ": " + err);
+  self->*mp = value;
+  return 0;
+}
+
+}  // namespace Sqrat
+
+#endif  // SQUIRREL_BIND_CALL_H

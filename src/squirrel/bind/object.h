@@ -1,0 +1,208 @@
+// Object handles for the binding templates: a handle holds one script value
+// and, when it owns a reference, keeps it alive until the handle dies.
+//
+//   Sqrat::Object       any value (null by default)
+//   Sqrat::Table        a table: bind functions and values into it
+//   Sqrat::RootTable    the VM's root table
+//   Sqrat::ConstTable   the VM's constant table (compile-time constants)
+//   Sqrat::Enumeration  a table of named integers, bound as a constant
+//
+// Handles must not outlive their VM. Every call leaves the VM stack as found.
+#ifndef SQUIRREL_BIND_OBJECT_H
+#define SQUIRREL_BIND_OBJECT_H
+
+#include <cstring>
+#include <string>
+
+#include "squirrel/bind/call.h"
+#include "squirrel/bind/convert.h"
+#include "squirrel/squirrel.h"
+
+namespace Sqrat {
+
+class Object {
+ public:
+  Object() { sq_resetobject(&obj_); }
+  // Takes a reference on o.
+  Object(HSQUIRRELVM v, HSQOBJECT o) : vm_(v), obj_(o), release_(true) { sq_addref(vm_, &obj_); }
+  // The value at stack index idx, with a reference.
+  static Object FromStack(HSQUIRRELVM v, SQInteger idx) {
+    HSQOBJECT o;
+    sq_resetobject(&o);
+    sq_getstackobj(v, idx, &o);
+    return Object(v, o);
+  }
+  Object(const Object& other) : vm_(other.vm_), obj_(other.obj_), release_(other.release_) {
+    if (release_) sq_addref(vm_, &obj_);
+  }
+  Object& operator=(const Object& other) {
+    if (this == &other) return *this;
+    Release();
+    vm_ = other.vm_;
+    obj_ = other.obj_;
+    release_ = other.release_;
+    if (release_) sq_addref(vm_, &obj_);
+    return *this;
+  }
+  virtual ~Object() { Release(); }
+
+  virtual HSQOBJECT& GetObject() { return obj_; }
+  virtual HSQOBJECT GetObject() const { return obj_; }
+
+  HSQUIRRELVM GetVM() const { return vm_; }
+  SQObjectType GetType() const { return obj_._type; }
+  bool IsNull() const { return obj_._type == OT_NULL; }
+
+  // Drops the reference (when held) and becomes null.
+  void Release() {
+    if (release_ && vm_) sq_release(vm_, &obj_);
+    release_ = false;
+    sq_resetobject(&obj_);
+  }
+
+  // The slot `name` of this table, class or instance; null when missing.
+  Object GetSlot(const SQChar* name) const {
+    if (!vm_) return Object();
+    SQInteger top = sq_gettop(vm_);
+    sq_pushobject(vm_, obj_);
+    sq_pushstring(vm_, name, -1);
+    Object result;
+    if (SQ_SUCCEEDED(sq_get(vm_, -2))) result = FromStack(vm_, -1);
+    sq_settop(vm_, top);
+    return result;
+  }
+
+  // Sets slot `name` to value, creating it when missing.
+  template <class T>
+  void SetSlot(const SQChar* name, const T& value, bool is_static = false) {
+    if (!vm_) return;
+    SQInteger top = sq_gettop(vm_);
+    sq_pushobject(vm_, obj_);
+    sq_pushstring(vm_, name, -1);
+    Var<Plain<T>>::Push(vm_, value);
+    sq_newslot(vm_, -3, is_static ? SQTrue : SQFalse);
+    sq_settop(vm_, top);
+  }
+  void SetSlot(const SQChar* name, const Object& value, bool is_static = false) {
+    if (!vm_) return;
+    SQInteger top = sq_gettop(vm_);
+    sq_pushobject(vm_, obj_);
+    sq_pushstring(vm_, name, -1);
+    sq_pushobject(vm_, value.GetObject());
+    sq_newslot(vm_, -3, is_static ? SQTrue : SQFalse);
+    sq_settop(vm_, top);
+  }
+
+ protected:
+  HSQUIRRELVM vm_ = nullptr;
+  HSQOBJECT obj_;
+  bool release_ = false;
+};
+
+class Table : public Object {
+ public:
+  Table() = default;
+  // A new, empty table.
+  explicit Table(HSQUIRRELVM v) {
+    sq_newtable(v);
+    *static_cast<Object*>(this) = FromStack(v, -1);
+    sq_pop(v, 1);
+  }
+  explicit Table(const Object& o) : Object(o) {}
+
+  // Binds a free function R f(A...) as a native closure slot.
+  template <class R, class... A>
+  Table& Func(const SQChar* name, R (*f)(A...)) {
+    PushAndBind(name, [&](HSQUIRRELVM v) { PushFunction(v, name, f); });
+    return *this;
+  }
+  // Binds a raw native function.
+  Table& SquirrelFunc(const SQChar* name, SQFUNCTION f) {
+    PushAndBind(name, [&](HSQUIRRELVM v) {
+      sq_newclosure(v, f, 0);
+      sq_setnativeclosurename(v, -1, name);
+    });
+    return *this;
+  }
+  // Binds a native dispatcher whose one free variable holds the bytes of
+  // payload (a function address, say) followed by name; the dispatcher reads
+  // them back with ReadBound.
+  template <class P>
+  Table& Native(const SQChar* name, SQFUNCTION dispatcher, const P& payload) {
+    PushAndBind(name, [&](HSQUIRRELVM v) { PushBound(v, name, payload, dispatcher); });
+    return *this;
+  }
+  template <class T>
+  Table& SetValue(const SQChar* name, const T& value) {
+    SetSlot(name, value);
+    return *this;
+  }
+  Table& Bind(const SQChar* name, const Object& value) {
+    SetSlot(name, value);
+    return *this;
+  }
+
+ protected:
+  template <class PushFn>
+  void PushAndBind(const SQChar* name, PushFn push) {
+    if (!vm_) return;
+    SQInteger top = sq_gettop(vm_);
+    sq_pushobject(vm_, obj_);
+    sq_pushstring(vm_, name, -1);
+    push(vm_);
+    sq_newslot(vm_, -3, SQFalse);
+    sq_settop(vm_, top);
+  }
+};
+
+class RootTable : public Table {
+ public:
+  explicit RootTable(HSQUIRRELVM v) {
+    sq_pushroottable(v);
+    *static_cast<Object*>(this) = FromStack(v, -1);
+    sq_pop(v, 1);
+  }
+};
+
+class Enumeration : public Object {
+ public:
+  explicit Enumeration(HSQUIRRELVM v) {
+    sq_newtable(v);
+    *static_cast<Object*>(this) = FromStack(v, -1);
+    sq_pop(v, 1);
+  }
+  Enumeration& Const(const SQChar* name, SQInteger value) {
+    SetSlot(name, value);
+    return *this;
+  }
+};
+
+class ConstTable : public Table {
+ public:
+  explicit ConstTable(HSQUIRRELVM v) {
+    sq_pushconsttable(v);
+    *static_cast<Object*>(this) = FromStack(v, -1);
+    sq_pop(v, 1);
+  }
+  // Scripts compiled afterwards see these as constants.
+  ConstTable& Const(const SQChar* name, SQInteger value) {
+    SetSlot(name, value);
+    return *this;
+  }
+  ConstTable& Const(const SQChar* name, SQFloat value) {
+    SetSlot(name, value);
+    return *this;
+  }
+  ConstTable& Const(const SQChar* name, const SQChar* value) {
+    SetSlot(name, value);
+    return *this;
+  }
+  ConstTable& Enum(const SQChar* name, const Enumeration& e) {
+    SetSlot(name, static_cast<const Object&>(e));
+    return *this;
+  }
+};
+
+}  // namespace Sqrat
+
+#endif  // SQUIRREL_BIND_OBJECT_H
