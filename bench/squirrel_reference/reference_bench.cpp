@@ -1,0 +1,116 @@
+// Runs each benchmark script of the conformance suite in a fresh VM with the
+// standard library and reports its wall time next to the reference times the
+// suite's README gives (Squirrel 2.2.4 built -O2 on this machine, median of
+// three), with ratio = ours / reference (below 1 is faster). The script's
+// checksum line is checked, so a wrong answer never counts as fast.
+//
+// The suite's folder: $SQ_CONFORMANCE_DIR, or the one next to the repository.
+// Run: squirrel_reference_bench --benchmark_repetitions=3
+//      --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "squirrel/sqstdlib.h"
+#include "squirrel/squirrel.h"
+
+namespace {
+
+struct ReferenceScript {
+  const char* name;
+  double reference_s;  // Squirrel 2.2.4, median wall seconds
+  double lua_s;        // Lua 5.4, median wall seconds
+  const char* output;
+};
+
+const ReferenceScript kScripts[] = {
+    {"fib", 0.642, 0.199, "fib(33) = 3524578\n"},
+    {"loops_int", 0.710, 0.238, "checksum 392304\n"},
+    {"loops_float", 1.083, 0.263, "iterations 9321152\n"},
+    {"table_ops", 0.796, 0.322, "hits 1600000 len 200000 ssum 391666\n"},
+    {"array_sort", 0.490, 0.234, "sorted true min 0 max 65535\n"},
+    {"string_build", 0.658, 0.636, "total 6900000\n"},
+    {"class_methods", 1.152, 0.577, "sum 875117 acc 4499995,3000000\n"},
+    {"closures", 0.644, 0.435, "total 999033\n"},
+};
+
+std::string g_output;
+
+void CapturePrint(HSQUIRRELVM, const SQChar* fmt, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  if (n > 0) g_output.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+}
+
+std::string SuiteDir() {
+  const char* env = std::getenv("SQ_CONFORMANCE_DIR");
+  return env && *env ? env : SQ_CONFORMANCE_DIR;
+}
+
+bool RunScript(const std::string& text, const std::string& name) {
+  HSQUIRRELVM v = sq_open(1024);
+  if (!v) return false;
+  sq_setprintfunc(v, CapturePrint);
+  sq_pushroottable(v);
+  sqstd_register_bloblib(v);
+  sqstd_register_iolib(v);
+  sqstd_register_mathlib(v);
+  sqstd_register_stringlib(v);
+  sqstd_register_systemlib(v);
+  sqstd_seterrorhandlers(v);
+  bool ok = false;
+  if (SQ_SUCCEEDED(sq_compilebuffer(v, text.c_str(), static_cast<SQInteger>(text.size()), name.c_str(), SQTrue))) {
+    sq_pushroottable(v);
+    ok = SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue));
+  }
+  sq_close(v);
+  return ok;
+}
+
+void BM_Script(benchmark::State& state, const ReferenceScript* script) {
+  std::string path = SuiteDir() + "/bench/" + script->name + ".nut";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    state.SkipWithError(("cannot read " + path).c_str());
+    return;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  double total = 0;
+  for (auto _ : state) {
+    g_output.clear();
+    auto t0 = std::chrono::steady_clock::now();
+    bool ok = RunScript(text, std::string(script->name) + ".nut");
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!ok || g_output != script->output) {
+      state.SkipWithError(("wrong result: " + g_output).c_str());
+      return;
+    }
+  }
+  double mean = total / static_cast<double>(state.iterations());
+  state.counters["ref_2.2.4_s"] = script->reference_s;
+  state.counters["ratio_vs_2.2.4"] = mean / script->reference_s;
+  state.counters["ratio_vs_lua"] = mean / script->lua_s;
+}
+
+int RegisterAll() {
+  for (const ReferenceScript& s : kScripts) {
+    benchmark::RegisterBenchmark((std::string("squirrel/") + s.name).c_str(), BM_Script, &s)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+  }
+  return 0;
+}
+
+const int kRegistered = RegisterAll();
+
+}  // namespace
