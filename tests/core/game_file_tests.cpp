@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "packindex/pack_index_writer.h"
 #include "temp_game_folder.h"
@@ -136,6 +138,39 @@ TEST_F(GameFileTest, LargeReadRunsInChunks) {
   EXPECT_EQ(f.GetDone(), bytes.size());
   EXPECT_EQ(f.GetPassCount(), 3u);
   EXPECT_EQ(0, std::memcmp(f.GetBuffer(), bytes.data(), bytes.size()));
+}
+
+TEST_F(GameFileTest, TwentyMebibytesTakeThreeDefaultChunks) {
+  std::vector<uint8_t> bytes(20u << 20);
+  for (size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = static_cast<uint8_t>(i >> 12);
+  bytes.back() = 0x5a;
+  folder_.PutBytes("huge.bin", bytes);
+  CFileObj f;
+  ASSERT_TRUE(f.Open("huge.bin"));
+  ASSERT_TRUE(f.Read(nullptr, 0, 0));
+  EXPECT_EQ(f.GetDone(), bytes.size());
+  EXPECT_EQ(f.GetPassCount(), 3u);
+  EXPECT_EQ(f.GetBufferCapacity(), bytes.size() + 8);
+  EXPECT_EQ(0, std::memcmp(f.GetBuffer(), bytes.data(), bytes.size()));
+}
+
+TEST_F(GameFileTest, LoaderThreadsReadPackEntriesAtOnce) {
+  std::vector<packtool::PackInput> files;
+  for (int i = 0; i < 8; ++i) files.push_back(In("grp/f" + std::to_string(i) + ".bin", std::string(1000 + i, 'a' + i)));
+  AddPack(folder_, "p.dat", files);
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 40; ++round) {
+        int i = (t + round) % 8;
+        std::string got = ReadAll(("GRP/F" + std::to_string(i) + ".BIN").c_str());
+        if (got != std::string(1000 + i, 'a' + i)) ++bad;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
 }
 
 TEST_F(GameFileTest, SuppliedBufferCutsTheReadAndStaysTheCallers) {
