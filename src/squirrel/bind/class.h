@@ -112,6 +112,11 @@ SQInteger Construct(HSQUIRRELVM v) {
   return 0;
 }
 
+inline SQInteger WeakRef(HSQUIRRELVM v) {
+  sq_weakref(v, 1);
+  return 1;
+}
+
 template <class C>
 SQInteger Clone(HSQUIRRELVM v) {
   C* src = nullptr;
@@ -164,6 +169,7 @@ class Class : public Object {
     // Members every bound class has.
     if constexpr (std::is_default_constructible_v<C>) AddNative(v, "constructor", &detail::Construct<C>);
     if constexpr (std::is_copy_constructible_v<C>) AddNative(v, "_cloned", &detail::Clone<C>);
+    AddNative(v, "weakref", &detail::WeakRef);
     sq_pushstring(v, "_get", -1);
     sq_pushobject(v, getters_.GetObject());
     sq_newclosure(v, &detail::PropertyGet, 1);

@@ -185,7 +185,7 @@ SQInteger stream_readn(HSQUIRRELVM v) {
   SQInteger code = 0;
   sq_getinteger(v, 2, &code);
   size_t size = NumberCodeSize(static_cast<char>(code));
-  if (size == 0 || code > 0xFF) return sq_throwerror(v, "invalid format");
+  if (size == 0 || code < 0 || code > 0xFF) return sq_throwerror(v, "invalid format");
   uint8_t raw[8];
   if (s->Read(raw, size) != size) return sq_throwerror(v, "io error");
   StreamNumber n;
@@ -212,7 +212,7 @@ SQInteger stream_writen(HSQUIRRELVM v) {
   SQInteger code = 0;
   sq_getinteger(v, 3, &code);
   size_t size = NumberCodeSize(static_cast<char>(code));
-  if (size == 0 || code > 0xFF) return sq_throwerror(v, "invalid format");
+  if (size == 0 || code < 0 || code > 0xFF) return sq_throwerror(v, "invalid format");
   bool is_float = sq_gettype(v, 2) == OT_FLOAT;
   SQInteger i = 0;
   SQFloat f = 0;
