@@ -1,0 +1,453 @@
+// Battle object records: `CHARA_DATA` (everything that acts in a battle),
+// `PLAYER_DATA` (a fighter: the base plus the per-fighter additions) and
+// `PL_EFFECT` (effect objects), their construction and reset, and the fixed
+// pools they live in (twelve fighters plus one spare, 2000 effects).
+//
+// The records are plain fixed-size structures in static storage; the battle
+// state image writes them field by field, so the field list is also the list
+// of state that a rollback or a training slot restores. Links between objects
+// own nothing. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "battle/chara_neighbours.h"
+
+struct PLAYER_DATA;
+struct CHARA_STATUS;
+
+// A timed override: active while `time` > 0, counted down by the character
+// update.
+struct CHARA_TIMED_FLAG {
+  int32_t value = 0;
+  int32_t value2 = 0;
+  uint8_t mode = 0;  // 0x80: a new setting is ignored while this one runs; 0x67: time -1 means 9999
+  int32_t time = 0;
+
+  bool IsActive() const { return time > 0; }
+  void Clear() { *this = CHARA_TIMED_FLAG{}; }
+};
+
+// The guard, bound and capture status record: thirteen words. Word 5 is the
+// bound kind, word 10 the bound's end flag.
+struct CHARA_STATUS_REC {
+  static constexpr int kBoundKind = 5;
+  static constexpr int kBoundEnd = 10;
+  int32_t words[13] = {};
+};
+void ClearCharaStatusRecord(CHARA_STATUS_REC* rec);
+
+// A movement vector set: x and y speed and acceleration words (24 bytes).
+struct CHARA_VECTOR_SET {
+  int32_t words[6] = {};
+};
+
+struct CHARA_BOUND_REC {
+  uint8_t active = 0;
+  int32_t words[4] = {};
+};
+
+struct CHARA_DATA;
+
+// An entry of the received-hit list.
+struct CHARA_HIT_RECT {
+  CHARA_DATA* attacker = nullptr;
+  const void* attack_data = nullptr;  // null in an empty entry
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The move being left during a move change.
+struct CHARA_LAST_MOVE {
+  int32_t kind = 0;
+  int32_t value = 0;
+  std::string name;
+  int32_t words[8] = {};
+  int32_t carried[2] = {};
+  int32_t action = 0;
+  int32_t damage_rate = 100;
+};
+
+// The attack-catch box request.
+struct CHARA_ATK_CATCH {
+  int16_t kind = 0;
+  uint32_t value = 0;
+  uint8_t mode = 0;
+  int32_t time = 0;  // active while > 0
+  int32_t words[2] = {};
+};
+
+// A step table of the status record: (key, value) pairs, the last pair the
+// fallback.
+using StatusTable = std::vector<std::pair<int32_t, int32_t>>;
+
+// The character status record, owned by the fighter, filled from the
+// character script's "Battle_Status" table after CharaStatus_InitDefaults.
+struct CHARA_STATUS {
+  static constexpr int kLifeBase = 4;
+  static constexpr int kLifeBands = 5;         // words 5 to 8
+  static constexpr int kLifeWeights = 9;       // words 9 to 12
+  static constexpr int kRegenDelay = 29;
+  static constexpr int kRegenAmount = 30;
+  int32_t words[33] = {};
+  StatusTable tables[7];
+  int32_t mv_action_param[32][5] = {};
+  int32_t gauge_plus_damage_min = 0;
+  int32_t vs_atk_val = 0;
+  int32_t vs_atk_val_hp[4] = {};
+  int32_t vs_def_val_hp[4] = {};
+  int32_t vs_heal_val[2] = {};
+  int32_t blast_damage_plus_count = 0;
+  int32_t blast_damage_plus[10] = {};
+  int32_t powup_hpsource_stop_frame = 0;
+  int32_t powupd_hpsource_stop_frame = 0;
+  int32_t powup_hpsource_heal = 0;
+  int32_t powupd_hpsource_heal = 0;
+  int32_t powup_attack_rate = 100;
+  int32_t powupd_attack_rate = 100;
+  int32_t powup_defense_rate = 100;
+  int32_t powupd_defense_rate = 100;
+  std::string guard_eff_name;
+  std::string failed_guard_eff_name;
+};
+void CharaStatus_InitDefaults(CHARA_STATUS* status);
+
+// A fighter's after-image record.
+struct PcAfterImage {
+  struct Entry {
+    uint8_t bytes[32] = {};
+  };
+  PLAYER_DATA* owner = nullptr;
+  int32_t ids[2] = {-1, -1};
+  int32_t counters[2] = {0, 0};
+  std::vector<Entry> entries;
+
+  void Reset();
+};
+
+// The input history used by command recognition: 120 entries of 32 bytes.
+struct InputHistory {
+  static constexpr int kEntries = 120;
+  struct Entry {
+    int32_t words[8] = {};
+  };
+  int32_t index = 0;
+  std::vector<Entry> entries;
+  int32_t count = 0;
+
+  void Clear();         // index and count 0, every entry zero
+  void ClearCommand();  // index and count 0, first entry zero with 123456 in its first word
+};
+
+// A per-fighter training record: 21 words.
+struct TrainRecord {
+  int32_t words[21] = {};
+  void Init();  // -1, nine zeros, -1, ten zeros
+};
+
+// An event that may erase effect objects.
+struct CharaEraseEvent {
+  int32_t erase = 0;
+  int32_t handled = 0;
+};
+
+// Calls into battle Parts that land later (frame entry, cancels, object end,
+// command recognition). Until they do, the neutral answers below stand.
+struct CharaHooks {
+  bool (*is_move_able)(const CHARA_DATA*) = nullptr;              // false
+  int32_t (*check_cancel)(CHARA_DATA*, int32_t mask) = nullptr;    // 0
+  void (*end_object)(CHARA_DATA*) = nullptr;                       // nothing
+  // Parses the command text and matches it against the fighter's input
+  // history with the three recognition options; 0 when it does not parse.
+  int32_t (*cmd_check_string)(PLAYER_DATA*, const char* text, int32_t o1, int32_t o2, int32_t o3) = nullptr;
+};
+extern CharaHooks g_CharaHooks;
+
+struct CHARA_DATA {
+  CHARA_DATA();
+  virtual ~CHARA_DATA();
+  CHARA_DATA(const CHARA_DATA&) = delete;
+  CHARA_DATA& operator=(const CHARA_DATA&) = delete;
+
+  // Virtual operations, in slot order.
+  virtual uint8_t GetExist() const = 0;                          // 0
+  virtual int32_t IsExist() const { return 1; }                  // 1
+  virtual CHARA_DATA* GetSelf() { return nullptr; }              // 2
+  virtual int32_t GetObjectKind() const { return 0; }            // 3
+  virtual int32_t CheckEraseByEvent(CharaEraseEvent* event) { return 0; }  // 4
+  virtual void GetStartPos(int32_t out[2]) const;                // 5
+  virtual void SetStartPos(const int32_t pos[2]) {}              // 6
+  virtual void ClearStartPos() {}                                // 7
+  virtual void Reset(int32_t object_no_arg);                     // 8
+  virtual CHARA_STATUS* GetStatus() const;                       // 9
+  CHARA_DATA* GetRoot() { return root != nullptr ? root : this; }  // 11
+
+  // The base reset's first step (state that every kind of object clears).
+  void ResetState();
+  // Frame lookup through the animation state's pattern table.
+  const Mrv6Frame* CurrentFrame() const { return anim.GetFrame(-1, -1); }
+  // Whether the object may act (frame entry rules).
+  bool IsMoveAble() const;
+  // The cancel test for a mask of cancel kinds.
+  int32_t CheckCancel(int32_t mask);
+  // Posture tests: the running posture override decides, else the current
+  // frame's posture (standing when there is no frame).
+  bool IsPosStateAir() const;
+  bool IsPosStateStand() const;
+  bool IsPosStateCrouch() const;
+  // Index of the named pattern; the hint is tried first. -1 when absent.
+  int32_t FindPatternIndex(const char* name, int32_t hint) const;
+  // Draw transforms on a 4 x 4 float matrix of rows of four.
+  void ApplyDrawTransform(float m[4][4]) const;
+  void ApplyScreenTransform(float m[4][4]) const;
+
+  uint8_t player_no = 0;
+  uint8_t work_byte_1 = 0;
+  uint8_t control_kind = 0;  // 1 = computer-controlled
+  uint8_t work_byte_2 = 0;
+  int32_t object_no = 0;     // 0 = a fighter's own body
+  int32_t object_type = 0;
+  uint8_t work_byte_3 = 0;
+  int32_t control_type = 0;
+  uint8_t work_byte_4 = 0;
+  uint8_t work_byte_5 = 0;
+  CMrv6AnimState anim;
+  uint8_t atk_rect_on = 0;
+  uint8_t kurai_rect_on = 0;
+  int32_t pos_x = 0, pos_y = 0;
+  int32_t pos_z = 0;
+  int32_t ofs_x = 0, ofs_y = 0;
+  uint8_t obj_flag_byte = 0;
+  uint8_t work_byte_6 = 0;
+  uint32_t object_flags = 0;
+  uint32_t proc_flags = 0;
+  uint32_t exist_level = 0;
+  uint16_t tobi_end = 0;
+  int32_t hp = 0;
+  int32_t hp_source = 0;
+  int32_t hp_regen_wait = 0;
+  uint8_t low_life = 0;
+  uint8_t work_byte_7 = 0;
+  CBtlSpGauge sp_gauge;
+  int32_t cam_shift_x = 0, cam_shift_y = 0;
+  CHARA_VECTOR_SET vec;
+  CHARA_VECTOR_SET vec_b;
+  int32_t work_word_1 = 0, work_word_2 = 0, work_word_3 = 0;
+  CHARA_VECTOR_SET vec_c, vec_d, vec_e;
+  CHARA_BOUND_REC bound_rec_a, bound_rec_b;
+  int16_t vector_max_x = 0;
+  // From hit_status to hosei_base_min: cleared together by ResetState.
+  uint32_t hit_status = 0;
+  uint32_t hit_status_last = 0;
+  uint16_t work_short_1 = 0;
+  int16_t sp_prio = 0;
+  uint16_t work_short_2 = 0;
+  uint8_t cmd_long_delay = 0, cmd_short_delay = 0;
+  uint8_t work_byte_8 = 0;
+  int16_t hit_stop = 0;
+  int16_t hit_shake = 0;
+  uint8_t hit_stop_state = 0, blast_ng = 0, guard_state = 0, guard_work2 = 0, guard_sp = 0, guard_sp_success = 0;
+  uint8_t vguard_time = 0, shake_level = 0, out_flag = 0, wall_count = 0, capture_count = 0, hit_limit_cancel = 0,
+          work_byte_9 = 0, grv_convert_count = 0, work_byte_10 = 0, attack_active = 0, attack_active2 = 0,
+          attack_active3 = 0;
+  int16_t attack_serial = 0;
+  int32_t skill_lv = 0;
+  uint8_t counter_hit = 0;
+  uint8_t work_byte_11[3] = {};
+  uint8_t muteki_dage = 0, muteki_nage = 0, muteki_dageX = 0, muteki_nageX = 0;
+  uint16_t dash_state = 0, work_short_3 = 0;
+  uint8_t work_byte_12 = 0;
+  int16_t state_code = 0;
+  uint16_t work_short_4 = 0;
+  uint8_t work_byte_13[5] = {};
+  int16_t ukemi_time = 0;
+  int16_t work_short_5 = 0;
+  uint8_t recover_timing = 0;
+  uint8_t work_byte_14[5] = {};
+  uint8_t hosei_min = 0, hosei_base_min = 0;
+  // End of the hit block.
+  CHARA_STATUS_REC guard_rec;
+  CHARA_STATUS_REC capture_rec;
+  uint8_t work_byte_15[11] = {};
+  int32_t work_list_a[10] = {};
+  int32_t work_list_b[10] = {};
+  int16_t start_correct[5] = {};
+  uint32_t flash_color = 0;
+  int16_t flash_time = 0, flash_left = 0, flash_intime = 0;
+  uint8_t flash_type = 0;
+  uint32_t color = 0xFFFFFFFFu;  // opaque white
+  int16_t color_time = 0, color_left = 0, color_intime = 0;
+  uint8_t color_type = 0;
+  int32_t hit_rect_count = 0;
+  CHARA_HIT_RECT hit_rects[8];
+  int32_t work_c[3] = {};
+  CHARA_DATA* last_damage_chara = nullptr;
+  CHARA_DATA* last_catch_chara = nullptr;
+  CHARA_DATA* last_hit_chara = nullptr;
+  int32_t attack_hit_x = 0, attack_hit_y = 0;
+  CHARA_DATA* capture_chara = nullptr;
+  uint8_t capture_flag = 0;
+  CHARA_DATA* owner = nullptr;
+  CHARA_DATA* parent = nullptr;
+  int32_t my_object_count = 0;
+  std::vector<CHARA_DATA*> my_objects;
+  CHARA_DATA* root = nullptr;
+  uint8_t root_flag = 0;
+  int16_t stop_id = 0;
+  uint8_t input_a[16] = {};
+  uint8_t input_b[16] = {};
+  uint8_t side = 0;
+  uint8_t work_byte_16 = 0;
+  int32_t object_id = 0;
+  // Timed records, from moveable to atk_catch.
+  CHARA_TIMED_FLAG moveable;
+  CHARA_TIMED_FLAG moveable_ex;
+  CHARA_TIMED_FLAG as_status;
+  CHARA_TIMED_FLAG as_pos_status;
+  CHARA_TIMED_FLAG as_flags;
+  CHARA_TIMED_FLAG atk_guard_flag;
+  CHARA_TIMED_FLAG hit_check_flag, hit_check_flag2;
+  CHARA_TIMED_FLAG capture_hit_flag, no_hosei_flag, no_hosei_hit_flag, no_ukemi_time_limit, hp_source_dam_mode,
+      virtual_guard, alive_flag;
+  CHARA_TIMED_FLAG counter_hit_flag;
+  CHARA_TIMED_FLAG partner_flag, force_ukemi_time_limit;
+  uint8_t grv_limit = 0, grv_limit2 = 0;
+  CHARA_TIMED_FLAG super_armor;
+  CHARA_TIMED_FLAG chip_dam_status;
+  CHARA_TIMED_FLAG no_bound_correct, kasanari_value, draw_alpha;
+  uint32_t timed_mask = 0;
+  CHARA_TIMED_FLAG vs_value, vs_atk_value, vs_def_value;
+  CHARA_TIMED_FLAG inv_atk_flag, inv_def_flag;
+  CHARA_TIMED_FLAG sousai_flag;
+  CHARA_ATK_CATCH atk_catch;
+  uint8_t mrv6_layer_mask = 0;
+  int32_t rot_cx = 0, rot_cy = 0;
+  int32_t angle = 0;
+  float scale_x = 0.0f, scale_y = 0.0f;
+  uint8_t muki = 0, muki_req = 0, last_stick = 0, turn_wait = 0;
+  uint8_t work_byte_17 = 0, work_byte_18 = 0, guard_plus = 0;
+  CBtlLinePrim* line_prim = nullptr;  // owned
+  const Mrv6Pattern* work_word_4 = nullptr;
+  const Mrv6Frame* frame = nullptr;
+  const void* work_word_5 = nullptr;
+  PLAYER_DATA* player = nullptr;
+  const Mrv6PatternData* pattern_data = nullptr;
+  int32_t work_word_6 = 0;
+  uint8_t work_byte_19[20] = {};
+  uint8_t frame_step_count = 0, frame_update_calls = 0;
+  int32_t mv_unique[6] = {};
+  CBtlMoveRequest move;
+  CBtlMoveRequest next_move;
+  CHARA_LAST_MOVE last_move;
+  uint8_t cancel_cache[6] = {};
+  int32_t hit_check_mv_flag = 0, tuto_mv_flag = 0, recover_mv_flags = 0;
+  int32_t other_palette = 0, palette_slot = 0;
+  int32_t work_word_7 = 0;
+  int32_t ext_effect_draw = 0;
+  int32_t cmd_unique_id = 0;
+};
+
+struct PL_EFFECT : CHARA_DATA {
+  uint8_t GetExist() const override { return exist; }
+  int32_t IsExist() const override { return exist != 0 ? 1 : 0; }
+  CHARA_DATA* GetSelf() override { return this; }
+  int32_t GetObjectKind() const override { return 2; }
+  int32_t CheckEraseByEvent(CharaEraseEvent* event) override;
+  void Reset(int32_t object_no_arg) override;
+
+  uint8_t exist = 0;  // 0 = free slot
+};
+
+struct PLAYER_DATA : CHARA_DATA {
+  PLAYER_DATA();
+  ~PLAYER_DATA() override;
+
+  uint8_t GetExist() const override { return exist; }
+  int32_t IsExist() const override { return exist != 0 ? 1 : 0; }
+  CHARA_DATA* GetSelf() override { return this; }
+  int32_t GetObjectKind() const override { return 1; }
+  void GetStartPos(int32_t out[2]) const override;
+  void SetStartPos(const int32_t pos[2]) override;
+  void ClearStartPos() override;
+  void Reset(int32_t object_no_arg) override;
+  CHARA_STATUS* GetStatus() const override { return status; }
+
+  // Resets the record, releases the aura and deletes everything it owns.
+  void ReleaseAll();
+  // The same without the reset and the aura.
+  void ReleaseOwned();
+
+  uint8_t exist = 0;
+  int32_t player_flags = 0;
+  int32_t pwork_1 = 0;
+  int32_t pwork_2[32] = {};
+  int32_t combo_limit_level = -1;
+  CHARA_STATUS* status = nullptr;       // owned
+  CBtlCmdTable* cmd_table = nullptr;    // owned
+  void* script = nullptr;               // link to the character's script environment
+  CBtlOwnedObject* owned_obj = nullptr;  // owned
+  int32_t vec_hit_flag = 0;
+  PLAYER_DATA* self_a = nullptr;
+  int32_t pwork_3[5] = {0, 0, 0, -1, 0};
+  int32_t start_pos[2] = {0, 0};
+  PcAfterImage after_image;
+  PcAuraEffect* aura = nullptr;          // owned
+  CBtlPcSkillBuffer_Str skill_str;
+  CBtlPcSkillBuffer_PatSet skill_pat;
+  CBtlPCGauge_Base* pc_gauge = nullptr;  // owned
+  int32_t pwork_4 = 0, pwork_5 = 0;
+  uint8_t armor_off = 0;
+  CharaMessage* message = nullptr;       // owned
+  CBtlOwnedObject* extra_obj = nullptr;  // owned
+  uint8_t round_move_flags = 0;
+  int32_t round_start_type = 0;
+  int32_t ko_state[4] = {};
+  InputHistory input_history;
+  TrainRecord train_a, train_b;
+  int32_t air_skill[2] = {};
+  int32_t cancel_shield_timing = 0;
+  int32_t pos_buffer_flag = 1;
+  int32_t pwork_6 = 0;
+  int32_t script_values[64] = {};
+  int32_t message_count = 0;
+  char message_texts[2][64] = {};
+  uint8_t se_flag = 0;
+  int32_t se_type = -1;
+  int32_t hold_combo_a = 0, hold_combo_b = 0;
+  int32_t reverse_correct = 0;
+  int32_t reverse_hold = 0;
+  int32_t fervor_mode = 0;
+  CharaCmdState cmd_state;
+  int16_t hit_status_bf[7] = {};
+};
+
+// ---- pools ----
+
+inline constexpr int kPlayerDataCount = 12;   // record 2 x member + side
+inline constexpr int kPlEffectCount = 2000;
+
+extern PLAYER_DATA g_PlayerData[kPlayerDataCount];
+extern PLAYER_DATA g_PlayerDataSpare;   // scratch of the hit code and the state load
+extern PL_EFFECT g_PlEffect[kPlEffectCount];
+
+// The effect list beside the pool: a count and 2000 links.
+struct EffectList {
+  int32_t count = 0;
+  PL_EFFECT* links[kPlEffectCount] = {};
+};
+extern EffectList g_EffectList;
+// Next non-empty link after *cursor (start with -1), or null at the end.
+PL_EFFECT* EffectList_Next(int32_t* cursor);
+// Empties every link that holds the effect.
+void EffectList_Unlink(const PL_EFFECT* effect);
+
+// The lock beside the effect pool (no operation of the records takes it) and
+// the one that guards the loading of character data sets.
+extern std::mutex g_PlEffectPoolMutex;
+extern std::mutex g_CharaDataSetLoadLock;
+
+// The side tables' active fighters (filled by the battle process).
+extern PLAYER_DATA* g_BtlActiveFighter[2];
+PLAYER_DATA* Btl_GetActiveFighter(int32_t side);

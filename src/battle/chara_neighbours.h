@@ -1,0 +1,159 @@
+// Records of neighbouring subsystems that the battle objects embed or own,
+// with just the members the battle object records and their member
+// operations use. The character-data set types (`CMrv6AnimState`, the pattern
+// and frame records) belong to the graphics layer, the special gauge to the
+// battle presentation, the move request to the battle's move machinery; when
+// an owner lands its full record, it replaces the one here (the names are the
+// same, so the linker reports a double definition rather than letting two
+// differing records live side by side).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- character-data set (graphics layer) ----
+
+// Posture of a frame.
+inline constexpr uint8_t _Status_Stand = 0;
+inline constexpr uint8_t _Status_Air = 1;
+inline constexpr uint8_t _Status_Crouch = 2;
+
+struct Mrv6Frame {
+  int32_t frame_id = 0;
+  uint8_t posture = _Status_Stand;
+  uint8_t flags = 0;
+  int32_t layer_count = 0;
+  // Erase conditions: kind and enabled word of each entry.
+  struct EraseCondition {
+    int32_t kind = 0;
+    int32_t enabled = 0;
+  };
+  std::vector<EraseCondition> erase_conditions;
+};
+
+struct Mrv6Pattern {
+  std::string name;
+  std::vector<Mrv6Frame*> frames;  // a slot may be empty
+};
+
+// The character's pattern data: the pattern table of its data set.
+struct Mrv6PatternData {
+  std::vector<Mrv6Pattern*> patterns;  // a slot may be empty
+};
+
+// The play head over a character-data set.
+struct CMrv6AnimState {
+  int32_t pattern = 0;
+  int32_t frame = 0;
+  int32_t elapsed = 0;
+  int32_t ticks = 0;
+  int32_t loops = 0;
+  uint8_t stepped = 0;
+  const Mrv6PatternData* table = nullptr;
+
+  void Init();
+  // Negative pattern or frame: the current one. Null when the table, the
+  // pattern or the frame is missing (indices compare unsigned).
+  const Mrv6Frame* GetFrame(int32_t pattern_no, int32_t frame_no) const;
+};
+
+// ---- special gauge (battle presentation) ----
+
+struct CBtlSpGauge {
+  // Words 7, 8, 10, 11, 14, 15 and 16 hold the start values that a battle
+  // object's reset copies from its status record.
+  static constexpr int kStartValueWords[7] = {7, 8, 10, 11, 14, 15, 16};
+  static constexpr int kValue = 0;
+  static constexpr int kMax = 1;
+  static constexpr int kState = 2;      // 1 = locked: gains refused
+  static constexpr int kRate = 3;       // percent applied to scaled gains
+  static constexpr int kPending = 4;
+  static constexpr int kSecondary = 5;
+  static constexpr int kLimitBound = 17;
+  static constexpr int kLimitBoundTime = 18;
+  static constexpr int kLimitCombo = 19;
+  static constexpr int kLimitComboTime = 20;
+
+  int32_t words[22] = {};
+  uint8_t flag_a = 0;
+  int32_t words_b[2] = {};
+  uint8_t flag_b = 0;
+  int32_t words_c[4] = {};
+  int32_t value_limit = 0;  // set by the battle object's constructor
+
+  // Everything back to 0 except the value limit, which becomes the maximum.
+  void Reset();
+  // kind 0 adds, 1 subtracts; -1 stands for the maximum, -2 converts the
+  // pending amount. Returns the signed change applied.
+  int32_t AddValue(int32_t amount, int32_t kind, bool scaled);
+};
+
+// ---- move request (battle move machinery) ----
+
+struct CBtlMoveRequest {
+  int32_t priority = 0;
+  int32_t value = 0;
+  std::string name;
+  int32_t cmd_number = 0;
+  int32_t cmd_word2 = 0;
+  int32_t params[8] = {};
+  int32_t move_code = 0;
+  int32_t finalize_flag = 0;
+  int32_t finalize_code = 0;
+  int32_t spark_flags = 0;
+  int32_t action = 0;
+  int32_t damage_rate = 100;
+  int32_t end_flag = 0;
+
+  // Empty name, every word 0, damage rate 100.
+  void Clear();
+};
+
+// ---- objects a fighter owns (their subsystems fill them in) ----
+
+// Line trail of an object.
+class CBtlLinePrim {
+ public:
+  virtual ~CBtlLinePrim() = default;
+  virtual void Reset() {}
+};
+
+// A character gauge, an aura, a speech message and the other owned objects
+// are deleted through a virtual destructor.
+class CBtlOwnedObject {
+ public:
+  virtual ~CBtlOwnedObject() = default;
+};
+
+class CBtlPCGauge_Base : public CBtlOwnedObject {};
+class CharaMessage : public CBtlOwnedObject {};
+
+class PcAuraEffect : public CBtlOwnedObject {
+ public:
+  virtual void Reset() {}
+};
+
+// The command table of a character: three counters and 216-byte records
+// whose active word the fighter's reset clears.
+struct CBtlCmdTable {
+  struct Entry {
+    int32_t id = 0;
+    int32_t active = 0;
+  };
+  int32_t counters[3] = {0, 0, 0};
+  std::vector<Entry> entries;
+};
+
+// Recent skill names and pattern sets of a fighter.
+struct CBtlPcSkillBuffer_Str {
+  std::vector<std::string> items;
+};
+struct CBtlPcSkillBuffer_PatSet {
+  std::vector<std::vector<int32_t>> items;
+};
+
+// The fighter's command recognition state (battle script interface).
+struct CharaCmdState {
+  int32_t words[8] = {};
+};
