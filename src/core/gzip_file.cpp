@@ -1,0 +1,154 @@
+#include "core/gzip_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/save_file.h"
+
+namespace {
+
+constexpr size_t kFileNameCapacity = 260;
+constexpr int kGzipWindowBits = 31;       // gzip wrapper, 32 KiB window
+constexpr int kAutoDetectWindowBits = 47;  // zlib or gzip header, 32 KiB window
+constexpr size_t kMaxDrainBytes = 64u << 20;
+
+int32_t g_status = kGzipIdle;
+int32_t g_exists_result = 0;
+char g_file_name[kFileNameCapacity] = {};
+
+void RememberName(const char* path) {
+  std::snprintf(g_file_name, sizeof g_file_name, "%s", path ? path : "");
+}
+
+// Deflates with the gzip wrapper. level 0 gives stored blocks, used for raw
+// data that itself begins with the gzip magic so that the loader does not
+// mistake it for a stream.
+bool Deflate(const uint8_t* data, uint32_t size, int level, std::vector<uint8_t>* out) {
+  z_stream zs{};
+  if (deflateInit2(&zs, level, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out->resize(deflateBound(&zs, size) + 64);
+  zs.next_in = const_cast<Bytef*>(data);
+  zs.avail_in = size;
+  zs.next_out = out->data();
+  zs.avail_out = static_cast<uInt>(out->size());
+  int r = deflate(&zs, Z_FINISH);
+  size_t produced = out->size() - zs.avail_out;
+  deflateEnd(&zs);
+  if (r != Z_STREAM_END) return false;
+  out->resize(produced);
+  return true;
+}
+
+bool Inflate(const uint8_t* src, size_t src_size, uint8_t* dst, uint32_t capacity) {
+  z_stream zs{};
+  if (inflateInit2(&zs, kAutoDetectWindowBits) != Z_OK) return false;
+  zs.next_in = const_cast<Bytef*>(src);
+  zs.avail_in = static_cast<uInt>(src_size);
+  zs.next_out = dst;
+  zs.avail_out = capacity;
+  int r = Z_OK;
+  while (r == Z_OK && zs.avail_out > 0) r = inflate(&zs, Z_NO_FLUSH);
+  if (r == Z_OK && zs.avail_out == 0) {
+    // The buffer is full: a stream longer than the buffer is cut to it, as
+    // raw data is, but the rest must still be a whole stream with a good
+    // check value, or the store is damaged.
+    uint8_t scratch[16384];
+    size_t drained = 0;
+    while (r == Z_OK && drained < kMaxDrainBytes) {
+      zs.next_out = scratch;
+      zs.avail_out = sizeof scratch;
+      r = inflate(&zs, Z_NO_FLUSH);
+      drained += sizeof scratch - zs.avail_out;
+    }
+    if (r == Z_OK) r = Z_STREAM_END;  // too long to check further; taken as cut
+  }
+  inflateEnd(&zs);
+  return r == Z_STREAM_END;
+}
+
+}  // namespace
+
+bool DecodeGzipStore(const uint8_t* file, size_t size, void* buffer, uint32_t capacity) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  if (size >= 2 && file[0] == 0x1F && file[1] == 0x8B) return out != nullptr && Inflate(file, size, out, capacity);
+  if (out != nullptr && size > 0) std::memcpy(out, file, std::min<size_t>(size, capacity));
+  return true;
+}
+
+int32_t LoadGzipFile(const char* path, void* buffer, uint32_t capacity) {
+  g_status = kGzipBusy;
+  RememberName(path);
+  std::vector<uint8_t> file;
+  if (path == nullptr || !ReadHostFile(ResolveSavePath(path), &file)) {
+    g_status = kGzipFailed;
+    return 0;
+  }
+  g_status = kGzipReading;
+  if (!DecodeGzipStore(file.data(), file.size(), buffer, capacity)) {
+    std::fprintf(stderr, "save store %s: damaged gzip data\n", g_file_name);
+    g_status = kGzipFailed;
+    return 0;
+  }
+  g_status = kGzipIdle;
+  return 0;
+}
+
+int32_t SaveGzipFile(const char* path, const void* data, uint32_t size) {
+  g_status = kGzipBusy;
+  RememberName(path);
+  if (path == nullptr || (data == nullptr && size != 0)) {
+    g_status = kGzipFailed;
+    return 0;
+  }
+  g_status = kGzipWriting;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  std::vector<uint8_t> packed;
+  const void* out = data;
+  size_t out_size = size;
+  if (size > 0 && Deflate(bytes, size, Z_DEFAULT_COMPRESSION, &packed) && packed.size() <= size) {
+    out = packed.data();
+    out_size = packed.size();
+  } else if (size >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B) {
+    if (!Deflate(bytes, size, 0, &packed)) {
+      g_status = kGzipFailed;
+      return 0;
+    }
+    out = packed.data();
+    out_size = packed.size();
+  }
+  if (!ReplaceHostFile(ResolveSavePath(path), out, out_size)) {
+    std::fprintf(stderr, "save store %s: could not be written\n", g_file_name);
+    g_status = kGzipFailed;
+    return 0;
+  }
+  g_status = kGzipIdle;
+  return 0;
+}
+
+int32_t CheckSaveFileExists(const char* path) {
+  g_status = kGzipBusy;
+  g_exists_result = kSaveFileChecking;
+  RememberName(path);
+  std::string host = path ? ResolveSavePath(path) : std::string();
+  bool exists = false;
+  if (!host.empty() && !IsHostFolder(host)) {
+    FILE* f = std::fopen(host.c_str(), "rb");
+    if (f != nullptr) {
+      exists = true;
+      std::fclose(f);
+    }
+  }
+  g_exists_result = exists ? kSaveFileExists : kSaveFileMissing;
+  return 0;
+}
+
+int32_t GetGzipStatus() { return g_status; }
+void SetGzipStatus(int32_t value) { g_status = value; }
+int32_t GetSaveFileExistsResult() { return g_exists_result; }
+void ClearSaveFileExistsResult() { g_exists_result = 0; }
+const char* GetGzipFileName() { return g_file_name; }

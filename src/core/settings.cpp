@@ -1,0 +1,146 @@
+#include "core/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/save_file.h"
+
+namespace {
+
+constexpr int32_t kResolutions[kResolutionCount][2] = {
+    {1280, 720}, {1280, 768}, {1366, 768}, {1440, 864}, {1600, 900},
+    {1920, 1080}, {1920, 1152}, {2560, 1440}, {3840, 2160},
+};
+
+constexpr const char* kLanguageNames[] = {"Japanese", "English", "Chinese", "ChineseS", "Korean",
+                                          "French",   "Italian", "German",  "Spanish"};
+constexpr int32_t kLanguageCount = 9;
+constexpr int32_t kEnglish = 1;
+constexpr uint32_t kMaxLanguageName = 31;
+
+SettingsEnvironment g_env;
+
+bool DesktopSize(int32_t* w, int32_t* h) { return g_env.desktop_size != nullptr && g_env.desktop_size(w, h); }
+
+}  // namespace
+
+CSystemSettings& GetSystemSettings() {
+  static CSystemSettings settings;
+  return settings;
+}
+
+void CSystemSettings::SetDefaults() {
+  Language = 1;
+  UseVSync = 1;
+  PosX = -1;
+  PosY = -1;
+  ResolutionType = 0;
+  FullScreen = 0;
+  Antialias = 0;
+  Brightness = 4;
+  AspectRatio = 0;
+  CharacterQualityUp = 1;
+  ini.Unload();
+}
+
+int32_t ResolutionWidth(int32_t type) {
+  return (type >= 0 && type < kResolutionCount) ? kResolutions[type][0] : kResolutions[0][0];
+}
+
+int32_t ResolutionHeight(int32_t type) {
+  return (type >= 0 && type < kResolutionCount) ? kResolutions[type][1] : kResolutions[0][1];
+}
+
+int32_t CSystemSettings::GetWidth() const {
+  int32_t w = 0, h = 0;
+  if ((FullScreen == 1 || FullScreen == 2) && DesktopSize(&w, &h)) return w;
+  return ResolutionWidth(ResolutionType);
+}
+
+int32_t CSystemSettings::GetHeight() const {
+  int32_t w = 0, h = 0;
+  if ((FullScreen == 1 || FullScreen == 2) && DesktopSize(&w, &h)) return h;
+  return ResolutionHeight(ResolutionType);
+}
+
+const char* LanguageKindName(int32_t kind) {
+  return (kind >= 0 && kind < kLanguageCount) ? kLanguageNames[kind] : kLanguageNames[kEnglish];
+}
+
+int32_t LanguageKindFromName(const char* name) {
+  if (name == nullptr) return kEnglish;
+  for (int32_t i = 0; i < kLanguageCount; ++i) {
+    if (std::strcmp(name, kLanguageNames[i]) == 0) return i;
+  }
+  return kEnglish;
+}
+
+void SetSettingsEnvironment(const SettingsEnvironment& env) { g_env = env; }
+
+void LoadSettingsFile() {
+  CSystemSettings& s = GetSystemSettings();
+  std::string path = ResolveSavePath(kSettingsFilePath);
+  if (s.ini.Load(path.c_str())) {
+    char language[kMaxLanguageName + 1] = {};
+    s.ini.GetString("System", "Language", language, sizeof language);
+    s.Language = static_cast<uint8_t>(LanguageKindFromName(language));
+    // Missing keys read as 0, not as the defaults: the file is taken as it is.
+    s.UseVSync = s.ini.GetInt("System", "UseVSync", 0);
+    s.PosX = s.ini.GetInt("Display", "PosX", 0);
+    s.PosY = s.ini.GetInt("Display", "PosY", 0);
+    s.ResolutionType = s.ini.GetInt("Display", "ResolutionType", 0);
+    s.FullScreen = s.ini.GetInt("Display", "FullScreen", 0);
+    s.Antialias = s.ini.GetInt("Display", "Antialias", 0);
+    s.Brightness = s.ini.GetInt("Display", "Brightness", 0);
+    s.AspectRatio = s.ini.GetInt("Display", "AspectRatio", 0);
+    s.CharacterQualityUp = s.ini.GetInt("Display", "CharacterQualityUp", 0);
+  }
+  s.ini.BeginWrite(path.c_str());
+}
+
+std::string FormatUpdateTime(int64_t seconds) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm tm {};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+bool SaveSettingsFile() {
+  EnsureSaveFolder();
+  CSystemSettings& s = GetSystemSettings();
+  if (!s.ini.write_mode()) return false;
+  bool ok = true;
+  ok &= s.ini.WriteString("System", "Language", LanguageKindName(s.Language)) != 0;
+  ok &= s.ini.WriteInt("System", "UseVSync", s.UseVSync) != 0;
+  ok &= s.ini.WriteInt("Display", "PosX", s.PosX) != 0;
+  ok &= s.ini.WriteInt("Display", "PosY", s.PosY) != 0;
+  ok &= s.ini.WriteInt("Display", "ResolutionType", s.ResolutionType) != 0;
+  ok &= s.ini.WriteInt("Display", "FullScreen", s.FullScreen) != 0;
+  ok &= s.ini.WriteInt("Display", "Antialias", s.Antialias) != 0;
+  ok &= s.ini.WriteInt("Display", "Brightness", s.Brightness) != 0;
+  ok &= s.ini.WriteInt("Display", "AspectRatio", s.AspectRatio) != 0;
+  ok &= s.ini.WriteInt("Display", "CharacterQualityUp", s.CharacterQualityUp) != 0;
+  int64_t now = g_env.server_time != nullptr ? g_env.server_time() : static_cast<int64_t>(std::time(nullptr));
+  ok &= s.ini.WriteString("Other", "UpdateTime", FormatUpdateTime(now).c_str()) != 0;
+  if (!ok) std::fprintf(stderr, "settings: %s could not be written\n", s.ini.path().c_str());
+  return ok;
+}
+
+std::string GetSaveFolderPath(bool per_user) {
+  std::string path = "Save";
+  if (per_user) {
+    uint32_t n = g_env.account_number != nullptr ? g_env.account_number() : 0;
+    path += "\\{" + std::to_string(n) + "}";
+  }
+  return path;
+}
+
+bool EnsureSaveFolder() {
+  std::string host = ResolveSavePath(GetSaveFolderPath(true));
+  if (IsHostFolder(host)) return false;
+  return CreateHostFolders(host);
+}

@@ -1,0 +1,71 @@
+// The settings that must be known before the window and the device exist
+// (language, display mode, brightness...), kept in "Save\zavpw.ini" below the
+// save root: read once at start-up before the window, written at shutdown
+// after the game thread has stopped. Also the save folder paths that the
+// save stores use: "Save" and the per-user "Save\{n}".
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "core/ini_file.h"
+
+constexpr const char* kSettingsFilePath = "Save\\zavpw.ini";
+constexpr int32_t kResolutionCount = 9;
+
+class CSystemSettings {
+ public:
+  uint8_t Language = 1;  // 0 Japanese, 1 English ... 8 Spanish
+  int32_t UseVSync = 1;
+  int32_t PosX = -1;  // negative: centre on the desktop
+  int32_t PosY = -1;
+  int32_t ResolutionType = 0;
+  int32_t FullScreen = 0;  // 0 window, 1 exclusive, 2 borderless
+  int32_t Antialias = 0;
+  int32_t Brightness = 4;
+  int32_t AspectRatio = 0;
+  int32_t CharacterQualityUp = 1;
+  CIniFile ini;
+
+  // Screen size: the desktop mode's in full-screen modes 1 and 2, else the
+  // resolution table entry (1280 x 720 for an index outside 0 to 8).
+  int32_t GetWidth() const;
+  int32_t GetHeight() const;
+  // Back to the values the process starts with.
+  void SetDefaults();
+};
+
+CSystemSettings& GetSystemSettings();
+
+// Width and height of resolution index 0..8; others give 1280 x 720.
+int32_t ResolutionWidth(int32_t type);
+int32_t ResolutionHeight(int32_t type);
+// The language kind's name in the settings file, and back (exact case; any
+// other text is English).
+const char* LanguageKindName(int32_t kind);
+int32_t LanguageKindFromName(const char* name);
+
+void LoadSettingsFile();
+// False when the settings file could not be written (the old one then stays).
+bool SaveSettingsFile();
+
+// "Save", or "Save\{n}" for the signed-in user.
+std::string GetSaveFolderPath(bool per_user);
+// Creates the per-user folder with every missing folder on its path when it
+// is not a folder yet; true when it was created.
+bool EnsureSaveFolder();
+
+// Seams the storefront and display layers fill at start-up.
+struct SettingsEnvironment {
+  // Low 32 bits of the signed-in user's id; 0 when nobody is signed in.
+  uint32_t (*account_number)() = nullptr;
+  // The storefront server's current time (seconds since 1970, UTC).
+  int64_t (*server_time)() = nullptr;
+  // The desktop display mode, for the full-screen modes.
+  bool (*desktop_size)(int32_t* width, int32_t* height) = nullptr;
+};
+void SetSettingsEnvironment(const SettingsEnvironment& env);
+
+// "%04d%02d%02d%02d%02d%02d" of a time in seconds since 1970 (UTC).
+std::string FormatUpdateTime(int64_t seconds);

@@ -1,0 +1,166 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/save_file.h"
+#include "gamefiles_temp_dir.h"
+
+namespace {
+
+uint32_t Account42() { return 42; }
+int64_t FixedServerTime() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
+bool Desktop(int32_t* w, int32_t* h) {
+  *w = 2560;
+  *h = 1600;
+  return true;
+}
+bool StopBeforeRename(const std::string&) { return false; }
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetSaveRootFolder(dir_.path());
+    GetSystemSettings().SetDefaults();
+    SettingsEnvironment env;
+    env.account_number = &Account42;
+    env.server_time = &FixedServerTime;
+    SetSettingsEnvironment(env);
+  }
+  void TearDown() override {
+    SetReplaceFileInterruptHook(nullptr);
+    SetSettingsEnvironment(SettingsEnvironment{});
+    GetSystemSettings().SetDefaults();
+    SetSaveRootFolder("");
+  }
+  void WriteSettings(const std::string& text) { dir_.Write("Save/zavpw.ini", text); }
+  GameFilesTempDir dir_;
+};
+
+TEST_F(SettingsTest, NoFileKeepsTheDefaults) {
+  LoadSettingsFile();
+  const CSystemSettings& s = GetSystemSettings();
+  EXPECT_EQ(s.Language, 1);
+  EXPECT_EQ(s.UseVSync, 1);
+  EXPECT_EQ(s.PosX, -1);
+  EXPECT_EQ(s.PosY, -1);
+  EXPECT_EQ(s.GetWidth(), 1280);
+  EXPECT_EQ(s.GetHeight(), 720);
+  EXPECT_EQ(s.Brightness, 4);
+  EXPECT_TRUE(s.ini.write_mode());
+}
+
+TEST_F(SettingsTest, OnlyGermanGivesZerosForMissingKeys) {
+  WriteSettings("[System]\r\nLanguage=German\r\n");
+  LoadSettingsFile();
+  const CSystemSettings& s = GetSystemSettings();
+  EXPECT_EQ(s.Language, 7);
+  EXPECT_EQ(s.UseVSync, 0);
+  EXPECT_EQ(s.PosX, 0);
+  EXPECT_EQ(s.PosY, 0);
+  EXPECT_EQ(s.GetWidth(), 1280);
+  EXPECT_EQ(s.GetHeight(), 720);
+  EXPECT_EQ(s.Brightness, 0);
+  EXPECT_EQ(s.CharacterQualityUp, 0);
+}
+
+TEST_F(SettingsTest, LanguageNamesCompareExactly) {
+  struct Case {
+    const char* name;
+    int expected;
+  };
+  const Case cases[] = {{"Japanese", 0}, {"English", 1}, {"Chinese", 2}, {"ChineseS", 3}, {"Korean", 4},
+                        {"French", 5},   {"Italian", 6}, {"German", 7},  {"Spanish", 8},  {"german", 1},
+                        {"Klingon", 1},  {"", 1}};
+  for (const Case& c : cases) {
+    GetSystemSettings().SetDefaults();
+    WriteSettings(std::string("[System]\r\nLanguage=") + c.name + "\r\n");
+    LoadSettingsFile();
+    EXPECT_EQ(GetSystemSettings().Language, c.expected) << c.name;
+  }
+}
+
+TEST_F(SettingsTest, ResolutionTable) {
+  struct Case {
+    int32_t type;
+    int32_t w;
+    int32_t h;
+  };
+  const Case cases[] = {{0, 1280, 720},  {1, 1280, 768},  {2, 1366, 768},  {3, 1440, 864},  {4, 1600, 900},
+                        {5, 1920, 1080}, {6, 1920, 1152}, {7, 2560, 1440}, {8, 3840, 2160}, {9, 1280, 720},
+                        {12, 1280, 720}, {-1, 1280, 720}};
+  for (const Case& c : cases) {
+    WriteSettings("[Display]\r\nResolutionType= " + std::to_string(c.type) + "\r\n");
+    LoadSettingsFile();
+    EXPECT_EQ(GetSystemSettings().GetWidth(), c.w) << c.type;
+    EXPECT_EQ(GetSystemSettings().GetHeight(), c.h) << c.type;
+  }
+}
+
+TEST_F(SettingsTest, FullScreenModesUseTheDesktopSize) {
+  SettingsEnvironment env;
+  env.desktop_size = &Desktop;
+  SetSettingsEnvironment(env);
+  CSystemSettings& s = GetSystemSettings();
+  s.ResolutionType = 5;
+  for (int32_t mode : {1, 2}) {
+    s.FullScreen = mode;
+    EXPECT_EQ(s.GetWidth(), 2560);
+    EXPECT_EQ(s.GetHeight(), 1600);
+  }
+  s.FullScreen = 0;
+  EXPECT_EQ(s.GetWidth(), 1920);
+  s.FullScreen = 3;  // unknown modes are windowed
+  EXPECT_EQ(s.GetHeight(), 1080);
+}
+
+TEST_F(SettingsTest, SaveWritesEveryKeyAndCreatesTheUserFolder) {
+  LoadSettingsFile();
+  CSystemSettings& s = GetSystemSettings();
+  s.Language = 8;
+  s.PosX = -7;
+  s.Brightness = 3;
+  ASSERT_TRUE(SaveSettingsFile());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.File("Save/{42}")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("Save/{42}/zavpw.ini")));
+  const std::string text = dir_.Read("Save/zavpw.ini");
+  EXPECT_EQ(text,
+            "[System]\r\nLanguage=Spanish\r\nUseVSync= 1\r\n"
+            "[Display]\r\nPosX= -7\r\nPosY= -1\r\nResolutionType= 0\r\nFullScreen= 0\r\nAntialias= 0\r\n"
+            "Brightness= 3\r\nAspectRatio= 0\r\nCharacterQualityUp= 1\r\n"
+            "[Other]\r\nUpdateTime=20231114221320\r\n");
+  // And it reads back as it was saved.
+  s.SetDefaults();
+  LoadSettingsFile();
+  EXPECT_EQ(GetSystemSettings().Language, 8);
+  EXPECT_EQ(GetSystemSettings().PosX, -7);
+  EXPECT_EQ(GetSystemSettings().Brightness, 3);
+}
+
+TEST_F(SettingsTest, UnknownLanguageKindIsSavedAsEnglish) {
+  LoadSettingsFile();
+  GetSystemSettings().Language = 200;
+  ASSERT_TRUE(SaveSettingsFile());
+  EXPECT_NE(dir_.Read("Save/zavpw.ini").find("Language=English\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, FailedSaveKeepsThePreviousFile) {
+  WriteSettings("[System]\r\nLanguage=French\r\n");
+  LoadSettingsFile();
+  SetReplaceFileInterruptHook(&StopBeforeRename);
+  EXPECT_FALSE(SaveSettingsFile());
+  SetReplaceFileInterruptHook(nullptr);
+  EXPECT_EQ(dir_.Read("Save/zavpw.ini"), "[System]\r\nLanguage=French\r\n");
+}
+
+TEST_F(SettingsTest, SaveFolderPaths) {
+  EXPECT_EQ(GetSaveFolderPath(false), "Save");
+  EXPECT_EQ(GetSaveFolderPath(true), "Save\\{42}");
+  EXPECT_TRUE(EnsureSaveFolder());
+  EXPECT_FALSE(EnsureSaveFolder());  // already there
+  EXPECT_EQ(FormatUpdateTime(0), "19700101000000");
+}
+
+}  // namespace
