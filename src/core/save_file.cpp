@@ -1,5 +1,7 @@
 #include "core/save_file.h"
 
+#include "core/game_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 
 namespace {
 
-std::string g_save_root;
 ReplaceFileInterruptHook g_interrupt_hook = nullptr;
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -45,13 +46,6 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-void SetSaveRootFolder(const std::string& folder) {
-  std::error_code ec;
-  std::filesystem::path abs = folder.empty() ? std::filesystem::path() : std::filesystem::absolute(folder, ec);
-  g_save_root = ec ? folder : abs.string();
-}
-const std::string& GetSaveRootFolder() { return g_save_root; }
-
 std::string ResolveSavePath(const std::string& game_path) {
   std::string p = game_path;
   for (char& c : p) {
@@ -59,14 +53,7 @@ std::string ResolveSavePath(const std::string& game_path) {
   }
   if (p.compare(0, 2, "./") == 0) p.erase(0, 2);
   if (!p.empty() && p[0] == '/') return p;
-  std::string root = g_save_root;
-  if (root.empty()) {
-    std::error_code ec;
-    root = std::filesystem::current_path(ec).string();
-    if (ec || root.empty()) return p;
-  }
-  if (root.back() != '/') root.push_back('/');
-  return root + p;
+  return SaveRootPath(p);
 }
 
 bool ReadHostFile(const std::string& host_path, std::vector<uint8_t>* out) {

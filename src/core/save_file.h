@@ -1,10 +1,10 @@
-// Where the game writes, and how it writes without losing what was there.
+// How the game writes its save files without losing what was there.
 //
 // Every path the game writes ("Save\zavpw.ini", the save stores, replays) is
-// a relative game path kept below one save root folder: the player's data
-// folder, or a folder a test names. A replacing write goes to a temporary file
-// in the same folder, is flushed to the disk and only then renamed over the
-// old file, so a crash or a full disk leaves the previous good file in place.
+// a relative game path kept below the save root of the file layer
+// (core/game_file.h). A replacing write goes to a temporary file in the same
+// folder, is flushed to the disk and only then renamed over the old file, so
+// a crash or a full disk leaves the previous good file in place.
 #pragma once
 
 #include <cstddef>
@@ -12,14 +12,9 @@
 #include <string>
 #include <vector>
 
-// The folder below which relative save paths lie (kept as an absolute path);
-// empty means the working directory. Set once at start-up before any save
-// path is used.
-void SetSaveRootFolder(const std::string& folder);
-const std::string& GetSaveRootFolder();
-
-// The absolute host path of a game path under the save root: "\" becomes
-// "/", one leading "./" is dropped; absolute paths stay as they are.
+// The host path of a game path under the save root: "\" becomes "/", one
+// leading "./" is dropped, existing folders match without regard to case;
+// absolute paths stay as they are.
 std::string ResolveSavePath(const std::string& game_path);
 
 // Reads a host file whole. False when it cannot be opened or read.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_file.h"
 #include "core/save_file.h"
 #include "gamefiles_temp_dir.h"
 
@@ -16,15 +17,17 @@ namespace {
 class GzipFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetSaveRootFolder(dir_.path());
+    old_root_ = GetSaveRoot();
+    SetSaveRoot(dir_.path());
     std::filesystem::create_directories(dir_.File("Save"));
     SetGzipStatus(kGzipIdle);
   }
   void TearDown() override {
     SetReplaceFileInterruptHook(nullptr);
-    SetSaveRootFolder("");
+    SetSaveRoot(old_root_);
   }
   GameFilesTempDir dir_;
+  std::string old_root_;
 };
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/game_file.h"
 #include "core/save_file.h"
 #include "gamefiles_temp_dir.h"
 
@@ -22,7 +23,8 @@ bool StopBeforeRename(const std::string&) { return false; }
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetSaveRootFolder(dir_.path());
+    old_root_ = GetSaveRoot();
+    SetSaveRoot(dir_.path());
     GetSystemSettings().SetDefaults();
     SettingsEnvironment env;
     env.account_number = &Account42;
@@ -33,10 +35,11 @@ class SettingsTest : public ::testing::Test {
     SetReplaceFileInterruptHook(nullptr);
     SetSettingsEnvironment(SettingsEnvironment{});
     GetSystemSettings().SetDefaults();
-    SetSaveRootFolder("");
+    SetSaveRoot(old_root_);
   }
   void WriteSettings(const std::string& text) { dir_.Write("Save/zavpw.ini", text); }
   GameFilesTempDir dir_;
+  std::string old_root_;
 };
 
 TEST_F(SettingsTest, NoFileKeepsTheDefaults) {
