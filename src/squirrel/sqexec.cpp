@@ -1,0 +1,968 @@
+// The interpreter loop: script-to-script calls stay inside one loop; natives
+// and metamethods that call back into scripts enter a nested loop.
+#include <cmath>
+
+#include "squirrel/sqvm.h"
+
+namespace {
+
+// Prepares the frame of a closure call whose arguments sit at
+// _stack[base .. base+nargs). Returns false on error; sets 'gen' when the
+// closure is a generator function (no frame is pushed then).
+bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prevtop, bool root, SQObjectPtr& gen) {
+  SQFunctionProto* f = c->Proto();
+  int32_t nparams = (int32_t)f->_parameters.size() - (f->_varparams ? 1 : 0);
+  int32_t nvargs = 0;
+  if (nargs != nparams) {
+    if (nargs < nparams) {
+      int32_t ndef = f->_ndefaultparams;
+      int32_t missing = nparams - nargs;
+      if (missing > ndef) return v->Raise("wrong number of parameters");
+      if ((size_t)(base + nparams) > v->_stack.size()) v->GrowStack(base + nparams);
+      for (int32_t i = nargs; i < nparams; i++)
+        v->_stack[(size_t)(base + i)] = c->_defaultparams[(size_t)(ndef - (nparams - i))];
+    } else {
+      if (!f->_varparams) return v->Raise("wrong number of parameters");
+      nvargs = nargs - nparams;
+    }
+  }
+  if ((SQInteger)v->_callstack.size() >= v->_sharedstate->_calldepthlimit) return v->Raise("stack overflow");
+  int32_t vbase = (int32_t)v->_vargsstack.size();
+  if (nvargs > 0) {
+    for (int32_t i = 0; i < nvargs; i++) v->_vargsstack.push_back(std::move(v->_stack[(size_t)(base + nparams + i)]));
+  }
+  if (sqtype(c->_env) == OT_WEAKREF && sqtype(_weakref(c->_env)->_obj) != OT_NULL)
+    v->_stack[(size_t)base] = _weakref(c->_env)->_obj;
+  if (f->_bgenerator) {
+    SQGenerator* g = SQGenerator::Create(v->_sharedstate, c);
+    for (int32_t i = 0; i < nparams; i++) g->_stack.push_back(v->_stack[(size_t)(base + i)]);
+    for (int32_t i = 0; i < nvargs; i++) g->_vargs.push_back(std::move(v->_vargsstack[(size_t)(vbase + i)]));
+    v->_vargsstack.resize((size_t)vbase);
+    gen = sq_make(OT_GENERATOR, g);
+    return true;
+  }
+  int32_t need = base + f->_stacksize + 8;
+  if ((size_t)need > v->_stack.size()) v->GrowStack(need);
+  // clear any leftovers above the parameters
+  for (int32_t i = base + nparams; i < v->_top; i++) v->_stack[(size_t)i].Null();
+  v->_top = base + nparams;
+  SQCallInfo ci;
+  ci._closure = SQObjectPtr(OT_CLOSURE, c);
+  ci._ip = f->_instructions.data();
+  ci._literals = f->_literals.data();
+  ci._base = base;
+  ci._prevtop = prevtop;
+  ci._root = root;
+  ci._vargsbase = vbase;
+  ci._nvargs = nvargs;
+  v->_callstack.push_back(std::move(ci));
+  return true;
+}
+
+// Pops the current frame, releasing its stack slots down to 'downto'.
+void leave_frame(SQVM* v, int32_t downto) {
+  SQCallInfo& ci = v->_callstack.back();
+  int32_t fi = (int32_t)v->_callstack.size() - 1;
+  while (!v->_traps.empty() && v->_traps.back()._frame >= fi) v->_traps.pop_back();
+  v->_vargsstack.resize((size_t)ci._vargsbase);
+  for (int32_t i = v->_top; i-- > downto;) v->_stack[(size_t)i].Null();
+  v->_top = downto;
+  v->_callstack.pop_back();
+}
+
+}  // namespace
+
+bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, bool& finished) {
+  // o1 container, o2 iterator, o3 key, o4 value
+  finished = false;
+  switch (sqtype(o1)) {
+    case OT_TABLE: {
+      SQInteger pos = sqtype(o2) == OT_NULL ? 0 : _integer(o2);
+      SQInteger n = _table(o1)->Next(pos, o3, o4);
+      if (n < 0) finished = true;
+      else o2 = SQObjectPtr(n);
+      return true;
+    }
+    case OT_ARRAY: {
+      SQInteger pos = sqtype(o2) == OT_NULL ? 0 : _integer(o2);
+      if (pos >= _array(o1)->Size()) {
+        finished = true;
+        return true;
+      }
+      o3 = SQObjectPtr(pos);
+      o4 = _array(o1)->_values[(size_t)pos];
+      o2 = SQObjectPtr(pos + 1);
+      return true;
+    }
+    case OT_STRING: {
+      SQInteger pos = sqtype(o2) == OT_NULL ? 0 : _integer(o2);
+      if (pos >= _string(o1)->_len) {
+        finished = true;
+        return true;
+      }
+      o3 = SQObjectPtr(pos);
+      o4 = SQObjectPtr((SQInteger)(signed char)_string(o1)->_val[pos]);
+      o2 = SQObjectPtr(pos + 1);
+      return true;
+    }
+    case OT_CLASS: {
+      SQInteger pos = sqtype(o2) == OT_NULL ? 0 : _integer(o2);
+      SQInteger n = _class(o1)->Next(pos, o3, o4);
+      if (n < 0) finished = true;
+      else o2 = SQObjectPtr(n);
+      return true;
+    }
+    case OT_INSTANCE:
+    case OT_USERDATA: {
+      SQObjectPtr mm;
+      bool has = sqtype(o1) == OT_INSTANCE ? _instance(o1)->GetMetaMethod(MT_NEXTI, mm)
+                                           : GetDelegated(o1, _sharedstate->_metamethodnames[MT_NEXTI], mm);
+      if (!has) return Raise("_nexti failed");
+      SQObjectPtr cont = o1, prev = o2, key;
+      Push(cont);
+      Push(prev);
+      if (!CallMetaMethod(mm, 2, key)) return false;
+      if (sqtype(key) == OT_NULL) {
+        finished = true;
+        return true;
+      }
+      SQObjectPtr val;
+      if (!Get(cont, key, val, false, false)) return false;
+      o2 = key;
+      o3 = key;
+      o4 = val;
+      return true;
+    }
+    case OT_GENERATOR: {
+      SQGenerator* g = _generator(o1);
+      if (g->_state == SQGenerator::eDead) {
+        finished = true;
+        return true;
+      }
+      SQObjectPtr gen = o1, val;
+      SQInteger idx = sqtype(o2) == OT_NULL ? 0 : _integer(o2);
+      if (!Resume(g, val)) return false;
+      if (g->_state == SQGenerator::eDead) {
+        finished = true;
+        return true;
+      }
+      o3 = SQObjectPtr(idx);
+      o4 = val;
+      o2 = SQObjectPtr(idx + 1);
+      return true;
+    }
+    default:
+      return Raise("cannot iterate %s", sq_type_name(sqtype(o1)));
+  }
+}
+
+bool SQVM::Resume(SQGenerator* g, SQObjectPtr& dest) {
+  if (g->_state == SQGenerator::eDead) return Raise("resuming dead generator");
+  if (g->_state == SQGenerator::eRunning) return Raise("resuming active generator");
+  SQObjectPtr keep = SQObjectPtr(OT_GENERATOR, g);
+  SQObjectPtr none;
+  return Execute(none, 0, _top, dest, false, true, g);
+}
+
+bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
+                   bool resumegen, SQGenerator* resgen) {
+  if (_callstack.empty()) _errorreported = false;
+  const int32_t rootframe = (int32_t)_callstack.size();
+  if (resumegen) {
+    SQGenerator* g = resgen;
+    SQClosure* c = _closure(g->_closure);
+    SQFunctionProto* f = c->Proto();
+    int32_t base = _top;
+    int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
+    if ((size_t)need > _stack.size()) GrowStack(need);
+    if ((SQInteger)_callstack.size() >= _sharedstate->_calldepthlimit) return Raise("stack overflow");
+    for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
+    g->_stack.clear();
+    SQCallInfo ci;
+    ci._closure = g->_closure;
+    ci._ip = f->_instructions.data() + g->_ip;
+    ci._literals = f->_literals.data();
+    ci._base = base;
+    ci._prevtop = base;
+    ci._root = true;
+    ci._generator = true;
+    ci._gen = g;
+    ci._vargsbase = (int32_t)_vargsstack.size();
+    ci._nvargs = (int32_t)g->_vargs.size();
+    for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
+    g->_vargs.clear();
+    _callstack.push_back(std::move(ci));
+    for (auto& t : g->_etraps)
+      _traps.push_back({rootframe, base + t._stacksize, f->_instructions.data() + t._ip});
+    g->_etraps.clear();
+    if (g->_ip != 0) Push(SQObjectPtr());  // value of the finished 'yield'
+    g->_state = SQGenerator::eRunning;
+  } else {
+    SQObjectPtr gen;
+    if (!start_call(this, _closure(closure), (int32_t)nargs, (int32_t)stackbase, (int32_t)stackbase, true, gen)) {
+      while (_top > stackbase) Pop();
+      if (raiseerror && !_errorreported) {
+        _errorreported = true;
+        CallErrorHandler(_lasterror);
+      }
+      return false;
+    }
+    if (sqtype(gen) != OT_NULL) {
+      while (_top > stackbase) Pop();
+      retval = gen;
+      return true;
+    }
+  }
+
+  SQCallInfo* ci;
+  const SQInstruction* ip;
+  int32_t base;
+  SQObject* lits;
+  SQObjectPtr tmp, tmp2;
+
+#define REFRESH()                 \
+  do {                            \
+    ci = &_callstack.back();      \
+    ip = ci->_ip;                 \
+    base = ci->_base;             \
+    lits = ci->_literals;         \
+  } while (0)
+#define STK(i) _stack[(size_t)(base + (i))]
+#define TOPV() _stack[(size_t)_top - 1]
+#define SAVEIP() (ci->_ip = ip)
+#define THROW() goto exception_trap
+
+  REFRESH();
+  for (;;) {
+    const SQInstruction& in = *ip++;
+    switch (in.op) {
+      case OP_LOADNULL:
+        _stack[(size_t)_top++].Null();
+        continue;
+      case OP_LOADBOOL:
+        _stack[(size_t)_top++] = SQObjectPtr(in.b != 0);
+        continue;
+      case OP_LOADINT:
+        _stack[(size_t)_top++] = SQObjectPtr((SQInteger)in.arg);
+        continue;
+      case OP_LOADFLOAT: {
+        SQFloat f;
+        memcpy(&f, &in.arg, 4);
+        _stack[(size_t)_top++] = SQObjectPtr(f);
+        continue;
+      }
+      case OP_LOADLIT:
+        _stack[(size_t)_top++] = lits[in.arg];
+        continue;
+      case OP_LOADLOCAL:
+        _stack[(size_t)_top] = STK(in.arg);
+        _top++;
+        continue;
+      case OP_STORELOCAL:
+        STK(in.arg) = TOPV();
+        continue;
+      case OP_LOADFREE:
+        _stack[(size_t)_top++] = _closure(ci->_closure)->_outervalues[(size_t)in.arg];
+        continue;
+      case OP_LOADROOT:
+        _stack[(size_t)_top++] = _roottable;
+        continue;
+      case OP_POP:
+        for (int32_t i = 0; i < in.arg; i++) _stack[(size_t)--_top].Null();
+        continue;
+      case OP_DUP:
+        _stack[(size_t)_top] = _stack[(size_t)(_top - 1 - in.arg)];
+        _top++;
+        continue;
+      case OP_DUP2:
+        _stack[(size_t)_top] = _stack[(size_t)_top - 2];
+        _stack[(size_t)_top + 1] = _stack[(size_t)_top - 1];
+        _top += 2;
+        continue;
+      case OP_GET: {
+        SAVEIP();
+        SQObjectPtr obj = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
+        _top -= 2;
+        if (sqtype(obj) == OT_TABLE) {
+          SQObjectPtr* p = _table(obj)->Find(key);
+          if (p) {
+            _stack[(size_t)_top++] = *p;
+            continue;
+          }
+        } else if (sqtype(obj) == OT_INSTANCE && sqtype(key) == OT_STRING) {
+          if (_instance(obj)->Get(key, tmp)) {
+            _stack[(size_t)_top++] = std::move(tmp);
+            continue;
+          }
+        }
+        if (!Get(obj, key, tmp, false, in.b != 0)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(tmp);
+        continue;
+      }
+      case OP_SET: {
+        SAVEIP();
+        SQObjectPtr obj = std::move(_stack[(size_t)_top - 3]);
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr val = _stack[(size_t)_top - 1];
+        _stack[(size_t)_top - 1].Null();
+        _top -= 3;
+        if (!Set(obj, key, val, in.b != 0)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(val);
+        continue;
+      }
+      case OP_NEWSLOT: {
+        SAVEIP();
+        SQObjectPtr obj = _stack[(size_t)_top - 3];
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr val = std::move(_stack[(size_t)_top - 1]);
+        _top -= 2;
+        if (!NewSlot(obj, key, val, false)) THROW();
+        REFRESH();
+        if (!in.b) _stack[(size_t)_top - 1] = std::move(val);
+        continue;
+      }
+      case OP_NEWSLOTA: {
+        SAVEIP();
+        SQObjectPtr cls = _stack[(size_t)_top - 4];
+        SQObjectPtr attrs = std::move(_stack[(size_t)_top - 3]);
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr val = std::move(_stack[(size_t)_top - 1]);
+        _top -= 3;
+        SQClass* c = _class(cls);
+        if (sqtype(c->_metamethods[MT_NEWMEMBER]) != OT_NULL) {
+          SQObjectPtr mm = c->_metamethods[MT_NEWMEMBER];
+          Push(cls);
+          Push(key);
+          Push(val);
+          Push(attrs);
+          SQObjectPtr r;
+          if (!CallMetaMethod(mm, 4, r)) THROW();
+          REFRESH();
+          continue;
+        }
+        if (!NewSlot(cls, key, val, in.b != 0)) THROW();
+        if (sqtype(attrs) != OT_NULL) c->SetAttributes(key, attrs);
+        REFRESH();
+        continue;
+      }
+      case OP_DELETE: {
+        SAVEIP();
+        SQObjectPtr obj = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
+        _top -= 2;
+        if (!DeleteSlot(obj, key, tmp)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(tmp);
+        continue;
+      }
+      case OP_PREPCALL: {
+        SAVEIP();
+        SQObjectPtr obj = _stack[(size_t)_top - 2];
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
+        bool found = false;
+        if (sqtype(obj) == OT_TABLE) {
+          SQObjectPtr* p = _table(obj)->Find(key);
+          if (p) {
+            tmp = *p;
+            found = true;
+          }
+        } else if (sqtype(obj) == OT_INSTANCE) {
+          found = _instance(obj)->Get(key, tmp);
+        }
+        if (!found) {
+          _top--;
+          if (!Get(obj, key, tmp, false, in.b != 0)) THROW();
+          _top++;
+          REFRESH();
+        }
+        _stack[(size_t)_top - 2] = std::move(tmp);
+        // a function fetched from a class runs with the caller's 'this'
+        if (sqtype(obj) == OT_CLASS)
+          _stack[(size_t)_top - 1] = STK(0);
+        else
+          _stack[(size_t)_top - 1] = std::move(obj);
+        continue;
+      }
+      case OP_TAILCALL:
+      case OP_CALL: {
+        SAVEIP();
+        int32_t n = in.arg;
+        int32_t fslot = _top - n - 1;
+        SQObjectPtr& fn = _stack[(size_t)fslot];
+        if (in.op == OP_TAILCALL && sqtype(fn) == OT_CLOSURE && !ci->_generator &&
+            !_closure(fn)->Proto()->_bgenerator) {
+          // reuse the current frame: move callee and args down
+          int32_t dst = ci->_prevtop;
+          bool root = ci->_root;
+          int32_t cur = (int32_t)_callstack.size() - 1;
+          while (!_traps.empty() && _traps.back()._frame >= cur) _traps.pop_back();
+          int32_t vb = ci->_vargsbase;
+          _vargsstack.resize((size_t)vb);
+          SQObjectPtr f = fn;
+          if (root) {
+            // root frame: args go to its base, the result is returned
+            dst = ci->_base;
+            for (int32_t i = 0; i < n; i++) _stack[(size_t)(dst + i)] = std::move(_stack[(size_t)(fslot + 1 + i)]);
+          } else {
+            for (int32_t i = 0; i <= n; i++) _stack[(size_t)(dst + i)] = std::move(_stack[(size_t)(fslot + i)]);
+            dst++;
+          }
+          for (int32_t i = _top; i-- > dst + n;) _stack[(size_t)i].Null();
+          _top = dst + n;
+          int32_t prevtop = ci->_prevtop;
+          _callstack.pop_back();
+          SQObjectPtr gen;
+          if (!start_call(this, _closure(f), n, dst, prevtop, root, gen)) {
+            // the frame is gone: report against the caller
+            if ((int32_t)_callstack.size() <= rootframe) {
+              while (_top > stackbase) Pop();
+              if (raiseerror && !_errorreported) {
+                _errorreported = true;
+                CallErrorHandler(_lasterror);
+              }
+              return false;
+            }
+            REFRESH();
+            THROW();
+          }
+          if (_instrbudget && --_instrbudget == 0) {
+            _instrbudget = 1;
+            REFRESH();
+            Raise("instruction budget exhausted");
+            THROW();
+          }
+          REFRESH();
+          continue;
+        }
+        if (sqtype(fn) == OT_CLOSURE) {
+          SQObjectPtr gen;
+          if (!start_call(this, _closure(fn), n, fslot + 1, fslot, false, gen)) THROW();
+          if (sqtype(gen) != OT_NULL) {
+            for (int32_t i = _top; i-- > fslot + 1;) _stack[(size_t)i].Null();
+            _top = fslot + 1;
+            _stack[(size_t)fslot] = std::move(gen);
+            continue;
+          }
+          if (_instrbudget && --_instrbudget == 0) {
+            _instrbudget = 1;
+            Raise("instruction budget exhausted");
+            REFRESH();
+            THROW();
+          }
+          REFRESH();
+          continue;
+        }
+        if (sqtype(fn) == OT_NATIVECLOSURE) {
+          bool suspend = false;
+          SQObjectPtr f = fn;
+          if (!CallNative(_nativeclosure(f), n, fslot + 1, tmp, suspend)) {
+            REFRESH();
+            THROW();
+          }
+          if (suspend) {
+            if (rootframe != 0 || _nnativecalls > 0) {
+              Raise("cannot suspend through native calls");
+              REFRESH();
+              THROW();
+            }
+            _suspended = SQ_VMSTATE_SUSPENDED;
+            _suspend_target = fslot;
+            retval = std::move(tmp);
+            _top = fslot + 1;
+            return true;
+          }
+          REFRESH();
+          _top = fslot + 1;
+          _stack[(size_t)fslot] = std::move(tmp);
+          continue;
+        }
+        {
+          SQObjectPtr f = fn;
+          if (!Call(f, n, fslot + 1, tmp, false)) {
+            REFRESH();
+            THROW();
+          }
+        }
+        REFRESH();
+        _top = fslot + 1;
+        _stack[(size_t)fslot] = std::move(tmp);
+        continue;
+      }
+      case OP_RETURN: {
+        SQObjectPtr val;
+        if (in.b) val = std::move(TOPV());
+        bool root = ci->_root;
+        int32_t prevtop = ci->_prevtop;
+        if (ci->_generator) {
+          ci->_gen->_state = SQGenerator::eDead;
+          ci->_gen->_stack.clear();
+        }
+        if (root) {
+          leave_frame(this, (int32_t)(ci->_generator ? ci->_base : stackbase));
+          retval = std::move(val);
+          return true;
+        }
+        leave_frame(this, prevtop + 1);
+        _stack[(size_t)prevtop] = std::move(val);
+        REFRESH();
+        continue;
+      }
+      case OP_ADD:
+      case OP_SUB:
+      case OP_MUL:
+      case OP_DIV:
+      case OP_MOD: {
+        SQObjectPtr& a = _stack[(size_t)_top - 2];
+        SQObjectPtr& b = _stack[(size_t)_top - 1];
+        if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER && in.op <= OP_MUL) {
+          SQInteger x = _integer(a), y = _integer(b);
+          _integer(a) = in.op == OP_ADD ? (SQInteger)((uint32_t)x + (uint32_t)y)
+                        : in.op == OP_SUB ? (SQInteger)((uint32_t)x - (uint32_t)y)
+                                          : (SQInteger)((uint32_t)x * (uint32_t)y);
+          _top--;
+          continue;
+        }
+        if (sqtype(a) == OT_FLOAT && sqtype(b) == OT_FLOAT && in.op <= OP_DIV) {
+          SQFloat x = _float(a), y = _float(b);
+          _float(a) = in.op == OP_ADD ? x + y : in.op == OP_SUB ? x - y : in.op == OP_MUL ? x * y : x / y;
+          _top--;
+          continue;
+        }
+        SAVEIP();
+        SQObjectPtr x = std::move(a), y = std::move(b);
+        _top -= 2;
+        if (!ArithOp(in.op, tmp, x, y)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(tmp);
+        continue;
+      }
+      case OP_BAND:
+      case OP_BOR:
+      case OP_BXOR:
+      case OP_SHL:
+      case OP_SHR:
+      case OP_USHR: {
+        SAVEIP();
+        SQObjectPtr x = std::move(_stack[(size_t)_top - 2]), y = std::move(_stack[(size_t)_top - 1]);
+        _top -= 2;
+        if (!BitwiseOp(in.op, tmp, x, y)) THROW();
+        _stack[(size_t)_top++] = std::move(tmp);
+        continue;
+      }
+      case OP_EQ:
+      case OP_NE: {
+        SQObjectPtr& a = _stack[(size_t)_top - 2];
+        SQObjectPtr& b = _stack[(size_t)_top - 1];
+        bool r = IsEqual(a, b);
+        if (in.op == OP_NE) r = !r;
+        b.Null();
+        a = SQObjectPtr(r);
+        _top--;
+        continue;
+      }
+      case OP_LT:
+      case OP_LE:
+      case OP_GT:
+      case OP_GE: {
+        SQObjectPtr& a = _stack[(size_t)_top - 2];
+        SQObjectPtr& b = _stack[(size_t)_top - 1];
+        bool r;
+        if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
+          SQInteger x = _integer(a), y = _integer(b);
+          r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
+        } else {
+          SAVEIP();
+          SQObjectPtr x = a, y = b;
+          if (!CmpOp(in.op, x, y, r)) THROW();
+          REFRESH();
+        }
+        _stack[(size_t)_top - 1].Null();
+        _stack[(size_t)_top - 2] = SQObjectPtr(r);
+        _top--;
+        continue;
+      }
+      case OP_NEG: {
+        SQObjectPtr& a = TOPV();
+        if (sqtype(a) == OT_INTEGER) {
+          _integer(a) = (SQInteger)(0u - (uint32_t)_integer(a));
+          continue;
+        }
+        if (sqtype(a) == OT_FLOAT) {
+          _float(a) = -_float(a);
+          continue;
+        }
+        SAVEIP();
+        if (sqtype(a) == OT_INSTANCE || sqtype(a) == OT_TABLE) {
+          SQObjectPtr mm;
+          bool has = sqtype(a) == OT_INSTANCE ? _instance(a)->GetMetaMethod(MT_UNM, mm)
+                                              : GetDelegated(a, _sharedstate->_metamethodnames[MT_UNM], mm);
+          if (has) {
+            SQObjectPtr x = std::move(a);
+            _top--;
+            Push(x);
+            if (!CallMetaMethod(mm, 1, tmp)) THROW();
+            REFRESH();
+            _stack[(size_t)_top++] = std::move(tmp);
+            continue;
+          }
+        }
+        Raise("attempt to negate a %s", sq_type_name(sqtype(a)));
+        THROW();
+      }
+      case OP_NOT: {
+        SQObjectPtr& a = TOPV();
+        bool f;
+        switch (sqtype(a)) {
+          case OT_NULL: f = true; break;
+          case OT_INTEGER:
+          case OT_BOOL: f = _integer(a) == 0; break;
+          case OT_FLOAT: f = _float(a) == 0.0f; break;
+          default: f = false; break;
+        }
+        a = SQObjectPtr(f);
+        continue;
+      }
+      case OP_BNOT: {
+        SQObjectPtr& a = TOPV();
+        if (sqtype(a) != OT_INTEGER) {
+          SAVEIP();
+          Raise("attempt to perform a bitwise op on a %s", sq_type_name(sqtype(a)));
+          THROW();
+        }
+        _integer(a) = ~_integer(a);
+        continue;
+      }
+      case OP_TYPEOF: {
+        SAVEIP();
+        SQObjectPtr x = std::move(TOPV());
+        _top--;
+        if (!TypeOf(x, tmp)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(tmp);
+        continue;
+      }
+      case OP_INSTANCEOF: {
+        SAVEIP();
+        SQObjectPtr& a = _stack[(size_t)_top - 2];
+        SQObjectPtr& b = _stack[(size_t)_top - 1];
+        if (sqtype(b) != OT_CLASS) {
+          Raise("cannot apply instanceof between a %s and a %s", sq_type_name(sqtype(a)), sq_type_name(sqtype(b)));
+          THROW();
+        }
+        bool r = sqtype(a) == OT_INSTANCE && _instance(a)->InstanceOf(_class(b));
+        b.Null();
+        a = SQObjectPtr(r);
+        _top--;
+        continue;
+      }
+      case OP_IN: {
+        SAVEIP();
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr obj = std::move(_stack[(size_t)_top - 1]);
+        _top -= 2;
+        SQObjectPtr saved = _lasterror;
+        bool r = Get(obj, key, tmp, true, false);
+        if (!r) _lasterror = saved;
+        REFRESH();
+        _stack[(size_t)_top++] = SQObjectPtr(r);
+        continue;
+      }
+      case OP_JMP:
+        if (_instrbudget && in.arg <= (int32_t)(ip - 1 - _closure(ci->_closure)->Proto()->_instructions.data())) {
+          if (--_instrbudget == 0) {
+            _instrbudget = 1;
+            SAVEIP();
+            Raise("instruction budget exhausted");
+            THROW();
+          }
+        }
+        ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+        continue;
+      case OP_JZ: {
+        SQObjectPtr& a = TOPV();
+        bool f;
+        switch (sqtype(a)) {
+          case OT_NULL: f = true; break;
+          case OT_INTEGER:
+          case OT_BOOL: f = _integer(a) == 0; break;
+          case OT_FLOAT: f = _float(a) == 0.0f; break;
+          default: f = false; break;
+        }
+        a.Null();
+        _top--;
+        if (f) ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+        continue;
+      }
+      case OP_AND:
+      case OP_OR: {
+        SQObjectPtr& a = TOPV();
+        bool t;
+        switch (sqtype(a)) {
+          case OT_NULL: t = false; break;
+          case OT_INTEGER:
+          case OT_BOOL: t = _integer(a) != 0; break;
+          case OT_FLOAT: t = _float(a) != 0.0f; break;
+          default: t = true; break;
+        }
+        if ((in.op == OP_AND) ? !t : t) {
+          ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+        } else {
+          a.Null();
+          _top--;
+        }
+        continue;
+      }
+      case OP_NEWTABLE:
+        _stack[(size_t)_top++] = sq_make(OT_TABLE, SQTable::Create(_sharedstate, 0));
+        continue;
+      case OP_NEWARRAY:
+        _stack[(size_t)_top++] = sq_make(OT_ARRAY, SQArray::Create(_sharedstate, 0));
+        continue;
+      case OP_APPEND: {
+        SQObjectPtr& arr = _stack[(size_t)_top - 2];
+        _array(arr)->_values.push_back(std::move(TOPV()));
+        _top--;
+        continue;
+      }
+      case OP_CLOSURE: {
+        SQFunctionProto* f = _funcproto(_closure(ci->_closure)->Proto()->_functions[(size_t)in.arg]);
+        SQClosure* c = SQClosure::Create(_sharedstate, f);
+        SQObjectPtr cl = sq_make(OT_CLOSURE, c);
+        size_t nout = f->_outervalues.size();
+        size_t ndef = (size_t)f->_ndefaultparams;
+        int32_t first = _top - (int32_t)(nout + ndef);
+        for (size_t i = 0; i < ndef; i++) c->_defaultparams.push_back(std::move(_stack[(size_t)first + i]));
+        for (size_t i = 0; i < nout; i++) c->_outervalues.push_back(std::move(_stack[(size_t)first + ndef + i]));
+        _top = first;
+        _stack[(size_t)_top++] = std::move(cl);
+        continue;
+      }
+      case OP_CLASS: {
+        SAVEIP();
+        SQObjectPtr attrs, basecls;
+        if (in.c) attrs = std::move(_stack[(size_t)--_top]);
+        if (in.b) {
+          basecls = std::move(_stack[(size_t)--_top]);
+          if (sqtype(basecls) != OT_CLASS) {
+            Raise("trying to inherit from a %s", sq_type_name(sqtype(basecls)));
+            THROW();
+          }
+        }
+        SQClass* c = SQClass::Create(_sharedstate, in.b ? _class(basecls) : nullptr);
+        SQObjectPtr cls = sq_make(OT_CLASS, c);
+        c->_attributes = attrs;
+        if (in.b && sqtype(_class(basecls)->_metamethods[MT_INHERITED]) != OT_NULL) {
+          SQObjectPtr mm = _class(basecls)->_metamethods[MT_INHERITED];
+          Push(basecls);
+          Push(cls);
+          SQObjectPtr r;
+          if (!CallMetaMethod(mm, 2, r)) THROW();
+          REFRESH();
+        }
+        _stack[(size_t)_top++] = std::move(cls);
+        continue;
+      }
+      case OP_FOREACH: {
+        SAVEIP();
+        int32_t s = in.c;
+        bool finished;
+        SQObjectPtr o1 = STK(s), o2 = STK(s + 1), o3, o4;
+        if (!FOREACH_OP(o1, o2, o3, o4, finished)) THROW();
+        REFRESH();
+        if (finished) {
+          ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+          continue;
+        }
+        STK(s + 1) = std::move(o2);
+        STK(s + 2) = std::move(o3);
+        STK(s + 3) = std::move(o4);
+        continue;
+      }
+      case OP_PUSHTRAP:
+        _traps.push_back({(int32_t)_callstack.size() - 1, _top,
+                          _closure(ci->_closure)->Proto()->_instructions.data() + in.arg});
+        continue;
+      case OP_POPTRAP:
+        _traps.pop_back();
+        continue;
+      case OP_THROW:
+        SAVEIP();
+        _lasterror = std::move(TOPV());
+        _top--;
+        _errorreported = false;
+        THROW();
+      case OP_YIELD: {
+        if (!ci->_generator) {
+          SAVEIP();
+          Raise("internal error : yield out of a generator");
+          THROW();
+        }
+        SQGenerator* g = ci->_gen;
+        SQObjectPtr val = std::move(TOPV());
+        _top--;
+        SQFunctionProto* f = _closure(ci->_closure)->Proto();
+        g->_ip = (int32_t)(ip - f->_instructions.data());
+        g->_stack.clear();
+        for (int32_t i = base; i < _top; i++) g->_stack.push_back(std::move(_stack[(size_t)i]));
+        int32_t fi = (int32_t)_callstack.size() - 1;
+        g->_etraps.clear();
+        size_t firsttrap = _traps.size();
+        while (firsttrap > 0 && _traps[firsttrap - 1]._frame >= fi) firsttrap--;
+        for (size_t i = firsttrap; i < _traps.size(); i++)
+          g->_etraps.push_back({_traps[i]._stacktop - base, (int32_t)(_traps[i]._ip - f->_instructions.data()), 0});
+        _traps.resize(firsttrap);
+        for (int32_t i = ci->_vargsbase; i < (int32_t)_vargsstack.size(); i++) g->_vargs.push_back(std::move(_vargsstack[(size_t)i]));
+        g->_state = SQGenerator::eSuspended;
+        leave_frame(this, base);
+        retval = std::move(val);
+        return true;
+      }
+      case OP_RESUME: {
+        SAVEIP();
+        SQObjectPtr g = std::move(TOPV());
+        _top--;
+        if (sqtype(g) != OT_GENERATOR) {
+          Raise("trying to resume a '%s',only genenerator can be resumed", sq_type_name(sqtype(g)));
+          THROW();
+        }
+        if (!Resume(_generator(g), tmp)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(tmp);
+        continue;
+      }
+      case OP_CLONE: {
+        SAVEIP();
+        SQObjectPtr x = std::move(TOPV());
+        _top--;
+        if (!Clone(x, tmp)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(tmp);
+        continue;
+      }
+      case OP_INCL: {
+        SQObjectPtr& l = STK(in.arg);
+        if (sqtype(l) == OT_INTEGER) {
+          SQInteger old = _integer(l);
+          _integer(l) = (SQInteger)((uint32_t)old + (in.c ? 1u : 0xFFFFFFFFu));
+          _stack[(size_t)_top++] = in.b ? SQObjectPtr(old) : l;
+          continue;
+        }
+        SAVEIP();
+        SQObjectPtr old = l;
+        if (!ArithOp(in.c ? OP_ADD : OP_SUB, tmp, old, SQObjectPtr((SQInteger)1))) THROW();
+        REFRESH();
+        STK(in.arg) = tmp;
+        _stack[(size_t)_top++] = in.b ? old : tmp;
+        continue;
+      }
+      case OP_INC: {
+        SAVEIP();
+        SQObjectPtr obj = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
+        _top -= 2;
+        SQObjectPtr old;
+        if (!Get(obj, key, old, false, true)) THROW();
+        if (!ArithOp(in.c ? OP_ADD : OP_SUB, tmp, old, SQObjectPtr((SQInteger)1))) THROW();
+        if (!Set(obj, key, tmp, true)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = in.b ? old : tmp;
+        continue;
+      }
+      case OP_DELEGATE: {
+        SAVEIP();
+        SQObjectPtr parent = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr tbl = std::move(_stack[(size_t)_top - 1]);
+        _top -= 2;
+        if (sqtype(tbl) != OT_TABLE) {
+          Raise("using '%s' as delegate", sq_type_name(sqtype(tbl)));
+          THROW();
+        }
+        if (sqtype(parent) == OT_TABLE) {
+          if (!_table(tbl)->SetDelegate(_table(parent))) {
+            Raise("delegate cycle detected");
+            THROW();
+          }
+        } else if (sqtype(parent) == OT_NULL) {
+          _table(tbl)->SetDelegate(nullptr);
+        } else {
+          Raise("using '%s' as delegate", sq_type_name(sqtype(parent)));
+          THROW();
+        }
+        _stack[(size_t)_top++] = std::move(tbl);
+        continue;
+      }
+      case OP_GETPARENT: {
+        SQObjectPtr& a = TOPV();
+        SQTable* d = nullptr;
+        if (sqtype(a) == OT_TABLE) d = _table(a)->_delegate;
+        else if (sqtype(a) == OT_USERDATA) d = _userdata(a)->_delegate;
+        else if (sqtype(a) == OT_CLASS) {
+          SQClass* b = _class(a)->_base;
+          if (b) a = SQObjectPtr(OT_CLASS, b);
+          else a.Null();
+          continue;
+        }
+        if (d) a = SQObjectPtr(OT_TABLE, d);
+        else a.Null();
+        continue;
+      }
+      case OP_VARGC:
+        _stack[(size_t)_top++] = SQObjectPtr((SQInteger)ci->_nvargs);
+        continue;
+      case OP_VARGV: {
+        SQObjectPtr& a = TOPV();
+        if (sqtype(a) != OT_INTEGER) {
+          SAVEIP();
+          Raise("indexing 'vargv' with %s", sq_type_name(sqtype(a)));
+          THROW();
+        }
+        SQInteger i = _integer(a);
+        if (i < 0 || i >= ci->_nvargs) {
+          SAVEIP();
+          Raise("vargv index out of range");
+          THROW();
+        }
+        a = _vargsstack[(size_t)(ci->_vargsbase + i)];
+        continue;
+      }
+      default:
+        SAVEIP();
+        Raise("invalid opcode");
+        THROW();
+    }
+
+  exception_trap: {
+    SQObjectPtr exc = _lasterror;
+    if (!_traps.empty() && _traps.back()._frame >= rootframe) {
+      SQTrap t = _traps.back();
+      _traps.pop_back();
+      while ((int32_t)_callstack.size() - 1 > t._frame) {
+        SQCallInfo& c = _callstack.back();
+        if (c._generator) c._gen->_state = SQGenerator::eDead;
+        leave_frame(this, c._base);
+      }
+      for (int32_t i = _top; i-- > t._stacktop;) _stack[(size_t)i].Null();
+      _top = t._stacktop;
+      Push(exc);
+      REFRESH();
+      ip = t._ip;
+      _errorreported = false;
+      continue;
+    }
+    if (raiseerror && !_errorreported) {
+      _errorreported = true;
+      CallErrorHandler(exc);
+    }
+    while ((int32_t)_callstack.size() > rootframe) {
+      SQCallInfo& c = _callstack.back();
+      if (c._generator) c._gen->_state = SQGenerator::eDead;
+      leave_frame(this, c._root && !c._generator ? (int32_t)stackbase : c._base);
+    }
+    _lasterror = exc;
+    return false;
+  }
+  }
+}

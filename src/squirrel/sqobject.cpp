@@ -1,0 +1,720 @@
+// Heap objects: strings (interned), tables, arrays, closures, classes,
+// instances, user data, weak references, and the cycle collector.
+#include "squirrel/sqobject.h"
+
+#include <algorithm>
+
+#include "squirrel/sqvm.h"
+
+SQRefCounted::~SQRefCounted() {
+  if (_weakref) {
+    _weakref->_obj._type = OT_NULL;
+    _weakref->_obj._unVal.raw = 0;
+  }
+}
+
+SQWeakRef* SQRefCounted::GetWeakRef(SQObjectType type) {
+  if (!_weakref) {
+    _weakref = new SQWeakRef();
+    _weakref->_obj._type = type;
+    _weakref->_obj._unVal.raw = 0;
+    _weakref->_obj._unVal.pRefCounted = this;
+  }
+  return _weakref;
+}
+
+SQWeakRef::~SQWeakRef() {
+  if (ISREFCOUNTED(_obj._type)) _obj._unVal.pRefCounted->_weakref = nullptr;
+}
+
+void sq_destroy_object(SQRefCounted* r) { delete r; }
+
+SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p) { return SQObjectPtr(t, p); }
+
+void SQCollectable::Link(SQSharedState* ss) {
+  _ss = ss;
+  _next = ss->_gcchain;
+  _prev = nullptr;
+  if (_next) _next->_prev = this;
+  ss->_gcchain = this;
+}
+
+void SQCollectable::Unlink() {
+  if (!_ss) return;
+  if (_prev)
+    _prev->_next = _next;
+  else if (_ss->_gcchain == this)
+    _ss->_gcchain = _next;
+  if (_next) _next->_prev = _prev;
+  _next = _prev = nullptr;
+  _ss = nullptr;
+}
+
+// ---------------------------------------------------------------- strings
+
+static SQHash hash_bytes(const char* s, SQInteger len) {
+  uint32_t h = 2166136261u;
+  for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 16777619u;
+  return h;
+}
+
+SQString* SQSharedState::Intern(const char* s, SQInteger len) {
+  if (len < 0) len = (SQInteger)strlen(s);
+  SQHash h = hash_bytes(s, len);
+  if (_strings.empty()) _strings.assign(256, nullptr);
+  size_t b = h & (_strings.size() - 1);
+  for (SQString* p = _strings[b]; p; p = p->_nextintern) {
+    if (p->_hash == h && p->_len == len && memcmp(p->_val, s, (size_t)len) == 0) return p;
+  }
+  SQString* ns = new SQString();
+  ns->_ss = this;
+  ns->_len = len;
+  ns->_hash = h;
+  ns->_val = (char*)malloc((size_t)len + 1);
+  if (len) memcpy(ns->_val, s, (size_t)len);
+  ns->_val[len] = 0;
+  _memused += (size_t)len + sizeof(SQString);
+  ns->_nextintern = _strings[b];
+  _strings[b] = ns;
+  _numstrings++;
+  if (_numstrings > _strings.size() * 2) {
+    std::vector<SQString*> nb(_strings.size() * 4, nullptr);
+    for (SQString* head : _strings) {
+      while (head) {
+        SQString* nx = head->_nextintern;
+        size_t k = head->_hash & (nb.size() - 1);
+        head->_nextintern = nb[k];
+        nb[k] = head;
+        head = nx;
+      }
+    }
+    _strings.swap(nb);
+  }
+  return ns;
+}
+
+void SQSharedState::RemoveString(SQString* s) {
+  if (_strings.empty()) return;
+  size_t b = s->_hash & (_strings.size() - 1);
+  SQString** pp = &_strings[b];
+  while (*pp) {
+    if (*pp == s) {
+      *pp = s->_nextintern;
+      _numstrings--;
+      return;
+    }
+    pp = &(*pp)->_nextintern;
+  }
+}
+
+SQObjectPtr SQSharedState::Str(const char* s, SQInteger len) {
+  return SQObjectPtr(OT_STRING, Intern(s, len));
+}
+
+SQString* SQString::Create(SQSharedState* ss, const char* s, SQInteger len) { return ss->Intern(s, len); }
+
+SQString::~SQString() {
+  if (_ss) {
+    _ss->RemoveString(this);
+    size_t sz = (size_t)_len + sizeof(SQString);
+    _ss->_memused = _ss->_memused > sz ? _ss->_memused - sz : 0;
+  }
+  free(_val);
+}
+
+// ---------------------------------------------------------------- marking
+
+void sq_mark_value(const SQObject& o, std::vector<SQCollectable*>& work) {
+  switch (o._type) {
+    case OT_TABLE:
+    case OT_ARRAY:
+    case OT_USERDATA:
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE:
+    case OT_GENERATOR:
+    case OT_THREAD:
+    case OT_CLASS:
+    case OT_INSTANCE: {
+      SQCollectable* c = static_cast<SQCollectable*>(o._unVal.pRefCounted);
+      if (!c->_marked) {
+        c->_marked = true;
+        work.push_back(c);
+      }
+      break;
+    }
+    case OT_WEAKREF:
+      break;  // weak: does not keep the target alive
+    case OT_FUNCPROTO: {
+      SQFunctionProto* f = o._unVal.pFunctionProto;
+      for (auto& x : f->_literals) sq_mark_value(x, work);
+      for (auto& x : f->_functions) sq_mark_value(x, work);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+static void mark_delegate(SQTable* d, std::vector<SQCollectable*>& work) {
+  if (d && !d->_marked) {
+    d->_marked = true;
+    work.push_back(d);
+  }
+}
+
+bool SQDelegable::SetDelegate(SQTable* mt) {
+  for (SQTable* t = mt; t; t = t->_delegate)
+    if (t == this) return false;
+  if (mt) mt->_uiRef++;
+  SQTable* old = _delegate;
+  _delegate = mt;
+  if (old && --old->_uiRef == 0) sq_destroy_object(old);
+  return true;
+}
+
+// ---------------------------------------------------------------- tables
+
+SQHash sq_hash_key(const SQObject& key) {
+  switch (key._type) {
+    case OT_STRING:
+      return key._unVal.pString->_hash;
+    case OT_INTEGER:
+    case OT_BOOL:
+      return (SQHash)key._unVal.nInteger * 2654435761u;
+    case OT_FLOAT: {
+      uint32_t b;
+      memcpy(&b, &key._unVal.fFloat, 4);
+      return b * 2654435761u;
+    }
+    default: {
+      uintptr_t p = (uintptr_t)key._unVal.pRefCounted;
+      return (SQHash)((p >> 3) ^ (p >> 32)) * 2654435761u;
+    }
+  }
+}
+
+SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitial) {
+  SQTable* t = new SQTable();
+  t->Link(ss);
+  size_t nb = 4;
+  while ((SQInteger)nb < ninitial) nb <<= 1;
+  t->_buckets.assign(nb, -1);
+  t->_nodes.reserve(nb);
+  return t;
+}
+
+SQTable::~SQTable() {
+  Unlink();
+  SetDelegate(nullptr);
+}
+
+void SQTable::Finalize() {
+  SetDelegate(nullptr);
+  Clear();
+}
+
+void SQTable::Clear() {
+  std::vector<Node> old;
+  old.swap(_nodes);
+  _buckets.assign(4, -1);
+  _count = 0;
+  _firstfree = 0;
+  old.clear();
+}
+
+void SQTable::Mark(std::vector<SQCollectable*>& work) {
+  mark_delegate(_delegate, work);
+  for (auto& n : _nodes) {
+    if (!n.used) continue;
+    sq_mark_value(n.key, work);
+    sq_mark_value(n.val, work);
+  }
+}
+
+int32_t SQTable::FindNode(const SQObject& key, SQHash h) const {
+  int32_t i = _buckets[h & (_buckets.size() - 1)];
+  while (i >= 0) {
+    const Node& n = _nodes[(size_t)i];
+    if (sq_raw_equal(n.key, key)) return i;
+    i = n.next;
+  }
+  return -1;
+}
+
+bool SQTable::Get(const SQObject& key, SQObjectPtr& val) const {
+  if (key._type == OT_NULL) return false;
+  int32_t i = FindNode(key, sq_hash_key(key));
+  if (i < 0) return false;
+  val = _nodes[(size_t)i].val;
+  return true;
+}
+
+SQObjectPtr* SQTable::Find(const SQObject& key) {
+  if (key._type == OT_NULL) return nullptr;
+  int32_t i = FindNode(key, sq_hash_key(key));
+  return i < 0 ? nullptr : &_nodes[(size_t)i].val;
+}
+
+bool SQTable::Set(const SQObject& key, const SQObject& val) {
+  SQObjectPtr* p = Find(key);
+  if (!p) return false;
+  *p = val;
+  return true;
+}
+
+void SQTable::Rehash(size_t nbuckets) {
+  // Compact the nodes so iteration positions stay dense; only done on
+  // growth (never on removal) so a foreach that deletes keeps its place.
+  std::vector<Node> old;
+  old.swap(_nodes);
+  _nodes.reserve(nbuckets);
+  _buckets.assign(nbuckets, -1);
+  for (auto& n : old) {
+    if (!n.used) continue;
+    Node nn;
+    nn.key = std::move(n.key);
+    nn.val = std::move(n.val);
+    nn.used = true;
+    size_t b = sq_hash_key(nn.key) & (nbuckets - 1);
+    nn.next = _buckets[b];
+    _buckets[b] = (int32_t)_nodes.size();
+    _nodes.push_back(std::move(nn));
+  }
+  _firstfree = (int32_t)_nodes.size();
+}
+
+void SQTable::NewSlot(const SQObject& key, const SQObject& val) {
+  SQHash h = sq_hash_key(key);
+  int32_t i = FindNode(key, h);
+  if (i >= 0) {
+    _nodes[(size_t)i].val = val;
+    return;
+  }
+  if (_nodes.size() >= _buckets.size()) {
+    if ((size_t)_count < _nodes.size() / 2 + 1 && _nodes.size() >= 8)
+      Rehash(_buckets.size());
+    else
+      Rehash(_buckets.size() * 2);
+  }
+  Node n;
+  n.key = key;
+  n.val = val;
+  n.used = true;
+  size_t b = h & (_buckets.size() - 1);
+  n.next = _buckets[b];
+  _buckets[b] = (int32_t)_nodes.size();
+  _nodes.push_back(std::move(n));
+  _count++;
+  if (_ss) _ss->_memused += sizeof(Node);
+}
+
+bool SQTable::Remove(const SQObject& key) {
+  if (key._type == OT_NULL) return false;
+  SQHash h = sq_hash_key(key);
+  size_t b = h & (_buckets.size() - 1);
+  int32_t* pp = &_buckets[b];
+  while (*pp >= 0) {
+    Node& n = _nodes[(size_t)*pp];
+    if (sq_raw_equal(n.key, key)) {
+      *pp = n.next;
+      n.next = -1;
+      n.used = false;
+      SQObjectPtr k = std::move(n.key), v = std::move(n.val);
+      n.key.Null();
+      n.val.Null();
+      _count--;
+      return true;
+    }
+    pp = &n.next;
+  }
+  return false;
+}
+
+SQInteger SQTable::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outval) const {
+  for (SQInteger i = refpos < 0 ? 0 : refpos; i < (SQInteger)_nodes.size(); i++) {
+    const Node& n = _nodes[(size_t)i];
+    if (n.used) {
+      outkey = n.key;
+      outval = n.val;
+      return i + 1;
+    }
+  }
+  return -1;
+}
+
+SQTable* SQTable::Clone() {
+  SQTable* nt = Create(_ss, _count);
+  for (auto& n : _nodes)
+    if (n.used) nt->NewSlot(n.key, n.val);
+  nt->SetDelegate(_delegate);
+  return nt;
+}
+
+// ---------------------------------------------------------------- arrays, user data
+
+SQArray* SQArray::Create(SQSharedState* ss, SQInteger n) {
+  SQArray* a = new SQArray();
+  a->Link(ss);
+  a->_values.resize((size_t)n);
+  return a;
+}
+SQArray::~SQArray() { Unlink(); }
+void SQArray::Mark(std::vector<SQCollectable*>& work) {
+  for (auto& x : _values) sq_mark_value(x, work);
+}
+
+SQUserData* SQUserData::Create(SQSharedState* ss, SQInteger size) {
+  SQUserData* u = new SQUserData();
+  u->Link(ss);
+  u->_size = size;
+  u->_data = (unsigned char*)calloc((size_t)(size > 0 ? size : 1), 1);
+  return u;
+}
+SQUserData::~SQUserData() {
+  Unlink();
+  if (_hook) _hook(_data, _size);
+  SetDelegate(nullptr);
+  free(_data);
+}
+void SQUserData::Finalize() { SetDelegate(nullptr); }
+void SQUserData::Mark(std::vector<SQCollectable*>& work) { mark_delegate(_delegate, work); }
+
+// ---------------------------------------------------------------- functions
+
+SQInteger SQFunctionProto::GetLine(const SQInstruction* curr) const {
+  int32_t op = (int32_t)(curr - _instructions.data());
+  SQInteger line = _lineinfos.empty() ? 0 : _lineinfos[0]._line;
+  for (auto& li : _lineinfos) {
+    if (li._op > op) break;
+    line = li._line;
+  }
+  return line;
+}
+
+const char* SQFunctionProto::GetLocal(SQInteger nseq, SQInteger stackbase, int32_t pc, SQInteger& pos) const {
+  // Most recently declared first.
+  for (size_t i = _localvarinfos.size(); i-- > 0;) {
+    const SQLocalVarInfo& lv = _localvarinfos[i];
+    if (lv._start_op <= pc && lv._end_op >= pc) {
+      if (nseq == 0) {
+        pos = stackbase + lv._pos;
+        return _string(lv._name)->c_str();
+      }
+      nseq--;
+    }
+  }
+  return nullptr;
+}
+
+SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* f) {
+  SQClosure* c = new SQClosure();
+  c->Link(ss);
+  c->_function = SQObjectPtr(OT_FUNCPROTO, f);
+  return c;
+}
+SQClosure::~SQClosure() { Unlink(); }
+void SQClosure::Finalize() {
+  _outervalues.clear();
+  _defaultparams.clear();
+  _env.Null();
+}
+void SQClosure::Mark(std::vector<SQCollectable*>& work) {
+  sq_mark_value(_function, work);
+  for (auto& x : _outervalues) sq_mark_value(x, work);
+  for (auto& x : _defaultparams) sq_mark_value(x, work);
+}
+
+SQNativeClosure* SQNativeClosure::Create(SQSharedState* ss, SQFUNCTION f) {
+  SQNativeClosure* c = new SQNativeClosure();
+  c->Link(ss);
+  c->_function = f;
+  return c;
+}
+SQNativeClosure::~SQNativeClosure() { Unlink(); }
+void SQNativeClosure::Finalize() {
+  _outervalues.clear();
+  _env.Null();
+}
+void SQNativeClosure::Mark(std::vector<SQCollectable*>& work) {
+  for (auto& x : _outervalues) sq_mark_value(x, work);
+}
+
+SQGenerator* SQGenerator::Create(SQSharedState* ss, SQClosure* c) {
+  SQGenerator* g = new SQGenerator();
+  g->Link(ss);
+  g->_closure = SQObjectPtr(OT_CLOSURE, c);
+  return g;
+}
+SQGenerator::~SQGenerator() { Unlink(); }
+void SQGenerator::Finalize() {
+  _stack.clear();
+  _vargs.clear();
+  _closure.Null();
+  _state = eDead;
+}
+void SQGenerator::Mark(std::vector<SQCollectable*>& work) {
+  sq_mark_value(_closure, work);
+  for (auto& x : _stack) sq_mark_value(x, work);
+  for (auto& x : _vargs) sq_mark_value(x, work);
+}
+
+// ---------------------------------------------------------------- classes
+
+SQClass* SQClass::Create(SQSharedState* ss, SQClass* base) {
+  SQClass* c = new SQClass();
+  c->Link(ss);
+  c->_members = SQTable::Create(ss, 0);
+  c->_members->_uiRef++;
+  if (base) {
+    c->_base = base;
+    base->_uiRef++;
+    c->_defaultvalues = base->_defaultvalues;
+    c->_methods = base->_methods;
+    for (int i = 0; i < MT_LAST; i++) c->_metamethods[i] = base->_metamethods[i];
+    for (auto& n : base->_members->_nodes)
+      if (n.used) c->_members->NewSlot(n.key, n.val);
+    c->_typetag = nullptr;
+    c->_udsize = base->_udsize;
+    c->_hook = base->_hook;
+  }
+  return c;
+}
+
+SQClass::~SQClass() {
+  Unlink();
+  Finalize();
+  if (_members && --_members->_uiRef == 0) sq_destroy_object(_members);
+  _members = nullptr;
+}
+
+void SQClass::Finalize() {
+  if (_members) _members->Clear();
+  _defaultvalues.clear();
+  _methods.clear();
+  for (auto& m : _metamethods) m.Null();
+  _attributes.Null();
+  if (_base) {
+    SQClass* b = _base;
+    _base = nullptr;
+    if (--b->_uiRef == 0) sq_destroy_object(b);
+  }
+}
+
+void SQClass::Mark(std::vector<SQCollectable*>& work) {
+  if (_base && !_base->_marked) {
+    _base->_marked = true;
+    work.push_back(_base);
+  }
+  if (_members && !_members->_marked) {
+    _members->_marked = true;
+    work.push_back(_members);
+  }
+  for (auto& m : _defaultvalues) {
+    sq_mark_value(m.val, work);
+    sq_mark_value(m.attrs, work);
+  }
+  for (auto& m : _methods) {
+    sq_mark_value(m.val, work);
+    sq_mark_value(m.attrs, work);
+  }
+  for (auto& m : _metamethods) sq_mark_value(m, work);
+  sq_mark_value(_attributes, work);
+}
+
+bool SQClass::Get(const SQObjectPtr& key, SQObjectPtr& val) {
+  SQObjectPtr idx;
+  if (!_members->Get(key, idx)) return false;
+  if (_isfield(idx))
+    val = _defaultvalues[(size_t)_member_idx(idx)].val;
+  else
+    val = _methods[(size_t)_member_idx(idx)].val;
+  return true;
+}
+
+bool SQClass::GetConstructor(SQObjectPtr& ctor) {
+  SQSharedState* ss = _ss;
+  return ss && Get(ss->_str_constructor, ctor);
+}
+
+bool SQClass::SetAttributes(const SQObjectPtr& key, const SQObjectPtr& val) {
+  SQObjectPtr idx;
+  if (!_members->Get(key, idx)) return false;
+  if (_isfield(idx))
+    _defaultvalues[(size_t)_member_idx(idx)].attrs = val;
+  else
+    _methods[(size_t)_member_idx(idx)].attrs = val;
+  return true;
+}
+
+bool SQClass::GetAttributes(const SQObjectPtr& key, SQObjectPtr& outval) {
+  SQObjectPtr idx;
+  if (!_members->Get(key, idx)) return false;
+  outval = _isfield(idx) ? _defaultvalues[(size_t)_member_idx(idx)].attrs : _methods[(size_t)_member_idx(idx)].attrs;
+  return true;
+}
+
+SQInteger SQClass::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outval) {
+  SQObjectPtr idx;
+  SQInteger r = _members->Next(refpos, outkey, idx);
+  if (r >= 0) {
+    if (_isfield(idx))
+      outval = _defaultvalues[(size_t)_member_idx(idx)].val;
+    else
+      outval = _methods[(size_t)_member_idx(idx)].val;
+  }
+  return r;
+}
+
+SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c) {
+  SQInstance* i = new SQInstance();
+  i->Link(ss);
+  i->_class = c;
+  c->_uiRef++;
+  i->_values.reserve(c->_defaultvalues.size());
+  for (auto& m : c->_defaultvalues) i->_values.push_back(m.val);
+  i->_hook = c->_hook;
+  i->_udsize = c->_udsize;
+  if (c->_udsize > 0) {
+    i->_udata = (unsigned char*)calloc((size_t)c->_udsize, 1);
+    i->_userpointer = i->_udata;
+  }
+  c->_locked = true;
+  return i;
+}
+
+SQInstance* SQClass::CreateInstance() { return SQInstance::Create(_ss, this); }
+
+SQInstance::~SQInstance() {
+  Unlink();
+  if (_hook) _hook(_userpointer, 0);
+  _hook = nullptr;
+  Finalize();
+  free(_udata);
+}
+
+void SQInstance::Finalize() {
+  _values.clear();
+  SetDelegate(nullptr);
+  if (_class) {
+    SQClass* c = _class;
+    _class = nullptr;
+    if (--c->_uiRef == 0) sq_destroy_object(c);
+  }
+}
+
+void SQInstance::Mark(std::vector<SQCollectable*>& work) {
+  if (_class && !_class->_marked) {
+    _class->_marked = true;
+    work.push_back(_class);
+  }
+  for (auto& x : _values) sq_mark_value(x, work);
+}
+
+bool SQInstance::Get(const SQObjectPtr& key, SQObjectPtr& val) {
+  if (!_class) return false;
+  SQObjectPtr idx;
+  if (!_class->_members->Get(key, idx)) return false;
+  if (_isfield(idx))
+    val = _values[(size_t)_member_idx(idx)];
+  else
+    val = _class->_methods[(size_t)_member_idx(idx)].val;
+  return true;
+}
+
+bool SQInstance::Set(const SQObjectPtr& key, const SQObjectPtr& val) {
+  if (!_class) return false;
+  SQObjectPtr idx;
+  if (_class->_members->Get(key, idx) && _isfield(idx)) {
+    _values[(size_t)_member_idx(idx)] = val;
+    return true;
+  }
+  return false;
+}
+
+bool SQInstance::InstanceOf(SQClass* trg) {
+  for (SQClass* p = _class; p; p = p->_base)
+    if (p == trg) return true;
+  return false;
+}
+
+bool SQInstance::GetMetaMethod(SQMetaMethod mm, SQObjectPtr& res) {
+  if (!_class || sqtype(_class->_metamethods[mm]) == OT_NULL) return false;
+  res = _class->_metamethods[mm];
+  return true;
+}
+
+SQInstance* SQInstance::Clone(SQSharedState* ss) {
+  SQInstance* ni = SQInstance::Create(ss, _class);
+  ni->_values = _values;
+  return ni;
+}
+
+// ---------------------------------------------------------------- collector
+
+void sq_collect_garbage_cycles(SQSharedState* ss, SQVM* v, SQInteger* freed) {
+  // Trial deletion: an object whose count exceeds the references other heap
+  // objects hold on it is referenced from outside (a VM stack, the shared
+  // state, a C handle) and is a root. Everything reachable from the roots
+  // lives; the rest can only be kept alive by cycles and is torn down.
+  (void)v;
+  std::vector<SQCollectable*> all;
+  for (SQCollectable* c = ss->_gcchain; c; c = c->_next) {
+    c->_marked = false;
+    c->_gcrefs = c->_uiRef;
+    all.push_back(c);
+  }
+  std::vector<SQCollectable*> children;
+  for (SQCollectable* c : all) {
+    children.clear();
+    c->Mark(children);
+    for (SQCollectable* d : children) {
+      d->_marked = false;
+      if (d->_gcrefs > 0) d->_gcrefs--;
+    }
+  }
+  std::vector<SQCollectable*> work;
+  for (SQCollectable* c : all)
+    if (c->_gcrefs > 0) {
+      c->_marked = true;
+      work.push_back(c);
+    }
+  while (!work.empty()) {
+    SQCollectable* c = work.back();
+    work.pop_back();
+    c->Mark(work);
+  }
+  std::vector<SQCollectable*> dead;
+  for (SQCollectable* c : all)
+    if (!c->_marked) dead.push_back(c);
+  for (SQCollectable* c : dead) c->_uiRef++;
+  for (SQCollectable* c : dead) c->Finalize();
+  SQInteger n = 0;
+  for (SQCollectable* c : dead) {
+    n++;
+    if (--c->_uiRef == 0) sq_destroy_object(c);
+  }
+  if (freed) *freed = n;
+}
+
+const char* sq_type_name(SQObjectType t) {
+  switch (t) {
+    case OT_NULL: return "null";
+    case OT_INTEGER: return "integer";
+    case OT_FLOAT: return "float";
+    case OT_BOOL: return "bool";
+    case OT_STRING: return "string";
+    case OT_TABLE: return "table";
+    case OT_ARRAY: return "array";
+    case OT_USERDATA: return "userdata";
+    case OT_CLOSURE: return "closure";
+    case OT_NATIVECLOSURE: return "native closure";
+    case OT_GENERATOR: return "generator";
+    case OT_USERPOINTER: return "userpointer";
+    case OT_THREAD: return "thread";
+    case OT_FUNCPROTO: return "function";
+    case OT_CLASS: return "class";
+    case OT_INSTANCE: return "instance";
+    case OT_WEAKREF: return "weakref";
+  }
+  return "unknown";
+}

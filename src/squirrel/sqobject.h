@@ -1,0 +1,407 @@
+// Values and heap objects of the VM (private to src/squirrel).
+//
+// A value is the public SQObject (type word + 8-byte payload). Heap objects
+// are reference counted; containers are also linked into a chain so that
+// collectgarbage() can find and break reference cycles.
+#ifndef SQUIRREL_SQOBJECT_H
+#define SQUIRREL_SQOBJECT_H
+
+#include <string>
+#include <vector>
+
+#include "squirrel/squirrel.h"
+
+struct SQSharedState;
+struct SQObjectPtr;
+
+struct SQRefCounted {
+  uint32_t _uiRef = 0;
+  SQWeakRef* _weakref = nullptr;
+  virtual ~SQRefCounted();
+  // Drops every reference this object holds (cycle breaking / shutdown).
+  virtual void Finalize() {}
+  SQWeakRef* GetWeakRef(SQObjectType type);
+};
+
+struct SQCollectable : SQRefCounted {
+  SQCollectable* _next = nullptr;
+  SQCollectable* _prev = nullptr;
+  SQSharedState* _ss = nullptr;
+  bool _marked = false;
+  uint32_t _gcrefs = 0;
+  virtual void Mark(std::vector<SQCollectable*>& work) = 0;
+  void Link(SQSharedState* ss);
+  void Unlink();
+};
+
+inline void sq_incref(const SQObject& o) {
+  if (ISREFCOUNTED(o._type)) o._unVal.pRefCounted->_uiRef++;
+}
+void sq_destroy_object(SQRefCounted* r);
+inline void sq_decref(const SQObject& o) {
+  if (ISREFCOUNTED(o._type)) {
+    SQRefCounted* r = o._unVal.pRefCounted;
+    if (--r->_uiRef == 0) sq_destroy_object(r);
+  }
+}
+
+// A value that owns a reference.
+struct SQObjectPtr : SQObject {
+  SQObjectPtr() {
+    _type = OT_NULL;
+    _unVal.raw = 0;
+  }
+  SQObjectPtr(const SQObjectPtr& o) : SQObject(o) { sq_incref(*this); }
+  SQObjectPtr(SQObjectPtr&& o) noexcept : SQObject(o) {
+    o._type = OT_NULL;
+    o._unVal.raw = 0;
+  }
+  SQObjectPtr(const SQObject& o) : SQObject(o) { sq_incref(*this); }
+  explicit SQObjectPtr(SQInteger n) {
+    _type = OT_INTEGER;
+    _unVal.raw = 0;
+    _unVal.nInteger = n;
+  }
+  explicit SQObjectPtr(SQFloat f) {
+    _type = OT_FLOAT;
+    _unVal.raw = 0;
+    _unVal.fFloat = f;
+  }
+  explicit SQObjectPtr(bool b) {
+    _type = OT_BOOL;
+    _unVal.raw = 0;
+    _unVal.nInteger = b ? 1 : 0;
+  }
+  SQObjectPtr(SQObjectType t, SQRefCounted* p) {
+    _type = t;
+    _unVal.raw = 0;
+    _unVal.pRefCounted = p;
+    sq_incref(*this);
+  }
+  ~SQObjectPtr() { sq_decref(*this); }
+  SQObjectPtr& operator=(const SQObjectPtr& o) {
+    SQObject old = *this;
+    _type = o._type;
+    _unVal = o._unVal;
+    sq_incref(*this);
+    sq_decref(old);
+    return *this;
+  }
+  SQObjectPtr& operator=(SQObjectPtr&& o) noexcept {
+    if (this != &o) {
+      SQObject old = *this;
+      _type = o._type;
+      _unVal = o._unVal;
+      o._type = OT_NULL;
+      o._unVal.raw = 0;
+      sq_decref(old);
+    }
+    return *this;
+  }
+  SQObjectPtr& operator=(const SQObject& o) {
+    SQObject old = *this;
+    _type = o._type;
+    _unVal = o._unVal;
+    sq_incref(*this);
+    sq_decref(old);
+    return *this;
+  }
+  void Null() {
+    SQObject old = *this;
+    _type = OT_NULL;
+    _unVal.raw = 0;
+    sq_decref(old);
+  }
+};
+
+inline SQObjectType sqtype(const SQObject& o) { return o._type; }
+#define _integer(o) ((o)._unVal.nInteger)
+#define _float(o) ((o)._unVal.fFloat)
+#define _string(o) ((o)._unVal.pString)
+#define _table(o) ((o)._unVal.pTable)
+#define _array(o) ((o)._unVal.pArray)
+#define _closure(o) ((o)._unVal.pClosure)
+#define _nativeclosure(o) ((o)._unVal.pNativeClosure)
+#define _generator(o) ((o)._unVal.pGenerator)
+#define _userdata(o) ((o)._unVal.pUserData)
+#define _userpointer(o) ((o)._unVal.pUserPointer)
+#define _funcproto(o) ((o)._unVal.pFunctionProto)
+#define _class(o) ((o)._unVal.pClass)
+#define _instance(o) ((o)._unVal.pInstance)
+#define _weakref(o) ((o)._unVal.pWeakRef)
+#define _thread(o) ((o)._unVal.pThread)
+#define _refcounted(o) ((o)._unVal.pRefCounted)
+#define _tofloat(o) (sqtype(o) == OT_INTEGER ? (SQFloat)_integer(o) : _float(o))
+#define _tointeger(o) (sqtype(o) == OT_FLOAT ? sq_float_to_int(_float(o)) : _integer(o))
+
+// Float to integer as C does it, but defined for every input (NaN and
+// out-of-range values give the smallest integer instead of undefined behaviour).
+inline SQInteger sq_float_to_int(SQFloat f) {
+  if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
+  return (SQInteger)f;
+}
+
+SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p);
+
+struct SQString : SQRefCounted {
+  SQSharedState* _ss = nullptr;
+  SQString* _nextintern = nullptr;
+  SQInteger _len = 0;
+  SQHash _hash = 0;
+  char* _val = nullptr;  // zero terminated, _len bytes
+  ~SQString() override;
+  static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
+  const char* c_str() const { return _val; }
+};
+
+struct SQWeakRef : SQRefCounted {
+  SQObject _obj;  // no reference held
+  ~SQWeakRef() override;
+};
+
+struct SQTable;
+
+struct SQDelegable : SQCollectable {
+  SQTable* _delegate = nullptr;
+  bool SetDelegate(SQTable* mt);
+};
+
+struct SQTable : SQDelegable {
+  struct Node {
+    SQObjectPtr key;
+    SQObjectPtr val;
+    int32_t next = -1;  // chain in the bucket
+    bool used = false;
+  };
+  std::vector<Node> _nodes;
+  std::vector<int32_t> _buckets;
+  int32_t _count = 0;
+  int32_t _firstfree = 0;  // scan hint
+  static SQTable* Create(SQSharedState* ss, SQInteger ninitial);
+  ~SQTable() override;
+  void Finalize() override;
+  void Mark(std::vector<SQCollectable*>& work) override;
+  bool Get(const SQObject& key, SQObjectPtr& val) const;
+  SQObjectPtr* Find(const SQObject& key);
+  bool Set(const SQObject& key, const SQObject& val);  // only existing
+  void NewSlot(const SQObject& key, const SQObject& val);
+  bool Remove(const SQObject& key);
+  SQInteger CountUsed() const { return _count; }
+  // Iteration: refpos is the opaque iterator (-1/null start); returns the
+  // next position or -1 at the end.
+  SQInteger Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outval) const;
+  SQTable* Clone();
+  void Clear();
+
+ private:
+  void Rehash(size_t nbuckets);
+  int32_t FindNode(const SQObject& key, SQHash h) const;
+};
+
+struct SQArray : SQCollectable {
+  std::vector<SQObjectPtr> _values;
+  static SQArray* Create(SQSharedState* ss, SQInteger n);
+  ~SQArray() override;
+  void Finalize() override { _values.clear(); }
+  void Mark(std::vector<SQCollectable*>& work) override;
+  SQInteger Size() const { return (SQInteger)_values.size(); }
+};
+
+struct SQUserData : SQDelegable {
+  SQInteger _size = 0;
+  SQRELEASEHOOK _hook = nullptr;
+  SQUserPointer _typetag = nullptr;
+  unsigned char* _data = nullptr;
+  static SQUserData* Create(SQSharedState* ss, SQInteger size);
+  ~SQUserData() override;
+  void Finalize() override;
+  void Mark(std::vector<SQCollectable*>& work) override;
+};
+
+struct SQInstruction {
+  uint8_t op;
+  uint8_t b;
+  uint16_t c;
+  int32_t arg;
+};
+
+struct SQLocalVarInfo {
+  SQObjectPtr _name;
+  int32_t _pos;
+  int32_t _start_op;
+  int32_t _end_op;
+};
+
+struct SQLineInfo {
+  int32_t _line;
+  int32_t _op;
+};
+
+struct SQFunctionProto : SQRefCounted {
+  SQObjectPtr _name;
+  SQObjectPtr _sourcename;
+  std::vector<SQObjectPtr> _literals;
+  std::vector<SQObjectPtr> _functions;  // nested protos
+  std::vector<SQObjectPtr> _parameters;  // names, "this" first
+  std::vector<SQObjectPtr> _outervalues;  // free variable names
+  std::vector<SQLocalVarInfo> _localvarinfos;
+  std::vector<SQLineInfo> _lineinfos;
+  std::vector<SQInstruction> _instructions;
+  int32_t _ndefaultparams = 0;
+  int32_t _stacksize = 0;
+  bool _varparams = false;
+  bool _bgenerator = false;
+  SQInteger GetLine(const SQInstruction* curr) const;
+  const char* GetLocal(SQInteger nseq, SQInteger stackbase, int32_t pc, SQInteger& pos) const;
+};
+
+struct SQClosure : SQCollectable {
+  SQObjectPtr _function;  // proto
+  SQObjectPtr _env;       // weak reference or null
+  std::vector<SQObjectPtr> _outervalues;
+  std::vector<SQObjectPtr> _defaultparams;
+  static SQClosure* Create(SQSharedState* ss, SQFunctionProto* f);
+  ~SQClosure() override;
+  void Finalize() override;
+  void Mark(std::vector<SQCollectable*>& work) override;
+  SQFunctionProto* Proto() const { return _funcproto(_function); }
+};
+
+struct SQNativeClosure : SQCollectable {
+  SQFUNCTION _function = nullptr;
+  SQObjectPtr _name;
+  SQObjectPtr _env;
+  std::vector<SQObjectPtr> _outervalues;
+  std::vector<SQInteger> _typecheck;
+  SQInteger _nparamscheck = 0;
+  static SQNativeClosure* Create(SQSharedState* ss, SQFUNCTION f);
+  ~SQNativeClosure() override;
+  void Finalize() override;
+  void Mark(std::vector<SQCollectable*>& work) override;
+};
+
+struct SQExceptionTrap {
+  int32_t _stacksize;  // stack top (relative to frame base) when set
+  int32_t _ip;         // catch target
+  int32_t _extarget;   // stack slot receiving the exception (relative)
+};
+
+struct SQGenerator : SQCollectable {
+  enum State { eRunning, eSuspended, eDead };
+  SQObjectPtr _closure;
+  std::vector<SQObjectPtr> _stack;
+  std::vector<SQObjectPtr> _vargs;
+  std::vector<SQExceptionTrap> _etraps;
+  int32_t _ip = 0;
+  State _state = eSuspended;
+  static SQGenerator* Create(SQSharedState* ss, SQClosure* c);
+  ~SQGenerator() override;
+  void Finalize() override;
+  void Mark(std::vector<SQCollectable*>& work) override;
+};
+
+struct SQClassMember {
+  SQObjectPtr val;
+  SQObjectPtr attrs;
+};
+
+enum SQMetaMethod {
+  MT_ADD,
+  MT_SUB,
+  MT_MUL,
+  MT_DIV,
+  MT_UNM,
+  MT_MODULO,
+  MT_SET,
+  MT_GET,
+  MT_TYPEOF,
+  MT_NEXTI,
+  MT_CMP,
+  MT_CALL,
+  MT_CLONED,
+  MT_NEWSLOT,
+  MT_DELSLOT,
+  MT_TOSTRING,
+  MT_NEWMEMBER,
+  MT_INHERITED,
+  MT_LAST
+};
+
+// Member index encoding in SQClass::_members: fields and methods.
+#define MEMBER_TYPE_METHOD 0x01000000
+#define MEMBER_TYPE_FIELD 0x02000000
+#define _ismethod(o) (_integer(o) & MEMBER_TYPE_METHOD)
+#define _isfield(o) (_integer(o) & MEMBER_TYPE_FIELD)
+#define _member_idx(o) (_integer(o) & 0x00FFFFFF)
+
+struct SQInstance;
+
+struct SQClass : SQCollectable {
+  SQClass* _base = nullptr;
+  SQTable* _members = nullptr;
+  std::vector<SQClassMember> _defaultvalues;
+  std::vector<SQClassMember> _methods;
+  SQObjectPtr _metamethods[MT_LAST];
+  SQObjectPtr _attributes;
+  SQUserPointer _typetag = nullptr;
+  SQRELEASEHOOK _hook = nullptr;
+  SQInteger _udsize = 0;
+  bool _locked = false;
+  static SQClass* Create(SQSharedState* ss, SQClass* base);
+  ~SQClass() override;
+  void Finalize() override;
+  void Mark(std::vector<SQCollectable*>& work) override;
+  bool NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic);
+  bool Get(const SQObjectPtr& key, SQObjectPtr& val);
+  bool GetConstructor(SQObjectPtr& ctor);
+  bool SetAttributes(const SQObjectPtr& key, const SQObjectPtr& val);
+  bool GetAttributes(const SQObjectPtr& key, SQObjectPtr& outval);
+  SQInstance* CreateInstance();
+  SQInteger Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outval);
+};
+
+struct SQInstance : SQDelegable {
+  SQClass* _class = nullptr;
+  SQUserPointer _userpointer = nullptr;
+  SQRELEASEHOOK _hook = nullptr;
+  SQInteger _udsize = 0;
+  std::vector<SQObjectPtr> _values;
+  unsigned char* _udata = nullptr;
+  static SQInstance* Create(SQSharedState* ss, SQClass* c);
+  ~SQInstance() override;
+  void Finalize() override;
+  void Mark(std::vector<SQCollectable*>& work) override;
+  bool Get(const SQObjectPtr& key, SQObjectPtr& val);
+  bool Set(const SQObjectPtr& key, const SQObjectPtr& val);
+  bool InstanceOf(SQClass* trg);
+  bool GetMetaMethod(SQMetaMethod mm, SQObjectPtr& res);
+  SQInstance* Clone(SQSharedState* ss);
+};
+
+// Marks one value's heap object for the collector.
+void sq_mark_value(const SQObject& o, std::vector<SQCollectable*>& work);
+
+// Hash and raw equality of table keys.
+SQHash sq_hash_key(const SQObject& key);
+inline bool sq_raw_equal(const SQObject& a, const SQObject& b) {
+  if (a._type != b._type) return false;
+  switch (a._type) {
+    case OT_INTEGER:
+    case OT_BOOL:
+      return a._unVal.nInteger == b._unVal.nInteger;
+    case OT_FLOAT: {
+      uint32_t x, y;
+      memcpy(&x, &a._unVal.fFloat, 4);
+      memcpy(&y, &b._unVal.fFloat, 4);
+      return x == y;
+    }
+    case OT_NULL:
+      return true;
+    default:
+      return a._unVal.pRefCounted == b._unVal.pRefCounted;
+  }
+}
+
+const char* sq_type_name(SQObjectType t);
+
+#endif  // SQUIRREL_SQOBJECT_H

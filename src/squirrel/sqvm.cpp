@@ -1,0 +1,787 @@
+// The interpreter loop and the object operations it needs.
+#include "squirrel/sqvm.h"
+
+#include <cmath>
+#include <cstdarg>
+
+SQObjectPtr sq_str(SQVM* v, const char* s, SQInteger len) { return v->_sharedstate->Str(s, len); }
+
+SQObjectPtr& SQSharedState::DefDelegate(SQObjectType t) {
+  int i = 0;
+  uint32_t r = _RAW_TYPE((uint32_t)t);
+  while (r > 1) {
+    r >>= 1;
+    i++;
+  }
+  return _defdelegates[i];
+}
+
+SQVM::SQVM(SQSharedState* ss) : _sharedstate(ss) {
+  Link(ss);
+  _stack.resize(1024);
+}
+
+SQVM::~SQVM() {
+  Unlink();
+  Finalize();
+}
+
+void SQVM::Finalize() {
+  _callstack.clear();
+  _traps.clear();
+  for (auto& o : _stack) o.Null();
+  _vargsstack.clear();
+  _roottable.Null();
+  _lasterror.Null();
+  _errorhandler.Null();
+  _debughook.Null();
+  _top = 0;
+  _stackbase = 0;
+}
+
+void SQVM::Mark(std::vector<SQCollectable*>& work) {
+  for (int32_t i = 0; i < _top && i < (int32_t)_stack.size(); i++) sq_mark_value(_stack[(size_t)i], work);
+  for (auto& ci : _callstack) sq_mark_value(ci._closure, work);
+  for (auto& o : _vargsstack) sq_mark_value(o, work);
+  sq_mark_value(_roottable, work);
+  sq_mark_value(_lasterror, work);
+  sq_mark_value(_errorhandler, work);
+  sq_mark_value(_debughook, work);
+}
+
+void SQVM::GrowStack(int32_t need) {
+  size_t n = _stack.size();
+  while (n < (size_t)need) n *= 2;
+  _stack.resize(n);
+}
+
+SQObjectPtr& SQVM::StackAt(SQInteger idx) {
+  SQInteger a = AbsIndex(idx);
+  static SQObjectPtr dummy;
+  if (a < 0 || a >= _top) {
+    dummy.Null();
+    return dummy;
+  }
+  return _stack[(size_t)a];
+}
+
+// ---------------------------------------------------------------- errors
+
+bool SQVM::Raise(const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  _lasterror = sq_str(this, buf);
+  return false;
+}
+
+bool SQVM::RaiseValue(const SQObject& o) {
+  _lasterror = o;
+  return false;
+}
+
+SQString* SQVM::PrintObjVal(const SQObject& o) {
+  char buf[64];
+  switch (o._type) {
+    case OT_STRING:
+      return o._unVal.pString;
+    case OT_INTEGER:
+      snprintf(buf, sizeof buf, "%d", o._unVal.nInteger);
+      return _sharedstate->Intern(buf, -1);
+    case OT_FLOAT:
+      snprintf(buf, sizeof buf, "%.14g", (double)o._unVal.fFloat);
+      return _sharedstate->Intern(buf, -1);
+    default:
+      return _sharedstate->Intern(sq_type_name(o._type), -1);
+  }
+}
+
+bool SQVM::Raise_IdxError(const SQObject& key) {
+  SQObjectPtr k = key;
+  return Raise("the index '%s' does not exist", PrintObjVal(k)->c_str());
+}
+
+bool SQVM::Raise_CompareError(const SQObject& a, const SQObject& b) {
+  SQObjectPtr ka = a, kb = b;
+  std::string x = PrintObjVal(ka)->c_str();
+  return Raise("comparsion between '%s' and '%s'", x.c_str(), PrintObjVal(kb)->c_str());
+}
+
+static std::string typemask_names(SQInteger typemask) {
+  static const SQObjectType types[] = {OT_NULL, OT_INTEGER, OT_FLOAT, OT_BOOL, OT_STRING, OT_TABLE,
+                                       OT_ARRAY, OT_USERDATA, OT_CLOSURE, OT_NATIVECLOSURE, OT_GENERATOR,
+                                       OT_USERPOINTER, OT_THREAD, OT_FUNCPROTO, OT_CLASS, OT_INSTANCE,
+                                       OT_WEAKREF};
+  std::string s;
+  for (SQObjectType t : types) {
+    if (typemask & _RAW_TYPE((SQInteger)t)) {
+      if (!s.empty()) s += "|";
+      s += sq_type_name(t);
+    }
+  }
+  return s;
+}
+
+bool SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type) {
+  return Raise("parameter %d has an invalid type '%s' ; expected: '%s'", nparam, sq_type_name((SQObjectType)type),
+               typemask_names(typemask).c_str());
+}
+
+// ---------------------------------------------------------------- conversions
+
+void sq_format_float(char* buf, size_t n, SQFloat f) { snprintf(buf, n, "%g", (double)f); }
+
+bool sq_tostring_basic(SQVM* v, const SQObject& o, std::string& out) {
+  char buf[64];
+  switch (o._type) {
+    case OT_STRING: out.assign(o._unVal.pString->_val, (size_t)o._unVal.pString->_len); return true;
+    case OT_INTEGER: snprintf(buf, sizeof buf, "%d", o._unVal.nInteger); out = buf; return true;
+    case OT_FLOAT: sq_format_float(buf, sizeof buf, o._unVal.fFloat); out = buf; return true;
+    case OT_BOOL: out = o._unVal.nInteger ? "true" : "false"; return true;
+    case OT_NULL: out = "null"; return true;
+    default:
+      snprintf(buf, sizeof buf, "(%s : 0x%p)", sq_type_name(o._type), (void*)o._unVal.pRefCounted);
+      out = buf;
+      return true;
+  }
+}
+
+bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res) {
+  if (sqtype(o) == OT_STRING) {
+    res = o;
+    return true;
+  }
+  if (sqtype(o) == OT_INSTANCE || sqtype(o) == OT_TABLE) {
+    SQObjectPtr mm;
+    bool has = false;
+    if (sqtype(o) == OT_INSTANCE)
+      has = _instance(o)->GetMetaMethod(MT_TOSTRING, mm);
+    else if (_table(o)->_delegate)
+      has = GetDelegated(o, _sharedstate->_metamethodnames[MT_TOSTRING], mm);
+    if (has) {
+      Push(o);
+      if (CallMetaMethod(mm, 1, res) && sqtype(res) == OT_STRING) return true;
+    }
+  }
+  std::string s;
+  sq_tostring_basic(this, o, s);
+  res = sq_str(this, s.c_str(), (SQInteger)s.size());
+  return true;
+}
+
+bool SQVM::StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& dest) {
+  SQObjectPtr sa, sb;
+  if (!ToString(a, sa) || !ToString(b, sb)) return false;
+  SQString* x = _string(sa);
+  SQString* y = _string(sb);
+  size_t n = (size_t)x->_len + (size_t)y->_len;
+  if (_sharedstate->_memlimit && n > _sharedstate->_memlimit) return Raise("out of memory");
+  std::string buf;
+  buf.reserve(n);
+  buf.append(x->_val, (size_t)x->_len);
+  buf.append(y->_val, (size_t)y->_len);
+  dest = sq_str(this, buf.data(), (SQInteger)buf.size());
+  return CheckMemory();
+}
+
+bool SQVM::CheckMemory() {
+  SQSharedState* ss = _sharedstate;
+  if (ss->_memlimit && ss->_memused > ss->_memlimit) return Raise("out of memory");
+  return true;
+}
+
+bool SQVM::TypeOf(const SQObjectPtr& o, SQObjectPtr& dest) {
+  if (sqtype(o) == OT_INSTANCE) {
+    SQObjectPtr mm;
+    if (_instance(o)->GetMetaMethod(MT_TYPEOF, mm)) {
+      Push(o);
+      return CallMetaMethod(mm, 1, dest);
+    }
+  }
+  const char* n = sq_type_name(sqtype(o));
+  if (sqtype(o) == OT_CLOSURE || sqtype(o) == OT_NATIVECLOSURE) n = "function";
+  dest = sq_str(this, n);
+  return true;
+}
+
+// ---------------------------------------------------------------- arithmetic
+
+static inline SQInteger wrap_add(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a + (uint32_t)b); }
+static inline SQInteger wrap_sub(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a - (uint32_t)b); }
+static inline SQInteger wrap_mul(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a * (uint32_t)b); }
+
+static const char* arith_name(uint8_t op) {
+  switch (op) {
+    case OP_ADD: return "+";
+    case OP_SUB: return "-";
+    case OP_MUL: return "*";
+    case OP_DIV: return "/";
+    default: return "%";
+  }
+}
+
+static SQMetaMethod arith_mm(uint8_t op) {
+  switch (op) {
+    case OP_ADD: return MT_ADD;
+    case OP_SUB: return MT_SUB;
+    case OP_MUL: return MT_MUL;
+    case OP_DIV: return MT_DIV;
+    default: return MT_MODULO;
+  }
+}
+
+bool SQVM::ArithOp(uint8_t op, SQObjectPtr& trg, const SQObjectPtr& a, const SQObjectPtr& b) {
+  SQObjectType ta = sqtype(a), tb = sqtype(b);
+  if (ta == OT_INTEGER && tb == OT_INTEGER) {
+    SQInteger x = _integer(a), y = _integer(b), r;
+    switch (op) {
+      case OP_ADD: r = wrap_add(x, y); break;
+      case OP_SUB: r = wrap_sub(x, y); break;
+      case OP_MUL: r = wrap_mul(x, y); break;
+      case OP_DIV:
+        if (y == 0) return Raise("division by zero");
+        r = (y == -1) ? (SQInteger)(0u - (uint32_t)x) : x / y;
+        break;
+      default:
+        if (y == 0) return Raise("modulo by zero");
+        r = (y == -1) ? 0 : x % y;
+        break;
+    }
+    trg = SQObjectPtr(r);
+    return true;
+  }
+  if ((ta & SQOBJECT_NUMERIC) && (tb & SQOBJECT_NUMERIC)) {
+    SQFloat x = _tofloat(a), y = _tofloat(b), r;
+    switch (op) {
+      case OP_ADD: r = x + y; break;
+      case OP_SUB: r = x - y; break;
+      case OP_MUL: r = x * y; break;
+      case OP_DIV: r = x / y; break;
+      default: r = fmodf(x, y); break;
+    }
+    trg = SQObjectPtr(r);
+    return true;
+  }
+  if (op == OP_ADD && (ta == OT_STRING || tb == OT_STRING)) return StringCat(a, b, trg);
+  // metamethods of instances and delegated tables
+  if (ta == OT_INSTANCE || ta == OT_TABLE || ta == OT_USERDATA) {
+    SQObjectPtr mm;
+    bool has = false;
+    if (ta == OT_INSTANCE)
+      has = _instance(a)->GetMetaMethod(arith_mm(op), mm);
+    else if (ta == OT_TABLE && _table(a)->_delegate)
+      has = GetDelegated(a, _sharedstate->_metamethodnames[arith_mm(op)], mm);
+    if (has) {
+      Push(a);
+      Push(b);
+      if (CallMetaMethod(mm, 2, trg)) return true;
+    }
+  }
+  return Raise("arith op %s on between '%s' and '%s'", arith_name(op), sq_type_name(ta), sq_type_name(tb));
+}
+
+bool SQVM::BitwiseOp(uint8_t op, SQObjectPtr& trg, const SQObjectPtr& a, const SQObjectPtr& b) {
+  if (sqtype(a) != OT_INTEGER || sqtype(b) != OT_INTEGER)
+    return Raise("bitwise op between '%s' and '%s'", sq_type_name(sqtype(a)), sq_type_name(sqtype(b)));
+  SQInteger x = _integer(a), y = _integer(b), r;
+  switch (op) {
+    case OP_BAND: r = x & y; break;
+    case OP_BOR: r = x | y; break;
+    case OP_BXOR: r = x ^ y; break;
+    case OP_SHL: r = (SQInteger)((uint32_t)x << (y & 31)); break;
+    case OP_SHR: r = x >> (y & 31); break;
+    default: r = (SQInteger)((uint32_t)x >> (y & 31)); break;
+  }
+  trg = SQObjectPtr(r);
+  return true;
+}
+
+bool SQVM::IsEqual(const SQObjectPtr& a, const SQObjectPtr& b) {
+  if (sqtype(a) == sqtype(b)) {
+    if (sqtype(a) == OT_FLOAT) return _float(a) == _float(b);
+    return sq_raw_equal(a, b);
+  }
+  if ((sqtype(a) & SQOBJECT_NUMERIC) && (sqtype(b) & SQOBJECT_NUMERIC)) return _tofloat(a) == _tofloat(b);
+  return false;
+}
+
+bool SQVM::ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& res) {
+  SQObjectType ta = sqtype(a), tb = sqtype(b);
+  if (ta == OT_INTEGER && tb == OT_INTEGER) {
+    res = _integer(a) < _integer(b) ? -1 : (_integer(a) > _integer(b) ? 1 : 0);
+    return true;
+  }
+  if ((ta & SQOBJECT_NUMERIC) && (tb & SQOBJECT_NUMERIC)) {
+    SQFloat x = _tofloat(a), y = _tofloat(b);
+    res = x < y ? -1 : (x > y ? 1 : 0);
+    return true;
+  }
+  if (ta == tb) {
+    switch (ta) {
+      case OT_STRING: {
+        SQString* x = _string(a);
+        SQString* y = _string(b);
+        int c = strcmp(x->_val, y->_val);
+        res = c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return true;
+      }
+      case OT_NULL: res = 0; return true;
+      case OT_BOOL: res = _integer(a) - _integer(b); return true;
+      case OT_INSTANCE:
+      case OT_TABLE:
+      case OT_USERDATA: {
+        SQObjectPtr mm;
+        bool has = false;
+        if (ta == OT_INSTANCE)
+          has = _instance(a)->GetMetaMethod(MT_CMP, mm);
+        else if (ta == OT_TABLE && _table(a)->_delegate)
+          has = GetDelegated(a, _sharedstate->_metamethodnames[MT_CMP], mm);
+        if (has) {
+          Push(a);
+          Push(b);
+          SQObjectPtr r;
+          if (!CallMetaMethod(mm, 2, r)) return false;
+          if (sqtype(r) != OT_INTEGER) return Raise("_cmp must return an integer");
+          res = _integer(r);
+          return true;
+        }
+        [[fallthrough]];
+      }
+      default:
+        res = _refcounted(a) == _refcounted(b) ? 0 : (_refcounted(a) < _refcounted(b) ? -1 : 1);
+        return true;
+    }
+  }
+  if (ta == OT_NULL) {
+    res = -1;
+    return true;
+  }
+  if (tb == OT_NULL) {
+    res = 1;
+    return true;
+  }
+  return Raise_CompareError(a, b);
+}
+
+bool SQVM::CmpOp(uint8_t op, const SQObjectPtr& a, const SQObjectPtr& b, bool& res) {
+  SQInteger r;
+  if (!ObjCmp(a, b, r)) return false;
+  switch (op) {
+    case OP_LT: res = r < 0; break;
+    case OP_LE: res = r <= 0; break;
+    case OP_GT: res = r > 0; break;
+    default: res = r >= 0; break;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- get/set
+
+bool SQVM::GetDelegated(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest) {
+  SQTable* d = nullptr;
+  if (sqtype(self) == OT_TABLE) d = _table(self)->_delegate;
+  else if (sqtype(self) == OT_USERDATA) d = _userdata(self)->_delegate;
+  for (int guard = 0; d && guard < 10000; guard++) {
+    if (d->Get(key, dest)) return true;
+    d = d->_delegate;
+  }
+  return false;
+}
+
+static bool is_string_key(const SQObjectPtr& k) { return sqtype(k) == OT_STRING; }
+
+bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot) {
+  switch (sqtype(self)) {
+    case OT_TABLE:
+      if (_table(self)->Get(key, dest)) return true;
+      if (!raw && _table(self)->_delegate) {
+        if (GetDelegated(self, key, dest)) return true;
+        SQObjectPtr mm;
+        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_GET], mm)) {
+          Push(self);
+          Push(key);
+          if (CallMetaMethod(mm, 2, dest)) return true;
+          if (fetchroot) goto root;
+          return false;
+        }
+      }
+      break;
+    case OT_ARRAY:
+      if (sqtype(key) & SQOBJECT_NUMERIC) {
+        SQInteger i = _tointeger(key);
+        if (i >= 0 && i < _array(self)->Size()) {
+          dest = _array(self)->_values[(size_t)i];
+          return true;
+        }
+        return Raise_IdxError(key);
+      }
+      break;
+    case OT_STRING:
+      if (sqtype(key) & SQOBJECT_NUMERIC) {
+        SQInteger i = _tointeger(key);
+        if (i >= 0 && i < _string(self)->_len) {
+          dest = SQObjectPtr((SQInteger)(signed char)_string(self)->_val[i]);
+          return true;
+        }
+        return Raise_IdxError(key);
+      }
+      break;
+    case OT_INSTANCE:
+      if (_instance(self)->Get(key, dest)) return true;
+      if (!raw) {
+        SQObjectPtr mm;
+        if (_instance(self)->GetMetaMethod(MT_GET, mm)) {
+          Push(self);
+          Push(key);
+          if (CallMetaMethod(mm, 2, dest)) return true;
+          if (fetchroot) goto root;
+          return false;
+        }
+      }
+      break;
+    case OT_CLASS:
+      if (_class(self)->Get(key, dest)) return true;
+      break;
+    case OT_USERDATA:
+      if (!raw && GetDelegated(self, key, dest)) return true;
+      break;
+    default:
+      break;
+  }
+  if (!raw && is_string_key(key)) {
+    SQObjectPtr& dd = _sharedstate->DefDelegate(sqtype(self));
+    if (sqtype(dd) == OT_TABLE && _table(dd)->Get(key, dest)) return true;
+  }
+root:
+  if (fetchroot && sqtype(_roottable) == OT_TABLE && !sq_raw_equal(self, _roottable)) {
+    if (_table(_roottable)->Get(key, dest)) return true;
+    if (GetDelegated(_roottable, key, dest)) return true;
+  }
+  return Raise_IdxError(key);
+}
+
+bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool fetchroot) {
+  switch (sqtype(self)) {
+    case OT_TABLE: {
+      if (_table(self)->Set(key, val)) return true;
+      if (_table(self)->_delegate) {
+        SQObjectPtr mm;
+        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_SET], mm)) {
+          Push(self);
+          Push(key);
+          Push(val);
+          SQObjectPtr r;
+          return CallMetaMethod(mm, 3, r);
+        }
+      }
+      break;
+    }
+    case OT_ARRAY:
+      if (sqtype(key) & SQOBJECT_NUMERIC) {
+        SQInteger i = _tointeger(key);
+        if (i >= 0 && i < _array(self)->Size()) {
+          _array(self)->_values[(size_t)i] = val;
+          return true;
+        }
+        return Raise_IdxError(key);
+      }
+      break;
+    case OT_INSTANCE: {
+      if (_instance(self)->Set(key, val)) return true;
+      SQObjectPtr mm;
+      if (_instance(self)->GetMetaMethod(MT_SET, mm)) {
+        Push(self);
+        Push(key);
+        Push(val);
+        SQObjectPtr r;
+        return CallMetaMethod(mm, 3, r);
+      }
+      break;
+    }
+    case OT_CLASS: {
+      SQClass* c = _class(self);
+      SQObjectPtr idx;
+      if (c->_members->Get(key, idx)) {
+        if (_isfield(idx)) {
+          if (c->_locked) break;
+          c->_defaultvalues[(size_t)_member_idx(idx)].val = val;
+        } else {
+          c->_methods[(size_t)_member_idx(idx)].val = val;
+        }
+        return true;
+      }
+      break;
+    }
+    case OT_USERDATA: {
+      SQObjectPtr mm;
+      if (GetDelegated(self, _sharedstate->_metamethodnames[MT_SET], mm)) {
+        Push(self);
+        Push(key);
+        Push(val);
+        SQObjectPtr r;
+        return CallMetaMethod(mm, 3, r);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (fetchroot && sqtype(_roottable) == OT_TABLE && !sq_raw_equal(self, _roottable)) {
+    if (_table(_roottable)->Set(key, val)) return true;
+  }
+  return Raise_IdxError(key);
+}
+
+static int metamethod_index(SQSharedState* ss, const SQObjectPtr& key) {
+  if (sqtype(key) != OT_STRING) return -1;
+  for (int i = 0; i < MT_LAST; i++)
+    if (sq_raw_equal(ss->_metamethodnames[i], key)) return i;
+  return -1;
+}
+
+bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic) {
+  SQObjectPtr idx;
+  bool isfunc = sqtype(val) == OT_CLOSURE || sqtype(val) == OT_NATIVECLOSURE;
+  if (_members->Get(key, idx)) {
+    if (_isfield(idx)) {
+      if (isfunc && !bstatic) {
+        // a method replacing a field of the base
+      } else {
+        _defaultvalues[(size_t)_member_idx(idx)].val = val;
+        return true;
+      }
+    } else {
+      _methods[(size_t)_member_idx(idx)].val = val;
+      int mi = metamethod_index(ss, key);
+      if (mi >= 0) _metamethods[mi] = val;
+      return true;
+    }
+  }
+  if (isfunc || bstatic) {
+    SQClassMember m;
+    m.val = val;
+    _methods.push_back(m);
+    _members->NewSlot(key, SQObjectPtr((SQInteger)(MEMBER_TYPE_METHOD | (_methods.size() - 1))));
+    int mi = metamethod_index(ss, key);
+    if (mi >= 0 && isfunc) _metamethods[mi] = val;
+  } else {
+    SQClassMember m;
+    m.val = val;
+    _defaultvalues.push_back(m);
+    _members->NewSlot(key, SQObjectPtr((SQInteger)(MEMBER_TYPE_FIELD | (_defaultvalues.size() - 1))));
+  }
+  return true;
+}
+
+bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic) {
+  if (sqtype(key) == OT_NULL) return Raise("null cannot be used as index");
+  switch (sqtype(self)) {
+    case OT_TABLE: {
+      SQTable* t = _table(self);
+      if (t->_delegate && !t->Find(key)) {
+        SQObjectPtr mm;
+        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_NEWSLOT], mm)) {
+          Push(self);
+          Push(key);
+          Push(val);
+          SQObjectPtr r;
+          return CallMetaMethod(mm, 3, r);
+        }
+      }
+      t->NewSlot(key, val);
+      return CheckMemory();
+    }
+    case OT_CLASS: {
+      SQClass* c = _class(self);
+      if (c->_locked) return Raise("trying to modify a class that has already been instantiated");
+      c->NewSlot(_sharedstate, key, val, bstatic);
+      return true;
+    }
+    case OT_INSTANCE:
+      return Raise("class instances do not support the new slot operator");
+    default:
+      return Raise("indexing %s with %s", sq_type_name(sqtype(self)), sq_type_name(sqtype(key)));
+  }
+}
+
+bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& res) {
+  switch (sqtype(self)) {
+    case OT_TABLE: {
+      SQTable* t = _table(self);
+      if (t->_delegate) {
+        SQObjectPtr mm;
+        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_DELSLOT], mm)) {
+          Push(self);
+          Push(key);
+          return CallMetaMethod(mm, 2, res);
+        }
+      }
+      SQObjectPtr* p = t->Find(key);
+      if (!p) return Raise_IdxError(key);
+      res = *p;
+      t->Remove(key);
+      return true;
+    }
+    case OT_INSTANCE: {
+      SQObjectPtr mm;
+      if (_instance(self)->GetMetaMethod(MT_DELSLOT, mm)) {
+        Push(self);
+        Push(key);
+        return CallMetaMethod(mm, 2, res);
+      }
+      return Raise("cannot delete a slot from %s", sq_type_name(sqtype(self)));
+    }
+    default:
+      return Raise("attempt to delete a slot from a %s", sq_type_name(sqtype(self)));
+  }
+}
+
+bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target) {
+  switch (sqtype(self)) {
+    case OT_TABLE:
+      target = sq_make(OT_TABLE, _table(self)->Clone());
+      return true;
+    case OT_ARRAY: {
+      SQArray* a = SQArray::Create(_sharedstate, 0);
+      a->_values = _array(self)->_values;
+      target = sq_make(OT_ARRAY, a);
+      return true;
+    }
+    case OT_INSTANCE: {
+      target = sq_make(OT_INSTANCE, _instance(self)->Clone(_sharedstate));
+      SQObjectPtr mm;
+      if (_instance(target)->GetMetaMethod(MT_CLONED, mm)) {
+        Push(target);
+        Push(self);
+        SQObjectPtr r;
+        return CallMetaMethod(mm, 2, r);
+      }
+      return true;
+    }
+    default:
+      return Raise("cloning a %s", sq_type_name(sqtype(self)));
+  }
+}
+
+// ---------------------------------------------------------------- calls
+
+bool SQVM::CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres) {
+  SQObjectPtr f = mm;
+  int32_t base = _top - (int32_t)nparams;
+  return Call(f, nparams, base, outres, false);
+}
+
+void SQVM::CallErrorHandler(const SQObject& e) {
+  if (sqtype(_errorhandler) != OT_CLOSURE && sqtype(_errorhandler) != OT_NATIVECLOSURE) return;
+  SQObjectPtr h = _errorhandler;
+  SQObjectPtr ex = e;
+  SQObjectPtr saved = _lasterror;
+  Push(_roottable);
+  Push(ex);
+  SQObjectPtr r;
+  Call(h, 2, _top - 2, r, false);
+  _lasterror = saved;
+}
+
+void SQVM::CallDebugHook(SQInteger, SQInteger) {}
+
+bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool& suspend) {
+  suspend = false;
+  SQInteger nchk = nc->_nparamscheck;
+  if ((nchk > 0 && nchk != nargs) || (nchk < 0 && nargs < -nchk)) return Raise("wrong number of parameters");
+  SQInteger ntc = (SQInteger)nc->_typecheck.size();
+  for (SQInteger i = 0; i < nargs && i < ntc; i++) {
+    SQInteger mask = nc->_typecheck[(size_t)i];
+    if (mask != -1 && !(_RAW_TYPE((SQInteger)sqtype(_stack[(size_t)(stackbase + i)])) & mask))
+      return Raise_ParamTypeError(i, mask, sqtype(_stack[(size_t)(stackbase + i)]));
+  }
+  if ((SQInteger)_callstack.size() >= _sharedstate->_calldepthlimit) return Raise("stack overflow");
+  SQObjectPtr env = nc->_env;
+  if (sqtype(env) == OT_WEAKREF && sqtype(_weakref(env)->_obj) != OT_NULL)
+    _stack[(size_t)stackbase] = _weakref(env)->_obj;
+  SQCallInfo ci;
+  ci._closure = SQObjectPtr(OT_NATIVECLOSURE, nc);
+  ci._base = (int32_t)stackbase;
+  ci._prevtop = (int32_t)stackbase;
+  ci._native = true;
+  int32_t savedbase = _stackbase;
+  _callstack.push_back(std::move(ci));
+  _stackbase = (int32_t)stackbase;
+  _top = (int32_t)(stackbase + nargs);
+  if ((size_t)_top + 20 > _stack.size()) GrowStack(_top + 20);
+  // free variables of a native closure are pushed after its arguments
+  for (auto& o : nc->_outervalues) Push(o);
+  _nnativecalls++;
+  SQInteger r = nc->_function(this);
+  _nnativecalls--;
+  _stackbase = savedbase;
+  _callstack.pop_back();
+  bool ok = true;
+  if (r == SQ_SUSPEND_FLAG) {
+    suspend = true;
+    ret = _top > stackbase ? _stack[(size_t)_top - 1] : SQObjectPtr();
+  } else if (r < 0) {
+    if (sqtype(_lasterror) == OT_NULL) _lasterror = sq_str(this, "unknown error");
+    ok = false;
+  } else if (r > 0 && _top > stackbase) {
+    ret = _stack[(size_t)_top - 1];
+  } else {
+    ret.Null();
+  }
+  while (_top > stackbase) Pop();
+  return ok;
+}
+
+bool SQVM::CreateClassInstance(SQClass* cls, SQObjectPtr& inst, SQObjectPtr& ctor) {
+  inst = sq_make(OT_INSTANCE, cls->CreateInstance());
+  if (!cls->GetConstructor(ctor)) ctor.Null();
+  return true;
+}
+
+bool SQVM::Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror) {
+  switch (sqtype(closure)) {
+    case OT_CLOSURE:
+      return Execute(closure, nargs, stackbase, ret, raiseerror);
+    case OT_NATIVECLOSURE: {
+      bool suspend;
+      bool ok = CallNative(_nativeclosure(closure), nargs, stackbase, ret, suspend);
+      if (suspend) return Raise("cannot suspend through a native call");
+      if (!ok && raiseerror && !_errorreported) {
+        _errorreported = true;
+        CallErrorHandler(_lasterror);
+      }
+      return ok;
+    }
+    case OT_CLASS: {
+      SQObjectPtr inst, ctor;
+      CreateClassInstance(_class(closure), inst, ctor);
+      _stack[(size_t)stackbase] = inst;
+      if (sqtype(ctor) != OT_NULL) {
+        SQObjectPtr r;
+        if (!Call(ctor, nargs, stackbase, r, raiseerror)) return false;
+      } else {
+        while (_top > stackbase) Pop();
+      }
+      ret = inst;
+      return true;
+    }
+    case OT_INSTANCE: {
+      SQObjectPtr mm;
+      if (_instance(closure)->GetMetaMethod(MT_CALL, mm)) {
+        // _call(this_of_call, args...) with the instance as 'this'
+        if ((size_t)_top + 1 > _stack.size()) GrowStack(_top + 1);
+        for (int32_t i = _top; i > stackbase; i--) _stack[(size_t)i] = std::move(_stack[(size_t)i - 1]);
+        _top++;
+        _stack[(size_t)stackbase] = closure;
+        return Call(mm, nargs + 1, stackbase, ret, raiseerror);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  while (_top > stackbase) Pop();
+  return Raise("attempt to call '%s'", sq_type_name(sqtype(closure)));
+}

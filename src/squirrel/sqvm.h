@@ -1,0 +1,209 @@
+// The virtual machine: shared state, threads (each SQVM is one), opcodes.
+#ifndef SQUIRREL_SQVM_H
+#define SQUIRREL_SQVM_H
+
+#include <string>
+#include <vector>
+
+#include "squirrel/sqobject.h"
+
+enum SQOpcode : uint8_t {
+  OP_LOADNULL,
+  OP_LOADBOOL,   // b
+  OP_LOADINT,    // arg
+  OP_LOADFLOAT,  // arg = bits
+  OP_LOADLIT,    // arg
+  OP_LOADLOCAL,  // arg
+  OP_STORELOCAL, // arg, keeps value
+  OP_LOADFREE,   // arg
+  OP_LOADROOT,
+  OP_POP,        // arg count
+  OP_DUP,        // duplicate value at depth arg (0 = top)
+  OP_DUP2,
+  OP_GET,        // [obj key] -> [v]; b = identifier lookup (root fallback)
+  OP_GETK,       // [obj] -> [v]; arg literal
+  OP_SET,        // [obj key val] -> [val]
+  OP_NEWSLOT,    // [obj key val] -> [val] (b=1 -> [obj])
+  OP_NEWSLOTA,   // [cls attrs key val] -> [cls]; b = static
+  OP_DELETE,     // [obj key] -> [v]
+  OP_PREPCALL,   // [obj key] -> [func this]; b = identifier lookup
+  OP_PREPCALLK,  // [obj] -> [func this]; arg literal; b = identifier lookup
+  OP_LOADTHISFOR,// [func] -> [func this]
+  OP_CALL,       // arg = nargs incl. this
+  OP_TAILCALL,
+  OP_RETURN,     // b = has value
+  OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD,
+  OP_BAND, OP_BOR, OP_BXOR, OP_SHL, OP_SHR, OP_USHR,
+  OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE,
+  OP_NEG, OP_NOT, OP_BNOT, OP_TYPEOF, OP_INSTANCEOF, OP_IN,
+  OP_JMP,        // arg absolute
+  OP_JZ,         // pop, jump if false
+  OP_AND,        // top false -> jump keeping it, else pop
+  OP_OR,
+  OP_NEWTABLE,
+  OP_NEWARRAY,   // arg reserve
+  OP_APPEND,     // [arr v] -> [arr]
+  OP_CLOSURE,    // arg = function index; pops free values then defaults
+  OP_CLASS,      // b = has base, c = has attrs: [base?][attrs?] -> [cls]
+  OP_FOREACH,    // arg = exit ip, b unused, c = slot of container (then iter, key, val)
+  OP_PUSHTRAP,   // arg = catch ip
+  OP_POPTRAP,
+  OP_THROW,
+  OP_YIELD,      // b = has value
+  OP_RESUME,
+  OP_CLONE,
+  OP_INCL,       // arg slot, b = postfix, c = 1 inc / 0 dec
+  OP_INC,        // [obj key] -> [v]; b = postfix, c = 1 inc / 0 dec
+  OP_DELEGATE,   // [parent tbl] -> [tbl]
+  OP_VARGC,
+  OP_VARGV,      // [idx] -> [v]
+  OP_GETPARENT,   // [obj] -> [delegate]
+  OP_CONSTLOAD,
+  OP_LAST
+};
+
+struct SQCallInfo {
+  SQObjectPtr _closure;  // closure / native closure
+  const SQInstruction* _ip = nullptr;
+  SQObject* _literals = nullptr;
+  int32_t _base = 0;      // stack index of 'this'
+  int32_t _prevtop = 0;   // stack top to restore on return (index of func slot)
+  int32_t _ntraps = 0;
+  int32_t _vargsbase = 0;
+  int32_t _nvargs = 0;
+  bool _root = false;     // first frame of one Execute invocation
+  bool _native = false;
+  bool _generator = false;
+  SQGenerator* _gen = nullptr;
+};
+
+struct SQTrap {
+  int32_t _frame;      // index in callstack
+  int32_t _stacktop;   // absolute stack top to restore
+  const SQInstruction* _ip;
+};
+
+struct SQSharedState {
+  SQCollectable* _gcchain = nullptr;
+  std::vector<SQString*> _strings;  // interning buckets
+  uint32_t _numstrings = 0;
+  SQObjectPtr _roottable;  // of the first VM (threads share it by default)
+  SQObjectPtr _registry;
+  SQObjectPtr _consts;
+  SQObjectPtr _metamethodnames[MT_LAST];
+  SQObjectPtr _metamethodsmap;  // name -> index
+  SQObjectPtr _constructoridx;
+  SQObjectPtr _defdelegates[17];
+  SQObjectPtr _str_this, _str_vargv, _str_parent, _str_constructor;
+  SQCOMPILERERROR _compilererrorhandler = nullptr;
+  SQPRINTFUNCTION _printfunc = nullptr;
+  bool _debuginfo = true;
+  bool _notifyallexceptions = false;
+  size_t _memused = 0;
+  size_t _memlimit = 0;
+  std::vector<char> _scratch;
+  SQVM* _rootvm = nullptr;
+  SQInteger _calldepthlimit = 2000;
+  bool _closing = false;
+  SQString* Intern(const char* s, SQInteger len);
+  void RemoveString(SQString* s);
+  SQObjectPtr Str(const char* s, SQInteger len = -1);
+  SQObjectPtr& DefDelegate(SQObjectType t);
+};
+
+struct SQVM : SQCollectable {
+  SQSharedState* _sharedstate = nullptr;
+  std::vector<SQObjectPtr> _stack;
+  int32_t _top = 0;
+  int32_t _stackbase = 0;
+  std::vector<SQCallInfo> _callstack;
+  std::vector<SQTrap> _traps;
+  std::vector<SQObjectPtr> _vargsstack;
+  SQObjectPtr _roottable;
+  SQObjectPtr _lasterror;
+  SQObjectPtr _errorhandler;
+  SQObjectPtr _debughook;
+  SQUserPointer _foreignptr = nullptr;
+  SQInteger _suspended = 0;       // state
+  bool _suspended_root = false;
+  int32_t _suspend_target = -1;
+  bool _suspend_retval = false;
+  int32_t _nnativecalls = 0;
+  bool _errorreported = false;
+  uint64_t _instrbudget = 0;  // 0 = unlimited
+  bool _owned_by_api = false;
+
+  SQVM(SQSharedState* ss);
+  ~SQVM() override;
+  void Finalize() override;
+  void Mark(std::vector<SQCollectable*>& work) override;
+
+  // stack
+  void Push(const SQObject& o) {
+    if ((size_t)_top >= _stack.size()) GrowStack(_top + 1);
+    _stack[_top++] = o;
+  }
+  void Pop() { _stack[--_top].Null(); }
+  void Pop(SQInteger n) {
+    for (SQInteger i = 0; i < n; i++) Pop();
+  }
+  SQObjectPtr& Top() { return _stack[_top - 1]; }
+  SQObjectPtr& GetUp(SQInteger n) { return _stack[_top + n]; }
+  SQObjectPtr& GetAt(SQInteger n) { return _stack[n]; }
+  void GrowStack(int32_t need);
+  SQObjectPtr& StackAt(SQInteger idx);  // API index
+  SQInteger AbsIndex(SQInteger idx) const { return idx < 0 ? _top + idx : _stackbase + idx - 1; }
+
+  // Errors: set the last error; always returns false.
+  bool Raise(const char* fmt, ...);
+  bool RaiseValue(const SQObject& o);
+  bool Raise_IdxError(const SQObject& key);
+  bool Raise_CompareError(const SQObject& a, const SQObject& b);
+  bool Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
+  SQString* PrintObjVal(const SQObject& o);
+
+  // Calls: closure is the object to call; args are on the stack top (nargs
+  // values, 'this' first). Leaves the stack with args removed; result in ret.
+  bool Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror);
+  bool Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror, bool resumegen = false, SQGenerator* gen = nullptr);
+  bool CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool& suspend);
+  bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
+  bool Resume(SQGenerator* gen, SQObjectPtr& dest);
+  bool WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& ret);
+  void CallErrorHandler(const SQObject& e);
+  void CallDebugHook(SQInteger type, SQInteger forcedline = 0);
+
+  // object operations
+  bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
+  bool Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool fetchroot);
+  bool NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic);
+  bool DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& res);
+  bool Clone(const SQObjectPtr& self, SQObjectPtr& target);
+  bool ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& res);
+  bool CmpOp(uint8_t op, const SQObjectPtr& a, const SQObjectPtr& b, bool& res);
+  bool IsEqual(const SQObjectPtr& a, const SQObjectPtr& b);
+  bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
+  bool StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& dest);
+  bool ArithOp(uint8_t op, SQObjectPtr& trg, const SQObjectPtr& a, const SQObjectPtr& b);
+  bool BitwiseOp(uint8_t op, SQObjectPtr& trg, const SQObjectPtr& a, const SQObjectPtr& b);
+  bool TypeOf(const SQObjectPtr& o, SQObjectPtr& dest);
+  bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, bool& finished);
+  bool GetDelegated(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
+  bool CreateClassInstance(SQClass* cls, SQObjectPtr& inst, SQObjectPtr& ctor);
+  bool EnterFrame(int32_t base, int32_t newtop);
+  bool CheckMemory();
+  SQInteger CallDepth() const { return (SQInteger)_callstack.size(); }
+};
+
+
+
+SQObjectPtr sq_str(SQVM* v, const char* s, SQInteger len = -1);
+bool sq_compile_source(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const char* sourcename, SQObjectPtr& out, bool raiseerror, bool lineinfo);
+void sq_register_baselib(SQVM* v);
+void sq_init_default_delegates(SQVM* v);
+bool sq_tostring_basic(SQVM* v, const SQObject& o, std::string& out);
+void sq_format_float(char* buf, size_t n, SQFloat f);
+void sq_collect_garbage_cycles(SQSharedState* ss, SQVM* v, SQInteger* freed);
+void* sq_vm_malloc(size_t n);
+
+#endif  // SQUIRREL_SQVM_H
