@@ -314,6 +314,10 @@ bool CFileObj::StartRead(void* buffer, uint32_t bufferLength, uint32_t count) {
     std::lock_guard<std::mutex> guard(workerMutex_);
     workerFinished_ = false;
   }
+  if (inlineRead_) {
+    ReadWorker();
+    return true;
+  }
   try {
     worker_ = std::thread(&CFileObj::ReadWorker, this);
   } catch (const std::system_error&) {
@@ -382,7 +386,12 @@ void CFileObj::CancelRead() {
 }
 
 bool CFileObj::Read(void* buffer, uint32_t bufferLength, uint32_t count) {
-  if (!StartRead(buffer, bufferLength, count)) return false;
+  // The caller waits anyway, so the chunks are read right here: the same
+  // loop as the worker's, without a thread per file.
+  inlineRead_ = true;
+  bool started = StartRead(buffer, bufferLength, count);
+  inlineRead_ = false;
+  if (!started) return false;
   JoinWorker(false);
   return true;
 }

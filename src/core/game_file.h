@@ -150,6 +150,7 @@ class CFileObj {
   char dataFileName_[48] = {};
   uint32_t indexWord_ = 0;
   const uint8_t* writeSource_ = nullptr;
+  bool inlineRead_ = false;
 };
 
 // Whether the path resolves to something readable.
