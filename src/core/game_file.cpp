@@ -248,7 +248,7 @@ bool CFileObj::Open(const char* path) {
 bool CFileObj::OpenMemory(const void* image, uint32_t size) {
   Close();
   image_ = static_cast<const uint8_t*>(image);
-  size_ = size;
+  size_ = image ? size : 0;
   position_ = 0;
   state_ = kMemoryImage;
   return true;

@@ -93,7 +93,11 @@ class CFileObj {
   // path when its folders exist there, else the plain path).
   bool OpenWrite(const char* path);
   bool OpenWrite(const std::string& path) { return OpenWrite(path.c_str()); }
+  // Writes on a worker and waits. True only when every byte was written: a
+  // short write (a full disk) is a failure, so a save is never reported as
+  // stored when it was not.
   bool Write(const void* data, uint32_t size);
+  // One write call on the calling thread; the bytes written (0 when not open).
   uint32_t WriteDirect(const void* data, uint32_t size);
 
   int32_t GetState() const { return state_; }

@@ -108,6 +108,13 @@ int32_t SharedRandGen_Draw(int k, int32_t n) {
   return RandGen_Draw(gen, n);
 }
 
+void SharedRandGen_Seed(int k, int32_t seed) {
+  RandGenState* gen = GetRandGen(k);
+  if (!gen) return;
+  std::lock_guard<std::mutex> guard(g_sharedLock);
+  RandGen_Seed(gen, seed);
+}
+
 void InitRandomGenerators(int32_t calendarTime) {
   std::lock_guard<std::mutex> guard(g_sharedLock);
   RandGen_Seed(&g_master, calendarTime);

@@ -41,6 +41,7 @@ RandGenState* GetMasterRandGen();
 // thread alone.
 int32_t SharedRandGen_Step(int k);
 int32_t SharedRandGen_Draw(int k, int32_t n);
+void SharedRandGen_Seed(int k, int32_t seed);
 
 // Seeds everything at start-up from the calendar time: the master with the
 // time, generators 0..9 from successive master steps, then the master again

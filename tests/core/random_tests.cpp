@@ -196,6 +196,7 @@ TEST(RandomGenerator, StartUpSeedsMasterAndTenGenerators) {
   for (int k = 0; k < 10; ++k) RandGen_SaveState(GetRandGen(k), all1[k]);
   RandGen_SaveState(GetMasterRandGen(), all1[10]);
   SharedRandGen_Step(9);
+  SharedRandGen_Seed(3, 99);
   InitRandomGenerators(now);
   for (int k = 0; k < 10; ++k) {
     RandGen_SaveState(GetRandGen(k), a);
