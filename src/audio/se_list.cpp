@@ -8,6 +8,7 @@
 #include "audio/se_manager.h"
 #include "audio/sound_fade.h"
 #include "audio/sound_files.h"
+#include "core/wave_source.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ ListGlobals& G() {
 }
 
 }  // namespace
-
-void IgnoreSeListBattlePath(const char*, const char*) {}
 
 void SetSeBattlePathHook(SeBattlePathHook hook) {
   std::lock_guard<std::mutex> lock(G().mutex);
@@ -112,7 +111,7 @@ bool RunSeListScript(const char* data, size_t size, const std::string& list_name
   list->use_table = table.use_table;
   list->table_count = table.table_num;
   if (table.battle_path >= 0 && static_cast<size_t>(table.battle_path) < table.paths.size())
-    hook(table.paths[static_cast<size_t>(table.battle_path)].c_str(), list_name.c_str());
+    hook(table.paths[static_cast<size_t>(table.battle_path)].c_str(), const_cast<char*>(list_name.c_str()));
   for (size_t i = 0; i < table.status.size(); ++i) {
     const SeListStatusEntry& s = table.status[i];
     if (!s.present || !s.has_file || s.cs_load_skip == 1) continue;

@@ -200,9 +200,10 @@ void SetSeListParams(const int32_t* values);
 int32_t GetSeListParam(int32_t i);
 int32_t ReloadNormalSeFiles();
 std::string WinnerMessageVoicePath(const std::string& chara_name, int32_t n);
-using SeBattlePathHook = void (*)(const char* path, const char* list_name);
+// The hook gets the battle-path folder and the list name (as its user
+// pointer); the system installs IgnoreSeListBattlePath (core/wave_source.h).
+using SeBattlePathHook = void (*)(const char* path, void* user);
 void SetSeBattlePathHook(SeBattlePathHook hook);
-void IgnoreSeListBattlePath(const char* path, const char* list_name);
 
 // Where the random word of a list load and the option percentages come
 // from: the game's master random generator and system save data plug in here.

@@ -6,7 +6,7 @@
 
 #include "audio/bgm_player.h"
 #include "audio/ogg_source.h"
-#include "audio/riff_wave.h"
+#include "audio/wave_format.h"
 #include "audio/se_manager.h"
 #include "audio/sound_files.h"
 
@@ -22,18 +22,18 @@ std::unique_ptr<CSoundDevice>& DeviceSlot() {
 constexpr double kVolumeLawFactor = static_cast<double>(33.2f);
 
 // Wave data of other widths is turned into 16-bit samples for the voice.
-bool ToPlayablePcm(const RiffWave& wave, vrk::PcmFormat* format, std::vector<uint8_t>* converted, bool* use_converted) {
+bool ToPlayablePcm(const WaveSource& wave, vrk::PcmFormat* format, std::vector<uint8_t>* converted,
+                   bool* use_converted) {
   *use_converted = false;
-  const bool pcm_tag = wave.format_tag == 1 || wave.format_tag == 0xFFFE;
-  if (!pcm_tag || (wave.channels != 1 && wave.channels != 2) || wave.samples_per_sec == 0) return false;
-  format->channels = wave.channels;
-  format->samples_per_sec = static_cast<int32_t>(wave.samples_per_sec);
-  if (wave.bits_per_sample == 8 || wave.bits_per_sample == 16) {
-    format->bits_per_sample = wave.bits_per_sample;
+  WavePcmFields f;
+  if (!ReadWaveFormat(wave, &f) || !IsPlayableWave(f)) return false;
+  format->channels = f.channels;
+  format->samples_per_sec = static_cast<int32_t>(f.samples_per_sec);
+  if (f.bits_per_sample == 8 || f.bits_per_sample == 16) {
+    format->bits_per_sample = f.bits_per_sample;
     return true;
   }
-  if (wave.bits_per_sample != 24 && wave.bits_per_sample != 32) return false;
-  const uint32_t width = wave.bits_per_sample / 8u;
+  const uint32_t width = f.bits_per_sample / 8u;
   const uint32_t samples = wave.data_length / width;
   converted->resize(static_cast<size_t>(samples) * 2);
   for (uint32_t i = 0; i < samples; ++i) {
@@ -270,8 +270,10 @@ std::unique_ptr<CDSoundBuffer> CreateStaticBufferFromImage(CSoundDevice* device,
   const int32_t kind = DetectSoundKind(image, size);
   std::unique_ptr<vrk::SoundVoice> voice;
   if (kind == kSoundKindWave) {
-    RiffWave wave;
-    if (!ParseRiffWave(image, size, &wave)) return nullptr;
+    if (size > 0xFFFFFFFFu) return nullptr;
+    WaveSource wave;
+    WaveSource_Reset(&wave);
+    if (!WaveSource_ParseHeader(&wave, image, static_cast<uint32_t>(size))) return nullptr;
     vrk::PcmFormat format;
     std::vector<uint8_t> converted;
     bool use_converted = false;

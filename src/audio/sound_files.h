@@ -1,7 +1,6 @@
-// How the sound code reaches game files. The game's file layer plugs in an
-// opener (SetSoundFileOpener); until it does, files are read from the data
-// root with the game's path rules ("\" or "/", case-insensitive match when
-// the exact name is missing).
+// How the sound code reaches game files: through the game-file handle
+// (search paths, pack indexes, data and save roots), or through an opener a
+// caller installs in its place.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +23,8 @@ class SoundFile {
 
 using SoundFileOpener = std::function<std::unique_ptr<SoundFile>(const std::string& game_path)>;
 
-// Replaces the opener; an empty function restores the data-root reader.
+// Replaces the opener; an empty function restores the game-file handle.
 void SetSoundFileOpener(SoundFileOpener opener);
-// The folder the default opener reads below (default: the working folder).
-void SetSoundDataRoot(const std::string& root);
 std::unique_ptr<SoundFile> OpenSoundFile(const std::string& game_path);
 bool SoundFileExists(const std::string& game_path);
 // The whole file, or false when it cannot be opened or read completely.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/sound_files.h"
+#include "audio/wave_format.h"
 
 namespace {
 
@@ -23,20 +24,21 @@ std::unique_ptr<CDSoundStreamBuffer> CDSoundStreamBuffer::OpenFile(CSoundDevice*
   uint32_t block_align = 1;
   if (kind == kSoundKindWave) {
     stream.reset(new CDSoundStreamBuffer());
-    if (!ReadSoundFileWhole(path, &stream->wave_image_)) return nullptr;
-    auto wave = std::make_unique<RiffWave>();
-    if (!ParseRiffWave(stream->wave_image_.data(), stream->wave_image_.size(), wave.get())) return nullptr;
-    const bool pcm_tag = wave->format_tag == 1 || wave->format_tag == 0xFFFE;
-    const uint32_t bits = wave->bits_per_sample;
-    if (!pcm_tag || (wave->channels != 1 && wave->channels != 2) || wave->samples_per_sec == 0 ||
-        (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    auto wave = std::make_unique<WaveSource>();
+    WaveSource_Reset(wave.get());
+    if (!WaveSource_OpenMapped(wave.get(), path.c_str())) return nullptr;
+    WavePcmFields f;
+    if (!ReadWaveFormat(*wave, &f) || !IsPlayableWave(f)) {
+      MappedFile_Close(wave.get());
       return nullptr;
-    format.channels = wave->channels;
-    format.samples_per_sec = static_cast<int32_t>(wave->samples_per_sec);
+    }
+    const uint32_t bits = f.bits_per_sample;
+    format.channels = f.channels;
+    format.samples_per_sec = static_cast<int32_t>(f.samples_per_sec);
     format.bits_per_sample = bits == 8 ? 8 : 16;
     if (bits > 16) stream->wave_width_ = bits / 8;
-    block_align = static_cast<uint32_t>(wave->channels) * (bits / 8);
-    const float bytes = static_cast<float>(wave->avg_bytes_per_sec) * segment_seconds * 3.0f;
+    block_align = static_cast<uint32_t>(f.channels) * (bits / 8);
+    const float bytes = static_cast<float>(f.avg_bytes_per_sec) * segment_seconds * 3.0f;
     total = bytes >= 4294967040.0f ? 0xFFFFFF00u : static_cast<uint32_t>(bytes);
     if (total > wave->data_length) total = wave->data_length;
     stream->wave_source = std::move(wave);
@@ -77,6 +79,7 @@ CDSoundStreamBuffer::~CDSoundStreamBuffer() {
   EndRefillThread();
   ReleaseInterface();
   ogg_source.reset();
+  if (wave_source) MappedFile_Close(wave_source.get());
   wave_source.reset();
 }
 
@@ -128,7 +131,7 @@ void CDSoundStreamBuffer::RefillSegmentLocked() {
     ogg_source->wrap_offset = -1;
     delivered = ogg_source->Decode(decode_block_.data(), static_cast<int32_t>(segment_size), source_loop != 0);
   } else if (wave_source) {
-    delivered = static_cast<int32_t>(ReadRiffWave(wave_source.get(), decode_block_.data(), segment_size, source_loop != 0));
+    delivered = static_cast<int32_t>(WaveSource_Read(wave_source.get(), decode_block_.data(), segment_size, source_loop != 0));
     if (wave_width_) {
       const uint32_t samples = segment_size / wave_width_;
       for (uint32_t i = 0; i < samples; ++i) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/ogg_source.h"
-#include "audio/riff_wave.h"
+#include "core/wave_source.h"
 #include "audio/sound_device.h"
 
 class CDSoundStreamBuffer : public CDSoundBuffer {
@@ -38,7 +38,7 @@ class CDSoundStreamBuffer : public CDSoundBuffer {
   // it after each block so that the refill does not depend on timing.
   void ServiceRefill();
 
-  std::unique_ptr<RiffWave> wave_source;
+  std::unique_ptr<WaveSource> wave_source;  // mapped read-only
   std::unique_ptr<COggSource> ogg_source;
   std::atomic<bool> stop_request{false};
   uint32_t segment_size = 0;
@@ -57,7 +57,6 @@ class CDSoundStreamBuffer : public CDSoundBuffer {
   void EndRefillThread();
   void RefillThreadMain();
 
-  std::vector<uint8_t> wave_image_;  // the wave file's bytes, read whole
   uint32_t wave_width_ = 0;          // bytes per sample when converted to 16-bit
   std::vector<uint8_t> decode_block_;
   std::vector<uint8_t> convert_block_;

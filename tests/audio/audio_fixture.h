@@ -16,6 +16,7 @@
 #include "audio/sound_device.h"
 #include "audio/sound_fade.h"
 #include "audio/sound_files.h"
+#include "core/game_file.h"
 #include "platform/al_sound.h"
 #include "sound_synth.h"
 
@@ -66,7 +67,8 @@ class SoundTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = ScratchRoot(std::string(info->test_suite_name()) + "_" + info->name());
-    SetSoundDataRoot(root_);
+    SetDataRoot(root_);
+    SetSaveRoot(root_);
     SetSoundAttractFlag(0);
     SetSoundInAttractSetting(1);
     ASSERT_TRUE(CreateSoundDevice(vrk::SoundOutput::kLoopback));
@@ -81,7 +83,8 @@ class SoundTest : public ::testing::Test {
     StopAndFreeBgm();
     SetBgmLock(0);
     ReleaseSoundDevice();
-    SetSoundDataRoot("");
+    SetDataRoot(".");
+    SetSaveRoot(".");
   }
   void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(sound_tools::WriteFile(root_ + "/" + path, bytes));

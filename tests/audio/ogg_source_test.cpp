@@ -122,7 +122,8 @@ TEST(OggSource, MemorySeekClampsToTheImage) {
 TEST(OggSource, OpensThroughTheFileLayer) {
   const std::string root = audio_test::ScratchRoot("OggSourceFiles");
   ASSERT_TRUE(sound_tools::WriteFile(root + "/Music/Piece.ogg", OneSecondOgg()));
-  SetSoundDataRoot(root);
+  SetDataRoot(root);
+  SetSaveRoot(root);
   COggSource source;
   EXPECT_TRUE(source.OpenFile("music\\piece.ogg"));  // backslashes and any case
   EXPECT_EQ(source.mode, 0);
@@ -132,7 +133,8 @@ TEST(OggSource, OpensThroughTheFileLayer) {
   COggSource missing;
   EXPECT_FALSE(missing.OpenFile("music/none.ogg"));
   EXPECT_EQ(missing.mode, -1);
-  SetSoundDataRoot("");
+  SetDataRoot(".");
+  SetSaveRoot(".");
 }
 
 }  // namespace

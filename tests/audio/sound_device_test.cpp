@@ -1,6 +1,7 @@
 #include <cstring>
 
-#include "audio/riff_wave.h"
+#include "audio/wave_format.h"
+#include "core/wave_source.h"
 #include "audio_fixture.h"
 
 namespace {
@@ -52,52 +53,45 @@ TEST(SoundKinds, ExtensionsByKind) {
   }
 }
 
-TEST(RiffWave, StandardHeaderAndBoundedData) {
+TEST(WaveImages, FormatFieldsNeedTheirWholeBody) {
   std::vector<uint8_t> image = WaveImage(std::vector<int16_t>(100, 7), 1, 22050);
-  RiffWave wave;
-  ASSERT_TRUE(ParseRiffWave(image.data(), image.size(), &wave));
-  EXPECT_EQ(wave.data, image.data() + 44);
-  EXPECT_EQ(wave.data_length, 200u);
-  EXPECT_EQ(wave.channels, 1);
-  EXPECT_EQ(wave.samples_per_sec, 22050u);
-  // A "data" size beyond the image is cut to what the image holds.
-  image.resize(100);
-  ASSERT_TRUE(ParseRiffWave(image.data(), image.size(), &wave));
-  EXPECT_EQ(wave.data_length, 56u);
-  // Too short for the format body, or no RIFF tag.
-  EXPECT_FALSE(ParseRiffWave(image.data(), 30, &wave));
-  image[0] = 'X';
-  EXPECT_FALSE(ParseRiffWave(image.data(), image.size(), &wave));
+  WaveSource wave;
+  WaveSource_Reset(&wave);
+  ASSERT_TRUE(WaveSource_ParseHeader(&wave, image.data(), static_cast<uint32_t>(image.size())));
+  WavePcmFields f;
+  ASSERT_TRUE(ReadWaveFormat(wave, &f));
+  EXPECT_EQ(f.format_tag, 1);
+  EXPECT_EQ(f.channels, 1);
+  EXPECT_EQ(f.samples_per_sec, 22050u);
+  EXPECT_EQ(f.avg_bytes_per_sec, 44100u);
+  EXPECT_EQ(f.block_align, 2);
+  EXPECT_EQ(f.bits_per_sample, 16);
+  EXPECT_TRUE(IsPlayableWave(f));
+  // A four-byte "fmt " body and then "data": the header parses, the format
+  // does not, since the image ends before 16 bytes of it.
+  const std::string cut("RIFF\0\0\0\0WAVEfmt \x04\0\0\0\x01\0\x01\0data\0\0\0\0", 32);
+  WaveSource_Reset(&wave);
+  ASSERT_TRUE(WaveSource_ParseHeader(&wave, reinterpret_cast<const uint8_t*>(cut.data()), static_cast<uint32_t>(cut.size())));
+  EXPECT_FALSE(ReadWaveFormat(wave, &f));
+  EXPECT_FALSE(CreateStaticBufferFromImage(nullptr, reinterpret_cast<const uint8_t*>(cut.data()), cut.size()));
 }
 
-TEST(RiffWave, ReadsWithLoopOrSilence) {
-  std::vector<uint8_t> data(1300);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251 + 1);
-  RiffWave wave;
-  wave.data = data.data();
-  wave.data_length = 1300;
-  std::vector<uint8_t> out(1000);
-
-  // Non-looping with 300 left: 300 bytes, 700 zeros, 1000; then 0 and zeros.
-  wave.read_position = 1000;
-  EXPECT_EQ(ReadRiffWave(&wave, out.data(), 1000, false), 1000u);
-  EXPECT_EQ(0, std::memcmp(out.data(), data.data() + 1000, 300));
-  EXPECT_TRUE(std::all_of(out.begin() + 300, out.end(), [](uint8_t b) { return b == 0; }));
-  std::fill(out.begin(), out.end(), 0xAA);
-  EXPECT_EQ(ReadRiffWave(&wave, out.data(), 1000, false), 0u);
-  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t b) { return b == 0; }));
-
-  // Looping with 300 left: the 300, then the first 700; position 700.
-  wave.read_position = 1000;
-  EXPECT_EQ(ReadRiffWave(&wave, out.data(), 1000, true), 1000u);
-  EXPECT_EQ(0, std::memcmp(out.data(), data.data() + 1000, 300));
-  EXPECT_EQ(0, std::memcmp(out.data() + 300, data.data(), 700));
-  EXPECT_EQ(wave.read_position, 700u);
-
-  // Looping from exactly the end starts at the first byte.
-  wave.read_position = 1300;
-  EXPECT_EQ(ReadRiffWave(&wave, out.data(), 10, true), 10u);
-  EXPECT_EQ(0, std::memcmp(out.data(), data.data(), 10));
+TEST(WaveImages, PlayableFormats) {
+  const struct {
+    uint16_t tag, channels, bits;
+    uint32_t rate;
+    bool ok;
+  } cases[] = {{1, 1, 16, 44100, true},  {1, 2, 8, 22050, true},      {0xFFFE, 2, 24, 48000, true},
+               {1, 2, 32, 44100, true},  {3, 2, 32, 44100, false},     {1, 6, 16, 44100, false},
+               {1, 0, 16, 44100, false}, {1, 2, 12, 44100, false},     {1, 2, 16, 0, false}};
+  for (const auto& c : cases) {
+    WavePcmFields f;
+    f.format_tag = c.tag;
+    f.channels = c.channels;
+    f.bits_per_sample = c.bits;
+    f.samples_per_sec = c.rate;
+    EXPECT_EQ(IsPlayableWave(f), c.ok) << c.tag << " " << c.channels << " " << c.bits;
+  }
 }
 
 TEST_F(SoundTest, NewWrapperIsSilentUntilItsVolumeIsSet) {
