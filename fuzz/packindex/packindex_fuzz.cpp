@@ -46,13 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> tamed(data, data + size);
     tamed[0] &= 7;
     tamed[1] = tamed[2] = tamed[3] = 0;
-    tamed[12 + tamed[4] % 48] = 0;
-    for (size_t d = 0; d < tamed[0] && 64 + d * 128 + 8 <= size; ++d) {
+    tamed[12 + tamed[4] % 8] = 0;
+    const size_t dirs = tamed[0];
+    const size_t files = 64 + dirs * 128;
+    for (size_t d = 0; d < dirs && 64 + d * 128 + 8 <= size; ++d) {
       size_t rec = 64 + d * 128;
-      tamed[rec] &= 15;
-      tamed[rec + 4] &= 15;
+      tamed[rec] &= 7;
+      tamed[rec + 4] &= 7;
       for (size_t k = 1; k < 4; ++k) tamed[rec + k] = tamed[rec + 4 + k] = 0;
       if (rec + 128 <= size) tamed[rec + 12 + tamed[rec + 8] % 116] = 0;
+      // Terminate the names of the file records this folder lists.
+      for (size_t f = tamed[rec + 4]; f < size_t{tamed[rec + 4]} + tamed[rec]; ++f) {
+        size_t at = files + f * 80;
+        if (at + 80 <= size) tamed[at + 16 + tamed[at] % 64] = 0;
+      }
     }
     RunOne(tamed.data(), tamed.size());
   }
