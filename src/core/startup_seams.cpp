@@ -1,15 +1,19 @@
 #include "core/startup_seams.h"
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
+#include "core/csv_table.h"
 #include "core/game_file.h"
 #include "core/pack_index.h"
 #include "core/random.h"
 #include "core/search_path_setup.h"
+#include "core/settings.h"
 #include "core/step_trace.h"
+#include "core/text_filter.h"
 #include "core/text_format.h"
 #include "storefront/storefront.h"
 
@@ -57,7 +61,17 @@ bool LoadPackIndices() {
   Step("LoadPackIndices");
   return LoadPackIndexFiles();
 }
-void LoadSettingsFile() { Step("LoadSettingsFile"); }
+void LoadSettingsFile() {
+  Step("LoadSettingsFile");
+  SettingsEnvironment env;
+  env.account_number = [] { return static_cast<uint32_t>(storefront::Default().UserId()); };
+  env.server_time = [] {
+    const uint32_t server = storefront::Default().ServerRealTime();
+    return server != 0 ? static_cast<int64_t>(server) : static_cast<int64_t>(std::time(nullptr));
+  };
+  SetSettingsEnvironment(env);
+  ::LoadSettingsFile();
+}
 void SetAppBranchFlag(int flag) { Step(flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0"); }
 void JoinLobbyById(uint64_t lobby_id) { TraceStep("JoinLobbyById " + std::to_string(lobby_id)); }
 void ResetSystemSaveData() { Step("ResetSystemSaveData"); }
@@ -106,7 +120,11 @@ void ReserveCharacterNumbers() { Step("ReserveCharacterNumbers"); }
 void ReleaseCharacterDataAndTalkResources() { Step("ReleaseCharacterDataAndTalkResources"); }
 void InitDrawingFontsAndScenes() { Step("InitDrawingFontsAndScenes"); }
 void CreatePerFrameDrawList() { Step("CreatePerFrameDrawList"); }
-void LoadGameDataTables() { Step("LoadGameDataTables"); }
+void LoadGameDataTables() {
+  Step("LoadGameDataTables");
+  GetUtf8TextData().table.LoadUtf8Table();
+  SetUpTextFilters();
+}
 
 void StepUiRandomGenerator() { SharedRandGen_Step(9); }
 int ApplyDisplaySettings(const int*) { return 1; }
@@ -162,10 +180,16 @@ bool HasDevice() { return true; }
 void PresentFrame() { Step("PresentFrame"); }
 void AgeFrameCaches() {}
 
-void ReleaseGameSystems() { Step("ReleaseGameSystems"); }
+void ReleaseGameSystems() {
+  Step("ReleaseGameSystems");
+  GetUtf8TextData().table.Clear();
+}
 void ReleaseDirect3D() { Step("ReleaseDirect3D"); }
 void InputDeviceManager_Finalize() { Step("InputDeviceManager_Finalize"); }
-void SaveSettingsFile() { Step("SaveSettingsFile"); }
+void SaveSettingsFile() {
+  Step("SaveSettingsFile");
+  ::SaveSettingsFile();
+}
 void DeleteStatsObject() { Step("DeleteStatsObject"); }
 
 }  // namespace seam
