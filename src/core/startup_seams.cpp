@@ -14,6 +14,9 @@
 #include "core/settings.h"
 #include "core/step_trace.h"
 #include "core/text_filter.h"
+#include "scene/scene_control.h"
+#include "scene/scene_procedures.h"
+#include "scene/update_scene.h"
 #include "core/text_format.h"
 #include "storefront/storefront.h"
 
@@ -118,7 +121,12 @@ void LoadPlayerResult() { Step("LoadPlayerResult"); }
 void StartSoundDevice() { Step("StartSoundDevice"); }
 void ReserveCharacterNumbers() { Step("ReserveCharacterNumbers"); }
 void ReleaseCharacterDataAndTalkResources() { Step("ReleaseCharacterDataAndTalkResources"); }
-void InitDrawingFontsAndScenes() { Step("InitDrawingFontsAndScenes"); }
+void InitDrawingFontsAndScenes() {
+  Step("InitDrawingFontsAndScenes");
+  // The scenes built so far, and the first scene: start-up with code 1.
+  InstallBuiltInScenes();
+  g_SceneControl.ChangeTo(scene_no::kStartUp);
+}
 void CreatePerFrameDrawList() { Step("CreatePerFrameDrawList"); }
 void LoadGameDataTables() {
   Step("LoadGameDataTables");
@@ -167,9 +175,9 @@ bool KeepTargetFlag() { return false; }
 void ClearKeepTargetFlag() {}
 int UpdateScene(int keep_running) {
   Step("UpdateScene");
-  return keep_running != 0 ? 1 : 0;
+  return ::UpdateScene(keep_running);
 }
-int CurrentScene() { return 1; }
+int CurrentScene() { return g_SceneControl.scene_no; }
 bool PlayTimeTotalChanged(int32_t) { return false; }
 void WritePlayTimeSaveRecords() {}
 void RestoreMainRenderTarget() {}
