@@ -213,7 +213,10 @@ bool str_to_num(const SQString* s, SQObjectPtr& res, bool wantfloat) {
   }
   long long r = strtoll(p, &end, 10);
   if (end == p) return false;
-  res = SQObjectPtr((SQInteger)(uint32_t)(unsigned long long)r);
+  // a 32-bit C long saturates
+  if (r > INT32_MAX) r = INT32_MAX;
+  if (r < INT32_MIN) r = INT32_MIN;
+  res = SQObjectPtr((SQInteger)r);
   return true;
 }
 
@@ -297,11 +300,7 @@ SQInteger container_len(HSQUIRRELVM v) {
 }
 SQInteger container_rawget(HSQUIRRELVM v) {
   sq_push(v, 2);
-  if (SQ_FAILED(sq_rawget(v, 1))) {
-    SQObjectPtr k = arg(v, 2);
-    v->Raise_IdxError(k);
-    return SQ_ERROR;
-  }
+  if (SQ_FAILED(sq_rawget(v, 1))) return SQ_ERROR;
   return 1;
 }
 SQInteger container_rawset(HSQUIRRELVM v) {
@@ -487,7 +486,6 @@ SQInteger closure_acall_impl(HSQUIRRELVM v, bool raise) {
   v->Push(res);
   return 1;
 }
-SQInteger closure_acall(HSQUIRRELVM v) { return closure_acall_impl(v, true); }
 SQInteger closure_pacall(HSQUIRRELVM v) { return closure_acall_impl(v, false); }
 SQInteger closure_bindenv(HSQUIRRELVM v) {
   if (SQ_FAILED(sq_bindenv(v, 1))) return SQ_ERROR;
@@ -687,7 +685,7 @@ const Reg kArray[] = {{"len", container_len, 1, "a"},
 
 const Reg kClosure[] = {{"call", closure_call, -1, "c"},
                         {"pcall", closure_pcall, -1, "c"},
-                        {"acall", closure_acall, 2, "ca"},
+                        {"acall", closure_pacall, 2, "ca"},
                         {"pacall", closure_pacall, 2, "ca"},
                         {"weakref", obj_weakref, 1, nullptr},
                         {"tostring", obj_tostring, 1, "."},
@@ -710,6 +708,8 @@ const Reg kThread[] = {{"call", thread_call, -1, "v"},
 const Reg kClass[] = {{"getattributes", class_getattributes, 2, "y."},
                       {"setattributes", class_setattributes, 3, "y.."},
                       {"rawin", container_rawin, 2, "y"},
+                      {"rawget", container_rawget, 2, "y"},
+                      {"rawset", container_rawset, 3, "y"},
                       {"weakref", obj_weakref, 1, nullptr},
                       {"tostring", obj_tostring, 1, "."},
                       {"instance", class_instance, 1, "y"},

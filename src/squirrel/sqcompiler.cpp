@@ -286,17 +286,16 @@ class Compiler {
             Emit(OP_NEWSLOT, 0, -2, 0);
         } else {
           uint8_t aop = op == TK_PLUSEQ ? OP_ADD : op == TK_MINUSEQ ? OP_SUB : op == TK_MULEQ ? OP_MUL : op == TK_DIVEQ ? OP_DIV : OP_MOD;
+          // the target is read after the right-hand side is evaluated
           if (es.kind == E_LOCAL) {
-            Emit(OP_LOADLOCAL, es.idx, 1);
             Expr();
+            Emit(OP_LOADLOCAL, es.idx, 1);
+            Emit(OP_SWAP, 0, 0);
             Emit(aop, 0, -1);
             Emit(OP_STORELOCAL, es.idx, 0);
           } else {
-            Emit(OP_DUP2, 0, 2);
-            Emit(OP_GET, 0, -1, es.ident ? 1 : 0);
             Expr();
-            Emit(aop, 0, -1);
-            Emit(OP_SET, 0, -2, es.ident ? 1 : 0);
+            Emit(OP_COMPARITH, 0, -2, aop, es.ident ? 1 : 0);
           }
         }
         es.kind = E_EXPR;
@@ -537,7 +536,14 @@ class Compiler {
       Emit(OP_INCL, es.idx, 1, postfix ? 1 : 0, inc ? 1 : 0);
     } else if (es.kind == E_FIELD || es.kind == E_FIELDROOT) {
       Emit(OP_INC, 0, -1, postfix ? 1 : 0, inc ? 1 : 0);
-    } else if (es.kind == E_FREE || es.kind == E_CONST) {
+    } else if (es.kind == E_FREE) {
+      // a free variable is a copy: the increment does not outlive the expression
+      Emit(OP_LOADFREE, es.idx, 1);
+      if (!postfix) {
+        Emit(OP_LOADINT, 1, 1);
+        Emit(inc ? OP_ADD : OP_SUB, 0, -1);
+      }
+    } else if (es.kind == E_CONST) {
       Error("free variables cannot be modified");
     } else {
       Error("can't '++' or '--' an expression");

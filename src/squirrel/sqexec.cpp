@@ -81,6 +81,7 @@ bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjec
       SQInteger n = _table(o1)->Next(pos, o3, o4);
       if (n < 0) finished = true;
       else o2 = SQObjectPtr(n);
+      sq_deref_weak(o4);
       return true;
     }
     case OT_ARRAY: {
@@ -91,6 +92,7 @@ bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjec
       }
       o3 = SQObjectPtr(pos);
       o4 = _array(o1)->_values[(size_t)pos];
+      sq_deref_weak(o4);
       o2 = SQObjectPtr(pos + 1);
       return true;
     }
@@ -288,10 +290,12 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           SQObjectPtr* p = _table(obj)->Find(key);
           if (p) {
             _stack[(size_t)_top++] = *p;
+            sq_deref_weak(TOPV());
             continue;
           }
         } else if (sqtype(obj) == OT_INSTANCE && sqtype(key) == OT_STRING) {
           if (_instance(obj)->Get(key, tmp)) {
+            sq_deref_weak(tmp);
             _stack[(size_t)_top++] = std::move(tmp);
             continue;
           }
@@ -378,9 +382,11 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           _top++;
           REFRESH();
         }
+        sq_deref_weak(tmp);
         _stack[(size_t)_top - 2] = std::move(tmp);
-        // a function fetched from a class runs with the caller's 'this'
-        if (sqtype(obj) == OT_CLASS)
+        // a function fetched from a class member runs with the caller's
+        // 'this'; the class's built-in methods get the class
+        if (sqtype(obj) == OT_CLASS && _class(obj)->_members->Find(key))
           _stack[(size_t)_top - 1] = STK(0);
         else
           _stack[(size_t)_top - 1] = std::move(obj);
@@ -648,8 +654,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         SAVEIP();
         SQObjectPtr& a = _stack[(size_t)_top - 2];
         SQObjectPtr& b = _stack[(size_t)_top - 1];
-        if (sqtype(b) != OT_CLASS) {
-          Raise("cannot apply instanceof between a %s and a %s", sq_type_name(sqtype(a)), sq_type_name(sqtype(b)));
+        if (sqtype(b) != OT_CLASS || sqtype(a) != OT_INSTANCE) {
+          Raise("cannot apply instanceof between a %s and a %s", sq_type_name(sqtype(b)), sq_type_name(sqtype(a)));
           THROW();
         }
         bool r = sqtype(a) == OT_INSTANCE && _instance(a)->InstanceOf(_class(b));
@@ -663,9 +669,22 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
         SQObjectPtr obj = std::move(_stack[(size_t)_top - 1]);
         _top -= 2;
-        SQObjectPtr saved = _lasterror;
-        bool r = Get(obj, key, tmp, true, false);
-        if (!r) _lasterror = saved;
+        bool r = false;
+        switch (sqtype(obj)) {
+          case OT_TABLE:
+            r = _table(obj)->Get(key, tmp) || GetDelegated(obj, key, tmp);
+            break;
+          case OT_INSTANCE: r = _instance(obj)->Get(key, tmp); break;
+          case OT_CLASS: r = _class(obj)->Get(key, tmp); break;
+          case OT_USERDATA: r = GetDelegated(obj, key, tmp); break;
+          case OT_ARRAY:
+            r = (sqtype(key) & SQOBJECT_NUMERIC) && _tointeger(key) >= 0 && _tointeger(key) < _array(obj)->Size();
+            break;
+          case OT_STRING:
+            r = (sqtype(key) & SQOBJECT_NUMERIC) && _tointeger(key) >= 0 && _tointeger(key) < _string(obj)->_len;
+            break;
+          default: break;
+        }
         REFRESH();
         _stack[(size_t)_top++] = SQObjectPtr(r);
         continue;
@@ -756,8 +775,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         c->_attributes = attrs;
         if (in.b && sqtype(_class(basecls)->_metamethods[MT_INHERITED]) != OT_NULL) {
           SQObjectPtr mm = _class(basecls)->_metamethods[MT_INHERITED];
-          Push(basecls);
           Push(cls);
+          Push(attrs);
           SQObjectPtr r;
           if (!CallMetaMethod(mm, 2, r)) THROW();
           REFRESH();
@@ -909,17 +928,34 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         else a.Null();
         continue;
       }
+      case OP_SWAP:
+        std::swap(_stack[(size_t)_top - 1], _stack[(size_t)_top - 2]);
+        continue;
+      case OP_COMPARITH: {
+        SAVEIP();
+        SQObjectPtr obj = std::move(_stack[(size_t)_top - 3]);
+        SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
+        SQObjectPtr rhs = std::move(_stack[(size_t)_top - 1]);
+        _top -= 3;
+        SQObjectPtr cur;
+        if (!Get(obj, key, cur, false, in.c != 0)) THROW();
+        if (!ArithOp(in.b, tmp, cur, rhs)) THROW();
+        if (!Set(obj, key, tmp, in.c != 0)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(tmp);
+        continue;
+      }
       case OP_VARGC:
         _stack[(size_t)_top++] = SQObjectPtr((SQInteger)ci->_nvargs);
         continue;
       case OP_VARGV: {
         SQObjectPtr& a = TOPV();
-        if (sqtype(a) != OT_INTEGER) {
+        if (!(sqtype(a) & SQOBJECT_NUMERIC)) {
           SAVEIP();
           Raise("indexing 'vargv' with %s", sq_type_name(sqtype(a)));
           THROW();
         }
-        SQInteger i = _integer(a);
+        SQInteger i = _tointeger(a);
         if (i < 0 || i >= ci->_nvargs) {
           SAVEIP();
           Raise("vargv index out of range");

@@ -706,8 +706,8 @@ const char* sq_type_name(SQObjectType t) {
     case OT_TABLE: return "table";
     case OT_ARRAY: return "array";
     case OT_USERDATA: return "userdata";
-    case OT_CLOSURE: return "closure";
-    case OT_NATIVECLOSURE: return "native closure";
+    case OT_CLOSURE: return "function";
+    case OT_NATIVECLOSURE: return "function";
     case OT_GENERATOR: return "generator";
     case OT_USERPOINTER: return "userpointer";
     case OT_THREAD: return "thread";

@@ -82,31 +82,28 @@ bool SQVM::RaiseValue(const SQObject& o) {
   return false;
 }
 
-SQString* SQVM::PrintObjVal(const SQObject& o) {
+std::string SQVM::PrintObjVal(const SQObject& o) {
   char buf[64];
   switch (o._type) {
     case OT_STRING:
-      return o._unVal.pString;
+      return std::string(o._unVal.pString->_val, (size_t)o._unVal.pString->_len);
     case OT_INTEGER:
       snprintf(buf, sizeof buf, "%d", o._unVal.nInteger);
-      return _sharedstate->Intern(buf, -1);
+      return buf;
     case OT_FLOAT:
       snprintf(buf, sizeof buf, "%.14g", (double)o._unVal.fFloat);
-      return _sharedstate->Intern(buf, -1);
+      return buf;
     default:
-      return _sharedstate->Intern(sq_type_name(o._type), -1);
+      return sq_type_name(o._type);
   }
 }
 
 bool SQVM::Raise_IdxError(const SQObject& key) {
-  SQObjectPtr k = key;
-  return Raise("the index '%s' does not exist", PrintObjVal(k)->c_str());
+  return Raise("the index '%s' does not exist", PrintObjVal(key).c_str());
 }
 
 bool SQVM::Raise_CompareError(const SQObject& a, const SQObject& b) {
-  SQObjectPtr ka = a, kb = b;
-  std::string x = PrintObjVal(ka)->c_str();
-  return Raise("comparsion between '%s' and '%s'", x.c_str(), PrintObjVal(kb)->c_str());
+  return Raise("comparsion between '%s' and '%s'", PrintObjVal(a).c_str(), PrintObjVal(b).c_str());
 }
 
 static std::string typemask_names(SQInteger typemask) {
@@ -193,9 +190,10 @@ bool SQVM::CheckMemory() {
 }
 
 bool SQVM::TypeOf(const SQObjectPtr& o, SQObjectPtr& dest) {
-  if (sqtype(o) == OT_INSTANCE) {
+  if (sqtype(o) == OT_INSTANCE || (sqtype(o) == OT_TABLE && _table(o)->_delegate)) {
     SQObjectPtr mm;
-    if (_instance(o)->GetMetaMethod(MT_TYPEOF, mm)) {
+    if (sqtype(o) == OT_INSTANCE ? _instance(o)->GetMetaMethod(MT_TYPEOF, mm)
+                                 : GetDelegated(o, _sharedstate->_metamethodnames[MT_TYPEOF], mm)) {
       Push(o);
       return CallMetaMethod(mm, 1, dest);
     }
@@ -393,19 +391,17 @@ bool SQVM::GetDelegated(const SQObjectPtr& self, const SQObjectPtr& key, SQObjec
 static bool is_string_key(const SQObjectPtr& k) { return sqtype(k) == OT_STRING; }
 
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot) {
+  SQObjectPtr mm;
+  bool hasmm = false;
   switch (sqtype(self)) {
     case OT_TABLE:
-      if (_table(self)->Get(key, dest)) return true;
+      if (_table(self)->Get(key, dest)) {
+        sq_deref_weak(dest);
+        return true;
+      }
       if (!raw && _table(self)->_delegate) {
         if (GetDelegated(self, key, dest)) return true;
-        SQObjectPtr mm;
-        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_GET], mm)) {
-          Push(self);
-          Push(key);
-          if (CallMetaMethod(mm, 2, dest)) return true;
-          if (fetchroot) goto root;
-          return false;
-        }
+        hasmm = GetDelegated(self, _sharedstate->_metamethodnames[MT_GET], mm);
       }
       break;
     case OT_ARRAY:
@@ -413,6 +409,7 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
         SQInteger i = _tointeger(key);
         if (i >= 0 && i < _array(self)->Size()) {
           dest = _array(self)->_values[(size_t)i];
+          sq_deref_weak(dest);
           return true;
         }
         return Raise_IdxError(key);
@@ -429,23 +426,18 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
       }
       break;
     case OT_INSTANCE:
-      if (_instance(self)->Get(key, dest)) return true;
-      if (!raw) {
-        SQObjectPtr mm;
-        if (_instance(self)->GetMetaMethod(MT_GET, mm)) {
-          Push(self);
-          Push(key);
-          if (CallMetaMethod(mm, 2, dest)) return true;
-          if (fetchroot) goto root;
-          return false;
-        }
+      if (_instance(self)->Get(key, dest)) {
+        sq_deref_weak(dest);
+        return true;
       }
+      if (!raw) hasmm = _instance(self)->GetMetaMethod(MT_GET, mm);
       break;
     case OT_CLASS:
       if (_class(self)->Get(key, dest)) return true;
       break;
     case OT_USERDATA:
       if (!raw && GetDelegated(self, key, dest)) return true;
+      if (!raw) hasmm = GetDelegated(self, _sharedstate->_metamethodnames[MT_GET], mm);
       break;
     default:
       break;
@@ -454,7 +446,12 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
     SQObjectPtr& dd = _sharedstate->DefDelegate(sqtype(self));
     if (sqtype(dd) == OT_TABLE && _table(dd)->Get(key, dest)) return true;
   }
-root:
+  if (hasmm) {
+    Push(self);
+    Push(key);
+    if (CallMetaMethod(mm, 2, dest)) return true;
+    if (!fetchroot) return false;
+  }
   if (fetchroot && sqtype(_roottable) == OT_TABLE && !sq_raw_equal(self, _roottable)) {
     if (_table(_roottable)->Get(key, dest)) return true;
     if (GetDelegated(_roottable, key, dest)) return true;
@@ -640,9 +637,17 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
 
 bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target) {
   switch (sqtype(self)) {
-    case OT_TABLE:
+    case OT_TABLE: {
       target = sq_make(OT_TABLE, _table(self)->Clone());
+      SQObjectPtr mm;
+      if (_table(target)->_delegate && GetDelegated(target, _sharedstate->_metamethodnames[MT_CLONED], mm)) {
+        Push(target);
+        Push(self);
+        SQObjectPtr r;
+        return CallMetaMethod(mm, 2, r);
+      }
       return true;
+    }
     case OT_ARRAY: {
       SQArray* a = SQArray::Create(_sharedstate, 0);
       a->_values = _array(self)->_values;
@@ -767,9 +772,14 @@ bool SQVM::Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, S
       ret = inst;
       return true;
     }
+    case OT_TABLE:
+    case OT_USERDATA:
     case OT_INSTANCE: {
       SQObjectPtr mm;
-      if (_instance(closure)->GetMetaMethod(MT_CALL, mm)) {
+      SQObjectPtr self = closure;
+      bool has = sqtype(self) == OT_INSTANCE ? _instance(self)->GetMetaMethod(MT_CALL, mm)
+                                             : GetDelegated(self, _sharedstate->_metamethodnames[MT_CALL], mm);
+      if (has) {
         // _call(this_of_call, args...) with the instance as 'this'
         if ((size_t)_top + 1 > _stack.size()) GrowStack(_top + 1);
         for (int32_t i = _top; i > stackbase; i--) _stack[(size_t)i] = std::move(_stack[(size_t)i - 1]);

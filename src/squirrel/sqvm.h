@@ -58,7 +58,8 @@ enum SQOpcode : uint8_t {
   OP_VARGC,
   OP_VARGV,      // [idx] -> [v]
   OP_GETPARENT,   // [obj] -> [delegate]
-  OP_CONSTLOAD,
+  OP_SWAP,
+  OP_COMPARITH,   // [obj key rhs] -> [obj.key op rhs], stored; b = op
   OP_LAST
 };
 
@@ -160,7 +161,7 @@ struct SQVM : SQCollectable {
   bool Raise_IdxError(const SQObject& key);
   bool Raise_CompareError(const SQObject& a, const SQObject& b);
   bool Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
-  SQString* PrintObjVal(const SQObject& o);
+  std::string PrintObjVal(const SQObject& o);
 
   // Calls: closure is the object to call; args are on the stack top (nargs
   // values, 'this' first). Leaves the stack with args removed; result in ret.
@@ -196,6 +197,11 @@ struct SQVM : SQCollectable {
 };
 
 
+
+// Values fetched from containers see through weak references.
+inline void sq_deref_weak(SQObjectPtr& o) {
+  if (sqtype(o) == OT_WEAKREF) o = _weakref(o)->_obj;
+}
 
 SQObjectPtr sq_str(SQVM* v, const char* s, SQInteger len = -1);
 bool sq_compile_source(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const char* sourcename, SQObjectPtr& out, bool raiseerror, bool lineinfo);

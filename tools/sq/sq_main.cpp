@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   sq_pushroottable(v);
   sqstd_register_bloblib(v);
   sqstd_register_iolib(v);
-  sqstd_register_systemlib(v);
+  sqstd_register_systemlib_ex(v, SQTrue);
   sqstd_register_mathlib(v);
   sqstd_register_stringlib(v);
   sqstd_seterrorhandlers(v);
