@@ -1,4 +1,4 @@
-// INI reader: indexing, lookups, key walks and the profile writer's parse.
+// INI reader (indexing, lookups, key walks) and the profile writer's update.
 #include <cstdint>
 #include <string>
 
@@ -19,5 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char value[4096];
     while (ini.NextKey(key)) ini.GetCurrentValue(value);
   }
+  // The profile writer's update of an existing file, then a read of its result.
+  std::string updated = UpdateProfileText(text, "System", "Language", "German");
+  updated = UpdateProfileText(updated, "Display", nullptr, nullptr);
+  CIniFile again;
+  again.LoadFromMemory(updated.c_str());
+  again.GetString("System", "Language", out, sizeof out);
   return 0;
 }

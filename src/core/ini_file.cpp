@@ -301,14 +301,12 @@ bool IsKeyLine(const std::string& line, const char* key) {
 
 }  // namespace
 
-int32_t WriteProfileString(const std::string& host_path, const char* section, const char* key, const char* text) {
-  if (section == nullptr || *section == '\0' || host_path.empty()) return 0;
-  std::vector<uint8_t> old;
+std::string UpdateProfileText(const std::string& old, const char* section, const char* key, const char* text) {
   std::vector<std::string> lines;
-  if (ReadHostFile(host_path, &old)) {
+  {
     std::string cur;
     for (size_t i = 0; i < old.size(); ++i) {
-      char c = static_cast<char>(old[i]);
+      char c = old[i];
       if (c == '\r' || c == '\n') {
         lines.push_back(cur);
         cur.clear();
@@ -319,6 +317,7 @@ int32_t WriteProfileString(const std::string& host_path, const char* section, co
     }
     if (!cur.empty()) lines.push_back(cur);
   }
+  if (section == nullptr || *section == '\0') section = "";
   size_t sec = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (IsSectionLine(lines[i], section)) {
@@ -368,5 +367,14 @@ int32_t WriteProfileString(const std::string& host_path, const char* section, co
     out += l;
     out += "\r\n";
   }
+  return out;
+}
+
+int32_t WriteProfileString(const std::string& host_path, const char* section, const char* key, const char* text) {
+  if (section == nullptr || *section == '\0' || host_path.empty()) return 0;
+  std::vector<uint8_t> old;
+  std::string old_text;
+  if (ReadHostFile(host_path, &old)) old_text.assign(old.begin(), old.end());
+  std::string out = UpdateProfileText(old_text, section, key, text);
   return ReplaceHostFile(host_path, out.data(), out.size()) ? 1 : 0;
 }

@@ -82,3 +82,5 @@ void DeleteIniFile(CIniFile* ini);
 // key. Section and key names match without regard to case, as the system's
 // own profile writer does. Returns 1 when the new file is in place, else 0.
 int32_t WriteProfileString(const std::string& host_path, const char* section, const char* key, const char* text);
+// The text of an INI file after that change, written with CR LF line ends.
+std::string UpdateProfileText(const std::string& old_text, const char* section, const char* key, const char* text);

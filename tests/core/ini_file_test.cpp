@@ -197,3 +197,30 @@ TEST(IniFileTest, LoadMissingFileFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IniFileTest, ProfileUpdateCases) {
+  struct Case {
+    std::string old_text;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", "S", "K", "v", "[S]\r\nK=v\r\n"},
+      {"", "S", "K", nullptr, ""},
+      {"", "S", nullptr, nullptr, ""},
+      {"[S]\nK=old\n", "S", "K", "new", "[S]\r\nK=new\r\n"},
+      {"[S]\rK=old", "S", "k", " 1", "[S]\r\nk= 1\r\n"},  // the line takes the name as written now
+      {"  [S]  \r\nK = 1\r\n", "S", "K", "2", "  [S]  \r\nK=2\r\n"},
+      {"[A]\r\n[B]\r\n", "A", "K", "v", "[A]\r\nK=v\r\n[B]\r\n"},
+      {"[A]\r\nK=1\r\n[B]\r\nK=2\r\n", "B", "K", nullptr, "[A]\r\nK=1\r\n[B]\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpdateProfileText(c.old_text, c.section, c.key, c.value), c.expected) << c.old_text;
+  }
+}
+
+}  // namespace
