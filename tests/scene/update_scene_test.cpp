@@ -520,3 +520,58 @@ TEST_F(UpdateSceneTest, AutoCvcCountdown) {
 }
 
 }  // namespace
+
+namespace {
+
+class BattleReleaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSceneGlobals();
+    ClearSceneProcedures();
+    resets = 0;
+    g_SceneProcedures.Btl_Reset = [this](int32_t, int32_t) { ++resets; };
+  }
+  void TearDown() override {
+    ClearSceneProcedures();
+    ResetSceneGlobals();
+  }
+  int resets = 0;
+};
+
+// Scene paths and how many times the battle is released along them.
+TEST_F(BattleReleaseTest, ReleasesAlongScenePaths) {
+  struct Case { std::vector<int32_t> path; int want; };
+  const Case cases[] = {
+      {{1, 5}, 1},
+      {{1, 12}, 0},
+      {{1, 12, 5}, 0},
+      {{1, 12, 1, 5}, 1},
+      {{1, 5, 1, 5}, 2},
+      {{5, 1}, 0},
+      {{1, 1, 1}, 0},
+      {{1, 14, 1, 53}, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_SceneControl.scene_no = c.path[0];
+    for (int32_t scene : c.path) {
+      if (scene != g_SceneControl.scene_no) g_SceneControl.ChangeTo(scene);
+      UpdateScene(1);
+      UpdateScene(1);
+    }
+    std::string path;
+    for (int32_t s : c.path) path += std::to_string(s) + " ";
+    EXPECT_EQ(resets, c.want) << path;
+  }
+}
+
+TEST_F(BattleReleaseTest, InstallingKeepsAProcedureAlreadyThere) {
+  int calls = 0;
+  g_SceneProcedures.StartUpScene_Update = [&] { ++calls; };
+  InstallBuiltInScenes();
+  g_SceneControl.scene_no = 2;
+  UpdateScene(1);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
