@@ -121,6 +121,10 @@ SQRESULT sq_suspendvm(HSQUIRRELVM v) { return SQ_SUSPEND_FLAG; }
 SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool raiseerror) {
   SQObjectPtr ret;
   if (v->_suspended != SQ_VMSTATE_SUSPENDED) return api_error(v, "cannot resume a vm that is not running any code");
+  if (resumedret) {
+    v->_wakeupvalue = v->StackAt(-1);
+    v->Pop();
+  }
   if (!v->WakeUp(resumedret != 0, retval != 0, raiseerror != 0, ret)) return SQ_ERROR;
   if (retval) v->Push(ret);
   return SQ_OK;
@@ -1063,19 +1067,3 @@ void sq_setdebughook(HSQUIRRELVM v) {
   v->Pop();
 }
 
-// ------------------------------------------------------------------ serialization
-
-SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up) {
-  return api_error(v, "closure serialization is not supported");
-}
-SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
-  return api_error(v, "closure serialization is not supported");
-}
-
-bool SQVM::WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& ret) {
-  (void)resumedret;
-  (void)retval;
-  (void)raiseerror;
-  (void)ret;
-  return Raise("wakeup is not supported");
-}

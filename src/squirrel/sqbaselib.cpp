@@ -534,15 +534,16 @@ SQInteger generator_getstatus(HSQUIRRELVM v) {
 SQInteger thread_call(HSQUIRRELVM v) {
   SQObjectPtr o = arg(v, 1);
   SQVM* t = _thread(o);
-  if (t->_suspended == SQ_VMSTATE_SUSPENDED || !t->_callstack.empty()) return sq_throwerror(v, "wrong status");
-  if (t->_top < 1) return sq_throwerror(v, "wrong status");
+  if (t->_suspended == SQ_VMSTATE_SUSPENDED || !t->_callstack.empty() || t->_top < 1)
+    return sq_throwerror(v, "wrong status");
   SQInteger nargs = sq_gettop(v) - 1;
-  SQObjectPtr f = t->_stack[(size_t)t->_top - 1];
   // the thread keeps its function at the bottom of its stack
+  SQObjectPtr f = t->_stack[(size_t)t->_top - 1];
+  SQInteger base = t->_top;
   t->Push(v->_roottable);
   for (SQInteger i = 2; i <= nargs + 1; i++) t->Push(arg(v, i));
   SQObjectPtr res;
-  if (!t->Call(f, nargs, t->_top - nargs, res, true)) {
+  if (!t->Call(f, nargs + 1, base, res, false)) {
     v->_lasterror = t->_lasterror;
     return SQ_ERROR;
   }
@@ -553,14 +554,19 @@ SQInteger thread_call(HSQUIRRELVM v) {
 SQInteger thread_wakeup(HSQUIRRELVM v) {
   SQObjectPtr o = arg(v, 1);
   SQVM* t = _thread(o);
-  if (t->_suspended != SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "cannot wakeup a thread that is not suspended");
-  SQObjectPtr val;
-  if (sq_gettop(v) > 1) val = arg(v, 2);
+  if (t->_suspended != SQ_VMSTATE_SUSPENDED) {
+    const char* st = t->_callstack.empty() ? "idle" : "running";
+    return v->Raise("cannot wakeup a %s thread", st), SQ_ERROR;
+  }
+  if (sq_gettop(v) > 1) t->_wakeupvalue = arg(v, 2);
+  else t->_wakeupvalue.Null();
   SQObjectPtr res;
-  t->_stack[(size_t)t->_suspend_target] = val;
-  t->_suspended = SQ_VMSTATE_IDLE;
-  (void)res;
-  return sq_throwerror(v, "wakeup is not supported");
+  if (!t->WakeUp(true, true, false, res)) {
+    v->_lasterror = t->_lasterror;
+    return SQ_ERROR;
+  }
+  v->Push(res);
+  return 1;
 }
 
 SQInteger thread_getstatus(HSQUIRRELVM v) {

@@ -166,11 +166,27 @@ bool SQVM::Resume(SQGenerator* g, SQObjectPtr& dest) {
   return Execute(none, 0, _top, dest, false, true, g);
 }
 
+bool SQVM::WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& ret) {
+  (void)retval;
+  (void)raiseerror;
+  if (_suspended != SQ_VMSTATE_SUSPENDED || _callstack.empty()) return Raise("cannot wakeup a idle thread");
+  _suspended = SQ_VMSTATE_IDLE;
+  if (resumedret && _suspend_target >= 0 && _suspend_target < _top) {
+    _stack[(size_t)_suspend_target] = _wakeupvalue;
+  }
+  _wakeupvalue.Null();
+  SQObjectPtr none;
+  return Execute(none, 0, _callstack.front()._base, ret, _suspend_raise, false, nullptr);
+}
+
 bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
   if (_callstack.empty()) _errorreported = false;
-  const int32_t rootframe = (int32_t)_callstack.size();
-  if (resumegen) {
+  const bool wakeup = !resumegen && sqtype(closure) == OT_NULL;
+  const int32_t rootframe = wakeup ? 0 : (int32_t)_callstack.size();
+  if (wakeup) {
+    if (_callstack.empty()) return Raise("cannot wakeup a thread without frames");
+  } else if (resumegen) {
     SQGenerator* g = resgen;
     SQClosure* c = _closure(g->_closure);
     SQFunctionProto* f = c->Proto();
@@ -476,6 +492,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             }
             _suspended = SQ_VMSTATE_SUSPENDED;
             _suspend_target = fslot;
+            _suspend_raise = raiseerror;
             retval = std::move(tmp);
             _top = fslot + 1;
             return true;

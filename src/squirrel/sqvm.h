@@ -129,6 +129,8 @@ struct SQVM : SQCollectable {
   bool _suspended_root = false;
   int32_t _suspend_target = -1;
   bool _suspend_retval = false;
+  bool _suspend_raise = false;
+  SQObjectPtr _wakeupvalue;  // handed to the suspended suspend() call
   int32_t _nnativecalls = 0;
   bool _errorreported = false;
   uint64_t _instrbudget = 0;  // 0 = unlimited
