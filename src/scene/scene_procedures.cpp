@@ -1,5 +1,10 @@
 #include "scene/scene_procedures.h"
 
+#include <utility>
+
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
+#include "audio/sound_fade.h"
 #include "scene/scene_control.h"
 
 SceneProcedures g_SceneProcedures;
@@ -15,8 +20,34 @@ void IdleStartUpScene_Update() {
   }
 }
 
+namespace {
+
+template <class F, class G>
+void Fill(F& slot, G&& fn) {
+  if (!slot) slot = std::forward<G>(fn);
+}
+
+}  // namespace
+
 void InstallBuiltInScenes() {
-  if (!g_SceneProcedures.StartUpScene_Update) {
-    g_SceneProcedures.StartUpScene_Update = IdleStartUpScene_Update;
-  }
+  SceneProcedures& p = g_SceneProcedures;
+  Fill(p.StartUpScene_Update, IdleStartUpScene_Update);
+  // The sound layer's per-frame upkeep and the calls scenes make into it.
+  Fill(p.UpdateSoundRequests, [] { SoundEffectManager().UpdateSoundRequests(); });
+  Fill(p.ClearPlayRequests, [] { SoundEffectManager().ClearPlayRequests(); });
+  Fill(p.CSoundProc_Fade_Bgm, [] { GetBgmFade().Step(); });
+  Fill(p.CSoundProc_Fade_SE, [](int32_t type) {
+    CSoundProc_Fade_SE* fade = GetSeFade(type);
+    return fade != nullptr && fade->Step();
+  });
+  Fill(p.ApplyBgmVolume, [] { ApplySoundOptionVolumes(); });
+  Fill(p.StopBgmIfPlaying, [] { StopBgmIfPlaying(); });
+  Fill(p.PlayNormalSe, [](int32_t element) { SoundEffectManager().PlayNormal(element); });
+  Fill(p.StopNormalSeAll, [] {
+    int32_t index = -1;
+    if (SoundEffectManager().FindListByName("normal_se", &index) != nullptr) {
+      SoundEffectManager().StopEffect(index, -1, 0);
+    }
+  });
+  Fill(p.SetSoundAttractFlag, [](int32_t flag) { SetSoundAttractFlag(flag); });
 }

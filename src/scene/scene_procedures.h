@@ -112,6 +112,7 @@ struct SceneProcedures {
   std::function<void()> CSoundProc_Fade_Bgm;
   std::function<bool(int32_t volume_type)> CSoundProc_Fade_SE;  // true when it changed
   std::function<void()> ApplyBgmVolume;
+  std::function<void(int32_t flag)> SetSoundAttractFlag;  // the mute rule's input
 };
 
 // The one table the dispatcher uses.
@@ -120,8 +121,10 @@ extern SceneProcedures g_SceneProcedures;
 // Empties the table (tests start from it).
 void ClearSceneProcedures();
 
-// Fills the entries of the scenes that exist so far. Until the real start-up
-// scene lands, scene 2 is a minimal one that clears its entry code and idles.
+// Fills the entries of the scenes and services that exist so far (the sound
+// upkeep of the sound layer). Until the real start-up scene lands, scene 2 is
+// a minimal one that clears its entry code and idles. Entries already filled
+// are kept.
 void InstallBuiltInScenes();
 
 // The stand-in start-up scene: sets itself up (entry code 0, loader joined)

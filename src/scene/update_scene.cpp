@@ -339,6 +339,8 @@ int32_t RunCurrentScene() {
 }
 
 void CommonTail() {
+  // The sound layer mutes by the attract flag as this frame left it.
+  Call(SVC(SetSoundAttractFlag), g_SceneControl.attract_flag);
   if (g_SceneWords.replay_clear_sound_requests != 0) {
     Call(SVC(ClearPlayRequests));
     g_SceneWords.replay_clear_sound_requests = 0;

@@ -575,3 +575,40 @@ TEST_F(BattleReleaseTest, InstallingKeepsAProcedureAlreadyThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneSoundTest, AttractFlagReachesTheSoundLayerEveryCall) {
+  ResetSceneGlobals();
+  ClearSceneProcedures();
+  std::vector<int32_t> flags;
+  g_SceneProcedures.SetSoundAttractFlag = [&](int32_t f) { flags.push_back(f); };
+  g_SceneProcedures.EventLogoScreen_Update = [] { return -1; };
+  g_SceneControl.scene_no = 34;
+  UpdateScene(1);  // the event logo hands over to the title in attract mode
+  g_SceneProcedures.SystemSettingScene_Update = [] { return 0; };
+  g_SceneControl.ChangeTo(21);  // system settings clear it on entry
+  UpdateScene(1);
+  EXPECT_EQ(flags, (std::vector<int32_t>{1, 0}));
+  ClearSceneProcedures();
+  ResetSceneGlobals();
+}
+
+TEST(SceneSoundTest, BuiltInServicesRunWithoutASoundDevice) {
+  ResetSceneGlobals();
+  ClearSceneProcedures();
+  InstallBuiltInScenes();
+  EXPECT_TRUE(g_SceneProcedures.UpdateSoundRequests);
+  EXPECT_TRUE(g_SceneProcedures.CSoundProc_Fade_SE);
+  EXPECT_TRUE(g_SceneProcedures.StopNormalSeAll);
+  g_SceneControl.ChangeTo(2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  g_SceneControl.ChangeTo(53);  // the soft reset stops sounds through the layer
+  EXPECT_EQ(UpdateScene(1), 1);
+  g_SceneWords.replay_clear_sound_requests = 1;
+  EXPECT_EQ(UpdateScene(0), 0);
+  ClearSceneProcedures();
+  ResetSceneGlobals();
+}
+
+}  // namespace
