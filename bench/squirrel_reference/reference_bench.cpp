@@ -4,7 +4,7 @@
 // three), with ratio = ours / reference (below 1 is faster). The script's
 // checksum line is checked, so a wrong answer never counts as fast.
 //
-// The suite's folder: $SQ_CONFORMANCE_DIR, or the one next to the repository.
+// The suite's folder: $SQ_CONFORMANCE_DIR, or the copy in tests/squirrel/conformance.
 // Run: squirrel_reference_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>

@@ -1,0 +1,145 @@
+// Binding templates: a C++ class with methods, a property and a constant
+// used from scripts; wrong arguments are script errors naming the function;
+// instances a script creates delete their object.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script_vm_fixture.h"
+#include "squirrel/bind/sqrat.h"
+
+namespace {
+
+int g_live_counters = 0;
+
+class Counter {
+ public:
+  Counter() { ++g_live_counters; }
+  Counter(const Counter& o) : step(o.step), total_(o.total_) { ++g_live_counters; }
+  ~Counter() { --g_live_counters; }
+  void Add(int n) { total_ += n * step; }
+  int Total() const { return total_; }
+  float Scale(float f, const char* label) {
+    last_label_ = label;
+    return static_cast<float>(total_) * f;
+  }
+  std::string LastLabel() const { return last_label_; }
+  int GetLimit() const { return limit_; }
+  void SetLimit(int v) { limit_ = v; }
+
+  int step = 1;
+
+ private:
+  int total_ = 0;
+  int limit_ = 10;
+  std::string last_label_;
+};
+
+Counter g_engine_counter;
+
+Counter* EngineCounter() { return &g_engine_counter; }
+int Twice(int x) { return 2 * x; }
+std::string Join(std::string a, std::string b) { return a + "+" + b; }
+
+enum class Mode { Idle = 0, Run = 3 };
+
+class BindTest : public ScriptVm {
+ protected:
+  void SetUp() override {
+    ScriptVm::SetUp();
+    Sqrat::Class<Counter> cls(vm_);
+    cls.Func("Add", &Counter::Add)
+        .Func("Total", &Counter::Total)
+        .Func("Scale", &Counter::Scale)
+        .Func("LastLabel", &Counter::LastLabel)
+        .Var("step", &Counter::step)
+        .Prop("limit", &Counter::GetLimit, &Counter::SetLimit)
+        .Prop("total", &Counter::Total)
+        .SetStaticValue("MAX_STEP", 100);
+    Sqrat::RootTable root(vm_);
+    root.Bind("Counter", cls);
+    root.Func("Twice", &Twice).Func("Join", &Join).Func("EngineCounter", &EngineCounter);
+    Sqrat::Enumeration modes(vm_);
+    modes.Const("Idle", static_cast<SQInteger>(Mode::Idle)).Const("Run", static_cast<SQInteger>(Mode::Run));
+    Sqrat::ConstTable(vm_).Const("COUNTER_VERSION", 7).Enum("Mode", modes);
+  }
+};
+
+TEST_F(BindTest, ClassWithMethodsPropertyAndConstant) {
+  ASSERT_TRUE(Run(
+      "local c = Counter();\n"
+      "c.step = 3;\n"
+      "c.Add(2); c.Add(5);\n"
+      "print(c.Total() + \" \" + c.total + \" \" + c.step + \" \" + Counter.MAX_STEP + \" \" + COUNTER_VERSION + \"\\n\");\n"
+      "c.limit = 42;\n"
+      "print(c.limit + \" \" + c.Scale(0.5, 12) + \" \" + c.LastLabel() + \" \" + Mode.Run + \"\\n\");\n"
+      "print(typeof c + \" \" + (c instanceof Counter) + \"\\n\");\n"))
+      << Output();
+  EXPECT_EQ(Output(), "21 21 3 100 7\n42 10.5 12 3\ninstance true\n");
+}
+
+TEST_F(BindTest, FreeFunctionsConvertArguments) {
+  ASSERT_TRUE(Run("print(Twice(21) + \" \" + Twice(2.9) + \" \" + Join(\"a\", 5) + \"\\n\");")) << Output();
+  EXPECT_EQ(Output(), "42 4 a+5\n");
+}
+
+TEST_F(BindTest, WrongArgumentsAreScriptErrorsNamingTheFunction) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"Counter().Add(\"x\");", "Add: argument 1: integer expected, got string"},
+      {"Counter().Add();", "Add: wrong number of arguments (1 expected, 0 given)"},
+      {"Counter().Scale(1.0, 2, 3);", "Scale: wrong number of arguments (2 expected, 3 given)"},
+      {"Twice(null);", "Twice: argument 1: integer expected, got null"},
+      {"Twice([]);", "Twice: argument 1: integer expected, got array"},
+      {"Counter().step = \"big\";", "step: integer expected, got string"},
+      {"Counter().total = 1;", "the index 'total' is read-only"},
+      {"local x = Counter().nothing;", "the index 'nothing' does not exist"},
+      // A method taken from its class and called on something else.
+      {"local t = { f = Counter.Add }; t.f(1);", "Add: called on a value that is not an instance of its class"},
+  };
+  for (const Case& c : cases) {
+    Output().clear();
+    std::string script = std::string("try { ") + c.script + " print(\"no error\"); } catch (e) { print(e); }";
+    ASSERT_TRUE(Run(script)) << c.script << "\n" << Output();
+    EXPECT_EQ(Output(), c.error) << c.script;
+  }
+}
+
+TEST_F(BindTest, UncaughtBindingErrorReportsScriptAndLine) {
+  EXPECT_FALSE(Run("local c = Counter();\nc.Add(\"x\");\n", "binding_error.nut"));
+  EXPECT_NE(Output().find("AN ERROR HAS OCCURED [Add: argument 1: integer expected, got string]"), std::string::npos)
+      << Output();
+  EXPECT_NE(Output().find("binding_error.nut line [2]"), std::string::npos) << Output();
+}
+
+TEST_F(BindTest, ScriptOwnedInstancesDeleteTheirObject) {
+  int before = g_live_counters;
+  ASSERT_TRUE(Run("local a = Counter(); local b = clone a; b.Add(1);"));
+  sq_collectgarbage(vm_);
+  EXPECT_EQ(g_live_counters, before);
+}
+
+TEST_F(BindTest, EngineObjectsAreReferencedNotOwned) {
+  int before = g_live_counters;
+  g_engine_counter.step = 1;
+  ASSERT_TRUE(Run("local e = EngineCounter(); e.Add(4); e = null;")) << Output();
+  sq_collectgarbage(vm_);
+  EXPECT_EQ(g_live_counters, before);
+  EXPECT_EQ(g_engine_counter.Total(), 4);
+}
+
+TEST_F(BindTest, RebindingReusesTheClassAndLeavesTheStackAlone) {
+  SQInteger top = sq_gettop(vm_);
+  Sqrat::Class<Counter> again(vm_);
+  EXPECT_EQ(sq_gettop(vm_), top);
+  Sqrat::RootTable root(vm_);
+  Sqrat::Object bound = root.GetSlot("Counter");
+  EXPECT_EQ(bound.GetType(), OT_CLASS);
+  EXPECT_EQ(bound.GetObject()._unVal.pClass, again.GetObject()._unVal.pClass);
+  EXPECT_TRUE(root.GetSlot("NoSuchThing").IsNull());
+  EXPECT_EQ(sq_gettop(vm_), top);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The standard library seen from scripts: error reports with script name and
+// line, the script reader hook, the shell function only on request, and the
+// library classes round-tripping data.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script_vm_fixture.h"
+
+namespace {
+
+using StdlibScript = ScriptVm;
+
+TEST_F(StdlibScript, RuntimeErrorReportNamesScriptLineAndLocals) {
+  EXPECT_FALSE(Run("local answer = 42;\nlocal t = {};\nlocal x = t.missing;\n", "report.nut"));
+  EXPECT_EQ(Output(),
+            "\nAN ERROR HAS OCCURED [the index 'missing' does not exist]\n"
+            "\nCALLSTACK\n"
+            "*FUNCTION [main()] report.nut line [3]\n"
+            "\nLOCALS\n"
+            "[t] TABLE\n"
+            "[answer] 42\n"
+            "[this] TABLE\n");
+}
+
+TEST_F(StdlibScript, CompileErrorReportNamesScriptLineAndColumn) {
+  EXPECT_FALSE(Run("local a = 1;\nlocal b = (a + ;\n", "broken.nut"));
+  EXPECT_EQ(Output(), "broken.nut line = (2) column = (17) : error expression expected\n");
+}
+
+TEST_F(StdlibScript, ShellCommandsAreNotOffered) {
+  ASSERT_TRUE(Run("print((\"system\" in getroottable()) + \" \" + (\"getenv\" in getroottable()));"));
+  EXPECT_EQ(Output(), "false true");
+}
+
+TEST_F(StdlibScript, ShellCommandsOnRequest) {
+  sq_pushroottable(vm_);
+  sqstd_register_systemlib_ex(vm_, SQTrue);
+  sq_pop(vm_, 1);
+  ASSERT_TRUE(Run("print((\"system\" in getroottable()) + \"\");"));
+  EXPECT_EQ(Output(), "true");
+}
+
+std::map<std::string, std::string>& FakeFiles() {
+  static std::map<std::string, std::string> files;
+  return files;
+}
+
+bool FakeReader(void*, const SQChar* path, std::vector<unsigned char>* bytes) {
+  auto it = FakeFiles().find(path);
+  if (it == FakeFiles().end()) return false;
+  bytes->assign(it->second.begin(), it->second.end());
+  return true;
+}
+
+TEST_F(StdlibScript, ScriptFilesGoThroughTheReaderHook) {
+  FakeFiles()["virtual/answer.nut"] = "return base + 2;";
+  sqstd_setscriptreader(&FakeReader, nullptr);
+  bool ok = Run(
+      "base <- 40;\n"
+      "print(dofile(\"virtual/answer.nut\") + \" \" + loadfile(\"virtual/answer.nut\")() + \"\\n\");\n"
+      "try { dofile(\"virtual/none.nut\"); } catch (e) { print(e); }\n");
+  sqstd_setscriptreader(nullptr, nullptr);
+  ASSERT_TRUE(ok) << Output();
+  EXPECT_EQ(Output(), "42 42\ncannot open the file");
+}
+
+TEST_F(StdlibScript, ScriptErrorsInsideDofileNameThatScript) {
+  FakeFiles()["inner.nut"] = "local v = 1;\nv.field <- 2;\n";
+  sqstd_setscriptreader(&FakeReader, nullptr);
+  bool ok = Run("dofile(\"inner.nut\");\n", "outer.nut");
+  sqstd_setscriptreader(nullptr, nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(Output().find("inner.nut line [2]"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("outer.nut line [1]"), std::string::npos) << Output();
+}
+
+TEST_F(StdlibScript, LibraryResultsFromScripts) {
+  struct Case {
+    const char* script;
+    const char* output;
+  } cases[] = {
+      {"local b = blob(0); b.writen(-2, 's'); b.writen(2.5, 'f'); b.seek(0); print(b.readn('s') + \" \" + b.readn('f'));",
+       "-2 2.5"},
+      {"local b = blob(2); b[0] = 0x141; print(b[0] + \" \" + b.len() + \" \" + typeof b);", "65 2 blob"},
+      {"local b = blob(3); try { b[3] = 1; } catch (e) { print(e); }", "the index '3' does not exist"},
+      {"local b = blob(0); try { b.readn('q'); } catch (e) { print(e); }", "invalid format"},
+      {"print(format(\"%05.1f|%-4s|%x\", 3.14159, \"ab\", -1));", "003.1|ab  |ffffffff"},
+      {"try { format(\"%d\"); } catch (e) { print(e); }", "not enough paramters for the given format string"},
+      {"local r = regexp(\"(\\\\w+)@(\\\\w+)\"); local c = r.capture(\"mail: me@host!\");"
+       " print(c[1].begin + \"-\" + c[1].end + \" \" + c[2].begin + \"-\" + c[2].end);",
+       "6-8 9-13"},
+      {"try { regexp(\"[z-a]\"); } catch (e) { print(e); }", "invalid range"},
+      {"try { regexp(\"a\").search(\"abc\", 9); } catch (e) { print(e); }", "invalid starting position"},
+      {"local r = regexp(\"(a*)*b\"); local s = \"\"; for (local i = 0; i < 3000; i++) s += \"a\";"
+       " try { r.match(s); } catch (e) { print(e); }",
+       "regular expression too complex"},
+      {"local a = split(\"a;;b;\", \";\"); print(a.len() + a[0] + a[1] + \"[\" + strip(\" \\t x \\n\") + \"]\");",
+       "2ab[x]"},
+      {"print(abs(-2147483647 - 1) + \" \" + floor(-0.5) + \" \" + swap2(0x11223344));", "-2147483648 -1 17459"},
+      {"local d = date(0, 'u'); print(d.year + \" \" + d.yday);", "1970 0"},
+      {"try { date(0, 'x'); } catch (e) { print(e); }", "invalid date format"},
+  };
+  for (const Case& c : cases) {
+    Output().clear();
+    ASSERT_TRUE(Run(c.script)) << c.script << "\n" << Output();
+    EXPECT_EQ(Output(), c.output) << c.script;
+  }
+}
+
+TEST_F(StdlibScript, BlobsFromCode) {
+  SQInteger top = sq_gettop(vm_);
+  auto* bytes = static_cast<unsigned char*>(sqstd_createblob(vm_, 4));
+  ASSERT_NE(bytes, nullptr);
+  bytes[0] = 7;
+  EXPECT_EQ(sqstd_getblobsize(vm_, -1), 4);
+  SQUserPointer p = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sqstd_getblob(vm_, -1, &p)));
+  EXPECT_EQ(static_cast<unsigned char*>(p)[0], 7);
+  sq_pushinteger(vm_, 1);
+  EXPECT_EQ(sqstd_getblobsize(vm_, -1), -1);
+  sq_settop(vm_, top);
+}
+
+}  // namespace
