@@ -362,6 +362,16 @@ int32_t Chara_UpdateHoldCombos(PLAYER_DATA* p) {
   return StepHoldDetector(p, &p->hold_combo_b, "B+C", "@H,B@", "@H,C@");
 }
 
+CHARA_DATA* CFindObject::GetNext(int32_t object_id) {
+  while (cursor >= 0 && cursor < count && static_cast<size_t>(cursor) < slots.size()) {
+    CHARA_DATA* o = slots[static_cast<size_t>(cursor++)];
+    if (o == nullptr) continue;
+    if (object_id >= 0 && o->object_id != object_id) continue;
+    return o;
+  }
+  return nullptr;
+}
+
 int32_t CharaStatus_GetLifeTotal(const CHARA_STATUS* s) {
   int64_t t = s->words[CHARA_STATUS::kLifeBase];
   for (int i = 0; i < 4; ++i) t += s->words[CHARA_STATUS::kLifeBands + i];

@@ -500,6 +500,25 @@ TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {
   g_CharaHooks = CharaHooks{};
 }
 
+TEST_F(CharaOpsTest, FindObjectSkipsEmptySlotsAndStopsAtTheCount) {
+  BareChara a, b, c;
+  a.object_id = 1;
+  b.object_id = 2;
+  c.object_id = 1;
+  struct Case { int32_t count; int32_t id; std::vector<CHARA_DATA*> want; };
+  const Case cases[] = {{4, -1, {&a, &b, &c}}, {4, 1, {&a, &c}}, {4, 2, {&b}}, {2, -1, {&a}},
+                        {9, -1, {&a, &b, &c}}, {0, -1, {}},      {4, 7, {}}};
+  for (const Case& k : cases) {
+    CFindObject f;
+    f.slots = {&a, nullptr, &b, &c};
+    f.count = k.count;
+    std::vector<CHARA_DATA*> got;
+    while (CHARA_DATA* o = f.GetNext(k.id)) got.push_back(o);
+    EXPECT_EQ(got, k.want) << k.count << " " << k.id;
+    EXPECT_EQ(f.GetNext(k.id), nullptr);
+  }
+}
+
 TEST_F(CharaOpsTest, DrawTransform) {
   auto identity = [](float m[4][4]) {
     for (int r = 0; r < 4; ++r)
