@@ -52,13 +52,7 @@ void Call(const std::function<void(A...)>& f, A... args) {
 #define PROC(name) g_SceneProcedures.name, #name
 #define SVC(name) g_SceneProcedures.name
 
-// Returns true when the session broke (the leave call already moved the game).
-bool BrokenSessionCheck() {
-  NetSessionCheckSwitch = 1;
-  if (!Call(SVC(IsNetworkSessionBroken), false)) return false;
-  Call(SVC(LeaveBrokenNetworkSession));
-  return true;
-}
+bool BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
 
 void SceneMainMenu() {
   if (SceneEntryCode != 0) {
@@ -360,6 +354,13 @@ void CommonTail() {
 }
 
 }  // namespace
+
+bool SceneBrokenSessionCheck(int32_t check_switch) {
+  NetSessionCheckSwitch = check_switch;
+  if (!Call(SVC(IsNetworkSessionBroken), false)) return false;
+  Call(SVC(LeaveBrokenNetworkSession));
+  return true;
+}
 
 int32_t UpdateScene(int32_t running) {
   SceneControl& sc = g_SceneControl;

@@ -8,3 +8,10 @@
 // the game runs; 0 asks for shutdown, which forces scene 38). Returns 1 to keep
 // the game running, 0 to end the game thread. Game thread only.
 int32_t UpdateScene(int32_t running);
+
+// The broken-session check that the dispatcher and most scene procedures run:
+// sets NetSessionCheckSwitch to `check_switch`, asks whether the network
+// session broke and, when it did, leaves it (which moves the game to the
+// replay board or the title). True when it broke; a procedure that saw a
+// broken session makes no scene change of its own in that frame.
+bool SceneBrokenSessionCheck(int32_t check_switch = 1);

@@ -612,3 +612,22 @@ TEST(SceneSoundTest, BuiltInServicesRunWithoutASoundDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneBrokenSessionTest, SetsTheSwitchAndLeavesOnlyWhenBroken) {
+  struct Case { int32_t check_switch; bool broken; int leaves; };
+  for (const Case& c : {Case{1, false, 0}, Case{1, true, 1}, Case{0, true, 1}, Case{0, false, 0}}) {
+    ClearSceneProcedures();
+    int leaves = 0;
+    g_SceneProcedures.IsNetworkSessionBroken = [&c] { return c.broken; };
+    g_SceneProcedures.LeaveBrokenNetworkSession = [&] { ++leaves; };
+    EXPECT_EQ(SceneBrokenSessionCheck(c.check_switch), c.broken);
+    EXPECT_EQ(NetSessionCheckSwitch, c.check_switch);
+    EXPECT_EQ(leaves, c.leaves);
+  }
+  ClearSceneProcedures();
+  ResetSceneGlobals();
+}
+
+}  // namespace
