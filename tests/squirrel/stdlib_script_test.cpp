@@ -102,6 +102,13 @@ TEST_F(StdlibScript, LibraryResultsFromScripts) {
       {"print(abs(-2147483647 - 1) + \" \" + floor(-0.5) + \" \" + swap2(0x11223344));", "-2147483648 -1 17459"},
       {"local d = date(0, 'u'); print(d.year + \" \" + d.yday);", "1970 0"},
       {"try { date(0, 'x'); } catch (e) { print(e); }", "invalid date format"},
+      // Constructors called on something that is not their instance are refused.
+      {"local t = { f = blob.constructor }; try { t.f(4); } catch (e) { print(e); }",
+       "parameter 0 has an invalid type 'table' ; expected: 'instance'"},
+      {"local t = { f = regexp.constructor }; try { t.f(\"a\"); } catch (e) { print(e); }", "invalid type tag"},
+      // A cloned blob has bytes of its own.
+      {"local b = blob(2); b[0] = 1; local c = clone b; c[0] = 9; c.seek(0, 'e'); c.writen(7, 'b'); print(b[0] + \" \" + c[0] + \" \" + b.len() + c.len());",
+       "1 9 23"},
   };
   for (const Case& c : cases) {
     Output().clear();

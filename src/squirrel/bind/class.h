@@ -98,6 +98,8 @@ SQInteger DeleteObject(SQUserPointer p, SQInteger) {
 template <class C>
 SQInteger Construct(HSQUIRRELVM v) {
   if (sq_gettop(v) != 1) return BindError(v, "constructor: takes no arguments");
+  C* unused = nullptr;
+  if (!GetInstance<C>(v, 1, &unused)) return BindError(v, "constructor: called on a value that is not an instance of its class");
   SQUserPointer old = nullptr;
   sq_getinstanceup(v, 1, &old, nullptr);
   if (old) return BindError(v, "constructor: the instance already holds an object");
@@ -121,6 +123,9 @@ template <class C>
 SQInteger Clone(HSQUIRRELVM v) {
   C* src = nullptr;
   if (!GetInstance<C>(v, 2, &src) || !src) return BindError(v, "_cloned: the original holds no object");
+  C* target = nullptr;
+  if (!GetInstance<C>(v, 1, &target)) return BindError(v, "_cloned: called on a value that is not an instance of its class");
+  if (target && target != src) return BindError(v, "_cloned: the instance already holds an object");
   C* obj = nullptr;
   try {
     obj = new C(*src);

@@ -122,13 +122,22 @@ BlobStream* SelfBlob(HSQUIRRELVM v) {
   return b;
 }
 
-// Attaches stream to the instance at idx; the instance deletes it when it dies.
-void Attach(HSQUIRRELVM v, SQInteger idx, Stream* stream) {
+// Attaches stream to the instance at idx (which must carry tag); the instance
+// deletes it when it dies. A constructor called on something else (through
+// call() with a foreign `this`) is refused instead of leaking the stream.
+// A clone may start out sharing its original's pointer: keep_old leaves the
+// previous pointer alone.
+bool Attach(HSQUIRRELVM v, SQInteger idx, Stream* stream, SQUserPointer tag, bool keep_old = false) {
   SQUserPointer old = nullptr;
-  sq_getinstanceup(v, idx, &old, nullptr);
-  sq_setinstanceup(v, idx, stream);
+  if (InstanceTag(v, idx) != tag || SQ_FAILED(sq_getinstanceup(v, idx, &old, nullptr)) ||
+      SQ_FAILED(sq_setinstanceup(v, idx, stream))) {
+    delete stream;
+    sq_throwerror(v, "invalid type tag");
+    return false;
+  }
   sq_setreleasehook(v, idx, ReleaseStream);
-  delete static_cast<Stream*>(old);
+  if (!keep_old) delete static_cast<Stream*>(old);
+  return true;
 }
 
 // Pushes a new blob instance holding bytes; null when the class is missing.
@@ -141,7 +150,10 @@ BlobStream* PushNewBlob(HSQUIRRELVM v, const uint8_t* bytes, size_t n) {
   sq_remove(v, -2);
   auto* b = new BlobStream(n);
   if (n) std::memcpy(b->buf.data(), bytes, n);
-  Attach(v, -1, b);
+  if (!Attach(v, -1, b, &kBlobTag)) {
+    sq_pop(v, 1);
+    return nullptr;
+  }
   return b;
 }
 
@@ -282,8 +294,7 @@ SQInteger blob_constructor(HSQUIRRELVM v) {
   SQInteger size = 0;
   if (sq_gettop(v) >= 2) sq_getinteger(v, 2, &size);
   if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
-  Attach(v, 1, new BlobStream(static_cast<size_t>(size)));
-  return 0;
+  return Attach(v, 1, new BlobStream(static_cast<size_t>(size)), &kBlobTag) ? 0 : SQ_ERROR;
 }
 
 SQInteger blob_resize(HSQUIRRELVM v) {
@@ -372,8 +383,9 @@ SQInteger blob__cloned(HSQUIRRELVM v) {
   if (!src) return sq_throwerror(v, "invalid type tag");
   auto* copy = new BlobStream(0);
   copy->buf = src->buf;
-  Attach(v, 1, copy);
-  return 0;
+  SQUserPointer current = nullptr;
+  sq_getinstanceup(v, 1, &current, nullptr);
+  return Attach(v, 1, copy, &kBlobTag, current == static_cast<Stream*>(src)) ? 0 : SQ_ERROR;
 }
 
 const LibFunction kBlobMethods[] = {
@@ -454,8 +466,7 @@ SQInteger file_constructor(HSQUIRRELVM v) {
   if (!ValidMode(mode)) return sq_throwerror(v, "invalid file mode");
   FILE* f = std::fopen(path, mode);
   if (!f) return sq_throwerror(v, "cannot open file");
-  Attach(v, 1, new FileStream(f, true));
-  return 0;
+  return Attach(v, 1, new FileStream(f, true), &kFileTag) ? 0 : SQ_ERROR;
 }
 
 SQInteger file__typeof(HSQUIRRELVM v) {
@@ -551,7 +562,10 @@ void PushStdStream(HSQUIRRELVM v, const SQChar* name, FILE* f) {
     return;
   }
   sq_remove(v, -2);
-  Attach(v, -1, new FileStream(f, false));
+  if (!Attach(v, -1, new FileStream(f, false), &kFileTag)) {
+    sq_settop(v, top);
+    return;
+  }
   sq_newslot(v, -3, SQFalse);
 }
 

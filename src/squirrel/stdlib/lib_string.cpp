@@ -110,6 +110,7 @@ SQInteger rex_constructor(HSQUIRRELVM v) {
   const SQChar* pattern = nullptr;
   size_t n = 0;
   GetBytes(v, 2, &pattern, &n);
+  if (InstanceTag(v, 1) != &kRegexTag) return sq_throwerror(v, "invalid type tag");
   auto* rex = new Regex;
   if (!rex->Compile(std::string_view(pattern, n))) {
     std::string err = rex->error();
