@@ -145,3 +145,39 @@ TEST_F(BindTest, RebindingReusesTheClassAndLeavesTheStackAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+int SumOfTable(Sqrat::Object t) {
+  Sqrat::Object a = t.GetSlot("a");
+  Sqrat::Object b = t.GetSlot("b");
+  return sq_objtointeger(&a.GetObject()) + sq_objtointeger(&b.GetObject());
+}
+
+TEST_F(BindTest, ScriptFunctionsCalledFromCode) {
+  Sqrat::RootTable root(vm_);
+  root.Func("SumOfTable", &SumOfTable);
+  ASSERT_TRUE(Run("function Mul(x, y) { return x * y; }\n"
+                  "function Fails() { throw \"nope\"; }\n"
+                  "print(SumOfTable({ a = 2, b = 40 }) + \"\\n\");\n"))
+      << Output();
+  EXPECT_EQ(Output(), "42\n");
+  SQInteger top = sq_gettop(vm_);
+  Sqrat::Function mul(root, root.GetSlot("Mul"));
+  int product = 0;
+  ASSERT_TRUE(mul.Evaluate(&product, 6, 7));
+  EXPECT_EQ(product, 42);
+  float fproduct = 0;
+  ASSERT_TRUE(mul.Evaluate(&fproduct, 1.5f, 3));
+  EXPECT_EQ(fproduct, 4.5f);
+  Sqrat::Function fails(root, root.GetSlot("Fails"));
+  Output().clear();
+  EXPECT_FALSE(fails.Execute());
+  EXPECT_NE(Output().find("AN ERROR HAS OCCURED [nope]"), std::string::npos) << Output();
+  Sqrat::Function missing(root, root.GetSlot("NoSuchFunction"));
+  EXPECT_TRUE(missing.IsNull());
+  EXPECT_FALSE(missing.Execute(1));
+  EXPECT_EQ(sq_gettop(vm_), top);
+}
+
+}  // namespace

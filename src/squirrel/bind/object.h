@@ -203,6 +203,69 @@ class ConstTable : public Table {
   }
 };
 
+// Object handles pass through bound functions unchanged (tables, closures...).
+template <>
+struct Var<Object> {
+  static bool Get(HSQUIRRELVM v, SQInteger idx, Object* out, std::string*) {
+    *out = Object::FromStack(v, idx);
+    return true;
+  }
+  static void Push(HSQUIRRELVM v, const Object& value) {
+    if (value.GetVM()) sq_pushobject(v, value.GetObject());
+    else sq_pushnull(v);
+  }
+};
+
+// A script function called from C++ with `env` as its `this`.
+//   Sqrat::Function f(root, root.GetSlot("OnFrame"));
+//   int r; if (f.Evaluate(&r, 1, 2.5f)) ...
+// Errors go to the VM's error handler and make the call return false.
+class Function {
+ public:
+  Function(const Object& env, const Object& closure) : env_(env), fn_(closure) {}
+
+  bool IsNull() const {
+    return fn_.IsNull() || (fn_.GetType() != OT_CLOSURE && fn_.GetType() != OT_NATIVECLOSURE);
+  }
+
+  template <class... A>
+  bool Execute(const A&... args) {
+    return Call(false, args...);
+  }
+
+  template <class R, class... A>
+  bool Evaluate(R* out, const A&... args) {
+    HSQUIRRELVM v = fn_.GetVM();
+    if (!v) return false;
+    SQInteger top = sq_gettop(v);
+    bool ok = Call(true, args...);
+    if (ok) {
+      std::string err;
+      ok = Var<Plain<R>>::Get(v, -1, out, &err);
+    }
+    sq_settop(v, top);
+    return ok;
+  }
+
+ private:
+  // Leaves the result on the stack when retval is set (the caller restores the top).
+  template <class... A>
+  bool Call(bool retval, const A&... args) {
+    HSQUIRRELVM v = fn_.GetVM();
+    if (!v || IsNull()) return false;
+    SQInteger top = sq_gettop(v);
+    sq_pushobject(v, fn_.GetObject());
+    sq_pushobject(v, env_.GetObject());
+    (Var<Plain<A>>::Push(v, args), ...);
+    bool ok = SQ_SUCCEEDED(sq_call(v, static_cast<SQInteger>(sizeof...(A) + 1), retval ? SQTrue : SQFalse, SQTrue));
+    if (!ok || !retval) sq_settop(v, top);
+    return ok;
+  }
+
+  Object env_;
+  Object fn_;
+};
+
 }  // namespace Sqrat
 
 #endif  // SQUIRREL_BIND_OBJECT_H
