@@ -1,0 +1,35 @@
+// The shader registry: which techniques exist, the number each is
+// registered under and the effect file it comes from; and the part-blur and
+// part-mask hooks, small render-target sequences that the part drawers ask
+// for while they queue their commands.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/dx_texture.h"
+
+namespace gfx {
+
+struct CharaShaderEntry {
+  int32_t number;
+  const char* technique;
+  const char* file;
+};
+// The 47 techniques in registration order.
+const CharaShaderEntry* GetCharaShaderTable(int32_t* count);
+void RegisterCharaShaders();
+
+// The four hook slots (0 part-blur draw, 1 part-blur begin, 2 part-mask
+// draw, 3 part-mask begin), installed every frame before the lists render.
+using PartEffectHook = int32_t (*)(int32_t);
+extern PartEffectHook g_PartEffectHooks[4];
+void InstallPartEffectHooks();
+int32_t PartBlurDraw(int32_t bucket);
+int32_t PartBlurBegin(int32_t ignored);
+int32_t PartMaskDraw(int32_t bucket);
+int32_t PartMaskBegin(int32_t ignored);
+
+// Screen work targets 1..3 used by the hooks (created with the screen set).
+void SetPartEffectWorkTargets(DxTexHandle t1, DxTexHandle t2, DxTexHandle t3);
+
+}  // namespace gfx

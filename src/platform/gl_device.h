@@ -1,0 +1,272 @@
+// The graphics device: textures, surfaces, render targets, dynamic buffers,
+// render and sampler states, transforms and presentation, on OpenGL 3.3 core.
+//
+// The device keeps the numbered formats and states of gl_types.h and the
+// conventions the game's drawing code relies on:
+//  - pixel rows run top-down everywhere (texture memory, render targets, the
+//    back buffer), texture coordinate v = 0 is the top row;
+//  - pre-transformed vertices (kFvfXyzRhw) are in pixels with pixel centres
+//    on integer coordinates, so a half-texel inset samples texel centres;
+//  - matrices are row-vector 4 x 4 (v' = v x M), stored row by row;
+//  - pixels are written only where the alpha test passes (ALPHATESTENABLE,
+//    ALPHAREF, ALPHAFUNC) and blending follows the separate-alpha states.
+//
+// Threads: every call that touches GL runs on the thread where the context is
+// current (MakeCurrent). Managed and system-memory textures keep their pixels
+// on the CPU and are uploaded on first use, so loader threads may create,
+// lock and fill them without the context; releasing any object from any
+// thread is safe (GL names are freed on the rendering thread).
+//
+// Lost device: the device is "lost" only when MarkLost is called (display
+// changes and tests). Presenting then answers kGpuDeviceLost, the
+// co-operative level kGpuDeviceNotReset, and Reset succeeds only once every
+// default-pool resource other than the back buffer has been released, so
+// owners really go through their release-and-restore path.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gl_types.h"
+
+namespace vrk {
+
+class Device;
+class GpuSurface;
+
+// Reference-counted base of every device object. A new object holds one
+// reference; Release deletes it at zero.
+class GpuObject {
+ public:
+  GpuObject() = default;
+  GpuObject(const GpuObject&) = delete;
+  GpuObject& operator=(const GpuObject&) = delete;
+  uint32_t AddRef() { return ++refs_; }
+  uint32_t Release();
+  uint32_t RefCount() const { return refs_.load(); }
+
+ protected:
+  virtual ~GpuObject() = default;
+
+ private:
+  std::atomic<uint32_t> refs_{1};
+};
+
+class GpuTexture final : public GpuObject {
+ public:
+  uint32_t Width() const { return width_; }
+  uint32_t Height() const { return height_; }
+  uint32_t Format() const { return format_; }
+  uint32_t Pool() const { return pool_; }
+  uint32_t Usage() const { return usage_; }
+  SurfaceDesc GetLevelDesc() const;
+  // Level 0 as a surface; one reference for the caller.
+  GpuResult GetSurfaceLevel0(GpuSurface** out);
+  // Level 0 pixels in the format's memory layout (pitch = width x bytes per
+  // pixel). Render-target textures cannot be locked.
+  GpuResult LockRect(LockedRect* out);
+  GpuResult UnlockRect();
+  bool IsLocked() const { return locked_; }
+  // Every texel to zero.
+  void Fill(uint32_t argb);
+
+ private:
+  friend class Device;
+  friend class GpuSurface;
+  friend class GpuEffect;
+  GpuTexture(Device* device, uint32_t w, uint32_t h, uint32_t usage, uint32_t format, uint32_t pool);
+  ~GpuTexture() override;
+
+  Device* device_;
+  uint32_t width_, height_, usage_, format_, pool_;
+  std::vector<uint8_t> pixels_;  // CPU copy (managed and system memory)
+  bool dirty_ = false;           // CPU copy newer than the GL texture
+  bool locked_ = false;
+  uint32_t gl_name_ = 0;
+  GpuSurface* level0_ = nullptr;  // created on demand, not counted
+  std::mutex mutex_;
+};
+
+// A surface: level 0 of a texture, the back buffer, a render-target surface
+// or a depth-stencil surface.
+class GpuSurface final : public GpuObject {
+ public:
+  SurfaceDesc GetDesc() const;
+  // The texture this surface is level 0 of, or null.
+  GpuTexture* Texture() const { return texture_; }
+  uint32_t Width() const { return width_; }
+  uint32_t Height() const { return height_; }
+  uint32_t Format() const { return format_; }
+
+ private:
+  friend class Device;
+  friend class GpuTexture;
+  GpuSurface(Device* device, GpuTexture* texture);
+  GpuSurface(Device* device, uint32_t w, uint32_t h, uint32_t format, uint32_t usage, uint32_t samples, bool back_buffer);
+  ~GpuSurface() override;
+
+  Device* device_;
+  GpuTexture* texture_ = nullptr;  // holds a reference when set
+  uint32_t width_, height_, format_, usage_, samples_ = 0;
+  bool back_buffer_ = false;
+  uint32_t gl_texture_ = 0;       // standalone colour surfaces
+  uint32_t gl_renderbuffer_ = 0;  // depth-stencil surfaces
+};
+
+class GpuBuffer final : public GpuObject {
+ public:
+  uint32_t Size() const { return static_cast<uint32_t>(data_.size()); }
+  // Locks [offset, offset + size) (size 0: to the end). kLockDiscard gives a
+  // fresh buffer, kLockNoOverwrite promises not to touch data in use.
+  GpuResult Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags);
+  GpuResult Unlock();
+  bool IsIndexBuffer() const { return index_; }
+
+ private:
+  friend class Device;
+  GpuBuffer(Device* device, uint32_t size, bool index);
+  ~GpuBuffer() override;
+
+  Device* device_;
+  bool index_;
+  std::vector<uint8_t> data_;
+  uint32_t lock_offset_ = 0, lock_size_ = 0;
+  bool locked_ = false, discard_ = false;
+  uint32_t dirty_begin_ = 0, dirty_end_ = 0;
+  uint32_t gl_name_ = 0;
+};
+
+class GpuEffect;
+
+class Device {
+ public:
+  // Creates the device for params.device_window (a window made for OpenGL by
+  // the window layer). Leaves the context current on the calling thread.
+  static GpuResult Create(const PresentParams& params, Device** out);
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Context hand-over between threads.
+  bool MakeCurrent();
+  void ReleaseCurrent();
+
+  const PresentParams& Params() const { return params_; }
+  uint32_t VendorId() const { return vendor_id_; }
+  std::string RendererName() const;
+
+  // Presentation and loss.
+  GpuResult Present();
+  GpuResult TestCooperativeLevel() const;
+  GpuResult Reset(const PresentParams& params);
+  void MarkLost();
+  bool IsWindowMinimised() const;
+  GpuResult GetBackBuffer(GpuSurface** out);
+  // Default-pool objects alive now, the back buffer not counted.
+  int32_t LiveDefaultPoolObjects() const { return live_default_.load(); }
+
+  // Creation.
+  GpuResult CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool, GpuTexture** out);
+  GpuResult CreateRenderTarget(uint32_t w, uint32_t h, uint32_t format, uint32_t multisample, GpuSurface** out);
+  GpuResult CreateDepthStencilSurface(uint32_t w, uint32_t h, uint32_t format, uint32_t multisample, GpuSurface** out);
+  GpuResult CreateVertexBuffer(uint32_t size, GpuBuffer** out);
+  GpuResult CreateIndexBuffer(uint32_t size, GpuBuffer** out);
+  GpuResult CreateEffect(const char* text, size_t size, GpuEffect** out, std::string* errors);
+
+  // Targets.
+  GpuResult SetRenderTarget(uint32_t index, GpuSurface* surface);
+  GpuResult GetRenderTarget(uint32_t index, GpuSurface** out);
+  GpuResult SetDepthStencilSurface(GpuSurface* surface);
+  GpuResult GetDepthStencilSurface(GpuSurface** out);
+  GpuResult Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
+  GpuResult BeginScene();
+  GpuResult EndScene();
+
+  // States.
+  void SetRenderState(uint32_t state, uint32_t value);
+  uint32_t GetRenderState(uint32_t state) const;
+  void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+  uint32_t GetSamplerState(uint32_t sampler, uint32_t type) const;
+  void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+  uint32_t GetTextureStageState(uint32_t stage, uint32_t type) const;
+  void SetTexture(uint32_t stage, GpuTexture* texture);
+  GpuTexture* GetTexture(uint32_t stage) const;
+  void SetTransform(uint32_t type, const float m[16]);
+  void GetTransform(uint32_t type, float m[16]) const;
+  void SetFvf(uint32_t fvf) { fvf_ = fvf; }
+  uint32_t GetFvf() const { return fvf_; }
+  void SetStreamSource(GpuBuffer* vb, uint32_t offset, uint32_t stride);
+  void SetIndices(GpuBuffer* ib);
+  // Back to the built-in pipeline (no effect pass bound).
+  void UnbindShaders();
+
+  // Drawing.
+  GpuResult DrawIndexedPrimitive(uint32_t type, int32_t base_vertex, uint32_t min_index, uint32_t num_vertices,
+                                 uint32_t start_index, uint32_t prim_count);
+  GpuResult DrawPrimitiveUp(uint32_t type, uint32_t prim_count, const void* vertices, uint32_t stride);
+  uint64_t DrawCallCount() const { return draw_calls_; }
+
+  // Copies. Render target -> system-memory surface of the same size;
+  // any CPU-side surface -> CPU-side surface with format conversion and
+  // rectangle (null rectangles = whole surface; no filtering).
+  GpuResult GetRenderTargetData(GpuSurface* render_target, GpuSurface* dest);
+  GpuResult CopySurfaceUnfiltered(GpuSurface* dest, const int32_t* dest_rect, GpuSurface* src, const int32_t* src_rect);
+  // Reads any surface as 0xAARRGGBB words, rows top-down (tests, screenshots).
+  bool ReadSurface(GpuSurface* surface, std::vector<uint32_t>* argb);
+
+  // Display modes of the window's display (32-bit formats).
+  std::vector<DisplayMode> EnumerateDisplayModes() const;
+  DisplayMode CurrentDisplayMode() const;
+
+  struct Impl;
+  Impl* impl() { return impl_.get(); }
+
+ private:
+  friend class GpuTexture;
+  friend class GpuSurface;
+  friend class GpuBuffer;
+  friend class GpuEffect;
+  Device();
+  void DeleteGlTexture(uint32_t name);
+  void DeleteGlRenderbuffer(uint32_t name);
+  void DeleteGlBuffer(uint32_t name);
+  void FlushDeletions();
+  bool PrepareDraw(uint32_t fvf, uint32_t stride, uint32_t vertex_offset);
+  bool ApplyTargets();
+  void ApplyFixedStates();
+  uint32_t TextureName(GpuTexture* texture);
+  uint32_t SurfaceColourName(GpuSurface* surface);
+  bool CreateBackBuffer();
+
+  std::unique_ptr<Impl> impl_;
+  PresentParams params_{};
+  uint32_t vendor_id_ = 0;
+  bool lost_ = false;
+  GpuSurface* back_buffer_ = nullptr;
+  GpuSurface* targets_[3] = {nullptr, nullptr, nullptr};
+  GpuSurface* depth_ = nullptr;
+  GpuTexture* textures_[8] = {};
+  uint32_t render_states_[kRenderStateCount] = {};
+  uint32_t sampler_states_[8][kSamplerStateCount] = {};
+  uint32_t stage_states_[2][kStageStateCount] = {};
+  float world_[16], view_[16], projection_[16];
+  uint32_t fvf_ = 0;
+  GpuBuffer* stream_ = nullptr;
+  uint32_t stream_offset_ = 0, stream_stride_ = 0;
+  GpuBuffer* indices_ = nullptr;
+  bool targets_dirty_ = true;
+  uint64_t draw_calls_ = 0;
+  std::atomic<int32_t> live_default_{0};
+  std::mutex deletion_mutex_;
+  std::vector<uint32_t> dead_textures_, dead_renderbuffers_, dead_buffers_;
+};
+
+// Pixel conversion between the texture formats (0xAARRGGBB words).
+uint32_t DecodePixel(uint32_t format, const uint8_t* p);
+void EncodePixel(uint32_t format, uint32_t argb, uint8_t* p);
+
+}  // namespace vrk

@@ -1,0 +1,47 @@
+// Private to the device layer: GL handles and the program records shared by
+// gl_device.cpp and gl_effect.cpp.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/gl_device.h"
+
+namespace vrk {
+
+class GpuEffect;
+
+// A linked program and where its built-in uniforms live.
+struct GlProgram {
+  GLuint program = 0;
+  GLint target_size = -1, rhw = -1, wvp = -1, tex0 = -1, has_tex0 = -1;
+  GLint alpha_test = -1, alpha_ref = -1, alpha_func = -1, specular = -1, colour_op = -1, alpha_op = -1;
+};
+
+// Shader text every program starts with; the pixel part expects the program
+// to define `vec4 PixelMain()`, the vertex part `vec4 VertexMain()`.
+extern const char* const kVertexPrelude;
+extern const char* const kVertexDefaultMain;
+extern const char* const kVertexEpilogue;
+extern const char* const kPixelPrelude;
+extern const char* const kPixelDefaultMain;
+extern const char* const kPixelEpilogue;
+
+// Compiles and links; false with the GL log in *errors.
+bool BuildGlProgram(const std::string& vertex, const std::string& pixel, GlProgram* out, std::string* errors);
+
+struct Device::Impl {
+  void* window = nullptr;   // SDL_Window*
+  void* context = nullptr;  // SDL_GLContext
+  GLuint vao = 0;
+  GLuint draw_fbo = 0, read_fbo = 0;
+  GLuint up_buffer = 0;  // vertices of DrawPrimitiveUp
+  GLuint samplers[2] = {0, 0};
+  GlProgram fixed;
+  const GlProgram* active = nullptr;  // an effect pass, or null for `fixed`
+  GpuEffect* active_effect = nullptr;
+  int32_t bound_width = 0, bound_height = 0;
+};
+
+}  // namespace vrk

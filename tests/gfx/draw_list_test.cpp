@@ -1,0 +1,161 @@
+// Draw lists: order, pool growth, release of references, queueing maths.
+#include "gfx/draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx_fixture.h"
+
+namespace gfx {
+namespace {
+
+TEST_F(GfxDeviceTest, LaterQueuedQuadInABucketDrawsUnderneath) {
+  DrawColorQuad(nullptr, 10, 10, 20, 20, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 5, 0);
+  DrawColorQuad(nullptr, 15, 15, 20, 20, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 5, 0);
+  auto px = RenderScreen();
+  EXPECT_EQ(At(px, 20, 20), 0xFFFF0000u);  // overlap: the first queued is on top
+  EXPECT_EQ(At(px, 32, 32), 0xFF00FF00u);
+  EXPECT_EQ(At(px, 12, 12), 0xFFFF0000u);
+}
+
+TEST_F(GfxDeviceTest, HigherBucketDrawsOverLowerWhateverTheQueueOrder) {
+  DrawColorQuad(nullptr, 0, 0, 8, 8, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 10, 0);
+  DrawColorQuad(nullptr, 0, 0, 8, 8, 0xFFFFFF00u, 0xFFFFFF00u, 0xFFFFFF00u, 0xFFFFFF00u, 5, 0);
+  auto px = RenderScreen();
+  EXPECT_EQ(At(px, 4, 4), 0xFF0000FFu);
+}
+
+TEST_F(GfxDeviceTest, RenderingTwiceDrawsOnceAndReleasesOnce) {
+  DxTexHandle t = SolidTexture(4, 4, 0xFFFFFFFFu);
+  vrk::GpuTexture* raw = GetDxTexTexture(t);
+  uint32_t base = raw->RefCount();
+  DrawTexQuad(nullptr, t, 0, 0, 4, 4, 0, 0, 4, 4, 0xFFFFFFFFu, 0, 1, 0);
+  EXPECT_EQ(raw->RefCount(), base + 1);
+  uint64_t before = GetD3DDevice()->DrawCallCount();
+  RenderMainScene();
+  uint64_t after_first = GetD3DDevice()->DrawCallCount();
+  // The command gave its reference back; the device may still have the
+  // texture bound on stage 0.
+  uint32_t bound = GetD3DDevice()->GetTexture(0) == raw ? 1u : 0u;
+  EXPECT_EQ(raw->RefCount(), base + bound);
+  EXPECT_TRUE(CDrawList::Render(GetDefaultDrawList()));
+  EXPECT_EQ(GetD3DDevice()->DrawCallCount(), after_first);
+  EXPECT_GT(after_first, before);
+  CDrawList::Reset(GetDefaultDrawList());
+  EXPECT_EQ(raw->RefCount(), base + bound);
+  DeleteDxTexture(t);
+}
+
+int g_callback_flags[2];
+int32_t CountingCallback(int32_t flag, void*) {
+  ++g_callback_flags[flag ? 1 : 0];
+  return 0;
+}
+
+TEST_F(GfxDeviceTest, ResetWithoutRenderReleasesAndCallsCallbacksWithZero) {
+  g_callback_flags[0] = g_callback_flags[1] = 0;
+  DxTexHandle t = SolidTexture(4, 4, 0xFFFFFFFFu);
+  vrk::GpuTexture* raw = GetDxTexTexture(t);
+  raw->AddRef();
+  DrawTexQuad(nullptr, t, 0, 0, 4, 4, 0, 0, 4, 4, 0xFFFFFFFFu, 0, 1, 0);
+  PrimList_AddCallback(CountingCallback, nullptr, 2);
+  // The queued command keeps the texture alive after its handle is gone.
+  DeleteDxTexture(t);
+  EXPECT_EQ(raw->RefCount(), 2u);
+  CDrawList::Reset(GetDefaultDrawList());
+  EXPECT_EQ(raw->RefCount(), 1u);
+  EXPECT_EQ(g_callback_flags[0], 1);
+  EXPECT_EQ(g_callback_flags[1], 0);
+  raw->Release();
+  PrimList_AddCallback(CountingCallback, nullptr, 2);
+  RenderMainScene();
+  EXPECT_EQ(g_callback_flags[1], 1);
+  EXPECT_EQ(g_callback_flags[0], 2);
+}
+
+TEST_F(GfxDeviceTest, LostDeviceDiscardsTheListAndReportsFalse) {
+  DxTexHandle t = SolidTexture(4, 4, 0xFFFFFFFFu);
+  vrk::GpuTexture* raw = GetDxTexTexture(t);
+  uint32_t base = raw->RefCount();
+  DrawTexQuad(nullptr, t, 0, 0, 4, 4, 0, 0, 4, 4, 0xFFFFFFFFu, 0, 1, 0);
+  GetDxDevice()->lost = true;
+  EXPECT_FALSE(CDrawList::Render(GetDefaultDrawList()));
+  EXPECT_EQ(raw->RefCount(), base);
+  GetDxDevice()->lost = false;
+  DeleteDxTexture(t);
+}
+
+TEST(DrawListPool, GrowsByHalfPlusOneWhenFull) {
+  CDrawList list;
+  CDrawList::Create(&list, 4, 12000);
+  for (int i = 0; i < 12000; ++i) ASSERT_NE(CDrawList::AllocBlock(&list), nullptr);
+  EXPECT_EQ(list.PoolSize(), 12000u);
+  ASSERT_NE(CDrawList::AllocBlock(&list), nullptr);
+  EXPECT_EQ(list.PoolSize(), 18001u);
+  CDrawList::Reset(&list);
+  EXPECT_EQ(list.Cursor(), 0u);
+  EXPECT_EQ(list.PoolSize(), 18001u);
+}
+
+TEST(DrawListQueue, OutOfRangeBucketIsDropped) {
+  CDrawList list;
+  CDrawList::Create(&list, 4, 8);
+  DrawColorQuad(&list, 0, 0, 1, 1, 0, 0, 0, 0, 4, 0);
+  DrawColorQuad(&list, 0, 0, 1, 1, 0, 0, 0, 0, -1, 0);
+  int quads = 0;
+  list.ForEachCommand([&](CDrawCmd* c) { quads += c->kind == kCmdQuad2D; });
+  EXPECT_EQ(quads, 0);
+}
+
+TEST_F(GfxDeviceTest, TexQuadCoordinatesHaveHalfTexelInsetTopLeft) {
+  DxTexHandle t = CreateManagedTexture(64, 32, vrk::kFmtA8R8G8B8);
+  CDrawList list;
+  CDrawList::Create(&list, 2, 4);
+  DrawTexQuad(&list, t, 0, 0, 64, 32, 0, 0, 64, 32, 0xFFFFFFFFu, 0, 0, 0);
+  CDrawCmd* q = nullptr;
+  list.ForEachCommand([&](CDrawCmd* c) {
+    if (c->kind == kCmdQuad2D) q = c;
+  });
+  ASSERT_NE(q, nullptr);
+  EXPECT_FLOAT_EQ(q->quad2d.v[0].u, 0.5f / 64);
+  EXPECT_FLOAT_EQ(q->quad2d.v[0].v, 0.5f / 32);
+  EXPECT_FLOAT_EQ(q->quad2d.v[3].u, 1.0f);
+  EXPECT_FLOAT_EQ(q->quad2d.v[3].v, 1.0f);
+  EXPECT_FLOAT_EQ(q->quad2d.v[1].x, 64.0f);
+  EXPECT_FLOAT_EQ(q->quad2d.v[2].y, 32.0f);
+  CDrawList::Reset(&list);
+  DeleteDxTexture(t);
+}
+
+TEST(DrawListQueue, ClippedQuadLeftOfTheClipQueuesNothing) {
+  CDrawList::Create(GetDefaultDrawList(), 16, 8);
+  CDrawList::Reset(GetDefaultDrawList());
+  const int32_t clip[4] = {100, 0, 200, 100};
+  EXPECT_EQ(DrawTexQuadClipped(nullptr, 10, 10, 20, 20, 0, 0, 20, 20, 0xFFFFFFFFu, 1, clip), 1);
+  EXPECT_EQ(GetDefaultDrawList()->Cursor(), 0u);
+  DrawTexQuadClipped(nullptr, 90, 10, 20, 20, 0, 0, 20, 20, 0xFFFFFFFFu, 1, clip);
+  EXPECT_EQ(GetDefaultDrawList()->Cursor(), 1u);
+  CDrawList::Release(GetDefaultDrawList());
+}
+
+TEST(DrawState, SettersReturnThePreviousValue) {
+  EXPECT_EQ(SetDrawBlendMode(2), 1);
+  EXPECT_EQ(SetDrawBlendMode(1), 2);
+  EXPECT_EQ(SetDrawFilter(15), 1);
+  EXPECT_EQ(GetDrawFilter(), 15);
+  SetDrawFilter(1);
+}
+
+TEST(ColourHelpers, ScaleAndModulate) {
+  struct Case {
+    uint32_t a, b, expected;
+  };
+  const Case modulate[] = {{0x80FF4020u, 0xFFFFFFFFu, 0x80FF4020u},
+                           {0xFFFFFFFFu, 0x80808080u, 0x80808080u},
+                           {0xFF804020u, 0xFF000000u, 0xFF000000u}};
+  for (const auto& c : modulate) EXPECT_EQ(ModulateColor(c.a, c.b), c.expected) << std::hex << c.a;
+  EXPECT_EQ(ScaleColorRgb(0x80FF8040u, 0.5f), 0x807F4020u);
+  EXPECT_EQ(ScaleColorRgb(0x12345678u, 1.0f), 0x12345678u);
+}
+
+}  // namespace
+}  // namespace gfx

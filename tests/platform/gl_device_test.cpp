@@ -1,0 +1,213 @@
+// Device layer: pixels read back after drawing through the GL path headless.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gl_device.h"
+#include "platform/gl_effect.h"
+#include "platform/gl_window.h"
+
+namespace vrk {
+namespace {
+
+struct Vertex2D {
+  float x, y, z, rhw;
+  uint32_t diffuse, specular;
+  float u, v;
+};
+
+class GlDeviceTest : public ::testing::Test {
+ protected:
+  // One context for the whole suite: the software rasteriser keeps a
+  // little JIT state per context that it never frees.
+  static void SetUpTestSuite() {
+    window_ = CreateGlWindow("device test", 64, 64, true);
+    ASSERT_NE(window_, nullptr);
+    PresentParams pp;
+    pp.back_buffer_width = 64;
+    pp.back_buffer_height = 64;
+    pp.windowed = 1;
+    pp.device_window = window_;
+    ASSERT_EQ(Device::Create(pp, &device_), kGpuOk);
+  }
+  static void TearDownTestSuite() {
+    delete device_;
+    DestroyGlWindow(window_);
+  }
+  void SetUp() override {
+    ASSERT_NE(device_, nullptr);
+    device_->SetRenderState(kRsAlphaBlendEnable, 0);
+    device_->SetRenderState(kRsAlphaTestEnable, 0);
+    device_->SetTexture(0, nullptr);
+    GpuSurface* bb = nullptr;
+    device_->GetBackBuffer(&bb);
+    device_->SetRenderTarget(0, bb);
+    bb->Release();
+    device_->Clear(kClearTarget, 0xFF000000u, 1, 0);
+  }
+  void Quad(float x, float y, float w, float h, uint32_t colour, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
+    Vertex2D v[6] = {{x, y, 0, 1, colour, 0, u0, v0},         {x + w, y, 0, 1, colour, 0, u1, v0},
+                     {x, y + h, 0, 1, colour, 0, u0, v1},     {x + w, y + h, 0, 1, colour, 0, u1, v1},
+                     {x, y + h, 0, 1, colour, 0, u0, v1},     {x + w, y, 0, 1, colour, 0, u1, v0}};
+    device_->SetFvf(kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1);
+    ASSERT_EQ(device_->DrawPrimitiveUp(kPrimTriangleList, 2, v, sizeof(Vertex2D)), kGpuOk);
+  }
+  std::vector<uint32_t> Read(GpuSurface* s) {
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(device_->ReadSurface(s, &px));
+    return px;
+  }
+  static inline NativeWindow* window_ = nullptr;
+  static inline Device* device_ = nullptr;
+};
+
+TEST_F(GlDeviceTest, PixelQuadCoversExactlyItsPixelsInTopDownRows) {
+  GpuTexture* rt = nullptr;
+  ASSERT_EQ(device_->CreateTexture(16, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &rt), kGpuOk);
+  GpuSurface* s = nullptr;
+  ASSERT_EQ(rt->GetSurfaceLevel0(&s), kGpuOk);
+  ASSERT_EQ(device_->SetRenderTarget(0, s), kGpuOk);
+  device_->Clear(kClearTarget, 0xFF000000u, 1, 0);
+  Quad(2, 1, 3, 2, 0xFFFF0000u);
+  auto px = Read(s);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_EQ(px[y * 16 + x], inside ? 0xFFFF0000u : 0xFF000000u) << x << "," << y;
+    }
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  device_->SetRenderTarget(0, bb);
+  bb->Release();
+  s->Release();
+  rt->Release();
+}
+
+TEST_F(GlDeviceTest, HalfTexelInsetSamplesEachTexelOnce) {
+  // A 4 x 2 texture drawn 1:1 with the half-texel inset on top and left
+  // gives every texel back unchanged under point sampling.
+  GpuTexture* tex = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 2, 1, 0, kFmtA8R8G8B8, kPoolManaged, &tex), kGpuOk);
+  LockedRect lr;
+  ASSERT_EQ(tex->LockRect(&lr), kGpuOk);
+  const uint32_t texels[8] = {0xFF010203u, 0xFF102030u, 0xFF405060u, 0xFF708090u,
+                              0xFFA0B0C0u, 0xFFD0E0F0u, 0xFF00FF00u, 0xFFFFFFFFu};
+  for (int i = 0; i < 8; ++i) EncodePixel(kFmtA8R8G8B8, texels[i], static_cast<uint8_t*>(lr.bits) + i * 4);
+  tex->UnlockRect();
+  device_->SetTexture(0, tex);
+  device_->SetSamplerState(0, kSampMinFilter, kFilterPoint);
+  device_->SetSamplerState(0, kSampMagFilter, kFilterPoint);
+  Quad(10, 20, 4, 2, 0xFFFFFFFFu, 0.5f / 4, 0.5f / 2, 1, 1);
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  auto px = Read(bb);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(px[(20 + y) * 64 + 10 + x], texels[y * 4 + x]) << x << "," << y;
+  device_->SetTexture(0, nullptr);
+  bb->Release();
+  tex->Release();
+}
+
+struct BlendCase {
+  uint32_t src_blend, dest_blend, op;
+  uint32_t dest, src, expected;
+};
+
+TEST_F(GlDeviceTest, BlendStatesFollowTheNumberedFactors) {
+  const BlendCase cases[] = {
+      {kBlendSrcAlpha, kBlendInvSrcAlpha, kBlendOpAdd, 0xFF000000u, 0x80FF0000u, 0xFF800000u},
+      {kBlendSrcAlpha, kBlendOne, kBlendOpAdd, 0xFF202020u, 0xFF101010u, 0xFF303030u},
+      {kBlendSrcAlpha, kBlendOne, kBlendOpRevSubtract, 0xFF808080u, 0xFF101010u, 0xFF707070u},
+      {kBlendOne, kBlendZero, kBlendOpAdd, 0xFF808080u, 0x40123456u, 0xFF123456u},
+  };
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  for (const auto& c : cases) {
+    device_->SetRenderState(kRsAlphaBlendEnable, 0);
+    Quad(0, 0, 1, 1, c.dest);
+    device_->SetRenderState(kRsAlphaBlendEnable, 1);
+    device_->SetRenderState(kRsSrcBlend, c.src_blend);
+    device_->SetRenderState(kRsDestBlend, c.dest_blend);
+    device_->SetRenderState(kRsBlendOp, c.op);
+    Quad(0, 0, 1, 1, c.src);
+    auto px = Read(bb);
+    uint32_t got = px[0] | 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8) {
+      int d = static_cast<int>((got >> sh) & 255) - static_cast<int>((c.expected >> sh) & 255);
+      EXPECT_LE(std::abs(d), 1) << std::hex << got << " vs " << c.expected;
+    }
+  }
+  bb->Release();
+}
+
+TEST_F(GlDeviceTest, AlphaTestGreaterThanZeroKeepsTransparentPixelsOut) {
+  device_->SetRenderState(kRsAlphaTestEnable, 1);
+  device_->SetRenderState(kRsAlphaRef, 0);
+  device_->SetRenderState(kRsAlphaFunc, kCmpGreater);
+  device_->SetRenderState(kRsAlphaBlendEnable, 0);
+  Quad(0, 0, 2, 2, 0xFF00FF00u);
+  Quad(0, 0, 2, 2, 0x00FF0000u);
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  EXPECT_EQ(Read(bb)[0], 0xFF00FF00u);
+  bb->Release();
+}
+
+TEST_F(GlDeviceTest, ResetNeedsEveryDefaultPoolObjectReleased) {
+  GpuTexture* rt = nullptr;
+  ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &rt), kGpuOk);
+  GpuTexture* managed = nullptr;
+  ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, kFmtA8R8G8B8, kPoolManaged, &managed), kGpuOk);
+  device_->MarkLost();
+  EXPECT_EQ(device_->Present(), kGpuDeviceLost);
+  EXPECT_EQ(device_->TestCooperativeLevel(), kGpuDeviceNotReset);
+  PresentParams pp = device_->Params();
+  pp.back_buffer_width = 32;
+  EXPECT_EQ(device_->Reset(pp), kGpuInvalidCall);
+  rt->Release();
+  EXPECT_EQ(device_->Reset(pp), kGpuOk);
+  EXPECT_EQ(device_->TestCooperativeLevel(), kGpuOk);
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  EXPECT_EQ(bb->Width(), 32u);
+  bb->Release();
+  managed->Release();
+}
+
+TEST_F(GlDeviceTest, EffectPassDrawsWithItsParameters) {
+  const char* text =
+      "vrkfx 1\n"
+      "param float4 vTint\n"
+      "code ps_tint\n"
+      "vec4 PixelMain() { return vTint; }\n"
+      "endcode\n"
+      "technique TecTint\n"
+      "pass ps=ps_tint\n";
+  GpuEffect* fx = nullptr;
+  std::string errors;
+  ASSERT_EQ(device_->CreateEffect(text, std::strlen(text), &fx, &errors), kGpuOk) << errors;
+  uint32_t tech = fx->GetTechniqueByName("TecTint");
+  uint32_t param = fx->GetParameterByName("vTint");
+  ASSERT_NE(tech, 0u);
+  ASSERT_NE(param, 0u);
+  EXPECT_EQ(fx->GetParameterByName("missing"), 0u);
+  const float tint[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  fx->SetValue(param, tint, sizeof tint);
+  fx->SetTechnique(tech);
+  uint32_t passes = 0;
+  ASSERT_EQ(fx->Begin(&passes), kGpuOk);
+  ASSERT_EQ(passes, 1u);
+  fx->BeginPass(0);
+  Quad(0, 0, 4, 4, 0xFFFFFFFFu);
+  fx->EndPass();
+  fx->End();
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  EXPECT_EQ(Read(bb)[0], 0xFF0000FFu);
+  bb->Release();
+  fx->Release();
+}
+
+}  // namespace
+}  // namespace vrk
