@@ -78,6 +78,14 @@ TEST_F(BindTest, ClassWithMethodsPropertyAndConstant) {
   EXPECT_EQ(Output(), "21 21 3 100 7\n42 10.5 12 3\ninstance true\n");
 }
 
+TEST_F(BindTest, ScriptClassesDerivedFromABoundClass) {
+  ASSERT_TRUE(Run("class Doubler extends Counter { function AddTwice(n) { Add(n); Add(n); } }\n"
+                  "local d = Doubler(); d.AddTwice(4); d.step = 2; d.Add(1);\n"
+                  "print(d.Total() + \" \" + d.total + \" \" + (d instanceof Counter) + \"\\n\");\n"))
+      << Output();
+  EXPECT_EQ(Output(), "10 10 true\n");
+}
+
 TEST_F(BindTest, FreeFunctionsConvertArguments) {
   ASSERT_TRUE(Run("print(Twice(21) + \" \" + Twice(2.9) + \" \" + Join(\"a\", 5) + \"\\n\");")) << Output();
   EXPECT_EQ(Output(), "42 4 a+5\n");

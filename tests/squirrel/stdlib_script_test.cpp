@@ -106,6 +106,12 @@ TEST_F(StdlibScript, LibraryResultsFromScripts) {
       {"local t = { f = blob.constructor }; try { t.f(4); } catch (e) { print(e); }",
        "parameter 0 has an invalid type 'table' ; expected: 'instance'"},
       {"local t = { f = regexp.constructor }; try { t.f(\"a\"); } catch (e) { print(e); }", "invalid type tag"},
+      // Script classes derived from library classes keep working.
+      {"class MyBlob extends blob { function extra() { return len() * 10; } }"
+       " local b = MyBlob(3); b[2] = 5; print(b.extra() + \" \" + b[2] + \" \" + typeof b);",
+       "30 5 blob"},
+      {"class Rx extends regexp { function twice(s) { return match(s + s); } } print(Rx(\"(ab)+\").twice(\"ab\") + \"\");",
+       "true"},
       // A cloned blob has bytes of its own.
       {"local b = blob(2); b[0] = 1; local c = clone b; c[0] = 9; c.seek(0, 'e'); c.writen(7, 'b'); print(b[0] + \" \" + c[0] + \" \" + b.len() + c.len());",
        "1 9 23"},

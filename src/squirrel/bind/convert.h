@@ -36,13 +36,30 @@ struct ClassTag {
 template <class C>
 bool PushInstance(HSQUIRRELVM v, C* ptr, bool owned);
 
+// Whether the value at idx is an instance of the class tagged tag, or of a
+// script class derived from it.
+inline bool InstanceHasTag(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag) {
+  if (sq_gettype(v, idx) != OT_INSTANCE) return false;
+  SQInteger top = sq_gettop(v);
+  if (SQ_FAILED(sq_getclass(v, idx))) return false;
+  bool found = false;
+  while (sq_gettype(v, -1) == OT_CLASS) {
+    SQUserPointer t = nullptr;
+    if (SQ_SUCCEEDED(sq_gettypetag(v, -1, &t)) && t == tag) {
+      found = true;
+      break;
+    }
+    if (SQ_FAILED(sq_getbase(v, -1))) break;
+  }
+  sq_settop(v, top);
+  return found;
+}
+
 // The C++ object of the instance at idx when it is an instance of C's bound class.
 template <class C>
 bool GetInstance(HSQUIRRELVM v, SQInteger idx, C** out) {
   *out = nullptr;
-  if (sq_gettype(v, idx) != OT_INSTANCE) return false;
-  SQUserPointer tag = nullptr;
-  if (SQ_FAILED(sq_gettypetag(v, idx, &tag)) || tag != ClassTag<C>::Get()) return false;
+  if (!InstanceHasTag(v, idx, ClassTag<C>::Get())) return false;
   SQUserPointer p = nullptr;
   if (SQ_FAILED(sq_getinstanceup(v, idx, &p, nullptr))) return false;
   *out = static_cast<C*>(p);

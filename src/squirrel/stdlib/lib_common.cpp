@@ -45,11 +45,22 @@ bool PushRegistryClass(HSQUIRRELVM v, const SQChar* registry_key) {
   return true;
 }
 
-SQUserPointer InstanceTag(HSQUIRRELVM v, SQInteger idx) {
-  if (sq_gettype(v, idx) != OT_INSTANCE) return nullptr;
-  SQUserPointer tag = nullptr;
-  if (SQ_FAILED(sq_gettypetag(v, idx, &tag))) return nullptr;
-  return tag;
+bool InstanceHasTag(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag) {
+  if (sq_gettype(v, idx) != OT_INSTANCE) return false;
+  SQInteger top = sq_gettop(v);
+  if (SQ_FAILED(sq_getclass(v, idx))) return false;
+  // A script class derived from a library class keeps the library's object.
+  bool found = false;
+  while (sq_gettype(v, -1) == OT_CLASS) {
+    SQUserPointer t = nullptr;
+    if (SQ_SUCCEEDED(sq_gettypetag(v, -1, &t)) && t == tag) {
+      found = true;
+      break;
+    }
+    if (SQ_FAILED(sq_getbase(v, -1))) break;
+  }
+  sq_settop(v, top);
+  return found;
 }
 
 SQInteger Throw(HSQUIRRELVM v, const std::string& msg) { return sq_throwerror(v, msg.c_str()); }

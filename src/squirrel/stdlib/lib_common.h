@@ -33,8 +33,9 @@ void RegisterClass(HSQUIRRELVM v, const SQChar* name, const SQChar* registry_key
 // Pushes the class stored under registry_key; false (nothing pushed) if absent.
 bool PushRegistryClass(HSQUIRRELVM v, const SQChar* registry_key);
 
-// The typetag of the instance at idx, or null.
-SQUserPointer InstanceTag(HSQUIRRELVM v, SQInteger idx);
+// Whether the value at idx is an instance of the class tagged tag or of a
+// class derived from it.
+bool InstanceHasTag(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag);
 
 // sq_throwerror with a std::string.
 SQInteger Throw(HSQUIRRELVM v, const std::string& msg);

@@ -96,8 +96,7 @@ SQInteger ClampLen(int64_t n) {
 
 // The stream behind `this`, or null after throwing.
 Stream* SelfStream(HSQUIRRELVM v) {
-  SQUserPointer tag = InstanceTag(v, 1);
-  if (tag != &kBlobTag && tag != &kFileTag) {
+  if (!InstanceHasTag(v, 1, &kBlobTag) && !InstanceHasTag(v, 1, &kFileTag)) {
     sq_throwerror(v, "invalid type tag");
     return nullptr;
   }
@@ -110,7 +109,7 @@ Stream* SelfStream(HSQUIRRELVM v) {
 }
 
 BlobStream* BlobAt(HSQUIRRELVM v, SQInteger idx) {
-  if (InstanceTag(v, idx) != &kBlobTag) return nullptr;
+  if (!InstanceHasTag(v, idx, &kBlobTag)) return nullptr;
   SQUserPointer p = nullptr;
   if (SQ_FAILED(sq_getinstanceup(v, idx, &p, nullptr)) || !p) return nullptr;
   return static_cast<BlobStream*>(static_cast<Stream*>(p));
@@ -129,7 +128,7 @@ BlobStream* SelfBlob(HSQUIRRELVM v) {
 // previous pointer alone.
 bool Attach(HSQUIRRELVM v, SQInteger idx, Stream* stream, SQUserPointer tag, bool keep_old = false) {
   SQUserPointer old = nullptr;
-  if (InstanceTag(v, idx) != tag || SQ_FAILED(sq_getinstanceup(v, idx, &old, nullptr)) ||
+  if (!InstanceHasTag(v, idx, tag) || SQ_FAILED(sq_getinstanceup(v, idx, &old, nullptr)) ||
       SQ_FAILED(sq_setinstanceup(v, idx, stream))) {
     delete stream;
     sq_throwerror(v, "invalid type tag");

@@ -99,7 +99,7 @@ SQInteger ReleaseRegex(SQUserPointer p, SQInteger) {
 
 Regex* SelfRegex(HSQUIRRELVM v) {
   SQUserPointer p = nullptr;
-  if (InstanceTag(v, 1) != &kRegexTag || SQ_FAILED(sq_getinstanceup(v, 1, &p, nullptr)) || !p) {
+  if (!InstanceHasTag(v, 1, &kRegexTag) || SQ_FAILED(sq_getinstanceup(v, 1, &p, nullptr)) || !p) {
     sq_throwerror(v, "invalid type tag");
     return nullptr;
   }
@@ -110,7 +110,7 @@ SQInteger rex_constructor(HSQUIRRELVM v) {
   const SQChar* pattern = nullptr;
   size_t n = 0;
   GetBytes(v, 2, &pattern, &n);
-  if (InstanceTag(v, 1) != &kRegexTag) return sq_throwerror(v, "invalid type tag");
+  if (!InstanceHasTag(v, 1, &kRegexTag)) return sq_throwerror(v, "invalid type tag");
   auto* rex = new Regex;
   if (!rex->Compile(std::string_view(pattern, n))) {
     std::string err = rex->error();
