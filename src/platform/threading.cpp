@@ -12,31 +12,43 @@ Thread::~Thread() {
 
 bool Thread::Start(std::function<void()> fn) {
   if (thread_.joinable() || !fn) return false;
-  auto finished = std::make_shared<std::atomic<bool>>(false);
+  auto done = std::make_shared<Done>();
   try {
-    thread_ = std::thread([fn = std::move(fn), finished]() {
+    thread_ = std::thread([fn = std::move(fn), done]() {
       fn();
-      finished->store(true, std::memory_order_release);
+      {
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->finished = true;
+      }
+      done->cond.notify_all();
     });
   } catch (const std::system_error&) {
     return false;
   }
-  finished_ = std::move(finished);
+  done_ = std::move(done);
   return true;
 }
 
 bool Thread::Finished() const {
-  return thread_.joinable() && finished_ && finished_->load(std::memory_order_acquire);
+  if (!thread_.joinable() || !done_) return false;
+  std::lock_guard<std::mutex> lock(done_->mutex);
+  return done_->finished;
+}
+
+void Thread::WaitUntilFinished() {
+  if (!thread_.joinable() || !done_) return;
+  std::unique_lock<std::mutex> lock(done_->mutex);
+  done_->cond.wait(lock, [this] { return done_->finished; });
 }
 
 void Thread::Join() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
-  finished_.reset();
+  done_.reset();
 }
 
 void Thread::Detach() {
   if (thread_.joinable()) thread_.detach();
-  finished_.reset();
+  done_.reset();
 }
 
 void Event::Set() {

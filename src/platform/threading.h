@@ -31,12 +31,20 @@ class Thread {
   bool Finished() const;
   // Waits for the function to return; does nothing when no thread is held.
   void Join();
+  // Waits for the function to return but keeps the thread held (so Finished
+  // goes on saying true until Join or Detach).
+  void WaitUntilFinished();
   // Drops the thread without waiting for it.
   void Detach();
 
  private:
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool finished = false;
+  };
   std::thread thread_;
-  std::shared_ptr<std::atomic<bool>> finished_;
+  std::shared_ptr<Done> done_;
 };
 
 // A lock that its holder may take again (the game's critical sections).

@@ -1,0 +1,224 @@
+#include "core/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/process_state.h"
+#include "core/step_trace.h"
+#include "fake_clock.h"
+
+namespace {
+
+constexpr int64_t kPeriodNs = 16666668;  // what the float 1/60 comes to
+
+class FramePacingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFrameRecord(); }
+  void TearDown() override { ResetFrameRecord(); }
+  FakePerfCounter clock_{10000};  // 10 microseconds per read
+};
+
+TEST_F(FramePacingTest, AFrameWaitsUntilOnePeriodAfterThePreviousWaitEnded) {
+  FramePace(kFramePeriod);
+  const int64_t first_end = FakePerfCounter::Peek();
+  FakePerfCounter::Advance(5 * kMs);  // a short frame's work
+  EXPECT_EQ(FramePace(kFramePeriod), 1);
+  const int64_t second_end = FakePerfCounter::Peek();
+  EXPECT_GE(second_end - first_end, kPeriodNs - 10000);
+  EXPECT_LT(second_end - first_end, kPeriodNs + 50000);
+}
+
+TEST_F(FramePacingTest, ASlowFrameDoesNotWaitAndTheNextIsAFullPeriodAgain) {
+  FramePace(kFramePeriod);
+  FakePerfCounter::Advance(25 * kMs);
+  const int64_t reads_before = FakePerfCounter::Reads();
+  const int64_t slow_start = FakePerfCounter::Peek();
+  FramePace(kFramePeriod);
+  // No busy wait: a handful of reads, and no time of its own.
+  EXPECT_LT(FakePerfCounter::Reads() - reads_before, 5);
+  const int64_t slow_end = FakePerfCounter::Peek();
+  EXPECT_LT(slow_end - slow_start, 100000);
+  // Lateness is not carried over: the next frame is not shortened.
+  FramePace(kFramePeriod);
+  EXPECT_GE(FakePerfCounter::Peek() - slow_end, kPeriodNs - 10000);
+}
+
+TEST_F(FramePacingTest, FrameRateIsCountedOnceASecond) {
+  std::vector<int> rates;
+  for (int frame = 0; frame < 60 * 5; ++frame) {
+    FramePace(kFramePeriod);
+    rates.push_back(GetFrameRate());
+  }
+  EXPECT_EQ(rates.back(), 60);
+  // The value changes only at whole seconds: at most once per 60 frames.
+  int changes = 0;
+  for (size_t i = 1; i < rates.size(); ++i) changes += rates[i] != rates[i - 1] ? 1 : 0;
+  EXPECT_LE(changes, 3);
+}
+
+TEST_F(FramePacingTest, TheTitleIsRequestedAtTheFirstFrameAndOnceASecond) {
+  TakePendingWindowTitle();
+  FramePace(kFramePeriod);
+  EXPECT_EQ(TakePendingWindowTitle(), "VELDARIN II Sys:Orrin");
+  int titles = 0;
+  for (int frame = 0; frame < 60 * 3; ++frame) {
+    FramePace(kFramePeriod);
+    if (!TakePendingWindowTitle().empty()) ++titles;
+  }
+  EXPECT_EQ(titles, 3);
+}
+
+TEST(FrameRateSamples, SummaryTakesNonzeroSamplesAndClearsThem) {
+  SummarizeFrameRateSamples();  // start from an empty ring
+  ResetFrameRecord();
+  FramePacing().frame_rate = 60;
+  RecordFrameRateSample();
+  RecordFrameRateSample();
+  FramePacing().frame_rate = 45;
+  RecordFrameRateSample();
+  FramePacing().frame_rate = 0;
+  RecordFrameRateSample();
+  SummarizeFrameRateSamples();
+  EXPECT_EQ(GetFrameRateMinimum(), 45);
+  EXPECT_EQ(GetFrameRateAverage(), 55);
+  SummarizeFrameRateSamples();
+  EXPECT_EQ(GetFrameRateMinimum(), 0);
+  EXPECT_EQ(GetFrameRateAverage(), 0);
+  ResetFrameRecord();
+}
+
+// Runs frames with the step trace on and counts the steps each one took.
+class FrameSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFrameRecord();
+    TakeStepTrace();
+    EnableStepTrace(true);
+  }
+  void TearDown() override {
+    EnableStepTrace(false);
+    TakeStepTrace();
+    ResetFrameRecord();
+  }
+  static int Count(const std::vector<std::string>& steps, const char* name) {
+    return static_cast<int>(std::count(steps.begin(), steps.end(), std::string(name)));
+  }
+  FakePerfCounter clock_{100000};
+};
+
+TEST_F(FrameSteps, SlowDownFramesRenderAndPaceButDoNotUpdateTheGame) {
+  SetSlowDownCountdown(4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(RunGameFrame(), 1);
+  std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "PollInputDevices"), 0);
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 0);
+  EXPECT_EQ(Count(steps, "UpdatePadJoinCheck"), 0);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 0);
+  EXPECT_EQ(Count(steps, "UpdatePads"), 4);
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 4);
+  EXPECT_EQ(Count(steps, "PresentFrame"), 4);
+  EXPECT_EQ(GameFrame().SlowDownCountdown, 0);
+
+  RunGameFrame();
+  steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "PollInputDevices"), 1);
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 1);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);
+  EXPECT_EQ(GameFrame().frame_counter, 5);
+}
+
+TEST_F(FrameSteps, AFastForwardFrameNeitherRendersNorPacesAndTheNextIsNormal) {
+  RunGameFrame();
+  TakeStepTrace();
+  const int paced = FramePacing().frames_this_second;
+  GameFrame().FastForward = 2;
+  RunGameFrame();
+  std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);  // the game still updates
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 0);
+  EXPECT_EQ(Count(steps, "PresentFrame"), 0);
+  EXPECT_EQ(FramePacing().frames_this_second, paced);
+  EXPECT_EQ(GameFrame().FastForward, 0);
+
+  RunGameFrame();
+  steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 1);
+  EXPECT_EQ(Count(steps, "PresentFrame"), 1);
+  EXPECT_EQ(FramePacing().frames_this_second, paced + 1);
+}
+
+TEST_F(FrameSteps, TestModeSkipsTheDispatcher) {
+  TestMode = 1;
+  RunGameFrame();
+  TestMode = 0;
+  const std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "UpdateScene"), 0);
+  EXPECT_EQ(Count(steps, "UpdatePadJoinCheck"), 0);
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 1);
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 1);
+}
+
+TEST_F(FrameSteps, ADisplayChangeInProgressStopsRenderingButNotUpdates) {
+  DisplayChangeInProgress = 1;
+  RunGameFrame();
+  DisplayChangeInProgress = 0;
+  const std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 0);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);
+  EXPECT_EQ(Count(steps, "PresentFrame"), 1);
+}
+
+struct FitCase {
+  const char* name;
+  int32_t w, h, kind, custom_w, custom_h;
+  int result;
+  int32_t x, y, fit_w, fit_h;
+};
+
+class FitToAspectTable : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitToAspectTable, FitsTheSixteenByNinePicture) {
+  const FitCase& c = GetParam();
+  FitRecord fit;
+  fit.width = c.w;
+  fit.height = c.h;
+  fit.kind = c.kind;
+  fit.custom_width = c.custom_w;
+  fit.custom_height = c.custom_h;
+  EXPECT_EQ(FitToAspect(&fit), c.result);
+  EXPECT_EQ(fit.x, c.x);
+  EXPECT_EQ(fit.y, c.y);
+  EXPECT_EQ(fit.width, c.fit_w);
+  EXPECT_EQ(fit.height, c.fit_h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FitToAspectTable,
+    ::testing::Values(FitCase{"Wide", 1920, 1080, 3, 0, 0, 0, 0, 0, 1920, 1080},
+                      FitCase{"FourByThree", 1024, 768, 2, 0, 0, 1, 0, 96, 1024, 576},
+                      FitCase{"SixteenByTen", 1920, 1200, 4, 0, 0, 1, 0, 60, 1920, 1080},
+                      FitCase{"TwentyOneByNine", 2560, 1080, 7, 0, 0, 1, 305, 0, 1950, 1080},
+                      FitCase{"Unchanged", 800, 600, 1, 0, 0, 0, 0, 0, 800, 600},
+                      FitCase{"Custom", 1280, 1024, 0, 1280, 1024, 1, 0, 152, 1280, 720},
+                      FitCase{"CustomWithoutSize", 1280, 720, 8, 0, 0, 0, 0, 0, 1280, 720}),
+    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+TEST(ScreenSizeMode, CropAndScaleKeepTheRectangleCentred) {
+  FitRecord fit;
+  fit.width = 1280;
+  fit.height = 720;
+  ApplyScreenSizeMode(&fit, 0);
+  EXPECT_EQ(fit.width, 1280);
+  ApplyScreenSizeMode(&fit, 3);  // crop, then 85 %
+  EXPECT_EQ(fit.height, 459);    // 720 * 3 / 4 = 540, * 0.85
+  EXPECT_EQ(fit.width, 1088);
+  EXPECT_EQ(fit.x, 96);
+  EXPECT_EQ(fit.y, 90 + 40);
+  ApplyScreenSizeMode(&fit, 10);  // unknown: unchanged
+  EXPECT_EQ(fit.width, 1088);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "storefront/steam_achievements.h"
+#include "storefront/storefront.h"
+
+namespace {
+
+struct Seen {
+  std::vector<int32_t> ids;
+  std::vector<std::string> names;
+};
+
+class OfflineClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t id : {storefront::kUserStatsReceived, storefront::kUserStatsStored,
+                       storefront::kUserAchievementStored}) {
+      client_.Subscribe(id, [this](const storefront::CallbackData& d) {
+        seen_.ids.push_back(d.id);
+        seen_.names.push_back(d.name);
+      });
+    }
+  }
+  storefront::Client client_{storefront::MakeOfflineBackend()};
+  Seen seen_;
+};
+
+TEST_F(OfflineClient, CallbacksArriveOnlyInTheCallbackRun) {
+  ASSERT_TRUE(client_.Init(storefront::Config{}));
+  ASSERT_TRUE(client_.RequestCurrentStats());
+  EXPECT_TRUE(seen_.ids.empty());
+  client_.RunCallbacks();
+  EXPECT_EQ(seen_.ids, (std::vector<int32_t>{1101}));
+  client_.RunCallbacks();
+  EXPECT_EQ(seen_.ids.size(), 1u);
+}
+
+TEST_F(OfflineClient, StoringAnAchievementGivesStoredThenAchievementStored) {
+  ASSERT_TRUE(client_.Init(storefront::Config{}));
+  EXPECT_TRUE(client_.SetAchievement("FIRST_WIN"));
+  EXPECT_TRUE(client_.SetAchievement("FIRST_WIN"));  // already set: stored once
+  ASSERT_TRUE(client_.StoreStats());
+  client_.RunCallbacks();
+  EXPECT_EQ(seen_.ids, (std::vector<int32_t>{1102, 1103}));
+  EXPECT_EQ(seen_.names.back(), "FIRST_WIN");
+  bool achieved = false;
+  EXPECT_TRUE(client_.GetAchievement("FIRST_WIN", &achieved));
+  EXPECT_TRUE(achieved);
+  EXPECT_EQ(client_.AchievementCount(), 1u);
+  EXPECT_EQ(client_.AchievementName(0), "FIRST_WIN");
+  EXPECT_EQ(client_.AchievementName(1), "");
+}
+
+TEST_F(OfflineClient, FailuresAreReportedAndNothingRunsWithoutInit) {
+  EXPECT_FALSE(client_.RequestCurrentStats());
+  storefront::Config fail;
+  fail.fail_init = true;
+  EXPECT_FALSE(client_.Init(fail));
+  EXPECT_FALSE(client_.IsRunning());
+  storefront::Config stats_fail;
+  stats_fail.fail_stats = true;
+  ASSERT_TRUE(client_.Init(stats_fail));
+  EXPECT_FALSE(client_.RequestCurrentStats());
+  client_.RunCallbacks();
+  EXPECT_TRUE(seen_.ids.empty());
+}
+
+TEST_F(OfflineClient, NoBetaBranchOfflineAndTheBufferStaysTerminated) {
+  ASSERT_TRUE(client_.Init(storefront::Config{}));
+  char name[64] = "junk";
+  EXPECT_FALSE(client_.GetCurrentBetaName(name, sizeof(name)));
+  EXPECT_EQ(name[0], '\0');
+  EXPECT_NE(client_.UserId(), 0u);
+  EXPECT_NE(client_.ServerRealTime(), 0u);
+}
+
+TEST(SteamAchievementsObject, CountsItsCallbacksAndUnsubscribesWhenDeleted) {
+  storefront::Client client(storefront::MakeOfflineBackend());
+  ASSERT_TRUE(client.Init(storefront::Config{}));
+  int after_delete = 0;
+  client.Subscribe(storefront::kUserStatsReceived, [&](const auto&) { ++after_delete; });
+  {
+    vrk::SteamAchievements achievements(client);
+    ASSERT_TRUE(achievements.RequestStats());
+    ASSERT_TRUE(achievements.SetAchievement("A"));
+    client.RunCallbacks();
+    EXPECT_EQ(achievements.StatsReceivedCount(), 1);
+    EXPECT_EQ(achievements.StatsStoredCount(), 1);
+    EXPECT_EQ(achievements.AchievementStoredCount(), 1);
+  }
+  EXPECT_EQ(after_delete, 1);
+  ASSERT_TRUE(client.RequestCurrentStats());
+  client.RunCallbacks();  // the deleted object's handlers are gone
+  EXPECT_EQ(after_delete, 2);
+}
+
+}  // namespace
