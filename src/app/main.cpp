@@ -98,7 +98,11 @@ int main(int argc, char** argv) {
 
   const int code = GameMain(options);
   vrk::ShutdownVideo();
-  if (print_fps) std::printf("frame rate: %d\nframes: %d\n", GetFrameRate(), GameFrame().frame_counter);
+  if (print_fps) {
+    std::printf("frame rate: %d\nframes: %d\nframe rates:", GetFrameRate(), GameFrame().frame_counter);
+    for (int rate : FrameRateHistory()) std::printf(" %d", rate);
+    std::printf("\n");
+  }
   if (trace_steps) {
     for (const std::string& step : TakeStepTrace()) std::printf("step: %s\n", step.c_str());
   }

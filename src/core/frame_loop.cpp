@@ -22,6 +22,16 @@ std::atomic<int64_t> g_frame_limit{0};
 std::mutex g_probe_mutex;
 std::function<void(int32_t)> g_probe;
 
+std::mutex g_history_mutex;
+std::vector<int> g_rate_history;
+constexpr size_t kHistoryLength = 3600;
+
+void RememberFrameRate(int rate) {
+  std::lock_guard<std::mutex> lock(g_history_mutex);
+  if (g_rate_history.size() >= kHistoryLength) g_rate_history.erase(g_rate_history.begin());
+  g_rate_history.push_back(rate);
+}
+
 int8_t g_samples[kFrameRateSamples] = {};
 int g_sample_index = 0;
 int g_rate_minimum = 0;
@@ -60,6 +70,8 @@ void ResetFrameRecord() {
   pacing.frames_this_second = 0;
   pacing.frame_rate = 0;
   pacing.title_refresh = 1;
+  std::lock_guard<std::mutex> lock(g_history_mutex);
+  g_rate_history.clear();
 }
 
 uint32_t GameThreadProc(void*) {
@@ -204,6 +216,7 @@ int FramePace(float period) {
       p.title_refresh = 0;
       ++p.frames_this_second;
     } else {
+      RememberFrameRate(p.frame_rate);
       while (p.second_accumulator >= 1.0f) p.second_accumulator -= 1.0f;
       p.frames_this_second = 1;
     }
@@ -221,6 +234,11 @@ void CopyTestFlagAfterDispatch() { GameFrame().test_flag_after = TestFlag(); }
 bool TestFlagWentClear() { return GameFrame().test_flag_before != 0 && GameFrame().test_flag_after == 0; }
 bool TestFlagsBothClear() { return GameFrame().test_flag_before == 0 && GameFrame().test_flag_after == 0; }
 int GetFrameRate() { return FramePacing().frame_rate; }
+
+std::vector<int> FrameRateHistory() {
+  std::lock_guard<std::mutex> lock(g_history_mutex);
+  return g_rate_history;
+}
 
 void SetWindowTitleRequest() {
   char title[256];

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/perf_timer.h"
 
@@ -52,6 +53,9 @@ void CopyTestFlagAfterDispatch();
 bool TestFlagWentClear();   // set before dispatch, clear after
 bool TestFlagsBothClear();
 int GetFrameRate();
+// Every frame-rate value so far (the last 3,600), oldest first; for reports
+// at exit. Read it only while the game thread is not running.
+std::vector<int> FrameRateHistory();
 void SetWindowTitleRequest();
 
 // Frame-rate samples kept for match reports.

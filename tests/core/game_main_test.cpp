@@ -49,7 +49,7 @@ class ShellInProcess : public ::testing::Test {
     dir_ = mkdtemp(templ);
     options_.runtime_dir = dir_;
     options_.save_root = dir_;
-    options_.data_root = dir_;
+    options_.data_root = GAME_DATA_ROOT;
     options_.headless = true;
     TakeStepTrace();
     EnableStepTrace(true);

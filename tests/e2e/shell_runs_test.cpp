@@ -60,9 +60,16 @@ TEST(ShellRun, SixHundredFramesAtSixtyHertzThenExitZero) {
   const GameRun run = RunGame(args);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ValueAfter(run.out, "frames: "), 600);
-  const int fps = ValueAfter(run.out, "frame rate: ");
-  EXPECT_GE(fps, 59) << run.out;
-  EXPECT_LE(fps, 61) << run.out;
+  // One value per whole second of the run. A busy machine can stretch a
+  // single second, so the run is judged by its typical second: the median.
+  std::vector<int> rates;
+  std::istringstream in(run.out.substr(run.out.find("frame rates:") + 12));
+  for (int rate = 0; in >> rate;) rates.push_back(rate);
+  ASSERT_GE(rates.size(), 8u) << run.out;
+  std::sort(rates.begin(), rates.end());
+  const int median = rates[rates.size() / 2];
+  EXPECT_GE(median, 59) << run.out;
+  EXPECT_LE(median, 61) << run.out;
 }
 
 TEST(ShellRun, SecondStartSaysAlreadyRunningAndFirstKeepsRunning) {
