@@ -39,6 +39,7 @@ bool NoDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vrk::InstallCloseSignalHandlers();
   LaunchOptions options;
   options.data_root = GAME_DATA_ROOT;
   options.save_root = DefaultSaveRoot();

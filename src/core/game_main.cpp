@@ -55,7 +55,7 @@ void RunMessageLoop() {
       const std::string title = TakePendingWindowTitle();
       if (!title.empty()) vrk::SetMainWindowTitle(title);
     }
-    vrk::SleepMs(1);
+    vrk::WaitForUiMessage(1);
   }
 }
 

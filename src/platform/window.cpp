@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,9 @@ struct PendingSend {
 };
 
 std::atomic<WindowProc> g_proc{nullptr};
+volatile sig_atomic_t g_close_signal = 0;
+
+void OnCloseSignal(int) { g_close_signal = 1; }
 std::atomic<bool> g_headless{false};
 std::atomic<bool> g_video_up{false};
 std::thread::id g_ui_thread;
@@ -37,6 +42,7 @@ std::string g_title;
 
 std::mutex g_queue_mutex;
 std::condition_variable g_send_done;
+std::condition_variable g_message_waiting;
 std::deque<UiMessage> g_posted;
 std::deque<std::shared_ptr<PendingSend>> g_sends;
 
@@ -162,6 +168,16 @@ bool TranslateEvent(const SDL_Event& ev, UiMessage* out) {
 }  // namespace
 
 void SetWindowProc(WindowProc proc) { g_proc = proc; }
+
+void InstallCloseSignalHandlers() {
+  // SDL installs its own quit handlers only where none is set, so ours stay.
+  struct sigaction action;
+  std::memset(&action, 0, sizeof(action));
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 int64_t DefWindowProc(const UiMessage& msg) {
   switch (msg.id) {
@@ -312,6 +328,7 @@ bool PostUiMessage(uint32_t id, uint64_t wparam, int64_t lparam) {
     std::lock_guard<std::mutex> lock(g_queue_mutex);
     g_posted.push_back(UiMessage{id, wparam, lparam});
   }
+  g_message_waiting.notify_one();
   return true;
 }
 
@@ -330,6 +347,7 @@ bool SendUiMessage(uint32_t id, uint64_t wparam, int64_t lparam, int64_t* result
   std::unique_lock<std::mutex> lock(g_queue_mutex);
   if (!g_video_up) return false;
   g_sends.push_back(send);
+  g_message_waiting.notify_one();
   for (;;) {
     if (send->done) {
       if (result) *result = send->result;
@@ -355,6 +373,12 @@ bool PeekUiMessage(UiMessage* out) {
       return true;
     }
   }
+  if (g_close_signal != 0) {
+    g_close_signal = 0;
+    *out = UiMessage{};
+    out->id = kMsgClose;
+    return true;
+  }
   if (!g_video_up) return false;
   SDL_Event ev;
   while (SDL_PollEvent(&ev) != 0) {
@@ -364,5 +388,17 @@ bool PeekUiMessage(UiMessage* out) {
 }
 
 int64_t DispatchUiMessage(const UiMessage& msg) { return CallProc(msg); }
+
+void WaitForUiMessage(int timeout_ms) {
+  std::unique_lock<std::mutex> lock(g_queue_mutex);
+  auto waiting = [] {
+    for (const auto& send : g_sends) {
+      if (!send->abandoned) return true;
+    }
+    return !g_posted.empty();
+  };
+  if (waiting()) return;
+  g_message_waiting.wait_for(lock, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms), waiting);
+}
 
 }  // namespace vrk

@@ -85,6 +85,11 @@ bool GetMainWindowRect(int* x, int* y, int* width, int* height);
 // callable from any thread.
 void RequestMainWindowClose();
 
+// SIGINT and SIGTERM become a close request for the window, whenever they
+// arrive: one that comes before the message loop runs is kept until then.
+// Call early in main, before anything starts threads.
+void InstallCloseSignalHandlers();
+
 // Queues a private message for the UI thread; callable from any thread.
 bool PostUiMessage(uint32_t id, uint64_t wparam = 0, int64_t lparam = 0);
 // Queues kMsgQuit with the given exit value.
@@ -101,5 +106,10 @@ bool SendUiMessage(uint32_t id, uint64_t wparam, int64_t lparam, int64_t* result
 // posted one first, else one window event). False when there is none.
 bool PeekUiMessage(UiMessage* out);
 int64_t DispatchUiMessage(const UiMessage& msg);
+
+// UI thread: the pause between passes of the message loop. Returns after
+// timeout_ms, or earlier as soon as a message is posted or sent, so that a
+// thread waiting in SendUiMessage is served without waiting out the pause.
+void WaitForUiMessage(int timeout_ms);
 
 }  // namespace vrk

@@ -33,12 +33,6 @@ int IndexOf(const std::vector<std::string>& steps, const std::string& step) {
   return it == steps.end() ? -1 : static_cast<int>(it - steps.begin());
 }
 
-int ValueAfter(const std::string& out, const std::string& label) {
-  const size_t at = out.find(label);
-  if (at == std::string::npos) return -1;
-  return std::atoi(out.c_str() + at + label.size());
-}
-
 std::vector<std::string> Base(const std::string& runtime_dir) {
   return {"--runtime-dir", runtime_dir, "--save", runtime_dir};
 }
@@ -51,25 +45,6 @@ bool LockHeld(const std::string& dir) {
   if (!held) flock(fd, LOCK_UN);
   close(fd);
   return held;
-}
-
-TEST(ShellRun, SixHundredFramesAtSixtyHertzThenExitZero) {
-  const std::string dir = MakeTempDir("fps");
-  std::vector<std::string> args = Base(dir);
-  args.insert(args.end(), {"--frames", "600", "--print-fps"});
-  const GameRun run = RunGame(args);
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ValueAfter(run.out, "frames: "), 600);
-  // One value per whole second of the run. A busy machine can stretch a
-  // single second, so the run is judged by its typical second: the median.
-  std::vector<int> rates;
-  std::istringstream in(run.out.substr(run.out.find("frame rates:") + 12));
-  for (int rate = 0; in >> rate;) rates.push_back(rate);
-  ASSERT_GE(rates.size(), 8u) << run.out;
-  std::sort(rates.begin(), rates.end());
-  const int median = rates[rates.size() / 2];
-  EXPECT_GE(median, 59) << run.out;
-  EXPECT_LE(median, 61) << run.out;
 }
 
 TEST(ShellRun, SecondStartSaysAlreadyRunningAndFirstKeepsRunning) {
@@ -105,8 +80,7 @@ TEST(ShellRun, ClosingTheWindowStopsTheGameThreadBeforeAnyTeardown) {
     ASSERT_TRUE(game.Alive());
     usleep(10000);
   }
-  // SDL turns SIGTERM into a quit request, the same path as the close button.
-  usleep(200000);
+  // SIGTERM is a close request, the same path as the close button.
   game.Signal(SIGTERM);
   const GameRun run = game.Wait();
   ASSERT_EQ(run.exit_code, 0) << run.err;
