@@ -38,6 +38,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   for (int i = 0; i < MT_LAST; i++) ss->_metamethodnames[i] = ss->Str(kMetaNames[i]);
   ss->_roottable = sq_make(OT_TABLE, SQTable::Create(ss, 0));
   ss->_registry = sq_make(OT_TABLE, SQTable::Create(ss, 0));
+  ss->_refs = sq_make(OT_TABLE, SQTable::Create(ss, 0));
   ss->_consts = sq_make(OT_TABLE, SQTable::Create(ss, 0));
   ss->_str_this = ss->Str("this");
   ss->_str_vargv = ss->Str("vargv");
@@ -67,6 +68,7 @@ void sq_close(HSQUIRRELVM v) {
   v->Finalize();
   ss->_roottable.Null();
   ss->_registry.Null();
+  ss->_refs.Null();
   ss->_consts.Null();
   ss->_metamethodsmap.Null();
   for (auto& d : ss->_defdelegates) d.Null();
@@ -762,6 +764,7 @@ SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx) {
   SQObjectPtr self = stk(v, idx);
   if (sqtype(self) != OT_ARRAY) return api_error(v, "invalid type");
   _array(self)->_values.push_back(stk(v, -1));
+  _array(self)->Grew();
   v->Pop();
   return SQ_OK;
 }
@@ -782,6 +785,7 @@ SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize) {
   size_t lim = v->_sharedstate->_memlimit;
   if (lim && (size_t)newsize * sizeof(SQObjectPtr) > lim) return api_error(v, "out of memory");
   _array(self)->_values.resize((size_t)newsize);
+  _array(self)->Grew();
   return SQ_OK;
 }
 SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx) {
@@ -981,9 +985,10 @@ SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT* po) {
 void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj) { v->Push(obj); }
 void sq_addref(HSQUIRRELVM v, HSQOBJECT* po) {
   if (!ISREFCOUNTED(po->_type)) return;
-  // C handles keep their own count in the registry so that sq_release
+  // C handles keep their own count in a hidden table so that sq_release
   // matches each sq_addref exactly.
-  SQTable* reg = _table(v->_sharedstate->_registry);
+  if (sqtype(v->_sharedstate->_refs) != OT_TABLE) return;
+  SQTable* reg = _table(v->_sharedstate->_refs);
   SQObjectPtr key = *po;
   SQObjectPtr* p = reg->Find(key);
   if (p) {
@@ -994,8 +999,8 @@ void sq_addref(HSQUIRRELVM v, HSQOBJECT* po) {
 }
 SQBool sq_release(HSQUIRRELVM v, HSQOBJECT* po) {
   if (!ISREFCOUNTED(po->_type)) return SQTrue;
-  if (sqtype(v->_sharedstate->_registry) != OT_TABLE) return SQTrue;
-  SQTable* reg = _table(v->_sharedstate->_registry);
+  if (sqtype(v->_sharedstate->_refs) != OT_TABLE) return SQTrue;
+  SQTable* reg = _table(v->_sharedstate->_refs);
   SQObjectPtr key = *po;
   SQObjectPtr* p = reg->Find(key);
   if (!p) return SQTrue;

@@ -337,12 +337,14 @@ SQArray* self_array(HSQUIRRELVM v) { return _array(arg(v, 1)); }
 
 SQInteger array_append(HSQUIRRELVM v) {
   self_array(v)->_values.push_back(arg(v, 2));
+  self_array(v)->Grew();
   return 0;
 }
 SQInteger array_extend(HSQUIRRELVM v) {
   SQArray* a = self_array(v);
   SQObjectPtr o = arg(v, 2);
   for (auto& x : _array(o)->_values) a->_values.push_back(x);
+  a->Grew();
   return 0;
 }
 SQInteger array_pop(HSQUIRRELVM v) {
@@ -365,6 +367,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
   SQArray* a = self_array(v);
   if (idx < 0 || idx > a->Size()) return sq_throwerror(v, "index out of range");
   a->_values.insert(a->_values.begin() + idx, arg(v, 3));
+  a->Grew();
   return 0;
 }
 SQInteger array_remove(HSQUIRRELVM v) {
@@ -388,6 +391,7 @@ SQInteger array_resize(HSQUIRRELVM v) {
   if (sq_gettop(v) > 2) fill = arg(v, 3);
   size_t old = a->_values.size();
   a->_values.resize((size_t)n);
+  a->Grew();
   for (size_t i = old; i < (size_t)n; i++) a->_values[i] = fill;
   return 0;
 }
@@ -402,6 +406,7 @@ SQInteger array_slice(HSQUIRRELVM v) {
   if (!slice_range(v, a->Size(), s, e)) return SQ_ERROR;
   SQArray* r = SQArray::Create(v->_sharedstate, 0);
   for (SQInteger i = s; i < e; i++) r->_values.push_back(a->_values[(size_t)i]);
+  r->Grew();
   v->Push(sq_make(OT_ARRAY, r));
   return 1;
 }

@@ -181,6 +181,18 @@ bool SQVM::WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& re
 
 bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
+  // Natives and metamethods that call back into scripts nest this function
+  // on the C stack; past the limit the call fails like a script stack overflow.
+  struct NestGuard {
+    SQSharedState* ss;
+    explicit NestGuard(SQSharedState* s) : ss(s) { ss->_nesting++; }
+    ~NestGuard() { ss->_nesting--; }
+  } guard(_sharedstate);
+  if (_sharedstate->_nesting > kMaxNestedExecutions) {
+    if (!resumegen && sqtype(closure) != OT_NULL)
+      while (_top > stackbase) Pop();
+    return Raise("stack overflow");
+  }
   if (_callstack.empty()) _errorreported = false;
   const bool wakeup = !resumegen && sqtype(closure) == OT_NULL;
   const int32_t rootframe = wakeup ? 0 : (int32_t)_callstack.size();
@@ -753,6 +765,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       }
       case OP_NEWTABLE:
         _stack[(size_t)_top++] = sq_make(OT_TABLE, SQTable::Create(_sharedstate, 0));
+        if (!CheckMemory()) {
+          SAVEIP();
+          THROW();
+        }
         continue;
       case OP_NEWARRAY:
         _stack[(size_t)_top++] = sq_make(OT_ARRAY, SQArray::Create(_sharedstate, 0));
@@ -761,6 +777,13 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         SQObjectPtr& arr = _stack[(size_t)_top - 2];
         _array(arr)->_values.push_back(std::move(TOPV()));
         _top--;
+        if (_array(arr)->_values.size() == _array(arr)->_values.capacity()) {
+          _array(arr)->Grew();
+          if (!CheckMemory()) {
+            SAVEIP();
+            THROW();
+          }
+        }
         continue;
       }
       case OP_CLOSURE: {

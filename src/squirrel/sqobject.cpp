@@ -37,10 +37,18 @@ void SQCollectable::Link(SQSharedState* ss) {
   _prev = nullptr;
   if (_next) _next->_prev = this;
   ss->_gcchain = this;
+  Account(64);
+}
+
+void SQCollectable::Account(size_t bytes) {
+  if (!_ss) return;
+  _ss->_memused = _ss->_memused + bytes >= _accounted ? _ss->_memused + bytes - _accounted : 0;
+  _accounted = bytes;
 }
 
 void SQCollectable::Unlink() {
   if (!_ss) return;
+  Account(0);
   if (_prev)
     _prev->_next = _next;
   else if (_ss->_gcchain == this)
@@ -305,7 +313,7 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val) {
   _buckets[b] = (int32_t)_nodes.size();
   _nodes.push_back(std::move(n));
   _count++;
-  if (_ss) _ss->_memused += sizeof(Node);
+  Account(96 + _nodes.capacity() * sizeof(Node) + _buckets.capacity() * sizeof(int32_t));
 }
 
 bool SQTable::Remove(const SQObject& key) {
@@ -356,6 +364,7 @@ SQArray* SQArray::Create(SQSharedState* ss, SQInteger n) {
   SQArray* a = new SQArray();
   a->Link(ss);
   a->_values.resize((size_t)n);
+  a->Grew();
   return a;
 }
 SQArray::~SQArray() { Unlink(); }

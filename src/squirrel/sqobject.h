@@ -30,8 +30,10 @@ struct SQCollectable : SQRefCounted {
   bool _marked = false;
   uint32_t _gcrefs = 0;
   virtual void Mark(std::vector<SQCollectable*>& work) = 0;
+  size_t _accounted = 0;  // bytes counted against the memory limit
   void Link(SQSharedState* ss);
   void Unlink();
+  void Account(size_t bytes);
 };
 
 inline void sq_incref(const SQObject& o) {
@@ -205,6 +207,7 @@ struct SQArray : SQCollectable {
   void Finalize() override { _values.clear(); }
   void Mark(std::vector<SQCollectable*>& work) override;
   SQInteger Size() const { return (SQInteger)_values.size(); }
+  void Grew() { Account(64 + _values.capacity() * sizeof(SQObjectPtr)); }
 };
 
 struct SQUserData : SQDelegable {

@@ -139,7 +139,7 @@ bool sq_tostring_basic(SQVM* v, const SQObject& o, std::string& out) {
     case OT_BOOL: out = o._unVal.nInteger ? "true" : "false"; return true;
     case OT_NULL: out = "null"; return true;
     default:
-      snprintf(buf, sizeof buf, "(%s : 0x%p)", sq_type_name(o._type), (void*)o._unVal.pRefCounted);
+      snprintf(buf, sizeof buf, "(%s : %p)", sq_type_name(o._type), (void*)o._unVal.pRefCounted);
       out = buf;
       return true;
   }
@@ -651,6 +651,7 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target) {
     case OT_ARRAY: {
       SQArray* a = SQArray::Create(_sharedstate, 0);
       a->_values = _array(self)->_values;
+      a->Grew();
       target = sq_make(OT_ARRAY, a);
       return true;
     }
@@ -727,6 +728,8 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   if (r == SQ_SUSPEND_FLAG) {
     suspend = true;
     ret = _top > stackbase ? _stack[(size_t)_top - 1] : SQObjectPtr();
+  } else if (r >= 0 && !CheckMemory()) {
+    ok = false;
   } else if (r < 0) {
     if (sqtype(_lasterror) == OT_NULL) _lasterror = sq_str(this, "unknown error");
     ok = false;

@@ -63,6 +63,10 @@ enum SQOpcode : uint8_t {
   OP_LAST
 };
 
+// Deepest nesting of interpreter loops (natives or metamethods calling back
+// into scripts) before a call fails with "stack overflow".
+constexpr int32_t kMaxNestedExecutions = 100;
+
 struct SQCallInfo {
   SQObjectPtr _closure;  // closure / native closure
   const SQInstruction* _ip = nullptr;
@@ -90,6 +94,7 @@ struct SQSharedState {
   uint32_t _numstrings = 0;
   SQObjectPtr _roottable;  // of the first VM (threads share it by default)
   SQObjectPtr _registry;
+  SQObjectPtr _refs;  // object -> count of sq_addref handles
   SQObjectPtr _consts;
   SQObjectPtr _metamethodnames[MT_LAST];
   SQObjectPtr _metamethodsmap;  // name -> index
@@ -106,6 +111,7 @@ struct SQSharedState {
   SQVM* _rootvm = nullptr;
   SQInteger _calldepthlimit = 2000;
   bool _closing = false;
+  int32_t _nesting = 0;  // nested interpreter loops on the C stack
   SQString* Intern(const char* s, SQInteger len);
   void RemoveString(SQString* s);
   SQObjectPtr Str(const char* s, SQInteger len = -1);

@@ -1,0 +1,556 @@
+// The VM through its public C API: stack discipline, tables and iteration,
+// classes with type tags and release hooks, native closures with free
+// variables, references held from C, errors and limits, serialization.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "squirrel/squirrel.h"
+
+namespace {
+
+std::string g_out;
+
+void capture_print(HSQUIRRELVM, const SQChar* fmt, ...) {
+  char buf[4096];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  g_out += buf;
+}
+
+class Vm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    v = sq_open(1024);
+    g_out.clear();
+    sq_setprintfunc(v, capture_print);
+  }
+  void TearDown() override {
+    if (v) sq_close(v);
+  }
+
+  // Compiles and runs src with the root table as 'this'; returns the result
+  // left on the stack top (and pops nothing else).
+  SQRESULT Run(const std::string& src, bool retval = true) {
+    SQInteger top = sq_gettop(v);
+    if (SQ_FAILED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "test", SQFalse))) return SQ_ERROR;
+    sq_pushroottable(v);
+    SQRESULT r = sq_call(v, 1, retval ? SQTrue : SQFalse, SQFalse);
+    if (SQ_FAILED(r)) {
+      sq_settop(v, top);
+      return r;
+    }
+    if (retval) sq_remove(v, -2);  // the closure
+    else sq_pop(v, 1);
+    return r;
+  }
+
+  std::string LastError() {
+    sq_getlasterror(v);
+    const SQChar* s = "";
+    if (sq_gettype(v, -1) == OT_STRING) sq_getstring(v, -1, &s);
+    std::string r = s;
+    sq_pop(v, 1);
+    return r;
+  }
+
+  SQInteger TopInt() {
+    SQInteger i = -12345;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &i)));
+    return i;
+  }
+
+  HSQUIRRELVM v = nullptr;
+};
+
+TEST_F(Vm, StackDisciplineOfPushPopSettopRemove) {
+  EXPECT_EQ(sq_gettop(v), 0);
+  sq_pushinteger(v, 1);
+  sq_pushfloat(v, 2.5f);
+  sq_pushstring(v, "three", -1);
+  sq_pushbool(v, SQTrue);
+  sq_pushnull(v);
+  EXPECT_EQ(sq_gettop(v), 5);
+  EXPECT_EQ(sq_gettype(v, 1), OT_INTEGER);
+  EXPECT_EQ(sq_gettype(v, -4), OT_FLOAT);
+  EXPECT_EQ(sq_gettype(v, 3), OT_STRING);
+  EXPECT_EQ(sq_gettype(v, -2), OT_BOOL);
+  EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+  sq_remove(v, 2);
+  EXPECT_EQ(sq_gettop(v), 4);
+  EXPECT_EQ(sq_gettype(v, 2), OT_STRING);
+  sq_push(v, 1);
+  EXPECT_EQ(TopInt(), 1);
+  sq_settop(v, 2);
+  EXPECT_EQ(sq_gettop(v), 2);
+  sq_settop(v, 4);
+  EXPECT_EQ(sq_gettype(v, 4), OT_NULL);
+  sq_pop(v, 4);
+  EXPECT_EQ(sq_gettop(v), 0);
+  // popping more than the frame holds stops at the frame
+  sq_pop(v, 3);
+  EXPECT_EQ(sq_gettop(v), 0);
+}
+
+TEST_F(Vm, GettersConvertNumbersAndRejectOtherTypes) {
+  sq_pushfloat(v, 2.9f);
+  SQInteger i = 0;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &i)));
+  EXPECT_EQ(i, 2);
+  sq_pushinteger(v, -7);
+  SQFloat f = 0;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getfloat(v, -1, &f)));
+  EXPECT_EQ(f, -7.0f);
+  sq_pushstring(v, "abc", 2);
+  const SQChar* s = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s)));
+  EXPECT_STREQ(s, "ab");
+  EXPECT_EQ(sq_getsize(v, -1), 2);
+  EXPECT_TRUE(SQ_FAILED(sq_getinteger(v, -1, &i)));
+  EXPECT_TRUE(SQ_FAILED(sq_getstring(v, 1, &s)));
+}
+
+TEST_F(Vm, UserPointersAndUserDataKeepAll64Bits) {
+  void* p = reinterpret_cast<void*>(uintptr_t(0x123456789ABCDEF0ull));
+  sq_pushuserpointer(v, p);
+  SQUserPointer back = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getuserpointer(v, -1, &back)));
+  EXPECT_EQ(back, p);
+  SQUserPointer ud = sq_newuserdata(v, 24);
+  ASSERT_NE(ud, nullptr);
+  memset(ud, 0xAB, 24);
+  SQUserPointer data = nullptr, tag = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_settypetag(v, -1, p)));
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getuserdata(v, -1, &data, &tag)));
+  EXPECT_EQ(data, ud);
+  EXPECT_EQ(tag, p);
+  EXPECT_EQ(sq_getsize(v, -1), 24);
+}
+
+TEST_F(Vm, CallLeavesTheClosureAndPushesTheResult) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("function add(a, b) { return a + b; }", false)));
+  sq_pushroottable(v);
+  sq_pushstring(v, "add", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  sq_pushroottable(v);
+  sq_pushinteger(v, 40);
+  sq_pushinteger(v, 2);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 3, SQTrue, SQFalse)));
+  EXPECT_EQ(TopInt(), 42);
+  sq_pop(v, 1);
+  EXPECT_EQ(sq_gettype(v, -1), OT_CLOSURE);
+  sq_pop(v, 2);
+  EXPECT_EQ(sq_gettop(v), 0);
+}
+
+TEST_F(Vm, TableSlotsAndIterationWithNext) {
+  sq_newtable(v);
+  for (int i = 0; i < 5; i++) {
+    sq_pushinteger(v, i);
+    sq_pushinteger(v, i * 10);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_newslot(v, -3, SQFalse)));
+  }
+  EXPECT_EQ(sq_getsize(v, -1), 5);
+  sq_pushinteger(v, 3);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_deleteslot(v, -2, SQTrue)));
+  EXPECT_EQ(TopInt(), 30);
+  sq_pop(v, 1);
+  sq_pushinteger(v, 3);
+  EXPECT_TRUE(SQ_FAILED(sq_rawget(v, -2)));
+  sq_pushinteger(v, 4);
+  sq_pushinteger(v, 99);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_set(v, -3)));
+  sq_pushstring(v, "missing", -1);
+  sq_pushinteger(v, 1);
+  EXPECT_TRUE(SQ_FAILED(sq_set(v, -3)));
+  EXPECT_EQ(sq_gettop(v), 1);
+  int sum_keys = 0, sum_vals = 0, n = 0;
+  sq_pushnull(v);
+  while (SQ_SUCCEEDED(sq_next(v, -2))) {
+    SQInteger k, val;
+    sq_getinteger(v, -2, &k);
+    sq_getinteger(v, -1, &val);
+    sum_keys += k;
+    sum_vals += val;
+    n++;
+    sq_pop(v, 2);
+  }
+  sq_pop(v, 1);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(sum_keys, 0 + 1 + 2 + 4);
+  EXPECT_EQ(sum_vals, 0 + 10 + 20 + 99);
+  EXPECT_EQ(sq_gettop(v), 1);
+}
+
+TEST_F(Vm, ArrayOperations) {
+  sq_newarray(v, 0);
+  for (int i = 1; i <= 3; i++) {
+    sq_pushinteger(v, i);
+    sq_arrayappend(v, -2);
+  }
+  sq_pushinteger(v, 0);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_arrayinsert(v, -2, 0)));
+  EXPECT_EQ(sq_getsize(v, -1), 4);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_arrayreverse(v, -1)));
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_arraypop(v, -1, SQTrue)));
+  EXPECT_EQ(TopInt(), 0);
+  sq_pop(v, 1);
+  EXPECT_TRUE(SQ_FAILED(sq_arrayremove(v, -1, 7)));
+  EXPECT_TRUE(SQ_FAILED(sq_arrayresize(v, -1, -1)));
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_arrayresize(v, -1, 10)));
+  EXPECT_EQ(sq_getsize(v, -1), 10);
+}
+
+struct Thing {
+  int* released;
+  int value;
+};
+
+SQInteger release_thing(SQUserPointer p, SQInteger) {
+  Thing* t = static_cast<Thing*>(p);
+  (*t->released)++;
+  delete t;
+  return 1;
+}
+
+int g_tag_a, g_tag_b;
+
+SQInteger thing_ctor(HSQUIRRELVM v) {
+  static int* counter = nullptr;
+  SQInteger val = 0;
+  sq_getinteger(v, 2, &val);
+  HSQOBJECT fv;
+  sq_getstackobj(v, -1, &fv);  // free variable: the counter's address as user pointer
+  counter = static_cast<int*>(fv._unVal.pUserPointer);
+  sq_setinstanceup(v, 1, new Thing{counter, (int)val});
+  sq_setreleasehook(v, 1, release_thing);
+  return 0;
+}
+
+SQInteger thing_value(HSQUIRRELVM v) {
+  SQUserPointer p = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &p, &g_tag_a))) return sq_throwerror(v, "not a Thing");
+  sq_pushinteger(v, static_cast<Thing*>(p)->value);
+  return 1;
+}
+
+TEST_F(Vm, InstancesWithTypeTagsAndReleaseHooks) {
+  int released = 0;
+  sq_pushroottable(v);
+  sq_pushstring(v, "Thing", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_newclass(v, SQFalse)));
+  sq_settypetag(v, -1, &g_tag_a);
+  sq_pushstring(v, "constructor", -1);
+  sq_pushuserpointer(v, &released);
+  sq_newclosure(v, thing_ctor, 1);
+  sq_newslot(v, -3, SQFalse);
+  sq_pushstring(v, "value", -1);
+  sq_newclosure(v, thing_value, 0);
+  sq_newslot(v, -3, SQFalse);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local t = Thing(7); local u = Thing(8); return t.value() * 10 + u.value();")));
+  EXPECT_EQ(TopInt(), 78);
+  sq_pop(v, 1);
+  EXPECT_EQ(released, 2);  // both instances died with their frame
+
+  // a derived class keeps the base's tag reachable; an unrelated tag fails
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("class Sub extends Thing {} return Sub(5).value();")));
+  EXPECT_EQ(TopInt(), 5);
+  sq_pop(v, 1);
+  EXPECT_EQ(released, 3);
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return Thing(1);")));
+  SQUserPointer up = nullptr;
+  EXPECT_TRUE(SQ_FAILED(sq_getinstanceup(v, -1, &up, &g_tag_b)));
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getinstanceup(v, -1, &up, &g_tag_a)));
+  EXPECT_EQ(static_cast<Thing*>(up)->value, 1);
+  SQUserPointer tag = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_gettypetag(v, -1, &tag)));
+  EXPECT_EQ(tag, &g_tag_a);
+  sq_pop(v, 1);
+  EXPECT_EQ(released, 4);
+  // calling the method on something else is an error, not a crash
+  EXPECT_TRUE(SQ_FAILED(Run("local f = Thing(2).value; return f.call({});")));
+  EXPECT_EQ(LastError(), "not a Thing");
+  // an instance kept alive until the VM closes is released by sq_close
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("kept <- Thing(3);", false)));
+  int before = released;
+  sq_close(v);
+  v = nullptr;
+  EXPECT_EQ(released, before + 1);
+}
+
+SQInteger counter_fn(HSQUIRRELVM v) {
+  // free variables follow the arguments: an integer step and a label
+  SQInteger step = 0;
+  const SQChar* label = nullptr;
+  sq_getinteger(v, -2, &step);
+  sq_getstring(v, -1, &label);
+  SQInteger x = 0;
+  sq_getinteger(v, 2, &x);
+  std::string s = std::string(label) + std::to_string(x + step);
+  sq_pushstring(v, s.c_str(), -1);
+  return 1;
+}
+
+TEST_F(Vm, NativeClosuresWithFreeVariablesAndParamChecks) {
+  sq_pushroottable(v);
+  sq_pushstring(v, "stepper", -1);
+  sq_pushinteger(v, 5);
+  sq_pushstring(v, "n=", -1);
+  sq_newclosure(v, counter_fn, 2);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_setparamscheck(v, 2, ".n")));
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_setnativeclosurename(v, -1, "stepper")));
+  SQUnsignedInteger np = 0, nf = 0;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getclosureinfo(v, -1, &np, &nf)));
+  EXPECT_EQ(nf, 2u);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return stepper(10);")));
+  const SQChar* s = nullptr;
+  sq_getstring(v, -1, &s);
+  EXPECT_STREQ(s, "n=15");
+  sq_pop(v, 1);
+  struct Case {
+    const char* src;
+    const char* error;
+  } cases[] = {
+      {"return stepper();", "wrong number of parameters"},
+      {"return stepper(1, 2);", "wrong number of parameters"},
+      {"return stepper(\"x\");", "parameter 1 has an invalid type 'string' ; expected: 'integer|float'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(SQ_FAILED(Run(c.src))) << c.src;
+    EXPECT_EQ(LastError(), c.error) << c.src;
+  }
+  EXPECT_EQ(sq_gettop(v), 0);
+}
+
+TEST_F(Vm, ScriptClosuresSeeFreeVariablesFrozenAtCreation) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local x = 1; local f = function() : (x) { return x; }; x = 2; return f() * 10 + x;")));
+  EXPECT_EQ(TopInt(), 12);
+  sq_pop(v, 1);
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local k = 3; return function(a) : (k) { return a * k; };")));
+  const SQChar* name = sq_getfreevariable(v, -1, 0);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "k");
+  EXPECT_EQ(TopInt(), 3);
+  sq_pop(v, 1);
+  sq_pushinteger(v, 4);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_setfreevariable(v, -2, 0)));
+  sq_pushroottable(v);
+  sq_pushinteger(v, 5);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 2, SQTrue, SQFalse)));
+  EXPECT_EQ(TopInt(), 20);
+}
+
+TEST_F(Vm, ReferencesHeldFromCSurviveCollectionUntilReleased) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local t = { v = 9 }; t.self <- t; return t;")));
+  HSQOBJECT h;
+  sq_resetobject(&h);
+  sq_getstackobj(v, -1, &h);
+  sq_addref(v, &h);
+  sq_addref(v, &h);
+  sq_weakref(v, -1);
+  HSQOBJECT w;
+  sq_getstackobj(v, -1, &w);
+  sq_addref(v, &w);
+  sq_pop(v, 2);
+  sq_collectgarbage(v);
+  sq_pushobject(v, h);
+  sq_pushstring(v, "v", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  EXPECT_EQ(TopInt(), 9);
+  sq_pop(v, 2);
+  EXPECT_FALSE(sq_release(v, &h));
+  EXPECT_TRUE(sq_release(v, &h));
+  // only the cycle keeps the table now: the collector frees it and the weak
+  // reference goes null
+  EXPECT_GE(sq_collectgarbage(v), 1);
+  sq_pushobject(v, w);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getweakrefval(v, -1)));
+  EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+  sq_pop(v, 2);
+  sq_release(v, &w);
+}
+
+TEST_F(Vm, RuntimeErrorsFailTheCallAndKeepTheVmUsable) {
+  struct Case {
+    const char* src;
+    const char* error;
+  } cases[] = {
+      {"local n = null; return n.x;", "the index 'x' does not exist"},
+      {"return {} + 1;", "arith op + on between 'table' and 'integer'"},
+      {"local n = 5; n();", "attempt to call 'integer'"},
+      {"return 1 / 0;", "division by zero"},
+      {"return -2147483647 - 1 / -1;", nullptr},  // wraps, no trap
+      {"return (-2147483647 - 1) % -1;", nullptr},
+      {"function f(n) { return 1 + f(n + 1); } return f(0);", "stack overflow"},
+      {"local t = delegate { _get = function(k) { return this[k + \"x\"]; } } : {}; return t.a;", "stack overflow"},
+      {"throw \"custom\";", "custom"},
+      {"return [1, 2][5];", "the index '5' does not exist"},
+  };
+  for (const Case& c : cases) {
+    SQRESULT r = Run(c.src);
+    if (c.error) {
+      EXPECT_TRUE(SQ_FAILED(r)) << c.src;
+      EXPECT_EQ(LastError(), c.error) << c.src;
+    } else {
+      EXPECT_TRUE(SQ_SUCCEEDED(r)) << c.src;
+      sq_pop(v, 1);
+    }
+    EXPECT_EQ(sq_gettop(v), 0) << c.src;
+  }
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return 6 * 7;")));
+  EXPECT_EQ(TopInt(), 42);
+}
+
+TEST_F(Vm, AllocationBeyondTheMemoryLimitIsAnError) {
+  sq_setmemorylimit(v, 8u << 20);
+  const char* cases[] = {
+      "local a = []; while (true) a.append([1, 2, 3]);",
+      "local t = {}; for (local i = 0; ; i++) t[i] <- i;",
+      "local s = \"x\"; while (true) s += s;",
+      "local b = []; b.resize(100000000);",
+      "local l = null; while (true) l = { next = l };",
+      "local a = array(100000000);",
+  };
+  for (const char* src : cases) {
+    EXPECT_TRUE(SQ_FAILED(Run(src))) << src;
+    EXPECT_EQ(LastError(), "out of memory") << src;
+    EXPECT_EQ(sq_gettop(v), 0);
+  }
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return [1, 2, 3].len();")));
+  EXPECT_EQ(TopInt(), 3);
+}
+
+TEST_F(Vm, InstructionBudgetStopsEndlessLoops) {
+  sq_setinstructionlimit(v, 100000);
+  EXPECT_TRUE(SQ_FAILED(Run("while (true) {}")));
+  EXPECT_EQ(LastError(), "instruction budget exhausted");
+  sq_setinstructionlimit(v, 0);
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local n = 0; for (local i = 0; i < 200000; i++) n++; return n;")));
+  EXPECT_EQ(TopInt(), 200000);
+}
+
+struct CompileReport {
+  std::string desc, source;
+  SQInteger line = 0, column = 0;
+};
+CompileReport g_report;
+
+void on_compile_error(HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line, SQInteger column) {
+  g_report = {desc, source, line, column};
+}
+
+TEST_F(Vm, CompileErrorsReachTheHandlerWithPosition) {
+  sq_setcompilererrorhandler(v, on_compile_error);
+  struct Case {
+    const char* src;
+    const char* desc;
+    SQInteger line, column;
+  } cases[] = {
+      {"local b = (1 + ;", "expression expected", 1, 17},
+      {"\n\nreturn 1 2;", "end of statement expected (; or lf)", 3, 11},
+      {"local = 5;", "expected 'IDENTIFIER'", 1, 8},
+      {"if (1 { }", "expected ')'", 1, 8},
+  };
+  for (const Case& c : cases) {
+    g_report = {};
+    EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, c.src, (SQInteger)strlen(c.src), "unit.nut", SQTrue))) << c.src;
+    EXPECT_EQ(g_report.desc, c.desc) << c.src;
+    EXPECT_EQ(g_report.source, "unit.nut");
+    EXPECT_EQ(g_report.line, c.line) << c.src;
+    EXPECT_EQ(g_report.column, c.column) << c.src;
+    EXPECT_EQ(LastError(), c.desc);
+  }
+  EXPECT_EQ(sq_gettop(v), 0);
+}
+
+SQInteger record_error(HSQUIRRELVM v) {
+  const SQChar* s = "?";
+  sq_getstring(v, 2, &s);
+  SQStackInfos si;
+  std::string where = SQ_SUCCEEDED(sq_stackinfos(v, 1, &si)) ? std::string(si.funcname) + ":" + std::to_string(si.line) : "";
+  g_out += std::string("handler(") + s + ") at " + where + "\n";
+  return 0;
+}
+
+TEST_F(Vm, ErrorHandlerSeesTheFailingFrameBeforeUnwinding) {
+  sq_newclosure(v, record_error, 0);
+  sq_seterrorhandler(v);
+  const char* src = "function inner() {\n  local x = null;\n  return x.y;\n}\ninner();\n";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)strlen(src), "h.nut", SQTrue)));
+  sq_pushroottable(v);
+  EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQFalse, SQTrue)));
+  EXPECT_EQ(g_out, "handler(the index 'y' does not exist) at inner:3\n");
+  sq_pop(v, 1);
+}
+
+struct Buffer {
+  std::vector<uint8_t> bytes;
+  size_t pos = 0;
+  size_t limit = SIZE_MAX;
+};
+
+SQInteger buf_write(SQUserPointer up, SQUserPointer p, SQInteger n) {
+  Buffer* b = static_cast<Buffer*>(up);
+  b->bytes.insert(b->bytes.end(), static_cast<uint8_t*>(p), static_cast<uint8_t*>(p) + n);
+  return n;
+}
+
+SQInteger buf_read(SQUserPointer up, SQUserPointer p, SQInteger n) {
+  Buffer* b = static_cast<Buffer*>(up);
+  size_t end = std::min(b->bytes.size(), b->limit);
+  if (end - b->pos < (size_t)n) return -1;
+  memcpy(p, b->bytes.data() + b->pos, (size_t)n);
+  b->pos += (size_t)n;
+  return n;
+}
+
+TEST_F(Vm, CompiledClosuresRoundTripAndTruncatedStreamsAreRejected) {
+  const char* src =
+      "function fact(n) { return n < 2 ? 1 : n * fact(n - 1); }\n"
+      "local parts = [\"a\", 1.5, true, null];\n"
+      "return fact(6) + \":\" + parts.len() + \":\" + parts[1];";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)strlen(src), "rt.nut", SQFalse)));
+  Buffer b;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, buf_write, &b)));
+  sq_pop(v, 1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, buf_read, &b)));
+  EXPECT_EQ(b.pos, b.bytes.size());
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
+  const SQChar* s = nullptr;
+  sq_getstring(v, -1, &s);
+  EXPECT_STREQ(s, "720:4:1.5");
+  sq_settop(v, 0);
+  for (size_t cut : {size_t(0), size_t(1), size_t(7), b.bytes.size() / 2, b.bytes.size() - 1}) {
+    Buffer t = b;
+    t.pos = 0;
+    t.limit = cut;
+    EXPECT_TRUE(SQ_FAILED(sq_readclosure(v, buf_read, &t))) << cut;
+    EXPECT_EQ(sq_gettop(v), 0);
+  }
+}
+
+TEST_F(Vm, GeneratorsAndThreadsThroughTheApi) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("function g() { yield 1; yield 2; } return g();")));
+  EXPECT_EQ(sq_gettype(v, -1), OT_GENERATOR);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_resume(v, SQTrue, SQFalse)));
+  EXPECT_EQ(TopInt(), 1);
+  sq_pop(v, 1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_resume(v, SQTrue, SQFalse)));
+  EXPECT_EQ(TopInt(), 2);
+  sq_settop(v, 0);
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local t = newthread(function(a) { local b = ::suspend(a + 1); return b * 2; }); "
+                               "local x = t.call(1); local y = t.wakeup(10); return x * 100 + y;")));
+  EXPECT_EQ(TopInt(), 220);
+}
+
+}  // namespace
