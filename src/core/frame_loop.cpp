@@ -77,6 +77,7 @@ void ResetFrameRecord() {
 uint32_t GameThreadProc(void*) {
   int result = 1;
   bool ended_by_frame = false;
+  seam::OnGameThreadStart();
   while (!GameThreadStopRequested.load()) {
     // The window copies the keyboard state for this frame while we wait. The
     // wait gives up when we are being stopped, since the UI thread may then
@@ -103,6 +104,7 @@ uint32_t GameThreadProc(void*) {
     TraceStep("GameThread: last frame");
     seam::SaveWindowPosition();
   }
+  seam::OnGameThreadEnd();
   TraceStep("GameThread: ended");
   GameThreadEnded = true;
   return 0;

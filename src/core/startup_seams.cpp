@@ -18,6 +18,7 @@
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
 #include "core/text_format.h"
+#include "platform/window.h"
 #include "storefront/storefront.h"
 
 namespace seam {
@@ -141,8 +142,16 @@ void BuildDisplayRequestFromSettings(int request[4]) {
   for (int i = 0; i < 4; ++i) request[i] = -1;
 }
 
-void SaveWindowPosition() { Step("SaveWindowPosition"); }
-void RequestDisplayToggle() {}
+void SaveWindowPosition() {
+  Step("SaveWindowPosition");
+  CSystemSettings& settings = GetSystemSettings();
+  if (settings.FullScreen == 1) return;
+  int32_t x = 0, y = 0;
+  if (vrk::GetMainWindowRect(&x, &y, nullptr, nullptr)) {
+    settings.PosX = x;
+    settings.PosY = y;
+  }
+}
 void SetMouseButtonState(int, int) {}
 void HandleMovieEvents() {}
 int ReadKeyboardState(uint8_t keys[256]) {
@@ -150,6 +159,9 @@ int ReadKeyboardState(uint8_t keys[256]) {
   return 1;
 }
 void SetKeyboardSnapshot(int, const uint8_t*) {}
+
+void OnGameThreadStart() { Step("OnGameThreadStart"); }
+void OnGameThreadEnd() { Step("OnGameThreadEnd"); }
 
 void StepKeyGuide() {}
 bool IsDeviceLost() { return false; }

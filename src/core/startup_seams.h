@@ -56,13 +56,18 @@ bool IsDisplayResetRequested();
 void BuildDisplayRequestFromSettings(int request[4]);
 
 // ---- Window procedure ----
-void SaveWindowPosition();
-void RequestDisplayToggle();            // Alt+Enter
+void SaveWindowPosition();              // PosX, PosY of the settings, unless exclusive
 void SetMouseButtonState(int button, int state);  // button 0 left, 1 right; 1 down, 4 up
 void HandleMovieEvents();
 // Fills 256 key bytes (bit 7: down); returns the keyboard query's result.
 int ReadKeyboardState(uint8_t keys[256]);
 void SetKeyboardSnapshot(int result, const uint8_t keys[256]);
+
+// ---- The game thread ----
+// First and last thing the game thread does: the device layer makes its
+// context current on the game thread here, and lets it go at the end.
+void OnGameThreadStart();
+void OnGameThreadEnd();
 
 // ---- The frame ----
 void StepKeyGuide();

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/process_state.h"
+#include "core/settings.h"
 #include "core/startup_seams.h"
 #include "core/step_trace.h"
 
@@ -14,6 +16,17 @@ constexpr int kMouseDown = 1;
 constexpr int kMouseUp = 4;
 constexpr uint64_t kVirtualKeyReturn = 0x0D;
 }  // namespace
+
+void MakeDisplayToggleRequest(int32_t full_screen, int32_t resolution, int32_t vsync, int32_t antialias,
+                              int request[4]) {
+  int new_mode = -1;
+  if (full_screen == 1) new_mode = 0;
+  if (full_screen == 0 || full_screen == 2) new_mode = 1;
+  request[0] = new_mode;
+  request[1] = resolution;
+  request[2] = vsync;
+  request[3] = antialias;
+}
 
 bool WindowHasFocus() { return g_focus.load(); }
 void SetWindowFocusFlag(bool focus) { g_focus = focus; }
@@ -55,7 +68,13 @@ int64_t WndProc(const vrk::UiMessage& msg) {
     case vrk::kMsgSysKeyDown:
       // Alt+Enter asks for the other display mode; every other system key is
       // swallowed so no system menu opens.
-      if (msg.wparam == kVirtualKeyReturn) seam::RequestDisplayToggle();
+      if (msg.wparam == kVirtualKeyReturn) {
+        const CSystemSettings& settings = GetSystemSettings();
+        int request[4];
+        MakeDisplayToggleRequest(settings.FullScreen, settings.ResolutionType, settings.UseVSync, settings.Antialias,
+                                 request);
+        SetPendingDisplayRequest(request);
+      }
       return 0;
     case vrk::kMsgLButtonDown:
       seam::SetMouseButtonState(0, kMouseDown);
@@ -71,9 +90,12 @@ int64_t WndProc(const vrk::UiMessage& msg) {
       return 0;
     case vrk::kMsgUser + 1:
       return 0;
-    case kMsgMovieGraphEvent:
+    case kMsgMovieGraphEvent: {
+      // Movie events change what the frame draws, so never in mid-frame.
+      std::lock_guard<vrk::CriticalSection> lock(FrameLock());
       seam::HandleMovieEvents();
       return 0;
+    }
     case kMsgKeyboardSnapshot: {
       uint8_t keys[256];
       std::memset(keys, 0, sizeof(keys));

@@ -13,6 +13,12 @@ inline constexpr uint32_t kMsgKeyboardSnapshot = vrk::kMsgApp + 3;
 
 int64_t WndProc(const vrk::UiMessage& msg);
 
+// The display request Alt+Enter makes from the settings: the other display
+// mode (window and borderless go exclusive, exclusive goes back to a
+// window), with the resolution, vertical sync and antialias kept.
+void MakeDisplayToggleRequest(int32_t full_screen, int32_t resolution, int32_t vsync, int32_t antialias,
+                              int request[4]);
+
 // Set while the window has the keyboard focus (initially set).
 bool WindowHasFocus();
 void SetWindowFocusFlag(bool focus);

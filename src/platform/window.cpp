@@ -53,6 +53,12 @@ void RefreshRect() {
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(g_window, &x, &y);
   SDL_GetWindowSize(g_window, &w, &h);
+  // SDL places the client area; the game keeps the frame's top-left corner.
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0) {
+    x -= left;
+    y -= top;
+  }
   g_x = x;
   g_y = y;
   g_w = w;

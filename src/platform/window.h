@@ -78,7 +78,8 @@ std::string MainWindowTitle();
 bool MainWindowHasFocus();
 bool MainWindowIsMinimised();
 void RaiseMainWindow();  // UI thread
-// Outer frame position and client size; false without a window.
+// Top-left corner of the window frame and the client size; false without
+// a window. Callable from any thread (the UI thread keeps a copy current).
 bool GetMainWindowRect(int* x, int* y, int* width, int* height);
 
 // Asks the window to close as if the player had clicked its close button;
