@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view subject = cut == std::string_view::npos ? std::string_view() : all.substr(cut + 1);
 
   sqstd::Regex rex;
+  rex.set_step_budget(200000);  // keeps each input quick; the bound itself is under test
   if (rex.Compile(pattern)) {
     rex.Match(subject);
     std::vector<sqstd::RegexSpan> spans;

@@ -95,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"<.*>", "<a><b>", 0, 0, 3},
                       // A word boundary is between word and non-word bytes, not only spaces.
                       SearchCase{"\\bb", "a,b", 0, 2, 3},
+                      // After a failed run the search resumes right after it.
+                      SearchCase{"a+b", "aaacaab", 0, 4, 7}, SearchCase{"\\w+=", "abc def=1", 0, 4, 8},
+                      SearchCase{"x*y", "xxzxy", 0, 3, 5},
                       // A start past the end finds nothing.
                       SearchCase{"a*", "aa", 3, -1, 0}, SearchCase{"a*", "aa", 2, 2, 2}));
 
@@ -162,6 +165,19 @@ TEST(RegexLimits, PathologicalPatternsStopInsteadOfRunningAway) {
   EXPECT_EQ(r.Match(std::string(5000, 'a')), Regex::Status::TooComplex);
   ASSERT_TRUE(r.Compile("(x+x+)+y"));
   EXPECT_EQ(r.Search(std::string(60, 'x'), 0, nullptr), Regex::Status::TooComplex);
+}
+
+TEST(RegexLimits, AFailingSearchOverAModerateSubjectIsNotTooComplex) {
+  Regex r;
+  ASSERT_TRUE(r.Compile("a*c"));
+  EXPECT_EQ(r.Search(std::string(20000, 'a'), 0, nullptr), Regex::Status::NoMatch);
+}
+
+TEST(RegexLimits, TheStepBudgetIsAdjustable) {
+  Regex r;
+  ASSERT_TRUE(r.Compile("a*c"));
+  r.set_step_budget(1000);
+  EXPECT_EQ(r.Search(std::string(20000, 'a'), 0, nullptr), Regex::Status::TooComplex);
 }
 
 TEST(RegexLimits, LongSubjectsWithSimpleRepetitions) {

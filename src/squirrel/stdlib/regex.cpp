@@ -326,9 +326,9 @@ struct Cont {
 
 class Matcher {
  public:
-  Matcher(std::string_view s, bool whole, int groups)
+  Matcher(std::string_view s, bool whole, int groups, uint64_t budget)
       : s_(s), whole_(whole), caps_(static_cast<size_t>(groups) + 1) {
-    budget_ = 2000000 + 64 * static_cast<uint64_t>(s.size());
+    budget_ = budget ? budget : Regex::kDefaultSteps + 256 * static_cast<uint64_t>(s.size());
   }
 
   bool Run(const Regex::Node& root, size_t pos) {
@@ -497,20 +497,35 @@ bool Regex::Compile(std::string_view pattern) {
 
 Regex::Status Regex::Match(std::string_view subject) const {
   if (!root_) return Status::NoMatch;
-  Matcher m(subject, true, groups_);
+  Matcher m(subject, true, groups_, step_budget_);
   if (m.Run(*root_, 0)) return Status::Match;
   return m.too_complex() ? Status::TooComplex : Status::NoMatch;
 }
 
 Regex::Status Regex::Search(std::string_view subject, size_t start, std::vector<RegexSpan>* spans) const {
   if (!root_ || start > subject.size()) return Status::NoMatch;
-  Matcher m(subject, false, groups_);
+  Matcher m(subject, false, groups_, step_budget_);
+  // A pattern that opens with an unbounded repetition of a byte set, X* or
+  // X+, failed at pos after trying every end of the run X covers from there;
+  // a start inside that run could only try a subset of those ends, so the
+  // search goes on after the run. This keeps "a*c" over a long run of 'a'
+  // linear.
+  const RegexElement* lead = nullptr;
+  if (root_->alts.size() == 1 && !root_->alts[0].elems.empty()) {
+    const RegexElement& e = root_->alts[0].elems[0];
+    if (e.kind == RegexElement::Set && e.max == kUnbounded) lead = &e;
+  }
   for (size_t pos = start; pos <= subject.size(); ++pos) {
     if (m.Run(*root_, pos)) {
       if (spans) *spans = m.caps();
       return Status::Match;
     }
     if (m.too_complex()) return Status::TooComplex;
+    if (lead) {
+      size_t run = 0;
+      while (pos + run < subject.size() && lead->set[static_cast<unsigned char>(subject[pos + run])]) ++run;
+      if (run > 0) pos += run - 1;
+    }
   }
   return Status::NoMatch;
 }

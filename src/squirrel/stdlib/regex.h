@@ -53,11 +53,17 @@ class Regex {
   // Number of capture groups plus one for the whole match.
   int SubExpCount() const;
 
+  // Matching steps one Match or Search may take before it reports
+  // TooComplex; 0 (the default) means kDefaultSteps plus 256 per subject byte.
+  void set_step_budget(uint64_t steps) { step_budget_ = steps; }
+  static constexpr uint64_t kDefaultSteps = 20000000;
+
   struct Node;  // compiled pattern, private to regex.cpp
 
  private:
   std::unique_ptr<Node> root_;
   int groups_ = 0;
+  uint64_t step_budget_ = 0;
   std::string error_;
 };
 
