@@ -3,6 +3,7 @@
 #define SQUIRREL_STDLIB_LIB_COMMON_H
 
 #include <cstddef>
+#include <new>
 #include <string>
 
 #include "squirrel/squirrel.h"
@@ -15,6 +16,20 @@ struct LibFunction {
   SQInteger nparamscheck;   // 0: no check; as sq_setparamscheck
   const SQChar* typemask;   // null: no type check
 };
+
+// Runs a library native so that no C++ exception reaches the VM: an
+// allocation a script asks for and the machine cannot give (blob(2000000000))
+// becomes a script error.
+template <SQFUNCTION F>
+SQInteger Guarded(HSQUIRRELVM v) {
+  try {
+    return F(v);
+  } catch (const std::bad_alloc&) {
+    return sq_throwerror(v, "out of memory");
+  } catch (...) {
+    return sq_throwerror(v, "internal error");
+  }
+}
 
 // Adds each function as a named native closure slot of the table or class on
 // top of the stack.

@@ -277,15 +277,15 @@ SQInteger stream_flush(HSQUIRRELVM v) {
 }
 
 #define STREAM_METHODS                                          \
-  {"readblob", stream_readblob, 2, "xn"},                       \
-  {"readn", stream_readn, 2, "xn"},                             \
-  {"writeblob", stream_writeblob, -2, "xx"},                    \
-  {"writen", stream_writen, 3, "xnn"},                          \
-  {"seek", stream_seek, -2, "xnn"},                             \
-  {"tell", stream_tell, 1, "x"},                                \
-  {"len", stream_len, 1, "x"},                                  \
-  {"eos", stream_eos, 1, "x"},                                  \
-  {"flush", stream_flush, 1, "x"}
+  {"readblob", Guarded<stream_readblob>, 2, "xn"},                       \
+  {"readn", Guarded<stream_readn>, 2, "xn"},                             \
+  {"writeblob", Guarded<stream_writeblob>, -2, "xx"},                    \
+  {"writen", Guarded<stream_writen>, 3, "xnn"},                          \
+  {"seek", Guarded<stream_seek>, -2, "xnn"},                             \
+  {"tell", Guarded<stream_tell>, 1, "x"},                                \
+  {"len", Guarded<stream_len>, 1, "x"},                                  \
+  {"eos", Guarded<stream_eos>, 1, "x"},                                  \
+  {"flush", Guarded<stream_flush>, 1, "x"}
 
 // --- blob ---------------------------------------------------------------------
 
@@ -388,15 +388,15 @@ SQInteger blob__cloned(HSQUIRRELVM v) {
 }
 
 const LibFunction kBlobMethods[] = {
-    {"constructor", blob_constructor, -1, "xn"},
-    {"resize", blob_resize, 2, "xn"},
-    {"swap2", blob_swap2, 1, "x"},
-    {"swap4", blob_swap4, 1, "x"},
-    {"_set", blob__set, 3, "x.."},
-    {"_get", blob__get, 2, "x."},
-    {"_nexti", blob__nexti, 2, "x."},
-    {"_typeof", blob__typeof, 1, "x"},
-    {"_cloned", blob__cloned, 2, "xx"},
+    {"constructor", Guarded<blob_constructor>, -1, "xn"},
+    {"resize", Guarded<blob_resize>, 2, "xn"},
+    {"swap2", Guarded<blob_swap2>, 1, "x"},
+    {"swap4", Guarded<blob_swap4>, 1, "x"},
+    {"_set", Guarded<blob__set>, 3, "x.."},
+    {"_get", Guarded<blob__get>, 2, "x."},
+    {"_nexti", Guarded<blob__nexti>, 2, "x."},
+    {"_typeof", Guarded<blob__typeof>, 1, "x"},
+    {"_cloned", Guarded<blob__cloned>, 2, "xx"},
     STREAM_METHODS,
 };
 
@@ -438,11 +438,11 @@ SQInteger g_swapfloat(HSQUIRRELVM v) {
 }
 
 const LibFunction kBlobGlobals[] = {
-    {"castf2i", g_castf2i, 2, ".n"},
-    {"casti2f", g_casti2f, 2, ".n"},
-    {"swap2", g_swap2, 2, ".n"},
-    {"swap4", g_swap4, 2, ".n"},
-    {"swapfloat", g_swapfloat, 2, ".n"},
+    {"castf2i", Guarded<g_castf2i>, 2, ".n"},
+    {"casti2f", Guarded<g_casti2f>, 2, ".n"},
+    {"swap2", Guarded<g_swap2>, 2, ".n"},
+    {"swap4", Guarded<g_swap4>, 2, ".n"},
+    {"swapfloat", Guarded<g_swapfloat>, 2, ".n"},
 };
 
 // --- file ---------------------------------------------------------------------
@@ -474,8 +474,8 @@ SQInteger file__typeof(HSQUIRRELVM v) {
 }
 
 const LibFunction kFileMethods[] = {
-    {"constructor", file_constructor, -2, "xss"},
-    {"_typeof", file__typeof, 1, "x"},
+    {"constructor", Guarded<file_constructor>, -2, "xss"},
+    {"_typeof", Guarded<file__typeof>, 1, "x"},
     STREAM_METHODS,
 };
 
@@ -548,9 +548,9 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v) {
 }
 
 const LibFunction kIoGlobals[] = {
-    {"loadfile", io_loadfile, -2, ".sb"},
-    {"dofile", io_dofile, -2, ".sb"},
-    {"writeclosuretofile", io_writeclosuretofile, 3, ".sc"},
+    {"loadfile", Guarded<io_loadfile>, -2, ".sb"},
+    {"dofile", Guarded<io_dofile>, -2, ".sb"},
+    {"writeclosuretofile", Guarded<io_writeclosuretofile>, 3, ".sc"},
 };
 
 void PushStdStream(HSQUIRRELVM v, const SQChar* name, FILE* f) {

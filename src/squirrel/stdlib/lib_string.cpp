@@ -219,20 +219,20 @@ SQInteger rex__typeof(HSQUIRRELVM v) {
 }
 
 const LibFunction kRegexMethods[] = {
-    {"constructor", rex_constructor, 2, ".s"},
-    {"search", rex_search, -2, "xsn"},
-    {"match", rex_match, 2, "xs"},
-    {"capture", rex_capture, -2, "xsn"},
-    {"subexpcount", rex_subexpcount, 1, "x"},
-    {"_typeof", rex__typeof, 1, "x"},
+    {"constructor", Guarded<rex_constructor>, 2, ".s"},
+    {"search", Guarded<rex_search>, -2, "xsn"},
+    {"match", Guarded<rex_match>, 2, "xs"},
+    {"capture", Guarded<rex_capture>, -2, "xsn"},
+    {"subexpcount", Guarded<rex_subexpcount>, 1, "x"},
+    {"_typeof", Guarded<rex__typeof>, 1, "x"},
 };
 
 const LibFunction kStringGlobals[] = {
-    {"format", str_format, -2, ".s"},
-    {"strip", str_strip, 2, ".s"},
-    {"lstrip", str_lstrip, 2, ".s"},
-    {"rstrip", str_rstrip, 2, ".s"},
-    {"split", str_split, 3, ".ss"},
+    {"format", Guarded<str_format>, -2, ".s"},
+    {"strip", Guarded<str_strip>, 2, ".s"},
+    {"lstrip", Guarded<str_lstrip>, 2, ".s"},
+    {"rstrip", Guarded<str_rstrip>, 2, ".s"},
+    {"split", Guarded<str_split>, 3, ".ss"},
 };
 
 }  // namespace
