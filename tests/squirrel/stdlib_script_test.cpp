@@ -138,3 +138,48 @@ TEST_F(StdlibScript, BlobsFromCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StdlibScript, RegistrationLeavesTheStackAsFound) {
+  sq_newtable(vm_);
+  SQInteger top = sq_gettop(vm_);
+  EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_bloblib(vm_)));
+  EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_iolib(vm_)));
+  EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_mathlib(vm_)));
+  EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_stringlib(vm_)));
+  EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_systemlib(vm_)));
+  EXPECT_EQ(sq_gettop(vm_), top);
+  // A few names from each library.
+  for (const char* name : {"blob", "file", "regexp", "format", "sqrt", "PI", "date", "stdout", "swap4"}) {
+    sq_pushstring(vm_, name, -1);
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_rawget(vm_, -2))) << name;
+    sq_settop(vm_, top);
+  }
+  sq_pop(vm_, 1);
+}
+
+TEST_F(StdlibScript, DofileFromCodeReturnsTheResult) {
+  FakeFiles()["calc.nut"] = "return this.base * 2;";
+  sqstd_setscriptreader(&FakeReader, nullptr);
+  SQInteger top = sq_gettop(vm_);
+  sq_newtable(vm_);
+  sq_pushstring(vm_, "base", -1);
+  sq_pushinteger(vm_, 21);
+  sq_newslot(vm_, -3, SQFalse);
+  ASSERT_TRUE(SQ_SUCCEEDED(sqstd_dofile(vm_, "calc.nut", SQTrue, SQFalse)));
+  SQInteger result = 0;
+  EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(vm_, -1, &result)));
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(sq_gettop(vm_), top + 2);  // the table and the result
+  sq_settop(vm_, top);
+  // Without a result only the table stays; a missing file fails cleanly.
+  sq_newtable(vm_);
+  EXPECT_TRUE(SQ_FAILED(sqstd_dofile(vm_, "absent.nut", SQFalse, SQFalse)));
+  EXPECT_EQ(LastError(), "cannot open the file");
+  EXPECT_EQ(sq_gettop(vm_), top + 1);
+  sq_settop(vm_, top);
+  sqstd_setscriptreader(nullptr, nullptr);
+}
+
+}  // namespace
