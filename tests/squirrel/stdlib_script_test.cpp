@@ -25,6 +25,12 @@ TEST_F(StdlibScript, RuntimeErrorReportNamesScriptLineAndLocals) {
             "[this] TABLE\n");
 }
 
+TEST_F(StdlibScript, ThrownNonStringsAreShownInTheReport) {
+  EXPECT_FALSE(Run("throw 17;\n", "thrown.nut"));
+  EXPECT_EQ(Output().rfind("\nAN ERROR HAS OCCURED [17]\n\nCALLSTACK\n*FUNCTION [main()] thrown.nut line [1]\n", 0), 0u)
+      << Output();
+}
+
 TEST_F(StdlibScript, CompileErrorReportNamesScriptLineAndColumn) {
   EXPECT_FALSE(Run("local a = 1;\nlocal b = (a + ;\n", "broken.nut"));
   EXPECT_EQ(Output(), "broken.nut line = (2) column = (17) : error expression expected\n");

@@ -58,7 +58,11 @@ SQInteger RuntimeErrorHandler(HSQUIRRELVM v) {
     if (sq_gettype(v, 2) == OT_STRING && SQ_SUCCEEDED(sq_getstring(v, 2, &msg))) {
       pf(v, "\nAN ERROR HAS OCCURED [%s]\n", msg);
     } else {
-      pf(v, "\nAN ERROR HAS OCCURED [unknown]\n");
+      // A thrown number, table or instance: show it as tostring() would.
+      sq_tostring(v, 2);
+      if (SQ_SUCCEEDED(sq_getstring(v, -1, &msg))) pf(v, "\nAN ERROR HAS OCCURED [%s]\n", msg);
+      else pf(v, "\nAN ERROR HAS OCCURED [unknown]\n");
+      sq_pop(v, 1);
     }
     sqstd_printcallstack(v);
   }
