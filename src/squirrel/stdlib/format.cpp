@@ -11,21 +11,21 @@ namespace {
 bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Runs snprintf for one conversion. The spec string is built by FormatText
+// Runs snprintf for one conversion. The conversion text is built by FormatText
 // from validated pieces only (flags, two-digit width and precision, one
 // conversion letter), so the output is bounded by about 100 bytes plus the
 // length of a string argument.
 template <typename T>
-void Append(std::string* out, const std::string& spec, T value) {
+void Append(std::string* out, const std::string& cfmt, T value) {
   char small[256];
-  int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  int n = std::snprintf(small, sizeof small, cfmt.c_str(), value);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof small) {
     out->append(small, static_cast<size_t>(n));
     return;
   }
   std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), value);
+  std::snprintf(big.data(), big.size(), cfmt.c_str(), value);
   out->append(big.data(), static_cast<size_t>(n));
 }
 
@@ -49,11 +49,11 @@ bool FormatText(std::string_view fmt, const FormatValue* args, size_t nargs, std
       ++i;
       continue;
     }
-    std::string spec = "%";
+    std::string cfmt = "%";
     bool left = false;
     while (i < fmt.size() && IsFlag(fmt[i])) {
       left = left || fmt[i] == '-';
-      spec.push_back(fmt[i++]);
+      cfmt.push_back(fmt[i++]);
     }
     int width = -1;
     int digits = 0;
@@ -63,11 +63,11 @@ bool FormatText(std::string_view fmt, const FormatValue* args, size_t nargs, std
         return false;
       }
       width = (width < 0 ? 0 : width * 10) + (fmt[i] - '0');
-      spec.push_back(fmt[i++]);
+      cfmt.push_back(fmt[i++]);
     }
     int precision = -1;
     if (i < fmt.size() && fmt[i] == '.') {
-      spec.push_back(fmt[i++]);
+      cfmt.push_back(fmt[i++]);
       precision = 0;
       digits = 0;
       while (i < fmt.size() && IsDigit(fmt[i])) {
@@ -76,7 +76,7 @@ bool FormatText(std::string_view fmt, const FormatValue* args, size_t nargs, std
           return false;
         }
         precision = precision * 10 + (fmt[i] - '0');
-        spec.push_back(fmt[i++]);
+        cfmt.push_back(fmt[i++]);
       }
     }
     if (next_arg >= nargs) {
@@ -106,10 +106,10 @@ bool FormatText(std::string_view fmt, const FormatValue* args, size_t nargs, std
           *error = "integer expected for the specified format";
           return false;
         }
-        spec.push_back(conv);
-        if (conv == 'd' || conv == 'i') Append(out, spec, static_cast<int>(v));
-        else if (conv == 'c') Append(out, spec, static_cast<int>(static_cast<unsigned char>(v)));
-        else Append(out, spec, static_cast<unsigned int>(static_cast<uint32_t>(v)));
+        cfmt.push_back(conv);
+        if (conv == 'd' || conv == 'i') Append(out, cfmt, static_cast<int>(v));
+        else if (conv == 'c') Append(out, cfmt, static_cast<int>(static_cast<unsigned char>(v)));
+        else Append(out, cfmt, static_cast<unsigned int>(static_cast<uint32_t>(v)));
         break;
       }
       case 'f': case 'e': case 'E': case 'g': case 'G': {
@@ -120,8 +120,8 @@ bool FormatText(std::string_view fmt, const FormatValue* args, size_t nargs, std
           *error = "float expected for the specified format";
           return false;
         }
-        spec.push_back(conv);
-        Append(out, spec, v);
+        cfmt.push_back(conv);
+        Append(out, cfmt, v);
         break;
       }
       case 's': {
