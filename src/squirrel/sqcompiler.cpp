@@ -50,6 +50,7 @@ struct FuncState {
   int32_t sp = 0;
   int32_t ntraps = 0;
   int32_t lastline = -1;
+  int32_t lastjumptarget = -1;  // a jump lands at this pc
 };
 
 class Compiler {
@@ -156,7 +157,10 @@ class Compiler {
     return p->_instructions.size() - 1;
   }
 
-  void Patch(size_t at, size_t target) { _fs->proto->_instructions[at].arg = (int32_t)target; }
+  void Patch(size_t at, size_t target) {
+    _fs->proto->_instructions[at].arg = (int32_t)target;
+    if ((int32_t)target > _fs->lastjumptarget) _fs->lastjumptarget = (int32_t)target;
+  }
 
   int32_t Literal(const SQObjectPtr& o) {
     auto& lits = _fs->proto->_literals;
@@ -926,10 +930,22 @@ class Compiler {
         CommaExpr();
         Emit(OP_THROW, 0, -1);
         break;
-      default:
+      default: {
         CommaExpr();
-        Emit(OP_POP, 1, -1);
+        // the value of an expression statement is dropped: fold the pop
+        // into a preceding local store or increment
+        auto& ins = _fs->proto->_instructions;
+        if (!ins.empty() && ins.back().op == OP_STORELOCAL && _fs->lastjumptarget < (int32_t)Pc()) {
+          ins.back().op = OP_STORELOCALPOP;
+          _fs->sp--;
+        } else if (!ins.empty() && ins.back().op == OP_INCL && _fs->lastjumptarget < (int32_t)Pc()) {
+          ins.back().b = 2;
+          _fs->sp--;
+        } else {
+          Emit(OP_POP, 1, -1);
+        }
         break;
+      }
     }
   }
 

@@ -291,6 +291,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       case OP_STORELOCAL:
         STK(in.arg) = TOPV();
         continue;
+      case OP_STORELOCALPOP:
+        STK(in.arg) = std::move(TOPV());
+        _top--;
+        continue;
       case OP_LOADFREE:
         _stack[(size_t)_top++] = _closure(ci->_closure)->_outervalues[(size_t)in.arg];
         continue;
@@ -552,11 +556,22 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       case OP_MOD: {
         SQObjectPtr& a = _stack[(size_t)_top - 2];
         SQObjectPtr& b = _stack[(size_t)_top - 1];
-        if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER && in.op <= OP_MUL) {
+        if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
           SQInteger x = _integer(a), y = _integer(b);
-          _integer(a) = in.op == OP_ADD ? (SQInteger)((uint32_t)x + (uint32_t)y)
-                        : in.op == OP_SUB ? (SQInteger)((uint32_t)x - (uint32_t)y)
-                                          : (SQInteger)((uint32_t)x * (uint32_t)y);
+          switch (in.op) {
+            case OP_ADD: x = (SQInteger)((uint32_t)x + (uint32_t)y); break;
+            case OP_SUB: x = (SQInteger)((uint32_t)x - (uint32_t)y); break;
+            case OP_MUL: x = (SQInteger)((uint32_t)x * (uint32_t)y); break;
+            case OP_DIV:
+              if (y == 0 || y == -1) goto slow_arith;
+              x /= y;
+              break;
+            default:
+              if (y == 0 || y == -1) goto slow_arith;
+              x %= y;
+              break;
+          }
+          _integer(a) = x;
           _top--;
           continue;
         }
@@ -566,6 +581,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           _top--;
           continue;
         }
+      slow_arith:
         SAVEIP();
         SQObjectPtr x = std::move(a), y = std::move(b);
         _top -= 2;
@@ -580,6 +596,24 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       case OP_SHL:
       case OP_SHR:
       case OP_USHR: {
+        {
+          SQObjectPtr& a = _stack[(size_t)_top - 2];
+          SQObjectPtr& b = _stack[(size_t)_top - 1];
+          if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
+            SQInteger x = _integer(a), y = _integer(b);
+            switch (in.op) {
+              case OP_BAND: x &= y; break;
+              case OP_BOR: x |= y; break;
+              case OP_BXOR: x ^= y; break;
+              case OP_SHL: x = (SQInteger)((uint32_t)x << (y & 31)); break;
+              case OP_SHR: x >>= (y & 31); break;
+              default: x = (SQInteger)((uint32_t)x >> (y & 31)); break;
+            }
+            _integer(a) = x;
+            _top--;
+            continue;
+          }
+        }
         SAVEIP();
         SQObjectPtr x = std::move(_stack[(size_t)_top - 2]), y = std::move(_stack[(size_t)_top - 1]);
         _top -= 2;
@@ -906,7 +940,15 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (sqtype(l) == OT_INTEGER) {
           SQInteger old = _integer(l);
           _integer(l) = (SQInteger)((uint32_t)old + (in.c ? 1u : 0xFFFFFFFFu));
-          _stack[(size_t)_top++] = in.b ? SQObjectPtr(old) : l;
+          if (in.b != 2) _stack[(size_t)_top++] = in.b ? SQObjectPtr(old) : l;
+          continue;
+        }
+        if (in.b == 2) {
+          SAVEIP();
+          SQObjectPtr old = l;
+          if (!ArithOp(in.c ? OP_ADD : OP_SUB, tmp, old, SQObjectPtr((SQInteger)1))) THROW();
+          REFRESH();
+          STK(in.arg) = std::move(tmp);
           continue;
         }
         SAVEIP();

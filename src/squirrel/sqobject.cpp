@@ -60,9 +60,22 @@ void SQCollectable::Unlink() {
 
 // ---------------------------------------------------------------- strings
 
+// Long strings are hashed from a sample of their bytes (at most about 32),
+// so building a long string piece by piece does not rehash it whole each time.
 static SQHash hash_bytes(const char* s, SQInteger len) {
-  uint32_t h = 2166136261u;
-  for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 16777619u;
+  uint32_t h = 2166136261u ^ (uint32_t)len;
+  if (len <= 32) {
+    for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 16777619u;
+  } else {
+    size_t step = ((size_t)len >> 5) + 1;
+    for (size_t i = (size_t)len; i >= step; i -= step) h = (h ^ (unsigned char)s[i - 1]) * 16777619u;
+  }
+  // spread the bits: tables index buckets with the low bits
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
   return h;
 }
 

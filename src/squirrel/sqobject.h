@@ -59,20 +59,21 @@ struct SQObjectPtr : SQObject {
     o._unVal.raw = 0;
   }
   SQObjectPtr(const SQObject& o) : SQObject(o) { sq_incref(*this); }
+  // Scalars are written as one 64-bit payload (upper half zero) so that a
+  // following whole-payload copy does not stall on a partial store.
   explicit SQObjectPtr(SQInteger n) {
     _type = OT_INTEGER;
-    _unVal.raw = 0;
-    _unVal.nInteger = n;
+    _unVal.raw = (uint64_t)(uint32_t)n;
   }
   explicit SQObjectPtr(SQFloat f) {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
     _type = OT_FLOAT;
-    _unVal.raw = 0;
-    _unVal.fFloat = f;
+    _unVal.raw = bits;
   }
   explicit SQObjectPtr(bool b) {
     _type = OT_BOOL;
-    _unVal.raw = 0;
-    _unVal.nInteger = b ? 1 : 0;
+    _unVal.raw = b ? 1u : 0u;
   }
   SQObjectPtr(SQObjectType t, SQRefCounted* p) {
     _type = t;

@@ -59,6 +59,7 @@ enum SQOpcode : uint8_t {
   OP_VARGV,      // [idx] -> [v]
   OP_GETPARENT,   // [obj] -> [delegate]
   OP_SWAP,
+  OP_STORELOCALPOP,  // arg slot: store the top and pop it
   OP_COMPARITH,   // [obj key rhs] -> [obj.key op rhs], stored; b = op
   OP_LAST
 };
