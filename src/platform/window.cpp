@@ -24,9 +24,12 @@ struct PendingSend {
 };
 
 std::atomic<WindowProc> g_proc{nullptr};
-volatile sig_atomic_t g_close_signal = 0;
+// Written by the signal handler, read by the UI thread: a lock-free atomic is
+// safe in both places.
+std::atomic<int> g_close_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void OnCloseSignal(int) { g_close_signal = 1; }
+void OnCloseSignal(int) { g_close_signal.store(1); }
 std::atomic<bool> g_headless{false};
 std::atomic<bool> g_video_up{false};
 std::thread::id g_ui_thread;
@@ -379,8 +382,7 @@ bool PeekUiMessage(UiMessage* out) {
       return true;
     }
   }
-  if (g_close_signal != 0) {
-    g_close_signal = 0;
+  if (g_close_signal.exchange(0) != 0) {
     *out = UiMessage{};
     out->id = kMsgClose;
     return true;

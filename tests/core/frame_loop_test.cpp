@@ -46,6 +46,21 @@ TEST_F(FramePacingTest, ASlowFrameDoesNotWaitAndTheNextIsAFullPeriodAgain) {
   EXPECT_GE(FakePerfCounter::Peek() - slow_end, kPeriodNs - 10000);
 }
 
+TEST_F(FramePacingTest, ALongerPeriodSkipsWaitsThroughTheCarry) {
+  // Each frame of a 1/30 s period adds 1/60 s of carry; a full 1/60 s of
+  // carry is spent on a frame that does not wait and reports 0.
+  const float period = 2.0f * kFramePeriod;
+  FramePace(kFramePeriod);
+  const int64_t reads_before = FakePerfCounter::Reads();
+  EXPECT_EQ(FramePace(period), 0);
+  EXPECT_LT(FakePerfCounter::Reads() - reads_before, 5);
+  EXPECT_FLOAT_EQ(GameFrame().frame_period, period);
+  // With the fixed period the carry stays where it is and frames wait again.
+  const int64_t start = FakePerfCounter::Peek();
+  EXPECT_EQ(FramePace(kFramePeriod), 1);
+  EXPECT_GE(FakePerfCounter::Peek() - start, kPeriodNs - 10000);
+}
+
 TEST_F(FramePacingTest, FrameRateIsCountedOnceASecond) {
   std::vector<int> rates;
   for (int frame = 0; frame < 60 * 5; ++frame) {
