@@ -17,6 +17,7 @@
 // The reader bounds every count and length and rejects instructions that
 // would index outside the function.
 #include <string>
+#include <vector>
 
 #include "squirrel/sqvm.h"
 
@@ -247,49 +248,156 @@ struct Reader {
     if (!ok) return false;
     return Validate(p);
   }
-  // Rejects code that would index outside its function.
+  // Rejects code that would index outside its function or run its stack
+  // below the frame: every path is followed with its stack depth and its
+  // count of open exception traps, which must agree wherever paths meet.
   bool Validate(SQFunctionProto* p) {
     int32_t ninstr = (int32_t)p->_instructions.size();
-    if (ninstr == 0 || p->_parameters.empty()) return Fail("invalid stream");
-    if (p->_stacksize < (int32_t)p->_parameters.size() || p->_stacksize > 1000000) return Fail("invalid stream");
-    if (p->_ndefaultparams < 0 || p->_ndefaultparams >= (int32_t)p->_parameters.size()) return Fail("invalid stream");
-    const SQInstruction& last = p->_instructions.back();
-    if (last.op != OP_RETURN) return Fail("invalid stream");
-    for (auto& in : p->_instructions) {
-      if (in.op >= OP_LAST) return Fail("invalid stream");
+    int32_t nparams = (int32_t)p->_parameters.size() - (p->_varparams ? 1 : 0);
+    if (ninstr == 0 || nparams < 1) return Fail("invalid stream");
+    if (p->_stacksize < nparams || p->_stacksize > 1000000) return Fail("invalid stream");
+    if (p->_ndefaultparams < 0 || p->_ndefaultparams >= nparams) return Fail("invalid stream");
+    for (auto& l : p->_localvarinfos)
+      if (l._pos < 0 || l._pos >= p->_stacksize) return Fail("invalid stream");
+    std::vector<int32_t> depth((size_t)ninstr, -1), traps((size_t)ninstr, -1);
+    std::vector<int32_t> work;
+    auto flow = [&](int32_t pc, int32_t d, int32_t t) -> bool {
+      if (pc < 0 || pc >= ninstr || d < 0 || t < 0 || d > p->_stacksize) return false;
+      if (depth[(size_t)pc] < 0) {
+        depth[(size_t)pc] = d;
+        traps[(size_t)pc] = t;
+        work.push_back(pc);
+        return true;
+      }
+      return depth[(size_t)pc] == d && traps[(size_t)pc] == t;
+    };
+    if (!flow(0, nparams, 0)) return Fail("invalid stream");
+    while (!work.empty()) {
+      int32_t pc = work.back();
+      work.pop_back();
+      const SQInstruction& in = p->_instructions[(size_t)pc];
+      int32_t d = depth[(size_t)pc], t = traps[(size_t)pc];
+      int32_t pop = 0, push = 0;
+      bool falls = true;
       switch (in.op) {
+        case OP_LOADNULL: case OP_LOADBOOL: case OP_LOADINT: case OP_LOADFLOAT: case OP_LOADROOT:
+        case OP_VARGC: case OP_NEWTABLE: case OP_NEWARRAY:
+          push = 1;
+          break;
         case OP_LOADLIT:
-        case OP_GETK:
-        case OP_PREPCALLK:
           if (in.arg < 0 || in.arg >= (int32_t)p->_literals.size()) return Fail("invalid stream");
+          push = 1;
           break;
         case OP_LOADLOCAL:
-        case OP_STORELOCAL:
-        case OP_INCL:
-          if (in.arg < 0 || in.arg >= p->_stacksize) return Fail("invalid stream");
+          if (in.arg < 0 || in.arg >= d) return Fail("invalid stream");
+          push = 1;
           break;
-        case OP_FOREACH:
-          if ((int32_t)in.c + 3 >= p->_stacksize) return Fail("invalid stream");
-          [[fallthrough]];
-        case OP_JMP:
-        case OP_JZ:
-        case OP_AND:
-        case OP_OR:
-        case OP_PUSHTRAP:
-          if (in.arg < 0 || in.arg >= ninstr) return Fail("invalid stream");
+        case OP_STORELOCAL:
+          if (in.arg < 0 || in.arg >= d - 1) return Fail("invalid stream");
+          pop = 1;
+          push = 1;
+          break;
+        case OP_STORELOCALPOP:
+          if (in.arg < 0 || in.arg >= d - 1) return Fail("invalid stream");
+          pop = 1;
+          break;
+        case OP_INCL:
+          if (in.arg < 0 || in.arg >= d) return Fail("invalid stream");
+          push = in.b == 2 ? 0 : 1;
           break;
         case OP_LOADFREE:
           if (in.arg < 0 || in.arg >= (int32_t)p->_outervalues.size()) return Fail("invalid stream");
+          push = 1;
           break;
-        case OP_CLOSURE:
+        case OP_POP:
+          if (in.arg < 0) return Fail("invalid stream");
+          pop = in.arg;
+          break;
+        case OP_DUP:
+          if (in.arg < 0) return Fail("invalid stream");
+          pop = in.arg + 1;
+          push = in.arg + 2;
+          break;
+        case OP_DUP2: pop = 2; push = 4; break;
+        case OP_SWAP: pop = 2; push = 2; break;
+        case OP_GET: case OP_DELETE: case OP_APPEND: case OP_DELEGATE: case OP_INC: case OP_INSTANCEOF: case OP_IN:
+        case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_BAND: case OP_BOR: case OP_BXOR:
+        case OP_SHL: case OP_SHR: case OP_USHR: case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE:
+          pop = 2;
+          push = 1;
+          break;
+        case OP_SET: case OP_NEWSLOT: case OP_COMPARITH:
+          pop = 3;
+          push = 1;
+          break;
+        case OP_NEWSLOTA: pop = 4; push = 1; break;
+        case OP_PREPCALL: pop = 2; push = 2; break;
+        case OP_NEG: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_RESUME: case OP_CLONE: case OP_GETPARENT:
+        case OP_VARGV:
+          pop = 1;
+          push = 1;
+          break;
+        case OP_YIELD:
+          pop = 1;
+          push = 1;
+          break;
+        case OP_CALL:
+          if (in.arg < 1) return Fail("invalid stream");
+          pop = in.arg + 1;
+          push = 1;
+          break;
+        case OP_TAILCALL:
+          if (in.arg < 1) return Fail("invalid stream");
+          pop = in.arg + 1;
+          push = 1;
+          break;
+        case OP_RETURN:
+        case OP_THROW:
+          pop = 1;
+          falls = false;
+          break;
+        case OP_CLOSURE: {
           if (in.arg < 0 || in.arg >= (int32_t)p->_functions.size()) return Fail("invalid stream");
+          SQFunctionProto* f = _funcproto(p->_functions[(size_t)in.arg]);
+          pop = (int32_t)f->_outervalues.size() + f->_ndefaultparams;
+          push = 1;
+          break;
+        }
+        case OP_CLASS:
+          pop = (in.b ? 1 : 0) + (in.c ? 1 : 0);
+          push = 1;
+          break;
+        case OP_JMP:
+          if (!flow(in.arg, d, t)) return Fail("invalid stream");
+          falls = false;
+          break;
+        case OP_JZ:
+          if (d < 1 || !flow(in.arg, d - 1, t)) return Fail("invalid stream");
+          pop = 1;
+          break;
+        case OP_AND:
+        case OP_OR:
+          if (d < 1 || !flow(in.arg, d, t)) return Fail("invalid stream");
+          pop = 1;
+          break;
+        case OP_FOREACH:
+          if ((int32_t)in.c + 3 >= d || !flow(in.arg, d, t)) return Fail("invalid stream");
+          break;
+        case OP_PUSHTRAP:
+          if (!flow(in.arg, d + 1, t)) return Fail("invalid stream");
+          if (!flow(pc + 1, d, t + 1)) return Fail("invalid stream");
+          falls = false;
+          break;
+        case OP_POPTRAP:
+          if (t < 1 || !flow(pc + 1, d, t - 1)) return Fail("invalid stream");
+          falls = false;
           break;
         default:
-          break;
+          return Fail("invalid stream");
       }
+      if (d < pop) return Fail("invalid stream");
+      if (falls && !flow(pc + 1, d - pop + push, t)) return Fail("invalid stream");
     }
-    // stack effects are not re-verified here: a loaded stream is trusted as
-    // far as its stack depth; the VM grows its stack on demand
     return true;
   }
 };
@@ -328,7 +436,13 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
     return SQ_ERROR;
   }
   SQObjectPtr proto;
-  if (!r.Proto(proto, 0)) {
+  bool ok = r.Proto(proto, 0);
+  // the top-level function gets no free variables or default values
+  if (ok && (!_funcproto(proto)->_outervalues.empty() || _funcproto(proto)->_ndefaultparams != 0)) {
+    ok = false;
+    r.err = "invalid stream";
+  }
+  if (!ok) {
     v->Raise("%s", r.err.empty() ? "invalid stream" : r.err.c_str());
     return SQ_ERROR;
   }
