@@ -18,6 +18,10 @@
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
 #include "core/text_format.h"
+#include "input/input_hooks.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "platform/input_devices.h"
 #include "platform/window.h"
 #include "storefront/storefront.h"
 
@@ -60,7 +64,10 @@ bool ReadGameFileText(const std::string& path, std::string* text) {
   return true;
 }
 
-void SetPadConfigFlag(int) { Step("SetPadConfigFlag"); }
+void SetPadConfigFlag(int value) {
+  Step("SetPadConfigFlag");
+  SetButtonRole(value);
+}
 bool LoadPackIndices() {
   Step("LoadPackIndices");
   return LoadPackIndexFiles();
@@ -81,7 +88,10 @@ void JoinLobbyById(uint64_t lobby_id) { TraceStep("JoinLobbyById " + std::to_str
 void ResetSystemSaveData() { Step("ResetSystemSaveData"); }
 bool InputDeviceManager_Initialize() {
   Step("InputDeviceManager_Initialize");
-  return true;
+  InputHooks& hooks = GetInputHooks();
+  if (hooks.keyboard_key_config == nullptr) hooks.keyboard_key_config = DefaultKeyboardKeyConfig;
+  if (hooks.current_scene == nullptr) hooks.current_scene = CurrentScene;
+  return InitInputDevices(vrk::MainSdlWindow());
 }
 void ClearSharedPadState() { Step("ClearSharedPadState"); }
 bool CreateDirect3D() {
@@ -117,7 +127,10 @@ void SeedRandomGenerators(uint32_t now) {
 void CreateScreenTargetSet() { Step("CreateScreenTargetSet"); }
 void CreateOffscreenDrawLayer() { Step("CreateOffscreenDrawLayer"); }
 void LoadSaveFiles() { Step("LoadSaveFiles"); }
-void LoadPadButtonAssignment() { Step("LoadPadButtonAssignment"); }
+void LoadPadButtonAssignment() {
+  Step("LoadPadButtonAssignment");
+  LoadPadConfigs();
+}
 void LoadPlayerResult() { Step("LoadPlayerResult"); }
 void StartSoundDevice() { Step("StartSoundDevice"); }
 void ReserveCharacterNumbers() { Step("ReserveCharacterNumbers"); }
@@ -152,13 +165,14 @@ void SaveWindowPosition() {
     settings.PosY = y;
   }
 }
-void SetMouseButtonState(int, int) {}
-void HandleMovieEvents() {}
-int ReadKeyboardState(uint8_t keys[256]) {
-  std::memset(keys, 0, 256);
-  return 1;
+void SetMouseButtonState(int button, int state) {
+  if (vrk::MouseDevice* mouse = vrk::InputDeviceManager::Instance().GetMouse()) mouse->PostButtonState(button, state);
 }
-void SetKeyboardSnapshot(int, const uint8_t*) {}
+void HandleMovieEvents() {}
+int ReadKeyboardState(uint8_t keys[256]) { return vrk::ReadKeyboardVirtualKeys(keys); }
+void SetKeyboardSnapshot(int result, const uint8_t* keys) {
+  if (vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard()) keyboard->SetState(result, keys);
+}
 
 void OnGameThreadStart() { Step("OnGameThreadStart"); }
 void OnGameThreadEnd() { Step("OnGameThreadEnd"); }
@@ -169,17 +183,23 @@ bool ConsumeRollbackWaitFrame() { return false; }
 bool IsBattleInputFrozen() { return false; }
 void UpdateOnlineTiming() {}
 void UpdateNetworkConnection() {}
-void PollInputDevices(int) { Step("PollInputDevices"); }
+void PollInputDevices(int update_input) {
+  Step("PollInputDevices");
+  PollInputDevicesStep(update_input);
+}
 void DetectMissingPads() {}
 bool IsMoviePlaying() { return false; }
 void SetPlayStateFlag() {}
 void UpdateCardReader() {}
-bool QuitRequestedByKeys() { return false; }
+bool QuitRequestedByKeys() { return IsQuitRequested(); }
 bool PrintScreenPushed() { return false; }
 void RequestScreenshot() {}
 void UpdateCredit() {}
 void ResetFrameDrawLists() {}
-void UpdatePads(int) { Step("UpdatePads"); }
+void UpdatePads(int update_input) {
+  Step("UpdatePads");
+  UpdatePadInputsStep(update_input);
+}
 void UpdateNetworkSession() {}
 void ClearMainRenderTarget() { Step("ClearMainRenderTarget"); }
 void UpdatePadJoinCheck() { Step("UpdatePadJoinCheck"); }
@@ -205,7 +225,10 @@ void ReleaseGameSystems() {
   GetUtf8TextData().table.Clear();
 }
 void ReleaseDirect3D() { Step("ReleaseDirect3D"); }
-void InputDeviceManager_Finalize() { Step("InputDeviceManager_Finalize"); }
+void InputDeviceManager_Finalize() {
+  Step("InputDeviceManager_Finalize");
+  FinalizeInputDevices();
+}
 void SaveSettingsFile() {
   Step("SaveSettingsFile");
   ::SaveSettingsFile();

@@ -1,0 +1,487 @@
+#include "input/chara_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "battle/battle_scene_words.h"
+#include "input/input_hooks.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+
+int32_t g_DirMirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
+int32_t g_DirReverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+BattleInputState g_BattleInput;
+TrainingRecorder g_TrainingRec;
+SideInputLine g_SideLines[2];
+ReplayInputData g_ReplayInput;
+CharaInputHooks g_CharaInputHooks;
+
+namespace {
+
+constexpr int32_t kTrainingMode = 3;
+constexpr int32_t kKeyBlockHold = 18;
+constexpr uint16_t kHoldCounterCap = 65520;
+
+void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+uint32_t GetBe32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+int32_t KeyBlockDirection(int32_t pad) {
+  const InputHooks& hooks = GetInputHooks();
+  return (pad >= 0 && pad < 2 && hooks.key_block_direction != nullptr) ? hooks.key_block_direction(pad) : 0;
+}
+int32_t KeyBlockButtons(int32_t pad) {
+  const InputHooks& hooks = GetInputHooks();
+  return (pad >= 0 && pad < 2 && hooks.key_block_buttons != nullptr) ? hooks.key_block_buttons(pad) : 0;
+}
+
+void FillEntry(SideLineEntry* e, int32_t direction, int32_t buttons) {
+  e->direction = static_cast<uint8_t>(direction);
+  std::memset(e->buttons, 0, sizeof e->buttons);
+  for (int i = 0; i < 12; ++i) {
+    if ((buttons >> i) & 1) e->buttons[i] = 1;
+  }
+}
+
+void StepHoldCounters(InputHistory::Entry* e) {
+  for (int b = 0; b < 8; ++b) {
+    uint16_t c = HistoryHoldCounter(*e, b);
+    c = ((static_cast<uint32_t>(e->words[1]) >> b) & 1u) ? static_cast<uint16_t>(std::min<int>(c + 1, kHoldCounterCap)) : 0;
+    uint32_t& w = reinterpret_cast<uint32_t&>(e->words[4 + b / 2]);
+    const int shift = (b & 1) * 16;
+    w = (w & ~(0xFFFFu << shift)) | uint32_t{c} << shift;
+  }
+}
+
+void EnsureHistory(PLAYER_DATA* f) {
+  if (f->input_history.entries.size() != InputHistory::kEntries) f->input_history.entries.resize(InputHistory::kEntries);
+  if (f->input_history.index < 0 || f->input_history.index >= InputHistory::kEntries) f->input_history.index = 0;
+}
+
+int32_t PoolSlot(const PLAYER_DATA* body) {
+  if (g_CharaInputHooks.player_slot != nullptr) return g_CharaInputHooks.player_slot(body);
+  return body->player_no;
+}
+
+}  // namespace
+
+// ---- direction tables ----
+
+int32_t MirrorDirection(int32_t dir) { return dir >= 0 && dir < 10 ? g_DirMirror[dir] : dir; }
+
+int32_t DirTables_Save(uint8_t* out, size_t capacity) {
+  if (out == nullptr || capacity < 80) return 0;
+  for (int i = 0; i < 10; ++i) {
+    PutBe32(out + i * 8, static_cast<uint32_t>(g_DirMirror[i]));
+    PutBe32(out + i * 8 + 4, static_cast<uint32_t>(g_DirReverse[i]));
+  }
+  return 80;
+}
+
+int32_t DirTables_Load(const uint8_t* in, size_t size) {
+  if (in == nullptr || size < 80) return 0;
+  for (int i = 0; i < 10; ++i) {
+    g_DirMirror[i] = static_cast<int32_t>(GetBe32(in + i * 8));
+    g_DirReverse[i] = static_cast<int32_t>(GetBe32(in + i * 8 + 4));
+  }
+  return 80;
+}
+
+// ---- training recorder ----
+
+bool TrainingRec_InPlay() { return g_BattleInput.startup_frames == 0 && g_BattleInput.round_call_state == 0; }
+
+bool TrainingRec_CheckSlotA(int32_t mode) {
+  if (!TrainingRec_InPlay() || g_TrainingRec.slot_state[0] == 0) return false;
+  if (mode == 0) return g_TrainingRec.slot_state[0] == 2;
+  if (mode == 1) return g_TrainingRec.slot_state[0] == 1;
+  return false;
+}
+
+bool TrainingRec_CheckSlotB(int32_t mode) {
+  if (!TrainingRec_InPlay() || g_TrainingRec.slot_state[1] == 0) return false;
+  if (mode == 0) return g_TrainingRec.slot_state[1] == 2;
+  if (mode == 1) return g_TrainingRec.slot_state[1] == 1;
+  return false;
+}
+
+namespace {
+
+void TrainingRecTwinStep(int32_t state) {
+  if (!TrainingRec_InPlay()) return;
+  if (g_TrainingRec.slot_state[1] == state && g_TrainingRec.step_slot[1] != nullptr) {
+    g_TrainingRec.step_slot[1]();
+    if (!TrainingRec_InPlay()) return;
+  }
+  if (g_TrainingRec.slot_state[0] == state && g_TrainingRec.pause == 0 && g_TrainingRec.step_slot[0] != nullptr) {
+    g_TrainingRec.step_slot[0]();
+  }
+}
+
+}  // namespace
+
+void TrainingRec_RecordStep() { TrainingRecTwinStep(1); }
+void TrainingRec_PlaybackStep() { TrainingRecTwinStep(2); }
+
+void TrainingRec_CaptureInput(int32_t side, bool mirror) {
+  if (!TrainingRec_InPlay() || side < 0 || side > 1) return;
+  const bool a_records = g_TrainingRec.slot_state[0] == 1;
+  const bool b_records = g_TrainingRec.slot_state[1] == 1;
+  if (!a_records && !b_records) return;
+  if (a_records && !b_records && side != g_TrainingRec.side) return;
+  const int32_t pad = GetPlayerPad(side);
+  int32_t dir = KeyBlockDirection(pad);
+  int32_t buttons = KeyBlockButtons(pad);
+  if (dir == 0 && buttons == 0) {
+    int32_t raw_buttons = 0;
+    Input_GetSideInput(side, &dir, &raw_buttons);
+    const int32_t delay = std::clamp(g_BattleInput.input_delay, 0, kSideLineEntries - 1);
+    buttons = GetPlayerHeldButtons(pad < 0 ? -1 : pad, g_SideLines[side].entries[delay]);
+  }
+  if (mirror) dir = MirrorDirection(dir);
+  const uint16_t word = static_cast<uint16_t>((dir & 0xFF) << 8 | (buttons & 0xFF));
+  if (a_records) g_TrainingRec.words[0][side == g_TrainingRec.side ? 0 : side] = word;
+  if (b_records) g_TrainingRec.words[1][side] = word;
+}
+
+// ---- side lines ----
+
+void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
+  const TrainingRecorder& r = g_TrainingRec;
+  const bool in_play = TrainingRec_InPlay();
+  const int32_t local = g_BattleInput.local_side & 1;
+  if (side == 1 - local && in_play && r.slot_state[1] == 2 && r.slot_state[0] != 2) {
+    const uint16_t w = r.words[1][local];
+    *direction = w >> 8;
+    *buttons = w & 0xFF;
+    return;
+  }
+  if (side == 1 && r.second_buffer_active != 0 && in_play && r.slot_state[0] == 2 && r.slot_state[1] != 2) {
+    const uint16_t w = r.words[0][r.side & 1];
+    *direction = w >> 8;
+    *buttons = w & 0xFF;
+    return;
+  }
+  CPadSnapshot snap;
+  snap.ReadNetPad(side);
+  *direction = snap.Direction();
+  int32_t bits = 0;
+  for (int i = 0; i < 12; ++i) bits |= (snap.buttons[i] & 1) << i;
+  *buttons = bits;
+}
+
+void Input_PackSide(int32_t side, int32_t delay) {
+  if (side < 0 || side > 1) return;
+  SideInputLine& line = g_SideLines[side];
+  for (int i = 0; i < kSideLineEntries - 1; ++i) line.entries[i] = line.entries[i + 1];
+  const int32_t d = (delay < 0 || delay >= kSideLineEntries) ? 0 : delay;
+  int32_t dir = 0, buttons = 0;
+  Input_GetSideInput(side, &dir, &buttons);
+  FillEntry(&line.entries[d], dir, buttons);
+}
+
+void Input_PackSides(int32_t delay) {
+  if (delay >= kSideLineEntries || delay < 0) delay = 0;
+  g_BattleInput.input_delay = delay;
+  if (g_BattleInput.round_state != 0 && g_BattleInput.battle_frame != 0) TrainingRec_PlaybackStep();
+  for (int32_t side = 0; side < 2; ++side) {
+    if (g_BattleInput.network_input != 0) {
+      SideLineEntry& e = g_SideLines[side].entries[0];
+      e.direction = g_BattleInput.net_direction[side];
+      for (int i = 0; i < 12; ++i) {
+        if ((g_BattleInput.net_buttons[side] >> i) & 1) e.buttons[i] = 1;
+      }
+    } else {
+      Input_PackSide(side, delay);
+    }
+  }
+}
+
+int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
+  if (pad_config < 0) return GetSystemPadConfig().GetHeldButtons(entry.buttons);
+  int32_t held = GetPadConfig(pad_config).GetHeldButtons(entry.buttons);
+  BattleInputState& s = g_BattleInput;
+  if (s.button_block_count > 0) {
+    --s.button_block_count;
+    if (s.button_block_pad == pad_config) held = 0;
+  }
+  const int32_t keys = KeyBlockButtons(pad_config);
+  if (keys != 0) {
+    held = keys;
+    s.button_block_count = kKeyBlockHold;
+    s.button_block_pad = pad_config;
+  }
+  return held;
+}
+
+void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
+  if (side < 0 || side > 1) return;
+  BattleInputState& s = g_BattleInput;
+  const SideLineEntry& entry = g_SideLines[side].entries[0];
+  int32_t dir = entry.direction;
+  if (g_GameMode.game_mode == 3 && s.dir_hold_count > 0) {
+    --s.dir_hold_count;
+    if (side == s.dir_hold_side) dir = static_cast<int32_t>(*word >> 24);
+  }
+  const int32_t pad = GetPlayerPad(side);
+  if (s.network_input == 0 && dir == 0 && pad >= 0) {
+    const int32_t keys = KeyBlockDirection(pad);
+    if (keys != 0) {
+      dir = keys;
+      s.dir_hold_count = kKeyBlockHold;
+      s.dir_hold_side = side;
+    }
+  }
+  if (mirror) dir = MirrorDirection(dir);
+  int32_t buttons = 0;
+  if (pad >= 0) buttons = s.network_input != 0 ? s.net_buttons[side] : GetPlayerHeldButtons(pad, entry);
+  const bool in_play = TrainingRec_InPlay();
+  const int32_t local = s.local_side & 1;
+  if (in_play && ((side == 1 - local && g_TrainingRec.slot_state[1] == 2) ||
+                  (side == 1 && g_TrainingRec.slot_state[0] == 2))) {
+    buttons = GetSystemPadConfig().GetHeldButtons(entry.buttons);
+  }
+  *word = static_cast<uint32_t>(dir & 0xFF) << 24 | (static_cast<uint32_t>(buttons) & 0xFFFFFFu);
+}
+
+int32_t Input_GetDelay() {
+  return g_GameMode.game_mode == kTrainingMode ? g_BattleInput.training_delay : 0;
+}
+
+// ---- input records ----
+
+uint32_t InputRecord_Word(const uint8_t rec[16], int word) {
+  const uint8_t* p = rec + word * 4;
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void InputRecord_SetWord(uint8_t rec[16], int word, uint32_t value) {
+  uint8_t* p = rec + word * 4;
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void InputRecord_Reset(uint8_t rec[16]) {
+  std::memset(rec, 0, 16);
+  rec[11] = 255;
+  rec[15] = 255;
+}
+
+void InputRecord_SetDirection(uint8_t rec[16], int32_t dir) {
+  const uint32_t w0 = InputRecord_Word(rec, 0);
+  const uint32_t old_dir = w0 >> 24;
+  const uint32_t d = static_cast<uint32_t>(dir) & 0xFF;
+  uint32_t pressed = InputRecord_Word(rec, 2) & 0xFFFFFFu;
+  uint32_t released = InputRecord_Word(rec, 3) & 0xFFFFFFu;
+  if (d == old_dir) {
+    pressed |= 0xFFu << 24;
+    released |= 0xFFu << 24;
+  } else {
+    released |= old_dir << 24;
+    pressed |= d << 24;
+  }
+  InputRecord_SetWord(rec, 2, pressed);
+  InputRecord_SetWord(rec, 3, released);
+  InputRecord_SetWord(rec, 1, (InputRecord_Word(rec, 1) & 0xFFFFFFu) | old_dir << 24);
+  InputRecord_SetWord(rec, 0, (w0 & 0xFFFFFFu) | d << 24);
+}
+
+void InputRecord_SetButtons(uint8_t rec[16], uint32_t bits) {
+  const uint32_t w0 = InputRecord_Word(rec, 0);
+  const uint32_t now = bits & 0xFFFFFFu, before = w0 & 0xFFFFFFu;
+  InputRecord_SetWord(rec, 2, (InputRecord_Word(rec, 2) & 0xFF000000u) | (now & ~before));
+  InputRecord_SetWord(rec, 3, (InputRecord_Word(rec, 3) & 0xFF000000u) | (before & ~now));
+  InputRecord_SetWord(rec, 1, w0);
+  InputRecord_SetWord(rec, 0, (w0 & 0xFF000000u) | now);
+}
+
+void Input_MirrorRecord(uint8_t rec[16]) {
+  for (int w : {0, 2, 3}) {
+    uint8_t& top = rec[w * 4 + 3];
+    if (top != 255 && top < 10) top = static_cast<uint8_t>(g_DirMirror[top]);
+  }
+}
+
+int32_t InputRecord_Save(const uint8_t rec[16], uint8_t* out, size_t capacity) {
+  if (out == nullptr || capacity < 16) return 0;
+  for (int w = 0; w < 4; ++w) PutBe32(out + w * 4, InputRecord_Word(rec, w));
+  return 16;
+}
+
+int32_t InputRecord_Load(uint8_t rec[16], const uint8_t* in, size_t size) {
+  if (in == nullptr || size < 16) return 0;
+  for (int w = 0; w < 4; ++w) InputRecord_SetWord(rec, w, GetBe32(in + w * 4));
+  return 16;
+}
+
+// ---- input history ----
+
+uint32_t HistoryInputWord(int32_t direction, uint32_t buttons) {
+  const int32_t d = (direction == 5 || direction < 0 || direction > 9) ? 0 : direction;
+  return (1u << (20 + d)) | (buttons & 0xFFFu);
+}
+
+uint16_t HistoryHoldCounter(const InputHistory::Entry& e, int button) {
+  const uint32_t w = static_cast<uint32_t>(e.words[4 + button / 2]);
+  return static_cast<uint16_t>(w >> ((button & 1) * 16));
+}
+
+const InputHistory::Entry& InputHistory_Back(const PLAYER_DATA* fighter, int32_t n) {
+  static const InputHistory::Entry kEmpty{};
+  const InputHistory& h = fighter->input_history;
+  if (h.entries.size() != InputHistory::kEntries || n < 0 || n >= InputHistory::kEntries) return kEmpty;
+  const int32_t i = ((h.index - n) % InputHistory::kEntries + InputHistory::kEntries) % InputHistory::kEntries;
+  return h.entries[static_cast<size_t>(i)];
+}
+
+const InputHistory::Entry& InputHistory_Top(const PLAYER_DATA* fighter) { return InputHistory_Back(fighter, 0); }
+
+int32_t InputHistory_Push(PLAYER_DATA* fighter, int32_t mode) {
+  EnsureHistory(fighter);
+  InputHistory& h = fighter->input_history;
+  uint8_t rec[16];
+  std::memcpy(rec, fighter->input_a, 16);
+  if (fighter->muki != 0) Input_MirrorRecord(rec);
+  const uint32_t w0 = InputRecord_Word(rec, 0);
+  InputHistory::Entry fresh;
+  fresh.words[1] = static_cast<int32_t>(HistoryInputWord(static_cast<int32_t>(w0 >> 24), w0));
+  if (mode == 1 && h.entries[static_cast<size_t>(h.index)].words[0] < 2) {
+    h.index = h.index == 0 ? InputHistory::kEntries - 1 : h.index - 1;
+  }
+  InputHistory::Entry& last = h.entries[static_cast<size_t>(h.index)];
+  const uint32_t now = static_cast<uint32_t>(fresh.words[1]);
+  const uint32_t before = static_cast<uint32_t>(last.words[1]);
+  fresh.words[2] = static_cast<int32_t>(now & ~before);
+  fresh.words[3] = static_cast<int32_t>(before & ~now);
+  int32_t result;
+  if (fresh.words[1] == last.words[1] && fresh.words[2] == last.words[2] && fresh.words[3] == last.words[3]) {
+    ++last.words[0];
+    StepHoldCounters(&last);
+    result = 0;
+  } else {
+    for (int k = 4; k < 8; ++k) fresh.words[k] = last.words[k];
+    fresh.words[0] = 1;
+    h.index = h.index == InputHistory::kEntries - 1 ? 0 : h.index + 1;
+    InputHistory::Entry& top = h.entries[static_cast<size_t>(h.index)];
+    top = fresh;
+    StepHoldCounters(&top);
+    result = 1;
+  }
+  h.count = std::min(h.count + 1, InputHistory::kEntries);
+  return result;
+}
+
+// ---- replay input ----
+
+uint8_t ReplayInputStream::PlaybackByte() const {
+  if (read_index < 0 || read_index >= EntryCount()) return 0;
+  return entries[static_cast<size_t>(read_index) * 2];
+}
+
+void InputRle_Push(ReplayInputStream* s, uint8_t byte) {
+  const size_t n = s->entries.size();
+  if (n >= 2 && s->entries[n - 2] == byte && s->entries[n - 1] < kReplayMaxRun) {
+    ++s->entries[n - 1];
+  } else {
+    s->entries.push_back(byte);
+    s->entries.push_back(1);
+    s->last_index = s->EntryCount() - 1;
+  }
+  ++s->recorded_frames;
+  ++s->recorded_total;
+}
+
+void ReplayInput_Record(CHARA_DATA* object, int32_t slot) {
+  if (object == nullptr || slot < 0 || slot > 3) return;
+  ReplayInputData& r = g_ReplayInput;
+  if (r.mode == 1) {
+    const uint32_t w0 = InputRecord_Word(object->input_a, 0);
+    const uint8_t byte = ReplayInputByte(static_cast<int32_t>(w0 >> 24), w0);
+    if (r.recording != 0 && g_BattleInput.round_state >= 2 && r.current_round >= 0) {
+      while (static_cast<int32_t>(r.rounds.size()) <= r.current_round) r.rounds.emplace_back();
+      InputRle_Push(&r.rounds[static_cast<size_t>(r.current_round)].streams[slot], byte);
+    }
+  } else if (r.mode == 2 && g_BattleInput.round_state >= 2) {
+    if (g_TrainingRec.second_buffer_active != 0 && (slot == g_TrainingRec.side || g_TrainingRec.side_flag != 0)) return;
+    uint8_t byte = 0;
+    if (r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size())) {
+      byte = r.rounds[static_cast<size_t>(r.current_round)].streams[slot].PlaybackByte();
+    }
+    InputRecord_SetWord(object->input_a, 0, uint32_t{static_cast<uint8_t>(byte / 16)} << 24 | (byte & 15u));
+  }
+}
+
+void ReplayInput_StepPlayback() {
+  ReplayInputData& r = g_ReplayInput;
+  if (r.current_round < 0 || r.current_round >= static_cast<int32_t>(r.rounds.size())) return;
+  ReplayRound& round = r.rounds[static_cast<size_t>(r.current_round)];
+  for (ReplayInputStream& s : round.streams) {
+    if (s.read_index < s.EntryCount()) {
+      ++s.run_counter;
+      if (s.run_counter >= s.entries[static_cast<size_t>(s.read_index) * 2 + 1]) {
+        s.run_counter = 0;
+        ++s.read_index;
+      }
+    }
+    ++s.played_frames;
+  }
+  ++round.frame_counter;
+}
+
+// ---- distribution ----
+
+int32_t Input_GetControlSide(const PLAYER_DATA* body) {
+  int32_t side = body->side & 1;
+  if (g_GameMode.game_mode == kTrainingMode &&
+      (g_TrainingRec.slot_state[1] == 1 || g_BattleInput.training_swap_state == 100)) {
+    side = 1 - side;
+  }
+  return side;
+}
+
+void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
+  if (g_BattleInput.hold_value != 0) return;
+  for (int32_t i = 0; i < count; ++i) {
+    PLAYER_DATA* body = bodies[i];
+    if (body == nullptr) continue;
+    const int32_t side = Input_GetControlSide(body);
+    if (g_BattleInput.round_state != 0) {
+      int32_t dir = 0, buttons = 0;
+      if (body->control_kind == 1) {
+        if (g_CharaInputHooks.cpu_think != nullptr) g_CharaInputHooks.cpu_think(body, &dir, &buttons);
+        if (g_BattleInput.round_call_state == 2 || body->work_byte_9 != 0) dir = buttons = 0;
+      } else {
+        TrainingRec_CaptureInput(side, body->muki != 0);
+        uint32_t word = 0;
+        Input_ReadSide(&word, side, body->muki != 0);
+        dir = static_cast<int32_t>(word >> 24);
+        buttons = static_cast<int32_t>(word & 15u);
+      }
+      InputRecord_SetDirection(body->input_a, dir);
+      InputRecord_SetButtons(body->input_a, static_cast<uint32_t>(buttons));
+      if (body->control_kind != 1) ReplayInput_Record(body, PoolSlot(body));
+      const uint32_t a0 = InputRecord_Word(body->input_a, 0);
+      InputRecord_SetDirection(body->input_b, static_cast<int32_t>(a0 >> 24));
+      InputRecord_SetButtons(body->input_b, a0 & 0xFFFFFFu);
+      if (g_BattleInput.round_call_state == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
+    }
+    InputHistory_Push(body, 0);
+  }
+  if (g_BattleInput.round_state != 0) TrainingRec_RecordStep();
+}
+
+void ResetCharaInputState() {
+  g_BattleInput = BattleInputState{};
+  g_TrainingRec = TrainingRecorder{};
+  for (SideInputLine& line : g_SideLines) line = SideInputLine{};
+  g_ReplayInput = ReplayInputData{};
+  const int32_t mirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
+  const int32_t reverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  std::copy(std::begin(mirror), std::end(mirror), g_DirMirror);
+  std::copy(std::begin(reverse), std::end(reverse), g_DirReverse);
+}

@@ -1,0 +1,146 @@
+// The battle's character input: each side's pad through a short delay line,
+// the fighters' input records (current, previous, pressed, released, mirrored
+// when facing left so that 6 is always forward), the 120-entry input history
+// that command recognition reads, the training dummy recorder's hooks and the
+// run-length coded replay input (one byte per fighter slot and frame).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/chara_data.h"
+
+// ---- direction tables ----
+extern int32_t g_DirMirror[10];   // 0, 3, 2, 1, 6, 0, 4, 9, 8, 7
+extern int32_t g_DirReverse[10];  // 0, 9, 8, 7, 6, 5, 4, 3, 2, 1
+// Ten big-endian pairs, mirror entry first; both return 80 (0 when the
+// buffer is too short).
+int32_t DirTables_Save(uint8_t* out, size_t capacity);
+int32_t DirTables_Load(const uint8_t* in, size_t size);
+int32_t MirrorDirection(int32_t dir);
+
+// ---- battle input state (the battle process owns the words) ----
+struct BattleInputState {
+  int32_t network_input = 0;        // 1: sides read the network words
+  uint8_t net_direction[2] = {};
+  int32_t net_buttons[2] = {};
+  int32_t input_delay = 0;
+  int32_t round_state = 0;          // 0 no round running; 2 and above: fighting
+  int32_t round_call_state = 0;
+  int32_t battle_frame = 0;
+  int32_t hold_value = 0;           // non-zero: no input is handed out
+  int32_t startup_frames = 0;       // 1 while the battle's start-up frames run
+  int32_t local_side = 0;
+  int32_t training_delay = 0;
+  int32_t training_swap_state = 0;
+  // Keyboard-block countdowns of the side reader and the button reader.
+  int32_t dir_hold_count = 0, dir_hold_side = -1;
+  int32_t button_block_count = 0, button_block_pad = -1;
+};
+extern BattleInputState g_BattleInput;
+
+// ---- training dummy recorder (its buffers belong to the save data) ----
+struct TrainingRecorder {
+  int32_t slot_state[2] = {};       // 0 off, 1 recording, 2 playing; [0] = A, [1] = B
+  int32_t pause = 0;
+  int32_t side = 0;                 // the recorder's side
+  int32_t side_flag = 0;
+  int32_t second_buffer_active = 0;
+  uint16_t words[2][2] = {};        // [slot][side]: direction << 8 | buttons
+  void (*step_slot[2])() = {nullptr, nullptr};  // per-frame steps of A and B
+};
+extern TrainingRecorder g_TrainingRec;
+bool TrainingRec_InPlay();
+void TrainingRec_CaptureInput(int32_t side, bool mirror);
+void TrainingRec_RecordStep();
+void TrainingRec_PlaybackStep();
+bool TrainingRec_CheckSlotA(int32_t mode);
+bool TrainingRec_CheckSlotB(int32_t mode);
+
+// ---- side lines ----
+struct SideLineEntry {
+  uint8_t direction = 0;
+  uint8_t buttons[32] = {};  // 1 = held
+};
+inline constexpr int kSideLineEntries = 9;
+struct SideInputLine {
+  SideLineEntry entries[kSideLineEntries];
+};
+extern SideInputLine g_SideLines[2];
+
+void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons);
+void Input_PackSide(int32_t side, int32_t delay);
+void Input_PackSides(int32_t delay);
+// Reads entry 0 of the side's line into word (direction in the top byte,
+// buttons in the low 24 bits).
+void Input_ReadSide(uint32_t* word, int32_t side, bool mirror);
+// pad_config: a pad slot, or -1 for the system configuration.
+int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry);
+int32_t Input_GetDelay();
+
+// ---- input records (four little-endian words in the 16 bytes) ----
+uint32_t InputRecord_Word(const uint8_t rec[16], int word);
+void InputRecord_SetWord(uint8_t rec[16], int word, uint32_t value);
+void InputRecord_Reset(uint8_t rec[16]);
+void InputRecord_SetDirection(uint8_t rec[16], int32_t dir);
+void InputRecord_SetButtons(uint8_t rec[16], uint32_t bits);
+void Input_MirrorRecord(uint8_t rec[16]);
+// Big-endian words; 16 (0 when the buffer is too short).
+int32_t InputRecord_Save(const uint8_t rec[16], uint8_t* out, size_t capacity);
+int32_t InputRecord_Load(uint8_t rec[16], const uint8_t* in, size_t size);
+
+// ---- input history ----
+// Entry words: 0 frames held, 1 input word (1 << (20 + direction), neutral
+// 0 and 5 both bit 20; buttons in bits 0..11), 2 pressed, 3 released, 4..7
+// the eight 16-bit hold counters of buttons 0..7, two per word, the lower
+// button in the low half.
+uint32_t HistoryInputWord(int32_t direction, uint32_t buttons);
+uint16_t HistoryHoldCounter(const InputHistory::Entry& e, int button);
+const InputHistory::Entry& InputHistory_Top(const PLAYER_DATA* fighter);
+// Entry n steps back from the top (0 = top).
+const InputHistory::Entry& InputHistory_Back(const PLAYER_DATA* fighter, int32_t n);
+// mode 1 re-reads this step's input. Returns whether a new entry began.
+int32_t InputHistory_Push(PLAYER_DATA* fighter, int32_t mode);
+
+// ---- replay input ----
+inline constexpr int kReplayMaxRun = 248;
+struct ReplayInputStream {
+  std::vector<uint8_t> entries;  // pairs {input byte, run 1..248}
+  int32_t last_index = -1;
+  int32_t recorded_frames = 0, recorded_total = 0;
+  int32_t read_index = 0, run_counter = 0, played_frames = 0;
+  int32_t EntryCount() const { return static_cast<int32_t>(entries.size() / 2); }
+  // The byte at the read index; 0 past the end.
+  uint8_t PlaybackByte() const;
+};
+void InputRle_Push(ReplayInputStream* stream, uint8_t byte);
+struct ReplayRound {
+  uint8_t end_bytes[2] = {255, 255};
+  int32_t frame_counter = 0;
+  ReplayInputStream streams[4];
+};
+struct ReplayInputData {
+  int32_t mode = 0;       // 1 record, 2 playback
+  int32_t recording = 0;
+  int32_t current_round = 0;
+  std::vector<ReplayRound> rounds;
+};
+extern ReplayInputData g_ReplayInput;
+inline uint8_t ReplayInputByte(int32_t direction, uint32_t buttons) {
+  return static_cast<uint8_t>((buttons & 15u) | static_cast<uint32_t>(direction) << 4);
+}
+void ReplayInput_Record(CHARA_DATA* object, int32_t slot);
+void ReplayInput_StepPlayback();
+
+// ---- distribution ----
+// Hands the sides' input to the fighters' bodies, in the order given (the
+// battle's draw-priority order). A computer-controlled body asks cpu_think.
+struct CharaInputHooks {
+  void (*cpu_think)(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) = nullptr;
+  int32_t (*player_slot)(const PLAYER_DATA* body) = nullptr;  // default: its index in the pool
+};
+extern CharaInputHooks g_CharaInputHooks;
+int32_t Input_GetControlSide(const PLAYER_DATA* body);
+void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count);
+// Resets the delay lines, the state words, the recorder and the replay data.
+void ResetCharaInputState();

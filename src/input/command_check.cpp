@@ -1,0 +1,177 @@
+#include "input/command_check.h"
+
+#include "input/chara_input.h"
+
+CmdSubCommand g_CmdSubCommand;
+CmdCheckHooks g_CmdCheckHooks;
+
+namespace {
+
+int32_t g_forced_flag = 0;
+constexpr int32_t kPartnerStandbyFlag = 0x04;
+constexpr int32_t kAirSkillActive = 10;
+
+bool HasPendingMove(const CHARA_DATA* object) { return !object->next_move.name.empty(); }
+
+bool OfferMove(CHARA_DATA* object, const CBtlMoveRequest& request) {
+  if (g_CmdCheckHooks.offer_move != nullptr) return g_CmdCheckHooks.offer_move(object, request);
+  if (HasPendingMove(object) && object->next_move.priority > request.priority) return false;
+  object->next_move = request;
+  return true;
+}
+
+CBtlMoveRequest MakeRequest(const CmdCheckTable& table, int32_t index) {
+  const CBtlCmdRecord& record = table.records[static_cast<size_t>(index)];
+  CBtlMoveRequest request = record.move_template;
+  request.cmd_number = record.number;
+  request.priority = static_cast<int32_t>(table.records.size()) - index;
+  request.end_flag = table.step_word;
+  return request;
+}
+
+int32_t RecordIndexOf(const CmdCheckTable& table, int32_t number) {
+  for (size_t i = 0; i < table.records.size(); ++i) {
+    if (table.records[i].number == number) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+// Runs the search of one step; returns the first record whose input and
+// check pass, or -1. With set_globals the matched alternative is stored.
+int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_globals, CmdSubCommand* out) {
+  const CBtlCmdFilter filter = CmdFilter_Build(fighter, &table);
+  const bool human = fighter->control_kind != 1;
+  const int32_t cpu_choice =
+      (!human && g_CmdCheckHooks.cpu_chosen_command != nullptr) ? g_CmdCheckHooks.cpu_chosen_command(fighter) : -1;
+  for (size_t i = 0; i < table.records.size(); ++i) {
+    const CBtlCmdRecord& record = table.records[i];
+    if (!CmdFilter_Accepts(filter, record)) continue;
+    const bool cpu_named = !human && fighter->player_no <= 11 && cpu_choice >= 0 && cpu_choice == record.number;
+    if (!cpu_named) {
+      int32_t window = filter.window;
+      if ((record.flags & kCmdAirSkill) && filter.air_skill_frames > 0 && filter.air_skill_frames >= window) {
+        window = filter.air_skill_frames;
+      }
+      int32_t value = 0;
+      const int32_t matched = record.input_check ? record.input_check(fighter, window, &value) : -1;
+      CmdSubCommand sub;
+      if (matched >= 0) sub = CmdSubCommand{value, matched};
+      if (out != nullptr) *out = sub;
+      if (human && set_globals) g_CmdSubCommand = sub;
+      if (matched < 0) continue;
+    }
+    if (record.check && record.check(fighter) != 0) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int32_t CmdInputWindow(int32_t delay_kind) {
+  if (delay_kind == 1) return 8;
+  if (delay_kind == 2) return 2;
+  return -1;
+}
+
+CBtlCmdFilter CmdFilter_Build(PLAYER_DATA* fighter, const CmdCheckTable* table) {
+  CBtlCmdFilter f;
+  f.fighter = fighter;
+  f.table = table;
+  if (fighter != nullptr) {
+    f.posture_mask = fighter->IsPosStateAir() ? kPostureAir
+                     : fighter->IsPosStateCrouch() ? kPostureCrouch
+                     : fighter->IsPosStateStand() ? kPostureStand
+                                                  : 0;
+    f.air_skill_frames = (fighter->air_skill[0] == kAirSkillActive && fighter->air_skill[1] > 0) ? fighter->air_skill[1] : 0;
+  }
+  if (table != nullptr) f.window = CmdInputWindow(table->delay_kind);
+  return f;
+}
+
+bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record) {
+  if (filter.fighter == nullptr) return false;
+  const PLAYER_DATA& f = *filter.fighter;
+  if (record.flags & kCmdAddCommand) return false;
+  if ((record.flags & kCmdCpuSkill) && f.control_kind != 1) return false;
+  if (g_BattleInput.round_call_state == 1 && !(record.flags & kCmdRoundStart)) return false;
+  if (record.cooldown > 0) return false;
+  if ((record.flags & kCmdFailedKo) && g_CmdCheckHooks.battle_mode_flags != nullptr &&
+      g_CmdCheckHooks.battle_mode_flags()) {
+    return false;
+  }
+  const bool standby = (f.player_flags & kPartnerStandbyFlag) != 0;
+  if (((record.flags & kCmdPartnerCommand) != 0) != standby) return false;
+  return (record.posture_mask & filter.posture_mask) != 0;
+}
+
+int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table, int32_t index) {
+  if (table == nullptr || index < 0 || index >= static_cast<int32_t>(table->records.size())) return 1;
+  const CBtlCmdRecord& record = table->records[static_cast<size_t>(index)];
+  if (!record.check_alive) return 1;
+  return record.check_alive(fighter) != 0 ? 1 : 0;
+}
+
+void Chara_ClearPendingCommand(CHARA_DATA* object) {
+  if (object != nullptr) object->next_move.Clear();
+  g_CmdSubCommand = CmdSubCommand{};
+}
+
+int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number) {
+  if (fighter == nullptr || table == nullptr) return -1;
+  const int32_t index = RecordIndexOf(*table, number);
+  if (index < 0) return -1;
+  const CBtlCmdFilter filter = CmdFilter_Build(fighter, table);
+  const CBtlCmdRecord& record = table->records[static_cast<size_t>(index)];
+  if (!CmdFilter_Accepts(filter, record)) return -1;
+  return (record.check && record.check(fighter) != 0) ? index : -1;
+}
+
+int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced) {
+  g_CmdSubCommand = CmdSubCommand{};
+  if (fighter == nullptr || table == nullptr) return -1;
+  if (HasPendingMove(fighter)) {
+    const int32_t pending = RecordIndexOf(*table, fighter->next_move.cmd_number);
+    if (pending >= 0 && CmdRecord_IsStillValid(fighter, table, pending) == 0) Chara_ClearPendingCommand(fighter);
+  }
+  table->delay_kind = fighter->cmd_long_delay;
+  table->short_delay = fighter->cmd_long_delay != 0 ? fighter->cmd_short_delay : 0;
+  table->step_word = 0;
+  int32_t chosen;
+  if (forced > 0) {
+    g_forced_flag = 1;
+    chosen = Input_CheckCommandById(fighter, table, forced);
+    g_forced_flag = 0;
+  } else {
+    chosen = Search(fighter, *table, true, nullptr);
+  }
+  bool taken = false;
+  if (chosen >= 0) taken = OfferMove(fighter, MakeRequest(*table, chosen));
+  for (CBtlCmdRecord& record : table->records) {
+    if (record.cooldown > 0) --record.cooldown;
+  }
+  if (HasPendingMove(fighter) && g_CmdCheckHooks.after_search != nullptr) {
+    g_CmdCheckHooks.after_search(fighter, chosen, taken);
+  }
+  if (fighter->air_skill[0] == kAirSkillActive) fighter->air_skill[0] = fighter->air_skill[1] = 0;
+  return chosen;
+}
+
+int32_t Input_FindCommand(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out) {
+  if (fighter == nullptr || table == nullptr) return -1;
+  return Search(fighter, *table, false, out);
+}
+
+int32_t Input_FindCommandEx(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out) {
+  if (fighter == nullptr || table == nullptr) return -1;
+  return Search(fighter, *table, true, out);
+}
+
+int32_t Chara_RequestMoveById(PLAYER_DATA* fighter, CmdCheckTable* table, CHARA_DATA* object, int32_t number) {
+  if (fighter == nullptr || table == nullptr || object == nullptr) return 0;
+  const int32_t index = RecordIndexOf(*table, number);
+  if (index < 0) return 0;
+  return OfferMove(object, MakeRequest(*table, index)) ? 1 : 0;
+}
+
+void Cmd_SetForcedFlag(int32_t value) { g_forced_flag = value; }
+int32_t Cmd_GetForcedFlag() { return g_forced_flag; }
