@@ -7,6 +7,13 @@
 #include <mutex>
 
 #include "core/csv_table.h"
+#include "core/process_state.h"
+#include "gfx/display_change.h"
+#include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
+#include "gfx/gfx_frame.h"
+#include "gfx/offscreen_layer.h"
+#include "gfx/screen_compose.h"
 #include "core/game_file.h"
 #include "core/pack_index.h"
 #include "core/random.h"
@@ -96,12 +103,15 @@ bool InputDeviceManager_Initialize() {
 void ClearSharedPadState() { Step("ClearSharedPadState"); }
 bool CreateDirect3D() {
   Step("CreateDirect3D");
-  return true;
+  return gfx::CreateDirect3D();
 }
-void CreateDefaultDrawList() { Step("CreateDefaultDrawList"); }
+void CreateDefaultDrawList() {
+  Step("CreateDefaultDrawList");
+  gfx::StartUpCreateDefaultDrawList();
+}
 int SetUpInitialDisplay() {
   Step("SetUpInitialDisplay");
-  return 1;
+  return gfx::SetUpInitialDisplay();
 }
 void SetUpSearchPaths() {
   Step("SetUpSearchPaths");
@@ -124,8 +134,15 @@ void SeedRandomGenerators(uint32_t now) {
   Step("SeedRandomGenerators");
   InitRandomGenerators(static_cast<int32_t>(now));
 }
-void CreateScreenTargetSet() { Step("CreateScreenTargetSet"); }
-void CreateOffscreenDrawLayer() { Step("CreateOffscreenDrawLayer"); }
+void CreateScreenTargetSet() {
+  Step("CreateScreenTargetSet");
+  gfx::SetScreenshotRoot(SaveRoot());
+  gfx::StartUpCreateScreenTargets();
+}
+void CreateOffscreenDrawLayer() {
+  Step("CreateOffscreenDrawLayer");
+  if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
+}
 void LoadSaveFiles() { Step("LoadSaveFiles"); }
 void LoadPadButtonAssignment() {
   Step("LoadPadButtonAssignment");
@@ -141,7 +158,12 @@ void InitDrawingFontsAndScenes() {
   InstallBuiltInScenes();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }
-void CreatePerFrameDrawList() { Step("CreatePerFrameDrawList"); }
+void CreatePerFrameDrawList() {
+  Step("CreatePerFrameDrawList");
+  gfx::StartUpRegisterShadersAndLists();
+  // Start-up is over on this thread: the game thread takes the device.
+  gfx::ReleaseDeviceContext();
+}
 void LoadGameDataTables() {
   Step("LoadGameDataTables");
   GetUtf8TextData().table.LoadUtf8Table();
@@ -149,11 +171,9 @@ void LoadGameDataTables() {
 }
 
 void StepUiRandomGenerator() { SharedRandGen_Step(9); }
-int ApplyDisplaySettings(const int*) { return 1; }
-bool IsDisplayResetRequested() { return false; }
-void BuildDisplayRequestFromSettings(int request[4]) {
-  for (int i = 0; i < 4; ++i) request[i] = -1;
-}
+int ApplyDisplaySettings(const int* request) { return gfx::ApplyDisplaySettings(request); }
+bool IsDisplayResetRequested() { return gfx::IsDisplayResetRequested(); }
+void BuildDisplayRequestFromSettings(int request[4]) { gfx::BuildDisplayRequestFromSettings(request); }
 
 void SaveWindowPosition() {
   Step("SaveWindowPosition");
@@ -178,7 +198,7 @@ void OnGameThreadStart() { Step("OnGameThreadStart"); }
 void OnGameThreadEnd() { Step("OnGameThreadEnd"); }
 
 void StepKeyGuide() {}
-bool IsDeviceLost() { return false; }
+bool IsDeviceLost() { return gfx::IsDisplayResetRequested(); }
 bool ConsumeRollbackWaitFrame() { return false; }
 bool IsBattleInputFrozen() { return false; }
 void UpdateOnlineTiming() {}
@@ -193,15 +213,18 @@ void SetPlayStateFlag() {}
 void UpdateCardReader() {}
 bool QuitRequestedByKeys() { return IsQuitRequested(); }
 bool PrintScreenPushed() { return false; }
-void RequestScreenshot() {}
+void RequestScreenshot() { gfx::RequestScreenshot(); }
 void UpdateCredit() {}
-void ResetFrameDrawLists() {}
+void ResetFrameDrawLists() { gfx::FrameResetDrawLists(); }
 void UpdatePads(int update_input) {
   Step("UpdatePads");
   UpdatePadInputsStep(update_input);
 }
 void UpdateNetworkSession() {}
-void ClearMainRenderTarget() { Step("ClearMainRenderTarget"); }
+void ClearMainRenderTarget() {
+  Step("ClearMainRenderTarget");
+  gfx::FrameClearMainRenderTarget();
+}
 void UpdatePadJoinCheck() { Step("UpdatePadJoinCheck"); }
 bool KeepTargetFlag() { return false; }
 void ClearKeepTargetFlag() {}
@@ -212,19 +235,28 @@ int UpdateScene(int keep_running) {
 int CurrentScene() { return g_SceneControl.scene_no; }
 bool PlayTimeTotalChanged(int32_t) { return false; }
 void WritePlayTimeSaveRecords() {}
-void RestoreMainRenderTarget() {}
-void EmptyDefaultDrawList() {}
-void RenderFrameDrawLists() { Step("RenderFrameDrawLists"); }
-void ComposeFrame() {}
-bool HasDevice() { return true; }
-void PresentFrame() { Step("PresentFrame"); }
-void AgeFrameCaches() {}
+void RestoreMainRenderTarget() { gfx::FrameRestoreMainRenderTarget(); }
+void EmptyDefaultDrawList() { gfx::CDrawList::Reset(gfx::GetDefaultDrawList()); }
+void RenderFrameDrawLists() {
+  Step("RenderFrameDrawLists");
+  gfx::FrameRenderDrawLists();
+}
+void ComposeFrame() { gfx::FrameCompose(TestModeState != nullptr && TestModeState->test_flag != 0); }
+bool HasDevice() { return gfx::GetD3DDevice() != nullptr; }
+void PresentFrame() {
+  Step("PresentFrame");
+  gfx::FramePresent();
+}
+void AgeFrameCaches() { gfx::FrameEnd(); }
 
 void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
   GetUtf8TextData().table.Clear();
 }
-void ReleaseDirect3D() { Step("ReleaseDirect3D"); }
+void ReleaseDirect3D() {
+  Step("ReleaseDirect3D");
+  gfx::ShutdownGraphics();
+}
 void InputDeviceManager_Finalize() {
   Step("InputDeviceManager_Finalize");
   FinalizeInputDevices();

@@ -314,6 +314,11 @@ GpuResult Device::Create(const PresentParams& params, Device** out) {
   *out = nullptr;
   if (!params.device_window) return kGpuInvalidCall;
   SDL_Window* window = reinterpret_cast<SDL_Window*>(params.device_window);
+  // The GL driver stays loaded for the life of the process: contexts come
+  // and go with tests and display changes, and an unloaded driver leaves its
+  // allocations unaccounted.
+  static const bool driver_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)driver_loaded;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -8,6 +8,9 @@
 
 #include "core/process_state.h"
 #include "core/step_trace.h"
+#include "gfx/dx_device.h"
+#include "gfx/gfx_frame.h"
+#include "platform/gl_window.h"
 #include "fake_clock.h"
 
 namespace {
@@ -110,6 +113,14 @@ class FrameSteps : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFrameRecord();
+    // The clear and present steps need a device: a headless one.
+    window_ = vrk::CreateGlWindow("frame steps", 64, 36, true);
+    ASSERT_TRUE(gfx::CreateDirect3D());
+    gfx::DxDisplaySettings display;
+    display.window = window_;
+    display.width = 64;
+    display.height = 36;
+    ASSERT_TRUE(gfx::CreateD3DDevice(display));
     TakeStepTrace();
     EnableStepTrace(true);
   }
@@ -117,7 +128,10 @@ class FrameSteps : public ::testing::Test {
     EnableStepTrace(false);
     TakeStepTrace();
     ResetFrameRecord();
+    gfx::ShutdownGraphics();
+    vrk::DestroyGlWindow(window_);
   }
+  vrk::NativeWindow* window_ = nullptr;
   static int Count(const std::vector<std::string>& steps, const char* name) {
     return static_cast<int>(std::count(steps.begin(), steps.end(), std::string(name)));
   }

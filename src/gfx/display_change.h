@@ -1,0 +1,36 @@
+// Display set-up at start and display changes later (window, exclusive full
+// screen, borderless; resolution, vertical sync, antialiasing). Changes and
+// losses are applied on the UI thread under the frame lock and always go
+// through ResetD3DDevice, so every registered resource is released and
+// restored.
+#pragma once
+
+#include <cstdint>
+
+namespace gfx {
+
+// A display request: full-screen mode, resolution index, vertical-sync flag,
+// antialias value; -1 in a word: not given.
+struct DisplayRect {
+  int32_t left, top, right, bottom;
+};
+
+int32_t SetUpInitialDisplay();
+int32_t ApplyDisplaySettings(const int32_t request[4]);
+bool ApplyRequestToSettings(const int32_t request[4]);
+void PlaceWindow(int32_t x, int32_t y);
+DisplayRect CentreOnDesktop(int32_t w, int32_t h);
+void BuildDisplayRequestFromSettings(int32_t request[4]);
+// The screen size for the current settings (modes 1 and 2: the desktop).
+void GetDisplayScreenSize(int32_t* w, int32_t* h);
+
+// Work of other subsystems around a reset: the character texture cache,
+// the win message texture, the movie's restart. Null: nothing to do.
+struct DisplayResetHooks {
+  void (*clear_chara_texture_cache)() = nullptr;
+  void (*recreate_win_message_texture)() = nullptr;
+  void (*restart_movie_after_display_change)() = nullptr;
+};
+void SetDisplayResetHooks(const DisplayResetHooks& hooks);
+
+}  // namespace gfx
