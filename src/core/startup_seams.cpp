@@ -15,6 +15,7 @@
 #include "gfx/offscreen_layer.h"
 #include "gfx/screen_compose.h"
 #include "core/game_file.h"
+#include "core/main_script_vm.h"
 #include "core/pack_index.h"
 #include "core/random.h"
 #include "core/search_path_setup.h"
@@ -166,6 +167,8 @@ void CreatePerFrameDrawList() {
 }
 void LoadGameDataTables() {
   Step("LoadGameDataTables");
+  // The main script VM comes before every table whose loader runs scripts.
+  BattleScript_CreateVM();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }
