@@ -262,58 +262,157 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
 #define SAVEIP() (ci->_ip = ip)
 #define THROW() goto exception_trap
 
+  // Threaded dispatch: each handler jumps straight to the next one.
+  static const void* const kDispatch[256] = {
+      &&L_OP_LOADNULL,
+      &&L_OP_LOADBOOL,
+      &&L_OP_LOADINT,
+      &&L_OP_LOADFLOAT,
+      &&L_OP_LOADLIT,
+      &&L_OP_LOADLOCAL,
+      &&L_OP_STORELOCAL,
+      &&L_OP_LOADFREE,
+      &&L_OP_LOADROOT,
+      &&L_OP_POP,
+      &&L_OP_DUP,
+      &&L_OP_DUP2,
+      &&L_OP_GET,
+      &&L_DEFAULT,
+      &&L_OP_SET,
+      &&L_OP_NEWSLOT,
+      &&L_OP_NEWSLOTA,
+      &&L_OP_DELETE,
+      &&L_OP_PREPCALL,
+      &&L_DEFAULT,
+      &&L_DEFAULT,
+      &&L_OP_CALL,
+      &&L_OP_TAILCALL,
+      &&L_OP_RETURN,
+      &&L_OP_ADD,
+      &&L_OP_SUB,
+      &&L_OP_MUL,
+      &&L_OP_DIV,
+      &&L_OP_MOD,
+      &&L_OP_BAND,
+      &&L_OP_BOR,
+      &&L_OP_BXOR,
+      &&L_OP_SHL,
+      &&L_OP_SHR,
+      &&L_OP_USHR,
+      &&L_OP_EQ,
+      &&L_OP_NE,
+      &&L_OP_LT,
+      &&L_OP_LE,
+      &&L_OP_GT,
+      &&L_OP_GE,
+      &&L_OP_NEG,
+      &&L_OP_NOT,
+      &&L_OP_BNOT,
+      &&L_OP_TYPEOF,
+      &&L_OP_INSTANCEOF,
+      &&L_OP_IN,
+      &&L_OP_JMP,
+      &&L_OP_JZ,
+      &&L_OP_AND,
+      &&L_OP_OR,
+      &&L_OP_NEWTABLE,
+      &&L_OP_NEWARRAY,
+      &&L_OP_APPEND,
+      &&L_OP_CLOSURE,
+      &&L_OP_CLASS,
+      &&L_OP_FOREACH,
+      &&L_OP_PUSHTRAP,
+      &&L_OP_POPTRAP,
+      &&L_OP_THROW,
+      &&L_OP_YIELD,
+      &&L_OP_RESUME,
+      &&L_OP_CLONE,
+      &&L_OP_INCL,
+      &&L_OP_INC,
+      &&L_OP_DELEGATE,
+      &&L_OP_VARGC,
+      &&L_OP_VARGV,
+      &&L_OP_GETPARENT,
+      &&L_OP_SWAP,
+      &&L_OP_STORELOCALPOP,
+      &&L_OP_COMPARITH,
+      &&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT};
+  const SQInstruction* dispip;
+#define in (*dispip)
+#define DISPATCH() goto*(dispip = ip++, kDispatch[dispip->op])
+
+  // Handlers with objects in scope leave through this label so that their
+  // destructors run; the others jump to the next handler directly.
+  if (false) {
+  dispatch_next:
+    DISPATCH();
+  }
   REFRESH();
   for (;;) {
-    const SQInstruction& in = *ip++;
+    dispip = ip++;
     switch (in.op) {
       case OP_LOADNULL:
+      L_OP_LOADNULL:
         _stack[(size_t)_top++].Null();
-        continue;
+        DISPATCH();
       case OP_LOADBOOL:
+      L_OP_LOADBOOL:
         _stack[(size_t)_top++] = SQObjectPtr(in.b != 0);
-        continue;
+        DISPATCH();
       case OP_LOADINT:
+      L_OP_LOADINT:
         _stack[(size_t)_top++] = SQObjectPtr((SQInteger)in.arg);
-        continue;
-      case OP_LOADFLOAT: {
+        DISPATCH();
+      case OP_LOADFLOAT:
+      L_OP_LOADFLOAT: {
         SQFloat f;
         memcpy(&f, &in.arg, 4);
         _stack[(size_t)_top++] = SQObjectPtr(f);
-        continue;
+        DISPATCH();
       }
       case OP_LOADLIT:
+      L_OP_LOADLIT:
         _stack[(size_t)_top++] = lits[in.arg];
-        continue;
+        DISPATCH();
       case OP_LOADLOCAL:
+      L_OP_LOADLOCAL:
         _stack[(size_t)_top] = STK(in.arg);
         _top++;
-        continue;
+        DISPATCH();
       case OP_STORELOCAL:
+      L_OP_STORELOCAL:
         STK(in.arg) = TOPV();
-        continue;
+        DISPATCH();
       case OP_STORELOCALPOP:
+      L_OP_STORELOCALPOP:
         STK(in.arg) = std::move(TOPV());
         _top--;
-        continue;
+        DISPATCH();
       case OP_LOADFREE:
+      L_OP_LOADFREE:
         _stack[(size_t)_top++] = _closure(ci->_closure)->_outervalues[(size_t)in.arg];
-        continue;
+        DISPATCH();
       case OP_LOADROOT:
+      L_OP_LOADROOT:
         _stack[(size_t)_top++] = _roottable;
-        continue;
+        DISPATCH();
       case OP_POP:
+      L_OP_POP:
         for (int32_t i = 0; i < in.arg; i++) _stack[(size_t)--_top].Null();
-        continue;
+        DISPATCH();
       case OP_DUP:
+      L_OP_DUP:
         _stack[(size_t)_top] = _stack[(size_t)(_top - 1 - in.arg)];
         _top++;
-        continue;
+        DISPATCH();
       case OP_DUP2:
+      L_OP_DUP2:
         _stack[(size_t)_top] = _stack[(size_t)_top - 2];
         _stack[(size_t)_top + 1] = _stack[(size_t)_top - 1];
         _top += 2;
-        continue;
-      case OP_GET: {
+        DISPATCH();
+      case OP_GET:
+      L_OP_GET: {
         SAVEIP();
         SQObjectPtr obj = std::move(_stack[(size_t)_top - 2]);
         SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
@@ -323,21 +422,22 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           if (p) {
             _stack[(size_t)_top++] = *p;
             sq_deref_weak(TOPV());
-            continue;
+            goto dispatch_next;
           }
         } else if (sqtype(obj) == OT_INSTANCE && sqtype(key) == OT_STRING) {
           if (_instance(obj)->Get(key, tmp)) {
             sq_deref_weak(tmp);
             _stack[(size_t)_top++] = std::move(tmp);
-            continue;
+            goto dispatch_next;
           }
         }
         if (!Get(obj, key, tmp, false, in.b != 0)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
-      case OP_SET: {
+      case OP_SET:
+      L_OP_SET: {
         SAVEIP();
         SQObjectPtr obj = std::move(_stack[(size_t)_top - 3]);
         SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
@@ -347,9 +447,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (!Set(obj, key, val, in.b != 0)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(val);
-        continue;
+        goto dispatch_next;
       }
-      case OP_NEWSLOT: {
+      case OP_NEWSLOT:
+      L_OP_NEWSLOT: {
         SAVEIP();
         SQObjectPtr obj = _stack[(size_t)_top - 3];
         SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
@@ -358,9 +459,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (!NewSlot(obj, key, val, false)) THROW();
         REFRESH();
         if (!in.b) _stack[(size_t)_top - 1] = std::move(val);
-        continue;
+        goto dispatch_next;
       }
-      case OP_NEWSLOTA: {
+      case OP_NEWSLOTA:
+      L_OP_NEWSLOTA: {
         SAVEIP();
         SQObjectPtr cls = _stack[(size_t)_top - 4];
         SQObjectPtr attrs = std::move(_stack[(size_t)_top - 3]);
@@ -377,14 +479,15 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           SQObjectPtr r;
           if (!CallMetaMethod(mm, 4, r)) THROW();
           REFRESH();
-          continue;
+          goto dispatch_next;
         }
         if (!NewSlot(cls, key, val, in.b != 0)) THROW();
         if (sqtype(attrs) != OT_NULL) c->SetAttributes(key, attrs);
         REFRESH();
-        continue;
+        goto dispatch_next;
       }
-      case OP_DELETE: {
+      case OP_DELETE:
+      L_OP_DELETE: {
         SAVEIP();
         SQObjectPtr obj = std::move(_stack[(size_t)_top - 2]);
         SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
@@ -392,9 +495,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (!DeleteSlot(obj, key, tmp)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
-      case OP_PREPCALL: {
+      case OP_PREPCALL:
+      L_OP_PREPCALL: {
         SAVEIP();
         SQObjectPtr obj = _stack[(size_t)_top - 2];
         SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
@@ -422,10 +526,12 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           _stack[(size_t)_top - 1] = STK(0);
         else
           _stack[(size_t)_top - 1] = std::move(obj);
-        continue;
+        goto dispatch_next;
       }
       case OP_TAILCALL:
-      case OP_CALL: {
+      L_OP_TAILCALL:
+      case OP_CALL:
+      L_OP_CALL: {
         SAVEIP();
         int32_t n = in.arg;
         int32_t fslot = _top - n - 1;
@@ -473,7 +579,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             THROW();
           }
           REFRESH();
-          continue;
+          goto dispatch_next;
         }
         if (sqtype(fn) == OT_CLOSURE) {
           SQObjectPtr gen;
@@ -482,7 +588,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             for (int32_t i = _top; i-- > fslot + 1;) _stack[(size_t)i].Null();
             _top = fslot + 1;
             _stack[(size_t)fslot] = std::move(gen);
-            continue;
+            goto dispatch_next;
           }
           if (_instrbudget && --_instrbudget == 0) {
             _instrbudget = 1;
@@ -491,7 +597,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             THROW();
           }
           REFRESH();
-          continue;
+          goto dispatch_next;
         }
         if (sqtype(fn) == OT_NATIVECLOSURE) {
           bool suspend = false;
@@ -516,7 +622,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           REFRESH();
           _top = fslot + 1;
           _stack[(size_t)fslot] = std::move(tmp);
-          continue;
+          goto dispatch_next;
         }
         {
           SQObjectPtr f = fn;
@@ -528,9 +634,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         REFRESH();
         _top = fslot + 1;
         _stack[(size_t)fslot] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
-      case OP_RETURN: {
+      case OP_RETURN:
+      L_OP_RETURN: {
         SQObjectPtr val;
         if (in.b) val = std::move(TOPV());
         bool root = ci->_root;
@@ -547,13 +654,18 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         leave_frame(this, prevtop + 1);
         _stack[(size_t)prevtop] = std::move(val);
         REFRESH();
-        continue;
+        goto dispatch_next;
       }
       case OP_ADD:
+      L_OP_ADD:
       case OP_SUB:
+      L_OP_SUB:
       case OP_MUL:
+      L_OP_MUL:
       case OP_DIV:
-      case OP_MOD: {
+      L_OP_DIV:
+      case OP_MOD:
+      L_OP_MOD: {
         SQObjectPtr& a = _stack[(size_t)_top - 2];
         SQObjectPtr& b = _stack[(size_t)_top - 1];
         if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
@@ -573,13 +685,13 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           }
           _integer(a) = x;
           _top--;
-          continue;
+          goto dispatch_next;
         }
         if (sqtype(a) == OT_FLOAT && sqtype(b) == OT_FLOAT && in.op <= OP_DIV) {
           SQFloat x = _float(a), y = _float(b);
           _float(a) = in.op == OP_ADD ? x + y : in.op == OP_SUB ? x - y : in.op == OP_MUL ? x * y : x / y;
           _top--;
-          continue;
+          goto dispatch_next;
         }
       slow_arith:
         SAVEIP();
@@ -588,14 +700,20 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (!ArithOp(in.op, tmp, x, y)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
       case OP_BAND:
+      L_OP_BAND:
       case OP_BOR:
+      L_OP_BOR:
       case OP_BXOR:
+      L_OP_BXOR:
       case OP_SHL:
+      L_OP_SHL:
       case OP_SHR:
-      case OP_USHR: {
+      L_OP_SHR:
+      case OP_USHR:
+      L_OP_USHR: {
         {
           SQObjectPtr& a = _stack[(size_t)_top - 2];
           SQObjectPtr& b = _stack[(size_t)_top - 1];
@@ -611,7 +729,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             }
             _integer(a) = x;
             _top--;
-            continue;
+            goto dispatch_next;
           }
         }
         SAVEIP();
@@ -619,10 +737,12 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         _top -= 2;
         if (!BitwiseOp(in.op, tmp, x, y)) THROW();
         _stack[(size_t)_top++] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
       case OP_EQ:
-      case OP_NE: {
+      L_OP_EQ:
+      case OP_NE:
+      L_OP_NE: {
         SQObjectPtr& a = _stack[(size_t)_top - 2];
         SQObjectPtr& b = _stack[(size_t)_top - 1];
         bool r = IsEqual(a, b);
@@ -630,12 +750,16 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         b.Null();
         a = SQObjectPtr(r);
         _top--;
-        continue;
+        DISPATCH();
       }
       case OP_LT:
+      L_OP_LT:
       case OP_LE:
+      L_OP_LE:
       case OP_GT:
-      case OP_GE: {
+      L_OP_GT:
+      case OP_GE:
+      L_OP_GE: {
         SQObjectPtr& a = _stack[(size_t)_top - 2];
         SQObjectPtr& b = _stack[(size_t)_top - 1];
         bool r;
@@ -651,17 +775,18 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         _stack[(size_t)_top - 1].Null();
         _stack[(size_t)_top - 2] = SQObjectPtr(r);
         _top--;
-        continue;
+        goto dispatch_next;
       }
-      case OP_NEG: {
+      case OP_NEG:
+      L_OP_NEG: {
         SQObjectPtr& a = TOPV();
         if (sqtype(a) == OT_INTEGER) {
           _integer(a) = (SQInteger)(0u - (uint32_t)_integer(a));
-          continue;
+          goto dispatch_next;
         }
         if (sqtype(a) == OT_FLOAT) {
           _float(a) = -_float(a);
-          continue;
+          goto dispatch_next;
         }
         SAVEIP();
         if (sqtype(a) == OT_INSTANCE || sqtype(a) == OT_TABLE) {
@@ -675,13 +800,14 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             if (!CallMetaMethod(mm, 1, tmp)) THROW();
             REFRESH();
             _stack[(size_t)_top++] = std::move(tmp);
-            continue;
+            goto dispatch_next;
           }
         }
         Raise("attempt to negate a %s", sq_type_name(sqtype(a)));
         THROW();
       }
-      case OP_NOT: {
+      case OP_NOT:
+      L_OP_NOT: {
         SQObjectPtr& a = TOPV();
         bool f;
         switch (sqtype(a)) {
@@ -692,9 +818,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           default: f = false; break;
         }
         a = SQObjectPtr(f);
-        continue;
+        DISPATCH();
       }
-      case OP_BNOT: {
+      case OP_BNOT:
+      L_OP_BNOT: {
         SQObjectPtr& a = TOPV();
         if (sqtype(a) != OT_INTEGER) {
           SAVEIP();
@@ -702,18 +829,20 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           THROW();
         }
         _integer(a) = ~_integer(a);
-        continue;
+        DISPATCH();
       }
-      case OP_TYPEOF: {
+      case OP_TYPEOF:
+      L_OP_TYPEOF: {
         SAVEIP();
         SQObjectPtr x = std::move(TOPV());
         _top--;
         if (!TypeOf(x, tmp)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
-      case OP_INSTANCEOF: {
+      case OP_INSTANCEOF:
+      L_OP_INSTANCEOF: {
         SAVEIP();
         SQObjectPtr& a = _stack[(size_t)_top - 2];
         SQObjectPtr& b = _stack[(size_t)_top - 1];
@@ -725,9 +854,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         b.Null();
         a = SQObjectPtr(r);
         _top--;
-        continue;
+        DISPATCH();
       }
-      case OP_IN: {
+      case OP_IN:
+      L_OP_IN: {
         SAVEIP();
         SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
         SQObjectPtr obj = std::move(_stack[(size_t)_top - 1]);
@@ -750,9 +880,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         }
         REFRESH();
         _stack[(size_t)_top++] = SQObjectPtr(r);
-        continue;
+        goto dispatch_next;
       }
       case OP_JMP:
+      L_OP_JMP:
         if (_instrbudget && in.arg <= (int32_t)(ip - 1 - _closure(ci->_closure)->Proto()->_instructions.data())) {
           if (--_instrbudget == 0) {
             _instrbudget = 1;
@@ -762,8 +893,9 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           }
         }
         ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
-        continue;
-      case OP_JZ: {
+        DISPATCH();
+      case OP_JZ:
+      L_OP_JZ: {
         SQObjectPtr& a = TOPV();
         bool f;
         switch (sqtype(a)) {
@@ -776,10 +908,12 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         a.Null();
         _top--;
         if (f) ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
-        continue;
+        DISPATCH();
       }
       case OP_AND:
-      case OP_OR: {
+      L_OP_AND:
+      case OP_OR:
+      L_OP_OR: {
         SQObjectPtr& a = TOPV();
         bool t;
         switch (sqtype(a)) {
@@ -795,19 +929,22 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           a.Null();
           _top--;
         }
-        continue;
+        DISPATCH();
       }
       case OP_NEWTABLE:
+      L_OP_NEWTABLE:
         _stack[(size_t)_top++] = sq_make(OT_TABLE, SQTable::Create(_sharedstate, 0));
         if (!CheckMemory()) {
           SAVEIP();
           THROW();
         }
-        continue;
+        DISPATCH();
       case OP_NEWARRAY:
+      L_OP_NEWARRAY:
         _stack[(size_t)_top++] = sq_make(OT_ARRAY, SQArray::Create(_sharedstate, 0));
-        continue;
-      case OP_APPEND: {
+        DISPATCH();
+      case OP_APPEND:
+      L_OP_APPEND: {
         SQObjectPtr& arr = _stack[(size_t)_top - 2];
         _array(arr)->_values.push_back(std::move(TOPV()));
         _top--;
@@ -818,9 +955,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             THROW();
           }
         }
-        continue;
+        DISPATCH();
       }
-      case OP_CLOSURE: {
+      case OP_CLOSURE:
+      L_OP_CLOSURE: {
         SQFunctionProto* f = _funcproto(_closure(ci->_closure)->Proto()->_functions[(size_t)in.arg]);
         SQClosure* c = SQClosure::Create(_sharedstate, f);
         SQObjectPtr cl = sq_make(OT_CLOSURE, c);
@@ -831,9 +969,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         for (size_t i = 0; i < nout; i++) c->_outervalues.push_back(std::move(_stack[(size_t)first + ndef + i]));
         _top = first;
         _stack[(size_t)_top++] = std::move(cl);
-        continue;
+        goto dispatch_next;
       }
-      case OP_CLASS: {
+      case OP_CLASS:
+      L_OP_CLASS: {
         SAVEIP();
         SQObjectPtr attrs, basecls;
         if (in.c) attrs = std::move(_stack[(size_t)--_top]);
@@ -856,9 +995,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           REFRESH();
         }
         _stack[(size_t)_top++] = std::move(cls);
-        continue;
+        goto dispatch_next;
       }
-      case OP_FOREACH: {
+      case OP_FOREACH:
+      L_OP_FOREACH: {
         SAVEIP();
         int32_t s = in.c;
         bool finished;
@@ -867,27 +1007,31 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         REFRESH();
         if (finished) {
           ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
-          continue;
+          goto dispatch_next;
         }
         STK(s + 1) = std::move(o2);
         STK(s + 2) = std::move(o3);
         STK(s + 3) = std::move(o4);
-        continue;
+        goto dispatch_next;
       }
       case OP_PUSHTRAP:
+      L_OP_PUSHTRAP:
         _traps.push_back({(int32_t)_callstack.size() - 1, _top,
                           _closure(ci->_closure)->Proto()->_instructions.data() + in.arg});
-        continue;
+        DISPATCH();
       case OP_POPTRAP:
+      L_OP_POPTRAP:
         _traps.pop_back();
-        continue;
+        DISPATCH();
       case OP_THROW:
+      L_OP_THROW:
         SAVEIP();
         _lasterror = std::move(TOPV());
         _top--;
         _errorreported = false;
         THROW();
-      case OP_YIELD: {
+      case OP_YIELD:
+      L_OP_YIELD: {
         if (!ci->_generator) {
           SAVEIP();
           Raise("internal error : yield out of a generator");
@@ -913,7 +1057,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         retval = std::move(val);
         return true;
       }
-      case OP_RESUME: {
+      case OP_RESUME:
+      L_OP_RESUME: {
         SAVEIP();
         SQObjectPtr g = std::move(TOPV());
         _top--;
@@ -924,24 +1069,26 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (!Resume(_generator(g), tmp)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
-      case OP_CLONE: {
+      case OP_CLONE:
+      L_OP_CLONE: {
         SAVEIP();
         SQObjectPtr x = std::move(TOPV());
         _top--;
         if (!Clone(x, tmp)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
-      case OP_INCL: {
+      case OP_INCL:
+      L_OP_INCL: {
         SQObjectPtr& l = STK(in.arg);
         if (sqtype(l) == OT_INTEGER) {
           SQInteger old = _integer(l);
           _integer(l) = (SQInteger)((uint32_t)old + (in.c ? 1u : 0xFFFFFFFFu));
           if (in.b != 2) _stack[(size_t)_top++] = in.b ? SQObjectPtr(old) : l;
-          continue;
+          goto dispatch_next;
         }
         if (in.b == 2) {
           SAVEIP();
@@ -949,7 +1096,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           if (!ArithOp(in.c ? OP_ADD : OP_SUB, tmp, old, SQObjectPtr((SQInteger)1))) THROW();
           REFRESH();
           STK(in.arg) = std::move(tmp);
-          continue;
+          goto dispatch_next;
         }
         SAVEIP();
         SQObjectPtr old = l;
@@ -957,9 +1104,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         REFRESH();
         STK(in.arg) = tmp;
         _stack[(size_t)_top++] = in.b ? old : tmp;
-        continue;
+        goto dispatch_next;
       }
-      case OP_INC: {
+      case OP_INC:
+      L_OP_INC: {
         SAVEIP();
         SQObjectPtr obj = std::move(_stack[(size_t)_top - 2]);
         SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
@@ -970,9 +1118,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (!Set(obj, key, tmp, true)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = in.b ? old : tmp;
-        continue;
+        goto dispatch_next;
       }
-      case OP_DELEGATE: {
+      case OP_DELEGATE:
+      L_OP_DELEGATE: {
         SAVEIP();
         SQObjectPtr parent = std::move(_stack[(size_t)_top - 2]);
         SQObjectPtr tbl = std::move(_stack[(size_t)_top - 1]);
@@ -993,9 +1142,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           THROW();
         }
         _stack[(size_t)_top++] = std::move(tbl);
-        continue;
+        goto dispatch_next;
       }
-      case OP_GETPARENT: {
+      case OP_GETPARENT:
+      L_OP_GETPARENT: {
         SQObjectPtr& a = TOPV();
         SQTable* d = nullptr;
         if (sqtype(a) == OT_TABLE) d = _table(a)->_delegate;
@@ -1004,16 +1154,18 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           SQClass* b = _class(a)->_base;
           if (b) a = SQObjectPtr(OT_CLASS, b);
           else a.Null();
-          continue;
+          DISPATCH();
         }
         if (d) a = SQObjectPtr(OT_TABLE, d);
         else a.Null();
-        continue;
+        DISPATCH();
       }
       case OP_SWAP:
+      L_OP_SWAP:
         std::swap(_stack[(size_t)_top - 1], _stack[(size_t)_top - 2]);
-        continue;
-      case OP_COMPARITH: {
+        DISPATCH();
+      case OP_COMPARITH:
+      L_OP_COMPARITH: {
         SAVEIP();
         SQObjectPtr obj = std::move(_stack[(size_t)_top - 3]);
         SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
@@ -1025,12 +1177,14 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (!Set(obj, key, tmp, in.c != 0)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(tmp);
-        continue;
+        goto dispatch_next;
       }
       case OP_VARGC:
+      L_OP_VARGC:
         _stack[(size_t)_top++] = SQObjectPtr((SQInteger)ci->_nvargs);
-        continue;
-      case OP_VARGV: {
+        DISPATCH();
+      case OP_VARGV:
+      L_OP_VARGV: {
         SQObjectPtr& a = TOPV();
         if (!(sqtype(a) & SQOBJECT_NUMERIC)) {
           SAVEIP();
@@ -1044,9 +1198,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           THROW();
         }
         a = _vargsstack[(size_t)(ci->_vargsbase + i)];
-        continue;
+        DISPATCH();
       }
       default:
+      L_DEFAULT:
         SAVEIP();
         Raise("invalid opcode");
         THROW();
@@ -1068,7 +1223,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       REFRESH();
       ip = t._ip;
       _errorreported = false;
-      continue;
+      goto dispatch_next;
     }
     if (raiseerror && !_errorreported) {
       _errorreported = true;
@@ -1083,4 +1238,6 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
     return false;
   }
   }
+#undef in
+#undef DISPATCH
 }

@@ -364,7 +364,7 @@ bool SQVM::ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& res) {
 }
 
 bool SQVM::CmpOp(uint8_t op, const SQObjectPtr& a, const SQObjectPtr& b, bool& res) {
-  SQInteger r;
+  SQInteger r = 0;
   if (!ObjCmp(a, b, r)) return false;
   switch (op) {
     case OP_LT: res = r < 0; break;

@@ -3,11 +3,13 @@
 // variables, references held from C, errors and limits, serialization.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "squirrel/squirrel.h"
+#include "squirrel/sqvm.h"
 
 namespace {
 
@@ -537,6 +539,45 @@ TEST_F(Vm, CompiledClosuresRoundTripAndTruncatedStreamsAreRejected) {
     EXPECT_TRUE(SQ_FAILED(sq_readclosure(v, buf_read, &t))) << cut;
     EXPECT_EQ(sq_gettop(v), 0);
   }
+}
+
+TEST_F(Vm, ClosureReaderRejectsCodeThatBreaksTheFrame) {
+  // "return 12345;" compiles to LOADINT 12345, RETURN: find that record and
+  // rewrite it into instructions that would misuse the stack
+  const char* src = "return 12345;";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)strlen(src), "m.nut", SQFalse)));
+  Buffer good;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, buf_write, &good)));
+  sq_settop(v, 0);
+  const uint8_t pattern[8] = {OP_LOADINT, 0, 0, 0, 0x39, 0x30, 0, 0};
+  auto it = std::search(good.bytes.begin(), good.bytes.end(), pattern, pattern + 8);
+  ASSERT_NE(it, good.bytes.end());
+  size_t at = (size_t)(it - good.bytes.begin());
+  struct Mutation {
+    const char* what;
+    uint8_t op, b;
+    int32_t arg;
+  } mutations[] = {
+      {"pop below the frame", OP_POP, 0, 5},
+      {"jump outside the code", OP_JMP, 0, 9999},
+      {"local slot above the stack", OP_LOADLOCAL, 0, 40},
+      {"trap popped that was never pushed", OP_POPTRAP, 0, 0},
+      {"unknown opcode", 250, 0, 0},
+      {"literal index out of range", OP_LOADLIT, 0, 3},
+  };
+  for (const Mutation& m : mutations) {
+    Buffer bad = good;
+    bad.bytes[at] = m.op;
+    bad.bytes[at + 1] = m.b;
+    for (int k = 0; k < 4; k++) bad.bytes[at + 4 + k] = (uint8_t)((uint32_t)m.arg >> (8 * k));
+    EXPECT_TRUE(SQ_FAILED(sq_readclosure(v, buf_read, &bad))) << m.what;
+    EXPECT_EQ(sq_gettop(v), 0) << m.what;
+  }
+  Buffer again = good;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, buf_read, &again)));
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
+  EXPECT_EQ(TopInt(), 12345);
 }
 
 TEST_F(Vm, GeneratorsAndThreadsThroughTheApi) {
