@@ -50,6 +50,7 @@ struct Player {
   int32_t kind = kSoundKindOgg;
   int32_t reserved = -1;
   int32_t attract = 0;
+  int32_t (*attract_source)() = nullptr;
   int32_t sound_in_attract = 1;
 };
 
@@ -284,5 +285,9 @@ CDSoundStreamBuffer* GetBgmStream() { return P().stream.get(); }
 
 void SetSoundAttractFlag(int32_t flag) { P().attract = flag; }
 void SetSoundInAttractSetting(int32_t setting) { P().sound_in_attract = setting; }
-bool IsSoundAudible() { return P().sound_in_attract != 0 || P().attract == 0; }
+void SetSoundAttractSource(int32_t (*source)()) { P().attract_source = source; }
+bool IsSoundAudible() {
+  const int32_t attract = P().attract_source ? P().attract_source() : P().attract;
+  return P().sound_in_attract != 0 || attract == 0;
+}
 int32_t AudibleOr(int32_t value) { return IsSoundAudible() ? value : 0; }

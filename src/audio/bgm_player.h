@@ -46,6 +46,8 @@ CDSoundStreamBuffer* GetBgmStream();
 // sound-in-attract setting is nonzero or the attract flag is clear. The scene
 // dispatcher and the system settings feed the two inputs.
 void SetSoundAttractFlag(int32_t flag);
+// Reads the attract flag from its owner instead (null: the stored flag).
+void SetSoundAttractSource(int32_t (*source)());
 void SetSoundInAttractSetting(int32_t setting);
 bool IsSoundAudible();
 int32_t AudibleOr(int32_t value);

@@ -22,8 +22,10 @@
 #include "core/settings.h"
 #include "core/step_trace.h"
 #include "core/text_filter.h"
+#include "audio/sound_startup.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
+#include "scene/sound_services.h"
 #include "scene/update_scene.h"
 #include "core/text_format.h"
 #include "input/input_hooks.h"
@@ -150,7 +152,11 @@ void LoadPadButtonAssignment() {
   LoadPadConfigs();
 }
 void LoadPlayerResult() { Step("LoadPlayerResult"); }
-void StartSoundDevice() { Step("StartSoundDevice"); }
+void StartSoundDevice() {
+  Step("StartSoundDevice");
+  StartGameSound();
+  InstallSoundServices();
+}
 void ReserveCharacterNumbers() { Step("ReserveCharacterNumbers"); }
 void ReleaseCharacterDataAndTalkResources() { Step("ReleaseCharacterDataAndTalkResources"); }
 void InitDrawingFontsAndScenes() {
@@ -254,6 +260,7 @@ void AgeFrameCaches() { gfx::FrameEnd(); }
 
 void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
+  ReleaseGameSound();
   GetUtf8TextData().table.Clear();
 }
 void ReleaseDirect3D() {
