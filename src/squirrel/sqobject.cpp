@@ -195,7 +195,7 @@ bool SQDelegable::SetDelegate(SQTable* mt) {
 
 // ---------------------------------------------------------------- tables
 
-SQHash sq_hash_key(const SQObject& key) {
+SQHash sq_hash_key_slow(const SQObject& key) {
   switch (key._type) {
     case OT_STRING:
       return key._unVal.pString->_hash;
@@ -252,28 +252,12 @@ void SQTable::Mark(std::vector<SQCollectable*>& work) {
   }
 }
 
-int32_t SQTable::FindNode(const SQObject& key, SQHash h) const {
-  int32_t i = _buckets[h & (_buckets.size() - 1)];
-  while (i >= 0) {
-    const Node& n = _nodes[(size_t)i];
-    if (sq_raw_equal(n.key, key)) return i;
-    i = n.next;
-  }
-  return -1;
-}
-
 bool SQTable::Get(const SQObject& key, SQObjectPtr& val) const {
   if (key._type == OT_NULL) return false;
   int32_t i = FindNode(key, sq_hash_key(key));
   if (i < 0) return false;
   val = _nodes[(size_t)i].val;
   return true;
-}
-
-SQObjectPtr* SQTable::Find(const SQObject& key) {
-  if (key._type == OT_NULL) return nullptr;
-  int32_t i = FindNode(key, sq_hash_key(key));
-  return i < 0 ? nullptr : &_nodes[(size_t)i].val;
 }
 
 bool SQTable::Set(const SQObject& key, const SQObject& val) {

@@ -157,6 +157,31 @@ struct SQString : SQRefCounted {
   const char* c_str() const { return _val; }
 };
 
+inline bool sq_raw_equal(const SQObject& a, const SQObject& b) {
+  if (a._type != b._type) return false;
+  switch (a._type) {
+    case OT_INTEGER:
+    case OT_BOOL:
+      return a._unVal.nInteger == b._unVal.nInteger;
+    case OT_FLOAT: {
+      uint32_t x, y;
+      memcpy(&x, &a._unVal.fFloat, 4);
+      memcpy(&y, &b._unVal.fFloat, 4);
+      return x == y;
+    }
+    case OT_NULL:
+      return true;
+    default:
+      return a._unVal.pRefCounted == b._unVal.pRefCounted;
+  }
+}
+
+SQHash sq_hash_key_slow(const SQObject& key);
+inline SQHash sq_hash_key(const SQObject& key) {
+  if (key._type == OT_STRING) return key._unVal.pString->_hash;
+  return sq_hash_key_slow(key);
+}
+
 struct SQWeakRef : SQRefCounted {
   SQObject _obj;  // no reference held
   ~SQWeakRef() override;
@@ -200,6 +225,31 @@ struct SQTable : SQDelegable {
   void Rehash(size_t nbuckets);
   int32_t FindNode(const SQObject& key, SQHash h) const;
 };
+
+inline int32_t SQTable::FindNode(const SQObject& key, SQHash h) const {
+  int32_t i = _buckets[h & (_buckets.size() - 1)];
+  if (key._type == OT_STRING) {
+    // interned strings: the same text is the same object
+    while (i >= 0) {
+      const Node& n = _nodes[(size_t)i];
+      if (n.key._unVal.pString == key._unVal.pString && n.key._type == OT_STRING) return i;
+      i = n.next;
+    }
+    return -1;
+  }
+  while (i >= 0) {
+    const Node& n = _nodes[(size_t)i];
+    if (sq_raw_equal(n.key, key)) return i;
+    i = n.next;
+  }
+  return -1;
+}
+
+inline SQObjectPtr* SQTable::Find(const SQObject& key) {
+  if (key._type == OT_NULL) return nullptr;
+  int32_t i = FindNode(key, sq_hash_key(key));
+  return i < 0 ? nullptr : &_nodes[(size_t)i].val;
+}
 
 struct SQArray : SQCollectable {
   std::vector<SQObjectPtr> _values;
@@ -386,25 +436,8 @@ struct SQInstance : SQDelegable {
 void sq_mark_value(const SQObject& o, std::vector<SQCollectable*>& work);
 
 // Hash and raw equality of table keys.
-SQHash sq_hash_key(const SQObject& key);
-inline bool sq_raw_equal(const SQObject& a, const SQObject& b) {
-  if (a._type != b._type) return false;
-  switch (a._type) {
-    case OT_INTEGER:
-    case OT_BOOL:
-      return a._unVal.nInteger == b._unVal.nInteger;
-    case OT_FLOAT: {
-      uint32_t x, y;
-      memcpy(&x, &a._unVal.fFloat, 4);
-      memcpy(&y, &b._unVal.fFloat, 4);
-      return x == y;
-    }
-    case OT_NULL:
-      return true;
-    default:
-      return a._unVal.pRefCounted == b._unVal.pRefCounted;
-  }
-}
+SQHash sq_hash_key_slow(const SQObject& key);
+
 
 const char* sq_type_name(SQObjectType t);
 
