@@ -83,7 +83,7 @@ bool ParseEffectSource(const char* text, size_t size, EffectSource* out, std::st
     size_t end = pos;
     while (end < size && text[end] != '\n') ++end;
     line->assign(text + pos, end - pos);
-    if (!line->empty() && line->back() == '\r') line->pop_back();
+    while (!line->empty() && line->back() == '\r') line->pop_back();
     pos = end < size ? end + 1 : end;
     ++line_no;
     return true;
