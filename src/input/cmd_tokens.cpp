@@ -36,6 +36,7 @@ int32_t CmdParse_SkipToComma(const char* s, int32_t* p) {
   if (!InString(s, *p)) return kCmdParseError;
   int32_t q = *p;
   if (s[q] == ',') return q;
+  if (s[q] == '\0') return kCmdParseError;  // never step past the end
   for (;;) {
     ++q;
     const char c = s[q];

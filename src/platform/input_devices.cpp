@@ -39,9 +39,12 @@ uint8_t TriggerFromSdl(int16_t v) {
   const int32_t clamped = std::clamp<int32_t>(v, 0, 32767);
   return static_cast<uint8_t>((clamped * 255 + 16383) / 32767);
 }
-int16_t TriggerToSdl(int32_t v) {
+// A software pad's trigger is a full-range joystick axis that the
+// controller mapping turns into 0..32767.
+int16_t TriggerToRawAxis(int32_t v) {
   const int32_t clamped = std::clamp<int32_t>(v, 0, 255);
-  return static_cast<int16_t>((clamped * 32767 + 127) / 255);
+  const int32_t sdl = (clamped * 32767 + 127) / 255;
+  return static_cast<int16_t>(std::clamp<int32_t>(sdl * 2 - 32768, -32768, 32767));
 }
 
 int32_t ScaleAxis(int16_t raw) {
@@ -656,9 +659,9 @@ int32_t AttachVirtualPad(bool game_controller) {
   if (joy == nullptr) return -1;
   VirtualHandles().push_back(joy);
   if (game_controller) {
-    // Triggers rest at 0, which is the bottom of SDL's range for them.
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    // Triggers rest at the bottom of the raw axis range.
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
   }
   return SDL_JoystickInstanceID(joy);
 }
@@ -688,7 +691,7 @@ bool SetVirtualPadAxis(int32_t id, int32_t axis, int32_t value) {
   if (joy == nullptr) return false;
   int16_t raw;
   if (SDL_JoystickGetType(joy) == SDL_JOYSTICK_TYPE_GAMECONTROLLER) {
-    if (axis == kVpLeftTrigger || axis == kVpRightTrigger) raw = TriggerToSdl(value);
+    if (axis == kVpLeftTrigger || axis == kVpRightTrigger) raw = TriggerToRawAxis(value);
     else if (axis == kVpLeftY || axis == kVpRightY) raw = FlipStickY(ClampToInt16(value));
     else raw = ClampToInt16(value);
   } else {

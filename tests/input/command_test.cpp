@@ -1,0 +1,303 @@
+// Command check over recorded input histories, and the command-string
+// token readers.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/cmd_tokens.h"
+#include "input/command_check.h"
+#include "input_fixture.h"
+
+namespace {
+
+// A small matcher for the tests: the steps' direction bits must appear in
+// order in the history entries that began within the last `window` frames
+// (all 120 when the window is -1), the last step on the top entry.
+int32_t MatchSteps(const PLAYER_DATA* f, const std::vector<int>& dirs, int32_t window) {
+  size_t want = dirs.size();
+  int32_t frames = 0;
+  for (int n = 0; n < f->input_history.count && want > 0; ++n) {
+    const InputHistory::Entry& e = InputHistory_Back(f, n);
+    if (window >= 0 && frames > window) break;
+    if (static_cast<uint32_t>(e.words[1]) & (1u << (20 + dirs[want - 1]))) --want;
+    else if (n == 0) return -1;
+    frames += e.words[0];
+  }
+  return want == 0 ? 0 : -1;
+}
+
+class CommandTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    fighter_ = std::make_unique<PLAYER_DATA>();
+    fighter_->Reset(0);
+    fighter_->input_history.ClearCommand();
+    g_CmdCheckHooks = CmdCheckHooks{};
+  }
+  void TearDown() override {
+    fighter_.reset();
+    g_CmdCheckHooks = CmdCheckHooks{};
+    InputTest::TearDown();
+  }
+  void Hold(int dir, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      InputRecord_SetDirection(fighter_->input_a, dir);
+      InputHistory_Push(fighter_.get(), 0);
+    }
+  }
+  CBtlCmdRecord Record(int number, std::vector<int> dirs, const char* move) {
+    CBtlCmdRecord r;
+    r.number = number;
+    r.posture_mask = kPostureStand | kPostureAir | kPostureCrouch;
+    r.input_check = [dirs](const PLAYER_DATA* f, int32_t window, int32_t* value) {
+      *value = 7;
+      return MatchSteps(f, dirs, window);
+    };
+    r.check = [](PLAYER_DATA*) { return 1; };
+    r.move_template.name = move;
+    return r;
+  }
+  std::unique_ptr<PLAYER_DATA> fighter_;
+};
+
+TEST_F(CommandTest, HistoriesRecognisedOrNotTable) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> holds;  // direction, frames
+    int long_delay;
+    bool want;
+  } cases[] = {
+      {"2 3 6 at once", {{2, 1}, {3, 1}, {6, 1}}, 0, true},
+      {"2 3 6 slowly, no window", {{2, 10}, {3, 10}, {6, 1}}, 0, true},
+      {"2 3 6 slowly, window 8", {{2, 10}, {3, 10}, {6, 1}}, 1, false},
+      {"2 3 6 within 8", {{2, 3}, {3, 3}, {6, 1}}, 1, true},
+      {"2 3 6 within 2 fails", {{2, 3}, {3, 3}, {6, 1}}, 2, false},
+      {"2 3 6 quickly within 2", {{2, 1}, {3, 1}, {6, 1}}, 2, true},
+      {"6 3 2 is another motion", {{6, 1}, {3, 1}, {2, 1}}, 0, false},
+      {"ends away from 6", {{2, 1}, {3, 1}, {6, 1}, {5, 1}}, 0, false},
+  };
+  for (const auto& c : cases) {
+    fighter_->input_history.ClearCommand();
+    fighter_->next_move.Clear();
+    for (const auto& [dir, frames] : c.holds) Hold(dir, frames);
+    fighter_->cmd_long_delay = static_cast<uint8_t>(c.long_delay);
+    CmdCheckTable table;
+    table.records.push_back(Record(10, {2, 3, 6}, "quarter"));
+    EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), c.want ? 0 : -1) << c.name;
+  }
+}
+
+TEST_F(CommandTest, InputWindowFollowsTheDelayKind) {
+  const struct {
+    int long_delay;
+    int window;
+  } cases[] = {{0, -1}, {1, 8}, {2, 2}, {3, -1}};
+  for (const auto& c : cases) {
+    int32_t seen = 99;
+    static int32_t* seen_ptr = nullptr;
+    seen_ptr = &seen;
+    CmdCheckTable table;
+    CBtlCmdRecord r = Record(1, {5}, "x");
+    r.input_check = [](const PLAYER_DATA*, int32_t window, int32_t*) {
+      *seen_ptr = window;
+      return -1;
+    };
+    table.records.push_back(r);
+    fighter_->cmd_long_delay = static_cast<uint8_t>(c.long_delay);
+    Input_CheckCommands(fighter_.get(), &table, 0);
+    EXPECT_EQ(seen, c.window) << c.long_delay;
+    EXPECT_EQ(table.delay_kind, c.long_delay);
+  }
+  // An air skill of 12 frames widens the window of "airskill" records.
+  int32_t seen = 99;
+  static int32_t* seen_ptr2 = nullptr;
+  seen_ptr2 = &seen;
+  CmdCheckTable table;
+  CBtlCmdRecord r = Record(1, {5}, "x");
+  r.flags = kCmdAirSkill;
+  r.input_check = [](const PLAYER_DATA*, int32_t window, int32_t*) {
+    *seen_ptr2 = window;
+    return -1;
+  };
+  table.records.push_back(r);
+  fighter_->cmd_long_delay = 1;
+  fighter_->air_skill[0] = 10;
+  fighter_->air_skill[1] = 12;
+  Input_CheckCommands(fighter_.get(), &table, 0);
+  EXPECT_EQ(seen, 12);
+  EXPECT_EQ(fighter_->air_skill[0], 0);  // the air-skill state is used up
+  EXPECT_EQ(fighter_->air_skill[1], 0);
+}
+
+TEST_F(CommandTest, EarlierRecordWinsWithHigherPriority) {
+  Hold(2, 1);
+  Hold(3, 1);
+  Hold(6, 1);
+  CmdCheckTable table;
+  table.records.push_back(Record(1, {9}, "never"));
+  table.records.push_back(Record(2, {3, 6}, "short"));
+  table.records.push_back(Record(3, {2, 3, 6}, "long"));
+  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
+  EXPECT_EQ(fighter_->next_move.name, "short");
+  EXPECT_EQ(fighter_->next_move.priority, 2);  // three records minus index 1
+  EXPECT_EQ(fighter_->next_move.cmd_number, 2);
+  EXPECT_EQ(g_CmdSubCommand.value, 7);
+  // A later, lower-priority command does not replace the pending one.
+  EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 3), 0);
+  EXPECT_EQ(fighter_->next_move.name, "short");
+  EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 1), 1);
+  EXPECT_EQ(fighter_->next_move.name, "never");
+  EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 99), 0);
+}
+
+TEST_F(CommandTest, CoolDownOfThreeSkipsThreeChecks) {
+  Hold(6, 1);
+  CmdCheckTable table;
+  table.records.push_back(Record(1, {6}, "dash"));
+  table.records[0].cooldown = 3;
+  std::vector<int> results;
+  for (int i = 0; i < 5; ++i) {
+    fighter_->next_move.Clear();
+    results.push_back(Input_CheckCommands(fighter_.get(), &table, 0));
+  }
+  EXPECT_EQ(results, (std::vector<int>{-1, -1, -1, 0, 0}));
+}
+
+TEST_F(CommandTest, FilterTable) {
+  const struct {
+    const char* name;
+    int flags;
+    int posture;
+    int control_kind;
+    int player_flags;
+    int round_call;
+    bool want;
+  } cases[] = {
+      {"plain", 0, 7, 0, 0, 0, true},
+      {"addcommand never", kCmdAddCommand, 7, 0, 0, 0, false},
+      {"cpuskill for a human", kCmdCpuSkill, 7, 0, 0, 0, false},
+      {"cpuskill for the cpu", kCmdCpuSkill, 7, 1, 0, 0, true},
+      {"round call wants roundstart", 0, 7, 0, 0, 1, false},
+      {"roundstart in the round call", kCmdRoundStart, 7, 0, 0, 1, true},
+      {"partner command for a fighter", kCmdPartnerCommand, 7, 0, 0, 0, false},
+      {"partner command for a partner", kCmdPartnerCommand, 7, 0, 4, 0, true},
+      {"plain command for a partner", 0, 7, 0, 4, 0, false},
+      {"air only while standing", 0, kPostureAir, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    fighter_->control_kind = static_cast<uint8_t>(c.control_kind);
+    fighter_->player_flags = c.player_flags;
+    g_BattleInput.round_call_state = c.round_call;
+    CmdCheckTable table;
+    CBtlCmdRecord r = Record(1, {5}, "x");
+    r.flags = c.flags;
+    r.posture_mask = c.posture;
+    table.records.push_back(r);
+    const CBtlCmdFilter f = CmdFilter_Build(fighter_.get(), &table);
+    EXPECT_EQ(CmdFilter_Accepts(f, table.records[0]), c.want) << c.name;
+  }
+  g_BattleInput.round_call_state = 0;
+}
+
+TEST_F(CommandTest, CheckClosuresAndForcedCommands) {
+  Hold(6, 1);
+  CmdCheckTable table;
+  CBtlCmdRecord refused = Record(1, {6}, "refused");
+  refused.check = [](PLAYER_DATA*) { return 0; };
+  CBtlCmdRecord no_check = Record(2, {6}, "nocheck");
+  no_check.check = nullptr;
+  table.records.push_back(refused);
+  table.records.push_back(no_check);
+  table.records.push_back(Record(3, {9}, "forced"));
+  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), -1);
+  // A forced command needs no input, only its check.
+  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 3), 2);
+  EXPECT_EQ(fighter_->next_move.name, "forced");
+  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 1), -1);
+  EXPECT_EQ(Cmd_GetForcedFlag(), 0);
+  // A pending move whose record is no longer alive is dropped.
+  table.records[2].check_alive = [](PLAYER_DATA*) { return 0; };
+  Input_CheckCommands(fighter_.get(), &table, 0);
+  EXPECT_TRUE(fighter_->next_move.name.empty());
+}
+
+TEST_F(CommandTest, CpuChosenCommandSkipsTheInputCheck) {
+  fighter_->control_kind = 1;
+  g_CmdCheckHooks.cpu_chosen_command = [](const PLAYER_DATA*) { return 5; };
+  CmdCheckTable table;
+  table.records.push_back(Record(4, {9}, "other"));
+  table.records.push_back(Record(5, {9}, "chosen"));
+  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
+}
+
+// ---- token readers ----
+
+TEST(CmdTokens, ReadStepTable) {
+  const struct {
+    const char* text;
+    int32_t result;
+    uint32_t keys, keys2;
+    int16_t window;
+  } cases[] = {
+      {"@X,6A@", -1, 0x40 | 0x1000, 0, 15},
+      {"@X,2,B@", -1, 0x4, 0x2000, 15},
+      {"@X@", kCmdParseError, 0, 0, 0x7FFF},
+      {"@X,5@", -1, 0x1, 0, 15},
+      {"@X,0@", -1, 0x1, 0, 15},
+      {"@X,<@", -1, 0x2 | 0x10 | 0x80, 0, 15},
+      {"@X,>v@", -1, 0x8 | 0x40 | 0x200 | 0x2 | 0x4, 0, 15},
+      {"@X,^U@", -1, 0x80 | 0x100 | 0x200, 0, 15},  // letters after T give nothing
+      {"@X,T@", -1, 0x80000000u, 0, 15},
+      {"@Y,6@", kCmdParseError, 0, 0, 0x7FFF},
+      {"@X,2,B", kCmdParseError, 0, 0, 0x7FFF},  // no closing '@'
+  };
+  for (const auto& c : cases) {
+    std::string s = c.text;
+    int32_t p = static_cast<int32_t>(s.size()) - 1;
+    if (s.back() != '@') p = static_cast<int32_t>(s.rfind('@'));
+    CmdStep step;
+    EXPECT_EQ(CmdParse_ReadStep(s.c_str(), &p, &step), c.result) << c.text;
+    EXPECT_EQ(step.keys, c.keys) << c.text;
+    EXPECT_EQ(step.keys2, c.keys2) << c.text;
+    EXPECT_EQ(step.window, c.window) << c.text;
+  }
+}
+
+TEST(CmdTokens, BackwardParseOverTwoSteps) {
+  const char* s = "@X,2@@X,6A@";
+  int32_t p = 10;
+  CmdStep step;
+  EXPECT_EQ(CmdParse_ReadStep(s, &p, &step), 4);
+  EXPECT_EQ(step.keys, 0x40u | 0x1000u);
+  EXPECT_EQ(CmdParse_ReadStep(s, &p, &step), -1);
+  EXPECT_EQ(step.keys, 0x4u);
+  EXPECT_EQ(CmdParse_ReadStep(s, &p, &step), -1);  // negative: as it stands
+}
+
+TEST(CmdTokens, SmallReaders) {
+  int32_t p = 0;
+  EXPECT_EQ(CmdParse_ReadNumber("1a2,", &p, ','), 12);
+  EXPECT_EQ(p, 3);
+  p = 0;
+  EXPECT_EQ(CmdParse_ReadNumber("123", &p, ','), kCmdParseError);
+  p = 0;
+  EXPECT_EQ(CmdParse_ReadNumber("70000,", &p, ','), 70000 % 65536);
+  p = 1;
+  EXPECT_EQ(CmdParse_SkipToComma("@X,1", &p), 2);
+  EXPECT_EQ(p, 2);
+  p = 0;
+  EXPECT_EQ(CmdParse_SkipToComma("ab@,", &p), kCmdParseError);
+  p = 2;
+  EXPECT_EQ(CmdParse_SkipToComma("ab", &p), kCmdParseError);  // at the end already
+  p = 0;
+  EXPECT_EQ(CmdParse_ReadKeyMask("@", &p, '@'), 0u);
+  p = 0;
+  EXPECT_EQ(CmdParse_ReadKeyMask("6B", &p, '@'), kCmdKeyError);
+  EXPECT_EQ(CmdParse_FindAtTag("X,6@", 3, 'X'), -1);
+  EXPECT_EQ(CmdParse_FindAtTag("@X,6", 3, 'X'), kCmdParseError);
+  EXPECT_EQ(CmdKeyBits('5'), CmdKeyBits('0'));
+  EXPECT_EQ(CmdKeyBits('a'), 0u);
+}
+
+}  // namespace

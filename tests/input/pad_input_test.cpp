@@ -1,0 +1,262 @@
+// Logical pads: change markers, key repeat, keyboard directions, snapshot
+// merging, the input-lock stack and the button roles.
+#include <vector>
+
+#include "input_fixture.h"
+
+namespace {
+
+using PadInputTest = InputTest;
+
+TEST_F(PadInputTest, HeldRightRepeatsOnFrames0_21_25_29) {
+  std::vector<int> entered_b, entered_a;
+  for (int frame = 0; frame < 34; ++frame) {
+    Frame({kRight});
+    const PadRecord& p = MainPadInput().Pad(0);
+    EXPECT_EQ(DirByte(p.dir_a, 0), 6);
+    if (DirByte(p.dir_b, 1) == 6) entered_b.push_back(frame);
+    if (DirByte(p.dir_a, 1) == 6) entered_a.push_back(frame);
+  }
+  EXPECT_EQ(entered_b, (std::vector<int>{0, 21, 25, 29, 33}));
+  EXPECT_EQ(entered_a, (std::vector<int>{0}));
+  // Letting go: entered neutral, left 6; the repeat starts over.
+  Frame({});
+  EXPECT_EQ(MainPadInput().Pad(0).dir_a, MakeDirWord(0, 0, 6));
+  Frame({kRight});
+  Frame({kRight});
+  EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_b, 1), 0xFF);
+}
+
+TEST_F(PadInputTest, SetKeyRepeatChangesDelayAndInterval) {
+  SetKeyRepeat(0, 5, 0);  // interval below 1 becomes 1
+  SetKeyRepeat(1, 5, 2);
+  EXPECT_EQ(MainPadInput().Pad(0).repeat_intervals[0], 1);
+  std::vector<int> entered;
+  for (int frame = 0; frame < 16; ++frame) {
+    Frame({kLeft});
+    if (DirByte(MainPadInput().Pad(0).dir_b, 1) == 4) entered.push_back(frame);
+  }
+  // Stage 1 after 5 frames (interval 2), stage 2 after 10 (interval 4).
+  EXPECT_EQ(entered, (std::vector<int>{0, 6, 8, 10, 14}));
+  ResetKeyRepeatStates();
+  EXPECT_EQ(MainPadInput().Pad(0).repeat_delays[1], 20);
+  EXPECT_EQ(MainPadInput().Pad(0).repeat_intervals[1], 4);
+}
+
+TEST_F(PadInputTest, KeyboardDirectionsTable) {
+  const struct {
+    std::vector<int> keys;
+    int want;
+  } cases[] = {
+      {{kUp}, 8},           {{kDown}, 2},           {{kLeft}, 4},           {{kRight}, 6},
+      {{kUp, kDown}, 2},    {{kLeft, kRight}, 4},   {{kUp, kLeft}, 7},      {{kUp, kRight}, 9},
+      {{kDown, kLeft}, 1},  {{kDown, kRight}, 3},   {{kUp, kDown, kRight}, 3}, {{}, 0},
+  };
+  for (const auto& c : cases) {
+    uint8_t bytes[256] = {};
+    for (int k : c.keys) bytes[k] = 0x80;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    UpdatePadInputsStep(1);
+    EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), c.want) << c.keys.size();
+    // The pad-only input never reads the keyboard.
+    EXPECT_EQ(DirByte(NetPadInput().Pad(0).dir_a, 0), 0);
+  }
+}
+
+TEST_F(PadInputTest, KeyboardButtonsAndFlags) {
+  Frame({kKeyA});
+  const PadRecord& p = MainPadInput().Pad(0);
+  EXPECT_EQ(p.buttons[kPadFaceB], kPadHeld | kPadPushed);  // key A is pad button 2
+  Frame({kKeyA, kKeyD});
+  EXPECT_EQ(p.buttons[kPadFaceB], kPadHeld);
+  EXPECT_EQ(p.buttons[kPadFaceY], kPadHeld | kPadPushed);  // key D is pad button 1
+  Frame({});
+  EXPECT_EQ(p.buttons[kPadFaceB], kPadReleased);
+  Frame({});
+  EXPECT_EQ(p.buttons[kPadFaceB], 0);
+}
+
+TEST_F(PadInputTest, CharacterSelectHoldsAttackKeysBack) {
+  GetInputHooks().current_scene = [] { return 24; };
+  GetInputHooks().game_mode = [] { return 0; };
+  Frame({kKeyA, kRight});
+  EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB], 0);
+  EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 0);
+  GetInputHooks().game_mode = [] { return 4; };
+  Frame({kKeyA, kRight});
+  EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB] & kPadHeld, kPadHeld);
+  EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 6);
+}
+
+// Two pads fed through raw records.
+class SnapshotTest : public InputTest {
+ protected:
+  void Feed(int pad, uint8_t dir, std::initializer_list<int> buttons) {
+    PadRecord raw;
+    raw.raw_dir = MakeDirWord(dir, 0xFF, 0xFF);
+    raw.raw_device_dir = raw.raw_dir;
+    for (int b : buttons) raw.raw_buttons[b] = 1;
+    input.SetRawRecord(pad, raw);
+  }
+  CPadInput input;
+};
+
+TEST_F(SnapshotTest, MergePushedWithHeldGivesHeld) {
+  Feed(0, 0, {});
+  Feed(1, 0, {kPadFaceA});
+  input.UpdateLogicalStates();
+  Feed(0, 0, {kPadFaceA});
+  input.UpdateLogicalStates();  // pad 0 pushed, pad 1 held since the last frame
+  CPadSnapshot snap;
+  snap.Clear();
+  snap.CaptureMask(&input, 0x3, 1);
+  EXPECT_EQ(snap.buttons[kPadFaceA], kPadHeld);
+  snap.Clear();
+  snap.CaptureMask(&input, 0x1, 1);
+  EXPECT_EQ(snap.buttons[kPadFaceA], kPadHeld | kPadPushed);
+  EXPECT_TRUE(snap.IsDecidePushed(1));
+}
+
+TEST_F(SnapshotTest, DirectionMergeTakesFirstNonNeutral) {
+  Feed(0, 0, {});
+  Feed(1, 2, {});
+  Feed(2, 6, {});
+  input.UpdateLogicalStates();
+  CPadSnapshot snap;
+  snap.Clear();
+  snap.CaptureMask(&input, 0x7, 0);
+  EXPECT_EQ(snap.dir, MakeDirWord(2, 2, 0));
+  // A neutral pad with a change marker keeps the snapshot's markers: a later
+  // non-neutral pad still gives its direction without markers.
+  Feed(0, 4, {});
+  input.UpdateLogicalStates();
+  Feed(0, 0, {});
+  input.UpdateLogicalStates();
+  snap.Clear();
+  snap.CaptureMask(&input, 0x7, 0);
+  EXPECT_EQ(snap.dir, MakeDirWord(2, 0xFF, 0xFF));
+  EXPECT_FALSE(snap.Capture(&input, 4, 0));
+  EXPECT_FALSE(snap.Capture(nullptr, 0, 0));
+}
+
+TEST_F(PadInputTest, InputLockLevelsTable) {
+  // Readers at each level under a stack holding levels 2 and 1.
+  PushInputLock(2);
+  PushInputLock(1);
+  Frame({kKeyA});
+  const struct {
+    int level;
+    bool sees;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+  for (const auto& c : cases) {
+    CPadSnapshot snap;
+    snap.ReadPad(0, c.level);
+    EXPECT_EQ(snap.source != nullptr, c.sees) << c.level;
+    EXPECT_EQ(snap.TestButtons(1u << kPadFaceB, 0), c.sees) << c.level;
+  }
+  CPadSnapshot plain;
+  EXPECT_FALSE(plain.ReadPadPlain(0));
+  EXPECT_FALSE(plain.ReadAllPads());
+  EXPECT_EQ(FindPadWithPushedButton(), -1);
+  PopInputLock(2);
+  EXPECT_EQ(CurrentInputLockLevel(), 1);
+  PopInputLock(7);  // not on the stack
+  EXPECT_EQ(CurrentInputLockLevel(), 1);
+  PopInputLock(1);
+  EXPECT_EQ(CurrentInputLockLevel(), 0);
+  EXPECT_TRUE(plain.ReadPadPlain(0));
+  Frame({kKeyA});
+  EXPECT_EQ(FindPadWithPushedButton(), -1);  // held, not pushed
+  Frame({});
+  Frame({kKeyC});
+  EXPECT_EQ(FindPadWithButton0Pushed(), 0);  // key C is pad button 0
+}
+
+TEST_F(PadInputTest, LockStackIgnoresTheSixtyFifthAndNonPositiveLevels) {
+  PushInputLock(0);
+  PushInputLock(-3);
+  EXPECT_EQ(CurrentInputLockLevel(), 0);
+  for (int i = 0; i < kInputLockDepth; ++i) PushInputLock(1);
+  PushInputLock(9);  // the 65th is ignored
+  EXPECT_EQ(CurrentInputLockLevel(), 1);
+  for (int i = 0; i < kInputLockDepth; ++i) PopInputLock(1);
+  EXPECT_EQ(CurrentInputLockLevel(), 0);
+}
+
+TEST_F(PadInputTest, PlayerAndNetPadReaders) {
+  CPadSnapshot snap;
+  EXPECT_FALSE(snap.ReadPlayerPad(0, 0));  // no pad
+  EXPECT_EQ(GetPlayerPadFlag(0), 0);
+  SetPlayerPad(0, 0);
+  SetPlayerPadFlag(0, 1);
+  EXPECT_EQ(GetPlayerPadFlag(0), 1);
+  Frame({kRight});
+  EXPECT_TRUE(snap.ReadPlayerPad(0, 0));
+  EXPECT_EQ(snap.Direction(), 6);
+  EXPECT_TRUE(snap.ReadNetPad(0));
+  EXPECT_EQ(snap.Direction(), 0);  // the pad-only input has no keyboard
+  EXPECT_EQ(snap.source, &NetPadInput());
+}
+
+TEST_F(PadInputTest, SecondKeyboardPadMakesPad1Available) {
+  EXPECT_TRUE(MainPadInput().IsPadAvailable(0));
+  EXPECT_FALSE(MainPadInput().IsPadAvailable(1));
+  SetSecondKeyboardPad(1);
+  EXPECT_TRUE(MainPadInput().IsPadAvailable(1));
+  SetSecondKeyboardPad(5);  // ignored
+  EXPECT_TRUE(MainPadInput().IsPadAvailable(1));
+  SetSecondKeyboardPad(0);
+  EXPECT_FALSE(MainPadInput().IsPadAvailable(1));
+  EXPECT_FALSE(MainPadInput().IsPadAvailable(2));
+}
+
+TEST_F(PadInputTest, ButtonRolesAndMouseDecide) {
+  CPadSnapshot snap;
+  snap.Clear();
+  vrk::MouseDevice* mouse = vrk::InputDeviceManager::Instance().GetMouse();
+  mouse->PostButtonState(0, 1);
+  mouse->Update();
+  EXPECT_TRUE(snap.IsDecidePushed(1));  // no pad at all
+  EXPECT_FALSE(snap.IsCancelPushed(1));
+  SetButtonRole(0);
+  EXPECT_FALSE(snap.IsDecidePushed(1));
+  EXPECT_TRUE(snap.IsCancelPushed(1));
+  EXPECT_TRUE(IsDecideButtonBit(kPadFaceB));
+  EXPECT_TRUE(IsCancelButtonBit(kPadFaceA));
+  SetButtonRole(1);
+  EXPECT_TRUE(IsDecideButtonBit(kPadFaceA));
+  mouse->Update();
+  Frame({kKeyB});  // pad button 3, face A: decide
+  EXPECT_TRUE(IsPadDecidePushed(0));
+  Frame({kKeyB});
+  EXPECT_FALSE(IsPadDecidePushed(0));
+}
+
+TEST_F(PadInputTest, QuitKeys) {
+  int scene = 3;
+  static int* scene_ptr = nullptr;
+  scene_ptr = &scene;
+  GetInputHooks().current_scene = [] { return *scene_ptr; };
+  Frame({0x1B});
+  EXPECT_TRUE(IsQuitRequested());
+  scene = 5;
+  Frame({});
+  Frame({0x1B});
+  EXPECT_FALSE(IsQuitRequested());
+  Frame({0x12});
+  Frame({0x12, 0x73});
+  EXPECT_TRUE(IsQuitRequested());
+  vrk::InputDeviceManager::Instance().SetOverlayActive(true);
+  EXPECT_FALSE(IsQuitRequested());
+  vrk::InputDeviceManager::Instance().SetOverlayActive(false);
+}
+
+TEST_F(PadInputTest, OverlayEmptiesRawRecords) {
+  vrk::InputDeviceManager::Instance().SetOverlayActive(true);
+  Frame({kRight, kKeyA});
+  EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 0);
+  EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB], 0);
+  vrk::InputDeviceManager::Instance().SetOverlayActive(false);
+}
+
+}  // namespace
