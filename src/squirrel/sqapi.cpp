@@ -170,7 +170,8 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const 
   return sq_compile(v, buf_lexfeed, &b, sourcename, raiseerror);
 }
 
-void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable) { v->_sharedstate->_debuginfo = enable != 0 || true; }
+// Line information is always kept: error reports and getstackinfos need it.
+void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable) { (void)enable; }
 void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable) { v->_sharedstate->_notifyallexceptions = enable != 0; }
 void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f) { v->_sharedstate->_compilererrorhandler = f; }
 

@@ -1210,6 +1210,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
   exception_trap: {
     SQObjectPtr exc = _lasterror;
     if (!_traps.empty() && _traps.back()._frame >= rootframe) {
+      if (_sharedstate->_notifyallexceptions && !_errorreported) {
+        _errorreported = true;
+        CallErrorHandler(exc);
+      }
       SQTrap t = _traps.back();
       _traps.pop_back();
       while ((int32_t)_callstack.size() - 1 > t._frame) {

@@ -57,7 +57,8 @@ void SQVM::GrowStack(int32_t need) {
 
 SQObjectPtr& SQVM::StackAt(SQInteger idx) {
   SQInteger a = AbsIndex(idx);
-  static SQObjectPtr dummy;
+  // VMs may run on different threads: each gets its own placeholder
+  static thread_local SQObjectPtr dummy;
   if (a < 0 || a >= _top) {
     dummy.Null();
     return dummy;

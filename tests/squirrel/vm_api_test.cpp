@@ -494,6 +494,20 @@ TEST_F(Vm, ErrorHandlerSeesTheFailingFrameBeforeUnwinding) {
   sq_pop(v, 1);
 }
 
+TEST_F(Vm, CaughtErrorsReachTheHandlerOnlyWhenAllExceptionsAreNotified) {
+  sq_newclosure(v, record_error, 0);
+  sq_seterrorhandler(v);
+  const char* src = "function thrower() { throw \"inside\"; }\ntry { thrower(); } catch (e) {}\nreturn 1;";
+  for (SQBool notify : {SQFalse, SQTrue}) {
+    g_out.clear();
+    sq_notifyallexceptions(v, notify);
+    ASSERT_TRUE(SQ_SUCCEEDED(Run(src)));
+    EXPECT_EQ(TopInt(), 1);
+    sq_pop(v, 1);
+    EXPECT_EQ(g_out, notify ? "handler(inside) at thrower:1\n" : "") << notify;
+  }
+}
+
 struct Buffer {
   std::vector<uint8_t> bytes;
   size_t pos = 0;
