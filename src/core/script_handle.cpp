@@ -252,3 +252,23 @@ void SqFunction_Release(SqFunction* fn) {
   fn->env.Release();
   fn->vm = nullptr;
 }
+
+bool SqObject_CallInt(const Sqrat::Object& function, const Sqrat::Object& env, std::initializer_list<int32_t> args,
+                      int32_t* result) {
+  if (result) *result = 0;
+  HSQUIRRELVM v = function.GetVM();
+  const SQObjectType t = function.GetType();
+  if (!v || (t != OT_CLOSURE && t != OT_NATIVECLOSURE && t != OT_CLASS && t != OT_INSTANCE)) return false;
+  StackGuard guard(v);
+  sq_pushobject(v, function.GetObject());
+  if (env.GetVM()) sq_pushobject(v, env.GetObject());
+  else sq_pushroottable(v);
+  for (int32_t a : args) sq_pushinteger(v, a);
+  if (SQ_FAILED(sq_call(v, 1 + static_cast<SQInteger>(args.size()), SQTrue, SQTrue))) return false;
+  if (result && IsNumber(sq_gettype(v, -1))) {
+    SQInteger i = 0;
+    sq_getinteger(v, -1, &i);
+    *result = i;
+  }
+  return true;
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "core/script_host.h"
@@ -123,6 +124,12 @@ Sqrat::Object SqFunction_CallObject(SqFunction* fn);
 bool SqFunction_CallWithInt(SqFunction* fn, int32_t value);
 // Drops both references unless the closure is null.
 void SqFunction_Release(SqFunction* fn);
+
+// Calls a function object (a table member, say) with env as `this` and the
+// integer arguments, errors raised. True when the call ran; *result (when
+// given) gets its integer result, 0 when it returned no number.
+bool SqObject_CallInt(const Sqrat::Object& function, const Sqrat::Object& env, std::initializer_list<int32_t> args,
+                      int32_t* result);
 
 // ---- Binding -------------------------------------------------------------
 

@@ -168,6 +168,27 @@ TEST_F(ScriptSlotTest, StoredClosures) {
   SqFunction_Release(&fn);  // twice is fine
 }
 
+TEST_F(ScriptSlotTest, CallFunctionObjectsWithIntegers) {
+  const std::string text =
+      "Talk <- { waits = 0, function Wait(n) { waits += n; return waits >= 3 ? 1 : 0; }\n"
+      "          function Render(dx, dy) { return dx * 100 + dy; } }\n";
+  ASSERT_TRUE(vm_.LoadScriptBuffer(text.c_str(), static_cast<int32_t>(text.size()), "talk"));
+  Sqrat::Object talk = GetSlotObject(Sqrat::RootTable(vm_.GetVM()), "Talk");
+  Sqrat::Object wait = GetSlotObject(talk, "Wait");
+  int32_t r = -1;
+  ASSERT_TRUE(SqObject_CallInt(wait, talk, {1}, &r));
+  EXPECT_EQ(r, 0);
+  ASSERT_TRUE(SqObject_CallInt(wait, talk, {2}, &r));
+  EXPECT_EQ(r, 1);
+  ASSERT_TRUE(SqObject_CallInt(GetSlotObject(talk, "Render"), talk, {3, -4}, &r));
+  EXPECT_EQ(r, 296);
+  // Missing functions, wrong argument counts and non-functions fail with result 0.
+  EXPECT_FALSE(SqObject_CallInt(GetSlotObject(talk, "Missing"), talk, {1}, &r));
+  EXPECT_EQ(r, 0);
+  EXPECT_FALSE(SqObject_CallInt(wait, talk, {}, &r));
+  EXPECT_FALSE(SqObject_CallInt(GetSlotObject(talk, "waits"), talk, {1}, &r));
+}
+
 namespace {
 int32_t g_bound_calls = 0;
 int32_t Bound(int32_t a) {
