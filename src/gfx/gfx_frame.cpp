@@ -2,13 +2,16 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "core/frame_loop.h"
+#include "core/game_file.h"
 #include "core/settings.h"
 #include "gfx/chara_shaders.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_lost_res.h"
+#include "gfx/dx_texture.h"
 #include "gfx/offscreen_layer.h"
 #include "gfx/prim_list.h"
 #include "gfx/screen_compose.h"
@@ -20,6 +23,18 @@ namespace {
 
 std::atomic<std::thread::id> g_owner{};
 void (*g_notice_drawer)() = nullptr;
+
+// Texture and effect files come through the game-file layer (archives,
+// search paths, the data root).
+bool ReadThroughGameFiles(const char* path, std::vector<uint8_t>* out) {
+  CFileObj file;
+  if (!file.Open(path)) return false;
+  const uint32_t size = file.GetSize();
+  if (!file.Read(nullptr, 0, 0) || file.GetDone() != size) return false;
+  const auto* bytes = static_cast<const uint8_t*>(file.GetBuffer());
+  out->assign(bytes, bytes + size);
+  return true;
+}
 
 }  // namespace
 
@@ -152,6 +167,7 @@ void StartUpCreateScreenTargets() {
 
 void StartUpRegisterShadersAndLists() {
   DeviceContextScope scope;
+  SetGfxFileReader(ReadThroughGameFiles);
   if (GetD3DDevice()) RegisterCharaShaders();
   CreateProcessDrawLists();
 }

@@ -143,17 +143,20 @@ out vec4 v_specular;
 out vec2 v_uv;
 // Pixel positions keep integer pixel centres; clip-space positions get the
 // same half-pixel shift. Rows run top-down in every target.
+// A clip position of the game's convention (y up, z from 0 to w) to GL's.
+vec4 vrk_ClipFromGame(vec4 c) {
+  c.y = -c.y;
+  c.xy += c.w / vrk_targetSize;
+  c.z = c.z * 2.0 - c.w;
+  return c;
+}
 vec4 vrk_TransformPosition(vec4 p) {
   if (vrk_rhw != 0) {
     float w = (p.w != 0.0) ? 1.0 / p.w : 1.0;
     vec2 ndc = (p.xy + 0.5) * 2.0 / vrk_targetSize - 1.0;
     return vec4(ndc * w, (p.z * 2.0 - 1.0) * w, w);
   }
-  vec4 c = vrk_wvp * vec4(p.xyz, 1.0);
-  c.y = -c.y;
-  c.xy += c.w / vrk_targetSize;
-  c.z = c.z * 2.0 - c.w;
-  return c;
+  return vrk_ClipFromGame(vrk_wvp * vec4(p.xyz, 1.0));
 }
 )";
 

@@ -258,7 +258,7 @@ GpuResult Device::CreateEffect(const char* text, size_t size, GpuEffect** out, s
         e->Release();
         return kGpuInvalidCall;
       }
-      std::string vtext = std::string(kVertexPrelude) + decls + common + (vs ? *vs : std::string(kVertexDefaultMain)) +
+      std::string vtext = std::string(kVertexPrelude) + decls + (vs ? *vs : std::string(kVertexDefaultMain)) +
                           kVertexEpilogue;
       std::string ptext = std::string(kPixelPrelude) + decls + common + *ps + kPixelEpilogue;
       auto* prog = new GlProgram;

@@ -8,7 +8,7 @@
 //   param float4 fBlurTexel            (types: float float2 float3 float4 float4x4 texture;
 //   param float4 vColours 8             an optional element count makes an array)
 //   sampler tex_Base 2 3               (texture parameter, filter, address mode)
-//   code common                        (GLSL until "endcode"; "common" goes into every stage)
+//   code common                        (GLSL until "endcode"; "common" goes before every pixel program)
 //   ...
 //   endcode
 //   code ps_plain
@@ -21,7 +21,11 @@
 // Lines are separated by LF or CR LF; "#" starts a comment line outside code.
 // A pixel program defines `vec4 PixelMain()`; a vertex program defines
 // `vec4 VertexMain()` returning the clip position (vrk_TransformPosition()
-// gives the built-in one). Parameters become uniforms of the same name.
+// gives the built-in one; vrk_ClipFromGame() turns a clip position made with
+// the game's row-vector matrices into GL's). Parameters become uniforms of
+// the same name. Pixel programs read the vertex colours v_diffuse and
+// v_specular, the coordinates v_uv, stage 0's texture vrk_tex0 and
+// vrk_Stage0() (texture x diffuse + specular).
 #pragma once
 
 #include <cstdint>
