@@ -250,12 +250,19 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
   SQObject* lits;
   SQObjectPtr tmp, tmp2;
 
-#define REFRESH()                 \
-  do {                            \
-    ci = &_callstack.back();      \
-    ip = ci->_ip;                 \
-    base = ci->_base;             \
-    lits = ci->_literals;         \
+#define REFRESH()                                                   \
+  do {                                                              \
+    ci = &_callstack.back();                                        \
+    ip = ci->_ip;                                                   \
+    base = ci->_base;                                               \
+    lits = ci->_literals;                                           \
+    if (sqtype(_debughook) != OT_NULL && !_indebughook) {           \
+      disp = kDebugDispatch;                                        \
+      dispmask = 0;                                                 \
+    } else {                                                        \
+      disp = kDispatch;                                             \
+      dispmask = 0xFF;                                              \
+    }                                                               \
   } while (0)
 #define STK(i) _stack[(size_t)(base + (i))]
 #define TOPV() _stack[(size_t)_top - 1]
@@ -337,17 +344,44 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       &&L_OP_STORELOCALPOP,
       &&L_OP_COMPARITH,
       &&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT};
+  // With a debug hook installed every instruction first passes the check
+  // that reports calls, new lines and returns.
+  static const void* const kDebugDispatch[1] = {&&L_DEBUG_CHECK};
+  const void* const* disp = kDispatch;
+  uint8_t dispmask = 0xFF;
   const SQInstruction* dispip;
 #define in (*dispip)
-#define DISPATCH() goto*(dispip = ip++, kDispatch[dispip->op])
+#define DISPATCH() goto*(dispip = ip++, disp[dispip->op & dispmask])
 
   // Handlers with objects in scope leave through this label so that their
   // destructors run; the others jump to the next handler directly.
   if (false) {
   dispatch_next:
     DISPATCH();
+  L_DEBUG_CHECK: {
+    SQFunctionProto* f = _closure(ci->_closure)->Proto();
+    if (sqtype(_debughook) != OT_NULL && !_indebughook) {
+      SAVEIP();
+      int32_t line = (int32_t)f->GetLine(dispip);
+      if (dispip == f->_instructions.data()) {
+        CallDebugHook('c', line);
+        REFRESH();
+      }
+      if (line != ci->_lastline) {
+        ci->_lastline = line;
+        CallDebugHook('l', line);
+        REFRESH();
+      }
+      if (dispip->op == OP_RETURN) {
+        CallDebugHook('r', line);
+        REFRESH();
+      }
+    }
+    goto* kDispatch[dispip->op];
+  }
   }
   REFRESH();
+  DISPATCH();
   for (;;) {
     dispip = ip++;
     switch (in.op) {

@@ -692,7 +692,32 @@ void SQVM::CallErrorHandler(const SQObject& e) {
   _lasterror = saved;
 }
 
-void SQVM::CallDebugHook(SQInteger, SQInteger) {}
+// Calls the debug hook as hook(type, source, line, funcname) with type one of
+// 'c' (call), 'l' (new line), 'r' (return); the hook itself is not traced.
+void SQVM::CallDebugHook(SQInteger type, SQInteger line) {
+  if (_indebughook || _callstack.empty()) return;
+  if (sqtype(_debughook) != OT_CLOSURE && sqtype(_debughook) != OT_NATIVECLOSURE) return;
+  SQCallInfo& ci = _callstack.back();
+  SQObjectPtr src, name;
+  if (sqtype(ci._closure) == OT_CLOSURE) {
+    SQFunctionProto* f = _closure(ci._closure)->Proto();
+    src = f->_sourcename;
+    name = f->_name;
+  }
+  _indebughook = true;
+  SQObjectPtr h = _debughook;
+  SQObjectPtr savederr = _lasterror;
+  int32_t base = _top;
+  Push(_roottable);
+  Push(SQObjectPtr(type));
+  Push(src);
+  Push(SQObjectPtr(line));
+  Push(name);
+  SQObjectPtr r;
+  Call(h, 5, base, r, false);
+  _lasterror = savederr;
+  _indebughook = false;
+}
 
 bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool& suspend) {
   suspend = false;

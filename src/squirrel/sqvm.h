@@ -78,6 +78,7 @@ struct SQCallInfo {
   int32_t _vargsbase = 0;
   int32_t _nvargs = 0;
   bool _root = false;     // first frame of one Execute invocation
+  int32_t _lastline = -1;  // for line events of the debug hook
   bool _native = false;
   bool _generator = false;
   SQGenerator* _gen = nullptr;
@@ -140,6 +141,7 @@ struct SQVM : SQCollectable {
   SQObjectPtr _wakeupvalue;  // handed to the suspended suspend() call
   int32_t _nnativecalls = 0;
   bool _errorreported = false;
+  bool _indebughook = false;
   uint64_t _instrbudget = 0;  // 0 = unlimited
   bool _owned_by_api = false;
 

@@ -508,6 +508,26 @@ TEST_F(Vm, CaughtErrorsReachTheHandlerOnlyWhenAllExceptionsAreNotified) {
   }
 }
 
+TEST_F(Vm, DebugHookReportsCallsLinesAndReturnsButNotItself) {
+  const char* src =
+      "local events = [];\n"
+      "function f(a) {\n"
+      "  local b = a + 1;\n"
+      "  return b * 2;\n"
+      "}\n"
+      "setdebughook(function(type, src, line, name) : (events) { events.append(type.tochar() + \":\" + name + \":\" + line); });\n"
+      "local x = f(3);\n"
+      "setdebughook(null);\n"
+      "f(4);\n"
+      "local s = \"\";\n"
+      "foreach (e in events) s += e + \" \";\n"
+      "return s + x;";
+  ASSERT_TRUE(SQ_SUCCEEDED(Run(src)));
+  const SQChar* s = nullptr;
+  sq_getstring(v, -1, &s);
+  EXPECT_STREQ(s, "l:main:6 l:main:7 c:f:3 l:f:3 l:f:4 r:f:4 l:main:8 8");
+}
+
 struct Buffer {
   std::vector<uint8_t> bytes;
   size_t pos = 0;
