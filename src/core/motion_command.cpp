@@ -23,6 +23,8 @@ bool CmdIsKey(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '<' || c == '>' || c == 'v' || c == '^';
 }
 
+namespace cmdparse {
+
 int32_t CmdParse_FindAtTag(const char* text, int32_t position, char letter) {
   if (!text || position < 0 || text[position] != '@') return kCmdParseFail;
   int32_t open = position - 1;
@@ -64,7 +66,11 @@ uint32_t CmdParse_ReadKeyMask(const char* text, int32_t* position, char delimite
   return keys;
 }
 
+}  // namespace cmdparse
+
 namespace {
+
+using namespace cmdparse;
 
 // The position just after the comma that follows the tag letter, or -1.
 int32_t AfterComma(const char* text, int32_t open) {
@@ -164,7 +170,7 @@ bool IsTagLetter(char c) { return c != '\0' && std::strchr("BCDFHLMNRTX", c) != 
 
 }  // namespace
 
-bool CmdParse_ReadStep(const char* text, int32_t* position, CommandStep* step) {
+bool cmdparse::CmdParse_ReadStep(const char* text, int32_t* position, CommandStep* step) {
   const int32_t open = CmdParse_FindAtTag(text, *position, 'X');
   if (open == kCmdParseFail) return false;
   int32_t p = AfterComma(text, open);

@@ -69,8 +69,11 @@ class CCommandParser {
 };
 
 // Field readers. Positions are indexes into a NUL-terminated text; each reads
-// forward from the position.
-//
+// forward from the position. They live in a namespace of their own because
+// the input layer's command check exports token readers of the same names
+// and behaviour with its own step record; one program links both.
+namespace cmdparse {
+
 // The position of the tag's opening '@' (-1 when the tag starts the text) when
 // text[position] is '@' and the letter follows that opening; else kCmdParseFail.
 int32_t CmdParse_FindAtTag(const char* text, int32_t position, char letter);
@@ -87,6 +90,8 @@ uint32_t CmdParse_ReadKeyMask(const char* text, int32_t* position, char delimite
 // Reads an 'X' tag whose closing '@' is at *position; on success fills step
 // and moves *position to the character before the opening '@'.
 bool CmdParse_ReadStep(const char* text, int32_t* position, CommandStep* step);
+
+}  // namespace cmdparse
 
 // The rotation commands: 3 rows (n = 1 to 3 rotations) of 8 parsed texts,
 // built before main runs. Row n is RotationCommandTable[n - 1].

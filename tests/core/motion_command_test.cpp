@@ -142,6 +142,7 @@ TEST(MotionCommandTest, KeyMasks) {
 }
 
 TEST(MotionCommandTest, FieldReaders) {
+  using namespace cmdparse;
   const char* text = "@T,2A,15@";
   EXPECT_EQ(CmdParse_FindAtTag(text, 8, 'T'), 0);
   EXPECT_EQ(CmdParse_FindAtTag(text, 8, 'R'), kCmdParseFail);
