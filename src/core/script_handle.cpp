@@ -253,6 +253,14 @@ void SqFunction_Release(SqFunction* fn) {
   fn->vm = nullptr;
 }
 
+void SqFunction_Assign(SqFunction* dst, const SqFunction& src) {
+  if (!dst || dst == &src) return;
+  SqFunction_Release(dst);
+  dst->vm = src.vm;
+  dst->closure = src.closure;
+  dst->env = src.env;
+}
+
 bool SqObject_CallInt(const Sqrat::Object& function, const Sqrat::Object& env, std::initializer_list<int32_t> args,
                       int32_t* result) {
   if (result) *result = 0;

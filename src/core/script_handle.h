@@ -124,6 +124,9 @@ Sqrat::Object SqFunction_CallObject(SqFunction* fn);
 bool SqFunction_CallWithInt(SqFunction* fn, int32_t value);
 // Drops both references unless the closure is null.
 void SqFunction_Release(SqFunction* fn);
+// Makes dst call what src calls: dst's references are dropped, then the VM,
+// closure and environment are copied with references of their own.
+void SqFunction_Assign(SqFunction* dst, const SqFunction& src);
 
 // Calls a function object (a table member, say) with env as `this` and the
 // integer arguments, errors raised. True when the call ran; *result (when

@@ -161,6 +161,17 @@ TEST_F(ScriptSlotTest, StoredClosures) {
   Sqrat::Object env = SqFunction_CallObject(&self);
   EXPECT_EQ(env.GetType(), OT_TABLE);
   EXPECT_EQ(GetSlotInt(env, "i", 0), 12);
+  // An assigned copy keeps the closure alive after the original is released.
+  SqFunction copy;
+  SqFunction_Assign(&copy, fn);
+  SqFunction_Assign(&copy, copy);
+  SqFunction_Release(&fn);
+  ASSERT_TRUE(vm_.DeleteRootEntry("T"));
+  table_.Release();
+  sq_collectgarbage(vm_.GetVM());
+  EXPECT_EQ(SqFunction_CallInt(&copy), 24);
+  SqFunction_Assign(&copy, SqFunction{});
+  EXPECT_TRUE(SqFunction_IsNull(copy));
   for (SqFunction* f : {&fn, &add, &fail, &self}) {
     SqFunction_Release(f);
     EXPECT_TRUE(SqFunction_IsNull(*f));
