@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/csv_table.h"
+#include "core/keyboard_key_states.h"
 #include "core/process_state.h"
 #include "gfx/display_change.h"
 #include "gfx/draw_list.h"
@@ -101,6 +102,9 @@ bool InputDeviceManager_Initialize() {
   InputHooks& hooks = GetInputHooks();
   if (hooks.keyboard_key_config == nullptr) hooks.keyboard_key_config = DefaultKeyboardKeyConfig;
   if (hooks.current_scene == nullptr) hooks.current_scene = CurrentScene;
+  if (hooks.key_block_direction == nullptr) hooks.key_block_direction = GetKeyboardDirection;
+  if (hooks.key_block_buttons == nullptr)
+    hooks.key_block_buttons = [](int32_t player) { return GetKeyBlockButtons(KeyboardKeyStates(), player); };
   return InitInputDevices(vrk::MainSdlWindow());
 }
 void ClearSharedPadState() { Step("ClearSharedPadState"); }
@@ -221,12 +225,16 @@ bool IsMoviePlaying() { return false; }
 void SetPlayStateFlag() {}
 void UpdateCardReader() {}
 bool QuitRequestedByKeys() { return IsQuitRequested(); }
-bool PrintScreenPushed() { return false; }
+bool PrintScreenPushed() {
+  vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard();
+  return keyboard != nullptr && keyboard->IsPushed(0x2C);
+}
 void RequestScreenshot() { gfx::RequestScreenshot(); }
 void UpdateCredit() {}
 void ResetFrameDrawLists() { gfx::FrameResetDrawLists(); }
 void UpdatePads(int update_input) {
   Step("UpdatePads");
+  UpdateKeyRepeat();
   UpdatePadInputsStep(update_input);
 }
 void UpdateNetworkSession() {}
