@@ -136,7 +136,7 @@ CBmpCutSheet* CBmpCutSheet::Parse(const uint8_t* data, size_t size) {
   const int32_t max_page = ReadI32(data + 8212);
   const int32_t chip = ReadI32(data + 8228);
   if (max_page < 0 || max_page >= kMaxPages || chip <= 0 || chip > kSheetPageSide || kSheetPageSide % chip != 0) {
-    std::fprintf(stderr, "image-cut sheet: page count %d or chip size %d unusable\n", max_page + 1, chip);
+    std::fprintf(stderr, "image-cut sheet: page count %lld or chip size %d unusable\n", static_cast<long long>(max_page) + 1, chip);
     return nullptr;
   }
   const int64_t piece_table = ReadI32(data + 20260);
