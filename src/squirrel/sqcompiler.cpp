@@ -265,7 +265,20 @@ class Compiler {
 
   bool IsLvalue(const ExpState& es) { return es.kind == E_LOCAL || es.kind == E_FIELD || es.kind == E_FIELDROOT; }
 
+  // Nesting of expressions and statements is bounded so that hostile text
+  // cannot exhaust the C stack of the recursive descent.
+  struct DepthGuard {
+    Compiler* c;
+    explicit DepthGuard(Compiler* cc) : c(cc) {
+      if (++c->_depth > kMaxNesting) c->Error("expression or block nested too deeply");
+    }
+    ~DepthGuard() { c->_depth--; }
+  };
+  static constexpr int kMaxNesting = 300;
+  int _depth = 0;
+
   ExpState Expression() {
+    DepthGuard guard(this);
     ExpState es = LogicalOrExp();
     switch (_tok) {
       case '=':
@@ -427,6 +440,7 @@ class Compiler {
 
   // Unary operators, then a factor with its postfix chain.
   ExpState PrefixedExpr() {
+    DepthGuard guard(this);
     ExpState es;
     switch (_tok) {
       case '-': {
@@ -852,6 +866,7 @@ class Compiler {
   // ------------------------------------------------------------ statements
   void Statement(bool closeframe = true) {
     (void)closeframe;
+    DepthGuard guard(this);
     switch (_tok) {
       case ';': Lex(); break;
       case TK_IF: IfStatement(); break;

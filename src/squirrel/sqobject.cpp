@@ -27,7 +27,25 @@ SQWeakRef::~SQWeakRef() {
   if (ISREFCOUNTED(_obj._type)) _obj._unVal.pRefCounted->_weakref = nullptr;
 }
 
-void sq_destroy_object(SQRefCounted* r) { delete r; }
+// Freeing an object releases what it holds, which can free more objects: a
+// long chain would recurse once per link. Objects that die while another is
+// being freed wait in a list that the outermost call works through.
+void sq_destroy_object(SQRefCounted* r) {
+  static thread_local std::vector<SQRefCounted*> pending;
+  static thread_local bool destroying = false;
+  if (destroying) {
+    pending.push_back(r);
+    return;
+  }
+  destroying = true;
+  delete r;
+  while (!pending.empty()) {
+    SQRefCounted* x = pending.back();
+    pending.pop_back();
+    delete x;
+  }
+  destroying = false;
+}
 
 SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p) { return SQObjectPtr(t, p); }
 

@@ -412,6 +412,31 @@ TEST_F(Vm, RuntimeErrorsFailTheCallAndKeepTheVmUsable) {
   EXPECT_EQ(TopInt(), 42);
 }
 
+TEST_F(Vm, LongChainsAreFreedWithoutDeepRecursion) {
+  const char* cases[] = {
+      "local l = null; for (local i = 0; i < 200000; i++) l = { next = l }; l = null; return 1;",
+      "local a = [], cur = a; for (local i = 0; i < 200000; i++) { local n = []; cur.append(n); cur = n; } return 1;",
+      "class N { next = null; } local l = null; for (local i = 0; i < 200000; i++) { local n = N(); n.next = l; l = n; } return 1;",
+  };
+  for (const char* src : cases) {
+    ASSERT_TRUE(SQ_SUCCEEDED(Run(src))) << src;
+    EXPECT_EQ(TopInt(), 1);
+    sq_pop(v, 1);
+  }
+}
+
+TEST_F(Vm, DeeplyNestedSourceIsACompileErrorNotACrash) {
+  for (const char* unit : {"(", "-", "{", "[", "return function(){", "{a="}) {
+    std::string src;
+    for (int i = 0; i < 20000; i++) src += unit;
+    EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "deep", SQFalse))) << unit;
+    EXPECT_EQ(LastError(), "expression or block nested too deeply") << unit;
+  }
+  std::string ok = "return " + std::string(100, '(') + "1" + std::string(100, ')') + ";";
+  ASSERT_TRUE(SQ_SUCCEEDED(Run(ok)));
+  EXPECT_EQ(TopInt(), 1);
+}
+
 TEST_F(Vm, AllocationBeyondTheMemoryLimitIsAnError) {
   sq_setmemorylimit(v, 8u << 20);
   const char* cases[] = {
