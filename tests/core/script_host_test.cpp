@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/main_script_vm.h"
@@ -312,6 +313,37 @@ TEST_F(ScriptHostTest, EmptyOrNullTextsFailWithoutTouchingTheVm) {
   EXPECT_TRUE(vm.LoadScriptBuffer("a <- 1; b <- 2;", 7, "cut"));
   EXPECT_EQ(RootInt(vm, "a"), 1);
   EXPECT_EQ(RootInt(vm, "b", -1), -1);
+}
+
+// Data loaders run their short-lived VMs on loader threads while the game
+// thread uses its own: separate VMs must not share anything unguarded.
+TEST_F(ScriptHostTest, VmsOnSeveralThreadsAtOnce) {
+  folder_.Put("data/list.txt",
+              "List <- [];\n"
+              "for (local i = 0; i < 200; i++) List.append({ id = i, name = format(\"n%d\", i), v = i * 0.5 });\n");
+  constexpr int kThreads = 4;
+  std::vector<int> sums(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &sums] {
+      for (int round = 0; round < 10; ++round) {
+        CSquirrel vm(1024);
+        if (!vm.LoadScriptFile("data/list.txt", "list")) return;
+        SQ_ObjectArray list(GetSlotObject(Sqrat::RootTable(vm.GetVM()), "List"));
+        for (int32_t i = 0; i < list.GetLength(); ++i) {
+          Sqrat::Object o;
+          if (!list.GetAt(&o, i)) continue;
+          const char* name = GetSlotString(o, "name", "");
+          if (std::string(name) == "n" + std::to_string(i)) sums[t] += GetSlotInt(o, "id", 0);
+        }
+        std::string text;
+        FormatString(text, "%d-%d", t, round);
+        if (text != std::to_string(t) + "-" + std::to_string(round)) sums[t] = -1;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(sums[t], 10 * 199 * 200 / 2) << "thread " << t;
 }
 
 TEST(FormatStringTest, LongTextsComeBackWhole) {
