@@ -570,7 +570,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         int32_t n = in.arg;
         int32_t fslot = _top - n - 1;
         SQObjectPtr& fn = _stack[(size_t)fslot];
-        if (in.op == OP_TAILCALL && sqtype(fn) == OT_CLOSURE && !ci->_generator &&
+        if (in.op == OP_TAILCALL && sqtype(fn) == OT_CLOSURE && !ci->_generator && !ci->_ctor &&
             !_closure(fn)->Proto()->_bgenerator) {
           // reuse the current frame: move callee and args down
           int32_t dst = ci->_prevtop;
@@ -658,6 +658,24 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           _stack[(size_t)fslot] = std::move(tmp);
           goto dispatch_next;
         }
+        if (sqtype(fn) == OT_CLASS) {
+          // construction stays in this loop: the constructor's frame returns
+          // the new instance
+          SQObjectPtr cls = fn;
+          SQObjectPtr ctor;
+          if (_class(cls)->GetConstructor(ctor) && sqtype(ctor) == OT_CLOSURE &&
+              !_closure(ctor)->Proto()->_bgenerator && sqtype(_closure(ctor)->_env) == OT_NULL) {
+            _stack[(size_t)fslot + 1] = sq_make(OT_INSTANCE, _class(cls)->CreateInstance());
+            SQObjectPtr gen;
+            if (!start_call(this, _closure(ctor), n, fslot + 1, fslot, false, gen)) {
+              REFRESH();
+              THROW();
+            }
+            _callstack.back()._ctor = true;
+            REFRESH();
+            goto dispatch_next;
+          }
+        }
         {
           SQObjectPtr f = fn;
           if (!Call(f, n, fslot + 1, tmp, false)) {
@@ -673,7 +691,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       case OP_RETURN:
       L_OP_RETURN: {
         SQObjectPtr val;
-        if (in.b) val = std::move(TOPV());
+        if (ci->_ctor) val = STK(0);
+        else if (in.b) val = std::move(TOPV());
         bool root = ci->_root;
         int32_t prevtop = ci->_prevtop;
         if (ci->_generator) {

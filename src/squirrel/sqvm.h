@@ -81,6 +81,7 @@ struct SQCallInfo {
   int32_t _lastline = -1;  // for line events of the debug hook
   bool _native = false;
   bool _generator = false;
+  bool _ctor = false;     // a constructor run by a call of its class: returns 'this'
   SQGenerator* _gen = nullptr;
 };
 
