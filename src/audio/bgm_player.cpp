@@ -259,7 +259,8 @@ void SetBgmVolume(int32_t volume, int32_t scale) {
   int32_t effective = volume;
   if (scale != 10000) effective = static_cast<int32_t>(static_cast<float>(scale) / 10000.0f * static_cast<float>(volume));
   const int32_t percentage = GetBgmFade().current;
-  if (percentage != 100) effective = effective * percentage / 100;
+  // 64-bit: a loaded state may hold any percentage.
+  if (percentage != 100) effective = static_cast<int32_t>(static_cast<int64_t>(effective) * percentage / 100);
   if (p.stream) p.stream->SetVolume(IsSoundAudible() ? effective : 0);
   p.volume = volume;
   p.scale = scale;

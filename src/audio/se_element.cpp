@@ -161,7 +161,7 @@ void CSoundEffect_Element::SetVolume(int32_t value) {
   if (!nofade) {
     // Types other than 0 and 1 have no fade.
     const CSoundProc_Fade_SE* fade = GetSeFade(volume_type);
-    if (fade && fade->current != 100) v = v * fade->current / 100;
+    if (fade && fade->current != 100) v = static_cast<int32_t>(static_cast<int64_t>(v) * fade->current / 100);
   }
   if (fade_total > 0) v = v * fade_left / fade_total;
   if (buffer->HasInterface()) buffer->SetVolume(v);

@@ -44,9 +44,11 @@ bool CSoundProc_Fade::Step() {
   if (frames_left != 0) {
     current = start;
     if (total_frames > 0) {
-      // 64-bit product: saved states may hold any frame counts.
-      const int64_t done = static_cast<int64_t>(total_frames) - frames_left;
-      current = static_cast<int32_t>(static_cast<int64_t>(target - start) * done / total_frames + start);
+      // Wide product: a loaded state may hold any words; the fades the game
+      // starts (targets 0..100) come out exactly as in 32 bits.
+      const __int128 done = static_cast<__int128>(total_frames) - frames_left;
+      const __int128 value = (static_cast<__int128>(target) - start) * done / total_frames + start;
+      current = static_cast<int32_t>(static_cast<int64_t>(value));
     }
     --frames_left;
     return true;

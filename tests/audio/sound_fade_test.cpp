@@ -135,3 +135,46 @@ TEST_F(SoundStateMusic, LoadingADifferentMusicFadeReappliesTheVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+// A state image is data from elsewhere: words no fade of the game produces
+// still step and apply without overflow.
+TEST_F(SoundStateMusic, WildLoadedFadesStayDefined) {
+  Write("Bgm/a.ogg", sound_tools::OggVorbisImage(sound_tools::Tone(sound_tools::Wave::kSine, 300, 0.5, 44100, 1, 0.5),
+                                                 1, 44100, 0.2f));
+  Write("Bgm/bgm.txt", audio_test::Bytes("[BGM_003]\nFile=a\n"));
+  Write("BattleRes/talk/st_bgm/bgm.txt", audio_test::Bytes("; none\n"));
+  LoadBgmList();
+  ASSERT_TRUE(LoadBgm(3));
+  StartBgm();
+  const int32_t wild[][5] = {
+      {0x7FFFFFFF, 0x7FFFFFFE, 0x7FFFFFFF, -0x7FFFFFFF - 1, -2002572174},
+      {5, 10, -0x7FFFFFFF - 1, 0x7FFFFFFF, 100},
+      {-1, -1, 50, 50, 0x7FFFFFFF},
+  };
+  for (const auto& words : wild) {
+    uint8_t image[68] = {};
+    for (int block = 0; block < 3; ++block) {
+      uint8_t* p = image + (block == 0 ? 0 : (block == 1 ? 24 : 48));
+      if (block == 2) image[47] = 1;  // volume type 1
+      for (int w = 0; w < 5; ++w) {
+        const uint32_t u = static_cast<uint32_t>(words[w]);
+        p[w * 4] = static_cast<uint8_t>(u >> 24);
+        p[w * 4 + 1] = static_cast<uint8_t>(u >> 16);
+        p[w * 4 + 2] = static_cast<uint8_t>(u >> 8);
+        p[w * 4 + 3] = static_cast<uint8_t>(u);
+      }
+    }
+    ASSERT_EQ(LoadSoundState(image, sizeof image), 68);
+    for (int i = 0; i < 3; ++i) {
+      GetBgmFade().Step();
+      StepSeFades();
+    }
+    SetBgmVolume(10000, 7000);
+  }
+  GetBgmFade().CSoundProc_Fade::Reset();
+  ResetSeFades();
+}
+
+}  // namespace
