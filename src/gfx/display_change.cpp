@@ -132,7 +132,6 @@ int32_t SetUpInitialDisplay() {
     ok = CreateD3DDevice(ds);
   }
   if (ok) {
-    NoteDeviceContextOwner();
     CreateDebugFontTexture();
     CreatePrimList();
     ClearTarget(vrk::kClearTarget, 0xFF000000u);

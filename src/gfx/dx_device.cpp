@@ -6,6 +6,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/dx_lost_res.h"
 #include "gfx/dx_texture.h"
+#include "gfx/gfx_frame.h"
 #include "gfx/prim_list.h"
 #include "gfx/screen_compose.h"
 #include "platform/gl_window.h"
@@ -130,6 +131,8 @@ bool CreateD3DDevice(const DxDisplaySettings& s) {
   // the record publishes them at once).
   g_back_buffer = bb;
   g_window = s.window;
+  // The context was made current here: this thread holds it.
+  NoteDeviceContextOwner();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
 #include "platform/gl_effect.h"
 
@@ -19,6 +20,9 @@ void DxLostResEle_D3DTEX_ST::OnLost() {
   if (!handle || !*handle) return;
   CDxTex* t = *handle;
   t->Unlock();
+  saved_.clear();
+  vrk::Device* d = GetD3DDevice();
+  if (d && t->surface && !d->ReadSurface(t->surface, &saved_)) saved_.clear();
   if (t->surface) t->surface->Release();
   t->surface = nullptr;
   if (t->texture) t->texture->Release();
@@ -34,6 +38,9 @@ void DxLostResEle_D3DTEX_ST::OnReset() {
                                           vrk::kUsageRenderTarget, t->desc.format, vrk::kPoolDefault);
   if (!tex) return;  // stays registered; the next reset tries again
   t->Attach(t->width, t->height, tex);
+  vrk::Device* d = GetD3DDevice();
+  if (d && !saved_.empty()) d->WriteRenderTarget(tex, saved_);
+  saved_.clear();
 }
 
 bool DxLostResEle_d3dSurface::NeedsRestore() const {

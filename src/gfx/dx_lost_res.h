@@ -36,14 +36,20 @@ class DxLostRes_Element {
 };
 
 // Kind 1: a render-target texture behind a texture handle.
+// The texture's pixels are kept from OnLost to OnReset, so a display change
+// gives render targets (the stored screen copy among them) back with their
+// contents.
 class DxLostResEle_D3DTEX_ST : public DxLostRes_Element {
  public:
   explicit DxLostResEle_D3DTEX_ST(DxTexHandle handle) : DxLostRes_Element(handle) {}
   bool NeedsRestore() const override;
   int32_t GetKind() const override { return 1; }
-  DxLostRes_Element* Clone() const override { return new DxLostResEle_D3DTEX_ST(*this); }
+  DxLostRes_Element* Clone() const override { return new DxLostResEle_D3DTEX_ST(static_cast<DxTexHandle>(target_)); }
   void OnLost() override;
   void OnReset() override;
+
+ private:
+  std::vector<uint32_t> saved_;
 };
 
 // Kind 2: a depth-stencil or render-target surface record.

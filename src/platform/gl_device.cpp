@@ -992,6 +992,16 @@ bool Device::ReadSurface(GpuSurface* s, std::vector<uint32_t>* argb) {
   return true;
 }
 
+bool Device::WriteRenderTarget(GpuTexture* t, const std::vector<uint32_t>& argb) {
+  if (!t || !t->pixels_.empty() || argb.size() != static_cast<size_t>(t->width_) * t->height_) return false;
+  FlushDeletions();
+  GLuint name = TextureName(t);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(t->width_), static_cast<GLsizei>(t->height_), GL_BGRA,
+                  GL_UNSIGNED_BYTE, argb.data());
+  return true;
+}
+
 GpuResult Device::GetRenderTargetData(GpuSurface* rt, GpuSurface* dest) {
   if (!rt || !dest || !dest->texture_ || dest->texture_->pixels_.empty()) return kGpuInvalidCall;
   if (rt->width_ != dest->width_ || rt->height_ != dest->height_) return kGpuInvalidCall;

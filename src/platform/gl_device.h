@@ -217,6 +217,8 @@ class Device {
   GpuResult CopySurfaceUnfiltered(GpuSurface* dest, const int32_t* dest_rect, GpuSurface* src, const int32_t* src_rect);
   // Reads any surface as 0xAARRGGBB words, rows top-down (tests, screenshots).
   bool ReadSurface(GpuSurface* surface, std::vector<uint32_t>* argb);
+  // Writes a whole render-target texture from 0xAARRGGBB words.
+  bool WriteRenderTarget(GpuTexture* texture, const std::vector<uint32_t>& argb);
 
   // Display modes of the window's display (32-bit formats).
   std::vector<DisplayMode> EnumerateDisplayModes() const;

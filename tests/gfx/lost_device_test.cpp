@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/process_state.h"
+#include "core/settings.h"
 #include "gfx/display_change.h"
 #include "gfx/dx_texture.h"
 #include "gfx_fixture.h"
@@ -71,6 +73,43 @@ TEST_F(GfxDeviceTest, ResetRebuildsRenderTargetsBehindTheSameHandle) {
   ReleaseDxSurfaceAndUnregister(&depth);
   DeleteDxTexture(target);
   DeleteDxTexture(managed);
+}
+
+TEST_F(GfxDeviceTest, DisplayChangeRestoresEveryTargetWithItsContents) {
+  CSystemSettings& settings = GetSystemSettings();
+  settings.SetDefaults();
+  settings.FullScreen = 0;
+  settings.ResolutionType = 0;
+  DxTexHandle target = CreateRenderTargetTexture(32, 16, vrk::kFmtA8R8G8B8);
+  DxTexHandle managed = SolidTexture(4, 4, 0xFF445566u);
+  SetRenderTargetTexture(target);
+  ClearTarget(vrk::kClearTarget, 0xFFFF0000u);
+  SetRenderTargetTexture(nullptr);
+  DrawColorQuad(nullptr, 0, 0, 8, 8, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 1, 0);
+  RenderScreen();
+  size_t registered = GetDxLostResManager().Count();
+  DisplayChangeInProgress = 1;
+  const int32_t request[4] = {0, 3, -1, -1};
+  ASSERT_EQ(ApplyDisplaySettings(request), 1);
+  EXPECT_EQ(DisplayChangeInProgress.load(), 0);
+  EXPECT_EQ(settings.ResolutionType, 3);
+  EXPECT_EQ(static_cast<int32_t>(GetD3DBackBuffer()->Width()), ResolutionWidth(3));
+  EXPECT_EQ(static_cast<int32_t>(GetD3DBackBuffer()->Height()), ResolutionHeight(3));
+  EXPECT_EQ(GetDxLostResManager().Count(), registered);
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(target), &px));
+  EXPECT_EQ(px[0], 0xFFFF0000u);
+  ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(managed), &px));
+  EXPECT_EQ(px[0], 0xFF445566u);
+  ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(GetCurrentScreenTexture()), &px));
+  EXPECT_EQ(At(px, 2, 2), 0xFF00FF00u);
+  // The same request again changes nothing and needs no reset.
+  DisplayChangeInProgress = 1;
+  EXPECT_EQ(ApplyDisplaySettings(request), 1);
+  EXPECT_EQ(DisplayChangeInProgress.load(), 0);
+  DeleteDxTexture(target);
+  DeleteDxTexture(managed);
+  settings.SetDefaults();
 }
 
 TEST_F(GfxDeviceTest, ResetFailsWhileADefaultPoolObjectIsHeldOutsideTheRegistry) {
