@@ -101,6 +101,8 @@ TEST(ShellRun, ClosingTheWindowStopsTheGameThreadBeforeAnyTeardown) {
   EXPECT_LT(IndexOf(steps, "InputDeviceManager_Finalize"), IndexOf(steps, "SaveSettingsFile"));
   EXPECT_LT(IndexOf(steps, "SaveSettingsFile"), IndexOf(steps, "DestroyWindow"));
   EXPECT_LT(IndexOf(steps, "DestroyWindow"), IndexOf(steps, "DeleteStatsObject"));
+  // And the settings were written on the way out.
+  EXPECT_EQ(access((dir + "/Save/zavpw.ini").c_str(), R_OK), 0);
 }
 
 struct StorefrontFailCase {

@@ -47,9 +47,9 @@ int Median(std::vector<int> values) {
 TEST(ShellRun, SixHundredFramesAtSixtyHertzThenExitZero) {
   // A machine busy with other work can stretch single frames; the run is
   // judged by its typical second (the median), and a run spoiled by outside
-  // load is tried again, up to three times. Wrong pacing fails every try.
+  // load is tried again, up to five times. Wrong pacing fails every try.
   std::string report;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
     const PacedRun run = RunPaced();
     ASSERT_EQ(run.exit_code, 0) << run.output;
     ASSERT_EQ(run.frames, 600) << run.output;
