@@ -218,8 +218,14 @@ void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx) {
 // ------------------------------------------------------------------ object creation
 
 SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size) {
+  size_t lim = v->_sharedstate->_memlimit;
+  if ((lim && size > lim) || size > (SQUnsignedInteger)INT32_MAX) {
+    v->Push(SQObjectPtr());
+    return nullptr;
+  }
   SQUserData* u = SQUserData::Create(v->_sharedstate, (SQInteger)size);
   v->Push(sq_make(OT_USERDATA, u));
+  if (u->_size != (SQInteger)size) return nullptr;
   return u->_data;
 }
 void sq_newtable(HSQUIRRELVM v) { v->Push(sq_make(OT_TABLE, SQTable::Create(v->_sharedstate, 0))); }

@@ -392,6 +392,12 @@ SQUserData* SQUserData::Create(SQSharedState* ss, SQInteger size) {
   u->Link(ss);
   u->_size = size;
   u->_data = (unsigned char*)calloc((size_t)(size > 0 ? size : 1), 1);
+  if (!u->_data) {
+    // out of memory: an empty block; sq_newuserdata reports the failure
+    u->_size = 0;
+    u->_data = (unsigned char*)calloc(1, 1);
+  }
+  u->Account(64 + (size_t)u->_size);
   return u;
 }
 SQUserData::~SQUserData() {

@@ -241,6 +241,8 @@ SQInteger sq_cmp(HSQUIRRELVM v);
 void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx);
 
 // object creation handling
+// Pushes a new user data block; returns null (and pushes null) when a block
+// of that size cannot be had within the memory limit.
 SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size);
 void sq_newtable(HSQUIRRELVM v);
 void sq_newarray(HSQUIRRELVM v, SQInteger size);
