@@ -1,0 +1,369 @@
+// Text through every path on a headless device: fonts generated from the
+// installed free fonts, a line of Latin and a line of Japanese drawn straight
+// to the screen, rendered into a texture and into a message texture, each
+// compared with the glyph pictures of the font pages (the reference images).
+// Message-texture reveal, glyph-image lookups and the grid fonts as well.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fontgen.h"
+#include "gfx/bmfont.h"
+#include "gfx/font_ex_image.h"
+#include "gfx/font_texture.h"
+#include "gfx/image_codec.h"
+#include "gfx/message_texture.h"
+#include "gfx/sys_font.h"
+#include "gfx_fixture.h"
+
+namespace gfx {
+namespace {
+
+std::map<std::string, std::vector<uint8_t>>& Files() {
+  static std::map<std::string, std::vector<uint8_t>> files;
+  return files;
+}
+
+bool ReadFromMap(const char* path, std::vector<uint8_t>* out) {
+  auto it = Files().find(path);
+  if (it == Files().end()) return false;
+  *out = it->second;
+  return true;
+}
+
+// The latin line and the Japanese line, as game text of kind 0 (Shift-JIS).
+const char kLatin[] = "Fight! Ready?";
+const char kJapanese[] = "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8e\x9a";  // 日本語の文字
+
+struct Generated {
+  fontgen::GeneratedFont font;
+  std::vector<uint8_t> file;
+};
+
+// One font of the test's characters from a fontconfig pattern, its pages put
+// where the texture loader finds them.
+Generated MakeFont(const std::string& pattern, const std::string& name) {
+  fontgen::FontRequest r;
+  r.pattern = pattern;
+  r.pixel_size = 24;
+  r.page_size = 256;
+  r.name = name;
+  fontgen::AppendRange(0x20, 0x7E, &r.code_points);
+  fontgen::AppendUtf8CodePoints("日本語の文字", &r.code_points);
+  Generated g;
+  std::string error;
+  EXPECT_TRUE(fontgen::GenerateFont(r, &g.font, &error)) << error;
+  for (size_t i = 0; i < g.font.pages.size(); ++i)
+    Files()["fonts/" + g.font.file.pages[i]] =
+        EncodePng(g.font.pages[i].width, g.font.pages[i].height, g.font.pages[i].pixels.data());
+  g.file = WriteBMFontFile(g.font.file);
+  return g;
+}
+
+class FontRenderTest : public GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    SetGfxFileReader(ReadFromMap);
+    CreateTextDrawList();
+  }
+  void TearDown() override {
+    UnloadAllBMFonts();
+    ReleaseTextDrawList();
+    SetGfxFileReader(nullptr);
+    GfxDeviceTest::TearDown();
+  }
+  // Loads a generated font into a slot as code-page kind 0.
+  void LoadInto(int32_t slot, const Generated& g) {
+    UnloadBMFont(slot);
+    LoadBMFont("none", 0, slot, slot);
+    ASSERT_EQ(GetBMFont(slot)->LoadFromMemory(g.file.data(), g.file.size(), "fonts/", true), 1);
+  }
+  // How much of every glyph's picture appears where the font would draw the
+  // text at (x, y): the share of glyph pixels whose alpha matches within 3,
+  // at the best shift of at most one pixel.
+  static double GlyphMatch(const std::vector<uint32_t>& px, int32_t stride, CBMFont* font, const Generated& g,
+                           int32_t x, int32_t y, const char* text, bool alpha_in_red) {
+    int64_t total = 0, matched = 0;
+    float pen = static_cast<float>(x);
+    for (const char* p = text; *p;) {
+      uint8_t b = static_cast<uint8_t>(*p);
+      uint32_t code = b;
+      int step = 1;
+      if (IsLeadByte(b, font->kind_) && p[1]) {
+        code = b * 256u + static_cast<uint8_t>(p[1]);
+        step = 2;
+      }
+      BMGlyph gl{};
+      EXPECT_TRUE(font->GetGlyph(code, &gl)) << code;
+      int32_t ox = 0, oy = 0;
+      font->GlyphDrawOffset(gl, &ox, &oy);
+      const DecodedImage& page = g.font.pages[gl.page];
+      int64_t best = 0, count = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          int64_t ok = 0;
+          count = 0;
+          for (int32_t j = 0; j < gl.height - 1; ++j)
+            for (int32_t i = 0; i < gl.width - 1; ++i) {
+              uint32_t texel = page.pixels[static_cast<size_t>(gl.y + j) * page.width + static_cast<size_t>(gl.x + i)];
+              int32_t sx = static_cast<int32_t>(pen) + ox + i + dx, sy = y + oy + font->vertical_offset + j + dy;
+              if (sx < 0 || sy < 0 || sx >= stride) continue;
+              uint32_t got = px[static_cast<size_t>(sy) * static_cast<size_t>(stride) + static_cast<size_t>(sx)];
+              int32_t want = static_cast<int32_t>(texel >> 24);
+              int32_t have = static_cast<int32_t>(alpha_in_red ? (got >> 16) & 0xFF : got >> 24);
+              ++count;
+              if (std::abs(want - have) <= 3) ++ok;
+            }
+          best = std::max(best, ok);
+        }
+      total += count;
+      matched += best;
+      pen = static_cast<float>(static_cast<int32_t>(pen + static_cast<float>(gl.xadvance + font->spacing)));
+      p += step;
+    }
+    return total ? static_cast<double>(matched) / static_cast<double>(total) : 0.0;
+  }
+  static int64_t Coverage(const std::vector<uint32_t>& px) {
+    int64_t n = 0;
+    for (uint32_t p : px) n += (p >> 24) > 0x40;
+    return n;
+  }
+};
+
+TEST_F(FontRenderTest, LatinAndJapaneseDrawnToTheScreen) {
+  Generated latin = MakeFont("DejaVu Sans:style=Bold", "latin");
+  Generated jp = MakeFont("IPAGothic", "jp");
+  LoadInto(0, latin);
+  LoadInto(1, jp);
+  ClearTarget(vrk::kClearTarget, 0xFF000000u);
+  GetBMFont(0)->DrawText(nullptr, 40, 40, kLatin, 0xFFFFFFFF, 10);
+  GetBMFont(1)->DrawText(nullptr, 40, 100, kJapanese, 0xFFFFFFFF, 10);
+  std::vector<uint32_t> px = RenderScreen();
+  EXPECT_GT(GlyphMatch(px, 1280, GetBMFont(0), latin, 40, 40, kLatin, true), 0.97);
+  EXPECT_GT(GlyphMatch(px, 1280, GetBMFont(1), jp, 40, 100, kJapanese, true), 0.97);
+}
+
+TEST_F(FontRenderTest, LatinAndJapaneseRenderedIntoATexture) {
+  Generated latin = MakeFont("DejaVu Sans:style=Bold", "latin");
+  Generated jp = MakeFont("Noto Sans CJK JP:style=Bold", "jpb");
+  LoadInto(0, latin);
+  LoadInto(1, jp);
+  FontDesc d;
+  d.tex_width = 512;
+  d.tex_height = 128;
+  d.height = 24;
+  CD3DXFontManageEx r(d);
+  ASSERT_NE(r.Texture(), nullptr);
+  r.main_pen.slot = 0;
+  r.BeginRender();
+  ASSERT_TRUE(r.IsBound());
+  r.LayoutText(10, 10, kLatin, 0xFFFFFFFF, 0);
+  r.main_pen.slot = 1;
+  r.LayoutText(10, 60, kJapanese, 0xFFFFFFFF, 0);
+  r.EndRender();
+  EXPECT_EQ(r.PlainText(), std::string(kLatin) + kJapanese);
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(r.Texture()), &px));
+  const int32_t stride = GetDxTexRealWidth(r.Texture());
+  EXPECT_GT(GlyphMatch(px, stride, GetBMFont(0), latin, 10, 10, kLatin, false), 0.97);
+  EXPECT_GT(GlyphMatch(px, stride, GetBMFont(1), jp, 10, 60, kJapanese, false), 0.97);
+}
+
+TEST_F(FontRenderTest, ATextureThatIsNoTargetGetsTheGlyphsAtEndRender) {
+  Generated latin = MakeFont("DejaVu Sans:style=Bold", "latin");
+  LoadInto(0, latin);
+  DxTexHandle plain = SolidTexture(256, 64, 0);
+  {
+    CD3DXFontManageEx r;
+    r.SetTexture(plain);
+    r.main_pen.slot = 0;
+    r.main_pen.size = 24;
+    r.BeginRender();
+    r.LayoutText(4, 4, "Abc", 0xFFFFFFFF, 0);
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(plain), &before));
+    EXPECT_EQ(Coverage(before), 0);
+    r.EndRender();
+  }
+  std::vector<uint32_t> after;
+  ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(plain), &after));
+  EXPECT_GT(Coverage(after), 20) << "the glyphs arrive, and the texture outlives the renderer";
+  DeleteDxTexture(plain);
+}
+
+TEST_F(FontRenderTest, MessageTextureRendersLinesIntoRows) {
+  Generated jp = MakeFont("IPAGothic", "jp");
+  LoadInto(0, jp);
+  CSimpleMessageTexture m;
+  m.CreateDefault();
+  m.SetLayout(0, 0, 8, 0, 40, 0xFFFFFFFF, 0xFF000000);
+  MessageTextRecord rec;
+  SetMessageMainFont(&rec, "IPAGothic", 0, 24, false);
+  m.RenderText(rec, {kLatin, kJapanese});
+  ASSERT_EQ(m.tex.GetLineCount(), 2);
+  EXPECT_GT(m.tex.LineWidths()[0], 100);
+  EXPECT_GT(m.tex.LineWidths()[1], 100);
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(m.tex.Texture()), &px));
+  const int32_t stride = GetDxTexRealWidth(m.tex.Texture());
+  EXPECT_GT(GlyphMatch(px, stride, GetBMFont(0), jp, 8, 0, kLatin, false), 0.97);
+  EXPECT_GT(GlyphMatch(px, stride, GetBMFont(0), jp, 8, 40, kJapanese, false), 0.97);
+}
+
+// Counts the quads in the default list.
+int32_t QueuedQuads() {
+  int32_t n = 0;
+  GetDefaultDrawList()->ForEachCommand([&](CDrawCmd* c) { n += c->kind == kCmdQuad2D; });
+  return n;
+}
+
+TEST_F(FontRenderTest, MessageTextureRevealsCellByCell) {
+  CMessageTexture t;
+  t.Create(0, 1280, 512);
+  t.SetOrigins(0, 0, 40);
+  ASSERT_EQ(t.RowCount(), 12);
+  int32_t x = 0, y = 0;
+  t.AllocRow(&x, &y);
+  t.AllocRow(&x, &y);
+  EXPECT_EQ(y, 40);
+  t.PushLineWidth(240, false);
+  t.PushLineWidth(100, false);
+  EXPECT_EQ(t.GetRevealLength(), 15);
+  struct Case {
+    int32_t count, quads, lines;
+  };
+  const Case cases[] = {{-1, 2, 2}, {0, 0, 0}, {10, 10, 1}, {11, 11, 2}, {14, 13, 2}, {15, 15, 2}};
+  for (const Case& c : cases) {
+    CDrawList::Reset(GetDefaultDrawList());
+    EXPECT_EQ(t.Draw(c.count), c.lines) << c.count;
+    EXPECT_EQ(QueuedQuads(), c.quads) << c.count;
+  }
+  CDrawList::Reset(GetDefaultDrawList());
+  t.SetRowAlpha(1, 128);
+  t.Draw(-1);
+  std::vector<uint32_t> colours;
+  GetDefaultDrawList()->ForEachCommand([&](CDrawCmd* c) {
+    if (c->kind == kCmdQuad2D) colours.push_back(c->quad2d.v[0].diffuse);
+  });
+  std::sort(colours.begin(), colours.end());
+  EXPECT_EQ(colours, (std::vector<uint32_t>{0x80FFFFFFu, 0xFFFFFFFFu}));
+  CDrawList::Reset(GetDefaultDrawList());
+  // A line without a width is drawn whole and costs nothing.
+  t.AllocRow(&x, &y);
+  EXPECT_EQ(t.Draw(15), 3);
+  EXPECT_EQ(QueuedQuads(), 10 + 5 + (1024 + 23) / 24);
+  CDrawList::Reset(GetDefaultDrawList());
+  // Every row taken: the next line goes to the origin.
+  for (int i = 0; i < 9; ++i) t.AllocRow(&x, &y);
+  EXPECT_EQ(y, 11 * 40);
+  t.AllocRow(&x, &y);
+  EXPECT_EQ(y, 0);
+  const int32_t erase[] = {0, 1};
+  t.EraseLines(erase, 2);
+  EXPECT_EQ(t.RowLine(0), -1);
+  EXPECT_EQ(t.RowLine(1), -1);
+  EXPECT_EQ(t.RowLine(2), 2);
+}
+
+TEST_F(FontRenderTest, MessageTextureScrollReachesTheEndAfterSevenSteps) {
+  CMessageTexture t;
+  t.Create(1, 256, 128);
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(t.StepScroll());
+    seen.push_back(t.ScrollPercent());
+  }
+  EXPECT_FALSE(t.StepScroll());
+  EXPECT_EQ(t.ScrollPercent(), 100);
+  EXPECT_EQ(seen, (std::vector<int32_t>{6, 16, 30, 48, 70, 96}));
+  CMessageTexture none;
+  EXPECT_EQ(none.Draw(-1), 0);
+}
+
+TEST_F(FontRenderTest, GlyphImageLookups) {
+  CFontExImageSet set;
+  CFontExImageSet::Entry e;
+  e.cell_size = 32;
+  e.columns = 8;
+  e.rows = 4;
+  e.pages = {SolidTexture(256, 128, 0xFFFFFFFF), SolidTexture(256, 128, 0xFFFFFFFF)};
+  set.AddEntry(e);
+  int32_t u = -1, v = -1;
+  EXPECT_EQ(set.GetEntryCell(0, 33, &u, &v), e.pages[1]);
+  EXPECT_EQ(u, 32);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(set.GetEntryCell(0, 64, &u, &v), nullptr);
+  CFontExImageSet::Entry small;
+  small.cell_size = 24;
+  small.columns = 1;
+  small.rows = 1;
+  small.pages = {SolidTexture(24, 24, 0xFFFFFFFF)};
+  CFontExImageSet two;
+  two.AddEntry(small);
+  EXPECT_EQ(two.FindEntry(24), 0);
+  EXPECT_EQ(two.FindEntry(40), 0);
+  CFontExImageSet::Entry big = e;
+  big.pages = {SolidTexture(256, 128, 0xFFFFFFFF)};
+  two.AddEntry(big);
+  EXPECT_EQ(two.FindEntry(24), 1);
+  EXPECT_EQ(two.FindEntry(28), 1) << "a tie goes to the later entry";
+  EXPECT_EQ(two.FindEntry(20), 0);
+  // Loading from files: a missing page empties the whole set.
+  Files()["fx/a_000.png"] = EncodePng(1, 1, std::vector<uint32_t>{0}.data());
+  FontExImageLoadRecord rec[2];
+  rec[0].cell_size = 24;
+  std::snprintf(rec[0].base_name, sizeof rec[0].base_name, "fx/a");
+  rec[0].page_count = 1;
+  rec[1] = rec[0];
+  EXPECT_FALSE(set.Load(rec, 1)) << "a page smaller than one cell";
+  EXPECT_EQ(set.EntryCount(), 0);
+  Files()["fx/a_000.png"] = EncodePng(48, 48, std::vector<uint32_t>(48 * 48, 0).data());
+  EXPECT_TRUE(set.Load(rec, 1));
+  EXPECT_EQ(set.GetEntry(0).columns, 2);
+  rec[1].page_count = 2;
+  EXPECT_FALSE(set.Load(rec, 2));
+  EXPECT_EQ(set.EntryCount(), 0);
+  int32_t w = -1, h = -1;
+  EXPECT_EQ(set.GetCell(0, 24, &u, &v, &w, &h), nullptr);
+  EXPECT_EQ(w, 0);
+}
+
+TEST_F(FontRenderTest, GridFontDrawsAndMeasures) {
+  CSysGrpFont font;
+  font.LoadFromIniText(
+      "[DATA00]\r\nTexWidth=256\r\nTexHeight=256\r\nFontWidth=16\r\nFontHeight=16\r\nFontWidthNum=16\r\n"
+      "Default=10\r\n<A>=12\r\n[DATA01]\r\nTexWidth=256\r\nFontWidth=16\r\n");
+  SysGrpFontEntry& e = font.Entry(0);
+  EXPECT_EQ(e.valid, 0) << "no FileName, no texture";
+  EXPECT_EQ(e.advances['A'], 12);
+  EXPECT_EQ(e.advances['B'], 10);
+  EXPECT_EQ(font.Entry(1).cells_per_row, 1);
+  EXPECT_EQ(font.Entry(2).valid, 0);
+  CDrawList::Reset(GetDefaultDrawList());
+  e.DrawString(nullptr, 0, 0, "AB", -1, -1, 0xFFFFFFFF, 0);
+  EXPECT_EQ(QueuedQuads(), 0);
+  e.texture = SolidTexture(256, 256, 0xFFFFFFFF);
+  e.valid = 1;
+  EXPECT_EQ(e.GetStringWidth("   "), 30) << "spaces draw nothing but measure";
+  e.DrawString(nullptr, 0, 0, "   ", -1, -1, 0xFFFFFFFF, 0);
+  EXPECT_EQ(QueuedQuads(), 0);
+  e.DrawString(nullptr, 100, 0, "AB", 32, -1, 0xFFFFFFFF, 0);
+  std::vector<float> xs, ws;
+  GetDefaultDrawList()->ForEachCommand([&](CDrawCmd* c) {
+    if (c->kind != kCmdQuad2D) return;
+    xs.push_back(c->quad2d.v[0].x);
+    ws.push_back(c->quad2d.v[1].x - c->quad2d.v[0].x);
+  });
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<float>{100, 124})) << "twice the cell width doubles advances";
+  EXPECT_EQ(ws, (std::vector<float>{32, 32}));
+  CDrawList::Reset(GetDefaultDrawList());
+  font.Release();
+}
+
+}  // namespace
+}  // namespace gfx
