@@ -1,0 +1,280 @@
+#include "gfx/chara_sprite.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gfx/cell_texture_cache.h"
+#include "gfx/draw_list.h"
+
+int32_t g_Mrv6MonochromeMode = 0;
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+
+void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q);
+Mrv6QuadSink g_sink = DefaultSink;
+
+const Mrv6Frame* FrameOf(const Mrv6DataList* list, int32_t p, int32_t f) {
+  const Mrv6Pattern* pat = PatternList_At(list, p);
+  if (pat == nullptr || f < 0 || static_cast<size_t>(f) >= pat->frames.size()) return nullptr;
+  return pat->frames[static_cast<size_t>(f)];
+}
+
+const Mrv6Frame* NextFrameOf(const CharaDrawParam& param) {
+  const Mrv6FrameDrawInfo& fi = *param.frameInfo;
+  if (fi.easingKind == 0) return nullptr;
+  return FrameOf(param.patterns, fi.blendPattern, fi.nextFrame);
+}
+
+void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
+  if (q.threeD) return;  // the shader path belongs to the battle view's 3D pass
+  gfx::PreparedQuad pq{};
+  pq.texture = q.texture;
+  for (int i = 0; i < 4; ++i) {
+    pq.x[i] = q.x[i];
+    pq.y[i] = q.y[i];
+    pq.colour[i] = q.colour;
+  }
+  pq.sx = static_cast<int32_t>(q.u1);
+  pq.sy = static_cast<int32_t>(q.v1);
+  pq.sw = static_cast<int32_t>(q.u2 - q.u1);
+  pq.sh = static_cast<int32_t>(q.v2 - q.v1);
+  pq.specular = q.addColour;
+  pq.bucket = q.bucket;
+  const uint8_t old_blend = gfx::SetDrawBlendMode(static_cast<uint8_t>(q.blendMode));
+  gfx::QueuePreparedQuad(param.list != nullptr ? param.list : gfx::GetDefaultDrawList(), pq);
+  gfx::SetDrawBlendMode(old_blend);
+}
+
+void DrawImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& layer, const Mrv6LayerLook& look,
+                    const Mrv6Matrix& layer_matrix) {
+  if (param.sheet == nullptr) return;
+  const BmpCutCell* cell = param.sheet->CellAt(layer.cell);
+  if (cell == nullptr || (look.colour >> 24) == 0) return;
+  const Mrv6Pattern* pat = PatternList_At(param.patterns, param.frameInfo->pattern);
+  Mrv6QuadOut q;
+  q.layer = i;
+  q.cell = layer.cell;
+  q.blendMode = look.blendMode;
+  q.colour = look.colour;
+  q.addColour = param.layers[i].addColour;
+  q.bucket = param.priorities[layer.plane < 5 ? layer.plane : 0];
+  q.paletteRow = param.paletteIndex >= 0 ? param.paletteIndex : (pat != nullptr ? pat->pups : 0);
+  q.indexed = cell->type() == 0;
+  const float l = static_cast<float>(cell->left() - 128), t = static_cast<float>(cell->top() - 224);
+  const float r = static_cast<float>(cell->right() - 127), b = static_cast<float>(cell->bottom() - 223);
+  const float w = r - l, h = b - t;
+  q.u1 = 0.25f;
+  q.v1 = 0.25f;
+  q.u2 = w;
+  q.v2 = h;
+  const float cx[4] = {l, r, l, r}, cy[4] = {t, t, b, b};
+  Mrv6Matrix m = layer_matrix;
+  if (param.world != nullptr) {
+    q.threeD = true;
+    m = Mrv6_Multiply(layer_matrix, *param.world);
+    for (int k = 0; k < 4; ++k) {
+      q.x[k] = cx[k];
+      q.y[k] = cy[k];
+      q.z[k] = 0.0f;
+    }
+  } else {
+    if (param.matrix2D != nullptr) m = Mrv6_Multiply(m, *param.matrix2D);
+    bool all_left = true, all_up = true, all_right = true, all_down = true, behind = false;
+    for (int k = 0; k < 4; ++k) {
+      float x = cx[k] * m.m[0][0] + cy[k] * m.m[1][0] + m.m[3][0];
+      float y = cx[k] * m.m[0][1] + cy[k] * m.m[1][1] + m.m[3][1];
+      float z = cx[k] * m.m[0][2] + cy[k] * m.m[1][2] + m.m[3][2];
+      float ww = cx[k] * m.m[0][3] + cy[k] * m.m[1][3] + m.m[3][3];
+      if (ww == 0.0f) ww = 1.0f;
+      ww = 1.0f / ww;
+      q.x[k] = x * ww;
+      q.y[k] = y * ww;
+      q.z[k] = z * ww;
+      all_left = all_left && q.x[k] < 0;
+      all_up = all_up && q.y[k] < 0;
+      all_right = all_right && q.x[k] >= 1280;
+      all_down = all_down && q.y[k] >= 720;
+      behind = behind || q.z[k] < -1;
+    }
+    if (all_left || all_up || all_right || all_down || behind) return;
+  }
+  gfx::CDxTex** tex = Mrv6_GetCellTexture({param.sheet, layer.cell, param.cacheKey | static_cast<uint32_t>(layer.cell)});
+  q.texture = tex;
+  g_sink(param, q);
+  // Without the cache the texture lives for this one frame: the list still
+  // has to render the quad, so it goes with the frame's cache update.
+  if (tex != nullptr && !Mrv6TextureCacheEnabled()) Mrv6_ReleaseAfterFrame(tex);
+}
+
+}  // namespace
+
+void Mrv6_SetQuadSink(Mrv6QuadSink sink) { g_sink = sink != nullptr ? sink : DefaultSink; }
+
+Mrv6Matrix Mrv6_Multiply(const Mrv6Matrix& a, const Mrv6Matrix& b) {
+  Mrv6Matrix r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = s;
+    }
+  return r;
+}
+
+Mrv6FrameDrawInfo MakeFrameDrawInfo(const CMrv6AnimState& s) {
+  Mrv6FrameDrawInfo fi;
+  fi.pattern = s.pattern;
+  fi.frame = s.frame;
+  const Mrv6Frame* f = s.GetFrame(-1, -1);
+  if (f == nullptr || f->image.interpolation == 0) return fi;
+  fi.t = 1.0f - s.blendFactor;
+  fi.loopsLeft = s.loopsLeft;
+  fi.easingKind = f->image.interpolation;
+  fi.interpFlags = (f->image.flags_ex & 0x80) ? 3 : 1;
+  fi.blendPattern = s.blendPattern;
+  fi.nextFrame = s.nextFrame;
+  return fi;
+}
+
+void InitCharaDrawParam(CharaDrawParam* p) {
+  *p = CharaDrawParam();
+  for (CharaDrawLayerParam& l : p->layers) l = CharaDrawLayerParam{0, 0, 0};
+  p->paletteIndex = -1;
+}
+
+float Mrv6_Ease(int32_t kind, float t) {
+  switch (kind) {
+    case 1: return t;
+    case 2: return 1.0f - (1.0f - t) * (1.0f - t);
+    case 3: return t * t;
+    case 4: {
+      if (t <= 0.5f) return (2 * t) * (2 * t) / 2;
+      const float u = 1.0f - 2.0f * (t - 0.5f);
+      return 0.5f + (1.0f - u * u) / 2;
+    }
+    case 5: {
+      if (t <= 0.5f) {
+        const float u = 1.0f - 2.0f * t;
+        return (1.0f - u * u) / 2;
+      }
+      const float u = 2.0f * (t - 0.5f);
+      return 0.5f + u * u / 2;
+    }
+    default: return 1.0f;
+  }
+}
+
+float Mrv6_LerpTurn(float a, float b, float t) {
+  const float s = 1.0f - t;
+  if (a == b || s == 0.0f) return a;
+  if (s == 1.0f) return b;
+  float d = b - a;
+  if (d > 0.5f) d -= 1.0f;
+  else if (d <= -0.5f) d += 1.0f;
+  float r = a + d * s;
+  while (r >= 1.0f) r -= 1.0f;
+  while (r <= -1.0f) r += 1.0f;
+  return r;
+}
+
+namespace {
+void RotateRows(Mrv6Matrix* m, int a, int b, float turns) {
+  const float c = std::cos(turns * kTwoPi), s = std::sin(turns * kTwoPi);
+  for (auto& row : m->m) {
+    const float x = row[a], y = row[b];
+    row[a] = x * c - y * s;
+    row[b] = x * s + y * c;
+  }
+}
+}  // namespace
+
+void Mrv6_RotateX(Mrv6Matrix* m, float turns) { RotateRows(m, 1, 2, turns); }
+void Mrv6_RotateY(Mrv6Matrix* m, float turns) { RotateRows(m, 2, 0, turns); }
+void Mrv6_RotateZ(Mrv6Matrix* m, float turns) { RotateRows(m, 0, 1, turns); }
+
+void Mrv6_LayerMatrix(Mrv6Matrix* m, const Mrv6DataList* patterns, const Mrv6FrameDrawInfo& info, int32_t i) {
+  const Mrv6Frame* f = FrameOf(patterns, info.pattern, info.frame);
+  if (f == nullptr || i < 0 || i >= kMrv6Layers) return;
+  const Mrv6Layer& l = f->image.layers[i];
+  float zx = l.zoom_x, zy = l.zoom_y, rx = l.rot_x, ry = l.rot_y, rz = l.rot_z;
+  const Mrv6Frame* next = info.easingKind != 0 ? FrameOf(patterns, info.blendPattern, info.nextFrame) : nullptr;
+  if (next != nullptr) {
+    const float t = Mrv6_Ease(info.easingKind, info.t), s = 1.0f - t;
+    const Mrv6Layer& n = next->image.layers[i];
+    zx += (n.zoom_x - zx) * s;
+    zy += (n.zoom_y - zy) * s;
+    rx = Mrv6_LerpTurn(rx, n.rot_x, t);
+    ry = Mrv6_LerpTurn(ry, n.rot_y, t);
+    rz = Mrv6_LerpTurn(rz, n.rot_z, t);
+  }
+  m->m[3][0] += static_cast<float>(l.offset_x);
+  m->m[3][1] += static_cast<float>(l.offset_y);
+  if (l.rot_order == 0) {
+    if (rx != 0) Mrv6_RotateX(m, rx);
+    if (ry != 0) Mrv6_RotateY(m, ry);
+    if (rz != 0) Mrv6_RotateZ(m, rz);
+  } else if (l.rot_order == 1) {
+    if (rz != 0) Mrv6_RotateZ(m, rz);
+    if (rx != 0) Mrv6_RotateX(m, rx);
+    if (ry != 0) Mrv6_RotateY(m, ry);
+  }
+  for (auto& row : m->m) {
+    row[0] *= zx;
+    row[1] *= zy;
+    row[2] = 0.0f;
+  }
+}
+
+uint32_t Mrv6_ColourProduct(uint32_t a, uint32_t b) {
+  uint32_t r = 0;
+  for (int s = 0; s < 32; s += 8) r |= (((a >> s) & 0xFF) * ((b >> s) & 0xFF) / 255) << s;
+  return r;
+}
+
+Mrv6LayerLook Mrv6_LayerLook(const CharaDrawParam& param, int32_t i, int32_t mode, float t) {
+  Mrv6LayerLook look;
+  const Mrv6Frame* f = FrameOf(param.patterns, param.frameInfo->pattern, param.frameInfo->frame);
+  if (f == nullptr) return look;
+  const Mrv6Layer& l = f->image.layers[i];
+  int32_t m = mode;
+  if (m == 0) m = l.blend == 0 ? 0 : l.blend == 2 ? 2 : l.blend == 3 ? 3 : 1;
+  look.blendMode = m == 0 ? 1 : m;
+  int32_t alpha = l.blend == 0 ? 255 : l.alpha;
+  const uint32_t object_alpha = param.layers[0].colour >> 24;
+  if (object_alpha != 255) alpha = alpha * static_cast<int32_t>(object_alpha) / 255;
+  int32_t r = l.red, g = l.green, b = l.blue;
+  const Mrv6Frame* next = NextFrameOf(param);
+  if (next != nullptr && l.blend != 0) {
+    const float s = 1.0f - t;
+    const Mrv6Layer& n = next->image.layers[i];
+    r += static_cast<int32_t>((n.red - r) * s);
+    g += static_cast<int32_t>((n.green - g) * s);
+    b += static_cast<int32_t>((n.blue - b) * s);
+    const int32_t na = n.blend == 0 ? 255 : n.alpha;
+    alpha += static_cast<int32_t>((na - alpha) * s);
+  }
+  const uint32_t colour = static_cast<uint32_t>(alpha & 0xFF) << 24 | static_cast<uint32_t>(r & 0xFF) << 16 |
+                          static_cast<uint32_t>(g & 0xFF) << 8 | static_cast<uint32_t>(b & 0xFF);
+  look.colour = Mrv6_ColourProduct(colour, param.layers[i].colour);
+  return look;
+}
+
+void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param) {
+  if (param.patterns == nullptr || param.frameInfo == nullptr) return;
+  const Mrv6Frame* f = FrameOf(param.patterns, param.frameInfo->pattern, param.frameInfo->frame);
+  if (f == nullptr) return;
+  const float t = Mrv6_Ease(param.frameInfo->easingKind, param.frameInfo->t);
+  for (int32_t i = kMrv6Layers - 1; i >= 0; --i) {
+    const Mrv6Layer& l = f->image.layers[i];
+    if (l.cell < 0 || (param.layerMask >> i) & 1) continue;
+    if (l.kind == 0 && (param.layerMask & 0x40000000u)) continue;
+    if (l.kind == 1 && (param.layerMask & 0x80000000u)) continue;
+    if (l.kind != 0) continue;  // part layers: the part drawer (named seam, not built yet)
+    Mrv6Matrix m;
+    Mrv6_LayerMatrix(&m, param.patterns, *param.frameInfo, i);
+    const Mrv6LayerLook look = Mrv6_LayerLook(param, i, param.layers[i].blendOverride, t);
+    DrawImageLayer(param, i, l, look, m);
+  }
+}

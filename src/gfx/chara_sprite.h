@@ -1,0 +1,136 @@
+// Character sprite drawing: one frame of a character-data set turned into
+// draw commands. The caller fills a `CharaDrawParam` (list, plane
+// priorities, per-layer colours, matrices, data set, palette and effect
+// choices) and calls `CMrv6LayerDrawer::DrawFrame`; each of the frame's
+// five layers gets its matrix and colour (interpolated towards the next
+// frame when the frame asks for it) and one quad of its cell's texture.
+// Layer 4 is queued first, so layer 0 ends up on top.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/bmp_cut_sheet.h"
+#include "gfx/mrv6_file.h"
+#include "gfx/mrv6_playback.h"
+#include "gfx/pat_file.h"
+
+namespace gfx {
+class CDrawList;
+}
+
+// Row-vector 4x4 matrix (Direct3D convention), m[row][column].
+struct Mrv6Matrix {
+  float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+};
+Mrv6Matrix Mrv6_Multiply(const Mrv6Matrix& a, const Mrv6Matrix& b);
+
+struct Mrv6FrameDrawInfo {
+  int32_t pattern = 0;
+  int32_t frame = 0;
+  int32_t zero0 = 0, zero1 = 0;
+  float t = 0.0f;  // 1 - blend factor
+  int32_t loopsLeft = 0;
+  int32_t zero2 = 0;
+  int32_t easingKind = 0;  // 0 = no interpolation
+  int32_t interpFlags = 0;  // 1, or 3 when part images move too
+  int32_t blendPattern = 0;
+  int32_t nextFrame = 0;
+};
+// The draw info of a play state (the battle's MakeFrameDrawInfo).
+Mrv6FrameDrawInfo MakeFrameDrawInfo(const CMrv6AnimState& state);
+
+struct Mrv6BgEffect {
+  int32_t passKind = 0;  // 0 colour, 1 specular, 2 blur
+  uint8_t filterFlag = 0;
+  float specularBase[4] = {};
+  float specularHeight[4] = {};
+  float blurAlpha = 0.0f;
+  float standardPixelHeight = 400.0f;
+  Mrv6Matrix local;
+};
+
+struct CharaDrawLayerParam {
+  uint8_t blendOverride = 0;
+  uint32_t colour = 0xFFFFFFFFu;
+  uint32_t addColour = 0;
+};
+
+struct CharaDrawParam {
+  gfx::CDrawList* list = nullptr;
+  int32_t priorities[5] = {};
+  CharaDrawLayerParam layers[5];
+  uint32_t partFlags = 0;
+  uint32_t cacheKey = 0;
+  int32_t technique = 0;
+  float palettePhase = 0.0f;
+  int32_t facing = 0;
+  uint32_t layerMask = 0;
+  const Mrv6FrameDrawInfo* frameInfo = nullptr;
+  const Mrv6Matrix* matrix2D = nullptr;
+  const Mrv6Matrix* world = nullptr;
+  const Mrv6Matrix* view = nullptr;
+  const Mrv6Matrix* proj = nullptr;
+  const Mrv6DataList* patterns = nullptr;
+  const CBmpCutSheet* sheet = nullptr;
+  const CPatData* parts = nullptr;
+  int32_t partKeepDepth = 0;
+  gfx::CDxTex** paletteTexture = nullptr;
+  const uint8_t* paletteData = nullptr;
+  int32_t paletteIndex = -1;
+  Mrv6BgEffect* bgEffect = nullptr;
+  uint8_t greyScale = 0;
+};
+// Zeroes the record; the palette override becomes -1.
+void InitCharaDrawParam(CharaDrawParam* param);
+
+// Easing of the interpolation value: 1 linear, 2 out, 3 in, 4 in-out,
+// 5 out-in; 0 or any other kind gives 1 (no interpolation).
+float Mrv6_Ease(int32_t kind, float t);
+// Shortest-way angle interpolation in turns (s = 1 - t is the fraction
+// towards b).
+float Mrv6_LerpTurn(float a, float b, float t);
+void Mrv6_RotateX(Mrv6Matrix* m, float turns);
+void Mrv6_RotateY(Mrv6Matrix* m, float turns);
+void Mrv6_RotateZ(Mrv6Matrix* m, float turns);
+// Multiplies layer i's transform (offset, rotations by order, zoom, flat
+// z) of the frame named by info into m.
+void Mrv6_LayerMatrix(Mrv6Matrix* m, const Mrv6DataList* patterns, const Mrv6FrameDrawInfo& info, int32_t i);
+
+// What one layer draws with: resolved blend mode and the ARGB colour after
+// the layer's alpha, the object alpha, interpolation and the per-layer
+// modulator.
+struct Mrv6LayerLook {
+  int32_t blendMode = 1;
+  uint32_t colour = 0;
+};
+Mrv6LayerLook Mrv6_LayerLook(const CharaDrawParam& param, int32_t layerIndex, int32_t mode, float t);
+// a x b / 255 per channel, truncated.
+uint32_t Mrv6_ColourProduct(uint32_t a, uint32_t b);
+
+// One queued layer quad as the drawer hands it to the draw list: the cell
+// texture, the four corners after the matrix (2D path: screen pixels), the
+// texture size in texels, colours and the bucket. Tests install a sink to
+// see the quads; the default sink queues into the draw list.
+struct Mrv6QuadOut {
+  gfx::CDxTex** texture = nullptr;
+  bool threeD = false;
+  float x[4] = {}, y[4] = {}, z[4] = {};
+  float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  uint32_t colour = 0, addColour = 0;
+  int32_t blendMode = 1;
+  int32_t bucket = 0;
+  int32_t layer = 0;
+  int32_t cell = 0;
+  int32_t paletteRow = 0;
+  bool indexed = false;
+};
+using Mrv6QuadSink = void (*)(const CharaDrawParam& param, const Mrv6QuadOut& quad);
+void Mrv6_SetQuadSink(Mrv6QuadSink sink);
+
+class CMrv6LayerDrawer {
+ public:
+  static void DrawFrame(const CharaDrawParam& param);
+};
+
+// The monochrome display mode the battle's sprite drawing sets.
+extern int32_t g_Mrv6MonochromeMode;

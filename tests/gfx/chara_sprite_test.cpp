@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "gfx/battle_setup_helpers.h"
+#include "gfx/bloom.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_sprite.h"
+#include "gfx/sprite_request.h"
+#include "mrv6_fixture.h"
+#include "writers.h"
+
+namespace {
+
+// A stand-in texture maker: every handle is a distinct heap cell, so the
+// sanitizers catch a release of one twice or never.
+gfx::CDxTex** FakeMake(uint32_t, int32_t, int32_t, const uint8_t*) { return new gfx::CDxTex*(nullptr); }
+int g_released = 0;
+void FakeRelease(gfx::CDxTex** t) {
+  ++g_released;
+  delete t;
+}
+
+class CellCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetSheetTextureSeam(FakeMake, FakeRelease);
+    ResetMrv6TextureCache();
+    g_released = 0;
+  }
+  void TearDown() override {
+    ResetMrv6TextureCache();
+    SetSheetTextureSeam(nullptr, nullptr);
+  }
+};
+
+std::vector<uint8_t> SheetBytes() {
+  chardata::SheetSource src;
+  src.chip = 16;
+  chardata::SheetCellSource c;
+  c.number = 3;
+  c.type = 0;
+  c.left = 120;
+  c.top = 200;
+  c.width = 32;
+  c.height = 16;
+  c.pixels.assign(32 * 16, 5);
+  c.pixels[0] = 9;
+  src.cells.push_back(c);
+  return chardata::WriteBmpCutSheet(src);
+}
+
+std::vector<Mrv6QuadOut> g_quads;
+void Collect(const CharaDrawParam&, const Mrv6QuadOut& q) { g_quads.push_back(q); }
+
+}  // namespace
+
+TEST_F(CellCache, AgesOutAtThreeHundredAndStopsWhileFrozen) {
+  EnableMrv6TextureCache();
+  AddMrv6Texture({"a", 1, FakeMake(0, 0, 0, nullptr), 0, 100});
+  for (int i = 0; i < 299; ++i) UpdateMrv6TextureCache();
+  ASSERT_EQ(Mrv6TextureCacheEntries().size(), 1u);
+  SetMrv6TextureCacheFrozen(true);
+  for (int i = 0; i < 50; ++i) UpdateMrv6TextureCache();
+  EXPECT_EQ(Mrv6TextureCacheEntries()[0].age, 299);
+  SetMrv6TextureCacheFrozen(false);
+  EXPECT_NE(FindMrv6Texture(1), nullptr);  // found: young again
+  for (int i = 0; i < 299; ++i) UpdateMrv6TextureCache();
+  EXPECT_EQ(Mrv6TextureCacheEntries().size(), 1u);
+  UpdateMrv6TextureCache();
+  EXPECT_TRUE(Mrv6TextureCacheEntries().empty());
+  EXPECT_EQ(g_released, 1);
+  EXPECT_EQ(Mrv6TextureCacheTotal(), 0);
+}
+
+TEST_F(CellCache, BudgetTrimsFromTheLowestKeysBelowEightyPercent) {
+  EnableMrv6TextureCache();
+  const int32_t mib = 1 << 20;
+  for (uint32_t k = 40; k > 0; --k) AddMrv6Texture({"", k, FakeMake(0, 0, 0, nullptr), 0, mib});
+  UpdateMrv6TextureCache();  // sorts by key (and ages every entry to 1)
+  EXPECT_EQ(Mrv6TextureCacheEntries().front().key, 1u);
+  TrimMrv6TextureCache();
+  EXPECT_LT(Mrv6TextureCacheTotal(), kMrv6CacheTarget);
+  EXPECT_EQ(Mrv6TextureCacheTotal(), 25 * mib);
+  EXPECT_EQ(Mrv6TextureCacheEntries().front().key, 16u);
+  EXPECT_EQ(g_released, 15);
+}
+
+TEST_F(CellCache, CellTexturesPerOwnerAndMissingCells) {
+  std::vector<uint8_t> bytes = SheetBytes();
+  CBmpCutSheet* s = CBmpCutSheet::Parse(bytes.data(), bytes.size());
+  ASSERT_NE(s, nullptr);
+  uint8_t pal[1024] = {};
+  uint8_t* pals[1] = {pal};
+  ASSERT_TRUE(CBmpCutSheet::CreatePages(s, pals, 1));
+  CellImage img;
+  ASSERT_TRUE(Mrv6_BuildCellImage(s, 3, &img));
+  EXPECT_EQ(img.width, 32);
+  EXPECT_EQ(img.height, 16);
+  EXPECT_EQ(img.bytes[0], 9);
+  EXPECT_EQ(img.bytes[31], 5);
+  EnableMrv6TextureCache();
+  gfx::CDxTex** a = Mrv6_GetCellTexture({s, 3, 0x01000003u});
+  gfx::CDxTex** b = Mrv6_GetCellTexture({s, 3, 0x02000003u});
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(Mrv6_GetCellTexture({s, 3, 0x01000003u}), a);
+  EXPECT_EQ(Mrv6TextureCacheEntries().size(), 2u);
+  EXPECT_EQ(Mrv6_GetCellTexture({s, 3000, 1}), nullptr);
+  EXPECT_EQ(Mrv6_GetCellTexture({s, 4, 1}), nullptr);
+  ClearMrv6TextureCache();
+  delete s;
+}
+
+TEST(CharaSprite, EasingAndTurns) {
+  const float want[] = {1.0f, 0.25f, 0.4375f, 0.0625f, 0.125f, 0.375f, 1.0f};
+  for (int k = 0; k <= 6; ++k) EXPECT_FLOAT_EQ(Mrv6_Ease(k, 0.25f), want[k]) << k;
+  EXPECT_NEAR(Mrv6_LerpTurn(0.9f, 0.1f, 0.5f), 0.0f, 1e-6);
+  EXPECT_EQ(Mrv6_LerpTurn(0.3f, 0.7f, 1.0f), 0.3f);
+  EXPECT_EQ(Mrv6_LerpTurn(0.3f, 0.7f, 0.0f), 0.7f);
+  EXPECT_EQ(Mrv6_ColourProduct(0x80FF4020u, 0xFFFFFFFFu), 0x80FF4020u);
+  EXPECT_EQ(Mrv6_ColourProduct(0xFF808080u, 0x80FFFFFFu), 0x80808080u);
+}
+
+TEST_F(CellCache, DrawFrameQueuesLayersBackToFront) {
+  std::vector<uint8_t> bytes = SheetBytes();
+  CBmpCutSheet* s = CBmpCutSheet::Parse(bytes.data(), bytes.size());
+  uint8_t pal[1024] = {};
+  uint8_t* pals[1] = {pal};
+  CBmpCutSheet::CreatePages(s, pals, 1);
+  Mrv6DataList* list = Mrv6DataList_New();
+  Mrv6Pattern* p = mrv6test::AddPattern(list, 0, {{4, 1, 0, 0, 0, 0, 0, 3}});
+  Mrv6Frame* f = p->frames[0];
+  f->image.layers[2].cell = 3;
+  f->image.layers[2].blend = 1;
+  f->image.layers[2].alpha = 200;
+  f->image.layers[2].plane = 1;
+  f->image.layers[0].offset_x = 10;
+  Mrv6FrameDrawInfo info;
+  CharaDrawParam param;
+  InitCharaDrawParam(&param);
+  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+  param.layers[0].colour = 0x80FFFFFFu;  // the object alpha halves every layer
+  param.priorities[0] = 50;
+  param.priorities[1] = 60;
+  param.patterns = list;
+  param.sheet = s;
+  param.frameInfo = &info;
+  Mrv6Matrix screen;
+  screen.m[3][0] = 640;
+  screen.m[3][1] = 400;
+  param.matrix2D = &screen;
+  g_quads.clear();
+  Mrv6_SetQuadSink(Collect);
+  CMrv6LayerDrawer::DrawFrame(param);
+  ASSERT_EQ(g_quads.size(), 2u);
+  EXPECT_EQ(g_quads[0].layer, 2);
+  EXPECT_EQ(g_quads[1].layer, 0);
+  EXPECT_EQ(g_quads[0].bucket, 60);
+  EXPECT_EQ(g_quads[0].colour >> 24, 200u * 128 / 255);
+  // Layer 0's own colour word multiplies once more.
+  EXPECT_EQ(g_quads[1].colour >> 24, 128u * 128 / 255);
+  EXPECT_FLOAT_EQ(g_quads[1].x[0], 120 - 128 + 10 + 640);
+  EXPECT_FLOAT_EQ(g_quads[1].y[3], 215 - 223 + 400);
+  // Masked layers and a sprite left of the screen queue nothing.
+  g_quads.clear();
+  param.layerMask = 1;
+  screen.m[3][0] = -500;
+  CMrv6LayerDrawer::DrawFrame(param);
+  EXPECT_TRUE(g_quads.empty());
+  Mrv6_SetQuadSink(nullptr);
+  UpdateMrv6TextureCache();  // releases the uncached textures of that frame
+  FreeMrv6Data(list);
+  delete s;
+}
+
+TEST(SpriteRequest, PrioritiesColoursAndTechniques) {
+  Mrv6DataList* list = Mrv6DataList_New();
+  mrv6test::AddPattern(list, 0, {{4, 1}});
+  CMrv6AnimState anim;
+  anim.patterns = list;
+  CharaSpriteContext ctx;
+  ctx.anim = &anim;
+  ctx.patterns = list;
+  ctx.zoomX = 2.0f;
+  ctx.zoomY = 3.0f;
+  ctx.drawTransform.m[3][0] = 5.0f;
+  ctx.facing = 1;
+  struct Case {
+    int32_t priority;
+    bool shadow;
+    int32_t want[5];
+  };
+  const Case cases[] = {
+      {10, false, {266, 403, 338, 268, 264}},
+      {10, true, {266, 0, 0, 0, 0}},
+      {-255, false, {1, 0, 0, 0, 0}},
+      {-300, false, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CharaShadowParam sh;
+    CharaSpriteRequest r;
+    r.priority = c.priority;
+    r.shadow = c.shadow ? &sh : nullptr;
+    CharaSpriteBuild b;
+    CharaSprite_Build(&r, ctx, &b);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(b.param.priorities[i], c.want[i]) << c.priority << " " << i;
+  }
+  CharaSpriteRequest r;
+  r.x = 1000;
+  r.xOffset = 3;
+  CharaSpriteBuild b;
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_FLOAT_EQ(b.world.m[3][0], (7 + 3) * 2.0f - 5.0f * 2.0f);
+  EXPECT_FLOAT_EQ(b.world.m[0][0], -2.0f);
+  EXPECT_FLOAT_EQ(b.world.m[1][1], -3.0f);
+  EXPECT_EQ(b.param.world, &b.world);
+  EXPECT_EQ(b.param.facing, 1);
+  // A shadow of kind 1 uses the textured shadow; the alpha factor scales alpha.
+  CharaShadowParam sh;
+  sh.kind = 1;
+  sh.alphaFactor = 0.5f;
+  r.shadow = &sh;
+  r.colour = 0xFF000000u;
+  r.lightFlag = 1;
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_EQ(b.param.technique, 101);
+  EXPECT_EQ(b.param.layers[3].colour, 0x7F000000u);
+  EXPECT_EQ(r.lightFlag, 0);
+  sh.reflection = 1;
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_EQ(b.param.technique, 0);
+  // Technique byte B = 10 never goes through the stage drawer.
+  r.shadow = nullptr;
+  r.lightFlag = 1;
+  ctx.techniqueB = 10;
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_EQ(b.param.technique, 10);
+  EXPECT_EQ(b.dispatch, CharaSpriteDispatch::kDrawFrame);
+  ctx.techniqueB = 0;
+  ctx.techniqueA = 1;
+  ctx.stepCount = 1500;
+  r.lightFlag = 1;
+  ctx.hasOwner = true;
+  ctx.ownerPaletteKind = 2;
+  ctx.ownerSlot = 5;
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_EQ(b.dispatch, CharaSpriteDispatch::kDrawSprite);
+  EXPECT_FLOAT_EQ(b.param.palettePhase, 0.5f);
+  EXPECT_EQ(b.param.cacheKey, 0x02050000u);
+  FreeMrv6Data(list);
+}
+
+TEST(Bloom, ParametersAndTechniques) {
+  const std::pair<float, const char*> radii[] = {
+      {0.05f, "bloom"}, {0.5f, "bloom1_1"}, {3.0f, "bloom3_3"}, {10.0f, "bloom10_10"}, {40.0f, "bloom11_11"}};
+  for (auto [r, name] : radii) EXPECT_EQ(BloomTechniqueName(r), name) << r;
+  BloomStageParams p;
+  p.power = 0.0f;
+  p.brightness = 7.0f;
+  p.blurRadius = 30.0f;
+  p.textureSide = 0;  // no texture: the effect stays a no-op
+  BloomEffect_SetParams(p);
+  EXPECT_FLOAT_EQ(GetBloomState().power, 0.1f);
+  EXPECT_FLOAT_EQ(GetBloomState().brightness, 2.0f);
+  EXPECT_FLOAT_EQ(GetBloomState().blurRadius, 10.0f);
+  EXPECT_EQ(BloomCompositeAlphaByte(0.5f), 127u);
+  ApplyBloomEffect(nullptr);
+  BloomEffect_Release();
+}
+
+TEST(BattleSetupHelpers, AnglesAndColours) {
+  const std::tuple<float, float, float> turns[] = {
+      {1, 0, 0.25f}, {-1, 0, 0.75f}, {0, 1, 0.5f}, {0, -1, 0.0f},
+      {1, 1, std::acos(0.70710678f) / 3.1415f * 0.5f + 0.25f}, {1, -1, 1.0f - std::acos(0.70710678f) / 3.1415f * 0.5f + 0.25f - 1.0f}};
+  for (auto [x, y, want] : turns) EXPECT_NEAR(VecAngleTurns(x, y), want, 1e-5) << x << "," << y;
+  const std::tuple<int32_t, int32_t, float> angles[] = {{0, 0, 0.0f}, {-5, 0, 180.0f}, {0, -3, 270.0f}, {0, 2, 90.0f}, {3, 3, 45.0f * 3.14159265f / 3.1415f}};
+  for (auto [x, y, want] : angles) {
+    float a = -1, second = -1;
+    VecNormalizeAngle(x, y, &a, &second);
+    EXPECT_NEAR(a, want, 1e-3) << x << "," << y;
+    EXPECT_EQ(second, 0.0f);
+  }
+  ColorRGB c{255, 128, 0};
+  ColorRGB_Modulate(&c, {128, 128, 128});
+  EXPECT_EQ(c.r, 128);
+  EXPECT_EQ(c.g, 64);
+  EXPECT_EQ(c.b, 0);
+}
+
+TEST(BattleSetupHelpers, StageLightFadesAndTints) {
+  StageLightSet set;
+  set.shadowKind = 3;
+  set.count = 2;
+  set.lights[0] = {0, 0.5f, 0.0f, 1.0f, 0.5f, 0.0f, 0.5f};   // no range: never fades
+  set.lights[1] = {1, 0.0f, 0.25f, 1.0f, 1.0f, 1.0f, 1.0f};  // far from the sprite
+  CharaShadowParam sh;
+  CharaSpriteRequest r;
+  r.shadow = &sh;
+  r.colour = 0xFFFFFFFFu;
+  float cam = 0;
+  EXPECT_EQ(CharaSprite_ApplyStageLight(0, &r, 640 * 128, 0, 0, set, &cam), 1);
+  EXPECT_FLOAT_EQ(sh.alphaFactor, 1.0f);
+  EXPECT_EQ(sh.kind, 3);
+  EXPECT_EQ(r.colour, 0x7FFF7F00u);
+  EXPECT_FLOAT_EQ(cam, 0.5f);
+  EXPECT_EQ(CharaSprite_ApplyStageLight(1, &r, 640 * 128, 0, 0, set, &cam), 0);
+  EXPECT_EQ(CharaSprite_ApplyStageLight(5, &r, 0, 0, 0, set, &cam), 0);
+  r.shadow = nullptr;
+  EXPECT_EQ(CharaSprite_ApplyStageLight(0, &r, 0, 0, 0, set, &cam), 0);
+}
