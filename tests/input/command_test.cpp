@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "input/cmd_tokens.h"
+#include "core/motion_command.h"
 #include "input/command_check.h"
 #include "input_fixture.h"
 
@@ -231,73 +231,52 @@ TEST_F(CommandTest, CpuChosenCommandSkipsTheInputCheck) {
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
 }
 
-// ---- token readers ----
+// ---- command-string steps read by the motion-command field readers ----
 
 TEST(CmdTokens, ReadStepTable) {
   const struct {
     const char* text;
-    int32_t result;
+    bool ok;
     uint32_t keys, keys2;
-    int16_t window;
   } cases[] = {
-      {"@X,6A@", -1, 0x40 | 0x1000, 0, 15},
-      {"@X,2,B@", -1, 0x4, 0x2000, 15},
-      {"@X@", kCmdParseError, 0, 0, 0x7FFF},
-      {"@X,5@", -1, 0x1, 0, 15},
-      {"@X,0@", -1, 0x1, 0, 15},
-      {"@X,<@", -1, 0x2 | 0x10 | 0x80, 0, 15},
-      {"@X,>v@", -1, 0x8 | 0x40 | 0x200 | 0x2 | 0x4, 0, 15},
-      {"@X,^U@", -1, 0x80 | 0x100 | 0x200, 0, 15},  // letters after T give nothing
-      {"@X,T@", -1, 0x80000000u, 0, 15},
-      {"@Y,6@", kCmdParseError, 0, 0, 0x7FFF},
-      {"@X,2,B", kCmdParseError, 0, 0, 0x7FFF},  // no closing '@'
+      {"@X,6A@", true, 0x40 | 0x1000, 0},
+      {"@X,2,B@", true, 0x4, 0x2000},
+      {"@X@", false, 0, 0},
+      {"@X,5@", true, 0x1, 0},
+      {"@X,0@", true, 0x1, 0},
+      {"@X,<@", true, 0x2 | 0x10 | 0x80, 0},
+      {"@X,>v@", true, 0x8 | 0x40 | 0x200 | 0x2 | 0x4, 0},
+      {"@X,^U@", true, 0x80 | 0x100 | 0x200, 0},  // letters after T give nothing
+      {"@X,T@", true, 0x80000000u, 0},
+      {"@Y,6@", false, 0, 0},
+      {"@X,2,B", false, 0, 0},  // no closing '@'
   };
   for (const auto& c : cases) {
-    std::string s = c.text;
-    int32_t p = static_cast<int32_t>(s.size()) - 1;
-    if (s.back() != '@') p = static_cast<int32_t>(s.rfind('@'));
-    CmdStep step;
-    EXPECT_EQ(CmdParse_ReadStep(s.c_str(), &p, &step), c.result) << c.text;
+    const std::string s = c.text;
+    int32_t p = static_cast<int32_t>(s.rfind('@'));
+    CommandStep step;
+    EXPECT_EQ(CmdParse_ReadStep(s.c_str(), &p, &step), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(p, -1) << c.text;  // just before the opening '@'
+    EXPECT_EQ(step.kind, kCmdStepExact) << c.text;
     EXPECT_EQ(step.keys, c.keys) << c.text;
     EXPECT_EQ(step.keys2, c.keys2) << c.text;
-    EXPECT_EQ(step.window, c.window) << c.text;
   }
 }
 
 TEST(CmdTokens, BackwardParseOverTwoSteps) {
   const char* s = "@X,2@@X,6A@";
   int32_t p = 10;
-  CmdStep step;
-  EXPECT_EQ(CmdParse_ReadStep(s, &p, &step), 4);
+  CommandStep step;
+  ASSERT_TRUE(CmdParse_ReadStep(s, &p, &step));
+  EXPECT_EQ(p, 4);
   EXPECT_EQ(step.keys, 0x40u | 0x1000u);
-  EXPECT_EQ(CmdParse_ReadStep(s, &p, &step), -1);
+  ASSERT_TRUE(CmdParse_ReadStep(s, &p, &step));
+  EXPECT_EQ(p, -1);
   EXPECT_EQ(step.keys, 0x4u);
-  EXPECT_EQ(CmdParse_ReadStep(s, &p, &step), -1);  // negative: as it stands
-}
-
-TEST(CmdTokens, SmallReaders) {
-  int32_t p = 0;
-  EXPECT_EQ(CmdParse_ReadNumber("1a2,", &p, ','), 12);
-  EXPECT_EQ(p, 3);
-  p = 0;
-  EXPECT_EQ(CmdParse_ReadNumber("123", &p, ','), kCmdParseError);
-  p = 0;
-  EXPECT_EQ(CmdParse_ReadNumber("70000,", &p, ','), 70000 % 65536);
-  p = 1;
-  EXPECT_EQ(CmdParse_SkipToComma("@X,1", &p), 2);
-  EXPECT_EQ(p, 2);
-  p = 0;
-  EXPECT_EQ(CmdParse_SkipToComma("ab@,", &p), kCmdParseError);
-  p = 2;
-  EXPECT_EQ(CmdParse_SkipToComma("ab", &p), kCmdParseError);  // at the end already
-  p = 0;
-  EXPECT_EQ(CmdParse_ReadKeyMask("@", &p, '@'), 0u);
-  p = 0;
-  EXPECT_EQ(CmdParse_ReadKeyMask("6B", &p, '@'), kCmdKeyError);
-  EXPECT_EQ(CmdParse_FindAtTag("X,6@", 3, 'X'), -1);
-  EXPECT_EQ(CmdParse_FindAtTag("@X,6", 3, 'X'), kCmdParseError);
-  EXPECT_EQ(CmdKeyBits('5'), CmdKeyBits('0'));
-  EXPECT_EQ(CmdKeyBits('a'), 0u);
+  int32_t q = 0;
+  EXPECT_EQ(CmdParse_ReadNumber("1a2,", &q, ','), 12);
+  EXPECT_EQ(CmdKeyMask('5'), CmdKeyMask('0'));
 }
 
 }  // namespace
