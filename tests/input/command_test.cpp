@@ -233,6 +233,8 @@ TEST_F(CommandTest, CpuChosenCommandSkipsTheInputCheck) {
 
 // ---- command-string steps read by the motion-command field readers ----
 
+using namespace cmdparse;
+
 TEST(CmdTokens, ReadStepTable) {
   const struct {
     const char* text;
