@@ -15,6 +15,9 @@ namespace gfx {
 namespace {
 
 DisplayResetHooks g_hooks;
+// The window can be dragged down to the screen size and up to this.
+constexpr int32_t kMaxTrackWidth = 3890;
+constexpr int32_t kMaxTrackHeight = 2210;
 
 bool DesktopSize(int32_t* w, int32_t* h) {
   int32_t x = 0, y = 0;
@@ -73,6 +76,7 @@ void PlaceWindow(int32_t x, int32_t y) {
     y = r.top;
   }
   vrk::SetMainWindowDisplayMode(s.FullScreen == 2 ? vrk::kDisplayBorderless : vrk::kDisplayWindowed, w, h);
+  vrk::SetMainWindowSizeLimits(w, h, kMaxTrackWidth, kMaxTrackHeight);
   if (s.FullScreen != 2) {
     vrk::SetMainWindowClientSize(w, h);
     vrk::SetMainWindowPosition(x, y);
@@ -107,6 +111,7 @@ int32_t SetUpInitialDisplay() {
       x = r.left;
       y = r.top;
     }
+    vrk::SetMainWindowSizeLimits(w, h, kMaxTrackWidth, kMaxTrackHeight);
     if (s.FullScreen == 2) {
       vrk::SetMainWindowDisplayMode(vrk::kDisplayBorderless, w, h);
     } else {

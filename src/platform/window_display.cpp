@@ -50,6 +50,13 @@ bool GetDesktopRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
   return true;
 }
 
+void SetMainWindowSizeLimits(int32_t min_w, int32_t min_h, int32_t max_w, int32_t max_h) {
+  SDL_Window* w = MainSdlWindow();
+  if (!w) return;
+  SDL_SetWindowMinimumSize(w, min_w, min_h);
+  SDL_SetWindowMaximumSize(w, max_w, max_h);
+}
+
 void ShowMainCursor(bool show) {
   if (MainSdlWindow()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -18,5 +18,7 @@ void SetMainWindowPosition(int32_t x, int32_t y);
 // a window); false when video is not available.
 bool GetDesktopRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 void ShowMainCursor(bool show);
+// The smallest and largest client size the player may drag the window to.
+void SetMainWindowSizeLimits(int32_t min_w, int32_t min_h, int32_t max_w, int32_t max_h);
 
 }  // namespace vrk
