@@ -2,6 +2,8 @@
 // merging, the input-lock stack and the button roles.
 #include <vector>
 
+#include "battle/battle_scene_words.h"
+#include "input/pad_checks.h"
 #include "input_fixture.h"
 
 namespace {
@@ -257,6 +259,98 @@ TEST_F(PadInputTest, OverlayEmptiesRawRecords) {
   EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 0);
   EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB], 0);
   vrk::InputDeviceManager::Instance().SetOverlayActive(false);
+}
+
+}  // namespace
+
+namespace {
+
+class PadChecksTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    g_GameMode = GameModeState{};
+    g_BtlSceneWords.active_player = 0;
+    g_SelectSlotIsKindOne = nullptr;
+  }
+  void TearDown() override {
+    g_GameMode = GameModeState{};
+    g_SelectSlotIsKindOne = nullptr;
+    InputTest::TearDown();
+  }
+  // One frame with raw pad buttons on the pad-only input (as pad devices
+  // give them) and the keyboard at rest.
+  static void PadFrame(int pad, const std::vector<int>& buttons) {
+    Frame({});
+    PadRecord raw;
+    raw.raw_dir = kEmptyDirWord;
+    raw.raw_device_dir = kEmptyDirWord;
+    for (int b : buttons) raw.raw_buttons[b] = 1;
+    for (int p = 0; p < 4; ++p) {
+      PadRecord r = p == pad ? raw : PadRecord{};
+      NetPadInput().SetRawRecord(p, r);
+    }
+    NetPadInput().UpdateLogicalStates();
+  }
+};
+
+TEST_F(PadChecksTest, PlayerButtonTable) {
+  SetPlayerPad(0, 0);
+  SetPlayerPad(1, 1);
+  SetSecondKeyboardPad(1);
+  const struct {
+    const char* name;
+    int mode;
+    int active;
+    int pad;
+    std::vector<int> buttons;
+    bool want;
+    int both_bits;
+  } cases[] = {
+      {"attack A on the active side", 0, 0, 0, {kPadFaceX}, true, 1},
+      {"other side in single play", 0, 0, 1, {kPadFaceX}, false, 1},
+      {"other side in versus", 1, 0, 1, {kPadFaceY}, true, 2},
+      {"start", 0, 0, 0, {kPadStart}, true, 0},
+      {"back is no button", 0, 0, 0, {kPadBack}, false, 0},
+      {"active side 1", 2, 1, 1, {kPadFaceB}, true, 4},
+      {"modes above 3 take both", 4, 0, 1, {kPadFaceA}, true, 8},
+  };
+  for (const auto& c : cases) {
+    g_GameMode.game_mode = c.mode;
+    g_BtlSceneWords.active_player = c.active;
+    PadFrame(c.pad, {});
+    PadFrame(c.pad, c.buttons);
+    EXPECT_EQ(IsPlayerButtonPushed(), c.want) << c.name;
+    EXPECT_EQ(VsPad_ReadBoth(), c.both_bits) << c.name;
+    EXPECT_EQ(VsPad_GetBothPushed(), c.both_bits != 0 || c.buttons[0] == kPadStart) << c.name;
+  }
+  // A side whose selection is of kind 1 takes no buttons.
+  g_GameMode.game_mode = 0;
+  g_BtlSceneWords.active_player = 0;
+  g_SelectSlotIsKindOne = [](int32_t side) { return side == 0; };
+  PadFrame(0, {});
+  PadFrame(0, {kPadFaceX});
+  EXPECT_FALSE(IsPlayerButtonPushed());
+  EXPECT_TRUE(VsPad_GetBothPushed());
+}
+
+TEST_F(PadChecksTest, MenuDecideAndStart) {
+  SetPlayerPad(0, 0);
+  SetPlayerPad(1, 1);
+  SetSecondKeyboardPad(1);
+  PadFrame(1, {kPadFaceA});
+  EXPECT_FALSE(IsMenuDecidePushed());  // player 2 is not in play
+  g_GameMode.game_mode = 1;
+  PadFrame(1, {});
+  PadFrame(1, {kPadFaceA});
+  EXPECT_TRUE(IsMenuDecidePushed());
+  PadFrame(0, {kPadStart});
+  EXPECT_TRUE(IsMenuStartPushed());
+  PadFrame(0, {});
+  EXPECT_FALSE(IsMenuStartPushed());
+  // The first keyboard player's decide key (its sixth key: B by default).
+  Frame({kKeyB});
+  EXPECT_TRUE(IsMenuDecidePushed());
 }
 
 }  // namespace
