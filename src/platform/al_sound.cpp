@@ -299,17 +299,23 @@ int32_t SoundVoice::ReleaseFinishedSegments() {
 
 int32_t SoundVoice::QueuedSegments() const {
   if (!source_ || !streaming_) return 0;
-  ALint queued = 0, processed = 0;
+  ALint queued = 0, processed = 0, state = 0;
   alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  // A stopped source counts every queued segment as processed, also those
+  // queued after it ran dry; they are all still to be heard once it restarts.
+  if (state == AL_STOPPED) return queued;
   return queued - processed;
 }
 
 void SoundVoice::KeepStreaming() {
   if (!source_ || !streaming_ || !want_playing_) return;
-  ALint state = 0;
+  ALint state = 0, queued = 0;
   alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  if (state != AL_PLAYING && QueuedSegments() > 0) alSourcePlay(source_);
+  alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+  // Ran dry (the refill came late): play on from the segments queued since.
+  if (state != AL_PLAYING && queued > 0) alSourcePlay(source_);
 }
 
 }  // namespace vrk

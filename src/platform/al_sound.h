@@ -83,7 +83,10 @@ class SoundVoice {
   // Streaming voices: segments are kept in play order.
   bool QueueSegment(const void* pcm, size_t bytes);
   // Releases the segments that have finished playing; returns how many.
+  // A voice that ran dry reports all its segments finished: release them
+  // before queueing the next ones.
   int32_t ReleaseFinishedSegments();
+  // Segments still to be heard.
   int32_t QueuedSegments() const;
   // Stops a streaming voice and drops every queued segment.
   void ClearSegments();

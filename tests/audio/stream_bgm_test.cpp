@@ -236,3 +236,23 @@ TEST(BgmPaths, PackedNamesUseBackslashes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refill that comes too late leaves the voice without data for a moment;
+// the music then goes on from the next segment instead of falling silent.
+TEST_F(StreamTest, ARefillThatComesLateResumesTheMusic) {
+  Write("m.ogg", sound_tools::OggVorbisImage(Tone(Wave::kSine, 500, 2.0, 44100, 1, 0.6), 1, 44100, 0.3f));
+  auto stream = CDSoundStreamBuffer::OpenFile(GetSoundDevice(), "m.ogg", kSoundKindOgg, 0.1f);
+  ASSERT_TRUE(stream);
+  stream->source_loop = 1;
+  stream->SetVolume(10000);
+  stream->PlayFromStart();
+  // Render far past the queued data without servicing the refill.
+  RenderMono(44100 / 2);
+  EXPECT_TRUE(stream->IsPlaying());
+  const std::vector<float> after = RenderFor(stream.get(), 0.5, 1102);
+  EXPECT_GT(TonePower(std::vector<float>(after.begin() + 11025, after.end()), 500, 44100), 0.02);
+}
+
+}  // namespace
