@@ -250,6 +250,17 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   *word = static_cast<uint32_t>(dir & 0xFF) << 24 | (static_cast<uint32_t>(buttons) & 0xFFFFFFu);
 }
 
+void Input_RefreshSide(PLAYER_DATA* body, int32_t side) {
+  if (body == nullptr || side < 0 || side > 1) return;
+  TrainingRec_PlaybackStep();
+  Input_PackSide(side, 0);
+  uint32_t word = InputRecord_Word(body->input_a, 0);
+  Input_ReadSide(&word, side, body->muki != 0);
+  InputRecord_SetWord(body->input_a, 0, word);
+  TrainingRec_RecordStep();
+  InputHistory_Push(body, 1);
+}
+
 int32_t Input_GetDelay() {
   return g_GameMode.game_mode == kTrainingMode ? g_BattleInput.training_delay : 0;
 }

@@ -77,6 +77,9 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror);
 // pad_config: a pad slot, or -1 for the system configuration.
 int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry);
 int32_t Input_GetDelay();
+// Re-reads a side's input at once (no delay) into the body's record and
+// replaces this step's history entry when it is one frame old.
+void Input_RefreshSide(PLAYER_DATA* body, int32_t side);
 
 // ---- input records (four little-endian words in the 16 bytes) ----
 uint32_t InputRecord_Word(const uint8_t rec[16], int word);

@@ -173,5 +173,15 @@ int32_t Chara_RequestMoveById(PLAYER_DATA* fighter, CmdCheckTable* table, CHARA_
   return OfferMove(object, MakeRequest(*table, index)) ? 1 : 0;
 }
 
+int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced) {
+  if (object == nullptr || object->GetObjectKind() == 2) return -1;
+  PLAYER_DATA* fighter = object->player;
+  if (fighter == nullptr && object->owner != nullptr) fighter = object->owner->player;
+  if (fighter == nullptr && object->GetObjectKind() == 1) fighter = static_cast<PLAYER_DATA*>(object);
+  if (fighter == nullptr) return -1;
+  CmdCheckTable* table = g_CmdCheckHooks.table_of != nullptr ? g_CmdCheckHooks.table_of(fighter) : nullptr;
+  return Input_CheckCommands(fighter, table, forced);
+}
+
 void Cmd_SetForcedFlag(int32_t value) { g_forced_flag = value; }
 int32_t Cmd_GetForcedFlag() { return g_forced_flag; }

@@ -74,6 +74,8 @@ struct CmdCheckHooks {
   // After the search, with the fighter's pending move (training snapshot and
   // the move change of the character update).
   void (*after_search)(PLAYER_DATA* fighter, int32_t chosen, bool taken) = nullptr;
+  // The command table of a fighter (the script interface owns it).
+  CmdCheckTable* (*table_of)(PLAYER_DATA* fighter) = nullptr;
 };
 extern CmdCheckHooks g_CmdCheckHooks;
 
@@ -85,5 +87,8 @@ int32_t Input_FindCommandEx(PLAYER_DATA* fighter, const CmdCheckTable* table, Cm
 int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table, int32_t index);
 void Chara_ClearPendingCommand(CHARA_DATA* object);
 int32_t Chara_RequestMoveById(PLAYER_DATA* fighter, CmdCheckTable* table, CHARA_DATA* object, int32_t number);
+// -1 for effect objects, else the command check of the object's fighter
+// (its own, or its owner's).
+int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced);
 void Cmd_SetForcedFlag(int32_t value);
 int32_t Cmd_GetForcedFlag();

@@ -132,6 +132,24 @@ TEST_F(CharaInputTest, ReReadReplacesAOneFrameEntry) {
   EXPECT_EQ(static_cast<uint32_t>(InputHistory_Top(fighter_.get()).words[1]), HistoryInputWord(3, 0));
 }
 
+TEST_F(CharaInputTest, RefreshSideReadsAtOnceAndRewritesTheStep) {
+  Step({}, 3);
+  const int32_t index = fighter_->input_history.index;
+  // The line is three steps behind; a refresh reads the pad now.
+  uint8_t bytes[256] = {};
+  bytes[kDown] = 0x80;
+  vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+  MainPadInput().Update();
+  NetPadInput().SetRawRecord(0, MainPadInput().Pad(0));
+  NetPadInput().UpdateLogicalStates();
+  fighter_->muki = 1;
+  Input_RefreshSide(fighter_.get(), 0);
+  EXPECT_EQ(Word0() >> 24, 2u);  // 2 mirrors to itself
+  // The one-frame entry of this step was taken back and rewritten.
+  EXPECT_EQ(fighter_->input_history.index, index);
+  EXPECT_EQ(static_cast<uint32_t>(InputHistory_Top(fighter_.get()).words[1]), HistoryInputWord(2, 0));
+}
+
 TEST(InputRecord, DirectionButtonsMirrorAndImage) {
   uint8_t rec[16];
   InputRecord_Reset(rec);

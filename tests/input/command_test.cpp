@@ -231,6 +231,23 @@ TEST_F(CommandTest, CpuChosenCommandSkipsTheInputCheck) {
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
 }
 
+TEST_F(CommandTest, ObjectCommandsGoThroughTheFighter) {
+  Hold(6, 1);
+  static CmdCheckTable* table_ptr = nullptr;
+  CmdCheckTable table;
+  table.records.push_back(Record(1, {6}, "dash"));
+  table_ptr = &table;
+  g_CmdCheckHooks.table_of = [](PLAYER_DATA*) { return table_ptr; };
+  PL_EFFECT effect;
+  effect.player = fighter_.get();
+  EXPECT_EQ(Chara_CheckObjectCommands(&effect, 0), -1);  // effects never
+  EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), 0);
+  EXPECT_EQ(Chara_CheckObjectCommands(nullptr, 0), -1);
+  g_CmdCheckHooks.table_of = nullptr;
+  fighter_->next_move.Clear();
+  EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), -1);  // no table
+}
+
 // ---- command-string steps read by the motion-command field readers ----
 
 using namespace cmdparse;
