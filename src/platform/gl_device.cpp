@@ -553,12 +553,9 @@ GpuResult Device::CreateDepthStencilSurface(uint32_t w, uint32_t h, uint32_t for
   *out = nullptr;
   if (w == 0 || h == 0 || w > 8192 || h > 8192) return kGpuInvalidCall;
   if (format != kFmtD24S8 && format != kFmtD24X8 && format != kFmtD16) return kGpuInvalidCall;
-  auto* s = new GpuSurface(this, w, h, format, kUsageDepthStencil, multisample, false);
-  glGenRenderbuffers(1, &s->gl_renderbuffer_);
-  glBindRenderbuffer(GL_RENDERBUFFER, s->gl_renderbuffer_);
-  glRenderbufferStorage(GL_RENDERBUFFER, format == kFmtD16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
-                        static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-  *out = s;
+  // The GL storage comes with the first binding, on the rendering thread,
+  // so loader threads may make depth surfaces too.
+  *out = new GpuSurface(this, w, h, format, kUsageDepthStencil, multisample, false);
   return kGpuOk;
 }
 
@@ -693,6 +690,12 @@ bool Device::ApplyTargets() {
   glDrawBuffers(3, buffers);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   if (depth_ && depth_->width_ >= targets_[0]->width_ && depth_->height_ >= targets_[0]->height_) {
+    if (!depth_->gl_renderbuffer_) {
+      glGenRenderbuffers(1, &depth_->gl_renderbuffer_);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth_->gl_renderbuffer_);
+      glRenderbufferStorage(GL_RENDERBUFFER, depth_->format_ == kFmtD16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
+                            static_cast<GLsizei>(depth_->width_), static_cast<GLsizei>(depth_->height_));
+    }
     GLenum point = depth_->format_ == kFmtD16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, depth_->gl_renderbuffer_);
   }
