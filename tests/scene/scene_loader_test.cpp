@@ -1,0 +1,126 @@
+// Scene loader threads: start, poll, join, the current loader, failures.
+#include "scene/scene_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// A loader whose Run waits until the test releases it, so the test decides
+// when the work ends without any timing.
+class GateLoader : public CSceneResourceThread {
+ public:
+  ~GateLoader() override {
+    Open();
+    Join();
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    cond_.notify_all();
+  }
+  int runs = 0;
+  int result = 0;
+
+ protected:
+  int32_t Run() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cond_.wait(lock, [this] { return open_; });
+    ++runs;
+    result = 42;
+    SetDone();
+    return 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  bool open_ = false;
+};
+
+class SceneLoaderTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SceneLoader_SetFailThreadCreation(false);
+    JoinCurrentSceneLoader();
+  }
+};
+
+TEST_F(SceneLoaderTest, StartPollJoin) {
+  GateLoader loader;
+  EXPECT_EQ(loader.GetTag(), 1111);
+  ASSERT_TRUE(loader.Start());
+  EXPECT_EQ(loader.GetState(), 0);
+  EXPECT_TRUE(loader.IsRunning());
+  EXPECT_EQ(GetCurrentSceneLoader(), &loader);
+  loader.Open();
+  loader.Join();
+  EXPECT_EQ(loader.GetState(), 1);
+  EXPECT_EQ(loader.result, 42);
+  EXPECT_FALSE(loader.IsRunning());
+  EXPECT_EQ(GetCurrentSceneLoader(), nullptr);
+  EXPECT_EQ(loader.GetThreadId(), 0u);
+}
+
+TEST_F(SceneLoaderTest, WaitKeepsTheThreadUntilJoin) {
+  GateLoader loader;
+  ASSERT_TRUE(loader.Start());
+  loader.Open();
+  loader.Wait();
+  EXPECT_EQ(loader.GetState(), 1);
+  EXPECT_FALSE(loader.IsRunning());
+  EXPECT_EQ(GetCurrentSceneLoader(), &loader);
+  loader.Reset();
+  EXPECT_EQ(loader.GetState(), 0);
+  EXPECT_EQ(GetCurrentSceneLoader(), nullptr);
+}
+
+TEST_F(SceneLoaderTest, RestartRunsAgainFromStateZero) {
+  GateLoader loader;
+  loader.Open();
+  ASSERT_TRUE(loader.Start());
+  ASSERT_TRUE(loader.Start());  // joins the first run before starting
+  loader.Join();
+  EXPECT_EQ(loader.runs, 2);
+  EXPECT_EQ(loader.GetState(), 1);
+}
+
+TEST_F(SceneLoaderTest, JoiningAnyLoaderClearsTheCurrentOne) {
+  GateLoader a, b;
+  a.Open();
+  b.Open();
+  ASSERT_TRUE(a.Start());
+  ASSERT_TRUE(b.Start());
+  EXPECT_EQ(GetCurrentSceneLoader(), &b);
+  a.Join();
+  EXPECT_EQ(GetCurrentSceneLoader(), nullptr);
+  EXPECT_EQ(JoinCurrentSceneLoader(), 1);  // nothing left to join
+  b.Join();
+  EXPECT_EQ(b.GetState(), 1);
+}
+
+TEST_F(SceneLoaderTest, NeverStartedLoaderIsIdle) {
+  GateLoader loader;
+  EXPECT_FALSE(loader.IsRunning());
+  loader.Join();
+  EXPECT_EQ(loader.GetState(), 0);
+}
+
+TEST_F(SceneLoaderTest, FailedStartReportsMinusOneAndTheSceneTakesItsErrorPath) {
+  GateLoader loader;
+  SceneLoader_SetFailThreadCreation(true);
+  EXPECT_FALSE(loader.Start());
+  EXPECT_EQ(loader.GetState(), -1);
+  EXPECT_FALSE(loader.IsRunning());
+  EXPECT_EQ(GetCurrentSceneLoader(), nullptr);
+  // The polling pattern of a scene: wait while running, then branch on state.
+  int frames = 0;
+  while (loader.IsRunning() && loader.GetState() == 0) ++frames;
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(loader.GetState(), -1);
+  EXPECT_EQ(loader.runs, 0);
+}
+
+}  // namespace
