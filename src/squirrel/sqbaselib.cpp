@@ -15,18 +15,8 @@ SQObjectPtr& arg(HSQUIRRELVM v, SQInteger i) { return v->StackAt(i); }
 SQInteger base_print(HSQUIRRELVM v) {
   SQObjectPtr o = arg(v, 2), s;
   v->ToString(o, s);
-  SQString* str = _string(s);
-  // strings may hold zero bytes: print them in pieces
-  SQPRINTFUNCTION pf = v->_sharedstate->_printfunc;
-  const char* p = str->_val;
-  SQInteger left = str->_len;
-  while (left > 0) {
-    pf(v, "%s", p);
-    size_t n = strlen(p);
-    if ((SQInteger)n >= left) break;
-    left -= (SQInteger)n + 1;
-    p += n + 1;
-  }
+  // like the C print handler it goes through, the text ends at a zero byte
+  v->_sharedstate->_printfunc(v, "%s", _string(s)->_val);
   return 0;
 }
 
