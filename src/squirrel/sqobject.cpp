@@ -79,7 +79,7 @@ void SQCollectable::Unlink() {
 // ---------------------------------------------------------------- strings
 
 // Long strings are hashed from a sample of their bytes (at most about 32),
-// so building a long string piece by piece does not rehash it whole each time.
+// so building a long string bit by bit does not rehash it whole each time.
 static SQHash hash_bytes(const char* s, SQInteger len) {
   uint32_t h = 2166136261u ^ (uint32_t)len;
   if (len <= 32) {

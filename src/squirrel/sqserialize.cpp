@@ -166,7 +166,7 @@ struct Reader {
         uint32_t n = U32();
         if (!ok || n > kMaxString) return Fail("invalid stream");
         std::string s;
-        // read in pieces so a lying length cannot allocate everything at once
+        // read in chunks so a lying length cannot allocate everything at once
         while (s.size() < n && ok) {
           size_t chunk = std::min<size_t>(n - s.size(), 65536);
           size_t at = s.size();
