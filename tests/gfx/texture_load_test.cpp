@@ -1,0 +1,95 @@
+// Loading textures by base name and from memory.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "gfx/dx_texture.h"
+#include "gfx/image_codec.h"
+#include "gfx_fixture.h"
+
+namespace gfx {
+namespace {
+
+std::map<std::string, std::vector<uint8_t>>& Files() {
+  static std::map<std::string, std::vector<uint8_t>> files;
+  return files;
+}
+
+bool ReadFake(const char* path, std::vector<uint8_t>* out) {
+  auto it = Files().find(path);
+  if (it == Files().end()) return false;
+  *out = it->second;
+  return true;
+}
+
+class TextureLoad : public GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    Files().clear();
+    SetGfxFileReader(ReadFake);
+  }
+  void TearDown() override {
+    SetGfxFileReader(nullptr);
+    Files().clear();
+    GfxDeviceTest::TearDown();
+  }
+};
+
+TEST_F(TextureLoad, DdsIsPreferredOverPngOfTheSameBaseName) {
+  std::vector<uint32_t> red(4, 0xFFFF0000u), blue(4, 0xFF0000FFu);
+  Files()["pic/a.png"] = EncodePng(2, 2, red.data());
+  Files()["pic/a.dds"] = EncodeDds32(2, 2, blue.data());
+  DxTexHandle t = LoadTextureFromFile("pic/a");
+  ASSERT_NE(t, nullptr);
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(t), &px));
+  EXPECT_EQ(px[0], 0xFF0000FFu);
+  DeleteDxTexture(t);
+  // A name that already carries its extension is looked up with a second one.
+  EXPECT_EQ(LoadTextureFromFile("pic/a.png"), nullptr);
+  EXPECT_EQ(LoadTextureFromFile("pic/missing"), nullptr);
+}
+
+TEST_F(TextureLoad, ImageSizeKeptAndTextureRoundedUpToPowersOfTwo) {
+  std::vector<uint32_t> px(100 * 60, 0xFF808080u);
+  std::vector<uint8_t> png = EncodePng(100, 60, px.data());
+  DxTexHandle t = CreateTextureFromMemory(png.data(), png.size());
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(GetDxTexWidth(t), 100);
+  EXPECT_EQ(GetDxTexHeight(t), 60);
+  EXPECT_EQ(GetDxTexRealWidth(t), 128);
+  EXPECT_EQ(GetDxTexRealHeight(t), 64);
+  EXPECT_FLOAT_EQ((*t)->inv_width, 1.0f / 128);
+  EXPECT_FLOAT_EQ((*t)->inv_height, 1.0f / 64);
+  DeleteDxTexture(t);
+}
+
+TEST_F(TextureLoad, BmpWithoutASizeTakesItFromItsHeader) {
+  std::vector<uint32_t> px(9, 0xFF00FF00u);
+  std::vector<uint8_t> bmp = EncodeBmp24(3, 3, px.data());
+  DxTexHandle t = CreateTextureFromMemory(bmp.data(), 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(GetDxTexWidth(t), 3);
+  DeleteDxTexture(t);
+  const uint8_t not_bmp[4] = {1, 2, 3, 4};
+  EXPECT_EQ(CreateTextureFromMemory(not_bmp, 0), nullptr);
+  const uint8_t garbage[64] = {0x89, 'P', 'N', 'G'};
+  EXPECT_EQ(CreateTextureFromMemory(garbage, sizeof garbage), nullptr);
+}
+
+TEST_F(TextureLoad, LockedPixelsReachTheScreen) {
+  DxTexHandle t = CreateManagedTexture(2, 2, vrk::kFmtA4R4G4B4);
+  auto* bits = static_cast<uint8_t*>(LockDxTex(t));
+  ASSERT_NE(bits, nullptr);
+  EXPECT_EQ(GetDxTexPitch(t), 4);
+  for (int i = 0; i < 4; ++i) vrk::EncodePixel(vrk::kFmtA4R4G4B4, 0xFFFF00FFu, bits + i * 2);
+  UnlockDxTex(t);
+  DrawTexQuad(nullptr, t, 0, 0, 2, 2, 0, 0, 2, 2, 0xFFFFFFFFu, 0, 1, 0);
+  EXPECT_EQ(At(RenderScreen(), 1, 1), 0xFFFF00FFu);
+  DeleteDxTexture(t);
+}
+
+}  // namespace
+}  // namespace gfx
