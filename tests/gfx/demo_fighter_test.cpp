@@ -1,0 +1,144 @@
+// The demo fighters as the data build makes them: loaded through the game
+// files, played, and one drawn on the headless device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/file_buffer.h"
+#include "core/game_file.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_sprite.h"
+#include "gfx/chara_textures.h"
+#include "gfx/mrv6_playback.h"
+#include "gfx_fixture.h"
+
+namespace {
+
+struct DemoSet {
+  Mrv6Project* project = nullptr;
+  Mrv6Set set;
+  bool Load(const char* name) {
+    SetDataRoot(GAME_DATA_ROOT);
+    project = LoadMrv6ProjectIni((std::string("chara/") + name + "/" + name + ".ini").c_str());
+    return project != nullptr && Mrv6Set_Load(&set, project);
+  }
+  ~DemoSet() {
+    Mrv6Set_Release(&set);
+    delete project;
+  }
+};
+
+// Steps a state over the demo's stand pattern and returns the images.
+std::vector<uint8_t> PlayImages(const Mrv6DataList* list) {
+  CMrv6AnimState s;
+  s.Init();
+  s.patterns = list;
+  std::vector<uint8_t> images;
+  for (int i = 0; i < 90; ++i) {
+    if (i == 30) s.patternRequest = 2;  // punch
+    if (i == 60) s.patternRequest = 1;  // walk
+    Mrv6AdvanceInfo info;
+    s.Advance(&info);
+    uint8_t img[65];
+    s.SaveState(img);
+    images.insert(images.end(), img, img + 65);
+  }
+  return images;
+}
+
+}  // namespace
+
+TEST(DemoFighters, LoadAndPlayAlike) {
+  for (const char* name : {"demo_a", "demo_b"}) {
+    DemoSet d;
+    ASSERT_TRUE(d.Load(name)) << name;
+    ASSERT_NE(d.set.list, nullptr);
+    ASSERT_NE(d.set.sheet, nullptr);
+    for (const char* pattern : {"Stand", "Walk", "Punch", "Hit", "Guard"})
+      EXPECT_GE(Mrv6_FindPattern(pattern, d.set.list, 0), 0) << pattern;
+    const Mrv6Pattern* punch = d.set.list->patterns[2];
+    ASSERT_EQ(punch->frames.size(), 3u);
+    ASSERT_FALSE(punch->frames[1]->attack_rects.empty());
+    EXPECT_TRUE(IsNonEmptyRect16(punch->frames[1]->attack_rects[0]));
+    EXPECT_EQ(punch->frames[1]->attack->atgd, 80);
+    for (const Mrv6Pattern* p : d.set.list->patterns) {
+      if (p == nullptr) continue;
+      for (const Mrv6Frame* f : p->frames) EXPECT_NE(d.set.sheet->CellAt(f->image.layers[0].cell), nullptr);
+    }
+    // Two runs give the same state images frame by frame.
+    EXPECT_EQ(PlayImages(d.set.list), PlayImages(d.set.list));
+  }
+}
+
+namespace gfx {
+
+class DemoFighterDraw : public GfxDeviceTest {};
+
+TEST_F(DemoFighterDraw, DrawnWithItsPaletteFlippedAndTinted) {
+  InstallCharaTextureSeams();
+  // Indexed pages with the palette baked in (no palette technique).
+  SetSheetFormatFacts(false, false);
+  {
+  DemoSet d;
+  ASSERT_TRUE(d.Load("demo_a"));
+  std::vector<uint8_t> pal;
+  ASSERT_TRUE(ReadGameFileWhole("chara/demo_a/demo_a_pal.bin", &pal));
+  ASSERT_EQ(pal.size(), 1024u);
+  uint8_t* pals[1] = {pal.data()};
+  ASSERT_TRUE(CBmpCutSheet::CreatePages(d.set.sheet, pals, 1));
+  EnableMrv6TextureCache();
+
+  Mrv6FrameDrawInfo info;
+  info.pattern = 2;  // punch, the arm stretched out
+  info.frame = 1;
+  CharaDrawParam param;
+  InitCharaDrawParam(&param);
+  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+  param.layers[0].colour = 0xFFFF8080u;  // colour effect: green and blue halved
+  param.patterns = d.set.list;
+  param.sheet = d.set.sheet;
+  param.frameInfo = &info;
+  param.priorities[0] = 100;
+  Mrv6Matrix m;
+  m.m[0][0] = -1.0f;  // facing left
+  m.m[3][0] = 400.0f;
+  m.m[3][1] = 500.0f;
+  param.matrix2D = &m;
+  // A grey floor behind everything.
+  DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u, 10, 1);
+  CMrv6LayerDrawer::DrawFrame(param);
+  // The shadow: the same frame squashed, black at half alpha, behind.
+  CharaDrawParam shadow = param;
+  for (auto& l : shadow.layers) l.colour = 0x80000000u;
+  Mrv6Matrix sm = m;
+  sm.m[1][1] = 0.25f;
+  sm.m[3][1] = 530.0f;
+  shadow.matrix2D = &sm;
+  shadow.priorities[0] = 90;
+  CMrv6LayerDrawer::DrawFrame(shadow);
+  std::vector<uint32_t> px = RenderScreen();
+
+  // Torso (palette 1, red 200 60 40) tinted: (200, 30, 20).
+  auto near = [](uint32_t got, uint32_t want) {
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs(static_cast<int>((got >> s) & 0xFF) - static_cast<int>((want >> s) & 0xFF)) > 10) return false;
+    return true;
+  };
+  const uint32_t torso = At(px, 400 - 4, 500 - 80);
+  EXPECT_TRUE(near(torso, 0xC81E14u)) << std::hex << torso;
+  // Flipped: the punching fist lands left of the origin, not right.
+  const uint32_t fist_left = At(px, 400 - 52, 500 - 84), fist_right = At(px, 400 + 52, 500 - 84);
+  EXPECT_TRUE(near(fist_left, 0xF0641Eu)) << std::hex << fist_left;  // palette 2 (240 200 60) tinted
+  EXPECT_FALSE(near(fist_right, 0xF0641Eu)) << std::hex << fist_right;
+  // The shadow darkens the floor below the feet.
+  const uint32_t floor_shadow = At(px, 400 - 6, 528), floor_clear = At(px, 600, 528);
+  EXPECT_EQ(floor_clear & 0xFFFFFF, 0x808080u);
+  EXPECT_LT(floor_shadow & 0xFF, 0x70u) << std::hex << floor_shadow;
+  ClearMrv6TextureCache();
+  }
+  ResetMrv6TextureCache();
+  RemoveCharaTextureSeams();
+  SetSheetFormatFacts(true, false);
+}
+
+}  // namespace gfx

@@ -1,0 +1,313 @@
+// chardata_tool: builds the demo fighters' character data and the demo
+// stage model from the sources in data/, and dumps the formats.
+//
+//   chardata_tool fighter <description.txt> <out folder>
+//   chardata_tool stage <description.txt> <out folder>
+//   chardata_tool dump <file>      (.pat, sheet, character data or model)
+//
+// A fighter description is plain text, one command a line ('#' comments):
+//   name <project name>             chip <size>
+//   palette <index> <r> <g> <b>     (the sheet's default palette)
+//   cell <n> <w> <h> <origin x> <origin y>   then shapes drawn into it:
+//     rect <index> <x0> <y0> <x1> <y1>       disc <index> <cx> <cy> <r>
+//     png <file>                             (a colour cell from a PNG)
+//   pattern <n> <name>                       then its frames:
+//     frame <cell> <duration> <end action> [jump=N loop=N exit=N flags=N
+//           interp=N dx=N dy=N]
+//     body <l> <t> <r> <b>     attack <l> <t> <r> <b>
+//     damage <N>               posture <N>
+// Cell coordinates are the picture's own; the origin is the point that
+// lands on the character's origin (the feet).
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/bmp_cut_sheet.h"
+#include "writers.h"
+
+namespace {
+
+using chardata::SheetCellSource;
+using chardata::SheetSource;
+
+bool Fail(const std::string& why) {
+  std::fprintf(stderr, "chardata_tool: %s\n", why.c_str());
+  return false;
+}
+
+std::string Folder(const std::string& path) {
+  const size_t s = path.find_last_of('/');
+  return s == std::string::npos ? std::string(".") : path.substr(0, s);
+}
+
+struct FrameOpts {
+  std::map<std::string, int> kv;
+  int get(const char* k, int d = 0) const {
+    auto it = kv.find(k);
+    return it == kv.end() ? d : it->second;
+  }
+};
+
+bool BuildFighter(const std::string& desc, const std::string& out) {
+  std::ifstream in(desc);
+  if (!in) return Fail("cannot read " + desc);
+  SheetSource sheet;
+  sheet.palette.fill(0);
+  for (int i = 1; i < 256; ++i) {
+    sheet.palette[i * 4] = sheet.palette[i * 4 + 1] = sheet.palette[i * 4 + 2] = static_cast<uint8_t>(i);
+    sheet.palette[i * 4 + 3] = 255;
+  }
+  Mrv6DataList* list = Mrv6DataList_New();
+  std::string name = "demo";
+  SheetCellSource* cell = nullptr;
+  Mrv6Pattern* pat = nullptr;
+  Mrv6Frame* frame = nullptr;
+  std::string line;
+  int line_no = 0;
+  while (std::getline(in, line)) {
+    ++line_no;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream ls(line);
+    std::string cmd;
+    if (!(ls >> cmd)) continue;
+    auto bad = [&]() { return Fail(desc + ":" + std::to_string(line_no) + ": cannot read \"" + line + "\""); };
+    if (cmd == "name") {
+      ls >> name;
+    } else if (cmd == "chip") {
+      ls >> sheet.chip;
+    } else if (cmd == "palette") {
+      int i, r, g, b;
+      if (!(ls >> i >> r >> g >> b) || i < 0 || i > 255) return bad();
+      sheet.palette[i * 4] = static_cast<uint8_t>(r);
+      sheet.palette[i * 4 + 1] = static_cast<uint8_t>(g);
+      sheet.palette[i * 4 + 2] = static_cast<uint8_t>(b);
+    } else if (cmd == "cell") {
+      int n, w, h, ox, oy;
+      if (!(ls >> n >> w >> h >> ox >> oy) || w <= 0 || h <= 0 || w > 256 || h > 256) return bad();
+      SheetCellSource& c = sheet.cells.emplace_back();
+      c.number = n;
+      c.type = 0;
+      c.width = w;
+      c.height = h;
+      c.left = 128 - ox;
+      c.top = 224 - oy;
+      c.name = "cell" + std::to_string(n);
+      c.pixels.assign(static_cast<size_t>(w) * h, 0);
+      cell = &c;
+    } else if (cmd == "rect" || cmd == "disc") {
+      if (cell == nullptr) return bad();
+      int idx, a, b, c2, d = 0;
+      if (!(ls >> idx >> a >> b >> c2) || (cmd == "rect" && !(ls >> d))) return bad();
+      for (int y = 0; y < cell->height; ++y)
+        for (int x = 0; x < cell->width; ++x) {
+          const bool in_shape = cmd == "rect" ? (x >= a && x <= c2 && y >= b && y <= d)
+                                              : ((x - a) * (x - a) + (y - b) * (y - b) <= c2 * c2);
+          if (in_shape) cell->pixels[static_cast<size_t>(y) * cell->width + x] = static_cast<uint8_t>(idx);
+        }
+    } else if (cmd == "png") {
+      std::string file;
+      if (cell == nullptr || !(ls >> file)) return bad();
+      std::vector<uint32_t> argb;
+      int32_t w, h;
+      if (!chardata::ReadPng(Folder(desc) + "/" + file, &argb, &w, &h)) return Fail("cannot read PNG " + file);
+      cell->type = 1;
+      cell->width = w;
+      cell->height = h;
+      cell->pixels.resize(argb.size() * 4);
+      std::memcpy(cell->pixels.data(), argb.data(), cell->pixels.size());
+    } else if (cmd == "pattern") {
+      int n;
+      std::string pname;
+      if (!(ls >> n >> pname) || n < 0 || n >= kMrv6Patterns) return bad();
+      pat = new Mrv6Pattern();
+      pat->name = pname;
+      std::snprintf(pat->title, sizeof pat->title, "%s", pname.c_str());
+      delete list->patterns[static_cast<size_t>(n)];
+      list->patterns[static_cast<size_t>(n)] = pat;
+      frame = nullptr;
+    } else if (cmd == "frame") {
+      int c, dur, end;
+      if (pat == nullptr || !(ls >> c >> dur >> end)) return bad();
+      FrameOpts o;
+      std::string kv;
+      while (ls >> kv) {
+        const size_t eq = kv.find('=');
+        if (eq == std::string::npos) return bad();
+        o.kv[kv.substr(0, eq)] = std::stoi(kv.substr(eq + 1));
+      }
+      frame = &pat->frame_store.emplace_back();
+      pat->frames.push_back(frame);
+      frame->image.layers[0].cell = static_cast<int16_t>(c);
+      frame->image.layers[0].offset_x = o.get("dx");
+      frame->image.layers[0].offset_y = o.get("dy");
+      frame->image.duration = static_cast<uint16_t>(dur);
+      frame->image.end_action = static_cast<uint8_t>(end);
+      frame->image.jump_target = static_cast<int16_t>(o.get("jump"));
+      frame->image.loop_count = static_cast<int16_t>(o.get("loop"));
+      frame->image.loop_exit_target = static_cast<int16_t>(o.get("exit"));
+      frame->image.flags_ex = static_cast<uint8_t>(o.get("flags"));
+      frame->image.interpolation = static_cast<uint8_t>(o.get("interp"));
+      frame->state = &pat->states.emplace_back();
+    } else if (cmd == "body" || cmd == "attack") {
+      int l, t, r, b;
+      if (frame == nullptr || !(ls >> l >> t >> r >> b)) return bad();
+      Mrv6HitRect& rect = pat->rects.emplace_back(Mrv6HitRect{static_cast<int16_t>(l), static_cast<int16_t>(t),
+                                                              static_cast<int16_t>(r), static_cast<int16_t>(b), 0});
+      (cmd == "body" ? frame->body_rects : frame->attack_rects).push_back(&rect);
+    } else if (cmd == "damage") {
+      int v;
+      if (frame == nullptr || !(ls >> v)) return bad();
+      if (frame->attack == nullptr) frame->attack = &pat->attacks.emplace_back();
+      frame->attack->atgd = v;
+    } else if (cmd == "posture") {
+      int v;
+      if (frame == nullptr || !(ls >> v)) return bad();
+      frame->state->posture = static_cast<uint8_t>(v);
+    } else {
+      return bad();
+    }
+  }
+  const std::string base = out + "/" + name;
+  Mrv6Project proj;
+  proj.name = name;
+  proj.data_files = {name + ".dat"};
+  proj.sheet_files = {name + ".bmc"};
+  const std::string ini = chardata::WriteMrv6ProjectIni(proj);
+  const bool ok = chardata::WriteFileBytes(base + ".ini", std::vector<uint8_t>(ini.begin(), ini.end())) &&
+                  chardata::WriteFileBytes(base + ".dat", chardata::WriteMrv6DataFile(*list, true)) &&
+                  chardata::WriteFileBytes(base + ".bmc", chardata::WriteBmpCutSheet(sheet)) &&
+                  chardata::WriteFileBytes(base + "_pal.bin", std::vector<uint8_t>(sheet.palette.begin(), sheet.palette.end()));
+  FreeMrv6Data(list);
+  return ok ? true : Fail("cannot write into " + out);
+}
+
+// A stage description: "floor <half width> <depth> <r> <g> <b>" and
+// "texture <png name>" lines; the model is a textured floor quad and a back
+// wall, with a slow sway animation on the wall.
+bool BuildStage(const std::string& desc, const std::string& out) {
+  std::ifstream in(desc);
+  if (!in) return Fail("cannot read " + desc);
+  float half = 10, depth = 10, r = 0.5f, g = 0.5f, b = 0.5f;
+  std::string texture = "floor";
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string cmd;
+    if (!(ls >> cmd) || cmd[0] == '#') continue;
+    if (cmd == "floor") ls >> half >> depth >> r >> g >> b;
+    else if (cmd == "texture") ls >> texture;
+  }
+  CFbxExp_Scene s;
+  CFbxExp_Texture t;
+  t.name = texture + ".png";
+  s.textures.push_back(t);
+  CFbxExp_Material m;
+  m.name = "floor";
+  m.texture = 0;
+  m.diffuse[0] = r;
+  m.diffuse[1] = g;
+  m.diffuse[2] = b;
+  m.diffuse[3] = 1;
+  m.power = 4;
+  s.materials.push_back(m);
+  auto* root = new CFbxExp_Node();
+  root->first_child = 1;
+  s.nodes.push_back(root);
+  for (int k = 0; k < 2; ++k) {
+    auto* mesh = new CFbxExp_Mesh();
+    mesh->kind = 1;
+    mesh->index = k + 1;
+    mesh->next_sibling = k == 0 ? 2 : 0;
+    const float quad[4][3] = {{-half, 0, 0}, {half, 0, 0}, {-half, 0, depth}, {half, 0, depth}};
+    for (int v = 0; v < 4; ++v) {
+      FbxVertex vx;
+      vx.pos[0] = quad[v][0];
+      vx.pos[1] = k == 0 ? 0.0f : quad[v][2];
+      vx.pos[2] = k == 0 ? quad[v][2] : depth;
+      vx.normal[1] = 1;
+      vx.colour[0] = vx.colour[1] = vx.colour[2] = vx.colour[3] = 1;
+      vx.uv[0] = static_cast<float>(v % 2);
+      vx.uv[1] = static_cast<float>(v / 2);
+      mesh->vertices.push_back(vx);
+    }
+    CFbxExp_MaterialIndex grp;
+    grp.indices = {0, 1, 2, 2, 1, 3};
+    mesh->groups.push_back(grp);
+    s.nodes.push_back(mesh);
+  }
+  s.anime.nodes.resize(3);
+  for (int f = 0; f < 60; ++f) {
+    FbxMatrix mm;
+    mm.m[3][0] = 0.2f * static_cast<float>(f < 30 ? f : 60 - f) / 30.0f;
+    s.anime.nodes[2].matrices.push_back(mm);
+  }
+  std::vector<uint32_t> tex(64 * 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) tex[static_cast<size_t>(y) * 64 + x] = ((x / 8 + y / 8) % 2) ? 0xFF6A8A5Au : 0xFF48603Cu;
+  if (!chardata::WriteFileBytes(out + "/bg.fbx.bin", chardata::WriteFbxModel(s)) ||
+      !chardata::WritePng(out + "/" + texture + ".png", tex, 64, 64))
+    return Fail("cannot write into " + out);
+  return true;
+}
+
+int Dump(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() >= 12 && std::memcmp(b.data(), "PAniDataFile", 12) == 0) {
+    CPatData* d = ParsePatImage(b.data(), b.size());
+    if (d == nullptr) return 1;
+    size_t patterns = 0;
+    for (auto* p : d->patterns) patterns += p != nullptr;
+    std::printf("picture file: %zu pages, %zu parts, %zu patterns, %zu rect sets\n", d->pages.size(), d->parts.size(),
+                patterns, d->rect_sets.size());
+    FreePatData(d);
+  } else if (b.size() >= 11 && std::memcmp(b.data(), "BMP Cutter3", 11) == 0) {
+    CBmpCutSheet* s = CBmpCutSheet::Parse(b.data(), b.size());
+    if (s == nullptr) return 1;
+    std::printf("sheet: chip %d, %d pages (colour from %d), %zu cells, %zu pieces\n", s->chip, s->page_count,
+                s->first_colour_page, s->cells.size(), s->pieces.size());
+    for (int n = 0; n < kSheetCells; ++n)
+      if (const BmpCutCell* c = s->CellAt(n))
+        std::printf("  cell %d type %d box %d,%d..%d,%d pieces %d\n", n, c->type(), c->left(), c->top(), c->right(),
+                    c->bottom(), c->piece_count);
+    delete s;
+  } else if (b.size() >= 15 && std::memcmp(b.data(), "Mervil6DataFile", 15) == 0) {
+    Mrv6DataList* l = Mrv6DataList_New();
+    const bool ok = ParseMrv6DataImage(b.data(), b.size(), l, 1);
+    for (int n = 0; n < kMrv6Patterns; ++n)
+      if (const Mrv6Pattern* p = l->patterns[static_cast<size_t>(n)]) {
+        std::printf("pattern %d \"%s\": %zu frames\n", n, p->name.c_str(), p->frames.size());
+        for (const Mrv6Frame* f : p->frames)
+          std::printf("  cell %d duration %d end %d jump %d%s\n", f->image.layers[0].cell, f->image.duration,
+                      f->image.end_action, f->image.jump_target, f->attack != nullptr ? " attack" : "");
+      }
+    FreeMrv6Data(l);
+    return ok ? 0 : 1;
+  } else {
+    CFbxExp_Scene s;
+    if (!s.Parse(b.data(), b.size())) return 1;
+    std::printf("model: %zu textures, %zu materials, %zu nodes, %zu animated\n", s.textures.size(),
+                s.materials.size(), s.nodes.size(), s.anime.nodes.size());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4) {
+    std::error_code ec;
+    std::filesystem::create_directories(argv[3], ec);
+  }
+  if (argc == 4 && std::strcmp(argv[1], "fighter") == 0) return BuildFighter(argv[2], argv[3]) ? 0 : 1;
+  if (argc == 4 && std::strcmp(argv[1], "stage") == 0) return BuildStage(argv[2], argv[3]) ? 0 : 1;
+  if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
+  std::fprintf(stderr, "usage: chardata_tool fighter|stage <description> <out folder> | dump <file>\n");
+  return 2;
+}
