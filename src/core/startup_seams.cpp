@@ -34,6 +34,8 @@
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
+#include "core/credit_service.h"
+#include "core/text_services.h"
 #include "storefront/storefront.h"
 
 namespace seam {
@@ -167,11 +169,13 @@ void InitDrawingFontsAndScenes() {
   Step("InitDrawingFontsAndScenes");
   // The scenes built so far, and the first scene: start-up with code 1.
   InstallBuiltInScenes();
+  InstallCreditServices();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }
 void CreatePerFrameDrawList() {
   Step("CreatePerFrameDrawList");
   gfx::StartUpRegisterShadersAndLists();
+  StartUpLoadFontsAndTexts(LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
   // Start-up is over on this thread: the game thread takes the device.
   gfx::ReleaseDeviceContext();
 }
@@ -230,7 +234,7 @@ bool PrintScreenPushed() {
   return keyboard != nullptr && keyboard->IsPushed(0x2C);
 }
 void RequestScreenshot() { gfx::RequestScreenshot(); }
-void UpdateCredit() {}
+void UpdateCredit() { GetAppCredit().Update(); }
 void ResetFrameDrawLists() { gfx::FrameResetDrawLists(); }
 void UpdatePads(int update_input) {
   Step("UpdatePads");
@@ -256,6 +260,7 @@ void RestoreMainRenderTarget() { gfx::FrameRestoreMainRenderTarget(); }
 void EmptyDefaultDrawList() { gfx::CDrawList::Reset(gfx::GetDefaultDrawList()); }
 void RenderFrameDrawLists() {
   Step("RenderFrameDrawLists");
+  DrawCreditStatus();
   gfx::FrameRenderDrawLists();
 }
 void ComposeFrame() { gfx::FrameCompose(TestModeState != nullptr && TestModeState->test_flag != 0); }
@@ -268,6 +273,7 @@ void AgeFrameCaches() { gfx::FrameEnd(); }
 
 void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
+  ReleaseFontsAndTexts();
   ReleaseGameSound();
   GetUtf8TextData().table.Clear();
 }
