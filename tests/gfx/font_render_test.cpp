@@ -5,12 +5,16 @@
 // Message-texture reveal, glyph-image lookups and the grid fonts as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fontgen.h"
+#include "core/settings.h"
 #include "gfx/bmfont.h"
 #include "gfx/font_ex_image.h"
 #include "gfx/font_texture.h"
@@ -363,6 +367,114 @@ TEST_F(FontRenderTest, GridFontDrawsAndMeasures) {
   EXPECT_EQ(ws, (std::vector<float>{32, 32}));
   CDrawList::Reset(GetDefaultDrawList());
   font.Release();
+}
+
+}  // namespace
+}  // namespace gfx
+
+namespace gfx {
+namespace {
+
+// Every quad in the default list: left x, top y and the source's texture
+// coordinates of the top-left corner.
+struct QuadAt {
+  float x, y, u, v;
+};
+std::vector<QuadAt> DefaultQuads() {
+  std::vector<QuadAt> out;
+  GetDefaultDrawList()->ForEachCommand([&](CDrawCmd* c) {
+    if (c->kind == kCmdQuad2D) out.push_back({c->quad2d.v[0].x, c->quad2d.v[0].y, c->quad2d.v[0].u, c->quad2d.v[0].v});
+  });
+  std::sort(out.begin(), out.end(), [](const QuadAt& a, const QuadAt& b) { return a.x < b.x; });
+  CDrawList::Reset(GetDefaultDrawList());
+  return out;
+}
+
+TEST_F(FontRenderTest, FixedFontAndButtonMarks) {
+  Files()["./grpdat/System/sys_font00.png"] = EncodePng(256, 256, std::vector<uint32_t>(256 * 256, ~0u).data());
+  SysFontTexture_Load();
+  ASSERT_TRUE(SysFontTexture_IsLoaded());
+  SysFontTexture_DrawText(100, "A B");
+  std::vector<QuadAt> q = DefaultQuads();
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[0].x, 100);
+  EXPECT_EQ(q[1].x, 128) << "the space moves the pen but draws nothing";
+  EXPECT_EQ(q[0].y, 696);
+  EXPECT_FLOAT_EQ(q[0].u, (1 * 16 + 0.5f) / 256);  // 'A' = 65: column 1, row 2
+  EXPECT_FLOAT_EQ(q[0].v, (2 * 16 + 0.5f) / 256);
+  SysFontTexture_Release();
+  SysFontTexture_DrawText(100, "A");
+  EXPECT_TRUE(DefaultQuads().empty());
+
+  SysGrpFontEntry& e = GetSysGrpFont().Entry(1);
+  e.texture = SolidTexture(256, 256, ~0u);
+  g_credit_status_list = nullptr;
+  DrawButtonIconCell(10, 20, 9);
+  q = DefaultQuads();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_FLOAT_EQ(q[0].u, (32 + 0.5f) / 256);
+  EXPECT_FLOAT_EQ(q[0].v, (112 + 0.5f) / 256);
+  GetSysGrpFont().Release();
+}
+
+TEST_F(FontRenderTest, GridFontSkipsLeadBytesOfTheLanguage) {
+  SysGrpFontEntry& e = GetSysGrpFont().Entry(0);
+  e.texture = SolidTexture(256, 256, ~0u);
+  e.valid = 1;
+  e.cell_width = e.cell_height = 16;
+  e.cells_per_row = 16;
+  for (int32_t& a : e.advances) a = 10;
+  e.advances[0] = 7;
+  const uint8_t keep = GetSystemSettings().Language;
+  GetSystemSettings().Language = 0;
+  e.DrawString(nullptr, 0, 0, "\x82\x41", -1, -1, ~0u, 0);  // lead 0x82, then 'A'
+  std::vector<QuadAt> q = DefaultQuads();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].x, 7) << "the lead byte moves the pen by the default advance";
+  EXPECT_EQ(e.GetStringWidth("\x82\x41"), 17);
+  GetSystemSettings().Language = 5;
+  EXPECT_EQ(e.GetStringWidth("\x82\x41"), 20) << "Latin languages have no lead bytes";
+  GetSystemSettings().Language = keep;
+  GetSysGrpFont().Release();
+}
+
+// The demo data set's fonts: every language font file loads, and the
+// Japanese and Latin texts of the game find their glyphs.
+TEST(DemoFonts, EveryLanguageFontLoadsWithItsGlyphs) {
+  const std::string root = GAME_DATA_ROOT;
+  struct Case {
+    const char* file;
+    int32_t kind;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"/grpdat/Font/NewCezanne-B_18.fnt", 0, "Ready? \x8f\x80\x94\xf5\x82\xcd\x82\xa2\x82\xa2\x81\x48"},
+      {"/grpdat/Font/RodinCattleya-B_16.fnt", 0, "\x83\x76\x83\x8C\x83\x43\x83\x66\x81\x5B\x83\x5E"},
+      {"/lang_en/grpdat/Font/NewCezanne-B_16.fnt", 1, "Continue?"},
+      {"/lang_fr/grpdat/Font/TT_RodinCattleya-B_18.fnt", 5, "\xc9t\xe9 \xa4"},
+      {"/lang_de/grpdat/Font/TT_RodinCattleya-B_12.fnt", 7, "Gr\xfc\xdf"},
+      {"/lang_tc/grpdat/Font/NotoSansCJKtc-Bold_22.fnt", 2, "\xa4\x40"},
+      {"/lang_kr/grpdat/Font/NotoSansCJKkr-Bold_30.fnt", 4, "\xb0\xa1"},
+  };
+  for (const Case& c : cases) {
+    std::ifstream f(root + c.file, std::ios::binary);
+    ASSERT_TRUE(f) << c.file;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    CBMFont font;
+    font.kind_ = c.kind;
+    ASSERT_EQ(font.LoadFromMemory(bytes.data(), bytes.size(), "", false), 1) << c.file;
+    for (const char* p = c.text; *p;) {
+      uint8_t b = static_cast<uint8_t>(*p);
+      uint32_t code = b;
+      int step = 1;
+      if (IsLeadByte(b, c.kind) && p[1]) {
+        code = b * 256u + static_cast<uint8_t>(p[1]);
+        step = 2;
+      }
+      EXPECT_NE(font.GlyphIndex(code), 0xFFFF) << c.file << " " << std::hex << code;
+      p += step;
+    }
+  }
 }
 
 }  // namespace
