@@ -13,6 +13,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
+#include "gfx/language_font.h"
 #include "gfx/offscreen_layer.h"
 #include "gfx/screen_compose.h"
 #include "core/game_file.h"
@@ -138,6 +139,7 @@ void WarmTextHelpers() {
 }
 void SetBattleVersion(int major, int minor, int patch) {
   TraceStep("SetBattleVersion " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch));
+  gfx::InitVersionInfo(major, minor, patch);
 }
 void SeedRandomGenerators(uint32_t now) {
   Step("SeedRandomGenerators");
