@@ -284,8 +284,11 @@ int32_t PL_EFFECT::CheckEraseByEvent(CharaEraseEvent* event) {
   if (event == nullptr || event->erase == 0) return 0;
   const Mrv6Frame* f = CurrentFrame();
   if (f == nullptr) return 0;
-  const bool erasable = std::any_of(f->erase_conditions.begin(), f->erase_conditions.end(),
-                                    [](const Mrv6Frame::EraseCondition& c) { return c.kind == 2 && c.enabled != 0; });
+  // Erase conditions are the frame's condition blocks of kind 2 whose first
+  // parameter switches them on.
+  const bool erasable = std::any_of(f->conditions.begin(), f->conditions.end(), [](const Mrv6ConditionBlock* c) {
+    return c != nullptr && c->kind == 2 && c->params[0] != 0;
+  });
   if (!erasable) return 0;
   event->handled = 1;
   if (g_CharaHooks.end_object != nullptr) g_CharaHooks.end_object(this);

@@ -333,7 +333,7 @@ struct CHARA_DATA {
   const Mrv6Frame* frame = nullptr;
   const void* work_word_5 = nullptr;
   PLAYER_DATA* player = nullptr;
-  const Mrv6PatternData* pattern_data = nullptr;
+  const Mrv6DataList* pattern_data = nullptr;
   int32_t work_word_6 = 0;
   uint8_t work_byte_19[20] = {};
   uint8_t frame_step_count = 0, frame_update_calls = 0;

@@ -2,25 +2,6 @@
 
 #include <algorithm>
 
-void CMrv6AnimState::Init() {
-  pattern = 0;
-  frame = 0;
-  elapsed = 0;
-  ticks = 0;
-  loops = 0;
-  stepped = 0;
-}
-
-const Mrv6Frame* CMrv6AnimState::GetFrame(int32_t pattern_no, int32_t frame_no) const {
-  if (table == nullptr) return nullptr;
-  const uint32_t p = static_cast<uint32_t>(pattern_no < 0 ? pattern : pattern_no);
-  if (p >= table->patterns.size() || table->patterns[p] == nullptr) return nullptr;
-  const Mrv6Pattern& pat = *table->patterns[p];
-  const uint32_t f = static_cast<uint32_t>(frame_no < 0 ? frame : frame_no);
-  if (f >= pat.frames.size()) return nullptr;
-  return pat.frames[f];
-}
-
 void CBtlSpGauge::Reset() {
   const int32_t limit = value_limit;
   *this = CBtlSpGauge{};

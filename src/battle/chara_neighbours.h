@@ -1,62 +1,18 @@
 // Records of neighbouring subsystems that the battle objects embed or own,
 // with just the members the battle object records and their member
-// operations use. The character-data set types (`CMrv6AnimState`, the pattern
-// and frame records) belong to the graphics layer, the special gauge to the
-// battle presentation, the move request to the battle's move machinery; when
-// an owner lands its full record, it replaces the one here (the names are the
-// same, so the linker reports a double definition rather than letting two
-// differing records live side by side).
+// operations use. The special gauge belongs to the battle presentation, the
+// move request to the battle's move machinery; when an owner lands its full
+// record, it replaces the one here (the names are the same, so the linker
+// reports a double definition rather than letting two differing records live
+// side by side). The character-data records (`CMrv6AnimState`, the pattern
+// and frame records) are the graphics layer's own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// ---- character-data set (graphics layer) ----
-
-// Posture of a frame.
-inline constexpr uint8_t _Status_Stand = 0;
-inline constexpr uint8_t _Status_Air = 1;
-inline constexpr uint8_t _Status_Crouch = 2;
-
-struct Mrv6Frame {
-  int32_t frame_id = 0;
-  uint8_t posture = _Status_Stand;
-  uint8_t flags = 0;
-  int32_t layer_count = 0;
-  // Erase conditions: kind and enabled word of each entry.
-  struct EraseCondition {
-    int32_t kind = 0;
-    int32_t enabled = 0;
-  };
-  std::vector<EraseCondition> erase_conditions;
-};
-
-struct Mrv6Pattern {
-  std::string name;
-  std::vector<Mrv6Frame*> frames;  // a slot may be empty
-};
-
-// The character's pattern data: the pattern table of its data set.
-struct Mrv6PatternData {
-  std::vector<Mrv6Pattern*> patterns;  // a slot may be empty
-};
-
-// The play head over a character-data set.
-struct CMrv6AnimState {
-  int32_t pattern = 0;
-  int32_t frame = 0;
-  int32_t elapsed = 0;
-  int32_t ticks = 0;
-  int32_t loops = 0;
-  uint8_t stepped = 0;
-  const Mrv6PatternData* table = nullptr;
-
-  void Init();
-  // Negative pattern or frame: the current one. Null when the table, the
-  // pattern or the frame is missing (indices compare unsigned).
-  const Mrv6Frame* GetFrame(int32_t pattern_no, int32_t frame_no) const;
-};
+#include "gfx/mrv6_playback.h"
 
 // ---- special gauge (battle presentation) ----
 

@@ -253,7 +253,8 @@ namespace {
 int32_t PostureOf(const CHARA_DATA* c) {
   if (c->as_pos_status.IsActive()) return static_cast<uint8_t>(c->as_pos_status.value);
   const Mrv6Frame* f = c->CurrentFrame();
-  return f != nullptr ? f->posture : -1;  // -1: no frame
+  if (f == nullptr) return -1;  // no frame
+  return f->state != nullptr ? f->state->posture : _Status_Stand;
 }
 
 }  // namespace
@@ -267,7 +268,7 @@ bool CHARA_DATA::IsPosStateCrouch() const { return PostureOf(this) == _Status_Cr
 
 int32_t CHARA_DATA::FindPatternIndex(const char* name, int32_t hint) const {
   if (name == nullptr || name[0] == '\0') return -1;
-  const Mrv6PatternData* data = pattern_data != nullptr ? pattern_data : anim.table;
+  const Mrv6DataList* data = pattern_data != nullptr ? pattern_data : anim.patterns;
   if (data == nullptr) return -1;
   const auto& pats = data->patterns;
   auto matches = [&](size_t i) { return pats[i] != nullptr && pats[i]->name == name; };
@@ -279,19 +280,19 @@ int32_t CHARA_DATA::FindPatternIndex(const char* name, int32_t hint) const {
 }
 
 int32_t Chara_FindFrameId(const CHARA_DATA* c, int32_t pattern, int32_t id) {
-  const Mrv6PatternData* data = c->pattern_data != nullptr ? c->pattern_data : c->anim.table;
+  const Mrv6DataList* data = c->pattern_data != nullptr ? c->pattern_data : c->anim.patterns;
   if (data == nullptr) return -1;
   const uint32_t p = static_cast<uint32_t>(pattern < 0 ? c->anim.pattern : pattern);
   if (p >= data->patterns.size() || data->patterns[p] == nullptr) return -1;
   const auto& frames = data->patterns[p]->frames;
   for (size_t i = 0; i < frames.size(); ++i) {
-    if (frames[i] != nullptr && frames[i]->frame_id == id) return static_cast<int32_t>(i);
+    if (frames[i] != nullptr && frames[i]->image.afid == id) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
 const Mrv6Frame* Chara_GetFrame(const CHARA_DATA* c, int32_t pattern, int32_t index) {
-  const Mrv6PatternData* data = c->pattern_data != nullptr ? c->pattern_data : c->anim.table;
+  const Mrv6DataList* data = c->pattern_data != nullptr ? c->pattern_data : c->anim.patterns;
   if (data == nullptr || pattern < 0 || index < 0) return nullptr;
   const size_t p = static_cast<size_t>(pattern);
   if (p >= data->patterns.size() || data->patterns[p] == nullptr) return nullptr;

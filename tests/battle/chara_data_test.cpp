@@ -512,12 +512,13 @@ TEST(CharaDataTest, EffectErasedByEventOnlyWithAnEnabledKind2Condition) {
   Mrv6Frame f;
   Mrv6Pattern pat;
   pat.frames.push_back(&f);
-  Mrv6PatternData data;
+  Mrv6DataList data;
   data.patterns.push_back(&pat);
   static int ended;
   ended = 0;
   g_CharaHooks.end_object = [](CHARA_DATA*) { ++ended; };
-  struct Case { int32_t erase; std::vector<Mrv6Frame::EraseCondition> conds; bool erased; };
+  struct Cond { int32_t kind, enabled; };
+  struct Case { int32_t erase; std::vector<Cond> conds; bool erased; };
   const Case cases[] = {{1, {{2, 1}}, true},
                         {0, {{2, 1}}, false},
                         {1, {{2, 0}}, false},
@@ -526,9 +527,15 @@ TEST(CharaDataTest, EffectErasedByEventOnlyWithAnEnabledKind2Condition) {
                         {1, {}, false}};
   for (const Case& c : cases) {
     PL_EFFECT e;
-    e.anim.table = &data;
+    e.anim.patterns = &data;
     e.exist = 1;
-    f.erase_conditions = c.conds;
+    std::vector<Mrv6ConditionBlock> blocks(c.conds.size());
+    f.conditions.clear();
+    for (size_t i = 0; i < c.conds.size(); ++i) {
+      blocks[i].kind = c.conds[i].kind;
+      blocks[i].params[0] = c.conds[i].enabled;
+      f.conditions.push_back(&blocks[i]);
+    }
     CharaEraseEvent ev{c.erase, 0};
     ended = 0;
     EXPECT_EQ(e.CheckEraseByEvent(&ev), 0);

@@ -325,17 +325,25 @@ TEST_F(CharaOpsTest, StepTables) {
 
 TEST_F(CharaOpsTest, PostureAndFrames) {
   Mrv6Frame stand, air, crouch;
-  stand.frame_id = 10;
-  air.frame_id = 11;
-  air.posture = _Status_Air;
-  crouch.frame_id = 12;
-  crouch.posture = _Status_Crouch;
-  Mrv6Pattern p0{"Mv_Stand", {&stand, &air}}, p1{"Mv_Crouch", {nullptr, &crouch}};
-  Mrv6PatternData data{{&p0, nullptr, &p1}};
+  Mrv6StateBlock air_state, crouch_state;
+  air_state.posture = _Status_Air;
+  crouch_state.posture = _Status_Crouch;
+  stand.image.afid = 10;
+  air.image.afid = 11;
+  air.state = &air_state;
+  crouch.image.afid = 12;
+  crouch.state = &crouch_state;
+  Mrv6Pattern p0, p1;
+  p0.name = "Mv_Stand";
+  p0.frames = {&stand, &air};
+  p1.name = "Mv_Crouch";
+  p1.frames = {nullptr, &crouch};
+  Mrv6DataList data;
+  data.patterns = {&p0, nullptr, &p1};
   BareChara o;
   EXPECT_TRUE(o.IsPosStateStand());  // no frame
   EXPECT_FALSE(o.IsPosStateAir());
-  o.anim.table = &data;
+  o.anim.patterns = &data;
   o.pattern_data = &data;
   struct Case { int32_t pattern, frame; int override_posture; bool air, stand, crouch; };
   const Case cases[] = {{0, 0, -1, false, true, false}, {0, 1, -1, true, false, false},
