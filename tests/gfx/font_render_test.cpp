@@ -288,6 +288,28 @@ TEST_F(FontRenderTest, MessageTextureScrollReachesTheEndAfterSevenSteps) {
   EXPECT_EQ(none.Draw(-1), 0);
 }
 
+TEST_F(FontRenderTest, ScrollingMessageTextureDrawsThroughItsSecondTexture) {
+  CMessageTexture t;
+  t.Create(1, 256, 128);
+  t.SetOrigins(0, 0, 32);
+  t.SetDrawPos(10, 20);
+  int32_t x = 0, y = 0;
+  t.AllocRow(&x, &y);
+  t.AllocRow(&x, &y);
+  t.PushLineWidth(50, false);
+  t.PushLineWidth(60, false);
+  t.StepScroll();  // 6 %
+  EXPECT_EQ(t.Draw(-1), 2);
+  std::vector<CDrawCmd*> quads;
+  GetDefaultDrawList()->ForEachCommand([&](CDrawCmd* c) {
+    if (c->kind == kCmdQuad2D) quads.push_back(c);
+  });
+  ASSERT_EQ(quads.size(), 1u) << "one quad of the second texture";
+  EXPECT_EQ(quads[0]->quad2d.v[0].x, 10);
+  EXPECT_EQ(quads[0]->quad2d.v[3].y - quads[0]->quad2d.v[0].y, 64);
+  CDrawList::Reset(GetDefaultDrawList());
+}
+
 TEST_F(FontRenderTest, GlyphImageLookups) {
   CFontExImageSet set;
   CFontExImageSet::Entry e;

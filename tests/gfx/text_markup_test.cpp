@@ -323,6 +323,46 @@ TEST_F(MarkupTest, MeasureTextSkipsMarkup) {
   for (const Case& c : cases) EXPECT_EQ(pen.MeasureText(c.text), c.width) << c.text;
 }
 
+TEST_F(MarkupTest, TheBaseRendererKnowsOnlyEscapesAndColour) {
+  CD3DXFontManage r;
+  r.SetDryRun(true);
+  r.main_pen.slot = 0;
+  r.main_pen.size = 16;
+  r.LayoutText(0, 20, "\\@RUBY_S@<>x$\\y\\nz", 0xFFFFFFFF, 0);
+  EXPECT_EQ(Codes(), "@RUBY_S@<>x$yz");
+  char small[5];
+  EXPECT_EQ(r.GetPlainText(small, sizeof small), 4u);
+  EXPECT_STREQ(small, "@RUB");
+  EXPECT_EQ(r.GetPlainTextLength(), r.PlainText().size());
+}
+
+TEST_F(MarkupTest, RubyAndBaseKeepTheirFirstSixtyFourGlyphs) {
+  CD3DXFontManageEx r;
+  Prepare(&r);
+  r.SetTextureSize(4096, 128);
+  std::string ruby(70, 'r'), base(70, 'b');
+  r.LayoutText(0, 40, ("\\@RUBY_S@<>" + ruby + "\\@RUBY_E@<>" + base + "\\@RUBY_D@<>").c_str(), 0xFFFFFFFF, 0);
+  EXPECT_EQ(r.ruby_count, 64);
+  EXPECT_EQ(r.base_count, 64);
+  int rubies = 0;
+  for (const Drawn& d : drawn) rubies += d.code == 'r';
+  EXPECT_EQ(rubies, 64);
+}
+
+TEST_F(MarkupTest, LatinEscapeSymbolTakesTheNextTwoBytes) {
+  CD3DXFontManageEx r;
+  Prepare(&r, 1);
+  r.LayoutText(0, 40, "#>0abc", 0xFFFFFFFF, 0);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].code, ('a' << 8) | 'b');
+  EXPECT_EQ(drawn[1].code, static_cast<uint32_t>('c'));
+  drawn.clear();
+  CD3DXFontManageEx end;
+  Prepare(&end, 1);
+  end.LayoutText(0, 40, "#>0a", 0xFFFFFFFF, 0);
+  EXPECT_EQ(Codes(), "#>0a") << "with too few bytes behind it the sequence is plain text";
+}
+
 TEST(TextTokenizer, ReadsArgumentLists) {
   CTextTokenizer t;
   int32_t v = -1;
