@@ -9,7 +9,10 @@
 #include "core/csv_table.h"
 #include "core/keyboard_key_states.h"
 #include "core/process_state.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_textures.h"
 #include "gfx/display_change.h"
+#include "gfx/fbx_model.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
@@ -149,6 +152,10 @@ void CreateScreenTargetSet() {
   Step("CreateScreenTargetSet");
   gfx::SetScreenshotRoot(SaveRoot());
   gfx::StartUpCreateScreenTargets();
+  // Character sheets, pictures and stage models make their textures through
+  // the device from here on; cell textures are cached from start-up.
+  InstallCharaTextureSeams();
+  EnableMrv6TextureCache();
 }
 void CreateOffscreenDrawLayer() {
   Step("CreateOffscreenDrawLayer");
@@ -271,7 +278,10 @@ void PresentFrame() {
   Step("PresentFrame");
   gfx::FramePresent();
 }
-void AgeFrameCaches() { gfx::FrameEnd(); }
+void AgeFrameCaches() {
+  UpdateMrv6TextureCache();
+  gfx::FrameEnd();
+}
 
 void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
@@ -281,6 +291,11 @@ void ReleaseGameSystems() {
 }
 void ReleaseDirect3D() {
   Step("ReleaseDirect3D");
+  {
+    gfx::DeviceContextScope scope;
+    ReleasePendingFbxScene();
+    ResetMrv6TextureCache();
+  }
   gfx::ShutdownGraphics();
 }
 void InputDeviceManager_Finalize() {
