@@ -279,7 +279,7 @@ bool BuildGlProgram(const std::string& vertex, const std::string& pixel, GlProgr
 
 // ---- device ----
 
-Device::Device() : impl_(new Impl) {
+Device::Device() : impl_(new Impl), shared_(std::make_shared<DeviceShared>()) {
   Identity(world_);
   Identity(view_);
   Identity(projection_);
@@ -390,6 +390,11 @@ Device::~Device() {
     SDL_GL_MakeCurrent(reinterpret_cast<SDL_Window*>(impl_->window), nullptr);
     SDL_GL_DeleteContext(impl_->context);
   }
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->alive = false;
+  shared_->dead_textures.clear();
+  shared_->dead_renderbuffers.clear();
+  shared_->dead_buffers.clear();
 }
 
 bool Device::MakeCurrent() {
@@ -432,7 +437,7 @@ bool Device::CreateBackBuffer() {
     if (CreateDepthStencilSurface(w, h, params_.auto_depth_stencil_format ? params_.auto_depth_stencil_format : kFmtD24X8,
                                   0, &d) == kGpuOk) {
       d->back_buffer_ = true;  // belongs to the device, not counted
-      --live_default_;
+      --shared_->live_default;
       depth_ = d;
     }
   }
@@ -480,7 +485,7 @@ GpuResult Device::Present() {
 GpuResult Device::Reset(const PresentParams& params) {
   // Like the hardware this stands in for: every default-pool resource must
   // be gone before the device can be rebuilt.
-  if (live_default_.load() != 0) return kGpuInvalidCall;
+  if (shared_->live_default.load() != 0) return kGpuInvalidCall;
   for (auto& t : targets_) {
     if (t) t->Release();
     t = nullptr;
@@ -573,28 +578,18 @@ GpuResult Device::CreateIndexBuffer(uint32_t size, GpuBuffer** out) {
 
 // ---- GL object lifetime ----
 
-void Device::DeleteGlTexture(uint32_t name) {
-  std::lock_guard<std::mutex> lock(deletion_mutex_);
-  dead_textures_.push_back(name);
-}
-void Device::DeleteGlRenderbuffer(uint32_t name) {
-  std::lock_guard<std::mutex> lock(deletion_mutex_);
-  dead_renderbuffers_.push_back(name);
-}
-void Device::DeleteGlBuffer(uint32_t name) {
-  std::lock_guard<std::mutex> lock(deletion_mutex_);
-  dead_buffers_.push_back(name);
-}
+int32_t Device::LiveDefaultPoolObjects() const { return shared_->live_default.load(); }
 
 void Device::FlushDeletions() {
-  std::lock_guard<std::mutex> lock(deletion_mutex_);
-  if (!dead_textures_.empty()) glDeleteTextures(static_cast<GLsizei>(dead_textures_.size()), dead_textures_.data());
-  if (!dead_renderbuffers_.empty())
-    glDeleteRenderbuffers(static_cast<GLsizei>(dead_renderbuffers_.size()), dead_renderbuffers_.data());
-  if (!dead_buffers_.empty()) glDeleteBuffers(static_cast<GLsizei>(dead_buffers_.size()), dead_buffers_.data());
-  dead_textures_.clear();
-  dead_renderbuffers_.clear();
-  dead_buffers_.clear();
+  DeviceShared& s = *shared_;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.dead_textures.empty()) glDeleteTextures(static_cast<GLsizei>(s.dead_textures.size()), s.dead_textures.data());
+  if (!s.dead_renderbuffers.empty())
+    glDeleteRenderbuffers(static_cast<GLsizei>(s.dead_renderbuffers.size()), s.dead_renderbuffers.data());
+  if (!s.dead_buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(s.dead_buffers.size()), s.dead_buffers.data());
+  s.dead_textures.clear();
+  s.dead_renderbuffers.clear();
+  s.dead_buffers.clear();
 }
 
 uint32_t Device::TextureName(GpuTexture* t) {

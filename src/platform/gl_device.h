@@ -37,6 +37,9 @@ namespace vrk {
 
 class Device;
 class GpuSurface;
+// What objects share with their device: the GL names they leave behind and
+// whether the device (and its context) still exists.
+struct DeviceShared;
 
 // Reference-counted base of every device object. A new object holds one
 // reference; Release deletes it at zero.
@@ -82,6 +85,7 @@ class GpuTexture final : public GpuObject {
   ~GpuTexture() override;
 
   Device* device_;
+  std::shared_ptr<DeviceShared> shared_;
   uint32_t width_, height_, usage_, format_, pool_;
   std::vector<uint8_t> pixels_;  // CPU copy (managed and system memory)
   bool dirty_ = false;           // CPU copy newer than the GL texture
@@ -110,6 +114,7 @@ class GpuSurface final : public GpuObject {
   ~GpuSurface() override;
 
   Device* device_;
+  std::shared_ptr<DeviceShared> shared_;
   GpuTexture* texture_ = nullptr;  // holds a reference when set
   uint32_t width_, height_, format_, usage_, samples_ = 0;
   bool back_buffer_ = false;
@@ -132,6 +137,7 @@ class GpuBuffer final : public GpuObject {
   ~GpuBuffer() override;
 
   Device* device_;
+  std::shared_ptr<DeviceShared> shared_;
   bool index_;
   std::vector<uint8_t> data_;
   uint32_t lock_offset_ = 0, lock_size_ = 0;
@@ -167,7 +173,7 @@ class Device {
   bool IsWindowMinimised() const;
   GpuResult GetBackBuffer(GpuSurface** out);
   // Default-pool objects alive now, the back buffer not counted.
-  int32_t LiveDefaultPoolObjects() const { return live_default_.load(); }
+  int32_t LiveDefaultPoolObjects() const;
 
   // Creation.
   GpuResult CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool, GpuTexture** out);
@@ -233,9 +239,6 @@ class Device {
   friend class GpuBuffer;
   friend class GpuEffect;
   Device();
-  void DeleteGlTexture(uint32_t name);
-  void DeleteGlRenderbuffer(uint32_t name);
-  void DeleteGlBuffer(uint32_t name);
   void FlushDeletions();
   bool PrepareDraw(uint32_t fvf, uint32_t stride, uint32_t vertex_offset);
   bool ApplyTargets();
@@ -262,9 +265,7 @@ class Device {
   GpuBuffer* indices_ = nullptr;
   bool targets_dirty_ = true;
   uint64_t draw_calls_ = 0;
-  std::atomic<int32_t> live_default_{0};
-  std::mutex deletion_mutex_;
-  std::vector<uint32_t> dead_textures_, dead_renderbuffers_, dead_buffers_;
+  std::shared_ptr<DeviceShared> shared_;
 };
 
 // Pixel conversion between the texture formats (0xAARRGGBB words).

@@ -219,6 +219,7 @@ GpuResult Device::CreateEffect(const char* text, size_t size, GpuEffect** out, s
     return kGpuInvalidCall;
   }
   auto* e = new GpuEffect(this);
+  e->shared_ = shared_;
   std::string decls;
   for (auto& p : src.params) {
     GpuEffect::Param q;
@@ -283,15 +284,17 @@ GpuResult Device::CreateEffect(const char* text, size_t size, GpuEffect** out, s
 }
 
 GpuEffect::~GpuEffect() {
-  if (device_->impl()->active_effect == this) device_->UnbindShaders();
+  const bool alive = shared_ && shared_->Alive();
+  if (alive && device_->impl()->active_effect == this) device_->UnbindShaders();
   for (auto& p : params_)
     if (p.texture) p.texture->Release();
   for (auto& t : techniques_)
     for (auto& p : t.passes) {
-      glDeleteProgram(p.program->program);
+      // Without the device its programs went with the context.
+      if (alive) glDeleteProgram(p.program->program);
       delete p.program;
     }
-  glDeleteSamplers(8, sampler_objects_);
+  if (alive) glDeleteSamplers(8, sampler_objects_);
 }
 
 uint32_t GpuEffect::GetParameterByName(const char* name) const {

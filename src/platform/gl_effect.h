@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,7 @@ class GpuEffect final : public GpuObject {
     std::vector<Pass> passes;
   };
   Device* device_;
+  std::shared_ptr<DeviceShared> shared_;
   std::vector<Param> params_;
   std::vector<Technique> techniques_;
   uint32_t technique_ = 0;  // 0-based index of the current one

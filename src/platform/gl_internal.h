@@ -4,13 +4,33 @@
 
 #include <epoxy/gl.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/gl_device.h"
 
 namespace vrk {
 
 class GpuEffect;
+
+// Objects may outlive their device (a holder freed at exit): they then only
+// drop their names, which died with the context.
+struct DeviceShared {
+  std::mutex mutex;
+  bool alive = true;
+  std::atomic<int32_t> live_default{0};
+  std::vector<uint32_t> dead_textures, dead_renderbuffers, dead_buffers;
+  void Queue(std::vector<uint32_t>& list, uint32_t name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (alive && name) list.push_back(name);
+  }
+  bool Alive() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return alive;
+  }
+};
 
 // A linked program and where its built-in uniforms live.
 struct GlProgram {

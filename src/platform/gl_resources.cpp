@@ -126,17 +126,17 @@ uint32_t GpuObject::Release() {
 // ---- textures ----
 
 GpuTexture::GpuTexture(Device* device, uint32_t w, uint32_t h, uint32_t usage, uint32_t format, uint32_t pool)
-    : device_(device), width_(w), height_(h), usage_(usage), format_(format), pool_(pool) {
+    : device_(device), shared_(device->shared_), width_(w), height_(h), usage_(usage), format_(format), pool_(pool) {
   if (pool_ != kPoolDefault || !(usage_ & kUsageRenderTarget)) {
     pixels_.assign(static_cast<size_t>(w) * h * FormatBytesPerPixel(format), 0);
     dirty_ = true;
   }
-  if (pool_ == kPoolDefault) ++device_->live_default_;
+  if (pool_ == kPoolDefault) ++shared_->live_default;
 }
 
 GpuTexture::~GpuTexture() {
-  if (gl_name_) device_->DeleteGlTexture(gl_name_);
-  if (pool_ == kPoolDefault) --device_->live_default_;
+  shared_->Queue(shared_->dead_textures, gl_name_);
+  if (pool_ == kPoolDefault) --shared_->live_default;
 }
 
 SurfaceDesc GpuTexture::GetLevelDesc() const {
@@ -183,6 +183,7 @@ void GpuTexture::Fill(uint32_t argb) {
     return;
   }
   // A render target: clear it through a temporary binding.
+  if (!shared_->Alive()) return;
   GpuSurface* s = nullptr;
   if (GetSurfaceLevel0(&s) != kGpuOk) return;
   GpuSurface* old = nullptr;
@@ -197,15 +198,16 @@ void GpuTexture::Fill(uint32_t argb) {
 // ---- surfaces ----
 
 GpuSurface::GpuSurface(Device* device, GpuTexture* texture)
-    : device_(device), texture_(texture), width_(texture->width_), height_(texture->height_), format_(texture->format_),
+    : device_(device), shared_(device->shared_), texture_(texture), width_(texture->width_), height_(texture->height_), format_(texture->format_),
       usage_(texture->usage_) {
   texture_->AddRef();
 }
 
 GpuSurface::GpuSurface(Device* device, uint32_t w, uint32_t h, uint32_t format, uint32_t usage, uint32_t samples,
                        bool back_buffer)
-    : device_(device), width_(w), height_(h), format_(format), usage_(usage), samples_(samples), back_buffer_(back_buffer) {
-  if (!back_buffer_) ++device_->live_default_;
+    : device_(device), shared_(device->shared_), width_(w), height_(h), format_(format), usage_(usage), samples_(samples),
+      back_buffer_(back_buffer) {
+  if (!back_buffer_) ++shared_->live_default;
 }
 
 GpuSurface::~GpuSurface() {
@@ -213,9 +215,9 @@ GpuSurface::~GpuSurface() {
     texture_->Release();
     return;
   }
-  if (gl_texture_) device_->DeleteGlTexture(gl_texture_);
-  if (gl_renderbuffer_) device_->DeleteGlRenderbuffer(gl_renderbuffer_);
-  if (!back_buffer_) --device_->live_default_;
+  shared_->Queue(shared_->dead_textures, gl_texture_);
+  shared_->Queue(shared_->dead_renderbuffers, gl_renderbuffer_);
+  if (!back_buffer_) --shared_->live_default;
 }
 
 SurfaceDesc GpuSurface::GetDesc() const {
@@ -233,13 +235,14 @@ SurfaceDesc GpuSurface::GetDesc() const {
 
 // ---- buffers ----
 
-GpuBuffer::GpuBuffer(Device* device, uint32_t size, bool index) : device_(device), index_(index), data_(size, 0) {
-  ++device_->live_default_;
+GpuBuffer::GpuBuffer(Device* device, uint32_t size, bool index)
+    : device_(device), shared_(device->shared_), index_(index), data_(size, 0) {
+  ++shared_->live_default;
 }
 
 GpuBuffer::~GpuBuffer() {
-  if (gl_name_) device_->DeleteGlBuffer(gl_name_);
-  --device_->live_default_;
+  shared_->Queue(shared_->dead_buffers, gl_name_);
+  --shared_->live_default;
 }
 
 GpuResult GpuBuffer::Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) {

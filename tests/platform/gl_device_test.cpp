@@ -211,3 +211,39 @@ TEST_F(GlDeviceTest, EffectPassDrawsWithItsParameters) {
 
 }  // namespace
 }  // namespace vrk
+
+namespace vrk {
+namespace {
+
+TEST(GlDeviceLifetime, ObjectsReleasedAfterTheDeviceAreHarmless) {
+  NativeWindow* window = CreateGlWindow("lifetime", 16, 16, true);
+  ASSERT_NE(window, nullptr);
+  PresentParams pp;
+  pp.back_buffer_width = 16;
+  pp.back_buffer_height = 16;
+  pp.windowed = 1;
+  pp.device_window = window;
+  Device* device = nullptr;
+  ASSERT_EQ(Device::Create(pp, &device), kGpuOk);
+  GpuTexture* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &texture), kGpuOk);
+  GpuSurface* surface = nullptr;
+  texture->GetSurfaceLevel0(&surface);
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(device->ReadSurface(surface, &px));  // gives it a GL name
+  GpuBuffer* buffer = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, &buffer), kGpuOk);
+  const char* text = "vrkfx 1\ncode ps\nvec4 PixelMain() { return vec4(1.0); }\nendcode\ntechnique T\npass ps=ps\n";
+  GpuEffect* effect = nullptr;
+  ASSERT_EQ(device->CreateEffect(text, std::strlen(text), &effect, nullptr), kGpuOk);
+  delete device;
+  texture->Fill(0);  // a render target without its device: nothing happens
+  surface->Release();
+  texture->Release();
+  buffer->Release();
+  effect->Release();
+  DestroyGlWindow(window);
+}
+
+}  // namespace
+}  // namespace vrk
