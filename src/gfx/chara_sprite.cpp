@@ -5,6 +5,7 @@
 
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
+#include "gfx/part_layers.h"
 
 int32_t g_Mrv6MonochromeMode = 0;
 
@@ -111,6 +112,7 @@ void DrawImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& lay
 }  // namespace
 
 void Mrv6_SetQuadSink(Mrv6QuadSink sink) { g_sink = sink != nullptr ? sink : DefaultSink; }
+void Mrv6_EmitQuad(const CharaDrawParam& param, const Mrv6QuadOut& quad) { g_sink(param, quad); }
 
 Mrv6Matrix Mrv6_Multiply(const Mrv6Matrix& a, const Mrv6Matrix& b) {
   Mrv6Matrix r;
@@ -271,10 +273,17 @@ void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param) {
     if (l.cell < 0 || (param.layerMask >> i) & 1) continue;
     if (l.kind == 0 && (param.layerMask & 0x40000000u)) continue;
     if (l.kind == 1 && (param.layerMask & 0x80000000u)) continue;
-    if (l.kind != 0) continue;  // part layers: the part drawer (named seam, not built yet)
+    if (l.kind != 0 && l.kind != 1) continue;
     Mrv6Matrix m;
     Mrv6_LayerMatrix(&m, param.patterns, *param.frameInfo, i);
     const Mrv6LayerLook look = Mrv6_LayerLook(param, i, param.layers[i].blendOverride, t);
-    DrawImageLayer(param, i, l, look, m);
+    if (l.kind == 0) {
+      DrawImageLayer(param, i, l, look, m);
+    } else if (param.parts != nullptr && param.world == nullptr) {
+      // Part layers on the 2D path; the 3D path waits for the shader pass.
+      if (param.matrix2D != nullptr) m = Mrv6_Multiply(m, *param.matrix2D);
+      Mrv6PartSprite_DrawBlended(param, param.parts, l.cell, m, look.colour, param.layers[i].addColour,
+                                 param.priorities[l.plane < 5 ? l.plane : 0]);
+    }
   }
 }

@@ -126,6 +126,8 @@ struct Mrv6QuadOut {
 };
 using Mrv6QuadSink = void (*)(const CharaDrawParam& param, const Mrv6QuadOut& quad);
 void Mrv6_SetQuadSink(Mrv6QuadSink sink);
+// Hands one quad to the installed sink.
+void Mrv6_EmitQuad(const CharaDrawParam& param, const Mrv6QuadOut& quad);
 
 class CMrv6LayerDrawer {
  public:

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "gfx/chara_sprite.h"
 #include "gfx/pat_file.h"
 
 // Number of placements to draw; fills the pattern's cached order (slots
@@ -24,9 +25,25 @@ uint32_t Mrv6Part_AddColour(const PatPlacement& a, const PatPlacement* b, float 
 // The tint colour of a palette byte: FF DC (128 + (255 - c) mod 128) (128 + c mod 128).
 uint32_t Mrv6Part_TintColour(uint8_t c);
 
-// Hook slots (0 part-blur draw, 1 part-blur begin, 2 part-mask draw,
-// 3 part-mask begin), filled by the frame before the lists render.
-using Mrv6DrawHook = int32_t (*)(void* argument);
+// The process-wide hook slots of the shader registry (0 part-blur draw,
+// 1 part-blur begin, 2 part-mask draw, 3 part-mask begin), which the frame
+// fills before the lists render. The argument is the layer's priority for
+// the draw slots and 0 for the begin slots.
+using Mrv6DrawHook = int32_t (*)(int32_t argument);
 void Mrv6_SetDrawHook(Mrv6DrawHook function, int32_t slot);
 // Calls the slot when set; 0 for an empty or unknown slot.
-int32_t Mrv6_CallDrawHook(int32_t slot, void* argument);
+int32_t Mrv6_CallDrawHook(int32_t slot, int32_t argument);
+
+// The part perspective: a point at depth 0 maps to itself, a part turned
+// about X or Y shows perspective as seen by a camera whose view at depth 0
+// spans +-640 by +-480 pixels.
+const Mrv6Matrix& Mrv6_PartPerspective();
+// Placement matrix: zoom, (anchor), rotations Z, X, Y, position; values
+// moved towards B by s = 1 - t.
+Mrv6Matrix Mrv6Part_Matrix(const PatPlacement& a, const PatPlacement* b, float t);
+
+// Draws part pattern `pattern` of `parts` on the 2D path: image placements
+// (rect-set type 1) as quads through the drawer's quad sink, in the cached
+// order, with `layer` the layer matrix (already times the draw's 2D matrix).
+void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const CPatData* parts, int32_t pattern,
+                                const Mrv6Matrix& layer, uint32_t layerColour, uint32_t layerAdd, int32_t priority);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "gfx/chara_shaders.h"
 #include "gfx/part_layers.h"
+
+#include <vector>
 
 TEST(PartLayers, DrawOrderByPriorityOnlyForDrawableParts) {
   CPatData d;
@@ -48,9 +51,86 @@ TEST(PartLayers, ColoursAndHooks) {
   EXPECT_EQ(Mrv6Part_AddColour(a, nullptr, 1.0f, 0x00F01010u), 0u);
   static int calls;
   calls = 0;
-  EXPECT_EQ(Mrv6_CallDrawHook(0, nullptr), 0);
-  Mrv6_SetDrawHook([](void*) { return ++calls; }, 0);
-  EXPECT_EQ(Mrv6_CallDrawHook(0, nullptr), 1);
-  EXPECT_EQ(Mrv6_CallDrawHook(7, nullptr), 0);
+  Mrv6DrawHook saved = gfx::g_PartEffectHooks[0];
   Mrv6_SetDrawHook(nullptr, 0);
+  EXPECT_EQ(Mrv6_CallDrawHook(0, 5), 0);
+  Mrv6_SetDrawHook([](int32_t priority) { return calls += priority; }, 0);
+  EXPECT_EQ(Mrv6_CallDrawHook(0, 5), 5);
+  EXPECT_EQ(Mrv6_CallDrawHook(7, 5), 0);
+  Mrv6_SetDrawHook(saved, 0);
+}
+
+namespace {
+std::vector<Mrv6QuadOut> g_part_quads;
+void CollectPart(const CharaDrawParam&, const Mrv6QuadOut& q) { g_part_quads.push_back(q); }
+}  // namespace
+
+TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
+  CPatData d;
+  d.pages.push_back(new PatPage());
+  auto* part = new PatPart();
+  part->u = 4;
+  part->v = 8;
+  part->w = part->h = 16;
+  part->draw_w = 20;
+  part->draw_h = 10;
+  part->centre_x = 10;
+  part->centre_y = 5;
+  d.parts.push_back(part);
+  d.part_slots[7] = 0;
+  auto* set = new PatRectSet();
+  set->values[0] = 1;
+  d.rect_sets.push_back(set);
+  auto* pat = new PatPattern();
+  for (int s = 0; s < 2; ++s) {
+    pat->placements[s] = new PatPlacement();
+    pat->placements[s]->part_slot = 7;
+    pat->placements[s]->x = 30 + 100 * s;
+    pat->placements[s]->y = 40;
+    pat->placements[s]->priority = -s;  // slot 1 first
+  }
+  pat->placements[0]->blend = 3;  // hooked
+  pat->placements[1]->mirror = 1;
+  d.patterns[3] = pat;
+
+  Mrv6DataList* list = Mrv6DataList_New();
+  auto* mp = new Mrv6Pattern();
+  Mrv6Frame& f = mp->frame_store.emplace_back();
+  f.image.layers[1].kind = 1;
+  f.image.layers[1].cell = 3;
+  f.image.layers[1].offset_x = 5;
+  mp->frames.push_back(&f);
+  list->patterns[0] = mp;
+  Mrv6FrameDrawInfo info;
+  CharaDrawParam param;
+  InitCharaDrawParam(&param);
+  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+  param.patterns = list;
+  param.parts = &d;
+  param.frameInfo = &info;
+  param.priorities[0] = 77;
+  static std::vector<int32_t> hook_calls;
+  hook_calls.clear();
+  Mrv6DrawHook saved0 = gfx::g_PartEffectHooks[0], saved1 = gfx::g_PartEffectHooks[1];
+  Mrv6_SetDrawHook([](int32_t a) { hook_calls.push_back(1000 + a); return 0; }, 0);
+  Mrv6_SetDrawHook([](int32_t a) { hook_calls.push_back(2000 + a); return 0; }, 1);
+  g_part_quads.clear();
+  Mrv6_SetQuadSink(CollectPart);
+  CMrv6LayerDrawer::DrawFrame(param);
+  Mrv6_SetQuadSink(nullptr);
+  Mrv6_SetDrawHook(saved0, 0);
+  Mrv6_SetDrawHook(saved1, 1);
+  ASSERT_EQ(g_part_quads.size(), 2u);
+  const Mrv6QuadOut& first = g_part_quads[0];  // slot 1, mirrored
+  EXPECT_NEAR(first.x[0], 130 - 10 + 5, 1e-3);
+  EXPECT_FLOAT_EQ(first.u1, 4 + 15);
+  EXPECT_FLOAT_EQ(first.u2, 4 + 15 - 16);
+  const Mrv6QuadOut& second = g_part_quads[1];
+  EXPECT_NEAR(second.x[0], 30 - 10 + 5, 1e-3);
+  EXPECT_NEAR(second.y[0], 40 - 5, 1e-3);
+  EXPECT_NEAR(second.x[3], 30 + 10 + 5, 1e-3);
+  EXPECT_NEAR(second.y[3], 40 + 5, 1e-3);
+  EXPECT_EQ(second.bucket, 77);
+  EXPECT_EQ(hook_calls, (std::vector<int32_t>{1077, 2000}));
+  FreeMrv6Data(list);
 }
