@@ -380,6 +380,7 @@ Device::~Device() {
   back_buffer_ = nullptr;
   if (impl_->context) {
     MakeCurrent();
+    glFinish();
     FlushDeletions();
     glDeleteProgram(impl_->fixed.program);
     glDeleteVertexArrays(1, &impl_->vao);

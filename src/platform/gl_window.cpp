@@ -26,6 +26,10 @@ void DestroyGlWindow(NativeWindow* window) {
   if (window) SDL_DestroyWindow(reinterpret_cast<SDL_Window*>(window));
 }
 
+void ShutdownGlVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 void ResizeGlWindow(NativeWindow* window, int width, int height) {
   if (window) SDL_SetWindowSize(reinterpret_cast<SDL_Window*>(window), width, height);
 }

@@ -14,6 +14,8 @@ namespace vrk {
 // is printed to stderr).
 NativeWindow* CreateGlWindow(const char* title, int width, int height, bool hidden);
 void DestroyGlWindow(NativeWindow* window);
+// Ends SDL video once no window of ours is left (tests and tools).
+void ShutdownGlVideo();
 void ResizeGlWindow(NativeWindow* window, int width, int height);
 
 }  // namespace vrk

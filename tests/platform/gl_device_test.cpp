@@ -19,9 +19,7 @@ struct Vertex2D {
 
 class GlDeviceTest : public ::testing::Test {
  protected:
-  // One context for the whole suite: the software rasteriser keeps a
-  // little JIT state per context that it never frees.
-  static void SetUpTestSuite() {
+  void SetUp() override {
     window_ = CreateGlWindow("device test", 64, 64, true);
     ASSERT_NE(window_, nullptr);
     PresentParams pp;
@@ -30,21 +28,13 @@ class GlDeviceTest : public ::testing::Test {
     pp.windowed = 1;
     pp.device_window = window_;
     ASSERT_EQ(Device::Create(pp, &device_), kGpuOk);
-  }
-  static void TearDownTestSuite() {
-    delete device_;
-    DestroyGlWindow(window_);
-  }
-  void SetUp() override {
-    ASSERT_NE(device_, nullptr);
     device_->SetRenderState(kRsAlphaBlendEnable, 0);
     device_->SetRenderState(kRsAlphaTestEnable, 0);
-    device_->SetTexture(0, nullptr);
-    GpuSurface* bb = nullptr;
-    device_->GetBackBuffer(&bb);
-    device_->SetRenderTarget(0, bb);
-    bb->Release();
     device_->Clear(kClearTarget, 0xFF000000u, 1, 0);
+  }
+  void TearDown() override {
+    delete device_;
+    DestroyGlWindow(window_);
   }
   void Quad(float x, float y, float w, float h, uint32_t colour, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
     Vertex2D v[6] = {{x, y, 0, 1, colour, 0, u0, v0},         {x + w, y, 0, 1, colour, 0, u1, v0},
@@ -58,8 +48,8 @@ class GlDeviceTest : public ::testing::Test {
     EXPECT_TRUE(device_->ReadSurface(s, &px));
     return px;
   }
-  static inline NativeWindow* window_ = nullptr;
-  static inline Device* device_ = nullptr;
+  NativeWindow* window_ = nullptr;
+  Device* device_ = nullptr;
 };
 
 TEST_F(GlDeviceTest, PixelQuadCoversExactlyItsPixelsInTopDownRows) {
