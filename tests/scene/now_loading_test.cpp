@@ -1,0 +1,127 @@
+// Now-loading overlay: fade timing, cover, restarts.
+#include "scene/now_loading.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "gfx/pat_file.h"
+
+namespace {
+
+struct Recorder {
+  std::vector<PaniDrawRequest> draws;
+  std::vector<int32_t> covers;  // priorities
+  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
+  static void Cover(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority, void* self) {
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_EQ(colour, 0xFF000000u);
+    static_cast<Recorder*>(self)->covers.push_back(priority);
+  }
+};
+
+CPaniData* LoadingCells() {
+  auto* pat = new CPatData();
+  for (int i = 0; i < 8; ++i) {
+    auto* p = new PatPattern();
+    std::snprintf(p->name, sizeof(p->name), "loading%02d", i);
+    pat->patterns[static_cast<size_t>(i)] = p;
+  }
+  auto* data = new CPaniData();
+  data->Adopt(pat);
+  return data;
+}
+
+class NowLoadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PaniPart_SetDrawHook(&Recorder::Draw, &rec);
+    NowLoading_SetCoverHook(&Recorder::Cover, &rec);
+  }
+  void TearDown() override {
+    PaniPart_SetDrawHook(nullptr, nullptr);
+    NowLoading_SetCoverHook(nullptr, nullptr);
+  }
+  Recorder rec;
+};
+
+TEST_F(NowLoadingTest, AlphaByFrame) {
+  CNowLoading n;
+  n.LoadWith(LoadingCells());
+  struct Case {
+    int32_t frame, alpha;
+  };
+  const Case cases[] = {{0, 0}, {20, 0}, {21, 15}, {28, 127}, {35, 239}, {36, 255}, {500, 255}};
+  size_t next = 0;
+  for (int32_t f = 0; f <= 500 && next < std::size(cases); ++f) {
+    n.Update();
+    if (cases[next].frame == f) {
+      EXPECT_EQ(n.alpha, cases[next].alpha) << f;
+      EXPECT_EQ(n.set.FindByName("data")->colour >> 24, static_cast<uint32_t>(cases[next].alpha)) << f;
+      ++next;
+    }
+  }
+  EXPECT_EQ(next, std::size(cases));
+}
+
+TEST_F(NowLoadingTest, AnimationAppearsAfterTheDelayInTheCorner) {
+  CNowLoading n;
+  n.anime_priority = 999;
+  n.cover_priority = 5;
+  n.LoadWith(LoadingCells());
+  for (int i = 0; i < 21; ++i) {
+    n.Update();
+    n.Draw();
+  }
+  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_EQ(rec.covers.size(), 21u);
+  n.Update();
+  n.Draw();
+  ASSERT_EQ(rec.draws.size(), 1u);
+  EXPECT_EQ(rec.draws[0].priority, 999);
+  EXPECT_FLOAT_EQ(rec.draws[0].matrix.m[12], 1140.0f);
+  EXPECT_FLOAT_EQ(rec.draws[0].matrix.m[13], 626.0f);
+  EXPECT_EQ(rec.covers.back(), 5);
+}
+
+TEST_F(NowLoadingTest, LoopsOverEightCells) {
+  CNowLoading n;
+  n.LoadWith(LoadingCells());
+  CPaniData_Anime* a = n.set.FindByName("data");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->items.size(), 10u);
+  std::vector<int32_t> cells;
+  // Each cell lasts 20 updates; the first update leaves the label.
+  for (int i = 0; i < 8 * 20 + 1; ++i) {
+    n.Update();
+    if (i % 20 == 0) cells.push_back(a->item_index);
+  }
+  EXPECT_EQ(cells, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 1}));
+}
+
+TEST_F(NowLoadingTest, RestartHidesAgainAndCoverFlagOff) {
+  CNowLoading n;
+  n.LoadWith(LoadingCells());
+  for (int i = 0; i < 25; ++i) n.Update();
+  n.Restart();
+  EXPECT_EQ(n.fade_started, 0);
+  EXPECT_EQ(n.set.FindByName("data")->colour >> 24, 0u);
+  n.cover_flag = 0;
+  n.Draw();
+  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_TRUE(rec.covers.empty());
+}
+
+TEST_F(NowLoadingTest, NeverUpdatedShowsTheCoverAlone) {
+  CNowLoading n;
+  n.LoadWith(LoadingCells());
+  n.Draw();
+  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_EQ(rec.covers.size(), 1u);
+}
+
+}  // namespace
