@@ -245,7 +245,8 @@ class CPaniData_Anime {
   void SetPrio(int32_t p) { priority = p; }
   void SetMode(int32_t m) { mode = m; }
   int32_t GetMode() const { return mode; }
-  void AddMode(int32_t d) { mode += d; }
+  // Wraps around like the script's 32-bit integers.
+  void AddMode(int32_t d) { mode = static_cast<int32_t>(static_cast<uint32_t>(mode) + static_cast<uint32_t>(d)); }
   void SetView(int32_t v) { visible = v; }
   int32_t GetView() const { return visible; }
   void SetStartWait(float s) { start_wait = s; }

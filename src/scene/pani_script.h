@@ -1,0 +1,9 @@
+// The part-animation classes for scripts: root-table "tPAni" with the classes
+// "CDat", "CAnime" and "CAniManager", the interpolation and jump-flag
+// constants in the VM's constant table, and "tPAniConst" naming that table.
+#pragma once
+
+#include "squirrel/squirrel.h"
+
+// Can run again on the same VM (script reload): the classes are reused.
+void RegisterScriptPAni(HSQUIRRELVM vm);
