@@ -6,6 +6,7 @@
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
 #include "gfx/part_layers.h"
+#include "gfx/prim_list.h"
 
 int32_t g_Mrv6MonochromeMode = 0;
 
@@ -44,7 +45,21 @@ void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   pq.specular = q.addColour;
   pq.bucket = q.bucket;
   const uint8_t old_blend = gfx::SetDrawBlendMode(static_cast<uint8_t>(q.blendMode));
+  // An 8-bit cell holds palette indices: the palette technique looks them
+  // up in the sheet's palette picture, row by the palette choice.
+  gfx::CDxEffTag* tag = nullptr;
+  if (q.indexed && q.texture != nullptr && gfx::GetDxTexFormat(q.texture) == kFmtA8 && param.sheet != nullptr &&
+      param.sheet->palette_texture != nullptr) {
+    tag = gfx::CDxEffTag::CreateByName("TecCharaDrawEx");
+    if (tag != nullptr) {
+      const float row = static_cast<float>(q.paletteRow) * 0.03125f + (param.facing != 0 ? 0.015625f : 0.0f);
+      tag->SetFloatArray("fPalPlusV", &row, 1);
+      tag->SetTexture("tex_Palette", *param.sheet->palette_texture);
+      gfx::PushDxEffTag(tag);
+    }
+  }
   gfx::QueuePreparedQuad(param.list != nullptr ? param.list : gfx::GetDefaultDrawList(), pq);
+  if (tag != nullptr) gfx::PushDxEffTag(nullptr);
   gfx::SetDrawBlendMode(old_blend);
 }
 
