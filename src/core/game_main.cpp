@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "platform/single_instance.h"
 #include "platform/threading.h"
 #include "platform/window.h"
+#include "storefront/steam.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
 
@@ -201,19 +203,15 @@ int GameMain(const LaunchOptions& options) {
   config.save_dir = options.save_root;
   config.fail_init = options.storefront_fail_init;
   config.fail_stats = options.storefront_fail_stats;
-  if (!storefront::Init(config)) {
-    vrk::SetStorefrontInitState(vrk::kStorefrontFailed);
+  if (const char* fail = std::getenv("VRKGAME_STOREFRONT_FAIL")) {
+    if (std::strcmp(fail, "init") == 0) config.fail_init = true;
+    if (std::strcmp(fail, "stats") == 0) config.fail_stats = true;
+  }
+  if (!vrk::GetSteam().Init(config)) {
     vrk::ShowMessageBox("Failure! Steam initialized.", "");
     return kExitStartFailed;
   }
   TraceStep("StorefrontInit");
-  vrk::SteamAchievements* achievements = vrk::CreateSteamAchievements();
-  if (!achievements->RequestStats()) {
-    vrk::SetStorefrontInitState(vrk::kStorefrontFailed);
-    vrk::ShowMessageBox("Failure! Steam initialized.", "");
-    return kExitStartFailed;
-  }
-  vrk::SetStorefrontReady(true);
 
   // 9, 10: branch flag and the lobby from the command line.
   char branch[64];

@@ -36,6 +36,7 @@
 #include "input/input_hooks.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "movie/movie_player.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
 #include "core/credit_service.h"
@@ -214,7 +215,7 @@ void SaveWindowPosition() {
 void SetMouseButtonState(int button, int state) {
   if (vrk::MouseDevice* mouse = vrk::InputDeviceManager::Instance().GetMouse()) mouse->PostButtonState(button, state);
 }
-void HandleMovieEvents() {}
+void HandleMovieEvents() { movie::HandleMovieGraphEvents(); }
 int ReadKeyboardState(uint8_t keys[256]) { return vrk::ReadKeyboardVirtualKeys(keys); }
 void SetKeyboardSnapshot(int result, const uint8_t* keys) {
   if (vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard()) keyboard->SetState(result, keys);
@@ -234,7 +235,7 @@ void PollInputDevices(int update_input) {
   PollInputDevicesStep(update_input);
 }
 void DetectMissingPads() {}
-bool IsMoviePlaying() { return false; }
+bool IsMoviePlaying() { return movie::IsMoviePlaying(); }
 void SetPlayStateFlag() {}
 void UpdateCardReader() {}
 bool QuitRequestedByKeys() { return IsQuitRequested(); }

@@ -26,6 +26,8 @@ void Client::Shutdown() {
   running_ = false;
   std::lock_guard<std::mutex> lock(mutex_);
   queue_.clear();
+  results_.clear();
+  result_handlers_.clear();
 }
 
 void Client::RunCallbacks() {
@@ -46,6 +48,53 @@ void Client::RunCallbacks() {
     // make calls that queue further callbacks (delivered next run).
     for (const CallbackFn& fn : targets) fn(data);
   }
+  std::vector<std::pair<CallbackFn, CallbackData>> answers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<PendingResult> waiting;
+    for (PendingResult& r : results_) {
+      auto h = std::find_if(result_handlers_.begin(), result_handlers_.end(),
+                            [&](const auto& entry) { return entry.first == r.call; });
+      if (h == result_handlers_.end()) {
+        waiting.push_back(std::move(r));
+        continue;
+      }
+      answers.emplace_back(std::move(h->second), std::move(r.data));
+      result_handlers_.erase(h);
+    }
+    results_.swap(waiting);
+  }
+  for (auto& [fn, data] : answers) fn(data);
+}
+
+CallHandle Client::NewCall() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return next_call_++;
+}
+
+void Client::QueueCallResult(CallHandle call, int32_t id, const CallbackData& data) {
+  if (call == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  PendingResult r{call, data};
+  r.data.id = id;
+  r.data.call = call;
+  results_.push_back(std::move(r));
+}
+
+void Client::OnCallResult(CallHandle call, CallbackFn fn) {
+  if (call == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  result_handlers_.emplace_back(call, std::move(fn));
+}
+
+void Client::CancelCallResult(CallHandle call) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  result_handlers_.erase(std::remove_if(result_handlers_.begin(), result_handlers_.end(),
+                                        [&](const auto& entry) { return entry.first == call; }),
+                         result_handlers_.end());
+  results_.erase(std::remove_if(results_.begin(), results_.end(),
+                                [&](const PendingResult& r) { return r.call == call; }),
+                 results_.end());
 }
 
 SubscriptionId Client::Subscribe(int32_t id, CallbackFn fn) {
@@ -94,6 +143,16 @@ uint32_t Client::AchievementCount() const { return running_ ? backend_->Achievem
 std::string Client::AchievementName(uint32_t index) const {
   return running_ ? backend_->AchievementName(index) : std::string();
 }
+
+bool Client::GetStat(const std::string& name, int32_t* value) const {
+  return running_ && backend_->GetStat(name, value);
+}
+bool Client::GetStat(const std::string& name, float* value) const {
+  return running_ && backend_->GetStat(name, value);
+}
+bool Client::SetStat(const std::string& name, int32_t value) { return running_ && backend_->SetStat(name, value); }
+bool Client::SetStat(const std::string& name, float value) { return running_ && backend_->SetStat(name, value); }
+bool Client::IsPersistent() const { return running_ && backend_->IsPersistent(); }
 
 Client& Default() {
   static Client* client = new Client(MakeOfflineBackend());

@@ -1,6 +1,8 @@
 #include "storefront/steam_achievements.h"
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 
 namespace vrk {
@@ -10,6 +12,7 @@ SteamAchievements* g_achievements = nullptr;
 std::atomic<bool> g_ready{false};
 std::atomic<int32_t> g_init_state{kStorefrontFailed};
 bool g_exit_handler_installed = false;
+std::atomic<std::FILE*> g_log_stream{nullptr};
 
 }  // namespace
 
@@ -38,6 +41,37 @@ bool SteamAchievements::GetAchievement(const std::string& name, bool* achieved) 
 
 uint32_t SteamAchievements::AchievementCount() const { return client_.AchievementCount(); }
 std::string SteamAchievements::AchievementName(uint32_t index) const { return client_.AchievementName(index); }
+
+bool SteamAchievements::Unlock(const std::string& name) {
+  if (std::FILE* log = g_log_stream.load()) {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const int ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const std::string line = UnlockLogLine(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                           local.tm_min, local.tm_sec, ms);
+    std::fprintf(log, "%s\r\n", line.c_str());
+    std::fflush(log);
+  }
+  if (!client_.SetAchievement(name)) return false;
+  return client_.StoreStats();
+}
+
+bool SteamAchievements::IsUnlocked(const std::string& name) const {
+  bool achieved = false;
+  return client_.GetAchievement(name, &achieved) && achieved;
+}
+
+void SetStartupLogStream(std::FILE* stream) { g_log_stream = stream; }
+
+std::string UnlockLogLine(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+  char buf[160];
+  std::snprintf(buf, sizeof(buf), "[%04d/%02d/%02d %02d:%02d:%02d.%03d][%s:%d]UnlockAhievement", year, month, day,
+                hour, minute, second, millisecond, "vrk::SteamAchievements::Unlock", 31);
+  return buf;
+}
 
 SteamAchievements* GetSteamAchievements() { return g_achievements; }
 

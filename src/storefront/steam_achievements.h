@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "storefront/storefront.h"
@@ -24,6 +25,13 @@ class SteamAchievements {
   uint32_t AchievementCount() const;
   std::string AchievementName(uint32_t index) const;  // empty when out of range
 
+  // The game's calls: Unlock logs the unlock to the start-up log, sets the
+  // achievement and stores the statistics (its result is the store's).
+  bool Unlock(const std::string& name);
+  bool IsUnlocked(const std::string& name) const;
+  uint32_t GetCount() const { return AchievementCount(); }
+  std::string GetName(uint32_t index) const { return AchievementName(index); }
+
   // How many of each callback arrived (the handlers do nothing else).
   int StatsReceivedCount() const { return received_; }
   int StatsStoredCount() const { return stored_; }
@@ -36,6 +44,12 @@ class SteamAchievements {
   int stored_ = 0;
   int achievement_stored_ = 0;
 };
+
+// Where Unlock writes its log line (null: nowhere). The start-up log's owner
+// sets it; the stream is flushed after each line.
+void SetStartupLogStream(std::FILE* stream);
+// The log line's text for a local time (without the CR LF).
+std::string UnlockLogLine(int year, int month, int day, int hour, int minute, int second, int millisecond);
 
 // The process-wide achievements object (null before start-up made it).
 SteamAchievements* GetSteamAchievements();

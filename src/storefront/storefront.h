@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace storefront {
@@ -26,6 +27,10 @@ enum CallbackId : int32_t {
   kUserAchievementStored = 1103,
 };
 
+// An asynchronous call's handle; 0 means the call was refused. Its result
+// arrives once, in a callback run, to whoever asked for it with OnCallResult.
+using CallHandle = uint64_t;
+
 // What a callback carries. Each id fills the fields it needs.
 struct CallbackData {
   int32_t id = 0;
@@ -33,6 +38,12 @@ struct CallbackData {
   uint64_t game_id = 0;
   uint64_t user_id = 0;
   std::string name;  // achievement name where one belongs
+  CallHandle call = 0;  // set on call results
+  // Lobby, chat and overlay callbacks fill these as their records need.
+  uint64_t lobby_id = 0;
+  uint64_t member_id = 0;
+  int32_t value = 0;  // overlay active byte, chat entry type, member state
+  std::vector<uint8_t> bytes;  // a chat entry's bytes
 };
 
 using CallbackFn = std::function<void(const CallbackData&)>;
@@ -43,6 +54,14 @@ struct Config {
   std::string save_dir;       // where an offline backend may keep its files
   bool fail_init = false;     // tests: Init reports failure
   bool fail_stats = false;    // tests: RequestCurrentStats reports failure
+  // Offline backend: the database file; empty gives "<save_dir>/storefront.sqlite3",
+  // and with save_dir empty as well the data lives in memory for the run.
+  std::string database_path;
+  // Achievement names the game defines; they are listed (not achieved) from
+  // the first run on, in this order.
+  std::vector<std::string> achievement_names;
+  // Offline backend: the language when the environment names none.
+  std::string default_language = "japanese";
 };
 
 class Client;
@@ -64,6 +83,13 @@ class Backend {
   virtual bool StoreStats() = 0;
   virtual uint32_t AchievementCount() const = 0;
   virtual std::string AchievementName(uint32_t index) const = 0;
+  // Statistics: values change locally and are kept by StoreStats.
+  virtual bool GetStat(const std::string& name, int32_t* value) const = 0;
+  virtual bool GetStat(const std::string& name, float* value) const = 0;
+  virtual bool SetStat(const std::string& name, int32_t value) = 0;
+  virtual bool SetStat(const std::string& name, float value) = 0;
+  // False when the backend keeps nothing beyond this run (no database).
+  virtual bool IsPersistent() const = 0;
 };
 
 std::unique_ptr<Backend> MakeOfflineBackend();
@@ -84,6 +110,15 @@ class Client {
   // Backends queue here; delivery waits for the next RunCallbacks.
   void Queue(const CallbackData& data);
 
+  // Call results: a backend takes a handle with NewCall, answers with
+  // QueueCallResult; the caller registers for it with OnCallResult (before or
+  // after the answer was queued). Results with nobody registered at the time
+  // of delivery wait for a later run; CancelCallResult drops the interest.
+  CallHandle NewCall();
+  void QueueCallResult(CallHandle call, int32_t id, const CallbackData& data);
+  void OnCallResult(CallHandle call, CallbackFn fn);
+  void CancelCallResult(CallHandle call);
+
   // Users and utilities.
   uint64_t UserId() const;
   uint32_t ServerRealTime() const;
@@ -99,6 +134,11 @@ class Client {
   bool StoreStats();
   uint32_t AchievementCount() const;
   std::string AchievementName(uint32_t index) const;
+  bool GetStat(const std::string& name, int32_t* value) const;
+  bool GetStat(const std::string& name, float* value) const;
+  bool SetStat(const std::string& name, int32_t value);
+  bool SetStat(const std::string& name, float value);
+  bool IsPersistent() const;
 
  private:
   struct Subscription {
@@ -112,6 +152,13 @@ class Client {
   std::vector<CallbackData> queue_;
   std::vector<Subscription> subscriptions_;
   SubscriptionId next_subscription_ = 1;
+  struct PendingResult {
+    CallHandle call;
+    CallbackData data;
+  };
+  std::vector<PendingResult> results_;
+  std::vector<std::pair<CallHandle, CallbackFn>> result_handlers_;
+  CallHandle next_call_ = 1;
 };
 
 // The process-wide client and the start-up calls the game makes on it.

@@ -1,0 +1,81 @@
+// Movies made for the tests with the demo movie tool, once per run, and a
+// movie clock the tests step by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "demo_movie.h"
+#include "movie/movie_player.h"
+
+namespace movietest {
+
+inline std::filesystem::path TestDir() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("movie_tests_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d / "Movie");
+    return d;
+  }();
+  return dir;
+}
+
+// The demo movie (160 x 96, 30 fps, 2 s, with a tone) under TestDir()/Movie.
+inline std::string DemoMoviePath() {
+  static const std::string path = [] {
+    const std::string p = (TestDir() / "Movie" / "demo.wmv").string();
+    std::string error;
+    if (!moviegen::WriteDemoMovie(p, moviegen::DemoMovieSpec(), &error)) ADD_FAILURE() << error;
+    return p;
+  }();
+  return path;
+}
+
+// The same pictures without sound.
+inline std::string SilentMoviePath() {
+  static const std::string path = [] {
+    const std::string p = (TestDir() / "Movie" / "silent.wmv").string();
+    vrk::MovieEncodeSpec spec = moviegen::DemoMovieSpec();
+    spec.audio = false;
+    spec.frames = 30;
+    std::string error;
+    if (!moviegen::WriteDemoMovie(p, spec, &error)) ADD_FAILURE() << error;
+    return p;
+  }();
+  return path;
+}
+
+inline double g_now = 100.0;
+inline double ManualClock() { return g_now; }
+
+inline int g_posted = 0;
+inline bool CountPost(uint32_t message, uint64_t, int64_t) {
+  if (message == movie::kMovieNotifyMessage) ++g_posted;
+  return true;
+}
+
+// Installs the hand-stepped clock and the message counter.
+class ClockedMovieTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_now = 100.0;
+    g_posted = 0;
+    movie::SetMovieClock(ManualClock);
+    movie::SetMoviePoster(CountPost);
+    movie::ClearMovieLoop();
+  }
+  void TearDown() override {
+    movie::DestroyMovie();
+    movie::SetMovieClock(nullptr);
+    movie::SetMoviePoster(nullptr);
+    movie::ClearMovieLoop();
+  }
+};
+
+// Colour distance allowing for the lossy encoder.
+inline bool Near(int a, int b) { return std::abs(a - b) <= 48; }
+
+}  // namespace movietest
