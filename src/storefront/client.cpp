@@ -154,6 +154,13 @@ bool Client::SetStat(const std::string& name, int32_t value) { return running_ &
 bool Client::SetStat(const std::string& name, float value) { return running_ && backend_->SetStat(name, value); }
 bool Client::IsPersistent() const { return running_ && backend_->IsPersistent(); }
 
+void Client::ActivateGameOverlay(const std::string& dialog) {
+  if (running_) backend_->ActivateGameOverlay(dialog);
+}
+void Client::SetPlayedWith(uint64_t user) {
+  if (running_) backend_->SetPlayedWith(user);
+}
+
 Client& Default() {
   static Client* client = new Client(MakeOfflineBackend());
   return *client;

@@ -94,4 +94,10 @@ Steam& GetSteam() {
   return *steam;
 }
 
+void OpenInviteOverlay() { GetSteam().client().ActivateGameOverlay("LobbyInvite"); }
+void SetPlayedWith(uint64_t steam_id) { GetSteam().client().SetPlayedWith(steam_id); }
+void GetLocalSteamId(uint64_t* destination) {
+  if (destination != nullptr) *destination = GetSteam().client().UserId();
+}
+
 }  // namespace vrk

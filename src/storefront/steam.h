@@ -95,4 +95,9 @@ class Steam {
 // The process-wide object on the default client.
 Steam& GetSteam();
 
+// The friends calls the lobby screens make.
+void OpenInviteOverlay();                    // the overlay's "LobbyInvite" dialog
+void SetPlayedWith(uint64_t steam_id);
+void GetLocalSteamId(uint64_t* destination);  // the signed-in user's id
+
 }  // namespace vrk

@@ -90,6 +90,9 @@ class Backend {
   virtual bool SetStat(const std::string& name, float value) = 0;
   // False when the backend keeps nothing beyond this run (no database).
   virtual bool IsPersistent() const = 0;
+  // Friends and overlay; a backend without them leaves these as they are.
+  virtual void ActivateGameOverlay(const std::string& dialog) {}
+  virtual void SetPlayedWith(uint64_t user) {}
 };
 
 std::unique_ptr<Backend> MakeOfflineBackend();
@@ -139,6 +142,10 @@ class Client {
   bool SetStat(const std::string& name, int32_t value);
   bool SetStat(const std::string& name, float value);
   bool IsPersistent() const;
+
+  // Friends and overlay.
+  void ActivateGameOverlay(const std::string& dialog);
+  void SetPlayedWith(uint64_t user);
 
  private:
   struct Subscription {
