@@ -5,6 +5,7 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_fade.h"
+#include "scene/now_loading.h"
 #include "scene/scene_control.h"
 
 SceneProcedures g_SceneProcedures;
@@ -50,4 +51,13 @@ void InstallBuiltInScenes() {
     }
   });
   Fill(p.SetSoundAttractFlag, [](int32_t flag) { SetSoundAttractFlag(flag); });
+  // The now-loading overlay; its picture is read on the first restart.
+  Fill(p.CNowLoading_Restart, [] {
+    CNowLoading& n = GetNowLoading();
+    n.Load();
+    n.cover_flag = 1;
+    n.Restart();
+  });
+  Fill(p.CNowLoading_Update, [] { GetNowLoading().Update(); });
+  Fill(p.CNowLoading_Draw, [] { GetNowLoading().Draw(); });
 }
