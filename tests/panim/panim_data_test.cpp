@@ -1,0 +1,66 @@
+// The demo now-loading picture and system string table, written by our tool
+// and read back by the game's readers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/system_text.h"
+#include "gfx/pat_file.h"
+#include "panim_writers.h"
+#include "scene/now_loading.h"
+#include "scene/system_strings.h"
+#include "writers.h"
+
+namespace {
+
+struct Recorder {
+  std::vector<int32_t> cells;
+  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->cells.push_back(r.cell); }
+  static void Cover(int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t, void*) {}
+};
+
+TEST(PanimData, NowLoadingPictureRoundTripsAndEveryCellDraws) {
+  CPatData* made = panim_tools::MakeNowLoadingPicture();
+  const std::vector<uint8_t> bytes = chardata::WritePatFile(*made, true);
+  FreePatData(made);
+  CPatData* read = ParsePatImage(bytes.data(), bytes.size());
+  ASSERT_NE(read, nullptr);
+  Recorder rec;
+  PaniPart_SetDrawHook(&Recorder::Draw, &rec);
+  NowLoading_SetCoverHook(&Recorder::Cover, nullptr);
+  {
+    auto* data = new CPaniData();
+    data->Adopt(read);
+    CNowLoading overlay;
+    overlay.LoadWith(data);
+    for (int frame = 0; frame < 200; ++frame) {
+      overlay.Update();
+      overlay.Draw();
+    }
+  }
+  PaniPart_SetDrawHook(nullptr, nullptr);
+  NowLoading_SetCoverHook(nullptr, nullptr);
+  ASSERT_FALSE(rec.cells.empty());
+  std::vector<bool> seen(8, false);
+  for (int32_t c : rec.cells) {
+    ASSERT_GE(c, 0);
+    ASSERT_LT(c, 8);
+    seen[static_cast<size_t>(c)] = true;
+  }
+  for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(seen[i]) << i;
+}
+
+TEST(PanimData, SystemStringIniHasEveryKey) {
+  const std::string ini = panim_tools::MakeSystemStringIni();
+  LoadSystemStringTableFromText(ini.c_str());
+  EXPECT_STREQ(GetSystemText(2), "Accept");
+  EXPECT_STREQ(GetSystemText(151), "En Time");
+  for (uint32_t id = 0; id < kSystemStringCount; ++id) {
+    if (SystemStringKeyName(id) == nullptr) continue;
+    ASSERT_NE(GetSystemText(id), nullptr) << id;
+    EXPECT_STRNE(GetSystemText(id), "*") << SystemStringKeyName(id);
+  }
+  SystemStringTable_FreeAll();
+}
+
+}  // namespace

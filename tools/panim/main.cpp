@@ -1,0 +1,42 @@
+// panim_tool <data root>: writes "grpdat/System/nowloading.pat" and
+// "System/str_jp/sysstring.ini" below the data root.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gfx/pat_file.h"
+#include "panim_writers.h"
+#include "writers.h"
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& path, const void* data, size_t size) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) {
+    std::fprintf(stderr, "panim_tool: cannot write %s\n", path.string().c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: panim_tool <data root>\n");
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  CPatData* pic = panim_tools::MakeNowLoadingPicture();
+  const std::vector<uint8_t> pat = chardata::WritePatFile(*pic, true);
+  FreePatData(pic);
+  const std::string ini = panim_tools::MakeSystemStringIni();
+  bool ok = WriteFile(root / "grpdat/System/nowloading.pat", pat.data(), pat.size());
+  ok = WriteFile(root / "System/str_jp/sysstring.ini", ini.data(), ini.size()) && ok;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,80 @@
+#include "panim_writers.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx/pat_file.h"
+#include "scene/system_strings.h"
+
+namespace panim_tools {
+
+CPatData* MakeNowLoadingPicture() {
+  constexpr int32_t kDot = 16;
+  auto* d = new CPatData();
+  auto* page = new PatPage();
+  std::strcpy(page->name, "nowloading");
+  page->width = 2 * kDot;
+  page->height = kDot;
+  // Left half: a lit dot; right half: a dim one.
+  page->pixels.assign(static_cast<size_t>(page->width * page->height), 0u);
+  for (int32_t y = 2; y < kDot - 2; ++y)
+    for (int32_t x = 2; x < kDot - 2; ++x) {
+      page->pixels[static_cast<size_t>(y * page->width + x)] = 0xFFFFFFFFu;
+      page->pixels[static_cast<size_t>(y * page->width + kDot + x)] = 0xFF404040u;
+    }
+  d->pages.push_back(page);
+  for (int32_t i = 0; i < 2; ++i) {
+    auto* part = new PatPart();
+    std::snprintf(part->name, sizeof part->name, "%s", i == 0 ? "lit" : "dim");
+    part->page = 0;
+    part->u = i * kDot;
+    part->w = kDot;
+    part->h = kDot;
+    part->draw_w = kDot;
+    part->draw_h = kDot;
+    d->parts.push_back(part);
+    d->part_slots[i] = i;
+  }
+  for (int32_t cell = 0; cell < 8; ++cell) {
+    auto* pat = new PatPattern();
+    std::snprintf(pat->name, sizeof pat->name, "loading%02d", cell);
+    for (int32_t dot = 0; dot < 8; ++dot) {
+      auto* pl = new PatPlacement();
+      pl->part_slot = dot <= cell ? 0 : 1;
+      pl->x = dot * (kDot + 2) - 8 * (kDot + 2);
+      pl->y = -kDot;
+      pat->placements[dot] = pl;
+    }
+    d->patterns[static_cast<size_t>(cell)] = pat;
+  }
+  return d;
+}
+
+std::string MakeSystemStringIni() {
+  std::string out = "// System texts of the demo data set.\r\n[STRINGTABLE]\r\n";
+  for (uint32_t id = 0; id < kSystemStringCount; ++id) {
+    const char* key = SystemStringKeyName(id);
+    if (key == nullptr) continue;
+    // The text is the key's words in capitalised form: "RET_MAINMENU" -> "Ret Mainmenu".
+    std::string text;
+    bool start = true;
+    for (const char* p = key; *p; ++p) {
+      if (*p == '_') {
+        text.push_back(' ');
+        start = true;
+        continue;
+      }
+      text.push_back(start ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p)))
+                           : static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+      start = false;
+    }
+    out += key;
+    out += "=";
+    out += text;
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace panim_tools
