@@ -8,19 +8,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "demo_movie.h"
 #include "movie/movie_player.h"
 
 namespace movietest {
 
+inline const std::filesystem::path kTestDir =
+    std::filesystem::temp_directory_path() / ("movie_tests_" + std::to_string(::getpid()));
+// Removes the folder when the test program ends.
+inline struct TestDirCleanup {
+  ~TestDirCleanup() {
+    std::error_code ec;
+    std::filesystem::remove_all(kTestDir, ec);
+  }
+} g_test_dir_cleanup;
+
 inline std::filesystem::path TestDir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("movie_tests_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d / "Movie");
-    return d;
+  static const bool made = [] {
+    std::error_code ec;
+    std::filesystem::create_directories(kTestDir / "Movie", ec);
+    return true;
   }();
-  return dir;
+  (void)made;
+  return kTestDir;
 }
 
 // The demo movie (160 x 96, 30 fps, 2 s, with a tone) under TestDir()/Movie.
