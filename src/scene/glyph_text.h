@@ -1,0 +1,55 @@
+// Button-glyph tags inside screen texts ("%OK%", "%DPAD_V%" ...), the
+// button glyph sheet's rectangles, the key guide that alternates between
+// button pictures and keyboard keys every 4 seconds, and numbers with
+// thousands separators.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int32_t kGlyphCount = 27;
+
+struct GlyphRect {
+  int32_t width, height, source_x, source_y;
+};
+// The rectangle of a button glyph in the sheet; null out of range.
+const GlyphRect* GetGlyphRect(int32_t glyph);
+
+// The glyph of the tag at text, or -1 (no tag, or tags disabled). tagLength
+// (optional) receives the tag's length. kind5To8: the font's code-page kind
+// is 5..8 (the trademark sign has its own picture there).
+int32_t ParseGlyphTag(const char* text, bool kind5To8, size_t* tagLength);
+void SetGlyphTagsDisabled(bool disabled);
+bool GetGlyphTagsDisabled();
+
+// Unsigned value with thousands separators: 999, 1,000, 1,234,567.
+void FormatNumberWithCommas(uint32_t value, char out[32]);
+
+// What the key guide consults each time it switches or applies its mode.
+struct KeyGuideInputs {
+  int32_t scene = 0;
+  int32_t game_mode = 0;
+  int32_t pausing_player = 0;
+  int32_t menu_pad = 0;
+  int32_t pausing_side_pad = 0;  // the side-pad table entry of the pausing player
+  int32_t both_blocks = 1;       // 0: alternate with keyboard block 0 only
+};
+using KeyGuideInputsProvider = KeyGuideInputs (*)();
+// The scene and menu layers install the provider; without one the guide
+// runs on the defaults above.
+void KeyGuide_SetInputsProvider(KeyGuideInputsProvider provider);
+// The clock: now() in ticks of the given frequency per second. Null restores
+// the monotonic millisecond clock.
+using KeyGuideClock = uint64_t (*)();
+void KeyGuide_SetClock(KeyGuideClock now, uint64_t frequency);
+
+void SetKeyGuideMode(int32_t mode);
+void ApplyKeyGuideMode();
+void UpdateKeyGuideCycle();
+int32_t GetKeyGuideDisplay();
+int32_t GetKeyGuideMode();
+void ResetKeyGuideDisplay();
+// Back to the start state: display 0, mode not set yet, switch time 0.
+void KeyGuide_ResetAll();
+// False in the scenes where every display is reachable (3, 5, 22, 44, 45, 46).
+bool KeyGuide_IsRestrictedScene(int32_t scene);
