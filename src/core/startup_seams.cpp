@@ -28,7 +28,9 @@
 #include "core/step_trace.h"
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
+#include "scene/pani_script.h"
 #include "scene/scene_control.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
 #include "scene/sound_services.h"
 #include "scene/update_scene.h"
@@ -193,6 +195,7 @@ void LoadGameDataTables() {
   Step("LoadGameDataTables");
   // The main script VM comes before every table whose loader runs scripts.
   BattleScript_CreateVM();
+  if (CSquirrel* vm = BattleScript_GetVM()) RegisterScriptPAni(vm->GetVM());
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }
@@ -286,6 +289,8 @@ void AgeFrameCaches() {
 
 void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
+  // A loader still at work may be filling what is released next.
+  JoinCurrentSceneLoader();
   ReleaseFontsAndTexts();
   ReleaseGameSound();
   GetUtf8TextData().table.Clear();
