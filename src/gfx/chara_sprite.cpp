@@ -54,8 +54,8 @@ void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
     if (tag != nullptr) {
       const float row = static_cast<float>(q.paletteRow) * 0.03125f + (param.facing != 0 ? 0.015625f : 0.0f);
       tag->SetFloatArray("fPalPlusV", &row, 1);
+      // CreateByName has already made the tag current (and the frame owns it).
       tag->SetTexture("tex_Palette", *param.sheet->palette_texture);
-      gfx::PushDxEffTag(tag);
     }
   }
   gfx::QueuePreparedQuad(param.list != nullptr ? param.list : gfx::GetDefaultDrawList(), pq);

@@ -1,0 +1,138 @@
+// An 8-bit cell drawn on the headless device through the palette technique:
+// the colour comes from the palette picture's row for the chosen palette,
+// and a mirrored sprite takes the partner palette of the second half.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_shaders.h"
+#include "gfx/chara_sprite.h"
+#include "gfx/chara_textures.h"
+#include "gfx_fixture.h"
+#include "mrv6_fixture.h"
+#include "writers.h"
+
+namespace gfx {
+namespace {
+
+bool ReadEffectFromDataRoot(const char* path, std::vector<uint8_t>* out) {
+  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
+  if (!in) return false;
+  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// One type-0 cell, 32 x 16: index 5 on the left half, index 9 on the right.
+std::vector<uint8_t> IndexedSheet() {
+  chardata::SheetSource src;
+  src.chip = 16;
+  chardata::SheetCellSource c;
+  c.number = 3;
+  c.type = 0;
+  c.left = 128;
+  c.top = 224;
+  c.width = 32;
+  c.height = 16;
+  c.pixels.assign(32 * 16, 5);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) c.pixels[static_cast<size_t>(y) * 32 + x] = 9;
+  src.cells.push_back(c);
+  return chardata::WriteBmpCutSheet(src);
+}
+
+bool Near(uint32_t got, uint32_t want) {
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(static_cast<int>((got >> s) & 0xFF) - static_cast<int>((want >> s) & 0xFF)) > 4) return false;
+  return true;
+}
+
+class PaletteDraw : public GfxDeviceTest {};
+
+TEST_F(PaletteDraw, IndexedCellTakesItsPaletteRowAndMirroredPartner) {
+  SetGfxFileReader(ReadEffectFromDataRoot);
+  RegisterCharaShaders();
+  SetGfxFileReader(nullptr);
+  InstallCharaTextureSeams();
+  SetSheetFormatFacts(true, false);  // indexed pages as A8: the palette technique path
+  {
+    std::vector<uint8_t> bytes = IndexedSheet();
+    CBmpCutSheet* sheet = CBmpCutSheet::Parse(bytes.data(), bytes.size());
+    ASSERT_NE(sheet, nullptr);
+    // Four palettes: 0 and 1 in the first half, their partners 2 and 3 in
+    // the second. Entries 5 and 9 differ in every palette.
+    const uint32_t colour5[4] = {0xC81E14u, 0x14C81Eu, 0x1E14C8u, 0xC8C814u};
+    const uint32_t colour9[4] = {0x3C78B4u, 0xB4783Cu, 0x78B43Cu, 0x643CF0u};
+    std::vector<std::vector<uint8_t>> pals(4, std::vector<uint8_t>(1024, 0));
+    uint8_t* ptrs[4];
+    for (int i = 0; i < 4; ++i) {
+      for (int e = 1; e < 256; ++e) pals[i][e * 4 + 3] = 255;
+      const uint32_t c[2] = {colour5[i], colour9[i]};
+      const int entry[2] = {5, 9};
+      for (int k = 0; k < 2; ++k) {
+        uint8_t* p = &pals[i][static_cast<size_t>(entry[k]) * 4];
+        p[0] = static_cast<uint8_t>(c[k] >> 16);
+        p[1] = static_cast<uint8_t>(c[k] >> 8);
+        p[2] = static_cast<uint8_t>(c[k]);
+      }
+      ptrs[i] = pals[i].data();
+    }
+    ASSERT_TRUE(CBmpCutSheet::CreatePages(sheet, ptrs, 4));
+    ASSERT_NE(sheet->palette_texture, nullptr);
+    EnableMrv6TextureCache();
+
+    Mrv6DataList* list = Mrv6DataList_New();
+    mrv6test::AddPattern(list, 0, {{4, 1, 0, 0, 0, 0, 0, 3}});
+    Mrv6FrameDrawInfo info;
+    DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 10, 1);
+
+    struct Case {
+      int32_t palette;
+      int32_t facing;
+      float x, y;
+      int want;  // palette whose colours must show
+    };
+    const Case cases[] = {
+        {0, 0, 100, 100, 0},
+        {1, 0, 300, 100, 1},
+        {0, 1, 100, 300, 2},
+        {1, 1, 300, 300, 3},
+    };
+    std::vector<Mrv6Matrix> mats(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      CharaDrawParam param;
+      InitCharaDrawParam(&param);
+      for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+      param.patterns = list;
+      param.sheet = sheet;
+      param.frameInfo = &info;
+      param.priorities[0] = 100;
+      param.paletteIndex = cases[i].palette;
+      param.facing = cases[i].facing;
+      mats[i].m[3][0] = cases[i].x;
+      mats[i].m[3][1] = cases[i].y;
+      param.matrix2D = &mats[i];
+      CMrv6LayerDrawer::DrawFrame(param);
+    }
+    std::vector<uint32_t> px = RenderScreen();
+    for (const Case& c : cases) {
+      // The cell's top left lands at the translation (left 128, top 224).
+      const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+      const uint32_t left = At(px, x + 4, y + 8), right = At(px, x + 28, y + 8);
+      EXPECT_TRUE(Near(left, colour5[c.want])) << c.palette << "/" << c.facing << " " << std::hex << left;
+      EXPECT_TRUE(Near(right, colour9[c.want])) << c.palette << "/" << c.facing << " " << std::hex << right;
+      EXPECT_EQ(At(px, x + 40, y + 8) & 0xFFFFFFu, 0u);  // beside the cell: the backdrop
+    }
+    ClearMrv6TextureCache();
+    FreeMrv6Data(list);
+    delete sheet;
+  }
+  ResetMrv6TextureCache();
+  RemoveCharaTextureSeams();
+  SetSheetFormatFacts(false, false);
+}
+
+}  // namespace
+}  // namespace gfx
