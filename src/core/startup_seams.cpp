@@ -251,7 +251,9 @@ void UpdateCredit() { GetAppCredit().Update(); }
 void ResetFrameDrawLists() { gfx::FrameResetDrawLists(); }
 void UpdatePads(int update_input) {
   Step("UpdatePads");
-  UpdateKeyRepeat();
+  // The keyboard history moves only on frames that read input, so a rollback
+  // wait or an input freeze does not age held keys into repeats.
+  if (update_input != 0) UpdateKeyRepeat();
   UpdatePadInputsStep(update_input);
 }
 void UpdateNetworkSession() {}
