@@ -29,8 +29,85 @@ const Mrv6Frame* NextFrameOf(const CharaDrawParam& param) {
   return FrameOf(param.patterns, fi.blendPattern, fi.nextFrame);
 }
 
+// The palette technique of the 3D path by param.technique; 8-bit cells only.
+const char* ThreeDTechnique(int32_t technique) {
+  switch (technique) {
+    case 0: return "TecCharaDraw_V";
+    case 1: return "TecCharaDraw_V_Grad";
+    case 10: return "TecCharaDraw_FillV";
+    case 101: return "TecCharaDraw_ShadowV_TEX";
+    default: return "TecCharaDraw_ShadowV";
+  }
+}
+
+// The game's canvas: projected corners land in its pixels.
+constexpr float kCanvasW = 1280.0f, kCanvasH = 720.0f;
+
+// 3D path: the corners go through layer x world x view x projection on the
+// CPU and are queued already projected (pixel position, depth, rhw), so the
+// quad needs no device transforms of its own and stays perspective-correct.
+void DefaultSink3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
+  Mrv6Matrix m = q.world;
+  if (param.view != nullptr) m = Mrv6_Multiply(m, *param.view);
+  if (param.proj != nullptr) m = Mrv6_Multiply(m, *param.proj);
+  const float tw = q.texture != nullptr ? static_cast<float>(gfx::GetDxTexWidth(q.texture)) : 0.0f;
+  const float th = q.texture != nullptr ? static_cast<float>(gfx::GetDxTexHeight(q.texture)) : 0.0f;
+  const float us[4] = {q.u1, q.u2, q.u1, q.u2}, vs[4] = {q.v1, q.v1, q.v2, q.v2};
+  gfx::DrawVertex2D v[4];
+  for (int k = 0; k < 4; ++k) {
+    const float x = q.x[k], y = q.y[k], z = q.z[k];
+    const float cx = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
+    const float cy = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
+    const float cz = x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2];
+    const float cw = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+    // A corner at or behind the eye has no place on the screen; a quad
+    // crossing that plane would fold over, so it is not drawn.
+    if (!(cw > 0.0f)) return;
+    const float rhw = 1.0f / cw;
+    v[k].x = (cx * rhw + 1.0f) * 0.5f * kCanvasW;
+    v[k].y = (1.0f - cy * rhw) * 0.5f * kCanvasH;
+    v[k].z = cz * rhw;
+    v[k].rhw = rhw;
+    v[k].diffuse = q.colour;
+    v[k].specular = q.addColour;
+    v[k].u = tw > 0.0f ? us[k] / tw : (k & 1 ? 1.0f : 0.0f);
+    v[k].v = th > 0.0f ? vs[k] / th : (k >> 1 ? 1.0f : 0.0f);
+  }
+  const uint8_t old_blend = gfx::SetDrawBlendMode(static_cast<uint8_t>(q.blendMode));
+  gfx::CDxEffTag* tag = nullptr;
+  if (q.indexed && q.texture != nullptr && gfx::GetDxTexFormat(q.texture) == kFmtA8 && param.sheet != nullptr) {
+    gfx::CDxTex** palette = param.paletteTexture != nullptr ? param.paletteTexture : param.sheet->palette_texture;
+    // CreateByName makes the tag current; the frame owns it.
+    tag = gfx::CDxEffTag::CreateByName(ThreeDTechnique(param.technique));
+    if (tag != nullptr) {
+      if (param.technique == 0) {
+        const float grey = param.greyScale != 0 ? 1.0f : 0.0f;
+        tag->SetFloatArray("g_GrayScale", &grey, 1);
+      }
+      if (param.technique == 0 || param.technique == 1) {
+        const float row = static_cast<float>(q.paletteRow) * 0.03125f + (param.facing != 0 ? 0.015625f : 0.0f);
+        tag->SetFloatArray("fPalPlusV", &row, 1);
+        const float texel[2] = {tw > 0.0f ? 1.0f / tw : 0.0f, th > 0.0f ? 1.0f / th : 0.0f};
+        tag->SetFloatArray("g_fTexel", texel, 2);
+        if (param.technique == 1) tag->SetFloatArray("g_fPalCount", &param.palettePhase, 1);
+      }
+      if ((param.technique == 0 || param.technique == 1 || param.technique == 101) && palette != nullptr)
+        tag->SetTexture("tex_Palette", *palette);
+      tag->SetMatrix("g_mWorld", &q.world.m[0][0]);
+      if (param.view != nullptr) tag->SetMatrix("g_mView", &param.view->m[0][0]);
+      if (param.proj != nullptr) tag->SetMatrix("g_mProj", &param.proj->m[0][0]);
+    }
+  }
+  gfx::QueueProjectedQuad(param.list != nullptr ? param.list : gfx::GetDefaultDrawList(), v, q.texture, q.bucket);
+  if (tag != nullptr) gfx::PushDxEffTag(nullptr);
+  gfx::SetDrawBlendMode(old_blend);
+}
+
 void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
-  if (q.threeD) return;  // the shader path belongs to the battle view's 3D pass
+  if (q.threeD) {
+    DefaultSink3D(param, q);
+    return;
+  }
   gfx::PreparedQuad pq{};
   pq.texture = q.texture;
   for (int i = 0; i < 4; ++i) {
@@ -90,6 +167,7 @@ void DrawImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& lay
   if (param.world != nullptr) {
     q.threeD = true;
     m = Mrv6_Multiply(layer_matrix, *param.world);
+    q.world = m;
     for (int k = 0; k < 4; ++k) {
       q.x[k] = cx[k];
       q.y[k] = cy[k];

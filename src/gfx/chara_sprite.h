@@ -114,6 +114,9 @@ uint32_t Mrv6_ColourProduct(uint32_t a, uint32_t b);
 struct Mrv6QuadOut {
   gfx::CDxTex** texture = nullptr;
   bool threeD = false;
+  // 3D path: the corners stay in the cell's own pixel space and this is
+  // the layer matrix times the world; view and projection come from param.
+  Mrv6Matrix world;
   float x[4] = {}, y[4] = {}, z[4] = {};
   float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
   uint32_t colour = 0, addColour = 0;

@@ -419,6 +419,16 @@ int32_t Queue3DQuad(CDrawList* list, const DrawVertex3D v[4], vrk::GpuTexture* t
   return 1;
 }
 
+int32_t QueueProjectedQuad(CDrawList* list, const DrawVertex2D v[4], DxTexHandle texture, int32_t bucket) {
+  list = Or(list);
+  CDrawCmd* c = AllocPrim(list, kCmdQuad2D);
+  if (!c) return 0;
+  std::memcpy(c->quad2d.v, v, sizeof c->quad2d.v);
+  c->quad2d.s.texture = texture && *texture ? (*texture)->texture : nullptr;
+  CDrawList::Insert(list, bucket, c);
+  return 1;
+}
+
 uint32_t ScaleColorRgb(uint32_t colour, float factor) {
   if (factor == 1.0f) return colour;
   uint32_t out = colour & 0xFF000000u;

@@ -175,6 +175,10 @@ int32_t QueueTransformedTexQuad(DxTexHandle texture, const float matrix[16], flo
                                 const int32_t source[4], uint32_t colour, int32_t bucket);
 int32_t QueueScaledScreenQuad(DxTexHandle texture, int32_t x, uint32_t colour, int32_t bucket);
 int32_t Queue3DQuad(CDrawList* list, const DrawVertex3D v[4], vrk::GpuTexture* texture, int32_t bucket);
+// A quad whose corners the caller has already projected: pixel x and y,
+// depth z and rhw (1 / clip w) per corner, so texturing stays
+// perspective-correct.
+int32_t QueueProjectedQuad(CDrawList* list, const DrawVertex2D v[4], DxTexHandle texture, int32_t bucket);
 CDrawCmd* Alloc3DQuadBlock(CDrawList* list);
 
 uint32_t ScaleColorRgb(uint32_t colour, float factor);

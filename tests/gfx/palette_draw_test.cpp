@@ -134,5 +134,97 @@ TEST_F(PaletteDraw, IndexedCellTakesItsPaletteRowAndMirroredPartner) {
   SetSheetFormatFacts(false, false);
 }
 
+// The battle's path: the layer goes through world, view and projection.
+// The projection maps canvas pixels to clip space, so a world translation
+// lands the cell's origin on that pixel and a view zoom scales it.
+TEST_F(PaletteDraw, ThreeDLayersGoThroughWorldViewAndProjection) {
+  SetGfxFileReader(ReadEffectFromDataRoot);
+  RegisterCharaShaders();
+  SetGfxFileReader(nullptr);
+  InstallCharaTextureSeams();
+  SetSheetFormatFacts(true, false);
+  {
+    std::vector<uint8_t> bytes = IndexedSheet();
+    CBmpCutSheet* sheet = CBmpCutSheet::Parse(bytes.data(), bytes.size());
+    ASSERT_NE(sheet, nullptr);
+    std::vector<std::vector<uint8_t>> pals(2, std::vector<uint8_t>(1024, 0));
+    const uint32_t colour5[2] = {0xC81E14u, 0x14C81Eu}, colour9[2] = {0x3C78B4u, 0xB4783Cu};
+    uint8_t* ptrs[2];
+    for (int i = 0; i < 2; ++i) {
+      for (int e = 1; e < 256; ++e) pals[i][e * 4 + 3] = 255;
+      for (int k = 0; k < 3; ++k) {
+        pals[i][5 * 4 + k] = static_cast<uint8_t>(colour5[i] >> (16 - 8 * k));
+        pals[i][9 * 4 + k] = static_cast<uint8_t>(colour9[i] >> (16 - 8 * k));
+      }
+      ptrs[i] = pals[i].data();
+    }
+    ASSERT_TRUE(CBmpCutSheet::CreatePages(sheet, ptrs, 2));
+    EnableMrv6TextureCache();
+    Mrv6DataList* list = Mrv6DataList_New();
+    mrv6test::AddPattern(list, 0, {{4, 1, 0, 0, 0, 0, 0, 3}});
+    Mrv6FrameDrawInfo info;
+    DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 10, 1);
+
+    Mrv6Matrix proj;
+    proj.m[0][0] = 1.0f / 640.0f;
+    proj.m[1][1] = -1.0f / 360.0f;
+    proj.m[2][2] = 0.0f;
+    proj.m[3][0] = -1.0f;
+    proj.m[3][1] = 1.0f;
+    Mrv6Matrix behind = proj;  // puts every corner behind the eye
+    behind.m[3][3] = -1.0f;
+    struct Case {
+      float wx, wy, zoom;
+      int32_t facing;  // two palettes: the mirrored one is the second half's
+      const Mrv6Matrix* proj;
+      int px, py;  // where the cell's origin must land; -1: nothing drawn
+    };
+    const Case cases[] = {
+        {200, 300, 1.0f, 0, &proj, 200, 300},
+        {400, 100, 2.0f, 1, &proj, 800, 200},
+        {600, 500, 1.0f, 0, &behind, -1, -1},
+    };
+    std::vector<Mrv6Matrix> worlds(std::size(cases)), views(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      CharaDrawParam param;
+      InitCharaDrawParam(&param);
+      for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+      param.patterns = list;
+      param.sheet = sheet;
+      param.frameInfo = &info;
+      param.priorities[0] = 100;
+      param.paletteIndex = 0;
+      param.facing = cases[i].facing;
+      worlds[i].m[3][0] = cases[i].wx;
+      worlds[i].m[3][1] = cases[i].wy;
+      views[i].m[0][0] = cases[i].zoom;
+      views[i].m[1][1] = cases[i].zoom;
+      param.world = &worlds[i];
+      param.view = &views[i];
+      param.proj = cases[i].proj;
+      CMrv6LayerDrawer::DrawFrame(param);
+    }
+    std::vector<uint32_t> px = RenderScreen();
+    for (const Case& c : cases) {
+      if (c.px < 0) {
+        EXPECT_EQ(At(px, static_cast<int>(c.wx) + 4, static_cast<int>(c.wy) + 8) & 0xFFFFFFu, 0u);
+        continue;
+      }
+      const int z = static_cast<int>(c.zoom);
+      const uint32_t left = At(px, c.px + 4 * z, c.py + 8 * z), right = At(px, c.px + 28 * z, c.py + 8 * z);
+      EXPECT_TRUE(Near(left, colour5[c.facing])) << c.px << " " << std::hex << left;
+      EXPECT_TRUE(Near(right, colour9[c.facing])) << c.px << " " << std::hex << right;
+      EXPECT_EQ(At(px, c.px + 40 * z, c.py + 8 * z) & 0xFFFFFFu, 0u);  // past the right edge
+      EXPECT_EQ(At(px, c.px + 4 * z, c.py + 20 * z) & 0xFFFFFFu, 0u);  // below the bottom edge
+    }
+    ClearMrv6TextureCache();
+    FreeMrv6Data(list);
+    delete sheet;
+  }
+  ResetMrv6TextureCache();
+  RemoveCharaTextureSeams();
+  SetSheetFormatFacts(false, false);
+}
+
 }  // namespace
 }  // namespace gfx
