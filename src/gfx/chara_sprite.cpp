@@ -372,8 +372,10 @@ void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param) {
     const Mrv6LayerLook look = Mrv6_LayerLook(param, i, param.layers[i].blendOverride, t);
     if (l.kind == 0) {
       DrawImageLayer(param, i, l, look, m);
-    } else if (param.parts != nullptr && param.world == nullptr) {
-      // Part layers on the 2D path; the 3D path waits for the shader pass.
+    } else if (param.parts != nullptr && param.world != nullptr) {
+      Mrv6PartSprite_DrawBlended3D(param, param.parts, l.cell, Mrv6_Multiply(m, *param.world), look.colour,
+                                   param.layers[i].addColour, param.priorities[l.plane < 5 ? l.plane : 0]);
+    } else if (param.parts != nullptr) {
       if (param.matrix2D != nullptr) m = Mrv6_Multiply(m, *param.matrix2D);
       Mrv6PartSprite_DrawBlended(param, param.parts, l.cell, m, look.colour, param.layers[i].addColour,
                                  param.priorities[l.plane < 5 ? l.plane : 0]);

@@ -186,3 +186,54 @@ void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const CPatData* par
     if (hooked) Mrv6_CallDrawHook(1, 0);
   }
 }
+
+void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const CPatData* parts, int32_t pattern_no,
+                                  const Mrv6Matrix& layer, uint32_t layerColour, uint32_t layerAdd, int32_t priority) {
+  if ((layerColour >> 24) == 0) return;
+  if (parts == nullptr || pattern_no < 0 || static_cast<size_t>(pattern_no) >= parts->patterns.size()) return;
+  PatPattern* pat = parts->patterns[static_cast<size_t>(pattern_no)];
+  if (pat == nullptr) return;
+  const int32_t n = Mrv6Parts_GetOrder(parts, pat);
+  for (int32_t k = 0; k < n; ++k) {
+    const PatPlacement* a = pat->placements[pat->order[k]];
+    const PatPart* part = parts->PartAtSlot(a->part_slot);
+    const PatRectSet* rs = parts->RectSetAtSlot(a->part_slot);
+    const PatPage* page = part != nullptr ? parts->PageAt(part->page) : nullptr;
+    if (part == nullptr || rs == nullptr || page == nullptr || a->scale_x == 0 || a->scale_y == 0) continue;
+    if (rs->values[0] != 1) continue;  // only image primitives on this path
+    const uint32_t colour = Mrv6Part_LerpColour(*a, nullptr, 1.0f, layerColour, false, part->palette);
+    if ((colour >> 24) == 0 && (param.partFlags & 1) == 0) continue;
+    Mrv6QuadOut q;
+    q.threeD = true;
+    q.world = Mrv6_Multiply(Mrv6_Multiply(Mrv6Part_Matrix(*a, nullptr, 1.0f), Mrv6_PartPerspective()), layer);
+    q.texture = page->texture;
+    q.colour = colour;
+    q.addColour = Mrv6Part_AddColour(*a, nullptr, 1.0f, layerAdd);
+    q.blendMode = a->blend == 1 ? 2 : a->blend == 2 ? 3 : 1;
+    q.bucket = priority;
+    q.cell = -1;
+    const float cx = static_cast<float>(part->centre_x), cy = static_cast<float>(part->centre_y);
+    const float dw = static_cast<float>(part->draw_w), dh = static_cast<float>(part->draw_h);
+    const float xs[4] = {-cx, dw - cx, -cx, dw - cx}, ys[4] = {-cy, -cy, dh - cy, dh - cy};
+    for (int c = 0; c < 4; ++c) {
+      q.x[c] = xs[c];
+      q.y[c] = ys[c];
+      q.z[c] = 0.0f;
+    }
+    float u = static_cast<float>(part->u), v = static_cast<float>(part->v);
+    float w = static_cast<float>(part->w), h = static_cast<float>(part->h);
+    if (a->mirror & 1) {
+      u += w - 1;
+      w = -w;
+    }
+    if (a->mirror & 2) {
+      v += h - 1;
+      h = -h;
+    }
+    q.u1 = u;
+    q.v1 = v;
+    q.u2 = u + w;
+    q.v2 = v + h;
+    Mrv6_EmitQuad(param, q);
+  }
+}

@@ -47,3 +47,8 @@ Mrv6Matrix Mrv6Part_Matrix(const PatPlacement& a, const PatPlacement* b, float t
 // order, with `layer` the layer matrix (already times the draw's 2D matrix).
 void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const CPatData* parts, int32_t pattern,
                                 const Mrv6Matrix& layer, uint32_t layerColour, uint32_t layerAdd, int32_t priority);
+// The same on the 3D path: `layer` is the layer matrix times the world;
+// each image placement goes out as a 3D quad in the part's own pixel space
+// with placement x perspective x layer as its matrix (no palette tint).
+void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const CPatData* parts, int32_t pattern,
+                                  const Mrv6Matrix& layer, uint32_t layerColour, uint32_t layerAdd, int32_t priority);

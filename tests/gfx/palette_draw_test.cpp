@@ -11,6 +11,8 @@
 #include "gfx/chara_shaders.h"
 #include "gfx/chara_sprite.h"
 #include "gfx/chara_textures.h"
+#include "gfx/part_layers.h"
+#include "gfx/pat_file.h"
 #include "gfx_fixture.h"
 #include "mrv6_fixture.h"
 #include "writers.h"
@@ -224,6 +226,67 @@ TEST_F(PaletteDraw, ThreeDLayersGoThroughWorldViewAndProjection) {
   ResetMrv6TextureCache();
   RemoveCharaTextureSeams();
   SetSheetFormatFacts(false, false);
+}
+
+// A part layer on the 3D path: the part's page picture lands where world,
+// view and projection put it.
+TEST_F(PaletteDraw, ThreeDPartLayersGoThroughWorldViewAndProjection) {
+  CPatData d;
+  d.pages.push_back(new PatPage());
+  d.pages[0]->texture = SolidTexture(32, 32, 0xFF20C040u);
+  auto* part = new PatPart();
+  part->w = part->h = 16;
+  part->draw_w = part->draw_h = 16;
+  d.parts.push_back(part);
+  d.part_slots[2] = 0;
+  auto* set = new PatRectSet();
+  set->values[0] = 1;
+  d.rect_sets.push_back(set);
+  auto* pat = new PatPattern();
+  pat->placements[0] = new PatPlacement();
+  pat->placements[0]->part_slot = 2;
+  pat->placements[0]->x = 8;
+  d.patterns[1] = pat;
+  Mrv6DataList* list = Mrv6DataList_New();
+  auto* mp = new Mrv6Pattern();
+  Mrv6Frame& f = mp->frame_store.emplace_back();
+  f.image.layers[0].kind = 1;
+  f.image.layers[0].cell = 1;
+  mp->frames.push_back(&f);
+  list->patterns[0] = mp;
+  Mrv6FrameDrawInfo info;
+  CharaDrawParam param;
+  InitCharaDrawParam(&param);
+  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+  param.patterns = list;
+  param.parts = &d;
+  param.frameInfo = &info;
+  param.priorities[0] = 100;
+  Mrv6Matrix world, view, proj;
+  world.m[3][0] = 250;
+  world.m[3][1] = 150;
+  view.m[0][0] = view.m[1][1] = 2.0f;
+  proj.m[0][0] = 1.0f / 640.0f;
+  proj.m[1][1] = -1.0f / 360.0f;
+  proj.m[2][2] = 0.0f;
+  proj.m[3][0] = -1.0f;
+  proj.m[3][1] = 1.0f;
+  param.world = &world;
+  param.view = &view;
+  param.proj = &proj;
+  DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 10, 1);
+  CMrv6LayerDrawer::DrawFrame(param);
+  std::vector<uint32_t> px = RenderScreen();
+  // Placement x 8 in the layer, then world (250, 150), then the view's zoom 2:
+  // the part spans x 516..548, y 300..332.
+  EXPECT_TRUE(Near(At(px, 520, 304), 0x20C040u)) << std::hex << At(px, 520, 304);
+  EXPECT_TRUE(Near(At(px, 544, 328), 0x20C040u)) << std::hex << At(px, 544, 328);
+  EXPECT_EQ(At(px, 512, 304) & 0xFFFFFFu, 0u);
+  EXPECT_EQ(At(px, 552, 304) & 0xFFFFFFu, 0u);
+  EXPECT_EQ(At(px, 520, 336) & 0xFFFFFFu, 0u);
+  DeleteDxTexture(d.pages[0]->texture);
+  d.pages[0]->texture = nullptr;
+  FreeMrv6Data(list);
 }
 
 }  // namespace
