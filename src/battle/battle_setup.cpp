@@ -1,0 +1,77 @@
+#include "battle/battle_setup.h"
+
+#include "gfx/cell_texture_cache.h"
+
+CBtlPcInfo g_BtlPcInfo[2];
+CBtlCharaTable g_BtlCharaTable;
+CBtlSetting g_BtlSetting;
+BattleSetupGlobals g_BattleSetupGlobals;
+
+namespace {
+BattleSetupHooks g_hooks;
+}
+
+void SetBattleSetupHooks(const BattleSetupHooks& hooks) { g_hooks = hooks; }
+
+void ResetBattleCharaSlots() {
+  for (int32_t side = 0; side < 2; ++side) {
+    if (g_hooks.clear_round != nullptr) g_hooks.clear_round(side);
+    CBtlPcInfo& info = g_BtlPcInfo[side];
+    info.counters[0] = info.counters[1] = 0;
+    info.members[0] = 0;
+    info.members[1] = 1;
+    info.members[2] = 2;
+    info.member_flags[0] = info.member_flags[1] = info.member_flags[2] = 1;
+    // A negative number names no entry either: it must not index before the
+    // table.
+    const int32_t no = info.chara_no;
+    if (no < 0 || static_cast<size_t>(no) >= g_BtlCharaTable.entries.size()) continue;
+    const CBtlCharaTable::Entry& entry = g_BtlCharaTable.entries[static_cast<size_t>(no)];
+    if (entry.in_use == 0) continue;
+    if (entry.tag == 1) {
+      info.tag = 1;
+      info.members[0] = side;
+      info.members[1] = side + 2;
+      info.members[2] = 0;
+      info.counters[0] = 0;
+    } else {
+      info.tag = 0;
+    }
+  }
+}
+
+void ResetBattleGlobals() {
+  for (int32_t& w : g_BtlSetting.lead) w = 0;
+  g_BtlSetting.word6 = 0;
+  for (int32_t& w : g_BattleSetupGlobals.state_words) w = 0;
+  if (g_hooks.reset_result != nullptr) g_hooks.reset_result();
+  g_BattleSetupGlobals.round_flow_word = 0;
+  g_BattleSetupGlobals.blackout_flag = 1;
+  g_BattleSetupGlobals.stage_bg_id[0] = -1;
+  g_BattleSetupGlobals.stage_bg_id[1] = -1;
+  g_BattleSetupGlobals.stage_bg_word = 0;
+}
+
+void ResetBattleForNewMatch() {
+  ClearMrv6TextureCache();
+  if (g_hooks.reset_effects != nullptr) g_hooks.reset_effects();
+  if (g_hooks.reset_pc_info != nullptr) {
+    g_hooks.reset_pc_info(0, 1);
+    g_hooks.reset_pc_info(1, 1);
+  }
+  if (g_hooks.free_obj_numbers != nullptr) g_hooks.free_obj_numbers(-1);
+  ResetBattleGlobals();
+  g_BattleSetupGlobals.match_flag = 1;
+  g_BattleSetupGlobals.match_word = 0;
+  g_BattleSetupGlobals.match_byte = 0;
+  if (g_hooks.reset_net_wait_stats != nullptr) {
+    g_hooks.reset_net_wait_stats();
+    g_hooks.reset_net_wait_stats();
+  }
+  g_BattleSetupGlobals.match_byte_2 = 0;
+}
+
+int32_t CheckBattleSetupFlags(const CBtlSetting& s) {
+  return s.mode_flags == 0 && s.single_play_kind == 0 && (s.arcade_variant[0] != 0 || s.arcade_variant[1] != 0) ? 1
+                                                                                                                   : 0;
+}

@@ -1,0 +1,74 @@
+// Per-side team records, the character table, the battle settings and the
+// battle globals that a new match or a new battle resets, with the routines
+// that reset them. The round and match flow, the result flow, the effect pool
+// and the object numbers belong to other subsystems; their resets are reached
+// through `BattleSetupHooks`, which those subsystems install (an unset hook is
+// skipped).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The team part of a side's battle information.
+struct CBtlPcInfo {
+  int32_t tag = 0;  // 1: the side fights as a tag pair
+  int32_t members[3] = {0, 1, 2};
+  int32_t counters[2] = {0, 0};
+  int32_t member_flags[3] = {1, 1, 1};
+  int32_t spare = 0;
+  int32_t chara_no = 0;  // index into the character table
+};
+extern CBtlPcInfo g_BtlPcInfo[2];
+
+struct CBtlCharaTable {
+  struct Entry {
+    int32_t in_use = 0;
+    int32_t tag = 0;  // the entry's "tag" value
+  };
+  std::vector<Entry> entries;
+};
+extern CBtlCharaTable g_BtlCharaTable;
+
+struct CBtlSetting {
+  int32_t lead[4] = {};  // cleared by ResetBattleGlobals
+  int32_t word4 = 0, word5 = 0;
+  int32_t word6 = 0;  // cleared by ResetBattleGlobals
+  int32_t mode_flags = 0;
+  int32_t single_play_kind = 0;  // 0 = NormalBattle
+  int32_t arcade_variant[2] = {};  // the flags that make mode kinds 6 and 7
+};
+extern CBtlSetting g_BtlSetting;
+
+struct BattleSetupGlobals {
+  int32_t state_words[17] = {};
+  int32_t round_flow_word = 0;
+  int32_t blackout_flag = 0;
+  int32_t stage_bg_id[2] = {-1, -1};
+  int32_t stage_bg_word = 0;
+  int32_t match_flag = 0;
+  int32_t match_word = 0;
+  uint8_t match_byte = 0;
+  uint8_t match_byte_2 = 0;
+};
+extern BattleSetupGlobals g_BattleSetupGlobals;
+
+struct BattleSetupHooks {
+  void (*clear_round)(int32_t side) = nullptr;              // CBtlPcInfo::ClearRound
+  void (*reset_pc_info)(int32_t side, int32_t arg) = nullptr;  // CBtlPcInfo::Reset
+  void (*reset_result)() = nullptr;                         // BtlResult_Reset
+  void (*reset_effects)() = nullptr;                        // PlEffect_ResetAll
+  void (*free_obj_numbers)(int32_t kind) = nullptr;         // CObjNumManager::FreeByKind
+  void (*reset_net_wait_stats)() = nullptr;                 // NetWaitStats_Reset
+};
+void SetBattleSetupHooks(const BattleSetupHooks& hooks);
+
+// Both sides: round cleared, counters 0, members 0, 1, 2, member flags 1;
+// a side whose character is in use in the table takes the entry's tag (a
+// tag pair gets members side, side + 2, 0). A character number that names
+// no entry in use leaves the tag flag as it was.
+void ResetBattleCharaSlots();
+void ResetBattleGlobals();
+void ResetBattleForNewMatch();
+// 1 when the mode-flag word is 0, the single-play kind is NormalBattle and
+// an arcade variant flag is set.
+int32_t CheckBattleSetupFlags(const CBtlSetting& setting);

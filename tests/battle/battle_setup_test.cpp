@@ -1,0 +1,152 @@
+#include "battle/battle_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class BattleSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    g_BtlPcInfo[0] = CBtlPcInfo{};
+    g_BtlPcInfo[1] = CBtlPcInfo{};
+    g_BtlCharaTable.entries = {{1, 0}, {1, 1}, {0, 1}};
+    g_BtlSetting = CBtlSetting{};
+    g_BattleSetupGlobals = BattleSetupGlobals{};
+    BattleSetupHooks h;
+    h.clear_round = [](int32_t side) { g_log.push_back("clear_round " + std::to_string(side)); };
+    h.reset_pc_info = [](int32_t side, int32_t arg) {
+      g_log.push_back("reset_pc_info " + std::to_string(side) + " " + std::to_string(arg));
+    };
+    h.reset_result = [] { g_log.push_back("reset_result"); };
+    h.reset_effects = [] { g_log.push_back("reset_effects"); };
+    h.free_obj_numbers = [](int32_t kind) { g_log.push_back("free_obj " + std::to_string(kind)); };
+    h.reset_net_wait_stats = [] { g_log.push_back("net_wait"); };
+    SetBattleSetupHooks(h);
+  }
+  void TearDown() override { SetBattleSetupHooks(BattleSetupHooks{}); }
+};
+
+struct SlotCase {
+  const char* name;
+  int32_t side;
+  int32_t chara_no;
+  int32_t tag_before;
+  int32_t tag_after;
+  int32_t members[3];
+};
+
+TEST_F(BattleSetupTest, CharaSlotsFollowTheCharacterTable) {
+  const SlotCase cases[] = {
+      {"single entry clears the tag", 0, 0, 1, 0, {0, 1, 2}},
+      {"tag entry on side 0", 0, 1, 0, 1, {0, 2, 0}},
+      {"tag entry on side 1", 1, 1, 0, 1, {1, 3, 0}},
+      {"entry not in use keeps the tag", 1, 2, 1, 1, {0, 1, 2}},
+      {"number past the table keeps the tag", 0, 3, 1, 1, {0, 1, 2}},
+      {"negative number keeps the tag", 1, -1, 0, 0, {0, 1, 2}},
+  };
+  for (const SlotCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBtlPcInfo& info = g_BtlPcInfo[c.side];
+    info = CBtlPcInfo{};
+    info.chara_no = c.chara_no;
+    info.tag = c.tag_before;
+    info.counters[0] = 7;
+    info.counters[1] = 8;
+    info.member_flags[1] = 0;
+    info.members[0] = 9;
+    info.spare = 42;
+    ResetBattleCharaSlots();
+    EXPECT_EQ(info.tag, c.tag_after);
+    EXPECT_EQ(info.members[0], c.members[0]);
+    EXPECT_EQ(info.members[1], c.members[1]);
+    EXPECT_EQ(info.members[2], c.members[2]);
+    EXPECT_EQ(info.counters[0], 0);
+    EXPECT_EQ(info.counters[1], 0);
+    for (int32_t f : info.member_flags) EXPECT_EQ(f, 1);
+    EXPECT_EQ(info.spare, 42);
+  }
+}
+
+TEST_F(BattleSetupTest, CharaSlotsClearBothRoundsInOrder) {
+  ResetBattleCharaSlots();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"clear_round 0", "clear_round 1"}));
+}
+
+TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
+  for (int32_t& w : g_BtlSetting.lead) w = 5;
+  g_BtlSetting.word4 = 4;
+  g_BtlSetting.word5 = 5;
+  g_BtlSetting.word6 = 6;
+  g_BtlSetting.mode_flags = 3;
+  for (int32_t& w : g_BattleSetupGlobals.state_words) w = 9;
+  g_BattleSetupGlobals.round_flow_word = 2;
+  g_BattleSetupGlobals.stage_bg_id[0] = 4;
+  g_BattleSetupGlobals.stage_bg_id[1] = 5;
+  g_BattleSetupGlobals.stage_bg_word = 6;
+  g_BattleSetupGlobals.match_flag = 0;
+  ResetBattleGlobals();
+  for (int32_t w : g_BtlSetting.lead) EXPECT_EQ(w, 0);
+  EXPECT_EQ(g_BtlSetting.word4, 4);
+  EXPECT_EQ(g_BtlSetting.word5, 5);
+  EXPECT_EQ(g_BtlSetting.word6, 0);
+  EXPECT_EQ(g_BtlSetting.mode_flags, 3);
+  for (int32_t w : g_BattleSetupGlobals.state_words) EXPECT_EQ(w, 0);
+  EXPECT_EQ(g_BattleSetupGlobals.round_flow_word, 0);
+  EXPECT_EQ(g_BattleSetupGlobals.blackout_flag, 1);
+  EXPECT_EQ(g_BattleSetupGlobals.stage_bg_id[0], -1);
+  EXPECT_EQ(g_BattleSetupGlobals.stage_bg_id[1], -1);
+  EXPECT_EQ(g_BattleSetupGlobals.stage_bg_word, 0);
+  EXPECT_EQ(g_BattleSetupGlobals.match_flag, 0);  // only a new match sets it
+  EXPECT_EQ(g_log, (std::vector<std::string>{"reset_result"}));
+}
+
+TEST_F(BattleSetupTest, NewMatchResetsEverySubsystemInOrder) {
+  g_BattleSetupGlobals.match_word = 3;
+  g_BattleSetupGlobals.match_byte = 4;
+  g_BattleSetupGlobals.match_byte_2 = 5;
+  g_BattleSetupGlobals.blackout_flag = 0;
+  ResetBattleForNewMatch();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"reset_effects", "reset_pc_info 0 1", "reset_pc_info 1 1", "free_obj -1",
+                                             "reset_result", "net_wait", "net_wait"}));
+  EXPECT_EQ(g_BattleSetupGlobals.match_flag, 1);
+  EXPECT_EQ(g_BattleSetupGlobals.match_word, 0);
+  EXPECT_EQ(g_BattleSetupGlobals.match_byte, 0);
+  EXPECT_EQ(g_BattleSetupGlobals.match_byte_2, 0);
+  EXPECT_EQ(g_BattleSetupGlobals.blackout_flag, 1);
+}
+
+TEST_F(BattleSetupTest, ResetsRunWithoutHooks) {
+  SetBattleSetupHooks(BattleSetupHooks{});
+  ResetBattleForNewMatch();
+  ResetBattleCharaSlots();
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(g_BattleSetupGlobals.match_flag, 1);
+}
+
+struct FlagCase {
+  int32_t mode_flags, kind, variant_a, variant_b, expected;
+};
+
+TEST(BattleSetupFlags, ArcadeVariantsOfNormalBattleOnly) {
+  const FlagCase cases[] = {
+      {0, 0, 1, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, 1, 1, 1}, {0, 0, 0, 0, 0},
+      {1, 0, 1, 0, 0}, {0, 1, 1, 0, 0}, {0, 2, 0, 1, 0}, {-1, 0, 0, 1, 0},
+  };
+  for (const FlagCase& c : cases) {
+    CBtlSetting s;
+    s.mode_flags = c.mode_flags;
+    s.single_play_kind = c.kind;
+    s.arcade_variant[0] = c.variant_a;
+    s.arcade_variant[1] = c.variant_b;
+    EXPECT_EQ(CheckBattleSetupFlags(s), c.expected)
+        << c.mode_flags << " " << c.kind << " " << c.variant_a << " " << c.variant_b;
+  }
+}
+
+}  // namespace
