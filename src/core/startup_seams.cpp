@@ -28,6 +28,8 @@
 #include "core/step_trace.h"
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
+#include "scene/glyph_text.h"
+#include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
@@ -182,6 +184,8 @@ void InitDrawingFontsAndScenes() {
   // The scenes built so far, and the first scene: start-up with code 1.
   InstallBuiltInScenes();
   InstallCreditServices();
+  // Menus, logos and dialogs are part animations: their patterns draw from here on.
+  InstallPartAnimeDrawer();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }
 void CreatePerFrameDrawList() {
@@ -227,7 +231,7 @@ void SetKeyboardSnapshot(int result, const uint8_t* keys) {
 void OnGameThreadStart() { Step("OnGameThreadStart"); }
 void OnGameThreadEnd() { Step("OnGameThreadEnd"); }
 
-void StepKeyGuide() {}
+void StepKeyGuide() { StepKeyGuideFrame(); }
 bool IsDeviceLost() { return gfx::IsDisplayResetRequested(); }
 bool ConsumeRollbackWaitFrame() { return false; }
 bool IsBattleInputFrozen() { return false; }

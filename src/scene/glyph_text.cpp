@@ -35,6 +35,7 @@ bool g_tags_disabled = false;
 int32_t g_display = 0;
 int32_t g_mode = -1;
 uint64_t g_switch_time = 0;
+int32_t g_setting = 0;
 
 uint64_t SteadyMs() {
   return static_cast<uint64_t>(
@@ -101,6 +102,14 @@ void SetKeyGuideMode(int32_t mode) {
   ApplyKeyGuideMode();
 }
 
+void SetKeyGuideSetting(int32_t setting) { g_setting = setting; }
+int32_t GetKeyGuideSetting() { return g_setting; }
+
+void StepKeyGuideFrame() {
+  SetKeyGuideMode(g_setting);
+  UpdateKeyGuideCycle();
+}
+
 void ApplyKeyGuideMode() {
   if (g_mode == 1) {
     g_display = 0;
@@ -141,4 +150,5 @@ void KeyGuide_ResetAll() {
   g_display = 0;
   g_mode = -1;
   g_switch_time = 0;
+  g_setting = 0;
 }

@@ -44,6 +44,13 @@ using KeyGuideClock = uint64_t (*)();
 void KeyGuide_SetClock(KeyGuideClock now, uint64_t frequency);
 
 void SetKeyGuideMode(int32_t mode);
+// The options' key-guide setting (0 alternate, 1 button glyphs only,
+// 2 keyboard keys only); the options screen writes it, the frame hands it
+// to SetKeyGuideMode.
+void SetKeyGuideSetting(int32_t setting);
+int32_t GetKeyGuideSetting();
+// The frame's key-guide step: the setting into the mode, then the cycle.
+void StepKeyGuideFrame();
 void ApplyKeyGuideMode();
 void UpdateKeyGuideCycle();
 int32_t GetKeyGuideDisplay();

@@ -134,6 +134,43 @@ TEST_F(KeyGuideTest, AlternationBySceneAndPad) {
   }
 }
 
+TEST_F(KeyGuideTest, FrameStepFollowsTheOptionsSetting) {
+  // Settings 0 alternate, 1 glyphs only, 2 keys only; a change of setting
+  // takes effect on the next frame and restarts the 4 s wait.
+  struct Case {
+    int32_t setting;
+    std::vector<int32_t> expected;
+  };
+  const Case cases[] = {{0, {0, 1, 2}}, {1, {0, 0, 0}}, {2, {1, 2, 1}}};
+  g_in.scene = 3;
+  for (const Case& c : cases) {
+    KeyGuide_ResetAll();
+    EXPECT_EQ(GetKeyGuideSetting(), 0);
+    SetKeyGuideSetting(c.setting);
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 3; ++i) {
+      StepKeyGuideFrame();
+      seen.push_back(GetKeyGuideDisplay());
+      g_now += 4001;
+    }
+    EXPECT_EQ(GetKeyGuideMode(), c.setting);
+    EXPECT_EQ(seen, c.expected) << c.setting;
+  }
+  // Switching the setting mid-way resets the wait: no switch 4 s after it.
+  KeyGuide_ResetAll();
+  StepKeyGuideFrame();
+  g_now += 3000;
+  SetKeyGuideSetting(2);
+  StepKeyGuideFrame();
+  EXPECT_EQ(GetKeyGuideDisplay(), 1);
+  g_now += 4000;
+  StepKeyGuideFrame();
+  EXPECT_EQ(GetKeyGuideDisplay(), 1);
+  g_now += 1;
+  StepKeyGuideFrame();
+  EXPECT_EQ(GetKeyGuideDisplay(), 2);
+}
+
 TEST_F(KeyGuideTest, KeysOnlyPicksTheSecondBlockForPadOneOutsideMenus) {
   g_in.scene = 10;
   g_in.menu_pad = 1;

@@ -1,0 +1,12 @@
+// The part drawer: turns one pattern draw of a part animation into quads of
+// the pattern's parts in the target draw list. A pattern drawn with a blend
+// partner moves each part toward the partner's part in the same placement
+// slot (position, scale, rotation, colour) by the request's weight.
+#pragma once
+
+#include "scene/part_anime.h"
+
+// Queues the quads of one request (nothing for an unknown cell or no data).
+void PaniPart_DrawPattern(const PaniDrawRequest& request);
+// Makes PaniPart_DrawPattern the part animations' drawer.
+void InstallPartAnimeDrawer();

@@ -1,0 +1,147 @@
+// The part drawer: what one pattern draw of a part animation queues, and
+// what an animation puts on a headless screen.
+#include "scene/pani_drawer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "../gfx/gfx_fixture.h"
+#include "gfx/part_layers.h"
+#include "gfx/pat_file.h"
+
+namespace {
+
+// One page, one part of w x h texels drawn from its top-left corner, and
+// patterns "box0", "box1", ... each placing the part once.
+CPatData* MakeBoxes(int32_t size, const std::vector<PatPlacement>& placements) {
+  auto* d = new CPatData();
+  d->pages.push_back(new PatPage());
+  auto* part = new PatPart();
+  part->w = part->h = part->draw_w = part->draw_h = size;
+  d->parts.push_back(part);
+  d->part_slots[0] = 0;
+  for (size_t i = 0; i < placements.size(); ++i) {
+    auto* pat = new PatPattern();
+    std::snprintf(pat->name, sizeof pat->name, "box%zu", i);
+    pat->placements[0] = new PatPlacement(placements[i]);
+    pat->placements[0]->part_slot = 0;
+    d->patterns[i] = pat;
+  }
+  return d;
+}
+
+PatPlacement Place(int32_t x, int32_t y, uint32_t colour = 0xFFFFFFFFu, float scale = 1.0f) {
+  PatPlacement p;
+  p.x = x;
+  p.y = y;
+  p.colour = colour;
+  p.scale_x = p.scale_y = scale;
+  return p;
+}
+
+std::vector<Mrv6QuadOut> g_quads;
+void Collect(const CharaDrawParam&, const Mrv6QuadOut& q) { g_quads.push_back(q); }
+
+}  // namespace
+
+TEST(PaniDrawer, QuadFollowsCellPartnerWeightAndMatrix) {
+  CPatData* d = MakeBoxes(10, {Place(10, 20, 0xFFFFFFFFu), Place(50, 60, 0x00FFFFFFu, 3.0f)});
+  struct Case {
+    int32_t cell, next;
+    float blend;
+    float tx;
+    float left, top, width;
+    uint32_t alpha;
+  };
+  const Case cases[] = {
+      {0, -1, 1.0f, 0, 10, 20, 10, 0xFF},    // the cell alone
+      {0, 1, 1.0f, 0, 10, 20, 10, 0xFF},     // full weight on the cell
+      {0, 1, 0.5f, 0, 30, 40, 20, 0x7F},     // half way to the partner
+      {0, 1, 0.0f, 100, 150, 60, 30, 0x00},  // the partner is transparent: nothing would show
+      {0, 7, 0.5f, 0, 10, 20, 10, 0xFF},     // a missing partner draws the cell alone
+      {1, -1, 1.0f, -5, 45, 60, 30, 0x00},
+  };
+  Mrv6_SetQuadSink(Collect);
+  for (const Case& c : cases) {
+    g_quads.clear();
+    PaniDrawRequest r;
+    r.data = d;
+    r.cell = c.cell;
+    r.next_cell = c.next;
+    r.blend = c.blend;
+    r.priority = 12;
+    r.matrix = PaniMatrix::Translation(c.tx, 0, 0);
+    r.flags = 1;  // keep transparent parts so the table can see them
+    PaniPart_DrawPattern(r);
+    ASSERT_EQ(g_quads.size(), 1u) << c.cell << "/" << c.next << "/" << c.blend;
+    const Mrv6QuadOut& q = g_quads[0];
+    EXPECT_NEAR(q.x[0], c.left, 1e-3) << c.blend;
+    EXPECT_NEAR(q.y[0], c.top, 1e-3) << c.blend;
+    EXPECT_NEAR(q.x[3] - q.x[0], c.width, 1e-3) << c.blend;
+    EXPECT_NEAR(static_cast<double>(q.colour >> 24), c.alpha, 1.0) << c.blend;
+    EXPECT_EQ(q.bucket, 12);
+  }
+  // Unknown cells and no data queue nothing.
+  g_quads.clear();
+  for (int32_t cell : {-1, 2, 5000}) {
+    PaniDrawRequest r;
+    r.data = d;
+    r.cell = cell;
+    PaniPart_DrawPattern(r);
+  }
+  PaniDrawRequest none;
+  none.cell = 0;
+  PaniPart_DrawPattern(none);
+  EXPECT_TRUE(g_quads.empty());
+  Mrv6_SetQuadSink(nullptr);
+  FreePatData(d);
+}
+
+TEST(PaniDrawer, TransparentPartsAreSkippedUnlessAsked) {
+  CPatData* d = MakeBoxes(4, {Place(0, 0, 0x00FFFFFFu)});
+  Mrv6_SetQuadSink(Collect);
+  g_quads.clear();
+  PaniDrawRequest r;
+  r.data = d;
+  r.cell = 0;
+  PaniPart_DrawPattern(r);
+  EXPECT_TRUE(g_quads.empty());
+  Mrv6_SetQuadSink(nullptr);
+  FreePatData(d);
+}
+
+namespace gfx {
+
+class PaniDrawScreenTest : public GfxDeviceTest {};
+
+TEST_F(PaniDrawScreenTest, AnimationDrawsItsCellAtItsPlaceInItsColour) {
+  InstallPartAnimeDrawer();
+  DxTexHandle white = SolidTexture(8, 8, 0xFFFFFFFFu);
+  CPatData* boxes = MakeBoxes(8, {Place(4, 2)});
+  boxes->pages[0]->texture = white;
+  {
+    CPaniData data;
+    data.Adopt(boxes);
+    CPaniData_Anime anime;
+    anime.SetCDat(&data);
+    anime.AddFrame("box0", 1.0f);
+    anime.SetPosition(200, 100);
+    anime.colour = 0xFF00FF00u;
+    anime.Render();
+    const std::vector<uint32_t> px = RenderScreen();
+    // The part covers 204..211 x 102..109.
+    EXPECT_EQ(At(px, 207, 105) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(At(px, 204, 102) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(At(px, 211, 109) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(At(px, 203, 105) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(At(px, 212, 105) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(At(px, 207, 110) & 0xFFFFFFu, 0u);
+    boxes->pages[0]->texture = nullptr;  // the test owns the texture
+  }
+  DeleteDxTexture(white);
+  PaniPart_SetDrawHook(nullptr, nullptr);
+}
+
+}  // namespace gfx
