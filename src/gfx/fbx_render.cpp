@@ -1,0 +1,395 @@
+#include "gfx/fbx_render.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/file_buffer.h"
+#include "gfx/dx_device.h"
+#include "gfx/dx_texture.h"
+#include "platform/gl_effect.h"
+
+namespace {
+
+struct StageSettings {
+  gfx::CDxTex** target = nullptr;
+  vrk::GpuSurface* depth = nullptr;
+  FbxFog fog;
+  FbxLight light;
+  uint32_t cull_mode = vrk::kCullCw;
+  FbxStageCamera camera;
+};
+StageSettings g_stage;
+
+struct ModelEffect {
+  vrk::GpuEffect* effect = nullptr;
+  bool loaded = false;
+  uint32_t tec_easy = 0, tec_nt = 0, tec_light = 0;
+  uint32_t world = 0, view = 0, proj = 0, camera_pos = 0, light_position = 0, light_vector = 0, light_diffuse = 0,
+           light_ambient = 0, light_specular = 0, fog_coord = 0, fog_colour = 0, diffuse_map = 0, normal_map = 0,
+           mate_diffuse = 0, mate_specular = 0, mate_power = 0, mate_intensity = 0;
+  bool lighting = false;
+};
+ModelEffect g_fx;
+
+FbxMatrix Multiply(const FbxMatrix& a, const FbxMatrix& b) {
+  FbxMatrix r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = s;
+    }
+  return r;
+}
+
+void SetTransform(vrk::Device* d, uint32_t type, const FbxMatrix& m) { d->SetTransform(type, &m.m[0][0]); }
+
+void SetFx(uint32_t param, const void* data, uint32_t bytes) {
+  if (g_fx.loaded && param != 0) g_fx.effect->SetValue(param, data, bytes);
+}
+
+void SetDrawStates(vrk::Device* d, uint32_t cull) {
+  d->UnbindShaders();
+  d->SetRenderState(vrk::kRsLighting, 0);
+  d->SetSamplerState(0, vrk::kSampMagFilter, vrk::kFilterPoint);
+  d->SetSamplerState(0, vrk::kSampMinFilter, vrk::kFilterPoint);
+  d->SetSamplerState(0, vrk::kSampAddressU, vrk::kAddressWrap);
+  d->SetSamplerState(0, vrk::kSampAddressV, vrk::kAddressWrap);
+  d->SetRenderState(vrk::kRsAlphaBlendEnable, 1);
+  d->SetRenderState(vrk::kRsZWriteEnable, 1);
+  d->SetRenderState(vrk::kRsZEnable, 1);
+  d->SetRenderState(vrk::kRsZFunc, vrk::kCmpLessEqual);
+  d->SetRenderState(vrk::kRsClipping, 1);
+  d->SetRenderState(vrk::kRsCullMode, cull);
+  d->SetRenderState(vrk::kRsAlphaTestEnable, 1);
+  d->SetRenderState(vrk::kRsAlphaRef, 0);
+  d->SetRenderState(vrk::kRsAlphaFunc, vrk::kCmpGreater);
+}
+
+void RestoreStates(vrk::Device* d) {
+  d->UnbindShaders();
+  d->SetRenderState(vrk::kRsAlphaBlendEnable, 1);
+  d->SetRenderState(vrk::kRsZEnable, 0);
+  d->SetRenderState(vrk::kRsZWriteEnable, 0);
+  d->SetRenderState(vrk::kRsAlphaTestEnable, 0);
+  d->SetRenderState(vrk::kRsAlphaFunc, vrk::kCmpGreater);
+  d->SetSamplerState(0, vrk::kSampMagFilter, vrk::kFilterPoint);
+  d->SetSamplerState(0, vrk::kSampMinFilter, vrk::kFilterPoint);
+  d->SetSamplerState(0, vrk::kSampAddressU, vrk::kAddressClamp);
+  d->SetSamplerState(0, vrk::kSampAddressV, vrk::kAddressClamp);
+  d->SetRenderState(vrk::kRsCullMode, vrk::kCullNone);
+  d->SetRenderState(vrk::kRsLighting, 0);
+  d->SetTexture(0, nullptr);
+}
+
+void BindTarget(vrk::Device* d) {
+  vrk::GpuSurface* surface = g_stage.target != nullptr ? gfx::GetDxTexSurface(g_stage.target) : nullptr;
+  if (surface != nullptr) {
+    d->SetRenderTarget(0, surface);
+  } else if (d->GetBackBuffer(&surface) == vrk::kGpuOk && surface != nullptr) {
+    d->SetRenderTarget(0, surface);
+    surface->Release();
+  }
+  d->SetDepthStencilSurface(g_stage.depth);
+  d->Clear(vrk::kClearTarget | (g_stage.depth != nullptr ? vrk::kClearZBuffer : 0u), 0xFF006400u, 1.0f, 0);
+}
+
+void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const FbxMatrix& top) {
+  FbxMatrix world = top;
+  for (int i = 0; i < 4; ++i) world.m[i][2] = -world.m[i][2];
+  world = Multiply(world, h.root);
+  h.world = world;
+  SetFx(g_fx.world, &world.m[0][0], 64);
+  SetTransform(d, vrk::kTransformWorld, world);
+  d->SetFvf(vrk::kFvfXyz | vrk::kFvfNormal | vrk::kFvfDiffuse | vrk::kFvfTex1);
+  d->SetRenderState(vrk::kRsBlendOp, vrk::kBlendOpAdd);
+  d->SetRenderState(vrk::kRsSrcBlend, vrk::kBlendSrcAlpha);
+  d->SetRenderState(vrk::kRsDestBlend, mesh.blend == 1 ? vrk::kBlendOne : vrk::kBlendInvSrcAlpha);
+  d->SetRenderState(vrk::kRsSeparateAlphaBlendEnable, 1);
+  d->SetRenderState(vrk::kRsSrcBlendAlpha, vrk::kBlendSrcAlpha);
+  d->SetRenderState(vrk::kRsDestBlendAlpha, vrk::kBlendOne);
+  const CFbxExp_Scene& scene = *h.scene;
+  std::vector<FbxGpuVertex> gpu(mesh.vertices.size());
+  for (size_t i = 0; i < gpu.size(); ++i) gpu[i] = FbxMakeGpuVertex(mesh.vertices[i]);
+  uint32_t technique = g_fx.tec_easy;
+  vrk::GpuTexture* texture = nullptr;
+  std::vector<FbxGpuVertex> tri;
+  for (const CFbxExp_MaterialIndex& group : mesh.groups) {
+    // A group naming no material draws with a blank one rather than reading
+    // outside the list.
+    CFbxExp_Material blank;
+    const CFbxExp_Material& mat = group.material >= 0 && static_cast<size_t>(group.material) < scene.materials.size()
+                                      ? scene.materials[static_cast<size_t>(group.material)]
+                                      : blank;
+    if (mat.texture >= 0) {
+      gfx::CDxTex** tex = static_cast<size_t>(mat.texture) < h.colour_textures.size()
+                              ? h.colour_textures[static_cast<size_t>(mat.texture)]
+                              : nullptr;
+      texture = tex != nullptr && *tex != nullptr ? (*tex)->texture : nullptr;
+      if (texture != nullptr) {
+        if (g_fx.loaded && g_fx.diffuse_map != 0) g_fx.effect->SetTexture(g_fx.diffuse_map, texture);
+        technique = g_fx.lighting ? g_fx.tec_light : g_fx.tec_easy;
+      } else {
+        technique = g_fx.tec_nt;
+      }
+    }
+    d->SetTexture(0, texture);
+    SetFx(g_fx.mate_diffuse, mat.diffuse, 16);
+    SetFx(g_fx.mate_specular, mat.specular, 16);
+    SetFx(g_fx.mate_power, &mat.power, 4);
+    const float intensity = 0.5f;
+    SetFx(g_fx.mate_intensity, &intensity, 4);
+    // The reader refuses indices outside the mesh; the expansion relies on it.
+    tri.clear();
+    for (int32_t idx : group.indices) tri.push_back(gpu[static_cast<size_t>(idx)]);
+    const uint32_t count = static_cast<uint32_t>(tri.size() / 3);
+    if (count == 0) continue;
+    if (g_fx.loaded && technique != 0) {
+      g_fx.effect->SetTechnique(technique);
+      uint32_t passes = 0;
+      g_fx.effect->Begin(&passes);
+      for (uint32_t p = 0; p < passes; ++p) {
+        g_fx.effect->BeginPass(p);
+        d->DrawPrimitiveUp(vrk::kPrimTriangleList, count, tri.data(), sizeof(FbxGpuVertex));
+        g_fx.effect->EndPass();
+      }
+      g_fx.effect->End();
+    } else {
+      d->DrawPrimitiveUp(vrk::kPrimTriangleList, count, tri.data(), sizeof(FbxGpuVertex));
+    }
+  }
+}
+
+void DrawScene(vrk::Device* d, CFbxExpHolder& h) {
+  if (h.scene == nullptr || h.scene->nodes.empty()) return;
+  BindTarget(d);
+  const uint32_t cull = h.cull == 1 ? vrk::kCullCw : h.cull == 2 ? vrk::kCullCcw : vrk::kCullNone;
+  SetDrawStates(d, cull);
+  SetTransform(d, vrk::kTransformView, h.view);
+  SetTransform(d, vrk::kTransformProjection, h.proj);
+  d->BeginScene();
+  // Children before the next sibling, each under its parent's matrix; the
+  // draw order walk visits each node once, so the matrix of a node is its
+  // own animation times its parent's.
+  const CFbxExp_Scene& scene = *h.scene;
+  std::vector<FbxMatrix> stack(scene.nodes.size());
+  std::vector<int32_t> parent(scene.nodes.size(), 0);
+  for (size_t i = 0; i < scene.nodes.size(); ++i) {
+    const CFbxExp_Node* n = scene.nodes[i];
+    for (int32_t c = n->first_child, guard = 0; c >= 1 && static_cast<size_t>(c) < scene.nodes.size() &&
+                                                guard < static_cast<int32_t>(scene.nodes.size());
+         c = scene.nodes[static_cast<size_t>(c)]->next_sibling, ++guard)
+      parent[static_cast<size_t>(c)] = static_cast<int32_t>(i);
+  }
+  for (int32_t i : FbxDrawOrder(scene)) {
+    const FbxMatrix anim = FbxAnimMatrix(scene, i, h.frame_counter, h.anim_kind, h.anim_divisor);
+    const int32_t p = parent[static_cast<size_t>(i)];
+    stack[static_cast<size_t>(i)] = p >= 1 ? Multiply(anim, stack[static_cast<size_t>(p)]) : anim;
+    const CFbxExp_Node* n = scene.nodes[static_cast<size_t>(i)];
+    if (n->kind == 1) DrawMesh(d, h, static_cast<const CFbxExp_Mesh&>(*n), stack[static_cast<size_t>(i)]);
+  }
+  d->EndScene();
+  RestoreStates(d);
+}
+
+}  // namespace
+
+FbxMatrix FbxLookAtLH(const float eye[3], const float at[3], const float up[3]) {
+  auto norm = [](float v[3]) {
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0) v[0] /= l, v[1] /= l, v[2] /= l;
+  };
+  auto cross = [](const float a[3], const float b[3], float o[3]) {
+    o[0] = a[1] * b[2] - a[2] * b[1];
+    o[1] = a[2] * b[0] - a[0] * b[2];
+    o[2] = a[0] * b[1] - a[1] * b[0];
+  };
+  auto dot = [](const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  float z[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+  norm(z);
+  float x[3];
+  cross(up, z, x);
+  norm(x);
+  float y[3];
+  cross(z, x, y);
+  FbxMatrix m;
+  for (int i = 0; i < 3; ++i) {
+    m.m[i][0] = x[i];
+    m.m[i][1] = y[i];
+    m.m[i][2] = z[i];
+    m.m[i][3] = 0;
+  }
+  m.m[3][0] = -dot(x, eye);
+  m.m[3][1] = -dot(y, eye);
+  m.m[3][2] = -dot(z, eye);
+  m.m[3][3] = 1;
+  return m;
+}
+
+FbxMatrix FbxPerspectiveFovLH(float fov, float aspect, float zn, float zf) {
+  FbxMatrix m;
+  const float ys = 1.0f / std::tan(fov / 2), xs = ys / aspect;
+  m.m[0][0] = xs;
+  m.m[1][1] = ys;
+  m.m[2][2] = zf / (zf - zn);
+  m.m[2][3] = 1;
+  m.m[3][2] = -zn * zf / (zf - zn);
+  m.m[3][3] = 0;
+  return m;
+}
+
+void SetFbxTarget(gfx::CDxTex** target) { g_stage.target = target; }
+void SetFbxDepthTarget(vrk::GpuSurface* depth) { g_stage.depth = depth; }
+void SetFbxFog(const FbxFog* fog) {
+  if (fog != nullptr) g_stage.fog = *fog;
+}
+void SetFbxLight(const FbxLight* light) {
+  if (light != nullptr) g_stage.light = *light;
+}
+void SetFbxRootMatrix(const FbxMatrix& m) { FbxHolder().root = m; }
+void SetFbxCullMode(uint32_t value) { g_stage.cull_mode = value; }
+FbxStageCamera& GetFbxCamera() { return g_stage.camera; }
+
+void SetFbxStageRenderSize(int32_t width, int32_t height) {
+  g_stage.camera.viewport_width = width;
+  g_stage.camera.viewport_height = height;
+}
+
+void SetupFbxCamera(float fov_degrees) {
+  FbxStageCamera& c = g_stage.camera;
+  c.eye[0] = 0, c.eye[1] = 0, c.eye[2] = 10;
+  c.target[0] = c.target[1] = c.target[2] = 0;
+  c.near_z = 0.1f;
+  c.far_z = 10000.0f;
+  c.fov = fov_degrees;
+  c.aspect = c.viewport_height > 0 ? static_cast<float>(c.viewport_width) / static_cast<float>(c.viewport_height) : 1.0f;
+  const float up[3] = {0, 1, 0};
+  c.view = FbxLookAtLH(c.eye, c.target, up);
+  c.proj = FbxPerspectiveFovLH(fov_degrees * 3.14159265f / 180.0f, c.aspect, c.near_z, c.far_z);
+  // The view is a rotation and a translation, so its inverse is the
+  // transposed rotation with the eye as translation.
+  FbxMatrix inv;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) inv.m[i][j] = c.view.m[j][i];
+  inv.m[3][0] = c.eye[0], inv.m[3][1] = c.eye[1], inv.m[3][2] = c.eye[2];
+  c.inv_view = inv;
+}
+
+void ReleaseFbxShader() {
+  if (g_fx.effect != nullptr) g_fx.effect->Release();
+  g_fx = ModelEffect{};
+}
+
+bool CreateFbxShaderFromText(const std::string& text) {
+  ReleaseFbxShader();
+  vrk::Device* d = gfx::GetD3DDevice();
+  if (d == nullptr) return false;
+  std::string errors;
+  if (d->CreateEffect(text.data(), text.size(), &g_fx.effect, &errors) != vrk::kGpuOk || g_fx.effect == nullptr) {
+    std::fprintf(stderr, "stage model effect does not build: %s\n", errors.c_str());
+    g_fx.effect = nullptr;
+    return false;
+  }
+  g_fx.loaded = true;
+  vrk::GpuEffect* e = g_fx.effect;
+  g_fx.tec_easy = e->GetTechniqueByName("DefaultShader_Easy");
+  g_fx.tec_nt = e->GetTechniqueByName("DefaultShader_NT");
+  g_fx.tec_light = e->GetTechniqueByName("DefaultShader_Light");
+  g_fx.world = e->GetParameterByName("g_mWorld");
+  g_fx.view = e->GetParameterByName("g_mView");
+  g_fx.proj = e->GetParameterByName("g_mProj");
+  g_fx.camera_pos = e->GetParameterByName("g_cameraPos");
+  g_fx.light_position = e->GetParameterByName("g_lightPosition");
+  g_fx.light_vector = e->GetParameterByName("g_lightVector");
+  g_fx.light_diffuse = e->GetParameterByName("g_lightDeffuse");
+  g_fx.light_ambient = e->GetParameterByName("g_lightAmbient");
+  g_fx.light_specular = e->GetParameterByName("g_lightSpecular");
+  g_fx.fog_coord = e->GetParameterByName("g_FogCoord");
+  g_fx.fog_colour = e->GetParameterByName("g_FogColor");
+  g_fx.diffuse_map = e->GetParameterByName("g_diffuseMap");
+  g_fx.normal_map = e->GetParameterByName("g_normalMap");
+  g_fx.mate_diffuse = e->GetParameterByName("g_mateDeffuse");
+  g_fx.mate_specular = e->GetParameterByName("g_mateSpecular");
+  g_fx.mate_power = e->GetParameterByName("g_matePower");
+  g_fx.mate_intensity = e->GetParameterByName("g_mateIntensity");
+  return true;
+}
+
+bool CreateFbxShader() {
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFileWhole("./shader/fbxshader.txt", &bytes)) {
+    ReleaseFbxShader();
+    std::fprintf(stderr, "stage model effect missing: ./shader/fbxshader.txt\n");
+    return false;
+  }
+  return CreateFbxShaderFromText(std::string(bytes.begin(), bytes.end()));
+}
+
+bool FbxShaderLoaded() { return g_fx.loaded; }
+
+void FbxExp_RenderScene(bool debug_grid, bool count_frame) {
+  vrk::Device* d = gfx::GetD3DDevice();
+  if (d == nullptr) return;
+  CFbxExpHolder& h = FbxHolder();
+  BindTarget(d);
+  SetDrawStates(d, g_stage.cull_mode);
+  const FbxStageCamera& cam = g_stage.camera;
+  SetTransform(d, vrk::kTransformView, cam.view);
+  SetTransform(d, vrk::kTransformProjection, cam.proj);
+  h.view = cam.view;
+  h.proj = cam.proj;
+  if (g_fx.loaded) {
+    SetFx(g_fx.view, &cam.view.m[0][0], 64);
+    SetFx(g_fx.proj, &cam.proj.m[0][0], 64);
+    const float ones[4] = {1, 1, 1, 1};
+    if (g_stage.light.mode == 1) {
+      const float pos[4] = {g_stage.light.position[0], g_stage.light.position[1], g_stage.light.position[2], 1};
+      SetFx(g_fx.light_position, pos, 16);
+      SetFx(g_fx.light_diffuse, g_stage.light.colour, 16);
+      g_fx.lighting = true;
+    } else {
+      const float pos[4] = {-0.1f * cam.view.m[3][0], cam.view.m[3][1], cam.view.m[3][2], 1};
+      SetFx(g_fx.light_position, pos, 16);
+      SetFx(g_fx.light_diffuse, ones, 16);
+      g_fx.lighting = false;
+    }
+    const float eye[4] = {cam.eye[0], cam.eye[1], cam.eye[2], 1};
+    SetFx(g_fx.light_vector, eye, 16);
+    SetFx(g_fx.light_ambient, ones, 16);
+    SetFx(g_fx.light_specular, ones, 16);
+    float coord[2];
+    FbxFogCoord(g_stage.fog, coord);
+    if (g_stage.fog.enable == 0)
+      for (float& c : g_stage.fog.colour) c = 0;
+    SetFx(g_fx.fog_coord, coord, 8);
+    SetFx(g_fx.fog_colour, g_stage.fog.colour, 16);
+  }
+  if (count_frame) ++h.frame_counter;
+  DrawScene(d, h);
+  d->UnbindShaders();
+  if (debug_grid) {
+    d->SetRenderState(vrk::kRsZEnable, 0);
+    d->SetRenderState(vrk::kRsAlphaTestEnable, 0);
+    struct LineVertex {
+      float x, y, z;
+      uint32_t colour;
+    };
+    std::vector<LineVertex> lines;
+    for (int i = -10; i <= 10; ++i) {
+      const float f = static_cast<float>(i);
+      lines.push_back({f, 0, -10, 0x40FFFFFFu});
+      lines.push_back({f, 0, 10, 0x40FFFFFFu});
+      lines.push_back({-10, 0, f, 0x40FFFFFFu});
+      lines.push_back({10, 0, f, 0x40FFFFFFu});
+    }
+    lines.push_back({-10, 0, 0, 0xFF00FFFFu});
+    lines.push_back({10, 0, 0, 0xFF00FFFFu});
+    const FbxMatrix identity;
+    SetTransform(d, vrk::kTransformWorld, identity);
+    d->SetFvf(vrk::kFvfXyz | vrk::kFvfDiffuse);
+    d->SetTexture(0, nullptr);
+    d->DrawPrimitiveUp(vrk::kPrimLineList, static_cast<uint32_t>(lines.size() / 2), lines.data(), sizeof(LineVertex));
+  }
+  RestoreStates(d);
+}

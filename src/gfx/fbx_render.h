@@ -1,0 +1,50 @@
+// Drawing of the current 3D stage model into the stage target with the
+// model effect ("./shader/fbxshader.txt"), and the stage's rendering
+// settings: target, fog, light, root matrix, cull mode and camera.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gfx/fbx_model.h"
+
+namespace vrk {
+class GpuSurface;
+}
+
+struct FbxLight {
+  int32_t mode = 0;  // 1 = use this light
+  float position[3] = {};
+  float colour[4] = {};
+};
+
+struct FbxStageCamera {
+  FbxMatrix view, proj, inv_view;
+  float eye[3] = {0, 0, 10}, target[3] = {};
+  float near_z = 0.1f, far_z = 10000.0f, fov = 0.0f, aspect = 2.0f;
+  int32_t viewport_width = 1024, viewport_height = 512;
+};
+
+// Direct3D-style left-handed camera matrices (row vectors).
+FbxMatrix FbxLookAtLH(const float eye[3], const float at[3], const float up[3]);
+FbxMatrix FbxPerspectiveFovLH(float fov_radians, float aspect, float near_z, float far_z);
+
+void SetFbxTarget(gfx::CDxTex** target);
+void SetFbxDepthTarget(vrk::GpuSurface* depth);
+void SetFbxFog(const FbxFog* fog);
+void SetFbxLight(const FbxLight* light);
+void SetFbxRootMatrix(const FbxMatrix& m);
+void SetFbxCullMode(uint32_t value);
+FbxStageCamera& GetFbxCamera();
+// The stage's render size becomes the viewport size of the stage camera.
+void SetFbxStageRenderSize(int32_t width, int32_t height);
+void SetupFbxCamera(float fov_degrees);
+
+// Start-up and shutdown of the model effect; false when the effect file is
+// missing or does not build (the model then draws with the fixed pipeline).
+bool CreateFbxShader();
+bool CreateFbxShaderFromText(const std::string& text);
+void ReleaseFbxShader();
+bool FbxShaderLoaded();
+
+void FbxExp_RenderScene(bool debug_grid, bool count_frame);

@@ -1,0 +1,166 @@
+#include "gfx/fbx_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "gfx/dx_texture.h"
+#include "gfx_fixture.h"
+#include "platform/gl_device.h"
+
+namespace gfx {
+namespace {
+
+std::string ReadSource(const char* rel) {
+  std::ifstream in(std::string(GAME_SOURCE_DIR) + "/" + rel, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A square facing the camera at the origin, drawn with one material.
+CFbxExp_Scene* FacingSquare(const float diffuse[4], int32_t texture) {
+  auto* s = new CFbxExp_Scene();
+  CFbxExp_Material m;
+  m.texture = texture;
+  for (int i = 0; i < 4; ++i) m.diffuse[i] = diffuse[i];
+  s->materials.push_back(m);
+  if (texture >= 0) s->textures.push_back(CFbxExp_Texture{});
+  auto* root = new CFbxExp_Node();
+  root->first_child = 1;
+  root->scene = s;
+  s->nodes.push_back(root);
+  auto* mesh = new CFbxExp_Mesh();
+  mesh->kind = 1;
+  mesh->index = 1;
+  mesh->scene = s;
+  const float corners[4][2] = {{-3, -3}, {3, -3}, {-3, 3}, {3, 3}};
+  for (const auto& c : corners) {
+    FbxVertex v;
+    v.pos[0] = c[0];
+    v.pos[1] = c[1];
+    v.colour[0] = v.colour[1] = v.colour[2] = v.colour[3] = 1;
+    mesh->vertices.push_back(v);
+  }
+  CFbxExp_MaterialIndex g;
+  g.indices = {0, 1, 2, 2, 1, 3};
+  mesh->groups.push_back(g);
+  s->nodes.push_back(mesh);
+  return s;
+}
+
+class FbxRender : public GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    target_ = CreateRenderTargetTexture(64, 32, 0);
+    ASSERT_NE(target_, nullptr);
+    ASSERT_EQ(GetD3DDevice()->CreateDepthStencilSurface(64, 32, vrk::kFmtD24S8, 0, &depth_), vrk::kGpuOk);
+    ReleasePendingFbxScene();
+    SetFbxTarget(target_);
+    SetFbxDepthTarget(depth_);
+    SetFbxCullMode(vrk::kCullNone);
+    SetFbxStageRenderSize(64, 32);
+    SetupFbxCamera(80.0f);
+    FbxFog off;
+    SetFbxFog(&off);
+  }
+  void TearDown() override {
+    ReleasePendingFbxScene();
+    ReleaseFbxShader();
+    SetFbxTarget(nullptr);
+    SetFbxDepthTarget(nullptr);
+    vrk::Device* d = GetD3DDevice();
+    vrk::GpuSurface* bb = nullptr;
+    d->GetBackBuffer(&bb);
+    d->SetRenderTarget(0, bb);
+    if (bb != nullptr) bb->Release();
+    d->SetDepthStencilSurface(nullptr);
+    depth_->Release();
+    DeleteDxTexture(target_);
+    GfxDeviceTest::TearDown();
+  }
+  std::vector<uint32_t> Render() {
+    FbxExp_RenderScene(false, true);
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(target_), &px));
+    EXPECT_EQ(px.size(), 64u * 32u);
+    return px;
+  }
+  DxTexHandle target_ = nullptr;
+  vrk::GpuSurface* depth_ = nullptr;
+};
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int s = 0; s < 32; s += 8) {
+    const int x = static_cast<int>((a >> s) & 0xFF), y = static_cast<int>((b >> s) & 0xFF);
+    if (std::abs(x - y) > 3) return false;
+  }
+  return true;
+}
+
+struct RenderCase {
+  const char* name;
+  bool effect;
+  float diffuse[4];
+  int32_t texture;  // -1 none; 0 names a texture that did not load
+  FbxFog fog;
+  uint32_t centre;
+};
+
+TEST_F(FbxRender, DrawsTheModelOverTheClearColourWithFog) {
+  const RenderCase cases[] = {
+      {"material colour", true, {1, 0, 0, 1}, -1, {}, 0xFFFF0000u},
+      {"missing texture draws untextured", true, {0, 1, 0, 1}, 0, {}, 0xFF00FF00u},
+      {"fog halfway at depth 10", true, {1, 0, 0, 1}, -1, {1, 0.0f, 20.0f, {0, 0, 1, 1}}, 0xFF800080u},
+      {"fog beyond the far plane", true, {1, 0, 0, 1}, -1, {1, 0.0f, 5.0f, {0, 0, 1, 1}}, 0xFF0000FFu},
+      {"fog off ignores its colour", true, {1, 0, 0, 1}, -1, {0, 0.0f, 5.0f, {0, 0, 1, 1}}, 0xFFFF0000u},
+      {"no effect: vertex colour", false, {1, 0, 0, 1}, -1, {}, 0xFFFFFFFFu},
+  };
+  const std::string text = ReadSource("data/shader/fbxshader.txt");
+  for (const RenderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.effect) {
+      ASSERT_TRUE(CreateFbxShaderFromText(text));
+    } else {
+      ReleaseFbxShader();
+    }
+    ReleasePendingFbxScene();
+    FbxHolder().scene = FacingSquare(c.diffuse, c.texture);
+    FbxHolder().colour_textures.assign(c.texture >= 0 ? 1 : 0, nullptr);
+    SetFbxFog(&c.fog);
+    const std::vector<uint32_t> px = Render();
+    ASSERT_EQ(px.size(), 64u * 32u);
+    EXPECT_TRUE(Near(px[16 * 64 + 32], c.centre)) << std::hex << px[16 * 64 + 32];
+    EXPECT_EQ(px[0], 0xFF006400u) << std::hex << px[0];
+    EXPECT_EQ(px[31 * 64 + 63], 0xFF006400u);
+  }
+}
+
+TEST_F(FbxRender, EmptySceneClearsAndCountsFrames) {
+  ASSERT_TRUE(CreateFbxShaderFromText(ReadSource("data/shader/fbxshader.txt")));
+  FbxHolder().scene = new CFbxExp_Scene();
+  const uint32_t before = FbxHolder().frame_counter;
+  const std::vector<uint32_t> px = Render();
+  FbxExp_RenderScene(false, false);
+  EXPECT_EQ(FbxHolder().frame_counter, before + 1);
+  for (uint32_t p : px) ASSERT_EQ(p, 0xFF006400u);
+}
+
+TEST(FbxCamera, LookAtAndPerspectiveMapTheOriginToTheCentre) {
+  const float eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+  const FbxMatrix v = FbxLookAtLH(eye, at, up);
+  // The origin lies 10 ahead of the eye.
+  EXPECT_FLOAT_EQ(v.m[3][2], 10.0f);
+  const FbxMatrix p = FbxPerspectiveFovLH(1.0f, 2.0f, 0.1f, 100.0f);
+  EXPECT_FLOAT_EQ(p.m[2][3], 1.0f);
+  EXPECT_FLOAT_EQ(p.m[0][0] * 2.0f, p.m[1][1]);
+  // Depth 0 at the near plane, 1 at the far plane.
+  EXPECT_NEAR((0.1f * p.m[2][2] + p.m[3][2]) / 0.1f, 0.0f, 1e-5f);
+  EXPECT_NEAR((100.0f * p.m[2][2] + p.m[3][2]) / 100.0f, 1.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace gfx
