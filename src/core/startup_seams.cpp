@@ -31,6 +31,7 @@
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
+#include "scene/point_gain_notice.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
@@ -186,6 +187,7 @@ void InitDrawingFontsAndScenes() {
   InstallCreditServices();
   // Menus, logos and dialogs are part animations: their patterns draw from here on.
   InstallPartAnimeDrawer();
+  LoadIpPlusDialogText();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }
 void CreatePerFrameDrawList() {

@@ -1,5 +1,6 @@
 // panim_tool <data root>: writes "grpdat/System/nowloading.pat" and
-// "System/str_jp/sysstring.ini" below the data root.
+// "System/str_jp/sysstring.ini" and "System/str_jp/IpPlusDialog.csv" below
+// the data root.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,5 +39,8 @@ int main(int argc, char** argv) {
   const std::string ini = panim_tools::MakeSystemStringIni();
   bool ok = WriteFile(root / "grpdat/System/nowloading.pat", pat.data(), pat.size());
   ok = WriteFile(root / "System/str_jp/sysstring.ini", ini.data(), ini.size()) && ok;
+  // The point-gain notice: prefix on row 0, suffix on row 1.
+  const std::string gain = "You gained \r\n play points.\r\n";
+  ok = WriteFile(root / "System/str_jp/IpPlusDialog.csv", gain.data(), gain.size()) && ok;
   return ok ? 0 : 1;
 }

@@ -1,0 +1,77 @@
+#include "scene/point_gain_notice.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/csv_table.h"
+#include "core/game_file.h"
+#include "scene/glyph_text.h"
+
+namespace {
+
+bool g_loaded = false;
+std::string g_prefix, g_suffix;
+char g_message[256] = {};
+
+uint32_t* NoTotal() {
+  static uint32_t total = 0;
+  return &total;
+}
+PointGainTotalAccess g_total = NoTotal;
+void NoDialog(const char*) {}
+PointGainDialogOpener g_opener = NoDialog;
+
+}  // namespace
+
+void LoadIpPlusDialogTextFrom(const char* image, size_t size) {
+  FreeIpPlusDialogText();
+  CCsvTable table(image, static_cast<uint32_t>(size));
+  const char* prefix = table.GetCell(0, 0);
+  const char* suffix = table.GetCell(0, 1);
+  g_prefix = prefix != nullptr ? prefix : "";
+  g_suffix = suffix != nullptr ? suffix : "";
+  g_loaded = true;
+}
+
+bool LoadIpPlusDialogText() {
+  FreeIpPlusDialogText();
+  CFileObj f;
+  if (!f.Open("System/str_jp/IpPlusDialog.csv")) return false;
+  const uint32_t size = f.GetSize();
+  std::string image(size, '\0');
+  const bool ok = size == 0 || (f.Read(image.data(), size, size) && f.GetDone() == size);
+  f.Close();
+  if (!ok) return false;
+  LoadIpPlusDialogTextFrom(image.data(), image.size());
+  return true;
+}
+
+void FreeIpPlusDialogText() {
+  g_loaded = false;
+  g_prefix.clear();
+  g_suffix.clear();
+}
+
+bool IsIpPlusDialogTextLoaded() { return g_loaded; }
+
+void FormatPointGainMessage(uint32_t total, char out[256]) {
+  char number[32];
+  FormatNumberWithCommas(total, number);
+  if (g_loaded) {
+    std::snprintf(out, 256, "%s%s%s", g_prefix.c_str(), number, g_suffix.c_str());
+  } else {
+    std::snprintf(out, 256, "Gained %s.", number);
+  }
+}
+
+void PointGain_SetTotalAccess(PointGainTotalAccess access) { g_total = access ? access : NoTotal; }
+void PointGain_SetDialogOpener(PointGainDialogOpener opener) { g_opener = opener ? opener : NoDialog; }
+
+void ShowPointGainDialog() {
+  uint32_t* total = g_total();
+  FormatPointGainMessage(*total, g_message);
+  *total = 0;
+  g_opener(g_message);
+}
+
+const char* GetPointGainMessage() { return g_message; }

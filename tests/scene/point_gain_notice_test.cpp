@@ -1,0 +1,81 @@
+// The point-gain notice: its texts, its message and the cleared total.
+#include "scene/point_gain_notice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+uint32_t g_total = 0;
+uint32_t* Total() { return &g_total; }
+std::string g_opened;
+int g_opens = 0;
+void Open(const char* message) {
+  g_opened = message;
+  ++g_opens;
+}
+
+class PointGainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_total = 0;
+    g_opened.clear();
+    g_opens = 0;
+    PointGain_SetTotalAccess(Total);
+    PointGain_SetDialogOpener(Open);
+  }
+  void TearDown() override {
+    PointGain_SetTotalAccess(nullptr);
+    PointGain_SetDialogOpener(nullptr);
+    FreeIpPlusDialogText();
+  }
+};
+
+TEST_F(PointGainTest, MessageFromTheTextFileOrTheBuiltInText) {
+  struct Case {
+    const char* image;  // null: no file loaded
+    uint32_t total;
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, 1234567, "Gained 1,234,567."},
+      {nullptr, 999, "Gained 999."},
+      {"You got ,x\r\n PP!,y\r\n", 1000, "You got 1,000 PP!"},
+      {"You got \r\n", 5, "You got 5"},   // no suffix row
+      {"\r\n PP\r\n", 5, "5 PP"},         // a blank prefix row
+      {"", 42, "42"},                    // an empty file is still a loaded text
+  };
+  for (const Case& c : cases) {
+    FreeIpPlusDialogText();
+    if (c.image != nullptr) LoadIpPlusDialogTextFrom(c.image, std::char_traits<char>::length(c.image));
+    g_total = c.total;
+    ShowPointGainDialog();
+    EXPECT_EQ(g_opened, c.message) << c.total;
+    EXPECT_STREQ(GetPointGainMessage(), c.message);
+    EXPECT_EQ(g_total, 0u);
+  }
+  EXPECT_EQ(g_opens, 6);
+}
+
+TEST_F(PointGainTest, LongTextsAreCutToTheMessageBuffer) {
+  const std::string prefix(400, 'p');
+  const std::string image = prefix + "\r\nsuffix\r\n";
+  LoadIpPlusDialogTextFrom(image.data(), image.size());
+  char out[256];
+  FormatPointGainMessage(7, out);
+  EXPECT_EQ(std::string(out), std::string(255, 'p'));
+}
+
+TEST_F(PointGainTest, MissingFileKeepsTheBuiltInText) {
+  LoadIpPlusDialogTextFrom("a\r\nb\r\n", 6);
+  ASSERT_TRUE(IsIpPlusDialogTextLoaded());
+  // No data root is set up here, so the file cannot be found: the old texts go.
+  EXPECT_FALSE(LoadIpPlusDialogText());
+  EXPECT_FALSE(IsIpPlusDialogTextLoaded());
+  char out[256];
+  FormatPointGainMessage(3, out);
+  EXPECT_STREQ(out, "Gained 3.");
+}
+
+}  // namespace
