@@ -4,6 +4,8 @@
 # Extra arguments go to the game (for example: --frames 600).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Let clones in other folders share one compiler cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 ./scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/release}
 if [ ! -f "$BUILD/build.ninja" ]; then

@@ -3,6 +3,8 @@
 # warnings as errors, then runs every test (unit, conformance, end-to-end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Let clones in other folders share one compiler cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 ./scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/test}
 if [ ! -f "$BUILD/build.ninja" ]; then
