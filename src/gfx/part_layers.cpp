@@ -52,6 +52,24 @@ uint32_t Mrv6Part_LerpColour(const PatPlacement& a, const PatPlacement* b, float
   return Mrv6_ColourProduct(c, mod);
 }
 
+void Mrv6Part_SetSourceRect(const PatPart& part, const PatPlacement& placement, Mrv6QuadOut& q) {
+  float u = static_cast<float>(part.u), v = static_cast<float>(part.v);
+  float w = static_cast<float>(part.w), h = static_cast<float>(part.h);
+  // A mirrored axis starts at the far texel and runs backwards.
+  if (placement.mirror & 1) {
+    u += w - 1;
+    w = -w;
+  }
+  if (placement.mirror & 2) {
+    v += h - 1;
+    h = -h;
+  }
+  q.u1 = u;
+  q.v1 = v;
+  q.u2 = u + w;
+  q.v2 = v + h;
+}
+
 uint32_t Mrv6Part_AddColour(const PatPlacement& a, const PatPlacement* b, float t, uint32_t layerAdd) {
   uint32_t c = a.add_colour;
   if (b != nullptr && t != 1.0f) {
@@ -166,20 +184,7 @@ void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const CPatData* par
       q.y[c] = y / w;
       q.z[c] = 0.0f;
     }
-    float u = static_cast<float>(part->u), v = static_cast<float>(part->v);
-    float w = static_cast<float>(part->w), h = static_cast<float>(part->h);
-    if (a->mirror & 1) {
-      u += w - 1;
-      w = -w;
-    }
-    if (a->mirror & 2) {
-      v += h - 1;
-      h = -h;
-    }
-    q.u1 = u;
-    q.v1 = v;
-    q.u2 = u + w;
-    q.v2 = v + h;
+    Mrv6Part_SetSourceRect(*part, *a, q);
     const bool hooked = a->blend == 3;
     if (hooked) Mrv6_CallDrawHook(0, priority);
     Mrv6_EmitQuad(param, q);
@@ -220,20 +225,7 @@ void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const CPatData* p
       q.y[c] = ys[c];
       q.z[c] = 0.0f;
     }
-    float u = static_cast<float>(part->u), v = static_cast<float>(part->v);
-    float w = static_cast<float>(part->w), h = static_cast<float>(part->h);
-    if (a->mirror & 1) {
-      u += w - 1;
-      w = -w;
-    }
-    if (a->mirror & 2) {
-      v += h - 1;
-      h = -h;
-    }
-    q.u1 = u;
-    q.v1 = v;
-    q.u2 = u + w;
-    q.v2 = v + h;
+    Mrv6Part_SetSourceRect(*part, *a, q);
     Mrv6_EmitQuad(param, q);
   }
 }

@@ -21,6 +21,9 @@ int32_t Mrv6Parts_GetOrder(const CPatData* parts, PatPattern* pattern);
 uint32_t Mrv6Part_LerpColour(const PatPlacement& a, const PatPlacement* b, float t, uint32_t layerColour,
                              bool tint, uint8_t paletteByte);
 // Placement add colour against the layer's add colour.
+// The part's cut of its page as the quad's source rectangle, mirrored as
+// the placement asks.
+void Mrv6Part_SetSourceRect(const PatPart& part, const PatPlacement& placement, Mrv6QuadOut& q);
 uint32_t Mrv6Part_AddColour(const PatPlacement& a, const PatPlacement* b, float t, uint32_t layerAdd);
 // The tint colour of a palette byte: FF DC (128 + (255 - c) mod 128) (128 + c mod 128).
 uint32_t Mrv6Part_TintColour(uint8_t c);

@@ -67,20 +67,7 @@ void PaniPart_DrawPattern(const PaniDrawRequest& r) {
       q.x[c] = x / w;
       q.y[c] = y / w;
     }
-    float u = static_cast<float>(part->u), v = static_cast<float>(part->v);
-    float w = static_cast<float>(part->w), h = static_cast<float>(part->h);
-    if (a->mirror & 1) {
-      u += w - 1;
-      w = -w;
-    }
-    if (a->mirror & 2) {
-      v += h - 1;
-      h = -h;
-    }
-    q.u1 = u;
-    q.v1 = v;
-    q.u2 = u + w;
-    q.v2 = v + h;
+    Mrv6Part_SetSourceRect(*part, *a, q);
     const bool hooked = a->blend == 3;
     if (hooked) Mrv6_CallDrawHook(0, r.priority);
     Mrv6_EmitQuad(param, q);
