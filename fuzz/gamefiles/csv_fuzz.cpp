@@ -9,6 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CCsvTable table(text, static_cast<uint32_t>(size));
   for (uint32_t r = 0; r < table.GetRowCount() + 1; ++r) {
     for (uint32_t c = 0; c < 4; ++c) table.GetCell(c, r);
+    for (uint32_t c = 0; c < 6; ++c) CsvCellInRow(c, table.GetRowText(r));
   }
   StringCsvRows rows;
   StringCsvRows_ParseBytes(&rows, text, size);

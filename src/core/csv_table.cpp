@@ -20,8 +20,11 @@ void CCsvTable::Parse(const char* text, uint32_t size) {
   uint32_t p = 0;
   while (p < n) {
     Row row;
+    row.text = static_cast<uint32_t>(storage_.size());
     if (IsCrLf(text, p, n)) {
       row.blank = true;
+      storage_.push_back('\0');
+      storage_.push_back('\n');
       rows_.push_back(row);
       p += 2;
       continue;
@@ -60,6 +63,7 @@ void CCsvTable::Parse(const char* text, uint32_t size) {
       }
       storage_.push_back('\0');
     }
+    storage_.push_back('\n');  // every row text ends with an LF, the last one too
     rows_.push_back(std::move(row));
   }
 }
@@ -70,6 +74,21 @@ const char* CCsvTable::GetCell(uint32_t column, uint32_t row) const {
   if (r.blank || column >= r.cells.size()) return nullptr;
   const char* cell = storage_.data() + r.cells[column];
   return *cell == '\0' ? nullptr : cell;
+}
+
+const char* CCsvTable::GetRowText(uint32_t row) const {
+  if (row >= rows_.size()) return nullptr;
+  return storage_.data() + rows_[row].text;
+}
+
+const char* CsvCellInRow(uint32_t column, const char* row_text) {
+  if (row_text == nullptr) return nullptr;
+  const char* p = row_text;
+  for (uint32_t i = 0; i < column; ++i) {
+    p += std::strlen(p) + 1;
+    if (*p == '\n') return nullptr;
+  }
+  return p;
 }
 
 void CCsvTable::Clear() {

@@ -21,6 +21,11 @@ class CCsvTable {
   // The cell text, or null when the row is missing or blank (begins with
   // CR LF) or the cell is missing or empty.
   const char* GetCell(uint32_t column, uint32_t row) const;
+  // The row's text for CsvCellInRow: its cells one after another, each
+  // ended by a NUL, and an LF after the last one (a blank row reads as one
+  // empty cell). Null when the row is missing. Valid until the next Parse,
+  // Clear or Release.
+  const char* GetRowText(uint32_t row) const;
   uint32_t GetRowCount() const { return static_cast<uint32_t>(rows_.size()); }
   void Clear();
   void Release();
@@ -28,11 +33,19 @@ class CCsvTable {
  private:
   struct Row {
     bool blank = false;
+    uint32_t text = 0;            // offset of the row text in storage_
     std::vector<uint32_t> cells;  // offsets into storage_
   };
   std::vector<char> storage_;
   std::vector<Row> rows_;
 };
+
+// The cell of a column within a row text (GetRowText): steps over column
+// cells; reaching the row's LF means the column does not exist (null). An
+// empty cell comes back as the empty text, unlike GetCell. A cell whose text
+// begins with a lone LF reads as the row's end: the walk cannot tell them
+// apart.
+const char* CsvCellInRow(uint32_t column, const char* row_text);
 
 struct StringCsvRows {
   std::vector<std::vector<std::string>> rows;

@@ -49,6 +49,12 @@ void CCsvFile::ParseText(const char* text, uint32_t length) {
   trailingRow_ = n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n';
 }
 
+const char* CCsvFile::GetRowText(uint32_t row) const {
+  static const char kEmptyRow[] = "\0\n";
+  if (trailingRow_ && row == table_.GetRowCount()) return kEmptyRow;
+  return table_.GetRowText(row);
+}
+
 void CCsvFile::Close() {
   table_.Clear();
   trailingRow_ = false;

@@ -28,6 +28,9 @@ class CCsvFile {
   bool FindLanguageSection(int32_t language);
 
   const char* GetCell(uint32_t row, uint32_t column) const { return table_.GetCell(column, row); }
+  // The row text for CsvCellInRow; the empty last row after a final CR LF
+  // reads as one empty cell. Null for a missing row.
+  const char* GetRowText(uint32_t row) const;
   // A text that ends with CR LF has a last, empty row after it; the core
   // table leaves that row out, so it is counted here.
   uint32_t GetRowCount() const { return table_.GetRowCount() + (trailingRow_ ? 1u : 0u); }

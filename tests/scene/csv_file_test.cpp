@@ -95,3 +95,19 @@ TEST(CsvFile, ReplaceAllShrinksInPlace) {
 }
 
 }  // namespace
+
+TEST(CsvFile, RowTextsIncludeTheEmptyLastRow) {
+  CCsvFile f;
+  LoadText(f, "a,,c\r\n");
+  ASSERT_EQ(f.GetRowCount(), 2u);
+  const char* first = f.GetRowText(0);
+  EXPECT_STREQ(CsvCellInRow(0, first), "a");
+  EXPECT_STREQ(CsvCellInRow(1, first), "");
+  EXPECT_STREQ(CsvCellInRow(2, first), "c");
+  EXPECT_EQ(CsvCellInRow(3, first), nullptr);
+  const char* last = f.GetRowText(1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_STREQ(CsvCellInRow(0, last), "");
+  EXPECT_EQ(CsvCellInRow(1, last), nullptr);
+  EXPECT_EQ(f.GetRowText(2), nullptr);
+}
