@@ -12,6 +12,7 @@
 #include "gfx/dx_device.h"
 #include "gfx/dx_lost_res.h"
 #include "gfx/dx_texture.h"
+#include "gfx/fbx_render.h"
 #include "gfx/offscreen_layer.h"
 #include "gfx/prim_list.h"
 #include "gfx/screen_compose.h"
@@ -168,7 +169,12 @@ void StartUpCreateScreenTargets() {
 void StartUpRegisterShadersAndLists() {
   DeviceContextScope scope;
   SetGfxFileReader(ReadThroughGameFiles);
-  if (GetD3DDevice()) RegisterCharaShaders();
+  if (GetD3DDevice()) {
+    RegisterCharaShaders();
+    // The stage model effect lives from start-up to shutdown; a missing or
+    // broken effect file leaves the models drawn on the fixed pipeline.
+    CreateFbxShader();
+  }
   CreateProcessDrawLists();
 }
 
@@ -178,6 +184,7 @@ void ShutdownGraphics() {
   ReleaseScreenTargetSet();
   ReleaseCompositeList();
   ReleaseProcessDrawLists();
+  ReleaseFbxShader();
   ReleaseDirect3D();
   GetDxLostResManager().Clear();
   g_owner = std::thread::id{};
