@@ -162,6 +162,9 @@ struct CharaHooks {
   // Parses the command text and matches it against the fighter's input
   // history with the three recognition options; 0 when it does not parse.
   int32_t (*cmd_check_string)(PLAYER_DATA*, const char* text, int32_t o1, int32_t o2, int32_t o3) = nullptr;
+  // Clears the frame flag word and evaluates it again from the current
+  // frame and the character data's flag sets (Chara_RefreshFrameFlags).
+  void (*refresh_frame_flags)(CHARA_DATA*) = nullptr;                // nothing
 };
 extern CharaHooks g_CharaHooks;
 
@@ -421,6 +424,17 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t fervor_mode = 0;
   CharaCmdState cmd_state;
   int16_t hit_status_bf[7] = {};
+  // Set-up values that a rebuild of the fighter carries over
+  // (`CCharaSetupState`); life and source life serve as its two stock words.
+  CCharaDataSet* chara_data_set = nullptr;  // not owned: the battle's table holds it
+  uint8_t side_copy = 0;     // second side byte, written with `side`
+  int16_t speed_word = 128;  // 128 = normal speed
+  uint8_t setup_status = 0;  // cleared by every set-up
+  uint8_t colour_no = 0;
+  uint8_t status_bytes[3] = {};
+  int32_t status_word = 0;
+  int32_t record_word = 0;   // a word of the fighter's battle record
+  uint8_t setup_applied = 0;
 };
 
 // ---- pools ----

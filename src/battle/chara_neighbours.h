@@ -14,6 +14,13 @@
 
 #include "gfx/mrv6_playback.h"
 
+// ---- character data set (battle core's character table) ----
+
+// One loaded character: its pattern table, sheet and part pictures.
+struct CCharaDataSet {
+  Mrv6Set set;
+};
+
 // ---- special gauge (battle presentation) ----
 
 struct CBtlSpGauge {
