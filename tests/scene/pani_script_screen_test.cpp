@@ -1,0 +1,158 @@
+// A part animation that a script builds and plays through tPAni, rendered
+// headless: its third frame must match the reference picture kept beside
+// this test. After a meant change, regenerate the picture with:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/scene/scene_tests --gtest_filter='*ScriptAnimationThirdFrame*'
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../gfx/gfx_fixture.h"
+#include "gfx/image_codec.h"
+#include "gfx/pat_file.h"
+#include "scene/pani_drawer.h"
+#include "scene/pani_script.h"
+#include "scene/part_anime.h"
+#include "squirrel/bind/sqrat.h"
+
+namespace gfx {
+namespace {
+
+constexpr int kRefW = 320, kRefH = 180;
+
+// A 4 x 4 checker of four colours.
+DxTexHandle CheckerTexture() {
+  DxTexHandle tex = CreateManagedTexture(4, 4, vrk::kFmtA8R8G8B8);
+  const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  auto* bits = static_cast<uint8_t*>(LockDxTex(tex));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) vrk::EncodePixel(vrk::kFmtA8R8G8B8, colours[(x + y) % 4], bits + (y * 4 + x) * 4);
+  UnlockDxTex(tex);
+  return tex;
+}
+
+// Cells "cell0".."cell2": the checker part placed once each, at its own
+// place, size and colour, so every frame of the animation looks different.
+CPatData* ThreeCells(DxTexHandle texture) {
+  auto* d = new CPatData();
+  d->pages.push_back(new PatPage());
+  d->pages[0]->texture = texture;
+  auto* part = new PatPart();
+  part->w = part->h = part->draw_w = part->draw_h = 4;
+  d->parts.push_back(part);
+  d->part_slots[0] = 0;
+  struct Place {
+    int32_t x, y;
+    float scale;
+    uint32_t colour;
+  };
+  const Place places[3] = {{100, 100, 16.0f, 0xFFFFFFFFu}, {400, 200, 24.0f, 0xFFFFFF00u}, {700, 300, 40.0f, 0xFF80FFFFu}};
+  for (int i = 0; i < 3; ++i) {
+    auto* pat = new PatPattern();
+    std::snprintf(pat->name, sizeof pat->name, "cell%d", i);
+    auto* p = new PatPlacement();
+    p->part_slot = 0;
+    p->x = places[i].x;
+    p->y = places[i].y;
+    p->scale_x = p->scale_y = places[i].scale;
+    p->colour = places[i].colour;
+    pat->placements[0] = p;
+    d->patterns[static_cast<size_t>(i)] = pat;
+  }
+  return d;
+}
+
+bool RunScript(HSQUIRRELVM vm, const std::string& src) {
+  const SQInteger top = sq_gettop(vm);
+  bool ok = SQ_SUCCEEDED(sq_compilebuffer(vm, src.c_str(), static_cast<SQInteger>(src.size()), "test", SQTrue));
+  if (ok) {
+    sq_pushroottable(vm);
+    ok = SQ_SUCCEEDED(sq_call(vm, 1, SQFalse, SQTrue));
+  }
+  sq_settop(vm, top);
+  return ok;
+}
+
+std::vector<uint32_t> QuarterSize(const std::vector<uint32_t>& px) {
+  std::vector<uint32_t> small(static_cast<size_t>(kRefW) * kRefH);
+  for (int y = 0; y < kRefH; ++y)
+    for (int x = 0; x < kRefW; ++x) small[static_cast<size_t>(y) * kRefW + x] = px[static_cast<size_t>(y * 4 + 1) * 1280 + x * 4 + 1];
+  return small;
+}
+
+class PaniScriptScreenTest : public GfxDeviceTest {};
+
+TEST_F(PaniScriptScreenTest, ScriptAnimationThirdFrameMatchesReference) {
+  InstallPartAnimeDrawer();
+  DxTexHandle checker = CheckerTexture();
+  std::vector<std::vector<uint32_t>> frames;
+  {
+    CPaniData shared;
+    shared.Adopt(ThreeCells(checker));
+    HSQUIRRELVM vm = sq_open(1024);
+    RegisterScriptPAni(vm);
+    const SQInteger top = sq_gettop(vm);
+    sq_pushroottable(vm);
+    sq_pushstring(vm, "shared", -1);
+    ASSERT_TRUE(Sqrat::PushInstance<CPaniData>(vm, &shared, false));
+    sq_newslot(vm, -3, SQFalse);
+    sq_settop(vm, top);
+    ASSERT_TRUE(RunScript(vm,
+                          "mgr <- tPAni.CAniManager();"
+                          "a <- mgr.Add(shared, \"main\");"
+                          "a.AddFrame(\"cell0\", 1.0 / 60);"
+                          "a.AddFrame(\"cell1\", 1.0 / 60);"
+                          "a.AddFrame(\"cell2\", 1.0 / 60);"
+                          "a.SetPrio(40);"
+                          "function Frame() { mgr.Render(); mgr.Update(); }"));
+    for (int i = 0; i < 3; ++i) {
+      // Each frame starts on black, as the game's frame does.
+      DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0, 0);
+      ASSERT_TRUE(RunScript(vm, "Frame();"));
+      frames.push_back(RenderScreen());
+    }
+    sq_close(vm);
+    shared.cut_data->pages[0]->texture = nullptr;  // the test owns the texture
+  }
+  DeleteDxTexture(checker);
+  PaniPart_SetDrawHook(nullptr, nullptr);
+
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_NE(frames[0], frames[1]);
+  EXPECT_NE(frames[1], frames[2]);
+  // The third cell covers 700..859 x 300..459 in its tint.
+  EXPECT_EQ(At(frames[2], 705, 305) & 0xFFFFFFu, 0x800000u);  // red checker texel under 0x80FFFF
+  EXPECT_EQ(At(frames[2], 105, 105) & 0xFFFFFFu, 0u);         // the first cell is gone
+
+  const std::vector<uint32_t> small = QuarterSize(frames[2]);
+  const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/scene/data/pani_script_third_frame.png";
+  if (std::getenv("GFX_WRITE_REFERENCE")) {
+    std::vector<uint8_t> png = EncodePng(kRefW, kRefH, small.data());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedImage ref;
+  ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), &ref)) << path;
+  ASSERT_EQ(ref.width, static_cast<uint32_t>(kRefW));
+  ASSERT_EQ(ref.height, static_cast<uint32_t>(kRefH));
+  int differing = 0;
+  for (size_t i = 0; i < small.size(); ++i) {
+    for (int s = 0; s < 32; s += 8) {
+      const int d = static_cast<int>((small[i] >> s) & 255) - static_cast<int>((ref.pixels[i] >> s) & 255);
+      if (std::abs(d) > 2) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace gfx
