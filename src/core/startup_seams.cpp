@@ -33,6 +33,7 @@
 #include "scene/pani_script.h"
 #include "scene/point_gain_notice.h"
 #include "scene/scene_control.h"
+#include "scene/scene_dlg.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
 #include "scene/sound_services.h"
@@ -185,6 +186,9 @@ void InitDrawingFontsAndScenes() {
   // The scenes built so far, and the first scene: start-up with code 1.
   InstallBuiltInScenes();
   InstallCreditServices();
+  // The system-message service and the credit service's modal pad lock
+  // work through the real dialogs and the input-lock stack from here on.
+  InstallDialogServices();
   // Menus, logos and dialogs are part animations: their patterns draw from here on.
   InstallPartAnimeDrawer();
   LoadIpPlusDialogText();
@@ -299,6 +303,7 @@ void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
   // A loader still at work may be filling what is released next.
   JoinCurrentSceneLoader();
+  ReleaseGlobalDialogs();
   ReleaseFontsAndTexts();
   ReleaseGameSound();
   GetUtf8TextData().table.Clear();

@@ -374,6 +374,7 @@ void UpdateInputLockLevel() {
 
 bool IsInputLevelActive(int32_t level) { return level >= g_locks.current; }
 int32_t CurrentInputLockLevel() { return g_locks.current; }
+int32_t InputLockCount() { return g_locks.count; }
 void ClearInputLocks() { g_locks = LockStack{}; }
 
 // ---- roles and players ----

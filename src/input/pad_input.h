@@ -134,6 +134,7 @@ bool PopInputLock(int32_t level);
 void UpdateInputLockLevel();
 bool IsInputLevelActive(int32_t level);
 int32_t CurrentInputLockLevel();
+int32_t InputLockCount();  // entries on the stack
 void ClearInputLocks();
 
 // ---- roles and players ----

@@ -1,0 +1,528 @@
+// The message dialog driven frame by frame with scripted pad input: kinds,
+// cursor moves and wrapping with key repeat, the cancel jump, auto-close
+// with its hold, the input-lock level and the system-message wiring.
+#include "scene/scene_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/credit_service.h"
+#include "gfx/bmfont.h"
+#include "gfx/language_font.h"
+#include "input/pad_input.h"
+#include "scene/scene_procedures.h"
+#include "scene/system_strings.h"
+
+namespace {
+
+constexpr uint8_t kUp = 8, kDown = 2, kNeutral = 0;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPadInputState();
+    SetButtonRole(1);
+    LoadSystemStringTableFromText(
+        "[STRINGTABLE]\r\nACCEPT=Accept\r\nCANCEL=Cancel\r\nYES_E=Yes\r\nNO_E=No\r\nOK_E=OK\r\n"
+        "SELECT=Select\r\nEN_TIME=Time\r\n");
+    g_SceneProcedures.PlayNormalSe = [this](int32_t e) { sounds.push_back(e); };
+  }
+  void TearDown() override {
+    g_SceneProcedures.PlayNormalSe = nullptr;
+    SystemStringTable_FreeAll();
+    ResetPadInputState();
+  }
+
+  // The pads for one frame: pad 0 holds a direction and buttons.
+  static void PadFrame(uint8_t dir, std::initializer_list<int> buttons) {
+    PadRecord raw;
+    raw.raw_dir = MakeDirWord(dir, 0xFF, 0xFF);
+    raw.raw_device_dir = raw.raw_dir;
+    for (int b : buttons) raw.raw_buttons[b] = 1;
+    MainPadInput().SetRawRecord(0, raw);
+    MainPadInput().UpdateLogicalStates();
+  }
+  static void Frame(CSceneMessageDlg& d, uint8_t dir = kNeutral, std::initializer_list<int> buttons = {}) {
+    PadFrame(dir, buttons);
+    d.Update();
+  }
+  static void Frames(CSceneMessageDlg& d, int n) {
+    for (int i = 0; i < n; ++i) Frame(d);
+  }
+  // Opened, answering to pad 0, through the 8 opening frames.
+  static void OpenOnPad0(CSceneMessageDlg& d, int32_t kind) {
+    d.Open(kind, 0);
+    d.SetInputSource(0, 0);
+    d.BeginOpen();
+    Frames(d, 8);
+    ASSERT_EQ(d.state, kDlgOpen);
+  }
+  static constexpr int kDecide = kPadFaceA;
+  static constexpr int kCancel = kPadFaceB;
+
+  std::vector<int32_t> sounds;
+};
+
+TEST_F(DialogTest, OpenBuildsTheChoicesOfEachKind) {
+  struct Case {
+    int32_t kind, layout_arg;
+    std::vector<std::string> texts;
+    std::vector<int32_t> ids;
+    int32_t selected, cancel_choice, layout;
+  };
+  const Case cases[] = {
+      {kDlgAcceptCancel, 0, {"Accept", "Cancel"}, {2, 1}, 1, 1, 1},
+      {kDlgYesNo, 0, {"Yes", "No"}, {2, 1}, 0, 1, 1},
+      {kDlgOk, 0, {"OK"}, {2}, 0, -1, 1},
+      {kDlgClosableMessage, 0, {}, {}, 0, -1, 2},
+      {kDlgMessageOnly, 1, {}, {}, 0, -1, 1},
+      {kDlgCustomChoices, 0, {}, {}, 0, -1, 2},
+  };
+  CSceneMessageDlg d;
+  EXPECT_EQ(d.pad_mask, 1);
+  EXPECT_EQ(d.priority, 999);
+  EXPECT_EQ(d.lock_level, -1);
+  for (const Case& c : cases) {
+    d.CopyText("old guide");
+    EXPECT_EQ(d.Open(c.kind, c.layout_arg), 1);
+    ASSERT_EQ(d.ChoiceCount(), static_cast<int32_t>(c.texts.size())) << c.kind;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      EXPECT_STREQ(d.choices.At(static_cast<int32_t>(i))->GetText(), c.texts[i].c_str());
+      EXPECT_EQ(d.choices.At(static_cast<int32_t>(i))->GetId(), c.ids[i]);
+    }
+    EXPECT_EQ(d.selected, c.selected) << c.kind;
+    EXPECT_EQ(d.cancel_choice, c.cancel_choice) << c.kind;
+    EXPECT_EQ(d.layout, c.layout) << c.kind;
+    EXPECT_EQ(d.pad_mask, 0);  // the owner must name the pads
+    EXPECT_EQ(d.cancelled, 1);
+    EXPECT_EQ(d.guide_override[0], '\0');
+  }
+}
+
+TEST_F(DialogTest, YesNoCancelMovesTheCursorThenAnswersNoAfterTheClose) {
+  CSceneMessageDlg d;
+  OpenOnPad0(d, kDlgYesNo);
+  ASSERT_EQ(d.selected, 0);  // on yes
+  Frame(d, kNeutral, {kCancel});
+  EXPECT_EQ(d.selected, 1);  // the cursor jumps to no first
+  EXPECT_EQ(d.state, kDlgOpen);
+  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove}));
+  Frames(d, 5);
+  EXPECT_EQ(d.state, kDlgOpen);  // still showing where cancel leads
+  Frame(d);
+  EXPECT_EQ(d.state, kDlgClosing);  // six frames after the cancel
+  EXPECT_EQ(d.answer, 1);
+  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove, kSeCancel}));
+  Frames(d, 7);
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.result, kDlgResultNone);
+  Frame(d);  // the 8-frame close is over
+  EXPECT_EQ(d.state, kDlgIdle);
+  EXPECT_EQ(d.result, kDlgResultNegative);
+  EXPECT_EQ(d.answer, 1);
+  EXPECT_EQ(d.ChoiceCount(), 0);
+}
+
+TEST_F(DialogTest, AcceptCancelOpensOnCancelAndDecideOnAcceptIsPositive) {
+  CSceneMessageDlg d;
+  OpenOnPad0(d, kDlgAcceptCancel);
+  Frame(d, kNeutral, {kCancel});  // the cursor is on cancel already: answers at once
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.answer, 1);
+  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCancel}));
+
+  sounds.clear();
+  OpenOnPad0(d, kDlgAcceptCancel);
+  Frame(d, kUp);
+  EXPECT_EQ(d.selected, 0);
+  Frame(d, kNeutral, {kDecide});
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.answer, 2);
+  Frames(d, 8);
+  EXPECT_EQ(d.state, kDlgIdle);
+  EXPECT_EQ(d.result, kDlgResultPositive);
+  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove, kSeDecide}));
+}
+
+TEST_F(DialogTest, ChoicesWrapBothWays) {
+  CSceneMessageDlg d;
+  OpenOnPad0(d, kDlgYesNo);
+  Frame(d, kUp);  // up on the first selects the last
+  EXPECT_EQ(d.selected, 1);
+  Frame(d);
+  Frame(d, kDown);  // down on the last selects the first
+  EXPECT_EQ(d.selected, 0);
+  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove, kSeCursorMove}));
+}
+
+TEST_F(DialogTest, HeldDirectionMovesWithKeyRepeatAndWraps) {
+  CSceneMessageDlg d;
+  d.Open(kDlgCustomChoices, 0);
+  for (int32_t i = 0; i < 5; ++i) d.AddChoice(("entry" + std::to_string(i)).c_str(), nullptr, 10 + i, 1);
+  d.SetInputSource(0, 0);
+  d.BeginOpen();
+  Frames(d, 8);
+  // Down held for 34 frames: entered on frame 0, then again on frames 21,
+  // 25, 29 and 33: five moves over five choices come back to the first.
+  std::vector<int32_t> moved_on;
+  for (int f = 0; f < 34; ++f) {
+    const int32_t before = d.selected;
+    Frame(d, kDown);
+    if (d.selected != before) moved_on.push_back(f);
+  }
+  EXPECT_EQ(moved_on, std::vector<int32_t>({0, 21, 25, 29, 33}));
+  EXPECT_EQ(d.selected, 0);
+  EXPECT_EQ(sounds.size(), 5u);
+  Frame(d);
+  Frame(d, kUp);
+  EXPECT_EQ(d.selected, 4);
+}
+
+TEST_F(DialogTest, CustomChoicesRefuseDisabledAndHonourCancelAllowed) {
+  CSceneMessageDlg d;
+  d.Open(kDlgCustomChoices, 0);
+  d.AddChoice("on", nullptr, 7, 1);
+  d.AddChoice("off", nullptr, 8, 0);
+  d.SetInputSource(0, 0);
+  d.BeginOpen();
+  Frames(d, 8);
+  Frame(d, kDown);
+  Frame(d, kNeutral, {kDecide});  // disabled: refused
+  EXPECT_EQ(d.state, kDlgOpen);
+  d.cancel_allowed = 0;
+  Frame(d);
+  Frame(d, kNeutral, {kCancel});  // cancel not allowed: nothing
+  EXPECT_EQ(d.state, kDlgOpen);
+  Frame(d, kUp);
+  Frame(d, kNeutral, {kDecide});
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.answer, 7);
+  Frames(d, 8);
+  EXPECT_EQ(d.result, kDlgResultPositive);
+  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove, kSeCancel, kSeCursorMove, kSeDecide}));
+}
+
+TEST_F(DialogTest, AutoCloseAnswersAfter600FramesThenHolds8) {
+  CSceneMessageDlg d;
+  OpenOnPad0(d, kDlgOk);
+  MessageDlgAutoClose block;
+  block.enabled = 1;
+  d.SetAutoClose(block);
+  Frames(d, 599);
+  EXPECT_EQ(d.state, kDlgOpen);
+  EXPECT_EQ(d.auto_close.timer, 1);
+  Frame(d);  // frame 600: acts as decide
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.answer, 2);
+  const int32_t alpha = d.fade_alpha;
+  for (int i = 0; i < 8; ++i) {
+    Frame(d);
+    EXPECT_EQ(d.frame_counter, 0) << i;  // frozen: the close waits
+    EXPECT_EQ(d.fade_alpha, alpha) << i;
+  }
+  EXPECT_EQ(d.auto_close.hold, 0);
+  Frames(d, 7);
+  EXPECT_EQ(d.state, kDlgClosing);
+  Frame(d);
+  EXPECT_EQ(d.state, kDlgIdle);
+  EXPECT_EQ(d.result, kDlgResultPositive);
+}
+
+TEST_F(DialogTest, AutoCloseDecidesOnItsChoiceAndAUserAnswerHasNoHold) {
+  CSceneMessageDlg d;
+  OpenOnPad0(d, kDlgYesNo);
+  MessageDlgAutoClose block;
+  block.enabled = 1;
+  block.timer = 3;
+  block.action = 0;
+  block.choice = 1;  // the no choice
+  d.SetAutoClose(block);
+  Frames(d, 3);
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.answer, 1);
+  Frames(d, 16);
+  EXPECT_EQ(d.result, kDlgResultNegative);
+
+  OpenOnPad0(d, kDlgYesNo);
+  d.SetAutoClose(block);
+  Frame(d, kNeutral, {kDecide});  // the user answers first: no hold
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.auto_close.hold, 0);
+  Frames(d, 8);
+  EXPECT_EQ(d.state, kDlgIdle);
+  EXPECT_EQ(d.result, kDlgResultPositive);
+}
+
+TEST_F(DialogTest, MessageKindsAndClose) {
+  CSceneMessageDlg d;
+  OpenOnPad0(d, kDlgMessageOnly);
+  Frame(d, kNeutral, {kDecide, kCancel});
+  Frame(d);
+  Frame(d, kNeutral, {kCancel});
+  EXPECT_EQ(d.state, kDlgOpen);  // input cannot close it
+  EXPECT_TRUE(d.Close(false));
+  EXPECT_FALSE(d.Close(false));  // already closing
+  Frames(d, 8);
+  EXPECT_EQ(d.result, kDlgResultNegative);
+  EXPECT_FALSE(d.Close(true));  // idle
+
+  OpenOnPad0(d, kDlgClosableMessage);
+  Frame(d, kNeutral, {kDecide});
+  EXPECT_EQ(d.state, kDlgOpen);
+  Frame(d);
+  Frame(d, kNeutral, {kCancel});
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.answer, 1);
+
+  // Close(true) on yes/no gives the negative result even on yes.
+  OpenOnPad0(d, kDlgYesNo);
+  ASSERT_EQ(d.selected, 0);
+  EXPECT_TRUE(d.Close(true));
+  EXPECT_EQ(d.state, kDlgIdle);
+  EXPECT_EQ(d.result, kDlgResultNegative);
+
+  // State 4 set from outside ends the dialog at the next update.
+  OpenOnPad0(d, kDlgYesNo);
+  d.state = kDlgFinishRequest;
+  Frame(d);
+  EXPECT_EQ(d.state, kDlgIdle);
+  EXPECT_EQ(d.result, kDlgResultNegative);
+}
+
+TEST_F(DialogTest, WithoutPadsTheDialogDoesNotAnswer) {
+  CSceneMessageDlg d;
+  d.Open(kDlgYesNo, 0);
+  d.BeginOpen();
+  Frames(d, 8);
+  Frame(d, kNeutral, {kDecide});
+  Frame(d, kDown);
+  EXPECT_EQ(d.state, kDlgOpen);
+  EXPECT_EQ(d.selected, 0);
+  EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(DialogTest, InputDelayAndMute) {
+  CSceneMessageDlg d;
+  OpenOnPad0(d, kDlgYesNo);
+  d.SetInputDelay60();
+  d.sound_muted = 1;
+  Frame(d, kDown);  // frame counter 1: not read yet
+  EXPECT_EQ(d.selected, 0);
+  Frames(d, 58);
+  Frame(d, kNeutral);
+  Frame(d, kDown);  // counter 61
+  EXPECT_EQ(d.selected, 1);
+  EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(DialogTest, DialogHoldsAnInputLockLevelWhileOpen) {
+  CSceneMessageDlg d;
+  d.Open(kDlgYesNo, 0);
+  d.SetInputSource(0, 0);
+  d.AcquireInputLock(5);
+  d.AcquireInputLock(7);  // already holding one: ignored
+  d.BeginOpen();
+  EXPECT_EQ(d.lock_level, 5);
+  EXPECT_EQ(CurrentInputLockLevel(), 5);
+  Frames(d, 8);
+  // Readers below the level see nothing; the dialog reads at its own.
+  PadFrame(kNeutral, {kDecide});
+  CPadSnapshot below;
+  below.ReadPad(0, 0);
+  EXPECT_FALSE(below.IsDecidePushed(1));
+  d.Update();
+  EXPECT_EQ(d.state, kDlgClosing);
+  Frames(d, 8);
+  EXPECT_EQ(d.state, kDlgIdle);
+  EXPECT_EQ(d.lock_level, -1);
+  EXPECT_EQ(CurrentInputLockLevel(), 0);  // released with the close
+  EXPECT_EQ(InputLockCount(), 0);
+}
+
+TEST_F(DialogTest, ActiveFramesCountOnlyAtTheTopLevel) {
+  CSceneMessageDlg d;
+  OpenOnPad0(d, kDlgYesNo);
+  d.AcquireInputLock(2);
+  const int32_t before = d.active_frames;
+  Frame(d);
+  EXPECT_EQ(d.active_frames, before + 1);
+  PushInputLock(3);  // another screen above the dialog
+  Frame(d, kDown);
+  EXPECT_EQ(d.active_frames, before + 1);
+  EXPECT_EQ(d.selected, 0);  // and it sees no pads
+  PopInputLock(3);
+  d.ReleaseInputLock();
+}
+
+TEST_F(DialogTest, AFullLockStackIsNotTakenAndNotReleased) {
+  for (int i = 0; i < kInputLockDepth; ++i) PushInputLock(3);
+  CSceneMessageDlg d;
+  d.Open(kDlgYesNo, 0);
+  d.AcquireInputLock(3);
+  EXPECT_EQ(d.lock_level, -1);
+  d.Close(true);
+  d.Reset();
+  EXPECT_EQ(InputLockCount(), kInputLockDepth);  // nobody else's entry removed
+  ClearInputLocks();
+}
+
+TEST_F(DialogTest, FadeAndPublishedAlpha) {
+  CSceneMessageDlg d;
+  d.Open(kDlgOk, 0);
+  d.SetInputSource(0, 0);
+  d.BeginOpen();
+  EXPECT_EQ(d.Draw(), 1);  // alpha 0 before the first update: nothing to draw
+  Frame(d);
+  EXPECT_EQ(d.fade_alpha, 31);
+  EXPECT_EQ(d.published_alpha, 0);
+  EXPECT_EQ(d.open_fraction, 255 - 255 / 8);
+  d.alpha_mode = 1;
+  Frame(d);
+  EXPECT_EQ(d.published_alpha, 62);
+  Frames(d, 7);
+  EXPECT_EQ(d.fade_alpha, 255);
+  EXPECT_EQ(d.published_alpha, 255);
+}
+
+TEST_F(DialogTest, AddMessageReplacesWordsAndSplitsLines) {
+  const std::string words = "name,Ann\r\n";
+  gfx::GetGlobalReplaceWords().LoadFromText(words.data(), words.size());
+  SetDialogWordReplaceList(&gfx::GetGlobalReplaceWords());
+  CSceneMessageDlg d;
+  d.Open(kDlgClosableMessage, 0);
+  d.AddMessage("Hello <name>!\r\n\r\nBye <none>\nlast\r\n", 0);
+  ASSERT_EQ(d.MessageLineCount(), 3);
+  EXPECT_STREQ(d.lines.At(0)->GetText(), "Hello Ann!");
+  EXPECT_STREQ(d.lines.At(1)->GetText(), "Bye <none>");
+  EXPECT_STREQ(d.lines.At(2)->GetText(), "last");
+  d.AddMessageLine("a\nb", -1);  // as it stands
+  EXPECT_STREQ(d.lines.At(3)->GetText(), "a\nb");
+  EXPECT_EQ(d.lines.At(3)->GetFontIndex(), -1);
+  SetDialogWordReplaceList(nullptr);
+  gfx::GetGlobalReplaceWords().Release();
+}
+
+TEST_F(DialogTest, GuideLineByKind) {
+  CSceneMessageDlg d;
+  char g[256];
+  d.Open(kDlgYesNo, 0);
+  d.BuildGuideText(g);
+  EXPECT_STREQ(g, "%DPAD_V%Select %OK%Accept %CANCEL%Cancel");
+  d.Open(kDlgOk, 0);
+  d.BuildGuideText(g);
+  EXPECT_STREQ(g, "");
+  d.Open(kDlgClosableMessage, 0);
+  d.BuildGuideText(g);
+  EXPECT_STREQ(g, "%DPAD_V%Select %OK%Accept");
+  d.Open(kDlgMessageOnly, 0);
+  d.BuildGuideText(g);
+  EXPECT_STREQ(g, "");
+  d.Open(kDlgCustomChoices, 0);
+  d.AddChoice("x", nullptr, 1, 1);
+  d.BuildGuideText(g);
+  EXPECT_STREQ(g, "%DPAD_V%Select %OK%Accept %CANCEL%Cancel ");
+  d.cancel_allowed = 0;
+  d.BuildGuideText(g);
+  EXPECT_STREQ(g, "%DPAD_V%Select %OK%Accept ");
+  d.CopyText("%OK%Go");
+  d.BuildGuideText(g);
+  EXPECT_STREQ(g, "%OK%Go");
+  const std::string huge(400, 'x');
+  d.CopyText(huge.c_str());  // cut to 255 bytes, never past the buffer
+  EXPECT_EQ(std::string(d.guide_override).size(), 255u);
+  d.no_guide = 1;
+  d.BuildGuideText(g);
+  EXPECT_STREQ(g, "");
+}
+
+TEST_F(DialogTest, PollMergesPadsOfTheMask) {
+  SetSecondKeyboardPad(1);  // pad 1 counts as present
+  PadRecord raw;
+  raw.raw_dir = MakeDirWord(kUp, 0xFF, 0xFF);
+  MainPadInput().SetRawRecord(0, raw);
+  PadRecord idle;
+  MainPadInput().SetRawRecord(1, idle);
+  MainPadInput().UpdateLogicalStates();
+  SceneDlgInputRecord r;
+  r.pad_mask = 3;
+  SceneDlgInput_Poll(&r);
+  EXPECT_EQ(r.direction, kUp);  // the idle pad after it does not wipe it out
+  // Players' pads: player 1 has pad 0, player 2 none.
+  SetPlayerPad(0, 0);
+  SetPlayerPad(1, -1);
+  MainPadInput().UpdateLogicalStates();  // the same raw state one frame later
+  SceneDlgInputRecord players;
+  players.input_mode = 1;
+  players.pad_mask = 3;
+  SceneDlgInput_Poll(&players);
+  EXPECT_EQ(players.direction, 0);  // held since the last frame: no new entry
+  PadRecord pushed;
+  pushed.raw_buttons[kDecide] = 1;
+  MainPadInput().SetRawRecord(0, pushed);
+  MainPadInput().UpdateLogicalStates();
+  SceneDlgInput_Poll(&players);
+  EXPECT_EQ(players.decide, 1);
+  EXPECT_EQ(players.other, 1);
+  // The controlling pad.
+  SceneDlgInputRecord control;
+  control.input_mode = 2;
+  control.pad_mask = 1;
+  SetControllingPad(-1);
+  SceneDlgInput_Poll(&control);
+  EXPECT_EQ(control.decide, 0);
+  SetControllingPad(0);
+  SceneDlgInput_Poll(&control);
+  EXPECT_EQ(control.decide, 1);
+}
+
+TEST_F(DialogTest, SystemMessageServiceRunsOnTheSharedDialog) {
+  InstallDialogServices();
+  AppSysMessageState& s = GetAppSysMessageState();
+  s.texts = {"Quit?", "", "", "", "Saved."};
+  AppSysMessage_Show(0);  // yes/no, cursor on no, any pad
+  CSceneMessageDlg& d = GetSystemMessageDlg();
+  EXPECT_EQ(d.kind, kDlgYesNo);
+  EXPECT_EQ(d.selected, 1);
+  EXPECT_EQ(d.pad_mask, 15);
+  EXPECT_EQ(d.state, kDlgOpening);
+  ASSERT_EQ(d.MessageLineCount(), 1);
+  EXPECT_STREQ(d.lines.At(0)->GetText(), "Quit?");
+  for (int i = 0; i < 9; ++i) {
+    PadFrame(kNeutral, {});
+    AppSysMessage_Update();
+  }
+  PadFrame(kNeutral, {kCancel});
+  AppSysMessage_Update();
+  for (int i = 0; i < 8; ++i) {
+    PadFrame(kNeutral, {});
+    AppSysMessage_Update();
+  }
+  EXPECT_EQ(d.result, kDlgResultNegative);
+  EXPECT_EQ(s.pending, 0);
+  // The credit service reads no pads while a modal screen holds a level.
+  CreditServiceHooks& hooks = GetCreditServiceHooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.IsPadInputLocked));
+  EXPECT_FALSE(hooks.IsPadInputLocked());
+  d.AcquireInputLock(1);
+  EXPECT_TRUE(hooks.IsPadInputLocked());
+  ReleaseGlobalDialogs();
+  EXPECT_FALSE(hooks.IsPadInputLocked());
+  hooks = CreditServiceHooks{};
+  GetSystemMessageDialog() = SystemMessageDialog{};
+  s = AppSysMessageState{};
+  SetDialogWordReplaceList(nullptr);
+}
+
+TEST(DialogLayout, EaseAndLerpTruncate) {
+  EXPECT_EQ(DlgEaseOut(100, 0.0f), 0);
+  EXPECT_EQ(DlgEaseOut(100, 0.5f), 75);
+  EXPECT_EQ(DlgEaseOut(100, 1.0f), 100);
+  EXPECT_EQ(DlgEaseOut(-100, 0.5f), -75);
+  EXPECT_EQ(DlgLerp(10, 0, 0.55f), 5);
+  EXPECT_EQ(DlgLerp(0, 10, 0.55f), 5);  // 10 + (int)(-5.5)
+}
+
+}  // namespace
