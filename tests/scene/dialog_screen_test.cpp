@@ -1,0 +1,268 @@
+// A headless run of a small test scene: it opens a yes/no message dialog
+// in the demo data set's fonts, moves the cursor and answers with scripted
+// pad input, and three of its frames must match the reference pictures
+// kept beside this test (quarter size). After a meant change, regenerate
+// them with:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/scene/scene_tests --gtest_filter='*DialogScene*'
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../gfx/gfx_fixture.h"
+#include "core/game_file.h"
+#include "gfx/bmfont.h"
+#include "gfx/image_codec.h"
+#include "gfx/pat_file.h"
+#include "input/pad_input.h"
+#include "scene/glyph_draw.h"
+#include "scene/glyph_text.h"
+#include "scene/pani_drawer.h"
+#include "scene/scene_dlg.h"
+#include "scene/scene_procedures.h"
+#include "scene/system_strings.h"
+
+namespace gfx {
+namespace {
+
+constexpr int kRefW = 320, kRefH = 180;
+
+DxTexHandle g_sheet = nullptr;
+
+// Font pages come from the demo data set.
+bool ReadDemoFile(const char* path, std::vector<uint8_t>* out) {
+  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+DxTexHandle GuideSheet() { return g_sheet; }
+
+// A glyph sheet: the circle, cross and up/down pictures in their cells,
+// the guide bar pieces a dark slate, everything else clear.
+DxTexHandle MarkedGuideSheet() {
+  DxTexHandle t = CreateManagedTexture(256, 256, vrk::kFmtA8R8G8B8);
+  auto* bits = static_cast<uint8_t*>(LockDxTex(t));
+  const struct {
+    int32_t glyph;
+    uint32_t colour;
+  } pictures[] = {{4, 0xFFE04040u}, {5, 0xFF40C040u}, {2, 0xFFE0C040u}};
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      uint32_t c = (y >= 96 && y < 128 && x >= 96) ? 0xFF303848u : 0x00000000u;
+      for (const auto& p : pictures) {
+        const GlyphRect& r = *GetGlyphRect(p.glyph);
+        if (x >= r.source_x + 2 && x < r.source_x + r.width - 2 && y >= r.source_y + 2 &&
+            y < r.source_y + r.height - 2)
+          c = p.colour;
+      }
+      vrk::EncodePixel(vrk::kFmtA8R8G8B8, c, bits + (y * 256 + x) * 4);
+    }
+  }
+  UnlockDxTex(t);
+  return t;
+}
+
+// The cursor cut data: four cells of a 384 x 40 bar centred on the cursor
+// position, each a little brighter than the one before.
+CPatData* CursorCells(DxTexHandle texture) {
+  auto* d = new CPatData();
+  d->pages.push_back(new PatPage());
+  d->pages[0]->texture = texture;
+  auto* part = new PatPart();
+  part->w = part->h = part->draw_w = part->draw_h = 4;
+  d->parts.push_back(part);
+  d->part_slots[0] = 0;
+  const uint32_t tints[4] = {0x90406080u, 0x90507090u, 0x906080A0u, 0x907090B0u};
+  for (int i = 0; i < 4; ++i) {
+    auto* pat = new PatPattern();
+    std::snprintf(pat->name, sizeof pat->name, "cursor384_ac_%d", 100 + i);
+    auto* p = new PatPlacement();
+    p->part_slot = 0;
+    p->x = -192;
+    p->y = -20;
+    p->scale_x = 96.0f;
+    p->scale_y = 10.0f;
+    p->colour = tints[i];
+    pat->placements[0] = p;
+    d->patterns[static_cast<size_t>(i)] = pat;
+  }
+  return d;
+}
+
+// The compact window: a plain panel of the window's size behind the texts.
+void PanelWindow(int32_t cx, int32_t cy, int32_t w, int32_t h, float open, uint32_t colour, int32_t priority) {
+  const int32_t height = static_cast<int32_t>(static_cast<float>(h + 48) * open);
+  const uint32_t c = (colour & 0xFF000000u) | 0x18202Cu;
+  DrawColorQuad(nullptr, cx - w / 2, cy - height / 2, w, height, c, c, c, c, priority, 1);
+}
+
+std::vector<uint32_t> QuarterSize(const std::vector<uint32_t>& px) {
+  std::vector<uint32_t> small(static_cast<size_t>(kRefW) * kRefH);
+  for (int y = 0; y < kRefH; ++y)
+    for (int x = 0; x < kRefW; ++x)
+      small[static_cast<size_t>(y) * kRefW + x] = px[static_cast<size_t>(y * 4 + 1) * 1280 + x * 4 + 1];
+  return small;
+}
+
+// Pixels differing by more than 2 in any channel from the reference.
+int CompareWithReference(const std::vector<uint32_t>& small, const std::string& name) {
+  const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/scene/data/" + name;
+  if (std::getenv("GFX_WRITE_REFERENCE")) {
+    std::vector<uint8_t> png = EncodePng(kRefW, kRefH, small.data());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedImage ref;
+  if (!DecodePng(bytes.data(), bytes.size(), &ref) || ref.width != static_cast<uint32_t>(kRefW) ||
+      ref.height != static_cast<uint32_t>(kRefH)) {
+    ADD_FAILURE() << "no usable reference " << path;
+    return -1;
+  }
+  int differing = 0;
+  for (size_t i = 0; i < small.size(); ++i) {
+    for (int s = 0; s < 32; s += 8) {
+      const int d = static_cast<int>((small[i] >> s) & 255) - static_cast<int>((ref.pixels[i] >> s) & 255);
+      if (std::abs(d) > 2) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing;
+}
+
+// One scripted pad frame: pad 0 holds a direction and buttons.
+struct PadStep {
+  int frame;
+  uint8_t dir;
+  std::vector<int> buttons;
+};
+
+class DialogSceneTest : public GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    SetDataRoot(GAME_DATA_ROOT);
+    SetGfxFileReader(ReadDemoFile);
+    // The demo data set's fonts: the message font and the guide font.
+    LoadBMFont("grpdat/Font/NewCezanne-B_22.fnt", 0, 0, 0);
+    LoadBMFont("grpdat/Font/RodinCattleya-B_16.fnt", 0, 3, 3);
+    ASSERT_TRUE(GetBMFont(0) != nullptr && GetBMFont(0)->IsLoaded());
+    ASSERT_TRUE(GetBMFont(3) != nullptr && GetBMFont(3)->IsLoaded());
+    SetGlyphTextDrawList(GetDefaultDrawList());
+    KeyGuide_ResetAll();
+    InstallPartAnimeDrawer();
+    ResetPadInputState();
+    SetButtonRole(1);
+    LoadSystemStringTableFromText(
+        "[STRINGTABLE]\r\nACCEPT=Accept\r\nCANCEL=Back\r\nYES_E=Yes\r\nNO_E=No\r\nSELECT=Select\r\n");
+    g_SceneProcedures.PlayNormalSe = [this](int32_t e) { sounds_.push_back(e); };
+    g_sheet = MarkedGuideSheet();
+    SetGuideGlyphSheetProvider(GuideSheet);
+    cursor_texture_ = SolidTexture(4, 4, 0xFFFFFFFFu);
+    cursor_data_.Adopt(CursorCells(cursor_texture_));
+    SetCursorCutData(&cursor_data_);
+    DialogWindowDrawers drawers;
+    drawers.titled = PanelWindow;
+    SetDialogWindowDrawers(drawers);
+  }
+  void TearDown() override {
+    SetDialogWindowDrawers(DialogWindowDrawers{});
+    SetCursorCutData(nullptr);
+    cursor_data_.cut_data->pages[0]->texture = nullptr;  // the test owns the texture
+    cursor_data_.FreePat();
+    DeleteDxTexture(cursor_texture_);
+    SetGuideGlyphSheetProvider(nullptr);
+    DeleteDxTexture(g_sheet);
+    g_sheet = nullptr;
+    g_SceneProcedures.PlayNormalSe = nullptr;
+    SystemStringTable_FreeAll();
+    ResetPadInputState();
+    PaniPart_SetDrawHook(nullptr, nullptr);
+    SetGlyphTextDrawList(nullptr);
+    UnloadBMFont(3);
+    UnloadBMFont(0);
+    SetDataRoot(".");
+    SetGfxFileReader(nullptr);
+    GfxDeviceTest::TearDown();
+  }
+
+  static void Pads(uint8_t dir, const std::vector<int>& buttons) {
+    PadRecord raw;
+    raw.raw_dir = MakeDirWord(dir, 0xFF, 0xFF);
+    raw.raw_device_dir = raw.raw_dir;
+    for (int b : buttons) raw.raw_buttons[b] = 1;
+    MainPadInput().SetRawRecord(0, raw);
+    MainPadInput().UpdateLogicalStates();
+  }
+
+  std::vector<int32_t> sounds_;
+  DxTexHandle cursor_texture_ = nullptr;
+  CPaniData cursor_data_;
+};
+
+TEST_F(DialogSceneTest, DialogSceneFramesMatchReferences) {
+  CSceneMessageDlg dialog;
+  dialog.Open(kDlgYesNo, 0);
+  dialog.AddMessage("Continue the demo?\r\nYour progress is kept.", 0);
+  dialog.SetInputSource(0, 0);
+  dialog.SetPriority(50);
+  dialog.AcquireInputLock(1);
+  dialog.BeginOpen();
+  ASSERT_EQ(CurrentInputLockLevel(), 1);
+
+  // The script: down on frame 14 moves to "No", decide on frame 22 answers.
+  const std::map<int, PadStep> script = {
+      {14, {14, 2, {}}},
+      {22, {22, 0, {kPadFaceA}}},
+  };
+  const std::map<int, std::string> shots = {
+      {12, "dialog_scene_open.png"},     // open, cursor on "Yes"
+      {20, "dialog_scene_moved.png"},    // cursor on "No"
+      {26, "dialog_scene_closing.png"},  // fading out after the answer
+  };
+  std::map<int, std::vector<uint32_t>> frames;
+  int frame = 0;
+  for (; frame < 60 && (frame < 2 || !dialog.IsIdle()); ++frame) {
+    auto step = script.find(frame);
+    if (step != script.end()) {
+      Pads(step->second.dir, step->second.buttons);
+    } else {
+      Pads(0, {});
+    }
+    dialog.Update();
+    DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0, 0);
+    dialog.Draw();
+    if (shots.count(frame)) {
+      frames[frame] = RenderScreen();
+    } else {
+      CDrawList::Reset(GetDefaultDrawList());
+    }
+  }
+  // The scene ran its course: "No" answered, the lock given back.
+  EXPECT_EQ(frame, 31);  // answered on 22, the close ends 8 frames later
+  EXPECT_EQ(dialog.answer, 1);
+  EXPECT_EQ(dialog.result, kDlgResultNegative);
+  EXPECT_EQ(CurrentInputLockLevel(), 0);
+  EXPECT_EQ(sounds_, std::vector<int32_t>({kSeCursorMove, kSeDecide}));
+
+  ASSERT_EQ(frames.size(), 3u);
+  // The cursor bar is under "Yes" first and under "No" after the move: the
+  // rows 30 pixels apart swap between dark and lit.
+  EXPECT_NE(frames[12], frames[20]);
+  EXPECT_NE(frames[20], frames[26]);
+  for (const auto& [at, name] : shots)
+    EXPECT_EQ(CompareWithReference(QuarterSize(frames[at]), name), 0) << name;
+}
+
+}  // namespace
+}  // namespace gfx
