@@ -29,8 +29,7 @@ const Mrv6Frame* NextFrameOf(const CharaDrawParam& param) {
   return FrameOf(param.patterns, fi.blendPattern, fi.nextFrame);
 }
 
-// The palette technique of the 3D path by param.technique; 8-bit cells only.
-const char* ThreeDTechnique(int32_t technique) {
+const char* PlainThreeDTechnique(int32_t technique) {
   switch (technique) {
     case 0: return "TecCharaDraw_V";
     case 1: return "TecCharaDraw_V_Grad";
@@ -38,6 +37,32 @@ const char* ThreeDTechnique(int32_t technique) {
     case 101: return "TecCharaDraw_ShadowV_TEX";
     default: return "TecCharaDraw_ShadowV";
   }
+}
+
+void SetFloat(gfx::CDxEffTag* tag, const char* name, float v) { tag->SetFloatArray(name, &v, 1); }
+
+// The parameters of the background-colour passes (the record's pass kind
+// says which pass this is).
+void SetBgEffectParams(gfx::CDxEffTag* tag, const Mrv6BgEffect& fx, const Mrv6QuadOut& q) {
+  const float step_w = q.cellW > 0.0f ? 1.0f / q.cellW : 0.0f;
+  const float step_h = q.cellH > 0.0f ? 1.0f / q.cellH : 0.0f;
+  if (fx.passKind == 0 || fx.passKind == 1) {
+    if (fx.passKind == 1) {
+      tag->SetFloatArray("g_fCharaBgSpecularBase", fx.specularBase, 4);
+      tag->SetFloatArray("g_fCharaBgSpecularHeight", fx.specularHeight, 4);
+    }
+    SetFloat(tag, "g_fCharaBgStandardPixelHeight", fx.standardPixelHeight);
+    const Mrv6Matrix local = Mrv6_Multiply(q.layerMatrix, fx.local);
+    tag->SetMatrix("g_mDrawLocal", &local.m[0][0]);
+    SetFloat(tag, "g_DrawLocalX", q.cellX);
+    SetFloat(tag, "g_DrawLocalY", q.cellY);
+    SetFloat(tag, "g_DrawLocalW", q.cellW);
+    SetFloat(tag, "g_DrawLocalH", q.cellH);
+  } else if (fx.passKind == 2) {
+    SetFloat(tag, "g_fCharaBgBokashiAlpha", fx.blurAlpha);
+  }
+  SetFloat(tag, "g_fStepTexture1DotSizeW", step_w);
+  SetFloat(tag, "g_fStepTexture1DotSizeH", step_h);
 }
 
 // The game's canvas: projected corners land in its pixels.
@@ -78,18 +103,24 @@ void DefaultSink3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   if (q.indexed && q.texture != nullptr && gfx::GetDxTexFormat(q.texture) == kFmtA8 && param.sheet != nullptr) {
     gfx::CDxTex** palette = param.paletteTexture != nullptr ? param.paletteTexture : param.sheet->palette_texture;
     // CreateByName makes the tag current; the frame owns it.
-    tag = gfx::CDxEffTag::CreateByName(ThreeDTechnique(param.technique));
+    const char* technique = Mrv6_ThreeDTechnique(param.technique, param.bgEffect);
+    tag = technique != nullptr ? gfx::CDxEffTag::CreateByName(technique) : nullptr;
     if (tag != nullptr) {
-      if (param.technique == 0) {
-        const float grey = param.greyScale != 0 ? 1.0f : 0.0f;
-        tag->SetFloatArray("g_GrayScale", &grey, 1);
-      }
+      if (param.bgEffect == nullptr && param.technique == 0) SetFloat(tag, "g_GrayScale", param.greyScale != 0 ? 1.0f : 0.0f);
+      if (param.bgEffect != nullptr) SetBgEffectParams(tag, *param.bgEffect, q);
       if (param.technique == 0 || param.technique == 1) {
         const float row = static_cast<float>(q.paletteRow) * 0.03125f + (param.facing != 0 ? 0.015625f : 0.0f);
         tag->SetFloatArray("fPalPlusV", &row, 1);
         const float texel[2] = {tw > 0.0f ? 1.0f / tw : 0.0f, th > 0.0f ? 1.0f / th : 0.0f};
         tag->SetFloatArray("g_fTexel", texel, 2);
-        if (param.technique == 1) tag->SetFloatArray("g_fPalCount", &param.palettePhase, 1);
+        if (param.technique == 1) {
+          tag->SetFloatArray("g_fPalCount", &param.palettePhase, 1);
+          // Where the sprite's feet are in the texture, for the gradient.
+          const float y = q.cellY + q.layerMatrix.m[3][1];
+          // A cell whose top sits on the origin line has no finite ratio.
+          const float zero[2] = {y != 0.0f ? -1.0f / (y / th) : 0.0f, y / -1000.0f};
+          tag->SetFloatArray("g_fZeroPosV", zero, 2);
+        }
       }
       if ((param.technique == 0 || param.technique == 1 || param.technique == 101) && palette != nullptr)
         tag->SetTexture("tex_Palette", *palette);
@@ -162,6 +193,11 @@ void DrawImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& lay
   q.v1 = 0.25f;
   q.u2 = w;
   q.v2 = h;
+  q.layerMatrix = layer_matrix;
+  q.cellX = l;
+  q.cellY = t;
+  q.cellW = w;
+  q.cellH = h;
   const float cx[4] = {l, r, l, r}, cy[4] = {t, t, b, b};
   Mrv6Matrix m = layer_matrix;
   if (param.world != nullptr) {
@@ -356,8 +392,25 @@ Mrv6LayerLook Mrv6_LayerLook(const CharaDrawParam& param, int32_t i, int32_t mod
   return look;
 }
 
-void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param) {
-  if (param.patterns == nullptr || param.frameInfo == nullptr) return;
+const char* Mrv6_ThreeDTechnique(int32_t technique, const Mrv6BgEffect* fx) {
+  if (fx == nullptr) return PlainThreeDTechnique(technique);
+  if (fx->passKind < 0 || fx->passKind > 2) return nullptr;
+  if (technique != 0 && technique != 1) return PlainThreeDTechnique(technique);
+  static const char* const kNames[2][3][2] = {
+      {{"TecCharaDrawBgColor_V", "TecCharaDrawBgColorFilter_V"},
+       {"TecCharaDrawBgColorSpecular_V", "TecCharaDrawBgColorSpecularFilter_V"},
+       {"TecCharaDrawBgColorBokashi_V", "TecCharaDrawBgColorBokashi_V"}},
+      {{"TecCharaDrawBgColor_V_Grad", "TecCharaDrawBgColorFilter_V_Grad"},
+       {"TecCharaDrawBgColorSpecular_V_Grad", "TecCharaDrawBgColorSpecularFilter_V_Grad"},
+       {"TecCharaDrawBgColorBokashi_V_Grad", "TecCharaDrawBgColorBokashi_V_Grad"}},
+  };
+  return kNames[technique][fx->passKind][fx->filterFlag != 0 ? 1 : 0];
+}
+
+void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param_in) {
+  if (param_in.patterns == nullptr || param_in.frameInfo == nullptr) return;
+  // The background-colour passes rewrite the technique for a while.
+  CharaDrawParam param = param_in;
   const Mrv6Frame* f = FrameOf(param.patterns, param.frameInfo->pattern, param.frameInfo->frame);
   if (f == nullptr) return;
   const float t = Mrv6_Ease(param.frameInfo->easingKind, param.frameInfo->t);
@@ -370,7 +423,17 @@ void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param) {
     Mrv6Matrix m;
     Mrv6_LayerMatrix(&m, param.patterns, *param.frameInfo, i);
     const Mrv6LayerLook look = Mrv6_LayerLook(param, i, param.layers[i].blendOverride, t);
-    if (l.kind == 0) {
+    if (l.kind == 0 && param.bgEffect != nullptr) {
+      Mrv6BgEffect& fx = *param.bgEffect;
+      param.technique = 0;
+      fx.passKind = 2;  // blur
+      DrawImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m);
+      fx.passKind = 1;  // specular
+      DrawImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m);
+      param.technique = param_in.technique;
+      fx.passKind = 0;  // colour
+      DrawImageLayer(param, i, l, look, m);
+    } else if (l.kind == 0) {
       DrawImageLayer(param, i, l, look, m);
     } else if (param.parts != nullptr && param.world != nullptr) {
       Mrv6PartSprite_DrawBlended3D(param, param.parts, l.cell, Mrv6_Multiply(m, *param.world), look.colour,

@@ -117,6 +117,11 @@ struct Mrv6QuadOut {
   // 3D path: the corners stay in the cell's own pixel space and this is
   // the layer matrix times the world; view and projection come from param.
   Mrv6Matrix world;
+  // The layer matrix alone and the cell's rectangle in its own pixel space
+  // (left - 128, top - 224, width, height): the background-colour passes
+  // place the sprite on the stage with them.
+  Mrv6Matrix layerMatrix;
+  float cellX = 0, cellY = 0, cellW = 0, cellH = 0;
   float x[4] = {}, y[4] = {}, z[4] = {};
   float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
   uint32_t colour = 0, addColour = 0;
@@ -134,8 +139,18 @@ void Mrv6_EmitQuad(const CharaDrawParam& param, const Mrv6QuadOut& quad);
 
 class CMrv6LayerDrawer {
  public:
+  // With param.bgEffect set, every image layer is drawn three times: the
+  // blur pass and the specular pass (both additive, technique 0), then the
+  // colour pass with the layer's own blend and param's technique. The
+  // record's pass kind is left at 0.
   static void DrawFrame(const CharaDrawParam& param);
 };
 
-// The monochrome display mode the battle's sprite drawing sets.
+// The 3D technique of an 8-bit cell: by param.technique, and with a
+// background-colour record by its pass kind (and filter flag); null for a
+// pass kind outside 0-2.
+const char* Mrv6_ThreeDTechnique(int32_t technique, const Mrv6BgEffect* effect);
+
+// The monochrome display mode (0 or 1) that the battle's stage sprite
+// drawing (Chara_DrawSprite) sets on every call.
 extern int32_t g_Mrv6MonochromeMode;

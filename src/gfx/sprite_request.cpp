@@ -3,12 +3,19 @@
 #include <cmath>
 
 #include "gfx/draw_list.h"
+#include "gfx/stage_sprite.h"
 
 namespace {
-CharaStageSpriteDrawer g_stage_drawer = nullptr;
+void DrawThroughStage(CharaDrawParam* param, const void*, const Mrv6Matrix& objectTransform, int32_t x,
+                      uint8_t selector, bool filterFlag) {
+  Chara_DrawSprite(param, objectTransform, x, selector, filterFlag);
 }
+CharaStageSpriteDrawer g_stage_drawer = DrawThroughStage;
+}  // namespace
 
-void SetCharaStageSpriteDrawer(CharaStageSpriteDrawer drawer) { g_stage_drawer = drawer; }
+void SetCharaStageSpriteDrawer(CharaStageSpriteDrawer drawer) {
+  g_stage_drawer = drawer != nullptr ? drawer : DrawThroughStage;
+}
 
 void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, CharaSpriteBuild* out) {
   *out = CharaSpriteBuild();
@@ -106,8 +113,8 @@ void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, Cha
 int32_t CharaSprite_BuildDrawMatrices(CharaSpriteRequest* r, const CharaSpriteContext& ctx) {
   CharaSpriteBuild b;
   CharaSprite_Build(r, ctx, &b);
-  if (b.dispatch == CharaSpriteDispatch::kDrawSprite && g_stage_drawer != nullptr)
-    g_stage_drawer(&b.param, r->object, b.screenX, ctx.selector, b.filterFlag);
+  if (b.dispatch == CharaSpriteDispatch::kDrawSprite)
+    g_stage_drawer(&b.param, r->object, ctx.drawTransform, b.screenX, ctx.selector, b.filterFlag);
   else
     CMrv6LayerDrawer::DrawFrame(b.param);
   gfx::SetDrawBlendMode(1);

@@ -82,9 +82,10 @@ struct CharaSpriteBuild {
 // matrices live in the result, which the param points into).
 void CharaSprite_Build(CharaSpriteRequest* request, const CharaSpriteContext& ctx, CharaSpriteBuild* out);
 // Builds and draws; returns 1. The background-colour path goes through the
-// installed stage drawer (the battle presentation's Chara_DrawSprite); when
-// none is installed, the frame is drawn plainly.
-using CharaStageSpriteDrawer = void (*)(CharaDrawParam* param, const void* object, int32_t x, uint8_t selector,
-                                        bool filterFlag);
+// stage drawer: `Chara_DrawSprite` (stage_sprite.h) unless another one is
+// installed; null installs it again. `objectTransform` is the object's draw
+// transform (the context's drawTransform).
+using CharaStageSpriteDrawer = void (*)(CharaDrawParam* param, const void* object, const Mrv6Matrix& objectTransform,
+                                        int32_t x, uint8_t selector, bool filterFlag);
 void SetCharaStageSpriteDrawer(CharaStageSpriteDrawer drawer);
 int32_t CharaSprite_BuildDrawMatrices(CharaSpriteRequest* request, const CharaSpriteContext& ctx);
