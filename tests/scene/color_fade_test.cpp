@@ -138,7 +138,10 @@ TEST_F(ColorFadeTest, InactiveImageKeepsARunningFadeRunning) {
   StartColorFade(10);
   ASSERT_EQ(ScreenFade_LoadState(idle.data(), idle.size()), kScreenFadeStateSize);
   EXPECT_TRUE(IsColorFadeActive());
-  EXPECT_EQ(ScreenColorFade.length, 0);  // the other fields are the image's
+  // Every other field is the image's.
+  Image expected = idle;
+  expected[0] = 1;
+  EXPECT_EQ(Save(), expected);
   // Any nonzero stored flag reads as active.
   Image odd = idle;
   odd[0] = 7;
