@@ -42,6 +42,7 @@
 #include "input/input_hooks.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "screens/binding_store.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
@@ -113,7 +114,8 @@ void ResetSystemSaveData() { Step("ResetSystemSaveData"); }
 bool InputDeviceManager_Initialize() {
   Step("InputDeviceManager_Initialize");
   InputHooks& hooks = GetInputHooks();
-  if (hooks.keyboard_key_config == nullptr) hooks.keyboard_key_config = DefaultKeyboardKeyConfig;
+  // The keys the keyboard setting screen edits.
+  if (hooks.keyboard_key_config == nullptr) InstallKeyboardBindings();
   if (hooks.current_scene == nullptr) hooks.current_scene = CurrentScene;
   if (hooks.key_block_direction == nullptr) hooks.key_block_direction = GetKeyboardDirection;
   if (hooks.key_block_buttons == nullptr)
@@ -172,6 +174,8 @@ void LoadSaveFiles() { Step("LoadSaveFiles"); }
 void LoadPadButtonAssignment() {
   Step("LoadPadButtonAssignment");
   LoadPadConfigs();
+  // What the pad setting screen saved for players 1 and 2 last time.
+  LoadSavedPadAssignmentsFromFile();
 }
 void LoadPlayerResult() { Step("LoadPlayerResult"); }
 void StartSoundDevice() {

@@ -1,0 +1,85 @@
+#include "screens/binding_store.h"
+
+#include <vector>
+
+#include "core/save_file.h"
+#include "input/input_hooks.h"
+#include "input/pad_config.h"
+
+namespace {
+
+int32_t g_keys[2][kKeyboardBindingKeys];
+bool g_keys_ready = false;
+
+// What the save data starts from: A, B, C, D on buttons 0..3, the pairs and
+// the triple on the triggers and shoulders, nothing for all four together,
+// restart on back and the function buttons on the thumbs.
+constexpr int8_t kDefaultSavedRow[kSavedPadSlots] = {0, 1, 2, 3, 6, 5, 4, 7, -1, 9, 10, 11};
+SavedPadAssignments g_saved = [] {
+  SavedPadAssignments s{};
+  for (auto& row : s.rows) {
+    for (int j = 0; j < kSavedPadSlots; ++j) row[j] = kDefaultSavedRow[j];
+  }
+  return s;
+}();
+
+void EnsureKeys() {
+  if (!g_keys_ready) ResetKeyboardBindings();
+}
+
+}  // namespace
+
+int32_t* KeyboardBindings(int32_t player) {
+  if (player != 0 && player != 1) return nullptr;
+  EnsureKeys();
+  return g_keys[player];
+}
+
+const int32_t* GetKeyboardBindings(int32_t player) { return KeyboardBindings(player); }
+
+void ResetKeyboardBindings() {
+  for (int32_t p = 0; p < 2; ++p) {
+    const int32_t* defaults = DefaultKeyboardKeyConfig(p);
+    for (int k = 0; k < kKeyboardBindingKeys; ++k) g_keys[p][k] = defaults[k];
+  }
+  g_keys_ready = true;
+}
+
+void InstallKeyboardBindings() {
+  EnsureKeys();
+  GetInputHooks().keyboard_key_config = GetKeyboardBindings;
+}
+
+SavedPadAssignments& GetSavedPadAssignments() { return g_saved; }
+const int8_t* DefaultSavedPadRow() { return kDefaultSavedRow; }
+
+void ResetSavedPadAssignments() {
+  for (auto& row : g_saved.rows) {
+    for (int j = 0; j < kSavedPadSlots; ++j) row[j] = kDefaultSavedRow[j];
+  }
+}
+
+bool LoadSavedPadAssignmentsFromFile() {
+  std::vector<uint8_t> bytes;
+  int32_t rows[2][32];
+  if (!ReadHostFile(ResolveSavePath(kPadSettingPath), &bytes) || !ParsePadSettingFile(bytes.data(), bytes.size(), rows)) {
+    return false;
+  }
+  for (int r = 0; r < 2; ++r) {
+    for (int j = 0; j < kSavedPadSlots; ++j) g_saved.rows[r][j] = static_cast<int8_t>(rows[r][j]);
+  }
+  return true;
+}
+
+bool SaveSavedPadAssignmentsToFile() {
+  int32_t rows[2][32];
+  for (int r = 0; r < 2; ++r) {
+    for (int j = 0; j < 32; ++j) {
+      const int32_t v = j < kSavedPadSlots ? g_saved.rows[r][j] : -1;
+      // Only pad buttons and "none" go into the file; the reader refuses
+      // anything else and would drop the whole file.
+      rows[r][j] = (v >= -1 && v <= 31) ? v : -1;
+    }
+  }
+  return SavePadSettingFile(rows);
+}

@@ -1,0 +1,120 @@
+// Shared set-up of the screen tests: pads, locks and hooks back to their
+// first state, a keyboard without a window, the bindings installed, a data
+// root holding the screens' pictures and an empty save root, and the
+// "normal_se" sounds recorded instead of played.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "core/game_file.h"
+#include "gfx/pat_file.h"
+#include "input/input_hooks.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "platform/input_devices.h"
+#include "scene/scene_procedures.h"
+#include "screens/binding_store.h"
+#include "screensheets.h"
+#include "writers.h"
+
+namespace screenstest {
+
+inline const std::filesystem::path kRoot =
+    std::filesystem::temp_directory_path() / ("screens_tests_" + std::to_string(::getpid()));
+inline struct RootCleanup {
+  ~RootCleanup() {
+    std::error_code ec;
+    std::filesystem::remove_all(kRoot, ec);
+  }
+} g_root_cleanup;
+
+// The data root with the cursor picture and the controller sheets.
+inline std::filesystem::path DataRoot() {
+  static const std::filesystem::path root = [] {
+    const std::filesystem::path dir = kRoot / "data";
+    std::error_code ec;
+    std::filesystem::create_directories(dir / "grpdat/MainMenuCS", ec);
+    std::filesystem::create_directories(dir / "grpdat/System", ec);
+    CPatData* cursor = screensheets::MakeSettingCursorPicture();
+    EXPECT_TRUE(chardata::WriteFileBytes((dir / "grpdat/MainMenuCS/honoo00.pat").string(),
+                                         chardata::WritePatFile(*cursor, true)));
+    FreePatData(cursor);
+    const screensheets::Picture panel = screensheets::MakeControllerPanelSheet();
+    EXPECT_TRUE(chardata::WritePng((dir / "grpdat/System/sys_controller00.png").string(), panel.argb, panel.width,
+                                   panel.height));
+    for (int style = 0; style < 2; ++style) {
+      const screensheets::Picture pads = screensheets::MakeControllerSheet(style == 1);
+      const char* name = style ? "grpdat/System/sys_controller_ps4.png" : "grpdat/System/sys_controller_steam.png";
+      EXPECT_TRUE(chardata::WritePng((dir / name).string(), pads.argb, pads.width, pads.height));
+    }
+    return dir;
+  }();
+  return root;
+}
+
+inline std::vector<int32_t> g_sounds;
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPadInputState();
+    GetInputHooks() = InputHooks{};
+    vrk::InputDeviceManager::Instance().CreateKeyboard();
+    vrk::InputDeviceManager::Instance().CreateMouse();
+    ResetKeyboardBindings();
+    InstallKeyboardBindings();
+    ResetSavedPadAssignments();
+    for (int i = 0; i < 4; ++i) GetPadConfig(i).ResetToDefaults();
+    GetSystemPadConfig().ResetToDefaults();
+    SetDataRoot(DataRoot().string());
+    save_root_ = kRoot / ("save_" + std::to_string(++save_serial_));
+    std::error_code ec;
+    std::filesystem::create_directories(save_root_, ec);
+    SetSaveRoot(save_root_.string());
+    ClearSceneProcedures();
+    g_sounds.clear();
+    g_SceneProcedures.PlayNormalSe = [](int32_t e) { g_sounds.push_back(e); };
+  }
+  void TearDown() override {
+    ClearSceneProcedures();
+    GetInputHooks() = InputHooks{};
+  }
+
+  // One frame with exactly these keys down, then the pad step.
+  static void Frame(std::initializer_list<int> keys) {
+    uint8_t bytes[256] = {};
+    for (int k : keys) bytes[k & 0xFF] = 0x80;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    UpdatePadInputsStep(1);
+  }
+
+  // Updates the screen until it leaves the loading state (the loader runs
+  // on its own thread), at most a few seconds.
+  template <typename Screen>
+  static void WaitLoaded(Screen& s) {
+    for (int i = 0; i < 2000 && s.state() == 2; ++i) {
+      Frame({});
+      s.Update();
+      if (s.state() == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  static constexpr int kUp = 0x26, kRight = 0x27, kDown = 0x28, kLeft = 0x25;
+  // With the default keys: Z is A (pad button 2, cancel), X is B (pad
+  // button 3, decide).
+  static constexpr int kCancelKey = 'Z', kDecideKey = 'X';
+
+  std::filesystem::path save_root_;
+  static inline int save_serial_ = 0;
+};
+
+}  // namespace screenstest
