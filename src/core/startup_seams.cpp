@@ -37,6 +37,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
 #include "scene/sound_services.h"
+#include "scene/sys_window.h"
 #include "scene/update_scene.h"
 #include "core/text_format.h"
 #include "input/input_hooks.h"
@@ -202,6 +203,9 @@ void CreatePerFrameDrawList() {
   Step("CreatePerFrameDrawList");
   gfx::StartUpRegisterShadersAndLists();
   StartUpLoadFontsAndTexts(LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
+  // The system windows' sheets, the cursor pictures and the system texts,
+  // once for the whole process; the context is still current here.
+  SysWindowTextures_Load();
   // Start-up is over on this thread: the game thread takes the device.
   gfx::ReleaseDeviceContext();
 }
@@ -309,6 +313,10 @@ void ReleaseGameSystems() {
   JoinCurrentSceneLoader();
   ReleaseGlobalDialogs();
   ReleaseFontsAndTexts();
+  {
+    gfx::DeviceContextScope scope(false);
+    SysWindowTextures_Release();
+  }
   ReleaseGameSound();
   GetUtf8TextData().table.Clear();
 }

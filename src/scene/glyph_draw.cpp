@@ -103,6 +103,7 @@ void Draw(int32_t x, int32_t y, const char* text, gfx::DxTexHandle sheet, uint32
 }  // namespace
 
 void SetGlyphTextDrawList(gfx::CDrawList* list) { g_list = list; }
+gfx::CDrawList* GetGlyphTextDrawList() { return g_list; }
 void SetGlyphTextBaseline(bool enabled, int32_t value) {
   g_baseline_set = enabled;
   g_baseline = value;

@@ -14,6 +14,7 @@ class CDrawList;
 
 // The list the characters go to (null: the default list).
 void SetGlyphTextDrawList(gfx::CDrawList* list);
+gfx::CDrawList* GetGlyphTextDrawList();
 // A fixed baseline offset instead of the one centred on the font's height.
 void SetGlyphTextBaseline(bool enabled, int32_t value);
 

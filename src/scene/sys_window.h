@@ -1,0 +1,156 @@
+// System windows of the menus: dialog frames, panels, header bars, footers
+// and arrows, each assembled from fixed pieces of a few picture sheets that
+// are loaded once for the whole process (with the selection cursor's cut
+// data and the system string table). Every piece is a textured quad queued
+// into the default draw list in 1280 x 720 screen coordinates; nothing here
+// keeps state between frames except the loaded sheets.
+//
+// A sheet that is missing or unreadable is reported once on stderr when the
+// set loads; the pieces cut from it are then simply not drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/dx_texture.h"
+
+class CPaniData;
+
+// ---- The sheet set ----
+
+enum SysSheet : int32_t {
+  kSysSheetWindowA,       // panels, bodies, footers, arrows
+  kSysSheetWindowB,       // header bars, framed windows
+  kSysSheetPauseWindow,
+  kSysSheetIcons,
+  kSysSheetTitle0,
+  kSysSheetTitle1,        // title plates of the menu windows
+  kSysSheetTitle2,
+  kSysSheetTitle3,
+  kSysSheetTitle10,       // title plates of the menu header bar
+  kSysSheetButtonType1,   // button glyphs, default style
+  kSysSheetButtonKeycap,  // keyboard key cells (the key sheet)
+  kSysSheetButtonType2,   // button glyphs, alternative style
+  kSysSheetTraining,
+  kSysSheetTutorial0,
+  kSysSheetTutorial1,
+  kSysSheetComlistIcons,
+  kSysSheetCount
+};
+
+// The game path of a sheet without its extension ("grpdat/System/sys_win00";
+// the texture loader tries ".dds", ".png", ".bmp", ".tga"); null out of range.
+const char* SysSheetPath(int32_t sheet);
+inline constexpr const char* kSysCursorPath = "grpdat/System/cursor_ef00.pat";
+
+struct SysWindowSheets {
+  gfx::DxTexHandle sheets[kSysSheetCount] = {};
+  // The cursor cut data at 0, 0; null when its file could not be read.
+  CPaniData* cursor = nullptr;
+  int32_t loaded = 0;
+};
+SysWindowSheets& GetSysWindowSheets();
+// A loaded sheet, or null (not loaded, missing or out of range).
+gfx::DxTexHandle GetSysSheet(int32_t sheet);
+// The selection cursor's cut data (null until loaded or when missing).
+CPaniData* GetSysCursorData();
+
+// Once per process (and again after a release): every sheet, the cursor cut
+// data and the system string table; installs the key sheet into the glyph
+// text. Always 1; a second call without a release does nothing.
+int32_t SysWindowTextures_Load();
+// Releases every sheet, the cursor data and the system string table.
+void SysWindowTextures_Release();
+
+// ---- The button-glyph sheet in use ----
+
+// The glyph style option (1 = the alternative pictures) and the glyph
+// override word (nonzero forces the default pictures); the frame copies the
+// option in every frame.
+void SetGlyphStyle(int32_t style);
+int32_t GetGlyphStyle();
+void SetGlyphOverride(int32_t word);
+int32_t GetGlyphOverride();
+// The type2 sheet when the style is 1 and no override is active, else type1.
+gfx::DxTexHandle GetGuideIconTexture();
+
+// ---- Window records ----
+
+struct ColorRGB {
+  int32_t r = 0, g = 0, b = 0;
+};
+// Clamps each component to 0..255 (stored back) and packs them under alpha.
+uint32_t ColorRGB_ToArgb(ColorRGB* rgb, int32_t alpha);
+
+// Every field zero after Clear.
+struct CSceneWindowFrame {
+  int32_t centre_x = 0;
+  int32_t centre_y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t title_variant = 0;
+  const char* plain_title = nullptr;
+  float open = 0.0f;  // 0..1, scales the height
+  uint32_t colour = 0;
+  int32_t priority = 0;
+  const char* title = nullptr;
+  const char* subtitle = nullptr;
+  int32_t dim = 0;
+  int32_t no_footer = 0;
+  int32_t no_header = 0;
+  int32_t inner_panel = 0;
+  int32_t inner_top = 0;
+  int32_t inner_bottom = 0;
+
+  void Clear() { *this = CSceneWindowFrame{}; }
+  // Body, header bar and title plate, opened to `open` of the height.
+  void Draw() const;
+  // A system panel with its title and subtitle right-aligned at the bottom.
+  void DrawTitled() const;
+  // The window colour, its red, green and blue at 40 % when dimmed.
+  uint32_t TextColour() const;
+};
+
+// The choice window of the guide screens: the title as the key-guide line at
+// the bottom right once the window is nearly open, and the choice frame.
+struct CSceneGuideWindow : CSceneWindowFrame {
+  void Draw() const;
+};
+
+// ---- Drawers ----
+
+void DrawSystemPanel(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority);
+void DrawCenteredWindowFrame(int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour, int32_t priority);
+void DrawTitledWindow(const CSceneWindowFrame& record);
+void DrawChoiceWindowFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t priority);
+void WindowFrame_Draw(const CSceneWindowFrame& record);
+void WindowFrame_DrawWithFooter(const CSceneWindowFrame& record);
+void DrawWideBandWindow(uint32_t colour, int32_t priority);
+void DrawMenuHeaderBar(const CSceneWindowFrame& record, int32_t variant);
+void DrawBottomInfoPanel(const CSceneWindowFrame& record);
+void DrawArrowLeft(int32_t x, int32_t y, uint32_t colour, int32_t priority);
+void DrawArrowRight(int32_t x, int32_t y, uint32_t colour, int32_t priority);
+// Left arrow when position >= 0, right arrow when position <= 0; colour 0
+// draws neither.
+void DrawListArrows(int32_t x, int32_t y, int32_t width, int32_t position, uint32_t colour, int32_t priority);
+
+// ---- Seams ----
+
+// One queued piece: destination, source rectangle in texels, sheet.
+struct SysWindowQuad {
+  gfx::DxTexHandle sheet;
+  int32_t x, y, w, h;
+  int32_t u, v, sw, sh;
+  uint32_t colour;
+  int32_t priority;
+};
+// Sees every piece instead of the draw list (null restores drawing).
+using SysWindowQuadSink = void (*)(const SysWindowQuad& quad, void* user);
+void SysWindow_SetQuadSink(SysWindowQuadSink sink, void* user);
+
+// The key-guide texts of the titled and guide windows go through the
+// selection kit's guide text and guide line, installed by the menu layer.
+// Without them those texts are not drawn.
+using SysGuideTextDrawer = int32_t (*)(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority);
+using SysGuideLineDrawer = void (*)(int32_t x, int32_t y, int32_t alignment, const char* text, uint32_t colour,
+                                    int32_t priority, int32_t frame_counter);
+void SysWindow_SetGuideTextDrawers(SysGuideTextDrawer text, SysGuideLineDrawer line);

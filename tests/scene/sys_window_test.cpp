@@ -1,0 +1,366 @@
+// System windows: which pieces of which sheet each drawer queues, where, and
+// that missing sheets draw nothing. The sheets here are stand-in handles;
+// sys_window_device_test.cpp loads and renders the real ones.
+#include "scene/sys_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct Piece {
+  int32_t sheet;
+  int32_t x, y, w, h, u, v, sw, sh;
+  bool operator==(const Piece& o) const {
+    return std::tie(sheet, x, y, w, h, u, v, sw, sh) == std::tie(o.sheet, o.x, o.y, o.w, o.h, o.u, o.v, o.sw, o.sh);
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Piece& p) {
+  return os << "{sheet " << p.sheet << " (" << p.x << "," << p.y << "," << p.w << "," << p.h << ") <- (" << p.u
+            << "," << p.v << "," << p.sw << "," << p.sh << ")}";
+}
+
+struct Recorder {
+  std::vector<Piece> pieces;
+  std::vector<uint32_t> colours;
+  std::vector<int32_t> priorities;
+};
+
+struct GuideCall {
+  std::string text;
+  int32_t x, y;
+  uint32_t colour;
+  int32_t priority;
+};
+std::vector<GuideCall> g_guide_calls;
+
+int32_t FakeGuideText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority) {
+  g_guide_calls.push_back({text, x, y, colour, priority});
+  return static_cast<int32_t>(std::string(text).size()) * 10;
+}
+void FakeGuideLine(int32_t x, int32_t y, int32_t alignment, const char* text, uint32_t colour, int32_t priority,
+                   int32_t) {
+  g_guide_calls.push_back({std::string(text) + (alignment == 1 ? " (right)" : ""), x, y, colour, priority});
+}
+
+class SysWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < kSysSheetCount; ++i) {
+      ptrs_[i] = &tex_[i];
+      GetSysWindowSheets().sheets[i] = &ptrs_[i];
+    }
+    SysWindow_SetQuadSink(&SysWindowTest::Sink, &rec_);
+    g_guide_calls.clear();
+  }
+  void TearDown() override {
+    for (gfx::DxTexHandle& h : GetSysWindowSheets().sheets) h = nullptr;
+    SysWindow_SetQuadSink(nullptr, nullptr);
+    SysWindow_SetGuideTextDrawers(nullptr, nullptr);
+    SetGlyphStyle(0);
+    SetGlyphOverride(0);
+  }
+  static void Sink(const SysWindowQuad& q, void* user) {
+    auto* rec = static_cast<Recorder*>(user);
+    int32_t sheet = -1;
+    for (int i = 0; i < kSysSheetCount; ++i)
+      if (GetSysWindowSheets().sheets[i] == q.sheet) sheet = i;
+    rec->pieces.push_back({sheet, q.x, q.y, q.w, q.h, q.u, q.v, q.sw, q.sh});
+    rec->colours.push_back(q.colour);
+    rec->priorities.push_back(q.priority);
+  }
+  static CSceneWindowFrame Frame() {
+    CSceneWindowFrame f;
+    f.centre_x = 640;
+    f.centre_y = 360;
+    f.width = 800;
+    f.height = 400;
+    f.open = 1.0f;
+    f.colour = 0xFF808080u;
+    f.priority = 20;
+    return f;
+  }
+  gfx::CDxTex tex_[kSysSheetCount];
+  gfx::CDxTex* ptrs_[kSysSheetCount] = {};
+  Recorder rec_;
+};
+
+constexpr int32_t A = kSysSheetWindowA, B = kSysSheetWindowB, T1 = kSysSheetTitle1;
+
+TEST_F(SysWindowTest, WindowFrameFullyOpen) {
+  CSceneWindowFrame f = Frame();
+  f.title_variant = 1;
+  f.inner_panel = 1;
+  f.inner_top = -50;
+  f.inner_bottom = 100;
+  f.Draw();
+  const std::vector<Piece> expected = {
+      {A, 240, 310, 800, 150, 256, 144, 112, 64},  // inner panel
+      {B, 240, 208, 176, 48, 0, 0, 32, 48},        // header bar
+      {B, 416, 208, 448, 48, 32, 0, 448, 48},
+      {B, 864, 208, 176, 48, 480, 0, 32, 48},
+      {T1, 512, 176, 256, 32, 0, 32, 256, 32},   // title plate of variant 1
+      {A, 240, 160, 800, 64, 0, 0, 1024, 64},    // body top
+      {A, 240, 224, 800, 256, 0, 64, 1024, 32},  // middle: 400 - 72 - 72
+      {A, 320, 484, 120, 64, 544, 448, 120, 64}, // footer icon
+      {A, 240, 480, 800, 72, 0, 96, 1024, 32},   // footer band
+      {A, 240, 552, 800, 8, 0, 128, 1024, 8},    // bottom edge
+  };
+  EXPECT_EQ(rec_.pieces, expected);
+  for (size_t i = 0; i < rec_.pieces.size(); ++i) {
+    EXPECT_EQ(rec_.colours[i], 0xFF808080u);
+    EXPECT_EQ(rec_.priorities[i], 20);
+  }
+}
+
+TEST_F(SysWindowTest, WindowFrameOpeningWithoutFooterHeaderOrTitle) {
+  struct Case {
+    const char* name;
+    float open;
+    int32_t no_footer, no_header, variant;
+    size_t pieces;
+    Piece last;  // the bottom edge
+  };
+  const std::vector<Case> cases = {
+      // a = 200, m = 56, top = 260.
+      {"half open", 0.5f, 0, 0, 0, 9, {A, 240, 452, 800, 8, 0, 128, 1024, 8}},
+      // f = 0: m = 400 - 72 = 328, no footer pieces.
+      {"no footer", 1.0f, 1, 0, 0, 7, {A, 240, 552, 800, 8, 0, 128, 1024, 8}},
+      {"no header, variant without plate", 1.0f, 0, 1, 5, 5, {A, 240, 552, 800, 8, 0, 128, 1024, 8}},
+      // a = 0: the middle never goes negative.
+      {"closed", 0.0f, 0, 0, 0, 9, {A, 240, 496, 800, 8, 0, 128, 1024, 8}},
+  };
+  for (const Case& c : cases) {
+    rec_.pieces.clear();
+    CSceneWindowFrame f = Frame();
+    f.open = c.open;
+    f.no_footer = c.no_footer;
+    f.no_header = c.no_header;
+    f.title_variant = c.variant;
+    f.Draw();
+    ASSERT_EQ(rec_.pieces.size(), c.pieces) << c.name;
+    EXPECT_EQ(rec_.pieces.back(), c.last) << c.name;
+    for (const Piece& p : rec_.pieces) EXPECT_GE(p.h, 0) << c.name;
+  }
+}
+
+TEST_F(SysWindowTest, TitlePlateRowsByVariant) {
+  struct Case {
+    int32_t variant;
+    int32_t sheet;
+    int32_t v;
+  };
+  const Case cases[] = {{0, T1, 0}, {1, T1, 32}, {13, T1, 96}, {14, T1, 128}, {17, T1, 224}, {100, kSysSheetTitle2, 0},
+                        {2, -1, 0}, {99, -1, 0}};
+  for (const Case& c : cases) {
+    rec_.pieces.clear();
+    CSceneWindowFrame f = Frame();
+    f.title_variant = c.variant;
+    f.no_header = 1;
+    f.Draw();
+    std::vector<Piece> plates;
+    for (const Piece& p : rec_.pieces)
+      if (p.sheet == T1 || p.sheet == kSysSheetTitle2) plates.push_back(p);
+    if (c.sheet < 0) {
+      EXPECT_TRUE(plates.empty()) << c.variant;
+    } else {
+      ASSERT_EQ(plates.size(), 1u) << c.variant;
+      EXPECT_EQ(plates[0], (Piece{c.sheet, 512, 176, 256, 32, 0, c.v, 256, 32})) << c.variant;
+    }
+  }
+}
+
+TEST_F(SysWindowTest, SystemPanelShortAndTall) {
+  DrawSystemPanel(100, 200, 300, 40, 0xFFFFFFFFu, 3);
+  // g = 100, r = 20, top = 200 + 20 - 60 = 160, c = 108.
+  const std::vector<Piece> short_panel = {
+      {A, 68, 160, 128, 100, 368, 144, 128, 100}, {A, 196, 160, 108, 100, 496, 144, 32, 100},
+      {A, 304, 160, 128, 100, 528, 144, 128, 100}, {A, 68, 260, 128, 20, 368, 412, 128, 20},
+      {A, 196, 260, 108, 20, 496, 412, 32, 20},    {A, 304, 260, 128, 20, 528, 412, 128, 20},
+  };
+  EXPECT_EQ(rec_.pieces, short_panel);
+
+  rec_.pieces.clear();
+  DrawSystemPanel(100, 200, 100, 300, 0xFFFFFFFFu, 3);
+  // g = 128, r = 252: a 124-row band, then a 128-row bottom; c = 0 drops the
+  // middle column except in the bottom row.
+  const std::vector<Piece> tall_panel = {
+      {A, 68, 160, 128, 128, 368, 144, 128, 128}, {A, 196, 160, 128, 128, 528, 144, 128, 128},
+      {A, 68, 288, 128, 124, 368, 272, 128, 32},  {A, 196, 288, 128, 124, 528, 272, 128, 32},
+      {A, 68, 412, 128, 128, 368, 304, 128, 128}, {A, 196, 412, 0, 128, 496, 304, 32, 128},
+      {A, 196, 412, 128, 128, 528, 304, 128, 128},
+  };
+  EXPECT_EQ(rec_.pieces, tall_panel);
+}
+
+TEST_F(SysWindowTest, ListArrows) {
+  struct Case {
+    int32_t position;
+    uint32_t colour;
+    std::vector<Piece> pieces;
+  };
+  const Piece left{A, 34, 184, 32, 32, 480, 448, 32, 32};
+  const Piece right{A, 402, 184, 32, 32, 512, 448, 32, 32};
+  const std::vector<Case> cases = {
+      {0, 0xFFFFFFFFu, {left, right}},
+      {1, 0xFFFFFFFFu, {left}},
+      {-1, 0xFFFFFFFFu, {right}},
+      {0, 0u, {}},
+  };
+  for (const Case& c : cases) {
+    rec_.pieces.clear();
+    DrawListArrows(100, 200, 300, c.position, c.colour, 7);
+    EXPECT_EQ(rec_.pieces, c.pieces) << c.position << " " << c.colour;
+  }
+}
+
+TEST_F(SysWindowTest, PieceCountsOfTheOtherDrawers) {
+  struct Case {
+    const char* name;
+    void (*draw)(const CSceneWindowFrame&);
+    size_t pieces;
+  };
+  const std::vector<Case> cases = {
+      {"centered frame", [](const CSceneWindowFrame& f) { DrawCenteredWindowFrame(640, 360, 400, 200, f.colour, 1); },
+       9},
+      {"titled window", [](const CSceneWindowFrame& f) { DrawTitledWindow(f); }, 9},
+      {"choice frame", [](const CSceneWindowFrame&) { DrawChoiceWindowFrame(100, 100, 600, 300, 4); }, 5},
+      {"window frame, plate", [](const CSceneWindowFrame& f) { WindowFrame_Draw(f); }, 10},
+      {"window frame, no plate",
+       [](const CSceneWindowFrame& f) {
+         CSceneWindowFrame g = f;
+         g.title_variant = 13;
+         WindowFrame_Draw(g);
+       },
+       9},
+      {"window frame footer only", [](const CSceneWindowFrame& f) { WindowFrame_DrawWithFooter(f); }, 6},
+      {"wide band", [](const CSceneWindowFrame& f) { DrawWideBandWindow(f.colour, 2); }, 3},
+      {"menu header, variant 0", [](const CSceneWindowFrame& f) { DrawMenuHeaderBar(f, 0); }, 7},
+      {"menu header, variant 2", [](const CSceneWindowFrame& f) { DrawMenuHeaderBar(f, 2); }, 5},
+      {"bottom info panel", [](const CSceneWindowFrame& f) { DrawBottomInfoPanel(f); }, 9},
+  };
+  for (const Case& c : cases) {
+    rec_.pieces.clear();
+    c.draw(Frame());
+    EXPECT_EQ(rec_.pieces.size(), c.pieces) << c.name;
+  }
+}
+
+TEST_F(SysWindowTest, ChoiceFrameIsWhiteWithItsIconAbove) {
+  DrawChoiceWindowFrame(100, 100, 600, 300, 4);
+  ASSERT_EQ(rec_.pieces.size(), 5u);
+  EXPECT_EQ(rec_.pieces[1], (Piece{A, 100, 164, 600, 196, 0, 64, 1024, 32}));
+  EXPECT_EQ(rec_.pieces[3], (Piece{A, 64, 365, 112, 64, 544, 448, 112, 64}));
+  EXPECT_EQ(rec_.pieces[4], (Piece{A, 100, 434, 600, 8, 0, 128, 1024, 8}));
+  const std::vector<int32_t> priorities = {4, 4, 4, 5, 4};
+  EXPECT_EQ(rec_.priorities, priorities);
+  for (uint32_t c : rec_.colours) EXPECT_EQ(c, 0xFFFFFFFFu);
+}
+
+TEST_F(SysWindowTest, BottomInfoPanelRowsFollowTheVariant) {
+  CSceneWindowFrame f = Frame();  // width 800
+  f.title_variant = 1;
+  DrawBottomInfoPanel(f);
+  ASSERT_EQ(rec_.pieces.size(), 9u);
+  EXPECT_EQ(rec_.pieces[0], (Piece{A, 328, 550, 16, 16, 0, 192, 16, 16}));
+  EXPECT_EQ(rec_.pieces[4], (Piece{A, 344, 566, 560, 114, 16, 208, 16, 96}));
+  EXPECT_EQ(rec_.pieces[8], (Piece{A, 904, 680, 224, 16, 32, 304, 224, 16}));
+  rec_.pieces.clear();
+  f.title_variant = 0;
+  DrawBottomInfoPanel(f);
+  EXPECT_EQ(rec_.pieces[0].y, 568);
+  EXPECT_EQ(rec_.pieces[4], (Piece{A, 344, 584, 560, 96, 16, 208, 16, 96}));
+}
+
+TEST_F(SysWindowTest, MissingSheetsDrawNothing) {
+  for (gfx::DxTexHandle& h : GetSysWindowSheets().sheets) h = nullptr;
+  CSceneWindowFrame f = Frame();
+  f.inner_panel = 1;
+  f.Draw();
+  f.DrawTitled();
+  DrawSystemPanel(0, 0, 300, 300, 0xFFFFFFFFu, 1);
+  DrawCenteredWindowFrame(640, 360, 400, 200, 0xFFFFFFFFu, 1);
+  DrawTitledWindow(f);
+  DrawChoiceWindowFrame(0, 0, 300, 300, 1);
+  WindowFrame_Draw(f);
+  DrawWideBandWindow(0xFFFFFFFFu, 1);
+  DrawMenuHeaderBar(f, 0);
+  DrawBottomInfoPanel(f);
+  DrawListArrows(100, 100, 100, 0, 0xFFFFFFFFu, 1);
+  EXPECT_TRUE(rec_.pieces.empty());
+  EXPECT_EQ(GetGuideIconTexture(), nullptr);
+}
+
+TEST_F(SysWindowTest, GuideIconTextureRule) {
+  struct Case {
+    int32_t style, override_word, sheet;
+  };
+  const Case cases[] = {{0, 0, kSysSheetButtonType1},
+                        {1, 0, kSysSheetButtonType2},
+                        {1, 1, kSysSheetButtonType1},
+                        {2, 0, kSysSheetButtonType1},
+                        {0, 5, kSysSheetButtonType1}};
+  for (const Case& c : cases) {
+    SetGlyphStyle(c.style);
+    SetGlyphOverride(c.override_word);
+    EXPECT_EQ(GetGuideIconTexture(), GetSysSheet(c.sheet)) << c.style << " " << c.override_word;
+  }
+}
+
+TEST(SysWindowColour, ColorRgbClampsAndStoresBack) {
+  ColorRGB rgb{300, -5, 128};
+  EXPECT_EQ(ColorRGB_ToArgb(&rgb, 0x80), 0x80FF0080u);
+  EXPECT_EQ(rgb.r, 255);
+  EXPECT_EQ(rgb.g, 0);
+  EXPECT_EQ(rgb.b, 128);
+}
+
+TEST_F(SysWindowTest, TitledPanelPutsItsTextsAtTheRightEdge) {
+  SysWindow_SetGuideTextDrawers(FakeGuideText, FakeGuideLine);
+  CSceneWindowFrame f = Frame();  // x 240..1040
+  f.open = 0.5f;                  // h = 200, panel top 260
+  f.title = "Title";
+  f.subtitle = "Sub";
+  f.dim = 1;
+  f.colour = 0xC0FF8040u;
+  f.DrawTitled();
+  ASSERT_FALSE(rec_.pieces.empty());
+  EXPECT_EQ(rec_.pieces[0].sheet, A);
+  const uint32_t dimmed = 0xC0663319u;  // 255, 128, 64 at 40 %
+  std::vector<GuideCall> drawn;
+  for (const GuideCall& c : g_guide_calls)
+    if (c.priority >= 0) drawn.push_back(c);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].text, "Title");
+  EXPECT_EQ(drawn[0].x, 1040 - 50);
+  EXPECT_EQ(drawn[0].y, 260 + 200 - 32);
+  EXPECT_EQ(drawn[0].colour, dimmed);
+  EXPECT_EQ(drawn[1].text, "Sub");
+  EXPECT_EQ(drawn[1].x, 1040 - 30);
+  EXPECT_EQ(drawn[1].y, 260 + 200 - 6);
+}
+
+TEST_F(SysWindowTest, GuideWindowShowsItsLineOnlyWhenNearlyOpen) {
+  SysWindow_SetGuideTextDrawers(FakeGuideText, FakeGuideLine);
+  CSceneGuideWindow w;
+  static_cast<CSceneWindowFrame&>(w) = Frame();
+  w.title = "%OK% Decide";
+  w.open = 0.95f;
+  w.Draw();
+  ASSERT_EQ(g_guide_calls.size(), 1u);
+  EXPECT_EQ(g_guide_calls[0].text, "%OK% Decide (right)");
+  EXPECT_EQ(g_guide_calls[0].x, 1280);
+  EXPECT_EQ(g_guide_calls[0].y, 688);
+  EXPECT_EQ(rec_.pieces.size(), 5u);
+  // h = (int)(400 * 0.95) = 380: the frame starts at 360 - 190.
+  EXPECT_EQ(rec_.pieces[0], (Piece{A, 240, 170, 800, 64, 0, 0, 1024, 64}));
+  g_guide_calls.clear();
+  w.open = 0.9f;
+  w.Draw();
+  EXPECT_TRUE(g_guide_calls.empty());
+}
+
+}  // namespace

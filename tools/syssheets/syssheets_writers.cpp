@@ -1,0 +1,462 @@
+#include "syssheets_writers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "core/keyboard_key_states.h"
+#include "gfx/debug_font_glyphs.h"
+#include "gfx/pat_file.h"
+#include "scene/glyph_text.h"
+#include "scene/sys_window.h"
+
+namespace syssheets {
+namespace {
+
+// Colours of the demo windows.
+constexpr uint32_t kNavy = 0xE0182848u;
+constexpr uint32_t kNavyDark = 0xE8101C34u;
+constexpr uint32_t kPanel = 0xD0283C60u;
+constexpr uint32_t kEdge = 0xFFB0C8FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kInk = 0xFF101010u;
+constexpr uint32_t kGold = 0xFFE8C060u;
+
+class Canvas {
+ public:
+  Canvas(uint32_t w, uint32_t h) {
+    img_.width = w;
+    img_.height = h;
+    img_.pixels.assign(static_cast<size_t>(w) * h, 0u);
+  }
+  void Put(int32_t x, int32_t y, uint32_t c) {
+    if (x < 0 || y < 0 || x >= static_cast<int32_t>(img_.width) || y >= static_cast<int32_t>(img_.height)) return;
+    img_.pixels[static_cast<size_t>(y) * img_.width + static_cast<size_t>(x)] = c;
+  }
+  void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) {
+    for (int32_t j = y; j < y + h; ++j)
+      for (int32_t i = x; i < x + w; ++i) Put(i, j, c);
+  }
+  void Frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, uint32_t c) {
+    Fill(x, y, w, t, c);
+    Fill(x, y + h - t, w, t, c);
+    Fill(x, y, t, h, c);
+    Fill(x + w - t, y, t, h, c);
+  }
+  // A filled box with a border.
+  void Box(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t fill, uint32_t border, int32_t t = 2) {
+    Fill(x, y, w, h, fill);
+    Frame(x, y, w, h, t, border);
+  }
+  void Disc(int32_t cx, int32_t cy, int32_t r, uint32_t c) {
+    for (int32_t j = -r; j <= r; ++j)
+      for (int32_t i = -r; i <= r; ++i)
+        if (i * i + j * j <= r * r) Put(cx + i, cy + j, c);
+  }
+  void Ring(int32_t cx, int32_t cy, int32_t r, int32_t t, uint32_t c) {
+    for (int32_t j = -r; j <= r; ++j)
+      for (int32_t i = -r; i <= r; ++i) {
+        const int32_t d = i * i + j * j;
+        if (d <= r * r && d >= (r - t) * (r - t)) Put(cx + i, cy + j, c);
+      }
+  }
+  // A triangle pointing left (dir -1), right (1), up (-2) or down (2).
+  void Arrow(int32_t cx, int32_t cy, int32_t size, int32_t dir, uint32_t c) {
+    for (int32_t a = 0; a < size; ++a)
+      for (int32_t b = -a / 2; b <= a / 2; ++b) {
+        // a = 0 is the tip.
+        const int32_t along = dir > 0 ? size / 2 - a : a - size / 2;
+        if (dir == 1 || dir == -1)
+          Put(cx + along, cy + b, c);
+        else
+          Put(cx + b, cy + along, c);
+      }
+  }
+  // Text in the 5 x 7 font; each character advances 6 x scale.
+  void Text(int32_t x, int32_t y, const char* s, int32_t scale, uint32_t c) {
+    for (; *s; ++s, x += 6 * scale) {
+      const int code = static_cast<unsigned char>(*s) - 32;
+      if (code < 0 || code >= gfx::kDebugGlyphCount) continue;
+      for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 5; ++col)
+          if (gfx::kDebugGlyphs[code][row] & (0x10 >> col)) Fill(x + col * scale, y + row * scale, scale, scale, c);
+    }
+  }
+  static int32_t TextWidth(const char* s, int32_t scale) {
+    const int32_t n = static_cast<int32_t>(std::strlen(s));
+    return n > 0 ? n * 6 * scale - scale : 0;
+  }
+  void TextCentred(int32_t cx, int32_t cy, const char* s, int32_t scale, uint32_t c) {
+    Text(cx - TextWidth(s, scale) / 2, cy - 7 * scale / 2, s, scale, c);
+  }
+  // The largest scale (1..3) at which a text fits a width.
+  static int32_t FitScale(const char* s, int32_t width) {
+    for (int32_t scale = 3; scale > 1; --scale)
+      if (TextWidth(s, scale) <= width) return scale;
+    return 1;
+  }
+  gfx::DecodedImage Take() { return std::move(img_); }
+
+ private:
+  gfx::DecodedImage img_;
+};
+
+// ---- Window sheets ----
+
+void WindowSheetA(Canvas& c) {
+  // Menu window body: top with its edge line, middle, footer band, bottom
+  // edge; each piece is uniform across, so any width stretches it cleanly.
+  c.Fill(0, 0, 1024, 64, kNavy);
+  c.Fill(0, 0, 1024, 3, kEdge);
+  c.Fill(0, 60, 1024, 4, kPanel);
+  c.Fill(0, 64, 1024, 32, kNavy);
+  c.Fill(0, 96, 1024, 32, kNavyDark);
+  c.Fill(0, 96, 1024, 2, kEdge);
+  c.Fill(0, 128, 1024, 8, kEdge);
+  c.Fill(0, 132, 1024, 4, 0x80B0C8FFu);
+  // Menu header bar.
+  c.Fill(0, 146, 256, 46, 0xF0304060u);
+  c.Fill(0, 188, 256, 4, kGold);
+  // Bottom information panel: a framed box cut in three columns and rows.
+  c.Box(0, 192, 256, 128, kNavyDark, kEdge);
+  // Header strip.
+  c.Fill(0, 320, 368, 16, kPanel);
+  c.Fill(0, 334, 368, 2, kGold);
+  // Inner panel.
+  c.Box(256, 144, 112, 64, kPanel, 0xFF6080B0u);
+  // System panel: a framed box; its corners are cut to any size.
+  c.Box(368, 144, 288, 288, kNavy, kEdge, 3);
+  c.Fill(371, 147, 282, 3, 0xFF6080B0u);
+  // Side panel of the menu header: panel, stretched middle, edge.
+  c.Fill(656, 144, 352, 368, kNavyDark);
+  c.Fill(1008, 144, 16, 368, kNavyDark);
+  c.Fill(1018, 144, 6, 368, kEdge);
+  // Arrows.
+  c.Arrow(496, 464, 20, -1, kWhite);
+  c.Arrow(528, 464, 20, 1, kWhite);
+  // Footer icon and mark.
+  c.Box(544, 448, 104, 64, kPanel, kGold);
+  c.TextCentred(596, 480, "MENU", 2, kWhite);
+  c.Fill(648, 448, 8, 64, kGold);
+}
+
+void WindowSheetB(Canvas& c) {
+  // Header bar: two caps and a 448-pixel middle.
+  c.Fill(0, 0, 512, 48, 0xF0203050u);
+  c.Fill(0, 0, 512, 3, kEdge);
+  c.Fill(0, 45, 512, 3, kEdge);
+  c.Fill(0, 0, 4, 48, kEdge);
+  c.Fill(508, 0, 4, 48, kEdge);
+  c.Fill(32, 20, 448, 8, 0x60FFFFFFu);
+  // Framed window: columns 0 | 192..320 | 320..516, rows 64 | 144 | 176..224.
+  c.Box(0, 64, 516, 160, kNavy, kEdge, 4);
+  c.Fill(4, 68, 508, 12, kPanel);
+  c.Fill(4, 212, 508, 8, kPanel);
+}
+
+void TitleSheet(Canvas& c, const char* prefix, std::initializer_list<int32_t> rows) {
+  for (int32_t v : rows) {
+    c.Box(0, v, 256, 32, 0xF0304060u, kGold);
+    char label[32];
+    std::snprintf(label, sizeof label, "%s %d", prefix, v / 32);
+    c.TextCentred(128, v + 16, label, 2, kWhite);
+  }
+}
+
+void LabelledSheet(Canvas& c, int32_t w, int32_t h, const char* label) {
+  c.Box(0, 0, w, h, kNavy, kEdge, 4);
+  c.TextCentred(w / 2, h / 2, label, Canvas::FitScale(label, w - 16), kWhite);
+}
+
+void IconSheet(Canvas& c) {
+  const char* const labels[3] = {"SYS", "VS", "NET"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t x = i * 80;
+    c.Disc(x + 40, 40, 36, kPanel);
+    c.Ring(x + 40, 40, 36, 3, kGold);
+    c.TextCentred(x + 40, 40, labels[i], 2, kWhite);
+  }
+}
+
+void CommandIconSheet(Canvas& c) {
+  const char* const labels[16] = {"1", "2", "3", "4", "6", "7", "8", "9", "A", "B", "C", "D", "+", "J", "H", "*"};
+  for (int32_t i = 0; i < 16; ++i) {
+    const int32_t x = (i % 8) * 32, y = (i / 8) * 32;
+    c.Box(x + 1, y + 1, 30, 30, kPanel, kEdge);
+    c.TextCentred(x + 16, y + 16, labels[i], 2, kWhite);
+  }
+}
+
+// ---- Button glyphs ----
+
+enum GlyphStyle { kShapes, kLetters, kKeycaps };
+
+void DirectionPad(Canvas& c, const GlyphRect& r, int32_t lit) {
+  // lit: 0 none, 1 all, 2 vertical, 3 horizontal, 4 up, 5 down, 6 left, 7 right.
+  const int32_t cx = r.source_x + r.width / 2, cy = r.source_y + r.height / 2;
+  const uint32_t off = 0xFF808890u, on = kGold;
+  auto arm = [&](int32_t dx, int32_t dy, bool on_now) {
+    c.Fill(cx - 6 + dx * 12, cy - 6 + dy * 12, 12, 12, on_now ? on : off);
+  };
+  c.Fill(cx - 6, cy - 6, 12, 12, off);
+  arm(0, -1, lit == 1 || lit == 2 || lit == 4);
+  arm(0, 1, lit == 1 || lit == 2 || lit == 5);
+  arm(-1, 0, lit == 1 || lit == 3 || lit == 6);
+  arm(1, 0, lit == 1 || lit == 3 || lit == 7);
+}
+
+void FaceButton(Canvas& c, const GlyphRect& r, int32_t which, GlyphStyle style) {
+  const int32_t cx = r.source_x + r.width / 2, cy = r.source_y + r.height / 2;
+  static const uint32_t kColours[4] = {0xFFE04040u, 0xFF4080E0u, 0xFF40C080u, 0xFFD070D0u};
+  static const char* const kFaceLetters[4] = {"B", "A", "Y", "X"};
+  if (style == kKeycaps) {
+    c.Box(r.source_x + 1, r.source_y + 1, r.width - 2, r.height - 2, 0xFFE0E0E0u, 0xFF606060u);
+    c.TextCentred(cx, cy, kFaceLetters[which], 2, kInk);
+    return;
+  }
+  c.Disc(cx, cy, 15, 0xFF303030u);
+  if (style == kLetters) {
+    c.TextCentred(cx, cy, kFaceLetters[which], 2, kColours[which]);
+    return;
+  }
+  const uint32_t col = kColours[which];
+  switch (which) {
+    case 0: c.Ring(cx, cy, 9, 3, col); break;
+    case 1:
+      for (int32_t i = -8; i <= 8; ++i) {
+        c.Fill(cx + i - 1, cy + i - 1, 3, 3, col);
+        c.Fill(cx + i - 1, cy - i - 1, 3, 3, col);
+      }
+      break;
+    case 2:
+      for (int32_t i = 0; i < 16; ++i) {
+        c.Put(cx - i / 2, cy - 8 + i, col);
+        c.Put(cx + i / 2, cy - 8 + i, col);
+      }
+      c.Fill(cx - 8, cy + 7, 17, 2, col);
+      break;
+    default: c.Frame(cx - 8, cy - 8, 17, 17, 2, col); break;
+  }
+}
+
+void LabelButton(Canvas& c, const GlyphRect& r, const char* label, GlyphStyle style) {
+  const uint32_t fill = style == kKeycaps ? 0xFFE0E0E0u : 0xFF303030u;
+  const uint32_t ink = style == kKeycaps ? kInk : kWhite;
+  c.Box(r.source_x + 1, r.source_y + 2, r.width - 2, r.height - 4, fill, 0xFF808080u);
+  c.TextCentred(r.source_x + r.width / 2, r.source_y + r.height / 2, label, Canvas::FitScale(label, r.width - 6),
+                ink);
+}
+
+void ButtonGlyphs(Canvas& c, GlyphStyle style) {
+  static const char* const kLabels[kGlyphCount] = {
+      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "L1",  "L2", "L3", "R1", "R2",  "R3",
+      "ST",    "SE",    "L",     "R",     "R",     "TM",    "TM",    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  for (int32_t g = 0; g < kGlyphCount; ++g) {
+    const GlyphRect& r = *GetGlyphRect(g);
+    if (g <= 3) {
+      DirectionPad(c, r, g);
+    } else if (g >= 21 && g <= 24) {
+      DirectionPad(c, r, g - 17);
+    } else if (g >= 4 && g <= 7) {
+      FaceButton(c, r, g - 4, style);
+    } else if (g == 18) {
+      c.Ring(r.source_x + r.width / 2, r.source_y + 10, 8, 1, kWhite);
+      c.TextCentred(r.source_x + r.width / 2, r.source_y + 10, "R", 1, kWhite);
+    } else if (g == 19 || g == 20) {
+      c.Text(r.source_x + 2, r.source_y + 4, "TM", 1, kWhite);
+    } else if (g == 25) {
+      c.Ring(r.source_x + 9, r.source_y + 9, 8, 2, kGold);
+    } else if (g == 26) {
+      for (int32_t i = -6; i <= 6; ++i) {
+        c.Fill(r.source_x + 8 + i, r.source_y + 8 + i, 2, 2, 0xFF4080E0u);
+        c.Fill(r.source_x + 8 + i, r.source_y + 8 - i, 2, 2, 0xFF4080E0u);
+      }
+    } else {
+      LabelButton(c, r, kLabels[g], style);
+    }
+  }
+  // The key-guide bar: left cap, stretched middle, right cap.
+  c.Fill(96, 96, 160, 32, 0xC0000000u);
+  c.Fill(96, 96, 160, 1, 0xFF808080u);
+  c.Fill(96, 127, 160, 1, 0xFF808080u);
+  c.Fill(96, 96, 2, 32, 0xFF808080u);
+}
+
+// Labels of the 97 key cells, in cell order ("^" and "v" stand for the
+// up and down arrows, drawn as triangles).
+constexpr int32_t kKeyCells = 97;
+const char* const kKeyLabels[kKeyCells] = {
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W",
+    "X", "Y", "Z", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8",
+    "F9", "F10", "F11", "F12", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N0", "N/", "N*", "N+", "N-",
+    "N.", "N,", "INS", "DEL", "HOM", "END", "PUP", "PDN", "TAB", "SPC", "ENT", "BS", "ESC", "-", "`", "[", "=", ";",
+    "'", "]", ",", ".", "/", "\\", "\\", nullptr, nullptr, nullptr, nullptr, "LSH", "RSH", "LCT", "RCT", "LAL",
+    "RAL"};
+
+void KeyCells(Canvas& c) {
+  for (int32_t cell = 0; cell < kKeyCells; ++cell) {
+    const int32_t x = KeyGlyphX(cell), y = KeyGlyphY(cell);
+    c.Box(x + 1, y + 1, 30, 30, 0xFFE8E8E8u, 0xFF505050u);
+    c.Fill(x + 3, y + 26, 26, 3, 0xFFB0B0B0u);
+    if (cell >= 87 && cell <= 90) {
+      static const int32_t kDirs[4] = {-2, 2, -1, 1};
+      c.Arrow(x + 16, y + 14, 14, kDirs[cell - 87], kInk);
+      continue;
+    }
+    const char* label = kKeyLabels[cell];
+    if (label == nullptr) continue;
+    c.TextCentred(x + 16, y + 14, label, Canvas::FitScale(label, 24) > 1 ? 2 : 1, kInk);
+  }
+}
+
+struct CursorKind {
+  const char* name;
+  int32_t width;
+};
+constexpr CursorKind kCursorKinds[] = {{"cursor384", 384}, {"cursor576", 576}, {"cursor768", 768},
+                                       {"cursor960", 960}, {"comm_cursor", 960}, {"Rcursor800", 800},
+                                       {"Rcursor848", 848}};
+
+PatPlacement* BarPlacement(int32_t slot, float scale_x, uint32_t alpha) {
+  auto* pl = new PatPlacement();
+  pl->part_slot = slot;
+  pl->scale_x = scale_x;
+  pl->colour = alpha << 24 | 0xFFFFFFu;
+  return pl;
+}
+
+}  // namespace
+
+gfx::DecodedImage MakeSheet(int32_t sheet) {
+  switch (sheet) {
+    case kSysSheetWindowA: {
+      Canvas c(1024, 512);
+      WindowSheetA(c);
+      return c.Take();
+    }
+    case kSysSheetWindowB: {
+      Canvas c(1024, 256);
+      WindowSheetB(c);
+      return c.Take();
+    }
+    case kSysSheetPauseWindow: {
+      Canvas c(512, 256);
+      LabelledSheet(c, 512, 256, "PAUSE");
+      return c.Take();
+    }
+    case kSysSheetIcons: {
+      Canvas c(256, 128);
+      IconSheet(c);
+      return c.Take();
+    }
+    case kSysSheetTitle0:
+    case kSysSheetTitle1:
+    case kSysSheetTitle3: {
+      Canvas c(256, 256);
+      TitleSheet(c, "TITLE", {0, 32, 64, 96, 128, 160, 192, 224});
+      return c.Take();
+    }
+    case kSysSheetTitle2: {
+      Canvas c(256, 64);
+      TitleSheet(c, "PAGE", {0, 32});
+      return c.Take();
+    }
+    case kSysSheetTitle10: {
+      Canvas c(256, 128);
+      TitleSheet(c, "MENU", {0, 32, 64, 96});
+      return c.Take();
+    }
+    case kSysSheetButtonType1:
+    case kSysSheetButtonType2: {
+      Canvas c(256, 256);
+      ButtonGlyphs(c, sheet == kSysSheetButtonType1 ? kShapes : kLetters);
+      return c.Take();
+    }
+    case kSysSheetButtonKeycap: {
+      Canvas c(512, 512);
+      ButtonGlyphs(c, kKeycaps);
+      KeyCells(c);
+      return c.Take();
+    }
+    case kSysSheetTraining: {
+      Canvas c(512, 256);
+      LabelledSheet(c, 512, 256, "TRAINING");
+      return c.Take();
+    }
+    case kSysSheetTutorial0:
+    case kSysSheetTutorial1: {
+      Canvas c(512, 256);
+      LabelledSheet(c, 512, 256, sheet == kSysSheetTutorial0 ? "TUTORIAL 1" : "TUTORIAL 2");
+      return c.Take();
+    }
+    case kSysSheetComlistIcons: {
+      Canvas c(256, 64);
+      CommandIconSheet(c);
+      return c.Take();
+    }
+    default: return {};
+  }
+}
+
+std::vector<std::string> CursorCellNames() {
+  std::vector<std::string> names;
+  for (const CursorKind& k : kCursorKinds)
+    for (int32_t f = 100; f <= 103; ++f) names.push_back(std::string(k.name) + "_ac_" + std::to_string(f));
+  names.push_back("shiori_ac_100");
+  return names;
+}
+
+CPatData* MakeCursorPicture() {
+  // One page: a 32 x 48 bar piece (bright edges, soft middle) and a 100 x 32
+  // bookmark tab.
+  constexpr int32_t kBarW = 32, kBarH = 48, kTabW = 100, kTabH = 32;
+  Canvas c(128, 96);
+  c.Fill(0, 0, kBarW, kBarH, 0x60FFE080u);
+  c.Fill(0, 0, kBarW, 3, 0xFFFFE080u);
+  c.Fill(0, kBarH - 3, kBarW, 3, 0xFFFFE080u);
+  c.Box(0, kBarH, kTabW, kTabH, 0xE0E04040u, kWhite);
+  gfx::DecodedImage img = c.Take();
+
+  auto* d = new CPatData();
+  auto* page = new PatPage();
+  std::strcpy(page->name, "cursor_ef00");
+  page->width = img.width;
+  page->height = img.height;
+  page->pixels = std::move(img.pixels);
+  d->pages.push_back(page);
+  auto add_part = [&](const char* name, int32_t v, int32_t w, int32_t h) {
+    auto* part = new PatPart();
+    std::snprintf(part->name, sizeof part->name, "%s", name);
+    part->v = v;
+    part->w = w;
+    part->h = h;
+    part->draw_w = w;
+    part->draw_h = h;
+    part->centre_x = w / 2;
+    part->centre_y = h / 2;
+    const int32_t slot = static_cast<int32_t>(d->parts.size());
+    d->parts.push_back(part);
+    d->part_slots[slot] = slot;
+    return slot;
+  };
+  const int32_t bar = add_part("bar", 0, kBarW, kBarH);
+  const int32_t tab = add_part("tab", kBarH, kTabW, kTabH);
+  static const uint32_t kPulse[4] = {0xFF, 0xD0, 0xA0, 0xD0};
+  size_t index = 0;
+  for (const CursorKind& k : kCursorKinds)
+    for (int32_t f = 0; f < 4; ++f) {
+      auto* pat = new PatPattern();
+      std::snprintf(pat->name, sizeof pat->name, "%s_ac_%d", k.name, 100 + f);
+      pat->placements[0] = BarPlacement(bar, static_cast<float>(k.width) / kBarW, kPulse[f]);
+      d->patterns[index++] = pat;
+    }
+  auto* shiori = new PatPattern();
+  std::snprintf(shiori->name, sizeof shiori->name, "shiori_ac_100");
+  shiori->placements[0] = BarPlacement(tab, 1.0f, 0xFF);
+  d->patterns[index] = shiori;
+  return d;
+}
+
+}  // namespace syssheets

@@ -1,0 +1,26 @@
+// Writers of the system picture sheets: flat shapes, frames and letters laid
+// out where the system windows, the glyph text and the key guide cut their
+// pieces, and the cut data of the selection cursor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/image_codec.h"
+
+struct CPatData;
+
+namespace syssheets {
+
+// The picture of one system sheet (SysSheet numbering of
+// scene/sys_window.h); an empty image for a number out of range.
+gfx::DecodedImage MakeSheet(int32_t sheet);
+// The cursor pictures: for every cursor kind the cells "<name>_ac_100" ..
+// "_ac_103" (a bar of the kind's width, centred on the cursor position,
+// pulsing in brightness) and the bookmark cell "shiori_ac_100".
+CPatData* MakeCursorPicture();
+// The names of the cursor cells (for tests).
+std::vector<std::string> CursorCellNames();
+
+}  // namespace syssheets
