@@ -7,6 +7,8 @@
 #include "gfx/draw_list.h"
 #include "scene/key_sheet.h"
 #include "scene/part_anime.h"
+#include "scene/scene_dlg.h"
+#include "scene/select_cursor.h"
 #include "scene/system_strings.h"
 
 namespace {
@@ -34,8 +36,6 @@ int32_t g_glyph_style = 0;
 int32_t g_glyph_override = 0;
 SysWindowQuadSink g_sink = nullptr;
 void* g_sink_user = nullptr;
-SysGuideTextDrawer g_guide_text = nullptr;
-SysGuideLineDrawer g_guide_line = nullptr;
 
 // One piece: destination <- source of a sheet. A sheet that did not load
 // draws nothing (an untextured quad would paint a white block).
@@ -124,6 +124,7 @@ int32_t SysWindowTextures_Load() {
   LoadSystemStringTable();
   KeySheet_Install();
   s.loaded = 1;
+  SysWindow_InstallIntoMenus();
   return 1;
 }
 
@@ -134,6 +135,8 @@ void SysWindowTextures_Release() {
     if (sheet != nullptr) gfx::DeleteDxTexture(sheet);
     sheet = nullptr;
   }
+  // Cursors stop drawing before their pictures go.
+  SetCursorCutData(nullptr);
   delete s.cursor;
   s.cursor = nullptr;
   SystemStringTable_FreeAll();
@@ -200,21 +203,20 @@ void CSceneWindowFrame::DrawTitled() const {
   const int32_t x = centre_x - width / 2;
   const int32_t y = centre_y - h / 2;
   DrawSystemPanel(x, y, width, h, colour, priority);
-  if (title == nullptr || g_guide_text == nullptr) return;
+  if (title == nullptr) return;
   const uint32_t c = TextColour();
   const int32_t right = x + width;
   // A negative priority only measures.
-  const int32_t tw = g_guide_text(0, 0, title, c, -1);
-  g_guide_text(right - tw, y + h - 32, title, c, priority);
+  const int32_t tw = DrawGuideText(0, 0, title, c, -1);
+  DrawGuideText(right - tw, y + h - 32, title, c, priority);
   if (subtitle != nullptr) {
-    const int32_t sw = g_guide_text(0, 0, subtitle, c, -1);
-    g_guide_text(right - sw, y + h - 6, subtitle, c, priority);
+    const int32_t sw = DrawGuideText(0, 0, subtitle, c, -1);
+    DrawGuideText(right - sw, y + h - 6, subtitle, c, priority);
   }
 }
 
 void CSceneGuideWindow::Draw() const {
-  if (title != nullptr && open > 0.9f && g_guide_line != nullptr)
-    g_guide_line(1280, 688, 1, title, TextColour(), priority, 0);
+  if (title != nullptr && open > 0.9f) DrawGuideLine(1280, 688, 1, title, TextColour(), priority, 0);
   const int32_t h = static_cast<int32_t>(static_cast<float>(height) * open);
   DrawChoiceWindowFrame(centre_x - width / 2, centre_y - h / 2, width, h, priority);
 }
@@ -356,7 +358,30 @@ void SysWindow_SetQuadSink(SysWindowQuadSink sink, void* user) {
   g_sink_user = sink != nullptr ? user : nullptr;
 }
 
-void SysWindow_SetGuideTextDrawers(SysGuideTextDrawer text, SysGuideLineDrawer line) {
-  g_guide_text = text;
-  g_guide_line = line;
+namespace {
+
+// The message dialog's compact window: a titled panel without a title.
+void DialogTitledWindow(int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour,
+                        int32_t priority) {
+  CSceneWindowFrame f;
+  f.centre_x = cx;
+  f.centre_y = cy;
+  f.width = width;
+  f.height = height;
+  f.open = open;
+  f.colour = colour;
+  f.priority = priority;
+  f.title = "";
+  f.DrawTitled();
+}
+
+}  // namespace
+
+void SysWindow_InstallIntoMenus() {
+  SetCursorCutData(GetSysWindowSheets().cursor);
+  SetGuideGlyphSheetProvider(GetGuideIconTexture);
+  DialogWindowDrawers drawers;
+  drawers.titled = DialogTitledWindow;
+  drawers.centered = DrawCenteredWindowFrame;
+  SetDialogWindowDrawers(drawers);
 }

@@ -147,10 +147,7 @@ struct SysWindowQuad {
 using SysWindowQuadSink = void (*)(const SysWindowQuad& quad, void* user);
 void SysWindow_SetQuadSink(SysWindowQuadSink sink, void* user);
 
-// The key-guide texts of the titled and guide windows go through the
-// selection kit's guide text and guide line, installed by the menu layer.
-// Without them those texts are not drawn.
-using SysGuideTextDrawer = int32_t (*)(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority);
-using SysGuideLineDrawer = void (*)(int32_t x, int32_t y, int32_t alignment, const char* text, uint32_t colour,
-                                    int32_t priority, int32_t frame_counter);
-void SysWindow_SetGuideTextDrawers(SysGuideTextDrawer text, SysGuideLineDrawer line);
+// Hands the set to the menus' kit: the cursor cut data to the selection
+// cursors, the glyph sheet in use to the key-guide line, and the titled and
+// centred frames to the message dialogs (done by the load).
+void SysWindow_InstallIntoMenus();

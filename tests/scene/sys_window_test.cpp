@@ -5,9 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
+
+#include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
+#include "scene/glyph_draw.h"
+#include "scene/glyph_text.h"
+#include "scene/scene_dlg.h"
+#include "scene/select_cursor.h"
 
 namespace {
 
@@ -29,21 +38,22 @@ struct Recorder {
   std::vector<int32_t> priorities;
 };
 
-struct GuideCall {
-  std::string text;
-  int32_t x, y;
-  uint32_t colour;
-  int32_t priority;
-};
-std::vector<GuideCall> g_guide_calls;
-
-int32_t FakeGuideText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority) {
-  g_guide_calls.push_back({text, x, y, colour, priority});
-  return static_cast<int32_t>(std::string(text).size()) * 10;
+// Top-left corners of the quads queued in a list, sorted.
+std::vector<std::pair<int32_t, int32_t>> Corners(const gfx::CDrawList& list) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  list.ForEachCommand([&](gfx::CDrawCmd* c) {
+    if (c->kind == gfx::kCmdQuad2D)
+      out.emplace_back(static_cast<int32_t>(c->quad2d.v[0].x), static_cast<int32_t>(c->quad2d.v[0].y));
+  });
+  std::sort(out.begin(), out.end());
+  return out;
 }
-void FakeGuideLine(int32_t x, int32_t y, int32_t alignment, const char* text, uint32_t colour, int32_t priority,
-                   int32_t) {
-  g_guide_calls.push_back({std::string(text) + (alignment == 1 ? " (right)" : ""), x, y, colour, priority});
+std::vector<uint32_t> Colours(const gfx::CDrawList& list) {
+  std::vector<uint32_t> out;
+  list.ForEachCommand([&](gfx::CDrawCmd* c) {
+    if (c->kind == gfx::kCmdQuad2D) out.push_back(c->quad2d.v[0].diffuse);
+  });
+  return out;
 }
 
 class SysWindowTest : public ::testing::Test {
@@ -54,12 +64,23 @@ class SysWindowTest : public ::testing::Test {
       GetSysWindowSheets().sheets[i] = &ptrs_[i];
     }
     SysWindow_SetQuadSink(&SysWindowTest::Sink, &rec_);
-    g_guide_calls.clear();
+    SysWindow_InstallIntoMenus();
+    // The guide texts draw their button pictures into a list of their own;
+    // an empty font in the guide slot lets them run without font files.
+    gfx::CDrawList::Create(&glyph_list_, 64, 64);
+    SetGlyphTextDrawList(&glyph_list_);
+    gfx::BMFontTable(3) = &guide_font_;
+    KeyGuide_ResetAll();
   }
   void TearDown() override {
+    gfx::BMFontTable(3) = nullptr;
+    SetGlyphTextDrawList(nullptr);
+    gfx::CDrawList::Release(&glyph_list_);
+    SetCursorCutData(nullptr);
+    SetGuideGlyphSheetProvider(nullptr);
+    SetDialogWindowDrawers(DialogWindowDrawers{});
     for (gfx::DxTexHandle& h : GetSysWindowSheets().sheets) h = nullptr;
     SysWindow_SetQuadSink(nullptr, nullptr);
-    SysWindow_SetGuideTextDrawers(nullptr, nullptr);
     SetGlyphStyle(0);
     SetGlyphOverride(0);
   }
@@ -86,6 +107,8 @@ class SysWindowTest : public ::testing::Test {
   gfx::CDxTex tex_[kSysSheetCount];
   gfx::CDxTex* ptrs_[kSysSheetCount] = {};
   Recorder rec_;
+  gfx::CDrawList glyph_list_;
+  gfx::CBMFont guide_font_;
 };
 
 constexpr int32_t A = kSysSheetWindowA, B = kSysSheetWindowB, T1 = kSysSheetTitle1;
@@ -319,48 +342,57 @@ TEST(SysWindowColour, ColorRgbClampsAndStoresBack) {
 }
 
 TEST_F(SysWindowTest, TitledPanelPutsItsTextsAtTheRightEdge) {
-  SysWindow_SetGuideTextDrawers(FakeGuideText, FakeGuideLine);
   CSceneWindowFrame f = Frame();  // x 240..1040
   f.open = 0.5f;                  // h = 200, panel top 260
-  f.title = "Title";
-  f.subtitle = "Sub";
+  f.title = "%OK%";               // 32 wide
+  f.subtitle = "%CANCEL%%CANCEL%";
   f.dim = 1;
   f.colour = 0xC0FF8040u;
   f.DrawTitled();
   ASSERT_FALSE(rec_.pieces.empty());
   EXPECT_EQ(rec_.pieces[0].sheet, A);
-  const uint32_t dimmed = 0xC0663319u;  // 255, 128, 64 at 40 %
-  std::vector<GuideCall> drawn;
-  for (const GuideCall& c : g_guide_calls)
-    if (c.priority >= 0) drawn.push_back(c);
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0].text, "Title");
-  EXPECT_EQ(drawn[0].x, 1040 - 50);
-  EXPECT_EQ(drawn[0].y, 260 + 200 - 32);
-  EXPECT_EQ(drawn[0].colour, dimmed);
-  EXPECT_EQ(drawn[1].text, "Sub");
-  EXPECT_EQ(drawn[1].x, 1040 - 30);
-  EXPECT_EQ(drawn[1].y, 260 + 200 - 6);
+  // Button pictures sit 4 pixels above their text's y (32 high on line 24).
+  const std::vector<std::pair<int32_t, int32_t>> corners = {{1040 - 64, 260 + 200 - 6 - 4},
+                                                            {1040 - 32, 260 + 200 - 32 - 4},
+                                                            {1040 - 32, 260 + 200 - 6 - 4}};
+  EXPECT_EQ(Corners(glyph_list_), corners);
+  for (uint32_t c : Colours(glyph_list_)) EXPECT_EQ(c, 0xC0663319u);  // 255, 128, 64 at 40 %
 }
 
 TEST_F(SysWindowTest, GuideWindowShowsItsLineOnlyWhenNearlyOpen) {
-  SysWindow_SetGuideTextDrawers(FakeGuideText, FakeGuideLine);
+  gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 1600, 64);
   CSceneGuideWindow w;
   static_cast<CSceneWindowFrame&>(w) = Frame();
-  w.title = "%OK% Decide";
+  w.title = "%OK%";
   w.open = 0.95f;
   w.Draw();
-  ASSERT_EQ(g_guide_calls.size(), 1u);
-  EXPECT_EQ(g_guide_calls[0].text, "%OK% Decide (right)");
-  EXPECT_EQ(g_guide_calls[0].x, 1280);
-  EXPECT_EQ(g_guide_calls[0].y, 688);
-  EXPECT_EQ(rec_.pieces.size(), 5u);
+  // The line right-aligned to 1280 - 64: its button picture, and its bar's
+  // left cap on the guide glyph sheet.
+  EXPECT_EQ(Corners(glyph_list_), (std::vector<std::pair<int32_t, int32_t>>{{1184, 688}}));
+  const auto bar = Corners(*gfx::GetDefaultDrawList());
+  EXPECT_NE(std::find(bar.begin(), bar.end(), std::make_pair(1152, 688)), bar.end());
+  ASSERT_EQ(rec_.pieces.size(), 5u);
   // h = (int)(400 * 0.95) = 380: the frame starts at 360 - 190.
   EXPECT_EQ(rec_.pieces[0], (Piece{A, 240, 170, 800, 64, 0, 0, 1024, 64}));
-  g_guide_calls.clear();
+  gfx::CDrawList::Reset(&glyph_list_);
   w.open = 0.9f;
   w.Draw();
-  EXPECT_TRUE(g_guide_calls.empty());
+  EXPECT_TRUE(Corners(glyph_list_).empty());
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+}
+
+TEST_F(SysWindowTest, DialogsDrawTheirWindowsWithTheSet) {
+  const DialogWindowDrawers& d = GetDialogWindowDrawers();
+  ASSERT_NE(d.titled, nullptr);
+  ASSERT_NE(d.centered, nullptr);
+  d.titled(640, 360, 600, 200, 1.0f, 0xFFFFFFFFu, 9);
+  const size_t panel = rec_.pieces.size();
+  EXPECT_GE(panel, 6u);
+  EXPECT_EQ(rec_.pieces[0].u, 368);  // the system panel's corner
+  d.centered(640, 300, 400, 120, 0xFFFFFFFFu, 9);
+  EXPECT_EQ(rec_.pieces.size(), panel + 9);
+  EXPECT_EQ(rec_.pieces[panel], (Piece{B, 248, 160, 192, 80, 0, 64, 192, 80}));
+  EXPECT_EQ(GetGuideGlyphSheet(), GetSysSheet(kSysSheetButtonType1));
 }
 
 }  // namespace
