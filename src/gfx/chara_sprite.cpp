@@ -139,6 +139,22 @@ void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
     DefaultSink3D(param, q);
     return;
   }
+  if (q.exactUv) {
+    // Fractional texel coordinates: the corners go as a projected quad with
+    // its own texture coordinates.
+    const float tw = q.texture != nullptr ? static_cast<float>(gfx::GetDxTexWidth(q.texture)) : 0.0f;
+    const float th = q.texture != nullptr ? static_cast<float>(gfx::GetDxTexHeight(q.texture)) : 0.0f;
+    const float us[4] = {q.u1, q.u2, q.u1, q.u2}, vs[4] = {q.v1, q.v1, q.v2, q.v2};
+    gfx::DrawVertex2D v[4];
+    for (int k = 0; k < 4; ++k) {
+      v[k] = {q.x[k], q.y[k], 0.0f, 1.0f, q.colour, q.addColour, tw > 0.0f ? us[k] / tw : 0.0f,
+              th > 0.0f ? vs[k] / th : 0.0f};
+    }
+    const uint8_t old_blend = gfx::SetDrawBlendMode(static_cast<uint8_t>(q.blendMode));
+    gfx::QueueProjectedQuad(param.list != nullptr ? param.list : gfx::GetDefaultDrawList(), v, q.texture, q.bucket);
+    gfx::SetDrawBlendMode(old_blend);
+    return;
+  }
   gfx::PreparedQuad pq{};
   pq.texture = q.texture;
   for (int i = 0; i < 4; ++i) {
@@ -435,13 +451,36 @@ void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param_in) {
       DrawImageLayer(param, i, l, look, m);
     } else if (l.kind == 0) {
       DrawImageLayer(param, i, l, look, m);
-    } else if (param.parts != nullptr && param.world != nullptr) {
-      Mrv6PartSprite_DrawBlended3D(param, param.parts, l.cell, Mrv6_Multiply(m, *param.world), look.colour,
-                                   param.layers[i].addColour, param.priorities[l.plane < 5 ? l.plane : 0]);
     } else if (param.parts != nullptr) {
-      if (param.matrix2D != nullptr) m = Mrv6_Multiply(m, *param.matrix2D);
-      Mrv6PartSprite_DrawBlended(param, param.parts, l.cell, m, look.colour, param.layers[i].addColour,
-                                 param.priorities[l.plane < 5 ? l.plane : 0]);
+      Mrv6PartLayerCtx ctx;
+      ctx.list = param.list;
+      ctx.priority = param.priorities[l.plane < 5 ? l.plane : 0];
+      ctx.blendMode = look.blendMode;
+      ctx.colour = look.colour;
+      ctx.addColour = param.layers[i].addColour;
+      ctx.partFlags = param.partFlags;
+      ctx.technique = param.technique;
+      ctx.pattern = l.cell;
+      // Placements move towards the next frame's when its layer is also a
+      // part layer (and this layer blends, as its colour does).
+      const Mrv6Frame* next = NextFrameOf(param);
+      if (next != nullptr && l.blend != 0 && next->image.layers[i].kind == 1) ctx.nextPattern = next->image.layers[i].cell;
+      ctx.paletteTexture = param.paletteTexture;
+      ctx.paletteData = param.paletteData;
+      ctx.view = param.view;
+      ctx.proj = param.proj;
+      ctx.t = t;
+      ctx.interpFlags = param.frameInfo->interpFlags;
+      ctx.parts = param.parts;
+      ctx.sheet = param.sheet;
+      ctx.keepDepth = param.partKeepDepth;
+      if (param.world != nullptr) {
+        ctx.matrix = Mrv6_Multiply(m, *param.world);
+        Mrv6PartSprite_DrawBlended3D(param, ctx);
+      } else {
+        ctx.matrix = param.matrix2D != nullptr ? Mrv6_Multiply(m, *param.matrix2D) : m;
+        Mrv6PartSprite_DrawBlended(param, ctx);
+      }
     }
   }
 }

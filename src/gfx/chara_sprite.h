@@ -131,6 +131,9 @@ struct Mrv6QuadOut {
   int32_t cell = 0;
   int32_t paletteRow = 0;
   bool indexed = false;
+  // Texture coordinates with fractions of a texel (generated part
+  // primitives); otherwise whole texels.
+  bool exactUv = false;
 };
 using Mrv6QuadSink = void (*)(const CharaDrawParam& param, const Mrv6QuadOut& quad);
 void Mrv6_SetQuadSink(Mrv6QuadSink sink);

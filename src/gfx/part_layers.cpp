@@ -6,6 +6,8 @@
 
 #include "gfx/chara_shaders.h"
 #include "gfx/chara_sprite.h"
+#include "gfx/draw_list.h"
+#include "scene/prim_render.h"
 
 namespace {
 
@@ -147,85 +149,260 @@ Mrv6Matrix Mrv6Part_Matrix(const PatPlacement& a, const PatPlacement* b, float t
   return m;
 }
 
-void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const CPatData* parts, int32_t pattern_no,
-                                const Mrv6Matrix& layer, uint32_t layerColour, uint32_t layerAdd, int32_t priority) {
-  if (parts == nullptr || pattern_no < 0 || static_cast<size_t>(pattern_no) >= parts->patterns.size()) return;
-  PatPattern* pat = parts->patterns[static_cast<size_t>(pattern_no)];
-  if (pat == nullptr) return;
-  const int32_t n = Mrv6Parts_GetOrder(parts, pat);
-  for (int32_t k = 0; k < n; ++k) {
-    const PatPlacement* a = pat->placements[pat->order[k]];
-    const PatPart* part = parts->PartAtSlot(a->part_slot);
-    const PatRectSet* rs = parts->RectSetAtSlot(a->part_slot);
-    const PatPage* page = part != nullptr ? parts->PageAt(part->page) : nullptr;
-    if (part == nullptr || rs == nullptr || page == nullptr || a->scale_x == 0 || a->scale_y == 0) continue;
-    if (rs->values[0] != 1) continue;  // only image primitives on this path
-    const uint32_t colour = Mrv6Part_LerpColour(*a, nullptr, 1.0f, layerColour, (param.partFlags & 2) != 0, part->palette);
-    if ((colour >> 24) == 0 && (param.partFlags & 1) == 0) continue;
-    Mrv6Matrix m = Mrv6Part_Matrix(*a, nullptr, 1.0f);
-    if (param.partKeepDepth == 0) m = Mrv6_Multiply(m, Mrv6_PartPerspective());
-    m = Mrv6_Multiply(m, layer);
-    Mrv6QuadOut q;
-    q.texture = page->texture;
-    q.colour = colour;
-    q.addColour = Mrv6Part_AddColour(*a, nullptr, 1.0f, layerAdd);
-    q.blendMode = a->blend == 1 ? 2 : a->blend == 2 ? 3 : 1;
-    q.bucket = priority;
-    q.cell = -1;
-    const float cx = static_cast<float>(part->centre_x), cy = static_cast<float>(part->centre_y);
-    const float dw = static_cast<float>(part->draw_w), dh = static_cast<float>(part->draw_h);
-    const float xs[4] = {-cx, dw - cx, -cx, dw - cx}, ys[4] = {-cy, -cy, dh - cy, dh - cy};
-    for (int c = 0; c < 4; ++c) {
-      const float x = xs[c] * m.m[0][0] + ys[c] * m.m[1][0] + m.m[3][0];
-      const float y = xs[c] * m.m[0][1] + ys[c] * m.m[1][1] + m.m[3][1];
-      float w = xs[c] * m.m[0][3] + ys[c] * m.m[1][3] + m.m[3][3];
-      if (w == 0.0f) w = 1.0f;
-      q.x[c] = x / w;
-      q.y[c] = y / w;
-      q.z[c] = 0.0f;
+Mrv6PartRect Mrv6Part_ImageRect(const PatPart& part, const PatPlacement& a, const PatPart* partB, int32_t interpFlags,
+                                float s) {
+  auto mirrored = [&a](const PatPart& p) {
+    Mrv6PartRect r{p.u, p.v, p.w, p.h};
+    if (a.mirror & 1) {
+      r.u += r.w - 1;
+      r.w = -r.w;
     }
-    Mrv6Part_SetSourceRect(*part, *a, q);
-    const bool hooked = a->blend == 3;
-    if (hooked) Mrv6_CallDrawHook(0, priority);
-    Mrv6_EmitQuad(param, q);
-    if (hooked) Mrv6_CallDrawHook(1, 0);
+    if (a.mirror & 2) {
+      r.v += r.h - 1;
+      r.h = -r.h;
+    }
+    return r;
+  };
+  Mrv6PartRect r = mirrored(part);
+  if ((interpFlags & 2) != 0 && partB != nullptr) {
+    const Mrv6PartRect b = mirrored(*partB);
+    r.u += static_cast<int32_t>(static_cast<float>(b.u - r.u) * s);
+    r.v += static_cast<int32_t>(static_cast<float>(b.v - r.v) * s);
+  }
+  return r;
+}
+
+namespace {
+
+// One placement while it is drawn.
+struct PlacementDraw {
+  const PatPlacement* a = nullptr;
+  const PatPlacement* b = nullptr;
+  const PatPart* part = nullptr;
+  const PatPart* partB = nullptr;
+  const PatPage* page = nullptr;
+  const PatRectSet* desc = nullptr;
+  const PatRectSet* descB = nullptr;
+  int32_t flags = 0;
+  float s = 0.0f;
+  Mrv6Matrix matrix;
+  uint32_t colour = 0, addColour = 0;
+  int32_t blendMode = 1, filter = 1;
+};
+
+constexpr float kPageSide = 256.0f;
+
+const PatPattern* PatternOf(const CPatData* parts, int32_t n) {
+  if (parts == nullptr || n < 0 || static_cast<size_t>(n) >= parts->patterns.size()) return nullptr;
+  return parts->patterns[static_cast<size_t>(n)];
+}
+
+bool Bind(const Mrv6PartLayerCtx& ctx, PlacementDraw* d) {
+  const CPatData* parts = ctx.parts;
+  d->part = parts->PartAtSlot(d->a->part_slot);
+  if (d->part == nullptr) return false;
+  d->page = parts->PageAt(d->part->page);
+  if (d->page == nullptr) return false;
+  d->desc = parts->RectSetAtSlot(d->a->part_slot);
+  if (d->desc == nullptr) return false;
+  if (d->b != nullptr) {
+    if ((d->a->scale_x == 0 && d->b->scale_x == 0) || (d->a->scale_y == 0 && d->b->scale_y == 0)) return false;
+    d->descB = parts->RectSetAtSlot(d->b->part_slot);
+    if (d->descB == nullptr) return false;
+    d->partB = parts->PartAtSlot(d->b->part_slot);
+  } else if (d->a->scale_x == 0 || d->a->scale_y == 0) {
+    return false;
+  }
+  d->flags = d->b != nullptr ? ctx.interpFlags : 0;
+  d->s = 1.0f - ctx.t;
+  return true;
+}
+
+// Colours, blend and filter, and the matrix; false when the placement is
+// not to be drawn.
+bool Setup(const Mrv6PartLayerCtx& ctx, PlacementDraw* d, bool threeD) {
+  if (!Bind(ctx, d)) return false;
+  const bool tint = !threeD && (ctx.partFlags & 2) != 0;
+  d->colour = Mrv6Part_LerpColour(*d->a, d->b, ctx.t, ctx.colour, tint, d->part->palette);
+  const bool image = d->desc->values[0] == 1;
+  if ((d->colour >> 24) == 0 && !(image && (ctx.partFlags & 1) != 0)) return false;
+  d->addColour = Mrv6Part_AddColour(*d->a, d->b, ctx.t, ctx.addColour);
+  d->blendMode = d->a->blend == 1 ? 2 : d->a->blend == 2 ? 3 : 1;
+  d->filter = d->a->filter == 1 ? 2 : 1;
+  Mrv6Matrix m = Mrv6Part_Matrix(*d->a, d->b, ctx.t);
+  if (threeD || !(image && ctx.keepDepth != 0)) m = Mrv6_Multiply(m, Mrv6_PartPerspective());
+  d->matrix = Mrv6_Multiply(m, ctx.matrix);
+  return true;
+}
+
+// Corners in part space: 2D through the placement matrix and the
+// projective divide (a w of 0 counts as 1), 3D as they are.
+void PlaceCorners(const PlacementDraw& d, const PaniVec3 c[4], bool threeD, bool keepZ, Mrv6QuadOut* q) {
+  const Mrv6Matrix& m = d.matrix;
+  for (int k = 0; k < 4; ++k) {
+    if (threeD) {
+      q->x[k] = c[k].x;
+      q->y[k] = c[k].y;
+      q->z[k] = c[k].z;
+      continue;
+    }
+    const float x = c[k].x * m.m[0][0] + c[k].y * m.m[1][0] + c[k].z * m.m[2][0] + m.m[3][0];
+    const float y = c[k].x * m.m[0][1] + c[k].y * m.m[1][1] + c[k].z * m.m[2][1] + m.m[3][1];
+    const float z = c[k].x * m.m[0][2] + c[k].y * m.m[1][2] + c[k].z * m.m[2][2] + m.m[3][2];
+    float w = c[k].x * m.m[0][3] + c[k].y * m.m[1][3] + c[k].z * m.m[2][3] + m.m[3][3];
+    if (w == 0.0f) w = 1.0f;
+    q->x[k] = x / w;
+    q->y[k] = y / w;
+    q->z[k] = keepZ ? z / w : 0.0f;
   }
 }
 
-void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const CPatData* parts, int32_t pattern_no,
-                                  const Mrv6Matrix& layer, uint32_t layerColour, uint32_t layerAdd, int32_t priority) {
-  if ((layerColour >> 24) == 0) return;
-  if (parts == nullptr || pattern_no < 0 || static_cast<size_t>(pattern_no) >= parts->patterns.size()) return;
-  PatPattern* pat = parts->patterns[static_cast<size_t>(pattern_no)];
-  if (pat == nullptr) return;
-  const int32_t n = Mrv6Parts_GetOrder(parts, pat);
-  for (int32_t k = 0; k < n; ++k) {
-    const PatPlacement* a = pat->placements[pat->order[k]];
-    const PatPart* part = parts->PartAtSlot(a->part_slot);
-    const PatRectSet* rs = parts->RectSetAtSlot(a->part_slot);
-    const PatPage* page = part != nullptr ? parts->PageAt(part->page) : nullptr;
-    if (part == nullptr || rs == nullptr || page == nullptr || a->scale_x == 0 || a->scale_y == 0) continue;
-    if (rs->values[0] != 1) continue;  // only image primitives on this path
-    const uint32_t colour = Mrv6Part_LerpColour(*a, nullptr, 1.0f, layerColour, false, part->palette);
-    if ((colour >> 24) == 0 && (param.partFlags & 1) == 0) continue;
-    Mrv6QuadOut q;
-    q.threeD = true;
-    q.world = Mrv6_Multiply(Mrv6_Multiply(Mrv6Part_Matrix(*a, nullptr, 1.0f), Mrv6_PartPerspective()), layer);
-    q.texture = page->texture;
-    q.colour = colour;
-    q.addColour = Mrv6Part_AddColour(*a, nullptr, 1.0f, layerAdd);
-    q.blendMode = a->blend == 1 ? 2 : a->blend == 2 ? 3 : 1;
-    q.bucket = priority;
-    q.cell = -1;
-    const float cx = static_cast<float>(part->centre_x), cy = static_cast<float>(part->centre_y);
-    const float dw = static_cast<float>(part->draw_w), dh = static_cast<float>(part->draw_h);
-    const float xs[4] = {-cx, dw - cx, -cx, dw - cx}, ys[4] = {-cy, -cy, dh - cy, dh - cy};
-    for (int c = 0; c < 4; ++c) {
-      q.x[c] = xs[c];
-      q.y[c] = ys[c];
-      q.z[c] = 0.0f;
-    }
-    Mrv6Part_SetSourceRect(*part, *a, q);
-    Mrv6_EmitQuad(param, q);
+Mrv6QuadOut BaseQuad(const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD) {
+  Mrv6QuadOut q;
+  q.threeD = threeD;
+  if (threeD) q.world = d.matrix;
+  q.texture = d.page->texture;
+  q.colour = d.colour;
+  q.addColour = d.addColour;
+  q.blendMode = d.blendMode;
+  q.bucket = ctx.priority;
+  q.cell = -1;
+  return q;
+}
+
+void DrawImage(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD) {
+  const PatPart& part = *d.part;
+  const float cx = static_cast<float>(part.centre_x), cy = static_cast<float>(part.centre_y);
+  const float dw = static_cast<float>(part.draw_w), dh = static_cast<float>(part.draw_h);
+  const PaniVec3 corners[4] = {{-cx, -cy, 0}, {dw - cx, -cy, 0}, {-cx, dh - cy, 0}, {dw - cx, dh - cy, 0}};
+  Mrv6QuadOut q = BaseQuad(ctx, d, threeD);
+  PlaceCorners(d, corners, threeD, ctx.keepDepth != 0, &q);
+  Mrv6Part_SetSourceRect(part, *d.a, q);
+  if ((d.flags & 2) != 0 && d.partB != nullptr) {
+    // The picture slides towards the next placement's, not rounded.
+    Mrv6QuadOut next;
+    Mrv6Part_SetSourceRect(*d.partB, *d.a, next);
+    const float du = (next.u1 - q.u1) * d.s, dv = (next.v1 - q.v1) * d.s;
+    q.u1 += du;
+    q.u2 += du;
+    q.v1 += dv;
+    q.v2 += dv;
+    q.exactUv = true;
   }
+  Mrv6_EmitQuad(param, q);
+  if (!threeD && (ctx.partFlags & 1) != 0) {
+    // The placement's box: green, or blue where it is invisible.
+    Mrv6QuadOut box = q;
+    box.texture = nullptr;
+    box.colour = (d.colour >> 24) == 0 ? 0x400000FFu : 0x4000FF00u;
+    box.addColour = 0;
+    box.blendMode = 1;
+    box.exactUv = false;
+    Mrv6_EmitQuad(param, box);
+  }
+}
+
+struct PrimSink {
+  const CharaDrawParam* param;
+  const Mrv6PartLayerCtx* ctx;
+  const PlacementDraw* d;
+  bool threeD;
+};
+
+void EmitPrimQuad(const PaniPrimQuad& pq, void* context) {
+  const PrimSink& k = *static_cast<const PrimSink*>(context);
+  Mrv6QuadOut q = BaseQuad(*k.ctx, *k.d, k.threeD);
+  PlaceCorners(*k.d, pq.corner, k.threeD, false, &q);
+  // The renderers count in page fractions; quads take page texels.
+  q.u1 = pq.u * kPageSide;
+  q.v1 = pq.v * kPageSide;
+  q.u2 = (pq.u + pq.u_extent) * kPageSide;
+  q.v2 = (pq.v + pq.v_extent) * kPageSide;
+  q.exactUv = true;
+  Mrv6_EmitQuad(*k.param, q);
+}
+
+void DrawPrimitive(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD) {
+  const int32_t type = d.desc->values[0];
+  if (type == 1) {
+    DrawImage(param, ctx, d, threeD);
+    return;
+  }
+  if (type < 2 || type > 6) return;
+  const Mrv6PartRect r = Mrv6Part_ImageRect(*d.part, *d.a, d.partB, d.flags, d.s);
+  // B's description counts only when it is the same primitive.
+  const int32_t* own = d.desc->values;
+  const int32_t* other = d.descB != nullptr && d.descB->values[0] == type ? d.descB->values : nullptr;
+  PrimSink sink{&param, &ctx, &d, threeD};
+  switch (type) {
+    case 2: {
+      // The filled rectangle's values 3 to 6: position x, y, width, height.
+      const PaniPrimSource src{type, own[3], own[4], own[5], own[6]};
+      PaniPrimSource next_src{};
+      if (other != nullptr) next_src = {type, other[3], other[4], other[5], other[6]};
+      CPAniPrimRender_Rect prim;
+      prim.source = &src;
+      prim.Update(r.u, r.v, r.w, r.h, other != nullptr ? &next_src : nullptr, d.s);
+      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+      break;
+    }
+    case 3: {
+      CPAniPrimRender_Ring prim;
+      prim.Setup(r.u, r.v, r.w, r.h, own, other, d.s);
+      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+      break;
+    }
+    case 4: {
+      CPAniPrimRender_Donuts prim;
+      prim.Setup(r.u, r.v, r.w, r.h, own, other, d.s);
+      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+      break;
+    }
+    case 5: {
+      CPAniPrimRender_Sphere prim;
+      prim.Setup(r.u, r.v, r.w, r.h, own, other, d.s);
+      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+      break;
+    }
+    case 6: {
+      CPAniPrimRender_Corn prim;
+      prim.Setup(r.u, r.v, r.w, r.h, own, other, d.s);
+      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+      break;
+    }
+    default: break;
+  }
+}
+
+void DrawPlacements(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, bool threeD) {
+  PatPattern* pat = const_cast<PatPattern*>(PatternOf(ctx.parts, ctx.pattern));
+  if (pat == nullptr) return;
+  const PatPattern* next = PatternOf(ctx.parts, ctx.nextPattern);
+  const int32_t n = Mrv6Parts_GetOrder(ctx.parts, pat);
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t slot = pat->order[k];
+    PlacementDraw d;
+    d.a = pat->placements[slot];
+    d.b = next != nullptr ? next->placements[slot] : nullptr;
+    if (d.a == nullptr || ctx.parts->PartAtSlot(d.a->part_slot) == nullptr) continue;
+    if (!Setup(ctx, &d, threeD)) continue;
+    gfx::SetDrawFilter(static_cast<uint8_t>(d.filter));
+    const bool hooked = !threeD && d.a->blend == 3;
+    if (hooked) Mrv6_CallDrawHook(0, ctx.priority);
+    DrawPrimitive(param, ctx, d, threeD);
+    if (hooked) Mrv6_CallDrawHook(1, 0);
+    gfx::SetDrawBlendMode(1);
+    gfx::SetDrawFilter(1);
+  }
+}
+
+}  // namespace
+
+void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx) {
+  DrawPlacements(param, ctx, false);
+}
+
+void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx) {
+  if ((ctx.colour >> 24) == 0) return;
+  DrawPlacements(param, ctx, true);
 }

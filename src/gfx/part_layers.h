@@ -45,13 +45,44 @@ const Mrv6Matrix& Mrv6_PartPerspective();
 // moved towards B by s = 1 - t.
 Mrv6Matrix Mrv6Part_Matrix(const PatPlacement& a, const PatPlacement* b, float t);
 
-// Draws part pattern `pattern` of `parts` on the 2D path: image placements
-// (rect-set type 1) as quads through the drawer's quad sink, in the cached
-// order, with `layer` the layer matrix (already times the draw's 2D matrix).
-void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const CPatData* parts, int32_t pattern,
-                                const Mrv6Matrix& layer, uint32_t layerColour, uint32_t layerAdd, int32_t priority);
-// The same on the 3D path: `layer` is the layer matrix times the world;
-// each image placement goes out as a 3D quad in the part's own pixel space
-// with placement x perspective x layer as its matrix (no palette tint).
-void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const CPatData* parts, int32_t pattern,
-                                  const Mrv6Matrix& layer, uint32_t layerColour, uint32_t layerAdd, int32_t priority);
+// One part layer as the frame drawer hands it over.
+struct Mrv6PartLayerCtx {
+  gfx::CDrawList* list = nullptr;
+  int32_t priority = 0;
+  int32_t blendMode = 1;  // resolved by the frame drawer; placements bring their own
+  uint32_t colour = 0xFFFFFFFFu;
+  uint32_t addColour = 0;
+  uint32_t partFlags = 0;  // bit 0 overlay boxes, bit 1 palette tint (2D)
+  int32_t technique = 0;
+  int32_t pattern = -1;
+  int32_t nextPattern = -1;  // the next frame's pattern of this layer, or -1
+  gfx::CDxTex** paletteTexture = nullptr;
+  const uint8_t* paletteData = nullptr;
+  Mrv6Matrix matrix;  // 2D: times the draw's 2D matrix; 3D: times the world
+  const Mrv6Matrix* view = nullptr;
+  const Mrv6Matrix* proj = nullptr;
+  float t = 1.0f;  // eased; s = 1 - t is the fraction towards the next frame
+  int32_t interpFlags = 0;  // bit 1: part images slide towards the next frame's
+  const CPatData* parts = nullptr;
+  const CBmpCutSheet* sheet = nullptr;
+  int32_t keepDepth = 0;
+};
+
+// The image rectangle of a placement's part for the generated primitives:
+// mirrored as the placement asks, and with bit 1 of the flags its corner
+// moving towards the next placement's part (with A's mirroring) by s,
+// truncated.
+struct Mrv6PartRect {
+  int32_t u = 0, v = 0, w = 0, h = 0;
+};
+Mrv6PartRect Mrv6Part_ImageRect(const PatPart& part, const PatPlacement& a, const PatPart* partB, int32_t interpFlags,
+                                float s);
+
+// Draws the part pattern of a layer, placements in their cached order, each
+// interpolated towards the same slot of the next frame's pattern: images,
+// filled rectangles, rings, donuts, spheres and cones. The 2D path queues
+// screen quads (the part perspective and the palette tint apply, and
+// hooked placements call the part-blur hooks); the 3D path queues quads in
+// the part's own space with the placement matrix.
+void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx);
+void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx);

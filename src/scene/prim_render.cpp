@@ -1,5 +1,67 @@
 #include "scene/prim_render.h"
 
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+PaniMatrix RotationZ(float degrees) {
+  const float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
+  PaniMatrix m = PaniMatrix::Identity();
+  m.m[0] = c;
+  m.m[1] = s;
+  m.m[4] = -s;
+  m.m[5] = c;
+  return m;
+}
+
+PaniMatrix RotationX(float degrees) {
+  const float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
+  PaniMatrix m = PaniMatrix::Identity();
+  m.m[5] = c;
+  m.m[6] = s;
+  m.m[9] = -s;
+  m.m[10] = c;
+  return m;
+}
+
+// The step of a ring or donut: a turn of arc/10000 of a full circle spread
+// over the segments, rising by spiral/segments and shrinking by the taper.
+PaniMatrix BandStep(int32_t radius, int32_t segments, int32_t arc, int32_t spiral, int32_t taper) {
+  const float n = static_cast<float>(segments);
+  PaniMatrix step = RotationZ(static_cast<float>(arc) / 10000.0f * 360.0f / n);
+  // A zero radius has nothing to taper (and no ratio to take).
+  if (taper != 0 && radius != 0) {
+    const float k = 1.0f - static_cast<float>(taper) / static_cast<float>(radius) / n;
+    for (int r = 0; r < 4; ++r) {
+      step.m[r * 4 + 0] *= k;
+      step.m[r * 4 + 1] *= k;
+    }
+  }
+  step.m[14] += static_cast<float>(spiral) / n;
+  return step;
+}
+
+// Rows times columns, or 0 when either is not positive or the product does
+// not fit.
+int32_t GridCount(int32_t columns, int32_t rows) {
+  if (columns <= 0 || rows <= 0) return 0;
+  const int64_t n = int64_t{columns} * rows;
+  return n > INT32_MAX ? 0 : static_cast<int32_t>(n);
+}
+
+constexpr float kPage = 1.0f / 256.0f;
+
+}  // namespace
+
+int32_t PaniPrim_Param(const int32_t own[16], const int32_t* other, int32_t k, float s) {
+  if (other == nullptr) return own[k];
+  const double step = (static_cast<double>(other[k]) - static_cast<double>(own[k])) * static_cast<double>(s);
+  return static_cast<int32_t>(static_cast<double>(own[k]) + std::trunc(step));
+}
+
 PaniVec3 PaniTransform(const PaniVec3& p, const PaniMatrix& m) {
   PaniVec3 r;
   r.x = p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12];
@@ -137,4 +199,86 @@ void PaniPrim_DrawSegments(CPAniPrimRender_base* prim, PaniPrimQuadSink sink, vo
     if (sink) sink(q, context);
     prim->NextSegment();
   }
+}
+
+// ------------------------------------------------------------ set-up values
+
+void CPAniPrimRender_Ring::Setup(int32_t texU, int32_t texV, int32_t texW, int32_t texH, const int32_t own[16],
+                                 const int32_t* other, float s) {
+  radius = PaniPrim_Param(own, other, 3, s);
+  half_height = PaniPrim_Param(own, other, 4, s);
+  segments = PaniPrim_Param(own, other, 5, s);
+  arc = PaniPrim_Param(own, other, 6, s);
+  spiral = PaniPrim_Param(own, other, 7, s);
+  taper = PaniPrim_Param(own, other, 8, s);
+  if (segments <= 0) {
+    segments = 0;
+    return;
+  }
+  u = static_cast<float>(texU) * kPage;
+  v = static_cast<float>(texV) * kPage;
+  u_extent = static_cast<float>(texW) * kPage;
+  v_extent = static_cast<float>(texH) * kPage / static_cast<float>(segments);
+  du = 0.0f;
+  dv = v_extent;
+  step = BandStep(radius, segments, arc, spiral, taper);
+  start = current = next = {0.0f, static_cast<float>(-radius), 0.0f};
+}
+
+void CPAniPrimRender_Donuts::Setup(int32_t texU, int32_t texV, int32_t texW, int32_t texH, const int32_t own[16],
+                                   const int32_t* other, float s) {
+  radius = PaniPrim_Param(own, other, 3, s);
+  band = PaniPrim_Param(own, other, 4, s);
+  segments = PaniPrim_Param(own, other, 5, s);
+  arc = PaniPrim_Param(own, other, 6, s);
+  spiral = PaniPrim_Param(own, other, 7, s);
+  taper = PaniPrim_Param(own, other, 8, s);
+  if (segments <= 0) {
+    segments = 0;
+    return;
+  }
+  u = static_cast<float>(texU) * kPage;
+  v = static_cast<float>(texV) * kPage;
+  u_extent = static_cast<float>(texW) * kPage;
+  v_extent = static_cast<float>(texH) * kPage / static_cast<float>(segments);
+  du = 0.0f;
+  dv = v_extent;
+  step = BandStep(radius, segments, arc, spiral, taper);
+  start_outer = current_outer = next_outer = {0.0f, static_cast<float>(-radius), 0.0f};
+  start_inner = current_inner = next_inner = {0.0f, static_cast<float>(band - radius), 0.0f};
+}
+
+void CPAniPrimRender_Corn::Setup(int32_t texU, int32_t texV, int32_t texW, int32_t texH, const int32_t own[16],
+                                 const int32_t* other, float s) {
+  radius = PaniPrim_Param(own, other, 3, s);
+  height = PaniPrim_Param(own, other, 4, s);
+  columns = PaniPrim_Param(own, other, 5, s);
+  rows = PaniPrim_Param(own, other, 6, s);
+  arc = PaniPrim_Param(own, other, 7, s);
+  segments = GridCount(columns, rows);
+  if (segments == 0) return;
+  u = row_u = static_cast<float>(texU) * kPage;
+  v = static_cast<float>(texV) * kPage;
+  u_extent = static_cast<float>(texW) * kPage / static_cast<float>(columns);
+  v_extent = static_cast<float>(texH) * kPage / static_cast<float>(rows);
+  column_step = RotationZ(static_cast<float>(arc) / 10000.0f * -360.0f / static_cast<float>(columns));
+  row_start = {0.0f, static_cast<float>(-radius), 0.0f};
+}
+
+void CPAniPrimRender_Sphere::Setup(int32_t texU, int32_t texV, int32_t texW, int32_t texH, const int32_t own[16],
+                                   const int32_t* other, float s) {
+  radius = PaniPrim_Param(own, other, 3, s);
+  columns = PaniPrim_Param(own, other, 4, s);
+  rows = PaniPrim_Param(own, other, 5, s);
+  arc = PaniPrim_Param(own, other, 6, s);
+  latitude_arc = PaniPrim_Param(own, other, 7, s);
+  segments = GridCount(columns, rows);
+  if (segments == 0) return;
+  u = row_u = static_cast<float>(texU) * kPage;
+  v = static_cast<float>(texV) * kPage;
+  u_extent = static_cast<float>(texW) * kPage / static_cast<float>(columns);
+  v_extent = static_cast<float>(texH) * kPage / static_cast<float>(rows);
+  row_step = RotationX(static_cast<float>(latitude_arc) / 10000.0f * 180.0f / static_cast<float>(rows));
+  column_step = RotationZ(-360.0f / static_cast<float>(columns) * static_cast<float>(arc) / 10000.0f);
+  row_start = {0.0f, 0.0f, static_cast<float>(-radius)};
 }

@@ -43,6 +43,11 @@ class CPAniPrimRender_base {
   float du = 0, dv = 0;  // the rectangle keeps its position here
 };
 
+// Parameter k of a primitive description (sixteen values, the type first)
+// moved towards the other description's by s, the step truncated towards
+// zero; own's value alone without another description.
+int32_t PaniPrim_Param(const int32_t own[16], const int32_t* other, int32_t k, float s);
+
 class CPAniPrimRender_Rect : public CPAniPrimRender_base {
  public:
   // Size tweens toward next only when next is the same primitive.
@@ -69,6 +74,13 @@ class CPAniPrimRender_Ring : public CPAniPrimRender_base {
   void PrepareSegment(int32_t i) override;
   void NextSegment() override;
 
+  // Character part layers: the texture rectangle (u, v, w, h in 256 x 256
+  // page pixels) and the description's values 3 to 8 (radius, half-height,
+  // segments, arc, spiral, taper), towards `other` by s. No segments when
+  // value 5 is not positive.
+  void Setup(int32_t texU, int32_t texV, int32_t texW, int32_t texH, const int32_t own[16], const int32_t* other,
+             float s);
+
   PaniVec3 start, current, next;
   PaniMatrix step = PaniMatrix::Identity();
   const PaniPrimSource* source = nullptr;
@@ -86,6 +98,11 @@ class CPAniPrimRender_Donuts : public CPAniPrimRender_base {
   void PrepareSegment(int32_t i) override;
   void NextSegment() override;
 
+  // As the ring's, with values 3 to 8 the outer radius, band width,
+  // segments, arc, spiral and taper.
+  void Setup(int32_t texU, int32_t texV, int32_t texW, int32_t texH, const int32_t own[16], const int32_t* other,
+             float s);
+
   PaniVec3 start_outer, start_inner, current_outer, current_inner, next_outer, next_inner;
   PaniMatrix step = PaniMatrix::Identity();
   const PaniPrimSource* source = nullptr;
@@ -102,6 +119,11 @@ class CPAniPrimRender_Corn : public CPAniPrimRender_base {
   void PrepareSegment(int32_t i) override;
   void NextSegment() override;
 
+  // Values 3 to 7: radius, height, columns, rows, arc. No segments unless
+  // columns and rows are both positive.
+  void Setup(int32_t texU, int32_t texV, int32_t texW, int32_t texH, const int32_t own[16], const int32_t* other,
+             float s);
+
   PaniVec3 row_start, p, q, p_next, q_next;
   PaniMatrix row_step = PaniMatrix::Identity();
   PaniMatrix column_step = PaniMatrix::Identity();
@@ -116,6 +138,9 @@ class CPAniPrimRender_Corn : public CPAniPrimRender_base {
 
 class CPAniPrimRender_Sphere : public CPAniPrimRender_Corn {
  public:
+  // Values 3 to 7: radius, columns, rows, longitude arc, latitude arc.
+  void Setup(int32_t texU, int32_t texV, int32_t texW, int32_t texH, const int32_t own[16], const int32_t* other,
+             float s);
   void PrepareSegment(int32_t i) override;
   int32_t latitude_arc = 10000;
 };
