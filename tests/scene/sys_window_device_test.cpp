@@ -15,6 +15,8 @@
 #include "core/system_text.h"
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
+#include "scene/glyph_draw.h"
+#include "scene/glyph_text.h"
 #include "scene/key_sheet.h"
 #include "scene/part_anime.h"
 #include "scene/sys_window.h"
@@ -162,6 +164,31 @@ TEST_F(SysWindowDeviceTest, WindowPiecesArrowsAndKeyCellsOnScreen) {
   EXPECT_EQ(At(px, 389, 70) & 0xFFFFFFu, 0xE8E8E8u);
   EXPECT_EQ(At(px, 394, 91) & 0xFFFFFFu, 0xB0B0B0u);
   EXPECT_EQ(At(px, 384, 64) & 0xFFFFFFu, At(empty, 384, 64) & 0xFFFFFFu);
+}
+
+TEST_F(SysWindowDeviceTest, GlyphTextDrawsButtonsAndKeysFromTheDemoSheets) {
+  WriteDemoSheets();
+  SysWindowTextures_Load();
+  KeyGuide_ResetAll();
+  const std::vector<uint32_t> empty = RenderScreen();
+  uint32_t width = 0;
+  // Button pictures: "%OK%" is the cross of the glyph sheet in use.
+  DrawGlyphText(100, 300, "%OK%", GetGuideIconTexture(), 0xFFFFFFFFu, 5, nullptr, &width, false, -1, -1, -1);
+  EXPECT_EQ(width, 32u);
+  // Keyboard keys: block 0 binds the B button ("%OK%") to X.
+  SetKeyGuideMode(2);
+  ASSERT_EQ(GetKeyGuideDisplay(), 1);
+  DrawGlyphText(200, 300, "%OK%", GetGuideIconTexture(), 0xFFFFFFFFu, 5, nullptr, &width, false, -1, -1, -1);
+  EXPECT_EQ(width, 32u);
+  KeyGuide_ResetAll();
+  const std::vector<uint32_t> px = RenderScreen();
+  // The cross picture at (100, 296): its blue stroke in the middle, its dark
+  // disc beside it.
+  EXPECT_EQ(At(px, 116, 312) & 0xFFFFFFu, 0x4080E0u);
+  EXPECT_EQ(At(px, 104, 312) & 0xFFFFFFu, 0x303030u);
+  // The X key at (200, 296): its grey face; nothing where the picture was not.
+  EXPECT_EQ(At(px, 205, 302) & 0xFFFFFFu, 0xE8E8E8u);
+  EXPECT_EQ(At(px, 250, 312) & 0xFFFFFFu, At(empty, 250, 312) & 0xFFFFFFu);
 }
 
 }  // namespace
