@@ -245,7 +245,10 @@ void SetKeyboardSnapshot(int result, const uint8_t* keys) {
 void OnGameThreadStart() { Step("OnGameThreadStart"); }
 void OnGameThreadEnd() { Step("OnGameThreadEnd"); }
 
-void StepKeyGuide() { StepKeyGuideFrame(); }
+void StepKeyGuide() {
+  StepKeyGuideFrame();
+  StepGlyphStyleFrame();
+}
 bool IsDeviceLost() { return gfx::IsDisplayResetRequested(); }
 bool ConsumeRollbackWaitFrame() { return false; }
 bool IsBattleInputFrozen() { return false; }

@@ -33,6 +33,7 @@ constexpr const char* kSheetPaths[kSysSheetCount] = {
 };
 
 int32_t g_glyph_style = 0;
+int32_t g_glyph_style_option = 0;
 int32_t g_glyph_override = 0;
 SysWindowQuadSink g_sink = nullptr;
 void* g_sink_user = nullptr;
@@ -144,6 +145,9 @@ void SysWindowTextures_Release() {
 }
 
 void SetGlyphStyle(int32_t style) { g_glyph_style = style; }
+void SetGlyphStyleOption(int32_t style) { g_glyph_style_option = style; }
+int32_t GetGlyphStyleOption() { return g_glyph_style_option; }
+void StepGlyphStyleFrame() { g_glyph_style = g_glyph_style_option; }
 int32_t GetGlyphStyle() { return g_glyph_style; }
 void SetGlyphOverride(int32_t word) { g_glyph_override = word; }
 int32_t GetGlyphOverride() { return g_glyph_override; }

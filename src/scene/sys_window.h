@@ -63,11 +63,15 @@ void SysWindowTextures_Release();
 
 // ---- The button-glyph sheet in use ----
 
-// The glyph style option (1 = the alternative pictures) and the glyph
-// override word (nonzero forces the default pictures); the frame copies the
-// option in every frame.
+// The current glyph style (1 = the alternative pictures) and the glyph
+// override word (nonzero forces the default pictures).
 void SetGlyphStyle(int32_t style);
 int32_t GetGlyphStyle();
+// The glyph style option of the system options (written by the options
+// screen); the frame copies it into the current style every frame.
+void SetGlyphStyleOption(int32_t style);
+int32_t GetGlyphStyleOption();
+void StepGlyphStyleFrame();
 void SetGlyphOverride(int32_t word);
 int32_t GetGlyphOverride();
 // The type2 sheet when the style is 1 and no override is active, else type1.

@@ -331,6 +331,15 @@ TEST_F(SysWindowTest, GuideIconTextureRule) {
     SetGlyphOverride(c.override_word);
     EXPECT_EQ(GetGuideIconTexture(), GetSysSheet(c.sheet)) << c.style << " " << c.override_word;
   }
+  // The frame takes the options' style over.
+  SetGlyphOverride(0);
+  SetGlyphStyle(0);
+  SetGlyphStyleOption(1);
+  EXPECT_EQ(GetGuideIconTexture(), GetSysSheet(kSysSheetButtonType1));
+  StepGlyphStyleFrame();
+  EXPECT_EQ(GetGlyphStyle(), 1);
+  EXPECT_EQ(GetGuideIconTexture(), GetSysSheet(kSysSheetButtonType2));
+  SetGlyphStyleOption(0);
 }
 
 TEST(SysWindowColour, ColorRgbClampsAndStoresBack) {
