@@ -286,6 +286,7 @@ CDSoundStreamBuffer* GetBgmStream() { return P().stream.get(); }
 
 void SetSoundAttractFlag(int32_t flag) { P().attract = flag; }
 void SetSoundInAttractSetting(int32_t setting) { P().sound_in_attract = setting; }
+int32_t GetSoundInAttractSetting() { return P().sound_in_attract; }
 void SetSoundAttractSource(int32_t (*source)()) { P().attract_source = source; }
 bool IsSoundAudible() {
   const int32_t attract = P().attract_source ? P().attract_source() : P().attract;

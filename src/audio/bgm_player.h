@@ -49,5 +49,6 @@ void SetSoundAttractFlag(int32_t flag);
 // Reads the attract flag from its owner instead (null: the stored flag).
 void SetSoundAttractSource(int32_t (*source)());
 void SetSoundInAttractSetting(int32_t setting);
+int32_t GetSoundInAttractSetting();
 bool IsSoundAudible();
 int32_t AudibleOr(int32_t value);

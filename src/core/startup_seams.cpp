@@ -28,6 +28,7 @@
 #include "core/step_trace.h"
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
+#include "scene/framework_scenes.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -314,6 +315,7 @@ void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
   // A loader still at work may be filling what is released next.
   JoinCurrentSceneLoader();
+  ReleaseAllSceneResources();
   ReleaseGlobalDialogs();
   ReleaseFontsAndTexts();
   {

@@ -1,0 +1,536 @@
+#include "scene/framework_scenes.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
+#include "battle/battle_scene_words.h"
+#include "battle/battle_setup.h"
+#include "core/credit_service.h"
+#include "gfx/draw_list.h"
+#include "scene/continue_scene.h"
+#include "scene/framework_scene_seams.h"
+#include "scene/now_loading.h"
+#include "scene/scene_control.h"
+#include "scene/scene_procedures.h"
+#include "scene/sys_save_data.h"
+#include "scene/update_scene.h"
+
+namespace {
+
+constexpr int32_t kScreenW = 1280;
+constexpr int32_t kScreenH = 720;
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kTutorialBackColour = 0xFF008C40u;
+constexpr int32_t kLoadingAnimePriority = 999;
+constexpr int32_t kTitleCodeAfterRun = 10000;
+constexpr int32_t kLessonTimerFrames = 90;
+
+FrameworkSceneState g_state;
+ArcadeMapRecord* g_map = nullptr;
+CGameOverResourceThread* g_game_over_loader = nullptr;
+CGameClearResourceThread* g_game_clear_loader = nullptr;
+COpenSecCharResourceThread* g_open_sec_loader = nullptr;
+
+void DefaultQuad(uint32_t colour, int32_t priority) {
+  gfx::DrawColorQuad(nullptr, 0, 0, kScreenW, kScreenH, colour, colour, colour, colour, priority, 1);
+}
+FrameworkQuadHook g_quad = DefaultQuad;
+
+void ScreenQuad(uint32_t colour, int32_t priority) { g_quad(colour, priority); }
+
+template <class... A>
+void Svc(const std::function<void(A...)>& f, A... args) {
+  if (f) f(args...);
+}
+
+bool AnyCreditLineActive() {
+  const CAppCredit& credit = GetAppCredit();
+  return credit.players[0].state != 0 || credit.players[1].state != 0;
+}
+
+// Stops and deletes the music stream unless the scene before kept it.
+void StopMusicUnlessKept(int32_t keep) {
+  if (keep == 0) StopAndFreeBgm();
+}
+
+void TitleAfterRun(int32_t code) { g_SceneControl.ChangeToTitle(1, code); }
+
+template <class T>
+T& Loader(T*& slot) {
+  if (slot == nullptr) slot = new T();
+  return *slot;
+}
+
+// States 0 and 1 of scenes 18 to 20: the now-loading overlay while the
+// loader thread works. `start` false skips the thread (state 1 then goes
+// straight on). Returns true on the frame the load succeeded.
+bool StepLoading(int32_t index, CSceneResourceThread* thread, bool start) {
+  int32_t& state = g_state.loader_state[index];
+  int32_t& frames = g_state.frames[index];
+  const SceneProcedures& p = g_SceneProcedures;
+  bool loaded = false;
+  Svc(p.CNowLoading_Update);
+  if (state == 0) {
+    GetNowLoading().anime_priority = kLoadingAnimePriority;
+    Svc(p.CNowLoading_Restart);
+    if (start && thread != nullptr) thread->Start();
+    state = 1;
+    frames = 0;
+  } else if (state == 1) {
+    if (!(start && thread != nullptr && thread->IsRunning())) {
+      const bool failed = start && (thread == nullptr || thread->GetState() != 1);
+      if (thread != nullptr) thread->Join();
+      // A failed load keeps the loading screen up until another scene is
+      // chosen elsewhere.
+      if (!failed) loaded = true;
+    }
+  }
+  Svc(p.CNowLoading_Draw);
+  return loaded;
+}
+
+void EnterLoaderScene(int32_t index) {
+  g_state.main_menu_guide_word = 0;
+  g_state.loader_state[index] = 0;
+  g_state.frames[index] = 0;
+  StopMusicUnlessKept(g_state.music_keep);
+}
+
+void ModeDispatchAct(const std::string& mode, int32_t side) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  SceneControl& sc = g_SceneControl;
+  struct GameModeRow {
+    std::string_view name;
+    int32_t game_mode;
+    int32_t sub_mode;
+  };
+  static constexpr GameModeRow kRows[] = {
+      {"CpuBattle", 0, 8},       {"CsStory", 0, 5},         {"NormalBattle", 0, 0},
+      {"TimeAttack", 0, 3},      {"ScoreAttack", 0, 2},     {"Survival", 0, 4},
+      {"VersusCpuBattle", 2, 8}, {"VersusPcBattle", 1, 8},  {"TrainingAC", 0, 1},
+      {"SkillTraining", 5, 8},
+  };
+  for (const GameModeRow& row : kRows) {
+    if (mode == row.name) {
+      CallSeam(s.SetupGameMode, "SetupGameMode", side, row.game_mode, -1, row.sub_mode, 1, -1, 0);
+      return;
+    }
+  }
+  if (mode == "VersusCvC_Auto") {
+    AutoCvcFlag = 1;
+    AutoCvcCountdown = 0;
+    CallSeam(s.SetupGameMode, "SetupGameMode", side, 1, -1, 8, 1, -1, 0);
+    return;
+  }
+  SceneEntryCode = 1;
+  if (mode == "Training" || mode == "Tutorial") {
+    const bool tutorial = mode == "Tutorial";
+    g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
+    CallSeam(FW_SEAM(Btl_ClearSideTexts));
+    sc.attract_flag = 0;
+    RestoreMusicVolume();
+    if (tutorial) {
+      GetAppCredit().ClearPlayerMessage(side);
+    } else {
+      GetAppCredit().ClearPlayerMessage(0);
+      GetAppCredit().ClearPlayerMessage(1);
+    }
+    Svc(g_SceneProcedures.AppCredit_SetStatusWord, 1);
+    g_GameMode.game_mode = tutorial ? 4 : 3;
+    CallSeam(FW_SEAM(BtlSetup_MakeStartParam));
+    if (tutorial) {
+      sc.ChangeTo(40);
+    } else {
+      sc.ChangeTo(24);
+      CallSeam(FW_SEAM(ClearBattleStartByte));
+    }
+  } else if (mode == "Option") {
+    sc.ChangeTo(scene_no::kSystemSettings);
+  } else if (mode == "ProcTest") {
+    sc.ChangeTo(scene_no::kTestMenu);
+  } else if (mode == "ReturnTitle") {
+    sc.ChangeToTitle(0, 1);
+  } else if (mode == "ExitGame") {
+    sc.ChangeToExit();
+  } else if (mode == "ReplayViewer") {
+    sc.ChangeToReplayViewer();
+  } else if (mode == "RankingView") {
+    sc.ChangeToRanking(1);
+  } else if (mode == "NetWork") {
+    sc.ChangeToNetworkMenu(side);
+  }
+  // Any other name keeps the scene with code 1: the dispatch starts over and
+  // the main menu's list is built again.
+}
+
+}  // namespace
+
+FrameworkSceneState& GetFrameworkSceneState() { return g_state; }
+
+void ResetFrameworkSceneState() {
+  if (g_map != nullptr) {
+    g_map->anime.Finalize();
+    delete g_map;
+    g_map = nullptr;
+  }
+  g_state = FrameworkSceneState{};
+}
+
+void SetFrameworkQuadHook(FrameworkQuadHook hook) { g_quad = hook != nullptr ? hook : DefaultQuad; }
+
+int32_t CGameOverResourceThread::Run() {
+  CallSeam(FW_SEAM(GameOverScene_Load), false);
+  SetDone();
+  return 0;
+}
+
+int32_t CGameClearResourceThread::Run() {
+  CallSeam(FW_SEAM(GameClearScene_Load), false);
+  SetDone();
+  return 0;
+}
+
+int32_t COpenSecCharResourceThread::Run() {
+  SetDone();
+  return 0;
+}
+
+int32_t SceneProc_ModeDispatch() {
+  if (SceneEntryCode != 0) {
+    CallSeam(FW_SEAM(BuildMainMenuList));
+    SceneEntryCode = 0;
+    AutoCvcFlag = 0;
+  }
+  const bool chosen = CallSeam(FW_SEAM(MainMenuScene_UpdateInput), false);
+  CallSeam(FW_SEAM(MainMenuScene_DrawEntries));
+  const bool broken = SceneBrokenSessionCheck(1);
+  if (!chosen && !broken) return 1;
+  CallSeam(FW_SEAM(MainMenuScene_ReleaseEntries));
+  if (broken) return 1;
+  const std::string mode = CallSeam(FW_SEAM(MainMenu_ChosenModeName), std::string());
+  const int32_t side = CallSeam(FW_SEAM(MainMenu_ChosenSide), -1);
+  ModeDispatchAct(mode, side);
+  return 1;
+}
+
+int32_t SceneProc_ArcadeMap() {
+  if (SceneEntryCode != 0) {
+    if (g_map == nullptr) g_map = new ArcadeMapRecord();
+    CallSeam(FW_SEAM(AcMapScene_Begin), *g_map);
+    SceneEntryCode = 0;
+  }
+  if (g_map == nullptr) return 1;
+  CallSeam(FW_SEAM(AcMapScene_Update), *g_map);
+  CallSeam(FW_SEAM(AcMapScene_Draw), *g_map);
+  const bool broken = SceneBrokenSessionCheck(1);
+  if (g_map->done == 0 && !broken) return 1;
+  if (g_map->music_keep == 0) StopAndFreeBgm();
+  CallSeam(FW_SEAM(AcMapScene_ReleaseObjects), *g_map);
+  g_map->anime.Finalize();
+  delete g_map;
+  g_map = nullptr;
+  return 1;
+}
+
+int32_t SceneProc_ArcadeResult(int32_t kind) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  if (SceneEntryCode != 0) {
+    CallSeam(FW_SEAM(AcResultScene_Create), kind);
+    g_state.result_alive = true;
+    if (kind == 0 || kind == 2) CallSeam(FW_SEAM(LoadBgmSelectList));
+    SceneEntryCode = 0;
+  }
+  if (!g_state.result_alive) return 1;
+  CallSeam(FW_SEAM(AcResultScene_Update));
+  CallSeam(FW_SEAM(AcResultScene_Draw));
+  if (kind == 1 && CallSeam(s.AcResultScene_State, "AcResultScene_State", 0) == 8) {
+    CallSeam(FW_SEAM(LoadBgmSelectList));
+  }
+  const bool broken = SceneBrokenSessionCheck(1);
+  if (!CallSeam(FW_SEAM(AcResultScene_IsDone), false) && !broken) return 1;
+  CallSeam(FW_SEAM(AcResultScene_Delete));
+  g_state.result_alive = false;
+  if (broken) return 1;
+  if (kind == 2 || CallSeam(FW_SEAM(ActiveSideCleared), false)) {
+    CallSeam(FW_SEAM(AcResult_GoToGameClear));
+  } else {
+    CallSeam(FW_SEAM(AcResult_GoToGameOver));
+  }
+  return 1;
+}
+
+int32_t SceneProc_Continue() {
+  const int32_t side = g_BtlSceneWords.active_player;
+  if (SceneEntryCode != 0) {
+    // The continue screen always speaks with the first character's voices.
+    ContinueScene_SetChara(0);
+    ContinueScene_Load();
+    ContinueScene_Init(side);
+    SceneEntryCode = 0;
+  }
+  const int32_t end = ContinueScene_UpdateScript(side);
+  if (GetContinueScene().running != 0) ContinueScene_Render();
+  const bool broken = SceneBrokenSessionCheck(1);
+  if (end != 0) {
+    GetContinueScene().Finalize();
+    if (!broken) g_SceneControl.ChangeTo(18);
+  }
+  return 1;
+}
+
+int32_t SceneProc_GameOver() {
+  constexpr int32_t i = 0;
+  if (SceneEntryCode != 0) {
+    EnterLoaderScene(i);
+    for (int32_t& w : g_state.game_over_words) w = -1;
+    SceneEntryCode = 0;
+  }
+  ++g_state.frames[i];
+  if (g_state.loader_state[i] == 2) {
+    CallSeam(FW_SEAM(GameOverScene_Update));
+  } else if (StepLoading(i, &Loader(g_game_over_loader), true)) {
+    CallSeam(FW_SEAM(GameOverScene_Init));
+    g_state.loader_state[i] = 2;
+    g_state.frames[i] = 0;
+  }
+  ScreenQuad(kOpaqueBlack, 0);
+  const bool running = g_state.loader_state[i] == 2;
+  const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
+  bool end = false;
+  if (!AnyCreditLineActive() && running) {
+    end = CallSeam(FW_SEAM(GameOverScene_GetSceneEnd), 0) != 0 || CallSeam(FW_SEAM(IsSkipRequested), false);
+  }
+  if (!end && !broken) return 1;
+  CallSeam(FW_SEAM(GameOverScene_Finalize));
+  StopBgmIfPlaying();
+  if (!broken) TitleAfterRun(kTitleCodeAfterRun);
+  return 1;
+}
+
+int32_t SceneProc_GameClear() {
+  constexpr int32_t i = 1;
+  const int32_t skip = g_SceneWords.game_clear_skip;
+  if (SceneEntryCode != 0) {
+    EnterLoaderScene(i);
+    for (int32_t& w : g_state.game_over_words) w = -1;
+    if (skip == 1 || skip == 2) {
+      for (CAppCreditPlayerStatus& line : GetAppCredit().players) {
+        if (line.countdown_remaining > 1) line.countdown_remaining = 1;
+      }
+    }
+    SceneEntryCode = 0;
+  }
+  ++g_state.frames[i];
+  if (g_state.loader_state[i] == 2) {
+    if (skip == 0) {
+      CallSeam(FW_SEAM(GameClearScene_Update));
+      CallSeam(FW_SEAM(GameClearScene_Render));
+    }
+  } else if (StepLoading(i, skip == 0 ? &Loader(g_game_clear_loader) : nullptr, skip == 0)) {
+    if (skip == 0) CallSeam(FW_SEAM(GameClearScene_Init));
+    g_state.loader_state[i] = 2;
+    g_state.frames[i] = 0;
+  }
+  ScreenQuad(kOpaqueBlack, 0);
+  const bool running = g_state.loader_state[i] == 2;
+  const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
+  bool end = false;
+  if (!AnyCreditLineActive()) {
+    if (skip != 0) {
+      end = true;
+    } else if (running) {
+      end = CallSeam(FW_SEAM(GameClearScene_GetSceneEnd), 0) != 0 || CallSeam(FW_SEAM(IsSkipRequested), false);
+    }
+  }
+  if (!end && !broken) return 1;
+  CallSeam(FW_SEAM(GameClearScene_Finalize));
+  if (broken) return 1;
+  if (skip == 1) {
+    TitleAfterRun(kTitleCodeAfterRun);
+  } else if (skip == 2) {
+    TitleAfterRun(1);
+  } else {
+    const uint8_t* unlocked = sysdata::Get().newly_unlocked;
+    bool any = false;
+    for (int32_t k = 0; k < 4; ++k) any = any || unlocked[k] != 0;
+    if (any) {
+      g_state.no_message = 0;
+      for (int32_t k = 0; k < 4; ++k) g_state.unlock_pending[k] = unlocked[k] != 0 ? 1 : 0;
+      g_SceneControl.ChangeTo(20);
+    } else {
+      TitleAfterRun(kTitleCodeAfterRun);
+    }
+  }
+  return 1;
+}
+
+int32_t SceneProc_OpenSecChar() {
+  constexpr int32_t i = 2;
+  if (SceneEntryCode != 0) {
+    EnterLoaderScene(i);
+    SceneEntryCode = 0;
+  }
+  ++g_state.frames[i];
+  if (g_state.loader_state[i] == 2) {
+    if (g_state.message_built == 0) {
+      CallSeam(FW_SEAM(OpenSecChar_BuildMessage));
+      g_state.message_built = 1;
+    }
+    CallSeam(FW_SEAM(OpenSecChar_DrawMessage));
+  } else if (StepLoading(i, &Loader(g_open_sec_loader), true)) {
+    CallSeam(FW_SEAM(OpenSecChar_LoadWinMessage));
+    g_state.loader_state[i] = 2;
+    g_state.frames[i] = 0;
+  }
+  ScreenQuad(kOpaqueBlack, 0);
+  const bool running = g_state.loader_state[i] == 2;
+  const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
+  // The credit line started by the game-clear flow times each message.
+  const bool end = running && !AnyCreditLineActive();
+  if (!end && !broken) return 1;
+  CallSeam(FW_SEAM(OpenSecChar_ReleaseMessage));
+  g_state.message_built = 0;
+  for (uint8_t& pending : g_state.unlock_pending) {
+    if (pending == 1) {
+      pending = 0;
+      break;
+    }
+  }
+  if (broken) return 1;
+  bool more = false;
+  for (uint8_t pending : g_state.unlock_pending) more = more || pending != 0;
+  if (more) {
+    g_SceneControl.ChangeTo(20);
+  } else {
+    TitleAfterRun(kTitleCodeAfterRun);
+  }
+  return 1;
+}
+
+int32_t SceneProc_TutorialMenu() {
+  const SceneProcedures& p = g_SceneProcedures;
+  if (SceneEntryCode != 0) {
+    CallSeam(FW_SEAM(TutorialMenuLesson_Start));
+    Svc(p.CNowLoading_Restart);
+    CallSeam(FW_SEAM(SetLessonTimer), kLessonTimerFrames);
+    SceneEntryCode = 0;
+  }
+  CallSeam(FW_SEAM(TutorialMenuLesson_Update));
+  CallSeam(FW_SEAM(TutorialMenuLesson_DrawFade));
+  const int32_t loading = CallSeam(FW_SEAM(TutorialMenuLesson_LoadingState), 0);
+  if (loading >= 1 && loading <= 3) {
+    GetNowLoading().anime_priority = kLoadingAnimePriority;
+    Svc(p.CNowLoading_Update);
+    Svc(p.CNowLoading_Draw);
+  } else {
+    ScreenQuad(kTutorialBackColour, 1);
+  }
+  const int32_t result = CallSeam(FW_SEAM(TutorialMenuLesson_Result), 0);
+  if (result == 1) {
+    CallSeam(FW_SEAM(TutorialLesson_Begin));
+    CallSeam(FW_SEAM(Tutorial_SetupBattle), 1);
+    g_SceneControl.ChangeTo(scene_no::kVsScreen);
+    g_SceneWords.vs_start_words[0] = 1;
+    g_SceneWords.vs_start_words[1] = 0;
+    GetAppCredit().ClearPlayerMessage(0);
+    GetAppCredit().ClearPlayerMessage(1);
+    CallSeam(FW_SEAM(Btl_ClearSideTexts));
+    CallSeam(FW_SEAM(TutorialMenuLesson_Release), 0);
+  } else if (result == 2) {
+    g_SceneControl.ChangeToTitle(1, 2);
+    CallSeam(FW_SEAM(Tutorial_ReleaseOnExit));
+    CallSeam(FW_SEAM(TutorialMenuLesson_Release), 1);
+  }
+  return 1;
+}
+
+int32_t MusicOptionVolume() {
+  const SoundOptionPercents o = GetSoundOptionPercents();
+  return OptionVolume(o.master, o.music);
+}
+
+void RestoreMusicVolume() {
+  SetBgmVolume(MusicOptionVolume(), 10000);
+  ApplySoundOptionVolumes();
+}
+
+void StartVersusBattleFromMenu(int32_t side) {
+  SceneControl& sc = g_SceneControl;
+  int32_t volume = MusicOptionVolume();
+  if (sc.attract_flag != 0 && GetSoundInAttractSetting() == 0) volume = 0;
+  SetBgmVolume(volume, 10000);
+  ApplySoundOptionVolumes();
+  sc.attract_flag = 0;
+  g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
+  CallSeam(FW_SEAM(BtlSetup_MakeStartParam));
+  g_GameMode.game_mode = 1;
+}
+
+bool IsAttractScene() {
+  const int32_t n = g_SceneControl.scene_no;
+  if (n == 1 || (n >= 10 && n <= 18) || (n >= 24 && n <= 30)) return g_SceneControl.attract_flag != 0;
+  if (n == scene_no::kTitle) return !AnyCreditLineActive();
+  return false;
+}
+
+void ReleaseAllSceneResources() {
+  // Shutdown releases quietly: a subsystem that is not built has nothing
+  // to release.
+  const FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  auto run = [](const std::function<void()>& f) {
+    if (f) f();
+  };
+  StopBgmIfPlaying();
+  g_state.shutdown_flag = 1;
+  // The three loaders may still be filling what is released below.
+  for (CSceneResourceThread* t : {static_cast<CSceneResourceThread*>(g_game_over_loader),
+                                  static_cast<CSceneResourceThread*>(g_game_clear_loader),
+                                  static_cast<CSceneResourceThread*>(g_open_sec_loader)}) {
+    if (t != nullptr) t->Join();
+  }
+  run(s.BtlProc_Release);
+  run(s.ReleaseSceneBodies);
+  ResetBattleForNewMatch();
+  run(g_SceneProcedures.AsyncSoundLoader_Stop);
+  run(s.MainMenuScene_ReleaseEntries);
+  run(s.GameOverScene_Finalize);
+  GetContinueScene().Finalize();
+  run(s.OpenSecChar_ReleaseMessage);
+  if (g_map != nullptr) {
+    if (s.AcMapScene_ReleaseObjects) s.AcMapScene_ReleaseObjects(*g_map);
+    g_map->anime.Finalize();
+    delete g_map;
+    g_map = nullptr;
+  }
+  if (g_state.result_alive) {
+    run(s.AcResultScene_Delete);
+    g_state.result_alive = false;
+  }
+  run(s.ReleaseBattleResources);
+  delete g_game_over_loader;
+  delete g_game_clear_loader;
+  delete g_open_sec_loader;
+  g_game_over_loader = nullptr;
+  g_game_clear_loader = nullptr;
+  g_open_sec_loader = nullptr;
+}
+
+void InstallFrameworkScenes() {
+  SceneProcedures& p = g_SceneProcedures;
+  auto fill = [](auto& slot, auto fn) {
+    if (!slot) slot = fn;
+  };
+  fill(p.SceneProc_ModeDispatch, [] { SceneProc_ModeDispatch(); });
+  fill(p.SceneProc_ArcadeMap, [] { SceneProc_ArcadeMap(); });
+  fill(p.SceneProc_ArcadeResult, [](int32_t kind) { SceneProc_ArcadeResult(kind); });
+  fill(p.SceneProc_Continue, [] { SceneProc_Continue(); });
+  fill(p.SceneProc_GameOver, [] { SceneProc_GameOver(); });
+  fill(p.SceneProc_GameClear, [] { SceneProc_GameClear(); });
+  fill(p.SceneProc_OpenSecChar, [] { SceneProc_OpenSecChar(); });
+  fill(p.SceneProc_TutorialMenu, [] { SceneProc_TutorialMenu(); });
+  fill(p.RestoreMusicVolume, [] { RestoreMusicVolume(); });
+  fill(p.DrawBlackQuad, [](int32_t priority) { ScreenQuad(kOpaqueBlack, priority); });
+}

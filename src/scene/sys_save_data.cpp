@@ -1,0 +1,54 @@
+#include "scene/sys_save_data.h"
+
+#include <memory>
+
+namespace sysdata {
+namespace {
+
+// Lives for the whole run; loader threads never touch it.
+SysSaveData& Storage() {
+  static auto* data = new SysSaveData();
+  return *data;
+}
+SaveFlowState g_flow;
+
+}  // namespace
+
+SysSaveData& Get() { return Storage(); }
+
+void Reset() { Storage() = SysSaveData{}; }
+
+CharaProgress* Chara(int32_t chara) {
+  if (chara < 0 || chara >= kCharaCount) return nullptr;
+  if (chara < kBaseCharaCount) return &Storage().base[chara];
+  return &Storage().ext[chara - kBaseCharaCount];
+}
+
+uint8_t* DefeatFlag(int32_t winner, int32_t opponent) {
+  if (winner < 0 || opponent < 0 || winner >= kCharaCount || opponent >= kCharaCount) return nullptr;
+  if (winner < kBaseCharaCount && opponent < kBaseCharaCount) return &Storage().defeat_base[winner][opponent];
+  return &Storage().defeat_ext[winner][opponent];
+}
+
+uint8_t* FlagTableEntry(int32_t table, int32_t index) {
+  if (table < 0 || table >= kFlagTables || index < 0 || index >= kFlagsPerTable) return nullptr;
+  if (table < kBaseCharaCount) return &Storage().flag_base[table][index];
+  return &Storage().flag_ext[table - kBaseCharaCount][index];
+}
+
+uint8_t* UnlockFlag(int32_t slot) {
+  if (slot < 0 || slot >= kUnlockFlagCount) return nullptr;
+  return &Storage().unlock_flags[slot];
+}
+
+int32_t RaiseBestProgress(int32_t chara, int32_t value) {
+  CharaProgress* c = Chara(chara);
+  if (c == nullptr) return 0;
+  const int32_t old = c->best_progress;
+  if (value > old) c->best_progress = value;
+  return old;
+}
+
+SaveFlowState& Flow() { return g_flow; }
+
+}  // namespace sysdata

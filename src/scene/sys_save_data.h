@@ -1,0 +1,91 @@
+// The system save data's progress fields that the play records and the scene
+// procedures read and write: per-character counters, clear records, unlocks,
+// totals, the match-activity history and the save flow's flags.
+//
+// Character tables come in two blocks, as the save image keeps them:
+// characters 0 to 27 live in the base block, 28 to 39 in the extension block.
+// Every access goes through the accessors below, which pick the block by
+// that rule; a character outside 0..39 reads as 0 and is never written.
+//
+// This is the live record of one process. The save-data subsystem takes it
+// over with its image reader and writer; until then the record starts at its
+// new-data values and is written by the system-data save request.
+#pragma once
+
+#include <cstdint>
+
+namespace sysdata {
+
+inline constexpr int32_t kBaseCharaCount = 28;
+inline constexpr int32_t kExtCharaCount = 12;
+inline constexpr int32_t kCharaCount = kBaseCharaCount + kExtCharaCount;
+inline constexpr int32_t kUnlockFlagCount = 8;
+inline constexpr int32_t kActivityCount = 256;
+inline constexpr int32_t kActivityRows = 100;
+inline constexpr int32_t kFlagTables = 40;
+inline constexpr int32_t kFlagsPerTable = 128;
+
+inline constexpr uint32_t kCountCap = 99999999;        // use and arcade clear counts
+inline constexpr int32_t kClearWordCap = 255;          // clear record word 0
+inline constexpr uint32_t kTotalScoreCap = 2000000000;
+inline constexpr int32_t kSurvivalWinCap = 9999;
+inline constexpr uint8_t kByteCounterCap = 255;
+
+// One character's entries of a block.
+struct CharaProgress {
+  uint32_t use_count = 0;
+  uint32_t arcade_clear_count = 0;
+  int32_t clear_record[2] = {0, 0};
+  uint8_t rank_mark = 0;
+  int32_t best_progress = 0;
+};
+
+struct SysSaveData {
+  CharaProgress base[kBaseCharaCount];
+  CharaProgress ext[kExtCharaCount];
+  // Defeat flags [winner][opponent]: a base matrix, and the extension matrix
+  // for every pair in which either character is 28 or above.
+  uint8_t defeat_base[kBaseCharaCount][kBaseCharaCount] = {};
+  uint8_t defeat_ext[kCharaCount][kCharaCount] = {};
+  uint8_t unlock_flags[kUnlockFlagCount] = {};
+  uint8_t newly_unlocked[4] = {};
+  uint32_t total_score = 0;
+  int32_t survival_wins = 0;
+  uint8_t win_counter = 0;
+  uint8_t finish_counter_a = 0;
+  uint8_t finish_counter_b = 0;
+  uint8_t achievement_suppressed = 0;
+  // Flag tables 0..27 are kept in the base block, 28..39 in the extension.
+  uint8_t flag_base[kBaseCharaCount][kFlagsPerTable] = {};
+  uint8_t flag_ext[kExtCharaCount][kFlagsPerTable] = {};
+  // Row 0 is the most recent finished ranked match.
+  uint16_t activity_history[kActivityRows][kActivityCount] = {};
+};
+
+SysSaveData& Get();
+// Back to new-data values (the save flow flags are not touched).
+void Reset();
+
+// The block entry of a character; null outside 0..39.
+CharaProgress* Chara(int32_t chara);
+// The defeat flag of a pair; null when either is outside 0..39.
+uint8_t* DefeatFlag(int32_t winner, int32_t opponent);
+// Byte flag `index` of flag table `table`; null outside the tables.
+uint8_t* FlagTableEntry(int32_t table, int32_t index);
+// Unlock flag of a slot; null outside 0..7.
+uint8_t* UnlockFlag(int32_t slot);
+
+// Raises the stored best arcade progress of a character to value when
+// larger; returns the old value (0 for a character outside the tables).
+int32_t RaiseBestProgress(int32_t chara, int32_t value);
+
+// The save flow's process-wide words.
+struct SaveFlowState {
+  uint8_t save_pending = 0;  // set whenever a saved value changes
+  uint8_t auto_save = 1;     // the auto-save option
+  uint8_t save_running = 0;  // set while the save dialog flow runs
+  int32_t save_kind = 0;
+};
+SaveFlowState& Flow();
+
+}  // namespace sysdata

@@ -1,0 +1,645 @@
+// The framework's own scenes: the mode dispatch table, the music volume, the
+// loader scenes 18 to 20, the tutorial menu and the continue script driver.
+#include "scene/framework_scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../core/temp_game_folder.h"
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
+#include "battle/battle_scene_words.h"
+#include "core/credit_service.h"
+#include "core/main_script_vm.h"
+#include "scene/continue_scene.h"
+#include "scene/framework_scene_seams.h"
+#include "scene/scene_control.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_procedures.h"
+#include "scene/sys_save_data.h"
+#include "scene/update_scene.h"
+
+namespace {
+
+std::vector<std::pair<uint32_t, int32_t>> g_quads;
+void RecordQuad(uint32_t colour, int32_t priority) { g_quads.emplace_back(colour, priority); }
+
+class FrameworkScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSceneGlobals();
+    ClearSceneProcedures();
+    ResetFrameworkSceneSeams();
+    ResetFrameworkSceneState();
+    ResetAppCreditState();
+    sysdata::Reset();
+    g_BtlSceneWords = BtlSceneWords{};
+    g_GameMode = GameModeState{};
+    g_quads.clear();
+    SetFrameworkQuadHook(RecordQuad);
+    SceneLoader_SetFailThreadCreation(false);
+  }
+  void TearDown() override {
+    ReleaseAllSceneResources();
+    SetFrameworkQuadHook(nullptr);
+    SceneLoader_SetFailThreadCreation(false);
+    SetSoundOptionSource(nullptr);
+    SetSoundInAttractSetting(0);
+    ResetFrameworkSceneSeams();
+    ResetFrameworkSceneState();
+    ResetAppCreditState();
+    ClearSceneProcedures();
+    ResetSceneGlobals();
+  }
+  static void Enter(int32_t scene) {
+    g_SceneControl.scene_no = scene;
+    SceneEntryCode = 1;
+  }
+  // Runs a scene procedure until the scene or its entry code changes, as a
+  // dispatcher would each frame; the loader threads finish on their own.
+  template <class F>
+  static int RunUntilLeft(F proc, int32_t scene, int max_frames = 20000) {
+    for (int frame = 1; frame <= max_frames; ++frame) {
+      proc();
+      if (g_SceneControl.scene_no != scene || SceneEntryCode != 0) return frame;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return -1;
+  }
+};
+
+// ---- scene 4 ----
+
+struct ModeCase {
+  const char* mode;
+  int32_t side;
+  int32_t scene;  // expected scene (4 = unchanged)
+  int32_t code;
+  int32_t setup_mode;  // -1: SetupGameMode not called
+  int32_t setup_sub;
+};
+
+TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
+  const ModeCase cases[] = {
+      {"CpuBattle", 0, 4, 0, 0, 8},       {"CsStory", 1, 4, 0, 0, 5},
+      {"NormalBattle", 0, 4, 0, 0, 0},    {"TimeAttack", 0, 4, 0, 0, 3},
+      {"ScoreAttack", 0, 4, 0, 0, 2},     {"Survival", 0, 4, 0, 0, 4},
+      {"VersusCpuBattle", 0, 4, 0, 2, 8}, {"VersusPcBattle", 0, 4, 0, 1, 8},
+      {"VersusCvC_Auto", 0, 4, 0, 1, 8},  {"TrainingAC", 1, 4, 0, 0, 1},
+      {"SkillTraining", 0, 4, 0, 5, 8},   {"Training", 1, 24, 1, -1, 0},
+      {"Tutorial", 1, 40, 1, -1, 0},      {"Option", 0, 21, 1, -1, 0},
+      {"ProcTest", 0, 31, 1, -1, 0},      {"ReturnTitle", 0, 3, 1, -1, 0},
+      {"ExitGame", 0, 38, 101, -1, 0},    {"ReplayViewer", 0, 23, 1, -1, 0},
+      {"RankingView", 0, 17, 1, -1, 0},   {"NetWork", 1, 49, 1, -1, 0},
+      {"NetWork", -1, 49, 1, -1, 0},      {"NoSuchMode", 0, 4, 1, -1, 0},
+      {"cpubattle", 0, 4, 1, -1, 0},
+  };
+  for (const ModeCase& c : cases) {
+    SetUp();
+    FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+    int builds = 0, releases = 0, make_param = 0, start_byte = 0;
+    std::vector<int32_t> setup;
+    s.BuildMainMenuList = [&] { ++builds; };
+    s.MainMenuScene_UpdateInput = [] { return true; };
+    s.MainMenuScene_ReleaseEntries = [&] { ++releases; };
+    s.MainMenu_ChosenModeName = [&] { return std::string(c.mode); };
+    s.MainMenu_ChosenSide = [&] { return c.side; };
+    s.SetupGameMode = [&](int32_t side, int32_t mode, int32_t a, int32_t sub, int32_t b, int32_t cc, int32_t d) {
+      setup = {side, mode, a, sub, b, cc, d};
+    };
+    s.BtlSetup_MakeStartParam = [&] { ++make_param; };
+    s.ClearBattleStartByte = [&] { ++start_byte; };
+    int status_word = 0;
+    g_SceneProcedures.AppCredit_SetStatusWord = [&](int32_t v) { status_word = v; };
+    g_SceneWords.net_menu_entry_kind = 7;
+    g_SceneWords.title_menu_words[0] = 5;
+    g_SceneControl.title_return = 9;
+    AutoCvcFlag = 3;
+    AutoCvcCountdown = 4;
+    Enter(4);
+    SceneProc_ModeDispatch();
+    EXPECT_EQ(builds, 1) << c.mode;
+    EXPECT_EQ(releases, 1) << c.mode;
+    EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.mode;
+    EXPECT_EQ(SceneEntryCode, c.code) << c.mode;
+    if (c.setup_mode >= 0) {
+      EXPECT_EQ(setup, (std::vector<int32_t>{c.side, c.setup_mode, -1, c.setup_sub, 1, -1, 0})) << c.mode;
+    } else {
+      EXPECT_TRUE(setup.empty()) << c.mode;
+    }
+    const std::string mode = c.mode;
+    EXPECT_EQ(AutoCvcFlag, mode == "VersusCvC_Auto" ? 1 : 0) << c.mode;
+    if (mode == "VersusCvC_Auto") { EXPECT_EQ(AutoCvcCountdown, 0); }
+    if (mode == "Training" || mode == "Tutorial") {
+      EXPECT_EQ(g_BtlSceneWords.active_player, 1);
+      EXPECT_EQ(g_GameMode.game_mode, mode == "Training" ? 3 : 4);
+      EXPECT_EQ(make_param, 1);
+      EXPECT_EQ(start_byte, mode == "Training" ? 1 : 0);
+      EXPECT_EQ(status_word, 1);
+      EXPECT_EQ(GetAppCredit().players[1].state, 1);
+      EXPECT_EQ(GetAppCredit().players[0].state, mode == "Training" ? 1 : 0);
+    }
+    if (mode == "ReturnTitle") {
+      EXPECT_EQ(g_SceneControl.title_return, 0);
+      EXPECT_EQ(g_SceneWords.title_menu_words[0], 0);
+    }
+    if (mode == "RankingView") { EXPECT_EQ(g_SceneWords.ranking_from_menu, 1); }
+    if (mode == "ReplayViewer") { EXPECT_EQ(g_SceneWords.replay_viewer_from_menu, 1); }
+    if (mode == "NetWork") { EXPECT_EQ(g_SceneWords.net_menu_entry_kind, c.side == -1 ? 7 : c.side); }
+  }
+}
+
+TEST_F(FrameworkScenesTest, ModeDispatchWaitsForAChoiceAndRebuildsAfterAnUnknownName) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  int builds = 0;
+  bool chosen = false;
+  s.BuildMainMenuList = [&] { ++builds; };
+  s.MainMenuScene_UpdateInput = [&] { return chosen; };
+  s.MainMenu_ChosenModeName = [] { return std::string("Unknown"); };
+  InstallBuiltInScenes();
+  Enter(4);
+  PrevSceneNo = 4;
+  for (int i = 0; i < 3; ++i) UpdateScene(1);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(SceneEntryCode, 0);
+  chosen = true;
+  UpdateScene(1);
+  EXPECT_EQ(SceneEntryCode, 1);
+  chosen = false;
+  UpdateScene(1);  // the dispatch starts again
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(g_SceneControl.scene_no, 4);
+}
+
+TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  s.MainMenuScene_UpdateInput = [] { return true; };
+  s.MainMenu_ChosenModeName = [] { return std::string("ExitGame"); };
+  InstallBuiltInScenes();
+  Enter(4);
+  PrevSceneNo = 4;
+  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(SceneEntryCode, 101);
+  EXPECT_EQ(UpdateScene(1), 0);
+}
+
+TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  int releases = 0, leaves = 0;
+  s.MainMenuScene_UpdateInput = [] { return false; };
+  s.MainMenuScene_ReleaseEntries = [&] { ++releases; };
+  s.MainMenu_ChosenModeName = [] { return std::string("Option"); };
+  g_SceneProcedures.IsNetworkSessionBroken = [] { return true; };
+  g_SceneProcedures.LeaveBrokenNetworkSession = [&] { ++leaves; };
+  Enter(4);
+  SceneProc_ModeDispatch();
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(leaves, 1);
+  EXPECT_EQ(g_SceneControl.scene_no, 4);
+}
+
+TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
+  InstallBuiltInScenes();
+  const SceneProcedures& p = g_SceneProcedures;
+  EXPECT_TRUE(p.SceneProc_ModeDispatch && p.SceneProc_ArcadeMap && p.SceneProc_ArcadeResult && p.SceneProc_Continue &&
+              p.SceneProc_GameOver && p.SceneProc_GameClear && p.SceneProc_OpenSecChar &&
+              p.SceneProc_TutorialMenu && p.RestoreMusicVolume && p.DrawBlackQuad);
+}
+
+TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {
+  InstallBuiltInScenes();
+  Enter(6);
+  PrevSceneNo = 6;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "AcMapScene_Begin is not built yet\n"
+            "AcMapScene_Update is not built yet\n"
+            "AcMapScene_Draw is not built yet\n");
+  EXPECT_EQ(g_SceneControl.scene_no, 6);
+}
+
+// ---- scenes 6 to 9 ----
+
+TEST_F(FrameworkScenesTest, ArcadeMapFreesItsRecordWhenDone) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  int frames = 0, released = 0;
+  s.AcMapScene_Update = [&](ArcadeMapRecord& r) {
+    if (++frames == 3) {
+      r.done = 1;
+      r.music_keep = 1;
+      g_SceneControl.ChangeTo(24);
+    }
+  };
+  s.AcMapScene_ReleaseObjects = [&](ArcadeMapRecord&) { ++released; };
+  Enter(6);
+  EXPECT_EQ(RunUntilLeft([] { SceneProc_ArcadeMap(); }, 6), 3);
+  EXPECT_EQ(released, 1);
+  SceneEntryCode = 0;
+  SceneProc_ArcadeMap();  // no record: nothing runs
+  EXPECT_EQ(frames, 3);
+}
+
+TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
+  struct Case {
+    int32_t kind;
+    bool cleared;
+    const char* want;
+    int bgm_lists;
+  };
+  const Case cases[] = {{1, true, "clear", 1}, {1, false, "over", 1}, {0, true, "clear", 1},
+                        {0, false, "over", 1}, {2, false, "clear", 1}};
+  for (const Case& c : cases) {
+    SetUp();
+    FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+    std::string went;
+    int frames = 0, lists = 0, deletes = 0;
+    s.AcResultScene_Update = [&] { ++frames; };
+    s.AcResultScene_State = [&] { return frames == 2 ? 8 : 0; };
+    s.AcResultScene_IsDone = [&] { return frames == 3; };
+    s.AcResultScene_Delete = [&] { ++deletes; };
+    s.LoadBgmSelectList = [&] { ++lists; };
+    s.ActiveSideCleared = [&] { return c.cleared; };
+    s.AcResult_GoToGameClear = [&] { went = "clear"; };
+    s.AcResult_GoToGameOver = [&] { went = "over"; };
+    Enter(7 + c.kind);
+    for (int i = 0; i < 5; ++i) SceneProc_ArcadeResult(c.kind);
+    EXPECT_EQ(went, c.want) << c.kind;
+    EXPECT_EQ(deletes, 1) << c.kind;
+    EXPECT_EQ(lists, c.bgm_lists) << c.kind;
+    EXPECT_EQ(frames, 3) << c.kind;
+  }
+}
+
+// ---- music volume ----
+
+TEST_F(FrameworkScenesTest, MusicVolumeFollowsTheOptionsWithinItsRange) {
+  struct Case {
+    int32_t master, music, want;
+  };
+  const Case cases[] = {{100, 100, 10000}, {50, 50, 2500}, {100, 33, 3300}, {33, 33, 1000}, {0, 100, 0},
+                        {100, 0, 0},       {-20, 50, 0},   {200, 100, 10000}, {100, 150, 10000}};
+  for (const Case& c : cases) {
+    SetSoundOptionSource([c] {
+      SoundOptionPercents o;
+      o.master = c.master;
+      o.music = c.music;
+      return o;
+    });
+    EXPECT_EQ(MusicOptionVolume(), c.want) << c.master << " " << c.music;
+    RestoreMusicVolume();
+    EXPECT_EQ(GetBgmVolumeValue(), c.want);
+    EXPECT_EQ(GetBgmScaleValue(), 10000);
+  }
+}
+
+TEST_F(FrameworkScenesTest, VersusFromMenuMutesOnlyInSilentAttract) {
+  SetSoundOptionSource([] {
+    SoundOptionPercents o;
+    o.master = 80;
+    o.music = 50;
+    return o;
+  });
+  int params = 0;
+  GetFrameworkSceneSeams().BtlSetup_MakeStartParam = [&] { ++params; };
+  struct Case {
+    int32_t attract, sound_in_attract, side, volume, player;
+  };
+  for (const Case& c : {Case{1, 0, 3, 0, 1}, Case{1, 1, 0, 4000, 0}, Case{0, 0, 1, 4000, 1}}) {
+    g_SceneControl.attract_flag = c.attract;
+    SetSoundInAttractSetting(c.sound_in_attract);
+    StartVersusBattleFromMenu(c.side);
+    EXPECT_EQ(GetBgmVolumeValue(), c.volume);
+    EXPECT_EQ(g_SceneControl.attract_flag, 0);
+    EXPECT_EQ(g_BtlSceneWords.active_player, c.player);
+    EXPECT_EQ(g_GameMode.game_mode, 1);
+  }
+  EXPECT_EQ(params, 3);
+}
+
+TEST_F(FrameworkScenesTest, AttractScenesAreTheAttractLoopsOwn) {
+  for (int32_t scene = 0; scene <= 55; ++scene) {
+    g_SceneControl.scene_no = scene;
+    const bool loop = scene == 1 || (scene >= 10 && scene <= 18) || (scene >= 24 && scene <= 30);
+    g_SceneControl.attract_flag = 1;
+    EXPECT_EQ(IsAttractScene(), loop || scene == 3) << scene;
+    g_SceneControl.attract_flag = 0;
+    EXPECT_EQ(IsAttractScene(), scene == 3) << scene;
+  }
+  g_SceneControl.scene_no = 3;
+  GetAppCredit().players[1].state = 2;
+  EXPECT_FALSE(IsAttractScene());
+}
+
+// ---- scenes 18 to 20 ----
+
+TEST_F(FrameworkScenesTest, GameOverLoadsThenRunsUntilTheScriptEnds) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  std::atomic<int> loads{0};
+  int inits = 0, updates = 0, finals = 0;
+  s.GameOverScene_Load = [&] {
+    ++loads;
+    return true;
+  };
+  s.GameOverScene_Init = [&] { ++inits; };
+  s.GameOverScene_Update = [&] { ++updates; };
+  s.GameOverScene_GetSceneEnd = [&] { return updates >= 5 ? 1 : 0; };
+  s.GameOverScene_Finalize = [&] { ++finals; };
+  Enter(18);
+  EXPECT_GT(RunUntilLeft([] { SceneProc_GameOver(); }, 18), 0);
+  EXPECT_EQ(loads.load(), 1);
+  EXPECT_EQ(inits, 1);
+  EXPECT_EQ(updates, 5);
+  EXPECT_EQ(finals, 1);
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+  EXPECT_EQ(SceneEntryCode, 10000);
+  EXPECT_EQ(g_SceneControl.title_return, 1);
+  for (int32_t w : GetFrameworkSceneState().game_over_words) EXPECT_EQ(w, -1);
+  ASSERT_FALSE(g_quads.empty());
+  for (const auto& q : g_quads) EXPECT_EQ(q, std::make_pair(0xFF000000u, 0));
+}
+
+TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  s.GameOverScene_GetSceneEnd = [] { return 1; };
+  GetAppCredit().players[0].state = 2;
+  Enter(18);
+  for (int i = 0; i < 5000 && GetFrameworkSceneState().loader_state[0] != 2; ++i) {
+    SceneProc_GameOver();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(GetFrameworkSceneState().loader_state[0], 2);
+  for (int i = 0; i < 5; ++i) SceneProc_GameOver();
+  EXPECT_EQ(g_SceneControl.scene_no, 18);
+  GetAppCredit().players[0].state = 0;
+  SceneProc_GameOver();
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+}
+
+TEST_F(FrameworkScenesTest, AFailedLoaderKeepsTheLoadingScreen) {
+  for (int32_t scene : {18, 19, 20}) {
+    SetUp();
+    int inits = 0;
+    GetFrameworkSceneSeams().GameOverScene_Init = [&] { ++inits; };
+    GetFrameworkSceneSeams().GameClearScene_Init = [&] { ++inits; };
+    GetFrameworkSceneSeams().OpenSecChar_LoadWinMessage = [&] { ++inits; };
+    SceneLoader_SetFailThreadCreation(true);
+    Enter(scene);
+    for (int i = 0; i < 50; ++i) {
+      if (scene == 18) SceneProc_GameOver();
+      if (scene == 19) SceneProc_GameClear();
+      if (scene == 20) SceneProc_OpenSecChar();
+    }
+    EXPECT_EQ(GetFrameworkSceneState().loader_state[scene - 18], 1) << scene;
+    EXPECT_EQ(inits, 0) << scene;
+    EXPECT_EQ(g_SceneControl.scene_no, scene);
+  }
+}
+
+TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
+  struct Case {
+    int32_t skip;
+    int32_t code;
+  };
+  for (const Case& c : {Case{1, 10000}, Case{2, 1}}) {
+    SetUp();
+    int loads = 0;
+    GetFrameworkSceneSeams().GameClearScene_Load = [&] {
+      ++loads;
+      return true;
+    };
+    GetAppCredit().players[0].countdown_remaining = 500;
+    GetAppCredit().players[1].countdown_remaining = 1;
+    g_SceneControl.ChangeToGameClear(0);
+    g_SceneWords.game_clear_skip = c.skip;
+    SceneProc_GameClear();  // no credit line is active: it ends at once
+    EXPECT_EQ(GetAppCredit().players[0].countdown_remaining, 1);
+    EXPECT_EQ(GetAppCredit().players[1].countdown_remaining, 1);
+    EXPECT_EQ(g_SceneControl.scene_no, 3) << c.skip;
+    EXPECT_EQ(SceneEntryCode, c.code);
+    EXPECT_EQ(loads, 0);
+  }
+}
+
+TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
+  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  s.GameClearScene_GetSceneEnd = [] { return 1; };
+  int builds = 0, releases = 0, messages = 0, draws = 0;
+  // The credit line the game-clear flow starts times each message: here
+  // three frames of drawing.
+  s.OpenSecChar_LoadWinMessage = [&] {
+    ++messages;
+    GetAppCredit().players[0].state = 2;
+  };
+  s.OpenSecChar_BuildMessage = [&] { ++builds; };
+  s.OpenSecChar_DrawMessage = [&] {
+    if (++draws % 3 == 0) GetAppCredit().players[0].state = 0;
+  };
+  s.OpenSecChar_ReleaseMessage = [&] { ++releases; };
+  for (uint8_t& b : sysdata::Get().newly_unlocked) b = 3;
+  g_SceneControl.ChangeToGameClear(0);
+  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  ASSERT_EQ(g_SceneControl.scene_no, 20);
+  const uint8_t all[4] = {1, 1, 1, 1};
+  EXPECT_EQ(0, std::memcmp(GetFrameworkSceneState().unlock_pending, all, 4));
+  int passes = 0;
+  while (g_SceneControl.scene_no == 20 && passes < 10) {
+    ASSERT_GT(RunUntilLeft([] { SceneProc_OpenSecChar(); }, 20), 0);
+    ++passes;
+  }
+  EXPECT_EQ(passes, 4);
+  EXPECT_EQ(messages, 4);
+  EXPECT_EQ(builds, 4);
+  EXPECT_EQ(releases, 4);
+  EXPECT_EQ(draws, 12);
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+  EXPECT_EQ(SceneEntryCode, 10000);
+}
+
+TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
+  GetFrameworkSceneSeams().GameClearScene_GetSceneEnd = [] { return 1; };
+  g_SceneControl.ChangeToGameClear(0);
+  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+  EXPECT_EQ(SceneEntryCode, 10000);
+}
+
+// ---- scene 40 ----
+
+TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
+  for (int32_t result : {1, 2}) {
+    SetUp();
+    FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+    int32_t loading = 2, res = 0, released = -1, timer = 0, setups = 0, exits = 0;
+    s.TutorialMenuLesson_LoadingState = [&] { return loading; };
+    s.TutorialMenuLesson_Result = [&] { return res; };
+    s.TutorialMenuLesson_Release = [&](int32_t v) { released = v; };
+    s.SetLessonTimer = [&](int32_t f) { timer = f; };
+    s.Tutorial_SetupBattle = [&](int32_t v) { setups += v; };
+    s.Tutorial_ReleaseOnExit = [&] { ++exits; };
+    Enter(40);
+    SceneProc_TutorialMenu();
+    EXPECT_EQ(timer, 90);
+    EXPECT_TRUE(g_quads.empty());  // the loading overlay covers the screen
+    loading = 0;
+    SceneProc_TutorialMenu();
+    ASSERT_EQ(g_quads.size(), 1u);
+    EXPECT_EQ(g_quads[0], std::make_pair(0xFF008C40u, 1));
+    res = result;
+    SceneProc_TutorialMenu();
+    if (result == 1) {
+      EXPECT_EQ(g_SceneControl.scene_no, 15);
+      EXPECT_EQ(g_SceneWords.vs_start_words[0], 1);
+      EXPECT_EQ(setups, 1);
+      EXPECT_EQ(released, 0);
+      EXPECT_EQ(GetAppCredit().players[0].state, 1);
+    } else {
+      EXPECT_EQ(g_SceneControl.scene_no, 3);
+      EXPECT_EQ(SceneEntryCode, 2);
+      EXPECT_EQ(exits, 1);
+      EXPECT_EQ(released, 1);
+    }
+  }
+}
+
+// ---- scene 13 and the continue script ----
+
+constexpr char kContinueScript[] = R"(
+SceneContinueFunc <- {
+  count = 10, started = 0, count_end = 0, scene_end = 0, log = ""
+  function Initialize() { SceneContinueFunc.log += "I"; }
+  function IsCountStart() { return SceneContinueFunc.started; }
+  function SetCount(n) { SceneContinueFunc.count = n; }
+  function SetCountEnd() { SceneContinueFunc.log += "E"; }
+  function Update() { SceneContinueFunc.log += "u"; }
+  function GetCount() { return SceneContinueFunc.count; }
+  function GetCountEnd() { return SceneContinueFunc.count_end; }
+  function GetSceneEnd() { return SceneContinueFunc.scene_end; }
+  function Render() {}
+  function SetDoContinue() { SceneContinueFunc.log += "D"; }
+  function Finalize() { SceneContinueFunc.log += "F"; }
+  function GetText() { return "text"; }
+}
+)";
+
+class ContinueSceneTest : public FrameworkScenesTest {
+ protected:
+  void SetUp() override {
+    FrameworkScenesTest::SetUp();
+    folder_ = std::make_unique<TempGameFolder>();
+    folder_->Put("grpdat/Continue/continue.txt", kContinueScript);
+    BattleScript_CreateVM();
+  }
+  void TearDown() override {
+    GetContinueScene().Finalize();
+    BattleScript_Release();
+    folder_.reset();
+    FrameworkScenesTest::TearDown();
+  }
+  static void Set(const char* slot, int32_t value) {
+    const std::string text = "SceneContinueFunc." + std::string(slot) + " <- " + std::to_string(value) + ";";
+    ASSERT_TRUE(RunScriptBuffer(BattleScript_GetVM()->GetVM(), text.c_str(), static_cast<int32_t>(text.size())));
+  }
+  static int32_t Get(const char* slot) {
+    return CallScriptIntFunction(&GetContinueScene().script, "SceneContinueFunc", slot, -99);
+  }
+  static std::string Log() {
+    Sqrat::Object t = GetContinueScene().script.GetRootSlot("SceneContinueFunc");
+    const char* s = GetSlotString(t, "log", "");
+    return s;
+  }
+  std::unique_ptr<TempGameFolder> folder_;
+};
+
+TEST_F(ContinueSceneTest, CallScriptIntFunctionAnswersTheDefaultWithoutAFunction) {
+  ASSERT_TRUE(ContinueScene_Load());
+  EXPECT_EQ(Get("GetCount"), 10);
+  EXPECT_EQ(Get("NoSuchFunction"), -99);
+  EXPECT_EQ(Get("GetText"), -99);
+  EXPECT_EQ(CallScriptIntFunction(&GetContinueScene().script, "NoTable", "GetCount", 5), 5);
+  CSqScriptHandle unbound;
+  EXPECT_EQ(CallScriptIntFunction(&unbound, "SceneContinueFunc", "GetCount", 4), 4);
+}
+
+TEST_F(ContinueSceneTest, CountdownDrivesTheCountAndTheSceneEndsAfterTheCount) {
+  g_BtlSceneWords.active_player = 1;
+  Enter(13);
+  SceneProc_Continue();
+  CScene_Continue& c = GetContinueScene();
+  ASSERT_EQ(c.running, 1);
+  CAppCreditPlayerStatus& line = GetAppCredit().players[1];
+  EXPECT_EQ(line.state, 2);
+  EXPECT_EQ(Log(), "Iu");
+  // The script has not started counting: the countdown is held full, the
+  // count shows 10 and stays silent.
+  line.countdown_remaining = 300;
+  SceneProc_Continue();
+  EXPECT_EQ(line.countdown_remaining, 600);
+  EXPECT_EQ(Get("GetCount"), 10);
+  EXPECT_EQ(c.last_count, -1);
+  Set("started", 1);
+  line.countdown_remaining = 599;
+  SceneProc_Continue();
+  EXPECT_EQ(Get("GetCount"), 9);
+  EXPECT_EQ(c.last_count, 9);
+  // A restart of the countdown makes the count speak again.
+  line.countdown_running = 1;
+  line.countdown_remaining = 480;
+  SceneProc_Continue();
+  EXPECT_EQ(line.countdown_running, 0);
+  EXPECT_EQ(c.last_count, 8);
+  line.countdown_remaining = 0;
+  Set("count_end", 1);
+  SceneProc_Continue();
+  EXPECT_EQ(Get("GetCount"), 0);
+  EXPECT_EQ(c.state, CScene_Continue::kCountEnded);
+  Set("scene_end", 1);
+  SceneProc_Continue();  // the count's end is still being shown
+  EXPECT_EQ(g_SceneControl.scene_no, 13);
+  Set("count_end", 0);
+  SceneProc_Continue();
+  EXPECT_EQ(g_SceneControl.scene_no, 18);
+  EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_EQ(c.running, 0);
+}
+
+TEST_F(ContinueSceneTest, AnEndedCreditLineEndsTheCountAndDecisionIsTakenOnce) {
+  ASSERT_TRUE(ContinueScene_Load());
+  ContinueScene_Init(0);
+  GetAppCredit().players[0].state = 5;
+  Set("count", 4);
+  EXPECT_EQ(ContinueScene_UpdateScript(0), 0);
+  EXPECT_EQ(Get("GetCount"), 0);
+  EXPECT_EQ(Log(), "IEu");
+  GetAppCredit().players[0].state = 2;
+  ContinueScene_SetDoContinue();
+  ContinueScene_SetDoContinue();
+  EXPECT_EQ(ContinueScene_GetState(), CScene_Continue::kDecided);
+  EXPECT_EQ(Log(), "IEuD");
+  // Decided: the line is flagged and the scene ends with the script.
+  Set("scene_end", 1);
+  EXPECT_EQ(ContinueScene_UpdateScript(0), 1);
+  EXPECT_EQ(GetAppCredit().players[0].reserved3, 1);
+  EXPECT_TRUE(GetContinueScene().Finalize());
+  EXPECT_FALSE(GetContinueScene().Finalize());
+}
+
+TEST_F(ContinueSceneTest, AMissingScriptKeepsTheSceneWaiting) {
+  folder_.reset();
+  folder_ = std::make_unique<TempGameFolder>();
+  EXPECT_FALSE(ContinueScene_Load());
+  EXPECT_EQ(GetContinueScene().running, 0);
+  Enter(13);
+  for (int i = 0; i < 3; ++i) SceneProc_Continue();
+  EXPECT_EQ(g_SceneControl.scene_no, 13);
+}
+
+}  // namespace
