@@ -1,0 +1,19 @@
+#include "scene/online_state.h"
+
+int32_t NetOnlineFlag = 0;
+int32_t NetLocalSide = 0;
+int32_t NetRemoteSide = 1;
+int32_t NetOnlineMode = 0;
+int32_t NetOnlineSubMode = 0;
+int32_t NetRoomSessionActive = 0;
+int32_t NetSceneKind = 0;
+
+void ResetNetOnlineState() {
+  NetOnlineFlag = 0;
+  NetLocalSide = 0;
+  NetRemoteSide = 1;
+  NetOnlineMode = 0;
+  NetOnlineSubMode = 0;
+  NetRoomSessionActive = 0;
+  NetSceneKind = 0;
+}

@@ -1,0 +1,126 @@
+// The bookkeeping that follows a battle or a mode: character use and arcade
+// clear counters, unlocks earned by clears, results that award achievements,
+// and the 256 battle-activity counters of ranked online matches with their
+// 100-match history and rolling statistics.
+//
+// The counters live in the system save data (scene/sys_save_data.h). Most
+// operations do nothing in a demo battle, during replay playback or while
+// this machine only watches an online battle; no achievement is awarded
+// while the save data's suppression flag is set.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// What the records read of the battle that just ended. The battle subsystem
+// installs these; an unset one answers its neutral value and says once that
+// it is not built yet.
+struct BattleResultFacts {
+  int32_t winner = -1;      // winning side, -1 none
+  uint8_t result_flag = 0;  // the result's first flag
+  int32_t stage_count = 0;
+  uint8_t in_use[2] = {0, 0};
+  int32_t chara[2] = {0, 0};
+  int32_t stage_value[2] = {0, 0};
+};
+
+struct CharaUnlockEntry {
+  int32_t in_use = 0;
+  int32_t required[3] = {-1, -1, -1};  // -1 = none
+  int32_t unlock_slot = 0;
+};
+
+struct PlayRecordSources {
+  std::function<int32_t()> HumanSide;           // of a single-player mode
+  std::function<int32_t()> StoryRoute;          // -1 = none
+  std::function<bool()> IsDemoBattle;
+  std::function<int32_t()> BattleInputSource;   // 2 = replay playback
+  std::function<bool()> VersusChallenge;        // a challenger interrupted arcade
+  std::function<bool()> NetMenuExitFlag;
+  std::function<int32_t(int32_t side)> SideCharacter;
+  std::function<int64_t(int32_t side)> ScoreSortKey;
+  std::function<bool(int32_t side)> TimeAttackCleared;  // the battle info's result flag
+  // The side's 39 stage time slots in frames; 0 or less = empty.
+  std::function<std::vector<int32_t>(int32_t side)> StageTimes;
+  std::function<int32_t(int32_t side)> SurvivalWins;
+  std::function<BattleResultFacts()> BattleResult;
+  std::function<std::vector<int32_t>()> SelectableCharacters;
+  std::function<int32_t()> CharaTableCount;
+  std::function<CharaUnlockEntry(int32_t index)> CharaTableEntry;
+  std::function<int64_t()> ServerTime;          // seconds since 1970
+};
+PlayRecordSources& GetPlayRecordSources();
+
+// Battle settings predicates (mode-flag word and single-play kind).
+bool IsArcadeMode();        // 0 and 0
+bool IsTrainingMode();      // 0 and 1
+bool IsScoreAttackMode();   // 0 and 2
+bool IsTimeAttackMode();    // 0 and 3
+bool IsSurvivalMode();      // 0 and 4
+
+void CountCharaUse(int32_t side, int32_t chara, int32_t cls);
+void RecordArcadeClearAndUnlocks();
+void CheckResultAchievements();
+void ArcadeClearAchievements();
+void CountFinishKind(int32_t side, int32_t finish_kind, int32_t cls);
+bool IsFinishKindSpecial(int32_t kind);
+void RecordArcadeWin();
+
+// Achievement helpers; each awards nothing while suppressed and returns the
+// number it awarded (0 for none).
+int32_t Achievement_Unlock(int32_t n);
+int32_t Achievement_If18(bool flag);
+int32_t Achievement_OwnSide26(int32_t side);
+struct AchievementFlagRecord {
+  uint8_t flags[3] = {0, 0, 0};
+};
+// Awards 14, 15 and 16 for the three flags; returns how many it awarded.
+int32_t Achievement_Flags(const AchievementFlagRecord& record);
+int32_t Achievement_Thresholds(int32_t b, int32_t c, int32_t d);
+
+// Frames as minutes, seconds and hundredths; 360,001 frames or more give
+// 99, 59, 99.
+void Time_SplitFrames(int32_t frames, int32_t* minutes, int32_t* seconds, int32_t* hundredths);
+
+// ---- battle activities ----
+inline constexpr int32_t kBattleActivityCount = 256;
+inline constexpr int32_t kCountTableLength = 100;
+
+// A rolling record: the last 100 values, newest first, with their sum.
+struct CountTable {
+  uint16_t values[kCountTableLength] = {};
+  uint32_t sum = 0;
+};
+uint16_t GetCountTableMax(const CountTable& table);
+void SumCountTable(CountTable* table);
+
+// Queued (60 frames) in the battle scene while a replay is recorded or a
+// network session runs; at once otherwise.
+void IncrementBattleActivity(int32_t n);
+void SetBattleActivity(int32_t n, int32_t value);
+void AddStatCounter(int32_t n, int32_t value);
+// At once. Indices outside 0..255 are ignored (Get answers 0).
+void BattleActivity_Set(int32_t n, int32_t value);
+void BattleActivity_Increment(int32_t n);
+void BattleActivity_Add(int32_t n, int32_t value);
+int32_t BattleActivity_Get(int32_t n);
+void BattleActivity_Clear();
+
+void SetBattleStartActivities();
+// Ranked matches only; the second form runs in any match.
+void ShiftBattleActivityHistory();
+void ShiftBattleActivityHistoryAlways();
+int32_t BattleActivityHistory_Get(int32_t row, int32_t n);
+const CountTable& BattleActivityStats(int32_t n);
+// The published maxima of records 25 and 26.
+int32_t BattleActivityStatMax(int32_t n);
+void ResetBattleActivities();
+
+// Usage flags: a 6,400-byte table of 64-bit rows, and the save data's
+// 40 x 128 byte flag table.
+inline constexpr int32_t kUsageFlagRows = 800;
+void UsageFlags_Clear();
+void UsageFlags_Set(bool suppress, int32_t index, int32_t table);
+void UsageFlags_SetBit(uint64_t* buffer, int32_t rows, int32_t row, int32_t index);
+uint64_t UsageFlags_Row(int32_t row);

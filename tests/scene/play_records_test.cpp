@@ -1,0 +1,552 @@
+// Play records: counter caps, the base/extension block rule, unlocks by
+// clears, achievement awards, the deferred queue and the activity history.
+#include "scene/play_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "battle/battle_setup.h"
+#include "scene/achievement_queue.h"
+#include "scene/framework_scene_seams.h"
+#include "scene/online_state.h"
+#include "scene/scene_control.h"
+#include "scene/sys_save_data.h"
+
+namespace {
+
+class PlayRecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sysdata::Reset();
+    ResetNetOnlineState();
+    ResetSceneGlobals();
+    ResetBattleActivities();
+    AchievementQueue_Reset();
+    ClearGainedAchievements();
+    UsageFlags_Clear();
+    g_BtlSetting = CBtlSetting{};
+    awards.clear();
+    PlayRecordSources& s = GetPlayRecordSources();
+    s = PlayRecordSources{};
+    s.HumanSide = [this] { return human; };
+    s.StoryRoute = [this] { return route; };
+    s.IsDemoBattle = [this] { return demo; };
+    s.BattleInputSource = [this] { return input_source; };
+    s.VersusChallenge = [] { return false; };
+    s.NetMenuExitFlag = [] { return false; };
+    s.SideCharacter = [this](int32_t side) { return chara[side & 1]; };
+    AchievementSources& a = GetAchievementSources();
+    a = AchievementSources{};
+    a.StorefrontUnlock = [this](int32_t n) { awards.push_back(n); };
+    a.ReplayRecording = [this] { return recording; };
+  }
+  void TearDown() override {
+    GetPlayRecordSources() = PlayRecordSources{};
+    GetAchievementSources() = AchievementSources{};
+    g_BtlSetting = CBtlSetting{};
+    ResetSceneGlobals();
+    ResetNetOnlineState();
+    sysdata::Reset();
+  }
+  static void Mode(int32_t flags, int32_t kind) {
+    g_BtlSetting.mode_flags = flags;
+    g_BtlSetting.single_play_kind = kind;
+  }
+
+  std::vector<int32_t> awards;
+  int32_t human = 0;
+  int32_t route = -1;
+  bool demo = false;
+  int32_t input_source = 0;
+  bool recording = false;
+  int32_t chara[2] = {3, 5};
+};
+
+TEST_F(PlayRecordsTest, CharacterBlocksSplitAtTwentyEight) {
+  sysdata::SysSaveData& d = sysdata::Get();
+  EXPECT_EQ(sysdata::Chara(0), &d.base[0]);
+  EXPECT_EQ(sysdata::Chara(27), &d.base[27]);
+  EXPECT_EQ(sysdata::Chara(28), &d.ext[0]);
+  EXPECT_EQ(sysdata::Chara(39), &d.ext[11]);
+  EXPECT_EQ(sysdata::Chara(40), nullptr);
+  EXPECT_EQ(sysdata::Chara(-1), nullptr);
+  EXPECT_EQ(sysdata::DefeatFlag(27, 27), &d.defeat_base[27][27]);
+  EXPECT_EQ(sysdata::DefeatFlag(28, 3), &d.defeat_ext[28][3]);
+  EXPECT_EQ(sysdata::DefeatFlag(3, 28), &d.defeat_ext[3][28]);
+  EXPECT_EQ(sysdata::DefeatFlag(3, 40), nullptr);
+  EXPECT_EQ(sysdata::FlagTableEntry(27, 127), &d.flag_base[27][127]);
+  EXPECT_EQ(sysdata::FlagTableEntry(28, 0), &d.flag_ext[0][0]);
+  EXPECT_EQ(sysdata::FlagTableEntry(40, 0), nullptr);
+  EXPECT_EQ(sysdata::FlagTableEntry(0, 128), nullptr);
+  // Use counts land in the block of the character.
+  Mode(1, 0);
+  CountCharaUse(0, 27, 1);
+  CountCharaUse(0, 28, 1);
+  CountCharaUse(0, 40, 1);  // outside the tables: nothing
+  EXPECT_EQ(d.base[27].use_count, 1u);
+  EXPECT_EQ(d.ext[0].use_count, 1u);
+}
+
+TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
+  sysdata::SysSaveData& d = sysdata::Get();
+  Mode(1, 0);
+  d.base[3].use_count = 99999998;
+  CountCharaUse(0, 3, 1);
+  CountCharaUse(0, 3, 1);
+  EXPECT_EQ(d.base[3].use_count, 99999999u);
+  Mode(0, 0);
+  d.base[3].arcade_clear_count = 99999999;
+  d.base[3].clear_record[0] = 254;
+  RecordArcadeClearAndUnlocks();
+  RecordArcadeClearAndUnlocks();
+  EXPECT_EQ(d.base[3].arcade_clear_count, 99999999u);
+  EXPECT_EQ(d.base[3].clear_record[0], 255);
+  EXPECT_EQ(d.base[3].rank_mark, 99);
+  // Finish counters and the win counter are bytes that stop at 255.
+  d.finish_counter_a = 254;
+  d.finish_counter_b = 255;
+  for (int i = 0; i < 3; ++i) {
+    CountFinishKind(0, 5, 1);
+    CountFinishKind(0, 1, 1);
+  }
+  EXPECT_EQ(d.finish_counter_a, 255);
+  EXPECT_EQ(d.finish_counter_b, 255);
+  d.win_counter = 255;
+  GetPlayRecordSources().BattleResult = [] {
+    BattleResultFacts r;
+    r.winner = 0;
+    r.result_flag = 1;
+    r.in_use[0] = 1;
+    return r;
+  };
+  RecordArcadeWin();
+  EXPECT_EQ(d.win_counter, 255);
+}
+
+TEST_F(PlayRecordsTest, ScoreAttackTotalStopsAtTwoBillionAndAwardsFiveThenFour) {
+  Mode(0, 2);
+  sysdata::Get().total_score = 1999999990;
+  GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{100}; };
+  CheckResultAchievements();
+  EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
+  EXPECT_EQ(awards, (std::vector<int32_t>{5, 4}));
+  awards.clear();
+  sysdata::Get().total_score = 0;
+  CheckResultAchievements();
+  EXPECT_EQ(sysdata::Get().total_score, 100u);
+  EXPECT_EQ(awards, (std::vector<int32_t>{4}));
+  // A huge sort key cannot wrap the 32-bit total.
+  GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{99999999999}; };
+  CheckResultAchievements();
+  EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
+}
+
+TEST_F(PlayRecordsTest, SurvivalCountStopsAt9999AndAwardsByThreshold) {
+  Mode(0, 4);
+  struct Case {
+    int32_t before, wins, after;
+    std::vector<int32_t> want;
+  };
+  const Case cases[] = {{9990, 20, 9999, {8, 9, 10}}, {0, 8, 9, {}}, {0, 9, 10, {8}}, {10, 9, 20, {8, 9}},
+                        {30, 9, 40, {8, 9, 10}}};
+  for (const Case& c : cases) {
+    awards.clear();
+    sysdata::Get().survival_wins = c.before;
+    GetPlayRecordSources().SurvivalWins = [&c](int32_t) { return c.wins; };
+    CheckResultAchievements();
+    EXPECT_EQ(sysdata::Get().survival_wins, c.after) << c.before;
+    EXPECT_EQ(awards, c.want) << c.before;
+  }
+}
+
+TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
+  Mode(0, 3);
+  bool cleared = true;
+  std::vector<int32_t> times;
+  GetPlayRecordSources().TimeAttackCleared = [&](int32_t) { return cleared; };
+  GetPlayRecordSources().StageTimes = [&](int32_t) { return times; };
+  struct Case {
+    std::vector<int32_t> times;
+    std::vector<int32_t> want;
+  };
+  const Case cases[] = {
+      {{36000, 100, 0, 200}, {7, 6}},        // exactly 10:00 counts, the empty slot does not
+      {{36001, 100, 200}, {6}},              // 10:00.01 is over
+      {{36000, 36000, 0, 0, -5}, {6}},       // two are not enough
+      {{400000, 400000, 400000}, {6}},       // past the display range
+  };
+  for (const Case& c : cases) {
+    awards.clear();
+    times = c.times;
+    CheckResultAchievements();
+    EXPECT_EQ(awards, c.want);
+  }
+  awards.clear();
+  cleared = false;
+  CheckResultAchievements();
+  EXPECT_TRUE(awards.empty());
+}
+
+TEST_F(PlayRecordsTest, ReplayPlaybackChangesNothing) {
+  input_source = 2;
+  GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{100}; };
+  GetPlayRecordSources().BattleResult = [] {
+    BattleResultFacts r;
+    r.winner = 0;
+    r.result_flag = 1;
+    r.in_use[0] = 1;
+    r.stage_count = 1;
+    return r;
+  };
+  for (int32_t kind : {0, 2, 3, 4}) {
+    Mode(0, kind);
+    CountCharaUse(0, 3, 0);
+    CountCharaUse(0, 3, 1);
+    CheckResultAchievements();
+    CountFinishKind(0, 3, 1);
+    CountFinishKind(0, 1, 0);
+    RecordArcadeWin();
+  }
+  const sysdata::SysSaveData& d = sysdata::Get();
+  EXPECT_EQ(d.base[3].use_count, 0u);
+  EXPECT_EQ(d.total_score, 0u);
+  EXPECT_EQ(d.finish_counter_a, 0);
+  EXPECT_EQ(d.finish_counter_b, 0);
+  EXPECT_EQ(d.win_counter, 0);
+  EXPECT_EQ(d.defeat_base[3][5], 0);
+  EXPECT_EQ(d.base[3].best_progress, 0);
+  EXPECT_TRUE(awards.empty());
+}
+
+TEST_F(PlayRecordsTest, SuppressedAchievementsAreNeverAwarded) {
+  sysdata::Get().achievement_suppressed = 1;
+  Mode(0, 4);
+  GetPlayRecordSources().SurvivalWins = [](int32_t) { return 50; };
+  CheckResultAchievements();
+  EXPECT_EQ(sysdata::Get().survival_wins, 51);  // the count still grows
+  EXPECT_EQ(Achievement_If18(true), 0);
+  EXPECT_EQ(Achievement_Thresholds(8, 10, 6), 0);
+  EXPECT_TRUE(awards.empty());
+  sysdata::Get().achievement_suppressed = 0;
+  EXPECT_EQ(Achievement_If18(true), 18);
+  EXPECT_EQ(Achievement_If18(false), 0);
+  EXPECT_EQ(Achievement_Thresholds(8, 10, 6), 3);
+  EXPECT_EQ(Achievement_Thresholds(7, 9, 5), 0);
+  AchievementFlagRecord flags;
+  flags.flags[0] = 1;
+  flags.flags[2] = 1;
+  EXPECT_EQ(Achievement_Flags(flags), 2);
+  EXPECT_EQ(Achievement_OwnSide26(0), 0);  // offline
+  NetOnlineFlag = 1;
+  NetLocalSide = 1;
+  EXPECT_EQ(Achievement_OwnSide26(0), 0);
+  EXPECT_EQ(Achievement_OwnSide26(1), 26);
+  EXPECT_EQ(awards, (std::vector<int32_t>{18, 11, 12, 13, 14, 16, 26}));
+}
+
+TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
+  g_SceneControl.scene_no = 1;
+  recording = true;
+  UnlockAchievement(17);
+  IncrementBattleActivity(7);
+  SetBattleActivity(8, 40);
+  AddStatCounter(9, 5);
+  BattleActivity_Set(9, 1);
+  EXPECT_TRUE(IsAchievementGained(17));
+  EXPECT_TRUE(awards.empty());
+  EXPECT_EQ(BattleActivity_Get(7), 0);
+  for (int frame = 1; frame < 60; ++frame) AchievementQueue_Step();
+  EXPECT_TRUE(awards.empty());
+  EXPECT_EQ(BattleActivity_Get(7), 0);
+  EXPECT_EQ(BattleActivity_Get(8), 0);
+  AchievementQueue_Step();
+  EXPECT_EQ(awards, (std::vector<int32_t>{17}));
+  EXPECT_EQ(BattleActivity_Get(7), 1);
+  EXPECT_EQ(BattleActivity_Get(8), 40);
+  EXPECT_EQ(BattleActivity_Get(9), 6);
+  // The entries are free again and reused.
+  const size_t entries = AchievementQueue().size();
+  IncrementBattleActivity(7);
+  EXPECT_EQ(AchievementQueue().size(), entries);
+  // Outside the battle scene, or unrecorded, changes are immediate.
+  g_SceneControl.scene_no = 24;
+  IncrementBattleActivity(10);
+  EXPECT_EQ(BattleActivity_Get(10), 1);
+  g_SceneControl.scene_no = 1;
+  recording = false;
+  IncrementBattleActivity(10);
+  EXPECT_EQ(BattleActivity_Get(10), 2);
+  GetAchievementSources().NetworkSessionRunning = [] { return true; };
+  IncrementBattleActivity(10);
+  EXPECT_EQ(BattleActivity_Get(10), 2);
+}
+
+TEST_F(PlayRecordsTest, ActivityIndicesOutsideTheTableAreIgnored) {
+  for (int32_t n : {-1, 256, 100000}) {
+    BattleActivity_Set(n, 5);
+    BattleActivity_Increment(n);
+    BattleActivity_Add(n, 3);
+    EXPECT_EQ(BattleActivity_Get(n), 0);
+    EXPECT_EQ(BattleActivityHistory_Get(0, n), 0);
+  }
+  EXPECT_EQ(BattleActivityHistory_Get(100, 0), 0);
+  EXPECT_EQ(BattleActivityHistory_Get(-1, 0), 0);
+}
+
+TEST_F(PlayRecordsTest, HistoryShiftsRowsAndKeepsRollingStatistics) {
+  NetOnlineFlag = 1;
+  NetOnlineMode = 1;
+  NetOnlineSubMode = 1;
+  for (int32_t match = 1; match <= 102; ++match) {
+    BattleActivity_Set(0, match);
+    BattleActivity_Set(25, match * 2);
+    BattleActivity_Set(26, 300 - match);
+    ShiftBattleActivityHistory();
+    EXPECT_EQ(BattleActivity_Get(0), 0);
+  }
+  EXPECT_EQ(BattleActivityHistory_Get(0, 0), 102);
+  EXPECT_EQ(BattleActivityHistory_Get(1, 0), 101);
+  EXPECT_EQ(BattleActivityHistory_Get(99, 0), 3);
+  // The rolling record holds matches 3..102, newest first.
+  const CountTable& stat = BattleActivityStats(0);
+  EXPECT_EQ(stat.values[0], 102);
+  EXPECT_EQ(stat.values[99], 3);
+  EXPECT_EQ(stat.sum, static_cast<uint32_t>((3 + 102) * 100 / 2));
+  EXPECT_EQ(BattleActivityStatMax(25), 204);
+  EXPECT_EQ(BattleActivityStatMax(26), 297);
+  EXPECT_EQ(BattleActivityStatMax(0), 0);
+  // Outside a ranked match nothing moves, but the plain form always shifts.
+  NetOnlineSubMode = 2;
+  BattleActivity_Set(0, 7);
+  ShiftBattleActivityHistory();
+  EXPECT_EQ(BattleActivity_Get(0), 7);
+  ShiftBattleActivityHistoryAlways();
+  EXPECT_EQ(BattleActivityHistory_Get(0, 0), 7);
+}
+
+TEST_F(PlayRecordsTest, ADamagedSumIsRebuiltBeforeTheShift) {
+  CountTable t;
+  t.values[99] = 50;
+  t.values[0] = 20;
+  t.sum = 10;  // below the oldest value
+  CountTable copy = t;
+  SumCountTable(&copy);
+  EXPECT_EQ(copy.sum, 70u);
+  EXPECT_EQ(GetCountTableMax(t), 50);
+  // Through the history: damage record 4's sum, then shift.
+  NetOnlineFlag = 1;
+  NetOnlineMode = 1;
+  NetOnlineSubMode = 1;
+  for (int i = 0; i < 100; ++i) {
+    BattleActivity_Set(4, 9);
+    ShiftBattleActivityHistory();
+  }
+  EXPECT_EQ(BattleActivityStats(4).sum, 900u);
+  const_cast<CountTable&>(BattleActivityStats(4)).sum = 3;
+  BattleActivity_Set(4, 1);
+  ShiftBattleActivityHistory();
+  EXPECT_EQ(BattleActivityStats(4).sum, 892u);
+}
+
+TEST_F(PlayRecordsTest, BattleStartActivitiesStampTheLocalDateAndCharacters) {
+  NetOnlineFlag = 1;
+  NetOnlineMode = 1;
+  NetOnlineSubMode = 1;
+  NetLocalSide = 1;
+  chara[0] = 4;
+  chara[1] = 9;
+  setenv("TZ", "UTC", 1);
+  tzset();
+  GetPlayRecordSources().ServerTime = [] { return int64_t{1700000000}; };  // 2023-11-14 22:13 UTC
+  BattleActivity_Set(200, 5);
+  SetBattleStartActivities();
+  EXPECT_EQ(BattleActivity_Get(200), 0);
+  const int32_t want[7] = {2023, 11, 14, 22, 13, 9, 4};
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(BattleActivity_Get(i), want[i]) << i;
+  NetOnlineSubMode = 0;
+  BattleActivity_Set(200, 5);
+  SetBattleStartActivities();
+  EXPECT_EQ(BattleActivity_Get(200), 5);
+}
+
+TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
+  Mode(0, 0);
+  chara[0] = 2;
+  std::vector<CharaUnlockEntry> table(6);
+  for (CharaUnlockEntry& e : table) e.in_use = 1;
+  table[0].required[0] = -1;  // never by clears
+  table[0].unlock_slot = 0;
+  table[1].required[0] = 2;  // the character just cleared
+  table[1].unlock_slot = 1;
+  table[2].required[0] = 2;
+  table[2].required[1] = 30;  // an extension character not cleared yet
+  table[2].unlock_slot = 2;
+  table[3].required[0] = 2;
+  table[3].required[2] = 31;
+  table[3].unlock_slot = 3;
+  table[4].in_use = 0;  // the walk stops here
+  table[5].required[0] = 2;
+  table[5].unlock_slot = 0;
+  sysdata::Chara(31)->clear_record[1] = 1;
+  GetPlayRecordSources().CharaTableCount = [&] { return static_cast<int32_t>(table.size()); };
+  GetPlayRecordSources().CharaTableEntry = [&](int32_t i) { return table[static_cast<size_t>(i)]; };
+  RecordArcadeClearAndUnlocks();
+  const uint8_t want[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+  EXPECT_EQ(0, std::memcmp(sysdata::Get().unlock_flags, want, 8));
+  // With a story route the clear record does not count, so nothing new.
+  sysdata::Reset();
+  route = 2;
+  RecordArcadeClearAndUnlocks();
+  EXPECT_EQ(sysdata::Chara(2)->clear_record[0], 0);
+  EXPECT_EQ(sysdata::Chara(2)->arcade_clear_count, 1u);
+  EXPECT_EQ(sysdata::Get().unlock_flags[1], 0);
+}
+
+TEST_F(PlayRecordsTest, ArcadeClearAchievementsCountClearedCharactersInListOrder) {
+  Mode(0, 0);
+  std::vector<int32_t> list = {0, 1, 2, 3, 4, 5, 6, 7};
+  GetPlayRecordSources().SelectableCharacters = [&] { return list; };
+  GetPlayRecordSources().CharaTableCount = [] { return 8; };
+  GetPlayRecordSources().CharaTableEntry = [](int32_t i) {
+    CharaUnlockEntry e;
+    e.in_use = i == 1 ? 0 : 1;
+    return e;
+  };
+  for (int32_t c : {1, 2, 3, 4, 5, 6, 7}) sysdata::Chara(c)->clear_record[0] = 1;
+  ArcadeClearAchievements();  // 1 is not in use: 2, 3 .. 7 are the six
+  EXPECT_EQ(awards, (std::vector<int32_t>{1, 2, 3}));
+  awards.clear();
+  sysdata::Chara(7)->clear_record[0] = 0;
+  ArcadeClearAchievements();
+  EXPECT_EQ(awards, (std::vector<int32_t>{1, 2}));
+  awards.clear();
+  Mode(0, 2);
+  ArcadeClearAchievements();
+  EXPECT_TRUE(awards.empty());
+}
+
+TEST_F(PlayRecordsTest, ArcadeWinSetsTheDefeatFlagAndBestProgress) {
+  Mode(0, 0);
+  BattleResultFacts r;
+  r.winner = 0;
+  r.in_use[0] = 1;
+  r.chara[0] = 30;
+  r.chara[1] = 4;
+  r.stage_count = 2;
+  r.stage_value[0] = 6;
+  GetPlayRecordSources().BattleResult = [&] { return r; };
+  RecordArcadeWin();
+  EXPECT_EQ(*sysdata::DefeatFlag(30, 4), 1);
+  EXPECT_EQ(sysdata::Chara(30)->best_progress, 7);
+  EXPECT_EQ(sysdata::Get().win_counter, 0);
+  // Online, a win of the peer's side is not ours to record.
+  sysdata::Reset();
+  NetOnlineFlag = 1;
+  NetLocalSide = 1;
+  NetRemoteSide = 0;
+  r.result_flag = 1;
+  RecordArcadeWin();
+  EXPECT_EQ(sysdata::Get().win_counter, 0);
+  NetRemoteSide = 1;
+  RecordArcadeWin();
+  EXPECT_EQ(sysdata::Get().win_counter, 1);
+  // No winner, a winner out of range, or a side not in use: nothing.
+  sysdata::Reset();
+  for (int32_t w : {-1, 2, 1}) {
+    r.winner = w;
+    RecordArcadeWin();
+  }
+  EXPECT_EQ(sysdata::Get().win_counter, 0);
+}
+
+TEST_F(PlayRecordsTest, CharacterUseCountsOnlyItsOwnClass) {
+  struct Case {
+    int32_t flags, kind;
+    bool online, watching, remote, exit_flag;
+    int32_t cls;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {1, 0, false, false, false, false, 1, 1}, {1, 0, false, false, false, false, 0, 0},
+      {0, 0, false, false, false, false, 0, 1}, {0, 0, false, false, false, true, 0, 0},
+      {0, 0, true, false, false, false, 1, 1},  {0, 0, true, true, false, false, 1, 0},
+      {0, 0, true, false, true, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Mode(c.flags, c.kind);
+    NetOnlineFlag = c.online ? 1 : 0;
+    NetLocalSide = c.watching ? -1 : 0;
+    NetRemoteSide = c.remote ? 0 : 1;
+    GetPlayRecordSources().NetMenuExitFlag = [&c] { return c.exit_flag; };
+    CountCharaUse(0, 6, c.cls);
+    EXPECT_EQ(sysdata::Chara(6)->use_count, c.want) << c.flags << " " << c.cls << " " << c.online;
+  }
+}
+
+TEST_F(PlayRecordsTest, FinishKindsSplitIntoTheTwoCounters) {
+  Mode(0, 0);
+  for (int32_t kind = 0; kind < 12; ++kind) CountFinishKind(0, kind, 1);
+  EXPECT_EQ(sysdata::Get().finish_counter_a, 4);
+  EXPECT_EQ(sysdata::Get().finish_counter_b, 8);
+  // Training and the other modes count nothing.
+  sysdata::Reset();
+  Mode(0, 1);
+  CountFinishKind(0, 3, 1);
+  CountFinishKind(0, 3, 0);
+  Mode(3, 0);
+  CountFinishKind(0, 3, 1);
+  CountFinishKind(0, 3, 0);
+  EXPECT_EQ(sysdata::Get().finish_counter_a, 0);
+  // Online ranked and room matches award their achievements.
+  NetOnlineFlag = 1;
+  NetOnlineMode = 1;
+  NetOnlineSubMode = 1;
+  Mode(1, 0);
+  CountFinishKind(0, 9, 1);
+  NetOnlineMode = 2;
+  CountFinishKind(0, 2, 1);
+  EXPECT_EQ(awards, (std::vector<int32_t>{24, 25}));
+  EXPECT_EQ(sysdata::Get().finish_counter_a, 1);
+  EXPECT_EQ(sysdata::Get().finish_counter_b, 1);
+}
+
+TEST_F(PlayRecordsTest, UsageFlagsSetBitsAndTheSavedTable) {
+  UsageFlags_Set(false, 5, 3);
+  UsageFlags_Set(false, 100, 30);  // past the row's 64 bits: only the saved table
+  UsageFlags_Set(false, 128, 1);   // past both
+  UsageFlags_Set(true, 6, 3);      // suppressed
+  UsageFlags_Set(false, -1, 3);
+  UsageFlags_Set(false, 1, 900);
+  EXPECT_EQ(UsageFlags_Row(3), uint64_t{1} << 5);
+  EXPECT_EQ(*sysdata::FlagTableEntry(3, 5), 1);
+  EXPECT_EQ(*sysdata::FlagTableEntry(30, 100), 1);
+  EXPECT_EQ(sysdata::Get().flag_ext[2][100], 1);
+  EXPECT_EQ(*sysdata::FlagTableEntry(3, 6), 0);
+  UsageFlags_Clear();
+  EXPECT_EQ(UsageFlags_Row(3), 0u);
+  uint64_t rows[2] = {0, 0};
+  UsageFlags_SetBit(rows, 2, 1, 63);
+  UsageFlags_SetBit(rows, 2, 2, 0);
+  EXPECT_EQ(rows[1], uint64_t{1} << 63);
+  EXPECT_EQ(rows[0], 0u);
+}
+
+TEST_F(PlayRecordsTest, SplitFramesMatchesTheClock) {
+  struct Case {
+    int32_t frames, m, s, h;
+  };
+  for (const Case& c : {Case{0, 0, 0, 0}, Case{36000, 10, 0, 0}, Case{36001, 10, 0, 1}, Case{3659, 1, 0, 98},
+                        Case{360000, 100, 0, 0}, Case{360001, 99, 59, 99}}) {
+    int32_t m = -1, s = -1, h = -1;
+    Time_SplitFrames(c.frames, &m, &s, &h);
+    EXPECT_EQ(m, c.m) << c.frames;
+    EXPECT_EQ(s, c.s) << c.frames;
+    EXPECT_EQ(h, c.h) << c.frames;
+  }
+}
+
+}  // namespace
