@@ -13,11 +13,14 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 #include "core/system_text.h"
+#include "gfx/chara_textures.h"
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_text.h"
 #include "scene/key_sheet.h"
+#include "scene/pani_drawer.h"
+#include "scene/select_cursor.h"
 #include "scene/part_anime.h"
 #include "scene/sys_window.h"
 #include "syssheets_writers.h"
@@ -28,6 +31,14 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ReadThroughGameFiles(const char* path, std::vector<uint8_t>* out) { return ReadGameFileWhole(path, out); }
+
+bool NearColour(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
@@ -189,6 +200,35 @@ TEST_F(SysWindowDeviceTest, GlyphTextDrawsButtonsAndKeysFromTheDemoSheets) {
   // The X key at (200, 296): its grey face; nothing where the picture was not.
   EXPECT_EQ(At(px, 205, 302) & 0xFFFFFFu, 0xE8E8E8u);
   EXPECT_EQ(At(px, 250, 312) & 0xFFFFFFu, At(empty, 250, 312) & 0xFFFFFFu);
+}
+
+TEST_F(SysWindowDeviceTest, SelectionCursorAnimatesTheDemoCursorPictures) {
+  WriteDemoSheets();
+  InstallCharaTextureSeams();  // the cursor pictures' pages become textures
+  InstallPartAnimeDrawer();
+  SysWindowTextures_Load();
+  ASSERT_EQ(GetCursorCutData(), GetSysCursorData());
+  const std::vector<uint32_t> empty = RenderScreen();
+  {
+    CSelectCursor cursor;
+    cursor.SetKind(0);
+    EXPECT_EQ(cursor.cursor_width, 384);
+    cursor.x = 640;
+    cursor.y = 360;
+    cursor.priority = 10;
+    cursor.visible = 1;
+    cursor.Update();
+    cursor.Render();
+    const std::vector<uint32_t> px = RenderScreen();
+    // A 384-pixel bar centred on the cursor: bright top edge (already
+    // fading a little toward the next, dimmer frame), nothing past its ends.
+    EXPECT_TRUE(NearColour(At(px, 640, 337), 0xFFE080u, 8)) << std::hex << At(px, 640, 337);
+    EXPECT_TRUE(NearColour(At(px, 460, 337), 0xFFE080u, 8)) << std::hex << At(px, 460, 337);
+    EXPECT_EQ(At(px, 840, 337) & 0xFFFFFFu, At(empty, 840, 337) & 0xFFFFFFu);
+  }
+  PaniPart_SetDrawHook(nullptr, nullptr);
+  SysWindowTextures_Release();
+  RemoveCharaTextureSeams();
 }
 
 }  // namespace
