@@ -198,6 +198,8 @@ void InitDrawingFontsAndScenes() {
   // Menus, logos and dialogs are part animations: their patterns draw from here on.
   InstallPartAnimeDrawer();
   LoadIpPlusDialogText();
+  // The point-gain notice opens its own message dialog from here on.
+  InstallPointGainDialog();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }
 void CreatePerFrameDrawList() {

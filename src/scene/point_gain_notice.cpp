@@ -6,8 +6,13 @@
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "scene/glyph_text.h"
+#include "scene/scene_dlg.h"
 
 namespace {
+
+constexpr int32_t kCompactLayout = 1;
+constexpr int32_t kAnyOfFourPads = 0xF;
+constexpr int32_t kPointGainPriority = 50;
 
 bool g_loaded = false;
 std::string g_prefix, g_suffix;
@@ -75,3 +80,23 @@ void ShowPointGainDialog() {
 }
 
 const char* GetPointGainMessage() { return g_message; }
+
+void OpenPointGainMessageDialog(const char* message) {
+  CSceneMessageDlg& d = GetPointGainDialog();
+  d.Open(kDlgOk, kCompactLayout);
+  d.AddMessageLine(message, 0);
+  d.pad_mask |= kAnyOfFourPads;
+  d.input_mode = 0;
+  d.alpha_mode = 1;
+  d.BeginOpen();
+}
+
+void InstallPointGainDialog() { PointGain_SetDialogOpener(&OpenPointGainMessageDialog); }
+
+int32_t UpdatePointGainDialog() { return GetPointGainDialog().Update(); }
+
+int32_t DrawPointGainDialog() { return GetPointGainDialog().Draw(); }
+
+bool IsPointGainDialogRunning() { return GetPointGainDialog().result == kDlgResultNone; }
+
+void SetPointGainDialogPriority() { GetPointGainDialog().SetPriority(kPointGainPriority); }

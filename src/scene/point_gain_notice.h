@@ -27,5 +27,20 @@ void PointGain_SetDialogOpener(PointGainDialogOpener opener);
 // Formats the total into the message, clears the total and opens the
 // dialog with the message.
 void ShowPointGainDialog();
+
+// The real opener, installed at start-up (InstallPointGainDialog): the
+// notice's own dialog (GetPointGainDialog) opened OK-only in the compact
+// window, the message as its one line in font 0, answered by any of the
+// four pads, its published alpha following the fade, opening at once.
+void OpenPointGainMessageDialog(const char* message);
+void InstallPointGainDialog();
+// The dialog's Update and Draw, once per frame while it is shown.
+int32_t UpdatePointGainDialog();
+int32_t DrawPointGainDialog();
+// True while the dialog has no result yet (also before it was ever shown:
+// callers ask only after showing it).
+bool IsPointGainDialogRunning();
+// Both draw priorities of the dialog := 50 (the main menu draws it there).
+void SetPointGainDialogPriority();
 // The last message shown.
 const char* GetPointGainMessage();
