@@ -71,6 +71,26 @@ constexpr float kCanvasW = 1280.0f, kCanvasH = 720.0f;
 // 3D path: the corners go through layer x world x view x projection on the
 // CPU and are queued already projected (pixel position, depth, rhw), so the
 // quad needs no device transforms of its own and stays perspective-correct.
+// A part layer's placement in 3D: the part technique by param.technique;
+// the plain and textured-shadow ones take the part's palette colour
+// (white for palette byte 0) from the draw's live palette or the sheet's.
+gfx::CDxEffTag* PartTag(const CharaDrawParam& param, const Mrv6QuadOut& q) {
+  const char* technique = Mrv6_PartThreeDTechnique(param.technique);
+  gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName(technique);
+  if (tag == nullptr) return nullptr;
+  tag->SetMatrix("g_mWorld", &q.world.m[0][0]);
+  if (param.technique == 0 || param.technique == 1 || param.technique == 101) {
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const uint8_t* palette = param.paletteData;
+    if (palette == nullptr && param.sheet != nullptr) palette = param.sheet->palette_a.data();
+    const int32_t c = q.partPalette & 0xFF;
+    if (c != 0 && palette != nullptr)
+      for (int k = 0; k < 3; ++k) colour[k] = static_cast<float>(palette[c * 4 + k]) / 255.0f;
+    tag->SetFloatArray("g_fPtLastColor", colour, 4);
+  }
+  return tag;
+}
+
 void DefaultSink3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   Mrv6Matrix m = q.world;
   if (param.view != nullptr) m = Mrv6_Multiply(m, *param.view);
@@ -129,6 +149,7 @@ void DefaultSink3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
       if (param.proj != nullptr) tag->SetMatrix("g_mProj", &param.proj->m[0][0]);
     }
   }
+  if (q.partPalette >= 0) tag = PartTag(param, q);
   gfx::QueueProjectedQuad(param.list != nullptr ? param.list : gfx::GetDefaultDrawList(), v, q.texture, q.bucket);
   if (tag != nullptr) gfx::PushDxEffTag(nullptr);
   gfx::SetDrawBlendMode(old_blend);
@@ -406,6 +427,16 @@ Mrv6LayerLook Mrv6_LayerLook(const CharaDrawParam& param, int32_t i, int32_t mod
                           static_cast<uint32_t>(g & 0xFF) << 8 | static_cast<uint32_t>(b & 0xFF);
   look.colour = Mrv6_ColourProduct(colour, param.layers[i].colour);
   return look;
+}
+
+const char* Mrv6_PartThreeDTechnique(int32_t technique) {
+  switch (technique) {
+    case 0:
+    case 1: return "TecCharaPtDraw_V";
+    case 10: return "TecCharaPtDraw_FillV";
+    case 101: return "TecCharaPtDraw_ShadowV_TEX";
+    default: return "TecCharaPtDraw_ShadowV";
+  }
 }
 
 const char* Mrv6_ThreeDTechnique(int32_t technique, const Mrv6BgEffect* fx) {

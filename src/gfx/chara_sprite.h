@@ -134,6 +134,9 @@ struct Mrv6QuadOut {
   // Texture coordinates with fractions of a texel (generated part
   // primitives); otherwise whole texels.
   bool exactUv = false;
+  // A part layer's quad: the palette byte of the placement's part (-1 for
+  // an image-cut cell).
+  int32_t partPalette = -1;
 };
 using Mrv6QuadSink = void (*)(const CharaDrawParam& param, const Mrv6QuadOut& quad);
 void Mrv6_SetQuadSink(Mrv6QuadSink sink);
@@ -153,6 +156,8 @@ class CMrv6LayerDrawer {
 // background-colour record by its pass kind (and filter flag); null for a
 // pass kind outside 0-2.
 const char* Mrv6_ThreeDTechnique(int32_t technique, const Mrv6BgEffect* effect);
+// The 3D technique of a part layer's quads by param.technique.
+const char* Mrv6_PartThreeDTechnique(int32_t technique);
 
 // The monochrome display mode (0 or 1) that the battle's stage sprite
 // drawing (Chara_DrawSprite) sets on every call.

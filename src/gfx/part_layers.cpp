@@ -267,6 +267,7 @@ Mrv6QuadOut BaseQuad(const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool t
   q.blendMode = d.blendMode;
   q.bucket = ctx.priority;
   q.cell = -1;
+  q.partPalette = d.part->palette;
   return q;
 }
 

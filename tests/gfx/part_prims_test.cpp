@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
+#include "gfx/chara_shaders.h"
 #include "gfx/part_layers.h"
 #include "gfx_fixture.h"
 
@@ -237,6 +241,73 @@ TEST_F(PartPrimsDraw, ShapesCoverTheirAreaOnly) {
   }
   for (Mrv6DataList* l : lists) FreeMrv6Data(l);
   DeleteDxTexture(parts.data.pages[0]->texture);
+  parts.data.pages[0]->texture = nullptr;
+}
+
+bool ReadFromDataRoot(const char* path, std::vector<uint8_t>* out) {
+  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
+  if (!in) return false;
+  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// In 3D a part layer goes through the part techniques: the plain one takes
+// the part's palette colour, the shadow one is black in the part's shape.
+TEST_F(PartPrimsDraw, ThreeDPartTechniquesTintAndShadow) {
+  SetGfxFileReader(ReadFromDataRoot);
+  RegisterCharaShaders();
+  SetGfxFileReader(nullptr);
+  PrimParts parts(std::vector<std::vector<int32_t>>{{1}});
+  parts.data.parts[0]->palette = 3;
+  parts.data.parts[0]->centre_x = parts.data.parts[0]->centre_y = 32;
+  // Transparent outside a 32 x 32 square in the part's middle.
+  DxTexHandle page = CreateManagedTexture(256, 256, vrk::kFmtA8R8G8B8);
+  auto* bits = static_cast<uint8_t*>(LockDxTex(page));
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
+      vrk::EncodePixel(vrk::kFmtA8R8G8B8, inside ? 0xFFFFFFFFu : 0x00FFFFFFu, bits + (y * 256 + x) * 4);
+    }
+  UnlockDxTex(page);
+  parts.data.pages[0]->texture = page;
+  std::vector<uint8_t> palette(1024, 0);
+  palette[3 * 4 + 0] = 255;  // entry 3: red
+  palette[3 * 4 + 3] = 255;
+  Mrv6DataList* list = TwoFrames(0, 0);
+  Mrv6FrameDrawInfo info;
+  Mrv6Matrix proj, view;
+  proj.m[0][0] = 1.0f / 640.0f;
+  proj.m[1][1] = -1.0f / 360.0f;
+  proj.m[2][2] = 0.0f;
+  proj.m[3][0] = -1.0f;
+  proj.m[3][1] = 1.0f;
+  DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u, 10, 1);
+  const int32_t techniques[2] = {0, 100};
+  Mrv6Matrix worlds[2];
+  for (int k = 0; k < 2; ++k) {
+    CharaDrawParam param;
+    InitCharaDrawParam(&param);
+    for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+    param.patterns = list;
+    param.parts = &parts.data;
+    param.frameInfo = &info;
+    param.priorities[0] = 100;
+    param.technique = techniques[k];
+    param.paletteData = palette.data();
+    worlds[k].m[3][0] = 200.0f + 300.0f * static_cast<float>(k);
+    worlds[k].m[3][1] = 200.0f;
+    param.world = &worlds[k];
+    param.view = &view;
+    param.proj = &proj;
+    CMrv6LayerDrawer::DrawFrame(param);
+  }
+  std::vector<uint32_t> px = RenderScreen();
+  EXPECT_EQ(At(px, 200, 200) & 0xFFFFFFu, 0xFF0000u) << std::hex << At(px, 200, 200);
+  EXPECT_EQ(At(px, 200 + 24, 200) & 0xFFFFFFu, 0x808080u);  // transparent margin
+  EXPECT_EQ(At(px, 500, 200) & 0xFFFFFFu, 0u) << std::hex << At(px, 500, 200);
+  EXPECT_EQ(At(px, 500 + 24, 200) & 0xFFFFFFu, 0x808080u);
+  FreeMrv6Data(list);
+  DeleteDxTexture(page);
   parts.data.pages[0]->texture = nullptr;
 }
 
