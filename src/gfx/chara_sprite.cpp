@@ -470,7 +470,10 @@ void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param_in) {
     Mrv6Matrix m;
     Mrv6_LayerMatrix(&m, param.patterns, *param.frameInfo, i);
     const Mrv6LayerLook look = Mrv6_LayerLook(param, i, param.layers[i].blendOverride, t);
-    if (l.kind == 0 && param.bgEffect != nullptr) {
+    // The background-colour passes belong to the shader path: the screen
+    // path ignores the record, so its layer is drawn once (three plain
+    // draws, two of them additive, would only wash the sprite out).
+    if (l.kind == 0 && param.bgEffect != nullptr && param.world != nullptr) {
       Mrv6BgEffect& fx = *param.bgEffect;
       param.technique = 0;
       fx.passKind = 2;  // blur

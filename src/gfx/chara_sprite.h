@@ -145,10 +145,11 @@ void Mrv6_EmitQuad(const CharaDrawParam& param, const Mrv6QuadOut& quad);
 
 class CMrv6LayerDrawer {
  public:
-  // With param.bgEffect set, every image layer is drawn three times: the
-  // blur pass and the specular pass (both additive, technique 0), then the
-  // colour pass with the layer's own blend and param's technique. The
-  // record's pass kind is left at 0.
+  // With param.bgEffect set, every image layer on the shader path (world
+  // set) is drawn three times: the blur pass and the specular pass (both
+  // additive, technique 0), then the colour pass with the layer's own blend
+  // and param's technique. The record's pass kind is left at 0. The screen
+  // path ignores the record.
   static void DrawFrame(const CharaDrawParam& param);
 };
 

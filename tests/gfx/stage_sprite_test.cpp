@@ -75,6 +75,7 @@ class StageSprite : public ::testing::Test {
     param_.patterns = list_;
     param_.sheet = sheet_;
     param_.frameInfo = &info_;
+    param_.world = &world_;  // the shader path
     param_.technique = 1;
     curve0_.kind = 1;
     curve0_.colours.resize(3);
@@ -108,6 +109,7 @@ class StageSprite : public ::testing::Test {
   CBmpCutSheet* sheet_ = nullptr;
   Mrv6DataList* list_ = nullptr;
   Mrv6FrameDrawInfo info_;
+  Mrv6Matrix world_;
   CharaDrawParam param_;
   StageLightCurve curve0_, curve1_;
 };
@@ -138,6 +140,19 @@ TEST_F(StageSprite, EveryImageLayerTakesBlurSpecularAndColourPasses) {
   // The record lived for the call only.
   EXPECT_EQ(param_.bgEffect, nullptr);
   EXPECT_EQ(param_.technique, 1);
+}
+
+TEST_F(StageSprite, ScreenPathDrawsEachLayerOnce) {
+  Mrv6Matrix screen;
+  screen.m[3][0] = 300;
+  param_.world = nullptr;
+  param_.matrix2D = &screen;
+  Chara_DrawSprite(&param_, Mrv6Matrix(), 0, 7, false);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].layer, 2);
+  EXPECT_EQ(g_seen[0].blendMode, 1);  // the layer's own
+  EXPECT_EQ(g_seen[1].layer, 0);
+  EXPECT_FALSE(g_seen[1].threeD);
 }
 
 TEST_F(StageSprite, RecordFollowsTheStageValues) {
