@@ -19,6 +19,7 @@ void SetCharaStageSpriteDrawer(CharaStageSpriteDrawer drawer) {
 
 void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, CharaSpriteBuild* out) {
   *out = CharaSpriteBuild();
+  const TalkControllerWords* talk = GetActiveTalkController();
   if (ctx.anim != nullptr) out->frameInfo = MakeFrameDrawInfo(*ctx.anim);
   const int32_t X = (r->x >> 7) + r->xOffset;
   const int32_t Y = r->y >> 7;
@@ -34,7 +35,7 @@ void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, Cha
   if (r->shadow != nullptr) {
     if (r->shadow->reflection != 0) {
       for (auto& row : M.m) row[1] = -row[1];
-    } else if (ctx.talkActive && (ctx.talkShadowStyle == 2 || ctx.talkShadowStyle == 4)) {
+    } else if (talk != nullptr && (talk->shadowStyle == 2 || talk->shadowStyle == 4)) {
       for (auto& row : M.m) row[1] *= 0.24f;
       const float c = std::cos(3.1415927f), s = std::sin(3.1415927f);
       for (auto& row : M.m) {
@@ -99,10 +100,10 @@ void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, Cha
   }
   out->screenX = X;
   out->filterFlag = ctx.zoomValue > 1.0f;
-  if (ctx.talkActive) {
-    p.greyScale = ctx.talkGreyScale == 1 ? 1 : 0;
-    out->dispatch = (ctx.talkStageLight == 1 || ctx.talkStageLight == 2) ? CharaSpriteDispatch::kDrawSprite
-                                                                          : CharaSpriteDispatch::kDrawFrame;
+  if (talk != nullptr) {
+    p.greyScale = talk->greyScale == 1 ? 1 : 0;
+    out->dispatch = (talk->stageLight == 1 || talk->stageLight == 2) ? CharaSpriteDispatch::kDrawSprite
+                                                                      : CharaSpriteDispatch::kDrawFrame;
   } else {
     out->dispatch = (r->lightFlag == 1 && ctx.appBranch == 0 && ctx.characterQualityUp != 0)
                         ? CharaSpriteDispatch::kDrawSprite

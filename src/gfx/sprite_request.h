@@ -4,9 +4,11 @@
 // (world matrix in the battle camera's space, view and projection, plane
 // priorities, colours, technique and palette) and draws the object's frame.
 //
-// What the routine reads from the battle object, the camera, the talk
-// controller and the settings comes in `CharaSpriteContext`, filled by the
-// battle; this keeps the graphics layer free of the battle's records.
+// What the routine reads from the battle object, the camera and the
+// settings comes in `CharaSpriteContext`, filled by the battle; this keeps
+// the graphics layer free of the battle's records. The active talk
+// controller's words are read where the talk screens leave them
+// (`GetActiveTalkController`, stage_sprite.h).
 #pragma once
 
 #include <cstdint>
@@ -60,9 +62,6 @@ struct CharaSpriteContext {
   // The camera.
   float zoomX = 1.0f, zoomY = 1.0f, zoomValue = 1.0f;
   Mrv6Matrix view, altView, proj;
-  // The talk controller, when one is active.
-  bool talkActive = false;
-  int32_t talkGreyScale = 0, talkShadowStyle = 0, talkStageLight = 0;
   // Settings.
   int32_t characterQualityUp = 1;
   int32_t appBranch = 0;

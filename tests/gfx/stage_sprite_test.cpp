@@ -265,6 +265,41 @@ TEST_F(StageSprite, SpriteRequestsWithTheLightFlagGoThroughTheStageDrawer) {
   EXPECT_EQ(g_seen[0].passKind, -1);
 }
 
+TEST_F(StageSprite, ActiveTalkControllerSteersSpriteRequests) {
+  CMrv6AnimState anim;
+  anim.patterns = list_;
+  CharaSpriteContext ctx;
+  ctx.anim = &anim;
+  ctx.patterns = list_;
+  TalkControllerWords talk;
+  talk.greyScale = 1;
+  talk.shadowStyle = 2;
+  SetActiveTalkController(&talk);
+  CharaSpriteRequest r;
+  r.lightFlag = 1;
+  CharaSpriteBuild b;
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_EQ(b.param.greyScale, 1);
+  EXPECT_EQ(b.dispatch, CharaSpriteDispatch::kDrawFrame);  // its stage-light word decides
+  talk.stageLight = 1;
+  r.lightFlag = 0;
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_EQ(b.dispatch, CharaSpriteDispatch::kDrawSprite);
+  // A flat shadow: squashed to 0.24 and turned half a turn about X.
+  CharaShadowParam sh;
+  sh.heightFactor = 0.5f;
+  r.shadow = &sh;
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_NEAR(b.world.m[1][1], 0.24f, 1e-6);
+  talk.shadowStyle = 0;  // perspective shadow: the height factor, then three quarters about X
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_NEAR(b.world.m[1][1], 0.0f, 1e-6);
+  EXPECT_NEAR(b.world.m[1][2], 0.5f, 1e-6);
+  SetActiveTalkController(nullptr);
+  CharaSprite_Build(&r, ctx, &b);
+  EXPECT_EQ(b.param.greyScale, 0);
+}
+
 }  // namespace
 
 namespace gfx {
