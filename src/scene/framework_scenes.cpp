@@ -16,6 +16,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
 #include "scene/sys_save_data.h"
+#include "scene/sysdata_save_request.h"
 #include "scene/update_scene.h"
 
 namespace {
@@ -533,4 +534,5 @@ void InstallFrameworkScenes() {
   fill(p.SceneProc_TutorialMenu, [] { SceneProc_TutorialMenu(); });
   fill(p.RestoreMusicVolume, [] { RestoreMusicVolume(); });
   fill(p.DrawBlackQuad, [](int32_t priority) { ScreenQuad(kOpaqueBlack, priority); });
+  fill(p.SaveData_WriteAll, [] { SaveData_WriteAll(); });
 }

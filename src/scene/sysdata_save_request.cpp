@@ -1,0 +1,88 @@
+#include "scene/sysdata_save_request.h"
+
+#include <new>
+
+#include "gfx/draw_list.h"
+#include "scene/scene_dlg.h"
+#include "scene/sys_save_data.h"
+#include "scene/sysdata_save_flow.h"
+
+namespace {
+
+constexpr int32_t kDialogPriority = 999;
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+
+uint8_t* g_image = nullptr;
+bool g_fail_allocation = false;
+
+uint8_t* ImageBuffer() {
+  if (g_image == nullptr && !g_fail_allocation) g_image = new (std::nothrow) uint8_t[kSysDataImageBytes];
+  return g_image;
+}
+
+}  // namespace
+
+void SysDataSaveRequest_Init(SysDataSaveRequest* request) { SysDataSaveRequest_Clear(request); }
+
+void SysDataSaveRequest_Clear(SysDataSaveRequest* request) {
+  if (request == nullptr) return;
+  request->started = 0;
+  request->finished = 0;
+}
+
+bool SysDataSaveRequest_IsIdleOrDone(const SysDataSaveRequest* request) {
+  return request == nullptr || request->started == 0 || request->finished != 0;
+}
+
+bool RequestSystemDataSave(SysDataSaveRequest* request) {
+  sysdata::SaveFlowState& flow = sysdata::Flow();
+  if (request == nullptr || request->started != 0 || flow.auto_save == 0 || flow.save_pending == 0) return false;
+  flow.save_kind = 0;
+  // Without a buffer, or with an image that could not be made whole,
+  // nothing may be written: the save stays pending for a later try.
+  uint8_t* image = ImageBuffer();
+  if (image == nullptr) return false;
+  if (!SerializeSysData(image, kSysDataImageBytes)) return false;
+  SysDataSaveFlow_SetImage(image, kSysDataImageBytes, true);
+  flow.save_running = 1;
+  RunSysDataDialogStep(0);
+  flow.save_pending = 0;
+  request->started = 1;
+  return true;
+}
+
+bool SysDataDialog_Poll(SysDataSaveRequest* request) {
+  if (request == nullptr || request->started == 0) return false;
+  if (request->finished != 0) return true;
+  UpdateSysDataDialog();
+  if (sysdata::Flow().save_running == 0) request->finished = 1;
+  return true;
+}
+
+bool DrawDialogOverlay(SysDataSaveRequest* request) {
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, 0, 1);
+  const bool started = request != nullptr && request->started != 0;
+  CSceneMessageDlg* dlg = GetSaveDialog();
+  if (started && dlg != nullptr && !dlg->IsIdle()) {
+    dlg->SetPriority(kDialogPriority);
+    dlg->Draw();
+  }
+  return started;
+}
+
+void MarkSysDataSavePending() { sysdata::Flow().save_pending = 1; }
+
+void SaveData_WriteAll() {
+  for (SaveDataRecord record : {kScoreRank, kVsWinRank, kCharaResult, kGameSetting, kGameSettingEx, kSoundSetting}) {
+    WriteSaveRecord(record);
+  }
+}
+
+const uint8_t* SysDataImageBuffer() { return g_image; }
+
+void SysDataImageBuffer_Free() {
+  delete[] g_image;
+  g_image = nullptr;
+}
+
+void SysDataImageBuffer_FailAllocation(bool fail) { g_fail_allocation = fail; }

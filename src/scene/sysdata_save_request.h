@@ -1,0 +1,44 @@
+// Saving the system data at a scene's safe points. A selection or menu
+// scene keeps a SysDataSaveRequest and, each frame:
+//
+//   RequestSystemDataSave(&req);         // starts a save only when one is pending
+//   SysDataDialog_Poll(&req);            // steps the save dialog flow
+//   if (req.started && !req.finished) DrawDialogOverlay(&req);
+//
+// and clears the request once finished, before the next save.
+#pragma once
+
+#include <cstdint>
+
+struct SysDataSaveRequest {
+  int32_t started = 0;
+  int32_t finished = 0;
+};
+
+void SysDataSaveRequest_Init(SysDataSaveRequest* request);
+void SysDataSaveRequest_Clear(SysDataSaveRequest* request);
+bool SysDataSaveRequest_IsIdleOrDone(const SysDataSaveRequest* request);
+
+// False when the request is already started, auto-save is off, nothing is
+// pending, or no complete image could be made (then nothing is written and
+// the save stays pending). Otherwise serializes the system data and starts
+// the save dialog flow; the pending flag is cleared.
+bool RequestSystemDataSave(SysDataSaveRequest* request);
+// False when not started; otherwise steps the flow until it has ended and
+// marks the request finished.
+bool SysDataDialog_Poll(SysDataSaveRequest* request);
+// A black screen, and the save dialog over it while the save runs; returns
+// the started flag.
+bool DrawDialogOverlay(SysDataSaveRequest* request);
+void MarkSysDataSavePending();
+
+// Writes the six per-file save records (score ranking, versus win ranking,
+// character results, game settings, extended game settings, sound settings)
+// in this order; a record that cannot be written is skipped.
+void SaveData_WriteAll();
+
+// The image buffer (514,053 bytes), allocated by the first save and kept.
+const uint8_t* SysDataImageBuffer();
+void SysDataImageBuffer_Free();
+// Test seam: the next allocations fail as if memory ran out.
+void SysDataImageBuffer_FailAllocation(bool fail);

@@ -1,0 +1,178 @@
+// The system-data save request: when a save starts, the image buffer, the
+// dialog flow and what a failed write leaves on the disk.
+#include "scene/sysdata_save_request.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../core/temp_game_folder.h"
+#include "core/gzip_file.h"
+#include "core/save_file.h"
+#include "scene/scene_dlg.h"
+#include "scene/sys_save_data.h"
+#include "scene/sysdata_save_flow.h"
+
+namespace {
+
+bool g_interrupt = false;
+bool InterruptHook(const std::string&) { return !g_interrupt; }
+
+class SysDataSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<TempGameFolder>();
+    sysdata::Flow() = sysdata::SaveFlowState{};
+    SysDataSaveFlow_Reset();
+    SysDataImageBuffer_Free();
+    SysDataImageBuffer_FailAllocation(false);
+    g_interrupt = false;
+    SetReplaceFileInterruptHook(InterruptHook);
+  }
+  void TearDown() override {
+    SetReplaceFileInterruptHook(nullptr);
+    SysDataImageBuffer_FailAllocation(false);
+    SysDataImageBuffer_Free();
+    SysDataSaveFlow_Reset();
+    DeleteSaveDialog();
+    sysdata::Flow() = sysdata::SaveFlowState{};
+    folder_.reset();
+  }
+  // Polls until the request has finished, as the scene does each frame.
+  static int RunToEnd(SysDataSaveRequest* req) {
+    for (int frame = 1; frame <= 10; ++frame) {
+      EXPECT_TRUE(SysDataDialog_Poll(req));
+      if (req->finished != 0) return frame;
+    }
+    return -1;
+  }
+  static const char* kFile;
+  std::unique_ptr<TempGameFolder> folder_;
+};
+const char* SysDataSaveTest::kFile = "Save/{0}/SYS-DATA";
+
+TEST_F(SysDataSaveTest, NothingStartsWithoutAPendingSaveOrWithAutoSaveOff) {
+  SysDataSaveRequest req;
+  EXPECT_FALSE(RequestSystemDataSave(&req));  // nothing pending
+  MarkSysDataSavePending();
+  sysdata::Flow().auto_save = 0;
+  EXPECT_FALSE(RequestSystemDataSave(&req));
+  EXPECT_EQ(sysdata::Flow().save_pending, 1);  // still pending
+  EXPECT_EQ(req.started, 0);
+  EXPECT_EQ(GetSaveDialog(), nullptr);  // no dialog
+  EXPECT_EQ(SysDataImageBuffer(), nullptr);
+  EXPECT_FALSE(SysDataDialog_Poll(&req));
+  EXPECT_FALSE(DrawDialogOverlay(&req));
+  EXPECT_TRUE(SysDataSaveRequest_IsIdleOrDone(&req));
+}
+
+TEST_F(SysDataSaveTest, ASaveWritesTheImageAndFinishesTheRequest) {
+  SysDataSaveRequest req;
+  SysDataSaveRequest_Init(&req);
+  MarkSysDataSavePending();
+  ASSERT_TRUE(RequestSystemDataSave(&req));
+  EXPECT_EQ(req.started, 1);
+  EXPECT_EQ(sysdata::Flow().save_pending, 0);
+  EXPECT_EQ(sysdata::Flow().save_running, 1);
+  ASSERT_NE(GetSaveDialog(), nullptr);
+  EXPECT_FALSE(GetSaveDialog()->IsIdle());
+  EXPECT_FALSE(SysDataSaveRequest_IsIdleOrDone(&req));
+  // A second request while this one runs is refused.
+  MarkSysDataSavePending();
+  EXPECT_FALSE(RequestSystemDataSave(&req));
+  EXPECT_GT(RunToEnd(&req), 0);
+  EXPECT_EQ(sysdata::Flow().save_running, 0);
+  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  EXPECT_TRUE(SysDataSaveRequest_IsIdleOrDone(&req));
+  EXPECT_TRUE(DrawDialogOverlay(&req));  // the dialog has closed: only the black screen
+  // The file holds the image: magic, version, size and trailer.
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
+  std::vector<uint8_t> image(kSysDataImageBytes);
+  ASSERT_TRUE(DecodeGzipStore(file.data(), file.size(), image.data(), kSysDataImageBytes));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data())), "ZAVKT-SaveData ");
+  EXPECT_EQ(image[16], 29);
+  EXPECT_EQ(image[28] | image[29] << 8 | image[30] << 16, 514053);
+  EXPECT_EQ(image[514021], 0xFD);
+  EXPECT_EQ(image[514024], 0x31);
+  EXPECT_EQ(image[514028], 0);
+  EXPECT_EQ(image[514032], 1);  // talk setting A, big-endian
+  EXPECT_EQ(image[514036], 0);  // talk setting B
+}
+
+TEST_F(SysDataSaveTest, TheImageBufferIsAllocatedOnceAndReused) {
+  SysDataSaveRequest req;
+  MarkSysDataSavePending();
+  ASSERT_TRUE(RequestSystemDataSave(&req));
+  const uint8_t* first = SysDataImageBuffer();
+  ASSERT_NE(first, nullptr);
+  RunToEnd(&req);
+  SysDataSaveRequest_Clear(&req);
+  // Even when memory runs out later, the kept buffer serves the next save.
+  SysDataImageBuffer_FailAllocation(true);
+  MarkSysDataSavePending();
+  ASSERT_TRUE(RequestSystemDataSave(&req));
+  EXPECT_EQ(SysDataImageBuffer(), first);
+  RunToEnd(&req);
+}
+
+TEST_F(SysDataSaveTest, WithoutABufferNothingIsSerializedOrWritten) {
+  SysDataImageBuffer_FailAllocation(true);
+  SysDataSaveRequest req;
+  MarkSysDataSavePending();
+  EXPECT_FALSE(RequestSystemDataSave(&req));
+  EXPECT_EQ(req.started, 0);
+  EXPECT_EQ(sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(sysdata::Flow().save_running, 0);
+  EXPECT_EQ(GetSaveDialog(), nullptr);
+  EXPECT_FALSE(folder_->Exists(kFile));
+}
+
+TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
+  folder_->Put(kFile, "the old save");
+  g_interrupt = true;  // the write stops before the rename, as a crash would
+  SysDataSaveRequest req;
+  MarkSysDataSavePending();
+  ASSERT_TRUE(RequestSystemDataSave(&req));
+  ::testing::internal::CaptureStderr();
+  EXPECT_GT(RunToEnd(&req), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("SYS-DATA: the save failed"), std::string::npos);
+  EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+  EXPECT_EQ(sysdata::Flow().save_running, 0);  // the flow still ends
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
+  EXPECT_EQ(std::string(file.begin(), file.end()), "the old save");
+}
+
+TEST_F(SysDataSaveTest, AnImageThatWasNotMadeIsNeverWritten) {
+  folder_->Put(kFile, "the old save");
+  SysDataSaveFlow_SetImage(nullptr, 0, false);
+  RunSysDataDialogStep(0);
+  sysdata::Flow().save_running = 1;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) UpdateSysDataDialog();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+  EXPECT_EQ(sysdata::Flow().save_running, 0);
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
+  EXPECT_EQ(std::string(file.begin(), file.end()), "the old save");
+  std::vector<uint8_t> small(100);
+  EXPECT_FALSE(SerializeSysData(small.data(), small.size()));
+  EXPECT_FALSE(SerializeSysData(nullptr, kSysDataImageBytes));
+}
+
+TEST_F(SysDataSaveTest, WriteAllWritesTheSixRecordsInOrder) {
+  std::vector<int32_t> order;
+  SetSaveRecordWriter([&](SaveDataRecord r) {
+    order.push_back(r);
+    return r != kCharaResult;  // a record that cannot be written is skipped
+  });
+  SaveData_WriteAll();
+  SetSaveRecordWriter(nullptr);
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+}
+
+}  // namespace
