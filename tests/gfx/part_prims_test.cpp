@@ -185,7 +185,9 @@ TEST_F(PartPrimsDraw, ShapesCoverTheirAreaOnly) {
   PrimParts parts({{4, 0, 0, 100, 40, 32, 10000},       // donut: band 60..100
                    {5, 0, 0, 80, 16, 8, 10000, 10000},  // sphere: disc of about 80
                    {6, 0, 0, 80, 0, 16, 2, 10000},      // flat cone: disc of 80
-                   {3, 0, 0, 100, 0, 32, 10000}});      // ring without height: nothing to see
+                   {3, 0, 0, 100, 0, 32, 10000},        // ring without height: nothing to see
+                   {3, 0, 0, 100, 100, 32, 10000},      // ring 200 deep: in perspective, 93..108
+                   {2, 0, 0, -20, -10, 40, 20}});       // filled rectangle 40 x 20 about the origin
   parts.data.pages[0]->texture = SolidTexture(256, 256, 0xFF20C040u);
   Mrv6Matrix proj, view;
   proj.m[0][0] = 1.0f / 640.0f;
@@ -205,6 +207,8 @@ TEST_F(PartPrimsDraw, ShapesCoverTheirAreaOnly) {
       {1, false, 150, 450, {{0, 0}, {40, 0}, {0, -40}}, {{110, 0}, {0, 110}}},
       {2, false, 450, 450, {{0, 0}, {60, 0}, {-40, 40}}, {{95, 0}, {70, 70}}},
       {3, false, 800, 300, {}, {{100, 0}, {0, 100}}},
+      {4, false, 1000, 450, {{100, 0}, {0, -100}, {-71, 71}}, {{0, 0}, {85, 0}, {116, 0}, {0, 116}}},
+      {5, false, 800, 600, {{0, 0}, {-18, -8}, {18, 8}}, {{22, 0}, {0, 12}, {-22, 0}}},
   };
   DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 10, 1);
   std::vector<Mrv6DataList*> lists;
