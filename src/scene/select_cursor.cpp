@@ -33,6 +33,8 @@ constexpr float kSingleFrameSeconds = 8.333334f;
 
 void Quad(gfx::DxTexHandle sheet, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw,
           int32_t sh, uint32_t colour, int32_t priority) {
+  // Without the glyph sheet a textureless quad would paint a white bar.
+  if (sheet == nullptr) return;
   gfx::DrawTexQuad(nullptr, sheet, x, y, w, h, sx, sy, sw, sh, colour, 0, priority, 1);
 }
 

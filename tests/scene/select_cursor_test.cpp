@@ -273,6 +273,9 @@ TEST_F(GuideTest, GuideTextWithNegativePriorityOnlyMeasures) {
 }
 
 TEST_F(GuideTest, GuideLineBarFramesTheTextOrSpansTheScreen) {
+  // The bar pieces are only queued; a handle to no texture stands in for the sheet.
+  static gfx::CDxTex* no_texture = nullptr;
+  SetGuideGlyphSheetProvider([]() -> gfx::DxTexHandle { return &no_texture; });
   DrawGuideLine(1280, 688, 1, "AAAA", 0xFFFFFFFFu, 10, 0);
   std::vector<Rect> q = Quads();
   ASSERT_EQ(q.size(), 7u);  // three bar pieces and four characters
@@ -289,6 +292,10 @@ TEST_F(GuideTest, GuideLineBarFramesTheTextOrSpansTheScreen) {
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   DrawGuideLine(1280, 688, 1, "", 0xFFFFFFFFu, 10, 0);
   EXPECT_TRUE(Quads().empty());
+  // Without the sheet the text is still drawn but no white bar is.
+  SetGuideGlyphSheetProvider(nullptr);
+  DrawGuideLine(1280, 688, 1, "AAAA", 0xFFFFFFFFu, 10, 0);
+  EXPECT_EQ(Quads().size(), 4u);
 }
 
 }  // namespace
