@@ -45,6 +45,7 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "screens/binding_store.h"
+#include "screens/pad_select.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
@@ -261,7 +262,7 @@ void PollInputDevices(int update_input) {
   Step("PollInputDevices");
   PollInputDevicesStep(update_input);
 }
-void DetectMissingPads() {}
+void DetectMissingPads() { GetPadJoinCheck().Check(); }
 bool IsMoviePlaying() { return movie::IsMoviePlaying(); }
 void SetPlayStateFlag() {}
 void UpdateCardReader() {}
@@ -285,7 +286,10 @@ void ClearMainRenderTarget() {
   Step("ClearMainRenderTarget");
   gfx::FrameClearMainRenderTarget();
 }
-void UpdatePadJoinCheck() { Step("UpdatePadJoinCheck"); }
+void UpdatePadJoinCheck() {
+  Step("UpdatePadJoinCheck");
+  GetPadJoinCheck().Update();
+}
 bool KeepTargetFlag() { return false; }
 void ClearKeepTargetFlag() {}
 int UpdateScene(int keep_running) {

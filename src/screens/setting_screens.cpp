@@ -6,6 +6,7 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "screens/binding_store.h"
+#include "screens/screen_hooks.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ constexpr float kCursorFrameSeconds = 0.13333334f;
 constexpr int32_t kCursorFrames = 6;
 
 }  // namespace
-
-SettingScreenHooks& GetSettingScreenHooks() {
-  static SettingScreenHooks hooks;
-  return hooks;
-}
 
 SettingScreenBase::SettingScreenBase(std::unique_ptr<SettingPage> page, int32_t page_height)
     : page_(std::move(page)),
@@ -70,8 +66,7 @@ bool SettingScreenBase::StartLoad() {
 
 void SettingScreenBase::ConfigurePage() {
   if (page_ == nullptr) return;
-  const SettingScreenHooks& hooks = GetSettingScreenHooks();
-  page_->glyph_set = hooks.button_glyph_set != nullptr ? hooks.button_glyph_set() : 0;
+  page_->glyph_set = HookButtonGlyphSet();
   page_->mode = 3;
   page_->priority = priority_;
   page_->centre_x = 640;
@@ -140,8 +135,7 @@ CKeyboardSetCS::CKeyboardSetCS(std::unique_ptr<SettingPage> page)
 }
 
 void CKeyboardSetCS::InitPageOptions() {
-  const SettingScreenHooks& hooks = GetSettingScreenHooks();
-  const bool second = hooks.second_keyboard_player != nullptr && hooks.second_keyboard_player();
+  const bool second = HookSecondKeyboardPlayer();
   if (page() != nullptr) page()->SetColumns(0, second ? 1 : -1, 0, 1);
 }
 

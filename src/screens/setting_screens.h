@@ -98,12 +98,3 @@ class CPadSetCS : public SettingScreenBase {
  protected:
   void OnPageClosed() override;
 };
-
-// Whether the second keyboard player is on (the system settings' switch);
-// off until the settings install a reader. The button-glyph choice (1 =
-// PlayStation-style) likewise.
-struct SettingScreenHooks {
-  bool (*second_keyboard_player)() = nullptr;
-  int32_t (*button_glyph_set)() = nullptr;
-};
-SettingScreenHooks& GetSettingScreenHooks();

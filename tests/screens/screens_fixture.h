@@ -16,6 +16,12 @@
 #include <vector>
 
 #include "core/game_file.h"
+#include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
+#include "gfx/dx_lost_res.h"
+#include "gfx/prim_list.h"
+#include "gfx/screen_compose.h"
+#include "platform/gl_window.h"
 #include "gfx/pat_file.h"
 #include "input/input_hooks.h"
 #include "input/pad_config.h"
@@ -62,6 +68,62 @@ inline std::filesystem::path DataRoot() {
 }
 
 inline std::vector<int32_t> g_sounds;
+
+// A hidden window and the device, as start-up builds them, so textures load
+// and draw lists render.
+class HeadlessDevice {
+ public:
+  bool Start() {
+    window_ = vrk::CreateGlWindow("screens test", 320, 180, true);
+    if (window_ == nullptr || !gfx::CreateDirect3D()) return false;
+    gfx::DxDisplaySettings s;
+    s.window = window_;
+    s.width = 320;
+    s.height = 180;
+    if (!gfx::CreateD3DDevice(s) || !gfx::CreatePrimList()) return false;
+    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 1600, 12000);
+    gfx::CreateProcessDrawLists();
+    gfx::CreateScreenTargetSet();
+    gfx::CreateCompositeList();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    // Pictures come from the data root, as the game reads them.
+    gfx::SetGfxFileReader([](const char* path, std::vector<uint8_t>* out) {
+      CFileObj file;
+      if (!file.Open(path)) return false;
+      const uint32_t size = file.GetSize();
+      if (!file.Read(nullptr, 0, 0) || file.GetDone() != size) return false;
+      const auto* bytes = static_cast<const uint8_t*>(file.GetBuffer());
+      out->assign(bytes, bytes + size);
+      return true;
+    });
+    return true;
+  }
+  void Stop() {
+    if (window_ == nullptr) return;
+    gfx::SetGfxFileReader(nullptr);
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    gfx::ReleaseFrameDxEffTags();
+    gfx::ReleaseCompositeList();
+    gfx::ReleaseScreenTargetSet();
+    gfx::ReleaseProcessDrawLists();
+    gfx::ReleaseDirect3D();
+    gfx::GetDxLostResManager().Clear();
+    vrk::DestroyGlWindow(window_);
+    window_ = nullptr;
+  }
+  // Renders the default list into the screen texture and reads it back
+  // (1280 x 720).
+  static std::vector<uint32_t> RenderScreen() {
+    gfx::RenderMainScene();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(gfx::GetD3DDevice()->ReadSurface(gfx::GetDxTexSurface(gfx::GetCurrentScreenTexture()), &px));
+    return px;
+  }
+
+ private:
+  vrk::NativeWindow* window_ = nullptr;
+};
 
 class ScreenTest : public ::testing::Test {
  protected:

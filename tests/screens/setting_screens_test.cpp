@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/save_file.h"
+#include "screens/screen_hooks.h"
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
 
@@ -86,10 +87,10 @@ TEST_F(SettingScreens, AKeyBoundElsewhereIsSwappedAndEscapeGivesUp) {
 }
 
 TEST_F(SettingScreens, SecondKeyboardPlayerGetsAColumn) {
-  GetSettingScreenHooks().second_keyboard_player = [] { return true; };
+  GetScreenHooks().second_keyboard_player = [] { return true; };
   CKeyboardSetCS screen;
   screen.InitPageOptions();
-  GetSettingScreenHooks() = SettingScreenHooks{};
+  GetScreenHooks() = ScreenHooks{};
   auto* page = static_cast<KeyBindingPage*>(screen.page());
   EXPECT_EQ(page->column_player(0), 0);
   EXPECT_EQ(page->column_player(1), 1);
