@@ -75,7 +75,8 @@ CPadJoinCheck& GetPadJoinCheck() {
 
 void CPadJoinCheck::Check() {
   missing = 0;
-  vrk::InputDeviceManager::Instance().RefreshPads();
+  // The hot-plug check has just run in the frame's input step
+  // (PollInputDevicesStep); a second one each frame costs a device scan.
   bool report = true;
   if (mode == 0) {
     int32_t first_unusable = -1;

@@ -30,8 +30,8 @@ class CPadJoinCheck {
   CPadJoinCheck(const CPadJoinCheck&) = delete;
   CPadJoinCheck& operator=(const CPadJoinCheck&) = delete;
 
-  // Decides whether a needed controller is missing (the pad hot-plug check
-  // runs first).
+  // Decides whether a needed controller is missing. The frame's input step
+  // runs the pad hot-plug check just before.
   void Check();
   // Opens, updates, draws and closes the dialog.
   void Update();
