@@ -6,6 +6,7 @@
 
 #include "core/file_buffer.h"
 #include "gfx/dx_device.h"
+#include "gfx/dx_lost_res.h"
 #include "gfx/dx_texture.h"
 #include "platform/gl_effect.h"
 
@@ -277,6 +278,7 @@ void SetupFbxCamera(float fov_degrees) {
 }
 
 void ReleaseFbxShader() {
+  gfx::GetDxLostResManager().Remove(gfx::DxLostResEle_CFbxExpShaderEffect(&g_fx.effect));
   if (g_fx.effect != nullptr) g_fx.effect->Release();
   g_fx = ModelEffect{};
 }
@@ -292,6 +294,8 @@ bool CreateFbxShaderFromText(const std::string& text) {
     return false;
   }
   g_fx.loaded = true;
+  // The effect's device objects follow device resets with the registry.
+  gfx::GetDxLostResManager().Add(gfx::DxLostResEle_CFbxExpShaderEffect(&g_fx.effect));
   vrk::GpuEffect* e = g_fx.effect;
   g_fx.tec_easy = e->GetTechniqueByName("DefaultShader_Easy");
   g_fx.tec_nt = e->GetTechniqueByName("DefaultShader_NT");

@@ -4,6 +4,7 @@
 
 #include "core/game_file.h"
 #include "gfx/dx_device.h"
+#include "gfx/dx_lost_res.h"
 #include "gfx/fbx_render.h"
 #include "gfx/gfx_frame.h"
 #include "platform/gl_window.h"
@@ -20,8 +21,16 @@ TEST(GraphicsStartUp, CreatesAndReleasesTheStageModelEffect) {
   ASSERT_TRUE(gfx::CreateD3DDevice(display));
   ReleaseFbxShader();
   ASSERT_FALSE(FbxShaderLoaded());
+  const size_t registered = gfx::GetDxLostResManager().Count();
   gfx::StartUpRegisterShadersAndLists();
   EXPECT_TRUE(FbxShaderLoaded());
+  // The effect follows device resets through the registry, once.
+  EXPECT_EQ(gfx::GetDxLostResManager().Count(), registered + 1);
+  CreateFbxShader();
+  EXPECT_EQ(gfx::GetDxLostResManager().Count(), registered + 1);
+  ReleaseFbxShader();
+  EXPECT_EQ(gfx::GetDxLostResManager().Count(), registered);
+  CreateFbxShader();
   gfx::ShutdownGraphics();
   EXPECT_FALSE(FbxShaderLoaded());
   vrk::DestroyGlWindow(window);
