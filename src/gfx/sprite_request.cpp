@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/settings.h"
 #include "gfx/draw_list.h"
 #include "gfx/stage_sprite.h"
 
@@ -105,7 +106,7 @@ void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, Cha
     out->dispatch = (talk->stageLight == 1 || talk->stageLight == 2) ? CharaSpriteDispatch::kDrawSprite
                                                                       : CharaSpriteDispatch::kDrawFrame;
   } else {
-    out->dispatch = (r->lightFlag == 1 && ctx.appBranch == 0 && ctx.characterQualityUp != 0)
+    out->dispatch = (r->lightFlag == 1 && ctx.appBranch == 0 && GetSystemSettings().CharacterQualityUp != 0)
                         ? CharaSpriteDispatch::kDrawSprite
                         : CharaSpriteDispatch::kDrawFrame;
   }

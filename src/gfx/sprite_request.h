@@ -8,7 +8,8 @@
 // settings comes in `CharaSpriteContext`, filled by the battle; this keeps
 // the graphics layer free of the battle's records. The active talk
 // controller's words are read where the talk screens leave them
-// (`GetActiveTalkController`, stage_sprite.h).
+// (`GetActiveTalkController`, stage_sprite.h), the character quality from
+// the settings.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +63,7 @@ struct CharaSpriteContext {
   // The camera.
   float zoomX = 1.0f, zoomY = 1.0f, zoomValue = 1.0f;
   Mrv6Matrix view, altView, proj;
-  // Settings.
-  int32_t characterQualityUp = 1;
+  // The application branch flag (the online services' branch record).
   int32_t appBranch = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/settings.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_shaders.h"
 #include "gfx/chara_textures.h"
@@ -257,10 +258,18 @@ TEST_F(StageSprite, SpriteRequestsWithTheLightFlagGoThroughTheStageDrawer) {
   EXPECT_EQ(g_seen[0].passKind, 2);
   EXPECT_FLOAT_EQ(g_seen[0].effect.local.m[3][1], 9.0f);
   EXPECT_FLOAT_EQ(g_seen[0].effect.standardPixelHeight, 320.0f);
-  // Without the light flag the frame is drawn plainly.
+  // Without the light flag, or with the character quality setting off, the
+  // frame is drawn plainly.
   g_seen.clear();
   r.lightFlag = 0;
   CharaSprite_BuildDrawMatrices(&r, ctx);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].passKind, -1);
+  g_seen.clear();
+  r.lightFlag = 1;
+  GetSystemSettings().CharacterQualityUp = 0;
+  CharaSprite_BuildDrawMatrices(&r, ctx);
+  GetSystemSettings().CharacterQualityUp = 1;
   ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[0].passKind, -1);
 }
