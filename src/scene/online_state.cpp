@@ -7,6 +7,11 @@ int32_t NetOnlineMode = 0;
 int32_t NetOnlineSubMode = 0;
 int32_t NetRoomSessionActive = 0;
 int32_t NetSceneKind = 0;
+int32_t NetHoldRequest = 0;
+int32_t NetLeaveReason = 0;
+NetRoomState g_NetRoom;
+NetStatusWorkerState g_NetStatusWorker;
+NetTrainingWaitState g_NetTrainingWait;
 
 void ResetNetOnlineState() {
   NetOnlineFlag = 0;
@@ -16,4 +21,9 @@ void ResetNetOnlineState() {
   NetOnlineSubMode = 0;
   NetRoomSessionActive = 0;
   NetSceneKind = 0;
+  NetHoldRequest = 0;
+  NetLeaveReason = 0;
+  g_NetRoom = NetRoomState{};
+  g_NetStatusWorker = NetStatusWorkerState{};
+  g_NetTrainingWait = NetTrainingWaitState{};
 }

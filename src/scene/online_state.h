@@ -22,5 +22,53 @@ extern int32_t NetRoomSessionActive;
 // room states the end-of-battle check reads and writes).
 extern int32_t NetSceneKind;
 
+// The network hold request the battle process reads (hold value 10), and the
+// reason a network battle is being left (11 or 16; 0 none).
+extern int32_t NetHoldRequest;
+extern int32_t NetLeaveReason;
+
+// The room of a room match, as the room protocol keeps it.
+struct NetRoomState {
+  static constexpr int32_t kMemberIdCapacity = 16;
+  static constexpr int32_t kMemberSlots = 9;
+  uint16_t member_ids[kMemberIdCapacity] = {};
+  uint16_t member_count = 0;      // the id list's length
+  uint16_t local_member_id = 0;
+  int32_t battle_end_flag = 0;
+  int32_t state_pair[2] = {0, 0};
+  int32_t ready[kMemberSlots] = {};
+  int32_t request_flags[2] = {0, 0};
+  int32_t request_kind = 0;
+  int32_t waiting_flags[2] = {0, 0};
+  int32_t scene_sub_state = 0;    // sub-state of NetSceneKind
+  int32_t watch_mode = 0;
+  int32_t window_state = 0;       // the room window; 0 and 9 are closed
+  uint8_t extra_menu_open = 0;
+  int32_t extra_menu_priorities[2] = {0, 0};
+  int32_t extra_menu_page = 0;
+  uint8_t match_window_flag = 0;  // spectators show the match windows
+  uint8_t input_display_off = 0;  // spectators do not see the input display
+  uint8_t notice_hold_flag = 0;   // the battle-state display is held
+};
+extern NetRoomState g_NetRoom;
+
+// The session status worker's state word and its pending flag.
+struct NetStatusWorkerState {
+  int32_t state = 0;
+  uint8_t pending = 0;
+};
+extern NetStatusWorkerState g_NetStatusWorker;
+
+// Training while waiting for an online match.
+struct NetTrainingWaitState {
+  int32_t on = 0;
+  int32_t state = 0;
+  int32_t request_word = 0;
+  int32_t hold_flag = 0;
+  int32_t session_state = 0;  // the waiting session: active in 2 and 6; 8 = ended
+  int32_t spare_word = 0;     // cleared by NetTrainingWait_ClearWord
+};
+extern NetTrainingWaitState g_NetTrainingWait;
+
 // Back to the offline values (tests, and the network menu when it leaves).
 void ResetNetOnlineState();

@@ -1,0 +1,479 @@
+// Online battle hooks: the room-listing search, the end-of-battle room reset,
+// the hold request, the session transfer decisions, seeding, rollback timing,
+// the turn notice's drawing, win-count placement and the side predicates.
+#include "scene/online_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../core/temp_game_folder.h"
+#include "scene/online_state.h"
+#include "scene/scene_control.h"
+
+namespace {
+
+class OnlineHooksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetNetOnlineState();
+    ResetOnlineHookSeams();
+    ResetOnlineHooks();
+    ResetSceneGlobals();
+    log.clear();
+  }
+  void TearDown() override {
+    ResetOnlineHooks();
+    ResetOnlineHookSeams();
+    ResetNetOnlineState();
+    ResetSceneGlobals();
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(OnlineHooksTest, SelfListedOnlyAtPlacesTwoToEight) {
+  struct Case {
+    int32_t scene_kind;
+    std::vector<uint16_t> ids;
+    uint16_t length;
+    bool want;
+  };
+  const Case cases[] = {
+      {24, {5, 6, 7}, 3, true},                      // index 2
+      {24, {7, 6, 5}, 3, false},                     // index 0
+      {24, {5, 7, 6}, 3, false},                     // index 1
+      {24, {1, 2, 3, 4, 5, 6, 7, 8, 7}, 9, true},    // the first match, at 6
+      {24, {1, 2, 3, 4, 5, 6, 8, 9, 0, 7}, 10, false},  // index 9
+      {24, {1, 2, 7}, 2, false},                     // beyond the list's length
+      {24, {1, 7}, 1, false},                        // length 1 searches two entries: index 1
+      {24, {1, 2}, 1, false},
+      {23, {5, 6, 7}, 3, false},                     // not the online battle
+      {24, {1, 2, 3, 4, 5, 6, 8, 9, 0, 1, 2, 3, 4, 5, 6, 8}, 60000, false},  // a wild length stays in the list
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    NetSceneKind = c.scene_kind;
+    std::copy(c.ids.begin(), c.ids.end(), g_NetRoom.member_ids);
+    g_NetRoom.member_count = c.length;
+    g_NetRoom.local_member_id = 7;
+    EXPECT_EQ(NetRoom_IsSelfListed(), c.want) << c.ids.size() << " " << c.length;
+  }
+}
+
+TEST_F(OnlineHooksTest, InputDisplayFollowsTheListingAndWatchMode) {
+  OnlineHookSeams& s = GetOnlineHookSeams();
+  int clears = 0, activates = 0;
+  s.InputDisplay_Clear = [&] { ++clears; };
+  s.InputDisplay_Activate = [&] { ++activates; };
+  s.InputDisplay_Update = [] { return 5; };
+  s.InputDisplay_GetActive = [] { return 9; };
+  NetSceneKind = 24;
+  g_NetRoom.member_ids[2] = 7;
+  g_NetRoom.member_count = 3;
+  g_NetRoom.local_member_id = 8;
+  NetRoomBattle_InitInputDisplay();
+  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, true), 0);
+  EXPECT_EQ(clears, 0);
+  g_NetRoom.local_member_id = 7;
+  NetRoomBattle_InitInputDisplay();
+  EXPECT_EQ(clears, 2);
+  EXPECT_EQ(activates, 1);
+  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, false), 5);
+  g_NetRoom.watch_mode = 2;
+  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, true), 2);
+  g_NetRoom.watch_mode = 3;
+  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(false, true), 3);  // switch off
+  GetMatchWindowSet().input_display = 1;
+  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(false, true), 9);
+}
+
+TEST_F(OnlineHooksTest, RoomBattleEndResetsTheRoomForTheNextMatch) {
+  struct Case {
+    int32_t mode, session, kind, end_flag, worker, pending;
+    bool requested;
+    bool acts, reports;
+  };
+  const Case cases[] = {
+      {2, 1, 19, 1, 1, 0, false, true, true},  {2, 1, 20, 1, 3, 0, true, true, true},
+      {2, 1, 26, 1, 2, 0, false, true, false}, {2, 1, 26, 1, 2, 1, false, true, true},
+      {2, 1, 24, 1, 5, 0, false, false, false}, {2, 0, 19, 1, 1, 0, false, false, false},
+      {1, 1, 19, 1, 1, 0, false, false, false}, {2, 1, 19, 0, 1, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    OnlineHookSeams& s = GetOnlineHookSeams();
+    int finished = 0;
+    std::vector<int32_t> reports;
+    s.FinishNetworkBattle = [&] { ++finished; };
+    s.ReportMatchStatus = [&](int32_t st) { reports.push_back(st); };
+    s.NetRoom_IsBattleRequested = [&] { return c.requested; };
+    NetOnlineMode = c.mode;
+    NetRoomSessionActive = c.session;
+    NetSceneKind = c.kind;
+    g_NetRoom.battle_end_flag = c.end_flag;
+    g_NetStatusWorker.state = c.worker;
+    g_NetStatusWorker.pending = static_cast<uint8_t>(c.pending);
+    g_NetRoom.request_kind = 3;
+    g_NetRoom.waiting_flags[1] = 1;
+    g_NetRoom.scene_sub_state = 5;
+    NetRoomBattleEnd_Check();
+    EXPECT_EQ(finished, c.acts ? 1 : 0) << c.kind << " " << c.worker;
+    EXPECT_EQ(reports, c.reports ? std::vector<int32_t>{4} : std::vector<int32_t>{}) << c.kind << " " << c.worker;
+    if (!c.acts) {
+      EXPECT_EQ(NetSceneKind, c.kind);
+      continue;
+    }
+    EXPECT_EQ(g_NetRoom.battle_end_flag, 0);
+    EXPECT_EQ(NetSceneKind, 7);
+    EXPECT_EQ(g_NetRoom.scene_sub_state, 0);
+    EXPECT_EQ(g_NetRoom.state_pair[0], 4);
+    EXPECT_EQ(g_NetRoom.state_pair[1], 1);
+    for (int32_t r : g_NetRoom.ready) EXPECT_EQ(r, 1);
+    EXPECT_EQ(g_NetRoom.request_flags[0], c.requested ? 1 : 0);
+    EXPECT_EQ(g_NetRoom.request_flags[1], c.requested ? 1 : 0);
+    EXPECT_EQ(g_NetRoom.request_kind, c.requested ? 3 : 0);
+    EXPECT_EQ(g_NetRoom.waiting_flags[1], 0);
+  }
+}
+
+TEST_F(OnlineHooksTest, OverlayFlagByBattleRoomOrTrainingWait) {
+  struct Case {
+    int32_t online, leave, session, window, menu, wait_on, wait_state, want;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 3, 1, 1, 2, 0}, {1, 11, 0, 0, 0, 0, 0, 1}, {0, 11, 1, 0, 0, 1, 2, 0}, {0, 0, 1, 9, 0, 0, 0, 0},
+      {0, 0, 1, 4, 0, 0, 0, 1}, {0, 0, 1, 0, 1, 0, 0, 1}, {0, 0, 0, 4, 1, 1, 2, 1},  {0, 0, 0, 0, 0, 1, 1, 0},
+      {0, 0, 0, 0, 0, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    NetOnlineFlag = c.online;
+    NetLeaveReason = c.leave;
+    NetRoomSessionActive = c.session;
+    g_NetRoom.window_state = c.window;
+    g_NetRoom.extra_menu_open = static_cast<uint8_t>(c.menu);
+    g_NetTrainingWait.on = c.wait_on;
+    g_NetTrainingWait.state = c.wait_state;
+    NetHoldRequest = 7;
+    UpdateNetOverlayFlag();
+    EXPECT_EQ(NetHoldRequest, c.want) << c.online << c.leave << c.session << c.window << c.menu;
+  }
+}
+
+TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
+  struct Case {
+    int32_t hold_kind, wait_block, dlg_kind, dlg_sub;
+    uint32_t dlg_flags;
+    bool slot_load, broken;
+    int32_t entry_code, scene, session_state;
+    // expected
+    int32_t enter;  // -1: NetSession_EnterState not called
+    int32_t request_after, hold_flag;
+  };
+  const Case cases[] = {
+      // Not held: the session follows whether it broke.
+      {0, 0, 0, 0, 0, false, false, 0, 1, 7, 1, 1, 0},
+      {0, 0, 0, 0, 0, false, false, 0, 1, 6, -1, 1, 0},
+      {0, 0, 0, 0, 0, false, true, 0, 1, 6, 0, 1, 0},
+      {0, 0, 0, 0, 0, false, true, 0, 1, 8, -1, 1, 0},  // ended: never moved
+      // The training menu blocks the wait: request 1 becomes 2, session off.
+      {0, 1, 0, 0, 0, false, false, 0, 1, 2, 0, 2, 0},
+      // Paused in a waiting dialog state: as the block.
+      {100, 0, 5, 94, 0, false, false, 0, 1, 6, 0, 2, 1},
+      {100, 0, 7, 100, 0x1000000, false, false, 0, 1, 6, 0, 2, 0},
+      {1, 0, 4, 9, 0, true, false, 0, 1, 6, 0, 2, 0},
+      // Paused elsewhere: stays on, unless a scene change to another scene is pending.
+      {100, 0, 3, 94, 0, false, false, 0, 1, 7, 1, 1, 1},
+      {100, 0, 5, 11, 0, false, false, 1, 24, 6, 0, 1, 1},
+      {100, 0, 5, 11, 0, false, false, 1, 1, 6, -1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    OnlineHookSeams& s = GetOnlineHookSeams();
+    int32_t entered = -1;
+    s.BattleHoldKind = [&] { return c.hold_kind; };
+    s.TrainingMenuWaitBlock = [&] { return c.wait_block; };
+    s.InBattleDialogKind = [&] { return c.dlg_kind; };
+    s.InBattleDialogSubState = [&] { return c.dlg_sub; };
+    s.InBattleDialogFlags = [&] { return c.dlg_flags; };
+    s.SlotLoadFlag = [&] { return c.slot_load; };
+    s.IsNetworkSessionBroken = [&] { return c.broken; };
+    s.NetSession_EnterState = [&](int32_t f) { entered = f; };
+    g_NetTrainingWait.on = 1;
+    g_NetTrainingWait.request_word = 1;
+    g_NetTrainingWait.session_state = c.session_state;
+    SceneEntryCode = c.entry_code;
+    g_SceneControl.scene_no = c.scene;
+    NetSession_UpdateTransfer();
+    EXPECT_EQ(entered, c.enter) << c.hold_kind << " " << c.dlg_kind << " " << c.dlg_sub << " " << c.session_state;
+    EXPECT_EQ(g_NetTrainingWait.request_word, c.request_after) << c.hold_kind << " " << c.dlg_sub;
+    EXPECT_EQ(g_NetTrainingWait.hold_flag, c.hold_flag) << c.hold_kind << " " << c.dlg_sub;
+  }
+  // Nothing at all without the training wait, under a network hold, or in a network battle.
+  for (int variant = 0; variant < 3; ++variant) {
+    SetUp();
+    int calls = 0;
+    GetOnlineHookSeams().NetSession_EnterState = [&](int32_t) { ++calls; };
+    GetOnlineHookSeams().BattleHoldKind = [variant] { return variant == 1 ? 10 : 0; };
+    g_NetTrainingWait.on = variant == 0 ? 0 : 1;
+    NetOnlineFlag = variant == 2 ? 1 : 0;
+    g_NetTrainingWait.hold_flag = 5;
+    NetSession_UpdateTransfer();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(g_NetTrainingWait.hold_flag, 5);
+  }
+}
+
+TEST_F(OnlineHooksTest, SeedingIsOnlineOnlyAndRepeatsAcrossRuns) {
+  NetBattle_SeedRandom();
+  EXPECT_EQ(NetBattleSeedCounter(), 0);
+  NetOnlineFlag = 1;
+  std::vector<int32_t> first;
+  for (int i = 0; i < 3; ++i) {
+    NetBattle_SeedRandom();
+    first.push_back(RandGen_Step(NetBattleRandGen()));
+  }
+  EXPECT_EQ(NetBattleSeedCounter(), 3);
+  EXPECT_NE(first[0], first[1]);
+  ResetOnlineHooks();
+  for (int i = 0; i < 3; ++i) {
+    NetBattle_SeedRandom();
+    EXPECT_EQ(RandGen_Step(NetBattleRandGen()), first[static_cast<size_t>(i)]);
+  }
+}
+
+TEST_F(OnlineHooksTest, RollbackTimingAveragesAndRestartsEverySixtyPasses) {
+  NetRollbackTiming& t = GetNetRollbackTiming();
+  t.sample_count = 4;
+  t.sample_sum = 100;
+  EXPECT_EQ(NetRollbackTiming_Tick(), 0);  // offline: nothing moves
+  EXPECT_EQ(t.pass_index, 0);
+  NetOnlineFlag = 1;
+  EXPECT_EQ(NetRollbackTiming_Tick(), 1);  // pass 0: the window restarts from the average
+  EXPECT_EQ(t.average, 25u);
+  EXPECT_EQ(t.sample_count, 1u);
+  EXPECT_EQ(t.sample_sum, 25u);
+  t.sample_count = 2;
+  t.sample_sum = 85;
+  EXPECT_EQ(NetRollbackTiming_Tick(), 2);
+  EXPECT_EQ(t.average, 42u);
+  EXPECT_EQ(t.sample_count, 2u);
+  for (int i = 2; i < 59; ++i) NetRollbackTiming_Tick();
+  EXPECT_EQ(NetRollbackTiming_Tick(), 0);
+  EXPECT_EQ(t.pass_index, 60);
+  NetRollbackTiming_Tick();
+  EXPECT_EQ(t.sample_count, 1u);
+  EXPECT_EQ(t.sample_sum, 42u);
+  t.sample_count = 0;
+  t.average = 7;
+  NetRollbackTiming_Tick();
+  EXPECT_EQ(t.average, 7u);  // no samples: the average stays
+}
+
+TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
+  OnlineHookSeams& s = GetOnlineHookSeams();
+  bool busy = true, open = true;
+  int32_t kind = 2;
+  s.RoomTurnNotice_Update = [&] { return busy; };
+  s.MessageWindow_Reset = [&] { log.push_back("reset"); };
+  s.MessageWindow_IsOpen = [&] { return open; };
+  s.MessageWindow_Kind = [&] { return kind; };
+  s.MessageWindow_DrawSlideText = [&] { log.push_back("slide"); };
+  s.DrawNetMessageOverlay = [&] { log.push_back("overlay"); };
+  s.DrawColorFade = [&] { log.push_back("fade"); };
+  s.NowLoading_Draw = [&] { log.push_back("loading"); };
+  RoomTurnNotice_RunInBattle();  // no room session: nothing
+  EXPECT_TRUE(log.empty());
+  NetRoomSessionActive = 1;
+  RoomTurnNotice_RunInBattle();  // first use: window reset, timer, state 1 draws nothing
+  EXPECT_EQ(log, std::vector<std::string>{"reset"});
+  EXPECT_EQ(GetRoomTurnNotice().timer, 900);
+  EXPECT_EQ(GetRoomTurnNotice().state, 1);
+  struct Case {
+    int32_t state;
+    uint8_t fade_flag;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {4, 0, {"overlay"}},          {6, 0, {"overlay"}},
+      {11, 0, {"overlay", "fade"}}, {12, 0, {"fade", "overlay", "loading"}},
+      {5, 0, {"overlay", "loading"}}, {9, 0, {"overlay", "loading"}},
+      {13, 0, {}},                  {13, 1, {"fade"}},
+      {2, 0, {"slide"}},            {3, 0, {"slide"}}, {7, 0, {"slide"}}, {8, 0, {"slide"}}, {10, 0, {"slide"}},
+      {1, 0, {}},                   {14, 0, {}},       {0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    GetRoomTurnNotice().state = c.state;
+    GetRoomTurnNotice().fade_flag = c.fade_flag;
+    RoomTurnNotice_RunInBattle();
+    EXPECT_EQ(log, c.want) << c.state;
+  }
+  // The sliding text needs an open window of kind 1 to 3.
+  GetRoomTurnNotice().state = 2;
+  for (auto [o, k] : {std::pair{false, 2}, std::pair{true, 0}, std::pair{true, 4}}) {
+    log.clear();
+    open = o;
+    kind = k;
+    RoomTurnNotice_RunInBattle();
+    EXPECT_TRUE(log.empty());
+  }
+  // An idle notice resets its window again.
+  busy = false;
+  log.clear();
+  RoomTurnNotice_RunInBattle();
+  EXPECT_EQ(log, std::vector<std::string>{"reset"});
+  EXPECT_TRUE(RoomTurnNotice_IsWaiting());
+  NetRoomSessionActive = 0;
+  EXPECT_FALSE(RoomTurnNotice_IsWaiting());
+  RoomTurnNotice_Reset();
+  EXPECT_EQ(GetRoomTurnNotice().word_a, 0xFFFF);
+  EXPECT_EQ(GetRoomTurnNotice().word_b, -1);
+  EXPECT_EQ(GetRoomTurnNotice().state, 0);
+}
+
+TEST_F(OnlineHooksTest, WinCountsArePlacedBySide) {
+  OnlineHookSeams& s = GetOnlineHookSeams();
+  struct Drawn {
+    int32_t x, y;
+    uint32_t colour;
+    std::string text;
+  };
+  std::vector<Drawn> drawn;
+  int32_t measured_against = 0;
+  s.FormatNetWinCountText = [](int32_t side) { return side == 0 ? std::string("12 WINS") : std::string("3 WINS"); };
+  s.SysGrpFont_Measure = [&](const std::string& text, int32_t max) {
+    measured_against = max;
+    return static_cast<int32_t>(text.size()) * 10;
+  };
+  s.SysGrpFont_DrawString = [&](int32_t x, int32_t y, uint32_t c, const std::string& t) {
+    drawn.push_back({x, y, c, t});
+  };
+  NetOnlineMode = 1;
+  NetOnlineSubMode = 1;
+  NetBattle_DrawWinCount(0, 40, 0xFFFFFFFFu);
+  NetBattle_DrawWinCount(1, 40, 0xFF00FF00u);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].x, 580 - 70);
+  EXPECT_EQ(drawn[0].text, "12 WINS");
+  EXPECT_EQ(measured_against, 570);
+  EXPECT_EQ(drawn[1].x, 710);
+  EXPECT_EQ(drawn[1].y, 40);
+  EXPECT_EQ(drawn[1].colour, 0xFF00FF00u);
+  // Sub-mode 2 and room matches draw no win count.
+  drawn.clear();
+  NetOnlineSubMode = 2;
+  NetBattle_DrawWinCount(0, 40, 0);
+  NetOnlineSubMode = 0;
+  NetOnlineMode = 2;
+  NetBattle_DrawWinCount(1, 40, 0);
+  EXPECT_TRUE(drawn.empty());
+}
+
+TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
+  int32_t source = 0;
+  bool demo = false;
+  GetOnlineHookSeams().BattleInputSource = [&] { return source; };
+  GetOnlineHookSeams().IsDemoBattle = [&] { return demo; };
+  EXPECT_FALSE(NetIsOnline());
+  EXPECT_FALSE(NetIsRemoteOrWatching(1));
+  EXPECT_FALSE(ResultsNotRecorded());
+  NetOnlineFlag = 1;
+  NetRemoteSide = 1;
+  EXPECT_TRUE(NetIsRemoteOrWatching(1));
+  EXPECT_FALSE(NetIsRemoteOrWatching(0));
+  NetLocalSide = -1;
+  EXPECT_TRUE(NetIsRemoteOrWatching(0));
+  EXPECT_TRUE(NetIsWatching());
+  EXPECT_TRUE(ResultsNotRecorded());
+  NetLocalSide = 0;
+  source = 2;
+  EXPECT_TRUE(IsReplayInput());
+  EXPECT_TRUE(ResultsNotRecorded());
+  source = 0;
+  demo = true;
+  EXPECT_TRUE(ResultsNotRecorded());
+  NetOnlineMode = 1;
+  NetOnlineSubMode = 1;
+  EXPECT_TRUE(NetIsRankedMatch());
+  NetOnlineFlag = 0;
+  EXPECT_FALSE(NetIsRankedMatch());
+  NetDisplayTable_Set(1, 40, 77);
+  NetDisplayTable_Set(2, 0, 5);
+  NetDisplayTable_Set(0, 41, 5);
+  EXPECT_EQ(NetDisplayTable_Get(1, 40), 77);
+  EXPECT_EQ(NetDisplayTable_Get(2, 0), 0);
+  EXPECT_EQ(NetDisplayTable_Get(0, 41), 0);
+  EXPECT_EQ(NetDisplayTable_Get(-1, 0), 0);
+}
+
+TEST_F(OnlineHooksTest, OnlyASpectatorPreparesTheMatchWindowsAndOnlyOnce) {
+  TempGameFolder folder;
+  int unlock_asks = 0;
+  GetOnlineHookSeams().SaveUnlockFlag = [&](int32_t flag) {
+    ++unlock_asks;
+    return flag == 12;
+  };
+  g_NetRoom.match_window_flag = 1;
+  g_NetRoom.input_display_off = 1;
+  NetLocalSide = 0;  // a player
+  NetMatchWindow_Prepare();
+  EXPECT_EQ(GetMatchWindowSet().prepared, 0);
+  NetLocalSide = -1;
+  NetMatchWindow_Prepare();
+  NetMatchWindow_Prepare();
+  EXPECT_EQ(unlock_asks, 1);
+  EXPECT_EQ(GetMatchWindowSet().loaded, 1);
+  EXPECT_EQ(GetMatchWindowSet().prepared, 1);
+  EXPECT_EQ(GetMatchWindowSet().input_display, 0);
+  EXPECT_TRUE(NetMatchWindow_IsShown());
+  EXPECT_NE(GetMatchWindowSet().windows[0], nullptr);
+  EXPECT_NE(GetMatchWindowSet().windows[1], nullptr);
+  int released = 0;
+  GetOnlineHookSeams().NetRoomBattleNotice_Release = [&] { ++released; };
+  GetOnlineHookSeams().NetRoomBattleNotice_Reset = [&] { ++released; };
+  NetLocalSide = 0;
+  NetMatchWindow_Release();  // a player has nothing to release
+  EXPECT_EQ(released, 0);
+  NetLocalSide = -1;
+  NetMatchWindow_Release();
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(GetMatchWindowSet().windows[0], nullptr);
+  EXPECT_EQ(GetMatchWindowSet().cut_data, nullptr);
+}
+
+TEST_F(OnlineHooksTest, PopupAndExtraMenuOnlyInRooms) {
+  OnlineHookSeams& s = GetOnlineHookSeams();
+  std::vector<int32_t> holds;
+  int menus = 0;
+  bool hold_option = false;
+  s.UpdateNetSessionPopup = [&](int32_t a, int32_t b, int32_t hold, int32_t d) {
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(d, 1);
+    holds.push_back(hold);
+  };
+  s.PlayerMatchExtraMenu_Draw = [&] { ++menus; };
+  s.PopupHoldOption = [&] { return hold_option; };
+  NetSessionPopup_Step();
+  NetRoom_SetExtraMenuPriorities();
+  EXPECT_EQ(g_NetRoom.extra_menu_priorities[0], 0);
+  NetOnlineMode = 2;
+  NetSessionPopup_Step();
+  hold_option = true;
+  g_NetRoom.extra_menu_open = 1;
+  NetOnlineMode = 1;
+  NetRoomSessionActive = 1;
+  NetSessionPopup_Step();
+  EXPECT_EQ(holds, (std::vector<int32_t>{1, 20}));
+  EXPECT_EQ(menus, 1);
+  NetOnlineMode = 2;
+  g_NetRoom.extra_menu_page = 3;
+  NetRoom_SetExtraMenuPriorities();
+  EXPECT_EQ(g_NetRoom.extra_menu_priorities[0], 1106);
+  EXPECT_EQ(g_NetRoom.extra_menu_priorities[1], 1116);
+  EXPECT_EQ(g_NetRoom.extra_menu_page, 0);
+}
+
+}  // namespace
