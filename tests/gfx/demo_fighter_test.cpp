@@ -70,6 +70,53 @@ TEST(DemoFighters, LoadAndPlayAlike) {
   }
 }
 
+namespace {
+std::vector<Mrv6QuadOut> g_guard_quads;
+void CollectGuard(const CharaDrawParam&, const Mrv6QuadOut& q) { g_guard_quads.push_back(q); }
+}  // namespace
+
+// demo_a's guard raises a barrier from its part pictures: a donut of 24
+// segments in front of the fighter, drawn additively.
+TEST(DemoFighters, GuardShowsThePartBarrier) {
+  DemoSet d;
+  ASSERT_TRUE(d.Load("demo_a"));
+  ASSERT_NE(d.set.parts, nullptr);
+  const int32_t guard = Mrv6_FindPattern("Guard", d.set.list, 0);
+  ASSERT_GE(guard, 0);
+  const Mrv6Layer& layer = d.set.list->patterns[static_cast<size_t>(guard)]->frames[0]->image.layers[1];
+  EXPECT_EQ(layer.kind, 1);
+  const PatRectSet* prim = d.set.parts->RectSetAtSlot(0);
+  ASSERT_NE(prim, nullptr);
+  EXPECT_EQ(prim->values[0], 4);
+  Mrv6FrameDrawInfo info;
+  info.pattern = guard;
+  CharaDrawParam param;
+  InitCharaDrawParam(&param);
+  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+  param.patterns = d.set.list;
+  param.sheet = d.set.sheet;
+  param.parts = d.set.parts;
+  param.frameInfo = &info;
+  Mrv6Matrix screen;
+  screen.m[3][0] = 400;
+  screen.m[3][1] = 500;
+  param.matrix2D = &screen;
+  g_guard_quads.clear();
+  Mrv6_SetQuadSink(CollectGuard);
+  CMrv6LayerDrawer::DrawFrame(param);
+  Mrv6_SetQuadSink(nullptr);
+  ASSERT_EQ(g_guard_quads.size(), 25u);  // the barrier (layer 1) first, then the body
+  for (size_t i = 0; i < 24; ++i) {
+    EXPECT_EQ(g_guard_quads[i].partPalette, 0);
+    EXPECT_EQ(g_guard_quads[i].blendMode, 2);
+    EXPECT_EQ(g_guard_quads[i].colour >> 24, 0xC0u);
+  }
+  // The first segment starts straight above the barrier's centre, 50 out.
+  EXPECT_NEAR(g_guard_quads[0].x[1], 400 + 36, 0.5);
+  EXPECT_NEAR(g_guard_quads[0].y[1], 500 - 70 - 50, 0.5);
+  EXPECT_EQ(g_guard_quads[24].cell, 40);
+}
+
 namespace gfx {
 
 class DemoFighterDraw : public GfxDeviceTest {};

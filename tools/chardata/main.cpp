@@ -18,6 +18,18 @@
 //     damage <N>               posture <N>
 // Cell coordinates are the picture's own; the origin is the point that
 // lands on the character's origin (the feet).
+//
+// Part pictures (the project's ".pat"), shown by a frame's layer 1 with
+// the frame option part=<pattern>:
+//   ppage <r> <g> <b>        (page 0: that colour, opaque down the middle
+//                             column of every part, fading to its sides)
+//   ppart <slot> <u> <v> <w> <h> <centre x> <centre y> [<type> <v3> .. <v8>]
+//                            (type 1 image, 2 filled rectangle, 3 ring,
+//                             4 donut, 5 sphere, 6 cone; values 3 to 8 the
+//                             primitive's parameters)
+//   ppattern <n> <name>      then its placements:
+//     place <part slot> <x> <y> [prio=N colour=AARRGGBB add=AARRGGBB
+//           blend=N zoom=<percent>]
 #include <cstdio>
 #include <filesystem>
 #include <cstring>
@@ -28,6 +40,7 @@
 #include <vector>
 
 #include "gfx/bmp_cut_sheet.h"
+#include "gfx/pat_file.h"
 #include "writers.h"
 
 namespace {
@@ -63,6 +76,8 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
     sheet.palette[i * 4 + 3] = 255;
   }
   Mrv6DataList* list = Mrv6DataList_New();
+  CPatData parts;
+  PatPattern* ppat = nullptr;
   std::string name = "demo";
   SheetCellSource* cell = nullptr;
   Mrv6Pattern* pat = nullptr;
@@ -153,6 +168,13 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
       frame->image.loop_exit_target = static_cast<int16_t>(o.get("exit"));
       frame->image.flags_ex = static_cast<uint8_t>(o.get("flags"));
       frame->image.interpolation = static_cast<uint8_t>(o.get("interp"));
+      if (o.kv.count("part") != 0) {
+        Mrv6Layer& layer = frame->image.layers[1];
+        layer.kind = 1;
+        layer.cell = static_cast<int16_t>(o.get("part"));
+        layer.blend = 1;
+        layer.alpha = 255;
+      }
       frame->state = &pat->states.emplace_back();
     } else if (cmd == "body" || cmd == "attack") {
       int l, t, r, b;
@@ -169,6 +191,80 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
       int v;
       if (frame == nullptr || !(ls >> v)) return bad();
       frame->state->posture = static_cast<uint8_t>(v);
+    } else if (cmd == "ppage") {
+      int r, g, b;
+      if (!(ls >> r >> g >> b) || !parts.pages.empty()) return bad();
+      auto* page = new PatPage();
+      std::snprintf(page->name, sizeof page->name, "page0");
+      page->width = page->height = 256;
+      page->pixels.resize(256 * 256);
+      const uint32_t rgb = static_cast<uint32_t>(r & 0xFF) << 16 | static_cast<uint32_t>(g & 0xFF) << 8 |
+                           static_cast<uint32_t>(b & 0xFF);
+      for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+          // A tent across every 64-texel column: opaque in its middle.
+          const int32_t d = static_cast<int32_t>(x % 64) * 2 - 63;
+          const uint32_t a = static_cast<uint32_t>(255 - (d < 0 ? -d : d) * 4);
+          page->pixels[y * 256 + x] = a << 24 | rgb;
+        }
+      parts.pages.push_back(page);
+    } else if (cmd == "ppart") {
+      int slot, u, v, w, h, cx, cy;
+      if (!(ls >> slot >> u >> v >> w >> h >> cx >> cy) || slot < 0 || slot >= kPatPartSlots ||
+          parts.part_slots[slot] >= 0)
+        return bad();
+      auto* part = new PatPart();
+      std::snprintf(part->name, sizeof part->name, "part%d", slot);
+      part->u = u;
+      part->v = v;
+      part->w = part->draw_w = w;
+      part->h = part->draw_h = h;
+      part->centre_x = cx;
+      part->centre_y = cy;
+      parts.part_slots[slot] = static_cast<int32_t>(parts.parts.size());
+      parts.parts.push_back(part);
+      auto* set = new PatRectSet();
+      set->values[0] = 1;
+      int type;
+      if (ls >> type) {
+        set->values[0] = type;
+        for (int k = 3; k <= 8; ++k)
+          if (!(ls >> set->values[k])) set->values[k] = 0;
+      }
+      parts.slot_rect_sets[slot] = static_cast<int32_t>(parts.rect_sets.size());
+      parts.rect_sets.push_back(set);
+      parts.rect_set_names.push_back("prim" + std::to_string(slot));
+    } else if (cmd == "ppattern") {
+      int n;
+      std::string pname;
+      if (!(ls >> n >> pname) || n < 0 || n >= kPatInitialPatterns) return bad();
+      ppat = new PatPattern();
+      std::snprintf(ppat->name, sizeof ppat->name, "%s", pname.c_str());
+      delete parts.patterns[static_cast<size_t>(n)];
+      parts.patterns[static_cast<size_t>(n)] = ppat;
+    } else if (cmd == "place") {
+      int slot, x, y;
+      if (ppat == nullptr || !(ls >> slot >> x >> y)) return bad();
+      int free_slot = 0;
+      while (free_slot < kPatPlacementSlots && ppat->placements[free_slot] != nullptr) ++free_slot;
+      if (free_slot == kPatPlacementSlots) return bad();
+      auto* pl = new PatPlacement();
+      pl->part_slot = slot;
+      pl->x = x;
+      pl->y = y;
+      std::string kv;
+      while (ls >> kv) {
+        const size_t eq = kv.find('=');
+        if (eq == std::string::npos) return bad();
+        const std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
+        if (key == "prio") pl->priority = std::stoi(value);
+        else if (key == "colour") pl->colour = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+        else if (key == "add") pl->add_colour = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+        else if (key == "blend") pl->blend = static_cast<uint8_t>(std::stoi(value));
+        else if (key == "zoom") pl->scale_x = pl->scale_y = static_cast<float>(std::stoi(value)) / 100.0f;
+        else return bad();
+      }
+      ppat->placements[free_slot] = pl;
     } else {
       return bad();
     }
@@ -178,8 +274,11 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
   proj.name = name;
   proj.data_files = {name + ".dat"};
   proj.sheet_files = {name + ".bmc"};
+  const bool with_parts = !parts.parts.empty();
+  if (with_parts) proj.pat_files = {name + ".pat"};
   const std::string ini = chardata::WriteMrv6ProjectIni(proj);
-  const bool ok = chardata::WriteFileBytes(base + ".ini", std::vector<uint8_t>(ini.begin(), ini.end())) &&
+  const bool ok = (!with_parts || chardata::WriteFileBytes(base + ".pat", chardata::WritePatFile(parts, false))) &&
+                  chardata::WriteFileBytes(base + ".ini", std::vector<uint8_t>(ini.begin(), ini.end())) &&
                   chardata::WriteFileBytes(base + ".dat", chardata::WriteMrv6DataFile(*list, true)) &&
                   chardata::WriteFileBytes(base + ".bmc", chardata::WriteBmpCutSheet(sheet)) &&
                   chardata::WriteFileBytes(base + "_pal.bin", std::vector<uint8_t>(sheet.palette.begin(), sheet.palette.end()));
