@@ -1,9 +1,11 @@
 // Part-pattern layers of character frames: a layer of kind 1 shows a whole
-// pattern of the character's part pictures (".pat"). This file holds the
-// pieces the part drawer is made of: the cached draw order of a pattern,
-// the placement colour and add colour with interpolation towards the next
-// frame's placement, the palette tint, and the process-wide draw-hook slots
-// the frame fills each frame.
+// pattern of the character's part pictures (".pat"): placements of image
+// parts and of generated primitives (filled rectangle, ring, donut, sphere,
+// cone, made by the part animation's primitive renderers), each moving
+// towards the same placement of the next frame's pattern. This file holds
+// the part drawer and its pieces: the cached draw order of a pattern, the
+// placement colour and add colour, the palette tint, the placement matrix
+// and the process-wide draw-hook slots the frame fills each frame.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +22,10 @@ int32_t Mrv6Parts_GetOrder(const CPatData* parts, PatPattern* pattern);
 // 2D path when `tint` and the part's palette byte is non-zero).
 uint32_t Mrv6Part_LerpColour(const PatPlacement& a, const PatPlacement* b, float t, uint32_t layerColour,
                              bool tint, uint8_t paletteByte);
-// Placement add colour against the layer's add colour.
 // The part's cut of its page as the quad's source rectangle, mirrored as
 // the placement asks.
 void Mrv6Part_SetSourceRect(const PatPart& part, const PatPlacement& placement, Mrv6QuadOut& q);
+// Placement add colour against the layer's add colour.
 uint32_t Mrv6Part_AddColour(const PatPlacement& a, const PatPlacement* b, float t, uint32_t layerAdd);
 // The tint colour of a palette byte: FF DC (128 + (255 - c) mod 128) (128 + c mod 128).
 uint32_t Mrv6Part_TintColour(uint8_t c);
