@@ -1,5 +1,7 @@
 #include "screens/screen_hooks.h"
 
+#include "scene/sys_window.h"
+
 ScreenHooks& GetScreenHooks() {
   static ScreenHooks hooks;
   return hooks;
@@ -11,11 +13,11 @@ bool HookSecondKeyboardPlayer() {
 }
 int32_t HookButtonGlyphSet() {
   const ScreenHooks& h = GetScreenHooks();
-  return h.button_glyph_set != nullptr ? h.button_glyph_set() : 0;
+  return h.button_glyph_set != nullptr ? h.button_glyph_set() : GetGlyphStyleOption();
 }
 bool HookSystemWindowsLoaded() {
   const ScreenHooks& h = GetScreenHooks();
-  return h.system_windows_loaded == nullptr || h.system_windows_loaded();
+  return h.system_windows_loaded != nullptr ? h.system_windows_loaded() : GetSysWindowSheets().loaded != 0;
 }
 bool HookBattleUsesPad0() {
   const ScreenHooks& h = GetScreenHooks();

@@ -1,5 +1,6 @@
 #include "screens/setting_pages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,9 @@
 #include "scene/glyph_draw.h"
 #include "scene/part_anime.h"
 #include "scene/scene_procedures.h"
+#include "scene/select_cursor.h"
+#include "scene/sys_window.h"
+#include "scene/system_strings.h"
 #include "screens/binding_store.h"
 
 namespace {
@@ -51,6 +55,32 @@ void Text(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t prior
 
 void Quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority) {
   gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, priority, 1);
+}
+
+// The system window when its sheet is loaded, else a plain panel of the
+// same inner size.
+void Window(int32_t cx, int32_t cy, int32_t w, int32_t h, float open, int32_t priority) {
+  const uint32_t alpha = static_cast<uint32_t>(open * 255.0f) & 0xFFu;
+  if (GetSysSheet(kSysSheetWindowB) != nullptr) {
+    DrawCenteredWindowFrame(cx, cy, w, h, alpha << 24 | 0xFFFFFFu, priority);
+  } else {
+    const uint32_t c = (alpha * 230 / 255) << 24 | 0x202840u;
+    gfx::DrawColorQuad(nullptr, cx - w / 2, cy - h / 2, w, h, c, c, c, c, priority, 1);
+  }
+}
+
+// The key-guide line at the bottom: move, decide, back.
+void GuideLine(int32_t priority, float open) {
+  const char* t[3];
+  const uint32_t ids[3] = {9, 2, 3};
+  for (int i = 0; i < 3; ++i) {
+    t[i] = SystemStringTable_Get(ids[i]);
+    if (t[i] == nullptr) t[i] = "";
+  }
+  char line[256];
+  std::snprintf(line, sizeof line, "%%DPAD_V%%%s %%OK%%%s %%CANCEL%%%s", t[0], t[1], t[2]);
+  const uint32_t alpha = static_cast<uint32_t>(open * 255.0f) & 0xFFu;
+  DrawGuideLine(1280, 672, 1, line, alpha << 24 | 0xFFFFFFu, priority, 0);
 }
 
 uint32_t WithAlpha(uint32_t rgb, float a) {
@@ -168,9 +198,11 @@ void KeyBindingPage::Draw() {
   if (f <= 0.0f) return;
   const int32_t w = static_cast<int32_t>(static_cast<float>(width) * f);
   const int32_t h = static_cast<int32_t>(static_cast<float>(height) * f);
+  (void)w;
   Quad(0, 0, 1280, 720, WithAlpha(0, 0.5f * f), priority - 1);
-  Quad(centre_x - w / 2, centre_y - h / 2, w, h, WithAlpha(0x202840, 0.9f * f), priority);
+  Window(centre_x, centre_y, 860, std::min(h, kRows * kRowHeight + 16), f, priority);
   if (!ZoomDone() || closing) return;
+  GuideLine(priority, f);
   const int32_t top = centre_y - kRows * kRowHeight / 2;
   const uint32_t white = 0xFFFFFFFFu, yellow = 0xFFFFE800u;
   for (int32_t r = 0; r < kRows; ++r) {
@@ -327,9 +359,13 @@ void PadBindingPage::Draw() {
   if (f <= 0.0f) return;
   const int32_t w = static_cast<int32_t>(static_cast<float>(width) * f);
   const int32_t h = static_cast<int32_t>(static_cast<float>(height) * f);
+  (void)w;
   Quad(0, 0, 1280, 720, WithAlpha(0, 0.5f * f), priority - 1);
-  Quad(centre_x - w / 2, centre_y - h / 2, w, h, WithAlpha(0x202840, 0.9f * f), priority);
+  for (int32_t i = 0; i < 2; ++i) {
+    Window(centre_x + (i == 0 ? -300 : 300), centre_y, 180, std::min(h, kRows * kRowHeight + 40), f, priority);
+  }
   if (!ZoomDone() || closing) return;
+  GuideLine(priority, f);
   const uint32_t white = 0xFFFFFFFFu, yellow = 0xFFFFE800u, grey = 0xFF808080u;
   const int32_t top = centre_y - kRows * kRowHeight / 2;
   for (int32_t i = 0; i < 2; ++i) {

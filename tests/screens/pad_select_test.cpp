@@ -17,6 +17,7 @@ class PadJoin : public screenstest::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     GetScreenHooks() = ScreenHooks{};
+    GetScreenHooks().system_windows_loaded = [] { return true; };
     CPadJoinCheck& c = GetPadJoinCheck();
     c.dialog.reset();
     c.mode = 0;
@@ -124,7 +125,7 @@ TEST_F(PadJoin, ModeZeroTextAndNoDialogWithoutSystemWindows) {
   check.Update();
   EXPECT_EQ(check.missing, 1);
   EXPECT_EQ(check.Dialog(), nullptr);
-  GetScreenHooks().system_windows_loaded = nullptr;
+  GetScreenHooks().system_windows_loaded = [] { return true; };
   GetScreenHooks().online_play = [] { return true; };
   check.Update();
   ASSERT_NE(check.Dialog(), nullptr);
