@@ -254,18 +254,21 @@ void CSceneMessageDlg::SetAutoClose(const MessageDlgAutoClose& block) {
 
 void CSceneMessageDlg::AcquireInputLock(int32_t level) {
   if (lock_level >= 0) return;
-  if (level > 0) {
-    // A level the full stack refused is not held: releasing it later would
-    // take away another screen's entry of the same level.
-    if (InputLockCount() >= kInputLockDepth) return;
-    PushInputLock(level);
-  }
   lock_level = level;
+  lock_pushed_ = false;
+  if (level > 0 && InputLockCount() < kInputLockDepth) {
+    PushInputLock(level);
+    lock_pushed_ = true;
+  }
 }
 
 void CSceneMessageDlg::ReleaseInputLock() {
   if (lock_level < 0) return;
-  PopInputLock(lock_level);
+  // A level the full stack refused is still held, but removing "its" entry
+  // would take away another screen's entry of the same level.
+  if (lock_pushed_) PopInputLock(lock_level);
+  else UpdateInputLockLevel();
+  lock_pushed_ = false;
   lock_level = -1;
 }
 
@@ -436,18 +439,23 @@ void CSceneMessageDlg::InputStep() {
         StartClose();
         PlaySe(kSeCancel);
       }
-    } else if (kind != kDlgMessageOnly) {
+    } else {
+      // A closable message goes at once; otherwise cancel only answers where
+      // there is a negative choice to answer with (so the OK box and the
+      // message that input cannot close ignore it).
       if (kind == kDlgClosableMessage) StartClose();
-      if (HasChoiceId(kIdNegative) && cancel_choice >= 0 && cancel_choice < count && selected != cancel_choice) {
-        // The cursor first shows where cancel leads; the close follows.
-        selected = cancel_choice;
-        cancel_jump_pending = 1;
-        PlaySe(kSeCursorMove);
-        frame_counter = 0;
-      } else {
-        answer = kIdNegative;
-        StartClose();
-        PlaySe(kSeCancel);
+      if (HasChoiceId(kIdNegative)) {
+        if (cancel_choice >= 0 && cancel_choice < count && selected != cancel_choice) {
+          // The cursor first shows where cancel leads; the close follows.
+          selected = cancel_choice;
+          cancel_jump_pending = 1;
+          PlaySe(kSeCursorMove);
+          frame_counter = 0;
+        } else {
+          answer = kIdNegative;
+          StartClose();
+          PlaySe(kSeCancel);
+        }
       }
     }
   } else if (count > 0 && (in.direction == 8 || in.direction == 2)) {
@@ -557,12 +565,15 @@ int32_t CSceneMessageDlg::Draw() {
                          ? static_cast<int32_t>(static_cast<float>(width) / static_cast<float>(cursor.cursor_width) *
                                                 1000.0f)
                          : 1000;
-    cursor.SyncAnimations();
+    // The animation takes these fields at the next Update: what renders now
+    // is where the cursor was put last frame.
     cursor.Render();
   }
   if (guide_width > 0) {
     const int32_t drawn = DrawGuideText(1232 - guide_width, 688, guide, colour, priority);
-    gfx::DrawTexQuad(nullptr, sheet, 1328 - drawn, 680, drawn, 40, 96, 96, 160, 32, colour, 0, priority, 1);
+    // Without the glyph sheet a textureless quad would paint a white strip.
+    if (sheet != nullptr)
+      gfx::DrawTexQuad(nullptr, sheet, 1328 - drawn, 680, drawn, 40, 96, 96, 160, 32, colour, 0, priority, 1);
   }
   if (auto_close.enabled) {
     DlgCountdownArea area;

@@ -138,8 +138,9 @@ class CSceneMessageDlg : public CSceneDlgBase {
   // The first five words of the block (not the drawer).
   void SetAutoClose(const MessageDlgAutoClose& block);
   void SetInputDelay60() { input_delay = 60; }
-  // Takes a level of the input-lock stack while the dialog holds none; a
-  // level the stack did not take is not held.
+  // Takes a level of the input-lock stack while the dialog holds none. The
+  // level is held (the dialog reads its pads at it) even when a full stack
+  // refused the push; only a pushed entry is removed again on release.
   void AcquireInputLock(int32_t level);
   void ReleaseInputLock();
   // Hides, frees lines and choices, releases the lock, resets auto-close.
@@ -200,6 +201,9 @@ class CSceneMessageDlg : public CSceneDlgBase {
   char guide_override[256] = {};
 
  private:
+  // Whether the held level is an entry this dialog put on the stack.
+  bool lock_pushed_ = false;
+
   void InputStep();
   // state 3, counter 0, shown 0.
   void StartClose();

@@ -8,6 +8,8 @@
 #include "gfx/draw_list.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
+#include "scene/glyph_text.h"
+#include "scene/sys_window.h"
 
 namespace {
 
@@ -210,12 +212,28 @@ int32_t DrawGuideText(int32_t x, int32_t y, const char* text, uint32_t colour, i
   return width;
 }
 
+namespace {
+
+// While the glyph override forces the default pictures, the shoulder button
+// is centred in a 32 x 44 cell at (x, y) by the size of its picture.
+void DrawShoulderGlyph(int32_t x, int32_t y, const char* tag, int32_t glyph, int32_t priority) {
+  if (GetGlyphOverride() != 0) {
+    if (const GlyphRect* r = GetGlyphRect(glyph)) {
+      x += (32 - r->width) / 2;
+      y += (44 - r->height) / 2;
+    }
+  }
+  DrawGlyphTextAligned(x, y, tag, GetGuideGlyphSheet(), 0xFFFFFFFFu, priority, false, 100, 100, kGuideFont);
+}
+
+}  // namespace
+
 void DrawGlyphR1(int32_t x, int32_t y, uint32_t /*colour*/, int32_t priority) {
-  DrawGlyphTextAligned(x, y, "%R1%", GetGuideGlyphSheet(), 0xFFFFFFFFu, priority, false, 100, 100, kGuideFont);
+  DrawShoulderGlyph(x, y, "%R1%", 11, priority);
 }
 
 void DrawGlyphL1(int32_t x, int32_t y, uint32_t /*colour*/, int32_t priority) {
-  DrawGlyphTextAligned(x, y, "%L1%", GetGuideGlyphSheet(), 0xFFFFFFFFu, priority, false, 100, 100, kGuideFont);
+  DrawShoulderGlyph(x, y, "%L1%", 8, priority);
 }
 
 int32_t GuideRightX(const char* text) {

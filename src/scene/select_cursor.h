@@ -93,6 +93,8 @@ int32_t DrawGuideText(int32_t x, int32_t y, const char* text, uint32_t colour, i
 void DrawFramedBar(gfx::DxTexHandle sheet, int32_t x, int32_t y, int32_t width, uint32_t colour, int32_t priority);
 // The R1 and L1 button pictures in font slot 3, always in white (the
 // colour argument is kept for the callers' symmetry with other glyphs).
+// While the glyph override is active the picture is centred in a 32 x 44
+// cell at (x, y).
 void DrawGlyphR1(int32_t x, int32_t y, uint32_t colour, int32_t priority);
 void DrawGlyphL1(int32_t x, int32_t y, uint32_t colour, int32_t priority);
 

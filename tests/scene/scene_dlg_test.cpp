@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/credit_service.h"
 #include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
 #include "gfx/language_font.h"
 #include "input/pad_input.h"
 #include "scene/scene_procedures.h"
@@ -275,7 +277,9 @@ TEST_F(DialogTest, MessageKindsAndClose) {
   Frame(d);
   Frame(d, kNeutral, {kCancel});
   EXPECT_EQ(d.state, kDlgClosing);
-  EXPECT_EQ(d.answer, 1);
+  EXPECT_EQ(d.answer, 0);  // closed without an answer
+  Frames(d, 8);
+  EXPECT_EQ(d.result, kDlgResultNegative);
 
   // Close(true) on yes/no gives the negative result even on yes.
   OpenOnPad0(d, kDlgYesNo);
@@ -362,11 +366,63 @@ TEST_F(DialogTest, AFullLockStackIsNotTakenAndNotReleased) {
   CSceneMessageDlg d;
   d.Open(kDlgYesNo, 0);
   d.AcquireInputLock(3);
-  EXPECT_EQ(d.lock_level, -1);
+  EXPECT_EQ(d.lock_level, 3);  // the level is held though the push was refused
+  EXPECT_EQ(InputLockCount(), kInputLockDepth);
   d.Close(true);
   d.Reset();
+  EXPECT_EQ(d.lock_level, -1);
   EXPECT_EQ(InputLockCount(), kInputLockDepth);  // nobody else's entry removed
   ClearInputLocks();
+}
+
+TEST_F(DialogTest, OverAFullLockStackTheDialogStillAnswersAtItsLevel) {
+  for (int i = 0; i < kInputLockDepth; ++i) PushInputLock(3);
+  CSceneMessageDlg d;
+  d.Open(kDlgYesNo, 0);
+  d.SetInputSource(0, 0);
+  d.AcquireInputLock(3);
+  d.BeginOpen();
+  Frames(d, 8);
+  Frame(d, kNeutral, {kDecide});  // read at level 3, which the stack lets through
+  EXPECT_EQ(d.state, kDlgClosing);
+  EXPECT_EQ(d.answer, 2);
+  Frames(d, 8);
+  EXPECT_EQ(d.result, kDlgResultPositive);
+  EXPECT_EQ(InputLockCount(), kInputLockDepth);
+  ClearInputLocks();
+}
+
+TEST_F(DialogTest, CancelByKind) {
+  struct Case {
+    int32_t kind, selected_before;
+    int32_t state, answer, selected_after;
+    std::vector<int32_t> sounds;
+    int32_t result;  // once idle; 0 = still open
+  };
+  const Case cases[] = {
+      {kDlgAcceptCancel, 1, kDlgClosing, 1, 1, {kSeCancel}, kDlgResultNegative},  // already on cancel
+      {kDlgAcceptCancel, 0, kDlgOpen, 0, 1, {kSeCursorMove}, kDlgResultNegative},  // jumps first
+      {kDlgYesNo, 0, kDlgOpen, 0, 1, {kSeCursorMove}, kDlgResultNegative},
+      {kDlgYesNo, 1, kDlgClosing, 1, 1, {kSeCancel}, kDlgResultNegative},
+      {kDlgOk, 0, kDlgOpen, 0, 0, {}, kDlgResultNone},  // no negative choice to answer with
+      {kDlgClosableMessage, 0, kDlgClosing, 0, 0, {}, kDlgResultNegative},
+      {kDlgMessageOnly, 0, kDlgOpen, 0, 0, {}, kDlgResultNone},
+      {kDlgCustomChoices, 0, kDlgClosing, 0, 0, {kSeCancel}, kDlgResultNegative},
+  };
+  for (const Case& c : cases) {
+    CSceneMessageDlg d;
+    OpenOnPad0(d, c.kind);
+    d.selected = c.selected_before;
+    sounds.clear();
+    Frame(d, kNeutral, {kCancel});
+    EXPECT_EQ(d.state, c.state) << c.kind << "/" << c.selected_before;
+    EXPECT_EQ(d.answer, c.answer) << c.kind << "/" << c.selected_before;
+    EXPECT_EQ(d.selected, c.selected_after) << c.kind << "/" << c.selected_before;
+    EXPECT_EQ(sounds, c.sounds) << c.kind << "/" << c.selected_before;
+    Frames(d, 14);
+    EXPECT_EQ(d.result, c.result) << c.kind << "/" << c.selected_before;
+    EXPECT_EQ(d.state, c.result == kDlgResultNone ? kDlgOpen : kDlgIdle) << c.kind << "/" << c.selected_before;
+  }
 }
 
 TEST_F(DialogTest, FadeAndPublishedAlpha) {
@@ -514,6 +570,142 @@ TEST_F(DialogTest, SystemMessageServiceRunsOnTheSharedDialog) {
   GetSystemMessageDialog() = SystemMessageDialog{};
   s = AppSysMessageState{};
   SetDialogWordReplaceList(nullptr);
+}
+
+// ---- Draw ----
+
+struct WindowCall {
+  int32_t layout, cx, cy, width, height;
+  float open;
+};
+std::vector<WindowCall> g_windows;
+
+struct Quad {
+  int32_t x, y, w, h;
+  bool operator==(const Quad& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
+class DialogDrawTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 64, 1024);
+    g_windows.clear();
+    DialogWindowDrawers drawers;
+    drawers.titled = [](int32_t cx, int32_t cy, int32_t w, int32_t h, float open, uint32_t, int32_t) {
+      g_windows.push_back({1, cx, cy, w, h, open});
+    };
+    drawers.centered = [](int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t, int32_t) {
+      g_windows.push_back({2, cx, cy, w, h, 1.0f});
+    };
+    SetDialogWindowDrawers(drawers);
+  }
+  void TearDown() override {
+    SetDialogWindowDrawers(DialogWindowDrawers{});
+    SetGuideGlyphSheetProvider(nullptr);
+    gfx::UnloadBMFont(3);
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    DialogTest::TearDown();
+  }
+  // A guide font in slot 3 whose characters are all 11 pixels wide.
+  static void LoadGuideFont() {
+    gfx::BMFontFileData f;
+    f.font_size = 20;
+    f.font_name = "guide";
+    f.line_height = 24;
+    f.base = 18;
+    f.scale_w = f.scale_h = 64;
+    f.pages = {"guide_0.png"};
+    gfx::BMFontCharRecord star;
+    star.id = '*';
+    star.width = star.height = 8;
+    star.xadvance = 10;
+    f.chars = {star};
+    const std::vector<uint8_t> bytes = gfx::WriteBMFontFile(f);
+    auto* font = new gfx::CBMFont();
+    font->kind_ = 5;
+    ASSERT_EQ(font->LoadFromMemory(bytes.data(), bytes.size(), "", false), 1);
+    gfx::BMFontTable(3) = font;
+  }
+  static std::vector<Quad> Quads() {
+    std::vector<Quad> out;
+    gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) {
+      if (c->kind != gfx::kCmdQuad2D) return;
+      const auto& v = c->quad2d.v;
+      out.push_back({static_cast<int32_t>(v[0].x), static_cast<int32_t>(v[0].y),
+                     static_cast<int32_t>(v[3].x - v[0].x), static_cast<int32_t>(v[3].y - v[0].y)});
+    });
+    return out;
+  }
+};
+
+TEST_F(DialogDrawTest, WindowHeightAndCursorFollowTheLinesChoicesAndFade) {
+  // No fonts: lines are 24 high and measure 0, so the compact window is 64
+  // wide, or the guide line's pictures (104) + 64 when it has one. H = 24 x
+  // lines + 32 (with lines) + 24 x choices + 32 (with choices) - 16; the
+  // window is centred on 360; the cursor sits at 367 + (choice top - 358 +
+  // 30 x index) x e. The fade is full (e = 1) after nine updates.
+  ASSERT_EQ(gfx::GetBMFont(0), nullptr);
+  struct Case {
+    int32_t kind, layout, lines, selected, updates;
+    WindowCall window;
+    int32_t cursor_y;  // -1: no cursor
+  };
+  const Case cases[] = {
+      // H 144, top 288, choice top 368.
+      {kDlgYesNo, 0, 2, 0, 9, {1, 640, 360, 168, 144, 1.0f}, 377},
+      {kDlgYesNo, 0, 2, 1, 9, {1, 640, 360, 168, 144, 1.0f}, 407},
+      // Five frames in, alpha 155: e = (int)(0.846 x 144) / 144 = 121 / 144.
+      {kDlgYesNo, 0, 2, 0, 5, {1, 640, 360, 168, 144, 121.0f / 144.0f}, 375},
+      // Eight frames in, alpha 248: e = 143 / 144.
+      {kDlgYesNo, 0, 2, 1, 8, {1, 640, 360, 168, 144, 143.0f / 144.0f}, 406},
+      // OK only (no guide line), no lines: H 40, top 340, choice top 340.
+      {kDlgOk, 0, 0, 0, 9, {1, 640, 360, 64, 40, 1.0f}, 349},
+      // Wide layout, three lines and no choices: H 88, top 316; the frame is
+      // drawn at top + 50, 1280 - 450 wide, H + 20 high.
+      {kDlgClosableMessage, 0, 3, 0, 9, {2, 640, 366, 830, 108, 1.0f}, -1},
+  };
+  for (const Case& c : cases) {
+    CSceneMessageDlg d;
+    d.Open(c.kind, c.layout);
+    for (int32_t i = 0; i < c.lines; ++i) d.AddMessageLine("line", 0);
+    d.selected = c.selected;
+    d.BeginOpen();
+    d.cursor.y = -1;
+    Frames(d, c.updates);
+    g_windows.clear();
+    d.Draw();
+    ASSERT_EQ(g_windows.size(), 1u) << c.kind << "/" << c.selected;
+    const WindowCall& w = g_windows[0];
+    EXPECT_EQ(w.layout, c.window.layout) << c.kind;
+    EXPECT_EQ(w.cx, c.window.cx) << c.kind;
+    EXPECT_EQ(w.cy, c.window.cy) << c.kind;
+    EXPECT_EQ(w.width, c.window.width) << c.kind;
+    EXPECT_EQ(w.height, c.window.height) << c.kind;
+    EXPECT_FLOAT_EQ(w.open, c.window.open) << c.kind << "@" << c.updates;
+    EXPECT_EQ(d.cursor.y, c.cursor_y) << c.kind << "/" << c.selected << "@" << c.updates;
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  }
+}
+
+TEST_F(DialogDrawTest, GuideStripNeedsTheGlyphSheet) {
+  LoadGuideFont();
+  CSceneMessageDlg d;
+  d.Open(kDlgYesNo, 0);
+  d.CopyText("****");  // 44 pixels of guide text
+  d.SetPriority(10);      // inside the test list's buckets
+  d.BeginOpen();
+  Frames(d, 8);
+  d.Draw();
+  // The text at 1232 - 44; no strip without a sheet to cut it from.
+  for (const Quad& q : Quads()) EXPECT_NE(q.h, 40) << q.x << "," << q.y;
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+
+  static gfx::CDxTex* no_texture = nullptr;
+  SetGuideGlyphSheetProvider([]() -> gfx::DxTexHandle { return &no_texture; });
+  d.Draw();
+  const std::vector<Quad> q = Quads();
+  EXPECT_NE(std::find(q.begin(), q.end(), Quad{1328 - 44, 680, 44, 40}), q.end());
 }
 
 TEST(DialogLayout, EaseAndLerpTruncate) {

@@ -14,6 +14,7 @@
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
+#include "scene/sys_window.h"
 
 namespace {
 
@@ -296,6 +297,37 @@ TEST_F(GuideTest, GuideLineBarFramesTheTextOrSpansTheScreen) {
   SetGuideGlyphSheetProvider(nullptr);
   DrawGuideLine(1280, 688, 1, "AAAA", 0xFFFFFFFFu, 10, 0);
   EXPECT_EQ(Quads().size(), 4u);
+}
+
+TEST_F(GuideTest, ShoulderGlyphsAreCentredInTheirCellUnderTheGlyphOverride) {
+  static gfx::CDxTex* no_texture = nullptr;
+  SetGuideGlyphSheetProvider([]() -> gfx::DxTexHandle { return &no_texture; });
+  auto draw = [](bool r1) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    if (r1) DrawGlyphR1(100, 200, 0x80808080u, 5);
+    else DrawGlyphL1(100, 200, 0x80808080u, 5);
+    return Quads();
+  };
+  // Both pictures are 44 x 32: a 32 x 44 cell puts them 6 left and 6 down.
+  struct Case {
+    bool r1;
+    int32_t override_word, dx, dy;
+  };
+  const Case cases[] = {{true, 0, 0, 0}, {false, 0, 0, 0}, {true, 1, -6, 6}, {false, 1, -6, 6}};
+  SetGlyphOverride(0);
+  const std::vector<Rect> plain = draw(true);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].x, 100);
+  EXPECT_EQ(plain[0].w, 44);
+  EXPECT_EQ(plain[0].colour, 0xFFFFFFFFu);  // always white
+  for (const Case& c : cases) {
+    SetGlyphOverride(c.override_word);
+    const std::vector<Rect> q = draw(c.r1);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0], (Rect{100 + c.dx, plain[0].y + c.dy, 44, 32, 0xFFFFFFFFu})) << c.r1 << "/" << c.override_word;
+  }
+  SetGlyphOverride(0);
+  SetGuideGlyphSheetProvider(nullptr);
 }
 
 }  // namespace
