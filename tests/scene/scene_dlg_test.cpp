@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/credit_service.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "gfx/pat_file.h"
 #include "gfx/language_font.h"
 #include "input/pad_input.h"
 #include "scene/scene_procedures.h"
@@ -706,6 +708,41 @@ TEST_F(DialogDrawTest, GuideStripNeedsTheGlyphSheet) {
   d.Draw();
   const std::vector<Quad> q = Quads();
   EXPECT_NE(std::find(q.begin(), q.end(), Quad{1328 - 44, 680, 44, 40}), q.end());
+}
+
+TEST_F(DialogDrawTest, TheCursorTakesDrawsPlacementAtTheNextUpdate) {
+  // Cut data with the four cells of cursor kind 0 (no pictures).
+  auto* pat = new CPatData();
+  for (int i = 0; i < 4; ++i) {
+    auto* cell = new PatPattern();
+    std::snprintf(cell->name, sizeof cell->name, "cursor384_ac_%d", 100 + i);
+    pat->patterns[static_cast<size_t>(i)] = cell;
+  }
+  CPaniData data;
+  data.Adopt(pat);
+  SetCursorCutData(&data);
+  {
+    CSceneMessageDlg d;
+    d.Open(kDlgYesNo, 0);
+    d.SetInputSource(0, 0);
+    d.BeginOpen();
+    // Opening: Draw places the cursor lower each frame as the window opens;
+    // the animation renders where the previous frame's Draw put it.
+    int32_t placed = 0;  // nothing drawn before the first update
+    for (int f = 0; f < 10; ++f) {
+      Frame(d);
+      const CPaniData_Anime* a = d.cursor.manager.At(0);
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->position_y, placed) << f;
+      EXPECT_EQ(a->visible, f == 0 ? 0 : 1) << f;  // hidden by the rebuild until a Draw shows it
+      d.Draw();
+      EXPECT_EQ(a->position_y, placed) << f;  // not moved by Draw itself
+      placed = d.cursor.y;
+      gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    }
+    EXPECT_EQ(placed, 337);  // fully open: H 64, choice top 328, 367 + (328 - 358)
+  }
+  SetCursorCutData(nullptr);
 }
 
 TEST(DialogLayout, EaseAndLerpTruncate) {
