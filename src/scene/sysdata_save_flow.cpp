@@ -14,6 +14,7 @@
 namespace {
 
 constexpr char kMagic[] = "ZAVKT-SaveData ";
+constexpr char kOtherMagic[] = "ZAVpw-SaveData ";
 constexpr uint32_t kTrailerMagic = 0xFDB97531u;
 constexpr size_t kTrailerOffset = 514021;
 // Message without input: the player waits while the file is written.
@@ -42,9 +43,20 @@ void PutLe16(uint8_t* p, uint16_t v) {
 void PutBe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
 }
+uint32_t GetLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t GetBe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         static_cast<uint32_t>(p[3]);
+}
 
 bool WriteImageFile() {
-  if (!g_flow.valid || g_flow.image == nullptr || g_flow.size != kSysDataImageBytes) {
+  // An image whose header or trailer does not read back sound would
+  // replace a good save with a broken one.
+  if (!g_flow.valid || !IsSysDataImageSound(g_flow.image, g_flow.size)) {
     std::fprintf(stderr, "SYS-DATA: no complete image to save; the file is left as it was\n");
     return false;
   }
@@ -56,16 +68,85 @@ bool WriteImageFile() {
 
 }  // namespace
 
+bool ReadSysDataHeader(const uint8_t* data, size_t size, SysDataHeader* out) {
+  if (data == nullptr || out == nullptr || size < SysDataHeader::kBytes) return false;
+  SysDataHeader h;
+  std::memcpy(h.magic, data, sizeof h.magic);
+  h.version = GetLe32(data + 16);
+  h.zero = GetLe32(data + 20);
+  h.tag = GetLe32(data + 24);
+  h.image_size = GetLe32(data + 28);
+  h.unused = GetLe32(data + 32);
+  for (int i = 0; i < 8; ++i) h.time[i] = GetLe16(data + 36 + 2 * i);
+  h.points = GetLe32(data + 52);
+  h.unused_byte = data[56];
+  h.boot_marker = GetLe32(data + 57);
+  *out = h;
+  return true;
+}
+
+void WriteSysDataHeader(const SysDataHeader& h, uint8_t* out) {
+  std::memcpy(out, h.magic, sizeof h.magic);
+  PutLe32(out + 16, h.version);
+  PutLe32(out + 20, h.zero);
+  PutLe32(out + 24, h.tag);
+  PutLe32(out + 28, h.image_size);
+  PutLe32(out + 32, h.unused);
+  for (int i = 0; i < 8; ++i) PutLe16(out + 36 + 2 * i, h.time[i]);
+  PutLe32(out + 52, h.points);
+  out[56] = h.unused_byte;
+  PutLe32(out + 57, h.boot_marker);
+}
+
+bool ReadSysDataTrailer(const uint8_t* data, size_t size, SysDataTrailer* out) {
+  if (data == nullptr || out == nullptr || size < SysDataTrailer::kBytes) return false;
+  SysDataTrailer t;
+  t.magic = GetBe32(data);
+  t.zero = GetBe32(data + 4);
+  t.talk_a = GetBe32(data + 8);
+  t.talk_b = GetBe32(data + 12);
+  std::memcpy(t.reserved, data + 16, sizeof t.reserved);
+  *out = t;
+  return true;
+}
+
+void WriteSysDataTrailer(const SysDataTrailer& t, uint8_t* out) {
+  PutBe32(out, t.magic);
+  PutBe32(out + 4, t.zero);
+  PutBe32(out + 8, t.talk_a);
+  PutBe32(out + 12, t.talk_b);
+  std::memcpy(out + 16, t.reserved, sizeof t.reserved);
+}
+
+bool IsSysDataHeaderValid(const SysDataHeader& h) {
+  // Compared as NUL-terminated text within the 16 bytes.
+  const std::string magic(h.magic, strnlen(h.magic, sizeof h.magic));
+  return h.image_size == kSysDataImageBytes && (magic == kMagic || magic == kOtherMagic) &&
+         h.version == kSysDataVersion;
+}
+
+void SysDataTrailerTalkSettings(const SysDataTrailer& t, uint32_t* a, uint32_t* b) {
+  const bool sound = t.magic == SysDataTrailer::kMagic && t.zero == 0 && t.talk_a <= 1 && t.talk_b <= 1;
+  if (a != nullptr) *a = sound ? t.talk_a : 1;
+  if (b != nullptr) *b = sound ? t.talk_b : 0;
+}
+
+bool IsSysDataImageSound(const uint8_t* image, size_t size) {
+  if (image == nullptr || size != kSysDataImageBytes) return false;
+  SysDataHeader h;
+  SysDataTrailer t;
+  return ReadSysDataHeader(image, size, &h) && IsSysDataHeaderValid(h) &&
+         ReadSysDataTrailer(image + kTrailerOffset, size - kTrailerOffset, &t) && t.magic == SysDataTrailer::kMagic;
+}
+
 bool SerializeSysData(uint8_t* image, size_t size) {
   if (image == nullptr || size < kSysDataImageBytes) return false;
   std::memset(image, 0, kSysDataImageBytes);
-  std::memcpy(image, kMagic, sizeof kMagic);
-  PutLe32(image + 16, kSysDataVersion);
-  PutLe32(image + 20, 0);
-  PutLe32(image + 24, 0x1234);
-  PutLe32(image + 28, kSysDataImageBytes);
-  // The local time of writing, as year, month, day of week, day, hour,
-  // minute, second and milliseconds.
+  SysDataHeader h;
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.version = kSysDataVersion;
+  h.tag = 0x1234;
+  h.image_size = kSysDataImageBytes;
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
@@ -73,12 +154,13 @@ bool SerializeSysData(uint8_t* image, size_t size) {
                               static_cast<uint16_t>(t.tm_wday),        static_cast<uint16_t>(t.tm_mday),
                               static_cast<uint16_t>(t.tm_hour),        static_cast<uint16_t>(t.tm_min),
                               static_cast<uint16_t>(t.tm_sec),         0};
-  for (int i = 0; i < 8; ++i) PutLe16(image + 36 + 2 * i, fields[i]);
-  // Trailer: the talk settings A = 1 (the player advances messages), B = 0.
-  uint8_t* trailer = image + kTrailerOffset;
-  PutBe32(trailer, kTrailerMagic);
-  PutBe32(trailer + 8, 1);
-  PutBe32(trailer + 12, 0);
+  std::memcpy(h.time, fields, sizeof fields);
+  WriteSysDataHeader(h, image);
+  // The talk settings of new data: the player advances messages (A = 1).
+  SysDataTrailer trailer;
+  trailer.magic = SysDataTrailer::kMagic;
+  trailer.talk_a = 1;
+  WriteSysDataTrailer(trailer, image + kTrailerOffset);
   return true;
 }
 

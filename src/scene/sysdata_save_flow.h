@@ -22,6 +22,44 @@ inline constexpr uint32_t kSysDataVersion = 29;
 // lays them out. False, with nothing written, for a missing or short buffer.
 bool SerializeSysData(uint8_t* image, size_t size);
 
+// The image's 61-byte header (little-endian) and 32-byte trailer
+// (big-endian), field by field. Readers take what they are given and refuse
+// too few bytes; writers fill exactly their block.
+struct SysDataHeader {
+  static constexpr size_t kBytes = 61;
+  char magic[16] = {};
+  uint32_t version = 0;
+  uint32_t zero = 0;
+  uint32_t tag = 0;          // 0x1234
+  uint32_t image_size = 0;
+  uint32_t unused = 0;
+  uint16_t time[8] = {};     // year, month, day of week, day, hour, minute, second, ms
+  uint32_t points = 0;       // play-point total at the last write
+  uint8_t unused_byte = 0;
+  uint32_t boot_marker = 0;  // 2 once the boot sequence has run to its end
+};
+struct SysDataTrailer {
+  static constexpr size_t kBytes = 32;
+  static constexpr uint32_t kMagic = 0xFDB97531u;
+  uint32_t magic = 0;
+  uint32_t zero = 0;
+  uint32_t talk_a = 0;  // 1: the player advances messages
+  uint32_t talk_b = 0;  // 1: messages appear at once
+  uint8_t reserved[16] = {};
+};
+bool ReadSysDataHeader(const uint8_t* data, size_t size, SysDataHeader* out);
+void WriteSysDataHeader(const SysDataHeader& header, uint8_t* out);
+bool ReadSysDataTrailer(const uint8_t* data, size_t size, SysDataTrailer* out);
+void WriteSysDataTrailer(const SysDataTrailer& trailer, uint8_t* out);
+// Image size 514,053, magic "ZAVKT-SaveData " or "ZAVpw-SaveData " (as
+// NUL-terminated text) and version 29.
+bool IsSysDataHeaderValid(const SysDataHeader& header);
+// The talk settings a trailer gives: its own when the magic, the zero word
+// and both values (0 or 1) are sound, else A = 1 and B = 0.
+void SysDataTrailerTalkSettings(const SysDataTrailer& trailer, uint32_t* a, uint32_t* b);
+// True when a whole image's header and trailer read back sound.
+bool IsSysDataImageSound(const uint8_t* image, size_t size);
+
 // Step 0 opens the save dialog over the screen and starts the file action on
 // the image handed over last. Other steps belong to the load and takeover
 // flows, which are not built: they only report so.

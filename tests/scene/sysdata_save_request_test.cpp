@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,90 @@ TEST_F(SysDataSaveTest, WriteAllWritesTheSixRecordsInOrder) {
   SaveData_WriteAll();
   SetSaveRecordWriter(nullptr);
   EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SysDataImageFormat, HeaderAndTrailerRoundTrip) {
+  SysDataHeader h;
+  std::memcpy(h.magic, "ZAVpw-SaveData ", 16);
+  h.version = 29;
+  h.zero = 5;
+  h.tag = 0x1234;
+  h.image_size = 514053;
+  h.unused = 0xDEADBEEF;
+  for (int i = 0; i < 8; ++i) h.time[i] = static_cast<uint16_t>(1000 * i + 7);
+  h.points = 123456789;
+  h.unused_byte = 0xAB;
+  h.boot_marker = 2;
+  uint8_t bytes[SysDataHeader::kBytes];
+  WriteSysDataHeader(h, bytes);
+  EXPECT_EQ(bytes[16], 29);  // little-endian
+  EXPECT_EQ(bytes[57], 2);
+  SysDataHeader back;
+  ASSERT_TRUE(ReadSysDataHeader(bytes, sizeof bytes, &back));
+  uint8_t again[SysDataHeader::kBytes];
+  WriteSysDataHeader(back, again);
+  EXPECT_EQ(0, std::memcmp(bytes, again, sizeof bytes));
+  EXPECT_TRUE(IsSysDataHeaderValid(back));
+  EXPECT_FALSE(ReadSysDataHeader(bytes, sizeof bytes - 1, &back));
+
+  SysDataTrailer t;
+  t.magic = SysDataTrailer::kMagic;
+  t.talk_a = 0;
+  t.talk_b = 1;
+  t.reserved[15] = 9;
+  uint8_t tb[SysDataTrailer::kBytes];
+  WriteSysDataTrailer(t, tb);
+  EXPECT_EQ(tb[0], 0xFD);  // big-endian
+  EXPECT_EQ(tb[15], 1);
+  SysDataTrailer tback;
+  ASSERT_TRUE(ReadSysDataTrailer(tb, sizeof tb, &tback));
+  uint8_t tagain[SysDataTrailer::kBytes];
+  WriteSysDataTrailer(tback, tagain);
+  EXPECT_EQ(0, std::memcmp(tb, tagain, sizeof tb));
+  EXPECT_FALSE(ReadSysDataTrailer(tb, 31, &tback));
+}
+
+TEST(SysDataImageFormat, ValidityAndTalkDefaults) {
+  struct Case {
+    const char* magic;
+    uint32_t version, size;
+    bool want;
+  };
+  for (const Case& c : {Case{"ZAVKT-SaveData ", 29, 514053, true}, Case{"ZAVpw-SaveData ", 29, 514053, true},
+                        Case{"ZAVKT-SaveData", 29, 514053, false}, Case{"ZAVKT-SaveData ", 30, 514053, false},
+                        Case{"ZAVKT-SaveData ", 29, 514052, false}}) {
+    SysDataHeader h;
+    std::memcpy(h.magic, c.magic, std::strlen(c.magic));
+    h.version = c.version;
+    h.image_size = c.size;
+    EXPECT_EQ(IsSysDataHeaderValid(h), c.want) << c.magic << " " << c.version;
+  }
+  struct TalkCase {
+    uint32_t magic, zero, a, b, want_a, want_b;
+  };
+  for (const TalkCase& c : {TalkCase{SysDataTrailer::kMagic, 0, 0, 1, 0, 1}, TalkCase{1, 0, 0, 1, 1, 0},
+                            TalkCase{SysDataTrailer::kMagic, 3, 0, 0, 1, 0},
+                            TalkCase{SysDataTrailer::kMagic, 0, 2, 0, 1, 0}}) {
+    SysDataTrailer t;
+    t.magic = c.magic;
+    t.zero = c.zero;
+    t.talk_a = c.a;
+    t.talk_b = c.b;
+    uint32_t a = 9, b = 9;
+    SysDataTrailerTalkSettings(t, &a, &b);
+    EXPECT_EQ(a, c.want_a);
+    EXPECT_EQ(b, c.want_b);
+  }
+  std::vector<uint8_t> image(kSysDataImageBytes);
+  ASSERT_TRUE(SerializeSysData(image.data(), image.size()));
+  EXPECT_TRUE(IsSysDataImageSound(image.data(), image.size()));
+  image[16] = 30;  // a version this game does not read
+  EXPECT_FALSE(IsSysDataImageSound(image.data(), image.size()));
+  EXPECT_FALSE(IsSysDataImageSound(image.data(), image.size() - 1));
 }
 
 }  // namespace
