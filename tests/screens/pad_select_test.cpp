@@ -117,6 +117,31 @@ TEST_F(PadJoin, TheDialogHoldsTheLockUntilThePadIsBack) {
   EXPECT_EQ(check.missing, 0);
 }
 
+TEST_F(PadJoin, TheWaitingTextIsNeverAFormat) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Pad %d please", "Pad 4 please"},
+      {"%s %n %d %d %", "%s %n 4 %d %"},
+      {"no number", "no number"},
+      {"%%d", "%d"},
+  };
+  SetPlayerPad(0, 3);
+  CPadJoinCheck& check = GetPadJoinCheck();
+  check.mode = 1;
+  for (const Case& c : cases) {
+    const std::string ini = std::string("[STRINGTABLE]\r\nJOINPADWAIT=") + c.text + "\r\n";
+    LoadSystemStringTableFromText(ini.c_str());
+    check.dialog.reset();
+    check.Check();
+    check.Update();
+    ASSERT_NE(check.Dialog(), nullptr) << c.text;
+    EXPECT_STREQ(check.Dialog()->lines.At(0)->GetText(), c.shown) << c.text;
+  }
+}
+
 TEST_F(PadJoin, ModeZeroTextAndNoDialogWithoutSystemWindows) {
   CPadJoinCheck& check = GetPadJoinCheck();
   check.mode = 5;
