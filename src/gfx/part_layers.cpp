@@ -7,7 +7,7 @@
 #include "gfx/chara_shaders.h"
 #include "gfx/chara_sprite.h"
 #include "gfx/draw_list.h"
-#include "scene/prim_render.h"
+#include "gfx/prim_render.h"
 
 namespace {
 

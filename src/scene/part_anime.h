@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "gfx/pani_matrix.h"
+
 struct CPatData;
 namespace gfx {
 class CDrawList;
 }
 
-// 4 x 4 matrix, row by row, row vectors (translation in the last row).
-struct PaniMatrix {
-  float m[16];
-  static PaniMatrix Identity();
-  static PaniMatrix Translation(float x, float y, float z);
-  static PaniMatrix Scaling(float x, float y, float z);
-  // a x b
-  static PaniMatrix Multiply(const PaniMatrix& a, const PaniMatrix& b);
-  bool operator==(const PaniMatrix& o) const;
-};
 
 // Interpolation kinds of frame items.
 enum : int32_t {

@@ -1,5 +1,5 @@
 // Primitive parts drawn segment by segment.
-#include "scene/prim_render.h"
+#include "gfx/prim_render.h"
 
 #include <gtest/gtest.h>
 

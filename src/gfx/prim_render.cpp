@@ -1,4 +1,4 @@
-#include "scene/prim_render.h"
+#include "gfx/prim_render.h"
 
 #include <cmath>
 #include <cstdint>

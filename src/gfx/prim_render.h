@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "scene/part_anime.h"
+#include "gfx/pani_matrix.h"
 
 struct PaniVec3 {
   float x = 0, y = 0, z = 0;
