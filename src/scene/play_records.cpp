@@ -6,6 +6,7 @@
 #include "battle/battle_setup.h"
 #include "scene/achievement_queue.h"
 #include "scene/framework_scene_seams.h"
+#include "scene/online_hooks.h"
 #include "scene/online_state.h"
 #include "scene/sys_save_data.h"
 #include "storefront/storefront.h"
@@ -30,9 +31,9 @@ uint64_t g_usage_bits[kUsageFlagRows] = {};
 #define PR_SOURCE(entry) g_sources.entry, "PlayRecords." #entry
 
 int32_t HumanSide() { return CallSeam(PR_SOURCE(HumanSide), 0); }
-bool IsDemo() { return CallSeam(PR_SOURCE(IsDemoBattle), false); }
-bool IsReplayPlayback() { return CallSeam(PR_SOURCE(BattleInputSource), 0) == 2; }
-bool Watching() { return NetOnlineFlag != 0 && NetLocalSide < 0; }
+bool IsDemo() { return IsDemoBattle(); }
+bool IsReplayPlayback() { return IsReplayInput(); }
+bool Watching() { return NetIsWatching(); }
 bool VersusChallenge() { return CallSeam(PR_SOURCE(VersusChallenge), false); }
 bool NetMenuExit() { return CallSeam(PR_SOURCE(NetMenuExitFlag), false); }
 int32_t SideChara(int32_t side) { return CallSeam(PR_SOURCE(SideCharacter), 0, side); }
@@ -64,7 +65,7 @@ void PushStat(CountTable* t, uint16_t value) {
   t->sum = t->sum + value - dropped;
 }
 
-bool IsRankedMatch() { return NetOnlineMode == 1 && NetOnlineSubMode == 1 && NetOnlineFlag != 0; }
+bool IsRankedMatch() { return NetIsRankedMatch(); }
 
 }  // namespace
 

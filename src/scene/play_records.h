@@ -15,7 +15,8 @@
 
 // What the records read of the battle that just ended. The battle subsystem
 // installs these; an unset one answers its neutral value and says once that
-// it is not built yet.
+// it is not built yet. Demo battles, replay playback and watching are told by
+// the side predicates of scene/online_hooks.h.
 struct BattleResultFacts {
   int32_t winner = -1;      // winning side, -1 none
   uint8_t result_flag = 0;  // the result's first flag
@@ -34,8 +35,6 @@ struct CharaUnlockEntry {
 struct PlayRecordSources {
   std::function<int32_t()> HumanSide;           // of a single-player mode
   std::function<int32_t()> StoryRoute;          // -1 = none
-  std::function<bool()> IsDemoBattle;
-  std::function<int32_t()> BattleInputSource;   // 2 = replay playback
   std::function<bool()> VersusChallenge;        // a challenger interrupted arcade
   std::function<bool()> NetMenuExitFlag;
   std::function<int32_t(int32_t side)> SideCharacter;

@@ -11,6 +11,7 @@
 #include "battle/battle_setup.h"
 #include "scene/achievement_queue.h"
 #include "scene/framework_scene_seams.h"
+#include "scene/online_hooks.h"
 #include "scene/online_state.h"
 #include "scene/scene_control.h"
 #include "scene/sys_save_data.h"
@@ -33,11 +34,12 @@ class PlayRecordsTest : public ::testing::Test {
     s = PlayRecordSources{};
     s.HumanSide = [this] { return human; };
     s.StoryRoute = [this] { return route; };
-    s.IsDemoBattle = [this] { return demo; };
-    s.BattleInputSource = [this] { return input_source; };
     s.VersusChallenge = [] { return false; };
     s.NetMenuExitFlag = [] { return false; };
     s.SideCharacter = [this](int32_t side) { return chara[side & 1]; };
+    ResetOnlineHookSeams();
+    GetOnlineHookSeams().IsDemoBattle = [this] { return demo; };
+    GetOnlineHookSeams().BattleInputSource = [this] { return input_source; };
     AchievementSources& a = GetAchievementSources();
     a = AchievementSources{};
     a.StorefrontUnlock = [this](int32_t n) { awards.push_back(n); };
@@ -46,6 +48,7 @@ class PlayRecordsTest : public ::testing::Test {
   void TearDown() override {
     GetPlayRecordSources() = PlayRecordSources{};
     GetAchievementSources() = AchievementSources{};
+    ResetOnlineHookSeams();
     g_BtlSetting = CBtlSetting{};
     ResetSceneGlobals();
     ResetNetOnlineState();
@@ -190,35 +193,39 @@ TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
   EXPECT_TRUE(awards.empty());
 }
 
-TEST_F(PlayRecordsTest, ReplayPlaybackChangesNothing) {
-  input_source = 2;
-  GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{100}; };
-  GetPlayRecordSources().BattleResult = [] {
-    BattleResultFacts r;
-    r.winner = 0;
-    r.result_flag = 1;
-    r.in_use[0] = 1;
-    r.stage_count = 1;
-    return r;
-  };
-  for (int32_t kind : {0, 2, 3, 4}) {
-    Mode(0, kind);
-    CountCharaUse(0, 3, 0);
-    CountCharaUse(0, 3, 1);
-    CheckResultAchievements();
-    CountFinishKind(0, 3, 1);
-    CountFinishKind(0, 1, 0);
-    RecordArcadeWin();
+TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
+  for (int variant = 0; variant < 2; ++variant) {
+    SetUp();
+    if (variant == 0) input_source = 2;
+    if (variant == 1) demo = true;
+    GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{100}; };
+    GetPlayRecordSources().BattleResult = [] {
+      BattleResultFacts r;
+      r.winner = 0;
+      r.result_flag = 1;
+      r.in_use[0] = 1;
+      r.stage_count = 1;
+      return r;
+    };
+    for (int32_t kind : {0, 2, 3, 4}) {
+      Mode(0, kind);
+      CountCharaUse(0, 3, 0);
+      CountCharaUse(0, 3, 1);
+      if (variant == 0) CheckResultAchievements();  // a demo battle has no result screen
+      CountFinishKind(0, 3, 1);
+      CountFinishKind(0, 1, 0);
+      RecordArcadeWin();
+    }
+    const sysdata::SysSaveData& d = sysdata::Get();
+    EXPECT_EQ(d.base[3].use_count, 0u) << variant;
+    EXPECT_EQ(d.total_score, 0u) << variant;
+    EXPECT_EQ(d.finish_counter_a, 0) << variant;
+    EXPECT_EQ(d.finish_counter_b, 0) << variant;
+    EXPECT_EQ(d.win_counter, 0) << variant;
+    EXPECT_EQ(d.defeat_base[3][5], 0) << variant;
+    EXPECT_EQ(d.base[3].best_progress, 0) << variant;
+    EXPECT_TRUE(awards.empty()) << variant;
   }
-  const sysdata::SysSaveData& d = sysdata::Get();
-  EXPECT_EQ(d.base[3].use_count, 0u);
-  EXPECT_EQ(d.total_score, 0u);
-  EXPECT_EQ(d.finish_counter_a, 0);
-  EXPECT_EQ(d.finish_counter_b, 0);
-  EXPECT_EQ(d.win_counter, 0);
-  EXPECT_EQ(d.defeat_base[3][5], 0);
-  EXPECT_EQ(d.base[3].best_progress, 0);
-  EXPECT_TRUE(awards.empty());
 }
 
 TEST_F(PlayRecordsTest, SuppressedAchievementsAreNeverAwarded) {
