@@ -79,6 +79,11 @@ TEST_F(SysDataSaveTest, ASaveWritesTheImageAndFinishesTheRequest) {
   ASSERT_NE(GetSaveDialog(), nullptr);
   EXPECT_FALSE(GetSaveDialog()->IsIdle());
   EXPECT_FALSE(SysDataSaveRequest_IsIdleOrDone(&req));
+  // While the save runs the dialog is drawn over everything.
+  GetSaveDialog()->SetPriority(5);
+  EXPECT_TRUE(DrawDialogOverlay(&req));
+  EXPECT_EQ(GetSaveDialog()->priority, 999);
+  EXPECT_EQ(GetSaveDialog()->second_priority, 999);
   // A second request while this one runs is refused.
   MarkSysDataSavePending();
   EXPECT_FALSE(RequestSystemDataSave(&req));
