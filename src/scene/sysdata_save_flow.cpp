@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/gzip_file.h"
 #include "core/settings.h"
@@ -53,6 +54,27 @@ uint32_t GetBe32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]);
 }
 
+// The records between the header and the trailer belong to the save-data
+// layer, which this image does not lay out yet. A stored file's records are
+// carried over unchanged, and a stored file that cannot be read is never
+// replaced: either would lose the player's progress.
+bool CarryOverStoredBlocks(const std::string& file_name, std::vector<uint8_t>* image) {
+  CheckSaveFileExists(file_name.c_str());
+  const bool exists = GetSaveFileExistsResult() == kSaveFileExists;
+  SetGzipStatus(kGzipIdle);
+  if (!exists) return true;
+  std::vector<uint8_t> stored(kSysDataImageBytes);
+  LoadGzipFile(file_name.c_str(), stored.data(), kSysDataImageBytes);
+  if (GetGzipStatus() != kGzipIdle || !IsSysDataImageSound(stored.data(), stored.size())) {
+    SetGzipStatus(kGzipIdle);
+    std::fprintf(stderr, "SYS-DATA: the stored file cannot be read; it is kept and nothing is saved\n");
+    return false;
+  }
+  std::memcpy(image->data() + SysDataHeader::kBytes, stored.data() + SysDataHeader::kBytes,
+              kTrailerOffset - SysDataHeader::kBytes);
+  return true;
+}
+
 bool WriteImageFile() {
   // An image whose header or trailer does not read back sound would
   // replace a good save with a broken one.
@@ -62,7 +84,9 @@ bool WriteImageFile() {
   }
   EnsureSaveFolder();
   g_flow.file_name = GetSaveFolderPath(true) + "\\SYS-DATA";
-  SaveGzipFile(g_flow.file_name.c_str(), g_flow.image, static_cast<uint32_t>(g_flow.size));
+  std::vector<uint8_t> image(g_flow.image, g_flow.image + g_flow.size);
+  if (!CarryOverStoredBlocks(g_flow.file_name, &image)) return false;
+  SaveGzipFile(g_flow.file_name.c_str(), image.data(), static_cast<uint32_t>(image.size()));
   return GetGzipStatus() == kGzipIdle;
 }
 

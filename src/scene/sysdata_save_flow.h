@@ -5,8 +5,10 @@
 //
 // What holds already: the image goes to the per-user "SYS-DATA" file through
 // the safe save path (temporary file, flush, rename), so a failed write keeps
-// the old file; the flow reports the failure; and the flow never writes an
-// image that was not serialized completely.
+// the old file; the flow reports the failure; the flow never writes an
+// image that was not serialized completely; a stored file's records, which
+// this image does not lay out yet, are carried over; and a stored file that
+// cannot be read is kept rather than replaced.
 #pragma once
 
 #include <cstddef>

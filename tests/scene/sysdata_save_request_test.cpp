@@ -135,8 +135,69 @@ TEST_F(SysDataSaveTest, WithoutABufferNothingIsSerializedOrWritten) {
   EXPECT_FALSE(folder_->Exists(kFile));
 }
 
+// A sound stored image with a mark in its records, which this build does
+// not lay out.
+std::vector<uint8_t> StoredImage(uint8_t mark) {
+  std::vector<uint8_t> image(kSysDataImageBytes);
+  EXPECT_TRUE(SerializeSysData(image.data(), image.size()));
+  image[1000] = mark;
+  image[514020] = mark;
+  return image;
+}
+
+std::vector<uint8_t> ReadImage(const std::string& path) {
+  std::vector<uint8_t> file;
+  std::vector<uint8_t> image(kSysDataImageBytes);
+  EXPECT_TRUE(ReadHostFile(path, &file));
+  EXPECT_TRUE(DecodeGzipStore(file.data(), file.size(), image.data(), kSysDataImageBytes));
+  return image;
+}
+
+TEST_F(SysDataSaveTest, AStoredFilesRecordsAreCarriedOver) {
+  folder_->PutBytes(kFile, StoredImage(0x5A));
+  SysDataSaveRequest req;
+  MarkSysDataSavePending();
+  ASSERT_TRUE(RequestSystemDataSave(&req));
+  EXPECT_GT(RunToEnd(&req), 0);
+  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  const std::vector<uint8_t> image = ReadImage(folder_->root() + "/" + kFile);
+  EXPECT_EQ(image[1000], 0x5A);
+  EXPECT_EQ(image[514020], 0x5A);
+  EXPECT_TRUE(IsSysDataImageSound(image.data(), image.size()));
+}
+
+TEST_F(SysDataSaveTest, AStoredFileThatCannotBeReadIsNeverReplaced) {
+  std::vector<uint8_t> truncated = StoredImage(1);
+  truncated.resize(514000);  // no trailer
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"text", {'o', 'l', 'd'}},
+      {"cut short", truncated},
+      {"damaged gzip", {0x1F, 0x8B, 0x08, 0x00, 0xFF, 0xFF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_->PutBytes(kFile, c.bytes);
+    SysDataSaveRequest req;
+    MarkSysDataSavePending();
+    ASSERT_TRUE(RequestSystemDataSave(&req));
+    ::testing::internal::CaptureStderr();
+    EXPECT_GT(RunToEnd(&req), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot be read; it is kept"), std::string::npos);
+    EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+    EXPECT_EQ(sysdata::Flow().save_running, 0);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
+    EXPECT_EQ(file, c.bytes);
+  }
+}
+
 TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
-  folder_->Put(kFile, "the old save");
+  const std::vector<uint8_t> old = StoredImage(7);
+  folder_->PutBytes(kFile, old);
   g_interrupt = true;  // the write stops before the rename, as a crash would
   SysDataSaveRequest req;
   MarkSysDataSavePending();
@@ -149,7 +210,7 @@ TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
   EXPECT_EQ(sysdata::Flow().save_running, 0);  // the flow still ends
   std::vector<uint8_t> file;
   ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
-  EXPECT_EQ(std::string(file.begin(), file.end()), "the old save");
+  EXPECT_EQ(file, old);
 }
 
 TEST_F(SysDataSaveTest, AnImageThatWasNotMadeIsNeverWritten) {
