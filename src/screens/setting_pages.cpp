@@ -25,6 +25,10 @@ constexpr int32_t kRowHeight = 28;
 // Frames left or right must be held to clear a slot.
 constexpr int32_t kClearHold = 15;
 
+const char* const kPadRowNames[PadBindingPage::kSlots] = {
+    "A", "B", "C", "D", "A+B", "A+D", "B+C", "A+B+C", "A+B+C+D", "Restart", "Fn 1", "Fn 2",
+};
+
 const char* const kKeyRowNames[KeyBindingPage::kKeyRows] = {
     "Up", "Right", "Down", "Left", "A", "B", "C", "D", "A+B", "A+D", "B+C", "A+B+C", "A+B+C+D", "Fn 1", "Fn 2", "Fn 3",
 };
@@ -80,7 +84,9 @@ void GuideLine(int32_t priority, float open) {
   char line[256];
   std::snprintf(line, sizeof line, "%%DPAD_V%%%s %%OK%%%s %%CANCEL%%%s", t[0], t[1], t[2]);
   const uint32_t alpha = static_cast<uint32_t>(open * 255.0f) & 0xFFu;
-  DrawGuideLine(1280, 672, 1, line, alpha << 24 | 0xFFFFFFu, priority, 0);
+  // Right-aligned at the bottom, where the dialogs put theirs.
+  const int32_t width = DrawGuideText(0, 0, line, 0, -1);
+  DrawGuideText(1232 - width, 688, line, alpha << 24 | 0xFFFFFFu, priority);
 }
 
 uint32_t WithAlpha(uint32_t rgb, float a) {
@@ -200,10 +206,12 @@ void KeyBindingPage::Draw() {
   const int32_t h = static_cast<int32_t>(static_cast<float>(height) * f);
   (void)w;
   Quad(0, 0, 1280, 720, WithAlpha(0, 0.5f * f), priority - 1);
-  Window(centre_x, centre_y, 860, std::min(h, kRows * kRowHeight + 16), f, priority);
+  // Raised a little so the window's lower edge stays clear of the guide line.
+  const int32_t cy = centre_y - 16;
+  Window(centre_x, cy, 860, std::min(h, kRows * kRowHeight), f, priority);
   if (!ZoomDone() || closing) return;
   GuideLine(priority, f);
-  const int32_t top = centre_y - kRows * kRowHeight / 2;
+  const int32_t top = cy - kRows * kRowHeight / 2;
   const uint32_t white = 0xFFFFFFFFu, yellow = 0xFFFFE800u;
   for (int32_t r = 0; r < kRows; ++r) {
     const int32_t y = top + r * kRowHeight;
@@ -222,11 +230,11 @@ void KeyBindingPage::Draw() {
       Text(centre_x - 100 + 300 * c, y, name, (r == row_ && c == column_) ? yellow : white, priority + 1);
     }
   }
-  const int32_t cy = top + row_ * kRowHeight;
-  const int32_t cx = row_ < kKeyRows ? centre_x - 100 + 300 * column_ : centre_x - 400;
-  Quad(cx - 12, cy - 2, 240, kRowHeight - 4, 0x60FFFFFFu, priority);
+  const int32_t ry = top + row_ * kRowHeight;
+  const int32_t rx = row_ < kKeyRows ? centre_x - 100 + 300 * column_ : centre_x - 400;
+  Quad(rx - 12, ry - 2, 240, kRowHeight - 4, 0x60FFFFFFu, priority);
   if (cursor != nullptr) {
-    cursor->SetPosition(cx - 24, cy + kRowHeight / 2);
+    cursor->SetPosition(rx - 24, ry + kRowHeight / 2);
     cursor->Render();
   }
 }
@@ -381,7 +389,7 @@ void PadBindingPage::Draw() {
     Text(px - 120, top - 40, header, yellow, priority + 1);
     for (int32_t r = 0; r < kRows; ++r) {
       const int32_t y = top + r * kRowHeight;
-      const char* label = r < kSlots ? GetLogicalButton(r).name : r == kDefaultRow ? "Default" : "Exit";
+      const char* label = r < kSlots ? kPadRowNames[r] : r == kDefaultRow ? "Default" : "Exit";
       Text(px - 200, y, label, r == p.cursor ? yellow : white, priority + 1);
       if (r >= kSlots) continue;
       char value[32];
