@@ -141,6 +141,10 @@ void KeyBindingPage::Bind(int32_t player, int32_t row, int32_t key) {
   int32_t* keys = KeyboardBindings(player);
   if (keys == nullptr) return;
   const int32_t old = keys[row];
+  if (key == 0) {  // unbinding moves nothing
+    keys[row] = 0;
+    return;
+  }
   // The key leaves the place it had, in either column, for the old key.
   for (int32_t c = 0; c < 2; ++c) {
     int32_t* other = column_player_[c] >= 0 ? KeyboardBindings(column_player_[c]) : nullptr;
@@ -184,9 +188,10 @@ int32_t KeyBindingPage::Update() {
     PlayPageSound(kSeDecide);
     if (row_ == kExitRow) return -1;
     if (row_ == kDefaultRow) {
-      int32_t* keys = KeyboardBindings(column_player_[column_]);
+      // One key at a time, so a default key the other player holds is
+      // swapped rather than bound twice.
       const int32_t* defaults = DefaultKeyboardKeyConfig(column_player_[column_]);
-      if (keys != nullptr) std::memcpy(keys, defaults, sizeof(int32_t) * kKeyboardBindingKeys);
+      for (int32_t r = 0; r < kKeyRows; ++r) Bind(column_player_[column_], r, defaults[r]);
     } else {
       // The key is taken from the next frame on, so the push that opened
       // the wait is not bound itself.

@@ -179,4 +179,16 @@ class ScreenTest : public ::testing::Test {
   static inline int save_serial_ = 0;
 };
 
+// The same wait outside a test class.
+template <typename Screen>
+void ScreenTest_WaitLoaded(Screen& s) {
+  for (int i = 0; i < 2000 && s.state() == 2; ++i) {
+    uint8_t bytes[256] = {};
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    UpdatePadInputsStep(1);
+    s.Update();
+    if (s.state() == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 }  // namespace screenstest
