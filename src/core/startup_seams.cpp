@@ -29,6 +29,7 @@
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
 #include "scene/framework_scenes.h"
+#include "battle/battle_scene_words.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -69,6 +70,18 @@ std::string& SaveRootStorage() {
 void Step(const char* name) { TraceStep(name); }
 
 }  // namespace
+
+// The pausing player belongs to the battle's mode flow and the menu pad to
+// the main menu; neither is built, so both read player 1's pad.
+KeyGuideInputs CurrentKeyGuideInputs() {
+  KeyGuideInputs in;
+  in.scene = g_SceneControl.scene_no;
+  in.game_mode = g_GameMode.game_mode;
+  in.pausing_player = 0;
+  in.menu_pad = 0;
+  in.pausing_side_pad = CPadSelect::SidePad(in.pausing_player);
+  return in;
+}
 
 void SetDataRoot(const std::string& dir) {
   std::lock_guard<std::mutex> lock(g_paths_mutex);
@@ -196,6 +209,7 @@ void InitDrawingFontsAndScenes() {
   // The system-message service and the credit service's modal pad lock
   // work through the real dialogs and the input-lock stack from here on.
   InstallDialogServices();
+  KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);
   // Menus, logos and dialogs are part animations: their patterns draw from here on.
   InstallPartAnimeDrawer();
   LoadIpPlusDialogText();

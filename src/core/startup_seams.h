@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+struct KeyGuideInputs;
+
 namespace seam {
 
 // ---- Paths (game-file layer) ----
@@ -71,6 +73,8 @@ void OnGameThreadEnd();
 
 // ---- The frame ----
 void StepKeyGuide();
+// What the key guide reads each time it switches: installed at start-up.
+KeyGuideInputs CurrentKeyGuideInputs();
 bool IsDeviceLost();
 bool ConsumeRollbackWaitFrame();        // true: this frame is a rollback wait frame
 bool IsBattleInputFrozen();
