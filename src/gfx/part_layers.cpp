@@ -7,6 +7,7 @@
 #include "gfx/chara_shaders.h"
 #include "gfx/chara_sprite.h"
 #include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
 #include "gfx/prim_render.h"
 
 namespace {
@@ -288,8 +289,16 @@ void DrawImage(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const P
     q.u2 += du;
     q.v1 += dv;
     q.v2 += dv;
-    q.exactUv = true;
   }
+  // The adapter's sampling offsets (in page fractions) nudge the edges off
+  // the texel borders: left and top by the second and first, right and
+  // bottom by the third and fourth.
+  const float* off = gfx::g_PartImageUvOffsets;
+  q.u1 += off[1] * kPageSide;
+  q.v1 += off[0] * kPageSide;
+  q.u2 += off[2] * kPageSide;
+  q.v2 += off[3] * kPageSide;
+  q.exactUv = true;
   Mrv6_EmitQuad(param, q);
   if (!threeD && (ctx.partFlags & 1) != 0) {
     // The placement's box: green, or blue where it is invisible.

@@ -94,6 +94,7 @@ void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, Cha
   if (r->paletteSource != nullptr) {
     p.paletteTexture = ctx.paletteTexture;
     p.paletteData = ctx.livePalette;
+    if (ctx.paletteWord != nullptr) *ctx.paletteWord = 0;
   }
   if (ctx.hasOwner) {
     p.cacheKey = static_cast<uint32_t>(ctx.ownerPaletteKind) << 24;

@@ -57,9 +57,12 @@ struct CharaSpriteContext {
   const CBmpCutSheet* sheet = nullptr;
   const CPatData* parts = nullptr;
   uint32_t cacheKey = 0;
-  // The palette source's palette texture and live palette.
+  // The palette source's palette texture and live palette, and the second
+  // of the three words that lead its `CCharaPalette`, which every draw
+  // through the source clears (null: the source keeps no such word).
   gfx::CDxTex** paletteTexture = nullptr;
   const uint8_t* livePalette = nullptr;
+  int32_t* paletteWord = nullptr;
   // The camera.
   float zoomX = 1.0f, zoomY = 1.0f, zoomValue = 1.0f;
   Mrv6Matrix view, altView, proj;

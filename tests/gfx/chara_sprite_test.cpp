@@ -252,6 +252,35 @@ TEST(SpriteRequest, PrioritiesColoursAndTechniques) {
   FreeMrv6Data(list);
 }
 
+TEST(SpriteRequest, PaletteSourceLendsItsPaletteAndClearsItsSecondWord) {
+  CharaSpriteContext ctx;
+  gfx::CDxTex* texture = nullptr;
+  const uint8_t live[256 * 4] = {};
+  int32_t word = 0;
+  ctx.paletteTexture = &texture;
+  ctx.livePalette = live;
+  ctx.paletteWord = &word;
+  const int32_t source = 0;
+  struct Case {
+    const void* source;
+    bool shadow;
+    bool lent;
+  };
+  const Case cases[] = {{&source, false, true}, {&source, true, true}, {nullptr, false, false}};
+  for (const Case& c : cases) {
+    word = 7;
+    CharaShadowParam sh;
+    CharaSpriteRequest r;
+    r.paletteSource = c.source;
+    r.shadow = c.shadow ? &sh : nullptr;
+    CharaSpriteBuild b;
+    CharaSprite_Build(&r, ctx, &b);
+    EXPECT_EQ(b.param.paletteTexture, c.lent ? &texture : nullptr) << c.shadow;
+    EXPECT_EQ(b.param.paletteData, c.lent ? live : nullptr) << c.shadow;
+    EXPECT_EQ(word, c.lent ? 0 : 7) << c.shadow;
+  }
+}
+
 TEST(Bloom, ParametersAndTechniques) {
   const std::pair<float, const char*> radii[] = {
       {0.05f, "bloom"}, {0.5f, "bloom1_1"}, {3.0f, "bloom3_3"}, {10.0f, "bloom10_10"}, {40.0f, "bloom11_11"}};

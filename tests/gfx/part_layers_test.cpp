@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/chara_shaders.h"
+#include "gfx/dx_device.h"
 #include "gfx/part_layers.h"
 
 #include <vector>
@@ -123,8 +124,13 @@ TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
   ASSERT_EQ(g_part_quads.size(), 2u);
   const Mrv6QuadOut& first = g_part_quads[0];  // slot 1, mirrored
   EXPECT_NEAR(first.x[0], 130 - 10 + 5, 1e-3);
-  EXPECT_FLOAT_EQ(first.u1, 4 + 15);
+  // The mirrored cut runs from its far texel back, its edges nudged by the
+  // adapter's sampling offsets (left 0.0002, top 0.000195 of the page).
+  EXPECT_FLOAT_EQ(first.u1, 4 + 15 + 0.0002f * 256);
   EXPECT_FLOAT_EQ(first.u2, 4 + 15 - 16);
+  EXPECT_FLOAT_EQ(first.v1, 8 + 0.000195f * 256);
+  EXPECT_FLOAT_EQ(first.v2, 8 + 16);
+  EXPECT_TRUE(first.exactUv);
   const Mrv6QuadOut& second = g_part_quads[1];
   EXPECT_NEAR(second.x[0], 30 - 10 + 5, 1e-3);
   EXPECT_NEAR(second.y[0], 40 - 5, 1e-3);
@@ -132,5 +138,71 @@ TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
   EXPECT_NEAR(second.y[3], 40 + 5, 1e-3);
   EXPECT_EQ(second.bucket, 77);
   EXPECT_EQ(hook_calls, (std::vector<int32_t>{1077, 2000}));
+  FreeMrv6Data(list);
+}
+
+TEST(PartLayers, ImagePartEdgesTakeTheAdaptersSamplingOffsets) {
+  CPatData d;
+  d.pages.push_back(new PatPage());
+  auto* part = new PatPart();
+  part->u = 32;
+  part->v = 64;
+  part->w = 16;
+  part->h = 8;
+  part->draw_w = 16;
+  part->draw_h = 8;
+  d.parts.push_back(part);
+  d.part_slots[2] = 0;
+  auto* set = new PatRectSet();
+  set->values[0] = 1;
+  d.rect_sets.push_back(set);
+  auto* pat = new PatPattern();
+  pat->placements[0] = new PatPlacement();
+  pat->placements[0]->part_slot = 2;
+  d.patterns[0] = pat;
+  Mrv6DataList* list = Mrv6DataList_New();
+  auto* mp = new Mrv6Pattern();
+  Mrv6Frame& f = mp->frame_store.emplace_back();
+  f.image.layers[0].kind = 1;
+  f.image.layers[0].cell = 0;
+  mp->frames.push_back(&f);
+  list->patterns[0] = mp;
+  Mrv6FrameDrawInfo info;
+  CharaDrawParam param;
+  InitCharaDrawParam(&param);
+  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
+  param.patterns = list;
+  param.parts = &d;
+  param.frameInfo = &info;
+  Mrv6Matrix world;
+  struct Case {
+    const char* name;
+    float offsets[4];  // as the device keeps them: first, second, third, fourth
+    bool threeD;
+    float u1, v1, u2, v2;  // in page texels
+  };
+  const Case cases[] = {
+      {"default 2D", {0.000195f, 0.0002f, 0.0f, 0.0f}, false, 32 + 0.0512f, 64 + 0.04992f, 48, 72},
+      {"default 3D", {0.000195f, 0.0002f, 0.0f, 0.0f}, true, 32 + 0.0512f, 64 + 0.04992f, 48, 72},
+      {"vendor 0x1002", {0.000195f, 0.0f, -0.0002f, 0.0f}, false, 32, 64 + 0.04992f, 48 - 0.0512f, 72},
+  };
+  float saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = gfx::g_PartImageUvOffsets[i];
+  for (const Case& c : cases) {
+    for (int i = 0; i < 4; ++i) gfx::g_PartImageUvOffsets[i] = c.offsets[i];
+    param.world = c.threeD ? &world : nullptr;
+    g_part_quads.clear();
+    Mrv6_SetQuadSink(CollectPart);
+    CMrv6LayerDrawer::DrawFrame(param);
+    Mrv6_SetQuadSink(nullptr);
+    ASSERT_EQ(g_part_quads.size(), 1u) << c.name;
+    const Mrv6QuadOut& q = g_part_quads[0];
+    EXPECT_TRUE(q.exactUv) << c.name;
+    EXPECT_NEAR(q.u1, c.u1, 1e-4) << c.name;
+    EXPECT_NEAR(q.v1, c.v1, 1e-4) << c.name;
+    EXPECT_NEAR(q.u2, c.u2, 1e-4) << c.name;
+    EXPECT_NEAR(q.v2, c.v2, 1e-4) << c.name;
+  }
+  for (int i = 0; i < 4; ++i) gfx::g_PartImageUvOffsets[i] = saved[i];
   FreeMrv6Data(list);
 }
