@@ -146,7 +146,10 @@ void ContinueScene_Init(int32_t side) {
     StartBgm();
     SoundEffectManager().Play("normal_se", kContinueShownSe, nullptr);
     if (auto& voice = c.voices[CScene_Continue::kVoiceShow]) {
+      // A freshly loaded voice is silent until its volume is set once: it
+      // takes the voice volume of the effect manager's type table here.
       voice->volume_type = kVoiceVolumeType;
+      voice->ApplyVolume();
       voice->StopAndRewind();
     }
   }

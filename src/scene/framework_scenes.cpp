@@ -415,6 +415,8 @@ int32_t SceneProc_TutorialMenu() {
   const SceneProcedures& p = g_SceneProcedures;
   if (SceneEntryCode != 0) {
     CallSeam(FW_SEAM(TutorialMenuLesson_Start));
+    // The overlay's priority reaches its animation only at a restart.
+    GetNowLoading().anime_priority = kLoadingAnimePriority;
     Svc(p.CNowLoading_Restart);
     CallSeam(FW_SEAM(SetLessonTimer), kLessonTimerFrames);
     SceneEntryCode = 0;
@@ -449,8 +451,13 @@ int32_t SceneProc_TutorialMenu() {
 }
 
 int32_t MusicOptionVolume() {
+  // Unlike the effect volumes, this restore works in double precision: with
+  // master 29 and music 100 it gives 2800 where single precision gives 2900.
   const SoundOptionPercents o = GetSoundOptionPercents();
-  return OptionVolume(o.master, o.music);
+  const double scaled = static_cast<double>(o.master) / 100.0 * static_cast<double>(o.music);
+  if (!(scaled > 0.0)) return 0;
+  if (scaled >= 100.0) return 10000;
+  return static_cast<int32_t>(scaled) * 100;
 }
 
 void RestoreMusicVolume() {

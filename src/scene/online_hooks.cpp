@@ -29,6 +29,7 @@ int32_t g_display[2][kNetDisplayEntries] = {};
 
 #define OH_SEAM(entry) g_seams.entry, #entry
 
+// Every room-match hook but the listing search acts only in a room match.
 bool RoomMatch() { return NetOnlineMode == 2; }
 int32_t InputSource() { return CallSeam(OH_SEAM(BattleInputSource), 0); }
 
@@ -65,14 +66,14 @@ bool NetRoom_IsSelfListed() {
 }
 
 void NetRoomBattle_InitInputDisplay() {
-  if (!NetRoom_IsSelfListed()) return;
+  if (!RoomMatch() || !NetRoom_IsSelfListed()) return;
   CallSeam(OH_SEAM(InputDisplay_Clear));
   CallSeam(OH_SEAM(InputDisplay_Clear));
   CallSeam(OH_SEAM(InputDisplay_Activate));
 }
 
 int32_t NetRoomBattle_UpdateInputDisplay(bool update, bool ask) {
-  if (!NetRoom_IsSelfListed()) return 0;
+  if (!RoomMatch() || !NetRoom_IsSelfListed()) return 0;
   int32_t value = 0;
   if (update) value = CallSeam(OH_SEAM(InputDisplay_Update), 0);
   if (ask) {
@@ -87,7 +88,7 @@ int32_t NetRoomBattle_UpdateInputDisplay(bool update, bool ask) {
 MatchWindowSet& GetMatchWindowSet() { return g_match_window; }
 
 void NetMatchWindow_Release() {
-  if (NetLocalSide >= 0) return;
+  if (!RoomMatch() || NetLocalSide >= 0) return;
   delete g_match_window.cut_data;
   g_match_window.cut_data = nullptr;
   g_match_window.anime.Finalize();
@@ -99,7 +100,7 @@ void NetMatchWindow_Release() {
 
 void NetMatchWindow_Prepare() {
   MatchWindowSet& m = g_match_window;
-  if (NetLocalSide >= 0 || m.prepared != 0) return;
+  if (!RoomMatch() || NetLocalSide >= 0 || m.prepared != 0) return;
   if (g_NetRoom.match_window_flag != 0 && m.loaded == 0) {
     m.loaded = 1;
     if (CallSeam(OH_SEAM(SaveUnlockFlag), false, kMatchWindowUnlockFlag)) m.shown = 1;
@@ -118,7 +119,7 @@ void NetMatchWindow_Prepare() {
 bool NetMatchWindow_IsShown() { return g_match_window.shown != 0; }
 
 void NetRoomBattleNotice_Step() {
-  if (NetLocalSide >= 0) return;
+  if (!RoomMatch() || NetLocalSide >= 0) return;
   CallSeam(OH_SEAM(UpdateNetRoomBattleNotice));
   CallSeam(OH_SEAM(DrawNetRoomBattleNotice));
 }

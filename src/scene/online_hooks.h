@@ -76,6 +76,8 @@ OnlineHookSeams& GetOnlineHookSeams();
 void ResetOnlineHookSeams();
 
 // ---- room match ----
+// All but NetRoom_IsSelfListed do nothing outside a room match
+// (NetOnlineMode 2).
 bool NetRoom_IsSelfListed();
 void NetRoomBattle_InitInputDisplay();
 int32_t NetRoomBattle_UpdateInputDisplay(bool update, bool ask);

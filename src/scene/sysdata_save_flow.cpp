@@ -55,9 +55,12 @@ uint32_t GetBe32(const uint8_t* p) {
 }
 
 // The records between the header and the trailer belong to the save-data
-// layer, which this image does not lay out yet. A stored file's records are
-// carried over unchanged, and a stored file that cannot be read is never
-// replaced: either would lose the player's progress.
+// layer, which this image does not lay out yet; nor does the live record hold
+// the header's play-point total and boot marker or the trailer's two talk
+// settings. A stored file's records and those values are carried over
+// unchanged, and a stored file that cannot be read is never replaced: either
+// would lose the player's progress (a lost boot marker brings the unskippable
+// boot logos back).
 bool CarryOverStoredBlocks(const std::string& file_name, std::vector<uint8_t>* image) {
   CheckSaveFileExists(file_name.c_str());
   const bool exists = GetSaveFileExistsResult() == kSaveFileExists;
@@ -72,6 +75,17 @@ bool CarryOverStoredBlocks(const std::string& file_name, std::vector<uint8_t>* i
   }
   std::memcpy(image->data() + SysDataHeader::kBytes, stored.data() + SysDataHeader::kBytes,
               kTrailerOffset - SysDataHeader::kBytes);
+  SysDataHeader stored_header, header;
+  ReadSysDataHeader(stored.data(), stored.size(), &stored_header);
+  ReadSysDataHeader(image->data(), image->size(), &header);
+  header.points = stored_header.points;
+  header.boot_marker = stored_header.boot_marker;
+  WriteSysDataHeader(header, image->data());
+  SysDataTrailer stored_trailer, trailer;
+  ReadSysDataTrailer(stored.data() + kTrailerOffset, stored.size() - kTrailerOffset, &stored_trailer);
+  ReadSysDataTrailer(image->data() + kTrailerOffset, image->size() - kTrailerOffset, &trailer);
+  SysDataTrailerTalkSettings(stored_trailer, &trailer.talk_a, &trailer.talk_b);
+  WriteSysDataTrailer(trailer, image->data() + kTrailerOffset);
   return true;
 }
 

@@ -7,8 +7,9 @@
 // the safe save path (temporary file, flush, rename), so a failed write keeps
 // the old file; the flow reports the failure; the flow never writes an
 // image that was not serialized completely; a stored file's records, which
-// this image does not lay out yet, are carried over; and a stored file that
-// cannot be read is kept rather than replaced.
+// this image does not lay out yet, are carried over with its header's point
+// total and boot marker and its trailer's talk settings; and a stored file
+// that cannot be read is kept rather than replaced.
 #pragma once
 
 #include <cstddef>

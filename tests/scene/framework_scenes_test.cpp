@@ -15,11 +15,13 @@
 #include "../core/temp_game_folder.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
+#include "audio/sound_device.h"
 #include "battle/battle_scene_words.h"
 #include "core/credit_service.h"
 #include "core/main_script_vm.h"
 #include "scene/continue_scene.h"
 #include "scene/framework_scene_seams.h"
+#include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
@@ -286,7 +288,11 @@ TEST_F(FrameworkScenesTest, MusicVolumeFollowsTheOptionsWithinItsRange) {
     int32_t master, music, want;
   };
   const Case cases[] = {{100, 100, 10000}, {50, 50, 2500}, {100, 33, 3300}, {33, 33, 1000}, {0, 100, 0},
-                        {100, 0, 0},       {-20, 50, 0},   {200, 100, 10000}, {100, 150, 10000}};
+                        {100, 0, 0},       {-20, 50, 0},   {200, 100, 10000}, {100, 150, 10000},
+                        // Double precision: single precision would give 2900, 5200, 5700, 2900,
+                        // 5800, 5800, 6300 and 6200 here.
+                        {29, 100, 2800},   {53, 100, 5300}, {57, 100, 5600},  {58, 50, 2800},
+                        {58, 100, 5700},   {59, 100, 5900}, {70, 90, 6200},   {84, 75, 6300}};
   for (const Case& c : cases) {
     SetSoundOptionSource([c] {
       SoundOptionPercents o;
@@ -510,6 +516,21 @@ TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
   }
 }
 
+TEST_F(FrameworkScenesTest, TutorialLoadingOverlayRestartsAtPriority999) {
+  // Another scene left the overlay at its own priority; the animation takes
+  // the priority only when it restarts.
+  const int32_t before = GetNowLoading().anime_priority;
+  GetNowLoading().anime_priority = 100;
+  std::vector<int32_t> at_restart;
+  g_SceneProcedures.CNowLoading_Restart = [&] { at_restart.push_back(GetNowLoading().anime_priority); };
+  GetFrameworkSceneSeams().TutorialMenuLesson_LoadingState = [] { return 1; };
+  Enter(40);
+  SceneProc_TutorialMenu();
+  SceneProc_TutorialMenu();
+  EXPECT_EQ(at_restart, (std::vector<int32_t>{999}));
+  GetNowLoading().anime_priority = before;
+}
+
 // ---- scene 13 and the continue script ----
 
 constexpr char kContinueScript[] = R"(
@@ -630,6 +651,35 @@ TEST_F(ContinueSceneTest, AnEndedCreditLineEndsTheCountAndDecisionIsTakenOnce) {
   EXPECT_EQ(GetAppCredit().players[0].reserved3, 1);
   EXPECT_TRUE(GetContinueScene().Finalize());
   EXPECT_FALSE(GetContinueScene().Finalize());
+}
+
+TEST_F(ContinueSceneTest, TheShownVoiceTakesTheVoiceVolumeWhenPrepared) {
+  GetFrameworkSceneSeams().BtlCharaTbl_CopyName = [](int32_t chara, std::string* name) {
+    *name = "demo" + std::to_string(chara);
+    return true;
+  };
+  ASSERT_TRUE(ContinueScene_Load());
+  CScene_Continue& c = GetContinueScene();
+  for (auto& voice : c.voices) {
+    ASSERT_NE(voice, nullptr);
+    // No voice files exist here: give the voices silent buffers so that
+    // their volumes can be seen.
+    voice->buffer = std::make_unique<CDSoundBuffer>();
+  }
+  struct Case {
+    int32_t voice_volume;
+  };
+  for (const Case& k : {Case{3000}, Case{10000}, Case{0}}) {
+    SCOPED_TRACE(k.voice_volume);
+    const int32_t pairs[1][2] = {{1, k.voice_volume}};
+    SoundEffectManager().SetSeVolumeTypeVolumes(pairs, 1);
+    c.voices[CScene_Continue::kVoiceShow]->SetVolume(12345);  // whatever it held before
+    ContinueScene_Init(0);
+    EXPECT_EQ(c.voices[CScene_Continue::kVoiceShow]->volume_type, 1);
+    EXPECT_EQ(c.voices[CScene_Continue::kVoiceShow]->current_volume, k.voice_volume);
+  }
+  const int32_t restore[1][2] = {{1, 10000}};
+  SoundEffectManager().SetSeVolumeTypeVolumes(restore, 1);
 }
 
 TEST_F(ContinueSceneTest, AMissingScriptKeepsTheSceneWaiting) {

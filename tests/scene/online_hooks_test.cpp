@@ -68,6 +68,7 @@ TEST_F(OnlineHooksTest, InputDisplayFollowsTheListingAndWatchMode) {
   s.InputDisplay_Activate = [&] { ++activates; };
   s.InputDisplay_Update = [] { return 5; };
   s.InputDisplay_GetActive = [] { return 9; };
+  NetOnlineMode = 2;
   NetSceneKind = 24;
   g_NetRoom.member_ids[2] = 7;
   g_NetRoom.member_count = 3;
@@ -415,6 +416,7 @@ TEST_F(OnlineHooksTest, OnlyASpectatorPreparesTheMatchWindowsAndOnlyOnce) {
     ++unlock_asks;
     return flag == 12;
   };
+  NetOnlineMode = 2;
   g_NetRoom.match_window_flag = 1;
   g_NetRoom.input_display_off = 1;
   NetLocalSide = 0;  // a player
@@ -441,6 +443,49 @@ TEST_F(OnlineHooksTest, OnlyASpectatorPreparesTheMatchWindowsAndOnlyOnce) {
   EXPECT_EQ(released, 2);
   EXPECT_EQ(GetMatchWindowSet().windows[0], nullptr);
   EXPECT_EQ(GetMatchWindowSet().cut_data, nullptr);
+}
+
+TEST_F(OnlineHooksTest, RoomHooksActOnlyInARoomMatch) {
+  struct Case {
+    int32_t mode;
+    bool acts;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.mode);
+    SetUp();
+    TempGameFolder folder;
+    OnlineHookSeams& s = GetOnlineHookSeams();
+    int clears = 0, notices = 0, releases = 0;
+    s.InputDisplay_Clear = [&] { ++clears; };
+    s.InputDisplay_Activate = [] {};
+    s.InputDisplay_Update = [] { return 5; };
+    s.UpdateNetRoomBattleNotice = [&] { ++notices; };
+    s.DrawNetRoomBattleNotice = [&] { ++notices; };
+    s.NetRoomBattleNotice_Release = [&] { ++releases; };
+    s.NetRoomBattleNotice_Reset = [&] { ++releases; };
+    s.SaveUnlockFlag = [](int32_t) { return false; };
+    NetOnlineFlag = 1;
+    NetOnlineMode = c.mode;
+    // Listed at place 2 of the room, and only watching.
+    NetSceneKind = 24;
+    g_NetRoom.member_ids[2] = 7;
+    g_NetRoom.member_count = 3;
+    g_NetRoom.local_member_id = 7;
+    NetLocalSide = -1;
+    g_NetRoom.match_window_flag = 1;
+    EXPECT_TRUE(NetRoom_IsSelfListed());  // the search itself asks for no mode
+    NetRoomBattle_InitInputDisplay();
+    EXPECT_EQ(clears, c.acts ? 2 : 0);
+    EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, false), c.acts ? 5 : 0);
+    NetMatchWindow_Prepare();
+    EXPECT_EQ(GetMatchWindowSet().prepared, c.acts ? 1 : 0);
+    EXPECT_EQ(GetMatchWindowSet().loaded, c.acts ? 1 : 0);
+    NetRoomBattleNotice_Step();
+    EXPECT_EQ(notices, c.acts ? 2 : 0);
+    NetMatchWindow_Release();
+    EXPECT_EQ(releases, c.acts ? 2 : 0);
+    ResetOnlineHooks();
+  }
 }
 
 TEST_F(OnlineHooksTest, PopupAndExtraMenuOnlyInRooms) {

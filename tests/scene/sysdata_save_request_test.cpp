@@ -166,6 +166,51 @@ TEST_F(SysDataSaveTest, AStoredFilesRecordsAreCarriedOver) {
   EXPECT_TRUE(IsSysDataImageSound(image.data(), image.size()));
 }
 
+TEST_F(SysDataSaveTest, AStoredFilesBootMarkerPointsAndTalkSettingsAreKept) {
+  struct Case {
+    uint32_t points, boot_marker, talk_a, talk_b;
+    uint32_t want_a, want_b;
+  };
+  const Case cases[] = {
+      {123456789, 2, 0, 1, 0, 1},
+      {0, 2, 1, 1, 1, 1},
+      {77, 0, 0, 0, 0, 0},
+      {5, 2, 5, 1, 1, 0},  // talk values out of range read as the defaults
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    std::vector<uint8_t> stored = StoredImage(0x33);
+    SysDataHeader h;
+    ASSERT_TRUE(ReadSysDataHeader(stored.data(), stored.size(), &h));
+    h.points = c.points;
+    h.boot_marker = c.boot_marker;
+    WriteSysDataHeader(h, stored.data());
+    SysDataTrailer t;
+    t.magic = SysDataTrailer::kMagic;
+    t.talk_a = c.talk_a;
+    t.talk_b = c.talk_b;
+    WriteSysDataTrailer(t, stored.data() + 514021);
+    folder_->PutBytes(kFile, stored);
+    SysDataSaveRequest req;
+    MarkSysDataSavePending();
+    ASSERT_TRUE(RequestSystemDataSave(&req));
+    EXPECT_GT(RunToEnd(&req), 0);
+    EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+    const std::vector<uint8_t> image = ReadImage(folder_->root() + "/" + kFile);
+    ASSERT_TRUE(IsSysDataImageSound(image.data(), image.size()));
+    SysDataHeader back;
+    ASSERT_TRUE(ReadSysDataHeader(image.data(), image.size(), &back));
+    EXPECT_EQ(back.points, c.points);
+    EXPECT_EQ(back.boot_marker, c.boot_marker);
+    EXPECT_EQ(image[1000], 0x33);
+    SysDataTrailer tback;
+    ASSERT_TRUE(ReadSysDataTrailer(image.data() + 514021, 32, &tback));
+    EXPECT_EQ(tback.magic, SysDataTrailer::kMagic);
+    EXPECT_EQ(tback.talk_a, c.want_a);
+    EXPECT_EQ(tback.talk_b, c.want_b);
+  }
+}
+
 TEST_F(SysDataSaveTest, AStoredFileThatCannotBeReadIsNeverReplaced) {
   std::vector<uint8_t> truncated = StoredImage(1);
   truncated.resize(514000);  // no trailer
