@@ -2,6 +2,7 @@
 // captures, compile errors and the work bound.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct MatchCase {
   const char* subject;
   bool matches;
 };
+// Readable case names in test listings instead of the record's bytes.
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << "/" << c.pattern << "/ on \"" << c.subject << "\""; }
 
 class RegexMatch : public ::testing::TestWithParam<MatchCase> {};
 
@@ -61,6 +64,9 @@ struct SearchCase {
   int begin;  // -1: no match
   int end;
 };
+void PrintTo(const SearchCase& c, std::ostream* os) {
+  *os << "/" << c.pattern << "/ in \"" << c.subject << "\" from " << c.start;
+}
 
 class RegexSearch : public ::testing::TestWithParam<SearchCase> {};
 
