@@ -295,10 +295,10 @@ Mrv6FrameDrawInfo MakeFrameDrawInfo(const CMrv6AnimState& s) {
   Mrv6FrameDrawInfo fi;
   fi.pattern = s.pattern;
   fi.frame = s.frame;
+  fi.loopsLeft = s.loopsLeft;
   const Mrv6Frame* f = s.GetFrame(-1, -1);
   if (f == nullptr || f->image.interpolation == 0) return fi;
   fi.t = 1.0f - s.blendFactor;
-  fi.loopsLeft = s.loopsLeft;
   fi.easingKind = f->image.interpolation;
   fi.interpFlags = (f->image.flags_ex & 0x80) ? 3 : 1;
   fi.blendPattern = s.blendPattern;

@@ -252,6 +252,45 @@ TEST(SpriteRequest, PrioritiesColoursAndTechniques) {
   FreeMrv6Data(list);
 }
 
+TEST(SpriteRequest, FrameDrawInfoOfThePlayState) {
+  Mrv6DataList* list = Mrv6DataList_New();
+  Mrv6Pattern* p = mrv6test::AddPattern(list, 2, {{4, 1}, {4, 1, 0x80}});
+  p->frames[1]->image.interpolation = 3;
+  CMrv6AnimState anim;
+  anim.patterns = list;
+  anim.pattern = 2;
+  anim.loopsLeft = 5;
+  anim.blendPattern = 6;
+  anim.nextFrame = 7;
+  anim.blendFactor = 0.25f;
+  struct Case {
+    int32_t frame;
+    uint8_t flags;
+    float t;
+    int32_t easing, interp, blendPattern, nextFrame;
+  };
+  // The loops left travel whether or not the frame interpolates.
+  const Case cases[] = {
+      {0, 0, 0.0f, 0, 0, 0, 0},
+      {1, 0x80, 0.75f, 3, 3, 6, 7},
+      {1, 0x00, 0.75f, 3, 1, 6, 7},
+  };
+  for (const Case& c : cases) {
+    p->frames[1]->image.flags_ex = c.flags;
+    anim.frame = c.frame;
+    const Mrv6FrameDrawInfo fi = MakeFrameDrawInfo(anim);
+    EXPECT_EQ(fi.pattern, 2) << c.frame;
+    EXPECT_EQ(fi.frame, c.frame);
+    EXPECT_EQ(fi.loopsLeft, 5) << c.frame;
+    EXPECT_FLOAT_EQ(fi.t, c.t) << c.frame;
+    EXPECT_EQ(fi.easingKind, c.easing) << c.frame;
+    EXPECT_EQ(fi.interpFlags, c.interp) << c.frame;
+    EXPECT_EQ(fi.blendPattern, c.blendPattern) << c.frame;
+    EXPECT_EQ(fi.nextFrame, c.nextFrame) << c.frame;
+  }
+  FreeMrv6Data(list);
+}
+
 TEST(SpriteRequest, PaletteSourceLendsItsPaletteAndClearsItsSecondWord) {
   CharaSpriteContext ctx;
   gfx::CDxTex* texture = nullptr;
