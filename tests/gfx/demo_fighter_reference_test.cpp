@@ -20,6 +20,7 @@
 #include "gfx/image_codec.h"
 #include "gfx/sprite_request.h"
 #include "gfx_fixture.h"
+#include "reference_image.h"
 
 namespace gfx {
 namespace {
@@ -102,28 +103,7 @@ TEST_F(DemoFighterReference, FighterWithPaletteFlipColourAndShadowMatchesTheRefe
   RemoveCharaTextureSeams();
   SetSheetFormatFacts(false, false);
 
-  const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/gfx/data/demo_fighter_reference.png";
-  if (std::getenv("GFX_WRITE_REFERENCE")) {
-    std::vector<uint8_t> png = EncodePng(320, 180, small.data());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DecodedImage ref;
-  ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), &ref)) << path;
-  ASSERT_EQ(ref.width, 320u);
-  ASSERT_EQ(ref.height, 180u);
-  int differing = 0;
-  for (size_t i = 0; i < small.size(); ++i) {
-    for (int s = 0; s < 32; s += 8) {
-      const int d = static_cast<int>((small[i] >> s) & 255) - static_cast<int>((ref.pixels[i] >> s) & 255);
-      if (std::abs(d) > 2) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/gfx/data/demo_fighter_reference.png"), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "gfx/image_codec.h"
 #include "gfx_fixture.h"
+#include "reference_image.h"
 
 namespace gfx {
 namespace {
@@ -35,28 +36,7 @@ TEST_F(GfxDeviceTest, ReferenceFrameMatches) {
   std::vector<uint32_t> small(320 * 180);
   for (int y = 0; y < 180; ++y)
     for (int x = 0; x < 320; ++x) small[y * 320 + x] = At(px, x * 4 + 1, y * 4 + 1);
-  const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/gfx/data/reference_frame.png";
-  if (std::getenv("GFX_WRITE_REFERENCE")) {
-    std::vector<uint8_t> png = EncodePng(320, 180, small.data());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DecodedImage ref;
-  ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), &ref)) << path;
-  ASSERT_EQ(ref.width, 320u);
-  ASSERT_EQ(ref.height, 180u);
-  int differing = 0;
-  for (size_t i = 0; i < small.size(); ++i) {
-    for (int s = 0; s < 32; s += 8) {
-      int d = static_cast<int>((small[i] >> s) & 255) - static_cast<int>((ref.pixels[i] >> s) & 255);
-      if (std::abs(d) > 2) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/gfx/data/reference_frame.png"), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../gfx/gfx_fixture.h"
+#include "../gfx/reference_image.h"
 #include "core/game_file.h"
 #include "gfx/bmfont.h"
 #include "gfx/image_codec.h"
@@ -30,8 +31,6 @@
 
 namespace gfx {
 namespace {
-
-constexpr int kRefW = 320, kRefH = 180;
 
 DxTexHandle g_sheet = nullptr;
 
@@ -103,42 +102,7 @@ void PanelWindow(int32_t cx, int32_t cy, int32_t w, int32_t h, float open, uint3
   DrawColorQuad(nullptr, cx - w / 2, cy - height / 2, w, height, c, c, c, c, priority, 1);
 }
 
-std::vector<uint32_t> QuarterSize(const std::vector<uint32_t>& px) {
-  std::vector<uint32_t> small(static_cast<size_t>(kRefW) * kRefH);
-  for (int y = 0; y < kRefH; ++y)
-    for (int x = 0; x < kRefW; ++x)
-      small[static_cast<size_t>(y) * kRefW + x] = px[static_cast<size_t>(y * 4 + 1) * 1280 + x * 4 + 1];
-  return small;
-}
 
-// Pixels differing by more than 2 in any channel from the reference.
-int CompareWithReference(const std::vector<uint32_t>& small, const std::string& name) {
-  const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/scene/data/" + name;
-  if (std::getenv("GFX_WRITE_REFERENCE")) {
-    std::vector<uint8_t> png = EncodePng(kRefW, kRefH, small.data());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DecodedImage ref;
-  if (!DecodePng(bytes.data(), bytes.size(), &ref) || ref.width != static_cast<uint32_t>(kRefW) ||
-      ref.height != static_cast<uint32_t>(kRefH)) {
-    ADD_FAILURE() << "no usable reference " << path;
-    return -1;
-  }
-  int differing = 0;
-  for (size_t i = 0; i < small.size(); ++i) {
-    for (int s = 0; s < 32; s += 8) {
-      const int d = static_cast<int>((small[i] >> s) & 255) - static_cast<int>((ref.pixels[i] >> s) & 255);
-      if (std::abs(d) > 2) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return differing;
-}
 
 // One scripted pad frame: pad 0 holds a direction and buttons.
 struct PadStep {
@@ -261,7 +225,7 @@ TEST_F(DialogSceneTest, DialogSceneFramesMatchReferences) {
   EXPECT_NE(frames[12], frames[20]);
   EXPECT_NE(frames[20], frames[26]);
   for (const auto& [at, name] : shots)
-    EXPECT_EQ(CompareWithReference(QuarterSize(frames[at]), name), 0) << name;
+    EXPECT_EQ(CompareWithReference(QuarterSize(frames[at]), std::string(GAME_SOURCE_DIR) + "/tests/scene/data/" + name), 0) << name;
 }
 
 }  // namespace

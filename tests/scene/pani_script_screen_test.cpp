@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../gfx/gfx_fixture.h"
+#include "../gfx/reference_image.h"
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
 #include "scene/pani_drawer.h"
@@ -21,8 +22,6 @@
 
 namespace gfx {
 namespace {
-
-constexpr int kRefW = 320, kRefH = 180;
 
 // A 4 x 4 checker of four colours.
 DxTexHandle CheckerTexture() {
@@ -77,12 +76,6 @@ bool RunScript(HSQUIRRELVM vm, const std::string& src) {
   return ok;
 }
 
-std::vector<uint32_t> QuarterSize(const std::vector<uint32_t>& px) {
-  std::vector<uint32_t> small(static_cast<size_t>(kRefW) * kRefH);
-  for (int y = 0; y < kRefH; ++y)
-    for (int x = 0; x < kRefW; ++x) small[static_cast<size_t>(y) * kRefW + x] = px[static_cast<size_t>(y * 4 + 1) * 1280 + x * 4 + 1];
-  return small;
-}
 
 class PaniScriptScreenTest : public GfxDeviceTest {};
 
@@ -129,29 +122,7 @@ TEST_F(PaniScriptScreenTest, ScriptAnimationThirdFrameMatchesReference) {
   EXPECT_EQ(At(frames[2], 105, 105) & 0xFFFFFFu, 0u);         // the first cell is gone
 
   const std::vector<uint32_t> small = QuarterSize(frames[2]);
-  const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/scene/data/pani_script_third_frame.png";
-  if (std::getenv("GFX_WRITE_REFERENCE")) {
-    std::vector<uint8_t> png = EncodePng(kRefW, kRefH, small.data());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DecodedImage ref;
-  ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), &ref)) << path;
-  ASSERT_EQ(ref.width, static_cast<uint32_t>(kRefW));
-  ASSERT_EQ(ref.height, static_cast<uint32_t>(kRefH));
-  int differing = 0;
-  for (size_t i = 0; i < small.size(); ++i) {
-    for (int s = 0; s < 32; s += 8) {
-      const int d = static_cast<int>((small[i] >> s) & 255) - static_cast<int>((ref.pixels[i] >> s) & 255);
-      if (std::abs(d) > 2) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/scene/data/pani_script_third_frame.png"), 0);
 }
 
 }  // namespace

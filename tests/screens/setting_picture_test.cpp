@@ -16,48 +16,11 @@
 #include "scene/sys_window.h"
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
+#include "../gfx/reference_image.h"
 
 namespace {
 
-constexpr int kRefW = 320, kRefH = 180;
 
-std::vector<uint32_t> QuarterSize(const std::vector<uint32_t>& px) {
-  std::vector<uint32_t> small(static_cast<size_t>(kRefW) * kRefH);
-  for (int y = 0; y < kRefH; ++y)
-    for (int x = 0; x < kRefW; ++x)
-      small[static_cast<size_t>(y) * kRefW + x] = px[static_cast<size_t>(y * 4 + 1) * 1280 + x * 4 + 1];
-  return small;
-}
-
-// Pixels differing by more than 2 in any channel from the reference; -1
-// without a usable reference.
-int CompareWithReference(const std::vector<uint32_t>& small, const std::string& name) {
-  const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/screens/data/" + name;
-  if (std::getenv("GFX_WRITE_REFERENCE")) {
-    const std::vector<uint8_t> png = gfx::EncodePng(kRefW, kRefH, small.data());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  gfx::DecodedImage ref;
-  if (!gfx::DecodePng(bytes.data(), bytes.size(), &ref) || ref.width != static_cast<uint32_t>(kRefW) ||
-      ref.height != static_cast<uint32_t>(kRefH)) {
-    ADD_FAILURE() << "no usable reference " << path;
-    return -1;
-  }
-  int differing = 0;
-  for (size_t i = 0; i < small.size(); ++i) {
-    for (int s = 0; s < 32; s += 8) {
-      const int d = static_cast<int>((small[i] >> s) & 255) - static_cast<int>((ref.pixels[i] >> s) & 255);
-      if (std::abs(d) > 2) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return differing;
-}
 
 class SettingPictures : public screenstest::ScreenTest {
  protected:
@@ -98,7 +61,7 @@ class SettingPictures : public screenstest::ScreenTest {
   static std::vector<uint32_t> Picture(Screen& s) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     s.Draw();
-    return QuarterSize(screenstest::HeadlessDevice::RenderScreen());
+    return gfx::QuarterSize(screenstest::HeadlessDevice::RenderScreen());
   }
   screenstest::HeadlessDevice device_;
 };
@@ -114,7 +77,7 @@ TEST_F(SettingPictures, KeyboardPage) {
   Tap(screen, kDecideKey);
   Tap(screen, 'Q');
   Tap(screen, kDown);
-  EXPECT_EQ(CompareWithReference(Picture(screen), "key_page.png"), 0);
+  EXPECT_EQ(gfx::CompareWithReference(Picture(screen), std::string(GAME_SOURCE_DIR) + "/tests/screens/data/key_page.png"), 0);
 }
 
 TEST_F(SettingPictures, PadPage) {
@@ -136,7 +99,7 @@ TEST_F(SettingPictures, PadPage) {
   Frame({});
   screen.Update();
   EXPECT_EQ(static_cast<PadBindingPage*>(screen.page())->value(0, 2), -1);
-  EXPECT_EQ(CompareWithReference(Picture(screen), "pad_page.png"), 0);
+  EXPECT_EQ(gfx::CompareWithReference(Picture(screen), std::string(GAME_SOURCE_DIR) + "/tests/screens/data/pad_page.png"), 0);
 }
 
 }  // namespace
