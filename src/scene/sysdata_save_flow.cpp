@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/gzip_file.h"
+#include "core/save_file.h"
 #include "core/settings.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/scene_dlg.h"
@@ -65,7 +67,16 @@ bool CarryOverStoredBlocks(const std::string& file_name, std::vector<uint8_t>* i
   CheckSaveFileExists(file_name.c_str());
   const bool exists = GetSaveFileExistsResult() == kSaveFileExists;
   SetGzipStatus(kGzipIdle);
-  if (!exists) return true;
+  if (!exists) {
+    // The check opens the file, so one that is there but may not be read
+    // looks missing; it is a stored file all the same.
+    std::error_code ec;
+    if (std::filesystem::status(ResolveSavePath(file_name), ec).type() == std::filesystem::file_type::regular) {
+      std::fprintf(stderr, "SYS-DATA: the stored file cannot be read; it is kept and nothing is saved\n");
+      return false;
+    }
+    return true;
+  }
   std::vector<uint8_t> stored(kSysDataImageBytes);
   LoadGzipFile(file_name.c_str(), stored.data(), kSysDataImageBytes);
   if (GetGzipStatus() != kGzipIdle || !IsSysDataImageSound(stored.data(), stored.size())) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,30 @@ TEST_F(SysDataSaveTest, AStoredFileThatCannotBeReadIsNeverReplaced) {
     ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
     EXPECT_EQ(file, c.bytes);
   }
+}
+
+TEST_F(SysDataSaveTest, AStoredFileThatMayNotBeReadIsNeverReplaced) {
+  const std::vector<uint8_t> old = StoredImage(9);
+  folder_->PutBytes(kFile, old);
+  const std::string host = folder_->root() + "/" + kFile;
+  std::filesystem::permissions(host, std::filesystem::perms::owner_write, std::filesystem::perm_options::replace);
+  if (FILE* f = std::fopen(host.c_str(), "rb")) {
+    std::fclose(f);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    GTEST_SKIP() << "this user reads files whatever their permissions";
+  }
+  SysDataSaveRequest req;
+  MarkSysDataSavePending();
+  ASSERT_TRUE(RequestSystemDataSave(&req));
+  ::testing::internal::CaptureStderr();
+  EXPECT_GT(RunToEnd(&req), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot be read; it is kept"), std::string::npos);
+  EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+  std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(ReadHostFile(host, &file));
+  EXPECT_EQ(file, old);
 }
 
 TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
