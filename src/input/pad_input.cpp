@@ -16,7 +16,10 @@ struct LockStack {
 LockStack g_locks;
 int32_t g_button_role = 1;
 int32_t g_controlling_pad = 0;
-int32_t g_player_pad[2] = {-1, -1};
+// Player 1 on pad 0 (the keyboard) and player 2 on pad 1 until a mode set-up
+// or the controller select panel says otherwise.
+constexpr int32_t kStartPlayerPad[2] = {0, 1};
+int32_t g_player_pad[2] = {kStartPlayerPad[0], kStartPlayerPad[1]};
 int32_t g_player_pad_flag[2] = {0, 0};
 bool g_pad_available[2] = {true, false};
 const int32_t kNoKeys[16] = {};
@@ -524,7 +527,8 @@ void ResetPadInputState() {
   ClearInputLocks();
   g_button_role = 1;
   g_controlling_pad = 0;
-  g_player_pad[0] = g_player_pad[1] = -1;
+  g_player_pad[0] = kStartPlayerPad[0];
+  g_player_pad[1] = kStartPlayerPad[1];
   g_player_pad_flag[0] = g_player_pad_flag[1] = 0;
   g_pad_available[0] = true;
   g_pad_available[1] = false;

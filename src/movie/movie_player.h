@@ -87,6 +87,7 @@ class CDxDShowMovie {
   void PushEvent(int32_t code);
   bool CopyNewestFrame();  // into frame_buffer; false when none yet
   void SetVolume(int32_t hundredths_db);
+  int32_t Volume() const { return volume_; }  // hundredths of a decibel
   bool HasSound() const { return voice_ != nullptr; }
   void SetNotify(void* notify_window);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "movie/movie_list.h"
+#include "audio/sound_device.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
 
@@ -118,7 +118,7 @@ int32_t ReopenMovie(int32_t linear_volume) {
     if (OpenMovie(name.c_str())) {
       SeekMovie(position);
       StartMovie();
-      movie::SetMovieVolume(movie::LinearToHundredthsDb(linear_volume));
+      movie::SetMovieVolume(LinearVolumeToAttenuation(linear_volume));
     }
   }
   movie::SetMovieFlag(false);

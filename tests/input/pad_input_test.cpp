@@ -187,6 +187,7 @@ TEST_F(PadInputTest, LockStackIgnoresTheSixtyFifthAndNonPositiveLevels) {
 
 TEST_F(PadInputTest, PlayerAndNetPadReaders) {
   CPadSnapshot snap;
+  SetPlayerPad(0, -1);
   EXPECT_FALSE(snap.ReadPlayerPad(0, 0));  // no pad
   EXPECT_EQ(GetPlayerPadFlag(0), 0);
   SetPlayerPad(0, 0);

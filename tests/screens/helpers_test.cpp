@@ -218,4 +218,21 @@ TEST_F(MovieHelpers, ReopenOnlyWhenRequested) {
   EXPECT_TRUE(movie::IsMoviePlaying());
 }
 
+TEST_F(MovieHelpers, ReopenSetsTheVolumeByTheSoundVolumeLaw) {
+  movie::CreateMovie(&g_window);
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str()));
+  StartMovie();
+  struct Case {
+    int32_t linear, hundredths_db;
+  };
+  // 1755 is where a factor of exactly 33.2 would truncate one step higher
+  // than the single-precision factor the sound layer uses.
+  const Case cases[] = {{10000, 0}, {5000, -999}, {1755, -2509}, {100, -6640}, {10, -9960}, {5, -10000}, {0, -10000}};
+  for (const Case& c : cases) {
+    RequestMovieReopen();
+    ASSERT_EQ(ReopenMovie(c.linear), 1) << c.linear;
+    EXPECT_EQ(movie::GetMovie()->Volume(), c.hundredths_db) << c.linear;
+  }
+}
+
 }  // namespace

@@ -172,6 +172,37 @@ TEST_F(PadJoin, ModeZeroTextAndNoDialogWithoutSystemWindows) {
 
 // ---- controller select panel ----
 
+class PlayerPadTable : public screenstest::ScreenTest {
+ protected:
+  void TearDown() override {
+    GetPadSelect().Reset(0);
+    ScreenTest::TearDown();
+  }
+};
+
+TEST_F(PlayerPadTable, PlayersStartOnPadsZeroAndOneUntilAPanelClearsThem) {
+  struct Case {
+    int32_t mode;
+    int32_t side0, side1;
+  };
+  // Mode 0 only closes the panel; any panel mode starts from no pads.
+  const Case cases[] = {{0, 0, 1}, {1, -1, -1}, {2, -1, -1}, {3, -1, -1}, {4, -1, -1}};
+  for (const Case& c : cases) {
+    ResetPadInputState();
+    ASSERT_EQ(GetPlayerPad(0), 0) << c.mode;
+    ASSERT_EQ(GetPlayerPad(1), 1) << c.mode;
+    GetPadSelect().Reset(c.mode);
+    EXPECT_EQ(GetPlayerPad(0), c.side0) << c.mode;
+    EXPECT_EQ(GetPlayerPad(1), c.side1) << c.mode;
+    // Player 1's reader follows the table: the keyboard pad, or nothing.
+    Frame({kRight});
+    CPadSnapshot s;
+    EXPECT_EQ(s.ReadPlayerPad(0, 0), c.side0 == 0) << c.mode;
+    EXPECT_EQ(s.Direction(), c.side0 == 0 ? 6 : 0) << c.mode;
+  }
+}
+
+
 class PadSelectTest : public screenstest::ScreenTest {
  protected:
   void SetUp() override {
@@ -261,6 +292,36 @@ TEST_F(PadSelectTest, ThePanelIsDrawnFromItsSheets) {
   EXPECT_EQ(at(512 + 1, 253 + 1), 0xA0A0A0u);
   // The right frame is the left one mirrored: its border on the far right.
   EXPECT_EQ(at(832 + 446, 89), 0xD0D8F0u);
+}
+
+TEST_F(PadSelectTest, ADecidedPadIsDrawnWholeFromTheDecidedPicture) {
+  OpenPanel(2);  // one pad: deciding a side leaves the panel selecting
+  CPadSelect& p = GetPadSelect();
+  Tap(kLeft);
+  Tap(kDecideKey);
+  ASSERT_GT(p.side_decided[0], 0);
+  ASSERT_EQ(p.icon_pos[0][0], CPadSelect::kSideX[0]);
+  ASSERT_EQ(p.icon_pos[0][1], CPadSelect::kSideY);
+  Step({});
+  const std::vector<uint32_t> px = screenstest::HeadlessDevice::RenderScreen();
+  ASSERT_EQ(px.size(), 1280u * 720u);
+  auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)] & 0xFFFFFFu; };
+  // The 256 x 160 picture at (232 - 128, 186): its border all round, the
+  // lower rows included, and never the undecided picture's grey.
+  const int32_t left = CPadSelect::kSideX[0] - 128, top = CPadSelect::kSideY;
+  struct Point {
+    int32_t x, y;
+  };
+  const Point border[] = {{left + 1, top + 1}, {left + 1, top + 100}, {left + 1, top + 158}, {left + 200, top + 158}};
+  for (const Point& b : border) {
+    const uint32_t c = at(b.x, b.y);
+    EXPECT_NE(c, 0xA0A0A0u) << b.x << "," << b.y;
+    EXPECT_EQ(c, at(left + 1, top + 1)) << b.x << "," << b.y;
+  }
+  // Inside the border the body shows down to the last rows.
+  const uint32_t body = at(left + 128, top + 10);
+  EXPECT_NE(body, at(left + 1, top + 1));
+  for (int32_t y : {top + 100, top + 130, top + 150}) EXPECT_EQ(at(left + 128, y), body) << y;
 }
 
 TEST_F(PadSelectTest, InModeOneTheSecondPadCannotTakeASide) {
@@ -364,6 +425,7 @@ TEST_F(PadSelectTest, FindJoiningPadWantsStartOnAFreePad) {
   SetSecondKeyboardPad(1);
   KeyboardBindings(1)[10] = 'S';  // key 10 is start (pad button 8)
   SetPlayerPad(0, 0);
+  SetPlayerPad(1, -1);
   Frame({});
   EXPECT_EQ(FindJoiningPad(), -1);
   Frame({'S'});

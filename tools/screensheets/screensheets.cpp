@@ -95,12 +95,12 @@ Picture MakeControllerPanelSheet() {
 }
 
 Picture MakeControllerSheet(bool playstation_style) {
-  Picture p = Blank(512, 256);
+  // The decided picture runs to row 320, so the sheet is 512 high.
+  Picture p = Blank(512, 512);
   const uint32_t body = playstation_style ? 0xFF303848u : 0xFF404040u;
   for (int32_t decided = 0; decided < 2; ++decided) {
     const int32_t y = decided * 160;
-    const int32_t h = decided == 0 ? 160 : 96;  // the sheet ends at 256
-    Box(p, 0, y, 256, h, decided ? 0xFFFFE800u : 0xFFA0A0A0u, body, 4);
+    Box(p, 0, y, 256, 160, decided ? 0xFFFFE800u : 0xFFA0A0A0u, body, 4);
     // Two grips and four face buttons.
     Fill(p, 40, y + 40, 40, 12, 0xFFE0E0E0u);
     Fill(p, 54, y + 26, 12, 40, 0xFFE0E0E0u);
