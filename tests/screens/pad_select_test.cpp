@@ -302,26 +302,27 @@ TEST_F(PadSelectTest, ADecidedPadIsDrawnWholeFromTheDecidedPicture) {
   ASSERT_GT(p.side_decided[0], 0);
   ASSERT_EQ(p.icon_pos[0][0], CPadSelect::kSideX[0]);
   ASSERT_EQ(p.icon_pos[0][1], CPadSelect::kSideY);
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());  // this frame's draws only
   Step({});
   const std::vector<uint32_t> px = screenstest::HeadlessDevice::RenderScreen();
   ASSERT_EQ(px.size(), 1280u * 720u);
   auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)] & 0xFFFFFFu; };
-  // The 256 x 160 picture at (232 - 128, 186): its border all round, the
-  // lower rows included, and never the undecided picture's grey.
-  const int32_t left = CPadSelect::kSideX[0] - 128, top = CPadSelect::kSideY;
+  // The picture at (232 - 128, 186) from the decided row of the sheet: the
+  // controller's border, then pad 1's label (from row 0 of the labels) in the
+  // clear lower part and its tag in the window at the top.
+  const int32_t x = CPadSelect::kSideX[0], y = CPadSelect::kSideY;
   struct Point {
     int32_t x, y;
+    uint32_t colour;
   };
-  const Point border[] = {{left + 1, top + 1}, {left + 1, top + 100}, {left + 1, top + 158}, {left + 200, top + 158}};
-  for (const Point& b : border) {
-    const uint32_t c = at(b.x, b.y);
-    EXPECT_NE(c, 0xA0A0A0u) << b.x << "," << b.y;
-    EXPECT_EQ(c, at(left + 1, top + 1)) << b.x << "," << b.y;
-  }
-  // Inside the border the body shows down to the last rows.
-  const uint32_t body = at(left + 128, top + 10);
-  EXPECT_NE(body, at(left + 1, top + 1));
-  for (int32_t y : {top + 100, top + 130, top + 150}) EXPECT_EQ(at(left + 128, y), body) << y;
+  const Point points[] = {
+      {x - 127, y + 1, 0xFFE800u},    // decided border, top left
+      {x + 126, y + 90, 0xFFE800u},   // decided border, bottom right
+      {x - 79, y + 97, 0xFFFFFFu},    // label border
+      {x + 79, y + 143, 0xFFFFFFu},   // label border, the picture's last rows
+      {x - 24, y + 8, 0xFFFFFFu},     // tag border
+  };
+  for (const Point& q : points) EXPECT_EQ(at(q.x, q.y), q.colour) << q.x << "," << q.y;
 }
 
 TEST_F(PadSelectTest, InModeOneTheSecondPadCannotTakeASide) {

@@ -100,7 +100,10 @@ Picture MakeControllerSheet(bool playstation_style) {
   const uint32_t body = playstation_style ? 0xFF303848u : 0xFF404040u;
   for (int32_t decided = 0; decided < 2; ++decided) {
     const int32_t y = decided * 160;
-    Box(p, 0, y, 256, 160, decided ? 0xFFFFE800u : 0xFFA0A0A0u, body, 4);
+    // The pad's label goes under the picture's clear lower part and its tag
+    // shows through a window at the top, so the body leaves both open.
+    Box(p, 0, y, 256, 92, decided ? 0xFFFFE800u : 0xFFA0A0A0u, body, 4);
+    Fill(p, 104, y + 8, 48, 16, 0);
     // Two grips and four face buttons.
     Fill(p, 40, y + 40, 40, 12, 0xFFE0E0E0u);
     Fill(p, 54, y + 26, 12, 40, 0xFFE0E0E0u);
