@@ -236,6 +236,12 @@ bool CPadSelect::Open() {
     SetState(kOpening);
     return true;
   }
+  // A load that failed halfway left the sheet it did get; the new load
+  // replaces it.
+  for (gfx::DxTexHandle* t : {&panel_sheet, &controller_sheet}) {
+    if (*t != nullptr) gfx::DeleteDxTexture(*t);
+    *t = nullptr;
+  }
   joined = 0;
   glyph_set_ = HookButtonGlyphSet();
   if (!loader_.Start(LoaderMain, this)) {

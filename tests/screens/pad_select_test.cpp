@@ -409,6 +409,38 @@ TEST_F(PadSelectTest, MissingSheetsCancel) {
   EXPECT_EQ(p.result, CPadSelect::kResultCancelled);
 }
 
+TEST_F(PadSelectTest, OpeningAgainAfterAHalfFailedLoadKeepsNoStraySheet) {
+  // Only the panel sheet is there: the first opening fails with it loaded.
+  const std::filesystem::path half = screenstest::kRoot / "half";
+  std::error_code ec;
+  std::filesystem::create_directories(half / "grpdat/System", ec);
+  std::filesystem::copy_file(screenstest::DataRoot() / "grpdat/System/sys_controller00.png",
+                             half / "grpdat/System/sys_controller00.png",
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  SetDataRoot(half.string());
+  CPadSelect& p = GetPadSelect();
+  p.Reset(1);
+  ASSERT_TRUE(p.Open());
+  for (int i = 0; i < 2000 && p.result == CPadSelect::kNone; ++i) {
+    Step({});
+    if (p.result == CPadSelect::kNone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(p.state, CPadSelect::kLoadFailed);
+  EXPECT_NE(p.panel_sheet, nullptr);
+  // The owner opens it again with every sheet there: a clean load, and the
+  // sheet of the failed one is not left behind (the leak check sees it).
+  SetDataRoot(screenstest::DataRoot().string());
+  OpenPanel(1);
+  EXPECT_EQ(p.loaded, 1);
+  Tap(kDecideKey);
+  Tap(kDecideKey);
+  RunUntilResult();
+  EXPECT_EQ(p.result, CPadSelect::kResultDecided);
+  EXPECT_EQ(p.panel_sheet, nullptr);
+  EXPECT_EQ(p.controller_sheet, nullptr);
+}
+
 TEST_F(PadSelectTest, APadThatLeavesGoesBackToTheMiddleAndNoPadCancels) {
   SetSecondKeyboardPad(1);
   OpenPanel(2);
