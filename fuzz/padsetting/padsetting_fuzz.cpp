@@ -1,9 +1,9 @@
-// The pad settings file: the reader must refuse every size but 256 without
-// reading past the bytes it has, refuse codes outside -1..31, and whatever it
-// accepts must write back to the same bytes and answer the bit queries with
-// bits of the logical-button table only.
-// The driver's random inputs are rarely 256 bytes long with every int in
-// range, so most runs cut or pad them to 256 bytes and fold the ints in.
+// The pad settings file: the reader must take any length without reading
+// past the bytes it has (a short file reads its missing ints as 0, an empty
+// one is refused), keep the values as stored, and the bit queries must answer
+// with bits of the logical-button table only, whatever the values.
+// Most runs cut or pad the driver's random inputs to 256 bytes and fold the
+// ints into the button range.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,9 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  if (bytes.size() != kPadSettingFileSize) __builtin_trap();
+  if (bytes.empty()) __builtin_trap();
+  // What was read writes back as the file's first 256 bytes, zeros after a
+  // short file.
+  std::vector<uint8_t> expected(bytes);
+  expected.resize(kPadSettingFileSize, 0);
   const std::vector<uint8_t> again = WritePadSettingFile(rows);
-  if (again != bytes) __builtin_trap();
+  if (again != expected) __builtin_trap();
   CPadConfigSys config;
   for (int i = 0; i < 32; ++i) config.SetAssignment(i, rows[0][i]);
   CPadSnapshot snap;

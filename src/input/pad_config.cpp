@@ -1,5 +1,7 @@
 #include "input/pad_config.h"
 
+#include <cstring>
+
 #include "core/save_file.h"
 #include "input/pad_input.h"
 
@@ -44,7 +46,9 @@ void CPadConfigSys::ResetToDefaults() {
 }
 
 int32_t CPadConfigSys::GetButton(int32_t entry) const {
-  return entry >= 0 && entry < kQueriedButtons ? assignments_[entry] : -1;
+  if (entry < 0 || entry >= kQueriedButtons) return -1;
+  // A stored value outside the pad's buttons is no assignment.
+  return ValidButton(assignments_[entry]) ? assignments_[entry] : -1;
 }
 
 void CPadConfigSys::SetAssignment(int32_t entry, int32_t button) {
@@ -99,16 +103,15 @@ void CPadSettingWindow::SetAssignment(int32_t entry, int32_t value) {
 }
 
 bool ParsePadSettingFile(const uint8_t* data, size_t size, int32_t rows[2][32]) {
-  if (data == nullptr || size != kPadSettingFileSize) return false;
-  int32_t parsed[2][32];
-  for (size_t i = 0; i < 64; ++i) {
-    const int32_t v = ReadLe32(data + i * 4);
-    if (v < -1 || v > 31) return false;
-    parsed[i / 32][i % 32] = v;
-  }
-  for (int r = 0; r < 2; ++r) {
-    for (int i = 0; i < 32; ++i) rows[r][i] = parsed[r][i];
-  }
+  // An empty file holds no assignments at all; reading it as 64 zeros would
+  // put every button of both players on pad button 0.
+  if (data == nullptr || size == 0) return false;
+  // A shorter file leaves the missing ints 0; bytes past the two rows are
+  // not ours. Values are kept as stored: the queries treat anything but
+  // -1..31 as unassigned, so one odd value costs one entry, not the file.
+  uint8_t image[kPadSettingFileSize] = {};
+  std::memcpy(image, data, size < kPadSettingFileSize ? size : kPadSettingFileSize);
+  for (size_t i = 0; i < 64; ++i) rows[i / 32][i % 32] = ReadLe32(image + i * 4);
   return true;
 }
 

@@ -83,8 +83,9 @@ class CPadSetting_Manager {
   CPadSettingWindow windows_[2];
 };
 
-// The file's two rows. False (rows untouched) for a wrong size or a value
-// outside -1..31.
+// The file's two rows: a shorter file reads its missing ints as 0, values
+// are kept as stored (the queries treat anything but -1..31 as unassigned).
+// False (rows untouched) for an empty file.
 bool ParsePadSettingFile(const uint8_t* data, size_t size, int32_t rows[2][32]);
 std::vector<uint8_t> WritePadSettingFile(const int32_t rows[2][32]);
 // Replaces the file under the save root; false when the write fails.

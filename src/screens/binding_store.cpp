@@ -66,7 +66,9 @@ bool LoadSavedPadAssignmentsFromFile() {
     return false;
   }
   for (int r = 0; r < 2; ++r) {
-    for (int j = 0; j < kSavedPadSlots; ++j) g_saved.rows[r][j] = static_cast<int8_t>(rows[r][j]);
+    // A stored value no query accepts is no assignment.
+    for (int j = 0; j < kSavedPadSlots; ++j)
+      g_saved.rows[r][j] = static_cast<int8_t>(rows[r][j] >= -1 && rows[r][j] <= 31 ? rows[r][j] : -1);
   }
   return true;
 }
@@ -76,8 +78,7 @@ bool SaveSavedPadAssignmentsToFile() {
   for (int r = 0; r < 2; ++r) {
     for (int j = 0; j < 32; ++j) {
       const int32_t v = j < kSavedPadSlots ? g_saved.rows[r][j] : -1;
-      // Only pad buttons and "none" go into the file; the reader refuses
-      // anything else and would drop the whole file.
+      // Only pad buttons and "none" go into the file.
       rows[r][j] = (v >= -1 && v <= 31) ? v : -1;
     }
   }

@@ -74,7 +74,7 @@ TEST_F(PadConfigTest, FileRoundTripAndRowsGoToPads0And1) {
   EXPECT_EQ(Entries(GetPadConfig(2)), DefaultEntries());
 }
 
-TEST_F(PadConfigTest, BadFilesGiveDefaultsTable) {
+TEST_F(PadConfigTest, OddFilesKeepWhatTheyHold) {
   int32_t rows[2][32];
   for (auto& row : rows) {
     for (int i = 0; i < 32; ++i) row[i] = 31 - i;
@@ -85,29 +85,54 @@ TEST_F(PadConfigTest, BadFilesGiveDefaultsTable) {
     for (int s = 0; s < 4; ++s) b[index * 4 + s] = static_cast<uint8_t>(v >> (8 * s));
     return b;
   };
+  // Player 1's ten queried entries as stored: 31, 30, ... 22.
+  std::vector<int32_t> stored = DefaultEntries();
+  for (int i = 0; i < 10; ++i) stored[static_cast<size_t>(i)] = 31 - i;
+  auto with_entry = [&](size_t entry, int32_t v) {
+    std::vector<int32_t> e = stored;
+    e[entry] = v;
+    return e;
+  };
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
+    std::vector<int32_t> player1;  // the queried entries of pad 0 after loading
   } cases[] = {
-      {"empty", {}},
-      {"short", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
-      {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-      {"one byte long", [&] { auto b = good; b.push_back(0); return b; }()},
-      {"code 32", with_int(3, 32)},
-      {"code -2", with_int(40, 0xFFFFFFFEu)},
-      {"huge code", with_int(63, 0x7FFFFFFFu)},
+      // An empty file holds nothing: defaults.
+      {"empty", {}, DefaultEntries()},
+      // A shorter file reads its missing ints as 0 (pad button 0).
+      {"short", std::vector<uint8_t>(good.begin(), good.begin() + 10),
+       [] {
+         std::vector<int32_t> e(kLogicalButtons, -1);
+         e[0] = 31;
+         e[1] = 30;
+         e[2] = 29;  // the third int's first two bytes
+         for (int i = 3; i < 10; ++i) e[static_cast<size_t>(i)] = 0;
+         return e;
+       }()},
+      {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), stored},
+      {"one byte long", [&] { auto b = good; b.push_back(0); return b; }(), stored},
+      // One odd value costs that entry only: the queries see no button.
+      {"code 32", with_int(3, 32), with_entry(3, -1)},
+      {"code -2 on player 2", with_int(40, 0xFFFFFFFEu), stored},
+      {"huge code", with_int(5, 0x7FFFFFFFu), with_entry(5, -1)},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     WriteRaw(c.bytes);
     LoadPadConfigs();
-    EXPECT_EQ(Entries(GetPadConfig(0)), DefaultEntries()) << c.name;
-    EXPECT_EQ(Entries(GetPadConfig(1)), DefaultEntries()) << c.name;
-    int32_t out[2][32] = {};
-    EXPECT_FALSE(ParsePadSettingFile(c.bytes.data(), c.bytes.size(), out)) << c.name;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < kLogicalButtons; ++i) seen.push_back(GetPadConfig(0).GetButton(i));
+    EXPECT_EQ(seen, c.player1);
+    EXPECT_EQ(Entries(GetPadConfig(2)), DefaultEntries());
   }
-  WriteRaw(good);
-  LoadPadConfigs();
-  EXPECT_EQ(GetPadConfig(0).Assignment(0), 31);
+  // The odd values are kept as stored, so writing the rows back changes nothing.
+  const std::vector<uint8_t> odd = with_int(3, 32);
+  int32_t back[2][32];
+  ASSERT_TRUE(ParsePadSettingFile(odd.data(), odd.size(), back));
+  EXPECT_EQ(back[0][3], 32);
+  EXPECT_EQ(WritePadSettingFile(back), odd);
+  EXPECT_FALSE(ParsePadSettingFile(good.data(), 0, back));
 }
 
 TEST_F(PadConfigTest, EntryFourOnButtonFiveGivesAPlusB) {
