@@ -183,10 +183,13 @@ void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
     pq.y[i] = q.y[i];
     pq.colour[i] = q.colour;
   }
+  // The source rectangle runs from the texel holding the first coordinate to
+  // the last one: the quarter-texel start must not cost the cell its last
+  // column and row.
   pq.sx = static_cast<int32_t>(q.u1);
   pq.sy = static_cast<int32_t>(q.v1);
-  pq.sw = static_cast<int32_t>(q.u2 - q.u1);
-  pq.sh = static_cast<int32_t>(q.v2 - q.v1);
+  pq.sw = static_cast<int32_t>(std::ceil(q.u2)) - pq.sx;
+  pq.sh = static_cast<int32_t>(std::ceil(q.v2)) - pq.sy;
   pq.specular = q.addColour;
   pq.bucket = q.bucket;
   const uint8_t old_blend = gfx::SetDrawBlendMode(static_cast<uint8_t>(q.blendMode));

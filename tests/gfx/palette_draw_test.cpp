@@ -27,7 +27,9 @@ bool ReadEffectFromDataRoot(const char* path, std::vector<uint8_t>* out) {
   return true;
 }
 
-// One type-0 cell, 32 x 16: index 5 on the left half, index 9 on the right.
+// One type-0 cell, 32 x 16: index 5 on the left half, index 9 on the right,
+// with its last column and last row back to index 5 so that a drawing that
+// loses them shows.
 std::vector<uint8_t> IndexedSheet() {
   chardata::SheetSource src;
   src.chip = 16;
@@ -40,7 +42,7 @@ std::vector<uint8_t> IndexedSheet() {
   c.height = 16;
   c.pixels.assign(32 * 16, 5);
   for (int y = 0; y < 16; ++y)
-    for (int x = 16; x < 32; ++x) c.pixels[static_cast<size_t>(y) * 32 + x] = 9;
+    for (int x = 16; x < 31; ++x) c.pixels[static_cast<size_t>(y) * 32 + x] = y < 15 ? 9 : 5;
   src.cells.push_back(c);
   return chardata::WriteBmpCutSheet(src);
 }
@@ -126,6 +128,10 @@ TEST_F(PaletteDraw, IndexedCellTakesItsPaletteRowAndMirroredPartner) {
       EXPECT_TRUE(Near(left, colour5[c.want])) << c.palette << "/" << c.facing << " " << std::hex << left;
       EXPECT_TRUE(Near(right, colour9[c.want])) << c.palette << "/" << c.facing << " " << std::hex << right;
       EXPECT_EQ(At(px, x + 40, y + 8) & 0xFFFFFFu, 0u);  // beside the cell: the backdrop
+      // The cell's last column and last row are drawn, one texel to a pixel.
+      const uint32_t last_column = At(px, x + 31, y + 8), last_row = At(px, x + 28, y + 15);
+      EXPECT_TRUE(Near(last_column, colour5[c.want])) << c.palette << "/" << c.facing << " " << std::hex << last_column;
+      EXPECT_TRUE(Near(last_row, colour5[c.want])) << c.palette << "/" << c.facing << " " << std::hex << last_row;
     }
     ClearMrv6TextureCache();
     FreeMrv6Data(list);
