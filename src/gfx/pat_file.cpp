@@ -270,6 +270,13 @@ const PatPage* CPatData::PageAt(int32_t index) const {
   return pages[static_cast<size_t>(index)];
 }
 
+void CPatData::AddDefaultRectSet() {
+  auto* set = new PatRectSet();
+  set->values[0] = 1;
+  rect_sets.push_back(set);
+  rect_set_names.push_back("DefaultRect");
+}
+
 const PatRectSet* CPatData::RectSetAtSlot(int32_t slot) const {
   if (slot < 0 || slot >= kPatPartSlots) return nullptr;
   int32_t i = slot_rect_sets[slot];
@@ -352,12 +359,7 @@ CPatData* ParsePatImage(const uint8_t* data, size_t size) {
     delete d;
     return nullptr;
   }
-  if (d->rect_sets.empty()) {
-    auto* set = new PatRectSet();
-    set->values[0] = 1;
-    d->rect_sets.push_back(set);
-    d->rect_set_names.push_back("DefaultRect");
-  }
+  if (d->rect_sets.empty()) d->AddDefaultRectSet();
   return d;
 }
 

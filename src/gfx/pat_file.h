@@ -88,6 +88,9 @@ struct CPatData {
   const PatPart* PartAtSlot(int32_t slot) const;
   const PatPage* PageAt(int32_t index) const;
   const PatRectSet* RectSetAtSlot(int32_t slot) const;
+  // Appends the set a file without rect sets gets: every slot of such a
+  // file shows its part as an image.
+  void AddDefaultRectSet();
 };
 
 // Reads a whole file image; null (with a message on stderr) when the image

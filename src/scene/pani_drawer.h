@@ -1,7 +1,9 @@
-// The part drawer: turns one pattern draw of a part animation into quads of
-// the pattern's parts in the target draw list. A pattern drawn with a blend
-// partner moves each part toward the partner's part in the same placement
-// slot (position, scale, rotation, colour) by the request's weight.
+// The part drawer: turns one pattern draw of a part animation into the
+// part-layer draw of the graphics library, so screens draw image parts and
+// generated primitives (rectangles, rings, donuts, spheres, cones) the way
+// fighters do. A pattern drawn with a blend partner moves each part toward
+// the partner's part in the same placement slot (position, scale, rotation,
+// colour, primitive shape) by the request's weight.
 #pragma once
 
 #include "scene/part_anime.h"

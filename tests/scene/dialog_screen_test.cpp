@@ -72,6 +72,7 @@ DxTexHandle MarkedGuideSheet() {
 // position, each a little brighter than the one before.
 CPatData* CursorCells(DxTexHandle texture) {
   auto* d = new CPatData();
+  d->AddDefaultRectSet();  // as the loader gives a file without rect sets
   d->pages.push_back(new PatPage());
   d->pages[0]->texture = texture;
   auto* part = new PatPart();

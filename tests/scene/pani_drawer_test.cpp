@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "../gfx/gfx_fixture.h"
@@ -17,6 +19,7 @@ namespace {
 // patterns "box0", "box1", ... each placing the part once.
 CPatData* MakeBoxes(int32_t size, const std::vector<PatPlacement>& placements) {
   auto* d = new CPatData();
+  d->AddDefaultRectSet();  // as the loader gives a file without rect sets
   d->pages.push_back(new PatPage());
   auto* part = new PatPart();
   part->w = part->h = part->draw_w = part->draw_h = size;
@@ -73,9 +76,10 @@ TEST(PaniDrawer, QuadFollowsCellPartnerWeightAndMatrix) {
     r.blend = c.blend;
     r.priority = 12;
     r.matrix = PaniMatrix::Translation(c.tx, 0, 0);
-    r.flags = 1;  // keep transparent parts so the table can see them
+    r.flags = 1;  // keep transparent parts (with their overlay box) so the table can see them
     PaniPart_DrawPattern(r);
-    ASSERT_EQ(g_quads.size(), 1u) << c.cell << "/" << c.next << "/" << c.blend;
+    ASSERT_EQ(g_quads.size(), 2u) << c.cell << "/" << c.next << "/" << c.blend;
+    EXPECT_EQ(g_quads[1].texture, nullptr);  // the overlay box follows its picture
     const Mrv6QuadOut& q = g_quads[0];
     EXPECT_NEAR(q.x[0], c.left, 1e-3) << c.blend;
     EXPECT_NEAR(q.y[0], c.top, 1e-3) << c.blend;
@@ -108,6 +112,79 @@ TEST(PaniDrawer, TransparentPartsAreSkippedUnlessAsked) {
   r.cell = 0;
   PaniPart_DrawPattern(r);
   EXPECT_TRUE(g_quads.empty());
+  Mrv6_SetQuadSink(nullptr);
+  FreePatData(d);
+}
+
+// Screens are made of the same cut data as fighters: a part whose rect set
+// names a primitive is drawn as that primitive's segments, not as a picture.
+TEST(PaniDrawer, PrimitivePartsDrawTheirSegments) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> values;  // the part's rect set
+    size_t quads;
+  };
+  const Case cases[] = {
+      {"image", {1}, 1},
+      {"filled rectangle", {2, 0, 0, 5, 6, 30, 12}, 1},
+      {"ring of 8", {3, 0, 0, 40, 10, 8, 10000}, 8},
+      {"ring of none", {3, 0, 0, 40, 10, 0, 10000}, 0},
+      {"donut of 6", {4, 0, 0, 40, 10, 6, 10000}, 6},
+      {"cone 4 x 2", {6, 0, 0, 40, 30, 4, 2, 10000}, 8},
+      {"sphere 4 x 3", {5, 0, 0, 40, 4, 3, 10000, 10000}, 12},
+      {"unknown kind", {9}, 0},
+  };
+  Mrv6_SetQuadSink(Collect);
+  for (const Case& c : cases) {
+    CPatData* d = MakeBoxes(16, {Place(100, 50)});
+    auto* set = new PatRectSet();
+    for (size_t i = 0; i < c.values.size(); ++i) set->values[i] = c.values[i];
+    d->rect_sets.push_back(set);
+    d->rect_set_names.push_back("prim");
+    d->slot_rect_sets[0] = 1;
+    g_quads.clear();
+    PaniDrawRequest r;
+    r.data = d;
+    r.cell = 0;
+    PaniPart_DrawPattern(r);
+    EXPECT_EQ(g_quads.size(), c.quads) << c.what;
+    FreePatData(d);
+  }
+  Mrv6_SetQuadSink(nullptr);
+}
+
+TEST(PaniDrawer, FilledRectangleTweensItsSizeTowardThePartner) {
+  CPatData* d = MakeBoxes(16, {Place(100, 50), Place(100, 50)});
+  for (int32_t w : {30, 50}) {
+    auto* set = new PatRectSet();
+    const int32_t v[] = {2, 0, 0, 5, 6, w, 12};
+    std::copy(std::begin(v), std::end(v), set->values);
+    d->rect_sets.push_back(set);
+    d->rect_set_names.push_back("rect");
+  }
+  // Each pattern's placement shows the part through its own slot's set.
+  d->part_slots[1] = 0;
+  d->slot_rect_sets[0] = 1;
+  d->slot_rect_sets[1] = 2;
+  d->patterns[1]->placements[0]->part_slot = 1;
+  Mrv6_SetQuadSink(Collect);
+  const struct {
+    float blend;
+    float width;
+  } cases[] = {{1.0f, 30}, {0.5f, 40}, {0.0f, 50}};
+  for (const auto& c : cases) {
+    g_quads.clear();
+    PaniDrawRequest r;
+    r.data = d;
+    r.cell = 0;
+    r.next_cell = 1;
+    r.blend = c.blend;
+    r.matrix = PaniMatrix::Identity();
+    PaniPart_DrawPattern(r);
+    ASSERT_EQ(g_quads.size(), 1u) << c.blend;
+    EXPECT_NEAR(g_quads[0].x[1] - g_quads[0].x[0], c.width, 1e-3) << c.blend;
+    EXPECT_NEAR(g_quads[0].y[2] - g_quads[0].y[0], 12.0f, 1e-3) << c.blend;
+  }
   Mrv6_SetQuadSink(nullptr);
   FreePatData(d);
 }

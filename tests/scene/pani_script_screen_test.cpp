@@ -38,6 +38,7 @@ DxTexHandle CheckerTexture() {
 // place, size and colour, so every frame of the animation looks different.
 CPatData* ThreeCells(DxTexHandle texture) {
   auto* d = new CPatData();
+  d->AddDefaultRectSet();  // as the loader gives a file without rect sets
   d->pages.push_back(new PatPage());
   d->pages[0]->texture = texture;
   auto* part = new PatPart();
