@@ -1,5 +1,6 @@
 #include "scene/framework_scenes.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,12 +68,13 @@ T& Loader(T*& slot) {
 
 // States 0 and 1 of scenes 18 to 20: the now-loading overlay while the
 // loader thread works. `start` false skips the thread (state 1 then goes
-// straight on). Returns true on the frame the load succeeded.
-bool StepLoading(int32_t index, CSceneResourceThread* thread, bool start) {
+// straight on). Returns 1 on the frame the load succeeded, -1 on the frame a
+// loader thread that could not start is found out, else 0.
+int32_t StepLoading(int32_t index, CSceneResourceThread* thread, bool start) {
   int32_t& state = g_state.loader_state[index];
   int32_t& frames = g_state.frames[index];
   const SceneProcedures& p = g_SceneProcedures;
-  bool loaded = false;
+  int32_t result = 0;
   Svc(p.CNowLoading_Update);
   if (state == 0) {
     GetNowLoading().anime_priority = kLoadingAnimePriority;
@@ -84,13 +86,18 @@ bool StepLoading(int32_t index, CSceneResourceThread* thread, bool start) {
     if (!(start && thread != nullptr && thread->IsRunning())) {
       const bool failed = start && (thread == nullptr || thread->GetState() != 1);
       if (thread != nullptr) thread->Join();
-      // A failed load keeps the loading screen up until another scene is
-      // chosen elsewhere.
-      if (!failed) loaded = true;
+      // Waiting on a loader that never ran would keep the loading screen
+      // up for good: the scene leaves the way it leaves when it ends.
+      if (failed) {
+        std::fprintf(stderr, "scene %d: its loader could not start; leaving the scene\n", 18 + index);
+        result = -1;
+      } else {
+        result = 1;
+      }
     }
   }
   Svc(p.CNowLoading_Draw);
-  return loaded;
+  return result;
 }
 
 void EnterLoaderScene(int32_t index) {
@@ -290,9 +297,10 @@ int32_t SceneProc_GameOver() {
     SceneEntryCode = 0;
   }
   ++g_state.frames[i];
+  int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
     CallSeam(FW_SEAM(GameOverScene_Update));
-  } else if (StepLoading(i, &Loader(g_game_over_loader), true)) {
+  } else if ((step = StepLoading(i, &Loader(g_game_over_loader), true)) > 0) {
     CallSeam(FW_SEAM(GameOverScene_Init));
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
@@ -300,7 +308,7 @@ int32_t SceneProc_GameOver() {
   ScreenQuad(kOpaqueBlack, 0);
   const bool running = g_state.loader_state[i] == 2;
   const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
-  bool end = false;
+  bool end = step < 0;
   if (!AnyCreditLineActive() && running) {
     end = CallSeam(FW_SEAM(GameOverScene_GetSceneEnd), 0) != 0 || CallSeam(FW_SEAM(IsSkipRequested), false);
   }
@@ -325,12 +333,13 @@ int32_t SceneProc_GameClear() {
     SceneEntryCode = 0;
   }
   ++g_state.frames[i];
+  int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
     if (skip == 0) {
       CallSeam(FW_SEAM(GameClearScene_Update));
       CallSeam(FW_SEAM(GameClearScene_Render));
     }
-  } else if (StepLoading(i, skip == 0 ? &Loader(g_game_clear_loader) : nullptr, skip == 0)) {
+  } else if ((step = StepLoading(i, skip == 0 ? &Loader(g_game_clear_loader) : nullptr, skip == 0)) > 0) {
     if (skip == 0) CallSeam(FW_SEAM(GameClearScene_Init));
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
@@ -338,7 +347,7 @@ int32_t SceneProc_GameClear() {
   ScreenQuad(kOpaqueBlack, 0);
   const bool running = g_state.loader_state[i] == 2;
   const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
-  bool end = false;
+  bool end = step < 0;
   if (!AnyCreditLineActive()) {
     if (skip != 0) {
       end = true;
@@ -375,13 +384,14 @@ int32_t SceneProc_OpenSecChar() {
     SceneEntryCode = 0;
   }
   ++g_state.frames[i];
+  int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
     if (g_state.message_built == 0) {
       CallSeam(FW_SEAM(OpenSecChar_BuildMessage));
       g_state.message_built = 1;
     }
     CallSeam(FW_SEAM(OpenSecChar_DrawMessage));
-  } else if (StepLoading(i, &Loader(g_open_sec_loader), true)) {
+  } else if ((step = StepLoading(i, &Loader(g_open_sec_loader), true)) > 0) {
     CallSeam(FW_SEAM(OpenSecChar_LoadWinMessage));
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
@@ -390,7 +400,7 @@ int32_t SceneProc_OpenSecChar() {
   const bool running = g_state.loader_state[i] == 2;
   const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
   // The credit line started by the game-clear flow times each message.
-  const bool end = running && !AnyCreditLineActive();
+  const bool end = step < 0 || (running && !AnyCreditLineActive());
   if (!end && !broken) return 1;
   CallSeam(FW_SEAM(OpenSecChar_ReleaseMessage));
   g_state.message_built = 0;

@@ -390,23 +390,37 @@ TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
   EXPECT_EQ(g_SceneControl.scene_no, 3);
 }
 
-TEST_F(FrameworkScenesTest, AFailedLoaderKeepsTheLoadingScreen) {
+// A loader thread that never ran cannot finish: waiting on it would keep the
+// loading screen up for good. The scene leaves the way it leaves at its end,
+// without running what the load would have prepared.
+TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
   for (int32_t scene : {18, 19, 20}) {
     SetUp();
-    int inits = 0;
-    GetFrameworkSceneSeams().GameOverScene_Init = [&] { ++inits; };
-    GetFrameworkSceneSeams().GameClearScene_Init = [&] { ++inits; };
-    GetFrameworkSceneSeams().OpenSecChar_LoadWinMessage = [&] { ++inits; };
+    int inits = 0, finals = 0;
+    FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+    s.GameOverScene_Init = [&] { ++inits; };
+    s.GameClearScene_Init = [&] { ++inits; };
+    s.OpenSecChar_LoadWinMessage = [&] { ++inits; };
+    s.OpenSecChar_BuildMessage = [&] { ++inits; };
+    s.GameOverScene_Finalize = [&] { ++finals; };
+    s.GameClearScene_Finalize = [&] { ++finals; };
+    s.OpenSecChar_ReleaseMessage = [&] { ++finals; };
+    GetAppCredit().players[0].state = 1;  // a credit line still running
     SceneLoader_SetFailThreadCreation(true);
     Enter(scene);
-    for (int i = 0; i < 50; ++i) {
+    if (scene == 20) GetFrameworkSceneState().unlock_pending[0] = 1;
+    int frames = 0;
+    while (g_SceneControl.scene_no == scene && frames < 50) {
+      ++frames;
       if (scene == 18) SceneProc_GameOver();
       if (scene == 19) SceneProc_GameClear();
       if (scene == 20) SceneProc_OpenSecChar();
     }
-    EXPECT_EQ(GetFrameworkSceneState().loader_state[scene - 18], 1) << scene;
+    EXPECT_EQ(frames, 2) << scene;  // the start, then the failed wait
+    EXPECT_EQ(g_SceneControl.scene_no, 3) << scene;
+    EXPECT_EQ(SceneEntryCode, 10000) << scene;
     EXPECT_EQ(inits, 0) << scene;
-    EXPECT_EQ(g_SceneControl.scene_no, scene);
+    EXPECT_EQ(finals, 1) << scene;
   }
 }
 
