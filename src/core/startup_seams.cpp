@@ -335,6 +335,7 @@ void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
   // A loader still at work may be filling what is released next.
   JoinCurrentSceneLoader();
+  JoinLiveSceneLoaders();
   ReleaseAllSceneResources();
   ReleaseGlobalDialogs();
   ReleaseFontsAndTexts();

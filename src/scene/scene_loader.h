@@ -2,7 +2,7 @@
 // loader's request fields, calls Start, polls GetState() (1 = done, -1 = the
 // thread could not be created) or IsRunning() each frame while it shows a
 // waiting picture, and joins before it uses the results. The process keeps
-// the loader started last, which shutdown joins.
+// the loader started last, and every loader still live, which shutdown joins.
 #pragma once
 
 #include <atomic>
@@ -25,7 +25,7 @@ class CSceneResourceThread {
   // created.
   bool Start();
   // Waits for the thread without a time-out and forgets it; clears the
-  // process's current loader whichever loader that was. The state is kept.
+  // process's current loader when it is this one. The state is kept.
   void Join();
   bool IsRunning() const;
   // Waits for the thread to end but keeps it held.
@@ -56,6 +56,9 @@ class CSceneResourceThread {
 CSceneResourceThread* GetCurrentSceneLoader();
 // Joins the loader started last, if any; always 1.
 int32_t JoinCurrentSceneLoader();
+// Joins every loader whose thread was started and not joined yet; the
+// number joined.
+int32_t JoinLiveSceneLoaders();
 
 // Test seam: when set, thread creation fails as if the system refused it.
 void SceneLoader_SetFailThreadCreation(bool fail);

@@ -87,7 +87,9 @@ TEST_F(SceneLoaderTest, RestartRunsAgainFromStateZero) {
   EXPECT_EQ(loader.GetState(), 1);
 }
 
-TEST_F(SceneLoaderTest, JoiningAnyLoaderClearsTheCurrentOne) {
+// Joining one loader must not hide another that still runs from the
+// shutdown join, which releases what that loader may be filling.
+TEST_F(SceneLoaderTest, JoiningAnotherLoaderLeavesTheCurrentOne) {
   GateLoader a, b;
   a.Open();
   b.Open();
@@ -95,10 +97,32 @@ TEST_F(SceneLoaderTest, JoiningAnyLoaderClearsTheCurrentOne) {
   ASSERT_TRUE(b.Start());
   EXPECT_EQ(GetCurrentSceneLoader(), &b);
   a.Join();
+  EXPECT_EQ(GetCurrentSceneLoader(), &b);
+  EXPECT_EQ(JoinCurrentSceneLoader(), 1);
   EXPECT_EQ(GetCurrentSceneLoader(), nullptr);
-  EXPECT_EQ(JoinCurrentSceneLoader(), 1);  // nothing left to join
-  b.Join();
   EXPECT_EQ(b.GetState(), 1);
+  EXPECT_EQ(b.runs, 1);
+}
+
+TEST_F(SceneLoaderTest, ShutdownJoinsEveryLiveLoader) {
+  GateLoader a, b, c;
+  for (GateLoader* l : {&a, &b, &c}) l->Open();
+  ASSERT_TRUE(a.Start());
+  ASSERT_TRUE(b.Start());
+  ASSERT_TRUE(c.Start());
+  c.Join();  // the one started last is already joined: the others still count
+  EXPECT_EQ(GetCurrentSceneLoader(), nullptr);
+  EXPECT_EQ(JoinCurrentSceneLoader(), 1);
+  EXPECT_EQ(JoinLiveSceneLoaders(), 2);
+  EXPECT_EQ(a.GetState(), 1);
+  EXPECT_EQ(b.GetState(), 1);
+  EXPECT_FALSE(a.IsRunning());
+  EXPECT_FALSE(b.IsRunning());
+  EXPECT_EQ(JoinLiveSceneLoaders(), 0);
+  // A loader that could not start never counts as live.
+  SceneLoader_SetFailThreadCreation(true);
+  EXPECT_FALSE(a.Start());
+  EXPECT_EQ(JoinLiveSceneLoaders(), 0);
 }
 
 TEST_F(SceneLoaderTest, NeverStartedLoaderIsIdle) {
