@@ -108,9 +108,10 @@ int32_t ScreenFade_SaveState(uint8_t* block, size_t capacity) {
 int32_t ScreenFade_LoadState(const uint8_t* block, size_t size) {
   if (block == nullptr || size < static_cast<size_t>(kScreenFadeStateSize)) return 0;
   ScreenColorFadeRecord& f = ScreenColorFade;
-  // A stored flag of 0 leaves the current flag: an image saved while no fade
-  // ran does not stop one started since.
-  if (block[0] != 0) f.active = 1;
+  // The flag comes back as saved, like every other field: the image is part
+  // of the battle state a rollback reloads, and a fade started on the frames
+  // being replayed must not outlive the load.
+  f.active = block[0] != 0 ? 1 : 0;
   f.colour = GetBe32(block + 1);
   f.red = block[5];
   f.green = block[6];

@@ -46,6 +46,6 @@ bool IsColorFadeActive();
 // The 22-byte big-endian image: active, colour, red, green, blue, priority,
 // start alpha, end alpha, frame, length. Save returns 22, or 0 when the
 // block has less room. Load returns 22, or 0 (fade untouched) for a null or
-// short block; a stored active flag of 0 leaves the current flag as it is.
+// short block; every field, the active flag too, comes back as saved.
 int32_t ScreenFade_SaveState(uint8_t* block, size_t capacity);
 int32_t ScreenFade_LoadState(const uint8_t* block, size_t size);

@@ -133,15 +133,15 @@ TEST_F(ColorFadeTest, SaveLoadSaveGivesTheSameBytesAndTheSameFade) {
   EXPECT_EQ(ScreenColorFade.colour, next);
 }
 
-TEST_F(ColorFadeTest, InactiveImageKeepsARunningFadeRunning) {
+// A rollback reloads the image of a frame before the fade started: the
+// replayed frames decide anew whether it starts, so the load must stop it.
+TEST_F(ColorFadeTest, InactiveImageStopsAFadeStartedSince) {
   const Image idle = Save();  // inactive
   StartColorFade(10);
+  UpdateColorFade();
   ASSERT_EQ(ScreenFade_LoadState(idle.data(), idle.size()), kScreenFadeStateSize);
-  EXPECT_TRUE(IsColorFadeActive());
-  // Every other field is the image's.
-  Image expected = idle;
-  expected[0] = 1;
-  EXPECT_EQ(Save(), expected);
+  EXPECT_FALSE(IsColorFadeActive());
+  EXPECT_EQ(Save(), idle);
   // Any nonzero stored flag reads as active.
   Image odd = idle;
   odd[0] = 7;
