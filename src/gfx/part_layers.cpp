@@ -332,6 +332,15 @@ void EmitPrimQuad(const PaniPrimQuad& pq, void* context) {
   Mrv6_EmitQuad(*k.param, q);
 }
 
+// The ring, donut, sphere and cone take their values straight from the
+// descriptions.
+template <class Prim>
+void DrawSetUp(const Mrv6PartRect& r, const int32_t* own, const int32_t* other, float s, PrimSink* sink) {
+  Prim prim;
+  prim.Setup(r.u, r.v, r.w, r.h, own, other, s);
+  PaniPrim_DrawSegments(&prim, EmitPrimQuad, sink);
+}
+
 void DrawPrimitive(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD) {
   const int32_t type = d.desc->values[0];
   if (type == 1) {
@@ -356,30 +365,18 @@ void DrawPrimitive(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, con
       PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
       break;
     }
-    case 3: {
-      CPAniPrimRender_Ring prim;
-      prim.Setup(r.u, r.v, r.w, r.h, own, other, d.s);
-      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+    case 3:
+      DrawSetUp<CPAniPrimRender_Ring>(r, own, other, d.s, &sink);
       break;
-    }
-    case 4: {
-      CPAniPrimRender_Donuts prim;
-      prim.Setup(r.u, r.v, r.w, r.h, own, other, d.s);
-      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+    case 4:
+      DrawSetUp<CPAniPrimRender_Donuts>(r, own, other, d.s, &sink);
       break;
-    }
-    case 5: {
-      CPAniPrimRender_Sphere prim;
-      prim.Setup(r.u, r.v, r.w, r.h, own, other, d.s);
-      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+    case 5:
+      DrawSetUp<CPAniPrimRender_Sphere>(r, own, other, d.s, &sink);
       break;
-    }
-    case 6: {
-      CPAniPrimRender_Corn prim;
-      prim.Setup(r.u, r.v, r.w, r.h, own, other, d.s);
-      PaniPrim_DrawSegments(&prim, EmitPrimQuad, &sink);
+    case 6:
+      DrawSetUp<CPAniPrimRender_Corn>(r, own, other, d.s, &sink);
       break;
-    }
     default: break;
   }
 }

@@ -54,6 +54,16 @@ int32_t GridCount(int32_t columns, int32_t rows) {
 
 constexpr float kPage = 1.0f / 256.0f;
 
+// The image rectangle in page fractions, cut into `across` strips along u
+// and `down` along v: one strip per quad.
+void SetTextureStrips(CPAniPrimRender_base* prim, int32_t texU, int32_t texV, int32_t texW, int32_t texH,
+                      int32_t across, int32_t down) {
+  prim->u = static_cast<float>(texU) * kPage;
+  prim->v = static_cast<float>(texV) * kPage;
+  prim->u_extent = static_cast<float>(texW) * kPage / static_cast<float>(across);
+  prim->v_extent = static_cast<float>(texH) * kPage / static_cast<float>(down);
+}
+
 }  // namespace
 
 int32_t PaniPrim_Param(const int32_t own[16], const int32_t* other, int32_t k, float s) {
@@ -215,10 +225,7 @@ void CPAniPrimRender_Ring::Setup(int32_t texU, int32_t texV, int32_t texW, int32
     segments = 0;
     return;
   }
-  u = static_cast<float>(texU) * kPage;
-  v = static_cast<float>(texV) * kPage;
-  u_extent = static_cast<float>(texW) * kPage;
-  v_extent = static_cast<float>(texH) * kPage / static_cast<float>(segments);
+  SetTextureStrips(this, texU, texV, texW, texH, 1, segments);
   du = 0.0f;
   dv = v_extent;
   step = BandStep(radius, segments, arc, spiral, taper);
@@ -237,10 +244,7 @@ void CPAniPrimRender_Donuts::Setup(int32_t texU, int32_t texV, int32_t texW, int
     segments = 0;
     return;
   }
-  u = static_cast<float>(texU) * kPage;
-  v = static_cast<float>(texV) * kPage;
-  u_extent = static_cast<float>(texW) * kPage;
-  v_extent = static_cast<float>(texH) * kPage / static_cast<float>(segments);
+  SetTextureStrips(this, texU, texV, texW, texH, 1, segments);
   du = 0.0f;
   dv = v_extent;
   step = BandStep(radius, segments, arc, spiral, taper);
@@ -257,10 +261,8 @@ void CPAniPrimRender_Corn::Setup(int32_t texU, int32_t texV, int32_t texW, int32
   arc = PaniPrim_Param(own, other, 7, s);
   segments = GridCount(columns, rows);
   if (segments == 0) return;
-  u = row_u = static_cast<float>(texU) * kPage;
-  v = static_cast<float>(texV) * kPage;
-  u_extent = static_cast<float>(texW) * kPage / static_cast<float>(columns);
-  v_extent = static_cast<float>(texH) * kPage / static_cast<float>(rows);
+  SetTextureStrips(this, texU, texV, texW, texH, columns, rows);
+  row_u = u;
   column_step = RotationZ(static_cast<float>(arc) / 10000.0f * -360.0f / static_cast<float>(columns));
   row_start = {0.0f, static_cast<float>(-radius), 0.0f};
 }
@@ -274,10 +276,8 @@ void CPAniPrimRender_Sphere::Setup(int32_t texU, int32_t texV, int32_t texW, int
   latitude_arc = PaniPrim_Param(own, other, 7, s);
   segments = GridCount(columns, rows);
   if (segments == 0) return;
-  u = row_u = static_cast<float>(texU) * kPage;
-  v = static_cast<float>(texV) * kPage;
-  u_extent = static_cast<float>(texW) * kPage / static_cast<float>(columns);
-  v_extent = static_cast<float>(texH) * kPage / static_cast<float>(rows);
+  SetTextureStrips(this, texU, texV, texW, texH, columns, rows);
+  row_u = u;
   row_step = RotationX(static_cast<float>(latitude_arc) / 10000.0f * 180.0f / static_cast<float>(rows));
   column_step = RotationZ(-360.0f / static_cast<float>(columns) * static_cast<float>(arc) / 10000.0f);
   row_start = {0.0f, 0.0f, static_cast<float>(-radius)};
