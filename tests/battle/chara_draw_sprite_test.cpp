@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gfx/pat_file.h"
+#include "../gfx/mrv6_fixture.h"
 
 namespace {
 
@@ -21,25 +21,10 @@ void Record(const CharaDrawParam& p, const Mrv6QuadOut&) {
 // matrix.
 TEST(CharaDrawSprite, ObjectDrawTransformIsTheLocalMatrix) {
   CPatData parts;
-  parts.pages.push_back(new PatPage());
-  auto* part = new PatPart();
-  part->w = part->h = part->draw_w = part->draw_h = 8;
-  parts.parts.push_back(part);
-  parts.part_slots[0] = 0;
-  auto* set = new PatRectSet();
-  set->values[0] = 1;
-  parts.rect_sets.push_back(set);
-  auto* pat = new PatPattern();
-  pat->placements[0] = new PatPlacement();
-  pat->placements[0]->part_slot = 0;
-  parts.patterns[0] = pat;
+  mrv6test::AddPart(&parts, 0, 8, 8);
+  mrv6test::AddPlacement(&parts, 0, 0);
   Mrv6DataList* list = Mrv6DataList_New();
-  auto* mp = new Mrv6Pattern();
-  Mrv6Frame& f = mp->frame_store.emplace_back();
-  f.image.layers[0].kind = 1;
-  f.image.layers[0].cell = 0;
-  mp->frames.push_back(&f);
-  list->patterns[0] = mp;
+  mrv6test::AddPartLayerPattern(list, 0, 0);
 
   auto object = std::make_unique<PL_EFFECT>();
   object->scale_x = 2.0f;
@@ -51,11 +36,7 @@ TEST(CharaDrawSprite, ObjectDrawTransformIsTheLocalMatrix) {
   Mrv6FrameDrawInfo info;
   Mrv6Matrix world;
   CharaDrawParam param;
-  InitCharaDrawParam(&param);
-  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
-  param.patterns = list;
-  param.parts = &parts;
-  param.frameInfo = &info;
+  mrv6test::InitPartDrawParam(&param, list, &parts, &info);
   param.world = &world;
   g_quads = 0;
   Mrv6_SetQuadSink(Record);

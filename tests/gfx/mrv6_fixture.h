@@ -1,10 +1,12 @@
-// Small character-data lists built in memory for the reader, playback and
-// drawing tests.
+// Small character-data lists and cut data built in memory for the reader,
+// playback and drawing tests.
 #pragma once
 
 #include <initializer_list>
 
+#include "gfx/chara_sprite.h"
 #include "gfx/mrv6_file.h"
+#include "gfx/pat_file.h"
 
 namespace mrv6test {
 
@@ -39,6 +41,53 @@ inline Mrv6Pattern* AddPattern(Mrv6DataList* list, int32_t n, std::initializer_l
   delete list->patterns[static_cast<size_t>(n)];
   list->patterns[static_cast<size_t>(n)] = p;
   return p;
+}
+
+// A page (without a texture) and a w x h part on it shown by `slot`; every
+// slot shows its part as an image, as in a file without rect sets.
+inline PatPart* AddPart(CPatData* d, int32_t slot, int32_t w, int32_t h) {
+  if (d->pages.empty()) d->pages.push_back(new PatPage());
+  if (d->rect_sets.empty()) d->AddDefaultRectSet();
+  auto* part = new PatPart();
+  part->w = part->draw_w = w;
+  part->h = part->draw_h = h;
+  d->parts.push_back(part);
+  d->part_slots[slot] = static_cast<int32_t>(d->parts.size()) - 1;
+  return part;
+}
+
+// Pattern `cell` of the cut data, its placement `at` showing the part of
+// `slot`; the placement is returned for the test to move.
+inline PatPlacement* AddPlacement(CPatData* d, int32_t cell, int32_t slot, int32_t at = 0) {
+  PatPattern*& pat = d->patterns[static_cast<size_t>(cell)];
+  if (pat == nullptr) pat = new PatPattern();
+  delete pat->placements[at];
+  pat->placements[at] = new PatPlacement();
+  pat->placements[at]->part_slot = slot;
+  return pat->placements[at];
+}
+
+// Pattern 0 of the list: one frame whose layer `layer` shows part pattern
+// `cell`.
+inline Mrv6Frame& AddPartLayerPattern(Mrv6DataList* list, int32_t layer, int32_t cell) {
+  auto* p = new Mrv6Pattern();
+  Mrv6Frame& f = p->frame_store.emplace_back();
+  f.image.layers[layer].kind = 1;
+  f.image.layers[layer].cell = static_cast<int16_t>(cell);
+  p->frames.push_back(&f);
+  delete list->patterns[0];
+  list->patterns[0] = p;
+  return f;
+}
+
+// A draw of the list over the cut data with every layer in white.
+inline void InitPartDrawParam(CharaDrawParam* param, const Mrv6DataList* list, const CPatData* parts,
+                              const Mrv6FrameDrawInfo* info) {
+  InitCharaDrawParam(param);
+  for (auto& l : param->layers) l.colour = 0xFFFFFFFFu;
+  param->patterns = list;
+  param->parts = parts;
+  param->frameInfo = info;
 }
 
 }  // namespace mrv6test

@@ -3,6 +3,7 @@
 #include "gfx/chara_shaders.h"
 #include "gfx/dx_device.h"
 #include "gfx/part_layers.h"
+#include "mrv6_fixture.h"
 
 #include <vector>
 
@@ -68,47 +69,27 @@ void CollectPart(const CharaDrawParam&, const Mrv6QuadOut& q) { g_part_quads.pus
 
 TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
   CPatData d;
-  d.pages.push_back(new PatPage());
-  auto* part = new PatPart();
+  PatPart* part = mrv6test::AddPart(&d, 7, 16, 16);
   part->u = 4;
   part->v = 8;
-  part->w = part->h = 16;
   part->draw_w = 20;
   part->draw_h = 10;
   part->centre_x = 10;
   part->centre_y = 5;
-  d.parts.push_back(part);
-  d.part_slots[7] = 0;
-  auto* set = new PatRectSet();
-  set->values[0] = 1;
-  d.rect_sets.push_back(set);
-  auto* pat = new PatPattern();
   for (int s = 0; s < 2; ++s) {
-    pat->placements[s] = new PatPlacement();
-    pat->placements[s]->part_slot = 7;
-    pat->placements[s]->x = 30 + 100 * s;
-    pat->placements[s]->y = 40;
-    pat->placements[s]->priority = -s;  // slot 1 first
+    PatPlacement* at = mrv6test::AddPlacement(&d, 3, 7, s);
+    at->x = 30 + 100 * s;
+    at->y = 40;
+    at->priority = -s;  // slot 1 first
   }
-  pat->placements[0]->blend = 3;  // hooked
-  pat->placements[1]->mirror = 1;
-  d.patterns[3] = pat;
+  d.patterns[3]->placements[0]->blend = 3;  // hooked
+  d.patterns[3]->placements[1]->mirror = 1;
 
   Mrv6DataList* list = Mrv6DataList_New();
-  auto* mp = new Mrv6Pattern();
-  Mrv6Frame& f = mp->frame_store.emplace_back();
-  f.image.layers[1].kind = 1;
-  f.image.layers[1].cell = 3;
-  f.image.layers[1].offset_x = 5;
-  mp->frames.push_back(&f);
-  list->patterns[0] = mp;
+  mrv6test::AddPartLayerPattern(list, 1, 3).image.layers[1].offset_x = 5;
   Mrv6FrameDrawInfo info;
   CharaDrawParam param;
-  InitCharaDrawParam(&param);
-  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
-  param.patterns = list;
-  param.parts = &d;
-  param.frameInfo = &info;
+  mrv6test::InitPartDrawParam(&param, list, &d, &info);
   param.priorities[0] = 77;
   static std::vector<int32_t> hook_calls;
   hook_calls.clear();
@@ -143,37 +124,15 @@ TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
 
 TEST(PartLayers, ImagePartEdgesTakeTheAdaptersSamplingOffsets) {
   CPatData d;
-  d.pages.push_back(new PatPage());
-  auto* part = new PatPart();
+  PatPart* part = mrv6test::AddPart(&d, 2, 16, 8);
   part->u = 32;
   part->v = 64;
-  part->w = 16;
-  part->h = 8;
-  part->draw_w = 16;
-  part->draw_h = 8;
-  d.parts.push_back(part);
-  d.part_slots[2] = 0;
-  auto* set = new PatRectSet();
-  set->values[0] = 1;
-  d.rect_sets.push_back(set);
-  auto* pat = new PatPattern();
-  pat->placements[0] = new PatPlacement();
-  pat->placements[0]->part_slot = 2;
-  d.patterns[0] = pat;
+  mrv6test::AddPlacement(&d, 0, 2);
   Mrv6DataList* list = Mrv6DataList_New();
-  auto* mp = new Mrv6Pattern();
-  Mrv6Frame& f = mp->frame_store.emplace_back();
-  f.image.layers[0].kind = 1;
-  f.image.layers[0].cell = 0;
-  mp->frames.push_back(&f);
-  list->patterns[0] = mp;
+  mrv6test::AddPartLayerPattern(list, 0, 0);
   Mrv6FrameDrawInfo info;
   CharaDrawParam param;
-  InitCharaDrawParam(&param);
-  for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
-  param.patterns = list;
-  param.parts = &d;
-  param.frameInfo = &info;
+  mrv6test::InitPartDrawParam(&param, list, &d, &info);
   Mrv6Matrix world;
   struct Case {
     const char* name;

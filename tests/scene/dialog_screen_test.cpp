@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../gfx/gfx_fixture.h"
+#include "../gfx/mrv6_fixture.h"
 #include "../gfx/reference_image.h"
 #include "core/game_file.h"
 #include "gfx/bmfont.h"
@@ -72,26 +73,17 @@ DxTexHandle MarkedGuideSheet() {
 // position, each a little brighter than the one before.
 CPatData* CursorCells(DxTexHandle texture) {
   auto* d = new CPatData();
-  d->AddDefaultRectSet();  // as the loader gives a file without rect sets
-  d->pages.push_back(new PatPage());
+  mrv6test::AddPart(d, 0, 4, 4);
   d->pages[0]->texture = texture;
-  auto* part = new PatPart();
-  part->w = part->h = part->draw_w = part->draw_h = 4;
-  d->parts.push_back(part);
-  d->part_slots[0] = 0;
   const uint32_t tints[4] = {0x90406080u, 0x90507090u, 0x906080A0u, 0x907090B0u};
   for (int i = 0; i < 4; ++i) {
-    auto* pat = new PatPattern();
-    std::snprintf(pat->name, sizeof pat->name, "cursor384_ac_%d", 100 + i);
-    auto* p = new PatPlacement();
-    p->part_slot = 0;
+    PatPlacement* p = mrv6test::AddPlacement(d, i, 0);
+    std::snprintf(d->patterns[static_cast<size_t>(i)]->name, sizeof d->patterns[0]->name, "cursor384_ac_%d", 100 + i);
     p->x = -192;
     p->y = -20;
     p->scale_x = 96.0f;
     p->scale_y = 10.0f;
     p->colour = tints[i];
-    pat->placements[0] = p;
-    d->patterns[static_cast<size_t>(i)] = pat;
   }
   return d;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../gfx/gfx_fixture.h"
+#include "../gfx/mrv6_fixture.h"
 #include "gfx/part_layers.h"
 #include "gfx/pat_file.h"
 
@@ -19,18 +20,11 @@ namespace {
 // patterns "box0", "box1", ... each placing the part once.
 CPatData* MakeBoxes(int32_t size, const std::vector<PatPlacement>& placements) {
   auto* d = new CPatData();
-  d->AddDefaultRectSet();  // as the loader gives a file without rect sets
-  d->pages.push_back(new PatPage());
-  auto* part = new PatPart();
-  part->w = part->h = part->draw_w = part->draw_h = size;
-  d->parts.push_back(part);
-  d->part_slots[0] = 0;
+  mrv6test::AddPart(d, 0, size, size);
   for (size_t i = 0; i < placements.size(); ++i) {
-    auto* pat = new PatPattern();
-    std::snprintf(pat->name, sizeof pat->name, "box%zu", i);
-    pat->placements[0] = new PatPlacement(placements[i]);
-    pat->placements[0]->part_slot = 0;
-    d->patterns[i] = pat;
+    *mrv6test::AddPlacement(d, static_cast<int32_t>(i), 0) = placements[i];
+    d->patterns[i]->placements[0]->part_slot = 0;
+    std::snprintf(d->patterns[i]->name, sizeof d->patterns[i]->name, "box%zu", i);
   }
   return d;
 }

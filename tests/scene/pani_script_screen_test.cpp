@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../gfx/gfx_fixture.h"
+#include "../gfx/mrv6_fixture.h"
 #include "../gfx/reference_image.h"
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
@@ -38,13 +39,8 @@ DxTexHandle CheckerTexture() {
 // place, size and colour, so every frame of the animation looks different.
 CPatData* ThreeCells(DxTexHandle texture) {
   auto* d = new CPatData();
-  d->AddDefaultRectSet();  // as the loader gives a file without rect sets
-  d->pages.push_back(new PatPage());
+  mrv6test::AddPart(d, 0, 4, 4);
   d->pages[0]->texture = texture;
-  auto* part = new PatPart();
-  part->w = part->h = part->draw_w = part->draw_h = 4;
-  d->parts.push_back(part);
-  d->part_slots[0] = 0;
   struct Place {
     int32_t x, y;
     float scale;
@@ -52,16 +48,12 @@ CPatData* ThreeCells(DxTexHandle texture) {
   };
   const Place places[3] = {{100, 100, 16.0f, 0xFFFFFFFFu}, {400, 200, 24.0f, 0xFFFFFF00u}, {700, 300, 40.0f, 0xFF80FFFFu}};
   for (int i = 0; i < 3; ++i) {
-    auto* pat = new PatPattern();
-    std::snprintf(pat->name, sizeof pat->name, "cell%d", i);
-    auto* p = new PatPlacement();
-    p->part_slot = 0;
+    PatPlacement* p = mrv6test::AddPlacement(d, i, 0);
+    std::snprintf(d->patterns[static_cast<size_t>(i)]->name, sizeof d->patterns[0]->name, "cell%d", i);
     p->x = places[i].x;
     p->y = places[i].y;
     p->scale_x = p->scale_y = places[i].scale;
     p->colour = places[i].colour;
-    pat->placements[0] = p;
-    d->patterns[static_cast<size_t>(i)] = pat;
   }
   return d;
 }
