@@ -111,6 +111,12 @@ float SettingPage::OpenFactor() const {
   return closing ? 1.0f - t : t;
 }
 
+float SettingPage::DrawBackdrop() const {
+  const float f = OpenFactor() * zoom_scale;
+  if (f > 0.0f) Quad(0, 0, 1280, 720, WithAlpha(0, 0.5f * f), priority - 1);
+  return f;
+}
+
 void OptionPage_ResetZoom(SettingPage* page, int32_t step) {
   if (page == nullptr) return;
   page->closing = 1;
@@ -205,12 +211,9 @@ int32_t KeyBindingPage::Update() {
 }
 
 void KeyBindingPage::Draw() {
-  const float f = OpenFactor() * zoom_scale;
+  const float f = DrawBackdrop();
   if (f <= 0.0f) return;
-  const int32_t w = static_cast<int32_t>(static_cast<float>(width) * f);
   const int32_t h = static_cast<int32_t>(static_cast<float>(height) * f);
-  (void)w;
-  Quad(0, 0, 1280, 720, WithAlpha(0, 0.5f * f), priority - 1);
   // Raised a little so the window's lower edge stays clear of the guide line.
   const int32_t cy = centre_y - 16;
   Window(centre_x, cy, 860, std::min(h, kRows * kRowHeight), f, priority);
@@ -368,12 +371,9 @@ int32_t PadBindingPage::Update() {
 }
 
 void PadBindingPage::Draw() {
-  const float f = OpenFactor() * zoom_scale;
+  const float f = DrawBackdrop();
   if (f <= 0.0f) return;
-  const int32_t w = static_cast<int32_t>(static_cast<float>(width) * f);
   const int32_t h = static_cast<int32_t>(static_cast<float>(height) * f);
-  (void)w;
-  Quad(0, 0, 1280, 720, WithAlpha(0, 0.5f * f), priority - 1);
   for (int32_t i = 0; i < 2; ++i) {
     Window(centre_x + (i == 0 ? -300 : 300), centre_y, 180, std::min(h, kRows * kRowHeight + 40), f, priority);
   }

@@ -47,6 +47,9 @@ class SettingPage {
   CPaniData_Anime* cursor = nullptr;    // the host's cursor animation, drawn at the cursor
 
  protected:
+  // Dims the screen behind the page by its zoom and returns the zoom
+  // factor; nothing while the page is shut (0).
+  float DrawBackdrop() const;
   void StepZoom() {
     if (zoom_step < zoom_steps) ++zoom_step;
   }
