@@ -1,21 +1,9 @@
 #include "audio/sound_fade.h"
 
 #include "audio/bgm_player.h"
+#include "core/byte_order.h"
 
 namespace {
-
-void PutBe32(uint8_t* p, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u >> 24);
-  p[1] = static_cast<uint8_t>(u >> 16);
-  p[2] = static_cast<uint8_t>(u >> 8);
-  p[3] = static_cast<uint8_t>(u);
-}
-
-int32_t GetBe32(const uint8_t* p) {
-  return static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-                              (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]));
-}
 
 CSoundProc_Fade_Bgm g_bgm_fade;
 CSoundProc_Fade_SE g_se_fades[2] = {CSoundProc_Fade_SE(0), CSoundProc_Fade_SE(1)};

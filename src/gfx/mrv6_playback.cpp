@@ -4,17 +4,9 @@
 #include <map>
 #include <mutex>
 
-namespace {
+#include "core/byte_order.h"
 
-void PutBE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-uint32_t GetBE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
+namespace {
 
 struct TableRegistry {
   std::mutex mutex;
@@ -227,7 +219,7 @@ int32_t CMrv6AnimState::Advance(Mrv6AdvanceInfo* info) {
 int32_t CMrv6AnimState::SaveState(uint8_t* image) const {
   const int32_t words[11] = {pattern, frame, duration, patternRequest, frameRequest, elapsed,
                              ticks, loopsLeft, speed, blendPattern, nextFrame};
-  for (int i = 0; i < 11; ++i) PutBE32(image + 4 * i, static_cast<uint32_t>(words[i]));
+  for (int i = 0; i < 11; ++i) PutBe32(image + 4 * i, static_cast<uint32_t>(words[i]));
   uint32_t bits;
   std::memcpy(&bits, &blendFactor, 4);
   // The factor's bytes go in little-endian order, unlike every other word.
@@ -235,27 +227,27 @@ int32_t CMrv6AnimState::SaveState(uint8_t* image) const {
   image[45] = static_cast<uint8_t>(bits >> 8);
   image[46] = static_cast<uint8_t>(bits >> 16);
   image[47] = static_cast<uint8_t>(bits >> 24);
-  PutBE32(image + 48, static_cast<uint32_t>(stepCount));
-  PutBE32(image + 52, static_cast<uint32_t>(stamp));
+  PutBe32(image + 48, static_cast<uint32_t>(stepCount));
+  PutBe32(image + 52, static_cast<uint32_t>(stamp));
   image[56] = stepped != 0 ? 1 : 0;
-  PutBE32(image + 57, static_cast<uint32_t>(stepCount2));
-  PutBE32(image + 61, Mrv6_TableHandle(patterns));
+  PutBe32(image + 57, static_cast<uint32_t>(stepCount2));
+  PutBe32(image + 61, Mrv6_TableHandle(patterns));
   return kImageSize;
 }
 
 int32_t CMrv6AnimState::LoadState(const uint8_t* image) {
   int32_t* words[11] = {&pattern, &frame, &duration, &patternRequest, &frameRequest, &elapsed,
                         &ticks, &loopsLeft, &speed, &blendPattern, &nextFrame};
-  for (int i = 0; i < 11; ++i) *words[i] = static_cast<int32_t>(GetBE32(image + 4 * i));
+  for (int i = 0; i < 11; ++i) *words[i] = static_cast<int32_t>(GetBe32(image + 4 * i));
   const uint32_t bits = static_cast<uint32_t>(image[44]) | static_cast<uint32_t>(image[45]) << 8 |
                         static_cast<uint32_t>(image[46]) << 16 | static_cast<uint32_t>(image[47]) << 24;
   std::memcpy(&blendFactor, &bits, 4);
-  stepCount = static_cast<int32_t>(GetBE32(image + 48));
-  stamp = static_cast<int32_t>(GetBE32(image + 52));
+  stepCount = static_cast<int32_t>(GetBe32(image + 48));
+  stamp = static_cast<int32_t>(GetBe32(image + 52));
   stepped = image[56] != 0 ? 1 : 0;
-  stepCount2 = static_cast<int32_t>(GetBE32(image + 57));
+  stepCount2 = static_cast<int32_t>(GetBe32(image + 57));
   bool known = false;
-  const Mrv6DataList* table = Mrv6_TableFromHandle(GetBE32(image + 61), &known);
+  const Mrv6DataList* table = Mrv6_TableFromHandle(GetBe32(image + 61), &known);
   if (known) patterns = table;
   return kImageSize;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/battle_scene_words.h"
+#include "core/byte_order.h"
 #include "input/input_hooks.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
@@ -21,16 +22,6 @@ namespace {
 constexpr int32_t kTrainingMode = 3;
 constexpr int32_t kKeyBlockHold = 18;
 constexpr uint16_t kHoldCounterCap = 65520;
-
-void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-uint32_t GetBe32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
 
 int32_t KeyBlockDirection(int32_t pad) {
   const InputHooks& hooks = GetInputHooks();

@@ -1,5 +1,6 @@
 #include "scene/color_fade.h"
 
+#include "core/byte_order.h"
 #include "gfx/draw_list.h"
 
 ScreenColorFadeRecord ScreenColorFade;
@@ -11,17 +12,6 @@ constexpr int32_t kScreenHeight = 720;
 
 uint32_t BaseColour(const ScreenColorFadeRecord& f) {
   return static_cast<uint32_t>(f.red) << 16 | static_cast<uint32_t>(f.green) << 8 | f.blue;
-}
-
-void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
-uint32_t GetBe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
 }  // namespace
