@@ -2,10 +2,9 @@
 
 #include <atomic>
 #include <thread>
-#include <vector>
 
+#include "core/file_buffer.h"
 #include "core/frame_loop.h"
-#include "core/game_file.h"
 #include "core/settings.h"
 #include "gfx/chara_shaders.h"
 #include "gfx/draw_list.h"
@@ -24,18 +23,6 @@ namespace {
 
 std::atomic<std::thread::id> g_owner{};
 void (*g_notice_drawer)() = nullptr;
-
-// Texture and effect files come through the game-file layer (archives,
-// search paths, the data root).
-bool ReadThroughGameFiles(const char* path, std::vector<uint8_t>* out) {
-  CFileObj file;
-  if (!file.Open(path)) return false;
-  const uint32_t size = file.GetSize();
-  if (!file.Read(nullptr, 0, 0) || file.GetDone() != size) return false;
-  const auto* bytes = static_cast<const uint8_t*>(file.GetBuffer());
-  out->assign(bytes, bytes + size);
-  return true;
-}
 
 }  // namespace
 
@@ -168,7 +155,9 @@ void StartUpCreateScreenTargets() {
 
 void StartUpRegisterShadersAndLists() {
   DeviceContextScope scope;
-  SetGfxFileReader(ReadThroughGameFiles);
+  // Texture and effect files come through the game-file layer (archives,
+  // search paths, the data root).
+  SetGfxFileReader(ReadGameFileWhole);
   if (GetD3DDevice()) {
     RegisterCharaShaders();
     // The stage model effect lives from start-up to shutdown; a missing or

@@ -36,7 +36,7 @@ class DemoFighterReference : public GfxDeviceTest {};
 
 TEST_F(DemoFighterReference, FighterWithPaletteFlipColourAndShadowMatchesTheReference) {
   SetDataRoot(GAME_DATA_ROOT);
-  SetGfxFileReader([](const char* path, std::vector<uint8_t>* out) { return ReadGameFileWhole(path, out); });
+  SetGfxFileReader(ReadGameFileWhole);
   RegisterCharaShaders();
   SetGfxFileReader(nullptr);
   InstallCharaTextureSeams();

@@ -30,8 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadThroughGameFiles(const char* path, std::vector<uint8_t>* out) { return ReadGameFileWhole(path, out); }
-
 bool NearColour(uint32_t a, uint32_t b, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
@@ -54,7 +52,7 @@ class SysWindowDeviceTest : public gfx::GfxDeviceTest {
     fs::remove_all(root_);
     fs::create_directories(root_);
     SetDataRoot(root_.string());
-    gfx::SetGfxFileReader(ReadThroughGameFiles);
+    gfx::SetGfxFileReader(ReadGameFileWhole);
   }
   void TearDown() override {
     SysWindowTextures_Release();

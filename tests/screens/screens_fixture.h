@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_buffer.h"
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
@@ -87,15 +88,7 @@ class HeadlessDevice {
     gfx::CreateCompositeList();
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     // Pictures come from the data root, as the game reads them.
-    gfx::SetGfxFileReader([](const char* path, std::vector<uint8_t>* out) {
-      CFileObj file;
-      if (!file.Open(path)) return false;
-      const uint32_t size = file.GetSize();
-      if (!file.Read(nullptr, 0, 0) || file.GetDone() != size) return false;
-      const auto* bytes = static_cast<const uint8_t*>(file.GetBuffer());
-      out->assign(bytes, bytes + size);
-      return true;
-    });
+    gfx::SetGfxFileReader(ReadGameFileWhole);
     return true;
   }
   void Stop() {
