@@ -13,6 +13,7 @@
 
 #include "core/credit_service.h"
 #include "gfx/bmfont.h"
+#include "guide_font_fixture.h"
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
 #include "gfx/language_font.h"
@@ -611,22 +612,8 @@ class DialogDrawTest : public DialogTest {
   }
   // A guide font in slot 3 whose characters are all 11 pixels wide.
   static void LoadGuideFont() {
-    gfx::BMFontFileData f;
-    f.font_size = 20;
-    f.font_name = "guide";
-    f.line_height = 24;
-    f.base = 18;
-    f.scale_w = f.scale_h = 64;
-    f.pages = {"guide_0.png"};
-    gfx::BMFontCharRecord star;
-    star.id = '*';
-    star.width = star.height = 8;
-    star.xadvance = 10;
-    f.chars = {star};
-    const std::vector<uint8_t> bytes = gfx::WriteBMFontFile(f);
-    auto* font = new gfx::CBMFont();
-    font->kind_ = 5;
-    ASSERT_EQ(font->LoadFromMemory(bytes.data(), bytes.size(), "", false), 1);
+    gfx::CBMFont* font = MakeGuideFont('*');
+    ASSERT_NE(font, nullptr);
     gfx::BMFontTable(3) = font;
   }
   static std::vector<Quad> Quads() {

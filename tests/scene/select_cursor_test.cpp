@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/bmfont.h"
+#include "guide_font_fixture.h"
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
 #include "scene/sys_window.h"
@@ -207,22 +208,8 @@ class GuideTest : public DrawTest {
  protected:
   void SetUp() override {
     DrawTest::SetUp();
-    gfx::BMFontFileData f;
-    f.font_size = 20;
-    f.font_name = "guide";
-    f.line_height = 24;
-    f.base = 18;
-    f.scale_w = f.scale_h = 64;
-    f.pages = {"guide_0.png"};
-    gfx::BMFontCharRecord a;
-    a.id = 'A';
-    a.width = a.height = 8;
-    a.xadvance = 10;
-    f.chars = {a};
-    const std::vector<uint8_t> bytes = gfx::WriteBMFontFile(f);
-    auto* font = new gfx::CBMFont();
-    font->kind_ = 5;
-    ASSERT_EQ(font->LoadFromMemory(bytes.data(), bytes.size(), "", false), 1);
+    gfx::CBMFont* font = MakeGuideFont('A');
+    ASSERT_NE(font, nullptr);
     gfx::BMFontTable(kGuideSlot) = font;
   }
   void TearDown() override {
