@@ -96,7 +96,7 @@ class UdpPeerBackend::Impl {
         case ENET_EVENT_TYPE_CONNECT:
           if (!IsPeer(event.peer) || (peer && peer != event.peer && connected)) {
             ++strangers;
-            enet_peer_reset(event.peer);
+            enet_peer_disconnect_now(event.peer, 0);
             break;
           }
           if (peer && peer != event.peer) enet_peer_reset(peer);
