@@ -298,7 +298,7 @@ TEST(RollbackSession, StrangersAndGarbageAreDroppedAndCounted) {
   storefront::Client& liar = guest.client;
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
-    std::vector<uint8_t> junk(1 + random() % 120);
+    std::vector<uint8_t> junk(5 + random() % 120);
     for (uint8_t& b : junk) b = static_cast<uint8_t>(random());
     junk[4] = static_cast<uint8_t>(3 + (i % 2) * 5);  // input or an unknown type
     liar.SendP2PPacket(kHostId, junk.data(), static_cast<uint32_t>(junk.size()), storefront::P2PSend::kUnreliable, 1);
