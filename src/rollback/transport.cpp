@@ -14,6 +14,8 @@ void Udp::Init(storefront::Client* client, Callbacks* receiver, TransportStats* 
   client_ = client;
   receiver_ = receiver;
   stats_ = stats;
+  buffer_ = std::make_unique<uint8_t[]>(kReceiveBufferBytes);
+  msg_ = std::make_unique<UdpProtocolMsg>();
 }
 
 bool Udp::SendTo(const UdpProtocolMsg& msg, uint64_t user) {
@@ -25,14 +27,15 @@ bool Udp::SendTo(const UdpProtocolMsg& msg, uint64_t user) {
 }
 
 void Udp::Poll() {
-  auto buffer = std::make_unique<uint8_t[]>(kReceiveBufferBytes);
-  auto msg = std::make_unique<UdpProtocolMsg>();
+  if (!client_) return;
+  uint8_t* buffer = buffer_.get();
+  UdpProtocolMsg* msg = msg_.get();
   for (int n = 0; n < kMaxPacketsPerPoll; ++n) {
     uint32_t waiting = 0;
     if (!client_->IsP2PPacketAvailable(&waiting, kRollbackChannel)) return;
     uint32_t size = 0;
     uint64_t sender = 0;
-    if (!client_->ReadP2PPacket(buffer.get(), kReceiveBufferBytes, &size, &sender, kRollbackChannel)) {
+    if (!client_->ReadP2PPacket(buffer, kReceiveBufferBytes, &size, &sender, kRollbackChannel)) {
       // A packet too large for the buffer was read and dropped; anything
       // else ends this poll's reading.
       if (size > kReceiveBufferBytes) {
@@ -45,7 +48,7 @@ void Udp::Poll() {
     ++stats_->packets_received;
     *msg = UdpProtocolMsg();
     int32_t frames = 0;
-    if (DecodeMessage(buffer.get(), size, msg.get(), &frames) != DecodeError::kNone) {
+    if (DecodeMessage(buffer, size, msg, &frames) != DecodeError::kNone) {
       ++stats_->malformed_dropped;
       continue;
     }

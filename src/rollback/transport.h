@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "rollback/message.h"
 #include "rollback/rollback.h"
@@ -28,6 +29,9 @@ class Udp {
   storefront::Client* client_ = nullptr;
   Callbacks* receiver_ = nullptr;
   TransportStats* stats_ = nullptr;
+  // Taken once: reading runs every frame.
+  std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<UdpProtocolMsg> msg_;
 };
 
 }  // namespace rollback

@@ -219,6 +219,38 @@ TEST(RollbackSession, SpectatorAfterRunningIsTooLate) {
   EXPECT_EQ(host.session->RegisterPlayer(spectator, &handle), kSpectatorTooLate);
 }
 
+TEST(RollbackSession, PredictionThresholdStopsTheSideThatRunsAhead) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+  // The guest polls but plays no frame: nothing of his is ever confirmed.
+  for (int32_t f = 0; f < 15; ++f) {
+    hub.Advance(16);
+    guest.session->PollSession(false, kReasonIdle);
+    EXPECT_EQ(host.Frame(1), kOk) << f;
+  }
+  EXPECT_EQ(host.game.state.frame, 15);
+  hub.Advance(16);
+  EXPECT_EQ(host.Frame(1), kPredictionThreshold);
+  EXPECT_EQ(host.game.state.frame, 15);
+  // Once the guest catches up, the host goes on.
+  for (int32_t f = 0; f < 15; ++f) {
+    hub.Advance(16);
+    guest.Frame(2);
+  }
+  bool moved = false;
+  for (int i = 0; i < 20 && !moved; ++i) {
+    hub.Advance(16);
+    guest.session->PollSession(false, kReasonIdle);
+    moved = host.Frame(1) == kOk;
+  }
+  EXPECT_TRUE(moved);
+}
+
 TEST(RollbackSession, SubmitDuringARollbackIsRefused) {
   storefront::LocalHub hub;
   hub.Advance(1000);
