@@ -1,4 +1,4 @@
-#include "core/game_main.h"
+#include "app/game_main.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,11 +8,12 @@
 #include <memory>
 
 #include "core/command_line.h"
-#include "core/frame_loop.h"
+#include "app/frame_loop.h"
 #include "core/process_state.h"
+#include "app/shell_steps.h"
 #include "core/startup_seams.h"
 #include "core/step_trace.h"
-#include "core/window_proc.h"
+#include "app/window_proc.h"
 #include "platform/message_box.h"
 #include "platform/perf_counter.h"
 #include "platform/single_instance.h"
