@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_flags.h"
 #include "core/process_state.h"
 #include "core/step_trace.h"
 #include "gfx/dx_device.h"
@@ -188,6 +189,21 @@ TEST_F(FrameSteps, TestModeSkipsTheDispatcher) {
   EXPECT_EQ(Count(steps, "UpdatePadJoinCheck"), 0);
   EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 1);
   EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 1);
+}
+
+// The battle keeps the render target it bound: the frame neither restores
+// nor clears the main target, and it clears the flag before the dispatcher,
+// so the next frame clears again.
+TEST_F(FrameSteps, TheBattlesKeepTargetFlagSparesTheTargetForOneFrame) {
+  battle::SetKeepTargetFlag();
+  RunGameFrame();
+  std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 0);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);
+  EXPECT_FALSE(battle::KeepTargetFlag());
+  RunGameFrame();
+  steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 1);
 }
 
 TEST_F(FrameSteps, ADisplayChangeInProgressStopsRenderingButNotUpdates) {

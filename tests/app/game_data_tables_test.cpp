@@ -11,7 +11,7 @@ TEST(MainScriptVmTest, TheGameDataTablesStepCreatesIt) {
   TempGameFolder folder;
   const SQPRINTFUNCTION previous = GetScriptPrintHandler();
   BattleScript_Release();
-  seam::LoadGameDataTables();
+  app::LoadGameDataTables();
   ASSERT_NE(BattleScript_GetVM(), nullptr);
   EXPECT_NE(BattleScript_GetVM()->GetVM(), nullptr);
   BattleScript_Release();

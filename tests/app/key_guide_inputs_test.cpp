@@ -24,7 +24,7 @@ class KeyGuideWiring : public ::testing::Test {
     saved_pad_ = GetPlayerPad(0);
     g_now = 1000000;
     KeyGuide_SetClock(&FakeNow, 1000);
-    KeyGuide_SetInputsProvider(&seam::CurrentKeyGuideInputs);
+    KeyGuide_SetInputsProvider(&app::CurrentKeyGuideInputs);
     KeyGuide_ResetAll();
   }
   void TearDown() override {

@@ -116,11 +116,11 @@ TEST_F(WindowPosition, KeptUnlessExclusiveFullScreen) {
   s.FullScreen = 1;
   s.PosX = -1;
   s.PosY = -1;
-  seam::SaveWindowPosition();
+  app::SaveWindowPosition();
   EXPECT_EQ(s.PosX, -1);
   EXPECT_EQ(s.PosY, -1);
   s.FullScreen = 0;
-  seam::SaveWindowPosition();
+  app::SaveWindowPosition();
   EXPECT_EQ(s.PosX, x);
   EXPECT_EQ(s.PosY, y);
 }
