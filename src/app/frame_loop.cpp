@@ -68,7 +68,8 @@ void AccountPlayTime() {
   if (PlayTimeStopwatchRunning(-1)) {
     seconds += static_cast<int32_t>(PlayTimeStopwatch(-1).Control(CPerfTimer::kElapsed));
   }
-  static_cast<void>(seconds);  // PENDING-SAVE
+  // The save data's play-time record takes the total once it is built.
+  static_cast<void>(seconds);
 }
 
 }  // namespace
@@ -222,7 +223,7 @@ int UpdateInputDevices(int update_input) {
     TestModeState->movie_flag = movie ? 1 : 0;
     if (TestModeState->test_flag != 0) menus::SetPlayStateFlag(1);
   }
-  // PENDING-SAVE card reader
+  // 5: the card reader's counters belong to the save data, not built yet.
   if (IsQuitRequested()) GameFrame().KeepRunning = 0;
   if (PrintScreenPushed()) gfx::RequestScreenshot();
   if (update_input != 0) GetAppCredit().Update();
