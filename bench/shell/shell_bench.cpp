@@ -9,6 +9,8 @@
 #include "platform/perf_counter.h"
 #include "platform/threading.h"
 
+using namespace app;
+
 namespace {
 
 // A counter that moves a whole frame period per read, so the pacing wait

@@ -29,6 +29,8 @@
 #include "screens/pad_select.h"
 #include "storefront/storefront.h"
 
+namespace app {
+
 namespace {
 
 constexpr float kOneSixtieth = 0.016666668f;
@@ -125,7 +127,7 @@ uint32_t GameThreadProc(void*) {
   }
   if (ended_by_frame) {
     TraceStep("GameThread: last frame");
-    app::SaveWindowPosition();
+    SaveWindowPosition();
   }
   TraceStep("OnGameThreadEnd");
   TraceStep("GameThread: ended");
@@ -162,7 +164,7 @@ int RunGameFrame() {
   // 10: draw lists.
   gfx::FrameResetDrawLists();
   // 11: pads.
-  app::UpdatePads(update_input);
+  UpdatePads(update_input);
   // 12: online session.
   match::UpdateNetworkSession();
   // 13: clear and dispatch.
@@ -317,3 +319,5 @@ void SetFrameProbe(std::function<void(int32_t)> probe) {
   std::lock_guard<std::mutex> lock(g_probe_mutex);
   g_probe = std::move(probe);
 }
+
+}  // namespace app

@@ -38,6 +38,8 @@
 #include "storefront/storefront.h"
 #include "talk/talk.h"
 
+namespace app {
+
 namespace {
 
 vrk::Thread g_game_thread;
@@ -79,7 +81,7 @@ void RunMessageLoop() {
 
 void Shutdown() {
   StopGameThread();
-  app::ReleaseDirect3D();
+  ReleaseDirect3D();
   TraceStep("InputDeviceManager_Finalize");
   FinalizeInputDevices();
   TraceStep("SaveSettingsFile");
@@ -122,7 +124,7 @@ bool LoadPackIndices() {
 int StartUpInit() {
   TraceStep("StartUpInit");
   TraceStep("ResetSystemSaveData");
-  if (!app::InitializeInputDevices()) return 0;
+  if (!InitializeInputDevices()) return 0;
   // The shared pad-state record starts clear in a fresh process.
   TraceStep("ClearSharedPadState");
   TraceStep("CreateDirect3D");
@@ -143,7 +145,7 @@ int InitGameSystemsEx() {
   TraceStep("InitGameSystemsEx");
   GameFrame().SlowDownCountdown = 0;
   TraceStep("ClearSlowDownCountdown");
-  app::WarmTextHelpers();
+  WarmTextHelpers();
   std::string text;
   if (!seam::ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
   g_battle_version = ParseBattleVersion(text);
@@ -152,34 +154,34 @@ int InitGameSystemsEx() {
   gfx::InitVersionInfo(g_battle_version.major, g_battle_version.minor, g_battle_version.patch);
   TraceStep("SeedRandomGenerators");
   InitRandomGenerators(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)))));
-  app::CreateScreenTargetSet();
+  CreateScreenTargetSet();
   TraceStep("CreateOffscreenDrawLayer");
   if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
   TraceStep("LoadSaveFiles");
-  app::LoadPadButtonAssignment();
+  LoadPadButtonAssignment();
   TraceStep("LoadPlayerResult");
   menus::SetPlayStateFlag(1);
-  app::StartSoundDevice();
+  StartSoundDevice();
   TraceStep("ReserveCharacterNumbers");
   if (g_BtlCharaTable.entries.capacity() < 100) g_BtlCharaTable.entries.reserve(100);
   // The character data sets belong to the battle's table, which is empty at
   // start-up; only the talk resources have a table to drop yet.
   TraceStep("ReleaseCharacterDataAndTalkResources");
   talk::DeleteTalkResourceTable();
-  if (TestMode == 0) app::InitDrawingFontsAndScenes();
-  app::CreatePerFrameDrawList();
+  if (TestMode == 0) InitDrawingFontsAndScenes();
+  CreatePerFrameDrawList();
   return 1;
 }
 
 int InitGameSystems() {
   if (TestMode != 0) return 1;
-  app::LoadGameDataTables();
+  LoadGameDataTables();
   return 1;
 }
 
 int ShutdownGameSystems() {
   TraceStep("ShutdownGameSystems");
-  app::ReleaseGameSystems();
+  ReleaseGameSystems();
   return 1;
 }
 
@@ -238,7 +240,7 @@ int GameMain(const LaunchOptions& options) {
                  data_kind == vrk::PathKind::None ? "not found" : "is not a folder");
   }
   if (!LoadPackIndices()) return kExitStartFailed;
-  app::LoadSettingsFile();
+  LoadSettingsFile();
 
   // 7, 8: storefront and the achievements object.
   storefront::Config config;
@@ -297,3 +299,5 @@ int GameMain(const LaunchOptions& options) {
   SetFrameLimit(0);
   return (started && thread_up) ? 0 : kExitNoWindow;
 }
+
+}  // namespace app

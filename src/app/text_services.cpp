@@ -12,6 +12,8 @@
 #include "input/pad_input.h"
 #include "scene/scene_procedures.h"
 
+namespace app {
+
 void StartUpLoadFontsAndTexts(int32_t storefront_language) {
   gfx::DeviceContextScope scope;
   gfx::CreateTextDrawList();
@@ -77,3 +79,5 @@ void DrawCreditStatus() {
   gfx::g_credit_status_list = credit.status_list;
   credit.DrawAll();
 }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace app {
+
 // After the device and the game-file reader for textures exist (the start-up
 // thread holds the device): loads everything in the start-up order.
 void StartUpLoadFontsAndTexts(int32_t storefront_language);
@@ -19,3 +21,5 @@ void InstallCreditServices();
 // The notice layer's drawer: the status lines into the notice list, which
 // renders after the scene.
 void DrawCreditStatus();
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include "platform/input_devices.h"
 #include "core/step_trace.h"
 
+namespace app {
+
 namespace {
 std::atomic<bool> g_focus{true};
 constexpr int kMouseDown = 1;
@@ -50,7 +52,7 @@ int64_t WndProc(const vrk::UiMessage& msg) {
     }
     case vrk::kMsgDestroy:
       TraceStep("WndProc: destroy");
-      app::SaveWindowPosition();
+      SaveWindowPosition();
       vrk::PostQuitMessage(0);
       return 0;
     case vrk::kMsgClose:
@@ -59,7 +61,7 @@ int64_t WndProc(const vrk::UiMessage& msg) {
       // destruction would do now is done here: keep the position, end the
       // message loop.
       TraceStep("WndProc: close");
-      app::SaveWindowPosition();
+      SaveWindowPosition();
       vrk::PostQuitMessage(0);
       return 0;
     case vrk::kMsgRaiseWindow:
@@ -119,3 +121,5 @@ int64_t WndProc(const vrk::UiMessage& msg) {
       return vrk::DefWindowProc(msg);
   }
 }
+
+}  // namespace app

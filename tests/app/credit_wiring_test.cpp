@@ -10,6 +10,9 @@
 #include "scene/credit_service.h"
 #include "scene/scene_procedures.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 class CreditWiringTest : public ::testing::Test {

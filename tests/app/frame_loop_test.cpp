@@ -14,6 +14,9 @@
 #include "platform/gl_window.h"
 #include "../core/fake_clock.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 constexpr int64_t kPeriodNs = 16666668;  // what the float 1/60 comes to

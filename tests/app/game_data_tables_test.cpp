@@ -7,6 +7,9 @@
 #include "core/script_host.h"
 #include "../core/temp_game_folder.h"
 
+// The shell under test.
+using namespace app;
+
 TEST(MainScriptVmTest, TheGameDataTablesStepCreatesIt) {
   TempGameFolder folder;
   const SQPRINTFUNCTION previous = GetScriptPrintHandler();

@@ -13,6 +13,9 @@
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 struct VersionCase {

@@ -11,6 +11,9 @@
 #include "scene/glyph_text.h"
 #include "scene/scene_control.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 uint64_t g_now = 0;

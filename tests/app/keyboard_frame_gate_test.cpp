@@ -5,6 +5,9 @@
 #include "input/keyboard_key_states.h"
 #include "app/shell_steps.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 const int32_t kCodes[2][16] = {{'Z'}, {}};

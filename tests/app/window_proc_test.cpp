@@ -12,6 +12,9 @@
 #include "core/step_trace.h"
 #include "platform/window.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 // The settings values these tests change, put back afterwards.
