@@ -10,6 +10,7 @@
 #include "gfx/sys_font.h"
 #include "core/perf_timer.h"
 #include "input/pad_input.h"
+#include "options/name_entry.h"
 #include "scene/scene_procedures.h"
 
 namespace app {
@@ -69,6 +70,11 @@ void InstallCreditServices() {
   hooks.ClearPadAssignment = [](int side) {
     SetPlayerPad(side, -1);
     SetPlayerPadFlag(side, 0);
+  };
+  hooks.NameEntry_UpdatePlayer = [](int side) { options::NameEntry_UpdatePlayer(side); };
+  hooks.NameEntry_IsRunning = [](int side) { return options::NameEntry_IsRunning(side); };
+  hooks.NameEntry_DrawForPlayer = [](int side, int x, int y, gfx::CDrawList* list) {
+    options::NameEntry_DrawForPlayer(side, x, y, list);
   };
   gfx::SetNoticeLayerDrawer(&DrawCreditStatus);
 }

@@ -77,9 +77,21 @@ TEST_F(CreditWiringTest, EveryPadCallIsConnected) {
   EXPECT_TRUE(static_cast<bool>(hooks.IsDecidePushed));
   EXPECT_TRUE(static_cast<bool>(hooks.UpdatePlayTimeRecord));
   EXPECT_TRUE(static_cast<bool>(hooks.ClearPadAssignment));
+  EXPECT_TRUE(static_cast<bool>(hooks.NameEntry_UpdatePlayer));
+  EXPECT_TRUE(static_cast<bool>(hooks.NameEntry_IsRunning));
+  EXPECT_TRUE(static_cast<bool>(hooks.NameEntry_DrawForPlayer));
   // No pad is pushed in a test process.
   EXPECT_FALSE(hooks.IsStartPushed(0));
   EXPECT_FALSE(hooks.IsDecidePushed(1));
+}
+
+// With no letter grid yet a side sent to name entry leaves at once instead
+// of sitting in name entry for ever.
+TEST_F(CreditWiringTest, ASideInNameEntryLeavesWhenNoEntryRuns) {
+  CAppCredit& credit = GetAppCredit();
+  credit.players[0].state = 4;
+  credit.Update();
+  EXPECT_EQ(credit.players[0].state, 5);
 }
 
 TEST_F(CreditWiringTest, StatusLinesDrawIntoTheNoticeLayer) {
