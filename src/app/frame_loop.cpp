@@ -7,10 +7,11 @@
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
 #include "battle/battle_flags.h"
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
+#include "gfx/display_change.h"
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
 #include "gfx/screen_compose.h"
@@ -144,7 +145,7 @@ int RunGameFrame() {
   StepGlyphStyleFrame();
   // 3: render flag.
   const bool has_device = gfx::GetD3DDevice() != nullptr;
-  const bool render = !(has_device && gfx::IsDisplayResetRequested()) && DisplayChangeInProgress.load() == 0;
+  const bool render = !(has_device && gfx::IsDisplayResetRequested()) && gfx::DisplayChangeInProgress.load() == 0;
   // 4: update flags.
   int update_game = 1;
   int update_input = 1;

@@ -14,7 +14,7 @@
 #include "battle/battle_setup.h"
 #include "core/command_line.h"
 #include "core/pack_index.h"
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/random.h"
 #include "core/search_path_setup.h"
 #include "core/settings.h"
@@ -65,7 +65,7 @@ void RunMessageLoop() {
     int request[4];
     if (TakePendingDisplayRequest(request)) {
       std::lock_guard<vrk::CriticalSection> lock(FrameLock());
-      DisplayChangeInProgress = 1;
+      gfx::DisplayChangeInProgress = 1;
       if (gfx::ApplyDisplaySettings(request) != 0) ClearPendingDisplayRequest();
     } else if (gfx::IsDisplayResetRequested()) {
       std::lock_guard<vrk::CriticalSection> lock(FrameLock());

@@ -8,7 +8,7 @@
 
 #include "core/csv_table.h"
 #include "input/keyboard_key_states.h"
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_textures.h"
 #include "gfx/display_change.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/settings.h"
 #include "app/shell_steps.h"
 #include "movie/movie_player.h"

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "battle/battle_flags.h"
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/step_trace.h"
+#include "gfx/display_change.h"
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
 #include "platform/gl_window.h"
@@ -210,9 +211,9 @@ TEST_F(FrameSteps, TheBattlesKeepTargetFlagSparesTheTargetForOneFrame) {
 }
 
 TEST_F(FrameSteps, ADisplayChangeInProgressStopsRenderingButNotUpdates) {
-  DisplayChangeInProgress = 1;
+  gfx::DisplayChangeInProgress = 1;
   RunGameFrame();
-  DisplayChangeInProgress = 0;
+  gfx::DisplayChangeInProgress = 0;
   const std::vector<std::string> steps = TakeStepTrace();
   EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 0);
   EXPECT_EQ(Count(steps, "UpdateScene"), 1);

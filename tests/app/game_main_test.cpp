@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/step_trace.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"

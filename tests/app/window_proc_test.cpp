@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/settings.h"
 #include "app/shell_steps.h"
 #include "core/step_trace.h"
