@@ -2,6 +2,7 @@
 // the default delegates of the built-in types.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "squirrel/sqvm.h"
@@ -181,32 +182,35 @@ SQInteger obj_weakref(HSQUIRRELVM v) {
 
 // ------------------------------------------------------------------ strings
 
-// Parses a number prefix the way C's strtol/strtod do: "1e3" reads as 1.
+// A string with a '.' reads through strtod (exponents and hex floats
+// included), any other through strtol, so "1e5" is 1 and "0x1F" is 0. Both
+// read the longest valid prefix. Floats are single precision: the value is
+// rounded to float before an integer is taken from it, and integers saturate
+// at the 32-bit limits the way a 32-bit C long does.
 bool str_to_num(const SQString* s, SQObjectPtr& res, bool wantfloat) {
   const char* p = s->_val;
   char* end = nullptr;
-  if (wantfloat) {
-    // no exponent: only digits and one dot
-    std::string buf;
-    const char* q = p;
-    while (*q == ' ' || *q == '\t') q++;
-    if (*q == '-' || *q == '+') buf.push_back(*q++);
-    bool dot = false, digits = false;
-    while (isdigit((unsigned char)*q) || (*q == '.' && !dot)) {
-      if (*q == '.') dot = true;
-      else digits = true;
-      buf.push_back(*q++);
+  if (std::memchr(p, '.', (size_t)s->_len)) {
+    SQFloat f = (SQFloat)strtod(p, &end);
+    if (end == p) return false;
+    if (wantfloat) {
+      res = SQObjectPtr(f);
+    } else if (std::isnan(f)) {
+      res = SQObjectPtr((SQInteger)0);
+    } else {
+      double d = (double)f;
+      if (d >= 2147483647.0) d = 2147483647.0;
+      if (d <= -2147483648.0) d = -2147483648.0;
+      res = SQObjectPtr((SQInteger)d);
     }
-    if (!digits) return false;
-    res = SQObjectPtr((SQFloat)strtod(buf.c_str(), &end));
     return true;
   }
   long long r = strtoll(p, &end, 10);
   if (end == p) return false;
-  // a 32-bit C long saturates
   if (r > INT32_MAX) r = INT32_MAX;
   if (r < INT32_MIN) r = INT32_MIN;
-  res = SQObjectPtr((SQInteger)r);
+  if (wantfloat) res = SQObjectPtr((SQFloat)r);
+  else res = SQObjectPtr((SQInteger)r);
   return true;
 }
 

@@ -352,17 +352,26 @@ class Compiler {
     return es;
   }
 
+  // 'in' and 'instanceof' bind as loosely as '&&': "k in t == false" tests
+  // k against the comparison's result.
   ExpState LogicalAndExp() {
     ExpState es = BitwiseOrExp();
-    while (_tok == TK_AND) {
-      Materialize(es);
-      Lex();
-      size_t j = Emit(OP_AND, 0, -1);
-      ExpState r = LogicalAndExp();
-      Materialize(r);
-      Patch(j, Pc());
+    for (;;) {
+      switch (_tok) {
+        case TK_AND: {
+          Materialize(es);
+          Lex();
+          size_t j = Emit(OP_AND, 0, -1);
+          ExpState r = LogicalAndExp();
+          Materialize(r);
+          Patch(j, Pc());
+          break;
+        }
+        case TK_IN: BinOp(es, OP_IN, &Compiler::BitwiseOrExp); break;
+        case TK_INSTANCEOF: BinOp(es, OP_INSTANCEOF, &Compiler::BitwiseOrExp); break;
+        default: return es;
+      }
     }
-    return es;
   }
 
   template <typename F>
@@ -399,8 +408,6 @@ class Compiler {
         case '>': BinOp(es, OP_GT, &Compiler::ShiftExp); break;
         case TK_LE: BinOp(es, OP_LE, &Compiler::ShiftExp); break;
         case TK_GE: BinOp(es, OP_GE, &Compiler::ShiftExp); break;
-        case TK_IN: BinOp(es, OP_IN, &Compiler::ShiftExp); break;
-        case TK_INSTANCEOF: BinOp(es, OP_INSTANCEOF, &Compiler::ShiftExp); break;
         default: return es;
       }
     }

@@ -118,7 +118,7 @@ bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjec
     case OT_USERDATA: {
       SQObjectPtr mm;
       bool has = sqtype(o1) == OT_INSTANCE ? _instance(o1)->GetMetaMethod(MT_NEXTI, mm)
-                                           : GetDelegated(o1, _sharedstate->_metamethodnames[MT_NEXTI], mm);
+                                           : GetMetaOf(o1, MT_NEXTI, mm);
       if (!has) return Raise("_nexti failed");
       SQObjectPtr cont = o1, prev = o2, key;
       Push(cont);
@@ -845,7 +845,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (sqtype(a) == OT_INSTANCE || sqtype(a) == OT_TABLE) {
           SQObjectPtr mm;
           bool has = sqtype(a) == OT_INSTANCE ? _instance(a)->GetMetaMethod(MT_UNM, mm)
-                                              : GetDelegated(a, _sharedstate->_metamethodnames[MT_UNM], mm);
+                                              : GetMetaOf(a, MT_UNM, mm);
           if (has) {
             SQObjectPtr x = std::move(a);
             _top--;
@@ -1180,7 +1180,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         SQObjectPtr tbl = std::move(_stack[(size_t)_top - 1]);
         _top -= 2;
         if (sqtype(tbl) != OT_TABLE) {
-          Raise("using '%s' as delegate", sq_type_name(sqtype(tbl)));
+          Raise("delegating a '%s'", sq_type_name(sqtype(tbl)));
           THROW();
         }
         if (sqtype(parent) == OT_TABLE) {

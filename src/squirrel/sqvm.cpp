@@ -157,7 +157,7 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res) {
     if (sqtype(o) == OT_INSTANCE)
       has = _instance(o)->GetMetaMethod(MT_TOSTRING, mm);
     else if (_table(o)->_delegate)
-      has = GetDelegated(o, _sharedstate->_metamethodnames[MT_TOSTRING], mm);
+      has = GetMetaOf(o, MT_TOSTRING, mm);
     if (has) {
       Push(o);
       if (CallMetaMethod(mm, 1, res) && sqtype(res) == OT_STRING) return true;
@@ -194,7 +194,7 @@ bool SQVM::TypeOf(const SQObjectPtr& o, SQObjectPtr& dest) {
   if (sqtype(o) == OT_INSTANCE || (sqtype(o) == OT_TABLE && _table(o)->_delegate)) {
     SQObjectPtr mm;
     if (sqtype(o) == OT_INSTANCE ? _instance(o)->GetMetaMethod(MT_TYPEOF, mm)
-                                 : GetDelegated(o, _sharedstate->_metamethodnames[MT_TYPEOF], mm)) {
+                                 : GetMetaOf(o, MT_TYPEOF, mm)) {
       Push(o);
       return CallMetaMethod(mm, 1, dest);
     }
@@ -271,7 +271,7 @@ bool SQVM::ArithOp(uint8_t op, SQObjectPtr& trg, const SQObjectPtr& a, const SQO
     if (ta == OT_INSTANCE)
       has = _instance(a)->GetMetaMethod(arith_mm(op), mm);
     else if (ta == OT_TABLE && _table(a)->_delegate)
-      has = GetDelegated(a, _sharedstate->_metamethodnames[arith_mm(op)], mm);
+      has = GetMetaOf(a, arith_mm(op), mm);
     if (has) {
       Push(a);
       Push(b);
@@ -336,7 +336,7 @@ bool SQVM::ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& res) {
         if (ta == OT_INSTANCE)
           has = _instance(a)->GetMetaMethod(MT_CMP, mm);
         else if (ta == OT_TABLE && _table(a)->_delegate)
-          has = GetDelegated(a, _sharedstate->_metamethodnames[MT_CMP], mm);
+          has = GetMetaOf(a, MT_CMP, mm);
         if (has) {
           Push(a);
           Push(b);
@@ -389,7 +389,48 @@ bool SQVM::GetDelegated(const SQObjectPtr& self, const SQObjectPtr& key, SQObjec
   return false;
 }
 
+// Metamethods of a table or userdata live in its direct delegate only; a
+// delegate's own delegate gives its metamethods to the delegate, not to us.
+bool SQVM::GetMetaOf(const SQObjectPtr& self, int mt, SQObjectPtr& mm) {
+  SQTable* d = nullptr;
+  if (sqtype(self) == OT_TABLE) d = _table(self)->_delegate;
+  else if (sqtype(self) == OT_USERDATA) d = _userdata(self)->_delegate;
+  return d && d->Get(_sharedstate->_metamethodnames[mt], mm);
+}
+
 static bool is_string_key(const SQObjectPtr& k) { return sqtype(k) == OT_STRING; }
+
+static SQTable* delegate_of(const SQObjectPtr& o) {
+  if (sqtype(o) == OT_TABLE) return _table(o)->_delegate;
+  if (sqtype(o) == OT_USERDATA) return _userdata(o)->_delegate;
+  return nullptr;
+}
+
+// A key missing from a table is read from its delegate as a whole: the
+// delegate's slots, its own delegates, the default methods, and last the _get
+// of the delegate's own delegate, run with 'this' = the delegate.
+bool SQVM::GetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, int depth) {
+  SQTable* d = delegate_of(self);
+  if (!d) return false;
+  if (depth > 1000) return Raise("delegate chain too long");
+  if (d->Get(key, dest)) {
+    sq_deref_weak(dest);
+    return true;
+  }
+  SQObjectPtr dobj(OT_TABLE, d);
+  if (GetThroughDelegates(dobj, key, dest, depth + 1)) return true;
+  if (is_string_key(key)) {
+    SQObjectPtr& dd = _sharedstate->DefDelegate(OT_TABLE);
+    if (sqtype(dd) == OT_TABLE && _table(dd)->Get(key, dest)) return true;
+  }
+  SQObjectPtr mm;
+  if (GetMetaOf(dobj, MT_GET, mm)) {
+    Push(dobj);
+    Push(key);
+    return CallMetaMethod(mm, 2, dest);
+  }
+  return false;
+}
 
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot) {
   SQObjectPtr mm;
@@ -401,8 +442,8 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
         return true;
       }
       if (!raw && _table(self)->_delegate) {
-        if (GetDelegated(self, key, dest)) return true;
-        hasmm = GetDelegated(self, _sharedstate->_metamethodnames[MT_GET], mm);
+        if (GetThroughDelegates(self, key, dest, 0)) return true;
+        hasmm = GetMetaOf(self, MT_GET, mm);
       }
       break;
     case OT_ARRAY:
@@ -437,8 +478,10 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
       if (_class(self)->Get(key, dest)) return true;
       break;
     case OT_USERDATA:
-      if (!raw && GetDelegated(self, key, dest)) return true;
-      if (!raw) hasmm = GetDelegated(self, _sharedstate->_metamethodnames[MT_GET], mm);
+      if (!raw) {
+        if (GetThroughDelegates(self, key, dest, 0)) return true;
+        hasmm = GetMetaOf(self, MT_GET, mm);
+      }
       break;
     default:
       break;
@@ -460,13 +503,34 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
   return Raise_IdxError(key);
 }
 
+// '=' on a key the table lacks writes the slot where the delegate chain has
+// it; failing that, the _set of the direct delegate decides.
+bool SQVM::SetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, int depth) {
+  SQTable* d = delegate_of(self);
+  if (!d) return false;
+  if (depth > 1000) return Raise("delegate chain too long");
+  SQObjectPtr dobj(OT_TABLE, d);
+  if (d->Set(key, val)) return true;
+  if (SetThroughDelegates(dobj, key, val, depth + 1)) return true;
+  SQObjectPtr mm;
+  if (GetMetaOf(dobj, MT_SET, mm)) {
+    Push(dobj);
+    Push(key);
+    Push(val);
+    SQObjectPtr r;
+    return CallMetaMethod(mm, 3, r);
+  }
+  return false;
+}
+
 bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool fetchroot) {
   switch (sqtype(self)) {
     case OT_TABLE: {
       if (_table(self)->Set(key, val)) return true;
       if (_table(self)->_delegate) {
+        if (SetThroughDelegates(self, key, val, 0)) return true;
         SQObjectPtr mm;
-        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_SET], mm)) {
+        if (GetMetaOf(self, MT_SET, mm)) {
           Push(self);
           Push(key);
           Push(val);
@@ -513,8 +577,9 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
       break;
     }
     case OT_USERDATA: {
+      if (SetThroughDelegates(self, key, val, 0)) return true;
       SQObjectPtr mm;
-      if (GetDelegated(self, _sharedstate->_metamethodnames[MT_SET], mm)) {
+      if (GetMetaOf(self, MT_SET, mm)) {
         Push(self);
         Push(key);
         Push(val);
@@ -580,7 +645,7 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
       SQTable* t = _table(self);
       if (t->_delegate && !t->Find(key)) {
         SQObjectPtr mm;
-        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_NEWSLOT], mm)) {
+        if (GetMetaOf(self, MT_NEWSLOT, mm)) {
           Push(self);
           Push(key);
           Push(val);
@@ -610,7 +675,7 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
       SQTable* t = _table(self);
       if (t->_delegate) {
         SQObjectPtr mm;
-        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_DELSLOT], mm)) {
+        if (GetMetaOf(self, MT_DELSLOT, mm)) {
           Push(self);
           Push(key);
           return CallMetaMethod(mm, 2, res);
@@ -641,7 +706,7 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target) {
     case OT_TABLE: {
       target = sq_make(OT_TABLE, _table(self)->Clone());
       SQObjectPtr mm;
-      if (_table(target)->_delegate && GetDelegated(target, _sharedstate->_metamethodnames[MT_CLONED], mm)) {
+      if (_table(target)->_delegate && GetMetaOf(target, MT_CLONED, mm)) {
         Push(target);
         Push(self);
         SQObjectPtr r;
@@ -807,7 +872,7 @@ bool SQVM::Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, S
       SQObjectPtr mm;
       SQObjectPtr self = closure;
       bool has = sqtype(self) == OT_INSTANCE ? _instance(self)->GetMetaMethod(MT_CALL, mm)
-                                             : GetDelegated(self, _sharedstate->_metamethodnames[MT_CALL], mm);
+                                             : GetMetaOf(self, MT_CALL, mm);
       if (has) {
         // _call(this_of_call, args...) with the instance as 'this'
         if ((size_t)_top + 1 > _stack.size()) GrowStack(_top + 1);

@@ -202,6 +202,9 @@ struct SQVM : SQCollectable {
   bool TypeOf(const SQObjectPtr& o, SQObjectPtr& dest);
   bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, bool& finished);
   bool GetDelegated(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
+  bool GetMetaOf(const SQObjectPtr& self, int mt, SQObjectPtr& mm);
+  bool GetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, int depth);
+  bool SetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, int depth);
   bool CreateClassInstance(SQClass* cls, SQObjectPtr& inst, SQObjectPtr& ctor);
   bool EnterFrame(int32_t base, int32_t newtop);
   bool CheckMemory();
