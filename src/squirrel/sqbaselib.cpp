@@ -295,6 +295,7 @@ SQInteger container_len(HSQUIRRELVM v) {
 SQInteger container_rawget(HSQUIRRELVM v) {
   sq_push(v, 2);
   if (SQ_FAILED(sq_rawget(v, 1))) return SQ_ERROR;
+  sq_deref_weak(v->Top());  // raw means no delegates, not no weak references
   return 1;
 }
 SQInteger container_rawset(HSQUIRRELVM v) {
@@ -399,7 +400,11 @@ SQInteger array_slice(HSQUIRRELVM v) {
   SQInteger s, e;
   if (!slice_range(v, a->Size(), s, e)) return SQ_ERROR;
   SQArray* r = SQArray::Create(v->_sharedstate, 0);
-  for (SQInteger i = s; i < e; i++) r->_values.push_back(a->_values[(size_t)i]);
+  // elements are read as by index: a slice holds the targets of weak references
+  for (SQInteger i = s; i < e; i++) {
+    r->_values.push_back(a->_values[(size_t)i]);
+    sq_deref_weak(r->_values.back());
+  }
   r->Grew();
   v->Push(sq_make(OT_ARRAY, r));
   return 1;

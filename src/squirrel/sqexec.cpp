@@ -511,9 +511,11 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           Push(val);
           Push(attrs);
           SQObjectPtr r;
-          if (!CallMetaMethod(mm, 4, r)) THROW();
+          // _newmember that returns has placed the member itself (or chosen
+          // to drop it); one that fails leaves the member to be added here
+          bool handled = CallMetaMethod(mm, 4, r);
           REFRESH();
-          goto dispatch_next;
+          if (handled) goto dispatch_next;
         }
         if (!NewSlot(cls, key, val, in.b != 0)) THROW();
         if (sqtype(attrs) != OT_NULL) c->SetAttributes(key, attrs);
@@ -850,10 +852,15 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             SQObjectPtr x = std::move(a);
             _top--;
             Push(x);
-            if (!CallMetaMethod(mm, 1, tmp)) THROW();
+            // a failing _unm is reported as the operator's own error
+            bool ok = CallMetaMethod(mm, 1, tmp);
             REFRESH();
-            _stack[(size_t)_top++] = std::move(tmp);
-            goto dispatch_next;
+            if (ok) {
+              _stack[(size_t)_top++] = std::move(tmp);
+              goto dispatch_next;
+            }
+            Raise("attempt to negate a %s", sq_type_name(sqtype(x)));
+            THROW();
           }
         }
         Raise("attempt to negate a %s", sq_type_name(sqtype(a)));
@@ -1044,7 +1051,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           Push(cls);
           Push(attrs);
           SQObjectPtr r;
-          if (!CallMetaMethod(mm, 2, r)) THROW();
+          // the base's objection does not stop the new class
+          CallMetaMethod(mm, 2, r);
           REFRESH();
         }
         _stack[(size_t)_top++] = std::move(cls);

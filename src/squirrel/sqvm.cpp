@@ -341,10 +341,12 @@ bool SQVM::ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& res) {
           Push(a);
           Push(b);
           SQObjectPtr r;
-          if (!CallMetaMethod(mm, 2, r)) return false;
-          if (sqtype(r) != OT_INTEGER) return Raise("_cmp must return an integer");
-          res = _integer(r);
-          return true;
+          // a _cmp that throws is ignored: the objects compare by identity
+          if (CallMetaMethod(mm, 2, r)) {
+            if (sqtype(r) != OT_INTEGER) return Raise_CompareError(a, b);
+            res = _integer(r);
+            return true;
+          }
         }
         [[fallthrough]];
       }
@@ -472,7 +474,13 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
         sq_deref_weak(dest);
         return true;
       }
-      if (!raw) hasmm = _instance(self)->GetMetaMethod(MT_GET, mm);
+      // _get answers before the built-in methods (getclass, tostring...),
+      // and what it throws never escapes: a refused name is simply missing.
+      if (!raw && _instance(self)->GetMetaMethod(MT_GET, mm)) {
+        Push(self);
+        Push(key);
+        if (CallMetaMethod(mm, 2, dest)) return true;
+      }
       break;
     case OT_CLASS:
       if (_class(self)->Get(key, dest)) return true;
@@ -558,7 +566,8 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
         Push(key);
         Push(val);
         SQObjectPtr r;
-        return CallMetaMethod(mm, 3, r);
+        if (CallMetaMethod(mm, 3, r)) return true;
+        if (!fetchroot) return Raise_IdxError(key);
       }
       break;
     }
@@ -622,13 +631,17 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
       return true;
     }
   }
+  int mi = isfunc && !bstatic ? metamethod_index(ss, key) : -1;
+  if (mi >= 0) {
+    // metamethods are not members: rawin, 'in' and foreach do not see them
+    _metamethods[mi] = val;
+    return true;
+  }
   if (isfunc || bstatic) {
     SQClassMember m;
     m.val = val;
     _methods.push_back(m);
     _members->NewSlot(key, SQObjectPtr((SQInteger)(MEMBER_TYPE_METHOD | (_methods.size() - 1))));
-    int mi = metamethod_index(ss, key);
-    if (mi >= 0 && isfunc) _metamethods[mi] = val;
   } else {
     SQClassMember m;
     m.val = val;
@@ -728,7 +741,7 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target) {
         Push(target);
         Push(self);
         SQObjectPtr r;
-        return CallMetaMethod(mm, 2, r);
+        CallMetaMethod(mm, 2, r);  // the copy stands even if _cloned fails
       }
       return true;
     }
@@ -879,7 +892,9 @@ bool SQVM::Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, S
         for (int32_t i = _top; i > stackbase; i--) _stack[(size_t)i] = std::move(_stack[(size_t)i - 1]);
         _top++;
         _stack[(size_t)stackbase] = closure;
-        return Call(mm, nargs + 1, stackbase, ret, raiseerror);
+        // a failing _call is reported as a failed call of the object
+        if (Call(mm, nargs + 1, stackbase, ret, false)) return true;
+        return Raise("attempt to call '%s'", sq_type_name(sqtype(self)));
       }
       break;
     }
