@@ -26,7 +26,7 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
       nvargs = nargs - nparams;
     }
   }
-  if ((SQInteger)v->_callstack.size() >= v->_sharedstate->_calldepthlimit) return v->Raise("stack overflow");
+  if (v->FrameOverflows(base + f->_stacksize + 8)) return v->Raise("stack overflow");
   int32_t vbase = (int32_t)v->_vargsstack.size();
   if (nvargs > 0) {
     for (int32_t i = 0; i < nvargs; i++) v->_vargsstack.push_back(std::move(v->_stack[(size_t)(base + nparams + i)]));
@@ -191,7 +191,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
   if (_sharedstate->_nesting > kMaxNestedExecutions) {
     if (!resumegen && sqtype(closure) != OT_NULL)
       while (_top > stackbase) Pop();
-    return Raise("stack overflow");
+    return Raise(_sharedstate->_nativenesting > 0 ? "Native stack overflow" : "stack overflow");
   }
   if (_callstack.empty()) _errorreported = false;
   const bool wakeup = !resumegen && sqtype(closure) == OT_NULL;
@@ -205,7 +205,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
     int32_t base = _top;
     int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
     if ((size_t)need > _stack.size()) GrowStack(need);
-    if ((SQInteger)_callstack.size() >= _sharedstate->_calldepthlimit) return Raise("stack overflow");
+    if (FrameOverflows(need)) return Raise("stack overflow");
     for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
     g->_stack.clear();
     SQCallInfo ci;

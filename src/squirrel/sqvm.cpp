@@ -807,7 +807,8 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
     if (mask != -1 && !(_RAW_TYPE((SQInteger)sqtype(_stack[(size_t)(stackbase + i)])) & mask))
       return Raise_ParamTypeError(i, mask, sqtype(_stack[(size_t)(stackbase + i)]));
   }
-  if ((SQInteger)_callstack.size() >= _sharedstate->_calldepthlimit) return Raise("stack overflow");
+  if (FrameOverflows((int32_t)(stackbase + nargs + 20))) return Raise("stack overflow");
+  if (_sharedstate->_nesting >= kMaxNestedExecutions) return Raise("Native stack overflow");
   SQObjectPtr env = nc->_env;
   if (sqtype(env) == OT_WEAKREF && sqtype(_weakref(env)->_obj) != OT_NULL)
     _stack[(size_t)stackbase] = _weakref(env)->_obj;
@@ -824,7 +825,11 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   // free variables of a native closure are pushed after its arguments
   for (auto& o : nc->_outervalues) Push(o);
   _nnativecalls++;
+  _sharedstate->_nesting++;
+  _sharedstate->_nativenesting++;
   SQInteger r = nc->_function(this);
+  _sharedstate->_nativenesting--;
+  _sharedstate->_nesting--;
   _nnativecalls--;
   _stackbase = savedbase;
   _callstack.pop_back();

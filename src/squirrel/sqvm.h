@@ -64,9 +64,17 @@ enum SQOpcode : uint8_t {
   OP_LAST
 };
 
-// Deepest nesting of interpreter loops (natives or metamethods calling back
-// into scripts) before a call fails with "stack overflow".
+// Deepest nesting of native calls and interpreter loops (natives or
+// metamethods calling back into scripts) on the C stack, counted together:
+// past it a call fails with "Native stack overflow" ("stack overflow" when
+// only metamethods are involved).
 constexpr int32_t kMaxNestedExecutions = 100;
+
+// Script-to-script calls do not touch the C stack, so plain recursion is
+// bounded by memory instead: the value stack of one thread may hold this
+// many bytes of slots (room for well over 20,000 frames of ordinary
+// functions) before a call fails with "stack overflow".
+constexpr size_t kStackBudgetBytes = size_t(16) << 20;
 
 struct SQCallInfo {
   SQObjectPtr _closure;  // closure / native closure
@@ -112,9 +120,10 @@ struct SQSharedState {
   size_t _memlimit = 0;
   std::vector<char> _scratch;
   SQVM* _rootvm = nullptr;
-  SQInteger _calldepthlimit = 2000;
+  SQInteger _calldepthlimit = 1 << 20;  // frames; the stack budget comes first in practice
   bool _closing = false;
-  int32_t _nesting = 0;  // nested interpreter loops on the C stack
+  int32_t _nesting = 0;  // nested interpreter loops and native calls on the C stack
+  int32_t _nativenesting = 0;  // of which native calls
   SQString* Intern(const char* s, SQInteger len);
   void RemoveString(SQString* s);
   SQObjectPtr Str(const char* s, SQInteger len = -1);
@@ -209,6 +218,11 @@ struct SQVM : SQCollectable {
   bool EnterFrame(int32_t base, int32_t newtop);
   bool CheckMemory();
   SQInteger CallDepth() const { return (SQInteger)_callstack.size(); }
+  // A new frame that needs the stack up to 'need' slots would pass the budget.
+  bool FrameOverflows(int32_t need) const {
+    return (SQInteger)_callstack.size() >= _sharedstate->_calldepthlimit ||
+           (size_t)need > kStackBudgetBytes / sizeof(SQObjectPtr);
+  }
 };
 
 
