@@ -69,9 +69,11 @@ class Compiler {
     AddParam("this");
     try {
       Lex();
+      // The main chunk is stricter than a function body: only a closing
+      // brace may end a statement with no separator after it.
       while (_tok != TK_EOS) {
         Statement();
-        if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
+        if (_lex._prevtoken != '}') OptionalSemicolon();
       }
       Emit(OP_LOADNULL, 0, 1);
       Emit(OP_RETURN, 0, -1, 1);
@@ -508,7 +510,9 @@ class Compiler {
           break;
         }
         case '[': {
-          if (_lex._nlbefore) return es;  // a new statement starting with '['
+          // '[' at the start of a line would read as either an index or a
+          // new element: the language refuses to guess
+          if (_lex._nlbefore) Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
           Materialize(es);
           Lex();
           Expr();
@@ -538,11 +542,9 @@ class Compiler {
           while (_tok != ')') {
             Expr();
             nargs++;
-            if (_tok == ',') {
+            if (_tok == ',') {  // commas between arguments are optional
               Lex();
               if (_tok == ')') Error("expression expected, found ')'");
-            } else if (_tok != ')') {
-              Error("expression expected");
             }
           }
           Lex();
@@ -666,8 +668,7 @@ class Compiler {
         while (_tok != ']') {
           Expr();
           Emit(OP_APPEND, 0, -1);
-          if (_tok == ',') Lex();
-          else if (_tok != ']') Error("expression expected");
+          if (_tok == ',') Lex();  // commas between elements are optional
         }
         Lex();
         break;
@@ -971,10 +972,17 @@ class Compiler {
     }
   }
 
+  // A loop body leaves its separator to the enclosing statement list, so
+  // "for (...) s += i; return s;" reads in the main chunk too.
   void ScopedStatement() {
     size_t nl = _fs->locals.size();
     Statement();
-    if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
+    PopScope(nl);
+  }
+
+  void BranchStatement() {
+    size_t nl = _fs->locals.size();
+    Statement();
     PopScope(nl);
   }
 
@@ -986,12 +994,16 @@ class Compiler {
     Expect(')');
     Lex();
     size_t jz = Emit(OP_JZ, 0, -1);
-    ScopedStatement();
+    // Each branch needs its separator, even a { } block: "if (c) { } x = 1;"
+    // on one line is an error.
+    BranchStatement();
+    if (_tok != '}' && _tok != TK_ELSE) OptionalSemicolon();
     if (_tok == TK_ELSE) {
       size_t jend = Emit(OP_JMP, 0, 0);
       Patch(jz, Pc());
       Lex();
-      ScopedStatement();
+      BranchStatement();
+      OptionalSemicolon();
       Patch(jend, Pc());
     } else {
       Patch(jz, Pc());
@@ -1031,7 +1043,12 @@ class Compiler {
     Lex();
     size_t top = Pc();
     BeginLoop();
-    ScopedStatement();
+    {
+      size_t nl = _fs->locals.size();
+      Statement();
+      if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
+      PopScope(nl);
+    }
     Expect(TK_WHILE);
     size_t cont = Pc();
     Lex();
