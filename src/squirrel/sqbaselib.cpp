@@ -81,11 +81,9 @@ SQInteger base_getconsttable(HSQUIRRELVM v) {
 }
 
 SQInteger base_setconsttable(HSQUIRRELVM v) {
-  SQObjectPtr old = v->_sharedstate->_consts;
   sq_push(v, 2);
   if (SQ_FAILED(sq_setconsttable(v))) return SQ_ERROR;
-  v->Push(old);
-  return 1;
+  return 0;
 }
 
 SQInteger base_seterrorhandler(HSQUIRRELVM v) {

@@ -291,7 +291,17 @@ class Compiler {
       case TK_DIVEQ:
       case TK_MODEQ: {
         int op = _tok;
-        if (es.kind == E_FREE || es.kind == E_CONST) Error("free variables cannot be modified");
+        if (es.kind == E_FREE || (es.kind == E_CONST && (op == '=' || op == TK_NEWSLOT)))
+          Error("free variables cannot be modified");
+        if (es.kind == E_CONST) {
+          // compound assignment to a constant works on a copy of its value
+          uint8_t aop = op == TK_PLUSEQ ? OP_ADD : op == TK_MINUSEQ ? OP_SUB : op == TK_MULEQ ? OP_MUL : op == TK_DIVEQ ? OP_DIV : OP_MOD;
+          Lex();
+          Expr();
+          Emit(aop, 0, -1);
+          es.kind = E_EXPR;
+          break;
+        }
         if (!IsLvalue(es)) Error("can't assign expression");
         if (op == TK_NEWSLOT && es.kind == E_LOCAL) Error("can't 'create' a local slot");
         Lex();
@@ -571,7 +581,9 @@ class Compiler {
         Emit(inc ? OP_ADD : OP_SUB, 0, -1);
       }
     } else if (es.kind == E_CONST) {
-      Error("free variables cannot be modified");
+      // the constant stays as it is; either form gives the changed copy
+      Emit(OP_LOADINT, 1, 1);
+      Emit(inc ? OP_ADD : OP_SUB, 0, -1);
     } else {
       Error("can't '++' or '--' an expression");
     }
@@ -646,6 +658,15 @@ class Compiler {
         }
         SQObjectPtr cv;
         if (LookupConst(id, cv)) {
+          if (sqtype(cv) == OT_TABLE) {
+            // an enum exists only as Name.member, resolved here and now
+            Expect('.');
+            Lex();
+            std::string member = ExpectId();
+            SQObjectPtr mv;
+            if (!_table(cv)->Get(_ss->Str(member.c_str()), mv)) Error("invalid constant [" + id + "." + member + "]");
+            cv = mv;
+          }
           EmitLoad(cv);
           es.kind = E_CONST;
           break;
@@ -842,14 +863,10 @@ class Compiler {
         } else if (FindOuter(id) >= 0) {
           Emit(OP_LOADFREE, FindOuter(id), 1);
         } else {
-          SQObjectPtr cv;
-          if (LookupConst(id, cv)) {
-            EmitLoad(cv);
-          } else {
-            Emit(OP_LOADLOCAL, 0, 1);
-            Emit(OP_LOADLIT, StrLit(id), 1);
-            Emit(OP_GET, 0, -1, 1);
-          }
+          // not a constant: free variables are read by name at run time
+          Emit(OP_LOADLOCAL, 0, 1);
+          Emit(OP_LOADLIT, StrLit(id), 1);
+          Emit(OP_GET, 0, -1, 1);
         }
         _fs = &fs;
         fs.outers.push_back(id);
@@ -1266,11 +1283,11 @@ class Compiler {
     switch (_tok) {
       case TK_INTEGER: v = SQObjectPtr(neg ? (SQInteger)(0u - (uint32_t)_lex._nvalue) : _lex._nvalue); break;
       case TK_FLOAT: v = SQObjectPtr(neg ? -_lex._fvalue : _lex._fvalue); break;
-      case TK_STRING_LITERAL:
-        if (neg) Error("scalar expected : integer,float or string");
+      default:
+        if (neg) Error("scalar expected : integer,float");
+        if (_tok != TK_STRING_LITERAL) Error("scalar expected : integer,float or string");
         v = _ss->Str(_lex._svalue.c_str(), (SQInteger)_lex._svalue.size());
         break;
-      default: Error("scalar expected : integer,float or string");
     }
     Lex();
     return v;
