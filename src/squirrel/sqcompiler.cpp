@@ -24,6 +24,8 @@ struct ExpState {
   ExpKind kind = E_EXPR;
   int32_t idx = 0;  // local slot / free index
   bool ident = false;  // FIELD from a bare identifier (root fallback)
+  bool isthis = false;    // exactly 'this'
+  bool isparent = false;  // ends in .parent
 };
 
 struct LocalVar {
@@ -291,6 +293,7 @@ class Compiler {
       case TK_DIVEQ:
       case TK_MODEQ: {
         int op = _tok;
+        if (es.isparent) Error("parent cannot be set");
         if (es.kind == E_FREE || (es.kind == E_CONST && (op == '=' || op == TK_NEWSLOT)))
           Error("free variables cannot be modified");
         if (es.kind == E_CONST) {
@@ -494,6 +497,8 @@ class Compiler {
         ExpState f = PrefixedExpr();
         if (f.kind == E_FIELD || f.kind == E_FIELDROOT)
           Emit(OP_DELETE, 0, -1);
+        else if (f.kind == E_LOCAL || f.kind == E_FREE || f.kind == E_CONST || f.isthis)
+          Error("cannot delete a local");
         else
           Error("can't delete an expression");
         return es;
@@ -503,6 +508,7 @@ class Compiler {
     }
     es = Factor();
     for (;;) {
+      if (_tok == '.' || _tok == '[' || _tok == '(') es.isthis = es.isparent = false;
       switch (_tok) {
         case '.': {
           Materialize(es);
@@ -511,6 +517,7 @@ class Compiler {
             Lex();
             Emit(OP_GETPARENT, 0, 0);
             es.kind = E_EXPR;
+            es.isparent = true;
             break;
           }
           std::string id = ExpectId();
@@ -534,7 +541,8 @@ class Compiler {
         }
         case TK_PLUSPLUS:
         case TK_MINUSMINUS: {
-          if (IsEndOfStatement()) return es;
+          // a postfix operator needs something it could change
+          if (IsEndOfStatement() || es.kind == E_EXPR) return es;
           int t = _tok;
           Lex();
           IncDec(es, true, t == TK_PLUSPLUS);
@@ -584,6 +592,10 @@ class Compiler {
       // the constant stays as it is; either form gives the changed copy
       Emit(OP_LOADINT, 1, 1);
       Emit(inc ? OP_ADD : OP_SUB, 0, -1);
+    } else if (!postfix) {
+      // "++1" is the value plus one, as for a constant
+      Emit(OP_LOADINT, 1, 1);
+      Emit(inc ? OP_ADD : OP_SUB, 0, -1);
     } else {
       Error("can't '++' or '--' an expression");
     }
@@ -631,10 +643,23 @@ class Compiler {
       case TK_THIS:
         Emit(OP_LOADLOCAL, 0, 1);
         Lex();
+        es.isthis = true;
+        break;
+      case TK_PARENT:  // the delegate of 'this'
+        Emit(OP_LOADLOCAL, 0, 1);
+        Emit(OP_GETPARENT, 0, 0);
+        Lex();
+        es.isparent = true;
         break;
       case TK_DOUBLE_COLON: {
         Lex();
         Emit(OP_LOADROOT, 0, 1);
+        if (_tok == TK_PARENT) {
+          Lex();
+          Emit(OP_GETPARENT, 0, 0);
+          es.isparent = true;
+          break;
+        }
         std::string id = ExpectId();
         Emit(OP_LOADLIT, StrLit(id), 1);
         es.kind = E_FIELDROOT;
@@ -1215,7 +1240,8 @@ class Compiler {
       if (skipnext != SIZE_MAX) Patch(skipnext, Pc());
       skipnext = SIZE_MAX;
       size_t bl = _fs->locals.size();
-      while (_tok != '}') {
+      // default comes last: a case after it is a missing '}'
+      while (_tok != '}' && _tok != TK_CASE && _tok != TK_DEFAULT) {
         Statement();
         if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
       }
@@ -1267,6 +1293,7 @@ class Compiler {
   void ClassStatement() {
     Lex();
     ExpState es = PrefixedExpr();
+    if (es.kind == E_LOCAL) Error("cannot create a class in a local with the syntax(class <local>)");
     if (es.kind != E_FIELD && es.kind != E_FIELDROOT) Error("invalid class name");
     ClassExp();
     Emit(OP_NEWSLOT, 0, -2, 0);

@@ -1217,6 +1217,11 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           else a.Null();
           DISPATCH();
         }
+        else if (sqtype(a) != OT_TABLE && sqtype(a) != OT_USERDATA) {
+          SAVEIP();
+          Raise("the %s type doesn't have a parent slot", sq_type_name(sqtype(a)));
+          THROW();
+        }
         if (d) a = SQObjectPtr(OT_TABLE, d);
         else a.Null();
         DISPATCH();
