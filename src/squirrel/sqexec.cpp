@@ -229,12 +229,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
     g->_state = SQGenerator::eRunning;
   } else {
     SQObjectPtr gen;
+    // a call refused before its frame exists (parameter count, stack) is
+    // the caller's error: nothing of the callee ran, so nothing is reported
     if (!start_call(this, _closure(closure), (int32_t)nargs, (int32_t)stackbase, (int32_t)stackbase, true, gen)) {
       while (_top > stackbase) Pop();
-      if (raiseerror && !_errorreported) {
-        _errorreported = true;
-        CallErrorHandler(_lasterror);
-      }
       return false;
     }
     if (sqtype(gen) != OT_NULL) {
@@ -1258,6 +1256,11 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           THROW();
         }
         SQInteger i = _tointeger(a);
+        if (ci->_nvargs == 0) {
+          SAVEIP();
+          Raise("the function doesn't have var args");
+          THROW();
+        }
         if (i < 0 || i >= ci->_nvargs) {
           SAVEIP();
           Raise("vargv index out of range");

@@ -86,8 +86,11 @@ bool SQVM::RaiseValue(const SQObject& o) {
 std::string SQVM::PrintObjVal(const SQObject& o) {
   char buf[64];
   switch (o._type) {
-    case OT_STRING:
-      return std::string(o._unVal.pString->_val, (size_t)o._unVal.pString->_len);
+    case OT_STRING: {
+      // long keys are cut so that a message stays a line
+      size_t n = (size_t)o._unVal.pString->_len;
+      return std::string(o._unVal.pString->_val, n < 50 ? n : 50);
+    }
     case OT_INTEGER:
       snprintf(buf, sizeof buf, "%d", o._unVal.nInteger);
       return buf;
@@ -863,12 +866,9 @@ bool SQVM::Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, S
       return Execute(closure, nargs, stackbase, ret, raiseerror);
     case OT_NATIVECLOSURE: {
       bool suspend;
+      // the error handler reports errors of script frames only
       bool ok = CallNative(_nativeclosure(closure), nargs, stackbase, ret, suspend);
       if (suspend) return Raise("cannot suspend through a native call");
-      if (!ok && raiseerror && !_errorreported) {
-        _errorreported = true;
-        CallErrorHandler(_lasterror);
-      }
       return ok;
     }
     case OT_CLASS: {
