@@ -483,6 +483,8 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
         Push(self);
         Push(key);
         if (CallMetaMethod(mm, 2, dest)) return true;
+        // a bound native class explains its own refusals
+        if (sqtype(mm) == OT_NATIVECLOSURE) return false;
       }
       break;
     case OT_CLASS:
@@ -570,6 +572,7 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
         Push(val);
         SQObjectPtr r;
         if (CallMetaMethod(mm, 3, r)) return true;
+        if (sqtype(mm) == OT_NATIVECLOSURE) return false;
         if (!fetchroot) return Raise_IdxError(key);
       }
       break;
