@@ -489,6 +489,7 @@ SQInteger closure_acall_impl(HSQUIRRELVM v, bool raise) {
   return 1;
 }
 SQInteger closure_pacall(HSQUIRRELVM v) { return closure_acall_impl(v, false); }
+SQInteger closure_acall(HSQUIRRELVM v) { return closure_acall_impl(v, true); }
 SQInteger closure_bindenv(HSQUIRRELVM v) {
   if (SQ_FAILED(sq_bindenv(v, 1))) return SQ_ERROR;
   return 1;
@@ -563,7 +564,8 @@ SQInteger thread_wakeup(HSQUIRRELVM v) {
   if (sq_gettop(v) > 1) t->_wakeupvalue = arg(v, 2);
   else t->_wakeupvalue.Null();
   SQObjectPtr res;
-  if (!t->WakeUp(true, true, false, res)) {
+  // the woken thread reports its own error, with its own frames
+  if (!t->WakeUp(true, true, true, res)) {
     v->_lasterror = t->_lasterror;
     return SQ_ERROR;
   }
@@ -693,7 +695,7 @@ const Reg kArray[] = {{"len", container_len, 1, "a"},
 
 const Reg kClosure[] = {{"call", closure_call, -1, "c"},
                         {"pcall", closure_pcall, -1, "c"},
-                        {"acall", closure_pacall, 2, "ca"},
+                        {"acall", closure_acall, 2, "ca"},
                         {"pacall", closure_pacall, 2, "ca"},
                         {"weakref", obj_weakref, 1, nullptr},
                         {"tostring", obj_tostring, 1, "."},

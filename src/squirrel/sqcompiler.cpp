@@ -215,7 +215,7 @@ class Compiler {
     int32_t n = 0;
     while (_fs->locals.size() > nlocals_before) {
       LocalVar& lv = _fs->locals.back();
-      _fs->proto->_localvarinfos[lv.info]._end_op = (int32_t)Pc() - 1;
+      if (lv.info != SIZE_MAX) _fs->proto->_localvarinfos[lv.info]._end_op = (int32_t)Pc() - 1;
       _fs->locals.pop_back();
       n++;
     }
@@ -1181,14 +1181,16 @@ class Compiler {
     Expr();  // container
     Expect(')');
     Lex();
+    // Hidden loop slots: the container is not shown to debuggers at all, and
+    // the iterator is listed after the loop variables, as reports show them.
     int32_t cslot = _fs->sp - 1;
-    DeclareTopAsLocal("@container@");
+    _fs->locals.push_back({"@container@", cslot, SIZE_MAX});
     Emit(OP_LOADNULL, 0, 1);
-    DeclareTopAsLocal("@iterator@");
     Emit(OP_LOADNULL, 0, 1);
-    DeclareTopAsLocal(keyname.empty() ? "@index@" : keyname);
     Emit(OP_LOADNULL, 0, 1);
-    DeclareTopAsLocal(valname);
+    PushLocal(keyname.empty() ? "@INDEX@" : keyname, cslot + 2);
+    PushLocal(valname, cslot + 3);
+    PushLocal("@ITERATOR@", cslot + 1);
     size_t top = Pc();
     size_t fe = Emit(OP_FOREACH, 0, 0, 0, (uint16_t)cslot);
     BeginLoop();

@@ -168,7 +168,6 @@ bool SQVM::Resume(SQGenerator* g, SQObjectPtr& dest) {
 
 bool SQVM::WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& ret) {
   (void)retval;
-  (void)raiseerror;
   if (_suspended != SQ_VMSTATE_SUSPENDED || _callstack.empty()) return Raise("cannot wakeup a idle thread");
   _suspended = SQ_VMSTATE_IDLE;
   if (resumedret && _suspend_target >= 0 && _suspend_target < _top) {
@@ -176,7 +175,8 @@ bool SQVM::WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& re
   }
   _wakeupvalue.Null();
   SQObjectPtr none;
-  return Execute(none, 0, _callstack.front()._base, ret, _suspend_raise, false, nullptr);
+  // whoever wakes the thread decides whether its errors are reported
+  return Execute(none, 0, _callstack.front()._base, ret, raiseerror, false, nullptr);
 }
 
 bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
@@ -188,12 +188,18 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
     explicit NestGuard(SQSharedState* s) : ss(s) { ss->_nesting++; }
     ~NestGuard() { ss->_nesting--; }
   } guard(_sharedstate);
+  struct ExecGuard {
+    std::vector<SQVM::ExecContext>& execs;
+    ~ExecGuard() { execs.pop_back(); }
+  };
+  _execs.push_back({!resumegen && sqtype(closure) == OT_NULL ? 0 : (int32_t)_callstack.size(), raiseerror, resumegen});
+  ExecGuard execguard{_execs};
   if (_sharedstate->_nesting > kMaxNestedExecutions) {
     if (!resumegen && sqtype(closure) != OT_NULL)
       while (_top > stackbase) Pop();
     return Raise(_sharedstate->_nativenesting > 0 ? "Native stack overflow" : "stack overflow");
   }
-  if (_callstack.empty()) _errorreported = false;
+  if (_callstack.empty()) _reportedat = -1;
   const bool wakeup = !resumegen && sqtype(closure) == OT_NULL;
   const int32_t rootframe = wakeup ? 0 : (int32_t)_callstack.size();
   if (wakeup) {
@@ -597,8 +603,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             // the frame is gone: report against the caller
             if ((int32_t)_callstack.size() <= rootframe) {
               while (_top > stackbase) Pop();
-              if (raiseerror && !_errorreported) {
-                _errorreported = true;
+              if (raiseerror && _reportedat != rootframe) {
+                _reportedat = rootframe;
                 CallErrorHandler(_lasterror);
               }
               return false;
@@ -642,7 +648,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           }
           if (suspend) {
             if (rootframe != 0 || _nnativecalls > 0) {
-              Raise("cannot suspend through native calls");
+              Raise("cannot suspend through native calls/metamethods");
               REFRESH();
               THROW();
             }
@@ -1087,7 +1093,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         SAVEIP();
         _lasterror = std::move(TOPV());
         _top--;
-        _errorreported = false;
+        _reportedat = -1;
         THROW();
       case OP_YIELD:
       L_OP_YIELD: {
@@ -1279,8 +1285,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
   exception_trap: {
     SQObjectPtr exc = _lasterror;
     if (!_traps.empty() && _traps.back()._frame >= rootframe) {
-      if (_sharedstate->_notifyallexceptions && !_errorreported) {
-        _errorreported = true;
+      if (_sharedstate->_notifyallexceptions && _reportedat != rootframe) {
+        _reportedat = rootframe;
         CallErrorHandler(exc);
       }
       SQTrap t = _traps.back();
@@ -1295,12 +1301,26 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       Push(exc);
       REFRESH();
       ip = t._ip;
-      _errorreported = false;
+      _reportedat = -1;
       goto dispatch_next;
     }
-    if (raiseerror && !_errorreported) {
-      _errorreported = true;
+    if (raiseerror && _reportedat != rootframe) {
+      _reportedat = rootframe;
       CallErrorHandler(exc);
+    } else if (resumegen) {
+      // A generator runs in a loop of its own, but its frames belong to the
+      // resuming function's report: report now, on behalf of the first
+      // enclosing loop that would report it, unless a trap catches it first.
+      for (size_t i = _execs.size() - 1; i-- > 0;) {
+        const ExecContext& c = _execs[i];
+        if (!_traps.empty() && _traps.back()._frame >= c.rootframe) break;
+        if (c.generator) continue;
+        if (c.raiseerror && _reportedat != c.rootframe) {
+          _reportedat = c.rootframe;
+          CallErrorHandler(exc);
+        }
+        break;
+      }
     }
     while ((int32_t)_callstack.size() > rootframe) {
       SQCallInfo& c = _callstack.back();

@@ -150,7 +150,16 @@ struct SQVM : SQCollectable {
   bool _suspend_raise = false;
   SQObjectPtr _wakeupvalue;  // handed to the suspended suspend() call
   int32_t _nnativecalls = 0;
-  bool _errorreported = false;
+  // The current error has been reported on leaving the interpreter loop
+  // whose first frame is this index (-1: not yet). Each loop entered through
+  // call(), acall(), wakeup() or the host reports an error crossing it once.
+  int32_t _reportedat = -1;
+  struct ExecContext {
+    int32_t rootframe;
+    bool raiseerror;
+    bool generator;
+  };
+  std::vector<ExecContext> _execs;  // nested interpreter loops of this thread
   bool _indebughook = false;
   uint64_t _instrbudget = 0;  // 0 = unlimited
   bool _owned_by_api = false;
