@@ -26,7 +26,8 @@ SQInteger base_array(HSQUIRRELVM v) {
   sq_getinteger(v, 2, &n);
   if (n < 0) return sq_throwerror(v, "negative size");
   size_t lim = v->_sharedstate->_memlimit;
-  if (lim && (size_t)n * sizeof(SQObjectPtr) > lim) return sq_throwerror(v, "out of memory");
+  size_t bytes = (size_t)n * sizeof(SQObjectPtr);
+  if ((lim && bytes > lim) || bytes > kMaxScriptAllocation) return sq_throwerror(v, "out of memory");
   SQArray* a = SQArray::Create(v->_sharedstate, n);
   if (sq_gettop(v) > 2) {
     SQObjectPtr fill = arg(v, 3);
@@ -378,7 +379,8 @@ SQInteger array_resize(HSQUIRRELVM v) {
   sq_getinteger(v, 2, &n);
   if (n < 0) return sq_throwerror(v, "resizing to negative length");
   size_t lim = v->_sharedstate->_memlimit;
-  if (lim && (size_t)n * sizeof(SQObjectPtr) > lim) return sq_throwerror(v, "out of memory");
+  size_t bytes = (size_t)n * sizeof(SQObjectPtr);
+  if ((lim && bytes > lim) || bytes > kMaxScriptAllocation) return sq_throwerror(v, "out of memory");
   SQArray* a = self_array(v);
   SQObjectPtr fill;
   if (sq_gettop(v) > 2) fill = arg(v, 3);

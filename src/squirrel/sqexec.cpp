@@ -1,6 +1,8 @@
 // The interpreter loop: script-to-script calls stay inside one loop; natives
 // and metamethods that call back into scripts enter a nested loop.
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "squirrel/sqvm.h"
 
@@ -179,7 +181,30 @@ bool SQVM::WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& re
   return Execute(none, 0, _callstack.front()._base, ret, raiseerror, false, nullptr);
 }
 
+// Allocation failures inside the loop (a table or the stack growing) end
+// this loop's frames with an "out of memory" error, which callers further out
+// can catch; the VM stays usable.
 bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
+                   bool resumegen, SQGenerator* resgen) {
+  const int32_t rootframe = !resumegen && sqtype(closure) == OT_NULL ? 0 : (int32_t)_callstack.size();
+  const int32_t roottop = _top;
+  try {
+    return ExecuteLoop(closure, nargs, stackbase, retval, raiseerror, resumegen, resgen);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  while ((int32_t)_callstack.size() > rootframe) {
+    SQCallInfo& c = _callstack.back();
+    if (c._generator) c._gen->_state = SQGenerator::eDead;
+    leave_frame(this, c._base);
+  }
+  int32_t downto = resumegen ? roottop : (int32_t)stackbase;
+  for (int32_t i = _top; i-- > downto;) _stack[(size_t)i].Null();
+  if (_top > downto) _top = downto;
+  return Raise("out of memory");
+}
+
+bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
   // Natives and metamethods that call back into scripts nest this function
   // on the C stack; past the limit the call fails like a script stack overflow.

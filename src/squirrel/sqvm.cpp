@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <new>
+#include <stdexcept>
 
 SQObjectPtr sq_str(SQVM* v, const char* s, SQInteger len) { return v->_sharedstate->Str(s, len); }
 
@@ -178,12 +180,16 @@ bool SQVM::StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& de
   SQString* x = _string(sa);
   SQString* y = _string(sb);
   size_t n = (size_t)x->_len + (size_t)y->_len;
-  if (_sharedstate->_memlimit && n > _sharedstate->_memlimit) return Raise("out of memory");
-  std::string buf;
-  buf.reserve(n);
-  buf.append(x->_val, (size_t)x->_len);
-  buf.append(y->_val, (size_t)y->_len);
-  dest = sq_str(this, buf.data(), (SQInteger)buf.size());
+  if ((_sharedstate->_memlimit && n > _sharedstate->_memlimit) || n > kMaxScriptAllocation) return Raise("out of memory");
+  try {
+    std::string buf;
+    buf.reserve(n);
+    buf.append(x->_val, (size_t)x->_len);
+    buf.append(y->_val, (size_t)y->_len);
+    dest = sq_str(this, buf.data(), (SQInteger)buf.size());
+  } catch (const std::bad_alloc&) {
+    return Raise("out of memory");
+  }
   return CheckMemory();
 }
 
@@ -769,10 +775,14 @@ void SQVM::CallErrorHandler(const SQObject& e) {
   SQObjectPtr h = _errorhandler;
   SQObjectPtr ex = e;
   SQObjectPtr saved = _lasterror;
+  bool wasin = _inerrorhandler;
+  _inerrorhandler = true;
+  if ((size_t)_top + 2 > _stack.size()) GrowStack(_top + 2);
   Push(_roottable);
   Push(ex);
   SQObjectPtr r;
   Call(h, 2, _top - 2, r, false);
+  _inerrorhandler = wasin;
   _lasterror = saved;
 }
 
@@ -833,7 +843,14 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   _nnativecalls++;
   _sharedstate->_nesting++;
   _sharedstate->_nativenesting++;
-  SQInteger r = nc->_function(this);
+  SQInteger r;
+  try {
+    r = nc->_function(this);
+  } catch (const std::bad_alloc&) {
+    r = sq_throwerror(this, "out of memory");
+  } catch (const std::length_error&) {
+    r = sq_throwerror(this, "out of memory");
+  }
   _sharedstate->_nativenesting--;
   _sharedstate->_nesting--;
   _nnativecalls--;

@@ -76,6 +76,11 @@ constexpr int32_t kMaxNestedExecutions = 100;
 // functions) before a call fails with "stack overflow".
 constexpr size_t kStackBudgetBytes = size_t(16) << 20;
 
+// Largest single block a script may ask for (an array, a string, a blob):
+// past it the request is an "out of memory" error rather than a gamble with
+// the system's overcommitted memory.
+constexpr size_t kMaxScriptAllocation = size_t(1) << 28;
+
 struct SQCallInfo {
   SQObjectPtr _closure;  // closure / native closure
   const SQInstruction* _ip = nullptr;
@@ -197,6 +202,7 @@ struct SQVM : SQCollectable {
   // values, 'this' first). Leaves the stack with args removed; result in ret.
   bool Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror);
   bool Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror, bool resumegen = false, SQGenerator* gen = nullptr);
+  bool ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror, bool resumegen, SQGenerator* gen);
   bool CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool& suspend);
   bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
   bool Resume(SQGenerator* gen, SQObjectPtr& dest);
@@ -229,9 +235,12 @@ struct SQVM : SQCollectable {
   SQInteger CallDepth() const { return (SQInteger)_callstack.size(); }
   // A new frame that needs the stack up to 'need' slots would pass the budget.
   bool FrameOverflows(int32_t need) const {
-    return (SQInteger)_callstack.size() >= _sharedstate->_calldepthlimit ||
-           (size_t)need > kStackBudgetBytes / sizeof(SQObjectPtr);
+    // the error handler gets room beyond the budget to report the overflow
+    size_t slots = kStackBudgetBytes / sizeof(SQObjectPtr) + (_inerrorhandler ? 4096 : 0);
+    SQInteger frames = _sharedstate->_calldepthlimit + (_inerrorhandler ? 256 : 0);
+    return (SQInteger)_callstack.size() >= frames || (size_t)need > slots;
   }
+  bool _inerrorhandler = false;
 };
 
 
