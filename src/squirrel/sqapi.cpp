@@ -946,7 +946,14 @@ const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
   if ((SQInteger)level >= n) return nullptr;
   SQCallInfo& ci = v->_callstack[(size_t)(n - 1 - (SQInteger)level)];
   if (sqtype(ci._closure) != OT_CLOSURE) return nullptr;
-  SQFunctionProto* f = _closure(ci._closure)->Proto();
+  // free variables come first, then the locals alive at the current pc
+  SQClosure* c = _closure(ci._closure);
+  SQFunctionProto* f = c->Proto();
+  if (idx < c->_outervalues.size()) {
+    v->Push(c->_outervalues[idx]);
+    return idx < f->_outervalues.size() ? _string(f->_outervalues[idx])->_val : "";
+  }
+  idx -= c->_outervalues.size();
   int32_t pc = (int32_t)(ci._ip - f->_instructions.data()) - 1;
   if (pc < 0) pc = 0;
   SQInteger pos = 0;

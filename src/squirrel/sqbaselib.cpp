@@ -2,6 +2,7 @@
 // the default delegates of the built-in types.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "squirrel/sqvm.h"
@@ -25,7 +26,8 @@ SQInteger base_array(HSQUIRRELVM v) {
   sq_getinteger(v, 2, &n);
   if (n < 0) return sq_throwerror(v, "negative size");
   size_t lim = v->_sharedstate->_memlimit;
-  if (lim && (size_t)n * sizeof(SQObjectPtr) > lim) return sq_throwerror(v, "out of memory");
+  size_t bytes = (size_t)n * sizeof(SQObjectPtr);
+  if ((lim && bytes > lim) || bytes > kMaxScriptAllocation) return sq_throwerror(v, "out of memory");
   SQArray* a = SQArray::Create(v->_sharedstate, n);
   if (sq_gettop(v) > 2) {
     SQObjectPtr fill = arg(v, 3);
@@ -80,11 +82,9 @@ SQInteger base_getconsttable(HSQUIRRELVM v) {
 }
 
 SQInteger base_setconsttable(HSQUIRRELVM v) {
-  SQObjectPtr old = v->_sharedstate->_consts;
   sq_push(v, 2);
   if (SQ_FAILED(sq_setconsttable(v))) return SQ_ERROR;
-  v->Push(old);
-  return 1;
+  return 0;
 }
 
 SQInteger base_seterrorhandler(HSQUIRRELVM v) {
@@ -181,32 +181,35 @@ SQInteger obj_weakref(HSQUIRRELVM v) {
 
 // ------------------------------------------------------------------ strings
 
-// Parses a number prefix the way C's strtol/strtod do: "1e3" reads as 1.
+// A string with a '.' reads through strtod (exponents and hex floats
+// included), any other through strtol, so "1e5" is 1 and "0x1F" is 0. Both
+// read the longest valid prefix. Floats are single precision: the value is
+// rounded to float before an integer is taken from it, and integers saturate
+// at the 32-bit limits the way a 32-bit C long does.
 bool str_to_num(const SQString* s, SQObjectPtr& res, bool wantfloat) {
   const char* p = s->_val;
   char* end = nullptr;
-  if (wantfloat) {
-    // no exponent: only digits and one dot
-    std::string buf;
-    const char* q = p;
-    while (*q == ' ' || *q == '\t') q++;
-    if (*q == '-' || *q == '+') buf.push_back(*q++);
-    bool dot = false, digits = false;
-    while (isdigit((unsigned char)*q) || (*q == '.' && !dot)) {
-      if (*q == '.') dot = true;
-      else digits = true;
-      buf.push_back(*q++);
+  if (std::memchr(p, '.', (size_t)s->_len)) {
+    SQFloat f = (SQFloat)strtod(p, &end);
+    if (end == p) return false;
+    if (wantfloat) {
+      res = SQObjectPtr(f);
+    } else if (std::isnan(f)) {
+      res = SQObjectPtr((SQInteger)0);
+    } else {
+      double d = (double)f;
+      if (d >= 2147483647.0) d = 2147483647.0;
+      if (d <= -2147483648.0) d = -2147483648.0;
+      res = SQObjectPtr((SQInteger)d);
     }
-    if (!digits) return false;
-    res = SQObjectPtr((SQFloat)strtod(buf.c_str(), &end));
     return true;
   }
   long long r = strtoll(p, &end, 10);
   if (end == p) return false;
-  // a 32-bit C long saturates
   if (r > INT32_MAX) r = INT32_MAX;
   if (r < INT32_MIN) r = INT32_MIN;
-  res = SQObjectPtr((SQInteger)r);
+  if (wantfloat) res = SQObjectPtr((SQFloat)r);
+  else res = SQObjectPtr((SQInteger)r);
   return true;
 }
 
@@ -291,6 +294,7 @@ SQInteger container_len(HSQUIRRELVM v) {
 SQInteger container_rawget(HSQUIRRELVM v) {
   sq_push(v, 2);
   if (SQ_FAILED(sq_rawget(v, 1))) return SQ_ERROR;
+  sq_deref_weak(v->Top());  // raw means no delegates, not no weak references
   return 1;
 }
 SQInteger container_rawset(HSQUIRRELVM v) {
@@ -375,7 +379,8 @@ SQInteger array_resize(HSQUIRRELVM v) {
   sq_getinteger(v, 2, &n);
   if (n < 0) return sq_throwerror(v, "resizing to negative length");
   size_t lim = v->_sharedstate->_memlimit;
-  if (lim && (size_t)n * sizeof(SQObjectPtr) > lim) return sq_throwerror(v, "out of memory");
+  size_t bytes = (size_t)n * sizeof(SQObjectPtr);
+  if ((lim && bytes > lim) || bytes > kMaxScriptAllocation) return sq_throwerror(v, "out of memory");
   SQArray* a = self_array(v);
   SQObjectPtr fill;
   if (sq_gettop(v) > 2) fill = arg(v, 3);
@@ -395,7 +400,11 @@ SQInteger array_slice(HSQUIRRELVM v) {
   SQInteger s, e;
   if (!slice_range(v, a->Size(), s, e)) return SQ_ERROR;
   SQArray* r = SQArray::Create(v->_sharedstate, 0);
-  for (SQInteger i = s; i < e; i++) r->_values.push_back(a->_values[(size_t)i]);
+  // elements are read as by index: a slice holds the targets of weak references
+  for (SQInteger i = s; i < e; i++) {
+    r->_values.push_back(a->_values[(size_t)i]);
+    sq_deref_weak(r->_values.back());
+  }
   r->Grew();
   v->Push(sq_make(OT_ARRAY, r));
   return 1;
@@ -482,6 +491,7 @@ SQInteger closure_acall_impl(HSQUIRRELVM v, bool raise) {
   return 1;
 }
 SQInteger closure_pacall(HSQUIRRELVM v) { return closure_acall_impl(v, false); }
+SQInteger closure_acall(HSQUIRRELVM v) { return closure_acall_impl(v, true); }
 SQInteger closure_bindenv(HSQUIRRELVM v) {
   if (SQ_FAILED(sq_bindenv(v, 1))) return SQ_ERROR;
   return 1;
@@ -556,7 +566,8 @@ SQInteger thread_wakeup(HSQUIRRELVM v) {
   if (sq_gettop(v) > 1) t->_wakeupvalue = arg(v, 2);
   else t->_wakeupvalue.Null();
   SQObjectPtr res;
-  if (!t->WakeUp(true, true, false, res)) {
+  // the woken thread reports its own error, with its own frames
+  if (!t->WakeUp(true, true, true, res)) {
     v->_lasterror = t->_lasterror;
     return SQ_ERROR;
   }
@@ -686,7 +697,7 @@ const Reg kArray[] = {{"len", container_len, 1, "a"},
 
 const Reg kClosure[] = {{"call", closure_call, -1, "c"},
                         {"pcall", closure_pcall, -1, "c"},
-                        {"acall", closure_pacall, 2, "ca"},
+                        {"acall", closure_acall, 2, "ca"},
                         {"pacall", closure_pacall, 2, "ca"},
                         {"weakref", obj_weakref, 1, nullptr},
                         {"tostring", obj_tostring, 1, "."},

@@ -24,6 +24,8 @@ struct ExpState {
   ExpKind kind = E_EXPR;
   int32_t idx = 0;  // local slot / free index
   bool ident = false;  // FIELD from a bare identifier (root fallback)
+  bool isthis = false;    // exactly 'this'
+  bool isparent = false;  // ends in .parent
 };
 
 struct LocalVar {
@@ -69,9 +71,11 @@ class Compiler {
     AddParam("this");
     try {
       Lex();
+      // The main chunk is stricter than a function body: only a closing
+      // brace may end a statement with no separator after it.
       while (_tok != TK_EOS) {
         Statement();
-        if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
+        if (_lex._prevtoken != '}') OptionalSemicolon();
       }
       Emit(OP_LOADNULL, 0, 1);
       Emit(OP_RETURN, 0, -1, 1);
@@ -211,7 +215,7 @@ class Compiler {
     int32_t n = 0;
     while (_fs->locals.size() > nlocals_before) {
       LocalVar& lv = _fs->locals.back();
-      _fs->proto->_localvarinfos[lv.info]._end_op = (int32_t)Pc() - 1;
+      if (lv.info != SIZE_MAX) _fs->proto->_localvarinfos[lv.info]._end_op = (int32_t)Pc() - 1;
       _fs->locals.pop_back();
       n++;
     }
@@ -289,7 +293,18 @@ class Compiler {
       case TK_DIVEQ:
       case TK_MODEQ: {
         int op = _tok;
-        if (es.kind == E_FREE || es.kind == E_CONST) Error("free variables cannot be modified");
+        if (es.isparent) Error("parent cannot be set");
+        if (es.kind == E_FREE || (es.kind == E_CONST && (op == '=' || op == TK_NEWSLOT)))
+          Error("free variables cannot be modified");
+        if (es.kind == E_CONST) {
+          // compound assignment to a constant works on a copy of its value
+          uint8_t aop = op == TK_PLUSEQ ? OP_ADD : op == TK_MINUSEQ ? OP_SUB : op == TK_MULEQ ? OP_MUL : op == TK_DIVEQ ? OP_DIV : OP_MOD;
+          Lex();
+          Expr();
+          Emit(aop, 0, -1);
+          es.kind = E_EXPR;
+          break;
+        }
         if (!IsLvalue(es)) Error("can't assign expression");
         if (op == TK_NEWSLOT && es.kind == E_LOCAL) Error("can't 'create' a local slot");
         Lex();
@@ -352,17 +367,26 @@ class Compiler {
     return es;
   }
 
+  // 'in' and 'instanceof' bind as loosely as '&&': "k in t == false" tests
+  // k against the comparison's result.
   ExpState LogicalAndExp() {
     ExpState es = BitwiseOrExp();
-    while (_tok == TK_AND) {
-      Materialize(es);
-      Lex();
-      size_t j = Emit(OP_AND, 0, -1);
-      ExpState r = LogicalAndExp();
-      Materialize(r);
-      Patch(j, Pc());
+    for (;;) {
+      switch (_tok) {
+        case TK_AND: {
+          Materialize(es);
+          Lex();
+          size_t j = Emit(OP_AND, 0, -1);
+          ExpState r = LogicalAndExp();
+          Materialize(r);
+          Patch(j, Pc());
+          break;
+        }
+        case TK_IN: BinOp(es, OP_IN, &Compiler::BitwiseOrExp); break;
+        case TK_INSTANCEOF: BinOp(es, OP_INSTANCEOF, &Compiler::BitwiseOrExp); break;
+        default: return es;
+      }
     }
-    return es;
   }
 
   template <typename F>
@@ -399,8 +423,6 @@ class Compiler {
         case '>': BinOp(es, OP_GT, &Compiler::ShiftExp); break;
         case TK_LE: BinOp(es, OP_LE, &Compiler::ShiftExp); break;
         case TK_GE: BinOp(es, OP_GE, &Compiler::ShiftExp); break;
-        case TK_IN: BinOp(es, OP_IN, &Compiler::ShiftExp); break;
-        case TK_INSTANCEOF: BinOp(es, OP_INSTANCEOF, &Compiler::ShiftExp); break;
         default: return es;
       }
     }
@@ -475,6 +497,8 @@ class Compiler {
         ExpState f = PrefixedExpr();
         if (f.kind == E_FIELD || f.kind == E_FIELDROOT)
           Emit(OP_DELETE, 0, -1);
+        else if (f.kind == E_LOCAL || f.kind == E_FREE || f.kind == E_CONST || f.isthis)
+          Error("cannot delete a local");
         else
           Error("can't delete an expression");
         return es;
@@ -484,6 +508,7 @@ class Compiler {
     }
     es = Factor();
     for (;;) {
+      if (_tok == '.' || _tok == '[' || _tok == '(') es.isthis = es.isparent = false;
       switch (_tok) {
         case '.': {
           Materialize(es);
@@ -492,6 +517,7 @@ class Compiler {
             Lex();
             Emit(OP_GETPARENT, 0, 0);
             es.kind = E_EXPR;
+            es.isparent = true;
             break;
           }
           std::string id = ExpectId();
@@ -501,7 +527,9 @@ class Compiler {
           break;
         }
         case '[': {
-          if (_lex._nlbefore) return es;  // a new statement starting with '['
+          // '[' at the start of a line would read as either an index or a
+          // new element: the language refuses to guess
+          if (_lex._nlbefore) Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
           Materialize(es);
           Lex();
           Expr();
@@ -513,7 +541,8 @@ class Compiler {
         }
         case TK_PLUSPLUS:
         case TK_MINUSMINUS: {
-          if (IsEndOfStatement()) return es;
+          // a postfix operator needs something it could change
+          if (IsEndOfStatement() || es.kind == E_EXPR) return es;
           int t = _tok;
           Lex();
           IncDec(es, true, t == TK_PLUSPLUS);
@@ -531,11 +560,9 @@ class Compiler {
           while (_tok != ')') {
             Expr();
             nargs++;
-            if (_tok == ',') {
+            if (_tok == ',') {  // commas between arguments are optional
               Lex();
               if (_tok == ')') Error("expression expected, found ')'");
-            } else if (_tok != ')') {
-              Error("expression expected");
             }
           }
           Lex();
@@ -562,7 +589,13 @@ class Compiler {
         Emit(inc ? OP_ADD : OP_SUB, 0, -1);
       }
     } else if (es.kind == E_CONST) {
-      Error("free variables cannot be modified");
+      // the constant stays as it is; either form gives the changed copy
+      Emit(OP_LOADINT, 1, 1);
+      Emit(inc ? OP_ADD : OP_SUB, 0, -1);
+    } else if (!postfix) {
+      // "++1" is the value plus one, as for a constant
+      Emit(OP_LOADINT, 1, 1);
+      Emit(inc ? OP_ADD : OP_SUB, 0, -1);
     } else {
       Error("can't '++' or '--' an expression");
     }
@@ -610,10 +643,23 @@ class Compiler {
       case TK_THIS:
         Emit(OP_LOADLOCAL, 0, 1);
         Lex();
+        es.isthis = true;
+        break;
+      case TK_PARENT:  // the delegate of 'this'
+        Emit(OP_LOADLOCAL, 0, 1);
+        Emit(OP_GETPARENT, 0, 0);
+        Lex();
+        es.isparent = true;
         break;
       case TK_DOUBLE_COLON: {
         Lex();
         Emit(OP_LOADROOT, 0, 1);
+        if (_tok == TK_PARENT) {
+          Lex();
+          Emit(OP_GETPARENT, 0, 0);
+          es.isparent = true;
+          break;
+        }
         std::string id = ExpectId();
         Emit(OP_LOADLIT, StrLit(id), 1);
         es.kind = E_FIELDROOT;
@@ -637,6 +683,15 @@ class Compiler {
         }
         SQObjectPtr cv;
         if (LookupConst(id, cv)) {
+          if (sqtype(cv) == OT_TABLE) {
+            // an enum exists only as Name.member, resolved here and now
+            Expect('.');
+            Lex();
+            std::string member = ExpectId();
+            SQObjectPtr mv;
+            if (!_table(cv)->Get(_ss->Str(member.c_str()), mv)) Error("invalid constant [" + id + "." + member + "]");
+            cv = mv;
+          }
           EmitLoad(cv);
           es.kind = E_CONST;
           break;
@@ -659,8 +714,7 @@ class Compiler {
         while (_tok != ']') {
           Expr();
           Emit(OP_APPEND, 0, -1);
-          if (_tok == ',') Lex();
-          else if (_tok != ']') Error("expression expected");
+          if (_tok == ',') Lex();  // commas between elements are optional
         }
         Lex();
         break;
@@ -834,14 +888,10 @@ class Compiler {
         } else if (FindOuter(id) >= 0) {
           Emit(OP_LOADFREE, FindOuter(id), 1);
         } else {
-          SQObjectPtr cv;
-          if (LookupConst(id, cv)) {
-            EmitLoad(cv);
-          } else {
-            Emit(OP_LOADLOCAL, 0, 1);
-            Emit(OP_LOADLIT, StrLit(id), 1);
-            Emit(OP_GET, 0, -1, 1);
-          }
+          // not a constant: free variables are read by name at run time
+          Emit(OP_LOADLOCAL, 0, 1);
+          Emit(OP_LOADLIT, StrLit(id), 1);
+          Emit(OP_GET, 0, -1, 1);
         }
         _fs = &fs;
         fs.outers.push_back(id);
@@ -964,10 +1014,17 @@ class Compiler {
     }
   }
 
+  // A loop body leaves its separator to the enclosing statement list, so
+  // "for (...) s += i; return s;" reads in the main chunk too.
   void ScopedStatement() {
     size_t nl = _fs->locals.size();
     Statement();
-    if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
+    PopScope(nl);
+  }
+
+  void BranchStatement() {
+    size_t nl = _fs->locals.size();
+    Statement();
     PopScope(nl);
   }
 
@@ -979,12 +1036,16 @@ class Compiler {
     Expect(')');
     Lex();
     size_t jz = Emit(OP_JZ, 0, -1);
-    ScopedStatement();
+    // Each branch needs its separator, even a { } block: "if (c) { } x = 1;"
+    // on one line is an error.
+    BranchStatement();
+    if (_tok != '}' && _tok != TK_ELSE) OptionalSemicolon();
     if (_tok == TK_ELSE) {
       size_t jend = Emit(OP_JMP, 0, 0);
       Patch(jz, Pc());
       Lex();
-      ScopedStatement();
+      BranchStatement();
+      OptionalSemicolon();
       Patch(jend, Pc());
     } else {
       Patch(jz, Pc());
@@ -1024,7 +1085,12 @@ class Compiler {
     Lex();
     size_t top = Pc();
     BeginLoop();
-    ScopedStatement();
+    {
+      size_t nl = _fs->locals.size();
+      Statement();
+      if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
+      PopScope(nl);
+    }
     Expect(TK_WHILE);
     size_t cont = Pc();
     Lex();
@@ -1115,14 +1181,16 @@ class Compiler {
     Expr();  // container
     Expect(')');
     Lex();
+    // Hidden loop slots: the container is not shown to debuggers at all, and
+    // the iterator is listed after the loop variables, as reports show them.
     int32_t cslot = _fs->sp - 1;
-    DeclareTopAsLocal("@container@");
+    _fs->locals.push_back({"@container@", cslot, SIZE_MAX});
     Emit(OP_LOADNULL, 0, 1);
-    DeclareTopAsLocal("@iterator@");
     Emit(OP_LOADNULL, 0, 1);
-    DeclareTopAsLocal(keyname.empty() ? "@index@" : keyname);
     Emit(OP_LOADNULL, 0, 1);
-    DeclareTopAsLocal(valname);
+    PushLocal(keyname.empty() ? "@INDEX@" : keyname, cslot + 2);
+    PushLocal(valname, cslot + 3);
+    PushLocal("@ITERATOR@", cslot + 1);
     size_t top = Pc();
     size_t fe = Emit(OP_FOREACH, 0, 0, 0, (uint16_t)cslot);
     BeginLoop();
@@ -1174,7 +1242,8 @@ class Compiler {
       if (skipnext != SIZE_MAX) Patch(skipnext, Pc());
       skipnext = SIZE_MAX;
       size_t bl = _fs->locals.size();
-      while (_tok != '}') {
+      // default comes last: a case after it is a missing '}'
+      while (_tok != '}' && _tok != TK_CASE && _tok != TK_DEFAULT) {
         Statement();
         if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
       }
@@ -1226,6 +1295,7 @@ class Compiler {
   void ClassStatement() {
     Lex();
     ExpState es = PrefixedExpr();
+    if (es.kind == E_LOCAL) Error("cannot create a class in a local with the syntax(class <local>)");
     if (es.kind != E_FIELD && es.kind != E_FIELDROOT) Error("invalid class name");
     ClassExp();
     Emit(OP_NEWSLOT, 0, -2, 0);
@@ -1242,11 +1312,11 @@ class Compiler {
     switch (_tok) {
       case TK_INTEGER: v = SQObjectPtr(neg ? (SQInteger)(0u - (uint32_t)_lex._nvalue) : _lex._nvalue); break;
       case TK_FLOAT: v = SQObjectPtr(neg ? -_lex._fvalue : _lex._fvalue); break;
-      case TK_STRING_LITERAL:
-        if (neg) Error("scalar expected : integer,float or string");
+      default:
+        if (neg) Error("scalar expected : integer,float");
+        if (_tok != TK_STRING_LITERAL) Error("scalar expected : integer,float or string");
         v = _ss->Str(_lex._svalue.c_str(), (SQInteger)_lex._svalue.size());
         break;
-      default: Error("scalar expected : integer,float or string");
     }
     Lex();
     return v;

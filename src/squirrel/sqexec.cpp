@@ -1,6 +1,8 @@
 // The interpreter loop: script-to-script calls stay inside one loop; natives
 // and metamethods that call back into scripts enter a nested loop.
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "squirrel/sqvm.h"
 
@@ -26,7 +28,7 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
       nvargs = nargs - nparams;
     }
   }
-  if ((SQInteger)v->_callstack.size() >= v->_sharedstate->_calldepthlimit) return v->Raise("stack overflow");
+  if (v->FrameOverflows(base + f->_stacksize + 8)) return v->Raise("stack overflow");
   int32_t vbase = (int32_t)v->_vargsstack.size();
   if (nvargs > 0) {
     for (int32_t i = 0; i < nvargs; i++) v->_vargsstack.push_back(std::move(v->_stack[(size_t)(base + nparams + i)]));
@@ -118,7 +120,7 @@ bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjec
     case OT_USERDATA: {
       SQObjectPtr mm;
       bool has = sqtype(o1) == OT_INSTANCE ? _instance(o1)->GetMetaMethod(MT_NEXTI, mm)
-                                           : GetDelegated(o1, _sharedstate->_metamethodnames[MT_NEXTI], mm);
+                                           : GetMetaOf(o1, MT_NEXTI, mm);
       if (!has) return Raise("_nexti failed");
       SQObjectPtr cont = o1, prev = o2, key;
       Push(cont);
@@ -168,7 +170,6 @@ bool SQVM::Resume(SQGenerator* g, SQObjectPtr& dest) {
 
 bool SQVM::WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& ret) {
   (void)retval;
-  (void)raiseerror;
   if (_suspended != SQ_VMSTATE_SUSPENDED || _callstack.empty()) return Raise("cannot wakeup a idle thread");
   _suspended = SQ_VMSTATE_IDLE;
   if (resumedret && _suspend_target >= 0 && _suspend_target < _top) {
@@ -176,10 +177,34 @@ bool SQVM::WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& re
   }
   _wakeupvalue.Null();
   SQObjectPtr none;
-  return Execute(none, 0, _callstack.front()._base, ret, _suspend_raise, false, nullptr);
+  // whoever wakes the thread decides whether its errors are reported
+  return Execute(none, 0, _callstack.front()._base, ret, raiseerror, false, nullptr);
 }
 
+// Allocation failures inside the loop (a table or the stack growing) end
+// this loop's frames with an "out of memory" error, which callers further out
+// can catch; the VM stays usable.
 bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
+                   bool resumegen, SQGenerator* resgen) {
+  const int32_t rootframe = !resumegen && sqtype(closure) == OT_NULL ? 0 : (int32_t)_callstack.size();
+  const int32_t roottop = _top;
+  try {
+    return ExecuteLoop(closure, nargs, stackbase, retval, raiseerror, resumegen, resgen);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  while ((int32_t)_callstack.size() > rootframe) {
+    SQCallInfo& c = _callstack.back();
+    if (c._generator) c._gen->_state = SQGenerator::eDead;
+    leave_frame(this, c._base);
+  }
+  int32_t downto = resumegen ? roottop : (int32_t)stackbase;
+  for (int32_t i = _top; i-- > downto;) _stack[(size_t)i].Null();
+  if (_top > downto) _top = downto;
+  return Raise("out of memory");
+}
+
+bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
   // Natives and metamethods that call back into scripts nest this function
   // on the C stack; past the limit the call fails like a script stack overflow.
@@ -188,12 +213,18 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
     explicit NestGuard(SQSharedState* s) : ss(s) { ss->_nesting++; }
     ~NestGuard() { ss->_nesting--; }
   } guard(_sharedstate);
+  struct ExecGuard {
+    std::vector<SQVM::ExecContext>& execs;
+    ~ExecGuard() { execs.pop_back(); }
+  };
+  _execs.push_back({!resumegen && sqtype(closure) == OT_NULL ? 0 : (int32_t)_callstack.size(), raiseerror, resumegen});
+  ExecGuard execguard{_execs};
   if (_sharedstate->_nesting > kMaxNestedExecutions) {
     if (!resumegen && sqtype(closure) != OT_NULL)
       while (_top > stackbase) Pop();
-    return Raise("stack overflow");
+    return Raise(_sharedstate->_nativenesting > 0 ? "Native stack overflow" : "stack overflow");
   }
-  if (_callstack.empty()) _errorreported = false;
+  if (_callstack.empty()) _reportedat = -1;
   const bool wakeup = !resumegen && sqtype(closure) == OT_NULL;
   const int32_t rootframe = wakeup ? 0 : (int32_t)_callstack.size();
   if (wakeup) {
@@ -205,7 +236,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
     int32_t base = _top;
     int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
     if ((size_t)need > _stack.size()) GrowStack(need);
-    if ((SQInteger)_callstack.size() >= _sharedstate->_calldepthlimit) return Raise("stack overflow");
+    if (FrameOverflows(need)) return Raise("stack overflow");
     for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
     g->_stack.clear();
     SQCallInfo ci;
@@ -229,12 +260,10 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
     g->_state = SQGenerator::eRunning;
   } else {
     SQObjectPtr gen;
+    // a call refused before its frame exists (parameter count, stack) is
+    // the caller's error: nothing of the callee ran, so nothing is reported
     if (!start_call(this, _closure(closure), (int32_t)nargs, (int32_t)stackbase, (int32_t)stackbase, true, gen)) {
       while (_top > stackbase) Pop();
-      if (raiseerror && !_errorreported) {
-        _errorreported = true;
-        CallErrorHandler(_lasterror);
-      }
       return false;
     }
     if (sqtype(gen) != OT_NULL) {
@@ -511,9 +540,11 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           Push(val);
           Push(attrs);
           SQObjectPtr r;
-          if (!CallMetaMethod(mm, 4, r)) THROW();
+          // _newmember that returns has placed the member itself (or chosen
+          // to drop it); one that fails leaves the member to be added here
+          bool handled = CallMetaMethod(mm, 4, r);
           REFRESH();
-          goto dispatch_next;
+          if (handled) goto dispatch_next;
         }
         if (!NewSlot(cls, key, val, in.b != 0)) THROW();
         if (sqtype(attrs) != OT_NULL) c->SetAttributes(key, attrs);
@@ -597,8 +628,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
             // the frame is gone: report against the caller
             if ((int32_t)_callstack.size() <= rootframe) {
               while (_top > stackbase) Pop();
-              if (raiseerror && !_errorreported) {
-                _errorreported = true;
+              if (raiseerror && _reportedat != rootframe) {
+                _reportedat = rootframe;
                 CallErrorHandler(_lasterror);
               }
               return false;
@@ -642,7 +673,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           }
           if (suspend) {
             if (rootframe != 0 || _nnativecalls > 0) {
-              Raise("cannot suspend through native calls");
+              Raise("cannot suspend through native calls/metamethods");
               REFRESH();
               THROW();
             }
@@ -845,15 +876,20 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         if (sqtype(a) == OT_INSTANCE || sqtype(a) == OT_TABLE) {
           SQObjectPtr mm;
           bool has = sqtype(a) == OT_INSTANCE ? _instance(a)->GetMetaMethod(MT_UNM, mm)
-                                              : GetDelegated(a, _sharedstate->_metamethodnames[MT_UNM], mm);
+                                              : GetMetaOf(a, MT_UNM, mm);
           if (has) {
             SQObjectPtr x = std::move(a);
             _top--;
             Push(x);
-            if (!CallMetaMethod(mm, 1, tmp)) THROW();
+            // a failing _unm is reported as the operator's own error
+            bool ok = CallMetaMethod(mm, 1, tmp);
             REFRESH();
-            _stack[(size_t)_top++] = std::move(tmp);
-            goto dispatch_next;
+            if (ok) {
+              _stack[(size_t)_top++] = std::move(tmp);
+              goto dispatch_next;
+            }
+            Raise("attempt to negate a %s", sq_type_name(sqtype(x)));
+            THROW();
           }
         }
         Raise("attempt to negate a %s", sq_type_name(sqtype(a)));
@@ -1044,7 +1080,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           Push(cls);
           Push(attrs);
           SQObjectPtr r;
-          if (!CallMetaMethod(mm, 2, r)) THROW();
+          // the base's objection does not stop the new class
+          CallMetaMethod(mm, 2, r);
           REFRESH();
         }
         _stack[(size_t)_top++] = std::move(cls);
@@ -1081,7 +1118,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         SAVEIP();
         _lasterror = std::move(TOPV());
         _top--;
-        _errorreported = false;
+        _reportedat = -1;
         THROW();
       case OP_YIELD:
       L_OP_YIELD: {
@@ -1180,7 +1217,7 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
         SQObjectPtr tbl = std::move(_stack[(size_t)_top - 1]);
         _top -= 2;
         if (sqtype(tbl) != OT_TABLE) {
-          Raise("using '%s' as delegate", sq_type_name(sqtype(tbl)));
+          Raise("delegating a '%s'", sq_type_name(sqtype(tbl)));
           THROW();
         }
         if (sqtype(parent) == OT_TABLE) {
@@ -1208,6 +1245,11 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           if (b) a = SQObjectPtr(OT_CLASS, b);
           else a.Null();
           DISPATCH();
+        }
+        else if (sqtype(a) != OT_TABLE && sqtype(a) != OT_USERDATA) {
+          SAVEIP();
+          Raise("the %s type doesn't have a parent slot", sq_type_name(sqtype(a)));
+          THROW();
         }
         if (d) a = SQObjectPtr(OT_TABLE, d);
         else a.Null();
@@ -1245,6 +1287,11 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
           THROW();
         }
         SQInteger i = _tointeger(a);
+        if (ci->_nvargs == 0) {
+          SAVEIP();
+          Raise("the function doesn't have var args");
+          THROW();
+        }
         if (i < 0 || i >= ci->_nvargs) {
           SAVEIP();
           Raise("vargv index out of range");
@@ -1263,8 +1310,8 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
   exception_trap: {
     SQObjectPtr exc = _lasterror;
     if (!_traps.empty() && _traps.back()._frame >= rootframe) {
-      if (_sharedstate->_notifyallexceptions && !_errorreported) {
-        _errorreported = true;
+      if (_sharedstate->_notifyallexceptions && _reportedat != rootframe) {
+        _reportedat = rootframe;
         CallErrorHandler(exc);
       }
       SQTrap t = _traps.back();
@@ -1279,12 +1326,26 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
       Push(exc);
       REFRESH();
       ip = t._ip;
-      _errorreported = false;
+      _reportedat = -1;
       goto dispatch_next;
     }
-    if (raiseerror && !_errorreported) {
-      _errorreported = true;
+    if (raiseerror && _reportedat != rootframe) {
+      _reportedat = rootframe;
       CallErrorHandler(exc);
+    } else if (resumegen) {
+      // A generator runs in a loop of its own, but its frames belong to the
+      // resuming function's report: report now, on behalf of the first
+      // enclosing loop that would report it, unless a trap catches it first.
+      for (size_t i = _execs.size() - 1; i-- > 0;) {
+        const ExecContext& c = _execs[i];
+        if (!_traps.empty() && _traps.back()._frame >= c.rootframe) break;
+        if (c.generator) continue;
+        if (c.raiseerror && _reportedat != c.rootframe) {
+          _reportedat = c.rootframe;
+          CallErrorHandler(exc);
+        }
+        break;
+      }
     }
     while ((int32_t)_callstack.size() > rootframe) {
       SQCallInfo& c = _callstack.back();

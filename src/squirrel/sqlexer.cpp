@@ -184,7 +184,7 @@ int SQLexer::Lex() {
         return _curtoken = '!';
       case '@': {
         Next();
-        if (_currdata != '"') return _curtoken = '@';
+        if (_currdata != '"') return Fail("string expected");
         int r = ReadString('"', true);
         if (r < 0) return r;
         return _curtoken = r;
@@ -298,8 +298,9 @@ int SQLexer::ReadString(int ndelim, bool verbatim) {
               case 'x': {
                 Next();
                 if (!isxdigit(_currdata)) return Fail("hexadecimal number expected");
+                // up to four digits, of which a byte keeps the low eight bits
                 unsigned v = 0;
-                for (int n = 0; n < 2 && isxdigit(_currdata); n++) {
+                for (int n = 0; n < 4 && isxdigit(_currdata); n++) {
                   v = v * 16 + (unsigned)(isdigit(_currdata) ? _currdata - '0' : (tolower(_currdata) - 'a' + 10));
                   Next();
                 }
@@ -351,14 +352,15 @@ int SQLexer::ReadNumber() {
   int first = _currdata;
   Next();
   if (first == '0' && (toupper(_currdata) == 'X')) {
+    // "0x" alone is a zero; the digit limit is the width of our integers
     Next();
     type = THEX;
     while (isxdigit(_currdata)) {
       buf.push_back((char)_currdata);
       Next();
     }
-    if (buf.empty() || buf.size() > 8) return Fail(buf.empty() ? "hexadecimal number expected" : "too many digits for an Hex number");
-  } else if (first == '0' && isdigit(_currdata)) {
+    if (buf.size() > 8) return Fail("too many digits for an Hex number");
+  } else if (first == '0' && isdigit(_currdata) && _currdata <= '7') {
     type = TOCT;
     while (isdigit(_currdata)) {
       if (_currdata > '7') return Fail("invalid octal number");
@@ -366,13 +368,13 @@ int SQLexer::ReadNumber() {
       Next();
     }
   } else {
+    // Every following dot and digit belongs to the token; strtod then reads
+    // the longest number it can, so "1.2.3" is 1.2 and "1..2" is 1.0.
     buf.push_back((char)first);
     while (_currdata == '.' || isdigit(_currdata) || toupper(_currdata) == 'E') {
       if (_currdata == '.') {
-        if (type != TINT) break;
-        type = TFLOAT;
-      }
-      if (toupper(_currdata) == 'E') {
+        if (type == TINT) type = TFLOAT;
+      } else if (toupper(_currdata) == 'E') {
         if (type != TFLOAT) return Fail("invalid numeric format");
         type = TSCI;
         buf.push_back((char)_currdata);
@@ -394,7 +396,7 @@ int SQLexer::ReadNumber() {
       _fvalue = (SQFloat)strtod(buf.c_str(), nullptr);
       return TK_FLOAT;
     case THEX:
-      _nvalue = (SQInteger)(uint32_t)strtoul(buf.c_str(), nullptr, 16);
+      _nvalue = (SQInteger)(uint32_t)strtoul(buf.empty() ? "0" : buf.c_str(), nullptr, 16);
       return TK_INTEGER;
     case TOCT:
       _nvalue = (SQInteger)(uint32_t)strtoul(buf.c_str(), nullptr, 8);

@@ -3,6 +3,7 @@
 #include "squirrel/sqobject.h"
 
 #include <algorithm>
+#include <new>
 
 #include "squirrel/sqvm.h"
 
@@ -105,11 +106,13 @@ SQString* SQSharedState::Intern(const char* s, SQInteger len) {
   for (SQString* p = _strings[b]; p; p = p->_nextintern) {
     if (p->_hash == h && p->_len == len && memcmp(p->_val, s, (size_t)len) == 0) return p;
   }
+  char* val = (char*)malloc((size_t)len + 1);
+  if (!val) throw std::bad_alloc();  // the VM turns it into "out of memory"
   SQString* ns = new SQString();
   ns->_ss = this;
   ns->_len = len;
   ns->_hash = h;
-  ns->_val = (char*)malloc((size_t)len + 1);
+  ns->_val = val;
   if (len) memcpy(ns->_val, s, (size_t)len);
   ns->_val[len] = 0;
   _memused += (size_t)len + sizeof(SQString);

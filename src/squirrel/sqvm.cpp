@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <new>
+#include <stdexcept>
 
 SQObjectPtr sq_str(SQVM* v, const char* s, SQInteger len) { return v->_sharedstate->Str(s, len); }
 
@@ -86,8 +88,11 @@ bool SQVM::RaiseValue(const SQObject& o) {
 std::string SQVM::PrintObjVal(const SQObject& o) {
   char buf[64];
   switch (o._type) {
-    case OT_STRING:
-      return std::string(o._unVal.pString->_val, (size_t)o._unVal.pString->_len);
+    case OT_STRING: {
+      // long keys are cut so that a message stays a line
+      size_t n = (size_t)o._unVal.pString->_len;
+      return std::string(o._unVal.pString->_val, n < 50 ? n : 50);
+    }
     case OT_INTEGER:
       snprintf(buf, sizeof buf, "%d", o._unVal.nInteger);
       return buf;
@@ -157,7 +162,7 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res) {
     if (sqtype(o) == OT_INSTANCE)
       has = _instance(o)->GetMetaMethod(MT_TOSTRING, mm);
     else if (_table(o)->_delegate)
-      has = GetDelegated(o, _sharedstate->_metamethodnames[MT_TOSTRING], mm);
+      has = GetMetaOf(o, MT_TOSTRING, mm);
     if (has) {
       Push(o);
       if (CallMetaMethod(mm, 1, res) && sqtype(res) == OT_STRING) return true;
@@ -175,12 +180,16 @@ bool SQVM::StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& de
   SQString* x = _string(sa);
   SQString* y = _string(sb);
   size_t n = (size_t)x->_len + (size_t)y->_len;
-  if (_sharedstate->_memlimit && n > _sharedstate->_memlimit) return Raise("out of memory");
-  std::string buf;
-  buf.reserve(n);
-  buf.append(x->_val, (size_t)x->_len);
-  buf.append(y->_val, (size_t)y->_len);
-  dest = sq_str(this, buf.data(), (SQInteger)buf.size());
+  if ((_sharedstate->_memlimit && n > _sharedstate->_memlimit) || n > kMaxScriptAllocation) return Raise("out of memory");
+  try {
+    std::string buf;
+    buf.reserve(n);
+    buf.append(x->_val, (size_t)x->_len);
+    buf.append(y->_val, (size_t)y->_len);
+    dest = sq_str(this, buf.data(), (SQInteger)buf.size());
+  } catch (const std::bad_alloc&) {
+    return Raise("out of memory");
+  }
   return CheckMemory();
 }
 
@@ -194,7 +203,7 @@ bool SQVM::TypeOf(const SQObjectPtr& o, SQObjectPtr& dest) {
   if (sqtype(o) == OT_INSTANCE || (sqtype(o) == OT_TABLE && _table(o)->_delegate)) {
     SQObjectPtr mm;
     if (sqtype(o) == OT_INSTANCE ? _instance(o)->GetMetaMethod(MT_TYPEOF, mm)
-                                 : GetDelegated(o, _sharedstate->_metamethodnames[MT_TYPEOF], mm)) {
+                                 : GetMetaOf(o, MT_TYPEOF, mm)) {
       Push(o);
       return CallMetaMethod(mm, 1, dest);
     }
@@ -271,7 +280,7 @@ bool SQVM::ArithOp(uint8_t op, SQObjectPtr& trg, const SQObjectPtr& a, const SQO
     if (ta == OT_INSTANCE)
       has = _instance(a)->GetMetaMethod(arith_mm(op), mm);
     else if (ta == OT_TABLE && _table(a)->_delegate)
-      has = GetDelegated(a, _sharedstate->_metamethodnames[arith_mm(op)], mm);
+      has = GetMetaOf(a, arith_mm(op), mm);
     if (has) {
       Push(a);
       Push(b);
@@ -336,15 +345,17 @@ bool SQVM::ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& res) {
         if (ta == OT_INSTANCE)
           has = _instance(a)->GetMetaMethod(MT_CMP, mm);
         else if (ta == OT_TABLE && _table(a)->_delegate)
-          has = GetDelegated(a, _sharedstate->_metamethodnames[MT_CMP], mm);
+          has = GetMetaOf(a, MT_CMP, mm);
         if (has) {
           Push(a);
           Push(b);
           SQObjectPtr r;
-          if (!CallMetaMethod(mm, 2, r)) return false;
-          if (sqtype(r) != OT_INTEGER) return Raise("_cmp must return an integer");
-          res = _integer(r);
-          return true;
+          // a _cmp that throws is ignored: the objects compare by identity
+          if (CallMetaMethod(mm, 2, r)) {
+            if (sqtype(r) != OT_INTEGER) return Raise_CompareError(a, b);
+            res = _integer(r);
+            return true;
+          }
         }
         [[fallthrough]];
       }
@@ -389,7 +400,48 @@ bool SQVM::GetDelegated(const SQObjectPtr& self, const SQObjectPtr& key, SQObjec
   return false;
 }
 
+// Metamethods of a table or userdata live in its direct delegate only; a
+// delegate's own delegate gives its metamethods to the delegate, not to us.
+bool SQVM::GetMetaOf(const SQObjectPtr& self, int mt, SQObjectPtr& mm) {
+  SQTable* d = nullptr;
+  if (sqtype(self) == OT_TABLE) d = _table(self)->_delegate;
+  else if (sqtype(self) == OT_USERDATA) d = _userdata(self)->_delegate;
+  return d && d->Get(_sharedstate->_metamethodnames[mt], mm);
+}
+
 static bool is_string_key(const SQObjectPtr& k) { return sqtype(k) == OT_STRING; }
+
+static SQTable* delegate_of(const SQObjectPtr& o) {
+  if (sqtype(o) == OT_TABLE) return _table(o)->_delegate;
+  if (sqtype(o) == OT_USERDATA) return _userdata(o)->_delegate;
+  return nullptr;
+}
+
+// A key missing from a table is read from its delegate as a whole: the
+// delegate's slots, its own delegates, the default methods, and last the _get
+// of the delegate's own delegate, run with 'this' = the delegate.
+bool SQVM::GetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, int depth) {
+  SQTable* d = delegate_of(self);
+  if (!d) return false;
+  if (depth > 1000) return Raise("delegate chain too long");
+  if (d->Get(key, dest)) {
+    sq_deref_weak(dest);
+    return true;
+  }
+  SQObjectPtr dobj(OT_TABLE, d);
+  if (GetThroughDelegates(dobj, key, dest, depth + 1)) return true;
+  if (is_string_key(key)) {
+    SQObjectPtr& dd = _sharedstate->DefDelegate(OT_TABLE);
+    if (sqtype(dd) == OT_TABLE && _table(dd)->Get(key, dest)) return true;
+  }
+  SQObjectPtr mm;
+  if (GetMetaOf(dobj, MT_GET, mm)) {
+    Push(dobj);
+    Push(key);
+    return CallMetaMethod(mm, 2, dest);
+  }
+  return false;
+}
 
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot) {
   SQObjectPtr mm;
@@ -401,8 +453,8 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
         return true;
       }
       if (!raw && _table(self)->_delegate) {
-        if (GetDelegated(self, key, dest)) return true;
-        hasmm = GetDelegated(self, _sharedstate->_metamethodnames[MT_GET], mm);
+        if (GetThroughDelegates(self, key, dest, 0)) return true;
+        hasmm = GetMetaOf(self, MT_GET, mm);
       }
       break;
     case OT_ARRAY:
@@ -431,14 +483,24 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
         sq_deref_weak(dest);
         return true;
       }
-      if (!raw) hasmm = _instance(self)->GetMetaMethod(MT_GET, mm);
+      // _get answers before the built-in methods (getclass, tostring...),
+      // and what it throws never escapes: a refused name is simply missing.
+      if (!raw && _instance(self)->GetMetaMethod(MT_GET, mm)) {
+        Push(self);
+        Push(key);
+        if (CallMetaMethod(mm, 2, dest)) return true;
+        // a bound native class explains its own refusals
+        if (sqtype(mm) == OT_NATIVECLOSURE) return false;
+      }
       break;
     case OT_CLASS:
       if (_class(self)->Get(key, dest)) return true;
       break;
     case OT_USERDATA:
-      if (!raw && GetDelegated(self, key, dest)) return true;
-      if (!raw) hasmm = GetDelegated(self, _sharedstate->_metamethodnames[MT_GET], mm);
+      if (!raw) {
+        if (GetThroughDelegates(self, key, dest, 0)) return true;
+        hasmm = GetMetaOf(self, MT_GET, mm);
+      }
       break;
     default:
       break;
@@ -460,13 +522,34 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
   return Raise_IdxError(key);
 }
 
+// '=' on a key the table lacks writes the slot where the delegate chain has
+// it; failing that, the _set of the direct delegate decides.
+bool SQVM::SetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, int depth) {
+  SQTable* d = delegate_of(self);
+  if (!d) return false;
+  if (depth > 1000) return Raise("delegate chain too long");
+  SQObjectPtr dobj(OT_TABLE, d);
+  if (d->Set(key, val)) return true;
+  if (SetThroughDelegates(dobj, key, val, depth + 1)) return true;
+  SQObjectPtr mm;
+  if (GetMetaOf(dobj, MT_SET, mm)) {
+    Push(dobj);
+    Push(key);
+    Push(val);
+    SQObjectPtr r;
+    return CallMetaMethod(mm, 3, r);
+  }
+  return false;
+}
+
 bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool fetchroot) {
   switch (sqtype(self)) {
     case OT_TABLE: {
       if (_table(self)->Set(key, val)) return true;
       if (_table(self)->_delegate) {
+        if (SetThroughDelegates(self, key, val, 0)) return true;
         SQObjectPtr mm;
-        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_SET], mm)) {
+        if (GetMetaOf(self, MT_SET, mm)) {
           Push(self);
           Push(key);
           Push(val);
@@ -494,7 +577,9 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
         Push(key);
         Push(val);
         SQObjectPtr r;
-        return CallMetaMethod(mm, 3, r);
+        if (CallMetaMethod(mm, 3, r)) return true;
+        if (sqtype(mm) == OT_NATIVECLOSURE) return false;
+        if (!fetchroot) return Raise_IdxError(key);
       }
       break;
     }
@@ -513,8 +598,9 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
       break;
     }
     case OT_USERDATA: {
+      if (SetThroughDelegates(self, key, val, 0)) return true;
       SQObjectPtr mm;
-      if (GetDelegated(self, _sharedstate->_metamethodnames[MT_SET], mm)) {
+      if (GetMetaOf(self, MT_SET, mm)) {
         Push(self);
         Push(key);
         Push(val);
@@ -557,13 +643,17 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
       return true;
     }
   }
+  int mi = isfunc && !bstatic ? metamethod_index(ss, key) : -1;
+  if (mi >= 0) {
+    // metamethods are not members: rawin, 'in' and foreach do not see them
+    _metamethods[mi] = val;
+    return true;
+  }
   if (isfunc || bstatic) {
     SQClassMember m;
     m.val = val;
     _methods.push_back(m);
     _members->NewSlot(key, SQObjectPtr((SQInteger)(MEMBER_TYPE_METHOD | (_methods.size() - 1))));
-    int mi = metamethod_index(ss, key);
-    if (mi >= 0 && isfunc) _metamethods[mi] = val;
   } else {
     SQClassMember m;
     m.val = val;
@@ -580,7 +670,7 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
       SQTable* t = _table(self);
       if (t->_delegate && !t->Find(key)) {
         SQObjectPtr mm;
-        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_NEWSLOT], mm)) {
+        if (GetMetaOf(self, MT_NEWSLOT, mm)) {
           Push(self);
           Push(key);
           Push(val);
@@ -610,7 +700,7 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
       SQTable* t = _table(self);
       if (t->_delegate) {
         SQObjectPtr mm;
-        if (GetDelegated(self, _sharedstate->_metamethodnames[MT_DELSLOT], mm)) {
+        if (GetMetaOf(self, MT_DELSLOT, mm)) {
           Push(self);
           Push(key);
           return CallMetaMethod(mm, 2, res);
@@ -641,7 +731,7 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target) {
     case OT_TABLE: {
       target = sq_make(OT_TABLE, _table(self)->Clone());
       SQObjectPtr mm;
-      if (_table(target)->_delegate && GetDelegated(target, _sharedstate->_metamethodnames[MT_CLONED], mm)) {
+      if (_table(target)->_delegate && GetMetaOf(target, MT_CLONED, mm)) {
         Push(target);
         Push(self);
         SQObjectPtr r;
@@ -663,7 +753,7 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target) {
         Push(target);
         Push(self);
         SQObjectPtr r;
-        return CallMetaMethod(mm, 2, r);
+        CallMetaMethod(mm, 2, r);  // the copy stands even if _cloned fails
       }
       return true;
     }
@@ -685,10 +775,14 @@ void SQVM::CallErrorHandler(const SQObject& e) {
   SQObjectPtr h = _errorhandler;
   SQObjectPtr ex = e;
   SQObjectPtr saved = _lasterror;
+  bool wasin = _inerrorhandler;
+  _inerrorhandler = true;
+  if ((size_t)_top + 2 > _stack.size()) GrowStack(_top + 2);
   Push(_roottable);
   Push(ex);
   SQObjectPtr r;
   Call(h, 2, _top - 2, r, false);
+  _inerrorhandler = wasin;
   _lasterror = saved;
 }
 
@@ -729,7 +823,8 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
     if (mask != -1 && !(_RAW_TYPE((SQInteger)sqtype(_stack[(size_t)(stackbase + i)])) & mask))
       return Raise_ParamTypeError(i, mask, sqtype(_stack[(size_t)(stackbase + i)]));
   }
-  if ((SQInteger)_callstack.size() >= _sharedstate->_calldepthlimit) return Raise("stack overflow");
+  if (FrameOverflows((int32_t)(stackbase + nargs + 20))) return Raise("stack overflow");
+  if (_sharedstate->_nesting >= kMaxNestedExecutions) return Raise("Native stack overflow");
   SQObjectPtr env = nc->_env;
   if (sqtype(env) == OT_WEAKREF && sqtype(_weakref(env)->_obj) != OT_NULL)
     _stack[(size_t)stackbase] = _weakref(env)->_obj;
@@ -746,7 +841,18 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   // free variables of a native closure are pushed after its arguments
   for (auto& o : nc->_outervalues) Push(o);
   _nnativecalls++;
-  SQInteger r = nc->_function(this);
+  _sharedstate->_nesting++;
+  _sharedstate->_nativenesting++;
+  SQInteger r;
+  try {
+    r = nc->_function(this);
+  } catch (const std::bad_alloc&) {
+    r = sq_throwerror(this, "out of memory");
+  } catch (const std::length_error&) {
+    r = sq_throwerror(this, "out of memory");
+  }
+  _sharedstate->_nativenesting--;
+  _sharedstate->_nesting--;
   _nnativecalls--;
   _stackbase = savedbase;
   _callstack.pop_back();
@@ -780,12 +886,9 @@ bool SQVM::Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, S
       return Execute(closure, nargs, stackbase, ret, raiseerror);
     case OT_NATIVECLOSURE: {
       bool suspend;
+      // the error handler reports errors of script frames only
       bool ok = CallNative(_nativeclosure(closure), nargs, stackbase, ret, suspend);
       if (suspend) return Raise("cannot suspend through a native call");
-      if (!ok && raiseerror && !_errorreported) {
-        _errorreported = true;
-        CallErrorHandler(_lasterror);
-      }
       return ok;
     }
     case OT_CLASS: {
@@ -807,14 +910,16 @@ bool SQVM::Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, S
       SQObjectPtr mm;
       SQObjectPtr self = closure;
       bool has = sqtype(self) == OT_INSTANCE ? _instance(self)->GetMetaMethod(MT_CALL, mm)
-                                             : GetDelegated(self, _sharedstate->_metamethodnames[MT_CALL], mm);
+                                             : GetMetaOf(self, MT_CALL, mm);
       if (has) {
         // _call(this_of_call, args...) with the instance as 'this'
         if ((size_t)_top + 1 > _stack.size()) GrowStack(_top + 1);
         for (int32_t i = _top; i > stackbase; i--) _stack[(size_t)i] = std::move(_stack[(size_t)i - 1]);
         _top++;
         _stack[(size_t)stackbase] = closure;
-        return Call(mm, nargs + 1, stackbase, ret, raiseerror);
+        // a failing _call is reported as a failed call of the object
+        if (Call(mm, nargs + 1, stackbase, ret, false)) return true;
+        return Raise("attempt to call '%s'", sq_type_name(sqtype(self)));
       }
       break;
     }

@@ -64,9 +64,22 @@ enum SQOpcode : uint8_t {
   OP_LAST
 };
 
-// Deepest nesting of interpreter loops (natives or metamethods calling back
-// into scripts) before a call fails with "stack overflow".
+// Deepest nesting of native calls and interpreter loops (natives or
+// metamethods calling back into scripts) on the C stack, counted together:
+// past it a call fails with "Native stack overflow" ("stack overflow" when
+// only metamethods are involved).
 constexpr int32_t kMaxNestedExecutions = 100;
+
+// Script-to-script calls do not touch the C stack, so plain recursion is
+// bounded by memory instead: the value stack of one thread may hold this
+// many bytes of slots (room for well over 20,000 frames of ordinary
+// functions) before a call fails with "stack overflow".
+constexpr size_t kStackBudgetBytes = size_t(16) << 20;
+
+// Largest single block a script may ask for (an array, a string, a blob):
+// past it the request is an "out of memory" error rather than a gamble with
+// the system's overcommitted memory.
+constexpr size_t kMaxScriptAllocation = size_t(1) << 28;
 
 struct SQCallInfo {
   SQObjectPtr _closure;  // closure / native closure
@@ -112,9 +125,10 @@ struct SQSharedState {
   size_t _memlimit = 0;
   std::vector<char> _scratch;
   SQVM* _rootvm = nullptr;
-  SQInteger _calldepthlimit = 2000;
+  SQInteger _calldepthlimit = 1 << 20;  // frames; the stack budget comes first in practice
   bool _closing = false;
-  int32_t _nesting = 0;  // nested interpreter loops on the C stack
+  int32_t _nesting = 0;  // nested interpreter loops and native calls on the C stack
+  int32_t _nativenesting = 0;  // of which native calls
   SQString* Intern(const char* s, SQInteger len);
   void RemoveString(SQString* s);
   SQObjectPtr Str(const char* s, SQInteger len = -1);
@@ -141,7 +155,16 @@ struct SQVM : SQCollectable {
   bool _suspend_raise = false;
   SQObjectPtr _wakeupvalue;  // handed to the suspended suspend() call
   int32_t _nnativecalls = 0;
-  bool _errorreported = false;
+  // The current error has been reported on leaving the interpreter loop
+  // whose first frame is this index (-1: not yet). Each loop entered through
+  // call(), acall(), wakeup() or the host reports an error crossing it once.
+  int32_t _reportedat = -1;
+  struct ExecContext {
+    int32_t rootframe;
+    bool raiseerror;
+    bool generator;
+  };
+  std::vector<ExecContext> _execs;  // nested interpreter loops of this thread
   bool _indebughook = false;
   uint64_t _instrbudget = 0;  // 0 = unlimited
   bool _owned_by_api = false;
@@ -179,6 +202,7 @@ struct SQVM : SQCollectable {
   // values, 'this' first). Leaves the stack with args removed; result in ret.
   bool Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror);
   bool Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror, bool resumegen = false, SQGenerator* gen = nullptr);
+  bool ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror, bool resumegen, SQGenerator* gen);
   bool CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool& suspend);
   bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
   bool Resume(SQGenerator* gen, SQObjectPtr& dest);
@@ -202,10 +226,21 @@ struct SQVM : SQCollectable {
   bool TypeOf(const SQObjectPtr& o, SQObjectPtr& dest);
   bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, bool& finished);
   bool GetDelegated(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
+  bool GetMetaOf(const SQObjectPtr& self, int mt, SQObjectPtr& mm);
+  bool GetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, int depth);
+  bool SetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, int depth);
   bool CreateClassInstance(SQClass* cls, SQObjectPtr& inst, SQObjectPtr& ctor);
   bool EnterFrame(int32_t base, int32_t newtop);
   bool CheckMemory();
   SQInteger CallDepth() const { return (SQInteger)_callstack.size(); }
+  // A new frame that needs the stack up to 'need' slots would pass the budget.
+  bool FrameOverflows(int32_t need) const {
+    // the error handler gets room beyond the budget to report the overflow
+    size_t slots = kStackBudgetBytes / sizeof(SQObjectPtr) + (_inerrorhandler ? 4096 : 0);
+    SQInteger frames = _sharedstate->_calldepthlimit + (_inerrorhandler ? 256 : 0);
+    return (SQInteger)_callstack.size() >= frames || (size_t)need > slots;
+  }
+  bool _inerrorhandler = false;
 };
 
 

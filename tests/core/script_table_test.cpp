@@ -92,7 +92,7 @@ TEST(ScriptTableTest, ReaderRefusesWhatTheTreeCannotHold) {
   const std::string text =
       "Fn <- { f = function() {} };\n"
       "IntKey <- { [1] = 2 };\n"
-      "Cycle <- { a = 1 }; Cycle.self <- Cycle;\n"
+      "Cycle <- { a = 1 }\nCycle.self <- Cycle;\n"
       "Ok <- { a = [1, 2, { b = \"c\" }] };\n";
   ASSERT_TRUE(vm.LoadScriptBuffer(text.c_str(), static_cast<int32_t>(text.size()), "reader"));
   Sqrat::RootTable root(vm.GetVM());

@@ -105,8 +105,8 @@ TEST_F(BindTest, WrongArgumentsAreScriptErrorsNamingTheFunction) {
       {"Counter().total = 1;", "the index 'total' is read-only"},
       {"local x = Counter().nothing;", "the index 'nothing' does not exist"},
       // A method taken from its class and called on something else.
-      {"local t = { f = Counter.Add }; t.f(1);", "Add: called on a value that is not an instance of its class"},
-      {"local t = { f = Counter.constructor }; t.f();", "constructor: called on a value that is not an instance of its class"},
+      {"local t = { f = Counter.Add }\nt.f(1);", "Add: called on a value that is not an instance of its class"},
+      {"local t = { f = Counter.constructor }\nt.f();", "constructor: called on a value that is not an instance of its class"},
       {"local c = Counter(); c.constructor();", "constructor: the instance already holds an object"},
   };
   for (const Case& c : cases) {

@@ -109,9 +109,9 @@ TEST_F(StdlibScript, LibraryResultsFromScripts) {
       {"local d = date(0, 'u'); print(d.year + \" \" + d.yday);", "1970 0"},
       {"try { date(0, 'x'); } catch (e) { print(e); }", "invalid date format"},
       // Constructors called on something that is not their instance are refused.
-      {"local t = { f = blob.constructor }; try { t.f(4); } catch (e) { print(e); }",
+      {"local t = { f = blob.constructor }\ntry { t.f(4); } catch (e) { print(e); }",
        "parameter 0 has an invalid type 'table' ; expected: 'instance'"},
-      {"local t = { f = regexp.constructor }; try { t.f(\"a\"); } catch (e) { print(e); }", "invalid type tag"},
+      {"local t = { f = regexp.constructor }\ntry { t.f(\"a\"); } catch (e) { print(e); }", "invalid type tag"},
       // Script classes derived from library classes keep working.
       {"class MyBlob extends blob { function extra() { return len() * 10; } }"
        " local b = MyBlob(3); b[2] = 5; print(b.extra() + \" \" + b[2] + \" \" + typeof b);",

@@ -334,7 +334,7 @@ TEST_F(Vm, NativeClosuresWithFreeVariablesAndParamChecks) {
 }
 
 TEST_F(Vm, ScriptClosuresSeeFreeVariablesFrozenAtCreation) {
-  ASSERT_TRUE(SQ_SUCCEEDED(Run("local x = 1; local f = function() : (x) { return x; }; x = 2; return f() * 10 + x;")));
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local x = 1; local f = function() : (x) { return x; }\nx = 2; return f() * 10 + x;")));
   EXPECT_EQ(TopInt(), 12);
   sq_pop(v, 1);
   ASSERT_TRUE(SQ_SUCCEEDED(Run("local k = 3; return function(a) : (k) { return a * k; };")));
@@ -352,7 +352,7 @@ TEST_F(Vm, ScriptClosuresSeeFreeVariablesFrozenAtCreation) {
 }
 
 TEST_F(Vm, ReferencesHeldFromCSurviveCollectionUntilReleased) {
-  ASSERT_TRUE(SQ_SUCCEEDED(Run("local t = { v = 9 }; t.self <- t; return t;")));
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local t = { v = 9 }\nt.self <- t; return t;")));
   HSQOBJECT h;
   sq_resetobject(&h);
   sq_getstackobj(v, -1, &h);
@@ -393,7 +393,7 @@ TEST_F(Vm, RuntimeErrorsFailTheCallAndKeepTheVmUsable) {
       {"return -2147483647 - 1 / -1;", nullptr},  // wraps, no trap
       {"return (-2147483647 - 1) % -1;", nullptr},
       {"function f(n) { return 1 + f(n + 1); } return f(0);", "stack overflow"},
-      {"local t = delegate { _get = function(k) { return this[k + \"x\"]; } } : {}; return t.a;", "stack overflow"},
+      {"local t = delegate { _get = function(k) { return this[k + \"x\"]; } } : {}\nreturn t.a;", "stack overflow"},
       {"throw \"custom\";", "custom"},
       {"return [1, 2][5];", "the index '5' does not exist"},
   };
@@ -414,7 +414,7 @@ TEST_F(Vm, RuntimeErrorsFailTheCallAndKeepTheVmUsable) {
 
 TEST_F(Vm, LongChainsAreFreedWithoutDeepRecursion) {
   const char* cases[] = {
-      "local l = null; for (local i = 0; i < 200000; i++) l = { next = l }; l = null; return 1;",
+      "local l = null; for (local i = 0; i < 200000; i++) l = { next = l }\nl = null; return 1;",
       "local a = [], cur = a; for (local i = 0; i < 200000; i++) { local n = []; cur.append(n); cur = n; } return 1;",
       "class N { next = null; } local l = null; for (local i = 0; i < 200000; i++) { local n = N(); n.next = l; l = n; } return 1;",
   };
@@ -441,7 +441,7 @@ TEST_F(Vm, AllocationBeyondTheMemoryLimitIsAnError) {
   sq_setmemorylimit(v, 8u << 20);
   const char* cases[] = {
       "local a = []; while (true) a.append([1, 2, 3]);",
-      "local t = {}; for (local i = 0; ; i++) t[i] <- i;",
+      "local t = {}\nfor (local i = 0; ; i++) t[i] <- i;",
       "local s = \"x\"; while (true) s += s;",
       "local b = []; b.resize(100000000);",
       "local l = null; while (true) l = { next = l };",

@@ -43,10 +43,10 @@ void WriteString(const std::string& s, std::string* out) {
       case '\t': *out += "\\t"; break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          // Two hex digits, as many as the escape takes for byte strings, so a
+          // The escape reads up to four hex digits: write all four, so a
           // digit after it is never swallowed.
           char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          std::snprintf(buf, sizeof buf, "\\x%04X", c);
           *out += buf;
         } else {
           out->push_back(static_cast<char>(c));  // bytes above 127 (code-page text) as they are
