@@ -17,7 +17,7 @@ endfunction()
 
 # game_test(NAME [SHARDS n] [DEPS ...]): one GoogleTest executable from every
 # .cpp in the calling folder, registered with CTest as SHARDS tests (default
-# 1), each running its share of the cases in one process.
+# 3), each running its share of the cases in one process.
 #
 # Why not one CTest test per case: a sanitized process that loads SDL, Mesa
 # and OpenAL costs about a CPU-second to start and to leak-check at exit, more
@@ -38,7 +38,7 @@ function(game_test name)
     return()
   endif()
   if(NOT GT_SHARDS)
-    set(GT_SHARDS 1)
+    set(GT_SHARDS 3)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE game_options ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
