@@ -15,30 +15,18 @@ function(game_library name)
   target_link_libraries(${name} PUBLIC game_options ${GL_DEPS})
 endfunction()
 
-# game_test(NAME [SHARDS n] [DEPS ...]): one GoogleTest executable from every
-# .cpp in the calling folder, registered with CTest as SHARDS tests (default
-# 3), each running its share of the cases in one process.
-#
-# Why not one CTest test per case: a sanitized process that loads SDL, Mesa
-# and OpenAL costs about a CPU-second to start and to leak-check at exit, more
-# than most cases take, so per-case processes were most of the test run's CPU.
-# Shards keep a long executable from holding up a parallel run. A failing case
-# is still named, in gtest's own summary of the shard's output.
+# game_test(NAME [DEPS ...]): one GoogleTest executable from every .cpp in
+# the calling folder, registered with CTest.
 #
 # The test code itself builds at -Og over precompiled GoogleTest headers: a
-# sanitized -O2 compile of gtest's templates cost four times as much, and
+# sanitized -O2 compile of gtest's templates cost three times as much, and
 # test code is not what the optimiser should vouch for. The code under test
 # keeps the build type's flags (it comes from the libraries).
-set(GAME_TEST_ENVIRONMENT
-  "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;mesa_glthread=false")
 function(game_test name)
-  cmake_parse_arguments(GT "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(GT "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
-  endif()
-  if(NOT GT_SHARDS)
-    set(GT_SHARDS 3)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE game_options ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -47,26 +35,8 @@ function(game_test name)
     GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
     GAME_DATA_ROOT="${GAME_DATA_ROOT}")
   game_test_code_flags(${name})
-  # Mesa's EGL driver leaks a little each time SDL loads and unloads it. With
-  # several windows opened and closed in one process, the leak check ran after
-  # the driver was gone and saw its blocks with no module name, which no
-  # suppression can match; held loaded for the whole process they stay
-  # attributed to it (scripts/lsan.supp).
-  find_library(GAME_MESA_EGL_DRIVER NAMES libEGL_mesa.so.0 EGL_mesa)
-  if(GAME_MESA_EGL_DRIVER)
-    target_link_libraries(${name} PRIVATE -Wl,--no-as-needed ${GAME_MESA_EGL_DRIVER} -Wl,--as-needed)
-  endif()
-  math(EXPR _last "${GT_SHARDS} - 1")
-  foreach(i RANGE ${_last})
-    if(GT_SHARDS EQUAL 1)
-      set(_test ${name})
-    else()
-      set(_test ${name}.${i})
-    endif()
-    add_test(NAME ${_test} COMMAND ${name})
-    set_tests_properties(${_test} PROPERTIES ENVIRONMENT
-      "${GAME_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${GT_SHARDS};GTEST_SHARD_INDEX=${i}")
-  endforeach()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;mesa_glthread=false")
 endfunction()
 
 # game_test_code_flags(TARGET): the fast-compile flags of test code (above),
