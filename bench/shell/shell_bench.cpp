@@ -4,10 +4,12 @@
 
 #include <atomic>
 
-#include "core/frame_loop.h"
-#include "core/process_state.h"
+#include "app/frame_loop.h"
+#include "app/process_state.h"
 #include "platform/perf_counter.h"
 #include "platform/threading.h"
+
+using namespace app;
 
 namespace {
 

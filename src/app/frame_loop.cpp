@@ -1,0 +1,324 @@
+#include "app/frame_loop.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "app/shell_steps.h"
+#include "app/window_proc.h"
+#include "battle/battle_flags.h"
+#include "app/process_state.h"
+#include "core/step_trace.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/draw_list.h"
+#include "gfx/display_change.h"
+#include "gfx/dx_device.h"
+#include "gfx/gfx_frame.h"
+#include "gfx/screen_compose.h"
+#include "input/pad_input.h"
+#include "match/match.h"
+#include "menus/menus.h"
+#include "movie/movie_player.h"
+#include "platform/input_devices.h"
+#include "platform/perf_counter.h"
+#include "platform/window.h"
+#include "scene/credit_service.h"
+#include "scene/glyph_text.h"
+#include "scene/scene_control.h"
+#include "scene/sys_window.h"
+#include "scene/update_scene.h"
+#include "screens/pad_select.h"
+#include "storefront/storefront.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kOneSixtieth = 0.016666668f;
+constexpr int kFrameRateSamples = 10000;
+
+std::atomic<int> g_sleep_value{1};
+std::atomic<int64_t> g_frame_limit{0};
+std::mutex g_probe_mutex;
+std::function<void(int32_t)> g_probe;
+
+std::mutex g_history_mutex;
+std::vector<int> g_rate_history;
+constexpr size_t kHistoryLength = 3600;
+
+void RememberFrameRate(int rate) {
+  std::lock_guard<std::mutex> lock(g_history_mutex);
+  if (g_rate_history.size() >= kHistoryLength) g_rate_history.erase(g_rate_history.begin());
+  g_rate_history.push_back(rate);
+}
+
+int8_t g_samples[kFrameRateSamples] = {};
+int g_sample_index = 0;
+int g_rate_minimum = 0;
+int g_rate_average = 0;
+
+int TestFlag() { return TestModeState != nullptr ? TestModeState->test_flag : 0; }
+
+bool PrintScreenPushed() {
+  vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard();
+  return keyboard != nullptr && keyboard->IsPushed(0x2C);
+}
+
+void AccountPlayTime() {
+  if (TestFlag() != 0) return;
+  if (TestFlagWentClear() && g_SceneControl.scene_no != 53) return;
+  int32_t seconds = PlayTimeRecord().total_seconds;
+  if (PlayTimeStopwatchRunning(-1)) {
+    seconds += static_cast<int32_t>(PlayTimeStopwatch(-1).Control(CPerfTimer::kElapsed));
+  }
+  // The save data's play-time record takes the total once it is built.
+  static_cast<void>(seconds);
+}
+
+}  // namespace
+
+FrameRecord& GameFrame() {
+  static FrameRecord record;
+  return record;
+}
+
+PacingState& FramePacing() {
+  static PacingState pacing;
+  return pacing;
+}
+
+void ResetFrameRecord() {
+  GameFrame() = FrameRecord{};
+  PacingState& pacing = FramePacing();
+  pacing.stopwatch.Init();
+  pacing.carry = 0.0f;
+  pacing.second_accumulator = 0.0f;
+  pacing.frames_this_second = 0;
+  pacing.frame_rate = 0;
+  pacing.title_refresh = 1;
+  std::lock_guard<std::mutex> lock(g_history_mutex);
+  g_rate_history.clear();
+}
+
+uint32_t GameThreadProc(void*) {
+  int result = 1;
+  bool ended_by_frame = false;
+  TraceStep("OnGameThreadStart");
+  while (!GameThreadStopRequested.load()) {
+    // The window copies the keyboard state for this frame while we wait. The
+    // wait gives up when we are being stopped, since the UI thread may then
+    // be waiting for us rather than pumping.
+    if (!vrk::SendUiMessage(kMsgKeyboardSnapshot, 0, 0, nullptr, &GameThreadStopRequested)) {
+      if (GameThreadStopRequested.load()) break;
+    }
+    FrameLock().Enter();
+    result = RunGameFrame();
+    FrameLock().Leave();
+    {
+      std::lock_guard<std::mutex> lock(g_probe_mutex);
+      if (g_probe) g_probe(GameFrame().frame_counter);
+    }
+    const int64_t limit = g_frame_limit.load();
+    if (limit > 0 && GameFrame().frame_counter >= limit) result = 0;
+    vrk::SleepMs(1);
+    if (result == 0) {
+      ended_by_frame = true;
+      break;
+    }
+  }
+  if (ended_by_frame) {
+    TraceStep("GameThread: last frame");
+    SaveWindowPosition();
+  }
+  TraceStep("OnGameThreadEnd");
+  TraceStep("GameThread: ended");
+  GameThreadEnded = true;
+  return 0;
+}
+
+int RunGameFrame() {
+  FrameRecord& frame = GameFrame();
+  // 1: storefront callbacks.
+  storefront::RunCallbacks();
+  // 2: key guide.
+  StepKeyGuideFrame();
+  StepGlyphStyleFrame();
+  // 3: render flag.
+  const bool has_device = gfx::GetD3DDevice() != nullptr;
+  const bool render = !(has_device && gfx::IsDisplayResetRequested()) && gfx::DisplayChangeInProgress.load() == 0;
+  // 4: update flags.
+  int update_game = 1;
+  int update_input = 1;
+  if (frame.SlowDownCountdown > 0) {
+    --frame.SlowDownCountdown;
+    update_game = 0;
+  }
+  // 5: rollback wait frames arrive with the rollback session, which only an
+  // online battle has; until it is built no frame is one.
+  // 6: battle input freeze.
+  if (battle::IsInputFrozen() && g_SceneControl.scene_no == 1) update_input = 0;
+  // 7, 8: online timing and connection.
+  match::UpdateOnlineTiming();
+  match::UpdateNetworkConnection();
+  // 9: input devices.
+  if (update_game != 0 && UpdateInputDevices(update_input) != 1) frame.KeepRunning = 0;
+  // 10: draw lists.
+  gfx::FrameResetDrawLists();
+  // 11: pads.
+  UpdatePads(update_input);
+  // 12: online session.
+  match::UpdateNetworkSession();
+  // 13: clear and dispatch.
+  if (update_game != 0) {
+    if (!battle::KeepTargetFlag()) {
+      gfx::FrameRestoreMainRenderTarget();
+      if (has_device) {
+        TraceStep("ClearMainRenderTarget");
+        gfx::FrameClearMainRenderTarget();
+      }
+    }
+    if (TestMode == 0) {
+      CopyTestFlagBeforeDispatch();
+      TraceStep("UpdatePadJoinCheck");
+      GetPadJoinCheck().Update();
+      battle::ClearKeepTargetFlag();
+      TraceStep("UpdateScene");
+      if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
+      CopyTestFlagAfterDispatch();
+      movie::IsMoviePlaying();
+      AccountPlayTime();
+      if (!battle::KeepTargetFlag()) gfx::FrameRestoreMainRenderTarget();
+    }
+  }
+  if (frame.FastForward != 0) {
+    // 14: a fast-forward frame neither renders, paces, presents nor sleeps.
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  } else {
+    // 15, 16: render and compose.
+    if (render) {
+      TraceStep("RenderFrameDrawLists");
+      gfx::FrameRenderDrawLists();
+    }
+    gfx::FrameCompose(TestFlag() != 0);
+    // 17: pace and present.
+    frame.present_result = FramePace(frame.frame_period);
+    if (frame.present_result != 0 && gfx::GetD3DDevice() != nullptr && !vrk::MainWindowIsMinimised()) {
+      TraceStep("PresentFrame");
+      gfx::FramePresent();
+    }
+    // 18: sleep.
+    vrk::SleepMs(movie::IsMoviePlaying() ? 16 : g_sleep_value.load());
+  }
+  // 19 to 21.
+  frame.FastForward = 0;
+  UpdateMrv6TextureCache();
+  gfx::FrameEnd();
+  ++frame.frame_counter;
+  return frame.KeepRunning;
+}
+
+int UpdateInputDevices(int update_input) {
+  TraceStep("PollInputDevices");
+  PollInputDevicesStep(update_input);
+  GetPadJoinCheck().Check();
+  const bool movie = movie::IsMoviePlaying();
+  if (TestModeState != nullptr) {
+    TestModeState->movie_flag = movie ? 1 : 0;
+    if (TestModeState->test_flag != 0) menus::SetPlayStateFlag(1);
+  }
+  // 5: the card reader's counters belong to the save data, not built yet.
+  if (IsQuitRequested()) GameFrame().KeepRunning = 0;
+  if (PrintScreenPushed()) gfx::RequestScreenshot();
+  if (update_input != 0) GetAppCredit().Update();
+  return 1;
+}
+
+int FramePace(float period) {
+  PacingState& p = FramePacing();
+  GameFrame().frame_period = period;
+  float frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
+  int result = 1;
+  p.carry += period - kOneSixtieth;
+  if (p.carry >= kOneSixtieth) {
+    p.carry -= kOneSixtieth;
+    result = 0;
+  } else {
+    while (frame_time < kOneSixtieth) frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
+  }
+  // The next period starts now: lateness is not carried over, so one slow
+  // frame is never followed by a burst of short ones.
+  p.stopwatch.Control(CPerfTimer::kReset);
+  p.second_accumulator += frame_time;
+  if (p.second_accumulator >= 1.0f || p.title_refresh != 0) {
+    p.frame_rate = p.frames_this_second;
+    SetWindowTitleRequest();
+    if (p.title_refresh != 0) {
+      p.title_refresh = 0;
+      ++p.frames_this_second;
+    } else {
+      RememberFrameRate(p.frame_rate);
+      while (p.second_accumulator >= 1.0f) p.second_accumulator -= 1.0f;
+      p.frames_this_second = 1;
+    }
+  } else {
+    ++p.frames_this_second;
+  }
+  return result;
+}
+
+void SetSleepValue(int ms) { g_sleep_value = ms; }
+int GetSleepValue() { return g_sleep_value.load(); }
+void SetSlowDownCountdown(int frames) { GameFrame().SlowDownCountdown = frames; }
+void CopyTestFlagBeforeDispatch() { GameFrame().test_flag_before = TestFlag(); }
+void CopyTestFlagAfterDispatch() { GameFrame().test_flag_after = TestFlag(); }
+bool TestFlagWentClear() { return GameFrame().test_flag_before != 0 && GameFrame().test_flag_after == 0; }
+bool TestFlagsBothClear() { return GameFrame().test_flag_before == 0 && GameFrame().test_flag_after == 0; }
+int GetFrameRate() { return FramePacing().frame_rate; }
+
+std::vector<int> FrameRateHistory() {
+  std::lock_guard<std::mutex> lock(g_history_mutex);
+  return g_rate_history;
+}
+
+void SetWindowTitleRequest() {
+  char title[256];
+  std::snprintf(title, sizeof(title), "%s", kWindowIdentity);
+  SetPendingWindowTitle(title);
+}
+
+void RecordFrameRateSample() {
+  g_samples[g_sample_index] = static_cast<int8_t>(FramePacing().frame_rate);
+  g_sample_index = (g_sample_index + 1) % kFrameRateSamples;
+}
+
+void SummarizeFrameRateSamples() {
+  int count = 0;
+  int sum = 0;
+  int minimum = 0;
+  for (int8_t& sample : g_samples) {
+    if (sample != 0) {
+      if (count == 0 || sample < minimum) minimum = sample;
+      sum += sample;
+      ++count;
+    }
+    sample = 0;
+  }
+  g_rate_minimum = count != 0 ? minimum : 0;
+  g_rate_average = count != 0 ? sum / count : 0;
+}
+
+int GetFrameRateMinimum() { return g_rate_minimum; }
+int GetFrameRateAverage() { return g_rate_average; }
+int8_t FrameRateSampleAt(int index) {
+  return (index >= 0 && index < kFrameRateSamples) ? g_samples[index] : static_cast<int8_t>(0);
+}
+int FrameRateSampleWriteIndex() { return g_sample_index; }
+
+void SetFrameLimit(int64_t frames) { g_frame_limit = frames; }
+
+void SetFrameProbe(std::function<void(int32_t)> probe) {
+  std::lock_guard<std::mutex> lock(g_probe_mutex);
+  g_probe = std::move(probe);
+}
+
+}  // namespace app

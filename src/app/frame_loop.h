@@ -1,0 +1,76 @@
+// The game thread and its 60 Hz frame: GameThreadProc runs RunGameFrame
+// under the frame lock until a frame returns 0 or the UI thread asks it to
+// stop. FramePace waits on the performance counter to each frame boundary
+// and produces the frame-rate value once a second.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/perf_timer.h"
+
+namespace app {
+
+// Frame period: 1/60 s as the float 0x3C888889.
+inline constexpr float kFramePeriod = 0.016666668f;
+
+struct FrameRecord {
+  int32_t frame_counter = 0;
+  int32_t KeepRunning = 1;
+  int32_t present_result = 1;
+  int32_t FastForward = 0;     // the battle sets 2 for one frame: no render, pace, present or sleep
+  float frame_period = kFramePeriod;
+  int32_t test_flag_before = 0;
+  int32_t test_flag_after = 0;
+  int32_t SlowDownCountdown = 0;  // while positive a frame does not update the game
+};
+
+struct PacingState {
+  CPerfTimer stopwatch;
+  float carry = 0.0f;
+  float second_accumulator = 0.0f;
+  int32_t frames_this_second = 0;
+  int32_t frame_rate = 0;
+  int32_t title_refresh = 1;
+};
+
+FrameRecord& GameFrame();
+PacingState& FramePacing();
+// Puts the frame record and the pacing state back to their first values.
+void ResetFrameRecord();
+
+// The thread function of the game thread; returns 0.
+uint32_t GameThreadProc(void* parameter);
+int RunGameFrame();
+int UpdateInputDevices(int update_input);
+int FramePace(float period);
+
+// Accessors the other subsystems use.
+void SetSleepValue(int ms);
+int GetSleepValue();
+void SetSlowDownCountdown(int frames);
+void CopyTestFlagBeforeDispatch();
+void CopyTestFlagAfterDispatch();
+bool TestFlagWentClear();   // set before dispatch, clear after
+bool TestFlagsBothClear();
+int GetFrameRate();
+// Every frame-rate value so far (the last 3,600), oldest first; for reports
+// at exit. Read it only while the game thread is not running.
+std::vector<int> FrameRateHistory();
+void SetWindowTitleRequest();
+
+// Frame-rate samples kept for match reports.
+void RecordFrameRateSample();
+void SummarizeFrameRateSamples();
+int GetFrameRateMinimum();
+int GetFrameRateAverage();
+int8_t FrameRateSampleAt(int index);
+int FrameRateSampleWriteIndex();
+
+// Our own: a run ends after this many frames (0: no limit), and a probe that
+// tests use to act at a given frame. Both run on the game thread.
+void SetFrameLimit(int64_t frames);
+void SetFrameProbe(std::function<void(int32_t frame)> probe);
+
+}  // namespace app

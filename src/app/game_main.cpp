@@ -1,0 +1,303 @@
+#include "app/game_main.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "app/frame_loop.h"
+#include "app/shell_steps.h"
+#include "app/window_proc.h"
+#include "battle/battle_setup.h"
+#include "core/command_line.h"
+#include "core/pack_index.h"
+#include "app/process_state.h"
+#include "core/random.h"
+#include "core/search_path_setup.h"
+#include "core/settings.h"
+#include "core/startup_seams.h"
+#include "core/step_trace.h"
+#include "gfx/display_change.h"
+#include "gfx/dx_device.h"
+#include "gfx/gfx_frame.h"
+#include "gfx/language_font.h"
+#include "gfx/offscreen_layer.h"
+#include "input/pad_input.h"
+#include "menus/menus.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "platform/perf_counter.h"
+#include "platform/single_instance.h"
+#include "platform/threading.h"
+#include "platform/window.h"
+#include "storefront/steam.h"
+#include "storefront/steam_achievements.h"
+#include "storefront/storefront.h"
+#include "talk/talk.h"
+
+namespace app {
+
+namespace {
+
+vrk::Thread g_game_thread;
+bool g_game_thread_created = false;
+BattleVersion g_battle_version;
+
+void RunMessageLoop() {
+  for (;;) {
+    SharedRandGen_Step(9);
+    vrk::UiMessage msg;
+    bool quit = false;
+    if (vrk::PeekUiMessage(&msg)) {
+      if (msg.id == vrk::kMsgQuit) {
+        quit = true;
+      } else {
+        vrk::DispatchUiMessage(msg);
+      }
+    }
+    if (GameThreadEnded.load() || quit) {
+      TraceStep(quit ? "MessageLoop: quit" : "MessageLoop: game thread ended");
+      return;
+    }
+    int request[4];
+    if (TakePendingDisplayRequest(request)) {
+      std::lock_guard<vrk::CriticalSection> lock(FrameLock());
+      gfx::DisplayChangeInProgress = 1;
+      if (gfx::ApplyDisplaySettings(request) != 0) ClearPendingDisplayRequest();
+    } else if (gfx::IsDisplayResetRequested()) {
+      std::lock_guard<vrk::CriticalSection> lock(FrameLock());
+      gfx::BuildDisplayRequestFromSettings(request);
+      gfx::ApplyDisplaySettings(request);
+    } else {
+      const std::string title = TakePendingWindowTitle();
+      if (!title.empty()) vrk::SetMainWindowTitle(title);
+    }
+    vrk::WaitForUiMessage(1);
+  }
+}
+
+void Shutdown() {
+  StopGameThread();
+  ReleaseDirect3D();
+  TraceStep("InputDeviceManager_Finalize");
+  FinalizeInputDevices();
+  TraceStep("SaveSettingsFile");
+  SaveSettingsFile();
+  TraceStep("DestroyWindow");
+  vrk::DestroyMainWindow();
+  delete TestModeState;
+  TestModeState = nullptr;
+  TraceStep("DeleteStatsObject");
+}
+
+}  // namespace
+
+BattleVersion ParseBattleVersion(const std::string& text) {
+  BattleVersion version;
+  if (text.empty()) return version;
+  // atoi's value, kept inside int without atoi's overflow.
+  errno = 0;
+  long parsed = std::strtol(text.c_str(), nullptr, 10);
+  if (parsed > INT_MAX) parsed = INT_MAX;
+  if (parsed < INT_MIN) parsed = INT_MIN;
+  const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(parsed));
+  const uint32_t major = v / 100;
+  const uint32_t minor = (v / 10) % 10;
+  const uint32_t patch = v % 10;
+  if (major > 99 || minor > 9 || patch > 9) return version;
+  version.major = static_cast<int>(major);
+  version.minor = static_cast<int>(minor);
+  version.patch = static_cast<int>(patch);
+  return version;
+}
+
+BattleVersion GetBattleVersion() { return g_battle_version; }
+
+bool LoadPackIndices() {
+  TraceStep("LoadPackIndices");
+  return LoadPackIndexFiles();
+}
+
+int StartUpInit() {
+  TraceStep("StartUpInit");
+  TraceStep("ResetSystemSaveData");
+  if (!InitializeInputDevices()) return 0;
+  // The shared pad-state record starts clear in a fresh process.
+  TraceStep("ClearSharedPadState");
+  TraceStep("CreateDirect3D");
+  if (!gfx::CreateDirect3D()) {
+    vrk::ShowMessageBox("Failed in initialization of Direct3D", "Error", true);
+    return 0;
+  }
+  TraceStep("CreateDefaultDrawList");
+  gfx::StartUpCreateDefaultDrawList();
+  TraceStep("SetUpInitialDisplay");
+  if (gfx::SetUpInitialDisplay() != 1) return 0;
+  TraceStep("SetUpSearchPaths");
+  SetUpStartSearchPaths(LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
+  return 1;
+}
+
+int InitGameSystemsEx() {
+  TraceStep("InitGameSystemsEx");
+  GameFrame().SlowDownCountdown = 0;
+  TraceStep("ClearSlowDownCountdown");
+  WarmTextHelpers();
+  std::string text;
+  if (!seam::ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
+  g_battle_version = ParseBattleVersion(text);
+  TraceStep("SetBattleVersion " + std::to_string(g_battle_version.major) + "." +
+            std::to_string(g_battle_version.minor) + "." + std::to_string(g_battle_version.patch));
+  gfx::InitVersionInfo(g_battle_version.major, g_battle_version.minor, g_battle_version.patch);
+  TraceStep("SeedRandomGenerators");
+  InitRandomGenerators(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)))));
+  CreateScreenTargetSet();
+  TraceStep("CreateOffscreenDrawLayer");
+  if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
+  TraceStep("LoadSaveFiles");
+  LoadPadButtonAssignment();
+  TraceStep("LoadPlayerResult");
+  menus::SetPlayStateFlag(1);
+  StartSoundDevice();
+  TraceStep("ReserveCharacterNumbers");
+  if (g_BtlCharaTable.entries.capacity() < 100) g_BtlCharaTable.entries.reserve(100);
+  // The character data sets belong to the battle's table, which is empty at
+  // start-up; only the talk resources have a table to drop yet.
+  TraceStep("ReleaseCharacterDataAndTalkResources");
+  talk::DeleteTalkResourceTable();
+  if (TestMode == 0) InitDrawingFontsAndScenes();
+  CreatePerFrameDrawList();
+  return 1;
+}
+
+int InitGameSystems() {
+  if (TestMode != 0) return 1;
+  LoadGameDataTables();
+  return 1;
+}
+
+int ShutdownGameSystems() {
+  TraceStep("ShutdownGameSystems");
+  ReleaseGameSystems();
+  return 1;
+}
+
+bool CGameThread::Initialize() {
+  FrameLock();  // made before the first frame can want it
+  GameThreadStopRequested = false;
+  GameThreadEnded = false;
+  g_game_thread_created = g_game_thread.Start([] { GameThreadProc(nullptr); });
+  return g_game_thread_created;
+}
+
+void StopGameThread() {
+  TraceStep("StopGameThread");
+  GameThreadStopRequested = true;
+  if (g_game_thread_created) {
+    g_game_thread.Join();
+    g_game_thread_created = false;
+    TraceStep("GameThread: joined");
+  }
+  ShutdownGameSystems();
+}
+
+int GameMain(const LaunchOptions& options) {
+  ResetProcessState();
+  ResetFrameRecord();
+  vrk::SetHeadless(options.headless);
+  seam::SetDataRoot(options.data_root);
+  seam::SetSaveRoot(options.save_root);
+
+  // 1: one instance. The lock stays held for the whole run.
+  auto instance = std::make_unique<vrk::SingleInstance>();
+  const std::string runtime_dir = options.runtime_dir.empty() ? vrk::DefaultRuntimeDir() : options.runtime_dir;
+  const vrk::InstanceResult instance_result =
+      instance->Acquire(runtime_dir, kWindowIdentity, [] { vrk::PostUiMessage(vrk::kMsgRaiseWindow); });
+  if (instance_result == vrk::InstanceResult::kAlreadyRunning) {
+    TraceStep("AlreadyRunning");
+    vrk::ShowMessageBox("Error! Already running.", "");
+    return 0;
+  }
+
+  // 2, 3: command line.
+  const GameCommandLine line = ParseGameCommandLine(options.command_line);
+  LobbyIdToJoin = line.lobby_to_join;
+  TestMode = line.test_mode;
+  if (TestMode != 0) TraceStep("TestMode");
+
+  // 4: timer resolution is already 1 ms here; the pad layer's flag.
+  TraceStep("SetPadConfigFlag");
+  SetButtonRole(1);
+
+  // 5, 6: pack indexes and settings. A data folder that is not there fails
+  // on its first index; say which folder, so a mistyped --data is plain.
+  const vrk::PathKind data_kind = vrk::GetPathKind(options.data_root);
+  if (data_kind != vrk::PathKind::Directory) {
+    std::fprintf(stderr, "data folder %s: %s\n", options.data_root.c_str(),
+                 data_kind == vrk::PathKind::None ? "not found" : "is not a folder");
+  }
+  if (!LoadPackIndices()) return kExitStartFailed;
+  LoadSettingsFile();
+
+  // 7, 8: storefront and the achievements object.
+  storefront::Config config;
+  config.save_dir = options.save_root;
+  config.fail_init = options.storefront_fail_init;
+  config.fail_stats = options.storefront_fail_stats;
+  if (const char* fail = std::getenv("VRKGAME_STOREFRONT_FAIL")) {
+    if (std::strcmp(fail, "init") == 0) config.fail_init = true;
+    if (std::strcmp(fail, "stats") == 0) config.fail_stats = true;
+  }
+  if (!vrk::GetSteam().Init(config)) {
+    vrk::ShowMessageBox("Failure! Steam initialized.", "");
+    return kExitStartFailed;
+  }
+  TraceStep("StorefrontInit");
+
+  // 9, 10: branch flag and the lobby from the command line.
+  char branch[64];
+  const int branch_flag = storefront::Default().GetCurrentBetaName(branch, sizeof(branch)) ? 1 : 0;
+  TraceStep(branch_flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0");
+  if (LobbyIdToJoin != 0) {
+    TraceStep("JoinLobbyById " + std::to_string(LobbyIdToJoin));
+  }
+
+  // 11: test-mode record.
+  TestModeState = new TestModeStateRecord();
+  TestModeState->test_flag = static_cast<uint8_t>(TestMode);
+
+  // 12 to 14: the window.
+  vrk::SetWindowProc(WndProc);
+  SetWindowFocusFlag(true);
+  if (!vrk::InitVideo() || !vrk::CreateMainWindow(kWindowIdentity, 1280, 720)) {
+    // Nothing else is torn down here, as nothing else was built on a window;
+    // the failure is reported rather than passed off as a normal exit.
+    TraceStep("CreateWindow failed");
+    delete TestModeState;
+    TestModeState = nullptr;
+    return kExitNoWindow;
+  }
+  TraceStep("CreateWindow");
+
+  // 16: start-up initialisation, then the game systems.
+  const bool started = StartUpInit() != 0;
+  if (started) InitGameSystemsEx();
+
+  // 17 to 19: the game thread and the message loop.
+  if (started) SetFrameLimit(options.frames);
+  const bool thread_up = started && CGameThread::Initialize();
+  if (thread_up) {
+    TraceStep("MessageLoop");
+    RunMessageLoop();
+  }
+
+  // 20: shutdown.
+  Shutdown();
+  SetFrameLimit(0);
+  return (started && thread_up) ? 0 : kExitNoWindow;
+}
+
+}  // namespace app

@@ -1,0 +1,47 @@
+// The process shell: start-up in its fixed order, the UI thread's message
+// loop, and shutdown in reverse. main() parses our own switches and hands the
+// rest of the command line (the game's own line) to GameMain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct LaunchOptions {
+  std::string command_line;  // the game's own line, tokens joined by single blanks
+  std::string data_root = ".";
+  std::string save_root = ".";
+  std::string runtime_dir;   // where the single-instance lock lives; empty: the default
+  bool headless = false;
+  int64_t frames = 0;        // stop after this many frames; 0: run until quit
+  bool storefront_fail_init = false;
+  bool storefront_fail_stats = false;
+};
+
+// Exit codes besides 0.
+inline constexpr int kExitStartFailed = -1;  // a pack index missing, or the storefront failed
+inline constexpr int kExitNoWindow = 1;      // window, device or game-thread start-up failed
+
+int GameMain(const LaunchOptions& options);
+
+bool LoadPackIndices();
+int StartUpInit();
+int InitGameSystemsEx();
+int InitGameSystems();
+int ShutdownGameSystems();
+void StopGameThread();
+
+struct CGameThread {
+  // Starts the game thread; the frame lock already exists.
+  static bool Initialize();
+};
+
+struct BattleVersion {
+  int major = 0, minor = 0, patch = 0;
+};
+// The battle version from the text of its file: "123" gives 1.2.3.
+BattleVersion ParseBattleVersion(const std::string& text);
+BattleVersion GetBattleVersion();
+
+}  // namespace app

@@ -1,0 +1,219 @@
+#include "app/shell_steps.h"
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "core/csv_table.h"
+#include "input/keyboard_key_states.h"
+#include "app/process_state.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_textures.h"
+#include "gfx/display_change.h"
+#include "gfx/fbx_model.h"
+#include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
+#include "gfx/gfx_frame.h"
+#include "gfx/language_font.h"
+#include "gfx/offscreen_layer.h"
+#include "gfx/screen_compose.h"
+#include "core/game_file.h"
+#include "core/main_script_vm.h"
+#include "core/pack_index.h"
+#include "core/random.h"
+#include "core/search_path_setup.h"
+#include "core/settings.h"
+#include "core/startup_seams.h"
+#include "core/step_trace.h"
+#include "core/text_filter.h"
+#include "audio/sound_startup.h"
+#include "scene/framework_scenes.h"
+#include "battle/battle_scene_words.h"
+#include "scene/glyph_text.h"
+#include "scene/pani_drawer.h"
+#include "scene/pani_script.h"
+#include "scene/point_gain_notice.h"
+#include "scene/scene_control.h"
+#include "scene/scene_dlg.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_procedures.h"
+#include "scene/sound_services.h"
+#include "scene/sys_window.h"
+#include "scene/update_scene.h"
+#include "core/text_format.h"
+#include "input/input_hooks.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "screens/binding_store.h"
+#include "screens/pad_select.h"
+#include "movie/movie_player.h"
+#include "platform/input_devices.h"
+#include "platform/window.h"
+#include "scene/credit_service.h"
+#include "app/text_services.h"
+#include "storefront/storefront.h"
+
+namespace app {
+namespace {
+
+void Step(const char* name) { TraceStep(name); }
+
+}  // namespace
+
+// The pausing player belongs to the battle's mode flow and the menu pad to
+// the main menu; neither is built, so both read player 1's pad.
+KeyGuideInputs CurrentKeyGuideInputs() {
+  KeyGuideInputs in;
+  in.scene = g_SceneControl.scene_no;
+  in.game_mode = g_GameMode.game_mode;
+  in.pausing_player = 0;
+  in.menu_pad = 0;
+  in.pausing_side_pad = CPadSelect::SidePad(in.pausing_player);
+  return in;
+}
+
+void LoadSettingsFile() {
+  Step("LoadSettingsFile");
+  SettingsEnvironment env;
+  env.account_number = [] { return static_cast<uint32_t>(storefront::Default().UserId()); };
+  env.server_time = [] {
+    const uint32_t server = storefront::Default().ServerRealTime();
+    return server != 0 ? static_cast<int64_t>(server) : static_cast<int64_t>(std::time(nullptr));
+  };
+  SetSettingsEnvironment(env);
+  ::LoadSettingsFile();
+}
+
+bool InitializeInputDevices() {
+  Step("InputDeviceManager_Initialize");
+  InputHooks& hooks = GetInputHooks();
+  // The keys the keyboard setting screen edits.
+  if (hooks.keyboard_key_config == nullptr) InstallKeyboardBindings();
+  if (hooks.current_scene == nullptr) hooks.current_scene = [] { return static_cast<int32_t>(g_SceneControl.scene_no); };
+  // Character select lets the keyboard's attack keys through only in the
+  // tutorial modes.
+  if (hooks.game_mode == nullptr) hooks.game_mode = [] { return g_GameMode.game_mode; };
+  if (hooks.key_block_direction == nullptr) hooks.key_block_direction = GetKeyboardDirection;
+  if (hooks.key_block_buttons == nullptr)
+    hooks.key_block_buttons = [](int32_t player) { return GetKeyBlockButtons(KeyboardKeyStates(), player); };
+  return InitInputDevices(vrk::MainSdlWindow());
+}
+
+void WarmTextHelpers() {
+  Step("WarmTextHelpers");
+  ToUpperString("a");
+  ToLowerString("a");
+  std::string narrow;
+  StdStringFormat(narrow, "%d", 0);
+  std::wstring wide;
+  StdWStringFormat(wide, L"%d", 0);
+}
+
+void CreateScreenTargetSet() {
+  Step("CreateScreenTargetSet");
+  gfx::SetScreenshotRoot(seam::SaveRoot());
+  gfx::StartUpCreateScreenTargets();
+  // Character sheets, pictures and stage models make their textures through
+  // the device from here on; cell textures are cached from start-up.
+  InstallCharaTextureSeams();
+  EnableMrv6TextureCache();
+}
+
+void LoadPadButtonAssignment() {
+  Step("LoadPadButtonAssignment");
+  LoadPadConfigs();
+  // What the pad setting screen saved for players 1 and 2 last time.
+  LoadSavedPadAssignmentsFromFile();
+}
+
+void StartSoundDevice() {
+  Step("StartSoundDevice");
+  StartGameSound();
+  InstallSoundServices();
+}
+
+void InitDrawingFontsAndScenes() {
+  Step("InitDrawingFontsAndScenes");
+  // The scenes built so far, and the first scene: start-up with code 1.
+  InstallBuiltInScenes();
+  InstallCreditServices();
+  // The system-message service and the credit service's modal pad lock
+  // work through the real dialogs and the input-lock stack from here on.
+  InstallDialogServices();
+  KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);
+  // Menus, logos and dialogs are part animations: their patterns draw from here on.
+  InstallPartAnimeDrawer();
+  LoadIpPlusDialogText();
+  // The point-gain notice opens its own message dialog from here on.
+  InstallPointGainDialog();
+  g_SceneControl.ChangeTo(scene_no::kStartUp);
+}
+
+void CreatePerFrameDrawList() {
+  Step("CreatePerFrameDrawList");
+  gfx::StartUpRegisterShadersAndLists();
+  StartUpLoadFontsAndTexts(LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
+  // The system windows' sheets, the cursor pictures and the system texts,
+  // once for the whole process; the context is still current here.
+  SysWindowTextures_Load();
+  // Start-up is over on this thread: the game thread takes the device.
+  gfx::ReleaseDeviceContext();
+}
+
+void LoadGameDataTables() {
+  Step("LoadGameDataTables");
+  // The main script VM comes before every table whose loader runs scripts.
+  BattleScript_CreateVM();
+  if (CSquirrel* vm = BattleScript_GetVM()) RegisterScriptPAni(vm->GetVM());
+  GetUtf8TextData().table.LoadUtf8Table();
+  SetUpTextFilters();
+}
+
+void SaveWindowPosition() {
+  Step("SaveWindowPosition");
+  CSystemSettings& settings = GetSystemSettings();
+  if (settings.FullScreen == 1) return;
+  int32_t x = 0, y = 0;
+  if (vrk::GetMainWindowRect(&x, &y, nullptr, nullptr)) {
+    settings.PosX = x;
+    settings.PosY = y;
+  }
+}
+
+void UpdatePads(int update_input) {
+  Step("UpdatePads");
+  // The keyboard history moves only on frames that read input, so a rollback
+  // wait or an input freeze does not age held keys into repeats.
+  if (update_input != 0) UpdateKeyRepeat();
+  UpdatePadInputsStep(update_input);
+}
+
+void ReleaseGameSystems() {
+  Step("ReleaseGameSystems");
+  // A loader still at work may be filling what is released next.
+  JoinCurrentSceneLoader();
+  JoinLiveSceneLoaders();
+  ReleaseAllSceneResources();
+  ReleaseGlobalDialogs();
+  ReleaseFontsAndTexts();
+  {
+    gfx::DeviceContextScope scope(false);
+    SysWindowTextures_Release();
+  }
+  ReleaseGameSound();
+  GetUtf8TextData().table.Clear();
+}
+
+void ReleaseDirect3D() {
+  Step("ReleaseDirect3D");
+  {
+    gfx::DeviceContextScope scope;
+    ReleasePendingFbxScene();
+    ResetMrv6TextureCache();
+  }
+  gfx::ShutdownGraphics();
+}
+
+}  // namespace app

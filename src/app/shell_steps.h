@@ -1,0 +1,37 @@
+// The shell's own start-up, frame, window and shutdown steps: the ones that
+// take several subsystems' calls in a fixed order. The one-call steps are
+// written out where they run (game_main.cpp, frame_loop.cpp,
+// window_proc.cpp), so each start-up and frame step list reads in one place.
+//
+// Each step records itself in the step trace (core/step_trace.h) under the
+// name tests check the order by.
+#pragma once
+
+#include <cstdint>
+
+struct KeyGuideInputs;
+
+namespace app {
+
+// ---- Start-up, in the order the shell runs them ----
+void LoadSettingsFile();           // with the storefront's account and clock
+bool InitializeInputDevices();     // the pads' bindings, then the device manager
+void WarmTextHelpers();            // the text helpers' shared buffers
+void CreateScreenTargetSet();      // four 1280 x 720 targets and the copy
+void LoadPadButtonAssignment();
+void StartSoundDevice();           // sound device and BGM volume
+void InitDrawingFontsAndScenes();  // the non-test block: scenes, dialogs, part animations
+void CreatePerFrameDrawList();     // shaders, lists, fonts; the device goes to the game thread
+void LoadGameDataTables();         // the second-stage tables (start-up scene's loader)
+
+// ---- The frame and the window ----
+// What the key guide reads each time it switches: installed at start-up.
+KeyGuideInputs CurrentKeyGuideInputs();
+void UpdatePads(int update_input);
+void SaveWindowPosition();         // PosX, PosY of the settings, unless exclusive
+
+// ---- Shutdown ----
+void ReleaseGameSystems();         // the teardown list of the game systems
+void ReleaseDirect3D();
+
+}  // namespace app

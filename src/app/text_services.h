@@ -1,0 +1,25 @@
+// Start-up, per-frame and shutdown calls of the text services: the fonts
+// (bitmap, grid and fixed), the glyph images, the word-replacement lists,
+// the system messages and the credit service's status lines.
+#pragma once
+
+#include <cstdint>
+
+namespace app {
+
+// After the device and the game-file reader for textures exist (the start-up
+// thread holds the device): loads everything in the start-up order.
+void StartUpLoadFontsAndTexts(int32_t storefront_language);
+// The language reload of the options screen.
+void ReloadLanguageTexts(int32_t language);
+// Frees what start-up loaded (before the device goes).
+void ReleaseFontsAndTexts();
+// The scene procedures that reach the credit service, the credit service's
+// calls into the pads, the input lock, the play time and the pad assignment,
+// and its status lines as the notice layer's drawer.
+void InstallCreditServices();
+// The notice layer's drawer: the status lines into the notice list, which
+// renders after the scene.
+void DrawCreditStatus();
+
+}  // namespace app

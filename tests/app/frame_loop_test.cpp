@@ -1,0 +1,223 @@
+#include "app/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "battle/battle_flags.h"
+#include "app/process_state.h"
+#include "core/step_trace.h"
+#include "gfx/display_change.h"
+#include "gfx/dx_device.h"
+#include "gfx/gfx_frame.h"
+#include "platform/gl_window.h"
+#include "../core/fake_clock.h"
+
+// The shell under test.
+using namespace app;
+
+namespace {
+
+constexpr int64_t kPeriodNs = 16666668;  // what the float 1/60 comes to
+
+class FramePacingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFrameRecord(); }
+  void TearDown() override { ResetFrameRecord(); }
+  FakePerfCounter clock_{10000};  // 10 microseconds per read
+};
+
+TEST_F(FramePacingTest, AFrameWaitsUntilOnePeriodAfterThePreviousWaitEnded) {
+  FramePace(kFramePeriod);
+  const int64_t first_end = FakePerfCounter::Peek();
+  FakePerfCounter::Advance(5 * kMs);  // a short frame's work
+  EXPECT_EQ(FramePace(kFramePeriod), 1);
+  const int64_t second_end = FakePerfCounter::Peek();
+  EXPECT_GE(second_end - first_end, kPeriodNs - 10000);
+  EXPECT_LT(second_end - first_end, kPeriodNs + 50000);
+}
+
+TEST_F(FramePacingTest, ASlowFrameDoesNotWaitAndTheNextIsAFullPeriodAgain) {
+  FramePace(kFramePeriod);
+  FakePerfCounter::Advance(25 * kMs);
+  const int64_t reads_before = FakePerfCounter::Reads();
+  const int64_t slow_start = FakePerfCounter::Peek();
+  FramePace(kFramePeriod);
+  // No busy wait: a handful of reads, and no time of its own.
+  EXPECT_LT(FakePerfCounter::Reads() - reads_before, 5);
+  const int64_t slow_end = FakePerfCounter::Peek();
+  EXPECT_LT(slow_end - slow_start, 100000);
+  // Lateness is not carried over: the next frame is not shortened.
+  FramePace(kFramePeriod);
+  EXPECT_GE(FakePerfCounter::Peek() - slow_end, kPeriodNs - 10000);
+}
+
+TEST_F(FramePacingTest, ALongerPeriodSkipsWaitsThroughTheCarry) {
+  // Each frame of a 1/30 s period adds 1/60 s of carry; a full 1/60 s of
+  // carry is spent on a frame that does not wait and reports 0.
+  const float period = 2.0f * kFramePeriod;
+  FramePace(kFramePeriod);
+  const int64_t reads_before = FakePerfCounter::Reads();
+  EXPECT_EQ(FramePace(period), 0);
+  EXPECT_LT(FakePerfCounter::Reads() - reads_before, 5);
+  EXPECT_FLOAT_EQ(GameFrame().frame_period, period);
+  // With the fixed period the carry stays where it is and frames wait again.
+  const int64_t start = FakePerfCounter::Peek();
+  EXPECT_EQ(FramePace(kFramePeriod), 1);
+  EXPECT_GE(FakePerfCounter::Peek() - start, kPeriodNs - 10000);
+}
+
+TEST_F(FramePacingTest, FrameRateIsCountedOnceASecond) {
+  std::vector<int> rates;
+  for (int frame = 0; frame < 60 * 5; ++frame) {
+    FramePace(kFramePeriod);
+    rates.push_back(GetFrameRate());
+  }
+  EXPECT_EQ(rates.back(), 60);
+  // The value changes only at whole seconds: at most once per 60 frames.
+  int changes = 0;
+  for (size_t i = 1; i < rates.size(); ++i) changes += rates[i] != rates[i - 1] ? 1 : 0;
+  EXPECT_LE(changes, 3);
+}
+
+TEST_F(FramePacingTest, TheTitleIsRequestedAtTheFirstFrameAndOnceASecond) {
+  TakePendingWindowTitle();
+  FramePace(kFramePeriod);
+  EXPECT_EQ(TakePendingWindowTitle(), "VELDARIN II Sys:Orrin");
+  int titles = 0;
+  for (int frame = 0; frame < 60 * 3; ++frame) {
+    FramePace(kFramePeriod);
+    if (!TakePendingWindowTitle().empty()) ++titles;
+  }
+  EXPECT_EQ(titles, 3);
+}
+
+TEST(FrameRateSamples, SummaryTakesNonzeroSamplesAndClearsThem) {
+  SummarizeFrameRateSamples();  // start from an empty ring
+  ResetFrameRecord();
+  FramePacing().frame_rate = 60;
+  RecordFrameRateSample();
+  RecordFrameRateSample();
+  FramePacing().frame_rate = 45;
+  RecordFrameRateSample();
+  FramePacing().frame_rate = 0;
+  RecordFrameRateSample();
+  SummarizeFrameRateSamples();
+  EXPECT_EQ(GetFrameRateMinimum(), 45);
+  EXPECT_EQ(GetFrameRateAverage(), 55);
+  SummarizeFrameRateSamples();
+  EXPECT_EQ(GetFrameRateMinimum(), 0);
+  EXPECT_EQ(GetFrameRateAverage(), 0);
+  ResetFrameRecord();
+}
+
+// Runs frames with the step trace on and counts the steps each one took.
+class FrameSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFrameRecord();
+    // The clear and present steps need a device: a headless one.
+    window_ = vrk::CreateGlWindow("frame steps", 64, 36, true);
+    ASSERT_TRUE(gfx::CreateDirect3D());
+    gfx::DxDisplaySettings display;
+    display.window = window_;
+    display.width = 64;
+    display.height = 36;
+    ASSERT_TRUE(gfx::CreateD3DDevice(display));
+    TakeStepTrace();
+    EnableStepTrace(true);
+  }
+  void TearDown() override {
+    EnableStepTrace(false);
+    TakeStepTrace();
+    ResetFrameRecord();
+    gfx::ShutdownGraphics();
+    vrk::DestroyGlWindow(window_);
+  }
+  vrk::NativeWindow* window_ = nullptr;
+  static int Count(const std::vector<std::string>& steps, const char* name) {
+    return static_cast<int>(std::count(steps.begin(), steps.end(), std::string(name)));
+  }
+  FakePerfCounter clock_{100000};
+};
+
+TEST_F(FrameSteps, SlowDownFramesRenderAndPaceButDoNotUpdateTheGame) {
+  SetSlowDownCountdown(4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(RunGameFrame(), 1);
+  std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "PollInputDevices"), 0);
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 0);
+  EXPECT_EQ(Count(steps, "UpdatePadJoinCheck"), 0);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 0);
+  EXPECT_EQ(Count(steps, "UpdatePads"), 4);
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 4);
+  EXPECT_EQ(Count(steps, "PresentFrame"), 4);
+  EXPECT_EQ(GameFrame().SlowDownCountdown, 0);
+
+  RunGameFrame();
+  steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "PollInputDevices"), 1);
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 1);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);
+  EXPECT_EQ(GameFrame().frame_counter, 5);
+}
+
+TEST_F(FrameSteps, AFastForwardFrameNeitherRendersNorPacesAndTheNextIsNormal) {
+  RunGameFrame();
+  TakeStepTrace();
+  const int paced = FramePacing().frames_this_second;
+  GameFrame().FastForward = 2;
+  RunGameFrame();
+  std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);  // the game still updates
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 0);
+  EXPECT_EQ(Count(steps, "PresentFrame"), 0);
+  EXPECT_EQ(FramePacing().frames_this_second, paced);
+  EXPECT_EQ(GameFrame().FastForward, 0);
+
+  RunGameFrame();
+  steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 1);
+  EXPECT_EQ(Count(steps, "PresentFrame"), 1);
+  EXPECT_EQ(FramePacing().frames_this_second, paced + 1);
+}
+
+TEST_F(FrameSteps, TestModeSkipsTheDispatcher) {
+  TestMode = 1;
+  RunGameFrame();
+  TestMode = 0;
+  const std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "UpdateScene"), 0);
+  EXPECT_EQ(Count(steps, "UpdatePadJoinCheck"), 0);
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 1);
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 1);
+}
+
+// The battle keeps the render target it bound: the frame neither restores
+// nor clears the main target, and it clears the flag before the dispatcher,
+// so the next frame clears again.
+TEST_F(FrameSteps, TheBattlesKeepTargetFlagSparesTheTargetForOneFrame) {
+  battle::SetKeepTargetFlag();
+  RunGameFrame();
+  std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 0);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);
+  EXPECT_FALSE(battle::KeepTargetFlag());
+  RunGameFrame();
+  steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 1);
+}
+
+TEST_F(FrameSteps, ADisplayChangeInProgressStopsRenderingButNotUpdates) {
+  gfx::DisplayChangeInProgress = 1;
+  RunGameFrame();
+  gfx::DisplayChangeInProgress = 0;
+  const std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 0);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);
+  EXPECT_EQ(Count(steps, "PresentFrame"), 1);
+}
+
+}  // namespace

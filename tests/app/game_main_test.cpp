@@ -1,0 +1,134 @@
+#include "app/game_main.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/frame_loop.h"
+#include "app/process_state.h"
+#include "core/step_trace.h"
+#include "platform/window.h"
+#include "storefront/steam_achievements.h"
+
+// The shell under test.
+using namespace app;
+
+namespace {
+
+struct VersionCase {
+  const char* text;
+  int major, minor, patch;
+};
+
+class BattleVersionParse : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(BattleVersionParse, SplitsIntoThreeDigits) {
+  const BattleVersion v = ParseBattleVersion(GetParam().text);
+  EXPECT_EQ(v.major, GetParam().major) << GetParam().text;
+  EXPECT_EQ(v.minor, GetParam().minor) << GetParam().text;
+  EXPECT_EQ(v.patch, GetParam().patch) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BattleVersionParse,
+                         ::testing::Values(VersionCase{"123", 1, 2, 3}, VersionCase{"10000", 0, 0, 0},
+                                           VersionCase{"9999", 99, 9, 9}, VersionCase{"", 0, 0, 0},
+                                           VersionCase{"7", 0, 0, 7}, VersionCase{"105\r\n", 1, 0, 5},
+                                           VersionCase{"abc", 0, 0, 0}, VersionCase{"-5", 0, 0, 0},
+                                           VersionCase{"99999999999999999999", 0, 0, 0}));
+
+int IndexOf(const std::vector<std::string>& steps, const std::string& step) {
+  auto it = std::find(steps.begin(), steps.end(), step);
+  return it == steps.end() ? -1 : static_cast<int>(it - steps.begin());
+}
+
+// Whole start-up and shutdown inside this process, headless.
+class ShellInProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/vrk_shell_XXXXXX";
+    dir_ = mkdtemp(templ);
+    options_.runtime_dir = dir_;
+    options_.save_root = dir_;
+    options_.data_root = GAME_DATA_ROOT;
+    options_.headless = true;
+    TakeStepTrace();
+    EnableStepTrace(true);
+  }
+  void TearDown() override {
+    SetFrameProbe(nullptr);
+    EnableStepTrace(false);
+    TakeStepTrace();
+    vrk::ShutdownVideo();
+    vrk::ShutdownStorefrontLayer();
+  }
+  std::string dir_;
+  LaunchOptions options_;
+};
+
+TEST_F(ShellInProcess, ClosingTheWindowStopsTheGameThreadBeforeAnyTeardown) {
+  SetFrameProbe([](int32_t frame) {
+    if (frame == 10) vrk::RequestMainWindowClose();
+  });
+  ASSERT_EQ(GameMain(options_), 0);
+  EXPECT_GE(GameFrame().frame_counter, 10);
+  const std::vector<std::string> steps = TakeStepTrace();
+  const int close = IndexOf(steps, "WndProc: close");
+  const int quit = IndexOf(steps, "MessageLoop: quit");
+  const int stop = IndexOf(steps, "StopGameThread");
+  const int ended = IndexOf(steps, "GameThread: ended");
+  const int joined = IndexOf(steps, "GameThread: joined");
+  ASSERT_GE(close, 0);
+  EXPECT_LT(close, quit);
+  EXPECT_LT(quit, stop);
+  EXPECT_LT(stop, joined);
+  EXPECT_LT(ended, joined);
+  const std::vector<std::string> teardown = {"ShutdownGameSystems", "ReleaseDirect3D", "InputDeviceManager_Finalize",
+                                             "SaveSettingsFile", "DestroyWindow", "WndProc: destroy",
+                                             "DeleteStatsObject"};
+  int previous = joined;
+  for (const std::string& step : teardown) {
+    const int at = IndexOf(steps, step);
+    EXPECT_GT(at, previous) << step;
+    previous = at;
+  }
+  // The window position is kept when the window is asked to close.
+  EXPECT_EQ(IndexOf(steps, "SaveWindowPosition"), close + 1);
+  EXPECT_FALSE(vrk::HasMainWindow());
+}
+
+TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
+  options_.frames = 2;
+  options_.command_line = "+connect_lobby 77";
+  ASSERT_EQ(GameMain(options_), 0);
+  const std::vector<std::string> steps = TakeStepTrace();
+  const std::vector<std::string> order = {
+      "SetPadConfigFlag",      "LoadPackIndices",       "LoadSettingsFile", "StorefrontInit",
+      "SetAppBranchFlag 0",    "JoinLobbyById 77",      "CreateWindow",     "StartUpInit",
+      "InputDeviceManager_Initialize", "CreateDirect3D", "SetUpInitialDisplay", "SetUpSearchPaths",
+      "InitGameSystemsEx",     "SeedRandomGenerators",  "CreatePerFrameDrawList", "MessageLoop",
+      "GameThread: last frame", "MessageLoop: game thread ended", "StopGameThread"};
+  int previous = -1;
+  for (const std::string& step : order) {
+    const int at = IndexOf(steps, step);
+    EXPECT_GT(at, previous) << step;
+    previous = at;
+  }
+  EXPECT_EQ(GameFrame().frame_counter, 2);
+  EXPECT_NE(vrk::GetSteamAchievements(), nullptr);
+  EXPECT_TRUE(vrk::IsStorefrontReady());
+}
+
+TEST_F(ShellInProcess, StorefrontFailureEndsWithMinusOneBeforeTheWindow) {
+  options_.storefront_fail_init = true;
+  EXPECT_EQ(GameMain(options_), kExitStartFailed);
+  const std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(IndexOf(steps, "CreateWindow"), -1);
+  EXPECT_EQ(IndexOf(steps, "StorefrontInit"), -1);
+  EXPECT_FALSE(vrk::HasMainWindow());
+  EXPECT_EQ(vrk::GetStorefrontInitState(), vrk::kStorefrontFailed);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Keyboard key states: repeats, cancelling, history, unassigned keys,
+// players not read, glyph table.
+#include "input/keyboard_key_states.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+bool g_down[256];
+bool g_was_down[256];
+int32_t g_codes[2][16];
+int32_t g_second = 1;
+
+class KeyStates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(g_down, 0, sizeof g_down);
+    std::memset(g_was_down, 0, sizeof g_was_down);
+    std::memset(g_codes, 0, sizeof g_codes);
+    // Player 0: arrows and Z X C V; player 1: W D S A and J K L I.
+    const int32_t p0[8] = {38, 39, 40, 37, 'Z', 'X', 'C', 'V'};
+    const int32_t p1[8] = {'W', 'D', 'S', 'A', 'J', 'K', 'L', 'I'};
+    for (int i = 0; i < 8; ++i) {
+      g_codes[0][i] = p0[i];
+      g_codes[1][i] = p1[i];
+    }
+    g_codes[0][13] = 'Q';
+    g_codes[0][15] = 'E';
+    g_second = 1;
+    KeyboardKeySource source;
+    source.held = [](int32_t c) { return g_down[c & 255]; };
+    source.pushed = [](int32_t c) { return g_down[c & 255] && !g_was_down[c & 255]; };
+    source.key_codes = [](int32_t p) -> const int32_t* { return g_codes[p]; };
+    source.second_keyboard = [] { return g_second; };
+    SetKeyboardKeySource(source);
+    KeyboardKeyStates() = CKeyboardKeyStates{};
+  }
+  void TearDown() override {
+    SetKeyboardKeySource(KeyboardKeySource{});
+    KeyboardKeyStates() = CKeyboardKeyStates{};
+  }
+  void Frame() {
+    UpdateKeyRepeat();
+    std::memcpy(g_was_down, g_down, sizeof g_down);
+  }
+};
+
+TEST_F(KeyStates, HeldKeyTriggersFirstThenEveryFourthFrameAfterTwenty) {
+  g_down['Z'] = true;
+  std::vector<int> triggered;
+  for (int frame = 1; frame <= 40; ++frame) {
+    Frame();
+    if (KeyboardKeyStates().trigger[0][4][0]) triggered.push_back(frame);
+  }
+  EXPECT_EQ(triggered, (std::vector<int>{1, 25, 29, 33, 37}));
+  EXPECT_EQ(KeyboardKeyStates().hold[0][4][0], 39);
+  EXPECT_EQ(GetKeyboardButtons(0), 0);  // pushed only in the first frame
+}
+
+TEST_F(KeyStates, DirectionsCombineAndOppositesCancel) {
+  struct Case {
+    std::vector<int> keys;
+    int32_t direction;
+  };
+  const Case cases[] = {{{38, 39}, 9}, {{38, 37}, 7}, {{40, 39}, 3}, {{40, 37}, 1}, {{39}, 6},
+                        {{37}, 4},     {{37, 39}, 0}, {{38, 40}, 0}, {{38, 37, 39}, 8}, {{}, 0}};
+  for (const auto& c : cases) {
+    std::memset(g_down, 0, sizeof g_down);
+    for (int k : c.keys) g_down[k] = true;
+    Frame();
+    EXPECT_EQ(GetKeyboardDirection(0), c.direction);
+  }
+}
+
+TEST_F(KeyStates, HistoryOffsetReadsEarlierFrames) {
+  g_down['Z'] = true;
+  Frame();  // A pushed
+  g_down['Z'] = false;
+  g_down['X'] = true;
+  Frame();  // B pushed
+  g_down['X'] = false;
+  Frame();
+  Frame();
+  KeyboardKeyStates().history_offset = 3;
+  EXPECT_EQ(GetKeyboardButtons(0), 1);
+  KeyboardKeyStates().history_offset = 2;
+  EXPECT_EQ(GetKeyboardButtons(0), 2);
+  KeyboardKeyStates().history_offset = 0;
+  EXPECT_EQ(GetKeyboardButtons(0), 0);
+}
+
+TEST_F(KeyStates, ButtonMasksAndFunctionKeys) {
+  g_down['Z'] = g_down['C'] = g_down['Q'] = g_down['E'] = true;
+  Frame();
+  EXPECT_EQ(GetKeyboardButtons(0), 1 | 4 | 16 | 64);
+  EXPECT_EQ(GetKeyBlockButtons(KeyboardKeyStates(), 0), 1 | 4 | 16 | 64);
+  EXPECT_EQ(GetKeyboardPushedKey15(0), 1);
+  EXPECT_EQ(GetKeyboardTriggerKey13(0), 1);
+  EXPECT_EQ(GetKeyboardButtons(2), 0);
+}
+
+TEST_F(KeyStates, UnassignedKeyIsNeverHeld) {
+  g_codes[0][5] = 0;
+  g_down[0] = true;
+  Frame();
+  EXPECT_EQ(KeyboardKeyStates().held[0][5][0], 0);
+}
+
+TEST_F(KeyStates, SecondPlayerNotReadHasEveryKeyUp) {
+  g_down['W'] = g_down['J'] = true;
+  Frame();
+  EXPECT_EQ(GetKeyboardDirection(1), 8);
+  g_second = 0;
+  Frame();
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(KeyboardKeyStates().held[1][k][0], 0) << k;
+    EXPECT_EQ(KeyboardKeyStates().pushed[1][k][0], 0) << k;
+  }
+}
+
+TEST(KeyGlyphs, CodesAndCells) {
+  EXPECT_EQ(KeyNameToCode(0x1B), 74);
+  EXPECT_EQ(KeyNameToCode(0x5B), -1);
+  EXPECT_EQ(KeyNameToCode('A'), 0);
+  EXPECT_EQ(KeyGlyphX(13), 0);
+  EXPECT_EQ(KeyGlyphY(13), 256);
+  EXPECT_EQ(KeyGlyphX(12), 32 * 12);
+  EXPECT_EQ(KeyGlyphY(96), 480);
+  EXPECT_EQ(KeyGlyphWidth(97), 1);
+  EXPECT_EQ(KeyGlyphX(97), 0);
+  const int32_t block0[16] = {38, 39, 40, 37, 'Z', 'X', 'C', 'V'};
+  const int32_t* const blocks[2] = {block0, block0};
+  const int32_t* list = GetKeyCodesForButton(1, 0, blocks);
+  EXPECT_EQ(list[0], 87);  // up
+  EXPECT_EQ(list[1], 89);  // left
+  EXPECT_EQ(list[4], -1);
+  EXPECT_EQ(GetKeyCodesForButton(6, 0, blocks)[0], KeyNameToCode('V'));
+  EXPECT_EQ(GetKeyCodesForButton(99, 0, blocks)[0], -1);
+}
+
+}  // namespace
