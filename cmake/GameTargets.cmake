@@ -13,6 +13,12 @@ function(game_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
   target_link_libraries(${name} PUBLIC game_options ${GL_DEPS})
+  # One target that builds every library: the clang check in CI compiles
+  # just these and the fuzz targets.
+  if(NOT TARGET game_libraries)
+    add_custom_target(game_libraries)
+  endif()
+  add_dependencies(game_libraries ${name})
 endfunction()
 
 # game_test(NAME [DEPS ...]): one GoogleTest executable from every .cpp in
@@ -59,17 +65,33 @@ endfunction()
 # GAME_FUZZ it is a libFuzzer binary; otherwise it links a small driver that
 # feeds it seeded random inputs (and any files named on its command line), and
 # that run is a CTest test, so every build at least exercises the target.
+# Its inputs live beside its source, found by name so that a new target needs
+# no more than this call:
+#   corpus/NAME/       seed files made by our writers (scripts/fuzz-seeds.sh)
+#   regressions/NAME/  every input a fuzzer ever crashed on, kept for good
+#   NAME.dict          libFuzzer dictionary, where the format has keywords
+# The smoke run replays both folders before its random inputs; scripts/fuzz.sh
+# reads the list written to fuzz_targets/ in the build folder.
 function(game_fuzzer name)
   cmake_parse_arguments(GF "" "" "SOURCES;DEPS" ${ARGN})
+  set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  set(_regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
+  set(_dict ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
   if(GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_executable(${name} ${GF_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${name} ${GF_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
-    add_test(NAME fuzz_${name} COMMAND ${name} --runs 3000)
+    add_test(NAME fuzz_${name} COMMAND ${name} --runs 3000 ${_corpus} ${_regressions})
   endif()
   target_link_libraries(${name} PRIVATE game_options ${GF_DEPS})
+  if(NOT TARGET fuzz_all)
+    add_custom_target(fuzz_all)
+  endif()
+  add_dependencies(fuzz_all ${name})
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets/${name}.txt
+    CONTENT "$<TARGET_FILE:${name}>\n${_corpus}\n${_regressions}\n${_dict}\n")
 endfunction()
 
 # game_data_step(NAME COMMAND ... DEPENDS ...): one step of the demo data

@@ -19,7 +19,17 @@ endif()
 if(GAME_WERROR)
   target_compile_options(game_options INTERFACE -Werror)
 endif()
-if(GAME_SANITIZE)
+if(GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Every library carries libFuzzer's edge counters, so the coverage a fuzz
+  # target reports (and steers by) is that of the readers it calls, not only
+  # of its own file. Only the targets link the fuzzer's main (game_fuzzer).
+  target_compile_options(game_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(game_options INTERFACE -fsanitize=address,undefined)
+elseif(GAME_FUZZ)
+  message(WARNING "GAME_FUZZ needs clang; the fuzz targets build as replay runs")
+endif()
+if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
   target_compile_options(game_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
   # Line tables are all a sanitizer report needs to name file and line; full

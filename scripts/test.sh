@@ -21,6 +21,16 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_BENCH=ON >/dev/null
 fi
 cmake --build "$BUILD"
+# The tree must keep building with clang too (the fuzz build needs it): its
+# libraries and fuzz targets compile in a second folder, unoptimised, without
+# sanitizers or debug information, and nothing runs there.
+CLANG_BUILD=${CLANG_BUILD_DIR:-build/clang}
+if [ ! -f "$CLANG_BUILD/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$CLANG_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
+    -DGAME_WERROR=ON -DGAME_BENCH=OFF >/dev/null
+fi
+cmake --build "$CLANG_BUILD" --target game_libraries fuzz_all
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 # Mesa's software rasteriser renders on the calling thread: its worker threads
 # can be mid-exit when LeakSanitizer stops the world at process end, which

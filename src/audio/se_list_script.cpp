@@ -10,6 +10,15 @@
 namespace {
 
 struct Value {
+  // Destructor defined after the class: clang with libstdc++ otherwise
+  // instantiates the table's pair while Value is still incomplete.
+  Value() = default;
+  Value(const Value&) = default;
+  Value(Value&&) = default;
+  Value& operator=(const Value&) = default;
+  Value& operator=(Value&&) = default;
+  ~Value();
+
   enum Kind { kNull, kInt, kFloat, kBool, kString, kTable, kArray } kind = kNull;
   int32_t i = 0;
   float f = 0.0f;
@@ -23,6 +32,8 @@ struct Value {
     return nullptr;
   }
 };
+
+Value::~Value() = default;
 
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxArray = 1 << 16;

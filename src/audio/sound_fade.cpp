@@ -28,7 +28,9 @@ void CSoundProc_Fade::Start(int32_t frames, int32_t new_target) {
 
 bool CSoundProc_Fade::Step() {
   if (current == target) return false;
-  if (total_frames < frames_left) frames_left = 0;
+  // Start never leaves a count below 0 or above the total; a loaded state
+  // that does ends its fade now rather than counting down two billion steps.
+  if (frames_left < 0 || total_frames < frames_left) frames_left = 0;
   if (frames_left != 0) {
     current = start;
     if (total_frames > 0) {

@@ -152,7 +152,6 @@ class CBtlMoveList : public CBtlStatusStack {
   bool Call(CHARA_DATA* object, const Sqrat::Object& env, const char* name, SQInteger nargs, bool want_result,
             PushArgs push_args, Sqrat::Object* result);
 
-  int32_t work_ = 0;
   std::string name_;
   CSquirrel* vm_ = nullptr;
   Sqrat::Object table_;

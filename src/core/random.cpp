@@ -56,8 +56,9 @@ void RandGen_Seed(RandGenState* gen, int32_t seed) {
 }
 
 int32_t RandGen_Step(RandGenState* gen) {
-  int32_t index = gen->index + 1;
-  if (index >= 56 || index < 1) index = 1;
+  // A loaded image may hold any index; one out of range starts over at 1
+  // without the overflow of adding to it first.
+  const int32_t index = gen->index >= 0 && gen->index < 55 ? gen->index + 1 : 1;
   gen->index = index;
   int32_t j = index <= 34 ? index + 21 : index - 34;
   int32_t v = Sub32(gen->table[index], gen->table[j]);

@@ -103,6 +103,11 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage* out) {
   if (pos > size) return false;
   uint32_t bytes = bpp / 8;
   size_t count = static_cast<size_t>(width) * height;
+  // The pixels must fit the bytes there are before any room is made for
+  // them: raw pixels take `bytes` each, and a run-length packet of at most
+  // 128 pixels takes at least 1 + `bytes`.
+  const size_t left = size - pos;
+  if (type == 2 ? count * bytes > left : count > left / (1 + bytes) * 128) return false;
   std::vector<uint32_t> px(count);
   auto read = [&](const uint8_t* p) {
     uint32_t c = p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
@@ -110,7 +115,6 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage* out) {
   };
   size_t i = 0;
   if (type == 2) {
-    if (count * bytes > size - pos) return false;
     for (; i < count; ++i) px[i] = read(data + pos + i * bytes);
   } else {
     while (i < count) {
@@ -177,15 +181,20 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage* out) {
   uint32_t pf_flags = Le32(data + 80), fourcc = Le32(data + 84), bits = Le32(data + 88);
   const uint8_t* p = data + 128;
   size_t avail = size - 128;
-  out->width = width;
-  out->height = height;
-  out->pixels.assign(static_cast<size_t>(width) * height, 0);
+  // Room for the pixels is made only once the file is known to hold them: a
+  // header alone may claim 8192 x 8192.
+  auto make_room = [&] {
+    out->width = width;
+    out->height = height;
+    out->pixels.assign(static_cast<size_t>(width) * height, 0);
+  };
   if (pf_flags & 0x4) {  // compressed
     int kind = fourcc == 0x31545844u ? 1 : fourcc == 0x33545844u ? 3 : fourcc == 0x35545844u ? 5 : 0;
     if (!kind) return false;
     size_t block = kind == 1 ? 8 : 16;
     size_t bw = (width + 3) / 4, bh = (height + 3) / 4;
     if (bw * bh * block > avail) return false;
+    make_room();
     for (size_t by = 0; by < bh; ++by)
       for (size_t bx = 0; bx < bw; ++bx) {
         const uint8_t* b = p + (by * bw + bx) * block;
@@ -224,6 +233,7 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage* out) {
   uint32_t bytes = bits / 8;
   size_t need = static_cast<size_t>(width) * height * bytes;
   if (need > avail) return false;
+  make_room();
   bool has_alpha = (pf_flags & 0x1) && amask == 0xFF000000u;
   for (size_t i = 0; i < out->pixels.size(); ++i) {
     const uint8_t* q = p + i * bytes;

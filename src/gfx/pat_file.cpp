@@ -217,9 +217,11 @@ void ReadRectSets(ByteCursor& c, CPatData* d) {
   int32_t count = c.I32();
   int32_t n = c.I32();
   // Each set takes n values of 4 bytes and a 32-byte name: a count the file
-  // cannot hold is refused before anything is allocated.
-  if (c.failed() || count < 0 || n < 0 ||
-      static_cast<uint64_t>(count) * (static_cast<uint64_t>(n) * 4) > c.left()) {
+  // cannot hold is refused before anything is allocated. Sets of no values
+  // still count 4 bytes each, or a file of a few bytes could ask for two
+  // billion of them.
+  const uint64_t set_bytes = (n > 0 ? static_cast<uint64_t>(n) : 1) * 4;
+  if (c.failed() || count < 0 || n < 0 || static_cast<uint64_t>(count) * set_bytes > c.left()) {
     c.Fail();
     return;
   }

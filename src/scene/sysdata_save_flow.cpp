@@ -19,7 +19,6 @@ namespace {
 
 constexpr char kMagic[] = "ZAVKT-SaveData ";
 constexpr char kOtherMagic[] = "ZAVpw-SaveData ";
-constexpr uint32_t kTrailerMagic = 0xFDB97531u;
 constexpr size_t kTrailerOffset = 514021;
 // Message without input: the player waits while the file is written.
 constexpr int32_t kSaveDialogKind = 4;

@@ -58,7 +58,7 @@ struct FuncState {
 class Compiler {
  public:
   Compiler(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const char* sourcename, bool lineinfo)
-      : _vm(v), _ss(v->_sharedstate), _source(sourcename ? sourcename : ""), _lineinfo(lineinfo) {
+      : _ss(v->_sharedstate), _source(sourcename ? sourcename : ""), _lineinfo(lineinfo) {
     _lex.Init(rg, up);
   }
 
@@ -92,7 +92,6 @@ class Compiler {
   }
 
  private:
-  SQVM* _vm;
   SQSharedState* _ss;
   std::string _source;
   bool _lineinfo;
@@ -881,7 +880,6 @@ class Compiler {
         std::string id = ExpectId();
         _fs = outer;
         // the value as the enclosing function sees it now
-        ExpState es;
         int32_t l = FindLocal(id);
         if (l >= 0) {
           Emit(OP_LOADLOCAL, l, 1);

@@ -365,8 +365,8 @@ TEST_F(FontRenderTest, GridFontDrawsAndMeasures) {
       "Default=10\r\n<A>=12\r\n[DATA01]\r\nTexWidth=256\r\nFontWidth=16\r\n");
   SysGrpFontEntry& e = font.Entry(0);
   EXPECT_EQ(e.valid, 0) << "no FileName, no texture";
-  EXPECT_EQ(e.advances['A'], 12);
-  EXPECT_EQ(e.advances['B'], 10);
+  EXPECT_EQ(e.advances[int{'A'}], 12);
+  EXPECT_EQ(e.advances[int{'B'}], 10);
   EXPECT_EQ(font.Entry(1).cells_per_row, 1);
   EXPECT_EQ(font.Entry(2).valid, 0);
   CDrawList::Reset(GetDefaultDrawList());

@@ -21,14 +21,14 @@ TEST(KeyStateByte, FollowsPushedHeldReleased) {
 TEST(KeyboardDevice, StateFromBitSevenAndValidFlag) {
   vrk::KeyboardDevice kb;
   uint8_t keys[256] = {};
-  keys['A'] = 0x80;
-  keys['B'] = 0x7F;  // only bit 7 counts
+  keys[int{'A'}] = 0x80;
+  keys[int{'B'}] = 0x7F;  // only bit 7 counts
   EXPECT_TRUE(kb.SetState(1, keys));
   EXPECT_TRUE(kb.IsPushed('A'));
   EXPECT_TRUE(kb.IsHeld('A'));
   EXPECT_FALSE(kb.IsHeld('B'));
   EXPECT_TRUE(kb.IsConnected());
-  keys['A'] = 0;
+  keys[int{'A'}] = 0;
   EXPECT_FALSE(kb.SetState(0, keys));  // a failed query still updates the bytes
   EXPECT_FALSE(kb.IsConnected());
   EXPECT_TRUE(kb.IsReleased('A'));

@@ -48,7 +48,7 @@ class KeyStates : public ::testing::Test {
 };
 
 TEST_F(KeyStates, HeldKeyTriggersFirstThenEveryFourthFrameAfterTwenty) {
-  g_down['Z'] = true;
+  g_down[int{'Z'}] = true;
   std::vector<int> triggered;
   for (int frame = 1; frame <= 40; ++frame) {
     Frame();
@@ -75,12 +75,12 @@ TEST_F(KeyStates, DirectionsCombineAndOppositesCancel) {
 }
 
 TEST_F(KeyStates, HistoryOffsetReadsEarlierFrames) {
-  g_down['Z'] = true;
+  g_down[int{'Z'}] = true;
   Frame();  // A pushed
-  g_down['Z'] = false;
-  g_down['X'] = true;
+  g_down[int{'Z'}] = false;
+  g_down[int{'X'}] = true;
   Frame();  // B pushed
-  g_down['X'] = false;
+  g_down[int{'X'}] = false;
   Frame();
   Frame();
   KeyboardKeyStates().history_offset = 3;
@@ -92,7 +92,7 @@ TEST_F(KeyStates, HistoryOffsetReadsEarlierFrames) {
 }
 
 TEST_F(KeyStates, ButtonMasksAndFunctionKeys) {
-  g_down['Z'] = g_down['C'] = g_down['Q'] = g_down['E'] = true;
+  g_down[int{'Z'}] = g_down[int{'C'}] = g_down[int{'Q'}] = g_down[int{'E'}] = true;
   Frame();
   EXPECT_EQ(GetKeyboardButtons(0), 1 | 4 | 16 | 64);
   EXPECT_EQ(GetKeyBlockButtons(KeyboardKeyStates(), 0), 1 | 4 | 16 | 64);
@@ -109,7 +109,7 @@ TEST_F(KeyStates, UnassignedKeyIsNeverHeld) {
 }
 
 TEST_F(KeyStates, SecondPlayerNotReadHasEveryKeyUp) {
-  g_down['W'] = g_down['J'] = true;
+  g_down[int{'W'}] = g_down[int{'J'}] = true;
   Frame();
   EXPECT_EQ(GetKeyboardDirection(1), 8);
   g_second = 0;

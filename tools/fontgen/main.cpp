@@ -187,7 +187,7 @@ bool SystemFonts(const fs::path& root) {
     ini.push_back("FontWidthNum=" + std::to_string(columns));
     ini.push_back("FontStartU=0");
     ini.push_back("FontStartV=0");
-    ini.push_back("Default=" + std::to_string(adv['n'] > 0 ? adv['n'] : cell / 2));
+    ini.push_back("Default=" + std::to_string(adv[int{'n'}] > 0 ? adv[int{'n'}] : cell / 2));
     for (int b = 33; b < 127; ++b) {
       if (b == '=' || b == ',' || b == '/' || b == '[' || b == ';') continue;  // the INI reader's own characters
       ini.push_back(std::string("<") + static_cast<char>(b) + ">=" + std::to_string(adv[b]));

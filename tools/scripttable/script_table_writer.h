@@ -21,6 +21,17 @@ namespace sqtable {
 struct Value {
   enum class Kind { kNull, kInt, kFloat, kBool, kString, kArray, kTable };
 
+  // The destructor is defined after the class: a table slot pairs a key with
+  // a Value, and clang with libstdc++ instantiates the slot vector's
+  // destructor (and with it the pair) while Value is still incomplete if the
+  // destructor is implicit.
+  Value() = default;
+  Value(const Value&) = default;
+  Value(Value&&) = default;
+  Value& operator=(const Value&) = default;
+  Value& operator=(Value&&) = default;
+  ~Value();
+
   Kind kind = Kind::kNull;
   int32_t i = 0;
   float f = 0;
@@ -37,6 +48,8 @@ struct Value {
   static Value Array(std::vector<Value> v);
   static Value Table(std::vector<std::pair<std::string, Value>> v);
 };
+
+inline Value::~Value() = default;
 
 // Equal kinds and contents; table slots compare without regard to order.
 bool operator==(const Value& a, const Value& b);

@@ -1,0 +1,233 @@
+// fuzzseeds SOURCE_DIR DATA_ROOT: writes every fuzz target's seed corpus.
+// Seeds are valid inputs a few KB at most: big enough that the fuzzer starts
+// past each format's header checks, small enough that it mutates quickly.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio/sound_fade.h"
+#include "battle/rand_state.h"
+#include "core/gzip_file.h"
+#include "core/text_format.h"
+#include "input/pad_config.h"
+#include "scene/color_fade.h"
+#include "scene/part_anime.h"
+#include "scene/part_anime_manager.h"
+#include "scene/sysdata_save_flow.h"
+#include "writers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uintmax_t kMaxSeedBytes = 9 * 1024;
+
+fs::path g_source;
+fs::path g_data;
+int g_failures = 0;
+
+fs::path CorpusDir(const std::string& folder, const std::string& target) {
+  fs::path dir = g_source / "fuzz" / folder / "corpus" / target;
+  fs::create_directories(dir);
+  return dir;
+}
+
+void Put(const std::string& folder, const std::string& target, const std::string& name, const void* data,
+         size_t size) {
+  std::ofstream out(CorpusDir(folder, target) / name, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) {
+    std::fprintf(stderr, "fuzzseeds: cannot write %s/%s\n", target.c_str(), name.c_str());
+    ++g_failures;
+  }
+}
+void Put(const std::string& folder, const std::string& target, const std::string& name,
+         const std::vector<uint8_t>& bytes) {
+  Put(folder, target, name, bytes.data(), bytes.size());
+}
+void PutText(const std::string& folder, const std::string& target, const std::string& name, const std::string& text) {
+  Put(folder, target, name, text.data(), text.size());
+}
+
+// A demo data file as a seed; a missing or oversized one is a failure, so a
+// change to the demo set that drops a seed is noticed.
+void Copy(const std::string& folder, const std::string& target, const std::string& dataPath) {
+  const fs::path from = g_data / dataPath;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(from, ec);
+  if (ec || size > kMaxSeedBytes) {
+    std::fprintf(stderr, "fuzzseeds: %s is missing or bigger than %ju bytes\n", from.c_str(), kMaxSeedBytes);
+    ++g_failures;
+    return;
+  }
+  std::ifstream in(from, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Put(folder, target, from.filename().string(), bytes);
+}
+
+void CharacterData() {
+  Copy("chardata", "chardata_fbx_fuzz", "bg/demo/bg.fbx.bin");
+  Copy("chardata", "chardata_mrv6_fuzz", "chara/demo_a/demo_a.dat");
+
+  CPatData pat;
+  auto* page = new PatPage();
+  page->width = 4;
+  page->height = 2;
+  page->pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+  pat.pages.push_back(page);
+  auto* part = new PatPart();
+  part->w = part->h = 4;
+  pat.parts.push_back(part);
+  pat.part_slots[1] = 0;
+  auto* pattern = new PatPattern();
+  pattern->placements[3] = new PatPlacement();
+  pat.patterns.push_back(pattern);
+  pat.rect_sets.push_back(new PatRectSet());
+  pat.rect_set_names.push_back("rects");
+  Put("chardata", "chardata_pat_fuzz", "small.pat", chardata::WritePatFile(pat, true));
+
+  chardata::SheetSource sheet;
+  sheet.chip = 8;
+  for (int type : {0, 1, 3, 4}) {
+    chardata::SheetCellSource c;
+    c.number = type * 10;
+    c.type = type;
+    c.width = 8;
+    c.height = 8;
+    const size_t bpp = type == 1 ? 4 : type == 4 ? 2 : 1;
+    for (size_t i = 0; i < 8 * 8 * bpp; ++i) c.pixels.push_back(static_cast<uint8_t>(i * (type + 1)));
+    if (type == 3) c.palette = {{1, 2, 3, 4}};
+    if (type == 4) c.palette.assign(256, {5, 6, 7, 8});
+    sheet.cells.push_back(c);
+  }
+  Put("chardata", "chardata_sheet_fuzz", "cells.bmc", chardata::WriteBmpCutSheet(sheet));
+}
+
+void GameFiles() {
+  Copy("gamefiles", "ini_fuzz", "chara/demo_a/demo_a.ini");
+  Copy("gamefiles", "ini_fuzz", "System/_sysfont.ini");
+  Copy("gamefiles", "csv_fuzz", "System/str_jp/LanguageFontSize.csv");
+  Copy("gamefiles", "csv_fuzz", "System/str_jp/SystemMessage.csv");
+  Copy("gamefiles", "csv_fuzz", "System/LanguageFirstPathList.csv");
+  Copy("gamefiles", "text_reader_fuzz", "Bgm/bgm.txt");
+  Copy("gamefiles", "text_reader_fuzz", "System/str_jp/Utf8.csv");
+  Copy("gamefiles", "image_fuzz", "se/system/select_cursor.wav");
+  // The filter harness reads a code-page kind byte, then the player's text.
+  PutText("gamefiles", "text_filter_fuzz", "words.txt", std::string("\x00", 1) + "A BAD word, call 012-345\r\n");
+  PutText("gamefiles", "text_filter_fuzz", "sjis.txt", std::string("\x01\x82\x60\x83\x65\x83\x58 0\x82\x4F", 10));
+  // A save store written by the game's own gzip writer.
+  std::string store;
+  for (int i = 0; i < 40; ++i) store += "save store line " + std::to_string(i % 7) + "\n";
+  const fs::path gz = CorpusDir("gamefiles", "gzip_fuzz") / "store.gz";
+  SaveGzipFile(gz.c_str(), store.data(), static_cast<uint32_t>(store.size()));
+  if (GetGzipStatus() != 0) ++g_failures;
+  Copy("packindex", "packindex_fuzz", "d/fmjisrkojmp");
+}
+
+void Text() {
+  Copy("fonts", "bmfont_file_fuzz", "lang_de/grpdat/Font/TT_RodinCattleya-B_12.fnt");
+  Copy("fonts", "text_markup_fuzz", "System/str_jp/SystemMessage.csv");
+  PutText("fonts", "text_markup_fuzz", "markup.txt", "Press <C:1>A</C> to <R:ruby>go</R>\n\xe3\x81\x82 $1 %d\n");
+  Copy("movie_list", "movie_list_fuzz", "Movie/appmovie.txt");
+  Copy("sound", "se_list_script_fuzz", "se/normal_se_list.txt");
+  Copy("sound", "sound_image_fuzz", "se/system/select_cursor.wav");
+  Copy("gfx", "fuzz_effect_files", "Shader/sh_mono.txt");
+  Copy("gfx", "fuzz_effect_files", "Shader/sh_blur.txt");
+  const char* const commands[] = {"236A", "_6_30:A", "@D,3@", "_2_30:8", "@R,1@", "623C", "41236B+C"};
+  for (size_t i = 0; i < std::size(commands); ++i) {
+    PutText("motion_command", "motion_command_fuzz", "command" + std::to_string(i) + ".txt", commands[i]);
+  }
+  PutText("squirrel_compile", "squirrel_compile_fuzz", "table.nut",
+          "local t = { a = 1, b = [2, 3.5, \"x\"] };\nfunction f(n) { return n < 2 ? n : f(n - 1) + f(n - 2); }\n"
+          "foreach (k, v in t) { print(k + v); }\nclass C { x = 0; constructor(v) { x = v; } }\nreturn f(10);\n");
+  PutText("squirrel_regexp", "squirrel_regexp_fuzz", "digits.txt", std::string("^(a|b)*[0-9]+\\w$\0aab123x", 24));
+  PutText("squirrel_regexp", "squirrel_regexp_fuzz", "format.txt", std::string("%d-%s-%5.2f\0" "12 text 3.5", 23));
+
+  const uint8_t raw[] = {0x00, 0xFF, 0x10, 'g', 'a', 'm', 'e', 0x7F, 0x80, 0x3D};
+  char encoded[32] = {};
+  size_t length = 0;
+  Base64Encode(raw, encoded, sizeof raw, &length);
+  std::string base64(1, static_cast<char>(64));  // output capacity
+  base64.append(encoded, length);
+  PutText("base64", "base64_fuzz", "encoded.txt", base64);
+}
+
+void StateImages() {
+  RandGenState gen;
+  RandGen_Seed(&gen, 12345);
+  uint8_t rand[kRandStateImageSize];
+  SaveRandState(&gen, rand, sizeof rand);
+  Put("rand_state", "rand_state_fuzz", "seeded.bin", rand, sizeof rand);
+
+  uint8_t sound[256];
+  const int32_t soundBytes = SaveSoundState(sound, sizeof sound);
+  Put("sound", "sound_state_fuzz", "idle.bin", sound, static_cast<size_t>(soundBytes > 0 ? soundBytes : 0));
+
+  uint8_t fade[64];
+  const int32_t fadeBytes = ScreenFade_SaveState(fade, sizeof fade);
+  Put("screen_fade", "screen_fade_state_fuzz", "idle.bin", fade, static_cast<size_t>(fadeBytes > 0 ? fadeBytes : 0));
+
+  CPaniData_AnimeManager anims;
+  for (int i = 0; i < 2; ++i) {
+    CPaniData_Anime* a = anims.Add(nullptr, "a");
+    a->AddFrame("x", 0.1f);
+    a->AddTag("t");
+    a->AddTagJump("t");
+  }
+  std::vector<uint8_t> play, full;
+  anims.SaveState(&play, true);
+  anims.SaveState(&full, false);
+  Put("panim_state", "panim_state_fuzz", "play.bin", play);
+  Put("panim_state", "panim_state_fuzz", "full.bin", full);
+
+  SysDataHeader header;
+  std::snprintf(header.magic, sizeof header.magic, "%s", "ZAVKT-SaveData ");
+  header.tag = 0x1234;
+  header.image_size = 514021;
+  header.boot_marker = 2;
+  std::vector<uint8_t> sys(SysDataHeader::kBytes);
+  WriteSysDataHeader(header, sys.data());
+  Put("sysdata", "sysdata_header_fuzz", "header.bin", sys);
+
+  int32_t rows[2][32] = {};
+  for (int p = 0; p < 2; ++p) {
+    for (int i = 0; i < 32; ++i) rows[p][i] = i % 12;
+  }
+  Put("padsetting", "padsetting_fuzz", "default.bin", WritePadSettingFile(rows));
+}
+
+void Bytes() {
+  // Capacity, tile count, tiles (x, y, enabled), then directions.
+  const uint8_t tiles[] = {12, 6, 0, 0, 1, 1, 0, 1, 2, 0, 1, 0, 1, 1, 1, 1, 0, 2, 2, 1, 0, 1, 2, 3, 4, 5, 0, 1};
+  Put("box_list", "box_list_fuzz", "grid.bin", tiles, sizeof tiles);
+  // Kinds, counts and texts in the harness's own order.
+  const uint8_t tree[] = {6, 3, 4, 'n', 'a', 'm', 'e', 4, 4, 'l', 'a', 'm', 'p', 1, 2, 'i', 'd', 1, 0, 0, 0, 7,
+                          5, 2, 1, 0, 0, 0, 1, 2, 0x3F, 0x80, 0, 0};
+  Put("script_table", "script_table_fuzz", "tree.bin", tree, sizeof tree);
+  // A tiny uncompressed picture for the image readers' signature dispatch.
+  const uint8_t tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 8,
+                         1, 2, 3, 255, 4, 5, 6, 128};
+  Put("gfx", "fuzz_image_files", "two.tga", tga, sizeof tga);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzzseeds SOURCE_DIR DATA_ROOT\n");
+    return 2;
+  }
+  g_source = argv[1];
+  g_data = argv[2];
+  PaniPart_SetSoundHook([](int32_t, void*) {}, nullptr);
+  CharacterData();
+  GameFiles();
+  Text();
+  StateImages();
+  Bytes();
+  return g_failures == 0 ? 0 : 1;
+}
