@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/file_buffer.h"
-#include "gfx/chardata_bytes.h"
+#include "chardata/chardata_bytes.h"
 
 using chardata::ByteCursor;
 

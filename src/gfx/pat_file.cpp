@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/file_buffer.h"
-#include "gfx/chardata_bytes.h"
+#include "chardata/chardata_bytes.h"
 
 using chardata::ByteCursor;
 using chardata::Tag;
