@@ -26,6 +26,11 @@ BENCH_MoveTable <- {
       for (local i = 0; i < 1000; ++i) {}
     }
   }
+  Mv_Runaway = {
+    function Update() {
+      while (true) {}
+    }
+  }
 }
 )";
 
@@ -64,5 +69,13 @@ void BM_EmptyLoopInScript(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_EmptyLoopInScript);
+
+// How long a move phase that never returns holds the frame before its budget
+// ends it.
+void BM_RunawayPhaseUntilBudgetEnds(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) benchmark::DoNotOptimize(f.list.CallMovePhase(&f.object, "Mv_Runaway", "Update"));
+}
+BENCHMARK(BM_RunawayPhaseUntilBudgetEnds)->Unit(benchmark::kMillisecond);
 
 }  // namespace

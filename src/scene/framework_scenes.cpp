@@ -9,7 +9,7 @@
 #include "audio/se_manager.h"
 #include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
-#include "core/credit_service.h"
+#include "scene/credit_service.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
 #include "scene/continue_scene.h"

@@ -584,6 +584,7 @@ TEST_F(MoveListTest, RecordArgumentIsTheEnginesOwnForTheCallOnly) {
 TEST_F(MoveListTest, ScriptErrorsEndTheCallAndTheBattleGoesOn) {
   EXPECT_TRUE(list_.CallMovePhase(&fighter_, "Mv_Neutral", "FrameUpdate"));
   EXPECT_NE(g_printed.find("broken frame"), std::string::npos) << g_printed;
+  EXPECT_NE(g_printed.find("FrameUpdate"), std::string::npos) << "the report names the function: " << g_printed;
   EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
   EXPECT_TRUE(list_.IsEmpty());
   EXPECT_TRUE(list_.CallMovePhase(&fighter_, "Mv_Neutral", "Init"));
