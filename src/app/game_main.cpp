@@ -12,7 +12,7 @@
 #include "app/frame_loop.h"
 #include "core/process_state.h"
 #include "app/shell_steps.h"
-#include "core/startup_seams.h"
+#include "core/game_file.h"
 #include "core/step_trace.h"
 #include "app/window_proc.h"
 #include "platform/file_system.h"
@@ -122,7 +122,7 @@ int InitGameSystemsEx() {
   seam::ClearSlowDownCountdown();
   seam::WarmTextHelpers();
   std::string text;
-  if (!seam::ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
+  if (!ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
   g_battle_version = ParseBattleVersion(text);
   seam::SetBattleVersion(g_battle_version.major, g_battle_version.minor, g_battle_version.patch);
   seam::SeedRandomGenerators(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr))));
@@ -174,8 +174,8 @@ int GameMain(const LaunchOptions& options) {
   ResetProcessState();
   ResetFrameRecord();
   vrk::SetHeadless(options.headless);
-  seam::SetDataRoot(options.data_root);
-  seam::SetSaveRoot(options.save_root);
+  SetDataRoot(options.data_root);
+  SetSaveRoot(options.save_root);
 
   // 1: one instance. The lock stays held for the whole run.
   auto instance = std::make_unique<vrk::SingleInstance>();

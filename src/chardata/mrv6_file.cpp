@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/file_buffer.h"
-#include "core/ini_file.h"
 #include "chardata/chardata_bytes.h"
 #include "chardata/mrv6_playback.h"
+#include "core/file_buffer.h"
+#include "core/game_file.h"
+#include "core/ini_file.h"
 
 using chardata::ByteCursor;
 using chardata::Tag;
