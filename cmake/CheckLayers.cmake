@@ -29,15 +29,7 @@ set(NOT_FOR_SIMULATION gfx text audio movie)
 # shrinks, and the check names an entry that no longer matches anything so it
 # can be struck off (without failing: the move that fixes it may land first).
 set(KNOWN_VIOLATIONS
-    # The battle still draws its sprites and neighbours and keeps cell
-    # textures; drawing is moving out to the battle view.
-    "src/battle/battle_setup.cpp -> gfx"
-    "src/battle/chara_draw_sprite.h -> gfx"
-    "src/battle/chara_neighbours.h -> gfx"
-    # The battle's input history and command checks are moving to src/battle.
-    "src/input/chara_input.cpp -> battle"
-    "src/input/chara_input.h -> battle"
-    "src/input/command_check.h -> battle"
+    # The menu button checks read the game mode from the battle's words.
     "src/input/pad_checks.cpp -> battle"
     # The dispatcher and the framework's scenes still touch the battle's
     # scene words and set-up records directly.

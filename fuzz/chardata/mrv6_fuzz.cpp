@@ -1,5 +1,5 @@
-#include "gfx/mrv6_file.h"
-#include "gfx/mrv6_playback.h"
+#include "chardata/mrv6_file.h"
+#include "chardata/mrv6_playback.h"
 #include "seeded_input.h"
 #include "writers.h"
 

@@ -18,7 +18,7 @@
 #include "core/random.h"
 #include "core/search_path_setup.h"
 #include "core/settings.h"
-#include "core/startup_seams.h"
+#include "core/game_file.h"
 #include "core/step_trace.h"
 #include "gfx/display_change.h"
 #include "gfx/dx_device.h"
@@ -147,7 +147,7 @@ int InitGameSystemsEx() {
   TraceStep("ClearSlowDownCountdown");
   WarmTextHelpers();
   std::string text;
-  if (!seam::ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
+  if (!ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
   g_battle_version = ParseBattleVersion(text);
   TraceStep("SetBattleVersion " + std::to_string(g_battle_version.major) + "." +
             std::to_string(g_battle_version.minor) + "." + std::to_string(g_battle_version.patch));
@@ -208,8 +208,8 @@ int GameMain(const LaunchOptions& options) {
   ResetProcessState();
   ResetFrameRecord();
   vrk::SetHeadless(options.headless);
-  seam::SetDataRoot(options.data_root);
-  seam::SetSaveRoot(options.save_root);
+  SetDataRoot(options.data_root);
+  SetSaveRoot(options.save_root);
 
   // 1: one instance. The lock stays held for the whole run.
   auto instance = std::make_unique<vrk::SingleInstance>();

@@ -25,7 +25,6 @@
 #include "core/random.h"
 #include "core/search_path_setup.h"
 #include "core/settings.h"
-#include "core/startup_seams.h"
 #include "core/step_trace.h"
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
@@ -114,7 +113,7 @@ void WarmTextHelpers() {
 
 void CreateScreenTargetSet() {
   Step("CreateScreenTargetSet");
-  gfx::SetScreenshotRoot(seam::SaveRoot());
+  gfx::SetScreenshotRoot(GetSaveRoot());
   gfx::StartUpCreateScreenTargets();
   // Character sheets, pictures and stage models make their textures through
   // the device from here on; cell textures are cached from start-up.

@@ -1,6 +1,6 @@
 #include "battle/battle_setup.h"
 
-#include "gfx/cell_texture_cache.h"
+#include <cstddef>
 
 CBtlPcInfo g_BtlPcInfo[2];
 CBtlCharaTable g_BtlCharaTable;
@@ -53,7 +53,6 @@ void ResetBattleGlobals() {
 }
 
 void ResetBattleForNewMatch() {
-  ClearMrv6TextureCache();
   if (g_hooks.reset_effects != nullptr) g_hooks.reset_effects();
   if (g_hooks.reset_pc_info != nullptr) {
     g_hooks.reset_pc_info(0, 1);

@@ -5,14 +5,14 @@
 // record, it replaces the one here (the names are the same, so the linker
 // reports a double definition rather than letting two differing records live
 // side by side). The character-data records (`CMrv6AnimState`, the pattern
-// and frame records) are the graphics layer's own.
+// and frame records) are the character-data library's own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "gfx/mrv6_playback.h"
+#include "chardata/mrv6_playback.h"
 
 // ---- character data set (battle core's character table) ----
 

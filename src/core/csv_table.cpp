@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/file_buffer.h"
+#include "core/game_file.h"
 
 namespace {
 

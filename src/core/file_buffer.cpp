@@ -4,11 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/game_file_seam.h"
-
-bool ReadGameFileWhole(const char* path, std::vector<uint8_t>* out) {
-  return GameFileSeam_ReadWhole(path, out);
-}
+#include "core/game_file.h"
 
 CFileAllocMemoyData::~CFileAllocMemoyData() { std::free(buffer_); }
 

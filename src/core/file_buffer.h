@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-// Reads a game path whole through the game-file layer (search paths, pack
-// indexes, archives). False when it cannot be opened or fully read.
-bool ReadGameFileWhole(const char* path, std::vector<uint8_t>* out);
-
 class CAllocMemoyDataBase {
  public:
   virtual ~CAllocMemoyDataBase() = default;

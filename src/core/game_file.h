@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -34,6 +35,18 @@ void SetDataRoot(const std::string& hostFolder);
 const std::string& GetDataRoot();
 void SetSaveRoot(const std::string& hostFolder);
 const std::string& GetSaveRoot();
+
+// The one whole-file read of a game path (search paths, pack indexes,
+// archives, save root over data root). False when it cannot be opened or
+// fully read; an empty file reads as empty.
+bool ReadGameFileWhole(const char* path, std::vector<uint8_t>* out);
+bool ReadGameFileText(const std::string& path, std::string* text);
+
+// Where a game path's bytes lie on the disk, for readers that stream from
+// the host file themselves: the host file and the byte range in it (a packed
+// entry lies inside its data file). size 0 with offset 0 means the whole
+// file.
+bool LocateGameFile(const char* path, std::string* host_file, uint64_t* offset, uint64_t* size);
 
 // Host path of a game path below the data root, whether or not it exists
 // (existing components matched without regard to case).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/file_buffer.h"
+#include "core/game_file.h"
 #include "core/save_file.h"
 
 namespace {

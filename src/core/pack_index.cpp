@@ -266,22 +266,15 @@ const char* const kPackIndexNames[kPackIndexNameCount] = {
 bool LoadPackIndexFiles() {
   for (const char* name : kPackIndexNames) {
     std::string path = std::string("d\\") + name;
-    CFileObj file;
-    if (!file.Open(path.c_str())) {
+    std::vector<uint8_t> image;
+    if (!ReadGameFileWhole(path.c_str(), &image)) {
       // Without this line the process would end with nothing but its exit
       // code, and a player could not tell a broken install from a crash.
       const bool there = vrk::GetPathKind(DataRootPath(std::string("d/") + name)) != vrk::PathKind::None;
-      const std::string why = there ? "cannot be opened" : "not found in the data folder " + GetDataRoot();
+      const std::string why = there ? "cannot be read" : "not found in the data folder " + GetDataRoot();
       std::fprintf(stderr, "pack index d/%s: %s\n", name, why.c_str());
       return false;
     }
-    uint32_t size = file.GetSize();
-    if (!file.Read(nullptr, 0, 0) || file.GetDone() != size) {
-      std::fprintf(stderr, "pack index %s: short read\n", path.c_str());
-      return false;
-    }
-    std::vector<uint8_t> image(file.GetBuffer(), file.GetBuffer() + size);
-    file.Close();
     std::string error;
     if (!RegisterPackIndex(std::move(image), &error)) {
       std::fprintf(stderr, "pack index %s is damaged: %s\n", path.c_str(), error.c_str());

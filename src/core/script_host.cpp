@@ -21,47 +21,21 @@ std::atomic<SQPRINTFUNCTION> g_print_handler{&PrintNothing};
 // ambiguous. Atomic here only so that such a race is not also undefined.
 std::atomic<HSQUIRRELVM> g_current_load_vm{nullptr};
 
-// A whole game file read through the file layer; the image is the handle's
-// zero-padded buffer, released with FreeArchiveData.
-struct GameFileImage {
-  uint8_t* data = nullptr;
-  uint32_t size = 0;
-  GameFileImage() = default;
-  GameFileImage(const GameFileImage&) = delete;
-  GameFileImage& operator=(const GameFileImage&) = delete;
-  ~GameFileImage() {
-    if (data) FreeArchiveData(data);
-  }
-  bool Read(const char* path) {
-    CFileObj file;
-    if (!file.Open(path)) return false;
-    const uint32_t size = file.GetSize();
-    if (!file.Read(nullptr, 0, 0) || file.GetDone() != size || !file.GetBuffer()) return false;
-    data = file.TakeBuffer();
-    this->size = size;
-    file.Close();
-    return true;
-  }
-};
-
 // dofile and loadfile from scripts come here instead of the disk.
 bool ReadScriptThroughFileLayer(void*, const SQChar* path, std::vector<unsigned char>* bytes) {
   if (!IsScriptPathAllowed(path)) return false;
-  GameFileImage image;
-  if (!image.Read(path)) return false;
-  bytes->assign(image.data, image.data + image.size);
-  return true;
+  return ReadGameFileWhole(path, bytes);
 }
 
 // "SQ_LoadString" (path): the file's text up to its first zero byte; "" when
 // it cannot be read.
 std::string NativeLoadString(const char* path) {
   if (!IsScriptPathAllowed(path)) return std::string();
-  GameFileImage image;
-  if (!image.Read(path)) return std::string();
-  const void* end = std::memchr(image.data, 0, image.size);
-  const size_t length = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - image.data) : image.size;
-  return std::string(reinterpret_cast<const char*>(image.data), length);
+  std::string text;
+  if (!ReadGameFileText(path, &text)) return std::string();
+  const size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
 }
 
 // "__dofile__" (path): runs the file in the VM that loaded last; 1 on success.
@@ -189,9 +163,9 @@ void CSquirrel::CollectGarbage() {
 
 bool RunScriptFile(HSQUIRRELVM vm, const char* path) {
   if (!vm || !path) return false;
-  GameFileImage image;
-  if (!image.Read(path)) return false;
-  return RunScriptBuffer(vm, reinterpret_cast<const char*>(image.data), static_cast<int32_t>(image.size), path);
+  std::vector<uint8_t> image;
+  if (!ReadGameFileWhole(path, &image)) return false;
+  return RunScriptBuffer(vm, reinterpret_cast<const char*>(image.data()), static_cast<int32_t>(image.size()), path);
 }
 
 bool RunScriptBuffer(HSQUIRRELVM vm, const char* text, int32_t length, const char* sourceName) {

@@ -18,15 +18,12 @@ int g_languageIndex = 1;
 
 // Reads a small list file through the file layer; false when missing or too big.
 bool ReadListFile(const char* path, std::string* text) {
-  CFileObj f;
-  if (!f.Open(path)) return false;
-  uint32_t size = f.GetSize();
-  if (size >= kListFileLimit) {
-    std::fprintf(stderr, "%s: %u bytes is too large for a path list; ignored\n", path, size);
+  if (!ReadGameFileText(path, text)) return false;
+  if (text->size() >= kListFileLimit) {
+    std::fprintf(stderr, "%s: %zu bytes is too large for a path list; ignored\n", path, text->size());
+    text->clear();
     return false;
   }
-  if (!f.Read(nullptr, 0, 0) || f.GetDone() != size) return false;
-  text->assign(reinterpret_cast<const char*>(f.GetBuffer()), size);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/csv_table.h"
 #include "core/file_buffer.h"
+#include "core/game_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/game_file_seam.h"
+#include "core/game_file.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ MappedViewRange ComputeMappedViewRange(uint64_t offset, uint64_t size, uint64_t 
 bool WaveSource_OpenMapped(WaveSource* source, const char* path) {
   std::string host;
   uint64_t offset = 0, size = 0;
-  if (!GameFileSeam_Locate(path, &host, &offset, &size)) return false;
+  if (!LocateGameFile(path, &host, &offset, &size)) return false;
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   source->file = fd;

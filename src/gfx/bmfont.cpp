@@ -307,13 +307,8 @@ int32_t CBMFont::LoadFromMemory(const uint8_t* data, size_t size, const std::str
 int32_t CBMFont::LoadFile(const char* path) {
   Unload();
   if (!path) return 0;
-  CFileObj file;
-  if (!file.Open(path)) return 0;
-  uint32_t size = file.GetSize();
-  std::vector<uint8_t> image(size);
-  bool ok = size > 0 && file.Read(image.data(), size, size) && file.GetDone() == size;
-  file.Close();
-  if (!ok) return 0;
+  std::vector<uint8_t> image;
+  if (!ReadGameFileWhole(path, &image) || image.empty()) return 0;
   std::string p(path);
   size_t sep = p.find_last_of("/\\");
   std::string folder = sep == std::string::npos ? std::string() : p.substr(0, sep + 1);

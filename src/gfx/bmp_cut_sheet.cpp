@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chardata/chardata_bytes.h"
 #include "core/file_buffer.h"
-#include "gfx/chardata_bytes.h"
+#include "core/game_file.h"
 
 using chardata::ByteCursor;
 

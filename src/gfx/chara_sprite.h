@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "gfx/bmp_cut_sheet.h"
-#include "gfx/mrv6_file.h"
-#include "gfx/mrv6_playback.h"
+#include "chardata/mrv6_file.h"
+#include "chardata/mrv6_playback.h"
 #include "gfx/pat_file.h"
 
 namespace gfx {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/file_buffer.h"
+#include "core/game_file.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_lost_res.h"
 #include "gfx/dx_texture.h"

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/file_buffer.h"
+#include "core/game_file.h"
 #include "core/settings.h"
 #include "gfx/chara_shaders.h"
 #include "gfx/draw_list.h"

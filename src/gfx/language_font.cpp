@@ -60,17 +60,6 @@ void EnsureSizes() {
   if (!g_sizes_initialised) LanguageFontSize_Reset();
 }
 
-// A whole game file; false when it cannot be read completely.
-bool ReadWholeFile(const char* path, std::string* out) {
-  CFileObj f;
-  if (!f.Open(path)) return false;
-  uint32_t size = f.GetSize();
-  out->assign(size, '\0');
-  bool ok = size == 0 || (f.Read(out->data(), size, size) && f.GetDone() == size);
-  f.Close();
-  return ok;
-}
-
 CReplaceSystemWordData* g_key_guide_published = nullptr;
 
 std::string g_messages_image;
@@ -106,7 +95,7 @@ const LanguageFontSize& GetLanguageFontSize(int32_t row) {
 bool LanguageFontSize_Load() {
   EnsureSizes();
   std::string text;
-  if (!ReadWholeFile("System/str_jp/LanguageFontSize.csv", &text)) return false;
+  if (!ReadGameFileText("System/str_jp/LanguageFontSize.csv", &text)) return false;
   CCsvTable table(text.data(), static_cast<uint32_t>(text.size()));
   for (uint32_t row = 1; row <= kLanguageFontRows; ++row) {
     const char* name = table.GetCell(1, row);
@@ -232,7 +221,7 @@ void CReplaceSystemWordData::LoadFromText(const char* text, size_t size) {
 bool CReplaceSystemWordData::Load(const char* path) {
   pairs_.clear();
   std::string text;
-  if (!ReadWholeFile(path, &text)) return false;
+  if (!ReadGameFileText(path, &text)) return false;
   LoadFromText(text.data(), text.size());
   return true;
 }
@@ -265,7 +254,7 @@ void ReplaceSystemWord_Release() {
 
 bool LoadSystemMessages() {
   ReleaseSystemMessages();
-  if (!ReadWholeFile("System/str_jp/SystemMessage.csv", &g_messages_image)) return false;
+  if (!ReadGameFileText("System/str_jp/SystemMessage.csv", &g_messages_image)) return false;
   CCsvTable table(g_messages_image.data(), static_cast<uint32_t>(g_messages_image.size()));
   for (uint32_t i = 0; i < 5; ++i) {
     const char* t = table.GetCell(1, i);
@@ -292,7 +281,7 @@ const char* GetSystemMessage(int32_t i) {
 
 int32_t LoadFontExList(FontExListEntry out[8]) {
   std::string text;
-  if (!ReadWholeFile("grpdat/FontEx/FontExList.csv", &text)) return 0;
+  if (!ReadGameFileText("grpdat/FontEx/FontExList.csv", &text)) return 0;
   CCsvTable table(text.data(), static_cast<uint32_t>(text.size()));
   int32_t n = 0;
   for (uint32_t row = 0; n < 8; ++row) {
@@ -336,7 +325,7 @@ void InitVersionInfo(int32_t major, int32_t minor_a, int32_t minor_b) {
 
 void LoadAppVersionText() {
   std::string text;
-  if (ReadWholeFile("grpdat/Network/csv/ver_app_steam.txt", &text)) {
+  if (ReadGameFileText("grpdat/Network/csv/ver_app_steam.txt", &text)) {
     size_t i = 0;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) g_app_version.push_back(text[i++]);
   }

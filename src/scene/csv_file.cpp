@@ -24,13 +24,9 @@ const char* CsvLanguageSectionName(int32_t language) {
 bool CCsvFile::Load(const char* path) {
   Close();
   if (path == nullptr) return false;
-  CFileObj file;
-  if (!file.Open(path) || !file.Read(nullptr, 0, 0) || file.GetDone() != file.GetSize()) {
-    file.Close();
-    return false;
-  }
-  ParseText(reinterpret_cast<const char*>(file.GetBuffer()), file.GetSize());
-  file.Close();
+  std::vector<uint8_t> image;
+  if (!ReadGameFileWhole(path, &image)) return false;
+  ParseText(reinterpret_cast<const char*>(image.data()), static_cast<uint32_t>(image.size()));
   loaded_ = true;
   cursor_ = 0;
   return true;

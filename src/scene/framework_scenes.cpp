@@ -10,6 +10,7 @@
 #include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
 #include "scene/credit_service.h"
+#include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
 #include "scene/continue_scene.h"
 #include "scene/framework_scene_seams.h"
@@ -511,6 +512,8 @@ void ReleaseAllSceneResources() {
   }
   run(s.BtlProc_Release);
   run(s.ReleaseSceneBodies);
+  // The battle keeps no pictures; the cached cells of its characters go here.
+  ClearMrv6TextureCache();
   ResetBattleForNewMatch();
   run(g_SceneProcedures.AsyncSoundLoader_Stop);
   run(s.MainMenuScene_ReleaseEntries);

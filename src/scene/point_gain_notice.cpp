@@ -40,13 +40,8 @@ void LoadIpPlusDialogTextFrom(const char* image, size_t size) {
 
 bool LoadIpPlusDialogText() {
   FreeIpPlusDialogText();
-  CFileObj f;
-  if (!f.Open("System/str_jp/IpPlusDialog.csv")) return false;
-  const uint32_t size = f.GetSize();
-  std::string image(size, '\0');
-  const bool ok = size == 0 || (f.Read(image.data(), size, size) && f.GetDone() == size);
-  f.Close();
-  if (!ok) return false;
+  std::string image;
+  if (!ReadGameFileText("System/str_jp/IpPlusDialog.csv", &image)) return false;
   LoadIpPlusDialogTextFrom(image.data(), image.size());
   return true;
 }

@@ -71,11 +71,8 @@ int32_t LoadSystemStringTableFromText(const char* text) {
 }
 
 int32_t LoadSystemStringTable() {
-  CFileObj file;
   std::string text;
-  bool ok = file.Open("./System/str_jp/sysstring.ini") && file.Read(nullptr, 0, 0) && file.GetDone() == file.GetSize();
-  if (ok) text.assign(reinterpret_cast<const char*>(file.GetBuffer()), file.GetDone());
-  file.Close();
+  const bool ok = ReadGameFileText("./System/str_jp/sysstring.ini", &text);
   return LoadSystemStringTableFromText(ok ? text.c_str() : nullptr);
 }
 

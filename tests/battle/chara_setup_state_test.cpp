@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gfx/mrv6_file.h"
+#include "chardata/mrv6_file.h"
 
 namespace {
 

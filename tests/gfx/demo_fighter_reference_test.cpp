@@ -14,6 +14,7 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 #include "gfx/cell_texture_cache.h"
+#include "gfx/chara_set.h"
 #include "gfx/chara_shaders.h"
 #include "gfx/chara_textures.h"
 #include "gfx/fbx_render.h"

@@ -7,9 +7,10 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 #include "gfx/cell_texture_cache.h"
+#include "gfx/chara_set.h"
 #include "gfx/chara_sprite.h"
 #include "gfx/chara_textures.h"
-#include "gfx/mrv6_playback.h"
+#include "chardata/mrv6_playback.h"
 #include "gfx_fixture.h"
 
 namespace {

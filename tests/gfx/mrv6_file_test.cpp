@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "gfx/chardata_bytes.h"
-#include "gfx/mrv6_file.h"
+#include "chardata/chardata_bytes.h"
+#include "chardata/mrv6_file.h"
 #include "mrv6_fixture.h"
 #include "writers.h"
 

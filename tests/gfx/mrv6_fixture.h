@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "gfx/chara_sprite.h"
-#include "gfx/mrv6_file.h"
+#include "chardata/mrv6_file.h"
 #include "gfx/pat_file.h"
 
 namespace mrv6test {

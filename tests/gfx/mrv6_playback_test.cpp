@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "gfx/mrv6_playback.h"
+#include "chardata/mrv6_playback.h"
 #include "mrv6_fixture.h"
 
 using mrv6test::AddPattern;

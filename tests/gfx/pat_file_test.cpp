@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gfx/chardata_bytes.h"
+#include "chardata/chardata_bytes.h"
 #include "gfx/pat_file.h"
 #include "writers.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "input/chara_input.h"
+#include "battle/chara_input.h"
 #include "input/input_hooks.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "gfx/chardata_bytes.h"
+#include "chardata/chardata_bytes.h"
 
 namespace chardata {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/fbx_model.h"
-#include "gfx/mrv6_file.h"
+#include "chardata/mrv6_file.h"
 #include "gfx/pat_file.h"
 
 namespace chardata {

@@ -1,4 +1,4 @@
-#include "input/chara_input.h"
+#include "battle/chara_input.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "battle/chara_draw_sprite.h"
+#include "battle_view/chara_draw_sprite.h"
 
 #include <gtest/gtest.h>
 

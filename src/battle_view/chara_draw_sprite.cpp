@@ -1,4 +1,4 @@
-#include "battle/chara_draw_sprite.h"
+#include "battle_view/chara_draw_sprite.h"
 
 void Chara_DrawSprite(CharaDrawParam* param, const CHARA_DATA* object, int32_t x, uint8_t selector, bool filterFlag) {
   if (param == nullptr || object == nullptr) return;

@@ -1,7 +1,7 @@
 // The attack block's 71-byte big-endian image, kept in the battle state
 // image beside the play state. Only the values travel: the block in memory
 // keeps its own layout.
-#include "gfx/mrv6_file.h"
+#include "chardata/mrv6_file.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // Character-data files ("Mervil6DataFile") and their project INI: a
 // character's numbered patterns, each a list of frames with up to five image
 // layers, timing and end actions, state, attack, effect and condition blocks
-// and hit rectangles. `Mrv6Set_Load` fills a character's set (data list,
-// image-cut sheet, part pictures) from its project file; playback
-// (mrv6_playback.h) and drawing (chara_sprite.h) read the records.
+// and hit rectangles. Playback (mrv6_playback.h) and the battle read the
+// records; the pictures a set also points to are the drawing layer's, loaded
+// by `Mrv6Set_Load` (gfx/chara_set.h), so the simulation can hold a set and
+// run without ever touching them.
 //
 // The reader bounds every count, slot and pool index: a slot or index
 // outside its table is read and dropped; a file that ends inside a block
@@ -168,6 +169,8 @@ struct Mrv6Project {
   std::vector<std::string> pat_files;
 };
 
+// One character: its pattern table, and the sheet and part pictures only the
+// drawing layer reads (opaque here).
 struct Mrv6Set {
   Mrv6DataList* list = nullptr;
   CBmpCutSheet* sheet = nullptr;
@@ -185,9 +188,6 @@ bool ParseMrv6DataImage(const uint8_t* data, size_t size, Mrv6DataList* list, in
 // up one folder.
 std::string Mrv6_ResolvePath(const std::string& project_path, const std::string& entry);
 Mrv6DataList* Mrv6_LoadDataFiles(const Mrv6Project* project);
-CBmpCutSheet* Mrv6Project_LoadBmpCutFile(const Mrv6Project* project);
-bool Mrv6Set_Load(Mrv6Set* set, const Mrv6Project* project);
-void Mrv6Set_Release(Mrv6Set* set);
 Mrv6Pattern* PatternList_At(const Mrv6DataList* list, int32_t n);
 int32_t Mrv6_FindPattern(const char* name, const Mrv6DataList* list, int32_t hint);
 void FreeMrv6Data(Mrv6DataList* list);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/motion_command.h"
-#include "input/command_check.h"
-#include "input_fixture.h"
+#include "battle/command_check.h"
+#include "../input/input_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "gfx/mrv6_file.h"
+#include "chardata/mrv6_file.h"
 
 struct Mrv6AdvanceInfo {
   int32_t mode = 0;  // in: 0 normal step, 1 landing step

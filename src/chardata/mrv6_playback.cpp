@@ -1,4 +1,4 @@
-#include "gfx/mrv6_playback.h"
+#include "chardata/mrv6_playback.h"
 
 #include <cstring>
 #include <map>

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "battle/battle_scene_words.h"
-#include "input_fixture.h"
+#include "../input/input_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "input/command_check.h"
+#include "battle/command_check.h"
 
-#include "input/chara_input.h"
+#include "battle/chara_input.h"
 
 CmdSubCommand g_CmdSubCommand;
 CmdCheckHooks g_CmdCheckHooks;
