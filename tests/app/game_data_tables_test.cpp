@@ -28,7 +28,7 @@ TEST(MainScriptVmTest, TheGameDataTablesStepLoadsTheBattleScripts) {
   folder.Put("script/Battle_Std.txt", "Battle_Std <- { function GetWallBoundVector() { return vConst._Status_Air; } }\n");
   const SQPRINTFUNCTION previous = GetScriptPrintHandler();
   BattleScript_Release();
-  seam::LoadGameDataTables();
+  app::LoadGameDataTables();
   CSquirrel* vm = BattleScript_GetVM();
   ASSERT_NE(vm, nullptr);
   EXPECT_GE(vm->FindScript("BattleInit"), 0);
