@@ -19,13 +19,13 @@
 #include "battle/battle_scene_words.h"
 #include "core/credit_service.h"
 #include "core/main_script_vm.h"
+#include "save/sys_save_data.h"
 #include "scene/continue_scene.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
-#include "scene/sys_save_data.h"
 #include "scene/update_scene.h"
 
 namespace {
@@ -41,7 +41,7 @@ class FrameworkScenesTest : public ::testing::Test {
     ResetFrameworkSceneSeams();
     ResetFrameworkSceneState();
     ResetAppCreditState();
-    sysdata::Reset();
+    save::sysdata::Reset();
     g_BtlSceneWords = BtlSceneWords{};
     g_GameMode = GameModeState{};
     g_quads.clear();
@@ -464,7 +464,7 @@ TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
     if (++draws % 3 == 0) GetAppCredit().players[0].state = 0;
   };
   s.OpenSecChar_ReleaseMessage = [&] { ++releases; };
-  for (uint8_t& b : sysdata::Get().newly_unlocked) b = 3;
+  for (uint8_t& b : save::sysdata::Get().newly_unlocked) b = 3;
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
