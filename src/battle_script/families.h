@@ -1,0 +1,20 @@
+// The binding families of the battle VM; root_tables.cpp puts them in order.
+// A new family is declared here and listed there.
+#pragma once
+
+#include "battle_script/script_bindings.h"
+
+namespace battle_script {
+
+extern const BindingFamily kRecordClassFamily;    // BMvTbl: the record classes
+extern const BindingFamily kMoveStatusFamily;     // BMvTbl: move name and hit status
+extern const BindingFamily kBMvConstFamily;       // BMvConst
+extern const BindingFamily kDebugLogFamily;       // debuglog with _LogsFile
+extern const BindingFamily kDebugFontFamily;      // debugfont
+extern const BindingFamily kDebugFontLFamily;     // debugfontL
+extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
+
+// The families in the order the VM sees them bound.
+std::span<const BindingFamily* const> BattleFamilies();
+
+}  // namespace battle_script

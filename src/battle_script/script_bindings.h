@@ -1,0 +1,218 @@
+// How a family of battle script functions is bound: one file holds the
+// handlers and one BindingFamily naming them; root_tables.cpp lists every
+// family in the order the VM sees them. There is no other way in.
+//
+//   namespace {
+//   int32_t GetKOMode() {
+//     CHARA_DATA* c = CurrentChara();
+//     if (!c) return 0;                    // neutral answer: no character
+//     ...
+//   }
+//   int32_t StdCall(const ScriptTable& args) { GetSlotInt(args, "type", 0) ... }
+//   const ScriptFunction kFunctions[] = {
+//       Fn("GetKOMode", &GetKOMode),
+//       Fn("StdCall", &StdCall),
+//   };
+//   }  // namespace
+//   extern const BindingFamily kKoFamily{"BMvTbl", kFunctions};
+//
+// Handlers are plain functions over the argument kinds the scripts use: int32_t,
+// float, const char* (any value as text), ScriptTable (one table read by key),
+// and the record classes by value. The dispatcher checks the count and type
+// of every argument before the handler runs: a mismatch is a script error that
+// names the function ("GetKOMode: wrong number of arguments (0 expected, 1
+// given)"), and nothing in the engine changes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include "battle_script/battle_script.h"
+#include "core/script_handle.h"
+#include "squirrel/bind/sqrat.h"
+
+namespace battle_script {
+
+// One script table argument, read by key with GetSlotInt and friends
+// (core/script_handle.h); a null slot reads as missing, and kSlotAbsent
+// (-7654321, `_Hantei_Error`) is what a handler passes as the default of a
+// value it must tell from every real one.
+struct ScriptTable : Sqrat::Object {};
+
+// The record classes (battle_script.h) travel by value.
+template <class T>
+struct IsScriptRecord : std::false_type {};
+#define BATTLE_SCRIPT_RECORD(T) \
+  template <>                   \
+  struct IsScriptRecord<T> : std::true_type {}
+BATTLE_SCRIPT_RECORD(BtlMvFunc::CCharaVector);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::CCharaPosition);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::CCharaRect);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::CCharaPoint4);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::MvStatus);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::MvHitStatus);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::MvHitImpactInfo);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::MvHitEffectInfo);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::MvInterruptInfo);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::MvRoundStatus);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::MvNetworkInfo);
+BATTLE_SCRIPT_RECORD(BtlMvFunc::MvStageStatus);
+BATTLE_SCRIPT_RECORD(CPcRecoverStatus);
+
+// A bound function: its script name, the dispatcher for its signature and the
+// handler's address.
+struct ScriptFunction {
+  const char* name;
+  SQFUNCTION dispatcher;
+  void (*handler)();
+};
+
+template <class R, class... A>
+SQInteger DispatchHandler(HSQUIRRELVM v) {
+  void (*raw)() = nullptr;
+  const SQChar* name = nullptr;
+  if (!Sqrat::ReadBound(v, &raw, &name)) return Sqrat::BindError(v, "bound function data missing");
+  if (Sqrat::ScriptArgCount(v) != static_cast<SQInteger>(sizeof...(A)))
+    return Sqrat::ArgCountError(v, name, sizeof...(A), Sqrat::ScriptArgCount(v));
+  auto* fn = reinterpret_cast<R (*)(A...)>(raw);
+  return Sqrat::Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); });
+}
+
+template <class R, class... A>
+constexpr ScriptFunction Fn(const char* name, R (*handler)(A...)) {
+  return ScriptFunction{name, &DispatchHandler<R, A...>, reinterpret_cast<void (*)()>(handler)};
+}
+
+struct ScriptConstant {
+  const char* name;
+  int32_t value;
+};
+
+// One family: functions into a root table (created when first named, then
+// shared by every later family of that name), classes set up in that table,
+// and constants into the VM's one constant table, which is also bound under
+// constant_alias in the root table.
+struct BindingFamily {
+  const char* table = nullptr;
+  std::span<const ScriptFunction> functions = {};
+  void (*bind_classes)(Sqrat::Table& table) = nullptr;
+  std::span<const ScriptConstant> constants = {};
+  const char* constant_alias = nullptr;
+};
+
+// Sets up a record class with the members the scripts may read and assign;
+// a name it does not have raises "Member Variable not found". Families call
+// it from their bind_classes.
+template <class C>
+Sqrat::Class<C> RecordClass(Sqrat::Table& table, const char* name);
+
+// The constants of the two named registrations, in registration order.
+extern const std::span<const ScriptConstant> kBMvConstNames;
+extern const std::span<const ScriptConstant> kVConstNames;
+
+}  // namespace battle_script
+
+// ---- Argument conversions ------------------------------------------------------
+
+namespace Sqrat {
+
+template <>
+struct Var<battle_script::ScriptTable> {
+  static bool Get(HSQUIRRELVM v, SQInteger idx, battle_script::ScriptTable* out, std::string* err) {
+    if (sq_gettype(v, idx) != OT_TABLE) {
+      *err = Expected("table", v, idx);
+      return false;
+    }
+    static_cast<Object&>(*out) = Object::FromStack(v, idx);
+    return true;
+  }
+};
+
+// A record comes in as a copy of the instance's record; it goes out as a new
+// instance owning a copy (null when the instance cannot be made).
+template <class T>
+struct Var<T, std::enable_if_t<battle_script::IsScriptRecord<T>::value>> {
+  static bool Get(HSQUIRRELVM v, SQInteger idx, T* out, std::string* err) {
+    T* p = nullptr;
+    if (!GetInstance<T>(v, idx, &p) || !p) {
+      *err = Expected("instance of its record class", v, idx);
+      return false;
+    }
+    *out = *p;
+    return true;
+  }
+  static void Push(HSQUIRRELVM v, const T& value) {
+    T* copy = new T(value);
+    if (!PushInstance<T>(v, copy, true)) {
+      delete copy;
+      sq_pushnull(v);
+    }
+  }
+};
+
+}  // namespace Sqrat
+
+namespace battle_script {
+
+namespace detail {
+
+// _get and _set of a record class: the free variable is the class's getter
+// (or setter) table.
+inline SQInteger RecordMemberGet(HSQUIRRELVM v) {
+  const SQInteger table = sq_gettop(v);
+  sq_push(v, 2);
+  if (SQ_FAILED(sq_rawget(v, table))) return sq_throwerror(v, "Member Variable not found");
+  sq_push(v, 1);
+  if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
+  return 1;
+}
+
+inline SQInteger RecordMemberSet(HSQUIRRELVM v) {
+  const SQInteger table = sq_gettop(v);
+  sq_push(v, 2);
+  if (SQ_FAILED(sq_rawget(v, table))) return sq_throwerror(v, "Member Variable not found");
+  sq_push(v, 1);
+  sq_push(v, 3);
+  if (SQ_FAILED(sq_call(v, 2, SQFalse, SQFalse))) return SQ_ERROR;
+  return 0;
+}
+
+inline void SetClassSlot(Sqrat::Object& cls, const char* name, SQFUNCTION fn, const Sqrat::Object& table) {
+  HSQUIRRELVM v = cls.GetVM();
+  const SQInteger top = sq_gettop(v);
+  sq_pushobject(v, cls.GetObject());
+  sq_pushstring(v, name, -1);
+  sq_pushobject(v, table.GetObject());
+  sq_newclosure(v, fn, 1);
+  sq_setnativeclosurename(v, -1, name);
+  sq_newslot(v, -3, SQFalse);
+  sq_settop(v, top);
+}
+
+inline Sqrat::Object ClassRecordField(HSQUIRRELVM v, SQUserPointer tag, const char* field) {
+  const SQInteger top = sq_gettop(v);
+  Sqrat::Object result;
+  if (Sqrat::detail::PushRecordField(v, tag, field)) result = Sqrat::Object::FromStack(v, -1);
+  sq_settop(v, top);
+  return result;
+}
+
+}  // namespace detail
+
+template <class C>
+Sqrat::Class<C> RecordClass(Sqrat::Table& table, const char* name) {
+  HSQUIRRELVM v = table.GetVM();
+  Sqrat::Class<C> cls(v);
+  const Sqrat::Object getters = detail::ClassRecordField(v, Sqrat::ClassTag<C>::Get(), "get");
+  const Sqrat::Object setters = detail::ClassRecordField(v, Sqrat::ClassTag<C>::Get(), "set");
+  detail::SetClassSlot(cls, "_get", &detail::RecordMemberGet, getters);
+  detail::SetClassSlot(cls, "_set", &detail::RecordMemberSet, setters);
+  cls.SetSlot("__getTable", getters);
+  cls.SetSlot("__setTable", setters);
+  table.Bind(name, cls);
+  return cls;
+}
+
+}  // namespace battle_script
