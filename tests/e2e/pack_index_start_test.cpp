@@ -35,6 +35,8 @@ struct Case {
   bool damage;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << (c.damage ? "damaged" : "missing") << " index"; }
+
 class BrokenPackIndex : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BrokenPackIndex, SeventeenthIndexEndsTheProcessWithMinusOneBeforeAnyWindow) {
