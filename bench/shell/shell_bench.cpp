@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/frame_loop.h"
+#include "app/frame_loop.h"
 #include "core/process_state.h"
 #include "platform/perf_counter.h"
 #include "platform/threading.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/frame_loop.h"
-#include "core/game_main.h"
+#include "app/frame_loop.h"
+#include "app/game_main.h"
 #include "core/step_trace.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"

@@ -9,6 +9,7 @@
 
 #include "core/archive.h"
 #include "core/game_file.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -266,7 +267,14 @@ bool LoadPackIndexFiles() {
   for (const char* name : kPackIndexNames) {
     std::string path = std::string("d\\") + name;
     CFileObj file;
-    if (!file.Open(path.c_str())) return false;
+    if (!file.Open(path.c_str())) {
+      // Without this line the process would end with nothing but its exit
+      // code, and a player could not tell a broken install from a crash.
+      const bool there = vrk::GetPathKind(DataRootPath(std::string("d/") + name)) != vrk::PathKind::None;
+      const std::string why = there ? "cannot be opened" : "not found in the data folder " + GetDataRoot();
+      std::fprintf(stderr, "pack index d/%s: %s\n", name, why.c_str());
+      return false;
+    }
     uint32_t size = file.GetSize();
     if (!file.Read(nullptr, 0, 0) || file.GetDone() != size) {
       std::fprintf(stderr, "pack index %s: short read\n", path.c_str());

@@ -1,8 +1,8 @@
 #include "core/perf_timer.h"
 
+#include <atomic>
 #include <cstdio>
 
-#include "core/startup_seams.h"
 #include "platform/perf_counter.h"
 
 void CPerfTimer::Init() {
@@ -118,6 +118,12 @@ int32_t WholeSeconds(PlayStopwatch& w) {
 
 }  // namespace
 
+namespace {
+std::atomic<void (*)()> g_play_time_writer{nullptr};
+}  // namespace
+
+void SetPlayTimeRecordWriter(void (*write)()) { g_play_time_writer = write; }
+
 PlayTimeFields& PlayTimeRecord() {
   static PlayTimeFields fields;
   return fields;
@@ -174,7 +180,7 @@ int UpdatePlayTimeRecord(const PlayTimeRequest& request) {
   record.second_count += request.second_counts;
   if (record.play_count != before.play_count || record.total_seconds != before.total_seconds ||
       record.second_count != before.second_count || record.stopwatch2_seconds != before.stopwatch2_seconds) {
-    seam::WritePlayTimeSaveRecords();
+    if (auto write = g_play_time_writer.load()) write();
   }
   return 1;
 }

@@ -57,6 +57,10 @@ void StopPlayTimeCount(int n);  // n is 0 or 1
 void FinishSecondPlayTime();
 int UpdatePlayTimeRecord(const PlayTimeRequest& request);
 void ResetPlayTimeTimers();
+// The save data writes the play-time, rank and result records whenever the
+// play-time record changes. Save data sits above the timers, so the shell
+// hands its writer in here at start-up; none: changes stay in memory.
+void SetPlayTimeRecordWriter(void (*write)());
 
 // A mutex of its own per record, named by the record's printed address as
 // the network code expects. Lock waits without limit. A record whose mutex

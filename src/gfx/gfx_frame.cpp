@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "core/file_buffer.h"
-#include "core/frame_loop.h"
 #include "core/settings.h"
 #include "gfx/chara_shaders.h"
 #include "gfx/draw_list.h"
@@ -15,6 +14,7 @@
 #include "gfx/offscreen_layer.h"
 #include "gfx/prim_list.h"
 #include "gfx/screen_compose.h"
+#include "gfx/screen_fit.h"
 #include "platform/window.h"
 
 namespace gfx {
@@ -62,7 +62,7 @@ void BuildCompositeParams(CompositeParams* p, bool test_flag, int32_t screen_wid
     p->dst_h = H;
     return;
   }
-  ::FitRecord r;
+  FitRecord r;
   r.width = W;
   r.height = H;
   r.custom_width = screen_width;
@@ -74,8 +74,8 @@ void BuildCompositeParams(CompositeParams* p, bool test_flag, int32_t screen_wid
     case 3: r.kind = 7; break;
     default: r.kind = 0; break;
   }
-  int32_t bars = ::FitToAspect(&r);
-  ::ApplyScreenSizeMode(&r, 0);
+  int32_t bars = FitToAspect(&r);
+  ApplyScreenSizeMode(&r, 0);
   p->src_x = 0;
   p->src_y = 0;
   p->src_w = 1280;

@@ -9,7 +9,7 @@
 #include "audio/se_manager.h"
 #include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
-#include "core/credit_service.h"
+#include "scene/credit_service.h"
 #include "gfx/draw_list.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/keyboard_key_states.h"
+#include "input/keyboard_key_states.h"
 #include "gfx/draw_list.h"
 #include "input/input_hooks.h"
 #include "scene/glyph_draw.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/credit_service.h"
+#include "scene/credit_service.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/language_font.h"

@@ -11,7 +11,6 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
-#include "core/startup_seams.h"
 #include "packindex/pack_index_writer.h"
 #include "core/pack_index.h"
 #include "temp_game_folder.h"
@@ -371,17 +370,6 @@ TEST(MainScriptVmTest, CreatedOnceWithTheConsoleHandler) {
   BattleScript_CollectGarbage();
   BattleScript_Release();
   EXPECT_EQ(BattleScript_GetVM(), nullptr);
-  SetScriptPrintHandler(previous);
-}
-
-TEST(MainScriptVmTest, TheGameDataTablesStepCreatesIt) {
-  TempGameFolder folder;
-  const SQPRINTFUNCTION previous = GetScriptPrintHandler();
-  BattleScript_Release();
-  seam::LoadGameDataTables();
-  ASSERT_NE(BattleScript_GetVM(), nullptr);
-  EXPECT_NE(BattleScript_GetVM()->GetVM(), nullptr);
-  BattleScript_Release();
   SetScriptPrintHandler(previous);
 }
 

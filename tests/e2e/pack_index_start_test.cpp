@@ -54,6 +54,40 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BrokenPackIndex,
                          ::testing::Values(Case{"missing", false}, Case{"damaged", true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// What a player reads when the data set is broken or not where --data says:
+// the file or folder, and why, before the process ends with -1.
+struct MessageCase {
+  const char* name;
+  bool whole_folder;   // the data folder itself is missing
+  const char* expect;  // a line stderr must hold; {folder}: the data folder, {index}: the missing index
+};
+
+void Fill(std::string* text, const std::string& key, const std::string& value) {
+  const size_t at = text->find(key);
+  if (at != std::string::npos) text->replace(at, key.size(), value);
+}
+
+class MissingDataMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MissingDataMessage, NamesTheFileOrFolderAndWhy) {
+  const MessageCase& c = GetParam();
+  const std::string data = c.whole_folder ? MakeTempDir("nodata") + "/no-such-folder" : DataRootWith(16, false);
+  const std::string run_dir = MakeTempDir("packmsg");
+  const GameRun run = RunGame({"--data", data, "--runtime-dir", run_dir, "--save", run_dir, "--frames", "5"});
+  EXPECT_EQ(run.exit_code, 255);
+  std::string expect = c.expect;
+  Fill(&expect, "{folder}", data);
+  Fill(&expect, "{index}", kPackIndexNames[16]);
+  EXPECT_NE(run.err.find(expect), std::string::npos) << "stderr:\n" << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MissingDataMessage,
+    ::testing::Values(
+        MessageCase{"MissingIndex", false, "pack index d/{index}: not found in the data folder {folder}\n"},
+        MessageCase{"MissingFolder", true, "data folder {folder}: not found\n"}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
 TEST(PackIndexStart, CompleteDemoSetStartsAndRuns) {
   const std::string run_dir = MakeTempDir("packok");
   const GameRun run = RunGame({"--data", GAME_DATA_ROOT, "--runtime-dir", run_dir, "--save", run_dir,

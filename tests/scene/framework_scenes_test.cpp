@@ -17,7 +17,7 @@
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
 #include "battle/battle_scene_words.h"
-#include "core/credit_service.h"
+#include "scene/credit_service.h"
 #include "core/main_script_vm.h"
 #include "save/sys_save_data.h"
 #include "scene/continue_scene.h"

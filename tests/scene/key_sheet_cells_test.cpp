@@ -4,7 +4,7 @@
 // modifiers). The first and last key of every row pin each row's length.
 #include <gtest/gtest.h>
 
-#include "core/keyboard_key_states.h"
+#include "input/keyboard_key_states.h"
 
 namespace {
 

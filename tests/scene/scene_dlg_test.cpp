@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/credit_service.h"
+#include "scene/credit_service.h"
 #include "gfx/bmfont.h"
 #include "guide_font_fixture.h"
 #include "gfx/draw_list.h"

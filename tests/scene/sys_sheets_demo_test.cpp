@@ -8,7 +8,7 @@
 
 #include "core/file_buffer.h"
 #include "core/game_file.h"
-#include "core/keyboard_key_states.h"
+#include "input/keyboard_key_states.h"
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
 #include "scene/glyph_text.h"

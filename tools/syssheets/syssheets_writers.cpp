@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/keyboard_key_states.h"
+#include "input/keyboard_key_states.h"
 #include "gfx/debug_font_glyphs.h"
 #include "gfx/pat_file.h"
 #include "scene/glyph_text.h"

@@ -7,7 +7,7 @@
 
 #include "core/search_path_setup.h"
 #include "gfx/bmfont.h"
-#include "temp_game_folder.h"
+#include "../core/temp_game_folder.h"
 
 namespace gfx {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/credit_service.h"
+#include "scene/credit_service.h"
 
 #include <algorithm>
 #include <cstdio>

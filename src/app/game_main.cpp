@@ -1,18 +1,21 @@
-#include "core/game_main.h"
+#include "app/game_main.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 
 #include "core/command_line.h"
-#include "core/frame_loop.h"
+#include "app/frame_loop.h"
 #include "core/process_state.h"
+#include "app/shell_steps.h"
 #include "core/startup_seams.h"
 #include "core/step_trace.h"
-#include "core/window_proc.h"
+#include "app/window_proc.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/perf_counter.h"
 #include "platform/single_instance.h"
@@ -194,7 +197,13 @@ int GameMain(const LaunchOptions& options) {
   // 4: timer resolution is already 1 ms here; the pad layer's flag.
   seam::SetPadConfigFlag(1);
 
-  // 5, 6: pack indexes and settings.
+  // 5, 6: pack indexes and settings. A data folder that is not there fails
+  // on its first index; say which folder, so a mistyped --data is plain.
+  const vrk::PathKind data_kind = vrk::GetPathKind(options.data_root);
+  if (data_kind != vrk::PathKind::Directory) {
+    std::fprintf(stderr, "data folder %s: %s\n", options.data_root.c_str(),
+                 data_kind == vrk::PathKind::None ? "not found" : "is not a folder");
+  }
   if (!LoadPackIndices()) return kExitStartFailed;
   seam::LoadSettingsFile();
 

@@ -1,6 +1,6 @@
 // Keyboard key states: repeats, cancelling, history, unassigned keys,
 // players not read, glyph table.
-#include "core/keyboard_key_states.h"
+#include "input/keyboard_key_states.h"
 
 #include <gtest/gtest.h>
 

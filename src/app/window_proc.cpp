@@ -1,4 +1,4 @@
-#include "core/window_proc.h"
+#include "app/window_proc.h"
 
 #include <atomic>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "core/process_state.h"
 #include "core/settings.h"
-#include "core/startup_seams.h"
+#include "app/shell_steps.h"
 #include "core/step_trace.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_loop.h"
-#include "core/game_main.h"
+#include "app/frame_loop.h"
+#include "app/game_main.h"
 #include "core/step_trace.h"
 #include "gfx/dx_device.h"
 #include "gfx/screen_compose.h"

@@ -1,4 +1,4 @@
-#include "core/keyboard_key_states.h"
+#include "input/keyboard_key_states.h"
 
 #include <cstring>
 

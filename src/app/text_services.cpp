@@ -1,6 +1,6 @@
-#include "core/text_services.h"
+#include "app/text_services.h"
 
-#include "core/credit_service.h"
+#include "scene/credit_service.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/font_ex_image.h"

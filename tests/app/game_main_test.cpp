@@ -1,4 +1,4 @@
-#include "core/game_main.h"
+#include "app/game_main.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_loop.h"
+#include "app/frame_loop.h"
 #include "core/process_state.h"
 #include "core/step_trace.h"
 #include "platform/window.h"

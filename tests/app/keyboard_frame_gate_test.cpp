@@ -2,8 +2,8 @@
 // that read input.
 #include <gtest/gtest.h>
 
-#include "core/keyboard_key_states.h"
-#include "core/startup_seams.h"
+#include "input/keyboard_key_states.h"
+#include "app/shell_steps.h"
 
 namespace {
 

@@ -70,13 +70,3 @@ int FrameRateSampleWriteIndex();
 // tests use to act at a given frame. Both run on the game thread.
 void SetFrameLimit(int64_t frames);
 void SetFrameProbe(std::function<void(int32_t frame)> probe);
-
-// Composition helpers.
-struct FitRecord {
-  int32_t width = 0, height = 0;   // in: W x H; out: fitted size
-  int32_t x = 0, y = 0;            // out: offsets
-  int32_t kind = 0;
-  int32_t custom_width = 0, custom_height = 0;
-};
-int FitToAspect(FitRecord* fit);
-void ApplyScreenSizeMode(FitRecord* fit, int mode);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/battle_scene_words.h"
-#include "core/startup_seams.h"
+#include "app/shell_steps.h"
 #include "input/pad_input.h"
 #include "scene/glyph_text.h"
 #include "scene/scene_control.h"
