@@ -39,11 +39,8 @@ set(KNOWN_VIOLATIONS
     "src/input/chara_input.h -> battle"
     "src/input/command_check.h -> battle"
     "src/input/pad_checks.cpp -> battle"
-    # The dispatcher and the framework's scenes still touch the battle's
+    # The dispatcher still touches the battle's
     # scene words and set-up records directly.
-    "src/scene/continue_scene.cpp -> battle"
-    "src/scene/framework_scenes.cpp -> battle"
-    "src/scene/play_records.cpp -> battle"
     "src/scene/update_scene.cpp -> battle"
 )
 

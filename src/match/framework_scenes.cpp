@@ -1,4 +1,4 @@
-#include "scene/framework_scenes.h"
+#include "match/framework_scenes.h"
 
 #include <cstdio>
 #include <memory>
@@ -13,12 +13,14 @@
 #include "gfx/draw_list.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"
-#include "scene/continue_scene.h"
+#include "match/continue_scene.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
+
+namespace match {
 
 namespace {
 
@@ -553,3 +555,5 @@ void InstallFrameworkScenes() {
   fill(p.DrawBlackQuad, [](int32_t priority) { ScreenQuad(kOpaqueBlack, priority); });
   fill(p.SaveData_WriteAll, [] { save::SaveData_WriteAll(); });
 }
+
+}  // namespace match

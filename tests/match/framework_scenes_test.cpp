@@ -1,6 +1,6 @@
 // The framework's own scenes: the mode dispatch table, the music volume, the
 // loader scenes 18 to 20, the tutorial menu and the continue script driver.
-#include "scene/framework_scenes.h"
+#include "match/framework_scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,15 @@
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
 #include "save/sys_save_data.h"
-#include "scene/continue_scene.h"
+#include "match/continue_scene.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
+
+using namespace match;
 
 namespace {
 
@@ -166,6 +168,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchWaitsForAChoiceAndRebuildsAfterAnUnknown
   s.MainMenuScene_UpdateInput = [&] { return chosen; };
   s.MainMenu_ChosenModeName = [] { return std::string("Unknown"); };
   InstallBuiltInScenes();
+  InstallFrameworkScenes();
   Enter(4);
   PrevSceneNo = 4;
   for (int i = 0; i < 3; ++i) UpdateScene(1);
@@ -185,6 +188,7 @@ TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
   s.MainMenuScene_UpdateInput = [] { return true; };
   s.MainMenu_ChosenModeName = [] { return std::string("ExitGame"); };
   InstallBuiltInScenes();
+  InstallFrameworkScenes();
   Enter(4);
   PrevSceneNo = 4;
   EXPECT_EQ(UpdateScene(1), 1);
@@ -209,6 +213,7 @@ TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
 
 TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
   InstallBuiltInScenes();
+  InstallFrameworkScenes();
   const SceneProcedures& p = g_SceneProcedures;
   EXPECT_TRUE(p.SceneProc_ModeDispatch && p.SceneProc_ArcadeMap && p.SceneProc_ArcadeResult && p.SceneProc_Continue &&
               p.SceneProc_GameOver && p.SceneProc_GameClear && p.SceneProc_OpenSecChar &&
@@ -217,6 +222,7 @@ TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
 
 TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {
   InstallBuiltInScenes();
+  InstallFrameworkScenes();
   Enter(6);
   PrevSceneNo = 6;
   ::testing::internal::CaptureStderr();
