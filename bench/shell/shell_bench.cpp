@@ -5,9 +5,11 @@
 #include <atomic>
 
 #include "app/frame_loop.h"
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "platform/perf_counter.h"
 #include "platform/threading.h"
+
+using namespace app;
 
 namespace {
 

@@ -4,13 +4,33 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/process_state.h"
 #include "app/shell_steps.h"
-#include "core/step_trace.h"
 #include "app/window_proc.h"
-#include "storefront/storefront.h"
+#include "battle/battle_flags.h"
+#include "app/process_state.h"
+#include "core/step_trace.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/draw_list.h"
+#include "gfx/display_change.h"
+#include "gfx/dx_device.h"
+#include "gfx/gfx_frame.h"
+#include "gfx/screen_compose.h"
+#include "input/pad_input.h"
+#include "match/match.h"
+#include "menus/menus.h"
+#include "movie/movie_player.h"
+#include "platform/input_devices.h"
 #include "platform/perf_counter.h"
 #include "platform/window.h"
+#include "scene/credit_service.h"
+#include "scene/glyph_text.h"
+#include "scene/scene_control.h"
+#include "scene/sys_window.h"
+#include "scene/update_scene.h"
+#include "screens/pad_select.h"
+#include "storefront/storefront.h"
+
+namespace app {
 
 namespace {
 
@@ -39,14 +59,20 @@ int g_rate_average = 0;
 
 int TestFlag() { return TestModeState != nullptr ? TestModeState->test_flag : 0; }
 
+bool PrintScreenPushed() {
+  vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard();
+  return keyboard != nullptr && keyboard->IsPushed(0x2C);
+}
+
 void AccountPlayTime() {
   if (TestFlag() != 0) return;
-  if (TestFlagWentClear() && seam::CurrentScene() != 53) return;
+  if (TestFlagWentClear() && g_SceneControl.scene_no != 53) return;
   int32_t seconds = PlayTimeRecord().total_seconds;
   if (PlayTimeStopwatchRunning(-1)) {
     seconds += static_cast<int32_t>(PlayTimeStopwatch(-1).Control(CPerfTimer::kElapsed));
   }
-  seam::PlayTimeTotalChanged(seconds);
+  // The save data's play-time record takes the total once it is built.
+  static_cast<void>(seconds);
 }
 
 }  // namespace
@@ -77,7 +103,7 @@ void ResetFrameRecord() {
 uint32_t GameThreadProc(void*) {
   int result = 1;
   bool ended_by_frame = false;
-  seam::OnGameThreadStart();
+  TraceStep("OnGameThreadStart");
   while (!GameThreadStopRequested.load()) {
     // The window copies the keyboard state for this frame while we wait. The
     // wait gives up when we are being stopped, since the UI thread may then
@@ -102,9 +128,9 @@ uint32_t GameThreadProc(void*) {
   }
   if (ended_by_frame) {
     TraceStep("GameThread: last frame");
-    seam::SaveWindowPosition();
+    SaveWindowPosition();
   }
-  seam::OnGameThreadEnd();
+  TraceStep("OnGameThreadEnd");
   TraceStep("GameThread: ended");
   GameThreadEnded = true;
   return 0;
@@ -115,9 +141,11 @@ int RunGameFrame() {
   // 1: storefront callbacks.
   storefront::RunCallbacks();
   // 2: key guide.
-  seam::StepKeyGuide();
+  StepKeyGuideFrame();
+  StepGlyphStyleFrame();
   // 3: render flag.
-  const bool render = !(seam::HasDevice() && seam::IsDeviceLost()) && DisplayChangeInProgress.load() == 0;
+  const bool has_device = gfx::GetD3DDevice() != nullptr;
+  const bool render = !(has_device && gfx::IsDisplayResetRequested()) && gfx::DisplayChangeInProgress.load() == 0;
   // 4: update flags.
   int update_game = 1;
   int update_input = 1;
@@ -125,73 +153,83 @@ int RunGameFrame() {
     --frame.SlowDownCountdown;
     update_game = 0;
   }
-  // 5: rollback wait frames.
-  if (seam::ConsumeRollbackWaitFrame()) {
-    update_game = 0;
-    update_input = 0;
-  }
+  // 5: rollback wait frames arrive with the rollback session, which only an
+  // online battle has; until it is built no frame is one.
   // 6: battle input freeze.
-  if (seam::IsBattleInputFrozen() && seam::CurrentScene() == 1) update_input = 0;
+  if (battle::IsInputFrozen() && g_SceneControl.scene_no == 1) update_input = 0;
   // 7, 8: online timing and connection.
-  seam::UpdateOnlineTiming();
-  seam::UpdateNetworkConnection();
+  match::UpdateOnlineTiming();
+  match::UpdateNetworkConnection();
   // 9: input devices.
   if (update_game != 0 && UpdateInputDevices(update_input) != 1) frame.KeepRunning = 0;
   // 10: draw lists.
-  seam::ResetFrameDrawLists();
+  gfx::FrameResetDrawLists();
   // 11: pads.
-  seam::UpdatePads(update_input);
+  UpdatePads(update_input);
   // 12: online session.
-  seam::UpdateNetworkSession();
+  match::UpdateNetworkSession();
   // 13: clear and dispatch.
   if (update_game != 0) {
-    if (!seam::KeepTargetFlag()) {
-      seam::RestoreMainRenderTarget();
-      if (seam::HasDevice()) seam::ClearMainRenderTarget();
+    if (!battle::KeepTargetFlag()) {
+      gfx::FrameRestoreMainRenderTarget();
+      if (has_device) {
+        TraceStep("ClearMainRenderTarget");
+        gfx::FrameClearMainRenderTarget();
+      }
     }
     if (TestMode == 0) {
       CopyTestFlagBeforeDispatch();
-      seam::UpdatePadJoinCheck();
-      seam::ClearKeepTargetFlag();
-      if (seam::UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
+      TraceStep("UpdatePadJoinCheck");
+      GetPadJoinCheck().Update();
+      battle::ClearKeepTargetFlag();
+      TraceStep("UpdateScene");
+      if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
       CopyTestFlagAfterDispatch();
-      seam::IsMoviePlaying();
+      movie::IsMoviePlaying();
       AccountPlayTime();
-      if (!seam::KeepTargetFlag()) seam::RestoreMainRenderTarget();
+      if (!battle::KeepTargetFlag()) gfx::FrameRestoreMainRenderTarget();
     }
   }
   if (frame.FastForward != 0) {
     // 14: a fast-forward frame neither renders, paces, presents nor sleeps.
-    seam::EmptyDefaultDrawList();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   } else {
     // 15, 16: render and compose.
-    if (render) seam::RenderFrameDrawLists();
-    seam::ComposeFrame();
+    if (render) {
+      TraceStep("RenderFrameDrawLists");
+      gfx::FrameRenderDrawLists();
+    }
+    gfx::FrameCompose(TestFlag() != 0);
     // 17: pace and present.
     frame.present_result = FramePace(frame.frame_period);
-    if (frame.present_result != 0 && seam::HasDevice() && !vrk::MainWindowIsMinimised()) seam::PresentFrame();
+    if (frame.present_result != 0 && gfx::GetD3DDevice() != nullptr && !vrk::MainWindowIsMinimised()) {
+      TraceStep("PresentFrame");
+      gfx::FramePresent();
+    }
     // 18: sleep.
-    vrk::SleepMs(seam::IsMoviePlaying() ? 16 : g_sleep_value.load());
+    vrk::SleepMs(movie::IsMoviePlaying() ? 16 : g_sleep_value.load());
   }
   // 19 to 21.
   frame.FastForward = 0;
-  seam::AgeFrameCaches();
+  UpdateMrv6TextureCache();
+  gfx::FrameEnd();
   ++frame.frame_counter;
   return frame.KeepRunning;
 }
 
 int UpdateInputDevices(int update_input) {
-  seam::PollInputDevices(update_input);
-  seam::DetectMissingPads();
-  const bool movie = seam::IsMoviePlaying();
+  TraceStep("PollInputDevices");
+  PollInputDevicesStep(update_input);
+  GetPadJoinCheck().Check();
+  const bool movie = movie::IsMoviePlaying();
   if (TestModeState != nullptr) {
     TestModeState->movie_flag = movie ? 1 : 0;
-    if (TestModeState->test_flag != 0) seam::SetPlayStateFlag();
+    if (TestModeState->test_flag != 0) menus::SetPlayStateFlag(1);
   }
-  if (update_input != 0) seam::UpdateCardReader();
-  if (seam::QuitRequestedByKeys()) GameFrame().KeepRunning = 0;
-  if (seam::PrintScreenPushed()) seam::RequestScreenshot();
-  if (update_input != 0) seam::UpdateCredit();
+  // 5: the card reader's counters belong to the save data, not built yet.
+  if (IsQuitRequested()) GameFrame().KeepRunning = 0;
+  if (PrintScreenPushed()) gfx::RequestScreenshot();
+  if (update_input != 0) GetAppCredit().Update();
   return 1;
 }
 
@@ -282,3 +320,5 @@ void SetFrameProbe(std::function<void(int32_t)> probe) {
   std::lock_guard<std::mutex> lock(g_probe_mutex);
   g_probe = std::move(probe);
 }
+
+}  // namespace app

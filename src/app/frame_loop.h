@@ -10,6 +10,8 @@
 
 #include "core/perf_timer.h"
 
+namespace app {
+
 // Frame period: 1/60 s as the float 0x3C888889.
 inline constexpr float kFramePeriod = 0.016666668f;
 
@@ -70,3 +72,5 @@ int FrameRateSampleWriteIndex();
 // tests use to act at a given frame. Both run on the game thread.
 void SetFrameLimit(int64_t frames);
 void SetFrameProbe(std::function<void(int32_t frame)> probe);
+
+}  // namespace app

@@ -8,13 +8,25 @@
 #include <ctime>
 #include <memory>
 
-#include "core/command_line.h"
 #include "app/frame_loop.h"
-#include "core/process_state.h"
 #include "app/shell_steps.h"
+#include "app/window_proc.h"
+#include "battle/battle_setup.h"
+#include "core/command_line.h"
+#include "core/pack_index.h"
+#include "app/process_state.h"
+#include "core/random.h"
+#include "core/search_path_setup.h"
+#include "core/settings.h"
 #include "core/startup_seams.h"
 #include "core/step_trace.h"
-#include "app/window_proc.h"
+#include "gfx/display_change.h"
+#include "gfx/dx_device.h"
+#include "gfx/gfx_frame.h"
+#include "gfx/language_font.h"
+#include "gfx/offscreen_layer.h"
+#include "input/pad_input.h"
+#include "menus/menus.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/perf_counter.h"
@@ -24,6 +36,9 @@
 #include "storefront/steam.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
+#include "talk/talk.h"
+
+namespace app {
 
 namespace {
 
@@ -33,7 +48,7 @@ BattleVersion g_battle_version;
 
 void RunMessageLoop() {
   for (;;) {
-    seam::StepUiRandomGenerator();
+    SharedRandGen_Step(9);
     vrk::UiMessage msg;
     bool quit = false;
     if (vrk::PeekUiMessage(&msg)) {
@@ -50,12 +65,12 @@ void RunMessageLoop() {
     int request[4];
     if (TakePendingDisplayRequest(request)) {
       std::lock_guard<vrk::CriticalSection> lock(FrameLock());
-      DisplayChangeInProgress = 1;
-      if (seam::ApplyDisplaySettings(request) != 0) ClearPendingDisplayRequest();
-    } else if (seam::IsDisplayResetRequested()) {
+      gfx::DisplayChangeInProgress = 1;
+      if (gfx::ApplyDisplaySettings(request) != 0) ClearPendingDisplayRequest();
+    } else if (gfx::IsDisplayResetRequested()) {
       std::lock_guard<vrk::CriticalSection> lock(FrameLock());
-      seam::BuildDisplayRequestFromSettings(request);
-      seam::ApplyDisplaySettings(request);
+      gfx::BuildDisplayRequestFromSettings(request);
+      gfx::ApplyDisplaySettings(request);
     } else {
       const std::string title = TakePendingWindowTitle();
       if (!title.empty()) vrk::SetMainWindowTitle(title);
@@ -66,14 +81,16 @@ void RunMessageLoop() {
 
 void Shutdown() {
   StopGameThread();
-  seam::ReleaseDirect3D();
-  seam::InputDeviceManager_Finalize();
-  seam::SaveSettingsFile();
+  ReleaseDirect3D();
+  TraceStep("InputDeviceManager_Finalize");
+  FinalizeInputDevices();
+  TraceStep("SaveSettingsFile");
+  SaveSettingsFile();
   TraceStep("DestroyWindow");
   vrk::DestroyMainWindow();
   delete TestModeState;
   TestModeState = nullptr;
-  seam::DeleteStatsObject();
+  TraceStep("DeleteStatsObject");
 }
 
 }  // namespace
@@ -99,55 +116,72 @@ BattleVersion ParseBattleVersion(const std::string& text) {
 
 BattleVersion GetBattleVersion() { return g_battle_version; }
 
-bool LoadPackIndices() { return seam::LoadPackIndices(); }
+bool LoadPackIndices() {
+  TraceStep("LoadPackIndices");
+  return LoadPackIndexFiles();
+}
 
 int StartUpInit() {
   TraceStep("StartUpInit");
-  seam::ResetSystemSaveData();
-  if (!seam::InputDeviceManager_Initialize()) return 0;
-  seam::ClearSharedPadState();
-  if (!seam::CreateDirect3D()) {
+  TraceStep("ResetSystemSaveData");
+  if (!InitializeInputDevices()) return 0;
+  // The shared pad-state record starts clear in a fresh process.
+  TraceStep("ClearSharedPadState");
+  TraceStep("CreateDirect3D");
+  if (!gfx::CreateDirect3D()) {
     vrk::ShowMessageBox("Failed in initialization of Direct3D", "Error", true);
     return 0;
   }
-  seam::CreateDefaultDrawList();
-  if (seam::SetUpInitialDisplay() != 1) return 0;
-  seam::SetUpSearchPaths();
+  TraceStep("CreateDefaultDrawList");
+  gfx::StartUpCreateDefaultDrawList();
+  TraceStep("SetUpInitialDisplay");
+  if (gfx::SetUpInitialDisplay() != 1) return 0;
+  TraceStep("SetUpSearchPaths");
+  SetUpStartSearchPaths(LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
   return 1;
 }
 
 int InitGameSystemsEx() {
   TraceStep("InitGameSystemsEx");
   GameFrame().SlowDownCountdown = 0;
-  seam::ClearSlowDownCountdown();
-  seam::WarmTextHelpers();
+  TraceStep("ClearSlowDownCountdown");
+  WarmTextHelpers();
   std::string text;
   if (!seam::ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
   g_battle_version = ParseBattleVersion(text);
-  seam::SetBattleVersion(g_battle_version.major, g_battle_version.minor, g_battle_version.patch);
-  seam::SeedRandomGenerators(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr))));
-  seam::CreateScreenTargetSet();
-  seam::CreateOffscreenDrawLayer();
-  seam::LoadSaveFiles();
-  seam::LoadPadButtonAssignment();
-  seam::LoadPlayerResult();
-  seam::StartSoundDevice();
-  seam::ReserveCharacterNumbers();
-  seam::ReleaseCharacterDataAndTalkResources();
-  if (TestMode == 0) seam::InitDrawingFontsAndScenes();
-  seam::CreatePerFrameDrawList();
+  TraceStep("SetBattleVersion " + std::to_string(g_battle_version.major) + "." +
+            std::to_string(g_battle_version.minor) + "." + std::to_string(g_battle_version.patch));
+  gfx::InitVersionInfo(g_battle_version.major, g_battle_version.minor, g_battle_version.patch);
+  TraceStep("SeedRandomGenerators");
+  InitRandomGenerators(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)))));
+  CreateScreenTargetSet();
+  TraceStep("CreateOffscreenDrawLayer");
+  if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
+  TraceStep("LoadSaveFiles");
+  LoadPadButtonAssignment();
+  TraceStep("LoadPlayerResult");
+  menus::SetPlayStateFlag(1);
+  StartSoundDevice();
+  TraceStep("ReserveCharacterNumbers");
+  if (g_BtlCharaTable.entries.capacity() < 100) g_BtlCharaTable.entries.reserve(100);
+  // The character data sets belong to the battle's table, which is empty at
+  // start-up; only the talk resources have a table to drop yet.
+  TraceStep("ReleaseCharacterDataAndTalkResources");
+  talk::DeleteTalkResourceTable();
+  if (TestMode == 0) InitDrawingFontsAndScenes();
+  CreatePerFrameDrawList();
   return 1;
 }
 
 int InitGameSystems() {
   if (TestMode != 0) return 1;
-  seam::LoadGameDataTables();
+  LoadGameDataTables();
   return 1;
 }
 
 int ShutdownGameSystems() {
   TraceStep("ShutdownGameSystems");
-  seam::ReleaseGameSystems();
+  ReleaseGameSystems();
   return 1;
 }
 
@@ -195,7 +229,8 @@ int GameMain(const LaunchOptions& options) {
   if (TestMode != 0) TraceStep("TestMode");
 
   // 4: timer resolution is already 1 ms here; the pad layer's flag.
-  seam::SetPadConfigFlag(1);
+  TraceStep("SetPadConfigFlag");
+  SetButtonRole(1);
 
   // 5, 6: pack indexes and settings. A data folder that is not there fails
   // on its first index; say which folder, so a mistyped --data is plain.
@@ -205,7 +240,7 @@ int GameMain(const LaunchOptions& options) {
                  data_kind == vrk::PathKind::None ? "not found" : "is not a folder");
   }
   if (!LoadPackIndices()) return kExitStartFailed;
-  seam::LoadSettingsFile();
+  LoadSettingsFile();
 
   // 7, 8: storefront and the achievements object.
   storefront::Config config;
@@ -224,8 +259,11 @@ int GameMain(const LaunchOptions& options) {
 
   // 9, 10: branch flag and the lobby from the command line.
   char branch[64];
-  seam::SetAppBranchFlag(storefront::Default().GetCurrentBetaName(branch, sizeof(branch)) ? 1 : 0);
-  if (LobbyIdToJoin != 0) seam::JoinLobbyById(LobbyIdToJoin);
+  const int branch_flag = storefront::Default().GetCurrentBetaName(branch, sizeof(branch)) ? 1 : 0;
+  TraceStep(branch_flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0");
+  if (LobbyIdToJoin != 0) {
+    TraceStep("JoinLobbyById " + std::to_string(LobbyIdToJoin));
+  }
 
   // 11: test-mode record.
   TestModeState = new TestModeStateRecord();
@@ -261,3 +299,5 @@ int GameMain(const LaunchOptions& options) {
   SetFrameLimit(0);
   return (started && thread_up) ? 0 : kExitNoWindow;
 }
+
+}  // namespace app

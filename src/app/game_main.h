@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace app {
+
 struct LaunchOptions {
   std::string command_line;  // the game's own line, tokens joined by single blanks
   std::string data_root = ".";
@@ -41,3 +43,5 @@ struct BattleVersion {
 // The battle version from the text of its file: "123" gives 1.2.3.
 BattleVersion ParseBattleVersion(const std::string& text);
 BattleVersion GetBattleVersion();
+
+}  // namespace app

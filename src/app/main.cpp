@@ -40,7 +40,7 @@ bool NoDisplay() {
 
 int main(int argc, char** argv) {
   vrk::InstallCloseSignalHandlers();
-  LaunchOptions options;
+  app::LaunchOptions options;
   options.data_root = GAME_DATA_ROOT;
   options.save_root = DefaultSaveRoot();
   options.headless = NoDisplay();
@@ -97,11 +97,11 @@ int main(int argc, char** argv) {
   options.command_line = game_line;
   EnableStepTrace(trace_steps);
 
-  const int code = GameMain(options);
+  const int code = app::GameMain(options);
   vrk::ShutdownVideo();
   if (print_fps) {
-    std::printf("frame rate: %d\nframes: %d\nframe rates:", GetFrameRate(), GameFrame().frame_counter);
-    for (int rate : FrameRateHistory()) std::printf(" %d", rate);
+    std::printf("frame rate: %d\nframes: %d\nframe rates:", app::GetFrameRate(), app::GameFrame().frame_counter);
+    for (int rate : app::FrameRateHistory()) std::printf(" %d", rate);
     std::printf("\n");
   }
   if (trace_steps) {

@@ -8,7 +8,7 @@
 
 #include "core/csv_table.h"
 #include "input/keyboard_key_states.h"
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_textures.h"
 #include "gfx/display_change.h"
@@ -55,7 +55,7 @@
 #include "app/text_services.h"
 #include "storefront/storefront.h"
 
-namespace seam {
+namespace app {
 namespace {
 
 void Step(const char* name) { TraceStep(name); }
@@ -74,14 +74,6 @@ KeyGuideInputs CurrentKeyGuideInputs() {
   return in;
 }
 
-void SetPadConfigFlag(int value) {
-  Step("SetPadConfigFlag");
-  SetButtonRole(value);
-}
-bool LoadPackIndices() {
-  Step("LoadPackIndices");
-  return LoadPackIndexFiles();
-}
 void LoadSettingsFile() {
   Step("LoadSettingsFile");
   SettingsEnvironment env;
@@ -93,38 +85,22 @@ void LoadSettingsFile() {
   SetSettingsEnvironment(env);
   ::LoadSettingsFile();
 }
-void SetAppBranchFlag(int flag) { Step(flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0"); }
-void JoinLobbyById(uint64_t lobby_id) { TraceStep("JoinLobbyById " + std::to_string(lobby_id)); }
-void ResetSystemSaveData() { Step("ResetSystemSaveData"); }
-bool InputDeviceManager_Initialize() {
+
+bool InitializeInputDevices() {
   Step("InputDeviceManager_Initialize");
   InputHooks& hooks = GetInputHooks();
   // The keys the keyboard setting screen edits.
   if (hooks.keyboard_key_config == nullptr) InstallKeyboardBindings();
-  if (hooks.current_scene == nullptr) hooks.current_scene = CurrentScene;
+  if (hooks.current_scene == nullptr) hooks.current_scene = [] { return static_cast<int32_t>(g_SceneControl.scene_no); };
+  // Character select lets the keyboard's attack keys through only in the
+  // tutorial modes.
+  if (hooks.game_mode == nullptr) hooks.game_mode = [] { return g_GameMode.game_mode; };
   if (hooks.key_block_direction == nullptr) hooks.key_block_direction = GetKeyboardDirection;
   if (hooks.key_block_buttons == nullptr)
     hooks.key_block_buttons = [](int32_t player) { return GetKeyBlockButtons(KeyboardKeyStates(), player); };
   return InitInputDevices(vrk::MainSdlWindow());
 }
-void ClearSharedPadState() { Step("ClearSharedPadState"); }
-bool CreateDirect3D() {
-  Step("CreateDirect3D");
-  return gfx::CreateDirect3D();
-}
-void CreateDefaultDrawList() {
-  Step("CreateDefaultDrawList");
-  gfx::StartUpCreateDefaultDrawList();
-}
-int SetUpInitialDisplay() {
-  Step("SetUpInitialDisplay");
-  return gfx::SetUpInitialDisplay();
-}
-void SetUpSearchPaths() {
-  Step("SetUpSearchPaths");
-  SetUpStartSearchPaths(LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
-}
-void ClearSlowDownCountdown() { Step("ClearSlowDownCountdown"); }
+
 void WarmTextHelpers() {
   Step("WarmTextHelpers");
   ToUpperString("a");
@@ -134,42 +110,30 @@ void WarmTextHelpers() {
   std::wstring wide;
   StdWStringFormat(wide, L"%d", 0);
 }
-void SetBattleVersion(int major, int minor, int patch) {
-  TraceStep("SetBattleVersion " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch));
-  gfx::InitVersionInfo(major, minor, patch);
-}
-void SeedRandomGenerators(uint32_t now) {
-  Step("SeedRandomGenerators");
-  InitRandomGenerators(static_cast<int32_t>(now));
-}
+
 void CreateScreenTargetSet() {
   Step("CreateScreenTargetSet");
-  gfx::SetScreenshotRoot(SaveRoot());
+  gfx::SetScreenshotRoot(seam::SaveRoot());
   gfx::StartUpCreateScreenTargets();
   // Character sheets, pictures and stage models make their textures through
   // the device from here on; cell textures are cached from start-up.
   InstallCharaTextureSeams();
   EnableMrv6TextureCache();
 }
-void CreateOffscreenDrawLayer() {
-  Step("CreateOffscreenDrawLayer");
-  if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
-}
-void LoadSaveFiles() { Step("LoadSaveFiles"); }
+
 void LoadPadButtonAssignment() {
   Step("LoadPadButtonAssignment");
   LoadPadConfigs();
   // What the pad setting screen saved for players 1 and 2 last time.
   LoadSavedPadAssignmentsFromFile();
 }
-void LoadPlayerResult() { Step("LoadPlayerResult"); }
+
 void StartSoundDevice() {
   Step("StartSoundDevice");
   StartGameSound();
   InstallSoundServices();
 }
-void ReserveCharacterNumbers() { Step("ReserveCharacterNumbers"); }
-void ReleaseCharacterDataAndTalkResources() { Step("ReleaseCharacterDataAndTalkResources"); }
+
 void InitDrawingFontsAndScenes() {
   Step("InitDrawingFontsAndScenes");
   // The scenes built so far, and the first scene: start-up with code 1.
@@ -187,6 +151,7 @@ void InitDrawingFontsAndScenes() {
   InstallPointGainDialog();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }
+
 void CreatePerFrameDrawList() {
   Step("CreatePerFrameDrawList");
   gfx::StartUpRegisterShadersAndLists();
@@ -197,6 +162,7 @@ void CreatePerFrameDrawList() {
   // Start-up is over on this thread: the game thread takes the device.
   gfx::ReleaseDeviceContext();
 }
+
 void LoadGameDataTables() {
   Step("LoadGameDataTables");
   // The main script VM comes before every table whose loader runs scripts.
@@ -205,11 +171,6 @@ void LoadGameDataTables() {
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }
-
-void StepUiRandomGenerator() { SharedRandGen_Step(9); }
-int ApplyDisplaySettings(const int* request) { return gfx::ApplyDisplaySettings(request); }
-bool IsDisplayResetRequested() { return gfx::IsDisplayResetRequested(); }
-void BuildDisplayRequestFromSettings(int request[4]) { gfx::BuildDisplayRequestFromSettings(request); }
 
 void SaveWindowPosition() {
   Step("SaveWindowPosition");
@@ -221,84 +182,13 @@ void SaveWindowPosition() {
     settings.PosY = y;
   }
 }
-void SetMouseButtonState(int button, int state) {
-  if (vrk::MouseDevice* mouse = vrk::InputDeviceManager::Instance().GetMouse()) mouse->PostButtonState(button, state);
-}
-void HandleMovieEvents() { movie::HandleMovieGraphEvents(); }
-int ReadKeyboardState(uint8_t keys[256]) { return vrk::ReadKeyboardVirtualKeys(keys); }
-void SetKeyboardSnapshot(int result, const uint8_t* keys) {
-  if (vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard()) keyboard->SetState(result, keys);
-}
 
-void OnGameThreadStart() { Step("OnGameThreadStart"); }
-void OnGameThreadEnd() { Step("OnGameThreadEnd"); }
-
-void StepKeyGuide() {
-  StepKeyGuideFrame();
-  StepGlyphStyleFrame();
-}
-bool IsDeviceLost() { return gfx::IsDisplayResetRequested(); }
-bool ConsumeRollbackWaitFrame() { return false; }
-bool IsBattleInputFrozen() { return false; }
-void UpdateOnlineTiming() {}
-void UpdateNetworkConnection() {}
-void PollInputDevices(int update_input) {
-  Step("PollInputDevices");
-  PollInputDevicesStep(update_input);
-}
-void DetectMissingPads() { GetPadJoinCheck().Check(); }
-bool IsMoviePlaying() { return movie::IsMoviePlaying(); }
-void SetPlayStateFlag() {}
-void UpdateCardReader() {}
-bool QuitRequestedByKeys() { return IsQuitRequested(); }
-bool PrintScreenPushed() {
-  vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard();
-  return keyboard != nullptr && keyboard->IsPushed(0x2C);
-}
-void RequestScreenshot() { gfx::RequestScreenshot(); }
-void UpdateCredit() { GetAppCredit().Update(); }
-void ResetFrameDrawLists() { gfx::FrameResetDrawLists(); }
 void UpdatePads(int update_input) {
   Step("UpdatePads");
   // The keyboard history moves only on frames that read input, so a rollback
   // wait or an input freeze does not age held keys into repeats.
   if (update_input != 0) UpdateKeyRepeat();
   UpdatePadInputsStep(update_input);
-}
-void UpdateNetworkSession() {}
-void ClearMainRenderTarget() {
-  Step("ClearMainRenderTarget");
-  gfx::FrameClearMainRenderTarget();
-}
-void UpdatePadJoinCheck() {
-  Step("UpdatePadJoinCheck");
-  GetPadJoinCheck().Update();
-}
-bool KeepTargetFlag() { return false; }
-void ClearKeepTargetFlag() {}
-int UpdateScene(int keep_running) {
-  Step("UpdateScene");
-  return ::UpdateScene(keep_running);
-}
-int CurrentScene() { return g_SceneControl.scene_no; }
-bool PlayTimeTotalChanged(int32_t) { return false; }
-void WritePlayTimeSaveRecords() {}
-void RestoreMainRenderTarget() { gfx::FrameRestoreMainRenderTarget(); }
-void EmptyDefaultDrawList() { gfx::CDrawList::Reset(gfx::GetDefaultDrawList()); }
-void RenderFrameDrawLists() {
-  Step("RenderFrameDrawLists");
-  DrawCreditStatus();
-  gfx::FrameRenderDrawLists();
-}
-void ComposeFrame() { gfx::FrameCompose(TestModeState != nullptr && TestModeState->test_flag != 0); }
-bool HasDevice() { return gfx::GetD3DDevice() != nullptr; }
-void PresentFrame() {
-  Step("PresentFrame");
-  gfx::FramePresent();
-}
-void AgeFrameCaches() {
-  UpdateMrv6TextureCache();
-  gfx::FrameEnd();
 }
 
 void ReleaseGameSystems() {
@@ -316,6 +206,7 @@ void ReleaseGameSystems() {
   ReleaseGameSound();
   GetUtf8TextData().table.Clear();
 }
+
 void ReleaseDirect3D() {
   Step("ReleaseDirect3D");
   {
@@ -325,14 +216,5 @@ void ReleaseDirect3D() {
   }
   gfx::ShutdownGraphics();
 }
-void InputDeviceManager_Finalize() {
-  Step("InputDeviceManager_Finalize");
-  FinalizeInputDevices();
-}
-void SaveSettingsFile() {
-  Step("SaveSettingsFile");
-  ::SaveSettingsFile();
-}
-void DeleteStatsObject() { Step("DeleteStatsObject"); }
 
-}  // namespace seam
+}  // namespace app

@@ -8,7 +8,12 @@
 #include "gfx/gfx_frame.h"
 #include "gfx/language_font.h"
 #include "gfx/sys_font.h"
+#include "core/perf_timer.h"
+#include "input/pad_input.h"
+#include "options/name_entry.h"
 #include "scene/scene_procedures.h"
+
+namespace app {
 
 void StartUpLoadFontsAndTexts(int32_t storefront_language) {
   gfx::DeviceContextScope scope;
@@ -48,11 +53,37 @@ void InstallCreditServices() {
   SceneProcedures& p = g_SceneProcedures;
   p.ResetAppCreditState = [] { ResetAppCreditState(); };
   p.AppCredit_SetStatusWord = [](int32_t value) { GetAppCredit().SetEntryKind(value); };
+
+  CreditServiceHooks& hooks = GetCreditServiceHooks();
+  // A modal screen's input level holds the start button back too.
+  hooks.IsPadInputLocked = [] { return InputLockCount() > 0; };
+  // Start is read from pad number `side`, not from the side's assigned pad:
+  // a player who has no pad yet joins by pressing start.
+  hooks.IsStartPushed = [](int side) { return IsPadStartPushed(side); };
+  hooks.IsDecidePushed = [](int side) {
+    CPadSnapshot snap;
+    snap.ReadPlayerPad(side, 0);
+    return snap.IsDecidePushed(1);
+  };
+  // A side that leaves stops its stopwatch and counts one play.
+  hooks.UpdatePlayTimeRecord = [](int side) { StopPlayTimeCount(side); };
+  hooks.ClearPadAssignment = [](int side) {
+    SetPlayerPad(side, -1);
+    SetPlayerPadFlag(side, 0);
+  };
+  hooks.NameEntry_UpdatePlayer = [](int side) { options::NameEntry_UpdatePlayer(side); };
+  hooks.NameEntry_IsRunning = [](int side) { return options::NameEntry_IsRunning(side); };
+  hooks.NameEntry_DrawForPlayer = [](int side, int x, int y, gfx::CDrawList* list) {
+    options::NameEntry_DrawForPlayer(side, x, y, list);
+  };
+  gfx::SetNoticeLayerDrawer(&DrawCreditStatus);
 }
 
 void DrawCreditStatus() {
   CAppCredit& credit = GetAppCredit();
-  credit.status_list = gfx::GetDefaultDrawList();
+  credit.status_list = gfx::GetNoticeDrawList();
   gfx::g_credit_status_list = credit.status_list;
   credit.DrawAll();
 }
+
+}  // namespace app

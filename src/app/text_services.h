@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace app {
+
 // After the device and the game-file reader for textures exist (the start-up
 // thread holds the device): loads everything in the start-up order.
 void StartUpLoadFontsAndTexts(int32_t storefront_language);
@@ -12,7 +14,12 @@ void StartUpLoadFontsAndTexts(int32_t storefront_language);
 void ReloadLanguageTexts(int32_t language);
 // Frees what start-up loaded (before the device goes).
 void ReleaseFontsAndTexts();
-// The scene procedures that reach the credit service.
+// The scene procedures that reach the credit service, the credit service's
+// calls into the pads, the input lock, the play time and the pad assignment,
+// and its status lines as the notice layer's drawer.
 void InstallCreditServices();
-// Once per rendered frame: the status lines into the default list.
+// The notice layer's drawer: the status lines into the notice list, which
+// renders after the scene.
 void DrawCreditStatus();
+
+}  // namespace app

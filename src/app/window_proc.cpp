@@ -5,10 +5,14 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/settings.h"
 #include "app/shell_steps.h"
+#include "movie/movie_player.h"
+#include "platform/input_devices.h"
 #include "core/step_trace.h"
+
+namespace app {
 
 namespace {
 std::atomic<bool> g_focus{true};
@@ -28,6 +32,13 @@ void MakeDisplayToggleRequest(int32_t full_screen, int32_t resolution, int32_t v
   request[3] = antialias;
 }
 
+namespace {
+// Button 0 left, 1 right; state 1 down, 4 up.
+void SetMouseButtonState(int button, int state) {
+  if (vrk::MouseDevice* mouse = vrk::InputDeviceManager::Instance().GetMouse()) mouse->PostButtonState(button, state);
+}
+}  // namespace
+
 bool WindowHasFocus() { return g_focus.load(); }
 void SetWindowFocusFlag(bool focus) { g_focus = focus; }
 
@@ -41,7 +52,7 @@ int64_t WndProc(const vrk::UiMessage& msg) {
     }
     case vrk::kMsgDestroy:
       TraceStep("WndProc: destroy");
-      seam::SaveWindowPosition();
+      SaveWindowPosition();
       vrk::PostQuitMessage(0);
       return 0;
     case vrk::kMsgClose:
@@ -50,7 +61,7 @@ int64_t WndProc(const vrk::UiMessage& msg) {
       // destruction would do now is done here: keep the position, end the
       // message loop.
       TraceStep("WndProc: close");
-      seam::SaveWindowPosition();
+      SaveWindowPosition();
       vrk::PostQuitMessage(0);
       return 0;
     case vrk::kMsgRaiseWindow:
@@ -77,34 +88,38 @@ int64_t WndProc(const vrk::UiMessage& msg) {
       }
       return 0;
     case vrk::kMsgLButtonDown:
-      seam::SetMouseButtonState(0, kMouseDown);
+      SetMouseButtonState(0, kMouseDown);
       return 0;
     case vrk::kMsgLButtonUp:
-      seam::SetMouseButtonState(0, kMouseUp);
+      SetMouseButtonState(0, kMouseUp);
       return 0;
     case vrk::kMsgRButtonDown:
-      seam::SetMouseButtonState(1, kMouseDown);
+      SetMouseButtonState(1, kMouseDown);
       return 0;
     case vrk::kMsgRButtonUp:
-      seam::SetMouseButtonState(1, kMouseUp);
+      SetMouseButtonState(1, kMouseUp);
       return 0;
     case vrk::kMsgUser + 1:
       return 0;
     case kMsgMovieGraphEvent: {
       // Movie events change what the frame draws, so never in mid-frame.
       std::lock_guard<vrk::CriticalSection> lock(FrameLock());
-      seam::HandleMovieEvents();
+      movie::HandleMovieGraphEvents();
       return 0;
     }
     case kMsgKeyboardSnapshot: {
       uint8_t keys[256];
       std::memset(keys, 0, sizeof(keys));
       int result = 1;
-      if (g_focus.load()) result = seam::ReadKeyboardState(keys);
-      seam::SetKeyboardSnapshot(result, keys);
+      if (g_focus.load()) result = vrk::ReadKeyboardVirtualKeys(keys);
+      if (vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard()) {
+        keyboard->SetState(result, keys);
+      }
       return 0;
     }
     default:
       return vrk::DefWindowProc(msg);
   }
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include "platform/window.h"
 
+namespace app {
+
 // Private messages of the game window.
 inline constexpr uint32_t kMsgMovieGraphEvent = vrk::kMsgUser + 2;
 inline constexpr uint32_t kMsgKeyboardSnapshot = vrk::kMsgApp + 3;
@@ -22,3 +24,5 @@ void MakeDisplayToggleRequest(int32_t full_screen, int32_t resolution, int32_t v
 // Set while the window has the keyboard focus (initially set).
 bool WindowHasFocus();
 void SetWindowFocusFlag(bool focus);
+
+}  // namespace app

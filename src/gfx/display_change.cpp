@@ -1,6 +1,5 @@
 #include "gfx/display_change.h"
 
-#include "core/process_state.h"
 #include "core/settings.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
@@ -11,6 +10,9 @@
 #include "platform/window_display.h"
 
 namespace gfx {
+
+std::atomic<int> DisplayChangeInProgress{0};
+
 
 namespace {
 

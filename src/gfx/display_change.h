@@ -5,6 +5,7 @@
 // restored.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace gfx {
@@ -14,6 +15,10 @@ namespace gfx {
 struct DisplayRect {
   int32_t left, top, right, bottom;
 };
+
+// Set by the UI thread while it applies a display change under the frame
+// lock; the frame renders nothing meanwhile, and the change clears it.
+extern std::atomic<int> DisplayChangeInProgress;
 
 int32_t SetUpInitialDisplay();
 int32_t ApplyDisplaySettings(const int32_t request[4]);

@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/process_state.h"
+#include "battle/battle_flags.h"
+#include "app/process_state.h"
 #include "core/step_trace.h"
+#include "gfx/display_change.h"
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
 #include "platform/gl_window.h"
 #include "../core/fake_clock.h"
+
+// The shell under test.
+using namespace app;
 
 namespace {
 
@@ -190,10 +195,25 @@ TEST_F(FrameSteps, TestModeSkipsTheDispatcher) {
   EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 1);
 }
 
-TEST_F(FrameSteps, ADisplayChangeInProgressStopsRenderingButNotUpdates) {
-  DisplayChangeInProgress = 1;
+// The battle keeps the render target it bound: the frame neither restores
+// nor clears the main target, and it clears the flag before the dispatcher,
+// so the next frame clears again.
+TEST_F(FrameSteps, TheBattlesKeepTargetFlagSparesTheTargetForOneFrame) {
+  battle::SetKeepTargetFlag();
   RunGameFrame();
-  DisplayChangeInProgress = 0;
+  std::vector<std::string> steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 0);
+  EXPECT_EQ(Count(steps, "UpdateScene"), 1);
+  EXPECT_FALSE(battle::KeepTargetFlag());
+  RunGameFrame();
+  steps = TakeStepTrace();
+  EXPECT_EQ(Count(steps, "ClearMainRenderTarget"), 1);
+}
+
+TEST_F(FrameSteps, ADisplayChangeInProgressStopsRenderingButNotUpdates) {
+  gfx::DisplayChangeInProgress = 1;
+  RunGameFrame();
+  gfx::DisplayChangeInProgress = 0;
   const std::vector<std::string> steps = TakeStepTrace();
   EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 0);
   EXPECT_EQ(Count(steps, "UpdateScene"), 1);

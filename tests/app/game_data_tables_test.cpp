@@ -7,11 +7,14 @@
 #include "core/script_host.h"
 #include "../core/temp_game_folder.h"
 
+// The shell under test.
+using namespace app;
+
 TEST(MainScriptVmTest, TheGameDataTablesStepCreatesIt) {
   TempGameFolder folder;
   const SQPRINTFUNCTION previous = GetScriptPrintHandler();
   BattleScript_Release();
-  seam::LoadGameDataTables();
+  app::LoadGameDataTables();
   ASSERT_NE(BattleScript_GetVM(), nullptr);
   EXPECT_NE(BattleScript_GetVM()->GetVM(), nullptr);
   BattleScript_Release();

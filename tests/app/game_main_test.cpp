@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "app/frame_loop.h"
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/step_trace.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
+
+// The shell under test.
+using namespace app;
 
 namespace {
 

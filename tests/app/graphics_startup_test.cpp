@@ -19,6 +19,9 @@
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 int IndexOf(const std::vector<std::string>& steps, const std::string& step) {

@@ -11,6 +11,9 @@
 #include "scene/glyph_text.h"
 #include "scene/scene_control.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 uint64_t g_now = 0;
@@ -24,7 +27,7 @@ class KeyGuideWiring : public ::testing::Test {
     saved_pad_ = GetPlayerPad(0);
     g_now = 1000000;
     KeyGuide_SetClock(&FakeNow, 1000);
-    KeyGuide_SetInputsProvider(&seam::CurrentKeyGuideInputs);
+    KeyGuide_SetInputsProvider(&app::CurrentKeyGuideInputs);
     KeyGuide_ResetAll();
   }
   void TearDown() override {

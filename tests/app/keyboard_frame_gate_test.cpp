@@ -5,6 +5,9 @@
 #include "input/keyboard_key_states.h"
 #include "app/shell_steps.h"
 
+// The shell under test.
+using namespace app;
+
 namespace {
 
 const int32_t kCodes[2][16] = {{'Z'}, {}};
@@ -25,7 +28,7 @@ TEST(KeyboardFrameGate, HeldKeyAgesOnlyOnFramesThatReadInput) {
   // The hold counter counts the frames the key has been seen held.
   const Case cases[] = {{1, 1}, {1, 2}, {0, 2}, {0, 2}, {1, 3}};
   for (const Case& c : cases) {
-    seam::UpdatePads(c.update_input);
+    app::UpdatePads(c.update_input);
     EXPECT_EQ(KeyboardKeyStates().hold[0][0][0], c.hold_after) << "update_input " << c.update_input;
   }
   SetKeyboardKeySource(KeyboardKeySource{});

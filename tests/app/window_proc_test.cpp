@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/process_state.h"
+#include "app/process_state.h"
 #include "core/settings.h"
 #include "app/shell_steps.h"
 #include "core/step_trace.h"
 #include "platform/window.h"
+
+// The shell under test.
+using namespace app;
 
 namespace {
 
@@ -118,11 +121,11 @@ TEST_F(WindowPosition, KeptUnlessExclusiveFullScreen) {
   s.FullScreen = 1;
   s.PosX = -1;
   s.PosY = -1;
-  seam::SaveWindowPosition();
+  app::SaveWindowPosition();
   EXPECT_EQ(s.PosX, -1);
   EXPECT_EQ(s.PosY, -1);
   s.FullScreen = 0;
-  seam::SaveWindowPosition();
+  app::SaveWindowPosition();
   EXPECT_EQ(s.PosX, x);
   EXPECT_EQ(s.PosY, y);
 }

@@ -67,6 +67,8 @@ void Fill(std::string* text, const std::string& key, const std::string& value) {
   if (at != std::string::npos) text->replace(at, key.size(), value);
 }
 
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << (c.whole_folder ? "no data folder" : "no pack index"); }
+
 class MissingDataMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(MissingDataMessage, NamesTheFileOrFolderAndWhy) {

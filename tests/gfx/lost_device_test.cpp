@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/process_state.h"
 #include "core/settings.h"
 #include "gfx/display_change.h"
 #include "gfx/dx_texture.h"

@@ -1,11 +1,14 @@
-#include "core/process_state.h"
+#include "app/process_state.h"
+
+#include "gfx/display_change.h"
+
+namespace app {
 
 int TestMode = 0;
 TestModeStateRecord* TestModeState = nullptr;
 uint64_t LobbyIdToJoin = 0;
 std::atomic<bool> GameThreadStopRequested{false};
 std::atomic<bool> GameThreadEnded{false};
-std::atomic<int> DisplayChangeInProgress{0};
 
 namespace {
 std::mutex g_mutex;
@@ -54,7 +57,9 @@ void ResetProcessState() {
   LobbyIdToJoin = 0;
   GameThreadStopRequested = false;
   GameThreadEnded = false;
-  DisplayChangeInProgress = 0;
+  gfx::DisplayChangeInProgress = 0;
   ClearPendingDisplayRequest();
   TakePendingWindowTitle();
 }
+
+}  // namespace app

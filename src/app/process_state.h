@@ -9,6 +9,8 @@
 
 #include "platform/threading.h"
 
+namespace app {
+
 // One text names the single-instance lock, the window and its title.
 inline constexpr const char kWindowIdentity[] = "VELDARIN II Sys:Orrin";
 
@@ -24,7 +26,6 @@ extern TestModeStateRecord* TestModeState;    // made by start-up
 extern uint64_t LobbyIdToJoin;
 extern std::atomic<bool> GameThreadStopRequested;
 extern std::atomic<bool> GameThreadEnded;
-extern std::atomic<int> DisplayChangeInProgress;
 
 // The frame lock: the game thread holds it for each whole frame; the UI
 // thread takes it to apply display changes.
@@ -42,3 +43,5 @@ std::string TakePendingWindowTitle();  // empties it
 
 // Puts every value above back to what it was before start-up.
 void ResetProcessState();
+
+}  // namespace app

@@ -1,0 +1,22 @@
+// Match flow: what the frame asks of the online match each frame.
+//
+// The frame calls these on the game thread, once per frame, in this order:
+// UpdateOnlineTiming and UpdateNetworkConnection before the pads are read,
+// UpdateNetworkSession after. Until online matches are built no match is
+// online, so the frame's online steps have nothing to do.
+#pragma once
+
+namespace match {
+
+// True while an online battle runs (the frame's network clock and the
+// rollback wait frames only act then).
+bool IsOnlineBattle();
+
+// The network clock's pending tick against the send ring; only while online.
+void UpdateOnlineTiming();
+// Resends, session-message polling and the session workers.
+void UpdateNetworkConnection();
+// The session's frame step, the network room's and the training wait's.
+void UpdateNetworkSession();
+
+}  // namespace match

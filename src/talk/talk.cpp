@@ -1,0 +1,7 @@
+#include "talk/talk.h"
+
+namespace talk {
+
+void DeleteTalkResourceTable() {}
+
+}  // namespace talk
