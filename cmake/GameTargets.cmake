@@ -17,6 +17,11 @@ endfunction()
 
 # game_test(NAME [DEPS ...]): one GoogleTest executable from every .cpp in
 # the calling folder, registered with CTest.
+#
+# The test code itself builds at -Og over precompiled GoogleTest headers: a
+# sanitized -O2 compile of gtest's templates cost three times as much, and
+# test code is not what the optimiser should vouch for. The code under test
+# keeps the build type's flags (it comes from the libraries).
 function(game_test name)
   cmake_parse_arguments(GT "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -29,8 +34,18 @@ function(game_test name)
     GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
     GAME_DATA_ROOT="${GAME_DATA_ROOT}")
+  game_test_code_flags(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;mesa_glthread=false")
+endfunction()
+
+# game_test_code_flags(TARGET): the fast-compile flags of test code (above),
+# for test executables not made by game_test().
+function(game_test_code_flags target)
+  target_compile_options(${target} PRIVATE -Og)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
 endfunction()
 
 # game_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark executable.

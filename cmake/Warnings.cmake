@@ -22,6 +22,9 @@ endif()
 if(GAME_SANITIZE)
   target_compile_options(game_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
+  # Line tables are all a sanitizer report needs to name file and line; full
+  # debug info doubled the objects and made every compile and link slower.
+  target_compile_options(game_options INTERFACE -g1)
 endif()
 target_include_directories(game_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 find_package(Threads REQUIRED)

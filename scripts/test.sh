@@ -3,6 +3,15 @@
 # warnings as errors, then runs every test (unit, conformance, end-to-end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# CI's budget is CPU time (its runner may have two cores): every run ends by
+# printing what it cost, build and tests together, pass or fail.
+report_cpu_time() {
+  times | tail -n 1 | awk '{
+    split($1, u, /[ms]/); split($2, s, /[ms]/)
+    user = u[1] + u[2] / 60; sys = s[1] + s[2] / 60
+    printf "CPU time of the test command: %.1f min (user %.1f + system %.1f)\n", user + sys, user, sys }'
+}
+trap report_cpu_time EXIT
 # Let clones in other folders share one compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 ./scripts/install-deps.sh

@@ -161,6 +161,32 @@ void Client::SetPlayedWith(uint64_t user) {
   if (running_) backend_->SetPlayedWith(user);
 }
 
+bool Client::SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) {
+  if (!running_ || (!data && size > 0)) return false;
+  return backend_->SendP2PPacket(user, data, size, type, channel);
+}
+
+bool Client::IsP2PPacketAvailable(uint32_t* size, int32_t channel) {
+  uint32_t ignored = 0;
+  if (!size) size = &ignored;
+  *size = 0;
+  return running_ && backend_->IsP2PPacketAvailable(size, channel);
+}
+
+bool Client::ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) {
+  uint32_t ignored_size = 0;
+  uint64_t ignored_sender = 0;
+  if (!size) size = &ignored_size;
+  if (!sender) sender = &ignored_sender;
+  *size = 0;
+  *sender = 0;
+  if (!buffer) capacity = 0;
+  return running_ && backend_->ReadP2PPacket(buffer, capacity, size, sender, channel);
+}
+
+bool Client::AcceptP2PSessionWithUser(uint64_t user) { return running_ && backend_->AcceptP2PSessionWithUser(user); }
+bool Client::CloseP2PSessionWithUser(uint64_t user) { return running_ && backend_->CloseP2PSessionWithUser(user); }
+
 Client& Default() {
   static Client* client = new Client(MakeOfflineBackend());
   return *client;

@@ -6,8 +6,14 @@
 // backend and delivered only inside RunCallbacks, which the frame calls once
 // per frame on the game thread. Calls may come from any thread.
 //
-// Backends sit behind the Backend interface; the offline backend (one local
-// user, everything answered at once) is the only one so far.
+// Backends sit behind the Backend interface: the offline backend (one local
+// user, everything answered at once), the in-process hub (several clients in
+// one process with simulated network links, for tests) and the UDP peer
+// backend (one peer over ENet); see peer_backends.h for the last two.
+//
+// Peer-to-peer packets: numbered channels, each read on its own. A packet is
+// read with the sender's id into a buffer of a stated capacity; a packet
+// larger than that is taken off the channel and dropped, never cut short.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +31,17 @@ enum CallbackId : int32_t {
   kUserStatsReceived = 1101,
   kUserStatsStored = 1102,
   kUserAchievementStored = 1103,
+  kP2PSessionRequest = 1202,     // user_id: who wants to send to us
+  kP2PSessionConnectFail = 1203, // user_id: the peer we lost
+};
+
+// How a peer-to-peer packet travels. Unreliable packets may be lost,
+// delayed, duplicated or reordered; reliable ones arrive once, in order.
+enum class P2PSend : int32_t {
+  kUnreliable = 0,
+  kUnreliableNoDelay = 1,
+  kReliable = 2,
+  kReliableWithBuffering = 3,
 };
 
 // An asynchronous call's handle; 0 means the call was refused. Its result
@@ -93,6 +110,16 @@ class Backend {
   // Friends and overlay; a backend without them leaves these as they are.
   virtual void ActivateGameOverlay(const std::string& dialog) {}
   virtual void SetPlayedWith(uint64_t user) {}
+  // Peer-to-peer packets; a backend without a network refuses them all.
+  virtual bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) {
+    return false;
+  }
+  virtual bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) { return false; }
+  virtual bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) {
+    return false;
+  }
+  virtual bool AcceptP2PSessionWithUser(uint64_t user) { return false; }
+  virtual bool CloseP2PSessionWithUser(uint64_t user) { return false; }
 };
 
 std::unique_ptr<Backend> MakeOfflineBackend();
@@ -146,6 +173,23 @@ class Client {
   // Friends and overlay.
   void ActivateGameOverlay(const std::string& dialog);
   void SetPlayedWith(uint64_t user);
+
+  // Peer-to-peer packets on numbered channels.
+  // Sends size bytes to user; false when refused (no network, no such user,
+  // a channel or size the backend cannot carry). Sending opens our side of
+  // the session with that user.
+  bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel);
+  // True when a packet waits on the channel; *size gets its length.
+  bool IsP2PPacketAvailable(uint32_t* size, int32_t channel);
+  // Takes the oldest waiting packet of the channel. It fits in capacity:
+  // copied, *size = its length, *sender = who sent it, true. It does not fit:
+  // nothing is copied, the packet is dropped, *size = its length (more than
+  // capacity), false. Nothing waits: *size = 0, false.
+  bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel);
+  // Packets from a user we never sent to wait until we accept the session
+  // (callback 1202 asks); closing drops what waits from that user.
+  bool AcceptP2PSessionWithUser(uint64_t user);
+  bool CloseP2PSessionWithUser(uint64_t user);
 
  private:
   struct Subscription {

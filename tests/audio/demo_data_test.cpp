@@ -10,6 +10,9 @@ class DemoSounds : public ::testing::Test {
   void SetUp() override {
     SetDataRoot(GAME_DATA_ROOT);
     SetSaveRoot(audio_test::ScratchRoot("DemoSounds"));
+    // Not in attract mode, whatever an earlier case of this process left.
+    SetSoundAttractFlag(0);
+    SetSoundInAttractSetting(1);
     StartGameSound();
   }
   void TearDown() override {

@@ -1,0 +1,126 @@
+// The storefront backends that carry peer-to-peer packets.
+//
+// LocalHub: several clients in one process (tests, the self-contained
+// battle runner). Each directed link between two users can lose, delay,
+// jitter, reorder and duplicate unreliable packets, from a seeded random
+// source and on the hub's own virtual clock, so a network test runs as fast
+// as the machine and the same every time. Reliable packets keep the link's
+// delay but are never lost, duplicated or reordered.
+//
+// UdpPeerBackend: one peer on another process or machine over ENet. The
+// caller names both sides (address, port and storefront id: the battle
+// runner takes them from its command line); packets from anyone else are
+// dropped. Storefront channel n is ENet channel n.
+//
+// Neither backend keeps statistics, achievements, boards or files: they
+// answer those calls with "nothing there".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "storefront/storefront.h"
+
+namespace storefront {
+
+// What one direction of a link does to unreliable packets.
+struct LinkConditions {
+  int32_t loss_percent = 0;
+  int32_t delay_ms = 0;
+  int32_t jitter_ms = 0;       // extra 0..jitter ms per packet
+  int32_t reorder_percent = 0; // held back long enough to arrive after later ones
+  int32_t duplicate_percent = 0;
+};
+
+// Largest packets the backends carry, as the store's own limits.
+constexpr uint32_t kMaxUnreliablePacketBytes = 1200;
+constexpr uint32_t kMaxReliablePacketBytes = 1024 * 1024;
+
+class LocalHub {
+ public:
+  explicit LocalHub(uint64_t seed = 1);
+  ~LocalHub();
+  LocalHub(const LocalHub&) = delete;
+  LocalHub& operator=(const LocalHub&) = delete;
+
+  // The hub's virtual clock in milliseconds. Packets become readable when it
+  // reaches their delivery time.
+  int64_t Now() const;
+  void Advance(int64_t ms);
+
+  void SetLink(uint64_t from, uint64_t to, const LinkConditions& conditions);
+
+  struct Counters {
+    int32_t sent = 0;
+    int32_t lost = 0;
+    int32_t duplicated = 0;
+    int32_t reordered = 0;
+    int32_t delivered = 0;
+    int32_t oversize_dropped = 0;
+  };
+  Counters counters() const;
+
+  // A backend for one user of this hub; Init registers the user.
+  std::unique_ptr<Backend> MakeBackend(uint64_t user_id);
+
+ private:
+  class Impl;
+  friend class HubBackend;
+  std::shared_ptr<Impl> impl_;
+};
+
+struct UdpPeerConfig {
+  uint64_t local_user_id = 0;
+  std::string bind_address;   // empty: every local address
+  uint16_t local_port = 0;    // 0: any free port (see bound_port)
+  uint64_t peer_user_id = 0;
+  std::string peer_address;   // dotted IPv4 or a host name
+  uint16_t peer_port = 0;
+  int32_t channel_count = 32; // storefront channels 0..count-1
+};
+
+class UdpPeerBackend : public Backend {
+ public:
+  explicit UdpPeerBackend(const UdpPeerConfig& config);
+  ~UdpPeerBackend() override;
+
+  // The port the backend listens on once Init succeeded.
+  uint16_t bound_port() const;
+  // Names the peer after Init (both sides must know each other's port).
+  void SetPeer(const std::string& address, uint16_t port, uint64_t user_id);
+  // Packets and connection attempts from anyone but the peer, dropped.
+  int32_t strangers_dropped() const;
+  bool IsConnected() const;
+
+  bool Init(const Config& config, Client& client) override;
+  void Shutdown() override;
+  uint64_t UserId() const override;
+  uint32_t ServerRealTime() const override;
+  std::string CurrentBetaName() const override { return {}; }
+  std::string UiLanguage() const override { return "english"; }
+  bool RequestCurrentStats() override { return false; }
+  bool SetAchievement(const std::string& name) override { return false; }
+  bool GetAchievement(const std::string& name, bool* achieved) const override { return false; }
+  bool StoreStats() override { return false; }
+  uint32_t AchievementCount() const override { return 0; }
+  std::string AchievementName(uint32_t index) const override { return {}; }
+  bool GetStat(const std::string& name, int32_t* value) const override { return false; }
+  bool GetStat(const std::string& name, float* value) const override { return false; }
+  bool SetStat(const std::string& name, int32_t value) override { return false; }
+  bool SetStat(const std::string& name, float value) override { return false; }
+  bool IsPersistent() const override { return false; }
+
+  bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override;
+  bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) override;
+  bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) override;
+  bool AcceptP2PSessionWithUser(uint64_t user) override;
+  bool CloseP2PSessionWithUser(uint64_t user) override;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace storefront

@@ -1,0 +1,283 @@
+// Peer-to-peer packets between two processes over ENet.
+//
+// Supports: one configured peer; reliable (ordered) and unreliable
+// (unsequenced) packets on channels 0..channel_count-1; packets queued while
+// the connection is being made; reconnection after a drop; callback 1203 when
+// the peer is lost. Does not: relay, NAT traversal, more than one peer.
+//
+// Exactly one side starts the connection (the one with the smaller storefront
+// id), so the two never end up with two crossing connections.
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "storefront/peer_backends.h"
+
+namespace storefront {
+
+namespace {
+
+constexpr size_t kMaxQueuedWhileConnecting = 256;
+constexpr size_t kMaxWaitingPackets = 4096;
+constexpr size_t kMaxPeers = 4;  // the peer, and room to turn strangers away
+
+struct Received {
+  int32_t channel = 0;
+  std::vector<uint8_t> bytes;
+};
+
+struct Outgoing {
+  int32_t channel = 0;
+  bool reliable = false;
+  std::vector<uint8_t> bytes;
+};
+
+bool ResolveAddress(const std::string& text, uint16_t port, ENetAddress* out) {
+  out->port = port;
+  if (text.empty()) {
+    out->host = ENET_HOST_ANY;
+    return true;
+  }
+  if (enet_address_set_host_ip(out, text.c_str()) == 0) return true;
+  return enet_address_set_host(out, text.c_str()) == 0;
+}
+
+}  // namespace
+
+class UdpPeerBackend::Impl {
+ public:
+  explicit Impl(const UdpPeerConfig& config) : config(config) {}
+
+  UdpPeerConfig config;
+  mutable std::mutex mutex;
+  Client* client = nullptr;
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;  // the configured peer, connecting or connected
+  bool connected = false;
+  ENetAddress peer_address{};
+  bool peer_known = false;
+  std::deque<Received> inbox;
+  std::deque<Outgoing> outbox;  // waiting for the connection
+  int32_t strangers = 0;
+
+  bool Initiator() const { return config.local_user_id < config.peer_user_id; }
+
+  bool IsPeer(const ENetPeer* p) const {
+    return peer_known && p->address.host == peer_address.host && p->address.port == peer_address.port;
+  }
+
+  void Connect() {
+    if (!host || !peer_known || peer || !Initiator()) return;
+    peer = enet_host_connect(host, &peer_address, static_cast<size_t>(config.channel_count), 0);
+  }
+
+  bool SendNow(const Outgoing& out) {
+    const uint32_t flags = out.reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED;
+    ENetPacket* packet = enet_packet_create(out.bytes.data(), out.bytes.size(), flags);
+    if (!packet) return false;
+    if (enet_peer_send(peer, static_cast<enet_uint8>(out.channel), packet) != 0) {
+      enet_packet_destroy(packet);
+      return false;
+    }
+    return true;
+  }
+
+  // Handles everything ENet has for us without waiting.
+  void Service() {
+    if (!host) return;
+    ENetEvent event;
+    while (enet_host_service(host, &event, 0) > 0) {
+      switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+          if (!IsPeer(event.peer) || (peer && peer != event.peer && connected)) {
+            ++strangers;
+            enet_peer_disconnect_now(event.peer, 0);
+            break;
+          }
+          if (peer && peer != event.peer) enet_peer_reset(peer);
+          peer = event.peer;
+          connected = true;
+          while (!outbox.empty()) {
+            SendNow(outbox.front());
+            outbox.pop_front();
+          }
+          break;
+        case ENET_EVENT_TYPE_RECEIVE:
+          if (event.peer != peer || !connected) {
+            ++strangers;
+          } else if (inbox.size() < kMaxWaitingPackets) {
+            Received r;
+            r.channel = event.channelID;
+            r.bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+            inbox.push_back(std::move(r));
+          }
+          enet_packet_destroy(event.packet);
+          break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+          if (event.peer == peer) {
+            const bool was_connected = connected;
+            peer = nullptr;
+            connected = false;
+            if (was_connected && client) {
+              CallbackData data;
+              data.id = kP2PSessionConnectFail;
+              data.user_id = config.peer_user_id;
+              client->Queue(data);
+            }
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    if (!peer) Connect();
+    enet_host_flush(host);
+  }
+};
+
+UdpPeerBackend::UdpPeerBackend(const UdpPeerConfig& config) : impl_(std::make_unique<Impl>(config)) {}
+
+UdpPeerBackend::~UdpPeerBackend() { Shutdown(); }
+
+bool UdpPeerBackend::Init(const Config& config, Client& client) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  if (s.host) return true;
+  if (s.config.channel_count < 1 || s.config.channel_count > ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT) return false;
+  if (s.config.local_user_id == 0 || s.config.local_user_id == s.config.peer_user_id) return false;
+  if (enet_initialize() != 0) return false;
+  ENetAddress bind{};
+  if (!ResolveAddress(s.config.bind_address, s.config.local_port, &bind)) return false;
+  s.host = enet_host_create(&bind, kMaxPeers, static_cast<size_t>(s.config.channel_count), 0, 0);
+  if (!s.host) return false;
+  s.client = &client;
+  if (!s.config.peer_address.empty() && s.config.peer_port != 0) {
+    s.peer_known = ResolveAddress(s.config.peer_address, s.config.peer_port, &s.peer_address);
+  }
+  s.Connect();
+  return true;
+}
+
+void UdpPeerBackend::Shutdown() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  if (!s.host) return;
+  if (s.peer) enet_peer_disconnect_now(s.peer, 0);
+  enet_host_destroy(s.host);
+  s.host = nullptr;
+  s.peer = nullptr;
+  s.connected = false;
+  s.client = nullptr;
+  s.inbox.clear();
+  s.outbox.clear();
+}
+
+uint16_t UdpPeerBackend::bound_port() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->host) return 0;
+  ENetAddress address{};
+  if (enet_socket_get_address(impl_->host->socket, &address) != 0) return 0;
+  return address.port;
+}
+
+void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t user_id) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  if (s.peer) enet_peer_reset(s.peer);
+  s.peer = nullptr;
+  s.connected = false;
+  s.outbox.clear();
+  s.config.peer_address = address;
+  s.config.peer_port = port;
+  s.config.peer_user_id = user_id;
+  s.peer_known = user_id != s.config.local_user_id && ResolveAddress(address, port, &s.peer_address);
+  s.Connect();
+}
+
+int32_t UdpPeerBackend::strangers_dropped() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->strangers;
+}
+
+bool UdpPeerBackend::IsConnected() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->connected;
+}
+
+uint64_t UdpPeerBackend::UserId() const { return impl_->config.local_user_id; }
+
+uint32_t UdpPeerBackend::ServerRealTime() const { return static_cast<uint32_t>(std::time(nullptr)); }
+
+bool UdpPeerBackend::SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  const bool reliable = type == P2PSend::kReliable || type == P2PSend::kReliableWithBuffering;
+  if (!s.host || !s.peer_known || user != s.config.peer_user_id) return false;
+  if (channel < 0 || channel >= s.config.channel_count) return false;
+  if (size > (reliable ? kMaxReliablePacketBytes : kMaxUnreliablePacketBytes)) return false;
+  Outgoing out;
+  out.channel = channel;
+  out.reliable = reliable;
+  out.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  s.Service();
+  if (!s.connected) {
+    if (s.outbox.size() >= kMaxQueuedWhileConnecting) return false;
+    s.outbox.push_back(std::move(out));
+    return true;
+  }
+  const bool sent = s.SendNow(out);
+  enet_host_flush(s.host);
+  return sent;
+}
+
+bool UdpPeerBackend::IsP2PPacketAvailable(uint32_t* size, int32_t channel) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  s.Service();
+  for (const Received& r : s.inbox) {
+    if (r.channel != channel) continue;
+    *size = static_cast<uint32_t>(r.bytes.size());
+    return true;
+  }
+  return false;
+}
+
+bool UdpPeerBackend::ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender,
+                                   int32_t channel) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  s.Service();
+  auto it = std::find_if(s.inbox.begin(), s.inbox.end(), [&](const Received& r) { return r.channel == channel; });
+  if (it == s.inbox.end()) return false;
+  Received r = std::move(*it);
+  s.inbox.erase(it);
+  *size = static_cast<uint32_t>(r.bytes.size());
+  if (r.bytes.size() > capacity) return false;
+  if (!r.bytes.empty()) std::memcpy(buffer, r.bytes.data(), r.bytes.size());
+  *sender = s.config.peer_user_id;
+  return true;
+}
+
+bool UdpPeerBackend::AcceptP2PSessionWithUser(uint64_t user) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->host && user == impl_->config.peer_user_id;
+}
+
+bool UdpPeerBackend::CloseP2PSessionWithUser(uint64_t user) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  if (!s.host || user != s.config.peer_user_id) return false;
+  if (s.peer) enet_peer_disconnect_now(s.peer, 0);
+  s.peer = nullptr;
+  s.connected = false;
+  s.inbox.clear();
+  s.outbox.clear();
+  return true;
+}
+
+}  // namespace storefront

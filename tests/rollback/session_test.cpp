@@ -1,0 +1,458 @@
+// Two peer-to-peer sessions in one process over the in-process hub, each
+// running a tiny deterministic game, on the hub's virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "rollback/p2p_backend.h"
+#include "rollback/rollback.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
+
+namespace rollback {
+namespace {
+
+constexpr int32_t kInputSize = 4;
+constexpr uint64_t kHostId = 0x0110000100000011ull;
+constexpr uint64_t kGuestId = 0x0110000100000022ull;
+
+// A game whose state is two words that every input changes; a wrong input
+// anywhere shows in every later checksum.
+struct TinyGame {
+  struct State {
+    int32_t frame = 0;
+    uint32_t a = 1;
+    uint32_t b = 2;
+  };
+  State state;
+  Session* session = nullptr;
+  std::map<int32_t, uint32_t> checksums;  // state after frame f, last simulated
+  std::vector<SessionEvent> events;
+  int32_t loads = 0;
+  int32_t live_buffers = 0;
+  bool submit_in_step = false;
+  int32_t submit_in_step_result = -100;
+
+  static uint32_t Checksum(const State& s) {
+    return (s.a * 2654435761u) ^ (s.b + 0x9E3779B9u) ^ static_cast<uint32_t>(s.frame);
+  }
+
+  void Step(const uint8_t* inputs) {
+    uint32_t p1 = 0;
+    uint32_t p2 = 0;
+    std::memcpy(&p1, inputs, 4);
+    std::memcpy(&p2, inputs + kInputSize, 4);
+    state.a = state.a * 31u + p1 + 7u;
+    state.b = (state.b ^ (p2 << (state.frame % 8))) * 17u + state.a;
+    ++state.frame;
+    checksums[state.frame - 1] = Checksum(state);
+  }
+
+  // One frame: read both inputs, simulate, end. Also the re-simulation step.
+  bool AdvanceFrame() {
+    uint8_t inputs[kInputSize * 2];
+    int32_t flags = 0;
+    if (session->ReadFrameInputs(inputs, sizeof inputs, &flags) != kOk) return false;
+    Step(inputs);
+    session->EndFrame();
+    return true;
+  }
+
+  SessionCallbacks Callbacks() {
+    SessionCallbacks c;
+    c.begin_game = [](const char*) { return true; };
+    c.save_game_state = [this](uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame) {
+      *buffer = new uint8_t[sizeof(State)];
+      std::memcpy(*buffer, &state, sizeof(State));
+      *length = sizeof(State);
+      *checksum = static_cast<int32_t>(Checksum(state));
+      ++live_buffers;
+      return true;
+    };
+    c.load_game_state = [this](const uint8_t* buffer, int32_t length, int32_t, int32_t) {
+      EXPECT_EQ(length, static_cast<int32_t>(sizeof(State)));
+      std::memcpy(&state, buffer, sizeof(State));
+      ++loads;
+      return true;
+    };
+    c.free_buffer = [this](uint8_t* buffer) {
+      if (buffer) --live_buffers;
+      delete[] buffer;
+    };
+    c.advance_frame = [this](int32_t) {
+      if (submit_in_step) {
+        uint32_t zero = 0;
+        submit_in_step_result = session->SubmitLocalInput(1, &zero, kInputSize);
+      }
+      return AdvanceFrame();
+    };
+    c.on_event = [this](const SessionEvent& e) {
+      events.push_back(e);
+      return true;
+    };
+    return c;
+  }
+
+  bool Saw(int32_t code) const {
+    for (const SessionEvent& e : events) {
+      if (e.code == code) return true;
+    }
+    return false;
+  }
+};
+
+struct Side {
+  Side(storefront::LocalHub& hub, uint64_t id, uint32_t seed, int32_t latency = 0, int32_t oop = 0)
+      : client(hub.MakeBackend(id)), random(seed) {
+    client.Init({});
+    environment.storefront = &client;
+    environment.now_ms = [&hub] { return hub.Now(); };
+    environment.random = [this] { return static_cast<uint32_t>(random()); };
+    environment.send_latency_ms = latency;
+    environment.out_of_order_percent = oop;
+    session = StartPeerToPeerSession(game.Callbacks(), environment, "tiny", 3658, kInputSize);
+    game.session = session.get();
+  }
+
+  void Register(int32_t local_number, uint64_t peer_id) {
+    RollbackPlayer local;
+    local.type = kPlayerLocal;
+    local.player_num = local_number;
+    int32_t handle = 0;
+    ASSERT_EQ(session->RegisterPlayer(local, &handle), kOk);
+    local_handle = handle;
+    RollbackPlayer remote;
+    remote.type = kPlayerRemote;
+    remote.player_num = 3 - local_number;
+    remote.user_id = peer_id;
+    ASSERT_EQ(session->RegisterPlayer(remote, &handle), kOk);
+    EXPECT_EQ(handle, remote.player_num);
+  }
+
+  // A frame of the real game loop: poll, then input and a frame when allowed.
+  int32_t Frame(uint32_t input) {
+    session->PollSession(false, kReasonIdle);
+    if (session->IsSynchronizing()) return kNotSynchronized;
+    const int32_t result = session->SubmitLocalInput(local_handle, &input, kInputSize);
+    if (result == kOk) game.AdvanceFrame();
+    return result;
+  }
+
+  storefront::Client client;
+  std::mt19937 random;
+  SessionEnvironment environment;
+  TinyGame game;
+  std::unique_ptr<Session> session;
+  int32_t local_handle = 0;
+};
+
+void Handshake(storefront::LocalHub& hub, Side& host, Side& guest) {
+  for (int i = 0; i < 2000 && (host.session->IsSynchronizing() || guest.session->IsSynchronizing()); ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    guest.session->PollSession(false, kReasonIdle);
+  }
+  ASSERT_FALSE(host.session->IsSynchronizing());
+  ASSERT_FALSE(guest.session->IsSynchronizing());
+}
+
+TEST(RollbackSession, HandshakeReportsProgressThenRunning) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  uint32_t input = 5;
+  EXPECT_EQ(host.session->SubmitLocalInput(1, &input, kInputSize), kNotSynchronized);
+  uint8_t buffer[kInputSize * 2];
+  EXPECT_EQ(host.session->ReadFrameInputs(buffer, sizeof buffer, nullptr), kNotSynchronized);
+  Handshake(hub, host, guest);
+  std::vector<int32_t> codes;
+  for (const SessionEvent& e : host.game.events) codes.push_back(e.code);
+  const std::vector<int32_t> expected = {kEventConnected,     kEventSynchronizing, kEventSynchronizing,
+                                         kEventSynchronizing, kEventSynchronizing, kEventSynchronized,
+                                         kEventRunning};
+  EXPECT_EQ(codes, expected);
+  EXPECT_EQ(host.game.events[0].words[0], 2);  // the guest's handle
+  EXPECT_EQ(host.game.events[4].words[1], 4);
+  EXPECT_EQ(host.game.events[4].words[2], 5);
+  EXPECT_EQ(host.session->SubmitLocalInput(1, &input, kInputSize), kOk);
+  EXPECT_EQ(host.session->SubmitLocalInput(7, &input, kInputSize), kInvalidPlayerHandle);
+}
+
+TEST(RollbackSession, RegisterChecksNumbersAndSpectatorLimits) {
+  storefront::LocalHub hub;
+  Side host(hub, kHostId, 1);
+  RollbackPlayer player;
+  player.type = kPlayerRemote;
+  player.player_num = 3;
+  int32_t handle = 0;
+  EXPECT_EQ(host.session->RegisterPlayer(player, &handle), kPlayerOutOfRange);
+  player.player_num = 0;
+  EXPECT_EQ(host.session->RegisterPlayer(player, &handle), kPlayerOutOfRange);
+  RollbackPlayer spectator;
+  spectator.type = kPlayerSpectator;
+  for (int i = 0; i < kMaxSpectators; ++i) {
+    spectator.user_id = 5000 + static_cast<uint64_t>(i);
+    EXPECT_EQ(host.session->RegisterPlayer(spectator, &handle), kOk);
+  }
+  EXPECT_EQ(host.session->RegisterPlayer(spectator, &handle), kTooManySpectators);
+}
+
+TEST(RollbackSession, SpectatorAfterRunningIsTooLate) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+  RollbackPlayer spectator;
+  spectator.type = kPlayerSpectator;
+  spectator.user_id = 77;
+  int32_t handle = 0;
+  EXPECT_EQ(host.session->RegisterPlayer(spectator, &handle), kSpectatorTooLate);
+}
+
+TEST(RollbackSession, PredictionThresholdStopsTheSideThatRunsAhead) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+  // The guest polls but plays no frame: nothing of his is ever confirmed.
+  for (int32_t f = 0; f < 15; ++f) {
+    hub.Advance(16);
+    guest.session->PollSession(false, kReasonIdle);
+    EXPECT_EQ(host.Frame(1), kOk) << f;
+  }
+  EXPECT_EQ(host.game.state.frame, 15);
+  hub.Advance(16);
+  EXPECT_EQ(host.Frame(1), kPredictionThreshold);
+  EXPECT_EQ(host.game.state.frame, 15);
+  // Once the guest catches up, the host goes on.
+  for (int32_t f = 0; f < 15; ++f) {
+    hub.Advance(16);
+    guest.Frame(2);
+  }
+  bool moved = false;
+  for (int i = 0; i < 20 && !moved; ++i) {
+    hub.Advance(16);
+    guest.session->PollSession(false, kReasonIdle);
+    moved = host.Frame(1) == kOk;
+  }
+  EXPECT_TRUE(moved);
+}
+
+TEST(RollbackSession, SubmitDuringARollbackIsRefused) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+  // The guest presses something the host did not predict.
+  hub.SetLink(kGuestId, kHostId, {0, 100, 0, 0, 0});
+  for (int f = 0; f < 4; ++f) {
+    hub.Advance(16);
+    host.Frame(0);
+    guest.Frame(0xFF);
+  }
+  host.game.submit_in_step = true;
+  for (int i = 0; i < 20 && host.game.loads == 0; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+  }
+  ASSERT_GT(host.game.loads, 0);
+  EXPECT_EQ(host.game.submit_in_step_result, kInRollback);
+}
+
+TEST(RollbackSession, SilentPeerIsInterruptedThenDisconnected) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+  host.game.events.clear();
+  const int64_t silent_since = hub.Now();
+  int64_t interrupted_at = 0;
+  int64_t disconnected_at = 0;
+  for (int i = 0; i < 800 && disconnected_at == 0; ++i) {
+    hub.Advance(10);
+    host.session->PollSession(false, kReasonIdle);
+    for (const SessionEvent& e : host.game.events) {
+      if (e.code == kEventInterrupted && interrupted_at == 0) {
+        interrupted_at = hub.Now();
+        EXPECT_EQ(e.words[0], 2);
+        EXPECT_EQ(e.words[1], 4250);
+      }
+      if (e.code == kEventDisconnected) {
+        disconnected_at = hub.Now();
+        EXPECT_EQ(e.words[0], 2);
+      }
+    }
+  }
+  // The guest's last packets may land shortly after the handshake.
+  EXPECT_GE(interrupted_at - silent_since, 750);
+  EXPECT_LE(interrupted_at - silent_since, 800);
+  EXPECT_GE(disconnected_at - silent_since, 5000);
+  EXPECT_LE(disconnected_at - silent_since, 5050);
+  uint32_t input = 0;
+  EXPECT_EQ(host.session->DropPlayer(2), kPlayerDisconnected);
+  EXPECT_EQ(host.session->SubmitLocalInput(1, &input, kInputSize), kOk);
+}
+
+TEST(RollbackSession, StrangersAndGarbageAreDroppedAndCounted) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  storefront::Client stranger(hub.MakeBackend(999));
+  stranger.Init({});
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+  // A well-formed sync request from someone else, and the guest's id on
+  // packets no decoder should accept.
+  const uint8_t sync_request[12] = {0x12, 0x34, 0, 0, kMsgSyncRequest, 0, 0, 0, 1, 0, 0, 0};
+  stranger.SendP2PPacket(kHostId, sync_request, sizeof sync_request, storefront::P2PSend::kUnreliable, 1);
+  host.client.AcceptP2PSessionWithUser(999);
+  storefront::Client& liar = guest.client;
+  std::mt19937 random(7);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<uint8_t> junk(5 + random() % 120);
+    for (uint8_t& b : junk) b = static_cast<uint8_t>(random());
+    junk[4] = static_cast<uint8_t>(3 + (i % 2) * 5);  // input or an unknown type
+    liar.SendP2PPacket(kHostId, junk.data(), static_cast<uint32_t>(junk.size()), storefront::P2PSend::kUnreliable, 1);
+  }
+  hub.Advance(1);
+  host.session->PollSession(false, kReasonIdle);
+  const TransportStats* stats = host.session->transport_stats();
+  EXPECT_EQ(stats->unknown_sender_dropped, 1);
+  EXPECT_GE(stats->malformed_dropped, 195);
+  // The session goes on as if nothing came.
+  for (int f = 0; f < 30; ++f) {
+    hub.Advance(16);
+    EXPECT_EQ(host.Frame(static_cast<uint32_t>(f)), kOk);
+    EXPECT_EQ(guest.Frame(static_cast<uint32_t>(f * 3)), kOk);
+  }
+}
+
+TEST(RollbackSession, LossDelayAndReorderEndWithEqualChecksums) {
+  storefront::LocalHub hub(42);
+  hub.Advance(1000);
+  const storefront::LinkConditions bad{10, 50, 10, 10, 2};
+  hub.SetLink(kHostId, kGuestId, bad);
+  hub.SetLink(kGuestId, kHostId, bad);
+  Side host(hub, kHostId, 11, 0, 0);
+  Side guest(hub, kGuestId, 22, 0, 0);
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+
+  constexpr int32_t kFrames = 600;
+  std::mt19937 pad(99);
+  uint32_t host_pad = 0;
+  uint32_t guest_pad = 0;
+  for (int tick = 0; tick < 20000; ++tick) {
+    if (host.game.state.frame >= kFrames && guest.game.state.frame >= kFrames) break;
+    hub.Advance(16);
+    // Inputs change now and then, like held buttons.
+    if (pad() % 8 == 0) host_pad = pad() & 0xFFFF;
+    if (pad() % 8 == 0) guest_pad = pad() & 0xFFFF;
+    if (host.game.state.frame < kFrames) host.Frame(host_pad);
+    if (guest.game.state.frame < kFrames) guest.Frame(guest_pad);
+  }
+  ASSERT_EQ(host.game.state.frame, kFrames);
+  ASSERT_EQ(guest.game.state.frame, kFrames);
+  // Let the last inputs arrive; idle polls roll back what was mispredicted.
+  for (int i = 0; i < 300; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    guest.session->PollSession(false, kReasonIdle);
+  }
+  EXPECT_GT(host.game.loads + guest.game.loads, 0);
+  EXPECT_GT(hub.counters().lost, 0);
+  EXPECT_GT(hub.counters().reordered, 0);
+  for (int32_t f = 0; f < kFrames; ++f) {
+    ASSERT_EQ(host.game.checksums[f], guest.game.checksums[f]) << "frame " << f;
+  }
+  EXPECT_EQ(TinyGame::Checksum(host.game.state), TinyGame::Checksum(guest.game.state));
+  auto* host_backend = static_cast<Peer2PeerBackend*>(host.session.get());
+  EXPECT_GE(host_backend->sync().last_confirmed_frame(), kFrames - 2);
+}
+
+TEST(RollbackSession, SendLatencySwitchDelaysEveryMessage) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1, 100, 0);
+  storefront::Client peer(hub.MakeBackend(kGuestId));
+  peer.Init({});
+  peer.AcceptP2PSessionWithUser(kHostId);
+  RollbackPlayer remote;
+  remote.type = kPlayerRemote;
+  remote.player_num = 2;
+  remote.user_id = kGuestId;
+  int32_t handle = 0;
+  ASSERT_EQ(host.session->RegisterPlayer(remote, &handle), kOk);
+  uint32_t size = 0;
+  int waited = 0;
+  while (!peer.IsP2PPacketAvailable(&size, kRollbackChannel) && waited < 200) {
+    hub.Advance(1);
+    ++waited;
+    host.session->PollSession(false, kReasonIdle);
+  }
+  EXPECT_GE(waited, 66);
+  EXPECT_LE(waited, 100);
+}
+
+TEST(RollbackSession, DroppingTheLocalPlayerDisconnectsTheRemoteQueue) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+  host.game.events.clear();
+  EXPECT_EQ(host.session->DropPlayer(1), kOk);
+  ASSERT_EQ(host.game.events.size(), 1u);
+  EXPECT_EQ(host.game.events[0].code, kEventDisconnected);
+  EXPECT_EQ(host.game.events[0].words[0], 2);
+  EXPECT_EQ(host.session->DropPlayer(2), kPlayerDisconnected);
+  EXPECT_EQ(host.session->DropPlayer(9), kInvalidPlayerHandle);
+  // The guest hears of it through the disconnect request on the next input.
+  uint32_t input = 0;
+  host.session->SubmitLocalInput(1, &input, kInputSize);
+  for (int i = 0; i < 20 && !guest.game.Saw(kEventDisconnected); ++i) {
+    hub.Advance(16);
+    guest.session->PollSession(false, kReasonIdle);
+  }
+  EXPECT_TRUE(guest.game.Saw(kEventDisconnected));
+}
+
+TEST(RollbackSession, StartRefusesAnIncompleteEnvironment) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(1));
+  SessionEnvironment environment;
+  environment.storefront = &client;
+  environment.now_ms = [] { return int64_t{0}; };
+  EXPECT_EQ(StartPeerToPeerSession({}, environment, "x", 0, 4), nullptr);  // no random
+  environment.random = [] { return 4u; };
+  EXPECT_EQ(StartPeerToPeerSession({}, environment, "x", 0, 18), nullptr);
+  EXPECT_EQ(StartPeerToPeerSession({}, environment, "x", 0, 0), nullptr);
+  EXPECT_NE(StartPeerToPeerSession({}, environment, "x", 0, 17), nullptr);
+}
+
+}  // namespace
+}  // namespace rollback

@@ -1,0 +1,133 @@
+// The UDP peer backend: two endpoints on 127.0.0.1 exchange reliable and
+// unreliable packets, and a third is turned away. Bounded waits only.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
+
+namespace storefront {
+namespace {
+
+constexpr uint64_t kA = 0x0110000100000A01ull;
+constexpr uint64_t kB = 0x0110000100000B02ull;
+constexpr uint64_t kStranger = 0x0110000100000C03ull;
+
+struct Endpoint {
+  explicit Endpoint(uint64_t id, uint64_t peer) {
+    UdpPeerConfig config;
+    config.local_user_id = id;
+    config.bind_address = "127.0.0.1";
+    config.peer_user_id = peer;
+    auto owned = std::make_unique<UdpPeerBackend>(config);
+    backend = owned.get();
+    client = std::make_unique<Client>(std::move(owned));
+    ok = client->Init({});
+  }
+  UdpPeerBackend* backend = nullptr;
+  std::unique_ptr<Client> client;
+  bool ok = false;
+};
+
+// Polls until `done` or about two seconds have passed.
+template <typename Done>
+bool PumpUntil(std::vector<Endpoint*> endpoints, Done done) {
+  for (int i = 0; i < 2000; ++i) {
+    uint32_t size = 0;
+    for (Endpoint* e : endpoints) e->client->IsP2PPacketAvailable(&size, 31);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST(StorefrontUdpPeer, TwoEndpointsExchangeReliableAndUnreliablePackets) {
+  Endpoint a(kA, kB);
+  Endpoint b(kB, kA);
+  ASSERT_TRUE(a.ok && b.ok);
+  ASSERT_NE(a.backend->bound_port(), 0);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kB);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kA);
+  // Sent before the connection exists: kept until it does.
+  const std::vector<uint8_t> reliable(32, 0x5A);
+  ASSERT_TRUE(a.client->SendP2PPacket(kB, reliable.data(), 32, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+
+  uint32_t size = 0;
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
+  uint8_t buffer[64] = {};
+  uint64_t sender = 0;
+  EXPECT_FALSE(b.client->IsP2PPacketAvailable(&size, 11));
+  ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10));
+  EXPECT_EQ(size, 32u);
+  EXPECT_EQ(sender, kA);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 32), reliable);
+
+  // Unreliable on loopback arrives; resend a few times in case one is lost.
+  const uint8_t ping[3] = {1, 2, 3};
+  bool got = false;
+  for (int attempt = 0; attempt < 5 && !got; ++attempt) {
+    ASSERT_TRUE(b.client->SendP2PPacket(kA, ping, 3, P2PSend::kUnreliable, 1));
+    got = PumpUntil({&a, &b}, [&] { return a.client->IsP2PPacketAvailable(&size, 1); });
+  }
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(a.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 1));
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(sender, kB);
+
+  // Oversize for the reader: dropped, not cut.
+  const std::vector<uint8_t> big(100, 7);
+  ASSERT_TRUE(a.client->SendP2PPacket(kB, big.data(), 100, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
+  EXPECT_FALSE(b.client->ReadP2PPacket(buffer, 16, &size, &sender, 10));
+  EXPECT_EQ(size, 100u);
+  EXPECT_FALSE(b.client->IsP2PPacketAvailable(&size, 10));
+
+  // Only the configured peer may be addressed, and only on known channels.
+  EXPECT_FALSE(a.client->SendP2PPacket(kStranger, ping, 3, P2PSend::kReliable, 10));
+  EXPECT_FALSE(a.client->SendP2PPacket(kB, ping, 3, P2PSend::kReliable, 32));
+}
+
+TEST(StorefrontUdpPeer, AStrangersPacketsAreDropped) {
+  Endpoint a(kA, kB);
+  Endpoint b(kB, kA);
+  ASSERT_TRUE(a.ok && b.ok);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kB);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kA);
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+  // A third endpoint on the same machine connects to b and sends to it.
+  Endpoint stranger(kStranger - 0x200, kB);  // smaller id than b's: it starts the connection
+  ASSERT_TRUE(stranger.ok);
+  stranger.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kB);
+  const uint8_t lie[4] = {9, 9, 9, 9};
+  stranger.client->SendP2PPacket(kB, lie, 4, P2PSend::kReliable, 10);
+  ASSERT_TRUE(PumpUntil({&a, &b, &stranger}, [&] { return b.backend->strangers_dropped() > 0; }));
+  uint32_t size = 0;
+  for (int i = 0; i < 50; ++i) {
+    PumpUntil({&a, &b, &stranger}, [] { return true; });
+    EXPECT_FALSE(b.client->IsP2PPacketAvailable(&size, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(b.backend->IsConnected());
+  // b still talks to a.
+  const uint8_t hello = 1;
+  ASSERT_TRUE(a.client->SendP2PPacket(kB, &hello, 1, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&a, &b, &stranger}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
+  uint8_t buffer[8] = {};
+  uint64_t sender = 0;
+  ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10));
+  EXPECT_EQ(buffer[0], 1);
+  EXPECT_EQ(sender, kA);
+}
+
+TEST(StorefrontUdpPeer, InitRefusesAPeerWithOurOwnId) {
+  Endpoint self(kA, kA);
+  EXPECT_FALSE(self.ok);
+}
+
+}  // namespace
+}  // namespace storefront
