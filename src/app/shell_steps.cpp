@@ -31,6 +31,7 @@
 #include "audio/sound_startup.h"
 #include "match/framework_scenes.h"
 #include "battle/battle_scene_words.h"
+#include "battle_script/battle_script.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -168,6 +169,10 @@ void LoadGameDataTables() {
   // The main script VM comes before every table whose loader runs scripts.
   BattleScript_CreateVM();
   if (CSquirrel* vm = BattleScript_GetVM()) RegisterScriptPAni(vm->GetVM());
+  // The battle tables and scripts, then the constants the battle scripts may
+  // only read at run time: character scripts, compiled later, see them bare.
+  battle_script::BattleScript_LoadAll();
+  battle_script::BattleScript_RegisterVConst();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }

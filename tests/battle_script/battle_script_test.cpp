@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_scene_words.h"
 #include "battle/chara_data.h"
 #include "battle_script/script_bindings.h"
 #include "constant_cases.h"
@@ -605,6 +606,36 @@ TEST_F(MoveListTest, AScriptThatNeverReturnsEndsWithAnError) {
     EXPECT_TRUE(list_.CallMovePhase(&fighter_, "Mv_Neutral", "Update"));
     EXPECT_EQ(fighter_.hit_stop, 6) << phase;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MvStageStatusTest, ModeQueriesReadTheGameModeNotTheInstance) {
+  const GameModeState saved = g_GameMode;
+  struct Case {
+    int32_t mode, sub;
+    int32_t story, training;
+  } cases[] = {{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 2, 1, 0}, {1, 0, 0, 0}, {3, 0, 0, 1},
+               {3, 1, 0, 1}, {4, 0, 0, 2}, {5, 0, 0, 3}, {6, 1, 0, 0}};
+  battle_script::BtlMvFunc::MvStageStatus a, b;
+  b.story = 1;
+  b.startSide = 1;
+  b.chara0 = 4;
+  b.chara1 = 9;
+  for (const Case& c : cases) {
+    g_GameMode.game_mode = c.mode;
+    g_GameMode.sub_mode = c.sub;
+    EXPECT_EQ(a.IsStoryBattle(), c.story) << c.mode << "/" << c.sub;
+    EXPECT_EQ(b.IsStoryBattle(), c.story) << c.mode << "/" << c.sub;
+    EXPECT_EQ(a.IsTrainingBattle(), c.training) << c.mode << "/" << c.sub;
+    EXPECT_EQ(b.IsTrainingBattle(), c.training) << c.mode << "/" << c.sub;
+  }
+  EXPECT_EQ(b.GetPcChara(), 9);
+  EXPECT_EQ(b.GetCpuChara(), 4);
+  EXPECT_EQ(a.GetPcChara(), 0);
+  g_GameMode = saved;
 }
 
 }  // namespace
