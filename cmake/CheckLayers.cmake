@@ -31,11 +31,8 @@ set(NOT_FOR_SIMULATION gfx text audio movie)
 set(KNOWN_VIOLATIONS
     # The menu button checks read the game mode from the battle's words.
     "src/input/pad_checks.cpp -> battle"
-    # The dispatcher and the framework's scenes still touch the battle's
+    # The dispatcher still touches the battle's
     # scene words and set-up records directly.
-    "src/scene/continue_scene.cpp -> battle"
-    "src/scene/framework_scenes.cpp -> battle"
-    "src/scene/play_records.cpp -> battle"
     "src/scene/update_scene.cpp -> battle"
 )
 

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/sysdata_save_flow.h"
+#include "save/sysdata_save_flow.h"
+
+using namespace save;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SysDataHeader h;

@@ -28,7 +28,7 @@
 #include "core/step_trace.h"
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
-#include "scene/framework_scenes.h"
+#include "match/framework_scenes.h"
 #include "battle/battle_scene_words.h"
 #include "battle_script/battle_script.h"
 #include "scene/glyph_text.h"
@@ -138,6 +138,7 @@ void InitDrawingFontsAndScenes() {
   Step("InitDrawingFontsAndScenes");
   // The scenes built so far, and the first scene: start-up with code 1.
   InstallBuiltInScenes();
+  match::InstallFrameworkScenes();
   InstallCreditServices();
   // The system-message service and the credit service's modal pad lock
   // work through the real dialogs and the input-lock stack from here on.
@@ -199,7 +200,7 @@ void ReleaseGameSystems() {
   // A loader still at work may be filling what is released next.
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
-  ReleaseAllSceneResources();
+  match::ReleaseAllSceneResources();
   ReleaseGlobalDialogs();
   ReleaseFontsAndTexts();
   {

@@ -5,7 +5,6 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_fade.h"
-#include "scene/framework_scenes.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 
@@ -61,6 +60,4 @@ void InstallBuiltInScenes() {
   });
   Fill(p.CNowLoading_Update, [] { GetNowLoading().Update(); });
   Fill(p.CNowLoading_Draw, [] { GetNowLoading().Draw(); });
-  // The framework's own scenes (4, 6 to 9, 13, 18 to 20, 40).
-  InstallFrameworkScenes();
 }

@@ -23,6 +23,8 @@ struct VersionCase {
   int major, minor, patch;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+
 class BattleVersionParse : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(BattleVersionParse, SplitsIntoThreeDigits) {

@@ -46,6 +46,8 @@ struct ToggleCase {
   int expected_mode;
 };
 
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << "full screen " << c.full_screen; }
+
 class AltEnter : public ::testing::TestWithParam<ToggleCase> {
  protected:
   void SetUp() override { ClearPendingDisplayRequest(); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct LineCase {
@@ -9,6 +11,9 @@ struct LineCase {
   int test_mode;
   uint64_t lobby;
 };
+
+// Names each case after the command line it parses.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.line)); }
 
 class GameCommandLineParse : public ::testing::TestWithParam<LineCase> {};
 

@@ -26,6 +26,8 @@ struct ParseCase {
   int32_t hold_start;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+
 std::string Describe(const std::vector<CommandStep>& steps) {
   std::string out;
   char buf[96];

@@ -35,6 +35,8 @@ struct Case {
   bool damage;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << (c.damage ? "damaged" : "missing") << " index"; }
+
 class BrokenPackIndex : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BrokenPackIndex, SeventeenthIndexEndsTheProcessWithMinusOneBeforeAnyWindow) {
@@ -64,6 +66,8 @@ void Fill(std::string* text, const std::string& key, const std::string& value) {
   const size_t at = text->find(key);
   if (at != std::string::npos) text->replace(at, key.size(), value);
 }
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << (c.whole_folder ? "no data folder" : "no pack index"); }
 
 class MissingDataMessage : public ::testing::TestWithParam<MessageCase> {};
 

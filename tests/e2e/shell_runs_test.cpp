@@ -109,6 +109,8 @@ struct StorefrontFailCase {
   const char* mode;
 };
 
+void PrintTo(const StorefrontFailCase& c, std::ostream* os) { *os << "fails at " << c.mode; }
+
 class StorefrontFailure : public ::testing::TestWithParam<StorefrontFailCase> {};
 
 TEST_P(StorefrontFailure, ShowsTheMessageAndExitsMinusOneBeforeAnyWindow) {
@@ -133,6 +135,14 @@ struct LineCase {
   bool test_mode;
   int joins_of_123;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  const char* gap = "";
+  for (const std::string& arg : c.game_args) {
+    *os << gap << arg;
+    gap = " ";
+  }
+}
 
 class GameCommandLineRun : public ::testing::TestWithParam<LineCase> {};
 

@@ -19,6 +19,8 @@ struct FitCase {
   int32_t x, y, fit_w, fit_h;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.w << "x" << c.h << " kind " << c.kind; }
+
 class FitToAspectTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitToAspectTable, FitsTheSixteenByNinePicture) {

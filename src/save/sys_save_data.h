@@ -1,3 +1,4 @@
+// Public header of src/save (namespace save).
 // The system save data's progress fields that the play records and the scene
 // procedures read and write: per-character counters, clear records, unlocks,
 // totals, the match-activity history and the save flow's flags.
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace save {
 
 namespace sysdata {
 
@@ -89,3 +92,5 @@ struct SaveFlowState {
 SaveFlowState& Flow();
 
 }  // namespace sysdata
+
+}  // namespace save

@@ -1,3 +1,4 @@
+// Public header of src/match (namespace match).
 // The scenes the framework owns itself: the mode dispatch after the main
 // menu (4), the arcade map (6), the arcade results (7, 8, 9), the continue
 // scene (13), game over (18), game clear (19), the unlock messages (20) and
@@ -11,6 +12,8 @@
 #include <cstdint>
 
 #include "scene/scene_loader.h"
+
+namespace match {
 
 // Scene words of these procedures.
 struct FrameworkSceneState {
@@ -90,3 +93,5 @@ void InstallFrameworkScenes();
 // them on the default draw list with screen scaling on.
 using FrameworkQuadHook = void (*)(uint32_t colour, int32_t priority);
 void SetFrameworkQuadHook(FrameworkQuadHook hook);
+
+}  // namespace match

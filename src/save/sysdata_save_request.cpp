@@ -1,11 +1,13 @@
-#include "scene/sysdata_save_request.h"
+#include "save/sysdata_save_request.h"
 
 #include <new>
 
 #include "gfx/draw_list.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_save_flow.h"
 #include "scene/scene_dlg.h"
-#include "scene/sys_save_data.h"
-#include "scene/sysdata_save_flow.h"
+
+namespace save {
 
 namespace {
 
@@ -86,3 +88,5 @@ void SysDataImageBuffer_Free() {
 }
 
 void SysDataImageBuffer_FailAllocation(bool fail) { g_fail_allocation = fail; }
+
+}  // namespace save

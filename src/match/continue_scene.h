@@ -12,6 +12,8 @@
 
 class CSoundEffect_Element;
 
+namespace match {
+
 // Calls table.function() on the handle's VM and returns its integer result;
 // `def` when the handle is unbound, the table or function is missing, or the
 // result is not a number.
@@ -62,3 +64,5 @@ void ContinueScene_Render();
 int32_t ContinueScene_GetState();
 // Stops, rewinds and deletes the voice held in the decided slot.
 void StopContinueVoice();
+
+}  // namespace match

@@ -1,6 +1,6 @@
 // The framework's own scenes: the mode dispatch table, the music volume, the
 // loader scenes 18 to 20, the tutorial menu and the continue script driver.
-#include "scene/framework_scenes.h"
+#include "match/framework_scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,16 @@
 #include "battle/battle_scene_words.h"
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
-#include "scene/continue_scene.h"
+#include "save/sys_save_data.h"
+#include "match/continue_scene.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
-#include "scene/sys_save_data.h"
 #include "scene/update_scene.h"
+
+using namespace match;
 
 namespace {
 
@@ -41,7 +43,7 @@ class FrameworkScenesTest : public ::testing::Test {
     ResetFrameworkSceneSeams();
     ResetFrameworkSceneState();
     ResetAppCreditState();
-    sysdata::Reset();
+    save::sysdata::Reset();
     g_BtlSceneWords = BtlSceneWords{};
     g_GameMode = GameModeState{};
     g_quads.clear();
@@ -166,6 +168,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchWaitsForAChoiceAndRebuildsAfterAnUnknown
   s.MainMenuScene_UpdateInput = [&] { return chosen; };
   s.MainMenu_ChosenModeName = [] { return std::string("Unknown"); };
   InstallBuiltInScenes();
+  InstallFrameworkScenes();
   Enter(4);
   PrevSceneNo = 4;
   for (int i = 0; i < 3; ++i) UpdateScene(1);
@@ -185,6 +188,7 @@ TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
   s.MainMenuScene_UpdateInput = [] { return true; };
   s.MainMenu_ChosenModeName = [] { return std::string("ExitGame"); };
   InstallBuiltInScenes();
+  InstallFrameworkScenes();
   Enter(4);
   PrevSceneNo = 4;
   EXPECT_EQ(UpdateScene(1), 1);
@@ -209,6 +213,7 @@ TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
 
 TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
   InstallBuiltInScenes();
+  InstallFrameworkScenes();
   const SceneProcedures& p = g_SceneProcedures;
   EXPECT_TRUE(p.SceneProc_ModeDispatch && p.SceneProc_ArcadeMap && p.SceneProc_ArcadeResult && p.SceneProc_Continue &&
               p.SceneProc_GameOver && p.SceneProc_GameClear && p.SceneProc_OpenSecChar &&
@@ -217,6 +222,7 @@ TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
 
 TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {
   InstallBuiltInScenes();
+  InstallFrameworkScenes();
   Enter(6);
   PrevSceneNo = 6;
   ::testing::internal::CaptureStderr();
@@ -464,7 +470,7 @@ TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
     if (++draws % 3 == 0) GetAppCredit().players[0].state = 0;
   };
   s.OpenSecChar_ReleaseMessage = [&] { ++releases; };
-  for (uint8_t& b : sysdata::Get().newly_unlocked) b = 3;
+  for (uint8_t& b : save::sysdata::Get().newly_unlocked) b = 3;
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);

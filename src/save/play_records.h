@@ -1,9 +1,10 @@
+// Public header of src/save (namespace save).
 // The bookkeeping that follows a battle or a mode: character use and arcade
 // clear counters, unlocks earned by clears, results that award achievements,
 // and the 256 battle-activity counters of ranked online matches with their
 // 100-match history and rolling statistics.
 //
-// The counters live in the system save data (scene/sys_save_data.h). Most
+// The counters live in the system save data (save/sys_save_data.h). Most
 // operations do nothing in a demo battle, during replay playback or while
 // this machine only watches an online battle; no achievement is awarded
 // while the save data's suppression flag is set.
@@ -13,10 +14,12 @@
 #include <functional>
 #include <vector>
 
+namespace save {
+
 // What the records read of the battle that just ended. The battle subsystem
 // installs these; an unset one answers its neutral value and says once that
 // it is not built yet. Demo battles, replay playback and watching are told by
-// the side predicates of scene/online_hooks.h.
+// the side predicates of online/online_hooks.h.
 struct BattleResultFacts {
   int32_t winner = -1;      // winning side, -1 none
   uint8_t result_flag = 0;  // the result's first flag
@@ -123,3 +126,5 @@ void UsageFlags_Clear();
 void UsageFlags_Set(bool suppress, int32_t index, int32_t table);
 void UsageFlags_SetBit(uint64_t* buffer, int32_t rows, int32_t row, int32_t index);
 uint64_t UsageFlags_Row(int32_t row);
+
+}  // namespace save

@@ -1,3 +1,4 @@
+// Public header of src/online (namespace online).
 // The shared online state that battle code, the play records and the online
 // battle hooks read: whether a network battle runs, which side this machine
 // and its peer control, the kind of online play, the room session and the
@@ -6,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace online {
 
 // A network battle runs.
 extern int32_t NetOnlineFlag;
@@ -72,3 +75,5 @@ extern NetTrainingWaitState g_NetTrainingWait;
 
 // Back to the offline values (tests, and the network menu when it leaves).
 void ResetNetOnlineState();
+
+}  // namespace online

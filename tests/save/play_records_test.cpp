@@ -1,6 +1,6 @@
 // Play records: counter caps, the base/extension block rule, unlocks by
 // clears, achievement awards, the deferred queue and the activity history.
-#include "scene/play_records.h"
+#include "save/play_records.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "battle/battle_setup.h"
-#include "scene/achievement_queue.h"
+#include "online/online_hooks.h"
+#include "online/online_state.h"
+#include "save/achievement_queue.h"
+#include "save/sys_save_data.h"
 #include "scene/framework_scene_seams.h"
-#include "scene/online_hooks.h"
-#include "scene/online_state.h"
 #include "scene/scene_control.h"
-#include "scene/sys_save_data.h"
+
+using namespace online;
+using namespace save;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The system-data save request: when a save starts, the image buffer, the
 // dialog flow and what a failed write leaves on the disk.
-#include "scene/sysdata_save_request.h"
+#include "save/sysdata_save_request.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,11 @@
 #include "../core/temp_game_folder.h"
 #include "core/gzip_file.h"
 #include "core/save_file.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_save_flow.h"
 #include "scene/scene_dlg.h"
-#include "scene/sys_save_data.h"
-#include "scene/sysdata_save_flow.h"
+
+using namespace save;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace save {
+
 struct AchievementQueueEntry {
   static constexpr int32_t kUnlock = 0;
   static constexpr int32_t kIncrement = 1;
@@ -62,3 +64,5 @@ struct AchievementSources {
   std::function<void(int32_t n)> StorefrontUnlock;
 };
 AchievementSources& GetAchievementSources();
+
+}  // namespace save

@@ -1,11 +1,13 @@
-#include "scene/achievement_queue.h"
+#include "save/achievement_queue.h"
 
 #include <bitset>
 #include <cstdio>
 
-#include "scene/play_records.h"
+#include "save/play_records.h"
 #include "scene/scene_control.h"
 #include "storefront/steam_achievements.h"
+
+namespace save {
 
 namespace {
 
@@ -99,3 +101,5 @@ bool IsAchievementGained(int32_t n) {
 }
 
 void ClearGainedAchievements() { g_gained.reset(); }
+
+}  // namespace save

@@ -1,4 +1,4 @@
-#include "scene/framework_scenes.h"
+#include "match/framework_scenes.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,14 +12,16 @@
 #include "scene/credit_service.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
-#include "scene/continue_scene.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_save_request.h"
+#include "match/continue_scene.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
-#include "scene/sys_save_data.h"
-#include "scene/sysdata_save_request.h"
 #include "scene/update_scene.h"
+
+namespace match {
 
 namespace {
 
@@ -364,7 +366,7 @@ int32_t SceneProc_GameClear() {
   } else if (skip == 2) {
     TitleAfterRun(1);
   } else {
-    const uint8_t* unlocked = sysdata::Get().newly_unlocked;
+    const uint8_t* unlocked = save::sysdata::Get().newly_unlocked;
     bool any = false;
     for (int32_t k = 0; k < 4; ++k) any = any || unlocked[k] != 0;
     if (any) {
@@ -554,5 +556,7 @@ void InstallFrameworkScenes() {
   fill(p.SceneProc_TutorialMenu, [] { SceneProc_TutorialMenu(); });
   fill(p.RestoreMusicVolume, [] { RestoreMusicVolume(); });
   fill(p.DrawBlackQuad, [](int32_t priority) { ScreenQuad(kOpaqueBlack, priority); });
-  fill(p.SaveData_WriteAll, [] { SaveData_WriteAll(); });
+  fill(p.SaveData_WriteAll, [] { save::SaveData_WriteAll(); });
 }
+
+}  // namespace match

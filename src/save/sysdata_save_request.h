@@ -1,3 +1,4 @@
+// Public header of src/save (namespace save).
 // Saving the system data at a scene's safe points. A selection or menu
 // scene keeps a SysDataSaveRequest and, each frame:
 //
@@ -9,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace save {
 
 struct SysDataSaveRequest {
   int32_t started = 0;
@@ -42,3 +45,5 @@ const uint8_t* SysDataImageBuffer();
 void SysDataImageBuffer_Free();
 // Test seam: the next allocations fail as if memory ran out.
 void SysDataImageBuffer_FailAllocation(bool fail);
+
+}  // namespace save

@@ -1,4 +1,6 @@
-#include "scene/online_state.h"
+#include "online/online_state.h"
+
+namespace online {
 
 int32_t NetOnlineFlag = 0;
 int32_t NetLocalSide = 0;
@@ -27,3 +29,5 @@ void ResetNetOnlineState() {
   g_NetStatusWorker = NetStatusWorkerState{};
   g_NetTrainingWait = NetTrainingWaitState{};
 }
+
+}  // namespace online

@@ -1,13 +1,15 @@
-#include "scene/online_hooks.h"
+#include "online/online_hooks.h"
 
 #include <algorithm>
 
+#include "online/online_state.h"
 #include "scene/color_fade.h"
 #include "scene/framework_scene_seams.h"
-#include "scene/online_state.h"
 #include "scene/part_anime.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
+
+namespace online {
 
 namespace {
 
@@ -351,3 +353,5 @@ void ResetOnlineHooks() {
   g_seed_counter = 0;
   for (auto& row : g_display) std::fill(std::begin(row), std::end(row), 0);
 }
+
+}  // namespace online

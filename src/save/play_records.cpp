@@ -1,15 +1,17 @@
-#include "scene/play_records.h"
+#include "save/play_records.h"
 
 #include <algorithm>
 #include <ctime>
 
 #include "battle/battle_setup.h"
-#include "scene/achievement_queue.h"
+#include "online/online_hooks.h"
+#include "online/online_state.h"
+#include "save/achievement_queue.h"
+#include "save/sys_save_data.h"
 #include "scene/framework_scene_seams.h"
-#include "scene/online_hooks.h"
-#include "scene/online_state.h"
-#include "scene/sys_save_data.h"
 #include "storefront/storefront.h"
+
+namespace save {
 
 namespace {
 
@@ -31,9 +33,9 @@ uint64_t g_usage_bits[kUsageFlagRows] = {};
 #define PR_SOURCE(entry) g_sources.entry, "PlayRecords." #entry
 
 int32_t HumanSide() { return CallSeam(PR_SOURCE(HumanSide), 0); }
-bool IsDemo() { return IsDemoBattle(); }
-bool IsReplayPlayback() { return IsReplayInput(); }
-bool Watching() { return NetIsWatching(); }
+bool IsDemo() { return online::IsDemoBattle(); }
+bool IsReplayPlayback() { return online::IsReplayInput(); }
+bool Watching() { return online::NetIsWatching(); }
 bool VersusChallenge() { return CallSeam(PR_SOURCE(VersusChallenge), false); }
 bool NetMenuExit() { return CallSeam(PR_SOURCE(NetMenuExitFlag), false); }
 int32_t SideChara(int32_t side) { return CallSeam(PR_SOURCE(SideCharacter), 0, side); }
@@ -65,7 +67,7 @@ void PushStat(CountTable* t, uint16_t value) {
   t->sum = t->sum + value - dropped;
 }
 
-bool IsRankedMatch() { return NetIsRankedMatch(); }
+bool IsRankedMatch() { return online::NetIsRankedMatch(); }
 
 }  // namespace
 
@@ -80,8 +82,8 @@ bool IsSurvivalMode() { return ModeFlags() == 0 && PlayKind() == 4; }
 void CountCharaUse(int32_t side, int32_t chara, int32_t cls) {
   if (IsDemo() || IsReplayPlayback()) return;
   int32_t mine = 0;
-  if (NetOnlineFlag != 0) {
-    if (NetLocalSide < 0 || side == NetRemoteSide) return;
+  if (online::NetOnlineFlag != 0) {
+    if (online::NetLocalSide < 0 || side == online::NetRemoteSide) return;
     mine = 1;
   } else if (IsVersusClass()) {
     mine = 1;
@@ -124,7 +126,7 @@ void RecordArcadeClearAndUnlocks() {
 void CheckResultAchievements() {
   if (IsArcadeMode() || IsReplayPlayback()) return;
   const int32_t human = HumanSide();
-  if (NetOnlineFlag != 0 && (NetLocalSide < 0 || human == NetRemoteSide)) return;
+  if (online::NetOnlineFlag != 0 && (online::NetLocalSide < 0 || human == online::NetRemoteSide)) return;
   sysdata::SysSaveData& d = sysdata::Get();
   if (IsScoreAttackMode()) {
     const int64_t key = std::max<int64_t>(0, CallSeam(PR_SOURCE(ScoreSortKey), int64_t{0}, human));
@@ -179,10 +181,10 @@ bool IsFinishKindSpecial(int32_t kind) { return kind == 3 || kind == 5 || kind =
 void CountFinishKind(int32_t side, int32_t finish_kind, int32_t cls) {
   if (IsDemo() || IsReplayPlayback()) return;
   int32_t mine = 0;
-  if (NetOnlineFlag != 0) {
-    if (NetLocalSide < 0 || side == NetRemoteSide) return;
-    if (NetOnlineMode == 1 && NetOnlineSubMode == 1) Achievement_Unlock(24);
-    if (NetOnlineMode == 2) Achievement_Unlock(25);
+  if (online::NetOnlineFlag != 0) {
+    if (online::NetLocalSide < 0 || side == online::NetRemoteSide) return;
+    if (online::NetOnlineMode == 1 && online::NetOnlineSubMode == 1) Achievement_Unlock(24);
+    if (online::NetOnlineMode == 2) Achievement_Unlock(25);
     mine = 1;
   } else if (IsVersusClass()) {
     mine = 1;
@@ -205,7 +207,7 @@ void RecordArcadeWin() {
   const BattleResultFacts r = CallSeam(PR_SOURCE(BattleResult), BattleResultFacts{});
   const int32_t s = r.winner;
   if (s < 0 || s > 1 || r.in_use[s] == 0) return;
-  if (NetOnlineFlag != 0 && s == NetRemoteSide) return;
+  if (online::NetOnlineFlag != 0 && s == online::NetRemoteSide) return;
   const int32_t w = r.chara[s];
   if (r.result_flag != 0) AddByteCapped(&sysdata::Get().win_counter);
   if (!IsArcadeMode()) return;
@@ -224,7 +226,7 @@ int32_t Achievement_Unlock(int32_t n) {
 int32_t Achievement_If18(bool flag) { return flag ? Achievement_Unlock(18) : 0; }
 
 int32_t Achievement_OwnSide26(int32_t side) {
-  return (NetOnlineFlag != 0 && side == NetLocalSide) ? Achievement_Unlock(26) : 0;
+  return (online::NetOnlineFlag != 0 && side == online::NetLocalSide) ? Achievement_Unlock(26) : 0;
 }
 
 int32_t Achievement_Flags(const AchievementFlagRecord& record) {
@@ -319,7 +321,7 @@ void SetBattleStartActivities() {
   BattleActivity_Set(2, local.tm_mday);
   BattleActivity_Set(3, local.tm_hour);
   BattleActivity_Set(4, local.tm_min);
-  const int32_t human = NetLocalSide >= 0 ? NetLocalSide : HumanSide();
+  const int32_t human = online::NetLocalSide >= 0 ? online::NetLocalSide : HumanSide();
   BattleActivity_Set(5, SideChara(human));
   BattleActivity_Set(6, SideChara(1 - (human != 0 ? 1 : 0)));
 }
@@ -375,3 +377,5 @@ void UsageFlags_SetBit(uint64_t* buffer, int32_t rows, int32_t row, int32_t inde
 }
 
 uint64_t UsageFlags_Row(int32_t row) { return (row >= 0 && row < kUsageFlagRows) ? g_usage_bits[row] : 0; }
+
+}  // namespace save

@@ -1,4 +1,4 @@
-#include "scene/sysdata_save_flow.h"
+#include "save/sysdata_save_flow.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,9 +11,11 @@
 #include "core/gzip_file.h"
 #include "core/save_file.h"
 #include "core/settings.h"
+#include "save/sys_save_data.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/scene_dlg.h"
-#include "scene/sys_save_data.h"
+
+namespace save {
 
 namespace {
 
@@ -257,3 +259,5 @@ bool WriteSaveRecord(SaveDataRecord record) {
   if (record >= 0 && record < 6) ReportSeamOnce(kNames[record]);
   return false;
 }
+
+}  // namespace save

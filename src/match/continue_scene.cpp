@@ -1,4 +1,4 @@
-#include "scene/continue_scene.h"
+#include "match/continue_scene.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +10,8 @@
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
 #include "scene/framework_scene_seams.h"
+
+namespace match {
 
 namespace {
 
@@ -230,3 +232,5 @@ void ContinueScene_InitDecisionWind() { CallContinue("InitDecisionWind"); }
 int32_t ContinueScene_GetConDecisionCnt() { return AskContinue("GetConDecisionCnt"); }
 void ContinueScene_Render() { CallContinue("Render"); }
 int32_t ContinueScene_GetState() { return GetContinueScene().state; }
+
+}  // namespace match

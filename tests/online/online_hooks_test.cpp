@@ -1,7 +1,7 @@
 // Online battle hooks: the room-listing search, the end-of-battle room reset,
 // the hold request, the session transfer decisions, seeding, rollback timing,
 // the turn notice's drawing, win-count placement and the side predicates.
-#include "scene/online_hooks.h"
+#include "online/online_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "../core/temp_game_folder.h"
-#include "scene/online_state.h"
+#include "online/online_state.h"
 #include "scene/scene_control.h"
+
+using namespace online;
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace save {
+
 inline constexpr uint32_t kSysDataImageBytes = 514053;
 inline constexpr uint32_t kSysDataVersion = 29;
 
@@ -95,3 +97,5 @@ enum SaveDataRecord : int32_t {
 using SaveRecordWriter = std::function<bool(SaveDataRecord record)>;
 void SetSaveRecordWriter(SaveRecordWriter writer);
 bool WriteSaveRecord(SaveDataRecord record);
+
+}  // namespace save

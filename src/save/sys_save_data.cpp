@@ -1,6 +1,8 @@
-#include "scene/sys_save_data.h"
+#include "save/sys_save_data.h"
 
 #include <memory>
+
+namespace save {
 
 namespace sysdata {
 namespace {
@@ -52,3 +54,5 @@ int32_t RaiseBestProgress(int32_t chara, int32_t value) {
 SaveFlowState& Flow() { return g_flow; }
 
 }  // namespace sysdata
+
+}  // namespace save

@@ -1,3 +1,4 @@
+// Public header of src/online (namespace online).
 // Small operations the battle process and the battle scene call at fixed
 // points (set-up, every frame, drawing, end of battle) so that the battle
 // needs no knowledge of the online flows: room-match notices and windows over
@@ -5,7 +6,7 @@
 // notice, per-match random seeding, and predicates that tell battle code
 // whether a side is controlled on this machine. Most act only in one online
 // mode and do nothing otherwise. They read the shared online state of
-// scene/online_state.h; the windows, notices and sessions they drive belong to
+// online/online_state.h; the windows, notices and sessions they drive belong to
 // the online subsystems and are reached through OnlineHookSeams.
 #pragma once
 
@@ -17,6 +18,8 @@
 #include "scene/part_anime_manager.h"
 
 class CPaniData;
+
+namespace online {
 
 struct OnlineHookSeams {
   // Room protocol and session (the online match flow).
@@ -157,3 +160,5 @@ int32_t NetDisplayTable_Get(int32_t side, int32_t entry);
 
 // Tests: back to the state at load.
 void ResetOnlineHooks();
+
+}  // namespace online
