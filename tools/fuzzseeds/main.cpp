@@ -17,7 +17,7 @@
 #include "scene/color_fade.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
-#include "scene/sysdata_save_flow.h"
+#include "save/sysdata_save_flow.h"
 #include "writers.h"
 
 namespace {
@@ -184,13 +184,13 @@ void StateImages() {
   Put("panim_state", "panim_state_fuzz", "play.bin", play);
   Put("panim_state", "panim_state_fuzz", "full.bin", full);
 
-  SysDataHeader header;
+  save::SysDataHeader header;
   std::snprintf(header.magic, sizeof header.magic, "%s", "ZAVKT-SaveData ");
   header.tag = 0x1234;
   header.image_size = 514021;
   header.boot_marker = 2;
-  std::vector<uint8_t> sys(SysDataHeader::kBytes);
-  WriteSysDataHeader(header, sys.data());
+  std::vector<uint8_t> sys(save::SysDataHeader::kBytes);
+  save::WriteSysDataHeader(header, sys.data());
   Put("sysdata", "sysdata_header_fuzz", "header.bin", sys);
 
   int32_t rows[2][32] = {};
