@@ -26,7 +26,6 @@ class TimeSync {
   int32_t remote_[kFrameWindowSize] = {};
   // Kept for a later look at the inputs around a recommendation; unused now.
   FrameInput last_inputs_[10];
-  int32_t next_prediction_ = kFrameWindowSize * 3;
 };
 
 }  // namespace rollback
