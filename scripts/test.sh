@@ -6,10 +6,16 @@ cd "$(dirname "$0")/.."
 # CI's budget is CPU time (its runner may have two cores): every run ends by
 # printing what it cost, build and tests together, pass or fail.
 report_cpu_time() {
-  times | tail -n 1 | awk '{
+  # `times` must run in this shell, not in a pipeline's subshell, to see the
+  # children it waited for.
+  local t
+  t=$(mktemp)
+  times > "$t"
+  tail -n 1 "$t" | awk '{
     split($1, u, /[ms]/); split($2, s, /[ms]/)
     user = u[1] + u[2] / 60; sys = s[1] + s[2] / 60
     printf "CPU time of the test command: %.1f min (user %.1f + system %.1f)\n", user + sys, user, sys }'
+  rm -f "$t"
 }
 trap report_cpu_time EXIT
 # Let clones in other folders share one compiler cache.
