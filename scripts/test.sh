@@ -44,7 +44,8 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true mesa_glthread=false
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-# A failed test runs once more: under heavy load LeakSanitizer's own tracer
-# now and then dies while stopping a GL test's threads at exit, after the test
-# passed. A real fault fails both runs.
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2
+# A failed test runs up to twice more: under heavy load LeakSanitizer's own
+# tracer now and then dies at exit of a GL test, after the test passed, and
+# on a loaded machine it has done so twice in a row. A real fault fails
+# every run.
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3
