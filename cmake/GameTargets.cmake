@@ -43,6 +43,8 @@ set(GAME_TEST_ENVIRONMENT
 # A case named under ALONE ("Suite.Case") runs in a process of its own,
 # registered as a CTest test of the same name, which the calling folder can
 # give properties of its own (set_tests_properties). The shards skip it.
+# PER_CASE keeps every case of the executable in a process of its own, for
+# cases that cannot share one (see tests/app).
 #
 # The test code itself builds at -Og over precompiled GoogleTest headers: a
 # sanitized -O2 compile of gtest's templates cost three times as much, and
@@ -57,7 +59,7 @@ set(GAME_TEST_ENVIRONMENT
 # whose helpers clash with another's and are not renamed is listed under
 # SEPARATE (file names relative to the folder) and compiles alone.
 function(game_test name)
-  cmake_parse_arguments(GT "" "SHARDS" "ALONE;SEPARATE;DEPS" ${ARGN})
+  cmake_parse_arguments(GT "PER_CASE" "SHARDS" "ALONE;SEPARATE;DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
@@ -77,6 +79,10 @@ function(game_test name)
     GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
     GAME_DATA_ROOT="${GAME_DATA_ROOT}")
   game_test_code_flags(${name})
+  if(GT_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${GAME_TEST_ENVIRONMENT}")
+    return()
+  endif()
   if(NOT GT_SHARDS)
     list(LENGTH _srcs _files)
     math(EXPR GT_SHARDS "(${_files} + 3) / 4")
