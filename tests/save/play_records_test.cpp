@@ -6,20 +6,58 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/battle_setup.h"
 #include "online/online_hooks.h"
 #include "online/online_state.h"
 #include "save/achievement_queue.h"
+#include "save/replay_recorder.h"
 #include "save/sys_save_data.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/scene_control.h"
+#include "storefront/steam_achievements.h"
+#include "storefront/storefront.h"
 
 using namespace online;
 using namespace save;
 
 namespace {
+
+// A storefront that writes down, in order, every achievement the game sets
+// (as its number), also one it set before; it keeps nothing else.
+class AwardListBackend final : public storefront::Backend {
+ public:
+  explicit AwardListBackend(std::vector<int32_t>* awards) : awards_(awards) {}
+  bool Init(const storefront::Config&, storefront::Client&) override { return true; }
+  void Shutdown() override {}
+  uint64_t UserId() const override { return 1; }
+  uint32_t ServerRealTime() const override { return 0; }
+  std::string CurrentBetaName() const override { return {}; }
+  std::string UiLanguage() const override { return "english"; }
+  bool RequestCurrentStats() override { return true; }
+  bool SetAchievement(const std::string& name) override {
+    awards_->push_back(std::atoi(name.c_str()));
+    return true;
+  }
+  bool GetAchievement(const std::string&, bool* achieved) const override {
+    *achieved = false;
+    return true;
+  }
+  bool StoreStats() override { return true; }
+  uint32_t AchievementCount() const override { return 0; }
+  std::string AchievementName(uint32_t) const override { return {}; }
+  bool GetStat(const std::string&, int32_t*) const override { return false; }
+  bool GetStat(const std::string&, float*) const override { return false; }
+  bool SetStat(const std::string&, int32_t) override { return false; }
+  bool SetStat(const std::string&, float) override { return false; }
+  bool IsPersistent() const override { return false; }
+
+ private:
+  std::vector<int32_t>* awards_;
+};
 
 class PlayRecordsTest : public ::testing::Test {
  protected:
@@ -43,14 +81,18 @@ class PlayRecordsTest : public ::testing::Test {
     ResetOnlineHookSeams();
     GetOnlineHookSeams().IsDemoBattle = [this] { return demo; };
     GetOnlineHookSeams().BattleInputSource = [this] { return input_source; };
-    AchievementSources& a = GetAchievementSources();
-    a = AchievementSources{};
-    a.StorefrontUnlock = [this](int32_t n) { awards.push_back(n); };
-    a.ReplayRecording = [this] { return recording; };
+    ReplayRecorder_Stop();
+    store_ = std::make_unique<storefront::Client>(std::make_unique<AwardListBackend>(&awards));
+    ASSERT_TRUE(store_->Init(storefront::Config{}));
+    achievements_ = std::make_unique<vrk::SteamAchievements>(*store_);
+    saved_achievements_ = vrk::ReplaceSteamAchievements(achievements_.get());
   }
   void TearDown() override {
+    vrk::ReplaceSteamAchievements(saved_achievements_);
+    achievements_.reset();
+    store_.reset();
+    ReplayRecorder_Stop();
     GetPlayRecordSources() = PlayRecordSources{};
-    GetAchievementSources() = AchievementSources{};
     ResetOnlineHookSeams();
     g_BtlSetting = CBtlSetting{};
     ResetSceneGlobals();
@@ -67,8 +109,12 @@ class PlayRecordsTest : public ::testing::Test {
   int32_t route = -1;
   bool demo = false;
   int32_t input_source = 0;
-  bool recording = false;
   int32_t chara[2] = {3, 5};
+
+ private:
+  std::unique_ptr<storefront::Client> store_;
+  std::unique_ptr<vrk::SteamAchievements> achievements_;
+  vrk::SteamAchievements* saved_achievements_ = nullptr;
 };
 
 TEST_F(PlayRecordsTest, CharacterBlocksSplitAtTwentyEight) {
@@ -259,7 +305,7 @@ TEST_F(PlayRecordsTest, SuppressedAchievementsAreNeverAwarded) {
 
 TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
   g_SceneControl.scene_no = 1;
-  recording = true;
+  ReplayRecorder_Start();
   UnlockAchievement(17);
   IncrementBattleActivity(7);
   SetBattleActivity(8, 40);
@@ -286,10 +332,10 @@ TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
   IncrementBattleActivity(10);
   EXPECT_EQ(BattleActivity_Get(10), 1);
   g_SceneControl.scene_no = 1;
-  recording = false;
+  ReplayRecorder_Stop();
   IncrementBattleActivity(10);
   EXPECT_EQ(BattleActivity_Get(10), 2);
-  GetAchievementSources().NetworkSessionRunning = [] { return true; };
+  NetSessionRunning = 1;
   IncrementBattleActivity(10);
   EXPECT_EQ(BattleActivity_Get(10), 2);
 }
