@@ -82,15 +82,14 @@ class PlayRecordsTest : public ::testing::Test {
     GetOnlineHookSeams().IsDemoBattle = [this] { return demo; };
     GetOnlineHookSeams().BattleInputSource = [this] { return input_source; };
     ReplayRecorder_Stop();
+    ReleaseStore();  // a case that sets up again replaces its own store
     store_ = std::make_unique<storefront::Client>(std::make_unique<AwardListBackend>(&awards));
     ASSERT_TRUE(store_->Init(storefront::Config{}));
     achievements_ = std::make_unique<vrk::SteamAchievements>(*store_);
     saved_achievements_ = vrk::ReplaceSteamAchievements(achievements_.get());
   }
   void TearDown() override {
-    vrk::ReplaceSteamAchievements(saved_achievements_);
-    achievements_.reset();
-    store_.reset();
+    ReleaseStore();
     ReplayRecorder_Stop();
     GetPlayRecordSources() = PlayRecordSources{};
     ResetOnlineHookSeams();
@@ -112,6 +111,12 @@ class PlayRecordsTest : public ::testing::Test {
   int32_t chara[2] = {3, 5};
 
  private:
+  void ReleaseStore() {
+    if (achievements_ == nullptr) return;
+    vrk::ReplaceSteamAchievements(saved_achievements_);
+    achievements_.reset();
+    store_.reset();
+  }
   std::unique_ptr<storefront::Client> store_;
   std::unique_ptr<vrk::SteamAchievements> achievements_;
   vrk::SteamAchievements* saved_achievements_ = nullptr;
