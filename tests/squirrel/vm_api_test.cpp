@@ -437,6 +437,44 @@ TEST_F(Vm, DeeplyNestedSourceIsACompileErrorNotACrash) {
   EXPECT_EQ(TopInt(), 1);
 }
 
+TEST_F(Vm, TwoThousandLevelsOfNestingCompileAndRun) {
+  auto nest = [](const char* open, const char* inner, const char* close, int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += open;
+    s += inner;
+    for (int i = 0; i < n; i++) s += close;
+    return s;
+  };
+  struct Case {
+    std::string src;
+    SQInteger result;
+  } cases[] = {
+      {"return " + nest("(", "7", ")", 2000) + ";", 7},
+      {"return " + nest("(1+", "7", ")", 2000) + ";", 2007},
+      {"local n = 0; " + nest("{", "n = 5;", "}", 2000) + " return n;", 5},
+      {"function f(a) { return a + 1; } return " + nest("f(", "0", ")", 2000) + ";", 2000},
+      {"local a = " + nest("[", "3", "]", 2000) + "; local d = 0; while (typeof a == \"array\") { a = a[0]; d++; } return d;", 2000},
+      {"local t = " + nest("{a=", "1", "}", 2000) + "\nlocal d = 0; while (typeof t == \"table\") { t = t.a; d++; } return d;", 2000},
+      {"return " + nest("function() { return ", "4", "; }()", 2000) + ";", 4},
+      {"local x = 1999, r = 0; " + [] {
+         std::string s;
+         for (int i = 0; i < 2000; i++) s += "if (x == " + std::to_string(i) + ") r = " + std::to_string(i) + "; else ";
+         return s;
+       }() + "r = -1;\nreturn r;", 1999},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SQ_SUCCEEDED(Run(c.src))) << c.src.substr(0, 40) << ": " << LastError();
+    EXPECT_EQ(TopInt(), c.result) << c.src.substr(0, 40);
+    sq_pop(v, 1);
+  }
+  // far beyond the limit: the same clean error, and the VM goes on
+  std::string deep = "return " + nest("(", "1", ")", 100000) + ";";
+  EXPECT_TRUE(SQ_FAILED(Run(deep)));
+  EXPECT_EQ(LastError(), "expression or block nested too deeply");
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return 2 + 3;")));
+  EXPECT_EQ(TopInt(), 5);
+}
+
 TEST_F(Vm, AllocationBeyondTheMemoryLimitIsAnError) {
   sq_setmemorylimit(v, 8u << 20);
   const char* cases[] = {
