@@ -2,9 +2,12 @@
 // classes with type tags and release hooks, native closures with free
 // variables, references held from C, errors and limits, serialization.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -493,6 +496,40 @@ TEST_F(Vm, AllocationBeyondTheMemoryLimitIsAnError) {
   ASSERT_TRUE(SQ_SUCCEEDED(Run("return [1, 2, 3].len();")));
   EXPECT_EQ(TopInt(), 3);
 }
+
+// Only a real allocation failure shows this: the address space of a forked
+// child is capped a little above what it uses. The sanitizers reserve far
+// more address space than any cap allows, so the test runs without them.
+#if !defined(__SANITIZE_ADDRESS__)
+// Calls the closure on the stack top with the address space capped 64 MiB
+// above what the process uses; prints the result and exits.
+[[noreturn]] void RunWithCappedMemory(HSQUIRRELVM v) {
+  long pages = 0;
+  if (FILE* f = fopen("/proc/self/statm", "r")) {
+    if (fscanf(f, "%ld", &pages) != 1) pages = 0;
+    fclose(f);
+  }
+  rlim_t cap = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (rlim_t(64) << 20);
+  rlimit lim{cap, cap};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) _exit(2);
+  sq_pushroottable(v);
+  bool ok = SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse));
+  const SQChar* s = "(failed)";
+  if (ok) sq_getstring(v, -1, &s);
+  fprintf(stderr, "result: %s\n", s);
+  _exit(ok ? 0 : 1);
+}
+
+TEST_F(Vm, FailedAllocationIsCaughtInTheSameFunction) {
+  const std::string src =
+      "local caught = null, grown = 0;\n"
+      "try { local t = {}; for (local i = 0; ; i++) { t[i] <- i; grown = i; } } catch (e) caught = e;\n"
+      "local after = {}\nafter.x <- [1, 2, 3];\n"
+      "return caught + \" \" + (grown > 1000) + \" \" + after.x.len();";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "oom", SQFalse)));
+  EXPECT_EXIT(RunWithCappedMemory(v), ::testing::ExitedWithCode(0), "result: out of memory true 3");
+}
+#endif
 
 TEST_F(Vm, InstructionBudgetStopsEndlessLoops) {
   sq_setinstructionlimit(v, 100000);
