@@ -119,6 +119,11 @@ int16_t StopTimeList_NewId(StopTimeList* list) {
   return id;
 }
 
+bool Chara_IsNotStopped(const CHARA_DATA* object) {
+  if (object->object_no != 0 && (object->object_flags & kStopExemptObjectFlags) != 0) return true;
+  return !Btl_IsObjectStopped(&g_StopTimeList, object->stop_id, false);
+}
+
 int32_t StopTimeEntry_Save(const StopTimeEntry& e, uint8_t* p) {
   PutBe32(p, static_cast<uint32_t>(e.is_new));
   PutBe16(p + 4, static_cast<uint16_t>(e.id));

@@ -73,6 +73,12 @@ void StopTimeList_Remove(StopTimeList* list, int32_t id);
 // so that a fresh id never reads as "everyone" (-2) or as an unset stop id (0).
 int16_t StopTimeList_NewId(StopTimeList* list);
 
+// Effect objects with these object flags move through every stop.
+inline constexpr uint32_t kStopExemptObjectFlags = 0x10400000u;
+// True when the object moves this frame as far as the battle's stop list is
+// concerned: an exempt effect object, or an object no settled entry stops.
+bool Chara_IsNotStopped(const CHARA_DATA* object);
+
 // State image: 16-bit state word, 32-bit entry count, then per entry 15 bytes:
 // new (4), id (2), player (4), frames (4), release flag (1). Return the bytes.
 int32_t StopTimeList_Save(const StopTimeList* list, uint8_t* block);

@@ -72,6 +72,33 @@ TEST_F(BattleStopTest, IsObjectStoppedCases) {
   }
 }
 
+TEST_F(BattleStopTest, IsNotStoppedExemptsFlaggedEffects) {
+  struct Case {
+    int32_t object_no;
+    uint32_t flags;
+    int16_t stop_id;
+    bool want;
+  };
+  const Case cases[] = {
+      {0, 0, 3, false},          {0, 0, 7, true},  // the named object moves
+      {5, 0, 3, false},          {5, 0x10000000u, 3, true}, {5, 0x00400000u, 3, true},
+      {0, 0x10000000u, 3, false},  // a fighter's body is never exempt
+  };
+  g_StopTimeList.entries = {Entry(7, 5, 0)};
+  for (const Case& c : cases) {
+    BareChara o;
+    o.object_no = c.object_no;
+    o.object_flags = c.flags;
+    o.stop_id = c.stop_id;
+    EXPECT_EQ(Chara_IsNotStopped(&o), c.want) << c.object_no << " " << c.flags << " " << c.stop_id;
+  }
+  // New entries do not stop anybody yet.
+  g_StopTimeList.entries = {Entry(7, 5, 1)};
+  BareChara o;
+  o.stop_id = 3;
+  EXPECT_TRUE(Chara_IsNotStopped(&o));
+}
+
 TEST_F(BattleStopTest, SetTwiceWithSameIdKeepsOneSettledEntry) {
   StopTimeList_Set(&list, Entry(4, 10));
   StopTimeList_Set(&list, Entry(6, 3));
