@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "online/online_hooks.h"
 #include "online/online_state.h"
 #include "save/achievement_queue.h"
@@ -73,14 +74,12 @@ class PlayRecordsTest : public ::testing::Test {
     awards.clear();
     PlayRecordSources& s = GetPlayRecordSources();
     s = PlayRecordSources{};
-    s.HumanSide = [this] { return human; };
     s.StoryRoute = [this] { return route; };
     s.VersusChallenge = [] { return false; };
     s.NetMenuExitFlag = [] { return false; };
     s.SideCharacter = [this](int32_t side) { return chara[side & 1]; };
     ResetOnlineHookSeams();
-    GetOnlineHookSeams().IsDemoBattle = [this] { return demo; };
-    GetOnlineHookSeams().BattleInputSource = [this] { return input_source; };
+    g_BtlSessionWords = BtlSessionWords{};
     ReplayRecorder_Stop();
     ReleaseStore();  // a case that sets up again replaces its own store
     store_ = std::make_unique<storefront::Client>(std::make_unique<AwardListBackend>(&awards));
@@ -93,6 +92,7 @@ class PlayRecordsTest : public ::testing::Test {
     ReplayRecorder_Stop();
     GetPlayRecordSources() = PlayRecordSources{};
     ResetOnlineHookSeams();
+    g_BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
     ResetSceneGlobals();
     ResetNetOnlineState();
@@ -104,10 +104,7 @@ class PlayRecordsTest : public ::testing::Test {
   }
 
   std::vector<int32_t> awards;
-  int32_t human = 0;
   int32_t route = -1;
-  bool demo = false;
-  int32_t input_source = 0;
   int32_t chara[2] = {3, 5};
 
  private:
@@ -250,8 +247,8 @@ TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
 TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
   for (int variant = 0; variant < 2; ++variant) {
     SetUp();
-    if (variant == 0) input_source = 2;
-    if (variant == 1) demo = true;
+    if (variant == 0) g_BtlSessionWords.replay_mode = kReplayModePlayback;
+    if (variant == 1) g_BtlSetting.demo_battle = 1;
     GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{100}; };
     GetPlayRecordSources().BattleResult = [] {
       BattleResultFacts r;
