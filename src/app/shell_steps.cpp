@@ -30,6 +30,7 @@
 #include "audio/sound_startup.h"
 #include "match/framework_scenes.h"
 #include "battle/battle_scene_words.h"
+#include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
 #include "select/fighter_load.h"
 #include "scene/glyph_text.h"
@@ -173,6 +174,8 @@ void LoadGameDataTables() {
   // only read at run time: character scripts, compiled later, see them bare.
   battle_script::BattleScript_LoadAll();
   battle_script::BattleScript_RegisterVConst();
+  // The gauge and damage rules every character shares.
+  BattleInfo_Load();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }
