@@ -5,14 +5,11 @@
 #include <mutex>
 
 #include "app/shell_steps.h"
-#include "battle/battle_setup.h"
 #include "battle/chara_data.h"
-#include "battle/chara_motion.h"
 #include "battle/state_checksum.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "scene/scene_control.h"
-#include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 
 namespace app {
@@ -63,42 +60,6 @@ void RequestShotsFor(int64_t frame) {
     gfx::RequestScreenshotNamed(name);
     ++g_run.next_shot;
   }
-}
-
-// Where the fighters stand when the battle starts: 160 pixels either side of
-// the middle, facing each other.
-constexpr int32_t kStartOffsetPx = 160;
-
-// The selection a character select would have made: character 0 is the
-// first named fighter, 1 the second, both played by people (or the input
-// file); then the slot list the VS screen would build and load.
-bool LoadRunFighters() {
-  g_BtlCharaTable.entries.clear();
-  for (const std::string& name : g_run.options.fighters) {
-    CBtlCharaTable::Entry entry;
-    entry.in_use = 1;
-    entry.valid = 1;
-    entry.name_short = name;
-    g_BtlCharaTable.entries.push_back(entry);
-  }
-  for (int32_t slot = 0; slot < kSelectSlotCount; ++slot) CharaSelectSlot_Reset(slot);
-  g_CharaSelectSlot[1].chara = 1;
-  CBattleSlotList list;
-  list.BuildFromSelection();
-  FighterLoad_ClearAbort();
-  if (list.LoadCharaData() != 1 || !list.loaded[0] || !list.loaded[1]) {
-    std::fprintf(stderr, "--battle: the fighters' data does not load\n");
-    return false;
-  }
-  list.LoadCharaScripts();
-  for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA* fighter = &g_PlayerData[side];
-    fighter->exist = 1;
-    fighter->muki = static_cast<uint8_t>(side);
-    Chara_SetPositionPx(fighter, side == 0 ? -kStartOffsetPx : kStartOffsetPx, 0);
-    g_BtlActiveFighter[side] = fighter;
-  }
-  return true;
 }
 
 void UpdateSummaryFromBattle() {
@@ -216,7 +177,7 @@ bool StartBattleRun() {
   // The tables the start-up scene would have loaded: the battle VM and its
   // scripts first of all.
   LoadGameDataTables();
-  if (!LoadRunFighters()) return false;
+  if (!LoadQuickBattleFighters(g_run.options.fighters[0], g_run.options.fighters[1])) return false;
   g_SceneControl.ChangeTo(scene_no::kBattle);
   g_run.started = true;
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(0));

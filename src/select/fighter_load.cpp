@@ -152,7 +152,40 @@ int32_t CBattleSlotList::LoadCharaScripts() {
   return 1;
 }
 
+bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1) {
+  g_BtlCharaTable.entries.clear();
+  for (const std::string& name : {side0, side1}) {
+    CBtlCharaTable::Entry entry;
+    entry.in_use = 1;
+    entry.valid = 1;
+    entry.name_short = name;
+    g_BtlCharaTable.entries.push_back(entry);
+  }
+  for (int32_t slot = 0; slot < kSelectSlotCount; ++slot) CharaSelectSlot_Reset(slot);
+  g_CharaSelectSlot[1].chara = 1;
+  CBattleSlotList list;
+  list.BuildFromSelection();
+  FighterLoad_ClearAbort();
+  if (list.LoadCharaData() != 1 || !list.loaded[0] || !list.loaded[1]) {
+    std::fprintf(stderr, "the fighters %s and %s do not load\n", side0.c_str(), side1.c_str());
+    return false;
+  }
+  list.LoadCharaScripts();
+  // Where the round start would put them.
+  constexpr int32_t kStartOffset = 160 * 128;
+  for (int32_t side = 0; side < 2; ++side) {
+    PLAYER_DATA* fighter = &g_PlayerData[side];
+    fighter->exist = 1;
+    fighter->muki = static_cast<uint8_t>(side);
+    fighter->pos_x = side == 0 ? -kStartOffset : kStartOffset;
+    fighter->pos_y = 0;
+    g_BtlActiveFighter[side] = fighter;
+  }
+  return true;
+}
+
 void ReleaseLoadedFighters() {
+  g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
     g_PlayerData[i].script = nullptr;
     g_PlayerData[i].exist = 0;

@@ -44,6 +44,14 @@ bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::strin
 // The player's script object (null before LoadMoveList).
 battle_script::CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player);
 
+// The quick way into a battle (the battle runner, tests): the character
+// table's first two entries name the two fighters, the selection records
+// pick them for sides 0 and 1, and the slot list built from them is loaded;
+// the two fighters then stand 160 pixels either side of the middle, facing
+// each other, as their sides' active fighters. False, with a message on
+// stderr, when either fighter's data does not load.
+bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1);
+
 // Every loaded data set and script object released, the players reset.
 void ReleaseLoadedFighters();
 

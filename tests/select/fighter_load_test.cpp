@@ -105,6 +105,23 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
   EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
 }
 
+TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {
+  ASSERT_TRUE(LoadQuickBattleFighters("demo_b", "demo_a"));
+  EXPECT_STREQ(CharaSelectSlot_GetCharaName(0), "demo_b");
+  EXPECT_STREQ(CharaSelectSlot_GetCharaName(1), "demo_a");
+  for (int32_t side = 0; side < 2; ++side) {
+    PLAYER_DATA* p = &g_PlayerData[side];
+    EXPECT_EQ(p->exist, 1);
+    EXPECT_EQ(p->side, side);
+    EXPECT_EQ(p->muki, side);  // facing each other
+    EXPECT_EQ(p->pos_x, side == 0 ? -160 * 128 : 160 * 128);
+    EXPECT_EQ(Btl_GetActiveFighter(side), p);
+    EXPECT_TRUE(GetPlayerMoveList(p)->HasTable());
+  }
+  EXPECT_EQ(GetPlayerMoveList(&g_PlayerData[0])->GetName(), "DEMO_B_MoveTable");
+  EXPECT_FALSE(LoadQuickBattleFighters("demo_a", "nobody"));
+}
+
 TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {
   FighterLoad_Abort();
   EXPECT_EQ(list_.LoadCharaData(), 0);
