@@ -615,3 +615,35 @@ TEST_F(BattleStopTest, FramesRepeatExactlyAfterALoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleStopTest, ChecksTellTheBytesALoadWouldRead) {
+  g_StopTimeList.entries = {Entry(3, 4), Entry(5, 6)};
+  SlowMotionList_Apply({0, 9, 5000, 0, 0, 0}, kSlowMotionKeepAll);
+  Fighter(0, 100, 0);
+  Btl_UpdateCameraPoints(false);
+  struct Part {
+    const char* name;
+    int32_t (*save)(uint8_t*);
+    int32_t (*check)(const uint8_t*, size_t);
+    size_t count_at;
+  };
+  const Part parts[] = {{"stop list", &StopTimeList_Save, &StopTimeList_Check, 2},
+                        {"slow motion", &SlowMotionList_Save, &SlowMotionList_Check, 4},
+                        {"camera", &BtlCamera_Save, &BtlCamera_Check, 96}};
+  for (const Part& p : parts) {
+    uint8_t image[512] = {};
+    const int32_t n = p.save(image);
+    EXPECT_EQ(p.check(image, static_cast<size_t>(n)), n) << p.name;
+    EXPECT_EQ(p.check(image, sizeof image), n) << p.name;
+    EXPECT_EQ(p.check(image, static_cast<size_t>(n - 1)), 0) << p.name;
+    EXPECT_EQ(p.check(image, 3), 0) << p.name;
+    EXPECT_EQ(p.check(nullptr, 100), 0) << p.name;
+    // A count no image could hold is refused, not allocated.
+    image[p.count_at] = 0x7F;
+    EXPECT_EQ(p.check(image, sizeof image), 0) << p.name;
+  }
+}
+
+}  // namespace
