@@ -32,6 +32,7 @@
 #include "battle/battle_scene_words.h"
 #include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
+#include "select/fighter_load.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -209,6 +210,9 @@ void ReleaseGameSystems() {
   {
     gfx::DeviceContextScope scope(false);
     SysWindowTextures_Release();
+    // The fighters' data sets hold sheet textures; their script objects
+    // hold the battle VM's tables.
+    ReleaseLoadedFighters();
   }
   ReleaseGameSound();
   GetUtf8TextData().table.Clear();
