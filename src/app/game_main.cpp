@@ -27,6 +27,7 @@
 #include "gfx/offscreen_layer.h"
 #include "input/pad_input.h"
 #include "menus/menus.h"
+#include "movie/movie_list.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/perf_counter.h"
@@ -260,6 +261,7 @@ int GameMain(const LaunchOptions& options) {
   // 9, 10: branch flag and the lobby from the command line.
   char branch[64];
   const int branch_flag = storefront::Default().GetCurrentBetaName(branch, sizeof(branch)) ? 1 : 0;
+  movie::SetAppBranchFlag(branch_flag != 0);
   TraceStep(branch_flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0");
   if (LobbyIdToJoin != 0) {
     TraceStep("JoinLobbyById " + std::to_string(LobbyIdToJoin));
@@ -283,8 +285,13 @@ int GameMain(const LaunchOptions& options) {
   TraceStep("CreateWindow");
 
   // 16: start-up initialisation, then the game systems.
-  const bool started = StartUpInit() != 0;
+  bool started = StartUpInit() != 0;
   if (started) InitGameSystemsEx();
+  // --battle: straight into the battle scene instead of the start-up scene.
+  if (started && options.battle.enabled) {
+    TraceStep("StartBattleRun");
+    started = StartBattleRun();
+  }
 
   // 17 to 19: the game thread and the message loop.
   if (started) SetFrameLimit(options.frames);

@@ -150,6 +150,13 @@ int32_t GetPlayerPad(int32_t player);
 void SetPlayerPadFlag(int32_t player, int32_t flag);
 int32_t GetPlayerPadFlag(int32_t player);
 void SetSecondKeyboardPad(int32_t value);
+// Whether the second keyboard player is on (the switch SetSecondKeyboardPad
+// keeps): the keyboard setting screen then offers that player a column.
+bool IsSecondKeyboardPadOn();
+// The battle's flag under which the pad join check puts both sides on pad 0
+// (off). The battle's set-up writes it; the join check only reads it.
+void SetBtlPadJoinShareFlag(bool on);
+bool GetBtlPadJoinShareFlag();
 
 // ---- key repeat ----
 void SetKeyRepeat(int32_t stage, int32_t delay, int32_t interval);
@@ -166,6 +173,16 @@ int32_t FindPadWithButton0Pushed();
 int32_t FindPadWithPushedButton();
 // Escape, Backspace or a pad's back button on the title scene; Alt+F4 anywhere.
 bool IsQuitRequested();
+
+// ---- scripted pads ----
+// A scripted pad stands in for whatever device sits in its slot: the pad
+// inputs read its direction (numpad, 0 or 5 neutral) and held pad buttons
+// (bit n = pad button n) instead of the device's and the keyboard's, so a
+// recorded or generated battle reaches the battle through the same pad path
+// a player's hands do. It holds until changed or cleared.
+void SetScriptedPad(int32_t pad, int32_t direction, uint32_t buttons);
+void ClearScriptedPads();
+bool IsPadScripted(int32_t pad);
 
 // ---- start-up, frame and shutdown ----
 bool InitInputDevices(void* window);
