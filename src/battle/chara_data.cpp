@@ -209,7 +209,7 @@ void CHARA_DATA::ResetState() {
   work_word_7 = 0;
   move.Clear();
   next_move.Clear();
-  last_move = CHARA_LAST_MOVE{};
+  last_move.Clear();
   // Emptying the child list unlinks the children.
   for (CHARA_DATA* child : my_objects) {
     if (child != nullptr && child->parent == this) child->parent = nullptr;

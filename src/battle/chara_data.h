@@ -57,17 +57,9 @@ struct CHARA_HIT_RECT {
   CHARA_DATA* attacker = nullptr;
   const void* attack_data = nullptr;  // null in an empty entry
   int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The move being left during a move change.
-struct CHARA_LAST_MOVE {
-  int32_t kind = 0;
-  int32_t value = 0;
-  std::string name;
-  int32_t words[8] = {};
-  int32_t carried[2] = {};
-  int32_t action = 0;
-  int32_t damage_rate = 100;
+  // A state load points attack_data here: the image carries the attack
+  // data's values, not where they were.
+  Mrv6AttackBlock attack_copy;
 };
 
 // The attack-catch box request.
@@ -343,7 +335,7 @@ struct CHARA_DATA {
   int32_t mv_unique[6] = {};
   CBtlMoveRequest move;
   CBtlMoveRequest next_move;
-  CHARA_LAST_MOVE last_move;
+  LastMoveRecord last_move;
   uint8_t cancel_cache[6] = {};
   int32_t hit_check_mv_flag = 0, tuto_mv_flag = 0, recover_mv_flags = 0;
   int32_t other_palette = 0, palette_slot = 0;
