@@ -1,6 +1,8 @@
 #include "battle/chara_state_image.h"
 
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -17,9 +19,9 @@ uint32_t BtlObject_Handle(const CHARA_DATA* object) {
   const void* first = static_cast<const void*>(&g_PlEffect[0]);
   const void* end = static_cast<const void*>(&g_PlEffect[kPlEffectCount]);
   if (std::less_equal<const void*>()(first, effect) && std::less<const void*>()(effect, end)) {
-    for (int i = 0; i < kPlEffectCount; ++i) {
-      if (object == &g_PlEffect[i]) return kObjectHandleEffectBase + static_cast<uint32_t>(i);
-    }
+    // Inside the effect pool, so the object is one of its records.
+    const ptrdiff_t i = static_cast<const PL_EFFECT*>(object) - g_PlEffect;
+    if (&g_PlEffect[i] == object) return kObjectHandleEffectBase + static_cast<uint32_t>(i);
   }
   return kObjectHandleUnknown;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,11 +181,10 @@ void SetUpBattle() {
 }
 
 Bytes SaveImage(bool network = false) {
-  Bytes image(kBtlStateBufferSize);
-  const size_t n = BtlState_Save(network, image.data(), image.size());
+  static Bytes buffer(kBtlStateBufferSize);
+  const size_t n = BtlState_Save(network, buffer.data(), buffer.size());
   EXPECT_GT(n, 0u);
-  image.resize(n);
-  return image;
+  return Bytes(buffer.begin(), buffer.begin() + static_cast<long>(n));
 }
 
 class BattleStateImageTest : public ::testing::Test {
@@ -443,6 +443,29 @@ TEST_F(BattleStateImageTest, ShortImageFailsAndLeavesTheBattleUntouched) {
     ASSERT_FALSE(BtlState_Load(false, prefix.data(), prefix.size())) << len;
   }
   EXPECT_EQ(SaveImage(), now);
+}
+
+TEST_F(BattleStateImageTest, CorruptedImagesLoadOrAreRefusedWhole) {
+  g_BtlStatusStack.Push({&g_PlEffect[7], 1});
+  const Bytes image = SaveImage();
+  std::mt19937 random(20261214);
+  Bytes again(kBtlStateBufferSize);
+  int loaded = 0;
+  for (int run = 0; run < 10000; ++run) {
+    Bytes bad = image;
+    const int flips = 1 + static_cast<int>(random() % 4);
+    for (int k = 0; k < flips; ++k) bad[random() % bad.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+    if (BtlState_Load(false, bad.data(), bad.size())) {
+      ++loaded;
+      // Whatever loads saves again, within the image's own bounds.
+      ASSERT_GT(BtlState_Save(false, again.data(), again.size()), 0u) << "run " << run;
+      ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+    } else if (run % 16 == 0) {
+      ASSERT_EQ(SaveImage(), image) << "a refused load changed the battle, run " << run;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_LT(loaded, 10000);
 }
 
 TEST_F(BattleStateImageTest, DamagedReferencesAreRefused) {
