@@ -29,8 +29,10 @@
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
 #include "match/framework_scenes.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_scene_words.h"
 #include "battle_script/battle_script.h"
+#include "battle_view/battle_presenter.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -139,6 +141,8 @@ void InitDrawingFontsAndScenes() {
   // The scenes built so far, and the first scene: start-up with code 1.
   InstallBuiltInScenes();
   match::InstallFrameworkScenes();
+  // Scene 1 runs the battle process; its drawing goes through the battle view.
+  BtlProc_SetPresenter(&battle_view::Presenter());
   InstallCreditServices();
   // The system-message service and the credit service's modal pad lock
   // work through the real dialogs and the input-lock stack from here on.
