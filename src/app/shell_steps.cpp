@@ -31,6 +31,7 @@
 #include "match/framework_scenes.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_scene_words.h"
+#include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_presenter.h"
 #include "scene/glyph_text.h"
@@ -176,6 +177,8 @@ void LoadGameDataTables() {
   // only read at run time: character scripts, compiled later, see them bare.
   battle_script::BattleScript_LoadAll();
   battle_script::BattleScript_RegisterVConst();
+  // The gauge and damage rules every character shares.
+  BattleInfo_Load();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }

@@ -17,6 +17,14 @@ struct CBtlPcInfo {
   int32_t member_flags[3] = {1, 1, 1};
   int32_t spare = 0;
   int32_t chara_no = 0;  // index into the character table
+  // Win records shown in the side texts: the versus win streak (back to 0
+  // when the side loses a match) and its best, versus matches won and played,
+  // and the consecutive wins of the other modes.
+  int32_t vs_streak = 0;
+  int32_t vs_best_streak = 0;
+  int32_t vs_won = 0;
+  int32_t vs_played = 0;
+  int32_t mode_streak = 0;
 };
 extern CBtlPcInfo g_BtlPcInfo[2];
 
@@ -36,6 +44,8 @@ struct CBtlSetting {
   int32_t mode_flags = 0;
   int32_t single_play_kind = 0;  // 0 = NormalBattle
   int32_t arcade_variant[2] = {};  // the flags that make mode kinds 6 and 7
+  int32_t human_side = 0;          // the player's side in single play (0 or 1)
+  uint8_t demo_battle = 0;         // an attract-mode battle
 };
 extern CBtlSetting g_BtlSetting;
 

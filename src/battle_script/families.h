@@ -13,6 +13,7 @@ extern const BindingFamily kDebugLogFamily;       // debuglog with _LogsFile
 extern const BindingFamily kDebugFontFamily;      // debugfont
 extern const BindingFamily kDebugFontLFamily;     // debugfontL
 extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
+extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
 
 // The families in the order the VM sees them bound.
 std::span<const BindingFamily* const> BattleFamilies();

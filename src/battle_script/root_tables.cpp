@@ -37,6 +37,7 @@ const BindingFamily* const kFamilies[] = {
     &kBMvConstFamily,
     &kEngineInterface,
     &kEffectTable,
+    &kStopTimeFamily,
     &kCoreTable,
     &kSoundTable,
     &kGaugeCompatTable,
