@@ -42,6 +42,7 @@
 #include "scene/scene_dlg.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
+#include "select/fighter_load.h"
 #include "scene/sound_services.h"
 #include "scene/sys_window.h"
 #include "scene/update_scene.h"
@@ -213,6 +214,9 @@ void ReleaseGameSystems() {
   {
     gfx::DeviceContextScope scope(false);
     SysWindowTextures_Release();
+    // The fighters' data sets hold sheet textures; their script objects
+    // hold the battle VM's tables.
+    ReleaseLoadedFighters();
   }
   ReleaseGameSound();
   GetUtf8TextData().table.Clear();

@@ -5,11 +5,16 @@
 #include <cstring>
 #include <memory>
 
+#include "battle/battle_camera.h"
 #include "battle/battle_status_stack.h"
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
 #include "battle/rand_state.h"
+#include "battle/state_checksum.h"
+#include "battle/update_list.h"
 
 BtlStateSlotFlags g_BtlStateSlotFlags;
 
@@ -31,6 +36,126 @@ struct Block {
 };
 
 std::array<BtlStateHostBlock, 41> g_host_blocks{};
+
+// ---- parts written by their owners' raw saves ----
+
+// A part of a known size written by a save that takes only a position: the
+// room is checked first, and the save must write exactly that much.
+template <class SaveFn>
+void SaveSized(BtlStateWriter& w, size_t size, SaveFn save) {
+  uint8_t* at = w.Reserve(size);
+  if (at == nullptr) return;
+  if (static_cast<size_t>(save(at)) != size) w.Fail();
+}
+
+// A part whose owner tells, changing nothing, how many bytes its load would
+// read (0: it would refuse); the load runs only when committing.
+template <class CheckFn, class LoadFn>
+void LoadChecked(BtlStateReader& r, bool commit, CheckFn check, LoadFn load) {
+  const uint8_t* at = r.Here();
+  if (at == nullptr) return;
+  const int32_t n = check(at, r.left());
+  if (n <= 0) {
+    r.Fail();
+    return;
+  }
+  if (commit && load(at) != n) {
+    r.Fail();
+    return;
+  }
+  r.Advance(static_cast<size_t>(n));
+}
+
+template <class LoadFn>
+void LoadFixed(BtlStateReader& r, bool commit, size_t size, LoadFn load) {
+  LoadChecked(
+      r, commit, [size](const uint8_t*, size_t left) { return left < size ? 0 : static_cast<int32_t>(size); }, load);
+}
+
+// ---- 4: the update list ----
+
+void SaveUpdateList(BtlStateWriter& w) {
+  const BtlUpdateList& list = g_BtlUpdateList;
+  w.I32(BtlUpdateList::kCapacity);
+  w.I32(list.count);
+  for (const BtlUpdateEntry& e : list.entries) {
+    const uint32_t ref = BtlObject_Handle(e.object);
+    if (ref == kObjectHandleUnknown) w.Fail();
+    w.U8(e.flags);
+    w.U32(ref);
+  }
+}
+
+void LoadUpdateList(BtlStateReader& r, bool commit) {
+  const int32_t capacity = r.I32();
+  const int32_t count = r.I32();
+  if (capacity != BtlUpdateList::kCapacity || count < 0 || count > BtlUpdateList::kCapacity) r.Fail();
+  if (r.left() < static_cast<size_t>(BtlUpdateList::kCapacity) * 5) r.Fail();
+  if (!r.ok()) return;
+  // Read whole before anything changes: a bad reference refuses the block.
+  for (int pass = 0; pass < (commit ? 2 : 1); ++pass) {
+    const bool write = pass == 1;
+    const uint8_t* at = r.Here();
+    for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i) {
+      const uint8_t* p = at + static_cast<size_t>(i) * 5;
+      CHARA_DATA* object = nullptr;
+      const uint32_t ref = static_cast<uint32_t>(p[1]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
+                           static_cast<uint32_t>(p[3]) << 8 | p[4];
+      if (!BtlObject_FromHandle(ref, &object)) {
+        r.Fail();
+        return;
+      }
+      if (write) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, p[0]};
+    }
+  }
+  if (commit) g_BtlUpdateList.count = count;
+  r.Advance(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
+}
+
+// ---- 6: the battle camera ----
+
+void SaveCamera(BtlStateWriter& w) { SaveSized(w, 100 + 8 * g_BtlCamera.points.size(), BtlCamera_Save); }
+void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
+
+// ---- 10: the battle state words of the round flow ----
+
+void SaveStateWords(BtlStateWriter& w) {
+  SaveSized(w, 4, Btl_SaveRoundCallState);
+  SaveSized(w, 4, Btl_SaveCharaViewOff);
+  SaveSized(w, 28, BtlRoundWords_Save);
+}
+
+void LoadStateWords(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, 4, Btl_LoadRoundCallState);
+  LoadFixed(r, commit, 4, Btl_LoadCharaViewOff);
+  LoadFixed(r, commit, 28, BtlRoundWords_Load);
+}
+
+// ---- 17: the stop list ----
+
+void SaveStopList(BtlStateWriter& w) {
+  SaveSized(w, 6 + 15 * g_StopTimeList.entries.size(), [](uint8_t* at) { return StopTimeList_Save(at); });
+}
+void LoadStopList(BtlStateReader& r, bool commit) {
+  LoadChecked(r, commit, StopTimeList_Check, [](const uint8_t* at) { return StopTimeList_Load(at); });
+}
+
+// ---- 22: the draw focus (the render-order filter) ----
+
+void SaveDrawFocus(BtlStateWriter& w) { SaveSized(w, 12, BtlDrawFocus_Save); }
+void LoadDrawFocus(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, BtlDrawFocus_Load); }
+
+// ---- 30: the cut-in process serial ----
+
+void SaveCutInSerial(BtlStateWriter& w) { SaveSized(w, 4, Btl_SaveCutInSerial); }
+void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, Btl_LoadCutInSerial); }
+
+// ---- 31: the slow-motion list ----
+
+void SaveSlowMotion(BtlStateWriter& w) { SaveSized(w, 8 + 24 * g_SlowMotionList.entries.size(), SlowMotionList_Save); }
+void LoadSlowMotion(BtlStateReader& r, bool commit) {
+  LoadChecked(r, commit, SlowMotionList_Check, SlowMotionList_Load);
+}
 
 // ---- 3: the twelve fighters, then the sides' active fighter links ----
 
@@ -80,8 +205,17 @@ void LoadStatusStack(BtlStateReader& r, bool commit) {
 
 // ---- 8: the effect objects ----
 
-void SaveEffects(BtlStateWriter& w) { EffectPool_SaveState(w); }
-void LoadEffects(BtlStateReader& r, bool commit) { EffectPool_LoadState(r, commit); }
+// The object-creation counter travels with the pool it counts.
+void SaveEffects(BtlStateWriter& w) {
+  EffectPool_SaveState(w);
+  w.I32(g_BtlObjectCreateCount);
+}
+
+void LoadEffects(BtlStateReader& r, bool commit) {
+  EffectPool_LoadState(r, commit);
+  const int32_t created = r.I32();
+  if (commit && r.ok()) g_BtlObjectCreateCount = created;
+}
 
 // ---- 20: the battle input state and the sides' delay lines ----
 
@@ -262,14 +396,21 @@ void LoadHost(BtlStateReader& r, bool commit) {
 const std::vector<Block>& Blocks() {
   static const std::vector<Block> blocks = {
       {{3, "fighters", false, false}, SaveFighters, LoadFighters},
+      {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
       {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},
+      {{6, "battle camera", false, false}, SaveCamera, LoadCamera},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
+      {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
+      {{17, "stop list", false, false}, SaveStopList, LoadStopList},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
+      {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
       {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},
       {{24, "replay input", false, false}, SaveReplayInput, LoadReplayInput},
       {{26, "music fade", false, true}, SaveHost<26>, LoadHost<26>},
       {{27, "sound-effect fades", false, true}, SaveHost<27>, LoadHost<27>},
       {{28, "direction tables", false, false}, SaveDirTables, LoadDirTables},
+      {{30, "cut-in serial", false, false}, SaveCutInSerial, LoadCutInSerial},
+      {{31, "slow motion", false, false}, SaveSlowMotion, LoadSlowMotion},
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},
@@ -331,12 +472,7 @@ std::vector<BtlStateBlockSpan> BtlState_Layout(bool network, const uint8_t* buff
 }
 
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size) {
-  uint64_t h = 14695981039346656037ull;
-  for (size_t i = 0; i < size; ++i) {
-    h ^= image[i];
-    h *= 1099511628211ull;
-  }
-  return h;
+  return battle::StateImageChecksum(image, size);
 }
 
 bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {

@@ -1,30 +1,14 @@
 #include "battle/chara_state_image.h"
 
-#include <cstddef>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <type_traits>
 
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
+#include "battle/update_list.h"
 
-uint32_t BtlObject_Handle(const CHARA_DATA* object) {
-  if (object == nullptr) return 0;
-  for (int i = 0; i < kPlayerDataCount; ++i) {
-    if (object == &g_PlayerData[i]) return static_cast<uint32_t>(i + 1);
-  }
-  if (object == &g_PlayerDataSpare) return kObjectHandleSpare;
-  const auto* effect = static_cast<const void*>(object);
-  const void* first = static_cast<const void*>(&g_PlEffect[0]);
-  const void* end = static_cast<const void*>(&g_PlEffect[kPlEffectCount]);
-  if (std::less_equal<const void*>()(first, effect) && std::less<const void*>()(effect, end)) {
-    // Inside the effect pool, so the object is one of its records.
-    const ptrdiff_t i = static_cast<const PL_EFFECT*>(object) - g_PlEffect;
-    if (&g_PlEffect[i] == object) return kObjectHandleEffectBase + static_cast<uint32_t>(i);
-  }
-  return kObjectHandleUnknown;
-}
+uint32_t BtlObject_Handle(const CHARA_DATA* object) { return BtlObjectRef(object); }
 
 bool BtlObject_FromHandle(uint32_t handle, CHARA_DATA** out) {
   *out = nullptr;

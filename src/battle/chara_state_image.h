@@ -3,7 +3,8 @@
 // base), and the effect pool's block.
 //
 // Links between objects are written as pool handles, never as addresses:
-// 0 null, 1..12 the fighters, 13 the spare fighter, 0x100 + i effect i. The
+// 0 null, 1..12 the fighters, 13 the spare fighter, 0x10000 + i effect i
+// (the references of battle/update_list.h). The
 // character-data links (pattern table, pattern, frame) are written as the
 // table's registry handle and indices into it. A save that meets a link it
 // cannot name fails; a load that reads a handle naming nothing fails.
@@ -21,10 +22,11 @@
 #include "battle/chara_data.h"
 
 inline constexpr uint32_t kObjectHandleSpare = 13;
-inline constexpr uint32_t kObjectHandleEffectBase = 0x100;
+inline constexpr uint32_t kObjectHandleEffectBase = 0x10000;
 inline constexpr uint32_t kObjectHandleUnknown = 0xFFFFFFFFu;
 
-// The handle of a pooled object; kObjectHandleUnknown for anything else.
+// The handle of a pooled object (BtlObjectRef); kObjectHandleUnknown for
+// anything else.
 uint32_t BtlObject_Handle(const CHARA_DATA* object);
 // The object of a handle; false when the handle names no pooled object.
 bool BtlObject_FromHandle(uint32_t handle, CHARA_DATA** out);

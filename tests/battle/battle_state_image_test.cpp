@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_camera.h"
 #include "battle/battle_status_stack.h"
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
 #include "battle/rand_state.h"
+#include "battle/update_list.h"
 #include "chardata/mrv6_file.h"
 
 namespace {
@@ -133,6 +137,13 @@ void ClearBattle() {
   g_EffectList = EffectList{};
   g_BtlStatusStack.Clear();
   g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+  UpdateList_Clear();
+  g_BtlObjectCreateCount = 0;
+  g_BtlCamera = CBtlCamera{};
+  g_BtlStateWords = BtlStateWords{};
+  g_BtlDrawFocus = BtlDrawFocus{};
+  StopTimeList_Clear(&g_StopTimeList);
+  SlowMotionList_Clear();
   ResetCharaInputState();
   MasterRandSeed(1234);
   g_host = FakeHostState{};
@@ -174,6 +185,13 @@ void SetUpBattle() {
   g_PlayerData[0].my_object_count = 1;
   g_EffectList.count = 1;
   g_EffectList.links[0] = &e;
+  UpdateList_AddChara(&g_PlayerData[0], false);
+  UpdateList_AddChara(&g_PlayerData[1], false);
+  UpdateList_AddChara(&e, false);
+  g_BtlCamera.points = {{100, 0}, {-100, 0}};
+  g_BtlCamera.view.object = &g_PlayerData[0];
+  Btl_SetStopTimeAll(&g_StopTimeList, 20);
+  SlowMotionList_ApplyEffect(10);
   for (int i = 0; i < 10; ++i) MasterRandStep();
   g_host.music[2] = 80;
   g_host.se[1][0] = 1;
@@ -242,6 +260,18 @@ std::vector<StateBlock> StatefulBlocks() {
          for (PLAYER_DATA* a : g_BtlActiveFighter) s += std::to_string(BtlObject_Handle(a));
          return s;
        }},
+      {"update list",
+       [] {
+         UpdateList_AddChara(&g_PlayerData[2], false);
+         g_BtlUpdateList.entries[0].flags = kUpdateEntryRemoved;
+       },
+       [] {
+         std::string s = std::to_string(g_BtlUpdateList.count);
+         for (const BtlUpdateEntry& e : g_BtlUpdateList.entries) {
+           if (e.object != nullptr || e.flags != 0) s += std::to_string(BtlObjectRef(e.object)) + "/" + std::to_string(e.flags) + ",";
+         }
+         return s;
+       }},
       {"status stack", [] { g_BtlStatusStack.Push({&g_PlayerData[1], 3}); },
        [] {
          std::string s;
@@ -249,6 +279,17 @@ std::vector<StateBlock> StatefulBlocks() {
            s += std::to_string(BtlObject_Handle(e.chara)) + ":" + std::to_string(e.value) + ",";
          }
          return s;
+       }},
+      {"battle camera",
+       [] {
+         g_BtlCamera.points.push_back({5, 5});
+         g_BtlCamera.display.zoom = 0.5f;
+         g_BtlCamera.view.object = &g_PlayerData[1];
+       },
+       [] {
+         Bytes b(4096);
+         const int32_t n = BtlCamera_Save(b.data());
+         return std::string(b.begin(), b.begin() + n);
        }},
       {"effect objects",
        [] {
@@ -269,12 +310,30 @@ std::vector<StateBlock> StatefulBlocks() {
          }
          return s + FighterBytes(g_PlayerDataSpare);
        }},
+      {"battle state words",
+       [] {
+         g_BtlStateWords.round_call_state = 2;
+         g_BtlStateWords.chara_view_off = 1;
+         g_BtlStateWords.finish_count = 9;
+       },
+       [] {
+         const BtlStateWords& w = g_BtlStateWords;
+         return Raw(w.round_call_state) + Raw(w.chara_view_off) + Raw(w.round_finish) + Raw(w.finish_delay) +
+                Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop);
+       }},
+      {"stop list", [] { Btl_SetStopTimeAll(&g_StopTimeList, 5); StopTimeList_Update(&g_StopTimeList); },
+       [] {
+         Bytes b(4096);
+         const int32_t n = StopTimeList_Save(b.data());
+         return std::string(b.begin(), b.begin() + n);
+       }},
       {"battle input state",
        [] {
          g_BattleInput.battle_frame += 7;
          g_SideLines[1].entries[3].buttons[2] = 1;
        },
        [] { return Raw(g_BattleInput) + Raw(g_SideLines); }},
+      {"draw focus", [] { g_BtlDrawFocus.side = 1; }, [] { return Raw(g_BtlDrawFocus); }},
       {"network status", [] { g_host.net[1] = 44; }, [] { return Raw(g_host.net); }, true},
       {"replay input",
        [] {
@@ -293,6 +352,13 @@ std::vector<StateBlock> StatefulBlocks() {
       {"sound-effect fades", [] { g_host.se[0][4] = 9; }, [] { return Raw(g_host.se); }},
       {"direction tables", [] { std::swap(g_DirReverse[1], g_DirReverse[2]); },
        [] { return Raw(g_DirMirror) + Raw(g_DirReverse); }},
+      {"cut-in serial", [] { g_BtlStateWords.cutin_serial += 1; }, [] { return Raw(g_BtlStateWords.cutin_serial); }},
+      {"slow motion", [] { SlowMotionList_Step(); },
+       [] {
+         Bytes b(4096);
+         const int32_t n = SlowMotionList_Save(b.data());
+         return std::string(b.begin(), b.begin() + n);
+       }},
       {"battle random generator", [] { MasterRandStep(); }, [] { return Raw(*GetMasterRandGen()); }},
       {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
       {"input display", [] { g_host.input_display[5] = 1; },
@@ -377,7 +443,7 @@ TEST_F(BattleStateImageTest, StatusStackIsItsCountThenTwelveBytesAnEntry) {
   stack = Find(spans, 5);
   ASSERT_NE(stack, nullptr);
   ASSERT_EQ(stack->size, 16u);
-  const Bytes expected = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x01, 0x07, 0xFF, 0xFF, 0xFF, 0xFE};
+  const Bytes expected = {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 7, 0xFF, 0xFF, 0xFF, 0xFE};
   EXPECT_EQ(Bytes(image.begin() + static_cast<long>(stack->offset), image.begin() + static_cast<long>(stack->offset) + 16),
             expected);
 }
@@ -386,6 +452,13 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   const Bytes image = SaveImage();
   const auto spans = BtlState_Layout(false, image.data(), image.size());
   ASSERT_FALSE(spans.empty());
+  EXPECT_EQ(Find(spans, 4)->size, 10248u);
+  EXPECT_EQ(Find(spans, 10)->size, 36u);
+  EXPECT_EQ(Find(spans, 17)->size, 6u + 15u);
+  EXPECT_EQ(Find(spans, 22)->size, 12u);
+  EXPECT_EQ(Find(spans, 30)->size, 4u);
+  EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
+  EXPECT_EQ(Find(spans, 6)->size, 100u + 16u);
   EXPECT_EQ(Find(spans, 28)->size, 80u);
   EXPECT_EQ(Find(spans, 34)->size, 232u);
   EXPECT_EQ(Find(spans, 26)->size, 20u);
@@ -408,7 +481,7 @@ TEST_F(BattleStateImageTest, NetworkSaveAddsItsTwoBlocksInPlace) {
   const auto spans = BtlState_Layout(true, network.data(), network.size());
   ASSERT_NE(Find(spans, 23), nullptr);
   EXPECT_EQ(Find(spans, 23)->size, 12u);
-  EXPECT_EQ(Find(spans, 23)->offset, Find(spans, 20)->offset + Find(spans, 20)->size);
+  EXPECT_EQ(Find(spans, 23)->offset, Find(spans, 22)->offset + Find(spans, 22)->size);
   EXPECT_EQ(Find(spans, 36)->offset, Find(spans, 35)->offset + Find(spans, 35)->size);
   ASSERT_TRUE(BtlState_Load(true, network.data(), network.size()));
   EXPECT_EQ(SaveImage(true), network);
