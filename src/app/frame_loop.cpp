@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/battle_runner.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
 #include "battle/battle_flags.h"
@@ -113,6 +114,7 @@ uint32_t GameThreadProc(void*) {
     }
     FrameLock().Enter();
     result = RunGameFrame();
+    if (BattleRunActive()) BattleRunAfterFrame();
     FrameLock().Leave();
     {
       std::lock_guard<std::mutex> lock(g_probe_mutex);

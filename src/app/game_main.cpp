@@ -283,8 +283,13 @@ int GameMain(const LaunchOptions& options) {
   TraceStep("CreateWindow");
 
   // 16: start-up initialisation, then the game systems.
-  const bool started = StartUpInit() != 0;
+  bool started = StartUpInit() != 0;
   if (started) InitGameSystemsEx();
+  // --battle: straight into the battle scene instead of the start-up scene.
+  if (started && options.battle.enabled) {
+    TraceStep("StartBattleRun");
+    started = StartBattleRun();
+  }
 
   // 17 to 19: the game thread and the message loop.
   if (started) SetFrameLimit(options.frames);

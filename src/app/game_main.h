@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/battle_runner.h"
+
 namespace app {
 
 struct LaunchOptions {
@@ -17,6 +19,7 @@ struct LaunchOptions {
   int64_t frames = 0;        // stop after this many frames; 0: run until quit
   bool storefront_fail_init = false;
   bool storefront_fail_stats = false;
+  BattleRunOptions battle;   // --battle and its companions; checked by PrepareBattleRun
 };
 
 // Exit codes besides 0.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/battle_runner.h"
 #include "app/frame_loop.h"
 #include "app/game_main.h"
 #include "core/step_trace.h"
@@ -20,7 +21,9 @@ namespace {
 void PrintUsage() {
   std::puts(
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--frames N] [--runtime-dir DIR]\n"
-      "               [--print-fps] [--trace-steps] [--storefront-fail init|stats] [game arguments]");
+      "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
+      "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--screenshot-at N,M,...]]\n"
+      "               [game arguments]");
 }
 
 std::string DefaultSaveRoot() {
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
   bool trace_steps = false;
   std::string game_line;
   bool first_game_token = true;
+  std::string error;
 
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -74,6 +78,16 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.frames = frames;
+    } else if (std::strcmp(arg, "--battle") == 0 && has_value) {
+      options.battle.enabled = true;
+      if (!app::ParseFighterPair(argv[++i], options.battle.fighters, &error)) break;
+    } else if (std::strcmp(arg, "--inputs") == 0 && has_value) {
+      options.battle.inputs_path = argv[++i];
+    } else if (std::strcmp(arg, "--random-inputs") == 0 && has_value) {
+      options.battle.random_inputs = true;
+      if (!app::ParseSeed(argv[++i], &options.battle.random_seed, &error)) break;
+    } else if (std::strcmp(arg, "--screenshot-at") == 0 && has_value) {
+      if (!app::ParseFrameList(argv[++i], &options.battle.screenshot_frames, &error)) break;
     } else if (std::strcmp(arg, "--print-fps") == 0) {
       print_fps = true;
     } else if (std::strcmp(arg, "--trace-steps") == 0) {
@@ -95,10 +109,24 @@ int main(int argc, char** argv) {
     }
   }
   options.command_line = game_line;
+  // A battle run is checked whole before anything starts: a bad switch or
+  // input file exits here, with no window opened and nothing saved.
+  int64_t battle_frames = 0;
+  if (error.empty() &&
+      !app::PrepareBattleRun(options.battle, options.data_root, options.headless, options.frames, &battle_frames,
+                             &error)) {
+    if (error.empty()) error = "the battle run cannot start";
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return app::kExitBadRun;
+  }
+  if (options.battle.enabled) options.frames = battle_frames;
   EnableStepTrace(trace_steps);
 
   const int code = app::GameMain(options);
   vrk::ShutdownVideo();
+  app::FinishBattleRun(stdout);
   if (print_fps) {
     std::printf("frame rate: %d\nframes: %d\nframe rates:", app::GetFrameRate(), app::GameFrame().frame_counter);
     for (int rate : app::FrameRateHistory()) std::printf(" %d", rate);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The team part of a side's battle information.
@@ -17,6 +18,14 @@ struct CBtlPcInfo {
   int32_t member_flags[3] = {1, 1, 1};
   int32_t spare = 0;
   int32_t chara_no = 0;  // index into the character table
+  // Win records shown in the side texts: the versus win streak (back to 0
+  // when the side loses a match) and its best, versus matches won and played,
+  // and the consecutive wins of the other modes.
+  int32_t vs_streak = 0;
+  int32_t vs_best_streak = 0;
+  int32_t vs_won = 0;
+  int32_t vs_played = 0;
+  int32_t mode_streak = 0;
 };
 extern CBtlPcInfo g_BtlPcInfo[2];
 
@@ -24,10 +33,16 @@ struct CBtlCharaTable {
   struct Entry {
     int32_t in_use = 0;
     int32_t tag = 0;  // the entry's "tag" value
+    int32_t valid = 0;        // 1 when the entry names a character
+    std::string name_short;   // its folder name ("./data/<name_short>"), lower case
   };
   std::vector<Entry> entries;
 };
 extern CBtlCharaTable g_BtlCharaTable;
+// The folder name of character no; null when no valid entry has that number.
+// Until the table is read from its file, whoever starts a battle fills the
+// entries it fights with (the battle runner does).
+const char* BtlCharaTbl_GetName(int32_t no);
 
 struct CBtlSetting {
   int32_t lead[4] = {};  // cleared by ResetBattleGlobals
@@ -36,6 +51,8 @@ struct CBtlSetting {
   int32_t mode_flags = 0;
   int32_t single_play_kind = 0;  // 0 = NormalBattle
   int32_t arcade_variant[2] = {};  // the flags that make mode kinds 6 and 7
+  int32_t human_side = 0;          // the player's side in single play (0 or 1)
+  uint8_t demo_battle = 0;         // an attract-mode battle
 };
 extern CBtlSetting g_BtlSetting;
 

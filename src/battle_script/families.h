@@ -8,11 +8,13 @@ namespace battle_script {
 
 extern const BindingFamily kRecordClassFamily;    // BMvTbl: the record classes
 extern const BindingFamily kMoveStatusFamily;     // BMvTbl: move name and hit status
+extern const BindingFamily kMoveControlFamily;    // BMvTbl: pattern, next move, stick, vectors
 extern const BindingFamily kBMvConstFamily;       // BMvConst
 extern const BindingFamily kDebugLogFamily;       // debuglog with _LogsFile
 extern const BindingFamily kDebugFontFamily;      // debugfont
 extern const BindingFamily kDebugFontLFamily;     // debugfontL
 extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
+extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
 
 // The families in the order the VM sees them bound.
 std::span<const BindingFamily* const> BattleFamilies();

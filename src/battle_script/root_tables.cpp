@@ -33,10 +33,12 @@ const BindingFamily kStringTextTable{.table = "sqfunc"};
 const BindingFamily* const kFamilies[] = {
     &kStdMoveTables,
     &kMoveStatusFamily,
+    &kMoveControlFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
     &kEngineInterface,
     &kEffectTable,
+    &kStopTimeFamily,
     &kCoreTable,
     &kSoundTable,
     &kGaugeCompatTable,

@@ -18,6 +18,7 @@ ScreenTargetSet g_set;
 CDrawList g_composite;
 int32_t g_screenshot_request = 0;
 std::string g_screenshot_root = ".";
+std::string g_screenshot_name;  // the next shot's file name; empty: the next free number
 
 }  // namespace
 
@@ -153,6 +154,10 @@ bool MakeScreenshotPath(std::string* path) {
 }
 
 void RequestScreenshot() { g_screenshot_request = 1; }
+void RequestScreenshotNamed(const std::string& name) {
+  g_screenshot_name = name;
+  g_screenshot_request = 1;
+}
 bool IsScreenshotRequested() { return g_screenshot_request != 0; }
 
 bool SaveSurfaceAsBmp(vrk::GpuSurface* surface, int32_t width, int32_t height, const std::string& path) {
@@ -179,6 +184,10 @@ void TakeScreenshotIfRequested() {
   if (!g_screenshot_request) return;
   std::string path;
   if (!MakeScreenshotPath(&path)) return;  // the request stays for the next frame
+  if (!g_screenshot_name.empty()) {
+    path = (std::filesystem::path(path).parent_path() / g_screenshot_name).string();
+    g_screenshot_name.clear();
+  }
   DxTexHandle current = GetCurrentScreenTexture();
   bool saved = false;
   if (current && *current) {

@@ -59,6 +59,9 @@ void RenderMainScene();
 void SetScreenshotRoot(const std::string& save_root);
 bool MakeScreenshotPath(std::string* path);
 void RequestScreenshot();
+// The same, written under the given file name in that folder (replacing a
+// file of that name) instead of the next free number.
+void RequestScreenshotNamed(const std::string& name);
 bool IsScreenshotRequested();
 // Takes the requested shot (after the main scene, before the composite).
 void TakeScreenshotIfRequested();

@@ -24,6 +24,13 @@ int32_t g_player_pad_flag[2] = {0, 0};
 bool g_pad_available[2] = {true, false};
 const int32_t kNoKeys[16] = {};
 
+struct ScriptedPad {
+  bool on = false;
+  uint8_t direction = 0;
+  uint32_t buttons = 0;
+};
+ScriptedPad g_scripted[kPadCount];
+
 // Virtual-key codes the quit check reads.
 constexpr int32_t kVkBack = 0x08, kVkEscape = 0x1B, kVkAlt = 0x12, kVkF4 = 0x73;
 constexpr int32_t kTitleScene = 3;
@@ -134,6 +141,7 @@ CPadInput_Windows::CPadInput_Windows(bool alternate_keys, int32_t arg)
 }
 
 bool CPadInput_Windows::IsPadAvailable(int32_t pad) const {
+  if (IsPadScripted(pad)) return true;
   const int32_t devices = vrk::InputDeviceManager::Instance().GetPadCount();
   if (pad == 0 || pad == 1) return g_pad_available[pad] || pad < devices;
   if (pad == 2 || pad == 3) return pad < devices;
@@ -151,6 +159,13 @@ void CPadInput_Windows::ReadRawPadRecord(int32_t pad) {
   p.raw_device_dir = kEmptyDirWord;
   std::memset(p.raw_buttons, 0, sizeof p.raw_buttons);
   std::memset(p.raw_analogue, 0, sizeof p.raw_analogue);
+  if (pad >= 0 && pad < kPadCount && g_scripted[pad].on) {
+    const uint8_t dir = g_scripted[pad].direction == 5 ? 0 : g_scripted[pad].direction;
+    p.raw_dir = (kEmptyDirWord & ~0xFFu) | dir;
+    p.raw_device_dir = p.raw_dir;
+    for (int b = 0; b < kPadButtons; ++b) p.raw_buttons[b] = static_cast<uint8_t>((g_scripted[pad].buttons >> b) & 1u);
+    return;
+  }
   if (vrk::InputDeviceManager::Instance().IsOverlayActive()) return;
   const vrk::PadRawState& raw = vrk::GetPadRawState(pad);
   uint8_t dir = static_cast<uint8_t>(raw.direction);
@@ -520,7 +535,21 @@ void UpdatePadInputsStep(int32_t update_input) {
   ExtraPadInput().Update();
 }
 
+void SetScriptedPad(int32_t pad, int32_t direction, uint32_t buttons) {
+  if (pad < 0 || pad >= kPadCount) return;
+  g_scripted[pad].on = true;
+  g_scripted[pad].direction = static_cast<uint8_t>(direction >= 0 && direction <= 9 ? direction : 0);
+  g_scripted[pad].buttons = buttons;
+}
+
+void ClearScriptedPads() {
+  for (ScriptedPad& s : g_scripted) s = ScriptedPad{};
+}
+
+bool IsPadScripted(int32_t pad) { return pad >= 0 && pad < kPadCount && g_scripted[pad].on; }
+
 void ResetPadInputState() {
+  ClearScriptedPads();
   MainPadInput() = CPadInput_Windows(false, 0);
   NetPadInput() = CPadInput_Windows(true, 0);
   ExtraPadInput() = CPadInput_Windows(false, 1);

@@ -167,6 +167,16 @@ int32_t FindPadWithPushedButton();
 // Escape, Backspace or a pad's back button on the title scene; Alt+F4 anywhere.
 bool IsQuitRequested();
 
+// ---- scripted pads ----
+// A scripted pad stands in for whatever device sits in its slot: the pad
+// inputs read its direction (numpad, 0 or 5 neutral) and held pad buttons
+// (bit n = pad button n) instead of the device's and the keyboard's, so a
+// recorded or generated battle reaches the battle through the same pad path
+// a player's hands do. It holds until changed or cleared.
+void SetScriptedPad(int32_t pad, int32_t direction, uint32_t buttons);
+void ClearScriptedPads();
+bool IsPadScripted(int32_t pad);
+
 // ---- start-up, frame and shutdown ----
 bool InitInputDevices(void* window);
 void FinalizeInputDevices();

@@ -4,7 +4,11 @@
 // then locals in declaration order); expression temporaries are pushed above
 // them. The compiler tracks the exact stack depth at every point, so jumps
 // always land on a consistent stack.
+#include <pthread.h>
+
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +61,8 @@ struct FuncState {
 
 class Compiler {
  public:
-  Compiler(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const char* sourcename, bool lineinfo)
-      : _ss(v->_sharedstate), _source(sourcename ? sourcename : ""), _lineinfo(lineinfo) {
+  Compiler(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const char* sourcename, bool lineinfo, int maxnesting)
+      : _ss(v->_sharedstate), _source(sourcename ? sourcename : ""), _lineinfo(lineinfo), _maxnesting(maxnesting) {
     _lex.Init(rg, up);
   }
 
@@ -95,6 +99,7 @@ class Compiler {
   SQSharedState* _ss;
   std::string _source;
   bool _lineinfo;
+  int _maxnesting;
   SQLexer _lex;
   int _tok = 0;
   FuncState* _fs = nullptr;
@@ -273,11 +278,10 @@ class Compiler {
   struct DepthGuard {
     Compiler* c;
     explicit DepthGuard(Compiler* cc) : c(cc) {
-      if (++c->_depth > kMaxNesting) c->Error("expression or block nested too deeply");
+      if (++c->_depth > c->_maxnesting) c->Error("expression or block nested too deeply");
     }
     ~DepthGuard() { c->_depth--; }
   };
-  static constexpr int kMaxNesting = 300;
   int _depth = 0;
 
   ExpState Expression() {
@@ -1383,15 +1387,80 @@ class Compiler {
 
 }  // namespace
 
-bool sq_compile_source(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const char* sourcename, SQObjectPtr& out,
-                       bool raiseerror, bool lineinfo) {
-  Compiler c(v, rg, up, sourcename, lineinfo);
+namespace {
+
+// Nested expressions and blocks count one or two levels each (a pair of
+// parentheses counts two): the compile thread's stack below holds this many.
+constexpr int kMaxNesting = 10000;
+// Without a thread of its own the compiler shares the caller's stack, whose
+// size it cannot know.
+constexpr int kMaxNestingOnCallerStack = 300;
+// Recursive descent needs a few hundred bytes of stack a level (more under
+// the sanitizers); the pages are only touched as deep as the text nests.
+constexpr size_t kCompileStackBytes = size_t(256) << 20;
+
+struct CompileJob {
+  SQVM* v;
+  SQLEXREADFUNC rg;
+  SQUserPointer up;
+  const char* sourcename;
+  bool lineinfo;
+  int maxnesting;
+  SQObjectPtr* out;
   std::string err;
   SQInteger line = 0, col = 0;
-  if (!c.Compile(out, err, line, col)) {
+  bool ok = false;
+};
+
+void RunCompile(CompileJob& job) {
+  try {
+    Compiler c(job.v, job.rg, job.up, job.sourcename, job.lineinfo, job.maxnesting);
+    job.ok = c.Compile(*job.out, job.err, job.line, job.col);
+  } catch (const std::bad_alloc&) {
+    job.ok = false;
+    job.err = "out of memory";
+  } catch (const std::length_error&) {
+    job.ok = false;
+    job.err = "out of memory";
+  }
+}
+
+void* CompileThreadMain(void* p) {
+  RunCompile(*static_cast<CompileJob*>(p));
+  return nullptr;
+}
+
+// Runs the compiler on a thread with a stack large enough for the deepest
+// nesting allowed; the caller waits, so the VM is never used by two threads
+// at once.
+bool CompileOnOwnStack(CompileJob& job) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  bool started = false;
+  pthread_t thread;
+  if (pthread_attr_setstacksize(&attr, kCompileStackBytes) == 0 &&
+      pthread_create(&thread, &attr, CompileThreadMain, &job) == 0) {
+    pthread_join(thread, nullptr);
+    started = true;
+  }
+  pthread_attr_destroy(&attr);
+  return started;
+}
+
+}  // namespace
+
+bool sq_compile_source(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const char* sourcename, SQObjectPtr& out,
+                       bool raiseerror, bool lineinfo) {
+  CompileJob job{v, rg, up, sourcename, lineinfo, kMaxNesting, &out, {}, 0, 0, false};
+  if (!CompileOnOwnStack(job)) {
+    // no thread to be had: compile here, within the caller's stack's limit
+    job.maxnesting = kMaxNestingOnCallerStack;
+    RunCompile(job);
+  }
+  if (!job.ok) {
     if (raiseerror && v->_sharedstate->_compilererrorhandler)
-      v->_sharedstate->_compilererrorhandler(v, err.c_str(), sourcename ? sourcename : "", line, col);
-    v->_lasterror = v->_sharedstate->Str(err.c_str());
+      v->_sharedstate->_compilererrorhandler(v, job.err.c_str(), sourcename ? sourcename : "", job.line, job.col);
+    v->_lasterror = v->_sharedstate->Str(job.err.c_str());
     return false;
   }
   return true;

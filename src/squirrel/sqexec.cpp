@@ -273,11 +273,17 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     }
   }
 
-  SQCallInfo* ci;
-  const SQInstruction* ip;
+  SQCallInfo* ci = nullptr;
+  const SQInstruction* ip = nullptr;
   int32_t base;
   SQObject* lits;
   SQObjectPtr tmp, tmp2;
+  // An allocation that fails inside an instruction (a table, an array or the
+  // stack growing) raises "out of memory" at that instruction, so that a
+  // trap in the same function catches it like any other error.
+  bool outofmemory = false;
+  for (;;) {
+  try {
 
 #define REFRESH()                                                   \
   do {                                                              \
@@ -408,6 +414,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     }
     goto* kDispatch[dispip->op];
   }
+  }
+  if (outofmemory) {
+    outofmemory = false;
+    goto exception_trap;
   }
   REFRESH();
   DISPATCH();
@@ -1355,6 +1365,18 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     _lasterror = exc;
     return false;
   }
+  }
+  } catch (const std::bad_alloc&) {
+    // with no frame of this loop left, Execute cleans up
+    if ((int32_t)_callstack.size() <= rootframe) throw;
+  } catch (const std::length_error&) {
+    if ((int32_t)_callstack.size() <= rootframe) throw;
+  }
+  // the failing instruction's frame (a failed call leaves its caller's)
+  if (!_callstack.empty() && reinterpret_cast<uintptr_t>(ci) == reinterpret_cast<uintptr_t>(&_callstack.back()))
+    ci->_ip = ip;
+  Raise("out of memory");
+  outofmemory = true;
   }
 #undef in
 #undef DISPATCH

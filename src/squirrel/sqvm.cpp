@@ -828,6 +828,10 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   SQObjectPtr env = nc->_env;
   if (sqtype(env) == OT_WEAKREF && sqtype(_weakref(env)->_obj) != OT_NULL)
     _stack[(size_t)stackbase] = _weakref(env)->_obj;
+  // the stack grows before the frame exists, so that running out of memory
+  // here leaves nothing half made
+  int32_t need = (int32_t)(stackbase + nargs + 20 + (SQInteger)nc->_outervalues.size());
+  if ((size_t)need > _stack.size()) GrowStack(need);
   SQCallInfo ci;
   ci._closure = SQObjectPtr(OT_NATIVECLOSURE, nc);
   ci._base = (int32_t)stackbase;
@@ -837,7 +841,6 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   _callstack.push_back(std::move(ci));
   _stackbase = (int32_t)stackbase;
   _top = (int32_t)(stackbase + nargs);
-  if ((size_t)_top + 20 > _stack.size()) GrowStack(_top + 20);
   // free variables of a native closure are pushed after its arguments
   for (auto& o : nc->_outervalues) Push(o);
   _nnativecalls++;

@@ -2,9 +2,12 @@
 // classes with type tags and release hooks, native closures with free
 // variables, references held from C, errors and limits, serialization.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -437,6 +440,44 @@ TEST_F(Vm, DeeplyNestedSourceIsACompileErrorNotACrash) {
   EXPECT_EQ(TopInt(), 1);
 }
 
+TEST_F(Vm, TwoThousandLevelsOfNestingCompileAndRun) {
+  auto nest = [](const char* open, const char* inner, const char* close, int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += open;
+    s += inner;
+    for (int i = 0; i < n; i++) s += close;
+    return s;
+  };
+  struct Case {
+    std::string src;
+    SQInteger result;
+  } cases[] = {
+      {"return " + nest("(", "7", ")", 2000) + ";", 7},
+      {"return " + nest("(1+", "7", ")", 2000) + ";", 2007},
+      {"local n = 0; " + nest("{", "n = 5;", "}", 2000) + " return n;", 5},
+      {"function f(a) { return a + 1; } return " + nest("f(", "0", ")", 2000) + ";", 2000},
+      {"local a = " + nest("[", "3", "]", 2000) + "; local d = 0; while (typeof a == \"array\") { a = a[0]; d++; } return d;", 2000},
+      {"local t = " + nest("{a=", "1", "}", 2000) + "\nlocal d = 0; while (typeof t == \"table\") { t = t.a; d++; } return d;", 2000},
+      {"return " + nest("function() { return ", "4", "; }()", 2000) + ";", 4},
+      {"local x = 1999, r = 0; " + [] {
+         std::string s;
+         for (int i = 0; i < 2000; i++) s += "if (x == " + std::to_string(i) + ") r = " + std::to_string(i) + "; else ";
+         return s;
+       }() + "r = -1;\nreturn r;", 1999},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SQ_SUCCEEDED(Run(c.src))) << c.src.substr(0, 40) << ": " << LastError();
+    EXPECT_EQ(TopInt(), c.result) << c.src.substr(0, 40);
+    sq_pop(v, 1);
+  }
+  // far beyond the limit: the same clean error, and the VM goes on
+  std::string deep = "return " + nest("(", "1", ")", 100000) + ";";
+  EXPECT_TRUE(SQ_FAILED(Run(deep)));
+  EXPECT_EQ(LastError(), "expression or block nested too deeply");
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return 2 + 3;")));
+  EXPECT_EQ(TopInt(), 5);
+}
+
 TEST_F(Vm, AllocationBeyondTheMemoryLimitIsAnError) {
   sq_setmemorylimit(v, 8u << 20);
   const char* cases[] = {
@@ -455,6 +496,40 @@ TEST_F(Vm, AllocationBeyondTheMemoryLimitIsAnError) {
   ASSERT_TRUE(SQ_SUCCEEDED(Run("return [1, 2, 3].len();")));
   EXPECT_EQ(TopInt(), 3);
 }
+
+// Only a real allocation failure shows this: the address space of a forked
+// child is capped a little above what it uses. The sanitizers reserve far
+// more address space than any cap allows, so the test runs without them.
+#if !defined(__SANITIZE_ADDRESS__)
+// Calls the closure on the stack top with the address space capped 64 MiB
+// above what the process uses; prints the result and exits.
+[[noreturn]] void RunWithCappedMemory(HSQUIRRELVM v) {
+  long pages = 0;
+  if (FILE* f = fopen("/proc/self/statm", "r")) {
+    if (fscanf(f, "%ld", &pages) != 1) pages = 0;
+    fclose(f);
+  }
+  rlim_t cap = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (rlim_t(64) << 20);
+  rlimit lim{cap, cap};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) _exit(2);
+  sq_pushroottable(v);
+  bool ok = SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse));
+  const SQChar* s = "(failed)";
+  if (ok) sq_getstring(v, -1, &s);
+  fprintf(stderr, "result: %s\n", s);
+  _exit(ok ? 0 : 1);
+}
+
+TEST_F(Vm, FailedAllocationIsCaughtInTheSameFunction) {
+  const std::string src =
+      "local caught = null, grown = 0;\n"
+      "try { local t = {}; for (local i = 0; ; i++) { t[i] <- i; grown = i; } } catch (e) caught = e;\n"
+      "local after = {}\nafter.x <- [1, 2, 3];\n"
+      "return caught + \" \" + (grown > 1000) + \" \" + after.x.len();";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "oom", SQFalse)));
+  EXPECT_EXIT(RunWithCappedMemory(v), ::testing::ExitedWithCode(0), "result: out of memory true 3");
+}
+#endif
 
 TEST_F(Vm, InstructionBudgetStopsEndlessLoops) {
   sq_setinstructionlimit(v, 100000);

@@ -1,0 +1,73 @@
+// The battle runner: the scripted way into a battle from the command line.
+// `--battle A,B` skips the start-up and menu scenes and starts a battle of
+// the two named fighters on the demo stage; `--inputs FILE` or
+// `--random-inputs SEED` play both sides; `--checksums FILE` records the
+// checksum of the battle state image after every simulated frame;
+// `--screenshot-at N,M,...` takes pictures at those frames. At exit it
+// prints one summary line.
+//
+// Everything that can be wrong with the switches or the input file is found
+// by PrepareBattleRun before anything starts, so a bad run exits at once
+// with a message instead of opening a window first.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "battle/runner_input.h"
+
+namespace app {
+
+// Exit code of a run refused before start: bad switches or input file.
+inline constexpr int kExitBadRun = 2;
+
+// Frames a headless battle with neither --frames nor an input file runs
+// before it stops: 90 seconds of battle. A windowed one runs until closed.
+inline constexpr int64_t kHeadlessBattleFrames = 5400;
+
+struct BattleRunOptions {
+  bool enabled = false;
+  std::string fighters[2];
+  std::string inputs_path;
+  bool random_inputs = false;
+  uint64_t random_seed = 0;
+  std::string checksums_path;
+  std::vector<int64_t> screenshot_frames;  // 1-based simulated frames, ascending
+};
+
+// Switch values; each returns false with a message in *error.
+bool ParseFighterPair(const std::string& text, std::string out[2], std::string* error);
+bool ParseFrameList(const std::string& text, std::vector<int64_t>* out, std::string* error);
+bool ParseSeed(const std::string& text, uint64_t* out, std::string* error);
+
+// Checks the run before start: the fighters exist under data_root, the
+// input file reads, the checksum file can be written. On success the run
+// is armed for StartBattleRun; the frame limit the run wants is returned
+// in *frame_limit (0: none) when frames_switch is 0.
+bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_root, bool headless,
+                      int64_t frames_switch, int64_t* frame_limit, std::string* error);
+
+// Game thread side, called by the shell once the game systems are up: loads
+// the fighters, enters the battle scene and hooks the frame. False when the
+// fighters cannot be loaded (the message has been printed).
+bool StartBattleRun();
+// After each game frame: records the frame's checksum, arms the pictures
+// and feeds the next frame's inputs.
+void BattleRunAfterFrame();
+// Closes the checksum file and prints the summary line to out.
+void FinishBattleRun(std::FILE* out);
+bool BattleRunActive();
+
+// What the summary line says; also read by tests.
+struct BattleRunSummary {
+  int64_t frames = 0;
+  int32_t winner = -1;  // 0 player 1, 1 player 2, -1 none
+  int32_t life[2] = {0, 0};
+  uint64_t checksum = 0;
+};
+BattleRunSummary CurrentBattleRunSummary();
+std::string FormatBattleRunSummary(const BattleRunSummary& summary);
+
+}  // namespace app

@@ -1,0 +1,185 @@
+#include "battle/chara_motion.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "battle/battle_camera.h"
+#include "battle/chara_data.h"
+#include "battle/update_list.h"
+
+namespace {
+
+// Word order of a motion record and of a fading record.
+enum VecWord { kSpeedX = 0, kAccelX = 1, kSpeedY = 2, kAccelY = 3, kLastX = 4, kLastY = 5 };
+enum FadeWord { kValueX = 0, kStepX = 1, kValueY = 2, kStepY = 3, kFadeLastX = 4, kFadeLastY = 5 };
+
+constexpr int32_t kEffectObjectNo = 240;
+constexpr uint32_t kPassThroughGround = 0x40;
+
+bool IsEffectObject(const CHARA_DATA* object) { return object->object_no >= kEffectObjectNo; }
+
+void Accelerate(CHARA_VECTOR_SET* v) {
+  v->words[kSpeedX] += v->words[kAccelX];
+  v->words[kLastX] = v->words[kSpeedX];
+  v->words[kSpeedY] += v->words[kAccelY];
+  v->words[kLastY] = v->words[kSpeedY];
+}
+
+// A fading value moves by its step and stops once it reaches or crosses
+// zero from the side it started on.
+void Fade(int32_t* value, int32_t* step, int32_t* last) {
+  if (*step == 0) return;
+  const int32_t old = *value;
+  const int32_t now = old + *step;
+  const bool crossed = old > 0 ? now <= 0 : old < 0 ? now >= 0 : now >= 0;
+  if (crossed) {
+    *value = *step = *last = 0;
+  } else {
+    *value = *last = now;
+  }
+}
+
+void FadeRecord(CHARA_VECTOR_SET* v) {
+  Fade(&v->words[kValueX], &v->words[kStepX], &v->words[kFadeLastX]);
+  Fade(&v->words[kValueY], &v->words[kStepY], &v->words[kFadeLastY]);
+}
+
+void LimitSpeedX(CHARA_DATA* object) {
+  const int32_t limit = object->vector_max_x;
+  if (limit == 0) return;
+  int32_t& v = object->vec.words[kSpeedX];
+  const int32_t a = object->vec.words[kAccelX];
+  const bool faces_right = object->muki == 0;
+  if (limit == 1 || limit == -1) {
+    // A limit of one unit stops the motion rather than creeping on.
+    if ((v < limit && !(a > 0 || (a == 0 && faces_right))) || (v > limit && !(a < 0 || (a == 0 && !faces_right))))
+      v = 0;
+    return;
+  }
+  if (v < limit && !(a > 0 || (a == 0 && faces_right))) v = limit;
+  if (v > limit && !(a < 0 || (a == 0 && !faces_right))) v = limit;
+}
+
+bool CountsForSpread(const CHARA_DATA* object) {
+  if (object->object_no != 0 || object->GetObjectKind() != 1) return false;
+  const auto* fighter = static_cast<const PLAYER_DATA*>(object);
+  return (fighter->player_flags & 0x04) == 0 && object->obj_flag_byte == 0 && (object->exist_level & 0x01) == 0;
+}
+
+void KeepWithinSpread(CHARA_DATA* object) {
+  if (!CountsForSpread(object)) return;
+  bool any = false;
+  int32_t left = 0, right = 0;
+  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    if (!UpdateList_IsLive(e) || !CountsForSpread(e.object)) continue;
+    const int32_t x = e.object->ofs_x + e.object->pos_x;
+    left = any ? std::min(left, x) : x;
+    right = any ? std::max(right, x) : x;
+    any = true;
+  }
+  if (!any || right - left <= kFighterSpreadLimit) return;
+  const int32_t x = object->ofs_x + object->pos_x;
+  if (x == left) object->pos_x = right - kFighterSpreadLimit - object->ofs_x;
+  if (object->ofs_x + object->pos_x == right) object->pos_x = left + kFighterSpreadLimit - object->ofs_x;
+}
+
+}  // namespace
+
+void Chara_ApplyMotion(CHARA_DATA* object) {
+  if (object == nullptr) return;
+  const int32_t c = object->vec.words[kSpeedX];
+  const int32_t b = object->vec.words[kSpeedY];
+  object->work_word_1 = object->vec_b.words[kSpeedX];
+  int32_t dx = object->vec_c.words[kValueX] + object->vec_b.words[kSpeedX] + c + object->vec_e.words[kValueX];
+  int32_t dy = object->vec_b.words[kSpeedY] + b + object->vec_e.words[kValueY] + object->vec_c.words[kValueY];
+  const bool passes_ground = IsEffectObject(object) && (object->object_flags & kPassThroughGround) != 0;
+  if (object->obj_flag_byte == 0 && !passes_ground && object->pos_y + dy > 0) {
+    // The part of the step's x movement made before touching the ground.
+    const int32_t h = dy == 0 ? dx
+                              : static_cast<int32_t>(static_cast<float>(-object->pos_y) / static_cast<float>(dy) *
+                                                     static_cast<float>(dx));
+    object->pos_x += h;
+    object->pos_y = 0;
+    dx = dy = 0;
+    object->work_byte_17 = 1;
+    object->work_byte_18 = 1;
+  }
+  object->work_word_2 += dx;
+  object->work_word_3 += dy;
+  Accelerate(&object->vec);
+  Accelerate(&object->vec_b);
+  FadeRecord(&object->vec_c);
+  FadeRecord(&object->vec_e);
+  LimitSpeedX(object);
+}
+
+int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
+  if (object == nullptr) return 0;
+  if (mode == 1 && object->work_word_2 == 0 && object->work_word_3 == 0) return 0;
+  object->pos_x += object->work_word_2;
+  object->pos_y += object->work_word_3;
+  KeepWithinSpread(object);
+  object->work_word_2 = object->work_word_3 = 0;
+  if (mode == 1) return 0;
+  Chara_ClampToScreen(object, 0);
+  return 1;
+}
+
+void UpdateList_ApplyMovement(int32_t mode) {
+  std::vector<CHARA_DATA*> moved;
+  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
+    BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    if (!UpdateList_IsLive(e)) continue;
+    if (mode == 1) {
+      if ((e.flags & kUpdateEntryNew) == 0) continue;
+      e.flags = static_cast<uint8_t>(e.flags & ~kUpdateEntryNew);
+    }
+    Chara_ApplyMovement(e.object, 0);
+    moved.push_back(e.object);
+  }
+  if (mode != 0) return;
+  for (CHARA_DATA* object : moved) Chara_ApplyMovement(object, 1);
+}
+
+void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
+  if (object == nullptr || object->GetObjectKind() != 1) return;
+  if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
+  if ((static_cast<const PLAYER_DATA*>(object)->player_flags & 0x04) != 0) return;  // a standby partner
+  const CBtlCamera_Element& view = g_BtlCamera.display;
+  const float zoom = view.zoom > 0.0f ? view.zoom : 1.0f;
+  const int32_t half = std::min(static_cast<int32_t>(163840.0f / zoom), 89600);
+  const int32_t stage_half = g_BtlCamera.stage_width / 2 * 128;
+  const int32_t left = std::max(-stage_half, view.x - half);
+  const int32_t right = std::min(stage_half, view.x + half);
+  if (object->pos_x < left) {
+    if (correct != 0) object->work_word_2 += object->pos_x - left;
+    object->pos_x = left;
+  } else if (object->pos_x > right) {
+    if (correct != 0) object->work_word_2 += object->pos_x - right;
+    object->pos_x = right;
+  }
+}
+
+void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y) {
+  if (object == nullptr) return;
+  if (clear_x) {
+    object->vec.words[kSpeedX] = object->vec.words[kAccelX] = object->vec.words[kLastX] = 0;
+    object->bound_rec_a = CHARA_BOUND_REC{};
+    object->vector_max_x = 0;
+    object->vec_c.words[kValueX] = object->vec_c.words[kStepX] = object->vec_c.words[kFadeLastX] = 0;
+  }
+  if (clear_y) {
+    object->vec.words[kSpeedY] = object->vec.words[kAccelY] = object->vec.words[kLastY] = 0;
+    object->bound_rec_b = CHARA_BOUND_REC{};
+    object->vec_c.words[kValueY] = object->vec_c.words[kStepY] = object->vec_c.words[kFadeLastY] = 0;
+  }
+}
+
+void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y) {
+  if (object == nullptr) return;
+  object->pos_x = x * 128;
+  object->pos_y = y * 128;
+}
+
+bool Chara_Landed(const CHARA_DATA* object) { return object != nullptr && object->work_byte_17 != 0; }

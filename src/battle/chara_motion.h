@@ -1,0 +1,44 @@
+// Moving battle objects: each step an object's motion records add their
+// speeds into its pending movement and advance by their accelerations, an
+// object that falls through the ground lands on it, and the movement pass
+// applies the pending movement, keeps the fighters within their greatest
+// spread and inside the screen.
+//
+// Units are 1/128 pixel (per frame for speeds); y grows downward and the
+// ground is y = 0, so an object in the air has a negative y. Integer
+// arithmetic throughout, except the one single-precision product of the
+// landing, which every machine rounds the same way (no contraction).
+//
+// So far this holds the motion records a move sets itself (`vec`, `vec_b`
+// and the two fading records), landing, the spread limit and the screen
+// clamp. The sine oscillations, wall bounces, bound stages and the corner
+// push come with hits and bounds. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+struct CHARA_DATA;
+
+// Greatest distance between the two fighters: 1400 pixels.
+inline constexpr int32_t kFighterSpreadLimit = 179200;
+
+// One motion step: speeds into the pending movement (`work_word_2`,
+// `work_word_3`), landing, then the records advance and `vec`'s x speed keeps
+// to `vector_max_x`.
+void Chara_ApplyMotion(CHARA_DATA* object);
+// Applies the pending movement. Mode 1 only when there is movement, without
+// the screen check, and answers 0; mode 0 answers 1.
+int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode);
+// The movement pass over the update list: mode 0 every live entry (twice,
+// so that movement added by the first applications is applied too); mode 1
+// only the entries flagged new, clearing that flag.
+void UpdateList_ApplyMovement(int32_t mode);
+// Keeps a fighter's body inside the camera's view and the stage.
+void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct);
+// Zeroes the x parts (speed, acceleration, last speed, the speed limit and
+// the x fading record) and/or the y parts of the motion records.
+void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y);
+// Position in pixels.
+void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y);
+// Whether the object landed in its last motion step (the landed flag).
+bool Chara_Landed(const CHARA_DATA* object);

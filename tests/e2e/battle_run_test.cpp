@@ -1,0 +1,86 @@
+// The battle runner through the game's command line: `--battle` with an
+// input file or a seed, pictures at given frames, the summary line, and runs
+// refused before anything starts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_game.h"
+
+namespace {
+
+std::vector<std::string> Base(const std::string& dir) { return {"--runtime-dir", dir, "--save", dir, "--headless"}; }
+
+std::string WriteFile(const std::string& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+GameRun RunBattle(const std::string& dir, std::vector<std::string> args) {
+  std::vector<std::string> full = Base(dir);
+  full.insert(full.end(), args.begin(), args.end());
+  return RunGame(full);
+}
+
+TEST(BattleRun, InputFileRunsToItsEndAndSummarises) {
+  const std::string dir = MakeTempDir("battle_inputs");
+  const std::string inputs = WriteFile(dir, "in.txt", "# stand, then walk\n20 5 5\n10 6 4\n");
+  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--screenshot-at", "5,30,99"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Without --frames the run ends with its input file.
+  EXPECT_NE(run.out.find("battle: frames 30, winner none, life "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", checksum "), std::string::npos) << run.out;
+  EXPECT_TRUE(Exists(dir + "/ScreenShot/battle_000005.bmp"));
+  EXPECT_TRUE(Exists(dir + "/ScreenShot/battle_000030.bmp"));
+  // Frame 99 is never reached.
+  EXPECT_FALSE(Exists(dir + "/ScreenShot/battle_000099.bmp"));
+}
+
+TEST(BattleRun, FramesSwitchEndsARandomBattle) {
+  const std::string dir = MakeTempDir("battle_random");
+  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--random-inputs", "7", "--frames", "12"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("battle: frames 12, winner none"), std::string::npos) << run.out;
+}
+
+TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
+  const std::string dir = MakeTempDir("battle_refused");
+  const std::string bad = WriteFile(dir, "bad.txt", "10 5 5\n\n# next is wrong\n5 6 4X\n");
+  const std::string good = WriteFile(dir, "good.txt", "1 5 5\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--battle", "demo_a,demo_b", "--inputs", bad},
+       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C or D)"},
+      {{"--battle", "demo_a,demo_b", "--inputs", dir + "/missing.txt"}, dir + "/missing.txt: cannot be read"},
+      {{"--battle", "demo_a,nobody"}, "--battle: no fighter \"nobody\""},
+      {{"--battle", "demo_a"}, "--battle wants two fighters, as A,B"},
+      {{"--battle", "demo_a,demo_b", "--inputs", good, "--random-inputs", "3"}, "give one"},
+      {{"--battle", "demo_a,demo_b", "--random-inputs", "seven"}, "--random-inputs wants a seed"},
+      {{"--battle", "demo_a,demo_b", "--screenshot-at", "5,0"}, "--screenshot-at wants frame numbers from 1 up"},
+      {{"--inputs", good}, "need --battle A,B"},
+  };
+  for (const Case& c : cases) {
+    const GameRun run = RunBattle(dir, c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("battle:"), std::string::npos) << run.out;
+  }
+  // Nothing started: no save folder, storefront data or pictures.
+  EXPECT_FALSE(Exists(dir + "/Save"));
+  EXPECT_FALSE(Exists(dir + "/storefront.sqlite3"));
+  EXPECT_FALSE(Exists(dir + "/ScreenShot"));
+}
+
+}  // namespace
