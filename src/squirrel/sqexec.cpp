@@ -61,12 +61,37 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
   return true;
 }
 
+}  // namespace
+
+// The common call: exactly the declared parameters, no generator, no bound
+// environment, no instruction budget. The arguments already sit where the
+// new frame's locals begin (the callee in 'fslot'). Returns false, having
+// done nothing, when the call needs start_call's general path.
+inline bool SQVM::PushPlainFrame(SQClosure* cl, int32_t nargs, int32_t fslot) {
+  SQFunctionProto* f = cl->Proto();
+  const int32_t need = fslot + 1 + nargs + f->_stacksize + 8;
+  if (nargs != (int32_t)f->_parameters.size() || f->_varparams || f->_bgenerator || sqtype(cl->_env) != OT_NULL ||
+      FrameOverflows(need) || _instrbudget)
+    return false;
+  if ((size_t)need > _stack.size()) GrowStack(need);
+  SQCallInfo& nci = _callstack.emplace_back();
+  nci._closure = SQObjectPtr(OT_CLOSURE, cl);
+  nci._ip = f->_instructions.data();
+  nci._literals = f->_literals.data();
+  nci._base = fslot + 1;
+  nci._prevtop = fslot;
+  nci._vargsbase = (int32_t)_vargsstack.size();
+  return true;
+}
+
+namespace {
+
 // Pops the current frame, releasing its stack slots down to 'downto'.
 void leave_frame(SQVM* v, int32_t downto) {
   SQCallInfo& ci = v->_callstack.back();
   int32_t fi = (int32_t)v->_callstack.size() - 1;
   while (!v->_traps.empty() && v->_traps.back()._frame >= fi) v->_traps.pop_back();
-  v->_vargsstack.resize((size_t)ci._vargsbase);
+  if (v->_vargsstack.size() != (size_t)ci._vargsbase) v->_vargsstack.resize((size_t)ci._vargsbase);
   for (int32_t i = v->_top; i-- > downto;) v->_stack[(size_t)i].Null();
   v->_top = downto;
   v->_callstack.pop_back();
@@ -599,6 +624,20 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       case OP_PREPCALL:
       L_OP_PREPCALL: {
         SAVEIP();
+        {
+          // a member found directly in a table or an instance: [obj key]
+          // becomes [func obj] without touching the reference counts twice
+          SQObjectPtr& objslot = _stack[(size_t)_top - 2];
+          SQObjectPtr* p = sqtype(objslot) == OT_TABLE      ? _table(objslot)->Find(_stack[(size_t)_top - 1])
+                           : sqtype(objslot) == OT_INSTANCE ? _instance(objslot)->Member(_stack[(size_t)_top - 1])
+                                                            : nullptr;
+          if (p) {
+            _stack[(size_t)_top - 1] = std::move(objslot);
+            objslot = *p;
+            sq_deref_weak(objslot);
+            DISPATCH();
+          }
+        }
         SQObjectPtr obj = _stack[(size_t)_top - 2];
         SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
         bool found = false;
@@ -681,22 +720,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           goto dispatch_next;
         }
         if (sqtype(fn) == OT_CLOSURE) {
-          // The common call: exactly the declared parameters, no generator,
-          // no bound environment. The arguments already sit where the new
-          // frame's locals begin.
-          SQClosure* cl = _closure(fn);
-          SQFunctionProto* f = cl->Proto();
-          const int32_t need = _top + f->_stacksize + 8;
-          if (n == (int32_t)f->_parameters.size() && !f->_varparams && !f->_bgenerator &&
-              sqtype(cl->_env) == OT_NULL && !FrameOverflows(need) && !_instrbudget) {
-            if ((size_t)need > _stack.size()) GrowStack(need);
-            SQCallInfo& nci = _callstack.emplace_back();
-            nci._closure = SQObjectPtr(OT_CLOSURE, cl);  // 'fn' may have moved with the stack
-            nci._ip = f->_instructions.data();
-            nci._literals = f->_literals.data();
-            nci._base = fslot + 1;
-            nci._prevtop = fslot;
-            nci._vargsbase = (int32_t)_vargsstack.size();
+          if (PushPlainFrame(_closure(fn), n, fslot)) {
             REFRESH_FRAME();
             DISPATCH();
           }
@@ -750,6 +774,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           if (_class(cls)->GetConstructor(ctor) && sqtype(ctor) == OT_CLOSURE &&
               !_closure(ctor)->Proto()->_bgenerator && sqtype(_closure(ctor)->_env) == OT_NULL) {
             _stack[(size_t)fslot + 1] = sq_make(OT_INSTANCE, _class(cls)->CreateInstance());
+            if (PushPlainFrame(_closure(ctor), n, fslot)) {
+              _callstack.back()._ctor = true;
+              REFRESH_FRAME();
+              DISPATCH();
+            }
             SQObjectPtr gen;
             if (!start_call(this, _closure(ctor), n, fslot + 1, fslot, false, gen)) {
               REFRESH();
@@ -1201,7 +1230,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         while (firsttrap > 0 && _traps[firsttrap - 1]._frame >= fi) firsttrap--;
         for (size_t i = firsttrap; i < _traps.size(); i++)
           g->_etraps.push_back({_traps[i]._stacktop - base, (int32_t)(_traps[i]._ip - f->_instructions.data()), 0});
-        _traps.resize(firsttrap);
+        if (firsttrap != _traps.size()) _traps.resize(firsttrap);
         for (int32_t i = ci->_vargsbase; i < (int32_t)_vargsstack.size(); i++) g->_vargs.push_back(std::move(_vargsstack[(size_t)i]));
         g->_state = SQGenerator::eSuspended;
         leave_frame(this, base);
