@@ -777,7 +777,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
             if (PushPlainFrame(_closure(ctor), n, fslot)) {
               _callstack.back()._ctor = true;
               REFRESH_FRAME();
-              DISPATCH();
+              goto dispatch_next;  // 'cls' and 'ctor' must be released
             }
             SQObjectPtr gen;
             if (!start_call(this, _closure(ctor), n, fslot + 1, fslot, false, gen)) {
