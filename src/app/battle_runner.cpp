@@ -10,6 +10,7 @@
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "scene/scene_control.h"
+#include "select/fighter_load.h"
 
 namespace app {
 
@@ -176,6 +177,7 @@ bool StartBattleRun() {
   // The tables the start-up scene would have loaded: the battle VM and its
   // scripts first of all.
   LoadGameDataTables();
+  if (!LoadQuickBattleFighters(g_run.options.fighters[0], g_run.options.fighters[1])) return false;
   g_SceneControl.ChangeTo(scene_no::kBattle);
   g_run.started = true;
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(0));

@@ -30,7 +30,9 @@
 #include "audio/sound_startup.h"
 #include "match/framework_scenes.h"
 #include "battle/battle_scene_words.h"
+#include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
+#include "select/fighter_load.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -172,6 +174,8 @@ void LoadGameDataTables() {
   // only read at run time: character scripts, compiled later, see them bare.
   battle_script::BattleScript_LoadAll();
   battle_script::BattleScript_RegisterVConst();
+  // The gauge and damage rules every character shares.
+  BattleInfo_Load();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }
@@ -206,6 +210,9 @@ void ReleaseGameSystems() {
   {
     gfx::DeviceContextScope scope(false);
     SysWindowTextures_Release();
+    // The fighters' data sets hold sheet textures; their script objects
+    // hold the battle VM's tables.
+    ReleaseLoadedFighters();
   }
   ReleaseGameSound();
   GetUtf8TextData().table.Clear();

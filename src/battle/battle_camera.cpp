@@ -204,3 +204,11 @@ int32_t BtlCamera_Load(const uint8_t* block) {
   }
   return static_cast<int32_t>(p - block);
 }
+
+int32_t BtlCamera_Check(const uint8_t* block, size_t available) {
+  constexpr size_t kHead = 100;  // three elements, nine words, the point count
+  if (block == nullptr || available < kHead) return 0;
+  const uint32_t n = GetBe32(block + kHead - 4);
+  if (n > (available - kHead) / 8) return 0;
+  return static_cast<int32_t>(kHead + n * 8);
+}

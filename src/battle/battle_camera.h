@@ -8,6 +8,7 @@
 // presentation's additions and come with it. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -66,3 +67,6 @@ extern CBtlCamera g_BtlCamera;
 // count and each point's x and y. Return the bytes (100 + 8 x points).
 int32_t BtlCamera_Save(uint8_t* block);
 int32_t BtlCamera_Load(const uint8_t* block);
+// Changing nothing, how many bytes a load would read from the `available`
+// bytes at block; 0 when the part does not fit in them.
+int32_t BtlCamera_Check(const uint8_t* block, size_t available);

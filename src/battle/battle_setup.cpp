@@ -4,6 +4,12 @@
 
 CBtlPcInfo g_BtlPcInfo[2];
 CBtlCharaTable g_BtlCharaTable;
+
+const char* BtlCharaTbl_GetName(int32_t no) {
+  if (no < 0 || static_cast<size_t>(no) >= g_BtlCharaTable.entries.size()) return nullptr;
+  const CBtlCharaTable::Entry& entry = g_BtlCharaTable.entries[static_cast<size_t>(no)];
+  return entry.valid != 0 ? entry.name_short.c_str() : nullptr;
+}
 CBtlSetting g_BtlSetting;
 BattleSetupGlobals g_BattleSetupGlobals;
 

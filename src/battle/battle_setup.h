@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The team part of a side's battle information.
@@ -32,10 +33,16 @@ struct CBtlCharaTable {
   struct Entry {
     int32_t in_use = 0;
     int32_t tag = 0;  // the entry's "tag" value
+    int32_t valid = 0;        // 1 when the entry names a character
+    std::string name_short;   // its folder name ("./data/<name_short>"), lower case
   };
   std::vector<Entry> entries;
 };
 extern CBtlCharaTable g_BtlCharaTable;
+// The folder name of character no; null when no valid entry has that number.
+// Until the table is read from its file, whoever starts a battle fills the
+// entries it fights with (the battle runner does).
+const char* BtlCharaTbl_GetName(int32_t no);
 
 struct CBtlSetting {
   int32_t lead[4] = {};  // cleared by ResetBattleGlobals

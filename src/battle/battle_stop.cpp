@@ -158,6 +158,23 @@ int32_t StopTimeList_Load(StopTimeList* list, const uint8_t* block) {
   return n;
 }
 
+namespace {
+
+// Bytes of a part made of a header and `count` entries of `entry` bytes, when
+// all of it lies within `available`; else 0.
+int32_t FitCount(size_t header, uint32_t count, size_t entry, size_t available) {
+  if (available < header) return 0;
+  if (count > (available - header) / entry) return 0;
+  return static_cast<int32_t>(header + count * entry);
+}
+
+}  // namespace
+
+int32_t StopTimeList_Check(const uint8_t* block, size_t available) {
+  if (block == nullptr || available < 6) return 0;
+  return FitCount(6, GetBe32(block + 2), 15, available);
+}
+
 int32_t StopTimeList_Save(uint8_t* block) { return StopTimeList_Save(&g_StopTimeList, block); }
 int32_t StopTimeList_Load(const uint8_t* block) { return StopTimeList_Load(&g_StopTimeList, block); }
 
@@ -262,6 +279,11 @@ int32_t SlowMotionList_Load(const uint8_t* block) {
     }
   }
   return static_cast<int32_t>(p - block);
+}
+
+int32_t SlowMotionList_Check(const uint8_t* block, size_t available) {
+  if (block == nullptr || available < 8) return 0;
+  return FitCount(8, GetBe32(block + 4), 24, available);
 }
 
 // ---- camera points and stage edges ----

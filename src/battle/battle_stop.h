@@ -20,6 +20,7 @@
 // exactly. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +89,9 @@ int32_t StopTimeEntry_Load(StopTimeEntry* entry, const uint8_t* block);  // 15
 // The same on the battle's list.
 int32_t StopTimeList_Save(uint8_t* block);
 int32_t StopTimeList_Load(const uint8_t* block);
+// Changing nothing, how many bytes a load would read from the `available`
+// bytes at block; 0 when the part does not fit in them.
+int32_t StopTimeList_Check(const uint8_t* block, size_t available);
 
 // ---- slow motion ----
 
@@ -130,6 +134,8 @@ void SlowMotionList_ApplyEffect(int32_t frames);
 // (24 bytes). Return the bytes.
 int32_t SlowMotionList_Save(uint8_t* block);
 int32_t SlowMotionList_Load(const uint8_t* block);
+// As StopTimeList_Check.
+int32_t SlowMotionList_Check(const uint8_t* block, size_t available);
 
 // ---- camera points and stage edges ----
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "battle/battle_info.h"
 #include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
@@ -181,7 +182,12 @@ void Btl_MakeSideTexts() {
   }
 }
 
-// ---- round set-up hooks ----
+// ---- round set-up and rules ----
+
+void BattleInfo_Load() {
+  CSquirrel vm(1024);
+  BattleInfo_LoadFile(&vm);
+}
 
 void Btl_CallStageInitRound() {
   CSquirrel* vm = BattleScript_GetVM();

@@ -132,7 +132,11 @@ void Btl_ClearPlayerSideText();
 // with consecutive wins, else "CHALLENGER". Counters are capped at 9999.
 void Btl_MakeSideTexts();
 
-// ---- round set-up hooks ----
+// ---- round set-up and rules ----
+
+// Loads the battle rules file (battle_info.h) with a VM of its own (stack
+// 1024), deleted afterwards. Start-up and the system settings screen run it.
+void BattleInfo_Load();
 
 // Calls stage_bgm.initround() in the main script VM with the table as its
 // environment; nothing when the table or the function is missing.

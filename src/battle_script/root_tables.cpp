@@ -33,6 +33,7 @@ const BindingFamily kStringTextTable{.table = "sqfunc"};
 const BindingFamily* const kFamilies[] = {
     &kStdMoveTables,
     &kMoveStatusFamily,
+    &kMoveControlFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
     &kEngineInterface,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_steps.h"
+#include "battle/battle_info.h"
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
@@ -42,6 +43,20 @@ TEST(MainScriptVmTest, TheGameDataTablesStepLoadsTheBattleScripts) {
   sq_pop(vm->GetVM(), 1);
   check.Release();
   EXPECT_EQ(value, 121);
+  BattleScript_Release();
+  SetScriptPrintHandler(previous);
+}
+
+TEST(MainScriptVmTest, TheGameDataTablesStepLoadsTheBattleRules) {
+  TempGameFolder folder;
+  folder.Put("data/BattleInfo.txt", "BattleInfo <- { DamageVal_Down = 42 };\n");
+  const SQPRINTFUNCTION previous = GetScriptPrintHandler();
+  BattleScript_Release();
+  g_BattleInfo = BattleInfo{};
+  app::LoadGameDataTables();
+  EXPECT_EQ(g_BattleInfo.loaded, 1);
+  EXPECT_EQ(g_BattleInfo.damage_val_down, 42);
+  g_BattleInfo = BattleInfo{};
   BattleScript_Release();
   SetScriptPrintHandler(previous);
 }

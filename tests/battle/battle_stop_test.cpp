@@ -545,3 +545,105 @@ TEST_F(BattleStopTest, ObjectReferencesRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A few frames of the three mechanisms as the frame step drives them, traced.
+struct FrameTrace {
+  int32_t tick, stopped_3, stopped_7, left, cam_x;
+  bool operator==(const FrameTrace&) const = default;
+};
+
+FrameTrace StepFrame(int32_t frame) {
+  if (frame == 2) StopTimeList_Set(&g_StopTimeList, StopTimeEntry{1, 7, 0, 9, 0});
+  if (frame == 5) SlowMotionList_Apply({0, 30, 3300, 50, 0, 0}, kSlowMotionKeepAll);
+  if (frame == 9) Btl_SetStopTimeAll(&g_StopTimeList, 4);
+  g_PlayerData[0].pos_x += 700;
+  const int32_t tick = SlowMotionList_Step();
+  const int32_t left = StopTimeList_Update(&g_StopTimeList);
+  Btl_UpdateCameraPoints(true);
+  return FrameTrace{tick, Btl_IsObjectStopped(&g_StopTimeList, 3, false) ? 1 : 0,
+                    Btl_IsObjectStopped(&g_StopTimeList, 7, false) ? 1 : 0, left, g_BtlCamera.display.x};
+}
+
+int32_t SaveAll(uint8_t* image) {
+  int32_t n = StopTimeList_Save(image);
+  n += SlowMotionList_Save(image + n);
+  n += BtlCamera_Save(image + n);
+  return n;
+}
+
+int32_t LoadAll(const uint8_t* image) {
+  int32_t n = StopTimeList_Load(image);
+  n += SlowMotionList_Load(image + n);
+  n += BtlCamera_Load(image + n);
+  return n;
+}
+
+TEST_F(BattleStopTest, FramesRepeatExactlyAfterALoad) {
+  Fighter(0, -30000, 0);
+  Fighter(1, 30000, -9000);
+  std::vector<uint8_t> image(4096);
+  int32_t saved = 0;
+  int32_t saved_x = 0;
+  std::vector<FrameTrace> first;
+  for (int32_t f = 0; f < 40; ++f) {
+    if (f == 7) {
+      saved = SaveAll(image.data());
+      saved_x = g_PlayerData[0].pos_x;
+    }
+    first.push_back(StepFrame(f));
+  }
+  // Something happened in the traced window: stops, slow frames, a moving camera.
+  int32_t ticks = 0, stops = 0;
+  for (const FrameTrace& t : first) {
+    ticks += t.tick;
+    stops += t.stopped_3;
+  }
+  EXPECT_GT(ticks, 0);
+  EXPECT_GT(stops, 0);
+
+  StopTimeList_Clear(&g_StopTimeList);
+  SlowMotionList_Clear();
+  g_BtlCamera = CBtlCamera{};
+  ASSERT_EQ(LoadAll(image.data()), saved);
+  std::vector<uint8_t> again(4096);
+  ASSERT_EQ(SaveAll(again.data()), saved);
+  EXPECT_EQ(std::memcmp(image.data(), again.data(), static_cast<size_t>(saved)), 0);
+  g_PlayerData[0].pos_x = saved_x;
+  for (int32_t f = 7; f < 40; ++f) EXPECT_EQ(StepFrame(f), first[static_cast<size_t>(f)]) << "frame " << f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleStopTest, ChecksTellTheBytesALoadWouldRead) {
+  g_StopTimeList.entries = {Entry(3, 4), Entry(5, 6)};
+  SlowMotionList_Apply({0, 9, 5000, 0, 0, 0}, kSlowMotionKeepAll);
+  Fighter(0, 100, 0);
+  Btl_UpdateCameraPoints(false);
+  struct Part {
+    const char* name;
+    int32_t (*save)(uint8_t*);
+    int32_t (*check)(const uint8_t*, size_t);
+    size_t count_at;
+  };
+  const Part parts[] = {{"stop list", &StopTimeList_Save, &StopTimeList_Check, 2},
+                        {"slow motion", &SlowMotionList_Save, &SlowMotionList_Check, 4},
+                        {"camera", &BtlCamera_Save, &BtlCamera_Check, 96}};
+  for (const Part& p : parts) {
+    uint8_t image[512] = {};
+    const int32_t n = p.save(image);
+    EXPECT_EQ(p.check(image, static_cast<size_t>(n)), n) << p.name;
+    EXPECT_EQ(p.check(image, sizeof image), n) << p.name;
+    EXPECT_EQ(p.check(image, static_cast<size_t>(n - 1)), 0) << p.name;
+    EXPECT_EQ(p.check(image, 3), 0) << p.name;
+    EXPECT_EQ(p.check(nullptr, 100), 0) << p.name;
+    // A count no image could hold is refused, not allocated.
+    image[p.count_at] = 0x7F;
+    EXPECT_EQ(p.check(image, sizeof image), 0) << p.name;
+  }
+}
+
+}  // namespace

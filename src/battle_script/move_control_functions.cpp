@@ -1,0 +1,169 @@
+// The move table's functions a character script moves its character with:
+// its pattern and next move, the stick and buttons it reads, and its motion
+// vectors and position. So far the ones a fighter needs to stand, walk and
+// jump; the rest of each family comes with the systems behind it.
+#include <cstdlib>
+#include <cstring>
+
+#include "battle/battle_stop.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/chara_motion.h"
+#include "battle_script/families.h"
+#include "battle_script/script_bindings.h"
+
+namespace battle_script {
+
+namespace {
+
+// A character the stop list holds reads no input; an effect object that moves
+// through stop time is never held here.
+constexpr uint32_t kMoveTimeStopFlags = 0x10000000u | 0x00400000u;
+bool InputStopped(const CHARA_DATA* c) {
+  if (c->object_no != 0 && (c->object_flags & kMoveTimeStopFlags) != 0) return false;
+  return Btl_IsObjectStopped(&g_StopTimeList, c->stop_id, false);
+}
+
+// A pattern argument: a name looked up in the character's pattern table, or
+// an index written as a number; -1 when neither.
+int32_t ResolvePatternArg(const CHARA_DATA* c, const char* text) {
+  if (text == nullptr || text[0] == '\0') return -1;
+  bool digits = true;
+  for (const char* p = (text[0] == '-' ? text + 1 : text); *p != '\0'; ++p) digits = digits && *p >= '0' && *p <= '9';
+  if (digits && std::strlen(text) < 10 && std::strcmp(text, "-") != 0) return std::atoi(text);
+  return c->FindPatternIndex(text, -1);
+}
+
+int32_t SetPattern(const char* pattern) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  const int32_t index = ResolvePatternArg(c, pattern);
+  // An unknown pattern restarts the current one.
+  if (index >= 0) c->anim.pattern = index;
+  c->anim.frame = 0;
+  c->anim.patternRequest = -1;
+  c->anim.frameRequest = -1;
+  c->anim.EnterFrame();
+  c->frame = c->CurrentFrame();
+  return 0;
+}
+
+int32_t CheckPattern(const char* pattern) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  return ResolvePatternArg(c, pattern) == c->anim.pattern && c->anim.pattern >= 0 ? 1 : 0;
+}
+
+// A fresh request replacing whatever is pending, whatever its priority.
+void SetNextMoveTable(const char* name) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return;
+  c->next_move.Clear();
+  c->next_move.name = name != nullptr ? name : "";
+  c->next_move.end_flag = c->next_move.name == "..." ? 1 : 0;
+}
+
+uint32_t CurrentInputWord(const CHARA_DATA* c) { return InputRecord_Word(c->input_a, 0); }
+
+int32_t GetStickHold() {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c || InputStopped(c)) return 0;
+  return static_cast<int32_t>(CurrentInputWord(c) >> 24);
+}
+
+int32_t GetButtonHold() {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c || InputStopped(c)) return 0;
+  return static_cast<int32_t>(CurrentInputWord(c) & 0xFFFu);
+}
+
+int32_t CheckStickHold(int32_t mask) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c || InputStopped(c)) return 0;
+  const uint32_t dir = CurrentInputWord(c) >> 24;
+  const uint32_t b = dir < 10 ? 1u << dir : 0u;
+  if (mask == 0) return b == 1u ? 1 : 0;
+  return (static_cast<uint32_t>(mask) & b) != 0 ? 1 : 0;
+}
+
+constexpr uint32_t kVecAdd = 0x1, kVecNoMuki = 0x2;
+
+// x and y are written as if the character faced right.
+int32_t SetVector(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  const uint32_t flags = static_cast<uint32_t>(GetSlotInt(args, "flags", 0));
+  int32_t v[4] = {GetSlotInt(args, "x", kSlotAbsent), GetSlotInt(args, "addx", kSlotAbsent),
+                  GetSlotInt(args, "y", kSlotAbsent), GetSlotInt(args, "addy", kSlotAbsent)};
+  if (!(flags & kVecNoMuki) && c->muki != 0) {
+    if (v[0] != kSlotAbsent) v[0] = -v[0];
+    if (v[1] != kSlotAbsent) v[1] = -v[1];
+  }
+  // Only the move's own record so far: the bound, divided and keep records
+  // come with hits.
+  CHARA_VECTOR_SET& rec = c->vec;
+  for (int i = 0; i < 4; ++i) {
+    if (v[i] == kSlotAbsent) continue;
+    rec.words[i] = (flags & kVecAdd) ? rec.words[i] + v[i] : v[i];
+    if (!(flags & kVecAdd) && (i == 0 || i == 2)) rec.words[i == 0 ? 4 : 5] = v[i];
+  }
+  return 0;
+}
+
+BtlMvFunc::CCharaVector GetVector(ScriptTable args) {
+  BtlMvFunc::CCharaVector out;
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return out;
+  const uint32_t flags = static_cast<uint32_t>(GetSlotInt(args, "flags", 0));
+  out.x = c->vec.words[0];
+  out.addx = c->vec.words[1];
+  out.y = c->vec.words[2];
+  out.addy = c->vec.words[3];
+  if (!(flags & kVecNoMuki) && c->muki != 0) {
+    out.x = -out.x;
+    out.addx = -out.addx;
+  }
+  return out;
+}
+
+int32_t ClearTriVector(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  Chara_ClearTriVector(c, !GetSlotObject(args, "x").IsNull(), !GetSlotObject(args, "y").IsNull());
+  return 0;
+}
+
+void SetVector_MaxX(int32_t v) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return;
+  c->vector_max_x = static_cast<int16_t>(c->muki != 0 ? -v : v);
+}
+
+BtlMvFunc::CCharaPosition GetPosition(ScriptTable) {
+  BtlMvFunc::CCharaPosition out;
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return out;
+  out.x = c->ofs_x + c->pos_x;
+  out.y = c->ofs_y + c->pos_y;
+  return out;
+}
+
+const ScriptFunction kFunctions[] = {
+    Fn("SetPattern", &SetPattern),
+    Fn("CheckPattern", &CheckPattern),
+    Fn("SetNextMoveTable", &SetNextMoveTable),
+    Fn("GetStickHold", &GetStickHold),
+    Fn("GetButtonHold", &GetButtonHold),
+    Fn("CheckStickHold", &CheckStickHold),
+    Fn("SetVector", &SetVector),
+    Fn("GetVector", &GetVector),
+    Fn("ClearTriVector", &ClearTriVector),
+    Fn("SetVector_MaxX", &SetVector_MaxX),
+    Fn("GetPosition", &GetPosition),
+};
+
+}  // namespace
+
+extern const BindingFamily kMoveControlFamily{.table = "BMvTbl", .functions = kFunctions};
+
+}  // namespace battle_script

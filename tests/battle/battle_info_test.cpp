@@ -1,0 +1,184 @@
+// The battle rules file.
+#include "battle/battle_info.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "battle/battle_words.h"
+#include "core/archive.h"
+#include "core/game_file.h"
+#include "core/pack_index.h"
+
+namespace {
+
+class BattleInfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "battleinfo-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    root_ = ::mkdtemp(buf.data());
+    ResetFiles();
+    SetDataRoot(root_);
+    SetSaveRoot(root_);
+    g_BattleInfo = BattleInfo{};
+  }
+  void TearDown() override {
+    ResetFiles();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    g_BattleInfo = BattleInfo{};
+  }
+  static void ResetFiles() {
+    ClearPackIndexTable();
+    FileArchiver::UnmountAll();
+    ClearSearchPaths();
+    EnableSearchPaths();
+    SetDataRoot("");
+    SetSaveRoot("");
+  }
+  void Put(const std::string& text) const {
+    std::filesystem::create_directories(std::filesystem::path(root_) / "data");
+    std::ofstream(std::filesystem::path(root_) / "data" / "BattleInfo.txt", std::ios::binary) << text;
+  }
+  std::string root_;
+};
+
+TEST_F(BattleInfoTest, MissingFileKeepsEveryValue) {
+  g_BattleInfo.damage_val_air = 77;
+  g_BattleInfo.loaded = 1;
+  BattleInfo_Load();
+  EXPECT_EQ(g_BattleInfo.loaded, 0);
+  EXPECT_EQ(g_BattleInfo.damage_val_air, 77);
+}
+
+TEST_F(BattleInfoTest, ScriptErrorKeepsEveryValue) {
+  Put("BattleInfo <- { DamageVal_Air = 50 }; throw \"broken\";");
+  BattleInfo_Load();
+  EXPECT_EQ(g_BattleInfo.loaded, 0);
+  EXPECT_EQ(g_BattleInfo.damage_val_air, 100);
+}
+
+TEST_F(BattleInfoTest, MissingKeysTakeTheirDefaults) {
+  EXPECT_EQ(g_BattleInfo.exm_limit_val_attack, 0);  // before any load
+  EXPECT_EQ(g_BattleInfo.damage_val_down, 0);
+  Put("BattleInfo <- { DamageVal_Air = 90, GRVJudge_Add = 30.7 };");
+  BattleInfo_Load();
+  EXPECT_EQ(g_BattleInfo.loaded, 1);
+  EXPECT_EQ(g_BattleInfo.exm_limit_val_attack, 48);
+  EXPECT_EQ(g_BattleInfo.exm_guard_plus_val_attack, 85);
+  EXPECT_EQ(g_BattleInfo.exm_limit_val_defence, 78);
+  EXPECT_EQ(g_BattleInfo.damage_val_down, 100);
+  EXPECT_EQ(g_BattleInfo.damage_val_air, 90);
+  EXPECT_EQ(g_BattleInfo.grv_judge_add, 30);
+  EXPECT_EQ(g_BattleInfo.plus_correct.count, 0);
+  EXPECT_STREQ(g_BattleInfo.message, "");
+}
+
+TEST_F(BattleInfoTest, NoTableLoadsWithoutChangingValues) {
+  Put("Other <- {};");
+  BattleInfo_Load();
+  EXPECT_EQ(g_BattleInfo.loaded, 1);
+  EXPECT_EQ(g_BattleInfo.exm_limit_val_attack, 0);
+}
+
+TEST_F(BattleInfoTest, TablesKeepSixteenEntriesAndElementDefaults) {
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "{ val = " + std::to_string(i * 10) + ", param = " + std::to_string(i) + " },";
+  Put("BattleInfo <- {\n"
+      "  EXM_PlusCorrect = [" + twenty + "],\n"
+      "  EXM_PlusCorrect_ComboTime = [ { time = 60, param = 90, flags = 1 }, 5, { param = 70 } ],\n"
+      "  GRVBoundTimePlus = [ {time = 10, val = 1}, {time = 20, val = 2}, {time = 30, val = 3}, {time = 40} ],\n"
+      "  EXM_PlusCorrectMessage = \"" + std::string(100, 'm') + "\"\n"
+      "};");
+  BattleInfo_Load();
+  const BattleInfo& b = g_BattleInfo;
+  EXPECT_EQ(b.plus_correct.count, 16);
+  EXPECT_EQ(b.plus_correct.entries[15].words[0], 150);
+  EXPECT_EQ(b.plus_correct.entries[15].words[1], 15);
+  EXPECT_EQ(b.plus_correct.entries[3].words[2], 0);
+  ASSERT_EQ(b.plus_correct_combo_time.count, 3);
+  EXPECT_EQ(b.plus_correct_combo_time.entries[0].words[2], 1);
+  // A non-table element and missing keys keep the defaults {0, 100, 0}.
+  EXPECT_EQ(b.plus_correct_combo_time.entries[1].words[1], 100);
+  EXPECT_EQ(b.plus_correct_combo_time.entries[2].words[0], 0);
+  EXPECT_EQ(b.plus_correct_combo_time.entries[2].words[1], 70);
+  EXPECT_EQ(b.grv_bound_time_plus.count, 4);  // more than the combo-time table: read in full
+  EXPECT_EQ(b.grv_bound_time_plus.entries[3].words[1], 0);
+  EXPECT_EQ(std::string(b.message), std::string(63, 'm'));
+}
+
+TEST_F(BattleInfoTest, ResetKeepsLiberatePercentagesAndDownDamage) {
+  Put("BattleInfo <- { EXM_LimitVal_Attack = 1, EXM_GuardPlusVal_Attack = 2, EXM_LimitVal_Defence = 3,"
+      " DamageVal_Down = 4, DamageVal_Air = 5, EXM_PlusCorrect = [ {val = 1} ], EXM_PlusCorrectMessage = \"x\" };");
+  BattleInfo_Load();
+  BattleInfo_Reset();
+  const BattleInfo& b = g_BattleInfo;
+  EXPECT_EQ(b.exm_limit_val_attack, 1);
+  EXPECT_EQ(b.exm_guard_plus_val_attack, 2);
+  EXPECT_EQ(b.exm_limit_val_defence, 3);
+  EXPECT_EQ(b.damage_val_down, 4);
+  EXPECT_EQ(b.damage_val_air, 100);
+  EXPECT_EQ(b.plus_correct.count, 0);
+  EXPECT_EQ(b.plus_correct.entries[0].words[0], 100);
+  EXPECT_STREQ(b.message, "");
+  EXPECT_EQ(b.loaded, 1);
+  BattleInfo_ClearLoaded();
+  EXPECT_EQ(b.loaded, 0);
+}
+
+TEST_F(BattleInfoTest, ComboTimePosition) {
+  BattleInfoTable& t = g_BattleInfo.plus_correct_combo_time;
+  EXPECT_EQ(BattleInfo_GetComboTimePos(5), 0);  // empty table
+  t.count = 3;
+  t.entries[0].words[0] = 300;
+  t.entries[1].words[0] = 120;
+  t.entries[2].words[0] = 0;
+  struct Case {
+    int32_t count, want;
+  };
+  for (const Case& c : {Case{400, 0}, Case{301, 0}, Case{300, 1}, Case{121, 1}, Case{120, 2}, Case{1, 2},
+                        Case{0, 2}, Case{-1, 2}}) {
+    EXPECT_EQ(BattleInfo_GetComboTimePos(c.count), c.want) << c.count;
+  }
+  BattleInfo_SetMessage(nullptr);
+  EXPECT_STREQ(g_BattleInfo.message, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The demo set's own rules file loads in full.
+TEST(BattleInfoDemoTest, DemoRulesLoad) {
+  std::ifstream in(std::string(GAME_SOURCE_DIR) + "/data/battle_rules/BattleInfo.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  std::string pattern = (std::filesystem::temp_directory_path() / "battleinfo-XXXXXX").string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const std::string root = ::mkdtemp(buf.data());
+  std::filesystem::create_directories(std::filesystem::path(root) / "data");
+  std::ofstream(std::filesystem::path(root) / "data" / "BattleInfo.txt", std::ios::binary) << text;
+  SetDataRoot(root);
+  g_BattleInfo = BattleInfo{};
+  BattleInfo_Load();
+  EXPECT_EQ(g_BattleInfo.loaded, 1);
+  EXPECT_EQ(g_BattleInfo.damage_val_down, 80);
+  EXPECT_EQ(g_BattleInfo.plus_correct.count, 4);
+  EXPECT_EQ(g_BattleInfo.plus_correct_combo_time.count, 3);
+  EXPECT_EQ(g_BattleInfo.grv_bound_time_plus.count, 3);
+  EXPECT_STREQ(g_BattleInfo.message, "GAUGE x");
+  SetDataRoot("");
+  g_BattleInfo = BattleInfo{};
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The fighter loaders on the demo fighters: file names, the data sets, the
+// move lists, and the demo move table driving a fighter through its moves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/battle_setup.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle_script/battle_script.h"
+#include "core/game_file.h"
+#include "core/main_script_vm.h"
+#include "select/battle_slot_list.h"
+#include "select/fighter_load.h"
+
+namespace {
+
+using battle_script::CBtlMoveList;
+
+void SetTable(const char* a, const char* b) {
+  g_BtlCharaTable.entries.clear();
+  for (const char* name : {a, b}) {
+    CBtlCharaTable::Entry e;
+    e.in_use = 1;
+    e.valid = 1;
+    e.name_short = name;
+    g_BtlCharaTable.entries.push_back(e);
+  }
+}
+
+TEST(FighterFiles, NamesFollowKindAndNumber) {
+  SetTable("demo_a", "demo_b");
+  EXPECT_EQ(MakeCharaFolder(1, 0), "./data/demo_b");
+  EXPECT_EQ(MakeCharaFolder(7, 999), "./data/_talk/npc007");
+  EXPECT_EQ(MakeCharaFolder(5, 0), "");
+  EXPECT_EQ(MakeCharaScriptPath(0, "mv", 0, -1), "./data/demo_a/demo_a_mv_0.txt");
+  EXPECT_EQ(MakeCharaScriptPath(0, "sc", 9, 0), "./data/demo_a/demo_a_sc_9.txt");
+  EXPECT_EQ(MakeCharaScriptPath(1, "cmd", 9, 2), "./data/demo_b/demo_b_cmd_2.txt");
+  EXPECT_EQ(MakeCharaScriptPath(3, "mv", 999, -1), "./data/_talk/npc003/npc003_mv.txt");
+  g_BtlCharaTable.entries.clear();
+}
+
+class FighterLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDataRoot(GAME_DATA_ROOT);
+    BattleScript_Release();
+    BattleScript_CreateVM();
+    battle_script::BattleScript_LoadAll();
+    battle_script::BattleScript_RegisterVConst();
+    SetTable("demo_a", "demo_b");
+    CharaSelectSlot_Reset(0);
+    CharaSelectSlot_Reset(1);
+    g_CharaSelectSlot[1].chara = 1;
+    list_.BuildFromSelection();
+    FighterLoad_ClearAbort();
+  }
+  void TearDown() override {
+    ReleaseLoadedFighters();
+    BattleScript_Release();
+    g_BtlCharaTable.entries.clear();
+    SetDataRoot("");
+  }
+  // Runs one phase of the fighter's current move as the battle does.
+  static void Phase(PLAYER_DATA* p, const char* phase) {
+    CBtlMoveList* moves = GetPlayerMoveList(p);
+    ASSERT_NE(moves, nullptr);
+    moves->CallMovePhase(p, p->move.name.c_str(), phase);
+  }
+  // Adopts the pending move as the battle's move change would, then "Init".
+  static void Change(PLAYER_DATA* p) {
+    ASSERT_FALSE(p->next_move.name.empty());
+    p->move = p->next_move;
+    p->next_move.Clear();
+    Phase(p, "Init");
+  }
+  static void Hold(PLAYER_DATA* p, int32_t dir) { InputRecord_SetDirection(p->input_a, dir); }
+  static std::string PatternName(const PLAYER_DATA* p) {
+    const Mrv6Pattern* pat = p->anim.patterns->patterns[static_cast<size_t>(p->anim.pattern)];
+    return pat != nullptr ? pat->name : "";
+  }
+
+  CBattleSlotList list_;
+};
+
+TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  EXPECT_TRUE(list_.loaded[0]);
+  EXPECT_TRUE(list_.loaded[1]);
+  EXPECT_FALSE(list_.loaded[2]);
+  ASSERT_EQ(list_.LoadCharaScripts(), 1);
+  for (int32_t s = 0; s < 2; ++s) {
+    PLAYER_DATA* p = &g_PlayerData[s];
+    EXPECT_EQ(p->side, s);
+    EXPECT_EQ(p->chara_data_set, GetCharaDataSet(s));
+    ASSERT_NE(p->anim.patterns, nullptr);
+    for (const char* pattern : {"Stand", "Walk", "WalkBack", "Crouch", "JumpUp", "JumpFall"})
+      EXPECT_GE(p->FindPatternIndex(pattern, -1), 0) << pattern;
+    CBtlMoveList* moves = GetPlayerMoveList(p);
+    ASSERT_NE(moves, nullptr);
+    EXPECT_TRUE(moves->HasTable());
+    EXPECT_EQ(moves->GetName(), s == 0 ? "DEMO_A_MoveTable" : "DEMO_B_MoveTable");
+    EXPECT_EQ(p->script, moves);
+  }
+  EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
+}
+
+TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {
+  ASSERT_TRUE(LoadQuickBattleFighters("demo_b", "demo_a"));
+  EXPECT_STREQ(CharaSelectSlot_GetCharaName(0), "demo_b");
+  EXPECT_STREQ(CharaSelectSlot_GetCharaName(1), "demo_a");
+  for (int32_t side = 0; side < 2; ++side) {
+    PLAYER_DATA* p = &g_PlayerData[side];
+    EXPECT_EQ(p->exist, 1);
+    EXPECT_EQ(p->side, side);
+    EXPECT_EQ(p->muki, side);  // facing each other
+    EXPECT_EQ(p->pos_x, side == 0 ? -160 * 128 : 160 * 128);
+    EXPECT_EQ(Btl_GetActiveFighter(side), p);
+    EXPECT_TRUE(GetPlayerMoveList(p)->HasTable());
+  }
+  EXPECT_EQ(GetPlayerMoveList(&g_PlayerData[0])->GetName(), "DEMO_B_MoveTable");
+  EXPECT_FALSE(LoadQuickBattleFighters("demo_a", "nobody"));
+}
+
+TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {
+  FighterLoad_Abort();
+  EXPECT_EQ(list_.LoadCharaData(), 0);
+  EXPECT_FALSE(list_.loaded[0]);
+}
+
+TEST_F(FighterLoadTest, MissingMoveListLeavesAnUnboundScriptObject) {
+  g_BtlCharaTable.entries[1].name_short = "nobody";
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  EXPECT_FALSE(list_.loaded[1]);  // no character data either
+  PLAYER_DATA* p = &g_PlayerData[1];
+  EXPECT_FALSE(LoadMoveList(p, "./data/nobody/nobody_mv_0.txt", "nobody"));
+  ASSERT_NE(GetPlayerMoveList(p), nullptr);
+  EXPECT_FALSE(GetPlayerMoveList(p)->HasTable());
+}
+
+// The demo move table: the stick chooses stand, walk and jump; walking back
+// is the other way for a fighter facing left; a jump shows the fall pose from
+// the top of its arc and asks to stand once back on the ground.
+TEST_F(FighterLoadTest, DemoMovesFollowTheStick) {
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  ASSERT_EQ(list_.LoadCharaScripts(), 1);
+  PLAYER_DATA* p = &g_PlayerData[1];
+  p->muki = 1;  // facing left
+  p->next_move.name = "Mv_Neutral";
+  Change(p);
+  EXPECT_EQ(PatternName(p), "Stand");
+  Hold(p, 5);
+  Phase(p, "Update");
+  EXPECT_TRUE(p->next_move.name.empty());
+
+  Hold(p, 6);  // forward, as the battle reads it after mirroring
+  Phase(p, "Update");
+  EXPECT_EQ(p->next_move.name, "Mv_WalkFront");
+  Change(p);
+  EXPECT_EQ(PatternName(p), "Walk");
+  EXPECT_EQ(p->vec.words[0], -448);  // leftwards on the screen
+
+  Hold(p, 4);
+  Phase(p, "Update");
+  EXPECT_EQ(p->next_move.name, "Mv_WalkBack");
+  Change(p);
+  EXPECT_EQ(PatternName(p), "WalkBack");
+  EXPECT_EQ(p->vec.words[0], 352);
+
+  Hold(p, 9);
+  Phase(p, "Update");
+  EXPECT_EQ(p->next_move.name, "Mv_JumpFront");
+  Change(p);
+  EXPECT_EQ(PatternName(p), "JumpUp");
+  EXPECT_EQ(p->vec.words[0], -448);
+  EXPECT_EQ(p->vec.words[2], -1200);
+  EXPECT_EQ(p->vec.words[3], 48);
+  // Rising: no change.
+  p->pos_y = -5000;
+  Phase(p, "Update");
+  EXPECT_EQ(PatternName(p), "JumpUp");
+  // The top of the arc: the fall pose.
+  p->vec.words[2] = 0;
+  Phase(p, "Update");
+  EXPECT_EQ(PatternName(p), "JumpFall");
+  EXPECT_TRUE(p->next_move.name.empty());
+  // Back on the ground.
+  p->pos_y = 0;
+  p->vec.words[2] = 300;
+  Phase(p, "Update");
+  EXPECT_EQ(p->next_move.name, "Mv_Neutral");
+  Change(p);
+  EXPECT_EQ(PatternName(p), "Stand");
+  EXPECT_EQ(p->vec.words[2], 0);
+  EXPECT_EQ(p->vec.words[3], 0);
+  EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
+}
+
+}  // namespace
