@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uintmax_t kMaxSeedBytes = 9 * 1024;
+constexpr uintmax_t kMaxSeedBytes = 16 * 1024;
 
 fs::path g_source;
 fs::path g_data;
