@@ -28,6 +28,7 @@
 #include "gfx/offscreen_layer.h"
 #include "input/pad_input.h"
 #include "menus/menus.h"
+#include "movie/movie_list.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/perf_counter.h"
@@ -263,6 +264,7 @@ int GameMain(const LaunchOptions& options) {
   // 9, 10: branch flag and the lobby from the command line.
   char branch[64];
   const int branch_flag = storefront::Default().GetCurrentBetaName(branch, sizeof(branch)) ? 1 : 0;
+  movie::SetAppBranchFlag(branch_flag != 0);
   TraceStep(branch_flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0");
   if (LobbyIdToJoin != 0) {
     TraceStep("JoinLobbyById " + std::to_string(LobbyIdToJoin));

@@ -11,6 +11,7 @@
 #include "core/perf_timer.h"
 #include "input/pad_input.h"
 #include "options/name_entry.h"
+#include "save/player_result.h"
 #include "scene/scene_procedures.h"
 
 namespace app {
@@ -71,6 +72,10 @@ void InstallCreditServices() {
     SetPlayerPad(side, -1);
     SetPlayerPadFlag(side, 0);
   };
+  // The profiles sit above the credit service: a side that leaves, or whose
+  // long countdown starts, has its profile saved through them.
+  hooks.UsesPlayerResults = [] { return save::UsesPlayerResults(); };
+  hooks.SavePlayerResult = [](int side) { save::SavePlayerResult(side); };
   hooks.NameEntry_UpdatePlayer = [](int side) { options::NameEntry_UpdatePlayer(side); };
   hooks.NameEntry_IsRunning = [](int side) { return options::NameEntry_IsRunning(side); };
   hooks.NameEntry_DrawForPlayer = [](int side, int x, int y, gfx::CDrawList* list) {

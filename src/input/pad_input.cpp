@@ -22,6 +22,7 @@ constexpr int32_t kStartPlayerPad[2] = {0, 1};
 int32_t g_player_pad[2] = {kStartPlayerPad[0], kStartPlayerPad[1]};
 int32_t g_player_pad_flag[2] = {0, 0};
 bool g_pad_available[2] = {true, false};
+bool g_pad_join_share = false;
 const int32_t kNoKeys[16] = {};
 
 struct ScriptedPad {
@@ -422,6 +423,9 @@ int32_t GetPlayerPadFlag(int32_t player) {
 void SetSecondKeyboardPad(int32_t value) {
   if (value == 0 || value == 1) g_pad_available[1] = value == 1;
 }
+bool IsSecondKeyboardPadOn() { return g_pad_available[1]; }
+void SetBtlPadJoinShareFlag(bool on) { g_pad_join_share = on; }
+bool GetBtlPadJoinShareFlag() { return g_pad_join_share; }
 
 // ---- key repeat ----
 
@@ -561,5 +565,6 @@ void ResetPadInputState() {
   g_player_pad_flag[0] = g_player_pad_flag[1] = 0;
   g_pad_available[0] = true;
   g_pad_available[1] = false;
+  g_pad_join_share = false;
   vrk::ClearPadRawStates();
 }

@@ -150,6 +150,13 @@ int32_t GetPlayerPad(int32_t player);
 void SetPlayerPadFlag(int32_t player, int32_t flag);
 int32_t GetPlayerPadFlag(int32_t player);
 void SetSecondKeyboardPad(int32_t value);
+// Whether the second keyboard player is on (the switch SetSecondKeyboardPad
+// keeps): the keyboard setting screen then offers that player a column.
+bool IsSecondKeyboardPadOn();
+// The battle's flag under which the pad join check puts both sides on pad 0
+// (off). The battle's set-up writes it; the join check only reads it.
+void SetBtlPadJoinShareFlag(bool on);
+bool GetBtlPadJoinShareFlag();
 
 // ---- key repeat ----
 void SetKeyRepeat(int32_t stage, int32_t delay, int32_t interval);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
 #include "core/game_file.h"
 #include "core/ini_file.h"
 #include "gfx/draw_list.h"
@@ -16,7 +18,7 @@
 namespace movie {
 namespace {
 
-MovieListHooks g_hooks;
+bool g_app_branch = false;
 CAppCliMovieManager* g_manager = nullptr;
 
 constexpr int32_t kScreenWidth = 1280;
@@ -48,7 +50,8 @@ std::vector<MovieEntry> ReadMovieEntries(CIniFile& ini) {
 
 }  // namespace
 
-void SetMovieListHooks(const MovieListHooks& hooks) { g_hooks = hooks; }
+void SetAppBranchFlag(bool on) { g_app_branch = on; }
+bool GetAppBranchFlag() { return g_app_branch; }
 
 std::vector<MovieEntry> ParseMovieList(const char* text) {
   if (text == nullptr) return {};
@@ -109,7 +112,7 @@ void CAppCliMovieManager::ReleaseAll() {
 }
 
 bool CAppCliMovieManager::Select(int32_t index) {
-  if (g_hooks.app_branch_flag != nullptr && g_hooks.app_branch_flag()) return false;
+  if (g_app_branch) return false;
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
   const bool ok = Open(entries_[static_cast<size_t>(index)].file) != 0;
   selected_ = index;
@@ -119,7 +122,7 @@ bool CAppCliMovieManager::Select(int32_t index) {
 int32_t CAppCliMovieManager::Open(const char* name) {
   if (loaded_ != 0) ReleaseAll();
   if (name == nullptr || name[0] == '\0') return 0;
-  void* window = g_hooks.main_window != nullptr ? g_hooks.main_window() : static_cast<void*>(gfx::GetD3DWindow());
+  void* window = gfx::GetD3DWindow();
   CreateMovie(window);
   const std::string host = DataRootPath(std::string(name) + ".wmv");
   CDxDShowMovie* m = GetMovie();
@@ -152,7 +155,7 @@ int32_t CAppCliMovieManager::Open(const char* name) {
 void CAppCliMovieManager::Start() {
   if (selected_ < 0) {
     volume_ = 0;
-  } else if (g_hooks.mute != nullptr && g_hooks.mute()) {
+  } else if (!IsSoundAudible()) {
     volume_ = -10000;
   } else {
     volume_ = entries_[static_cast<size_t>(selected_)].volume;
@@ -162,8 +165,10 @@ void CAppCliMovieManager::Start() {
 
 void CAppCliMovieManager::StartCurrent() {
   if (loaded_ == 0 || started_ != 0) return;
-  int32_t percent = 100, level = 100;
-  if (g_hooks.movie_sound_settings != nullptr) g_hooks.movie_sound_settings(&percent, &level);
+  // The master and music options scale a movie's sound as they scale the
+  // music.
+  const SoundOptionPercents options = GetSoundOptionPercents();
+  const int32_t percent = options.master, level = options.music;
   SetMovieVolume(LinearToHundredthsDb(MovieLinearVolume(percent, level, volume_)));
   ClearMovieLoop();
   RunMovie();

@@ -18,18 +18,10 @@ struct MovieEntry {
   int32_t volume = 10000;
 };
 
-// What the list asks of the rest of the game; every hook may be null.
-struct MovieListHooks {
-  // The application branch flag: while set no movie is selected.
-  bool (*app_branch_flag)() = nullptr;
-  // The frame's mute condition: the movie plays silent.
-  bool (*mute)() = nullptr;
-  // The two sound settings that scale movie sound: a percentage and a level.
-  void (*movie_sound_settings)(int32_t* percent, int32_t* level) = nullptr;
-  // The window the movie reports to (null: none).
-  void* (*main_window)() = nullptr;
-};
-void SetMovieListHooks(const MovieListHooks& hooks);
+// The application branch flag (set by the shell at start-up from the
+// storefront's branch): while set no movie is selected. Off at start.
+void SetAppBranchFlag(bool on);
+bool GetAppBranchFlag();
 
 // The list file's entries; an unreadable text gives none.
 std::vector<MovieEntry> ParseMovieList(const char* text);

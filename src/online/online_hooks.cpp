@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "online/online_state.h"
 #include "scene/color_fade.h"
 #include "scene/framework_scene_seams.h"
@@ -33,7 +35,7 @@ int32_t g_display[2][kNetDisplayEntries] = {};
 
 // Every room-match hook but the listing search acts only in a room match.
 bool RoomMatch() { return NetOnlineMode == 2; }
-int32_t InputSource() { return CallSeam(OH_SEAM(BattleInputSource), 0); }
+int32_t InputSource() { return g_BtlSessionWords.replay_mode; }
 
 void DrawFade() {
   if (g_seams.DrawColorFade) {
@@ -209,7 +211,7 @@ void UpdateNetOverlayFlag() {
 
 void NetSession_UpdateTransfer() {
   NetTrainingWaitState& wait = g_NetTrainingWait;
-  const int32_t hold_kind = CallSeam(OH_SEAM(BattleHoldKind), 0);
+  const int32_t hold_kind = Btl_GetHoldKind();
   if (wait.on == 0 || hold_kind == 10 || NetOnlineFlag != 0) return;
   const bool held = hold_kind != 0;
   // 1 to 4: whether the waiting session should be active.
@@ -326,8 +328,8 @@ bool NetIsRemoteOrWatching(int32_t side) {
 }
 bool NetIsWatching() { return NetOnlineFlag != 0 && NetLocalSide < 0; }
 bool NetIsOnline() { return NetOnlineFlag != 0; }
-bool IsReplayInput() { return InputSource() == 2; }
-bool IsDemoBattle() { return CallSeam(OH_SEAM(IsDemoBattle), false); }
+bool IsReplayInput() { return InputSource() == kReplayModePlayback; }
+bool IsDemoBattle() { return g_BtlSetting.demo_battle != 0; }
 bool ResultsNotRecorded() { return IsDemoBattle() || IsReplayInput() || NetIsWatching(); }
 bool NetIsRankedMatch() { return NetOnlineMode == 1 && NetOnlineSubMode == 1 && NetOnlineFlag != 0; }
 

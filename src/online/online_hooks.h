@@ -58,10 +58,7 @@ struct OnlineHookSeams {
   std::function<void(int32_t x, int32_t y, uint32_t colour, const std::string& text)> SysGrpFont_DrawString;
   std::function<void()> DrawColorFade;   // default: the screen colour fade
   std::function<void()> NowLoading_Draw; // default: the scene services' overlay
-  // Battle and training facts.
-  std::function<int32_t()> BattleHoldKind;      // 100 paused, 10 network, 1 seek or tutorial, 0
-  std::function<int32_t()> BattleInputSource;   // 2 = replay playback
-  std::function<bool()> IsDemoBattle;
+  // Training facts.
   std::function<int32_t()> TrainingMenuWaitBlock;
   std::function<int32_t()> InBattleDialogKind;
   std::function<int32_t()> InBattleDialogSubState;
@@ -146,6 +143,8 @@ bool RoomTurnNotice_IsWaiting();
 void RoomTurnNotice_RunInBattle();
 
 // ---- side predicates ----
+// Replay playback and demo battles are the battle's own words
+// (battle/battle_words.h, battle/battle_setup.h).
 bool NetIsRemoteOrWatching(int32_t side);
 bool NetIsWatching();
 bool NetIsOnline();

@@ -11,6 +11,7 @@ int32_t NetRoomSessionActive = 0;
 int32_t NetSceneKind = 0;
 int32_t NetHoldRequest = 0;
 int32_t NetLeaveReason = 0;
+int32_t NetSessionRunning = 0;
 NetRoomState g_NetRoom;
 NetStatusWorkerState g_NetStatusWorker;
 NetTrainingWaitState g_NetTrainingWait;
@@ -25,6 +26,7 @@ void ResetNetOnlineState() {
   NetSceneKind = 0;
   NetHoldRequest = 0;
   NetLeaveReason = 0;
+  NetSessionRunning = 0;
   g_NetRoom = NetRoomState{};
   g_NetStatusWorker = NetStatusWorkerState{};
   g_NetTrainingWait = NetTrainingWaitState{};

@@ -29,6 +29,10 @@ extern int32_t NetSceneKind;
 // reason a network battle is being left (11 or 16; 0 none).
 extern int32_t NetHoldRequest;
 extern int32_t NetLeaveReason;
+// A rollback session runs the battle (the match flow sets it while its
+// session is up; no session is started yet). Battle-time changes that reach
+// beyond the battle wait 60 frames while it is set.
+extern int32_t NetSessionRunning;
 
 // The room of a room match, as the room protocol keeps it.
 struct NetRoomState {

@@ -3,7 +3,9 @@
 #include <bitset>
 #include <cstdio>
 
+#include "online/online_state.h"
 #include "save/play_records.h"
+#include "save/replay_recorder.h"
 #include "scene/scene_control.h"
 #include "storefront/steam_achievements.h"
 
@@ -13,13 +15,8 @@ namespace {
 
 std::vector<AchievementQueueEntry> g_queue;
 std::bitset<64> g_gained;
-AchievementSources g_sources;
 
 void HandToStorefront(int32_t n) {
-  if (g_sources.StorefrontUnlock) {
-    g_sources.StorefrontUnlock(n);
-    return;
-  }
   vrk::SteamAchievements* achievements = vrk::GetSteamAchievements();
   if (achievements == nullptr) return;
   char name[16];
@@ -28,8 +25,6 @@ void HandToStorefront(int32_t n) {
 }
 
 }  // namespace
-
-AchievementSources& GetAchievementSources() { return g_sources; }
 
 std::vector<AchievementQueueEntry>& AchievementQueue() { return g_queue; }
 
@@ -82,9 +77,7 @@ void AchievementQueue_Push(int32_t kind, int32_t index, int32_t value) {
 
 bool AchievementChangesDeferred() {
   if (g_SceneControl.scene_no != scene_no::kBattle) return false;
-  const bool recording = g_sources.ReplayRecording && g_sources.ReplayRecording();
-  const bool session = g_sources.NetworkSessionRunning && g_sources.NetworkSessionRunning();
-  return recording || session;
+  return ReplayRecorder_IsRecording() || online::NetSessionRunning != 0;
 }
 
 void UnlockAchievement(int32_t n) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace save {
@@ -45,24 +44,16 @@ void AchievementQueue_Reset();
 void AchievementQueue_Push(int32_t kind, int32_t index, int32_t value);
 
 // True while changes are deferred: the battle scene (scene 1) runs while a
-// replay is being recorded or a network session runs.
+// replay is being recorded (save/replay_recorder.h) or a network session
+// runs (online/online_state.h).
 bool AchievementChangesDeferred();
 
 // Marks achievement n gained: queued while changes are deferred, otherwise
-// handed to the storefront at once (named by its number in three digits).
+// handed to the process's achievements object at once (named by its number
+// in three digits; nothing when the storefront did not start).
 void UnlockAchievement(int32_t n);
 // The local gained flags (one per achievement number 0..63).
 bool IsAchievementGained(int32_t n);
 void ClearGainedAchievements();
-
-// Where the battle tells whether a replay is being recorded or a network
-// session runs; where an award reaches the storefront. Unset: false, and the
-// process's achievements object.
-struct AchievementSources {
-  std::function<bool()> ReplayRecording;
-  std::function<bool()> NetworkSessionRunning;
-  std::function<void(int32_t n)> StorefrontUnlock;
-};
-AchievementSources& GetAchievementSources();
 
 }  // namespace save

@@ -32,7 +32,7 @@ uint64_t g_usage_bits[kUsageFlagRows] = {};
 
 #define PR_SOURCE(entry) g_sources.entry, "PlayRecords." #entry
 
-int32_t HumanSide() { return CallSeam(PR_SOURCE(HumanSide), 0); }
+int32_t HumanSide() { return g_BtlSetting.human_side; }
 bool IsDemo() { return online::IsDemoBattle(); }
 bool IsReplayPlayback() { return online::IsReplayInput(); }
 bool Watching() { return online::NetIsWatching(); }

@@ -36,7 +36,6 @@ struct CharaUnlockEntry {
 };
 
 struct PlayRecordSources {
-  std::function<int32_t()> HumanSide;           // of a single-player mode
   std::function<int32_t()> StoryRoute;          // -1 = none
   std::function<bool()> VersusChallenge;        // a challenger interrupted arcade
   std::function<bool()> NetMenuExitFlag;

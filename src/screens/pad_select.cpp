@@ -6,11 +6,12 @@
 
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
+#include "online/online_hooks.h"
 #include "platform/input_devices.h"
 #include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
+#include "scene/sys_window.h"
 #include "scene/system_strings.h"
-#include "screens/screen_hooks.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void CPadJoinCheck::Check() {
     for (int32_t side = 0; side < 2 && !found; ++side) {
       int32_t pad = GetPlayerPad(side);
       if (pad >= 0 && GetPlayerPadFlag(side) != 0) continue;
-      if (HookBattleUsesPad0()) {
+      if (GetBtlPadJoinShareFlag()) {
         pad = 0;
       } else if (pad < 0) {
         continue;
@@ -112,7 +113,7 @@ void CPadJoinCheck::Check() {
 }
 
 void CPadJoinCheck::Update() {
-  if (missing != 0 && dialog == nullptr && HookSystemWindowsLoaded()) {
+  if (missing != 0 && dialog == nullptr && GetSysWindowSheets().loaded != 0) {
     dialog = std::make_unique<CSceneMessageDlg>();
     dialog->Open(kDlgMessageOnly, 1);
     dialog->SetInputSource(0, 0);
@@ -120,7 +121,7 @@ void CPadJoinCheck::Update() {
     const std::string text =
         mode == 1 ? FormatNumber(SystemText(kTextJoinPadWait), missing_pad + 1) : SystemText(kTextJoinPadWaitAll);
     dialog->AddMessageLine(text.c_str(), -1);
-    if (!HookOnlinePlay() && dialog->lock_level < 0) dialog->AcquireInputLock(kJoinLockLevel);
+    if (!online::NetIsOnline() && dialog->lock_level < 0) dialog->AcquireInputLock(kJoinLockLevel);
     dialog->BeginOpen();
   }
   if (dialog == nullptr) return;
@@ -243,7 +244,7 @@ bool CPadSelect::Open() {
     *t = nullptr;
   }
   joined = 0;
-  glyph_set_ = HookButtonGlyphSet();
+  glyph_set_ = GetGlyphStyleOption();
   if (!loader_.Start(LoaderMain, this)) {
     joined = 1;
     SetState(kLoadFailed);

@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "input/pad_config.h"
+#include "input/pad_input.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
+#include "scene/sys_window.h"
 #include "screens/binding_store.h"
-#include "screens/screen_hooks.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool SettingScreenBase::StartLoad() {
 
 void SettingScreenBase::ConfigurePage() {
   if (page_ == nullptr) return;
-  page_->glyph_set = HookButtonGlyphSet();
+  page_->glyph_set = GetGlyphStyleOption();
   page_->mode = 3;
   page_->priority = priority_;
   page_->centre_x = 640;
@@ -135,7 +136,7 @@ CKeyboardSetCS::CKeyboardSetCS(std::unique_ptr<SettingPage> page)
 }
 
 void CKeyboardSetCS::InitPageOptions() {
-  const bool second = HookSecondKeyboardPlayer();
+  const bool second = IsSecondKeyboardPadOn();
   if (page() != nullptr) page()->SetColumns(0, second ? 1 : -1, 0, 1);
 }
 

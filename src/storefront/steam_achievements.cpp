@@ -84,6 +84,12 @@ SteamAchievements* CreateSteamAchievements() {
   return g_achievements;
 }
 
+SteamAchievements* ReplaceSteamAchievements(SteamAchievements* object) {
+  SteamAchievements* old = g_achievements;
+  g_achievements = object;
+  return old;
+}
+
 void SetStorefrontReady(bool ready) {
   g_ready = ready;
   g_init_state = ready ? kStorefrontReady : kStorefrontFailed;

@@ -55,6 +55,10 @@ std::string UnlockLogLine(int year, int month, int day, int hour, int minute, in
 SteamAchievements* GetSteamAchievements();
 // Makes the object for the default client and installs the exit handler.
 SteamAchievements* CreateSteamAchievements();
+// Puts another object in its place (a test's, over a client of its own
+// backend; null for none) and returns the one it replaces, which the caller
+// then owns. The exit handler deletes whichever object is in place.
+SteamAchievements* ReplaceSteamAchievements(SteamAchievements* object);
 
 // Storefront layer state: ready once the storefront and the achievements
 // object are up; the initialisation state is 0 when ready, 2 when it failed.

@@ -85,6 +85,21 @@ TEST_F(CreditWiringTest, EveryPadCallIsConnected) {
   EXPECT_FALSE(hooks.IsDecidePushed(1));
 }
 
+// The profile calls reach the save data; no profile is kept yet, so a side
+// that finishes saves nothing and still gives up its pad.
+TEST_F(CreditWiringTest, TheProfileCallsReachTheSaveData) {
+  const CreditServiceHooks& hooks = GetCreditServiceHooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.UsesPlayerResults));
+  ASSERT_TRUE(static_cast<bool>(hooks.SavePlayerResult));
+  EXPECT_FALSE(hooks.UsesPlayerResults());
+  SetPlayerPad(0, 2);
+  CAppCredit& credit = GetAppCredit();
+  credit.StartLongCountdown(0);
+  EXPECT_EQ(credit.players[0].state, 3);
+  credit.players[0].Finish();
+  EXPECT_EQ(GetPlayerPad(0), -1);
+}
+
 // With no letter grid yet a side sent to name entry leaves at once instead
 // of sitting in name entry for ever.
 TEST_F(CreditWiringTest, ASideInNameEntryLeavesWhenNoEntryRuns) {

@@ -16,10 +16,6 @@ using movietest::g_now;
 using movietest::Near;
 using namespace movie;
 
-bool g_branch = false;
-bool BranchFlag() { return g_branch; }
-int kWindowToken = 0;
-void* Window() { return &kWindowToken; }
 
 class MovieOnScreen : public gfx::GfxDeviceTest {
  protected:
@@ -29,11 +25,7 @@ class MovieOnScreen : public gfx::GfxDeviceTest {
     movietest::g_posted = 0;
     SetMovieClock(movietest::ManualClock);
     SetMoviePoster(movietest::CountPost);
-    MovieListHooks hooks;
-    hooks.app_branch_flag = BranchFlag;
-    hooks.main_window = Window;
-    SetMovieListHooks(hooks);
-    g_branch = false;
+    SetAppBranchFlag(false);
     saved_root_ = GetDataRoot();
     movietest::DemoMoviePath();
     const moviegen::ListEntry entries[] = {{"Movie/demo", -1}, {"Movie/missing", 4000}};
@@ -45,7 +37,7 @@ class MovieOnScreen : public gfx::GfxDeviceTest {
   }
   void TearDown() override {
     CAppCliMovieManager::Delete();
-    SetMovieListHooks(MovieListHooks{});
+    SetAppBranchFlag(false);
     SetMovieClock(nullptr);
     SetMoviePoster(nullptr);
     SetDataRoot(saved_root_);
@@ -91,9 +83,9 @@ TEST_F(MovieOnScreen, TheListPlaysOnScreenUntilItFinishes) {
   EXPECT_FALSE(m->Select(1));  // its file is missing
   EXPECT_FALSE(m->loaded());
   EXPECT_EQ(GetMovie(), nullptr);
-  g_branch = true;
+  SetAppBranchFlag(true);
   EXPECT_FALSE(m->Select(0));
-  g_branch = false;
+  SetAppBranchFlag(false);
   ASSERT_TRUE(m->Select(0));
   EXPECT_EQ(m->selected(), 0);
   EXPECT_TRUE(m->loaded());

@@ -1,6 +1,8 @@
 // Online battle hooks: the room-listing search, the end-of-battle room reset,
 // the hold request, the session transfer decisions, seeding, rollback timing,
 // the turn notice's drawing, win-count placement and the side predicates.
+#include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "online/online_hooks.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,9 @@ class OnlineHooksTest : public ::testing::Test {
     ResetOnlineHookSeams();
     ResetOnlineHooks();
     ResetSceneGlobals();
+    g_BtlHoldWords = BtlHoldWords{};
+    g_BtlSessionWords = BtlSessionWords{};
+    g_BtlSetting = CBtlSetting{};
     log.clear();
   }
   void TearDown() override {
@@ -30,6 +35,18 @@ class OnlineHooksTest : public ::testing::Test {
     ResetOnlineHookSeams();
     ResetNetOnlineState();
     ResetSceneGlobals();
+    g_BtlHoldWords = BtlHoldWords{};
+    g_BtlSessionWords = BtlSessionWords{};
+    g_BtlSetting = CBtlSetting{};
+  }
+  // The battle words that give hold kind 100 (paused), 10 (network hold),
+  // 1 (replay seek) or 0.
+  static void SetHoldKind(int32_t kind) {
+    g_BtlHoldWords = BtlHoldWords{};
+    if (kind == 100) g_BtlHoldWords.pause_state = 1;
+    if (kind == 10) g_BtlHoldWords.net_hold = 1;
+    if (kind == 1) g_BtlHoldWords.replay_seek = 1;
+    ASSERT_EQ(Btl_GetHoldKind(), kind);
   }
   std::vector<std::string> log;
 };
@@ -195,7 +212,7 @@ TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
     SetUp();
     OnlineHookSeams& s = GetOnlineHookSeams();
     int32_t entered = -1;
-    s.BattleHoldKind = [&] { return c.hold_kind; };
+    SetHoldKind(c.hold_kind);
     s.TrainingMenuWaitBlock = [&] { return c.wait_block; };
     s.InBattleDialogKind = [&] { return c.dlg_kind; };
     s.InBattleDialogSubState = [&] { return c.dlg_sub; };
@@ -218,7 +235,7 @@ TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
     SetUp();
     int calls = 0;
     GetOnlineHookSeams().NetSession_EnterState = [&](int32_t) { ++calls; };
-    GetOnlineHookSeams().BattleHoldKind = [variant] { return variant == 1 ? 10 : 0; };
+    SetHoldKind(variant == 1 ? 10 : 0);
     g_NetTrainingWait.on = variant == 0 ? 0 : 1;
     NetOnlineFlag = variant == 2 ? 1 : 0;
     g_NetTrainingWait.hold_flag = 5;
@@ -375,10 +392,8 @@ TEST_F(OnlineHooksTest, WinCountsArePlacedBySide) {
 }
 
 TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
-  int32_t source = 0;
-  bool demo = false;
-  GetOnlineHookSeams().BattleInputSource = [&] { return source; };
-  GetOnlineHookSeams().IsDemoBattle = [&] { return demo; };
+  int32_t& source = g_BtlSessionWords.replay_mode;
+  uint8_t& demo = g_BtlSetting.demo_battle;
   EXPECT_FALSE(NetIsOnline());
   EXPECT_FALSE(NetIsRemoteOrWatching(1));
   EXPECT_FALSE(ResultsNotRecorded());
@@ -395,7 +410,7 @@ TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
   EXPECT_TRUE(IsReplayInput());
   EXPECT_TRUE(ResultsNotRecorded());
   source = 0;
-  demo = true;
+  demo = 1;
   EXPECT_TRUE(ResultsNotRecorded());
   NetOnlineMode = 1;
   NetOnlineSubMode = 1;

@@ -6,20 +6,59 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "online/online_hooks.h"
 #include "online/online_state.h"
 #include "save/achievement_queue.h"
+#include "save/replay_recorder.h"
 #include "save/sys_save_data.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/scene_control.h"
+#include "storefront/steam_achievements.h"
+#include "storefront/storefront.h"
 
 using namespace online;
 using namespace save;
 
 namespace {
+
+// A storefront that writes down, in order, every achievement the game sets
+// (as its number), also one it set before; it keeps nothing else.
+class AwardListBackend final : public storefront::Backend {
+ public:
+  explicit AwardListBackend(std::vector<int32_t>* awards) : awards_(awards) {}
+  bool Init(const storefront::Config&, storefront::Client&) override { return true; }
+  void Shutdown() override {}
+  uint64_t UserId() const override { return 1; }
+  uint32_t ServerRealTime() const override { return 0; }
+  std::string CurrentBetaName() const override { return {}; }
+  std::string UiLanguage() const override { return "english"; }
+  bool RequestCurrentStats() override { return true; }
+  bool SetAchievement(const std::string& name) override {
+    awards_->push_back(std::atoi(name.c_str()));
+    return true;
+  }
+  bool GetAchievement(const std::string&, bool* achieved) const override {
+    *achieved = false;
+    return true;
+  }
+  bool StoreStats() override { return true; }
+  uint32_t AchievementCount() const override { return 0; }
+  std::string AchievementName(uint32_t) const override { return {}; }
+  bool GetStat(const std::string&, int32_t*) const override { return false; }
+  bool GetStat(const std::string&, float*) const override { return false; }
+  bool SetStat(const std::string&, int32_t) override { return false; }
+  bool SetStat(const std::string&, float) override { return false; }
+  bool IsPersistent() const override { return false; }
+
+ private:
+  std::vector<int32_t>* awards_;
+};
 
 class PlayRecordsTest : public ::testing::Test {
  protected:
@@ -35,23 +74,25 @@ class PlayRecordsTest : public ::testing::Test {
     awards.clear();
     PlayRecordSources& s = GetPlayRecordSources();
     s = PlayRecordSources{};
-    s.HumanSide = [this] { return human; };
     s.StoryRoute = [this] { return route; };
     s.VersusChallenge = [] { return false; };
     s.NetMenuExitFlag = [] { return false; };
     s.SideCharacter = [this](int32_t side) { return chara[side & 1]; };
     ResetOnlineHookSeams();
-    GetOnlineHookSeams().IsDemoBattle = [this] { return demo; };
-    GetOnlineHookSeams().BattleInputSource = [this] { return input_source; };
-    AchievementSources& a = GetAchievementSources();
-    a = AchievementSources{};
-    a.StorefrontUnlock = [this](int32_t n) { awards.push_back(n); };
-    a.ReplayRecording = [this] { return recording; };
+    g_BtlSessionWords = BtlSessionWords{};
+    ReplayRecorder_Stop();
+    ReleaseStore();  // a case that sets up again replaces its own store
+    store_ = std::make_unique<storefront::Client>(std::make_unique<AwardListBackend>(&awards));
+    ASSERT_TRUE(store_->Init(storefront::Config{}));
+    achievements_ = std::make_unique<vrk::SteamAchievements>(*store_);
+    saved_achievements_ = vrk::ReplaceSteamAchievements(achievements_.get());
   }
   void TearDown() override {
+    ReleaseStore();
+    ReplayRecorder_Stop();
     GetPlayRecordSources() = PlayRecordSources{};
-    GetAchievementSources() = AchievementSources{};
     ResetOnlineHookSeams();
+    g_BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
     ResetSceneGlobals();
     ResetNetOnlineState();
@@ -63,12 +104,19 @@ class PlayRecordsTest : public ::testing::Test {
   }
 
   std::vector<int32_t> awards;
-  int32_t human = 0;
   int32_t route = -1;
-  bool demo = false;
-  int32_t input_source = 0;
-  bool recording = false;
   int32_t chara[2] = {3, 5};
+
+ private:
+  void ReleaseStore() {
+    if (achievements_ == nullptr) return;
+    vrk::ReplaceSteamAchievements(saved_achievements_);
+    achievements_.reset();
+    store_.reset();
+  }
+  std::unique_ptr<storefront::Client> store_;
+  std::unique_ptr<vrk::SteamAchievements> achievements_;
+  vrk::SteamAchievements* saved_achievements_ = nullptr;
 };
 
 TEST_F(PlayRecordsTest, CharacterBlocksSplitAtTwentyEight) {
@@ -199,8 +247,8 @@ TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
 TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
   for (int variant = 0; variant < 2; ++variant) {
     SetUp();
-    if (variant == 0) input_source = 2;
-    if (variant == 1) demo = true;
+    if (variant == 0) g_BtlSessionWords.replay_mode = kReplayModePlayback;
+    if (variant == 1) g_BtlSetting.demo_battle = 1;
     GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{100}; };
     GetPlayRecordSources().BattleResult = [] {
       BattleResultFacts r;
@@ -259,7 +307,7 @@ TEST_F(PlayRecordsTest, SuppressedAchievementsAreNeverAwarded) {
 
 TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
   g_SceneControl.scene_no = 1;
-  recording = true;
+  ReplayRecorder_Start();
   UnlockAchievement(17);
   IncrementBattleActivity(7);
   SetBattleActivity(8, 40);
@@ -286,10 +334,10 @@ TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
   IncrementBattleActivity(10);
   EXPECT_EQ(BattleActivity_Get(10), 1);
   g_SceneControl.scene_no = 1;
-  recording = false;
+  ReplayRecorder_Stop();
   IncrementBattleActivity(10);
   EXPECT_EQ(BattleActivity_Get(10), 2);
-  GetAchievementSources().NetworkSessionRunning = [] { return true; };
+  NetSessionRunning = 1;
   IncrementBattleActivity(10);
   EXPECT_EQ(BattleActivity_Get(10), 2);
 }

@@ -2,10 +2,11 @@
 // players and software pads.
 #include <algorithm>
 
+#include "online/online_state.h"
 #include "scene/scene_dlg.h"
+#include "scene/sys_window.h"
 #include "scene/system_strings.h"
 #include "screens/pad_select.h"
-#include "screens/screen_hooks.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -16,8 +17,10 @@ class PadJoin : public screenstest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    GetScreenHooks() = ScreenHooks{};
-    GetScreenHooks().system_windows_loaded = [] { return true; };
+    // The dialog needs only the loaded word of the system windows, not their
+    // pictures.
+    windows_loaded_ = GetSysWindowSheets().loaded;
+    GetSysWindowSheets().loaded = 1;
     CPadJoinCheck& c = GetPadJoinCheck();
     c.dialog.reset();
     c.mode = 0;
@@ -30,10 +33,14 @@ class PadJoin : public screenstest::ScreenTest {
     GetPadJoinCheck().dialog.reset();
     GetPadJoinCheck().suppressed = 1;
     GetPadJoinCheck().mode = 0;
-    GetScreenHooks() = ScreenHooks{};
+    GetSysWindowSheets().loaded = windows_loaded_;
+    online::NetOnlineFlag = 0;
     SystemStringTable_FreeAll();
     ScreenTest::TearDown();
   }
+
+ private:
+  int32_t windows_loaded_ = 0;
 };
 
 TEST_F(PadJoin, WhenAPadCountsAsMissing) {
@@ -60,7 +67,7 @@ TEST_F(PadJoin, WhenAPadCountsAsMissing) {
     SetPlayerPad(1, c.side1);
     SetPlayerPadFlag(0, c.flag0);
     SetSecondKeyboardPad(c.second_keyboard ? 1 : 0);
-    GetScreenHooks().battle_uses_pad0 = c.battle_pad0 ? +[] { return true; } : nullptr;
+    SetBtlPadJoinShareFlag(c.battle_pad0);
     CPadJoinCheck& check = GetPadJoinCheck();
     check.mode = c.mode;
     check.suppressed = c.suppressed;
@@ -145,13 +152,13 @@ TEST_F(PadJoin, TheWaitingTextIsNeverAFormat) {
 TEST_F(PadJoin, ModeZeroTextAndNoDialogWithoutSystemWindows) {
   CPadJoinCheck& check = GetPadJoinCheck();
   check.mode = 5;
-  GetScreenHooks().system_windows_loaded = [] { return false; };
+  GetSysWindowSheets().loaded = 0;
   check.Check();
   check.Update();
   EXPECT_EQ(check.missing, 1);
   EXPECT_EQ(check.Dialog(), nullptr);
-  GetScreenHooks().system_windows_loaded = [] { return true; };
-  GetScreenHooks().online_play = [] { return true; };
+  GetSysWindowSheets().loaded = 1;
+  online::NetOnlineFlag = 1;
   check.Update();
   ASSERT_NE(check.Dialog(), nullptr);
   EXPECT_STREQ(check.Dialog()->lines.At(0)->GetText(), "Connect a controller %s");
@@ -207,7 +214,6 @@ class PadSelectTest : public screenstest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    GetScreenHooks() = ScreenHooks{};
     // Keyboard player 2: I J K L for the directions, G (A, cancel) and H (B, decide).
     const int32_t keys[16] = {'I', 'L', 'K', 'J', 'G', 'H', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::copy(keys, keys + 16, KeyboardBindings(1));

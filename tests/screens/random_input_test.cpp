@@ -5,7 +5,6 @@
 #include <set>
 
 #include "screens/pad_select.h"
-#include "screens/screen_hooks.h"
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
 
@@ -33,7 +32,6 @@ void KeepOpen(Screen& screen) {
 
 TEST_F(RandomInput, KeyPageNeverBindsAKeyTwice) {
   SetSecondKeyboardPad(1);
-  GetScreenHooks().second_keyboard_player = [] { return true; };
   std::mt19937 rng(20261214);
   CKeyboardSetCS screen;
   screen.InitPageOptions();
@@ -55,7 +53,6 @@ TEST_F(RandomInput, KeyPageNeverBindsAKeyTwice) {
     }
   }
   EXPECT_GT(changes, 50);  // the run really rebinds keys
-  GetScreenHooks() = ScreenHooks{};
 }
 
 TEST_F(RandomInput, PadPageNeverAssignsAButtonTwice) {

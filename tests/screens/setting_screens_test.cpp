@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/save_file.h"
-#include "screens/screen_hooks.h"
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
 
@@ -87,10 +86,10 @@ TEST_F(SettingScreens, AKeyBoundElsewhereIsSwappedAndEscapeGivesUp) {
 }
 
 TEST_F(SettingScreens, SecondKeyboardPlayerGetsAColumn) {
-  GetScreenHooks().second_keyboard_player = [] { return true; };
+  SetSecondKeyboardPad(1);
   CKeyboardSetCS screen;
   screen.InitPageOptions();
-  GetScreenHooks() = ScreenHooks{};
+  SetSecondKeyboardPad(0);
   auto* page = static_cast<KeyBindingPage*>(screen.page());
   EXPECT_EQ(page->column_player(0), 0);
   EXPECT_EQ(page->column_player(1), 1);
