@@ -10,6 +10,7 @@
 //   2  a length (two bytes) at which that image is cut short.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -46,7 +47,7 @@ std::vector<uint8_t> Save() {
 // status-stack entry and a stepped generator.
 const std::vector<uint8_t>& Reference() {
   static const std::vector<uint8_t> image = [] {
-    Mrv6DataList* table = Table();
+    static Mrv6DataList* table = Table();
     for (int i = 0; i < 2; ++i) {
       PLAYER_DATA& f = g_PlayerData[i];
       f.exist = 1;
@@ -69,7 +70,15 @@ const std::vector<uint8_t>& Reference() {
     g_BtlStatusStack.Push({&g_PlayerData[1], 0});
     MasterRandSeed(99);
     MasterRandStep();
-    return Save();
+    std::vector<uint8_t> saved = Save();
+    // The pools are destroyed at exit in declaration order, effects first:
+    // no fighter may still list an effect as its child by then. Registered
+    // after the first save, so it runs before the table registry goes.
+    std::atexit([] {
+      for (PLAYER_DATA& f : g_PlayerData) f.my_objects.clear();
+      FreeMrv6Data(table);
+    });
+    return saved;
   }();
   return image;
 }
