@@ -104,6 +104,8 @@ int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
   object->last_move.TakeOver(object->move);
   // The fighter's move-status records are refreshed here once the script
   // interface keeps them.
+  object->move.action = 0;
+  object->move.damage_rate = kDefaultDamageRateCorrect;
   object->move.finalize_code = 0;
   object->skill_lv = 0;
   object->move.Assign(object->next_move, true);
