@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/sound_fade.h"
+#include "battle/battle_state_image.h"
 #include "battle/rand_state.h"
 #include "core/gzip_file.h"
 #include "core/text_format.h"
@@ -169,6 +170,19 @@ void StateImages() {
   uint8_t rand[kRandStateImageSize];
   SaveRandState(&gen, rand, sizeof rand);
   Put("rand_state", "rand_state_fuzz", "seeded.bin", rand, sizeof rand);
+
+  // The battle image target reads a form byte first: 0 an image as it is
+  // (here the image of a battle with no fighter yet), 1 corruptions of its
+  // own battle's image, 2 a cut of that image.
+  std::vector<uint8_t> battle(kBtlStateBufferSize + 1);
+  const size_t battleBytes = BtlState_Save(false, battle.data() + 1, kBtlStateBufferSize);
+  battle.resize(battleBytes + 1);
+  battle[0] = 0;
+  Put("battle_state", "battle_state_fuzz", "empty_battle.bin", battle);
+  const uint8_t flips[] = {1, 0x00, 0x05, 0x01, 0x01, 0x40, 0x80, 0x02, 0x10, 0xFF};
+  Put("battle_state", "battle_state_fuzz", "flips.bin", flips, sizeof flips);
+  const uint8_t cut[] = {2, 0x03, 0x20};
+  Put("battle_state", "battle_state_fuzz", "cut.bin", cut, sizeof cut);
 
   uint8_t sound[256];
   const int32_t soundBytes = SaveSoundState(sound, sizeof sound);
