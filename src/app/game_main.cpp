@@ -8,9 +8,11 @@
 #include <ctime>
 #include <memory>
 
+#include "app/battle_state_blocks.h"
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
+#include "battle/battle_flags.h"
 #include "battle/battle_setup.h"
 #include "core/command_line.h"
 #include "core/pack_index.h"
@@ -144,7 +146,7 @@ int StartUpInit() {
 
 int InitGameSystemsEx() {
   TraceStep("InitGameSystemsEx");
-  GameFrame().SlowDownCountdown = 0;
+  battle::SetSlowDownCountdown(0);
   TraceStep("ClearSlowDownCountdown");
   WarmTextHelpers();
   std::string text;
@@ -163,6 +165,8 @@ int InitGameSystemsEx() {
   TraceStep("LoadPlayerResult");
   menus::SetPlayStateFlag(1);
   StartSoundDevice();
+  TraceStep("InstallBattleStateHostBlocks");
+  app::InstallBattleStateHostBlocks();
   TraceStep("ReserveCharacterNumbers");
   if (g_BtlCharaTable.entries.capacity() < 100) g_BtlCharaTable.entries.reserve(100);
   // The character data sets belong to the battle's table, which is empty at
