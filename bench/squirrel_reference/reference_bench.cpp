@@ -4,6 +4,10 @@
 // three), with ratio = ours / reference (below 1 is faster). The script's
 // checksum line is checked, so a wrong answer never counts as fast.
 //
+// Our own scripts in scripts/ (method calls, generator resumes, calls through
+// tables) have no reference time: they report their time alone, to compare
+// between builds of ours.
+//
 // The suite's folder: $SQ_CONFORMANCE_DIR, or the copy in tests/squirrel/conformance.
 // Run: squirrel_reference_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
@@ -38,6 +42,17 @@ const ReferenceScript kScripts[] = {
     {"string_build", 0.658, 0.636, "total 6900000\n"},
     {"class_methods", 1.152, 0.577, "sum 875117 acc 4499995,3000000\n"},
     {"closures", 0.644, 0.435, "total 999033\n"},
+};
+
+struct OwnScript {
+  const char* name;
+  const char* output;
+};
+
+const OwnScript kOwnScripts[] = {
+    {"method_calls", "sum 483473 w 2,1\n"},
+    {"generators", "total 763762\n"},
+    {"table_dispatch", "acc 5590 n 1000000\n"},
 };
 
 std::string g_output;
@@ -76,26 +91,38 @@ bool RunScript(const std::string& text, const std::string& name) {
   return ok;
 }
 
-void BM_Script(benchmark::State& state, const ReferenceScript* script) {
-  std::string path = SuiteDir() + "/bench/" + script->name + ".nut";
+// Runs the script at 'path' once per iteration and checks its output;
+// returns the mean wall time, or a negative value after reporting an error.
+double TimeScript(benchmark::State& state, const std::string& path, const char* name, const char* expected) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     state.SkipWithError(("cannot read " + path).c_str());
-    return;
+    return -1;
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   double total = 0;
   for (auto _ : state) {
     g_output.clear();
     auto t0 = std::chrono::steady_clock::now();
-    bool ok = RunScript(text, std::string(script->name) + ".nut");
+    bool ok = RunScript(text, std::string(name) + ".nut");
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!ok || g_output != script->output) {
+    if (!ok || g_output != expected) {
       state.SkipWithError(("wrong result: " + g_output).c_str());
-      return;
+      return -1;
     }
   }
-  double mean = total / static_cast<double>(state.iterations());
+  return total / static_cast<double>(state.iterations());
+}
+
+void BM_OwnScript(benchmark::State& state, const OwnScript* script) {
+  const char* env = std::getenv("SQ_BENCH_SCRIPTS_DIR");
+  std::string dir = env && *env ? env : SQ_BENCH_SCRIPTS_DIR;
+  TimeScript(state, dir + "/" + script->name + ".nut", script->name, script->output);
+}
+
+void BM_Script(benchmark::State& state, const ReferenceScript* script) {
+  double mean = TimeScript(state, SuiteDir() + "/bench/" + script->name + ".nut", script->name, script->output);
+  if (mean < 0) return;
   state.counters["ref_2.2.4_s"] = script->reference_s;
   state.counters["ratio_vs_2.2.4"] = mean / script->reference_s;
   state.counters["ratio_vs_lua"] = mean / script->lua_s;
@@ -104,6 +131,12 @@ void BM_Script(benchmark::State& state, const ReferenceScript* script) {
 int RegisterAll() {
   for (const ReferenceScript& s : kScripts) {
     benchmark::RegisterBenchmark((std::string("squirrel/") + s.name).c_str(), BM_Script, &s)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+  }
+  for (const OwnScript& s : kOwnScripts) {
+    benchmark::RegisterBenchmark((std::string("squirrel/") + s.name).c_str(), BM_OwnScript, &s)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseRealTime();

@@ -9,6 +9,7 @@
 #include "audio/se_manager.h"
 #include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "scene/credit_service.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
@@ -140,7 +141,7 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
   if (mode == "Training" || mode == "Tutorial") {
     const bool tutorial = mode == "Tutorial";
     g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
-    CallSeam(FW_SEAM(Btl_ClearSideTexts));
+    Btl_ClearSideTexts();
     sc.attract_flag = 0;
     RestoreMusicVolume();
     if (tutorial) {
@@ -453,7 +454,7 @@ int32_t SceneProc_TutorialMenu() {
     g_SceneWords.vs_start_words[1] = 0;
     GetAppCredit().ClearPlayerMessage(0);
     GetAppCredit().ClearPlayerMessage(1);
-    CallSeam(FW_SEAM(Btl_ClearSideTexts));
+    Btl_ClearSideTexts();
     CallSeam(FW_SEAM(TutorialMenuLesson_Release), 0);
   } else if (result == 2) {
     g_SceneControl.ChangeToTitle(1, 2);

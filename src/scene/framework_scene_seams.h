@@ -35,7 +35,6 @@ struct FrameworkSceneSeams {
   // Stores the game mode words and changes the scene itself.
   std::function<void(int32_t side, int32_t game_mode, int32_t a, int32_t sub_mode, int32_t b, int32_t c, int32_t d)>
       SetupGameMode;
-  std::function<void()> Btl_ClearSideTexts;
   std::function<void()> BtlSetup_MakeStartParam;
   std::function<void()> ClearBattleStartByte;
   // ---- scene 6 ----

@@ -61,12 +61,37 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
   return true;
 }
 
+}  // namespace
+
+// The common call: exactly the declared parameters, no generator, no bound
+// environment, no instruction budget. The arguments already sit where the
+// new frame's locals begin (the callee in 'fslot'). Returns false, having
+// done nothing, when the call needs start_call's general path.
+inline bool SQVM::PushPlainFrame(SQClosure* cl, int32_t nargs, int32_t fslot) {
+  SQFunctionProto* f = cl->Proto();
+  const int32_t need = fslot + 1 + nargs + f->_stacksize + 8;
+  if (nargs != (int32_t)f->_parameters.size() || f->_varparams || f->_bgenerator || sqtype(cl->_env) != OT_NULL ||
+      FrameOverflows(need) || _instrbudget)
+    return false;
+  if ((size_t)need > _stack.size()) GrowStack(need);
+  SQCallInfo& nci = _callstack.emplace_back();
+  nci._closure = SQObjectPtr(OT_CLOSURE, cl);
+  nci._ip = f->_instructions.data();
+  nci._literals = f->_literals.data();
+  nci._base = fslot + 1;
+  nci._prevtop = fslot;
+  nci._vargsbase = (int32_t)_vargsstack.size();
+  return true;
+}
+
+namespace {
+
 // Pops the current frame, releasing its stack slots down to 'downto'.
 void leave_frame(SQVM* v, int32_t downto) {
   SQCallInfo& ci = v->_callstack.back();
   int32_t fi = (int32_t)v->_callstack.size() - 1;
   while (!v->_traps.empty() && v->_traps.back()._frame >= fi) v->_traps.pop_back();
-  v->_vargsstack.resize((size_t)ci._vargsbase);
+  if (v->_vargsstack.size() != (size_t)ci._vargsbase) v->_vargsstack.resize((size_t)ci._vargsbase);
   for (int32_t i = v->_top; i-- > downto;) v->_stack[(size_t)i].Null();
   v->_top = downto;
   v->_callstack.pop_back();
@@ -299,6 +324,15 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       dispmask = 0xFF;                                              \
     }                                                               \
   } while (0)
+// After a script-to-script call or return nothing can have changed the
+// debug hook, so only the frame's registers are reloaded.
+#define REFRESH_FRAME()          \
+  do {                           \
+    ci = &_callstack.back();     \
+    ip = ci->_ip;                \
+    base = ci->_base;            \
+    lits = ci->_literals;        \
+  } while (0)
 #define STK(i) _stack[(size_t)(base + (i))]
 #define TOPV() _stack[(size_t)_top - 1]
 #define SAVEIP() (ci->_ip = ip)
@@ -497,10 +531,17 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
             sq_deref_weak(TOPV());
             goto dispatch_next;
           }
-        } else if (sqtype(obj) == OT_INSTANCE && sqtype(key) == OT_STRING) {
-          if (_instance(obj)->Get(key, tmp)) {
-            sq_deref_weak(tmp);
-            _stack[(size_t)_top++] = std::move(tmp);
+        } else if (sqtype(obj) == OT_INSTANCE) {
+          if (SQObjectPtr* p = _instance(obj)->Member(key)) {
+            _stack[(size_t)_top++] = *p;
+            sq_deref_weak(TOPV());
+            goto dispatch_next;
+          }
+        } else if (sqtype(obj) == OT_ARRAY && sqtype(key) == OT_INTEGER) {
+          SQInteger i = _integer(key);
+          if (i >= 0 && i < _array(obj)->Size()) {
+            _stack[(size_t)_top++] = _array(obj)->_values[(size_t)i];
+            sq_deref_weak(TOPV());
             goto dispatch_next;
           }
         }
@@ -517,6 +558,14 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         SQObjectPtr val = _stack[(size_t)_top - 1];
         _stack[(size_t)_top - 1].Null();
         _top -= 3;
+        // existing slots first: they need no delegate, metamethod or error path
+        if (SQObjectPtr* p = sqtype(obj) == OT_INSTANCE ? _instance(obj)->Field(key)
+                             : sqtype(obj) == OT_TABLE  ? _table(obj)->Find(key)
+                                                        : nullptr) {
+          *p = val;
+          _stack[(size_t)_top++] = std::move(val);
+          goto dispatch_next;
+        }
         if (!Set(obj, key, val, in.b != 0)) THROW();
         REFRESH();
         _stack[(size_t)_top++] = std::move(val);
@@ -575,6 +624,20 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       case OP_PREPCALL:
       L_OP_PREPCALL: {
         SAVEIP();
+        {
+          // a member found directly in a table or an instance: [obj key]
+          // becomes [func obj] without touching the reference counts twice
+          SQObjectPtr& objslot = _stack[(size_t)_top - 2];
+          SQObjectPtr* p = sqtype(objslot) == OT_TABLE      ? _table(objslot)->Find(_stack[(size_t)_top - 1])
+                           : sqtype(objslot) == OT_INSTANCE ? _instance(objslot)->Member(_stack[(size_t)_top - 1])
+                                                            : nullptr;
+          if (p) {
+            _stack[(size_t)_top - 1] = std::move(objslot);
+            objslot = *p;
+            sq_deref_weak(objslot);
+            DISPATCH();
+          }
+        }
         SQObjectPtr obj = _stack[(size_t)_top - 2];
         SQObjectPtr key = std::move(_stack[(size_t)_top - 1]);
         bool found = false;
@@ -657,6 +720,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           goto dispatch_next;
         }
         if (sqtype(fn) == OT_CLOSURE) {
+          if (PushPlainFrame(_closure(fn), n, fslot)) {
+            REFRESH_FRAME();
+            DISPATCH();
+          }
           SQObjectPtr gen;
           if (!start_call(this, _closure(fn), n, fslot + 1, fslot, false, gen)) THROW();
           if (sqtype(gen) != OT_NULL) {
@@ -707,6 +774,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           if (_class(cls)->GetConstructor(ctor) && sqtype(ctor) == OT_CLOSURE &&
               !_closure(ctor)->Proto()->_bgenerator && sqtype(_closure(ctor)->_env) == OT_NULL) {
             _stack[(size_t)fslot + 1] = sq_make(OT_INSTANCE, _class(cls)->CreateInstance());
+            if (PushPlainFrame(_closure(ctor), n, fslot)) {
+              _callstack.back()._ctor = true;
+              REFRESH_FRAME();
+              goto dispatch_next;  // 'cls' and 'ctor' must be released
+            }
             SQObjectPtr gen;
             if (!start_call(this, _closure(ctor), n, fslot + 1, fslot, false, gen)) {
               REFRESH();
@@ -745,9 +817,17 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           retval = std::move(val);
           return true;
         }
-        leave_frame(this, prevtop + 1);
+        {
+          // leave_frame, inline: traps and var-args of this frame are rare
+          const int32_t fi = (int32_t)_callstack.size() - 1;
+          while (!_traps.empty() && _traps.back()._frame >= fi) _traps.pop_back();
+          if (_vargsstack.size() != (size_t)ci->_vargsbase) _vargsstack.resize((size_t)ci->_vargsbase);
+          for (int32_t i = _top; i-- > prevtop + 1;) _stack[(size_t)i].Null();
+          _top = prevtop + 1;
+          _callstack.pop_back();
+        }
         _stack[(size_t)prevtop] = std::move(val);
-        REFRESH();
+        REFRESH_FRAME();
         goto dispatch_next;
       }
       case OP_ADD:
@@ -1150,7 +1230,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         while (firsttrap > 0 && _traps[firsttrap - 1]._frame >= fi) firsttrap--;
         for (size_t i = firsttrap; i < _traps.size(); i++)
           g->_etraps.push_back({_traps[i]._stacktop - base, (int32_t)(_traps[i]._ip - f->_instructions.data()), 0});
-        _traps.resize(firsttrap);
+        if (firsttrap != _traps.size()) _traps.resize(firsttrap);
         for (int32_t i = ci->_vargsbase; i < (int32_t)_vargsstack.size(); i++) g->_vargs.push_back(std::move(_vargsstack[(size_t)i]));
         g->_state = SQGenerator::eSuspended;
         leave_frame(this, base);
@@ -1276,6 +1356,18 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         SQObjectPtr key = std::move(_stack[(size_t)_top - 2]);
         SQObjectPtr rhs = std::move(_stack[(size_t)_top - 1]);
         _top -= 3;
+        // a number held in an existing slot: no metamethod can run, so the
+        // slot is updated in place
+        if (SQObjectPtr* p = sqtype(obj) == OT_INSTANCE ? _instance(obj)->Field(key)
+                             : sqtype(obj) == OT_TABLE  ? _table(obj)->Find(key)
+                                                        : nullptr) {
+          if ((sqtype(*p) & SQOBJECT_NUMERIC) && (sqtype(rhs) & SQOBJECT_NUMERIC)) {
+            if (!ArithOp(in.b, tmp, *p, rhs)) THROW();
+            *p = tmp;
+            _stack[(size_t)_top++] = std::move(tmp);
+            goto dispatch_next;
+          }
+        }
         SQObjectPtr cur;
         if (!Get(obj, key, cur, false, in.c != 0)) THROW();
         if (!ArithOp(in.b, tmp, cur, rhs)) THROW();

@@ -555,12 +555,10 @@ void SQClass::Mark(std::vector<SQCollectable*>& work) {
 }
 
 bool SQClass::Get(const SQObjectPtr& key, SQObjectPtr& val) {
-  SQObjectPtr idx;
-  if (!_members->Get(key, idx)) return false;
-  if (_isfield(idx))
-    val = _defaultvalues[(size_t)_member_idx(idx)].val;
-  else
-    val = _methods[(size_t)_member_idx(idx)].val;
+  SQObjectPtr* idx = _members->Find(key);
+  if (!idx) return false;
+  size_t i = (size_t)_member_idx(*idx);
+  val = _isfield(*idx) ? _defaultvalues[i].val : _methods[i].val;
   return true;
 }
 
@@ -641,27 +639,6 @@ void SQInstance::Mark(std::vector<SQCollectable*>& work) {
     work.push_back(_class);
   }
   for (auto& x : _values) sq_mark_value(x, work);
-}
-
-bool SQInstance::Get(const SQObjectPtr& key, SQObjectPtr& val) {
-  if (!_class) return false;
-  SQObjectPtr idx;
-  if (!_class->_members->Get(key, idx)) return false;
-  if (_isfield(idx))
-    val = _values[(size_t)_member_idx(idx)];
-  else
-    val = _class->_methods[(size_t)_member_idx(idx)].val;
-  return true;
-}
-
-bool SQInstance::Set(const SQObjectPtr& key, const SQObjectPtr& val) {
-  if (!_class) return false;
-  SQObjectPtr idx;
-  if (_class->_members->Get(key, idx) && _isfield(idx)) {
-    _values[(size_t)_member_idx(idx)] = val;
-    return true;
-  }
-  return false;
 }
 
 bool SQInstance::InstanceOf(SQClass* trg) {

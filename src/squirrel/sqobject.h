@@ -82,7 +82,9 @@ struct SQObjectPtr : SQObject {
     sq_incref(*this);
   }
   ~SQObjectPtr() { sq_decref(*this); }
-  SQObjectPtr& operator=(const SQObjectPtr& o) {
+  // Assignments are forced inline: the interpreter loop is too large for the
+  // compiler's own inlining budget, and they sit on every hot path.
+  [[gnu::always_inline]] SQObjectPtr& operator=(const SQObjectPtr& o) {
     SQObject old = *this;
     _type = o._type;
     _unVal = o._unVal;
@@ -90,7 +92,7 @@ struct SQObjectPtr : SQObject {
     sq_decref(old);
     return *this;
   }
-  SQObjectPtr& operator=(SQObjectPtr&& o) noexcept {
+  [[gnu::always_inline]] SQObjectPtr& operator=(SQObjectPtr&& o) noexcept {
     if (this != &o) {
       SQObject old = *this;
       _type = o._type;
@@ -101,7 +103,7 @@ struct SQObjectPtr : SQObject {
     }
     return *this;
   }
-  SQObjectPtr& operator=(const SQObject& o) {
+  [[gnu::always_inline]] SQObjectPtr& operator=(const SQObject& o) {
     SQObject old = *this;
     _type = o._type;
     _unVal = o._unVal;
@@ -109,7 +111,7 @@ struct SQObjectPtr : SQObject {
     sq_decref(old);
     return *this;
   }
-  void Null() {
+  [[gnu::always_inline]] void Null() {
     SQObject old = *this;
     _type = OT_NULL;
     _unVal.raw = 0;
@@ -425,12 +427,42 @@ struct SQInstance : SQDelegable {
   ~SQInstance() override;
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
-  bool Get(const SQObjectPtr& key, SQObjectPtr& val);
-  bool Set(const SQObjectPtr& key, const SQObjectPtr& val);
+  bool Get(const SQObjectPtr& key, SQObjectPtr& val) {
+    SQObjectPtr* p = Member(key);
+    if (!p) return false;
+    val = *p;
+    return true;
+  }
+  bool Set(const SQObjectPtr& key, const SQObjectPtr& val) {
+    SQObjectPtr* p = Field(key);
+    if (!p) return false;
+    *p = val;
+    return true;
+  }
+  // The slot of member 'key': this instance's own field or its class's
+  // method; null when the class has no such member.
+  SQObjectPtr* Member(const SQObject& key);
+  // The slot of field 'key' (methods are not assignable through instances).
+  SQObjectPtr* Field(const SQObject& key);
   bool InstanceOf(SQClass* trg);
   bool GetMetaMethod(SQMetaMethod mm, SQObjectPtr& res);
   SQInstance* Clone(SQSharedState* ss);
 };
+
+inline SQObjectPtr* SQInstance::Member(const SQObject& key) {
+  if (!_class) return nullptr;
+  SQObjectPtr* idx = _class->_members->Find(key);
+  if (!idx) return nullptr;
+  size_t i = (size_t)_member_idx(*idx);
+  return _isfield(*idx) ? &_values[i] : &_class->_methods[i].val;
+}
+
+inline SQObjectPtr* SQInstance::Field(const SQObject& key) {
+  if (!_class) return nullptr;
+  SQObjectPtr* idx = _class->_members->Find(key);
+  if (!idx || !_isfield(*idx)) return nullptr;
+  return &_values[(size_t)_member_idx(*idx)];
+}
 
 // Marks one value's heap object for the collector.
 void sq_mark_value(const SQObject& o, std::vector<SQCollectable*>& work);

@@ -231,6 +231,7 @@ struct SQVM : SQCollectable {
   bool SetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, int depth);
   bool CreateClassInstance(SQClass* cls, SQObjectPtr& inst, SQObjectPtr& ctor);
   bool EnterFrame(int32_t base, int32_t newtop);
+  bool PushPlainFrame(SQClosure* cl, int32_t nargs, int32_t fslot);
   bool CheckMemory();
   SQInteger CallDepth() const { return (SQInteger)_callstack.size(); }
   // A new frame that needs the stack up to 'need' slots would pass the budget.

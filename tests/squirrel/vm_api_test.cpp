@@ -531,6 +531,36 @@ TEST_F(Vm, FailedAllocationIsCaughtInTheSameFunction) {
 }
 #endif
 
+TEST_F(Vm, ClassesAndClosuresAreReleasedAfterCalls) {
+  // every call path (plain, method, constructor, through a table, tail
+  // call, generator) must drop what it held once the call is over
+  const char* cases[] = {
+      "local C = class { v = 0; constructor(x) { v = x; } function get() { return v; } }\n"
+      "local w = C.weakref(), s = 0;\n"
+      "for (local i = 0; i < 10; i++) s += C(i).get();\n"
+      "C = null;\n"
+      "return (w.ref() == null) + \" \" + s;",
+      "local f = function(n) { return n + 1; }\n"
+      "local w = f.weakref(), t = { g = f }, s = 0;\n"
+      "for (local i = 0; i < 10; i++) s += f(i) + t.g(0);\n"
+      "f = null; t = null;\n"
+      "return (w.ref() == null) + \" \" + s;",
+      "local g = function(n) { for (local i = 0; i < n; i++) yield i; }\n"
+      "local w = g.weakref(), s = 0;\n"
+      "foreach (v in g(10)) s += v;\n"
+      "g = null;\n"
+      "return (w.ref() == null) + \" \" + s;",
+  };
+  const char* expected[] = {"true 45", "true 65", "true 45"};
+  for (size_t i = 0; i < std::size(cases); i++) {
+    ASSERT_TRUE(SQ_SUCCEEDED(Run(cases[i]))) << cases[i] << ": " << LastError();
+    const SQChar* s = "";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s)));
+    EXPECT_STREQ(s, expected[i]) << cases[i];
+    sq_pop(v, 1);
+  }
+}
+
 TEST_F(Vm, InstructionBudgetStopsEndlessLoops) {
   sq_setinstructionlimit(v, 100000);
   EXPECT_TRUE(SQ_FAILED(Run("while (true) {}")));
