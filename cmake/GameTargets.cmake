@@ -70,10 +70,15 @@ endfunction()
 #   corpus/NAME/       seed files made by our writers (scripts/fuzz-seeds.sh)
 #   regressions/NAME/  every input a fuzzer ever crashed on, kept for good
 #   NAME.dict          libFuzzer dictionary, where the format has keywords
-# The smoke run replays both folders before its random inputs; scripts/fuzz.sh
-# reads the list written to fuzz_targets/ in the build folder.
+# The smoke run replays both folders before its random inputs (RUNS of them,
+# 3000 unless a slow harness asks for fewer to keep its run a few seconds
+# under the sanitizers); scripts/fuzz.sh reads the list written to
+# fuzz_targets/ in the build folder.
 function(game_fuzzer name)
-  cmake_parse_arguments(GF "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(GF "" "RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT GF_RUNS)
+    set(GF_RUNS 3000)
+  endif()
   set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   set(_regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
   set(_dict ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
@@ -83,7 +88,7 @@ function(game_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${name} ${GF_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
-    add_test(NAME fuzz_${name} COMMAND ${name} --runs 3000 ${_corpus} ${_regressions})
+    add_test(NAME fuzz_${name} COMMAND ${name} --runs ${GF_RUNS} ${_corpus} ${_regressions})
   endif()
   target_link_libraries(${name} PRIVATE game_options ${GF_DEPS})
   if(NOT TARGET fuzz_all)

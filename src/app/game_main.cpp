@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 
+#include "app/battle_state_blocks.h"
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
@@ -163,6 +164,8 @@ int InitGameSystemsEx() {
   TraceStep("LoadPlayerResult");
   menus::SetPlayStateFlag(1);
   StartSoundDevice();
+  TraceStep("InstallBattleStateHostBlocks");
+  app::InstallBattleStateHostBlocks();
   TraceStep("ReserveCharacterNumbers");
   if (g_BtlCharaTable.entries.capacity() < 100) g_BtlCharaTable.entries.reserve(100);
   // The character data sets belong to the battle's table, which is empty at

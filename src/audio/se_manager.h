@@ -213,6 +213,7 @@ struct SoundOptionPercents {
   int32_t music = 100;
   int32_t effect = 100;
   int32_t voice = 100;
+  int32_t movie = 100;  // with master, scales a movie's sound
 };
 void SetSoundOptionSource(std::function<SoundOptionPercents()> source);
 SoundOptionPercents GetSoundOptionPercents();

@@ -22,6 +22,21 @@ PLAYER_DATA* Btl_GetActiveFighter(int32_t side) {
 
 void ClearCharaStatusRecord(CHARA_STATUS_REC* rec) { *rec = CHARA_STATUS_REC{}; }
 
+void CharaGrvStatus::Words(int32_t out[kWordCount]) const {
+  int n = 0;
+  for (int32_t v : auto_frame_plus) out[n++] = v;
+  for (const auto& pair : bound_time_plus) {
+    out[n++] = pair[0];
+    out[n++] = pair[1];
+  }
+  for (int32_t v : {shield_frame_plus, just_shield_plus, passive_move_plus, pressure_val_min, pressure_val_max,
+                    max_keep_time, break_time, over_break_time, just_shield_minus, faild_guard_minus,
+                    liberate_auto_plus_val, reduce_success_plus, judge_win_exm_plus_val, judge_win_attack_plus_val,
+                    judge_solvane_win_attack_plus_val, judge_break_exm_plus_val, enemy_grv_break_attack_plus_val}) {
+    out[n++] = v;
+  }
+}
+
 void CharaStatus_InitDefaults(CHARA_STATUS* s) {
   for (int i = 0; i <= 16; ++i) s->words[i] = 0;
   s->words[18] = 100;
@@ -209,7 +224,7 @@ void CHARA_DATA::ResetState() {
   work_word_7 = 0;
   move.Clear();
   next_move.Clear();
-  last_move = CHARA_LAST_MOVE{};
+  last_move.Clear();
   // Emptying the child list unlinks the children.
   for (CHARA_DATA* child : my_objects) {
     if (child != nullptr && child->parent == this) child->parent = nullptr;

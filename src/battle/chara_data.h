@@ -57,17 +57,9 @@ struct CHARA_HIT_RECT {
   CHARA_DATA* attacker = nullptr;
   const void* attack_data = nullptr;  // null in an empty entry
   int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The move being left during a move change.
-struct CHARA_LAST_MOVE {
-  int32_t kind = 0;
-  int32_t value = 0;
-  std::string name;
-  int32_t words[8] = {};
-  int32_t carried[2] = {};
-  int32_t action = 0;
-  int32_t damage_rate = 100;
+  // A state load points attack_data here: the image carries the attack
+  // data's values, not where they were.
+  Mrv6AttackBlock attack_copy;
 };
 
 // The attack-catch box request.
@@ -83,14 +75,62 @@ struct CHARA_ATK_CATCH {
 // fallback.
 using StatusTable = std::vector<std::pair<int32_t, int32_t>>;
 
+// The GRV values of a character's status record. The member defaults are
+// the record's own, used when the definition has no `GRV` table; Words()
+// lists them in the order the GRV gauge takes them (words 0 to 52).
+struct CharaGrvStatus {
+  static constexpr int kEntries = 12;
+  static constexpr int kWordCount = 53;
+  int32_t auto_frame_plus[kEntries] = {};
+  int32_t bound_time_plus[kEntries][2] = {};  // (time, val)
+  int32_t shield_frame_plus = 0;
+  int32_t just_shield_plus = 0;
+  int32_t passive_move_plus = 0;
+  int32_t pressure_val_min = 100;
+  int32_t pressure_val_max = 100;
+  int32_t max_keep_time = 300;
+  int32_t break_time = 300;
+  int32_t over_break_time = 300;
+  int32_t just_shield_minus = 0;
+  int32_t faild_guard_minus = 0;
+  int32_t liberate_auto_plus_val = 0;
+  int32_t reduce_success_plus = 0;
+  int32_t judge_win_exm_plus_val = 100;
+  int32_t judge_win_attack_plus_val = 100;
+  int32_t judge_solvane_win_attack_plus_val = 100;
+  int32_t judge_break_exm_plus_val = 100;
+  int32_t enemy_grv_break_attack_plus_val = 0;
+
+  void Words(int32_t out[kWordCount]) const;
+};
+
 // The character status record, owned by the fighter, filled from the
 // character script's "Battle_Status" table after CharaStatus_InitDefaults.
 struct CHARA_STATUS {
+  // Words named by their `Battle_Status` keys.
+  static constexpr int kStartPosition = 0;
+  static constexpr int kStartPositionPartner = 1;
+  static constexpr int kAttackRate = 2;
+  static constexpr int kComboRate = 3;
   static constexpr int kLifeBase = 4;
-  static constexpr int kLifeBands = 5;         // words 5 to 8
-  static constexpr int kLifeWeights = 9;       // words 9 to 12
+  static constexpr int kLifeBands = 5;         // words 5 to 8 (`HpDivValue`)
+  static constexpr int kLifeWeights = 9;       // words 9 to 12 (`HpDivRatio`)
+  static constexpr int kGuardRange = 13;
+  static constexpr int kScratchDamageAtk = 14;  // then _Def, _ExDef
+  static constexpr int kSwingExmPlus = 17;
+  static constexpr int kSeedGaugeCorrectPlus = 18;  // then _Minus
+  static constexpr int kLiberateMinus = 22;
+  static constexpr int kOverLiberateMinus = 23;
+  static constexpr int kLiberateExmPlus = 24;
+  static constexpr int kLiberateAttackPlus = 25;
+  static constexpr int kLiberateSpMinus = 26;  // then _SVO, _DangerSVO
   static constexpr int kRegenDelay = 29;
   static constexpr int kRegenAmount = 30;
+  static constexpr int kComboRateHitCount = 31;
+  static constexpr int kComboRateCorrect = 32;
+  // The seven step tables.
+  enum Table { kCpVecMinusGround, kCpVecMinusAir, kCpVecMinusAirBound, kCpTimeVal, kAttackRateTimeVal,
+               kSpGaugePlusTimeVal, kAttackRateMoveCountVal };
   int32_t words[33] = {};
   StatusTable tables[7];
   int32_t mv_action_param[32][5] = {};
@@ -111,6 +151,10 @@ struct CHARA_STATUS {
   int32_t powupd_defense_rate = 100;
   std::string guard_eff_name;
   std::string failed_guard_eff_name;
+  int32_t guard_dam_correct_lower = 0;
+  int32_t guard_dam_correct_heal = 0;
+  int32_t guard_dam_stop_time = 0;
+  CharaGrvStatus grv;
 };
 void CharaStatus_InitDefaults(CHARA_STATUS* status);
 
@@ -343,7 +387,7 @@ struct CHARA_DATA {
   int32_t mv_unique[6] = {};
   CBtlMoveRequest move;
   CBtlMoveRequest next_move;
-  CHARA_LAST_MOVE last_move;
+  LastMoveRecord last_move;
   uint8_t cancel_cache[6] = {};
   int32_t hit_check_mv_flag = 0, tuto_mv_flag = 0, recover_mv_flags = 0;
   int32_t other_palette = 0, palette_slot = 0;

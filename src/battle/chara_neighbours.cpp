@@ -31,4 +31,3 @@ int32_t CBtlSpGauge::AddValue(int32_t amount, int32_t kind, bool scaled) {
   return words[kValue] - before;
 }
 
-void CBtlMoveRequest::Clear() { *this = CBtlMoveRequest{}; }

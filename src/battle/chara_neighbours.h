@@ -1,8 +1,7 @@
 // Records of neighbouring subsystems that the battle objects embed or own,
 // with just the members the battle object records and their member
-// operations use. The special gauge belongs to the battle presentation, the
-// move request to the battle's move machinery; when an owner lands its full
-// record, it replaces the one here (the names are the same, so the linker
+// operations use. The special gauge belongs to the battle presentation;
+// when an owner lands its full record, it replaces the one here (the names are the same, so the linker
 // reports a double definition rather than letting two differing records live
 // side by side). The character-data records (`CMrv6AnimState`, the pattern
 // and frame records) are the character-data library's own.
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/move_request.h"
 #include "chardata/mrv6_playback.h"
 
 // ---- character data set (battle core's character table) ----
@@ -50,27 +50,6 @@ struct CBtlSpGauge {
   // kind 0 adds, 1 subtracts; -1 stands for the maximum, -2 converts the
   // pending amount. Returns the signed change applied.
   int32_t AddValue(int32_t amount, int32_t kind, bool scaled);
-};
-
-// ---- move request (battle move machinery) ----
-
-struct CBtlMoveRequest {
-  int32_t priority = 0;
-  int32_t value = 0;
-  std::string name;
-  int32_t cmd_number = 0;
-  int32_t cmd_word2 = 0;
-  int32_t params[8] = {};
-  int32_t move_code = 0;
-  int32_t finalize_flag = 0;
-  int32_t finalize_code = 0;
-  int32_t spark_flags = 0;
-  int32_t action = 0;
-  int32_t damage_rate = 100;
-  int32_t end_flag = 0;
-
-  // Empty name, every word 0, damage rate 100.
-  void Clear();
 };
 
 // ---- objects a fighter owns (their subsystems fill them in) ----

@@ -23,9 +23,9 @@ bool OfferMove(CHARA_DATA* object, const CBtlMoveRequest& request) {
 CBtlMoveRequest MakeRequest(const CmdCheckTable& table, int32_t index) {
   const CBtlCmdRecord& record = table.records[static_cast<size_t>(index)];
   CBtlMoveRequest request = record.move_template;
-  request.cmd_number = record.number;
+  request.kind = record.number;
   request.priority = static_cast<int32_t>(table.records.size()) - index;
-  request.end_flag = table.step_word;
+  request.reserved = table.step_word;
   return request;
 }
 
@@ -130,7 +130,7 @@ int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t 
   g_CmdSubCommand = CmdSubCommand{};
   if (fighter == nullptr || table == nullptr) return -1;
   if (HasPendingMove(fighter)) {
-    const int32_t pending = RecordIndexOf(*table, fighter->next_move.cmd_number);
+    const int32_t pending = RecordIndexOf(*table, fighter->next_move.kind);
     if (pending >= 0 && CmdRecord_IsStillValid(fighter, table, pending) == 0) Chara_ClearPendingCommand(fighter);
   }
   table->delay_kind = fighter->cmd_long_delay;

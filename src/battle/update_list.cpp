@@ -1,5 +1,7 @@
 #include "battle/update_list.h"
 
+#include <cstddef>
+#include <functional>
 #include <limits>
 
 #include "battle/chara_data.h"
@@ -40,8 +42,14 @@ uint32_t BtlObjectRef(const CHARA_DATA* object) {
   for (int32_t i = 0; i < kPlayerDataCount; ++i)
     if (object == &g_PlayerData[i]) return static_cast<uint32_t>(i) + 1;
   if (object == &g_PlayerDataSpare) return kRefSpare;
-  for (int32_t i = 0; i < kPlEffectCount; ++i)
-    if (object == &g_PlEffect[i]) return kRefEffectBase + static_cast<uint32_t>(i);
+  // Inside the effect pool, the object is one of its records: its slot comes
+  // straight from the address (the state image asks this for every link).
+  const void* at = object;
+  if (std::less_equal<const void*>()(static_cast<const void*>(g_PlEffect), at) &&
+      std::less<const void*>()(at, static_cast<const void*>(g_PlEffect + kPlEffectCount))) {
+    const ptrdiff_t i = static_cast<const PL_EFFECT*>(object) - g_PlEffect;
+    if (&g_PlEffect[i] == object) return kRefEffectBase + static_cast<uint32_t>(i);
+  }
   return kRefUnknown;
 }
 

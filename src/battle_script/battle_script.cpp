@@ -8,8 +8,6 @@
 
 namespace battle_script {
 
-CBtlStatusStack g_BtlStatusStack;
-
 namespace {
 
 // The VMs whose budget a scope has set: the outermost scope per VM owns it.
@@ -71,12 +69,6 @@ void BattleScript_RegisterVConst() {
 }
 
 // ---- Status stack --------------------------------------------------------------
-
-bool CBtlStatusStack::Pop() {
-  if (entries_.empty()) return false;
-  entries_.pop_back();
-  return true;
-}
 
 CHARA_DATA* CurrentChara() { return g_BtlStatusStack.Top().chara; }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_status_stack.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
 
@@ -48,46 +49,12 @@ void RegisterVConst(HSQUIRRELVM vm);
 
 // ---- The battle status stack ----------------------------------------------
 
-struct BtlStatusEntry {
-  CHARA_DATA* chara = nullptr;
-  int32_t value = 0;  // auxiliary word: 0 for every engine push
-};
-
-class CBtlStatusStack {
- public:
-  CBtlStatusStack() = default;
-  virtual ~CBtlStatusStack() = default;
-
-  void Push(const BtlStatusEntry& entry) { entries_.push_back(entry); }
-  // Refused on an empty stack: a script that pops more than it pushed must
-  // not take the engine's entries with it.
-  bool Pop();
-  bool IsEmpty() const { return entries_.empty(); }
-  size_t Size() const { return entries_.size(); }
-  // The top entry; an empty entry when the stack is empty.
-  BtlStatusEntry Top() const { return entries_.empty() ? BtlStatusEntry{} : entries_.back(); }
-  const std::vector<BtlStatusEntry>& Entries() const { return entries_; }
-  void Clear() { entries_.clear(); }
-
- private:
-  std::vector<BtlStatusEntry> entries_;
-};
-
-// Pushes a copy of an entry for its scope and pops one entry at its end.
-class CBtlStatusStack_Auto {
- public:
-  CBtlStatusStack_Auto(CBtlStatusStack* stack, const BtlStatusEntry& entry) : stack_(stack) { stack_->Push(entry); }
-  virtual ~CBtlStatusStack_Auto() { stack_->Pop(); }
-  CBtlStatusStack_Auto(const CBtlStatusStack_Auto&) = delete;
-  CBtlStatusStack_Auto& operator=(const CBtlStatusStack_Auto&) = delete;
-
- private:
-  CBtlStatusStack* stack_;
-};
-
-// The character the running script acts for is the top of this stack. It is
-// empty between script calls; the battle state image saves it.
-extern CBtlStatusStack g_BtlStatusStack;
+// The stack itself is a battle record (battle/battle_status_stack.h): the
+// battle state image saves it.
+using ::BtlStatusEntry;
+using ::CBtlStatusStack;
+using ::CBtlStatusStack_Auto;
+using ::g_BtlStatusStack;
 // The top entry's character; null when the stack is empty (native handlers
 // then return their neutral value and change nothing).
 CHARA_DATA* CurrentChara();

@@ -60,7 +60,7 @@ void SetNextMoveTable(const char* name) {
   if (!c) return;
   c->next_move.Clear();
   c->next_move.name = name != nullptr ? name : "";
-  c->next_move.end_flag = c->next_move.name == "..." ? 1 : 0;
+  c->next_move.keep_flag = c->next_move.name == kKeepMoveName ? 1 : 0;
 }
 
 uint32_t CurrentInputWord(const CHARA_DATA* c) { return InputRecord_Word(c->input_a, 0); }

@@ -1,6 +1,7 @@
 #include "gfx/display_change.h"
 
 #include "core/settings.h"
+#include "gfx/cell_texture_cache.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
 #include "gfx/gfx_frame.h"
@@ -206,7 +207,7 @@ int32_t ApplyDisplaySettings(const int32_t request[4]) {
   DxEffects_OnLostDevice();
   if (!ResetD3DDevice()) return 0;
   DxEffects_OnResetDevice();
-  if (g_hooks.clear_chara_texture_cache) g_hooks.clear_chara_texture_cache();
+  ClearMrv6TextureCache();
   if (g_hooks.recreate_win_message_texture) g_hooks.recreate_win_message_texture();
   DisplayChangeInProgress = 0;
   if (g_hooks.restart_movie_after_display_change) g_hooks.restart_movie_after_display_change();

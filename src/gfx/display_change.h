@@ -29,10 +29,9 @@ void BuildDisplayRequestFromSettings(int32_t request[4]);
 // The screen size for the current settings (modes 1 and 2: the desktop).
 void GetDisplayScreenSize(int32_t* w, int32_t* h);
 
-// Work of other subsystems around a reset: the character texture cache,
-// the win message texture, the movie's restart. Null: nothing to do.
+// Work of subsystems above the graphics around a reset: the win message
+// texture, the movie's restart. Null: nothing to do.
 struct DisplayResetHooks {
-  void (*clear_chara_texture_cache)() = nullptr;
   void (*recreate_win_message_texture)() = nullptr;
   void (*restart_movie_after_display_change)() = nullptr;
 };

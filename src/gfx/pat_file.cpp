@@ -177,7 +177,8 @@ void ReadPage(ByteCursor& c, CPatData* d) {
       std::vector<uint8_t> line(static_cast<size_t>(w) * 4);
       for (uint32_t y = 0; y < h; ++y) {
         std::fill(line.begin(), line.end(), 0);
-        std::memcpy(line.data(), c.here(), keep);
+        // A zero-width page has no row to copy (and no buffer to copy to).
+        if (keep > 0) std::memcpy(line.data(), c.here(), keep);
         for (uint32_t x = 0; x < w; ++x) {
           const uint8_t* b = &line[static_cast<size_t>(x) * 4];
           page->pixels[static_cast<size_t>(y) * w + x] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |

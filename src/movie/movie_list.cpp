@@ -165,10 +165,8 @@ void CAppCliMovieManager::Start() {
 
 void CAppCliMovieManager::StartCurrent() {
   if (loaded_ == 0 || started_ != 0) return;
-  // The master and music options scale a movie's sound as they scale the
-  // music.
   const SoundOptionPercents options = GetSoundOptionPercents();
-  const int32_t percent = options.master, level = options.music;
+  const int32_t percent = options.master, level = options.movie;
   SetMovieVolume(LinearToHundredthsDb(MovieLinearVolume(percent, level, volume_)));
   ClearMovieLoop();
   RunMovie();

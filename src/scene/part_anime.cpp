@@ -376,8 +376,13 @@ int32_t CPaniData_Anime::Advance(int32_t index, bool fire) {
         break;
     }
     if (!jumped) {
-      ++index;
-      if (index >= count) index = item ? item->GetJumpTarget() : 0;
+      // Compared before stepping: a state image or a jump can leave the index
+      // anywhere, up to the largest int.
+      if (index >= count - 1) {
+        index = item ? item->GetJumpTarget() : 0;
+      } else {
+        ++index;
+      }
     }
     if (IsFrameAt(index) || index == start) return index;
   }

@@ -107,9 +107,9 @@ std::vector<FieldCase> BaseFieldCases() {
       FIELD(frame == nullptr, 1, 1), FIELD(work_word_5 == nullptr, 1, 1), FIELD(player == nullptr, 1, 1),
       FIELD(pattern_data == nullptr, 1, 1), FIELD(work_word_6, 0, 0), ARRAY(work_byte_19, 0, 0),
       FIELD(frame_step_count, 0, 0), FIELD(frame_update_calls, 0, 0), ARRAY(mv_unique, 0, 0), FIELD(move.name.size(), 0, 0),
-      FIELD(move.damage_rate, 100, 100), FIELD(move.cmd_number, 0, 0), FIELD(move.priority, 0, 0),
+      FIELD(move.damage_rate, 100, 100), FIELD(move.kind, 0, 0), FIELD(move.priority, 0, 0),
       FIELD(next_move.name.size(), 0, 0), FIELD(next_move.damage_rate, 100, 100),
-      FIELD(last_move.name.size(), 0, 0), FIELD(last_move.damage_rate, 100, 100), ARRAY(last_move.words, 0, 0),
+      FIELD(last_move.name.size(), 0, 0), FIELD(last_move.damage_rate, 100, 100), ARRAY(last_move.move_codes, 0, 0),
       FIELD(last_move.kind, 0, 0), ARRAY(cancel_cache, 0, 0), FIELD(hit_check_mv_flag, 0, 0),
       FIELD(tuto_mv_flag, 0, 0), FIELD(recover_mv_flags, 0, 0), FIELD(other_palette, 0, 0),
       FIELD(palette_slot, 0, 0), FIELD(work_word_7, 0, 0), FIELD(ext_effect_draw, 0, 1),
@@ -223,14 +223,14 @@ void Dirty(CHARA_DATA& c) {
   for (int32_t& w : c.mv_unique) w = 1;
   c.move.name = "Mv_Attack";
   c.move.damage_rate = 50;
-  c.move.cmd_number = 4;
+  c.move.kind = 4;
   c.move.priority = 3;
   c.next_move.name = "Mv_Next";
   c.next_move.damage_rate = 60;
   c.last_move.name = "Mv_Last";
   c.last_move.damage_rate = 70;
   c.last_move.kind = 2;
-  for (int32_t& w : c.last_move.words) w = 1;
+  for (int32_t& w : c.last_move.move_codes) w = 1;
   std::memset(c.cancel_cache, 1, sizeof c.cancel_cache);
   c.hit_check_mv_flag = c.tuto_mv_flag = c.recover_mv_flags = 1;
   c.other_palette = c.palette_slot = 2;

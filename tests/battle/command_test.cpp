@@ -141,7 +141,7 @@ TEST_F(CommandTest, EarlierRecordWinsWithHigherPriority) {
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
   EXPECT_EQ(fighter_->next_move.name, "short");
   EXPECT_EQ(fighter_->next_move.priority, 2);  // three records minus index 1
-  EXPECT_EQ(fighter_->next_move.cmd_number, 2);
+  EXPECT_EQ(fighter_->next_move.kind, 2);
   EXPECT_EQ(g_CmdSubCommand.value, 7);
   // A later, lower-priority command does not replace the pending one.
   EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 3), 0);

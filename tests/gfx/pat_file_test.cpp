@@ -287,6 +287,23 @@ TEST(PatFile, OutOfTableIndicesAreIgnored) {
   FreePatData(d);
 }
 
+// A raw page of no width has no rows to copy: it reads as an empty page.
+TEST(PatFile, ZeroWidthRawPageReadsEmpty) {
+  ByteWriter w;
+  w.TagOf("PGST");
+  w.I32(0);
+  w.TagOf("PGTX");
+  for (uint32_t v : {0u, 3u, 32u}) w.U32(v);
+  w.TagOf("PGED");
+  CPatData* d = ParseBytes(Stream(w.bytes()));
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->pages.size(), 1u);
+  EXPECT_EQ(d->pages[0]->width, 0u);
+  EXPECT_EQ(d->pages[0]->height, 3u);
+  EXPECT_TRUE(d->pages[0]->pixels.empty());
+  FreePatData(d);
+}
+
 TEST(PatFile, MalformedFilesAreRefused) {
   ByteWriter big;
   big.TagOf("PGST");

@@ -288,6 +288,20 @@ TEST_F(PartAnimeTest, TagRingsDoNotHang) {
   SUCCEED();
 }
 
+// A state image or a jump can leave the index far past the list; the next
+// step wraps to the start instead of stepping past the largest int.
+TEST_F(PartAnimeTest, IndexFarPastTheListWrapsToTheStart) {
+  for (const int32_t index : {4, 1000, 0x7FFFFFFF}) {
+    CPaniData_Anime a;
+    a.SetCDat(&data);
+    a.AddFrame("a", Frames(1));
+    a.AddFrame("b", Frames(1));
+    a.item_index = index;
+    a.Update();
+    EXPECT_EQ(a.item_index, 0) << index;
+  }
+}
+
 TEST_F(PartAnimeTest, FrameSequenceNamesAndFrameByTag) {
   CPaniData_Anime a;
   a.AddFrameSequence("loading", 0, 3, 1, 0, 0.5f);

@@ -6,25 +6,33 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/sound_fade.h"
+#include "battle/battle_state_image.h"
 #include "battle/rand_state.h"
 #include "core/gzip_file.h"
 #include "core/text_format.h"
 #include "input/pad_config.h"
+#include "rollback/endpoint.h"
+#include "rollback/message.h"
+#include "rollback/transport.h"
 #include "scene/color_fade.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "save/sysdata_save_flow.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
 #include "writers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uintmax_t kMaxSeedBytes = 9 * 1024;
+constexpr uintmax_t kMaxSeedBytes = 16 * 1024;
 
 fs::path g_source;
 fs::path g_data;
@@ -163,6 +171,19 @@ void StateImages() {
   SaveRandState(&gen, rand, sizeof rand);
   Put("rand_state", "rand_state_fuzz", "seeded.bin", rand, sizeof rand);
 
+  // The battle image target reads a form byte first: 0 an image as it is
+  // (here the image of a battle with no fighter yet), 1 corruptions of its
+  // own battle's image, 2 a cut of that image.
+  std::vector<uint8_t> battle(kBtlStateBufferSize + 1);
+  const size_t battleBytes = BtlState_Save(false, battle.data() + 1, kBtlStateBufferSize);
+  battle.resize(battleBytes + 1);
+  battle[0] = 0;
+  Put("battle_state", "battle_state_fuzz", "empty_battle.bin", battle);
+  const uint8_t flips[] = {1, 0x00, 0x05, 0x01, 0x01, 0x40, 0x80, 0x02, 0x10, 0xFF};
+  Put("battle_state", "battle_state_fuzz", "flips.bin", flips, sizeof flips);
+  const uint8_t cut[] = {2, 0x03, 0x20};
+  Put("battle_state", "battle_state_fuzz", "cut.bin", cut, sizeof cut);
+
   uint8_t sound[256];
   const int32_t soundBytes = SaveSoundState(sound, sizeof sound);
   Put("sound", "sound_state_fuzz", "idle.bin", sound, static_cast<size_t>(soundBytes > 0 ? soundBytes : 0));
@@ -214,6 +235,170 @@ void Bytes() {
   Put("gfx", "fuzz_image_files", "two.tga", tga, sizeof tga);
 }
 
+// Two real links talk through the in-process hub: the handshake, inputs
+// (some held back so a packet carries several frames), acks, quality
+// reports and keep-alives. Every packet is taken off the wire as the peer
+// reads it, so the seeds are exactly what our encoder sends.
+class RollbackWire {
+ public:
+  static constexpr uint64_t kA = 0x0110000100000001ull;
+  static constexpr uint64_t kB = 0x0110000100000002ull;
+  static constexpr int32_t kInputBytes = 4;
+
+  RollbackWire() : a_(hub_.MakeBackend(kA)), b_(hub_.MakeBackend(kB)) {
+    hub_.Advance(1000);
+    a_.Init({});
+    b_.Init({});
+    Setup(env_a_, a_, udp_a_, stats_a_, link_a_, kB, status_a_, 1);
+    Setup(env_b_, b_, udp_b_, stats_b_, link_b_, kA, status_b_, 0);
+  }
+
+  void Run() {
+    link_a_.Synchronize();
+    link_b_.Synchronize();
+    for (int i = 0; i < 40 && !(link_a_.IsRunning() && link_b_.IsRunning()); ++i) Step(20, true);
+    if (!link_a_.IsRunning() || !link_b_.IsRunning()) {
+      std::fprintf(stderr, "fuzzseeds: the rollback links did not synchronize\n");
+      ++g_failures;
+      return;
+    }
+    rollback::FrameInput a;
+    rollback::FrameInput b;
+    a.size = b.size = kInputBytes;
+    for (int32_t frame = 0; frame < 90; ++frame) {
+      a.frame = b.frame = frame;
+      // Buttons pressed and released at different rates on the two sides.
+      a.SetBit(frame % 13, (frame / 3) % 2 != 0);
+      b.SetBit(8 + frame % 19, (frame / 5) % 2 != 0);
+      if (frame % 17 == 0) b.bits[3] = static_cast<uint8_t>(frame);
+      link_a_.SetLocalFrameNumber(frame);
+      link_b_.SetLocalFrameNumber(frame);
+      link_a_.SendInput(a);
+      link_b_.SendInput(b);
+      if (frame % 10 == 9) link_b_.SendInputAck();
+      // Frames 30 to 44 sit on the wire unread: the sides stop acknowledging
+      // and the next packets carry every frame since.
+      Step(frame == 60 ? 1100 : 16, frame < 30 || frame >= 45);
+    }
+    // One side goes quiet while the other keeps sending: the quiet one
+    // keeps the link alive.
+    for (int32_t frame = 90; frame < 110; ++frame) {
+      b.frame = frame;
+      link_b_.SetLocalFrameNumber(frame);
+      link_b_.SendInput(b);
+      Step(16, true);
+    }
+    link_a_.SendInputAck();
+    Step(16, true);
+  }
+
+  void Write() const {
+    static const char* const kNames[] = {"invalid", "sync_request", "sync_reply", "input",
+                                         "quality_report", "quality_reply", "keep_alive", "input_ack"};
+    for (const auto& [type, packets] : seen_) {
+      for (size_t i = 0; i < packets.size(); ++i) {
+        Put("rollback_packet", "rollback_packet_fuzz", std::string(kNames[type]) + "_" + std::to_string(i) + ".bin",
+            packets[i]);
+      }
+    }
+    for (uint8_t type = rollback::kMsgSyncRequest; type <= rollback::kMsgInputAck; ++type) {
+      if (seen_.count(type) == 0) {
+        std::fprintf(stderr, "fuzzseeds: the rollback links never sent a %s packet\n", kNames[type]);
+        ++g_failures;
+      }
+    }
+  }
+
+ private:
+  struct Ignore : rollback::Udp::Callbacks {
+    void DeliverMessage(uint64_t, const rollback::UdpProtocolMsg&, int32_t) override {}
+  };
+
+  void Setup(rollback::SessionEnvironment& env, storefront::Client& client, rollback::Udp& udp,
+             rollback::TransportStats& stats, rollback::UdpProtocol& link, uint64_t peer,
+             rollback::ConnectStatus* status, int32_t queue) {
+    env.storefront = &client;
+    env.now_ms = [this] { return hub_.Now(); };
+    env.random = [this] { return random_ = random_ * 1103515245u + 12345u; };
+    // Packets are read off the wire here, not by the transport, so they can
+    // be kept before the link sees them.
+    udp.Init(&client, &ignore_, &stats);
+    rollback::EndpointContext context;
+    context.environment = &env;
+    link.Init(&udp, context, queue, "", 0, peer, status, kInputBytes);
+    link.SetDisconnectTimeout(5000);
+    link.SetDisconnectNotifyStart(750);
+    client.AcceptP2PSessionWithUser(peer);
+  }
+
+  void Carry(storefront::Client& reader, rollback::UdpProtocol& link) {
+    std::vector<uint8_t> buffer(rollback::kReceiveBufferBytes);
+    uint32_t size = 0;
+    uint64_t sender = 0;
+    while (reader.ReadP2PPacket(buffer.data(), static_cast<uint32_t>(buffer.size()), &size, &sender,
+                                rollback::kRollbackChannel)) {
+      auto msg = std::make_unique<rollback::UdpProtocolMsg>();
+      int32_t frames = 0;
+      if (rollback::DecodeMessage(buffer.data(), size, msg.get(), &frames) != rollback::DecodeError::kNone) {
+        std::fprintf(stderr, "fuzzseeds: our own rollback packet (%u bytes) did not decode\n", size);
+        ++g_failures;
+        continue;
+      }
+      Keep(msg->type, std::vector<uint8_t>(buffer.begin(), buffer.begin() + size));
+      link.OnMsg(*msg, static_cast<int32_t>(size));
+    }
+  }
+
+  // A few of each type: the first ones, and for inputs the longest too.
+  void Keep(uint8_t type, std::vector<uint8_t> packet) {
+    std::vector<std::vector<uint8_t>>& kept = seen_[type];
+    const size_t limit = type == rollback::kMsgInput ? 4 : 2;
+    if (kept.size() < limit) {
+      kept.push_back(std::move(packet));
+    } else if (type == rollback::kMsgInput && packet.size() > kept.back().size()) {
+      kept.back() = std::move(packet);
+    }
+  }
+
+  void Step(int32_t ms, bool deliver) {
+    hub_.Advance(ms);
+    link_a_.OnLoopPoll();
+    link_b_.OnLoopPoll();
+    if (deliver) {
+      Carry(b_, link_b_);
+      Carry(a_, link_a_);
+    }
+    rollback::EndpointEvent event;
+    while (link_a_.GetEvent(&event)) {
+    }
+    while (link_b_.GetEvent(&event)) {
+    }
+  }
+
+  storefront::LocalHub hub_;
+  storefront::Client a_;
+  storefront::Client b_;
+  uint32_t random_ = 0x2468ACE1u;
+  Ignore ignore_;
+  rollback::SessionEnvironment env_a_;
+  rollback::SessionEnvironment env_b_;
+  rollback::TransportStats stats_a_;
+  rollback::TransportStats stats_b_;
+  rollback::Udp udp_a_;
+  rollback::Udp udp_b_;
+  rollback::ConnectStatus status_a_[rollback::kStatusEntries];
+  rollback::ConnectStatus status_b_[rollback::kStatusEntries];
+  rollback::UdpProtocol link_a_;
+  rollback::UdpProtocol link_b_;
+  std::map<uint8_t, std::vector<std::vector<uint8_t>>> seen_;
+};
+
+void RollbackPackets() {
+  RollbackWire wire;
+  wire.Run();
+  wire.Write();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,5 +414,6 @@ int main(int argc, char** argv) {
   Text();
   StateImages();
   Bytes();
+  RollbackPackets();
   return g_failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,92 @@
+// Save-all and load-all of a two-fighter battle's state image beside a plain
+// copy of the same number of bytes, the floor a flat image is measured
+// against (rollback saves one every frame). The image size is printed as a
+// counter.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "battle/battle_state_image.h"
+#include "battle/battle_status_stack.h"
+#include "battle/chara_data.h"
+#include "battle/rand_state.h"
+#include "chardata/mrv6_file.h"
+
+namespace {
+
+size_t SetUpBattle() {
+  static const size_t size = [] {
+    Mrv6DataList* table = Mrv6DataList_New();
+    auto* pattern = new Mrv6Pattern();
+    for (int f = 0; f < 4; ++f) {
+      Mrv6Frame& frame = pattern->frame_store.emplace_back();
+      frame.image.duration = 3;
+      pattern->frames.push_back(&frame);
+    }
+    table->patterns[0] = pattern;
+    for (int i = 0; i < 2; ++i) {
+      PLAYER_DATA& f = g_PlayerData[i];
+      f.exist = 1;
+      f.side = static_cast<uint8_t>(i);
+      f.player = &f;
+      f.pattern_data = table;
+      f.anim.patterns = table;
+      f.frame = pattern->frames[0];
+      f.move.name = "Mv_Neutral";
+      f.last_move.name = "Mv_Start";
+      g_BtlActiveFighter[i] = &f;
+    }
+    // A busy moment: a dozen effect objects in flight.
+    for (int e = 0; e < 12; ++e) {
+      g_PlEffect[e].exist = 1;
+      g_PlEffect[e].parent = &g_PlayerData[e % 2];
+      g_PlEffect[e].pattern_data = table;
+      g_EffectList.links[e] = &g_PlEffect[e];
+    }
+    g_EffectList.count = 12;
+    MasterRandSeed(7);
+    std::vector<uint8_t> image(kBtlStateBufferSize);
+    return BtlState_Save(false, image.data(), image.size());
+  }();
+  return size;
+}
+
+void BM_SaveAll(benchmark::State& state) {
+  const size_t size = SetUpBattle();
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(BtlState_Save(false, image.data(), image.size()));
+    benchmark::ClobberMemory();
+  }
+  state.counters["image_bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_SaveAll);
+
+void BM_LoadAll(benchmark::State& state) {
+  const size_t size = SetUpBattle();
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  BtlState_Save(false, image.data(), image.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(BtlState_Load(false, image.data(), size));
+    benchmark::ClobberMemory();
+  }
+  state.counters["image_bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_LoadAll);
+
+void BM_MemcpySameBytes(benchmark::State& state) {
+  const size_t size = SetUpBattle();
+  std::vector<uint8_t> from(size, 1), to(size);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), size);
+    benchmark::ClobberMemory();
+  }
+  state.counters["image_bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_MemcpySameBytes);
+
+}  // namespace

@@ -1,0 +1,530 @@
+#include "battle/battle_state_image.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "battle/battle_camera.h"
+#include "battle/battle_status_stack.h"
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "battle/chara_ops.h"
+#include "battle/chara_state_image.h"
+#include "battle/rand_state.h"
+#include "battle/state_checksum.h"
+#include "battle/update_list.h"
+
+BtlStateSlotFlags g_BtlStateSlotFlags;
+
+namespace {
+
+struct Conditions {
+  bool network = false;
+  bool training_slot = false;
+};
+
+// One block: its save, and its load that with commit false reads into
+// scratch records and changes nothing of the battle.
+struct Block {
+  BtlStateBlockInfo info;
+  void (*save)(BtlStateWriter& w);
+  void (*load)(BtlStateReader& r, bool commit);
+  // Present only under these conditions.
+  bool training_slot_only = false;
+};
+
+std::array<BtlStateHostBlock, 41> g_host_blocks{};
+
+// ---- parts written by their owners' raw saves ----
+
+// A part of a known size written by a save that takes only a position: the
+// room is checked first, and the save must write exactly that much.
+template <class SaveFn>
+void SaveSized(BtlStateWriter& w, size_t size, SaveFn save) {
+  uint8_t* at = w.Reserve(size);
+  if (at == nullptr) return;
+  if (static_cast<size_t>(save(at)) != size) w.Fail();
+}
+
+// A part whose owner tells, changing nothing, how many bytes its load would
+// read (0: it would refuse); the load runs only when committing.
+template <class CheckFn, class LoadFn>
+void LoadChecked(BtlStateReader& r, bool commit, CheckFn check, LoadFn load) {
+  const uint8_t* at = r.Here();
+  if (at == nullptr) return;
+  const int32_t n = check(at, r.left());
+  if (n <= 0) {
+    r.Fail();
+    return;
+  }
+  if (commit && load(at) != n) {
+    r.Fail();
+    return;
+  }
+  r.Advance(static_cast<size_t>(n));
+}
+
+template <class LoadFn>
+void LoadFixed(BtlStateReader& r, bool commit, size_t size, LoadFn load) {
+  LoadChecked(
+      r, commit, [size](const uint8_t*, size_t left) { return left < size ? 0 : static_cast<int32_t>(size); }, load);
+}
+
+// ---- 4: the update list ----
+
+void SaveUpdateList(BtlStateWriter& w) {
+  const BtlUpdateList& list = g_BtlUpdateList;
+  w.I32(BtlUpdateList::kCapacity);
+  w.I32(list.count);
+  for (const BtlUpdateEntry& e : list.entries) {
+    const uint32_t ref = BtlObject_Handle(e.object);
+    if (ref == kObjectHandleUnknown) w.Fail();
+    w.U8(e.flags);
+    w.U32(ref);
+  }
+}
+
+void LoadUpdateList(BtlStateReader& r, bool commit) {
+  const int32_t capacity = r.I32();
+  const int32_t count = r.I32();
+  if (capacity != BtlUpdateList::kCapacity || count < 0 || count > BtlUpdateList::kCapacity) r.Fail();
+  if (r.left() < static_cast<size_t>(BtlUpdateList::kCapacity) * 5) r.Fail();
+  if (!r.ok()) return;
+  // Read whole before anything changes: a bad reference refuses the block.
+  for (int pass = 0; pass < (commit ? 2 : 1); ++pass) {
+    const bool write = pass == 1;
+    const uint8_t* at = r.Here();
+    for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i) {
+      const uint8_t* p = at + static_cast<size_t>(i) * 5;
+      CHARA_DATA* object = nullptr;
+      const uint32_t ref = static_cast<uint32_t>(p[1]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
+                           static_cast<uint32_t>(p[3]) << 8 | p[4];
+      if (!BtlObject_FromHandle(ref, &object)) {
+        r.Fail();
+        return;
+      }
+      if (write) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, p[0]};
+    }
+  }
+  if (commit) g_BtlUpdateList.count = count;
+  r.Advance(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
+}
+
+// ---- 6: the battle camera ----
+
+void SaveCamera(BtlStateWriter& w) { SaveSized(w, 100 + 8 * g_BtlCamera.points.size(), BtlCamera_Save); }
+void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
+
+// ---- 10: the battle state words of the round flow ----
+
+void SaveStateWords(BtlStateWriter& w) {
+  SaveSized(w, 4, Btl_SaveRoundCallState);
+  SaveSized(w, 4, Btl_SaveCharaViewOff);
+  SaveSized(w, 28, BtlRoundWords_Save);
+}
+
+void LoadStateWords(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, 4, Btl_LoadRoundCallState);
+  LoadFixed(r, commit, 4, Btl_LoadCharaViewOff);
+  LoadFixed(r, commit, 28, BtlRoundWords_Load);
+}
+
+// ---- 17: the stop list ----
+
+void SaveStopList(BtlStateWriter& w) {
+  SaveSized(w, 6 + 15 * g_StopTimeList.entries.size(), [](uint8_t* at) { return StopTimeList_Save(at); });
+}
+void LoadStopList(BtlStateReader& r, bool commit) {
+  LoadChecked(r, commit, StopTimeList_Check, [](const uint8_t* at) { return StopTimeList_Load(at); });
+}
+
+// ---- 22: the draw focus (the render-order filter) ----
+
+void SaveDrawFocus(BtlStateWriter& w) { SaveSized(w, 12, BtlDrawFocus_Save); }
+void LoadDrawFocus(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, BtlDrawFocus_Load); }
+
+// ---- 30: the cut-in process serial ----
+
+void SaveCutInSerial(BtlStateWriter& w) { SaveSized(w, 4, Btl_SaveCutInSerial); }
+void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, Btl_LoadCutInSerial); }
+
+// ---- 31: the slow-motion list ----
+
+void SaveSlowMotion(BtlStateWriter& w) { SaveSized(w, 8 + 24 * g_SlowMotionList.entries.size(), SlowMotionList_Save); }
+void LoadSlowMotion(BtlStateReader& r, bool commit) {
+  LoadChecked(r, commit, SlowMotionList_Check, SlowMotionList_Load);
+}
+
+// ---- 3: the twelve fighters, then the sides' active fighter links ----
+
+void SaveFighters(BtlStateWriter& w) {
+  for (const PLAYER_DATA& fighter : g_PlayerData) PLAYER_DATA_SaveState(w, fighter);
+  for (PLAYER_DATA* active : g_BtlActiveFighter) w.U32(BtlObject_Handle(active));
+}
+
+void LoadFighters(BtlStateReader& r, bool commit) {
+  std::unique_ptr<PLAYER_DATA> scratch;
+  if (!commit) scratch = std::make_unique<PLAYER_DATA>();
+  for (PLAYER_DATA& fighter : g_PlayerData) {
+    if (!r.ok()) return;
+    PLAYER_DATA_LoadState(r, commit ? &fighter : scratch.get());
+  }
+  for (PLAYER_DATA*& active : g_BtlActiveFighter) {
+    CHARA_DATA* object = nullptr;
+    const uint32_t handle = r.U32();
+    if (!BtlObject_FromHandle(handle, &object) || (object != nullptr && handle > kPlayerDataCount)) r.Fail();
+    if (commit && r.ok()) active = static_cast<PLAYER_DATA*>(object);
+  }
+}
+
+// ---- 5: the battle status stack ----
+
+void SaveStatusStack(BtlStateWriter& w) {
+  const std::vector<BtlStatusEntry>& entries = g_BtlStatusStack.Entries();
+  w.U32(static_cast<uint32_t>(entries.size()));
+  for (const BtlStatusEntry& e : entries) {
+    const uint32_t handle = BtlObject_Handle(e.chara);
+    if (handle == kObjectHandleUnknown) w.Fail();
+    w.U64(handle);
+    w.I32(e.value);
+  }
+}
+
+void LoadStatusStack(BtlStateReader& r, bool commit) {
+  const uint32_t n = r.Count(12);
+  std::vector<BtlStatusEntry> entries(n);
+  for (BtlStatusEntry& e : entries) {
+    const uint64_t handle = r.U64();
+    if (handle > UINT32_MAX || !BtlObject_FromHandle(static_cast<uint32_t>(handle), &e.chara)) r.Fail();
+    e.value = r.I32();
+  }
+  if (commit && r.ok()) g_BtlStatusStack.Assign(std::move(entries));
+}
+
+// ---- 8: the effect objects ----
+
+// The object-creation counter travels with the pool it counts.
+void SaveEffects(BtlStateWriter& w) {
+  EffectPool_SaveState(w);
+  w.I32(g_BtlObjectCreateCount);
+}
+
+void LoadEffects(BtlStateReader& r, bool commit) {
+  EffectPool_LoadState(r, commit);
+  const int32_t created = r.I32();
+  if (commit && r.ok()) g_BtlObjectCreateCount = created;
+}
+
+// ---- 20: the battle input state and the sides' delay lines ----
+
+template <class F>
+void InputStateWords(BattleInputState& s, F&& f) {
+  for (int32_t* word : {&s.network_input, &s.net_buttons[0], &s.net_buttons[1], &s.input_delay, &s.round_state,
+                        &s.round_call_state, &s.battle_frame, &s.hold_value, &s.startup_frames, &s.local_side,
+                        &s.training_delay, &s.training_swap_state, &s.dir_hold_count, &s.dir_hold_side,
+                        &s.button_block_count, &s.button_block_pad}) {
+    f(*word);
+  }
+}
+
+void SaveInputState(BtlStateWriter& w) {
+  InputStateWords(g_BattleInput, [&](int32_t& word) { w.I32(word); });
+  w.U8(g_BattleInput.net_direction[0]);
+  w.U8(g_BattleInput.net_direction[1]);
+  for (const SideInputLine& line : g_SideLines) {
+    for (const SideLineEntry& e : line.entries) {
+      w.U8(e.direction);
+      w.Bytes(e.buttons, sizeof e.buttons);
+    }
+  }
+}
+
+void LoadInputState(BtlStateReader& r, bool commit) {
+  BattleInputState state = g_BattleInput;
+  InputStateWords(state, [&](int32_t& word) { word = r.I32(); });
+  state.net_direction[0] = r.U8();
+  state.net_direction[1] = r.U8();
+  SideInputLine lines[2];
+  for (SideInputLine& line : lines) {
+    for (SideLineEntry& e : line.entries) {
+      e.direction = r.U8();
+      r.Bytes(e.buttons, sizeof e.buttons);
+    }
+  }
+  if (commit && r.ok()) {
+    g_BattleInput = state;
+    std::copy(std::begin(lines), std::end(lines), std::begin(g_SideLines));
+  }
+}
+
+// ---- 24: the replay input ----
+
+void SaveReplayInput(BtlStateWriter& w) {
+  const ReplayInputData& d = g_ReplayInput;
+  w.I32(d.mode);
+  w.I32(d.recording);
+  w.I32(d.current_round);
+  w.U32(static_cast<uint32_t>(d.rounds.size()));
+  for (const ReplayRound& round : d.rounds) {
+    w.U8(round.end_bytes[0]);
+    w.U8(round.end_bytes[1]);
+    w.I32(round.frame_counter);
+    for (const ReplayInputStream& s : round.streams) {
+      w.U32(static_cast<uint32_t>(s.entries.size()));
+      w.Bytes(s.entries.data(), s.entries.size());
+      for (int32_t word : {s.last_index, s.recorded_frames, s.recorded_total, s.read_index, s.run_counter,
+                           s.played_frames}) {
+        w.I32(word);
+      }
+    }
+  }
+}
+
+void LoadReplayInput(BtlStateReader& r, bool commit) {
+  ReplayInputData d;
+  d.mode = r.I32();
+  d.recording = r.I32();
+  d.current_round = r.I32();
+  // A round takes at least its two end bytes, its counter and four empty
+  // streams (28 bytes each).
+  d.rounds.resize(r.Count(6 + 4 * 28));
+  for (ReplayRound& round : d.rounds) {
+    round.end_bytes[0] = r.U8();
+    round.end_bytes[1] = r.U8();
+    round.frame_counter = r.I32();
+    for (ReplayInputStream& s : round.streams) {
+      s.entries.resize(r.Count(1));
+      r.Bytes(s.entries.data(), s.entries.size());
+      for (int32_t* word : {&s.last_index, &s.recorded_frames, &s.recorded_total, &s.read_index, &s.run_counter,
+                            &s.played_frames}) {
+        *word = r.I32();
+      }
+    }
+  }
+  if (commit && r.ok()) g_ReplayInput = std::move(d);
+}
+
+// ---- 28: the direction tables ----
+
+void SaveDirTables(BtlStateWriter& w) {
+  const int32_t n = DirTables_Save(w.Here(), w.room());
+  if (n == 0) w.Fail();
+  w.Advance(static_cast<size_t>(n));
+}
+
+void LoadDirTables(BtlStateReader& r, bool commit) {
+  const uint8_t* at = r.Take(80);
+  if (at == nullptr) return;
+  // Entries are directions used as table indices: 0..9 or nothing loads.
+  for (int i = 0; i < 20; ++i) {
+    const uint32_t v = static_cast<uint32_t>(at[i * 4]) << 24 | static_cast<uint32_t>(at[i * 4 + 1]) << 16 |
+                       static_cast<uint32_t>(at[i * 4 + 2]) << 8 | at[i * 4 + 3];
+    if (v > 9) {
+      r.Fail();
+      return;
+    }
+  }
+  if (commit) DirTables_Load(at, 80);
+}
+
+// ---- 34: the battle random generator ----
+
+void SaveRandom(BtlStateWriter& w) {
+  if (uint8_t* at = w.Reserve(kRandStateImageSize)) SaveMasterRandState(at, kRandStateImageSize);
+}
+
+void LoadRandom(BtlStateReader& r, bool commit) {
+  const uint8_t* at = r.Take(kRandStateImageSize);
+  if (at == nullptr) return;
+  RandGenState scratch;
+  RandGenState* target = commit ? GetMasterRandGen() : &scratch;
+  if (LoadRandState(target, at, kRandStateImageSize) == 0) r.Fail();
+}
+
+// ---- 40: the training dummy recorder (training slots only) ----
+
+void SaveTrainingRecorder(BtlStateWriter& w) {
+  const TrainingRecorder& t = g_TrainingRec;
+  for (int32_t word : {t.slot_state[0], t.slot_state[1], t.pause, t.side, t.side_flag, t.second_buffer_active}) {
+    w.I32(word);
+  }
+  for (const auto& slot : t.words) {
+    for (uint16_t word : slot) w.U16(word);
+  }
+}
+
+void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
+  TrainingRecorder t = g_TrainingRec;  // the step functions stay
+  for (int32_t* word : {&t.slot_state[0], &t.slot_state[1], &t.pause, &t.side, &t.side_flag,
+                        &t.second_buffer_active}) {
+    *word = r.I32();
+  }
+  for (auto& slot : t.words) {
+    for (uint16_t& word : slot) word = r.U16();
+  }
+  if (commit && r.ok()) g_TrainingRec = t;
+}
+
+// ---- blocks handed in by the shell ----
+
+template <int32_t N>
+void SaveHost(BtlStateWriter& w) {
+  const BtlStateHostBlock& h = g_host_blocks[N - 1];
+  if (h.save == nullptr || !w.ok()) return;
+  const int32_t n = h.save(w.Here(), w.room());
+  if (n <= 0) {
+    w.Fail();
+    return;
+  }
+  w.Advance(static_cast<size_t>(n));
+}
+
+template <int32_t N>
+void LoadHost(BtlStateReader& r, bool commit) {
+  const BtlStateHostBlock& h = g_host_blocks[N - 1];
+  if (h.save == nullptr || !r.ok()) return;
+  const int32_t n = commit ? h.load(r.Here(), r.left()) : h.check(r.Here(), r.left());
+  if (n <= 0) {
+    r.Fail();
+    return;
+  }
+  r.Advance(static_cast<size_t>(n));
+}
+
+const std::vector<Block>& Blocks() {
+  static const std::vector<Block> blocks = {
+      {{3, "fighters", false, false}, SaveFighters, LoadFighters},
+      {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
+      {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},
+      {{6, "battle camera", false, false}, SaveCamera, LoadCamera},
+      {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
+      {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
+      {{17, "stop list", false, false}, SaveStopList, LoadStopList},
+      {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
+      {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
+      {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},
+      {{24, "replay input", false, false}, SaveReplayInput, LoadReplayInput},
+      {{26, "music fade", false, true}, SaveHost<26>, LoadHost<26>},
+      {{27, "sound-effect fades", false, true}, SaveHost<27>, LoadHost<27>},
+      {{28, "direction tables", false, false}, SaveDirTables, LoadDirTables},
+      {{30, "cut-in serial", false, false}, SaveCutInSerial, LoadCutInSerial},
+      {{31, "slow motion", false, false}, SaveSlowMotion, LoadSlowMotion},
+      {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
+      {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
+      {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},
+      {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
+  };
+  return blocks;
+}
+
+bool Present(const Block& b, const Conditions& c) {
+  if (b.info.network_only && !c.network) return false;
+  if (b.training_slot_only && !c.training_slot) return false;
+  return true;
+}
+
+Conditions CurrentConditions(bool network) { return Conditions{network, g_BtlStateSlotFlags.training_slot}; }
+
+// Reads every present block; with commit false nothing of the battle
+// changes. Records each block's span when asked.
+bool LoadPass(bool network, const uint8_t* buffer, size_t size, bool commit, std::vector<BtlStateBlockSpan>* spans) {
+  BtlStateReader r(buffer, size);
+  const Conditions c = CurrentConditions(network);
+  const int16_t serial = g_AttackSerial;
+  for (const Block& b : Blocks()) {
+    if (!Present(b, c)) continue;
+    const size_t at = r.consumed();
+    b.load(r, commit);
+    if (!r.ok()) break;
+    if (spans != nullptr) spans->push_back(BtlStateBlockSpan{b.info.number, at, r.consumed() - at});
+  }
+  // The object images carry the process-wide attack serial; a scratch pass
+  // must leave it alone.
+  if (!commit) g_AttackSerial = serial;
+  return r.ok();
+}
+
+}  // namespace
+
+size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity) {
+  BtlStateWriter w(buffer, capacity);
+  const Conditions c = CurrentConditions(network);
+  for (const Block& b : Blocks()) {
+    if (!Present(b, c)) continue;
+    b.save(w);
+    if (!w.ok()) return 0;
+  }
+  return w.size();
+}
+
+bool BtlState_Load(bool network, const uint8_t* buffer, size_t size) {
+  if (buffer == nullptr) return false;
+  if (!LoadPass(network, buffer, size, false, nullptr)) return false;
+  return LoadPass(network, buffer, size, true, nullptr);
+}
+
+std::vector<BtlStateBlockSpan> BtlState_Layout(bool network, const uint8_t* buffer, size_t size) {
+  std::vector<BtlStateBlockSpan> spans;
+  if (buffer == nullptr || !LoadPass(network, buffer, size, false, &spans)) spans.clear();
+  return spans;
+}
+
+uint64_t BtlState_Checksum(const uint8_t* image, size_t size) {
+  return battle::StateImageChecksum(image, size);
+}
+
+bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {
+  for (const Block& b : Blocks()) {
+    if (b.info.number != number) continue;
+    if (!b.info.host) return false;
+    const bool complete = block.save != nullptr && block.load != nullptr && block.check != nullptr;
+    g_host_blocks[static_cast<size_t>(number - 1)] = complete ? block : BtlStateHostBlock{};
+    return true;
+  }
+  return false;
+}
+
+const std::vector<BtlStateBlockInfo>& BtlState_Blocks() {
+  static const std::vector<BtlStateBlockInfo> infos = [] {
+    std::vector<BtlStateBlockInfo> v;
+    for (const Block& b : Blocks()) v.push_back(b.info);
+    return v;
+  }();
+  return infos;
+}
+
+// ---- snapshot buffers ----
+
+void CBtlStateBuffer::Clear() {
+  std::memset(data_, 0, sizeof data_);
+  valid_ = 0;
+}
+
+void CBtlStateBuffer::Store(const uint8_t* data, size_t size) {
+  Clear();
+  if (data != nullptr) std::memcpy(data_, data, std::min(size, kDataSize));
+  valid_ = 1;
+}
+
+void CBtlStateBuffer::CopyFrom(const CBtlStateBuffer& other) {
+  std::memcpy(data_, other.data_, sizeof data_);
+  valid_ = other.valid_;
+}
+
+bool CBtlStateBuffer::Read(uint8_t* out, size_t size) const {
+  if (valid_ == 0) return false;
+  if (out != nullptr) std::memcpy(out, data_, std::min(size, kDataSize));
+  return true;
+}
+
+void CBtlStateBufferPair::Push(const uint8_t* data, size_t size) {
+  buffers[1].CopyFrom(buffers[0]);
+  buffers[0].Store(data, size);
+}
+
+void CBtlStateBufferPair::ClearBoth() {
+  buffers[0].Clear();
+  buffers[1].Clear();
+}

@@ -1,0 +1,124 @@
+// The battle state image: one contiguous big-endian byte image of everything
+// that decides how a battle goes on. Rollback saves it every frame and loads
+// an older one when a late input differs from the prediction; training mode
+// and tutorials keep a slot of it; replay seeking keeps snapshots of it.
+//
+// The image is a private format of one running process: no header, no
+// version, no lengths; blocks follow each other in a fixed order, and a load
+// must run under the same conditions (network flag, slot flags, host blocks)
+// as the save that wrote it. Object references are pool handles, so an image
+// means the same thing after a load.
+//
+// Bounds: every caller hands a 1 MiB buffer and the image stays well below
+// it, but both operations are told the size anyway. A save that would pass
+// the end fails (returns 0) and writes nothing past the capacity; a load of
+// a short or damaged image fails and leaves the running battle untouched:
+// load-all first reads the whole image into scratch records, and only when
+// every block reads cleanly does it read it again into the battle.
+//
+// Game thread only (the battle frame or the rollback session's callbacks).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "battle/battle_state_stream.h"
+
+inline constexpr size_t kBtlStateBufferSize = 1048576;
+
+// The training mode sets this around its slot save and load (the training
+// dummy recorder's block is written only then); the tutorial sets its own
+// around its slot save and load.
+struct BtlStateSlotFlags {
+  bool training_slot = false;
+  bool tutorial_in_save = false;
+};
+extern BtlStateSlotFlags g_BtlStateSlotFlags;
+
+// Writes the image; returns its length, or 0 when it does not fit in
+// capacity. network is true only for the rollback session's save.
+size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity = kBtlStateBufferSize);
+// Restores every block; true when the whole image read cleanly, false (the
+// battle untouched) otherwise. Bytes after the image are ignored.
+bool BtlState_Load(bool network, const uint8_t* buffer, size_t size = kBtlStateBufferSize);
+
+// One 64-bit hash (FNV-1a) of an image's bytes, the checksum the battle
+// runner and the rollback session compare.
+uint64_t BtlState_Checksum(const uint8_t* image, size_t size);
+
+// ---- Blocks ----------------------------------------------------------------
+
+// A block kept by a subsystem the battle simulation does not call (sound,
+// the screen fade, the network menus): the shell hands its save and load in
+// at start-up. Each returns the bytes written or read, 0 when it does not
+// fit or refuses; check tells, changing nothing, how many bytes load would
+// read (0: it would refuse).
+struct BtlStateHostBlock {
+  int32_t (*save)(uint8_t* out, size_t room) = nullptr;
+  int32_t (*load)(const uint8_t* in, size_t available) = nullptr;
+  int32_t (*check)(const uint8_t* in, size_t available) = nullptr;
+};
+// The numbers of the blocks that come from the shell.
+inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
+inline constexpr int32_t kBtlBlockMusicFade = 26;
+inline constexpr int32_t kBtlBlockSoundEffectFades = 27;
+inline constexpr int32_t kBtlBlockScreenFade = 35;
+inline constexpr int32_t kBtlBlockInputDisplay = 36;   // network form only
+// False for a number that is not a host block. An empty record removes it.
+bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block);
+
+// The blocks of today's image in their order. Every block of battle state
+// is one of these: a subsystem that keeps battle state adds its block here,
+// at its number, with a save and a load that are exact inverses (the
+// battle's state tests walk this list).
+struct BtlStateBlockInfo {
+  int32_t number;    // its place in the image's order
+  const char* name;
+  bool network_only;
+  bool host;         // handed in by the shell
+};
+const std::vector<BtlStateBlockInfo>& BtlState_Blocks();
+// Where each block of an image starts and its length (for tests and tools);
+// empty when the image does not read.
+struct BtlStateBlockSpan {
+  int32_t number;
+  size_t offset;
+  size_t size;
+};
+std::vector<BtlStateBlockSpan> BtlState_Layout(bool network, const uint8_t* buffer, size_t size);
+
+// ---- Snapshot pairs of the display parts --------------------------------------
+
+// A 6,144-byte snapshot with a valid flag. Parts that draw one frame behind
+// the battle keep two: the current and the previous snapshot of their own
+// state. Not part of the battle state image.
+class CBtlStateBuffer {
+ public:
+  static constexpr size_t kDataSize = 6144;
+
+  CBtlStateBuffer() { Clear(); }
+  void Clear();
+  // Clears, copies at most 6,144 bytes in and sets the flag.
+  void Store(const uint8_t* data, size_t size);
+  void CopyFrom(const CBtlStateBuffer& other);
+  // Copies at most 6,144 bytes out; false (nothing copied) when not valid.
+  bool Read(uint8_t* out, size_t size) const;
+  bool IsValid() const { return valid_ != 0; }
+  const uint8_t* Data() const { return data_; }
+
+ private:
+  uint8_t data_[kDataSize];
+  uint8_t valid_ = 0;
+};
+
+// The current (0) and previous (1) snapshot.
+struct CBtlStateBufferPair {
+  CBtlStateBuffer buffers[2];
+  // The current one goes to the previous one, flag and all; the data
+  // becomes the current one.
+  void Push(const uint8_t* data, size_t size);
+  bool ReadCurrent(uint8_t* out, size_t size) const { return buffers[0].Read(out, size); }
+  bool ReadPrevious(uint8_t* out, size_t size) const { return buffers[1].Read(out, size); }
+  void ClearBoth();
+};

@@ -1,0 +1,212 @@
+#include "battle/battle_state_stream.h"
+
+#include <cstring>
+
+#include "core/byte_order.h"
+
+// ---- writer ----
+
+uint8_t* BtlStateWriter::Reserve(size_t n) {
+  if (!ok_ || n > cap_ - pos_) {
+    ok_ = false;
+    return nullptr;
+  }
+  uint8_t* at = p_ + pos_;
+  pos_ += n;
+  return at;
+}
+
+void BtlStateWriter::Advance(size_t n) { Reserve(n); }
+
+void BtlStateWriter::U8(uint8_t v) {
+  if (uint8_t* at = Reserve(1)) *at = v;
+}
+
+void BtlStateWriter::U16(uint16_t v) {
+  if (uint8_t* at = Reserve(2)) {
+    at[0] = static_cast<uint8_t>(v >> 8);
+    at[1] = static_cast<uint8_t>(v);
+  }
+}
+
+void BtlStateWriter::U32(uint32_t v) {
+  if (uint8_t* at = Reserve(4)) PutBe32(at, v);
+}
+
+void BtlStateWriter::U64(uint64_t v) {
+  if (uint8_t* at = Reserve(8)) {
+    PutBe32(at, static_cast<uint32_t>(v >> 32));
+    PutBe32(at + 4, static_cast<uint32_t>(v));
+  }
+}
+
+void BtlStateWriter::FloatRaw(float v) {
+  if (uint8_t* at = Reserve(4)) std::memcpy(at, &v, 4);
+}
+
+void BtlStateWriter::Bytes(const void* data, size_t n) {
+  if (n == 0) return;
+  if (uint8_t* at = Reserve(n)) std::memcpy(at, data, n);
+}
+
+void BtlStateWriter::String(const std::string& s) {
+  if (s.size() > UINT32_MAX) {
+    ok_ = false;
+    return;
+  }
+  // Checked whole first, so a string that does not fit leaves no length
+  // behind it.
+  if (!ok_ || 4 + s.size() > cap_ - pos_) {
+    ok_ = false;
+    return;
+  }
+  U32(static_cast<uint32_t>(s.size()));
+  Bytes(s.data(), s.size());
+}
+
+// ---- reader ----
+
+const uint8_t* BtlStateReader::Take(size_t n) {
+  if (!ok_ || n > size_ - pos_) {
+    ok_ = false;
+    return nullptr;
+  }
+  const uint8_t* at = p_ + pos_;
+  pos_ += n;
+  return at;
+}
+
+void BtlStateReader::Advance(size_t n) { Take(n); }
+
+uint8_t BtlStateReader::U8() {
+  const uint8_t* at = Take(1);
+  return at != nullptr ? *at : 0;
+}
+
+uint16_t BtlStateReader::U16() {
+  const uint8_t* at = Take(2);
+  return at != nullptr ? static_cast<uint16_t>(at[0] << 8 | at[1]) : 0;
+}
+
+uint32_t BtlStateReader::U32() {
+  const uint8_t* at = Take(4);
+  return at != nullptr ? GetBe32(at) : 0;
+}
+
+uint64_t BtlStateReader::U64() {
+  const uint8_t* at = Take(8);
+  return at != nullptr ? static_cast<uint64_t>(GetBe32(at)) << 32 | GetBe32(at + 4) : 0;
+}
+
+float BtlStateReader::FloatRaw() {
+  float v = 0.0f;
+  if (const uint8_t* at = Take(4)) std::memcpy(&v, at, 4);
+  return v;
+}
+
+void BtlStateReader::Bytes(void* out, size_t n) {
+  if (n == 0) return;
+  if (const uint8_t* at = Take(n)) {
+    std::memcpy(out, at, n);
+  } else {
+    std::memset(out, 0, n);
+  }
+}
+
+void BtlStateReader::String(std::string* out) {
+  const uint32_t n = Count(1);
+  const uint8_t* at = Take(n);
+  if (at == nullptr) {
+    out->clear();
+    return;
+  }
+  out->assign(reinterpret_cast<const char*>(at), n);
+}
+
+uint32_t BtlStateReader::Count(size_t min_element_bytes, uint32_t max_count) {
+  const uint32_t n = U32();
+  if (!ok_) return 0;
+  const size_t room = size_ - pos_;
+  if (n > max_count || (min_element_bytes > 0 && n > room / min_element_bytes)) {
+    ok_ = false;
+    return 0;
+  }
+  return n;
+}
+
+// ---- shared operations ----
+
+namespace {
+
+size_t Written(const BtlStateWriter& w, size_t before) { return w.ok() ? w.size() - before : 0; }
+size_t Read(const BtlStateReader& r, size_t before) { return r.ok() ? r.consumed() - before : 0; }
+
+}  // namespace
+
+size_t BtlState_SaveString(BtlStateWriter& w, const std::string& s) {
+  const size_t before = w.size();
+  w.String(s);
+  return Written(w, before);
+}
+
+size_t BtlState_LoadString(BtlStateReader& r, std::string* s) {
+  const size_t before = r.consumed();
+  r.String(s);
+  return Read(r, before);
+}
+
+size_t BtlState_SaveStringList(BtlStateWriter& w, const std::vector<std::string>& list) {
+  const size_t before = w.size();
+  w.U32(static_cast<uint32_t>(list.size()));
+  for (const std::string& s : list) w.String(s);
+  return Written(w, before);
+}
+
+size_t BtlState_LoadStringList(BtlStateReader& r, std::vector<std::string>* list) {
+  const size_t before = r.consumed();
+  const uint32_t n = r.Count(4);
+  list->resize(n);
+  for (std::string& s : *list) r.String(&s);
+  return Read(r, before);
+}
+
+size_t BtlState_SaveWordPair(BtlStateWriter& w, const BtlWordPair& pair) {
+  const size_t before = w.size();
+  w.I32(pair.first);
+  w.I32(pair.second);
+  return Written(w, before);
+}
+
+size_t BtlState_LoadWordPair(BtlStateReader& r, BtlWordPair* pair) {
+  const size_t before = r.consumed();
+  pair->first = r.I32();
+  pair->second = r.I32();
+  return Read(r, before);
+}
+
+size_t BtlState_SaveWordPairList(BtlStateWriter& w, const std::vector<BtlWordPair>& list) {
+  const size_t before = w.size();
+  w.U32(static_cast<uint32_t>(list.size()));
+  for (const BtlWordPair& pair : list) BtlState_SaveWordPair(w, pair);
+  return Written(w, before);
+}
+
+size_t BtlState_LoadWordPairList(BtlStateReader& r, std::vector<BtlWordPair>* list) {
+  const size_t before = r.consumed();
+  const uint32_t n = r.Count(8);
+  list->resize(n);
+  for (BtlWordPair& pair : *list) BtlState_LoadWordPair(r, &pair);
+  return Read(r, before);
+}
+
+size_t BtlState_SaveFiveWords(BtlStateWriter& w, const int32_t words[5]) {
+  const size_t before = w.size();
+  for (int i = 0; i < 5; ++i) w.I32(words[i]);
+  return Written(w, before);
+}
+
+size_t BtlState_LoadFiveWords(BtlStateReader& r, int32_t words[5]) {
+  const size_t before = r.consumed();
+  for (int i = 0; i < 5; ++i) words[i] = r.I32();
+  return Read(r, before);
+}

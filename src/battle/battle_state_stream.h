@@ -1,0 +1,108 @@
+// The bounded byte cursors every block of the battle state image is written
+// and read through, and the shared encodings (strings, string lists, word
+// pairs, five-word records).
+//
+// Encoding: integers big-endian; a flag is one byte (1 or 0); a float is
+// copied as its four bytes in memory order; a string is a 32-bit length and
+// its bytes; a vector is a 32-bit count and its elements.
+//
+// Neither cursor ever touches a byte outside the span it was given. A write
+// that would pass the end writes nothing and marks the writer failed; a read
+// past the end, or a count or length larger than the bytes left could hold,
+// reads zeros and marks the reader failed. Once failed, a cursor stays
+// failed and moves no further, so a block can write or read on and be
+// checked once at its end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class BtlStateWriter {
+ public:
+  BtlStateWriter(uint8_t* buffer, size_t capacity) : p_(buffer), cap_(buffer != nullptr ? capacity : 0) {}
+
+  bool ok() const { return ok_; }
+  size_t size() const { return pos_; }
+  size_t room() const { return ok_ ? cap_ - pos_ : 0; }
+  // The next n bytes for a block to fill itself; null (and failed) when they
+  // are not there.
+  uint8_t* Reserve(size_t n);
+  // Where the next byte goes (the block saves of other libraries take a raw
+  // position and a room); Advance then accounts for what they wrote.
+  uint8_t* Here() { return ok_ && p_ != nullptr ? p_ + pos_ : nullptr; }
+  void Advance(size_t n);
+  void Fail() { ok_ = false; }
+
+  void U8(uint8_t v);
+  void Flag(bool v) { U8(v ? 1 : 0); }
+  void U16(uint16_t v);
+  void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+  void U32(uint32_t v);
+  void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+  void U64(uint64_t v);
+  void FloatRaw(float v);
+  void Bytes(const void* data, size_t n);
+  void String(const std::string& s);
+
+ private:
+  uint8_t* p_;
+  size_t cap_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+class BtlStateReader {
+ public:
+  BtlStateReader(const uint8_t* buffer, size_t size) : p_(buffer), size_(buffer != nullptr ? size : 0) {}
+
+  bool ok() const { return ok_; }
+  size_t consumed() const { return pos_; }
+  size_t left() const { return ok_ ? size_ - pos_ : 0; }
+  // The next n bytes; null (and failed) when they are not there.
+  const uint8_t* Take(size_t n);
+  const uint8_t* Here() const { return ok_ && p_ != nullptr ? p_ + pos_ : nullptr; }
+  void Advance(size_t n);
+  void Fail() { ok_ = false; }
+
+  uint8_t U8();
+  // Any nonzero byte is true.
+  bool Flag() { return U8() != 0; }
+  // Only the byte 1 is true (the loads that compare with 1).
+  bool FlagExactlyOne() { return U8() == 1; }
+  uint16_t U16();
+  int16_t I16() { return static_cast<int16_t>(U16()); }
+  uint32_t U32();
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+  uint64_t U64();
+  float FloatRaw();
+  void Bytes(void* out, size_t n);
+  void String(std::string* out);
+  // A stored element count, refused (0, failed) when the bytes left could
+  // not hold that many elements of at least min_element_bytes each, or when
+  // it passes max_count.
+  uint32_t Count(size_t min_element_bytes, uint32_t max_count = UINT32_MAX);
+
+ private:
+  const uint8_t* p_;
+  size_t size_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+// ---- Shared serialisation operations --------------------------------------
+// Each returns the bytes written or read, 0 when the cursor failed.
+
+size_t BtlState_SaveString(BtlStateWriter& w, const std::string& s);
+size_t BtlState_LoadString(BtlStateReader& r, std::string* s);
+size_t BtlState_SaveStringList(BtlStateWriter& w, const std::vector<std::string>& list);
+size_t BtlState_LoadStringList(BtlStateReader& r, std::vector<std::string>* list);
+using BtlWordPair = std::pair<int32_t, int32_t>;
+size_t BtlState_SaveWordPairList(BtlStateWriter& w, const std::vector<BtlWordPair>& list);
+size_t BtlState_LoadWordPairList(BtlStateReader& r, std::vector<BtlWordPair>* list);
+size_t BtlState_SaveWordPair(BtlStateWriter& w, const BtlWordPair& pair);
+size_t BtlState_LoadWordPair(BtlStateReader& r, BtlWordPair* pair);
+size_t BtlState_SaveFiveWords(BtlStateWriter& w, const int32_t words[5]);
+size_t BtlState_LoadFiveWords(BtlStateReader& r, int32_t words[5]);

@@ -1,0 +1,9 @@
+#include "battle/battle_status_stack.h"
+
+CBtlStatusStack g_BtlStatusStack;
+
+bool CBtlStatusStack::Pop() {
+  if (entries_.empty()) return false;
+  entries_.pop_back();
+  return true;
+}

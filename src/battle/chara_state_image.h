@@ -1,0 +1,49 @@
+// The battle objects' part of the battle state image: the image of one
+// `CHARA_DATA` (every object), of one `PLAYER_DATA` (a fighter, wrapping the
+// base), and the effect pool's block.
+//
+// Links between objects are written as pool handles, never as addresses:
+// 0 null, 1..12 the fighters, 13 the spare fighter, 0x10000 + i effect i
+// (the references of battle/update_list.h). The
+// character-data links (pattern table, pattern, frame) are written as the
+// table's registry handle and indices into it. A save that meets a link it
+// cannot name fails; a load that reads a handle naming nothing fails.
+//
+// Lossy by design (the values cannot matter): a timed override whose time is
+// 0 is one byte and loads cleared; a motion vector set whose first four
+// words are 0 is one byte and loads as all zero. Objects that own nothing
+// stateful yet (aura, message, line trail) write nothing for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "battle/battle_state_stream.h"
+#include "battle/chara_data.h"
+
+inline constexpr uint32_t kObjectHandleSpare = 13;
+inline constexpr uint32_t kObjectHandleEffectBase = 0x10000;
+inline constexpr uint32_t kObjectHandleUnknown = 0xFFFFFFFFu;
+
+// The handle of a pooled object (BtlObjectRef); kObjectHandleUnknown for
+// anything else.
+uint32_t BtlObject_Handle(const CHARA_DATA* object);
+// The object of a handle; false when the handle names no pooled object.
+bool BtlObject_FromHandle(uint32_t handle, CHARA_DATA** out);
+
+// Each returns the bytes written or read; 0 when the cursor failed. A load
+// that fails may leave the object half written: the battle's load-all
+// checks the whole image on scratch records before it touches the pools.
+size_t CHARA_DATA_SaveState(BtlStateWriter& w, const CHARA_DATA& object);
+size_t CHARA_DATA_LoadState(BtlStateReader& r, CHARA_DATA* object);
+// A fighter whose exist flag is clear is the single byte 0 and its load
+// changes nothing else.
+size_t PLAYER_DATA_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter);
+size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
+
+// The effect pool: the effect list (its count, then each used link), every
+// existing effect object by pool index with its image, then the spare
+// fighter record. commit false reads everything into scratch records and
+// changes nothing.
+size_t EffectPool_SaveState(BtlStateWriter& w);
+size_t EffectPool_LoadState(BtlStateReader& r, bool commit);

@@ -1,0 +1,617 @@
+// The battle state image: the block list against every block of battle
+// state, the round trip, the fixed forms of the blocks and the bounds.
+#include "battle/battle_state_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "battle/battle_camera.h"
+#include "battle/battle_status_stack.h"
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/chara_ops.h"
+#include "battle/chara_state_image.h"
+#include "battle/rand_state.h"
+#include "battle/update_list.h"
+#include "chardata/mrv6_file.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- blocks the shell hands in, here as plain test records ----
+
+struct FakeHostState {
+  int32_t music[5] = {};
+  int32_t se[2][6] = {};
+  int32_t screen[5] = {};
+  int32_t net[3] = {};
+  std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
+};
+FakeHostState g_host;
+
+template <size_t N>
+int32_t SaveWords(const int32_t (&words)[N], uint8_t* out, size_t room) {
+  if (room < N * 4) return 0;
+  for (size_t i = 0; i < N; ++i) {
+    const uint32_t v = static_cast<uint32_t>(words[i]);
+    out[i * 4] = static_cast<uint8_t>(v >> 24);
+    out[i * 4 + 1] = static_cast<uint8_t>(v >> 16);
+    out[i * 4 + 2] = static_cast<uint8_t>(v >> 8);
+    out[i * 4 + 3] = static_cast<uint8_t>(v);
+  }
+  return static_cast<int32_t>(N * 4);
+}
+template <size_t N>
+int32_t LoadWords(int32_t (&words)[N], const uint8_t* in, size_t available) {
+  if (available < N * 4) return 0;
+  for (size_t i = 0; i < N; ++i) {
+    words[i] = static_cast<int32_t>(static_cast<uint32_t>(in[i * 4]) << 24 | static_cast<uint32_t>(in[i * 4 + 1]) << 16 |
+                                    static_cast<uint32_t>(in[i * 4 + 2]) << 8 | in[i * 4 + 3]);
+  }
+  return static_cast<int32_t>(N * 4);
+}
+template <size_t N>
+int32_t CheckWords(const uint8_t*, size_t available) {
+  return available < N * 4 ? 0 : static_cast<int32_t>(N * 4);
+}
+
+void InstallFakeHostBlocks() {
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockMusicFade, {[](uint8_t* o, size_t r) { return SaveWords(g_host.music, o, r); },
+                           [](const uint8_t* i, size_t a) { return LoadWords(g_host.music, i, a); }, CheckWords<5>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockSoundEffectFades,
+      {[](uint8_t* o, size_t r) {
+         const int32_t n = SaveWords(g_host.se[0], o, r);
+         return n == 0 ? 0 : n + SaveWords(g_host.se[1], o + n, r - static_cast<size_t>(n));
+       },
+       [](const uint8_t* i, size_t a) {
+         if (a < 48) return 0;
+         return LoadWords(g_host.se[0], i, a) + LoadWords(g_host.se[1], i + 24, a - 24);
+       },
+       CheckWords<12>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockScreenFade, {[](uint8_t* o, size_t r) { return SaveWords(g_host.screen, o, r); },
+                            [](const uint8_t* i, size_t a) { return LoadWords(g_host.screen, i, a); }, CheckWords<5>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockNetworkStatus, {[](uint8_t* o, size_t r) { return SaveWords(g_host.net, o, r); },
+                               [](const uint8_t* i, size_t a) { return LoadWords(g_host.net, i, a); }, CheckWords<3>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockInputDisplay,
+                                    {[](uint8_t* o, size_t r) {
+                                       if (r < 40) return 0;
+                                       std::memcpy(o, g_host.input_display.data(), 40);
+                                       return 40;
+                                     },
+                                     [](const uint8_t* i, size_t a) {
+                                       if (a < 40) return 0;
+                                       std::memcpy(g_host.input_display.data(), i, 40);
+                                       return 40;
+                                     },
+                                     [](const uint8_t*, size_t a) { return a < 40 ? 0 : 40; }}));
+}
+
+void RemoveHostBlocks() {
+  for (int32_t n : {kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
+                    kBtlBlockInputDisplay}) {
+    BtlState_SetHostBlock(n, {});
+  }
+}
+
+// ---- a small battle ----
+
+Mrv6DataList* Table() {
+  static Mrv6DataList* list = [] {
+    Mrv6DataList* l = Mrv6DataList_New();
+    for (int p = 0; p < 2; ++p) {
+      auto* pattern = new Mrv6Pattern();
+      for (int f = 0; f < 3; ++f) {
+        Mrv6Frame& frame = pattern->frame_store.emplace_back();
+        frame.image.duration = static_cast<uint16_t>(2 + f);
+        frame.image.end_action = 1;
+        pattern->frames.push_back(&frame);
+      }
+      l->patterns[static_cast<size_t>(p)] = pattern;
+    }
+    return l;
+  }();
+  return list;
+}
+
+void ClearBattle() {
+  for (PLAYER_DATA& f : g_PlayerData) {
+    f.ReleaseAll();
+    f.exist = 0;
+  }
+  g_PlayerDataSpare.ReleaseAll();
+  for (PL_EFFECT& e : g_PlEffect) {
+    if (e.exist != 0) e.Reset(0);
+  }
+  g_EffectList = EffectList{};
+  g_BtlStatusStack.Clear();
+  g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+  UpdateList_Clear();
+  g_BtlObjectCreateCount = 0;
+  g_BtlCamera = CBtlCamera{};
+  g_BtlStateWords = BtlStateWords{};
+  g_BtlDrawFocus = BtlDrawFocus{};
+  StopTimeList_Clear(&g_StopTimeList);
+  SlowMotionList_Clear();
+  ResetCharaInputState();
+  MasterRandSeed(1234);
+  g_host = FakeHostState{};
+  g_BtlStateSlotFlags = BtlStateSlotFlags{};
+}
+
+void SetUpBattle() {
+  ClearBattle();
+  for (int i = 0; i < 2; ++i) {
+    PLAYER_DATA& f = g_PlayerData[i];
+    f.exist = 1;
+    f.player_no = static_cast<uint8_t>(i);
+    f.side = static_cast<uint8_t>(i);
+    f.player = &f;
+    f.pos_x = (i == 0 ? -320 : 320) * 128;
+    f.hp = 10000;
+    f.pattern_data = Table();
+    f.anim.patterns = Table();
+    f.anim.pattern = 1;
+    f.anim.frame = 2;
+    f.frame = Table()->patterns[1]->frames[2];
+    f.work_word_4 = Table()->patterns[1];
+    f.move.name = "Mv_Neutral";
+    f.last_move.name = "Mv_Start";
+    f.moveable.time = 9999;
+    f.moveable.value = 1;
+    f.vec.words[0] = 512;
+    f.skill_str.items = {"Skill_A"};
+    f.skill_pat.items = {{1, 2}};
+    g_BtlActiveFighter[i] = &f;
+  }
+  g_PlayerData[0].owner = &g_PlayerData[1];
+  PL_EFFECT& e = g_PlEffect[7];
+  e.exist = 1;
+  e.player = &g_PlayerData[0];
+  e.parent = &g_PlayerData[0];
+  e.pos_y = -4096;
+  g_PlayerData[0].my_objects = {&e};
+  g_PlayerData[0].my_object_count = 1;
+  g_EffectList.count = 1;
+  g_EffectList.links[0] = &e;
+  UpdateList_AddChara(&g_PlayerData[0], false);
+  UpdateList_AddChara(&g_PlayerData[1], false);
+  UpdateList_AddChara(&e, false);
+  g_BtlCamera.points = {{100, 0}, {-100, 0}};
+  g_BtlCamera.view.object = &g_PlayerData[0];
+  Btl_SetStopTimeAll(&g_StopTimeList, 20);
+  SlowMotionList_ApplyEffect(10);
+  for (int i = 0; i < 10; ++i) MasterRandStep();
+  g_host.music[2] = 80;
+  g_host.se[1][0] = 1;
+  g_host.screen[0] = 1;
+}
+
+Bytes SaveImage(bool network = false) {
+  static Bytes buffer(kBtlStateBufferSize);
+  const size_t n = BtlState_Save(network, buffer.data(), buffer.size());
+  EXPECT_GT(n, 0u);
+  return Bytes(buffer.begin(), buffer.begin() + static_cast<long>(n));
+}
+
+class BattleStateImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallFakeHostBlocks();
+    SetUpBattle();
+  }
+  void TearDown() override {
+    ClearBattle();
+    RemoveHostBlocks();
+  }
+};
+
+// ---- every block of battle state, as the test sees it ----
+
+// How to change a block's state and how to look at it without the image.
+// A block of battle state that is not in save-all and load-all fails the
+// walk below: its change survives the load. A block added to the image
+// without an entry here fails the list comparison.
+struct StateBlock {
+  const char* name;
+  std::function<void()> mutate;
+  std::function<std::string()> observe;
+  bool network = false;
+  bool training_slot = false;
+};
+
+std::string FighterBytes(const PLAYER_DATA& f) {
+  Bytes b(1 << 16);
+  BtlStateWriter w(b.data(), b.size());
+  PLAYER_DATA_SaveState(w, f);
+  // An absent fighter is its exist byte alone: what it held before it
+  // left is not battle state.
+  return std::string(b.begin(), b.begin() + static_cast<long>(w.size()));
+}
+
+template <class T>
+std::string Raw(const T& v) {
+  return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::vector<StateBlock> StatefulBlocks() {
+  return {
+      {"fighters",
+       [] {
+         g_PlayerData[1].pos_x += 128;
+         g_PlayerData[0].move.name = "Mv_Attack";
+         g_PlayerData[2].exist = 1;
+         g_BtlActiveFighter[1] = &g_PlayerData[3];
+       },
+       [] {
+         std::string s;
+         for (const PLAYER_DATA& f : g_PlayerData) s += FighterBytes(f) + "|";
+         for (PLAYER_DATA* a : g_BtlActiveFighter) s += std::to_string(BtlObject_Handle(a));
+         return s;
+       }},
+      {"update list",
+       [] {
+         UpdateList_AddChara(&g_PlayerData[2], false);
+         g_BtlUpdateList.entries[0].flags = kUpdateEntryRemoved;
+       },
+       [] {
+         std::string s = std::to_string(g_BtlUpdateList.count);
+         for (const BtlUpdateEntry& e : g_BtlUpdateList.entries) {
+           if (e.object != nullptr || e.flags != 0) s += std::to_string(BtlObjectRef(e.object)) + "/" + std::to_string(e.flags) + ",";
+         }
+         return s;
+       }},
+      {"status stack", [] { g_BtlStatusStack.Push({&g_PlayerData[1], 3}); },
+       [] {
+         std::string s;
+         for (const BtlStatusEntry& e : g_BtlStatusStack.Entries()) {
+           s += std::to_string(BtlObject_Handle(e.chara)) + ":" + std::to_string(e.value) + ",";
+         }
+         return s;
+       }},
+      {"battle camera",
+       [] {
+         g_BtlCamera.points.push_back({5, 5});
+         g_BtlCamera.display.zoom = 0.5f;
+         g_BtlCamera.view.object = &g_PlayerData[1];
+       },
+       [] {
+         Bytes b(4096);
+         const int32_t n = BtlCamera_Save(b.data());
+         return std::string(b.begin(), b.begin() + n);
+       }},
+      {"effect objects",
+       [] {
+         g_PlEffect[7].pos_y += 1;
+         g_PlEffect[9].exist = 1;
+         g_EffectList.links[1] = &g_PlEffect[9];
+         g_EffectList.count = 2;
+         g_PlayerDataSpare.exist = 1;
+         g_PlayerDataSpare.hp = 5;
+       },
+       [] {
+         std::string s = std::to_string(g_EffectList.count);
+         for (int i = 0; i < kPlEffectCount; ++i) {
+           if (g_EffectList.links[i] != nullptr) s += "L" + std::to_string(i);
+           if (g_PlEffect[i].exist != 0) {
+             s += "E" + std::to_string(i) + ":" + std::to_string(g_PlEffect[i].pos_y);
+           }
+         }
+         return s + FighterBytes(g_PlayerDataSpare);
+       }},
+      {"battle state words",
+       [] {
+         g_BtlStateWords.round_call_state = 2;
+         g_BtlStateWords.chara_view_off = 1;
+         g_BtlStateWords.finish_count = 9;
+       },
+       [] {
+         const BtlStateWords& w = g_BtlStateWords;
+         return Raw(w.round_call_state) + Raw(w.chara_view_off) + Raw(w.round_finish) + Raw(w.finish_delay) +
+                Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop);
+       }},
+      {"stop list", [] { Btl_SetStopTimeAll(&g_StopTimeList, 5); StopTimeList_Update(&g_StopTimeList); },
+       [] {
+         Bytes b(4096);
+         const int32_t n = StopTimeList_Save(b.data());
+         return std::string(b.begin(), b.begin() + n);
+       }},
+      {"battle input state",
+       [] {
+         g_BattleInput.battle_frame += 7;
+         g_SideLines[1].entries[3].buttons[2] = 1;
+       },
+       [] { return Raw(g_BattleInput) + Raw(g_SideLines); }},
+      {"draw focus", [] { g_BtlDrawFocus.side = 1; }, [] { return Raw(g_BtlDrawFocus); }},
+      {"network status", [] { g_host.net[1] = 44; }, [] { return Raw(g_host.net); }, true},
+      {"replay input",
+       [] {
+         g_ReplayInput.mode = 1;
+         g_ReplayInput.rounds.resize(1);
+         InputRle_Push(&g_ReplayInput.rounds[0].streams[0], 0x12);
+       },
+       [] {
+         std::string s = std::to_string(g_ReplayInput.mode) + "/" + std::to_string(g_ReplayInput.rounds.size());
+         for (const ReplayRound& r : g_ReplayInput.rounds) {
+           for (const ReplayInputStream& st : r.streams) s += std::string(st.entries.begin(), st.entries.end()) + ";";
+         }
+         return s;
+       }},
+      {"music fade", [] { g_host.music[0] = 30; }, [] { return Raw(g_host.music); }},
+      {"sound-effect fades", [] { g_host.se[0][4] = 9; }, [] { return Raw(g_host.se); }},
+      {"direction tables", [] { std::swap(g_DirReverse[1], g_DirReverse[2]); },
+       [] { return Raw(g_DirMirror) + Raw(g_DirReverse); }},
+      {"cut-in serial", [] { g_BtlStateWords.cutin_serial += 1; }, [] { return Raw(g_BtlStateWords.cutin_serial); }},
+      {"slow motion", [] { SlowMotionList_Step(); },
+       [] {
+         Bytes b(4096);
+         const int32_t n = SlowMotionList_Save(b.data());
+         return std::string(b.begin(), b.begin() + n);
+       }},
+      {"battle random generator", [] { MasterRandStep(); }, [] { return Raw(*GetMasterRandGen()); }},
+      {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
+      {"input display", [] { g_host.input_display[5] = 1; },
+       [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, true},
+      {"training recorder", [] { g_TrainingRec.slot_state[0] = 2; },
+       [] {
+         const TrainingRecorder& t = g_TrainingRec;
+         return Raw(t.slot_state) + Raw(t.pause) + Raw(t.side) + Raw(t.words);
+       },
+       false, true},
+  };
+}
+
+TEST_F(BattleStateImageTest, BlockListIsTheListOfStatefulBlocks) {
+  std::vector<std::string> image_blocks;
+  for (const BtlStateBlockInfo& b : BtlState_Blocks()) image_blocks.push_back(b.name);
+  std::vector<std::string> known;
+  for (const StateBlock& b : StatefulBlocks()) known.push_back(b.name);
+  EXPECT_EQ(image_blocks, known);
+  int32_t last = 0;
+  for (const BtlStateBlockInfo& b : BtlState_Blocks()) {
+    EXPECT_GT(b.number, last) << b.name << " is out of the image's order";
+    last = b.number;
+  }
+}
+
+TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
+  for (const StateBlock& block : StatefulBlocks()) {
+    SCOPED_TRACE(block.name);
+    SetUpBattle();
+    g_BtlStateSlotFlags.training_slot = block.training_slot;
+    const Bytes image = SaveImage(block.network);
+    const std::string before = block.observe();
+    block.mutate();
+    ASSERT_NE(block.observe(), before) << "the change does not show";
+    ASSERT_TRUE(BtlState_Load(block.network, image.data(), image.size()));
+    EXPECT_EQ(block.observe(), before);
+    // Nothing else moved: saving again gives the same image.
+    EXPECT_EQ(SaveImage(block.network), image);
+  }
+}
+
+TEST_F(BattleStateImageTest, SaveLoadSaveGivesTheSameBytes) {
+  for (bool network : {false, true}) {
+    const Bytes first = SaveImage(network);
+    ASSERT_TRUE(BtlState_Load(network, first.data(), first.size()));
+    EXPECT_EQ(SaveImage(network), first);
+  }
+}
+
+const BtlStateBlockSpan* Find(const std::vector<BtlStateBlockSpan>& spans, int32_t number) {
+  for (const BtlStateBlockSpan& s : spans) {
+    if (s.number == number) return &s;
+  }
+  return nullptr;
+}
+
+TEST_F(BattleStateImageTest, AbsentFightersAreOneZeroByteEach) {
+  const Bytes image = SaveImage();
+  const auto spans = BtlState_Layout(false, image.data(), image.size());
+  const BtlStateBlockSpan* fighters = Find(spans, 3);
+  ASSERT_NE(fighters, nullptr);
+  // The ten absent fighters, then the two sides' active fighter handles.
+  const size_t tail = fighters->offset + fighters->size - 8;
+  for (size_t i = tail - 10; i < tail; ++i) EXPECT_EQ(image[i], 0) << i;
+  EXPECT_EQ(image[tail + 3], 1);
+  EXPECT_EQ(image[tail + 7], 2);
+}
+
+TEST_F(BattleStateImageTest, StatusStackIsItsCountThenTwelveBytesAnEntry) {
+  Bytes image = SaveImage();
+  auto spans = BtlState_Layout(false, image.data(), image.size());
+  const BtlStateBlockSpan* stack = Find(spans, 5);
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->size, 4u);
+  EXPECT_EQ(Bytes(image.begin() + static_cast<long>(stack->offset), image.begin() + static_cast<long>(stack->offset) + 4),
+            Bytes(4, 0));
+
+  g_BtlStatusStack.Push({&g_PlEffect[7], -2});
+  image = SaveImage();
+  spans = BtlState_Layout(false, image.data(), image.size());
+  stack = Find(spans, 5);
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->size, 16u);
+  const Bytes expected = {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 7, 0xFF, 0xFF, 0xFF, 0xFE};
+  EXPECT_EQ(Bytes(image.begin() + static_cast<long>(stack->offset), image.begin() + static_cast<long>(stack->offset) + 16),
+            expected);
+}
+
+TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
+  const Bytes image = SaveImage();
+  const auto spans = BtlState_Layout(false, image.data(), image.size());
+  ASSERT_FALSE(spans.empty());
+  EXPECT_EQ(Find(spans, 4)->size, 10248u);
+  EXPECT_EQ(Find(spans, 10)->size, 36u);
+  EXPECT_EQ(Find(spans, 17)->size, 6u + 15u);
+  EXPECT_EQ(Find(spans, 22)->size, 12u);
+  EXPECT_EQ(Find(spans, 30)->size, 4u);
+  EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
+  EXPECT_EQ(Find(spans, 6)->size, 100u + 16u);
+  EXPECT_EQ(Find(spans, 28)->size, 80u);
+  EXPECT_EQ(Find(spans, 34)->size, 232u);
+  EXPECT_EQ(Find(spans, 26)->size, 20u);
+  EXPECT_EQ(Find(spans, 35)->size, 20u);
+  EXPECT_EQ(Find(spans, 23), nullptr);
+  EXPECT_EQ(Find(spans, 36), nullptr);
+  EXPECT_EQ(Find(spans, 40), nullptr);
+  size_t end = 0;
+  for (const BtlStateBlockSpan& s : spans) {
+    EXPECT_EQ(s.offset, end) << "no gap before block " << s.number;
+    end = s.offset + s.size;
+  }
+  EXPECT_EQ(end, image.size());
+}
+
+TEST_F(BattleStateImageTest, NetworkSaveAddsItsTwoBlocksInPlace) {
+  const Bytes plain = SaveImage(false);
+  const Bytes network = SaveImage(true);
+  EXPECT_EQ(network.size(), plain.size() + 12 + 40);
+  const auto spans = BtlState_Layout(true, network.data(), network.size());
+  ASSERT_NE(Find(spans, 23), nullptr);
+  EXPECT_EQ(Find(spans, 23)->size, 12u);
+  EXPECT_EQ(Find(spans, 23)->offset, Find(spans, 22)->offset + Find(spans, 22)->size);
+  EXPECT_EQ(Find(spans, 36)->offset, Find(spans, 35)->offset + Find(spans, 35)->size);
+  ASSERT_TRUE(BtlState_Load(true, network.data(), network.size()));
+  EXPECT_EQ(SaveImage(true), network);
+}
+
+TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
+  const Bytes plain = SaveImage();
+  g_BtlStateSlotFlags.training_slot = true;
+  const Bytes slot = SaveImage();
+  EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2);
+}
+
+TEST_F(BattleStateImageTest, SaveThatDoesNotFitFailsAndWritesNothingPastTheEnd) {
+  const Bytes full = SaveImage();
+  Bytes buffer(full.size() + 16);
+  for (size_t cap = 0; cap < full.size(); cap += (cap < 64 || cap + 64 > full.size()) ? 1 : 97) {
+    std::fill(buffer.begin(), buffer.end(), 0xAB);
+    EXPECT_EQ(BtlState_Save(false, buffer.data(), cap), 0u) << cap;
+    for (size_t i = cap; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xAB) << "capacity " << cap << " byte " << i;
+  }
+  EXPECT_EQ(BtlState_Save(false, buffer.data(), full.size()), full.size());
+}
+
+TEST_F(BattleStateImageTest, ShortImageFailsAndLeavesTheBattleUntouched) {
+  const Bytes image = SaveImage();
+  g_PlayerData[0].pos_x = 777;
+  MasterRandStep();
+  const Bytes now = SaveImage();
+  for (size_t len = 0; len < image.size(); len += (len < 64 || len + 300 > image.size()) ? 1 : 53) {
+    // An exact-size copy, so a read past the end shows under the sanitizer.
+    Bytes prefix(image.begin(), image.begin() + static_cast<long>(len));
+    ASSERT_FALSE(BtlState_Load(false, prefix.data(), prefix.size())) << len;
+  }
+  EXPECT_EQ(SaveImage(), now);
+}
+
+TEST_F(BattleStateImageTest, CorruptedImagesLoadOrAreRefusedWhole) {
+  g_BtlStatusStack.Push({&g_PlEffect[7], 1});
+  const Bytes image = SaveImage();
+  std::mt19937 random(20261214);
+  Bytes again(kBtlStateBufferSize);
+  int loaded = 0;
+  for (int run = 0; run < 10000; ++run) {
+    Bytes bad = image;
+    const int flips = 1 + static_cast<int>(random() % 4);
+    for (int k = 0; k < flips; ++k) bad[random() % bad.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+    if (BtlState_Load(false, bad.data(), bad.size())) {
+      ++loaded;
+      // Whatever loads saves again, within the image's own bounds.
+      ASSERT_GT(BtlState_Save(false, again.data(), again.size()), 0u) << "run " << run;
+      ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+    } else if (run % 16 == 0) {
+      ASSERT_EQ(SaveImage(), image) << "a refused load changed the battle, run " << run;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_LT(loaded, 10000);
+}
+
+TEST_F(BattleStateImageTest, DamagedReferencesAreRefused) {
+  Bytes image = SaveImage();
+  g_BtlStatusStack.Push({&g_PlayerData[0], 0});
+  image = SaveImage();
+  const auto spans = BtlState_Layout(false, image.data(), image.size());
+  const size_t at = Find(spans, 5)->offset;
+  Bytes bad = image;
+  bad[at + 4] = 0x80;  // a 64-bit reference no object has
+  g_BtlStatusStack.Clear();
+  EXPECT_FALSE(BtlState_Load(false, bad.data(), bad.size()));
+  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  Bytes huge = image;
+  huge[at] = 0x7F;  // a count far beyond the bytes left
+  EXPECT_FALSE(BtlState_Load(false, huge.data(), huge.size()));
+  EXPECT_TRUE(BtlState_Load(false, image.data(), image.size()));
+  EXPECT_EQ(g_BtlStatusStack.Size(), 1u);
+}
+
+TEST_F(BattleStateImageTest, LinkToAnObjectOutsideThePoolsFailsTheSave) {
+  PLAYER_DATA stray;
+  g_PlayerData[0].last_hit_chara = &stray;
+  Bytes buffer(kBtlStateBufferSize);
+  EXPECT_EQ(BtlState_Save(false, buffer.data(), buffer.size()), 0u);
+  g_PlayerData[0].last_hit_chara = &g_PlayerData[1];
+  EXPECT_GT(BtlState_Save(false, buffer.data(), buffer.size()), 0u);
+}
+
+TEST_F(BattleStateImageTest, ChecksumFollowsTheBytes) {
+  const Bytes a = SaveImage();
+  EXPECT_EQ(BtlState_Checksum(a.data(), a.size()), BtlState_Checksum(a.data(), a.size()));
+  MasterRandStep();
+  const Bytes b = SaveImage();
+  EXPECT_NE(BtlState_Checksum(a.data(), a.size()), BtlState_Checksum(b.data(), b.size()));
+  EXPECT_EQ(BtlState_Checksum(nullptr, 0), 14695981039346656037ull);
+}
+
+TEST_F(BattleStateImageTest, OnlyHostBlockNumbersTakeHostBlocks) {
+  EXPECT_FALSE(BtlState_SetHostBlock(3, {}));
+  EXPECT_FALSE(BtlState_SetHostBlock(99, {}));
+  EXPECT_TRUE(BtlState_SetHostBlock(kBtlBlockScreenFade, {}));
+  const Bytes without = SaveImage();
+  InstallFakeHostBlocks();
+  EXPECT_EQ(SaveImage().size(), without.size() + 20);
+}
+
+// ---- snapshot pairs ----
+
+TEST(BtlStateBufferTest, PairKeepsTheCurrentAndThePreviousSnapshot) {
+  CBtlStateBufferPair pair;
+  uint8_t out[8] = {};
+  EXPECT_FALSE(pair.ReadCurrent(out, sizeof out));
+  const uint8_t a[4] = {1, 2, 3, 4};
+  const uint8_t b[2] = {9, 9};
+  pair.Push(a, sizeof a);
+  EXPECT_TRUE(pair.ReadCurrent(out, sizeof out));
+  EXPECT_EQ(out[3], 4);
+  EXPECT_FALSE(pair.ReadPrevious(out, sizeof out));
+  pair.Push(b, sizeof b);
+  EXPECT_TRUE(pair.ReadCurrent(out, sizeof out));
+  EXPECT_EQ(out[0], 9);
+  EXPECT_EQ(out[2], 0);  // store clears first
+  EXPECT_TRUE(pair.ReadPrevious(out, sizeof out));
+  EXPECT_EQ(out[2], 3);
+  std::vector<uint8_t> big(CBtlStateBuffer::kDataSize + 100, 7);
+  pair.Push(big.data(), big.size());  // at most 6,144 bytes are kept
+  std::vector<uint8_t> back(CBtlStateBuffer::kDataSize + 100, 0);
+  EXPECT_TRUE(pair.ReadCurrent(back.data(), back.size()));
+  EXPECT_EQ(back[CBtlStateBuffer::kDataSize - 1], 7);
+  EXPECT_EQ(back[CBtlStateBuffer::kDataSize], 0);
+  pair.ClearBoth();
+  EXPECT_FALSE(pair.ReadPrevious(out, sizeof out));
+}
+
+}  // namespace

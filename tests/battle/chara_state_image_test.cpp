@@ -1,0 +1,150 @@
+// The battle objects' images: every field travels, the lossy forms stay as
+// documented, and links come back as the same pooled objects.
+#include "battle/chara_state_image.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/chara_ops.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes SaveFighter(const PLAYER_DATA& f) {
+  Bytes b(1 << 16);
+  BtlStateWriter w(b.data(), b.size());
+  EXPECT_GT(PLAYER_DATA_SaveState(w, f), 0u);
+  b.resize(w.size());
+  return b;
+}
+
+// Each case sets one field of the source fighter and reads it from the copy.
+struct FieldCase {
+  const char* name;
+  void (*set)(PLAYER_DATA&);
+  int64_t (*get)(const PLAYER_DATA&);
+};
+
+#define FIELD(expr, v) \
+  FieldCase { #expr, [](PLAYER_DATA& f) { f.expr = v; }, [](const PLAYER_DATA& f) { return static_cast<int64_t>(f.expr); } }
+
+const FieldCase kFields[] = {
+    FIELD(player_no, 3), FIELD(control_kind, 1), FIELD(control_type, -5), FIELD(pos_x, 123456), FIELD(pos_y, -77),
+    FIELD(pos_z, 9), FIELD(ofs_x, 11), FIELD(ofs_y, 12), FIELD(tobi_end, 400), FIELD(hp, 8000), FIELD(hp_source, 7000),
+    FIELD(hp_regen_wait, 30), FIELD(low_life, 1), FIELD(cam_shift_x, 5), FIELD(work_word_1, 6), FIELD(vector_max_x, -3),
+    FIELD(hit_status, 0x80000001u), FIELD(hit_status_last, 0x40u), FIELD(sp_prio, 2), FIELD(cmd_long_delay, 4),
+    FIELD(hit_stop, 8), FIELD(hit_shake, 9), FIELD(guard_sp, 2), FIELD(wall_count, 3), FIELD(attack_active3, 1),
+    FIELD(attack_serial, 77), FIELD(skill_lv, 2), FIELD(counter_hit, 1), FIELD(work_byte_11[2], 5),
+    FIELD(muteki_nageX, 1), FIELD(dash_state, 3), FIELD(state_code, -2), FIELD(work_byte_13[0], 6),
+    FIELD(work_byte_13[4], 7), FIELD(ukemi_time, 20), FIELD(hosei_base_min, 50), FIELD(work_byte_15[10], 1),
+    FIELD(work_list_a[9], 99), FIELD(work_list_b[0], 98), FIELD(start_correct[4], 70), FIELD(capture_flag, 1),
+    FIELD(root_flag, 2), FIELD(stop_id, 321), FIELD(side, 1), FIELD(object_id, 4444), FIELD(grv_limit2, 1),
+    FIELD(rot_cx, 1), FIELD(angle, 2500), FIELD(muki, 1), FIELD(guard_plus, 2), FIELD(work_word_6, 66),
+    FIELD(work_byte_19[19], 19), FIELD(frame_step_count, 2), FIELD(mv_unique[5], 55), FIELD(cancel_cache[5], 255),
+    FIELD(cmd_unique_id, 17), FIELD(ext_effect_draw, 0), FIELD(object_no, 2), FIELD(object_type, 1),
+    FIELD(obj_flag_byte, 4), FIELD(guard_rec.words[12], 12), FIELD(capture_rec.words[0], 1), FIELD(work_word_3, 3),
+    FIELD(vec_e.words[3], 256), FIELD(vec_e.words[5], 6), FIELD(object_flags, 0x100u), FIELD(exist_level, 2),
+    FIELD(super_armor.value, 300), FIELD(super_armor.time, 9999), FIELD(no_bound_correct.time, 1),
+    FIELD(sousai_flag.value2, -9), FIELD(sousai_flag.time, 4), FIELD(mrv6_layer_mask, 3), FIELD(timed_mask, 0xFFu),
+    FIELD(hit_rect_count, 1), FIELD(hit_rects[7].bottom, 40), FIELD(attack_hit_y, -10), FIELD(move.kind, 4),
+    FIELD(next_move.priority, 10), FIELD(last_move.damage_rate, 60), FIELD(anim.ticks, 64), FIELD(sp_gauge.words[21], 5),
+    FIELD(sp_gauge.flag_b, 1), FIELD(flash_color, 0xFF00FF00u), FIELD(color_type, 2), FIELD(my_object_count, 3),
+    FIELD(atk_catch.kind, 4), FIELD(atk_catch.time, 12), FIELD(atk_catch.words[1], 8), FIELD(bound_rec_b.active, 1),
+    FIELD(bound_rec_b.words[3], 3), FIELD(work_c[2], 2), FIELD(player_flags, 0x4), FIELD(pwork_1, 1),
+    FIELD(vec_hit_flag, 1), FIELD(air_skill[1], 2), FIELD(cancel_shield_timing, 3), FIELD(script_values[63], 63),
+    FIELD(se_flag, 1), FIELD(armor_off, 1), FIELD(pos_buffer_flag, 0), FIELD(fervor_mode, 2), FIELD(pwork_3[4], 4),
+    FIELD(start_pos[1], 5), FIELD(after_image.ids[1], 3), FIELD(pwork_5, 5), FIELD(round_move_flags, 6),
+    FIELD(ko_state[3], 3), FIELD(input_history.index, 44), FIELD(input_history.count, 45),
+    FIELD(input_history.entries[119].words[7], 7), FIELD(train_b.words[20], 20), FIELD(pwork_2[31], 31),
+    FIELD(combo_limit_level, 2), FIELD(cmd_state.words[7], 7), FIELD(hit_status_bf[6], 6), FIELD(message_count, 1),
+    FIELD(message_texts[1][63], 'x'), FIELD(speed_word, 64), FIELD(colour_no, 3), FIELD(status_bytes[2], 2),
+    FIELD(record_word, 8), FIELD(setup_applied, 1),
+};
+
+TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
+  PLAYER_DATA& source = g_PlayerData[4];
+  PLAYER_DATA& copy = g_PlayerData[5];
+  for (const FieldCase& c : kFields) {
+    SCOPED_TRACE(c.name);
+    source.ReleaseAll();
+    copy.ReleaseAll();
+    source.exist = 1;
+    // The records written only while running or moving are running here.
+    source.super_armor.time = 5;
+    source.sousai_flag.time = 5;
+    source.vec_e.words[0] = 1;
+    source.bound_rec_b.active = 1;
+    c.set(source);
+    ASSERT_NE(c.get(source), c.get(copy)) << "the case does not change the field";
+    const Bytes image = SaveFighter(source);
+    BtlStateReader r(image.data(), image.size());
+    ASSERT_EQ(PLAYER_DATA_LoadState(r, &copy), image.size());
+    EXPECT_EQ(c.get(copy), c.get(source));
+  }
+  source.ReleaseAll();
+  source.exist = 0;
+  copy.ReleaseAll();
+  copy.exist = 0;
+}
+
+TEST(CharaStateImageTest, LinksComeBackAsTheSamePooledObjects) {
+  PLAYER_DATA& f = g_PlayerData[6];
+  f.ReleaseAll();
+  f.exist = 1;
+  f.last_hit_chara = &g_PlEffect[1999];
+  f.owner = &g_PlayerDataSpare;
+  f.player = &g_PlayerData[0];
+  f.hit_rects[2].attacker = &g_PlayerData[11];
+  f.my_objects = {&g_PlEffect[0], nullptr, &g_PlayerData[1]};
+  const Bytes image = SaveFighter(f);
+  f.ReleaseAll();
+  f.my_objects.clear();
+  f.exist = 1;
+  BtlStateReader r(image.data(), image.size());
+  ASSERT_EQ(PLAYER_DATA_LoadState(r, &f), image.size());
+  EXPECT_EQ(f.last_hit_chara, &g_PlEffect[1999]);
+  EXPECT_EQ(f.owner, &g_PlayerDataSpare);
+  EXPECT_EQ(f.player, &g_PlayerData[0]);
+  EXPECT_EQ(f.hit_rects[2].attacker, &g_PlayerData[11]);
+  EXPECT_EQ(f.my_objects, (std::vector<CHARA_DATA*>{&g_PlEffect[0], nullptr, &g_PlayerData[1]}));
+  EXPECT_EQ(BtlObject_Handle(&g_PlEffect[5]), kObjectHandleEffectBase + 5);
+  CHARA_DATA* none = nullptr;
+  EXPECT_FALSE(BtlObject_FromHandle(kObjectHandleEffectBase + 2000, &none));
+  EXPECT_FALSE(BtlObject_FromHandle(14, &none));
+  f.ReleaseAll();
+  f.my_objects.clear();
+  f.exist = 0;
+}
+
+TEST(CharaStateImageTest, LossyFormsAndTheAttackSerial) {
+  PLAYER_DATA& f = g_PlayerData[7];
+  f.ReleaseAll();
+  f.exist = 1;
+  f.moveable.value = 5;  // time 0: not running, written as one byte
+  f.vec_b.words[4] = 3;  // first four words 0: one byte
+  f.vec_b.words[5] = 4;
+  g_AttackSerial = 1234;
+  const Bytes image = SaveFighter(f);
+  g_AttackSerial = 1;
+  BtlStateReader r(image.data(), image.size());
+  ASSERT_EQ(PLAYER_DATA_LoadState(r, &f), image.size());
+  EXPECT_EQ(f.moveable.value, 0);
+  EXPECT_EQ(f.vec_b.words[5], 0);
+  EXPECT_EQ(g_AttackSerial, 1234);
+  EXPECT_EQ(SaveFighter(f), image);
+
+  f.exist = 0;
+  f.hp = 77;
+  const Bytes absent = SaveFighter(f);
+  EXPECT_EQ(absent, Bytes{0});
+  f.exist = 1;
+  BtlStateReader ra(absent.data(), absent.size());
+  EXPECT_EQ(PLAYER_DATA_LoadState(ra, &f), 1u);
+  EXPECT_EQ(f.exist, 0);
+  EXPECT_EQ(f.hp, 77);  // an absent fighter's load changes nothing else
+  f.ReleaseAll();
+}
+
+}  // namespace
