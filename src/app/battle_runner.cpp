@@ -5,7 +5,9 @@
 #include <mutex>
 
 #include "app/shell_steps.h"
+#include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
+#include "battle/rand_state.h"
 #include "battle/state_checksum.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
@@ -22,9 +24,12 @@ struct RunState {
   BattleRunOptions options;
   battle::BattleInputs inputs;
   std::FILE* checksums = nullptr;
+  std::vector<uint8_t> image;  // the state image of the last frame
   size_t next_shot = 0;
   BattleRunSummary summary;
 };
+
+constexpr int32_t kBattleRunRandomSeed = 24;
 
 std::mutex g_run_mutex;
 RunState g_run;
@@ -178,6 +183,9 @@ bool StartBattleRun() {
   // scripts first of all.
   LoadGameDataTables();
   if (!LoadQuickBattleFighters(g_run.options.fighters[0], g_run.options.fighters[1])) return false;
+  // The battle's generator starts from a fixed seed, not the start-up clock,
+  // so a run with the same inputs is the same battle every time.
+  MasterRandSeed(kBattleRunRandomSeed);
   g_SceneControl.ChangeTo(scene_no::kBattle);
   g_run.started = true;
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(0));
@@ -190,6 +198,12 @@ void BattleRunAfterFrame() {
   if (!g_run.started) return;
   const int64_t frame = ++g_run.summary.frames;
   UpdateSummaryFromBattle();
+  if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
+  const size_t size = BtlState_Save(false, g_run.image.data(), g_run.image.size());
+  g_run.summary.checksum = BtlState_Checksum(g_run.image.data(), size);
+  if (g_run.checksums != nullptr) {
+    std::fprintf(g_run.checksums, "%" PRId64 " %s\n", frame, battle::FormatChecksum(g_run.summary.checksum).c_str());
+  }
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);
 }

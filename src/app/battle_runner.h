@@ -56,7 +56,8 @@ bool StartBattleRun();
 // After each game frame: records the frame's checksum, arms the pictures
 // and feeds the next frame's inputs.
 void BattleRunAfterFrame();
-// Closes the checksum file and prints the summary line to out.
+// Closes the checksum file and prints the summary line to out: frames
+// simulated, the winner, both fighters' life and the last frame's checksum.
 void FinishBattleRun(std::FILE* out);
 bool BattleRunActive();
 

@@ -90,6 +90,8 @@ PacingState& FramePacing() {
 
 void ResetFrameRecord() {
   GameFrame() = FrameRecord{};
+  battle::SetFrameFastForward(0);
+  battle::SetSlowDownCountdown(0);
   PacingState& pacing = FramePacing();
   pacing.stopwatch.Init();
   pacing.carry = 0.0f;
@@ -151,8 +153,9 @@ int RunGameFrame() {
   // 4: update flags.
   int update_game = 1;
   int update_input = 1;
-  if (frame.SlowDownCountdown > 0) {
-    --frame.SlowDownCountdown;
+  // The battle's slow-down countdown and fast-forward request (battle_flags.h).
+  if (battle::SlowDownCountdown() > 0) {
+    battle::SetSlowDownCountdown(battle::SlowDownCountdown() - 1);
     update_game = 0;
   }
   // 5: rollback wait frames arrive with the rollback session, which only an
@@ -192,7 +195,7 @@ int RunGameFrame() {
       if (!battle::KeepTargetFlag()) gfx::FrameRestoreMainRenderTarget();
     }
   }
-  if (frame.FastForward != 0) {
+  if (battle::FrameFastForward() != 0) {
     // 14: a fast-forward frame neither renders, paces, presents nor sleeps.
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   } else {
@@ -212,7 +215,7 @@ int RunGameFrame() {
     vrk::SleepMs(movie::IsMoviePlaying() ? 16 : g_sleep_value.load());
   }
   // 19 to 21.
-  frame.FastForward = 0;
+  battle::SetFrameFastForward(0);
   UpdateMrv6TextureCache();
   gfx::FrameEnd();
   ++frame.frame_counter;
@@ -270,7 +273,7 @@ int FramePace(float period) {
 
 void SetSleepValue(int ms) { g_sleep_value = ms; }
 int GetSleepValue() { return g_sleep_value.load(); }
-void SetSlowDownCountdown(int frames) { GameFrame().SlowDownCountdown = frames; }
+void SetSlowDownCountdown(int frames) { battle::SetSlowDownCountdown(frames); }
 void CopyTestFlagBeforeDispatch() { GameFrame().test_flag_before = TestFlag(); }
 void CopyTestFlagAfterDispatch() { GameFrame().test_flag_after = TestFlag(); }
 bool TestFlagWentClear() { return GameFrame().test_flag_before != 0 && GameFrame().test_flag_after == 0; }

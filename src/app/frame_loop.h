@@ -19,11 +19,9 @@ struct FrameRecord {
   int32_t frame_counter = 0;
   int32_t KeepRunning = 1;
   int32_t present_result = 1;
-  int32_t FastForward = 0;     // the battle sets 2 for one frame: no render, pace, present or sleep
   float frame_period = kFramePeriod;
   int32_t test_flag_before = 0;
   int32_t test_flag_after = 0;
-  int32_t SlowDownCountdown = 0;  // while positive a frame does not update the game
 };
 
 struct PacingState {

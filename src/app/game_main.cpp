@@ -12,6 +12,7 @@
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
+#include "battle/battle_flags.h"
 #include "battle/battle_setup.h"
 #include "core/command_line.h"
 #include "core/pack_index.h"
@@ -145,7 +146,7 @@ int StartUpInit() {
 
 int InitGameSystemsEx() {
   TraceStep("InitGameSystemsEx");
-  GameFrame().SlowDownCountdown = 0;
+  battle::SetSlowDownCountdown(0);
   TraceStep("ClearSlowDownCountdown");
   WarmTextHelpers();
   std::string text;

@@ -22,7 +22,8 @@ void PrintUsage() {
   std::puts(
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--frames N] [--runtime-dir DIR]\n"
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
-      "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--screenshot-at N,M,...]]\n"
+      "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
+      "                             [--screenshot-at N,M,...]]\n"
       "               [game arguments]");
 }
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(arg, "--random-inputs") == 0 && has_value) {
       options.battle.random_inputs = true;
       if (!app::ParseSeed(argv[++i], &options.battle.random_seed, &error)) break;
+    } else if (std::strcmp(arg, "--checksums") == 0 && has_value) {
+      options.battle.checksums_path = argv[++i];
     } else if (std::strcmp(arg, "--screenshot-at") == 0 && has_value) {
       if (!app::ParseFrameList(argv[++i], &options.battle.screenshot_frames, &error)) break;
     } else if (std::strcmp(arg, "--print-fps") == 0) {

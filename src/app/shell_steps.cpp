@@ -29,10 +29,11 @@
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
 #include "match/framework_scenes.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_scene_words.h"
 #include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
-#include "select/fighter_load.h"
+#include "battle_view/battle_presenter.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -41,6 +42,7 @@
 #include "scene/scene_dlg.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
+#include "select/fighter_load.h"
 #include "scene/sound_services.h"
 #include "scene/sys_window.h"
 #include "scene/update_scene.h"
@@ -141,6 +143,8 @@ void InitDrawingFontsAndScenes() {
   // The scenes built so far, and the first scene: start-up with code 1.
   InstallBuiltInScenes();
   match::InstallFrameworkScenes();
+  // Scene 1 runs the battle process; its drawing goes through the battle view.
+  BtlProc_SetPresenter(&battle_view::Presenter());
   InstallCreditServices();
   // The system-message service and the credit service's modal pad lock
   // work through the real dialogs and the input-lock stack from here on.

@@ -5,7 +5,14 @@
 // when the render target it bound during its update must stay bound (the
 // frame then does not restore or clear the main target). The frame clears
 // the keep-target flag before each dispatch.
+//
+// The battle also owns the frame's two pacing words: a fast-forward frame
+// (nonzero: the frame neither renders, paces, presents nor sleeps; the frame
+// clears it after use) and the slow-down countdown (while positive a frame
+// does not update the game; the frame counts it down).
 #pragma once
+
+#include <cstdint>
 
 namespace battle {
 
@@ -15,5 +22,10 @@ void SetInputFrozen(bool frozen);
 bool KeepTargetFlag();
 void SetKeepTargetFlag();
 void ClearKeepTargetFlag();
+
+int32_t FrameFastForward();
+void SetFrameFastForward(int32_t value);
+int32_t SlowDownCountdown();
+void SetSlowDownCountdown(int32_t frames);
 
 }  // namespace battle

@@ -6,13 +6,17 @@
 #include <memory>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_round.h"
 #include "battle/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
+#include "battle/move_phase.h"
 #include "battle/rand_state.h"
+#include "battle/side_block.h"
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
 
@@ -149,6 +153,26 @@ void LoadDrawFocus(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, Bt
 
 void SaveCutInSerial(BtlStateWriter& w) { SaveSized(w, 4, Btl_SaveCutInSerial); }
 void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, Btl_LoadCutInSerial); }
+
+// ---- 32: the battle process: fast-forward flag and frame counters ----
+
+void SaveBattleProcess(BtlStateWriter& w) { SaveSized(w, kBtlProcStateSize, BtlProc_SaveState); }
+void LoadBattleProcess(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlProcStateSize, BtlProc_LoadState); }
+
+// ---- 2: the move serial counter ----
+
+void SaveMoveSerial(BtlStateWriter& w) { SaveSized(w, 4, MoveSerial_Save); }
+void LoadMoveSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, MoveSerial_Load); }
+
+// ---- 14: the round flow's words (until the round flow keeps its results) ----
+
+void SaveRoundFlow(BtlStateWriter& w) { SaveSized(w, 12, BtlRoundFlow_Save); }
+void LoadRoundFlow(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, BtlRoundFlow_Load); }
+
+// ---- 25: the per-side battle blocks ----
+
+void SaveSideBlocks(BtlStateWriter& w) { SaveSized(w, 8, BtlSideBlock_Save); }
+void LoadSideBlocks(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 8, BtlSideBlock_Load); }
 
 // ---- 31: the slow-motion list ----
 
@@ -395,22 +419,26 @@ void LoadHost(BtlStateReader& r, bool commit) {
 
 const std::vector<Block>& Blocks() {
   static const std::vector<Block> blocks = {
+      {{2, "move serial", false, false}, SaveMoveSerial, LoadMoveSerial},
       {{3, "fighters", false, false}, SaveFighters, LoadFighters},
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
       {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},
       {{6, "battle camera", false, false}, SaveCamera, LoadCamera},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
+      {{14, "round flow", false, false}, SaveRoundFlow, LoadRoundFlow},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
       {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},
       {{24, "replay input", false, false}, SaveReplayInput, LoadReplayInput},
+      {{25, "side blocks", false, false}, SaveSideBlocks, LoadSideBlocks},
       {{26, "music fade", false, true}, SaveHost<26>, LoadHost<26>},
       {{27, "sound-effect fades", false, true}, SaveHost<27>, LoadHost<27>},
       {{28, "direction tables", false, false}, SaveDirTables, LoadDirTables},
       {{30, "cut-in serial", false, false}, SaveCutInSerial, LoadCutInSerial},
       {{31, "slow motion", false, false}, SaveSlowMotion, LoadSlowMotion},
+      {{32, "battle process", false, false}, SaveBattleProcess, LoadBattleProcess},
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},

@@ -18,6 +18,7 @@
 
 struct PLAYER_DATA;
 struct CHARA_STATUS;
+class CBtlMoveList;
 
 // A timed override: active while `time` > 0, counted down by the character
 // update.
@@ -246,6 +247,11 @@ struct CHARA_DATA {
   bool IsPosStateCrouch() const;
   // Index of the named pattern; the hint is tried first. -1 when absent.
   int32_t FindPatternIndex(const char* name, int32_t hint) const;
+  // Round start and replays: reserves the move the script's
+  // "GetEntranceMvName" names when the script defines it, else "Mv_Neutral"
+  // with bit 1 of the fighter's `round_move_flags` set; then carries out the
+  // move change at once and returns its result (battle/chara_calls.h).
+  int32_t SetEntranceMove();
   // Draw transforms on a 4 x 4 float matrix of rows of four.
   void ApplyDrawTransform(float m[4][4]) const;
   void ApplyScreenTransform(float m[4][4]) const;
@@ -436,7 +442,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t combo_limit_level = -1;
   CHARA_STATUS* status = nullptr;       // owned
   CBtlCmdTable* cmd_table = nullptr;    // owned
-  void* script = nullptr;               // link to the character's script environment
+  CBtlMoveList* script = nullptr;       // the character's script object (not owned)
   CBtlOwnedObject* owned_obj = nullptr;  // owned
   int32_t vec_hit_flag = 0;
   PLAYER_DATA* self_a = nullptr;

@@ -10,9 +10,6 @@ namespace battle_script {
 
 namespace {
 
-// The VMs whose budget a scope has set: the outermost scope per VM owns it.
-std::vector<HSQUIRRELVM> g_budgeted_vms;
-
 bool LoadBudgeted(CSquirrel* vm, const char* path, const char* name) {
   ScriptBudgetScope budget(vm->GetVM());
   return vm->LoadScriptFile(path, name);
@@ -71,88 +68,5 @@ void BattleScript_RegisterVConst() {
 // ---- Status stack --------------------------------------------------------------
 
 CHARA_DATA* CurrentChara() { return g_BtlStatusStack.Top().chara; }
-
-// ---- Budget -------------------------------------------------------------------
-
-ScriptBudgetScope::ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget) : vm_(nullptr) {
-  if (!vm || std::find(g_budgeted_vms.begin(), g_budgeted_vms.end(), vm) != g_budgeted_vms.end()) return;
-  vm_ = vm;
-  g_budgeted_vms.push_back(vm);
-  sq_setinstructionlimit(vm, budget);
-}
-
-ScriptBudgetScope::~ScriptBudgetScope() {
-  if (!vm_) return;
-  sq_setinstructionlimit(vm_, 0);
-  g_budgeted_vms.erase(std::find(g_budgeted_vms.begin(), g_budgeted_vms.end(), vm_));
-}
-
-// ---- Script objects -------------------------------------------------------------
-
-bool CBtlMoveList::Bind(CSquirrel* vm, const std::string& name) {
-  Release();
-  if (!vm || !vm->GetVM()) return false;
-  Sqrat::Object table = Sqrat::RootTable(vm->GetVM()).GetSlot(name.c_str());
-  if (table.GetType() != OT_TABLE) return false;
-  vm_ = vm;
-  name_ = name;
-  table_ = table;
-  return true;
-}
-
-void CBtlMoveList::Release() {
-  table_.Release();
-  vm_ = nullptr;
-  name_.clear();
-}
-
-bool CBtlMoveList::CallMovePhase(CHARA_DATA* object, const char* move, const char* phase) {
-  if (table_.IsNull()) return false;
-  if (!move || !*move) return true;
-  const Sqrat::Object move_table = table_.GetSlot(move);
-  if (move_table.GetType() != OT_TABLE) return false;
-  return Call(object, move_table, phase, 0, false, [](HSQUIRRELVM) {}, nullptr);
-}
-
-bool CBtlMoveList::CallInt(CHARA_DATA* object, const char* name, int32_t* result) {
-  Sqrat::Object value;
-  const bool found = Call(object, table_, name, 0, true, [](HSQUIRRELVM) {}, &value);
-  if (result) {
-    *result = 0;
-    if (value.GetType() == OT_BOOL) {
-      HSQUIRRELVM v = value.GetVM();
-      SQBool b = SQFalse;
-      sq_pushobject(v, value.GetObject());
-      sq_getbool(v, -1, &b);
-      sq_pop(v, 1);
-      *result = b ? 1 : 0;
-    } else {
-      *result = GetObjectInt(value);
-    }
-  }
-  return found;
-}
-
-bool CBtlMoveList::CallString(CHARA_DATA* object, const char* name, std::string* result) {
-  Sqrat::Object value;
-  const bool found = Call(object, table_, name, 0, true, [](HSQUIRRELVM) {}, &value);
-  if (result) {
-    result->clear();
-    if (value.GetType() == OT_STRING) {
-      HSQUIRRELVM v = value.GetVM();
-      sq_pushobject(v, value.GetObject());
-      const SQChar* s = nullptr;
-      if (SQ_SUCCEEDED(sq_getstring(v, -1, &s)) && s) result->assign(s, static_cast<size_t>(sq_getsize(v, -1)));
-      sq_pop(v, 1);
-    }
-  }
-  return found;
-}
-
-bool CBtlMoveList::HasFunction(const char* name) const {
-  if (table_.IsNull() || !name) return false;
-  const SQObjectType t = table_.GetSlot(name).GetType();
-  return t == OT_CLOSURE || t == OT_NATIVECLOSURE;
-}
 
 }  // namespace battle_script

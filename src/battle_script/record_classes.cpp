@@ -150,16 +150,6 @@ int32_t Get32(const uint8_t*& p) {
 
 extern const BindingFamily kRecordClassFamily{.table = "BMvTbl", .bind_classes = &BindRecordClasses};
 
-int32_t MvStageStatus::IsStoryBattle() const { return g_GameMode.game_mode == 0 ? 1 : 0; }
-
-int32_t MvStageStatus::IsTrainingBattle() const {
-  const int32_t mode = g_GameMode.game_mode;
-  if (mode == 3 || (mode == 0 && g_GameMode.sub_mode == 1)) return 1;
-  if (mode == 4) return 2;
-  if (mode == 5) return 3;
-  return 0;
-}
-
 MvHitStatus MakeMvHitStatus(uint32_t h, int16_t hit_stop) {
   MvHitStatus s;
   const auto bit = [h](int n) { return static_cast<int16_t>((h >> n) & 1u); };

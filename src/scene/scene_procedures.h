@@ -16,7 +16,6 @@
 
 struct SceneProcedures {
   // ---- scene procedures (the switch of the dispatcher calls these) ----
-  std::function<int32_t()> BattleScene_Update;            // 1: its result is the frame's
   std::function<void()> StartUpScene_Update;              // 2
   std::function<void()> TitleScene_Run;                   // 3
   std::function<void()> SceneProc_ModeDispatch;           // 4
@@ -77,8 +76,6 @@ struct SceneProcedures {
   std::function<void()> CGalleryScene_Delete;
 
   // ---- services ----
-  std::function<void(int32_t, int32_t)> Btl_Reset;
-  std::function<void()> Btl_UpdatePauseState;
   std::function<void()> StartUpLoader_Join;
   std::function<uint8_t()> StartUpOptionByte;             // from the system save data
   std::function<bool()> IsLobbyId;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_scene_words.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
@@ -254,7 +256,7 @@ int32_t RunCurrentScene() {
     case 1:
       g_BtlSceneWords.host_scene = 1;
       g_BtlSceneWords.frame_word = 0;
-      return RunProc(PROC(BattleScene_Update), 1);
+      return BattleScene_Update();
     case 2: {
       g_SceneWords.credit_scene_word = 1;
       RunProc(PROC(StartUpScene_Update));
@@ -380,7 +382,7 @@ int32_t UpdateScene(int32_t running) {
   }
   if (sc.scene_no != PrevSceneNo) {
     if (PrevSceneNo == scene_no::kBattle && sc.scene_no != scene_no::kArcadeTalk) {
-      Call(SVC(Btl_Reset), 1, 1);
+      Btl_Reset(1, 1);
     }
     PrevSceneNo = sc.scene_no;
     g_reported_scene = 0;
@@ -400,7 +402,7 @@ int32_t UpdateScene(int32_t running) {
     g_BtlSceneWords.pause_request = 0;
     g_BtlSceneWords.pause_state_request = 1;
     g_BtlSceneWords.pause_counter = 0;
-    Call(SVC(Btl_UpdatePauseState));
+    Btl_UpdatePauseState();
   }
   // 5. The scene.
   const int32_t result = RunCurrentScene();

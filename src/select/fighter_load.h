@@ -22,9 +22,7 @@
 
 struct CCharaDataSet;
 struct PLAYER_DATA;
-namespace battle_script {
 class CBtlMoveList;
-}
 
 // "./data/<name>" (kind 999: "./data/_talk/npc%03d"); empty when the
 // character has no name.
@@ -42,7 +40,7 @@ CCharaDataSet* GetCharaDataSet(int32_t index);
 // way; false (and an unbound script object) when the file does not run.
 bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::string& name);
 // The player's script object (null before LoadMoveList).
-battle_script::CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player);
+CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player);
 
 // The quick way into a battle (the battle runner, tests): the character
 // table's first two entries name the two fighters, the selection records

@@ -154,7 +154,7 @@ TEST_F(FrameSteps, SlowDownFramesRenderAndPaceButDoNotUpdateTheGame) {
   EXPECT_EQ(Count(steps, "UpdatePads"), 4);
   EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 4);
   EXPECT_EQ(Count(steps, "PresentFrame"), 4);
-  EXPECT_EQ(GameFrame().SlowDownCountdown, 0);
+  EXPECT_EQ(battle::SlowDownCountdown(), 0);
 
   RunGameFrame();
   steps = TakeStepTrace();
@@ -168,14 +168,14 @@ TEST_F(FrameSteps, AFastForwardFrameNeitherRendersNorPacesAndTheNextIsNormal) {
   RunGameFrame();
   TakeStepTrace();
   const int paced = FramePacing().frames_this_second;
-  GameFrame().FastForward = 2;
+  battle::SetFrameFastForward(2);
   RunGameFrame();
   std::vector<std::string> steps = TakeStepTrace();
   EXPECT_EQ(Count(steps, "UpdateScene"), 1);  // the game still updates
   EXPECT_EQ(Count(steps, "RenderFrameDrawLists"), 0);
   EXPECT_EQ(Count(steps, "PresentFrame"), 0);
   EXPECT_EQ(FramePacing().frames_this_second, paced);
-  EXPECT_EQ(GameFrame().FastForward, 0);
+  EXPECT_EQ(battle::FrameFastForward(), 0);
 
   RunGameFrame();
   steps = TakeStepTrace();

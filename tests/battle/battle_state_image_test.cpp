@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -18,7 +21,9 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
+#include "battle/move_phase.h"
 #include "battle/rand_state.h"
+#include "battle/side_block.h"
 #include "battle/update_list.h"
 #include "chardata/mrv6_file.h"
 
@@ -247,6 +252,7 @@ std::string Raw(const T& v) {
 
 std::vector<StateBlock> StatefulBlocks() {
   return {
+      {"move serial", [] { g_MoveSerialCounter += 5; }, [] { return Raw(g_MoveSerialCounter); }},
       {"fighters",
        [] {
          g_PlayerData[1].pos_x += 128;
@@ -321,6 +327,7 @@ std::vector<StateBlock> StatefulBlocks() {
          return Raw(w.round_call_state) + Raw(w.chara_view_off) + Raw(w.round_finish) + Raw(w.finish_delay) +
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop);
        }},
+      {"round flow", [] { g_BtlRoundFlow.flash_alpha = 77; }, [] { return Raw(g_BtlRoundFlow); }},
       {"stop list", [] { Btl_SetStopTimeAll(&g_StopTimeList, 5); StopTimeList_Update(&g_StopTimeList); },
        [] {
          Bytes b(4096);
@@ -348,6 +355,7 @@ std::vector<StateBlock> StatefulBlocks() {
          }
          return s;
        }},
+      {"side blocks", [] { g_BtlSideBlock[1].battle_time += 3; }, [] { return Raw(g_BtlSideBlock); }},
       {"music fade", [] { g_host.music[0] = 30; }, [] { return Raw(g_host.music); }},
       {"sound-effect fades", [] { g_host.se[0][4] = 9; }, [] { return Raw(g_host.se); }},
       {"direction tables", [] { std::swap(g_DirReverse[1], g_DirReverse[2]); },
@@ -359,6 +367,12 @@ std::vector<StateBlock> StatefulBlocks() {
          const int32_t n = SlowMotionList_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
        }},
+      {"battle process",
+       [] {
+         g_BtlProc.fast_forward = 1;
+         g_BtlSetting.lead[2] += 9;
+       },
+       [] { return Raw(g_BtlProc.fast_forward) + Raw(g_BtlSetting.lead); }},
       {"battle random generator", [] { MasterRandStep(); }, [] { return Raw(*GetMasterRandGen()); }},
       {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
       {"input display", [] { g_host.input_display[5] = 1; },
@@ -457,6 +471,10 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 17)->size, 6u + 15u);
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);
+  EXPECT_EQ(Find(spans, 2)->size, 4u);
+  EXPECT_EQ(Find(spans, 14)->size, 12u);
+  EXPECT_EQ(Find(spans, 25)->size, 8u);
+  EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
   EXPECT_EQ(Find(spans, 6)->size, 100u + 16u);
   EXPECT_EQ(Find(spans, 28)->size, 80u);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@ std::string WriteFile(const std::string& dir, const std::string& name, const std
   const std::string path = dir + "/" + name;
   std::ofstream(path) << text;
   return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 bool Exists(const std::string& path) {
@@ -81,6 +90,25 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   EXPECT_FALSE(Exists(dir + "/Save"));
   EXPECT_FALSE(Exists(dir + "/storefront.sqlite3"));
   EXPECT_FALSE(Exists(dir + "/ScreenShot"));
+}
+
+TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
+  const std::string dir = MakeTempDir("battle_checksums");
+  const std::string inputs = WriteFile(dir, "in.txt", "20 5 5\n30 6 4\n1 9 7\n49 5 5\n");
+  std::string files[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string sums = dir + "/sums" + std::to_string(i) + ".txt";
+    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--checksums", sums});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    files[i] = ReadFile(sums);
+    // One line per frame: its number and sixteen hex digits; the summary
+    // ends with the last one.
+    ASSERT_EQ(std::count(files[i].begin(), files[i].end(), '\n'), 100) << files[i];
+    EXPECT_EQ(files[i].rfind("100 ", files[i].size() - 1), files[i].size() - 21);
+    const std::string last = files[i].substr(files[i].size() - 17, 16);
+    EXPECT_NE(run.out.find("checksum " + last), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(files[0], files[1]);
 }
 
 }  // namespace

@@ -4,14 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "battle/battle_proc.h"
 #include "battle/battle_scene_words.h"
+#include "battle/battle_words.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
 
 namespace {
+
+// The battle's full reset is the only one that frees the battle's resources;
+// this presenter says when that happens.
+class ResetProbe : public BtlPresenter {
+ public:
+  explicit ResetProbe(std::function<void()> on_release) : on_release_(std::move(on_release)) {}
+  void ReleaseBattleResources() override { on_release_(); }
+
+ private:
+  std::function<void()> on_release_;
+};
 
 class UpdateSceneTest : public ::testing::Test {
  protected:
@@ -24,12 +39,13 @@ class UpdateSceneTest : public ::testing::Test {
     se.clear();
     sound_upkeeps = 0;
     auto& p = g_SceneProcedures;
-    p.Btl_Reset = [this](int32_t a, int32_t b) { log.push_back("Btl_Reset(" + std::to_string(a) + "," + std::to_string(b) + ")"); };
+    BtlProc_SetPresenter(&probe_);
     p.UpdateSoundRequests = [this] { ++sound_upkeeps; };
     p.StartUpLoader_Join = [this] { log.push_back("join startup"); };
     p.PlayNormalSe = [this](int32_t e) { se.push_back(e); };
   }
   void TearDown() override {
+    BtlProc_SetPresenter(nullptr);
     ClearSceneProcedures();
     ResetSceneGlobals();
   }
@@ -43,6 +59,7 @@ class UpdateSceneTest : public ::testing::Test {
   std::vector<std::string> log;
   std::vector<int32_t> se;
   int sound_upkeeps = 0;
+  ResetProbe probe_{[this] { log.push_back("Btl_Reset(1,1)"); }};
 };
 
 TEST_F(UpdateSceneTest, FirstCallTakesTheCurrentSceneWithoutReset) {
@@ -181,11 +198,10 @@ TEST_F(UpdateSceneTest, StartUpCopiesTheOptionByteOnlyWithoutLobby) {
 TEST_F(UpdateSceneTest, ResultsOfTheEndingScenes) {
   struct Case { int32_t scene; int32_t proc_result; int32_t want; };
   const Case cases[] = {
-      {1, 0, 0}, {1, 1, 1}, {26, 0, 0}, {30, 0, 0}, {28, 1, 1}, {49, -1, 0}, {49, 0, 1}, {32, 0, 1}};
+      {1, 1, 1}, {26, 0, 0}, {30, 0, 0}, {28, 1, 1}, {49, -1, 0}, {49, 0, 1}, {32, 0, 1}};
   for (const Case& c : cases) {
     SetUp();
     const int32_t r = c.proc_result;
-    g_SceneProcedures.BattleScene_Update = [r] { return r; };
     g_SceneProcedures.TalkScene_Update = [r] { return r; };
     g_SceneProcedures.UpdateNetworkMenuScene = [r] { return r; };
     g_SceneProcedures.DemoVsScreenScene_Update = [r] { return r; };
@@ -455,17 +471,21 @@ TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
 }
 
 TEST_F(UpdateSceneTest, PauseRequestStartsThePause) {
-  int pauses = 0;
-  g_SceneProcedures.Btl_UpdatePauseState = [&] { ++pauses; };
+  g_BtlHoldWords = BtlHoldWords{};
   g_BtlSceneWords.pause_request = 1;
   g_BtlSceneWords.pause_counter = 5;
   EnterScene(1);
   UpdateScene(1);
-  UpdateScene(1);
-  EXPECT_EQ(pauses, 1);
   EXPECT_EQ(g_BtlSceneWords.pause_request, 0);
   EXPECT_EQ(g_BtlSceneWords.pause_state_request, 1);
   EXPECT_EQ(g_BtlSceneWords.pause_counter, 0);
+  EXPECT_EQ(g_BtlHoldWords.pause_state, 1) << "the battle took the request";
+  EXPECT_EQ(Btl_GetHoldKind(), 100);
+  g_BtlSceneWords.pause_counter = 3;
+  UpdateScene(1);
+  EXPECT_EQ(g_BtlSceneWords.pause_counter, 3) << "a request is taken once";
+  g_BtlHoldWords = BtlHoldWords{};
+  g_BtlSceneWords = BtlSceneWords{};
 }
 
 TEST_F(UpdateSceneTest, SoundTailIsHeldOnlyInTheBattleScene) {
@@ -529,13 +549,15 @@ class BattleReleaseTest : public ::testing::Test {
     ResetSceneGlobals();
     ClearSceneProcedures();
     resets = 0;
-    g_SceneProcedures.Btl_Reset = [this](int32_t, int32_t) { ++resets; };
+    BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {
+    BtlProc_SetPresenter(nullptr);
     ClearSceneProcedures();
     ResetSceneGlobals();
   }
   int resets = 0;
+  ResetProbe probe_{[this] { ++resets; }};
 };
 
 // Scene paths and how many times the battle is released along them.

@@ -1,0 +1,486 @@
+#include "battle/battle_proc.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "battle/battle_flags.h"
+#include "battle/battle_mode.h"
+#include "battle/battle_round.h"
+#include "battle/battle_scene_words.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
+#include "battle/chara_calls.h"
+#include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_update.h"
+#include "battle/effect_step.h"
+#include "battle/hit_pass.h"
+#include "battle/net_battle.h"
+#include "battle/script_call.h"
+#include "battle/side_block.h"
+#include "battle/update_list.h"
+#include "core/byte_order.h"
+#include "scene/scene_control.h"
+#include "scene/update_scene.h"
+
+BtlProcState g_BtlProc;
+
+namespace {
+
+BtlPresenter g_null_presenter;
+BtlPresenter* g_presenter = &g_null_presenter;
+std::vector<std::string>* g_trace = nullptr;
+std::vector<std::string> g_log;
+constexpr size_t kLogLines = 64;
+
+int32_t g_running_scene = 0;
+int32_t g_scene_param = 0;
+
+// The frame counters are the first words of the battle settings record.
+constexpr int kCountedStep = 0;
+constexpr int kUnheldSteps = 1;
+constexpr int kFreeSteps = 2;
+constexpr int kLiveSteps = 3;
+
+constexpr float kFrameSeconds = 0.016666668f;
+constexpr float kBurstHoldSeconds = 0.5f;
+
+void Trace(const char* name) {
+  if (g_trace != nullptr) g_trace->emplace_back(name);
+}
+
+uint32_t Counter(int i) { return static_cast<uint32_t>(g_BtlSetting.lead[i]); }
+void SetCounter(int i, uint32_t v) { g_BtlSetting.lead[i] = static_cast<int32_t>(v); }
+void RaiseCounter(int i) { SetCounter(i, Counter(i) + 1u); }
+
+bool IsHeld() { return Btl_GetHoldKind() != 0; }
+bool GlobalStop() { return Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false); }
+bool RoundFinished() { return g_BtlStateWords.round_finish[0] != 0 || g_BtlStateWords.round_finish[1] != 0; }
+bool OnlineBattle() { return g_BtlSessionWords.online != 0; }
+
+void RepeatFromEmptyLists() {
+  Trace("DiscardFrameDrawing");
+  g_presenter->DiscardFrameDrawing();
+  Btl_SetSkipDraw(1);
+}
+
+PLAYER_DATA* OwningPlayer(const CHARA_DATA* o) {
+  if (o->player != nullptr) return o->player;
+  return o->owner != nullptr ? o->owner->player : nullptr;
+}
+
+// An entry of the received-hit list stays while its attacker still exists or
+// still has its pattern data; the others are closed up.
+void PruneReceivedHits(PLAYER_DATA& p) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    const CHARA_HIT_RECT& r = p.hit_rects[i];
+    const bool stays = r.attacker != nullptr && (r.attacker->IsExist() != 0 || r.attacker->pattern_data != nullptr);
+    if (stays) p.hit_rects[kept++] = r;
+  }
+  for (int32_t i = kept; i < 8; ++i) p.hit_rects[i] = CHARA_HIT_RECT{};
+  if (p.hit_rect_count > kept) p.hit_rect_count = kept;
+}
+
+bool ReceivedHitListEmpty(const CHARA_DATA* o) { return o->hit_rects[0].attacker == nullptr; }
+
+// The object pass: every live object of the update list gets its drawing.
+void RunObjectPass(bool update, bool draw, bool latch_clear) {
+  Trace("ObjectPass");
+  const BtlUpdateList& list = g_BtlUpdateList;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const BtlUpdateEntry& e = list.entries[i];
+    CHARA_DATA* o = e.object;
+    if (o == nullptr || o->IsExist() == 0 || (e.flags & (kUpdateEntryNew | kUpdateEntryRemoved)) != 0) continue;
+    if (o->object_type == 2) {
+      const PLAYER_DATA* owner = OwningPlayer(o);
+      if (owner == nullptr || owner->exist == 0) continue;
+    }
+    // Bound effects step here once the effect step keeps them.
+    if (latch_clear) g_presenter->DrawObject(o, update, draw);
+  }
+}
+
+}  // namespace
+
+// ---- presenter, trace, log ---------------------------------------------------
+
+void BtlProc_SetPresenter(BtlPresenter* presenter) { g_presenter = presenter != nullptr ? presenter : &g_null_presenter; }
+BtlPresenter* BtlProc_GetPresenter() { return g_presenter == &g_null_presenter ? nullptr : g_presenter; }
+void BtlProc_SetTrace(std::vector<std::string>* trace) { g_trace = trace; }
+
+void WriteLogWithTime(const char* message) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "[%02d.%02d.%02d %02d:%02d:%02d]", (utc.tm_year - 100) % 100, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  std::string line = std::string(stamp) + (message != nullptr ? message : "");
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (g_log.size() >= kLogLines) g_log.erase(g_log.begin());
+  g_log.push_back(std::move(line));
+}
+
+const std::vector<std::string>& BtlProc_LogLines() { return g_log; }
+void BtlProc_ClearLog() { g_log.clear(); }
+
+// ---- small queries -------------------------------------------------------------
+
+bool BtlProc_IsFastForwarding() { return g_BtlProc.fast_forward != 0 && !IsHeld(); }
+bool BtlProc_UsesNetInput() { return g_BtlProc.net_input[0] != 0 || g_BtlProc.net_input[1] != 0; }
+
+uint32_t BtlProc_UnheldSteps() { return Counter(kUnheldSteps); }
+uint32_t BtlProc_FreeSteps() { return Counter(kFreeSteps); }
+uint32_t BtlProc_LiveSteps() { return Counter(kLiveSteps); }
+bool BtlProc_CountedThisStep() { return Counter(kCountedStep) != 0; }
+
+int32_t Scene_GetRunningScene() { return g_running_scene; }
+void Scene_SetRunningScene(int32_t scene) {
+  g_running_scene = scene;
+  g_scene_param = 0;
+}
+void Scene_SetParam(int32_t param) { g_scene_param = param; }
+int32_t Scene_GetParam() { return g_scene_param; }
+
+// ---- the scene's frame -----------------------------------------------------------
+
+bool BtlProc_CountPeerWait(int32_t sync_result) {
+  BtlProcState& s = g_BtlProc;
+  if (!OnlineBattle()) return false;
+  if (sync_result != kSyncPeerMissing) {
+    s.peer_wait = 0;
+    s.input_seen = 1;
+    return false;
+  }
+  if (s.peer_wait < kPeerWaitCap) ++s.peer_wait;
+  if (s.leave_reason != 0) return false;
+  uint32_t limit = 0;
+  int32_t reason = 0;
+  const int32_t kind = g_BtlSessionWords.network_kind;
+  if (kind == 1) {
+    limit = kPeerWaitMatchmaking;
+    reason = kLeaveMatchmakingPeerLost;
+  } else if (kind == 2) {
+    reason = kLeaveRoomPeerLost;
+    if (s.room_seat < 0) limit = kPeerWaitRoomFirst;
+    else if (s.room_seat == 0) limit = s.input_seen != 0 ? kPeerWaitRoomSeen : kPeerWaitRoomFirst;
+    else if (s.room_seat == 1) limit = kPeerWaitRoomSeen;
+  }
+  if (limit == 0 || s.peer_wait < limit) return false;
+  s.leave_reason = reason;
+  NetBattle_LeaveSession(reason);
+  return true;
+}
+
+int32_t BattleScene_Update() {
+  BtlProcState& s = g_BtlProc;
+  // 1. The black hold after an online burst.
+  if (s.black_hold != 0) {
+    s.hold_remaining -= s.hold_watch.Control(CPerfTimer::kElapsed);
+    if (s.hold_remaining < 0.0f) {
+      s.black_hold = s.burst = 0;
+    } else if (s.hold_remaining < kFrameSeconds) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s.hold_remaining * 1000.0f)));
+      s.black_hold = s.burst = 0;
+    } else {
+      s.hold_watch.Control(CPerfTimer::kReset);
+      g_presenter->DrawBlackScreen();
+    }
+    NetBattle_Idle();
+    BtlProc_Run(0, 0, 1);
+    return 1;
+  }
+  // 2, 3. Replay fast seek and round restarts belong to the replay player.
+  Btl_SetSkipDraw(0);
+  // 4. Pass loop: one pass unless a replay seek runs.
+  int32_t scene_result = 1;
+  int32_t pass_result = 0;
+  do {
+    scene_result = BtlProc_RunStateSlots();
+    if (!BtlProc_UsesNetInput()) {
+      BtlProc_Run(1, 1, 1);
+      pass_result = 0;
+    } else {
+      NetBattle_Idle();
+      pass_result = NetBattle_AddAndSyncInput();
+      if (BtlProc_CountPeerWait(pass_result)) {
+        pass_result = kSyncPeerMissing;
+      } else {
+        if (s.created != 0) BtlProc_Run(0, 1, 0);
+        BtlProc_Run(0, 0, 1);
+      }
+    }
+    if (g_BtlHoldWords.replay_seek != 0) RepeatFromEmptyLists();
+  } while (g_BtlHoldWords.replay_seek != 0 && pass_result != -1);
+  return pass_result == -1 ? 0 : scene_result;
+}
+
+int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
+  BtlStepFlags flags;
+  flags.update = update != 0 ? 1 : 0;
+  flags.draw = draw != 0 ? 1 : 0;
+  flags.check_session = check_session != 0 ? 1 : 0;
+  BtlProc_UpdateDemo(flags);
+  if (SceneEntryCode != 0 && flags.update != 0) BtlProc_Create();
+  const int32_t latch = Btl_GetSkipDraw();
+  for (;;) {
+    BtlProc_StepFrame(flags);
+    Btl_SetSkipDraw(latch);
+    if (flags.update == 0 || g_BtlProc.fast_forward == 0 || IsHeld()) break;
+    if (OnlineBattle() && g_running_scene == 1 && g_BtlProc.burst == 0) {
+      g_BtlProc.burst = 1;
+      g_BtlProc.burst_watch.Control(CPerfTimer::kReset);
+    }
+    RepeatFromEmptyLists();
+  }
+  if (OnlineBattle() && flags.update != 0) {
+    BtlProcState& s = g_BtlProc;
+    if (s.burst != 0) {
+      s.burst = 0;
+      const float base = s.black_hold != 0 ? s.hold_remaining : kBurstHoldSeconds;
+      s.hold_remaining = base - s.burst_watch.Control(CPerfTimer::kElapsed);
+      if (s.hold_remaining >= kFrameSeconds) {
+        s.black_hold = 1;
+        s.hold_watch.Control(CPerfTimer::kReset);
+        g_presenter->DrawBlackScreen();
+      } else {
+        if (s.hold_remaining > 0.0f)
+          std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s.hold_remaining * 1000.0f)));
+        s.black_hold = 0;
+      }
+    }
+  }
+  return 0;
+}
+
+// ---- the step ----------------------------------------------------------------
+
+int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
+  const bool U = flags.update != 0;
+  const bool D = flags.draw != 0;
+  const bool C = flags.check_session != 0;
+  const bool R = Btl_GetSkipDraw() == 0;
+  BtlRoundFlow& round = g_BtlRoundFlow;
+
+  // 1. Simulation prelude.
+  if (U) {
+    if (round.round_state != 0) {
+      Trace("BtlMode_Step");
+      BtlMode_Step();
+      Trace("BtlMode_PostStep");
+      BtlMode_PostStep();
+    }
+    int32_t stop_level = 0;
+    if (GlobalStop() || SlowMotionList_GetTick() != 0) stop_level = 1;
+    if (IsHeld()) stop_level = 2;
+    Trace("Btl_RefreshPlayerFrameData");
+    Btl_RefreshPlayerFrameData();
+    if (g_GameMode.game_mode == 0 && g_BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
+      const int32_t local = g_BtlSetting.human_side != 0 ? 1 : 0;
+      ++g_BtlSideBlock[local].battle_time;
+    }
+    if (round.round_state != 0 && stop_level == 0) {
+      Trace("Btl_RunPlayerHitInterrupts(3)");
+      Btl_RunPlayerHitInterrupts(kHitTriggerFrame);
+    }
+    if (stop_level < 2) {
+      Trace("PlEffect_RunHitPasses");
+      PlEffect_RunHitPasses();
+    }
+    if (round.round_state != 0 && stop_level == 0) {
+      Trace("Btl_ApplyAllHits");
+      Btl_ApplyAllHits();
+      Trace("Btl_RunHitInterrupts(0)");
+      Btl_RunHitInterrupts(kHitTriggerResolved);
+    }
+    if (stop_level < 2) {
+      Trace("PlEffect_RunHitInterrupts(0)");
+      PlEffect_RunHitInterrupts(kHitTriggerResolved);
+    }
+    SetCounter(kCountedStep, 0);
+    if (stop_level < 2) {
+      Trace("CountSteps");
+      RaiseCounter(kUnheldSteps);
+      if (g_BtlStateWords.round_call_state == 0) {
+        RaiseCounter(kFreeSteps);
+        SetCounter(kCountedStep, 1);
+      }
+      Trace("SlowMotionList_Step");
+      const int32_t tick = SlowMotionList_Step();
+      if (!RoundFinished() && tick == 0 && g_BtlStateWords.round_call_state == 0) RaiseCounter(kLiveSteps);
+    }
+  }
+  // 2. Replay input and the round announcers belong to the replay player.
+  // 3. Simulation main.
+  if (U) {
+    const int32_t running = round.round_state != 0 && !IsHeld() && SlowMotionList_GetTick() == 0 ? 1 : 0;
+    Trace("BtlRound_Update");
+    BtlRound_Update(running);
+    if (running != 0) {
+      Trace("Btl_UpdateCharas");
+      Btl_UpdateCharas();
+      for (PLAYER_DATA& p : g_PlayerData) {
+        if (p.exist != 0) PruneReceivedHits(p);
+      }
+      if (!GlobalStop()) {
+        Trace("Btl_RunBodyBoxPass");
+        Btl_RunBodyBoxPass();
+        Trace("Btl_MakeSpPrioList");
+        const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
+        for (CHARA_DATA* o : list) {
+          Trace("Chara_RunHitInterrupt(1)");
+          Chara_RunHitInterrupt(o, kHitTriggerDetect);
+          if (o->hit_stop == 0) {
+            Trace("CheckAttackCatch");
+            Chara_CallCharaFunction(o, "CheckAttackCatch");
+          }
+          Trace("CheckSousai");
+          Btl_CheckSousai(o);
+        }
+        for (CHARA_DATA* o : list) {
+          Trace("Chara_CheckStrikeHits");
+          Chara_CheckStrikeHits(o);
+        }
+        for (CHARA_DATA* o : list) {
+          if (ReceivedHitListEmpty(o)) {
+            Trace("Chara_CheckCatchHits");
+            Chara_CheckCatchHits(o);
+          }
+        }
+      }
+    }
+  }
+  // 4. The screen flash and the round information.
+  if (D) {
+    if (round.flash_alpha >= 0) {
+      Trace("DrawScreenFlash");
+      g_presenter->DrawScreenFlash(round.flash_alpha, round.flash_color & 0xFFFFFFu);
+    }
+    Trace("DrawRoundInfo");
+    g_presenter->DrawRoundInfo();
+  }
+  // 5. Post-simulation.
+  if (U) {
+    Trace("Btl_RunPlayerStdCalls");
+    Btl_RunPlayerStdCalls();
+    Trace("PlEffect_RunStdCalls");
+    PlEffect_RunStdCalls();
+    Trace("Btl_UpdateCameraPoints");
+    Btl_UpdateCameraPoints(true);
+    Trace("SetupStageMatrices");
+    g_presenter->SetupStageMatrices();
+    g_BtlProc.grayscale = Btl_IsBlackoutActive() != 0 ? 1 : 0;
+  }
+  // 6. The object pass.
+  if (U || D) RunObjectPass(U, D, R);
+  // 7, 8. Tutorial lessons and the combo bookkeeping land with their owners.
+  // 9. The mode's panels.
+  if (D) {
+    Trace("DrawPanels");
+    g_presenter->DrawPanels(U, R);
+  }
+  // 10. The stage.
+  if (D && R) {
+    Trace("DrawStage");
+    g_presenter->DrawStage(g_BtlProc.grayscale != 0);
+  }
+  // 11 to 14. Network overlays and room notices belong to the online flow.
+  // 15. The session check.
+  if (C) {
+    Trace("SessionCheck");
+    if (SceneBrokenSessionCheck(1)) BtlProc_Release(1);
+  }
+  // 16. A scene change asked for during this step ends the grey drawing.
+  if (D && g_SceneControl.scene_no != g_running_scene) g_BtlProc.grayscale = 0;
+  return 1;
+}
+
+// ---- creation, demo upkeep, state slots ---------------------------------------------
+
+int32_t BtlProc_Create() {
+  BtlHoldWords& hold = g_BtlHoldWords;
+  const bool net_held = hold.net_hold != 0;
+  if (net_held) hold.net_hold = hold.net_hold_request = 0;
+  Trace("BtlProc_Create");
+  WriteLogWithTime("BattleProc Create");
+  SceneEntryCode = 0;
+  StopTimeList_Clear(&g_StopTimeList);
+  WriteLogWithTime("InitRound");
+  Btl_InitRound();
+  WriteLogWithTime("StepBattleStartFrame");
+  g_BtlProc.created = 1;
+  if (net_held) hold.net_hold = hold.net_hold_request = 1;
+  return 1;
+}
+
+int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
+  if (flags.draw != 0) {
+    g_BtlHoldWords.net_hold = g_BtlHoldWords.net_hold_request;
+    if (g_BtlSetting.demo_battle != 0 &&
+        (BtlProc_FreeSteps() > kDemoBattleSteps || BtlProc_LiveSteps() > kDemoBattleSteps)) {
+      WriteLogWithTime("DemoBattle TimeOut");
+      g_BtlProc.demo_end = 1;
+    }
+  }
+  return 1;
+}
+
+int32_t BtlProc_RunStateSlots() {
+  if (g_BtlRoundFlow.round_state != 0 && !BtlProc_UsesNetInput()) {
+    Trace("BtlMode_PreStep");
+    BtlMode_PreStep();
+  }
+  return 1;
+}
+
+// ---- release and reset -------------------------------------------------------------
+
+void BtlProc_Release(int32_t mode) {
+  g_BtlProc.black_hold = g_BtlProc.burst = 0;
+  BtlProc_ResetStopList(mode);
+  BtlProc_StopSounds(mode);
+  Btl_Reset(1, 1);
+}
+
+void BtlProc_StopSounds(int32_t mode) {
+  g_presenter->StopSounds(mode == 1);
+  g_BtlProc.fast_forward = 0;
+}
+
+void BtlProc_ResetStopList(int32_t) { StopTimeList_Clear(&g_StopTimeList); }
+
+void Btl_Reset(int32_t release, int32_t) {
+  g_BtlSceneWords.pause_request = 0;
+  g_BtlSceneWords.pause_state_request = 0;
+  g_BtlSceneWords.pause_counter = 0;
+  Btl_UpdatePauseState();
+  g_BtlHoldWords.tutorial_hold = 0;
+  g_BtlProc.black_hold = g_BtlProc.burst = 0;
+  if (release != 0) g_presenter->ReleaseBattleResources();
+  SlowMotionList_Clear();
+  if (release != 0) g_BtlStatusStack.Assign({});
+  PlEffect_ResetAll();
+  g_BtlRoundFlow = BtlRoundFlow{};
+  g_BtlProc.demo_end = 0;
+  g_BtlProc.fast_forward = 0;
+  battle::SetFrameFastForward(0);
+  battle::SetSlowDownCountdown(0);
+}
+
+// ---- state image ------------------------------------------------------------------
+
+int32_t BtlProc_SaveState(uint8_t* block) {
+  block[0] = g_BtlProc.fast_forward;
+  for (int i = 0; i < 4; ++i) PutBe32(block + 1 + 4 * i, Counter(i));
+  return kBtlProcStateSize;
+}
+
+int32_t BtlProc_LoadState(const uint8_t* block) {
+  g_BtlProc.fast_forward = block[0] != 0 ? 1 : 0;
+  for (int i = 0; i < 4; ++i) SetCounter(i, GetBe32(block + 1 + 4 * i));
+  return kBtlProcStateSize;
+}

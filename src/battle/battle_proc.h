@@ -1,0 +1,190 @@
+// The battle process: what scene 1 runs once per game frame. It creates the
+// battle on the scene's first frame, then advances it by steps, each driven
+// by three flags: update (advance the simulation by one frame), draw (queue
+// the frame's drawing) and check session (test whether the online session
+// broke). Offline a frame is one step with update and draw. Online, the
+// rollback session's advance-frame callback runs update-only steps and the
+// scene adds one draw-only and one session-check step per frame.
+//
+// BtlProc_StepFrame fixes the order of everything a battle frame does (mode
+// flow, stop tests, hit passes, counters, slow motion, round flow, character
+// update, the per-character hit interrupts and box passes, drawing, network
+// upkeep); the operations themselves belong to their own files. Replays,
+// rollback and training slots replay the same steps and must get the same
+// results, so that order is part of the behaviour.
+//
+// The battle library never draws or plays sound: what a step asks of the
+// presentation goes through a BtlPresenter the shell hands in (the battle
+// view's); with none, as in tests and the headless runner, nothing is drawn
+// and the simulation is the same. Create and step work without a window.
+//
+// Callers: the scene dispatcher (BattleScene_Update for scene 1, Btl_Reset
+// when leaving it), the rollback session (BtlProc_Run(1, 0, 0)), and the
+// single-battle start, playback start and ending scenes (BtlProc_Create and
+// BtlProc_StepFrame directly). Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/perf_timer.h"
+
+struct CHARA_DATA;
+
+struct BtlStepFlags {
+  uint8_t update = 0;
+  uint8_t draw = 0;
+  uint8_t check_session = 0;
+};
+
+// What a battle step asks of the presentation. Every call has a do-nothing
+// default; the battle view overrides what it draws.
+class BtlPresenter {
+ public:
+  virtual ~BtlPresenter() = default;
+  // Drops what the frame has queued so far (the draw lists, the frame's
+  // scratch list and effect tags) and refreshes the texture cache, so that a
+  // repeated step starts from empty lists.
+  virtual void DiscardFrameDrawing() {}
+  // A 1280 x 720 quad of the flash colour (low 24 bits) at that alpha.
+  virtual void DrawScreenFlash(int32_t /*alpha*/, uint32_t /*color*/) {}
+  virtual void DrawRoundInfo() {}
+  // One battle object of the update list (update: the step also advanced it).
+  virtual void DrawObject(CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) {}
+  // The mode's panels (training, replay HUD), the hit displays and the
+  // cockpit; `full` false leaves out what the skip-draw latch suppresses.
+  virtual void DrawPanels(bool /*update*/, bool /*full*/) {}
+  // The stage's matrices for this frame, computed once the camera moved.
+  virtual void SetupStageMatrices() {}
+  // The stage, its cut-ins and background.
+  virtual void DrawStage(bool /*grayscale*/) {}
+  // The black screen of the online pacing.
+  virtual void DrawBlackScreen() {}
+  // Stops the battle's sounds: the BGM too when `bgm` is set; sound effects
+  // are enabled again afterwards.
+  virtual void StopSounds(bool /*bgm*/) {}
+  // Frees the stage, cut-in, cockpit and announcer resources of a battle.
+  virtual void ReleaseBattleResources() {}
+};
+// The shell hands in the battle view's presenter at start-up; null (the
+// default) draws nothing.
+void BtlProc_SetPresenter(BtlPresenter* presenter);
+BtlPresenter* BtlProc_GetPresenter();
+
+// The process words that are not battle state words of their own.
+struct BtlProcState {
+  // While set, BtlProc_Run repeats steps within one game frame (battle
+  // start and replay code set it); saved in the battle state image.
+  uint8_t fast_forward = 0;
+  // Set at the end of BtlProc_Create; the online path draws only once set.
+  uint8_t created = 0;
+  // Characters are drawn grey (a cut-in blackout), recomputed each update.
+  uint8_t grayscale = 0;
+  // The demo battle ran out of time (more than a minute of free or live
+  // steps); the demo code ends it.
+  uint8_t demo_end = 0;
+  // The two network-input flags (inputs come from the rollback session).
+  uint8_t net_input[2] = {0, 0};
+  // The room seat value of a room match (below 0: a spectator).
+  int32_t room_seat = 0;
+  // Online wait: frames the peer's input has been missing (at most 1800),
+  // whether it arrived once, and the reason the battle is being left (0 none,
+  // 11 matchmaking peer lost, 16 room peer lost).
+  uint32_t peer_wait = 0;
+  uint8_t input_seen = 0;
+  int32_t leave_reason = 0;
+  // Online pacing: a burst of repeated steps, then a black hold until 0.5 s
+  // from the burst's start have passed.
+  uint8_t burst = 0;
+  uint8_t black_hold = 0;
+  CPerfTimer burst_watch;
+  CPerfTimer hold_watch;
+  float hold_remaining = 0.0f;
+};
+extern BtlProcState g_BtlProc;
+
+// Peer-wait limits (frames) and the leave reasons they set.
+inline constexpr uint32_t kPeerWaitCap = 1800;
+inline constexpr uint32_t kPeerWaitMatchmaking = 360;
+inline constexpr uint32_t kPeerWaitRoomFirst = 600;
+inline constexpr uint32_t kPeerWaitRoomSeen = 960;
+inline constexpr int32_t kLeaveMatchmakingPeerLost = 11;
+inline constexpr int32_t kLeaveRoomPeerLost = 16;
+// The sync result that says the peer's input for this frame is missing.
+inline constexpr int32_t kSyncPeerMissing = 0x7fffffff;
+// Free or live steps after which a demo battle ends (one minute).
+inline constexpr uint32_t kDemoBattleSteps = 3600;
+
+// ---- entry points ----
+
+// Scene 1's procedure: 1 while the battle scene continues, 0 when the online
+// input step reported -1 (the frame loop then ends).
+int32_t BattleScene_Update();
+// One process run: creation when the scene was just entered and update is
+// set, then one step, repeated while fast-forwarding. Returns 0.
+int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session);
+// One step in the fixed order. Returns 1.
+int32_t BtlProc_StepFrame(BtlStepFlags& flags);
+// Creates the battle: clears the scene entry code and the stop list, sets up
+// the round. Returns 1.
+int32_t BtlProc_Create();
+// The network overlay and demo-battle upkeep at the start of a run. Returns 1.
+int32_t BtlProc_UpdateDemo(BtlStepFlags& flags);
+// Mode flow before the step and the state slots. Returns 1.
+int32_t BtlProc_RunStateSlots();
+// Ends the battle process (mode 1: also stops the BGM).
+void BtlProc_Release(int32_t mode);
+void BtlProc_StopSounds(int32_t mode);
+void BtlProc_ResetStopList(int32_t mode);
+// The battle's reset between battles (release: free the battle's resources;
+// talk: also the talk system). Run by the dispatcher when scene 1 is left.
+void Btl_Reset(int32_t release, int32_t talk);
+
+// Fast-forward flag set and the battle not held.
+bool BtlProc_IsFastForwarding();
+// Either network-input flag set.
+bool BtlProc_UsesNetInput();
+
+// Applies one result of the online input step to the peer-wait counter and
+// its time-outs (the table of limits by network kind and room seat). True
+// when a time-out fired: the leave reason is set and this pass runs no step.
+bool BtlProc_CountPeerWait(int32_t sync_result);
+
+// ---- frame counters (32-bit unsigned, wrapping) ----
+
+// Steps that were not held, steps with round-call state 0, and steps with no
+// finish, no slow-motion tick and round-call state 0; and whether the last
+// step was counted as free.
+uint32_t BtlProc_UnheldSteps();
+uint32_t BtlProc_FreeSteps();
+uint32_t BtlProc_LiveSteps();
+bool BtlProc_CountedThisStep();
+
+// ---- the running scene ----
+
+int32_t Scene_GetRunningScene();
+// Also clears the scene parameter word.
+void Scene_SetRunningScene(int32_t scene);
+void Scene_SetParam(int32_t param);
+int32_t Scene_GetParam();
+
+// ---- log and trace ----
+
+// Adds "[yy.mm.dd hh:mm:ss]" (UTC) and the message to the battle log (the
+// last 64 lines are kept) and writes it to stderr.
+void WriteLogWithTime(const char* message);
+const std::vector<std::string>& BtlProc_LogLines();
+void BtlProc_ClearLog();
+// While a trace is set, each operation of a step appends its name to it in
+// the order it ran (tests and the battle runner's diagnostics).
+void BtlProc_SetTrace(std::vector<std::string>* trace);
+
+// ---- state image ----
+
+// The process part of the battle state image: the fast-forward flag (1 byte),
+// then the counted-this-step flag and the unheld, free and live step counters
+// (big-endian words): 17 bytes.
+inline constexpr int32_t kBtlProcStateSize = 17;
+int32_t BtlProc_SaveState(uint8_t* block);
+int32_t BtlProc_LoadState(const uint8_t* block);

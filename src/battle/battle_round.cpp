@@ -1,0 +1,31 @@
+#include "battle/battle_round.h"
+
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "core/byte_order.h"
+
+BtlRoundFlow g_BtlRoundFlow;
+
+void BtlRound_Update(int32_t) {}
+
+void Btl_InitRound() {
+  Btl_CallStageInitRound();
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
+  }
+  g_BtlRoundFlow.round_state = 1;
+}
+
+int32_t BtlRoundFlow_Save(uint8_t* block) {
+  PutBe32(block, static_cast<uint32_t>(g_BtlRoundFlow.round_state));
+  PutBe32(block + 4, static_cast<uint32_t>(g_BtlRoundFlow.flash_alpha));
+  PutBe32(block + 8, g_BtlRoundFlow.flash_color);
+  return 12;
+}
+
+int32_t BtlRoundFlow_Load(const uint8_t* block) {
+  g_BtlRoundFlow.round_state = static_cast<int32_t>(GetBe32(block));
+  g_BtlRoundFlow.flash_alpha = static_cast<int32_t>(GetBe32(block + 4));
+  g_BtlRoundFlow.flash_color = GetBe32(block + 8);
+  return 12;
+}

@@ -1,0 +1,16 @@
+#include "battle/chara_end.h"
+
+#include "battle/chara_data.h"
+#include "battle/update_list.h"
+
+void Chara_EndObject(CHARA_DATA* object) {
+  if (object == nullptr || object->GetObjectKind() != 2) return;
+  auto* effect = static_cast<PL_EFFECT*>(object);
+  effect->exist = 0;
+  EffectList_Unlink(effect);
+  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
+    if (g_BtlUpdateList.entries[i].object == object) g_BtlUpdateList.entries[i].flags |= kUpdateEntryRemoved;
+  }
+}
+
+void Chara_ProcessLinkedObjects(CHARA_DATA*, uint32_t, int32_t) {}

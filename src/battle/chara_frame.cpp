@@ -1,0 +1,3 @@
+#include "battle/chara_frame.h"
+
+void Btl_RefreshPlayerFrameData() {}

@@ -1,0 +1,3 @@
+#include "battle/chara_timers.h"
+
+void Chara_ClearTimersByMask(CHARA_DATA*, uint32_t) {}

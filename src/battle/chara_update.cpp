@@ -1,0 +1,70 @@
+#include "battle/chara_update.h"
+
+#include <cstdio>
+
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/move_phase.h"
+#include "battle/update_list.h"
+
+namespace {
+
+// Fighter flag of a standby partner: its body comes after the active ones.
+constexpr int32_t kStandbyPartner = 0x04;
+// Effect-object flags that exempt an object from the stop list.
+constexpr uint32_t kStopExempt = 0x10000000u | 0x00400000u;
+
+void UpdateList_Rebuild() {
+  UpdateList_Clear();
+  BtlUpdateList& list = g_BtlUpdateList;
+  auto add = [&list](CHARA_DATA* o) {
+    if (list.count < BtlUpdateList::kCapacity) list.entries[list.count++] = BtlUpdateEntry{o, 0};
+  };
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist != 0 && !(p.object_no == 0 && (p.player_flags & kStandbyPartner) != 0)) add(&p);
+  }
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist != 0 && p.object_no == 0 && (p.player_flags & kStandbyPartner) != 0) add(&p);
+  }
+  for (PL_EFFECT& e : g_PlEffect) {
+    if (e.exist != 0) add(&e);
+  }
+}
+
+bool HeldByStop(const CHARA_DATA* o) {
+  if (o->object_no != 0 && (o->object_flags & kStopExempt) != 0) return false;
+  return Btl_IsObjectStopped(&g_StopTimeList, o->stop_id, false);
+}
+
+// The move change and "Update", repeated while "Update" asks for another
+// move; a script that always asks is stopped after kMoveLoopLimit passes.
+void ApplyMoveAndUpdate(CHARA_DATA* o) {
+  for (int32_t pass = 0; pass < kMoveLoopLimit; ++pass) {
+    if (!o->next_move.name.empty() && Chara_CallLastUpdate(o, 1) != 0) {
+      o->mv_unique[0] = o->mv_unique[1] = o->mv_unique[2] = 0;
+    }
+    if (o->IsExist() == 0) return;
+    Chara_CallUpdate(o);
+    if (o->next_move.name.empty()) return;
+  }
+  std::fprintf(stderr, "move loop of \"%s\" stopped after %d passes\n", o->move.name.c_str(), kMoveLoopLimit);
+}
+
+}  // namespace
+
+void Btl_UpdateCharas() {
+  UpdateList_Rebuild();
+  if (Btl_GetHoldKind() != 0) return;
+  StopTimeList_Update(&g_StopTimeList);
+  BtlUpdateList& list = g_BtlUpdateList;
+  for (int32_t i = 0; i < list.count; ++i) {
+    CHARA_DATA* o = list.entries[i].object;
+    if (!UpdateList_IsLive(list.entries[i]) || HeldByStop(o)) continue;
+    ApplyMoveAndUpdate(o);
+    if (o->IsExist() == 0) continue;
+    Chara_CallFrameUpdate(o);
+    ++o->mv_unique[0];
+    ++o->mv_unique[1];
+  }
+}

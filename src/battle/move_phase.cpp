@@ -1,0 +1,153 @@
+#include "battle/move_phase.h"
+
+#include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/chara_timers.h"
+#include "battle/combo_state.h"
+#include "battle/script_call.h"
+#include "battle/skill_buffer.h"
+#include "core/byte_order.h"
+
+uint32_t g_MoveSerialCounter = 0;
+
+namespace {
+
+// Words of `mv_unique`: frames in the move, hits the move landed, and the
+// move's serial.
+constexpr int kMvFrames = 0;
+constexpr int kMvHits = 2;
+constexpr int kMvSerial = 3;
+
+// The finalize state of the running move: 1 asked for by the script, 255
+// after "Finalize" ran.
+constexpr int32_t kFinalizeAsked = 1;
+constexpr int32_t kFinalizeDone = 255;
+
+PLAYER_DATA* OwningPlayer(const CHARA_DATA* object) {
+  if (object->player != nullptr) return object->player;
+  if (object->owner != nullptr) return object->owner->player;
+  return nullptr;
+}
+
+enum class Phase { kHitInterrupt, kFrameUpdate, kUpdate };
+
+int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
+  if (object == nullptr || object->IsExist() == 0) return 0;
+  CBtlMoveList* list = Chara_GetMoveList(object);
+  if (list == nullptr || object->move.keep_flag != 0) return 1;
+  CBtlStatusStack_Auto guard(list, BtlStatusEntry{object, 0});
+  const char* move = object->move.name.c_str();
+  switch (phase) {
+    case Phase::kHitInterrupt:
+      list->CallPhase(move, "HitInterrupt");
+      break;
+    case Phase::kUpdate:
+      list->CallPhase(move, "Update");
+      break;
+    case Phase::kFrameUpdate:
+      if (object->move.finalize_flag == 0) {
+        list->CallPhase(move, "FrameUpdate");
+        ++object->frame_update_calls;
+      }
+      break;
+  }
+  Chara_CallFinalize(object);
+  return 1;
+}
+
+}  // namespace
+
+CBtlMoveList* Chara_GetMoveList(const CHARA_DATA* object) {
+  if (object == nullptr) return nullptr;
+  PLAYER_DATA* player = OwningPlayer(object);
+  return player != nullptr ? player->script : nullptr;
+}
+
+int32_t Chara_CallHitInterrupt(CHARA_DATA* object) { return CallFramePhase(object, Phase::kHitInterrupt); }
+int32_t Chara_CallFrameUpdate(CHARA_DATA* object) { return CallFramePhase(object, Phase::kFrameUpdate); }
+int32_t Chara_CallUpdate(CHARA_DATA* object) { return CallFramePhase(object, Phase::kUpdate); }
+
+int32_t Chara_CallFinalize(CHARA_DATA* object) {
+  if (object == nullptr || object->move.finalize_flag != kFinalizeAsked) return 1;
+  if (!object->move.name.empty()) {
+    if (CBtlMoveList* list = Chara_GetMoveList(object)) list->CallPhase(object->move.name.c_str(), "Finalize");
+    object->move.finalize_flag = kFinalizeDone;
+  } else {
+    Chara_EndObject(object);
+  }
+  return 1;
+}
+
+int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
+  if (object == nullptr) return 0;
+  if (apply == 0) return object->next_move.name.empty() ? 0 : 1;
+  CBtlMoveList* list = Chara_GetMoveList(object);
+  // Without a script the move still changes; only the phases have nothing
+  // to call.
+  CBtlStatusStack scratch;
+  CBtlStatusStack* stack = list != nullptr ? static_cast<CBtlStatusStack*>(list) : &scratch;
+  CBtlStatusStack_Auto guard(stack, BtlStatusEntry{object, 0});
+  if (object->next_move.name.empty()) {
+    object->next_move.Clear();
+    return 0;
+  }
+  PLAYER_DATA* player = OwningPlayer(object);
+  if ((object->mv_unique[kMvHits] != 0 || object->object_no >= 240 || object->mv_unique[kMvFrames] > 3) &&
+      Btl_IsComboDisplayActive(object->side) != 0) {
+    SkillBuffer_AddMoveName(player, object->move.name.c_str());
+  }
+  if (list != nullptr) list->CallPhase(object->move.name.c_str(), "LastUpdate");
+  Chara_ProcessLinkedObjects(object, 0, 2);
+  object->cancel_cache[0] = object->IsMoveAble() ? 0xFF : 0;
+  const int32_t masks[5] = {1, 2, 4, 8, 6};
+  for (int i = 0; i < 5; ++i) object->cancel_cache[i + 1] = static_cast<uint8_t>(object->CheckCancel(masks[i]));
+  object->last_move.TakeOver(object->move);
+  // The fighter's move-status records are refreshed here once the script
+  // interface keeps them.
+  object->move.action = 0;
+  object->move.damage_rate = kDefaultDamageRateCorrect;
+  object->move.finalize_code = 0;
+  object->skill_lv = 0;
+  object->move.Assign(object->next_move, true);
+  if (object->move.keep_flag != 0) {
+    Chara_EndObject(object);
+  } else {
+    Chara_ClearTimersByMask(object, 1);
+    // The new move's SP-use value goes to the object's SP-use buffer once the
+    // gauge code keeps one.
+    Chara_SettleProration(object);
+    uint32_t serial = g_MoveSerialCounter + 1;
+    if (serial == 0) serial = 1;
+    g_MoveSerialCounter = serial;
+    object->mv_unique[kMvSerial] = static_cast<int32_t>(serial);
+    object->hit_check_mv_flag = 0;
+    object->tuto_mv_flag = 0;
+    CBtlStatusStack_Auto init_guard(stack, BtlStatusEntry{object, 0});
+    if (list != nullptr) list->CallPhase(object->move.name.c_str(), "Init");
+  }
+  object->next_move.Clear();
+  return 1;
+}
+
+int32_t Chara_ReserveMove(CHARA_DATA* object, const char* name, int32_t priority) {
+  if (object == nullptr) return 0;
+  CBtlMoveRequest request;
+  request.Clear();
+  if (name != nullptr) request.name = name;
+  request.priority = priority;
+  return object->next_move.Assign(request, false);
+}
+
+uint32_t Chara_GetMoveSerial(const CHARA_DATA* object) {
+  return object != nullptr ? static_cast<uint32_t>(object->mv_unique[kMvSerial]) : 0;
+}
+
+int32_t MoveSerial_Save(uint8_t* block) {
+  PutBe32(block, g_MoveSerialCounter);
+  return 4;
+}
+
+int32_t MoveSerial_Load(const uint8_t* block) {
+  g_MoveSerialCounter = GetBe32(block);
+  return 4;
+}

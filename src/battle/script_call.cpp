@@ -1,0 +1,147 @@
+#include "battle/script_call.h"
+
+#include <algorithm>
+
+#include "battle/battle_scene_words.h"
+#include "battle/chara_data.h"
+#include "core/script_handle.h"
+
+namespace {
+
+// The VMs whose budget a scope has set: the outermost scope per VM owns it.
+std::vector<HSQUIRRELVM> g_budgeted_vms;
+
+}  // namespace
+
+// ---- Budget -------------------------------------------------------------------
+
+ScriptBudgetScope::ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget) : vm_(nullptr) {
+  if (!vm || std::find(g_budgeted_vms.begin(), g_budgeted_vms.end(), vm) != g_budgeted_vms.end()) return;
+  vm_ = vm;
+  g_budgeted_vms.push_back(vm);
+  sq_setinstructionlimit(vm, budget);
+}
+
+ScriptBudgetScope::~ScriptBudgetScope() {
+  if (!vm_) return;
+  sq_setinstructionlimit(vm_, 0);
+  g_budgeted_vms.erase(std::find(g_budgeted_vms.begin(), g_budgeted_vms.end(), vm_));
+}
+
+// ---- Script objects -------------------------------------------------------------
+
+bool CBtlMoveList::Bind(CSquirrel* vm, const std::string& name) {
+  Release();
+  if (!vm || !vm->GetVM()) return false;
+  Sqrat::Object table = Sqrat::RootTable(vm->GetVM()).GetSlot(name.c_str());
+  if (table.GetType() != OT_TABLE) return false;
+  vm_ = vm;
+  name_ = name;
+  table_ = table;
+  return true;
+}
+
+void CBtlMoveList::Release() {
+  table_.Release();
+  vm_ = nullptr;
+  name_.clear();
+  failed_phases_.clear();
+  phase_errors_ = 0;
+}
+
+bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
+  if (table_.IsNull()) return false;
+  if (!move || !*move) return true;
+  const Sqrat::Object move_table = table_.GetSlot(move);
+  if (move_table.GetType() != OT_TABLE) return false;
+  std::string key = move;
+  key += '.';
+  key += phase;
+  const bool reported = failed_phases_.count(key) != 0;
+  bool failed = false;
+  const bool found = Call(move_table, phase, 0, false, [](HSQUIRRELVM) {}, nullptr, !reported, &failed);
+  if (failed) {
+    ++phase_errors_;
+    if (!reported) {
+      failed_phases_.insert(key);
+      if (SQPRINTFUNCTION print = sq_getprintfunc(vm_->GetVM())) {
+        print(vm_->GetVM(), "battle script error in %s %s.%s: the object stays in its move\n", name_.c_str(), move,
+              phase);
+      }
+    }
+  }
+  return found;
+}
+
+bool CBtlMoveList::CallMovePhase(CHARA_DATA* object, const char* move, const char* phase) {
+  CBtlStatusStack_Auto own(this, BtlStatusEntry{object, 0});
+  return CallPhase(move, phase);
+}
+
+bool CBtlMoveList::CallInt(CHARA_DATA* object, const char* name, int32_t* result) {
+  CBtlStatusStack_Auto own(this, BtlStatusEntry{object, 0});
+  Sqrat::Object value;
+  const bool found = Call(table_, name, 0, true, [](HSQUIRRELVM) {}, &value);
+  if (result) {
+    *result = 0;
+    if (value.GetType() == OT_BOOL) {
+      HSQUIRRELVM v = value.GetVM();
+      SQBool b = SQFalse;
+      sq_pushobject(v, value.GetObject());
+      sq_getbool(v, -1, &b);
+      sq_pop(v, 1);
+      *result = b ? 1 : 0;
+    } else {
+      *result = GetObjectInt(value);
+    }
+  }
+  return found;
+}
+
+bool CBtlMoveList::CallString(CHARA_DATA* object, const char* name, std::string* result) {
+  CBtlStatusStack_Auto own(this, BtlStatusEntry{object, 0});
+  Sqrat::Object value;
+  const bool found = Call(table_, name, 0, true, [](HSQUIRRELVM) {}, &value);
+  if (result) {
+    result->clear();
+    if (value.GetType() == OT_STRING) {
+      HSQUIRRELVM v = value.GetVM();
+      sq_pushobject(v, value.GetObject());
+      const SQChar* s = nullptr;
+      if (SQ_SUCCEEDED(sq_getstring(v, -1, &s)) && s) result->assign(s, static_cast<size_t>(sq_getsize(v, -1)));
+      sq_pop(v, 1);
+    }
+  }
+  return found;
+}
+
+bool CBtlMoveList::HasFunction(const char* name) const {
+  if (table_.IsNull() || !name) return false;
+  const SQObjectType t = table_.GetSlot(name).GetType();
+  return t == OT_CLOSURE || t == OT_NATIVECLOSURE;
+}
+
+bool CBtlMoveList::HasMember(const char* name) const {
+  Sqrat::Object member;
+  return GetMember(name, &member);
+}
+
+bool CBtlMoveList::GetMember(const char* name, Sqrat::Object* out) const {
+  if (table_.IsNull() || !name || !*name) return false;
+  Sqrat::Object member = table_.GetSlot(name);
+  if (member.GetType() == OT_NULL) return false;
+  if (out) *out = member;
+  return true;
+}
+
+// ---- Records -------------------------------------------------------------------
+
+int32_t BtlMvFunc::MvStageStatus::IsStoryBattle() const { return g_GameMode.game_mode == 0 ? 1 : 0; }
+
+int32_t BtlMvFunc::MvStageStatus::IsTrainingBattle() const {
+  const int32_t mode = g_GameMode.game_mode;
+  if (mode == 3 || (mode == 0 && g_GameMode.sub_mode == 1)) return 1;
+  if (mode == 4) return 2;
+  if (mode == 5) return 3;
+  return 0;
+}

@@ -1,0 +1,159 @@
+// The one way the battle calls into a character's script: the battle status
+// stack that tells a native function which character it acts for, the
+// instruction budget of an engine call, and the character's script object
+// (`CBtlMoveList`) through which move phases and character-level functions
+// are called. The battle script library binds the tables the scripts call
+// back into; this header is what the simulation itself needs.
+//
+// A script that fails never stops the battle: the call ends, both stacks are
+// back to their depth, the VM's error handler reports the error with file,
+// line and function, and the engine goes on. A move phase that fails is also
+// reported once, naming the character, the move and the phase, and runs
+// quietly after that (a broken Update would otherwise fill the console every
+// frame). Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle/battle_status_stack.h"
+#include "battle/script_records.h"
+#include "core/script_host.h"
+#include "squirrel/bind/sqrat.h"
+
+struct CHARA_DATA;
+
+// ---- The budget of one engine call ---------------------------------------------
+
+// Loop iterations and calls one engine call into a script may make before it
+// ends with a script error. A move phase uses a few hundred; this is far
+// above that and still ends a runaway loop within a frame or so.
+inline constexpr uint64_t kScriptCallBudget = 1000000;
+
+// Limits every script run inside its scope (nested scopes share the outer
+// one's budget) and lifts the limit at the end, so other users of the VM are
+// not left with a spent budget.
+class ScriptBudgetScope {
+ public:
+  explicit ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget = kScriptCallBudget);
+  ~ScriptBudgetScope();
+  ScriptBudgetScope(const ScriptBudgetScope&) = delete;
+  ScriptBudgetScope& operator=(const ScriptBudgetScope&) = delete;
+
+ private:
+  HSQUIRRELVM vm_;
+};
+
+// ---- A character's script object -------------------------------------------------
+
+// Its own status stack (the objects it is running for), the name its script
+// was loaded under, the VM and the script's root table (`<NAME>_MoveTable`).
+// A fighter's `script` points at it; effect objects call through their
+// owning fighter's object.
+class CBtlMoveList : public CBtlStatusStack {
+ public:
+  CBtlMoveList() = default;
+  ~CBtlMoveList() override = default;
+  CBtlMoveList(const CBtlMoveList&) = delete;
+  CBtlMoveList& operator=(const CBtlMoveList&) = delete;
+
+  // Takes the root entry `name` as the script's table; false (and unbound)
+  // when the entry is missing or not a table.
+  bool Bind(CSquirrel* vm, const std::string& name);
+  void Release();
+  bool HasTable() const { return !table_.IsNull(); }
+  const std::string& GetName() const { return name_; }
+
+  // Calls the function `phase` of the member table `move` ("Init",
+  // "FrameUpdate", "Update", "HitInterrupt", "LastUpdate", "Finalize") for
+  // the object on top of this list's own stack, which goes on the global
+  // stack for the call. True when the function existed (whether or not it
+  // failed); an empty move name counts as found without a call; no table,
+  // no move table or no function, false.
+  bool CallPhase(const char* move, const char* phase);
+  // The same for `object`, pushed on this list's stack for the call.
+  bool CallMovePhase(CHARA_DATA* object, const char* move, const char* phase);
+  // Calls the member function `name` of the script's table with no argument.
+  // False when it is missing; on a script error the result is 0 or "".
+  bool CallInt(CHARA_DATA* object, const char* name, int32_t* result);
+  bool CallString(CHARA_DATA* object, const char* name, std::string* result);
+  // Whether the script's table has a function, or any member, of that name.
+  bool HasFunction(const char* name) const;
+  bool HasMember(const char* name) const;
+  // The member into `out`; false when there is no table, the name is empty or
+  // the member is missing.
+  bool GetMember(const char* name, Sqrat::Object* out) const;
+  // Calls `name` with one record that the script changes in place (the
+  // instance wraps the engine's record for the length of the call).
+  template <class Record>
+  bool CallWithRecord(CHARA_DATA* object, const char* name, Record* record);
+
+  // How many move phases have failed since the list was bound (each distinct
+  // move and phase is reported once).
+  int32_t PhaseErrorCount() const { return phase_errors_; }
+
+ private:
+  // Pushes the function, its environment and the arguments and calls it with
+  // the own stack's top on the global stack. False when the function is
+  // missing. `failed` (when given) tells whether the script raised an error;
+  // `raise` false keeps the VM's error handler quiet.
+  template <class PushArgs>
+  bool Call(const Sqrat::Object& env, const char* name, SQInteger nargs, bool want_result, PushArgs push_args,
+            Sqrat::Object* result, bool raise = true, bool* failed = nullptr);
+
+  std::string name_;
+  CSquirrel* vm_ = nullptr;
+  Sqrat::Object table_;
+  std::set<std::string> failed_phases_;
+  int32_t phase_errors_ = 0;
+};
+
+// ---- Template definitions ------------------------------------------------------
+
+template <class PushArgs>
+bool CBtlMoveList::Call(const Sqrat::Object& env, const char* name, SQInteger nargs, bool want_result,
+                        PushArgs push_args, Sqrat::Object* result, bool raise, bool* failed) {
+  if (failed) *failed = false;
+  if (!vm_ || env.IsNull()) return false;
+  Sqrat::Object fn = env.GetSlot(name);
+  if (fn.GetType() != OT_CLOSURE && fn.GetType() != OT_NATIVECLOSURE) return false;
+  HSQUIRRELVM v = vm_->GetVM();
+  CBtlStatusStack_Auto global(&g_BtlStatusStack, Top());
+  ScriptBudgetScope budget(v);
+  const SQInteger top = sq_gettop(v);
+  sq_pushobject(v, fn.GetObject());
+  sq_pushobject(v, env.GetObject());
+  push_args(v);
+  const bool ok = SQ_SUCCEEDED(sq_call(v, nargs + 1, want_result ? SQTrue : SQFalse, raise ? SQTrue : SQFalse));
+  if (ok && want_result && result) *result = Sqrat::Object::FromStack(v, -1);
+  if (failed) *failed = !ok;
+  sq_settop(v, top);
+  return true;
+}
+
+template <class Record>
+bool CBtlMoveList::CallWithRecord(CHARA_DATA* object, const char* name, Record* record) {
+  CBtlStatusStack_Auto own(this, BtlStatusEntry{object, 0});
+  Sqrat::Object instance;
+  if (vm_ && record) {
+    HSQUIRRELVM v = vm_->GetVM();
+    if (Sqrat::PushInstance<Record>(v, record, false)) {
+      instance = Sqrat::Object::FromStack(v, -1);
+      sq_pop(v, 1);
+    }
+  }
+  const bool found =
+      Call(table_, name, 1, false, [&instance](HSQUIRRELVM v) { Sqrat::Var<Sqrat::Object>::Push(v, instance); },
+           nullptr);
+  // A script may keep the instance past the call; from here on it must not
+  // reach the engine's record, so it is left holding nothing.
+  if (!instance.IsNull()) {
+    HSQUIRRELVM v = instance.GetVM();
+    sq_pushobject(v, instance.GetObject());
+    sq_setinstanceup(v, -1, nullptr);
+    sq_pop(v, 1);
+  }
+  return found;
+}

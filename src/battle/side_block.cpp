@@ -1,0 +1,17 @@
+#include "battle/side_block.h"
+
+#include "core/byte_order.h"
+
+BtlSideBlock g_BtlSideBlock[2];
+
+int32_t BtlSideBlock_Save(uint8_t* block) {
+  PutBe32(block, g_BtlSideBlock[0].battle_time);
+  PutBe32(block + 4, g_BtlSideBlock[1].battle_time);
+  return 8;
+}
+
+int32_t BtlSideBlock_Load(const uint8_t* block) {
+  g_BtlSideBlock[0].battle_time = GetBe32(block);
+  g_BtlSideBlock[1].battle_time = GetBe32(block + 4);
+  return 8;
+}

@@ -1,0 +1,35 @@
+#include "battle_view/battle_presenter.h"
+
+#include "gfx/draw_list.h"
+
+namespace battle_view {
+
+namespace {
+
+constexpr int32_t kScreenW = 1280;
+constexpr int32_t kScreenH = 720;
+constexpr int32_t kFlashPriority = 1024;
+constexpr uint8_t kFlashBlend = 1;
+
+void FullScreenQuad(uint32_t colour, int32_t priority, uint8_t blend) {
+  const uint8_t old_blend = gfx::SetDrawBlendMode(blend);
+  gfx::DrawColorQuad(nullptr, 0, 0, kScreenW, kScreenH, colour, colour, colour, colour, priority, 0);
+  gfx::SetDrawBlendMode(old_blend);
+}
+
+}  // namespace
+
+void BattleViewPresenter::DiscardFrameDrawing() { gfx::CDrawList::Reset(gfx::GetDefaultDrawList()); }
+
+void BattleViewPresenter::DrawScreenFlash(int32_t alpha, uint32_t color) {
+  FullScreenQuad((static_cast<uint32_t>(alpha & 0xFF) << 24) | (color & 0xFFFFFFu), kFlashPriority, kFlashBlend);
+}
+
+void BattleViewPresenter::DrawBlackScreen() { FullScreenQuad(0xFF000000u, kFlashPriority, kFlashBlend); }
+
+BattleViewPresenter& Presenter() {
+  static BattleViewPresenter presenter;
+  return presenter;
+}
+
+}  // namespace battle_view

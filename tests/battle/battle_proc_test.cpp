@@ -1,0 +1,388 @@
+// The battle process: creation on the scene's first frame, the order of a
+// step, what a pause, a global stop, fast-forward and the skip-draw latch
+// change, the online peer-wait time-outs, the demo time-out and the state
+// parts of the process.
+#include "battle/battle_proc.h"
+
+#include <algorithm>
+
+#include "battle/battle_flags.h"
+#include "battle/battle_mode.h"
+#include "battle_fixture.h"
+
+namespace {
+
+using battle_test::BattleFixture;
+using battle_test::g_printed;
+
+const char* const kScript = R"(
+TEST_MoveTable <- {
+  Mv_Neutral = {
+    function Init() { log.append("Init"); }
+    function Update() { log.append("Update"); }
+    function FrameUpdate() { log.append("FrameUpdate"); }
+  }
+  Mv_Broken = {
+    function Update() { log.append("Broken.Update"); local x = null; x.crash <- 1; }
+  }
+}
+)";
+
+// Records what a step asks of the presentation.
+class ProbePresenter : public BtlPresenter {
+ public:
+  void DiscardFrameDrawing() override { calls.push_back("Discard"); }
+  void DrawScreenFlash(int32_t alpha, uint32_t color) override {
+    calls.push_back("Flash " + std::to_string(alpha) + " " + std::to_string(color));
+  }
+  void DrawRoundInfo() override { calls.push_back("RoundInfo"); }
+  void DrawObject(CHARA_DATA* object, bool update, bool draw) override {
+    calls.push_back(std::string("Object ") + std::to_string(object->player_no) + (update ? " U" : "") +
+                    (draw ? " D" : ""));
+  }
+  void DrawPanels(bool, bool full) override { calls.push_back(full ? "Panels" : "Panels (latched)"); }
+  void DrawStage(bool) override { calls.push_back("Stage"); }
+  void StopSounds(bool bgm) override { calls.push_back(bgm ? "StopSounds BGM" : "StopSounds"); }
+  void ReleaseBattleResources() override { calls.push_back("Release"); }
+  int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+  std::vector<std::string> calls;
+};
+
+class BattleProcTest : public BattleFixture {
+ protected:
+  const char* Script() const override { return kScript; }
+  void SetUp() override {
+    BattleFixture::SetUp();
+    BtlProc_SetPresenter(&presenter_);
+    BtlProc_SetTrace(&trace_);
+  }
+  // The scene has just been entered: the first run creates the battle.
+  void Enter() {
+    SceneEntryCode = 1;
+    BtlProc_Run(1, 1, 1);
+    trace_.clear();
+    presenter_.calls.clear();
+    TakeLog();
+  }
+  ProbePresenter presenter_;
+  std::vector<std::string> trace_;
+};
+
+TEST_F(BattleProcTest, TheFirstRunCreatesTheBattleAndEntersTheFighters) {
+  SceneEntryCode = 1;
+  EXPECT_EQ(BtlProc_Run(1, 1, 1), 0);
+  EXPECT_EQ(SceneEntryCode, 0);
+  EXPECT_EQ(g_BtlProc.created, 1);
+  EXPECT_EQ(g_BtlRoundFlow.round_state, 1);
+  EXPECT_EQ(fighter_->move.name, "Mv_Neutral") << "no entrance function: neutral";
+  EXPECT_EQ(trace_.front(), "BtlProc_Create");
+  // Init at creation, then the step's own Update and FrameUpdate.
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Init", "Update", "FrameUpdate"}));
+  const std::vector<std::string>& log = BtlProc_LogLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_NE(log[0].find("BattleProc Create"), std::string::npos);
+  EXPECT_EQ(log[0].front(), '[');
+  EXPECT_NE(log[1].find("InitRound"), std::string::npos);
+  // A draw-only run never creates.
+  SceneEntryCode = 1;
+  trace_.clear();
+  BtlProc_Run(0, 1, 0);
+  EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_TRUE(std::find(trace_.begin(), trace_.end(), "BtlProc_Create") == trace_.end());
+}
+
+TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
+  Enter();
+  g_BtlRoundFlow.flash_alpha = 128;
+  g_BtlRoundFlow.flash_color = 0xAB112233u;
+  BtlProc_Run(1, 1, 1);
+  const std::vector<std::string> want = {
+      "BtlMode_Step",
+      "BtlMode_PostStep",
+      "Btl_RefreshPlayerFrameData",
+      "Btl_RunPlayerHitInterrupts(3)",
+      "PlEffect_RunHitPasses",
+      "Btl_ApplyAllHits",
+      "Btl_RunHitInterrupts(0)",
+      "PlEffect_RunHitInterrupts(0)",
+      "CountSteps",
+      "SlowMotionList_Step",
+      "BtlRound_Update",
+      "Btl_UpdateCharas",
+      "Btl_RunBodyBoxPass",
+      "Btl_MakeSpPrioList",
+      "Chara_RunHitInterrupt(1)",
+      "CheckAttackCatch",
+      "CheckSousai",
+      "Chara_CheckStrikeHits",
+      "Chara_CheckCatchHits",
+      "DrawScreenFlash",
+      "DrawRoundInfo",
+      "Btl_RunPlayerStdCalls",
+      "PlEffect_RunStdCalls",
+      "Btl_UpdateCameraPoints",
+      "SetupStageMatrices",
+      "ObjectPass",
+      "DrawPanels",
+      "DrawStage",
+      "SessionCheck",
+  };
+  EXPECT_EQ(trace_, want);
+  EXPECT_EQ(presenter_.calls,
+            (std::vector<std::string>{"Flash 128 1122867", "RoundInfo", "Object 0 U D", "Panels", "Stage"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Update", "FrameUpdate"}));
+  EXPECT_EQ(BtlProc_UnheldSteps(), 2u);
+  EXPECT_EQ(BtlProc_FreeSteps(), 2u);
+  EXPECT_EQ(BtlProc_LiveSteps(), 2u);
+  EXPECT_TRUE(BtlProc_CountedThisStep());
+  EXPECT_EQ(g_BtlSideBlock[0].battle_time, 2u) << "single play counts the local side";
+}
+
+TEST_F(BattleProcTest, APausedBattleDrawsButNeitherCountsNorUpdates) {
+  Enter();
+  g_BtlHoldWords.pause_state = 1;
+  ASSERT_EQ(Btl_GetHoldKind(), 100);
+  const uint32_t unheld = BtlProc_UnheldSteps(), free = BtlProc_FreeSteps(), live = BtlProc_LiveSteps();
+  const uint32_t time = g_BtlSideBlock[0].battle_time;
+  for (int i = 0; i < 3; ++i) BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(BtlProc_UnheldSteps(), unheld);
+  EXPECT_EQ(BtlProc_FreeSteps(), free);
+  EXPECT_EQ(BtlProc_LiveSteps(), live);
+  EXPECT_EQ(g_BtlSideBlock[0].battle_time, time);
+  EXPECT_TRUE(TakeLog().empty()) << "no character update";
+  for (const char* skipped : {"Btl_RunPlayerHitInterrupts(3)", "PlEffect_RunHitPasses", "Btl_ApplyAllHits",
+                              "CountSteps", "Btl_UpdateCharas", "Btl_RunBodyBoxPass"}) {
+    EXPECT_TRUE(std::find(trace_.begin(), trace_.end(), skipped) == trace_.end()) << skipped;
+  }
+  EXPECT_EQ(presenter_.Count("Object 0 U D"), 3) << "drawing still runs";
+  EXPECT_EQ(presenter_.Count("RoundInfo"), 3);
+  EXPECT_EQ(presenter_.Count("Stage"), 3);
+  // Unpaused, the battle goes on.
+  g_BtlHoldWords.pause_state = 0;
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Update", "FrameUpdate"}));
+}
+
+TEST_F(BattleProcTest, AGlobalStopKeepsTheCharacterUpdateButSkipsTheBoxPasses) {
+  Enter();
+  Btl_SetStopTimeAll(&g_StopTimeList, 10);
+  BtlProc_Run(1, 1, 1);  // the new entry settles in this step's character update
+  trace_.clear();
+  BtlProc_Run(1, 1, 1);
+  EXPECT_TRUE(std::find(trace_.begin(), trace_.end(), "Btl_UpdateCharas") != trace_.end());
+  for (const char* skipped : {"Btl_RunPlayerHitInterrupts(3)", "Btl_ApplyAllHits", "Btl_RunBodyBoxPass",
+                              "Btl_MakeSpPrioList", "CheckAttackCatch", "Chara_CheckStrikeHits"}) {
+    EXPECT_TRUE(std::find(trace_.begin(), trace_.end(), skipped) == trace_.end()) << skipped;
+  }
+  EXPECT_TRUE(std::find(trace_.begin(), trace_.end(), "PlEffect_RunHitPasses") != trace_.end())
+      << "stop level 1 still runs the effect passes";
+}
+
+TEST_F(BattleProcTest, RunsWithoutUpdateOrDrawChangeNoCounter) {
+  Enter();
+  const uint32_t unheld = BtlProc_UnheldSteps();
+  BtlProc_Run(0, 0, 1);
+  BtlProc_Run(0, 0, 0);
+  EXPECT_EQ(BtlProc_UnheldSteps(), unheld);
+  EXPECT_EQ(trace_, (std::vector<std::string>{"SessionCheck"}));
+  EXPECT_TRUE(presenter_.calls.empty());
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+// Clears the fast-forward flag after a number of repeats, as the replay code
+// does once its seek target is reached.
+class FastForwardPresenter : public ProbePresenter {
+ public:
+  void DiscardFrameDrawing() override {
+    ProbePresenter::DiscardFrameDrawing();
+    if (++repeats == stop_after) g_BtlProc.fast_forward = 0;
+  }
+  int repeats = 0;
+  int stop_after = 0;
+};
+
+TEST_F(BattleProcTest, FastForwardRunsSeveralStepsInOneRunAndDrawsOnlyTheFirst) {
+  Enter();
+  FastForwardPresenter ff;
+  ff.stop_after = 4;
+  BtlProc_SetPresenter(&ff);
+  g_BtlProc.fast_forward = 1;
+  EXPECT_TRUE(BtlProc_IsFastForwarding());
+  const uint32_t before = BtlProc_UnheldSteps();
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(BtlProc_UnheldSteps(), before + 5) << "one step and four repeats";
+  EXPECT_EQ(ff.Count("Discard"), 4);
+  // The first step draws under the latch as it was; every repeat starts from
+  // empty lists with the latch set, so the objects and the stage are not
+  // queued again.
+  EXPECT_EQ(ff.Count("Object 0 U D"), 1);
+  EXPECT_EQ(ff.Count("Stage"), 1);
+  EXPECT_EQ(ff.Count("Panels (latched)"), 4);
+  EXPECT_EQ(Btl_GetSkipDraw(), 0) << "the latch is restored after the run";
+  EXPECT_EQ(TakeLog().size(), 10u);
+  // The next frame is a normal one.
+  ff.calls.clear();
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(BtlProc_UnheldSteps(), before + 6);
+  EXPECT_EQ(ff.Count("Discard"), 0);
+  EXPECT_EQ(ff.Count("Object 0 U D"), 1);
+}
+
+TEST_F(BattleProcTest, FastForwardStopsWhileHeldOrWithoutUpdate) {
+  Enter();
+  g_BtlProc.fast_forward = 1;
+  BtlProc_Run(0, 1, 0);
+  EXPECT_EQ(presenter_.Count("Discard"), 0);
+  g_BtlHoldWords.tutorial_hold = 1;
+  EXPECT_FALSE(BtlProc_IsFastForwarding());
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(presenter_.Count("Discard"), 0);
+  BtlProc_StopSounds(0);
+  EXPECT_EQ(g_BtlProc.fast_forward, 0);
+}
+
+TEST_F(BattleProcTest, AFailingMoveIsReportedOnceAndTheBattleGoesOn) {
+  Enter();
+  fighter_->move.name = "Mv_Broken";
+  const uint32_t before = BtlProc_UnheldSteps();
+  for (int i = 0; i < 5; ++i) BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(BtlProc_UnheldSteps(), before + 5);
+  EXPECT_EQ(fighter_->move.name, "Mv_Broken");
+  EXPECT_EQ(TakeLog().size(), 5u);
+  const size_t first = g_printed.find("Mv_Broken.Update");
+  ASSERT_NE(first, std::string::npos) << g_printed;
+  EXPECT_EQ(g_printed.find("Mv_Broken.Update", first + 1), std::string::npos) << g_printed;
+  EXPECT_EQ(presenter_.Count("Object 0 U D"), 5);
+}
+
+TEST_F(BattleProcTest, PeerWaitTimeOuts) {
+  struct Case {
+    int32_t kind, seat;
+    bool seen_first;
+    uint32_t fires_at;  // 0: never
+    int32_t reason;
+  } cases[] = {
+      {1, 0, false, 360, 11}, {1, 5, true, 360, 11},  {2, -1, false, 600, 16}, {2, 0, false, 600, 16},
+      {2, 0, true, 960, 16},  {2, 1, false, 960, 16}, {2, 2, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    battle_test::ResetBattleWords();
+    g_BtlSessionWords.online = 1;
+    g_BtlSessionWords.network_kind = c.kind;
+    g_BtlProc.room_seat = c.seat;
+    if (c.seen_first) {
+      EXPECT_FALSE(BtlProc_CountPeerWait(0));
+    }
+    uint32_t fired = 0;
+    for (uint32_t frame = 1; frame <= 2000 && fired == 0; ++frame) {
+      if (BtlProc_CountPeerWait(kSyncPeerMissing)) fired = frame;
+    }
+    EXPECT_EQ(fired, c.fires_at) << c.kind << "/" << c.seat << (c.seen_first ? " seen" : "");
+    EXPECT_EQ(g_BtlProc.leave_reason, c.reason) << c.kind << "/" << c.seat;
+    EXPECT_LE(g_BtlProc.peer_wait, kPeerWaitCap);
+  }
+  // Input arriving resets the count.
+  battle_test::ResetBattleWords();
+  g_BtlSessionWords.online = 1;
+  g_BtlSessionWords.network_kind = 1;
+  for (int i = 0; i < 359; ++i) BtlProc_CountPeerWait(kSyncPeerMissing);
+  BtlProc_CountPeerWait(0);
+  EXPECT_EQ(g_BtlProc.peer_wait, 0u);
+  EXPECT_FALSE(BtlProc_CountPeerWait(kSyncPeerMissing));
+  // Offline nothing counts.
+  battle_test::ResetBattleWords();
+  EXPECT_FALSE(BtlProc_CountPeerWait(kSyncPeerMissing));
+  EXPECT_EQ(g_BtlProc.peer_wait, 0u);
+}
+
+TEST_F(BattleProcTest, ADemoBattleTimesOutAfter3601Steps) {
+  g_BtlSetting.demo_battle = 1;
+  Enter();  // one step
+  for (uint32_t step = 2; step <= 3601; ++step) BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(BtlProc_FreeSteps(), 3601u);
+  EXPECT_EQ(g_BtlProc.demo_end, 0) << "checked before each run's step";
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(g_BtlProc.demo_end, 1);
+  ASSERT_FALSE(BtlProc_LogLines().empty());
+  EXPECT_NE(BtlProc_LogLines().back().find("DemoBattle TimeOut"), std::string::npos);
+}
+
+TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {
+  g_SceneControl.scene_no = 1;
+  SceneEntryCode = 1;
+  Btl_SetSkipDraw(1);
+  EXPECT_EQ(BattleScene_Update(), 1);
+  EXPECT_EQ(g_BtlProc.created, 1);
+  EXPECT_EQ(presenter_.Count("Object 0 U D"), 1) << "the latch is cleared at the start of the frame";
+  EXPECT_EQ(BattleScene_Update(), 1);
+  EXPECT_EQ(BtlProc_UnheldSteps(), 2u);
+}
+
+TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
+  Enter();
+  g_BtlProc.fast_forward = 1;
+  g_BtlSceneWords.pause_state_request = 1;
+  g_BtlHoldWords.pause_state = 1;
+  battle::SetSlowDownCountdown(5);
+  battle::SetFrameFastForward(2);
+  SlowMotionEntry slow;
+  slow.frames = 10;
+  slow.rate = 5000;
+  SlowMotionList_Apply(slow, kSlowMotionKeepAll);
+  PL_EFFECT* effect = MakeEffect(9);
+  UpdateList_AddChara(effect, false);
+  Btl_Reset(1, 1);
+  EXPECT_EQ(presenter_.Count("Release"), 1);
+  EXPECT_EQ(g_BtlRoundFlow.round_state, 0);
+  EXPECT_EQ(g_BtlProc.fast_forward, 0);
+  EXPECT_EQ(g_BtlHoldWords.pause_state, 0);
+  EXPECT_EQ(Btl_GetHoldKind(), 0);
+  EXPECT_EQ(battle::SlowDownCountdown(), 0);
+  EXPECT_EQ(battle::FrameFastForward(), 0);
+  EXPECT_EQ(effect->exist, 0);
+  EXPECT_TRUE(g_SlowMotionList.entries.empty() || g_SlowMotionList.entries[0].frames <= 0);
+  // Without release the battle's resources stay.
+  presenter_.calls.clear();
+  Btl_Reset(0, 0);
+  EXPECT_EQ(presenter_.Count("Release"), 0);
+  // The release stops the sounds, the BGM in mode 1.
+  BtlProc_Release(1);
+  EXPECT_EQ(presenter_.Count("StopSounds BGM"), 1);
+}
+
+TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {
+  Enter();
+  for (int i = 0; i < 4; ++i) BtlProc_Run(1, 1, 1);
+  g_BtlProc.fast_forward = 1;
+  uint8_t image[kBtlProcStateSize] = {};
+  ASSERT_EQ(BtlProc_SaveState(image), kBtlProcStateSize);
+  EXPECT_EQ(image[0], 1);
+  EXPECT_EQ(image[8], 5) << "unheld steps, big-endian";
+  const uint32_t live = BtlProc_LiveSteps();
+  for (int i = 0; i < 3; ++i) BtlProc_Run(0, 0, 0);
+  g_BtlProc.fast_forward = 0;
+  g_BtlSetting.lead[1] = 99;
+  ASSERT_EQ(BtlProc_LoadState(image), kBtlProcStateSize);
+  EXPECT_EQ(g_BtlProc.fast_forward, 1);
+  EXPECT_EQ(BtlProc_UnheldSteps(), 5u);
+  EXPECT_EQ(BtlProc_LiveSteps(), live);
+  uint8_t again[kBtlProcStateSize] = {};
+  BtlProc_SaveState(again);
+  EXPECT_TRUE(std::equal(std::begin(image), std::end(image), std::begin(again)));
+
+  uint8_t round[12] = {}, sides[8] = {};
+  g_BtlRoundFlow.flash_alpha = 40;
+  g_BtlSideBlock[1].battle_time = 1234;
+  ASSERT_EQ(BtlRoundFlow_Save(round), 12);
+  ASSERT_EQ(BtlSideBlock_Save(sides), 8);
+  g_BtlRoundFlow = BtlRoundFlow{};
+  g_BtlSideBlock[1] = BtlSideBlock{};
+  ASSERT_EQ(BtlRoundFlow_Load(round), 12);
+  ASSERT_EQ(BtlSideBlock_Load(sides), 8);
+  EXPECT_EQ(g_BtlRoundFlow.round_state, 1);
+  EXPECT_EQ(g_BtlRoundFlow.flash_alpha, 40);
+  EXPECT_EQ(g_BtlSideBlock[1].battle_time, 1234u);
+}
+
+}  // namespace

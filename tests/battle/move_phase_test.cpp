@@ -1,0 +1,181 @@
+// Script phases and move changes: the priority rule of pending requests, "..."
+// ending an object, move serials, the status stacks during a phase, finalize,
+// and a phase that raises a script error.
+#include "battle/move_phase.h"
+
+#include "battle_fixture.h"
+
+namespace {
+
+using battle_test::BattleFixture;
+using battle_test::g_printed;
+
+const char* const kScript = R"(
+TEST_MoveTable <- {
+  Mv_Neutral = {
+    function Init() { probe("Neutral.Init"); }
+    function Update() { log.append("Neutral.Update"); }
+    function FrameUpdate() { log.append("Neutral.FrameUpdate"); }
+    function LastUpdate() { probe("Neutral.LastUpdate"); }
+    function Finalize() { log.append("Neutral.Finalize"); }
+    function HitInterrupt() { log.append("Neutral.HitInterrupt"); }
+  }
+  Mv_Walk = {
+    function Init() { log.append("Walk.Init"); }
+    function LastUpdate() { log.append("Walk.LastUpdate"); }
+  }
+  Mv_Broken = {
+    function Init() { log.append("Broken.Init"); }
+    function Update() { log.append("Broken.Update"); throw "kaputt"; }
+  }
+}
+)";
+
+class MovePhaseTest : public BattleFixture {
+ protected:
+  const char* Script() const override { return kScript; }
+};
+
+TEST_F(MovePhaseTest, PendingRequestsKeepTheHigherPriority) {
+  struct Case {
+    int32_t first, second;
+    const char* pending;
+    int32_t second_taken;
+  } cases[] = {{5, 3, "Mv_A", 0}, {3, 5, "Mv_B", 1}, {4, 4, "Mv_B", 1}, {0, 0, "Mv_B", 1}, {10, 0, "Mv_A", 0}};
+  for (const Case& c : cases) {
+    fighter_->next_move.Clear();
+    EXPECT_EQ(Chara_ReserveMove(fighter_, "Mv_A", c.first), 1);
+    EXPECT_EQ(Chara_ReserveMove(fighter_, "Mv_B", c.second), c.second_taken) << c.first << " then " << c.second;
+    EXPECT_EQ(fighter_->next_move.name, c.pending) << c.first << " then " << c.second;
+  }
+}
+
+TEST_F(MovePhaseTest, AMoveChangeRunsLastUpdateThenInitWithANewSerial) {
+  fighter_->move.name = "Mv_Walk";
+  Chara_ReserveMove(fighter_, "Mv_Neutral", 0);
+  EXPECT_EQ(Chara_CallLastUpdate(fighter_, 0), 1) << "apply 0 only reports";
+  EXPECT_EQ(fighter_->move.name, "Mv_Walk");
+  EXPECT_EQ(Chara_CallLastUpdate(fighter_, 1), 1);
+  // During Init the fighter is on its script's stack twice and once on the
+  // global stack; afterwards both are empty.
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Walk.LastUpdate", "Neutral.Init 2/1"}));
+  EXPECT_EQ(fighter_->move.name, "Mv_Neutral");
+  EXPECT_EQ(fighter_->last_move.name, "Mv_Walk");
+  EXPECT_TRUE(fighter_->next_move.name.empty());
+  EXPECT_EQ(Chara_GetMoveSerial(fighter_), 1u);
+  EXPECT_TRUE(list_.IsEmpty());
+  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  EXPECT_EQ(Chara_CallLastUpdate(fighter_, 1), 0) << "nothing pending";
+}
+
+TEST_F(MovePhaseTest, TheSameMoveAgainIsAFullChange) {
+  fighter_->move.name = "Mv_Neutral";
+  Chara_ReserveMove(fighter_, "Mv_Neutral", 0);
+  Chara_CallLastUpdate(fighter_, 1);
+  Chara_ReserveMove(fighter_, "Mv_Neutral", 0);
+  Chara_CallLastUpdate(fighter_, 1);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Neutral.LastUpdate 1/1", "Neutral.Init 2/1", "Neutral.LastUpdate 1/1",
+                                                 "Neutral.Init 2/1"}));
+  EXPECT_EQ(Chara_GetMoveSerial(fighter_), 2u);
+}
+
+TEST_F(MovePhaseTest, SerialsNeverGiveZero) {
+  struct Case {
+    uint32_t counter, serial;
+  } cases[] = {{0, 1}, {41, 42}, {0xFFFFFFFEu, 0xFFFFFFFFu}, {0xFFFFFFFFu, 1}};
+  for (const Case& c : cases) {
+    g_MoveSerialCounter = c.counter;
+    Chara_ReserveMove(fighter_, "Mv_Walk", 0);
+    Chara_CallLastUpdate(fighter_, 1);
+    EXPECT_EQ(Chara_GetMoveSerial(fighter_), c.serial) << c.counter;
+    EXPECT_EQ(g_MoveSerialCounter, c.serial) << c.counter;
+  }
+  uint8_t image[4] = {};
+  EXPECT_EQ(MoveSerial_Save(image), 4);
+  EXPECT_EQ(image[3], 1);
+  g_MoveSerialCounter = 77;
+  EXPECT_EQ(MoveSerial_Load(image), 4);
+  EXPECT_EQ(g_MoveSerialCounter, 1u);
+}
+
+TEST_F(MovePhaseTest, EllipsisEndsAnEffectObjectWithoutInit) {
+  PL_EFFECT* effect = MakeEffect(3);
+  effect->move.name = "Mv_Walk";
+  Chara_ReserveMove(effect, "...", 0);
+  EXPECT_EQ(Chara_CallLastUpdate(effect, 1), 1);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"Walk.LastUpdate"});
+  EXPECT_EQ(effect->exist, 0);
+  EXPECT_EQ(Chara_GetMoveSerial(effect), 0u) << "no serial is given";
+  EXPECT_EQ(g_MoveSerialCounter, 0u);
+  // An ended move calls no phase; the object no longer exists either.
+  EXPECT_EQ(Chara_CallUpdate(effect), 0);
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(MovePhaseTest, EllipsisNeverEndsAFightersOwnObject) {
+  fighter_->move.name = "Mv_Walk";
+  Chara_ReserveMove(fighter_, "...", 0);
+  Chara_CallLastUpdate(fighter_, 1);
+  EXPECT_EQ(fighter_->exist, 1);
+  EXPECT_NE(fighter_->move.keep_flag, 0);
+  // Its phases stop while the move is ended.
+  TakeLog();
+  EXPECT_EQ(Chara_CallUpdate(fighter_), 1);
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(MovePhaseTest, PerFramePhasesAndFinalize) {
+  fighter_->move.name = "Mv_Neutral";
+  EXPECT_EQ(Chara_CallUpdate(fighter_), 1);
+  EXPECT_EQ(Chara_CallFrameUpdate(fighter_), 1);
+  EXPECT_EQ(Chara_CallHitInterrupt(fighter_), 1);
+  EXPECT_EQ(fighter_->frame_update_calls, 1);
+  // The script asked to finish: Finalize runs once, FrameUpdate no more.
+  fighter_->move.finalize_flag = 1;
+  Chara_CallUpdate(fighter_);
+  Chara_CallFrameUpdate(fighter_);
+  EXPECT_EQ(fighter_->move.finalize_flag, 255);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Neutral.Update", "Neutral.FrameUpdate", "Neutral.HitInterrupt",
+                                                 "Neutral.Update", "Neutral.Finalize"}));
+  EXPECT_EQ(fighter_->frame_update_calls, 1);
+  // The next move starts unfinished.
+  Chara_ReserveMove(fighter_, "Mv_Walk", 0);
+  Chara_CallLastUpdate(fighter_, 1);
+  EXPECT_EQ(fighter_->move.finalize_flag, 0);
+}
+
+TEST_F(MovePhaseTest, AnEmptyMoveNameRunsNothing) {
+  fighter_->move.name.clear();
+  EXPECT_EQ(Chara_CallUpdate(fighter_), 1);
+  EXPECT_TRUE(TakeLog().empty());
+  // A finalize request without a move ends an effect object.
+  PL_EFFECT* effect = MakeEffect(5);
+  effect->move.finalize_flag = 1;
+  EXPECT_EQ(Chara_CallFinalize(effect), 1);
+  EXPECT_EQ(effect->exist, 0);
+}
+
+TEST_F(MovePhaseTest, AnEffectObjectRunsItsOwnersScript) {
+  PL_EFFECT* effect = MakeEffect(7);
+  effect->move.name = "Mv_Neutral";
+  EXPECT_EQ(Chara_GetMoveList(effect), &list_);
+  Chara_CallUpdate(effect);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"Neutral.Update"});
+}
+
+TEST_F(MovePhaseTest, AFailingPhaseIsReportedOnceAndTheObjectStaysInItsMove) {
+  fighter_->move.name = "Mv_Broken";
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(Chara_CallUpdate(fighter_), 1);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Broken.Update", "Broken.Update", "Broken.Update"}));
+  EXPECT_EQ(fighter_->move.name, "Mv_Broken");
+  EXPECT_EQ(list_.PhaseErrorCount(), 3);
+  const std::string report = "Mv_Broken.Update";
+  const size_t first = g_printed.find(report);
+  ASSERT_NE(first, std::string::npos) << g_printed;
+  EXPECT_EQ(g_printed.find(report, first + 1), std::string::npos) << "reported once: " << g_printed;
+  EXPECT_EQ(g_printed.find("kaputt"), g_printed.rfind("kaputt")) << g_printed;
+  EXPECT_TRUE(list_.IsEmpty());
+  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+}
+
+}  // namespace
