@@ -52,20 +52,6 @@ TEST(BattleDeterminism, DemoFightersWalkAndJump) {
   EXPECT_EQ(p1->pos_y, 0);
 }
 
-// Two battles of one process from the same start with the same input file.
-// (Two runs of the game binary are compared in the runner's end-to-end tests.)
-TEST(BattleDeterminism, SameInputsTwiceSameChecksums) {
-  std::vector<uint64_t> runs[2];
-  for (std::vector<uint64_t>& sums : runs) {
-    DemoBattle b;
-    ASSERT_TRUE(b.Start());
-    BattleInputs inputs = ScriptInputs("walk_and_jump.txt");
-    sums = b.Run(&inputs, 0, inputs.ScriptLength());
-  }
-  ASSERT_EQ(runs[0].size(), 120u);
-  for (size_t i = 0; i < runs[0].size(); ++i) ASSERT_EQ(runs[0][i], runs[1][i]) << "first mismatch at frame " << i + 1;
-}
-
 // Save at frame k, run on, load, run again: k at ten seeded random frames of
 // a 3,000-frame random battle.
 TEST(BattleDeterminism, SaveRunOnLoadRunAgain) {
