@@ -21,28 +21,89 @@ function(game_library name)
   add_dependencies(game_libraries ${name})
 endfunction()
 
-# game_test(NAME [DEPS ...]): one GoogleTest executable from every .cpp in
-# the calling folder, registered with CTest.
+# The environment every test process runs in: headless video and audio,
+# and Mesa's software rasteriser on the calling thread without its shader
+# cache (see scripts/test.sh for why).
+set(GAME_TEST_ENVIRONMENT
+  "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;mesa_glthread=false")
+
+# game_test(NAME [SHARDS n] [ALONE case ...] [DEPS ...]): one GoogleTest
+# executable from every .cpp in the calling folder, registered with CTest.
+#
+# The cases run a shard at a time (GoogleTest's GTEST_TOTAL_SHARDS), one
+# process per shard, not one process per case: a sanitized process that loads
+# SDL, Mesa and OpenAL costs about a CPU-second to start and to leak-check at
+# exit, more than most cases take, and per-case processes were the larger
+# part of the test command's CPU time. The default is one shard per four
+# source files, so the process count grows with the folder, not with its
+# cases; SHARDS sets it for an executable whose cases are slow. A failing
+# case is named in GoogleTest's summary of its shard's output, and under
+# the shard's name in CTest's.
+#
+# A case named under ALONE ("Suite.Case") runs in a process of its own,
+# registered as a CTest test of the same name, which the calling folder can
+# give properties of its own (set_tests_properties). The shards skip it.
+# PER_CASE keeps every case of the executable in a process of its own, for
+# cases that cannot share one (see tests/app).
 #
 # The test code itself builds at -Og over precompiled GoogleTest headers: a
 # sanitized -O2 compile of gtest's templates cost three times as much, and
 # test code is not what the optimiser should vouch for. The code under test
 # keeps the build type's flags (it comes from the libraries).
+#
+# The files also compile eight to a unit (a unity build): a short test file
+# cost ten CPU-seconds alone, most of it loading the precompiled header and
+# generating GoogleTest's own code again, and about a third of that in a
+# unit. So the file-local helpers of one folder's tests (in anonymous
+# namespaces, statics) need names of their own across the folder; a file
+# whose helpers clash with another's and are not renamed is listed under
+# SEPARATE (file names relative to the folder) and compiles alone.
 function(game_test name)
-  cmake_parse_arguments(GT "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(GT "PER_CASE" "SHARDS" "ALONE;SEPARATE;DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(_file ${GT_SEPARATE})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  # In a unit every test file is an included file, where GCC warns of a
+  # class deriving from one in an anonymous namespace (a test fixture) as it
+  # would in a header; here it is not shared by other units.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${name} PRIVATE game_options ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
     GAME_DATA_ROOT="${GAME_DATA_ROOT}")
   game_test_code_flags(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;mesa_glthread=false")
+  if(GT_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${GAME_TEST_ENVIRONMENT}")
+    return()
+  endif()
+  if(NOT GT_SHARDS)
+    list(LENGTH _srcs _files)
+    math(EXPR GT_SHARDS "(${_files} + 3) / 4")
+  endif()
+  set(_filter "*")
+  foreach(_case ${GT_ALONE})
+    add_test(NAME ${_case} COMMAND ${name} --gtest_filter=${_case})
+    set_tests_properties(${_case} PROPERTIES ENVIRONMENT "${GAME_TEST_ENVIRONMENT}")
+    if(_filter STREQUAL "*")
+      set(_filter "*-${_case}")
+    else()
+      string(APPEND _filter ":${_case}")
+    endif()
+  endforeach()
+  math(EXPR _last "${GT_SHARDS} - 1")
+  foreach(_i RANGE ${_last})
+    set(_test ${name}.shard${_i})
+    add_test(NAME ${_test} COMMAND ${name} --gtest_filter=${_filter})
+    set_tests_properties(${_test} PROPERTIES ENVIRONMENT
+      "${GAME_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${GT_SHARDS};GTEST_SHARD_INDEX=${_i}")
+  endforeach()
 endfunction()
 
 # game_test_code_flags(TARGET): the fast-compile flags of test code (above),

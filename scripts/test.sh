@@ -18,8 +18,15 @@ report_cpu_time() {
   rm -f "$t"
 }
 trap report_cpu_time EXIT
-# Let clones in other folders share one compiler cache.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# Let clones in other folders share one compiler cache. The test code
+# compiles over a precompiled header (cmake/GameTargets.cmake), and ccache
+# caches a compile that uses one only with this sloppiness (its manual's
+# PRECOMPILED HEADERS): our header is GoogleTest and the standard library,
+# which use neither __TIME__ nor our #defines.
+# Depend mode keys the cache on the compiler's own dependency list (-MD),
+# so a miss (a cold cache: every compile of a fresh CI machine) no longer
+# runs the preprocessor once more first, about half a CPU-second a file.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_DEPEND=true
 ./scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/test}
 if [ ! -f "$BUILD/build.ninja" ]; then

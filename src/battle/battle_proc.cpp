@@ -480,7 +480,9 @@ int32_t BtlProc_SaveState(uint8_t* block) {
 }
 
 int32_t BtlProc_LoadState(const uint8_t* block) {
-  g_BtlProc.fast_forward = block[0] != 0 ? 1 : 0;
+  // Only the byte 1 turns fast forward on: a damaged image must not make the
+  // battle skip frames.
+  g_BtlProc.fast_forward = block[0] == 1 ? 1 : 0;
   for (int i = 0; i < 4; ++i) SetCounter(i, GetBe32(block + 1 + 4 * i));
   return kBtlProcStateSize;
 }

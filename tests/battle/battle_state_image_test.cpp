@@ -505,6 +505,20 @@ TEST_F(BattleStateImageTest, NetworkSaveAddsItsTwoBlocksInPlace) {
   EXPECT_EQ(SaveImage(true), network);
 }
 
+TEST_F(BattleStateImageTest, FastForwardLoadsOnlyFromTheByteOne) {
+  Bytes image = SaveImage();
+  const auto spans = BtlState_Layout(false, image.data(), image.size());
+  ASSERT_NE(Find(spans, 32), nullptr);
+  const size_t at = Find(spans, 32)->offset;  // the flag byte leads the block
+  for (uint8_t stored : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{0xFF}}) {
+    image[at] = stored;
+    ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+    uint8_t block[kBtlProcStateSize];
+    BtlProc_SaveState(block);
+    EXPECT_EQ(block[0], stored == 1 ? 1 : 0) << int{stored};
+  }
+}
+
 TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
   const Bytes plain = SaveImage();
   g_BtlStateSlotFlags.training_slot = true;
