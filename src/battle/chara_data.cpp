@@ -232,6 +232,7 @@ void CHARA_DATA::ResetState() {
   my_objects.clear();
   my_object_count = 0;
   cmd_unique_id = 0;
+  bound_eff_no = bound_eff_count = 0;
   if (line_prim != nullptr) {
     line_prim->Reset();
     delete line_prim;

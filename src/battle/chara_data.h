@@ -400,6 +400,9 @@ struct CHARA_DATA {
   int32_t work_word_7 = 0;
   int32_t ext_effect_draw = 0;
   int32_t cmd_unique_id = 0;
+  // The bound effect shown (entry of the bound effect table, 0 none) and its
+  // remaining steps.
+  uint8_t bound_eff_no = 0, bound_eff_count = 0;
 };
 
 struct PL_EFFECT : CHARA_DATA {

@@ -448,6 +448,8 @@ void WalkBase(Io& io, CHARA_DATA& c) {
                      &c.work_word_7, &c.ext_effect_draw, &c.cmd_unique_id}) {
     io.I32(*w);
   }
+  io.U8(c.bound_eff_no);
+  io.U8(c.bound_eff_count);
   io.I32(c.object_no);
   io.I32(c.object_type);
   io.U8(c.obj_flag_byte);

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "battle/battle_round.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/chara_motion.h"
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
 
@@ -51,12 +54,39 @@ void ApplyMoveAndUpdate(CHARA_DATA* o) {
   std::fprintf(stderr, "move loop of \"%s\" stopped after %d passes\n", o->move.name.c_str(), kMoveLoopLimit);
 }
 
+// The fighters' bodies in list order, the order input is handed out in.
+void DistributeInput() {
+  PLAYER_DATA* bodies[kPlayerDataCount];
+  int32_t count = 0;
+  const BtlUpdateList& list = g_BtlUpdateList;
+  for (int32_t i = 0; i < list.count && count < kPlayerDataCount; ++i) {
+    CHARA_DATA* o = list.entries[i].object;
+    if (UpdateList_IsLive(list.entries[i]) && o->object_no == 0 && o->GetObjectKind() == 1)
+      bodies[count++] = static_cast<PLAYER_DATA*>(o);
+  }
+  // The input layer hands input out only while it sees a round running; the
+  // round flow is the one that knows.
+  g_BattleInput.round_state = g_BtlRoundFlow.round_state;
+  Input_PackSides(Input_GetDelay());
+  Input_DistributeToCharas(bodies, count);
+}
+
 }  // namespace
+
+void UpdateCharaData_Func(CHARA_DATA* o) {
+  // Landing belongs to the step it happens in.
+  o->work_byte_17 = o->work_byte_18 = 0;
+  Mrv6AdvanceInfo info;
+  o->anim.Advance(&info);
+  o->frame = o->CurrentFrame();
+  Chara_ApplyMotion(o);
+}
 
 void Btl_UpdateCharas() {
   UpdateList_Rebuild();
   if (Btl_GetHoldKind() != 0) return;
   StopTimeList_Update(&g_StopTimeList);
+  DistributeInput();
   BtlUpdateList& list = g_BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     CHARA_DATA* o = list.entries[i].object;
@@ -66,5 +96,7 @@ void Btl_UpdateCharas() {
     Chara_CallFrameUpdate(o);
     ++o->mv_unique[0];
     ++o->mv_unique[1];
+    if (o->IsExist() != 0) UpdateCharaData_Func(o);
   }
+  UpdateList_ApplyMovement(0);
 }

@@ -5,13 +5,21 @@
 // (fighters' bodies first, then effect objects, in pool order), the stop list
 // counts down, and every object that is not held by a stop gets its pending
 // move change, "Update" (again after each change it requests, at most 32
-// times a step) and "FrameUpdate" once. Input, motion, hit stop, timed
-// overrides and the second command pass land with the full update.
+// times a step), "FrameUpdate" once, then its animation and motion; the
+// fighters get their input first and the movement pass ends the update.
+// Hit stop, timed overrides, facing, the landing frame and the second
+// command pass land with the full update.
 #pragma once
 
 #include <cstdint>
+
+struct CHARA_DATA;
 
 // Stops a move loop whose "Update" keeps requesting moves.
 inline constexpr int32_t kMoveLoopLimit = 32;
 
 void Btl_UpdateCharas();
+// The animation-and-motion pass of one object: the landing of the last step
+// forgotten, the play head one frame on, then one motion step (its movement
+// is applied by the movement pass at the end of the update).
+void UpdateCharaData_Func(CHARA_DATA* o);

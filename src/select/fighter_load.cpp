@@ -44,8 +44,12 @@ void ReleaseDataSet(int32_t i) {
 bool LoadSlotData(int32_t slot, const CCharaSelectSlot& record) {
   const char* name = BtlCharaTbl_GetName(record.chara);
   if (name == nullptr) return false;
-  ReleaseDataSet(slot);
   const std::string project_path = std::string("./chara/") + name + "/" + name + ".ini";
+  // The same character again keeps its data set: nothing to read, and its
+  // pattern table keeps the handle that battle state images name it by.
+  if (g_projects[slot] != nullptr && g_projects[slot]->path == project_path && g_data_sets[slot].set.list != nullptr)
+    return true;
+  ReleaseDataSet(slot);
   g_projects[slot].reset(LoadMrv6ProjectIni(project_path.c_str()));
   if (g_projects[slot] == nullptr || !Mrv6Set_Load(&g_data_sets[slot].set, g_projects[slot].get())) {
     std::fprintf(stderr, "fighter %s: character data %s does not load\n", name, project_path.c_str());
@@ -184,15 +188,21 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1)
   return true;
 }
 
-void ReleaseLoadedFighters() {
+void ReleaseFighterScripts() {
   g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
     g_PlayerData[i].script = nullptr;
     g_PlayerData[i].exist = 0;
+    g_move_lists[i].reset();
+  }
+}
+
+void ReleaseLoadedFighters() {
+  ReleaseFighterScripts();
+  for (int32_t i = 0; i < kPlayerDataCount; ++i) {
     g_PlayerData[i].chara_data_set = nullptr;
     g_PlayerData[i].anim.patterns = nullptr;
     g_PlayerData[i].pattern_data = nullptr;
-    g_move_lists[i].reset();
   }
   for (int32_t i = 0; i < kCharaDataSetCount; ++i) ReleaseDataSet(i);
 }

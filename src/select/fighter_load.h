@@ -50,6 +50,9 @@ CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player);
 // stderr, when either fighter's data does not load.
 bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1);
 
+// The fighters' script objects released (before the battle VM goes) and the
+// fighters taken out of play; their data sets stay for the next battle.
+void ReleaseFighterScripts();
 // Every loaded data set and script object released, the players reset.
 void ReleaseLoadedFighters();
 

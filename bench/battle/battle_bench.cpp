@@ -1,0 +1,147 @@
+// The battle's cost per frame, on a demo battle of the two demo fighters
+// under seeded random play: a step alone (update only), a step with the
+// save of the whole state image that rollback makes every frame, the worst
+// rollback (a load and eight steps each with its save), and the image's
+// save and load against a plain copy of its bytes. After the runs it prints
+// each figure beside its goal:
+//   step + save          under 0.25 ms
+//   8-frame rollback     under 2.5 ms (15 % of a 60 Hz frame)
+//   save, load           within 2x of the copy
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/battle_state_image.h"
+#include "demo_battle.h"
+
+namespace {
+
+struct Bench {
+  DemoBattle battle;
+  battle::BattleInputs inputs = battle::BattleInputs::FromSeed(12345);
+  int64_t frame = 0;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kBtlStateBufferSize);
+  bool ok = false;
+
+  Bench() {
+    ok = battle.Start();
+    // Into the fight: past the first second of the battle.
+    for (; frame < 120; ++frame) battle.Step(inputs.At(frame));
+  }
+  void Step() { battle.Step(inputs.At(frame++)); }
+  size_t Save() { return BtlState_Save(false, buffer.data(), buffer.size()); }
+};
+
+Bench& TheBench() {
+  static Bench bench;
+  return bench;
+}
+
+void BM_BattleStep(benchmark::State& state) {
+  Bench& b = TheBench();
+  if (!b.ok) state.SkipWithError("the demo battle does not start");
+  for (auto _ : state) b.Step();
+}
+BENCHMARK(BM_BattleStep)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleStepAndSave(benchmark::State& state) {
+  Bench& b = TheBench();
+  for (auto _ : state) {
+    b.Step();
+    benchmark::DoNotOptimize(b.Save());
+  }
+}
+BENCHMARK(BM_BattleStepAndSave)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleRollback8(benchmark::State& state) {
+  Bench& b = TheBench();
+  const size_t size = b.Save();
+  const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  const int64_t start = b.frame;
+  for (auto _ : state) {
+    BtlState_Load(false, image.data(), image.size());
+    b.frame = start;
+    for (int i = 0; i < 8; ++i) {
+      b.Step();
+      benchmark::DoNotOptimize(b.Save());
+    }
+  }
+}
+BENCHMARK(BM_BattleRollback8)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleSave(benchmark::State& state) {
+  Bench& b = TheBench();
+  size_t size = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(size = b.Save());
+  state.counters["image_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_BattleSave)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleLoad(benchmark::State& state) {
+  Bench& b = TheBench();
+  const size_t size = b.Save();
+  const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  for (auto _ : state) benchmark::DoNotOptimize(BtlState_Load(false, image.data(), image.size()));
+}
+BENCHMARK(BM_BattleLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_ImageMemcpy(benchmark::State& state) {
+  Bench& b = TheBench();
+  const size_t size = b.Save();
+  std::vector<uint8_t> copy(size);
+  for (auto _ : state) {
+    std::memcpy(copy.data(), b.buffer.data(), size);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ImageMemcpy)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time per iteration (microseconds) for the summary.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations > 0) us_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Us(const std::string& name) const {
+    auto it = us_.find(name);
+    return it != us_.end() ? it->second : 0.0;
+  }
+
+ private:
+  std::map<std::string, double> us_;
+};
+
+void PrintGoal(const char* what, double value, double goal, const char* unit) {
+  std::printf("%-22s %10.2f %s   goal %.2f %s   ratio %.2f  %s\n", what, value, unit, goal, unit,
+              goal > 0 ? value / goal : 0.0, value <= goal ? "ok" : "OVER");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double step = reporter.Us("BM_BattleStep");
+  const double step_save = reporter.Us("BM_BattleStepAndSave");
+  const double rollback = reporter.Us("BM_BattleRollback8");
+  const double save = reporter.Us("BM_BattleSave");
+  const double load = reporter.Us("BM_BattleLoad");
+  const double copy = reporter.Us("BM_ImageMemcpy");
+  std::printf("\nbattle step            %10.2f us\n", step);
+  PrintGoal("step + save", step_save, 250.0, "us");
+  PrintGoal("load + 8 x (step+save)", rollback, 2500.0, "us");
+  if (copy > 0) {
+    PrintGoal("save / memcpy", save / copy, 2.0, "x");
+    PrintGoal("load / memcpy", load / copy, 2.0, "x");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,91 @@
+#include "battle/chara_string.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "battle/battle_setup.h"
+#include "core/ini_file.h"
+
+void CBtlPcString::ReadIni(CIniFile &ini) {
+  if (!ini.HasSection("data"))
+    return;
+  // Values are measured as the INI reader measures them, then cut.
+  std::vector<std::string> values(kMaxEntries);
+  int32_t largest = -1;
+  for (int32_t n = 0; n < kMaxEntries; ++n) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%03d", n);
+    char value[kMaxLength + 1] = {};
+    ini.GetString("data", key, value, sizeof value);
+    if (value[0] == '\0')
+      continue;
+    values[static_cast<size_t>(n)] = value;
+    largest = n;
+  }
+  if (largest < 0)
+    return;
+  texts_.assign(static_cast<size_t>(largest + 1), nullptr);
+  for (int32_t n = 0; n <= largest; ++n)
+    if (!values[static_cast<size_t>(n)].empty())
+      texts_[static_cast<size_t>(n)] =
+          new std::string(values[static_cast<size_t>(n)]);
+}
+
+void CBtlPcString::Load(int32_t chara_no) {
+  Clear();
+  const char *name = BtlCharaTbl_GetName(chara_no);
+  if (name == nullptr || name[0] == '\0')
+    return;
+  std::string folder = name;
+  folder[0] =
+      static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])));
+  const std::string path = "./data/" + folder + "/_string.txt";
+  CIniFile ini;
+  if (!ini.Load(path.c_str()))
+    return;
+  ReadIni(ini);
+}
+
+void CBtlPcString::LoadText(const char *text) {
+  Clear();
+  CIniFile ini;
+  if (text == nullptr || !ini.LoadFromMemory(text))
+    return;
+  ReadIni(ini);
+}
+
+const char *CBtlPcString::Get(int32_t number) const {
+  if (number < 0 || number >= GetCount() ||
+      texts_[static_cast<size_t>(number)] == nullptr)
+    return "";
+  return texts_[static_cast<size_t>(number)]->c_str();
+}
+
+const char *CBtlPcString::Resolve(const char *text) const {
+  if (text == nullptr || std::strncmp(text, "@C", 2) != 0)
+    return nullptr;
+  const int32_t number = std::atoi(text + 2);
+  if (number < 0)
+    return nullptr;
+  return Get(number);
+}
+
+void CBtlPcString::Set(int32_t number, const char *text) {
+  if (number < 0 || number >= kMaxEntries)
+    return; // keys stop at "999"
+  if (number >= GetCount())
+    texts_.resize(static_cast<size_t>(number) + 1, nullptr);
+  std::string *&slot = texts_[static_cast<size_t>(number)];
+  delete slot;
+  slot =
+      new std::string(text != nullptr ? std::string(text).substr(0, kMaxLength)
+                                      : std::string());
+}
+
+void CBtlPcString::Clear() {
+  for (std::string *t : texts_)
+    delete t;
+  texts_.clear();
+}

@@ -1,0 +1,119 @@
+// The battle's first law, checked on whole demo battles: the same inputs give
+// the same battle; a battle saved, run on, loaded and run again repeats
+// itself; every rollback of 1 to 8 frames lands where the straight run did;
+// and (in the end-to-end tests, through the game binary) a recorded battle
+// still plays as it was recorded: the golden file in tests/battle/data.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/battle_state_image.h"
+#include "battle/chara_data.h"
+#include "battle/runner_input.h"
+#include "demo_battle.h"
+
+namespace {
+
+using battle::BattleInputs;
+using battle::InputScript;
+
+std::string DataPath(const std::string& name) { return std::string(GAME_SOURCE_DIR) + "/tests/battle/data/" + name; }
+
+BattleInputs ScriptInputs(const std::string& name) {
+  InputScript script;
+  std::string error;
+  EXPECT_TRUE(script.Load(DataPath(name), &error)) << error;
+  return BattleInputs::FromScript(std::move(script));
+}
+
+TEST(BattleDeterminism, DemoFightersWalkAndJump) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  BattleInputs inputs = ScriptInputs("walk_and_jump.txt");
+  const PLAYER_DATA* p1 = &g_PlayerData[0];
+  const int32_t start_x = p1->pos_x;
+  // Half a second standing, then walking forward (right for player 1).
+  b.Run(&inputs, 0, 30);
+  EXPECT_EQ(p1->pos_x, start_x);
+  EXPECT_EQ(p1->move.name, "Mv_Neutral");
+  b.Run(&inputs, 30, 60);
+  EXPECT_EQ(p1->move.name, "Mv_WalkFront");
+  EXPECT_GT(p1->pos_x, start_x + 20 * 128);
+  // Then a jump: in the air, and down again later.
+  b.Run(&inputs, 60, 75);
+  EXPECT_LT(p1->pos_y, -40 * 128);
+  b.Run(&inputs, 75, inputs.ScriptLength());
+  EXPECT_EQ(p1->pos_y, 0);
+}
+
+// Save at frame k, run on, load, run again: k at ten seeded random frames of
+// a 3,000-frame random battle.
+TEST(BattleDeterminism, SaveRunOnLoadRunAgain) {
+  constexpr int64_t kFrames = 3000;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  BattleInputs inputs = BattleInputs::FromSeed(20261214);
+  battle::RandomInputs pick(99);
+  std::vector<int64_t> ks;
+  for (int i = 0; i < 10; ++i) {
+    const battle::FrameInput f = pick.At(i);
+    ks.push_back(static_cast<int64_t>((f.players[0].direction * 331 + f.players[1].direction * 97 + i * 281) % kFrames));
+  }
+  std::sort(ks.begin(), ks.end());
+  int64_t at = 0;
+  for (int64_t k : ks) {
+    b.Run(&inputs, at, k);
+    const std::vector<uint8_t> saved = b.Save();
+    const std::vector<uint64_t> first = b.Run(&inputs, k, kFrames);
+    const std::vector<uint8_t> end_first = b.Save();
+    ASSERT_TRUE(b.Load(saved)) << "k " << k;
+    const std::vector<uint64_t> again = b.Run(&inputs, k, kFrames);
+    for (size_t i = 0; i < first.size(); ++i) {
+      ASSERT_EQ(first[i], again[i]) << "save at " << k << ": first mismatch at frame " << (k + 1 + static_cast<int64_t>(i));
+    }
+    EXPECT_EQ(FirstDifferingBlock(end_first, b.Save()), "none");
+    ASSERT_TRUE(b.Load(saved));
+    at = k;
+  }
+}
+
+// At every frame: save, step d frames, load, step the same d frames again;
+// both must end in the same image. d = 1 to 8 over 2,000 frames of seeded
+// random play, as a rollback of d frames would replay them.
+TEST(BattleDeterminism, RollbackOfOneToEightFrames) {
+  constexpr int64_t kFrames = 2000;
+  for (int32_t d = 1; d <= 8; ++d) {
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    BattleInputs inputs = BattleInputs::FromSeed(77 + static_cast<uint64_t>(d));
+    int64_t mismatches = 0;
+    std::string first_report;
+    for (int64_t f = 0; f < kFrames; ++f) {
+      const std::vector<uint8_t> saved = b.Save();
+      b.Run(&inputs, f, f + d);
+      const std::vector<uint8_t> straight = b.Save();
+      if (!b.Load(saved)) {
+        FAIL() << "d " << d << ": the image of frame " << f << " does not load";
+      }
+      b.Run(&inputs, f, f + d);
+      const std::vector<uint8_t> replayed = b.Save();
+      if (straight != replayed) {
+        if (mismatches++ == 0) {
+          first_report = "d " + std::to_string(d) + ": first mismatch after frame " + std::to_string(f + d) +
+                         ", block " + FirstDifferingBlock(straight, replayed);
+        }
+      }
+      ASSERT_TRUE(b.Load(saved));
+      b.Step(inputs.At(f));
+    }
+    EXPECT_EQ(mismatches, 0) << first_report;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "demo_battle.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_state_image.h"
+#include "battle/move_phase.h"
+#include "battle_script/battle_script.h"
+#include "core/game_file.h"
+#include "core/main_script_vm.h"
+#include "input/pad_input.h"
+#include "select/fighter_load.h"
+
+DemoBattle::DemoBattle() = default;
+
+DemoBattle::~DemoBattle() {
+  battle::StopFeedingInput();
+  Btl_Reset(1, 0);
+  // The data sets stay loaded for the next battle of the process, so their
+  // pattern tables keep the handles the state images name them by.
+  ReleaseFighterScripts();
+  BattleScript_Release();
+  ResetPadInputState();
+  SetDataRoot("");
+}
+
+bool DemoBattle::Start(const std::string& side0, const std::string& side1) {
+  SetDataRoot(GAME_DATA_ROOT);
+  ResetPadInputState();
+  BattleScript_Release();
+  BattleScript_CreateVM();
+  battle_script::BattleScript_LoadAll();
+  battle_script::BattleScript_RegisterVConst();
+  // As in a fresh process: the move serials start again from 1.
+  g_MoveSerialCounter = 0;
+  if (!LoadQuickBattleFighters(side0, side1)) return false;
+  BtlProc_Create();
+  return true;
+}
+
+void DemoBattle::Step(const battle::FrameInput& input) {
+  // The pads take the input as the frame's pad step would, then the battle
+  // steps as the rollback session steps it: update only.
+  battle::FeedFrameInput(input);
+  UpdatePadInputsStep(1);
+  BtlStepFlags flags;
+  flags.update = 1;
+  BtlProc_StepFrame(flags);
+}
+
+namespace {
+
+// One 1 MiB buffer for every save, as the rollback session keeps its own;
+// an image is copied out at its length.
+std::vector<uint8_t>& Scratch() {
+  static std::vector<uint8_t> buffer(kBtlStateBufferSize);
+  return buffer;
+}
+
+}  // namespace
+
+std::vector<uint8_t> DemoBattle::Save() const {
+  std::vector<uint8_t>& scratch = Scratch();
+  const size_t size = BtlState_Save(false, scratch.data(), scratch.size());
+  return std::vector<uint8_t>(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+uint64_t DemoBattle::Checksum() const {
+  std::vector<uint8_t>& scratch = Scratch();
+  const size_t size = BtlState_Save(false, scratch.data(), scratch.size());
+  return BtlState_Checksum(scratch.data(), size);
+}
+
+bool DemoBattle::Load(const std::vector<uint8_t>& image) { return BtlState_Load(false, image.data(), image.size()); }
+
+std::vector<uint64_t> DemoBattle::Run(battle::BattleInputs* inputs, int64_t from, int64_t to) {
+  std::vector<uint64_t> sums;
+  for (int64_t f = from; f < to; ++f) {
+    Step(inputs->At(f));
+    sums.push_back(Checksum());
+  }
+  return sums;
+}
+
+std::string FirstDifferingBlock(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a == b) return "none";
+  const std::vector<BtlStateBlockSpan> la = BtlState_Layout(false, a.data(), a.size());
+  const std::vector<BtlStateBlockSpan> lb = BtlState_Layout(false, b.data(), b.size());
+  if (la.empty() || lb.empty()) return "layout";
+  for (size_t i = 0; i < la.size() && i < lb.size(); ++i) {
+    const BtlStateBlockSpan& x = la[i];
+    const BtlStateBlockSpan& y = lb[i];
+    const bool same = x.size == y.size && x.offset + x.size <= a.size() && y.offset + y.size <= b.size() &&
+                      std::equal(a.begin() + static_cast<std::ptrdiff_t>(x.offset),
+                                 a.begin() + static_cast<std::ptrdiff_t>(x.offset + x.size),
+                                 b.begin() + static_cast<std::ptrdiff_t>(y.offset));
+    if (same) continue;
+    std::string name = "?";
+    for (const BtlStateBlockInfo& info : BtlState_Blocks()) {
+      if (info.number == x.number) name = info.name;
+    }
+    return std::to_string(x.number) + " " + name + " (offset " + std::to_string(x.offset) + ")";
+  }
+  return "length";
+}

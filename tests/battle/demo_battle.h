@@ -1,0 +1,35 @@
+// A whole demo battle in a test: the two demo fighters loaded from the built
+// demo data set, the battle created, stepped one simulated frame at a time
+// with both players' inputs, and its state image saved, loaded and summed.
+// No window, no GL context, no sound device.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/runner_input.h"
+
+class DemoBattle {
+ public:
+  DemoBattle();
+  ~DemoBattle();
+  DemoBattle(const DemoBattle&) = delete;
+  DemoBattle& operator=(const DemoBattle&) = delete;
+
+  // Loads the fighters and creates the battle; false when it cannot start.
+  bool Start(const std::string& side0 = "demo_a", const std::string& side1 = "demo_b");
+  // One simulated frame with this input for both players.
+  void Step(const battle::FrameInput& input);
+  // The state image now, and its checksum.
+  std::vector<uint8_t> Save() const;
+  uint64_t Checksum() const;
+  bool Load(const std::vector<uint8_t>& image);
+
+  // Steps frames [from, to) of the inputs and returns the checksum after each.
+  std::vector<uint64_t> Run(battle::BattleInputs* inputs, int64_t from, int64_t to);
+};
+
+// The first block in which two images differ, as "<number> <name> (offset N)";
+// "none" when they are the same, "layout" when either does not read.
+std::string FirstDifferingBlock(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
