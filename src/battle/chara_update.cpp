@@ -21,7 +21,7 @@ constexpr uint32_t kStopExempt = 0x10000000u | 0x00400000u;
 void UpdateList_Rebuild() {
   UpdateList_Clear();
   BtlUpdateList& list = g_BtlUpdateList;
-  auto add = [&list](CHARA_DATA* o) {
+  auto add = [&](CHARA_DATA* o) {
     if (list.count < BtlUpdateList::kCapacity) list.entries[list.count++] = BtlUpdateEntry{o, 0};
   };
   for (PLAYER_DATA& p : g_PlayerData) {
