@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -109,6 +110,41 @@ TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
     EXPECT_NE(run.out.find("checksum " + last), std::string::npos) << run.out;
   }
   EXPECT_EQ(files[0], files[1]);
+}
+
+
+// An unmeant change of battle behaviour shows as a changed checksum. After a
+// meant change, rewrite the golden file on purpose:
+//   BATTLE_WRITE_GOLDEN=1 build/test/tests/e2e/e2e_tests --gtest_filter='*GoldenInput*'
+TEST(BattleRun, GoldenInputFileKeepsItsChecksums) {
+  const std::string dir = MakeTempDir("battle_golden");
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/";
+  const std::string sums = dir + "/sums.txt";
+  const GameRun run =
+      RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", data + "golden_inputs.txt", "--checksums", sums});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string got = ReadFile(sums);
+  ASSERT_FALSE(got.empty());
+  const std::string golden_path = data + "golden_checksums.txt";
+  if (std::getenv("BATTLE_WRITE_GOLDEN")) {
+    std::ofstream(golden_path, std::ios::binary) << got;
+    GTEST_SKIP() << "golden checksums rewritten: " << golden_path;
+  }
+  ASSERT_TRUE(Exists(golden_path)) << "no golden file; write it with BATTLE_WRITE_GOLDEN=1";
+  const std::string want = ReadFile(golden_path);
+  if (got == want) return;
+  std::istringstream a(got), b(want);
+  std::string line_got, line_want;
+  while (true) {
+    const bool more_got = static_cast<bool>(std::getline(a, line_got));
+    const bool more_want = static_cast<bool>(std::getline(b, line_want));
+    if (!more_got || !more_want) {
+      FAIL() << "the run wrote " << (more_got ? "more" : "fewer") << " frames than the golden file";
+    }
+    if (line_got != line_want) {
+      FAIL() << "first differing frame: got \"" << line_got << "\", golden \"" << line_want << "\"";
+    }
+  }
 }
 
 }  // namespace
