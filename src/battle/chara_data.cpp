@@ -5,11 +5,13 @@
 
 CharaHooks g_CharaHooks;
 
-PLAYER_DATA g_PlayerData[kPlayerDataCount];
-PLAYER_DATA g_PlayerDataSpare;
+// The effect pool, its list and its lock come first: statics die in reverse
+// order, and a fighter's destructor still walks the effects it owns.
+std::mutex g_PlEffectPoolMutex;
 PL_EFFECT g_PlEffect[kPlEffectCount];
 EffectList g_EffectList;
-std::mutex g_PlEffectPoolMutex;
+PLAYER_DATA g_PlayerData[kPlayerDataCount];
+PLAYER_DATA g_PlayerDataSpare;
 std::mutex g_CharaDataSetLoadLock;
 PLAYER_DATA* g_BtlActiveFighter[2] = {nullptr, nullptr};
 
