@@ -76,7 +76,7 @@ class LocalHub::Impl {
   }
 };
 
-class HubBackend : public Backend {
+class HubBackend : public PeerOnlyBackend {
  public:
   HubBackend(std::shared_ptr<LocalHub::Impl> hub, uint64_t user) : hub_(std::move(hub)), user_(user) {}
   ~HubBackend() override { Shutdown(); }
@@ -100,19 +100,6 @@ class HubBackend : public Backend {
     std::lock_guard<std::mutex> lock(hub_->mutex);
     return static_cast<uint32_t>(hub_->now / 1000);
   }
-  std::string CurrentBetaName() const override { return {}; }
-  std::string UiLanguage() const override { return "english"; }
-  bool RequestCurrentStats() override { return false; }
-  bool SetAchievement(const std::string& name) override { return false; }
-  bool GetAchievement(const std::string& name, bool* achieved) const override { return false; }
-  bool StoreStats() override { return false; }
-  uint32_t AchievementCount() const override { return 0; }
-  std::string AchievementName(uint32_t index) const override { return {}; }
-  bool GetStat(const std::string& name, int32_t* value) const override { return false; }
-  bool GetStat(const std::string& name, float* value) const override { return false; }
-  bool SetStat(const std::string& name, int32_t value) override { return false; }
-  bool SetStat(const std::string& name, float value) override { return false; }
-  bool IsPersistent() const override { return false; }
 
   bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override {
     const bool reliable = type == P2PSend::kReliable || type == P2PSend::kReliableWithBuffering;

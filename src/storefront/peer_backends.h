@@ -25,6 +25,25 @@
 
 namespace storefront {
 
+// A backend that carries peer packets only: no store account behind it, so
+// no stats, achievements or beta branch, and nothing is kept.
+class PeerOnlyBackend : public Backend {
+ public:
+  std::string CurrentBetaName() const override { return {}; }
+  std::string UiLanguage() const override { return "english"; }
+  bool RequestCurrentStats() override { return false; }
+  bool SetAchievement(const std::string& name) override { return false; }
+  bool GetAchievement(const std::string& name, bool* achieved) const override { return false; }
+  bool StoreStats() override { return false; }
+  uint32_t AchievementCount() const override { return 0; }
+  std::string AchievementName(uint32_t index) const override { return {}; }
+  bool GetStat(const std::string& name, int32_t* value) const override { return false; }
+  bool GetStat(const std::string& name, float* value) const override { return false; }
+  bool SetStat(const std::string& name, int32_t value) override { return false; }
+  bool SetStat(const std::string& name, float value) override { return false; }
+  bool IsPersistent() const override { return false; }
+};
+
 // What one direction of a link does to unreliable packets.
 struct LinkConditions {
   int32_t loss_percent = 0;
@@ -81,7 +100,7 @@ struct UdpPeerConfig {
   int32_t channel_count = 32; // storefront channels 0..count-1
 };
 
-class UdpPeerBackend : public Backend {
+class UdpPeerBackend : public PeerOnlyBackend {
  public:
   explicit UdpPeerBackend(const UdpPeerConfig& config);
   ~UdpPeerBackend() override;
@@ -98,19 +117,6 @@ class UdpPeerBackend : public Backend {
   void Shutdown() override;
   uint64_t UserId() const override;
   uint32_t ServerRealTime() const override;
-  std::string CurrentBetaName() const override { return {}; }
-  std::string UiLanguage() const override { return "english"; }
-  bool RequestCurrentStats() override { return false; }
-  bool SetAchievement(const std::string& name) override { return false; }
-  bool GetAchievement(const std::string& name, bool* achieved) const override { return false; }
-  bool StoreStats() override { return false; }
-  uint32_t AchievementCount() const override { return 0; }
-  std::string AchievementName(uint32_t index) const override { return {}; }
-  bool GetStat(const std::string& name, int32_t* value) const override { return false; }
-  bool GetStat(const std::string& name, float* value) const override { return false; }
-  bool SetStat(const std::string& name, int32_t value) override { return false; }
-  bool SetStat(const std::string& name, float value) override { return false; }
-  bool IsPersistent() const override { return false; }
 
   bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override;
   bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) override;
