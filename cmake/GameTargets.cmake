@@ -3,7 +3,7 @@
 # game_library(NAME [DEPS ...]): a static library of every .cpp in the
 # calling folder (recursively), linked to the given targets.
 function(game_library name)
-  cmake_parse_arguments(GL "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(GL "" "" "SEPARATE;DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT _srcs)
     # A folder whose first file has not landed yet still gives a target, so
@@ -13,6 +13,11 @@ function(game_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
   target_link_libraries(${name} PUBLIC game_options ${GL_DEPS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(_file ${GL_SEPARATE})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   # One target that builds every library: the clang check in CI compiles
   # just these and the fuzz targets.
   if(NOT TARGET game_libraries)

@@ -148,7 +148,7 @@ BtlMvFunc::CCharaPosition GetPosition(ScriptTable) {
   return out;
 }
 
-const ScriptFunction kFunctions[] = {
+const ScriptFunction kMoveControlFunctions[] = {
     Fn("SetPattern", &SetPattern),
     Fn("CheckPattern", &CheckPattern),
     Fn("SetNextMoveTable", &SetNextMoveTable),
@@ -164,6 +164,6 @@ const ScriptFunction kFunctions[] = {
 
 }  // namespace
 
-extern const BindingFamily kMoveControlFamily{.table = "BMvTbl", .functions = kFunctions};
+extern const BindingFamily kMoveControlFamily{.table = "BMvTbl", .functions = kMoveControlFunctions};
 
 }  // namespace battle_script

@@ -32,7 +32,7 @@ void SetMvHitStatus(BtlMvFunc::MvHitStatus status) {
   Chara_SetHitStop(c, status.Count, false);
 }
 
-const ScriptFunction kFunctions[] = {
+const ScriptFunction kMoveStatusFunctions[] = {
     Fn("GetMvName", &GetMvName),
     Fn("ChangeMv_GetMvName", &ChangeMv_GetMvName),
     Fn("GetMvHitStatus", &GetMvHitStatus),
@@ -41,6 +41,6 @@ const ScriptFunction kFunctions[] = {
 
 }  // namespace
 
-extern const BindingFamily kMoveStatusFamily{.table = "BMvTbl", .functions = kFunctions};
+extern const BindingFamily kMoveStatusFamily{.table = "BMvTbl", .functions = kMoveStatusFunctions};
 
 }  // namespace battle_script

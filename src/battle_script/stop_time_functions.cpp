@@ -61,7 +61,7 @@ int32_t Slowmotion_Set(ScriptTable args) {
   return 1;
 }
 
-const ScriptFunction kFunctions[] = {
+const ScriptFunction kStopTimeFunctions[] = {
     Fn("SetStopTime", &SetStopTime),
     Fn("SetStopTimeAll", &SetStopTimeAll),
     Fn("IsMyStopTime", &IsMyStopTime),
@@ -70,6 +70,6 @@ const ScriptFunction kFunctions[] = {
 
 }  // namespace
 
-extern const BindingFamily kStopTimeFamily{.table = "BMvEff", .functions = kFunctions};
+extern const BindingFamily kStopTimeFamily{.table = "BMvEff", .functions = kStopTimeFunctions};
 
 }  // namespace battle_script

@@ -15,7 +15,7 @@ extern "C" {
 namespace vrk {
 namespace {
 
-std::string AvError(int code) {
+std::string EncoderError(int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, buf, sizeof(buf));
   return buf;
@@ -48,21 +48,21 @@ struct Encoding {
   bool Send(AVCodecContext* codec, AVStream* stream, AVFrame* in, std::string* error) {
     int rc = avcodec_send_frame(codec, in);
     if (rc < 0) {
-      *error = "encoder refused a frame: " + AvError(rc);
+      *error = "encoder refused a frame: " + EncoderError(rc);
       return false;
     }
     for (;;) {
       rc = avcodec_receive_packet(codec, packet);
       if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
       if (rc < 0) {
-        *error = "encoding failed: " + AvError(rc);
+        *error = "encoding failed: " + EncoderError(rc);
         return false;
       }
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       rc = av_interleaved_write_frame(format, packet);
       if (rc < 0) {
-        *error = "writing the movie failed: " + AvError(rc);
+        *error = "writing the movie failed: " + EncoderError(rc);
         return false;
       }
     }
@@ -107,7 +107,7 @@ bool EncodeMovie(const std::string& path, const MovieEncodeSpec& spec, const Mov
   if (e.format->oformat->flags & AVFMT_GLOBALHEADER) e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   rc = avcodec_open2(e.video, vcodec, nullptr);
   if (rc < 0) {
-    *error = "video encoder does not open: " + AvError(rc);
+    *error = "video encoder does not open: " + EncoderError(rc);
     return false;
   }
   avcodec_parameters_from_context(e.vstream->codecpar, e.video);
@@ -134,7 +134,7 @@ bool EncodeMovie(const std::string& path, const MovieEncodeSpec& spec, const Mov
     if (e.format->oformat->flags & AVFMT_GLOBALHEADER) e.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     rc = avcodec_open2(e.audio, acodec, nullptr);
     if (rc < 0) {
-      *error = "audio encoder does not open: " + AvError(rc);
+      *error = "audio encoder does not open: " + EncoderError(rc);
       return false;
     }
     avcodec_parameters_from_context(e.astream->codecpar, e.audio);
@@ -144,14 +144,14 @@ bool EncodeMovie(const std::string& path, const MovieEncodeSpec& spec, const Mov
   if (!(e.format->oformat->flags & AVFMT_NOFILE)) {
     rc = avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) {
-      *error = "cannot write " + path + ": " + AvError(rc);
+      *error = "cannot write " + path + ": " + EncoderError(rc);
       return false;
     }
     e.opened_io = true;
   }
   rc = avformat_write_header(e.format, nullptr);
   if (rc < 0) {
-    *error = "cannot write the movie header: " + AvError(rc);
+    *error = "cannot write the movie header: " + EncoderError(rc);
     return false;
   }
   e.frame = av_frame_alloc();
@@ -219,7 +219,7 @@ bool EncodeMovie(const std::string& path, const MovieEncodeSpec& spec, const Mov
   if (e.audio != nullptr && !e.Send(e.audio, e.astream, nullptr, error)) return false;
   rc = av_write_trailer(e.format);
   if (rc < 0) {
-    *error = "cannot finish the movie: " + AvError(rc);
+    *error = "cannot finish the movie: " + EncoderError(rc);
     return false;
   }
   return true;

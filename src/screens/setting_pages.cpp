@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kSeMove = 150, kSeDecide = 156, kSeCancel = 143;
+constexpr int32_t kPageSeMove = 150, kPageSeDecide = 156, kPageSeCancel = 143;
 constexpr int32_t kVkEscape = 0x1B;
 constexpr int32_t kRowHeight = 28;
 // Frames left or right must be held to clear a slot.
@@ -172,10 +172,10 @@ int32_t KeyBindingPage::Update() {
       if (!kb->IsPushed(code)) continue;
       capturing_ = false;
       if (code == kVkEscape) {
-        PlayPageSound(kSeCancel);
+        PlayPageSound(kPageSeCancel);
       } else {
         Bind(column_player_[column_], row_, code);
-        PlayPageSound(kSeDecide);
+        PlayPageSound(kPageSeDecide);
       }
       break;
     }
@@ -185,13 +185,13 @@ int32_t KeyBindingPage::Update() {
   const uint8_t dir = Entered(s);
   if (dir == 8 || dir == 2) {
     row_ = (row_ + (dir == 8 ? kRows - 1 : 1)) % kRows;
-    PlayPageSound(kSeMove);
+    PlayPageSound(kPageSeMove);
   } else if ((dir == 4 || dir == 6) && column_player_[1 - column_] >= 0) {
     column_ = 1 - column_;
-    PlayPageSound(kSeMove);
+    PlayPageSound(kPageSeMove);
   }
   if (s.IsDecidePushed(1)) {
-    PlayPageSound(kSeDecide);
+    PlayPageSound(kPageSeDecide);
     if (row_ == kExitRow) return -1;
     if (row_ == kDefaultRow) {
       // One key at a time, so a default key the other player holds is
@@ -204,7 +204,7 @@ int32_t KeyBindingPage::Update() {
       capturing_ = true;
     }
   } else if (s.IsCancelPushed(1)) {
-    PlayPageSound(kSeCancel);
+    PlayPageSound(kPageSeCancel);
     return -1;
   }
   return 0;
@@ -293,16 +293,16 @@ int32_t PadBindingPage::StepPlayer(Player& p) {
   if (dir == 8 || dir == 2) {
     p.cursor = (p.cursor + (dir == 8 ? kRows - 1 : 1)) % kRows;
     p.hold = 0;
-    PlayPageSound(kSeMove);
+    PlayPageSound(kPageSeMove);
     return 1;
   }
   if (s.TestStartButton(1)) {
-    PlayPageSound(kSeCancel);
+    PlayPageSound(kPageSeCancel);
     return -1;
   }
   if (p.cursor == kExitRow || p.cursor == kDefaultRow) {
     if (!s.IsDecidePushed(1)) return 0;
-    PlayPageSound(kSeDecide);
+    PlayPageSound(kPageSeDecide);
     if (p.cursor == kExitRow) return -1;
     const int8_t* row = DefaultSavedPadRow();
     for (int32_t j = 0; j < kSlots; ++j) p.values[j] = row[j];
@@ -332,7 +332,7 @@ int32_t PadBindingPage::StepPlayer(Player& p) {
     if (j != p.cursor && k >= 0 && p.values[j] == k) p.values[j] = slot;
   }
   slot = now;
-  PlayPageSound(kSeDecide);
+  PlayPageSound(kPageSeDecide);
   return 0;
 }
 
@@ -353,7 +353,7 @@ int32_t PadBindingPage::Update() {
         p.cursor = 0;
         p.hold = 0;
         Collect(p);
-        PlayPageSound(kSeDecide);
+        PlayPageSound(kPageSeDecide);
         break;
       }
       continue;
