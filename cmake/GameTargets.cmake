@@ -1,7 +1,15 @@
 # Helpers that keep every folder's CMakeLists.txt a few lines long.
 
-# game_library(NAME [DEPS ...]): a static library of every .cpp in the
-# calling folder (recursively), linked to the given targets.
+# game_library(NAME [SEPARATE file ...] [DEPS ...]): a static library of
+# every .cpp in the calling folder (recursively), linked to the given targets.
+#
+# Its files compile eight to a unit (a unity build), as the tests do (see
+# game_test): most of a library file's compile is parsing the same standard
+# and SDL headers again, and a unit cost about 40% less CPU than its files
+# compiled one by one (sanitized, and again in the clang check). So the
+# file-local names of one library's files (anonymous namespaces, statics)
+# must differ across the folder; a file whose names clash with another's and
+# are not renamed is listed under SEPARATE and compiles alone.
 function(game_library name)
   cmake_parse_arguments(GL "" "" "SEPARATE;DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -17,6 +25,8 @@ function(game_library name)
   foreach(_file ${GL_SEPARATE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
+  # GCC takes a class in an included file with a member of an anonymous
+  # namespace's type for a header's (see game_test); a unit shares neither.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   # One target that builds every library: the clang check in CI compiles
   # just these and the fuzz targets.
@@ -77,6 +87,8 @@ function(game_test name)
   # In a unit every test file is an included file, where GCC warns of a
   # class deriving from one in an anonymous namespace (a test fixture) as it
   # would in a header; here it is not shared by other units.
+  # GCC takes a class in an included file with a member of an anonymous
+  # namespace's type for a header's (see game_test); a unit shares neither.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${name} PRIVATE game_options ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
