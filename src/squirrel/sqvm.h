@@ -61,6 +61,8 @@ enum SQOpcode : uint8_t {
   OP_SWAP,
   OP_STORELOCALPOP,  // arg slot: store the top and pop it
   OP_COMPARITH,   // [obj key rhs] -> [obj.key op rhs], stored; b = op
+  OP_ARITHK,      // [a] -> [a op arg]; b = OP_ADD .. OP_MOD, arg an integer
+  OP_CMPK,        // [a] -> [a op arg]; b = OP_LT .. OP_GE, arg an integer
   OP_LAST
 };
 
