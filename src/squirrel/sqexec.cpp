@@ -865,7 +865,20 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           const int32_t fi = (int32_t)_callstack.size() - 1;
           while (!_traps.empty() && _traps.back()._frame >= fi) _traps.pop_back();
           if (_vargsstack.size() != (size_t)ci->_vargsbase) _vargsstack.resize((size_t)ci->_vargsbase);
-          for (int32_t i = _top; i-- > prevtop + 1;) _stack[(size_t)i].Null();
+          {
+            // the frame's slots, released with the stack's address in a
+            // register; only an object's destruction can move the stack
+            SQObjectPtr* sp = _stack.data();
+            for (int32_t i = _top; i-- > prevtop + 1;) {
+              SQObject old = sp[i];
+              sp[i]._type = OT_NULL;
+              sp[i]._unVal.raw = 0;
+              if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
+                sq_destroy_object(old._unVal.pRefCounted);
+                sp = _stack.data();
+              }
+            }
+          }
           _top = prevtop + 1;
           _callstack.pop_back();
         }
