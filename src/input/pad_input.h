@@ -88,7 +88,7 @@ class CPadInput_Windows : public CPadInput {
 
  private:
   uint8_t alternate_keys_;
-  int32_t arg_;
+  [[maybe_unused]] int32_t arg_;
 };
 
 CPadInput_Windows& MainPadInput();    // keyboard from the players' key configuration

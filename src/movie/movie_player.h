@@ -100,7 +100,7 @@ class CDxDShowMovie {
   double clock_start_ = 0.0;
   bool clock_running_ = false;
   bool completion_raised_ = false;
-  bool graph_stopped_state_ = true;
+  [[maybe_unused]] bool graph_stopped_state_ = true;
   std::deque<int32_t> events_;
   void* notify_window_ = nullptr;
   int32_t volume_ = 0;

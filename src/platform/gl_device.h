@@ -91,7 +91,7 @@ class GpuTexture final : public GpuObject {
   bool dirty_ = false;           // CPU copy newer than the GL texture
   bool locked_ = false;
   uint32_t gl_name_ = 0;
-  GpuSurface* level0_ = nullptr;  // created on demand, not counted
+  [[maybe_unused]] GpuSurface* level0_ = nullptr;  // created on demand, not counted
   std::mutex mutex_;
 };
 
@@ -113,7 +113,7 @@ class GpuSurface final : public GpuObject {
   GpuSurface(Device* device, uint32_t w, uint32_t h, uint32_t format, uint32_t usage, uint32_t samples, bool back_buffer);
   ~GpuSurface() override;
 
-  Device* device_;
+  [[maybe_unused]] Device* device_;
   std::shared_ptr<DeviceShared> shared_;
   GpuTexture* texture_ = nullptr;  // holds a reference when set
   uint32_t width_, height_, format_, usage_, samples_ = 0;
@@ -136,7 +136,7 @@ class GpuBuffer final : public GpuObject {
   GpuBuffer(Device* device, uint32_t size, bool index);
   ~GpuBuffer() override;
 
-  Device* device_;
+  [[maybe_unused]] Device* device_;
   std::shared_ptr<DeviceShared> shared_;
   bool index_;
   std::vector<uint8_t> data_;
