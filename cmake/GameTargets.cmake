@@ -55,6 +55,11 @@ set(GAME_TEST_ENVIRONMENT
 # case is named in GoogleTest's summary of its shard's output, and under
 # the shard's name in CTest's.
 #
+# KEEP_GL_DRIVER holds Mesa's DRI driver loaded for the whole process
+# (tests/support/keep_gl_driver_loaded.cpp), for executables whose cases
+# start and stop video: without it each such case needs a process of its own
+# for the leak check at exit. Where the driver is not found, they get one.
+#
 # A case named under ALONE ("Suite.Case") runs in a process of its own,
 # registered as a CTest test of the same name, which the calling folder can
 # give properties of its own (set_tests_properties). The shards skip it.
@@ -74,7 +79,7 @@ set(GAME_TEST_ENVIRONMENT
 # whose helpers clash with another's and are not renamed is listed under
 # SEPARATE (file names relative to the folder) and compiles alone.
 function(game_test name)
-  cmake_parse_arguments(GT "PER_CASE" "SHARDS" "ALONE;SEPARATE;DEPS" ${ARGN})
+  cmake_parse_arguments(GT "PER_CASE;KEEP_GL_DRIVER" "SHARDS" "ALONE;SEPARATE;DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
@@ -96,6 +101,21 @@ function(game_test name)
     GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
     GAME_DATA_ROOT="${GAME_DATA_ROOT}")
   game_test_code_flags(${name})
+  if(GT_KEEP_GL_DRIVER)
+    # Every Mesa DRI driver is one shared file under several names.
+    find_file(GAME_GL_DRIVER swrast_dri.so
+      PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib64/dri /usr/lib/dri NO_DEFAULT_PATH)
+    if(GAME_GL_DRIVER)
+      set(_keep ${CMAKE_SOURCE_DIR}/tests/support/keep_gl_driver_loaded.cpp)
+      target_sources(${name} PRIVATE ${_keep})
+      set_source_files_properties(${_keep} TARGET_DIRECTORY ${name} PROPERTIES
+        SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON
+        COMPILE_DEFINITIONS GAME_GL_DRIVER="${GAME_GL_DRIVER}")
+      target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+    else()
+      set(GT_PER_CASE ON)
+    endif()
+  endif()
   if(GT_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${GAME_TEST_ENVIRONMENT}")
     return()
