@@ -177,7 +177,9 @@ class Compiler {
 
   // The last instruction when it is 'op' and the next one may be folded into
   // it: nothing jumps between the two and both belong to the same line.
-  SQInstruction* FoldableLast(uint8_t op) {
+  // (Kept out of line, as is DropValue: inlined into the recursive descent
+  // they would enlarge every nesting level's stack frame.)
+  [[gnu::noinline]] SQInstruction* FoldableLast(uint8_t op) {
     auto& ins = _fs->proto->_instructions;
     if (ins.empty() || ins.back().op != op || _fs->lastjumptarget >= (int32_t)Pc()) return nullptr;
     if (_lineinfo && (int32_t)_lex._lasttokenline != _fs->lastline) return nullptr;
@@ -1096,7 +1098,7 @@ class Compiler {
 
   // The value of an expression statement (or a for loop's increment) is
   // dropped: the pop is folded into a preceding local store or increment.
-  void DropValue() {
+  [[gnu::noinline]] void DropValue() {
     auto& ins = _fs->proto->_instructions;
     if (!ins.empty() && ins.back().op == OP_STORELOCAL && _fs->lastjumptarget < (int32_t)Pc()) {
       ins.back().op = OP_STORELOCALPOP;
