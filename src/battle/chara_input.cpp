@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/battle_scene_words.h"
 #include "core/byte_order.h"
+#include "core/mode_words.h"
 #include "input/input_hooks.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"

@@ -1,6 +1,6 @@
 #include "input/pad_checks.h"
 
-#include "battle/battle_scene_words.h"
+#include "core/mode_words.h"
 #include "input/input_hooks.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"

@@ -2,7 +2,7 @@
 // merging, the input-lock stack and the button roles.
 #include <vector>
 
-#include "battle/battle_scene_words.h"
+#include "core/mode_words.h"
 #include "input/pad_checks.h"
 #include "input_fixture.h"
 
