@@ -97,12 +97,6 @@ bool InitializeInputDevices() {
   // The keys the keyboard setting screen edits.
   if (hooks.keyboard_key_config == nullptr) InstallKeyboardBindings();
   if (hooks.current_scene == nullptr) hooks.current_scene = [] { return static_cast<int32_t>(g_SceneControl.scene_no); };
-  // Character select lets the keyboard's attack keys through only in the
-  // tutorial modes.
-  if (hooks.game_mode == nullptr) hooks.game_mode = [] { return g_GameMode.game_mode; };
-  if (hooks.key_block_direction == nullptr) hooks.key_block_direction = GetKeyboardDirection;
-  if (hooks.key_block_buttons == nullptr)
-    hooks.key_block_buttons = [](int32_t player) { return GetKeyBlockButtons(KeyboardKeyStates(), player); };
   return InitInputDevices(vrk::MainSdlWindow());
 }
 
