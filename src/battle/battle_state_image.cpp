@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
@@ -189,11 +188,13 @@ void SaveFighters(BtlStateWriter& w) {
 }
 
 void LoadFighters(BtlStateReader& r, bool commit) {
-  std::unique_ptr<PLAYER_DATA> scratch;
-  if (!commit) scratch = std::make_unique<PLAYER_DATA>();
   for (PLAYER_DATA& fighter : g_PlayerData) {
     if (!r.ok()) return;
-    PLAYER_DATA_LoadState(r, commit ? &fighter : scratch.get());
+    if (commit) {
+      PLAYER_DATA_LoadState(r, &fighter);
+    } else {
+      PLAYER_DATA_CheckState(r, fighter);
+    }
   }
   for (PLAYER_DATA*& active : g_BtlActiveFighter) {
     CHARA_DATA* object = nullptr;

@@ -40,6 +40,10 @@ size_t CHARA_DATA_LoadState(BtlStateReader& r, CHARA_DATA* object);
 // changes nothing else.
 size_t PLAYER_DATA_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter);
 size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
+// Reads a fighter image as the load would and refuses what it would refuse,
+// changing nothing (the fighter only shapes what is read, as it will for
+// the load: whether it holds a command table).
+size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter);
 
 // The effect pool: the effect list (its count, then each used link), every
 // existing effect object by pool index with its image, then the spare
