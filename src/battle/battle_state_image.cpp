@@ -18,6 +18,7 @@
 #include "battle/side_block.h"
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
+#include "core/byte_order.h"
 
 BtlStateSlotFlags g_BtlStateSlotFlags;
 
@@ -81,12 +82,18 @@ void SaveUpdateList(BtlStateWriter& w) {
   const BtlUpdateList& list = g_BtlUpdateList;
   w.I32(BtlUpdateList::kCapacity);
   w.I32(list.count);
+  // Every entry, live or not, in one piece.
+  uint8_t* at = w.Reserve(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
+  if (at == nullptr) return;
+  bool named = true;
   for (const BtlUpdateEntry& e : list.entries) {
     const uint32_t ref = BtlObject_Handle(e.object);
-    if (ref == kObjectHandleUnknown) w.Fail();
-    w.U8(e.flags);
-    w.U32(ref);
+    named = named && ref != kObjectHandleUnknown;
+    at[0] = e.flags;
+    PutBe32(at + 1, ref);
+    at += 5;
   }
+  if (!named) w.Fail();
 }
 
 void LoadUpdateList(BtlStateReader& r, bool commit) {
@@ -102,8 +109,7 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
     for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i) {
       const uint8_t* p = at + static_cast<size_t>(i) * 5;
       CHARA_DATA* object = nullptr;
-      const uint32_t ref = static_cast<uint32_t>(p[1]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-                           static_cast<uint32_t>(p[3]) << 8 | p[4];
+      const uint32_t ref = GetBe32(p + 1);
       if (!BtlObject_FromHandle(ref, &object)) {
         r.Fail();
         return;

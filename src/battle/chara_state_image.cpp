@@ -9,9 +9,19 @@
 #include "battle/vector_table.h"
 #include "core/byte_order.h"
 
-uint32_t BtlObject_Handle(const CHARA_DATA* object) { return BtlObjectRef(object); }
+uint32_t BtlObject_HandleOf(const CHARA_DATA* object) {
+  // A fighter's slot comes straight from its address; the rest as the update
+  // list names them.
+  const auto at = reinterpret_cast<uintptr_t>(object);
+  const auto first = reinterpret_cast<uintptr_t>(&g_PlayerData[0]);
+  if (at >= first && at < first + sizeof g_PlayerData) {
+    const size_t i = (at - first) / sizeof(PLAYER_DATA);
+    if (static_cast<const CHARA_DATA*>(&g_PlayerData[i]) == object) return static_cast<uint32_t>(i) + 1;
+  }
+  return BtlObjectRef(object);
+}
 
-bool BtlObject_FromHandle(uint32_t handle, CHARA_DATA** out) {
+bool BtlObject_FromHandleOf(uint32_t handle, CHARA_DATA** out) {
   *out = nullptr;
   if (handle == 0) return true;
   if (handle <= static_cast<uint32_t>(kPlayerDataCount)) {
@@ -77,6 +87,8 @@ class SaveIo {
   BtlStateWriter& writer() { return w_; }
 
   void U8(uint8_t& v) { w_.U8(v); }
+  // A byte that decides what follows it: every pass reads it for real.
+  void Shape(uint8_t& v) { w_.U8(v); }
   void Flag(uint8_t& v) { w_.Flag(v != 0); }
   void I16(int16_t& v) { w_.I16(v); }
   void U16(uint16_t& v) { w_.U16(v); }
@@ -147,86 +159,75 @@ class SaveIo {
     if (uint8_t* at = w_.Reserve(CMrv6AnimState::kImageSize)) a.SaveState(at);
   }
 
-  // The pattern table, the pattern and the frame links of an object.
-  void Mrv6Links(CHARA_DATA& c) {
-    w_.U32(Mrv6_TableHandle(c.pattern_data));
-    uint32_t pattern = kNoRef;
-    if (c.work_word_4 != nullptr && !FindPattern(c.pattern_data, c.work_word_4, &pattern)) w_.Fail();
-    w_.U32(pattern);
-    uint32_t frame = kNoRef;
-    if (c.frame != nullptr) {
-      // The current frame of the play state is nearly always the one.
-      const Mrv6Frame* quick = c.anim.GetFrame(-1, -1);
-      if (quick == c.frame && c.anim.patterns == c.pattern_data && c.anim.pattern >= 0 && c.anim.frame >= 0 &&
-          c.anim.pattern < 0x10000 && c.anim.frame < 0x10000) {
-        frame = static_cast<uint32_t>(c.anim.pattern) << 16 | static_cast<uint32_t>(c.anim.frame);
-      } else if (!FindFrame(c.pattern_data, c.frame, &frame)) {
-        w_.Fail();
-      }
-    }
-    w_.U32(frame);
-    // A link nothing sets yet: only its absence can be written.
-    if (c.work_word_5 != nullptr) w_.Fail();
-  }
-
-  void AttackSerial() { w_.I16(g_AttackSerial); }
 
  private:
   BtlStateWriter& w_;
 };
 
-// What a load and its check share: reading a link's handle and the checks
-// that refuse it.
-template <class T>
-bool ReadLink(BtlStateReader& r, T** link) {
-  CHARA_DATA* object = nullptr;
-  if (!BtlObject_FromHandle(r.U32(), &object)) {
-    r.Fail();
-    return false;
-  }
-  if constexpr (std::is_same_v<T, PLAYER_DATA>) {
-    // A fighter link names a fighter record, nothing else.
-    if (object != nullptr && object->GetObjectKind() != 1) {
-      r.Fail();
-      return false;
+// The pattern table, the pattern and the frame links of an object as three
+// words; false when a link cannot be named.
+bool Mrv6LinkWords(const CHARA_DATA& c, uint32_t words[3]) {
+  bool ok = true;
+  words[0] = Mrv6_TableHandle(c.pattern_data);
+  uint32_t pattern = kNoRef;
+  if (c.work_word_4 != nullptr && !FindPattern(c.pattern_data, c.work_word_4, &pattern)) ok = false;
+  words[1] = pattern;
+  uint32_t frame = kNoRef;
+  if (c.frame != nullptr) {
+    // The current frame of the play state is nearly always the one.
+    const Mrv6Frame* quick = c.anim.GetFrame(-1, -1);
+    if (quick == c.frame && c.anim.patterns == c.pattern_data && c.anim.pattern >= 0 && c.anim.frame >= 0 &&
+        c.anim.pattern < 0x10000 && c.anim.frame < 0x10000) {
+      frame = static_cast<uint32_t>(c.anim.pattern) << 16 | static_cast<uint32_t>(c.anim.frame);
+    } else if (!FindFrame(c.pattern_data, c.frame, &frame)) {
+      ok = false;
     }
-    *link = static_cast<PLAYER_DATA*>(object);
-  } else {
-    *link = object;
   }
-  return true;
+  words[2] = frame;
+  // A link nothing sets yet: only its absence can be written.
+  if (c.work_word_5 != nullptr) ok = false;
+  return ok;
 }
 
-// The pattern and frame of a saved pattern-table link, or a failed reader.
+// The links those three words name; false when they name nothing.
 struct Mrv6LinkValues {
   const Mrv6DataList* table = nullptr;
   const Mrv6Pattern* pattern = nullptr;
   const Mrv6Frame* frame = nullptr;
 };
 
-Mrv6LinkValues ReadMrv6Links(BtlStateReader& r) {
-  Mrv6LinkValues v;
+bool Mrv6LinksFromWords(const uint32_t words[3], Mrv6LinkValues* v) {
   bool known = false;
-  v.table = Mrv6_TableFromHandle(r.U32(), &known);
-  if (!known) r.Fail();
-  const uint32_t pattern = r.U32();
-  const uint32_t frame = r.U32();
-  if (!r.ok()) return v;
-  const Mrv6DataList* table = v.table;
-  if (pattern != kNoRef) {
-    const Mrv6Pattern* p = table != nullptr && pattern < table->patterns.size() ? table->patterns[pattern] : nullptr;
-    if (p == nullptr) r.Fail();
-    v.pattern = p;
+  v->table = Mrv6_TableFromHandle(words[0], &known);
+  if (!known) return false;
+  const Mrv6DataList* table = v->table;
+  if (words[1] != kNoRef) {
+    v->pattern = table != nullptr && words[1] < table->patterns.size() ? table->patterns[words[1]] : nullptr;
+    if (v->pattern == nullptr) return false;
   }
-  if (frame != kNoRef) {
-    const uint32_t pi = frame >> 16;
-    const uint32_t fi = frame & 0xFFFFu;
+  if (words[2] != kNoRef) {
+    const uint32_t pi = words[2] >> 16;
+    const uint32_t fi = words[2] & 0xFFFFu;
     const Mrv6Pattern* p = table != nullptr && pi < table->patterns.size() ? table->patterns[pi] : nullptr;
-    const Mrv6Frame* f = p != nullptr && fi < p->frames.size() ? p->frames[fi] : nullptr;
-    if (f == nullptr) r.Fail();
-    v.frame = f;
+    v->frame = p != nullptr && fi < p->frames.size() ? p->frames[fi] : nullptr;
+    if (v->frame == nullptr) return false;
   }
-  return v;
+  return true;
+}
+
+// A link's handle as a load takes it: false when it names no pooled object,
+// or (for a fighter link) no fighter.
+template <class T>
+bool LinkFromHandle(uint32_t handle, T** link) {
+  CHARA_DATA* object = nullptr;
+  if (!BtlObject_FromHandle(handle, &object)) return false;
+  if constexpr (std::is_same_v<T, PLAYER_DATA>) {
+    if (object != nullptr && object->GetObjectKind() != 1) return false;
+    *link = static_cast<PLAYER_DATA*>(object);
+  } else {
+    *link = object;
+  }
+  return true;
 }
 
 // The length of a motion or bound record whose flag byte is next: the
@@ -237,12 +238,26 @@ size_t FlaggedRecordSize(const BtlStateReader& r, size_t full) {
   return at[0] == 0 ? 1 : full;
 }
 
+// What a load and its check share: reading a link's handle and the checks
+// that refuse it.
+template <class T>
+bool ReadLink(BtlStateReader& r, T** link) {
+  const uint32_t handle = r.U32();
+  if (!r.ok()) return false;
+  if (!LinkFromHandle(handle, link)) {
+    r.Fail();
+    return false;
+  }
+  return true;
+}
+
 class LoadIo {
  public:
   explicit LoadIo(BtlStateReader& r) : r_(r) {}
   BtlStateReader& reader() { return r_; }
 
   void U8(uint8_t& v) { v = r_.U8(); }
+  void Shape(uint8_t& v) { v = r_.U8(); }
   void Flag(uint8_t& v) { v = r_.Flag() ? 1 : 0; }
   void I16(int16_t& v) { v = r_.I16(); }
   void U16(uint16_t& v) { v = r_.U16(); }
@@ -314,19 +329,6 @@ class LoadIo {
     if (const uint8_t* at = r_.Take(CMrv6AnimState::kImageSize)) a.LoadState(at);
   }
 
-  void Mrv6Links(CHARA_DATA& c) {
-    const Mrv6LinkValues v = ReadMrv6Links(r_);
-    c.pattern_data = v.table;
-    c.work_word_4 = v.pattern;
-    c.frame = v.frame;
-    c.work_word_5 = nullptr;
-  }
-
-  // Loading any object image sets the process-wide attack serial.
-  void AttackSerial() {
-    const int16_t serial = r_.I16();
-    if (r_.ok()) g_AttackSerial = serial;
-  }
 
  private:
   BtlStateReader& r_;
@@ -338,6 +340,8 @@ class CheckIo {
   BtlStateReader& reader() { return r_; }
 
   void U8(uint8_t&) { r_.Advance(1); }
+  // Read into the walk's own local, never into the record.
+  void Shape(uint8_t& v) { v = r_.U8(); }
   void Flag(uint8_t&) { r_.Advance(1); }
   void I16(int16_t&) { r_.Advance(2); }
   void U16(uint16_t&) { r_.Advance(2); }
@@ -379,11 +383,185 @@ class CheckIo {
   void Move(CBtlMoveRequest&) { CBtlMoveRequest::SkipState(r_); }
   void LastMove(LastMoveRecord&) { LastMoveRecord_SkipState(r_); }
   void Anim(CMrv6AnimState&) { r_.Advance(CMrv6AnimState::kImageSize); }
-  void Mrv6Links(CHARA_DATA&) { ReadMrv6Links(r_); }
-  void AttackSerial() { r_.Advance(2); }
 
  private:
   BtlStateReader& r_;
+};
+
+// ---- raw cursors for the fixed part ----
+//
+// The fixed part of an object's image has one length; each pass takes its
+// bytes from the checked cursor in one piece and walks them here with no
+// per-field bounds test. A link that cannot be named or loaded clears ok.
+
+void PutBe16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+
+uint16_t GetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Counts the bytes: the fixed part's length, found once.
+class SizeIo {
+ public:
+  size_t size = 0;
+  void U8(uint8_t&) { size += 1; }
+  void Flag(uint8_t&) { size += 1; }
+  void I16(int16_t&) { size += 2; }
+  void U16(uint16_t&) { size += 2; }
+  void I32(int32_t&) { size += 4; }
+  void U32(uint32_t&) { size += 4; }
+  void Float(float&) { size += 4; }
+  void Bytes(void*, size_t n) { size += n; }
+  void I32s(int32_t*, size_t n) { size += 4 * n; }
+  void I16s(int16_t*, size_t n) { size += 2 * n; }
+  template <class T>
+  void Link(T*&) {
+    size += 4;
+  }
+  void Mrv6Links(CHARA_DATA&) { size += 12; }
+  void AttackSerial() { size += 2; }
+};
+
+class RawSaveIo {
+ public:
+  explicit RawSaveIo(uint8_t* at) : p_(at) {}
+  bool ok = true;
+
+  void U8(uint8_t& v) { *p_++ = v; }
+  void Flag(uint8_t& v) { *p_++ = v != 0 ? 1 : 0; }
+  void I16(int16_t& v) { Put16(static_cast<uint16_t>(v)); }
+  void U16(uint16_t& v) { Put16(v); }
+  void I32(int32_t& v) { Put32(static_cast<uint32_t>(v)); }
+  void U32(uint32_t& v) { Put32(v); }
+  void Float(float& v) {
+    std::memcpy(p_, &v, 4);
+    p_ += 4;
+  }
+  void Bytes(void* p, size_t n) {
+    std::memcpy(p_, p, n);
+    p_ += n;
+  }
+  void I32s(int32_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) Put32(static_cast<uint32_t>(p[i]));
+  }
+  void I16s(int16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) Put16(static_cast<uint16_t>(p[i]));
+  }
+  template <class T>
+  void Link(T*& link) {
+    const uint32_t h = BtlObject_Handle(link);
+    if (h == kObjectHandleUnknown) ok = false;
+    Put32(h);
+  }
+  void Mrv6Links(CHARA_DATA& c) {
+    uint32_t words[3];
+    if (!Mrv6LinkWords(c, words)) ok = false;
+    for (uint32_t w : words) Put32(w);
+  }
+  void AttackSerial() { Put16(static_cast<uint16_t>(g_AttackSerial)); }
+
+ private:
+  void Put16(uint16_t v) {
+    PutBe16(p_, v);
+    p_ += 2;
+  }
+  void Put32(uint32_t v) {
+    PutBe32(p_, v);
+    p_ += 4;
+  }
+  uint8_t* p_;
+};
+
+class RawLoadIo {
+ public:
+  explicit RawLoadIo(const uint8_t* at) : p_(at) {}
+  bool ok = true;
+
+  void U8(uint8_t& v) { v = *p_++; }
+  void Flag(uint8_t& v) { v = *p_++ != 0 ? 1 : 0; }
+  void I16(int16_t& v) { v = static_cast<int16_t>(Get16()); }
+  void U16(uint16_t& v) { v = Get16(); }
+  void I32(int32_t& v) { v = static_cast<int32_t>(Get32()); }
+  void U32(uint32_t& v) { v = Get32(); }
+  void Float(float& v) {
+    std::memcpy(&v, p_, 4);
+    p_ += 4;
+  }
+  void Bytes(void* p, size_t n) {
+    std::memcpy(p, p_, n);
+    p_ += n;
+  }
+  void I32s(int32_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<int32_t>(Get32());
+  }
+  void I16s(int16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<int16_t>(Get16());
+  }
+  template <class T>
+  void Link(T*& link) {
+    link = nullptr;
+    if (!LinkFromHandle(Get32(), &link)) ok = false;
+  }
+  void Mrv6Links(CHARA_DATA& c) {
+    uint32_t words[3];
+    for (uint32_t& w : words) w = Get32();
+    Mrv6LinkValues v;
+    if (!Mrv6LinksFromWords(words, &v)) ok = false;
+    c.pattern_data = v.table;
+    c.work_word_4 = v.pattern;
+    c.frame = v.frame;
+    c.work_word_5 = nullptr;
+  }
+  // Loading any object image sets the process-wide attack serial.
+  void AttackSerial() { g_AttackSerial = static_cast<int16_t>(Get16()); }
+
+ private:
+  uint16_t Get16() {
+    const uint16_t v = GetBe16(p_);
+    p_ += 2;
+    return v;
+  }
+  uint32_t Get32() {
+    const uint32_t v = GetBe32(p_);
+    p_ += 4;
+    return v;
+  }
+  const uint8_t* p_;
+};
+
+// Checks only what a load would refuse: the links.
+class RawCheckIo {
+ public:
+  explicit RawCheckIo(const uint8_t* at) : p_(at) {}
+  bool ok = true;
+
+  void U8(uint8_t&) { p_ += 1; }
+  void Flag(uint8_t&) { p_ += 1; }
+  void I16(int16_t&) { p_ += 2; }
+  void U16(uint16_t&) { p_ += 2; }
+  void I32(int32_t&) { p_ += 4; }
+  void U32(uint32_t&) { p_ += 4; }
+  void Float(float&) { p_ += 4; }
+  void Bytes(void*, size_t n) { p_ += n; }
+  void I32s(int32_t*, size_t n) { p_ += 4 * n; }
+  void I16s(int16_t*, size_t n) { p_ += 2 * n; }
+  template <class T>
+  void Link(T*&) {
+    T* scratch = nullptr;
+    if (!LinkFromHandle(GetBe32(p_), &scratch)) ok = false;
+    p_ += 4;
+  }
+  void Mrv6Links(CHARA_DATA&) {
+    const uint32_t words[3] = {GetBe32(p_), GetBe32(p_ + 4), GetBe32(p_ + 8)};
+    Mrv6LinkValues v;
+    if (!Mrv6LinksFromWords(words, &v)) ok = false;
+    p_ += 12;
+  }
+  void AttackSerial() { p_ += 2; }
+
+ private:
+  const uint8_t* p_;
 };
 
 template <class Io, size_t N>
@@ -428,9 +606,10 @@ void AtkCatch(Io& io, CHARA_ATK_CATCH& a) {
   io.I32(a.time);
 }
 
-// The base image: the fixed part, then the variable part.
+// The base image's fixed part: the same length for every object, so a pass
+// checks its room once and walks it on a raw cursor.
 template <class Io>
-void WalkBase(Io& io, CHARA_DATA& c) {
+void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.U8(c.player_no);
   io.U8(c.work_byte_1);
   io.U8(c.control_kind);
@@ -542,8 +721,11 @@ void WalkBase(Io& io, CHARA_DATA& c) {
   StatusRec(io, c.capture_rec);
   io.I32(c.work_word_2);
   io.I32(c.work_word_3);
+}
 
-  // Variable part.
+// The base image's variable part.
+template <class Io>
+void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   for (CHARA_VECTOR_SET* v : {&c.vec, &c.vec_b, &c.vec_c, &c.vec_d, &c.vec_e}) io.VecSet(*v);
   io.U32(c.object_flags);
   io.U32(c.proc_flags);
@@ -589,6 +771,49 @@ void WalkBase(Io& io, CHARA_DATA& c) {
   I32Array(io, c.work_c);
 }
 
+size_t BaseFixedSize() {
+  static const size_t size = [] {
+    SizeIo io;
+    PL_EFFECT probe;
+    WalkBaseFixed(io, probe);
+    return io.size;
+  }();
+  return size;
+}
+
+void FixedPart(SaveIo& io, CHARA_DATA& c) {
+  BtlStateWriter& w = io.writer();
+  uint8_t* at = w.Reserve(BaseFixedSize());
+  if (at == nullptr) return;
+  RawSaveIo raw(at);
+  WalkBaseFixed(raw, c);
+  if (!raw.ok) w.Fail();
+}
+
+void FixedPart(LoadIo& io, CHARA_DATA& c) {
+  BtlStateReader& r = io.reader();
+  const uint8_t* at = r.Take(BaseFixedSize());
+  if (at == nullptr) return;
+  RawLoadIo raw(at);
+  WalkBaseFixed(raw, c);
+  if (!raw.ok) r.Fail();
+}
+
+void FixedPart(CheckIo& io, CHARA_DATA& c) {
+  BtlStateReader& r = io.reader();
+  const uint8_t* at = r.Take(BaseFixedSize());
+  if (at == nullptr) return;
+  RawCheckIo raw(at);
+  WalkBaseFixed(raw, c);
+  if (!raw.ok) r.Fail();
+}
+
+template <class Io>
+void WalkBase(Io& io, CHARA_DATA& c) {
+  FixedPart(io, c);
+  WalkBaseVariable(io, c);
+}
+
 template <class Io>
 void AfterImage(Io& io, PcAfterImage& a) {
   io.Link(a.owner);
@@ -617,7 +842,7 @@ void SkillBuffers(Io& io, PLAYER_DATA& p) {
 template <class Io>
 void CmdTable(Io& io, PLAYER_DATA& p) {
   uint8_t present = p.cmd_table != nullptr ? 1 : 0;
-  io.U8(present);
+  io.Shape(present);
   if (present == 0) return;
   CBtlCmdTable dropped;
   CBtlCmdTable* t = p.cmd_table != nullptr ? p.cmd_table : &dropped;
@@ -694,7 +919,7 @@ size_t Read(const BtlStateReader& r, size_t before) { return r.ok() ? r.consumed
 template <class Io>
 void WalkFighter(Io& io, PLAYER_DATA& p) {
   uint8_t exist = p.exist;
-  io.U8(exist);
+  io.Shape(exist);
   if constexpr (std::is_same_v<Io, LoadIo>) {
     if (!io.reader().ok()) return;
     p.exist = exist;
