@@ -1,8 +1,22 @@
 #include "battle/battle_state_stream.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/byte_order.h"
+
+namespace {
+
+// A word's image in memory order (its own inverse).
+constexpr uint32_t ToBigEndian(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return __builtin_bswap32(v);
+  } else {
+    return v;
+  }
+}
+
+}  // namespace
 
 // ---- writer ----
 
@@ -21,7 +35,12 @@ void BtlStateWriter::I32Array(const int32_t* words, size_t n) {
   }
   uint8_t* at = Reserve(4 * n);
   if (at == nullptr) return;
-  for (size_t i = 0; i < n; ++i) PutBe32(at + 4 * i, static_cast<uint32_t>(words[i]));
+  // Written as a swap and a copy per word, which the compiler turns into
+  // whole-vector shuffles.
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t v = ToBigEndian(static_cast<uint32_t>(words[i]));
+    std::memcpy(at + 4 * i, &v, 4);
+  }
 }
 
 void BtlStateWriter::I16Array(const int16_t* values, size_t n) {
@@ -69,7 +88,11 @@ void BtlStateReader::I32Array(int32_t* words, size_t n) {
     std::memset(words, 0, n * sizeof *words);
     return;
   }
-  for (size_t i = 0; i < n; ++i) words[i] = static_cast<int32_t>(GetBe32(at + 4 * i));
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, at + 4 * i, 4);
+    words[i] = static_cast<int32_t>(ToBigEndian(v));
+  }
 }
 
 void BtlStateReader::I16Array(int16_t* values, size_t n) {
