@@ -102,20 +102,16 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
   if (capacity != BtlUpdateList::kCapacity || count < 0 || count > BtlUpdateList::kCapacity) r.Fail();
   if (r.left() < static_cast<size_t>(BtlUpdateList::kCapacity) * 5) r.Fail();
   if (!r.ok()) return;
-  // Read whole before anything changes: a bad reference refuses the block.
-  for (int pass = 0; pass < (commit ? 2 : 1); ++pass) {
-    const bool write = pass == 1;
-    const uint8_t* at = r.Here();
-    for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i) {
-      const uint8_t* p = at + static_cast<size_t>(i) * 5;
-      CHARA_DATA* object = nullptr;
-      const uint32_t ref = GetBe32(p + 1);
-      if (!BtlObject_FromHandle(ref, &object)) {
-        r.Fail();
-        return;
-      }
-      if (write) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, p[0]};
+  // The check pass refuses a bad reference before anything changes, so the
+  // commit pass reads each entry once, straight into the list.
+  const uint8_t* at = r.Here();
+  for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i, at += 5) {
+    CHARA_DATA* object = nullptr;
+    if (!BtlObject_FromHandle(GetBe32(at + 1), &object)) {
+      r.Fail();
+      return;
     }
+    if (commit) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, at[0]};
   }
   if (commit) g_BtlUpdateList.count = count;
   r.Advance(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);

@@ -1,22 +1,8 @@
 #include "battle/battle_state_stream.h"
 
-#include <bit>
 #include <cstring>
 
 #include "core/byte_order.h"
-
-namespace {
-
-// A word's image in memory order (its own inverse).
-constexpr uint32_t ToBigEndian(uint32_t v) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return __builtin_bswap32(v);
-  } else {
-    return v;
-  }
-}
-
-}  // namespace
 
 // ---- writer ----
 
@@ -24,22 +10,6 @@ void BtlStateWriter::U64(uint64_t v) {
   if (uint8_t* at = Reserve(8)) {
     PutBe32(at, static_cast<uint32_t>(v >> 32));
     PutBe32(at + 4, static_cast<uint32_t>(v));
-  }
-}
-
-void BtlStateWriter::I32Array(const int32_t* words, size_t n) {
-  if (n == 0) return;
-  if (n > SIZE_MAX / 4) {
-    ok_ = false;
-    return;
-  }
-  uint8_t* at = Reserve(4 * n);
-  if (at == nullptr) return;
-  // Written as a swap and a copy per word, which the compiler turns into
-  // whole-vector shuffles.
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t v = ToBigEndian(static_cast<uint32_t>(words[i]));
-    std::memcpy(at + 4 * i, &v, 4);
   }
 }
 
@@ -78,21 +48,6 @@ void BtlStateWriter::String(const std::string& s) {
 uint64_t BtlStateReader::U64() {
   const uint8_t* at = Take(8);
   return at != nullptr ? static_cast<uint64_t>(GetBe32(at)) << 32 | GetBe32(at + 4) : 0;
-}
-
-void BtlStateReader::I32Array(int32_t* words, size_t n) {
-  if (n == 0) return;
-  const uint8_t* at = n <= SIZE_MAX / 4 ? Take(4 * n) : nullptr;
-  if (at == nullptr) {
-    ok_ = false;
-    std::memset(words, 0, n * sizeof *words);
-    return;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t v;
-    std::memcpy(&v, at + 4 * i, 4);
-    words[i] = static_cast<int32_t>(ToBigEndian(v));
-  }
 }
 
 void BtlStateReader::I16Array(int16_t* values, size_t n) {

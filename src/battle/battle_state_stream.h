@@ -14,6 +14,7 @@
 // checked once at its end.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,15 @@
 #include <vector>
 
 #include "core/byte_order.h"
+
+// A word's image in memory order, and back (its own inverse).
+constexpr uint32_t BigEndianWord(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return __builtin_bswap32(v);
+  } else {
+    return v;
+  }
+}
 
 class BtlStateWriter {
  public:
@@ -72,7 +82,20 @@ class BtlStateWriter {
     if (uint8_t* at = Reserve(n)) std::memcpy(at, data, n);
   }
   // n words, checked once for room: the long word arrays of the records.
-  void I32Array(const int32_t* words, size_t n);
+  void I32Array(const int32_t* words, size_t n) {
+    if (n == 0) return;
+    uint8_t* at = n <= SIZE_MAX / 4 ? Reserve(4 * n) : nullptr;
+    if (at == nullptr) {
+      ok_ = false;
+      return;
+    }
+    // A swap and a copy per word, which the compiler turns into
+    // whole-vector shuffles.
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t v = BigEndianWord(static_cast<uint32_t>(words[i]));
+      std::memcpy(at + 4 * i, &v, 4);
+    }
+  }
   void I16Array(const int16_t* values, size_t n);
   void String(const std::string& s);
 
@@ -130,7 +153,20 @@ class BtlStateReader {
   }
   void Bytes(void* out, size_t n);
   // n words (zeros when they are not all there), checked once.
-  void I32Array(int32_t* words, size_t n);
+  void I32Array(int32_t* words, size_t n) {
+    if (n == 0) return;
+    const uint8_t* at = n <= SIZE_MAX / 4 ? Take(4 * n) : nullptr;
+    if (at == nullptr) {
+      ok_ = false;
+      std::memset(words, 0, n * sizeof *words);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t v;
+      std::memcpy(&v, at + 4 * i, 4);
+      words[i] = static_cast<int32_t>(BigEndianWord(v));
+    }
+  }
   void I16Array(int16_t* values, size_t n);
   // A string's bytes are passed over (the check pass of a load).
   void SkipString() { Advance(Count(1)); }

@@ -269,9 +269,11 @@ class LoadIo {
   void I16s(int16_t* p, size_t n) { r_.I16Array(p, n); }
   void Str(std::string& s) { r_.String(&s); }
 
+  // Every element is read whole, so a resize keeps the storage and writes
+  // each element once.
   template <class Vec, class Each>
   void Vector(Vec& v, size_t min_bytes, uint32_t max_count, Each&& each) {
-    v.assign(r_.Count(min_bytes, max_count), typename Vec::value_type{});
+    v.resize(r_.Count(min_bytes, max_count));
     for (auto& e : v) each(e);
   }
 
@@ -1039,7 +1041,10 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
 
   const uint32_t existing = r.Count(5, kPlEffectCount);
   if (commit && r.ok()) {
-    for (PL_EFFECT& e : g_PlEffect) e.exist = 0;
+    // Only the slots in use are written: the pool is large and mostly free.
+    for (PL_EFFECT& e : g_PlEffect) {
+      if (e.exist != 0) e.exist = 0;
+    }
   }
   last = -1;
   LoadIo load(r);
