@@ -11,6 +11,10 @@
 #include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
+#include "battle/battle_camera.h"
+#include "battle/chara_input.h"
+#include "battle/chara_ops.h"
+#include "battle/move_phase.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
@@ -102,6 +106,29 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
     // Bound effects step here once the effect step keeps them.
     if (latch_clear) g_presenter->DrawObject(o, update, draw);
   }
+}
+
+// What a battle counts or collects while it runs starts again with every
+// battle: a second battle of the process from the same seed and the same
+// inputs must be the same battle as the first (replays and the determinism
+// checks rely on it). The words the battle's caller set up before creation
+// (input delay, local side, network input) are kept.
+void ResetBattleWideState() {
+  for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
+  for (BtlSideBlock& side : g_BtlSideBlock) side.battle_time = 0;
+  g_MoveSerialCounter = 0;
+  g_AttackSerial = 1;
+  g_BtlObjectCreateCount = 0;
+  UpdateList_Clear();
+  CBtlCamera_Element::Reset(&g_BtlCamera);
+  g_BtlCamera.points.clear();
+  g_BtlCamera.bounds = BtlRect{};
+  BattleInputState& in = g_BattleInput;
+  in.round_state = in.round_call_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
+  in.dir_hold_count = in.button_block_count = 0;
+  in.dir_hold_side = in.button_block_pad = -1;
+  for (SideInputLine& line : g_SideLines) line = SideInputLine{};
+  SlowMotionList_Clear();
 }
 
 }  // namespace
@@ -409,6 +436,7 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
+  ResetBattleWideState();
   WriteLogWithTime("InitRound");
   Btl_InitRound();
   WriteLogWithTime("StepBattleStartFrame");
