@@ -1,6 +1,7 @@
 #include "battle/chara_motion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "battle/battle_camera.h"
@@ -60,6 +61,34 @@ void LimitSpeedX(CHARA_DATA* object) {
   if (v > limit && !(a < 0 || (a == 0 && !faces_right))) v = limit;
 }
 
+// Oscillation record words.
+enum OscWord { kAmplitude = 0, kPhase = 1, kPeriod = 2, kDelta = 3 };
+
+// One oscillation step: the phase moves on (wrapping at the period) and the
+// delta is the change of amplitude x sin over the step. A period below 2 has
+// no half period to divide by: it yields no movement rather than a division
+// by zero.
+void StepOscillation(CHARA_BOUND_REC* r) {
+  const int32_t period = r->words[kPeriod];
+  const int32_t old_phase = r->words[kPhase];
+  int32_t phase = old_phase + 1;
+  if (phase >= period) phase = 0;
+  r->words[kPhase] = phase;
+  if (period < 2) {
+    r->words[kDelta] = 0;
+    return;
+  }
+  const float w = 3.14159265f / static_cast<float>(period / 2);
+  const float amp = static_cast<float>(r->words[kAmplitude]);
+  const float now = amp * std::sin(static_cast<float>(phase) * w);
+  const float before = amp * std::sin(static_cast<float>(old_phase) * w);
+  r->words[kDelta] = static_cast<int32_t>(now) - static_cast<int32_t>(before);
+}
+
+bool Oscillates(const CHARA_BOUND_REC& r) { return r.active == 1 && r.words[kPeriod] != 0 && r.words[kAmplitude] != 0; }
+
+int32_t OscillationSpeed(const CHARA_BOUND_REC& r) { return Oscillates(r) ? r.words[kDelta] * 128 : 0; }
+
 bool CountsForSpread(const CHARA_DATA* object) {
   if (object->object_no != 0 || object->GetObjectKind() != 1) return false;
   const auto* fighter = static_cast<const PLAYER_DATA*>(object);
@@ -88,8 +117,8 @@ void KeepWithinSpread(CHARA_DATA* object) {
 
 void Chara_ApplyMotion(CHARA_DATA* object) {
   if (object == nullptr) return;
-  const int32_t c = object->vec.words[kSpeedX];
-  const int32_t b = object->vec.words[kSpeedY];
+  const int32_t c = object->vec.words[kSpeedX] + OscillationSpeed(object->bound_rec_a);
+  const int32_t b = object->vec.words[kSpeedY] + OscillationSpeed(object->bound_rec_b);
   object->work_word_1 = object->vec_b.words[kSpeedX];
   int32_t dx = object->vec_c.words[kValueX] + object->vec_b.words[kSpeedX] + c + object->vec_e.words[kValueX];
   int32_t dy = object->vec_b.words[kSpeedY] + b + object->vec_e.words[kValueY] + object->vec_c.words[kValueY];
@@ -111,7 +140,53 @@ void Chara_ApplyMotion(CHARA_DATA* object) {
   Accelerate(&object->vec_b);
   FadeRecord(&object->vec_c);
   FadeRecord(&object->vec_e);
+  for (CHARA_BOUND_REC* r : {&object->bound_rec_a, &object->bound_rec_b}) {
+    if (r->active == 1) StepOscillation(r);
+    else r->words[kDelta] = 0;
+  }
   LimitSpeedX(object);
+}
+
+void Chara_StartOscillation(CHARA_BOUND_REC* rec, uint8_t active, int32_t amplitude, int32_t period, float start) {
+  if (rec == nullptr || active == 0) return;
+  rec->active = active;
+  rec->words[kAmplitude] = amplitude;
+  rec->words[kPeriod] = period;
+  rec->words[kPhase] = start == 0.0f ? 0 : static_cast<int32_t>(static_cast<float>(period) * start);
+  if (period == 0 || amplitude == 0) return;
+  // One step back and one step on: the phase is back where it starts and
+  // the delta is the one of the step into it.
+  if (--rec->words[kPhase] < 0) rec->words[kPhase] = period - 1;
+  StepOscillation(rec);
+}
+
+void Chara_SetFrameMotion(CHARA_DATA* object) {
+  if (object == nullptr || object->frame == nullptr || object->frame->state == nullptr) return;
+  const Mrv6StateBlock& s = *object->frame->state;
+  const int32_t forward = object->muki != 0 ? -1 : 1;
+  if (s.movement.has_value()) {
+    const Mrv6Movement& m = *s.movement;
+    const int32_t x_kind = m.flags >> 4, y_kind = m.flags & 0x0F;
+    Chara_ClearTriVector(object, x_kind == 1, y_kind == 1);
+    CHARA_VECTOR_SET& v = object->vec;
+    if (x_kind != 0) {
+      v.words[kSpeedX] += forward * m.values[0];
+      v.words[kLastX] = v.words[kSpeedX];
+      v.words[kAccelX] += forward * m.values[2];
+      object->vector_max_x = static_cast<int16_t>(forward * s.asmx);
+    }
+    if (y_kind != 0) {
+      v.words[kSpeedY] += m.values[1];
+      v.words[kLastY] = v.words[kSpeedY];
+      v.words[kAccelY] += m.values[3];
+    }
+  }
+  if (s.extra.has_value()) {
+    const Mrv6StateExtra& e = *s.extra;
+    const auto active = static_cast<uint8_t>(e.kind >> 4);
+    Chara_StartOscillation(&object->bound_rec_a, active, forward * e.values[0], e.values[1], e.floats[0]);
+    Chara_StartOscillation(&object->bound_rec_b, active, e.values[2], e.values[3], e.floats[1]);
+  }
 }
 
 int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
