@@ -20,10 +20,26 @@ void Chara_SyncFollowersAndCapture(CHARA_DATA* object);
 // the opposite way; 0x2000 mirrors the offset).
 void Chara_TurnFollowers(CHARA_DATA* object);
 
-// Takes the object out of play: an effect object's slot is freed, it leaves
-// the effect list and its update-list entries are marked removed. A player's
-// own object is never ended.
+// Takes an effect object out of play: its proration settled, its followers
+// ended by kind or handed on to what it followed, its kind count given back,
+// it leaves the object it follows, every live object forgets it as the last
+// one that caught, hit or damaged it, its record is reset (freeing the slot)
+// and its update-list entry is marked removed. A fighter's body is never
+// ended.
 void Chara_EndObject(CHARA_DATA* object);
+// Gives back what the object counted in its owner's kind counters
+// (`tobi_end` v: v mod 10 in counter v / 10), not below 0.
+void Chara_GiveBackKindCount(CHARA_DATA* object);
+// Adds the object to `list_owner`'s followers (the first free place).
+void ObjectList_Add(CHARA_DATA* list_owner, CHARA_DATA* object);
+// Takes the object out of its parent's followers; the places found.
+int32_t Chara_UnlinkFromParent(CHARA_DATA* object);
+// Follows `p` from now on at the same world position; with none, stops
+// following (its offset added into its position).
+void Chara_Relink(CHARA_DATA* object, CHARA_DATA* p);
+// The followers of an ending object: each follows what the ending object
+// followed, or (process flag 0x01) stops following where it is.
+void Chara_DetachFollowers(CHARA_DATA* object);
 // Ends the object's followers whose object flags meet `mask_a` or whose
 // process flags meet `mask_b` (0x20 pattern change, 0x4020 landing, 0x01 a
 // bound starts, process flag 0x08 the owner ends).

@@ -6,7 +6,11 @@
 
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/chara_ops.h"
+#include "battle/move_phase.h"
 #include "battle/update_list.h"
+#include "battle/vector_table.h"
 
 namespace {
 
@@ -16,6 +20,17 @@ enum FadeWord { kValueX = 0, kStepX = 1, kValueY = 2, kStepY = 3, kFadeLastX = 4
 
 constexpr int32_t kEffectObjectNo = 240;
 constexpr uint32_t kPassThroughGround = 0x40;
+
+// Words of the bound state (`guard_rec`) and of the pending bound
+// (`capture_rec`).
+constexpr int kBoundKindWord = CHARA_STATUS_REC::kBoundKind;
+constexpr int kBoundVectorWord = 6;
+constexpr int kBoundStepWord = 7;
+constexpr int kBoundPatternWord = 8;
+constexpr int kBoundWallSideWord = 11;
+// A wall bounce: the freeze and how far the object is put off the wall.
+constexpr int32_t kWallBoundHitStop = 10;
+constexpr int32_t kWallBoundPushOff = 64;
 
 bool IsEffectObject(const CHARA_DATA* object) { return object->object_no >= kEffectObjectNo; }
 
@@ -136,6 +151,7 @@ void Chara_ApplyMotion(CHARA_DATA* object) {
   }
   object->work_word_2 += dx;
   object->work_word_3 += dy;
+  Chara_SyncFollowersAndCapture(object);
   Accelerate(&object->vec);
   Accelerate(&object->vec_b);
   FadeRecord(&object->vec_c);
@@ -196,7 +212,9 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
   object->pos_y += object->work_word_3;
   KeepWithinSpread(object);
   object->work_word_2 = object->work_word_3 = 0;
+  Chara_SyncFollowersAndCapture(object);
   if (mode == 1) return 0;
+  Chara_CheckWallBound(object);
   Chara_ClampToScreen(object, 0);
   return 1;
 }
@@ -233,7 +251,10 @@ void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
   } else if (object->pos_x > right) {
     if (correct != 0) object->work_word_2 += object->pos_x - right;
     object->pos_x = right;
+  } else {
+    return;
   }
+  Chara_SyncFollowers(object);
 }
 
 void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y) {
@@ -258,3 +279,49 @@ void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y) {
 }
 
 bool Chara_Landed(const CHARA_DATA* object) { return object != nullptr && object->work_byte_17 != 0; }
+
+void Chara_CheckWallBound(CHARA_DATA* object) {
+  if (object == nullptr || IsEffectObject(object)) return;
+  const int32_t* bound = object->guard_rec.words;
+  if (bound[kBoundKindWord] == 0 || object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
+  if (object->hit_stop > 0 || object->work_byte_17 != 0 || g_BtlVectorTable == nullptr) return;
+  const int32_t vector = bound[kBoundVectorWord];
+  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, bound[kBoundStepWord]);
+  if (step == nullptr || (step->flags & kVecFlag_BoundWall) == 0) return;
+  BtlRect view;
+  g_BtlCamera.display.GetViewRect(&view);
+  int32_t left = view.left, right = view.right;
+  if ((step->flags & kVecFlag_BoundWallStageSide) != 0) {
+    right = g_BtlCamera.stage_width / 2 * 128;
+    left = -right;
+  }
+  const int32_t x = object->ofs_x + object->pos_x;
+  const int32_t speed = object->vec_b.words[kSpeedX];
+  int32_t e = 0;
+  if (speed <= 0 && x <= left) e = 1;
+  if (speed >= 0 && x >= right) e = -1;
+  if (e == 0) return;
+  if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
+  const BTLVECTORSTATUS* status = g_BtlVectorTable->GetStatus(vector);
+  const int32_t next = status != nullptr ? status->wall_bound : -1;
+  // Without a wall-bound vector the bound move is asked for and nothing
+  // more: the move itself decides what a wall means.
+  if (next == -1) return;
+  CHARA_STATUS_REC& pending = object->capture_rec;
+  ClearCharaStatusRecord(&pending);
+  const BTLVECTORSTEP* first = g_BtlVectorTable->GetStep(next, 0);
+  pending.words[kBoundVectorWord] = next;
+  pending.words[kBoundStepWord] = 0;
+  if (first != nullptr) {
+    pending.words[kBoundPatternWord] =
+        first->hit_pattern > 0 ? first->hit_pattern : object->FindPatternIndex(first->hit_pattern_name.c_str(), -1);
+  }
+  pending.words[kBoundWallSideWord] = e == -1 ? 1 : 0;
+  pending.words[kBoundKindWord] = first == nullptr ? 0 : first->vector_type != 0 ? 2 : 1;
+  if (first == nullptr || (first->flags & kVecFlag_NoBoundMutekiPlus) == 0) ++object->wall_count;
+  Chara_SetHitStop(object, kWallBoundHitStop, false);
+  // A lead of one lets the bound move start during the freeze.
+  object->hit_shake = 1;
+  object->pos_x += kWallBoundPushOff * e;
+  Chara_SyncFollowers(object);
+}

@@ -9,9 +9,9 @@
 // arithmetic throughout, except the one single-precision product of the
 // landing, which every machine rounds the same way (no contraction).
 //
-// The frame's motion and oscillation, landing, the spread limit and the
-// screen clamp live here; the bound stages and the corner push come with
-// hits and bounds. Game thread only.
+// The frame's motion and oscillation, landing, the spread limit, the wall
+// bounce and the screen clamp live here; the bound stages and the corner
+// push come with hits and bounds. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,11 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode);
 // so that movement added by the first applications is applied too); mode 1
 // only the entries flagged new, clearing that flag.
 void UpdateList_ApplyMovement(int32_t mode);
+// A knocked-back object at a wall (the camera's view, or the stage's edge
+// when its knock-back step says so) whose step bounces off walls: the bound
+// move is asked for, the wall-bound vector becomes the pending bound, and
+// the object freezes for 10 frames 64 units off the wall.
+void Chara_CheckWallBound(CHARA_DATA* object);
 // Keeps a fighter's body inside the camera's view and the stage.
 void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct);
 // Zeroes the x parts (speed, acceleration, last speed, the speed limit and

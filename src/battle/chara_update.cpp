@@ -317,6 +317,7 @@ void UpdateCharaData_Func(CHARA_DATA* object) {
     } else {
       Chara_ApplyMotion(object);
     }
+    Chara_CheckWallBound(object);
     Chara_ClampToScreen(object, 1);
     if (pass == kMoveLoopLimit) {
       Chara_ReturnToNeutral(object, "UpdateCharaData_Func() が無限ループしてそうです");
