@@ -55,7 +55,7 @@ bool FreeOfHitStop(const CHARA_DATA* o) { return o->hit_stop == 0 || o->hit_shak
 void UpdateList_Rebuild() {
   UpdateList_Clear();
   BtlUpdateList& list = g_BtlUpdateList;
-  auto add = [&list](CHARA_DATA* o) {
+  auto add = [&](CHARA_DATA* o) {
     if (list.count < BtlUpdateList::kCapacity) list.entries[list.count++] = BtlUpdateEntry{o, 0};
   };
   for (PLAYER_DATA& p : g_PlayerData) {
