@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
-#include "battle/battle_scene_words.h"
+#include "core/mode_words.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
