@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
@@ -11,6 +10,7 @@
 #include "battle/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
@@ -19,6 +19,7 @@
 #include "battle/side_block.h"
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
+#include "core/byte_order.h"
 
 BtlStateSlotFlags g_BtlStateSlotFlags;
 
@@ -82,12 +83,18 @@ void SaveUpdateList(BtlStateWriter& w) {
   const BtlUpdateList& list = g_BtlUpdateList;
   w.I32(BtlUpdateList::kCapacity);
   w.I32(list.count);
+  // Every entry, live or not, in one piece.
+  uint8_t* at = w.Reserve(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
+  if (at == nullptr) return;
+  bool named = true;
   for (const BtlUpdateEntry& e : list.entries) {
     const uint32_t ref = BtlObject_Handle(e.object);
-    if (ref == kObjectHandleUnknown) w.Fail();
-    w.U8(e.flags);
-    w.U32(ref);
+    named = named && ref != kObjectHandleUnknown;
+    at[0] = e.flags;
+    PutBe32(at + 1, ref);
+    at += 5;
   }
+  if (!named) w.Fail();
 }
 
 void LoadUpdateList(BtlStateReader& r, bool commit) {
@@ -96,21 +103,16 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
   if (capacity != BtlUpdateList::kCapacity || count < 0 || count > BtlUpdateList::kCapacity) r.Fail();
   if (r.left() < static_cast<size_t>(BtlUpdateList::kCapacity) * 5) r.Fail();
   if (!r.ok()) return;
-  // Read whole before anything changes: a bad reference refuses the block.
-  for (int pass = 0; pass < (commit ? 2 : 1); ++pass) {
-    const bool write = pass == 1;
-    const uint8_t* at = r.Here();
-    for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i) {
-      const uint8_t* p = at + static_cast<size_t>(i) * 5;
-      CHARA_DATA* object = nullptr;
-      const uint32_t ref = static_cast<uint32_t>(p[1]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-                           static_cast<uint32_t>(p[3]) << 8 | p[4];
-      if (!BtlObject_FromHandle(ref, &object)) {
-        r.Fail();
-        return;
-      }
-      if (write) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, p[0]};
+  // The check pass refuses a bad reference before anything changes, so the
+  // commit pass reads each entry once, straight into the list.
+  const uint8_t* at = r.Here();
+  for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i, at += 5) {
+    CHARA_DATA* object = nullptr;
+    if (!BtlObject_FromHandle(GetBe32(at + 1), &object)) {
+      r.Fail();
+      return;
     }
+    if (commit) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, at[0]};
   }
   if (commit) g_BtlUpdateList.count = count;
   r.Advance(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
@@ -161,8 +163,13 @@ void LoadBattleProcess(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kB
 
 // ---- 2: the move serial counter ----
 
-void SaveMoveSerial(BtlStateWriter& w) { SaveSized(w, 4, MoveSerial_Save); }
-void LoadMoveSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, MoveSerial_Load); }
+// The move serial counter, then the pattern serial counter.
+void SaveMoveSerial(BtlStateWriter& w) {
+  SaveSized(w, 8, [](uint8_t* at) { return MoveSerial_Save(at) + PatternSerial_Save(at + 4); });
+}
+void LoadMoveSerial(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, 8, [](const uint8_t* at) { return MoveSerial_Load(at) + PatternSerial_Load(at + 4); });
+}
 
 // ---- 14: the round flow's words (until the round flow keeps its results) ----
 
@@ -189,11 +196,13 @@ void SaveFighters(BtlStateWriter& w) {
 }
 
 void LoadFighters(BtlStateReader& r, bool commit) {
-  std::unique_ptr<PLAYER_DATA> scratch;
-  if (!commit) scratch = std::make_unique<PLAYER_DATA>();
   for (PLAYER_DATA& fighter : g_PlayerData) {
     if (!r.ok()) return;
-    PLAYER_DATA_LoadState(r, commit ? &fighter : scratch.get());
+    if (commit) {
+      PLAYER_DATA_LoadState(r, &fighter);
+    } else {
+      PLAYER_DATA_CheckState(r, fighter);
+    }
   }
   for (PLAYER_DATA*& active : g_BtlActiveFighter) {
     CHARA_DATA* object = nullptr;
@@ -419,7 +428,8 @@ void LoadHost(BtlStateReader& r, bool commit) {
 
 const std::vector<Block>& Blocks() {
   static const std::vector<Block> blocks = {
-      {{2, "move serial", false, false}, SaveMoveSerial, LoadMoveSerial},
+      {{1, "achievement queue", false, true}, SaveHost<1>, LoadHost<1>},
+      {{2, "move and pattern serials", false, false}, SaveMoveSerial, LoadMoveSerial},
       {{3, "fighters", false, false}, SaveFighters, LoadFighters},
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
       {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},

@@ -292,6 +292,11 @@ struct Reader {
           if (in.arg < 0 || in.arg >= d) return Fail("invalid stream");
           push = 1;
           break;
+        case OP_LOADLOCAL2:
+          // the second may be the copy the first just pushed
+          if (in.arg < 0 || in.arg >= d || in.c > d) return Fail("invalid stream");
+          push = 2;
+          break;
         case OP_STORELOCAL:
           if (in.arg < 0 || in.arg >= d - 1) return Fail("invalid stream");
           pop = 1;
@@ -336,6 +341,10 @@ struct Reader {
           if (in.arg < 0 || in.arg >= (int32_t)p->_literals.size()) return Fail("invalid stream");
           pop = 1;
           push = in.op == OP_GETK ? 1 : 2;
+          break;
+        case OP_GETLOCALK: case OP_PREPCALLLOCALK:
+          if (in.arg < 0 || in.arg >= (int32_t)p->_literals.size() || in.c >= d) return Fail("invalid stream");
+          push = in.op == OP_GETLOCALK ? 1 : 2;
           break;
         case OP_ARITHK:
           if (in.b < OP_ADD || in.b > OP_MOD) return Fail("invalid stream");

@@ -18,6 +18,7 @@
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
@@ -38,6 +39,7 @@ struct FakeHostState {
   int32_t se[2][6] = {};
   int32_t screen[5] = {};
   int32_t net[3] = {};
+  int32_t achievements[2] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
 FakeHostState g_host;
@@ -69,6 +71,10 @@ int32_t CheckWords(const uint8_t*, size_t available) {
 }
 
 void InstallFakeHostBlocks() {
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockAchievementQueue,
+      {[](uint8_t* o, size_t r) { return SaveWords(g_host.achievements, o, r); },
+       [](const uint8_t* i, size_t a) { return LoadWords(g_host.achievements, i, a); }, CheckWords<2>}));
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockMusicFade, {[](uint8_t* o, size_t r) { return SaveWords(g_host.music, o, r); },
                            [](const uint8_t* i, size_t a) { return LoadWords(g_host.music, i, a); }, CheckWords<5>}));
@@ -104,7 +110,7 @@ void InstallFakeHostBlocks() {
 }
 
 void RemoveHostBlocks() {
-  for (int32_t n : {kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
+  for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
                     kBtlBlockInputDisplay}) {
     BtlState_SetHostBlock(n, {});
   }
@@ -252,7 +258,13 @@ std::string Raw(const T& v) {
 
 std::vector<StateBlock> StatefulBlocks() {
   return {
-      {"move serial", [] { g_MoveSerialCounter += 5; }, [] { return Raw(g_MoveSerialCounter); }},
+      {"achievement queue", [] { g_host.achievements[1] = 3; }, [] { return Raw(g_host.achievements); }},
+      {"move and pattern serials",
+       [] {
+         g_MoveSerialCounter += 5;
+         g_PatternSerial += 3;
+       },
+       [] { return Raw(g_MoveSerialCounter) + Raw(g_PatternSerial); }},
       {"fighters",
        [] {
          g_PlayerData[1].pos_x += 128;
@@ -471,7 +483,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 17)->size, 6u + 15u);
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);
-  EXPECT_EQ(Find(spans, 2)->size, 4u);
+  EXPECT_EQ(Find(spans, 2)->size, 8u);
   EXPECT_EQ(Find(spans, 14)->size, 12u);
   EXPECT_EQ(Find(spans, 25)->size, 8u);
   EXPECT_EQ(Find(spans, 32)->size, 17u);

@@ -6,6 +6,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
@@ -94,7 +95,7 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
     EXPECT_EQ(p->side, s);
     EXPECT_EQ(p->chara_data_set, GetCharaDataSet(s));
     ASSERT_NE(p->anim.patterns, nullptr);
-    for (const char* pattern : {"Stand", "Walk", "WalkBack", "Crouch", "JumpUp", "JumpFall"})
+    for (const char* pattern : {"Stand", "Walk", "WalkBack", "Crouch", "JumpUp", "JumpFall", "Land"})
       EXPECT_GE(p->FindPatternIndex(pattern, -1), 0) << pattern;
     CBtlMoveList* moves = GetPlayerMoveList(p);
     ASSERT_NE(moves, nullptr);
@@ -120,6 +121,29 @@ TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {
   }
   EXPECT_EQ(GetPlayerMoveList(&g_PlayerData[0])->GetName(), "DEMO_B_MoveTable");
   EXPECT_FALSE(LoadQuickBattleFighters("demo_a", "nobody"));
+}
+
+// A move list's script lives as long as the list: loading the same move
+// list again leaves the new script in place (the old list goes first), and
+// releasing the fighters takes the script and its root entry out of the VM.
+TEST_F(FighterLoadTest, MoveListScriptLivesAsLongAsItsList) {
+  ASSERT_TRUE(LoadQuickBattleFighters("demo_a", "demo_b"));
+  CSquirrel* vm = BattleScript_GetVM();
+  ASSERT_NE(vm, nullptr);
+  const auto in_root = [vm](const char* name) {
+    return !Sqrat::RootTable(vm->GetVM()).GetSlot(name).IsNull();
+  };
+  ASSERT_TRUE(in_root("DEMO_A_MoveTable"));
+  PLAYER_DATA* p = &g_PlayerData[0];
+  ASSERT_TRUE(LoadMoveList(p, MakeCharaScriptPath(0, "mv", 0, -1), "demo_a"));
+  EXPECT_TRUE(in_root("DEMO_A_MoveTable"));
+  EXPECT_GE(vm->FindScript("DEMO_A_MoveTable"), 0);
+  EXPECT_TRUE(GetPlayerMoveList(p)->HasTable());
+  ReleaseFighterScripts();
+  EXPECT_FALSE(in_root("DEMO_A_MoveTable"));
+  EXPECT_FALSE(in_root("DEMO_B_MoveTable"));
+  EXPECT_EQ(vm->FindScript("DEMO_A_MoveTable"), -1);
+  EXPECT_EQ(vm->FindScript("DEMO_B_MoveTable"), -1);
 }
 
 TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {
@@ -184,9 +208,21 @@ TEST_F(FighterLoadTest, DemoMovesFollowTheStick) {
   Phase(p, "Update");
   EXPECT_EQ(PatternName(p), "JumpFall");
   EXPECT_TRUE(p->next_move.name.empty());
-  // Back on the ground.
+  // Touching the ground is the character data's: the falling frames land on
+  // the landing pattern, which stands when it ends; until then the jump
+  // stays, and standing it gives the ground moves back.
   p->pos_y = 0;
   p->vec.words[2] = 300;
+  Phase(p, "Update");
+  EXPECT_TRUE(p->next_move.name.empty());
+  const Mrv6Frame* fall = p->anim.GetFrame(-1, -1);
+  ASSERT_NE(fall, nullptr);
+  EXPECT_EQ(fall->image.flags_ex & _FrameFlagEx_ChakutiEnd, _FrameFlagEx_ChakutiEnd);
+  EXPECT_EQ(fall->image.landing_target, p->FindPatternIndex("Land", -1));
+  Chara_SetPattern(p, p->FindPatternIndex("Land", -1), 0);
+  Phase(p, "Update");
+  EXPECT_TRUE(p->next_move.name.empty());
+  Chara_SetPattern(p, p->FindPatternIndex("Stand", -1), 0);
   Phase(p, "Update");
   EXPECT_EQ(p->next_move.name, "Mv_Neutral");
   Change(p);
