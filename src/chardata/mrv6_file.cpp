@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "chardata/chardata_bytes.h"
 #include "chardata/mrv6_playback.h"
@@ -46,6 +47,13 @@ class PatternReader {
   void ReadAttack(Mrv6AttackBlock* a);
   void ReadEffect(Mrv6EffectBlock* e);
   void ReadCondition(Mrv6ConditionBlock* cb);
+  // Effect and condition blocks: a kind, maybe a number, and a parameter
+  // list of which the first `kept` values are stored, up to the end tag.
+  struct KindAndParamsTags {
+    uint32_t end, kind, params;
+  };
+  void ReadKindAndParams(const KindAndParamsTags& tags, int32_t* kind, int32_t* params, size_t kept,
+                         uint32_t number_tag = 0, int32_t* number = nullptr);
   void ReadRect(Mrv6HitRect* r) {
     *r = Mrv6HitRect();
     r->left = static_cast<int16_t>(c_.I32());
@@ -492,39 +500,31 @@ void PatternReader::ReadAttack(Mrv6AttackBlock* a) {
 }
 
 void PatternReader::ReadEffect(Mrv6EffectBlock* e) {
-  while (!c_.failed()) {
-    const uint32_t t = c_.U32();
-    if (t == Tag("EFED")) return;
-    if (t == Tag("EFTP")) e->kind = c_.I32();
-    else if (t == Tag("EFNO")) e->number = c_.I32();
-    else if (t == Tag("EFPR")) {
-      const int32_t n = c_.I32();
-      if (n < 0 || !c_.Has(static_cast<size_t>(n) * 4)) {
-        c_.Fail();
-        return;
-      }
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t v = c_.I32();
-        if (i < 12) e->params[i] = v;
-      }
-    }
-  }
+  ReadKindAndParams({Tag("EFED"), Tag("EFTP"), Tag("EFPR")}, &e->kind, e->params, std::size(e->params),
+                    Tag("EFNO"), &e->number);
 }
 
 void PatternReader::ReadCondition(Mrv6ConditionBlock* cb) {
+  ReadKindAndParams({Tag("IFED"), Tag("IFTP"), Tag("IFPR")}, &cb->kind, cb->params, std::size(cb->params));
+}
+
+void PatternReader::ReadKindAndParams(const KindAndParamsTags& tags, int32_t* kind, int32_t* params, size_t kept,
+                                      uint32_t number_tag, int32_t* number) {
   while (!c_.failed()) {
     const uint32_t t = c_.U32();
-    if (t == Tag("IFED")) return;
-    if (t == Tag("IFTP")) cb->kind = c_.I32();
-    else if (t == Tag("IFPR")) {
+    if (t == tags.end) return;
+    if (t == tags.kind) *kind = c_.I32();
+    else if (number != nullptr && t == number_tag) *number = c_.I32();
+    else if (t == tags.params) {
       const int32_t n = c_.I32();
       if (n < 0 || !c_.Has(static_cast<size_t>(n) * 4)) {
         c_.Fail();
         return;
       }
+      // A longer list than the block holds is read past, not refused.
       for (int32_t i = 0; i < n; ++i) {
         const int32_t v = c_.I32();
-        if (i < 10) cb->params[i] = v;
+        if (static_cast<size_t>(i) < kept) params[i] = v;
       }
     }
   }

@@ -51,12 +51,17 @@ class GpuObject {
   uint32_t AddRef() { return ++refs_; }
   uint32_t Release();
   uint32_t RefCount() const { return refs_.load(); }
+  // Which object this is, never given to another in this process: an
+  // object made after this one is freed may get its address, not its serial.
+  uint64_t Serial() const { return serial_; }
 
  protected:
   virtual ~GpuObject() = default;
 
  private:
+  static inline std::atomic<uint64_t> next_serial_{1};
   std::atomic<uint32_t> refs_{1};
+  const uint64_t serial_ = next_serial_.fetch_add(1, std::memory_order_relaxed);
 };
 
 class GpuTexture final : public GpuObject {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/temp_game_folder.h"
 #include "battle/chara_data.h"
 #include "battle_script/script_bindings.h"
 #include "constant_cases.h"
@@ -35,49 +36,15 @@ void CapturePrint(HSQUIRRELVM, const SQChar* format, ...) {
   g_printed += buf;
 }
 
-// A scratch data root for the battle scripts, removed afterwards.
-class DataRoot {
- public:
-  DataRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "battlescript-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    root_ = ::mkdtemp(buf.data());
-    Reset();
-    SetDataRoot(root_);
-    SetSaveRoot(root_);
+// The demo set's own scripts, put into a scratch data root.
+void PutDemoScripts(const TempGameFolder& root) {
+  for (const char* name : {"Battle_Init.txt", "Battle_Std.txt"}) {
+    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/data/battle_script/" + name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << name;
+    root.Put(std::string("script/") + name, text);
   }
-  ~DataRoot() {
-    Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  void Put(const std::string& relative, const std::string& text) const {
-    const std::filesystem::path p = std::filesystem::path(root_) / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  // The demo set's own scripts.
-  void PutDemoScripts() const {
-    for (const char* name : {"Battle_Init.txt", "Battle_Std.txt"}) {
-      std::ifstream in(std::string(GAME_SOURCE_DIR) + "/data/battle_script/" + name, std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      ASSERT_FALSE(text.empty()) << name;
-      Put(std::string("script/") + name, text);
-    }
-  }
-
- private:
-  static void Reset() {
-    ClearPackIndexTable();
-    FileArchiver::UnmountAll();
-    ClearSearchPaths();
-    EnableSearchPaths();
-    SetDataRoot("");
-    SetSaveRoot("");
-  }
-  std::string root_;
-};
+}
 
 // The battle VM made afresh for each test, its output captured.
 class BattleVmTest : public ::testing::Test {
@@ -117,7 +84,7 @@ class BattleVmTest : public ::testing::Test {
     RegisterVConst(Vm());
   }
 
-  DataRoot root_;
+  TempGameFolder root_;
   SQPRINTFUNCTION previous_ = GetScriptPrintHandler();
 };
 
@@ -142,7 +109,7 @@ TEST_F(BattleVmTest, CreatingTwiceKeepsOneVm) {
 }
 
 TEST_F(BattleVmTest, DemoScriptsLoadAndAnswerTheEngine) {
-  root_.PutDemoScripts();
+  PutDemoScripts(root_);
   BattleScript_LoadAll();
   BattleScript_RegisterVConst();
   EXPECT_TRUE(Loaded("BattleInit")) << g_printed;
@@ -195,7 +162,7 @@ TEST_F(BattleVmTest, SyntaxErrorInStdScriptNamesFileAndLineAndTheGameGoesOn) {
 }
 
 TEST_F(BattleVmTest, ReloadingRebindsTablesAndKeepsTheClasses) {
-  root_.PutDemoScripts();
+  PutDemoScripts(root_);
   BattleScript_LoadAll();
   ASSERT_TRUE(Run("keep <- BMvTbl.MvHitStatus(); keep.Count = 3;"));
   BattleScript_LoadAll();

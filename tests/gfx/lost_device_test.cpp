@@ -42,8 +42,11 @@ TEST_F(GfxDeviceTest, ResetRebuildsRenderTargetsBehindTheSameHandle) {
   depth.format = vrk::kFmtD16;
   ASSERT_EQ(CreateDxDepthSurface(&depth, false), 1);
   EXPECT_EQ(depth.kind, 1);
-  vrk::GpuTexture* old_texture = GetDxTexTexture(target);
-  vrk::GpuSurface* old_depth = depth.surface;
+  ASSERT_NE(GetDxTexTexture(target), nullptr);
+  ASSERT_NE(depth.surface, nullptr);
+  // Serials, not addresses: the new objects may be given the old ones'.
+  const uint64_t old_texture = GetDxTexTexture(target)->Serial();
+  const uint64_t old_depth = depth.surface->Serial();
   // Draw into the target so its contents are known to go.
   SetRenderTargetTexture(target);
   ClearTarget(vrk::kClearTarget, 0xFFFF0000u);
@@ -57,12 +60,12 @@ TEST_F(GfxDeviceTest, ResetRebuildsRenderTargetsBehindTheSameHandle) {
   EXPECT_FALSE(IsDisplayResetRequested());
   EXPECT_EQ(GetD3DBackBuffer()->Width(), 400u);
   ASSERT_NE(GetDxTexTexture(target), nullptr);
-  EXPECT_NE(GetDxTexTexture(target), old_texture);
+  EXPECT_NE(GetDxTexTexture(target)->Serial(), old_texture);
   EXPECT_EQ(GetDxTexRealWidth(target), 64);
   EXPECT_EQ(GetDxTexRealHeight(target), 32);
   EXPECT_EQ(GetDxTexFormat(target), vrk::kFmtA8R8G8B8);
   ASSERT_NE(depth.surface, nullptr);
-  EXPECT_NE(depth.surface, old_depth);
+  EXPECT_NE(depth.surface->Serial(), old_depth);
   std::vector<uint32_t> px;
   ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(managed), &px));
   EXPECT_EQ(px[0], 0xFF123456u);

@@ -160,6 +160,24 @@ void Handshake(storefront::LocalHub& hub, Side& host, Side& guest) {
   ASSERT_FALSE(guest.session->IsSynchronizing());
 }
 
+// A host and a guest whose sessions have finished the handshake, a second
+// into the hub's clock.
+class ConnectedRollbackSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.Register(1, kGuestId);
+    guest.Register(2, kHostId);
+    Handshake(hub, host, guest);
+  }
+  static storefront::LocalHub& Started(storefront::LocalHub& hub) {
+    hub.Advance(1000);
+    return hub;
+  }
+  storefront::LocalHub hub;
+  Side host{Started(hub), kHostId, 1};
+  Side guest{hub, kGuestId, 2};
+};
+
 TEST(RollbackSession, HandshakeReportsProgressThenRunning) {
   storefront::LocalHub hub;
   hub.Advance(1000);
@@ -204,14 +222,7 @@ TEST(RollbackSession, RegisterChecksNumbersAndSpectatorLimits) {
   EXPECT_EQ(host.session->RegisterPlayer(spectator, &handle), kTooManySpectators);
 }
 
-TEST(RollbackSession, SpectatorAfterRunningIsTooLate) {
-  storefront::LocalHub hub;
-  hub.Advance(1000);
-  Side host(hub, kHostId, 1);
-  Side guest(hub, kGuestId, 2);
-  host.Register(1, kGuestId);
-  guest.Register(2, kHostId);
-  Handshake(hub, host, guest);
+TEST_F(ConnectedRollbackSession, SpectatorAfterRunningIsTooLate) {
   RollbackPlayer spectator;
   spectator.type = kPlayerSpectator;
   spectator.user_id = 77;
@@ -219,14 +230,7 @@ TEST(RollbackSession, SpectatorAfterRunningIsTooLate) {
   EXPECT_EQ(host.session->RegisterPlayer(spectator, &handle), kSpectatorTooLate);
 }
 
-TEST(RollbackSession, PredictionThresholdStopsTheSideThatRunsAhead) {
-  storefront::LocalHub hub;
-  hub.Advance(1000);
-  Side host(hub, kHostId, 1);
-  Side guest(hub, kGuestId, 2);
-  host.Register(1, kGuestId);
-  guest.Register(2, kHostId);
-  Handshake(hub, host, guest);
+TEST_F(ConnectedRollbackSession, PredictionThresholdStopsTheSideThatRunsAhead) {
   // The guest polls but plays no frame: nothing of his is ever confirmed.
   for (int32_t f = 0; f < 15; ++f) {
     hub.Advance(16);
@@ -251,14 +255,7 @@ TEST(RollbackSession, PredictionThresholdStopsTheSideThatRunsAhead) {
   EXPECT_TRUE(moved);
 }
 
-TEST(RollbackSession, SubmitDuringARollbackIsRefused) {
-  storefront::LocalHub hub;
-  hub.Advance(1000);
-  Side host(hub, kHostId, 1);
-  Side guest(hub, kGuestId, 2);
-  host.Register(1, kGuestId);
-  guest.Register(2, kHostId);
-  Handshake(hub, host, guest);
+TEST_F(ConnectedRollbackSession, SubmitDuringARollbackIsRefused) {
   // The guest presses something the host did not predict.
   hub.SetLink(kGuestId, kHostId, {0, 100, 0, 0, 0});
   for (int f = 0; f < 4; ++f) {
@@ -275,14 +272,7 @@ TEST(RollbackSession, SubmitDuringARollbackIsRefused) {
   EXPECT_EQ(host.game.submit_in_step_result, kInRollback);
 }
 
-TEST(RollbackSession, SilentPeerIsInterruptedThenDisconnected) {
-  storefront::LocalHub hub;
-  hub.Advance(1000);
-  Side host(hub, kHostId, 1);
-  Side guest(hub, kGuestId, 2);
-  host.Register(1, kGuestId);
-  guest.Register(2, kHostId);
-  Handshake(hub, host, guest);
+TEST_F(ConnectedRollbackSession, SilentPeerIsInterruptedThenDisconnected) {
   host.game.events.clear();
   const int64_t silent_since = hub.Now();
   int64_t interrupted_at = 0;
@@ -416,14 +406,7 @@ TEST(RollbackSession, SendLatencySwitchDelaysEveryMessage) {
   EXPECT_LE(waited, 100);
 }
 
-TEST(RollbackSession, DroppingTheLocalPlayerDisconnectsTheRemoteQueue) {
-  storefront::LocalHub hub;
-  hub.Advance(1000);
-  Side host(hub, kHostId, 1);
-  Side guest(hub, kGuestId, 2);
-  host.Register(1, kGuestId);
-  guest.Register(2, kHostId);
-  Handshake(hub, host, guest);
+TEST_F(ConnectedRollbackSession, DroppingTheLocalPlayerDisconnectsTheRemoteQueue) {
   host.game.events.clear();
   EXPECT_EQ(host.session->DropPlayer(1), kOk);
   ASSERT_EQ(host.game.events.size(), 1u);

@@ -52,6 +52,16 @@ class SysDataSaveTest : public ::testing::Test {
     }
     return -1;
   }
+  // One save from request to end; *printed gets what it printed.
+  static void SaveToTheEnd(std::string* printed) {
+    SysDataSaveRequest req;
+    MarkSysDataSavePending();
+    ASSERT_TRUE(RequestSystemDataSave(&req));
+    ::testing::internal::CaptureStderr();
+    const int frames = RunToEnd(&req);
+    *printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_GT(frames, 0);
+  }
   static const char* kFile;
   std::unique_ptr<TempGameFolder> folder_;
 };
@@ -159,10 +169,8 @@ std::vector<uint8_t> ReadImage(const std::string& path) {
 
 TEST_F(SysDataSaveTest, AStoredFilesRecordsAreCarriedOver) {
   folder_->PutBytes(kFile, StoredImage(0x5A));
-  SysDataSaveRequest req;
-  MarkSysDataSavePending();
-  ASSERT_TRUE(RequestSystemDataSave(&req));
-  EXPECT_GT(RunToEnd(&req), 0);
+  std::string printed;
+  ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&printed));
   EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
   const std::vector<uint8_t> image = ReadImage(folder_->root() + "/" + kFile);
   EXPECT_EQ(image[1000], 0x5A);
@@ -195,10 +203,8 @@ TEST_F(SysDataSaveTest, AStoredFilesBootMarkerPointsAndTalkSettingsAreKept) {
     t.talk_b = c.talk_b;
     WriteSysDataTrailer(t, stored.data() + 514021);
     folder_->PutBytes(kFile, stored);
-    SysDataSaveRequest req;
-    MarkSysDataSavePending();
-    ASSERT_TRUE(RequestSystemDataSave(&req));
-    EXPECT_GT(RunToEnd(&req), 0);
+    std::string printed;
+    ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&printed));
     EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
     const std::vector<uint8_t> image = ReadImage(folder_->root() + "/" + kFile);
     ASSERT_TRUE(IsSysDataImageSound(image.data(), image.size()));
@@ -229,12 +235,8 @@ TEST_F(SysDataSaveTest, AStoredFileThatCannotBeReadIsNeverReplaced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     folder_->PutBytes(kFile, c.bytes);
-    SysDataSaveRequest req;
-    MarkSysDataSavePending();
-    ASSERT_TRUE(RequestSystemDataSave(&req));
-    ::testing::internal::CaptureStderr();
-    EXPECT_GT(RunToEnd(&req), 0);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
     EXPECT_NE(err.find("cannot be read; it is kept"), std::string::npos);
     EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
     EXPECT_EQ(sysdata::Flow().save_running, 0);
@@ -254,12 +256,8 @@ TEST_F(SysDataSaveTest, AStoredFileThatMayNotBeReadIsNeverReplaced) {
     std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     GTEST_SKIP() << "this user reads files whatever their permissions";
   }
-  SysDataSaveRequest req;
-  MarkSysDataSavePending();
-  ASSERT_TRUE(RequestSystemDataSave(&req));
-  ::testing::internal::CaptureStderr();
-  EXPECT_GT(RunToEnd(&req), 0);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::string err;
+  ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
   EXPECT_NE(err.find("cannot be read; it is kept"), std::string::npos);
   EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
   std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
@@ -272,12 +270,8 @@ TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
   const std::vector<uint8_t> old = StoredImage(7);
   folder_->PutBytes(kFile, old);
   g_interrupt = true;  // the write stops before the rename, as a crash would
-  SysDataSaveRequest req;
-  MarkSysDataSavePending();
-  ASSERT_TRUE(RequestSystemDataSave(&req));
-  ::testing::internal::CaptureStderr();
-  EXPECT_GT(RunToEnd(&req), 0);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::string err;
+  ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
   EXPECT_NE(err.find("SYS-DATA: the save failed"), std::string::npos);
   EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
   EXPECT_EQ(sysdata::Flow().save_running, 0);  // the flow still ends
