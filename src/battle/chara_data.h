@@ -441,7 +441,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t pwork_2[32] = {};
   int32_t combo_limit_level = -1;
   CHARA_STATUS* status = nullptr;       // owned
-  CBtlCmdTable* cmd_table = nullptr;    // owned
+  CmdCheckTable* cmd_table = nullptr;   // owned; the command list read at load
   CBtlMoveList* script = nullptr;       // the character's script object (not owned)
   CBtlOwnedObject* owned_obj = nullptr;  // owned
   int32_t vec_hit_flag = 0;

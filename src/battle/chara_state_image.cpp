@@ -6,6 +6,7 @@
 
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
+#include "battle/command_check.h"
 #include "battle/update_list.h"
 
 uint32_t BtlObject_Handle(const CHARA_DATA* object) { return BtlObjectRef(object); }
@@ -551,31 +552,40 @@ void SkillBuffers(Io& io, PLAYER_DATA& p) {
   }
 }
 
-// The command table's counters and records' ids and active words, behind a
-// presence byte. A table in the image with none in the record is read and
-// dropped.
+// The command list's block behind a presence byte: its loaded flag, window
+// mode, delay frames, buffered SP-use value and the CPU's chosen command,
+// then per record its count of commands and its counter. The records
+// themselves (commands, closures) come from the fighter's data, not the
+// image: a load takes the counters of as many records as both have and reads
+// the rest past.
 template <class Io>
 void CmdTable(Io& io, PLAYER_DATA& p) {
   if constexpr (Io::kLoading) {
     BtlStateReader& r = io.reader();
     if (r.U8() == 0) return;
-    CBtlCmdTable scratch;
-    CBtlCmdTable* t = p.cmd_table != nullptr ? p.cmd_table : &scratch;
-    for (int32_t& c : t->counters) c = r.I32();
-    t->entries.resize(r.Count(8));
-    for (CBtlCmdTable::Entry& e : t->entries) {
-      e.id = r.I32();
-      e.active = r.I32();
+    CmdCheckTable scratch;
+    CmdCheckTable* t = p.cmd_table != nullptr ? p.cmd_table : &scratch;
+    t->loaded = r.I32();
+    t->delay_kind = r.I32();
+    t->short_delay = r.I32();
+    t->step_word = r.I32();
+    t->cpu_command = r.I32();
+    const uint32_t n = r.Count(8);
+    for (uint32_t i = 0; i < n; ++i) {
+      r.I32();
+      const int32_t counter = r.I32();
+      if (i < t->records.size()) t->records[i].cooldown = counter;
     }
   } else {
     BtlStateWriter& w = io.writer();
     w.U8(p.cmd_table != nullptr ? 1 : 0);
     if (p.cmd_table == nullptr) return;
-    for (int32_t c : p.cmd_table->counters) w.I32(c);
-    w.U32(static_cast<uint32_t>(p.cmd_table->entries.size()));
-    for (const CBtlCmdTable::Entry& e : p.cmd_table->entries) {
-      w.I32(e.id);
-      w.I32(e.active);
+    const CmdCheckTable& t = *p.cmd_table;
+    for (int32_t v : {t.loaded, t.delay_kind, t.short_delay, t.step_word, t.cpu_command}) w.I32(v);
+    w.U32(static_cast<uint32_t>(t.records.size()));
+    for (const CBtlCmdRecord& rec : t.records) {
+      w.I32(static_cast<int32_t>(rec.commands.size()));
+      w.I32(rec.cooldown);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/chara_motion.h"
+#include "battle/command_check.h"
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
 
@@ -91,6 +92,8 @@ void Btl_UpdateCharas() {
   for (int32_t i = 0; i < list.count; ++i) {
     CHARA_DATA* o = list.entries[i].object;
     if (!UpdateList_IsLive(list.entries[i]) || HeldByStop(o)) continue;
+    // A fighter's command taken now starts its move in this same step.
+    if (o->object_no == 0 && o->GetObjectKind() == 1) Chara_CheckObjectCommands(o, 0);
     ApplyMoveAndUpdate(o);
     if (o->IsExist() == 0) continue;
     Chara_CallFrameUpdate(o);

@@ -5,7 +5,9 @@
 // (fighters' bodies first, then effect objects, in pool order), the stop list
 // counts down, and every object that is not held by a stop gets its pending
 // move change, "Update" (again after each change it requests, at most 32
-// times a step), "FrameUpdate" once, then its animation and motion; the
+// times a step), "FrameUpdate" once, then its animation and motion; a
+// fighter first tries its command list (a command taken starts its move in
+// the same step); the
 // fighters get their input first and the movement pass ends the update.
 // Hit stop, timed overrides, facing, the landing frame and the second
 // command pass land with the full update.

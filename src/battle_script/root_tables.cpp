@@ -34,6 +34,7 @@ const BindingFamily* const kFamilies[] = {
     &kStdMoveTables,
     &kMoveStatusFamily,
     &kMoveControlFamily,
+    &kInputCheckFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
     &kEngineInterface,
