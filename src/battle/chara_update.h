@@ -7,8 +7,8 @@
 // move change, "Update" (again after each change it requests, at most 32
 // times a step), "FrameUpdate" once, then its animation and motion; a
 // fighter first tries its command list (a command taken starts its move in
-// the same step); the
-// fighters get their input first and the movement pass ends the update.
+// the same step). The fighters get their input first and the movement pass
+// ends the update.
 // Hit stop, timed overrides, facing, the landing frame and the second
 // command pass land with the full update.
 #pragma once

@@ -1,5 +1,6 @@
 // Member operations of the battle objects.
 #include "battle/chara_ops.h"
+#include "battle/chara_input.h"
 
 #include <gtest/gtest.h>
 
@@ -481,30 +482,32 @@ TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {
   for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{4, 0}, Case{8, 0}, Case{6, 1}, Case{0, 0xFF}, Case{3, 0xFF}}) {
     EXPECT_EQ(Chara_GetCachedCancel(&o, c.mask), c.want) << c.mask;
   }
-  // Detector A starts on "2+A+B" and stays while A or B is held.
-  static std::vector<std::string> matching;
-  static std::vector<std::string> asked;
-  g_CharaHooks.cmd_check_string = [](PLAYER_DATA*, const char* text, int32_t, int32_t, int32_t) {
-    asked.push_back(text);
-    for (const std::string& m : matching)
-      if (m == text) return 1;
-    return 0;
-  };
+  // Detector A starts on "2+A+B" and stays while A or B is held; the
+  // detectors read the fighter's own input history.
   PLAYER_DATA p;
-  matching = {"2+A+B"};
-  asked.clear();
+  p.input_history.entries.resize(InputHistory::kEntries);
+  auto frame = [&p](int dir, uint32_t buttons) {
+    InputRecord_SetDirection(p.input_a, dir);
+    InputRecord_SetButtons(p.input_a, buttons);
+    InputHistory_Push(&p, 0);
+  };
+  for (int i = 0; i < 10; ++i) frame(5, 0);
+  frame(2, 1 | 2);
   Chara_UpdateHoldCombos(&p);
   EXPECT_EQ(p.hold_combo_a, 1);
   EXPECT_EQ(p.hold_combo_b, 0);
-  EXPECT_EQ(asked, (std::vector<std::string>{"2+A+B", "B+C"}));
-  matching = {"@H,B@"};
-  asked.clear();
+  frame(5, 2);  // B still held: A stays, the last answer is detector B's
   EXPECT_EQ(Chara_UpdateHoldCombos(&p), 0);
   EXPECT_EQ(p.hold_combo_a, 1);
-  EXPECT_EQ(asked, (std::vector<std::string>{"@H,A@", "@H,B@", "B+C"}));
-  matching = {};
+  frame(5, 0);
   Chara_UpdateHoldCombos(&p);
   EXPECT_EQ(p.hold_combo_a, 0);
+  // Detector B likewise on "B+C", held by C.
+  frame(5, 2 | 4);
+  EXPECT_EQ(Chara_UpdateHoldCombos(&p), 1);
+  EXPECT_EQ(p.hold_combo_b, 1);
+  frame(5, 4);
+  EXPECT_EQ(Chara_UpdateHoldCombos(&p), 1);
   g_CharaHooks = CharaHooks{};
 }
 
