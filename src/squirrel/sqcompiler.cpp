@@ -165,6 +165,15 @@ class Compiler {
     return p->_instructions.size() - 1;
   }
 
+  // The last instruction when it is 'op' and the next one may be folded into
+  // it: nothing jumps between the two and both belong to the same line.
+  SQInstruction* FoldableLast(uint8_t op) {
+    auto& ins = _fs->proto->_instructions;
+    if (ins.empty() || ins.back().op != op || _fs->lastjumptarget >= (int32_t)Pc()) return nullptr;
+    if (_lineinfo && (int32_t)_lex._lasttokenline != _fs->lastline) return nullptr;
+    return &ins.back();
+  }
+
   void Patch(size_t at, size_t target) {
     _fs->proto->_instructions[at].arg = (int32_t)target;
     if ((int32_t)target > _fs->lastjumptarget) _fs->lastjumptarget = (int32_t)target;
@@ -249,8 +258,19 @@ class Compiler {
     switch (es.kind) {
       case E_LOCAL: Emit(OP_LOADLOCAL, es.idx, 1); break;
       case E_FREE: Emit(OP_LOADFREE, es.idx, 1); break;
-      case E_FIELD: Emit(OP_GET, 0, -1, es.ident ? 1 : 0); break;
-      case E_FIELDROOT: Emit(OP_GET, 0, -1, 0); break;
+      case E_FIELD:
+      case E_FIELDROOT: {
+        uint8_t ident = es.kind == E_FIELD && es.ident ? 1 : 0;
+        // a constant key is read straight from the literals
+        if (SQInstruction* last = FoldableLast(OP_LOADLIT)) {
+          last->op = OP_GETK;
+          last->b = ident;
+          _fs->sp--;
+        } else {
+          Emit(OP_GET, 0, -1, ident);
+        }
+        break;
+      }
       default: break;
     }
     es.kind = E_EXPR;
@@ -398,6 +418,15 @@ class Compiler {
     Lex();
     ExpState r = (this->*next)();
     Materialize(r);
+    // an integer constant on the right is folded into the operation
+    if ((op >= OP_ADD && op <= OP_MOD) || (op >= OP_LT && op <= OP_GE)) {
+      if (SQInstruction* last = FoldableLast(OP_LOADINT)) {
+        last->op = op <= OP_MOD ? OP_ARITHK : OP_CMPK;
+        last->b = op;
+        _fs->sp--;
+        return;
+      }
+    }
     Emit(op, 0, -1);
   }
 
@@ -553,7 +582,13 @@ class Compiler {
         }
         case '(': {
           if (es.kind == E_FIELD || es.kind == E_FIELDROOT) {
-            Emit(OP_PREPCALL, 0, 0, es.ident ? 1 : 0);
+            uint8_t ident = es.ident ? 1 : 0;
+            if (SQInstruction* last = FoldableLast(OP_LOADLIT)) {
+              last->op = OP_PREPCALLK;
+              last->b = ident;
+            } else {
+              Emit(OP_PREPCALL, 0, 0, ident);
+            }
           } else {
             Materialize(es);
             Emit(OP_LOADLOCAL, 0, 1);  // caller's 'this'
