@@ -132,4 +132,16 @@ TEST_F(CommandListTest, TenThousandRecordsKeepTheFirstThousand) {
   EXPECT_NE(report.find("9000 records past the first 1000 ignored"), std::string::npos) << report;
 }
 
+TEST_F(CommandListTest, AFileThatDoesNotRunLeavesAnEmptyUnloadedTable) {
+  PLAYER_DATA fighter;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadCommandList(&fighter, BattleScript_GetVM(), "./data/none/none_cmd_0.txt", "NONE_CommandTable"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("does not load"), std::string::npos);
+  ASSERT_NE(fighter.cmd_table, nullptr);
+  EXPECT_EQ(fighter.cmd_table->loaded, 0);
+  EXPECT_TRUE(fighter.cmd_table->records.empty());
+  ReleaseCommandList(&fighter, BattleScript_GetVM());
+  EXPECT_EQ(fighter.cmd_table, nullptr);
+}
+
 }  // namespace
