@@ -8,7 +8,6 @@
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_round.h"
-#include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_stop.h"
@@ -28,6 +27,7 @@
 #include "battle/side_block.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
+#include "core/mode_words.h"
 #include "scene/scene_control.h"
 #include "scene/update_scene.h"
 
@@ -42,9 +42,6 @@ BtlModeHost* g_mode_host = &g_null_mode_host;
 std::vector<std::string>* g_trace = nullptr;
 std::vector<std::string> g_log;
 constexpr size_t kLogLines = 64;
-
-int32_t g_running_scene = 0;
-int32_t g_scene_param = 0;
 
 // The frame counters are the first words of the battle settings record.
 constexpr int kCountedStep = 0;
@@ -187,14 +184,6 @@ uint32_t BtlProc_FreeSteps() { return Counter(kFreeSteps); }
 uint32_t BtlProc_LiveSteps() { return Counter(kLiveSteps); }
 bool BtlProc_CountedThisStep() { return Counter(kCountedStep) != 0; }
 
-int32_t Scene_GetRunningScene() { return g_running_scene; }
-void Scene_SetRunningScene(int32_t scene) {
-  g_running_scene = scene;
-  g_scene_param = 0;
-}
-void Scene_SetParam(int32_t param) { g_scene_param = param; }
-int32_t Scene_GetParam() { return g_scene_param; }
-
 // ---- the scene's frame -----------------------------------------------------------
 
 bool BtlProc_CountPeerWait(int32_t sync_result) {
@@ -280,7 +269,7 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
     BtlProc_StepFrame(flags);
     Btl_SetSkipDraw(latch);
     if (flags.update == 0 || g_BtlProc.fast_forward == 0 || IsHeld()) break;
-    if (OnlineBattle() && g_running_scene == 1 && g_BtlProc.burst == 0) {
+    if (OnlineBattle() && Scene_GetRunningScene() == 1 && g_BtlProc.burst == 0) {
       g_BtlProc.burst = 1;
       g_BtlProc.burst_watch.Control(CPerfTimer::kReset);
     }
@@ -450,7 +439,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (SceneBrokenSessionCheck(1)) BtlProc_Release(1);
   }
   // 16. A scene change asked for during this step ends the grey drawing.
-  if (D && g_SceneControl.scene_no != g_running_scene) g_BtlProc.grayscale = 0;
+  if (D && g_SceneControl.scene_no != Scene_GetRunningScene()) g_BtlProc.grayscale = 0;
   return 1;
 }
 
@@ -534,6 +523,17 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);
+}
+
+// ---- the scene-1 object -------------------------------------------------------------
+
+int32_t BattleSceneObject::Update() { return BattleScene_Update(); }
+void BattleSceneObject::Release() { Btl_Reset(1, 1); }
+void BattleSceneObject::AdoptPauseRequest() { Btl_UpdatePauseState(); }
+
+SceneObject& BattleScene() {
+  static BattleSceneObject scene;
+  return scene;
 }
 
 // ---- state image ------------------------------------------------------------------

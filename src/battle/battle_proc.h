@@ -18,8 +18,9 @@
 // view's); with none, as in tests and the headless runner, nothing is drawn
 // and the simulation is the same. Create and step work without a window.
 //
-// Callers: the scene dispatcher (BattleScene_Update for scene 1, Btl_Reset
-// when leaving it), the rollback session (BtlProc_Run(1, 0, 0)), and the
+// Callers: the scene dispatcher through the scene-1 object the shell
+// registers (BattleSceneObject: BattleScene_Update each frame, Btl_Reset when
+// leaving it, the pause request), the rollback session (BtlProc_Run(1, 0, 0)), and the
 // single-battle start, playback start and ending scenes (BtlProc_Create and
 // BtlProc_StepFrame directly). Game thread only.
 #pragma once
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "core/perf_timer.h"
+#include "scene/scene_object.h"
 
 struct CHARA_DATA;
 
@@ -186,6 +188,17 @@ bool BtlProc_UsesNetInput();
 // when a time-out fired: the leave reason is set and this pass runs no step.
 bool BtlProc_CountPeerWait(int32_t sync_result);
 
+// Scene 1 as the dispatcher sees it: a frame is BattleScene_Update, the
+// release is the full battle reset, and a pause request is adopted into the
+// battle's hold words (Btl_UpdatePauseState). The shell registers it.
+class BattleSceneObject : public SceneObject {
+ public:
+  int32_t Update() override;
+  void Release() override;
+  void AdoptPauseRequest() override;
+};
+SceneObject& BattleScene();
+
 // ---- frame counters (32-bit unsigned, wrapping) ----
 
 // Steps that were not held, steps with round-call state 0, and steps with no
@@ -195,14 +208,6 @@ uint32_t BtlProc_UnheldSteps();
 uint32_t BtlProc_FreeSteps();
 uint32_t BtlProc_LiveSteps();
 bool BtlProc_CountedThisStep();
-
-// ---- the running scene ----
-
-int32_t Scene_GetRunningScene();
-// Also clears the scene parameter word.
-void Scene_SetRunningScene(int32_t scene);
-void Scene_SetParam(int32_t param);
-int32_t Scene_GetParam();
 
 // ---- log and trace ----
 

@@ -154,6 +154,16 @@ class Compiler {
 
   size_t Emit(uint8_t op, int32_t arg, int32_t delta, uint8_t b = 0, uint16_t c = 0) {
     SQFunctionProto* p = _fs->proto;
+    if (op == OP_LOADLOCAL && arg >= 0 && arg <= UINT16_MAX) {
+      // two locals pushed in a row are one instruction
+      if (SQInstruction* last = FoldableLast(OP_LOADLOCAL)) {
+        last->op = OP_LOADLOCAL2;
+        last->c = (uint16_t)arg;
+        _fs->sp += delta;
+        if (_fs->sp > p->_stacksize) p->_stacksize = _fs->sp;
+        return p->_instructions.size() - 1;
+      }
+    }
     int32_t line = (int32_t)_lex._lasttokenline;
     if (_lineinfo && line != _fs->lastline) {
       p->_lineinfos.push_back({line, (int32_t)p->_instructions.size()});
@@ -167,11 +177,19 @@ class Compiler {
 
   // The last instruction when it is 'op' and the next one may be folded into
   // it: nothing jumps between the two and both belong to the same line.
-  SQInstruction* FoldableLast(uint8_t op) {
+  // (Kept out of line, as is DropValue: inlined into the recursive descent
+  // they would enlarge every nesting level's stack frame.)
+  [[gnu::noinline]] SQInstruction* FoldableLast(uint8_t op) {
     auto& ins = _fs->proto->_instructions;
     if (ins.empty() || ins.back().op != op || _fs->lastjumptarget >= (int32_t)Pc()) return nullptr;
     if (_lineinfo && (int32_t)_lex._lasttokenline != _fs->lastline) return nullptr;
     return &ins.back();
+  }
+
+  // A loop's start (and where its increment is cut out) is a jump target
+  // too: nothing may be folded across it.
+  void MarkLoopTarget() {
+    if ((int32_t)Pc() > _fs->lastjumptarget) _fs->lastjumptarget = (int32_t)Pc();
   }
 
   void Patch(size_t at, size_t target) {
@@ -1034,18 +1052,7 @@ class Compiler {
         break;
       default: {
         CommaExpr();
-        // the value of an expression statement is dropped: fold the pop
-        // into a preceding local store or increment
-        auto& ins = _fs->proto->_instructions;
-        if (!ins.empty() && ins.back().op == OP_STORELOCAL && _fs->lastjumptarget < (int32_t)Pc()) {
-          ins.back().op = OP_STORELOCALPOP;
-          _fs->sp--;
-        } else if (!ins.empty() && ins.back().op == OP_INCL && _fs->lastjumptarget < (int32_t)Pc()) {
-          ins.back().b = 2;
-          _fs->sp--;
-        } else {
-          Emit(OP_POP, 1, -1);
-        }
+        DropValue();
         break;
       }
     }
@@ -1089,6 +1096,21 @@ class Compiler {
     }
   }
 
+  // The value of an expression statement (or a for loop's increment) is
+  // dropped: the pop is folded into a preceding local store or increment.
+  [[gnu::noinline]] void DropValue() {
+    auto& ins = _fs->proto->_instructions;
+    if (!ins.empty() && ins.back().op == OP_STORELOCAL && _fs->lastjumptarget < (int32_t)Pc()) {
+      ins.back().op = OP_STORELOCALPOP;
+      _fs->sp--;
+    } else if (!ins.empty() && ins.back().op == OP_INCL && _fs->lastjumptarget < (int32_t)Pc()) {
+      ins.back().b = 2;
+      _fs->sp--;
+    } else {
+      Emit(OP_POP, 1, -1);
+    }
+  }
+
   void BeginLoop(bool isswitch = false) { _fs->loops.push_back({_fs->sp, _fs->ntraps, {}, {}, isswitch}); }
   void EndLoop(size_t continuetarget, size_t breaktarget) {
     LoopInfo li = _fs->loops.back();
@@ -1106,6 +1128,7 @@ class Compiler {
     Lex();
     Expect('(');
     Lex();
+    MarkLoopTarget();
     size_t top = Pc();
     CommaExpr();
     Expect(')');
@@ -1120,6 +1143,7 @@ class Compiler {
 
   void DoWhileStatement() {
     Lex();
+    MarkLoopTarget();
     size_t top = Pc();
     BeginLoop();
     {
@@ -1129,6 +1153,7 @@ class Compiler {
       PopScope(nl);
     }
     Expect(TK_WHILE);
+    MarkLoopTarget();
     size_t cont = Pc();
     Lex();
     Expect('(');
@@ -1155,6 +1180,7 @@ class Compiler {
     }
     Expect(';');
     Lex();
+    MarkLoopTarget();
     size_t top = Pc();
     size_t jz = SIZE_MAX;
     if (_tok != ';') {
@@ -1164,11 +1190,12 @@ class Compiler {
     Expect(';');
     Lex();
     // the increment is compiled now but placed after the body
+    MarkLoopTarget();
     size_t incstart = Pc();
     int32_t lastline = _fs->lastline;
     if (_tok != ')') {
       CommaExpr();
-      Emit(OP_POP, 1, -1);
+      DropValue();
     }
     Expect(')');
     Lex();
@@ -1228,6 +1255,7 @@ class Compiler {
     PushLocal(keyname.empty() ? "@INDEX@" : keyname, cslot + 2);
     PushLocal(valname, cslot + 3);
     PushLocal("@ITERATOR@", cslot + 1);
+    MarkLoopTarget();
     size_t top = Pc();
     size_t fe = Emit(OP_FOREACH, 0, 0, 0, (uint16_t)cslot);
     BeginLoop();

@@ -292,6 +292,11 @@ struct Reader {
           if (in.arg < 0 || in.arg >= d) return Fail("invalid stream");
           push = 1;
           break;
+        case OP_LOADLOCAL2:
+          // the second may be the copy the first just pushed
+          if (in.arg < 0 || in.arg >= d || in.c > d) return Fail("invalid stream");
+          push = 2;
+          break;
         case OP_STORELOCAL:
           if (in.arg < 0 || in.arg >= d - 1) return Fail("invalid stream");
           pop = 1;

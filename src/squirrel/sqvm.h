@@ -63,6 +63,7 @@ enum SQOpcode : uint8_t {
   OP_COMPARITH,   // [obj key rhs] -> [obj.key op rhs], stored; b = op
   OP_ARITHK,      // [a] -> [a op arg]; b = OP_ADD .. OP_MOD, arg an integer
   OP_CMPK,        // [a] -> [a op arg]; b = OP_LT .. OP_GE, arg an integer
+  OP_LOADLOCAL2,  // push local arg, then local c
   OP_LAST
 };
 

@@ -104,6 +104,24 @@ TEST(BattleDeterminism, SaveRunOnLoadRunAgain) {
   }
 }
 
+// At every frame of a 1,000-frame seeded random battle: save, load at once,
+// save again: the two images are the same bytes, so nothing the image holds
+// is dropped or bent by a load.
+TEST(BattleDeterminism, SaveLoadSaveIsTheSameBytesAtEveryFrame) {
+  constexpr int64_t kFrames = 1000;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  BattleInputs inputs = BattleInputs::FromSeed(4242);
+  for (int64_t f = 0; f < kFrames; ++f) {
+    const std::vector<uint8_t> saved = b.Save();
+    ASSERT_TRUE(b.Load(saved)) << "frame " << f;
+    const std::vector<uint8_t> again = b.Save();
+    ASSERT_EQ(saved.size(), again.size()) << "frame " << f << ", block " << FirstDifferingBlock(saved, again);
+    ASSERT_TRUE(saved == again) << "frame " << f << ", block " << FirstDifferingBlock(saved, again);
+    b.Step(inputs.At(f));
+  }
+}
+
 // At every frame: save, step d frames, load, step the same d frames again;
 // both must end in the same image. d = 1 to 8 over 2,000 frames of seeded
 // random play, as a rollback of d frames would replay them.

@@ -1,7 +1,7 @@
 // The compiler folds a constant key or an integer constant into the
 // instruction that uses it (calls and reads by name, arithmetic and
-// comparisons with a number), and a comparison feeding a conditional jump
-// skips the stack. Each script here must give exactly what the general
+// comparisons with a number) and two pushed locals into one instruction, and
+// a comparison feeding a conditional jump skips the stack. Each script here must give exactly what the general
 // instructions gave: results, error messages and the lines of error reports.
 #include <gtest/gtest.h>
 
@@ -228,6 +228,39 @@ CALLSTACK
 LOCALS
 [q] NULL
 [this] TABLE
+)"},
+    // Locals pushed in pairs, and loops whose first instruction follows a
+    // local's push: nothing folds across a loop's start or its increment
+    {"loops.nut",
+     R"(local out = "";
+local n = 3;
+local a = n;
+while (a) { out += a; a--; }
+local b = n, c = a;
+for (local i = b; ; i = i + c + 1) { if (i > 6) break; out += "f" + i; }
+for (local i = n; i < b + 3; i++) { if (i == 4) continue; out += "g" + i; }
+local d = b;
+do { local e = d; out += "d" + e; d -= 1; } while (d > c)
+local arr = [1, 2, 3];
+local k = 0;
+foreach (i, v in arr) { local w = v; k += w * i; }
+out += " k" + k;
+local sw = b;
+switch (sw) { case 1: out += "one"; break; case n: out += "three"; break; default: out += "other"; }
+local x = 5, y = 7;
+local z = x < y ? x : y;
+out += " " + z + " " + (x + y) + " " + (y - x) + " " + x * y;
+function g(p, q) { local r = p; local s = q; return r * 10 + s; }
+out += " " + g(x, y) + " " + g(y, x);
+local t = 0;
+for (local i = 0, j = 10; i < j; i++, j--) t += i * j;
+out += " t" + t;
+local cnt = 0;
+for (local i = 0; i < 3; i += 1) for (local j = i; j < 3; j++) cnt++;
+out += " c" + cnt;
+print(out + "\n");
+)",
+     R"(321f3f4f5f6g3g5d3d2d1 k8three 5 12 2 35 57 75 t70 c6
 )"},
 };
 
