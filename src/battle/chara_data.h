@@ -198,14 +198,10 @@ struct CharaEraseEvent {
   int32_t handled = 0;
 };
 
-// Calls into battle Parts that land later (frame entry, cancels, object end). Until they do, the neutral answers below stand.
+// Calls into battle code that lands later (object end). Until it does, the
+// neutral answers below stand.
 struct CharaHooks {
-  bool (*is_move_able)(const CHARA_DATA*) = nullptr;              // false
-  int32_t (*check_cancel)(CHARA_DATA*, int32_t mask) = nullptr;    // 0
   void (*end_object)(CHARA_DATA*) = nullptr;                       // nothing
-  // Clears the frame flag word and evaluates it again from the current
-  // frame and the character data's flag sets (Chara_RefreshFrameFlags).
-  void (*refresh_frame_flags)(CHARA_DATA*) = nullptr;                // nothing
 };
 extern CharaHooks g_CharaHooks;
 
