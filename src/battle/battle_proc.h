@@ -100,6 +100,34 @@ class BtlModeHost {
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();
 
+// What the process asks of the online flows at fixed points of a battle
+// frame: the overlays over the battle, the room's notices and upkeep. The
+// online flows use the battle, so the battle reaches them only through this.
+// Every call has a do-nothing default (offline, tests); each acts only in
+// its online mode. The shell hands in the online flows' host.
+class BtlOnlineHost {
+ public:
+  virtual ~BtlOnlineHost() = default;
+  // The network overlay rule: writes the network hold request
+  // (g_BtlHoldWords.net_hold_request).
+  virtual void UpdateOverlayFlag() {}
+  // At creation: the in-room extra menu's draw priorities and page, the
+  // online battle's random seed, the ping table.
+  virtual void PrepareBattle() {}
+  // The network training wait's overlay and the matching window (draw).
+  virtual void DrawWaitOverlays() {}
+  // A room match's input display: its update and, when asked, its drawing.
+  virtual void RoomInputDisplay(bool /*update*/, bool /*draw*/) {}
+  // The session pop-up and in-room menu, the room's turn notice, the connect
+  // dialog and a spectator's room battle notice (draw).
+  virtual void RoomNotices() {}
+  // The network upkeep after the frame's drawing: the training wait's
+  // session wish, a finished room match, the battle-state message, the
+  // player boards and the rollback timing average (draw).
+  virtual void NetworkUpkeep() {}
+};
+void BtlProc_SetOnlineHost(BtlOnlineHost* host);
+
 // The shell hands in the battle view's presenter at start-up; null (the
 // default) draws nothing.
 void BtlProc_SetPresenter(BtlPresenter* presenter);

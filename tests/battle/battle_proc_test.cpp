@@ -126,7 +126,11 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "UpdateTutorialLesson",
       "DrawPanels",
       "DrawStage",
+      "DrawWaitOverlays",
+      "RoomInputDisplay",
+      "RoomNotices",
       "SessionCheck",
+      "NetworkUpkeep",
   };
   EXPECT_EQ(trace_, want);
   EXPECT_EQ(presenter_.calls,
@@ -255,6 +259,53 @@ TEST_F(BattleProcTest, AFailingMoveIsReportedOnceAndTheBattleGoesOn) {
   ASSERT_NE(first, std::string::npos) << g_printed;
   EXPECT_EQ(g_printed.find("Mv_Broken.Update", first + 1), std::string::npos) << g_printed;
   EXPECT_EQ(presenter_.Count("Object 0 U D"), 5);
+}
+
+// Records what a step asks of the online flows; its overlay rule asks for
+// the network hold while `hold` is set.
+class ProbeOnlineHost : public BtlOnlineHost {
+ public:
+  void UpdateOverlayFlag() override {
+    calls.push_back("Overlay");
+    g_BtlHoldWords.net_hold_request = hold ? 1 : 0;
+  }
+  void PrepareBattle() override { calls.push_back("Prepare"); }
+  void DrawWaitOverlays() override { calls.push_back("WaitOverlays"); }
+  void RoomInputDisplay(bool update, bool draw) override {
+    calls.push_back(std::string("RoomInput") + (update ? " U" : "") + (draw ? " D" : ""));
+  }
+  void RoomNotices() override { calls.push_back("RoomNotices"); }
+  void NetworkUpkeep() override { calls.push_back("Upkeep"); }
+  std::vector<std::string> calls;
+  bool hold = false;
+};
+
+TEST_F(BattleProcTest, TheOnlineFlowsAreAskedAtTheirPointsAndTheirHoldHoldsTheBattle) {
+  ProbeOnlineHost host;
+  BtlProc_SetOnlineHost(&host);
+  Enter();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "Prepare", "WaitOverlays", "RoomInput U D",
+                                                  "RoomNotices", "Upkeep"}));
+  host.calls.clear();
+  BtlProc_Run(1, 0, 0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"RoomInput U"})) << "an update-only step draws no overlay";
+  host.calls.clear();
+  BtlProc_Run(0, 1, 0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "WaitOverlays", "RoomInput D", "RoomNotices",
+                                                  "Upkeep"}));
+  // A room window opens: the drawing step adopts the request at once and the
+  // step is held (hold value 10): no counter moves, drawing goes on.
+  host.hold = true;
+  const uint32_t unheld = BtlProc_UnheldSteps();
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(Btl_GetHoldKind(), 10);
+  EXPECT_EQ(BtlProc_UnheldSteps(), unheld);
+  EXPECT_EQ(presenter_.Count("Stage"), 2);
+  host.hold = false;
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(Btl_GetHoldKind(), 0);
+  EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1);
+  BtlProc_SetOnlineHost(nullptr);
 }
 
 TEST_F(BattleProcTest, PeerWaitTimeOuts) {
