@@ -32,6 +32,7 @@
 #include "scene/update_scene.h"
 
 BtlProcState g_BtlProc;
+BtlReplaySeekWords g_BtlReplaySeek;
 
 namespace {
 
@@ -236,8 +237,10 @@ int32_t BattleScene_Update() {
     BtlProc_Run(0, 0, 1);
     return 1;
   }
-  // 2, 3. Replay fast seek and round restarts belong to the replay player.
+  // 2. The latch is clear, unless a replay's fast seek skips this frame.
   Btl_SetSkipDraw(0);
+  BtlProc_UpdateReplaySkipDraw();
+  // 3. A replay's round restart belongs to the replay player.
   // 4. Pass loop: one pass unless a replay seek runs.
   int32_t scene_result = 1;
   int32_t pass_result = 0;
@@ -259,6 +262,15 @@ int32_t BattleScene_Update() {
     if (g_BtlHoldWords.replay_seek != 0) RepeatFromEmptyLists();
   } while (g_BtlHoldWords.replay_seek != 0 && pass_result != -1);
   return pass_result == -1 ? 0 : scene_result;
+}
+
+void BtlProc_UpdateReplaySkipDraw() {
+  const int32_t mode = g_GameMode.game_mode;
+  if ((mode != 1 && mode != 2) || g_BtlSessionWords.replay_mode != kReplayModePlayback) return;
+  const BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  const bool fast_seek =
+      seek.playback_kind == 0 && seek.seek_fast != 0 && seek.seek_pause == 0 && seek.pending_seeks == 0;
+  if (fast_seek && seek.frame % 4 != 0) Btl_SetSkipDraw(1);
 }
 
 int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
@@ -551,6 +563,9 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);
+  // A seek of this battle's replay ends with it.
+  g_BtlHoldWords.replay_seek = 0;
+  g_BtlReplaySeek = BtlReplaySeekWords{};
 }
 
 // ---- the scene-1 object -------------------------------------------------------------

@@ -167,6 +167,21 @@ struct BtlProcState {
 };
 extern BtlProcState g_BtlProc;
 
+// The replay player's seek as the battle scene reads it (the replay player
+// writes these words while it plays a replay back).
+struct BtlReplaySeekWords {
+  // 0: a recorded battle played from its start.
+  int32_t playback_kind = 0;
+  // A fast seek runs, and whether it is paused.
+  uint8_t seek_fast = 0;
+  uint8_t seek_pause = 0;
+  // Seeks asked for and not started yet.
+  int32_t pending_seeks = 0;
+  // The replay's frame index.
+  int32_t frame = 0;
+};
+extern BtlReplaySeekWords g_BtlReplaySeek;
+
 // Peer-wait limits (frames) and the leave reasons they set.
 inline constexpr uint32_t kPeerWaitCap = 1800;
 inline constexpr uint32_t kPeerWaitMatchmaking = 360;
@@ -184,6 +199,10 @@ inline constexpr uint32_t kDemoBattleSteps = 3600;
 // Scene 1's procedure: 1 while the battle scene continues, 0 when the online
 // input step reported -1 (the frame loop then ends).
 int32_t BattleScene_Update();
+// During a fast seek through a versus replay (game mode 1 or 2, playback),
+// sets the skip-draw latch on every frame whose replay frame index is not a
+// multiple of 4: the seek shows one frame in four.
+void BtlProc_UpdateReplaySkipDraw();
 // One process run: creation when the scene was just entered and update is
 // set, then one step, repeated while fast-forwarding. Returns 0.
 int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session);

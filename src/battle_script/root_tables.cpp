@@ -25,8 +25,6 @@ const BindingFamily kGaugeCompatTable{.table = "tDDC"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
 const BindingFamily kCpuConstants{.constant_alias = "BMvCoreConst"};
-const BindingFamily kCommandTable{.table = "BCMDTbl"};
-const BindingFamily kCommandConstants{.constant_alias = "BCMDConst"};
 const BindingFamily kDebugTimerTable{.table = "BMvDeb"};
 const BindingFamily kStringTextTable{.table = "sqfunc"};
 
@@ -34,6 +32,8 @@ const BindingFamily* const kFamilies[] = {
     &kStdMoveTables,
     &kMoveStatusFamily,
     &kMoveControlFamily,
+    &kInputCheckFamily,
+    &kMoveValuesFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
     &kEngineInterface,
@@ -48,8 +48,8 @@ const BindingFamily* const kFamilies[] = {
     &kDebugLogFamily,
     &kDebugFontFamily,
     &kDebugFontLFamily,
-    &kCommandTable,
-    &kCommandConstants,
+    &kCommandTableFamily,
+    &kCommandConstFamily,
     &kDebugTimerTable,
     &kStringTextTable,
     &kTrainingMenuFamily,

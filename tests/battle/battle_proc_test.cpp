@@ -371,6 +371,47 @@ TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {
   EXPECT_EQ(BtlProc_UnheldSteps(), 2u);
 }
 
+// A fast seek through a versus replay shows one frame in four: the others
+// step with the latch set, so no object or stage is queued for them.
+TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
+  Enter();
+  const GameModeState mode = g_GameMode;
+  g_GameMode.game_mode = 2;
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  g_BtlReplaySeek = BtlReplaySeekWords{};
+  g_BtlReplaySeek.seek_fast = 1;
+  struct Case {
+    const char* name;
+    int32_t frame;
+    uint8_t pause;
+    int32_t pending;
+    int32_t kind;
+    int32_t game_mode;
+    bool drawn;
+  } cases[] = {
+      {"frame 8", 8, 0, 0, 0, 2, true},        {"frame 9", 9, 0, 0, 0, 2, false},
+      {"frame 11", 11, 0, 0, 0, 1, false},     {"paused seek", 9, 1, 0, 0, 2, true},
+      {"seek pending", 9, 0, 1, 0, 2, true},   {"other playback", 9, 0, 0, 1, 2, true},
+      {"not versus", 9, 0, 0, 0, 3, true},
+  };
+  for (const Case& c : cases) {
+    g_GameMode.game_mode = c.game_mode;
+    g_BtlReplaySeek.frame = c.frame;
+    g_BtlReplaySeek.seek_pause = c.pause;
+    g_BtlReplaySeek.pending_seeks = c.pending;
+    g_BtlReplaySeek.playback_kind = c.kind;
+    presenter_.calls.clear();
+    const uint32_t unheld = BtlProc_UnheldSteps();
+    EXPECT_EQ(BattleScene_Update(), 1) << c.name;
+    EXPECT_EQ(presenter_.Count("Object 0 U D"), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(presenter_.Count("Stage"), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1) << c.name << ": the battle steps either way";
+  }
+  g_GameMode = mode;
+  g_BtlSessionWords.replay_mode = 0;
+  g_BtlReplaySeek = BtlReplaySeekWords{};
+}
+
 TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   Enter();
   g_BtlProc.fast_forward = 1;
@@ -384,8 +425,12 @@ TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   SlowMotionList_Apply(slow, kSlowMotionKeepAll);
   PL_EFFECT* effect = MakeEffect(9);
   UpdateList_AddChara(effect, false);
+  g_BtlHoldWords.replay_seek = 1;
+  g_BtlReplaySeek.seek_fast = 1;
   Btl_Reset(1, 1);
   EXPECT_EQ(presenter_.Count("Release"), 1);
+  EXPECT_EQ(g_BtlHoldWords.replay_seek, 0);
+  EXPECT_EQ(g_BtlReplaySeek.seek_fast, 0);
   EXPECT_EQ(g_BtlRoundFlow.round_state, 0);
   EXPECT_EQ(g_BtlProc.fast_forward, 0);
   EXPECT_EQ(g_BtlHoldWords.pause_state, 0);
