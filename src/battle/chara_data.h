@@ -403,6 +403,17 @@ struct CHARA_DATA {
   // The bound effect shown (entry of the bound effect table, 0 none) and its
   // remaining steps.
   uint8_t bound_eff_no = 0, bound_eff_count = 0;
+  // Effect-object set-up (battle/effect_object.h): the fighter it fights,
+  // its draw priority (100 normal) and priority kind, the spawn's 16-bit
+  // user value and 32-bit value, the creator's move serial at the spawn and
+  // the marker a reset leaves.
+  CHARA_DATA* opponent = nullptr;
+  int16_t draw_prio = 100;
+  uint8_t draw_prio_kind = 0;
+  uint16_t user_value = 0;
+  int32_t spawn_value = 0;
+  uint32_t spawn_move_serial = 0;
+  uint8_t reset_marker = 0;
 };
 
 struct PL_EFFECT : CHARA_DATA {
@@ -413,7 +424,8 @@ struct PL_EFFECT : CHARA_DATA {
   int32_t CheckEraseByEvent(CharaEraseEvent* event) override;
   void Reset(int32_t object_no_arg) override;
 
-  uint8_t exist = 0;  // 0 = free slot
+  uint8_t exist = 0;   // 0 = free slot
+  uint8_t unique = 0;  // a CreateObject with the unique flag made it
 };
 
 struct PLAYER_DATA : CHARA_DATA {

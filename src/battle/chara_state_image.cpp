@@ -1,10 +1,13 @@
 #include "battle/chara_state_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "battle/chara_input.h"
+#include "battle/effect_object.h"
 #include "battle/chara_ops.h"
 #include "battle/update_list.h"
 
@@ -450,6 +453,13 @@ void WalkBase(Io& io, CHARA_DATA& c) {
   }
   io.U8(c.bound_eff_no);
   io.U8(c.bound_eff_count);
+  io.Link(c.opponent);
+  io.I16(c.draw_prio);
+  io.U8(c.draw_prio_kind);
+  io.U16(c.user_value);
+  io.I32(c.spawn_value);
+  io.U32(c.spawn_move_serial);
+  io.U8(c.reset_marker);
   io.I32(c.object_no);
   io.I32(c.object_type);
   io.U8(c.obj_flag_byte);
@@ -682,27 +692,66 @@ size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter) {
 
 // ---- effect pool ----
 
+namespace {
+
+// One list of block 8: its count, its entries as references (0 for a hole),
+// then every listed object not written before in this block.
+void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::vector<uint8_t>& written) {
+  const int32_t count = std::clamp(list.count, 0, kPlEffectCount);
+  w.I32(count);
+  for (int32_t i = 0; i < count; ++i) w.U32(BtlObject_Handle(list.links[i]));
+  for (int32_t i = 0; i < count && w.ok(); ++i) {
+    const PL_EFFECT* e = list.links[i];
+    if (e == nullptr) continue;
+    const ptrdiff_t slot = e - g_PlEffect;
+    if (written[static_cast<size_t>(slot)] != 0) continue;
+    written[static_cast<size_t>(slot)] = 1;
+    w.U8(e->exist);
+    w.U8(e->unique);
+    CHARA_DATA_SaveState(w, *e);
+  }
+}
+
+// Reads one list into `out`; each object not read before takes its bytes
+// (into the scratch record when not committing).
+void LoadEffectList(BtlStateReader& r, EffectList* out, std::vector<uint8_t>& read, PL_EFFECT* scratch) {
+  const uint32_t count = r.Count(4, kPlEffectCount);
+  *out = EffectList{};
+  out->count = static_cast<int32_t>(count);
+  for (uint32_t i = 0; i < count && r.ok(); ++i) {
+    const uint32_t handle = r.U32();
+    CHARA_DATA* object = nullptr;
+    if (!BtlObject_FromHandle(handle, &object) || (object != nullptr && handle < kObjectHandleEffectBase)) {
+      r.Fail();
+      break;
+    }
+    out->links[i] = static_cast<PL_EFFECT*>(object);
+  }
+  for (uint32_t i = 0; i < count && r.ok(); ++i) {
+    PL_EFFECT* e = out->links[i];
+    if (e == nullptr) continue;
+    const ptrdiff_t slot = e - g_PlEffect;
+    if (read[static_cast<size_t>(slot)] != 0) continue;
+    read[static_cast<size_t>(slot)] = 1;
+    PL_EFFECT* target = scratch != nullptr ? scratch : e;
+    target->exist = r.U8();
+    target->unique = r.U8();
+    LoadIo io(r);
+    io.commit_serial = scratch == nullptr;
+    WalkBase(io, *target);
+  }
+}
+
+}  // namespace
+
 size_t EffectPool_SaveState(BtlStateWriter& w) {
   const size_t before = w.size();
-  w.I32(g_EffectList.count);
-  int32_t links = 0;
-  for (const PL_EFFECT* link : g_EffectList.links) links += link != nullptr ? 1 : 0;
-  w.I32(links);
-  for (int i = 0; i < kPlEffectCount && w.ok(); ++i) {
-    if (g_EffectList.links[i] == nullptr) continue;
-    w.I32(i);
-    w.U32(BtlObject_Handle(g_EffectList.links[i]));
-  }
-  int32_t existing = 0;
-  for (const PL_EFFECT& e : g_PlEffect) existing += e.exist != 0 ? 1 : 0;
-  w.I32(existing);
-  for (int i = 0; i < kPlEffectCount && w.ok(); ++i) {
-    if (g_PlEffect[i].exist == 0) continue;
-    w.I32(i);
-    w.U8(g_PlEffect[i].exist);
-    CHARA_DATA_SaveState(w, g_PlEffect[i]);
-  }
+  std::vector<uint8_t> written(kPlEffectCount, 0);
+  SaveEffectList(w, g_EffectList, written);
+  SaveEffectList(w, g_EffectListPrevSave, written);
   PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
+  w.I32(g_PlEffectCursor);
+  g_EffectListPrevSave = g_EffectList;
   return Written(w, before);
 }
 
@@ -712,65 +761,48 @@ namespace {
 struct ScratchRecords {
   PL_EFFECT effect;
   PLAYER_DATA fighter;
+  EffectList list;
+  EffectList prev;
 };
 
 }  // namespace
 
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   const size_t before = r.consumed();
-  std::unique_ptr<ScratchRecords> scratch;
-  if (!commit) scratch = std::make_unique<ScratchRecords>();
-
-  const int32_t count = r.I32();
-  if (count < 0 || count > kPlEffectCount) r.Fail();
-  const uint32_t links = r.Count(8, kPlEffectCount);
-  std::vector<std::pair<int32_t, CHARA_DATA*>> linked;
-  linked.reserve(links);
-  int32_t last = -1;
-  for (uint32_t k = 0; k < links && r.ok(); ++k) {
-    const int32_t i = r.I32();
-    CHARA_DATA* object = nullptr;
-    const uint32_t handle = r.U32();
-    // Links are written in rising slot order and name effect objects only.
-    if (i <= last || i >= kPlEffectCount || !BtlObject_FromHandle(handle, &object) || object == nullptr ||
-        handle < kObjectHandleEffectBase) {
-      r.Fail();
-      break;
-    }
-    last = i;
-    linked.emplace_back(i, object);
-  }
-  if (commit && r.ok()) {
-    g_EffectList = EffectList{};
-    g_EffectList.count = count;
-    for (const auto& [i, object] : linked) g_EffectList.links[i] = static_cast<PL_EFFECT*>(object);
-  }
-
-  const uint32_t existing = r.Count(5, kPlEffectCount);
-  if (commit && r.ok()) {
-    for (PL_EFFECT& e : g_PlEffect) e.exist = 0;
-  }
-  last = -1;
-  for (uint32_t k = 0; k < existing && r.ok(); ++k) {
-    const int32_t i = r.I32();
-    const uint8_t exist = r.U8();
-    if (i <= last || i >= kPlEffectCount || exist == 0) {
-      r.Fail();
-      break;
-    }
-    last = i;
-    PL_EFFECT* target = commit ? &g_PlEffect[i] : &scratch->effect;
-    target->exist = exist;
-    LoadIo io(r);
-    io.commit_serial = commit;
-    WalkBase(io, *target);
-  }
-  if (commit) {
-    PLAYER_DATA_LoadState(r, &g_PlayerDataSpare);
-  } else {
+  std::vector<uint8_t> read(kPlEffectCount, 0);
+  if (!commit) {
+    auto scratch = std::make_unique<ScratchRecords>();
+    LoadEffectList(r, &scratch->list, read, &scratch->effect);
+    LoadEffectList(r, &scratch->prev, read, &scratch->effect);
     const int16_t serial = g_AttackSerial;
     PLAYER_DATA_LoadState(r, &scratch->fighter);
     g_AttackSerial = serial;
+    const int32_t cursor = r.I32();
+    if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
+    return Read(r, before);
   }
+  // Every object of either list leaves play first; a slot that is alive but
+  // in neither list cannot come from a save, and is freed as well.
+  for (EffectList* list : {&g_EffectList, &g_EffectListPrevSave}) {
+    for (int32_t i = 0; i < list->count; ++i) {
+      if (PL_EFFECT* e = list->links[i]) e->Reset(kEffectResetKind);
+    }
+  }
+  for (PL_EFFECT& e : g_PlEffect) {
+    e.exist = 0;
+    e.unique = 0;
+  }
+  auto prev = std::make_unique<EffectList>();
+  LoadEffectList(r, &g_EffectList, read, nullptr);
+  LoadEffectList(r, prev.get(), read, nullptr);
+  PLAYER_DATA_LoadState(r, &g_PlayerDataSpare);
+  const int32_t cursor = r.I32();
+  if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
+  if (r.ok()) g_PlEffectCursor = cursor;
+  // The state right after the image was written: the save had just copied
+  // the effect list into the previous-save list. Taking the image's older
+  // list instead would make the next image depend on when this one was
+  // loaded, and a rollback's replay would not match the straight run.
+  g_EffectListPrevSave = g_EffectList;
   return Read(r, before);
 }

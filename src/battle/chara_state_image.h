@@ -41,9 +41,7 @@ size_t CHARA_DATA_LoadState(BtlStateReader& r, CHARA_DATA* object);
 size_t PLAYER_DATA_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter);
 size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
 
-// The effect pool: the effect list (its count, then each used link), every
-// existing effect object by pool index with its image, then the spare
-// fighter record. commit false reads everything into scratch records and
-// changes nothing.
+// The effect pool's block (battle/effect_object.h describes its order).
+// commit false reads everything into scratch records and changes nothing.
 size_t EffectPool_SaveState(BtlStateWriter& w);
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit);
