@@ -33,9 +33,17 @@ struct CHARA_TIMED_FLAG {
 };
 
 // The guard, bound and capture status record: thirteen words. Word 5 is the
-// bound kind, word 10 the bound's end flag.
+// bound kind (0 none, 1 and 2 bound kinds), word 10 the bound's end flag.
 struct CHARA_STATUS_REC {
+  static constexpr int kCountNow = 0;
+  static constexpr int kCountMax = 1;
+  static constexpr int kBoundTime = 2;
+  static constexpr int kBoundNumber = 3;     // vector table status; 0xFFFFFF none
+  static constexpr int kVectorCount = 4;
   static constexpr int kBoundKind = 5;
+  static constexpr int kDown = 6;
+  static constexpr int kVectorDirection = 7;  // 0: the vector follows the facing
+  static constexpr int kFlags = 8;
   static constexpr int kBoundEnd = 10;
   int32_t words[13] = {};
 };
@@ -414,6 +422,16 @@ struct CHARA_DATA {
   int32_t spawn_value = 0;
   uint32_t spawn_move_serial = 0;
   uint8_t reset_marker = 0;
+  // Bound status (`guard_rec` is the current bound or guard record,
+  // `guard_state` the guard byte and `vec_d` the bound motion vector): the
+  // record a hit leaves for the standard script to apply, the air-recovery
+  // counter and its limit (below 0: none), the bound time total and the
+  // bound-flag byte.
+  CHARA_STATUS_REC bound_pending;
+  int16_t ukemi_count = 0;
+  int16_t ukemi_limit = -1;
+  int32_t bound_time_all = 0;
+  uint8_t bound_flag = 0;
 };
 
 struct PL_EFFECT : CHARA_DATA {

@@ -460,6 +460,11 @@ void WalkBase(Io& io, CHARA_DATA& c) {
   io.I32(c.spawn_value);
   io.U32(c.spawn_move_serial);
   io.U8(c.reset_marker);
+  StatusRec(io, c.bound_pending);
+  io.I16(c.ukemi_count);
+  io.I16(c.ukemi_limit);
+  io.I32(c.bound_time_all);
+  io.U8(c.bound_flag);
   io.I32(c.object_no);
   io.I32(c.object_type);
   io.U8(c.obj_flag_byte);

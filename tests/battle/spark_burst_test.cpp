@@ -1,0 +1,89 @@
+// Effect objects in a whole demo battle: the demo fighter's burst (B, C and D
+// held) fires 3,000 sparks from one script loop. The pool takes the first
+// 2,000, the rest get empty handles; the sparks fly, fall and end, and the
+// battle saves, reloads and replays them like any other state.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/chara_data.h"
+#include "battle/runner_input.h"
+#include "demo_battle.h"
+
+namespace {
+
+using battle::BattleInputs;
+using battle::FrameInput;
+using battle::InputScript;
+
+int32_t LiveEffects() {
+  int32_t n = 0;
+  for (const PL_EFFECT& e : g_PlEffect) n += e.exist != 0 ? 1 : 0;
+  return n;
+}
+
+BattleInputs Inputs(const char* text) {
+  InputScript script;
+  std::string error;
+  EXPECT_TRUE(script.Parse(text, &error)) << error;
+  return BattleInputs::FromScript(std::move(script));
+}
+
+// Player 1 bursts at frame 10, holds the buttons, lets go and bursts again
+// while its sparks still fill the pool, then both stand.
+constexpr const char* kBurstTwice =
+    "10 5 5\n"
+    "4 5BCD 5\n"
+    "3 5 5\n"
+    "2 5BCD 5\n"
+    "120 5 5\n";
+
+TEST(SparkBurst, ThePoolFillsFurtherSparksGetNothingAndAllEnd) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  BattleInputs inputs = Inputs(kBurstTwice);
+  const PLAYER_DATA* p1 = &g_PlayerData[0];
+  b.Run(&inputs, 0, 10);
+  EXPECT_EQ(LiveEffects(), 0);
+  b.Run(&inputs, 10, 11);
+  EXPECT_EQ(p1->move.name, "Mv_Burst");
+  EXPECT_EQ(LiveEffects(), kPlEffectCount);
+  EXPECT_EQ(g_EffectList.count, kPlEffectCount);
+  EXPECT_EQ(static_cast<int32_t>(p1->my_objects.size()), kPlEffectCount);
+  // The sparks run their own move from the fighter's move table.
+  b.Run(&inputs, 11, 13);
+  EXPECT_EQ(g_PlEffect[0].move.name, "Mv_Spark");
+  EXPECT_LT(g_PlEffect[0].pos_y, -60 * 128);
+  // The second burst, with every slot taken, makes nothing and breaks
+  // nothing.
+  b.Run(&inputs, 13, 19);
+  EXPECT_EQ(p1->move.name, "Mv_Burst");
+  EXPECT_EQ(LiveEffects(), kPlEffectCount);
+  // Every spark falls back to the ground and ends: the pool, the effect
+  // list and the fighter's list of owned objects are empty again.
+  b.Run(&inputs, 19, inputs.ScriptLength());
+  EXPECT_EQ(LiveEffects(), 0);
+  EXPECT_EQ(g_EffectList.count, 0);
+  EXPECT_TRUE(p1->my_objects.empty());
+}
+
+// Mid-flight, a full pool saves, runs on, reloads and replays the same.
+TEST(SparkBurst, AFullPoolReplaysAfterALoad) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  BattleInputs inputs = Inputs(kBurstTwice);
+  b.Run(&inputs, 0, 15);
+  ASSERT_EQ(LiveEffects(), kPlEffectCount);
+  const std::vector<uint8_t> saved = b.Save();
+  ASSERT_FALSE(saved.empty());
+  const std::vector<uint64_t> first = b.Run(&inputs, 15, 40);
+  const int32_t live_first = LiveEffects();
+  // Let the sparks change and end, then go back.
+  b.Run(&inputs, 40, 80);
+  ASSERT_TRUE(b.Load(saved));
+  EXPECT_EQ(LiveEffects(), kPlEffectCount);
+  EXPECT_EQ(b.Run(&inputs, 15, 40), first);
+  EXPECT_EQ(LiveEffects(), live_first);
+}
+
+}  // namespace
