@@ -31,6 +31,7 @@
 #include "match/framework_scenes.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_scene_words.h"
+#include "battle/battle_tables.h"
 #include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_presenter.h"
@@ -180,6 +181,8 @@ void LoadGameDataTables() {
   battle_script::BattleScript_RegisterVConst();
   // The gauge and damage rules every character shares.
   BattleInfo_Load();
+  // Knock-back vectors, hit stops and hit marks, and the bound effects.
+  BattleTables_Load();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }
@@ -219,6 +222,7 @@ void ReleaseGameSystems() {
     ReleaseLoadedFighters();
   }
   ReleaseGameSound();
+  BattleTables_Release();
   GetUtf8TextData().table.Clear();
 }
 
