@@ -246,6 +246,7 @@ void CHARA_DATA::ResetState() {
   ukemi_limit = -1;
   bound_time_all = 0;
   bound_flag = 0;
+  push_apart = 0;
   if (line_prim != nullptr) {
     line_prim->Reset();
     delete line_prim;

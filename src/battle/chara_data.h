@@ -432,6 +432,8 @@ struct CHARA_DATA {
   int16_t ukemi_limit = -1;
   int32_t bound_time_all = 0;
   uint8_t bound_flag = 0;
+  // Set by the push-apart step while it moves the object out of another.
+  uint8_t push_apart = 0;
 };
 
 struct PL_EFFECT : CHARA_DATA {

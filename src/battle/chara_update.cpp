@@ -9,6 +9,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_motion.h"
 #include "battle/move_phase.h"
+#include "battle/presentation_queries.h"
 #include "battle/update_list.h"
 
 namespace {
@@ -51,7 +52,7 @@ void ApplyMoveAndUpdate(CHARA_DATA* o) {
     Chara_CallUpdate(o);
     if (o->next_move.name.empty()) return;
   }
-  std::fprintf(stderr, "move loop of \"%s\" stopped after %d passes\n", o->move.name.c_str(), kMoveLoopLimit);
+  Chara_ReturnToNeutral(o, "move loop");
 }
 
 // The fighters' bodies in list order, the order input is handed out in.
