@@ -29,11 +29,6 @@ set(NOT_FOR_SIMULATION gfx text audio movie)
 # shrinks, and the check names an entry that no longer matches anything so it
 # can be struck off (without failing: the move that fixes it may land first).
 set(KNOWN_VIOLATIONS
-    # The menu button checks read the game mode from the battle's words.
-    "src/input/pad_checks.cpp -> battle"
-    # The dispatcher still touches the battle's
-    # scene words and set-up records directly.
-    "src/scene/update_scene.cpp -> battle"
 )
 
 function(layer_of folder out)

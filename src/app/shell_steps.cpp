@@ -30,8 +30,8 @@
 #include "audio/sound_startup.h"
 #include "match/framework_scenes.h"
 #include "battle/battle_proc.h"
-#include "battle/battle_scene_words.h"
 #include "battle/battle_tables.h"
+#include "core/mode_words.h"
 #include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_presenter.h"
@@ -42,6 +42,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "scene/scene_loader.h"
+#include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "select/fighter_load.h"
 #include "scene/sound_services.h"
@@ -97,12 +98,6 @@ bool InitializeInputDevices() {
   // The keys the keyboard setting screen edits.
   if (hooks.keyboard_key_config == nullptr) InstallKeyboardBindings();
   if (hooks.current_scene == nullptr) hooks.current_scene = [] { return static_cast<int32_t>(g_SceneControl.scene_no); };
-  // Character select lets the keyboard's attack keys through only in the
-  // tutorial modes.
-  if (hooks.game_mode == nullptr) hooks.game_mode = [] { return g_GameMode.game_mode; };
-  if (hooks.key_block_direction == nullptr) hooks.key_block_direction = GetKeyboardDirection;
-  if (hooks.key_block_buttons == nullptr)
-    hooks.key_block_buttons = [](int32_t player) { return GetKeyBlockButtons(KeyboardKeyStates(), player); };
   return InitInputDevices(vrk::MainSdlWindow());
 }
 
@@ -145,6 +140,7 @@ void InitDrawingFontsAndScenes() {
   InstallBuiltInScenes();
   match::InstallFrameworkScenes();
   // Scene 1 runs the battle process; its drawing goes through the battle view.
+  RegisterScene(scene_no::kBattle, &BattleScene());
   BtlProc_SetPresenter(&battle_view::Presenter());
   InstallCreditServices();
   // The system-message service and the credit service's modal pad lock

@@ -1,7 +1,7 @@
 #include "battle/battle_mode.h"
 
-#include "battle/battle_scene_words.h"
 #include "battle/battle_words.h"
+#include "core/mode_words.h"
 
 namespace {
 int32_t g_battle_held = 0;

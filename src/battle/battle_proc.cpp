@@ -8,9 +8,13 @@
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_round.h"
-#include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_slots.h"
 #include "battle/battle_stop.h"
+#include "battle/battle_camera.h"
+#include "battle/chara_input.h"
+#include "battle/chara_ops.h"
+#include "battle/move_phase.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
@@ -23,6 +27,7 @@
 #include "battle/side_block.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
+#include "core/mode_words.h"
 #include "scene/scene_control.h"
 #include "scene/update_scene.h"
 
@@ -32,12 +37,11 @@ namespace {
 
 BtlPresenter g_null_presenter;
 BtlPresenter* g_presenter = &g_null_presenter;
+BtlModeHost g_null_mode_host;
+BtlModeHost* g_mode_host = &g_null_mode_host;
 std::vector<std::string>* g_trace = nullptr;
 std::vector<std::string> g_log;
 constexpr size_t kLogLines = 64;
-
-int32_t g_running_scene = 0;
-int32_t g_scene_param = 0;
 
 // The frame counters are the first words of the battle settings record.
 constexpr int kCountedStep = 0;
@@ -60,6 +64,9 @@ bool IsHeld() { return Btl_GetHoldKind() != 0; }
 bool GlobalStop() { return Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false); }
 bool RoundFinished() { return g_BtlStateWords.round_finish[0] != 0 || g_BtlStateWords.round_finish[1] != 0; }
 bool OnlineBattle() { return g_BtlSessionWords.online != 0; }
+int32_t LocalSide() { return g_BtlSetting.human_side != 0 ? 1 : 0; }
+// Training: single play of the training kind, or the training mode.
+bool TrainingBattle() { return (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3; }
 
 void RepeatFromEmptyLists() {
   Trace("DiscardFrameDrawing");
@@ -104,6 +111,43 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
   }
 }
 
+// What a battle counts or collects while it runs starts again with every
+// battle: a second battle of the process from the same seed and the same
+// inputs must be the same battle as the first (replays and the determinism
+// checks rely on it). The words the battle's caller set up before creation
+// (input delay, local side, network input) are kept.
+void ResetBattleWideState() {
+  for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
+  for (BtlSideBlock& side : g_BtlSideBlock) side.battle_time = 0;
+  g_MoveSerialCounter = 0;
+  g_AttackSerial = 1;
+  g_BtlObjectCreateCount = 0;
+  UpdateList_Clear();
+  CBtlCamera_Element::Reset(&g_BtlCamera);
+  g_BtlCamera.points.clear();
+  g_BtlCamera.bounds = BtlRect{};
+  BattleInputState& in = g_BattleInput;
+  in.round_state = in.round_call_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
+  in.dir_hold_count = in.button_block_count = 0;
+  in.dir_hold_side = in.button_block_pad = -1;
+  for (SideInputLine& line : g_SideLines) line = SideInputLine{};
+  SlowMotionList_Clear();
+}
+
+// The training mode's part of a battle's creation.
+void SetUpTrainingBattle() {
+  const bool playback = g_BtlSessionWords.replay_mode == kReplayModePlayback;
+  const int32_t local = LocalSide();
+  if (!playback) {
+    g_mode_host->ApplyTrainingRoundSettings(local, 0);
+  } else {
+    g_mode_host->BeginTrainingRound();
+  }
+  g_mode_host->ResetTrainingForBattle(playback);
+  if (!g_mode_host->DummyReplayActive()) g_mode_host->SetTrainingControlledSide(local, local);
+  g_BtlProc.training_started = 1;
+}
+
 }  // namespace
 
 // ---- presenter, trace, log ---------------------------------------------------
@@ -111,6 +155,8 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 void BtlProc_SetPresenter(BtlPresenter* presenter) { g_presenter = presenter != nullptr ? presenter : &g_null_presenter; }
 BtlPresenter* BtlProc_GetPresenter() { return g_presenter == &g_null_presenter ? nullptr : g_presenter; }
 void BtlProc_SetTrace(std::vector<std::string>* trace) { g_trace = trace; }
+void BtlProc_SetModeHost(BtlModeHost* host) { g_mode_host = host != nullptr ? host : &g_null_mode_host; }
+BtlModeHost& BtlProc_ModeHost() { return *g_mode_host; }
 
 void WriteLogWithTime(const char* message) {
   const std::time_t now = std::time(nullptr);
@@ -137,14 +183,6 @@ uint32_t BtlProc_UnheldSteps() { return Counter(kUnheldSteps); }
 uint32_t BtlProc_FreeSteps() { return Counter(kFreeSteps); }
 uint32_t BtlProc_LiveSteps() { return Counter(kLiveSteps); }
 bool BtlProc_CountedThisStep() { return Counter(kCountedStep) != 0; }
-
-int32_t Scene_GetRunningScene() { return g_running_scene; }
-void Scene_SetRunningScene(int32_t scene) {
-  g_running_scene = scene;
-  g_scene_param = 0;
-}
-void Scene_SetParam(int32_t param) { g_scene_param = param; }
-int32_t Scene_GetParam() { return g_scene_param; }
 
 // ---- the scene's frame -----------------------------------------------------------
 
@@ -231,7 +269,7 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
     BtlProc_StepFrame(flags);
     Btl_SetSkipDraw(latch);
     if (flags.update == 0 || g_BtlProc.fast_forward == 0 || IsHeld()) break;
-    if (OnlineBattle() && g_running_scene == 1 && g_BtlProc.burst == 0) {
+    if (OnlineBattle() && Scene_GetRunningScene() == 1 && g_BtlProc.burst == 0) {
       g_BtlProc.burst = 1;
       g_BtlProc.burst_watch.Control(CPerfTimer::kReset);
     }
@@ -280,7 +318,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("Btl_RefreshPlayerFrameData");
     Btl_RefreshPlayerFrameData();
     if (g_GameMode.game_mode == 0 && g_BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
-      const int32_t local = g_BtlSetting.human_side != 0 ? 1 : 0;
+      const int32_t local = LocalSide();
       ++g_BtlSideBlock[local].battle_time;
     }
     if (round.round_state != 0 && stop_level == 0) {
@@ -377,7 +415,13 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   }
   // 6. The object pass.
   if (U || D) RunObjectPass(U, D, R);
-  // 7, 8. Tutorial lessons and the combo bookkeeping land with their owners.
+  // 7. The tutorial lesson, which knows whether one runs (its HUD is one of
+  // the mode's panels).
+  if (U) {
+    Trace("UpdateTutorialLesson");
+    g_mode_host->UpdateTutorialLesson();
+  }
+  // 8. The combo bookkeeping lands with the combo display.
   // 9. The mode's panels.
   if (D) {
     Trace("DrawPanels");
@@ -395,7 +439,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (SceneBrokenSessionCheck(1)) BtlProc_Release(1);
   }
   // 16. A scene change asked for during this step ends the grey drawing.
-  if (D && g_SceneControl.scene_no != g_running_scene) g_BtlProc.grayscale = 0;
+  if (D && g_SceneControl.scene_no != Scene_GetRunningScene()) g_BtlProc.grayscale = 0;
   return 1;
 }
 
@@ -409,6 +453,8 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
+  ResetBattleWideState();
+  if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");
   Btl_InitRound();
   WriteLogWithTime("StepBattleStartFrame");
@@ -434,12 +480,19 @@ int32_t BtlProc_RunStateSlots() {
     Trace("BtlMode_PreStep");
     BtlMode_PreStep();
   }
+  Trace("BtlSlots_RunTutorial");
+  BtlSlots_RunTutorial();
+  Trace("BtlSlots_RunTraining");
+  BtlSlots_RunTraining();
+  // The replay seek snapshot lands with the replay player.
   return 1;
 }
 
 // ---- release and reset -------------------------------------------------------------
 
 void BtlProc_Release(int32_t mode) {
+  BtlSlots_ClearTraining();
+  BtlSlots_FreeTutorial();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
   BtlProc_ResetStopList(mode);
   BtlProc_StopSounds(mode);
@@ -459,6 +512,7 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlSceneWords.pause_counter = 0;
   Btl_UpdatePauseState();
   g_BtlHoldWords.tutorial_hold = 0;
+  BtlSlots_ClearTraining();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
   if (release != 0) g_presenter->ReleaseBattleResources();
   SlowMotionList_Clear();
@@ -469,6 +523,17 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);
+}
+
+// ---- the scene-1 object -------------------------------------------------------------
+
+int32_t BattleSceneObject::Update() { return BattleScene_Update(); }
+void BattleSceneObject::Release() { Btl_Reset(1, 1); }
+void BattleSceneObject::AdoptPauseRequest() { Btl_UpdatePauseState(); }
+
+SceneObject& BattleScene() {
+  static BattleSceneObject scene;
+  return scene;
 }
 
 // ---- state image ------------------------------------------------------------------

@@ -18,8 +18,9 @@
 // view's); with none, as in tests and the headless runner, nothing is drawn
 // and the simulation is the same. Create and step work without a window.
 //
-// Callers: the scene dispatcher (BattleScene_Update for scene 1, Btl_Reset
-// when leaving it), the rollback session (BtlProc_Run(1, 0, 0)), and the
+// Callers: the scene dispatcher through the scene-1 object the shell
+// registers (BattleSceneObject: BattleScene_Update each frame, Btl_Reset when
+// leaving it, the pause request), the rollback session (BtlProc_Run(1, 0, 0)), and the
 // single-battle start, playback start and ending scenes (BtlProc_Create and
 // BtlProc_StepFrame directly). Game thread only.
 #pragma once
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "core/perf_timer.h"
+#include "scene/scene_object.h"
 
 struct CHARA_DATA;
 
@@ -66,7 +68,38 @@ class BtlPresenter {
   virtual void StopSounds(bool /*bgm*/) {}
   // Frees the stage, cut-in, cockpit and announcer resources of a battle.
   virtual void ReleaseBattleResources() {}
+  // Stops every sound effect (a state slot's load).
+  virtual void StopSoundEffects() {}
 };
+// What the process asks of the training and tutorial modes, which sit above
+// the battle. Every call has a do-nothing default; the shell hands in the
+// modes' host once they exist.
+class BtlModeHost {
+ public:
+  virtual ~BtlModeHost() = default;
+  // The training menu's round settings for the local side (positions, gauges,
+  // the dummy's state); the mode's pending-round word is kept.
+  virtual void ApplyTrainingRoundSettings(int32_t /*side*/, int32_t /*arg*/) {}
+  // A replayed training round begins (replay playback, a dummy replay).
+  virtual void BeginTrainingRound() {}
+  // Whether the training dummy plays back a recording.
+  virtual bool DummyReplayActive() { return false; }
+  // Outside replay playback: both sides' input-display entries, the dummy
+  // recorder and the menu's command slots. Always: the training event
+  // counters, the in-battle dialog's result words and the training wait flag.
+  virtual void ResetTrainingForBattle(bool /*playback*/) {}
+  virtual void SetTrainingControlledSide(int32_t /*side*/, int32_t /*controlled*/) {}
+  // The side's CPU reader record reads the battle afresh on its next frame.
+  virtual void RefreshCpuReader(int32_t /*side*/) {}
+  // After the tutorial slot's load: the lesson's progress, its step markers
+  // and its talk reader (windows back to 5-frame fades) as at the retry point.
+  virtual void RestoreTutorialLesson() {}
+  // The running lesson's step (each update step).
+  virtual void UpdateTutorialLesson() {}
+};
+void BtlProc_SetModeHost(BtlModeHost* host);
+BtlModeHost& BtlProc_ModeHost();
+
 // The shell hands in the battle view's presenter at start-up; null (the
 // default) draws nothing.
 void BtlProc_SetPresenter(BtlPresenter* presenter);
@@ -79,6 +112,8 @@ struct BtlProcState {
   uint8_t fast_forward = 0;
   // Set at the end of BtlProc_Create; the online path draws only once set.
   uint8_t created = 0;
+  // Set by a training battle's creation.
+  uint8_t training_started = 0;
   // Characters are drawn grey (a cut-in blackout), recomputed each update.
   uint8_t grayscale = 0;
   // The demo battle ran out of time (more than a minute of free or live
@@ -126,12 +161,14 @@ int32_t BattleScene_Update();
 int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session);
 // One step in the fixed order. Returns 1.
 int32_t BtlProc_StepFrame(BtlStepFlags& flags);
-// Creates the battle: clears the scene entry code and the stop list, sets up
-// the round. Returns 1.
+// Creates the battle: clears the scene entry code and the stop list, starts
+// the battle's counters and collections again, runs the training mode's part
+// of the set-up in a training battle, sets up the round. Returns 1.
 int32_t BtlProc_Create();
 // The network overlay and demo-battle upkeep at the start of a run. Returns 1.
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags);
-// Mode flow before the step and the state slots. Returns 1.
+// Mode flow before the step and the tutorial and training state slots
+// (battle_slots.h). Returns 1.
 int32_t BtlProc_RunStateSlots();
 // Ends the battle process (mode 1: also stops the BGM).
 void BtlProc_Release(int32_t mode);
@@ -151,6 +188,17 @@ bool BtlProc_UsesNetInput();
 // when a time-out fired: the leave reason is set and this pass runs no step.
 bool BtlProc_CountPeerWait(int32_t sync_result);
 
+// Scene 1 as the dispatcher sees it: a frame is BattleScene_Update, the
+// release is the full battle reset, and a pause request is adopted into the
+// battle's hold words (Btl_UpdatePauseState). The shell registers it.
+class BattleSceneObject : public SceneObject {
+ public:
+  int32_t Update() override;
+  void Release() override;
+  void AdoptPauseRequest() override;
+};
+SceneObject& BattleScene();
+
 // ---- frame counters (32-bit unsigned, wrapping) ----
 
 // Steps that were not held, steps with round-call state 0, and steps with no
@@ -160,14 +208,6 @@ uint32_t BtlProc_UnheldSteps();
 uint32_t BtlProc_FreeSteps();
 uint32_t BtlProc_LiveSteps();
 bool BtlProc_CountedThisStep();
-
-// ---- the running scene ----
-
-int32_t Scene_GetRunningScene();
-// Also clears the scene parameter word.
-void Scene_SetRunningScene(int32_t scene);
-void Scene_SetParam(int32_t param);
-int32_t Scene_GetParam();
 
 // ---- log and trace ----
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
@@ -19,6 +18,7 @@
 #include "battle/side_block.h"
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
+#include "core/byte_order.h"
 
 BtlStateSlotFlags g_BtlStateSlotFlags;
 
@@ -82,12 +82,18 @@ void SaveUpdateList(BtlStateWriter& w) {
   const BtlUpdateList& list = g_BtlUpdateList;
   w.I32(BtlUpdateList::kCapacity);
   w.I32(list.count);
+  // Every entry, live or not, in one piece.
+  uint8_t* at = w.Reserve(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
+  if (at == nullptr) return;
+  bool named = true;
   for (const BtlUpdateEntry& e : list.entries) {
     const uint32_t ref = BtlObject_Handle(e.object);
-    if (ref == kObjectHandleUnknown) w.Fail();
-    w.U8(e.flags);
-    w.U32(ref);
+    named = named && ref != kObjectHandleUnknown;
+    at[0] = e.flags;
+    PutBe32(at + 1, ref);
+    at += 5;
   }
+  if (!named) w.Fail();
 }
 
 void LoadUpdateList(BtlStateReader& r, bool commit) {
@@ -96,21 +102,16 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
   if (capacity != BtlUpdateList::kCapacity || count < 0 || count > BtlUpdateList::kCapacity) r.Fail();
   if (r.left() < static_cast<size_t>(BtlUpdateList::kCapacity) * 5) r.Fail();
   if (!r.ok()) return;
-  // Read whole before anything changes: a bad reference refuses the block.
-  for (int pass = 0; pass < (commit ? 2 : 1); ++pass) {
-    const bool write = pass == 1;
-    const uint8_t* at = r.Here();
-    for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i) {
-      const uint8_t* p = at + static_cast<size_t>(i) * 5;
-      CHARA_DATA* object = nullptr;
-      const uint32_t ref = static_cast<uint32_t>(p[1]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-                           static_cast<uint32_t>(p[3]) << 8 | p[4];
-      if (!BtlObject_FromHandle(ref, &object)) {
-        r.Fail();
-        return;
-      }
-      if (write) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, p[0]};
+  // The check pass refuses a bad reference before anything changes, so the
+  // commit pass reads each entry once, straight into the list.
+  const uint8_t* at = r.Here();
+  for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i, at += 5) {
+    CHARA_DATA* object = nullptr;
+    if (!BtlObject_FromHandle(GetBe32(at + 1), &object)) {
+      r.Fail();
+      return;
     }
+    if (commit) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, at[0]};
   }
   if (commit) g_BtlUpdateList.count = count;
   r.Advance(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
@@ -189,11 +190,13 @@ void SaveFighters(BtlStateWriter& w) {
 }
 
 void LoadFighters(BtlStateReader& r, bool commit) {
-  std::unique_ptr<PLAYER_DATA> scratch;
-  if (!commit) scratch = std::make_unique<PLAYER_DATA>();
   for (PLAYER_DATA& fighter : g_PlayerData) {
     if (!r.ok()) return;
-    PLAYER_DATA_LoadState(r, commit ? &fighter : scratch.get());
+    if (commit) {
+      PLAYER_DATA_LoadState(r, &fighter);
+    } else {
+      PLAYER_DATA_CheckState(r, fighter);
+    }
   }
   for (PLAYER_DATA*& active : g_BtlActiveFighter) {
     CHARA_DATA* object = nullptr;

@@ -6,33 +6,6 @@
 
 // ---- writer ----
 
-uint8_t* BtlStateWriter::Reserve(size_t n) {
-  if (!ok_ || n > cap_ - pos_) {
-    ok_ = false;
-    return nullptr;
-  }
-  uint8_t* at = p_ + pos_;
-  pos_ += n;
-  return at;
-}
-
-void BtlStateWriter::Advance(size_t n) { Reserve(n); }
-
-void BtlStateWriter::U8(uint8_t v) {
-  if (uint8_t* at = Reserve(1)) *at = v;
-}
-
-void BtlStateWriter::U16(uint16_t v) {
-  if (uint8_t* at = Reserve(2)) {
-    at[0] = static_cast<uint8_t>(v >> 8);
-    at[1] = static_cast<uint8_t>(v);
-  }
-}
-
-void BtlStateWriter::U32(uint32_t v) {
-  if (uint8_t* at = Reserve(4)) PutBe32(at, v);
-}
-
 void BtlStateWriter::U64(uint64_t v) {
   if (uint8_t* at = Reserve(8)) {
     PutBe32(at, static_cast<uint32_t>(v >> 32));
@@ -40,13 +13,19 @@ void BtlStateWriter::U64(uint64_t v) {
   }
 }
 
-void BtlStateWriter::FloatRaw(float v) {
-  if (uint8_t* at = Reserve(4)) std::memcpy(at, &v, 4);
-}
-
-void BtlStateWriter::Bytes(const void* data, size_t n) {
+void BtlStateWriter::I16Array(const int16_t* values, size_t n) {
   if (n == 0) return;
-  if (uint8_t* at = Reserve(n)) std::memcpy(at, data, n);
+  if (n > SIZE_MAX / 2) {
+    ok_ = false;
+    return;
+  }
+  uint8_t* at = Reserve(2 * n);
+  if (at == nullptr) return;
+  for (size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<uint16_t>(values[i]);
+    at[2 * i] = static_cast<uint8_t>(v >> 8);
+    at[2 * i + 1] = static_cast<uint8_t>(v);
+  }
 }
 
 void BtlStateWriter::String(const std::string& s) {
@@ -66,42 +45,20 @@ void BtlStateWriter::String(const std::string& s) {
 
 // ---- reader ----
 
-const uint8_t* BtlStateReader::Take(size_t n) {
-  if (!ok_ || n > size_ - pos_) {
-    ok_ = false;
-    return nullptr;
-  }
-  const uint8_t* at = p_ + pos_;
-  pos_ += n;
-  return at;
-}
-
-void BtlStateReader::Advance(size_t n) { Take(n); }
-
-uint8_t BtlStateReader::U8() {
-  const uint8_t* at = Take(1);
-  return at != nullptr ? *at : 0;
-}
-
-uint16_t BtlStateReader::U16() {
-  const uint8_t* at = Take(2);
-  return at != nullptr ? static_cast<uint16_t>(at[0] << 8 | at[1]) : 0;
-}
-
-uint32_t BtlStateReader::U32() {
-  const uint8_t* at = Take(4);
-  return at != nullptr ? GetBe32(at) : 0;
-}
-
 uint64_t BtlStateReader::U64() {
   const uint8_t* at = Take(8);
   return at != nullptr ? static_cast<uint64_t>(GetBe32(at)) << 32 | GetBe32(at + 4) : 0;
 }
 
-float BtlStateReader::FloatRaw() {
-  float v = 0.0f;
-  if (const uint8_t* at = Take(4)) std::memcpy(&v, at, 4);
-  return v;
+void BtlStateReader::I16Array(int16_t* values, size_t n) {
+  if (n == 0) return;
+  const uint8_t* at = n <= SIZE_MAX / 2 ? Take(2 * n) : nullptr;
+  if (at == nullptr) {
+    ok_ = false;
+    std::memset(values, 0, n * sizeof *values);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) values[i] = static_cast<int16_t>(at[2 * i] << 8 | at[2 * i + 1]);
 }
 
 void BtlStateReader::Bytes(void* out, size_t n) {

@@ -14,11 +14,24 @@
 // checked once at its end.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/byte_order.h"
+
+// A word's image in memory order, and back (its own inverse).
+constexpr uint32_t BigEndianWord(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return __builtin_bswap32(v);
+  } else {
+    return v;
+  }
+}
 
 class BtlStateWriter {
  public:
@@ -28,23 +41,62 @@ class BtlStateWriter {
   size_t size() const { return pos_; }
   size_t room() const { return ok_ ? cap_ - pos_ : 0; }
   // The next n bytes for a block to fill itself; null (and failed) when they
-  // are not there.
-  uint8_t* Reserve(size_t n);
+  // are not there. Every write goes through here, inline: the image is
+  // written every frame, one field at a time.
+  uint8_t* Reserve(size_t n) {
+    if (!ok_ || n > cap_ - pos_) {
+      ok_ = false;
+      return nullptr;
+    }
+    uint8_t* at = p_ + pos_;
+    pos_ += n;
+    return at;
+  }
   // Where the next byte goes (the block saves of other libraries take a raw
   // position and a room); Advance then accounts for what they wrote.
   uint8_t* Here() { return ok_ && p_ != nullptr ? p_ + pos_ : nullptr; }
-  void Advance(size_t n);
+  void Advance(size_t n) { Reserve(n); }
   void Fail() { ok_ = false; }
 
-  void U8(uint8_t v);
+  void U8(uint8_t v) {
+    if (uint8_t* at = Reserve(1)) *at = v;
+  }
   void Flag(bool v) { U8(v ? 1 : 0); }
-  void U16(uint16_t v);
+  void U16(uint16_t v) {
+    if (uint8_t* at = Reserve(2)) {
+      at[0] = static_cast<uint8_t>(v >> 8);
+      at[1] = static_cast<uint8_t>(v);
+    }
+  }
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-  void U32(uint32_t v);
+  void U32(uint32_t v) {
+    if (uint8_t* at = Reserve(4)) PutBe32(at, v);
+  }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void U64(uint64_t v);
-  void FloatRaw(float v);
-  void Bytes(const void* data, size_t n);
+  void FloatRaw(float v) {
+    if (uint8_t* at = Reserve(4)) std::memcpy(at, &v, 4);
+  }
+  void Bytes(const void* data, size_t n) {
+    if (n == 0) return;
+    if (uint8_t* at = Reserve(n)) std::memcpy(at, data, n);
+  }
+  // n words, checked once for room: the long word arrays of the records.
+  void I32Array(const int32_t* words, size_t n) {
+    if (n == 0) return;
+    uint8_t* at = n <= SIZE_MAX / 4 ? Reserve(4 * n) : nullptr;
+    if (at == nullptr) {
+      ok_ = false;
+      return;
+    }
+    // A swap and a copy per word, which the compiler turns into
+    // whole-vector shuffles.
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t v = BigEndianWord(static_cast<uint32_t>(words[i]));
+      std::memcpy(at + 4 * i, &v, 4);
+    }
+  }
+  void I16Array(const int16_t* values, size_t n);
   void String(const std::string& s);
 
  private:
@@ -62,23 +114,62 @@ class BtlStateReader {
   size_t consumed() const { return pos_; }
   size_t left() const { return ok_ ? size_ - pos_ : 0; }
   // The next n bytes; null (and failed) when they are not there.
-  const uint8_t* Take(size_t n);
+  const uint8_t* Take(size_t n) {
+    if (!ok_ || n > size_ - pos_) {
+      ok_ = false;
+      return nullptr;
+    }
+    const uint8_t* at = p_ + pos_;
+    pos_ += n;
+    return at;
+  }
   const uint8_t* Here() const { return ok_ && p_ != nullptr ? p_ + pos_ : nullptr; }
-  void Advance(size_t n);
+  void Advance(size_t n) { Take(n); }
   void Fail() { ok_ = false; }
 
-  uint8_t U8();
+  uint8_t U8() {
+    const uint8_t* at = Take(1);
+    return at != nullptr ? *at : 0;
+  }
   // Any nonzero byte is true.
   bool Flag() { return U8() != 0; }
   // Only the byte 1 is true (the loads that compare with 1).
   bool FlagExactlyOne() { return U8() == 1; }
-  uint16_t U16();
+  uint16_t U16() {
+    const uint8_t* at = Take(2);
+    return at != nullptr ? static_cast<uint16_t>(at[0] << 8 | at[1]) : 0;
+  }
   int16_t I16() { return static_cast<int16_t>(U16()); }
-  uint32_t U32();
+  uint32_t U32() {
+    const uint8_t* at = Take(4);
+    return at != nullptr ? GetBe32(at) : 0;
+  }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   uint64_t U64();
-  float FloatRaw();
+  float FloatRaw() {
+    float v = 0.0f;
+    if (const uint8_t* at = Take(4)) std::memcpy(&v, at, 4);
+    return v;
+  }
   void Bytes(void* out, size_t n);
+  // n words (zeros when they are not all there), checked once.
+  void I32Array(int32_t* words, size_t n) {
+    if (n == 0) return;
+    const uint8_t* at = n <= SIZE_MAX / 4 ? Take(4 * n) : nullptr;
+    if (at == nullptr) {
+      ok_ = false;
+      std::memset(words, 0, n * sizeof *words);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t v;
+      std::memcpy(&v, at + 4 * i, 4);
+      words[i] = static_cast<int32_t>(BigEndianWord(v));
+    }
+  }
+  void I16Array(int16_t* values, size_t n);
+  // A string's bytes are passed over (the check pass of a load).
+  void SkipString() { Advance(Count(1)); }
   void String(std::string* out);
   // A stored element count, refused (0, failed) when the bytes left could
   // not hold that many elements of at least min_element_bytes each, or when

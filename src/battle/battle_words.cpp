@@ -5,11 +5,11 @@
 #include <initializer_list>
 
 #include "battle/battle_info.h"
-#include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "core/byte_order.h"
 #include "core/main_script_vm.h"
+#include "core/mode_words.h"
 #include "core/system_text.h"
 #include "squirrel/squirrel.h"
 

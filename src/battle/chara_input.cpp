@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/battle_scene_words.h"
 #include "core/byte_order.h"
-#include "input/input_hooks.h"
+#include "core/mode_words.h"
+#include "input/keyboard_key_states.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 
@@ -23,13 +23,9 @@ constexpr int32_t kTrainingMode = 3;
 constexpr int32_t kKeyBlockHold = 18;
 constexpr uint16_t kHoldCounterCap = 65520;
 
-int32_t KeyBlockDirection(int32_t pad) {
-  const InputHooks& hooks = GetInputHooks();
-  return (pad >= 0 && pad < 2 && hooks.key_block_direction != nullptr) ? hooks.key_block_direction(pad) : 0;
-}
+int32_t KeyBlockDirection(int32_t pad) { return (pad >= 0 && pad < 2) ? GetKeyboardDirection(pad) : 0; }
 int32_t KeyBlockButtons(int32_t pad) {
-  const InputHooks& hooks = GetInputHooks();
-  return (pad >= 0 && pad < 2 && hooks.key_block_buttons != nullptr) ? hooks.key_block_buttons(pad) : 0;
+  return (pad >= 0 && pad < 2) ? GetKeyBlockButtons(KeyboardKeyStates(), pad) : 0;
 }
 
 void FillEntry(SideLineEntry* e, int32_t direction, int32_t buttons) {

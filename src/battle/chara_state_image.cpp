@@ -10,10 +10,22 @@
 #include "battle/effect_object.h"
 #include "battle/chara_ops.h"
 #include "battle/update_list.h"
+#include "battle/vector_table.h"
+#include "core/byte_order.h"
 
-uint32_t BtlObject_Handle(const CHARA_DATA* object) { return BtlObjectRef(object); }
+uint32_t BtlObject_HandleOf(const CHARA_DATA* object) {
+  // A fighter's slot comes straight from its address; the rest as the update
+  // list names them.
+  const auto at = reinterpret_cast<uintptr_t>(object);
+  const auto first = reinterpret_cast<uintptr_t>(&g_PlayerData[0]);
+  if (at >= first && at < first + sizeof g_PlayerData) {
+    const size_t i = (at - first) / sizeof(PLAYER_DATA);
+    if (static_cast<const CHARA_DATA*>(&g_PlayerData[i]) == object) return static_cast<uint32_t>(i) + 1;
+  }
+  return BtlObjectRef(object);
+}
 
-bool BtlObject_FromHandle(uint32_t handle, CHARA_DATA** out) {
+bool BtlObject_FromHandleOf(uint32_t handle, CHARA_DATA** out) {
   *out = nullptr;
   if (handle == 0) return true;
   if (handle <= static_cast<uint32_t>(kPlayerDataCount)) {
@@ -62,15 +74,25 @@ bool FindPattern(const Mrv6DataList* list, const Mrv6Pattern* pattern, uint32_t*
   return false;
 }
 
-// ---- the two directions of one field walk ----
+// ---- the three passes of one field walk ----
+//
+// One walk per record drives every pass: SaveIo writes, LoadIo reads into
+// the record, CheckIo reads and checks everything a load would refuse while
+// changing nothing (the scratch pass of load-all: it runs on the very record
+// the commit pass will fill, so no scratch record is built). Each takes the
+// same field references and moves its cursor by the same bytes.
+
+// A vector field: its 32-bit count, then each element.
+// min_bytes bounds a stored count by the bytes left; max_count caps it.
 
 class SaveIo {
  public:
   explicit SaveIo(BtlStateWriter& w) : w_(w) {}
-  static constexpr bool kLoading = false;
   BtlStateWriter& writer() { return w_; }
 
   void U8(uint8_t& v) { w_.U8(v); }
+  // A byte that decides what follows it: every pass reads it for real.
+  void Shape(uint8_t& v) { w_.U8(v); }
   void Flag(uint8_t& v) { w_.Flag(v != 0); }
   void I16(int16_t& v) { w_.I16(v); }
   void U16(uint16_t& v) { w_.U16(v); }
@@ -78,7 +100,15 @@ class SaveIo {
   void U32(uint32_t& v) { w_.U32(v); }
   void Float(float& v) { w_.FloatRaw(v); }
   void Bytes(void* p, size_t n) { w_.Bytes(p, n); }
+  void I32s(int32_t* p, size_t n) { w_.I32Array(p, n); }
+  void I16s(int16_t* p, size_t n) { w_.I16Array(p, n); }
   void Str(std::string& s) { w_.String(s); }
+
+  template <class Vec, class Each>
+  void Vector(Vec& v, size_t /*min_bytes*/, uint32_t /*max_count*/, Each&& each) {
+    w_.U32(static_cast<uint32_t>(v.size()));
+    for (auto& e : v) each(e);
+  }
 
   template <class T>
   void Link(T*& link) {
@@ -92,26 +122,23 @@ class SaveIo {
       w_.U8(0);
       return;
     }
-    w_.U8(1);
-    w_.I32(t.value);
-    w_.I32(t.value2);
-    w_.U8(t.mode);
-    w_.I32(t.time);
+    if (uint8_t* at = w_.Reserve(14)) {
+      at[0] = 1;
+      PutBe32(at + 1, static_cast<uint32_t>(t.value));
+      PutBe32(at + 5, static_cast<uint32_t>(t.value2));
+      at[9] = t.mode;
+      PutBe32(at + 10, static_cast<uint32_t>(t.time));
+    }
   }
 
+  // The motion and bound records keep the vector table's forms.
   void VecSet(CHARA_VECTOR_SET& v) {
-    const bool moving = v.words[0] != 0 || v.words[1] != 0 || v.words[2] != 0 || v.words[3] != 0;
-    w_.U8(moving ? 1 : 0);
-    if (moving) {
-      for (int32_t word : v.words) w_.I32(word);
-    }
+    uint8_t image[25];
+    w_.Bytes(image, static_cast<size_t>(VectorValue_Save(v, image)));
   }
-
   void Bound(CHARA_BOUND_REC& b) {
-    w_.U8(b.active);
-    if (b.active != 0) {
-      for (int32_t word : b.words) w_.I32(word);
-    }
+    uint8_t image[17];
+    w_.Bytes(image, static_cast<size_t>(BoundRec_Save(b, image)));
   }
 
   void InputRec(uint8_t rec[16]) {
@@ -136,56 +163,105 @@ class SaveIo {
     if (uint8_t* at = w_.Reserve(CMrv6AnimState::kImageSize)) a.SaveState(at);
   }
 
-  // The pattern table, the pattern and the frame links of an object.
-  void Mrv6Links(CHARA_DATA& c) {
-    w_.U32(Mrv6_TableHandle(c.pattern_data));
-    uint32_t pattern = kNoRef;
-    if (c.work_word_4 != nullptr && !FindPattern(c.pattern_data, c.work_word_4, &pattern)) w_.Fail();
-    w_.U32(pattern);
-    uint32_t frame = kNoRef;
-    if (c.frame != nullptr) {
-      // The current frame of the play state is nearly always the one.
-      const Mrv6Frame* quick = c.anim.GetFrame(-1, -1);
-      if (quick == c.frame && c.anim.patterns == c.pattern_data && c.anim.pattern >= 0 && c.anim.frame >= 0 &&
-          c.anim.pattern < 0x10000 && c.anim.frame < 0x10000) {
-        frame = static_cast<uint32_t>(c.anim.pattern) << 16 | static_cast<uint32_t>(c.anim.frame);
-      } else if (!FindFrame(c.pattern_data, c.frame, &frame)) {
-        w_.Fail();
-      }
-    }
-    w_.U32(frame);
-    // A link nothing sets yet: only its absence can be written.
-    if (c.work_word_5 != nullptr) w_.Fail();
-  }
-
-  void Children(CHARA_DATA& c) {
-    w_.I32(c.my_object_count);
-    w_.U32(static_cast<uint32_t>(c.my_objects.size()));
-    for (CHARA_DATA*& child : c.my_objects) Link(child);
-  }
-
-  void AtkCatch(CHARA_ATK_CATCH& a) {
-    w_.I32(a.words[0]);
-    w_.I32(a.words[1]);
-    w_.I16(a.kind);
-    w_.U32(a.value);
-    w_.U8(a.mode);
-    w_.I32(a.time);
-  }
-
-  void AttackSerial() { w_.I16(g_AttackSerial); }
 
  private:
   BtlStateWriter& w_;
 };
 
+// The pattern table, the pattern and the frame links of an object as three
+// words; false when a link cannot be named.
+bool Mrv6LinkWords(const CHARA_DATA& c, uint32_t words[3]) {
+  bool ok = true;
+  words[0] = Mrv6_TableHandle(c.pattern_data);
+  uint32_t pattern = kNoRef;
+  if (c.work_word_4 != nullptr && !FindPattern(c.pattern_data, c.work_word_4, &pattern)) ok = false;
+  words[1] = pattern;
+  uint32_t frame = kNoRef;
+  if (c.frame != nullptr) {
+    // The current frame of the play state is nearly always the one.
+    const Mrv6Frame* quick = c.anim.GetFrame(-1, -1);
+    if (quick == c.frame && c.anim.patterns == c.pattern_data && c.anim.pattern >= 0 && c.anim.frame >= 0 &&
+        c.anim.pattern < 0x10000 && c.anim.frame < 0x10000) {
+      frame = static_cast<uint32_t>(c.anim.pattern) << 16 | static_cast<uint32_t>(c.anim.frame);
+    } else if (!FindFrame(c.pattern_data, c.frame, &frame)) {
+      ok = false;
+    }
+  }
+  words[2] = frame;
+  // A link nothing sets yet: only its absence can be written.
+  if (c.work_word_5 != nullptr) ok = false;
+  return ok;
+}
+
+// The links those three words name; false when they name nothing.
+struct Mrv6LinkValues {
+  const Mrv6DataList* table = nullptr;
+  const Mrv6Pattern* pattern = nullptr;
+  const Mrv6Frame* frame = nullptr;
+};
+
+bool Mrv6LinksFromWords(const uint32_t words[3], Mrv6LinkValues* v) {
+  bool known = false;
+  v->table = Mrv6_TableFromHandle(words[0], &known);
+  if (!known) return false;
+  const Mrv6DataList* table = v->table;
+  if (words[1] != kNoRef) {
+    v->pattern = table != nullptr && words[1] < table->patterns.size() ? table->patterns[words[1]] : nullptr;
+    if (v->pattern == nullptr) return false;
+  }
+  if (words[2] != kNoRef) {
+    const uint32_t pi = words[2] >> 16;
+    const uint32_t fi = words[2] & 0xFFFFu;
+    const Mrv6Pattern* p = table != nullptr && pi < table->patterns.size() ? table->patterns[pi] : nullptr;
+    v->frame = p != nullptr && fi < p->frames.size() ? p->frames[fi] : nullptr;
+    if (v->frame == nullptr) return false;
+  }
+  return true;
+}
+
+// A link's handle as a load takes it: false when it names no pooled object,
+// or (for a fighter link) no fighter.
+template <class T>
+bool LinkFromHandle(uint32_t handle, T** link) {
+  CHARA_DATA* object = nullptr;
+  if (!BtlObject_FromHandle(handle, &object)) return false;
+  if constexpr (std::is_same_v<T, PLAYER_DATA>) {
+    if (object != nullptr && object->GetObjectKind() != 1) return false;
+    *link = static_cast<PLAYER_DATA*>(object);
+  } else {
+    *link = object;
+  }
+  return true;
+}
+
+// The length of a motion or bound record whose flag byte is next: the
+// short form when the flag is 0.
+size_t FlaggedRecordSize(const BtlStateReader& r, size_t full) {
+  const uint8_t* at = r.Here();
+  if (at == nullptr || r.left() == 0) return 1;
+  return at[0] == 0 ? 1 : full;
+}
+
+// What a load and its check share: reading a link's handle and the checks
+// that refuse it.
+template <class T>
+bool ReadLink(BtlStateReader& r, T** link) {
+  const uint32_t handle = r.U32();
+  if (!r.ok()) return false;
+  if (!LinkFromHandle(handle, link)) {
+    r.Fail();
+    return false;
+  }
+  return true;
+}
+
 class LoadIo {
  public:
   explicit LoadIo(BtlStateReader& r) : r_(r) {}
-  static constexpr bool kLoading = true;
   BtlStateReader& reader() { return r_; }
 
   void U8(uint8_t& v) { v = r_.U8(); }
+  void Shape(uint8_t& v) { v = r_.U8(); }
   void Flag(uint8_t& v) { v = r_.Flag() ? 1 : 0; }
   void I16(int16_t& v) { v = r_.I16(); }
   void U16(uint16_t& v) { v = r_.U16(); }
@@ -193,45 +269,40 @@ class LoadIo {
   void U32(uint32_t& v) { v = r_.U32(); }
   void Float(float& v) { v = r_.FloatRaw(); }
   void Bytes(void* p, size_t n) { r_.Bytes(p, n); }
+  void I32s(int32_t* p, size_t n) { r_.I32Array(p, n); }
+  void I16s(int16_t* p, size_t n) { r_.I16Array(p, n); }
   void Str(std::string& s) { r_.String(&s); }
+
+  // Every element is read whole, so a resize keeps the storage and writes
+  // each element once.
+  template <class Vec, class Each>
+  void Vector(Vec& v, size_t min_bytes, uint32_t max_count, Each&& each) {
+    v.resize(r_.Count(min_bytes, max_count));
+    for (auto& e : v) each(e);
+  }
 
   template <class T>
   void Link(T*& link) {
-    CHARA_DATA* object = nullptr;
-    if (!BtlObject_FromHandle(r_.U32(), &object)) r_.Fail();
-    if constexpr (std::is_same_v<T, PLAYER_DATA>) {
-      // A fighter link names a fighter record, nothing else.
-      if (object != nullptr && object->GetObjectKind() != 1) {
-        r_.Fail();
-        object = nullptr;
-      }
-      link = static_cast<PLAYER_DATA*>(object);
-    } else {
-      link = object;
-    }
+    link = nullptr;
+    ReadLink(r_, &link);
   }
 
   void Timed(CHARA_TIMED_FLAG& t) {
     t = CHARA_TIMED_FLAG{};
     if (r_.U8() == 0) return;
-    t.value = r_.I32();
-    t.value2 = r_.I32();
-    t.mode = r_.U8();
-    t.time = r_.I32();
+    if (const uint8_t* at = r_.Take(13)) {
+      t.value = static_cast<int32_t>(GetBe32(at));
+      t.value2 = static_cast<int32_t>(GetBe32(at + 4));
+      t.mode = at[8];
+      t.time = static_cast<int32_t>(GetBe32(at + 9));
+    }
   }
 
   void VecSet(CHARA_VECTOR_SET& v) {
-    v = CHARA_VECTOR_SET{};
-    if (r_.U8() == 0) return;
-    for (int32_t& word : v.words) word = r_.I32();
+    if (const uint8_t* at = r_.Take(FlaggedRecordSize(r_, 25))) VectorValue_Load(&v, at);
   }
-
   void Bound(CHARA_BOUND_REC& b) {
-    b = CHARA_BOUND_REC{};
-    b.active = r_.U8();
-    if (b.active != 0) {
-      for (int32_t& word : b.words) word = r_.I32();
-    }
+    if (const uint8_t* at = r_.Take(FlaggedRecordSize(r_, 17))) BoundRec_Load(&b, at);
   }
 
   void InputRec(uint8_t rec[16]) {
@@ -264,72 +335,252 @@ class LoadIo {
     if (const uint8_t* at = r_.Take(CMrv6AnimState::kImageSize)) a.LoadState(at);
   }
 
-  void Mrv6Links(CHARA_DATA& c) {
-    bool known = false;
-    const Mrv6DataList* table = Mrv6_TableFromHandle(r_.U32(), &known);
-    if (!known) r_.Fail();
-    c.pattern_data = table;
-    const uint32_t pattern = r_.U32();
-    const uint32_t frame = r_.U32();
-    c.work_word_4 = nullptr;
-    c.frame = nullptr;
-    c.work_word_5 = nullptr;
-    if (!r_.ok()) return;
-    if (pattern != kNoRef) {
-      const Mrv6Pattern* p = table != nullptr && pattern < table->patterns.size() ? table->patterns[pattern] : nullptr;
-      if (p == nullptr) r_.Fail();
-      c.work_word_4 = p;
-    }
-    if (frame != kNoRef) {
-      const uint32_t pi = frame >> 16;
-      const uint32_t fi = frame & 0xFFFFu;
-      const Mrv6Pattern* p = table != nullptr && pi < table->patterns.size() ? table->patterns[pi] : nullptr;
-      const Mrv6Frame* f = p != nullptr && fi < p->frames.size() ? p->frames[fi] : nullptr;
-      if (f == nullptr) r_.Fail();
-      c.frame = f;
-    }
-  }
-
-  void Children(CHARA_DATA& c) {
-    c.my_object_count = r_.I32();
-    const uint32_t n = r_.Count(4, kPlEffectCount + kPlayerDataCount + 1);
-    c.my_objects.assign(n, nullptr);
-    for (CHARA_DATA*& child : c.my_objects) Link(child);
-  }
-
-  void AtkCatch(CHARA_ATK_CATCH& a) {
-    a.words[0] = r_.I32();
-    a.words[1] = r_.I32();
-    a.kind = r_.I16();
-    a.value = r_.U32();
-    a.mode = r_.U8();
-    a.time = r_.I32();
-  }
-
-  // Loading any object image sets the process-wide attack serial; the
-  // scratch pass of load-all reads it into a throwaway.
-  void AttackSerial() {
-    const int16_t serial = r_.I16();
-    if (commit_serial) g_AttackSerial = serial;
-  }
-
-  bool commit_serial = true;
 
  private:
   BtlStateReader& r_;
 };
 
+class CheckIo {
+ public:
+  explicit CheckIo(BtlStateReader& r) : r_(r) {}
+  BtlStateReader& reader() { return r_; }
+
+  void U8(uint8_t&) { r_.Advance(1); }
+  // Read into the walk's own local, never into the record.
+  void Shape(uint8_t& v) { v = r_.U8(); }
+  void Flag(uint8_t&) { r_.Advance(1); }
+  void I16(int16_t&) { r_.Advance(2); }
+  void U16(uint16_t&) { r_.Advance(2); }
+  void I32(int32_t&) { r_.Advance(4); }
+  void U32(uint32_t&) { r_.Advance(4); }
+  void Float(float&) { r_.Advance(4); }
+  void Bytes(void*, size_t n) { r_.Advance(n); }
+  void I32s(int32_t*, size_t n) { r_.Advance(4 * n); }
+  void I16s(int16_t*, size_t n) { r_.Advance(2 * n); }
+  void Str(std::string&) { r_.SkipString(); }
+
+  // The elements are walked on one throwaway element.
+  template <class Vec, class Each>
+  void Vector(Vec&, size_t min_bytes, uint32_t max_count, Each&& each) {
+    const uint32_t n = r_.Count(min_bytes, max_count);
+    typename Vec::value_type scratch{};
+    for (uint32_t i = 0; i < n && r_.ok(); ++i) each(scratch);
+  }
+
+  template <class T>
+  void Link(T*&) {
+    T* scratch = nullptr;
+    ReadLink(r_, &scratch);
+  }
+
+  void Timed(CHARA_TIMED_FLAG&) { r_.Advance(r_.U8() == 0 ? 0 : 13); }
+  void VecSet(CHARA_VECTOR_SET&) { r_.Advance(FlaggedRecordSize(r_, 25)); }
+  void Bound(CHARA_BOUND_REC&) { r_.Advance(FlaggedRecordSize(r_, 17)); }
+  void InputRec(uint8_t*) { r_.Advance(16); }
+
+  void HitRect(CHARA_HIT_RECT&) {
+    CHARA_DATA* attacker = nullptr;
+    ReadLink(r_, &attacker);
+    const uint32_t has_attack = r_.U32();
+    if (has_attack > 1) r_.Fail();
+    r_.Advance(16 + (has_attack == 1 ? Mrv6AttackBlock::kImageSize : 0));
+  }
+
+  void Move(CBtlMoveRequest&) { CBtlMoveRequest::SkipState(r_); }
+  void LastMove(LastMoveRecord&) { LastMoveRecord_SkipState(r_); }
+  void Anim(CMrv6AnimState&) { r_.Advance(CMrv6AnimState::kImageSize); }
+
+ private:
+  BtlStateReader& r_;
+};
+
+// ---- raw cursors for the fixed part ----
+//
+// The fixed part of an object's image has one length; each pass takes its
+// bytes from the checked cursor in one piece and walks them here with no
+// per-field bounds test. A link that cannot be named or loaded clears ok.
+
+void PutBe16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+
+uint16_t GetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Counts the bytes: the fixed part's length, found once.
+class SizeIo {
+ public:
+  size_t size = 0;
+  void U8(uint8_t&) { size += 1; }
+  void Flag(uint8_t&) { size += 1; }
+  void I16(int16_t&) { size += 2; }
+  void U16(uint16_t&) { size += 2; }
+  void I32(int32_t&) { size += 4; }
+  void U32(uint32_t&) { size += 4; }
+  void Float(float&) { size += 4; }
+  void Bytes(void*, size_t n) { size += n; }
+  void I32s(int32_t*, size_t n) { size += 4 * n; }
+  void I16s(int16_t*, size_t n) { size += 2 * n; }
+  template <class T>
+  void Link(T*&) {
+    size += 4;
+  }
+  void Mrv6Links(CHARA_DATA&) { size += 12; }
+  void AttackSerial() { size += 2; }
+};
+
+class RawSaveIo {
+ public:
+  explicit RawSaveIo(uint8_t* at) : p_(at) {}
+  bool ok = true;
+
+  void U8(uint8_t& v) { *p_++ = v; }
+  void Flag(uint8_t& v) { *p_++ = v != 0 ? 1 : 0; }
+  void I16(int16_t& v) { Put16(static_cast<uint16_t>(v)); }
+  void U16(uint16_t& v) { Put16(v); }
+  void I32(int32_t& v) { Put32(static_cast<uint32_t>(v)); }
+  void U32(uint32_t& v) { Put32(v); }
+  void Float(float& v) {
+    std::memcpy(p_, &v, 4);
+    p_ += 4;
+  }
+  void Bytes(void* p, size_t n) {
+    std::memcpy(p_, p, n);
+    p_ += n;
+  }
+  void I32s(int32_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) Put32(static_cast<uint32_t>(p[i]));
+  }
+  void I16s(int16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) Put16(static_cast<uint16_t>(p[i]));
+  }
+  template <class T>
+  void Link(T*& link) {
+    const uint32_t h = BtlObject_Handle(link);
+    if (h == kObjectHandleUnknown) ok = false;
+    Put32(h);
+  }
+  void Mrv6Links(CHARA_DATA& c) {
+    uint32_t words[3];
+    if (!Mrv6LinkWords(c, words)) ok = false;
+    for (uint32_t w : words) Put32(w);
+  }
+  void AttackSerial() { Put16(static_cast<uint16_t>(g_AttackSerial)); }
+
+ private:
+  void Put16(uint16_t v) {
+    PutBe16(p_, v);
+    p_ += 2;
+  }
+  void Put32(uint32_t v) {
+    PutBe32(p_, v);
+    p_ += 4;
+  }
+  uint8_t* p_;
+};
+
+class RawLoadIo {
+ public:
+  explicit RawLoadIo(const uint8_t* at) : p_(at) {}
+  bool ok = true;
+
+  void U8(uint8_t& v) { v = *p_++; }
+  void Flag(uint8_t& v) { v = *p_++ != 0 ? 1 : 0; }
+  void I16(int16_t& v) { v = static_cast<int16_t>(Get16()); }
+  void U16(uint16_t& v) { v = Get16(); }
+  void I32(int32_t& v) { v = static_cast<int32_t>(Get32()); }
+  void U32(uint32_t& v) { v = Get32(); }
+  void Float(float& v) {
+    std::memcpy(&v, p_, 4);
+    p_ += 4;
+  }
+  void Bytes(void* p, size_t n) {
+    std::memcpy(p, p_, n);
+    p_ += n;
+  }
+  void I32s(int32_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<int32_t>(Get32());
+  }
+  void I16s(int16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<int16_t>(Get16());
+  }
+  template <class T>
+  void Link(T*& link) {
+    link = nullptr;
+    if (!LinkFromHandle(Get32(), &link)) ok = false;
+  }
+  void Mrv6Links(CHARA_DATA& c) {
+    uint32_t words[3];
+    for (uint32_t& w : words) w = Get32();
+    Mrv6LinkValues v;
+    if (!Mrv6LinksFromWords(words, &v)) ok = false;
+    c.pattern_data = v.table;
+    c.work_word_4 = v.pattern;
+    c.frame = v.frame;
+    c.work_word_5 = nullptr;
+  }
+  // Loading any object image sets the process-wide attack serial.
+  void AttackSerial() { g_AttackSerial = static_cast<int16_t>(Get16()); }
+
+ private:
+  uint16_t Get16() {
+    const uint16_t v = GetBe16(p_);
+    p_ += 2;
+    return v;
+  }
+  uint32_t Get32() {
+    const uint32_t v = GetBe32(p_);
+    p_ += 4;
+    return v;
+  }
+  const uint8_t* p_;
+};
+
+// Checks only what a load would refuse: the links.
+class RawCheckIo {
+ public:
+  explicit RawCheckIo(const uint8_t* at) : p_(at) {}
+  bool ok = true;
+
+  void U8(uint8_t&) { p_ += 1; }
+  void Flag(uint8_t&) { p_ += 1; }
+  void I16(int16_t&) { p_ += 2; }
+  void U16(uint16_t&) { p_ += 2; }
+  void I32(int32_t&) { p_ += 4; }
+  void U32(uint32_t&) { p_ += 4; }
+  void Float(float&) { p_ += 4; }
+  void Bytes(void*, size_t n) { p_ += n; }
+  void I32s(int32_t*, size_t n) { p_ += 4 * n; }
+  void I16s(int16_t*, size_t n) { p_ += 2 * n; }
+  template <class T>
+  void Link(T*&) {
+    T* scratch = nullptr;
+    if (!LinkFromHandle(GetBe32(p_), &scratch)) ok = false;
+    p_ += 4;
+  }
+  void Mrv6Links(CHARA_DATA&) {
+    const uint32_t words[3] = {GetBe32(p_), GetBe32(p_ + 4), GetBe32(p_ + 8)};
+    Mrv6LinkValues v;
+    if (!Mrv6LinksFromWords(words, &v)) ok = false;
+    p_ += 12;
+  }
+  void AttackSerial() { p_ += 2; }
+
+ private:
+  const uint8_t* p_;
+};
+
 template <class Io, size_t N>
 void U8Array(Io& io, uint8_t (&a)[N]) {
-  for (uint8_t& v : a) io.U8(v);
+  io.Bytes(a, N);
 }
 template <class Io, size_t N>
 void I32Array(Io& io, int32_t (&a)[N]) {
-  for (int32_t& v : a) io.I32(v);
+  io.I32s(a, N);
 }
 template <class Io, size_t N>
 void I16Array(Io& io, int16_t (&a)[N]) {
-  for (int16_t& v : a) io.I16(v);
+  io.I16s(a, N);
 }
 
 template <class Io>
@@ -346,9 +597,25 @@ void SpGauge(Io& io, CBtlSpGauge& g) {
   I32Array(io, g.words_c);
 }
 
-// The base image: the fixed part, then the variable part.
 template <class Io>
-void WalkBase(Io& io, CHARA_DATA& c) {
+void Children(Io& io, CHARA_DATA& c) {
+  io.I32(c.my_object_count);
+  io.Vector(c.my_objects, 4, kPlEffectCount + kPlayerDataCount + 1, [&](CHARA_DATA*& child) { io.Link(child); });
+}
+
+template <class Io>
+void AtkCatch(Io& io, CHARA_ATK_CATCH& a) {
+  I32Array(io, a.words);
+  io.I16(a.kind);
+  io.U32(a.value);
+  io.U8(a.mode);
+  io.I32(a.time);
+}
+
+// The base image's fixed part: the same length for every object, so a pass
+// checks its room once and walks it on a raw cursor.
+template <class Io>
+void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.U8(c.player_no);
   io.U8(c.work_byte_1);
   io.U8(c.control_kind);
@@ -473,8 +740,11 @@ void WalkBase(Io& io, CHARA_DATA& c) {
   StatusRec(io, c.capture_rec);
   io.I32(c.work_word_2);
   io.I32(c.work_word_3);
+}
 
-  // Variable part.
+// The base image's variable part.
+template <class Io>
+void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   for (CHARA_VECTOR_SET* v : {&c.vec, &c.vec_b, &c.vec_c, &c.vec_d, &c.vec_e}) io.VecSet(*v);
   io.U32(c.object_flags);
   io.U32(c.proc_flags);
@@ -510,14 +780,57 @@ void WalkBase(Io& io, CHARA_DATA& c) {
   io.I16(c.color_left);
   io.I16(c.color_intime);
   io.U8(c.color_type);
-  io.Children(c);
+  Children(io, c);
   io.InputRec(c.input_a);
   io.InputRec(c.input_b);
-  io.AtkCatch(c.atk_catch);
+  AtkCatch(io, c.atk_catch);
   io.Bound(c.bound_rec_a);
   io.Bound(c.bound_rec_b);
   // Fields of ours beyond the base layout.
   I32Array(io, c.work_c);
+}
+
+size_t BaseFixedSize() {
+  static const size_t size = [] {
+    SizeIo io;
+    PL_EFFECT probe;
+    WalkBaseFixed(io, probe);
+    return io.size;
+  }();
+  return size;
+}
+
+void FixedPart(SaveIo& io, CHARA_DATA& c) {
+  BtlStateWriter& w = io.writer();
+  uint8_t* at = w.Reserve(BaseFixedSize());
+  if (at == nullptr) return;
+  RawSaveIo raw(at);
+  WalkBaseFixed(raw, c);
+  if (!raw.ok) w.Fail();
+}
+
+void FixedPart(LoadIo& io, CHARA_DATA& c) {
+  BtlStateReader& r = io.reader();
+  const uint8_t* at = r.Take(BaseFixedSize());
+  if (at == nullptr) return;
+  RawLoadIo raw(at);
+  WalkBaseFixed(raw, c);
+  if (!raw.ok) r.Fail();
+}
+
+void FixedPart(CheckIo& io, CHARA_DATA& c) {
+  BtlStateReader& r = io.reader();
+  const uint8_t* at = r.Take(BaseFixedSize());
+  if (at == nullptr) return;
+  RawCheckIo raw(at);
+  WalkBaseFixed(raw, c);
+  if (!raw.ok) r.Fail();
+}
+
+template <class Io>
+void WalkBase(Io& io, CHARA_DATA& c) {
+  FixedPart(io, c);
+  WalkBaseVariable(io, c);
 }
 
 template <class Io>
@@ -525,46 +838,21 @@ void AfterImage(Io& io, PcAfterImage& a) {
   io.Link(a.owner);
   I32Array(io, a.ids);
   I32Array(io, a.counters);
-  if constexpr (Io::kLoading) {
-    const uint32_t n = io.reader().Count(sizeof(PcAfterImage::Entry));
-    a.entries.assign(n, PcAfterImage::Entry{});
-  } else {
-    io.writer().U32(static_cast<uint32_t>(a.entries.size()));
-  }
-  for (PcAfterImage::Entry& e : a.entries) io.Bytes(e.bytes, sizeof e.bytes);
+  io.Vector(a.entries, sizeof(PcAfterImage::Entry), UINT32_MAX,
+            [&](PcAfterImage::Entry& e) { io.Bytes(e.bytes, sizeof e.bytes); });
 }
 
 template <class Io>
 void History(Io& io, InputHistory& h) {
-  if constexpr (Io::kLoading) {
-    const uint32_t n = io.reader().Count(32, 4096);
-    h.entries.assign(n, InputHistory::Entry{});
-  } else {
-    io.writer().U32(static_cast<uint32_t>(h.entries.size()));
-  }
-  for (InputHistory::Entry& e : h.entries) I32Array(io, e.words);
+  io.Vector(h.entries, 32, 4096, [&](InputHistory::Entry& e) { I32Array(io, e.words); });
 }
 
 template <class Io>
 void SkillBuffers(Io& io, PLAYER_DATA& p) {
-  if constexpr (Io::kLoading) {
-    BtlStateReader& r = io.reader();
-    BtlState_LoadStringList(r, &p.skill_str.items);
-    const uint32_t n = r.Count(4);
-    p.skill_pat.items.assign(n, {});
-    for (std::vector<int32_t>& set : p.skill_pat.items) {
-      set.resize(r.Count(4));
-      for (int32_t& v : set) v = r.I32();
-    }
-  } else {
-    BtlStateWriter& w = io.writer();
-    BtlState_SaveStringList(w, p.skill_str.items);
-    w.U32(static_cast<uint32_t>(p.skill_pat.items.size()));
-    for (const std::vector<int32_t>& set : p.skill_pat.items) {
-      w.U32(static_cast<uint32_t>(set.size()));
-      for (int32_t v : set) w.I32(v);
-    }
-  }
+  io.Vector(p.skill_str.items, 4, UINT32_MAX, [&](std::string& s) { io.Str(s); });
+  io.Vector(p.skill_pat.items, 4, UINT32_MAX, [&](std::vector<int32_t>& set) {
+    io.Vector(set, 4, UINT32_MAX, [&](int32_t& v) { io.I32(v); });
+  });
 }
 
 // The command table's counters and records' ids and active words, behind a
@@ -572,28 +860,16 @@ void SkillBuffers(Io& io, PLAYER_DATA& p) {
 // dropped.
 template <class Io>
 void CmdTable(Io& io, PLAYER_DATA& p) {
-  if constexpr (Io::kLoading) {
-    BtlStateReader& r = io.reader();
-    if (r.U8() == 0) return;
-    CBtlCmdTable scratch;
-    CBtlCmdTable* t = p.cmd_table != nullptr ? p.cmd_table : &scratch;
-    for (int32_t& c : t->counters) c = r.I32();
-    t->entries.resize(r.Count(8));
-    for (CBtlCmdTable::Entry& e : t->entries) {
-      e.id = r.I32();
-      e.active = r.I32();
-    }
-  } else {
-    BtlStateWriter& w = io.writer();
-    w.U8(p.cmd_table != nullptr ? 1 : 0);
-    if (p.cmd_table == nullptr) return;
-    for (int32_t c : p.cmd_table->counters) w.I32(c);
-    w.U32(static_cast<uint32_t>(p.cmd_table->entries.size()));
-    for (const CBtlCmdTable::Entry& e : p.cmd_table->entries) {
-      w.I32(e.id);
-      w.I32(e.active);
-    }
-  }
+  uint8_t present = p.cmd_table != nullptr ? 1 : 0;
+  io.Shape(present);
+  if (present == 0) return;
+  CBtlCmdTable dropped;
+  CBtlCmdTable* t = p.cmd_table != nullptr ? p.cmd_table : &dropped;
+  I32Array(io, t->counters);
+  io.Vector(t->entries, 8, UINT32_MAX, [&](CBtlCmdTable::Entry& e) {
+    io.I32(e.id);
+    io.I32(e.active);
+  });
 }
 
 // The special gauge object: a presence byte (it carries no state of its own
@@ -658,6 +934,18 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
 size_t Written(const BtlStateWriter& w, size_t before) { return w.ok() ? w.size() - before : 0; }
 size_t Read(const BtlStateReader& r, size_t before) { return r.ok() ? r.consumed() - before : 0; }
 
+// A fighter: its exist byte, then the rest only when it is set.
+template <class Io>
+void WalkFighter(Io& io, PLAYER_DATA& p) {
+  uint8_t exist = p.exist;
+  io.Shape(exist);
+  if constexpr (std::is_same_v<Io, LoadIo>) {
+    if (!io.reader().ok()) return;
+    p.exist = exist;
+  }
+  if (exist != 0) WalkFighterAfterExist(io, p);
+}
+
 }  // namespace
 
 size_t CHARA_DATA_SaveState(BtlStateWriter& w, const CHARA_DATA& object) {
@@ -676,23 +964,22 @@ size_t CHARA_DATA_LoadState(BtlStateReader& r, CHARA_DATA* object) {
 
 size_t PLAYER_DATA_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter) {
   const size_t before = w.size();
-  w.U8(fighter.exist);
-  if (fighter.exist != 0) {
-    SaveIo io(w);
-    WalkFighterAfterExist(io, const_cast<PLAYER_DATA&>(fighter));
-  }
+  SaveIo io(w);
+  WalkFighter(io, const_cast<PLAYER_DATA&>(fighter));
   return Written(w, before);
 }
 
 size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter) {
   const size_t before = r.consumed();
-  const uint8_t exist = r.U8();
-  if (!r.ok()) return 0;
-  fighter->exist = exist;
-  if (exist != 0) {
-    LoadIo io(r);
-    WalkFighterAfterExist(io, *fighter);
-  }
+  LoadIo io(r);
+  WalkFighter(io, *fighter);
+  return Read(r, before);
+}
+
+size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter) {
+  const size_t before = r.consumed();
+  CheckIo io(r);
+  WalkFighter(io, const_cast<PLAYER_DATA&>(fighter));
   return Read(r, before);
 }
 
@@ -706,23 +993,24 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::vector<uint8
   const int32_t count = std::clamp(list.count, 0, kPlEffectCount);
   w.I32(count);
   for (int32_t i = 0; i < count; ++i) w.U32(BtlObject_Handle(list.links[i]));
+  SaveIo io(w);
   for (int32_t i = 0; i < count && w.ok(); ++i) {
-    const PL_EFFECT* e = list.links[i];
+    PL_EFFECT* e = list.links[i];
     if (e == nullptr) continue;
     const ptrdiff_t slot = e - g_PlEffect;
     if (written[static_cast<size_t>(slot)] != 0) continue;
     written[static_cast<size_t>(slot)] = 1;
     w.U8(e->exist);
     w.U8(e->unique);
-    CHARA_DATA_SaveState(w, *e);
+    WalkBase(io, *e);
   }
 }
 
-// Reads one list into `out`; each object not read before takes its bytes
-// (into the scratch record when not committing).
-void LoadEffectList(BtlStateReader& r, EffectList* out, std::vector<uint8_t>& read, PL_EFFECT* scratch) {
+// Reads one list into `out` (the check pass reads into a throwaway list and
+// walks the objects without writing them); each object not read before in
+// this block takes its bytes.
+void LoadEffectList(BtlStateReader& r, EffectList* out, std::vector<uint8_t>& read, bool commit) {
   const uint32_t count = r.Count(4, kPlEffectCount);
-  *out = EffectList{};
   out->count = static_cast<int32_t>(count);
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
     const uint32_t handle = r.U32();
@@ -733,18 +1021,23 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::vector<uint8_t>& re
     }
     out->links[i] = static_cast<PL_EFFECT*>(object);
   }
+  LoadIo load(r);
+  CheckIo check(r);
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
     PL_EFFECT* e = out->links[i];
     if (e == nullptr) continue;
     const ptrdiff_t slot = e - g_PlEffect;
     if (read[static_cast<size_t>(slot)] != 0) continue;
     read[static_cast<size_t>(slot)] = 1;
-    PL_EFFECT* target = scratch != nullptr ? scratch : e;
-    target->exist = r.U8();
-    target->unique = r.U8();
-    LoadIo io(r);
-    io.commit_serial = scratch == nullptr;
-    WalkBase(io, *target);
+    const uint8_t exist = r.U8();
+    const uint8_t unique = r.U8();
+    if (commit) {
+      e->exist = exist;
+      e->unique = unique;
+      WalkBase(load, *e);
+    } else {
+      WalkBase(check, *e);
+    }
   }
 }
 
@@ -761,28 +1054,14 @@ size_t EffectPool_SaveState(BtlStateWriter& w) {
   return Written(w, before);
 }
 
-namespace {
-
-// Reads one object image into a scratch record: the scratch pass of a load.
-struct ScratchRecords {
-  PL_EFFECT effect;
-  PLAYER_DATA fighter;
-  EffectList list;
-  EffectList prev;
-};
-
-}  // namespace
-
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   const size_t before = r.consumed();
   std::vector<uint8_t> read(kPlEffectCount, 0);
   if (!commit) {
-    auto scratch = std::make_unique<ScratchRecords>();
-    LoadEffectList(r, &scratch->list, read, &scratch->effect);
-    LoadEffectList(r, &scratch->prev, read, &scratch->effect);
-    const int16_t serial = g_AttackSerial;
-    PLAYER_DATA_LoadState(r, &scratch->fighter);
-    g_AttackSerial = serial;
+    auto lists = std::make_unique<EffectList[]>(2);
+    LoadEffectList(r, &lists[0], read, false);
+    LoadEffectList(r, &lists[1], read, false);
+    PLAYER_DATA_CheckState(r, g_PlayerDataSpare);
     const int32_t cursor = r.I32();
     if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
     return Read(r, before);
@@ -795,12 +1074,13 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
     }
   }
   for (PL_EFFECT& e : g_PlEffect) {
-    e.exist = 0;
+    if (e.exist != 0) e.exist = 0;
     e.unique = 0;
   }
+  g_EffectList = EffectList{};
   auto prev = std::make_unique<EffectList>();
-  LoadEffectList(r, &g_EffectList, read, nullptr);
-  LoadEffectList(r, prev.get(), read, nullptr);
+  LoadEffectList(r, &g_EffectList, read, true);
+  LoadEffectList(r, prev.get(), read, true);
   PLAYER_DATA_LoadState(r, &g_PlayerDataSpare);
   const int32_t cursor = r.I32();
   if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();

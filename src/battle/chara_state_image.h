@@ -26,10 +26,20 @@ inline constexpr uint32_t kObjectHandleEffectBase = 0x10000;
 inline constexpr uint32_t kObjectHandleUnknown = 0xFFFFFFFFu;
 
 // The handle of a pooled object (BtlObjectRef); kObjectHandleUnknown for
-// anything else.
-uint32_t BtlObject_Handle(const CHARA_DATA* object);
+// anything else. Null (most of the update list) is answered inline.
+uint32_t BtlObject_HandleOf(const CHARA_DATA* object);
+inline uint32_t BtlObject_Handle(const CHARA_DATA* object) {
+  return object == nullptr ? 0 : BtlObject_HandleOf(object);
+}
 // The object of a handle; false when the handle names no pooled object.
-bool BtlObject_FromHandle(uint32_t handle, CHARA_DATA** out);
+bool BtlObject_FromHandleOf(uint32_t handle, CHARA_DATA** out);
+inline bool BtlObject_FromHandle(uint32_t handle, CHARA_DATA** out) {
+  if (handle == 0) {
+    *out = nullptr;
+    return true;
+  }
+  return BtlObject_FromHandleOf(handle, out);
+}
 
 // Each returns the bytes written or read; 0 when the cursor failed. A load
 // that fails may leave the object half written: the battle's load-all
@@ -40,6 +50,10 @@ size_t CHARA_DATA_LoadState(BtlStateReader& r, CHARA_DATA* object);
 // changes nothing else.
 size_t PLAYER_DATA_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter);
 size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
+// Reads a fighter image as the load would and refuses what it would refuse,
+// changing nothing (the fighter only shapes what is read, as it will for
+// the load: whether it holds a command table).
+size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter);
 
 // The effect pool's block (battle/effect_object.h describes its order).
 // commit false reads everything into scratch records and changes nothing.

@@ -39,7 +39,7 @@ size_t CBtlMoveRequest::WriteState(BtlStateWriter& w) const {
   w.I32(kind);
   w.I32(value);
   w.String(name);
-  for (int32_t code : move_codes) w.I32(code);
+  w.I32Array(move_codes, 8);
   for (int32_t word : {priority, finalize_flag, finalize_code, keep_flag, reserved, spark_disable_attack,
                        spark_disable_move, action, damage_rate}) {
     w.I32(word);
@@ -52,11 +52,19 @@ size_t CBtlMoveRequest::ReadState(BtlStateReader& r) {
   kind = r.I32();
   value = r.I32();
   r.String(&name);
-  for (int32_t& code : move_codes) code = r.I32();
+  r.I32Array(move_codes, 8);
   for (int32_t* word : {&priority, &finalize_flag, &finalize_code, &keep_flag, &reserved, &spark_disable_attack,
                         &spark_disable_move, &action, &damage_rate}) {
     *word = r.I32();
   }
+  return r.ok() ? r.consumed() - before : 0;
+}
+
+size_t CBtlMoveRequest::SkipState(BtlStateReader& r) {
+  const size_t before = r.consumed();
+  r.Advance(8);
+  r.SkipString();
+  r.Advance(17 * 4);
   return r.ok() ? r.consumed() - before : 0;
 }
 
@@ -76,9 +84,17 @@ size_t LastMoveRecord_WriteState(BtlStateWriter& w, const LastMoveRecord& rec) {
   w.I32(rec.kind);
   w.I32(rec.value);
   w.String(rec.name);
-  for (int32_t code : rec.move_codes) w.I32(code);
+  w.I32Array(rec.move_codes, 8);
   for (int32_t word : {rec.spark_disable_attack, rec.spark_disable_move, rec.action, rec.damage_rate}) w.I32(word);
   return w.ok() ? w.size() - before : 0;
+}
+
+size_t LastMoveRecord_SkipState(BtlStateReader& r) {
+  const size_t before = r.consumed();
+  r.Advance(8);
+  r.SkipString();
+  r.Advance(12 * 4);
+  return r.ok() ? r.consumed() - before : 0;
 }
 
 size_t LastMoveRecord_ReadState(BtlStateReader& r, LastMoveRecord* rec) {
@@ -86,7 +102,7 @@ size_t LastMoveRecord_ReadState(BtlStateReader& r, LastMoveRecord* rec) {
   rec->kind = r.I32();
   rec->value = r.I32();
   r.String(&rec->name);
-  for (int32_t& code : rec->move_codes) code = r.I32();
+  r.I32Array(rec->move_codes, 8);
   for (int32_t* word : {&rec->spark_disable_attack, &rec->spark_disable_move, &rec->action, &rec->damage_rate}) {
     *word = r.I32();
   }

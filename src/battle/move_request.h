@@ -59,6 +59,8 @@ struct CBtlMoveRequest {
   // failed.
   size_t WriteState(BtlStateWriter& w) const;
   size_t ReadState(BtlStateReader& r);
+  // Passes over one such block (the check pass of a load).
+  static size_t SkipState(BtlStateReader& r);
 };
 
 struct LastMoveRecord {
@@ -78,4 +80,5 @@ struct LastMoveRecord {
 
 // kind, value, name, then 12 words: 60 + name length bytes.
 size_t LastMoveRecord_WriteState(BtlStateWriter& w, const LastMoveRecord& rec);
+size_t LastMoveRecord_SkipState(BtlStateReader& r);
 size_t LastMoveRecord_ReadState(BtlStateReader& r, LastMoveRecord* rec);

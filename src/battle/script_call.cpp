@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "battle/battle_scene_words.h"
 #include "battle/chara_data.h"
+#include "core/mode_words.h"
 #include "core/script_handle.h"
 
 namespace {

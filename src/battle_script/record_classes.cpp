@@ -2,11 +2,11 @@
 // fillers, and the stored status blocks of the battle state image.
 #include <cmath>
 
-#include "battle/battle_scene_words.h"
 #include "battle/chara_data.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/byte_order.h"
+#include "core/mode_words.h"
 
 namespace battle_script {
 

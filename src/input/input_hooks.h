@@ -1,7 +1,10 @@
-// What the pads need to know from subsystems built elsewhere: the players'
-// keyboard keys (save data), the keyboard block of the key-state record, the
-// game mode and the selection flags. Each hook has a default that lets the
-// game run and the tests set exactly what they need.
+// What the pads need to know from the layers above them, handed in by the
+// shell: the players' keyboard keys (the binding store of the setting
+// screens), the scene number (scene framework) and whether character select
+// holds the keyboard's buttons back. These are calls that would climb the
+// layers; everything the pads can read below them (the game mode words, the
+// keyboard key-state record) they read directly. Each hook has a default
+// that lets the game run and the tests set exactly what they need.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +13,8 @@ struct InputHooks {
   // 16 virtual-key codes of keyboard player 0 or 1 (0 = no key): up, right,
   // down, left, A, B, C, D, then the combination and function keys.
   const int32_t* (*keyboard_key_config)(int32_t player) = nullptr;
-  // Direction (numpad) and button mask the keyboard block reports for a
-  // player; 0 when nothing.
-  int32_t (*key_block_direction)(int32_t player) = nullptr;
-  int32_t (*key_block_buttons)(int32_t player) = nullptr;
-  // Current game mode and whether character select holds the keyboard's
-  // buttons back (the online match flow's and character select's flags).
-  int32_t (*game_mode)() = nullptr;
+  // Whether character select holds the keyboard's buttons back, and the
+  // current scene number.
   bool (*select_holds_keys)() = nullptr;
   int32_t (*current_scene)() = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "input/pad_checks.h"
 
-#include "battle/battle_scene_words.h"
-#include "input/input_hooks.h"
+#include "core/mode_words.h"
+#include "input/keyboard_key_states.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
@@ -42,8 +42,7 @@ bool DecideKeyPushed() {
 }
 
 int32_t KeyBlockButtons(int32_t pad) {
-  const InputHooks& hooks = GetInputHooks();
-  return (pad >= 0 && pad < 2 && hooks.key_block_buttons != nullptr) ? hooks.key_block_buttons(pad) : 0;
+  return (pad >= 0 && pad < 2) ? GetKeyBlockButtons(KeyboardKeyStates(), pad) : 0;
 }
 
 // The pushed attack bits of one side (decide as bit 0 when no attack button

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/mode_words.h"
 #include "input/input_hooks.h"
 #include "platform/input_devices.h"
 
@@ -194,7 +195,7 @@ void CPadInput_Windows::ReadRawPadRecord(int32_t pad) {
   }
   const InputHooks& hooks = GetInputHooks();
   if (hooks.current_scene != nullptr && hooks.current_scene() == kCharaSelectScene) {
-    const int32_t mode = hooks.game_mode != nullptr ? hooks.game_mode() : 0;
+    const int32_t mode = g_GameMode.game_mode;
     const bool held_back = hooks.select_holds_keys != nullptr && hooks.select_holds_keys();
     if (mode != 4 && mode != 5 && !held_back) return;
   }

@@ -7,7 +7,7 @@
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
-#include "battle/battle_scene_words.h"
+#include "core/mode_words.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "scene/credit_service.h"

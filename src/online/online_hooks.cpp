@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "online/online_state.h"
@@ -200,12 +201,12 @@ void NetPlayerBoards_Submit() { CallSeam(OH_SEAM(SubmitPlayerBoardRequests)); }
 
 void UpdateNetOverlayFlag() {
   if (NetOnlineFlag != 0) {
-    NetHoldRequest = NetLeaveReason != 0 ? 1 : 0;
+    g_BtlHoldWords.net_hold_request = g_BtlProc.leave_reason != 0 ? 1 : 0;
   } else if (NetRoomSessionActive != 0) {
     const int32_t w = g_NetRoom.window_state;
-    NetHoldRequest = ((w != 0 && w != 9) || g_NetRoom.extra_menu_open != 0) ? 1 : 0;
+    g_BtlHoldWords.net_hold_request = ((w != 0 && w != 9) || g_NetRoom.extra_menu_open != 0) ? 1 : 0;
   } else {
-    NetHoldRequest = (g_NetTrainingWait.on != 0 && g_NetTrainingWait.state == 2) ? 1 : 0;
+    g_BtlHoldWords.net_hold_request = (g_NetTrainingWait.on != 0 && g_NetTrainingWait.state == 2) ? 1 : 0;
   }
 }
 

@@ -1,5 +1,8 @@
 #include "online/online_state.h"
 
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+
 namespace online {
 
 int32_t NetOnlineFlag = 0;
@@ -9,8 +12,6 @@ int32_t NetOnlineMode = 0;
 int32_t NetOnlineSubMode = 0;
 int32_t NetRoomSessionActive = 0;
 int32_t NetSceneKind = 0;
-int32_t NetHoldRequest = 0;
-int32_t NetLeaveReason = 0;
 int32_t NetSessionRunning = 0;
 NetRoomState g_NetRoom;
 NetStatusWorkerState g_NetStatusWorker;
@@ -24,8 +25,8 @@ void ResetNetOnlineState() {
   NetOnlineSubMode = 0;
   NetRoomSessionActive = 0;
   NetSceneKind = 0;
-  NetHoldRequest = 0;
-  NetLeaveReason = 0;
+  g_BtlHoldWords.net_hold_request = 0;
+  g_BtlProc.leave_reason = 0;
   NetSessionRunning = 0;
   g_NetRoom = NetRoomState{};
   g_NetStatusWorker = NetStatusWorkerState{};

@@ -25,10 +25,11 @@ extern int32_t NetRoomSessionActive;
 // room states the end-of-battle check reads and writes).
 extern int32_t NetSceneKind;
 
-// The network hold request the battle process reads (hold value 10), and the
-// reason a network battle is being left (11 or 16; 0 none).
-extern int32_t NetHoldRequest;
-extern int32_t NetLeaveReason;
+// The network hold request (hold value 10) and the reason a network battle
+// is being left (11 or 16; 0 none) are the battle's own words, with one owner:
+// g_BtlHoldWords.net_hold_request (battle/battle_words.h) and
+// g_BtlProc.leave_reason (battle/battle_proc.h). The overlay rules here write
+// the request; the battle's peer wait sets the reason.
 // A rollback session runs the battle (the match flow sets it while its
 // session is up; no session is started yet). Battle-time changes that reach
 // beyond the battle wait 60 frames while it is set.

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include "battle/battle_mode.h"
-#include "battle/battle_proc.h"
-#include "battle/battle_scene_words.h"
+#include "core/mode_words.h"
 #include "scene/scene_control.h"
+#include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 
 namespace {
@@ -55,6 +54,17 @@ void Call(const std::function<void(A...)>& f, A... args) {
 #define SVC(name) g_SceneProcedures.name
 
 bool BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
+
+// Runs the object the shell registered for the current scene; a number with
+// none is reported like an empty procedure and keeps the game running.
+int32_t RunSceneObject(const char* name) {
+  SceneObject* scene = RegisteredScene(g_SceneControl.scene_no);
+  if (scene == nullptr) {
+    ReportMissing(name);
+    return 1;
+  }
+  return scene->Update();
+}
 
 void SceneMainMenu() {
   if (SceneEntryCode != 0) {
@@ -254,9 +264,8 @@ int32_t RunCurrentScene() {
   SceneControl& sc = g_SceneControl;
   switch (sc.scene_no) {
     case 1:
-      g_BtlSceneWords.host_scene = 1;
-      g_BtlSceneWords.frame_word = 0;
-      return BattleScene_Update();
+      Scene_SetRunningScene(1);
+      return RunSceneObject("the battle scene");
     case 2: {
       g_SceneWords.credit_scene_word = 1;
       RunProc(PROC(StartUpScene_Update));
@@ -277,8 +286,7 @@ int32_t RunCurrentScene() {
     case 9: RunProc(PROC(SceneProc_ArcadeResult), 2); return 1;
     case 10: RunProc(PROC(BootSequenceScene_Update)); return 1;
     case 11:
-      g_BtlSceneWords.host_scene = 11;
-      g_BtlSceneWords.frame_word = 0;
+      Scene_SetRunningScene(11);
       RunProc(PROC(EndingScene_Update));
       return 1;
     case 12: RunProc(PROC(ArcadeTalkScene_Update)); return 1;
@@ -321,8 +329,7 @@ int32_t RunCurrentScene() {
     case 46: RunProc(PROC(ReplayMenuScene_Run)); return 1;
     case 47: RunProc(PROC(SingleMenuScene_Update)); return 1;
     case 48:
-      g_BtlSceneWords.host_scene = 48;
-      g_BtlSceneWords.frame_word = 0;
+      Scene_SetRunningScene(48);
       RunProc(PROC(SingleBattleStartScene_Update));
       return 1;
     case 49: return RunProc(PROC(UpdateNetworkMenuScene), 0) == -1 ? 0 : 1;
@@ -382,7 +389,7 @@ int32_t UpdateScene(int32_t running) {
   }
   if (sc.scene_no != PrevSceneNo) {
     if (PrevSceneNo == scene_no::kBattle && sc.scene_no != scene_no::kArcadeTalk) {
-      Btl_Reset(1, 1);
+      if (SceneObject* battle = RegisteredScene(scene_no::kBattle)) battle->Release();
     }
     PrevSceneNo = sc.scene_no;
     g_reported_scene = 0;
@@ -402,7 +409,7 @@ int32_t UpdateScene(int32_t running) {
     g_BtlSceneWords.pause_request = 0;
     g_BtlSceneWords.pause_state_request = 1;
     g_BtlSceneWords.pause_counter = 0;
-    Btl_UpdatePauseState();
+    if (SceneObject* battle = RegisteredScene(scene_no::kBattle)) battle->AdoptPauseRequest();
   }
   // 5. The scene.
   const int32_t result = RunCurrentScene();

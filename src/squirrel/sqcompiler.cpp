@@ -154,6 +154,16 @@ class Compiler {
 
   size_t Emit(uint8_t op, int32_t arg, int32_t delta, uint8_t b = 0, uint16_t c = 0) {
     SQFunctionProto* p = _fs->proto;
+    if (op == OP_LOADLOCAL && arg >= 0 && arg <= UINT16_MAX) {
+      // two locals pushed in a row are one instruction
+      if (SQInstruction* last = FoldableLast(OP_LOADLOCAL)) {
+        last->op = OP_LOADLOCAL2;
+        last->c = (uint16_t)arg;
+        _fs->sp += delta;
+        if (_fs->sp > p->_stacksize) p->_stacksize = _fs->sp;
+        return p->_instructions.size() - 1;
+      }
+    }
     int32_t line = (int32_t)_lex._lasttokenline;
     if (_lineinfo && line != _fs->lastline) {
       p->_lineinfos.push_back({line, (int32_t)p->_instructions.size()});
@@ -163,6 +173,23 @@ class Compiler {
     _fs->sp += delta;
     if (_fs->sp > p->_stacksize) p->_stacksize = _fs->sp;
     return p->_instructions.size() - 1;
+  }
+
+  // The last instruction when it is 'op' and the next one may be folded into
+  // it: nothing jumps between the two and both belong to the same line.
+  // (Kept out of line, as is DropValue: inlined into the recursive descent
+  // they would enlarge every nesting level's stack frame.)
+  [[gnu::noinline]] SQInstruction* FoldableLast(uint8_t op) {
+    auto& ins = _fs->proto->_instructions;
+    if (ins.empty() || ins.back().op != op || _fs->lastjumptarget >= (int32_t)Pc()) return nullptr;
+    if (_lineinfo && (int32_t)_lex._lasttokenline != _fs->lastline) return nullptr;
+    return &ins.back();
+  }
+
+  // A loop's start (and where its increment is cut out) is a jump target
+  // too: nothing may be folded across it.
+  void MarkLoopTarget() {
+    if ((int32_t)Pc() > _fs->lastjumptarget) _fs->lastjumptarget = (int32_t)Pc();
   }
 
   void Patch(size_t at, size_t target) {
@@ -249,8 +276,19 @@ class Compiler {
     switch (es.kind) {
       case E_LOCAL: Emit(OP_LOADLOCAL, es.idx, 1); break;
       case E_FREE: Emit(OP_LOADFREE, es.idx, 1); break;
-      case E_FIELD: Emit(OP_GET, 0, -1, es.ident ? 1 : 0); break;
-      case E_FIELDROOT: Emit(OP_GET, 0, -1, 0); break;
+      case E_FIELD:
+      case E_FIELDROOT: {
+        uint8_t ident = es.kind == E_FIELD && es.ident ? 1 : 0;
+        // a constant key is read straight from the literals
+        if (SQInstruction* last = FoldableLast(OP_LOADLIT)) {
+          last->op = OP_GETK;
+          last->b = ident;
+          _fs->sp--;
+        } else {
+          Emit(OP_GET, 0, -1, ident);
+        }
+        break;
+      }
       default: break;
     }
     es.kind = E_EXPR;
@@ -398,6 +436,15 @@ class Compiler {
     Lex();
     ExpState r = (this->*next)();
     Materialize(r);
+    // an integer constant on the right is folded into the operation
+    if ((op >= OP_ADD && op <= OP_MOD) || (op >= OP_LT && op <= OP_GE)) {
+      if (SQInstruction* last = FoldableLast(OP_LOADINT)) {
+        last->op = op <= OP_MOD ? OP_ARITHK : OP_CMPK;
+        last->b = op;
+        _fs->sp--;
+        return;
+      }
+    }
     Emit(op, 0, -1);
   }
 
@@ -553,7 +600,13 @@ class Compiler {
         }
         case '(': {
           if (es.kind == E_FIELD || es.kind == E_FIELDROOT) {
-            Emit(OP_PREPCALL, 0, 0, es.ident ? 1 : 0);
+            uint8_t ident = es.ident ? 1 : 0;
+            if (SQInstruction* last = FoldableLast(OP_LOADLIT)) {
+              last->op = OP_PREPCALLK;
+              last->b = ident;
+            } else {
+              Emit(OP_PREPCALL, 0, 0, ident);
+            }
           } else {
             Materialize(es);
             Emit(OP_LOADLOCAL, 0, 1);  // caller's 'this'
@@ -999,18 +1052,7 @@ class Compiler {
         break;
       default: {
         CommaExpr();
-        // the value of an expression statement is dropped: fold the pop
-        // into a preceding local store or increment
-        auto& ins = _fs->proto->_instructions;
-        if (!ins.empty() && ins.back().op == OP_STORELOCAL && _fs->lastjumptarget < (int32_t)Pc()) {
-          ins.back().op = OP_STORELOCALPOP;
-          _fs->sp--;
-        } else if (!ins.empty() && ins.back().op == OP_INCL && _fs->lastjumptarget < (int32_t)Pc()) {
-          ins.back().b = 2;
-          _fs->sp--;
-        } else {
-          Emit(OP_POP, 1, -1);
-        }
+        DropValue();
         break;
       }
     }
@@ -1054,6 +1096,21 @@ class Compiler {
     }
   }
 
+  // The value of an expression statement (or a for loop's increment) is
+  // dropped: the pop is folded into a preceding local store or increment.
+  [[gnu::noinline]] void DropValue() {
+    auto& ins = _fs->proto->_instructions;
+    if (!ins.empty() && ins.back().op == OP_STORELOCAL && _fs->lastjumptarget < (int32_t)Pc()) {
+      ins.back().op = OP_STORELOCALPOP;
+      _fs->sp--;
+    } else if (!ins.empty() && ins.back().op == OP_INCL && _fs->lastjumptarget < (int32_t)Pc()) {
+      ins.back().b = 2;
+      _fs->sp--;
+    } else {
+      Emit(OP_POP, 1, -1);
+    }
+  }
+
   void BeginLoop(bool isswitch = false) { _fs->loops.push_back({_fs->sp, _fs->ntraps, {}, {}, isswitch}); }
   void EndLoop(size_t continuetarget, size_t breaktarget) {
     LoopInfo li = _fs->loops.back();
@@ -1071,6 +1128,7 @@ class Compiler {
     Lex();
     Expect('(');
     Lex();
+    MarkLoopTarget();
     size_t top = Pc();
     CommaExpr();
     Expect(')');
@@ -1085,6 +1143,7 @@ class Compiler {
 
   void DoWhileStatement() {
     Lex();
+    MarkLoopTarget();
     size_t top = Pc();
     BeginLoop();
     {
@@ -1094,6 +1153,7 @@ class Compiler {
       PopScope(nl);
     }
     Expect(TK_WHILE);
+    MarkLoopTarget();
     size_t cont = Pc();
     Lex();
     Expect('(');
@@ -1120,6 +1180,7 @@ class Compiler {
     }
     Expect(';');
     Lex();
+    MarkLoopTarget();
     size_t top = Pc();
     size_t jz = SIZE_MAX;
     if (_tok != ';') {
@@ -1129,11 +1190,12 @@ class Compiler {
     Expect(';');
     Lex();
     // the increment is compiled now but placed after the body
+    MarkLoopTarget();
     size_t incstart = Pc();
     int32_t lastline = _fs->lastline;
     if (_tok != ')') {
       CommaExpr();
-      Emit(OP_POP, 1, -1);
+      DropValue();
     }
     Expect(')');
     Lex();
@@ -1193,6 +1255,7 @@ class Compiler {
     PushLocal(keyname.empty() ? "@INDEX@" : keyname, cslot + 2);
     PushLocal(valname, cslot + 3);
     PushLocal("@ITERATOR@", cslot + 1);
+    MarkLoopTarget();
     size_t top = Pc();
     size_t fe = Emit(OP_FOREACH, 0, 0, 0, (uint16_t)cslot);
     BeginLoop();

@@ -67,15 +67,18 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
 // environment, no instruction budget. The arguments already sit where the
 // new frame's locals begin (the callee in 'fslot'). Returns false, having
 // done nothing, when the call needs start_call's general path.
-inline bool SQVM::PushPlainFrame(SQClosure* cl, int32_t nargs, int32_t fslot) {
+[[gnu::always_inline]] inline bool SQVM::PushPlainFrame(SQClosure* cl, int32_t nargs, int32_t fslot) {
   SQFunctionProto* f = cl->Proto();
   const int32_t need = fslot + 1 + nargs + f->_stacksize + 8;
-  if (nargs != (int32_t)f->_parameters.size() || f->_varparams || f->_bgenerator || sqtype(cl->_env) != OT_NULL ||
-      FrameOverflows(need) || _instrbudget)
+  if (nargs != (int32_t)f->_parameters.size() || (f->_varparams | f->_bgenerator) || sqtype(cl->_env) != OT_NULL ||
+      _instrbudget || FrameOverflows(need))
     return false;
   if ((size_t)need > _stack.size()) GrowStack(need);
   SQCallInfo& nci = _callstack.emplace_back();
-  nci._closure = SQObjectPtr(OT_CLOSURE, cl);
+  // the frame's own reference to its closure, taken without a temporary
+  nci._closure._type = OT_CLOSURE;
+  nci._closure._unVal.pClosure = cl;
+  cl->_uiRef++;
   nci._ip = f->_instructions.data();
   nci._literals = f->_literals.data();
   nci._base = fslot + 1;
@@ -303,6 +306,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   int32_t base;
   SQObject* lits;
   SQObjectPtr tmp, tmp2;
+  bool cmpres = false;  // a comparison's result, for the jump that may follow
   // An allocation that fails inside an instruction (a table, an array or the
   // stack growing) raises "out of memory" at that instruction, so that a
   // trap in the same function catches it like any other error.
@@ -316,13 +320,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     ip = ci->_ip;                                                   \
     base = ci->_base;                                               \
     lits = ci->_literals;                                           \
-    if (sqtype(_debughook) != OT_NULL && !_indebughook) {           \
-      disp = kDebugDispatch;                                        \
-      dispmask = 0;                                                 \
-    } else {                                                        \
-      disp = kDispatch;                                             \
-      dispmask = 0xFF;                                              \
-    }                                                               \
+    disp = sqtype(_debughook) != OT_NULL && !_indebughook ? kDebugDispatch : kDispatch; \
   } while (0)
 // After a script-to-script call or return nothing can have changed the
 // debug hook, so only the frame's registers are reloaded.
@@ -353,13 +351,13 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       &&L_OP_DUP,
       &&L_OP_DUP2,
       &&L_OP_GET,
-      &&L_DEFAULT,
+      &&L_OP_GETK,
       &&L_OP_SET,
       &&L_OP_NEWSLOT,
       &&L_OP_NEWSLOTA,
       &&L_OP_DELETE,
       &&L_OP_PREPCALL,
-      &&L_DEFAULT,
+      &&L_OP_PREPCALLK,
       &&L_DEFAULT,
       &&L_OP_CALL,
       &&L_OP_TAILCALL,
@@ -412,15 +410,25 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       &&L_OP_SWAP,
       &&L_OP_STORELOCALPOP,
       &&L_OP_COMPARITH,
-      &&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT};
+      &&L_OP_ARITHK,
+      &&L_OP_CMPK,
+      &&L_OP_LOADLOCAL2,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT};
   // With a debug hook installed every instruction first passes the check
   // that reports calls, new lines and returns.
-  static const void* const kDebugDispatch[1] = {&&L_DEBUG_CHECK};
+  // (A full table rather than a mask on the opcode: the plain dispatch stays
+  // one load and one jump.)
+#define SQ_R4(x) x, x, x, x
+#define SQ_R16(x) SQ_R4(x), SQ_R4(x), SQ_R4(x), SQ_R4(x)
+#define SQ_R64(x) SQ_R16(x), SQ_R16(x), SQ_R16(x), SQ_R16(x)
+  static const void* const kDebugDispatch[256] = {SQ_R64(&&L_DEBUG_CHECK), SQ_R64(&&L_DEBUG_CHECK),
+                                                  SQ_R64(&&L_DEBUG_CHECK), SQ_R64(&&L_DEBUG_CHECK)};
+#undef SQ_R64
+#undef SQ_R16
+#undef SQ_R4
   const void* const* disp = kDispatch;
-  uint8_t dispmask = 0xFF;
-  const SQInstruction* dispip;
-#define in (*dispip)
-#define DISPATCH() goto*(dispip = ip++, disp[dispip->op & dispmask])
+  // The instruction being executed is the one before 'ip'.
+#define in (ip[-1])
+#define DISPATCH() goto* disp[(ip++)->op]
 
   // Handlers with objects in scope leave through this label so that their
   // destructors run; the others jump to the next handler directly.
@@ -431,8 +439,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     SQFunctionProto* f = _closure(ci->_closure)->Proto();
     if (sqtype(_debughook) != OT_NULL && !_indebughook) {
       SAVEIP();
-      int32_t line = (int32_t)f->GetLine(dispip);
-      if (dispip == f->_instructions.data()) {
+      int32_t line = (int32_t)f->GetLine(ip - 1);
+      if (ip - 1 == f->_instructions.data()) {
         CallDebugHook('c', line);
         REFRESH();
       }
@@ -441,12 +449,12 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         CallDebugHook('l', line);
         REFRESH();
       }
-      if (dispip->op == OP_RETURN) {
+      if (in.op == OP_RETURN) {
         CallDebugHook('r', line);
         REFRESH();
       }
     }
-    goto* kDispatch[dispip->op];
+    goto* kDispatch[in.op];
   }
   }
   if (outofmemory) {
@@ -456,7 +464,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   REFRESH();
   DISPATCH();
   for (;;) {
-    dispip = ip++;
+    ip++;
     switch (in.op) {
       case OP_LOADNULL:
       L_OP_LOADNULL:
@@ -485,6 +493,12 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       L_OP_LOADLOCAL:
         _stack[(size_t)_top] = STK(in.arg);
         _top++;
+        DISPATCH();
+      case OP_LOADLOCAL2:
+      L_OP_LOADLOCAL2:
+        _stack[(size_t)_top] = STK(in.arg);
+        _stack[(size_t)_top + 1] = STK(in.c);
+        _top += 2;
         DISPATCH();
       case OP_STORELOCAL:
       L_OP_STORELOCAL:
@@ -549,6 +563,23 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         REFRESH();
         _stack[(size_t)_top++] = std::move(tmp);
         goto dispatch_next;
+      }
+      case OP_GETK:
+      L_OP_GETK: {
+        // [obj] -> [obj.key], the key a literal: found in place, or the
+        // general path with the key pushed
+        SQObjectPtr& objslot = TOPV();
+        const SQObject& key = lits[in.arg];
+        SQObjectPtr* p = sqtype(objslot) == OT_TABLE      ? _table(objslot)->Find(key)
+                         : sqtype(objslot) == OT_INSTANCE ? _instance(objslot)->Member(key)
+                                                          : nullptr;
+        if (p) {
+          objslot = *p;
+          sq_deref_weak(objslot);
+          DISPATCH();
+        }
+        _stack[(size_t)_top++] = key;
+        goto L_OP_GET;
       }
       case OP_SET:
       L_OP_SET: {
@@ -665,6 +696,24 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         else
           _stack[(size_t)_top - 1] = std::move(obj);
         goto dispatch_next;
+      }
+      case OP_PREPCALLK:
+      L_OP_PREPCALLK: {
+        // [obj] -> [func obj], the key a literal
+        SQObjectPtr& objslot = TOPV();
+        const SQObject& key = lits[in.arg];
+        SQObjectPtr* p = sqtype(objslot) == OT_TABLE      ? _table(objslot)->Find(key)
+                         : sqtype(objslot) == OT_INSTANCE ? _instance(objslot)->Member(key)
+                                                          : nullptr;
+        if (p) {
+          _stack[(size_t)_top] = std::move(objslot);
+          _top++;
+          objslot = *p;
+          sq_deref_weak(objslot);
+          DISPATCH();
+        }
+        _stack[(size_t)_top++] = key;
+        goto L_OP_PREPCALL;
       }
       case OP_TAILCALL:
       L_OP_TAILCALL:
@@ -822,7 +871,20 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           const int32_t fi = (int32_t)_callstack.size() - 1;
           while (!_traps.empty() && _traps.back()._frame >= fi) _traps.pop_back();
           if (_vargsstack.size() != (size_t)ci->_vargsbase) _vargsstack.resize((size_t)ci->_vargsbase);
-          for (int32_t i = _top; i-- > prevtop + 1;) _stack[(size_t)i].Null();
+          {
+            // the frame's slots, released with the stack's address in a
+            // register; only an object's destruction can move the stack
+            SQObjectPtr* sp = _stack.data();
+            for (int32_t i = _top; i-- > prevtop + 1;) {
+              SQObject old = sp[i];
+              sp[i]._type = OT_NULL;
+              sp[i]._unVal.raw = 0;
+              if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
+                sq_destroy_object(old._unVal.pRefCounted);
+                sp = _stack.data();
+              }
+            }
+          }
           _top = prevtop + 1;
           _callstack.pop_back();
         }
@@ -949,6 +1011,62 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _stack[(size_t)_top - 1].Null();
         _stack[(size_t)_top - 2] = SQObjectPtr(r);
         _top--;
+        cmpres = r;
+        goto compare_done;
+      }
+      case OP_CMPK:
+      L_OP_CMPK: {
+        // [a] -> [a op arg], arg an integer
+        if (sqtype(TOPV()) == OT_INTEGER) {
+          SQInteger x = _integer(TOPV()), y = in.arg;
+          cmpres = in.b == OP_LT ? x < y : in.b == OP_LE ? x <= y : in.b == OP_GT ? x > y : x >= y;
+        } else {
+          SAVEIP();
+          SQObjectPtr x = TOPV(), y((SQInteger)in.arg);
+          if (!CmpOp(in.b, x, y, cmpres)) THROW();
+          REFRESH();
+        }
+        TOPV() = SQObjectPtr(cmpres);
+      compare_done:
+        // a comparison that a conditional jump consumes at once jumps
+        // without its value passing through the stack (not under a debug
+        // hook, which must see the jump as an instruction of its own)
+        if (ip->op == OP_JZ && disp == kDispatch) {
+          _top--;
+          ip = cmpres ? ip + 1 : _closure(ci->_closure)->Proto()->_instructions.data() + ip->arg;
+        }
+        DISPATCH();
+      }
+      case OP_ARITHK:
+      L_OP_ARITHK: {
+        // [a] -> [a op arg], arg an integer
+        SQObjectPtr& a = TOPV();
+        if (sqtype(a) == OT_INTEGER) {
+          SQInteger x = _integer(a), y = in.arg;
+          switch (in.b) {
+            case OP_ADD: x = (SQInteger)((uint32_t)x + (uint32_t)y); break;
+            case OP_SUB: x = (SQInteger)((uint32_t)x - (uint32_t)y); break;
+            case OP_MUL: x = (SQInteger)((uint32_t)x * (uint32_t)y); break;
+            case OP_DIV:
+              if (y == 0 || y == -1) goto slow_arithk;
+              x /= y;
+              break;
+            case OP_MOD:
+              if (y == 0 || y == -1) goto slow_arithk;
+              x %= y;
+              break;
+            default: goto slow_arithk;
+          }
+          _integer(a) = x;
+          DISPATCH();
+        }
+      slow_arithk:
+        SAVEIP();
+        SQObjectPtr x = std::move(a), y((SQInteger)in.arg);
+        _top--;
+        if (!ArithOp(in.b, tmp, x, y)) THROW();
+        REFRESH();
+        _stack[(size_t)_top++] = std::move(tmp);
         goto dispatch_next;
       }
       case OP_NEG:
@@ -1179,8 +1297,22 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_FOREACH:
       L_OP_FOREACH: {
-        SAVEIP();
         int32_t s = in.c;
+        if (sqtype(STK(s)) == OT_ARRAY && (sqtype(STK(s + 1)) == OT_NULL || sqtype(STK(s + 1)) == OT_INTEGER)) {
+          // arrays, the common case, step in place
+          SQArray* arr = _array(STK(s));
+          SQInteger pos = sqtype(STK(s + 1)) == OT_NULL ? 0 : _integer(STK(s + 1));
+          if (pos >= arr->Size()) {
+            ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+            DISPATCH();
+          }
+          STK(s + 2) = SQObjectPtr(pos);
+          STK(s + 3) = arr->_values[(size_t)pos];
+          sq_deref_weak(STK(s + 3));
+          STK(s + 1) = SQObjectPtr(pos + 1);
+          DISPATCH();
+        }
+        SAVEIP();
         bool finished;
         SQObjectPtr o1 = STK(s), o2 = STK(s + 1), o3, o4;
         if (!FOREACH_OP(o1, o2, o3, o4, finished)) THROW();

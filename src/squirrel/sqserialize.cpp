@@ -292,6 +292,11 @@ struct Reader {
           if (in.arg < 0 || in.arg >= d) return Fail("invalid stream");
           push = 1;
           break;
+        case OP_LOADLOCAL2:
+          // the second may be the copy the first just pushed
+          if (in.arg < 0 || in.arg >= d || in.c > d) return Fail("invalid stream");
+          push = 2;
+          break;
         case OP_STORELOCAL:
           if (in.arg < 0 || in.arg >= d - 1) return Fail("invalid stream");
           pop = 1;
@@ -332,6 +337,21 @@ struct Reader {
           break;
         case OP_NEWSLOTA: pop = 4; push = 1; break;
         case OP_PREPCALL: pop = 2; push = 2; break;
+        case OP_GETK: case OP_PREPCALLK:
+          if (in.arg < 0 || in.arg >= (int32_t)p->_literals.size()) return Fail("invalid stream");
+          pop = 1;
+          push = in.op == OP_GETK ? 1 : 2;
+          break;
+        case OP_ARITHK:
+          if (in.b < OP_ADD || in.b > OP_MOD) return Fail("invalid stream");
+          pop = 1;
+          push = 1;
+          break;
+        case OP_CMPK:
+          if (in.b < OP_LT || in.b > OP_GE) return Fail("invalid stream");
+          pop = 1;
+          push = 1;
+          break;
         case OP_NEG: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_RESUME: case OP_CLONE: case OP_GETPARENT:
         case OP_VARGV:
           pop = 1;

@@ -61,6 +61,9 @@ enum SQOpcode : uint8_t {
   OP_SWAP,
   OP_STORELOCALPOP,  // arg slot: store the top and pop it
   OP_COMPARITH,   // [obj key rhs] -> [obj.key op rhs], stored; b = op
+  OP_ARITHK,      // [a] -> [a op arg]; b = OP_ADD .. OP_MOD, arg an integer
+  OP_CMPK,        // [a] -> [a op arg]; b = OP_LT .. OP_GE, arg an integer
+  OP_LOADLOCAL2,  // push local arg, then local c
   OP_LAST
 };
 
@@ -96,6 +99,42 @@ struct SQCallInfo {
   bool _generator = false;
   bool _ctor = false;     // a constructor run by a call of its class: returns 'this'
   SQGenerator* _gen = nullptr;
+};
+
+// The frames of one thread. A frame is pushed and popped on every script
+// call, so the storage never shrinks and a push is a handful of stores; as
+// with a vector, a push may move the frames (pointers to them go stale).
+class SQCallStack {
+ public:
+  size_t size() const { return _n; }
+  bool empty() const { return _n == 0; }
+  SQCallInfo& back() { return _v[_n - 1]; }
+  SQCallInfo& front() { return _v[0]; }
+  SQCallInfo& operator[](size_t i) { return _v[i]; }
+  SQCallInfo* begin() { return _v.data(); }
+  SQCallInfo* end() { return _v.data() + _n; }
+  [[gnu::always_inline]] SQCallInfo& emplace_back() {
+    if (_n == _v.size()) _v.resize(_v.size() * 2 + 16);
+    // a free frame holds no closure: only the plain fields are reset
+    SQCallInfo& c = _v[_n++];
+    c._ip = nullptr;
+    c._literals = nullptr;
+    c._base = c._prevtop = c._ntraps = c._vargsbase = c._nvargs = 0;
+    c._lastline = -1;
+    c._root = c._native = c._generator = c._ctor = false;
+    c._gen = nullptr;
+    return c;
+  }
+  void push_back(SQCallInfo&& ci) { emplace_back() = std::move(ci); }
+  // a popped frame lets go of its closure at once, as a destroyed one would
+  [[gnu::always_inline]] void pop_back() { _v[--_n]._closure.Null(); }
+  void clear() {
+    while (_n > 0) pop_back();
+  }
+
+ private:
+  std::vector<SQCallInfo> _v;
+  size_t _n = 0;
 };
 
 struct SQTrap {
@@ -140,7 +179,7 @@ struct SQVM : SQCollectable {
   std::vector<SQObjectPtr> _stack;
   int32_t _top = 0;
   int32_t _stackbase = 0;
-  std::vector<SQCallInfo> _callstack;
+  SQCallStack _callstack;
   std::vector<SQTrap> _traps;
   std::vector<SQObjectPtr> _vargsstack;
   SQObjectPtr _roottable;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/battle_scene_words.h"
 #include "app/shell_steps.h"
+#include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "scene/glyph_text.h"
 #include "scene/scene_control.h"

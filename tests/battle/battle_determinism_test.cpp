@@ -52,6 +52,27 @@ TEST(BattleDeterminism, DemoFightersWalkAndJump) {
   EXPECT_EQ(p1->pos_y, 0);
 }
 
+// Two battles of one process from the same seed and the same inputs are the
+// same battle: nothing the first battle counted may leak into the second.
+// A mismatch names the first frame and the first differing block.
+TEST(BattleDeterminism, SecondBattleOfAProcessRepeatsTheFirst) {
+  constexpr int64_t kFrames = 900;
+  std::vector<std::vector<uint8_t>> images[2];
+  for (int run = 0; run < 2; ++run) {
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    BattleInputs inputs = BattleInputs::FromSeed(31337);
+    images[run].push_back(b.Save());
+    for (int64_t f = 0; f < kFrames; ++f) {
+      b.Step(inputs.At(f));
+      images[run].push_back(b.Save());
+    }
+  }
+  for (size_t f = 0; f < images[0].size(); ++f) {
+    ASSERT_EQ(FirstDifferingBlock(images[0][f], images[1][f]), "none") << "first mismatch at frame " << f;
+  }
+}
+
 // Save at frame k, run on, load, run again: k at ten seeded random frames of
 // a 3,000-frame random battle.
 TEST(BattleDeterminism, SaveRunOnLoadRunAgain) {
@@ -80,6 +101,24 @@ TEST(BattleDeterminism, SaveRunOnLoadRunAgain) {
     EXPECT_EQ(FirstDifferingBlock(end_first, b.Save()), "none");
     ASSERT_TRUE(b.Load(saved));
     at = k;
+  }
+}
+
+// At every frame of a 1,000-frame seeded random battle: save, load at once,
+// save again: the two images are the same bytes, so nothing the image holds
+// is dropped or bent by a load.
+TEST(BattleDeterminism, SaveLoadSaveIsTheSameBytesAtEveryFrame) {
+  constexpr int64_t kFrames = 1000;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  BattleInputs inputs = BattleInputs::FromSeed(4242);
+  for (int64_t f = 0; f < kFrames; ++f) {
+    const std::vector<uint8_t> saved = b.Save();
+    ASSERT_TRUE(b.Load(saved)) << "frame " << f;
+    const std::vector<uint8_t> again = b.Save();
+    ASSERT_EQ(saved.size(), again.size()) << "frame " << f << ", block " << FirstDifferingBlock(saved, again);
+    ASSERT_TRUE(saved == again) << "frame " << f << ", block " << FirstDifferingBlock(saved, again);
+    b.Step(inputs.At(f));
   }
 }
 

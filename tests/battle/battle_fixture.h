@@ -14,7 +14,6 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
-#include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -23,6 +22,7 @@
 #include "battle/script_call.h"
 #include "battle/side_block.h"
 #include "battle/update_list.h"
+#include "core/mode_words.h"
 #include "core/script_host.h"
 #include "scene/scene_control.h"
 

@@ -123,6 +123,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "Btl_UpdateCameraPoints",
       "SetupStageMatrices",
       "ObjectPass",
+      "UpdateTutorialLesson",
       "DrawPanels",
       "DrawStage",
       "SessionCheck",

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "battle/battle_scene_words.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "core/main_script_vm.h"
+#include "core/mode_words.h"
 #include "core/system_text.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // replay input streams.
 #include <vector>
 
-#include "battle/battle_scene_words.h"
 #include "../input/input_fixture.h"
+#include "core/mode_words.h"
 
 namespace {
 

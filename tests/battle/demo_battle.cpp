@@ -6,11 +6,16 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
 #include "battle/move_phase.h"
+#include "battle/rand_state.h"
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "input/pad_input.h"
 #include "select/fighter_load.h"
+
+namespace {
+constexpr int32_t kDemoBattleSeed = 24;
+}  // namespace
 
 DemoBattle::DemoBattle() = default;
 
@@ -32,9 +37,10 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1) {
   BattleScript_CreateVM();
   battle_script::BattleScript_LoadAll();
   battle_script::BattleScript_RegisterVConst();
-  // As in a fresh process: the move serials start again from 1.
-  g_MoveSerialCounter = 0;
   if (!LoadQuickBattleFighters(side0, side1)) return false;
+  // As the battle runner does: the battle's generator starts from a fixed
+  // seed once the fighters are loaded, so every demo battle is the same.
+  MasterRandSeed(kDemoBattleSeed);
   BtlProc_Create();
   return true;
 }

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_scene_words.h"
 #include "battle/chara_data.h"
 #include "battle_script/script_bindings.h"
 #include "constant_cases.h"
 #include "core/archive.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
+#include "core/mode_words.h"
 #include "core/pack_index.h"
 
 namespace {

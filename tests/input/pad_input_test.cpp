@@ -2,7 +2,7 @@
 // merging, the input-lock stack and the button roles.
 #include <vector>
 
-#include "battle/battle_scene_words.h"
+#include "core/mode_words.h"
 #include "input/pad_checks.h"
 #include "input_fixture.h"
 
@@ -80,11 +80,11 @@ TEST_F(PadInputTest, KeyboardButtonsAndFlags) {
 
 TEST_F(PadInputTest, CharacterSelectHoldsAttackKeysBack) {
   GetInputHooks().current_scene = [] { return 24; };
-  GetInputHooks().game_mode = [] { return 0; };
+  g_GameMode.game_mode = 0;
   Frame({kKeyA, kRight});
   EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB], 0);
   EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 0);
-  GetInputHooks().game_mode = [] { return 4; };
+  g_GameMode.game_mode = 4;
   Frame({kKeyA, kRight});
   EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB] & kPadHeld, kPadHeld);
   EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 6);

@@ -2,7 +2,7 @@
 // a battle's input recorded from a scripted pad and played back.
 #include <vector>
 
-#include "battle/battle_scene_words.h"
+#include "core/mode_words.h"
 #include "input_fixture.h"
 
 namespace {

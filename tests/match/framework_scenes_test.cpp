@@ -16,7 +16,7 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
-#include "battle/battle_scene_words.h"
+#include "core/mode_words.h"
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
 #include "save/sys_save_data.h"

@@ -1,6 +1,7 @@
 // Online battle hooks: the room-listing search, the end-of-battle room reset,
 // the hold request, the session transfer decisions, seeding, rollback timing,
 // the turn notice's drawing, win-count placement and the side predicates.
+#include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "online/online_hooks.h"
@@ -169,15 +170,15 @@ TEST_F(OnlineHooksTest, OverlayFlagByBattleRoomOrTrainingWait) {
   for (const Case& c : cases) {
     SetUp();
     NetOnlineFlag = c.online;
-    NetLeaveReason = c.leave;
+    g_BtlProc.leave_reason = c.leave;
     NetRoomSessionActive = c.session;
     g_NetRoom.window_state = c.window;
     g_NetRoom.extra_menu_open = static_cast<uint8_t>(c.menu);
     g_NetTrainingWait.on = c.wait_on;
     g_NetTrainingWait.state = c.wait_state;
-    NetHoldRequest = 7;
+    g_BtlHoldWords.net_hold_request = 7;
     UpdateNetOverlayFlag();
-    EXPECT_EQ(NetHoldRequest, c.want) << c.online << c.leave << c.session << c.window << c.menu;
+    EXPECT_EQ(g_BtlHoldWords.net_hold_request, c.want) << c.online << c.leave << c.session << c.window << c.menu;
   }
 }
 

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
-#include "battle/battle_scene_words.h"
 #include "battle/battle_words.h"
+#include "core/mode_words.h"
 #include "scene/scene_control.h"
+#include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 
 namespace {
@@ -39,6 +40,8 @@ class UpdateSceneTest : public ::testing::Test {
     se.clear();
     sound_upkeeps = 0;
     auto& p = g_SceneProcedures;
+    // Scene 1 is the battle, as the shell registers it.
+    RegisterScene(scene_no::kBattle, &BattleScene());
     BtlProc_SetPresenter(&probe_);
     p.UpdateSoundRequests = [this] { ++sound_upkeeps; };
     p.StartUpLoader_Join = [this] { log.push_back("join startup"); };
@@ -168,6 +171,55 @@ TEST_F(UpdateSceneTest, UnbuiltSceneReportsOncePerVisitAndIdles) {
             "scene 17: RankingScene_Update is not built yet; the scene stays idle\n");
   // The window can still be closed.
   EXPECT_EQ(UpdateScene(0), 0);
+}
+
+// Scene 1 is whatever object the shell registered: its result is the
+// dispatcher's, and the release and the pause request reach that object.
+class RecordingScene : public SceneObject {
+ public:
+  explicit RecordingScene(std::vector<std::string>* log) : log_(log) {}
+  int32_t Update() override {
+    log_->push_back("update");
+    return result;
+  }
+  void Release() override { log_->push_back("release"); }
+  void AdoptPauseRequest() override { log_->push_back("pause"); }
+  int32_t result = 1;
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(UpdateSceneTest, SceneOneRunsTheRegisteredObject) {
+  RecordingScene scene(&log);
+  RegisterScene(scene_no::kBattle, &scene);
+  EnterScene(1);
+  scene.result = 0;
+  EXPECT_EQ(UpdateScene(1), 0) << "the object's 0 ends the game thread";
+  g_BtlSceneWords.pause_request = 1;
+  scene.result = 1;
+  EXPECT_EQ(UpdateScene(1), 1);
+  g_SceneControl.ChangeTo(5);
+  UpdateScene(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"update", "pause", "update", "release"}));
+  RegisterScene(scene_no::kBattle, &BattleScene());
+}
+
+TEST_F(UpdateSceneTest, SceneOneWithoutAnObjectIdlesAndSaysSo) {
+  RegisterScene(scene_no::kBattle, nullptr);
+  EnterScene(5);
+  g_SceneControl.ChangeTo(1);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  g_BtlSceneWords.pause_request = 1;
+  g_SceneControl.ChangeTo(14);
+  UpdateScene(1);  // nothing to release, nothing to pause
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "scene 1: the battle scene is not built yet; the scene stays idle\n");
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(RegisteredScene(0), nullptr);
+  EXPECT_EQ(RegisteredScene(54), nullptr);
+  RegisterScene(scene_no::kBattle, &BattleScene());
 }
 
 TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndStays) {
@@ -549,6 +601,7 @@ class BattleReleaseTest : public ::testing::Test {
     ResetSceneGlobals();
     ClearSceneProcedures();
     resets = 0;
+    RegisterScene(scene_no::kBattle, &BattleScene());
     BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {

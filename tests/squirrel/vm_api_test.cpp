@@ -728,6 +728,11 @@ TEST_F(Vm, ClosureReaderRejectsCodeThatBreaksTheFrame) {
       {"trap popped that was never pushed", OP_POPTRAP, 0, 0},
       {"unknown opcode", 250, 0, 0},
       {"literal index out of range", OP_LOADLIT, 0, 3},
+      {"constant key out of range", OP_GETK, 0, 3},
+      {"pair of locals above the stack", OP_LOADLOCAL2, 0, 40},
+      {"constant call key out of range", OP_PREPCALLK, 0, -1},
+      {"constant arithmetic with a comparison", OP_ARITHK, OP_LT, 1},
+      {"constant comparison with an arithmetic operator", OP_CMPK, OP_ADD, 1},
   };
   for (const Mutation& m : mutations) {
     Buffer bad = good;

@@ -1,0 +1,125 @@
+#include "battle/battle_slots.h"
+
+#include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_state_image.h"
+#include "battle/battle_words.h"
+#include "scene/scene_control.h"
+
+BtlTrainingSlot g_BtlTrainingSlot;
+BtlTutorialSlot g_BtlTutorialSlot;
+
+namespace {
+
+bool Held() { return Btl_GetHoldKind() != 0; }
+
+void EnsureImage(std::vector<uint8_t>& image) {
+  if (image.size() != kBtlStateBufferSize) image.assign(kBtlStateBufferSize, 0);
+}
+
+// The training slot's image also carries the dummy recorder's block.
+bool SaveImage(std::vector<uint8_t>& image, bool training) {
+  EnsureImage(image);
+  g_BtlStateSlotFlags.training_slot = training;
+  const size_t size = BtlState_Save(false, image.data(), image.size());
+  g_BtlStateSlotFlags.training_slot = false;
+  return size != 0;
+}
+
+bool LoadImage(const std::vector<uint8_t>& image, bool training) {
+  if (image.size() != kBtlStateBufferSize) return false;
+  if (BtlProc_GetPresenter() != nullptr) BtlProc_GetPresenter()->StopSoundEffects();
+  g_BtlStateSlotFlags.training_slot = training;
+  const bool ok = BtlState_Load(false, image.data(), image.size());
+  g_BtlStateSlotFlags.training_slot = false;
+  return ok;
+}
+
+}  // namespace
+
+void BtlSlots_AllocTutorial() {
+  BtlTutorialSlot& t = g_BtlTutorialSlot;
+  t.allocated = true;
+  EnsureImage(t.image);
+  t.request = kSlotRequestNone;
+  t.wait_while_held = t.busy = t.loaded = 0;
+  t.held_frames = 0;
+}
+
+void BtlSlots_FreeTutorial() { g_BtlTutorialSlot = BtlTutorialSlot{}; }
+
+void BtlSlots_ClearTraining() {
+  BtlTrainingSlot& t = g_BtlTrainingSlot;
+  t.request = kSlotRequestNone;
+  t.has_data = t.pending = t.busy = t.slot_load = 0;
+}
+
+void BtlSlots_RunTutorial() {
+  BtlTutorialSlot& t = g_BtlTutorialSlot;
+  if (!t.allocated) return;
+  if (t.request == kSlotRequestSave || t.request == kSlotRequestLoad) {
+    if (Held() && t.wait_while_held != 0) return;
+    const bool load = t.request == kSlotRequestLoad;
+    t.busy = 1;
+    bool done = false;
+    if (load) {
+      done = LoadImage(t.image, false);
+      if (!done) WriteLogWithTime("Tutorial retry point does not load");
+    } else {
+      done = SaveImage(t.image, false);
+    }
+    t.busy = 0;
+    t.wait_while_held = 0;
+    t.request = kSlotRequestNone;
+    if (load && done) t.loaded = 1;
+  } else if (t.request != kSlotRequestNone) {
+    t.request = kSlotRequestNone;
+  }
+  if (t.request != kSlotRequestNone) return;
+  if (Btl_GetHoldKind() == 1 && ++t.held_frames > kTutorialHoldFrames) g_BtlHoldWords.tutorial_hold = 0;
+  if (t.loaded != 0) {
+    // The retry point is the battle of a running scene: no creation follows.
+    SceneEntryCode = 0;
+    BtlProc_ModeHost().RestoreTutorialLesson();
+    t.held_frames = 0;
+    g_BtlHoldWords.tutorial_hold = 1;
+    t.loaded = 0;
+  }
+}
+
+void BtlSlots_RunTraining() {
+  BtlTrainingSlot& t = g_BtlTrainingSlot;
+  if (t.request == kSlotRequestNone) return;
+  if (Held()) {
+    // A request the menu marked pending waits for the hold's end; any other
+    // is dropped.
+    if (t.pending == 0) t.request = kSlotRequestNone;
+    return;
+  }
+  const int32_t request = t.request;
+  t.request = kSlotRequestNone;
+  if (request == kSlotRequestSave) {
+    t.busy = 1;
+    const bool ok = SaveImage(t.image, true);
+    t.busy = 0;
+    t.pending = 0;
+    if (ok) t.has_data = 1;
+    return;
+  }
+  if (request != kSlotRequestLoad || t.has_data == 0) return;
+  t.busy = 1;
+  const bool ok = LoadImage(t.image, true);
+  t.busy = 0;
+  t.pending = 0;
+  if (!ok) {
+    WriteLogWithTime("Training position does not load");
+    return;
+  }
+  t.slot_load = 1;
+  BtlModeHost& host = BtlProc_ModeHost();
+  const int32_t local = g_BtlSetting.human_side != 0 ? 1 : 0;
+  host.ApplyTrainingRoundSettings(local, 0);
+  host.RefreshCpuReader(1 - local);
+  if (host.DummyReplayActive()) host.BeginTrainingRound();
+  t.slot_load = 0;
+}
