@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
-#include "battle/battle_scene_words.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/runner_input.h"
+#include "core/mode_words.h"
 #include "demo_battle.h"
 #include "scene/scene_control.h"
 
