@@ -120,6 +120,7 @@ void ResetBattleWideState() {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side.battle_time = 0;
   g_MoveSerialCounter = 0;
+  g_PatternSerial = 0;
   g_AttackSerial = 1;
   g_BtlObjectCreateCount = 0;
   UpdateList_Clear();

@@ -10,6 +10,7 @@
 #include "battle/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
@@ -162,8 +163,13 @@ void LoadBattleProcess(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kB
 
 // ---- 2: the move serial counter ----
 
-void SaveMoveSerial(BtlStateWriter& w) { SaveSized(w, 4, MoveSerial_Save); }
-void LoadMoveSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, MoveSerial_Load); }
+// The move serial counter, then the pattern serial counter.
+void SaveMoveSerial(BtlStateWriter& w) {
+  SaveSized(w, 8, [](uint8_t* at) { return MoveSerial_Save(at) + PatternSerial_Save(at + 4); });
+}
+void LoadMoveSerial(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, 8, [](const uint8_t* at) { return MoveSerial_Load(at) + PatternSerial_Load(at + 4); });
+}
 
 // ---- 14: the round flow's words (until the round flow keeps its results) ----
 
@@ -422,7 +428,7 @@ void LoadHost(BtlStateReader& r, bool commit) {
 
 const std::vector<Block>& Blocks() {
   static const std::vector<Block> blocks = {
-      {{2, "move serial", false, false}, SaveMoveSerial, LoadMoveSerial},
+      {{2, "move and pattern serials", false, false}, SaveMoveSerial, LoadMoveSerial},
       {{3, "fighters", false, false}, SaveFighters, LoadFighters},
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
       {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},

@@ -1,4 +1,5 @@
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -139,13 +140,9 @@ void CHARA_DATA::GetStartPos(int32_t out[2]) const {
 
 CHARA_STATUS* CHARA_DATA::GetStatus() const { return player != nullptr ? player->status : nullptr; }
 
-bool CHARA_DATA::IsMoveAble() const {
-  return g_CharaHooks.is_move_able != nullptr && g_CharaHooks.is_move_able(this);
-}
+bool CHARA_DATA::IsMoveAble() const { return Chara_IsMoveAble(this); }
 
-int32_t CHARA_DATA::CheckCancel(int32_t mask) {
-  return g_CharaHooks.check_cancel != nullptr ? g_CharaHooks.check_cancel(this, mask) : 0;
-}
+int32_t CHARA_DATA::CheckCancel(int32_t mask) { return Chara_CheckCancel(this, mask); }
 
 void CHARA_DATA::ResetState() {
   work_byte_6 = 0;
@@ -246,7 +243,6 @@ void CHARA_DATA::ResetState() {
   ukemi_limit = -1;
   bound_time_all = 0;
   bound_flag = 0;
-  push_apart = 0;
   if (line_prim != nullptr) {
     line_prim->Reset();
     delete line_prim;

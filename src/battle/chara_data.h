@@ -206,18 +206,13 @@ struct CharaEraseEvent {
   int32_t handled = 0;
 };
 
-// Calls into battle Parts that land later (frame entry, cancels, object end,
-// command recognition). Until they do, the neutral answers below stand.
+// Calls into battle code that lands later (object end, command
+// recognition). Until it does, the neutral answers below stand.
 struct CharaHooks {
-  bool (*is_move_able)(const CHARA_DATA*) = nullptr;              // false
-  int32_t (*check_cancel)(CHARA_DATA*, int32_t mask) = nullptr;    // 0
   void (*end_object)(CHARA_DATA*) = nullptr;                       // nothing
   // Parses the command text and matches it against the fighter's input
   // history with the three recognition options; 0 when it does not parse.
   int32_t (*cmd_check_string)(PLAYER_DATA*, const char* text, int32_t o1, int32_t o2, int32_t o3) = nullptr;
-  // Clears the frame flag word and evaluates it again from the current
-  // frame and the character data's flag sets (Chara_RefreshFrameFlags).
-  void (*refresh_frame_flags)(CHARA_DATA*) = nullptr;                // nothing
 };
 extern CharaHooks g_CharaHooks;
 
@@ -432,8 +427,6 @@ struct CHARA_DATA {
   int16_t ukemi_limit = -1;
   int32_t bound_time_all = 0;
   uint8_t bound_flag = 0;
-  // Set by the push-apart step while it moves the object out of another.
-  uint8_t push_apart = 0;
 };
 
 struct PL_EFFECT : CHARA_DATA {

@@ -1,11 +1,16 @@
 #include "battle/chara_motion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/chara_ops.h"
+#include "battle/move_phase.h"
 #include "battle/update_list.h"
+#include "battle/vector_table.h"
 
 namespace {
 
@@ -15,6 +20,17 @@ enum FadeWord { kValueX = 0, kStepX = 1, kValueY = 2, kStepY = 3, kFadeLastX = 4
 
 constexpr int32_t kEffectObjectNo = 240;
 constexpr uint32_t kPassThroughGround = 0x40;
+
+// Words of the bound state (`guard_rec`) and of the pending bound
+// (`capture_rec`).
+constexpr int kBoundKindWord = CHARA_STATUS_REC::kBoundKind;
+constexpr int kBoundVectorWord = 6;
+constexpr int kBoundStepWord = 7;
+constexpr int kBoundPatternWord = 8;
+constexpr int kBoundWallSideWord = 11;
+// A wall bounce: the freeze and how far the object is put off the wall.
+constexpr int32_t kWallBoundHitStop = 10;
+constexpr int32_t kWallBoundPushOff = 64;
 
 bool IsEffectObject(const CHARA_DATA* object) { return object->object_no >= kEffectObjectNo; }
 
@@ -60,6 +76,34 @@ void LimitSpeedX(CHARA_DATA* object) {
   if (v > limit && !(a < 0 || (a == 0 && !faces_right))) v = limit;
 }
 
+// Oscillation record words.
+enum OscWord { kAmplitude = 0, kPhase = 1, kPeriod = 2, kDelta = 3 };
+
+// One oscillation step: the phase moves on (wrapping at the period) and the
+// delta is the change of amplitude x sin over the step. A period below 2 has
+// no half period to divide by: it yields no movement rather than a division
+// by zero.
+void StepOscillation(CHARA_BOUND_REC* r) {
+  const int32_t period = r->words[kPeriod];
+  const int32_t old_phase = r->words[kPhase];
+  int32_t phase = old_phase + 1;
+  if (phase >= period) phase = 0;
+  r->words[kPhase] = phase;
+  if (period < 2) {
+    r->words[kDelta] = 0;
+    return;
+  }
+  const float w = 3.14159265f / static_cast<float>(period / 2);
+  const float amp = static_cast<float>(r->words[kAmplitude]);
+  const float now = amp * std::sin(static_cast<float>(phase) * w);
+  const float before = amp * std::sin(static_cast<float>(old_phase) * w);
+  r->words[kDelta] = static_cast<int32_t>(now) - static_cast<int32_t>(before);
+}
+
+bool Oscillates(const CHARA_BOUND_REC& r) { return r.active == 1 && r.words[kPeriod] != 0 && r.words[kAmplitude] != 0; }
+
+int32_t OscillationSpeed(const CHARA_BOUND_REC& r) { return Oscillates(r) ? r.words[kDelta] * 128 : 0; }
+
 bool CountsForSpread(const CHARA_DATA* object) {
   if (object->object_no != 0 || object->GetObjectKind() != 1) return false;
   const auto* fighter = static_cast<const PLAYER_DATA*>(object);
@@ -88,8 +132,8 @@ void KeepWithinSpread(CHARA_DATA* object) {
 
 void Chara_ApplyMotion(CHARA_DATA* object) {
   if (object == nullptr) return;
-  const int32_t c = object->vec.words[kSpeedX];
-  const int32_t b = object->vec.words[kSpeedY];
+  const int32_t c = object->vec.words[kSpeedX] + OscillationSpeed(object->bound_rec_a);
+  const int32_t b = object->vec.words[kSpeedY] + OscillationSpeed(object->bound_rec_b);
   object->work_word_1 = object->vec_b.words[kSpeedX];
   int32_t dx = object->vec_c.words[kValueX] + object->vec_b.words[kSpeedX] + c + object->vec_e.words[kValueX];
   int32_t dy = object->vec_b.words[kSpeedY] + b + object->vec_e.words[kValueY] + object->vec_c.words[kValueY];
@@ -107,11 +151,58 @@ void Chara_ApplyMotion(CHARA_DATA* object) {
   }
   object->work_word_2 += dx;
   object->work_word_3 += dy;
+  Chara_SyncFollowersAndCapture(object);
   Accelerate(&object->vec);
   Accelerate(&object->vec_b);
   FadeRecord(&object->vec_c);
   FadeRecord(&object->vec_e);
+  for (CHARA_BOUND_REC* r : {&object->bound_rec_a, &object->bound_rec_b}) {
+    if (r->active == 1) StepOscillation(r);
+    else r->words[kDelta] = 0;
+  }
   LimitSpeedX(object);
+}
+
+void Chara_StartOscillation(CHARA_BOUND_REC* rec, uint8_t active, int32_t amplitude, int32_t period, float start) {
+  if (rec == nullptr || active == 0) return;
+  rec->active = active;
+  rec->words[kAmplitude] = amplitude;
+  rec->words[kPeriod] = period;
+  rec->words[kPhase] = start == 0.0f ? 0 : static_cast<int32_t>(static_cast<float>(period) * start);
+  if (period == 0 || amplitude == 0) return;
+  // One step back and one step on: the phase is back where it starts and
+  // the delta is the one of the step into it.
+  if (--rec->words[kPhase] < 0) rec->words[kPhase] = period - 1;
+  StepOscillation(rec);
+}
+
+void Chara_SetFrameMotion(CHARA_DATA* object) {
+  if (object == nullptr || object->frame == nullptr || object->frame->state == nullptr) return;
+  const Mrv6StateBlock& s = *object->frame->state;
+  const int32_t forward = object->muki != 0 ? -1 : 1;
+  if (s.movement.has_value()) {
+    const Mrv6Movement& m = *s.movement;
+    const int32_t x_kind = m.flags >> 4, y_kind = m.flags & 0x0F;
+    Chara_ClearTriVector(object, x_kind == 1, y_kind == 1);
+    CHARA_VECTOR_SET& v = object->vec;
+    if (x_kind != 0) {
+      v.words[kSpeedX] += forward * m.values[0];
+      v.words[kLastX] = v.words[kSpeedX];
+      v.words[kAccelX] += forward * m.values[2];
+      object->vector_max_x = static_cast<int16_t>(forward * s.asmx);
+    }
+    if (y_kind != 0) {
+      v.words[kSpeedY] += m.values[1];
+      v.words[kLastY] = v.words[kSpeedY];
+      v.words[kAccelY] += m.values[3];
+    }
+  }
+  if (s.extra.has_value()) {
+    const Mrv6StateExtra& e = *s.extra;
+    const auto active = static_cast<uint8_t>(e.kind >> 4);
+    Chara_StartOscillation(&object->bound_rec_a, active, forward * e.values[0], e.values[1], e.floats[0]);
+    Chara_StartOscillation(&object->bound_rec_b, active, e.values[2], e.values[3], e.floats[1]);
+  }
 }
 
 int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
@@ -121,7 +212,9 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
   object->pos_y += object->work_word_3;
   KeepWithinSpread(object);
   object->work_word_2 = object->work_word_3 = 0;
+  Chara_SyncFollowersAndCapture(object);
   if (mode == 1) return 0;
+  Chara_CheckWallBound(object);
   Chara_ClampToScreen(object, 0);
   return 1;
 }
@@ -158,7 +251,10 @@ void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
   } else if (object->pos_x > right) {
     if (correct != 0) object->work_word_2 += object->pos_x - right;
     object->pos_x = right;
+  } else {
+    return;
   }
+  Chara_SyncFollowers(object);
 }
 
 void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y) {
@@ -183,3 +279,49 @@ void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y) {
 }
 
 bool Chara_Landed(const CHARA_DATA* object) { return object != nullptr && object->work_byte_17 != 0; }
+
+void Chara_CheckWallBound(CHARA_DATA* object) {
+  if (object == nullptr || IsEffectObject(object)) return;
+  const int32_t* bound = object->guard_rec.words;
+  if (bound[kBoundKindWord] == 0 || object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
+  if (object->hit_stop > 0 || object->work_byte_17 != 0 || g_BtlVectorTable == nullptr) return;
+  const int32_t vector = bound[kBoundVectorWord];
+  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, bound[kBoundStepWord]);
+  if (step == nullptr || (step->flags & kVecFlag_BoundWall) == 0) return;
+  BtlRect view;
+  g_BtlCamera.display.GetViewRect(&view);
+  int32_t left = view.left, right = view.right;
+  if ((step->flags & kVecFlag_BoundWallStageSide) != 0) {
+    right = g_BtlCamera.stage_width / 2 * 128;
+    left = -right;
+  }
+  const int32_t x = object->ofs_x + object->pos_x;
+  const int32_t speed = object->vec_b.words[kSpeedX];
+  int32_t e = 0;
+  if (speed <= 0 && x <= left) e = 1;
+  if (speed >= 0 && x >= right) e = -1;
+  if (e == 0) return;
+  if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
+  const BTLVECTORSTATUS* status = g_BtlVectorTable->GetStatus(vector);
+  const int32_t next = status != nullptr ? status->wall_bound : -1;
+  // Without a wall-bound vector the bound move is asked for and nothing
+  // more: the move itself decides what a wall means.
+  if (next == -1) return;
+  CHARA_STATUS_REC& pending = object->capture_rec;
+  ClearCharaStatusRecord(&pending);
+  const BTLVECTORSTEP* first = g_BtlVectorTable->GetStep(next, 0);
+  pending.words[kBoundVectorWord] = next;
+  pending.words[kBoundStepWord] = 0;
+  if (first != nullptr) {
+    pending.words[kBoundPatternWord] =
+        first->hit_pattern > 0 ? first->hit_pattern : object->FindPatternIndex(first->hit_pattern_name.c_str(), -1);
+  }
+  pending.words[kBoundWallSideWord] = e == -1 ? 1 : 0;
+  pending.words[kBoundKindWord] = first == nullptr ? 0 : first->vector_type != 0 ? 2 : 1;
+  if (first == nullptr || (first->flags & kVecFlag_NoBoundMutekiPlus) == 0) ++object->wall_count;
+  Chara_SetHitStop(object, kWallBoundHitStop, false);
+  // A lead of one lets the bound move start during the freeze.
+  object->hit_shake = 1;
+  object->pos_x += kWallBoundPushOff * e;
+  Chara_SyncFollowers(object);
+}

@@ -9,15 +9,15 @@
 // arithmetic throughout, except the one single-precision product of the
 // landing, which every machine rounds the same way (no contraction).
 //
-// So far this holds the motion records a move sets itself (`vec`, `vec_b`
-// and the two fading records), landing, the spread limit and the screen
-// clamp. The sine oscillations, wall bounces, bound stages and the corner
+// The frame's motion and oscillation, landing, the spread limit, the wall
+// bounce and the screen clamp live here; the bound stages and the corner
 // push come with hits and bounds. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 struct CHARA_DATA;
+struct CHARA_BOUND_REC;
 
 // Greatest distance between the two fighters: 1400 pixels.
 inline constexpr int32_t kFighterSpreadLimit = 179200;
@@ -26,6 +26,13 @@ inline constexpr int32_t kFighterSpreadLimit = 179200;
 // `work_word_3`), landing, then the records advance and `vec`'s x speed keeps
 // to `vector_max_x`.
 void Chara_ApplyMotion(CHARA_DATA* object);
+// The current frame's motion: its movement record clears and/or adds to
+// `vec` (x values forward, turned for an object facing left), its speed
+// limit becomes `vector_max_x`, its extra record starts the oscillations.
+void Chara_SetFrameMotion(CHARA_DATA* object);
+// Starts a sine oscillation (nothing when `active` is 0); `start` is the
+// fraction of the period it starts at.
+void Chara_StartOscillation(CHARA_BOUND_REC* rec, uint8_t active, int32_t amplitude, int32_t period, float start);
 // Applies the pending movement. Mode 1 only when there is movement, without
 // the screen check, and answers 0; mode 0 answers 1.
 int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode);
@@ -33,6 +40,11 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode);
 // so that movement added by the first applications is applied too); mode 1
 // only the entries flagged new, clearing that flag.
 void UpdateList_ApplyMovement(int32_t mode);
+// A knocked-back object at a wall (the camera's view, or the stage's edge
+// when its knock-back step says so) whose step bounces off walls: the bound
+// move is asked for, the wall-bound vector becomes the pending bound, and
+// the object freezes for 10 frames 64 units off the wall.
+void Chara_CheckWallBound(CHARA_DATA* object);
 // Keeps a fighter's body inside the camera's view and the stage.
 void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct);
 // Zeroes the x parts (speed, acceleration, last speed, the speed limit and

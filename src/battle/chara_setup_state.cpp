@@ -1,5 +1,6 @@
 #include "battle/chara_setup_state.h"
 
+#include "battle/chara_frame.h"
 #include "battle/chara_ops.h"
 
 void CCharaSetupState::Capture() {
@@ -43,7 +44,7 @@ void CCharaSetupState::Apply() {
     if (data_set->set.list != nullptr) {
       c->pattern_data = data_set->set.list;
       c->anim.patterns = data_set->set.list;
-      if (g_CharaHooks.refresh_frame_flags != nullptr) g_CharaHooks.refresh_frame_flags(c);
+      Chara_RefreshFrameFlags(c);
     }
   }
   c->record_word = record_word;

@@ -732,7 +732,6 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.I16(c.ukemi_limit);
   io.I32(c.bound_time_all);
   io.U8(c.bound_flag);
-  io.U8(c.push_apart);
   io.I32(c.object_no);
   io.I32(c.object_type);
   io.U8(c.obj_flag_byte);

@@ -1,3 +1,161 @@
 #include "battle/chara_timers.h"
 
-void Chara_ClearTimersByMask(CHARA_DATA*, uint32_t) {}
+#include <cstdlib>
+
+#include "battle/battle_stop.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/update_list.h"
+
+namespace {
+
+constexpr uint32_t kStopExempt = 0x10000000u | 0x00400000u;
+constexpr int32_t kTurnWaitCap = 200;
+
+// The twenty-nine overrides of the common layout, in record order; the
+// attack-catch request (the thirtieth) keeps its own record.
+template <class F>
+void ForEachTimedFlag(CHARA_DATA* o, F&& f) {
+  CHARA_TIMED_FLAG* flags[] = {
+      &o->moveable,        &o->moveable_ex,         &o->as_status,        &o->as_pos_status,
+      &o->as_flags,        &o->atk_guard_flag,      &o->hit_check_flag,   &o->hit_check_flag2,
+      &o->capture_hit_flag, &o->no_hosei_flag,      &o->no_hosei_hit_flag, &o->no_ukemi_time_limit,
+      &o->hp_source_dam_mode, &o->virtual_guard,    &o->alive_flag,       &o->counter_hit_flag,
+      &o->partner_flag,    &o->force_ukemi_time_limit, &o->super_armor,   &o->chip_dam_status,
+      &o->no_bound_correct, &o->kasanari_value,     &o->draw_alpha,       &o->vs_value,
+      &o->vs_atk_value,    &o->vs_def_value,        &o->inv_atk_flag,     &o->inv_def_flag,
+      &o->sousai_flag};
+  for (CHARA_TIMED_FLAG* t : flags) f(t->mode, t->time, [t] { t->Clear(); });
+  CHARA_ATK_CATCH& c = o->atk_catch;
+  f(c.mode, c.time, [&c] {
+    c.kind = 0;
+    c.value = 0;
+    c.mode = 0;
+    c.time = 0;
+  });
+}
+
+bool CountsDown(uint8_t kind, int32_t time) {
+  return time > 0 && (time < kTimedUntilEvent || (kind & kTimedEndAny) == 0);
+}
+
+bool HeldByStop(const CHARA_DATA* o) {
+  if (o->object_no != 0 && (o->object_flags & kStopExempt) != 0) return false;
+  return Btl_IsObjectStopped(&g_StopTimeList, o->stop_id, true);
+}
+
+// The nearest live fighter's body of the other side. The full search with
+// its modes and limits belongs to the target search; facing needs only the
+// nearest opponent, so it is found here directly over the update list.
+const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
+  const CHARA_DATA* best = nullptr;
+  int64_t best_d = 0;
+  const int64_t x = static_cast<int64_t>(o->ofs_x) + o->pos_x;
+  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    if (!UpdateList_IsLive(e)) continue;
+    const CHARA_DATA* c = e.object;
+    if (c == o || c->object_no != 0 || c->GetObjectKind() != 1 || c->side == o->side) continue;
+    if ((static_cast<const PLAYER_DATA*>(c)->player_flags & 0x04) != 0) continue;  // standby partner
+    const int64_t d = std::llabs(static_cast<int64_t>(c->ofs_x) + c->pos_x - x);
+    if (best == nullptr || d < best_d) {
+      best = c;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void Chara_StepTimedFlags(CHARA_DATA* object) {
+  if (object == nullptr) return;
+  ForEachTimedFlag(object, [](uint8_t& kind, int32_t& time, auto clear) {
+    if (!CountsDown(kind, time)) return;
+    if (--time == 0) clear();
+  });
+}
+
+void Chara_ClearTimersByMask(CHARA_DATA* object, uint32_t kinds) {
+  if (object == nullptr) return;
+  const uint8_t mask = static_cast<uint8_t>(kinds);
+  if ((object->counter_hit_flag.mode & mask) != 0) object->counter_hit = 0;
+  ForEachTimedFlag(object, [mask](uint8_t& kind, int32_t&, auto clear) {
+    if ((kind & mask) != 0) clear();
+  });
+  if ((mask & kTimedEndMoveChange) != 0) object->grv_limit = 0;
+}
+
+uint8_t Chara_StepHitStopState(CHARA_DATA* object) {
+  object->hit_stop_state = kHitStopNormal;
+  if (object->hit_stop > 0) {
+    object->hit_stop_state = kHitStopFrozen;
+    if (object->hit_shake > 0) {
+      --object->hit_shake;
+      object->hit_stop_state = kHitStopShaking;
+    } else if (object->hit_shake < 0) {
+      ++object->hit_shake;
+    } else {
+      if (object->hit_stop == 1) object->hit_stop_state = kHitStopNormal;
+      --object->hit_stop;
+    }
+  }
+  if (object->hit_stop == 0) {
+    object->grv_limit2 = 0;
+    object->hit_shake = 0;
+  }
+  return object->hit_stop_state;
+}
+
+void Chara_StepHitStop(CHARA_DATA* object) {
+  if (object == nullptr) return;
+  Chara_StepHitStopState(object);
+  if (object->cmd_short_delay != 0 && --object->cmd_short_delay == 0) object->cmd_long_delay = 0;
+  if (!HeldByStop(object)) {
+    for (uint8_t* b : {&object->muteki_dage, &object->muteki_nage, &object->muteki_dageX, &object->muteki_nageX}) {
+      if (*b != 0 && *b != 255) --*b;
+    }
+  }
+  if (object->vguard_time != 0) --object->vguard_time;
+}
+
+int32_t Chara_UpdateFacing(CHARA_DATA* object) {
+  if (object == nullptr) return 0;
+  int32_t pending = 0;
+  if (const CHARA_DATA* enemy = NearestOpponent(object)) {
+    const int64_t ex = static_cast<int64_t>(enemy->ofs_x) + enemy->pos_x;
+    const int64_t x = static_cast<int64_t>(object->ofs_x) + object->pos_x;
+    uint8_t side = object->muki;
+    if (ex < x) {
+      side = 1;
+    } else if (ex > x) {
+      side = 0;
+    } else if (object->player_no != enemy->player_no) {
+      // At the same x the lower player slot takes the left: the side order's
+      // pushing ranks follow the slots until the push rules keep their own.
+      side = object->player_no < enemy->player_no ? 0 : 1;
+    }
+    if (side != object->muki) {
+      object->muki_req = static_cast<uint8_t>(object->muki == 0 ? 1 : 0);
+      pending = 1;
+    } else if (object->muki_req != side) {
+      object->muki_req = side;
+    }
+    object->last_stick = side;
+  }
+  if (object->turn_wait < kTurnWaitCap) ++object->turn_wait;
+  return pending;
+}
+
+int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir) {
+  if (object == nullptr) return 1;
+  const uint8_t now = dir < 0 ? static_cast<uint8_t>(object->muki == 0 ? 1 : 0) : static_cast<uint8_t>(dir != 0 ? 1 : 0);
+  const bool changed = now != object->muki;
+  object->muki_req = object->muki = now;
+  if (changed) {
+    Input_MirrorRecord(object->input_a);
+    Input_MirrorRecord(object->input_b);
+    object->turn_wait = 0;
+  }
+  return 1;
+}

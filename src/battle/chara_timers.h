@@ -1,13 +1,50 @@
 // Timed overrides, hit stop and facing of battle objects.
 //
-// So far only what a move change needs.
+// Scripts change an object's behaviour for a while through its thirty timed
+// overrides (`moveable` to `atk_catch`): a value, a time and a kind byte
+// naming the battle events that end it early. The character update counts
+// them down once per step, freezes an object for its hit stop (with the lead
+// counter `hit_shake` that keeps it animating, or holds it longer, before the
+// freeze counts), counts the byte timers down and keeps track of which way
+// the nearest opponent stands. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 struct CHARA_DATA;
 
-// Ends the object's timed overrides of the kinds in `mask` (a move change
-// ends those of kind 1). Nothing yet: no override is started with a kind
-// until the timed overrides land.
-void Chara_ClearTimersByMask(CHARA_DATA* object, uint32_t mask);
+// Kind bits of a timed override: the events that end it early.
+inline constexpr uint8_t kTimedEndMoveChange = 0x01;
+inline constexpr uint8_t kTimedEndNewFrame = 0x02;
+inline constexpr uint8_t kTimedEndPatternChange = 0x04;
+inline constexpr uint8_t kTimedEndLanding = 0x20;
+inline constexpr uint8_t kTimedEndHit = 0x40;
+inline constexpr uint8_t kTimedEndAny = 0x67;
+// An override with an ending event and a time of this or more lasts until
+// the event comes.
+inline constexpr int32_t kTimedUntilEvent = 9999;
+
+// Hit-stop states of an object.
+inline constexpr uint8_t kHitStopFrozen = 0;
+inline constexpr uint8_t kHitStopNormal = 1;
+inline constexpr uint8_t kHitStopShaking = 255;  // animates but does not move
+
+// Once per step: each running override counts down (unless it waits for an
+// event) and is cleared when its time runs out.
+void Chara_StepTimedFlags(CHARA_DATA* object);
+// Ends every override whose kind shares a bit with `kinds` (the move change
+// 0x01, a new frame 0x02, a pattern change 0x04, landing 0x20, a hit 0x40).
+void Chara_ClearTimersByMask(CHARA_DATA* object, uint32_t kinds);
+// The hit-stop countdown alone; answers the new `hit_stop_state`.
+uint8_t Chara_StepHitStopState(CHARA_DATA* object);
+// Once per step: hit stop, the command delays, the invulnerability bytes
+// (255 = endless; not while the object is held by stop time) and the
+// proximity-guard time.
+void Chara_StepHitStop(CHARA_DATA* object);
+// Finds the nearest opponent and records which side it stands on
+// (`last_stick`) and the facing wanted (`muki_req`); the facing itself turns
+// only when a move asks. 1 when a turn is pending.
+int32_t Chara_UpdateFacing(CHARA_DATA* object);
+// Faces the object `dir` (0 right, 1 left; negative: the other way) at once.
+// Always 1.
+int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir);

@@ -1,15 +1,19 @@
 #include "battle/chara_update.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "battle/battle_round.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_motion.h"
+#include "battle/chara_ops.h"
+#include "battle/chara_timers.h"
 #include "battle/move_phase.h"
-#include "battle/presentation_queries.h"
 #include "battle/update_list.h"
 
 namespace {
@@ -18,6 +22,35 @@ namespace {
 constexpr int32_t kStandbyPartner = 0x04;
 // Effect-object flags that exempt an object from the stop list.
 constexpr uint32_t kStopExempt = 0x10000000u | 0x00400000u;
+// Object flags of an object that shares the hit-stop freeze of the object it
+// follows.
+constexpr uint32_t kSharesFreeze = 0x00020000u | 0x00000008u;
+constexpr int32_t kEffectObjectNo = 240;
+// Finalize state a stopped animation asks for, and the one after "Finalize".
+constexpr int32_t kFinalizeAsked = 1;
+constexpr int32_t kFinalizeDone = 255;
+// Linked objects that end with their owner's pattern, and at its landing.
+constexpr uint32_t kLinkPattern = 0x20;
+constexpr uint32_t kLinkLanding = 0x4020;
+// The press window of the fighter pre-step: its length and cool-down.
+constexpr int32_t kPressWindow = 4;
+constexpr int32_t kPressCoolDown = 6;
+constexpr int32_t kFrameStepCap = 200;
+
+bool IsEffectObject(const CHARA_DATA* o) { return o->object_no >= kEffectObjectNo; }
+bool IsBody(const CHARA_DATA* o) { return o->object_no == 0 && o->GetObjectKind() == 1; }
+
+bool Exempt(const CHARA_DATA* o) { return o->object_no != 0 && (o->object_flags & kStopExempt) != 0; }
+
+// Held: the object is gone, or a stop holds it and it is not exempt.
+bool Held(const CHARA_DATA* o, bool include_new) {
+  if (o->IsExist() == 0) return true;
+  return !Exempt(o) && Btl_IsObjectStopped(&g_StopTimeList, o->stop_id, include_new);
+}
+
+// The move may change: the object is not in hit stop, or its lead counter
+// lets a move start during it (the wall bounce does this).
+bool FreeOfHitStop(const CHARA_DATA* o) { return o->hit_stop == 0 || o->hit_shake != 0; }
 
 void UpdateList_Rebuild() {
   UpdateList_Clear();
@@ -36,25 +69,6 @@ void UpdateList_Rebuild() {
   }
 }
 
-bool HeldByStop(const CHARA_DATA* o) {
-  if (o->object_no != 0 && (o->object_flags & kStopExempt) != 0) return false;
-  return Btl_IsObjectStopped(&g_StopTimeList, o->stop_id, false);
-}
-
-// The move change and "Update", repeated while "Update" asks for another
-// move; a script that always asks is stopped after kMoveLoopLimit passes.
-void ApplyMoveAndUpdate(CHARA_DATA* o) {
-  for (int32_t pass = 0; pass < kMoveLoopLimit; ++pass) {
-    if (!o->next_move.name.empty() && Chara_CallLastUpdate(o, 1) != 0) {
-      o->mv_unique[0] = o->mv_unique[1] = o->mv_unique[2] = 0;
-    }
-    if (o->IsExist() == 0) return;
-    Chara_CallUpdate(o);
-    if (o->next_move.name.empty()) return;
-  }
-  Chara_ReturnToNeutral(o, "move loop");
-}
-
 // The fighters' bodies in list order, the order input is handed out in.
 void DistributeInput() {
   PLAYER_DATA* bodies[kPlayerDataCount];
@@ -62,8 +76,7 @@ void DistributeInput() {
   const BtlUpdateList& list = g_BtlUpdateList;
   for (int32_t i = 0; i < list.count && count < kPlayerDataCount; ++i) {
     CHARA_DATA* o = list.entries[i].object;
-    if (UpdateList_IsLive(list.entries[i]) && o->object_no == 0 && o->GetObjectKind() == 1)
-      bodies[count++] = static_cast<PLAYER_DATA*>(o);
+    if (UpdateList_IsLive(list.entries[i]) && IsBody(o)) bodies[count++] = static_cast<PLAYER_DATA*>(o);
   }
   // The input layer hands input out only while it sees a round running; the
   // round flow is the one that knows.
@@ -72,32 +85,309 @@ void DistributeInput() {
   Input_DistributeToCharas(bodies, count);
 }
 
+// A list walk: entries in index order, the count read again before each
+// (objects appended during the walk are visited by it), dead entries skipped.
+template <class F>
+void ListWalk(F&& f) {
+  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
+    BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    if (UpdateList_IsLive(e)) f(e);
+  }
+}
+
+void ClearNew(BtlUpdateEntry& e) { e.flags = static_cast<uint8_t>(e.flags & ~kUpdateEntryNew); }
+
+void StepPressWindow(PLAYER_DATA* p) {
+  int32_t& window = p->pwork_3[0];
+  int32_t& cool_down = p->pwork_3[1];
+  int32_t& request = p->pwork_3[2];
+  const bool pressed = (InputRecord_Word(p->input_a, 2) & 0xFu) != 0;
+  if (window > 0 && request == 0) {
+    if (--window == 0) cool_down = kPressCoolDown;
+  } else if (window > 0) {
+    window = cool_down = 0;
+    if (pressed) window = kPressWindow;
+  } else if (cool_down > 0) {
+    if (--cool_down == 0) window = 0;
+  } else if (pressed) {
+    window = kPressWindow;
+    cool_down = 0;
+  }
+  request = 0;
+}
+
+void StepLifeRegen(PLAYER_DATA* p) {
+  if (Btl_CanCountTimer() == 0) return;
+  if (p->hp_regen_wait > 0) {
+    --p->hp_regen_wait;
+    return;
+  }
+  const CHARA_STATUS* s = p->GetStatus();
+  if (s != nullptr && p->hp < p->hp_source) p->hp = std::min(p->hp + s->words[CHARA_STATUS::kRegenAmount], p->hp_source);
+}
+
+// The pattern-change work inside the animation loop (its own frame check).
+void EnterPatternInLoop(CHARA_DATA* o) {
+  Chara_ProcessLinkedObjects(o, kLinkPattern, 0);
+  Chara_ValidateAnimFrame(o);
+  o->anim.stamp = static_cast<int32_t>(++g_PatternSerial);
+  o->work_byte_6 = 2;
+  o->counter_hit = 0;
+  Chara_RefreshFrameFlags(o);
+  o->work_byte_17 = 0;
+  Chara_ClearTimersByMask(o, kTimedEndPatternChange);
+}
+
 }  // namespace
 
-void UpdateCharaData_Func(CHARA_DATA* o) {
-  // Landing belongs to the step it happens in.
-  o->work_byte_17 = o->work_byte_18 = 0;
-  Mrv6AdvanceInfo info;
-  o->anim.Advance(&info);
-  o->frame = o->CurrentFrame();
-  Chara_ApplyMotion(o);
+int32_t Chara_ReturnToNeutral(CHARA_DATA* object, const char* message) {
+  if (object == nullptr) return 0;
+  std::fprintf(stderr, "\n>>>> %s : [%d-%d]\n", message, object->anim.pattern, object->anim.frame);
+  if (object->work_byte_17 != 0) {
+    Chara_ClearTriVector(object, false, true);
+    return 0;
+  }
+  if (IsEffectObject(object)) {
+    Chara_EndObject(object);
+    return 0;
+  }
+  if (object->object_no == 0) return Chara_ReserveMove(object, "Mv_Neutral", 0);
+  return 0;
+}
+
+void UpdateList_Compact() {
+  BtlUpdateList& list = g_BtlUpdateList;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const BtlUpdateEntry& e = list.entries[i];
+    if (e.object == nullptr || e.object->IsExist() == 0) continue;
+    list.entries[kept++] = e;
+  }
+  for (int32_t i = kept; i < list.count; ++i) list.entries[i] = BtlUpdateEntry{};
+  list.count = kept;
+  std::stable_partition(list.entries, list.entries + kept,
+                        [](const BtlUpdateEntry& e) { return e.object->object_no == 0; });
+}
+
+int32_t Chara_IsHeldByStopTime(const CHARA_DATA* object) {
+  return object == nullptr || Held(object, false) ? 1 : 0;
+}
+
+int32_t Chara_IsUpdateActive(const CHARA_DATA* object) {
+  if (object == nullptr || Held(object, false) || object->obj_flag_byte != 0 || object->hit_stop_state == 0) return 0;
+  // An object sharing the freeze of the one it follows waits for it, up the
+  // chain to the first object that shares nothing.
+  const CHARA_DATA* c = object;
+  while ((c->object_flags & kSharesFreeze) != 0 && c->parent != nullptr) {
+    c = c->parent;
+    if (c->hit_stop_state == 0) return 0;
+  }
+  return 1;
+}
+
+int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
+  if (object == nullptr) return 0;
+  int32_t changed = 0;
+  for (int32_t pass = 1;; ++pass) {
+    const bool may_change = FreeOfHitStop(object);
+    if (may_change) {
+      changed = Chara_CallLastUpdate(object, apply);
+      if (changed != 0 && apply != 0) object->mv_unique[0] = object->mv_unique[1] = object->mv_unique[2] = 0;
+    }
+    if (apply == 0) {
+      if (!may_change || object->next_move.name.empty()) break;
+      apply = 1;
+      continue;
+    }
+    if (object->IsExist() == 0) break;
+    Chara_CallUpdate(object);
+    if (object->next_move.name.empty() || !FreeOfHitStop(object)) break;
+    // A script whose "Update" always asks for another move would hold the
+    // battle for good; it is stopped and put at rest instead.
+    if (pass == kMoveLoopLimit) {
+      Chara_ReturnToNeutral(object, "Chara_ApplyMoveAndUpdate() が無限ループしてそうです");
+      break;
+    }
+  }
+  return changed;
+}
+
+int32_t Chara_TickCounters(CHARA_DATA* object) {
+  if (object == nullptr) return 0;
+  if (object->work_byte_14[1] != 0) --object->work_byte_14[1];
+  object->work_short_3 = object->obj_flag_byte != 0 ? static_cast<uint16_t>(object->work_short_3 + 1) : 0;
+  if (object->flash_time > 0) --object->flash_time;
+  if (object->color_time > 0) --object->color_time;
+  if (object->hit_status != 0) ++object->work_short_1;
+  if (object->work_byte_14[3] != 0) --object->work_byte_14[3];
+  ++object->work_word_6;
+  object->frame_update_calls = 0;
+  if (Held(object, false)) return 0;
+  Chara_ApplyMoveAndUpdate(object, 1);
+  return 1;
+}
+
+int32_t Chara_PreUpdate(CHARA_DATA* object) {
+  if (object == nullptr || Held(object, false)) return 0;
+  Chara_StepHitStop(object);
+  Chara_UpdateFacing(object);
+  if (Chara_IsUpdateActive(object) == 0) return 0;
+  Chara_StepTimedFlags(object);
+  return 1;
+}
+
+int32_t Chara_FrameUpdate_CountPlus(CHARA_DATA* object, Mrv6AdvanceInfo* step, int32_t* stop) {
+  if (object == nullptr || object->IsExist() == 0) return 0;
+  const int32_t stepped = object->anim.Advance(step);
+  const int32_t pattern = object->anim.pattern, frame = object->anim.frame;
+  Chara_CallFrameUpdate(object);
+  if (stepped != 0) {
+    *stop = object->move.finalize_flag == kFinalizeDone && pattern == object->anim.pattern &&
+                    frame == object->anim.frame && object->anim.elapsed >= 0
+                ? 1
+                : 0;
+  }
+  return stepped;
+}
+
+int32_t Chara_FrameUpdate(CHARA_DATA* object) {
+  if (object == nullptr) return 0;
+  if (object->pattern_data != nullptr) object->anim.patterns = object->pattern_data;
+  object->frame_step_count = 0;
+  int32_t result = 0;
+  for (int32_t outer = 1;; ++outer) {
+    Mrv6AdvanceInfo step;
+    if (object->work_byte_18 != 0 && object->work_byte_17 != 0) {
+      step.mode = 1;  // the landing step of the animation
+      Chara_ClearTimersByMask(object, kTimedEndLanding);
+      Chara_ProcessLinkedObjects(object, kLinkLanding, 0);
+      object->work_byte_18 = 0;
+    }
+    int32_t inner = 0;
+    int32_t stop = 0;
+    auto count_plus = [object, &step, &stop] {
+      const int32_t stepped = Chara_FrameUpdate_CountPlus(object, &step, &stop);
+      if (object->frame_step_count < kFrameStepCap) ++object->frame_step_count;
+      return stepped;
+    };
+    for (int32_t stepped = count_plus(); stepped != 0; stepped = count_plus()) {
+      if (step.stopped != 0) {
+        object->move.finalize_flag = kFinalizeAsked;
+        Chara_ProcessLinkedObjects(object, kLinkPattern, 0);
+      } else {
+        if (step.patternChanged != 0 || step.frameChanged != 0) {
+          object->anim.EnterFrame();
+          if (step.patternChanged != 0) EnterPatternInLoop(object);
+          if (step.frameChanged != 0) Chara_EnterFrame(object);
+        }
+        // The landing is handled once it has played its landing frame.
+        if (step.mode == 1 && step.frameChanged != 0) object->work_byte_17 = 0;
+      }
+      step = Mrv6AdvanceInfo{};
+      if (++inner >= kMoveLoopLimit || stop != 0) break;
+    }
+    if (object->IsExist() == 0) {
+      ++object->mv_unique[0];
+      return 0;
+    }
+    Chara_AfterFrame(object);
+    result = object->next_move.name.empty() ? 0 : Chara_ApplyMoveAndUpdate(object, 1);
+    const bool inner_ran_away = inner >= kMoveLoopLimit;
+    if (outer == kMoveLoopLimit) {
+      if (inner_ran_away) Chara_ReturnToNeutral(object, "Chara_FrameUpdate_CountPlus() が無限ループしてそうです");
+      result = Chara_ReturnToNeutral(object, "Chara_FrameUpdate() が無限ループしてそうです");
+      break;
+    }
+    if (inner_ran_away) {
+      result = Chara_ReturnToNeutral(object, "Chara_FrameUpdate_CountPlus() が無限ループしてそうです");
+      break;
+    }
+    if (result == 0) break;
+  }
+  ++object->mv_unique[0];
+  return result;
+}
+
+void UpdateCharaData_Func(CHARA_DATA* object) {
+  if (object == nullptr) return;
+  for (int32_t pass = 1;; ++pass) {
+    Chara_FrameUpdate(object);
+    if (object->hit_stop_state == kHitStopShaking) {
+      Chara_SyncFollowersAndCapture(object);
+    } else {
+      Chara_ApplyMotion(object);
+    }
+    Chara_CheckWallBound(object);
+    Chara_ClampToScreen(object, 1);
+    if (pass == kMoveLoopLimit) {
+      Chara_ReturnToNeutral(object, "UpdateCharaData_Func() が無限ループしてそうです");
+      break;
+    }
+    if (object->IsExist() == 0 || object->work_byte_17 == 0) break;
+  }
+  if (object->capture_chara != nullptr) Chara_ApplyMotion(object->capture_chara);
+}
+
+void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
+  if (body == nullptr) return;
+  if (!held) {
+    StepPressWindow(body);
+    StepLifeRegen(body);
+  }
+  if (body->air_skill[0] == 1) ++body->air_skill[1];
+  if (!held && (body->player_flags & kStandbyPartner) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
 }
 
 void Btl_UpdateCharas() {
   UpdateList_Rebuild();
+  UpdateList_Compact();
   if (Btl_GetHoldKind() != 0) return;
+
+  // Counters and move changes, then hit stop, facing and overrides.
+  ListWalk([](BtlUpdateEntry& e) {
+    CHARA_DATA* o = e.object;
+    if ((e.flags & kUpdateEntryNew) != 0 && !o->next_move.name.empty()) Chara_ApplyMoveAndUpdate(o, 1);
+    Chara_TickCounters(o);
+    ClearNew(e);
+  });
+  ListWalk([](BtlUpdateEntry& e) { Chara_PreUpdate(e.object); });
   StopTimeList_Update(&g_StopTimeList);
+
   DistributeInput();
-  BtlUpdateList& list = g_BtlUpdateList;
-  for (int32_t i = 0; i < list.count; ++i) {
-    CHARA_DATA* o = list.entries[i].object;
-    if (!UpdateList_IsLive(list.entries[i]) || HeldByStop(o)) continue;
-    ApplyMoveAndUpdate(o);
-    if (o->IsExist() == 0) continue;
-    Chara_CallFrameUpdate(o);
-    ++o->mv_unique[0];
-    ++o->mv_unique[1];
-    if (o->IsExist() != 0) UpdateCharaData_Func(o);
-  }
+
+  // Main pass: animation and motion.
+  ListWalk([](BtlUpdateEntry& e) {
+    CHARA_DATA* o = e.object;
+    if ((e.flags & kUpdateEntryNew) != 0) {
+      Chara_TickCounters(o);
+      Chara_PreUpdate(o);
+      ClearNew(e);
+    }
+    const bool held = Held(o, false);
+    if (o->object_no == 0 && o->GetObjectKind() == 1) Chara_FighterPreStep(static_cast<PLAYER_DATA*>(o), held);
+    if (!held && Chara_IsUpdateActive(o) != 0) UpdateCharaData_Func(o);
+  });
   UpdateList_ApplyMovement(0);
+
+  // Second pass: effect objects created during the main pass.
+  ListWalk([](BtlUpdateEntry& e) {
+    CHARA_DATA* o = e.object;
+    const bool is_new = (e.flags & kUpdateEntryNew) != 0;
+    if (o->object_no != 0) {
+      if (!is_new) return;
+      Chara_PreUpdate(o);
+    }
+    if (Held(o, false)) return;
+    if (Chara_IsUpdateActive(o) != 0 && o->object_no != 0) UpdateCharaData_Func(o);
+  });
+  UpdateList_ApplyMovement(1);
+
+  // End pass.
+  ListWalk([](BtlUpdateEntry& e) {
+    CHARA_DATA* o = e.object;
+    if (IsBody(o)) ReverseCorrect_Step(static_cast<PLAYER_DATA*>(o));
+    if (IsEffectObject(o) && (o->work_short_2 == 23 || o->work_short_2 == 24) && o->parent != nullptr)
+      o->sp_prio = static_cast<int16_t>(o->parent->sp_prio + (o->work_short_2 == 23 ? 1 : -1));
+    if (!Held(o, false)) ++o->mv_unique[1];
+  });
 }

@@ -1,25 +1,64 @@
 // The character update: once per battle step it rebuilds the update list of
-// live battle objects and runs each object's move through the move machinery.
+// live battle objects, ticks each object's counters, runs each object's move
+// through the move machinery (move change, "Update", then "FrameUpdate" once
+// per animation step), plays the character data frame by frame, moves the
+// objects and lands them, and lets the per-fighter counters decay. The order
+// of its passes is fixed: replays and rollback rely on it being the same on
+// every machine and every replayed frame.
 //
-// So far the least a battle needs to run scripted moves: the list is rebuilt
-// (fighters' bodies first, then effect objects, in pool order), the stop list
-// counts down, and every object that is not held by a stop gets its pending
-// move change, "Update" (again after each change it requests, at most 32
-// times a step), "FrameUpdate" once, then its animation and motion; the
-// fighters get their input first and the movement pass ends the update.
-// Hit stop, timed overrides, facing, the landing frame and the second
-// command pass land with the full update.
+// Runaway loops end at 32 repetitions (a move whose "Update" keeps asking
+// for moves, an animation that changes frame on every step, a landing that
+// keeps landing): each prints its message and puts the object at rest.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
 
 struct CHARA_DATA;
+struct PLAYER_DATA;
+struct Mrv6AdvanceInfo;
 
-// Stops a move loop whose "Update" keeps requesting moves.
+// The repetition limit of the update's loops.
 inline constexpr int32_t kMoveLoopLimit = 32;
 
+// The per-step entry of the battle process.
 void Btl_UpdateCharas();
-// The animation-and-motion pass of one object: the landing of the last step
-// forgotten, the play head one frame on, then one motion step (its movement
-// is applied by the movement pass at the end of the update).
-void UpdateCharaData_Func(CHARA_DATA* o);
+// Drops dead entries and moves the fighters' bodies to the front of the
+// update list, each group in its previous order.
+void UpdateList_Compact();
+
+// Per-step counters, then the move change and "Update"; 1 when the object
+// was not held by stop time.
+int32_t Chara_TickCounters(CHARA_DATA* object);
+// Hit stop, facing and (while the object is active) the timed overrides; 1
+// when the overrides were stepped.
+int32_t Chara_PreUpdate(CHARA_DATA* object);
+// The object exists, is not held by stop time, is not hidden and is not
+// frozen by hit stop (nor is any object up its follow chain that shares its
+// freeze).
+int32_t Chara_IsUpdateActive(const CHARA_DATA* object);
+// Whether a stop holds the object (effect objects that move through stop
+// time are exempt); also 1 when the object does not exist.
+int32_t Chara_IsHeldByStopTime(const CHARA_DATA* object);
+// The move change and "Update", repeated while "Update" asks for another
+// move and the move may change; answers whether the last change happened.
+int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply);
+// The animation-and-motion loop of one object: frames, motion, the screen,
+// and again at once when the object landed, so that it plays its landing
+// frame in the step it lands.
+void UpdateCharaData_Func(CHARA_DATA* object);
+// The animation and script loop: animation steps with their "FrameUpdate"
+// and frame entries, then a pending move change (whose first frame plays in
+// the same step). Answers the result of the last move change.
+int32_t Chara_FrameUpdate(CHARA_DATA* object);
+// One animation step and the "FrameUpdate" phase; answers whether the
+// animation stepped. `stop` tells the loop that the script ended the move
+// and left the animation alone.
+int32_t Chara_FrameUpdate_CountPlus(CHARA_DATA* object, Mrv6AdvanceInfo* step, int32_t* stop);
+// The per-step work only a fighter's body gets (press window, life
+// regeneration, air-skill frames, a standby partner kept behind).
+void Chara_FighterPreStep(PLAYER_DATA* body, bool held);
+// Reports a runaway loop (with the object's pattern and frame) on stderr and
+// puts the object at rest: a landed object loses its vertical motion, an
+// effect object ends, a fighter's body is sent to "Mv_Neutral".
+int32_t Chara_ReturnToNeutral(CHARA_DATA* object, const char* message);

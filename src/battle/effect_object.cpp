@@ -112,8 +112,7 @@ bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFEC
   // 3.
   object->parent = owner;
   object->owner = owner;
-  owner->my_objects.push_back(object);
-  owner->my_object_count = static_cast<int32_t>(owner->my_objects.size());
+  ObjectList_Add(owner, object);
   CHARA_DATA* root = owner->GetRoot();
   object->root = root;
   object->opponent = root->opponent;

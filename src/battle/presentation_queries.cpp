@@ -1,16 +1,11 @@
 #include "battle/presentation_queries.h"
 
-#include <cstdio>
-
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
-#include "battle/chara_end.h"
-#include "battle/move_phase.h"
 
 namespace {
 
 constexpr int32_t kLifeWithoutStatus = 10000;
-constexpr uint32_t kLinkedObjectsOnNeutral = 32;
 
 const CBtlCharaTable::Entry* ValidEntry(int32_t number) {
   const auto index = static_cast<uint32_t>(number);
@@ -40,27 +35,6 @@ PLAYER_DATA* PlayerIter_Next(PlayerIter* it) {
     }
   }
   return nullptr;
-}
-
-void Chara_ReturnToNeutral(CHARA_DATA* chara, const char* reason) {
-  if (chara == nullptr) return;
-  std::fprintf(stderr, "%s: \"%s\" ran away; back to neutral\n", reason != nullptr ? reason : "update",
-               chara->move.name.c_str());
-  if (chara->push_apart != 0) {
-    for (CHARA_VECTOR_SET* v : {&chara->vec, &chara->vec_b, &chara->vec_c, &chara->vec_d, &chara->vec_e}) {
-      *v = CHARA_VECTOR_SET{};
-    }
-    return;
-  }
-  if (chara->object_no == 0) {
-    CBtlMoveRequest request;
-    request.name = "Mv_Neutral";
-    request.priority = 0;
-    chara->next_move.Assign(request, false);
-    return;
-  }
-  Chara_EndObject(chara);
-  Chara_ProcessLinkedObjects(chara, kLinkedObjectsOnNeutral, 0);
 }
 
 std::optional<std::string> BtlCharaTbl_GetMasterName(int32_t number) {

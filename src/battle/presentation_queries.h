@@ -1,7 +1,8 @@
 // Small queries the round and result flow, the player plates and the
-// network screens ask about a battle, and the character update's way out of
-// an endless move loop. Each reads a record owned elsewhere (the fighters,
-// the character table); none draws (drawing reads them in battle_view).
+// network screens ask about a battle. Each reads a record owned elsewhere
+// (the fighters, the character table); none draws (drawing reads them in
+// battle_view). The character update's way out of an endless move loop,
+// Chara_ReturnToNeutral, is the character update's own (chara_update.h).
 #pragma once
 
 #include <cstdint>
@@ -23,12 +24,6 @@ struct PlayerIter {
 // The next record from `next` on whose exist flag is set (the index moves
 // past it); null at the end, with the index at 12.
 PLAYER_DATA* PlayerIter_Next(PlayerIter* it);
-
-// The character update calls this when one frame's update ran 32 times.
-// An object being pushed apart only loses its motion and keeps its move; a
-// fighter is asked back to "Mv_Neutral" (priority 0, not forced); an effect
-// object ends. `reason` names the loop for the log.
-void Chara_ReturnToNeutral(CHARA_DATA* chara, const char* reason);
 
 // The `name_master` text and the display name of character-table entry
 // `number` (a copy: the table may be read again). Nothing for a number

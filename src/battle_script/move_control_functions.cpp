@@ -7,6 +7,7 @@
 
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_motion.h"
 #include "battle_script/families.h"
@@ -39,12 +40,7 @@ int32_t SetPattern(const char* pattern) {
   if (!c) return 0;
   const int32_t index = ResolvePatternArg(c, pattern);
   // An unknown pattern restarts the current one.
-  if (index >= 0) c->anim.pattern = index;
-  c->anim.frame = 0;
-  c->anim.patternRequest = -1;
-  c->anim.frameRequest = -1;
-  c->anim.EnterFrame();
-  c->frame = c->CurrentFrame();
+  Chara_SetPattern(c, index >= 0 ? index : c->anim.pattern, 0);
   return 0;
 }
 

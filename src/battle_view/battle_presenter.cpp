@@ -27,6 +27,12 @@ void BattleViewPresenter::DrawScreenFlash(int32_t alpha, uint32_t color) {
 
 void BattleViewPresenter::DrawBlackScreen() { FullScreenQuad(0xFF000000u, kFlashPriority, kFlashBlend); }
 
+void BattleViewPresenter::SetupStageMatrices() { matrices_ = MakeBattleViewMatrices(g_BtlCamera); }
+
+void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
+  if (draw) Chara_DrawInBattle(object, matrices_);
+}
+
 BattleViewPresenter& Presenter() {
   static BattleViewPresenter presenter;
   return presenter;

@@ -2,12 +2,14 @@
 // presentation to draw, queued into the draw lists. The shell hands it to the
 // battle at start-up (BtlProc_SetPresenter).
 //
-// So far it draws the screen flash and the black screen of the online pacing
-// and drops a repeated step's queued drawing; fighters, stage, HUD and the
-// mode panels draw nothing until their drawing lands.
+// So far it draws the screen flash, the black screen of the online pacing
+// and the battle objects (chara_draw_battle.h), and drops a repeated step's
+// queued drawing; stage, HUD and the mode panels draw nothing until their
+// drawing lands.
 #pragma once
 
 #include "battle/battle_proc.h"
+#include "battle_view/chara_draw_battle.h"
 
 namespace battle_view {
 
@@ -16,6 +18,11 @@ class BattleViewPresenter : public BtlPresenter {
   void DiscardFrameDrawing() override;
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
   void DrawBlackScreen() override;
+  void SetupStageMatrices() override;
+  void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
+
+ private:
+  BattleViewMatrices matrices_ = MakeBattleViewMatrices(CBtlCamera{});
 };
 
 // The one presenter the shell hands in.

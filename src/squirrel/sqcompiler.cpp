@@ -192,6 +192,22 @@ class Compiler {
     if ((int32_t)Pc() > _fs->lastjumptarget) _fs->lastjumptarget = (int32_t)Pc();
   }
 
+  // After folding a literal key into 'k' (the last instruction): when the
+  // object comes from a local pushed just before, on the same line and with
+  // nothing jumping between, the push is folded in too ('lop' reads the
+  // local itself).
+  [[gnu::noinline]] void FoldLocalObject(uint8_t lop) {
+    auto& ins = _fs->proto->_instructions;
+    size_t n = ins.size();
+    if (n < 2 || ins[n - 2].op != OP_LOADLOCAL || ins[n - 2].arg < 0 || ins[n - 2].arg > UINT16_MAX) return;
+    if (_fs->lastjumptarget >= (int32_t)(n - 1)) return;
+    const auto& li = _fs->proto->_lineinfos;
+    if (!li.empty() && li.back()._op >= (int32_t)(n - 1)) return;
+    SQInstruction k = ins[n - 1];
+    ins.pop_back();
+    ins.back() = {lop, k.b, (uint16_t)ins.back().arg, k.arg};
+  }
+
   void Patch(size_t at, size_t target) {
     _fs->proto->_instructions[at].arg = (int32_t)target;
     if ((int32_t)target > _fs->lastjumptarget) _fs->lastjumptarget = (int32_t)target;
@@ -284,6 +300,7 @@ class Compiler {
           last->op = OP_GETK;
           last->b = ident;
           _fs->sp--;
+          FoldLocalObject(OP_GETLOCALK);
         } else {
           Emit(OP_GET, 0, -1, ident);
         }
@@ -604,6 +621,7 @@ class Compiler {
             if (SQInstruction* last = FoldableLast(OP_LOADLIT)) {
               last->op = OP_PREPCALLK;
               last->b = ident;
+              FoldLocalObject(OP_PREPCALLLOCALK);
             } else {
               Emit(OP_PREPCALL, 0, 0, ident);
             }

@@ -412,7 +412,9 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       &&L_OP_COMPARITH,
       &&L_OP_ARITHK,
       &&L_OP_CMPK,
-      &&L_OP_LOADLOCAL2,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT};
+      &&L_OP_LOADLOCAL2,
+      &&L_OP_GETLOCALK,
+      &&L_OP_PREPCALLLOCALK,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT,&&L_DEFAULT};
   // With a debug hook installed every instruction first passes the check
   // that reports calls, new lines and returns.
   // (A full table rather than a mask on the opcode: the plain dispatch stays
@@ -581,6 +583,23 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _stack[(size_t)_top++] = key;
         goto L_OP_GET;
       }
+      case OP_GETLOCALK:
+      L_OP_GETLOCALK: {
+        // GETK on a local that stays where it is
+        const SQObjectPtr& obj = STK(in.c);
+        const SQObject& key = lits[in.arg];
+        SQObjectPtr* p = sqtype(obj) == OT_TABLE      ? _table(obj)->Find(key)
+                         : sqtype(obj) == OT_INSTANCE ? _instance(obj)->Member(key)
+                                                      : nullptr;
+        if (p) {
+          _stack[(size_t)_top++] = *p;
+          sq_deref_weak(TOPV());
+          DISPATCH();
+        }
+        _stack[(size_t)_top++] = obj;
+        _stack[(size_t)_top++] = key;
+        goto L_OP_GET;
+      }
       case OP_SET:
       L_OP_SET: {
         SAVEIP();
@@ -712,6 +731,25 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           sq_deref_weak(objslot);
           DISPATCH();
         }
+        _stack[(size_t)_top++] = key;
+        goto L_OP_PREPCALL;
+      }
+      case OP_PREPCALLLOCALK:
+      L_OP_PREPCALLLOCALK: {
+        // PREPCALLK on a local that stays where it is
+        const SQObjectPtr& obj = STK(in.c);
+        const SQObject& key = lits[in.arg];
+        SQObjectPtr* p = sqtype(obj) == OT_TABLE      ? _table(obj)->Find(key)
+                         : sqtype(obj) == OT_INSTANCE ? _instance(obj)->Member(key)
+                                                      : nullptr;
+        if (p) {
+          _stack[(size_t)_top] = *p;
+          sq_deref_weak(_stack[(size_t)_top]);
+          _stack[(size_t)_top + 1] = obj;
+          _top += 2;
+          DISPATCH();
+        }
+        _stack[(size_t)_top++] = obj;
         _stack[(size_t)_top++] = key;
         goto L_OP_PREPCALL;
       }

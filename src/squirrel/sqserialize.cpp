@@ -342,6 +342,10 @@ struct Reader {
           pop = 1;
           push = in.op == OP_GETK ? 1 : 2;
           break;
+        case OP_GETLOCALK: case OP_PREPCALLLOCALK:
+          if (in.arg < 0 || in.arg >= (int32_t)p->_literals.size() || in.c >= d) return Fail("invalid stream");
+          push = in.op == OP_GETLOCALK ? 1 : 2;
+          break;
         case OP_ARITHK:
           if (in.b < OP_ADD || in.b > OP_MOD) return Fail("invalid stream");
           pop = 1;

@@ -64,6 +64,8 @@ enum SQOpcode : uint8_t {
   OP_ARITHK,      // [a] -> [a op arg]; b = OP_ADD .. OP_MOD, arg an integer
   OP_CMPK,        // [a] -> [a op arg]; b = OP_LT .. OP_GE, arg an integer
   OP_LOADLOCAL2,  // push local arg, then local c
+  OP_GETLOCALK,   // [] -> [local c . literal arg]; b as OP_GET
+  OP_PREPCALLLOCALK,  // [] -> [func obj], obj local c, key literal arg; b as OP_PREPCALL
   OP_LAST
 };
 

@@ -18,6 +18,7 @@
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
@@ -259,7 +260,12 @@ std::string Raw(const T& v) {
 
 std::vector<StateBlock> StatefulBlocks() {
   return {
-      {"move serial", [] { g_MoveSerialCounter += 5; }, [] { return Raw(g_MoveSerialCounter); }},
+      {"move and pattern serials",
+       [] {
+         g_MoveSerialCounter += 5;
+         g_PatternSerial += 3;
+       },
+       [] { return Raw(g_MoveSerialCounter) + Raw(g_PatternSerial); }},
       {"fighters",
        [] {
          g_PlayerData[1].pos_x += 128;
@@ -482,7 +488,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 17)->size, 6u + 15u);
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);
-  EXPECT_EQ(Find(spans, 2)->size, 4u);
+  EXPECT_EQ(Find(spans, 2)->size, 8u);
   EXPECT_EQ(Find(spans, 14)->size, 12u);
   EXPECT_EQ(Find(spans, 25)->size, 8u);
   EXPECT_EQ(Find(spans, 32)->size, 17u);

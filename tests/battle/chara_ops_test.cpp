@@ -123,12 +123,14 @@ TEST_F(CharaOpsTest, SetHitStatus) {
       {0, 0, false, false, 0x2010}, {2, 0, false, false, 0x2010},  {1, 0, false, false, 0x2020},
       {3, 0x4, false, false, 0x2004}, {1, 0, true, false, 0x3020}, {0, 0, false, true, 0x2110},
   };
-  g_CharaHooks.is_move_able = [](const CHARA_DATA* c) { return c->work_word_7 == 1; };
+  // The attacker can act through a running moveable override on a frame.
+  static Mrv6Frame frame;
   for (const Case& c : cases) {
     BareChara o, atk;
     o.hit_status = 0x800;
     o.work_short_1 = 9;
-    atk.work_word_7 = c.attacker_moves ? 1 : 0;
+    atk.frame = &frame;
+    atk.moveable = CHARA_TIMED_FLAG{c.attacker_moves ? 1 : 0, 0, 0, 10};
     if (c.attacker_bound_end) {
       atk.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
       atk.guard_rec.words[CHARA_STATUS_REC::kBoundEnd] = 1;
@@ -473,14 +475,24 @@ TEST_F(CharaOpsTest, SpecialGaugeLimitsAndGains) {
 }
 
 TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {
-  g_CharaHooks.is_move_able = [](const CHARA_DATA*) { return true; };
-  g_CharaHooks.check_cancel = [](CHARA_DATA*, int32_t mask) { return mask == 6 ? 1 : mask == 2 ? 1 : 0; };
+  // A frame that cannot act but allows a special cancel at any time: the
+  // special-cancel masks (2 and 6) cache 1, the others 0, and the can-act
+  // entry (mask 0 and unknown masks) 0; once the frame can act, every entry
+  // caches 255.
+  Mrv6StateBlock state;
+  state.ascs = 2;
+  Mrv6Frame frame;
+  frame.state = &state;
   BareChara o;
+  o.frame = &frame;
   Chara_CacheCancelTests(&o);
   struct Case { int32_t mask; uint8_t want; };
-  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{4, 0}, Case{8, 0}, Case{6, 1}, Case{0, 0xFF}, Case{3, 0xFF}}) {
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{4, 0}, Case{8, 0}, Case{6, 1}, Case{0, 0}, Case{3, 0}}) {
     EXPECT_EQ(Chara_GetCachedCancel(&o, c.mask), c.want) << c.mask;
   }
+  state.asmv = 1;
+  Chara_CacheCancelTests(&o);
+  for (int32_t mask : {0, 1, 2, 4, 8, 6}) EXPECT_EQ(Chara_GetCachedCancel(&o, mask), 0xFF) << mask;
   // Detector A starts on "2+A+B" and stays while A or B is held.
   static std::vector<std::string> matching;
   static std::vector<std::string> asked;

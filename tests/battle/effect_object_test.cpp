@@ -97,15 +97,17 @@ TEST_F(EffectObjectTest, AFullPoolAnswersNullAndCreatesNothing) {
   EXPECT_EQ(g_PlEffectCursor, cursor);
   EXPECT_EQ(g_EffectList.count, kPlEffectCount);
   EXPECT_EQ(g_BtlUpdateList.count, updates);
-  EXPECT_EQ(static_cast<int32_t>(f->my_objects.size()), kPlEffectCount);
+  EXPECT_EQ(f->my_object_count, kPlEffectCount);
   // A full pool still fits a battle image with room for the rest.
   EXPECT_LT(SaveBlock().size(), kBtlStateBufferSize / 4 * 3);
 
   // One ends: its slot is the next one given, and the creator's list of
-  // owned objects shrinks with it.
+  // owned objects gives its place to the next one.
   Chara_EndObject(&g_PlEffect[700]);
-  EXPECT_EQ(static_cast<int32_t>(f->my_objects.size()), kPlEffectCount - 1);
+  EXPECT_EQ(f->my_object_count, kPlEffectCount - 1);
   EXPECT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), &g_PlEffect[700]);
+  EXPECT_EQ(f->my_object_count, kPlEffectCount);
+  EXPECT_EQ(static_cast<int32_t>(f->my_objects.size()), kPlEffectCount);
 }
 
 TEST_F(EffectObjectTest, RelativeTypesAddTheOwnersPattern) {
@@ -134,7 +136,7 @@ TEST_F(EffectObjectTest, SpawnTakesLinksSideAndPlacementFromTheOwner) {
   EXPECT_FLOAT_EQ(e->scale_x, 1.0f);
   EXPECT_EQ(e->pos_x, (100 - 20) * 128);  // in front of a fighter facing left
   EXPECT_EQ(e->pos_y, -10 * 128);
-  ASSERT_EQ(f->my_objects.size(), 1u);
+  ASSERT_EQ(f->my_object_count, 1);
   EXPECT_EQ(f->my_objects[0], e);
   EXPECT_EQ(g_BtlUpdateList.entries[g_BtlUpdateList.count - 1].object, e);
 

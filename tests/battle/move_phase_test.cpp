@@ -3,6 +3,7 @@
 // and a phase that raises a script error.
 #include "battle/move_phase.h"
 
+#include "battle/chara_update.h"
 #include "battle_fixture.h"
 
 namespace {
@@ -23,6 +24,9 @@ TEST_MoveTable <- {
   Mv_Walk = {
     function Init() { log.append("Walk.Init"); }
     function LastUpdate() { log.append("Walk.LastUpdate"); }
+  }
+  Mv_Loop = {
+    function Update() { again(); }
   }
   Mv_Broken = {
     function Init() { log.append("Broken.Init"); }
@@ -176,6 +180,37 @@ TEST_F(MovePhaseTest, AFailingPhaseIsReportedOnceAndTheObjectStaysInItsMove) {
   EXPECT_EQ(g_printed.find("kaputt"), g_printed.rfind("kaputt")) << g_printed;
   EXPECT_TRUE(list_.IsEmpty());
   EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+}
+
+// A move whose "Update" asks for the same move again on every call: the
+// move change and "Update" repeat 32 times in one step, then the loop is
+// reported and the fighter sent back to neutral instead of holding the
+// battle for good.
+CHARA_DATA* g_loop_fighter = nullptr;
+SQInteger AskForTheLoopAgain(HSQUIRRELVM) {
+  Chara_ReserveMove(g_loop_fighter, "Mv_Loop", 0);
+  return 0;
+}
+
+TEST_F(MovePhaseTest, AnUpdateThatAlwaysAsksForAMoveStopsAfter32Passes) {
+  HSQUIRRELVM v = vm_->GetVM();
+  sq_pushroottable(v);
+  sq_pushstring(v, "again", -1);
+  sq_newclosure(v, &AskForTheLoopAgain, 0);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+  g_loop_fighter = fighter_;
+  fighter_->move.name = "Mv_Loop";
+  const uint32_t serial = g_MoveSerialCounter;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Chara_ApplyMoveAndUpdate(fighter_, 1), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(">>>> Chara_ApplyMoveAndUpdate() が無限ループしてそうです"), std::string::npos) << err;
+  // The first pass only runs "Update"; each of the other 31 changes the move.
+  EXPECT_EQ(g_MoveSerialCounter, serial + 31);
+  EXPECT_EQ(fighter_->move.name, "Mv_Loop");
+  EXPECT_EQ(fighter_->next_move.name, "Mv_Neutral");
+  g_loop_fighter = nullptr;
 }
 
 }  // namespace

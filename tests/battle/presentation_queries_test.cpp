@@ -1,12 +1,9 @@
 // The presentation queries: battle-setting tests, a fighter's greatest life,
-// the fighter walk, the way out of an endless move loop and the character
-// table's name texts.
+// the fighter walk and the character table's name texts.
 #include <gtest/gtest.h>
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
-#include "battle/effect_object.h"
-#include "battle/effect_step.h"
 #include "battle/presentation_queries.h"
 
 namespace {
@@ -57,41 +54,6 @@ TEST(PresentationQueries, PlayerWalkVisitsExistingFightersAndEndsAtTwelve) {
   EXPECT_EQ(it.current, nullptr);
   EXPECT_EQ(PlayerIter_Next(&it), nullptr);
   g_PlayerData[1].exist = g_PlayerData[11].exist = 0;
-}
-
-TEST(PresentationQueries, ReturnToNeutralByKindOfObject) {
-  PlEffect_ResetAll();
-  PLAYER_DATA& f = g_PlayerData[0];
-  f.Reset(0);
-  f.exist = 1;
-  f.player = &f;
-  f.move.name = "Mv_Loop";
-  Chara_ReturnToNeutral(&f, "test");
-  EXPECT_EQ(f.next_move.name, "Mv_Neutral");
-  EXPECT_EQ(f.next_move.priority, 0);
-
-  // A pending request of higher priority stays: the request is not forced.
-  f.next_move.Clear();
-  f.next_move.name = "Mv_Hit";
-  f.next_move.priority = 10;
-  Chara_ReturnToNeutral(&f, "test");
-  EXPECT_EQ(f.next_move.name, "Mv_Hit");
-
-  BtlStdCallRecord call;
-  call.type = 1;
-  PL_EFFECT* e = PlEffect_SpawnStdCall(call, &f);
-  ASSERT_NE(e, nullptr);
-  e->push_apart = 1;
-  e->vec.words[0] = 300;
-  Chara_ReturnToNeutral(e, "test");
-  EXPECT_EQ(e->exist, 1) << "an object being pushed apart keeps its move";
-  EXPECT_EQ(e->vec.words[0], 0);
-  e->push_apart = 0;
-  Chara_ReturnToNeutral(e, "test");
-  EXPECT_EQ(e->exist, 0);
-  EXPECT_TRUE(f.my_objects.empty());
-  f.Reset(0);
-  PlEffect_ResetAll();
 }
 
 TEST(PresentationQueries, CharacterTableNamesAnswerOnlyForValidEntries) {

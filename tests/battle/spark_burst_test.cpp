@@ -49,7 +49,7 @@ TEST(SparkBurst, ThePoolFillsFurtherSparksGetNothingAndAllEnd) {
   EXPECT_EQ(p1->move.name, "Mv_Burst");
   EXPECT_EQ(LiveEffects(), kPlEffectCount);
   EXPECT_EQ(g_EffectList.count, kPlEffectCount);
-  EXPECT_EQ(static_cast<int32_t>(p1->my_objects.size()), kPlEffectCount);
+  EXPECT_EQ(p1->my_object_count, kPlEffectCount);
   // The sparks run their own move from the fighter's move table.
   b.Run(&inputs, 11, 13);
   EXPECT_EQ(g_PlEffect[0].move.name, "Mv_Spark");
@@ -64,7 +64,8 @@ TEST(SparkBurst, ThePoolFillsFurtherSparksGetNothingAndAllEnd) {
   b.Run(&inputs, 19, inputs.ScriptLength());
   EXPECT_EQ(LiveEffects(), 0);
   EXPECT_EQ(g_EffectList.count, 0);
-  EXPECT_TRUE(p1->my_objects.empty());
+  EXPECT_EQ(p1->my_object_count, 0);
+  EXPECT_LE(p1->my_objects.size(), static_cast<size_t>(kPlEffectCount));
 }
 
 // Mid-flight, a full pool saves, runs on, reloads and replays the same.

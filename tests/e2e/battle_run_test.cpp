@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
 #include "run_game.h"
 
 namespace {
@@ -145,6 +147,35 @@ TEST(BattleRun, GoldenInputFileKeepsItsChecksums) {
       FAIL() << "first differing frame: got \"" << line_got << "\", golden \"" << line_want << "\"";
     }
   }
+}
+
+// A frame of the runner's battle, drawn headless: both fighters stand on
+// their sides of the screen, each in its own colours. After a meant change of
+// the battle's drawing, rewrite the picture and look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*RunnerFrame*'
+TEST(BattleRun, RunnerFrameShowsBothFightersAsTheReference) {
+  const std::string dir = MakeTempDir("battle_picture");
+  // Both walk in a little, then stand.
+  const std::string inputs = WriteFile(dir, "in.txt", "20 6 4\n40 5 5\n");
+  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--screenshot-at", "60"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string bmp = ReadFile(dir + "/ScreenShot/battle_000060.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
+  ASSERT_EQ(shot.width, 1280u);
+  ASSERT_EQ(shot.height, 720u);
+  // Whatever the picture, a fighter's pixels show in each half.
+  int64_t lit[2] = {0, 0};
+  for (uint32_t y = 0; y < shot.height; ++y) {
+    for (uint32_t x = 0; x < shot.width; ++x) {
+      if ((shot.pixels[static_cast<size_t>(y) * shot.width + x] & 0xFFFFFFu) != 0) ++lit[x < 640 ? 0 : 1];
+    }
+  }
+  EXPECT_GT(lit[0], 1000) << "no fighter on the left";
+  EXPECT_GT(lit[1], 1000) << "no fighter on the right";
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/battle_runner_frame.png"),
+            0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
@@ -94,7 +95,7 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
     EXPECT_EQ(p->side, s);
     EXPECT_EQ(p->chara_data_set, GetCharaDataSet(s));
     ASSERT_NE(p->anim.patterns, nullptr);
-    for (const char* pattern : {"Stand", "Walk", "WalkBack", "Crouch", "JumpUp", "JumpFall"})
+    for (const char* pattern : {"Stand", "Walk", "WalkBack", "Crouch", "JumpUp", "JumpFall", "Land"})
       EXPECT_GE(p->FindPatternIndex(pattern, -1), 0) << pattern;
     CBtlMoveList* moves = GetPlayerMoveList(p);
     ASSERT_NE(moves, nullptr);
@@ -184,9 +185,21 @@ TEST_F(FighterLoadTest, DemoMovesFollowTheStick) {
   Phase(p, "Update");
   EXPECT_EQ(PatternName(p), "JumpFall");
   EXPECT_TRUE(p->next_move.name.empty());
-  // Back on the ground.
+  // Touching the ground is the character data's: the falling frames land on
+  // the landing pattern, which stands when it ends; until then the jump
+  // stays, and standing it gives the ground moves back.
   p->pos_y = 0;
   p->vec.words[2] = 300;
+  Phase(p, "Update");
+  EXPECT_TRUE(p->next_move.name.empty());
+  const Mrv6Frame* fall = p->anim.GetFrame(-1, -1);
+  ASSERT_NE(fall, nullptr);
+  EXPECT_EQ(fall->image.flags_ex & _FrameFlagEx_ChakutiEnd, _FrameFlagEx_ChakutiEnd);
+  EXPECT_EQ(fall->image.landing_target, p->FindPatternIndex("Land", -1));
+  Chara_SetPattern(p, p->FindPatternIndex("Land", -1), 0);
+  Phase(p, "Update");
+  EXPECT_TRUE(p->next_move.name.empty());
+  Chara_SetPattern(p, p->FindPatternIndex("Stand", -1), 0);
   Phase(p, "Update");
   EXPECT_EQ(p->next_move.name, "Mv_Neutral");
   Change(p);

@@ -1,8 +1,9 @@
 // The compiler folds a constant key or an integer constant into the
-// instruction that uses it (calls and reads by name, arithmetic and
-// comparisons with a number) and two pushed locals into one instruction, and
-// a comparison feeding a conditional jump skips the stack. Each script here must give exactly what the general
-// instructions gave: results, error messages and the lines of error reports.
+// instruction that uses it (calls and reads by name, on a local object too,
+// arithmetic and comparisons with a number) and two pushed locals into one
+// instruction, and a comparison feeding a conditional jump skips the stack.
+// Each script here must give exactly what the general instructions gave:
+// results, error messages and the lines of error reports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -227,6 +228,31 @@ CALLSTACK
 
 LOCALS
 [q] NULL
+[this] TABLE
+)"},
+    // A member read or call on a local, spread over lines
+    {"report4.nut",
+     R"(local o = {a = {}};
+function g(p) {
+  return p
+    .a
+    .missing;
+}
+local w = o.a;
+try { g(o); } catch (e) { print(e + "\n"); }
+w.nope(
+  1);
+)",
+     R"(the index 'missing' does not exist
+
+AN ERROR HAS OCCURED [the index 'nope' does not exist]
+
+CALLSTACK
+*FUNCTION [main()] report4.nut line [9]
+
+LOCALS
+[w] TABLE
+[o] TABLE
 [this] TABLE
 )"},
     // Locals pushed in pairs, and loops whose first instruction follows a

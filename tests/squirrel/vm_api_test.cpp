@@ -730,6 +730,8 @@ TEST_F(Vm, ClosureReaderRejectsCodeThatBreaksTheFrame) {
       {"literal index out of range", OP_LOADLIT, 0, 3},
       {"constant key out of range", OP_GETK, 0, 3},
       {"pair of locals above the stack", OP_LOADLOCAL2, 0, 40},
+      {"constant key of a local out of range", OP_GETLOCALK, 0, 3},
+      {"constant call key of a local out of range", OP_PREPCALLLOCALK, 0, 3},
       {"constant call key out of range", OP_PREPCALLK, 0, -1},
       {"constant arithmetic with a comparison", OP_ARITHK, OP_LT, 1},
       {"constant comparison with an arithmetic operator", OP_CMPK, OP_ADD, 1},

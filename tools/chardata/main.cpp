@@ -13,9 +13,15 @@
 //     png <file>                             (a colour cell from a PNG)
 //   pattern <n> <name>                       then its frames:
 //     frame <cell> <duration> <end action> [jump=N loop=N exit=N flags=N
-//           interp=N dx=N dy=N]
+//           interp=N dx=N dy=N land=N prio=N]
 //     body <l> <t> <r> <b>     attack <l> <t> <r> <b>
 //     damage <N>               posture <N>
+//     motion <flags> <x speed> <y speed> <x accel> <y accel> [<x limit>]
+//                              (flags: x kind in the high nibble, y kind in
+//                              the low; kind 1 clears that axis first)
+//     wave <active> <x amp> <x period> <y amp> <y period> <x start> <y start>
+//                              (a sine oscillation; starts as fractions)
+//     moveable <0|1>           attr <flags>
 // Cell coordinates are the picture's own; the origin is the point that
 // lands on the character's origin (the feet).
 //
@@ -168,6 +174,8 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
       frame->image.loop_exit_target = static_cast<int16_t>(o.get("exit"));
       frame->image.flags_ex = static_cast<uint8_t>(o.get("flags"));
       frame->image.interpolation = static_cast<uint8_t>(o.get("interp"));
+      frame->image.landing_target = static_cast<int16_t>(o.get("land"));
+      frame->image.afpr = static_cast<uint16_t>(o.get("prio"));
       if (o.kv.count("part") != 0) {
         Mrv6Layer& layer = frame->image.layers[1];
         layer.kind = 1;
@@ -191,6 +199,32 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
       int v;
       if (frame == nullptr || !(ls >> v)) return bad();
       frame->state->posture = static_cast<uint8_t>(v);
+    } else if (cmd == "motion") {
+      int flags, vx, vy, ax, ay, limit = 0;
+      if (frame == nullptr || !(ls >> flags >> vx >> vy >> ax >> ay)) return bad();
+      ls >> limit;
+      Mrv6Movement m;
+      m.flags = static_cast<uint8_t>(flags);
+      const int v[4] = {vx, vy, ax, ay};
+      for (int i = 0; i < 4; ++i) m.values[i] = static_cast<int16_t>(v[i]);
+      frame->state->movement = m;
+      frame->state->asmx = static_cast<int16_t>(limit);
+    } else if (cmd == "wave") {
+      int active, xa, xp, ya, yp;
+      float fx, fy;
+      if (frame == nullptr || !(ls >> active >> xa >> xp >> ya >> yp >> fx >> fy)) return bad();
+      Mrv6StateExtra e;
+      e.kind = static_cast<uint8_t>(active << 4);
+      const int v[4] = {xa, xp, ya, yp};
+      for (int i = 0; i < 4; ++i) e.values[i] = static_cast<int16_t>(v[i]);
+      e.floats[0] = fx;
+      e.floats[1] = fy;
+      frame->state->extra = e;
+    } else if (cmd == "moveable" || cmd == "attr") {
+      int v;
+      if (frame == nullptr || !(ls >> v)) return bad();
+      if (cmd == "moveable") frame->state->asmv = static_cast<uint8_t>(v);
+      else frame->state->asf0 = v;
     } else if (cmd == "ppage") {
       int r, g, b;
       if (!(ls >> r >> g >> b) || !parts.pages.empty()) return bad();
