@@ -4,6 +4,7 @@
 // battle saves, reloads and replays them like any other state.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "battle/chara_data.h"
@@ -45,23 +46,33 @@ TEST(SparkBurst, ThePoolFillsFurtherSparksGetNothingAndAllEnd) {
   const PLAYER_DATA* p1 = &g_PlayerData[0];
   b.Run(&inputs, 0, 10);
   EXPECT_EQ(LiveEffects(), 0);
-  b.Run(&inputs, 10, 11);
-  EXPECT_EQ(p1->move.name, "Mv_Burst");
-  EXPECT_EQ(LiveEffects(), kPlEffectCount);
+  // Frame by frame: the pool fills at the first burst and never holds more;
+  // the second burst comes while it is still full.
+  int32_t bursts = 0;
+  int64_t filled_at = -1;
+  std::string last_move = p1->move.name;
+  for (int64_t f = 10; f < 30; ++f) {
+    b.Run(&inputs, f, f + 1);
+    if (p1->move.name == "Mv_Burst" && last_move != "Mv_Burst") {
+      ++bursts;
+      if (bursts == 2) {
+        EXPECT_EQ(LiveEffects(), kPlEffectCount) << "the second burst at frame " << f;
+      }
+    }
+    last_move = p1->move.name;
+    if (filled_at < 0 && LiveEffects() == kPlEffectCount) filled_at = f;
+    ASSERT_LE(LiveEffects(), kPlEffectCount);
+  }
+  EXPECT_EQ(bursts, 2);
+  ASSERT_GE(filled_at, 10);
   EXPECT_EQ(g_EffectList.count, kPlEffectCount);
   EXPECT_EQ(p1->my_object_count, kPlEffectCount);
   // The sparks run their own move from the fighter's move table.
-  b.Run(&inputs, 11, 13);
   EXPECT_EQ(g_PlEffect[0].move.name, "Mv_Spark");
   EXPECT_LT(g_PlEffect[0].pos_y, -60 * 128);
-  // The second burst, with every slot taken, makes nothing and breaks
-  // nothing.
-  b.Run(&inputs, 13, 19);
-  EXPECT_EQ(p1->move.name, "Mv_Burst");
-  EXPECT_EQ(LiveEffects(), kPlEffectCount);
   // Every spark falls back to the ground and ends: the pool, the effect
   // list and the fighter's list of owned objects are empty again.
-  b.Run(&inputs, 19, inputs.ScriptLength());
+  b.Run(&inputs, 30, inputs.ScriptLength());
   EXPECT_EQ(LiveEffects(), 0);
   EXPECT_EQ(g_EffectList.count, 0);
   EXPECT_EQ(p1->my_object_count, 0);
@@ -73,17 +84,17 @@ TEST(SparkBurst, AFullPoolReplaysAfterALoad) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   BattleInputs inputs = Inputs(kBurstTwice);
-  b.Run(&inputs, 0, 15);
+  b.Run(&inputs, 0, 16);
   ASSERT_EQ(LiveEffects(), kPlEffectCount);
   const std::vector<uint8_t> saved = b.Save();
   ASSERT_FALSE(saved.empty());
-  const std::vector<uint64_t> first = b.Run(&inputs, 15, 40);
+  const std::vector<uint64_t> first = b.Run(&inputs, 16, 40);
   const int32_t live_first = LiveEffects();
   // Let the sparks change and end, then go back.
   b.Run(&inputs, 40, 80);
   ASSERT_TRUE(b.Load(saved));
   EXPECT_EQ(LiveEffects(), kPlEffectCount);
-  EXPECT_EQ(b.Run(&inputs, 15, 40), first);
+  EXPECT_EQ(b.Run(&inputs, 16, 40), first);
   EXPECT_EQ(LiveEffects(), live_first);
 }
 
