@@ -2,6 +2,7 @@
 
 #include "audio/sound_fade.h"
 #include "battle/battle_state_image.h"
+#include "save/achievement_queue.h"
 #include "scene/color_fade.h"
 
 namespace app {
@@ -39,6 +40,8 @@ int32_t CheckScreenFade(const uint8_t*, size_t available) {
 }  // namespace
 
 void InstallBattleStateHostBlocks() {
+  BtlState_SetHostBlock(kBtlBlockAchievementQueue, {save::AchievementQueue_SaveState, save::AchievementQueue_LoadState,
+                                                    save::AchievementQueue_CheckState});
   BtlState_SetHostBlock(kBtlBlockMusicFade, {SaveMusicFade, LoadMusicFade, CheckMusicFade});
   BtlState_SetHostBlock(kBtlBlockSoundEffectFades, {SaveEffectFades, LoadEffectFades, CheckEffectFades});
   BtlState_SetHostBlock(kBtlBlockScreenFade, {ScreenFade_SaveState, ScreenFade_LoadState, CheckScreenFade});

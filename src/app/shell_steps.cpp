@@ -29,6 +29,7 @@
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
 #include "match/framework_scenes.h"
+#include "app/battle_online_host.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_tables.h"
 #include "core/mode_words.h"
@@ -142,6 +143,7 @@ void InitDrawingFontsAndScenes() {
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &BattleScene());
   BtlProc_SetPresenter(&battle_view::Presenter());
+  BtlProc_SetOnlineHost(&BattleOnlineHost());
   InstallCreditServices();
   // The system-message service and the credit service's modal pad lock
   // work through the real dialogs and the input-lock stack from here on.

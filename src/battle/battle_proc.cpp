@@ -32,6 +32,7 @@
 #include "scene/update_scene.h"
 
 BtlProcState g_BtlProc;
+BtlReplaySeekWords g_BtlReplaySeek;
 
 namespace {
 
@@ -39,6 +40,8 @@ BtlPresenter g_null_presenter;
 BtlPresenter* g_presenter = &g_null_presenter;
 BtlModeHost g_null_mode_host;
 BtlModeHost* g_mode_host = &g_null_mode_host;
+BtlOnlineHost g_null_online_host;
+BtlOnlineHost* g_online_host = &g_null_online_host;
 std::vector<std::string>* g_trace = nullptr;
 std::vector<std::string> g_log;
 constexpr size_t kLogLines = 64;
@@ -158,6 +161,7 @@ BtlPresenter* BtlProc_GetPresenter() { return g_presenter == &g_null_presenter ?
 void BtlProc_SetTrace(std::vector<std::string>* trace) { g_trace = trace; }
 void BtlProc_SetModeHost(BtlModeHost* host) { g_mode_host = host != nullptr ? host : &g_null_mode_host; }
 BtlModeHost& BtlProc_ModeHost() { return *g_mode_host; }
+void BtlProc_SetOnlineHost(BtlOnlineHost* host) { g_online_host = host != nullptr ? host : &g_null_online_host; }
 
 void WriteLogWithTime(const char* message) {
   const std::time_t now = std::time(nullptr);
@@ -233,8 +237,10 @@ int32_t BattleScene_Update() {
     BtlProc_Run(0, 0, 1);
     return 1;
   }
-  // 2, 3. Replay fast seek and round restarts belong to the replay player.
+  // 2. The latch is clear, unless a replay's fast seek skips this frame.
   Btl_SetSkipDraw(0);
+  BtlProc_UpdateReplaySkipDraw();
+  // 3. A replay's round restart belongs to the replay player.
   // 4. Pass loop: one pass unless a replay seek runs.
   int32_t scene_result = 1;
   int32_t pass_result = 0;
@@ -256,6 +262,15 @@ int32_t BattleScene_Update() {
     if (g_BtlHoldWords.replay_seek != 0) RepeatFromEmptyLists();
   } while (g_BtlHoldWords.replay_seek != 0 && pass_result != -1);
   return pass_result == -1 ? 0 : scene_result;
+}
+
+void BtlProc_UpdateReplaySkipDraw() {
+  const int32_t mode = g_GameMode.game_mode;
+  if ((mode != 1 && mode != 2) || g_BtlSessionWords.replay_mode != kReplayModePlayback) return;
+  const BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  const bool fast_seek =
+      seek.playback_kind == 0 && seek.seek_fast != 0 && seek.seek_pause == 0 && seek.pending_seeks == 0;
+  if (fast_seek && seek.frame % 4 != 0) Btl_SetSkipDraw(1);
 }
 
 int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
@@ -433,7 +448,22 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("DrawStage");
     g_presenter->DrawStage(g_BtlProc.grayscale != 0);
   }
-  // 11 to 14. Network overlays and room notices belong to the online flow.
+  // 11. The network waiting overlays.
+  if (D) {
+    Trace("DrawWaitOverlays");
+    g_online_host->DrawWaitOverlays();
+  }
+  // 12. The demo battle's own step belongs to the demo code.
+  // 13. A room match's input display.
+  if (U || D) {
+    Trace("RoomInputDisplay");
+    g_online_host->RoomInputDisplay(U, D);
+  }
+  // 14. The room's notices.
+  if (D) {
+    Trace("RoomNotices");
+    g_online_host->RoomNotices();
+  }
   // 15. The session check.
   if (C) {
     Trace("SessionCheck");
@@ -441,6 +471,11 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   }
   // 16. A scene change asked for during this step ends the grey drawing.
   if (D && g_SceneControl.scene_no != Scene_GetRunningScene()) g_BtlProc.grayscale = 0;
+  // 17. The network upkeep.
+  if (D) {
+    Trace("NetworkUpkeep");
+    g_online_host->NetworkUpkeep();
+  }
   return 1;
 }
 
@@ -451,6 +486,7 @@ int32_t BtlProc_Create() {
   const bool net_held = hold.net_hold != 0;
   if (net_held) hold.net_hold = hold.net_hold_request = 0;
   Trace("BtlProc_Create");
+  g_online_host->PrepareBattle();
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
@@ -466,6 +502,9 @@ int32_t BtlProc_Create() {
 
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
   if (flags.draw != 0) {
+    // The overlay rule runs twice; the hold then follows its request.
+    g_online_host->UpdateOverlayFlag();
+    g_online_host->UpdateOverlayFlag();
     g_BtlHoldWords.net_hold = g_BtlHoldWords.net_hold_request;
     if (g_BtlSetting.demo_battle != 0 &&
         (BtlProc_FreeSteps() > kDemoBattleSteps || BtlProc_LiveSteps() > kDemoBattleSteps)) {
@@ -524,6 +563,9 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);
+  // A seek of this battle's replay ends with it.
+  g_BtlHoldWords.replay_seek = 0;
+  g_BtlReplaySeek = BtlReplaySeekWords{};
 }
 
 // ---- the scene-1 object -------------------------------------------------------------

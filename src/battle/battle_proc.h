@@ -100,6 +100,34 @@ class BtlModeHost {
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();
 
+// What the process asks of the online flows at fixed points of a battle
+// frame: the overlays over the battle, the room's notices and upkeep. The
+// online flows use the battle, so the battle reaches them only through this.
+// Every call has a do-nothing default (offline, tests); each acts only in
+// its online mode. The shell hands in the online flows' host.
+class BtlOnlineHost {
+ public:
+  virtual ~BtlOnlineHost() = default;
+  // The network overlay rule: writes the network hold request
+  // (g_BtlHoldWords.net_hold_request).
+  virtual void UpdateOverlayFlag() {}
+  // At creation: the in-room extra menu's draw priorities and page, the
+  // online battle's random seed, the ping table.
+  virtual void PrepareBattle() {}
+  // The network training wait's overlay and the matching window (draw).
+  virtual void DrawWaitOverlays() {}
+  // A room match's input display: its update and, when asked, its drawing.
+  virtual void RoomInputDisplay(bool /*update*/, bool /*draw*/) {}
+  // The session pop-up and in-room menu, the room's turn notice, the connect
+  // dialog and a spectator's room battle notice (draw).
+  virtual void RoomNotices() {}
+  // The network upkeep after the frame's drawing: the training wait's
+  // session wish, a finished room match, the battle-state message, the
+  // player boards and the rollback timing average (draw).
+  virtual void NetworkUpkeep() {}
+};
+void BtlProc_SetOnlineHost(BtlOnlineHost* host);
+
 // The shell hands in the battle view's presenter at start-up; null (the
 // default) draws nothing.
 void BtlProc_SetPresenter(BtlPresenter* presenter);
@@ -139,6 +167,21 @@ struct BtlProcState {
 };
 extern BtlProcState g_BtlProc;
 
+// The replay player's seek as the battle scene reads it (the replay player
+// writes these words while it plays a replay back).
+struct BtlReplaySeekWords {
+  // 0: a recorded battle played from its start.
+  int32_t playback_kind = 0;
+  // A fast seek runs, and whether it is paused.
+  uint8_t seek_fast = 0;
+  uint8_t seek_pause = 0;
+  // Seeks asked for and not started yet.
+  int32_t pending_seeks = 0;
+  // The replay's frame index.
+  int32_t frame = 0;
+};
+extern BtlReplaySeekWords g_BtlReplaySeek;
+
 // Peer-wait limits (frames) and the leave reasons they set.
 inline constexpr uint32_t kPeerWaitCap = 1800;
 inline constexpr uint32_t kPeerWaitMatchmaking = 360;
@@ -156,6 +199,10 @@ inline constexpr uint32_t kDemoBattleSteps = 3600;
 // Scene 1's procedure: 1 while the battle scene continues, 0 when the online
 // input step reported -1 (the frame loop then ends).
 int32_t BattleScene_Update();
+// During a fast seek through a versus replay (game mode 1 or 2, playback),
+// sets the skip-draw latch on every frame whose replay frame index is not a
+// multiple of 4: the seek shows one frame in four.
+void BtlProc_UpdateReplaySkipDraw();
 // One process run: creation when the scene was just entered and update is
 // set, then one step, repeated while fast-forwarding. Returns 0.
 int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session);

@@ -428,6 +428,7 @@ void LoadHost(BtlStateReader& r, bool commit) {
 
 const std::vector<Block>& Blocks() {
   static const std::vector<Block> blocks = {
+      {{1, "achievement queue", false, true}, SaveHost<1>, LoadHost<1>},
       {{2, "move and pattern serials", false, false}, SaveMoveSerial, LoadMoveSerial},
       {{3, "fighters", false, false}, SaveFighters, LoadFighters},
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},

@@ -68,6 +68,15 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
 
 }  // namespace
 
+void Chara_SetTimedFlag(CHARA_TIMED_FLAG* flag, int32_t value, int32_t value2, uint8_t kind, int32_t time) {
+  if (flag == nullptr) return;
+  if ((flag->mode & kTimedKeepWhileRunning) != 0 && flag->time > 0) return;
+  flag->value = value;
+  flag->value2 = value2;
+  flag->mode = kind;
+  flag->time = time == -1 && (kind & kTimedEndAny) != 0 ? kTimedUntilEvent : time;
+}
+
 void Chara_StepTimedFlags(CHARA_DATA* object) {
   if (object == nullptr) return;
   ForEachTimedFlag(object, [](uint8_t& kind, int32_t& time, auto clear) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct CHARA_DATA;
+struct CHARA_TIMED_FLAG;
 
 // Kind bits of a timed override: the events that end it early.
 inline constexpr uint8_t kTimedEndMoveChange = 0x01;
@@ -23,12 +24,19 @@ inline constexpr uint8_t kTimedEndAny = 0x67;
 // An override with an ending event and a time of this or more lasts until
 // the event comes.
 inline constexpr int32_t kTimedUntilEvent = 9999;
+// A running override of this kind is not replaced by a new setting.
+inline constexpr uint8_t kTimedKeepWhileRunning = 0x80;
 
 // Hit-stop states of an object.
 inline constexpr uint8_t kHitStopFrozen = 0;
 inline constexpr uint8_t kHitStopNormal = 1;
 inline constexpr uint8_t kHitStopShaking = 255;  // animates but does not move
 
+// Starts a timed override as the scripts' setters do: a record of kind 0x80
+// whose time still runs is left alone; a time of -1 with an ending event
+// lasts until the event (stored as 9999), without one it is stored as -1
+// and never runs.
+void Chara_SetTimedFlag(CHARA_TIMED_FLAG* flag, int32_t value, int32_t value2, uint8_t kind, int32_t time);
 // Once per step: each running override counts down (unless it waits for an
 // event) and is cleared when its time runs out.
 void Chara_StepTimedFlags(CHARA_DATA* object);

@@ -35,16 +35,23 @@ bool CBtlMoveList::Bind(CSquirrel* vm, const std::string& name) {
   if (!vm || !vm->GetVM()) return false;
   Sqrat::Object table = Sqrat::RootTable(vm->GetVM()).GetSlot(name.c_str());
   if (table.GetType() != OT_TABLE) return false;
-  vm_ = vm;
-  name_ = name;
+  script_.vm = vm;
+  script_.name = name;
+  script_.loaded = true;
   table_ = table;
   return true;
 }
 
+CBtlMoveList::~CBtlMoveList() {
+  script_.Unload();
+  table_.Release();
+}
+
 void CBtlMoveList::Release() {
   table_.Release();
-  vm_ = nullptr;
-  name_.clear();
+  script_.vm = nullptr;
+  script_.name.clear();
+  script_.loaded = false;
   failed_phases_.clear();
   phase_errors_ = 0;
 }
@@ -64,9 +71,9 @@ bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
     ++phase_errors_;
     if (!reported) {
       failed_phases_.insert(key);
-      if (SQPRINTFUNCTION print = sq_getprintfunc(vm_->GetVM())) {
-        print(vm_->GetVM(), "battle script error in %s %s.%s: the object stays in its move\n", name_.c_str(), move,
-              phase);
+      if (SQPRINTFUNCTION print = sq_getprintfunc(script_.vm->GetVM())) {
+        print(script_.vm->GetVM(), "battle script error in %s %s.%s: the object stays in its move\n",
+              script_.name.c_str(), move, phase);
       }
     }
   }

@@ -51,11 +51,14 @@ class ScriptBudgetScope {
 // Its own status stack (the objects it is running for), the name its script
 // was loaded under, the VM and the script's root table (`<NAME>_MoveTable`).
 // A fighter's `script` points at it; effect objects call through their
-// owning fighter's object.
+// owning fighter's object. The script lives in the VM as long as the list:
+// destroying a bound list unloads the script of its name and deletes that
+// root entry, so the VM must outlive it, and a new script of the same name
+// is loaded only after the old list is gone.
 class CBtlMoveList : public CBtlStatusStack {
  public:
   CBtlMoveList() = default;
-  ~CBtlMoveList() override = default;
+  ~CBtlMoveList() override;
   CBtlMoveList(const CBtlMoveList&) = delete;
   CBtlMoveList& operator=(const CBtlMoveList&) = delete;
 
@@ -64,7 +67,7 @@ class CBtlMoveList : public CBtlStatusStack {
   bool Bind(CSquirrel* vm, const std::string& name);
   void Release();
   bool HasTable() const { return !table_.IsNull(); }
-  const std::string& GetName() const { return name_; }
+  const std::string& GetName() const { return script_.name; }
 
   // Calls the function `phase` of the member table `move` ("Init",
   // "FrameUpdate", "Update", "HitInterrupt", "LastUpdate", "Finalize") for
@@ -103,8 +106,7 @@ class CBtlMoveList : public CBtlStatusStack {
   bool Call(const Sqrat::Object& env, const char* name, SQInteger nargs, bool want_result, PushArgs push_args,
             Sqrat::Object* result, bool raise = true, bool* failed = nullptr);
 
-  std::string name_;
-  CSquirrel* vm_ = nullptr;
+  CSqScriptRef script_;
   Sqrat::Object table_;
   std::set<std::string> failed_phases_;
   int32_t phase_errors_ = 0;
@@ -116,10 +118,10 @@ template <class PushArgs>
 bool CBtlMoveList::Call(const Sqrat::Object& env, const char* name, SQInteger nargs, bool want_result,
                         PushArgs push_args, Sqrat::Object* result, bool raise, bool* failed) {
   if (failed) *failed = false;
-  if (!vm_ || env.IsNull()) return false;
+  if (!script_.vm || env.IsNull()) return false;
   Sqrat::Object fn = env.GetSlot(name);
   if (fn.GetType() != OT_CLOSURE && fn.GetType() != OT_NATIVECLOSURE) return false;
-  HSQUIRRELVM v = vm_->GetVM();
+  HSQUIRRELVM v = script_.vm->GetVM();
   CBtlStatusStack_Auto global(&g_BtlStatusStack, Top());
   ScriptBudgetScope budget(v);
   const SQInteger top = sq_gettop(v);
@@ -137,8 +139,8 @@ template <class Record>
 bool CBtlMoveList::CallWithRecord(CHARA_DATA* object, const char* name, Record* record) {
   CBtlStatusStack_Auto own(this, BtlStatusEntry{object, 0});
   Sqrat::Object instance;
-  if (vm_ && record) {
-    HSQUIRRELVM v = vm_->GetVM();
+  if (script_.vm && record) {
+    HSQUIRRELVM v = script_.vm->GetVM();
     if (Sqrat::PushInstance<Record>(v, record, false)) {
       instance = Sqrat::Object::FromStack(v, -1);
       sq_pop(v, 1);

@@ -159,6 +159,17 @@ void CSquirrel::CollectGarbage() {
   if (vm_) sq_collectgarbage(vm_);
 }
 
+void CSqScriptRef::Unload() {
+  if (vm != nullptr && !name.empty()) {
+    vm->UnloadScript(name.c_str());
+    vm->DeleteRootEntry(name.c_str());
+    vm->CollectGarbage();
+  }
+  vm = nullptr;
+  name.clear();
+  loaded = false;
+}
+
 // ---------------------------------------------------------------------------
 
 bool RunScriptFile(HSQUIRRELVM vm, const char* path) {

@@ -82,6 +82,18 @@ class CSquirrel {
   std::vector<CSq_Script*> scripts_;
 };
 
+// A script a holder filed in a VM under a name. Unload takes it out again:
+// the script record and the root entry of that name go, the collector runs,
+// and the holder forgets the VM, the name and its flag. Nothing happens for a
+// holder that holds nothing. The VM must still be alive.
+struct CSqScriptRef {
+  std::string name;
+  CSquirrel* vm = nullptr;
+  bool loaded = false;
+
+  void Unload();
+};
+
 // Runs a game file in the VM's root table; false when the VM is null, the
 // path is refused or unreadable, or the script fails.
 bool RunScriptFile(HSQUIRRELVM vm, const char* path);

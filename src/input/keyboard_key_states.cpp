@@ -7,7 +7,7 @@
 
 namespace {
 
-KeyboardKeySource g_source;
+bool g_keyboard_disabled = false;
 
 bool DeviceHeld(int32_t code) {
   vrk::KeyboardDevice* k = vrk::InputDeviceManager::Instance().GetKeyboard();
@@ -20,6 +20,11 @@ bool DevicePushed(int32_t code) {
 const int32_t* ConfiguredCodes(int32_t player) {
   const InputHooks& hooks = GetInputHooks();
   return hooks.keyboard_key_config ? hooks.keyboard_key_config(player) : DefaultKeyboardKeyConfig(player);
+}
+// Player 1 is read unless the option says there is one keyboard player.
+bool TwoKeyboards() {
+  const InputHooks& hooks = GetInputHooks();
+  return hooks.two_keyboards == nullptr || hooks.two_keyboards();
 }
 
 const int32_t kGlyphCodes[97] = {
@@ -77,7 +82,8 @@ CKeyboardKeyStates& KeyboardKeyStates() {
   return record;
 }
 
-void SetKeyboardKeySource(const KeyboardKeySource& source) { g_source = source; }
+void SetKeyboardDisabled(bool disabled) { g_keyboard_disabled = disabled; }
+bool IsKeyboardDisabled() { return g_keyboard_disabled; }
 
 void UpdateKeyRepeat() {
   CKeyboardKeyStates& r = KeyboardKeyStates();
@@ -89,27 +95,24 @@ void UpdateKeyRepeat() {
         r.hold[p][k][f] = r.hold[p][k][f - 1];
         r.pushed[p][k][f] = r.pushed[p][k][f - 1];
       }
-  if (g_source.keyboard_disabled && g_source.keyboard_disabled()) {
+  if (g_keyboard_disabled) {
     for (int p = 0; p < 2; ++p)
       for (int k = 0; k < 16; ++k) ClearFrame0(r, p, k);
     return;
   }
-  auto held_of = g_source.held ? g_source.held : DeviceHeld;
-  auto pushed_of = g_source.pushed ? g_source.pushed : DevicePushed;
-  auto codes_of = g_source.key_codes ? g_source.key_codes : ConfiguredCodes;
-  const int32_t second = g_source.second_keyboard ? g_source.second_keyboard() : 1;
+  const bool second = TwoKeyboards();
   for (int p = 0; p < 2; ++p) {
-    if (p == 1 && second == 0) {
+    if (p == 1 && !second) {
       // Player 1 is not read: every one of its keys reads up (not only the
       // first, which would leave the others held from earlier frames).
       for (int k = 0; k < 16; ++k) ClearFrame0(r, 1, k);
       return;
     }
-    const int32_t* codes = codes_of(p);
+    const int32_t* codes = ConfiguredCodes(p);
     for (int k = 0; k < 16; ++k) {
       const int32_t code = codes ? codes[k] : 0;
-      const bool held = code != 0 && held_of(code);
-      const bool pushed = code != 0 && pushed_of(code);
+      const bool held = code != 0 && DeviceHeld(code);
+      const bool pushed = code != 0 && DevicePushed(code);
       r.held[p][k][0] = held ? 1 : 0;
       if (pushed) {
         r.trigger[p][k][0] = 1;

@@ -18,18 +18,12 @@ struct CKeyboardKeyStates {
 };
 CKeyboardKeyStates& KeyboardKeyStates();
 
-// Where the update reads from; each null member has a default (the input
-// layer's keyboard device, its key configuration, two keyboards allowed,
-// keyboard enabled).
-struct KeyboardKeySource {
-  bool (*held)(int32_t code) = nullptr;
-  bool (*pushed)(int32_t code) = nullptr;
-  // The 16 codes of a player (0 = unassigned).
-  const int32_t* (*key_codes)(int32_t player) = nullptr;
-  int32_t (*second_keyboard)() = nullptr;
-  bool (*keyboard_disabled)() = nullptr;
-};
-void SetKeyboardKeySource(const KeyboardKeySource& source);
+// The update reads the input layer's keyboard device, the players' key codes
+// and the two-keyboard option through the input hooks (input/input_hooks.h),
+// and this switch: while the keyboard is disabled as a whole, every current
+// key state reads up.
+void SetKeyboardDisabled(bool disabled);
+bool IsKeyboardDisabled();
 
 void UpdateKeyRepeat();
 int32_t GetKeyBlockDirection(const CKeyboardKeyStates& record, int32_t player);

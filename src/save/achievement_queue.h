@@ -7,6 +7,7 @@
 // battle applies it at the same frame. The battle frame steps the queue.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,20 @@ void AchievementQueue_Step();
 void AchievementQueue_Reset();
 // Queues a change with the 60-frame delay.
 void AchievementQueue_Push(int32_t kind, int32_t index, int32_t value);
+
+// The queue's block of the battle state image, so that a rollback or a
+// training slot load takes back a change queued in the frames it undoes:
+// entry count N, free-slot count F, F free-slot indices (words), then N
+// entries of 19 bytes (the active byte; the kind, index and value words; the
+// delay as a 16-bit value; value2). A free slot here is an entry whose
+// active byte is 0, so the save writes F = 0 and the load passes over any
+// indices. The spare word, second flag and link are not kept (nothing sets
+// them) and load as their defaults. Each returns the bytes written or read,
+// 0 when they do not fit, the image is short, or a delay does not fit in 16
+// bits; the check reads as the load would and changes nothing.
+int32_t AchievementQueue_SaveState(uint8_t* out, size_t room);
+int32_t AchievementQueue_LoadState(const uint8_t* in, size_t available);
+int32_t AchievementQueue_CheckState(const uint8_t* in, size_t available);
 
 // True while changes are deferred: the battle scene (scene 1) runs while a
 // replay is being recorded (save/replay_recorder.h) or a network session

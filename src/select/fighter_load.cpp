@@ -99,6 +99,10 @@ CCharaDataSet* GetCharaDataSet(int32_t index) {
 bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::string& name) {
   const int32_t index = PlayerIndex(player);
   if (index < 0) return false;
+  // The old list unloads its script as it goes: gone before the new script
+  // of the same name is filed.
+  player->script = nullptr;
+  g_move_lists[index].reset();
   auto list = std::make_unique<battle_script::CBtlMoveList>();
   const std::string table = Upper(name) + "_MoveTable";
   CSquirrel* vm = BattleScript_GetVM();

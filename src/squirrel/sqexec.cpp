@@ -50,7 +50,7 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
   v->_top = base + nparams;
   SQCallInfo ci;
   ci._closure = SQObjectPtr(OT_CLOSURE, c);
-  ci._ip = f->_instructions.data();
+  ci._ip = ci._code = f->_instructions.data();
   ci._literals = f->_literals.data();
   ci._base = base;
   ci._prevtop = prevtop;
@@ -79,7 +79,7 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
   nci._closure._type = OT_CLOSURE;
   nci._closure._unVal.pClosure = cl;
   cl->_uiRef++;
-  nci._ip = f->_instructions.data();
+  nci._ip = nci._code = f->_instructions.data();
   nci._literals = f->_literals.data();
   nci._base = fslot + 1;
   nci._prevtop = fslot;
@@ -269,7 +269,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     g->_stack.clear();
     SQCallInfo ci;
     ci._closure = g->_closure;
-    ci._ip = f->_instructions.data() + g->_ip;
+    ci._code = f->_instructions.data();
+    ci._ip = ci._code + g->_ip;
     ci._literals = f->_literals.data();
     ci._base = base;
     ci._prevtop = base;
@@ -1071,7 +1072,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // hook, which must see the jump as an instruction of its own)
         if (ip->op == OP_JZ && disp == kDispatch) {
           _top--;
-          ip = cmpres ? ip + 1 : _closure(ci->_closure)->Proto()->_instructions.data() + ip->arg;
+          ip = cmpres ? ip + 1 : ci->_code + ip->arg;
         }
         DISPATCH();
       }
@@ -1219,7 +1220,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_JMP:
       L_OP_JMP:
-        if (_instrbudget && in.arg <= (int32_t)(ip - 1 - _closure(ci->_closure)->Proto()->_instructions.data())) {
+        if (_instrbudget && in.arg <= (int32_t)(ip - 1 - ci->_code)) {
           if (--_instrbudget == 0) {
             _instrbudget = 1;
             SAVEIP();
@@ -1227,7 +1228,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
             THROW();
           }
         }
-        ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+        ip = ci->_code + in.arg;
         DISPATCH();
       case OP_JZ:
       L_OP_JZ: {
@@ -1242,7 +1243,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         }
         a.Null();
         _top--;
-        if (f) ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+        if (f) ip = ci->_code + in.arg;
         DISPATCH();
       }
       case OP_AND:
@@ -1259,7 +1260,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           default: t = true; break;
         }
         if ((in.op == OP_AND) ? !t : t) {
-          ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+          ip = ci->_code + in.arg;
         } else {
           a.Null();
           _top--;
@@ -1300,6 +1301,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         size_t nout = f->_outervalues.size();
         size_t ndef = (size_t)f->_ndefaultparams;
         int32_t first = _top - (int32_t)(nout + ndef);
+        c->_defaultparams.reserve(ndef);
+        c->_outervalues.reserve(nout);
         for (size_t i = 0; i < ndef; i++) c->_defaultparams.push_back(std::move(_stack[(size_t)first + i]));
         for (size_t i = 0; i < nout; i++) c->_outervalues.push_back(std::move(_stack[(size_t)first + ndef + i]));
         _top = first;
@@ -1341,7 +1344,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           SQArray* arr = _array(STK(s));
           SQInteger pos = sqtype(STK(s + 1)) == OT_NULL ? 0 : _integer(STK(s + 1));
           if (pos >= arr->Size()) {
-            ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+            ip = ci->_code + in.arg;
             DISPATCH();
           }
           STK(s + 2) = SQObjectPtr(pos);
@@ -1356,7 +1359,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (!FOREACH_OP(o1, o2, o3, o4, finished)) THROW();
         REFRESH();
         if (finished) {
-          ip = _closure(ci->_closure)->Proto()->_instructions.data() + in.arg;
+          ip = ci->_code + in.arg;
           goto dispatch_next;
         }
         STK(s + 1) = std::move(o2);
@@ -1367,7 +1370,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       case OP_PUSHTRAP:
       L_OP_PUSHTRAP:
         _traps.push_back({(int32_t)_callstack.size() - 1, _top,
-                          _closure(ci->_closure)->Proto()->_instructions.data() + in.arg});
+                          ci->_code + in.arg});
         DISPATCH();
       case OP_POPTRAP:
       L_OP_POPTRAP:

@@ -89,6 +89,7 @@ constexpr size_t kMaxScriptAllocation = size_t(1) << 28;
 struct SQCallInfo {
   SQObjectPtr _closure;  // closure / native closure
   const SQInstruction* _ip = nullptr;
+  const SQInstruction* _code = nullptr;  // the closure's first instruction: jumps land relative to it
   SQObject* _literals = nullptr;
   int32_t _base = 0;      // stack index of 'this'
   int32_t _prevtop = 0;   // stack top to restore on return (index of func slot)
@@ -119,7 +120,7 @@ class SQCallStack {
     if (_n == _v.size()) _v.resize(_v.size() * 2 + 16);
     // a free frame holds no closure: only the plain fields are reset
     SQCallInfo& c = _v[_n++];
-    c._ip = nullptr;
+    c._ip = c._code = nullptr;
     c._literals = nullptr;
     c._base = c._prevtop = c._ntraps = c._vargsbase = c._nvargs = 0;
     c._lastline = -1;

@@ -2,8 +2,10 @@
 // that read input.
 #include <gtest/gtest.h>
 
-#include "input/keyboard_key_states.h"
 #include "app/shell_steps.h"
+#include "input/input_hooks.h"
+#include "input/keyboard_key_states.h"
+#include "platform/input_devices.h"
 
 // The shell under test.
 using namespace app;
@@ -13,12 +15,16 @@ namespace {
 const int32_t kCodes[2][16] = {{'Z'}, {}};
 
 TEST(KeyboardFrameGate, HeldKeyAgesOnlyOnFramesThatReadInput) {
-  KeyboardKeySource source;
-  source.held = [](int32_t c) { return c == 'Z'; };
-  source.pushed = [](int32_t) { return false; };
-  source.key_codes = [](int32_t p) -> const int32_t* { return kCodes[p]; };
-  source.second_keyboard = [] { return 1; };
-  SetKeyboardKeySource(source);
+  // Z is held on the keyboard device, and was already held before: it reads
+  // held, never pushed.
+  vrk::InputDeviceManager& devices = vrk::InputDeviceManager::Instance();
+  devices.CreateKeyboard();
+  devices.SetOverlayActive(false);
+  uint8_t keys[256] = {};
+  keys['Z'] = 0x80;
+  devices.GetKeyboard()->SetState(1, keys);
+  devices.GetKeyboard()->SetState(1, keys);
+  GetInputHooks().keyboard_key_config = [](int32_t p) -> const int32_t* { return kCodes[p]; };
   KeyboardKeyStates() = CKeyboardKeyStates{};
 
   struct Case {
@@ -31,7 +37,9 @@ TEST(KeyboardFrameGate, HeldKeyAgesOnlyOnFramesThatReadInput) {
     app::UpdatePads(c.update_input);
     EXPECT_EQ(KeyboardKeyStates().hold[0][0][0], c.hold_after) << "update_input " << c.update_input;
   }
-  SetKeyboardKeySource(KeyboardKeySource{});
+  GetInputHooks().keyboard_key_config = nullptr;
+  const uint8_t up[256] = {};
+  devices.GetKeyboard()->SetState(1, up);
   KeyboardKeyStates() = CKeyboardKeyStates{};
 }
 

@@ -126,7 +126,11 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "UpdateTutorialLesson",
       "DrawPanels",
       "DrawStage",
+      "DrawWaitOverlays",
+      "RoomInputDisplay",
+      "RoomNotices",
       "SessionCheck",
+      "NetworkUpkeep",
   };
   EXPECT_EQ(trace_, want);
   EXPECT_EQ(presenter_.calls,
@@ -257,6 +261,53 @@ TEST_F(BattleProcTest, AFailingMoveIsReportedOnceAndTheBattleGoesOn) {
   EXPECT_EQ(presenter_.Count("Object 0 U D"), 5);
 }
 
+// Records what a step asks of the online flows; its overlay rule asks for
+// the network hold while `hold` is set.
+class ProbeOnlineHost : public BtlOnlineHost {
+ public:
+  void UpdateOverlayFlag() override {
+    calls.push_back("Overlay");
+    g_BtlHoldWords.net_hold_request = hold ? 1 : 0;
+  }
+  void PrepareBattle() override { calls.push_back("Prepare"); }
+  void DrawWaitOverlays() override { calls.push_back("WaitOverlays"); }
+  void RoomInputDisplay(bool update, bool draw) override {
+    calls.push_back(std::string("RoomInput") + (update ? " U" : "") + (draw ? " D" : ""));
+  }
+  void RoomNotices() override { calls.push_back("RoomNotices"); }
+  void NetworkUpkeep() override { calls.push_back("Upkeep"); }
+  std::vector<std::string> calls;
+  bool hold = false;
+};
+
+TEST_F(BattleProcTest, TheOnlineFlowsAreAskedAtTheirPointsAndTheirHoldHoldsTheBattle) {
+  ProbeOnlineHost host;
+  BtlProc_SetOnlineHost(&host);
+  Enter();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "Prepare", "WaitOverlays", "RoomInput U D",
+                                                  "RoomNotices", "Upkeep"}));
+  host.calls.clear();
+  BtlProc_Run(1, 0, 0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"RoomInput U"})) << "an update-only step draws no overlay";
+  host.calls.clear();
+  BtlProc_Run(0, 1, 0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "WaitOverlays", "RoomInput D", "RoomNotices",
+                                                  "Upkeep"}));
+  // A room window opens: the drawing step adopts the request at once and the
+  // step is held (hold value 10): no counter moves, drawing goes on.
+  host.hold = true;
+  const uint32_t unheld = BtlProc_UnheldSteps();
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(Btl_GetHoldKind(), 10);
+  EXPECT_EQ(BtlProc_UnheldSteps(), unheld);
+  EXPECT_EQ(presenter_.Count("Stage"), 2);
+  host.hold = false;
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(Btl_GetHoldKind(), 0);
+  EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1);
+  BtlProc_SetOnlineHost(nullptr);
+}
+
 TEST_F(BattleProcTest, PeerWaitTimeOuts) {
   struct Case {
     int32_t kind, seat;
@@ -320,6 +371,47 @@ TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {
   EXPECT_EQ(BtlProc_UnheldSteps(), 2u);
 }
 
+// A fast seek through a versus replay shows one frame in four: the others
+// step with the latch set, so no object or stage is queued for them.
+TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
+  Enter();
+  const GameModeState mode = g_GameMode;
+  g_GameMode.game_mode = 2;
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  g_BtlReplaySeek = BtlReplaySeekWords{};
+  g_BtlReplaySeek.seek_fast = 1;
+  struct Case {
+    const char* name;
+    int32_t frame;
+    uint8_t pause;
+    int32_t pending;
+    int32_t kind;
+    int32_t game_mode;
+    bool drawn;
+  } cases[] = {
+      {"frame 8", 8, 0, 0, 0, 2, true},        {"frame 9", 9, 0, 0, 0, 2, false},
+      {"frame 11", 11, 0, 0, 0, 1, false},     {"paused seek", 9, 1, 0, 0, 2, true},
+      {"seek pending", 9, 0, 1, 0, 2, true},   {"other playback", 9, 0, 0, 1, 2, true},
+      {"not versus", 9, 0, 0, 0, 3, true},
+  };
+  for (const Case& c : cases) {
+    g_GameMode.game_mode = c.game_mode;
+    g_BtlReplaySeek.frame = c.frame;
+    g_BtlReplaySeek.seek_pause = c.pause;
+    g_BtlReplaySeek.pending_seeks = c.pending;
+    g_BtlReplaySeek.playback_kind = c.kind;
+    presenter_.calls.clear();
+    const uint32_t unheld = BtlProc_UnheldSteps();
+    EXPECT_EQ(BattleScene_Update(), 1) << c.name;
+    EXPECT_EQ(presenter_.Count("Object 0 U D"), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(presenter_.Count("Stage"), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1) << c.name << ": the battle steps either way";
+  }
+  g_GameMode = mode;
+  g_BtlSessionWords.replay_mode = 0;
+  g_BtlReplaySeek = BtlReplaySeekWords{};
+}
+
 TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   Enter();
   g_BtlProc.fast_forward = 1;
@@ -333,8 +425,12 @@ TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   SlowMotionList_Apply(slow, kSlowMotionKeepAll);
   PL_EFFECT* effect = MakeEffect(9);
   UpdateList_AddChara(effect, false);
+  g_BtlHoldWords.replay_seek = 1;
+  g_BtlReplaySeek.seek_fast = 1;
   Btl_Reset(1, 1);
   EXPECT_EQ(presenter_.Count("Release"), 1);
+  EXPECT_EQ(g_BtlHoldWords.replay_seek, 0);
+  EXPECT_EQ(g_BtlReplaySeek.seek_fast, 0);
   EXPECT_EQ(g_BtlRoundFlow.round_state, 0);
   EXPECT_EQ(g_BtlProc.fast_forward, 0);
   EXPECT_EQ(g_BtlHoldWords.pause_state, 0);

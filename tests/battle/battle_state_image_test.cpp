@@ -40,6 +40,7 @@ struct FakeHostState {
   int32_t se[2][6] = {};
   int32_t screen[5] = {};
   int32_t net[3] = {};
+  int32_t achievements[2] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
 FakeHostState g_host;
@@ -71,6 +72,10 @@ int32_t CheckWords(const uint8_t*, size_t available) {
 }
 
 void InstallFakeHostBlocks() {
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockAchievementQueue,
+      {[](uint8_t* o, size_t r) { return SaveWords(g_host.achievements, o, r); },
+       [](const uint8_t* i, size_t a) { return LoadWords(g_host.achievements, i, a); }, CheckWords<2>}));
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockMusicFade, {[](uint8_t* o, size_t r) { return SaveWords(g_host.music, o, r); },
                            [](const uint8_t* i, size_t a) { return LoadWords(g_host.music, i, a); }, CheckWords<5>}));
@@ -106,7 +111,7 @@ void InstallFakeHostBlocks() {
 }
 
 void RemoveHostBlocks() {
-  for (int32_t n : {kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
+  for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
                     kBtlBlockInputDisplay}) {
     BtlState_SetHostBlock(n, {});
   }
@@ -260,6 +265,7 @@ std::string Raw(const T& v) {
 
 std::vector<StateBlock> StatefulBlocks() {
   return {
+      {"achievement queue", [] { g_host.achievements[1] = 3; }, [] { return Raw(g_host.achievements); }},
       {"move and pattern serials",
        [] {
          g_MoveSerialCounter += 5;

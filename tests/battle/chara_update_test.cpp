@@ -120,6 +120,29 @@ TEST_F(CharaUpdateTest, TimedOverridesCountDownOrWaitForTheirEvent) {
   EXPECT_EQ(a_->atk_catch.kind, 0);
 }
 
+TEST_F(CharaUpdateTest, SettingAnOverrideForUntilItsEvent) {
+  // Time -1 with an ending event: until the pattern changes.
+  Chara_SetTimedFlag(&a_->moveable, 1, 0, kTimedEndPatternChange, -1);
+  EXPECT_EQ(a_->moveable.time, kTimedUntilEvent);
+  for (int i = 0; i < 20000; ++i) Chara_StepTimedFlags(a_);
+  EXPECT_TRUE(a_->moveable.IsActive());
+  Chara_ClearTimersByMask(a_, kTimedEndPatternChange);
+  EXPECT_FALSE(a_->moveable.IsActive());
+  // Time -1 without one: stored as -1, never running.
+  Chara_SetTimedFlag(&a_->moveable, 1, 0, 0, -1);
+  EXPECT_EQ(a_->moveable.time, -1);
+  EXPECT_FALSE(a_->moveable.IsActive());
+  // A kept record is not replaced while it runs, and is once it has run out.
+  Chara_SetTimedFlag(&a_->as_flags, 5, 0, kTimedKeepWhileRunning, 2);
+  Chara_SetTimedFlag(&a_->as_flags, 9, 0, 0, 50);
+  EXPECT_EQ(a_->as_flags.value, 5);
+  Chara_StepTimedFlags(a_);
+  Chara_StepTimedFlags(a_);
+  Chara_SetTimedFlag(&a_->as_flags, 9, 0, 0, 50);
+  EXPECT_EQ(a_->as_flags.value, 9);
+  EXPECT_EQ(a_->as_flags.time, 50);
+}
+
 TEST_F(CharaUpdateTest, InvulnerabilityBytesAndCommandDelays) {
   a_->muteki_dage = 255;
   a_->muteki_nage = 3;

@@ -81,6 +81,26 @@ TEST_F(ScriptHostTest, TwoLoadsUnderOneNameKeepOneRecordAndBothRan) {
   EXPECT_EQ(RootInt(vm, "count"), 11);
 }
 
+// A holder's unload takes out the script record and the root entry of its
+// name, and nothing else; a holder of nothing unloads nothing.
+TEST_F(ScriptHostTest, ScriptRefUnloadTakesOutItsScriptAndRootEntry) {
+  CSquirrel vm(1024);
+  ASSERT_TRUE(Run(vm, "X_MoveTable <- { n = 4 };", "X_MoveTable"));
+  ASSERT_TRUE(Run(vm, "keep <- 1;", "keep"));
+  CSqScriptRef empty;
+  empty.Unload();
+  CSqScriptRef ref{"X_MoveTable", &vm, true};
+  ref.Unload();
+  EXPECT_EQ(vm.FindScript("X_MoveTable"), -1);
+  EXPECT_EQ(vm.FindScript("keep"), 0);
+  ASSERT_TRUE(Run(vm, "gone <- (\"X_MoveTable\" in getroottable()) ? 0 : 1;", "probe"));
+  EXPECT_EQ(RootInt(vm, "gone"), 1);
+  EXPECT_EQ(RootInt(vm, "keep"), 1);
+  EXPECT_EQ(ref.vm, nullptr);
+  EXPECT_TRUE(ref.name.empty());
+  EXPECT_FALSE(ref.loaded);
+}
+
 TEST_F(ScriptHostTest, FindScriptComparesWholeNamesExactly) {
   CSquirrel vm(1024);
   ASSERT_TRUE(Run(vm, "a <- 1;", "Battle"));

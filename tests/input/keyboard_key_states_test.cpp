@@ -6,10 +6,12 @@
 
 #include <cstring>
 
+#include "input/input_hooks.h"
+#include "platform/input_devices.h"
+
 namespace {
 
 bool g_down[256];
-bool g_was_down[256];
 int32_t g_codes[2][16];
 int32_t g_second = 1;
 
@@ -17,7 +19,6 @@ class KeyStates : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(g_down, 0, sizeof g_down);
-    std::memset(g_was_down, 0, sizeof g_was_down);
     std::memset(g_codes, 0, sizeof g_codes);
     // Player 0: arrows and Z X C V; player 1: W D S A and J K L I.
     const int32_t p0[8] = {38, 39, 40, 37, 'Z', 'X', 'C', 'V'};
@@ -29,21 +30,30 @@ class KeyStates : public ::testing::Test {
     g_codes[0][13] = 'Q';
     g_codes[0][15] = 'E';
     g_second = 1;
-    KeyboardKeySource source;
-    source.held = [](int32_t c) { return g_down[c & 255]; };
-    source.pushed = [](int32_t c) { return g_down[c & 255] && !g_was_down[c & 255]; };
-    source.key_codes = [](int32_t p) -> const int32_t* { return g_codes[p]; };
-    source.second_keyboard = [] { return g_second; };
-    SetKeyboardKeySource(source);
+    // The keys come from the keyboard device, whose own pushed state is
+    // "down now, up the frame before"; every key starts up.
+    vrk::InputDeviceManager::Instance().CreateKeyboard();
+    vrk::InputDeviceManager::Instance().SetOverlayActive(false);
+    Feed();
+    GetInputHooks() = InputHooks{};
+    GetInputHooks().keyboard_key_config = [](int32_t p) -> const int32_t* { return g_codes[p]; };
+    GetInputHooks().two_keyboards = [] { return g_second != 0; };
     KeyboardKeyStates() = CKeyboardKeyStates{};
   }
   void TearDown() override {
-    SetKeyboardKeySource(KeyboardKeySource{});
+    GetInputHooks() = InputHooks{};
+    std::memset(g_down, 0, sizeof g_down);
+    Feed();
     KeyboardKeyStates() = CKeyboardKeyStates{};
   }
+  static void Feed() {
+    uint8_t bytes[256] = {};
+    for (int i = 0; i < 256; ++i) bytes[i] = g_down[i] ? 0x80 : 0;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+  }
   void Frame() {
+    Feed();
     UpdateKeyRepeat();
-    std::memcpy(g_was_down, g_down, sizeof g_down);
   }
 };
 
@@ -118,6 +128,19 @@ TEST_F(KeyStates, SecondPlayerNotReadHasEveryKeyUp) {
     EXPECT_EQ(KeyboardKeyStates().held[1][k][0], 0) << k;
     EXPECT_EQ(KeyboardKeyStates().pushed[1][k][0], 0) << k;
   }
+}
+
+TEST_F(KeyStates, DisabledKeyboardReadsEveryKeyUpButKeepsTheHistory) {
+  g_down[int{'Z'}] = g_down[38] = true;
+  Frame();
+  SetKeyboardDisabled(true);
+  Frame();
+  SetKeyboardDisabled(false);
+  EXPECT_EQ(GetKeyboardDirection(0), 0);
+  EXPECT_EQ(KeyboardKeyStates().held[0][4][0], 0);
+  EXPECT_EQ(KeyboardKeyStates().held[0][4][1], 1) << "the frame before is still there";
+  Frame();
+  EXPECT_EQ(GetKeyboardDirection(0), 8);
 }
 
 TEST(KeyGlyphs, CodesAndCells) {

@@ -123,6 +123,29 @@ TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {
   EXPECT_FALSE(LoadQuickBattleFighters("demo_a", "nobody"));
 }
 
+// A move list's script lives as long as the list: loading the same move
+// list again leaves the new script in place (the old list goes first), and
+// releasing the fighters takes the script and its root entry out of the VM.
+TEST_F(FighterLoadTest, MoveListScriptLivesAsLongAsItsList) {
+  ASSERT_TRUE(LoadQuickBattleFighters("demo_a", "demo_b"));
+  CSquirrel* vm = BattleScript_GetVM();
+  ASSERT_NE(vm, nullptr);
+  const auto in_root = [vm](const char* name) {
+    return !Sqrat::RootTable(vm->GetVM()).GetSlot(name).IsNull();
+  };
+  ASSERT_TRUE(in_root("DEMO_A_MoveTable"));
+  PLAYER_DATA* p = &g_PlayerData[0];
+  ASSERT_TRUE(LoadMoveList(p, MakeCharaScriptPath(0, "mv", 0, -1), "demo_a"));
+  EXPECT_TRUE(in_root("DEMO_A_MoveTable"));
+  EXPECT_GE(vm->FindScript("DEMO_A_MoveTable"), 0);
+  EXPECT_TRUE(GetPlayerMoveList(p)->HasTable());
+  ReleaseFighterScripts();
+  EXPECT_FALSE(in_root("DEMO_A_MoveTable"));
+  EXPECT_FALSE(in_root("DEMO_B_MoveTable"));
+  EXPECT_EQ(vm->FindScript("DEMO_A_MoveTable"), -1);
+  EXPECT_EQ(vm->FindScript("DEMO_B_MoveTable"), -1);
+}
+
 TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {
   FighterLoad_Abort();
   EXPECT_EQ(list_.LoadCharaData(), 0);

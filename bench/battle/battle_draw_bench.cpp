@@ -1,0 +1,97 @@
+// The headless frame time of a demo battle with drawing: each frame steps
+// the battle with update and draw, as scene 1 does offline, queues the
+// fighters through the battle view and renders the frame on a hidden
+// window's device, as the frame loop would before presenting it. The whole
+// frame has to stay well inside the 16.7 ms of a 60 Hz frame.
+#include <benchmark/benchmark.h>
+
+#include "battle/battle_proc.h"
+#include "battle_view/battle_presenter.h"
+#include "core/game_file.h"
+#include "demo_battle.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_shaders.h"
+#include "gfx/chara_textures.h"
+#include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
+#include "gfx/dx_lost_res.h"
+#include "gfx/dx_texture.h"
+#include "gfx/prim_list.h"
+#include "gfx/screen_compose.h"
+#include "input/pad_input.h"
+#include "platform/gl_window.h"
+
+namespace {
+
+// The device as start-up builds it, on a hidden window.
+struct HeadlessDevice {
+  vrk::NativeWindow* window = nullptr;
+  bool ok = false;
+  HeadlessDevice() {
+    window = vrk::CreateGlWindow("battle draw bench", 320, 180, true);
+    if (window == nullptr || !gfx::CreateDirect3D()) return;
+    gfx::DxDisplaySettings s;
+    s.window = window;
+    s.width = 320;
+    s.height = 180;
+    if (!gfx::CreateD3DDevice(s) || !gfx::CreatePrimList()) return;
+    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 1600, 12000);
+    gfx::CreateProcessDrawLists();
+    gfx::CreateScreenTargetSet();
+    gfx::CreateCompositeList();
+    gfx::SetGfxFileReader(ReadGameFileWhole);
+    gfx::RegisterCharaShaders();
+    gfx::SetGfxFileReader(nullptr);
+    InstallCharaTextureSeams();
+    EnableMrv6TextureCache();
+    ok = true;
+  }
+  ~HeadlessDevice() {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    ClearMrv6TextureCache();
+    ResetMrv6TextureCache();
+    RemoveCharaTextureSeams();
+    gfx::ReleaseFrameDxEffTags();
+    gfx::ReleaseCompositeList();
+    gfx::ReleaseScreenTargetSet();
+    gfx::ReleaseProcessDrawLists();
+    gfx::ReleaseDirect3D();
+    gfx::GetDxLostResManager().Clear();
+    if (window != nullptr) vrk::DestroyGlWindow(window);
+  }
+  HeadlessDevice(const HeadlessDevice&) = delete;
+  HeadlessDevice& operator=(const HeadlessDevice&) = delete;
+};
+
+void BM_BattleFrameWithDrawing(benchmark::State& state) {
+  HeadlessDevice device;
+  if (!device.ok) {
+    state.SkipWithError("no headless device");
+    return;
+  }
+  BtlProc_SetPresenter(&battle_view::Presenter());
+  DemoBattle battle;
+  if (!battle.Start()) {
+    state.SkipWithError("the demo battle does not start");
+    return;
+  }
+  battle::BattleInputs inputs = battle::BattleInputs::FromSeed(4711);
+  int64_t frame = 0;
+  auto run_frame = [&] {
+    battle::FeedFrameInput(inputs.At(frame++));
+    UpdatePadInputsStep(1);
+    BtlStepFlags flags;
+    flags.update = 1;
+    flags.draw = 1;
+    BtlProc_StepFrame(flags);
+    gfx::RenderMainScene();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  };
+  // The first frames build the sheets' pages and compile the techniques.
+  for (int i = 0; i < 10; ++i) run_frame();
+  for (auto _ : state) run_frame();
+  BtlProc_SetPresenter(nullptr);
+}
+BENCHMARK(BM_BattleFrameWithDrawing)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "app/battle_online_host.h"
+
+#include "online/online_hooks.h"
+
+namespace app {
+
+void OnlineBattleHost::UpdateOverlayFlag() { online::UpdateNetOverlayFlag(); }
+
+void OnlineBattleHost::PrepareBattle() {
+  online::NetRoom_SetExtraMenuPriorities();
+  // Both machines draw the same numbers from the battle's first frame.
+  online::NetBattle_SeedRandom();
+}
+
+void OnlineBattleHost::DrawWaitOverlays() {
+  online::NetTrainingWait_Draw(0);
+  online::NetMatchingWindow_Draw();
+}
+
+void OnlineBattleHost::RoomInputDisplay(bool update, bool draw) {
+  online::NetRoomBattle_UpdateInputDisplay(update, draw);
+}
+
+void OnlineBattleHost::RoomNotices() {
+  online::NetSessionPopup_Step();
+  online::RoomTurnNotice_RunInBattle();
+  online::NetConnectDialog_Step();
+  online::NetRoomBattleNotice_Step();
+}
+
+void OnlineBattleHost::NetworkUpkeep() {
+  online::NetSession_UpdateTransfer();
+  online::NetRoomBattleEnd_Check();
+  online::NetBattleState_Draw();
+  online::NetPlayerBoards_Submit();
+  online::NetRollbackTiming_Tick();
+}
+
+OnlineBattleHost& BattleOnlineHost() {
+  static OnlineBattleHost host;
+  return host;
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+// The online flows as the battle process sees them: the shell hands this
+// host to the battle (BtlProc_SetOnlineHost) so that a battle frame reaches
+// the overlays, the room's notices and the network upkeep at its fixed
+// points without naming the online flows, which sit beside it and use it.
+#pragma once
+
+#include "battle/battle_proc.h"
+
+namespace app {
+
+class OnlineBattleHost : public BtlOnlineHost {
+ public:
+  void UpdateOverlayFlag() override;
+  void PrepareBattle() override;
+  void DrawWaitOverlays() override;
+  void RoomInputDisplay(bool update, bool draw) override;
+  void RoomNotices() override;
+  void NetworkUpkeep() override;
+};
+
+// The one host the shell hands in.
+OnlineBattleHost& BattleOnlineHost();
+
+}  // namespace app
