@@ -8,6 +8,8 @@ BtlRoundFlow g_BtlRoundFlow;
 
 void BtlRound_Update(int32_t) {}
 
+bool BtlRound_IsKoRegistered() { return false; }
+
 void Btl_InitRound() {
   Btl_CallStageInitRound();
   for (PLAYER_DATA& p : g_PlayerData) {

@@ -26,6 +26,10 @@ void BtlRound_Update(int32_t running);
 // Round set-up for the first round: the stage music's round hook, then every
 // existing fighter's entrance move; the round state becomes 1.
 void Btl_InitRound();
+// Whether a knock-out has been registered in this round (commands marked
+// "failedko" are not taken then). No knock-out is registered until the
+// round flow's knock-out lands.
+bool BtlRound_IsKoRegistered();
 
 // The round flow's part of the battle state image: round state, flash alpha
 // and colour, big-endian (12 bytes).

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/command_check.h"
+
 CharaHooks g_CharaHooks;
 
 // The effect pool, its list and its lock come first: statics die in reverse
@@ -377,10 +379,7 @@ void PLAYER_DATA::Reset(int32_t object_no_arg) {
   skill_pat.items.clear();
   pwork_4 = pwork_5 = 0;
   armor_off = 0;
-  if (cmd_table != nullptr) {
-    std::fill(std::begin(cmd_table->counters), std::end(cmd_table->counters), 0);
-    for (CBtlCmdTable::Entry& e : cmd_table->entries) e.active = 0;
-  }
+  if (cmd_table != nullptr) cmd_table->ResetState();
   train_a.Init();
   train_b.Init();
   air_skill[0] = air_skill[1] = 0;

@@ -206,13 +206,10 @@ struct CharaEraseEvent {
   int32_t handled = 0;
 };
 
-// Calls into battle code that lands later (object end, command
-// recognition). Until it does, the neutral answers below stand.
+// Calls into battle code that lands later (object end). Until it does, the
+// neutral answers below stand.
 struct CharaHooks {
   void (*end_object)(CHARA_DATA*) = nullptr;                       // nothing
-  // Parses the command text and matches it against the fighter's input
-  // history with the three recognition options; 0 when it does not parse.
-  int32_t (*cmd_check_string)(PLAYER_DATA*, const char* text, int32_t o1, int32_t o2, int32_t o3) = nullptr;
 };
 extern CharaHooks g_CharaHooks;
 
@@ -466,7 +463,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t pwork_2[32] = {};
   int32_t combo_limit_level = -1;
   CHARA_STATUS* status = nullptr;       // owned
-  CBtlCmdTable* cmd_table = nullptr;    // owned
+  CmdCheckTable* cmd_table = nullptr;   // owned; the command list read at load
   CBtlMoveList* script = nullptr;       // the character's script object (not owned)
   CBtlOwnedObject* owned_obj = nullptr;  // owned
   int32_t vec_hit_flag = 0;

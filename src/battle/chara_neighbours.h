@@ -76,16 +76,8 @@ class PcAuraEffect : public CBtlOwnedObject {
   virtual void Reset() {}
 };
 
-// The command table of a character: three counters and 216-byte records
-// whose active word the fighter's reset clears.
-struct CBtlCmdTable {
-  struct Entry {
-    int32_t id = 0;
-    int32_t active = 0;
-  };
-  int32_t counters[3] = {0, 0, 0};
-  std::vector<Entry> entries;
-};
+// The command table of a character (battle/command_check.h).
+struct CmdCheckTable;
 
 // Recent skill names and pattern sets of a fighter.
 struct CBtlPcSkillBuffer_Str {

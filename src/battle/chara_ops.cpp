@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/cmd_recognizer.h"
+
 int16_t g_AttackSerial = 1;
 int32_t g_BtlRunMode = 0;
 float g_BtlScreenScaleX = 1.0f;
@@ -337,8 +339,12 @@ uint32_t Chara_GetDrawColorWord(const CHARA_DATA* c) {
 }
 
 int32_t CmdRecognizer_CheckString(PLAYER_DATA* p, const char* text, int32_t o1, int32_t o2, int32_t o3) {
-  if (g_CharaHooks.cmd_check_string == nullptr) return 0;
-  return g_CharaHooks.cmd_check_string(p, text, o1, o2, o3);
+  if (p == nullptr || text == nullptr) return 0;
+  CmdRecognizerOptions o;
+  o.flags = o1;
+  o.first = o2;
+  o.first_short = o3;
+  return CmdRecognizer_MatchText(p, text, o);
 }
 
 namespace {

@@ -62,6 +62,9 @@ bool Chara_IsChainObject(const CHARA_DATA* c);
 bool Chara_IsPartnerLinked(const CHARA_DATA* c, int32_t bit);
 uint32_t Chara_GetDrawColorWord(const CHARA_DATA* c);
 
+// Parses the command text and matches it against the fighter's input history
+// from its head with the recognition options (flag word, first-input flag,
+// first input's short window); 0 when it does not parse.
 int32_t CmdRecognizer_CheckString(PLAYER_DATA* p, const char* text, int32_t o1, int32_t o2, int32_t o3);
 int32_t Chara_UpdateHoldCombos(PLAYER_DATA* p);
 

@@ -9,6 +9,7 @@
 #include "battle/chara_input.h"
 #include "battle/effect_object.h"
 #include "battle/chara_ops.h"
+#include "battle/command_check.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/byte_order.h"
@@ -854,21 +855,35 @@ void SkillBuffers(Io& io, PLAYER_DATA& p) {
   });
 }
 
-// The command table's counters and records' ids and active words, behind a
-// presence byte. A table in the image with none in the record is read and
-// dropped.
+// The command list's block behind a presence byte: its loaded flag, window
+// mode, delay frames, buffered SP-use value and the CPU's chosen command,
+// then per record its count of commands and its counter. The records
+// themselves (commands, closures) come from the fighter's data, not the
+// image: a load takes the counters of as many records as both have and reads
+// the rest past.
 template <class Io>
 void CmdTable(Io& io, PLAYER_DATA& p) {
   uint8_t present = p.cmd_table != nullptr ? 1 : 0;
   io.Shape(present);
   if (present == 0) return;
-  CBtlCmdTable dropped;
-  CBtlCmdTable* t = p.cmd_table != nullptr ? p.cmd_table : &dropped;
-  I32Array(io, t->counters);
-  io.Vector(t->entries, 8, UINT32_MAX, [&](CBtlCmdTable::Entry& e) {
-    io.I32(e.id);
-    io.I32(e.active);
+  CmdCheckTable dropped;
+  CmdCheckTable* t = p.cmd_table != nullptr ? p.cmd_table : &dropped;
+  for (int32_t* v : {&t->loaded, &t->delay_kind, &t->short_delay, &t->step_word, &t->cpu_command}) io.I32(*v);
+  struct RecordWords {
+    int32_t commands = 0;
+    int32_t counter = 0;
+  };
+  std::vector<RecordWords> words;
+  if constexpr (std::is_same_v<Io, SaveIo>) {
+    for (const CBtlCmdRecord& rec : t->records) words.push_back({static_cast<int32_t>(rec.commands.size()), rec.cooldown});
+  }
+  io.Vector(words, 8, UINT32_MAX, [&](RecordWords& w) {
+    io.I32(w.commands);
+    io.I32(w.counter);
   });
+  if constexpr (std::is_same_v<Io, LoadIo>) {
+    for (size_t i = 0; i < words.size() && i < t->records.size(); ++i) t->records[i].cooldown = words[i].counter;
+  }
 }
 
 // The special gauge object: a presence byte (it carries no state of its own

@@ -13,6 +13,7 @@
 #include "battle/chara_motion.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_timers.h"
+#include "battle/command_check.h"
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
 
@@ -364,7 +365,11 @@ void Btl_UpdateCharas() {
       ClearNew(e);
     }
     const bool held = Held(o, false);
-    if (o->object_no == 0 && o->GetObjectKind() == 1) Chara_FighterPreStep(static_cast<PLAYER_DATA*>(o), held);
+    if (o->object_no == 0 && o->GetObjectKind() == 1) {
+      Chara_FighterPreStep(static_cast<PLAYER_DATA*>(o), held);
+      // A command taken now starts its move in this same step.
+      if (!held && Chara_CheckObjectCommands(o, 0) >= 0 && !o->next_move.name.empty()) Chara_ApplyMoveAndUpdate(o, 0);
+    }
     if (!held && Chara_IsUpdateActive(o) != 0) UpdateCharaData_Func(o);
   });
   UpdateList_ApplyMovement(0);

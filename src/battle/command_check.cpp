@@ -1,9 +1,10 @@
 #include "battle/command_check.h"
 
+#include "battle/battle_round.h"
 #include "battle/chara_input.h"
+#include "battle/cmd_recognizer.h"
 
 CmdSubCommand g_CmdSubCommand;
-CmdCheckHooks g_CmdCheckHooks;
 
 namespace {
 
@@ -14,7 +15,6 @@ constexpr int32_t kAirSkillActive = 10;
 bool HasPendingMove(const CHARA_DATA* object) { return !object->next_move.name.empty(); }
 
 bool OfferMove(CHARA_DATA* object, const CBtlMoveRequest& request) {
-  if (g_CmdCheckHooks.offer_move != nullptr) return g_CmdCheckHooks.offer_move(object, request);
   if (HasPendingMove(object) && object->next_move.priority > request.priority) return false;
   object->next_move = request;
   return true;
@@ -41,8 +41,7 @@ int32_t RecordIndexOf(const CmdCheckTable& table, int32_t number) {
 int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_globals, CmdSubCommand* out) {
   const CBtlCmdFilter filter = CmdFilter_Build(fighter, &table);
   const bool human = fighter->control_kind != 1;
-  const int32_t cpu_choice =
-      (!human && g_CmdCheckHooks.cpu_chosen_command != nullptr) ? g_CmdCheckHooks.cpu_chosen_command(fighter) : -1;
+  const int32_t cpu_choice = human ? -1 : table.cpu_command;
   for (size_t i = 0; i < table.records.size(); ++i) {
     const CBtlCmdRecord& record = table.records[i];
     if (!CmdFilter_Accepts(filter, record)) continue;
@@ -53,7 +52,8 @@ int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_global
         window = filter.air_skill_frames;
       }
       int32_t value = 0;
-      const int32_t matched = record.input_check ? record.input_check(fighter, window, &value) : -1;
+      const int32_t matched = record.input_check ? record.input_check(fighter, window, &value)
+                                                 : CmdRecord_MatchInput(fighter, record, window, &value);
       CmdSubCommand sub;
       if (matched >= 0) sub = CmdSubCommand{value, matched};
       if (out != nullptr) *out = sub;
@@ -66,6 +66,34 @@ int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_global
 }
 
 }  // namespace
+
+void CmdCheckTable::ResetState() {
+  delay_kind = short_delay = step_word = 0;
+  cpu_command = -1;
+  for (CBtlCmdRecord& r : records) r.cooldown = 0;
+}
+
+int32_t CmdRecord_MatchInput(const PLAYER_DATA* fighter, const CBtlCmdRecord& record, int32_t window, int32_t* value) {
+  constexpr int32_t kOpenWindow = 255;
+  constexpr int32_t kLastDelayWindow = 4;
+  if (fighter == nullptr) return -1;
+  CmdRecognizerOptions o;
+  o.flags = record.flags;
+  o.mirror = Cmd_FacingForCheck(fighter, record.word2);
+  o.first = 1;
+  o.first_short = (record.flags & kCmdLastDelay) != 0 ? kLastDelayWindow : 0;
+  o.first_long = window < 0 ? kOpenWindow : window;
+  const CmdHistoryCursor head = CmdHistoryCursor::AtHead(&fighter->input_history);
+  for (size_t i = 0; i < record.commands.size(); ++i) {
+    const CCommandParser& c = record.commands[i];
+    if (c.result == 0) continue;
+    if (CmdRecognizer_Match(c.steps, head, o) != 0) {
+      if (value != nullptr) *value = static_cast<int32_t>(c.final_buttons);
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
 
 int32_t CmdInputWindow(int32_t delay_kind) {
   if (delay_kind == 1) return 8;
@@ -95,10 +123,7 @@ bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record)
   if ((record.flags & kCmdCpuSkill) && f.control_kind != 1) return false;
   if (g_BattleInput.round_call_state == 1 && !(record.flags & kCmdRoundStart)) return false;
   if (record.cooldown > 0) return false;
-  if ((record.flags & kCmdFailedKo) && g_CmdCheckHooks.battle_mode_flags != nullptr &&
-      g_CmdCheckHooks.battle_mode_flags()) {
-    return false;
-  }
+  if ((record.flags & kCmdFailedKo) && BtlRound_IsKoRegistered()) return false;
   const bool standby = (f.player_flags & kPartnerStandbyFlag) != 0;
   if (((record.flags & kCmdPartnerCommand) != 0) != standby) return false;
   return (record.posture_mask & filter.posture_mask) != 0;
@@ -135,6 +160,11 @@ int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t 
   }
   table->delay_kind = fighter->cmd_long_delay;
   table->short_delay = fighter->cmd_long_delay != 0 ? fighter->cmd_short_delay : 0;
+  // The command delay lasts its frames, then the window is the open one again.
+  if (fighter->cmd_long_delay != 0) {
+    if (fighter->cmd_short_delay > 0) --fighter->cmd_short_delay;
+    if (fighter->cmd_short_delay == 0) fighter->cmd_long_delay = 0;
+  }
   table->step_word = 0;
   int32_t chosen;
   if (forced > 0) {
@@ -149,9 +179,7 @@ int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t 
   for (CBtlCmdRecord& record : table->records) {
     if (record.cooldown > 0) --record.cooldown;
   }
-  if (HasPendingMove(fighter) && g_CmdCheckHooks.after_search != nullptr) {
-    g_CmdCheckHooks.after_search(fighter, chosen, taken);
-  }
+  (void)taken;
   if (fighter->air_skill[0] == kAirSkillActive) fighter->air_skill[0] = fighter->air_skill[1] = 0;
   return chosen;
 }
@@ -179,8 +207,7 @@ int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced) {
   if (fighter == nullptr && object->owner != nullptr) fighter = object->owner->player;
   if (fighter == nullptr && object->GetObjectKind() == 1) fighter = static_cast<PLAYER_DATA*>(object);
   if (fighter == nullptr) return -1;
-  CmdCheckTable* table = g_CmdCheckHooks.table_of != nullptr ? g_CmdCheckHooks.table_of(fighter) : nullptr;
-  return Input_CheckCommands(fighter, table, forced);
+  return Input_CheckCommands(fighter, fighter->cmd_table, forced);
 }
 
 void Cmd_SetForcedFlag(int32_t value) { g_forced_flag = value; }

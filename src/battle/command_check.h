@@ -4,16 +4,24 @@
 // passes, and offers that command's move. Earlier records win: the request's
 // priority is the number of records minus the chosen index.
 //
-// The records are filled by the battle script interface (the command list
-// and its "Check" / "CheckAlive" closures); the input matcher of a record is
-// its own (CBtlCmdRecord::input_check).
+// The records are filled by the battle script interface from the fighter's
+// command list (battle_script/command_list.h): their motion commands and
+// their "Check" / "CheckAlive" closures. A record matches its commands with
+// the command recogniser (battle/cmd_recognizer.h) unless it brings a matcher
+// of its own (`input_check`, which tests use).
+//
+// The fighter owns its table (`PLAYER_DATA::cmd_table`); the table's delay
+// words, the CPU's chosen command and the records' counters are the part of
+// it the battle state image keeps.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "battle/chara_data.h"
+#include "core/motion_command.h"
 
 enum CmdFlag : int32_t {
   kCmdRoundStart = 0x01, kCmdAddCommand = 0x02, kCmdLastDelay = 0x04, kCmdAirSkill = 0x08,
@@ -24,13 +32,17 @@ enum CmdPosture : int32_t { kPostureStand = 1, kPostureAir = 2, kPostureCrouch =
 
 struct CBtlCmdRecord {
   int32_t number = 0;
-  int32_t word2 = 0;
+  int32_t word2 = 0;         // the record's commandcheckmuki
   int32_t flags = 0;
   int32_t posture_mask = 0;
-  int32_t cooldown = 0;
-  // Matches the fighter's input history within window frames (-1: the
-  // matcher's own); returns the matched alternative's index or -1, and its
-  // value through *value.
+  int32_t cooldown = 0;      // the record's counter; skipped while above 0
+  std::string name;
+  // The motion commands, each parsed (only those that parsed are kept).
+  std::vector<CCommandParser> commands;
+  // A matcher of its own instead of the commands (tests): matches the
+  // fighter's input history within window frames (-1: the matcher's own);
+  // returns the matched alternative's index or -1, and its value through
+  // *value.
   std::function<int32_t(const PLAYER_DATA* fighter, int32_t window, int32_t* value)> input_check;
   std::function<int32_t(PLAYER_DATA* fighter)> check;        // "Check"; empty = none
   std::function<int32_t(PLAYER_DATA* fighter)> check_alive;  // "CheckAlive"; empty = none
@@ -39,10 +51,24 @@ struct CBtlCmdRecord {
 
 struct CmdCheckTable {
   std::vector<CBtlCmdRecord> records;
-  int32_t delay_kind = 0;
-  int32_t short_delay = 0;
-  int32_t step_word = 0;
+  int32_t loaded = 0;
+  int32_t delay_kind = 0;   // the window mode: 1 long (8 frames), 2 short (2), else 255
+  int32_t short_delay = 0;  // the delay's frame count (kept, not read here)
+  int32_t step_word = 0;    // the buffered SP-use value, handed to the request taken
+  // The command number the CPU controller asks its fighter for (-1 none):
+  // that record skips the input match and is decided by its check alone.
+  int32_t cpu_command = -1;
+
+  // Counters and delay words back to their start (the fighter's reset).
+  void ResetState();
 };
+
+// The record's own input match (`CBtlCmdRecord::Check`): its commands in
+// order against the fighter's history, with the record's flags and facing,
+// the last input within window frames (-1: 255). The first command that
+// matches gives its position and its final buttons (*value); -1 when none
+// does or the fighter's input is locked.
+int32_t CmdRecord_MatchInput(const PLAYER_DATA* fighter, const CBtlCmdRecord& record, int32_t window, int32_t* value);
 
 struct CBtlCmdFilter {
   PLAYER_DATA* fighter = nullptr;
@@ -63,22 +89,6 @@ struct CmdSubCommand {
 };
 extern CmdSubCommand g_CmdSubCommand;
 
-// Calls into subsystems that are built elsewhere.
-struct CmdCheckHooks {
-  // The CPU reader's chosen command of the fighter's slot, -1 when none.
-  int32_t (*cpu_chosen_command)(const PLAYER_DATA* fighter) = nullptr;
-  bool (*battle_mode_flags)() = nullptr;  // either flag of the battle mode check
-  // Offers a request to the object's pending move; default: taken unless a
-  // pending request has a higher priority.
-  bool (*offer_move)(CHARA_DATA* object, const CBtlMoveRequest& request) = nullptr;
-  // After the search, with the fighter's pending move (training snapshot and
-  // the move change of the character update).
-  void (*after_search)(PLAYER_DATA* fighter, int32_t chosen, bool taken) = nullptr;
-  // The command table of a fighter (the script interface owns it).
-  CmdCheckTable* (*table_of)(PLAYER_DATA* fighter) = nullptr;
-};
-extern CmdCheckHooks g_CmdCheckHooks;
-
 int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced);
 int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number);
 // The search without choosing a move; the Ex form also sets g_CmdSubCommand.
@@ -88,7 +98,7 @@ int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table,
 void Chara_ClearPendingCommand(CHARA_DATA* object);
 int32_t Chara_RequestMoveById(PLAYER_DATA* fighter, CmdCheckTable* table, CHARA_DATA* object, int32_t number);
 // -1 for effect objects, else the command check of the object's fighter
-// (its own, or its owner's).
+// (its own, or its owner's) with the fighter's own table.
 int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced);
 void Cmd_SetForcedFlag(int32_t value);
 int32_t Cmd_GetForcedFlag();

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "squirrel/bind/sqrat.h"
 
 struct CHARA_DATA;
+struct CmdCheckTable;
+struct PLAYER_DATA;
 
 namespace battle_script {
 
@@ -98,5 +101,22 @@ std::vector<DebugFontText> TakeDebugFontTexts();
 // The colour and priority `debugfont` draws with; they last until changed.
 uint32_t DebugFontColor();
 int32_t DebugFontPriority();
+
+// ---- Command lists -----------------------------------------------------------
+
+// A fighter's command list: the file runs in vm and its root entry `name`
+// ("<NAME>_CommandTable") becomes the fighter's command table (replacing the
+// one it had), whose records the battle's command check tries every frame in
+// list order. What is not valid in the file (records that are not tables,
+// keys of the wrong type, unknown keys and flag words, commands that do not
+// parse, records past the first 1,000) is reported on stderr and skipped; a
+// file that does not run leaves the fighter an empty, unloaded table. True
+// when the file ran.
+bool LoadCommandList(PLAYER_DATA* fighter, CSquirrel* vm, const std::string& path, const std::string& name);
+// The same reading for an array already in a VM (`list_name` names it in
+// reports). Never null.
+std::unique_ptr<CmdCheckTable> ReadCommandList(const Sqrat::Object& array, const std::string& list_name);
+// Deletes the fighter's table (its script closures with it) before the VM goes.
+void ReleaseCommandList(PLAYER_DATA* fighter, CSquirrel* vm);
 
 }  // namespace battle_script

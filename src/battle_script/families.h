@@ -10,6 +10,10 @@ extern const BindingFamily kBoundStatusFamily;    // BtlMvStd: bound and guard s
 extern const BindingFamily kRecordClassFamily;    // BMvTbl: the record classes
 extern const BindingFamily kMoveStatusFamily;     // BMvTbl: move name and hit status
 extern const BindingFamily kMoveControlFamily;    // BMvTbl: pattern, next move, stick, vectors
+extern const BindingFamily kInputCheckFamily;     // BMvTbl: input and command checks
+extern const BindingFamily kMoveValuesFamily;     // BMvTbl: move values, serials, identity, facing
+extern const BindingFamily kCommandTableFamily;   // BCMDTbl: what command checks ask
+extern const BindingFamily kCommandConstFamily;   // BCMDConst
 extern const BindingFamily kBMvConstFamily;       // BMvConst
 extern const BindingFamily kDebugLogFamily;       // debuglog with _LogsFile
 extern const BindingFamily kDebugFontFamily;      // debugfont

@@ -10,6 +10,7 @@
 #include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_motion.h"
+#include "battle/chara_ops.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 
@@ -42,6 +43,71 @@ int32_t SetPattern(const char* pattern) {
   // An unknown pattern restarts the current one.
   Chara_SetPattern(c, index >= 0 ? index : c->anim.pattern, 0);
   return 0;
+}
+
+// Pattern (-1: the current one) at frame, as a move's first frame.
+void SetPatternFrame(CHARA_DATA* c, int32_t pattern, int32_t frame) {
+  if (pattern >= 0) c->anim.pattern = pattern;
+  c->anim.frame = frame;
+  c->anim.patternRequest = -1;
+  c->anim.frameRequest = -1;
+  c->anim.EnterFrame();
+  c->frame = c->CurrentFrame();
+}
+
+int32_t SetPattern_Reserve(const char* pattern) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  const int32_t index = ResolvePatternArg(c, pattern);
+  if (index >= 0) {
+    c->anim.patternRequest = index;
+    c->anim.frameRequest = 0;
+  }
+  return 0;
+}
+
+int32_t GetFrameID() {
+  const CHARA_DATA* c = CurrentChara();
+  const Mrv6Frame* f = c ? c->CurrentFrame() : nullptr;
+  return f ? static_cast<int16_t>(f->image.afid) : 0;
+}
+
+int32_t JumpFrameID(int32_t id) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  const int32_t index = Chara_FindFrameId(c, -1, id);
+  if (index < 0) return -1;
+  SetPatternFrame(c, -1, index);
+  return c->anim.frame;
+}
+
+int32_t JumpFrameID_Reserve(int32_t id) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  const int32_t index = Chara_FindFrameId(c, -1, id);
+  if (index >= 0) c->anim.frameRequest = index;
+  return index;
+}
+
+// Mode 0 goes to the frame, mode 2 moves by it; anything else stays.
+int32_t Frame_Proc(int32_t frame, int32_t mode) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  if (mode == 2 && frame != 0) {
+    frame += c->anim.frame;
+    mode = 0;
+  }
+  if (mode == 0 && frame >= 0) SetPatternFrame(c, -1, frame);
+  return c->anim.frame;
+}
+
+// The current frame stops (end action 3) and has shown its length, less n.
+int32_t CheckFrameFinalize(int32_t n) {
+  constexpr uint8_t kEndStop = 3;
+  const CHARA_DATA* c = CurrentChara();
+  const Mrv6Frame* f = c ? c->CurrentFrame() : nullptr;
+  if (!f || f->image.end_action != kEndStop) return 0;
+  return c->anim.duration <= c->anim.elapsed + n ? 1 : 0;
 }
 
 int32_t CheckPattern(const char* pattern) {
@@ -147,6 +213,12 @@ BtlMvFunc::CCharaPosition GetPosition(ScriptTable) {
 const ScriptFunction kFunctions[] = {
     Fn("SetPattern", &SetPattern),
     Fn("CheckPattern", &CheckPattern),
+    Fn("SetPattern_Reserve", &SetPattern_Reserve),
+    Fn("GetFrameID", &GetFrameID),
+    Fn("JumpFrameID", &JumpFrameID),
+    Fn("JumpFrameID_Reserve", &JumpFrameID_Reserve),
+    Fn("Frame_Proc", &Frame_Proc),
+    Fn("CheckFrameFinalize", &CheckFrameFinalize),
     Fn("SetNextMoveTable", &SetNextMoveTable),
     Fn("GetStickHold", &GetStickHold),
     Fn("GetButtonHold", &GetButtonHold),

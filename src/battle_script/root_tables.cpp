@@ -24,8 +24,6 @@ const BindingFamily kGaugeCompatTable{.table = "tDDC"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
 const BindingFamily kCpuConstants{.constant_alias = "BMvCoreConst"};
-const BindingFamily kCommandTable{.table = "BCMDTbl"};
-const BindingFamily kCommandConstants{.constant_alias = "BCMDConst"};
 const BindingFamily kDebugTimerTable{.table = "BMvDeb"};
 const BindingFamily kStringTextTable{.table = "sqfunc"};
 
@@ -33,6 +31,8 @@ const BindingFamily* const kFamilies[] = {
     &kBoundStatusFamily,
     &kMoveStatusFamily,
     &kMoveControlFamily,
+    &kInputCheckFamily,
+    &kMoveValuesFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
     &kEngineInterface,
@@ -49,8 +49,8 @@ const BindingFamily* const kFamilies[] = {
     &kDebugLogFamily,
     &kDebugFontFamily,
     &kDebugFontLFamily,
-    &kCommandTable,
-    &kCommandConstants,
+    &kCommandTableFamily,
+    &kCommandConstFamily,
     &kDebugTimerTable,
     &kStringTextTable,
     &kTrainingMenuFamily,

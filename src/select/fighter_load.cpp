@@ -156,6 +156,8 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     battle_script::CBtlStatusStack_Auto current(&battle_script::g_BtlStatusStack,
                                                 battle_script::BtlStatusEntry{player, 0});
     LoadMoveList(player, MakeCharaScriptPath(slots[s].chara, "mv", 0, -1), name);
+    battle_script::LoadCommandList(player, BattleScript_GetVM(), MakeCharaScriptPath(slots[s].chara, "cmd", 0, -1),
+                                   Upper(name) + "_CommandTable");
   }
   return 1;
 }
@@ -185,6 +187,7 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1)
     PLAYER_DATA* fighter = &g_PlayerData[side];
     fighter->exist = 1;
     fighter->muki = static_cast<uint8_t>(side);
+    fighter->muki_req = fighter->muki;
     fighter->pos_x = side == 0 ? -kStartOffset : kStartOffset;
     fighter->pos_y = 0;
     g_BtlActiveFighter[side] = fighter;
@@ -196,6 +199,7 @@ void ReleaseFighterScripts() {
   g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
     g_PlayerData[i].script = nullptr;
+    battle_script::ReleaseCommandList(&g_PlayerData[i], BattleScript_GetVM());
     g_PlayerData[i].exist = 0;
     g_move_lists[i].reset();
   }

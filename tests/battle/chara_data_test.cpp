@@ -1,6 +1,7 @@
 // Battle object records: values after construction and after Reset, the
 // virtual operations and the pools.
 #include "battle/chara_data.h"
+#include "battle/command_check.h"
 
 #include <gtest/gtest.h>
 
@@ -409,17 +410,17 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   p->pwork_2[31] = 1;
   p->ko_state[0] = 1;
   p->hit_status_bf[6] = 1;
-  p->cmd_table = new CBtlCmdTable;
-  p->cmd_table->counters[2] = 5;
-  p->cmd_table->entries.resize(3);
-  p->cmd_table->entries[1].active = 1;
-  p->cmd_table->entries[1].id = 42;
+  p->cmd_table = new CmdCheckTable;
+  p->cmd_table->step_word = 5;
+  p->cmd_table->records.resize(3);
+  p->cmd_table->records[1].cooldown = 1;
+  p->cmd_table->records[1].number = 42;
   p->Reset(0);
   check(*p, "reset");
   EXPECT_EQ(p->input_history.entries[50].words[3], 0);
-  EXPECT_EQ(p->cmd_table->counters[2], 0);
-  EXPECT_EQ(p->cmd_table->entries[1].active, 0);
-  EXPECT_EQ(p->cmd_table->entries[1].id, 42);
+  EXPECT_EQ(p->cmd_table->step_word, 0);
+  EXPECT_EQ(p->cmd_table->records[1].cooldown, 0);
+  EXPECT_EQ(p->cmd_table->records[1].number, 42);
   delete p;
 }
 
@@ -442,7 +443,7 @@ TEST(CharaDataTest, ReleaseAllFreesWhatTheFighterOwns) {
   // Under the address sanitizer a leak or double free shows here.
   auto* p = new PLAYER_DATA;
   p->status = new CHARA_STATUS;
-  p->cmd_table = new CBtlCmdTable;
+  p->cmd_table = new CmdCheckTable;
   p->owned_obj = new CBtlOwnedObject;
   p->pc_gauge = new CBtlPCGauge_Base;
   p->message = new CharaMessage;

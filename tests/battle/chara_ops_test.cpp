@@ -1,5 +1,6 @@
 // Member operations of the battle objects.
 #include "battle/chara_ops.h"
+#include "battle/chara_input.h"
 
 #include <gtest/gtest.h>
 
@@ -493,30 +494,32 @@ TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {
   state.asmv = 1;
   Chara_CacheCancelTests(&o);
   for (int32_t mask : {0, 1, 2, 4, 8, 6}) EXPECT_EQ(Chara_GetCachedCancel(&o, mask), 0xFF) << mask;
-  // Detector A starts on "2+A+B" and stays while A or B is held.
-  static std::vector<std::string> matching;
-  static std::vector<std::string> asked;
-  g_CharaHooks.cmd_check_string = [](PLAYER_DATA*, const char* text, int32_t, int32_t, int32_t) {
-    asked.push_back(text);
-    for (const std::string& m : matching)
-      if (m == text) return 1;
-    return 0;
-  };
+  // Detector A starts on "2+A+B" and stays while A or B is held; the
+  // detectors read the fighter's own input history.
   PLAYER_DATA p;
-  matching = {"2+A+B"};
-  asked.clear();
+  p.input_history.entries.resize(InputHistory::kEntries);
+  auto input = [&p](int dir, uint32_t buttons) {
+    InputRecord_SetDirection(p.input_a, dir);
+    InputRecord_SetButtons(p.input_a, buttons);
+    InputHistory_Push(&p, 0);
+  };
+  for (int i = 0; i < 10; ++i) input(5, 0);
+  input(2, 1 | 2);
   Chara_UpdateHoldCombos(&p);
   EXPECT_EQ(p.hold_combo_a, 1);
   EXPECT_EQ(p.hold_combo_b, 0);
-  EXPECT_EQ(asked, (std::vector<std::string>{"2+A+B", "B+C"}));
-  matching = {"@H,B@"};
-  asked.clear();
+  input(5, 2);  // B still held: A stays, the last answer is detector B's
   EXPECT_EQ(Chara_UpdateHoldCombos(&p), 0);
   EXPECT_EQ(p.hold_combo_a, 1);
-  EXPECT_EQ(asked, (std::vector<std::string>{"@H,A@", "@H,B@", "B+C"}));
-  matching = {};
+  input(5, 0);
   Chara_UpdateHoldCombos(&p);
   EXPECT_EQ(p.hold_combo_a, 0);
+  // Detector B likewise on "B+C", held by C.
+  input(5, 2 | 4);
+  EXPECT_EQ(Chara_UpdateHoldCombos(&p), 1);
+  EXPECT_EQ(p.hold_combo_b, 1);
+  input(5, 4);
+  EXPECT_EQ(Chara_UpdateHoldCombos(&p), 1);
   g_CharaHooks = CharaHooks{};
 }
 

@@ -33,11 +33,9 @@ class CommandTest : public InputTest {
     fighter_ = std::make_unique<PLAYER_DATA>();
     fighter_->Reset(0);
     fighter_->input_history.ClearCommand();
-    g_CmdCheckHooks = CmdCheckHooks{};
   }
   void TearDown() override {
     fighter_.reset();
-    g_CmdCheckHooks = CmdCheckHooks{};
     InputTest::TearDown();
   }
   void Hold(int dir, int frames) {
@@ -224,8 +222,8 @@ TEST_F(CommandTest, CheckClosuresAndForcedCommands) {
 
 TEST_F(CommandTest, CpuChosenCommandSkipsTheInputCheck) {
   fighter_->control_kind = 1;
-  g_CmdCheckHooks.cpu_chosen_command = [](const PLAYER_DATA*) { return 5; };
   CmdCheckTable table;
+  table.cpu_command = 5;
   table.records.push_back(Record(4, {9}, "other"));
   table.records.push_back(Record(5, {9}, "chosen"));
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
@@ -233,17 +231,16 @@ TEST_F(CommandTest, CpuChosenCommandSkipsTheInputCheck) {
 
 TEST_F(CommandTest, ObjectCommandsGoThroughTheFighter) {
   Hold(6, 1);
-  static CmdCheckTable* table_ptr = nullptr;
-  CmdCheckTable table;
-  table.records.push_back(Record(1, {6}, "dash"));
-  table_ptr = &table;
-  g_CmdCheckHooks.table_of = [](PLAYER_DATA*) { return table_ptr; };
+  auto* table = new CmdCheckTable;
+  table->records.push_back(Record(1, {6}, "dash"));
+  fighter_->cmd_table = table;  // the fighter owns it
   PL_EFFECT effect;
   effect.player = fighter_.get();
   EXPECT_EQ(Chara_CheckObjectCommands(&effect, 0), -1);  // effects never
   EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), 0);
   EXPECT_EQ(Chara_CheckObjectCommands(nullptr, 0), -1);
-  g_CmdCheckHooks.table_of = nullptr;
+  delete fighter_->cmd_table;
+  fighter_->cmd_table = nullptr;
   fighter_->next_move.Clear();
   EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), -1);  // no table
 }

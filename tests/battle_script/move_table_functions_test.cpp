@@ -1,0 +1,186 @@
+// The move table's move values, facing, and input and command checks, called
+// from script with a fighter as the current character.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "battle/battle_stop.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/command_check.h"
+#include "battle_script/battle_script.h"
+#include "battle_script/script_bindings.h"
+#include "core/main_script_vm.h"
+#include "core/script_handle.h"
+
+namespace {
+
+using namespace battle_script;
+
+class MoveTableFunctionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BattleScript_Release();
+    BattleScript_CreateVM();
+    BindBattleTables(Vm());
+    StopTimeList_Clear(&g_StopTimeList);
+    g_BtlStatusStack.Clear();
+    fighter = std::make_unique<PLAYER_DATA>();
+    fighter->Reset(0);
+    fighter->input_history.entries.resize(InputHistory::kEntries);
+  }
+  void TearDown() override {
+    g_BtlStatusStack.Clear();
+    fighter.reset();
+    BattleScript_Release();
+  }
+  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
+  int32_t As(const std::string& expr) {
+    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {fighter.get(), 0});
+    const std::string text = "_result <- (" + expr + ");";
+    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
+    return GetSlotInt(Sqrat::RootTable(Vm()), "_result", -999999);
+  }
+  // Frames of input as the fighter's own (6 forward), pushed into its history.
+  void Hold(int dir, uint32_t buttons, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      InputRecord_SetDirection(fighter->input_a, dir);
+      InputRecord_SetButtons(fighter->input_a, buttons);
+      InputHistory_Push(fighter.get(), 0);
+    }
+  }
+  std::unique_ptr<PLAYER_DATA> fighter;
+};
+
+TEST_F(MoveTableFunctionsTest, FrameProcMovesFromTheCurrentFrame) {
+  fighter->anim.frame = 5;
+  EXPECT_EQ(As("BMvTbl.Frame_Proc(0, 2)"), 5);   // mode 2 with 0: no change
+  EXPECT_EQ(As("BMvTbl.Frame_Proc(-3, 2)"), 2);
+  EXPECT_EQ(As("BMvTbl.Frame_Proc(7, 0)"), 7);
+  EXPECT_EQ(As("BMvTbl.Frame_Proc(-1, 0)"), 7);  // a negative frame stays
+  EXPECT_EQ(As("BMvTbl.Frame_Proc(3, 1)"), 7);   // other modes change nothing
+}
+
+TEST_F(MoveTableFunctionsTest, MoveValues) {
+  EXPECT_EQ(As("(BMvTbl.SetMvDamageRateCorrect(10001), BMvTbl.GetMvDamageRateCorrect())"), 100);
+  EXPECT_EQ(As("(BMvTbl.SetMvDamageRateCorrect(0), BMvTbl.GetMvDamageRateCorrect())"), 0);
+  EXPECT_EQ(As("(BMvTbl.SetMoveCodeEx(7, 9), BMvTbl.GetMoveCodeEx(7))"), 9);
+  EXPECT_EQ(As("(BMvTbl.SetMoveCodeEx(8, 9), BMvTbl.GetMoveCodeEx(8))"), 0);  // outside: nothing
+  EXPECT_EQ(As("(BMvTbl.SetFinalize(4), BMvTbl.GetFinalizeCode())"), 4);
+  EXPECT_EQ(fighter->move.finalize_flag, 1);
+  EXPECT_EQ(As("BMvTbl.FromFinalize()"), 0);
+  As("BMvTbl.SetDeleteMoveTable()");
+  EXPECT_EQ(fighter->next_move.name, "...");
+  EXPECT_EQ(fighter->next_move.keep_flag, 1);
+  // The active fighter keeps its command serial; another character takes it.
+  g_BtlActiveFighter[0] = fighter.get();
+  EXPECT_EQ(As("BMvTbl.SetCmdUniqueID(7)"), 0);
+  g_BtlActiveFighter[0] = nullptr;
+  EXPECT_EQ(As("BMvTbl.SetCmdUniqueID(7)"), 7);
+  fighter->cmd_unique_id = -1;
+  EXPECT_EQ(As("BMvTbl.GenarateCmdUniqueID()"), 1);
+}
+
+TEST_F(MoveTableFunctionsTest, SetMukiTurnsAndMirrorsTheStoredStick) {
+  InputRecord_SetDirection(fighter->input_a, 3);
+  InputRecord_SetDirection(fighter->input_b, 5);
+  EXPECT_EQ(As("(BMvTbl.SetMuki(1), BMvTbl.GetMuki())"), 1);
+  EXPECT_EQ(As("(BMvTbl.SetMuki(0), BMvTbl.GetMuki())"), -1);
+  EXPECT_EQ(InputRecord_Word(fighter->input_a, 0) >> 24, 1u);  // mirrored once
+  As("BMvTbl.SetMuki(0)");
+  EXPECT_EQ(InputRecord_Word(fighter->input_a, 0) >> 24, 1u);  // no turn, no mirror
+  As("BMvTbl.SetMuki(10)");
+  As("BMvTbl.SetMuki(10)");
+  EXPECT_EQ(As("BMvTbl.GetMuki()"), -1);
+  EXPECT_EQ(InputRecord_Word(fighter->input_a, 0) >> 24, 1u);  // twice: restored
+  EXPECT_EQ(InputRecord_Word(fighter->input_b, 0) >> 24, 0u);  // except a 5, now 0
+}
+
+TEST_F(MoveTableFunctionsTest, CheckButtonHoldTable) {
+  const struct {
+    uint32_t held;
+    int ask;
+    int want;
+  } cases[] = {
+      {1 | 2, 3, 255}, {1 | 2 | 4, 3, 100}, {1, 3, 1}, {4, 3, 0}, {0, 0, 255}, {1, 0, 100},
+  };
+  for (const auto& c : cases) {
+    InputRecord_SetButtons(fighter->input_a, c.held);
+    EXPECT_EQ(As("BMvTbl.CheckButtonHold(" + std::to_string(c.ask) + ")"), c.want) << c.held << " " << c.ask;
+  }
+  // A stopped fighter reads nothing.
+  InputRecord_SetButtons(fighter->input_a, 3);
+  fighter->stop_id = 5;
+  Btl_SetStopTimeAll(&g_StopTimeList, 30);
+  StopTimeList_Update(&g_StopTimeList);
+  EXPECT_EQ(As("BMvTbl.CheckButtonHold(3)"), 0);
+}
+
+TEST_F(MoveTableFunctionsTest, CommandChecksReadTheHistory) {
+  Hold(5, 0, 10);
+  Hold(2, 0, 1);
+  Hold(3, 0, 1);
+  Hold(6, 1, 1);
+  EXPECT_EQ(As("BMvTbl.CheckCommandString(\"236A\")"), 1);
+  EXPECT_EQ(As("BMvTbl.CheckCommandString([\"214A\", \"236A\"])"), 2);
+  EXPECT_EQ(As("BMvTbl.CheckCommandString({ command = \"214A\" })"), 0);
+  EXPECT_EQ(As("BMvTbl.CheckLastStick([\"3\", \"6\"])"), 1);
+  EXPECT_EQ(As("BMvTbl.CheckLastStick({ stick = \"2\" })"), 0);
+  EXPECT_EQ(As("BMvTbl.CheckLastStick(\"8\")"), -1);
+  EXPECT_EQ(As("BMvTbl.CheckStickHoldFrameKeyBuffer(0x8, 1)"), 1);  // the 3 of a frame ago
+  EXPECT_EQ(As("BMvTbl.CheckStickHoldFrameKeyBuffer(0x4, 2)"), 1);  // the 2 before it
+  EXPECT_EQ(As("BMvTbl.CheckButtonHoldFrame(1, 0)"), 255);
+
+  fighter->cmd_table = new CmdCheckTable;
+  CBtlCmdRecord fire;
+  fire.name = "fire";
+  fire.number = 7;
+  fire.commands.emplace_back();
+  ASSERT_TRUE(fire.commands.back().Parse("236A"));
+  fire.commands.back().result = 1;
+  CBtlCmdRecord other = fire;
+  other.name = "other";
+  other.number = 8;
+  ASSERT_TRUE(other.commands.back().Parse("623A"));
+  fighter->cmd_table->records = {other, fire};
+  EXPECT_EQ(As("BMvTbl.CheckCommand(\"fire\")"), 1);
+  EXPECT_EQ(As("BMvTbl.CheckCommand(7)"), 1);
+  EXPECT_EQ(As("BMvTbl.CheckCommand([\"other\", 7])"), 2);
+  EXPECT_EQ(As("BMvTbl.CheckCommand(\"none\")"), 0);
+  EXPECT_EQ(As("BMvTbl.SetCommandFailTime({ time = 3, command = [7] })"), 1);
+  EXPECT_EQ(As("BMvTbl.CheckCommandFailTime({ command = \"fire\" })"), 1);
+  EXPECT_EQ(As("BMvTbl.CheckCommandFailTime({ command = \"other\" })"), 0);
+  // A cleared history holds no command.
+  EXPECT_EQ(As("BMvTbl.ClearCommand()"), 1);
+  EXPECT_EQ(As("BMvTbl.CheckCommandString(\"236A\")"), 0);
+  delete fighter->cmd_table;
+  fighter->cmd_table = nullptr;
+}
+
+TEST_F(MoveTableFunctionsTest, CommandDelayKinds) {
+  As("BMvTbl.SetCommandShortDelay(5)");
+  EXPECT_EQ(fighter->cmd_long_delay, 2);
+  EXPECT_EQ(fighter->cmd_short_delay, 5);
+  As("BMvTbl.SetCommandLongDelay(9)");
+  EXPECT_EQ(fighter->cmd_long_delay, 1);
+  As("BMvTbl.SetCommandLongDelay(0)");
+  EXPECT_EQ(fighter->cmd_long_delay, 0);
+  EXPECT_EQ(fighter->cmd_short_delay, 0);
+}
+
+TEST_F(MoveTableFunctionsTest, CommandTableQueries) {
+  EXPECT_EQ(As("BCMDTbl.CheckSeedCost(5)"), 0);
+  fighter->move.name = "Mv_A";
+  EXPECT_EQ(As("BCMDTbl.CheckMoveName([\"Mv_B\", \"Mv_A\"])"), 1);
+  EXPECT_EQ(As("BCMDTbl.CheckMoveName(\"Mv_B\")"), 0);
+  EXPECT_EQ(As("BCMDConst._SkillType_ExSpecial"), 6);
+  fighter->cmd_table = new CmdCheckTable;
+  EXPECT_EQ(As("BCMDTbl.SetSpUseBufferTmp({ value = 12 })"), 1);
+  EXPECT_EQ(fighter->cmd_table->step_word, 12);
+  EXPECT_EQ(As("BCMDTbl.SetSpUseBufferTmp(3)"), 0);
+  delete fighter->cmd_table;
+  fighter->cmd_table = nullptr;
+}
+
+}  // namespace
