@@ -2,9 +2,11 @@
 // under seeded random play: a step alone (update only), a step with the
 // save of the whole state image that rollback makes every frame, the worst
 // rollback (a load and eight steps each with its save), and the image's
-// save and load against a plain copy of its bytes. After the runs it prints
-// each figure beside its goal:
+// save and load against a plain copy of its bytes, and a step while the
+// spark burst fills the whole effect pool. After the runs it prints each
+// figure beside its goal:
 //   step + save          under 0.25 ms
+//   full-pool step       under 16.7 ms (one 60 Hz frame)
 //   8-frame rollback     under 2.5 ms (15 % of a 60 Hz frame)
 //   save, load           within 2x of the copy
 #include <benchmark/benchmark.h>
@@ -100,6 +102,29 @@ void BM_ImageMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageMemcpy)->Unit(benchmark::kMicrosecond);
 
+// A step with all 2,000 effect objects alive: player 1's burst (B, C and D
+// held), then the first frame of the sparks' flight stepped again and again
+// from its image. The battle goes back to where it was afterwards.
+void BM_BattleStepFullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  const size_t before_size = b.Save();
+  const std::vector<uint8_t> before(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(before_size));
+  battle::FrameInput burst;
+  burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
+  b.battle.Step(battle::FrameInput{});
+  b.battle.Step(burst);
+  const size_t size = b.Save();
+  const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  for (auto _ : state) {
+    state.PauseTiming();
+    BtlState_Load(false, image.data(), image.size());
+    state.ResumeTiming();
+    b.battle.Step(burst);
+  }
+  BtlState_Load(false, before.data(), before.size());
+}
+BENCHMARK(BM_BattleStepFullPool)->Unit(benchmark::kMicrosecond);
+
 // Keeps each run's time per iteration (microseconds) for the summary.
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
@@ -135,9 +160,11 @@ int main(int argc, char** argv) {
   const double save = reporter.Us("BM_BattleSave");
   const double load = reporter.Us("BM_BattleLoad");
   const double copy = reporter.Us("BM_ImageMemcpy");
+  const double full_pool = reporter.Us("BM_BattleStepFullPool");
   std::printf("\nbattle step            %10.2f us\n", step);
   PrintGoal("step + save", step_save, 250.0, "us");
   PrintGoal("load + 8 x (step+save)", rollback, 2500.0, "us");
+  PrintGoal("full-pool step", full_pool, 16667.0, "us");
   if (copy > 0) {
     PrintGoal("save / memcpy", save / copy, 2.0, "x");
     PrintGoal("load / memcpy", load / copy, 2.0, "x");

@@ -31,6 +31,7 @@
 #include "match/framework_scenes.h"
 #include "app/battle_online_host.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_tables.h"
 #include "core/mode_words.h"
 #include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
@@ -178,6 +179,8 @@ void LoadGameDataTables() {
   battle_script::BattleScript_RegisterVConst();
   // The gauge and damage rules every character shares.
   BattleInfo_Load();
+  // Knock-back vectors, hit stops and hit marks, and the bound effects.
+  BattleTables_Load();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }
@@ -217,6 +220,7 @@ void ReleaseGameSystems() {
     ReleaseLoadedFighters();
   }
   ReleaseGameSound();
+  BattleTables_Release();
   GetUtf8TextData().table.Clear();
 }
 

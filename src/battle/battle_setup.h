@@ -35,6 +35,8 @@ struct CBtlCharaTable {
     int32_t tag = 0;  // the entry's "tag" value
     int32_t valid = 0;        // 1 when the entry names a character
     std::string name_short;   // its folder name ("./data/<name_short>"), lower case
+    std::string name_master;  // may be empty
+    std::string name_display; // `name_str`, or the character names file's text
   };
   std::vector<Entry> entries;
 };
@@ -53,6 +55,11 @@ struct CBtlSetting {
   int32_t arcade_variant[2] = {};  // the flags that make mode kinds 6 and 7
   int32_t human_side = 0;          // the player's side in single play (0 or 1)
   uint8_t demo_battle = 0;         // an attract-mode battle
+
+  // A plain single-play battle (no mode flag, kind 0) and a score attack
+  // (no mode flag, kind 2).
+  bool IsNormalBattle() const { return mode_flags == 0 && single_play_kind == 0; }
+  bool IsScoreAttack() const { return mode_flags == 0 && single_play_kind == 2; }
 };
 extern CBtlSetting g_BtlSetting;
 

@@ -25,7 +25,8 @@
 
 #include "battle/battle_state_stream.h"
 
-inline constexpr size_t kBtlStateBufferSize = 1048576;
+// Room for the largest image: a full effect pool alone writes about 2.6 MB.
+inline constexpr size_t kBtlStateBufferSize = 4194304;
 
 // The training mode sets this around its slot save and load (the training
 // dummy recorder's block is written only then); the tutorial sets its own

@@ -234,6 +234,17 @@ void CHARA_DATA::ResetState() {
   my_object_count = 0;
   cmd_unique_id = 0;
   bound_eff_no = bound_eff_count = 0;
+  opponent = nullptr;
+  draw_prio = 100;
+  draw_prio_kind = 0;
+  user_value = 0;
+  spawn_value = 0;
+  spawn_move_serial = 0;
+  ClearCharaStatusRecord(&bound_pending);
+  ukemi_count = 0;
+  ukemi_limit = -1;
+  bound_time_all = 0;
+  bound_flag = 0;
   if (line_prim != nullptr) {
     line_prim->Reset();
     delete line_prim;
@@ -317,6 +328,7 @@ void PL_EFFECT::Reset(int32_t object_no_arg) {
   exist = 0;
   CHARA_DATA::Reset(object_no_arg);
   object_type = 1;
+  reset_marker = 1;
   EffectList_Unlink(this);
 }
 
@@ -429,4 +441,6 @@ void EffectList_Unlink(const PL_EFFECT* effect) {
   for (PL_EFFECT*& link : g_EffectList.links) {
     if (link == effect) link = nullptr;
   }
+  // The count stays one past the last used entry.
+  while (g_EffectList.count > 0 && g_EffectList.links[g_EffectList.count - 1] == nullptr) --g_EffectList.count;
 }

@@ -33,9 +33,17 @@ struct CHARA_TIMED_FLAG {
 };
 
 // The guard, bound and capture status record: thirteen words. Word 5 is the
-// bound kind, word 10 the bound's end flag.
+// bound kind (0 none, 1 and 2 bound kinds), word 10 the bound's end flag.
 struct CHARA_STATUS_REC {
+  static constexpr int kCountNow = 0;
+  static constexpr int kCountMax = 1;
+  static constexpr int kBoundTime = 2;
+  static constexpr int kBoundNumber = 3;     // vector table status; 0xFFFFFF none
+  static constexpr int kVectorCount = 4;
   static constexpr int kBoundKind = 5;
+  static constexpr int kDown = 6;
+  static constexpr int kVectorDirection = 7;  // 0: the vector follows the facing
+  static constexpr int kFlags = 8;
   static constexpr int kBoundEnd = 10;
   int32_t words[13] = {};
 };
@@ -395,6 +403,27 @@ struct CHARA_DATA {
   // The bound effect shown (entry of the bound effect table, 0 none) and its
   // remaining steps.
   uint8_t bound_eff_no = 0, bound_eff_count = 0;
+  // Effect-object set-up (battle/effect_object.h): the fighter it fights,
+  // its draw priority (100 normal) and priority kind, the spawn's 16-bit
+  // user value and 32-bit value, the creator's move serial at the spawn and
+  // the marker a reset leaves.
+  CHARA_DATA* opponent = nullptr;
+  int16_t draw_prio = 100;
+  uint8_t draw_prio_kind = 0;
+  uint16_t user_value = 0;
+  int32_t spawn_value = 0;
+  uint32_t spawn_move_serial = 0;
+  uint8_t reset_marker = 0;
+  // Bound status (`guard_rec` is the current bound or guard record,
+  // `guard_state` the guard byte and `vec_d` the bound motion vector): the
+  // record a hit leaves for the standard script to apply, the air-recovery
+  // counter and its limit (below 0: none), the bound time total and the
+  // bound-flag byte.
+  CHARA_STATUS_REC bound_pending;
+  int16_t ukemi_count = 0;
+  int16_t ukemi_limit = -1;
+  int32_t bound_time_all = 0;
+  uint8_t bound_flag = 0;
 };
 
 struct PL_EFFECT : CHARA_DATA {
@@ -405,7 +434,8 @@ struct PL_EFFECT : CHARA_DATA {
   int32_t CheckEraseByEvent(CharaEraseEvent* event) override;
   void Reset(int32_t object_no_arg) override;
 
-  uint8_t exist = 0;  // 0 = free slot
+  uint8_t exist = 0;   // 0 = free slot
+  uint8_t unique = 0;  // a CreateObject with the unique flag made it
 };
 
 struct PLAYER_DATA : CHARA_DATA {

@@ -1,9 +1,13 @@
 #include "battle/chara_state_image.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "battle/chara_input.h"
+#include "battle/effect_object.h"
 #include "battle/chara_ops.h"
 #include "battle/command_check.h"
 #include "battle/update_list.h"
@@ -717,6 +721,18 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   }
   io.U8(c.bound_eff_no);
   io.U8(c.bound_eff_count);
+  io.Link(c.opponent);
+  io.I16(c.draw_prio);
+  io.U8(c.draw_prio_kind);
+  io.U16(c.user_value);
+  io.I32(c.spawn_value);
+  io.U32(c.spawn_move_serial);
+  io.U8(c.reset_marker);
+  StatusRec(io, c.bound_pending);
+  io.I16(c.ukemi_count);
+  io.I16(c.ukemi_limit);
+  io.I32(c.bound_time_all);
+  io.U8(c.bound_flag);
   io.I32(c.object_no);
   io.I32(c.object_type);
   io.U8(c.obj_flag_byte);
@@ -985,104 +1001,108 @@ size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter) {
 
 namespace {
 
-// A count written ahead of what it counts: room for it now, its value once
-// the pool has been walked (one walk over the pool, not two).
-class CountAhead {
- public:
-  explicit CountAhead(BtlStateWriter& w) : at_(w.Reserve(4)) {}
-  void Set(int32_t n) {
-    if (at_ != nullptr) PutBe32(at_, static_cast<uint32_t>(n));
+// One list of block 8: its count, its entries as references (0 for a hole),
+// then every listed object not written before in this block.
+void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::vector<uint8_t>& written) {
+  const int32_t count = std::clamp(list.count, 0, kPlEffectCount);
+  w.I32(count);
+  for (int32_t i = 0; i < count; ++i) w.U32(BtlObject_Handle(list.links[i]));
+  SaveIo io(w);
+  for (int32_t i = 0; i < count && w.ok(); ++i) {
+    PL_EFFECT* e = list.links[i];
+    if (e == nullptr) continue;
+    const ptrdiff_t slot = e - g_PlEffect;
+    if (written[static_cast<size_t>(slot)] != 0) continue;
+    written[static_cast<size_t>(slot)] = 1;
+    w.U8(e->exist);
+    w.U8(e->unique);
+    WalkBase(io, *e);
   }
+}
 
- private:
-  uint8_t* at_;
-};
+// Reads one list into `out` (the check pass reads into a throwaway list and
+// walks the objects without writing them); each object not read before in
+// this block takes its bytes.
+void LoadEffectList(BtlStateReader& r, EffectList* out, std::vector<uint8_t>& read, bool commit) {
+  const uint32_t count = r.Count(4, kPlEffectCount);
+  out->count = static_cast<int32_t>(count);
+  for (uint32_t i = 0; i < count && r.ok(); ++i) {
+    const uint32_t handle = r.U32();
+    CHARA_DATA* object = nullptr;
+    if (!BtlObject_FromHandle(handle, &object) || (object != nullptr && handle < kObjectHandleEffectBase)) {
+      r.Fail();
+      break;
+    }
+    out->links[i] = static_cast<PL_EFFECT*>(object);
+  }
+  LoadIo load(r);
+  CheckIo check(r);
+  for (uint32_t i = 0; i < count && r.ok(); ++i) {
+    PL_EFFECT* e = out->links[i];
+    if (e == nullptr) continue;
+    const ptrdiff_t slot = e - g_PlEffect;
+    if (read[static_cast<size_t>(slot)] != 0) continue;
+    read[static_cast<size_t>(slot)] = 1;
+    const uint8_t exist = r.U8();
+    const uint8_t unique = r.U8();
+    if (commit) {
+      e->exist = exist;
+      e->unique = unique;
+      WalkBase(load, *e);
+    } else {
+      WalkBase(check, *e);
+    }
+  }
+}
 
 }  // namespace
 
 size_t EffectPool_SaveState(BtlStateWriter& w) {
   const size_t before = w.size();
-  w.I32(g_EffectList.count);
-  CountAhead links(w);
-  int32_t linked = 0;
-  for (int i = 0; i < kPlEffectCount && w.ok(); ++i) {
-    if (g_EffectList.links[i] == nullptr) continue;
-    ++linked;
-    w.I32(i);
-    w.U32(BtlObject_Handle(g_EffectList.links[i]));
-  }
-  links.Set(linked);
-  CountAhead existing(w);
-  int32_t written = 0;
-  SaveIo io(w);
-  for (int i = 0; i < kPlEffectCount && w.ok(); ++i) {
-    if (g_PlEffect[i].exist == 0) continue;
-    ++written;
-    w.I32(i);
-    w.U8(g_PlEffect[i].exist);
-    WalkBase(io, g_PlEffect[i]);
-  }
-  existing.Set(written);
+  std::vector<uint8_t> written(kPlEffectCount, 0);
+  SaveEffectList(w, g_EffectList, written);
+  SaveEffectList(w, g_EffectListPrevSave, written);
   PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
+  w.I32(g_PlEffectCursor);
+  g_EffectListPrevSave = g_EffectList;
   return Written(w, before);
 }
 
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   const size_t before = r.consumed();
-
-  const int32_t count = r.I32();
-  if (count < 0 || count > kPlEffectCount) r.Fail();
-  const uint32_t links = r.Count(8, kPlEffectCount);
-  // The commit pass rebuilds the list as it reads (the check pass has
-  // already refused anything that would not read).
-  if (commit && r.ok()) {
-    g_EffectList = EffectList{};
-    g_EffectList.count = count;
-  }
-  int32_t last = -1;
-  for (uint32_t k = 0; k < links && r.ok(); ++k) {
-    const int32_t i = r.I32();
-    CHARA_DATA* object = nullptr;
-    const uint32_t handle = r.U32();
-    // Links are written in rising slot order and name effect objects only.
-    if (i <= last || i >= kPlEffectCount || !BtlObject_FromHandle(handle, &object) || object == nullptr ||
-        handle < kObjectHandleEffectBase) {
-      r.Fail();
-      break;
-    }
-    last = i;
-    if (commit) g_EffectList.links[i] = static_cast<PL_EFFECT*>(object);
-  }
-
-  const uint32_t existing = r.Count(5, kPlEffectCount);
-  if (commit && r.ok()) {
-    // Only the slots in use are written: the pool is large and mostly free.
-    for (PL_EFFECT& e : g_PlEffect) {
-      if (e.exist != 0) e.exist = 0;
-    }
-  }
-  last = -1;
-  LoadIo load(r);
-  CheckIo check(r);
-  for (uint32_t k = 0; k < existing && r.ok(); ++k) {
-    const int32_t i = r.I32();
-    const uint8_t exist = r.U8();
-    if (i <= last || i >= kPlEffectCount || exist == 0) {
-      r.Fail();
-      break;
-    }
-    last = i;
-    if (commit) {
-      g_PlEffect[i].exist = exist;
-      WalkBase(load, g_PlEffect[i]);
-    } else {
-      WalkBase(check, g_PlEffect[i]);
-    }
-  }
-  if (commit) {
-    PLAYER_DATA_LoadState(r, &g_PlayerDataSpare);
-  } else {
+  std::vector<uint8_t> read(kPlEffectCount, 0);
+  if (!commit) {
+    auto lists = std::make_unique<EffectList[]>(2);
+    LoadEffectList(r, &lists[0], read, false);
+    LoadEffectList(r, &lists[1], read, false);
     PLAYER_DATA_CheckState(r, g_PlayerDataSpare);
+    const int32_t cursor = r.I32();
+    if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
+    return Read(r, before);
   }
+  // Every object of either list leaves play first; a slot that is alive but
+  // in neither list cannot come from a save, and is freed as well.
+  for (EffectList* list : {&g_EffectList, &g_EffectListPrevSave}) {
+    for (int32_t i = 0; i < list->count; ++i) {
+      if (PL_EFFECT* e = list->links[i]) e->Reset(kEffectResetKind);
+    }
+  }
+  for (PL_EFFECT& e : g_PlEffect) {
+    if (e.exist != 0) e.exist = 0;
+    e.unique = 0;
+  }
+  g_EffectList = EffectList{};
+  auto prev = std::make_unique<EffectList>();
+  LoadEffectList(r, &g_EffectList, read, true);
+  LoadEffectList(r, prev.get(), read, true);
+  PLAYER_DATA_LoadState(r, &g_PlayerDataSpare);
+  const int32_t cursor = r.I32();
+  if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
+  if (r.ok()) g_PlEffectCursor = cursor;
+  // The state right after the image was written: the save had just copied
+  // the effect list into the previous-save list. Taking the image's older
+  // list instead would make the next image depend on when this one was
+  // loaded, and a rollback's replay would not match the straight run.
+  g_EffectListPrevSave = g_EffectList;
   return Read(r, before);
 }

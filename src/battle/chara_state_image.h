@@ -55,9 +55,7 @@ size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
 // the load: whether it holds a command table).
 size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter);
 
-// The effect pool: the effect list (its count, then each used link), every
-// existing effect object by pool index with its image, then the spare
-// fighter record. commit false reads everything into scratch records and
-// changes nothing.
+// The effect pool's block (battle/effect_object.h describes its order).
+// commit false reads everything into scratch records and changes nothing.
 size_t EffectPool_SaveState(BtlStateWriter& w);
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit);

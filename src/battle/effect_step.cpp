@@ -1,20 +1,37 @@
 #include "battle/effect_step.h"
 
 #include "battle/chara_data.h"
+#include "battle/effect_object.h"
 #include "battle/update_list.h"
 
-void PlEffect_RunHitPasses() {}
+void PlEffect_RunHitPasses() {
+  // Holes left by objects that ended during the last frame close here, so
+  // list order stays spawn order.
+  PlEffectList_Compact();
+}
+
 void PlEffect_RunHitInterrupts(int32_t) {}
 void PlEffect_RunStdCalls() {}
 
 void PlEffect_ResetAll() {
+  g_PlEffectCursor = 0;
   for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
     BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
     if (e.object != nullptr && e.object->GetObjectKind() == 2) e.object = nullptr;
   }
   for (PL_EFFECT& e : g_PlEffect) {
-    if (e.exist != 0) e.Reset(0);
+    e.exist = 0;
+    e.unique = 0;
+    e.Reset(kEffectResetKind);
   }
   g_EffectList.count = 0;
   for (PL_EFFECT*& link : g_EffectList.links) link = nullptr;
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist == 0) continue;
+    for (CHARA_DATA* child : p.my_objects) {
+      if (child != nullptr && child->parent == &p) child->parent = nullptr;
+    }
+    p.my_objects.clear();
+    p.my_object_count = 0;
+  }
 }

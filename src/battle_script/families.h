@@ -6,6 +6,7 @@
 
 namespace battle_script {
 
+extern const BindingFamily kBoundStatusFamily;    // BtlMvStd: bound and guard status
 extern const BindingFamily kRecordClassFamily;    // BMvTbl: the record classes
 extern const BindingFamily kMoveStatusFamily;     // BMvTbl: move name and hit status
 extern const BindingFamily kMoveControlFamily;    // BMvTbl: pattern, next move, stick, vectors
@@ -19,6 +20,8 @@ extern const BindingFamily kDebugFontFamily;      // debugfont
 extern const BindingFamily kDebugFontLFamily;     // debugfontL
 extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
 extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
+extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
+extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
 
 // The families in the order the VM sees them bound.
 std::span<const BindingFamily* const> BattleFamilies();

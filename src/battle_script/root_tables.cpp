@@ -16,7 +16,6 @@ const ScriptFunction kTrainingMenu[] = {
 
 // Tables whose functions come with the systems that answer them: bound empty
 // until then, so a script that tests for them finds them.
-const BindingFamily kStdMoveTables{.table = "BtlMvStd"};
 const BindingFamily kEngineInterface{.table = "BMvIf"};
 const BindingFamily kEffectTable{.table = "BMvEff"};
 const BindingFamily kCoreTable{.table = "BMvCore"};
@@ -29,7 +28,7 @@ const BindingFamily kDebugTimerTable{.table = "BMvDeb"};
 const BindingFamily kStringTextTable{.table = "sqfunc"};
 
 const BindingFamily* const kFamilies[] = {
-    &kStdMoveTables,
+    &kBoundStatusFamily,
     &kMoveStatusFamily,
     &kMoveControlFamily,
     &kInputCheckFamily,
@@ -39,7 +38,9 @@ const BindingFamily* const kFamilies[] = {
     &kEngineInterface,
     &kEffectTable,
     &kStopTimeFamily,
+    &kEffectObjectFamily,
     &kCoreTable,
+    &kCharaDataClassFamily,
     &kSoundTable,
     &kGaugeCompatTable,
     &kCpuTable,

@@ -15,7 +15,7 @@ class BattleSetupTest : public ::testing::Test {
     g_log.clear();
     g_BtlPcInfo[0] = CBtlPcInfo{};
     g_BtlPcInfo[1] = CBtlPcInfo{};
-    g_BtlCharaTable.entries = {{1, 0, 0, ""}, {1, 1, 0, ""}, {0, 1, 0, ""}};
+    g_BtlCharaTable.entries = {{1, 0, 0, "", "", ""}, {1, 1, 0, "", "", ""}, {0, 1, 0, "", "", ""}};
     g_BtlSetting = CBtlSetting{};
     g_BattleSetupGlobals = BattleSetupGlobals{};
     BattleSetupHooks h;

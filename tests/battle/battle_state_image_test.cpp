@@ -22,6 +22,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
+#include "battle/effect_object.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
@@ -146,6 +147,8 @@ void ClearBattle() {
     if (e.exist != 0) e.Reset(0);
   }
   g_EffectList = EffectList{};
+  g_EffectListPrevSave = EffectList{};
+  g_PlEffectCursor = 0;
   g_BtlStatusStack.Clear();
   g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
   UpdateList_Clear();
@@ -204,6 +207,10 @@ void SetUpBattle() {
   Btl_SetStopTimeAll(&g_StopTimeList, 20);
   SlowMotionList_ApplyEffect(10);
   for (int i = 0; i < 10; ++i) MasterRandStep();
+  // As in a running battle saved every frame: the previous-save list holds
+  // the list of the last save, which a load also leaves behind.
+  g_EffectListPrevSave = g_EffectList;
+  g_PlEffectCursor = 8;
   g_host.music[2] = 80;
   g_host.se[1][0] = 1;
   g_host.screen[0] = 1;
@@ -312,6 +319,9 @@ std::vector<StateBlock> StatefulBlocks() {
       {"effect objects",
        [] {
          g_PlEffect[7].pos_y += 1;
+         g_PlEffect[7].unique = 1;
+         g_PlEffect[7].draw_prio = 74;
+         g_PlEffectCursor = 10;
          g_PlEffect[9].exist = 1;
          g_EffectList.links[1] = &g_PlEffect[9];
          g_EffectList.count = 2;
@@ -319,7 +329,8 @@ std::vector<StateBlock> StatefulBlocks() {
          g_PlayerDataSpare.hp = 5;
        },
        [] {
-         std::string s = std::to_string(g_EffectList.count);
+         std::string s = std::to_string(g_EffectList.count) + "C" + std::to_string(g_PlEffectCursor) + "U" +
+                         std::to_string(g_PlEffect[7].unique) + "P" + std::to_string(g_PlEffect[7].draw_prio);
          for (int i = 0; i < kPlEffectCount; ++i) {
            if (g_EffectList.links[i] != nullptr) s += "L" + std::to_string(i);
            if (g_PlEffect[i].exist != 0) {

@@ -1,0 +1,28 @@
+#include "battle/battle_tables.h"
+
+#include <cstdio>
+
+#include "battle/bound_effect_table.h"
+#include "battle/vector_table.h"
+#include "core/script_host.h"
+
+bool BattleTables_Load(const char* vector_path, const char* bound_path) {
+  const bool vectors = VectorTable_Load(vector_path);
+  if (!vectors && g_BtlVectorTable == nullptr) {
+    // An empty table still answers every lookup (nothing found) and carries
+    // the built-in hit marks.
+    CSquirrel vm(1024);
+    auto* table = new CBtlVectorTable;
+    table->ReadText(&vm, "local no_vector_table = 0;");
+    g_BtlVectorTable = table;
+    std::fprintf(stderr, "VectorTable: \"%s\": battles run without knock-back vectors or hit stops\n",
+                 vector_path);
+  }
+  const bool bounds = g_PcBoundEff.Load(bound_path);
+  return vectors && bounds;
+}
+
+void BattleTables_Release() {
+  VectorTable_Release();
+  g_PcBoundEff.Release();
+}

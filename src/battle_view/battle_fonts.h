@@ -1,0 +1,11 @@
+// Fonts the battle screens draw their texts with.
+#pragma once
+
+namespace gfx {
+class CBMFont;
+}
+
+// The first font of the font table whose slot number is 20 (the battle's
+// text font, wherever the language put it); the default font of the current
+// language when no font has that number. Null when neither is loaded.
+gfx::CBMFont* FindBMFontSlot20();

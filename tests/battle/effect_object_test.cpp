@@ -1,0 +1,377 @@
+// Effect objects: slot allocation, spawn set-up, object flags, the effect
+// list and the effect block of the battle state image.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/battle_state_image.h"
+#include "battle/battle_state_stream.h"
+#include "battle/battle_stop.h"
+#include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/chara_state_image.h"
+#include "battle/effect_object.h"
+#include "battle/effect_step.h"
+#include "battle/update_list.h"
+
+namespace {
+
+class EffectObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+
+  static void Clear() {
+    PlEffect_ResetAll();
+    g_EffectListPrevSave = EffectList{};
+    UpdateList_Clear();
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+  }
+
+  // A fighter standing at x pixels, facing right (muki 0) or left.
+  static PLAYER_DATA* Fighter(int i, int32_t x_px, uint8_t muki) {
+    PLAYER_DATA& f = g_PlayerData[i];
+    f.exist = 1;
+    f.player = &f;
+    f.side = static_cast<uint8_t>(i);
+    f.player_no = static_cast<uint8_t>(i);
+    f.pos_x = x_px * 128;
+    f.muki = muki;
+    g_BtlActiveFighter[i] = &f;
+    return &f;
+  }
+
+  static BtlStdCallRecord Call(int32_t type, int32_t no, int32_t x = 0, int32_t y = 0, uint32_t flags = 0) {
+    BtlStdCallRecord r;
+    r.type = type;
+    r.no = no;
+    r.p[0] = x;
+    r.p[1] = y;
+    r.p[2] = static_cast<int32_t>(flags & 0xFFFF);
+    r.p[3] = static_cast<int32_t>(flags >> 16);
+    return r;
+  }
+
+  static std::vector<uint8_t> SaveBlock() {
+    std::vector<uint8_t> buf(8 << 20);
+    BtlStateWriter w(buf.data(), buf.size());
+    const size_t n = EffectPool_SaveState(w);
+    EXPECT_TRUE(w.ok());
+    buf.resize(n);
+    return buf;
+  }
+};
+
+TEST_F(EffectObjectTest, SpawnsTakeConsecutiveSlotsAndWrapAfterTheLast) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
+  EXPECT_EQ(a, &g_PlEffect[0]);
+  EXPECT_EQ(b, &g_PlEffect[1]);
+  EXPECT_EQ(g_PlEffectCursor, 2);
+
+  // From slot 1,998: 1,998, 1,999, then the search goes on at 0 (taken), 1
+  // (taken), 2.
+  g_PlEffectCursor = 1998;
+  EXPECT_EQ(PlEffect_Allocate(), &g_PlEffect[1998]);
+  g_PlEffect[1998].exist = 1;
+  EXPECT_EQ(PlEffect_Allocate(), &g_PlEffect[1999]);
+  g_PlEffect[1999].exist = 1;
+  EXPECT_EQ(PlEffect_Allocate(), &g_PlEffect[2]);
+  EXPECT_EQ(g_PlEffectCursor, 3);
+}
+
+TEST_F(EffectObjectTest, AFullPoolAnswersNullAndCreatesNothing) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  for (int i = 0; i < kPlEffectCount; ++i) ASSERT_NE(PlEffect_SpawnStdCall(Call(1, 0), f), nullptr) << i;
+  EXPECT_EQ(g_EffectList.count, kPlEffectCount);
+  const int32_t cursor = g_PlEffectCursor;
+  const int32_t updates = g_BtlUpdateList.count;
+  EXPECT_EQ(PlEffect_Allocate(), nullptr);
+  EXPECT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), nullptr);
+  PlEffectSpawnRequest req;
+  req.owner = f;
+  EXPECT_EQ(PlEffect_SpawnFromRequest(req), nullptr);
+  EXPECT_EQ(g_PlEffectCursor, cursor);
+  EXPECT_EQ(g_EffectList.count, kPlEffectCount);
+  EXPECT_EQ(g_BtlUpdateList.count, updates);
+  EXPECT_EQ(f->my_object_count, kPlEffectCount);
+  // A full pool still fits a battle image with room for the rest.
+  EXPECT_LT(SaveBlock().size(), kBtlStateBufferSize / 4 * 3);
+
+  // One ends: its slot is the next one given, and the creator's list of
+  // owned objects gives its place to the next one.
+  Chara_EndObject(&g_PlEffect[700]);
+  EXPECT_EQ(f->my_object_count, kPlEffectCount - 1);
+  EXPECT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), &g_PlEffect[700]);
+  EXPECT_EQ(f->my_object_count, kPlEffectCount);
+  EXPECT_EQ(static_cast<int32_t>(f->my_objects.size()), kPlEffectCount);
+}
+
+TEST_F(EffectObjectTest, RelativeTypesAddTheOwnersPattern) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  f->anim.pattern = 40;
+  EXPECT_EQ(PlEffect_SpawnStdCall(Call(101, 3), f)->anim.pattern, 43);
+  EXPECT_EQ(PlEffect_SpawnStdCall(Call(1, 3), f)->anim.pattern, 3);
+}
+
+TEST_F(EffectObjectTest, SpawnTakesLinksSideAndPlacementFromTheOwner) {
+  PLAYER_DATA* f = Fighter(1, 100, 1);  // facing left
+  f->palette_slot = 3;
+  f->stop_id = 17;
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0, 20, -10), f);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->exist, 1);
+  EXPECT_EQ(e->object_no, kObjectKindOwnData);
+  EXPECT_EQ(e->parent, f);
+  EXPECT_EQ(e->root, f);
+  EXPECT_EQ(e->player, f);
+  EXPECT_EQ(e->side, 1);
+  EXPECT_EQ(e->palette_slot, 3);
+  EXPECT_EQ(e->stop_id, 17);
+  EXPECT_EQ(e->muki, 1);
+  EXPECT_EQ(e->draw_prio, 100);
+  EXPECT_FLOAT_EQ(e->scale_x, 1.0f);
+  EXPECT_EQ(e->pos_x, (100 - 20) * 128);  // in front of a fighter facing left
+  EXPECT_EQ(e->pos_y, -10 * 128);
+  ASSERT_EQ(f->my_object_count, 1);
+  EXPECT_EQ(f->my_objects[0], e);
+  EXPECT_EQ(g_BtlUpdateList.entries[g_BtlUpdateList.count - 1].object, e);
+
+  // A child of the effect takes the fighter as its root owner.
+  PL_EFFECT* child = PlEffect_SpawnStdCall(Call(1, 0), e);
+  EXPECT_EQ(child->parent, e);
+  EXPECT_EQ(child->root, f);
+}
+
+TEST_F(EffectObjectTest, SpawnFlagsPlaceTheObject) {
+  PLAYER_DATA* f = Fighter(0, 100, 1);
+  Fighter(1, 40, 0);
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int32_t x, y;
+    uint8_t muki;
+    int16_t prio;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"absolute", kSpawnAbsolute, 3 * 256 - 32768, 4 * 256, 0, 100, false},
+      {"x from the owner only", kSpawnXFromOwnerOnly, (100 + 3) * 128, 4 * 128, 0, 100, true},
+      {"absolute y", kSpawnAbsoluteY, (100 - 3) * 128, 4 * 128, 1, 100, true},
+      {"opponent distance", kSpawnOpponentDistance, (40 - 100) * 128, 4 * 128, 1, 100, true},
+      {"low priority, reversed", kSpawnLowPriority | kSpawnReverseFacing, (100 - 3) * 128, 4 * 128, 0, 74, true},
+      {"facing by side", kSpawnFacingBySide, (100 - 3) * 128, 4 * 128, 0, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t updates = g_BtlUpdateList.count;
+    PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0, 3, 4, c.flags), f);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pos_x, c.x);
+    EXPECT_EQ(e->pos_y, c.y);
+    EXPECT_EQ(e->muki, c.muki);
+    EXPECT_EQ(e->draw_prio, c.prio);
+    EXPECT_EQ(g_BtlUpdateList.count, updates + (c.listed ? 1 : 0));
+  }
+}
+
+TEST_F(EffectObjectTest, AttachedSpawnKeepsItsPositionRelativeToTheOwner) {
+  PLAYER_DATA* f = Fighter(0, 100, 0);
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0, 10, 0, kSpawnAttachParent), f);
+  EXPECT_NE(e->object_flags & _ObjFlags_ParentMove, 0u);
+  EXPECT_EQ(e->ofs_x, 100 * 128);
+  EXPECT_EQ(e->pos_x, 10 * 128);
+  PlEffect_ClearObjectFlags(e, _ObjFlags_ParentMove);
+  EXPECT_EQ(e->ofs_x, 0);
+  EXPECT_EQ(e->pos_x, 110 * 128);
+}
+
+TEST_F(EffectObjectTest, FlagChangesStoreOnlyTheChangeableBits) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PlEffect_SetObjectFlags(e, _ObjFlags_MoveTimeStop | _ObjFlags_NoRenderOrderPlus | _ObjFlags_NoRender);
+  EXPECT_EQ(e->object_flags, static_cast<uint32_t>(_ObjFlags_NoRender));
+  PlEffect_SetObjectFlags(e, _ObjFlags_ParentMove);
+  EXPECT_NE(e->object_flags & _ObjFlags_ParentMove, 0u);
+
+  // A fighter takes none of the bits meant for objects.
+  PlEffect_SetObjectFlags(f, _ObjFlags_EraseParentDamage | _ObjFlags_ParentMove | _ObjFlags_NoCamera);
+  EXPECT_EQ(f->object_flags, static_cast<uint32_t>(_ObjFlags_NoCamera));
+  PlEffect_ClearObjectFlags(f, _ObjFlags_NoCamera);
+  EXPECT_EQ(f->object_flags, 0u);
+}
+
+TEST_F(EffectObjectTest, RequestSpawnConvertsUnitsAndEndsOlderUniqueObjects) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PlEffectSpawnRequest req;
+  req.owner = f;
+  req.x = -1;  // 1/128 pixel: shifts to -1, not 0
+  req.y = 256;
+  req.value = 77;
+  PL_EFFECT* e = PlEffect_SpawnFromRequest(req);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->pos_x, -1 * 128);
+  EXPECT_EQ(e->pos_y, 2 * 128);
+  EXPECT_EQ(e->spawn_value, 77);
+  EXPECT_EQ(e->unique, 1) << "the first object of an empty list";
+
+  req.data_kind = 2;
+  EXPECT_EQ(PlEffect_SpawnFromRequest(req), nullptr);
+  req.data_kind = 1;  // no shared effect data loaded
+  EXPECT_EQ(PlEffect_SpawnFromRequest(req), nullptr);
+
+  req.data_kind = 0;
+  req.flags = kSpawnRequestPixels;
+  req.x = 5;
+  req.move = "Mv_Spark";
+  req.unique = 1;
+  PL_EFFECT* first = PlEffect_SpawnFromRequest(req);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->pos_x, 5 * 128);
+  EXPECT_EQ(first->next_move.name, "Mv_Spark");
+  first->move.name = "Mv_Spark";  // its first update starts the move
+  PL_EFFECT* second = PlEffect_SpawnFromRequest(req);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->exist, 0) << "an older unique object of the same move ends";
+  EXPECT_EQ(second->exist, 1);
+  EXPECT_EQ(e->exist, 1) << "an object of another move stays";
+}
+
+TEST_F(EffectObjectTest, RemovingTheLastEntryShrinksTheListAndAHoleWaitsForTheNextPass) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PL_EFFECT* c = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PlEffectList_Remove(c);
+  EXPECT_EQ(g_EffectList.count, 2);
+  EXPECT_EQ(c->exist, 0);
+  PlEffectList_Remove(a);
+  EXPECT_EQ(g_EffectList.count, 2);
+  EXPECT_EQ(g_EffectList.links[0], nullptr);
+  PlEffect_RunHitPasses();
+  EXPECT_EQ(g_EffectList.count, 1);
+  EXPECT_EQ(g_EffectList.links[0], b);
+}
+
+TEST_F(EffectObjectTest, FilteredWalksStopAtTheFirstObjectOfAnotherOwner) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PLAYER_DATA* g = Fighter(1, 0, 0);
+  PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PlEffect_SpawnStdCall(Call(1, 0), g);
+  PlEffect_SpawnStdCall(Call(1, 0), f);
+  int32_t cursor = -1;
+  EXPECT_EQ(EffectList_NextOfCreator(&cursor, f), a);
+  EXPECT_EQ(EffectList_NextOfCreator(&cursor, f), b);
+  EXPECT_EQ(EffectList_NextOfCreator(&cursor, f), nullptr);
+  cursor = -1;
+  EXPECT_EQ(EffectList_NextOfRoot(&cursor, g), nullptr);
+}
+
+TEST_F(EffectObjectTest, ResetAllEmptiesThePoolTheListAndTheOwnersLists) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  for (int i = 0; i < 5; ++i) PlEffect_SpawnStdCall(Call(1, 0), f);
+  PlEffect_ResetAll();
+  EXPECT_EQ(g_PlEffectCursor, 0);
+  EXPECT_EQ(g_EffectList.count, 0);
+  EXPECT_TRUE(f->my_objects.empty());
+  for (const PL_EFFECT& e : g_PlEffect) ASSERT_EQ(e.exist, 0);
+  EXPECT_EQ(g_PlEffect[3].reset_marker, 1);
+}
+
+TEST_F(EffectObjectTest, NotHeldUnlessAGlobalStopHolds) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0), f);
+  StopTimeList_Clear(&g_StopTimeList);
+  EXPECT_TRUE(PlEffect_IsNotHeld(e));
+  Btl_SetStopTimeAll(&g_StopTimeList, 10);
+  StopTimeList_Update(&g_StopTimeList);
+  EXPECT_FALSE(PlEffect_IsNotHeld(e));
+  e->object_flags |= _ObjFlags_MoveTimeStopAll;
+  EXPECT_TRUE(PlEffect_IsNotHeld(e));
+  StopTimeList_Clear(&g_StopTimeList);
+}
+
+// ---- the state block ----
+
+TEST_F(EffectObjectTest, AnObjectInBothSavedListsIsWrittenOnce) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PlEffect_SpawnStdCall(Call(1, 0), f);
+  const size_t one_object = SaveBlock().size();  // prev list empty
+  // Now the same object is in the list and in the previous-save list: only
+  // the second list's reference is added.
+  const size_t both = SaveBlock().size();
+  EXPECT_EQ(both, one_object + 4);
+  PlEffect_SpawnStdCall(Call(1, 0), f);
+  EXPECT_GT(SaveBlock().size(), both + 100);
+}
+
+TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0, 5, 6), f);
+  PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PlEffectSpawnRequest req;
+  req.owner = f;
+  req.unique = 1;
+  PL_EFFECT* u = PlEffect_SpawnFromRequest(req);
+  PlEffectList_Remove(a);  // a hole at entry 0
+  const std::vector<uint8_t> image = SaveBlock();
+  const int32_t cursor = g_PlEffectCursor;
+
+  // Everything changes: another spawn, b ends, u moves.
+  PL_EFFECT* later = PlEffect_SpawnStdCall(Call(1, 0), f);
+  Chara_EndObject(b);
+  u->pos_x = 999;
+
+  BtlStateReader check(image.data(), image.size());
+  EXPECT_EQ(EffectPool_LoadState(check, false), image.size());
+  EXPECT_EQ(later->exist, 1) << "the check pass changes nothing";
+  BtlStateReader r(image.data(), image.size());
+  EXPECT_EQ(EffectPool_LoadState(r, true), image.size());
+  EXPECT_EQ(later->exist, 0);
+  EXPECT_EQ(b->exist, 1);
+  EXPECT_EQ(u->unique, 1);
+  EXPECT_EQ(u->pos_x, 0);
+  EXPECT_EQ(g_PlEffectCursor, cursor);
+  EXPECT_EQ(g_EffectList.count, 3);
+  EXPECT_EQ(g_EffectList.links[0], nullptr);
+  EXPECT_EQ(g_EffectList.links[1], b);
+  // Saved again, the block is the one loaded but with the list it was saved
+  // with as its previous-save list.
+  EXPECT_EQ(SaveBlock(), SaveBlock());
+}
+
+TEST_F(EffectObjectTest, ABadBlockFailsWithoutTouchingThePool) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PlEffect_SpawnStdCall(Call(1, 0), f);
+  std::vector<uint8_t> image = SaveBlock();
+  PL_EFFECT* keep = PlEffect_SpawnStdCall(Call(1, 0), f);
+  struct Case {
+    const char* name;
+    size_t at;
+    uint8_t value;
+  };
+  // The count, then the first reference (a fighter's handle is no effect).
+  const Case cases[] = {{"count past the pool", 0, 0x7F}, {"fighter reference", 7, 0x01}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bad = image;
+    if (c.at == 7) {
+      bad[4] = bad[5] = bad[6] = 0;
+    }
+    bad[c.at] = c.value;
+    BtlStateReader r(bad.data(), bad.size());
+    EffectPool_LoadState(r, false);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(keep->exist, 1);
+  }
+  image.resize(image.size() - 2);
+  BtlStateReader r(image.data(), image.size());
+  EffectPool_LoadState(r, false);
+  EXPECT_FALSE(r.ok());
+}
+
+}  // namespace
