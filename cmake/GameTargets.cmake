@@ -143,10 +143,46 @@ function(game_test name)
   endforeach()
 endfunction()
 
-# game_test_code_flags(TARGET): the fast-compile flags of test code (above),
-# for test executables not made by game_test().
+# game_test_code_flags(TARGET [OWN_PCH]): the fast-compile flags of test code
+# (above), for test executables not made by game_test() too.
+#
+# Every test executable loads one precompiled header, built once by
+# game_test_pch: each building its own cost most of a CPU-minute apiece
+# under the sanitizers. A header is only valid for the flags it was built
+# with, so game_test_pch carries what every game_test() executable has
+# (game_options, GoogleTest's targets, the definitions above, -Og); the
+# libraries a test links add include folders, which do not change what the
+# header reads. SDL's -D_REENTRANT does (the C library's headers test it),
+# so every test executable defines it, whether it links SDL or not. CMake
+# passes GCC -Winvalid-pch, so with GAME_WERROR a header that stops matching
+# fails the build instead of being parsed again in silence. An executable
+# whose flags cannot match passes OWN_PCH and builds a header of its own.
 function(game_test_code_flags target)
+  cmake_parse_arguments(GTC "OWN_PCH" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Og)
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  if(GTC_OWN_PCH)
+    game_test_pch_headers(${target})
+    return()
+  endif()
+  if(NOT TARGET game_test_pch)
+    set(_src ${CMAKE_BINARY_DIR}/game_test_pch.cpp)
+    file(WRITE ${_src} "// only here to own the test executables' precompiled header\n")
+    add_library(game_test_pch OBJECT ${_src})
+    target_link_libraries(game_test_pch PRIVATE game_options GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(game_test_pch PRIVATE
+      GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      GAME_DATA_ROOT="${GAME_DATA_ROOT}"
+      _REENTRANT)
+    target_compile_options(game_test_pch PRIVATE -Og $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    game_test_pch_headers(game_test_pch)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM game_test_pch)
+endfunction()
+
+# The headers of the test code's precompiled header.
+function(game_test_pch_headers target)
   target_precompile_headers(${target} PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
