@@ -77,7 +77,7 @@ void RepeatFromEmptyLists() {
   Btl_SetSkipDraw(1);
 }
 
-PLAYER_DATA* OwningPlayer(const CHARA_DATA* o) {
+PLAYER_DATA* ProcOwningPlayer(const CHARA_DATA* o) {
   if (o->player != nullptr) return o->player;
   return o->owner != nullptr ? o->owner->player : nullptr;
 }
@@ -106,7 +106,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
     CHARA_DATA* o = e.object;
     if (o == nullptr || o->IsExist() == 0 || (e.flags & (kUpdateEntryNew | kUpdateEntryRemoved)) != 0) continue;
     if (o->object_type == 2) {
-      const PLAYER_DATA* owner = OwningPlayer(o);
+      const PLAYER_DATA* owner = ProcOwningPlayer(o);
       if (owner == nullptr || owner->exist == 0) continue;
     }
     // Bound effects step here once the effect step keeps them.

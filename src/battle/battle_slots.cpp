@@ -11,7 +11,7 @@ BtlTutorialSlot g_BtlTutorialSlot;
 
 namespace {
 
-bool Held() { return Btl_GetHoldKind() != 0; }
+bool SlotKeyHeld() { return Btl_GetHoldKind() != 0; }
 
 void EnsureImage(std::vector<uint8_t>& image) {
   if (image.size() != kBtlStateBufferSize) image.assign(kBtlStateBufferSize, 0);
@@ -58,7 +58,7 @@ void BtlSlots_RunTutorial() {
   BtlTutorialSlot& t = g_BtlTutorialSlot;
   if (!t.allocated) return;
   if (t.request == kSlotRequestSave || t.request == kSlotRequestLoad) {
-    if (Held() && t.wait_while_held != 0) return;
+    if (SlotKeyHeld() && t.wait_while_held != 0) return;
     const bool load = t.request == kSlotRequestLoad;
     t.busy = 1;
     bool done = false;
@@ -90,7 +90,7 @@ void BtlSlots_RunTutorial() {
 void BtlSlots_RunTraining() {
   BtlTrainingSlot& t = g_BtlTrainingSlot;
   if (t.request == kSlotRequestNone) return;
-  if (Held()) {
+  if (SlotKeyHeld()) {
     // A request the menu marked pending waits for the hold's end; any other
     // is dropped.
     if (t.pending == 0) t.request = kSlotRequestNone;

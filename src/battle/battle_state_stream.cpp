@@ -95,28 +95,28 @@ uint32_t BtlStateReader::Count(size_t min_element_bytes, uint32_t max_count) {
 
 namespace {
 
-size_t Written(const BtlStateWriter& w, size_t before) { return w.ok() ? w.size() - before : 0; }
-size_t Read(const BtlStateReader& r, size_t before) { return r.ok() ? r.consumed() - before : 0; }
+size_t StreamWritten(const BtlStateWriter& w, size_t before) { return w.ok() ? w.size() - before : 0; }
+size_t StreamRead(const BtlStateReader& r, size_t before) { return r.ok() ? r.consumed() - before : 0; }
 
 }  // namespace
 
 size_t BtlState_SaveString(BtlStateWriter& w, const std::string& s) {
   const size_t before = w.size();
   w.String(s);
-  return Written(w, before);
+  return StreamWritten(w, before);
 }
 
 size_t BtlState_LoadString(BtlStateReader& r, std::string* s) {
   const size_t before = r.consumed();
   r.String(s);
-  return Read(r, before);
+  return StreamRead(r, before);
 }
 
 size_t BtlState_SaveStringList(BtlStateWriter& w, const std::vector<std::string>& list) {
   const size_t before = w.size();
   w.U32(static_cast<uint32_t>(list.size()));
   for (const std::string& s : list) w.String(s);
-  return Written(w, before);
+  return StreamWritten(w, before);
 }
 
 size_t BtlState_LoadStringList(BtlStateReader& r, std::vector<std::string>* list) {
@@ -124,28 +124,28 @@ size_t BtlState_LoadStringList(BtlStateReader& r, std::vector<std::string>* list
   const uint32_t n = r.Count(4);
   list->resize(n);
   for (std::string& s : *list) r.String(&s);
-  return Read(r, before);
+  return StreamRead(r, before);
 }
 
 size_t BtlState_SaveWordPair(BtlStateWriter& w, const BtlWordPair& pair) {
   const size_t before = w.size();
   w.I32(pair.first);
   w.I32(pair.second);
-  return Written(w, before);
+  return StreamWritten(w, before);
 }
 
 size_t BtlState_LoadWordPair(BtlStateReader& r, BtlWordPair* pair) {
   const size_t before = r.consumed();
   pair->first = r.I32();
   pair->second = r.I32();
-  return Read(r, before);
+  return StreamRead(r, before);
 }
 
 size_t BtlState_SaveWordPairList(BtlStateWriter& w, const std::vector<BtlWordPair>& list) {
   const size_t before = w.size();
   w.U32(static_cast<uint32_t>(list.size()));
   for (const BtlWordPair& pair : list) BtlState_SaveWordPair(w, pair);
-  return Written(w, before);
+  return StreamWritten(w, before);
 }
 
 size_t BtlState_LoadWordPairList(BtlStateReader& r, std::vector<BtlWordPair>* list) {
@@ -153,17 +153,17 @@ size_t BtlState_LoadWordPairList(BtlStateReader& r, std::vector<BtlWordPair>* li
   const uint32_t n = r.Count(8);
   list->resize(n);
   for (BtlWordPair& pair : *list) BtlState_LoadWordPair(r, &pair);
-  return Read(r, before);
+  return StreamRead(r, before);
 }
 
 size_t BtlState_SaveFiveWords(BtlStateWriter& w, const int32_t words[5]) {
   const size_t before = w.size();
   for (int i = 0; i < 5; ++i) w.I32(words[i]);
-  return Written(w, before);
+  return StreamWritten(w, before);
 }
 
 size_t BtlState_LoadFiveWords(BtlStateReader& r, int32_t words[5]) {
   const size_t before = r.consumed();
   for (int i = 0; i < 5; ++i) words[i] = r.I32();
-  return Read(r, before);
+  return StreamRead(r, before);
 }

@@ -17,14 +17,14 @@ namespace {
 
 bool Counts(const StopTimeEntry& e, bool include_new) { return include_new || e.is_new == 0; }
 
-void PutBe16(uint8_t* p, uint16_t v) {
+void StopPutBe16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v >> 8);
   p[1] = static_cast<uint8_t>(v);
 }
-uint16_t GetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t StopGetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // The fighter an object belongs to: its own, else its owner's.
-const PLAYER_DATA* FighterOf(const CHARA_DATA* c) {
+const PLAYER_DATA* StoppedFighterOf(const CHARA_DATA* c) {
   if (c->player != nullptr) return c->player;
   return c->owner != nullptr ? c->owner->player : nullptr;
 }
@@ -40,7 +40,7 @@ bool IsReleased(const StopTimeEntry& e) {
     const CHARA_DATA* c = u.object;
     if (c->object_no != 0) continue;
     if (c->stop_id != e.id && static_cast<int32_t>(c->player_no) != e.player) continue;
-    const PLAYER_DATA* fighter = FighterOf(c);
+    const PLAYER_DATA* fighter = StoppedFighterOf(c);
     if (fighter != nullptr && (fighter->round_move_flags & 0x2) != 0) continue;
     if (c->obj_flag_byte != 0 || (c->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && c->guard_state == 0))
       return true;
@@ -126,7 +126,7 @@ bool Chara_IsNotStopped(const CHARA_DATA* object) {
 
 int32_t StopTimeEntry_Save(const StopTimeEntry& e, uint8_t* p) {
   PutBe32(p, static_cast<uint32_t>(e.is_new));
-  PutBe16(p + 4, static_cast<uint16_t>(e.id));
+  StopPutBe16(p + 4, static_cast<uint16_t>(e.id));
   PutBe32(p + 6, static_cast<uint32_t>(e.player));
   PutBe32(p + 10, e.frames);
   p[14] = e.release;
@@ -135,7 +135,7 @@ int32_t StopTimeEntry_Save(const StopTimeEntry& e, uint8_t* p) {
 
 int32_t StopTimeEntry_Load(StopTimeEntry* e, const uint8_t* p) {
   e->is_new = static_cast<int32_t>(GetBe32(p));
-  e->id = static_cast<int16_t>(GetBe16(p + 4));
+  e->id = static_cast<int16_t>(StopGetBe16(p + 4));
   e->player = static_cast<int32_t>(GetBe32(p + 6));
   e->frames = GetBe32(p + 10);
   e->release = p[14];
@@ -143,7 +143,7 @@ int32_t StopTimeEntry_Load(StopTimeEntry* e, const uint8_t* p) {
 }
 
 int32_t StopTimeList_Save(const StopTimeList* list, uint8_t* block) {
-  PutBe16(block, list->state);
+  StopPutBe16(block, list->state);
   PutBe32(block + 2, static_cast<uint32_t>(list->entries.size()));
   int32_t n = 6;
   for (const StopTimeEntry& e : list->entries) n += StopTimeEntry_Save(e, block + n);
@@ -151,7 +151,7 @@ int32_t StopTimeList_Save(const StopTimeList* list, uint8_t* block) {
 }
 
 int32_t StopTimeList_Load(StopTimeList* list, const uint8_t* block) {
-  list->state = GetBe16(block);
+  list->state = StopGetBe16(block);
   list->entries.resize(GetBe32(block + 2));
   int32_t n = 6;
   for (StopTimeEntry& e : list->entries) n += StopTimeEntry_Load(&e, block + n);

@@ -12,9 +12,9 @@ CPcBoundEff g_PcBoundEff;
 
 namespace {
 
-constexpr const char *kScriptName = "_CPcBoundEff";
+constexpr const char *kBoundEffectScriptName = "_CPcBoundEff";
 
-int32_t IntKey(const Sqrat::Object &t, const char *key, int32_t def) {
+int32_t BoundIntKey(const Sqrat::Object &t, const char *key, int32_t def) {
   const Sqrat::Object slot = GetSlotObject(t, key);
   return slot.GetType() == OT_INTEGER || slot.GetType() == OT_FLOAT
              ? GetObjectInt(slot)
@@ -23,15 +23,15 @@ int32_t IntKey(const Sqrat::Object &t, const char *key, int32_t def) {
 
 BoundEffEntry *ReadEntry(const Sqrat::Object &t, int32_t index) {
   auto *e = new BoundEffEntry;
-  e->times = IntKey(t, "times", 0);
-  e->interval = IntKey(t, "effinterval", 0);
-  e->pattern = IntKey(t, "effpos", -1);
+  e->times = BoundIntKey(t, "times", 0);
+  e->interval = BoundIntKey(t, "effinterval", 0);
+  e->pattern = BoundIntKey(t, "effpos", -1);
   if (e->pattern < 0) {
     const char *name = GetSlotString(t, "effname", "");
     e->name = name != nullptr ? name : "";
   }
-  e->colour_type = IntKey(t, "colortype", 0);
-  e->colour_interval = IntKey(t, "colorinterval", 0);
+  e->colour_type = BoundIntKey(t, "colortype", 0);
+  e->colour_interval = BoundIntKey(t, "colorinterval", 0);
   SQ_ObjectArray colours(GetSlotObject(t, "color"));
   if (colours.GetType() == OT_ARRAY) {
     const int32_t n = colours.GetLength();
@@ -57,7 +57,7 @@ int32_t Channel(int32_t colour, int32_t shift) {
 
 bool CPcBoundEff::Load(const char *path) {
   CSquirrel vm(1024);
-  const bool ok = ReadLoaded(&vm, vm.LoadScriptFile(path, kScriptName));
+  const bool ok = ReadLoaded(&vm, vm.LoadScriptFile(path, kBoundEffectScriptName));
   if (!ok)
     std::fprintf(
         stderr,
@@ -71,7 +71,7 @@ bool CPcBoundEff::LoadText(const char *text) {
   return ReadLoaded(
       &vm, text != nullptr &&
                vm.LoadScriptBuffer(
-                   text, static_cast<int32_t>(std::strlen(text)), kScriptName));
+                   text, static_cast<int32_t>(std::strlen(text)), kBoundEffectScriptName));
 }
 
 bool CPcBoundEff::ReadLoaded(CSquirrel *vm, bool script_loaded) {

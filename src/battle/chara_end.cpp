@@ -17,8 +17,8 @@ namespace {
 constexpr uint32_t kFollows = 0x04;
 // Link kinds of the ends: with the owner's pattern (and at its landing,
 // unless the follower has both landing bits), and with the owner's end.
-constexpr uint32_t kLinkEndsWithPattern = 0x20;
-constexpr uint32_t kLinkLanding = 0x4020;
+constexpr uint32_t kEndLinkEndsWithPattern = 0x20;
+constexpr uint32_t kEndLinkLanding = 0x4020;
 constexpr uint32_t kLinkEndsWithOwner = 0x08;
 // Process flags of a follower: kept while its owner's frame keeps linked
 // objects; stays in place when the object it follows ends.
@@ -76,7 +76,7 @@ void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t ma
   const std::vector<CHARA_DATA*> followers = object->my_objects;
   for (CHARA_DATA* f : followers) {
     if (f == nullptr || f->GetObjectKind() != 2 || f->IsExist() == 0) continue;
-    if (mask_a == kLinkLanding && (f->object_flags & kLinkLanding) == kLinkLanding) continue;
+    if (mask_a == kEndLinkLanding && (f->object_flags & kEndLinkLanding) == kEndLinkLanding) continue;
     if (keep && (f->proc_flags & kKeptWithFrame) != 0) continue;
     if ((f->object_flags & mask_a) == 0 && (f->proc_flags & mask_b) == 0) continue;
     if (!f->move.name.empty()) {
@@ -96,7 +96,7 @@ void Chara_EndObject(CHARA_DATA* object) {
   auto* effect = static_cast<PL_EFFECT*>(object);
   if (effect->exist == 0) return;
   Chara_SettleProration(object);
-  Chara_ProcessLinkedObjects(object, kLinkEndsWithPattern, kLinkEndsWithOwner);
+  Chara_ProcessLinkedObjects(object, kEndLinkEndsWithPattern, kLinkEndsWithOwner);
   Chara_DetachFollowers(object);
   Chara_GiveBackKindCount(object);
   Chara_UnlinkFromParent(object);

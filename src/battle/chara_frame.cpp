@@ -14,12 +14,12 @@ uint32_t g_PatternSerial = 0;
 
 namespace {
 
-constexpr int32_t kEffectObjectNo = 240;
+constexpr int32_t kFrameEffectObjectNo = 240;
 // `work_byte_6`: what changed in this step (2 the pattern, 1 only the frame).
 constexpr uint8_t kEnteredPattern = 2;
 constexpr uint8_t kEnteredFrame = 1;
 // Linked objects of this kind end with their owner's pattern.
-constexpr uint32_t kLinkEndsWithPattern = 0x20;
+constexpr uint32_t kFrameLinkEndsWithPattern = 0x20;
 
 // Draw priorities of a fighter's body sent to the front or the back, and the
 // band the others are pushed into.
@@ -98,7 +98,7 @@ void Chara_EnterPattern(CHARA_DATA* object) {
   Chara_RefreshFrameFlags(object);
   object->work_byte_17 = 0;
   Chara_ClearTimersByMask(object, kTimedEndPatternChange);
-  Chara_ProcessLinkedObjects(object, kLinkEndsWithPattern, 0);
+  Chara_ProcessLinkedObjects(object, kFrameLinkEndsWithPattern, 0);
 }
 
 void Chara_EnterFrame(CHARA_DATA* object) {
@@ -277,7 +277,7 @@ void Chara_SetDrawPriority(int32_t kind, CHARA_DATA* object, int32_t add) {
     object->sp_prio = kind == 1 ? kFighterFront : kFighterBack;
     return;
   }
-  if (object->object_no < kEffectObjectNo || kind < 1 || kind > 28) return;
+  if (object->object_no < kFrameEffectObjectNo || kind < 1 || kind > 28) return;
   int32_t prio = object->sp_prio;
   if (kind == 1) prio = 147;
   else if (kind == 2) prio = 82;

@@ -18,7 +18,7 @@ namespace {
 enum VecWord { kSpeedX = 0, kAccelX = 1, kSpeedY = 2, kAccelY = 3, kLastX = 4, kLastY = 5 };
 enum FadeWord { kValueX = 0, kStepX = 1, kValueY = 2, kStepY = 3, kFadeLastX = 4, kFadeLastY = 5 };
 
-constexpr int32_t kEffectObjectNo = 240;
+constexpr int32_t kMotionEffectObjectNo = 240;
 constexpr uint32_t kPassThroughGround = 0x40;
 
 // Words of the bound state (`guard_rec`) and of the pending bound
@@ -32,7 +32,7 @@ constexpr int kBoundWallSideWord = 11;
 constexpr int32_t kWallBoundHitStop = 10;
 constexpr int32_t kWallBoundPushOff = 64;
 
-bool IsEffectObject(const CHARA_DATA* object) { return object->object_no >= kEffectObjectNo; }
+bool IsMotionEffectObject(const CHARA_DATA* object) { return object->object_no >= kMotionEffectObjectNo; }
 
 void Accelerate(CHARA_VECTOR_SET* v) {
   v->words[kSpeedX] += v->words[kAccelX];
@@ -137,7 +137,7 @@ void Chara_ApplyMotion(CHARA_DATA* object) {
   object->work_word_1 = object->vec_b.words[kSpeedX];
   int32_t dx = object->vec_c.words[kValueX] + object->vec_b.words[kSpeedX] + c + object->vec_e.words[kValueX];
   int32_t dy = object->vec_b.words[kSpeedY] + b + object->vec_e.words[kValueY] + object->vec_c.words[kValueY];
-  const bool passes_ground = IsEffectObject(object) && (object->object_flags & kPassThroughGround) != 0;
+  const bool passes_ground = IsMotionEffectObject(object) && (object->object_flags & kPassThroughGround) != 0;
   if (object->obj_flag_byte == 0 && !passes_ground && object->pos_y + dy > 0) {
     // The part of the step's x movement made before touching the ground.
     const int32_t h = dy == 0 ? dx
@@ -281,7 +281,7 @@ void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y) {
 bool Chara_Landed(const CHARA_DATA* object) { return object != nullptr && object->work_byte_17 != 0; }
 
 void Chara_CheckWallBound(CHARA_DATA* object) {
-  if (object == nullptr || IsEffectObject(object)) return;
+  if (object == nullptr || IsMotionEffectObject(object)) return;
   const int32_t* bound = object->guard_rec.words;
   if (bound[kBoundKindWord] == 0 || object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
   if (object->hit_stop > 0 || object->work_byte_17 != 0 || g_BtlVectorTable == nullptr) return;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kStopExempt = 0x10000000u | 0x00400000u;
+constexpr uint32_t kTimerStopExempt = 0x10000000u | 0x00400000u;
 constexpr int32_t kTurnWaitCap = 200;
 
 // The twenty-nine overrides of the common layout, in record order; the
@@ -40,7 +40,7 @@ bool CountsDown(uint8_t kind, int32_t time) {
 }
 
 bool HeldByStop(const CHARA_DATA* o) {
-  if (o->object_no != 0 && (o->object_flags & kStopExempt) != 0) return false;
+  if (o->object_no != 0 && (o->object_flags & kTimerStopExempt) != 0) return false;
   return Btl_IsObjectStopped(&g_StopTimeList, o->stop_id, true);
 }
 

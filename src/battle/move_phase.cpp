@@ -20,8 +20,8 @@ constexpr int kMvSerial = 3;
 
 // The finalize state of the running move: 1 asked for by the script, 255
 // after "Finalize" ran.
-constexpr int32_t kFinalizeAsked = 1;
-constexpr int32_t kFinalizeDone = 255;
+constexpr int32_t kPhaseFinalizeAsked = 1;
+constexpr int32_t kPhaseFinalizeDone = 255;
 
 PLAYER_DATA* OwningPlayer(const CHARA_DATA* object) {
   if (object->player != nullptr) return object->player;
@@ -68,10 +68,10 @@ int32_t Chara_CallFrameUpdate(CHARA_DATA* object) { return CallFramePhase(object
 int32_t Chara_CallUpdate(CHARA_DATA* object) { return CallFramePhase(object, Phase::kUpdate); }
 
 int32_t Chara_CallFinalize(CHARA_DATA* object) {
-  if (object == nullptr || object->move.finalize_flag != kFinalizeAsked) return 1;
+  if (object == nullptr || object->move.finalize_flag != kPhaseFinalizeAsked) return 1;
   if (!object->move.name.empty()) {
     if (CBtlMoveList* list = Chara_GetMoveList(object)) list->CallPhase(object->move.name.c_str(), "Finalize");
-    object->move.finalize_flag = kFinalizeDone;
+    object->move.finalize_flag = kPhaseFinalizeDone;
   } else {
     Chara_EndObject(object);
   }

@@ -12,7 +12,7 @@ CBtlVectorTable *g_BtlVectorTable = nullptr;
 
 namespace {
 
-constexpr const char *kScriptName = "VectorTable";
+constexpr const char *kVectorTableScriptName = "VectorTable";
 
 // Numbers and booleans read as integers; anything else gives def.
 int32_t NumberOf(const Sqrat::Object &slot, int32_t def) {
@@ -369,7 +369,7 @@ void ReadHitMarks(const Sqrat::Object &root, CBtlHitMarkList *list) {
 bool CBtlVectorTable::Read(CSquirrel *vm, const char *path) {
   if (vm == nullptr)
     return false;
-  return ReadLoaded(vm, vm->LoadScriptFile(path, kScriptName));
+  return ReadLoaded(vm, vm->LoadScriptFile(path, kVectorTableScriptName));
 }
 
 bool CBtlVectorTable::ReadText(CSquirrel *vm, const char *text) {
@@ -377,7 +377,7 @@ bool CBtlVectorTable::ReadText(CSquirrel *vm, const char *text) {
     return false;
   return ReadLoaded(
       vm, vm->LoadScriptBuffer(text, static_cast<int32_t>(std::strlen(text)),
-                               kScriptName));
+                               kVectorTableScriptName));
 }
 
 bool CBtlVectorTable::ReadLoaded(CSquirrel *vm, bool loaded) {
@@ -392,7 +392,7 @@ bool CBtlVectorTable::ReadLoaded(CSquirrel *vm, bool loaded) {
   hit_marks_ = new CBtlHitMarkList;
   ReadHitMarks(root, hit_marks_);
   loaded_ = 1;
-  vm->UnloadScript(kScriptName);
+  vm->UnloadScript(kVectorTableScriptName);
   return true;
 }
 

@@ -126,7 +126,7 @@ int32_t IsFileAlive(const char* path) { return path != nullptr && FileExists(pat
 
 int32_t CheckMrv6Data(ScriptTable) { return 0; }
 
-const ScriptFunction kFunctions[] = {
+const ScriptFunction kBoundStatusFunctions[] = {
     Fn("GetBoundStatus", &GetBoundStatus),
     Fn("SetBoundStatus", &SetBoundStatus),
     Fn("SetGuardStatus", &SetGuardStatus),
@@ -186,7 +186,7 @@ void BindBoundClasses(Sqrat::Table& table) {
 }  // namespace
 
 extern const BindingFamily kBoundStatusFamily{
-    .table = "BtlMvStd", .functions = kFunctions, .bind_classes = &BindBoundClasses};
+    .table = "BtlMvStd", .functions = kBoundStatusFunctions, .bind_classes = &BindBoundClasses};
 
 }  // namespace battle_script
 

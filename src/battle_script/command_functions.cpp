@@ -51,7 +51,7 @@ int32_t GetHP() {
   return c ? c->hp : 0;
 }
 
-int32_t CheckPosState(int32_t kind) {
+int32_t CommandCheckPosState(int32_t kind) {
   const CHARA_DATA* c = CurrentChara();
   if (!c) return 0;
   switch (kind) {
@@ -71,7 +71,7 @@ int32_t IsMoveAble() {
 
 int32_t IsAddCommand() { return g_BtlStatusStack.Top().value; }
 
-int32_t CheckPattern(Sqrat::Object value) {
+int32_t CommandCheckPattern(Sqrat::Object value) {
   const CHARA_DATA* c = CurrentChara();
   if (!c) return 0;
   const Mrv6DataList* data = c->anim.patterns;
@@ -89,7 +89,7 @@ int32_t CheckPattern(Sqrat::Object value) {
   return 0;
 }
 
-int32_t GetFrameID() {
+int32_t CommandGetFrameID() {
   const CHARA_DATA* c = CurrentChara();
   const Mrv6Frame* f = c ? c->CurrentFrame() : nullptr;
   return f ? static_cast<int16_t>(f->image.afid) : 0;
@@ -123,13 +123,13 @@ int32_t IsDirectCommand() { return Cmd_GetForcedFlag() != 0 ? 1 : 0; }
 int32_t GetSuccessButton() { return g_CmdSubCommand.value; }
 int32_t GetSuccessButtonPos() { return g_CmdSubCommand.index; }
 
-const ScriptFunction kFunctions[] = {
+const ScriptFunction kCommandTableFunctions[] = {
     Fn("GetHP", &GetHP),
-    Fn("CheckPosState", &CheckPosState),
+    Fn("CheckPosState", &CommandCheckPosState),
     Fn("IsMoveAble", &IsMoveAble),
     Fn("IsAddCommand", &IsAddCommand),
-    Fn("CheckPattern", &CheckPattern),
-    Fn("GetFrameID", &GetFrameID),
+    Fn("CheckPattern", &CommandCheckPattern),
+    Fn("GetFrameID", &CommandGetFrameID),
     Fn("CheckCancel", &CheckCancel),
     Fn("CheckSeedCost", &CheckSeedCost),
     Fn("CheckMoveName", &CheckMoveName),
@@ -149,7 +149,7 @@ const ScriptConstant kConstants[] = {
 
 }  // namespace
 
-extern const BindingFamily kCommandTableFamily{.table = "BCMDTbl", .functions = kFunctions};
+extern const BindingFamily kCommandTableFamily{.table = "BCMDTbl", .functions = kCommandTableFunctions};
 extern const BindingFamily kCommandConstFamily{.constants = kConstants, .constant_alias = "BCMDConst"};
 
 }  // namespace battle_script

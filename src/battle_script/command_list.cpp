@@ -61,7 +61,7 @@ class Reporter {
   int32_t count_ = 0;
 };
 
-bool IsNumber(const Sqrat::Object& o) { return o.GetType() == OT_INTEGER || o.GetType() == OT_FLOAT; }
+bool IsCommandNumber(const Sqrat::Object& o) { return o.GetType() == OT_INTEGER || o.GetType() == OT_FLOAT; }
 bool IsCallable(const Sqrat::Object& o) { return o.GetType() == OT_CLOSURE || o.GetType() == OT_NATIVECLOSURE; }
 
 std::string ObjectText(const Sqrat::Object& o) {
@@ -100,7 +100,7 @@ std::vector<std::string> TableKeys(const Sqrat::Object& table) {
 int32_t IntKey(const Sqrat::Object& t, const char* key, int32_t def, Reporter& r, int32_t num, const std::string& name) {
   const Sqrat::Object o = GetSlotObject(t, key);
   if (o.IsNull()) return def;
-  if (!IsNumber(o)) {
+  if (!IsCommandNumber(o)) {
     r.Say(num, name, std::string("\"") + key + "\" is not a number");
     return def;
   }
@@ -129,7 +129,7 @@ bool ReadRecord(const Sqrat::Object& t, int32_t index, CBtlCmdRecord* rec, Repor
   rec->number = index;
   const Sqrat::Object num = GetSlotObject(t, "num");
   if (!num.IsNull()) {
-    if (IsNumber(num)) rec->number = GetObjectInt(num);
+    if (IsCommandNumber(num)) rec->number = GetObjectInt(num);
     else r.Say(index, "", "\"num\" is not a number; the record keeps its position");
   }
   const Sqrat::Object name = GetSlotObject(t, "name");

@@ -73,7 +73,7 @@ int32_t EraseObjectFlags(ScriptTable args) {
   return 1;
 }
 
-const ScriptFunction kFunctions[] = {
+const ScriptFunction kEffectObjectFunctions[] = {
     Fn("CreateObject", &CreateObject),
     Fn("SetObjectFlags", &SetObjectFlags),
     Fn("EraseObjectFlags", &EraseObjectFlags),
@@ -113,7 +113,7 @@ const ScriptConstant kObjFlagConstants[] = {
 }  // namespace
 
 extern const BindingFamily kEffectObjectFamily{
-    .table = "BMvEff", .functions = kFunctions, .constants = kObjFlagConstants, .constant_alias = "BMvConst"};
+    .table = "BMvEff", .functions = kEffectObjectFunctions, .constants = kObjFlagConstants, .constant_alias = "BMvConst"};
 extern const BindingFamily kCharaDataClassFamily{.table = "BMvCore", .bind_classes = &BindCharaData};
 
 }  // namespace battle_script

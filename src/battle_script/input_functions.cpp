@@ -253,7 +253,7 @@ void SetDelay(uint8_t kind, int32_t frames) {
 void SetCommandLongDelay(int32_t frames) { SetDelay(1, frames); }
 void SetCommandShortDelay(int32_t frames) { SetDelay(2, frames); }
 
-const ScriptFunction kFunctions[] = {
+const ScriptFunction kInputCheckFunctions[] = {
     Fn("CheckButtonHold", &CheckButtonHold),
     Fn("CheckButtonHoldFrame", &CheckButtonHoldFrame),
     Fn("CheckStickHoldFrameKeyBuffer", &CheckStickHoldFrameKeyBuffer),
@@ -269,6 +269,6 @@ const ScriptFunction kFunctions[] = {
 
 }  // namespace
 
-extern const BindingFamily kInputCheckFamily{.table = "BMvTbl", .functions = kFunctions};
+extern const BindingFamily kInputCheckFamily{.table = "BMvTbl", .functions = kInputCheckFunctions};
 
 }  // namespace battle_script

@@ -253,7 +253,7 @@ int32_t CheckPosState(int32_t kind) {
   }
 }
 
-const ScriptFunction kFunctions[] = {
+const ScriptFunction kMoveValuesFunctions[] = {
     Fn("SetFinalize", &SetFinalize),
     Fn("SetFinalizeCode", &SetFinalizeCode),
     Fn("GetFinalizeCode", &GetFinalizeCode),
@@ -299,6 +299,6 @@ const ScriptFunction kFunctions[] = {
 
 }  // namespace
 
-extern const BindingFamily kMoveValuesFamily{.table = "BMvTbl", .functions = kFunctions};
+extern const BindingFamily kMoveValuesFamily{.table = "BMvTbl", .functions = kMoveValuesFunctions};
 
 }  // namespace battle_script
