@@ -96,10 +96,6 @@ function(game_test name)
   # namespace's type for a header's (see game_test); a unit shares neither.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${name} PRIVATE game_options ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    GAME_DATA_ROOT="${GAME_DATA_ROOT}")
   game_test_code_flags(${name})
   if(GT_KEEP_GL_DRIVER)
     # Every Mesa DRI driver is one shared file under several names.
@@ -150,17 +146,18 @@ endfunction()
 # game_test_pch: each building its own cost most of a CPU-minute apiece
 # under the sanitizers. A header is only valid for the flags it was built
 # with, so game_test_pch carries what every game_test() executable has
-# (game_options, GoogleTest's targets, the definitions above, -Og); the
+# (game_options, GoogleTest's targets, -Og and the definitions below); the
 # libraries a test links add include folders, which do not change what the
-# header reads. SDL's -D_REENTRANT does (the C library's headers test it),
-# so every test executable defines it, whether it links SDL or not. CMake
+# header reads. A definition does (GCC refuses the header when one differs,
+# and the C library's headers test SDL's _REENTRANT), so every test
+# executable gets the same ones, whether it links SDL or not. CMake
 # passes GCC -Winvalid-pch, so with GAME_WERROR a header that stops matching
 # fails the build instead of being parsed again in silence. An executable
 # whose flags cannot match passes OWN_PCH and builds a header of its own.
 function(game_test_code_flags target)
   cmake_parse_arguments(GTC "OWN_PCH" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Og)
-  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  game_test_definitions(${target})
   if(GTC_OWN_PCH)
     game_test_pch_headers(${target})
     return()
@@ -170,15 +167,20 @@ function(game_test_code_flags target)
     file(WRITE ${_src} "// only here to own the test executables' precompiled header\n")
     add_library(game_test_pch OBJECT ${_src})
     target_link_libraries(game_test_pch PRIVATE game_options GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(game_test_pch PRIVATE
-      GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
-      GAME_DATA_ROOT="${GAME_DATA_ROOT}"
-      _REENTRANT)
+    game_test_definitions(game_test_pch)
     target_compile_options(game_test_pch PRIVATE -Og $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     game_test_pch_headers(game_test_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM game_test_pch)
+endfunction()
+
+# Where a test finds the sources, the build and the demo data.
+function(game_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    GAME_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    GAME_DATA_ROOT="${GAME_DATA_ROOT}"
+    _REENTRANT)
 endfunction()
 
 # The headers of the test code's precompiled header.
