@@ -70,6 +70,9 @@ const std::vector<uint8_t>& Reference() {
     g_BtlStatusStack.Push({&g_PlayerData[1], 0});
     MasterRandSeed(99);
     MasterRandStep();
+    // A save also records which effects it wrote (the previous-save list),
+    // so only a battle saved once already saves the same bytes every time.
+    Save();
     std::vector<uint8_t> saved = Save();
     // The pools are destroyed at exit in declaration order, effects first:
     // no fighter may still list an effect as its child by then. Registered

@@ -13,27 +13,15 @@ namespace battle_script {
 
 namespace {
 
-std::string TextOf(const Sqrat::Object& o) {
-  HSQUIRRELVM v = o.GetVM();
-  if (!v || o.GetType() != OT_STRING) return {};
-  const SQInteger top = sq_gettop(v);
-  sq_pushobject(v, o.GetObject());
-  const SQChar* s = nullptr;
-  std::string out;
-  if (SQ_SUCCEEDED(sq_getstring(v, -1, &s)) && s != nullptr) out = s;
-  sq_settop(v, top);
-  return out;
-}
-
 // A string, or any string of an array, equal to the text.
 bool AnyTextEquals(const Sqrat::Object& value, const std::string& text) {
-  if (value.GetType() == OT_STRING) return TextOf(value) == text;
+  if (value.GetType() == OT_STRING) return GetObjectString(value) == text;
   if (value.GetType() != OT_ARRAY) return false;
   SQ_ObjectArray list(value);
   const int32_t n = list.GetLength();
   for (int32_t i = 0; i < n; ++i) {
     Sqrat::Object e;
-    if (list.GetAt(&e, i) && e.GetType() == OT_STRING && TextOf(e) == text) return true;
+    if (list.GetAt(&e, i) && e.GetType() == OT_STRING && GetObjectString(e) == text) return true;
   }
   return false;
 }
@@ -41,7 +29,7 @@ bool AnyTextEquals(const Sqrat::Object& value, const std::string& text) {
 // One value of CheckPattern: a name against the pattern's name, a number
 // against its index.
 bool PatternMatches(const CHARA_DATA* c, const Sqrat::Object& e, const std::string& name) {
-  if (e.GetType() == OT_STRING) return TextOf(e) == name;
+  if (e.GetType() == OT_STRING) return GetObjectString(e) == name;
   if (e.GetType() == OT_INTEGER) return GetObjectInt(e) == c->anim.pattern;
   return false;
 }
@@ -49,19 +37,6 @@ bool PatternMatches(const CHARA_DATA* c, const Sqrat::Object& e, const std::stri
 int32_t GetHP() {
   const CHARA_DATA* c = CurrentChara();
   return c ? c->hp : 0;
-}
-
-int32_t CommandCheckPosState(int32_t kind) {
-  const CHARA_DATA* c = CurrentChara();
-  if (!c) return 0;
-  switch (kind) {
-    case 1: return c->IsPosStateStand() ? 1 : 0;
-    case 2: return c->IsPosStateAir() ? 1 : 0;
-    case 4: return c->IsPosStateCrouch() ? 1 : 0;
-    case 5: return c->IsPosStateStand() || c->IsPosStateCrouch() ? 1 : 0;
-    case 7: return 1;
-    default: return 0;
-  }
 }
 
 int32_t IsMoveAble() {
@@ -125,7 +100,7 @@ int32_t GetSuccessButtonPos() { return g_CmdSubCommand.index; }
 
 const ScriptFunction kCommandTableFunctions[] = {
     Fn("GetHP", &GetHP),
-    Fn("CheckPosState", &CommandCheckPosState),
+    Fn("CheckPosState", &CheckPosState),
     Fn("IsMoveAble", &IsMoveAble),
     Fn("IsAddCommand", &IsAddCommand),
     Fn("CheckPattern", &CommandCheckPattern),

@@ -65,17 +65,8 @@ bool IsCommandNumber(const Sqrat::Object& o) { return o.GetType() == OT_INTEGER 
 bool IsCallable(const Sqrat::Object& o) { return o.GetType() == OT_CLOSURE || o.GetType() == OT_NATIVECLOSURE; }
 
 std::string ObjectText(const Sqrat::Object& o) {
-  HSQUIRRELVM v = o.GetVM();
-  if (!v) return {};
   if (o.GetType() == OT_INTEGER) return std::to_string(GetObjectInt(o));
-  if (o.GetType() != OT_STRING) return {};
-  const SQInteger top = sq_gettop(v);
-  sq_pushobject(v, o.GetObject());
-  const SQChar* s = nullptr;
-  std::string out;
-  if (SQ_SUCCEEDED(sq_getstring(v, -1, &s)) && s != nullptr) out = s;
-  sq_settop(v, top);
-  return out;
+  return GetObjectString(o);
 }
 
 // The keys of a table that are strings, in the table's order.

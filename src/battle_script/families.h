@@ -2,6 +2,8 @@
 // A new family is declared here and listed there.
 #pragma once
 
+#include <cstdint>
+
 #include "battle_script/script_bindings.h"
 
 namespace battle_script {
@@ -22,6 +24,10 @@ extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
 extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
+
+// The current object's stance against a kind (1 stand, 2 air, 4 crouch,
+// 5 stand or crouch, 7 any); the move and command tables both bind it.
+int32_t CheckPosState(int32_t kind);
 
 // The families in the order the VM sees them bound.
 std::span<const BindingFamily* const> BattleFamilies();

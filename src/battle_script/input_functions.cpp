@@ -38,18 +38,6 @@ PLAYER_DATA* PlayerLink(CHARA_DATA* c) {
   return c->player;
 }
 
-std::string ValueText(const Sqrat::Object& o) {
-  HSQUIRRELVM v = o.GetVM();
-  if (!v || o.GetType() != OT_STRING) return {};
-  const SQInteger top = sq_gettop(v);
-  sq_pushobject(v, o.GetObject());
-  const SQChar* s = nullptr;
-  std::string out;
-  if (SQ_SUCCEEDED(sq_getstring(v, -1, &s)) && s != nullptr) out = s;
-  sq_settop(v, top);
-  return out;
-}
-
 // A value or an array of values, as a list.
 std::vector<Sqrat::Object> AsList(const Sqrat::Object& value) {
   std::vector<Sqrat::Object> out;
@@ -135,7 +123,7 @@ int32_t CheckLastStick(Sqrat::Object arg) {
   }
   std::vector<int32_t> dirs;
   for (const Sqrat::Object& e : AsList(value)) {
-    const std::string text = ValueText(e);
+    const std::string text = GetObjectString(e);
     int32_t d = text.empty() ? -1 : text[0] - '0';
     if (d > 9) d = -1;
     dirs.push_back(d);
@@ -163,7 +151,7 @@ int32_t CheckLastStick(Sqrat::Object arg) {
 // there is none.
 size_t FindRecord(const CmdCheckTable& t, const Sqrat::Object& key) {
   for (size_t i = 0; i < t.records.size(); ++i) {
-    if (key.GetType() == OT_STRING ? t.records[i].name == ValueText(key)
+    if (key.GetType() == OT_STRING ? t.records[i].name == GetObjectString(key)
                                    : (key.GetType() == OT_INTEGER || key.GetType() == OT_FLOAT) &&
                                          t.records[i].number == GetObjectInt(key))
       return i;
@@ -208,7 +196,7 @@ int32_t CheckCommandString(Sqrat::Object arg) {
   const bool many = command.GetType() == OT_ARRAY;
   const std::vector<Sqrat::Object> list = AsList(command);
   for (size_t i = 0; i < list.size(); ++i) {
-    const std::string text = ValueText(list[i]);
+    const std::string text = GetObjectString(list[i]);
     if (!text.empty() && CmdRecognizer_MatchText(p, text.c_str(), o) != 0)
       return many ? static_cast<int32_t>(i) + 1 : 1;
   }

@@ -240,18 +240,6 @@ int32_t CheckFurimuki() {
   const CHARA_DATA* c = CurrentChara();
   return c && c->muki != c->muki_req ? 1 : 0;
 }
-int32_t CheckPosState(int32_t kind) {
-  const CHARA_DATA* c = CurrentChara();
-  if (!c) return 0;
-  switch (kind) {
-    case 1: return c->IsPosStateStand() ? 1 : 0;
-    case 2: return c->IsPosStateAir() ? 1 : 0;
-    case 4: return c->IsPosStateCrouch() ? 1 : 0;
-    case 5: return c->IsPosStateStand() || c->IsPosStateCrouch() ? 1 : 0;
-    case 7: return 1;
-    default: return 0;
-  }
-}
 
 const ScriptFunction kMoveValuesFunctions[] = {
     Fn("SetFinalize", &SetFinalize),
@@ -300,5 +288,19 @@ const ScriptFunction kMoveValuesFunctions[] = {
 }  // namespace
 
 extern const BindingFamily kMoveValuesFamily{.table = "BMvTbl", .functions = kMoveValuesFunctions};
+
+// Both the move table and the command table answer it.
+int32_t CheckPosState(int32_t kind) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  switch (kind) {
+    case 1: return c->IsPosStateStand() ? 1 : 0;
+    case 2: return c->IsPosStateAir() ? 1 : 0;
+    case 4: return c->IsPosStateCrouch() ? 1 : 0;
+    case 5: return c->IsPosStateStand() || c->IsPosStateCrouch() ? 1 : 0;
+    case 7: return 1;
+    default: return 0;
+  }
+}
 
 }  // namespace battle_script

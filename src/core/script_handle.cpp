@@ -95,6 +95,16 @@ int32_t GetObjectInt(const Sqrat::Object& object) {
   return i;
 }
 
+std::string GetObjectString(const Sqrat::Object& object) {
+  HSQUIRRELVM v = object.GetVM();
+  if (!v || object.GetType() != OT_STRING) return {};
+  StackGuard guard(v);
+  sq_pushobject(v, object.GetObject());
+  const SQChar* s = nullptr;
+  if (SQ_FAILED(sq_getstring(v, -1, &s)) || s == nullptr) return {};
+  return s;
+}
+
 int32_t ObjectGetInt(const Sqrat::Object& object, int32_t def) {
   return object.IsNull() ? def : GetObjectInt(object);
 }

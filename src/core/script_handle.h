@@ -53,6 +53,8 @@ class CSqScriptHandle {
 Sqrat::Object GetSlotObject(const Sqrat::Object& table, const char* name);
 // The object's number (floats truncate towards zero); 0 for anything else.
 int32_t GetObjectInt(const Sqrat::Object& object);
+// The object's text when it holds a string; "" for anything else.
+std::string GetObjectString(const Sqrat::Object& object);
 // The object's number, or def when it holds null.
 int32_t ObjectGetInt(const Sqrat::Object& object, int32_t def);
 // def when the slot is missing or null, else its number.

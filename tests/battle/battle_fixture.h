@@ -117,6 +117,9 @@ class BattleFixture : public ::testing::Test {
     ASSERT_TRUE(list_.Bind(vm_, "TEST_MoveTable")) << g_printed;
     g_probe_list = &list_;
     fighter_ = &g_PlayerData[0];
+    // Another suite of this process may have left the shared record mid-move
+    // or just landed.
+    fighter_->Reset(0);
     fighter_->exist = 1;
     fighter_->object_no = 0;
     fighter_->player = fighter_;

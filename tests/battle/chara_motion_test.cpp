@@ -19,6 +19,7 @@ class CharaMotionTest : public ::testing::Test {
     a_->exist = b_->exist = 1;
   }
   void TearDown() override {
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
     a_->exist = b_->exist = 0;
     UpdateList_Clear();
   }

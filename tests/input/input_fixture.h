@@ -27,7 +27,17 @@ class InputTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) GetPadConfig(i).ResetToDefaults();
     GetSystemPadConfig().ResetToDefaults();
   }
-  void TearDown() override { GetInputHooks() = InputHooks{}; }
+  // Leaves no key held and no pad or battle input state behind: tests of
+  // other suites share the process and read the same devices.
+  void TearDown() override {
+    if (auto* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard()) {
+      uint8_t none[256] = {};
+      keyboard->SetState(1, none);
+    }
+    ResetPadInputState();
+    ResetCharaInputState();
+    GetInputHooks() = InputHooks{};
+  }
 
   // One frame with exactly these keys down: the keyboard snapshot, then the
   // pad step.
