@@ -9,12 +9,15 @@
 //     ...
 //   }
 //   int32_t StdCall(const ScriptTable& args) { GetSlotInt(args, "type", 0) ... }
-//   const ScriptFunction kFunctions[] = {
+//   const ScriptFunction kKoFunctions[] = {
 //       Fn("GetKOMode", &GetKOMode),
 //       Fn("StdCall", &StdCall),
 //   };
 //   }  // namespace
-//   extern const BindingFamily kKoFamily{"BMvTbl", kFunctions};
+//   extern const BindingFamily kKoFamily{"BMvTbl", kKoFunctions};
+//
+// The library compiles several files as one unit, so a family's file-local
+// names (its table above all) carry the family's name.
 //
 // Handlers are plain functions over the argument kinds the scripts use: int32_t,
 // float, const char* (any value as text), ScriptTable (one table read by key),
