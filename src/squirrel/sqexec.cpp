@@ -89,6 +89,24 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
 
 namespace {
 
+// The slot a read of obj.key finds without delegates or metamethods: a
+// table's own slot or an instance's member; null when the general path must
+// answer.
+template <class O, class K>
+inline SQObjectPtr* FindMemberInPlace(const O& obj, const K& key) {
+  return sqtype(obj) == OT_TABLE      ? _table(obj)->Find(key)
+         : sqtype(obj) == OT_INSTANCE ? _instance(obj)->Member(key)
+                                      : nullptr;
+}
+
+// The same for a write: an instance's field or a table's existing slot.
+template <class O, class K>
+inline SQObjectPtr* FindFieldInPlace(const O& obj, const K& key) {
+  return sqtype(obj) == OT_INSTANCE ? _instance(obj)->Field(key)
+         : sqtype(obj) == OT_TABLE  ? _table(obj)->Find(key)
+                                    : nullptr;
+}
+
 // Pops the current frame, releasing its stack slots down to 'downto'.
 void leave_frame(SQVM* v, int32_t downto) {
   SQCallInfo& ci = v->_callstack.back();
@@ -573,9 +591,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // general path with the key pushed
         SQObjectPtr& objslot = TOPV();
         const SQObject& key = lits[in.arg];
-        SQObjectPtr* p = sqtype(objslot) == OT_TABLE      ? _table(objslot)->Find(key)
-                         : sqtype(objslot) == OT_INSTANCE ? _instance(objslot)->Member(key)
-                                                          : nullptr;
+        SQObjectPtr* p = FindMemberInPlace(objslot, key);
         if (p) {
           objslot = *p;
           sq_deref_weak(objslot);
@@ -589,9 +605,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // GETK on a local that stays where it is
         const SQObjectPtr& obj = STK(in.c);
         const SQObject& key = lits[in.arg];
-        SQObjectPtr* p = sqtype(obj) == OT_TABLE      ? _table(obj)->Find(key)
-                         : sqtype(obj) == OT_INSTANCE ? _instance(obj)->Member(key)
-                                                      : nullptr;
+        SQObjectPtr* p = FindMemberInPlace(obj, key);
         if (p) {
           _stack[(size_t)_top++] = *p;
           sq_deref_weak(TOPV());
@@ -610,9 +624,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _stack[(size_t)_top - 1].Null();
         _top -= 3;
         // existing slots first: they need no delegate, metamethod or error path
-        if (SQObjectPtr* p = sqtype(obj) == OT_INSTANCE ? _instance(obj)->Field(key)
-                             : sqtype(obj) == OT_TABLE  ? _table(obj)->Find(key)
-                                                        : nullptr) {
+        if (SQObjectPtr* p = FindFieldInPlace(obj, key)) {
           *p = val;
           _stack[(size_t)_top++] = std::move(val);
           goto dispatch_next;
@@ -722,9 +734,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // [obj] -> [func obj], the key a literal
         SQObjectPtr& objslot = TOPV();
         const SQObject& key = lits[in.arg];
-        SQObjectPtr* p = sqtype(objslot) == OT_TABLE      ? _table(objslot)->Find(key)
-                         : sqtype(objslot) == OT_INSTANCE ? _instance(objslot)->Member(key)
-                                                          : nullptr;
+        SQObjectPtr* p = FindMemberInPlace(objslot, key);
         if (p) {
           _stack[(size_t)_top] = std::move(objslot);
           _top++;
@@ -740,9 +750,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // PREPCALLK on a local that stays where it is
         const SQObjectPtr& obj = STK(in.c);
         const SQObject& key = lits[in.arg];
-        SQObjectPtr* p = sqtype(obj) == OT_TABLE      ? _table(obj)->Find(key)
-                         : sqtype(obj) == OT_INSTANCE ? _instance(obj)->Member(key)
-                                                      : nullptr;
+        SQObjectPtr* p = FindMemberInPlace(obj, key);
         if (p) {
           _stack[(size_t)_top] = *p;
           sq_deref_weak(_stack[(size_t)_top]);
@@ -1531,9 +1539,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _top -= 3;
         // a number held in an existing slot: no metamethod can run, so the
         // slot is updated in place
-        if (SQObjectPtr* p = sqtype(obj) == OT_INSTANCE ? _instance(obj)->Field(key)
-                             : sqtype(obj) == OT_TABLE  ? _table(obj)->Find(key)
-                                                        : nullptr) {
+        if (SQObjectPtr* p = FindFieldInPlace(obj, key)) {
           if ((sqtype(*p) & SQOBJECT_NUMERIC) && (sqtype(rhs) & SQOBJECT_NUMERIC)) {
             if (!ArithOp(in.b, tmp, *p, rhs)) THROW();
             *p = tmp;
