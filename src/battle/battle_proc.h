@@ -33,6 +33,7 @@
 #include "scene/scene_object.h"
 
 struct CHARA_DATA;
+struct PLAYER_DATA;
 
 struct BtlStepFlags {
   uint8_t update = 0;
@@ -96,6 +97,14 @@ class BtlModeHost {
   virtual void RestoreTutorialLesson() {}
   // The running lesson's step (each update step).
   virtual void UpdateTutorialLesson() {}
+  // The training dummy's reaction for one of its bodies this step: a
+  // training command code (0 none); *refresh is set when the side's input
+  // must be read again at once (a recording starts playing).
+  virtual int32_t DecideDummyReaction(PLAYER_DATA* /*body*/, int32_t* /*refresh*/) { return 0; }
+  // A lesson's pending command request for a body of the other side: the
+  // lesson entry's command number, the request cleared as it is taken (0
+  // none).
+  virtual int32_t TakeTutorialCommand(PLAYER_DATA* /*body*/) { return 0; }
 };
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();

@@ -217,6 +217,8 @@ void CHARA_DATA::ResetState() {
   InitInputRecord(input_b);
   work_word_6 = 0;
   std::memset(work_byte_19, 0, sizeof work_byte_19);
+  std::memset(fireball_limit, 0, sizeof fireball_limit);
+  std::fill(std::begin(user_params), std::end(user_params), 0);
   frame_step_count = 0;
   frame_update_calls = 0;
   std::fill(std::begin(mv_unique), std::end(mv_unique), 0);
@@ -396,6 +398,11 @@ void PLAYER_DATA::Reset(int32_t object_no_arg) {
   fervor_mode = 0;
   cmd_state = CharaCmdState{};
   std::fill(std::begin(hit_status_bf), std::end(hit_status_bf), int16_t{0});
+  input_lock = 0;
+  sp_command_flags[0] = sp_command_flags[1] = 0;
+  std::fill(std::begin(combo_limit_bits), std::end(combo_limit_bits), 0u);
+  combo_limit_last = -1;
+  facing_changed = 0;
   CHARA_DATA::Reset(object_no_arg);
   exist = 0;
 }

@@ -424,6 +424,11 @@ struct CHARA_DATA {
   int16_t ukemi_limit = -1;
   int32_t bound_time_all = 0;
   uint8_t bound_flag = 0;
+  // The projectile counts the scripts limit their fireballs by (signed
+  // bytes) and the object's user parameters (frame commands write them,
+  // `CheckUserParam` reads them).
+  uint8_t fireball_limit[10] = {};
+  int32_t user_params[16] = {};
 };
 
 struct PL_EFFECT : CHARA_DATA {
@@ -510,6 +515,14 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t status_word = 0;
   int32_t record_word = 0;   // a word of the fighter's battle record
   uint8_t setup_applied = 0;
+  // Command words: while the input lock is set no command matches; the two
+  // special-command flag words; the combo-limit set (1,024 bits) and the
+  // last bit set in it; set when the fighter turned (`SetMuki`).
+  uint8_t input_lock = 0;
+  int32_t sp_command_flags[2] = {};
+  uint32_t combo_limit_bits[32] = {};
+  int32_t combo_limit_last = -1;
+  int32_t facing_changed = 0;
 };
 
 // ---- pools ----

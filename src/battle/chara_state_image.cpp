@@ -733,6 +733,8 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.I16(c.ukemi_limit);
   io.I32(c.bound_time_all);
   io.U8(c.bound_flag);
+  U8Array(io, c.fireball_limit);
+  I32Array(io, c.user_params);
   io.I32(c.object_no);
   io.I32(c.object_type);
   io.U8(c.obj_flag_byte);
@@ -943,6 +945,11 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.I32(p.status_word);
   io.I32(p.record_word);
   io.U8(p.setup_applied);
+  io.U8(p.input_lock);
+  I32Array(io, p.sp_command_flags);
+  for (uint32_t& w : p.combo_limit_bits) io.U32(w);
+  io.I32(p.combo_limit_last);
+  io.I32(p.facing_changed);
 }
 
 size_t Written(const BtlStateWriter& w, size_t before) { return w.ok() ? w.size() - before : 0; }

@@ -336,7 +336,11 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
     StepLifeRegen(body);
   }
   if (body->air_skill[0] == 1) ++body->air_skill[1];
-  if (!held && (body->player_flags & kStandbyPartner) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
+  ++body->train_a.words[kTrainFrames];
+  if (held) return;
+  if ((body->player_flags & kStandbyPartner) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
+  // A command taken now starts its move in this same step.
+  Chara_CheckCommandInput(body, 0);
 }
 
 void Btl_UpdateCharas() {
@@ -367,8 +371,6 @@ void Btl_UpdateCharas() {
     const bool held = Held(o, false);
     if (o->object_no == 0 && o->GetObjectKind() == 1) {
       Chara_FighterPreStep(static_cast<PLAYER_DATA*>(o), held);
-      // A command taken now starts its move in this same step.
-      if (!held && Chara_CheckObjectCommands(o, 0) >= 0 && !o->next_move.name.empty()) Chara_ApplyMoveAndUpdate(o, 0);
     }
     if (!held && Chara_IsUpdateActive(o) != 0) UpdateCharaData_Func(o);
   });
@@ -382,8 +384,13 @@ void Btl_UpdateCharas() {
       if (!is_new) return;
       Chara_PreUpdate(o);
     }
-    if (Held(o, false)) return;
-    if (Chara_IsUpdateActive(o) != 0 && o->object_no != 0) UpdateCharaData_Func(o);
+    if (Held(o, false) || Chara_IsUpdateActive(o) == 0) return;
+    if (o->object_no != 0) {
+      UpdateCharaData_Func(o);
+    } else if (IsBody(o) && Chara_IsMoveAble(o)) {
+      // A body the motion pass left free to act may take a command at once.
+      Chara_CheckCommandInput(static_cast<PLAYER_DATA*>(o), 1);
+    }
   });
   UpdateList_ApplyMovement(1);
 

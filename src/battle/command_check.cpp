@@ -1,8 +1,15 @@
 #include "battle/command_check.h"
 
+#include "battle/battle_proc.h"
 #include "battle/battle_round.h"
+#include "battle/battle_words.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
+#include "battle/chara_ops.h"
+#include "battle/chara_update.h"
 #include "battle/cmd_recognizer.h"
+#include "battle/move_phase.h"
+#include "core/mode_words.h"
 
 CmdSubCommand g_CmdSubCommand;
 
@@ -151,6 +158,30 @@ int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32
   return (record.check && record.check(fighter) != 0) ? index : -1;
 }
 
+// The move a command (or the fighter's script) left pending starts now. A
+// command's move records the training snapshot; a started move shifts it
+// into the previous one and hands out the fighter's command serial.
+void StartPendingMove(PLAYER_DATA* fighter, int32_t chosen, bool taken) {
+  if (!HasPendingMove(fighter)) return;
+  int32_t* now = fighter->train_a.words;
+  if (chosen >= 0 && taken) {
+    Chara_FillCommandSnapshot(now, fighter);
+    now[kSnapNumber] = fighter->next_move.kind;
+    now[kSnapLastButton] = g_CmdSubCommand.value;
+  }
+  if (Chara_ApplyMoveAndUpdate(fighter, 0) == 0) return;
+  fighter->train_b = fighter->train_a;
+  for (int i = 0; i < kSnapWords; ++i) now[kTrainPrevious + i] = now[i];
+  now[kTrainFrames] = 0;
+  if (fighter->obj_flag_byte != 0 && chosen < 0) return;
+  if ((fighter->player_flags & kPartnerStandbyFlag) != 0) {
+    const PLAYER_DATA* active = Btl_GetActiveFighter(fighter->side);
+    if (active != nullptr && active != fighter) fighter->cmd_unique_id = active->cmd_unique_id;
+    return;
+  }
+  fighter->cmd_unique_id = fighter->cmd_unique_id == -1 ? 1 : fighter->cmd_unique_id + 1;
+}
+
 int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced) {
   g_CmdSubCommand = CmdSubCommand{};
   if (fighter == nullptr || table == nullptr) return -1;
@@ -179,7 +210,7 @@ int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t 
   for (CBtlCmdRecord& record : table->records) {
     if (record.cooldown > 0) --record.cooldown;
   }
-  (void)taken;
+  StartPendingMove(fighter, chosen, taken);
   if (fighter->air_skill[0] == kAirSkillActive) fighter->air_skill[0] = fighter->air_skill[1] = 0;
   return chosen;
 }
@@ -212,3 +243,102 @@ int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced) {
 
 void Cmd_SetForcedFlag(int32_t value) { g_forced_flag = value; }
 int32_t Cmd_GetForcedFlag() { return g_forced_flag; }
+
+// ---- the fighter's command step ----
+
+int32_t Chara_GetCancelFlagByte(const CHARA_DATA* object, int32_t kind, bool with_override) {
+  if (object == nullptr || object->frame == nullptr || object->frame->state == nullptr) return 0;
+  if (with_override && object->as_status.IsActive()) {
+    const int32_t byte = (object->as_status.value >> (kind == 0 ? 0 : 8)) & 0xFF;
+    if (byte != 0xFF) return byte;
+  }
+  return kind == 0 ? object->frame->state->ascn : object->frame->state->ascs;
+}
+
+void Chara_FillCommandSnapshot(int32_t snapshot[kSnapWords], CHARA_DATA* object) {
+  if (snapshot == nullptr || object == nullptr) return;
+  constexpr int32_t kMasks[5] = {1, 2, 4, 8, 6};
+  snapshot[kSnapMoveable] = Chara_IsMoveAble(object) ? 255 : 0;
+  for (int i = 0; i < 5; ++i) snapshot[kSnapCancel1 + i] = Chara_CheckCancel(object, kMasks[i]);
+  snapshot[kSnapCancelData0] = Chara_GetCancelFlagByte(object, 0, true);
+  snapshot[kSnapCancelData1] = Chara_GetCancelFlagByte(object, 1, true);
+}
+
+namespace {
+
+constexpr int32_t kCodeListUnit = 100000;
+constexpr int32_t kCodeStickUnit = 1000;
+
+// A training command code packs its entry's key: command number x 100000,
+// (stick + 1) x 1000, recovery flags. The stick (when given) becomes the
+// body's held direction, the flags its recover-move flags.
+int32_t DecodeForcedCode(PLAYER_DATA* body, int32_t code) {
+  if (code <= 0) return 0;
+  const int32_t number = code / kCodeListUnit;
+  const int32_t stick = (code % kCodeListUnit) / kCodeStickUnit - 1;
+  const int32_t flags = code % kCodeStickUnit;
+  if (number <= 0) return 0;
+  if (stick >= 0 && stick <= 9) InputRecord_SetDirection(body->input_a, stick);
+  body->recover_mv_flags = flags;
+  return number;
+}
+
+}  // namespace
+
+int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
+  if (skip != nullptr) *skip = 0;
+  if (body == nullptr || Btl_IsRoundOpen() == 0 || (body->player_flags & kPartnerStandbyFlag) != 0) return 0;
+  int32_t refresh = 0;
+  int32_t code = BtlProc_ModeHost().DecideDummyReaction(body, &refresh);
+  if (refresh != 0) {
+    if (skip != nullptr) *skip = 1;
+    Input_RefreshSide(body, body->side);
+    return 0;
+  }
+  // The CPU's choice forces its command when it is a packed code; a plain
+  // record number only lifts that record's input match (the search).
+  if (code == 0 && body->control_kind == 1 && body->cmd_table != nullptr &&
+      body->cmd_table->cpu_command >= kCodeListUnit) {
+    code = body->cmd_table->cpu_command;
+    body->cmd_table->cpu_command = -1;
+  }
+  if (code != 0) return DecodeForcedCode(body, code);
+  const int32_t mode = g_GameMode.game_mode;
+  if ((mode == 4 || mode == 5) && body->side != g_BattleInput.local_side) {
+    return BtlProc_ModeHost().TakeTutorialCommand(body);
+  }
+  return 0;
+}
+
+int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
+  if (body == nullptr) return 0;
+  const int32_t cpu_choice = body->cmd_table != nullptr ? body->cmd_table->cpu_command : -1;
+  int32_t forced = 0;
+  if (second != 0 || Chara_IsMoveAble(body)) {
+    int32_t skip = 0;
+    forced = Chara_GetForcedCommand(body, &skip);
+  }
+  // The second pass shows the move the command cuts short among the
+  // fighter's message texts; it is taken back when nothing is taken.
+  bool queued = false;
+  if (second != 0 && body->message_count < 2 && !body->move.name.empty()) {
+    MessageQueue_Push(body, body->move.name.c_str());
+    queued = true;
+  }
+  const bool taken = Input_CheckCommands(body, body->cmd_table, forced) != -1;
+  if (!taken && forced != 0 && !Chara_IsMoveAble(body) && body->cmd_table != nullptr) {
+    body->cmd_table->cpu_command = cpu_choice;
+  }
+  if (second == 0) return taken ? 1 : 0;
+  if (taken) {
+    UpdateCharaData_Func(body);
+    return 1;
+  }
+  if (queued) MessageQueue_Pop(body);
+  return 0;
+}
+
+int32_t Chara_ReserveMoveName(CHARA_DATA* object, const char* name) {
+  if (object == nullptr || name == nullptr || name[0] == '\0') return 0;
+  return Chara_ReserveMove(object, name, 0);
+}

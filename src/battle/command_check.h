@@ -102,3 +102,35 @@ int32_t Chara_RequestMoveById(PLAYER_DATA* fighter, CmdCheckTable* table, CHARA_
 int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced);
 void Cmd_SetForcedFlag(int32_t value);
 int32_t Cmd_GetForcedFlag();
+
+// ---- the fighter's command step ----
+
+// The command snapshot the training displays and `CmdInfo` read (the ten
+// first words of a `TrainRecord`): command number, moveable (255 or 0), the
+// cancel tests for masks 1, 2, 4, 8 and 6, the normal and the special cancel
+// kind (timed override first), the matched command's final buttons.
+enum CmdSnapshotWord : int32_t {
+  kSnapNumber = 0, kSnapMoveable = 1, kSnapCancel1 = 2, kSnapCancelData0 = 7, kSnapCancelData1 = 8,
+  kSnapLastButton = 9, kSnapWords = 10,
+};
+// Where the snapshot before it and the frames since the last command sit.
+inline constexpr int kTrainPrevious = 10;
+inline constexpr int kTrainFrames = 20;
+// Fills words 1 to 8 of the snapshot for the object now; the number and the
+// buttons are the caller's.
+void Chara_FillCommandSnapshot(int32_t snapshot[kSnapWords], CHARA_DATA* object);
+// The current frame's cancel byte of a kind (0 normal, else special); with
+// the override, the running timed cancel override's byte unless it is 255.
+// 0 without frame data.
+int32_t Chara_GetCancelFlagByte(const CHARA_DATA* object, int32_t kind, bool with_override);
+// A forced command for the body this step: the training dummy's reaction,
+// else the CPU's chosen command code, else a tutorial's request; the code
+// is decoded into its command number (0 none). *skip is set when the
+// dummy's input had to be read again at once (the result is then 0).
+int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip);
+// The body's command step: the forced command or the command search, and
+// the move it starts. The second pass (after the motion pass) also runs the
+// body's animation again when a command was taken. 1 when one was taken.
+int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second);
+// Reserves the named move at priority 0; 0 for no name.
+int32_t Chara_ReserveMoveName(CHARA_DATA* object, const char* name);

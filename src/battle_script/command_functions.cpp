@@ -1,17 +1,178 @@
 // The command table's functions (BCMDTbl) that a command record's Check
 // calls while the battle tries the fighter's command list, and the
 // constants of BCMDConst. The character is the fighter whose list is tried.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "battle/chara_data.h"
+#include "battle/chara_ops.h"
 #include "battle/command_check.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle_script/table_records.h"
+
+namespace BtlCmdFunc {
+
+int32_t CBtlCmdInfo::GetCancel(int32_t kind) const {
+  switch (kind) {
+    case 1: return Word(1, kSnapCancel1);
+    case 2: return Word(1, kSnapCancel1 + 1);
+    case 4: return Word(1, kSnapCancel1 + 2);
+    case 8: return Word(1, kSnapCancel1 + 3);
+    case 6: return Word(1, kSnapCancel1 + 4);
+    default: return Word(1, kSnapMoveable);
+  }
+}
+
+}  // namespace BtlCmdFunc
 
 namespace battle_script {
 
 namespace {
+
+using BtlCmdFunc::CBtlCmdInfo;
+
+bool IsFighterBody(const CHARA_DATA* c) { return c != nullptr && c->object_no == 0 && c->GetObjectKind() == 1; }
+
+// Its player: a fighter is its own; an effect object has none.
+PLAYER_DATA* PlayerOf(CHARA_DATA* c) { return IsFighterBody(c) ? static_cast<PLAYER_DATA*>(c) : nullptr; }
+
+// Its fighter: its player, else its owner's.
+PLAYER_DATA* FighterOf(CHARA_DATA* c) {
+  if (c == nullptr) return nullptr;
+  if (IsFighterBody(c)) return static_cast<PLAYER_DATA*>(c);
+  if (c->player != nullptr) return c->player;
+  return PlayerOf(c->owner);
+}
+
+int32_t GetHPRatio() {
+  CHARA_DATA* c = CurrentChara();
+  if (PlayerOf(c) == nullptr) return 0;
+  if (c->GetStatus() == nullptr) return 100;
+  return Chara_GetLifeRatio(c, c->hp) / 10;
+}
+
+int32_t GetComboGauge() {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  const int32_t* w = c->sp_gauge.words;
+  return w[CBtlSpGauge::kState] == 1 ? w[CBtlSpGauge::kMax] : w[CBtlSpGauge::kValue];
+}
+
+int32_t GetComboGaugeEx() {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  const int32_t value = GetComboGauge() - c->sp_gauge.words[CBtlSpGauge::kPending];
+  return value < 0 ? 0 : value;
+}
+
+int32_t GetSpUseBufferTmp() {
+  const CHARA_DATA* c = CurrentChara();
+  return c ? c->sp_gauge.words[CBtlSpGauge::kPending] : 0;
+}
+
+int32_t CheckFireballLimit(int32_t i) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c || i < 0 || i >= static_cast<int32_t>(sizeof c->fireball_limit)) return 0;
+  return static_cast<int8_t>(c->fireball_limit[i]);
+}
+
+int32_t CheckUserParam(int32_t i) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c || i < 0 || i >= static_cast<int32_t>(std::size(c->user_params))) return 0;
+  return c->user_params[i];
+}
+
+// Guarding is the guard byte; the guard frame counter runs with the state
+// code through the guard (its first 12 frames may be cancelled).
+int32_t CheckState(int32_t mask) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  constexpr int32_t kGuardCancelFrames = 12;
+  const bool guarding = c->guard_state != 0;
+  if ((mask & 1) != 0 && guarding) return 2;
+  if ((mask & 2) != 0 && guarding && c->work_short_4 < kGuardCancelFrames) return 2;
+  return 0;
+}
+
+int32_t CheckCancelFlag(int32_t kind) { return Chara_GetCancelFlagByte(CurrentChara(), kind, true); }
+int32_t GetCancelFlagData(int32_t kind) { return Chara_GetCancelFlagByte(CurrentChara(), kind, false); }
+
+// The air bytes: 17 the air jumps used, 18 the dash state, 19 air jumps
+// allowed; the dash counter counts the frames in the air.
+constexpr int kAirJumpCount = 17;
+constexpr int kDashByte = 18;
+constexpr int kAirJumpOn = 19;
+
+int32_t CheckDash(int32_t a, int32_t b) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  if (c->frame != nullptr && c->IsPosStateAir() &&
+      ((a != 0 && c->pos_y <= -a) || (b != 0 && static_cast<int32_t>(c->dash_state) < b)))
+    return 255;
+  return c->work_byte_19[kDashByte];
+}
+
+int32_t CheckAirJump(int32_t n) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  return c->work_byte_19[kAirJumpOn] != 0 && c->work_byte_19[kAirJumpCount] < static_cast<uint8_t>(n) ? 1 : 0;
+}
+
+int32_t ResetAirJump() {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  c->work_byte_19[kAirJumpOn] = 1;
+  return 1;
+}
+
+int32_t SetAirJump(int32_t flag) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  c->work_byte_19[kAirJumpOn] = flag != 0 ? 1 : 0;
+  return 1;
+}
+
+int32_t CheckComboLimit(int32_t id) {
+  const PLAYER_DATA* p = PlayerOf(CurrentChara());
+  if (p == nullptr) return 0;
+  if (id == p->combo_limit_level) return 255;
+  if (id < 0 || id >= 32 * 32) return 0;
+  return (p->combo_limit_bits[id / 32] >> (id % 32)) & 1u ? 1 : 0;
+}
+
+int32_t GetComboLimitLevel() {
+  const PLAYER_DATA* p = PlayerOf(CurrentChara());
+  return p ? p->combo_limit_level : 0;
+}
+
+int32_t GetSpCommandFlag(int32_t i) {
+  const PLAYER_DATA* p = FighterOf(CurrentChara());
+  if (p == nullptr || i < 0 || i > 1) return 0;
+  return p->sp_command_flags[i];
+}
+
+CBtlCmdInfo CmdInfoOf(int32_t i) {
+  CBtlCmdInfo info;
+  const PLAYER_DATA* p = PlayerOf(CurrentChara());
+  if (p == nullptr || i < 0 || i > 1) return info;
+  const TrainRecord& t = i == 0 ? p->train_a : p->train_b;
+  std::copy(std::begin(t.words), std::end(t.words), info.words);
+  return info;
+}
+CBtlCmdInfo GetCmdInfo() { return CmdInfoOf(0); }
+CBtlCmdInfo GetCmdInfoEx(int32_t i) { return CmdInfoOf(i); }
+
+void BindCommandClasses(Sqrat::Table& table) {
+  RecordClass<CBtlCmdInfo>(table, "CmdInfo")
+      .Func("GetNum", &CBtlCmdInfo::GetNum)
+      .Func("GetLastButton", &CBtlCmdInfo::GetLastButton)
+      .Func("GetCancel", &CBtlCmdInfo::GetCancel)
+      .Func("GetCancelFlag", &CBtlCmdInfo::GetCancelFlag)
+      .Func("GetFrame", &CBtlCmdInfo::GetFrame);
+}
 
 // A string, or any string of an array, equal to the text.
 bool AnyTextEquals(const Sqrat::Object& value, const std::string& text) {
@@ -100,6 +261,24 @@ int32_t GetSuccessButtonPos() { return g_CmdSubCommand.index; }
 
 const ScriptFunction kCommandTableFunctions[] = {
     Fn("GetHP", &GetHP),
+    Fn("GetHPRatio", &GetHPRatio),
+    Fn("GetComboGauge", &GetComboGauge),
+    Fn("GetComboGaugeEx", &GetComboGaugeEx),
+    Fn("CheckFireballLimit", &CheckFireballLimit),
+    Fn("CheckState", &CheckState),
+    Fn("CheckCancelFlag", &CheckCancelFlag),
+    Fn("GetCancelFlagData", &GetCancelFlagData),
+    Fn("CheckDash", &CheckDash),
+    Fn("CheckAirJump", &CheckAirJump),
+    Fn("ResetAirJump", &ResetAirJump),
+    Fn("SetAirJump", &SetAirJump),
+    Fn("CheckComboLimit", &CheckComboLimit),
+    Fn("GetComboLimitLevel", &GetComboLimitLevel),
+    Fn("CheckUserParam", &CheckUserParam),
+    Fn("GetSpUseBufferTmp", &GetSpUseBufferTmp),
+    Fn("GetSpCommandFlag", &GetSpCommandFlag),
+    Fn("GetCmdInfo", &GetCmdInfo),
+    Fn("GetCmdInfoEx", &GetCmdInfoEx),
     Fn("CheckPosState", &CheckPosState),
     Fn("IsMoveAble", &IsMoveAble),
     Fn("IsAddCommand", &IsAddCommand),
@@ -124,7 +303,8 @@ const ScriptConstant kConstants[] = {
 
 }  // namespace
 
-extern const BindingFamily kCommandTableFamily{.table = "BCMDTbl", .functions = kCommandTableFunctions};
+extern const BindingFamily kCommandTableFamily{
+    .table = "BCMDTbl", .functions = kCommandTableFunctions, .bind_classes = &BindCommandClasses};
 extern const BindingFamily kCommandConstFamily{.constants = kConstants, .constant_alias = "BCMDConst"};
 
 }  // namespace battle_script

@@ -101,7 +101,32 @@ MvBoundVectorStatus MakeBoundVectorStatus(int32_t row, int32_t col);
 
 }  // namespace BtlMvStdFunc
 
+namespace BtlCmdFunc {
+
+// `CmdInfo`: a fighter's snapshot of the command it took last, as the
+// command step wrote it (battle/command_check.h): the record (block 0), the
+// copy beside it (block 1) and the frames since. A zero-filled record when
+// there is no fighter.
+struct CBtlCmdInfo {
+  static constexpr int kBlockWords = 10;
+  int32_t words[2 * kBlockWords + 1] = {};
+
+  int32_t GetNum(int32_t block) const { return Word(block, 0); }
+  int32_t GetLastButton(int32_t block) const { return Word(block, 9); }
+  // From the copy: the cancel test for mask 1, 2, 4, 8 or 6, else moveable.
+  int32_t GetCancel(int32_t kind) const;
+  // From the copy: cancel byte 0 (normal) or 1 (special).
+  int32_t GetCancelFlag(int32_t i) const { return i == 0 || i == 1 ? Word(1, 7 + i) : 0; }
+  int32_t GetFrame() const { return words[2 * kBlockWords]; }
+
+ private:
+  int32_t Word(int32_t block, int32_t i) const { return block == 0 || block == 1 ? words[block * kBlockWords + i] : 0; }
+};
+
+}  // namespace BtlCmdFunc
+
 namespace battle_script {
+BATTLE_SCRIPT_RECORD(BtlCmdFunc::CBtlCmdInfo);
 BATTLE_SCRIPT_RECORD(BtlSqCoreFunc::CCharaData);
 BATTLE_SCRIPT_RECORD(BtlMvStdFunc::MvBoundStatus);
 BATTLE_SCRIPT_RECORD(BtlMvStdFunc::MvBoundVectorStatus);

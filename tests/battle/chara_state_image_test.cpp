@@ -61,7 +61,9 @@ const FieldCase kFields[] = {
     FIELD(input_history.entries[119].words[7], 7), FIELD(train_b.words[20], 20), FIELD(pwork_2[31], 31),
     FIELD(combo_limit_level, 2), FIELD(cmd_state.words[7], 7), FIELD(hit_status_bf[6], 6), FIELD(message_count, 1),
     FIELD(message_texts[1][63], 'x'), FIELD(speed_word, 64), FIELD(colour_no, 3), FIELD(status_bytes[2], 2),
-    FIELD(record_word, 8), FIELD(setup_applied, 1),
+    FIELD(record_word, 8), FIELD(setup_applied, 1), FIELD(fireball_limit[9], 0xFE), FIELD(user_params[15], -15),
+    FIELD(input_lock, 1), FIELD(sp_command_flags[1], 3), FIELD(combo_limit_bits[31], 0x80000000u),
+    FIELD(combo_limit_last, 1023), FIELD(facing_changed, 1),
 };
 
 TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/motion_command.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+#include "battle/chara_ops.h"
 #include "battle/command_check.h"
 #include "../input/input_fixture.h"
 
@@ -136,12 +139,24 @@ TEST_F(CommandTest, EarlierRecordWinsWithHigherPriority) {
   table.records.push_back(Record(1, {9}, "never"));
   table.records.push_back(Record(2, {3, 6}, "short"));
   table.records.push_back(Record(3, {2, 3, 6}, "long"));
+  fighter_->cmd_unique_id = -1;
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
-  EXPECT_EQ(fighter_->next_move.name, "short");
-  EXPECT_EQ(fighter_->next_move.priority, 2);  // three records minus index 1
-  EXPECT_EQ(fighter_->next_move.kind, 2);
+  // The command's move starts at once.
+  EXPECT_TRUE(fighter_->next_move.name.empty());
+  EXPECT_EQ(fighter_->move.name, "short");
+  EXPECT_EQ(fighter_->move.priority, 2);  // three records minus index 1
+  EXPECT_EQ(fighter_->move.kind, 2);
   EXPECT_EQ(g_CmdSubCommand.value, 7);
-  // A later, lower-priority command does not replace the pending one.
+  // Its snapshot for the training displays: the number, the matched
+  // command's value, the frames since reset; the serial -1 becomes 1.
+  EXPECT_EQ(fighter_->train_a.words[kSnapNumber], 2);
+  EXPECT_EQ(fighter_->train_a.words[kSnapLastButton], 7);
+  EXPECT_EQ(fighter_->train_a.words[kTrainPrevious + kSnapNumber], 2);
+  EXPECT_EQ(fighter_->train_a.words[kTrainFrames], 0);
+  EXPECT_EQ(fighter_->train_b.words[kTrainPrevious + kSnapNumber], -1);  // the copy from before the change
+  EXPECT_EQ(fighter_->cmd_unique_id, 1);
+  // A later, lower-priority command does not replace a pending one.
+  EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 2), 1);
   EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 3), 0);
   EXPECT_EQ(fighter_->next_move.name, "short");
   EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 1), 1);
@@ -211,12 +226,14 @@ TEST_F(CommandTest, CheckClosuresAndForcedCommands) {
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), -1);
   // A forced command needs no input, only its check.
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 3), 2);
-  EXPECT_EQ(fighter_->next_move.name, "forced");
+  EXPECT_EQ(fighter_->move.name, "forced");
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 1), -1);
   EXPECT_EQ(Cmd_GetForcedFlag(), 0);
   // A pending move whose record is no longer alive is dropped.
+  EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 3), 1);
   table.records[2].check_alive = [](PLAYER_DATA*) { return 0; };
   Input_CheckCommands(fighter_.get(), &table, 0);
+  EXPECT_EQ(fighter_->move.name, "forced");
   EXPECT_TRUE(fighter_->next_move.name.empty());
 }
 
@@ -243,6 +260,124 @@ TEST_F(CommandTest, ObjectCommandsGoThroughTheFighter) {
   fighter_->cmd_table = nullptr;
   fighter_->next_move.Clear();
   EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), -1);  // no table
+}
+
+// A training dummy that reacts with one code, or asks for its side's input
+// to be read again.
+class DummyHost : public BtlModeHost {
+ public:
+  int32_t code = 0;
+  int32_t refresh = 0;
+  int32_t DecideDummyReaction(PLAYER_DATA*, int32_t* r) override {
+    *r = refresh;
+    return code;
+  }
+};
+
+TEST_F(CommandTest, ForcedCodesNameTheirCommandStickAndFlags) {
+  CmdCheckTable table;
+  table.records.push_back(Record(12, {9}, "twelve"));
+  fighter_->cmd_table = &table;
+  fighter_->control_kind = 1;
+  const struct {
+    const char* name;
+    int32_t code;
+    int32_t want;       // the command number
+    uint32_t stick;     // the held direction afterwards
+    int32_t flags;      // recover-move flags afterwards
+  } cases[] = {
+      {"number, stick 6, flags 3", 12 * 100000 + 7 * 1000 + 3, 12, 6, 3},
+      {"no stick", 12 * 100000 + 0 * 1000 + 1, 12, 2, 1},
+      {"stick 0 is neutral", 12 * 100000 + 1 * 1000, 12, 0, 0},
+      {"no number: nothing forced", 7 * 1000 + 2, 0, 2, 0},
+  };
+  for (const auto& c : cases) {
+    InputRecord_SetDirection(fighter_->input_a, 2);
+    fighter_->recover_mv_flags = 0;
+    table.cpu_command = c.code;
+    int32_t skip = -1;
+    EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), &skip), c.want) << c.name;
+    EXPECT_EQ(skip, 0) << c.name;
+    EXPECT_EQ(InputRecord_Word(fighter_->input_a, 0) >> 24, c.stick) << c.name;
+    EXPECT_EQ(fighter_->recover_mv_flags, c.flags) << c.name;
+  }
+  // A plain record number only lifts that record's input match.
+  table.cpu_command = 12;
+  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 0);
+  EXPECT_EQ(table.cpu_command, 12);
+  // No forced command while the round call holds the round, or for a
+  // standby partner.
+  table.cpu_command = 1200000;
+  Btl_SetRoundCallState(1);
+  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 0);
+  Btl_SetRoundCallState(0);
+  fighter_->player_flags = 0x04;
+  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 0);
+  fighter_->player_flags = 0;
+  // The dummy's reaction goes first; a refresh forces nothing this step.
+  DummyHost host;
+  BtlProc_SetModeHost(&host);
+  host.code = 12 * 100000;
+  table.cpu_command = -1;
+  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 12);
+  host.refresh = 1;
+  int32_t skip = 0;
+  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), &skip), 0);
+  EXPECT_EQ(skip, 1);
+  BtlProc_SetModeHost(nullptr);
+  fighter_->cmd_table = nullptr;
+}
+
+TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
+  CmdCheckTable table;
+  table.records.push_back(Record(12, {9}, "twelve"));
+  table.records[0].check = [](PLAYER_DATA*) { return 0; };
+  fighter_->cmd_table = &table;
+  fighter_->control_kind = 1;
+  fighter_->move.name = "Mv_Old";
+  // The second pass (the body has no frame, so it cannot act) tries the
+  // CPU's forced command; refused, the choice stays for the next step and
+  // the move name it showed is taken back.
+  table.cpu_command = 1200000;
+  EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 0);
+  EXPECT_EQ(table.cpu_command, 1200000);
+  EXPECT_EQ(fighter_->message_count, 0);
+  // Accepted: the move starts and the cut-short move's name stays shown.
+  table.records[0].check = [](PLAYER_DATA*) { return 1; };
+  EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 1);
+  EXPECT_EQ(fighter_->move.name, "twelve");
+  EXPECT_EQ(table.cpu_command, -1);
+  ASSERT_EQ(fighter_->message_count, 1);
+  EXPECT_STREQ(MessageQueue_Get(fighter_.get(), 0), "Mv_Old");
+  EXPECT_EQ(fighter_->train_a.words[kSnapNumber], 12);
+  // The first pass forces nothing on a body that cannot act.
+  table.cpu_command = 1200000;
+  EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 0), 0);
+  EXPECT_EQ(table.cpu_command, 1200000);
+  fighter_->cmd_table = nullptr;
+}
+
+TEST_F(CommandTest, ReserveMoveNameNeedsAName) {
+  EXPECT_EQ(Chara_ReserveMoveName(fighter_.get(), nullptr), 0);
+  EXPECT_EQ(Chara_ReserveMoveName(fighter_.get(), ""), 0);
+  EXPECT_EQ(Chara_ReserveMoveName(fighter_.get(), "Mv_A"), 1);
+  EXPECT_EQ(fighter_->next_move.name, "Mv_A");
+  EXPECT_EQ(fighter_->next_move.priority, 0);
+}
+
+TEST_F(CommandTest, AStandbyPartnerTakesTheActiveFightersCommandSerial) {
+  Hold(6, 1);
+  CmdCheckTable table;
+  table.records.push_back(Record(1, {6}, "dash"));
+  table.records[0].flags = kCmdPartnerCommand;
+  PLAYER_DATA active;
+  active.cmd_unique_id = 40;
+  g_BtlActiveFighter[0] = &active;
+  fighter_->player_flags = 0x04;
+  fighter_->cmd_unique_id = 3;
+  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 0);
+  EXPECT_EQ(fighter_->cmd_unique_id, 40);
+  g_BtlActiveFighter[0] = nullptr;
 }
 
 // ---- command-string steps read by the motion-command field readers ----

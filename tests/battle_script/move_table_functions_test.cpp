@@ -183,4 +183,90 @@ TEST_F(MoveTableFunctionsTest, CommandTableQueries) {
   fighter->cmd_table = nullptr;
 }
 
+TEST_F(MoveTableFunctionsTest, CmdInfoCopiesTheFightersCommandSnapshots) {
+  int32_t* a = fighter->train_a.words;
+  a[kSnapNumber] = 12;
+  a[kSnapLastButton] = 0x1;
+  a[kTrainPrevious + kSnapNumber] = 11;
+  a[kTrainPrevious + kSnapMoveable] = 255;
+  a[kTrainPrevious + kSnapCancel1 + 4] = 1;  // mask 6
+  a[kTrainPrevious + kSnapCancelData1] = 9;
+  a[kTrainPrevious + kSnapLastButton] = 0x2;
+  a[kTrainFrames] = 40;
+  fighter->train_b.words[kSnapNumber] = 7;
+  const struct {
+    const char* expr;
+    int32_t want;
+  } cases[] = {
+      {"BCMDTbl.GetCmdInfo().GetNum(0)", 12},
+      {"BCMDTbl.GetCmdInfo().GetNum(1)", 11},
+      {"BCMDTbl.GetCmdInfo().GetLastButton(0)", 1},
+      {"BCMDTbl.GetCmdInfo().GetLastButton(1)", 2},
+      {"BCMDTbl.GetCmdInfo().GetCancel(3)", 255},  // any other kind: moveable
+      {"BCMDTbl.GetCmdInfo().GetCancel(6)", 1},
+      {"BCMDTbl.GetCmdInfo().GetCancel(1)", 0},
+      {"BCMDTbl.GetCmdInfo().GetCancelFlag(1)", 9},
+      {"BCMDTbl.GetCmdInfo().GetFrame()", 40},
+      {"BCMDTbl.GetCmdInfoEx(1).GetNum(0)", 7},
+      {"BCMDTbl.GetCmdInfoEx(2).GetNum(0)", 0},  // outside: an empty record
+      {"BCMDTbl.CmdInfo().GetNum(0)", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(As(c.expr), c.want) << c.expr;
+  // An effect object has no player: an empty record.
+  PL_EFFECT effect;
+  effect.player = fighter.get();
+  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&effect, 0});
+  const std::string text = "_result <- BCMDTbl.GetCmdInfo().GetNum(0);";
+  ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_result", -1), 0);
+}
+
+TEST_F(MoveTableFunctionsTest, CommandTableGaugeGuardAirAndComboQueries) {
+  fighter->sp_gauge.words[CBtlSpGauge::kValue] = 300;
+  fighter->sp_gauge.words[CBtlSpGauge::kMax] = 1000;
+  fighter->sp_gauge.words[CBtlSpGauge::kPending] = 500;
+  fighter->guard_state = 1;
+  fighter->work_short_4 = 12;
+  fighter->fireball_limit[2] = 0xFF;
+  fighter->user_params[3] = 77;
+  fighter->combo_limit_level = 5;
+  fighter->combo_limit_bits[1] = 1u << 3;  // bit 35
+  fighter->sp_command_flags[1] = 4;
+  fighter->work_byte_19[18] = 6;  // the dash byte
+  const struct {
+    const char* expr;
+    int32_t want;
+  } cases[] = {
+      {"BCMDTbl.GetComboGauge()", 300},
+      {"BCMDTbl.GetComboGaugeEx()", 0},  // less the pending amount, not below 0
+      {"BCMDTbl.GetSpUseBufferTmp()", 500},
+      {"BCMDTbl.CheckState(BCMDConst._State_Guard)", 2},
+      {"BCMDTbl.CheckState(BCMDConst._State_GuardCancel)", 0},  // 12 frames into the guard
+      {"BCMDTbl.CheckFireballLimit(2)", -1},
+      {"BCMDTbl.CheckFireballLimit(10)", 0},
+      {"BCMDTbl.CheckUserParam(3)", 77},
+      {"BCMDTbl.CheckUserParam(-1)", 0},
+      {"BCMDTbl.CheckComboLimit(5)", 255},
+      {"BCMDTbl.CheckComboLimit(35)", 1},
+      {"BCMDTbl.CheckComboLimit(36)", 0},
+      {"BCMDTbl.CheckComboLimit(5000)", 0},
+      {"BCMDTbl.GetComboLimitLevel()", 5},
+      {"BCMDTbl.GetSpCommandFlag(BCMDConst._SpCommandFlag_BC)", 4},
+      {"BCMDTbl.GetSpCommandFlag(2)", 0},
+      {"BCMDTbl.CheckAirJump(2)", 0},  // air jumps not allowed yet
+      {"(BCMDTbl.ResetAirJump(), BCMDTbl.CheckAirJump(2))", 1},
+      {"(BMvTbl.SetPattern(0), BCMDTbl.CheckAirJump(0))", 0},  // none left
+      {"(BCMDTbl.SetAirJump(0), BCMDTbl.CheckAirJump(2))", 0},
+      {"BCMDTbl.CheckDash(10, 0)", 6},  // no frame data: the dash byte
+      {"BCMDTbl.CheckCancelFlag(0)", 0},
+      {"BCMDTbl.GetCancelFlagData(1)", 0},
+      {"BCMDTbl.GetHPRatio()", 100},  // no status record
+  };
+  for (const auto& c : cases) EXPECT_EQ(As(c.expr), c.want) << c.expr;
+  fighter->sp_gauge.words[CBtlSpGauge::kState] = 1;  // locked: reads full
+  EXPECT_EQ(As("BCMDTbl.GetComboGauge()"), 1000);
+  fighter->work_short_4 = 3;
+  EXPECT_EQ(As("BCMDTbl.CheckState(BCMDConst._State_GuardCancel)"), 2);
+}
+
 }  // namespace
