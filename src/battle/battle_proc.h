@@ -105,6 +105,9 @@ class BtlModeHost {
   // lesson entry's command number, the request cleared as it is taken (0
   // none).
   virtual int32_t TakeTutorialCommand(PLAYER_DATA* /*body*/) { return 0; }
+  // 2 while the lesson's sample override is set, 1 while a lesson's sample
+  // play runs, else 0.
+  virtual int32_t MissionSampleState() { return 0; }
 };
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();

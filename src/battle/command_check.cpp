@@ -83,7 +83,8 @@ void CmdCheckTable::ResetState() {
 int32_t CmdRecord_MatchInput(const PLAYER_DATA* fighter, const CBtlCmdRecord& record, int32_t window, int32_t* value) {
   constexpr int32_t kOpenWindow = 255;
   constexpr int32_t kLastDelayWindow = 4;
-  if (fighter == nullptr) return -1;
+  // While the fighter's input is locked no command is entered.
+  if (fighter == nullptr || fighter->input_lock != 0) return -1;
   CmdRecognizerOptions o;
   o.flags = record.flags;
   o.mirror = Cmd_FacingForCheck(fighter, record.word2);

@@ -7,11 +7,16 @@
 // state image with the character; nothing is kept in the VM.
 #include <cstdint>
 
+#include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_stop.h"
 #include "battle/chara_data.h"
+#include "battle/chara_end.h"
 #include "battle/chara_input.h"
 #include "battle/move_request.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "core/mode_words.h"
 
 namespace battle_script {
 
@@ -226,10 +231,74 @@ void SetMuki(int32_t kind) {
   }
   const bool changed = want != c->muki;
   c->muki = c->muki_req = want;
-  if (!changed) return;
-  Input_MirrorRecord(c->input_a);
-  Input_MirrorRecord(c->input_b);
-  c->turn_wait = 0;
+  if (changed) {
+    Input_MirrorRecord(c->input_a);
+    Input_MirrorRecord(c->input_b);
+    c->turn_wait = 0;
+  }
+  if (IsFighter(c)) static_cast<PLAYER_DATA*>(c)->facing_changed = 1;
+  // What turns with the character turns now, not at its next step.
+  Chara_TurnFollowers(c);
+}
+// Stop time holds the character's input (effects that move through it are
+// exempt).
+bool InputStoppedHere(const CHARA_DATA* c) {
+  constexpr uint32_t kExempt = 0x10000000u | 0x00400000u;
+  if (c->object_no != 0 && (c->object_flags & kExempt) != 0) return false;
+  return Btl_IsObjectStopped(&g_StopTimeList, c->stop_id, false);
+}
+// The side's character (each side fights one character at a time).
+int32_t GetCharaNo() {
+  const CHARA_DATA* c = CurrentChara();
+  return c && c->side < 2 ? g_BtlPcInfo[c->side].chara_no : 0;
+}
+int32_t IsStartSide() {
+  const CHARA_DATA* c = CurrentChara();
+  return c && c->side == g_BattleInput.local_side ? 1 : 0;
+}
+// The owning player: the parent's player when there is a parent.
+const PLAYER_DATA* OwningPlayer(const CHARA_DATA* c) {
+  if (c == nullptr) return nullptr;
+  const CHARA_DATA* who = c->parent != nullptr ? c->parent : c;
+  if (IsFighter(who)) return static_cast<const PLAYER_DATA*>(who);
+  return who->player;
+}
+int32_t IsActivePlayer(int32_t flag) {
+  const PLAYER_DATA* p = OwningPlayer(CurrentChara());
+  if (p == nullptr) return 0;
+  if (flag == 0) return p->side < 2 && Btl_GetActiveFighter(p->side) == p ? 1 : 0;
+  constexpr int32_t kKnockedOut = 1;
+  if (p->alive_flag.IsActive()) return p->alive_flag.value != 0 ? 1 : 0;
+  return p->ko_state[0] != kKnockedOut ? 1 : 0;
+}
+// A button pushed this step by the character's player. The battle's own
+// input records are read, not the pads, so that a replayed or rolled-back
+// step sees the same push.
+int32_t IsStartTrigger() {
+  CHARA_DATA* c = CurrentChara();
+  if (!c || InputStoppedHere(c)) return 0;
+  const CHARA_DATA* p = IsFighter(c) ? c : c->player;
+  if (p == nullptr) return 0;
+  constexpr uint32_t kButtons = 0xFFFu;
+  constexpr int kPressedWord = 2;
+  return (InputRecord_Word(p->input_a, kPressedWord) & kButtons) != 0 ? 1 : 0;
+}
+int32_t IsMissionSample() {
+  const int32_t mode = g_GameMode.game_mode;
+  if (mode != 4 && mode != 5) return 0;
+  return BtlProc_ModeHost().MissionSampleState();
+}
+// Word 3 of `mv_unique` is the move's serial; word 4 the serial remembered
+// from another object.
+int32_t CheckMvUniqueID(Sqrat::Object args) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c || args.GetType() != OT_TABLE) return 0;
+  const int32_t kind = GetSlotInt(args, "datatype", 0);
+  const CHARA_DATA* target = kind == 1 ? (c->parent != nullptr ? c->parent : c) : kind == 2 ? c->capture_chara : nullptr;
+  if (target == nullptr || c->mv_unique[3] == 0) return 0;
+  if (target->mv_unique[3] == c->mv_unique[4]) return 1;
+  if (GetSlotInt(args, "setid", 0) != 0) c->mv_unique[4] = target->mv_unique[3];
+  return 0;
 }
 int32_t GetMuki() {
   const CHARA_DATA* c = CurrentChara();
@@ -280,6 +349,12 @@ const ScriptFunction kMoveValuesFunctions[] = {
     Fn("IsCpu", &IsCpu),
     Fn("GetControlType", &GetControlType),
     Fn("SetMuki", &SetMuki),
+    Fn("GetCharaNo", &GetCharaNo),
+    Fn("IsStartSide", &IsStartSide),
+    Fn("IsActivePlayer", &IsActivePlayer),
+    Fn("IsStartTrigger", &IsStartTrigger),
+    Fn("IsMissionSample", &IsMissionSample),
+    Fn("CheckMvUniqueID", &CheckMvUniqueID),
     Fn("GetMuki", &GetMuki),
     Fn("CheckFurimuki", &CheckFurimuki),
     Fn("CheckPosState", &CheckPosState),

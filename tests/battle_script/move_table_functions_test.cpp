@@ -269,4 +269,82 @@ TEST_F(MoveTableFunctionsTest, CommandTableGaugeGuardAirAndComboQueries) {
   EXPECT_EQ(As("BCMDTbl.CheckState(BCMDConst._State_GuardCancel)"), 2);
 }
 
+TEST_F(MoveTableFunctionsTest, SetMukiTurnsTheFollowersThatTurnWithIt) {
+  PL_EFFECT follows;  // turns with the fighter
+  follows.object_flags = 0x1000;
+  PL_EFFECT opposite;  // turns the other way
+  opposite.object_flags = 0x1000 | 0x800;
+  PL_EFFECT keeps;  // does not turn
+  fighter->my_objects = {&follows, &opposite, &keeps};
+  As("BMvTbl.SetMuki(10)");
+  EXPECT_EQ(fighter->muki, 1);
+  EXPECT_EQ(follows.muki, 1);
+  EXPECT_EQ(opposite.muki, 0);
+  EXPECT_EQ(keeps.muki, 0);
+  EXPECT_EQ(fighter->facing_changed, 1);
+  As("BMvTbl.SetMuki(10)");
+  EXPECT_EQ(fighter->muki, 0);
+  EXPECT_EQ(follows.muki, 0);
+  EXPECT_EQ(opposite.muki, 1);
+  fighter->my_objects.clear();
+}
+
+TEST_F(MoveTableFunctionsTest, TheInputLockStopsEveryCommandMatch) {
+  Hold(2, 0, 1);
+  Hold(3, 0, 1);
+  Hold(6, 1, 1);
+  EXPECT_EQ(As("BMvTbl.CheckCommandString(\"236A\")"), 1);
+  CBtlCmdRecord record;
+  record.commands.emplace_back();
+  ASSERT_TRUE(record.commands[0].Parse("236A"));
+  record.commands[0].result = 1;
+  EXPECT_EQ(CmdRecord_MatchInput(fighter.get(), record, -1, nullptr), 0);
+  fighter->input_lock = 1;
+  EXPECT_EQ(As("BMvTbl.CheckCommandString(\"236A\")"), 0);
+  EXPECT_EQ(CmdRecord_MatchInput(fighter.get(), record, -1, nullptr), -1);
+}
+
+TEST_F(MoveTableFunctionsTest, IdentityQueries) {
+  fighter->side = 1;
+  g_BattleInput.local_side = 1;
+  EXPECT_EQ(As("BMvTbl.IsStartSide()"), 1);
+  g_BattleInput.local_side = 0;
+  EXPECT_EQ(As("BMvTbl.IsStartSide()"), 0);
+  EXPECT_EQ(As("BMvTbl.IsActivePlayer(0)"), 0);
+  g_BtlActiveFighter[1] = fighter.get();
+  EXPECT_EQ(As("BMvTbl.IsActivePlayer(0)"), 1);
+  g_BtlActiveFighter[1] = nullptr;
+  EXPECT_EQ(As("BMvTbl.IsActivePlayer(1)"), 1);
+  fighter->ko_state[0] = 1;
+  EXPECT_EQ(As("BMvTbl.IsActivePlayer(1)"), 0);
+  fighter->alive_flag.time = 5;  // the alive override decides while it runs
+  fighter->alive_flag.value = 1;
+  EXPECT_EQ(As("BMvTbl.IsActivePlayer(1)"), 1);
+  EXPECT_EQ(As("BMvTbl.IsStartTrigger()"), 0);
+  Hold(5, 0, 1);
+  InputRecord_SetWord(fighter->input_a, 2, 0x2);  // B pushed this step
+  EXPECT_EQ(As("BMvTbl.IsStartTrigger()"), 1);
+  EXPECT_EQ(As("BMvTbl.IsMissionSample()"), 0);
+}
+
+TEST_F(MoveTableFunctionsTest, CheckMvUniqueIdRemembersTheParentsMove) {
+  PL_EFFECT effect;
+  effect.parent = fighter.get();
+  effect.mv_unique[3] = 9;
+  fighter->mv_unique[3] = 5;
+  auto check = [&](const char* args) {
+    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&effect, 0});
+    const std::string text = std::string("_result <- BMvTbl.CheckMvUniqueID(") + args + ");";
+    EXPECT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
+    return GetSlotInt(Sqrat::RootTable(Vm()), "_result", -1);
+  };
+  EXPECT_EQ(check("{ datatype = 1 }"), 0);
+  EXPECT_EQ(check("{ datatype = 1, setid = 1 }"), 0);  // first time: remembered
+  EXPECT_EQ(check("{ datatype = 1, setid = 1 }"), 1);
+  fighter->mv_unique[3] = 6;  // the parent changed move
+  EXPECT_EQ(check("{ datatype = 1 }"), 0);
+  EXPECT_EQ(check("{ datatype = 2 }"), 0);  // no capture partner
+  EXPECT_EQ(check("5"), 0);
+}
+
 }  // namespace
