@@ -4,6 +4,8 @@
 // hands it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "battle/chara_data.h"
@@ -96,6 +98,55 @@ TEST(CommandBattle, TheDemoListLoadsForBothFighters) {
     EXPECT_EQ(t->records[0].commands.size(), 1u);
     EXPECT_EQ(t->records[1].move_template.name, "Mv_5A");
   }
+}
+
+// A command file with unknown keys, values of the wrong type and 10,000
+// records: what is valid loads, the rest is reported, and the battle starts
+// and takes the valid command.
+TEST(CommandBattle, ABrokenCommandFileStillStartsTheBattle) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(testing::TempDir()) / "broken_cmd_data";
+  fs::remove_all(root);
+  fs::copy(GAME_DATA_ROOT, root, fs::copy_options::recursive);
+  {
+    std::ofstream out(root / "data" / "demo_a" / "demo_a_cmd_0.txt", std::ios::trunc);
+    out << R"(
+::Demo_CanStartSkill <- function() { return BMvTbl.GetMvName() == "Mv_Neutral" ? 1 : 0; }
+DEMO_A_CommandTable <- [
+  { num = 1, name = "Skill236A", command = "236A", posstatus = 5, colour = 3,
+    Check = function() { return ::Demo_CanStartSkill(); }, UpdateTable = { name = "Mv_Skill236A" } },
+  { num = "two", name = 5, command = {}, flags = "lastdelay", posstatus = "air", Check = 1, UpdateTable = 7 },
+  "not a record",
+];
+for (local i = 0; i < 10000; ++i) DEMO_A_CommandTable.append({ name = "filler", command = "A" });
+)";
+  }
+  DemoBattle b;
+  testing::internal::CaptureStderr();
+  const bool started = b.Start("demo_a", "demo_b", root.string());
+  const std::string report = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started) << report;
+  const CmdCheckTable* t = g_PlayerData[0].cmd_table;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->loaded, 1);
+  ASSERT_EQ(t->records.size(), 999u);  // the first 1000 elements, less the string
+  EXPECT_EQ(t->records[0].name, "Skill236A");
+  EXPECT_EQ(t->records[1].number, 1);  // "two" is no number: its position
+  for (const char* what : {"unknown key \"colour\"", "\"num\" is not a number", "\"Check\" is not a function",
+                           "not a table", "records past the first 1000 ignored"}) {
+    EXPECT_NE(report.find(what), std::string::npos) << what << "\n" << report;
+  }
+  battle::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse(Motion(0, {{1, "2"}, {1, "3"}, {1, "6A"}}), &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  bool skill = false;
+  for (int64_t f = 0; f < inputs.ScriptLength() && !skill; ++f) {
+    b.Step(inputs.At(f));
+    skill = g_PlayerData[0].move.name == "Mv_Skill236A";
+  }
+  EXPECT_TRUE(skill);
+  fs::remove_all(root);
 }
 
 }  // namespace

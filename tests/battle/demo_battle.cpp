@@ -30,8 +30,8 @@ DemoBattle::~DemoBattle() {
   SetDataRoot("");
 }
 
-bool DemoBattle::Start(const std::string& side0, const std::string& side1) {
-  SetDataRoot(GAME_DATA_ROOT);
+bool DemoBattle::Start(const std::string& side0, const std::string& side1, const std::string& data_root) {
+  SetDataRoot(data_root);
   ResetPadInputState();
   BattleScript_Release();
   BattleScript_CreateVM();

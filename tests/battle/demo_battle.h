@@ -17,8 +17,10 @@ class DemoBattle {
   DemoBattle(const DemoBattle&) = delete;
   DemoBattle& operator=(const DemoBattle&) = delete;
 
-  // Loads the fighters and creates the battle; false when it cannot start.
-  bool Start(const std::string& side0 = "demo_a", const std::string& side1 = "demo_b");
+  // Loads the fighters (from the built demo data set unless another data
+  // folder is named) and creates the battle; false when it cannot start.
+  bool Start(const std::string& side0 = "demo_a", const std::string& side1 = "demo_b",
+             const std::string& data_root = GAME_DATA_ROOT);
   // One simulated frame with this input for both players.
   void Step(const battle::FrameInput& input);
   // The state image now, and its checksum.
