@@ -50,7 +50,7 @@ SQInteger base_assert(HSQUIRRELVM v) {
 }
 
 SQInteger base_compilestring(HSQUIRRELVM v) {
-  const SQChar* src;
+  const SQChar* src = nullptr;
   const SQChar* name = "unnamedbuffer";
   sq_getstring(v, 2, &src);
   if (sq_gettop(v) > 2) sq_getstring(v, 3, &name);
@@ -365,7 +365,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
   return 0;
 }
 SQInteger array_remove(HSQUIRRELVM v) {
-  SQInteger idx;
+  SQInteger idx = 0;
   sq_getinteger(v, 2, &idx);
   SQArray* a = self_array(v);
   if (idx < 0 || idx >= a->Size()) return sq_throwerror(v, "idx out of range");
