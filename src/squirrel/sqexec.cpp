@@ -1362,10 +1362,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         size_t nout = f->_outervalues.size();
         size_t ndef = (size_t)f->_ndefaultparams;
         int32_t first = _top - (int32_t)(nout + ndef);
-        c->_defaultparams.reserve(ndef);
-        c->_outervalues.reserve(nout);
-        for (size_t i = 0; i < ndef; i++) c->_defaultparams.push_back(std::move(_stack[(size_t)first + i]));
-        for (size_t i = 0; i < nout; i++) c->_outervalues.push_back(std::move(_stack[(size_t)first + ndef + i]));
+        for (size_t i = 0; i < ndef; i++) c->_defaultparams[i] = std::move(_stack[(size_t)first + i]);
+        for (size_t i = 0; i < nout; i++) c->_outervalues[i] = std::move(_stack[(size_t)first + ndef + i]);
         _top = first;
         _stack[(size_t)_top++] = std::move(cl);
         goto dispatch_next;

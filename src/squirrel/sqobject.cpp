@@ -440,7 +440,12 @@ const char* SQFunctionProto::GetLocal(SQInteger nseq, SQInteger stackbase, int32
 }
 
 SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* f) {
-  SQClosure* c = new SQClosure();
+  const size_t nout = f->_outervalues.size(), ndef = (size_t)f->_ndefaultparams;
+  void* mem = ::operator new(sizeof(SQClosure) + (nout + ndef) * sizeof(SQObjectPtr));
+  SQClosure* c = new (mem) SQClosure();
+  SQObjectPtr* values = reinterpret_cast<SQObjectPtr*>(c + 1);
+  c->_outervalues.Init(values, nout);
+  c->_defaultparams.Init(values + nout, ndef);
   c->Link(ss);
   c->_function = SQObjectPtr(OT_FUNCPROTO, f);
   return c;
@@ -597,12 +602,14 @@ SQInteger SQClass::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outv
 }
 
 SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c) {
-  SQInstance* i = new SQInstance();
+  const size_t n = c->_defaultvalues.size();
+  void* mem = ::operator new(sizeof(SQInstance) + n * sizeof(SQObjectPtr));
+  SQInstance* i = new (mem) SQInstance();
+  i->_values.Init(reinterpret_cast<SQObjectPtr*>(i + 1), n);
   i->Link(ss);
   i->_class = c;
   c->_uiRef++;
-  i->_values.reserve(c->_defaultvalues.size());
-  for (auto& m : c->_defaultvalues) i->_values.push_back(m.val);
+  for (size_t k = 0; k < n; k++) i->_values[k] = c->_defaultvalues[k].val;
   i->_hook = c->_hook;
   i->_udsize = c->_udsize;
   if (c->_udsize > 0) {
@@ -655,7 +662,7 @@ bool SQInstance::GetMetaMethod(SQMetaMethod mm, SQObjectPtr& res) {
 
 SQInstance* SQInstance::Clone(SQSharedState* ss) {
   SQInstance* ni = SQInstance::Create(ss, _class);
-  ni->_values = _values;
+  ni->_values.CopyFrom(_values);
   return ni;
 }
 
