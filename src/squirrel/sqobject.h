@@ -191,8 +191,9 @@ struct SQString : SQRefCounted {
   SQString* _nextintern = nullptr;
   SQInteger _len = 0;
   SQHash _hash = 0;
-  char* _val = nullptr;  // zero terminated, _len bytes
+  char* _val = nullptr;  // zero terminated, _len bytes, right behind the object
   ~SQString() override;
+  static void operator delete(void* p) { ::operator delete(p); }
   static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
   const char* c_str() const { return _val; }
 };
