@@ -143,9 +143,9 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     return false;
   }
   for (const std::string& name : options.fighters) {
-    const std::string folder = data_root + "/chara/" + name;
-    if (vrk::GetPathKind(folder + "/" + name + ".ini") != vrk::PathKind::File) {
-      *error = "--battle: no fighter \"" + name + "\" (" + folder + " has no " + name + ".ini)";
+    const std::string folder = data_root + "/data/" + name;
+    if (vrk::GetPathKind(folder + "/" + name + "_0.txt") != vrk::PathKind::File) {
+      *error = "--battle: no fighter \"" + name + "\" (" + folder + " has no " + name + "_0.txt)";
       return false;
     }
   }

@@ -11,6 +11,7 @@ const char* BtlCharaTbl_GetName(int32_t no) {
   return entry.valid != 0 ? entry.name_short.c_str() : nullptr;
 }
 CBtlSetting g_BtlSetting;
+BtlPlayerSettings g_BtlPlayerSettings[2];
 BattleSetupGlobals g_BattleSetupGlobals;
 
 namespace {

@@ -53,7 +53,7 @@ class FighterLoadTest : public ::testing::Test {
     CharaSelectSlot_Reset(0);
     CharaSelectSlot_Reset(1);
     g_CharaSelectSlot[1].chara = 1;
-    list_.BuildFromSelection();
+    list_.Build();
     FighterLoad_ClearAbort();
   }
   void TearDown() override {
