@@ -318,7 +318,7 @@ int32_t CFighterLoader::Run() {
   return result;
 }
 
-bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1, std::string* why) {
+void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1) {
   g_BtlCharaTable.entries.clear();
   for (const std::string& name : {side0, side1}) {
     CBtlCharaTable::Entry entry;
@@ -329,16 +329,16 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
   }
   for (int32_t slot = 0; slot < kSelectSlotCount; ++slot) CharaSelectSlot_Reset(slot);
   g_CharaSelectSlot[1].chara = 1;
-  CFighterLoader loader;
-  loader.list.Build();
-  FighterLoad_ClearAbort();
-  // Nothing else runs meanwhile; the battle starts only once the loader has
-  // been joined.
-  if (!loader.Start()) loader.list.failure[0] = "the loader thread could not be started";
-  loader.Join();
-  if (loader.result != 1 || !loader.list.Ready()) {
-    std::string report = "the fighters " + side0 + " and " + side1 + " do not load:\n" + loader.list.FailureReport();
-    if (loader.result != 1) report += "the load was stopped\n";
+}
+
+bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
+  const CBattleSlotList& list = loader.list;
+  if (loader.GetState() != 1 || loader.result != 1 || !list.Ready()) {
+    std::string report = "the fighters " + std::string(CharaTable_GetName(0) != nullptr ? CharaTable_GetName(0) : "?") +
+                         " and " + std::string(CharaTable_GetName(1) != nullptr ? CharaTable_GetName(1) : "?") +
+                         " do not load:\n" + list.FailureReport();
+    if (loader.GetState() != 1) report += "the loader thread could not be started\n";
+    else if (loader.result != 1) report += "the load was stopped\n";
     std::fprintf(stderr, "%s", report.c_str());
     if (why != nullptr) *why = report;
     // No half fighter stays behind for a battle to pick up.
@@ -357,6 +357,18 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
     g_BtlActiveFighter[side] = fighter;
   }
   return true;
+}
+
+bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1, std::string* why) {
+  SetUpQuickBattleSelection(side0, side1);
+  CFighterLoader loader;
+  loader.list.Build();
+  FighterLoad_ClearAbort();
+  // Nothing else runs meanwhile; the battle starts only once the loader has
+  // been joined.
+  loader.Start();
+  loader.Join();
+  return FinishQuickBattleLoad(loader, why);
 }
 
 void ReleaseFighterScripts() {

@@ -67,6 +67,9 @@ int32_t GetVsLoadingChara();
 // list only after Join.
 class CFighterLoader : public CSceneResourceThread {
  public:
+  CFighterLoader() = default;
+  // Run works on the members below: the thread ends before they go.
+  ~CFighterLoader() override { Join(); }
   CBattleSlotList list;
   // 1 when both halves ran, 0 when the load was aborted.
   int32_t result = 0;
@@ -83,6 +86,12 @@ class CFighterLoader : public CSceneResourceThread {
 // False, with what failed in *why (and on stderr), when either fighter does
 // not load whole; no fighter is then left in play.
 bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1, std::string* why = nullptr);
+// The same in steps, for a caller that shows a loading screen meanwhile:
+// the table and selection records set up for the two names; then, with a
+// loader built from them (CBattleSlotList::Build) started and joined, the
+// fighters put in place, or false with the report as above.
+void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1);
+bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why = nullptr);
 
 // The fighters' script objects released (before the battle VM goes) and the
 // fighters taken out of play; their data sets stay for the next battle.
