@@ -12,6 +12,7 @@ const char* BtlCharaTbl_GetName(int32_t no) {
 }
 CBtlSetting g_BtlSetting;
 BtlPlayerSettings g_BtlPlayerSettings[2];
+std::atomic<int32_t> g_VsLoadingChara{-1};
 BattleSetupGlobals g_BattleSetupGlobals;
 
 namespace {

@@ -6,6 +6,7 @@
 // skipped).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,12 @@ struct BtlPlayerSettings {
   int32_t variant_number = 0;
 };
 extern BtlPlayerSettings g_BtlPlayerSettings[2];
+
+// The character whose scripts the fighter loader is loading (the two-body
+// pick while one of its bodies loads), -1 outside a load: what the script
+// function VsScreen_GetCharaNo answers. Written by the loader thread while
+// the game thread waits for it.
+extern std::atomic<int32_t> g_VsLoadingChara;
 
 struct CBtlSetting {
   int32_t lead[4] = {};  // cleared by ResetBattleGlobals

@@ -20,7 +20,6 @@
 namespace {
 
 std::atomic<int32_t> g_abort{0};
-std::atomic<int32_t> g_vs_loading_chara{-1};
 CCharaDataSet g_data_sets[kCharaDataSetCount];
 // What each data set was loaded from, so a set is released before reuse.
 std::unique_ptr<Mrv6Project> g_projects[kCharaDataSetCount];
@@ -251,7 +250,7 @@ battle_script::CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player) {
   return index >= 0 ? g_move_lists[index].get() : nullptr;
 }
 
-int32_t GetVsLoadingChara() { return g_vs_loading_chara.load(); }
+int32_t GetVsLoadingChara() { return g_VsLoadingChara.load(); }
 
 int32_t CBattleSlotList::LoadCharaData() {
   if (FighterLoad_IsAborted()) return 0;
@@ -284,7 +283,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     if (FighterLoad_IsAborted()) break;
     const char* name = CharaTable_GetName(slots[s].chara);
     if (name == nullptr) continue;
-    g_vs_loading_chara = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
+    g_VsLoadingChara = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
     const CharaFileKind variant = GetSideDataVariant(s % 2);
     PLAYER_DATA* player = &g_PlayerData[s];
     // The set-up snapshot: the player rebuilt for this slot and data set.
@@ -307,7 +306,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     const std::string mv = MakeCharaScriptPath(slots[s].chara, "mv", variant.kind, variant.number);
     if (!LoadMoveList(player, mv, name) && failure[s].empty()) failure[s] = ScriptFailure(mv);
   }
-  g_vs_loading_chara = -1;
+  g_VsLoadingChara = -1;
   return 1;
 }
 

@@ -23,9 +23,7 @@ void MakeHandOverTable(int32_t count, int32_t pair = -1, int32_t body0 = -1, int
     CBtlCharaTable::Entry e;
     e.in_use = 1;
     e.valid = 1;
-    char name[16];
-    std::snprintf(name, sizeof name, "chara%02d", static_cast<int>(i));
-    e.name_short = name;
+    e.name_short = std::string(i < 10 ? "chara0" : "chara") + std::to_string(i);
     if (i == pair) {
       e.pair_flag = 1;
       e.pair_kind = 1;
