@@ -6,6 +6,7 @@
 #include "battle/battle_round.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
+#include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_frame.h"
@@ -192,8 +193,12 @@ int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
   for (int32_t pass = 1;; ++pass) {
     const bool may_change = FreeOfHitStop(object);
     if (may_change) {
+      const bool was_bound = Chara_IsInBound(object);
       changed = Chara_CallLastUpdate(object, apply);
-      if (changed != 0 && apply != 0) object->mv_unique[0] = object->mv_unique[1] = object->mv_unique[2] = 0;
+      if (changed != 0 && apply != 0) {
+        object->mv_unique[0] = object->mv_unique[1] = object->mv_unique[2] = 0;
+        if (was_bound && !Chara_IsInBound(object)) Chara_LeaveBound(object);
+      }
     }
     if (apply == 0) {
       if (!may_change || object->next_move.name.empty()) break;
@@ -224,6 +229,7 @@ int32_t Chara_TickCounters(CHARA_DATA* object) {
   ++object->work_word_6;
   object->frame_update_calls = 0;
   if (Held(object, false)) return 0;
+  Chara_StepBound(object);
   Chara_ApplyMoveAndUpdate(object, 1);
   return 1;
 }
@@ -283,6 +289,7 @@ int32_t Chara_FrameUpdate(CHARA_DATA* object) {
         }
         // The landing is handled once it has played its landing frame.
         if (step.mode == 1 && step.frameChanged != 0) object->work_byte_17 = 0;
+        if (step.mode == 1) Chara_BoundOnLanding(object);
       }
       step = Mrv6AdvanceInfo{};
       if (++inner >= kMoveLoopLimit || stop != 0) break;
