@@ -484,7 +484,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t air_skill[2] = {};
   int32_t cancel_shield_timing = 0;
   int32_t pos_buffer_flag = 1;
-  int32_t pwork_6 = 0;
+  int32_t pwork_6 = 0;  // the stale-capture watch's counter (battle/capture.h)
   int32_t script_values[64] = {};
   int32_t message_count = 0;
   char message_texts[2][64] = {};

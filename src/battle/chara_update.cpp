@@ -6,6 +6,7 @@
 #include "battle/battle_round.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
+#include "battle/capture.h"
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
@@ -377,7 +378,9 @@ void Btl_UpdateCharas() {
       // A command taken now starts its move in this same step.
       if (!held && Chara_CheckObjectCommands(o, 0) >= 0 && !o->next_move.name.empty()) Chara_ApplyMoveAndUpdate(o, 0);
     }
-    if (!held && Chara_IsUpdateActive(o) != 0) UpdateCharaData_Func(o);
+    if (held) return;
+    if (Chara_IsUpdateActive(o) != 0) UpdateCharaData_Func(o);
+    Chara_WatchStaleCapture(o);
   });
   UpdateList_ApplyMovement(0);
 
@@ -391,6 +394,7 @@ void Btl_UpdateCharas() {
     }
     if (Held(o, false)) return;
     if (Chara_IsUpdateActive(o) != 0 && o->object_no != 0) UpdateCharaData_Func(o);
+    Chara_WatchStaleCapture(o);
   });
   UpdateList_ApplyMovement(1);
 
