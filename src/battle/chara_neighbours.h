@@ -69,7 +69,15 @@ class CBtlOwnedObject {
 };
 
 class CBtlPCGauge_Base : public CBtlOwnedObject {};
-class CharaMessage : public CBtlOwnedObject {};
+// A fighter's speech balloon as the simulation steps it: it waits out its
+// delay, then shows for its display time; the frame counter runs throughout.
+// Its text and drawing belong to the presentation.
+class CharaMessage : public CBtlOwnedObject {
+ public:
+  int32_t delay = 0;
+  int32_t display_time = 0;
+  int32_t frames = 0;
+};
 
 class PcAuraEffect : public CBtlOwnedObject {
  public:

@@ -16,7 +16,10 @@
 #include "battle/chara_ops.h"
 #include "battle/chara_timers.h"
 #include "battle/command_check.h"
+#include "battle/life_gauge.h"
 #include "battle/move_phase.h"
+#include "battle/side_block.h"
+#include "battle/training_counters.h"
 #include "battle/update_list.h"
 
 namespace {
@@ -58,7 +61,14 @@ bool FreeOfHitStop(const CHARA_DATA* o) { return o->hit_stop == 0 || o->hit_shak
 void UpdateList_Rebuild() {
   UpdateList_Clear();
   BtlUpdateList& list = g_BtlUpdateList;
+  const bool view_off = g_BtlStateWords.chara_view_off != 0;
   auto add = [&](CHARA_DATA* o) {
+    // While a talk hides the characters only the objects of player slots 4
+    // to 10 (the talk's own) run.
+    if (view_off) {
+      const CHARA_DATA* slot_of = o->object_no >= kEffectObjectNo && o->owner != nullptr ? o->owner : o;
+      if (slot_of->player_no < 4 || slot_of->player_no > 10) return;
+    }
     if (list.count < BtlUpdateList::kCapacity) list.entries[list.count++] = BtlUpdateEntry{o, 0};
   };
   for (PLAYER_DATA& p : g_PlayerData) {
@@ -347,7 +357,20 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if (!held && (body->player_flags & kStandbyPartner) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
 }
 
+void Chara_StepMessage(CHARA_DATA* object) {
+  if (object == nullptr || object->object_no != 0 || object->GetObjectKind() != 1) return;
+  CharaMessage* m = static_cast<PLAYER_DATA*>(object)->message;
+  if (m == nullptr) return;
+  if (m->delay > 0) {
+    --m->delay;
+  } else if (m->display_time > 0) {
+    --m->display_time;
+  }
+  ++m->frames;
+}
+
 void Btl_UpdateCharas() {
+  if (Btl_IsTalkHolding() != 0) return;
   UpdateList_Rebuild();
   UpdateList_Compact();
   if (Btl_GetHoldKind() != 0) return;
@@ -401,9 +424,15 @@ void Btl_UpdateCharas() {
   // End pass.
   ListWalk([](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
-    if (IsBody(o)) ReverseCorrect_Step(static_cast<PLAYER_DATA*>(o));
+    if (IsBody(o)) {
+      Chara_StepMessage(o);
+      Chara_RefreshLifeGauge(o);
+      ReverseCorrect_Step(static_cast<PLAYER_DATA*>(o));
+    }
     if (IsEffectObject(o) && (o->work_short_2 == 23 || o->work_short_2 == 24) && o->parent != nullptr)
       o->sp_prio = static_cast<int16_t>(o->parent->sp_prio + (o->work_short_2 == 23 ? 1 : -1));
     if (!Held(o, false)) ++o->mv_unique[1];
   });
+  for (BtlSideBlock& side : g_BtlSideBlock) GuardRec_Step(&side.guard);
+  TrainingCounters_Step();
 }
