@@ -10,35 +10,35 @@ namespace {
 
 using Rec = CHARA_STATUS_REC;
 
-constexpr int32_t kEffectObjectNo = 240;
+constexpr int32_t kCaptureEffectNo = 240;
 
-bool IsBody(const CHARA_DATA* o) { return o->object_no == 0 && o->GetObjectKind() == 1; }
+bool IsCaptureBody(const CHARA_DATA* o) { return o->object_no == 0 && o->GetObjectKind() == 1; }
 
 // The watch's counter lives in a fighter word the state image carries.
-int32_t* StaleCounter(CHARA_DATA* o) { return IsBody(o) ? &static_cast<PLAYER_DATA*>(o)->pwork_6 : nullptr; }
+int32_t* CaptureStaleCounter(CHARA_DATA* o) { return IsCaptureBody(o) ? &static_cast<PLAYER_DATA*>(o)->pwork_6 : nullptr; }
 
 // What the body holds captured: its owner's capture, else its own.
-CHARA_DATA* CapturedBy(const CHARA_DATA* o) { return o->owner != nullptr ? o->owner->capture_chara : o->capture_chara; }
+CHARA_DATA* CaptureHeldBy(const CHARA_DATA* o) { return o->owner != nullptr ? o->owner->capture_chara : o->capture_chara; }
 
 // The capture has gone stale: the body is captured but every body holding
 // it can act again and no effect holds it, or the body still holds an
 // effect or a free body that can act.
-bool IsStale(const CHARA_DATA* body) {
+bool CaptureIsStale(const CHARA_DATA* body) {
   if (body->obj_flag_byte != 0) {
     bool held = false;
     const BtlUpdateList& list = g_BtlUpdateList;
     for (int32_t i = 0; i < list.count && !held; ++i) {
       const BtlUpdateEntry& e = list.entries[i];
       if (!UpdateList_IsLive(e) || e.object->capture_chara != body) continue;
-      if (e.object->object_no >= kEffectObjectNo) held = true;
-      if (IsBody(e.object) && !e.object->IsMoveAble()) held = true;
+      if (e.object->object_no >= kCaptureEffectNo) held = true;
+      if (IsCaptureBody(e.object) && !e.object->IsMoveAble()) held = true;
     }
     if (!held) return true;
   }
-  const CHARA_DATA* captured = CapturedBy(body);
+  const CHARA_DATA* captured = CaptureHeldBy(body);
   if (captured == nullptr || captured->IsExist() == 0) return false;
-  if (captured->object_no >= kEffectObjectNo) return true;
-  return IsBody(captured) && captured->obj_flag_byte == 0 && captured->IsMoveAble();
+  if (captured->object_no >= kCaptureEffectNo) return true;
+  return IsCaptureBody(captured) && captured->obj_flag_byte == 0 && captured->IsMoveAble();
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void Capture_Release(const ReactionParams& params, CHARA_DATA* catcher, CHARA_DA
   victim->blast_ng = 0;
   victim->hit_status = victim->hit_status_last = 0;
   victim->rot_cx = victim->rot_cy = victim->angle = 0;
-  if (catcher != nullptr && IsBody(catcher)) {
+  if (catcher != nullptr && IsCaptureBody(catcher)) {
     auto* p = static_cast<PLAYER_DATA*>(catcher);
     std::memset(p->pwork_2, 0, sizeof p->pwork_2);
     p->combo_limit_level = -1;
@@ -131,16 +131,16 @@ void Chara_ForceCaptureRelease(CHARA_DATA* object) {
 }
 
 void Chara_WatchStaleCapture(CHARA_DATA* object) {
-  int32_t* counter = object != nullptr ? StaleCounter(object) : nullptr;
+  int32_t* counter = object != nullptr ? CaptureStaleCounter(object) : nullptr;
   if (counter == nullptr) return;
-  if (!IsStale(object)) {
+  if (!CaptureIsStale(object)) {
     if (*counter > 0) --*counter;
     return;
   }
   *counter += kStaleCaptureRise;
   if (*counter <= kStaleCaptureLimit) return;
   Chara_ForceCaptureRelease(object);
-  CHARA_DATA* captured = CapturedBy(object);
+  CHARA_DATA* captured = CaptureHeldBy(object);
   object->capture_chara = nullptr;
   if (object->owner != nullptr) object->owner->capture_chara = nullptr;
   object->capture_flag = 0;
@@ -149,5 +149,5 @@ void Chara_WatchStaleCapture(CHARA_DATA* object) {
 }
 
 int32_t Chara_GetStaleCaptureCount(const CHARA_DATA* object) {
-  return object != nullptr && IsBody(object) ? static_cast<const PLAYER_DATA*>(object)->pwork_6 : 0;
+  return object != nullptr && IsCaptureBody(object) ? static_cast<const PLAYER_DATA*>(object)->pwork_6 : 0;
 }

@@ -15,30 +15,30 @@ namespace {
 using Rec = CHARA_STATUS_REC;
 
 // Linked objects that end when a bound starts.
-constexpr uint32_t kLinkBoundStart = 0x01;
+constexpr uint32_t kBoundLinkStart = 0x01;
 // The combo-state mark of `timed_mask`.
-constexpr uint32_t kComboStateMask = 0x80000000u;
+constexpr uint32_t kBoundComboMask = 0x80000000u;
 
-PLAYER_DATA* FighterOf(const CHARA_DATA* o) {
+PLAYER_DATA* BoundFighter(const CHARA_DATA* o) {
   if (o->player != nullptr) return o->player;
   return o->owner != nullptr ? o->owner->player : nullptr;
 }
 
-const BTLVECTORSTEP* StepOf(const CHARA_STATUS_REC& rec) {
+const BTLVECTORSTEP* BoundStepOf(const CHARA_STATUS_REC& rec) {
   if (g_BtlVectorTable == nullptr) return nullptr;
   return g_BtlVectorTable->GetStep(rec.words[Rec::kBoundNumber], rec.words[Rec::kVectorCount]);
 }
 
-bool StepHas(const BTLVECTORSTEP* step, uint32_t flag) { return step != nullptr && (step->flags & flag) != 0; }
+bool BoundStepHas(const BTLVECTORSTEP* step, uint32_t flag) { return step != nullptr && (step->flags & flag) != 0; }
 
-int32_t StageCount(int32_t vector) {
+int32_t BoundStageCount(int32_t vector) {
   const BTLVECTORSTATUS* status = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStatus(vector) : nullptr;
   return status != nullptr ? status->tblcount : 0;
 }
 
 // A stage's pattern for a guard or a hit: the stored index, else the
 // pattern of that name.
-int32_t StagePattern(const CHARA_DATA* o, const BTLVECTORSTEP& step, bool guard) {
+int32_t BoundStagePattern(const CHARA_DATA* o, const BTLVECTORSTEP& step, bool guard) {
   const int32_t index = guard ? step.guard_pattern : step.hit_pattern;
   if (index > 0) return index;
   const std::string& name = guard ? step.guard_pattern_name : step.hit_pattern_name;
@@ -53,13 +53,13 @@ bool Chara_IsInBound(const CHARA_DATA* object) {
 
 int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask) {
   if (!Chara_IsInBound(object)) return 0;
-  return StepHas(StepOf(object->guard_rec), mask) ? 1 : 0;
+  return BoundStepHas(BoundStepOf(object->guard_rec), mask) ? 1 : 0;
 }
 
 int32_t Chara_BeginComboState(CHARA_DATA* object) {
   if (object == nullptr) return 0;
-  object->timed_mask |= kComboStateMask;
-  if (PLAYER_DATA* p = FighterOf(object)) {
+  object->timed_mask |= kBoundComboMask;
+  if (PLAYER_DATA* p = BoundFighter(object)) {
     std::memset(p->pwork_2, 0, sizeof p->pwork_2);
     p->combo_limit_level = -1;
   }
@@ -73,7 +73,7 @@ int32_t Chara_RequestBoundMove(CHARA_DATA* object) {
   if (pending.words[Rec::kPattern] < 0) return Chara_ReserveMove(object, "Mv_Bound_Capture", kBoundMovePriority);
   char name[32];
   std::snprintf(name, sizeof name, "Mv_Bound_%04d", pending.words[Rec::kBoundNumber]);
-  const PLAYER_DATA* p = FighterOf(object);
+  const PLAYER_DATA* p = BoundFighter(object);
   // A fighter may have its own reaction for a vector; the shared one
   // otherwise.
   const bool own = p != nullptr && p->script != nullptr && p->script->HasMember(name);
@@ -85,9 +85,9 @@ int32_t Chara_NextBoundStage(CHARA_DATA* object) {
   CHARA_STATUS_REC& bound = object->guard_rec;
   const int32_t vector = bound.words[Rec::kBoundNumber];
   const int32_t next = bound.words[Rec::kVectorCount] + 1;
-  const BTLVECTORSTEP* current = StepOf(bound);
-  if (next >= StageCount(vector)) {
-    if (!StepHas(current, kVecFlag_NextNoDown)) bound.words[Rec::kBoundEnd] = 1;
+  const BTLVECTORSTEP* current = BoundStepOf(bound);
+  if (next >= BoundStageCount(vector)) {
+    if (!BoundStepHas(current, kVecFlag_NextNoDown)) bound.words[Rec::kBoundEnd] = 1;
     return 0;
   }
   CHARA_STATUS_REC& pending = object->capture_rec;
@@ -98,14 +98,14 @@ int32_t Chara_NextBoundStage(CHARA_DATA* object) {
   pending.words[Rec::kBoundTime] = time;
   pending.words[Rec::kCountMax] = time;
   pending.words[Rec::kStepFrames] = 0;
-  pending.words[Rec::kDown] = StepHas(step, kVecFlag_Down) ? 1 : 0;
+  pending.words[Rec::kDown] = BoundStepHas(step, kVecFlag_Down) ? 1 : 0;
   pending.words[Rec::kBoundKind] = step != nullptr && step->vector_type != 0 ? 2 : 1;
   if (step != nullptr) {
-    const int32_t pattern = StagePattern(object, *step, pending.words[Rec::kGuardMarker] != 0);
+    const int32_t pattern = BoundStagePattern(object, *step, pending.words[Rec::kGuardMarker] != 0);
     if (pattern > 0) pending.words[Rec::kPattern] = pattern;
   }
   Chara_RequestBoundMove(object);
-  if (!StepHas(step, kVecFlag_NextNoDown) && next + 1 >= StageCount(vector)) pending.words[Rec::kBoundEnd] = 1;
+  if (!BoundStepHas(step, kVecFlag_NextNoDown) && next + 1 >= BoundStageCount(vector)) pending.words[Rec::kBoundEnd] = 1;
   return 1;
 }
 
@@ -114,7 +114,7 @@ void Chara_StepBound(CHARA_DATA* object) {
   if (object->capture_rec.words[Rec::kPending] != 0) {
     Chara_BeginComboState(object);
     Chara_RequestBoundMove(object);
-    Chara_ProcessLinkedObjects(object, kLinkBoundStart, 0);
+    Chara_ProcessLinkedObjects(object, kBoundLinkStart, 0);
     if (object->work_byte_12 != 0) object->state_code = 0;
   }
   if (!Chara_IsInBound(object) || object->hit_stop > 0) return;
@@ -134,7 +134,7 @@ void Chara_StepBound(CHARA_DATA* object) {
 int32_t Chara_BoundOnLanding(CHARA_DATA* object) {
   if (!Chara_IsInBound(object)) return 0;
   object->vec_b = CHARA_VECTOR_SET{};
-  const bool mute = StepHas(StepOf(object->guard_rec), kVecFlag_NoBoundMutekiPlus);
+  const bool mute = BoundStepHas(BoundStepOf(object->guard_rec), kVecFlag_NoBoundMutekiPlus);
   if (Chara_NextBoundStage(object) == 0) object->guard_rec.words[Rec::kBoundKind] = 1;
   if (!mute) ++object->wall_count;
   return 1;
@@ -144,7 +144,7 @@ int32_t Chara_LeaveBound(CHARA_DATA* object) {
   if (object == nullptr || object->obj_flag_byte != 0) return 0;
   object->start_correct[2] = object->start_correct[3] = 0;
   object->work_byte_13[0] = 0;
-  PLAYER_DATA* p = FighterOf(object);
+  PLAYER_DATA* p = BoundFighter(object);
   if (p != nullptr) p->skill_pat.items.clear();
   object->work_byte_11[1] = 0;
   Chara_UpdateLowLifeFlag(object, false);

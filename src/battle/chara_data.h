@@ -472,7 +472,7 @@ struct PLAYER_DATA : CHARA_DATA {
   CBtlPcSkillBuffer_Str skill_str;
   CBtlPcSkillBuffer_PatSet skill_pat;
   CBtlPCGauge_Base* pc_gauge = nullptr;  // owned
-  int32_t pwork_4 = 0, pwork_5 = 0;
+  int32_t pwork_4 = 0, pwork_5 = 0;  // armour damage rate (percent, 0 none) and its frame counter
   uint8_t armor_off = 0;
   CharaMessage* message = nullptr;       // owned
   CBtlOwnedObject* extra_obj = nullptr;  // owned

@@ -12,6 +12,7 @@
 #include "battle/chara_end.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_input.h"
+#include "battle/chara_recover.h"
 #include "battle/chara_motion.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_timers.h"
@@ -42,6 +43,7 @@ constexpr uint32_t kLinkLanding = 0x4020;
 constexpr int32_t kPressWindow = 4;
 constexpr int32_t kPressCoolDown = 6;
 constexpr int32_t kFrameStepCap = 200;
+constexpr int32_t kArmourRecoverDelay = 6;
 
 bool IsEffectObject(const CHARA_DATA* o) { return o->object_no >= kEffectObjectNo; }
 bool IsBody(const CHARA_DATA* o) { return o->object_no == 0 && o->GetObjectKind() == 1; }
@@ -139,6 +141,29 @@ void StepLifeRegen(PLAYER_DATA* p) {
   if (s != nullptr && p->hp < p->hp_source) p->hp = std::min(p->hp + s->words[CHARA_STATUS::kRegenAmount], p->hp_source);
 }
 
+// Not frozen by hit stop, nor is any object up its follow chain that shares
+// its freeze (up to the first object that shares nothing).
+bool NotFrozen(const CHARA_DATA* o) {
+  if (o->hit_stop_state == 0) return false;
+  const CHARA_DATA* c = o;
+  while ((c->object_flags & kSharesFreeze) != 0 && c->parent != nullptr) {
+    c = c->parent;
+    if (c->hit_stop_state == 0) return false;
+  }
+  return true;
+}
+
+// Armour damage (a percentage armoured hits set; 0 none) wears off: after six
+// unfrozen frames it rises by 1 a frame until it is whole again.
+void StepArmourRecovery(PLAYER_DATA* p) {
+  int32_t& rate = p->pwork_4;
+  int32_t& frames = p->pwork_5;
+  if (rate == 0 || !NotFrozen(p)) return;
+  ++frames;
+  if (frames > kArmourRecoverDelay) ++rate;
+  if (rate >= 100) rate = frames = 0;
+}
+
 // The pattern-change work inside the animation loop (its own frame check).
 void EnterPatternInLoop(CHARA_DATA* o) {
   Chara_ProcessLinkedObjects(o, kLinkPattern, 0);
@@ -187,15 +212,9 @@ int32_t Chara_IsHeldByStopTime(const CHARA_DATA* object) {
 }
 
 int32_t Chara_IsUpdateActive(const CHARA_DATA* object) {
-  if (object == nullptr || Held(object, false) || object->obj_flag_byte != 0 || object->hit_stop_state == 0) return 0;
-  // An object sharing the freeze of the one it follows waits for it, up the
-  // chain to the first object that shares nothing.
-  const CHARA_DATA* c = object;
-  while ((c->object_flags & kSharesFreeze) != 0 && c->parent != nullptr) {
-    c = c->parent;
-    if (c->hit_stop_state == 0) return 0;
-  }
-  return 1;
+  if (object == nullptr || Held(object, false) || object->obj_flag_byte != 0) return 0;
+  // An object sharing the freeze of the one it follows waits for it.
+  return NotFrozen(object) ? 1 : 0;
 }
 
 int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
@@ -276,7 +295,9 @@ int32_t Chara_FrameUpdate(CHARA_DATA* object) {
   for (int32_t outer = 1;; ++outer) {
     Mrv6AdvanceInfo step;
     if (object->work_byte_18 != 0 && object->work_byte_17 != 0) {
-      step.mode = 1;  // the landing step of the animation
+      // The landing step of the animation, unless the landing turned into a
+      // ground recovery.
+      step.mode = Chara_TryGroundRecover(object) != 0 ? 0 : 1;
       Chara_ClearTimersByMask(object, kTimedEndLanding);
       Chara_ProcessLinkedObjects(object, kLinkLanding, 0);
       object->work_byte_18 = 0;
@@ -338,6 +359,7 @@ void UpdateCharaData_Func(CHARA_DATA* object) {
     }
     Chara_CheckWallBound(object);
     Chara_ClampToScreen(object, 1);
+    Chara_FeedLineTrail(object);
     if (pass == kMoveLoopLimit) {
       Chara_ReturnToNeutral(object, "UpdateCharaData_Func() が無限ループしてそうです");
       break;
@@ -350,11 +372,19 @@ void UpdateCharaData_Func(CHARA_DATA* object) {
 void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if (body == nullptr) return;
   if (!held) {
+    Chara_TryAirRecover(body);
     StepPressWindow(body);
     StepLifeRegen(body);
+    StepArmourRecovery(body);
   }
   if (body->air_skill[0] == 1) ++body->air_skill[1];
   if (!held && (body->player_flags & kStandbyPartner) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
+}
+
+void Chara_FeedLineTrail(CHARA_DATA* object) {
+  if (object == nullptr || object->line_prim == nullptr || object->hit_stop_state == kHitStopShaking) return;
+  object->line_prim->Update(object->ofs_x + object->pos_x, object->ofs_y + object->pos_y, 0);
+  object->line_prim->StepAndMeasure();
 }
 
 void Chara_StepMessage(CHARA_DATA* object) {

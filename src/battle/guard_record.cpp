@@ -5,7 +5,7 @@
 #include "core/byte_order.h"
 
 namespace {
-constexpr int32_t kGuardFull = 10000;
+constexpr int32_t kGuardRecFull = 10000;
 }
 
 void GuardRec_Init(BtlGuardRec* rec) {
@@ -20,14 +20,14 @@ void GuardRec_Clear(BtlGuardRec* rec) {
 
 void GuardRec_AddGuard(BtlGuardRec* rec, int32_t percent) {
   if (rec == nullptr) return;
-  const int32_t cap = std::min(kGuardFull, kGuardFull - rec->limit * 100);
-  const int32_t worn = kGuardFull - std::min(percent, 100) * (kGuardFull - rec->value) / 100;
+  const int32_t cap = std::min(kGuardRecFull, kGuardRecFull - rec->limit * 100);
+  const int32_t worn = kGuardRecFull - std::min(percent, 100) * (kGuardRecFull - rec->value) / 100;
   rec->value = std::min(cap, worn);
 }
 
 int32_t GuardRec_ScaleChip(const BtlGuardRec* rec, int32_t damage) {
   if (rec == nullptr) return damage;
-  return static_cast<int32_t>(static_cast<int64_t>(damage) * (kGuardFull - rec->value) / kGuardFull);
+  return static_cast<int32_t>(static_cast<int64_t>(damage) * (kGuardRecFull - rec->value) / kGuardRecFull);
 }
 
 void GuardRec_Step(BtlGuardRec* rec) {

@@ -7,8 +7,8 @@
 BtlLifeGauge g_BtlLifeGauge[2];
 
 namespace {
-constexpr int32_t kSettleExempt = 0x02;
-constexpr int32_t kStandbyPartner = 0x04;
+constexpr int32_t kGaugeSettleExempt = 0x02;
+constexpr int32_t kGaugeStandby = 0x04;
 }  // namespace
 
 int32_t Btl_IsSideSettled(int32_t side) {
@@ -18,7 +18,7 @@ int32_t Btl_IsSideSettled(int32_t side) {
     if (!UpdateList_IsLive(e)) continue;
     const CHARA_DATA* o = e.object;
     if (o->object_no != 0 || o->GetObjectKind() != 1 || o->side != side) continue;
-    if ((static_cast<const PLAYER_DATA*>(o)->player_flags & kSettleExempt) != 0) continue;
+    if ((static_cast<const PLAYER_DATA*>(o)->player_flags & kGaugeSettleExempt) != 0) continue;
     if (o->obj_flag_byte != 0) return 0;
     if (o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && o->guard_state == 0) return 0;
   }
@@ -33,7 +33,7 @@ void Chara_UpdateLifeGaugeRatio(CHARA_DATA* body) {
 void Chara_RefreshLifeGauge(CHARA_DATA* body) {
   if (body == nullptr || body->object_no != 0 || body->GetObjectKind() != 1 || body->side > 1) return;
   const auto* p = static_cast<const PLAYER_DATA*>(body);
-  if (Btl_GetActiveFighter(body->side) != p || (p->player_flags & kStandbyPartner) != 0) return;
+  if (Btl_GetActiveFighter(body->side) != p || (p->player_flags & kGaugeStandby) != 0) return;
   if (Chara_IsOut(body) || Btl_IsSideSettled(body->side) == 0) return;
   Chara_UpdateLifeGaugeRatio(body);
 }
