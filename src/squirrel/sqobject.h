@@ -6,6 +6,7 @@
 #ifndef SQUIRREL_SQOBJECT_H
 #define SQUIRREL_SQOBJECT_H
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,43 @@ struct SQObjectPtr : SQObject {
   }
 };
 
+// A fixed number of values kept right behind the object that owns them
+// (a closure's free variables, an instance's fields), so that the object and
+// its values are one allocation. The count is set at creation and never
+// changes; clear() releases the values but keeps their (now null) slots.
+class SQInlineValues {
+ public:
+  SQInlineValues() = default;
+  // Takes the 'n' slots at 'p' (raw memory behind the owner) and nulls them.
+  void Init(SQObjectPtr* p, size_t n) {
+    _p = p;
+    _n = n;
+    for (size_t i = 0; i < n; i++) new (&p[i]) SQObjectPtr();
+  }
+  SQInlineValues(const SQInlineValues&) = delete;
+  SQInlineValues& operator=(const SQInlineValues&) = delete;
+  ~SQInlineValues() {
+    for (size_t i = _n; i-- > 0;) _p[i].~SQObjectPtr();
+  }
+  SQObjectPtr* begin() const { return _p; }
+  SQObjectPtr* end() const { return _p + _n; }
+  size_t size() const { return _n; }
+  bool empty() const { return _n == 0; }
+  SQObjectPtr& operator[](size_t i) const { return _p[i]; }
+  SQObjectPtr& back() const { return _p[_n - 1]; }
+  void clear() {
+    for (size_t i = 0; i < _n; i++) _p[i].Null();
+  }
+  // Copies the values of another list of the same length.
+  void CopyFrom(const SQInlineValues& o) {
+    for (size_t i = 0; i < _n && i < o._n; i++) _p[i] = o._p[i];
+  }
+
+ private:
+  SQObjectPtr* _p = nullptr;
+  size_t _n = 0;
+};
+
 inline SQObjectType sqtype(const SQObject& o) { return o._type; }
 #define _integer(o) ((o)._unVal.nInteger)
 #define _float(o) ((o)._unVal.fFloat)
@@ -153,8 +191,9 @@ struct SQString : SQRefCounted {
   SQString* _nextintern = nullptr;
   SQInteger _len = 0;
   SQHash _hash = 0;
-  char* _val = nullptr;  // zero terminated, _len bytes
+  char* _val = nullptr;  // zero terminated, _len bytes, right behind the object
   ~SQString() override;
+  static void operator delete(void* p) { ::operator delete(p); }
   static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
   const char* c_str() const { return _val; }
 };
@@ -314,10 +353,12 @@ struct SQFunctionProto : SQRefCounted {
 struct SQClosure : SQCollectable {
   SQObjectPtr _function;  // proto
   SQObjectPtr _env;       // weak reference or null
-  std::vector<SQObjectPtr> _outervalues;
-  std::vector<SQObjectPtr> _defaultparams;
+  // as many as the proto has free variables and default parameters
+  SQInlineValues _outervalues;
+  SQInlineValues _defaultparams;
   static SQClosure* Create(SQSharedState* ss, SQFunctionProto* f);
   ~SQClosure() override;
+  static void operator delete(void* p) { ::operator delete(p); }
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   SQFunctionProto* Proto() const { return _funcproto(_function); }
@@ -421,10 +462,11 @@ struct SQInstance : SQDelegable {
   SQUserPointer _userpointer = nullptr;
   SQRELEASEHOOK _hook = nullptr;
   SQInteger _udsize = 0;
-  std::vector<SQObjectPtr> _values;
+  SQInlineValues _values;  // the fields, as many as the class has
   unsigned char* _udata = nullptr;
   static SQInstance* Create(SQSharedState* ss, SQClass* c);
   ~SQInstance() override;
+  static void operator delete(void* p) { ::operator delete(p); }
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   bool Get(const SQObjectPtr& key, SQObjectPtr& val) {

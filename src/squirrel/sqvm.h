@@ -172,6 +172,7 @@ struct SQSharedState {
   int32_t _nesting = 0;  // nested interpreter loops and native calls on the C stack
   int32_t _nativenesting = 0;  // of which native calls
   SQString* Intern(const char* s, SQInteger len);
+  SQString* Intern(const char* a, SQInteger alen, const char* b, SQInteger blen);  // a followed by b
   void RemoveString(SQString* s);
   SQObjectPtr Str(const char* s, SQInteger len = -1);
   SQObjectPtr& DefDelegate(SQObjectType t);
