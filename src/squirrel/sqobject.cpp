@@ -52,6 +52,7 @@ SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p) { return SQObjectPtr(t, p);
 
 void SQCollectable::Link(SQSharedState* ss) {
   _ss = ss;
+  _serial = ++ss->_lastserial;
   _next = ss->_gcchain;
   _prev = nullptr;
   if (_next) _next->_prev = this;
@@ -546,6 +547,7 @@ SQClass::~SQClass() {
 }
 
 void SQClass::Finalize() {
+  ClearMemberCache();
   if (_members) _members->Clear();
   _defaultvalues.clear();
   _methods.clear();

@@ -17,6 +17,9 @@ struct SQObjectPtr;
 
 struct SQRefCounted {
   uint32_t _uiRef = 0;
+  // Creation order within the VM (0: not counted): objects without a
+  // defined order compare by it, so the order is the same on every run.
+  uint32_t _serial = 0;
   SQWeakRef* _weakref = nullptr;
   virtual ~SQRefCounted();
   // Drops every reference this object holds (cycle breaking / shutdown).
@@ -444,6 +447,23 @@ struct SQClass : SQCollectable {
   SQRELEASEHOOK _hook = nullptr;
   SQInteger _udsize = 0;
   bool _locked = false;
+  // The last member slots looked up by name through instances, indexed by
+  // the name's (interned) address: a member access repeated in a loop skips
+  // the hash lookup. Only a hit is kept, and any new member clears it all.
+  struct MemberCacheEntry {
+    SQObjectPtr key;  // holds the name, so its address is never reused meanwhile
+    SQInteger idx = 0;
+  };
+  static constexpr size_t kMemberCacheSize = 16;
+  MemberCacheEntry _membercache[kMemberCacheSize];
+  static size_t MemberCacheSlot(const SQObject& key) {
+    return (size_t)(key._unVal.raw >> 6) & (kMemberCacheSize - 1);
+  }
+  void ClearMemberCache() {
+    for (auto& e : _membercache) e.key.Null();
+  }
+  // The member index of 'key' (see _isfield, _member_idx); false if none.
+  bool MemberIdx(const SQObject& key, SQInteger& idx);
   static SQClass* Create(SQSharedState* ss, SQClass* base);
   ~SQClass() override;
   void Finalize() override;
@@ -491,19 +511,39 @@ struct SQInstance : SQDelegable {
   SQInstance* Clone(SQSharedState* ss);
 };
 
+inline bool SQClass::MemberIdx(const SQObject& key, SQInteger& idx) {
+  if (key._type != OT_STRING) {
+    SQObjectPtr* p = _members->Find(key);
+    if (!p) return false;
+    idx = _integer(*p);
+    return true;
+  }
+  // entries hold a name or nothing (a zero payload), so the payload alone decides
+  MemberCacheEntry& e = _membercache[MemberCacheSlot(key)];
+  if (e.key._unVal.raw == key._unVal.raw) {
+    idx = e.idx;
+    return true;
+  }
+  SQObjectPtr* p = _members->Find(key);
+  if (!p) return false;
+  e.key = key;
+  e.idx = idx = _integer(*p);
+  return true;
+}
+
 inline SQObjectPtr* SQInstance::Member(const SQObject& key) {
   if (!_class) return nullptr;
-  SQObjectPtr* idx = _class->_members->Find(key);
-  if (!idx) return nullptr;
-  size_t i = (size_t)_member_idx(*idx);
-  return _isfield(*idx) ? &_values[i] : &_class->_methods[i].val;
+  SQInteger idx;
+  if (!_class->MemberIdx(key, idx)) return nullptr;
+  size_t i = (size_t)(idx & 0x00FFFFFF);
+  return (idx & MEMBER_TYPE_FIELD) ? &_values[i] : &_class->_methods[i].val;
 }
 
 inline SQObjectPtr* SQInstance::Field(const SQObject& key) {
   if (!_class) return nullptr;
-  SQObjectPtr* idx = _class->_members->Find(key);
-  if (!idx || !_isfield(*idx)) return nullptr;
-  return &_values[(size_t)_member_idx(*idx)];
+  SQInteger idx;
+  if (!_class->MemberIdx(key, idx) || !(idx & MEMBER_TYPE_FIELD)) return nullptr;
+  return &_values[(size_t)(idx & 0x00FFFFFF)];
 }
 
 // Marks one value's heap object for the collector.

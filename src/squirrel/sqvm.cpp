@@ -381,9 +381,16 @@ bool SQVM::ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& res) {
         }
         [[fallthrough]];
       }
-      default:
-        res = _refcounted(a) == _refcounted(b) ? 0 : (_refcounted(a) < _refcounted(b) ? -1 : 1);
+      default: {
+        // identity: the older object first (creation order, not addresses,
+        // which differ from run to run)
+        const SQRefCounted* x = _refcounted(a);
+        const SQRefCounted* y = _refcounted(b);
+        if (x == y) res = 0;
+        else if (x->_serial && y->_serial) res = x->_serial < y->_serial ? -1 : 1;
+        else res = x < y ? -1 : 1;
         return true;
+      }
     }
   }
   if (ta == OT_NULL) {
@@ -648,6 +655,7 @@ static int metamethod_index(SQSharedState* ss, const SQObjectPtr& key) {
 }
 
 bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic) {
+  ClearMemberCache();  // a member may change kind (a method replacing a field)
   SQObjectPtr idx;
   bool isfunc = sqtype(val) == OT_CLOSURE || sqtype(val) == OT_NATIVECLOSURE;
   if (_members->Get(key, idx)) {

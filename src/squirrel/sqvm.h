@@ -150,6 +150,7 @@ struct SQSharedState {
   SQCollectable* _gcchain = nullptr;
   std::vector<SQString*> _strings;  // interning buckets
   uint32_t _numstrings = 0;
+  uint32_t _lastserial = 0;  // of the last object linked into the chain
   SQObjectPtr _roottable;  // of the first VM (threads share it by default)
   SQObjectPtr _registry;
   SQObjectPtr _refs;  // object -> count of sq_addref handles
