@@ -1,5 +1,5 @@
 // The per-side battle block: what the battle keeps per side beside the side's
-// fighters. So far the side's battle-time counter.
+// fighters: the side's battle-time counter and its combo record.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@ struct BtlSideBlock {
 };
 extern BtlSideBlock g_BtlSideBlock[2];
 
-// Both sides' battle-time counters, big-endian (8 bytes).
+// Both sides' battle-time counters, then both sides' combo records
+// (battle/combo_state.h), big-endian.
+inline constexpr int32_t kBtlSideBlockImageSize = 8 + 2 * 13 * 4;
 int32_t BtlSideBlock_Save(uint8_t* block);
 int32_t BtlSideBlock_Load(const uint8_t* block);
