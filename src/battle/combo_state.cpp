@@ -48,7 +48,7 @@ void Combo_AddHit(int32_t side, int32_t count, int32_t damage) {
   c.damage_total += damage;
 }
 
-void Btl_UpdateComboState() {
+void Combo_EndFinished() {
   for (int32_t side = 0; side < 2; ++side) {
     BtlComboRecord& c = g_BtlCombo[side];
     if (c.active == 0) continue;

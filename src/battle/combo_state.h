@@ -38,7 +38,7 @@ int32_t Btl_IsComboDisplayActive(int32_t side);
 void Combo_AddHit(int32_t side, int32_t count, int32_t damage);
 // Ends combos whose victims can act again and counts the running combos'
 // time; once per battle frame.
-void Btl_UpdateComboState();
+void Combo_EndFinished();
 // The proration update of one landed hit (target, attacker, attack data).
 void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6AttackBlock& attack);
 // Applies the pending proration of the object's side at its move change.

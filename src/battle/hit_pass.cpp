@@ -13,7 +13,6 @@ void Btl_RunPlayerHitInterrupts(int32_t trigger) {
 
 void Btl_RunHitInterrupts(int32_t trigger) { Btl_RunPlayerHitInterrupts(trigger); }
 
-void Btl_RunBodyBoxPass() {}
 
 void Btl_CheckSousai(CHARA_DATA* object) { CheckSousai(object); }
 void Btl_RunPlayerStdCalls() {}

@@ -4,13 +4,15 @@
 //
 // Detection lives in battle/hit_detect.h and resolution in
 // battle/hit_resolve.h; this header keeps the loops the battle step calls
-// around them. The interrupt passes walk the fighters; the clash test, the
-// body push and the standard calls do the least so far.
+// around them (the body push is battle/body_push.h, the clash
+// battle/clash.h). The interrupt passes walk the fighters; the standard
+// calls do the least so far.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "battle/body_push.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
 
@@ -28,8 +30,6 @@ void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger);
 // Chara_RunHitInterrupt for every existing fighter.
 void Btl_RunPlayerHitInterrupts(int32_t trigger);
 void Btl_RunHitInterrupts(int32_t trigger);
-// Pushes overlapping bodies apart.
-void Btl_RunBodyBoxPass();
 // The clash test of one object of the SpPrio list.
 void Btl_CheckSousai(CHARA_DATA* object);
 // Every fighter's queued standard calls of its current frame.

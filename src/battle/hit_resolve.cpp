@@ -92,6 +92,16 @@ int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_patt
   return r >= 0 && hit_by_pattern_before ? r : -1;
 }
 
+void GuardRec_AddGuard(GuardRec* r, int32_t p) {
+  const int32_t v = std::min(10000, 10000 - r->limit * 100);
+  const int32_t w = 10000 - std::min(p, 100) * (10000 - r->value) / 100;
+  r->value = std::min(v, w);
+}
+
+int32_t GuardRec_ScaleChip(const GuardRec& r, int32_t damage) {
+  return static_cast<int32_t>(static_cast<int64_t>(damage) * (10000 - r.value) / 10000);
+}
+
 void HitParam_SetHitStop(CBtlHitParam* rec) {
   const Mrv6AttackBlock& a = *rec->attack;
   const uint32_t flags = attack::Flags(a);
@@ -433,6 +443,8 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
 }
 
 void Btl_ApplyAllHits() {
+  // A combo ends once its victim is free, before this frame's hits count.
+  Combo_EndFinished();
   const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
   for (CHARA_DATA* o : list) {
     ResGuardImpactCount(o) = 0;

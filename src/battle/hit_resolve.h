@@ -51,6 +51,16 @@ void HitParam_SetHitStop(CBtlHitParam* record);
 // or when the target was not hit by the pattern before.
 int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_pattern_before);
 
+// The guard record of a side: hold frames, fall step, limit (percent), hold
+// counter and value (0..10000); the value scales chip damage down.
+struct GuardRec {
+  int32_t hold = 60, fall = 100, limit = 10, count = 0, value = 0;
+};
+// Value = min(10000 - limit x 100, 10000 - min(p, 100) x (10000 - value) / 100).
+void GuardRec_AddGuard(GuardRec* record, int32_t percent);
+// damage x (10000 - value) / 10000.
+int32_t GuardRec_ScaleChip(const GuardRec& record, int32_t damage);
+
 // Applies every object's received hits, then the owed hit stops.
 void Btl_ApplyAllHits();
 void Chara_ApplyReceivedHits(CHARA_DATA* target);
