@@ -296,7 +296,9 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     if (FrameOverflows(need)) return Raise("stack overflow");
     for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
     g->_stack.clear();
-    SQCallInfo ci;
+    // the frame is filled where it lives: a frame moved into place costs a
+    // closure reference and a whole copy on every resume
+    SQCallInfo& ci = _callstack.emplace_back();
     ci._closure = g->_closure;
     ci._code = f->_instructions.data();
     ci._ip = ci._code + g->_ip;
@@ -310,7 +312,6 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     ci._nvargs = (int32_t)g->_vargs.size();
     for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
     g->_vargs.clear();
-    _callstack.push_back(std::move(ci));
     for (auto& t : g->_etraps)
       _traps.push_back({rootframe, base + t._stacksize, f->_instructions.data() + t._ip});
     g->_etraps.clear();
@@ -1454,8 +1455,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _top--;
         SQFunctionProto* f = _closure(ci->_closure)->Proto();
         g->_ip = (int32_t)(ip - f->_instructions.data());
-        g->_stack.clear();
-        for (int32_t i = base; i < _top; i++) g->_stack.push_back(std::move(_stack[(size_t)i]));
+        g->_stack.assign(std::make_move_iterator(_stack.begin() + base), std::make_move_iterator(_stack.begin() + _top));
         int32_t fi = (int32_t)_callstack.size() - 1;
         g->_etraps.clear();
         size_t firsttrap = _traps.size();
