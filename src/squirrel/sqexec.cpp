@@ -261,6 +261,44 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
   return Raise("out of memory");
 }
 
+// Pushes the frame of suspended generator 'g' at the stack top, with its
+// saved slots, var-args and traps. A root frame ends its interpreter loop
+// when it yields or returns; otherwise the value replaces the generator
+// object just below the frame (the resuming 'resume' left it there, which
+// also keeps the generator alive while it runs).
+bool SQVM::EnterGenerator(SQGenerator* g, bool root) {
+  SQClosure* c = _closure(g->_closure);
+  SQFunctionProto* f = c->Proto();
+  int32_t base = _top;
+  int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
+  if ((size_t)need > _stack.size()) GrowStack(need);
+  if (FrameOverflows(need)) return Raise("stack overflow");
+  for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
+  g->_stack.clear();
+  // the frame is filled where it lives: a frame moved into place costs a
+  // closure reference and a whole copy on every resume
+  const int32_t frame = (int32_t)_callstack.size();
+  SQCallInfo& ci = _callstack.emplace_back();
+  ci._closure = g->_closure;
+  ci._code = f->_instructions.data();
+  ci._ip = ci._code + g->_ip;
+  ci._literals = f->_literals.data();
+  ci._base = base;
+  ci._prevtop = root ? base : base - 1;
+  ci._root = root;
+  ci._generator = true;
+  ci._gen = g;
+  ci._vargsbase = (int32_t)_vargsstack.size();
+  ci._nvargs = (int32_t)g->_vargs.size();
+  for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
+  g->_vargs.clear();
+  for (auto& t : g->_etraps) _traps.push_back({frame, base + t._stacksize, f->_instructions.data() + t._ip});
+  g->_etraps.clear();
+  if (g->_ip != 0) Push(SQObjectPtr());  // value of the finished 'yield'
+  g->_state = SQGenerator::eRunning;
+  return true;
+}
+
 bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
   // Natives and metamethods that call back into scripts nest this function
@@ -287,36 +325,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   if (wakeup) {
     if (_callstack.empty()) return Raise("cannot wakeup a thread without frames");
   } else if (resumegen) {
-    SQGenerator* g = resgen;
-    SQClosure* c = _closure(g->_closure);
-    SQFunctionProto* f = c->Proto();
-    int32_t base = _top;
-    int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
-    if ((size_t)need > _stack.size()) GrowStack(need);
-    if (FrameOverflows(need)) return Raise("stack overflow");
-    for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
-    g->_stack.clear();
-    // the frame is filled where it lives: a frame moved into place costs a
-    // closure reference and a whole copy on every resume
-    SQCallInfo& ci = _callstack.emplace_back();
-    ci._closure = g->_closure;
-    ci._code = f->_instructions.data();
-    ci._ip = ci._code + g->_ip;
-    ci._literals = f->_literals.data();
-    ci._base = base;
-    ci._prevtop = base;
-    ci._root = true;
-    ci._generator = true;
-    ci._gen = g;
-    ci._vargsbase = (int32_t)_vargsstack.size();
-    ci._nvargs = (int32_t)g->_vargs.size();
-    for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
-    g->_vargs.clear();
-    for (auto& t : g->_etraps)
-      _traps.push_back({rootframe, base + t._stacksize, f->_instructions.data() + t._ip});
-    g->_etraps.clear();
-    if (g->_ip != 0) Push(SQObjectPtr());  // value of the finished 'yield'
-    g->_state = SQGenerator::eRunning;
+    if (!EnterGenerator(resgen, true)) return false;
   } else {
     SQObjectPtr gen;
     // a call refused before its frame exists (parameter count, stack) is
@@ -1465,13 +1474,29 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (firsttrap != _traps.size()) _traps.resize(firsttrap);
         for (int32_t i = ci->_vargsbase; i < (int32_t)_vargsstack.size(); i++) g->_vargs.push_back(std::move(_vargsstack[(size_t)i]));
         g->_state = SQGenerator::eSuspended;
+        const bool root = ci->_root;
         leave_frame(this, base);
+        if (!root) {
+          // resumed in this loop: the value replaces the generator object
+          _stack[(size_t)base - 1] = std::move(val);
+          REFRESH_FRAME();
+          goto dispatch_next;
+        }
         retval = std::move(val);
         return true;
       }
       case OP_RESUME:
       L_OP_RESUME: {
         SAVEIP();
+        // a suspended generator runs in this loop, its frame above the
+        // generator object (not under a debug hook, whose events follow
+        // the generator's own loop)
+        if (sqtype(TOPV()) == OT_GENERATOR && _generator(TOPV())->_state == SQGenerator::eSuspended &&
+            disp == kDispatch) {
+          if (!EnterGenerator(_generator(TOPV()), false)) THROW();
+          REFRESH_FRAME();
+          DISPATCH();
+        }
         SQObjectPtr g = std::move(TOPV());
         _top--;
         if (sqtype(g) != OT_GENERATOR) {

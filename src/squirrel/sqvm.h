@@ -250,6 +250,7 @@ struct SQVM : SQCollectable {
   bool CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool& suspend);
   bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
   bool Resume(SQGenerator* gen, SQObjectPtr& dest);
+  bool EnterGenerator(SQGenerator* g, bool root);
   bool WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& ret);
   void CallErrorHandler(const SQObject& e);
   void CallDebugHook(SQInteger type, SQInteger forcedline = 0);
