@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/attack_data.h"
+#include "battle/capture.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
@@ -15,6 +16,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/rand_state.h"
+#include "battle/side_block.h"
 #include "battle/vector_table.h"
 
 namespace {
@@ -90,16 +92,6 @@ int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_patt
     return -1;
   }
   return r >= 0 && hit_by_pattern_before ? r : -1;
-}
-
-void GuardRec_AddGuard(GuardRec* r, int32_t p) {
-  const int32_t v = std::min(10000, 10000 - r->limit * 100);
-  const int32_t w = 10000 - std::min(p, 100) * (10000 - r->value) / 100;
-  r->value = std::min(v, w);
-}
-
-int32_t GuardRec_ScaleChip(const GuardRec& r, int32_t damage) {
-  return static_cast<int32_t>(static_cast<int64_t>(damage) * (10000 - r.value) / 10000);
 }
 
 void HitParam_SetHitStop(CBtlHitParam* rec) {
@@ -201,26 +193,6 @@ void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   if (rec->vector >= 0 && ResStepPattern(t, rec->vector, rec->outcome != 0) < 0) rec->vector = -1;
   HitParam_SetHitStop(rec);
   if (!ResIsSideActiveFighter(t)) rec->ko = 0;
-}
-
-int32_t Hit_ApplyVector(int32_t vector, int32_t facing, int32_t flags, CHARA_DATA* t) {
-  const BTLVECTORSTATUS* entry = ResVectorEntry(vector);
-  if (entry == nullptr) return 1;
-  const BTLVECTORSTEP* first = g_BtlVectorTable->GetStep(vector, 0);
-  CHARA_STATUS_REC& p = t->bound_pending;
-  ClearCharaStatusRecord(&p);
-  const int32_t time = first != nullptr ? std::max(first->time, 0) : 0;
-  p.words[CHARA_STATUS_REC::kBoundKind] = first != nullptr && first->vector_type != 0 ? 2 : 1;
-  p.words[CHARA_STATUS_REC::kBoundNumber] = vector;
-  p.words[CHARA_STATUS_REC::kVectorCount] = 0;
-  p.words[CHARA_STATUS_REC::kCountMax] = time;
-  p.words[CHARA_STATUS_REC::kBoundTime] = time;
-  p.words[CHARA_STATUS_REC::kVectorDirection] = facing;
-  p.words[CHARA_STATUS_REC::kFlags] = (flags & 3) | (flags & 0x18000);
-  p.words[CHARA_STATUS_REC::kBoundEnd] =
-      first != nullptr && (first->flags & kVecFlag_Down) != 0 ? 1 : 0;
-  t->muteki_dage = t->muteki_nage = t->muteki_dageX = t->muteki_nageX = 0;
-  return 1;
 }
 
 void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base) {
@@ -348,6 +320,20 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       dc.flags = kDamageFlagGuarded;
       if (a->hp_source_dam_mode.IsActive()) dc.flags |= kDamageFlagRecoverable;
       damage = ComboManage_ComputeDamage(&dc);
+      // The attacker side's guard record wears down with each guard and
+      // lets less chip through.
+      if (a->side < 2) {
+        BtlGuardRec& worn = g_BtlSideBlock[a->side].guard;
+        damage = GuardRec_ScaleChip(&worn, damage);
+        if (damage > 0 && !t->no_hosei_flag.IsActive()) {
+          int32_t m = attack::Proration(atk);
+          if (m == 0) {
+            const CHARA_STATUS* s = a->GetStatus();
+            m = s != nullptr && s->words[CHARA_STATUS::kComboRate] >= 1 ? s->words[CHARA_STATUS::kComboRate] : 100;
+          }
+          GuardRec_AddGuard(&worn, m);
+        }
+      }
       t->hp -= damage;
       t->hp = std::max(t->hp, 0);
     } else {
@@ -417,9 +403,9 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     Chara_CallHitImpact(a, "AttackImpact", &info);
     Chara_CallHitImpact(t, "DamageImpact", &info);
     t->work_byte_13[0] = static_cast<uint8_t>((t->work_byte_13[0] | 0x4) & ~0x2);
-    t->capture_rec.words[8] = chosen_pattern;
-    t->capture_rec.words[9] = hp.outcome;
-    t->capture_rec.words[0] = 1;
+    t->capture_rec.words[CHARA_STATUS_REC::kPattern] = chosen_pattern;
+    t->capture_rec.words[CHARA_STATUS_REC::kGuardMarker] = hp.outcome;
+    t->capture_rec.words[CHARA_STATUS_REC::kPending] = 1;
   }
   // A capture empties the list: the contacts not handled give their
   // attackers the hit back.
@@ -434,7 +420,10 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       if (outcome != 0) t->guard_state = 0;
       if (chosen == -1) ResGuardImpactCount(t) = 0;
     } else if (chosen_pattern >= 0) {
-      Hit_ApplyVector(chosen, facing, 0, t);
+      ReactionParams params;
+      params.vector = chosen;
+      params.facing = facing;
+      Hit_ApplyVector(params, t);
     }
     t->vguard_time = 0;
     t->state_code = 0;

@@ -6,8 +6,8 @@
 // counted and prorated, the reaction is chosen by vector priority, hit stop
 // goes to both sides, and both scripts hear of it ("AttackImpact" on the
 // attacker, "DamageImpact" on the target). A chosen vector leaves a
-// reaction request in the target's pending bound record, which the
-// target's script takes over (SetBoundStatus / SetGuardStatus).
+// reaction request in the target's pending record (battle/capture.h), which
+// the target's script takes over (SetBoundStatus / SetGuardStatus).
 // Game thread only.
 #pragma once
 
@@ -51,22 +51,9 @@ void HitParam_SetHitStop(CBtlHitParam* record);
 // or when the target was not hit by the pattern before.
 int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_pattern_before);
 
-// The guard record of a side: hold frames, fall step, limit (percent), hold
-// counter and value (0..10000); the value scales chip damage down.
-struct GuardRec {
-  int32_t hold = 60, fall = 100, limit = 10, count = 0, value = 0;
-};
-// Value = min(10000 - limit x 100, 10000 - min(p, 100) x (10000 - value) / 100).
-void GuardRec_AddGuard(GuardRec* record, int32_t percent);
-// damage x (10000 - value) / 10000.
-int32_t GuardRec_ScaleChip(const GuardRec& record, int32_t damage);
-
 // Applies every object's received hits, then the owed hit stops.
 void Btl_ApplyAllHits();
 void Chara_ApplyReceivedHits(CHARA_DATA* target);
-// Writes the reaction request of a vector into the target's pending bound
-// record (facing flag, flags 1, 2, 0x8000, 0x10000 as in a release); 1.
-int32_t Hit_ApplyVector(int32_t vector, int32_t facing, int32_t flags, CHARA_DATA* target);
 // The catch link: 0 when the catch cannot start, else 1.
 int32_t Capture_TryStart(CHARA_DATA* catcher, CHARA_DATA* victim);
 void Capture_Start(CHARA_DATA* catcher, CHARA_DATA* victim);

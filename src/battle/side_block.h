@@ -1,18 +1,26 @@
 // The per-side battle block: what the battle keeps per side beside the side's
-// fighters: the side's battle-time counter and its combo record.
+// fighters: the side's battle-time counter, its guard record and its combo
+// record (battle/combo_state.h).
 #pragma once
 
 #include <cstdint>
+
+#include "battle/guard_record.h"
 
 struct BtlSideBlock {
   // Frames the side has been in a free-running battle (counted for the local
   // side in single play).
   uint32_t battle_time = 0;
+  // How worn the side's guard is; the hit resolution fills it, the
+  // character update lets it fall off.
+  BtlGuardRec guard;
 };
 extern BtlSideBlock g_BtlSideBlock[2];
 
-// Both sides' battle-time counters, then both sides' combo records
-// (battle/combo_state.h), big-endian.
-inline constexpr int32_t kBtlSideBlockImageSize = 8 + 2 * 13 * 4;
+// Both sides' battle-time counters, then both guard records, then both
+// combo records, big-endian (48 + 104 bytes).
+inline constexpr int32_t kBtlSideBlockBytes = 48 + 2 * 13 * 4;
 int32_t BtlSideBlock_Save(uint8_t* block);
 int32_t BtlSideBlock_Load(const uint8_t* block);
+// A new round: both guard records back to their first values.
+void BtlSideBlock_InitRound();

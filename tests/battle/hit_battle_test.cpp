@@ -68,7 +68,7 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   const HitRun run = RunHitInputs();
   // The hit: 1000 off player 2's life, 10 frames of hit stop on both, then
   // the knock-back pushes player 2 away.
-  const int64_t hit = FirstMove(run, 1, "Mv_Damage", 0);
+  const int64_t hit = FirstMove(run, 1, "Mv_Bound", 0);
   ASSERT_GE(hit, 0);
   const size_t h = static_cast<size_t>(hit);
   EXPECT_EQ(run.hp[1][h], kHitTraceLife - 1000);
@@ -77,7 +77,7 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   EXPECT_EQ(run.hit_stop[0][h], 10);
   // The guard: only the chip (an eighth) comes off, and player 2 slides
   // back in its guard.
-  const int64_t guard = FirstMove(run, 1, "Mv_GuardReact", hit);
+  const int64_t guard = FirstMove(run, 1, "Mv_Guard", hit);
   ASSERT_GE(guard, 0);
   EXPECT_EQ(run.hp[1][static_cast<size_t>(guard)], kHitTraceLife - 1000 - 125);
   // The clash: both punches meet, both take 25 frames of hit stop and

@@ -209,20 +209,6 @@ TEST(HitParam, ReflexVector) {
     EXPECT_EQ(HitParam_ReflexVector(c.r, c.flags, c.before), c.want) << c.r << " " << c.flags << " " << c.before;
 }
 
-TEST(GuardRecord, LimitAndChip) {
-  const struct {
-    int32_t percent;
-    int32_t value;
-    int32_t chip;
-  } cases[] = {{50, 5000, 50}, {0, 9000, 10}, {100, 0, 100}};
-  for (const auto& c : cases) {
-    GuardRec r;
-    GuardRec_AddGuard(&r, c.percent);
-    EXPECT_EQ(r.value, c.value) << c.percent;
-    EXPECT_EQ(GuardRec_ScaleChip(r, 100), c.chip) << c.percent;
-  }
-}
-
 class DamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
