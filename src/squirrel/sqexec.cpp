@@ -263,10 +263,12 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
 
 // Pushes the frame of suspended generator 'g' at the stack top, with its
 // saved slots, var-args and traps. A root frame ends its interpreter loop
-// when it yields or returns; otherwise the value replaces the generator
-// object just below the frame (the resuming 'resume' left it there, which
-// also keeps the generator alive while it runs).
-bool SQVM::EnterGenerator(SQGenerator* g, bool root) {
+// when it yields or returns. Otherwise, for 'resume', the value replaces the
+// generator object just below the frame (left there, it also keeps the
+// generator alive while it runs); for foreach (its slots from 'foreachslot',
+// the generator held in the first) a yield fills the loop's key and value
+// and a return leaves the loop.
+bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   SQClosure* c = _closure(g->_closure);
   SQFunctionProto* f = c->Proto();
   int32_t base = _top;
@@ -288,6 +290,7 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root) {
   ci._root = root;
   ci._generator = true;
   ci._gen = g;
+  ci._foreachslot = foreachslot;
   ci._vargsbase = (int32_t)_vargsstack.size();
   ci._nvargs = (int32_t)g->_vargs.size();
   for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
@@ -928,6 +931,13 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (ci->_generator) {
           ci->_gen->_state = SQGenerator::eDead;
           ci->_gen->_stack.clear();
+          if (ci->_foreachslot >= 0) {
+            // a generator run by foreach in this loop ended: the loop exits
+            leave_frame(this, ci->_base);
+            REFRESH_FRAME();
+            ip = ci->_code + ip[-1].arg;
+            goto dispatch_next;
+          }
         }
         if (root) {
           leave_frame(this, (int32_t)(ci->_generator ? ci->_base : stackbase));
@@ -1423,6 +1433,13 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           DISPATCH();
         }
         SAVEIP();
+        // a suspended generator runs in this loop (not under a debug hook)
+        if (sqtype(STK(s)) == OT_GENERATOR && _generator(STK(s))->_state == SQGenerator::eSuspended &&
+            (sqtype(STK(s + 1)) == OT_NULL || sqtype(STK(s + 1)) == OT_INTEGER) && disp == kDispatch) {
+          if (!EnterGenerator(_generator(STK(s)), false, base + s)) THROW();
+          REFRESH_FRAME();
+          DISPATCH();
+        }
         bool finished;
         SQObjectPtr o1 = STK(s), o2 = STK(s + 1), o3, o4;
         if (!FOREACH_OP(o1, o2, o3, o4, finished)) THROW();
@@ -1475,10 +1492,20 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         for (int32_t i = ci->_vargsbase; i < (int32_t)_vargsstack.size(); i++) g->_vargs.push_back(std::move(_vargsstack[(size_t)i]));
         g->_state = SQGenerator::eSuspended;
         const bool root = ci->_root;
+        const int32_t fs = ci->_foreachslot;
         leave_frame(this, base);
         if (!root) {
-          // resumed in this loop: the value replaces the generator object
-          _stack[(size_t)base - 1] = std::move(val);
+          if (fs >= 0) {
+            // run by foreach in this loop: the next key and value
+            SQObjectPtr& iter = _stack[(size_t)fs + 1];
+            const SQInteger idx = sqtype(iter) == OT_INTEGER ? _integer(iter) : 0;
+            _stack[(size_t)fs + 2] = SQObjectPtr(idx);
+            _stack[(size_t)fs + 3] = std::move(val);
+            iter = SQObjectPtr(idx + 1);
+          } else {
+            // resumed in this loop: the value replaces the generator object
+            _stack[(size_t)base - 1] = std::move(val);
+          }
           REFRESH_FRAME();
           goto dispatch_next;
         }

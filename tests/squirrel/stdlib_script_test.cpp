@@ -258,4 +258,42 @@ print(user() + "\n");
             "7 8 9 3 \nwhere gen user \n");
 }
 
+// foreach runs a generator in its own interpreter loop too: keys and values,
+// pipelines, break and a second loop over the rest, errors and traps inside
+// the generator, a generator iterating itself, and the frames a report shows.
+TEST_F(StdlibScript, ForeachRunsGeneratorsInTheLoopsOwnInterpreterLoop) {
+  ASSERT_TRUE(Run(R"(
+function count(n) { for (local i = 0; i < n; i++) yield i; return "r"; }
+function squares(g) { foreach (v in g) yield v * v; }
+local out = "";
+foreach (k, v in squares(count(6))) out += k + "=" + v + " ";
+print(out + "\n");
+local g = count(10); out = "";
+foreach (v in g) { out += v; if (v == 3) break; }
+foreach (i, v in g) out += "," + i + ":" + v;
+print(out + " " + g.getstatus() + "\n");
+foreach (v in g) print("never\n");
+function thrower() { yield 1; throw "bad"; }
+try { foreach (v in thrower()) print("got " + v + "\n"); } catch (e) { print("caught " + e + "\n"); }
+function trapgen() { for (local i = 0; i < 2; i++) { try { yield i; throw i; } catch (e) { yield "c" + e; } } }
+out = "";
+foreach (v in trapgen()) out += v + " ";
+print(out + "\n");
+function selfloop() { foreach (v in me) yield v; }
+me <- selfloop();
+try { foreach (v in me) print(v); } catch (e) { print("caught " + e + "\n"); }
+function nested() { foreach (a in count(2)) foreach (b in count(2)) yield a * 10 + b; }
+out = "";
+foreach (v in nested()) out += v + " ";
+print(out + "\n");
+function where() { local s = ""; for (local i = 1; i < 4; i++) s += getstackinfos(i).func + " "; return s; }
+function wg() { yield where(); }
+function user() { foreach (w in wg()) return w; }
+print(user() + "\n");
+)"));
+  EXPECT_EQ(Output(),
+            "0=0 1=1 2=4 3=9 4=16 5=25 \n0123,0:4,1:5,2:6,3:7,4:8,5:9 dead\ngot 1\ncaught bad\n"
+            "0 c0 1 c1 \ncaught resuming active generator\n0 1 10 11 \nwhere wg user \n");
+}
+
 }  // namespace
