@@ -25,6 +25,7 @@
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
 #include "battle/side_block.h"
+#include "battle/stage_list.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
@@ -130,6 +131,7 @@ void ResetBattleWideState() {
   CBtlCamera_Element::Reset(&g_BtlCamera);
   g_BtlCamera.points.clear();
   g_BtlCamera.bounds = BtlRect{};
+  BtlBg_ResetColours();
   BattleInputState& in = g_BattleInput;
   in.round_state = in.round_call_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
   in.dir_hold_count = in.button_block_count = 0;

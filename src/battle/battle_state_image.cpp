@@ -17,6 +17,7 @@
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
+#include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
@@ -120,7 +121,7 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
 
 // ---- 6: the battle camera ----
 
-void SaveCamera(BtlStateWriter& w) { SaveSized(w, 100 + 8 * g_BtlCamera.points.size(), BtlCamera_Save); }
+void SaveCamera(BtlStateWriter& w) { SaveSized(w, BtlCamera_Size(), BtlCamera_Save); }
 void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
 
 // ---- 10: the battle state words of the round flow ----
@@ -160,6 +161,11 @@ void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, B
 
 void SaveBattleProcess(BtlStateWriter& w) { SaveSized(w, kBtlProcStateSize, BtlProc_SaveState); }
 void LoadBattleProcess(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlProcStateSize, BtlProc_LoadState); }
+
+// ---- 33: the stage colours the scripts set ----
+
+void SaveStageColours(BtlStateWriter& w) { SaveSized(w, kBtlBgStateSize, BtlBg_SaveState); }
+void LoadStageColours(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlBgStateSize, BtlBg_LoadState); }
 
 // ---- 2: the move serial counter ----
 
@@ -449,6 +455,7 @@ const std::vector<Block>& Blocks() {
       {{30, "cut-in serial", false, false}, SaveCutInSerial, LoadCutInSerial},
       {{31, "slow motion", false, false}, SaveSlowMotion, LoadSlowMotion},
       {{32, "battle process", false, false}, SaveBattleProcess, LoadBattleProcess},
+      {{33, "stage colours", false, false}, SaveStageColours, LoadStageColours},
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},

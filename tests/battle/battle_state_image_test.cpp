@@ -26,6 +26,7 @@
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
+#include "battle/stage_list.h"
 #include "battle/update_list.h"
 #include "chardata/mrv6_file.h"
 
@@ -396,6 +397,8 @@ std::vector<StateBlock> StatefulBlocks() {
          g_BtlSetting.lead[2] += 9;
        },
        [] { return Raw(g_BtlProc.fast_forward) + Raw(g_BtlSetting.lead); }},
+      {"stage colours", [] { BtlBg_SetBgColor(0x204060); },
+       [] { return Raw(BtlBg_GetCharaColor()) + Raw(BtlBg_GetBgColor()) + Raw(BtlBg_GetBgSpecular()); }},
       {"battle random generator", [] { MasterRandStep(); }, [] { return Raw(*GetMasterRandGen()); }},
       {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
       {"input display", [] { g_host.input_display[5] = 1; },
@@ -499,7 +502,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 25)->size, 8u);
   EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
-  EXPECT_EQ(Find(spans, 6)->size, 100u + 16u);
+  EXPECT_EQ(Find(spans, 6)->size, 1085u + 16u);
   EXPECT_EQ(Find(spans, 28)->size, 80u);
   EXPECT_EQ(Find(spans, 34)->size, 232u);
   EXPECT_EQ(Find(spans, 26)->size, 20u);
