@@ -14,6 +14,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
+#include "battle/cutin_blackout.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
@@ -161,6 +162,11 @@ void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, B
 
 void SaveBattleProcess(BtlStateWriter& w) { SaveSized(w, kBtlProcStateSize, BtlProc_SaveState); }
 void LoadBattleProcess(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlProcStateSize, BtlProc_LoadState); }
+
+// ---- 16: the cut-in blackout ----
+
+void SaveCutIn(BtlStateWriter& w) { SaveSized(w, BtlCutIn_Size(), BtlCutIn_Save); }
+void LoadCutIn(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCutIn_Check, BtlCutIn_Load); }
 
 // ---- 33: the stage colours the scripts set ----
 
@@ -443,6 +449,7 @@ const std::vector<Block>& Blocks() {
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
       {{14, "round flow", false, false}, SaveRoundFlow, LoadRoundFlow},
+      {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},

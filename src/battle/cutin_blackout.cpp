@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/effect_object.h"
 #include "core/byte_order.h"
 
 CBtlCutInBlackOut g_BtlCutIn;
-int32_t g_BtlCutInSerial = 0;
 
 namespace {
 
@@ -139,7 +139,7 @@ size_t ProcSize(const uint8_t* p, size_t left) {
 
 BtlCutInProc BtlCutInProc_Init(int32_t side) {
   BtlCutInProc p;
-  p.serial = ++g_BtlCutInSerial;
+  p.serial = ++g_BtlStateWords.cutin_serial;
   p.side = side;
   StopWithDefaultTimes(&p);
   return p;

@@ -41,7 +41,8 @@ inline constexpr int32_t kCutInKindDominant = 255;
 inline constexpr int32_t kCutInKindFade0 = 100;
 inline constexpr int32_t kCutInBasePriority = 261;
 
-// A new process for a side: the next serial, kind 0, stopped with the
+// A new process for a side: the next serial (the battle's cut-in serial
+// word, saved with the battle), kind 0, stopped with the
 // default times (6, 60, 6).
 BtlCutInProc BtlCutInProc_Init(int32_t side);
 // Restart: from the fade-in, entering it at the next update.
@@ -85,7 +86,6 @@ struct CBtlCutInBlackOut {
   int32_t finish_frame = 0;
 };
 extern CBtlCutInBlackOut g_BtlCutIn;
-extern int32_t g_BtlCutInSerial;
 
 // Makes the three fade slots (priorities 588, 101, 404; kinds 100..102).
 void BtlCutIn_Setup();

@@ -27,6 +27,7 @@
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
 #include "battle/stage_list.h"
+#include "battle/cutin_blackout.h"
 #include "battle/update_list.h"
 #include "chardata/mrv6_file.h"
 
@@ -352,6 +353,16 @@ std::vector<StateBlock> StatefulBlocks() {
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop);
        }},
       {"round flow", [] { g_BtlRoundFlow.flash_alpha = 77; }, [] { return Raw(g_BtlRoundFlow); }},
+      {"cut-in blackout",
+       [] {
+         g_BtlCutIn.stage_prio[1] = 3;
+         g_BtlCutIn.processes.push_back(BtlCutInProc_Init(1));
+       },
+       [] {
+         Bytes b(4096);
+         const int32_t n = BtlCutIn_Save(b.data());
+         return std::string(b.begin(), b.begin() + n);
+       }},
       {"stop list", [] { Btl_SetStopTimeAll(&g_StopTimeList, 5); StopTimeList_Update(&g_StopTimeList); },
        [] {
          Bytes b(4096);
