@@ -50,7 +50,7 @@
 #include "scene/sys_window.h"
 #include "scene/update_scene.h"
 #include "core/text_format.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "screens/binding_store.h"
@@ -95,10 +95,8 @@ void LoadSettingsFile() {
 
 bool InitializeInputDevices() {
   Step("InputDeviceManager_Initialize");
-  InputHooks& hooks = GetInputHooks();
-  // The keys the keyboard setting screen edits.
-  if (hooks.keyboard_key_config == nullptr) InstallKeyboardBindings();
-  if (hooks.current_scene == nullptr) hooks.current_scene = [] { return static_cast<int32_t>(g_SceneControl.scene_no); };
+  // The pads compare the scene number with title and character select.
+  SetPadSceneSource([] { return static_cast<int32_t>(g_SceneControl.scene_no); });
   return InitInputDevices(vrk::MainSdlWindow());
 }
 

@@ -1,0 +1,19 @@
+// The battle's result record: how the last round finished and who won. The
+// finish sequence and the result screens fill it when they are built; until
+// then the battle set-up only resets it, at the start of every battle and
+// every new match.
+#pragma once
+
+#include <cstdint>
+
+struct BtlResultRecord {
+  int32_t finish_kind = 0;
+  int32_t winner_side = -1;  // -1: no winner yet
+  int32_t winner_chara = -1;
+  int32_t finish_state = 0;  // 0: no finish under way
+  int32_t frames_since_finish = 0;
+  int32_t finish_count = 0;
+};
+BtlResultRecord& BtlResult_Get();
+// Every field to its reset value.
+void BtlResult_Reset();
