@@ -8,8 +8,12 @@
 
 struct BtlResultRecord {
   int32_t finish_kind = 0;
-  int32_t winner_side = -1;  // -1: no winner yet
-  int32_t winner_chara = -1;
+  int32_t winner = -1;       // the winning side; -1: no winner yet
+  uint8_t result_flag = 0;   // the result's first flag
+  int32_t stage_count = 0;   // stages fought in the mode's route
+  uint8_t in_use[2] = {0, 0};
+  int32_t chara[2] = {0, 0};
+  int32_t stage_value[2] = {0, 0};  // each side's stage reached
   int32_t finish_state = 0;  // 0: no finish under way
   int32_t frames_since_finish = 0;
   int32_t finish_count = 0;

@@ -29,6 +29,14 @@ struct CBtlPcInfo {
   // The round's total and the match's, which ClearRound folds together.
   int32_t round_total = 0;
   int32_t match_total = 0;
+  // What the single-play modes keep of the side's run for the records: score
+  // attack's sort key, time attack's cleared flag and stage times (frames, 0
+  // or less for a stage not fought), survival's wins.
+  static constexpr int32_t kStageTimeSlots = 39;
+  int64_t score_sort_key = 0;
+  uint8_t time_attack_cleared = 0;
+  int32_t stage_times[kStageTimeSlots] = {};
+  int32_t survival_wins = 0;
 
   // Adds the round's total into the match total and clears the round.
   void ClearRound();
@@ -47,6 +55,10 @@ struct CBtlCharaTable {
     std::string name_short;   // its folder name ("./data/<name_short>"), lower case
     std::string name_master;  // may be empty
     std::string name_display; // `name_str`, or the character names file's text
+    // The characters whose clears unlock this entry (-1 none; none at all:
+    // never by clears) and the unlock flag it sets (and that flag + 4).
+    int32_t required[3] = {-1, -1, -1};
+    int32_t unlock_slot = 0;
   };
   std::vector<Entry> entries;
 };

@@ -91,7 +91,7 @@ TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
   g_BattleSetupGlobals.stage_bg_id[1] = 5;
   g_BattleSetupGlobals.stage_bg_word = 6;
   g_BattleSetupGlobals.match_flag = 0;
-  BtlResult_Get().winner_side = 1;
+  BtlResult_Get().winner = 1;
   ResetBattleGlobals();
   for (int32_t w : g_BtlSetting.lead) EXPECT_EQ(w, 0);
   EXPECT_EQ(g_BtlSetting.word4, 4);
@@ -105,7 +105,7 @@ TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
   EXPECT_EQ(g_BattleSetupGlobals.stage_bg_id[1], -1);
   EXPECT_EQ(g_BattleSetupGlobals.stage_bg_word, 0);
   EXPECT_EQ(g_BattleSetupGlobals.match_flag, 0);  // only a new match sets it
-  EXPECT_EQ(BtlResult_Get().winner_side, -1);
+  EXPECT_EQ(BtlResult_Get().winner, -1);
 }
 
 TEST_F(BattleSetupTest, NewMatchResetsEverySubsystem) {
