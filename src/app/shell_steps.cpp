@@ -36,6 +36,7 @@
 #include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_presenter.h"
+#include "battle_view/battle_scene.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -139,7 +140,8 @@ void InitDrawingFontsAndScenes() {
   InstallBuiltInScenes();
   match::InstallFrameworkScenes();
   // Scene 1 runs the battle process; its drawing goes through the battle view.
-  RegisterScene(scene_no::kBattle, &BattleScene());
+  RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
+  BtlProc_SetSceneHost(&battle_view::SceneHost());
   BtlProc_SetPresenter(&battle_view::Presenter());
   BtlProc_SetOnlineHost(&BattleOnlineHost());
   InstallCreditServices();
