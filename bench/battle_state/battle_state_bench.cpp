@@ -47,9 +47,21 @@ size_t SetUpBattle() {
     g_EffectList.count = 12;
     MasterRandSeed(7);
     std::vector<uint8_t> image(kBtlStateBufferSize);
+    // The size every later frame's image has: the first save of a battle
+    // has an empty previous-save list and is shorter.
+    BtlState_Save(false, image.data(), image.size());
     return BtlState_Save(false, image.data(), image.size());
   }();
   return size;
+}
+
+// The sizes of the three big blocks beside the whole image's.
+void BlockCounters(benchmark::State& state, const std::vector<uint8_t>& image, size_t size) {
+  for (const BtlStateBlockSpan& span : BtlState_Layout(false, image.data(), size)) {
+    if (span.number == 3) state.counters["fighter_bytes"] = static_cast<double>(span.size);
+    if (span.number == 4) state.counters["update_list_bytes"] = static_cast<double>(span.size);
+    if (span.number == 8) state.counters["effect_bytes"] = static_cast<double>(span.size);
+  }
 }
 
 void BM_SaveAll(benchmark::State& state) {
@@ -60,6 +72,7 @@ void BM_SaveAll(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["image_bytes"] = static_cast<double>(size);
+  BlockCounters(state, image, size);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 BENCHMARK(BM_SaveAll);
@@ -69,7 +82,10 @@ void BM_LoadAll(benchmark::State& state) {
   std::vector<uint8_t> image(kBtlStateBufferSize);
   BtlState_Save(false, image.data(), image.size());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(BtlState_Load(false, image.data(), size));
+    if (!BtlState_Load(false, image.data(), size)) {
+      state.SkipWithError("the image does not load");
+      break;
+    }
     benchmark::ClobberMemory();
   }
   state.counters["image_bytes"] = static_cast<double>(size);

@@ -86,12 +86,18 @@ void SaveUpdateList(BtlStateWriter& w) {
   // Every entry, live or not, in one piece.
   uint8_t* at = w.Reserve(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
   if (at == nullptr) return;
+  // Most entries are empty: the whole block is cleared at once and only
+  // the flags and the live references are written over it (a 5-byte store
+  // per entry would straddle words all the way).
+  std::memset(at, 0, static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
   bool named = true;
   for (const BtlUpdateEntry& e : list.entries) {
-    const uint32_t ref = BtlObject_Handle(e.object);
-    named = named && ref != kObjectHandleUnknown;
     at[0] = e.flags;
-    PutBe32(at + 1, ref);
+    if (e.object != nullptr) {
+      const uint32_t ref = BtlObject_HandleOf(e.object);
+      named = named && ref != kObjectHandleUnknown;
+      PutBe32(at + 1, ref);
+    }
     at += 5;
   }
   if (!named) w.Fail();

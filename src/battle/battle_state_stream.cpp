@@ -50,47 +50,6 @@ uint64_t BtlStateReader::U64() {
   return at != nullptr ? static_cast<uint64_t>(GetBe32(at)) << 32 | GetBe32(at + 4) : 0;
 }
 
-void BtlStateReader::I16Array(int16_t* values, size_t n) {
-  if (n == 0) return;
-  const uint8_t* at = n <= SIZE_MAX / 2 ? Take(2 * n) : nullptr;
-  if (at == nullptr) {
-    ok_ = false;
-    std::memset(values, 0, n * sizeof *values);
-    return;
-  }
-  for (size_t i = 0; i < n; ++i) values[i] = static_cast<int16_t>(at[2 * i] << 8 | at[2 * i + 1]);
-}
-
-void BtlStateReader::Bytes(void* out, size_t n) {
-  if (n == 0) return;
-  if (const uint8_t* at = Take(n)) {
-    std::memcpy(out, at, n);
-  } else {
-    std::memset(out, 0, n);
-  }
-}
-
-void BtlStateReader::String(std::string* out) {
-  const uint32_t n = Count(1);
-  const uint8_t* at = Take(n);
-  if (at == nullptr) {
-    out->clear();
-    return;
-  }
-  out->assign(reinterpret_cast<const char*>(at), n);
-}
-
-uint32_t BtlStateReader::Count(size_t min_element_bytes, uint32_t max_count) {
-  const uint32_t n = U32();
-  if (!ok_) return 0;
-  const size_t room = size_ - pos_;
-  if (n > max_count || (min_element_bytes > 0 && n > room / min_element_bytes)) {
-    ok_ = false;
-    return 0;
-  }
-  return n;
-}
-
 // ---- shared operations ----
 
 namespace {

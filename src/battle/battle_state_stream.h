@@ -151,7 +151,15 @@ class BtlStateReader {
     if (const uint8_t* at = Take(4)) std::memcpy(&v, at, 4);
     return v;
   }
-  void Bytes(void* out, size_t n);
+  // Zeros when they are not all there.
+  void Bytes(void* out, size_t n) {
+    if (n == 0) return;
+    if (const uint8_t* at = Take(n)) {
+      std::memcpy(out, at, n);
+    } else {
+      std::memset(out, 0, n);
+    }
+  }
   // n words (zeros when they are not all there), checked once.
   void I32Array(int32_t* words, size_t n) {
     if (n == 0) return;
@@ -167,14 +175,40 @@ class BtlStateReader {
       words[i] = static_cast<int32_t>(BigEndianWord(v));
     }
   }
-  void I16Array(int16_t* values, size_t n);
+  void I16Array(int16_t* values, size_t n) {
+    if (n == 0) return;
+    const uint8_t* at = n <= SIZE_MAX / 2 ? Take(2 * n) : nullptr;
+    if (at == nullptr) {
+      ok_ = false;
+      std::memset(values, 0, n * sizeof *values);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) values[i] = static_cast<int16_t>(at[2 * i] << 8 | at[2 * i + 1]);
+  }
   // A string's bytes are passed over (the check pass of a load).
   void SkipString() { Advance(Count(1)); }
-  void String(std::string* out);
+  void String(std::string* out) {
+    const uint32_t n = Count(1);
+    const uint8_t* at = Take(n);
+    if (at == nullptr) {
+      out->clear();
+      return;
+    }
+    out->assign(reinterpret_cast<const char*>(at), n);
+  }
   // A stored element count, refused (0, failed) when the bytes left could
   // not hold that many elements of at least min_element_bytes each, or when
   // it passes max_count.
-  uint32_t Count(size_t min_element_bytes, uint32_t max_count = UINT32_MAX);
+  uint32_t Count(size_t min_element_bytes, uint32_t max_count = UINT32_MAX) {
+    const uint32_t n = U32();
+    if (!ok_) return 0;
+    const size_t room = size_ - pos_;
+    if (n > max_count || (min_element_bytes > 0 && n > room / min_element_bytes)) {
+      ok_ = false;
+      return 0;
+    }
+    return n;
+  }
 
  private:
   const uint8_t* p_;

@@ -325,11 +325,15 @@ int32_t PL_EFFECT::CheckEraseByEvent(CharaEraseEvent* event) {
 }
 
 void PL_EFFECT::Reset(int32_t object_no_arg) {
+  ResetUnlisted(object_no_arg);
+  EffectList_Unlink(this);
+}
+
+void PL_EFFECT::ResetUnlisted(int32_t object_no_arg) {
   exist = 0;
   CHARA_DATA::Reset(object_no_arg);
   object_type = 1;
   reset_marker = 1;
-  EffectList_Unlink(this);
 }
 
 // ---- PLAYER_DATA ----

@@ -433,6 +433,9 @@ struct PL_EFFECT : CHARA_DATA {
   int32_t GetObjectKind() const override { return 2; }
   int32_t CheckEraseByEvent(CharaEraseEvent* event) override;
   void Reset(int32_t object_no_arg) override;
+  // The same reset without the walk that takes the object out of the effect
+  // list: for the state image's load, which rebuilds the list itself.
+  void ResetUnlisted(int32_t object_no_arg);
 
   uint8_t exist = 0;   // 0 = free slot
   uint8_t unique = 0;  // a CreateObject with the unique flag made it

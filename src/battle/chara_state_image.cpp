@@ -1,6 +1,7 @@
 #include "battle/chara_state_image.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -256,6 +257,21 @@ bool ReadLink(BtlStateReader& r, T** link) {
   return true;
 }
 
+// Runs a read that takes a reader of its own (the move records') on a
+// reader over the bytes left, then moves r past what it read. The walks'
+// cursor is a copy kept by the record's load (LoadRecord), and it stays in
+// registers only while no call outside this file is given its address.
+template <class Fn>
+void ReadThrough(BtlStateReader& r, Fn&& read) {
+  BtlStateReader t(r.Here(), r.left());
+  read(t);
+  if (!t.ok()) {
+    r.Fail();
+    return;
+  }
+  r.Advance(t.consumed());
+}
+
 class LoadIo {
  public:
   explicit LoadIo(BtlStateReader& r) : r_(r) {}
@@ -329,13 +345,12 @@ class LoadIo {
     }
   }
 
-  void Move(CBtlMoveRequest& m) { m.ReadState(r_); }
-  void LastMove(LastMoveRecord& m) { LastMoveRecord_ReadState(r_, &m); }
+  void Move(CBtlMoveRequest& m) { ReadThrough(r_, [&](BtlStateReader& t) { m.ReadState(t); }); }
+  void LastMove(LastMoveRecord& m) { ReadThrough(r_, [&](BtlStateReader& t) { LastMoveRecord_ReadState(t, &m); }); }
 
   void Anim(CMrv6AnimState& a) {
     if (const uint8_t* at = r_.Take(CMrv6AnimState::kImageSize)) a.LoadState(at);
   }
-
 
  private:
   BtlStateReader& r_;
@@ -387,8 +402,12 @@ class CheckIo {
     r_.Advance(16 + (has_attack == 1 ? Mrv6AttackBlock::kImageSize : 0));
   }
 
-  void Move(CBtlMoveRequest&) { CBtlMoveRequest::SkipState(r_); }
-  void LastMove(LastMoveRecord&) { LastMoveRecord_SkipState(r_); }
+  void Move(CBtlMoveRequest&) {
+    ReadThrough(r_, [](BtlStateReader& t) { CBtlMoveRequest::SkipState(t); });
+  }
+  void LastMove(LastMoveRecord&) {
+    ReadThrough(r_, [](BtlStateReader& t) { LastMoveRecord_SkipState(t); });
+  }
   void Anim(CMrv6AnimState&) { r_.Advance(CMrv6AnimState::kImageSize); }
 
  private:
@@ -430,12 +449,18 @@ class SizeIo {
   void AttackSerial() { size += 2; }
 };
 
+// Writes on a raw cursor. The fixed part of every object goes through it;
+// so does a whole record when the writer has room for the longest image the
+// record could give (MaxSizeIo): the cursor then lives in a register instead
+// of being reloaded after every byte written through the writer.
 class RawSaveIo {
  public:
   explicit RawSaveIo(uint8_t* at) : p_(at) {}
   bool ok = true;
+  uint8_t* at() const { return p_; }
 
   void U8(uint8_t& v) { *p_++ = v; }
+  void Shape(uint8_t& v) { *p_++ = v; }
   void Flag(uint8_t& v) { *p_++ = v != 0 ? 1 : 0; }
   void I16(int16_t& v) { Put16(static_cast<uint16_t>(v)); }
   void U16(uint16_t& v) { Put16(v); }
@@ -445,15 +470,28 @@ class RawSaveIo {
     std::memcpy(p_, &v, 4);
     p_ += 4;
   }
-  void Bytes(void* p, size_t n) {
+  void Bytes(const void* p, size_t n) {
     std::memcpy(p_, p, n);
     p_ += n;
   }
   void I32s(int32_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) Put32(static_cast<uint32_t>(p[i]));
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t v = BigEndianWord(static_cast<uint32_t>(p[i]));
+      std::memcpy(p_ + 4 * i, &v, 4);
+    }
+    p_ += 4 * n;
   }
   void I16s(int16_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) Put16(static_cast<uint16_t>(p[i]));
+  }
+  void Str(std::string& s) {
+    Put32(static_cast<uint32_t>(s.size()));
+    Bytes(s.data(), s.size());
+  }
+  template <class Vec, class Each>
+  void Vector(Vec& v, size_t /*min_bytes*/, uint32_t /*max_count*/, Each&& each) {
+    Put32(static_cast<uint32_t>(v.size()));
+    for (auto& e : v) each(e);
   }
   template <class T>
   void Link(T*& link) {
@@ -468,6 +506,43 @@ class RawSaveIo {
   }
   void AttackSerial() { Put16(static_cast<uint16_t>(g_AttackSerial)); }
 
+  void Timed(CHARA_TIMED_FLAG& t) {
+    if (t.time == 0) {
+      *p_++ = 0;
+      return;
+    }
+    p_[0] = 1;
+    PutBe32(p_ + 1, static_cast<uint32_t>(t.value));
+    PutBe32(p_ + 5, static_cast<uint32_t>(t.value2));
+    p_[9] = t.mode;
+    PutBe32(p_ + 10, static_cast<uint32_t>(t.time));
+    p_ += 14;
+  }
+  void VecSet(CHARA_VECTOR_SET& v) { p_ += VectorValue_Save(v, p_); }
+  void Bound(CHARA_BOUND_REC& b) { p_ += BoundRec_Save(b, p_); }
+  void InputRec(uint8_t rec[16]) {
+    for (int i = 0; i < 4; ++i) Put32(InputRecord_Word(rec, i));
+  }
+  void HitRect(CHARA_HIT_RECT& h) {
+    Link(h.attacker);
+    Put32(h.attack_data != nullptr ? 1 : 0);
+    for (int32_t word : {h.left, h.top, h.right, h.bottom}) Put32(static_cast<uint32_t>(word));
+    if (h.attack_data != nullptr) {
+      Mrv6AttackBlock::SaveState(p_, static_cast<const Mrv6AttackBlock*>(h.attack_data));
+      p_ += Mrv6AttackBlock::kImageSize;
+    }
+  }
+  // The move records keep their own writers: a bounded one over exactly the
+  // room their longest image needs.
+  void Move(CBtlMoveRequest& m) { Through(80 + m.name.size(), [&](BtlStateWriter& w) { m.WriteState(w); }); }
+  void LastMove(LastMoveRecord& m) {
+    Through(60 + m.name.size(), [&](BtlStateWriter& w) { LastMoveRecord_WriteState(w, m); });
+  }
+  void Anim(CMrv6AnimState& a) {
+    a.SaveState(p_);
+    p_ += CMrv6AnimState::kImageSize;
+  }
+
  private:
   void Put16(uint16_t v) {
     PutBe16(p_, v);
@@ -477,8 +552,59 @@ class RawSaveIo {
     PutBe32(p_, v);
     p_ += 4;
   }
+  template <class Fn>
+  void Through(size_t room, Fn&& write) {
+    BtlStateWriter w(p_, room);
+    write(w);
+    if (!w.ok()) ok = false;
+    p_ += w.size();
+  }
   uint8_t* p_;
 };
+
+// The longest image a record could give as it stands: every optional part
+// counted at its full length, strings and vectors at their sizes.
+class MaxSizeIo {
+ public:
+  size_t size = 0;
+  void U8(uint8_t&) { size += 1; }
+  void Shape(uint8_t&) { size += 1; }
+  void Flag(uint8_t&) { size += 1; }
+  void I16(int16_t&) { size += 2; }
+  void U16(uint16_t&) { size += 2; }
+  void I32(int32_t&) { size += 4; }
+  void U32(uint32_t&) { size += 4; }
+  void Float(float&) { size += 4; }
+  void Bytes(const void*, size_t n) { size += n; }
+  void I32s(int32_t*, size_t n) { size += 4 * n; }
+  void I16s(int16_t*, size_t n) { size += 2 * n; }
+  void Str(std::string& s) { size += 4 + s.size(); }
+  template <class Vec, class Each>
+  void Vector(Vec& v, size_t, uint32_t, Each&& each) {
+    size += 4;
+    for (auto& e : v) each(e);
+  }
+  template <class T>
+  void Link(T*&) {
+    size += 4;
+  }
+  void Mrv6Links(CHARA_DATA&) { size += 12; }
+  void AttackSerial() { size += 2; }
+  void Timed(CHARA_TIMED_FLAG&) { size += 14; }
+  void VecSet(CHARA_VECTOR_SET&) { size += 25; }
+  void Bound(CHARA_BOUND_REC&) { size += 17; }
+  void InputRec(uint8_t*) { size += 16; }
+  void HitRect(CHARA_HIT_RECT&) { size += 24 + Mrv6AttackBlock::kImageSize; }
+  void Move(CBtlMoveRequest& m) { size += 80 + m.name.size(); }
+  void LastMove(LastMoveRecord& m) { size += 60 + m.name.size(); }
+  void Anim(CMrv6AnimState&) { size += CMrv6AnimState::kImageSize; }
+};
+
+// The passes that write (or measure what they would write) take their
+// values from the record.
+template <class Io>
+inline constexpr bool kSavePass =
+    std::is_same_v<Io, SaveIo> || std::is_same_v<Io, RawSaveIo> || std::is_same_v<Io, MaxSizeIo>;
 
 class RawLoadIo {
  public:
@@ -818,6 +944,9 @@ void FixedPart(LoadIo& io, CHARA_DATA& c) {
   if (!raw.ok) r.Fail();
 }
 
+void FixedPart(RawSaveIo& io, CHARA_DATA& c) { WalkBaseFixed(io, c); }
+void FixedPart(MaxSizeIo& io, CHARA_DATA&) { io.size += BaseFixedSize(); }
+
 void FixedPart(CheckIo& io, CHARA_DATA& c) {
   BtlStateReader& r = io.reader();
   const uint8_t* at = r.Take(BaseFixedSize());
@@ -869,14 +998,22 @@ void CmdTable(Io& io, PLAYER_DATA& p) {
   CmdCheckTable dropped;
   CmdCheckTable* t = p.cmd_table != nullptr ? p.cmd_table : &dropped;
   for (int32_t* v : {&t->loaded, &t->delay_kind, &t->short_delay, &t->step_word, &t->cpu_command}) io.I32(*v);
+  if constexpr (kSavePass<Io>) {
+    // The same form as the vector below, straight from the records.
+    uint32_t n = static_cast<uint32_t>(t->records.size());
+    io.U32(n);
+    for (CBtlCmdRecord& rec : t->records) {
+      int32_t commands = static_cast<int32_t>(rec.commands.size());
+      io.I32(commands);
+      io.I32(rec.cooldown);
+    }
+    return;
+  }
   struct RecordWords {
     int32_t commands = 0;
     int32_t counter = 0;
   };
   std::vector<RecordWords> words;
-  if constexpr (std::is_same_v<Io, SaveIo>) {
-    for (const CBtlCmdRecord& rec : t->records) words.push_back({static_cast<int32_t>(rec.commands.size()), rec.cooldown});
-  }
   io.Vector(words, 8, UINT32_MAX, [&](RecordWords& w) {
     io.I32(w.commands);
     io.I32(w.counter);
@@ -960,40 +1097,67 @@ void WalkFighter(Io& io, PLAYER_DATA& p) {
   if (exist != 0) WalkFighterAfterExist(io, p);
 }
 
+// Writes a record by one walk: on a raw cursor when the writer holds room
+// for the record's longest image, else through the checked writer (which
+// fails at the end as a save must).
+template <class R, class Walk>
+void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk) {
+  MaxSizeIo longest;
+  walk(longest, record);
+  if (w.room() < longest.size) {
+    SaveIo io(w);
+    walk(io, record);
+    return;
+  }
+  uint8_t* const start = w.Here();
+  RawSaveIo raw(start);
+  walk(raw, record);
+  if (!raw.ok) {
+    w.Fail();
+    return;
+  }
+  w.Advance(static_cast<size_t>(raw.at() - start));
+}
+
+// Reads a record by one walk (a LoadIo or a CheckIo) on a copy of the
+// cursor that lives in registers, then hands the position back.
+template <class Io, class R, class Walk>
+void LoadRecord(BtlStateReader& r, R& record, Walk&& walk) {
+  BtlStateReader local = r;
+  Io io(local);
+  walk(io, record);
+  r = local;
+}
+
 }  // namespace
 
 size_t CHARA_DATA_SaveState(BtlStateWriter& w, const CHARA_DATA& object) {
   const size_t before = w.size();
-  SaveIo io(w);
-  WalkBase(io, const_cast<CHARA_DATA&>(object));
+  SaveRecord(w, const_cast<CHARA_DATA&>(object), [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
   return Written(w, before);
 }
 
 size_t CHARA_DATA_LoadState(BtlStateReader& r, CHARA_DATA* object) {
   const size_t before = r.consumed();
-  LoadIo io(r);
-  WalkBase(io, *object);
+  LoadRecord<LoadIo>(r, *object, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
   return Read(r, before);
 }
 
 size_t PLAYER_DATA_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter) {
   const size_t before = w.size();
-  SaveIo io(w);
-  WalkFighter(io, const_cast<PLAYER_DATA&>(fighter));
+  SaveRecord(w, const_cast<PLAYER_DATA&>(fighter), [](auto& io, PLAYER_DATA& p) { WalkFighter(io, p); });
   return Written(w, before);
 }
 
 size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter) {
   const size_t before = r.consumed();
-  LoadIo io(r);
-  WalkFighter(io, *fighter);
+  LoadRecord<LoadIo>(r, *fighter, [](auto& io, PLAYER_DATA& p) { WalkFighter(io, p); });
   return Read(r, before);
 }
 
 size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter) {
   const size_t before = r.consumed();
-  CheckIo io(r);
-  WalkFighter(io, const_cast<PLAYER_DATA&>(fighter));
+  LoadRecord<CheckIo>(r, const_cast<PLAYER_DATA&>(fighter), [](auto& io, PLAYER_DATA& p) { WalkFighter(io, p); });
   return Read(r, before);
 }
 
@@ -1001,29 +1165,49 @@ size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter) {
 
 namespace {
 
+// Only the listed part of a list is ever read; the links past the count are
+// kept empty, so a copy moves the listed part and clears what the old count
+// covered beyond it (the whole 2,000 links are 16 KB, copied every frame).
+void CopyEffectList(const EffectList& from, EffectList* to) {
+  const int32_t count = std::clamp(from.count, 0, kPlEffectCount);
+  const int32_t old_count = std::clamp(to->count, 0, kPlEffectCount);
+  std::copy(from.links, from.links + count, to->links);
+  if (old_count > count) std::fill(to->links + count, to->links + old_count, nullptr);
+  to->count = from.count;
+}
+
 // One list of block 8: its count, its entries as references (0 for a hole),
 // then every listed object not written before in this block.
-void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::vector<uint8_t>& written) {
+void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEffectCount>& written) {
   const int32_t count = std::clamp(list.count, 0, kPlEffectCount);
   w.I32(count);
-  for (int32_t i = 0; i < count; ++i) w.U32(BtlObject_Handle(list.links[i]));
-  SaveIo io(w);
+  if (uint8_t* at = w.Reserve(4 * static_cast<size_t>(count))) {
+    bool named = true;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t h = BtlObject_Handle(list.links[i]);
+      named = named && h != kObjectHandleUnknown;
+      PutBe32(at + 4 * i, h);
+    }
+    if (!named) w.Fail();
+  }
   for (int32_t i = 0; i < count && w.ok(); ++i) {
     PL_EFFECT* e = list.links[i];
     if (e == nullptr) continue;
-    const ptrdiff_t slot = e - g_PlEffect;
-    if (written[static_cast<size_t>(slot)] != 0) continue;
-    written[static_cast<size_t>(slot)] = 1;
-    w.U8(e->exist);
-    w.U8(e->unique);
-    WalkBase(io, *e);
+    const size_t slot = static_cast<size_t>(e - g_PlEffect);
+    if (written.test(slot)) continue;
+    written.set(slot);
+    SaveRecord(w, *e, [](auto& io, PL_EFFECT& object) {
+      io.U8(object.exist);
+      io.U8(object.unique);
+      WalkBase(io, object);
+    });
   }
 }
 
 // Reads one list into `out` (the check pass reads into a throwaway list and
 // walks the objects without writing them); each object not read before in
 // this block takes its bytes.
-void LoadEffectList(BtlStateReader& r, EffectList* out, std::vector<uint8_t>& read, bool commit) {
+void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCount>& read, bool commit) {
   const uint32_t count = r.Count(4, kPlEffectCount);
   out->count = static_cast<int32_t>(count);
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
@@ -1035,22 +1219,20 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::vector<uint8_t>& re
     }
     out->links[i] = static_cast<PL_EFFECT*>(object);
   }
-  LoadIo load(r);
-  CheckIo check(r);
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
     PL_EFFECT* e = out->links[i];
     if (e == nullptr) continue;
-    const ptrdiff_t slot = e - g_PlEffect;
-    if (read[static_cast<size_t>(slot)] != 0) continue;
-    read[static_cast<size_t>(slot)] = 1;
+    const size_t slot = static_cast<size_t>(e - g_PlEffect);
+    if (read.test(slot)) continue;
+    read.set(slot);
     const uint8_t exist = r.U8();
     const uint8_t unique = r.U8();
     if (commit) {
       e->exist = exist;
       e->unique = unique;
-      WalkBase(load, *e);
+      LoadRecord<LoadIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
     } else {
-      WalkBase(check, *e);
+      LoadRecord<CheckIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
     }
   }
 }
@@ -1059,42 +1241,49 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::vector<uint8_t>& re
 
 size_t EffectPool_SaveState(BtlStateWriter& w) {
   const size_t before = w.size();
-  std::vector<uint8_t> written(kPlEffectCount, 0);
+  std::bitset<kPlEffectCount> written;
   SaveEffectList(w, g_EffectList, written);
   SaveEffectList(w, g_EffectListPrevSave, written);
   PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
   w.I32(g_PlEffectCursor);
-  g_EffectListPrevSave = g_EffectList;
+  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Written(w, before);
 }
 
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   const size_t before = r.consumed();
-  std::vector<uint8_t> read(kPlEffectCount, 0);
+  std::bitset<kPlEffectCount> read;
+  // LoadEffectList fills a list's links before it reads them, so the
+  // throwaway lists need no clearing (each is 16 KB).
+  static EffectList scratch[2];
   if (!commit) {
-    auto lists = std::make_unique<EffectList[]>(2);
-    LoadEffectList(r, &lists[0], read, false);
-    LoadEffectList(r, &lists[1], read, false);
+    LoadEffectList(r, &scratch[0], read, false);
+    LoadEffectList(r, &scratch[1], read, false);
     PLAYER_DATA_CheckState(r, g_PlayerDataSpare);
     const int32_t cursor = r.I32();
     if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
     return Read(r, before);
   }
-  // Every object of either list leaves play first; a slot that is alive but
-  // in neither list cannot come from a save, and is freed as well.
+  // Every object of either list leaves play first, each reset once. The
+  // effect list is the list of live slots (a spawn always enters it, and an
+  // object leaves it as it ends), so no other slot needs a look.
+  std::bitset<kPlEffectCount> reset;
   for (EffectList* list : {&g_EffectList, &g_EffectListPrevSave}) {
-    for (int32_t i = 0; i < list->count; ++i) {
-      if (PL_EFFECT* e = list->links[i]) e->Reset(kEffectResetKind);
+    const int32_t count = std::clamp(list->count, 0, kPlEffectCount);
+    for (int32_t i = 0; i < count; ++i) {
+      PL_EFFECT* e = list->links[i];
+      if (e == nullptr) continue;
+      const size_t slot = static_cast<size_t>(e - g_PlEffect);
+      if (reset.test(slot)) continue;
+      reset.set(slot);
+      e->ResetUnlisted(kEffectResetKind);
+      e->unique = 0;
     }
   }
-  for (PL_EFFECT& e : g_PlEffect) {
-    if (e.exist != 0) e.exist = 0;
-    e.unique = 0;
-  }
-  g_EffectList = EffectList{};
-  auto prev = std::make_unique<EffectList>();
+  std::fill(g_EffectList.links, g_EffectList.links + std::clamp(g_EffectList.count, 0, kPlEffectCount), nullptr);
+  g_EffectList.count = 0;
   LoadEffectList(r, &g_EffectList, read, true);
-  LoadEffectList(r, prev.get(), read, true);
+  LoadEffectList(r, &scratch[0], read, true);
   PLAYER_DATA_LoadState(r, &g_PlayerDataSpare);
   const int32_t cursor = r.I32();
   if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
@@ -1103,6 +1292,6 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   // the effect list into the previous-save list. Taking the image's older
   // list instead would make the next image depend on when this one was
   // loaded, and a rollback's replay would not match the straight run.
-  g_EffectListPrevSave = g_EffectList;
+  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Read(r, before);
 }

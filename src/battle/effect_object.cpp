@@ -105,6 +105,10 @@ bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFEC
   object->Reset(kEffectResetKind);
   object->object_no = kind;
   object->exist = 1;
+  // A fresh object: the slot's last object may have been a unique one, and
+  // what a dead slot holds must never reach the next object (a load does
+  // not restore dead slots, so a replay after a rollback would differ).
+  object->unique = 0;
   AppendToEffectList(object);
   // 2.
   *pattern = req.no;

@@ -322,8 +322,8 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
   if (sqtype(o) == OT_CLOSURE) {
     SQClosure* src = _closure(o);
     SQClosure* c = SQClosure::Create(v->_sharedstate, src->Proto());
-    c->_outervalues = src->_outervalues;
-    c->_defaultparams = src->_defaultparams;
+    c->_outervalues.CopyFrom(src->_outervalues);
+    c->_defaultparams.CopyFrom(src->_defaultparams);
     c->_env = w;
     ret = sq_make(OT_CLOSURE, c);
   } else {
@@ -850,12 +850,18 @@ SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx) {
 SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval) {
   SQObjectPtr self = stk(v, idx);
   SQObjectPtr val = stk(v, -1);
-  std::vector<SQObjectPtr>* outs = nullptr;
-  if (sqtype(self) == OT_CLOSURE) outs = &_closure(self)->_outervalues;
-  else if (sqtype(self) == OT_NATIVECLOSURE) outs = &_nativeclosure(self)->_outervalues;
-  else return api_error(v, "the object is not a closure");
-  if (nval >= outs->size()) return api_error(v, "invalid free var index");
-  (*outs)[nval] = val;
+  SQObjectPtr* slot = nullptr;
+  if (sqtype(self) == OT_CLOSURE) {
+    SQInlineValues& outs = _closure(self)->_outervalues;
+    if (nval < outs.size()) slot = &outs[nval];
+  } else if (sqtype(self) == OT_NATIVECLOSURE) {
+    std::vector<SQObjectPtr>& outs = _nativeclosure(self)->_outervalues;
+    if (nval < outs.size()) slot = &outs[nval];
+  } else {
+    return api_error(v, "the object is not a closure");
+  }
+  if (!slot) return api_error(v, "invalid free var index");
+  *slot = val;
   v->Pop();
   return SQ_OK;
 }

@@ -22,7 +22,7 @@ SQInteger base_print(HSQUIRRELVM v) {
 }
 
 SQInteger base_array(HSQUIRRELVM v) {
-  SQInteger n;
+  SQInteger n = 0;
   sq_getinteger(v, 2, &n);
   if (n < 0) return sq_throwerror(v, "negative size");
   size_t lim = v->_sharedstate->_memlimit;
@@ -43,14 +43,14 @@ SQInteger base_type(HSQUIRRELVM v) {
 }
 
 SQInteger base_assert(HSQUIRRELVM v) {
-  SQBool b;
+  SQBool b = SQFalse;
   sq_tobool(v, 2, &b);
   if (!b) return sq_throwerror(v, "assertion failed");
   return 0;
 }
 
 SQInteger base_compilestring(HSQUIRRELVM v) {
-  const SQChar* src;
+  const SQChar* src = nullptr;
   const SQChar* name = "unnamedbuffer";
   sq_getstring(v, 2, &src);
   if (sq_gettop(v) > 2) sq_getstring(v, 3, &name);
@@ -98,14 +98,14 @@ SQInteger base_setdebughook(HSQUIRRELVM v) {
 }
 
 SQInteger base_enabledebuginfo(HSQUIRRELVM v) {
-  SQBool b;
+  SQBool b = SQFalse;
   sq_tobool(v, 2, &b);
   sq_enabledebuginfo(v, b);
   return 0;
 }
 
 SQInteger base_getstackinfos(HSQUIRRELVM v) {
-  SQInteger level;
+  SQInteger level = 0;
   sq_getinteger(v, -1, &level);
   SQStackInfos si;
   if (SQ_FAILED(sq_stackinfos(v, level, &si))) {
@@ -127,7 +127,7 @@ SQInteger base_getstackinfos(HSQUIRRELVM v) {
   sq_pushstring(v, "locals", -1);
   sq_newtable(v);
   SQInteger seq = 0;
-  const SQChar* name;
+  const SQChar* name = nullptr;
   while ((name = sq_getlocal(v, (SQUnsignedInteger)level, (SQUnsignedInteger)seq)) != nullptr) {
     std::string n = name;
     SQObjectPtr val = v->Top();
@@ -356,7 +356,7 @@ SQInteger array_top(HSQUIRRELVM v) {
   return 1;
 }
 SQInteger array_insert(HSQUIRRELVM v) {
-  SQInteger idx;
+  SQInteger idx = 0;
   sq_getinteger(v, 2, &idx);
   SQArray* a = self_array(v);
   if (idx < 0 || idx > a->Size()) return sq_throwerror(v, "index out of range");
@@ -365,7 +365,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
   return 0;
 }
 SQInteger array_remove(HSQUIRRELVM v) {
-  SQInteger idx;
+  SQInteger idx = 0;
   sq_getinteger(v, 2, &idx);
   SQArray* a = self_array(v);
   if (idx < 0 || idx >= a->Size()) return sq_throwerror(v, "idx out of range");
@@ -375,7 +375,7 @@ SQInteger array_remove(HSQUIRRELVM v) {
   return 1;
 }
 SQInteger array_resize(HSQUIRRELVM v) {
-  SQInteger n;
+  SQInteger n = 0;
   sq_getinteger(v, 2, &n);
   if (n < 0) return sq_throwerror(v, "resizing to negative length");
   size_t lim = v->_sharedstate->_memlimit;
@@ -615,7 +615,7 @@ SQInteger weakref_ref(HSQUIRRELVM v) {
 struct Reg {
   const char* name;
   SQFUNCTION f;
-  SQInteger nparams;
+  SQInteger nparams = 0;
   const char* mask;
 };
 

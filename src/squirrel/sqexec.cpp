@@ -8,6 +8,17 @@
 
 namespace {
 
+// A comparison of two numbers as the generic path makes it: an unordered
+// pair (a NaN) compares equal, so <= and >= hold and < and > do not.
+inline bool float_compare(uint8_t op, SQFloat x, SQFloat y) {
+  switch (op) {
+    case OP_LT: return x < y;
+    case OP_LE: return !(x > y);
+    case OP_GT: return x > y;
+    default: return !(x < y);
+  }
+}
+
 // Prepares the frame of a closure call whose arguments sit at
 // _stack[base .. base+nargs). Returns false on error; sets 'gen' when the
 // closure is a generator function (no frame is pushed then).
@@ -285,7 +296,9 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     if (FrameOverflows(need)) return Raise("stack overflow");
     for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
     g->_stack.clear();
-    SQCallInfo ci;
+    // the frame is filled where it lives: a frame moved into place costs a
+    // closure reference and a whole copy on every resume
+    SQCallInfo& ci = _callstack.emplace_back();
     ci._closure = g->_closure;
     ci._code = f->_instructions.data();
     ci._ip = ci._code + g->_ip;
@@ -299,7 +312,6 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     ci._nvargs = (int32_t)g->_vargs.size();
     for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
     g->_vargs.clear();
-    _callstack.push_back(std::move(ci));
     for (auto& t : g->_etraps)
       _traps.push_back({rootframe, base + t._stacksize, f->_instructions.data() + t._ip});
     g->_etraps.clear();
@@ -939,16 +951,46 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         REFRESH_FRAME();
         goto dispatch_next;
       }
+      // Each of + - * / has its own handler, so the operation is known
+      // without a test: integers and floats (mixed ones as floats, as the
+      // generic path converts them) are done in place; the rest, and integer
+      // division by 0 or -1, go through the generic path.
+#define SQ_ARITH_FAST(LABEL, IEXPR, IGUARD, FEXPR)                                  \
+  LABEL: {                                                                          \
+    SQObjectPtr& a = _stack[(size_t)_top - 2];                                      \
+    const SQObjectPtr& b = _stack[(size_t)_top - 1];                                \
+    const SQObjectType ta = sqtype(a), tb = sqtype(b);                              \
+    if (ta == OT_INTEGER && tb == OT_INTEGER) {                                     \
+      const SQInteger x = _integer(a), y = _integer(b);                             \
+      if (!(IGUARD)) goto arith_generic;                                            \
+      _integer(a) = (IEXPR);                                                        \
+      _top--;                                                                       \
+      DISPATCH();                                                                   \
+    }                                                                               \
+    if ((ta & SQOBJECT_NUMERIC) && (tb & SQOBJECT_NUMERIC)) {                       \
+      const SQFloat x = _tofloat(a), y = _tofloat(b);                               \
+      const SQFloat r = (FEXPR);                                                    \
+      uint32_t bits;                                                                \
+      memcpy(&bits, &r, 4);                                                         \
+      a._type = OT_FLOAT;                                                           \
+      a._unVal.raw = bits;                                                          \
+      _top--;                                                                       \
+      DISPATCH();                                                                   \
+    }                                                                               \
+    goto arith_generic;                                                             \
+  }
+      SQ_ARITH_FAST(L_OP_ADD, (SQInteger)((uint32_t)x + (uint32_t)y), true, x + y)
+      SQ_ARITH_FAST(L_OP_SUB, (SQInteger)((uint32_t)x - (uint32_t)y), true, x - y)
+      SQ_ARITH_FAST(L_OP_MUL, (SQInteger)((uint32_t)x * (uint32_t)y), true, x * y)
+      SQ_ARITH_FAST(L_OP_DIV, x / y, y != 0 && y != -1, x / y)
+#undef SQ_ARITH_FAST
       case OP_ADD:
-      L_OP_ADD:
       case OP_SUB:
-      L_OP_SUB:
       case OP_MUL:
-      L_OP_MUL:
       case OP_DIV:
-      L_OP_DIV:
       case OP_MOD:
-      L_OP_MOD: {
+      L_OP_MOD:
+      arith_generic: {
         SQObjectPtr& a = _stack[(size_t)_top - 2];
         SQObjectPtr& b = _stack[(size_t)_top - 1];
         if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
@@ -1049,6 +1091,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
           SQInteger x = _integer(a), y = _integer(b);
           r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
+        } else if ((sqtype(a) & SQOBJECT_NUMERIC) && (sqtype(b) & SQOBJECT_NUMERIC)) {
+          r = float_compare(in.op, _tofloat(a), _tofloat(b));
         } else {
           SAVEIP();
           SQObjectPtr x = a, y = b;
@@ -1067,6 +1111,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (sqtype(TOPV()) == OT_INTEGER) {
           SQInteger x = _integer(TOPV()), y = in.arg;
           cmpres = in.b == OP_LT ? x < y : in.b == OP_LE ? x <= y : in.b == OP_GT ? x > y : x >= y;
+        } else if (sqtype(TOPV()) == OT_FLOAT) {
+          cmpres = float_compare(in.b, _float(TOPV()), (SQFloat)in.arg);
         } else {
           SAVEIP();
           SQObjectPtr x = TOPV(), y((SQInteger)in.arg);
@@ -1105,6 +1151,14 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
             default: goto slow_arithk;
           }
           _integer(a) = x;
+          DISPATCH();
+        }
+        if (sqtype(a) == OT_FLOAT && in.b >= OP_ADD && in.b <= OP_DIV) {
+          const SQFloat x = _float(a), y = (SQFloat)in.arg;
+          const SQFloat r = in.b == OP_ADD ? x + y : in.b == OP_SUB ? x - y : in.b == OP_MUL ? x * y : x / y;
+          uint32_t bits;
+          memcpy(&bits, &r, 4);
+          a._unVal.raw = bits;
           DISPATCH();
         }
       slow_arithk:
@@ -1309,10 +1363,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         size_t nout = f->_outervalues.size();
         size_t ndef = (size_t)f->_ndefaultparams;
         int32_t first = _top - (int32_t)(nout + ndef);
-        c->_defaultparams.reserve(ndef);
-        c->_outervalues.reserve(nout);
-        for (size_t i = 0; i < ndef; i++) c->_defaultparams.push_back(std::move(_stack[(size_t)first + i]));
-        for (size_t i = 0; i < nout; i++) c->_outervalues.push_back(std::move(_stack[(size_t)first + ndef + i]));
+        for (size_t i = 0; i < ndef; i++) c->_defaultparams[i] = std::move(_stack[(size_t)first + i]);
+        for (size_t i = 0; i < nout; i++) c->_outervalues[i] = std::move(_stack[(size_t)first + ndef + i]);
         _top = first;
         _stack[(size_t)_top++] = std::move(cl);
         goto dispatch_next;
@@ -1403,8 +1455,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _top--;
         SQFunctionProto* f = _closure(ci->_closure)->Proto();
         g->_ip = (int32_t)(ip - f->_instructions.data());
-        g->_stack.clear();
-        for (int32_t i = base; i < _top; i++) g->_stack.push_back(std::move(_stack[(size_t)i]));
+        g->_stack.assign(std::make_move_iterator(_stack.begin() + base), std::make_move_iterator(_stack.begin() + _top));
         int32_t fi = (int32_t)_callstack.size() - 1;
         g->_etraps.clear();
         size_t firsttrap = _traps.size();

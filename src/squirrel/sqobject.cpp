@@ -52,6 +52,7 @@ SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p) { return SQObjectPtr(t, p);
 
 void SQCollectable::Link(SQSharedState* ss) {
   _ss = ss;
+  _serial = ++ss->_lastserial;
   _next = ss->_gcchain;
   _prev = nullptr;
   if (_next) _next->_prev = this;
@@ -79,15 +80,29 @@ void SQCollectable::Unlink() {
 
 // ---------------------------------------------------------------- strings
 
+// A string to intern given as two pieces (a concatenation needs no buffer
+// of its own to be looked up).
+struct StringPieces {
+  const char* a;
+  size_t alen;
+  const char* b;
+  size_t blen;
+  unsigned char At(size_t i) const { return (unsigned char)(i < alen ? a[i] : b[i - alen]); }
+  bool Equals(const char* s) const {
+    return memcmp(s, a, alen) == 0 && (blen == 0 || memcmp(s + alen, b, blen) == 0);
+  }
+};
+
 // Long strings are hashed from a sample of their bytes (at most about 32),
 // so building a long string bit by bit does not rehash it whole each time.
-static SQHash hash_bytes(const char* s, SQInteger len) {
+static SQHash hash_bytes(const StringPieces& p) {
+  const size_t len = p.alen + p.blen;
   uint32_t h = 2166136261u ^ (uint32_t)len;
   if (len <= 32) {
-    for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 16777619u;
+    for (size_t i = 0; i < len; i++) h = (h ^ p.At(i)) * 16777619u;
   } else {
-    size_t step = ((size_t)len >> 5) + 1;
-    for (size_t i = (size_t)len; i >= step; i -= step) h = (h ^ (unsigned char)s[i - 1]) * 16777619u;
+    size_t step = (len >> 5) + 1;
+    for (size_t i = len; i >= step; i -= step) h = (h ^ p.At(i - 1)) * 16777619u;
   }
   // spread the bits: tables index buckets with the low bits
   h ^= h >> 16;
@@ -100,24 +115,31 @@ static SQHash hash_bytes(const char* s, SQInteger len) {
 
 SQString* SQSharedState::Intern(const char* s, SQInteger len) {
   if (len < 0) len = (SQInteger)strlen(s);
-  SQHash h = hash_bytes(s, len);
+  return Intern(s, len, nullptr, 0);
+}
+
+SQString* SQSharedState::Intern(const char* a, SQInteger alen, const char* b, SQInteger blen) {
+  const StringPieces pieces{a, (size_t)alen, b, (size_t)blen};
+  const SQInteger len = alen + blen;
+  SQHash h = hash_bytes(pieces);
   if (_strings.empty()) _strings.assign(256, nullptr);
-  size_t b = h & (_strings.size() - 1);
-  for (SQString* p = _strings[b]; p; p = p->_nextintern) {
-    if (p->_hash == h && p->_len == len && memcmp(p->_val, s, (size_t)len) == 0) return p;
+  size_t bucket = h & (_strings.size() - 1);
+  for (SQString* p = _strings[bucket]; p; p = p->_nextintern) {
+    if (p->_hash == h && p->_len == len && pieces.Equals(p->_val)) return p;
   }
-  char* val = (char*)malloc((size_t)len + 1);
-  if (!val) throw std::bad_alloc();  // the VM turns it into "out of memory"
-  SQString* ns = new SQString();
+  // the characters live right behind the string object: one allocation
+  void* mem = ::operator new(sizeof(SQString) + (size_t)len + 1);  // bad_alloc: the VM's "out of memory"
+  SQString* ns = new (mem) SQString();
   ns->_ss = this;
   ns->_len = len;
   ns->_hash = h;
-  ns->_val = val;
-  if (len) memcpy(ns->_val, s, (size_t)len);
+  ns->_val = reinterpret_cast<char*>(ns + 1);
+  if (alen) memcpy(ns->_val, a, (size_t)alen);
+  if (blen) memcpy(ns->_val + alen, b, (size_t)blen);
   ns->_val[len] = 0;
   _memused += (size_t)len + sizeof(SQString);
-  ns->_nextintern = _strings[b];
-  _strings[b] = ns;
+  ns->_nextintern = _strings[bucket];
+  _strings[bucket] = ns;
   _numstrings++;
   if (_numstrings > _strings.size() * 2) {
     std::vector<SQString*> nb(_strings.size() * 4, nullptr);
@@ -161,7 +183,6 @@ SQString::~SQString() {
     size_t sz = (size_t)_len + sizeof(SQString);
     _ss->_memused = _ss->_memused > sz ? _ss->_memused - sz : 0;
   }
-  free(_val);
 }
 
 // ---------------------------------------------------------------- marking
@@ -440,7 +461,12 @@ const char* SQFunctionProto::GetLocal(SQInteger nseq, SQInteger stackbase, int32
 }
 
 SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* f) {
-  SQClosure* c = new SQClosure();
+  const size_t nout = f->_outervalues.size(), ndef = (size_t)f->_ndefaultparams;
+  void* mem = ::operator new(sizeof(SQClosure) + (nout + ndef) * sizeof(SQObjectPtr));
+  SQClosure* c = new (mem) SQClosure();
+  SQObjectPtr* values = reinterpret_cast<SQObjectPtr*>(c + 1);
+  c->_outervalues.Init(values, nout);
+  c->_defaultparams.Init(values + nout, ndef);
   c->Link(ss);
   c->_function = SQObjectPtr(OT_FUNCPROTO, f);
   return c;
@@ -521,6 +547,7 @@ SQClass::~SQClass() {
 }
 
 void SQClass::Finalize() {
+  ClearMemberCache();
   if (_members) _members->Clear();
   _defaultvalues.clear();
   _methods.clear();
@@ -597,12 +624,14 @@ SQInteger SQClass::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outv
 }
 
 SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c) {
-  SQInstance* i = new SQInstance();
+  const size_t n = c->_defaultvalues.size();
+  void* mem = ::operator new(sizeof(SQInstance) + n * sizeof(SQObjectPtr));
+  SQInstance* i = new (mem) SQInstance();
+  i->_values.Init(reinterpret_cast<SQObjectPtr*>(i + 1), n);
   i->Link(ss);
   i->_class = c;
   c->_uiRef++;
-  i->_values.reserve(c->_defaultvalues.size());
-  for (auto& m : c->_defaultvalues) i->_values.push_back(m.val);
+  for (size_t k = 0; k < n; k++) i->_values[k] = c->_defaultvalues[k].val;
   i->_hook = c->_hook;
   i->_udsize = c->_udsize;
   if (c->_udsize > 0) {
@@ -655,7 +684,7 @@ bool SQInstance::GetMetaMethod(SQMetaMethod mm, SQObjectPtr& res) {
 
 SQInstance* SQInstance::Clone(SQSharedState* ss) {
   SQInstance* ni = SQInstance::Create(ss, _class);
-  ni->_values = _values;
+  ni->_values.CopyFrom(_values);
   return ni;
 }
 

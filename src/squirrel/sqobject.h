@@ -6,6 +6,7 @@
 #ifndef SQUIRREL_SQOBJECT_H
 #define SQUIRREL_SQOBJECT_H
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct SQObjectPtr;
 
 struct SQRefCounted {
   uint32_t _uiRef = 0;
+  // Creation order within the VM (0: not counted): objects without a
+  // defined order compare by it, so the order is the same on every run.
+  uint32_t _serial = 0;
   SQWeakRef* _weakref = nullptr;
   virtual ~SQRefCounted();
   // Drops every reference this object holds (cycle breaking / shutdown).
@@ -119,6 +123,43 @@ struct SQObjectPtr : SQObject {
   }
 };
 
+// A fixed number of values kept right behind the object that owns them
+// (a closure's free variables, an instance's fields), so that the object and
+// its values are one allocation. The count is set at creation and never
+// changes; clear() releases the values but keeps their (now null) slots.
+class SQInlineValues {
+ public:
+  SQInlineValues() = default;
+  // Takes the 'n' slots at 'p' (raw memory behind the owner) and nulls them.
+  void Init(SQObjectPtr* p, size_t n) {
+    _p = p;
+    _n = n;
+    for (size_t i = 0; i < n; i++) new (&p[i]) SQObjectPtr();
+  }
+  SQInlineValues(const SQInlineValues&) = delete;
+  SQInlineValues& operator=(const SQInlineValues&) = delete;
+  ~SQInlineValues() {
+    for (size_t i = _n; i-- > 0;) _p[i].~SQObjectPtr();
+  }
+  SQObjectPtr* begin() const { return _p; }
+  SQObjectPtr* end() const { return _p + _n; }
+  size_t size() const { return _n; }
+  bool empty() const { return _n == 0; }
+  SQObjectPtr& operator[](size_t i) const { return _p[i]; }
+  SQObjectPtr& back() const { return _p[_n - 1]; }
+  void clear() {
+    for (size_t i = 0; i < _n; i++) _p[i].Null();
+  }
+  // Copies the values of another list of the same length.
+  void CopyFrom(const SQInlineValues& o) {
+    for (size_t i = 0; i < _n && i < o._n; i++) _p[i] = o._p[i];
+  }
+
+ private:
+  SQObjectPtr* _p = nullptr;
+  size_t _n = 0;
+};
+
 inline SQObjectType sqtype(const SQObject& o) { return o._type; }
 #define _integer(o) ((o)._unVal.nInteger)
 #define _float(o) ((o)._unVal.fFloat)
@@ -153,8 +194,9 @@ struct SQString : SQRefCounted {
   SQString* _nextintern = nullptr;
   SQInteger _len = 0;
   SQHash _hash = 0;
-  char* _val = nullptr;  // zero terminated, _len bytes
+  char* _val = nullptr;  // zero terminated, _len bytes, right behind the object
   ~SQString() override;
+  static void operator delete(void* p) { ::operator delete(p); }
   static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
   const char* c_str() const { return _val; }
 };
@@ -314,10 +356,12 @@ struct SQFunctionProto : SQRefCounted {
 struct SQClosure : SQCollectable {
   SQObjectPtr _function;  // proto
   SQObjectPtr _env;       // weak reference or null
-  std::vector<SQObjectPtr> _outervalues;
-  std::vector<SQObjectPtr> _defaultparams;
+  // as many as the proto has free variables and default parameters
+  SQInlineValues _outervalues;
+  SQInlineValues _defaultparams;
   static SQClosure* Create(SQSharedState* ss, SQFunctionProto* f);
   ~SQClosure() override;
+  static void operator delete(void* p) { ::operator delete(p); }
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   SQFunctionProto* Proto() const { return _funcproto(_function); }
@@ -403,6 +447,23 @@ struct SQClass : SQCollectable {
   SQRELEASEHOOK _hook = nullptr;
   SQInteger _udsize = 0;
   bool _locked = false;
+  // The last member slots looked up by name through instances, indexed by
+  // the name's (interned) address: a member access repeated in a loop skips
+  // the hash lookup. Only a hit is kept, and any new member clears it all.
+  struct MemberCacheEntry {
+    SQObjectPtr key;  // holds the name, so its address is never reused meanwhile
+    SQInteger idx = 0;
+  };
+  static constexpr size_t kMemberCacheSize = 16;
+  MemberCacheEntry _membercache[kMemberCacheSize];
+  static size_t MemberCacheSlot(const SQObject& key) {
+    return (size_t)(key._unVal.raw >> 6) & (kMemberCacheSize - 1);
+  }
+  void ClearMemberCache() {
+    for (auto& e : _membercache) e.key.Null();
+  }
+  // The member index of 'key' (see _isfield, _member_idx); false if none.
+  bool MemberIdx(const SQObject& key, SQInteger& idx);
   static SQClass* Create(SQSharedState* ss, SQClass* base);
   ~SQClass() override;
   void Finalize() override;
@@ -421,10 +482,11 @@ struct SQInstance : SQDelegable {
   SQUserPointer _userpointer = nullptr;
   SQRELEASEHOOK _hook = nullptr;
   SQInteger _udsize = 0;
-  std::vector<SQObjectPtr> _values;
+  SQInlineValues _values;  // the fields, as many as the class has
   unsigned char* _udata = nullptr;
   static SQInstance* Create(SQSharedState* ss, SQClass* c);
   ~SQInstance() override;
+  static void operator delete(void* p) { ::operator delete(p); }
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   bool Get(const SQObjectPtr& key, SQObjectPtr& val) {
@@ -449,19 +511,39 @@ struct SQInstance : SQDelegable {
   SQInstance* Clone(SQSharedState* ss);
 };
 
+inline bool SQClass::MemberIdx(const SQObject& key, SQInteger& idx) {
+  if (key._type != OT_STRING) {
+    SQObjectPtr* p = _members->Find(key);
+    if (!p) return false;
+    idx = _integer(*p);
+    return true;
+  }
+  // entries hold a name or nothing (a zero payload), so the payload alone decides
+  MemberCacheEntry& e = _membercache[MemberCacheSlot(key)];
+  if (e.key._unVal.raw == key._unVal.raw) {
+    idx = e.idx;
+    return true;
+  }
+  SQObjectPtr* p = _members->Find(key);
+  if (!p) return false;
+  e.key = key;
+  e.idx = idx = _integer(*p);
+  return true;
+}
+
 inline SQObjectPtr* SQInstance::Member(const SQObject& key) {
   if (!_class) return nullptr;
-  SQObjectPtr* idx = _class->_members->Find(key);
-  if (!idx) return nullptr;
-  size_t i = (size_t)_member_idx(*idx);
-  return _isfield(*idx) ? &_values[i] : &_class->_methods[i].val;
+  SQInteger idx;
+  if (!_class->MemberIdx(key, idx)) return nullptr;
+  size_t i = (size_t)(idx & 0x00FFFFFF);
+  return (idx & MEMBER_TYPE_FIELD) ? &_values[i] : &_class->_methods[i].val;
 }
 
 inline SQObjectPtr* SQInstance::Field(const SQObject& key) {
   if (!_class) return nullptr;
-  SQObjectPtr* idx = _class->_members->Find(key);
-  if (!idx || !_isfield(*idx)) return nullptr;
-  return &_values[(size_t)_member_idx(*idx)];
+  SQInteger idx;
+  if (!_class->MemberIdx(key, idx) || !(idx & MEMBER_TYPE_FIELD)) return nullptr;
+  return &_values[(size_t)(idx & 0x00FFFFFF)];
 }
 
 // Marks one value's heap object for the collector.

@@ -1,6 +1,7 @@
 // The interpreter loop and the object operations it needs.
 #include "squirrel/sqvm.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <new>
@@ -174,19 +175,40 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res) {
   return true;
 }
 
+namespace {
+
+// The text one operand adds to a concatenation: a string's own bytes, an
+// integer written into 'buf' (no string of its own is made for it), or the
+// string that ToString gives, held in 'keep'.
+bool cat_text(SQVM* v, const SQObjectPtr& o, char (&buf)[16], SQObjectPtr& keep, const char*& text, size_t& len) {
+  if (sqtype(o) == OT_STRING) {
+    text = _string(o)->_val;
+    len = (size_t)_string(o)->_len;
+    return true;
+  }
+  if (sqtype(o) == OT_INTEGER) {
+    text = buf;
+    len = (size_t)(std::to_chars(buf, buf + sizeof buf, _integer(o)).ptr - buf);
+    return true;
+  }
+  if (!v->ToString(o, keep)) return false;
+  text = _string(keep)->_val;
+  len = (size_t)_string(keep)->_len;
+  return true;
+}
+
+}  // namespace
+
 bool SQVM::StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& dest) {
+  char abuf[16], bbuf[16];
   SQObjectPtr sa, sb;
-  if (!ToString(a, sa) || !ToString(b, sb)) return false;
-  SQString* x = _string(sa);
-  SQString* y = _string(sb);
-  size_t n = (size_t)x->_len + (size_t)y->_len;
+  const char *x, *y;
+  size_t xn, yn;
+  if (!cat_text(this, a, abuf, sa, x, xn) || !cat_text(this, b, bbuf, sb, y, yn)) return false;
+  size_t n = xn + yn;
   if ((_sharedstate->_memlimit && n > _sharedstate->_memlimit) || n > kMaxScriptAllocation) return Raise("out of memory");
   try {
-    std::string buf;
-    buf.reserve(n);
-    buf.append(x->_val, (size_t)x->_len);
-    buf.append(y->_val, (size_t)y->_len);
-    dest = sq_str(this, buf.data(), (SQInteger)buf.size());
+    dest = SQObjectPtr(OT_STRING, _sharedstate->Intern(x, (SQInteger)xn, y, (SQInteger)yn));
   } catch (const std::bad_alloc&) {
     return Raise("out of memory");
   }
@@ -359,9 +381,16 @@ bool SQVM::ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& res) {
         }
         [[fallthrough]];
       }
-      default:
-        res = _refcounted(a) == _refcounted(b) ? 0 : (_refcounted(a) < _refcounted(b) ? -1 : 1);
+      default: {
+        // identity: the older object first (creation order, not addresses,
+        // which differ from run to run)
+        const SQRefCounted* x = _refcounted(a);
+        const SQRefCounted* y = _refcounted(b);
+        if (x == y) res = 0;
+        else if (x->_serial && y->_serial) res = x->_serial < y->_serial ? -1 : 1;
+        else res = x < y ? -1 : 1;
         return true;
+      }
     }
   }
   if (ta == OT_NULL) {
@@ -626,6 +655,7 @@ static int metamethod_index(SQSharedState* ss, const SQObjectPtr& key) {
 }
 
 bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic) {
+  ClearMemberCache();  // a member may change kind (a method replacing a field)
   SQObjectPtr idx;
   bool isfunc = sqtype(val) == OT_CLOSURE || sqtype(val) == OT_NATIVECLOSURE;
   if (_members->Get(key, idx)) {

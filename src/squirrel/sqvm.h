@@ -150,6 +150,7 @@ struct SQSharedState {
   SQCollectable* _gcchain = nullptr;
   std::vector<SQString*> _strings;  // interning buckets
   uint32_t _numstrings = 0;
+  uint32_t _lastserial = 0;  // of the last object linked into the chain
   SQObjectPtr _roottable;  // of the first VM (threads share it by default)
   SQObjectPtr _registry;
   SQObjectPtr _refs;  // object -> count of sq_addref handles
@@ -172,6 +173,7 @@ struct SQSharedState {
   int32_t _nesting = 0;  // nested interpreter loops and native calls on the C stack
   int32_t _nativenesting = 0;  // of which native calls
   SQString* Intern(const char* s, SQInteger len);
+  SQString* Intern(const char* a, SQInteger alen, const char* b, SQInteger blen);  // a followed by b
   void RemoveString(SQString* s);
   SQObjectPtr Str(const char* s, SQInteger len = -1);
   SQObjectPtr& DefDelegate(SQObjectType t);

@@ -295,6 +295,23 @@ TEST_F(EffectObjectTest, NotHeldUnlessAGlobalStopHolds) {
   StopTimeList_Clear(&g_StopTimeList);
 }
 
+TEST_F(EffectObjectTest, ASpawnInTheSlotOfAnEndedUniqueObjectIsNotUnique) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PlEffectSpawnRequest req;
+  req.owner = f;
+  req.unique = 1;
+  PL_EFFECT* u = PlEffect_SpawnFromRequest(req);
+  ASSERT_EQ(u, &g_PlEffect[0]);
+  ASSERT_EQ(u->unique, 1);
+  Chara_EndObject(u);
+  // A load leaves dead slots alone, so what one holds must not reach the
+  // slot's next object: a rollback's replay would differ from the run.
+  g_PlEffectCursor = 0;
+  PL_EFFECT* next = PlEffect_SpawnStdCall(Call(1, 0), f);
+  ASSERT_EQ(next, &g_PlEffect[0]);
+  EXPECT_EQ(next->unique, 0);
+}
+
 // ---- the state block ----
 
 TEST_F(EffectObjectTest, AnObjectInBothSavedListsIsWrittenOnce) {

@@ -188,4 +188,25 @@ TEST_F(StdlibScript, DofileFromCodeReturnsTheResult) {
   sqstd_setscriptreader(nullptr, nullptr);
 }
 
+// Objects with no order of their own (tables, instances whose _cmp fails)
+// compare by creation order, not by address: a table made after others were
+// freed (and its memory reused) still sorts after every older one, on every run.
+TEST_F(StdlibScript, ObjectsWithoutAnOrderSortByCreation) {
+  ASSERT_TRUE(Run(R"(
+local all = [];
+for (local i = 0; i < 64; i++) all.append({tag = i});
+for (local i = 0; i < 64; i += 2) all[i] = null;
+for (local i = 64; i < 96; i++) all.append({tag = i});
+local live = [];
+foreach (t in all) if (t != null) live.insert(0, t);
+live.sort();
+local ok = true;
+for (local i = 1; i < live.len(); i++) ok = ok && live[i - 1].tag < live[i].tag;
+class K { v = 0; constructor(x) { v = x; } function _cmp(o) { return v - o; } }
+local k = K(5);
+print(ok + " " + live.len() + " " + (k < K(6)) + " " + (k > K(6)) + "\n");
+)"));
+  EXPECT_EQ(Output(), "true 64 true false\n");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "squirrel/stdlib/format.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -105,6 +106,12 @@ bool FormatText(std::string_view fmt, const FormatValue* args, size_t nargs, std
         } else {
           *error = "integer expected for the specified format";
           return false;
+        }
+        if ((conv == 'd' || conv == 'i') && cfmt.size() == 1) {
+          // a plain %d, the common case, needs no trip through printf
+          char digits_buf[16];
+          out->append(digits_buf, static_cast<size_t>(std::to_chars(digits_buf, digits_buf + sizeof digits_buf, v).ptr - digits_buf));
+          break;
         }
         cfmt.push_back(conv);
         if (conv == 'd' || conv == 'i') Append(out, cfmt, static_cast<int>(v));
