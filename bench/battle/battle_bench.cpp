@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "battle/battle_state_image.h"
+#include "battle/chara_data.h"
 #include "demo_battle.h"
 
 namespace {
@@ -87,7 +88,12 @@ void BM_BattleLoad(benchmark::State& state) {
   Bench& b = TheBench();
   const size_t size = b.Save();
   const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
-  for (auto _ : state) benchmark::DoNotOptimize(BtlState_Load(false, image.data(), image.size()));
+  for (auto _ : state) {
+    if (!BtlState_Load(false, image.data(), image.size())) {
+      state.SkipWithError("the image does not load");
+      break;
+    }
+  }
 }
 BENCHMARK(BM_BattleLoad)->Unit(benchmark::kMicrosecond);
 
@@ -124,6 +130,35 @@ void BM_BattleStepFullPool(benchmark::State& state) {
   BtlState_Load(false, before.data(), before.size());
 }
 BENCHMARK(BM_BattleStepFullPool)->Unit(benchmark::kMicrosecond);
+
+// The save and the load of the image with all 2,000 effect objects alive
+// (what a rollback pays per frame during the burst).
+void BM_BattleSaveLoadFullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  const size_t before_size = b.Save();
+  const std::vector<uint8_t> before(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(before_size));
+  battle::FrameInput burst;
+  burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
+  b.battle.Step(battle::FrameInput{});
+  // The burst's move starts on the press; its sparks come in the frames
+  // after it.
+  for (int i = 0; i < 4 && g_EffectList.count < kPlEffectCount; ++i) b.battle.Step(burst);
+  if (g_EffectList.count < kPlEffectCount) state.SkipWithError("the burst does not fill the pool");
+  b.Save();
+  size_t size = b.Save();
+  const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(size = b.Save());
+    if (!BtlState_Load(false, image.data(), image.size())) {
+      state.SkipWithError("the full-pool image does not load");
+      break;
+    }
+  }
+  state.counters["image_bytes"] = static_cast<double>(size);
+  state.counters["effects"] = static_cast<double>(g_EffectList.count);
+  BtlState_Load(false, before.data(), before.size());
+}
+BENCHMARK(BM_BattleSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time per iteration (microseconds) for the summary.
 class GoalReporter : public benchmark::ConsoleReporter {

@@ -36,11 +36,13 @@ Mrv6DataList* Table() {
   return list;
 }
 
+// One buffer of the full size for every save: a fresh 4 MiB buffer per run
+// cost more than the load and save it served.
 std::vector<uint8_t> Save() {
-  std::vector<uint8_t> image(kBtlStateBufferSize);
-  image.resize(BtlState_Save(false, image.data(), image.size()));
-  if (image.empty()) __builtin_trap();
-  return image;
+  static std::vector<uint8_t> buffer(kBtlStateBufferSize);
+  const size_t length = BtlState_Save(false, buffer.data(), buffer.size());
+  if (length == 0) __builtin_trap();
+  return std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<long>(length));
 }
 
 // Two fighters facing each other, one effect object of the first, one

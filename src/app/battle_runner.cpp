@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <functional>
+#include <memory>
 #include <mutex>
 
+#include "app/frame_loop.h"
 #include "app/shell_steps.h"
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
@@ -12,6 +15,7 @@
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "scene/scene_control.h"
+#include "scene/scene_procedures.h"
 #include "select/fighter_load.h"
 
 namespace app {
@@ -20,7 +24,12 @@ namespace {
 
 struct RunState {
   bool armed = false;
+  bool loading = false;      // the fighter loader is at work behind the loading screen
+  bool load_failed = false;  // a fighter did not load whole: the run ends without a battle
   bool started = false;
+  int64_t frame_limit = 0;   // battle frames the run wants (0: none)
+  std::unique_ptr<CFighterLoader> loader;
+  std::function<void()> previous_vs_screen;
   BattleRunOptions options;
   battle::BattleInputs inputs;
   std::FILE* checksums = nullptr;
@@ -143,9 +152,9 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     return false;
   }
   for (const std::string& name : options.fighters) {
-    const std::string folder = data_root + "/chara/" + name;
-    if (vrk::GetPathKind(folder + "/" + name + ".ini") != vrk::PathKind::File) {
-      *error = "--battle: no fighter \"" + name + "\" (" + folder + " has no " + name + ".ini)";
+    const std::string folder = data_root + "/data/" + name;
+    if (vrk::GetPathKind(folder + "/" + name + "_0.txt") != vrk::PathKind::File) {
+      *error = "--battle: no fighter \"" + name + "\" (" + folder + " has no " + name + "_0.txt)";
       return false;
     }
   }
@@ -171,6 +180,7 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   if (limit == 0) limit = run.inputs.ScriptLength();
   if (limit == 0 && headless) limit = kHeadlessBattleFrames;
   *frame_limit = limit;
+  run.frame_limit = limit;
   run.armed = true;
   g_run = std::move(run);
   return true;
@@ -182,20 +192,68 @@ bool StartBattleRun() {
   // The tables the start-up scene would have loaded: the battle VM and its
   // scripts first of all.
   LoadGameDataTables();
-  if (!LoadQuickBattleFighters(g_run.options.fighters[0], g_run.options.fighters[1])) return false;
+  // The fighters load on their loader thread while the VS screen's place
+  // shows the loading screen; the battle starts on the frame after the
+  // loader is joined, however long it took.
+  SetUpQuickBattleSelection(g_run.options.fighters[0], g_run.options.fighters[1]);
+  g_run.loader = std::make_unique<CFighterLoader>();
+  g_run.loader->list.Build();
+  FighterLoad_ClearAbort();
+  if (!g_run.loader->Start()) {
+    std::fprintf(stderr, "--battle: the fighter loader thread could not be started\n");
+    g_run.loader.reset();
+    return false;
+  }
+  g_run.loading = true;
+  g_run.previous_vs_screen = g_SceneProcedures.VsScreenScene_Update;
+  g_SceneProcedures.VsScreenScene_Update = [first = true]() mutable {
+    if (first && g_SceneProcedures.CNowLoading_Restart) g_SceneProcedures.CNowLoading_Restart();
+    first = false;
+    if (g_SceneProcedures.CNowLoading_Update) g_SceneProcedures.CNowLoading_Update();
+    if (g_SceneProcedures.CNowLoading_Draw) g_SceneProcedures.CNowLoading_Draw();
+  };
+  g_SceneControl.ChangeTo(scene_no::kVsScreen);
+  return true;
+}
+
+namespace {
+
+// The loader has ended: the battle starts on the next frame, or the run ends
+// with what failed. False when the run is to end.
+bool FinishLoading() {
+  g_run.loader->Join();
+  g_run.loading = false;
+  g_SceneProcedures.VsScreenScene_Update = std::move(g_run.previous_vs_screen);
+  g_run.previous_vs_screen = nullptr;
+  std::string why;
+  const bool ok = FinishQuickBattleLoad(*g_run.loader, &why);
+  g_run.loader.reset();
+  if (!ok) {
+    std::fprintf(stderr, "--battle: no battle; the run ends here\n");
+    g_run.load_failed = true;
+    return false;
+  }
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
   MasterRandSeed(kBattleRunRandomSeed);
   g_SceneControl.ChangeTo(scene_no::kBattle);
   g_run.started = true;
+  // The run's frames are battle frames, counted from here.
+  if (g_run.frame_limit > 0) SetFrameLimit(GameFrame().frame_counter + g_run.frame_limit);
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(0));
   RequestShotsFor(1);
   return true;
 }
 
-void BattleRunAfterFrame() {
+}  // namespace
+
+bool BattleRunAfterFrame() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
-  if (!g_run.started) return;
+  if (g_run.loading) {
+    if (g_run.loader->IsRunning()) return true;
+    return FinishLoading();
+  }
+  if (!g_run.started) return true;
   const int64_t frame = ++g_run.summary.frames;
   UpdateSummaryFromBattle();
   if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
@@ -206,6 +264,12 @@ void BattleRunAfterFrame() {
   }
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);
+  return true;
+}
+
+bool BattleRunLoadFailed() {
+  std::lock_guard<std::mutex> lock(g_run_mutex);
+  return g_run.load_failed;
 }
 
 void FinishBattleRun(std::FILE* out) {
@@ -216,6 +280,14 @@ void FinishBattleRun(std::FILE* out) {
     g_run.checksums = nullptr;
   }
   if (g_run.inputs.Scripted()) battle::StopFeedingInput();
+  // Left while still loading (the window closed): the loader is stopped and
+  // joined, and its procedure handed back.
+  if (g_run.loader != nullptr) {
+    FighterLoad_Abort();
+    g_run.loader.reset();
+    g_SceneProcedures.VsScreenScene_Update = std::move(g_run.previous_vs_screen);
+    g_run.loading = false;
+  }
   if (g_run.started) {
     std::fprintf(out, "%s\n", FormatBattleRunSummary(g_run.summary).c_str());
     std::fflush(out);
@@ -226,7 +298,7 @@ void FinishBattleRun(std::FILE* out) {
 
 bool BattleRunActive() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
-  return g_run.started;
+  return g_run.started || g_run.loading;
 }
 
 BattleRunSummary CurrentBattleRunSummary() {

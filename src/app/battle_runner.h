@@ -49,13 +49,19 @@ bool ParseSeed(const std::string& text, uint64_t* out, std::string* error);
 bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_root, bool headless,
                       int64_t frames_switch, int64_t* frame_limit, std::string* error);
 
-// Game thread side, called by the shell once the game systems are up: loads
-// the fighters, enters the battle scene and hooks the frame. False when the
-// fighters cannot be loaded (the message has been printed).
+// Called by the shell once the game systems are up: starts the fighters'
+// loader thread and shows the loading screen in the VS screen's place. False
+// when the loader cannot be started (the message has been printed).
 bool StartBattleRun();
-// After each game frame: records the frame's checksum, arms the pictures
-// and feeds the next frame's inputs.
-void BattleRunAfterFrame();
+// After each game frame. While loading: once the loader has ended, enters
+// the battle scene for the next frame, or, when a fighter did not load
+// whole, prints what failed and returns false: the run ends there (exit code
+// kExitBadRun) instead of waiting on the loading screen. In the battle:
+// records the frame's checksum, arms the pictures and feeds the next
+// frame's inputs. The run's frame limit counts battle frames.
+bool BattleRunAfterFrame();
+// True once a run has ended because its fighters did not load.
+bool BattleRunLoadFailed();
 // Closes the checksum file and prints the summary line to out: frames
 // simulated, the winner, both fighters' life and the last frame's checksum.
 void FinishBattleRun(std::FILE* out);

@@ -116,7 +116,7 @@ uint32_t GameThreadProc(void*) {
     }
     FrameLock().Enter();
     result = RunGameFrame();
-    if (BattleRunActive()) BattleRunAfterFrame();
+    if (BattleRunActive() && !BattleRunAfterFrame()) result = 0;
     FrameLock().Leave();
     {
       std::lock_guard<std::mutex> lock(g_probe_mutex);

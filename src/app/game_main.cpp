@@ -298,7 +298,9 @@ int GameMain(const LaunchOptions& options) {
   }
 
   // 17 to 19: the game thread and the message loop.
-  if (started) SetFrameLimit(options.frames);
+  // A battle run's frames are counted from its first battle frame (the run
+  // sets its limit once the fighters have loaded).
+  if (started) SetFrameLimit(options.battle.enabled ? 0 : options.frames);
   const bool thread_up = started && CGameThread::Initialize();
   if (thread_up) {
     TraceStep("MessageLoop");

@@ -140,5 +140,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   vrk::ShutdownStorefrontLayer();
+  // A battle run whose fighters did not load ends like a refused run.
+  if (code == 0 && app::BattleRunLoadFailed()) return app::kExitBadRun;
   return code;
 }

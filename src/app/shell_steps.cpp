@@ -206,7 +206,9 @@ void UpdatePads(int update_input) {
 
 void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
-  // A loader still at work may be filling what is released next.
+  // A loader still at work may be filling what is released next; the
+  // fighter loaders stop at their next step.
+  FighterLoad_Abort();
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
   match::ReleaseAllSceneResources();

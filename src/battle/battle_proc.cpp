@@ -121,7 +121,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 // (input delay, local side, network input) are kept.
 void ResetBattleWideState() {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
-  for (BtlSideBlock& side : g_BtlSideBlock) side.battle_time = 0;
+  for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;

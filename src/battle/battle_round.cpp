@@ -1,4 +1,5 @@
 #include "battle/battle_round.h"
+#include "battle/side_block.h"
 
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -12,6 +13,7 @@ bool BtlRound_IsKoRegistered() { return false; }
 
 void Btl_InitRound() {
   Btl_CallStageInitRound();
+  BtlSideBlock_InitRound();
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
   }

@@ -15,6 +15,8 @@ const char* BtlCharaTbl_GetName(int32_t no) {
   return entry.valid != 0 ? entry.name_short.c_str() : nullptr;
 }
 CBtlSetting g_BtlSetting;
+BtlPlayerSettings g_BtlPlayerSettings[2];
+std::atomic<int32_t> g_VsLoadingChara{-1};
 BattleSetupGlobals g_BattleSetupGlobals;
 
 void CBtlPcInfo::ClearRound() {

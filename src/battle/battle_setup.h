@@ -6,6 +6,7 @@
 // (the match flow) frees itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,14 +60,40 @@ struct CBtlCharaTable {
     // never by clears) and the unlock flag it sets (and that flag + 4).
     int32_t required[3] = {-1, -1, -1};
     int32_t unlock_slot = 0;
+    // A two-body character (pair flag set, pair kind 1) fights as its two
+    // bodies, two characters of the table.
+    int32_t pair_flag = 0;
+    int32_t pair_kind = 0;
+    int32_t pair_bodies[2] = {-1, -1};
   };
   std::vector<Entry> entries;
+  // The select grid: rows of character numbers (-1 an empty cell), every row
+  // `grid_columns` long.
+  int32_t grid_columns = 0;
+  int32_t grid_rows = 0;
+  std::vector<int32_t> grid;
 };
 extern CBtlCharaTable g_BtlCharaTable;
 // The folder name of character no; null when no valid entry has that number.
 // Until the table is read from its file, whoever starts a battle fills the
 // entries it fights with (the battle runner does).
 const char* BtlCharaTbl_GetName(int32_t no);
+
+// Per side, what the story route and the VS screen set for the coming battle:
+// the input word the side plays with and its data variant (a non-zero flag
+// loads the variant's files: kind 9 with the variant number).
+struct BtlPlayerSettings {
+  int32_t input = 0;
+  int32_t variant_flag = 0;
+  int32_t variant_number = 0;
+};
+extern BtlPlayerSettings g_BtlPlayerSettings[2];
+
+// The character whose scripts the fighter loader is loading (the two-body
+// pick while one of its bodies loads), -1 outside a load: what the script
+// function VsScreen_GetCharaNo answers. Written by the loader thread while
+// the game thread waits for it.
+extern std::atomic<int32_t> g_VsLoadingChara;
 
 struct CBtlSetting {
   int32_t lead[4] = {};  // cleared by ResetBattleGlobals

@@ -184,8 +184,8 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, Bt
 
 // ---- 25: the per-side battle blocks ----
 
-void SaveSideBlocks(BtlStateWriter& w) { SaveSized(w, 8, BtlSideBlock_Save); }
-void LoadSideBlocks(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 8, BtlSideBlock_Load); }
+void SaveSideBlocks(BtlStateWriter& w) { SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save); }
+void LoadSideBlocks(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load); }
 
 // ---- 31: the slow-motion list ----
 

@@ -19,6 +19,10 @@ BtlHoldWords g_BtlHoldWords;
 BtlSessionWords g_BtlSessionWords;
 BtlSideInfo g_BtlSideInfo[2];
 
+int32_t Btl_IsTalkHolding() {
+  return g_BtlHoldWords.talk_active[0] != 0 || g_BtlHoldWords.talk_active[1] != 0 ? 1 : 0;
+}
+
 int32_t Btl_GetHoldKind() {
   const BtlHoldWords& h = g_BtlHoldWords;
   if (h.pause_state != 0) return 100;

@@ -51,6 +51,11 @@ struct BtlHoldWords {
   int32_t net_hold_request = 0;
   uint8_t replay_seek = 0;
   uint8_t tutorial_hold = 0;
+  // The talk controller's two activity bytes, written by the talk system
+  // while a talk scene runs over the battle; no object is updated while
+  // either is set. Not part of the battle state: talks never run in the
+  // battles that are saved and replayed frame by frame.
+  uint8_t talk_active[2] = {0, 0};
 };
 extern BtlHoldWords g_BtlHoldWords;
 
@@ -69,6 +74,8 @@ inline constexpr int32_t kReplayModePlayback = 2;
 // else 1 during a replay seek or the tutorial hold, else 0. The battle is held
 // while it is nonzero.
 int32_t Btl_GetHoldKind();
+// Whether a talk scene holds the battle (either talk activity byte set).
+int32_t Btl_IsTalkHolding();
 
 // ---- predicates (0 or 1) ----
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/chara_end.h"
 #include "battle/command_check.h"
 
-CharaHooks g_CharaHooks;
 
 // The effect pool, its list and its lock come first: statics die in reverse
 // order, and a fighter's destructor still walks the effects it owns.
@@ -240,7 +240,6 @@ void CHARA_DATA::ResetState() {
   user_value = 0;
   spawn_value = 0;
   spawn_move_serial = 0;
-  ClearCharaStatusRecord(&bound_pending);
   ukemi_count = 0;
   ukemi_limit = -1;
   bound_time_all = 0;
@@ -319,7 +318,7 @@ int32_t PL_EFFECT::CheckEraseByEvent(CharaEraseEvent* event) {
   });
   if (!erasable) return 0;
   event->handled = 1;
-  if (g_CharaHooks.end_object != nullptr) g_CharaHooks.end_object(this);
+  Chara_EndObject(this);
   exist = 0;
   return 0;
 }

@@ -32,19 +32,25 @@ struct CHARA_TIMED_FLAG {
   void Clear() { *this = CHARA_TIMED_FLAG{}; }
 };
 
-// The guard, bound and capture status record: thirteen words. Word 5 is the
-// bound kind (0 none, 1 and 2 bound kinds), word 10 the bound's end flag.
+// The guard, bound and capture status record: thirteen words. `guard_rec`
+// holds the bound (or guard) running now; `capture_rec` the pending one that
+// a hit, a wall bounce or the next bound stage leaves for the standard script
+// to take over (SetBoundStatus / SetGuardStatus copy it across).
 struct CHARA_STATUS_REC {
-  static constexpr int kCountNow = 0;
-  static constexpr int kCountMax = 1;
-  static constexpr int kBoundTime = 2;
-  static constexpr int kBoundNumber = 3;     // vector table status; 0xFFFFFF none
-  static constexpr int kVectorCount = 4;
-  static constexpr int kBoundKind = 5;
-  static constexpr int kDown = 6;
-  static constexpr int kVectorDirection = 7;  // 0: the vector follows the facing
-  static constexpr int kFlags = 8;
-  static constexpr int kBoundEnd = 10;
+  static constexpr int kPending = 0;        // 1: a reaction waits to be taken over
+  static constexpr int kBoundTime = 1;      // frames left in the current stage
+  static constexpr int kCountMax = 2;       // the stage's whole time
+  static constexpr int kCountNow = 3;       // frames in the bound
+  static constexpr int kStepFrames = 4;     // frames in the current stage
+  static constexpr int kBoundKind = 5;      // 0 none; 1 no further stages; 2 recovery allowed
+  static constexpr int kBoundNumber = 6;    // knock-back vector; 0xFFFFFF none
+  static constexpr int kVectorCount = 7;    // stage (step) within the vector
+  static constexpr int kPattern = 8;        // reaction pattern; negative: a capture
+  static constexpr int kGuardMarker = 9;    // the hit's outcome; non-zero: a guard
+  static constexpr int kDown = 10;          // down flag, also the bound's end flag
+  static constexpr int kBoundEnd = kDown;
+  static constexpr int kVectorDirection = 11;  // 1: mirrored (a bounce off the right wall)
+  static constexpr int kFlags = 12;         // reaction flags (0x1, 0x2, 0x8000, 0x10000)
   int32_t words[13] = {};
 };
 void ClearCharaStatusRecord(CHARA_STATUS_REC* rec);
@@ -205,13 +211,6 @@ struct CharaEraseEvent {
   int32_t erase = 0;
   int32_t handled = 0;
 };
-
-// Calls into battle code that lands later (object end). Until it does, the
-// neutral answers below stand.
-struct CharaHooks {
-  void (*end_object)(CHARA_DATA*) = nullptr;                       // nothing
-};
-extern CharaHooks g_CharaHooks;
 
 struct CHARA_DATA {
   CHARA_DATA();
@@ -415,11 +414,9 @@ struct CHARA_DATA {
   uint32_t spawn_move_serial = 0;
   uint8_t reset_marker = 0;
   // Bound status (`guard_rec` is the current bound or guard record,
-  // `guard_state` the guard byte and `vec_d` the bound motion vector): the
-  // record a hit leaves for the standard script to apply, the air-recovery
-  // counter and its limit (below 0: none), the bound time total and the
-  // bound-flag byte.
-  CHARA_STATUS_REC bound_pending;
+  // `capture_rec` the pending one, `guard_state` the guard byte and `vec_d`
+  // the bound motion vector): the air-recovery counter and its limit (below
+  // 0: none), the bound time total and the bound-flag byte.
   int16_t ukemi_count = 0;
   int16_t ukemi_limit = -1;
   int32_t bound_time_all = 0;
@@ -478,7 +475,7 @@ struct PLAYER_DATA : CHARA_DATA {
   CBtlPcSkillBuffer_Str skill_str;
   CBtlPcSkillBuffer_PatSet skill_pat;
   CBtlPCGauge_Base* pc_gauge = nullptr;  // owned
-  int32_t pwork_4 = 0, pwork_5 = 0;
+  int32_t pwork_4 = 0, pwork_5 = 0;  // armour damage rate (percent, 0 none) and its frame counter
   uint8_t armor_off = 0;
   CharaMessage* message = nullptr;       // owned
   CBtlOwnedObject* extra_obj = nullptr;  // owned
@@ -490,7 +487,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t air_skill[2] = {};
   int32_t cancel_shield_timing = 0;
   int32_t pos_buffer_flag = 1;
-  int32_t pwork_6 = 0;
+  int32_t pwork_6 = 0;  // the stale-capture watch's counter (battle/capture.h)
   int32_t script_values[64] = {};
   int32_t message_count = 0;
   char message_texts[2][64] = {};

@@ -8,6 +8,9 @@
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_ops.h"
+#include "battle/script_call.h"
+#include "core/main_script_vm.h"
+#include "core/script_handle.h"
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
@@ -24,13 +27,44 @@ constexpr uint32_t kPassThroughGround = 0x40;
 // Words of the bound state (`guard_rec`) and of the pending bound
 // (`capture_rec`).
 constexpr int kBoundKindWord = CHARA_STATUS_REC::kBoundKind;
-constexpr int kBoundVectorWord = 6;
-constexpr int kBoundStepWord = 7;
-constexpr int kBoundPatternWord = 8;
-constexpr int kBoundWallSideWord = 11;
+constexpr int kBoundVectorWord = CHARA_STATUS_REC::kBoundNumber;
+constexpr int kBoundStepWord = CHARA_STATUS_REC::kVectorCount;
+constexpr int kBoundPatternWord = CHARA_STATUS_REC::kPattern;
+constexpr int kBoundWallSideWord = CHARA_STATUS_REC::kVectorDirection;
 // A wall bounce: the freeze and how far the object is put off the wall.
 constexpr int32_t kWallBoundHitStop = 10;
 constexpr int32_t kWallBoundPushOff = 64;
+
+}  // namespace
+
+int32_t Btl_GetWallBoundVector() {
+  CSquirrel* host = BattleScript_GetVM();
+  HSQUIRRELVM vm = host != nullptr ? host->GetVM() : nullptr;
+  if (vm == nullptr) return -1;
+  const Sqrat::Object std_table = GetSlotObject(Sqrat::RootTable(vm), "Battle_Std");
+  if (std_table.GetType() != OT_TABLE) return -1;
+  const Sqrat::Object function = GetSlotObject(std_table, "GetWallBoundVector");
+  if (function.GetType() != OT_CLOSURE && function.GetType() != OT_NATIVECLOSURE) return -1;
+  ScriptBudgetScope budget(vm);
+  const SQInteger top = sq_gettop(vm);
+  sq_pushobject(vm, function.GetObject());
+  sq_pushobject(vm, std_table.GetObject());
+  int32_t result = -1;
+  // A failing script is reported by the VM and counts as no vector.
+  if (SQ_SUCCEEDED(sq_call(vm, 1, SQTrue, SQTrue))) {
+    SQInteger i = 0;
+    SQFloat f = 0;
+    if (SQ_SUCCEEDED(sq_getinteger(vm, -1, &i))) {
+      result = static_cast<int32_t>(i);
+    } else if (SQ_SUCCEEDED(sq_getfloat(vm, -1, &f))) {
+      result = static_cast<int32_t>(f);
+    }
+  }
+  sq_settop(vm, top);
+  return result;
+}
+
+namespace {
 
 bool IsMotionEffectObject(const CHARA_DATA* object) { return object->object_no >= kMotionEffectObjectNo; }
 
@@ -303,7 +337,8 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   if (e == 0) return;
   if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
   const BTLVECTORSTATUS* status = g_BtlVectorTable->GetStatus(vector);
-  const int32_t next = status != nullptr ? status->wall_bound : -1;
+  int32_t next = status != nullptr ? status->wall_bound : -1;
+  if (next == -1) next = Btl_GetWallBoundVector();
   // Without a wall-bound vector the bound move is asked for and nothing
   // more: the move itself decides what a wall means.
   if (next == -1) return;

@@ -45,6 +45,10 @@ void UpdateList_ApplyMovement(int32_t mode);
 // move is asked for, the wall-bound vector becomes the pending bound, and
 // the object freezes for 10 frames 64 units off the wall.
 void Chara_CheckWallBound(CHARA_DATA* object);
+// The wall-bound vector of the battle script ("GetWallBoundVector" of its
+// "Battle_Std" table), for a knock-back whose vector names none; -1 without
+// a script, without the function, or when it fails.
+int32_t Btl_GetWallBoundVector();
 // Keeps a fighter's body inside the camera's view and the stage.
 void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct);
 // Zeroes the x parts (speed, acceleration, last speed, the speed limit and

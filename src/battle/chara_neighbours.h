@@ -54,11 +54,18 @@ struct CBtlSpGauge {
 
 // ---- objects a fighter owns (their subsystems fill them in) ----
 
-// Line trail of an object.
+// Line trail of an object: the character update feeds it the object's
+// position once per motion pass and steps it; the trail (its point ring, its
+// source cell and its measured length) belongs to the presentation, which
+// derives from this record. The plain record keeps nothing.
 class CBtlLinePrim {
  public:
   virtual ~CBtlLinePrim() = default;
   virtual void Reset() {}
+  // A new point (1/128 pixel), the further words 0.
+  virtual void Update(int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
+  // One animation step of the source cell and the length measured anew.
+  virtual void StepAndMeasure() {}
 };
 
 // A character gauge, an aura, a speech message and the other owned objects
@@ -69,7 +76,15 @@ class CBtlOwnedObject {
 };
 
 class CBtlPCGauge_Base : public CBtlOwnedObject {};
-class CharaMessage : public CBtlOwnedObject {};
+// A fighter's speech balloon as the simulation steps it: it waits out its
+// delay, then shows for its display time; the frame counter runs throughout.
+// Its text and drawing belong to the presentation.
+class CharaMessage : public CBtlOwnedObject {
+ public:
+  int32_t delay = 0;
+  int32_t display_time = 0;
+  int32_t frames = 0;
+};
 
 class PcAuraEffect : public CBtlOwnedObject {
  public:

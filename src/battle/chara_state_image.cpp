@@ -854,7 +854,6 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.I32(c.spawn_value);
   io.U32(c.spawn_move_serial);
   io.U8(c.reset_marker);
-  StatusRec(io, c.bound_pending);
   io.I16(c.ukemi_count);
   io.I16(c.ukemi_limit);
   io.I32(c.bound_time_all);

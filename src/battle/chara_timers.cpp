@@ -51,8 +51,15 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
   const CHARA_DATA* best = nullptr;
   int64_t best_d = 0;
   const int64_t x = static_cast<int64_t>(o->ofs_x) + o->pos_x;
+  // Every object turns every frame: with a full effect pool that is 2,000
+  // searches over 2,000 entries. An effect object is never a fighter, and
+  // its slot shows that without reading the object.
+  const auto effects_from = reinterpret_cast<uintptr_t>(&g_PlEffect[0]);
+  const auto effects_to = reinterpret_cast<uintptr_t>(&g_PlEffect[kPlEffectCount]);
   for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
     const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    const auto at = reinterpret_cast<uintptr_t>(e.object);
+    if (at >= effects_from && at < effects_to) continue;
     if (!UpdateList_IsLive(e)) continue;
     const CHARA_DATA* c = e.object;
     if (c == o || c->object_no != 0 || c->GetObjectKind() != 1 || c->side == o->side) continue;

@@ -6,15 +6,21 @@
 #include "battle/battle_round.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
+#include "battle/capture.h"
+#include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_input.h"
+#include "battle/chara_recover.h"
 #include "battle/chara_motion.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_timers.h"
 #include "battle/command_check.h"
+#include "battle/life_gauge.h"
 #include "battle/move_phase.h"
+#include "battle/side_block.h"
+#include "battle/training_counters.h"
 #include "battle/update_list.h"
 
 namespace {
@@ -37,6 +43,7 @@ constexpr uint32_t kLinkLanding = 0x4020;
 constexpr int32_t kPressWindow = 4;
 constexpr int32_t kPressCoolDown = 6;
 constexpr int32_t kFrameStepCap = 200;
+constexpr int32_t kArmourRecoverDelay = 6;
 
 bool IsEffectObject(const CHARA_DATA* o) { return o->object_no >= kEffectObjectNo; }
 bool IsBody(const CHARA_DATA* o) { return o->object_no == 0 && o->GetObjectKind() == 1; }
@@ -56,7 +63,14 @@ bool FreeOfHitStop(const CHARA_DATA* o) { return o->hit_stop == 0 || o->hit_shak
 void UpdateList_Rebuild() {
   UpdateList_Clear();
   BtlUpdateList& list = g_BtlUpdateList;
+  const bool view_off = g_BtlStateWords.chara_view_off != 0;
   auto add = [&](CHARA_DATA* o) {
+    // While a talk hides the characters only the objects of player slots 4
+    // to 10 (the talk's own) run.
+    if (view_off) {
+      const CHARA_DATA* slot_of = o->object_no >= kEffectObjectNo && o->owner != nullptr ? o->owner : o;
+      if (slot_of->player_no < 4 || slot_of->player_no > 10) return;
+    }
     if (list.count < BtlUpdateList::kCapacity) list.entries[list.count++] = BtlUpdateEntry{o, 0};
   };
   for (PLAYER_DATA& p : g_PlayerData) {
@@ -127,6 +141,29 @@ void StepLifeRegen(PLAYER_DATA* p) {
   if (s != nullptr && p->hp < p->hp_source) p->hp = std::min(p->hp + s->words[CHARA_STATUS::kRegenAmount], p->hp_source);
 }
 
+// Not frozen by hit stop, nor is any object up its follow chain that shares
+// its freeze (up to the first object that shares nothing).
+bool NotFrozen(const CHARA_DATA* o) {
+  if (o->hit_stop_state == 0) return false;
+  const CHARA_DATA* c = o;
+  while ((c->object_flags & kSharesFreeze) != 0 && c->parent != nullptr) {
+    c = c->parent;
+    if (c->hit_stop_state == 0) return false;
+  }
+  return true;
+}
+
+// Armour damage (a percentage armoured hits set; 0 none) wears off: after six
+// unfrozen frames it rises by 1 a frame until it is whole again.
+void StepArmourRecovery(PLAYER_DATA* p) {
+  int32_t& rate = p->pwork_4;
+  int32_t& frames = p->pwork_5;
+  if (rate == 0 || !NotFrozen(p)) return;
+  ++frames;
+  if (frames > kArmourRecoverDelay) ++rate;
+  if (rate >= 100) rate = frames = 0;
+}
+
 // The pattern-change work inside the animation loop (its own frame check).
 void EnterPatternInLoop(CHARA_DATA* o) {
   Chara_ProcessLinkedObjects(o, kLinkPattern, 0);
@@ -175,15 +212,9 @@ int32_t Chara_IsHeldByStopTime(const CHARA_DATA* object) {
 }
 
 int32_t Chara_IsUpdateActive(const CHARA_DATA* object) {
-  if (object == nullptr || Held(object, false) || object->obj_flag_byte != 0 || object->hit_stop_state == 0) return 0;
-  // An object sharing the freeze of the one it follows waits for it, up the
-  // chain to the first object that shares nothing.
-  const CHARA_DATA* c = object;
-  while ((c->object_flags & kSharesFreeze) != 0 && c->parent != nullptr) {
-    c = c->parent;
-    if (c->hit_stop_state == 0) return 0;
-  }
-  return 1;
+  if (object == nullptr || Held(object, false) || object->obj_flag_byte != 0) return 0;
+  // An object sharing the freeze of the one it follows waits for it.
+  return NotFrozen(object) ? 1 : 0;
 }
 
 int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
@@ -192,8 +223,12 @@ int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
   for (int32_t pass = 1;; ++pass) {
     const bool may_change = FreeOfHitStop(object);
     if (may_change) {
+      const bool was_bound = Chara_IsInBound(object);
       changed = Chara_CallLastUpdate(object, apply);
-      if (changed != 0 && apply != 0) object->mv_unique[0] = object->mv_unique[1] = object->mv_unique[2] = 0;
+      if (changed != 0 && apply != 0) {
+        object->mv_unique[0] = object->mv_unique[1] = object->mv_unique[2] = 0;
+        if (was_bound && !Chara_IsInBound(object)) Chara_LeaveBound(object);
+      }
     }
     if (apply == 0) {
       if (!may_change || object->next_move.name.empty()) break;
@@ -224,6 +259,7 @@ int32_t Chara_TickCounters(CHARA_DATA* object) {
   ++object->work_word_6;
   object->frame_update_calls = 0;
   if (Held(object, false)) return 0;
+  Chara_StepBound(object);
   Chara_ApplyMoveAndUpdate(object, 1);
   return 1;
 }
@@ -259,7 +295,9 @@ int32_t Chara_FrameUpdate(CHARA_DATA* object) {
   for (int32_t outer = 1;; ++outer) {
     Mrv6AdvanceInfo step;
     if (object->work_byte_18 != 0 && object->work_byte_17 != 0) {
-      step.mode = 1;  // the landing step of the animation
+      // The landing step of the animation, unless the landing turned into a
+      // ground recovery.
+      step.mode = Chara_TryGroundRecover(object) != 0 ? 0 : 1;
       Chara_ClearTimersByMask(object, kTimedEndLanding);
       Chara_ProcessLinkedObjects(object, kLinkLanding, 0);
       object->work_byte_18 = 0;
@@ -283,6 +321,7 @@ int32_t Chara_FrameUpdate(CHARA_DATA* object) {
         }
         // The landing is handled once it has played its landing frame.
         if (step.mode == 1 && step.frameChanged != 0) object->work_byte_17 = 0;
+        if (step.mode == 1) Chara_BoundOnLanding(object);
       }
       step = Mrv6AdvanceInfo{};
       if (++inner >= kMoveLoopLimit || stop != 0) break;
@@ -320,6 +359,7 @@ void UpdateCharaData_Func(CHARA_DATA* object) {
     }
     Chara_CheckWallBound(object);
     Chara_ClampToScreen(object, 1);
+    Chara_FeedLineTrail(object);
     if (pass == kMoveLoopLimit) {
       Chara_ReturnToNeutral(object, "UpdateCharaData_Func() が無限ループしてそうです");
       break;
@@ -332,14 +372,35 @@ void UpdateCharaData_Func(CHARA_DATA* object) {
 void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if (body == nullptr) return;
   if (!held) {
+    Chara_TryAirRecover(body);
     StepPressWindow(body);
     StepLifeRegen(body);
+    StepArmourRecovery(body);
   }
   if (body->air_skill[0] == 1) ++body->air_skill[1];
   if (!held && (body->player_flags & kStandbyPartner) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
 }
 
+void Chara_FeedLineTrail(CHARA_DATA* object) {
+  if (object == nullptr || object->line_prim == nullptr || object->hit_stop_state == kHitStopShaking) return;
+  object->line_prim->Update(object->ofs_x + object->pos_x, object->ofs_y + object->pos_y, 0);
+  object->line_prim->StepAndMeasure();
+}
+
+void Chara_StepMessage(CHARA_DATA* object) {
+  if (object == nullptr || object->object_no != 0 || object->GetObjectKind() != 1) return;
+  CharaMessage* m = static_cast<PLAYER_DATA*>(object)->message;
+  if (m == nullptr) return;
+  if (m->delay > 0) {
+    --m->delay;
+  } else if (m->display_time > 0) {
+    --m->display_time;
+  }
+  ++m->frames;
+}
+
 void Btl_UpdateCharas() {
+  if (Btl_IsTalkHolding() != 0) return;
   UpdateList_Rebuild();
   UpdateList_Compact();
   if (Btl_GetHoldKind() != 0) return;
@@ -370,7 +431,9 @@ void Btl_UpdateCharas() {
       // A command taken now starts its move in this same step.
       if (!held && Chara_CheckObjectCommands(o, 0) >= 0 && !o->next_move.name.empty()) Chara_ApplyMoveAndUpdate(o, 0);
     }
-    if (!held && Chara_IsUpdateActive(o) != 0) UpdateCharaData_Func(o);
+    if (held) return;
+    if (Chara_IsUpdateActive(o) != 0) UpdateCharaData_Func(o);
+    Chara_WatchStaleCapture(o);
   });
   UpdateList_ApplyMovement(0);
 
@@ -384,15 +447,22 @@ void Btl_UpdateCharas() {
     }
     if (Held(o, false)) return;
     if (Chara_IsUpdateActive(o) != 0 && o->object_no != 0) UpdateCharaData_Func(o);
+    Chara_WatchStaleCapture(o);
   });
   UpdateList_ApplyMovement(1);
 
   // End pass.
   ListWalk([](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
-    if (IsBody(o)) ReverseCorrect_Step(static_cast<PLAYER_DATA*>(o));
+    if (IsBody(o)) {
+      Chara_StepMessage(o);
+      Chara_RefreshLifeGauge(o);
+      ReverseCorrect_Step(static_cast<PLAYER_DATA*>(o));
+    }
     if (IsEffectObject(o) && (o->work_short_2 == 23 || o->work_short_2 == 24) && o->parent != nullptr)
       o->sp_prio = static_cast<int16_t>(o->parent->sp_prio + (o->work_short_2 == 23 ? 1 : -1));
     if (!Held(o, false)) ++o->mv_unique[1];
   });
+  for (BtlSideBlock& side : g_BtlSideBlock) GuardRec_Step(&side.guard);
+  TrainingCounters_Step();
 }

@@ -58,6 +58,12 @@ int32_t Chara_FrameUpdate_CountPlus(CHARA_DATA* object, Mrv6AdvanceInfo* step, i
 // The per-step work only a fighter's body gets (press window, life
 // regeneration, air-skill frames, a standby partner kept behind).
 void Chara_FighterPreStep(PLAYER_DATA* body, bool held);
+// A line trail gets the object's position and steps (not while the object
+// shakes in place).
+void Chara_FeedLineTrail(CHARA_DATA* object);
+// The speech balloon of a fighter's body steps: its delay, then its display
+// time, count down; its frame counter rises.
+void Chara_StepMessage(CHARA_DATA* object);
 // Reports a runaway loop (with the object's pattern and frame) on stderr and
 // puts the object at rest: a landed object loses its vertical motion, an
 // effect object ends, a fighter's body is sent to "Mv_Neutral".

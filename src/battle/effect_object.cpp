@@ -88,11 +88,18 @@ PL_EFFECT* NextFiltered(int32_t* cursor, const CHARA_DATA* who, bool by_root) {
 }  // namespace
 
 PL_EFFECT* PlEffect_Allocate() {
-  for (int32_t k = 0; k < kPlEffectCount; ++k) {
-    const int32_t slot = (g_PlEffectCursor + k) % kPlEffectCount;
-    if (g_PlEffect[slot].exist == 0) {
-      g_PlEffectCursor = (slot + 1) % kPlEffectCount;
-      return &g_PlEffect[slot];
+  // From the cursor to the last slot, then from the first up to the cursor;
+  // a full pool is searched whole on every spawn a script fires at it, so
+  // the walk keeps to one compare per slot.
+  const int32_t from = std::clamp(g_PlEffectCursor, 0, kPlEffectCount - 1);
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    const int32_t begin = pass == 0 ? from : 0;
+    const int32_t end = pass == 0 ? kPlEffectCount : from;
+    for (int32_t slot = begin; slot < end; ++slot) {
+      if (g_PlEffect[slot].exist == 0) {
+        g_PlEffectCursor = slot + 1 < kPlEffectCount ? slot + 1 : 0;
+        return &g_PlEffect[slot];
+      }
     }
   }
   return nullptr;

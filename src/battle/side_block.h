@@ -1,16 +1,25 @@
 // The per-side battle block: what the battle keeps per side beside the side's
-// fighters. So far the side's battle-time counter.
+// fighters: the side's battle-time counter and its guard record.
 #pragma once
 
 #include <cstdint>
+
+#include "battle/guard_record.h"
 
 struct BtlSideBlock {
   // Frames the side has been in a free-running battle (counted for the local
   // side in single play).
   uint32_t battle_time = 0;
+  // How worn the side's guard is; the hit resolution fills it, the
+  // character update lets it fall off.
+  BtlGuardRec guard;
 };
 extern BtlSideBlock g_BtlSideBlock[2];
 
-// Both sides' battle-time counters, big-endian (8 bytes).
+// Both sides' battle-time counters, then both guard records, big-endian
+// (48 bytes).
+inline constexpr int32_t kBtlSideBlockBytes = 48;
 int32_t BtlSideBlock_Save(uint8_t* block);
 int32_t BtlSideBlock_Load(const uint8_t* block);
+// A new round: both guard records back to their first values.
+void BtlSideBlock_InitRound();

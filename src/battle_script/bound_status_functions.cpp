@@ -56,8 +56,8 @@ void ApplyStatusPattern(CHARA_DATA* c, bool guard) {
 MvBoundStatus GetBoundStatus() { return BtlMvStdFunc::MakeBoundStatus(CurrentChara()); }
 
 void TakePending(CHARA_DATA* c) {
-  c->guard_rec = c->bound_pending;
-  ClearCharaStatusRecord(&c->bound_pending);
+  c->guard_rec = c->capture_rec;
+  ClearCharaStatusRecord(&c->capture_rec);
 }
 
 int32_t SetBoundStatus() {
@@ -207,7 +207,7 @@ MvBoundStatus MakeBoundStatus(const CHARA_DATA* c) {
   if (kind != 0) s.isBound = c->guard_state != 0 ? 2 : 1;
   s.isDone = s.isCapture != 0 || s.isBound != 0 ? 1 : 0;
   if (kind == 0) {
-    s.isPending = c->bound_pending.words[CHARA_STATUS_REC::kBoundKind] != 0 ? 1 : 0;
+    s.isPending = c->capture_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 ? 1 : 0;
     return s;
   }
   s.isDown = static_cast<int16_t>(rec.words[CHARA_STATUS_REC::kDown]);

@@ -1,8 +1,10 @@
 #include "select/battle_slot_list.h"
 
 #include "battle/battle_setup.h"
+#include "select/select_helpers.h"
 
 CCharaSelectSlot g_CharaSelectSlot[kSelectSlotCount];
+bool g_CharaDataResident = false;
 
 namespace {
 
@@ -13,34 +15,119 @@ CCharaSelectSlot ResetSlot(int32_t slot) {
   return s;
 }
 
+CCharaSelectSlot* Slot(int32_t slot) {
+  return slot >= 0 && slot < kSelectSlotCount ? &g_CharaSelectSlot[slot] : nullptr;
+}
+
 }  // namespace
 
 void CharaSelectSlot_Reset(int32_t slot) {
-  if (slot < 0 || slot >= kSelectSlotCount) return;
-  g_CharaSelectSlot[slot] = ResetSlot(slot);
+  if (CCharaSelectSlot* s = Slot(slot)) *s = ResetSlot(slot);
+}
+
+int32_t CharaSelectSlot_GetKind(int32_t slot) { return Slot(slot) != nullptr ? Slot(slot)->kind : 0; }
+void CharaSelectSlot_SetKind(int32_t slot, int32_t kind) {
+  if (CCharaSelectSlot* s = Slot(slot)) s->kind = kind;
+}
+int32_t CharaSelectSlot_GetColor(int32_t slot) { return Slot(slot) != nullptr ? Slot(slot)->color : 0; }
+void CharaSelectSlot_SetColor(int32_t slot, int32_t color) {
+  if (CCharaSelectSlot* s = Slot(slot)) s->color = color;
+}
+int32_t CharaSelectSlot_GetChara(int32_t slot) { return Slot(slot) != nullptr ? Slot(slot)->chara : -1; }
+void CharaSelectSlot_SetChara(int32_t slot, int32_t chara) {
+  if (CCharaSelectSlot* s = Slot(slot)) s->chara = chara;
+}
+int32_t CharaSelectSlot_GetInput(int32_t slot) { return Slot(slot) != nullptr ? Slot(slot)->input : 0; }
+void CharaSelectSlot_SetInput(int32_t slot, int32_t input) {
+  if (CCharaSelectSlot* s = Slot(slot)) s->input = input;
+}
+int32_t CharaSelectSlot_GetTeam(int32_t slot) { return Slot(slot) != nullptr ? Slot(slot)->team : 0; }
+void CharaSelectSlot_SetTeam(int32_t slot, int32_t team) {
+  if (CCharaSelectSlot* s = Slot(slot)) s->team = team;
 }
 
 const char* CharaSelectSlot_GetCharaName(int32_t slot) {
-  if (slot < 0 || slot >= kSelectSlotCount) return nullptr;
-  return BtlCharaTbl_GetName(g_CharaSelectSlot[slot].chara);
+  const CCharaSelectSlot* s = Slot(slot);
+  return s != nullptr ? BtlCharaTbl_GetName(s->chara) : nullptr;
 }
 
-void CBattleSlotList::BuildFromSelection() {
+void CharaSelectSlot_BuildTeamOrder(int32_t out[4]) {
+  out[0] = 0;
+  out[1] = 0;
+  int32_t counter[2] = {0, 0};
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    const int32_t team = g_CharaSelectSlot[slot].team;
+    if (team != 0 && team != 1) continue;
+    const int32_t at = team + 2 * counter[team];
+    if (at < 4) out[at] = slot;
+    ++counter[team];
+  }
+}
+
+void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed) {
+  CCharaSelectSlot* s = Slot(slot);
+  if (s == nullptr) return;
+  s->color = static_cast<int32_t>(packed & 0xFFFFu);
+  s->input = static_cast<int32_t>((packed >> 16) & 0xFFu);
+}
+
+void CBattleSlotList::Build() {
   for (int32_t i = 0; i < kBattleSlotCount; ++i) {
     slots[i] = ResetSlot(i);
     loaded[i] = false;
+    failure[i].clear();
   }
   count = 10;
+  reserved = 0;
   keepLoaded = false;
-  // Two-body characters and the sides' input settings come with the select
-  // screens; a side's pick is its slot.
   for (int32_t side = 0; side < 2; ++side) {
     const CCharaSelectSlot& pick = g_CharaSelectSlot[side];
-    if (BtlCharaTbl_GetName(pick.chara) == nullptr) continue;
-    slots[side].kind = pick.kind;
-    slots[side].color = pick.color;
-    slots[side].chara = pick.chara;
-    slots[side].team = pick.team;
-    slots[side].input = pick.input;
+    if (BtlCharaTbl_GetEntry(&g_BtlCharaTable, pick.chara) == nullptr) continue;
+    const int32_t input = g_BtlPlayerSettings[side].input;
+    int32_t bodies[2];
+    if (BtlCharaTbl_GetPairBodies(pick.chara, bodies)) {
+      for (int32_t body = 0; body < 2; ++body) {
+        CCharaSelectSlot& slot = slots[side + 2 * body];
+        slot.kind = pick.kind;
+        slot.color = pick.color;
+        slot.chara = bodies[body];
+        slot.team = pick.team;
+        slot.input = input;
+        slot.baseChara = pick.chara;
+      }
+    } else {
+      CCharaSelectSlot& slot = slots[side];
+      slot.kind = pick.kind;
+      slot.color = pick.color;
+      slot.chara = pick.chara;
+      slot.team = pick.team;
+      slot.input = input;
+    }
   }
+  if (g_BtlSetting.demo_battle != 0) {
+    slots[0].kind = slots[1].kind = 1;
+    for (int32_t i = 0; i < 6; ++i) slots[i].team = i % 2;
+  }
+  keepLoaded = g_CharaDataResident;
+}
+
+bool CBattleSlotList::Ready() const {
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+    if (slots[s].chara < 0) continue;
+    if (!loaded[s] || !failure[s].empty()) return false;
+  }
+  return true;
+}
+
+std::string CBattleSlotList::FailureReport() const {
+  std::string text;
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+    if (slots[s].chara < 0) continue;
+    if (!failure[s].empty()) {
+      text += "slot " + std::to_string(s) + ": " + failure[s] + "\n";
+    } else if (!loaded[s]) {
+      text += "slot " + std::to_string(s) + ": not loaded\n";
+    }
+  }
+  return text;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct CCharaSelectSlot {
   int32_t kind = 0;        // 0 human, 1 computer
@@ -19,13 +20,39 @@ struct CCharaSelectSlot {
 inline constexpr int32_t kSelectSlotCount = 4;
 inline constexpr int32_t kBattleSlotCount = 12;
 
+// Slots 0 and 1 are the two sides' picks, 2 and 3 their partners (normally
+// unused).
 extern CCharaSelectSlot g_CharaSelectSlot[kSelectSlotCount];
+
+// The talk scenes and the battle preparation keep the characters' data
+// loaded: a slot list built while this is set loads no file.
+extern bool g_CharaDataResident;
 
 // kind 0, color 0, chara 0 for slots 0 and 1 and -1 for 2 and 3, input 0,
 // team slot mod 2, baseChara -1.
 void CharaSelectSlot_Reset(int32_t slot);
+
+// The accessors by slot 0-3. A slot outside reads as 0 (as -1 for the
+// character) and is not written: no caller indexes past the four records.
+int32_t CharaSelectSlot_GetKind(int32_t slot);
+void CharaSelectSlot_SetKind(int32_t slot, int32_t kind);
+int32_t CharaSelectSlot_GetColor(int32_t slot);
+void CharaSelectSlot_SetColor(int32_t slot, int32_t color);
+int32_t CharaSelectSlot_GetChara(int32_t slot);
+void CharaSelectSlot_SetChara(int32_t slot, int32_t chara);
+int32_t CharaSelectSlot_GetInput(int32_t slot);
+void CharaSelectSlot_SetInput(int32_t slot, int32_t input);
+int32_t CharaSelectSlot_GetTeam(int32_t slot);
+void CharaSelectSlot_SetTeam(int32_t slot, int32_t team);
 // The folder name of the slot's character; null when it names no valid entry.
 const char* CharaSelectSlot_GetCharaName(int32_t slot);
+// Slots 0 and 1 listed by team: slot s goes to out[team + 2 n], n counting
+// that team's slots; with teams 0 and 1, out = {0, 1}. A team other than 0
+// or 1 is left out rather than written past the list.
+void CharaSelectSlot_BuildTeamOrder(int32_t out[4]);
+
+// A replay keeps colour (bits 0-15) and input (bits 16-23) in one word.
+void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed);
 
 struct CBattleSlotList {
   int32_t count = 10;
@@ -36,14 +63,26 @@ struct CBattleSlotList {
   // players' "data loaded" flags, kept with the list until the player
   // records carry them.
   bool loaded[kBattleSlotCount] = {};
+  // Per slot, what kept its fighter from loading whole: the file and why
+  // (empty when nothing failed).
+  std::string failure[kBattleSlotCount];
+
+  // Every occupied slot loaded whole.
+  bool Ready() const;
+  // The failures, one line each ("slot 1: <file>: <why>").
+  std::string FailureReport() const;
 
   // Every slot to its reset values (chara 0 for 0 and 1, -1 after), then
-  // sides 0 and 1 from the selection records.
-  void BuildFromSelection();
+  // sides 0 and 1 from the selection records: a two-body pick fills slot s
+  // with its first body and s + 2 with its second, both remembering the
+  // pick; input from the side's battle player settings. A demo match puts
+  // the computer on both sides; keepLoaded follows g_CharaDataResident.
+  void Build();
 
   // The fighter loaders (fighter_load.cpp).
-  // Each occupied slot's character data set; 1 when done, 0 when aborted.
+  // Each occupied slot's character data set and palettes; 1 when done, 0
+  // when aborted.
   int32_t LoadCharaData();
-  // Each loaded slot's scripts (move list) and set-up; returns 1.
+  // Each loaded slot's scripts and set-up; returns 1.
   int32_t LoadCharaScripts();
 };

@@ -1,26 +1,41 @@
 #include "select/fighter_load.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_setup_state.h"
 #include "battle_script/battle_script.h"
+#include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "gfx/chara_set.h"
+#include "platform/threading.h"
+#include "select/select_helpers.h"
 
 namespace {
-
-constexpr int32_t kTalkKind = 999;
 
 std::atomic<int32_t> g_abort{0};
 CCharaDataSet g_data_sets[kCharaDataSetCount];
 // What each data set was loaded from, so a set is released before reuse.
 std::unique_ptr<Mrv6Project> g_projects[kCharaDataSetCount];
+FighterPalette g_palettes[kBattleSlotCount];
 std::unique_ptr<battle_script::CBtlMoveList> g_move_lists[kPlayerDataCount];
+// The data-set lock: the character-data readers share process-wide state
+// (the error list, the pattern-table registry), so the slots' threads read
+// their character data one at a time; palettes load side by side.
+std::mutex g_data_set_lock;
+
+// A palette file holds at most this many colours worth reading; the count
+// word of a damaged file is not trusted past it.
+constexpr uint32_t kMaxPaletteColours = 4096;
+constexpr size_t kPaletteBytes = 1024;
+constexpr uint32_t kNewPaletteFormTag = 0xFFFF;
+constexpr int32_t kMinPaletteCount = 65;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -40,60 +55,173 @@ void ReleaseDataSet(int32_t i) {
   g_projects[i].reset();
 }
 
-// The per-slot data step: the slot's character data set from its project.
-bool LoadSlotData(int32_t slot, const CCharaSelectSlot& record) {
-  const char* name = BtlCharaTbl_GetName(record.chara);
-  if (name == nullptr) return false;
-  const std::string project_path = std::string("./chara/") + name + "/" + name + ".ini";
-  // The same character again keeps its data set: nothing to read, and its
-  // pattern table keeps the handle that battle state images name it by.
-  if (g_projects[slot] != nullptr && g_projects[slot]->path == project_path && g_data_sets[slot].set.list != nullptr)
-    return true;
-  ReleaseDataSet(slot);
-  g_projects[slot].reset(LoadMrv6ProjectIni(project_path.c_str()));
-  if (g_projects[slot] == nullptr || !Mrv6Set_Load(&g_data_sets[slot].set, g_projects[slot].get())) {
-    std::fprintf(stderr, "fighter %s: character data %s does not load\n", name, project_path.c_str());
+// Why a script file did not run: missing, or it failed (the script host has
+// reported the error with its line).
+std::string ScriptFailure(const std::string& path) {
+  if (!FileExists(path.c_str())) return path + ": missing";
+  return path + ": does not run (script error)";
+}
+
+// Which part of a character-data project did not load: the set loads its
+// parts in order and stops at the first that fails.
+std::string DataSetFailure(const Mrv6Project& project, const Mrv6Set& set) {
+  std::string part, entry;
+  if (set.list == nullptr) {
+    part = "pattern data";
+    entry = project.data_files[0];
+  } else if (set.sheet == nullptr && !project.sheet_files.empty()) {
+    part = "sheet";
+    entry = project.sheet_files[0];
+  } else if (!project.pat_files.empty()) {
+    part = "part pictures";
+    entry = project.pat_files[0];
+  }
+  if (entry.empty()) return "does not load";
+  const std::string file = Mrv6_ResolvePath(project.path, entry);
+  return "its " + part + " " + file + (FileExists(file.c_str()) ? " is damaged or cut short" : " is missing");
+}
+
+// The character data half of one slot: its data set from the data file (a
+// character-data project), then its palette files. Writes only its own
+// slot's data set, palette and list entries.
+void LoadSlotData(CBattleSlotList* list, int32_t slot) {
+  const CCharaSelectSlot& record = list->slots[slot];
+  const CharaFileKind variant = GetSideDataVariant(slot % 2);
+  const std::string path = MakeCharaDataPath(record.chara, variant.kind, variant.number);
+  if (path.empty()) {
+    list->failure[slot] = "character " + std::to_string(record.chara) + ": not in the character table";
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_data_set_lock);
+    // The same character again keeps its data set: nothing to read, and its
+    // pattern table keeps the handle that battle state images name it by.
+    const bool same = g_projects[slot] != nullptr && g_projects[slot]->path == path &&
+                      g_data_sets[slot].set.list != nullptr;
+    if (!same) {
+      ReleaseDataSet(slot);
+      if (!FileExists(path.c_str())) {
+        list->failure[slot] = path + ": missing";
+        return;
+      }
+      g_projects[slot].reset(LoadMrv6ProjectIni(path.c_str()));
+      if (g_projects[slot] == nullptr) {
+        list->failure[slot] = path + ": not a character data file";
+        return;
+      }
+      if (g_projects[slot]->data_files.empty()) {
+        list->failure[slot] = path + ": names no pattern data (cut short?)";
+        ReleaseDataSet(slot);
+        return;
+      }
+      // The pattern data first, file by file: the set's own reader would go on
+      // past a damaged file and leave the fighter without its patterns.
+      const Mrv6Project& project = *g_projects[slot];
+      Mrv6DataList* patterns = Mrv6DataList_New();
+      patterns->load_mode = kMrv6ModePooled;
+      g_data_sets[slot].set.list = patterns;
+      for (size_t i = project.data_files.size(); i-- > 0;) {
+        const std::string file = Mrv6_ResolvePath(project.path, project.data_files[i]);
+        if (!LoadMrv6DataFile(file.c_str(), patterns, kMrv6ModePooled)) {
+          list->failure[slot] = path + ": its pattern data " + file +
+                                (FileExists(file.c_str()) ? " is damaged or cut short" : " is missing");
+          ReleaseDataSet(slot);
+          return;
+        }
+      }
+      if (!Mrv6Set_Load(&g_data_sets[slot].set, g_projects[slot].get()) || g_data_sets[slot].set.list == nullptr) {
+        list->failure[slot] = path + ": " + DataSetFailure(*g_projects[slot], g_data_sets[slot].set);
+        ReleaseDataSet(slot);
+        return;
+      }
+    }
+  }
+  if (FighterLoad_IsAborted()) return;
+  const std::string base = MakeCharaPaletteBase(record.chara, variant.kind);
+  std::string why;
+  if (!LoadFighterPaletteFiles(base, &g_palettes[slot], &why)) {
+    list->failure[slot] = why;
+    return;
+  }
+  if (record.color >= 0 && record.color < g_palettes[slot].count) g_palettes[slot].current = record.color;
+  if (FighterLoad_IsAborted()) return;
+  list->loaded[slot] = true;
+}
+
+uint32_t GetLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Checks one palette file's header against its size; the colour count.
+bool CheckPaletteFile(const std::vector<uint8_t>& bytes, int32_t* count, std::string* why) {
+  if (bytes.size() < 4) {
+    *why = "cut short";
     return false;
   }
+  uint32_t n = GetLe32(bytes.data());
+  size_t start = 4;
+  if (n == kNewPaletteFormTag) {
+    if (bytes.size() < 16) {
+      *why = "cut short";
+      return false;
+    }
+    n = GetLe32(bytes.data() + 12);
+    start = 16;
+  }
+  if (n == 0 || n > kMaxPaletteColours) {
+    *why = "damaged (colour count " + std::to_string(n) + ")";
+    return false;
+  }
+  if (bytes.size() < start + static_cast<size_t>(n) * kPaletteBytes) {
+    *why = "cut short (" + std::to_string(n) + " colours need " + std::to_string(start + static_cast<size_t>(n) * kPaletteBytes) +
+           " bytes, the file has " + std::to_string(bytes.size()) + ")";
+    return false;
+  }
+  *count = std::max(static_cast<int32_t>(n), kMinPaletteCount);
   return true;
 }
 
 }  // namespace
 
-std::string MakeCharaFolder(int32_t chara, int32_t kind) {
-  if (kind == kTalkKind) {
-    char name[16];
-    std::snprintf(name, sizeof name, "npc%03d", static_cast<int>(chara));
-    return std::string("./data/_talk/") + name;
-  }
-  const char* name = BtlCharaTbl_GetName(chara);
-  return name != nullptr ? std::string("./data/") + name : std::string();
-}
-
-std::string MakeCharaScriptPath(int32_t chara, const char* file, int32_t kind, int32_t number) {
-  const std::string folder = MakeCharaFolder(chara, kind);
-  if (folder.empty()) return {};
-  std::string name;
-  if (kind == kTalkKind) {
-    char npc[16];
-    std::snprintf(npc, sizeof npc, "npc%03d", static_cast<int>(chara));
-    name = npc;
-  } else {
-    name = BtlCharaTbl_GetName(chara);
-  }
-  std::string suffix;
-  if (kind == kTalkKind) {
-    suffix = "";
-  } else if (kind == 9) {
-    suffix = number <= 0 ? "_9" : "_" + std::to_string(number);
-  } else {
-    suffix = "_0";
-  }
-  return folder + "/" + name + "_" + file + suffix + ".txt";
-}
-
 CCharaDataSet* GetCharaDataSet(int32_t index) {
   return index >= 0 && index < kCharaDataSetCount ? &g_data_sets[index] : nullptr;
+}
+
+const FighterPalette* GetFighterPalette(int32_t slot) {
+  return slot >= 0 && slot < kBattleSlotCount ? &g_palettes[slot] : nullptr;
+}
+
+bool LoadFighterPaletteFiles(const std::string& base, FighterPalette* out, std::string* why) {
+  *out = FighterPalette{};
+  bool any = false;
+  const auto load = [&](const std::string& path, int32_t part) {
+    std::vector<uint8_t> bytes;
+    if (!FileExists(path.c_str())) return true;
+    int32_t count = 0;
+    std::string problem;
+    if (!ReadGameFileWhole(path.c_str(), &bytes)) {
+      *why = path + ": cannot be read";
+      return false;
+    }
+    if (!CheckPaletteFile(bytes, &count, &problem)) {
+      *why = path + ": " + problem;
+      return false;
+    }
+    out->parts[part] = std::move(bytes);
+    if (!any) out->count = count;
+    any = true;
+    return true;
+  };
+  if (!load(base + ".pal", 0)) return false;
+  for (int32_t part = any ? 1 : 0; part < FighterPalette::kParts; ++part) {
+    if (!load(base + "_p" + std::to_string(part) + ".pal", part)) return false;
+  }
+  if (!any) {
+    *why = base + ".pal: missing (nor any " + base + "_p<n>.pal)";
+    return false;
+  }
+  return true;
 }
 
 bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::string& name) {
@@ -122,15 +250,29 @@ battle_script::CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player) {
   return index >= 0 ? g_move_lists[index].get() : nullptr;
 }
 
+int32_t GetVsLoadingChara() { return g_VsLoadingChara.load(); }
+
 int32_t CBattleSlotList::LoadCharaData() {
   if (FighterLoad_IsAborted()) return 0;
-  if (keepLoaded) return 1;
+  if (keepLoaded) {
+    // The data is resident: no file is read and no thread started; a slot
+    // counts as loaded when its data set holds its character data.
+    for (int32_t s = 0; s < kBattleSlotCount; ++s)
+      loaded[s] = slots[s].chara >= 0 && g_data_sets[s].set.list != nullptr;
+    return 1;
+  }
+  vrk::Thread threads[kBattleSlotCount];
   for (int32_t s = 0; s < kBattleSlotCount; ++s) {
     loaded[s] = false;
+    failure[s].clear();
     if (slots[s].chara < 0) continue;
-    const bool ok = LoadSlotData(s, slots[s]);
-    if (FighterLoad_IsAborted()) return 0;
-    loaded[s] = ok;
+    // A thread the system refuses loads its slot here instead.
+    if (!threads[s].Start([this, s] { LoadSlotData(this, s); })) LoadSlotData(this, s);
+  }
+  for (vrk::Thread& thread : threads) thread.Join();
+  if (FighterLoad_IsAborted()) {
+    for (bool& l : loaded) l = false;
+    return 0;
   }
   return 1;
 }
@@ -138,8 +280,11 @@ int32_t CBattleSlotList::LoadCharaData() {
 int32_t CBattleSlotList::LoadCharaScripts() {
   for (int32_t s = 0; s < kBattleSlotCount; ++s) {
     if (!loaded[s] || slots[s].chara < 0) continue;
-    const char* name = BtlCharaTbl_GetName(slots[s].chara);
+    if (FighterLoad_IsAborted()) break;
+    const char* name = CharaTable_GetName(slots[s].chara);
     if (name == nullptr) continue;
+    g_VsLoadingChara = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
+    const CharaFileKind variant = GetSideDataVariant(s % 2);
     PLAYER_DATA* player = &g_PlayerData[s];
     // The set-up snapshot: the player rebuilt for this slot and data set.
     CCharaSetupState setup;
@@ -155,14 +300,24 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     // they load.
     battle_script::CBtlStatusStack_Auto current(&battle_script::g_BtlStatusStack,
                                                 battle_script::BtlStatusEntry{player, 0});
-    LoadMoveList(player, MakeCharaScriptPath(slots[s].chara, "mv", 0, -1), name);
-    battle_script::LoadCommandList(player, BattleScript_GetVM(), MakeCharaScriptPath(slots[s].chara, "cmd", 0, -1),
-                                   Upper(name) + "_CommandTable");
+    const std::string cmd = MakeCharaScriptPath(slots[s].chara, "cmd", variant.kind, variant.number);
+    if (!battle_script::LoadCommandList(player, BattleScript_GetVM(), cmd, Upper(name) + "_CommandTable"))
+      failure[s] = ScriptFailure(cmd);
+    const std::string mv = MakeCharaScriptPath(slots[s].chara, "mv", variant.kind, variant.number);
+    if (!LoadMoveList(player, mv, name) && failure[s].empty()) failure[s] = ScriptFailure(mv);
   }
+  g_VsLoadingChara = -1;
   return 1;
 }
 
-bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1) {
+int32_t CFighterLoader::Run() {
+  result = list.LoadCharaData();
+  if (result == 1) list.LoadCharaScripts();
+  SetDone();
+  return result;
+}
+
+void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1) {
   g_BtlCharaTable.entries.clear();
   for (const std::string& name : {side0, side1}) {
     CBtlCharaTable::Entry entry;
@@ -173,14 +328,22 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1)
   }
   for (int32_t slot = 0; slot < kSelectSlotCount; ++slot) CharaSelectSlot_Reset(slot);
   g_CharaSelectSlot[1].chara = 1;
-  CBattleSlotList list;
-  list.BuildFromSelection();
-  FighterLoad_ClearAbort();
-  if (list.LoadCharaData() != 1 || !list.loaded[0] || !list.loaded[1]) {
-    std::fprintf(stderr, "the fighters %s and %s do not load\n", side0.c_str(), side1.c_str());
+}
+
+bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
+  const CBattleSlotList& list = loader.list;
+  if (loader.GetState() != 1 || loader.result != 1 || !list.Ready()) {
+    std::string report = "the fighters " + std::string(CharaTable_GetName(0) != nullptr ? CharaTable_GetName(0) : "?") +
+                         " and " + std::string(CharaTable_GetName(1) != nullptr ? CharaTable_GetName(1) : "?") +
+                         " do not load:\n" + list.FailureReport();
+    if (loader.GetState() != 1) report += "the loader thread could not be started\n";
+    else if (loader.result != 1) report += "the load was stopped\n";
+    std::fprintf(stderr, "%s", report.c_str());
+    if (why != nullptr) *why = report;
+    // No half fighter stays behind for a battle to pick up.
+    ReleaseFighterScripts();
     return false;
   }
-  list.LoadCharaScripts();
   // Where the round start would put them.
   constexpr int32_t kStartOffset = 160 * 128;
   for (int32_t side = 0; side < 2; ++side) {
@@ -193,6 +356,18 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1)
     g_BtlActiveFighter[side] = fighter;
   }
   return true;
+}
+
+bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1, std::string* why) {
+  SetUpQuickBattleSelection(side0, side1);
+  CFighterLoader loader;
+  loader.list.Build();
+  FighterLoad_ClearAbort();
+  // Nothing else runs meanwhile; the battle starts only once the loader has
+  // been joined.
+  loader.Start();
+  loader.Join();
+  return FinishQuickBattleLoad(loader, why);
 }
 
 void ReleaseFighterScripts() {
@@ -213,6 +388,7 @@ void ReleaseLoadedFighters() {
     g_PlayerData[i].pattern_data = nullptr;
   }
   for (int32_t i = 0; i < kCharaDataSetCount; ++i) ReleaseDataSet(i);
+  for (FighterPalette& palette : g_palettes) palette = FighterPalette{};
 }
 
 void FighterLoad_Abort() { g_abort = 1; }

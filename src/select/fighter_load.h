@@ -1,39 +1,55 @@
 // Loading the fighters a battle slot list names: each slot's character data
-// set (its pattern table, sheet and part pictures) into the battle's data set
-// of that slot, then its scripts into the battle VM, and the player record
-// set up to fight with them.
+// set (its pattern table, sheet and part pictures) and palette files into the
+// battle's data set of that slot, then its scripts into the battle VM, and the
+// player record set up to fight with them. The file names are
+// fighter_files.h's.
 //
-// File names: a character's folder is "./data/<name>" (the character table's
-// folder name); its move list "<folder>/<name>_mv_0.txt" defines the root
-// entry "<NAME>_MoveTable" (the name in upper case). The character-data
-// project of the demo set is "./chara/<name>/<name>.ini".
+// The two halves run on a loader thread (CFighterLoader) while the game
+// thread waits or draws: the data half with one thread per occupied slot,
+// the script half on the loader thread itself, since the battle VM is one.
+// Nothing of the battle state is touched until the loader is joined, so how
+// the threads were timed never reaches a battle.
 //
-// So far the first version of both loaders: one slot after another on the
-// calling thread, the data set and the move list. Palettes, custom colours,
-// sound lists, the HUD portrait, the definition script (status and life),
-// the text table, the command list, the finish list and the CPU AI come with
-// the select screens and the systems that read them.
+// A fighter is whole or not at all: a slot whose character data, palettes,
+// move list or command list is missing or does not load records which file
+// and why (CBattleSlotList::failure), and the list is not Ready(). The
+// definition script, text table, finish list and CPU AI come with the systems
+// that read them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "scene/scene_loader.h"
 #include "select/battle_slot_list.h"
+#include "select/fighter_files.h"
 
 struct CCharaDataSet;
 struct PLAYER_DATA;
 class CBtlMoveList;
 
-// "./data/<name>" (kind 999: "./data/_talk/npc%03d"); empty when the
-// character has no name.
-std::string MakeCharaFolder(int32_t chara, int32_t kind);
-// The script file of a kind: "sc", "mv" or "cmd" ("%s/%s_mv_0.txt" for kind
-// 0, "_9" or "_%d" for kind 9, none for 999).
-std::string MakeCharaScriptPath(int32_t chara, const char* file, int32_t kind, int32_t number);
-
 // The battle's character data sets: 0-11 one per battle player, 12 the spare.
 inline constexpr int32_t kCharaDataSetCount = 13;
 CCharaDataSet* GetCharaDataSet(int32_t index);
+
+// A fighter's palette files as loaded for its battle slot: part 0 from
+// "<base>.pal", parts 1-7 from "<base>_p<k>.pal" (parts 0-7 when there is no
+// "<base>.pal"); an empty part had no file. `count` is the palette file's
+// colour count (at least 65), `current` the slot's colour when the file has
+// it, else 0.
+struct FighterPalette {
+  static constexpr int32_t kParts = 8;
+  std::vector<uint8_t> parts[kParts];
+  int32_t count = 0;
+  int32_t current = 0;
+};
+const FighterPalette* GetFighterPalette(int32_t slot);
+
+// Reads a fighter's palette files into *out. False with *why when no file
+// loaded or a file is cut short (the header's count needs more bytes than
+// the file has).
+bool LoadFighterPaletteFiles(const std::string& base, FighterPalette* out, std::string* why);
 
 // Runs the move list file in the battle VM under "<NAME>_MoveTable" and binds
 // the player's script object to that table. The object is the player's either
@@ -42,13 +58,40 @@ bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::strin
 // The player's script object (null before LoadMoveList).
 CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player);
 
+// The character whose scripts are being loaded: the two-body pick while one
+// of its bodies loads (what the script function VsScreen_GetCharaNo answers).
+int32_t GetVsLoadingChara();
+
+// Runs both loader halves for one slot list on its own thread. The owner
+// fills `list`, calls Start, polls GetState() (or Join()s) and reads the
+// list only after Join.
+class CFighterLoader : public CSceneResourceThread {
+ public:
+  CFighterLoader() = default;
+  // Run works on the members below: the thread ends before they go.
+  ~CFighterLoader() override { Join(); }
+  CBattleSlotList list;
+  // 1 when both halves ran, 0 when the load was aborted.
+  int32_t result = 0;
+
+ protected:
+  int32_t Run() override;
+};
+
 // The quick way into a battle (the battle runner, tests): the character
 // table's first two entries name the two fighters, the selection records
-// pick them for sides 0 and 1, and the slot list built from them is loaded;
-// the two fighters then stand 160 pixels either side of the middle, facing
-// each other, as their sides' active fighters. False, with a message on
-// stderr, when either fighter's data does not load.
-bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1);
+// pick them for sides 0 and 1, and the slot list built from them is loaded
+// on a fighter loader thread; the two fighters then stand 160 pixels either
+// side of the middle, facing each other, as their sides' active fighters.
+// False, with what failed in *why (and on stderr), when either fighter does
+// not load whole; no fighter is then left in play.
+bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1, std::string* why = nullptr);
+// The same in steps, for a caller that shows a loading screen meanwhile:
+// the table and selection records set up for the two names; then, with a
+// loader built from them (CBattleSlotList::Build) started and joined, the
+// fighters put in place, or false with the report as above.
+void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1);
+bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why = nullptr);
 
 // The fighters' script objects released (before the battle VM goes) and the
 // fighters taken out of play; their data sets stay for the next battle.
@@ -56,7 +99,8 @@ void ReleaseFighterScripts();
 // Every loaded data set and script object released, the players reset.
 void ReleaseLoadedFighters();
 
-// The abort flag the loaders read between steps.
+// The abort flag the loaders read between steps: the game thread raises it
+// when the loading screen is left early and at shutdown.
 void FighterLoad_Abort();
 void FighterLoad_ClearAbort();
 bool FighterLoad_IsAborted();

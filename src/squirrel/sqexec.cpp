@@ -261,6 +261,47 @@ bool SQVM::Execute(const SQObject& closure, SQInteger nargs, SQInteger stackbase
   return Raise("out of memory");
 }
 
+// Pushes the frame of suspended generator 'g' at the stack top, with its
+// saved slots, var-args and traps. A root frame ends its interpreter loop
+// when it yields or returns. Otherwise, for 'resume', the value replaces the
+// generator object just below the frame (left there, it also keeps the
+// generator alive while it runs); for foreach (its slots from 'foreachslot',
+// the generator held in the first) a yield fills the loop's key and value
+// and a return leaves the loop.
+bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
+  SQClosure* c = _closure(g->_closure);
+  SQFunctionProto* f = c->Proto();
+  int32_t base = _top;
+  int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
+  if ((size_t)need > _stack.size()) GrowStack(need);
+  if (FrameOverflows(need)) return Raise("stack overflow");
+  for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
+  g->_stack.clear();
+  // the frame is filled where it lives: a frame moved into place costs a
+  // closure reference and a whole copy on every resume
+  const int32_t frame = (int32_t)_callstack.size();
+  SQCallInfo& ci = _callstack.emplace_back();
+  ci._closure = g->_closure;
+  ci._code = f->_instructions.data();
+  ci._ip = ci._code + g->_ip;
+  ci._literals = f->_literals.data();
+  ci._base = base;
+  ci._prevtop = root ? base : base - 1;
+  ci._root = root;
+  ci._generator = true;
+  ci._gen = g;
+  ci._foreachslot = foreachslot;
+  ci._vargsbase = (int32_t)_vargsstack.size();
+  ci._nvargs = (int32_t)g->_vargs.size();
+  for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
+  g->_vargs.clear();
+  for (auto& t : g->_etraps) _traps.push_back({frame, base + t._stacksize, f->_instructions.data() + t._ip});
+  g->_etraps.clear();
+  if (g->_ip != 0) Push(SQObjectPtr());  // value of the finished 'yield'
+  g->_state = SQGenerator::eRunning;
+  return true;
+}
+
 bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
   // Natives and metamethods that call back into scripts nest this function
@@ -287,36 +328,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   if (wakeup) {
     if (_callstack.empty()) return Raise("cannot wakeup a thread without frames");
   } else if (resumegen) {
-    SQGenerator* g = resgen;
-    SQClosure* c = _closure(g->_closure);
-    SQFunctionProto* f = c->Proto();
-    int32_t base = _top;
-    int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
-    if ((size_t)need > _stack.size()) GrowStack(need);
-    if (FrameOverflows(need)) return Raise("stack overflow");
-    for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
-    g->_stack.clear();
-    // the frame is filled where it lives: a frame moved into place costs a
-    // closure reference and a whole copy on every resume
-    SQCallInfo& ci = _callstack.emplace_back();
-    ci._closure = g->_closure;
-    ci._code = f->_instructions.data();
-    ci._ip = ci._code + g->_ip;
-    ci._literals = f->_literals.data();
-    ci._base = base;
-    ci._prevtop = base;
-    ci._root = true;
-    ci._generator = true;
-    ci._gen = g;
-    ci._vargsbase = (int32_t)_vargsstack.size();
-    ci._nvargs = (int32_t)g->_vargs.size();
-    for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
-    g->_vargs.clear();
-    for (auto& t : g->_etraps)
-      _traps.push_back({rootframe, base + t._stacksize, f->_instructions.data() + t._ip});
-    g->_etraps.clear();
-    if (g->_ip != 0) Push(SQObjectPtr());  // value of the finished 'yield'
-    g->_state = SQGenerator::eRunning;
+    if (!EnterGenerator(resgen, true)) return false;
   } else {
     SQObjectPtr gen;
     // a call refused before its frame exists (parameter count, stack) is
@@ -919,6 +931,13 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (ci->_generator) {
           ci->_gen->_state = SQGenerator::eDead;
           ci->_gen->_stack.clear();
+          if (ci->_foreachslot >= 0) {
+            // a generator run by foreach in this loop ended: the loop exits
+            leave_frame(this, ci->_base);
+            REFRESH_FRAME();
+            ip = ci->_code + ip[-1].arg;
+            goto dispatch_next;
+          }
         }
         if (root) {
           leave_frame(this, (int32_t)(ci->_generator ? ci->_base : stackbase));
@@ -1414,6 +1433,13 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           DISPATCH();
         }
         SAVEIP();
+        // a suspended generator runs in this loop (not under a debug hook)
+        if (sqtype(STK(s)) == OT_GENERATOR && _generator(STK(s))->_state == SQGenerator::eSuspended &&
+            (sqtype(STK(s + 1)) == OT_NULL || sqtype(STK(s + 1)) == OT_INTEGER) && disp == kDispatch) {
+          if (!EnterGenerator(_generator(STK(s)), false, base + s)) THROW();
+          REFRESH_FRAME();
+          DISPATCH();
+        }
         bool finished;
         SQObjectPtr o1 = STK(s), o2 = STK(s + 1), o3, o4;
         if (!FOREACH_OP(o1, o2, o3, o4, finished)) THROW();
@@ -1465,13 +1491,39 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (firsttrap != _traps.size()) _traps.resize(firsttrap);
         for (int32_t i = ci->_vargsbase; i < (int32_t)_vargsstack.size(); i++) g->_vargs.push_back(std::move(_vargsstack[(size_t)i]));
         g->_state = SQGenerator::eSuspended;
+        const bool root = ci->_root;
+        const int32_t fs = ci->_foreachslot;
         leave_frame(this, base);
+        if (!root) {
+          if (fs >= 0) {
+            // run by foreach in this loop: the next key and value
+            SQObjectPtr& iter = _stack[(size_t)fs + 1];
+            const SQInteger idx = sqtype(iter) == OT_INTEGER ? _integer(iter) : 0;
+            _stack[(size_t)fs + 2] = SQObjectPtr(idx);
+            _stack[(size_t)fs + 3] = std::move(val);
+            iter = SQObjectPtr(idx + 1);
+          } else {
+            // resumed in this loop: the value replaces the generator object
+            _stack[(size_t)base - 1] = std::move(val);
+          }
+          REFRESH_FRAME();
+          goto dispatch_next;
+        }
         retval = std::move(val);
         return true;
       }
       case OP_RESUME:
       L_OP_RESUME: {
         SAVEIP();
+        // a suspended generator runs in this loop, its frame above the
+        // generator object (not under a debug hook, whose events follow
+        // the generator's own loop)
+        if (sqtype(TOPV()) == OT_GENERATOR && _generator(TOPV())->_state == SQGenerator::eSuspended &&
+            disp == kDispatch) {
+          if (!EnterGenerator(_generator(TOPV()), false)) THROW();
+          REFRESH_FRAME();
+          DISPATCH();
+        }
         SQObjectPtr g = std::move(TOPV());
         _top--;
         if (sqtype(g) != OT_GENERATOR) {

@@ -102,6 +102,7 @@ struct SQCallInfo {
   bool _generator = false;
   bool _ctor = false;     // a constructor run by a call of its class: returns 'this'
   SQGenerator* _gen = nullptr;
+  int32_t _foreachslot = -1;  // a generator run by foreach in its caller's loop: the loop's first slot
 };
 
 // The frames of one thread. A frame is pushed and popped on every script
@@ -126,6 +127,7 @@ class SQCallStack {
     c._lastline = -1;
     c._root = c._native = c._generator = c._ctor = false;
     c._gen = nullptr;
+    c._foreachslot = -1;
     return c;
   }
   void push_back(SQCallInfo&& ci) { emplace_back() = std::move(ci); }
@@ -250,6 +252,7 @@ struct SQVM : SQCollectable {
   bool CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool& suspend);
   bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
   bool Resume(SQGenerator* gen, SQObjectPtr& dest);
+  bool EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot = -1);
   bool WakeUp(bool resumedret, bool retval, bool raiseerror, SQObjectPtr& ret);
   void CallErrorHandler(const SQObject& e);
   void CallDebugHook(SQInteger type, SQInteger forcedline = 0);

@@ -515,9 +515,6 @@ TEST(CharaDataTest, EffectErasedByEventOnlyWithAnEnabledKind2Condition) {
   pat.frames.push_back(&f);
   Mrv6DataList data;
   data.patterns.push_back(&pat);
-  static int ended;
-  ended = 0;
-  g_CharaHooks.end_object = [](CHARA_DATA*) { ++ended; };
   struct Cond { int32_t kind, enabled; };
   struct Case { int32_t erase; std::vector<Cond> conds; bool erased; };
   const Case cases[] = {{1, {{2, 1}}, true},
@@ -530,6 +527,7 @@ TEST(CharaDataTest, EffectErasedByEventOnlyWithAnEnabledKind2Condition) {
     PL_EFFECT e;
     e.anim.patterns = &data;
     e.exist = 1;
+    e.object_no = 250;
     std::vector<Mrv6ConditionBlock> blocks(c.conds.size());
     f.conditions.clear();
     for (size_t i = 0; i < c.conds.size(); ++i) {
@@ -538,13 +536,12 @@ TEST(CharaDataTest, EffectErasedByEventOnlyWithAnEnabledKind2Condition) {
       f.conditions.push_back(&blocks[i]);
     }
     CharaEraseEvent ev{c.erase, 0};
-    ended = 0;
     EXPECT_EQ(e.CheckEraseByEvent(&ev), 0);
     EXPECT_EQ(ev.handled, c.erased ? 1 : 0);
     EXPECT_EQ(e.exist, c.erased ? 0 : 1);
-    EXPECT_EQ(ended, c.erased ? 1 : 0);
+    // An erased effect is ended: its record is reset to the free number.
+    EXPECT_EQ(e.object_no, c.erased ? 255 : 250);
   }
-  g_CharaHooks = CharaHooks{};
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ struct BareChara : CHARA_DATA {
 class CharaOpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_CharaHooks = CharaHooks{};
     g_AttackSerial = 1;
     g_BtlRunMode = 0;
     g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
@@ -520,7 +519,6 @@ TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {
   EXPECT_EQ(p.hold_combo_b, 1);
   input(5, 4);
   EXPECT_EQ(Chara_UpdateHoldCombos(&p), 1);
-  g_CharaHooks = CharaHooks{};
 }
 
 TEST_F(CharaOpsTest, FindObjectSkipsEmptySlotsAndStopsAtTheCount) {

@@ -70,10 +70,10 @@ class BoundStatusTest : public ::testing::Test {
 
   // A bound of status `number`, at step `count`, waiting to be applied.
   void PendingBound(int32_t number, int32_t kind, int32_t count) {
-    chara.bound_pending.words[CHARA_STATUS_REC::kBoundNumber] = number;
-    chara.bound_pending.words[CHARA_STATUS_REC::kBoundKind] = kind;
-    chara.bound_pending.words[CHARA_STATUS_REC::kVectorCount] = count;
-    chara.bound_pending.words[CHARA_STATUS_REC::kBoundTime] = 9;
+    chara.capture_rec.words[CHARA_STATUS_REC::kBoundNumber] = number;
+    chara.capture_rec.words[CHARA_STATUS_REC::kBoundKind] = kind;
+    chara.capture_rec.words[CHARA_STATUS_REC::kVectorCount] = count;
+    chara.capture_rec.words[CHARA_STATUS_REC::kBoundTime] = 9;
   }
 
   BoundChara chara;
@@ -96,7 +96,7 @@ TEST_F(BoundStatusTest, SetBoundStatusMakesThePendingRecordCurrent) {
   chara.vec_d.words[2] = 300;
   chara.wall_count = 2;
   EXPECT_EQ(As("BtlMvStd.SetBoundStatus()"), 0);
-  EXPECT_EQ(chara.bound_pending.words[CHARA_STATUS_REC::kBoundKind], 0);
+  EXPECT_EQ(chara.capture_rec.words[CHARA_STATUS_REC::kBoundKind], 0);
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().isDone"), 1);
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().isBound"), 1);
   EXPECT_EQ(EvalText("BtlMvStd.GetBoundStatus().Name"), "");  // nobody on the stack

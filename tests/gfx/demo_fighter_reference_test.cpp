@@ -44,12 +44,12 @@ TEST_F(DemoFighterReference, FighterWithPaletteFlipColourAndShadowMatchesTheRefe
   SetSheetFormatFacts(true, false);  // indexed pages as A8: the palette techniques
   std::vector<uint32_t> small(320 * 180);
   {
-    Mrv6Project* project = LoadMrv6ProjectIni("chara/demo_a/demo_a.ini");
+    Mrv6Project* project = LoadMrv6ProjectIni("data/demo_a/demo_a_0.txt");
     ASSERT_NE(project, nullptr);
     Mrv6Set set;
     ASSERT_TRUE(Mrv6Set_Load(&set, project));
     std::vector<uint8_t> pal;
-    ASSERT_TRUE(ReadGameFileWhole("chara/demo_a/demo_a_pal.bin", &pal));
+    ASSERT_TRUE(ReadGameFileWhole("data/demo_a/demo_a_pal.bin", &pal));
     ASSERT_EQ(pal.size(), 1024u);
     // The palette in both halves: the mirrored sprite takes the second.
     std::vector<uint8_t> partner = pal;

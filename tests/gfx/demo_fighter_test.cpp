@@ -20,7 +20,7 @@ struct DemoSet {
   Mrv6Set set;
   bool Load(const char* name) {
     SetDataRoot(GAME_DATA_ROOT);
-    project = LoadMrv6ProjectIni((std::string("chara/") + name + "/" + name + ".ini").c_str());
+    project = LoadMrv6ProjectIni((std::string("data/") + name + "/" + name + "_0.txt").c_str());
     return project != nullptr && Mrv6Set_Load(&set, project);
   }
   ~DemoSet() {
@@ -130,7 +130,7 @@ TEST_F(DemoFighterDraw, DrawnWithItsPaletteFlippedAndTinted) {
   DemoSet d;
   ASSERT_TRUE(d.Load("demo_a"));
   std::vector<uint8_t> pal;
-  ASSERT_TRUE(ReadGameFileWhole("chara/demo_a/demo_a_pal.bin", &pal));
+  ASSERT_TRUE(ReadGameFileWhole("data/demo_a/demo_a_pal.bin", &pal));
   ASSERT_EQ(pal.size(), 1024u);
   uint8_t* pals[1] = {pal.data()};
   ASSERT_TRUE(CBmpCutSheet::CreatePages(d.set.sheet, pals, 1));

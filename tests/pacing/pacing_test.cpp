@@ -44,21 +44,21 @@ int Median(std::vector<int> values) {
   return values[values.size() / 2];
 }
 
+// The wait to each frame boundary is tested on a fake clock (tests/app's
+// FramePacingTest); here the whole program runs its 600 frames in real time
+// and ends cleanly. A busy machine can only make frames late, never early, so
+// the run is held to its ceiling: its typical second has at most 61 frames,
+// and no second makes up for a late one with a burst (a second counted across
+// a boundary may hold one frame more). How
+// close to 60 an idle machine gets is measured by bench/shell's pacing run.
 TEST(ShellRun, SixHundredFramesAtSixtyHertzThenExitZero) {
-  // A machine busy with other work can stretch single frames; the run is
-  // judged by its typical second (the median), and a run spoiled by outside
-  // load is tried again, up to five times. Wrong pacing fails every try.
-  std::string report;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    const PacedRun run = RunPaced();
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    ASSERT_EQ(run.frames, 600) << run.output;
-    ASSERT_GE(run.rates.size(), 8u) << run.output;
-    const int median = Median(run.rates);
-    if (median >= 59 && median <= 61) return;
-    report += run.output;
-  }
-  ADD_FAILURE() << "no run kept 60 +- 1 frames a second:\n" << report;
+  const PacedRun run = RunPaced();
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  ASSERT_EQ(run.frames, 600) << run.output;
+  // At 60 a second, 600 frames span ten whole seconds at least.
+  ASSERT_GE(run.rates.size(), 9u) << run.output;
+  EXPECT_LE(*std::max_element(run.rates.begin(), run.rates.end()), 62) << run.output;
+  EXPECT_LE(Median(run.rates), 61) << run.output;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class FighterLoadTest : public ::testing::Test {
     CharaSelectSlot_Reset(0);
     CharaSelectSlot_Reset(1);
     g_CharaSelectSlot[1].chara = 1;
-    list_.BuildFromSelection();
+    list_.Build();
     FighterLoad_ClearAbort();
   }
   void TearDown() override {
@@ -144,6 +144,35 @@ TEST_F(FighterLoadTest, MoveListScriptLivesAsLongAsItsList) {
   EXPECT_FALSE(in_root("DEMO_B_MoveTable"));
   EXPECT_EQ(vm->FindScript("DEMO_A_MoveTable"), -1);
   EXPECT_EQ(vm->FindScript("DEMO_B_MoveTable"), -1);
+}
+
+// A two-body pick on side 0 (bodies demo_a and demo_b) loads both bodies,
+// in slots 0 and 2, each from its own folder; side 1 fights as usual.
+TEST_F(FighterLoadTest, TwoBodyPickLoadsBothBodies) {
+  CBtlCharaTable::Entry pair;
+  pair.in_use = pair.valid = 1;
+  pair.name_short = "demo_pair";  // has no folder of its own
+  pair.pair_flag = 1;
+  pair.pair_kind = 1;
+  pair.pair_bodies[0] = 0;
+  pair.pair_bodies[1] = 1;
+  g_BtlCharaTable.entries.push_back(pair);
+  g_CharaSelectSlot[0].chara = 2;
+  list_.Build();
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  ASSERT_EQ(list_.LoadCharaScripts(), 1);
+  EXPECT_TRUE(list_.Ready()) << list_.FailureReport();
+  EXPECT_EQ(list_.slots[0].chara, 0);
+  EXPECT_EQ(list_.slots[2].chara, 1);
+  EXPECT_EQ(list_.slots[2].baseChara, 2);
+  for (int32_t s : {0, 1, 2}) {
+    EXPECT_TRUE(list_.loaded[s]) << s;
+    EXPECT_EQ(g_PlayerData[s].chara_data_set, GetCharaDataSet(s)) << s;
+    ASSERT_NE(GetFighterPalette(s), nullptr);
+    EXPECT_FALSE(GetFighterPalette(s)->parts[0].empty()) << s;
+  }
+  EXPECT_FALSE(list_.loaded[3]);
+  EXPECT_EQ(GetVsLoadingChara(), -1);  // only while a load runs
 }
 
 TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {

@@ -209,4 +209,91 @@ print(ok + " " + live.len() + " " + (k < K(6)) + " " + (k > K(6)) + "\n");
   EXPECT_EQ(Output(), "true 64 true false\n");
 }
 
+// 'resume' runs the generator in the resumer's own interpreter loop: values,
+// the final return, dead and active generators, traps kept across yields,
+// generators resuming generators, var-args, and errors caught by the resumer.
+TEST_F(StdlibScript, ResumeRunsGeneratorsInTheResumersLoop) {
+  ASSERT_TRUE(Run(R"(
+function count(n) { for (local i = 0; i < n; i++) yield i; return "done"; }
+print(resume count(5) + "\n");
+local g = count(3);
+local out = "";
+for (local i = 0; i < 4; i++) out += resume g + ",";
+print(out + "\n");
+try { resume g; } catch (e) { print("caught: " + e + "\n"); }
+function selfish() { yield resume me; }
+me <- selfish();
+try { resume me; } catch (e) { print("caught: " + e + "\n"); }
+function bad(n) { yield 1; local x = null; yield x.foo; }
+local b = bad(1);
+print(resume b + "\n");
+try { resume b; } catch (e) { print("caught: " + e + " " + b.getstatus() + "\n"); }
+function trapper() {
+  for (local i = 0; i < 3; i++) {
+    try { yield i; throw "t" + i; } catch (e) { yield e; }
+  }
+}
+local t = trapper();
+out = "";
+for (local i = 0; i < 7; i++) out += resume t + " ";
+print(out + t.getstatus() + "\n");
+function outer() { local inner = count(3); local v; while ((v = resume inner) != "done") yield v * 10; yield v; }
+local o = outer();
+out = "";
+for (local i = 0; i < 5; i++) out += resume o + " ";
+print(out + "\n");
+function va(...) { for (local i = 0; i < vargc; i++) yield vargv[i]; yield vargc; }
+local vg = va(7, 8, 9);
+out = "";
+for (local i = 0; i < 4; i++) out += resume vg + " ";
+print(out + "\n");
+function where() { local s = ""; for (local i = 1; i < 4; i++) s += getstackinfos(i).func + " "; return s; }
+function gen() { yield where(); }
+function user() { local w = gen(); return resume w; }
+print(user() + "\n");
+)"));
+  EXPECT_EQ(Output(),
+            "0\n0,1,2,done,\ncaught: resuming dead generator\ncaught: resuming active generator\n1\n"
+            "caught: the index 'foo' does not exist dead\n0 t0 1 t1 2 t2 null dead\n0 10 20 done null \n"
+            "7 8 9 3 \nwhere gen user \n");
+}
+
+// foreach runs a generator in its own interpreter loop too: keys and values,
+// pipelines, break and a second loop over the rest, errors and traps inside
+// the generator, a generator iterating itself, and the frames a report shows.
+TEST_F(StdlibScript, ForeachRunsGeneratorsInTheLoopsOwnInterpreterLoop) {
+  ASSERT_TRUE(Run(R"(
+function count(n) { for (local i = 0; i < n; i++) yield i; return "r"; }
+function squares(g) { foreach (v in g) yield v * v; }
+local out = "";
+foreach (k, v in squares(count(6))) out += k + "=" + v + " ";
+print(out + "\n");
+local g = count(10); out = "";
+foreach (v in g) { out += v; if (v == 3) break; }
+foreach (i, v in g) out += "," + i + ":" + v;
+print(out + " " + g.getstatus() + "\n");
+foreach (v in g) print("never\n");
+function thrower() { yield 1; throw "bad"; }
+try { foreach (v in thrower()) print("got " + v + "\n"); } catch (e) { print("caught " + e + "\n"); }
+function trapgen() { for (local i = 0; i < 2; i++) { try { yield i; throw i; } catch (e) { yield "c" + e; } } }
+out = "";
+foreach (v in trapgen()) out += v + " ";
+print(out + "\n");
+function selfloop() { foreach (v in me) yield v; }
+me <- selfloop();
+try { foreach (v in me) print(v); } catch (e) { print("caught " + e + "\n"); }
+function nested() { foreach (a in count(2)) foreach (b in count(2)) yield a * 10 + b; }
+out = "";
+foreach (v in nested()) out += v + " ";
+print(out + "\n");
+function where() { local s = ""; for (local i = 1; i < 4; i++) s += getstackinfos(i).func + " "; return s; }
+function wg() { yield where(); }
+function user() { foreach (w in wg()) return w; }
+print(user() + "\n");
+)"));
+  EXPECT_EQ(Output(),
+            "0=0 1=1 2=4 3=9 4=16 5=25 \n0123,0:4,1:5,2:6,3:7,4:8,5:9 dead\ngot 1\ncaught bad\n"
+            "0 c0 1 c1 \ncaught resuming active generator\n0 1 10 11 \nwhere wg user \n");
+}
+
 }  // namespace

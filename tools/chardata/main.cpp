@@ -311,8 +311,17 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
   const bool with_parts = !parts.parts.empty();
   if (with_parts) proj.pat_files = {name + ".pat"};
   const std::string ini = chardata::WriteMrv6ProjectIni(proj);
+  // The palette file the fighter loaders read ("<name>.pal"): the new form
+  // (tag 0xFFFF, halves flag 0, a reserved word, the count) with the sheet's
+  // palette as colour 0.
+  std::vector<uint8_t> pal;
+  for (uint32_t word : {0xFFFFu, 0u, 0u, 1u})
+    for (int k = 0; k < 4; ++k) pal.push_back(static_cast<uint8_t>(word >> (8 * k)));
+  pal.insert(pal.end(), sheet.palette.begin(), sheet.palette.end());
+  // The project is the fighter's data file, "<name>_0.txt" beside its parts.
   const bool ok = (!with_parts || chardata::WriteFileBytes(base + ".pat", chardata::WritePatFile(parts, false))) &&
-                  chardata::WriteFileBytes(base + ".ini", std::vector<uint8_t>(ini.begin(), ini.end())) &&
+                  chardata::WriteFileBytes(base + "_0.txt", std::vector<uint8_t>(ini.begin(), ini.end())) &&
+                  chardata::WriteFileBytes(base + ".pal", pal) &&
                   chardata::WriteFileBytes(base + ".dat", chardata::WriteMrv6DataFile(*list, true)) &&
                   chardata::WriteFileBytes(base + ".bmc", chardata::WriteBmpCutSheet(sheet)) &&
                   chardata::WriteFileBytes(base + "_pal.bin", std::vector<uint8_t>(sheet.palette.begin(), sheet.palette.end()));

@@ -79,7 +79,7 @@ void Copy(const std::string& folder, const std::string& target, const std::strin
 
 void CharacterData() {
   Copy("chardata", "chardata_fbx_fuzz", "bg/demo/bg.fbx.bin");
-  Copy("chardata", "chardata_mrv6_fuzz", "chara/demo_a/demo_a.dat");
+  Copy("chardata", "chardata_mrv6_fuzz", "data/demo_a/demo_a.dat");
 
   CPatData pat;
   auto* page = new PatPage();
@@ -116,7 +116,7 @@ void CharacterData() {
 }
 
 void GameFiles() {
-  Copy("gamefiles", "ini_fuzz", "chara/demo_a/demo_a.ini");
+  Copy("gamefiles", "ini_fuzz", "data/demo_a/demo_a_0.txt");
   Copy("gamefiles", "ini_fuzz", "System/_sysfont.ini");
   Copy("gamefiles", "csv_fuzz", "System/str_jp/LanguageFontSize.csv");
   Copy("gamefiles", "csv_fuzz", "System/str_jp/SystemMessage.csv");

@@ -1,0 +1,157 @@
+#include "battle/chara_bound.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/chara_ops.h"
+#include "battle/move_phase.h"
+#include "battle/script_call.h"
+#include "battle/vector_table.h"
+
+namespace {
+
+using Rec = CHARA_STATUS_REC;
+
+// Linked objects that end when a bound starts.
+constexpr uint32_t kBoundLinkStart = 0x01;
+// The combo-state mark of `timed_mask`.
+constexpr uint32_t kBoundComboMask = 0x80000000u;
+
+PLAYER_DATA* BoundFighter(const CHARA_DATA* o) {
+  if (o->player != nullptr) return o->player;
+  return o->owner != nullptr ? o->owner->player : nullptr;
+}
+
+const BTLVECTORSTEP* BoundStepOf(const CHARA_STATUS_REC& rec) {
+  if (g_BtlVectorTable == nullptr) return nullptr;
+  return g_BtlVectorTable->GetStep(rec.words[Rec::kBoundNumber], rec.words[Rec::kVectorCount]);
+}
+
+bool BoundStepHas(const BTLVECTORSTEP* step, uint32_t flag) { return step != nullptr && (step->flags & flag) != 0; }
+
+int32_t BoundStageCount(int32_t vector) {
+  const BTLVECTORSTATUS* status = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStatus(vector) : nullptr;
+  return status != nullptr ? status->tblcount : 0;
+}
+
+// A stage's pattern for a guard or a hit: the stored index, else the
+// pattern of that name.
+int32_t BoundStagePattern(const CHARA_DATA* o, const BTLVECTORSTEP& step, bool guard) {
+  const int32_t index = guard ? step.guard_pattern : step.hit_pattern;
+  if (index > 0) return index;
+  const std::string& name = guard ? step.guard_pattern_name : step.hit_pattern_name;
+  return name.empty() ? -1 : o->FindPatternIndex(name.c_str(), -1);
+}
+
+}  // namespace
+
+bool Chara_IsInBound(const CHARA_DATA* object) {
+  return object != nullptr && object->guard_rec.words[Rec::kBoundKind] != 0;
+}
+
+int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask) {
+  if (!Chara_IsInBound(object)) return 0;
+  return BoundStepHas(BoundStepOf(object->guard_rec), mask) ? 1 : 0;
+}
+
+int32_t Chara_BeginComboState(CHARA_DATA* object) {
+  if (object == nullptr) return 0;
+  object->timed_mask |= kBoundComboMask;
+  if (PLAYER_DATA* p = BoundFighter(object)) {
+    std::memset(p->pwork_2, 0, sizeof p->pwork_2);
+    p->combo_limit_level = -1;
+  }
+  return 1;
+}
+
+int32_t Chara_RequestBoundMove(CHARA_DATA* object) {
+  if (object == nullptr) return 0;
+  const CHARA_STATUS_REC& pending = object->capture_rec;
+  if (pending.words[Rec::kGuardMarker] != 0) return Chara_ReserveMove(object, "Mv_Guard", kBoundMovePriority);
+  if (pending.words[Rec::kPattern] < 0) return Chara_ReserveMove(object, "Mv_Bound_Capture", kBoundMovePriority);
+  char name[32];
+  std::snprintf(name, sizeof name, "Mv_Bound_%04d", pending.words[Rec::kBoundNumber]);
+  const PLAYER_DATA* p = BoundFighter(object);
+  // A fighter may have its own reaction for a vector; the shared one
+  // otherwise.
+  const bool own = p != nullptr && p->script != nullptr && p->script->HasMember(name);
+  return Chara_ReserveMove(object, own ? name : "Mv_Bound", kBoundMovePriority);
+}
+
+int32_t Chara_NextBoundStage(CHARA_DATA* object) {
+  if (object == nullptr) return 0;
+  CHARA_STATUS_REC& bound = object->guard_rec;
+  const int32_t vector = bound.words[Rec::kBoundNumber];
+  const int32_t next = bound.words[Rec::kVectorCount] + 1;
+  const BTLVECTORSTEP* current = BoundStepOf(bound);
+  if (next >= BoundStageCount(vector)) {
+    if (!BoundStepHas(current, kVecFlag_NextNoDown)) bound.words[Rec::kBoundEnd] = 1;
+    return 0;
+  }
+  CHARA_STATUS_REC& pending = object->capture_rec;
+  pending = bound;
+  pending.words[Rec::kVectorCount] = next;
+  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, next);
+  const int32_t time = step != nullptr ? step->time : 0;
+  pending.words[Rec::kBoundTime] = time;
+  pending.words[Rec::kCountMax] = time;
+  pending.words[Rec::kStepFrames] = 0;
+  pending.words[Rec::kDown] = BoundStepHas(step, kVecFlag_Down) ? 1 : 0;
+  pending.words[Rec::kBoundKind] = step != nullptr && step->vector_type != 0 ? 2 : 1;
+  if (step != nullptr) {
+    const int32_t pattern = BoundStagePattern(object, *step, pending.words[Rec::kGuardMarker] != 0);
+    if (pattern > 0) pending.words[Rec::kPattern] = pattern;
+  }
+  Chara_RequestBoundMove(object);
+  if (!BoundStepHas(step, kVecFlag_NextNoDown) && next + 1 >= BoundStageCount(vector)) pending.words[Rec::kBoundEnd] = 1;
+  return 1;
+}
+
+void Chara_StepBound(CHARA_DATA* object) {
+  if (object == nullptr) return;
+  if (object->capture_rec.words[Rec::kPending] != 0) {
+    Chara_BeginComboState(object);
+    Chara_RequestBoundMove(object);
+    Chara_ProcessLinkedObjects(object, kBoundLinkStart, 0);
+    if (object->work_byte_12 != 0) object->state_code = 0;
+  }
+  if (!Chara_IsInBound(object) || object->hit_stop > 0) return;
+  CHARA_STATUS_REC& bound = object->guard_rec;
+  ++bound.words[Rec::kCountNow];
+  ++bound.words[Rec::kStepFrames];
+  ++object->state_code;
+  ++object->work_short_4;
+  if (bound.words[Rec::kBoundTime] <= 0 || object->obj_flag_byte != 0) return;
+  if (--bound.words[Rec::kBoundTime] != 0) return;
+  if (Chara_NextBoundStage(object) == 0) {
+    object->move.finalize_flag = 1;
+    object->move.finalize_code = 0;
+  }
+}
+
+int32_t Chara_BoundOnLanding(CHARA_DATA* object) {
+  if (!Chara_IsInBound(object)) return 0;
+  object->vec_b = CHARA_VECTOR_SET{};
+  const bool mute = BoundStepHas(BoundStepOf(object->guard_rec), kVecFlag_NoBoundMutekiPlus);
+  if (Chara_NextBoundStage(object) == 0) object->guard_rec.words[Rec::kBoundKind] = 1;
+  if (!mute) ++object->wall_count;
+  return 1;
+}
+
+int32_t Chara_LeaveBound(CHARA_DATA* object) {
+  if (object == nullptr || object->obj_flag_byte != 0) return 0;
+  object->start_correct[2] = object->start_correct[3] = 0;
+  object->work_byte_13[0] = 0;
+  PLAYER_DATA* p = BoundFighter(object);
+  if (p != nullptr) p->skill_pat.items.clear();
+  object->work_byte_11[1] = 0;
+  Chara_UpdateLowLifeFlag(object, false);
+  object->wall_count = 0;
+  object->work_short_4 = 0;
+  object->work_byte_15[0] = 0;
+  if (p != nullptr) p->armor_off = 0;
+  object->timed_mask = 0;
+  return 1;
+}

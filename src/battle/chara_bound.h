@@ -1,0 +1,45 @@
+// Bounds: the stages of a knock-back or guard reaction.
+//
+// A hit, a guard or a wall bounce leaves a pending reaction in the object's
+// `capture_rec`; the character update asks for the matching bound move each
+// step until the standard script takes the record over into `guard_rec`
+// (SetBoundStatus / SetGuardStatus). While the bound runs, its stage counts
+// down; when the stage's time runs out, or the object lands, the next stage
+// of the knock-back vector becomes the pending record and its bound move is
+// asked for again. A vector with no further stage marks the bound ended (the
+// object lies down) and lets the move finish. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+struct CHARA_DATA;
+
+// Priority of the bound moves: above everything a script asks for.
+inline constexpr int32_t kBoundMovePriority = 33333;
+
+// Once per step: a pending reaction asks for its bound move (and starts the
+// combo state); a running bound counts its frames and its stage time, and
+// moves on to the next stage when the time is up.
+void Chara_StepBound(CHARA_DATA* object);
+// The next stage of the current vector into the pending record, with its
+// bound move asked for. 0 when the vector has no further stage (the bound is
+// then marked ended unless the stage says otherwise).
+int32_t Chara_NextBoundStage(CHARA_DATA* object);
+// Asks (priority 33333) for "Mv_Guard" for a guard, "Mv_Bound_Capture" for a
+// capture, else the fighter's own "Mv_Bound_%04d" for the vector when its
+// script has one, else "Mv_Bound". Answers whether the request was taken.
+int32_t Chara_RequestBoundMove(CHARA_DATA* object);
+// The landing of an object in a bound: the knock-back motion stops and the
+// next stage begins (a vector without one leaves a bound without stages).
+// 0 outside a bound.
+int32_t Chara_BoundOnLanding(CHARA_DATA* object);
+// A bound or guard begins: the combo state marks and the fighter's combo
+// words are set up.
+int32_t Chara_BeginComboState(CHARA_DATA* object);
+// Run by the move change when an object has just left its bound: the
+// bound's corrections, recovery marks, wall count and marks are cleared.
+int32_t Chara_LeaveBound(CHARA_DATA* object);
+// Whether the object is in a bound whose current stage has one of the flags.
+int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask);
+// Whether the object is in a bound (or a guard reaction).
+bool Chara_IsInBound(const CHARA_DATA* object);

@@ -1,0 +1,39 @@
+#include "battle/life_gauge.h"
+
+#include "battle/chara_data.h"
+#include "battle/chara_ops.h"
+#include "battle/update_list.h"
+
+BtlLifeGauge g_BtlLifeGauge[2];
+
+namespace {
+constexpr int32_t kGaugeSettleExempt = 0x02;
+constexpr int32_t kGaugeStandby = 0x04;
+}  // namespace
+
+int32_t Btl_IsSideSettled(int32_t side) {
+  const BtlUpdateList& list = g_BtlUpdateList;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const BtlUpdateEntry& e = list.entries[i];
+    if (!UpdateList_IsLive(e)) continue;
+    const CHARA_DATA* o = e.object;
+    if (o->object_no != 0 || o->GetObjectKind() != 1 || o->side != side) continue;
+    if ((static_cast<const PLAYER_DATA*>(o)->player_flags & kGaugeSettleExempt) != 0) continue;
+    if (o->obj_flag_byte != 0) return 0;
+    if (o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && o->guard_state == 0) return 0;
+  }
+  return 1;
+}
+
+void Chara_UpdateLifeGaugeRatio(CHARA_DATA* body) {
+  if (body == nullptr || body->side > 1) return;
+  g_BtlLifeGauge[body->side].ratio = static_cast<float>(Chara_GetLifeRatio(body, body->hp)) / 1000.0f;
+}
+
+void Chara_RefreshLifeGauge(CHARA_DATA* body) {
+  if (body == nullptr || body->object_no != 0 || body->GetObjectKind() != 1 || body->side > 1) return;
+  const auto* p = static_cast<const PLAYER_DATA*>(body);
+  if (Btl_GetActiveFighter(body->side) != p || (p->player_flags & kGaugeStandby) != 0) return;
+  if (Chara_IsOut(body) || Btl_IsSideSettled(body->side) == 0) return;
+  Chara_UpdateLifeGaugeRatio(body);
+}

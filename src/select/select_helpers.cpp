@@ -1,0 +1,55 @@
+#include "select/select_helpers.h"
+
+#include <algorithm>
+
+const CBtlCharaTable::Entry* BtlCharaTbl_GetEntry(const CBtlCharaTable* table, int32_t i) {
+  if (table == nullptr || i < 0 || static_cast<size_t>(i) >= table->entries.size()) return nullptr;
+  const CBtlCharaTable::Entry& entry = table->entries[static_cast<size_t>(i)];
+  return entry.valid != 0 ? &entry : nullptr;
+}
+
+int32_t BtlCharaTbl_GetGridCharaAt(const CBtlCharaTable* table, int32_t column, int32_t row) {
+  if (table == nullptr || column < 0 || row < 0 || column >= table->grid_columns || row >= table->grid_rows) return -1;
+  const size_t at = static_cast<size_t>(row) * static_cast<size_t>(table->grid_columns) + static_cast<size_t>(column);
+  return at < table->grid.size() ? table->grid[at] : -1;
+}
+
+int32_t BtlCharaTbl_GetGridChara(const CBtlCharaTable* table, int32_t cell) {
+  if (table == nullptr || table->grid_columns <= 0 || cell < 0) return -1;
+  return BtlCharaTbl_GetGridCharaAt(table, cell % table->grid_columns, cell / table->grid_columns);
+}
+
+bool BtlCharaTbl_GetPairBodies(int32_t chara, int32_t out[2]) {
+  const CBtlCharaTable::Entry* entry = BtlCharaTbl_GetEntry(&g_BtlCharaTable, chara);
+  if (entry == nullptr || entry->pair_flag == 0 || entry->pair_kind != 1) {
+    out[0] = chara;
+    return false;
+  }
+  out[0] = entry->pair_bodies[0];
+  out[1] = entry->pair_bodies[1];
+  return true;
+}
+
+const char* CharaTable_GetName(int32_t chara) {
+  const CBtlCharaTable::Entry* entry = BtlCharaTbl_GetEntry(&g_BtlCharaTable, chara);
+  return entry != nullptr ? entry->name_short.c_str() : nullptr;
+}
+
+int32_t SelectFade(int32_t step, int32_t length, int32_t max) {
+  const int32_t m = std::min(max, 255);
+  if (step < 0 || step >= length) return 255;
+  const int64_t v = static_cast<int64_t>(m) * step / length;
+  return static_cast<int32_t>(std::min<int64_t>(v, m));
+}
+
+void BuildCustomColorRow(int32_t chara, int32_t color, const uint8_t* table, int32_t out[8]) {
+  if (chara < kCustomColorCharas && color < kFirstCustomColor) {
+    std::fill(out, out + 8, color);
+    return;
+  }
+  std::fill(out, out + 8, 0);
+  const int32_t slot = color - kFirstCustomColor;
+  if (table == nullptr || chara < 0 || chara >= kCustomColorCharas || slot < 0 || slot >= kCustomColorSlots) return;
+  const uint8_t* row = table + (static_cast<size_t>(chara) * kCustomColorSlots + static_cast<size_t>(slot)) * 8;
+  for (int32_t i = 0; i < 8; ++i) out[i] = row[i];
+}

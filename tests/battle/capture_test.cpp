@@ -1,0 +1,170 @@
+// Releases, reaction requests and the stale-capture watch.
+#include <gtest/gtest.h>
+
+#include "battle/capture.h"
+#include "battle/chara_data.h"
+#include "battle/update_list.h"
+#include "battle/vector_table.h"
+#include "core/script_host.h"
+
+namespace {
+
+using Rec = CHARA_STATUS_REC;
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    UpdateList_Clear();
+    a_ = &g_PlayerData[0];
+    b_ = &g_PlayerData[1];
+    for (PLAYER_DATA* p : {a_, b_}) {
+      p->exist = 1;
+      p->frame = &free_frame_;
+      UpdateList_AddChara(p, false);
+    }
+    b_->side = 1;
+    free_frame_.state = &free_state_;
+    free_state_.asmv = 1;
+    saved_ = g_BtlVectorTable;
+    ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
+      { number = 12, name = "away", tblcount = 1, tbl = [ { vector_type = 1, vector_time = 18, hit_pattern = 6, flag_down = true } ] },
+      { number = 13, name = "short", tblcount = 1, tbl = [ { vector_type = 0, vector_time = 7 } ] } ] })"));
+    g_BtlVectorTable = &table_;
+  }
+  void TearDown() override {
+    g_BtlVectorTable = saved_;
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    a_->exist = b_->exist = 0;
+    a_->frame = b_->frame = nullptr;
+    UpdateList_Clear();
+  }
+  // One step of the watch as the character update runs it: the main pass
+  // and the second pass, each over both bodies.
+  void WatchStep() {
+    for (int pass = 0; pass < 2; ++pass) {
+      Chara_WatchStaleCapture(a_);
+      Chara_WatchStaleCapture(b_);
+    }
+  }
+  PLAYER_DATA* a_ = nullptr;
+  PLAYER_DATA* b_ = nullptr;
+  Mrv6Frame free_frame_;
+  Mrv6StateBlock free_state_;
+  CBtlVectorTable* saved_ = nullptr;
+  CSquirrel vm_{1024};
+  CBtlVectorTable table_;
+};
+
+TEST_F(CaptureTest, AStaleCaptureIsReleasedWithVector12InIts31stStep) {
+  // B still links A, but A is free and can act again.
+  b_->capture_chara = a_;
+  b_->capture_flag = 1;
+  a_->ofs_x = 5000;
+  a_->pos_x = 300;
+  a_->pos_y = 40;
+  for (int step = 1; step <= 30; ++step) WatchStep();
+  EXPECT_EQ(Chara_GetStaleCaptureCount(b_), 600);
+  EXPECT_EQ(b_->capture_chara, a_);
+  WatchStep();
+  EXPECT_EQ(b_->capture_chara, nullptr);
+  EXPECT_EQ(Chara_GetStaleCaptureCount(b_), 0);
+  for (PLAYER_DATA* p : {a_, b_}) {
+    const Rec& r = p->capture_rec;
+    EXPECT_EQ(r.words[Rec::kPending], 1);
+    EXPECT_EQ(r.words[Rec::kBoundNumber], 12);
+    EXPECT_EQ(r.words[Rec::kPattern], 6);
+    EXPECT_EQ(r.words[Rec::kBoundTime], 18);
+    EXPECT_EQ(r.words[Rec::kBoundKind], 2);
+    EXPECT_EQ(r.words[Rec::kGuardMarker], 0);
+  }
+  // The released object stands on its own position, not below the ground.
+  EXPECT_EQ(a_->ofs_x, 0);
+  EXPECT_EQ(a_->pos_x, 5300);
+  EXPECT_EQ(a_->pos_y, 0);
+}
+
+TEST_F(CaptureTest, AHeldCaptureIsNotStaleAndTheCounterFalls) {
+  // A is captured and B, its catcher, is still in its throw.
+  a_->obj_flag_byte = 1;
+  b_->capture_chara = a_;
+  Mrv6Frame busy;
+  Mrv6StateBlock busy_state;
+  busy.state = &busy_state;
+  b_->frame = &busy;
+  a_->pwork_6 = 5;
+  WatchStep();
+  EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 3);
+  EXPECT_EQ(Chara_GetStaleCaptureCount(b_), 0);
+  // The catcher can act again: A's capture has gone stale.
+  b_->frame = &free_frame_;
+  WatchStep();
+  EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 23);
+  b_->frame = nullptr;
+}
+
+TEST_F(CaptureTest, AReactionRequestCarriesTheVectorsStep) {
+  a_->muki = 1;
+  a_->muteki_nage = 9;
+  a_->work_byte_17 = 1;
+  ReactionParams p;
+  p.vector = 13;
+  p.flags = kThrowRelease_NoVec | kThrowRelease_ReverseVec | kReaction_ShortMinRecover | 0x40;
+  EXPECT_EQ(Hit_ApplyVectorFacingAway(p, a_), 1);
+  const Rec& r = a_->capture_rec;
+  EXPECT_EQ(r.words[Rec::kPending], 1);
+  EXPECT_EQ(r.words[Rec::kBoundKind], 1);
+  EXPECT_EQ(r.words[Rec::kBoundTime], 7);
+  EXPECT_EQ(r.words[Rec::kCountMax], 7);
+  EXPECT_EQ(r.words[Rec::kBoundNumber], 13);
+  EXPECT_EQ(r.words[Rec::kVectorDirection], 0);  // away from facing left
+  EXPECT_EQ(r.words[Rec::kFlags], 0x1 + 0x2 + 0x8000);
+  EXPECT_EQ(a_->muteki_nage, 0);
+  EXPECT_EQ(a_->work_byte_17, 0);
+  // A missing step changes nothing.
+  b_->muteki_dage = 4;
+  p.index = 3;
+  EXPECT_EQ(Hit_ApplyVector(p, b_), 1);
+  EXPECT_EQ(b_->capture_rec.words[Rec::kPending], 0);
+  EXPECT_EQ(b_->muteki_dage, 4);
+}
+
+TEST_F(CaptureTest, ReleaseFlagsTakeRecoveryKindsAway) {
+  struct Case {
+    uint32_t flags;
+    int32_t time;
+    int16_t ukemi_time;
+    uint8_t bytes[4];  // time correction, recovery, ground, wall
+    uint8_t wall_count, blast_ng;
+  };
+  const Case cases[] = {
+      {0, -1, -1, {1, 1, 1, 1}, 0, 0},
+      {kThrowRelease_NoWallRecover | kThrowRelease_NoGroundRecover, -1, -1, {1, 1, 0, 0}, 0, 0},
+      {kThrowRelease_NoAttackHit | kThrowRelease_NoBurst, -1, -1, {1, 1, 1, 1}, 10, 1},
+      {kThrowRelease_NoVecTimeHosei, 30, 30, {0, 1, 1, 1}, 0, 0},
+      {0, 0, -1, {1, 0, 1, 1}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    a_->obj_flag_byte = 1;
+    a_->wall_count = 0;
+    a_->hit_stop = 5;
+    b_->capture_chara = a_;
+    b_->capture_flag = 1;
+    b_->pwork_2[3] = 8;
+    ReactionParams p;
+    p.flags = c.flags;
+    p.time = c.time;
+    Capture_Release(p, b_, a_);
+    EXPECT_EQ(b_->capture_chara, nullptr);
+    EXPECT_EQ(b_->capture_flag, 0);
+    EXPECT_EQ(b_->pwork_2[3], 0);
+    EXPECT_EQ(a_->obj_flag_byte, 0);
+    EXPECT_EQ(a_->hit_stop, 0);
+    EXPECT_EQ(a_->ukemi_time, c.ukemi_time);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a_->work_byte_13[i + 1], c.bytes[i]) << c.flags << " byte " << i;
+    EXPECT_EQ(a_->wall_count, c.wall_count);
+    EXPECT_EQ(a_->blast_ng, c.blast_ng);
+  }
+}
+
+}  // namespace

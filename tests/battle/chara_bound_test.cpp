@@ -1,0 +1,219 @@
+// Bound stages: the pending reaction's move, the stage countdown, the next
+// stage at the time's end or on landing, the end of a vector, leaving a
+// bound, and the battle script's wall-bound vector.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "battle/chara_bound.h"
+#include "battle/chara_data.h"
+#include "battle/chara_motion.h"
+#include "battle/script_call.h"
+#include "battle/update_list.h"
+#include "battle/vector_table.h"
+#include "core/main_script_vm.h"
+#include "core/script_host.h"
+
+namespace {
+
+using Rec = CHARA_STATUS_REC;
+
+class CharaBoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    UpdateList_Clear();
+    body_ = &g_PlayerData[0];
+    body_->exist = 1;
+    body_->player = body_;
+    saved_ = g_BtlVectorTable;
+    // Vector 12: three stages of 5, 3 and 4 frames; the last one lies down.
+    // Vector 13: one stage that keeps the bound going past its end.
+    ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
+      { number = 12, name = "three stages", tblcount = 3, tbl = [
+          { vector_type = 1, vector_time = 5, hit_pattern = 3, guard_pattern = 9 },
+          { vector_type = 0, vector_time = 3, hit_pattern = 4, flag_noboundmutekiplus = true },
+          { vector_type = 1, vector_time = 4, hit_pattern = 5, flag_down = true } ] },
+      { number = 13, name = "keeps going", tblcount = 1, tbl = [ { vector_type = 1, vector_time = 2, flag_nextnodown = true } ] } ] })"));
+    g_BtlVectorTable = &table_;
+  }
+  void TearDown() override {
+    g_BtlVectorTable = saved_;
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    body_->exist = 0;
+    body_->player = nullptr;
+    body_->script = nullptr;
+    UpdateList_Clear();
+  }
+  // The object in stage `step` of `vector`, as SetBoundStatus leaves it.
+  void EnterBound(int32_t vector, int32_t step, int32_t time) {
+    Rec& r = body_->guard_rec;
+    ClearCharaStatusRecord(&r);
+    r.words[Rec::kPending] = 1;
+    r.words[Rec::kBoundKind] = 2;
+    r.words[Rec::kBoundNumber] = vector;
+    r.words[Rec::kVectorCount] = step;
+    r.words[Rec::kBoundTime] = r.words[Rec::kCountMax] = time;
+    r.words[Rec::kPattern] = 3;
+  }
+  PLAYER_DATA* body_ = nullptr;
+  CBtlVectorTable* saved_ = nullptr;
+  CSquirrel vm_{1024};
+  CBtlVectorTable table_;
+};
+
+TEST_F(CharaBoundTest, AStageCountsDownThenTheNextOneIsPendingWithItsMove) {
+  EnterBound(12, 0, 5);
+  for (int i = 0; i < 4; ++i) Chara_StepBound(body_);
+  EXPECT_EQ(body_->guard_rec.words[Rec::kBoundTime], 1);
+  EXPECT_EQ(body_->guard_rec.words[Rec::kCountNow], 4);
+  EXPECT_EQ(body_->state_code, 4);
+  EXPECT_EQ(body_->capture_rec.words[Rec::kPending], 0);
+  Chara_StepBound(body_);
+  const Rec& next = body_->capture_rec;
+  EXPECT_EQ(next.words[Rec::kPending], 1);
+  EXPECT_EQ(next.words[Rec::kVectorCount], 1);
+  EXPECT_EQ(next.words[Rec::kBoundTime], 3);
+  EXPECT_EQ(next.words[Rec::kCountMax], 3);
+  EXPECT_EQ(next.words[Rec::kStepFrames], 0);
+  EXPECT_EQ(next.words[Rec::kBoundKind], 1);  // a stage of type 0
+  EXPECT_EQ(next.words[Rec::kPattern], 4);
+  // Stage 1 of 3 is not the last: no end mark yet.
+  EXPECT_EQ(next.words[Rec::kBoundEnd], 0);
+  EXPECT_EQ(body_->next_move.name, "Mv_Bound");
+  EXPECT_EQ(body_->next_move.priority, kBoundMovePriority);
+}
+
+TEST_F(CharaBoundTest, HitStopHoldsTheStageAndAPendingReactionStartsTheComboState) {
+  EnterBound(12, 0, 5);
+  body_->hit_stop = 3;
+  body_->pwork_2[7] = 99;
+  body_->combo_limit_level = 4;
+  body_->capture_rec = body_->guard_rec;
+  Chara_StepBound(body_);
+  EXPECT_EQ(body_->guard_rec.words[Rec::kBoundTime], 5);
+  EXPECT_EQ(body_->guard_rec.words[Rec::kCountNow], 0);
+  EXPECT_NE(body_->timed_mask & 0x80000000u, 0u);
+  EXPECT_EQ(body_->pwork_2[7], 0);
+  EXPECT_EQ(body_->combo_limit_level, -1);
+  EXPECT_EQ(body_->next_move.name, "Mv_Bound");
+}
+
+TEST_F(CharaBoundTest, TheLastStageMarksTheEndAndRunningOutFinishesTheMove) {
+  EnterBound(12, 1, 3);
+  ASSERT_EQ(Chara_NextBoundStage(body_), 1);
+  EXPECT_EQ(body_->capture_rec.words[Rec::kBoundEnd], 1);  // flag_down, and no stage after it
+  body_->guard_rec = body_->capture_rec;
+  body_->guard_rec.words[Rec::kBoundEnd] = 0;
+  body_->guard_rec.words[Rec::kBoundTime] = 1;
+  Chara_StepBound(body_);
+  EXPECT_EQ(body_->guard_rec.words[Rec::kBoundEnd], 1);
+  EXPECT_EQ(body_->move.finalize_flag, 1);
+  // A stage that says so keeps the bound from ending.
+  EnterBound(13, 0, 1);
+  body_->move.finalize_flag = 0;
+  Chara_StepBound(body_);
+  EXPECT_EQ(body_->guard_rec.words[Rec::kBoundEnd], 0);
+  EXPECT_EQ(body_->move.finalize_flag, 1);
+}
+
+TEST_F(CharaBoundTest, LandingStopsTheKnockBackAndStartsTheNextStage) {
+  EXPECT_EQ(Chara_BoundOnLanding(body_), 0);  // not in a bound
+  EnterBound(12, 0, 5);
+  body_->vec_b.words[0] = 700;
+  body_->vec_b.words[2] = 900;
+  EXPECT_EQ(Chara_BoundOnLanding(body_), 1);
+  EXPECT_EQ(body_->vec_b.words[0], 0);
+  EXPECT_EQ(body_->vec_b.words[2], 0);
+  EXPECT_EQ(body_->capture_rec.words[Rec::kVectorCount], 1);
+  EXPECT_EQ(body_->wall_count, 1);
+  // The stage whose flag says so does not add to the wall count; the last
+  // stage has nothing after it and leaves a bound without further stages.
+  EnterBound(12, 1, 3);
+  body_->wall_count = 0;
+  Chara_BoundOnLanding(body_);
+  EXPECT_EQ(body_->wall_count, 0);
+  EnterBound(12, 2, 4);
+  Chara_BoundOnLanding(body_);
+  EXPECT_EQ(body_->guard_rec.words[Rec::kBoundKind], 1);
+  EXPECT_EQ(body_->guard_rec.words[Rec::kBoundEnd], 1);
+}
+
+TEST_F(CharaBoundTest, TheBoundMoveNameFollowsTheReaction) {
+  const char* const kScript = "BoundChara <- { Mv_Bound_0012 = {} }";
+  ASSERT_TRUE(RunScriptBuffer(vm_.GetVM(), kScript, static_cast<int32_t>(std::strlen(kScript))));
+  CBtlMoveList list;
+  ASSERT_TRUE(list.Bind(&vm_, "BoundChara"));
+  body_->script = &list;
+  struct Case {
+    int32_t vector, pattern, guard;
+    const char* move;
+  };
+  const Case cases[] = {{12, 3, 0, "Mv_Bound_0012"},
+                        {13, 3, 0, "Mv_Bound"},
+                        {12, -1, 0, "Mv_Bound_Capture"},
+                        {12, 3, 1, "Mv_Guard"}};
+  for (const Case& c : cases) {
+    body_->next_move.Clear();
+    ClearCharaStatusRecord(&body_->capture_rec);
+    body_->capture_rec.words[Rec::kBoundNumber] = c.vector;
+    body_->capture_rec.words[Rec::kPattern] = c.pattern;
+    body_->capture_rec.words[Rec::kGuardMarker] = c.guard;
+    EXPECT_EQ(Chara_RequestBoundMove(body_), 1) << c.move;
+    EXPECT_EQ(body_->next_move.name, c.move);
+  }
+  body_->script = nullptr;
+}
+
+TEST_F(CharaBoundTest, AGuardStageTakesTheGuardPattern) {
+  EnterBound(12, 0, 5);
+  body_->guard_rec.words[Rec::kGuardMarker] = 1;
+  body_->guard_rec.words[Rec::kVectorCount] = -1;
+  Chara_NextBoundStage(body_);
+  EXPECT_EQ(body_->capture_rec.words[Rec::kPattern], 9);
+  EXPECT_EQ(body_->next_move.name, "Mv_Guard");
+}
+
+TEST_F(CharaBoundTest, LeavingABoundClearsItsMarks) {
+  body_->obj_flag_byte = 1;
+  body_->wall_count = 3;
+  EXPECT_EQ(Chara_LeaveBound(body_), 0);  // not while captured
+  EXPECT_EQ(body_->wall_count, 3);
+  body_->obj_flag_byte = 0;
+  body_->start_correct[2] = body_->start_correct[3] = 7;
+  body_->work_byte_13[0] = 3;
+  body_->work_short_4 = 9;
+  body_->work_byte_15[0] = 1;
+  body_->armor_off = 1;
+  body_->timed_mask = 0x80000000u;
+  body_->skill_pat.items.push_back({1, 2});
+  EXPECT_EQ(Chara_LeaveBound(body_), 1);
+  EXPECT_EQ(body_->start_correct[2], 0);
+  EXPECT_EQ(body_->start_correct[3], 0);
+  EXPECT_EQ(body_->work_byte_13[0], 0);
+  EXPECT_EQ(body_->wall_count, 0);
+  EXPECT_EQ(body_->work_short_4, 0);
+  EXPECT_EQ(body_->work_byte_15[0], 0);
+  EXPECT_EQ(body_->armor_off, 0);
+  EXPECT_EQ(body_->timed_mask, 0u);
+  EXPECT_TRUE(body_->skill_pat.items.empty());
+}
+
+TEST(WallBoundVectorTest, TheBattleScriptNamesTheVectorOrThereIsNone) {
+  const bool had_vm = BattleScript_GetVM() != nullptr;
+  BattleScript_CreateVM();
+  HSQUIRRELVM vm = BattleScript_GetVM()->GetVM();
+  auto run = [vm](const char* text) {
+    return RunScriptBuffer(vm, text, static_cast<int32_t>(std::strlen(text)));
+  };
+  ASSERT_TRUE(run("Battle_Std <- { function GetWallBoundVector() { return 12; } }"));
+  EXPECT_EQ(Btl_GetWallBoundVector(), 12);
+  // A failing function counts as no vector, and so does a missing table.
+  ASSERT_TRUE(run("Battle_Std <- { function GetWallBoundVector() { return ::no_such_thing; } }"));
+  EXPECT_EQ(Btl_GetWallBoundVector(), -1);
+  ASSERT_TRUE(run("delete ::Battle_Std;"));
+  EXPECT_EQ(Btl_GetWallBoundVector(), -1);
+  if (!had_vm) BattleScript_Release();
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The character update's whole-step rules around the object passes: the
+// talk hold, the character-view filter, the end pass's speech step and life
+// gauge, the guard records' fall-off and the training counters.
+#include <gtest/gtest.h>
+
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/chara_update.h"
+#include "battle/guard_record.h"
+#include "battle/life_gauge.h"
+#include "battle/side_block.h"
+#include "battle/training_counters.h"
+#include "battle/update_list.h"
+
+namespace {
+
+class UpdatePassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    UpdateList_Clear();
+    g_BtlHoldWords = BtlHoldWords{};
+    g_BtlStateWords = BtlStateWords{};
+    a_ = &g_PlayerData[0];
+    a_->exist = 1;
+    a_->message = &message_;
+  }
+  void TearDown() override {
+    a_->message = nullptr;
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : g_PlayerData) p.exist = 0;
+    g_BtlHoldWords = BtlHoldWords{};
+    g_BtlStateWords = BtlStateWords{};
+    g_BtlTrainingCounters = BtlTrainingCounters{};
+    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+    for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
+    UpdateList_Clear();
+  }
+  PLAYER_DATA* a_ = nullptr;
+  CharaMessage message_;
+};
+
+TEST_F(UpdatePassTest, ATalkHoldsEveryObjectAndTheSpeechBalloonSteps) {
+  message_.delay = 1;
+  message_.display_time = 2;
+  g_BtlHoldWords.talk_active[1] = 1;
+  Btl_UpdateCharas();
+  EXPECT_EQ(g_BtlUpdateList.count, 0);
+  EXPECT_EQ(message_.frames, 0);
+  g_BtlHoldWords.talk_active[1] = 0;
+  const int32_t delays[] = {0, 0, 0, 0};
+  const int32_t shown[] = {2, 1, 0, 0};
+  for (int step = 0; step < 4; ++step) {
+    Btl_UpdateCharas();
+    EXPECT_EQ(message_.delay, delays[step]);
+    EXPECT_EQ(message_.display_time, shown[step]);
+    EXPECT_EQ(message_.frames, step + 1);
+  }
+  EXPECT_EQ(g_BtlUpdateList.count, 1);
+}
+
+TEST_F(UpdatePassTest, WithTheCharacterViewOffOnlyTheTalksOwnSlotsRun) {
+  PLAYER_DATA* talk = &g_PlayerData[5];
+  talk->exist = 1;
+  talk->player_no = 5;
+  PL_EFFECT* effect = &g_PlEffect[0];
+  effect->exist = 1;
+  effect->object_no = 241;
+  effect->owner = talk;
+  g_BtlStateWords.chara_view_off = 1;
+  Btl_UpdateCharas();
+  ASSERT_EQ(g_BtlUpdateList.count, 2);
+  EXPECT_EQ(g_BtlUpdateList.entries[0].object, talk);
+  EXPECT_EQ(g_BtlUpdateList.entries[1].object, effect);
+  g_BtlStateWords.chara_view_off = 0;
+  Btl_UpdateCharas();
+  EXPECT_EQ(g_BtlUpdateList.count, 3);
+  effect->Reset(0);
+  talk->exist = 0;
+}
+
+TEST_F(UpdatePassTest, GuardRecordsHoldThenFallOffEveryStep) {
+  BtlGuardRec& rec = g_BtlSideBlock[1].guard;
+  GuardRec_Init(&rec);
+  EXPECT_EQ(rec.hold, 60);
+  EXPECT_EQ(rec.fall, 100);
+  EXPECT_EQ(rec.limit, 10);
+  rec.counter = 2;
+  rec.value = 250;
+  const int32_t values[] = {250, 150, 50, 0, 0};
+  for (int32_t v : values) {
+    Btl_UpdateCharas();
+    EXPECT_EQ(rec.value, v);
+  }
+  EXPECT_EQ(rec.counter, 0);
+}
+
+TEST_F(UpdatePassTest, AGuardWearsTheRecordAndScalesTheChip) {
+  struct Case {
+    int32_t percent, value, chip;
+  };
+  // Limit 10: the value never passes 9000.
+  const Case cases[] = {{50, 5000, 50}, {0, 9000, 10}, {100, 0, 100}, {150, 0, 100}};
+  for (const Case& c : cases) {
+    BtlGuardRec rec;
+    GuardRec_AddGuard(&rec, c.percent);
+    EXPECT_EQ(rec.value, c.value) << c.percent;
+    EXPECT_EQ(GuardRec_ScaleChip(&rec, 100), c.chip) << c.percent;
+  }
+  BtlGuardRec rec;
+  rec.value = 4321;
+  rec.counter = 7;
+  uint8_t block[20];
+  ASSERT_EQ(GuardRec_Save(&rec, block), 20);
+  BtlGuardRec back;
+  ASSERT_EQ(GuardRec_Load(&back, block), 20);
+  EXPECT_EQ(back.value, 4321);
+  EXPECT_EQ(back.counter, 7);
+  GuardRec_Clear(&back);
+  EXPECT_EQ(back.value, 0);
+  EXPECT_EQ(back.counter, 0);
+  EXPECT_EQ(back.hold, 60);
+}
+
+TEST_F(UpdatePassTest, TrainingCountersCountDownToZero) {
+  g_BtlTrainingCounters.reaction[0] = 2;
+  g_BtlTrainingCounters.other[4] = 1;
+  g_BtlTrainingCounters.other[2] = -3;
+  for (int i = 0; i < 3; ++i) Btl_UpdateCharas();
+  EXPECT_EQ(g_BtlTrainingCounters.reaction[0], 0);
+  EXPECT_EQ(g_BtlTrainingCounters.other[4], 0);
+  EXPECT_EQ(g_BtlTrainingCounters.other[2], -3);
+}
+
+TEST_F(UpdatePassTest, TheLifeGaugeFollowsASettledActiveFighter) {
+  CHARA_STATUS status;
+  status.words[CHARA_STATUS::kLifeBase] = 1000;
+  for (int i = 0; i < 4; ++i) status.words[CHARA_STATUS::kLifeBands + i] = 0;
+  for (int i = 0; i < 4; ++i) status.words[CHARA_STATUS::kLifeWeights + i] = 0;
+  status.words[CHARA_STATUS::kLifeWeights + 3] = 100;  // one band of all the life
+  a_->status = &status;
+  a_->hp = 400;
+  g_BtlActiveFighter[0] = a_;
+  g_BtlLifeGauge[0].ratio = 1.0f;
+  // Knocked about: the gauge waits.
+  a_->guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
+  Btl_UpdateCharas();
+  EXPECT_FLOAT_EQ(g_BtlLifeGauge[0].ratio, 1.0f);
+  // A guard reaction does not hold it.
+  a_->guard_state = 1;
+  Btl_UpdateCharas();
+  EXPECT_FLOAT_EQ(g_BtlLifeGauge[0].ratio, 0.4f);
+  a_->status = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The hand-over from the selection to the battle: the selection records and
+// the battle slot list, the fighters' file names by kind, variant and mode,
+// the select helpers, and the colour rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/battle_setup.h"
+#include "core/mode_words.h"
+#include "select/battle_slot_list.h"
+#include "select/fighter_files.h"
+#include "select/fighter_load.h"
+#include "select/select_helpers.h"
+
+namespace {
+
+// A table of plain characters named chara00, chara01 ..., with character
+// `pair` (when not -1) a two-body character of bodies `bodies`.
+void MakeHandOverTable(int32_t count, int32_t pair = -1, int32_t body0 = -1, int32_t body1 = -1) {
+  g_BtlCharaTable = CBtlCharaTable{};
+  for (int32_t i = 0; i < count; ++i) {
+    CBtlCharaTable::Entry e;
+    e.in_use = 1;
+    e.valid = 1;
+    e.name_short = std::string(i < 10 ? "chara0" : "chara") + std::to_string(i);
+    if (i == pair) {
+      e.pair_flag = 1;
+      e.pair_kind = 1;
+      e.pair_bodies[0] = body0;
+      e.pair_bodies[1] = body1;
+    }
+    g_BtlCharaTable.entries.push_back(e);
+  }
+}
+
+class HandOverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetAll(); }
+  void TearDown() override { ResetAll(); }
+  static void ResetAll() {
+    g_BtlCharaTable = CBtlCharaTable{};
+    for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
+    g_BtlPlayerSettings[0] = g_BtlPlayerSettings[1] = BtlPlayerSettings{};
+    g_BtlSetting = CBtlSetting{};
+    g_GameMode = GameModeState{};
+    g_CharaDataResident = false;
+  }
+};
+
+TEST_F(HandOverTest, ResetSlotsHoldTwoPicksAndTwoEmptyPartners) {
+  for (int32_t s = 0; s < kSelectSlotCount; ++s) {
+    CharaSelectSlot_SetChara(s, 7);
+    CharaSelectSlot_SetTeam(s, 1);
+    CharaSelectSlot_SetKind(s, 1);
+    CharaSelectSlot_Reset(s);
+  }
+  const int32_t chara[4] = {0, 0, -1, -1}, team[4] = {0, 1, 0, 1};
+  for (int32_t s = 0; s < kSelectSlotCount; ++s) {
+    EXPECT_EQ(CharaSelectSlot_GetChara(s), chara[s]) << s;
+    EXPECT_EQ(CharaSelectSlot_GetTeam(s), team[s]) << s;
+    EXPECT_EQ(CharaSelectSlot_GetKind(s), 0) << s;
+    EXPECT_EQ(CharaSelectSlot_GetColor(s), 0) << s;
+    EXPECT_EQ(CharaSelectSlot_GetInput(s), 0) << s;
+    EXPECT_EQ(g_CharaSelectSlot[s].baseChara, -1) << s;
+  }
+  // Out of range: read as empty, never written.
+  CharaSelectSlot_SetChara(4, 3);
+  CharaSelectSlot_SetChara(-1, 3);
+  EXPECT_EQ(CharaSelectSlot_GetChara(4), -1);
+  EXPECT_EQ(CharaSelectSlot_GetCharaName(-1), nullptr);
+}
+
+TEST_F(HandOverTest, CharaNameIsNullForEmptyOrUnknownSlots) {
+  MakeHandOverTable(2);
+  CharaSelectSlot_SetChara(0, 1);
+  EXPECT_STREQ(CharaSelectSlot_GetCharaName(0), "chara01");
+  CharaSelectSlot_SetChara(0, -1);
+  EXPECT_EQ(CharaSelectSlot_GetCharaName(0), nullptr);
+  CharaSelectSlot_SetChara(0, 2);  // past the table
+  EXPECT_EQ(CharaSelectSlot_GetCharaName(0), nullptr);
+  g_BtlCharaTable.entries[1].valid = 0;
+  CharaSelectSlot_SetChara(0, 1);
+  EXPECT_EQ(CharaSelectSlot_GetCharaName(0), nullptr);
+}
+
+TEST_F(HandOverTest, TeamOrderListsSlotsByTeam) {
+  struct Case {
+    int32_t team0, team1;
+    int32_t out[4];
+  };
+  const Case cases[] = {
+      {0, 1, {0, 1, 9, 9}},
+      {1, 0, {1, 0, 9, 9}},
+      {0, 0, {0, 0, 1, 9}},  // both on team 0: the second goes to out[2]
+      {5, 1, {0, 1, 9, 9}},  // a team past 1 is left out, never written past out
+  };
+  for (const Case& c : cases) {
+    CharaSelectSlot_SetTeam(0, c.team0);
+    CharaSelectSlot_SetTeam(1, c.team1);
+    int32_t out[4] = {9, 9, 9, 9};
+    CharaSelectSlot_BuildTeamOrder(out);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.out[i]) << c.team0 << "," << c.team1 << " @" << i;
+  }
+}
+
+TEST_F(HandOverTest, ReplayWordUnpacksColourAndInput) {
+  CharaSelectSlot_UnpackReplayWord(1, 45u | 0x21u << 16 | 0xFF000000u);
+  EXPECT_EQ(CharaSelectSlot_GetColor(1), 45);
+  EXPECT_EQ(CharaSelectSlot_GetInput(1), 0x21);  // control type 2, select option 1
+}
+
+TEST_F(HandOverTest, SlotListCopiesPicksAndTheSidesInput) {
+  MakeHandOverTable(4);
+  CharaSelectSlot_SetChara(0, 2);
+  CharaSelectSlot_SetColor(0, 7);
+  CharaSelectSlot_SetKind(1, 1);
+  CharaSelectSlot_SetChara(1, 3);
+  g_BtlPlayerSettings[1].input = 0x12;
+  CBattleSlotList list;
+  list.Build();
+  EXPECT_EQ(list.count, 10);
+  EXPECT_FALSE(list.keepLoaded);
+  EXPECT_EQ(list.slots[0].chara, 2);
+  EXPECT_EQ(list.slots[0].color, 7);
+  EXPECT_EQ(list.slots[1].chara, 3);
+  EXPECT_EQ(list.slots[1].kind, 1);
+  EXPECT_EQ(list.slots[1].input, 0x12);
+  for (int32_t s = 2; s < kBattleSlotCount; ++s) {
+    EXPECT_EQ(list.slots[s].chara, -1) << s;
+    EXPECT_EQ(list.slots[s].team, s % 2) << s;
+  }
+  g_CharaDataResident = true;
+  g_BtlSetting.demo_battle = 1;
+  list.Build();
+  EXPECT_TRUE(list.keepLoaded);
+  EXPECT_EQ(list.slots[0].kind, 1);  // the computer plays both sides of a demo
+  EXPECT_EQ(list.slots[1].kind, 1);
+}
+
+// A two-body pick on side 1 fills battle slots 1 and 3 with its bodies; both
+// remember the pick, which names the HUD portrait.
+TEST_F(HandOverTest, TwoBodyPickFillsBothSlotsOfItsSide) {
+  MakeHandOverTable(8, /*pair=*/5, /*bodies=*/6, 7);
+  CharaSelectSlot_SetChara(1, 5);
+  CharaSelectSlot_SetColor(1, 3);
+  CBattleSlotList list;
+  list.Build();
+  EXPECT_EQ(list.slots[1].chara, 6);
+  EXPECT_EQ(list.slots[3].chara, 7);
+  for (int32_t s : {1, 3}) {
+    EXPECT_EQ(list.slots[s].baseChara, 5) << s;
+    EXPECT_EQ(list.slots[s].color, 3) << s;
+    EXPECT_EQ(list.slots[s].team, 1) << s;
+    EXPECT_EQ(MakeHudPortraitPath(list.slots[s].chara, list.slots[s].baseChara), "./grpdat/Cockpit/chara/gauge_chr005");
+  }
+  EXPECT_EQ(list.slots[0].chara, 0);
+  EXPECT_EQ(list.slots[2].chara, -1);
+  int32_t bodies[2] = {-9, -9};
+  EXPECT_TRUE(BtlCharaTbl_GetPairBodies(5, bodies));
+  EXPECT_EQ(bodies[0], 6);
+  EXPECT_EQ(bodies[1], 7);
+  EXPECT_FALSE(BtlCharaTbl_GetPairBodies(4, bodies));
+  EXPECT_EQ(bodies[0], 4);
+}
+
+TEST_F(HandOverTest, FileNamesFollowTheSidesVariant) {
+  MakeHandOverTable(4);
+  struct Case {
+    int32_t flag, number;
+    const char* suffix;  // of the data file and the three scripts
+  };
+  const Case cases[] = {{1, 3, "_3"}, {1, 0, "_9"}, {1, -2, "_9"}, {0, 3, "_0"}, {10, 2, "_2"}};
+  for (const Case& c : cases) {
+    g_BtlPlayerSettings[1].variant_flag = c.flag;
+    g_BtlPlayerSettings[1].variant_number = c.number;
+    const CharaFileKind k = GetSideDataVariant(1);
+    const std::string s = c.suffix;
+    EXPECT_EQ(MakeCharaDataPath(2, k.kind, k.number), "./data/chara02/chara02" + s + ".txt") << c.flag << c.number;
+    EXPECT_EQ(MakeCharaScriptPath(2, "sc", k.kind, k.number), "./data/chara02/chara02_sc" + s + ".txt");
+    EXPECT_EQ(MakeCharaScriptPath(2, "cmd", k.kind, k.number), "./data/chara02/chara02_cmd" + s + ".txt");
+    EXPECT_EQ(MakeCharaScriptPath(2, "mv", k.kind, k.number), "./data/chara02/chara02_mv" + s + ".txt");
+    // Never numbered.
+    EXPECT_EQ(MakeFinishListPath(2), "./data/chara02/_finish_list.txt");
+    EXPECT_EQ(MakeCharaStringPath(2), "./data/chara02/_string.txt");
+  }
+  // Side 0 keeps its own (unset) variant.
+  EXPECT_EQ(GetSideDataVariant(0).kind, kCharaKindMain);
+  // Other kinds: the data file has no suffix, the scripts are the main ones.
+  EXPECT_EQ(MakeCharaDataPath(2, 5, -1), "./data/chara02/chara02");
+  EXPECT_EQ(MakeCharaScriptPath(2, "mv", 5, -1), "./data/chara02/chara02_mv_0.txt");
+  EXPECT_EQ(MakeCharaDataPath(9, 0, -1), "");  // not in the table
+}
+
+TEST_F(HandOverTest, TalkFighterLivesUnderTalk) {
+  EXPECT_EQ(MakeCharaFolder(12, kCharaKindTalk), "./data/_talk/npc012");
+  EXPECT_EQ(MakeCharaDataPath(12, kCharaKindTalk, -1), "./data/_talk/npc012/npc012.txt");
+  EXPECT_EQ(MakeCharaScriptPath(12, "sc", kCharaKindTalk, -1), "./data/_talk/npc012/npc012_sc.txt");
+  EXPECT_EQ(MakeCharaScriptPath(12, "mv", kCharaKindTalk, 4), "./data/_talk/npc012/npc012_mv.txt");
+  EXPECT_EQ(MakeCharaPaletteBase(12, kCharaKindTalk), "./data/_talk/npc012/npc012");
+  EXPECT_EQ(MakeComFilePath("npc012", kCharaKindTalk, -1), "./data/_talk/npc012/npc012_com.txt");
+}
+
+TEST_F(HandOverTest, AiFileFollowsModeAndVariant) {
+  MakeHandOverTable(2);
+  g_BtlPlayerSettings[0].variant_number = 4;
+  struct Case {
+    int32_t game_mode, single_play_kind, variant_flag;
+    const char* file;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "chara00_com_0.txt"},
+      {0, 2, 0, "chara00_com_ranking_0.txt"},  // score attack
+      {0, 3, 1, "chara00_com_ranking_0.txt"},  // time attack, whatever the variant
+      {0, 4, 9, "chara00_com_ranking_0.txt"},  // survival
+      {0, 5, 1, "chara00_com_4.txt"},
+      {2, 2, 1, "chara00_com_4.txt"},   // the ranking AI is single play's only
+      {1, 0, 10, "chara00_com_0.txt"},  // the AI takes only flags 1 to 9
+  };
+  for (const Case& c : cases) {
+    g_GameMode.game_mode = c.game_mode;
+    g_BtlSetting.single_play_kind = c.single_play_kind;
+    const CharaFileKind k = SelectComFileKind(0, c.variant_flag);
+    EXPECT_EQ(MakeComFilePath("chara00", k.kind, k.number), std::string("./data/chara00/") + c.file)
+        << c.game_mode << "/" << c.single_play_kind << "/" << c.variant_flag;
+  }
+  g_BtlPlayerSettings[0].variant_number = 0;
+  EXPECT_EQ(MakeComFilePath("chara00", kCharaKindVariant, 0), "./data/chara00/chara00_com_9.txt");
+  EXPECT_EQ(MakeComFilePath("chara00", 7, -1), "");
+  EXPECT_EQ(MakeComFilePath(nullptr, 0, -1), "");
+  EXPECT_EQ(MakeComScriptName(3), "_com_3");
+}
+
+TEST_F(HandOverTest, ColourRows) {
+  std::vector<uint8_t> table(kCustomColorCharas * kCustomColorSlots * 8, 0);
+  // Character 2's custom slot 2 (colour 44): 1 to 8.
+  for (int32_t i = 0; i < 8; ++i) table[(2 * kCustomColorSlots + 2) * 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
+  struct Case {
+    int32_t chara, color;
+    bool with_table;
+    int32_t row[8];
+  };
+  const Case cases[] = {
+      {2, 5, true, {5, 5, 5, 5, 5, 5, 5, 5}},
+      {2, 41, false, {41, 41, 41, 41, 41, 41, 41, 41}},
+      {2, 44, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {2, 44, false, {0, 0, 0, 0, 0, 0, 0, 0}},   // the owner's profile is not loaded
+      {70, 44, true, {0, 0, 0, 0, 0, 0, 0, 0}},   // past the table's 64 characters
+      {2, 50, true, {0, 0, 0, 0, 0, 0, 0, 0}},    // custom slot 8
+  };
+  for (const Case& c : cases) {
+    int32_t row[8];
+    BuildCustomColorRow(c.chara, c.color, c.with_table ? table.data() : nullptr, row);
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(row[i], c.row[i]) << c.chara << "/" << c.color << " @" << i;
+  }
+}
+
+TEST_F(HandOverTest, SelectFadeAndGrid) {
+  EXPECT_EQ(SelectFade(3, 8, 300), 95);
+  EXPECT_EQ(SelectFade(8, 8, 100), 255);  // past the end: opaque, whatever the max
+  EXPECT_EQ(SelectFade(-1, 8, 100), 255);
+  EXPECT_EQ(SelectFade(4, 8, 100), 50);
+  EXPECT_EQ(SelectFade(0, 0, 100), 255);  // no ramp
+
+  CBtlCharaTable table;
+  for (int32_t cell : {-1, 0, 1, 5}) EXPECT_EQ(BtlCharaTbl_GetGridChara(&table, cell), -1) << cell;
+  table.grid_columns = 3;
+  table.grid_rows = 2;
+  table.grid = {0, 1, 2, 3, -1, 5};
+  EXPECT_EQ(BtlCharaTbl_GetGridChara(&table, 4), -1);
+  EXPECT_EQ(BtlCharaTbl_GetGridChara(&table, 5), 5);
+  EXPECT_EQ(BtlCharaTbl_GetGridChara(&table, 6), -1);
+  EXPECT_EQ(BtlCharaTbl_GetGridCharaAt(&table, 0, 1), 3);
+  EXPECT_EQ(BtlCharaTbl_GetGridCharaAt(&table, 3, 0), -1);
+  EXPECT_EQ(BtlCharaTbl_GetGridCharaAt(&table, 0, 2), -1);
+}
+
+// With the data resident, the loaders read no file and start no thread: a
+// slot counts as loaded only by the data set it already holds.
+TEST_F(HandOverTest, KeepLoadedReadsNothing) {
+  MakeHandOverTable(2);  // names whose folders do not exist
+  CharaSelectSlot_SetChara(1, 1);
+  g_CharaDataResident = true;
+  CBattleSlotList list;
+  list.Build();
+  FighterLoad_ClearAbort();
+  EXPECT_EQ(list.LoadCharaData(), 1);
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+    EXPECT_FALSE(list.loaded[s]) << s;
+    EXPECT_TRUE(list.failure[s].empty()) << s;
+  }
+  FighterLoad_Abort();
+  EXPECT_EQ(list.LoadCharaData(), 0);
+  FighterLoad_ClearAbort();
+}
+
+}  // namespace
