@@ -66,10 +66,11 @@ set(GAME_TEST_ENVIRONMENT
 # PER_CASE keeps every case of the executable in a process of its own, for
 # cases that cannot share one (see tests/app).
 #
-# The test code itself builds at -Og over precompiled GoogleTest headers: a
-# sanitized -O2 compile of gtest's templates cost three times as much, and
-# test code is not what the optimiser should vouch for. The code under test
-# keeps the build type's flags (it comes from the libraries).
+# The test code itself builds unoptimised (-O0) over precompiled GoogleTest
+# headers: a sanitized -O2 compile of gtest's templates cost three times as
+# much, -Og still a third more than -O0, and test code is not what the
+# optimiser should vouch for; the sanitizers check it all the same. The code
+# under test keeps the build type's flags (it comes from the libraries).
 #
 # The files also compile eight to a unit (a unity build): a short test file
 # cost ten CPU-seconds alone, most of it loading the precompiled header and
@@ -146,7 +147,7 @@ endfunction()
 # game_test_pch: each building its own cost most of a CPU-minute apiece
 # under the sanitizers. A header is only valid for the flags it was built
 # with, so game_test_pch carries what every game_test() executable has
-# (game_options, GoogleTest's targets, -Og and the definitions below); the
+# (game_options, GoogleTest's targets, -O0 and the definitions below); the
 # libraries a test links add include folders, which do not change what the
 # header reads. A definition does (GCC refuses the header when one differs,
 # and the C library's headers test SDL's _REENTRANT), so every test
@@ -156,7 +157,7 @@ endfunction()
 # whose flags cannot match passes OWN_PCH and builds a header of its own.
 function(game_test_code_flags target)
   cmake_parse_arguments(GTC "OWN_PCH" "" "" ${ARGN})
-  target_compile_options(${target} PRIVATE -Og)
+  target_compile_options(${target} PRIVATE -O0)
   game_test_definitions(${target})
   if(GTC_OWN_PCH)
     game_test_pch_headers(${target})
@@ -168,7 +169,7 @@ function(game_test_code_flags target)
     add_library(game_test_pch OBJECT ${_src})
     target_link_libraries(game_test_pch PRIVATE game_options GTest::gtest GTest::gtest_main GTest::gmock)
     game_test_definitions(game_test_pch)
-    target_compile_options(game_test_pch PRIVATE -Og $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    target_compile_options(game_test_pch PRIVATE -O0 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     game_test_pch_headers(game_test_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM game_test_pch)
@@ -223,7 +224,12 @@ function(game_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${name} ${GF_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    # The driver is the same for every target: compiled once, not once each.
+    if(NOT TARGET game_fuzz_replay_main)
+      add_library(game_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+      target_link_libraries(game_fuzz_replay_main PRIVATE game_options)
+    endif()
+    add_executable(${name} ${GF_SOURCES} $<TARGET_OBJECTS:game_fuzz_replay_main>)
     add_test(NAME fuzz_${name} COMMAND ${name} --runs ${GF_RUNS} ${_corpus} ${_regressions})
   endif()
   target_link_libraries(${name} PRIVATE game_options ${GF_DEPS})

@@ -86,10 +86,31 @@ class CharaMessage : public CBtlOwnedObject {
   int32_t frames = 0;
 };
 
+// A fighter's glow as the battle steps it: its pulse, the blur power and
+// colour of this frame. Its render targets and drawing belong to the
+// presentation (battle_view), which reads these values.
 class PcAuraEffect : public CBtlOwnedObject {
  public:
-  virtual void Reset() {}
+  // The values every aura starts from.
+  virtual void Reset();
+
+  int32_t count = 0;    // frames since the start
+  int32_t type = -1;    // -1 off; 1 and 3 pulse the power
+  int32_t blend = 0;
+  int32_t time = 0;     // frames it lasts; 0 or less until cleared
+  int32_t delay = 60;   // pulse period
+  float power = 1.0f;
+  float colour[4] = {1.0f, 0.0f, 0.0f, 0.0f};    // A, R, G, B
+  float colour_b[4] = {1.0f, 0.0f, 0.0f, 0.0f};  // A, R, G, B
+  float chara_colour[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+  float current_power = 1.0f;
+  uint32_t current_colour = 0xFF000000u;  // ARGB
+  float pulse = 0.0f;
 };
+// Once per step (the character update, for a fighter's body with an aura):
+// an aura whose time is up ends; otherwise a triangle pulse over its period
+// sets this frame's power and colour, and the count rises.
+void PcAuraEffect_Update(PcAuraEffect* aura);
 
 // The command table of a character (battle/command_check.h).
 struct CmdCheckTable;

@@ -11,11 +11,13 @@
 #include "battle/chara_data.h"
 #include "battle/chara_setup_state.h"
 #include "battle_script/battle_script.h"
+#include "battle_script/chara_definition.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "gfx/chara_set.h"
 #include "platform/threading.h"
 #include "select/select_helpers.h"
+#include "squirrel/squirrel.h"
 
 namespace {
 
@@ -79,6 +81,38 @@ std::string DataSetFailure(const Mrv6Project& project, const Mrv6Set& set) {
   if (entry.empty()) return "does not load";
   const std::string file = Mrv6_ResolvePath(project.path, entry);
   return "its " + part + " " + file + (FileExists(file.c_str()) ? " is damaged or cut short" : " is missing");
+}
+
+// Whether a script text compiles (nothing of it runs; the compiler reports
+// the error with its line).
+bool ScriptCompiles(CSquirrel* vm, const std::vector<uint8_t>& text, const std::string& name) {
+  if (vm == nullptr || vm->GetVM() == nullptr) return false;
+  HSQUIRRELVM v = vm->GetVM();
+  const SQInteger top = sq_gettop(v);
+  const bool ok = SQ_SUCCEEDED(sq_compilebuffer(v, reinterpret_cast<const SQChar*>(text.data()),
+                                                static_cast<SQInteger>(text.size()), name.c_str(), SQTrue));
+  sq_settop(v, top);
+  return ok;
+}
+
+// The definition script: the player's status record from its
+// `Battle_Status` table. A missing file leaves the record as it was; one
+// that does not compile is the fighter's failure (its defaults would pass
+// for the character's own values).
+std::string LoadDefinitionScript(PLAYER_DATA* player, const std::string& path) {
+  if (!FileExists(path.c_str())) return {};
+  std::vector<uint8_t> text;
+  if (!ReadGameFileWhole(path.c_str(), &text)) return path + ": cannot be read";
+  CSquirrel* vm = BattleScript_GetVM();
+  if (!ScriptCompiles(vm, text, path)) return path + ": does not compile (script error)";
+  CHARA_STATUS* record = nullptr;
+  battle_script::LoadCharaDataFromScript(vm, reinterpret_cast<const char*>(text.data()),
+                                         static_cast<int32_t>(text.size()), &record);
+  if (record != nullptr) {
+    delete player->status;
+    player->status = record;
+  }
+  return {};
 }
 
 // The character data half of one slot: its data set from the data file (a
@@ -286,6 +320,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     g_VsLoadingChara = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
     const CharaFileKind variant = GetSideDataVariant(s % 2);
     PLAYER_DATA* player = &g_PlayerData[s];
+    failure[s] = LoadDefinitionScript(player, MakeCharaScriptPath(slots[s].chara, "sc", variant.kind, variant.number));
     // The set-up snapshot: the player rebuilt for this slot and data set.
     CCharaSetupState setup;
     setup.character = player;
@@ -301,7 +336,8 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     battle_script::CBtlStatusStack_Auto current(&battle_script::g_BtlStatusStack,
                                                 battle_script::BtlStatusEntry{player, 0});
     const std::string cmd = MakeCharaScriptPath(slots[s].chara, "cmd", variant.kind, variant.number);
-    if (!battle_script::LoadCommandList(player, BattleScript_GetVM(), cmd, Upper(name) + "_CommandTable"))
+    if (!battle_script::LoadCommandList(player, BattleScript_GetVM(), cmd, Upper(name) + "_CommandTable") &&
+        failure[s].empty())
       failure[s] = ScriptFailure(cmd);
     const std::string mv = MakeCharaScriptPath(slots[s].chara, "mv", variant.kind, variant.number);
     if (!LoadMoveList(player, mv, name) && failure[s].empty()) failure[s] = ScriptFailure(mv);
@@ -386,6 +422,8 @@ void ReleaseLoadedFighters() {
     g_PlayerData[i].chara_data_set = nullptr;
     g_PlayerData[i].anim.patterns = nullptr;
     g_PlayerData[i].pattern_data = nullptr;
+    delete g_PlayerData[i].status;
+    g_PlayerData[i].status = nullptr;
   }
   for (int32_t i = 0; i < kCharaDataSetCount; ++i) ReleaseDataSet(i);
   for (FighterPalette& palette : g_palettes) palette = FighterPalette{};

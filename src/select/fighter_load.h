@@ -11,10 +11,11 @@
 // the threads were timed never reaches a battle.
 //
 // A fighter is whole or not at all: a slot whose character data, palettes,
-// move list or command list is missing or does not load records which file
-// and why (CBattleSlotList::failure), and the list is not Ready(). The
-// definition script, text table, finish list and CPU AI come with the systems
-// that read them.
+// move list or command list is missing or does not load, or whose definition
+// script (optional: without one the player keeps its status record) does not
+// compile, records which file and why (CBattleSlotList::failure), and the
+// list is not Ready(). The text table, finish list and CPU AI come with the
+// systems that read them.
 #pragma once
 
 #include <cstdint>

@@ -28,21 +28,40 @@ SQWeakRef::~SQWeakRef() {
   if (ISREFCOUNTED(_obj._type)) _obj._unVal.pRefCounted->_weakref = nullptr;
 }
 
+namespace {
+
+// Set when this thread's list of pending frees is destroyed. A plain flag has
+// no destructor, so it can still be read by what a thread or process frees
+// after that (a static or thread-local holding script objects).
+thread_local bool t_pending_gone = false;
+
+struct PendingFrees {
+  std::vector<SQRefCounted*> list;
+  ~PendingFrees() { t_pending_gone = true; }
+};
+
+}  // namespace
+
 // Freeing an object releases what it holds, which can free more objects: a
 // long chain would recurse once per link. Objects that die while another is
-// being freed wait in a list that the outermost call works through.
+// being freed wait in a list that the outermost call works through. Once the
+// list itself is gone (thread or process exit) they are freed at once.
 void sq_destroy_object(SQRefCounted* r) {
-  static thread_local std::vector<SQRefCounted*> pending;
+  static thread_local PendingFrees pending;
   static thread_local bool destroying = false;
+  if (t_pending_gone) {
+    delete r;
+    return;
+  }
   if (destroying) {
-    pending.push_back(r);
+    pending.list.push_back(r);
     return;
   }
   destroying = true;
   delete r;
-  while (!pending.empty()) {
-    SQRefCounted* x = pending.back();
-    pending.pop_back();
+  while (!pending.list.empty()) {
+    SQRefCounted* x = pending.list.back();
+    pending.list.pop_back();
     delete x;
   }
   destroying = false;

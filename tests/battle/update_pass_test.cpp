@@ -153,4 +153,69 @@ TEST_F(UpdatePassTest, TheLifeGaugeFollowsASettledActiveFighter) {
   a_->status = nullptr;
 }
 
+TEST_F(UpdatePassTest, AnAuraPulsesOverItsPeriodAndEndsWithItsTime) {
+  PcAuraEffect aura;
+  aura.Reset();
+  aura.type = 1;
+  aura.delay = 4;
+  aura.time = 5;
+  aura.power = 2.0f;
+  aura.colour[0] = aura.colour[1] = 1.0f;  // opaque red
+  aura.colour_b[0] = aura.colour_b[1] = 0.0f;
+  a_->aura = &aura;
+  struct Frame {
+    float power;
+    uint32_t colour;
+  };
+  // Counts 0 to 4: the pulse 1, 0.5, 0, 0.5, 1.
+  const Frame frames[] = {{2.0f, 0x00000000u}, {1.0f, 0x7F800000u}, {0.0f, 0xFFFF0000u}, {1.0f, 0x7F800000u},
+                          {2.0f, 0x00000000u}};
+  for (const Frame& f : frames) {
+    Btl_UpdateCharas();
+    EXPECT_FLOAT_EQ(aura.current_power, f.power);
+    EXPECT_EQ(aura.current_colour, f.colour);
+  }
+  EXPECT_EQ(aura.count, 5);
+  Btl_UpdateCharas();
+  EXPECT_EQ(aura.type, -1);
+  // A steady type keeps its power.
+  aura.type = 2;
+  aura.time = 0;
+  aura.count = 2;
+  PcAuraEffect_Update(&aura);
+  EXPECT_FLOAT_EQ(aura.current_power, 2.0f);
+  a_->aura = nullptr;
+}
+
+class CountingTrail : public CBtlLinePrim {
+ public:
+  void Update(int32_t x, int32_t y, int32_t z) override {
+    last_x = x;
+    last_y = y;
+    last_z = z;
+    ++points;
+  }
+  void StepAndMeasure() override { ++steps; }
+  int32_t last_x = 0, last_y = 0, last_z = -1, points = 0, steps = 0;
+};
+
+TEST_F(UpdatePassTest, ALineTrailIsFedTheWorldPositionUnlessTheObjectShakes) {
+  CountingTrail trail;
+  a_->line_prim = &trail;
+  a_->ofs_x = 1000;
+  a_->pos_x = 24;
+  a_->pos_y = -300;
+  a_->hit_stop_state = 1;
+  Chara_FeedLineTrail(a_);
+  EXPECT_EQ(trail.points, 1);
+  EXPECT_EQ(trail.steps, 1);
+  EXPECT_EQ(trail.last_x, 1024);
+  EXPECT_EQ(trail.last_y, -300);
+  EXPECT_EQ(trail.last_z, 0);
+  a_->hit_stop_state = 255;
+  Chara_FeedLineTrail(a_);
+  EXPECT_EQ(trail.points, 1);
+  a_->line_prim = nullptr;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
+#include "battle/chara_ops.h"
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
@@ -67,6 +68,9 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
        "./data/demo_b/demo_b_mv_0.txt: does not run"},
       {"command list syntax error", [](const FighterDamageTest& t) { t.Append("demo_b_cmd_0.txt", "\n@@@\n"); },
        "./data/demo_b/demo_b_cmd_0.txt: does not run"},
+      {"definition script syntax error",
+       [](const FighterDamageTest& t) { std::ofstream(t.File("demo_b_sc_0.txt")) << "Battle_Status <- { HpDivValue = [1, "; },
+       "./data/demo_b/demo_b_sc_0.txt: does not compile"},
       {"missing move list", [](const FighterDamageTest& t) { fs::remove(t.File("demo_b_mv_0.txt")); },
        "./data/demo_b/demo_b_mv_0.txt: missing"},
       {"missing data file", [](const FighterDamageTest& t) { fs::remove(t.File("demo_b_0.txt")); },
@@ -108,6 +112,20 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
       EXPECT_EQ(GetPlayerMoveList(&g_PlayerData[side]), nullptr) << side;
     }
   }
+}
+
+// A definition script gives the fighter its status record, and with it the
+// life it starts with; without one the player keeps the record it had.
+TEST_F(FighterDamageTest, DefinitionScriptGivesTheFighterItsStatus) {
+  std::ofstream(File("demo_b_sc_0.txt")) << "Battle_Status <- { HpDivValue = [1000, 2000, 0, 0] }\n";
+  ASSERT_TRUE(LoadQuickBattleFighters("demo_a", "demo_b"));
+  const PLAYER_DATA* b = &g_PlayerData[1];
+  ASSERT_NE(b->status, nullptr);
+  EXPECT_EQ(CharaStatus_GetLifeTotal(b->status), 3000 + b->status->words[CHARA_STATUS::kLifeBase]);
+  EXPECT_EQ(b->hp, CharaStatus_GetLifeTotal(b->status));
+  EXPECT_EQ(g_PlayerData[0].status, nullptr);
+  // Nothing of the script stays in the VM.
+  EXPECT_TRUE(Sqrat::RootTable(BattleScript_GetVM()->GetVM()).GetSlot("Battle_Status").IsNull());
 }
 
 TEST_F(FighterDamageTest, PaletteFilesLoadByPart) {

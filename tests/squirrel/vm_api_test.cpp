@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "squirrel/squirrel.h"
@@ -382,6 +383,37 @@ TEST_F(Vm, ReferencesHeldFromCSurviveCollectionUntilReleased) {
   EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
   sq_pop(v, 2);
   sq_release(v, &w);
+}
+
+// A thread-local made before the VM's own per-thread state is destroyed
+// after it: releasing a nest of arrays from there frees objects inside
+// objects once the list of pending frees is gone (as a static holding a
+// battle's scripts does at process exit).
+struct HeldAtThreadExit {
+  HSQUIRRELVM vm = nullptr;
+  HSQOBJECT held;
+  ~HeldAtThreadExit() {
+    if (vm != nullptr) sq_release(vm, &held);
+  }
+};
+
+TEST_F(Vm, AReferenceReleasedAtThreadExitFreesWhatItHolds) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return [[[1], [2]], [[3]]];")));
+  HSQOBJECT nest;
+  sq_resetobject(&nest);
+  sq_getstackobj(v, -1, &nest);
+  sq_addref(v, &nest);
+  sq_pop(v, 1);
+  std::thread([&] {
+    thread_local HeldAtThreadExit holder;
+    holder.vm = v;
+    holder.held = nest;
+    // Frees one object on this thread, which sets up its pending list after
+    // the holder, so the list goes first at thread exit.
+    ASSERT_TRUE(SQ_SUCCEEDED(Run("local a = [[0]]; a = null;", false)));
+  }).join();
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return [[4]].len();")));
+  EXPECT_EQ(sq_gettop(v), 1);
 }
 
 TEST_F(Vm, RuntimeErrorsFailTheCallAndKeepTheVmUsable) {
