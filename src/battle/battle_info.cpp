@@ -1,7 +1,10 @@
 #include "battle/battle_info.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/script_handle.h"
 #include "core/script_host.h"
@@ -20,6 +23,32 @@ constexpr TableKeys kPlusCorrect{{"val", "param", nullptr}, {100, 100, 0}};
 constexpr TableKeys kComboTime{{"time", "param", "flags"}, {0, 100, 0}};
 constexpr TableKeys kBoundTime{{"time", "val", nullptr}, {0, 0, 0}};
 
+// A number of the file: a key that is there but is no number, or a number
+// below `min`, gives the default and a message naming the file and the key
+// (a missing key gives the default quietly: the rules let a file leave
+// keys out).
+int32_t RuleInt(const Sqrat::Object& table, const char* key, int32_t def, int32_t min, const std::string& where) {
+  const Sqrat::Object slot = GetSlotObject(table, key);
+  const SQObjectType type = slot.GetType();
+  if (type == OT_NULL) return def;
+  if (type != OT_INTEGER && type != OT_FLOAT) {
+    std::fprintf(stderr, "BattleInfo: [%s] %s%s is not a number; %d used\n", kPath, where.c_str(), key, def);
+    return def;
+  }
+  const int32_t v = GetObjectInt(slot);
+  if (v < min) {
+    std::fprintf(stderr, "BattleInfo: [%s] %s%s = %d is below %d; %d used\n", kPath, where.c_str(), key, v, min,
+                 def);
+    return def;
+  }
+  return v;
+}
+
+// Percentages and frame counts of the rules are never negative.
+int32_t RuleValue(const Sqrat::Object& root, const char* key, int32_t def) {
+  return RuleInt(root, key, def, 0, std::string());
+}
+
 void ResetTable(BattleInfoTable* t, const TableKeys& keys) {
   t->count = 0;
   for (BattleInfoEntry& e : t->entries) std::copy(keys.defaults, keys.defaults + 3, e.words);
@@ -34,8 +63,11 @@ void ReadTable(const Sqrat::Object& root, const char* name, BattleInfoTable* t, 
   for (int32_t i = 0; i < t->count; ++i) {
     Sqrat::Object element;
     if (!array.GetAt(&element, i) || element.GetType() != OT_TABLE) continue;
+    const std::string where = std::string(name) + "[" + std::to_string(i) + "].";
+    // Step thresholds may be negative; percentages and flags may not.
     for (int32_t k = 0; k < 3; ++k)
-      if (keys.keys[k] != nullptr) t->entries[i].words[k] = GetSlotInt(element, keys.keys[k], keys.defaults[k]);
+      if (keys.keys[k] != nullptr)
+        t->entries[i].words[k] = RuleInt(element, keys.keys[k], keys.defaults[k], k == 0 ? INT32_MIN : 0, where);
   }
 }
 
@@ -54,24 +86,24 @@ int32_t BattleInfo_LoadFile(CSquirrel* vm) {
   if (vm == nullptr || !vm->LoadScriptFile(kPath, kPath)) return 0;
   const Sqrat::Object root = GetSlotObject(Sqrat::RootTable(vm->GetVM()), "BattleInfo");
   if (root.GetType() == OT_TABLE) {
-    b.exm_limit_val_attack = GetSlotInt(root, "EXM_LimitVal_Attack", 48);
-    b.exm_guard_plus_val_attack = GetSlotInt(root, "EXM_GuardPlusVal_Attack", 85);
-    b.exm_limit_val_defence = GetSlotInt(root, "EXM_LimitVal_Defence", 78);
-    b.exm_damage_plus_val = GetSlotInt(root, "EXM_DamagePlusVal", 30);
-    b.exm_damage_plus_zero = GetSlotInt(root, "EXM_DamagePlusZero", 111);
-    b.exm_guard_plus_val = GetSlotInt(root, "EXM_GuardPlusVal", 15);
-    b.exm_guard_plus_zero = GetSlotInt(root, "EXM_GuardPlusZero", 89);
+    b.exm_limit_val_attack = RuleValue(root, "EXM_LimitVal_Attack", 48);
+    b.exm_guard_plus_val_attack = RuleValue(root, "EXM_GuardPlusVal_Attack", 85);
+    b.exm_limit_val_defence = RuleValue(root, "EXM_LimitVal_Defence", 78);
+    b.exm_damage_plus_val = RuleValue(root, "EXM_DamagePlusVal", 30);
+    b.exm_damage_plus_zero = RuleValue(root, "EXM_DamagePlusZero", 111);
+    b.exm_guard_plus_val = RuleValue(root, "EXM_GuardPlusVal", 15);
+    b.exm_guard_plus_zero = RuleValue(root, "EXM_GuardPlusZero", 89);
     ReadTable(root, "EXM_PlusCorrect", &b.plus_correct, kPlusCorrect);
     ReadTable(root, "EXM_PlusCorrect_ComboTime", &b.plus_correct_combo_time, kComboTime);
     BattleInfo_SetMessage(GetSlotString(root, "EXM_PlusCorrectMessage", ""));
-    b.damage_val_ground = GetSlotInt(root, "DamageVal_Ground", 100);
-    b.damage_val_air = GetSlotInt(root, "DamageVal_Air", 100);
-    b.damage_val_crouch = GetSlotInt(root, "DamageVal_Crouch", 100);
-    b.damage_val_down = GetSlotInt(root, "DamageVal_Down", 100);
-    b.grv_judge_first_time = GetSlotInt(root, "GRVJudge_FirstTime", 1200);
-    b.grv_judge_default_time = GetSlotInt(root, "GRVJudge_DefaultTime", 1200);
-    b.grv_judge_add = GetSlotInt(root, "GRVJudge_Add", 0);
-    b.grv_judge_limit = GetSlotInt(root, "GRVJudge_Limit", 1200);
+    b.damage_val_ground = RuleValue(root, "DamageVal_Ground", 100);
+    b.damage_val_air = RuleValue(root, "DamageVal_Air", 100);
+    b.damage_val_crouch = RuleValue(root, "DamageVal_Crouch", 100);
+    b.damage_val_down = RuleValue(root, "DamageVal_Down", 100);
+    b.grv_judge_first_time = RuleValue(root, "GRVJudge_FirstTime", 1200);
+    b.grv_judge_default_time = RuleValue(root, "GRVJudge_DefaultTime", 1200);
+    b.grv_judge_add = RuleInt(root, "GRVJudge_Add", 0, INT32_MIN, std::string());
+    b.grv_judge_limit = RuleValue(root, "GRVJudge_Limit", 1200);
     ReadTable(root, "GRVBoundTimePlus", &b.grv_bound_time_plus, kBoundTime);
   }
   vm->UnloadScript(kPath);

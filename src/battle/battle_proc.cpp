@@ -21,6 +21,7 @@
 #include "battle/chara_frame.h"
 #include "battle/chara_update.h"
 #include "battle/effect_step.h"
+#include "battle/combo_state.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
@@ -122,6 +123,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 void ResetBattleWideState() {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
+  for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;
@@ -398,12 +400,12 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
         }
         for (CHARA_DATA* o : list) {
           Trace("Chara_CheckStrikeHits");
-          Chara_CheckStrikeHits(o);
+          Chara_CheckStrikeHits(o, list);
         }
         for (CHARA_DATA* o : list) {
           if (ReceivedHitListEmpty(o)) {
             Trace("Chara_CheckCatchHits");
-            Chara_CheckCatchHits(o);
+            Chara_CheckCatchHits(o, list);
           }
         }
       }

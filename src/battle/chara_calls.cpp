@@ -46,6 +46,13 @@ int32_t Chara_CallCharaFunction(CHARA_DATA* object, const char* name) {
   return result;
 }
 
+int32_t Chara_CallCharaFunctionWith(CHARA_DATA* object, const char* name, int32_t arg) {
+  CBtlMoveList* env = object != nullptr ? Chara_GetMoveList(object) : nullptr;
+  int32_t result = 1;
+  if (env == nullptr || name == nullptr || !env->CallIntWith(object, name, arg, &result)) return 1;
+  return result;
+}
+
 int32_t Chara_SetResultMove(CHARA_DATA* object) {
   if (object == nullptr) return 0;
   std::string name;

@@ -40,6 +40,8 @@ bool Chara_CallGetString(CHARA_DATA* object, const char* name, std::string* out)
 // The function's integer result (a bool answers 0 or 1); 1 when the script
 // has no such function, 0 when it fails.
 int32_t Chara_CallCharaFunction(CHARA_DATA* object, const char* name);
+// The same with one integer argument (the clash test passes the hurt slot).
+int32_t Chara_CallCharaFunctionWith(CHARA_DATA* object, const char* name, int32_t arg);
 
 // Round result: reserves the move "GetResultMvName" names when the script
 // defines it, else sets kRoundMoveNoResult; then carries out the pending move

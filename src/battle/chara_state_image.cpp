@@ -190,8 +190,9 @@ bool Mrv6LinkWords(const CHARA_DATA& c, uint32_t words[3]) {
     }
   }
   words[2] = frame;
-  // A link nothing sets yet: only its absence can be written.
-  if (c.work_word_5 != nullptr) ok = false;
+  // The attack data link follows the frame (frame entry sets it from the
+  // frame's attack block); any other value cannot be named.
+  if (c.work_word_5 != nullptr && (c.frame == nullptr || c.work_word_5 != c.frame->attack)) ok = false;
   return ok;
 }
 
@@ -644,7 +645,7 @@ class RawLoadIo {
     c.pattern_data = v.table;
     c.work_word_4 = v.pattern;
     c.frame = v.frame;
-    c.work_word_5 = nullptr;
+    c.work_word_5 = v.frame != nullptr ? v.frame->attack : nullptr;
   }
   // Loading any object image sets the process-wide attack serial.
   void AttackSerial() { g_AttackSerial = static_cast<int16_t>(Get16()); }

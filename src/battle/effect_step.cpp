@@ -1,13 +1,30 @@
 #include "battle/effect_step.h"
 
+#include <vector>
+
 #include "battle/chara_data.h"
+#include "battle/clash.h"
 #include "battle/effect_object.h"
+#include "battle/hit_detect.h"
 #include "battle/update_list.h"
 
 void PlEffect_RunHitPasses() {
   // Holes left by objects that ended during the last frame close here, so
   // list order stays spawn order.
   PlEffectList_Compact();
+  std::vector<CHARA_DATA*> list;
+  bool listed = false;
+  int32_t cursor = -1;
+  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+    if (e->exist == 0 || e->attack_active == 0) continue;
+    if (!listed) {
+      list = Btl_MakeSpPrioList();
+      listed = true;
+    }
+    CheckSousai(e);
+    Chara_CheckStrikeHits(e, list);
+    Chara_CheckCatchHits(e, list);
+  }
 }
 
 void PlEffect_RunHitInterrupts(int32_t) {}

@@ -1,9 +1,11 @@
 // The effect objects' share of a battle frame: their hit passes, hit
 // interrupts and standard calls, and the reset of the whole pool.
 //
-// So far the hit pass only closes the effect list's holes (no effect object
-// has boxes or standard calls that count before the hit code lands); the
-// reset is complete.
+// The hit pass closes the effect list's holes, then every live effect
+// object with an attack out runs the clash test and the strike and catch
+// passes against the fighters of the SpPrio list (what they record is
+// applied by hit resolution like a fighter's contacts). Interrupts and
+// standard calls do the least so far; the reset is complete.
 #pragma once
 
 #include <cstdint>

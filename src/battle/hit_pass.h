@@ -2,14 +2,19 @@
 // push, the SpPrio list and the strike and catch passes, and the fighters'
 // standard calls.
 //
-// So far these do the least the battle step needs: the interrupt passes walk
-// the fighters, the SpPrio list holds the fighter bodies, and detection,
-// resolution, push, clash and standard calls do nothing until the hit code
-// lands (no object has attack or hurt boxes that count before then).
+// Detection lives in battle/hit_detect.h and resolution in
+// battle/hit_resolve.h; this header keeps the loops the battle step calls
+// around them (the body push is battle/body_push.h, the clash
+// battle/clash.h). The interrupt passes walk the fighters; the standard
+// calls do the least so far.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "battle/body_push.h"
+#include "battle/hit_detect.h"
+#include "battle/hit_resolve.h"
 
 struct CHARA_DATA;
 
@@ -25,15 +30,7 @@ void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger);
 // Chara_RunHitInterrupt for every existing fighter.
 void Btl_RunPlayerHitInterrupts(int32_t trigger);
 void Btl_RunHitInterrupts(int32_t trigger);
-// Resolves the contacts recorded in the previous frame.
-void Btl_ApplyAllHits();
-// Pushes overlapping bodies apart.
-void Btl_RunBodyBoxPass();
-// The fighter bodies in detection order.
-const std::vector<CHARA_DATA*>& Btl_MakeSpPrioList();
 // The clash test of one object of the SpPrio list.
 void Btl_CheckSousai(CHARA_DATA* object);
-void Chara_CheckStrikeHits(CHARA_DATA* object);
-void Chara_CheckCatchHits(CHARA_DATA* object);
 // Every fighter's queued standard calls of its current frame.
 void Btl_RunPlayerStdCalls();

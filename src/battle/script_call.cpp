@@ -86,9 +86,23 @@ bool CBtlMoveList::CallMovePhase(CHARA_DATA* object, const char* move, const cha
 }
 
 bool CBtlMoveList::CallInt(CHARA_DATA* object, const char* name, int32_t* result) {
+  return CallIntWithArgs(object, name, 0, 0, result);
+}
+
+bool CBtlMoveList::CallIntWith(CHARA_DATA* object, const char* name, int32_t arg, int32_t* result) {
+  return CallIntWithArgs(object, name, 1, arg, result);
+}
+
+bool CBtlMoveList::CallIntWithArgs(CHARA_DATA* object, const char* name, int32_t nargs, int32_t arg,
+                                   int32_t* result) {
   CBtlStatusStack_Auto own(this, BtlStatusEntry{object, 0});
   Sqrat::Object value;
-  const bool found = Call(table_, name, 0, true, [](HSQUIRRELVM) {}, &value);
+  const bool found = Call(
+      table_, name, nargs, true,
+      [nargs, arg](HSQUIRRELVM v) {
+        if (nargs > 0) sq_pushinteger(v, arg);
+      },
+      &value);
   if (result) {
     *result = 0;
     if (value.GetType() == OT_BOOL) {

@@ -81,6 +81,8 @@ class CBtlMoveList : public CBtlStatusStack {
   // Calls the member function `name` of the script's table with no argument.
   // False when it is missing; on a script error the result is 0 or "".
   bool CallInt(CHARA_DATA* object, const char* name, int32_t* result);
+  // The same with one integer argument.
+  bool CallIntWith(CHARA_DATA* object, const char* name, int32_t arg, int32_t* result);
   bool CallString(CHARA_DATA* object, const char* name, std::string* result);
   // Whether the script's table has a function, or any member, of that name.
   bool HasFunction(const char* name) const;
@@ -105,6 +107,8 @@ class CBtlMoveList : public CBtlStatusStack {
   template <class PushArgs>
   bool Call(const Sqrat::Object& env, const char* name, SQInteger nargs, bool want_result, PushArgs push_args,
             Sqrat::Object* result, bool raise = true, bool* failed = nullptr);
+
+  bool CallIntWithArgs(CHARA_DATA* object, const char* name, int32_t nargs, int32_t arg, int32_t* result);
 
   CSqScriptRef script_;
   Sqrat::Object table_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/byte_order.h"
 #include "core/script_handle.h"
@@ -29,8 +30,30 @@ int32_t NumberOf(const Sqrat::Object &slot, int32_t def) {
 }
 
 // A key of the wrong type reads as its default, as a missing one does.
+// What is being read, for the messages: the file and the entry.
+std::string g_VtReadPath = "data/VectorTable.txt";
+std::string g_VtReadEntry;
+
 int32_t IntKey(const Sqrat::Object &table, const char *key, int32_t def) {
-  return NumberOf(GetSlotObject(table, key), def);
+  const Sqrat::Object slot = GetSlotObject(table, key);
+  const SQObjectType type = slot.GetType();
+  if (type != OT_NULL && type != OT_INTEGER && type != OT_FLOAT &&
+      type != OT_BOOL)
+    std::fprintf(stderr, "VectorTable: [%s] %s%s is not a number; %d used\n",
+                 g_VtReadPath.c_str(), g_VtReadEntry.c_str(), key, def);
+  return NumberOf(slot, def);
+}
+
+// Vector and row numbers index arrays sized by the largest: a number past
+// this names nothing and is left out, so a typo cannot ask for gigabytes.
+constexpr int32_t kVtMaxTableNumber = 0xFFFF;
+
+bool VtNumberInRange(int32_t n, const char *what) {
+  if (n <= kVtMaxTableNumber)
+    return true;
+  std::fprintf(stderr, "VectorTable: [%s] %s number %d is past %d; left out\n",
+               g_VtReadPath.c_str(), what, n, kVtMaxTableNumber);
+  return false;
 }
 
 std::string StringOf(const Sqrat::Object &slot) {
@@ -182,7 +205,9 @@ void ReadVectorList(const Sqrat::Object &root, BTLVECTORSET *set) {
     SQ_ObjectArray row(At(rows, i));
     if (Length(row) < 1)
       continue;
-    largest = std::max(largest, GetObjectInt(At(row, 0)));
+    const int32_t number = GetObjectInt(At(row, 0));
+    if (VtNumberInRange(number, "Tbl row"))
+      largest = std::max(largest, number);
   }
   set->rows.assign(static_cast<size_t>(largest + 1), BTLVECTORVALUE{});
   for (int32_t i = 0; i < row_count; ++i) {
@@ -193,7 +218,7 @@ void ReadVectorList(const Sqrat::Object &root, BTLVECTORSET *set) {
     int32_t v[5] = {};
     for (int32_t k = 0; k < 5 && k < n; ++k)
       v[k] = GetObjectInt(At(row, k));
-    if (v[0] < 0)
+    if (v[0] < 0 || v[0] > kVtMaxTableNumber)
       continue; // a negative row number has no place
     if (n < 5)
       std::fprintf(stderr, "VectorTable: row %d has %d of its 5 numbers\n",
@@ -206,15 +231,20 @@ void ReadVectorList(const Sqrat::Object &root, BTLVECTORSET *set) {
   SQ_ObjectArray sets(GetSlotObject(list, "SetTbl"));
   const int32_t set_count = Length(sets);
   largest = set_count == 0 ? 0 : -1;
-  for (int32_t i = 0; i < set_count; ++i)
-    largest = std::max(largest, IntKey(At(sets, i), "number", -1));
+  for (int32_t i = 0; i < set_count; ++i) {
+    g_VtReadEntry = "SetTbl[" + std::to_string(i) + "].";
+    const int32_t number = IntKey(At(sets, i), "number", -1);
+    if (VtNumberInRange(number, "SetTbl vector"))
+      largest = std::max(largest, number);
+  }
   set->statuses.assign(static_cast<size_t>(largest + 1), BTLVECTORSTATUS{});
   for (int32_t i = 0; i < set_count; ++i) {
     const Sqrat::Object e = At(sets, i);
     if (e.GetType() != OT_TABLE)
       continue;
+    g_VtReadEntry = "SetTbl[" + std::to_string(i) + "].";
     BTLVECTORSTATUS s = ReadStatus(e);
-    if (s.number >= 0)
+    if (s.number >= 0 && s.number <= kVtMaxTableNumber)
       set->statuses[static_cast<size_t>(s.number)] = std::move(s);
   }
 }
@@ -369,12 +399,14 @@ void ReadHitMarks(const Sqrat::Object &root, CBtlHitMarkList *list) {
 bool CBtlVectorTable::Read(CSquirrel *vm, const char *path) {
   if (vm == nullptr)
     return false;
+  g_VtReadPath = path != nullptr ? path : "";
   return ReadLoaded(vm, vm->LoadScriptFile(path, kVectorTableScriptName));
 }
 
 bool CBtlVectorTable::ReadText(CSquirrel *vm, const char *text) {
   if (vm == nullptr || text == nullptr)
     return false;
+  g_VtReadPath = "text";
   return ReadLoaded(
       vm, vm->LoadScriptBuffer(text, static_cast<int32_t>(std::strlen(text)),
                                kVectorTableScriptName));
@@ -386,10 +418,13 @@ bool CBtlVectorTable::ReadLoaded(CSquirrel *vm, bool loaded) {
   Release();
   const Sqrat::Object root = Sqrat::RootTable(vm->GetVM());
   set_ = new BTLVECTORSET;
+  g_VtReadEntry = "VectorList.";
   ReadVectorList(root, set_);
   hit_stops_ = new CBtlHitStopList;
+  g_VtReadEntry = "HitStopList.";
   ReadHitStops(root, hit_stops_);
   hit_marks_ = new CBtlHitMarkList;
+  g_VtReadEntry = "HitMarkList.";
   ReadHitMarks(root, hit_marks_);
   loaded_ = 1;
   vm->UnloadScript(kVectorTableScriptName);

@@ -81,6 +81,22 @@ TEST_F(BattleInfoTest, MissingKeysTakeTheirDefaults) {
   EXPECT_STREQ(g_BattleInfo.message, "");
 }
 
+// A value that is no number, or a negative percentage, gives the default
+// (with a message naming the file and the key); the rest of the file loads.
+TEST_F(BattleInfoTest, BadValuesTakeTheirDefaults) {
+  Put("BattleInfo <- { DamageVal_Air = \"lots\", DamageVal_Crouch = -20, DamageVal_Ground = 90,\n"
+      "  EXM_PlusCorrect = [ { val = -5, param = \"x\" }, { val = 10, param = -1 } ] };");
+  BattleInfo_Load();
+  EXPECT_EQ(g_BattleInfo.loaded, 1);
+  EXPECT_EQ(g_BattleInfo.damage_val_air, 100);
+  EXPECT_EQ(g_BattleInfo.damage_val_crouch, 100);
+  EXPECT_EQ(g_BattleInfo.damage_val_ground, 90);
+  ASSERT_EQ(g_BattleInfo.plus_correct.count, 2);
+  EXPECT_EQ(g_BattleInfo.plus_correct.entries[0].words[0], -5);  // a threshold may be negative
+  EXPECT_EQ(g_BattleInfo.plus_correct.entries[0].words[1], 100);
+  EXPECT_EQ(g_BattleInfo.plus_correct.entries[1].words[1], 100);
+}
+
 TEST_F(BattleInfoTest, NoTableLoadsWithoutChangingValues) {
   Put("Other <- {};");
   BattleInfo_Load();

@@ -468,16 +468,16 @@ TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {
   BtlProc_SaveState(again);
   EXPECT_TRUE(std::equal(std::begin(image), std::end(image), std::begin(again)));
 
-  uint8_t round[12] = {}, sides[48] = {};
+  uint8_t round[12] = {}, sides[kBtlSideBlockBytes] = {};
   g_BtlRoundFlow.flash_alpha = 40;
   g_BtlSideBlock[1].battle_time = 1234;
   g_BtlSideBlock[1].guard.value = 777;
   ASSERT_EQ(BtlRoundFlow_Save(round), 12);
-  ASSERT_EQ(BtlSideBlock_Save(sides), 48);
+  ASSERT_EQ(BtlSideBlock_Save(sides), kBtlSideBlockBytes);
   g_BtlRoundFlow = BtlRoundFlow{};
   g_BtlSideBlock[1] = BtlSideBlock{};
   ASSERT_EQ(BtlRoundFlow_Load(round), 12);
-  ASSERT_EQ(BtlSideBlock_Load(sides), 48);
+  ASSERT_EQ(BtlSideBlock_Load(sides), kBtlSideBlockBytes);
   EXPECT_EQ(g_BtlRoundFlow.round_state, 1);
   EXPECT_EQ(g_BtlRoundFlow.flash_alpha, 40);
   EXPECT_EQ(g_BtlSideBlock[1].battle_time, 1234u);

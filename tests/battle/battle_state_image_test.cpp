@@ -496,7 +496,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
   EXPECT_EQ(Find(spans, 14)->size, 12u);
-  EXPECT_EQ(Find(spans, 25)->size, 8u + 40u);  // battle times, guard records
+  EXPECT_EQ(Find(spans, 25)->size, 8u + 40u + 2u * 13u * 4u);  // battle times, guard and combo records
   EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
   EXPECT_EQ(Find(spans, 6)->size, 100u + 16u);

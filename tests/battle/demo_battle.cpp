@@ -5,6 +5,8 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
+#include "battle/battle_tables.h"
+#include "battle/battle_words.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle_script/battle_script.h"
@@ -33,6 +35,9 @@ DemoBattle::~DemoBattle() {
 bool DemoBattle::Start(const std::string& side0, const std::string& side1) {
   SetDataRoot(GAME_DATA_ROOT);
   ResetPadInputState();
+  // As the shell's start-up does: the rules file and the battle tables.
+  BattleInfo_Load();
+  BattleTables_Load();
   BattleScript_Release();
   BattleScript_CreateVM();
   battle_script::BattleScript_LoadAll();

@@ -20,6 +20,21 @@ protected:
   void Read(const char *text) { ASSERT_TRUE(table.ReadText(&vm, text)); }
 };
 
+// Numbers past any sensible table (a typo) are left out instead of sizing
+// the arrays by them; values that are no numbers take their defaults.
+TEST_F(VectorTableTest, OutOfRangeAndNonNumericValuesTakeDefaults) {
+  Read("VectorList <- { Tbl = [[2000000000, 1, 2, 3, 4], [1, 5, 6, 7, 8]], SetTbl = [\n"
+       "  { number = 1500000000, name = \"huge\" },\n"
+       "  { number = 1, name = \"typed\", prio_vector = \"high\", tbl = [ { vector_num = \"one\" } ] } ] }");
+  const BTLVECTORSET &set = *table.GetSet();
+  EXPECT_EQ(set.rows.size(), 2u);
+  ASSERT_EQ(set.statuses.size(), 2u);
+  EXPECT_EQ(set.statuses[1].name, "typed");
+  EXPECT_EQ(set.statuses[1].prio, 100);
+  ASSERT_EQ(set.statuses[1].steps.size(), 1u);
+  EXPECT_EQ(set.statuses[1].steps[0].vector_num, 0);
+}
+
 TEST_F(VectorTableTest, OnlyVectorListGivesEmptyStopsAndBuiltInMarks) {
   Read("VectorList <- { Tbl = [[2, 10, 20, 30, 40]], SetTbl = [] }");
   EXPECT_EQ(table.GetHitStops()->count, 0);

@@ -61,7 +61,7 @@ TEST(DemoFighters, LoadAndPlayAlike) {
     ASSERT_EQ(punch->frames.size(), 3u);
     ASSERT_FALSE(punch->frames[1]->attack_rects.empty());
     EXPECT_TRUE(IsNonEmptyRect16(punch->frames[1]->attack_rects[0]));
-    EXPECT_EQ(punch->frames[1]->attack->atgd, 80);
+    EXPECT_EQ(punch->frames[1]->attack->atat, 1000);  // its damage
     for (const Mrv6Pattern* p : d.set.list->patterns) {
       if (p == nullptr) continue;
       for (const Mrv6Frame* f : p->frames) EXPECT_NE(d.set.sheet->CellAt(f->image.layers[0].cell), nullptr);

@@ -190,11 +190,31 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
       Mrv6HitRect& rect = pat->rects.emplace_back(Mrv6HitRect{static_cast<int16_t>(l), static_cast<int16_t>(t),
                                                               static_cast<int16_t>(r), static_cast<int16_t>(b), 0});
       (cmd == "body" ? frame->body_rects : frame->attack_rects).push_back(&rect);
-    } else if (cmd == "damage") {
+    } else if (cmd == "damage" || cmd == "guardflags" || cmd == "hitstop" || cmd == "chipdamage" ||
+               cmd == "proration") {
+      // The attack block's fields by the names the hit code reads them by
+      // (battle/attack_data.h).
       int v;
       if (frame == nullptr || !(ls >> v)) return bad();
       if (frame->attack == nullptr) frame->attack = &pat->attacks.emplace_back();
-      frame->attack->atgd = v;
+      Mrv6AttackBlock& a = *frame->attack;
+      if (cmd == "damage") a.atat = static_cast<int16_t>(v);
+      else if (cmd == "guardflags") a.atgd = v;
+      else if (cmd == "hitstop") a.aths = static_cast<uint8_t>(v);
+      else if (cmd == "chipdamage") a.atca = static_cast<int16_t>(v);
+      else a.atc0[0] = static_cast<uint8_t>(v);
+    } else if (cmd == "vector") {
+      // Per posture row: the vector of a hit and of a guard.
+      int row, hit, guard;
+      if (frame == nullptr || !(ls >> row >> hit >> guard) || row < 0 || row > 2) return bad();
+      if (frame->attack == nullptr) frame->attack = &pat->attacks.emplace_back();
+      frame->attack->vectors[row][0][1] = static_cast<int16_t>(hit);
+      frame->attack->vectors[row][1][1] = static_cast<int16_t>(guard);
+    } else if (cmd == "hits") {
+      // The number of hits the attack has from this frame on.
+      int v;
+      if (frame == nullptr || !(ls >> v)) return bad();
+      frame->state->asaa = static_cast<uint8_t>(v);
     } else if (cmd == "posture") {
       int v;
       if (frame == nullptr || !(ls >> v)) return bad();

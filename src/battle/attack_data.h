@@ -1,0 +1,88 @@
+// What the hit code reads from a frame's attack block. The character-data
+// format names its fields by their four-letter tags; the hit code reads them
+// through these names so that the tag behind each meaning is written down
+// once (the demo data tool writes the same fields by the same names).
+#pragma once
+
+#include <cstdint>
+
+#include "chardata/mrv6_file.h"
+
+// Guard-flag bits of an attack (`_GuardFlag_`).
+inline constexpr uint32_t _GuardFlag_Stand = 0x1;
+inline constexpr uint32_t _GuardFlag_Air = 0x2;
+inline constexpr uint32_t _GuardFlag_Crouch = 0x4;
+inline constexpr uint32_t _GuardFlag_ThroughStand = 0x100;
+inline constexpr uint32_t _GuardFlag_ThroughAir = 0x200;
+inline constexpr uint32_t _GuardFlag_ThroughCrouch = 0x400;
+inline constexpr uint32_t _GuardFlag_ThroughBound = 0x800;
+inline constexpr uint32_t _GuardFlag_ThroughGuardBound = 0x1000;
+inline constexpr uint32_t _GuardFlag_ThroughDownBound = 0x2000;
+inline constexpr uint32_t _GuardFlag_ThroughExceptBound = 0x4000;
+inline constexpr uint32_t _GuardFlag_ThroughRemoveBound = 0x10000;
+inline constexpr uint32_t _GuardFlag_ThroughRemoveDamage = 0x20000;
+inline constexpr uint32_t _GuardFlag_ThroughRemoveDamagePlus = 0x40000;
+inline constexpr uint32_t _GuardFlag_ShieldXStand = 0x80000;
+inline constexpr uint32_t _GuardFlag_ShieldXAir = 0x100000;
+inline constexpr uint32_t _GuardFlag_ShieldXCrouch = 0x200000;
+inline constexpr uint32_t _GuardFlag_ThroughRemoveGuardBound = 0x400000;
+// The guard word of an attack that has none.
+inline constexpr uint32_t kGuardFlagNone = 0x40000000;
+
+// Attack-flag bits (`_AtkFlag_`).
+inline constexpr uint32_t _AtkFlag_NoKo = 0x2;
+inline constexpr uint32_t _AtkFlag_CounterVector = 0x10;
+inline constexpr uint32_t _AtkFlag_TeamHit = 0x200;
+inline constexpr uint32_t _AtkFlag_NoAttackerHitStop = 0x400;
+inline constexpr uint32_t _AtkFlag_ReflexVector = 0x4000;
+inline constexpr uint32_t _AtkFlag_Armor = 0x8000;
+inline constexpr uint32_t _AtkFlag_AltHitStop = 0x10000;
+inline constexpr uint32_t _AtkFlag_NoCounter = 0x40000;
+inline constexpr uint32_t _AtkFlag_SwingPlus = 0x1000000;
+inline constexpr uint32_t _AtkFlag_SecondAttackerHitStop = 0x2000000;
+
+// Catch-flag bits.
+inline constexpr uint8_t kCatchAttack = 0x01;
+inline constexpr uint8_t kCatchOverlapBox = 0x02;
+inline constexpr uint8_t kCatchOriginPoint = 0x04;
+inline constexpr uint8_t kCatchSoftInvul = 0x08;
+inline constexpr uint8_t kCatchAsStrike = 0x40;
+
+// Posture rows of the per-posture hit and guard entries.
+inline constexpr int32_t kPostureRowGround = 0;
+inline constexpr int32_t kPostureRowAir = 1;
+inline constexpr int32_t kPostureRowCrouch = 2;
+
+namespace attack {
+inline uint32_t GuardFlags(const Mrv6AttackBlock& a) { return static_cast<uint32_t>(a.atgd); }
+inline uint32_t Flags(const Mrv6AttackBlock& a) { return static_cast<uint32_t>(a.atf1); }
+inline uint8_t CatchFlags(const Mrv6AttackBlock& a) { return a.atkk; }
+inline int32_t Damage(const Mrv6AttackBlock& a) { return a.atat; }
+inline int32_t ChipDamage(const Mrv6AttackBlock& a) { return a.atca; }
+// Frames of hit stop; 0: the entry of HitStopIndex in the vector table's list.
+inline int32_t HitStop(const Mrv6AttackBlock& a) { return a.aths; }
+inline int32_t HitStopIndex(const Mrv6AttackBlock& a) { return a.atht; }
+inline int32_t SecondHitStopIndex(const Mrv6AttackBlock& a) { return a.athh; }
+inline int32_t AltHitStop(const Mrv6AttackBlock& a) { return a.atam; }
+inline int32_t SparkIndex(const Mrv6AttackBlock& a) { return a.ats; }
+inline int32_t ShieldBreak(const Mrv6AttackBlock& a) { return a.atsh; }
+inline int32_t SwingGauge(const Mrv6AttackBlock& a) { return a.atab; }
+inline int32_t RecoverTime(const Mrv6AttackBlock& a) { return a.atgn; }
+inline int32_t BoundCorrectStep(const Mrv6AttackBlock& a) { return a.atbc; }
+inline int32_t BoundEffect(const Mrv6AttackBlock& a) { return a.atbg; }
+inline int32_t QuakeKind(const Mrv6AttackBlock& a) { return a.atsn; }
+// Combo proration: percent (0 means 100), repeat scale (0 means 50),
+// first-hit percent, second proration start and per-hit factor.
+inline int32_t Proration(const Mrv6AttackBlock& a) { return a.atc0[0]; }
+inline int32_t RepeatScale(const Mrv6AttackBlock& a) { return a.atc0[1]; }
+inline int32_t FirstProration(const Mrv6AttackBlock& a) { return a.atc0[2]; }
+inline int32_t SecondStart(const Mrv6AttackBlock& a) { return a.atrf; }
+inline int32_t SecondFactor(const Mrv6AttackBlock& a) { return a.atng; }
+// Per-posture entries: flag word and vector number of a hit or a guard.
+inline int32_t EntryFlags(const Mrv6AttackBlock& a, int32_t row, bool guard) {
+  return static_cast<uint16_t>(a.vectors[row][guard ? 1 : 0][0]);
+}
+inline int32_t EntryVector(const Mrv6AttackBlock& a, int32_t row, bool guard) {
+  return a.vectors[row][guard ? 1 : 0][1];
+}
+}  // namespace attack

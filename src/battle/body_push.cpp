@@ -1,0 +1,139 @@
+#include "battle/body_push.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "battle/battle_stop.h"
+#include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/chara_ops.h"
+#include "battle/hit_detect.h"
+#include "battle/update_list.h"
+#include "battle/vector_table.h"
+
+namespace {
+
+constexpr uint32_t kPushExistNoBody = 0x100;
+constexpr uint8_t kPushEntryOff = 0x4;
+constexpr uint32_t kVecFlagPassBodies = kVecFlag_EraseKasanari;
+
+int32_t Weight(const CHARA_DATA* o) { return o->kasanari_value.IsActive() ? o->kasanari_value.value : 0; }
+
+bool OverlapBox(const CHARA_DATA* o, HitRect* out) {
+  const Mrv6Frame* f = o->frame;
+  if (f == nullptr || f->body_count == 0 || f->body_rects.empty() || !IsNonEmptyRect16(f->body_rects[0]))
+    return false;
+  *out = Chara_ToWorldRect(o, *f->body_rects[0]);
+  return true;
+}
+
+// Which way the object goes at equal x: by facing, then requested facing,
+// then height.
+bool PushRightAtEqualX(const CHARA_DATA* o, const CHARA_DATA* r) {
+  if (o->muki != r->muki) return o->muki != 0 && r->muki == 0;
+  if (o->muki_req != r->muki_req) return o->muki_req != 0 && r->muki_req == 0;
+  return o->pos_y < r->pos_y;
+}
+
+}  // namespace
+
+bool Chara_CanBePushed(const CHARA_DATA* o) {
+  if (Chara_IsOut(o) || o->obj_flag_byte != 0 || (o->exist_level & kPushExistNoBody) != 0) return false;
+  if (o->GetObjectKind() == 1 && o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && g_BtlVectorTable != nullptr) {
+    const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(o->guard_rec.words[CHARA_STATUS_REC::kBoundNumber],
+                                                          o->guard_rec.words[CHARA_STATUS_REC::kVectorCount]);
+    if (step != nullptr && (step->flags & kVecFlagPassBodies) != 0) return false;
+  }
+  return true;
+}
+
+bool Chara_CanPushAgainst(const CHARA_DATA* o, const CHARA_DATA* other) {
+  return other != o && other->side != o->side && Chara_CanBePushed(other);
+}
+
+void Chara_SplitOverlap(const CHARA_DATA* o, const CHARA_DATA* other, int32_t* mine, int32_t* theirs,
+                        int32_t a) {
+  const int32_t w1 = Weight(o), w2 = Weight(other);
+  if (w1 == 0 && w2 == 0) {
+    if (std::abs(a) < 128) {
+      *mine = a;
+      *theirs = 0;
+    } else {
+      *theirs = a >> 1;
+      *mine = (a >> 1) + (a & 1);
+    }
+    return;
+  }
+  int32_t wo = 255, wt = 255;
+  if (w1 != w2) {
+    const int32_t d = std::abs(w1 - w2);
+    if (w1 > w2) wt = 255 - d;
+    else wo = 255 - d;
+  }
+  const int32_t d = wo + wt;
+  const int32_t q = a / d;
+  const int32_t r = a % d;
+  if (wo < wt) {
+    const int32_t f = static_cast<int32_t>(static_cast<float>(wt) / static_cast<float>(d) * static_cast<float>(r));
+    *mine = q * wt + f;
+    *theirs = q * wo + r - f;
+  } else {
+    const int32_t f = static_cast<int32_t>(static_cast<float>(wo) / static_cast<float>(d) * static_cast<float>(r));
+    *mine = q * wt + r - f;
+    *theirs = q * wo + f;
+  }
+}
+
+int32_t Chara_PushApart(CHARA_DATA* o, CHARA_DATA* other, int32_t a) {
+  int32_t mine = 0, theirs = 0;
+  Chara_SplitOverlap(o, other, &mine, &theirs, a);
+  const int32_t ox = o->pos_x + o->ofs_x;
+  const int32_t rx = other->pos_x + other->ofs_x;
+  const bool right = ox != rx ? rx < ox : PushRightAtEqualX(o, other);
+  if (right) {
+    o->pos_x += mine;
+    other->pos_x -= theirs;
+  } else {
+    o->pos_x -= mine;
+    other->pos_x += theirs;
+  }
+  return theirs;
+}
+
+void Chara_ResolveBodyBox(CHARA_DATA* o) {
+  if (o->frame == nullptr || !Chara_CanBePushed(o)) return;
+  HitRect box;
+  if (!OverlapBox(o, &box)) return;
+  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    CHARA_DATA* r = e.object;
+    if (r == nullptr || r->IsExist() == 0 || (e.flags & kPushEntryOff) != 0 || r->frame == nullptr) continue;
+    if (!Chara_CanPushAgainst(o, r) || !Chara_CanBePushed(o)) continue;
+    HitRect other;
+    if (!OverlapBox(r, &other)) continue;
+    if (!Rect_Intersect(box, other, nullptr)) continue;
+    const int32_t width = std::min(box.right - other.left, other.right - box.left);
+    if (width == 0) continue;
+    Chara_PushApart(o, r, width);
+    // A fighter pushed past a stage edge brings the other back with it.
+    for (CHARA_DATA* c : {o, r}) {
+      if (c->GetObjectKind() != 1) continue;
+      const int32_t e2 = Chara_GetStageOverrun(c);
+      if (e2 == 0) continue;
+      o->pos_x -= e2;
+      r->pos_x -= e2;
+    }
+    Chara_SyncFollowers(o);
+    Chara_SyncFollowers(r);
+    OverlapBox(o, &box);
+  }
+}
+
+void Btl_RunBodyBoxPass() {
+  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    if (e.object == nullptr || e.object->IsExist() == 0 || (e.flags & kPushEntryOff) != 0) continue;
+    Chara_ResolveBodyBox(e.object);
+  }
+}

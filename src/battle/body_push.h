@@ -1,0 +1,24 @@
+// Body push: before the hit passes of each frame, battle objects whose
+// overlap boxes (hurt slot 0) overlap an opposing object's are pushed apart
+// horizontally, the overlap split by their `kasanari_value` weights (the
+// heavier moves less), and a fighter pushed past a stage edge drags the
+// other object back with it. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+struct CHARA_DATA;
+
+// Not out, not captured, overlap box on, not in a reaction that lets
+// bodies pass.
+bool Chara_CanBePushed(const CHARA_DATA* object);
+bool Chara_CanPushAgainst(const CHARA_DATA* object, const CHARA_DATA* other);
+// The split of an overlap between the two without moving anything.
+void Chara_SplitOverlap(const CHARA_DATA* object, const CHARA_DATA* other, int32_t* object_share,
+                        int32_t* other_share, int32_t overlap);
+// Moves both apart; returns the other's share.
+int32_t Chara_PushApart(CHARA_DATA* object, CHARA_DATA* other, int32_t overlap);
+// Pushes one object out of every overlapping opposing object.
+void Chara_ResolveBodyBox(CHARA_DATA* object);
+// Chara_ResolveBodyBox for every live object of the update list.
+void Btl_RunBodyBoxPass();

@@ -1,0 +1,458 @@
+#include "battle/hit_resolve.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "battle/attack_data.h"
+#include "battle/capture.h"
+#include "battle/chara_calls.h"
+#include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_ops.h"
+#include "battle/combo_state.h"
+#include "battle/damage_calc.h"
+#include "battle/effect_object.h"
+#include "battle/guard_check.h"
+#include "battle/hit_detect.h"
+#include "battle/rand_state.h"
+#include "battle/side_block.h"
+#include "battle/vector_table.h"
+
+namespace {
+
+constexpr int32_t kResEffectObjectNo = 240;
+constexpr int32_t kResNoVectorChosen = 0xFFFFFF;
+constexpr int32_t kResMaxHitStopShown = 60;
+
+// Impact record types and flags.
+constexpr int16_t kImpactGuard = 1;
+constexpr int16_t kImpactHit = 2;
+constexpr int32_t _ImpactFlag_IsBound = 0x1;
+constexpr int32_t _ImpactFlag_IsGuard = 0x2;
+constexpr int32_t _ImpactFlag_IsCapture = 0x10;
+constexpr int32_t _ImpactFlag_IsBound_Old = 0x100;
+constexpr int32_t _ImpactFlag_IsSuperArmor = 0x200;
+
+CHARA_DATA* ResOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
+bool ResIsBound(const CHARA_DATA* o) { return o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0; }
+uint8_t& ResCatchMark(CHARA_DATA* o) { return o->work_byte_14[0]; }
+uint8_t& ResGuardImpactCount(CHARA_DATA* o) { return o->work_byte_14[4]; }
+
+const BTLVECTORSTATUS* ResVectorEntry(int32_t v) {
+  return g_BtlVectorTable != nullptr && v >= 0 ? g_BtlVectorTable->GetStatus(v) : nullptr;
+}
+
+// The pattern a vector's first step names for the object (hit or guard).
+int32_t ResStepPattern(const CHARA_DATA* object, int32_t vector, bool guard) {
+  if (g_BtlVectorTable == nullptr || vector < 0) return -1;
+  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, 0);
+  if (step == nullptr) return -1;
+  const int32_t number = guard ? step->guard_pattern : step->hit_pattern;
+  if (number != 0) return number;
+  const std::string& name = guard ? step->guard_pattern_name : step->hit_pattern_name;
+  return object->FindPatternIndex(name.c_str(), -1);
+}
+
+bool ResIsBoundGroundVector(const CHARA_DATA* t) {
+  if (!ResIsBound(t) || g_BtlVectorTable == nullptr) return true;
+  return g_BtlVectorTable->TestStepFlag(t->guard_rec.words[CHARA_STATUS_REC::kBoundNumber],
+                                        t->guard_rec.words[CHARA_STATUS_REC::kVectorCount], kVecFlag_IsGroundVector);
+}
+
+bool ResIsSideActiveFighter(const CHARA_DATA* t) {
+  return t->object_no == 0 && t->side < 2 && Btl_GetActiveFighter(t->side) == t;
+}
+
+void ResClearReceived(CHARA_DATA* o) {
+  o->hit_rect_count = 0;
+  for (CHARA_HIT_RECT& r : o->hit_rects) r = CHARA_HIT_RECT{};
+}
+
+// The player's guard decision for one attacker: the held direction while
+// the target may act or keeps guarding.
+int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
+  if (Chara_IsFreeToAct(t) == 0) return kGuardNone;
+  return Chara_GetGuardPosture(t, t->guard_state, a);
+}
+
+}  // namespace
+
+void HitParam_Set(CBtlHitParam* record, const Mrv6AttackBlock* attack, int32_t posture, int32_t outcome) {
+  *record = CBtlHitParam{};
+  record->attack = attack;
+  record->posture = posture;
+  record->outcome = outcome;
+}
+
+int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_pattern_before) {
+  if (r > 9999) {
+    r -= 10000;
+  } else if ((attack_flags & _AtkFlag_ReflexVector) == 0) {
+    return -1;
+  }
+  return r >= 0 && hit_by_pattern_before ? r : -1;
+}
+
+void HitParam_SetHitStop(CBtlHitParam* rec) {
+  const Mrv6AttackBlock& a = *rec->attack;
+  const uint32_t flags = attack::Flags(a);
+  const CBtlHitStopList* list = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitStops() : nullptr;
+  const auto entry = [&](int32_t i) -> const BTLHITSTOP* {
+    return list != nullptr && i >= 0 && i < list->count ? &list->entries[i] : nullptr;
+  };
+  int32_t h = attack::HitStop(a);
+  int32_t e = 0;
+  if (h == 0) {
+    if (const BTLHITSTOP* s = entry(attack::HitStopIndex(a))) {
+      h = s->value;
+      e = s->countervalue;
+    }
+  }
+  if ((flags & _AtkFlag_AltHitStop) != 0 && h <= 0) h = attack::AltHitStop(a);
+  rec->attacker_hit_stop = 0;
+  if ((flags & _AtkFlag_NoAttackerHitStop) == 0) {
+    rec->attacker_hit_stop = h;
+    if ((flags & _AtkFlag_SecondAttackerHitStop) != 0) {
+      const BTLHITSTOP* s = entry(attack::SecondHitStopIndex(a));
+      rec->attacker_hit_stop = s != nullptr ? s->value : 0;
+    }
+  }
+  rec->target_hit_stop = h;
+  if (rec->counter != 0) rec->target_hit_stop = e != 0 ? e : h * 13 / 10;
+}
+
+void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
+  const Mrv6AttackBlock& atk = *rec->attack;
+  const uint32_t flags = attack::Flags(atk);
+  rec->first = 1;
+  if (ResIsBound(t) && !ResIsBoundGroundVector(t)) rec->posture = kPostureRowAir;
+  rec->ko = (flags & _AtkFlag_NoKo) != 0 ? 0 : 1;
+  rec->base_damage = attack::Damage(atk);
+  rec->damage = std::max(rec->base_damage, 0);
+  rec->chip = attack::ChipDamage(atk);
+  rec->counter = rec->counter_mark = t->counter_hit;
+  if ((flags & _AtkFlag_NoCounter) != 0) rec->counter = 0;
+  const int32_t row = std::clamp(rec->posture, 0, 2);
+  rec->vector = attack::EntryVector(atk, row, false);
+  const int32_t ef = attack::EntryFlags(atk, row, false);
+  rec->first_flag = ef & 1;
+  rec->second_flag = (ef >> 1) & 1;
+  if (const BTLVECTORSTATUS* v = ResVectorEntry(rec->vector)) {
+    if (rec->counter != 0 && (flags & _AtkFlag_CounterVector) != 0 && v->counter_hit >= 0) {
+      rec->vector = v->counter_hit;
+      rec->first_flag = 0;
+    }
+  }
+  if (const BTLVECTORSTATUS* v = ResVectorEntry(rec->vector)) {
+    // Which patterns hit the target before is not kept yet: the reflex
+    // vector waits for that record.
+    const int32_t r = HitParam_ReflexVector(v->reflex_hit, flags, false);
+    if (r >= 0) {
+      rec->vector = r;
+      rec->first_flag = 0;
+    }
+  }
+  if (const BTLVECTORSTATUS* v = ResVectorEntry(rec->vector)) {
+    if (v->down_hit >= 0 && ResIsBound(t) && t->guard_rec.words[CHARA_STATUS_REC::kBoundEnd] != 0)
+      rec->vector = v->down_hit;
+  }
+  if ((flags & _AtkFlag_Armor) != 0) {
+    rec->armor = 1;
+  } else if (Chara_IsSuperArmor(t)) {
+    rec->saved_vector = rec->vector;
+    rec->vector = -2;
+    rec->first = 0;
+  }
+}
+
+void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
+  const Mrv6AttackBlock& atk = *rec->attack;
+  rec->spare = 0;
+  static constexpr uint32_t kPostureBit[3] = {0x1, 0x2, 0x4};
+  const int32_t row = std::clamp(rec->posture, 0, 2);
+  if (rec->outcome == 1 && (attack::GuardFlags(atk) & kPostureBit[row]) == 0 &&
+      ResStepPattern(t, attack::EntryVector(atk, row, true), true) < 0)
+    rec->outcome = 0;
+  if (rec->outcome == 0) {
+    HitParam_FillHit(rec, t, a);
+  } else {
+    rec->counter = rec->ko = rec->chip = rec->damage = 0;
+    rec->vector = -1;
+    rec->first_flag = rec->second_flag = 0;
+    if ((a->hp_source_dam_mode.IsActive() && a->hp_source_dam_mode.value != 0) || a->chip_dam_status.IsActive())
+      rec->base_damage = attack::ChipDamage(atk);
+    if (rec->outcome == 1) {
+      rec->vector = attack::EntryVector(atk, row, true);
+      const int32_t ef = attack::EntryFlags(atk, row, true);
+      rec->first_flag = ef & 1;
+      rec->second_flag = (ef >> 1) & 1;
+    }
+  }
+  rec->guard_break = t->guard_sp != 0 ? (rec->outcome == 0 ? 1 : (attack::ShieldBreak(atk) != 0 ? 2 : 0)) : 0;
+  if (rec->vector >= 0 && ResStepPattern(t, rec->vector, rec->outcome != 0) < 0) rec->vector = -1;
+  HitParam_SetHitStop(rec);
+  if (!ResIsSideActiveFighter(t)) rec->ko = 0;
+}
+
+void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base) {
+  const int32_t bx = base->pos_x + base->ofs_x;
+  const int32_t by = base->pos_y + base->ofs_y;
+  object->pos_x += object->ofs_x - bx;
+  object->ofs_x = bx;
+  object->pos_y += object->ofs_y - by;
+  object->ofs_y = by;
+}
+
+int32_t Capture_TryStart(CHARA_DATA* c, CHARA_DATA* v) {
+  if (v->capture_chara == c || c->capture_chara != nullptr || v->obj_flag_byte != 0 || ResIsBound(c) ||
+      v->guard_state != 0)
+    return 0;
+  Capture_Start(c, v);
+  return 1;
+}
+
+void Capture_Start(CHARA_DATA* c, CHARA_DATA* v) {
+  c->capture_chara = v;
+  ResOwnerOrSelf(c)->capture_chara = v;
+  c->capture_flag = 1;
+  uint8_t state = c->object_no < kResEffectObjectNo ? 1 : 2;
+  if (ResIsBound(v) || v->muteki_nage != 0) state = static_cast<uint8_t>(state + 8);
+  v->obj_flag_byte = state;
+  Chara_RebaseOnOrigin(v, c);
+  v->super_armor.Clear();
+  v->grv_limit2 = 0;
+  v->muteki_dage = v->muteki_nage = v->muteki_dageX = v->muteki_nageX = 0;
+  ClearCharaStatusRecord(&v->guard_rec);
+  ResClearReceived(v);
+  v->guard_rec.words[11] = c->muki;
+  v->vguard_time = c->vguard_time = 0;
+  Chara_SetHitStatus(c, v, Chara_GetPosKind(v), 2);
+  v->counter_hit = 0;
+  v->work_short_3 = 0;
+  v->work_byte_15[0] = 0;
+}
+
+CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name) {
+  if (owner == nullptr || name == nullptr || *name == '\0') return nullptr;
+  PlEffectSpawnRequest req;
+  req.owner = owner;
+  req.x = x - (owner->pos_x + owner->ofs_x);
+  req.y = y - (owner->pos_y + owner->ofs_y);
+  if (owner->muki != 0) req.x = -req.x;
+  req.data_kind = 1;
+  req.move = std::string("Mv_") + name;
+  return PlEffect_SpawnFromRequest(req);
+}
+
+void Chara_ApplyReceivedHits(CHARA_DATA* t) {
+  if (ResCatchMark(t) != 0 || t->hit_rect_count <= 0) return;
+  const int32_t n = std::min(t->hit_rect_count, 8);
+  // Catches are resolved before strikes.
+  for (int32_t i = 1; i < n; ++i) {
+    if (attack::CatchFlags(t->hit_rects[i].attack_copy) == 0) continue;
+    for (int32_t j = 0; j < i; ++j) {
+      if (attack::CatchFlags(t->hit_rects[j].attack_copy) == 0) {
+        std::swap(t->hit_rects[i], t->hit_rects[j]);
+        break;
+      }
+    }
+  }
+  const bool was_guarding = t->guard_state != 0;
+  const bool was_captured = t->obj_flag_byte != 0;
+  const bool was_bound = ResIsBound(t);
+  const int32_t entry_posture = Chara_GetPosKind(t);
+  // One guard outcome for all contacts: the loop stops at the first that
+  // is not guarded, and then every contact hits.
+  int32_t outcome = 0;
+  int32_t index = -1;
+  int32_t kind = kGuardNone;
+  for (int32_t i = 0; i < n; ++i) {
+    CHARA_DATA* a = t->hit_rects[i].attacker;
+    if (a == nullptr) {
+      outcome = 0;
+      break;
+    }
+    kind = ResGuardKindFor(t, a);
+    if (kind == kGuardNone) {
+      outcome = 0;
+      break;
+    }
+    outcome = Chara_CheckGuardFlags(t, a, kind, &index, i);
+    if (outcome == 0) break;
+  }
+  t->guard_state = 0;
+  t->guard_work2 = 0;
+  int32_t chosen = kResNoVectorChosen;
+  int32_t chosen_pattern = -1;
+  int32_t facing = t->muki != 0 ? 0 : 1;
+  for (int32_t i = 0; i < n && t->hit_rect_count > 0; ++i) {
+    const CHARA_HIT_RECT entry = t->hit_rects[i];
+    CHARA_DATA* a = entry.attacker;
+    if (a == nullptr) continue;
+    const Mrv6AttackBlock& atk = entry.attack_copy;
+    const bool is_catch = (attack::CatchFlags(atk) & kCatchAttack) != 0;
+    ResOwnerOrSelf(a)->grv_limit2 = 0;
+    // Where the spark goes: the contact's edge the target faces on a guard,
+    // a random point of the contact on a hit.
+    int32_t x = t->muki == 0 ? entry.right : entry.left;
+    if (outcome == 0 && entry.right > entry.left)
+      x = entry.left + MasterRandDraw(entry.right - entry.left);
+    int32_t y = entry.top;
+    if (entry.bottom > entry.top) y = entry.top + MasterRandDraw(entry.bottom - entry.top);
+    a->attack_hit_x = x;
+    a->attack_hit_y = y;
+    CBtlHitParam hp;
+    const int32_t posture = outcome != 0 && index >= 0 ? index : (entry_posture == 1 ? 1 : entry_posture == 2 ? 2 : 0);
+    HitParam_Set(&hp, &atk, posture, outcome);
+    HitParam_Fill(&hp, t, a);
+    const bool guarded = hp.outcome != 0;
+    DamageCalcParam dc;
+    dc.defender = t;
+    dc.attacker = a;
+    dc.mode = 1;
+    dc.base_damage = attack::Damage(atk);
+    dc.pending_proration = 0;
+    int32_t damage = 0;
+    if (guarded) {
+      t->guard_sp_success = 0;
+      if (t->guard_sp != 0 || g_BtlTrainingAutoGuard != 0) t->guard_sp_success = hp.guard_break != 0 ? 255 : 1;
+      dc.flags = kDamageFlagGuarded;
+      if (a->hp_source_dam_mode.IsActive()) dc.flags |= kDamageFlagRecoverable;
+      damage = ComboManage_ComputeDamage(&dc);
+      // The attacker side's guard record wears down with each guard and
+      // lets less chip through.
+      if (a->side < 2) {
+        BtlGuardRec& worn = g_BtlSideBlock[a->side].guard;
+        damage = GuardRec_ScaleChip(&worn, damage);
+        if (damage > 0 && !t->no_hosei_flag.IsActive()) {
+          int32_t m = attack::Proration(atk);
+          if (m == 0) {
+            const CHARA_STATUS* s = a->GetStatus();
+            m = s != nullptr && s->words[CHARA_STATUS::kComboRate] >= 1 ? s->words[CHARA_STATUS::kComboRate] : 100;
+          }
+          GuardRec_AddGuard(&worn, m);
+        }
+      }
+      t->hp -= damage;
+      t->hp = std::max(t->hp, 0);
+    } else {
+      Combo_AddHit(a->side, 1, 0);
+      damage = ComboManage_ComputeDamage(&dc);
+      t->hp -= damage;
+      if (a->side < 2) g_BtlCombo[a->side].damage_total += damage;
+    }
+    hp.final_damage = damage;
+    if (guarded && hp.outcome == 1) t->guard_state = 1;
+    if (!guarded && !is_catch) {
+      if (was_guarding && Chara_IsSuperArmor(t)) t->guard_state = 1;
+    }
+    if (!guarded) Combo_ApplyProration(t, a, atk);
+    // The reaction: a vector of 0 or more replaces an earlier contact's
+    // only when its priority is not lower.
+    if (hp.vector < 0) {
+      if (hp.vector == -2) t->last_damage_chara = ResOwnerOrSelf(a);
+      if (chosen == kResNoVectorChosen) chosen = hp.vector;
+    } else {
+      const BTLVECTORSTATUS* now = ResVectorEntry(hp.vector);
+      const BTLVECTORSTATUS* before = chosen >= 0 && chosen != kResNoVectorChosen ? ResVectorEntry(chosen) : nullptr;
+      if (before == nullptr || (now != nullptr && now->prio >= before->prio)) {
+        chosen = hp.vector;
+        facing = a->muki;
+        chosen_pattern = ResStepPattern(t, hp.vector, guarded);
+        t->last_damage_chara = a;
+      }
+    }
+    uint32_t hs_flags = guarded ? 1u : is_catch ? 2u : (chosen < 0 || chosen == kResNoVectorChosen ? 1u : 2u);
+    hs_flags |= 0x10000u;
+    if (hp.vector == -2) hs_flags |= 0x80u;
+    Chara_SetHitStatus(a, t, posture, hs_flags);
+    if ((hp.vector != -1 || guarded) && hp.target_hit_stop >= 1) {
+      if (!is_catch) a->shake_level = static_cast<uint8_t>(std::clamp(hp.attacker_hit_stop, 0, 255));
+      CHARA_DATA* to = ResOwnerOrSelf(t);
+      if (hp.counter != 0) {
+        Chara_SetHitStop(to, hp.target_hit_stop, true);
+        to->work_byte_11[1] = static_cast<uint8_t>(hp.counter);
+      } else {
+        Chara_SetHitStop(to, hp.target_hit_stop, false);
+      }
+      to->work_byte_14[1] = static_cast<uint8_t>(std::min<int32_t>(to->hit_stop, kResMaxHitStopShown));
+    }
+    if (is_catch && !guarded) {
+      Capture_TryStart(a, t);
+      t->counter_hit = 0;
+      t->last_damage_chara = a;
+    }
+    if (!was_bound && !was_captured) {
+      if (PLAYER_DATA* pl = t->player) pl->cmd_unique_id = pl->cmd_unique_id == -1 ? 1 : pl->cmd_unique_id + 1;
+    }
+    BtlMvFunc::MvHitImpactInfo info;
+    info.type = guarded ? kImpactGuard : kImpactHit;
+    info.d_state = static_cast<int16_t>(posture);
+    info.atk_guard = static_cast<int32_t>(Chara_GetFrameAttrFlags(a));
+    info.atk_throw = attack::CatchFlags(atk);
+    info.def_guard = static_cast<int16_t>(kind);
+    info.grv_break = static_cast<int16_t>(hp.guard_break);
+    info.counterhit = static_cast<int16_t>(hp.counter);
+    info.counterhittmp = static_cast<int16_t>(hp.counter_mark);
+    info.vectortype = static_cast<int16_t>(hp.vector);
+    info.flags = (was_bound ? _ImpactFlag_IsBound : 0) | (was_guarding ? _ImpactFlag_IsGuard : 0) |
+                 (was_captured ? _ImpactFlag_IsCapture : 0) |
+                 (was_bound || was_captured ? _ImpactFlag_IsBound_Old : 0) |
+                 (hp.vector == -2 ? _ImpactFlag_IsSuperArmor : 0);
+    Chara_CallHitImpact(a, "AttackImpact", &info);
+    Chara_CallHitImpact(t, "DamageImpact", &info);
+    t->work_byte_13[0] = static_cast<uint8_t>((t->work_byte_13[0] | 0x4) & ~0x2);
+    t->capture_rec.words[CHARA_STATUS_REC::kPattern] = chosen_pattern;
+    t->capture_rec.words[CHARA_STATUS_REC::kGuardMarker] = hp.outcome;
+    t->capture_rec.words[CHARA_STATUS_REC::kPending] = 1;
+  }
+  // A capture empties the list: the contacts not handled give their
+  // attackers the hit back.
+  if (t->hit_rect_count == 0) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (CHARA_DATA* a = t->hit_rects[i].attacker) ++a->attack_active;
+    }
+  }
+  if (chosen != 255) {
+    ++ResGuardImpactCount(t);
+    if (chosen < 0 || chosen == kResNoVectorChosen) {
+      if (outcome != 0) t->guard_state = 0;
+      if (chosen == -1) ResGuardImpactCount(t) = 0;
+    } else if (chosen_pattern >= 0) {
+      ReactionParams params;
+      params.vector = chosen;
+      params.facing = facing;
+      Hit_ApplyVector(params, t);
+    }
+    t->vguard_time = 0;
+    t->state_code = 0;
+    t->hit_shake = 1;
+  }
+}
+
+void Btl_ApplyAllHits() {
+  // A combo ends once its victim is free, before this frame's hits count.
+  Combo_EndFinished();
+  const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
+  for (CHARA_DATA* o : list) {
+    ResGuardImpactCount(o) = 0;
+    Chara_ApplyReceivedHits(o);
+  }
+  for (CHARA_DATA* o : list) {
+    if (o->shake_level != 0) {
+      o->hit_stop = static_cast<int16_t>(o->hit_stop + o->shake_level);
+      o->work_byte_14[1] = static_cast<uint8_t>(std::min<int32_t>(o->hit_stop, kResMaxHitStopShown));
+      o->hit_shake = -1;
+    }
+    ResCatchMark(o) = 0;
+    ResClearReceived(o);
+    o->shake_level = 0;
+  }
+  int32_t cursor = -1;
+  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+    if (e->shake_level == 0) continue;
+    e->hit_stop = static_cast<int16_t>(e->hit_stop + e->shake_level);
+    e->shake_level = 0;
+  }
+}

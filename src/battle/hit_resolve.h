@@ -1,0 +1,64 @@
+// Hit resolution: at the start of each battle frame, the contacts that hit
+// detection recorded in the previous frame are applied. Per target the
+// guard is decided once over all its contacts; then contact by contact the
+// hit parameters are filled (vector, hit stop, counter, knock-out), damage
+// is computed (battle/damage_calc.h) and taken from life, the combo is
+// counted and prorated, the reaction is chosen by vector priority, hit stop
+// goes to both sides, and both scripts hear of it ("AttackImpact" on the
+// attacker, "DamageImpact" on the target). A chosen vector leaves a
+// reaction request in the target's pending record (battle/capture.h), which
+// the target's script takes over (SetBoundStatus / SetGuardStatus).
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+struct CHARA_DATA;
+struct Mrv6AttackBlock;
+
+// The hit parameter record of one contact.
+struct CBtlHitParam {
+  const Mrv6AttackBlock* attack = nullptr;
+  int32_t posture = 0;   // 0 ground, 1 air, 2 crouch
+  int32_t outcome = 0;   // 0 hit, 1 guarded, 2 guarded by the frame
+  int32_t vector = -1;   // -1 none, -2 super armour
+  int32_t second_flag = 0, first_flag = 0;
+  int32_t saved_vector = -1;
+  int32_t ko = 0;
+  int32_t base_damage = 0;
+  int32_t damage = 0;
+  int32_t chip = 0;
+  int32_t counter = 0;
+  int32_t counter_mark = 0;
+  int32_t target_hit_stop = 0, attacker_hit_stop = 0;
+  int32_t guard_break = 0;
+  int32_t armor = 0;
+  int32_t defender_gain = 0, attacker_gain = 0;
+  int32_t final_damage = 0;
+  int32_t first = 0;
+  int32_t spare = 0;
+};
+
+void HitParam_Set(CBtlHitParam* record, const Mrv6AttackBlock* attack, int32_t posture, int32_t outcome);
+void HitParam_Fill(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
+void HitParam_FillHit(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
+// Hit stop of the record from the attack (and the vector table's list):
+// target and attacker; a counter hit takes the list's counter value, else
+// 13/10 of the hit stop.
+void HitParam_SetHitStop(CBtlHitParam* record);
+// A vector entry's reflex vector r for an attack: above 9999 it applies
+// always (r - 10000), else only with the reflex attack flag; -1 when none
+// or when the target was not hit by the pattern before.
+int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_pattern_before);
+
+// Applies every object's received hits, then the owed hit stops.
+void Btl_ApplyAllHits();
+void Chara_ApplyReceivedHits(CHARA_DATA* target);
+// The catch link: 0 when the catch cannot start, else 1.
+int32_t Capture_TryStart(CHARA_DATA* catcher, CHARA_DATA* victim);
+void Capture_Start(CHARA_DATA* catcher, CHARA_DATA* victim);
+// Keeps the absolute position while the offset becomes base's origin.
+void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base);
+// A system effect of the shared effect data at a world position, running
+// "Mv_" + name; null when the pool is full or the name is empty.
+CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name);

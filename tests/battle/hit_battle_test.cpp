@@ -1,0 +1,114 @@
+// Hits in whole demo battles: the demo fighters' punch against a standing
+// fighter, a fighter holding back and another punch, stepped from an input
+// script, against the life trace in tests/battle/data/hit_trace.txt. After
+// a meant change, rewrite the trace with BATTLE_WRITE_GOLDEN=1
+// build/dev/tests/battle/battle_tests --gtest_filter='HitBattle.*'.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/chara_data.h"
+#include "battle/runner_input.h"
+#include "demo_battle.h"
+
+namespace {
+
+constexpr int32_t kHitTraceLife = 10000;
+constexpr int kHitTraceEvery = 10;  // frames between trace lines
+
+std::string HitTracePath(const std::string& name) {
+  return std::string(GAME_SOURCE_DIR) + "/tests/battle/data/" + name;
+}
+
+struct HitRun {
+  std::vector<std::string> trace;  // frame, then life and hit stop per fighter
+  std::vector<std::string> moves[2];
+  std::vector<int32_t> hp[2];
+  std::vector<int32_t> hit_stop[2];
+};
+
+HitRun RunHitInputs() {
+  HitRun run;
+  DemoBattle b;
+  EXPECT_TRUE(b.Start());
+  for (int i = 0; i < 2; ++i) g_PlayerData[i].hp = g_PlayerData[i].hp_source = kHitTraceLife;
+  battle::InputScript script;
+  std::string error;
+  EXPECT_TRUE(script.Load(HitTracePath("hit_trace_inputs.txt"), &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
+    b.Step(inputs.At(f));
+    for (int i = 0; i < 2; ++i) {
+      run.moves[i].push_back(g_PlayerData[i].move.name);
+      run.hp[i].push_back(g_PlayerData[i].hp);
+      run.hit_stop[i].push_back(g_PlayerData[i].hit_stop);
+    }
+    if (f % kHitTraceEvery == 0) {
+      std::ostringstream line;
+      line << f;
+      for (int i = 0; i < 2; ++i) line << ' ' << g_PlayerData[i].hp << ' ' << g_PlayerData[i].hit_stop;
+      run.trace.push_back(line.str());
+    }
+  }
+  return run;
+}
+
+// The first frame at or after `from` on which the fighter's move is `move`.
+int64_t FirstMove(const HitRun& run, int who, const std::string& move, int64_t from) {
+  for (size_t f = static_cast<size_t>(from); f < run.moves[who].size(); ++f)
+    if (run.moves[who][f] == move) return static_cast<int64_t>(f);
+  return -1;
+}
+
+TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
+  const HitRun run = RunHitInputs();
+  // The hit: 1000 off player 2's life, 10 frames of hit stop on both, then
+  // the knock-back pushes player 2 away.
+  const int64_t hit = FirstMove(run, 1, "Mv_Bound", 0);
+  ASSERT_GE(hit, 0);
+  const size_t h = static_cast<size_t>(hit);
+  EXPECT_EQ(run.hp[1][h], kHitTraceLife - 1000);
+  EXPECT_EQ(run.hp[0][h], kHitTraceLife);
+  EXPECT_EQ(run.hit_stop[1][h], 10);
+  EXPECT_EQ(run.hit_stop[0][h], 10);
+  // The guard: only the chip (an eighth) comes off, and player 2 slides
+  // back in its guard.
+  const int64_t guard = FirstMove(run, 1, "Mv_Guard", hit);
+  ASSERT_GE(guard, 0);
+  EXPECT_EQ(run.hp[1][static_cast<size_t>(guard)], kHitTraceLife - 1000 - 125);
+  // The clash: both punches meet, both take 25 frames of hit stop and
+  // neither loses life.
+  const int64_t clash_from = guard + 60;
+  int64_t clash = -1;
+  for (size_t f = static_cast<size_t>(clash_from); f < run.hit_stop[0].size(); ++f) {
+    if (run.hit_stop[0][f] == 25 && run.hit_stop[1][f] == 25) {
+      clash = static_cast<int64_t>(f);
+      break;
+    }
+  }
+  ASSERT_GE(clash, 0);
+  EXPECT_EQ(run.hp[0].back(), kHitTraceLife);
+  EXPECT_EQ(run.hp[1].back(), kHitTraceLife - 1125);
+
+  const std::string path = HitTracePath("hit_trace.txt");
+  if (std::getenv("BATTLE_WRITE_GOLDEN") != nullptr) {
+    std::ofstream out(path);
+    out << "# every " << kHitTraceEvery << "th frame: frame, then per fighter: life hit-stop\n";
+    for (const std::string& line : run.trace) out << line << '\n';
+    GTEST_SKIP() << "rewrote " << path;
+  }
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path;
+  std::vector<std::string> golden;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') golden.push_back(line);
+  }
+  ASSERT_EQ(golden.size(), run.trace.size());
+  for (size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(run.trace[i], golden[i]) << "line " << i;
+}
+
+}  // namespace

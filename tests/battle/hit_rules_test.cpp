@@ -1,0 +1,348 @@
+// The hit rules case by case: box geometry, the strike pass's one hit per
+// frame and its eight-entry list, the guard by held direction, hit stop,
+// reflex vectors, the guard record's chip scaling, damage, proration and the
+// clash, on hand-made frames.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/attack_data.h"
+#include "battle/battle_info.h"
+#include "battle/body_push.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/clash.h"
+#include "battle/combo_state.h"
+#include "battle/damage_calc.h"
+#include "battle/guard_check.h"
+#include "battle/hit_detect.h"
+#include "battle/hit_resolve.h"
+
+namespace {
+
+// A frame with one hurt box (slot 1 behind the overlap box) and, when
+// asked, an attack box reaching from 10 to 50 pixels in front.
+struct HitFrame {
+  Mrv6Frame frame;
+  Mrv6StateBlock state;
+  Mrv6AttackBlock attack;
+  Mrv6HitRect body{-10, -100, 10, 0, 0};
+  Mrv6HitRect reach{10, -90, 50, -70, 0};
+
+  explicit HitFrame(bool attacking) {
+    frame.state = &state;
+    state.asmv = 1;
+    frame.body_rects = {&body, &body};
+    frame.body_count = 2;
+    if (attacking) {
+      attack.atgd = 0x5;  // guardable standing and crouching
+      attack.atat = 1000;
+      attack.aths = 10;
+      frame.attack = &attack;
+      frame.attack_rects = {&reach};
+      frame.attack_rect_count = 1;
+    }
+  }
+};
+
+void Place(PLAYER_DATA* p, const HitFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
+  p->frame = &f.frame;
+  p->pos_x = x_pixels * 128;
+  p->side = side;
+  p->muki = muki;
+  p->last_stick = muki;
+}
+
+TEST(HitGeometry, RectanglesTouchOnlyWhenTheyOverlapStrictly) {
+  const struct {
+    const char* name;
+    HitRect b;
+    bool touch;
+  } cases[] = {
+      {"overlap", {50, 50, 150, 150, 0}, true},
+      {"right edge shared", {100, 0, 200, 100, 0}, false},
+      {"bottom edge shared", {0, 100, 100, 200, 0}, false},
+      {"inside", {10, 10, 20, 20, 0}, true},
+      {"apart", {101, 0, 200, 100, 0}, false},
+  };
+  const HitRect a{0, 0, 100, 100, 0};
+  for (const auto& c : cases) {
+    HitRect contact;
+    EXPECT_EQ(Rect_Intersect(a, c.b, &contact), c.touch) << c.name;
+  }
+  HitRect contact;
+  ASSERT_TRUE(Rect_Intersect(a, HitRect{50, 60, 150, 150, 0}, &contact));
+  EXPECT_EQ(contact.left, 50);
+  EXPECT_EQ(contact.top, 60);
+  EXPECT_EQ(contact.right, 100);
+  EXPECT_EQ(contact.bottom, 100);
+}
+
+TEST(HitGeometry, ABoxGivesTheSameRectangleMirroredInBothFacings) {
+  PLAYER_DATA p;
+  const Mrv6HitRect upside_down{10, -20, 40, -80, 0};
+  const HitRect right = Chara_ToWorldRect(&p, upside_down);
+  p.muki = 1;
+  const HitRect left = Chara_ToWorldRect(&p, upside_down);
+  EXPECT_EQ(right.top, -80 * 128);
+  EXPECT_EQ(right.bottom, -20 * 128);
+  EXPECT_EQ(left.left, -right.right);
+  EXPECT_EQ(left.right, -right.left);
+  EXPECT_EQ(left.top, right.top);
+}
+
+TEST(StrikePass, EdgesThatOnlyTouchDoNotHit) {
+  HitFrame atk(true), def(false);
+  PLAYER_DATA a, t;
+  a.attack_active = 1;
+  // The reach ends 50 pixels in front; the hurt box starts 10 pixels before
+  // the target's origin: 60 apart the two share an edge.
+  Place(&a, atk, 0, 0, 0);
+  Place(&t, def, 60, 1, 1);
+  Chara_CheckStrikeHits(&a, {&a, &t});
+  EXPECT_EQ(t.hit_rect_count, 0);
+  EXPECT_EQ(a.attack_active, 1);
+  Place(&t, def, 59, 1, 1);
+  Chara_CheckStrikeHits(&a, {&a, &t});
+  EXPECT_EQ(t.hit_rect_count, 1);
+  EXPECT_EQ(a.attack_active, 0);
+}
+
+TEST(StrikePass, ThreeTargetsUseOneHit) {
+  HitFrame atk(true), def(false);
+  PLAYER_DATA a, t[3];
+  a.attack_active = 2;
+  Place(&a, atk, 0, 0, 0);
+  std::vector<CHARA_DATA*> list{&a};
+  for (PLAYER_DATA& p : t) {
+    Place(&p, def, 40, 1, 1);
+    list.push_back(&p);
+  }
+  Chara_CheckStrikeHits(&a, list);
+  for (const PLAYER_DATA& p : t) EXPECT_EQ(p.hit_rect_count, 1);
+  EXPECT_EQ(a.attack_active, 1);
+  EXPECT_EQ(a.start_correct[4], 1);  // one landed hit
+}
+
+TEST(StrikePass, TheNinthContactOnOneTargetIsDropped) {
+  HitFrame atk(true), def(false);
+  PLAYER_DATA attackers[9], t;
+  Place(&t, def, 40, 1, 1);
+  for (PLAYER_DATA& a : attackers) {
+    a.attack_active = 1;
+    Place(&a, atk, 0, 0, 0);
+    Chara_CheckStrikeHits(&a, {&a, &t});
+  }
+  EXPECT_EQ(t.hit_rect_count, 8);
+  EXPECT_EQ(attackers[7].attack_active, 0);
+  EXPECT_EQ(attackers[8].attack_active, 1);  // nothing recorded: the hit stays
+}
+
+TEST(GuardCheck, HeldDirectionMakesTheGuard) {
+  HitFrame atk(true), def(false);
+  PLAYER_DATA a, t;
+  Place(&a, atk, 0, 0, 0);
+  Place(&t, def, 40, 1, 1);  // faces its opponent
+  const struct {
+    int32_t dir;
+    bool facing_away;
+    int32_t want;
+  } cases[] = {
+      {4, false, kGuardStand}, {6, false, kGuardNone}, {1, false, kGuardCrouch}, {3, false, kGuardNone},
+      {5, false, kGuardNone},  {6, true, kGuardStand},
+  };
+  for (const auto& c : cases) {
+    t.muki = c.facing_away ? 0 : 1;
+    InputRecord_SetDirection(t.input_a, c.dir);
+    EXPECT_EQ(Chara_GetGuardPosture(&t, 0, c.facing_away ? nullptr : &a), c.want)
+        << "direction " << c.dir << (c.facing_away ? " facing away" : "");
+  }
+  // With force, holding 3 crouches.
+  t.muki = 1;
+  InputRecord_SetDirection(t.input_a, 3);
+  EXPECT_EQ(Chara_GetGuardPosture(&t, 1, &a), kGuardCrouch);
+}
+
+TEST(GuardCheck, AttackGuardWordDecides) {
+  HitFrame atk(true), def(false);
+  PLAYER_DATA a, t;
+  Place(&a, atk, 0, 0, 0);
+  Place(&t, def, 40, 1, 1);
+  int32_t index = -1;
+  EXPECT_EQ(Chara_CheckGuardFlags(&t, &a, kGuardStand, &index, 0), 1);
+  EXPECT_EQ(index, 0);
+  atk.attack.atgd = static_cast<int32_t>(kGuardFlagNone);
+  EXPECT_EQ(Chara_CheckGuardFlags(&t, &a, kGuardStand, &index, 0), 0);
+  // The shield rule: an unshieldable standing attack is not guarded.
+  atk.attack.atgd = 0x5 | static_cast<int32_t>(_GuardFlag_ShieldXStand);
+  t.guard_sp = 1;
+  EXPECT_EQ(Chara_CheckGuardFlags(&t, &a, kGuardStand, &index, 0), 0);
+}
+
+TEST(HitParam, HitStopAndCounterHitStop) {
+  Mrv6AttackBlock atk;
+  atk.aths = 10;
+  CBtlHitParam rec;
+  HitParam_Set(&rec, &atk, 0, 0);
+  HitParam_SetHitStop(&rec);
+  EXPECT_EQ(rec.target_hit_stop, 10);
+  EXPECT_EQ(rec.attacker_hit_stop, 10);
+  rec.counter = 1;
+  HitParam_SetHitStop(&rec);
+  EXPECT_EQ(rec.target_hit_stop, 13);
+  atk.atf1 = static_cast<int32_t>(_AtkFlag_NoAttackerHitStop);
+  HitParam_SetHitStop(&rec);
+  EXPECT_EQ(rec.attacker_hit_stop, 0);
+}
+
+TEST(HitParam, ReflexVector) {
+  const struct {
+    int32_t r;
+    uint32_t flags;
+    bool before;
+    int32_t want;
+  } cases[] = {
+      {10005, 0, true, 5},           {10005, 0, false, -1}, {5, 0, true, -1},
+      {5, _AtkFlag_ReflexVector, true, 5}, {-1, _AtkFlag_ReflexVector, true, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HitParam_ReflexVector(c.r, c.flags, c.before), c.want) << c.r << " " << c.flags << " " << c.before;
+}
+
+class DamageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_BattleInfo = BattleInfo{};
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    g_BtlDamageLevel = 2;
+    a_.side = 0;
+    t_.side = 1;
+  }
+  void TearDown() override {
+    g_BtlDamageLevel = 2;
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  }
+  int32_t Damage(int32_t base, int32_t flags = 0) {
+    DamageCalcParam p;
+    p.attacker = &a_;
+    p.defender = &t_;
+    p.base_damage = base;
+    p.flags = flags;
+    return ComboManage_ComputeDamage(&p);
+  }
+  PLAYER_DATA a_, t_;
+};
+
+TEST_F(DamageTest, BaseGuardedAndLevels) {
+  EXPECT_EQ(Damage(1000), 1000);
+  EXPECT_EQ(Damage(100, kDamageFlagGuarded), 12);
+  EXPECT_EQ(Damage(0), 0);
+  const struct {
+    int32_t level;
+    int32_t want;
+  } levels[] = {{9, 1800}, {4, 1800}, {-1, 700}, {0, 700}, {1, 850}, {3, 1250}};
+  for (const auto& l : levels) {
+    g_BtlDamageLevel = l.level;
+    EXPECT_EQ(Damage(1000), l.want) << l.level;
+  }
+}
+
+TEST_F(DamageTest, SurvivalBonusAndStepLookup) {
+  EXPECT_EQ(Damage_SurvivalBonus(1000, 15, 1), 1120);
+  EXPECT_EQ(Damage_SurvivalBonus(1000, 9, 2), 1000);
+  const std::vector<std::pair<int32_t, int32_t>> steps{{60, 100}, {120, 80}, {0, 50}};
+  EXPECT_EQ(Damage_StepLookup(steps, 30), 100);
+  EXPECT_EQ(Damage_StepLookup(steps, 90), 80);
+  EXPECT_EQ(Damage_StepLookup(steps, 200), 50);
+}
+
+TEST_F(DamageTest, PostureRates) {
+  g_BattleInfo.damage_val_crouch = 110;
+  HitFrame crouching(false);
+  crouching.state.posture = _Status_Crouch;
+  t_.frame = &crouching.frame;
+  EXPECT_EQ(Damage(1000), 1100);
+}
+
+TEST(Proration, FirstHitThenEachHitsPercent) {
+  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  PLAYER_DATA a, t;
+  a.side = 0;
+  t.side = 1;
+  Mrv6AttackBlock first, second, third;
+  first.atc0[2] = 80;  // first-hit proration
+  second.atc0[0] = 90;
+  third.atc0[0] = 50;
+  const struct {
+    const Mrv6AttackBlock* attack;
+    int32_t want;
+  } hits[] = {{&first, 80}, {&second, 72}, {&third, 36}};
+  for (const auto& h : hits) {
+    Combo_AddHit(0, 1, 0);
+    Combo_ApplyProration(&t, &a, *h.attack);
+    EXPECT_EQ(g_BtlCombo[0].proration, h.want);
+    EXPECT_EQ(t.start_correct[3], h.want);
+  }
+  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+}
+
+TEST(Clash, NeedsEqualLevelsAndGivesHitStop) {
+  const struct {
+    int32_t level_a, level_b;
+    bool clash;
+  } cases[] = {{1, 1, true}, {2, 3, false}, {0, 0, false}};
+  for (const auto& c : cases) {
+    HitFrame fa(true), fb(true);
+    PLAYER_DATA a, b;
+    Place(&a, fa, 0, 0, 0);
+    Place(&b, fb, 70, 1, 1);  // the two reaches overlap, neither hurt box
+    a.attack_active = b.attack_active = 1;
+    a.skill_lv = c.level_a;
+    b.skill_lv = c.level_b;
+    const bool could = Chara_CanClash(&a) && Chara_CanClash(&b) && a.skill_lv == b.skill_lv;
+    EXPECT_EQ(could, c.clash) << c.level_a << " " << c.level_b;
+    if (could) {
+      Chara_ApplyClashHit(&a);
+      EXPECT_EQ(a.hit_stop, kClashHitStop);
+      EXPECT_EQ(a.attack_active, 0);
+    }
+  }
+  EXPECT_STREQ(kClashSparkName, "Eff_Sousai");
+}
+
+TEST(BodyPush, OverlapSplit) {
+  const struct {
+    int32_t w1, w2, overlap, mine, theirs;
+  } cases[] = {
+      {0, 0, 100, 100, 0},  // under a pixel: the object takes it all
+      {0, 0, 301, 151, 150},
+      {255, 0, 300, 0, 300},  // the heavier does not move
+      {0, 255, 300, 300, 0},
+      {10, 10, 300, 150, 150},
+  };
+  for (const auto& c : cases) {
+    PLAYER_DATA o, r;
+    if (c.w1 != 0) o.kasanari_value = CHARA_TIMED_FLAG{c.w1, 0, 0, 10};
+    if (c.w2 != 0) r.kasanari_value = CHARA_TIMED_FLAG{c.w2, 0, 0, 10};
+    int32_t mine = -1, theirs = -1;
+    Chara_SplitOverlap(&o, &r, &mine, &theirs, c.overlap);
+    EXPECT_EQ(mine, c.mine) << c.w1 << "/" << c.w2 << " " << c.overlap;
+    EXPECT_EQ(theirs, c.theirs) << c.w1 << "/" << c.w2 << " " << c.overlap;
+  }
+}
+
+TEST(BodyPush, PushesApartAwayFromEachOther) {
+  PLAYER_DATA o, r;
+  o.pos_x = 1000;
+  r.pos_x = 0;
+  EXPECT_EQ(Chara_PushApart(&o, &r, 301), 150);
+  EXPECT_EQ(o.pos_x, 1151);
+  EXPECT_EQ(r.pos_x, -150);
+  o.exist_level = 0x100;
+  EXPECT_FALSE(Chara_CanBePushed(&o));
+  o.exist_level = 0;
+  o.obj_flag_byte = 1;
+  EXPECT_FALSE(Chara_CanBePushed(&o));
+}
+
+}  // namespace
