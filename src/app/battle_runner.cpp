@@ -11,7 +11,9 @@
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
 #include "battle/rand_state.h"
+#include "battle/stage_list.h"
 #include "battle/state_checksum.h"
+#include "battle_view/stage_view.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "scene/scene_control.h"
@@ -233,6 +235,9 @@ bool FinishLoading() {
     g_run.load_failed = true;
     return false;
   }
+  // The run is fought on the first stage the stage select offers, if any.
+  if (BtlBg_GetSelectCount() > 1 && !BtlBg_IsCurrentStage(BtlBg_GetSelectIndex(1)))
+    battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1));
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
   MasterRandSeed(kBattleRunRandomSeed);

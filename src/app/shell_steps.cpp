@@ -34,6 +34,7 @@
 #include "battle/battle_tables.h"
 #include "core/mode_words.h"
 #include "battle/battle_words.h"
+#include "battle/stage_list.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_presenter.h"
 #include "battle_view/battle_scene.h"
@@ -181,6 +182,8 @@ void LoadGameDataTables() {
   BattleInfo_Load();
   // Knock-back vectors, hit stops and hit marks, and the bound effects.
   BattleTables_Load();
+  // The stages the select screens offer and the battles are fought on.
+  BgList_Load();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }

@@ -18,6 +18,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
+#include "battle/cutin_blackout.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_update.h"
 #include "battle/effect_step.h"
@@ -26,6 +27,7 @@
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
 #include "battle/side_block.h"
+#include "battle/stage_list.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
@@ -132,6 +134,11 @@ void ResetBattleWideState() {
   CBtlCamera_Element::Reset(&g_BtlCamera);
   g_BtlCamera.points.clear();
   g_BtlCamera.bounds = BtlRect{};
+  BtlBg_ResetColours();
+  g_BtlStateWords.cutin_serial = 0;
+  BtlCutIn_Setup();
+  BtlBlackOut_Reset();
+  g_BtlStateWords.cutin_blackout = -1;
   BattleInputState& in = g_BattleInput;
   in.round_state = in.round_call_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
   in.dir_hold_count = in.button_block_count = 0;
@@ -428,6 +435,10 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     PlEffect_RunStdCalls();
     Trace("Btl_UpdateCameraPoints");
     Btl_UpdateCameraPoints(true);
+    Trace("BtlCutIn_Update");
+    BtlCutIn_Update();
+    // While a cut-in dominates the battle does not run freely.
+    g_BtlStateWords.cutin_blackout = g_BtlCutIn.current;
     Trace("SetupStageMatrices");
     g_presenter->SetupStageMatrices();
     g_BtlProc.grayscale = Btl_IsBlackoutActive() != 0 ? 1 : 0;

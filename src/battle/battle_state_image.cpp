@@ -14,9 +14,11 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
+#include "battle/cutin_blackout.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
+#include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
@@ -126,7 +128,7 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
 
 // ---- 6: the battle camera ----
 
-void SaveCamera(BtlStateWriter& w) { SaveSized(w, 100 + 8 * g_BtlCamera.points.size(), BtlCamera_Save); }
+void SaveCamera(BtlStateWriter& w) { SaveSized(w, BtlCamera_Size(), BtlCamera_Save); }
 void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
 
 // ---- 10: the battle state words of the round flow ----
@@ -166,6 +168,16 @@ void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, B
 
 void SaveBattleProcess(BtlStateWriter& w) { SaveSized(w, kBtlProcStateSize, BtlProc_SaveState); }
 void LoadBattleProcess(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlProcStateSize, BtlProc_LoadState); }
+
+// ---- 16: the cut-in blackout ----
+
+void SaveCutIn(BtlStateWriter& w) { SaveSized(w, BtlCutIn_Size(), BtlCutIn_Save); }
+void LoadCutIn(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCutIn_Check, BtlCutIn_Load); }
+
+// ---- 33: the stage colours the scripts set ----
+
+void SaveStageColours(BtlStateWriter& w) { SaveSized(w, kBtlBgStateSize, BtlBg_SaveState); }
+void LoadStageColours(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlBgStateSize, BtlBg_LoadState); }
 
 // ---- 2: the move serial counter ----
 
@@ -443,6 +455,7 @@ const std::vector<Block>& Blocks() {
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
       {{14, "round flow", false, false}, SaveRoundFlow, LoadRoundFlow},
+      {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
@@ -455,6 +468,7 @@ const std::vector<Block>& Blocks() {
       {{30, "cut-in serial", false, false}, SaveCutInSerial, LoadCutInSerial},
       {{31, "slow motion", false, false}, SaveSlowMotion, LoadSlowMotion},
       {{32, "battle process", false, false}, SaveBattleProcess, LoadBattleProcess},
+      {{33, "stage colours", false, false}, SaveStageColours, LoadStageColours},
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},

@@ -5,6 +5,7 @@
 #include "battle/battle_camera.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/stage_list.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 
@@ -303,7 +304,24 @@ void Btl_UpdateCameraPoints(bool hold_check) {
     if (c->obj_flag_byte != 0 && (c->obj_flag_byte & 0x20) == 0) continue;
     cam.points.push_back(BtlCameraPoint{c->pos_x + c->ofs_x + c->cam_shift_x, c->pos_y + c->ofs_y + c->cam_shift_y});
   }
+  BtlBg_ApplyStageZoom(&cam);
   CBtlCamera_Element::UpdatePosition(&cam);
+}
+
+void BtlBg_ApplyStageZoom(CBtlCamera* cam) {
+  if (!BtlBg_HasCurrent()) return;
+  const BTLBG_DATA& e = BtlBg_GetCurrentData();
+  cam->fov = std::max(e.fov, 1.0f);
+  cam->half_w = 640.0f;
+  cam->half_h = 360.0f;
+  cam->inv_half_w = 1.0f / cam->half_w;
+  cam->inv_half_h = 1.0f / cam->half_h;
+  cam->ratio = cam->half_h / cam->half_w;
+  cam->vanishing_point = e.vanishing_point;
+  // The stage's width bounds the camera and the walls; it is taken here with
+  // the other stage settings rather than in the stage drawing, which must not
+  // change the battle.
+  cam->stage_width = e.stage_w;
 }
 
 void Btl_ResetCamera() { CBtlCamera_Element::Reset(&g_BtlCamera); }

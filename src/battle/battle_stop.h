@@ -25,6 +25,7 @@
 #include <vector>
 
 struct CHARA_DATA;
+struct CBtlCamera;
 
 // ---- stop list ----
 
@@ -143,6 +144,10 @@ int32_t SlowMotionList_Check(const uint8_t* block, size_t available);
 // body (position + offset + camera shift), then moves the camera. With
 // hold_check set, nothing changes while the battle is held.
 void Btl_UpdateCameraPoints(bool hold_check);
+// The camera's field of view, vanishing point, screen halves and stage width
+// from the current stage (nothing when no stage is current); run each frame
+// before the camera update.
+void BtlBg_ApplyStageZoom(CBtlCamera* camera);
 // Resets the battle camera.
 void Btl_ResetCamera();
 // A side of the camera's view rectangle: 0 left (not left of the stage), 1

@@ -1,5 +1,7 @@
 #include "battle_view/battle_presenter.h"
 
+#include "battle_view/cutin_view.h"
+#include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
 
 namespace battle_view {
@@ -28,6 +30,12 @@ void BattleViewPresenter::DrawScreenFlash(int32_t alpha, uint32_t color) {
 void BattleViewPresenter::DrawBlackScreen() { FullScreenQuad(0xFF000000u, kFlashPriority, kFlashBlend); }
 
 void BattleViewPresenter::SetupStageMatrices() { matrices_ = MakeBattleViewMatrices(g_BtlCamera); }
+
+void BattleViewPresenter::DrawStage(bool) {
+  BtlCutIn_Draw();
+  BtlBg_ApplyOnce();
+  BtlBg_DrawComposite(kStagePriority, g_BtlCamera);
+}
 
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
   if (draw) Chara_DrawInBattle(object, matrices_);

@@ -2,10 +2,10 @@
 // presentation to draw, queued into the draw lists. The shell hands it to the
 // battle at start-up (BtlProc_SetPresenter).
 //
-// So far it draws the screen flash, the black screen of the online pacing
-// and the battle objects (chara_draw_battle.h), and drops a repeated step's
-// queued drawing; stage, HUD and the mode panels draw nothing until their
-// drawing lands.
+// So far it draws the screen flash, the black screen of the online pacing,
+// the stage (stage_view.h) and the battle objects (chara_draw_battle.h), and
+// drops a repeated step's queued drawing; the HUD and the mode panels draw
+// nothing until their drawing lands.
 #pragma once
 
 #include "battle/battle_proc.h"
@@ -19,6 +19,7 @@ class BattleViewPresenter : public BtlPresenter {
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
   void DrawBlackScreen() override;
   void SetupStageMatrices() override;
+  void DrawStage(bool grayscale) override;
   void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
 
  private:

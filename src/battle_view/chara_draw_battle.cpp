@@ -1,5 +1,7 @@
 #include "battle_view/chara_draw_battle.h"
 
+#include <algorithm>
+
 #include "battle/chara_neighbours.h"
 #include "battle_view/chara_draw_sprite.h"
 #include "gfx/bmp_cut_sheet.h"
@@ -53,6 +55,12 @@ BattleViewMatrices MakeBattleViewMatrices(const CBtlCamera& camera) {
   return m;
 }
 
+int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing) {
+  if ((shake & 1) == 0) return 0;
+  const int32_t px = std::clamp<int32_t>(shake, 4, 20);
+  return facing == 1 ? px : -px;
+}
+
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
   if (object == nullptr || object->CurrentFrame() == nullptr) return;
   // An effect object draws from its owning fighter's data set.
@@ -80,6 +88,7 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
   request.object = object;
   request.x = object->pos_x + object->ofs_x;
   request.y = object->pos_y + object->ofs_y;
+  request.xOffset = Chara_ShakeOffset(object->shake_level, object->muki);
   request.colour = object->color;
   request.blend = 1;
   request.list = gfx::GetDefaultDrawList();

@@ -28,6 +28,11 @@ BattleViewMatrices MakeBattleViewMatrices(const CBtlCamera& camera);
 // stage's background.
 inline constexpr int32_t kBattleObjectPriority = 300;
 
+// The sideways shake of a shaking object, pixels: an odd shake byte moves
+// it by the byte clamped to 4..20, forwards for facing 1 and backwards
+// otherwise; an even byte does not move it.
+int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing);
+
 // Queues the object's current frame into the default draw list; nothing for
 // an object without a frame or a loaded character data set.
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices);

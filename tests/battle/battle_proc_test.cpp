@@ -121,6 +121,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "Btl_RunPlayerStdCalls",
       "PlEffect_RunStdCalls",
       "Btl_UpdateCameraPoints",
+      "BtlCutIn_Update",
       "SetupStageMatrices",
       "ObjectPass",
       "UpdateTutorialLesson",

@@ -26,6 +26,8 @@
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
+#include "battle/stage_list.h"
+#include "battle/cutin_blackout.h"
 #include "battle/update_list.h"
 #include "chardata/mrv6_file.h"
 
@@ -351,6 +353,16 @@ std::vector<StateBlock> StatefulBlocks() {
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop);
        }},
       {"round flow", [] { g_BtlRoundFlow.flash_alpha = 77; }, [] { return Raw(g_BtlRoundFlow); }},
+      {"cut-in blackout",
+       [] {
+         g_BtlCutIn.stage_prio[1] = 3;
+         g_BtlCutIn.processes.push_back(BtlCutInProc_Init(1));
+       },
+       [] {
+         Bytes b(4096);
+         const int32_t n = BtlCutIn_Save(b.data());
+         return std::string(b.begin(), b.begin() + n);
+       }},
       {"stop list", [] { Btl_SetStopTimeAll(&g_StopTimeList, 5); StopTimeList_Update(&g_StopTimeList); },
        [] {
          Bytes b(4096);
@@ -396,6 +408,8 @@ std::vector<StateBlock> StatefulBlocks() {
          g_BtlSetting.lead[2] += 9;
        },
        [] { return Raw(g_BtlProc.fast_forward) + Raw(g_BtlSetting.lead); }},
+      {"stage colours", [] { BtlBg_SetBgColor(0x204060); },
+       [] { return Raw(BtlBg_GetCharaColor()) + Raw(BtlBg_GetBgColor()) + Raw(BtlBg_GetBgSpecular()); }},
       {"battle random generator", [] { MasterRandStep(); }, [] { return Raw(*GetMasterRandGen()); }},
       {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
       {"input display", [] { g_host.input_display[5] = 1; },
@@ -499,7 +513,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 25)->size, 8u + 40u + 2u * 13u * 4u);  // battle times, guard and combo records
   EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
-  EXPECT_EQ(Find(spans, 6)->size, 100u + 16u);
+  EXPECT_EQ(Find(spans, 6)->size, 1085u + 16u);
   EXPECT_EQ(Find(spans, 28)->size, 80u);
   EXPECT_EQ(Find(spans, 34)->size, 232u);
   EXPECT_EQ(Find(spans, 26)->size, 20u);

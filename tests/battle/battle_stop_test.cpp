@@ -479,9 +479,9 @@ TEST_F(BattleStopTest, CameraImageRoundTrip) {
   Fighter(0, 40000, -3000);
   Fighter(1, 90000, 0);
   for (int i = 0; i < 3; ++i) Btl_UpdateCameraPoints(true);
-  uint8_t image[256];
+  uint8_t image[2048];
   const int32_t n = BtlCamera_Save(image);
-  ASSERT_EQ(n, 100 + 2 * 8);
+  ASSERT_EQ(n, 1085 + 2 * 8);
   std::vector<int32_t> xs;
   for (int i = 0; i < 5; ++i) {
     Btl_UpdateCameraPoints(true);
@@ -489,7 +489,7 @@ TEST_F(BattleStopTest, CameraImageRoundTrip) {
   }
   g_BtlCamera = CBtlCamera{};
   ASSERT_EQ(BtlCamera_Load(image), n);
-  uint8_t again[256];
+  uint8_t again[2048];
   ASSERT_EQ(BtlCamera_Save(again), n);
   EXPECT_EQ(std::memcmp(image, again, static_cast<size_t>(n)), 0);
   for (int i = 0; i < 5; ++i) {
@@ -631,9 +631,9 @@ TEST_F(BattleStopTest, ChecksTellTheBytesALoadWouldRead) {
   };
   const Part parts[] = {{"stop list", &StopTimeList_Save, &StopTimeList_Check, 2},
                         {"slow motion", &SlowMotionList_Save, &SlowMotionList_Check, 4},
-                        {"camera", &BtlCamera_Save, &BtlCamera_Check, 96}};
+                        {"camera", &BtlCamera_Save, &BtlCamera_Check, 56}};
   for (const Part& p : parts) {
-    uint8_t image[512] = {};
+    uint8_t image[2048] = {};
     const int32_t n = p.save(image);
     EXPECT_EQ(p.check(image, static_cast<size_t>(n)), n) << p.name;
     EXPECT_EQ(p.check(image, sizeof image), n) << p.name;

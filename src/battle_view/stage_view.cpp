@@ -1,0 +1,199 @@
+#include "battle_view/stage_view.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "battle/stage_list.h"
+#include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
+#include "gfx/dx_texture.h"
+#include "gfx/fbx_model.h"
+#include "gfx/fbx_render.h"
+#include "platform/gl_types.h"
+
+namespace battle_view {
+
+namespace {
+
+constexpr int32_t kTargetW = 1280, kTargetH = 720;
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kCompositeScale = 0.6708f;
+constexpr uint16_t kTecBgNoSpeculer = 22;
+constexpr uint16_t kTecBgSpeculer = 23;
+
+struct StageView {
+  bool model_loaded = false;
+  bool targets_ready = false;
+  gfx::DxTexHandle scene = nullptr;
+  vrk::GpuSurface* depth = nullptr;
+  // What the model pass of the frame being drawn renders with.
+  FbxMatrix view, proj, world;
+  FbxFog fog;
+  FbxLight light;
+};
+
+StageView& View() {
+  static StageView v;
+  return v;
+}
+
+FbxMatrix ToFbx(const BtlMatrix& m) {
+  FbxMatrix f;
+  std::memcpy(f.m, m.m, sizeof f.m);
+  return f;
+}
+
+FbxMatrix Mul(const FbxMatrix& a, const FbxMatrix& b) {
+  FbxMatrix r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = s;
+    }
+  return r;
+}
+
+// Scaling (x by the screen's height / width), translation, then the two
+// view rotations, in that order.
+FbxMatrix StageWorld(const BTLBG_DATA& e, float ratio) {
+  FbxMatrix s;
+  s.m[0][0] = e.scale[0] * ratio;
+  s.m[1][1] = e.scale[1];
+  s.m[2][2] = e.scale[2];
+  FbxMatrix t;
+  t.m[3][0] = e.position[0];
+  t.m[3][1] = e.position[1];
+  t.m[3][2] = e.position[2];
+  const float ax = e.view_rotation_x * kDegToRad, ay = e.view_rotation_y * kDegToRad;
+  FbxMatrix rx;
+  rx.m[1][1] = std::cos(ax);
+  rx.m[1][2] = std::sin(ax);
+  rx.m[2][1] = -std::sin(ax);
+  rx.m[2][2] = std::cos(ax);
+  FbxMatrix ry;
+  ry.m[0][0] = std::cos(ay);
+  ry.m[0][2] = -std::sin(ay);
+  ry.m[2][0] = std::sin(ay);
+  ry.m[2][2] = std::cos(ay);
+  return Mul(Mul(Mul(s, t), rx), ry);
+}
+
+// The model pass, run by the list renderer: into the stage target and back.
+int32_t RenderModel(int32_t flag, void*) {
+  StageView& v = View();
+  if (flag != 1 || !v.targets_ready || v.scene == nullptr) return 0;
+  gfx::CDxTargetArray saved;
+  gfx::GetRenderTargets(1, &saved, true);
+  SetFbxTarget(v.scene);
+  SetFbxDepthTarget(v.depth);
+  SetFbxStageRenderSize(kTargetW, kTargetH);
+  SetFbxCullMode(vrk::kCullNone);
+  SetFbxFog(&v.fog);
+  SetFbxLight(&v.light);
+  SetFbxRootMatrix(v.world);
+  FbxStageCamera& cam = GetFbxCamera();
+  cam.view = v.view;
+  cam.proj = v.proj;
+  FbxExp_RenderScene(false, true);
+  SetFbxTarget(nullptr);
+  SetFbxDepthTarget(nullptr);
+  gfx::SetRenderTargets(&saved, true);
+  saved.ReleaseAll();
+  return 1;  // the renderer puts its own states back
+}
+
+}  // namespace
+
+int32_t BtlBg_LoadFbx(int32_t index) {
+  const BTLBG_DATA* e = BtlBg_GetData(index);
+  if (e == nullptr) return 0;
+  StageView& v = View();
+  int32_t result = 0;
+  if (!e->data_file.empty()) {
+    const std::string model = std::string(BtlBg_GetFolder()) + "/" + e->data_file + "/bg.fbx";
+    LoadFbxScene(model.c_str());
+    SetFbxAnimation(e->interpolation_type, e->interpolation_num);
+    v.model_loaded = true;
+    result = 1;
+  }
+  BtlBg_SetCurrent(index);
+  return result;
+}
+
+void BtlBg_Release() {
+  StageView& v = View();
+  if (v.scene != nullptr) gfx::DeleteDxTexture(v.scene);
+  if (v.depth != nullptr) v.depth->Release();
+  v.scene = nullptr;
+  v.depth = nullptr;
+  v.targets_ready = false;
+}
+
+void BtlBg_Unload() {
+  BtlBg_Release();
+  ReleasePendingFbxScene();
+  View().model_loaded = false;
+  BtlBg_SetCurrent(-1);
+}
+
+void BtlBg_ApplyOnce() {
+  StageView& v = View();
+  if (v.targets_ready || !BtlBg_HasCurrent()) return;
+  vrk::Device* d = gfx::GetD3DDevice();
+  if (d == nullptr) return;
+  v.scene = gfx::CreateRenderTargetTexture(kTargetW, kTargetH, 0);
+  if (v.scene == nullptr ||
+      d->CreateDepthStencilSurface(kTargetW, kTargetH, vrk::kFmtD24S8, 0, &v.depth) != vrk::kGpuOk) {
+    BtlBg_Release();
+    return;
+  }
+  v.targets_ready = true;
+}
+
+bool BtlBg_IsDrawable() {
+  const StageView& v = View();
+  return BtlBg_HasCurrent() && v.model_loaded && v.targets_ready;
+}
+
+uint32_t BtlBg_CompositeColour(int32_t bg_colour) {
+  const uint32_t c = static_cast<uint32_t>(bg_colour);
+  const auto scaled = [&](int shift) {
+    return static_cast<uint32_t>(static_cast<float>((c >> shift) & 0xFFu) * kCompositeScale) << shift;
+  };
+  return (c & 0xFF000000u) | scaled(16) | scaled(8) | scaled(0);
+}
+
+const char* BtlBg_CompositeTechnique(int32_t specular) {
+  return specular != 0 ? "TecBgSpeculer" : "TecBgNoSpeculer";
+}
+
+void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
+  if (!BtlBg_IsDrawable()) return;
+  StageView& v = View();
+  const BTLBG_DATA& e = BtlBg_GetCurrentData();
+  const int32_t bg = BtlBg_GetBgColor();
+  const int32_t specular = BtlBg_GetBgSpecular();
+  v.view = ToFbx(camera.V);
+  v.proj = ToFbx(camera.P);
+  v.world = StageWorld(e, camera.ratio);
+  v.fog.enable = e.is_fog;
+  v.fog.near_z = e.fog_start;
+  v.fog.far_z = e.fog_end;
+  std::memcpy(v.fog.colour, e.fog_color, sizeof v.fog.colour);
+  v.light.mode = e.light_type;
+  v.light.position[0] = -camera.V.m[3][0];
+  v.light.position[1] = -camera.V.m[3][1];
+  v.light.position[2] = 0.0f;
+  std::memcpy(v.light.colour, e.light_color, sizeof v.light.colour);
+  // The model renders before the quad that shows it (a lower bucket renders first).
+  gfx::PrimList_AddCallback(RenderModel, nullptr, priority - 1);
+  const uint16_t old_effect = gfx::GetDrawEffectIndex();
+  gfx::SetDrawEffectIndex(specular != 0 ? kTecBgSpeculer : kTecBgNoSpeculer);
+  gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, BtlBg_CompositeColour(bg),
+                   static_cast<uint32_t>(specular), priority, 0);
+  gfx::SetDrawEffectIndex(old_effect);
+}
+
+}  // namespace battle_view

@@ -1,0 +1,41 @@
+// The stage as the battle shows it: the current stage's 3D model rendered
+// with the battle camera's matrices into the stage target, then laid on the
+// screen as one 1280 x 720 quad behind the fighters, tinted by the scripts'
+// background colours.
+//
+// The model renders while the draw lists render (a list callback queued just
+// below the stage quad), so it runs where the device is current and sees the
+// camera of the frame that queued it. Drawing only reads the battle.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/battle_camera.h"
+
+namespace battle_view {
+
+// Loads stage `index`'s model ("bg/<DataFile>/bg.fbx.bin") and makes it the
+// current stage: 1 when the entry names a data file (loaded or not), 0 when
+// it names none (it still becomes current), 0 and no change for an index
+// outside 0..99 or an empty slot.
+int32_t BtlBg_LoadFbx(int32_t index);
+// The whole stage: model, targets, the current stage.
+void BtlBg_Unload();
+// The stage targets, once per battle; nothing without a current stage.
+void BtlBg_ApplyOnce();
+void BtlBg_Release();
+// A stage is current, its model loaded and its targets made.
+bool BtlBg_IsDrawable();
+
+// The stage quad's colour for a background colour word: its red, green and
+// blue scaled by 0.6708 with its alpha; no colour (-1) gives opaque 171 grey.
+uint32_t BtlBg_CompositeColour(int32_t bg_colour);
+// The screen pass's technique for a specular colour word (0 = none).
+const char* BtlBg_CompositeTechnique(int32_t specular);
+// The frame's stage draw at `priority` of the default list.
+void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera);
+
+// The priority the battle draws its stage at: behind the fighters.
+inline constexpr int32_t kStagePriority = 250;
+
+}  // namespace battle_view

@@ -1,0 +1,60 @@
+// The demo battle as the player sees it: stage, fighters and effects drawn
+// every frame, read back headless at frames 1, 120 and 600 of a fixed input
+// file against the reference pictures in tests/battle_view/data (quarter
+// size). After a meant change of the drawing, rewrite them with
+//   GFX_WRITE_REFERENCE=1 build/dev/tests/e2e/e2e_tests --gtest_filter='BattleView*'
+// and look at them before committing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+std::string ReadShot(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the demo battle in a fresh folder; the three pictures' bytes.
+std::vector<std::string> RunDemoBattle(const std::string& dir) {
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
+                               "--inputs", data + "demo_battle_inputs.txt", "--frames", "600", "--screenshot-at",
+                               "1,120,600"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> shots;
+  for (const char* frame : {"000001", "000120", "000600"})
+    shots.push_back(ReadShot(dir + "/ScreenShot/battle_" + frame + ".bmp"));
+  return shots;
+}
+
+TEST(BattleViewRun, DemoBattleFramesMatchTheReferencesOnEveryRun) {
+  const std::vector<std::string> first = RunDemoBattle(MakeTempDir("battle_view_a"));
+  const char* names[] = {"demo_battle_0001.png", "demo_battle_0120.png", "demo_battle_0600.png"};
+  for (size_t i = 0; i < first.size(); ++i) {
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(first[i].data()), first[i].size(), &shot)) << names[i];
+    ASSERT_EQ(shot.width, 1280u);
+    ASSERT_EQ(shot.height, 720u);
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/" + names[i]),
+              0)
+        << names[i];
+  }
+  // The same inputs draw the same pictures again.
+  const std::vector<std::string> second = RunDemoBattle(MakeTempDir("battle_view_b"));
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i] == second[i]) << names[i] << " differs on a second run";
+}
+
+}  // namespace
