@@ -37,6 +37,7 @@
 #include "battle/stage_list.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_presenter.h"
+#include "battle_view/battle_scene.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
@@ -51,7 +52,7 @@
 #include "scene/sys_window.h"
 #include "scene/update_scene.h"
 #include "core/text_format.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "screens/binding_store.h"
@@ -96,10 +97,8 @@ void LoadSettingsFile() {
 
 bool InitializeInputDevices() {
   Step("InputDeviceManager_Initialize");
-  InputHooks& hooks = GetInputHooks();
-  // The keys the keyboard setting screen edits.
-  if (hooks.keyboard_key_config == nullptr) InstallKeyboardBindings();
-  if (hooks.current_scene == nullptr) hooks.current_scene = [] { return static_cast<int32_t>(g_SceneControl.scene_no); };
+  // The pads compare the scene number with title and character select.
+  SetPadSceneSource([] { return static_cast<int32_t>(g_SceneControl.scene_no); });
   return InitInputDevices(vrk::MainSdlWindow());
 }
 
@@ -142,7 +141,8 @@ void InitDrawingFontsAndScenes() {
   InstallBuiltInScenes();
   match::InstallFrameworkScenes();
   // Scene 1 runs the battle process; its drawing goes through the battle view.
-  RegisterScene(scene_no::kBattle, &BattleScene());
+  RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
+  BtlProc_SetSceneHost(&battle_view::SceneHost());
   BtlProc_SetPresenter(&battle_view::Presenter());
   BtlProc_SetOnlineHost(&BattleOnlineHost());
   InstallCreditServices();

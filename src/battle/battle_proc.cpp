@@ -31,8 +31,6 @@
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
-#include "scene/scene_control.h"
-#include "scene/update_scene.h"
 
 BtlProcState g_BtlProc;
 BtlReplaySeekWords g_BtlReplaySeek;
@@ -45,6 +43,8 @@ BtlModeHost g_null_mode_host;
 BtlModeHost* g_mode_host = &g_null_mode_host;
 BtlOnlineHost g_null_online_host;
 BtlOnlineHost* g_online_host = &g_null_online_host;
+BtlSceneHost g_null_scene_host;
+BtlSceneHost* g_scene_host = &g_null_scene_host;
 std::vector<std::string>* g_trace = nullptr;
 std::vector<std::string> g_log;
 constexpr size_t kLogLines = 64;
@@ -171,6 +171,7 @@ void BtlProc_SetTrace(std::vector<std::string>* trace) { g_trace = trace; }
 void BtlProc_SetModeHost(BtlModeHost* host) { g_mode_host = host != nullptr ? host : &g_null_mode_host; }
 BtlModeHost& BtlProc_ModeHost() { return *g_mode_host; }
 void BtlProc_SetOnlineHost(BtlOnlineHost* host) { g_online_host = host != nullptr ? host : &g_null_online_host; }
+void BtlProc_SetSceneHost(BtlSceneHost* host) { g_scene_host = host != nullptr ? host : &g_null_scene_host; }
 
 void WriteLogWithTime(const char* message) {
   const std::time_t now = std::time(nullptr);
@@ -480,10 +481,10 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // 15. The session check.
   if (C) {
     Trace("SessionCheck");
-    if (SceneBrokenSessionCheck(1)) BtlProc_Release(1);
+    if (g_scene_host->BrokenSessionCheck()) BtlProc_Release(1);
   }
   // 16. A scene change asked for during this step ends the grey drawing.
-  if (D && g_SceneControl.scene_no != Scene_GetRunningScene()) g_BtlProc.grayscale = 0;
+  if (D && g_scene_host->CurrentScene() != Scene_GetRunningScene()) g_BtlProc.grayscale = 0;
   // 17. The network upkeep.
   if (D) {
     Trace("NetworkUpkeep");
@@ -583,14 +584,6 @@ void Btl_Reset(int32_t release, int32_t) {
 
 // ---- the scene-1 object -------------------------------------------------------------
 
-int32_t BattleSceneObject::Update() { return BattleScene_Update(); }
-void BattleSceneObject::Release() { Btl_Reset(1, 1); }
-void BattleSceneObject::AdoptPauseRequest() { Btl_UpdatePauseState(); }
-
-SceneObject& BattleScene() {
-  static BattleSceneObject scene;
-  return scene;
-}
 
 // ---- state image ------------------------------------------------------------------
 

@@ -19,8 +19,8 @@
 // and the simulation is the same. Create and step work without a window.
 //
 // Callers: the scene dispatcher through the scene-1 object the shell
-// registers (BattleSceneObject: BattleScene_Update each frame, Btl_Reset when
-// leaving it, the pause request), the rollback session (BtlProc_Run(1, 0, 0)), and the
+// registers (battle_view/battle_scene.h: BattleScene_Update each frame,
+// Btl_Reset when leaving it, the pause request), the rollback session (BtlProc_Run(1, 0, 0)), and the
 // single-battle start, playback start and ending scenes (BtlProc_Create and
 // BtlProc_StepFrame directly). Game thread only.
 #pragma once
@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "core/mode_words.h"
 #include "core/perf_timer.h"
-#include "scene/scene_object.h"
 
 struct CHARA_DATA;
 struct PLAYER_DATA;
@@ -140,6 +140,20 @@ class BtlOnlineHost {
 };
 void BtlProc_SetOnlineHost(BtlOnlineHost* host);
 
+// What the step asks of the scene framework above the battle: the scene the
+// dispatcher runs now (a change asked for during a step ends the grey
+// drawing) and the broken-session check (true: the session was left and the
+// battle is released). The defaults answer the running scene and "not
+// broken" (tests, the headless runner); the shell hands in the battle
+// view's host, which asks the dispatcher.
+class BtlSceneHost {
+ public:
+  virtual ~BtlSceneHost() = default;
+  virtual int32_t CurrentScene() { return Scene_GetRunningScene(); }
+  virtual bool BrokenSessionCheck() { return false; }
+};
+void BtlProc_SetSceneHost(BtlSceneHost* host);
+
 // The shell hands in the battle view's presenter at start-up; null (the
 // default) draws nothing.
 void BtlProc_SetPresenter(BtlPresenter* presenter);
@@ -247,16 +261,6 @@ bool BtlProc_UsesNetInput();
 // when a time-out fired: the leave reason is set and this pass runs no step.
 bool BtlProc_CountPeerWait(int32_t sync_result);
 
-// Scene 1 as the dispatcher sees it: a frame is BattleScene_Update, the
-// release is the full battle reset, and a pause request is adopted into the
-// battle's hold words (Btl_UpdatePauseState). The shell registers it.
-class BattleSceneObject : public SceneObject {
- public:
-  int32_t Update() override;
-  void Release() override;
-  void AdoptPauseRequest() override;
-};
-SceneObject& BattleScene();
 
 // ---- frame counters (32-bit unsigned, wrapping) ----
 

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#include "battle/battle_result.h"
+#include "battle/effect_step.h"
+#include "rollback/wait_stats.h"
+
 CBtlPcInfo g_BtlPcInfo[2];
 CBtlCharaTable g_BtlCharaTable;
 
@@ -15,16 +19,26 @@ BtlPlayerSettings g_BtlPlayerSettings[2];
 std::atomic<int32_t> g_VsLoadingChara{-1};
 BattleSetupGlobals g_BattleSetupGlobals;
 
-namespace {
-BattleSetupHooks g_hooks;
+void CBtlPcInfo::ClearRound() {
+  match_total += round_total;
+  round_total = 0;
 }
 
-void SetBattleSetupHooks(const BattleSetupHooks& hooks) { g_hooks = hooks; }
+void CBtlPcInfo::Reset(int32_t) {
+  chara_no = -1;
+  counters[0] = counters[1] = 0;
+  round_total = 0;
+  match_total = 0;
+  score_sort_key = 0;
+  time_attack_cleared = 0;
+  for (int32_t& t : stage_times) t = 0;
+  survival_wins = 0;
+}
 
 void ResetBattleCharaSlots() {
   for (int32_t side = 0; side < 2; ++side) {
-    if (g_hooks.clear_round != nullptr) g_hooks.clear_round(side);
     CBtlPcInfo& info = g_BtlPcInfo[side];
+    info.ClearRound();
     info.counters[0] = info.counters[1] = 0;
     info.members[0] = 0;
     info.members[1] = 1;
@@ -52,7 +66,7 @@ void ResetBattleGlobals() {
   for (int32_t& w : g_BtlSetting.lead) w = 0;
   g_BtlSetting.word6 = 0;
   for (int32_t& w : g_BattleSetupGlobals.state_words) w = 0;
-  if (g_hooks.reset_result != nullptr) g_hooks.reset_result();
+  BtlResult_Reset();
   g_BattleSetupGlobals.round_flow_word = 0;
   g_BattleSetupGlobals.blackout_flag = 1;
   g_BattleSetupGlobals.stage_bg_id[0] = -1;
@@ -61,20 +75,16 @@ void ResetBattleGlobals() {
 }
 
 void ResetBattleForNewMatch() {
-  if (g_hooks.reset_effects != nullptr) g_hooks.reset_effects();
-  if (g_hooks.reset_pc_info != nullptr) {
-    g_hooks.reset_pc_info(0, 1);
-    g_hooks.reset_pc_info(1, 1);
-  }
-  if (g_hooks.free_obj_numbers != nullptr) g_hooks.free_obj_numbers(-1);
+  PlEffect_ResetAll();
+  g_BtlPcInfo[0].Reset(1);
+  g_BtlPcInfo[1].Reset(1);
   ResetBattleGlobals();
   g_BattleSetupGlobals.match_flag = 1;
   g_BattleSetupGlobals.match_word = 0;
   g_BattleSetupGlobals.match_byte = 0;
-  if (g_hooks.reset_net_wait_stats != nullptr) {
-    g_hooks.reset_net_wait_stats();
-    g_hooks.reset_net_wait_stats();
-  }
+  // Once for each side's view of the session.
+  rollback::NetWaitStats_Reset();
+  rollback::NetWaitStats_Reset();
   g_BattleSetupGlobals.match_byte_2 = 0;
 }
 

@@ -1,9 +1,9 @@
 // Per-side team records, the character table, the battle settings and the
 // battle globals that a new match or a new battle resets, with the routines
-// that reset them. The round and match flow, the result flow, the effect pool
-// and the object numbers belong to other subsystems; their resets are reached
-// through `BattleSetupHooks`, which those subsystems install (an unset hook is
-// skipped).
+// that reset them. The resets call the result record, the effect pool and the
+// network wait statistics directly; the object numbers and the cached
+// character pictures belong to the layers below the battle that its caller
+// (the match flow) frees itself.
 #pragma once
 
 #include <atomic>
@@ -27,6 +27,24 @@ struct CBtlPcInfo {
   int32_t vs_won = 0;
   int32_t vs_played = 0;
   int32_t mode_streak = 0;
+  // The round's total and the match's, which ClearRound folds together.
+  int32_t round_total = 0;
+  int32_t match_total = 0;
+  // What the single-play modes keep of the side's run for the records: score
+  // attack's sort key, time attack's cleared flag and stage times (frames, 0
+  // or less for a stage not fought), survival's wins.
+  static constexpr int32_t kStageTimeSlots = 39;
+  int64_t score_sort_key = 0;
+  uint8_t time_attack_cleared = 0;
+  int32_t stage_times[kStageTimeSlots] = {};
+  int32_t survival_wins = 0;
+
+  // Adds the round's total into the match total and clears the round.
+  void ClearRound();
+  // The side's battle information back to no character and no totals (with
+  // `full` also anything attached to the side; nothing is attached yet). The
+  // win records stay: they are the profile's, not the match's.
+  void Reset(int32_t full);
 };
 extern CBtlPcInfo g_BtlPcInfo[2];
 
@@ -38,6 +56,10 @@ struct CBtlCharaTable {
     std::string name_short;   // its folder name ("./data/<name_short>"), lower case
     std::string name_master;  // may be empty
     std::string name_display; // `name_str`, or the character names file's text
+    // The characters whose clears unlock this entry (-1 none; none at all:
+    // never by clears) and the unlock flag it sets (and that flag + 4).
+    int32_t required[3] = {-1, -1, -1};
+    int32_t unlock_slot = 0;
     // A two-body character (pair flag set, pair kind 1) fights as its two
     // bodies, two characters of the table.
     int32_t pair_flag = 0;
@@ -103,22 +125,17 @@ struct BattleSetupGlobals {
 };
 extern BattleSetupGlobals g_BattleSetupGlobals;
 
-struct BattleSetupHooks {
-  void (*clear_round)(int32_t side) = nullptr;              // CBtlPcInfo::ClearRound
-  void (*reset_pc_info)(int32_t side, int32_t arg) = nullptr;  // CBtlPcInfo::Reset
-  void (*reset_result)() = nullptr;                         // BtlResult_Reset
-  void (*reset_effects)() = nullptr;                        // PlEffect_ResetAll
-  void (*free_obj_numbers)(int32_t kind) = nullptr;         // CObjNumManager::FreeByKind
-  void (*reset_net_wait_stats)() = nullptr;                 // NetWaitStats_Reset
-};
-void SetBattleSetupHooks(const BattleSetupHooks& hooks);
-
 // Both sides: round cleared, counters 0, members 0, 1, 2, member flags 1;
 // a side whose character is in use in the table takes the entry's tag (a
 // tag pair gets members side, side + 2, 0). A character number that names
 // no entry in use leaves the tag flag as it was.
 void ResetBattleCharaSlots();
+// The settings' leading words, the state words, the result record and the
+// stage-background words; the black-out flag set.
 void ResetBattleGlobals();
+// Every effect killed, both sides' information reset, ResetBattleGlobals, the
+// match words and the network wait statistics cleared. The caller frees the
+// object numbers of every kind and the cached character pictures.
 void ResetBattleForNewMatch();
 // 1 when the mode-flag word is 0, the single-play kind is NormalBattle and
 // an arcade variant flag is set.

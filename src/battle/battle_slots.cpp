@@ -4,7 +4,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
-#include "scene/scene_control.h"
+#include "core/mode_words.h"
 
 BtlTrainingSlot g_BtlTrainingSlot;
 BtlTutorialSlot g_BtlTutorialSlot;

@@ -15,7 +15,12 @@ BattleInputState g_BattleInput;
 TrainingRecorder g_TrainingRec;
 SideInputLine g_SideLines[2];
 ReplayInputData g_ReplayInput;
-CharaInputHooks g_CharaInputHooks;
+namespace {
+CpuInputSource g_still_cpu;
+CpuInputSource* g_cpu_source = &g_still_cpu;
+}  // namespace
+
+void Input_SetCpuSource(CpuInputSource* source) { g_cpu_source = source != nullptr ? source : &g_still_cpu; }
 
 namespace {
 
@@ -49,11 +54,6 @@ void StepHoldCounters(InputHistory::Entry* e) {
 void EnsureHistory(PLAYER_DATA* f) {
   if (f->input_history.entries.size() != InputHistory::kEntries) f->input_history.entries.resize(InputHistory::kEntries);
   if (f->input_history.index < 0 || f->input_history.index >= InputHistory::kEntries) f->input_history.index = 0;
-}
-
-int32_t PoolSlot(const PLAYER_DATA* body) {
-  if (g_CharaInputHooks.player_slot != nullptr) return g_CharaInputHooks.player_slot(body);
-  return body->player_no;
 }
 
 }  // namespace
@@ -451,7 +451,7 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
     if (g_BattleInput.round_state != 0) {
       int32_t dir = 0, buttons = 0;
       if (body->control_kind == 1) {
-        if (g_CharaInputHooks.cpu_think != nullptr) g_CharaInputHooks.cpu_think(body, &dir, &buttons);
+        g_cpu_source->Think(body, &dir, &buttons);
         if (g_BattleInput.round_call_state == 2 || body->work_byte_9 != 0) dir = buttons = 0;
       } else {
         TrainingRec_CaptureInput(side, body->muki != 0);
@@ -462,7 +462,7 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
       }
       InputRecord_SetDirection(body->input_a, dir);
       InputRecord_SetButtons(body->input_a, static_cast<uint32_t>(buttons));
-      if (body->control_kind != 1) ReplayInput_Record(body, PoolSlot(body));
+      if (body->control_kind != 1) ReplayInput_Record(body, body->player_no);
       const uint32_t a0 = InputRecord_Word(body->input_a, 0);
       InputRecord_SetDirection(body->input_b, static_cast<int32_t>(a0 >> 24));
       InputRecord_SetButtons(body->input_b, a0 & 0xFFFFFFu);

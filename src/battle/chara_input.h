@@ -137,12 +137,21 @@ void ReplayInput_StepPlayback();
 
 // ---- distribution ----
 // Hands the sides' input to the fighters' bodies, in the order given (the
-// battle's draw-priority order). A computer-controlled body asks cpu_think.
-struct CharaInputHooks {
-  void (*cpu_think)(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) = nullptr;
-  int32_t (*player_slot)(const PLAYER_DATA* body) = nullptr;  // default: its index in the pool
+// battle's draw-priority order). A computer-controlled body asks the CPU
+// source; a player's body is recorded for replays under its player number.
+//
+// The computer player: what a computer-controlled body (control kind 1)
+// presses this frame. The CPU opponent sits above the battle and reads its
+// state, so the shell hands it in; it must read nothing the battle state
+// image does not hold. The default leaves the body still (neutral, no
+// buttons).
+class CpuInputSource {
+ public:
+  virtual ~CpuInputSource() = default;
+  virtual void Think(PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) {}
 };
-extern CharaInputHooks g_CharaInputHooks;
+// Null goes back to the default.
+void Input_SetCpuSource(CpuInputSource* source);
 int32_t Input_GetControlSide(const PLAYER_DATA* body);
 void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count);
 // Resets the delay lines, the state words, the recorder and the replay data.

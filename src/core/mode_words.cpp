@@ -1,5 +1,7 @@
 #include "core/mode_words.h"
 
+int32_t SceneEntryCode = 0;
+
 BtlSceneWords g_BtlSceneWords;
 GameModeState g_GameMode;
 

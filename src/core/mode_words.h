@@ -30,6 +30,12 @@ struct GameModeState {
 };
 extern GameModeState g_GameMode;
 
+// Nonzero while the current scene still has to set itself up: a scene change
+// stores a code here, the new scene sees it on its first frame and clears it
+// (the battle creates itself on it). Written by the scene control
+// (scene/scene_control.h).
+extern int32_t SceneEntryCode;
+
 // The running scene: the number of the scene that hosts the battle step
 // (the dispatcher sets it before scenes 1, 11 and 48 run; the battle's
 // online pacing and its grey drawing compare it with the scene number).

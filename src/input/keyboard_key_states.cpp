@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "platform/input_devices.h"
 
 namespace {
@@ -17,15 +17,9 @@ bool DevicePushed(int32_t code) {
   vrk::KeyboardDevice* k = vrk::InputDeviceManager::Instance().GetKeyboard();
   return k && k->IsPushed(code);
 }
-const int32_t* ConfiguredCodes(int32_t player) {
-  const InputHooks& hooks = GetInputHooks();
-  return hooks.keyboard_key_config ? hooks.keyboard_key_config(player) : DefaultKeyboardKeyConfig(player);
-}
+const int32_t* ConfiguredCodes(int32_t player) { return KeyboardBindings(player); }
 // Player 1 is read unless the option says there is one keyboard player.
-bool TwoKeyboards() {
-  const InputHooks& hooks = GetInputHooks();
-  return hooks.two_keyboards == nullptr || hooks.two_keyboards();
-}
+bool TwoKeyboards() { return TwoKeyboardPlayers(); }
 
 const int32_t kGlyphCodes[97] = {
     65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90,

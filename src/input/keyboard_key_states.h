@@ -19,7 +19,7 @@ struct CKeyboardKeyStates {
 CKeyboardKeyStates& KeyboardKeyStates();
 
 // The update reads the input layer's keyboard device, the players' key codes
-// and the two-keyboard option through the input hooks (input/input_hooks.h),
+// and the two-keyboard option (input/keyboard_bindings.h),
 // and this switch: while the keyboard is disabled as a whole, every current
 // key state reads up.
 void SetKeyboardDisabled(bool disabled);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/mode_words.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "platform/input_devices.h"
 
 namespace {
@@ -193,10 +193,9 @@ void CPadInput_Windows::ReadRawPadRecord(int32_t pad) {
   for (int k = 8; k < 16; ++k) {
     if (KeyHeld(keys[k])) p.raw_buttons[kUpperKeyButtons[k - 8]] = 1;
   }
-  const InputHooks& hooks = GetInputHooks();
-  if (hooks.current_scene != nullptr && hooks.current_scene() == kCharaSelectScene) {
+  if (PadSceneNumber() == kCharaSelectScene) {
     const int32_t mode = g_GameMode.game_mode;
-    const bool held_back = hooks.select_holds_keys != nullptr && hooks.select_holds_keys();
+    const bool held_back = SelectHoldsKeyboardButtons();
     if (mode != 4 && mode != 5 && !held_back) return;
   }
   static constexpr int32_t kAttackKeyButtons[4] = {2, 3, 0, 1};
@@ -457,9 +456,7 @@ void ResetPadRepeat(int32_t pad) { MainPadInput().ResetRepeat(pad); }
 
 const int32_t* GetPadKeyConfig(int32_t pad, bool alternate) {
   if (pad < 0 || pad > 1 || alternate) return kNoKeys;
-  const InputHooks& hooks = GetInputHooks();
-  const int32_t* keys = hooks.keyboard_key_config != nullptr ? hooks.keyboard_key_config(pad) : nullptr;
-  return keys != nullptr ? keys : kNoKeys;
+  return KeyboardBindings(pad);
 }
 
 int32_t GetPadDisplayNumber(int32_t pad) {
@@ -500,8 +497,7 @@ int32_t FindPadWithPushedButton() {
 }
 
 bool IsQuitRequested() {
-  const InputHooks& hooks = GetInputHooks();
-  if (hooks.current_scene != nullptr && hooks.current_scene() == kTitleScene) {
+  if (PadSceneNumber() == kTitleScene) {
     for (int32_t pad = 0; pad < kPadCount; ++pad) {
       CPadSnapshot snap;
       snap.ReadPad(pad, 0);

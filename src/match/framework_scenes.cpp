@@ -18,6 +18,7 @@
 #include "match/continue_scene.h"
 #include "scene/framework_scene_seams.h"
 #include "scene/now_loading.h"
+#include "scene/obj_num.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
@@ -518,6 +519,7 @@ void ReleaseAllSceneResources() {
   // The battle keeps no pictures; the cached cells of its characters go here.
   ClearMrv6TextureCache();
   ResetBattleForNewMatch();
+  g_ObjNumManager.FreeAll();
   run(g_SceneProcedures.AsyncSoundLoader_Stop);
   run(s.MainMenuScene_ReleaseEntries);
   run(s.GameOverScene_Finalize);

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <ctime>
 
+#include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "online/online_hooks.h"
 #include "online/online_state.h"
 #include "save/achievement_queue.h"
 #include "save/sys_save_data.h"
-#include "scene/framework_scene_seams.h"
 #include "storefront/storefront.h"
 
 namespace save {
 
 namespace {
 
-constexpr int32_t kStageTimeSlots = 39;
+constexpr int32_t kStageTimeSlots = CBtlPcInfo::kStageTimeSlots;
 constexpr int32_t kTenMinutes = 10;
 constexpr int32_t kMaxUnlockEntries = 40;
 constexpr int32_t kPublishedStatA = 25;
@@ -23,22 +23,23 @@ constexpr int32_t kPublishedStatB = 26;
 constexpr int32_t kRankMarkOnClear = 99;
 constexpr int64_t kScoreAchievementTotal = 1000000000;
 
-PlayRecordSources g_sources;
+PlayRecordModeWords g_modes;
 
 uint16_t g_activity[kBattleActivityCount] = {};
 CountTable g_stats[kBattleActivityCount];
 int32_t g_stat_max[2] = {0, 0};
 uint64_t g_usage_bits[kUsageFlagRows] = {};
 
-#define PR_SOURCE(entry) g_sources.entry, "PlayRecords." #entry
-
 int32_t HumanSide() { return g_BtlSetting.human_side; }
 bool IsDemo() { return online::IsDemoBattle(); }
 bool IsReplayPlayback() { return online::IsReplayInput(); }
 bool Watching() { return online::NetIsWatching(); }
-bool VersusChallenge() { return CallSeam(PR_SOURCE(VersusChallenge), false); }
-bool NetMenuExit() { return CallSeam(PR_SOURCE(NetMenuExitFlag), false); }
-int32_t SideChara(int32_t side) { return CallSeam(PR_SOURCE(SideCharacter), 0, side); }
+bool VersusChallenge() { return g_modes.versus_challenge; }
+bool NetMenuExit() { return g_modes.net_menu_exit; }
+int32_t SideChara(int32_t side) { return g_BtlPcInfo[side & 1].chara_no; }
+const CBtlPcInfo& SideInfo(int32_t side) { return g_BtlPcInfo[side & 1]; }
+int32_t CharaTableCount() { return static_cast<int32_t>(g_BtlCharaTable.entries.size()); }
+const CBtlCharaTable::Entry& CharaTableEntry(int32_t i) { return g_BtlCharaTable.entries[static_cast<size_t>(i)]; }
 
 int32_t ModeFlags() { return g_BtlSetting.mode_flags; }
 int32_t PlayKind() { return g_BtlSetting.single_play_kind; }
@@ -71,7 +72,7 @@ bool IsRankedMatch() { return online::NetIsRankedMatch(); }
 
 }  // namespace
 
-PlayRecordSources& GetPlayRecordSources() { return g_sources; }
+PlayRecordModeWords& PlayRecordModes() { return g_modes; }
 
 bool IsArcadeMode() { return ModeFlags() == 0 && PlayKind() == 0; }
 bool IsTrainingMode() { return ModeFlags() == 0 && PlayKind() == 1; }
@@ -100,13 +101,13 @@ void RecordArcadeClearAndUnlocks() {
   sysdata::CharaProgress* c = sysdata::Chara(SideChara(HumanSide()));
   if (c == nullptr) return;
   AddCapped(&c->arcade_clear_count, sysdata::kCountCap);
-  if (CallSeam(PR_SOURCE(StoryRoute), -1) == -1) {
+  if (g_modes.story_route == -1) {
     if (c->clear_record[0] < sysdata::kClearWordCap) ++c->clear_record[0];
     if (c->rank_mark < kRankMarkOnClear) c->rank_mark = kRankMarkOnClear;
   }
-  const int32_t count = std::min(CallSeam(PR_SOURCE(CharaTableCount), 0), kMaxUnlockEntries);
+  const int32_t count = std::min(CharaTableCount(), kMaxUnlockEntries);
   for (int32_t i = 0; i < count; ++i) {
-    const CharaUnlockEntry e = CallSeam(PR_SOURCE(CharaTableEntry), CharaUnlockEntry{}, i);
+    const CBtlCharaTable::Entry& e = CharaTableEntry(i);
     if (e.in_use == 0) break;
     if (e.required[0] == -1) continue;
     bool cleared = true;
@@ -129,16 +130,16 @@ void CheckResultAchievements() {
   if (online::NetOnlineFlag != 0 && (online::NetLocalSide < 0 || human == online::NetRemoteSide)) return;
   sysdata::SysSaveData& d = sysdata::Get();
   if (IsScoreAttackMode()) {
-    const int64_t key = std::max<int64_t>(0, CallSeam(PR_SOURCE(ScoreSortKey), int64_t{0}, human));
+    const int64_t key = std::max<int64_t>(0, SideInfo(human).score_sort_key);
     const int64_t total = std::min<int64_t>(static_cast<int64_t>(d.total_score) + key, sysdata::kTotalScoreCap);
     d.total_score = static_cast<uint32_t>(total);
     if (total >= kScoreAchievementTotal) Achievement_Unlock(5);
     Achievement_Unlock(4);
   } else if (IsTimeAttackMode()) {
-    if (!CallSeam(PR_SOURCE(TimeAttackCleared), false, human)) return;
-    const std::vector<int32_t> times = CallSeam(PR_SOURCE(StageTimes), std::vector<int32_t>(), human);
+    if (SideInfo(human).time_attack_cleared == 0) return;
+    const int32_t* times = SideInfo(human).stage_times;
     int32_t fast = 0;
-    for (size_t i = 0; i < times.size() && i < static_cast<size_t>(kStageTimeSlots); ++i) {
+    for (int32_t i = 0; i < kStageTimeSlots; ++i) {
       if (times[i] <= 0) continue;
       int32_t m = 0, s = 0, h = 0;
       Time_SplitFrames(times[i], &m, &s, &h);
@@ -147,7 +148,7 @@ void CheckResultAchievements() {
     if (fast > 2) Achievement_Unlock(7);
     Achievement_Unlock(6);
   } else if (IsSurvivalMode()) {
-    const int64_t wins = std::max(0, CallSeam(PR_SOURCE(SurvivalWins), 0, human));
+    const int64_t wins = std::max(0, SideInfo(human).survival_wins);
     const int64_t total = std::min<int64_t>(static_cast<int64_t>(d.survival_wins) + wins + 1, sysdata::kSurvivalWinCap);
     d.survival_wins = static_cast<int32_t>(total);
     if (total >= 10) Achievement_Unlock(8);
@@ -158,12 +159,12 @@ void CheckResultAchievements() {
 
 void ArcadeClearAchievements() {
   if (!IsArcadeMode()) return;
-  const std::vector<int32_t> list = CallSeam(PR_SOURCE(SelectableCharacters), std::vector<int32_t>());
-  const int32_t table = CallSeam(PR_SOURCE(CharaTableCount), 0);
+  const std::vector<int32_t>& list = g_modes.selectable_characters;
+  const int32_t table = CharaTableCount();
   int32_t cleared = 0;
   for (int32_t chara : list) {
     if (chara < 0 || chara >= table) continue;
-    if (CallSeam(PR_SOURCE(CharaTableEntry), CharaUnlockEntry{}, chara).in_use == 0) continue;
+    if (CharaTableEntry(chara).in_use == 0) continue;
     const sysdata::CharaProgress* c = sysdata::Chara(chara);
     if (c == nullptr || c->clear_record[0] <= 0) continue;
     ++cleared;
@@ -204,7 +205,7 @@ void RecordArcadeWin() {
   if (IsDemo() || IsReplayPlayback() || Watching() || IsTrainingMode()) return;
   const int32_t flags = ModeFlags();
   if (flags == 3 || flags == 4 || flags == 5) return;
-  const BattleResultFacts r = CallSeam(PR_SOURCE(BattleResult), BattleResultFacts{});
+  const BtlResultRecord& r = BtlResult_Get();
   const int32_t s = r.winner;
   if (s < 0 || s > 1 || r.in_use[s] == 0) return;
   if (online::NetOnlineFlag != 0 && s == online::NetRemoteSide) return;
@@ -309,10 +310,14 @@ int32_t BattleActivity_Get(int32_t n) { return ValidActivity(n) ? g_activity[n] 
 void BattleActivity_Clear() { std::fill(std::begin(g_activity), std::end(g_activity), uint16_t{0}); }
 
 void SetBattleStartActivities() {
+  // A storefront that is not running answers 0: a 1970 stamp would be wrong.
+  const uint32_t server = storefront::Default().ServerRealTime();
+  SetBattleStartActivitiesAt(server != 0 ? static_cast<int64_t>(server) : static_cast<int64_t>(std::time(nullptr)));
+}
+
+void SetBattleStartActivitiesAt(int64_t seconds) {
   if (!IsRankedMatch()) return;
   BattleActivity_Clear();
-  const int64_t seconds =
-      g_sources.ServerTime ? g_sources.ServerTime() : static_cast<int64_t>(storefront::Default().ServerRealTime());
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local{};
   localtime_r(&t, &local);

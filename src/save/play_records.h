@@ -11,47 +11,28 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace save {
 
-// What the records read of the battle that just ended. The battle subsystem
-// installs these; an unset one answers its neutral value and says once that
-// it is not built yet. Demo battles, replay playback and watching are told by
-// the side predicates of online/online_hooks.h.
-struct BattleResultFacts {
-  int32_t winner = -1;      // winning side, -1 none
-  uint8_t result_flag = 0;  // the result's first flag
-  int32_t stage_count = 0;
-  uint8_t in_use[2] = {0, 0};
-  int32_t chara[2] = {0, 0};
-  int32_t stage_value[2] = {0, 0};
+// What the records read of the battle that just ended they read from the
+// battle itself: the sides' characters and single-play runs
+// (`g_BtlPcInfo`), the result record (battle/battle_result.h) and the
+// character table with its unlock requirements (`g_BtlCharaTable`). Demo
+// battles, replay playback and watching are told by the side predicates of
+// online/online_hooks.h.
+//
+// What the modes above the records know, they write here as they go (the
+// records never call up): the story route (-1 none), whether a challenger
+// interrupted arcade, the network menu's exit flag and the characters
+// character select offers, in its order.
+struct PlayRecordModeWords {
+  int32_t story_route = -1;
+  bool versus_challenge = false;
+  bool net_menu_exit = false;
+  std::vector<int32_t> selectable_characters;
 };
-
-struct CharaUnlockEntry {
-  int32_t in_use = 0;
-  int32_t required[3] = {-1, -1, -1};  // -1 = none
-  int32_t unlock_slot = 0;
-};
-
-struct PlayRecordSources {
-  std::function<int32_t()> StoryRoute;          // -1 = none
-  std::function<bool()> VersusChallenge;        // a challenger interrupted arcade
-  std::function<bool()> NetMenuExitFlag;
-  std::function<int32_t(int32_t side)> SideCharacter;
-  std::function<int64_t(int32_t side)> ScoreSortKey;
-  std::function<bool(int32_t side)> TimeAttackCleared;  // the battle info's result flag
-  // The side's 39 stage time slots in frames; 0 or less = empty.
-  std::function<std::vector<int32_t>(int32_t side)> StageTimes;
-  std::function<int32_t(int32_t side)> SurvivalWins;
-  std::function<BattleResultFacts()> BattleResult;
-  std::function<std::vector<int32_t>()> SelectableCharacters;
-  std::function<int32_t()> CharaTableCount;
-  std::function<CharaUnlockEntry(int32_t index)> CharaTableEntry;
-  std::function<int64_t()> ServerTime;          // seconds since 1970
-};
-PlayRecordSources& GetPlayRecordSources();
+PlayRecordModeWords& PlayRecordModes();
 
 // Battle settings predicates (mode-flag word and single-play kind).
 bool IsArcadeMode();        // 0 and 0
@@ -108,7 +89,11 @@ void BattleActivity_Add(int32_t n, int32_t value);
 int32_t BattleActivity_Get(int32_t n);
 void BattleActivity_Clear();
 
+// Stamps the local date and time of the storefront's server clock (the
+// machine's clock while the storefront gives none) and both characters.
 void SetBattleStartActivities();
+// The same at a given time (seconds since 1970).
+void SetBattleStartActivitiesAt(int64_t seconds);
 // Ranked matches only; the second form runs in any match.
 void ShiftBattleActivityHistory();
 void ShiftBattleActivityHistoryAlways();

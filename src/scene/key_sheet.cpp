@@ -4,7 +4,7 @@
 
 #include "input/keyboard_key_states.h"
 #include "gfx/draw_list.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
 #include "scene/glyph_text.h"
@@ -13,8 +13,8 @@
 namespace {
 
 const int32_t* ConfiguredCodes(int32_t block) {
-  const InputHooks& hooks = GetInputHooks();
-  return hooks.keyboard_key_config ? hooks.keyboard_key_config(block) : DefaultKeyboardKeyConfig(block);
+  const int32_t* codes = KeyboardBindings(block);
+  return codes != nullptr ? codes : DefaultKeyboardKeyConfig(block);
 }
 KeyGlyphCodesSource g_codes = ConfiguredCodes;
 

@@ -1,7 +1,6 @@
 #include "scene/scene_control.h"
 
 SceneControl g_SceneControl;
-int32_t SceneEntryCode = 0;
 int32_t PrevSceneNo = scene_no::kNone;
 SceneWords g_SceneWords;
 int32_t MainMenuIdleCounter = 0;

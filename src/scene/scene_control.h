@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "core/mode_words.h"
+
 // Scene numbers that have a meaning of their own.
 namespace scene_no {
 inline constexpr int32_t kBattle = 1;
@@ -83,8 +85,8 @@ struct SceneControl {
 };
 
 extern SceneControl g_SceneControl;
-// Nonzero while the current scene still has to set itself up.
-extern int32_t SceneEntryCode;
+// `SceneEntryCode` lives with the mode words (core/mode_words.h): the battle
+// reads and clears it too.
 // The scene of the previous dispatcher call; 56 = none yet.
 extern int32_t PrevSceneNo;
 

@@ -3,13 +3,10 @@
 #include <vector>
 
 #include "core/save_file.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 
 namespace {
-
-int32_t g_keys[2][kKeyboardBindingKeys];
-bool g_keys_ready = false;
 
 // What the save data starts from: A, B, C, D on buttons 0..3, the pairs and
 // the triple on the triggers and shoulders, nothing for all four together,
@@ -23,32 +20,7 @@ SavedPadAssignments g_saved = [] {
   return s;
 }();
 
-void EnsureKeys() {
-  if (!g_keys_ready) ResetKeyboardBindings();
-}
-
 }  // namespace
-
-int32_t* KeyboardBindings(int32_t player) {
-  if (player != 0 && player != 1) return nullptr;
-  EnsureKeys();
-  return g_keys[player];
-}
-
-const int32_t* GetKeyboardBindings(int32_t player) { return KeyboardBindings(player); }
-
-void ResetKeyboardBindings() {
-  for (int32_t p = 0; p < 2; ++p) {
-    const int32_t* defaults = DefaultKeyboardKeyConfig(p);
-    for (int k = 0; k < kKeyboardBindingKeys; ++k) g_keys[p][k] = defaults[k];
-  }
-  g_keys_ready = true;
-}
-
-void InstallKeyboardBindings() {
-  EnsureKeys();
-  GetInputHooks().keyboard_key_config = GetKeyboardBindings;
-}
 
 SavedPadAssignments& GetSavedPadAssignments() { return g_saved; }
 const int8_t* DefaultSavedPadRow() { return kDefaultSavedRow; }

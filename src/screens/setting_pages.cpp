@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gfx/draw_list.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_steps.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "input/keyboard_key_states.h"
 #include "platform/input_devices.h"
 
@@ -24,7 +24,8 @@ TEST(KeyboardFrameGate, HeldKeyAgesOnlyOnFramesThatReadInput) {
   keys['Z'] = 0x80;
   devices.GetKeyboard()->SetState(1, keys);
   devices.GetKeyboard()->SetState(1, keys);
-  GetInputHooks().keyboard_key_config = [](int32_t p) -> const int32_t* { return kCodes[p]; };
+  for (int p = 0; p < 2; ++p)
+    for (int k = 0; k < kKeyboardBindingKeys; ++k) KeyboardBindings(p)[k] = kCodes[p][k];
   KeyboardKeyStates() = CKeyboardKeyStates{};
 
   struct Case {
@@ -37,7 +38,7 @@ TEST(KeyboardFrameGate, HeldKeyAgesOnlyOnFramesThatReadInput) {
     app::UpdatePads(c.update_input);
     EXPECT_EQ(KeyboardKeyStates().hold[0][0][0], c.hold_after) << "update_input " << c.update_input;
   }
-  GetInputHooks().keyboard_key_config = nullptr;
+  ResetKeyboardContext();
   const uint8_t up[256] = {};
   devices.GetKeyboard()->SetState(1, up);
   KeyboardKeyStates() = CKeyboardKeyStates{};

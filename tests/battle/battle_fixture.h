@@ -24,9 +24,15 @@
 #include "battle/update_list.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"
-#include "scene/scene_control.h"
 
 namespace battle_test {
+
+// The dispatcher as the battle sees it: scene 1 runs.
+class SceneOneHost : public BtlSceneHost {
+ public:
+  int32_t CurrentScene() override { return 1; }
+};
+inline SceneOneHost g_scene_one_host;
 
 inline std::string g_printed;
 inline CBtlMoveList* g_probe_list = nullptr;
@@ -92,7 +98,7 @@ inline void ResetBattleWords() {
   g_MoveSerialCounter = 0;
   g_BtlStatusStack.Clear();
   SceneEntryCode = 0;
-  g_SceneControl.scene_no = 1;
+  BtlProc_SetSceneHost(&g_scene_one_host);
   BtlProc_ClearLog();
 }
 

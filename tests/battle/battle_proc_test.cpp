@@ -362,7 +362,7 @@ TEST_F(BattleProcTest, ADemoBattleTimesOutAfter3601Steps) {
 }
 
 TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {
-  g_SceneControl.scene_no = 1;
+  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
   SceneEntryCode = 1;
   Btl_SetSkipDraw(1);
   EXPECT_EQ(BattleScene_Update(), 1);

@@ -2,34 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "battle/battle_result.h"
+#include "battle/chara_data.h"
+#include "rollback/wait_stats.h"
 
 namespace {
-
-std::vector<std::string> g_log;
 
 class BattleSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_log.clear();
     g_BtlPcInfo[0] = CBtlPcInfo{};
     g_BtlPcInfo[1] = CBtlPcInfo{};
     g_BtlCharaTable.entries = {{1, 0, 0, "", "", ""}, {1, 1, 0, "", "", ""}, {0, 1, 0, "", "", ""}};
     g_BtlSetting = CBtlSetting{};
     g_BattleSetupGlobals = BattleSetupGlobals{};
-    BattleSetupHooks h;
-    h.clear_round = [](int32_t side) { g_log.push_back("clear_round " + std::to_string(side)); };
-    h.reset_pc_info = [](int32_t side, int32_t arg) {
-      g_log.push_back("reset_pc_info " + std::to_string(side) + " " + std::to_string(arg));
-    };
-    h.reset_result = [] { g_log.push_back("reset_result"); };
-    h.reset_effects = [] { g_log.push_back("reset_effects"); };
-    h.free_obj_numbers = [](int32_t kind) { g_log.push_back("free_obj " + std::to_string(kind)); };
-    h.reset_net_wait_stats = [] { g_log.push_back("net_wait"); };
-    SetBattleSetupHooks(h);
+    BtlResult_Reset();
   }
-  void TearDown() override { SetBattleSetupHooks(BattleSetupHooks{}); }
+  void TearDown() override {
+    g_BtlPcInfo[0] = CBtlPcInfo{};
+    g_BtlPcInfo[1] = CBtlPcInfo{};
+    BtlResult_Reset();
+    rollback::NetWaitStats_Reset();
+  }
 };
 
 struct SlotCase {
@@ -73,9 +67,16 @@ TEST_F(BattleSetupTest, CharaSlotsFollowTheCharacterTable) {
   }
 }
 
-TEST_F(BattleSetupTest, CharaSlotsClearBothRoundsInOrder) {
+TEST_F(BattleSetupTest, CharaSlotsClearBothRounds) {
+  for (CBtlPcInfo& info : g_BtlPcInfo) {
+    info.round_total = 3;
+    info.match_total = 10;
+  }
   ResetBattleCharaSlots();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"clear_round 0", "clear_round 1"}));
+  for (const CBtlPcInfo& info : g_BtlPcInfo) {
+    EXPECT_EQ(info.round_total, 0);
+    EXPECT_EQ(info.match_total, 13);
+  }
 }
 
 TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
@@ -90,6 +91,7 @@ TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
   g_BattleSetupGlobals.stage_bg_id[1] = 5;
   g_BattleSetupGlobals.stage_bg_word = 6;
   g_BattleSetupGlobals.match_flag = 0;
+  BtlResult_Get().winner = 1;
   ResetBattleGlobals();
   for (int32_t w : g_BtlSetting.lead) EXPECT_EQ(w, 0);
   EXPECT_EQ(g_BtlSetting.word4, 4);
@@ -103,17 +105,35 @@ TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
   EXPECT_EQ(g_BattleSetupGlobals.stage_bg_id[1], -1);
   EXPECT_EQ(g_BattleSetupGlobals.stage_bg_word, 0);
   EXPECT_EQ(g_BattleSetupGlobals.match_flag, 0);  // only a new match sets it
-  EXPECT_EQ(g_log, (std::vector<std::string>{"reset_result"}));
+  EXPECT_EQ(BtlResult_Get().winner, -1);
 }
 
-TEST_F(BattleSetupTest, NewMatchResetsEverySubsystemInOrder) {
+TEST_F(BattleSetupTest, NewMatchResetsEverySubsystem) {
   g_BattleSetupGlobals.match_word = 3;
   g_BattleSetupGlobals.match_byte = 4;
   g_BattleSetupGlobals.match_byte_2 = 5;
   g_BattleSetupGlobals.blackout_flag = 0;
+  g_PlEffect[0].exist = 1;
+  g_EffectList.count = 1;
+  g_EffectList.links[0] = &g_PlEffect[0];
+  for (CBtlPcInfo& info : g_BtlPcInfo) {
+    info.chara_no = 1;
+    info.match_total = 5;
+    info.vs_streak = 2;
+  }
+  BtlResult_Get().finish_state = 200;
+  rollback::NetWaitStats_Record(1);
   ResetBattleForNewMatch();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"reset_effects", "reset_pc_info 0 1", "reset_pc_info 1 1", "free_obj -1",
-                                             "reset_result", "net_wait", "net_wait"}));
+  EXPECT_EQ(g_PlEffect[0].exist, 0);
+  EXPECT_EQ(g_EffectList.count, 0);
+  for (const CBtlPcInfo& info : g_BtlPcInfo) {
+    EXPECT_EQ(info.chara_no, -1);
+    EXPECT_EQ(info.match_total, 0);
+    EXPECT_EQ(info.vs_streak, 2);  // the profile's record, not the match's
+  }
+  EXPECT_EQ(BtlResult_Get().finish_state, 0);
+  EXPECT_EQ(rollback::GetNetWaitStats().total, 0);
+  EXPECT_EQ(rollback::GetNetWaitStats().last_kind, -1);
   EXPECT_EQ(g_BattleSetupGlobals.match_flag, 1);
   EXPECT_EQ(g_BattleSetupGlobals.match_word, 0);
   EXPECT_EQ(g_BattleSetupGlobals.match_byte, 0);
@@ -121,13 +141,6 @@ TEST_F(BattleSetupTest, NewMatchResetsEverySubsystemInOrder) {
   EXPECT_EQ(g_BattleSetupGlobals.blackout_flag, 1);
 }
 
-TEST_F(BattleSetupTest, ResetsRunWithoutHooks) {
-  SetBattleSetupHooks(BattleSetupHooks{});
-  ResetBattleForNewMatch();
-  ResetBattleCharaSlots();
-  EXPECT_TRUE(g_log.empty());
-  EXPECT_EQ(g_BattleSetupGlobals.match_flag, 1);
-}
 
 struct FlagCase {
   int32_t mode_flags, kind, variant_a, variant_b, expected;

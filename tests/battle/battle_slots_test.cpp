@@ -15,7 +15,7 @@
 #include "battle/runner_input.h"
 #include "core/mode_words.h"
 #include "demo_battle.h"
-#include "scene/scene_control.h"
+#include "core/mode_words.h"
 
 namespace {
 

@@ -219,3 +219,31 @@ TEST(ReplayInput, PlaybackWalksTheRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The computer player the shell would hand in: it pushes forward and B.
+class ForwardCpu : public CpuInputSource {
+ public:
+  void Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override {
+    asked_ = body;
+    *direction = 6;
+    *buttons = 2;
+  }
+  PLAYER_DATA* asked_ = nullptr;
+};
+
+TEST_F(CharaInputTest, ComputerBodyTakesTheCpuSourcesInputNotThePads) {
+  fighter_->control_kind = 1;
+  Step({kLeft});
+  EXPECT_EQ(Word0(), 0u);  // no source handed in: the body stands still
+  ForwardCpu cpu;
+  Input_SetCpuSource(&cpu);
+  Step({kLeft});
+  Input_SetCpuSource(nullptr);
+  EXPECT_EQ(cpu.asked_, fighter_.get());
+  EXPECT_EQ(Word0() >> 24, 6u);
+  EXPECT_EQ(Word0() & 0xFFFFFFu, 2u);
+}
+
+}  // namespace

@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "battle/chara_input.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
@@ -19,8 +19,7 @@ class InputTest : public ::testing::Test {
   void SetUp() override {
     ResetPadInputState();
     ResetCharaInputState();
-    GetInputHooks() = InputHooks{};
-    GetInputHooks().keyboard_key_config = DefaultKeyboardKeyConfig;
+    ResetKeyboardContext();
     vrk::InputDeviceManager::Instance().CreateKeyboard();
     vrk::InputDeviceManager::Instance().CreateMouse();
     vrk::InputDeviceManager::Instance().SetOverlayActive(false);
@@ -36,7 +35,7 @@ class InputTest : public ::testing::Test {
     }
     ResetPadInputState();
     ResetCharaInputState();
-    GetInputHooks() = InputHooks{};
+    ResetKeyboardContext();
   }
 
   // One frame with exactly these keys down: the keyboard snapshot, then the

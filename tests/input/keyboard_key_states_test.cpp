@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "platform/input_devices.h"
 
 namespace {
@@ -35,16 +35,20 @@ class KeyStates : public ::testing::Test {
     vrk::InputDeviceManager::Instance().CreateKeyboard();
     vrk::InputDeviceManager::Instance().SetOverlayActive(false);
     Feed();
-    GetInputHooks() = InputHooks{};
-    GetInputHooks().keyboard_key_config = [](int32_t p) -> const int32_t* { return g_codes[p]; };
-    GetInputHooks().two_keyboards = [] { return g_second != 0; };
+    ResetKeyboardContext();
     KeyboardKeyStates() = CKeyboardKeyStates{};
   }
   void TearDown() override {
-    GetInputHooks() = InputHooks{};
+    ResetKeyboardContext();
     std::memset(g_down, 0, sizeof g_down);
     Feed();
     KeyboardKeyStates() = CKeyboardKeyStates{};
+  }
+  // The test's key table and option become the input layer's.
+  static void Bind() {
+    for (int p = 0; p < 2; ++p)
+      for (int k = 0; k < kKeyboardBindingKeys; ++k) KeyboardBindings(p)[k] = g_codes[p][k];
+    SetTwoKeyboardPlayers(g_second != 0);
   }
   static void Feed() {
     uint8_t bytes[256] = {};
@@ -52,6 +56,7 @@ class KeyStates : public ::testing::Test {
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
   }
   void Frame() {
+    Bind();
     Feed();
     UpdateKeyRepeat();
   }

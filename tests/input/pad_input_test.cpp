@@ -79,7 +79,7 @@ TEST_F(PadInputTest, KeyboardButtonsAndFlags) {
 }
 
 TEST_F(PadInputTest, CharacterSelectHoldsAttackKeysBack) {
-  GetInputHooks().current_scene = [] { return 24; };
+  SetPadSceneSource([] { return 24; });
   g_GameMode.game_mode = 0;
   Frame({kKeyA, kRight});
   EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB], 0);
@@ -239,7 +239,7 @@ TEST_F(PadInputTest, QuitKeys) {
   int scene = 3;
   static int* scene_ptr = nullptr;
   scene_ptr = &scene;
-  GetInputHooks().current_scene = [] { return *scene_ptr; };
+  SetPadSceneSource([] { return *scene_ptr; });
   Frame({0x1B});
   EXPECT_TRUE(IsQuitRequested());
   scene = 5;

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "online/online_hooks.h"
@@ -72,12 +75,13 @@ class PlayRecordsTest : public ::testing::Test {
     UsageFlags_Clear();
     g_BtlSetting = CBtlSetting{};
     awards.clear();
-    PlayRecordSources& s = GetPlayRecordSources();
-    s = PlayRecordSources{};
-    s.StoryRoute = [this] { return route; };
-    s.VersusChallenge = [] { return false; };
-    s.NetMenuExitFlag = [] { return false; };
-    s.SideCharacter = [this](int32_t side) { return chara[side & 1]; };
+    PlayRecordModes() = PlayRecordModeWords{};
+    g_BtlPcInfo[0] = CBtlPcInfo{};
+    g_BtlPcInfo[1] = CBtlPcInfo{};
+    g_BtlPcInfo[0].chara_no = 3;
+    g_BtlPcInfo[1].chara_no = 5;
+    g_BtlCharaTable.entries.clear();
+    BtlResult_Reset();
     ResetOnlineHookSeams();
     g_BtlSessionWords = BtlSessionWords{};
     ReplayRecorder_Stop();
@@ -90,7 +94,11 @@ class PlayRecordsTest : public ::testing::Test {
   void TearDown() override {
     ReleaseStore();
     ReplayRecorder_Stop();
-    GetPlayRecordSources() = PlayRecordSources{};
+    PlayRecordModes() = PlayRecordModeWords{};
+    g_BtlPcInfo[0] = CBtlPcInfo{};
+    g_BtlPcInfo[1] = CBtlPcInfo{};
+    g_BtlCharaTable.entries.clear();
+    BtlResult_Reset();
     ResetOnlineHookSeams();
     g_BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
@@ -104,8 +112,6 @@ class PlayRecordsTest : public ::testing::Test {
   }
 
   std::vector<int32_t> awards;
-  int32_t route = -1;
-  int32_t chara[2] = {3, 5};
 
  private:
   void ReleaseStore() {
@@ -169,13 +175,12 @@ TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
   EXPECT_EQ(d.finish_counter_a, 255);
   EXPECT_EQ(d.finish_counter_b, 255);
   d.win_counter = 255;
-  GetPlayRecordSources().BattleResult = [] {
-    BattleResultFacts r;
+  {
+    BtlResultRecord& r = BtlResult_Get();
     r.winner = 0;
     r.result_flag = 1;
     r.in_use[0] = 1;
-    return r;
-  };
+  }
   RecordArcadeWin();
   EXPECT_EQ(d.win_counter, 255);
 }
@@ -183,7 +188,7 @@ TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
 TEST_F(PlayRecordsTest, ScoreAttackTotalStopsAtTwoBillionAndAwardsFiveThenFour) {
   Mode(0, 2);
   sysdata::Get().total_score = 1999999990;
-  GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{100}; };
+  g_BtlPcInfo[0].score_sort_key = 100;
   CheckResultAchievements();
   EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
   EXPECT_EQ(awards, (std::vector<int32_t>{5, 4}));
@@ -193,7 +198,7 @@ TEST_F(PlayRecordsTest, ScoreAttackTotalStopsAtTwoBillionAndAwardsFiveThenFour) 
   EXPECT_EQ(sysdata::Get().total_score, 100u);
   EXPECT_EQ(awards, (std::vector<int32_t>{4}));
   // A huge sort key cannot wrap the 32-bit total.
-  GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{99999999999}; };
+  g_BtlPcInfo[0].score_sort_key = 99999999999;
   CheckResultAchievements();
   EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
 }
@@ -209,7 +214,7 @@ TEST_F(PlayRecordsTest, SurvivalCountStopsAt9999AndAwardsByThreshold) {
   for (const Case& c : cases) {
     awards.clear();
     sysdata::Get().survival_wins = c.before;
-    GetPlayRecordSources().SurvivalWins = [&c](int32_t) { return c.wins; };
+    g_BtlPcInfo[0].survival_wins = c.wins;
     CheckResultAchievements();
     EXPECT_EQ(sysdata::Get().survival_wins, c.after) << c.before;
     EXPECT_EQ(awards, c.want) << c.before;
@@ -218,10 +223,8 @@ TEST_F(PlayRecordsTest, SurvivalCountStopsAt9999AndAwardsByThreshold) {
 
 TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
   Mode(0, 3);
-  bool cleared = true;
-  std::vector<int32_t> times;
-  GetPlayRecordSources().TimeAttackCleared = [&](int32_t) { return cleared; };
-  GetPlayRecordSources().StageTimes = [&](int32_t) { return times; };
+  CBtlPcInfo& info = g_BtlPcInfo[0];
+  info.time_attack_cleared = 1;
   struct Case {
     std::vector<int32_t> times;
     std::vector<int32_t> want;
@@ -234,12 +237,13 @@ TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
   };
   for (const Case& c : cases) {
     awards.clear();
-    times = c.times;
+    std::fill(std::begin(info.stage_times), std::end(info.stage_times), 0);
+    std::copy(c.times.begin(), c.times.end(), info.stage_times);
     CheckResultAchievements();
     EXPECT_EQ(awards, c.want);
   }
   awards.clear();
-  cleared = false;
+  info.time_attack_cleared = 0;
   CheckResultAchievements();
   EXPECT_TRUE(awards.empty());
 }
@@ -249,15 +253,14 @@ TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
     SetUp();
     if (variant == 0) g_BtlSessionWords.replay_mode = kReplayModePlayback;
     if (variant == 1) g_BtlSetting.demo_battle = 1;
-    GetPlayRecordSources().ScoreSortKey = [](int32_t) { return int64_t{100}; };
-    GetPlayRecordSources().BattleResult = [] {
-      BattleResultFacts r;
+    g_BtlPcInfo[0].score_sort_key = 100;
+    {
+      BtlResultRecord& r = BtlResult_Get();
       r.winner = 0;
       r.result_flag = 1;
       r.in_use[0] = 1;
       r.stage_count = 1;
-      return r;
-    };
+    }
     for (int32_t kind : {0, 2, 3, 4}) {
       Mode(0, kind);
       CountCharaUse(0, 3, 0);
@@ -282,7 +285,7 @@ TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
 TEST_F(PlayRecordsTest, SuppressedAchievementsAreNeverAwarded) {
   sysdata::Get().achievement_suppressed = 1;
   Mode(0, 4);
-  GetPlayRecordSources().SurvivalWins = [](int32_t) { return 50; };
+  g_BtlPcInfo[0].survival_wins = 50;
   CheckResultAchievements();
   EXPECT_EQ(sysdata::Get().survival_wins, 51);  // the count still grows
   EXPECT_EQ(Achievement_If18(true), 0);
@@ -414,27 +417,27 @@ TEST_F(PlayRecordsTest, BattleStartActivitiesStampTheLocalDateAndCharacters) {
   NetOnlineMode = 1;
   NetOnlineSubMode = 1;
   NetLocalSide = 1;
-  chara[0] = 4;
-  chara[1] = 9;
+  g_BtlPcInfo[0].chara_no = 4;
+  g_BtlPcInfo[1].chara_no = 9;
   setenv("TZ", "UTC", 1);
   tzset();
-  GetPlayRecordSources().ServerTime = [] { return int64_t{1700000000}; };  // 2023-11-14 22:13 UTC
+  const int64_t kServerTime = 1700000000;  // 2023-11-14 22:13 UTC
   BattleActivity_Set(200, 5);
-  SetBattleStartActivities();
+  SetBattleStartActivitiesAt(kServerTime);
   EXPECT_EQ(BattleActivity_Get(200), 0);
   const int32_t want[7] = {2023, 11, 14, 22, 13, 9, 4};
   for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(BattleActivity_Get(i), want[i]) << i;
   NetOnlineSubMode = 0;
   BattleActivity_Set(200, 5);
-  SetBattleStartActivities();
+  SetBattleStartActivitiesAt(kServerTime);
   EXPECT_EQ(BattleActivity_Get(200), 5);
 }
 
 TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
   Mode(0, 0);
-  chara[0] = 2;
-  std::vector<CharaUnlockEntry> table(6);
-  for (CharaUnlockEntry& e : table) e.in_use = 1;
+  g_BtlPcInfo[0].chara_no = 2;
+  std::vector<CBtlCharaTable::Entry> table(6);
+  for (CBtlCharaTable::Entry& e : table) e.in_use = 1;
   table[0].required[0] = -1;  // never by clears
   table[0].unlock_slot = 0;
   table[1].required[0] = 2;  // the character just cleared
@@ -449,14 +452,13 @@ TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
   table[5].required[0] = 2;
   table[5].unlock_slot = 0;
   sysdata::Chara(31)->clear_record[1] = 1;
-  GetPlayRecordSources().CharaTableCount = [&] { return static_cast<int32_t>(table.size()); };
-  GetPlayRecordSources().CharaTableEntry = [&](int32_t i) { return table[static_cast<size_t>(i)]; };
+  g_BtlCharaTable.entries = table;
   RecordArcadeClearAndUnlocks();
   const uint8_t want[8] = {0, 1, 0, 1, 0, 1, 0, 1};
   EXPECT_EQ(0, std::memcmp(sysdata::Get().unlock_flags, want, 8));
   // With a story route the clear record does not count, so nothing new.
   sysdata::Reset();
-  route = 2;
+  PlayRecordModes().story_route = 2;
   RecordArcadeClearAndUnlocks();
   EXPECT_EQ(sysdata::Chara(2)->clear_record[0], 0);
   EXPECT_EQ(sysdata::Chara(2)->arcade_clear_count, 1u);
@@ -465,14 +467,9 @@ TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
 
 TEST_F(PlayRecordsTest, ArcadeClearAchievementsCountClearedCharactersInListOrder) {
   Mode(0, 0);
-  std::vector<int32_t> list = {0, 1, 2, 3, 4, 5, 6, 7};
-  GetPlayRecordSources().SelectableCharacters = [&] { return list; };
-  GetPlayRecordSources().CharaTableCount = [] { return 8; };
-  GetPlayRecordSources().CharaTableEntry = [](int32_t i) {
-    CharaUnlockEntry e;
-    e.in_use = i == 1 ? 0 : 1;
-    return e;
-  };
+  PlayRecordModes().selectable_characters = {0, 1, 2, 3, 4, 5, 6, 7};
+  g_BtlCharaTable.entries.resize(8);
+  for (size_t i = 0; i < 8; ++i) g_BtlCharaTable.entries[i].in_use = i == 1 ? 0 : 1;
   for (int32_t c : {1, 2, 3, 4, 5, 6, 7}) sysdata::Chara(c)->clear_record[0] = 1;
   ArcadeClearAchievements();  // 1 is not in use: 2, 3 .. 7 are the six
   EXPECT_EQ(awards, (std::vector<int32_t>{1, 2, 3}));
@@ -488,14 +485,13 @@ TEST_F(PlayRecordsTest, ArcadeClearAchievementsCountClearedCharactersInListOrder
 
 TEST_F(PlayRecordsTest, ArcadeWinSetsTheDefeatFlagAndBestProgress) {
   Mode(0, 0);
-  BattleResultFacts r;
+  BtlResultRecord& r = BtlResult_Get();
   r.winner = 0;
   r.in_use[0] = 1;
   r.chara[0] = 30;
   r.chara[1] = 4;
   r.stage_count = 2;
   r.stage_value[0] = 6;
-  GetPlayRecordSources().BattleResult = [&] { return r; };
   RecordArcadeWin();
   EXPECT_EQ(*sysdata::DefeatFlag(30, 4), 1);
   EXPECT_EQ(sysdata::Chara(30)->best_progress, 7);
@@ -539,7 +535,7 @@ TEST_F(PlayRecordsTest, CharacterUseCountsOnlyItsOwnClass) {
     NetOnlineFlag = c.online ? 1 : 0;
     NetLocalSide = c.watching ? -1 : 0;
     NetRemoteSide = c.remote ? 0 : 1;
-    GetPlayRecordSources().NetMenuExitFlag = [&c] { return c.exit_flag; };
+    PlayRecordModes().net_menu_exit = c.exit_flag;
     CountCharaUse(0, 6, c.cls);
     EXPECT_EQ(sysdata::Chara(6)->use_count, c.want) << c.flags << " " << c.cls << " " << c.online;
   }

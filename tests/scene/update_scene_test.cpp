@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
+#include "battle_view/battle_scene.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
 #include "scene/scene_control.h"
@@ -41,7 +42,8 @@ class UpdateSceneTest : public ::testing::Test {
     sound_upkeeps = 0;
     auto& p = g_SceneProcedures;
     // Scene 1 is the battle, as the shell registers it.
-    RegisterScene(scene_no::kBattle, &BattleScene());
+    RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
+    BtlProc_SetSceneHost(&battle_view::SceneHost());
     BtlProc_SetPresenter(&probe_);
     p.UpdateSoundRequests = [this] { ++sound_upkeeps; };
     p.StartUpLoader_Join = [this] { log.push_back("join startup"); };
@@ -202,7 +204,7 @@ TEST_F(UpdateSceneTest, SceneOneRunsTheRegisteredObject) {
   g_SceneControl.ChangeTo(5);
   UpdateScene(1);
   EXPECT_EQ(log, (std::vector<std::string>{"update", "pause", "update", "release"}));
-  RegisterScene(scene_no::kBattle, &BattleScene());
+  RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
 }
 
 TEST_F(UpdateSceneTest, SceneOneWithoutAnObjectIdlesAndSaysSo) {
@@ -219,7 +221,7 @@ TEST_F(UpdateSceneTest, SceneOneWithoutAnObjectIdlesAndSaysSo) {
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(RegisteredScene(0), nullptr);
   EXPECT_EQ(RegisteredScene(54), nullptr);
-  RegisterScene(scene_no::kBattle, &BattleScene());
+  RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
 }
 
 TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndStays) {
@@ -601,7 +603,7 @@ class BattleReleaseTest : public ::testing::Test {
     ResetSceneGlobals();
     ClearSceneProcedures();
     resets = 0;
-    RegisterScene(scene_no::kBattle, &BattleScene());
+    RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {

@@ -24,7 +24,7 @@
 #include "gfx/screen_compose.h"
 #include "platform/gl_window.h"
 #include "gfx/pat_file.h"
-#include "input/input_hooks.h"
+#include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
@@ -122,11 +122,9 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPadInputState();
-    GetInputHooks() = InputHooks{};
+    ResetKeyboardContext();
     vrk::InputDeviceManager::Instance().CreateKeyboard();
     vrk::InputDeviceManager::Instance().CreateMouse();
-    ResetKeyboardBindings();
-    InstallKeyboardBindings();
     ResetSavedPadAssignments();
     for (int i = 0; i < 4; ++i) GetPadConfig(i).ResetToDefaults();
     GetSystemPadConfig().ResetToDefaults();
@@ -141,7 +139,7 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearSceneProcedures();
-    GetInputHooks() = InputHooks{};
+    ResetKeyboardContext();
   }
 
   // One frame with exactly these keys down, then the pad step.

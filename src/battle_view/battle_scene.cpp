@@ -1,0 +1,26 @@
+#include "battle_view/battle_scene.h"
+
+#include "battle/battle_mode.h"
+#include "scene/scene_control.h"
+#include "scene/update_scene.h"
+
+namespace battle_view {
+
+int32_t BattleSceneObject::Update() { return BattleScene_Update(); }
+void BattleSceneObject::Release() { Btl_Reset(1, 1); }
+void BattleSceneObject::AdoptPauseRequest() { Btl_UpdatePauseState(); }
+
+SceneObject& BattleScene() {
+  static BattleSceneObject scene;
+  return scene;
+}
+
+int32_t DispatcherSceneHost::CurrentScene() { return g_SceneControl.scene_no; }
+bool DispatcherSceneHost::BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
+
+BtlSceneHost& SceneHost() {
+  static DispatcherSceneHost host;
+  return host;
+}
+
+}  // namespace battle_view

@@ -1,0 +1,34 @@
+// Scene 1 as the dispatcher sees it, and what the battle step asks of the
+// scene framework. The battle sits below the dispatcher and never names it:
+// the shell registers BattleScene() for scene 1 and hands SceneHost() to the
+// battle (BtlProc_SetSceneHost).
+#pragma once
+
+#include <cstdint>
+
+#include "battle/battle_proc.h"
+#include "scene/scene_object.h"
+
+namespace battle_view {
+
+// A frame is BattleScene_Update, the release is the full battle reset, and a
+// pause request is adopted into the battle's hold words
+// (Btl_UpdatePauseState).
+class BattleSceneObject : public SceneObject {
+ public:
+  int32_t Update() override;
+  void Release() override;
+  void AdoptPauseRequest() override;
+};
+SceneObject& BattleScene();
+
+// The dispatcher's scene number and its broken-session check (with the
+// check switch on).
+class DispatcherSceneHost : public BtlSceneHost {
+ public:
+  int32_t CurrentScene() override;
+  bool BrokenSessionCheck() override;
+};
+BtlSceneHost& SceneHost();
+
+}  // namespace battle_view

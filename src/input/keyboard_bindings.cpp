@@ -1,0 +1,48 @@
+#include "input/keyboard_bindings.h"
+
+namespace {
+
+int32_t g_keys[2][kKeyboardBindingKeys];
+bool g_keys_ready = false;
+bool g_two_keyboards = true;
+bool g_select_holds = false;
+PadSceneSource g_scene_source = nullptr;
+
+}  // namespace
+
+const int32_t* DefaultKeyboardKeyConfig(int32_t player) {
+  // Up, right, down, left (the arrows), A to D on Z, X, C, V.
+  static const int32_t kPlayer0[kKeyboardBindingKeys] = {0x26, 0x27, 0x28, 0x25, 'Z', 'X', 'C', 'V'};
+  static const int32_t kNone[kKeyboardBindingKeys] = {};
+  return player == 0 ? kPlayer0 : kNone;
+}
+
+void ResetKeyboardBindings() {
+  for (int32_t p = 0; p < 2; ++p) {
+    const int32_t* defaults = DefaultKeyboardKeyConfig(p);
+    for (int k = 0; k < kKeyboardBindingKeys; ++k) g_keys[p][k] = defaults[k];
+  }
+  g_keys_ready = true;
+}
+
+int32_t* KeyboardBindings(int32_t player) {
+  if (player != 0 && player != 1) return nullptr;
+  if (!g_keys_ready) ResetKeyboardBindings();
+  return g_keys[player];
+}
+
+void SetTwoKeyboardPlayers(bool two) { g_two_keyboards = two; }
+bool TwoKeyboardPlayers() { return g_two_keyboards; }
+
+void SetSelectHoldsKeyboardButtons(bool held_back) { g_select_holds = held_back; }
+bool SelectHoldsKeyboardButtons() { return g_select_holds; }
+
+void SetPadSceneSource(PadSceneSource source) { g_scene_source = source; }
+int32_t PadSceneNumber() { return g_scene_source != nullptr ? g_scene_source() : -1; }
+
+void ResetKeyboardContext() {
+  ResetKeyboardBindings();
+  g_two_keyboards = true;
+  g_select_holds = false;
+  g_scene_source = nullptr;
+}
