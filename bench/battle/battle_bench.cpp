@@ -37,6 +37,11 @@ struct Bench {
   }
   void Step() { battle.Step(inputs.At(frame++)); }
   size_t Save() { return BtlState_Save(false, buffer.data(), buffer.size()); }
+  // A save, kept as an image of its own length.
+  std::vector<uint8_t> Image() {
+    const size_t size = Save();
+    return std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  }
 };
 
 Bench& TheBench() {
@@ -62,8 +67,7 @@ BENCHMARK(BM_BattleStepAndSave)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleRollback8(benchmark::State& state) {
   Bench& b = TheBench();
-  const size_t size = b.Save();
-  const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  const std::vector<uint8_t> image = b.Image();
   const int64_t start = b.frame;
   for (auto _ : state) {
     BtlState_Load(false, image.data(), image.size());
@@ -86,8 +90,7 @@ BENCHMARK(BM_BattleSave)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleLoad(benchmark::State& state) {
   Bench& b = TheBench();
-  const size_t size = b.Save();
-  const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  const std::vector<uint8_t> image = b.Image();
   for (auto _ : state) {
     if (!BtlState_Load(false, image.data(), image.size())) {
       state.SkipWithError("the image does not load");
@@ -113,14 +116,12 @@ BENCHMARK(BM_ImageMemcpy)->Unit(benchmark::kMicrosecond);
 // from its image. The battle goes back to where it was afterwards.
 void BM_BattleStepFullPool(benchmark::State& state) {
   Bench& b = TheBench();
-  const size_t before_size = b.Save();
-  const std::vector<uint8_t> before(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(before_size));
+  const std::vector<uint8_t> before = b.Image();
   battle::FrameInput burst;
   burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
   b.battle.Step(battle::FrameInput{});
   b.battle.Step(burst);
-  const size_t size = b.Save();
-  const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  const std::vector<uint8_t> image = b.Image();
   for (auto _ : state) {
     state.PauseTiming();
     BtlState_Load(false, image.data(), image.size());
@@ -135,8 +136,7 @@ BENCHMARK(BM_BattleStepFullPool)->Unit(benchmark::kMicrosecond);
 // (what a rollback pays per frame during the burst).
 void BM_BattleSaveLoadFullPool(benchmark::State& state) {
   Bench& b = TheBench();
-  const size_t before_size = b.Save();
-  const std::vector<uint8_t> before(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(before_size));
+  const std::vector<uint8_t> before = b.Image();
   battle::FrameInput burst;
   burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
   b.battle.Step(battle::FrameInput{});

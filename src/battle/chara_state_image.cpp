@@ -439,7 +439,7 @@ class SizeIo {
   void I32(int32_t&) { size += 4; }
   void U32(uint32_t&) { size += 4; }
   void Float(float&) { size += 4; }
-  void Bytes(void*, size_t n) { size += n; }
+  void Bytes(const void*, size_t n) { size += n; }
   void I32s(int32_t*, size_t n) { size += 4 * n; }
   void I16s(int16_t*, size_t n) { size += 2 * n; }
   template <class T>
@@ -565,32 +565,15 @@ class RawSaveIo {
 
 // The longest image a record could give as it stands: every optional part
 // counted at its full length, strings and vectors at their sizes.
-class MaxSizeIo {
+class MaxSizeIo : public SizeIo {
  public:
-  size_t size = 0;
-  void U8(uint8_t&) { size += 1; }
   void Shape(uint8_t&) { size += 1; }
-  void Flag(uint8_t&) { size += 1; }
-  void I16(int16_t&) { size += 2; }
-  void U16(uint16_t&) { size += 2; }
-  void I32(int32_t&) { size += 4; }
-  void U32(uint32_t&) { size += 4; }
-  void Float(float&) { size += 4; }
-  void Bytes(const void*, size_t n) { size += n; }
-  void I32s(int32_t*, size_t n) { size += 4 * n; }
-  void I16s(int16_t*, size_t n) { size += 2 * n; }
   void Str(std::string& s) { size += 4 + s.size(); }
   template <class Vec, class Each>
   void Vector(Vec& v, size_t, uint32_t, Each&& each) {
     size += 4;
     for (auto& e : v) each(e);
   }
-  template <class T>
-  void Link(T*&) {
-    size += 4;
-  }
-  void Mrv6Links(CHARA_DATA&) { size += 12; }
-  void AttackSerial() { size += 2; }
   void Timed(CHARA_TIMED_FLAG&) { size += 14; }
   void VecSet(CHARA_VECTOR_SET&) { size += 25; }
   void Bound(CHARA_BOUND_REC&) { size += 17; }

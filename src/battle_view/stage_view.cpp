@@ -44,40 +44,23 @@ FbxMatrix ToFbx(const BtlMatrix& m) {
   return f;
 }
 
-FbxMatrix Mul(const FbxMatrix& a, const FbxMatrix& b) {
-  FbxMatrix r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0.0f;
-      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = s;
-    }
-  return r;
-}
-
 // Scaling (x by the screen's height / width), translation, then the two
 // view rotations, in that order.
 FbxMatrix StageWorld(const BTLBG_DATA& e, float ratio) {
-  FbxMatrix s;
-  s.m[0][0] = e.scale[0] * ratio;
-  s.m[1][1] = e.scale[1];
-  s.m[2][2] = e.scale[2];
-  FbxMatrix t;
-  t.m[3][0] = e.position[0];
-  t.m[3][1] = e.position[1];
-  t.m[3][2] = e.position[2];
+  const BtlMatrix s = BtlMatrix_Scaling(e.scale[0] * ratio, e.scale[1], e.scale[2]);
+  const BtlMatrix t = BtlMatrix_Translation(e.position[0], e.position[1], e.position[2]);
   const float ax = e.view_rotation_x * kDegToRad, ay = e.view_rotation_y * kDegToRad;
-  FbxMatrix rx;
+  BtlMatrix rx;
   rx.m[1][1] = std::cos(ax);
   rx.m[1][2] = std::sin(ax);
   rx.m[2][1] = -std::sin(ax);
   rx.m[2][2] = std::cos(ax);
-  FbxMatrix ry;
+  BtlMatrix ry;
   ry.m[0][0] = std::cos(ay);
   ry.m[0][2] = -std::sin(ay);
   ry.m[2][0] = std::sin(ay);
   ry.m[2][2] = std::cos(ay);
-  return Mul(Mul(Mul(s, t), rx), ry);
+  return ToFbx(BtlMatrix_Multiply(BtlMatrix_Multiply(BtlMatrix_Multiply(s, t), rx), ry));
 }
 
 // The model pass, run by the list renderer: into the stage target and back.
