@@ -69,8 +69,10 @@ set(GAME_TEST_ENVIRONMENT
 # The test code itself builds unoptimised (-O0) over precompiled GoogleTest
 # headers: a sanitized -O2 compile of gtest's templates cost three times as
 # much, -Og still a third more than -O0, and test code is not what the
-# optimiser should vouch for; the sanitizers check it all the same. The code
-# under test keeps the build type's flags (it comes from the libraries).
+# optimiser should vouch for. Under the sanitizers it keeps AddressSanitizer
+# but not the undefined-behaviour checks, a fifth of its compile: those guard
+# the code under test, which keeps the build type's flags and both
+# sanitizers (it comes from the libraries).
 #
 # The files also compile eight to a unit (a unity build): a short test file
 # cost ten CPU-seconds alone, most of it loading the precompiled header and
@@ -147,7 +149,7 @@ endfunction()
 # game_test_pch: each building its own cost most of a CPU-minute apiece
 # under the sanitizers. A header is only valid for the flags it was built
 # with, so game_test_pch carries what every game_test() executable has
-# (game_options, GoogleTest's targets, -O0 and the definitions below); the
+# (game_options, GoogleTest's targets, GAME_TEST_CODE_OPTIONS and the definitions below); the
 # libraries a test links add include folders, which do not change what the
 # header reads. A definition does (GCC refuses the header when one differs,
 # and the C library's headers test SDL's _REENTRANT), so every test
@@ -155,9 +157,13 @@ endfunction()
 # passes GCC -Winvalid-pch, so with GAME_WERROR a header that stops matching
 # fails the build instead of being parsed again in silence. An executable
 # whose flags cannot match passes OWN_PCH and builds a header of its own.
+set(GAME_TEST_CODE_OPTIONS -O0)
+if(GAME_SANITIZE)
+  list(APPEND GAME_TEST_CODE_OPTIONS -fno-sanitize=undefined)
+endif()
 function(game_test_code_flags target)
   cmake_parse_arguments(GTC "OWN_PCH" "" "" ${ARGN})
-  target_compile_options(${target} PRIVATE -O0)
+  target_compile_options(${target} PRIVATE ${GAME_TEST_CODE_OPTIONS})
   game_test_definitions(${target})
   if(GTC_OWN_PCH)
     game_test_pch_headers(${target})
@@ -169,7 +175,7 @@ function(game_test_code_flags target)
     add_library(game_test_pch OBJECT ${_src})
     target_link_libraries(game_test_pch PRIVATE game_options GTest::gtest GTest::gtest_main GTest::gmock)
     game_test_definitions(game_test_pch)
-    target_compile_options(game_test_pch PRIVATE -O0 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    target_compile_options(game_test_pch PRIVATE ${GAME_TEST_CODE_OPTIONS} $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     game_test_pch_headers(game_test_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM game_test_pch)
