@@ -30,7 +30,12 @@ elseif(GAME_FUZZ)
   message(WARNING "GAME_FUZZ needs clang; the fuzz targets build as replay runs")
 endif()
 if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
-  target_compile_options(game_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Test code (targets marked GAME_TEST_CODE, see game_test_code_flags)
+  # compiles without the undefined-behaviour checks, a fifth of its compile:
+  # they guard the code under test, which keeps them. Every link has both.
+  target_compile_options(game_options INTERFACE
+    -fsanitize=address$<$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:$<COMMA>undefined>
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
   # Line tables are all a sanitizer report needs to name file and line; full
   # debug info doubled the objects and made every compile and link slower.
