@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/attack_data.h"
+#include "battle/battle_round.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
@@ -15,9 +16,11 @@
 #include "battle/effect_object.h"
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
+#include "battle/hit_gauge.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
 #include "battle/vector_table.h"
+#include "core/mode_words.h"
 
 namespace {
 
@@ -74,6 +77,51 @@ void ResClearReceived(CHARA_DATA* o) {
 int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
   if (Chara_IsFreeToAct(t) == 0) return kGuardNone;
   return Chara_GetGuardPosture(t, t->guard_state, a);
+}
+
+// The fighter a knock-out is recorded on: the object's own, else its
+// owner's.
+PLAYER_DATA* ResFighterOf(CHARA_DATA* c) {
+  if (c->player != nullptr) return c->player;
+  return c->owner != nullptr ? c->owner->player : nullptr;
+}
+
+// The active fighters of a side (every side when negative) hear of a
+// knock-out through "GeneralInterrupt".
+void ResTellActiveFighters(int32_t side, const BtlMvFunc::MvInterruptInfo& record) {
+  for (int32_t s = 0; s < 2; ++s) {
+    if (side >= 0 && s != side) continue;
+    if (PLAYER_DATA* p = Btl_GetActiveFighter(s)) {
+      BtlMvFunc::MvInterruptInfo info = record;
+      Chara_GeneralInterrupt(p, &info);
+    }
+  }
+}
+
+// The knock-out test after a hit's damage: a knock-out is recorded on the
+// target's fighter and told to both sides; a knocked-out target takes the
+// knock-out reaction of the vector it was hit with (outside the tutorial).
+void ResRunKnockOut(CHARA_DATA* t, CHARA_DATA* a, CBtlHitParam* hp) {
+  const int32_t result = Chara_RunKoCheck(t, 1);
+  PLAYER_DATA* fighter = ResFighterOf(t);
+  if (result == 1 && fighter != nullptr) {
+    fighter->ko_state[0] = 1;
+    fighter->ko_state[1] = 0;
+    fighter->ko_state[2] = 0;
+    BtlMvFunc::MvInterruptInfo info;
+    info.Param0 = a->side;
+    info.Param1 = 1;
+    ResTellActiveFighters(a->side, info);
+    info.type = 1;
+    ResTellActiveFighters(t->side, info);
+  }
+  const bool knocked_out = result == 100 || (fighter != nullptr && fighter->ko_state[0] != 0);
+  if (!knocked_out || g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5) return;
+  if (hp->vector == -2) {
+    hp->vector = hp->saved_vector;
+  } else if (const BTLVECTORSTATUS* v = ResVectorEntry(hp->vector); v != nullptr && v->ko > 0) {
+    hp->vector = v->ko;
+  }
 }
 
 }  // namespace
@@ -341,6 +389,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
       if (a->side < 2) g_BtlCombo[a->side].damage_total += damage;
+      if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
     }
     hp.final_damage = damage;
     if (guarded && hp.outcome == 1) t->guard_state = 1;
@@ -383,6 +432,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       t->counter_hit = 0;
       t->last_damage_chara = a;
     }
+    HitParam_GainGauges(&hp, t, a);
     if (!was_bound && !was_captured) {
       if (PLAYER_DATA* pl = t->player) pl->cmd_unique_id = pl->cmd_unique_id == -1 ? 1 : pl->cmd_unique_id + 1;
     }
