@@ -17,8 +17,10 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_gauge.h"
+#include "battle/hit_spark.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
+#include "battle/training_counters.h"
 #include "battle/vector_table.h"
 #include "core/mode_words.h"
 
@@ -72,9 +74,14 @@ void ResClearReceived(CHARA_DATA* o) {
   for (CHARA_HIT_RECT& r : o->hit_rects) r = CHARA_HIT_RECT{};
 }
 
-// The player's guard decision for one attacker: the held direction while
-// the target may act or keeps guarding.
+// The guard decision for one attacker: a player's held direction while the
+// target may act or keeps guarding. No computer opponent decides guards yet:
+// a computer-controlled target guards like a player, except the training
+// dummy with its guard option on, which guards whatever the attack allows in
+// its posture.
 int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
+  if (t->control_kind == 1 && g_BtlTrainingAutoGuard != 0)
+    return Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
   if (Chara_IsFreeToAct(t) == 0) return kGuardNone;
   return Chara_GetGuardPosture(t, t->guard_state, a);
 }
@@ -179,7 +186,14 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   rec->base_damage = attack::Damage(atk);
   rec->damage = std::max(rec->base_damage, 0);
   rec->chip = attack::ChipDamage(atk);
-  rec->counter = rec->counter_mark = t->counter_hit;
+  // No counter of its own: the training or tutorial option may make one.
+  int32_t counter = t->counter_hit;
+  if (counter == 0 && Btl_IsTrainingMode() && !ResIsBound(t) && t->obj_flag_byte == 0)
+    counter = Training_CounterHitKind(g_BtlTrainingSettings.counter_hit);
+  if (counter == 0 && Btl_IsTutorialMode() && !ResIsBound(t) && t->hit_stop == 0)
+    counter = Tutorial_CounterHitKind(g_BtlTutorialSettings.counter_hit);
+  if (counter != 0 && t->counter_hit == 0) t->counter_hit = static_cast<decltype(t->counter_hit)>(counter);
+  rec->counter = rec->counter_mark = counter;
   if ((flags & _AtkFlag_NoCounter) != 0) rec->counter = 0;
   const int32_t row = std::clamp(rec->posture, 0, 2);
   rec->vector = attack::EntryVector(atk, row, false);
@@ -240,6 +254,9 @@ void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   rec->guard_break = t->guard_sp != 0 ? (rec->outcome == 0 ? 1 : (attack::ShieldBreak(atk) != 0 ? 2 : 0)) : 0;
   if (rec->vector >= 0 && ResStepPattern(t, rec->vector, rec->outcome != 0) < 0) rec->vector = -1;
   HitParam_SetHitStop(rec);
+  // Training may switch knock-outs off; a tutorial lesson must allow them.
+  if (Btl_IsTrainingMode() && g_BtlTrainingSettings.ko == 0) rec->ko = 0;
+  if (Btl_IsTutorialMode() && g_BtlTutorialSettings.allow_ko == 0) rec->ko = 0;
   if (!ResIsSideActiveFighter(t)) rec->ko = 0;
 }
 
@@ -306,6 +323,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
     }
   }
+  g_BtlTrainingAutoGuard = Training_UpdateAutoGuard(t);
   const bool was_guarding = t->guard_state != 0;
   const bool was_captured = t->obj_flag_byte != 0;
   const bool was_bound = ResIsBound(t);
@@ -431,6 +449,15 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       Capture_TryStart(a, t);
       t->counter_hit = 0;
       t->last_damage_chara = a;
+    }
+    // The counter mark, the spark, then the gauges.
+    if (hp.counter != 0) Hit_AnnounceCounter(t, a);
+    if (ResOwnerOrSelf(t)->low_life != 0) ResOwnerOrSelf(a)->work_byte_7 = a->work_byte_7 = 1;
+    if (guarded) {
+      const BTLVECTORSTATUS* v = ResVectorEntry(hp.vector);
+      Hit_SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
+    } else if (!is_catch || ((attack::CatchFlags(atk) & kCatchAsStrike) != 0 && hp.vector == -2)) {
+      Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
     }
     HitParam_GainGauges(&hp, t, a);
     if (!was_bound && !was_captured) {
