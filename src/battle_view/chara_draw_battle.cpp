@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/chara_neighbours.h"
+#include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_sprite.h"
 #include "gfx/bmp_cut_sheet.h"
 #include "gfx/draw_list.h"
@@ -63,6 +64,8 @@ int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing) {
 
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
   if (object == nullptr || object->CurrentFrame() == nullptr) return;
+  const BattleObjectLook look = Chara_GetLook(*object, true);
+  if (!look.shown) return;
   // An effect object draws from its owning fighter's data set.
   const PLAYER_DATA* player = object->player;
   if (player == nullptr && object->owner != nullptr) player = object->owner->player;
@@ -86,10 +89,11 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
 
   CharaSpriteRequest request;
   request.object = object;
-  request.x = object->pos_x + object->ofs_x;
-  request.y = object->pos_y + object->ofs_y;
-  request.xOffset = Chara_ShakeOffset(object->shake_level, object->muki);
-  request.colour = object->color;
+  request.x = look.x;
+  request.y = look.y;
+  request.xOffset = look.shake_x;
+  request.colour = look.multiply;
+  request.addColour = look.add;
   request.blend = 1;
   request.list = gfx::GetDefaultDrawList();
   request.priority = kBattleObjectPriority;
