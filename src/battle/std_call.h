@@ -21,9 +21,9 @@ struct CHARA_DATA;
 int32_t PlEffect_RunStdCall(CHARA_DATA* object, const BtlStdCallRecord* call);
 
 // The calls of the object's current frame, once when the frame starts:
-// nothing unless the animation entered a new frame (its stepped flag), and
-// nothing while the battle is paused or the object is frozen (the flag then
-// stays set). Clears the sound latch first and the stepped flag after; the
+// nothing unless the object entered a new frame or pattern this step (its
+// `work_byte_6`), and nothing while the battle is paused (the flag then
+// stays set). Clears the sound latch first and the flag after; the
 // frame is read again after each call, since a call may change it.
 void Chara_RunFrameStdCalls(CHARA_DATA* object);
 
