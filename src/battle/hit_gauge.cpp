@@ -8,6 +8,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/combo_state.h"
+#include "battle/damage_calc.h"
 #include "battle/hit_resolve.h"
 
 namespace {
@@ -147,4 +148,39 @@ void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
     m = GaugePercent(m, BattleInfo_ComboTimePercent(combo != nullptr ? combo->combo_time : 0));
   }
   if (m != 0) rec->defender_gain = Chara_AddSpGaugeScaled(t, m, true);
+}
+
+void StdCall_DamageTarget(CHARA_DATA* c, CHARA_DATA* target, const int32_t* p) {
+  int32_t damage = p[0];
+  if (p[4] != 0) {
+    Combo_AddHit(c->side, 0, 0);
+    DamageCalcParam dc;
+    dc.defender = target;
+    dc.attacker = c;
+    dc.base_damage = p[0];
+    damage = ComboManage_ComputeDamage(&dc);
+  }
+  target->hp -= damage;
+  if (c->side < 2) g_BtlCombo[c->side].damage_total += damage;
+  Chara_SetHitStop(c, p[2], false);
+  Chara_SetHitStop(target, p[2], false);
+}
+
+void StdCall_ChangeTargetGauge(CHARA_DATA* target, int32_t amount) {
+  CHARA_DATA* root = target->GetRoot();
+  if (amount == 0 || amount == INT32_MIN) return;
+  root->sp_gauge.AddValue(amount < 0 ? -amount : amount, amount < 0 ? 1 : 0, false);
+}
+
+void StdCall_HealOwner(CHARA_DATA* k, int32_t heal, int32_t gauge) {
+  if (heal != 0) {
+    const CHARA_STATUS* s = k->GetStatus();
+    const int32_t total = s != nullptr ? std::max(CharaStatus_GetLifeTotal(s), 0) : INT32_MAX;
+    if (k->hp < k->hp_source) {
+      const int64_t healed = std::clamp<int64_t>(int64_t{k->hp} + heal, 0, std::min(k->hp_source, total));
+      k->hp = static_cast<int32_t>(healed);
+    }
+    k->hp = std::min(k->hp, total);
+  }
+  if (gauge != 0 && gauge != INT32_MIN) k->sp_gauge.AddValue(gauge < 0 ? -gauge : gauge, gauge < 0 ? 1 : 0, false);
 }

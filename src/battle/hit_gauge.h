@@ -34,3 +34,17 @@ int32_t BattleInfo_ComboTimePercent(int32_t combo_time);
 // The gains of one resolved contact: stores what was added in the record's
 // attacker and defender gain words. Nothing for a standby partner's body.
 void HitParam_GainGauges(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
+
+// Standard calls of frames that change life and gauge:
+// type 5 number 1, damage p[0] to the character's target: with p[4] the
+// character first counts an empty combo hit and the damage goes through the
+// combo damage rules; the character's combo record adds it and both take
+// p[2] frames of hit stop.
+void StdCall_DamageTarget(CHARA_DATA* character, CHARA_DATA* target, const int32_t* p);
+// Type 5 number 3: the gauge of the target's root owner changes by |amount|,
+// down when amount is negative.
+void StdCall_ChangeTargetGauge(CHARA_DATA* target, int32_t amount);
+// Type 6 number 4 on the root owner: life heals by `heal` while it is below
+// its recoverable part (never past it nor the status's life total, never
+// below 0, and a life above the total is cut to it); the gauge gains `gauge`.
+void StdCall_HealOwner(CHARA_DATA* owner, int32_t heal, int32_t gauge);

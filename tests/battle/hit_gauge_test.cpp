@@ -16,6 +16,7 @@
 #include "battle/hit_pass.h"
 #include "battle/hit_resolve.h"
 #include "battle/hit_spark.h"
+#include "battle/std_call.h"
 #include "battle/training_counters.h"
 #include "battle/vector_table.h"
 #include "core/mode_words.h"
@@ -275,6 +276,58 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
   g_BtlTrainingSettings.guard_percent = 0;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);
+}
+
+// Frames' standard calls that hurt, heal and fill gauges.
+TEST(StdCallLife, DamageGaugeAndHeal) {
+  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  PLAYER_DATA a, t;
+  a.side = 0;
+  t.side = 1;
+  a.player = &a;
+  t.player = &t;
+  t.hp = t.hp_source = 5000;
+  a.sp_gauge.Reset();
+  t.sp_gauge.Reset();
+  // Type 5 acts on the captured target only.
+  BtlStdCallRecord call;
+  call.type = 5;
+  call.no = 1;
+  call.p[0] = 400;
+  call.p[2] = 7;
+  EXPECT_EQ(PlEffect_RunStdCall(&a, &call), 1);
+  EXPECT_EQ(t.hp, 5000);
+  a.capture_chara = &t;
+  PlEffect_RunStdCall(&a, &call);
+  EXPECT_EQ(t.hp, 4600);
+  EXPECT_EQ(g_BtlCombo[0].damage_total, 400);
+  EXPECT_EQ(t.hit_stop, 7);
+  EXPECT_EQ(a.hit_stop, 7);
+  // Through the combo damage rules: a counted (empty) combo hit, then the
+  // damage a guarded eighth would not be: the full 400 at level 2.
+  call.p[4] = 1;
+  PlEffect_RunStdCall(&a, &call);
+  EXPECT_EQ(t.hp, 4200);
+  EXPECT_EQ(g_BtlCombo[0].active, 1);
+  // Type 5 number 3: the target's gauge up, then down.
+  call.no = 3;
+  call.p[0] = 700;
+  PlEffect_RunStdCall(&a, &call);
+  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 700);
+  call.p[0] = -300;
+  PlEffect_RunStdCall(&a, &call);
+  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 400);
+  // Type 6 number 4: heals up to the recoverable part, and gauge.
+  call.type = 6;
+  call.no = 4;
+  call.p[0] = 1000;
+  call.p[1] = 50;
+  t.hp = 4500;
+  t.hp_source = 5000;
+  PlEffect_RunStdCall(&t, &call);
+  EXPECT_EQ(t.hp, 5000);
+  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 450);
+  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
 }
 
 }  // namespace
