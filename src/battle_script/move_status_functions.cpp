@@ -25,6 +25,26 @@ BtlMvFunc::MvHitStatus GetMvHitStatus() {
   return status;
 }
 
+BtlMvFunc::MvStatus GetMvStatus() {
+  BtlMvFunc::MvStatus status;
+  FillMvStatus(&status, CurrentChara());
+  return status;
+}
+
+// The snapshots a fighter took when its current move began; effect objects
+// have none.
+const PLAYER_DATA* FighterOf(const CHARA_DATA* c) {
+  return c != nullptr && c->GetObjectKind() == 1 ? static_cast<const PLAYER_DATA*>(c) : nullptr;
+}
+BtlMvFunc::MvStatus GetMvStatusBF() {
+  const PLAYER_DATA* p = FighterOf(CurrentChara());
+  return p != nullptr ? p->mv_status_bf : BtlMvFunc::MvStatus{};
+}
+BtlMvFunc::MvHitStatus GetMvHitStatusBF() {
+  const PLAYER_DATA* p = FighterOf(CurrentChara());
+  return p != nullptr ? p->hit_status_bf : BtlMvFunc::MvHitStatus{};
+}
+
 // Only Count is taken: the rest of the record is the engine's to decide.
 void SetMvHitStatus(BtlMvFunc::MvHitStatus status) {
   CHARA_DATA* c = CurrentChara();
@@ -36,6 +56,9 @@ const ScriptFunction kMoveStatusFunctions[] = {
     Fn("GetMvName", &GetMvName),
     Fn("ChangeMv_GetMvName", &ChangeMv_GetMvName),
     Fn("GetMvHitStatus", &GetMvHitStatus),
+    Fn("GetMvStatus", &GetMvStatus),
+    Fn("GetMvStatusBF", &GetMvStatusBF),
+    Fn("GetMvHitStatusBF", &GetMvHitStatusBF),
     Fn("SetMvHitStatus", &SetMvHitStatus),
 };
 
