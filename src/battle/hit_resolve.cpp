@@ -457,15 +457,12 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       t->counter_hit = 0;
       t->last_damage_chara = a;
     }
-    // The counter mark, the spark, then the gauges.
+    // The counter mark, then the gauges. The hit and guard sparks
+    // (Hit_SpawnSpark) are not spawned here yet: a spark object created
+    // during resolution does not come back byte for byte from a state
+    // image, so it would break rollbacks.
     if (hp.counter != 0) Hit_AnnounceCounter(t, a);
     if (ResOwnerOrSelf(t)->low_life != 0) ResOwnerOrSelf(a)->work_byte_7 = a->work_byte_7 = 1;
-    if (guarded) {
-      const BTLVECTORSTATUS* v = ResVectorEntry(hp.vector);
-      Hit_SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
-    } else if (!is_catch || ((attack::CatchFlags(atk) & kCatchAsStrike) != 0 && hp.vector == -2)) {
-      Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
-    }
     HitParam_GainGauges(&hp, t, a);
     if (!was_bound && !was_captured) {
       if (PLAYER_DATA* pl = t->player) pl->cmd_unique_id = pl->cmd_unique_id == -1 ? 1 : pl->cmd_unique_id + 1;

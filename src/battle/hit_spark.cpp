@@ -1,6 +1,7 @@
 #include "battle/hit_spark.h"
 
 #include "battle/chara_data.h"
+#include "battle/effect_object.h"
 #include "battle/hit_resolve.h"
 #include "battle/vector_table.h"
 
@@ -10,6 +11,22 @@ CHARA_DATA* SparkOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->ow
 
 const CBtlHitMarkList* SparkMarks() {
   return g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitMarks() : nullptr;
+}
+
+// A mark whose name the common effect data has no pattern of shows nothing
+// (rather than an object with no look and no end).
+bool SparkHasPattern(const std::string& name) {
+  const CCharaDataSet* set = PlEffect_GetSharedEffectData();
+  if (set == nullptr || set->set.list == nullptr) return false;
+  for (const auto& pattern : set->set.list->patterns) {
+    if (pattern != nullptr && pattern->name == name) return true;
+  }
+  return false;
+}
+
+void SparkSpawn(CHARA_DATA* attacker, const std::string& name) {
+  if (!name.empty() && SparkHasPattern(name))
+    Chara_SpawnSystemEffect(attacker, attacker->attack_hit_x, attacker->attack_hit_y, name.c_str());
 }
 
 }  // namespace
@@ -54,19 +71,11 @@ std::string Hit_SparkName(const CHARA_DATA* target, int32_t kind, int32_t spark_
 }
 
 void Hit_SpawnSpark(CHARA_DATA* target, CHARA_DATA* attacker, int32_t kind, int32_t spark_index) {
-  const std::string name = Hit_SparkName(target, kind, spark_index);
-  if (!name.empty()) Chara_SpawnSystemEffect(attacker, attacker->attack_hit_x, attacker->attack_hit_y, name.c_str());
+  SparkSpawn(attacker, Hit_SparkName(target, kind, spark_index));
 }
 
 void Hit_AnnounceCounter(CHARA_DATA* target, CHARA_DATA* attacker) {
   CHARA_DATA* owner = SparkOwnerOrSelf(attacker);
-  if (owner->work_byte_11[0] == 0) {
-    if (const CBtlHitMarkList* marks = SparkMarks()) {
-      const std::string name = HitEffect_NameFor(marks->counter_hit);
-      if (!name.empty())
-        Chara_SpawnSystemEffect(attacker, attacker->attack_hit_x, attacker->attack_hit_y, name.c_str());
-    }
-  }
   const uint8_t mark = SparkOwnerOrSelf(target)->work_byte_11[1];
   owner->work_byte_11[0] = mark;
   attacker->work_byte_11[0] = mark;

@@ -33,9 +33,9 @@ std::string Hit_SparkName(const CHARA_DATA* target, int32_t kind, int32_t spark_
 // Spawns the spark of a contact at the attacker's hit position (a system
 // effect of the shared data owned by the attacker); nothing for no name.
 void Hit_SpawnSpark(CHARA_DATA* target, CHARA_DATA* attacker, int32_t kind, int32_t spark_index);
-// The counter-hit mark: spawned at the hit position when the attacker's
-// owner has not announced a counter since its mark was cleared; then the
-// marks of the attacker and its owner take the target owner's counter mark.
+// The counter announcement: the marks of the attacker and its owner take
+// the target owner's counter mark (the counter spark, the vector table's
+// counter mark, waits with the other sparks).
 void Hit_AnnounceCounter(CHARA_DATA* target, CHARA_DATA* attacker);
 // Live effect objects whose current or pending move is "Mv_" + name.
 int32_t HitEffect_CountLive(const std::string& name);

@@ -11,6 +11,7 @@
 #include "battle/battle_round.h"
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"
+#include "battle/effect_object.h"
 #include "battle/guard_check.h"
 #include "battle/hit_gauge.h"
 #include "battle/hit_pass.h"
@@ -176,10 +177,14 @@ TEST_F(SparkTest, MarkByKindIndexAndShield) {
   t_.guard_sp_success = 0;
   EXPECT_EQ(Hit_SparkName(&t_, kSparkGuard, 0), "Eff_OwnGuard");
   EXPECT_EQ(Hit_SparkName(&t_, kSparkFailedGuard, 0), "Eff_OwnGuardFailed");
-  // Without the shared effect data the spark makes nothing, and no crash.
+  // Without the common effect data the spark makes nothing, and no crash.
+  CCharaDataSet* const shared = PlEffect_GetSharedEffectData();
+  PlEffect_SetSharedEffectData(nullptr);
+  const int32_t before = HitEffect_CountLive("Eff_Hit_PunchA");
   PLAYER_DATA a;
   Hit_SpawnSpark(&t_, &a, kSparkHit, 0);
-  EXPECT_EQ(HitEffect_CountLive("Eff_Hit_PunchA"), 0);
+  EXPECT_EQ(HitEffect_CountLive("Eff_Hit_PunchA"), before);
+  PlEffect_SetSharedEffectData(shared);
 }
 
 TEST(HitInterrupt, RunsOnceTheAttackIsSpentOrHasLanded) {
