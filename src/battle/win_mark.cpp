@@ -8,23 +8,23 @@
 namespace {
 
 CBtlWinMark g_win_mark;
-BtlWinMarkPanel g_panel;
+BtlWinMarkPanel g_win_mark_panel;
 int32_t g_rounds_to_win = 2;
 
 // The win-mark pictures sit beside the round timer: side 0's grow to the
 // right of x 470, side 1's to the left of x 786.
-constexpr int32_t kMarkSide0X = 470, kMarkSide1X = 786, kMarkStep = 20, kMarkCentre = 18, kMarkY = 90;
+constexpr int32_t kWinMarkMarkSide0X = 470, kWinMarkMarkSide1X = 786, kWinMarkMarkStep = 20, kWinMarkMarkCentre = 18, kWinMarkMarkY = 90;
 
-bool TrainingBattle() {
+bool WinMarkTrainingBattle() {
   return (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3;
 }
 
-void RefreshPanelCopy(const CBtlWinMark& record) {
-  if (g_panel.present != 0 && &record == &g_win_mark) g_panel.copy = record;
+void WinMarkRefreshPanelCopy(const CBtlWinMark& record) {
+  if (g_win_mark_panel.present != 0 && &record == &g_win_mark) g_win_mark_panel.copy = record;
 }
 
-void RestartPanel(const CBtlWinMark& record) {
-  if (g_panel.present != 0 && &record == &g_win_mark) g_panel.restart = 1;
+void WinMarkRestartPanel(const CBtlWinMark& record) {
+  if (g_win_mark_panel.present != 0 && &record == &g_win_mark) g_win_mark_panel.restart = 1;
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void CBtlWinMark::Reset() {
   deciding_draw = 0;
   for (int32_t& w : flow_words) w = 0;
   for (int32_t& r : results) r = 0;
-  RefreshPanelCopy(*this);
+  WinMarkRefreshPanelCopy(*this);
 }
 
 void CBtlWinMark::AddWin(int32_t side, int32_t kind) {
@@ -105,7 +105,7 @@ void CBtlWinMark::AddWin(int32_t side, int32_t kind) {
   s.kinds[s.wins] = kind >= 0 && kind <= kWinMarkKindMax ? kind : 1;
   s.shown = s.wins;
   ++s.wins;
-  RefreshPanelCopy(*this);
+  WinMarkRefreshPanelCopy(*this);
 }
 
 void CBtlWinMark::AddRoundResult(int32_t winner) {
@@ -129,8 +129,8 @@ int32_t CBtlWinMark::StoredResult(int32_t i) const { return results[i]; }
 void CBtlWinMark::Update() {
   // 1. Training plays round after round: a side that won the match starts
   // the record over.
-  if (TrainingBattle()) {
-    RefreshPanelCopy(*this);
+  if (WinMarkTrainingBattle()) {
+    WinMarkRefreshPanelCopy(*this);
     for (const WinMarkSlot& s : slots) {
       if (s.wins >= s.rounds_to_win) {
         rounds_played = 0;
@@ -183,8 +183,8 @@ void CBtlWinMark::Update() {
   }
   // 5. and 6.
   for (WinMarkSlot& s : slots) s.shown = s.wins;
-  RefreshPanelCopy(*this);
-  RestartPanel(*this);
+  WinMarkRefreshPanelCopy(*this);
+  WinMarkRestartPanel(*this);
   flow_words[3] = 0;
 }
 
@@ -194,22 +194,22 @@ void CBtlWinMark::SnapToTarget(bool animate) {
 }
 
 void CBtlWinMark::ShowNewMarks(bool animate, bool restart_panel) {
-  if (g_panel.present == 0 || this != &g_win_mark) return;
+  if (g_win_mark_panel.present == 0 || this != &g_win_mark) return;
   if (animate) {
     for (int32_t i = 0; i < 2; ++i) {
       const WinMarkSlot& s = slots[i];
       const int32_t a = s.shown;
-      if (g_panel.copy.slots[i].shown >= a) continue;
+      if (g_win_mark_panel.copy.slots[i].shown >= a) continue;
       if (s.rounds_to_win > 3 || a < 1 || a > 4) continue;
       const int32_t k = s.kinds[a - 1];
       char name[24];
       std::snprintf(name, sizeof name, "winmk_%d_%d", i, k >= 4 && k <= 6 ? 1 : 0);
-      const int32_t x = i == 0 ? kMarkSide0X + kMarkStep * a + kMarkCentre : kMarkSide1X - kMarkStep * a + kMarkCentre;
-      g_panel.marks.push_back({name, x, kMarkY});
+      const int32_t x = i == 0 ? kWinMarkMarkSide0X + kWinMarkMarkStep * a + kWinMarkMarkCentre : kWinMarkMarkSide1X - kWinMarkMarkStep * a + kWinMarkMarkCentre;
+      g_win_mark_panel.marks.push_back({name, x, kWinMarkMarkY});
     }
   }
-  g_panel.copy = *this;
-  if (restart_panel) g_panel.restart = 1;
+  g_win_mark_panel.copy = *this;
+  if (restart_panel) g_win_mark_panel.restart = 1;
 }
 
 int32_t CBtlWinMark::SaveState(uint8_t* out) const {
@@ -243,11 +243,11 @@ int32_t CBtlWinMark::LoadState(const uint8_t* in) {
     at += 4;
   }
   for (WinMarkSlot& s : slots) at += WinMarkSlot_LoadState(&s, in + at);
-  RefreshPanelCopy(*this);
+  WinMarkRefreshPanelCopy(*this);
   return at;
 }
 
 CBtlWinMark& Btl_GetWinMark() { return g_win_mark; }
 void Btl_SetRoundsToWin(int32_t rounds) { g_rounds_to_win = rounds; }
 int32_t Btl_GetRoundsToWin() { return g_rounds_to_win; }
-BtlWinMarkPanel& Btl_GetWinMarkPanel() { return g_panel; }
+BtlWinMarkPanel& Btl_GetWinMarkPanel() { return g_win_mark_panel; }
