@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kModeHotkeyMenuRequest = 0x1000000u;
 // Pause menu kinds and flags of the request (the menu reads them).
 constexpr int32_t kModeMenuKindSingle = 1, kModeMenuKindVersus = 0, kModeMenuKindOnlineA = 2, kModeMenuKindOnlineB = 3;
+constexpr int32_t kModeMenuKindTutorial = 5, kModeMenuKindMission = 6;
 constexpr uint32_t kModeMenuFlagSpecialBattle = 0x80;
 // A decision code at or above this leaves single play's credit.
 constexpr int32_t kModeRoundStateNoPause = 11;
@@ -87,6 +88,7 @@ void ModeOpenPauseFor(int32_t player) {
   const int32_t mode = g_GameMode.game_mode;
   if ((mode == 1 || mode == 2) && g_mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
   if (ModeOnline()) kind = g_BtlSessionWords.network_kind == 2 ? kModeMenuKindOnlineB : kModeMenuKindOnlineA;
+  if (mode == 4 || mode == 5) kind = mode == 4 ? kModeMenuKindTutorial : kModeMenuKindMission;
   if (g_BtlSetting.mode_flags != 0) flags |= kModeMenuFlagSpecialBattle;
   BtlProc_ModeHost().OpenPauseMenu(player, kind, flags);
   // The pause itself, for that player, with the menu opened by this frame.
@@ -305,14 +307,23 @@ int32_t BtlMode_GetResultKind() {
 int32_t BtlMode_IsTutorial() { return g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5 ? 1 : 0; }
 void Btl_SetReplayFlagWord(int32_t v) { g_mode_flow.replay_flag = v; }
 
+namespace {
+void ModeStepBody();
+}  // namespace
+
 void BtlMode_PreStep() {
-  if (BtlMode_IsTutorial() == 0) return;
-  // The tutorial's own flow: its pause opens the tutorial menu of the mode
-  // host; its speed is the lesson's.
-  BtlMode_Step();
+  // The tutorial modes run their flow here, before the state slots; their
+  // pause opens the tutorial's menu through the mode host.
+  if (BtlMode_IsTutorial() != 0) ModeStepBody();
 }
 
 void BtlMode_Step() {
+  if (BtlMode_IsTutorial() == 0) ModeStepBody();
+}
+
+namespace {
+
+void ModeStepBody() {
   // 1.
   g_mode_flow.pause_pressed = 0;
   ModeTakeFrameSkip();
@@ -334,8 +345,10 @@ void BtlMode_Step() {
     g_mode_flow.pausing_player = player;
     Btl_SetPauseRequest(1);
   }
-  // 4. Single play and the versus modes: a press opens the pause menu.
-  if (mode >= 0 && mode <= 2 && g_mode_flow.pause_source <= 1 && g_mode_flow.pause_pressed != 0 && player >= 0) {
+  // 4. Single play, the versus modes and the tutorial modes: a press opens
+  // the pause menu.
+  const bool menu_mode = (mode >= 0 && mode <= 2) || mode == 4 || mode == 5;
+  if (menu_mode && g_mode_flow.pause_source <= 1 && g_mode_flow.pause_pressed != 0 && player >= 0) {
     ModeOpenPauseFor(player);
   }
   // 5. Training: its speed setting, and a press pauses.
@@ -346,7 +359,9 @@ void BtlMode_Step() {
       Btl_SetPauseRequest(1);
     }
     // With no menu to take the pause over, the pause button ends it.
-    if (ModePaused() && g_mode_flow.pause_source == 1 && !BtlProc_ModeHost().PauseMenuOpen()) g_mode_flow.pause_source = 0;
+    if (ModePaused() && g_mode_flow.pause_source == 1 && !BtlProc_ModeHost().PauseMenuOpen()) {
+      g_mode_flow.pause_source = 0;
+    }
   }
   // 6. The leave fade is asked for afresh each frame.
   g_mode_flow.leave_fade = 0;
@@ -362,6 +377,8 @@ void BtlMode_Step() {
     }
   }
 }
+
+}  // namespace
 
 void BtlMode_PostStep() {
   const bool held = Btl_GetHoldKind() != 0;
@@ -435,7 +452,9 @@ void Btl_StepBattleSpeed(int32_t kind) {
 }
 
 void Btl_SetTrainingSpeed(int32_t kind) { g_mode_flow.training_speed = kind; }
-int32_t BtlMode_IsFrameSkipped() { return g_mode_flow.skip_this_frame; }
+// The skip is taken by the mode step, which runs only while a round does:
+// outside a round nothing is skipped.
+int32_t BtlMode_IsFrameSkipped() { return g_BtlRoundFlow.round_state != 0 ? g_mode_flow.skip_this_frame : 0; }
 int32_t BtlMode_GetFastForwardFactor() { return g_mode_flow.fast_factor; }
 int32_t BtlMode_GetSecondSpeedRequest() { return g_mode_flow.second_request; }
 

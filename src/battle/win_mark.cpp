@@ -13,7 +13,8 @@ int32_t g_rounds_to_win = 2;
 
 // The win-mark pictures sit beside the round timer: side 0's grow to the
 // right of x 470, side 1's to the left of x 786.
-constexpr int32_t kWinMarkMarkSide0X = 470, kWinMarkMarkSide1X = 786, kWinMarkMarkStep = 20, kWinMarkMarkCentre = 18, kWinMarkMarkY = 90;
+constexpr int32_t kWinMarkSide0X = 470, kWinMarkSide1X = 786, kWinMarkStep = 20, kWinMarkCentre = 18;
+constexpr int32_t kWinMarkY = 90;
 
 bool WinMarkTrainingBattle() {
   return (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3;
@@ -204,8 +205,9 @@ void CBtlWinMark::ShowNewMarks(bool animate, bool restart_panel) {
       const int32_t k = s.kinds[a - 1];
       char name[24];
       std::snprintf(name, sizeof name, "winmk_%d_%d", i, k >= 4 && k <= 6 ? 1 : 0);
-      const int32_t x = i == 0 ? kWinMarkMarkSide0X + kWinMarkMarkStep * a + kWinMarkMarkCentre : kWinMarkMarkSide1X - kWinMarkMarkStep * a + kWinMarkMarkCentre;
-      g_win_mark_panel.marks.push_back({name, x, kWinMarkMarkY});
+      const int32_t x = i == 0 ? kWinMarkSide0X + kWinMarkStep * a + kWinMarkCentre
+                               : kWinMarkSide1X - kWinMarkStep * a + kWinMarkCentre;
+      g_win_mark_panel.marks.push_back({name, x, kWinMarkY});
     }
   }
   g_win_mark_panel.copy = *this;

@@ -33,7 +33,9 @@ void DrawPlayerPauseNotice(int32_t player, int32_t count, int32_t total) {
   if (player >= 0) {
     char text[32];
     std::snprintf(text, sizeof text, "PLAYER %d PAUSE", player + 1);
-    if (gfx::CBMFont* font = FindBMFontSlot20()) font->DrawTextCentered(nullptr, 640, 130, text, white, kNoticePriority);
+    if (gfx::CBMFont* font = FindBMFontSlot20()) {
+      font->DrawTextCentered(nullptr, 640, 130, text, white, kNoticePriority);
+    }
   }
   // The bar, then a black frame round it, then a white one round that.
   Quad(kBarX, kBarY, count * kBarW / total, kBarH, white, kNoticePriority);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
+#include "battle/battle_round.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
@@ -42,6 +43,7 @@ class BattleModeTest : public ::testing::Test {
     Btl_SetHoldToPauseOption(0);
     Btl_SetTrainingSpeed(0);
     BtlMode_ResetAll();
+    g_BtlRoundFlow = BtlRoundFlow{};
   }
   // One frame: the pads of both players (start held or not), then the mode
   // flow's two steps.
@@ -130,6 +132,7 @@ TEST_F(BattleModeTest, ATapOrAShortHoldDoesNotPause) {
 
 TEST_F(BattleModeTest, SpeedKindsSkipTheirShareOfFrames) {
   g_GameMode.game_mode = 3;
+  g_BtlRoundFlow.round_state = 1;  // the speed control runs while a round does
   struct Case {
     int32_t kind;
     const char* pattern;  // from the first frame: . simulated, x skipped
@@ -185,6 +188,16 @@ TEST_F(BattleModeTest, PauseWordsImageIsSixWords) {
   PauseState_SaveState(b.data());
   EXPECT_TRUE(std::equal(b.begin(), b.end(), a.begin()));
   EXPECT_EQ(Btl_GetHoldKind(), 100);
+}
+
+TEST_F(BattleModeTest, TutorialModesRunTheirFlowBeforeTheStateSlots) {
+  g_GameMode.game_mode = 4;
+  Frame(true);
+  EXPECT_FALSE(Held()) << "the frame's mode step leaves the tutorial modes alone";
+  Frame(false);
+  Frame(true);
+  BtlMode_PreStep();
+  EXPECT_TRUE(Held());
 }
 
 }  // namespace
