@@ -47,6 +47,8 @@ class CFindEnemy {
   void Init(const CHARA_DATA* owner);
   // The next enemy, null at the end (and ever after).
   CHARA_DATA* GetNext();
+  // What GetNext last returned.
+  CHARA_DATA* Current() const { return current_; }
 
  private:
   const CHARA_DATA* owner_ = nullptr;

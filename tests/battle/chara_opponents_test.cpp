@@ -62,6 +62,7 @@ TEST_F(CharaOpponentsTest, FindEnemyWalksFightersThenEffects) {
   EXPECT_EQ(find.GetNext(), &P(1));
   EXPECT_EQ(find.GetNext(), &P(2));
   EXPECT_EQ(find.GetNext(), &e);
+  EXPECT_EQ(find.Current(), &e);
   EXPECT_EQ(find.GetNext(), nullptr);
   EXPECT_EQ(find.GetNext(), nullptr);
   CFindEnemy none;
