@@ -120,7 +120,3 @@ void PcAuraEffect_Update(PcAuraEffect* aura);
 struct CmdCheckTable;
 
 
-// The fighter's command recognition state (battle script interface).
-struct CharaCmdState {
-  int32_t words[8] = {};
-};
