@@ -11,6 +11,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_ops.h"
+#include "battle/chara_opponents.h"
 #include "battle/combo_state.h"
 #include "battle/damage_calc.h"
 #include "battle/effect_object.h"
@@ -208,9 +209,8 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
     }
   }
   if (const BTLVECTORSTATUS* v = ResVectorEntry(rec->vector)) {
-    // Which patterns hit the target before is not kept yet: the reflex
-    // vector waits for that record.
-    const int32_t r = HitParam_ReflexVector(v->reflex_hit, flags, false);
+    // The target's fighter remembers the patterns that hit it (below).
+    const int32_t r = HitParam_ReflexVector(v->reflex_hit, flags, Chara_CheckHitPattern(t, a->anim) != 0);
     if (r >= 0) {
       rec->vector = r;
       rec->first_flag = 0;
@@ -227,6 +227,9 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
     rec->vector = -2;
     rec->first = 0;
   }
+  // A landed hit (not one absorbed by armour) is remembered for the reflex
+  // vector of later hits by the same pattern.
+  if ((rec->first == 1 || rec->counter != 0) && rec->vector != -2) Chara_AddHitPattern(t, a->anim);
 }
 
 void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {

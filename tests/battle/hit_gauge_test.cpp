@@ -335,4 +335,38 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   for (BtlComboRecord& c : g_BtlCombo) c.Reset();
 }
 
+// The reflex vector in a hit: vector 0 names "reflexhit_vector" 10005, so
+// once the target's fighter was hit by another instance of the attacker's
+// pattern, the hit takes vector 5 (without the attack's reflex flag).
+TEST(ReflexRecord, ASecondInstanceOfAPatternTakesTheReflexVector) {
+  CBtlVectorTable* const saved = g_BtlVectorTable;
+  CSquirrel vm{1024};
+  CBtlVectorTable table;
+  ASSERT_TRUE(table.ReadText(&vm,
+                             "VectorList <- { Tbl = [], SetTbl = [\n"
+                             "  { number = 0, name = \"punch\", reflexhit_vector = 10005 },\n"
+                             "  { number = 5, name = \"reflex\" } ] }"));
+  g_BtlVectorTable = &table;
+  PLAYER_DATA a, t;
+  a.player = &a;
+  t.player = &t;
+  Mrv6AttackBlock attack;
+  attack.atat = 100;
+  a.anim.pattern = 12;
+  a.anim.stamp = 1;
+  const auto vector_of_hit = [&] {
+    CBtlHitParam rec;
+    HitParam_Set(&rec, &attack, 0, 0);
+    HitParam_FillHit(&rec, &t, &a);
+    return rec.vector;
+  };
+  EXPECT_EQ(vector_of_hit(), 0);  // first hit: remembered
+  EXPECT_EQ(vector_of_hit(), 0);  // the same instance again
+  a.anim.stamp = 2;               // the pattern started anew
+  EXPECT_EQ(vector_of_hit(), 5);
+  t.skill_pat.Clear();
+  EXPECT_EQ(vector_of_hit(), 0);
+  g_BtlVectorTable = saved;
+}
+
 }  // namespace
