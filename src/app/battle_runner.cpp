@@ -10,12 +10,14 @@
 #include "app/shell_steps.h"
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
+#include "battle/net_battle.h"
 #include "battle/rand_state.h"
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle_view/stage_view.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
+#include "rollback/sync_test_backend.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
 #include "select/fighter_load.h"
@@ -38,6 +40,8 @@ struct RunState {
   std::vector<uint8_t> image;  // the state image of the last frame
   size_t next_shot = 0;
   BattleRunSummary summary;
+  bool session_started = false;
+  bool session_failed = false;
 };
 
 constexpr int32_t kBattleRunRandomSeed = 24;
@@ -137,14 +141,25 @@ bool ParseSeed(const std::string& text, uint64_t* out, std::string* error) {
   return true;
 }
 
+bool ParseCheckDistance(const std::string& text, int32_t* out, std::string* error) {
+  uint64_t v = 0;
+  if (!ParseUnsigned(text, rollback::kMaxCheckDistance, &v) || v == 0) {
+    *error = "--synctest wants a check distance from 1 to " + std::to_string(rollback::kMaxCheckDistance) +
+             " (not \"" + text + "\")";
+    return false;
+  }
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
 bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_root, bool headless,
                       int64_t frames_switch, int64_t* frame_limit, std::string* error) {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   g_run = RunState{};
   if (!options.enabled) {
     if (!options.inputs_path.empty() || options.random_inputs || !options.checksums_path.empty() ||
-        !options.screenshot_frames.empty()) {
-      *error = "--inputs, --random-inputs, --checksums and --screenshot-at need --battle A,B";
+        !options.screenshot_frames.empty() || options.synctest_distance != 0) {
+      *error = "--inputs, --random-inputs, --checksums, --screenshot-at and --synctest need --battle A,B";
       return false;
     }
     return true;
@@ -250,6 +265,28 @@ bool FinishLoading() {
   return true;
 }
 
+// The battle exists (its first frame ran): the self-test session takes over
+// the battle's steps from the next frame on.
+bool StartRunSession() {
+  g_run.session_started = true;
+  if (g_run.options.synctest_distance == 0) return true;
+  NetBattleStartOptions start;
+  start.check_distance = g_run.options.synctest_distance;
+  start.both_sides_local = true;
+  start.sync_log_folder = "synclogs";
+  rollback::RollbackPlayer players[2];
+  players[0].type = rollback::kPlayerLocal;
+  players[0].player_num = 1;
+  players[1].type = rollback::kPlayerRemote;
+  players[1].player_num = 2;
+  if (!StartRollbackSession(0, players, 0, true, 0, start)) {
+    std::fprintf(stderr, "--synctest: the self-test session did not start\n");
+    g_run.session_failed = true;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BattleRunAfterFrame() {
@@ -259,6 +296,11 @@ bool BattleRunAfterFrame() {
     return FinishLoading();
   }
   if (!g_run.started) return true;
+  if (!NetBattle_SyncError().empty()) {
+    std::fprintf(stderr, "--synctest: %s\n", NetBattle_SyncError().c_str());
+    g_run.session_failed = true;
+    return false;
+  }
   const int64_t frame = ++g_run.summary.frames;
   UpdateSummaryFromBattle();
   if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
@@ -269,7 +311,13 @@ bool BattleRunAfterFrame() {
   }
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);
+  if (!g_run.session_started && !StartRunSession()) return false;
   return true;
+}
+
+bool BattleRunSessionFailed() {
+  std::lock_guard<std::mutex> lock(g_run_mutex);
+  return g_run.session_failed;
 }
 
 bool BattleRunLoadFailed() {
@@ -295,8 +343,13 @@ void FinishBattleRun(std::FILE* out) {
   }
   if (g_run.started) {
     std::fprintf(out, "%s\n", FormatBattleRunSummary(g_run.summary).c_str());
+    if (const rollback::SyncTestBackend* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session())) {
+      std::fprintf(out, "synctest: distance %d, %d frames re-simulated, %s\n", self_test->check_distance(),
+                   self_test->frames_verified(), self_test->sync_error().empty() ? "no mismatch" : "mismatch");
+    }
     std::fflush(out);
   }
+  if (NetBattle_Session() != nullptr) CloseRollbackSession();
   g_run.started = false;
   g_run.armed = false;
 }

@@ -23,7 +23,7 @@ void PrintUsage() {
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--frames N] [--runtime-dir DIR]\n"
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
-      "                             [--screenshot-at N,M,...]]\n"
+      "                             [--screenshot-at N,M,...] [--synctest D]]\n"
       "               [game arguments]");
 }
 
@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(arg, "--random-inputs") == 0 && has_value) {
       options.battle.random_inputs = true;
       if (!app::ParseSeed(argv[++i], &options.battle.random_seed, &error)) break;
+    } else if (std::strcmp(arg, "--synctest") == 0 && has_value) {
+      if (!app::ParseCheckDistance(argv[++i], &options.battle.synctest_distance, &error)) break;
     } else if (std::strcmp(arg, "--checksums") == 0 && has_value) {
       options.battle.checksums_path = argv[++i];
     } else if (std::strcmp(arg, "--screenshot-at") == 0 && has_value) {
@@ -142,5 +144,6 @@ int main(int argc, char** argv) {
   vrk::ShutdownStorefrontLayer();
   // A battle run whose fighters did not load ends like a refused run.
   if (code == 0 && app::BattleRunLoadFailed()) return app::kExitBadRun;
+  if (app::BattleRunSessionFailed()) return app::kExitSessionFailed;
   return code;
 }
