@@ -12,6 +12,7 @@
 #include "core/byte_order.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "rollback/peer_message.h"
 #include "rollback/sync_test_backend.h"
 
 namespace {
@@ -175,7 +176,10 @@ bool OnEvent(const rollback::SessionEvent& event) {
       for (int32_t i = 0; i < g_glue.peer_count; ++i) g_glue.peers[i].state = RollbackPeerEntry::kRunning;
       break;
     case rollback::kEventDisconnected:
-      if (RollbackPeerEntry* e = FindPeer(handle, kNetBattlePeerEntries)) e->state = RollbackPeerEntry::kDisconnected;
+      if (RollbackPeerEntry* e = FindPeer(handle, kNetBattlePeerEntries)) {
+        if (e->kind == RollbackPeerEntry::kSpectatorLink) rollback::GlobalPeerTable().CloseByAddress(e->user_id);
+        e->state = RollbackPeerEntry::kDisconnected;
+      }
       break;
     case rollback::kEventInterrupted:
       if (RollbackPeerEntry* e = FindPeer(handle, g_glue.peer_count)) {
@@ -319,6 +323,7 @@ void CloseRollbackSession() {
   ResetPeers();
   g_glue.session.reset();
   g_glue.self_test = nullptr;
+  rollback::GlobalPeerTable().Reset();
   g_glue.session_active = false;
   g_glue.battle_frame = -1;
   g_glue.restored_frame = -1;
