@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "core/byte_order.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "rollback/p2p_backend.h"
 #include "rollback/peer_message.h"
+#include "rollback/spectator_backend.h"
 #include "rollback/sync_test_backend.h"
 
 namespace {
@@ -38,6 +41,16 @@ struct NetBattleGlue {
   // Where each save is written before it is copied to a buffer of its own
   // length: the image's size varies from frame to frame.
   std::vector<uint8_t> scratch;
+  // The checksum of each save by frame, the last kSavedChecksums of them.
+  struct SavedSum {
+    int32_t frame = -1;
+    uint64_t checksum = 0;
+  };
+  static constexpr int32_t kSavedChecksums = 64;
+  SavedSum sums[kSavedChecksums];
+  bool spectator = false;
+  int32_t spectated_frames = 0;
+  int32_t hold_at = -1;
 };
 
 NetBattleGlue g_glue;
@@ -89,7 +102,14 @@ void NetStep(const uint8_t* inputs, int32_t mode) {
 
 // ---- session callbacks ----
 
-bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t /*frame*/) {
+void RecordChecksum(int32_t frame, uint64_t sum) {
+  if (frame < 0) return;
+  NetBattleGlue::SavedSum& slot = g_glue.sums[frame % NetBattleGlue::kSavedChecksums];
+  slot.frame = frame;
+  slot.checksum = sum;
+}
+
+bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame) {
   *buffer = nullptr;
   *length = 0;
   *checksum = 0;
@@ -103,7 +123,9 @@ bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t /*f
   *length = static_cast<int32_t>(size);
   // A checksum of the bytes written, so that the self-test compares states
   // and not only frame numbers.
-  *checksum = static_cast<int32_t>(static_cast<uint32_t>(BtlState_Checksum(copy, size)));
+  const uint64_t sum = BtlState_Checksum(copy, size);
+  *checksum = static_cast<int32_t>(static_cast<uint32_t>(sum));
+  RecordChecksum(frame, sum);
   ++g_glue.counters.saves;
   ++g_glue.counters.live_buffers;
   return true;
@@ -221,6 +243,10 @@ void ResetForStart(const NetBattleStartOptions& options) {
   g_glue.step_mode = 0;
   g_glue.waiting = false;
   g_glue.counters = NetBattleCounters();
+  for (NetBattleGlue::SavedSum& sum : g_glue.sums) sum = NetBattleGlue::SavedSum();
+  g_glue.spectator = false;
+  g_glue.spectated_frames = 0;
+  g_glue.hold_at = -1;
   g_glue.both_sides_local = options.both_sides_local;
   g_glue.now_ms = options.environment.now_ms;
   ResetPeers();
@@ -318,6 +344,27 @@ bool StartRollbackSession(uint16_t local_port, const rollback::RollbackPlayer* p
   return true;
 }
 
+bool StartSpectatorSession(uint16_t /*local_port*/, const rollback::RollbackPlayer& host,
+                           const NetBattleStartOptions& options) {
+  if (g_glue.session) return false;
+  rollback::SpectatorHost at;
+  at.ip_address = host.ip_address;
+  at.port = host.port;
+  at.user_id = host.user_id;
+  std::unique_ptr<rollback::Session> session =
+      rollback::StartSpectatorSession(MakeCallbacks(), SharedEnvironment(options), "battle", kNetBattleInputSize, at);
+  if (!session) return false;
+  ResetForStart(options);
+  g_glue.spectator = true;
+  g_glue.local_handle = 0;
+  rollback::RollbackPlayer own;
+  SetPeer(0, RollbackPeerEntry::kSpectatorLink, 0, own, 100);
+  g_glue.session = std::move(session);
+  g_glue.session->SetDropTimeout(kNetBattleDropTimeoutMs);
+  g_glue.session->SetSyncTimeout(0);
+  return true;
+}
+
 void CloseRollbackSession() {
   g_glue.step_mode = 0;
   ResetPeers();
@@ -351,6 +398,10 @@ int32_t NetBattle_AddAndSyncInput() {
   bool waiting = true;
   int32_t result = kNetBattleWaiting;
   rollback::Session* s = g_glue.session.get();
+  if (s != nullptr && g_glue.hold_at >= 0 && g_glue.battle_frame >= g_glue.hold_at) {
+    g_glue.waiting = false;
+    return kNetBattleWaiting;
+  }
   if (s != nullptr) {
     bool submitted = true;
     if (g_glue.both_sides_local) {
@@ -359,7 +410,7 @@ int32_t NetBattle_AddAndSyncInput() {
         ReadSideInput(side, input);
         submitted = submitted && s->SubmitLocalInput(side, input, kNetBattleInputSize) == rollback::kOk;
       }
-    } else if (g_glue.local_handle != -1) {
+    } else if (g_glue.local_handle != -1 && !g_glue.spectator) {
       // Player numbers are handles from 1; the side is the number less one.
       const int32_t side = std::clamp(g_glue.local_handle - 1, 0, 1);
       uint8_t input[kNetBattleInputSize];
@@ -373,6 +424,13 @@ int32_t NetBattle_AddAndSyncInput() {
       NetStep(inputs, 1);
       waiting = false;
       result = 0;
+      if (g_glue.spectator) {
+        // Nothing saves a spectator's frames: each is final as it is stepped.
+        ++g_glue.spectated_frames;
+        if (g_glue.scratch.size() != kBtlStateBufferSize) g_glue.scratch.assign(kBtlStateBufferSize, 0);
+        const size_t size = BtlState_Save(true, g_glue.scratch.data(), g_glue.scratch.size());
+        RecordChecksum(g_glue.spectated_frames, BtlState_Checksum(g_glue.scratch.data(), size));
+      }
     }
     if (g_glue.self_test != nullptr && !g_glue.self_test->sync_error().empty()) result = -1;
   }
@@ -398,6 +456,7 @@ void NetBattle_PollWithApply(bool apply) {
 }
 
 void NetBattle_SetSuspend(bool suspend) { g_glue.suspend = suspend; }
+void NetBattle_HoldAtFrame(int32_t frame) { g_glue.hold_at = frame; }
 
 bool NetBattle_IsSynchronizing() { return g_glue.session != nullptr && g_glue.session->IsSynchronizing(); }
 
@@ -432,3 +491,23 @@ int32_t NetBattle_PeerCount() { return g_glue.peer_count; }
 int32_t NetBattle_LocalHandle() { return g_glue.local_handle; }
 std::string NetBattle_SyncError() { return g_glue.self_test != nullptr ? g_glue.self_test->sync_error() : ""; }
 NetBattleCounters NetBattle_Counters() { return g_glue.counters; }
+
+int32_t NetBattle_ConfirmedFrame() {
+  if (!g_glue.session) return -1;
+  if (g_glue.spectator) return g_glue.spectated_frames;
+  if (auto* p2p = dynamic_cast<rollback::Peer2PeerBackend*>(g_glue.session.get())) {
+    // Every input up to the last confirmed frame is final, so is the state
+    // after it (state n is the one after n frames).
+    const int32_t confirmed = p2p->sync().last_confirmed_frame();
+    return confirmed < 0 ? 0 : std::min(confirmed + 1, p2p->sync().frame_count());
+  }
+  return g_glue.battle_frame;
+}
+
+bool NetBattle_SavedChecksum(int32_t frame, uint64_t* checksum) {
+  if (frame < 0) return false;
+  const NetBattleGlue::SavedSum& slot = g_glue.sums[frame % NetBattleGlue::kSavedChecksums];
+  if (slot.frame != frame) return false;
+  *checksum = slot.checksum;
+  return true;
+}

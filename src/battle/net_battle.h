@@ -72,6 +72,9 @@ struct NetBattleStartOptions {
 // environment lacks what a network session needs, or the session refused.
 bool StartRollbackSession(uint16_t local_port, const rollback::RollbackPlayer* players, int32_t spectators,
                           bool self_test, int32_t frame_delay, const NetBattleStartOptions& options);
+// Watches a host's battle: `host` names the host's address, port and id.
+bool StartSpectatorSession(uint16_t local_port, const rollback::RollbackPlayer& host,
+                           const NetBattleStartOptions& options);
 // Ends the session: peer table cleared, counters back to -1, the battle's
 // network input off.
 void CloseRollbackSession();
@@ -94,6 +97,10 @@ bool NetBattle_IsWaitFrame();
 // this poll leaves the battle untouched when false).
 void NetBattle_PollWithApply(bool apply);
 void NetBattle_SetSuspend(bool suspend);
+// Holds the battle at live frame `frame` (-1: no hold): the per-frame step
+// then adds no input and steps nothing, while polls and rollbacks go on, so
+// a run that ends there ends on a state both machines agree on.
+void NetBattle_HoldAtFrame(int32_t frame);
 bool NetBattle_IsSynchronizing();
 
 // 1 a live frame, 2 a re-simulated frame, 0 outside a session.
@@ -109,6 +116,14 @@ int32_t NetBattle_GetPeerDropState(int32_t online_mode);
 const RollbackPeerEntry& NetBattle_PeerEntry(int32_t i);
 int32_t NetBattle_PeerCount();
 int32_t NetBattle_LocalHandle();
+// The last state that is final on this machine (state n is the battle after
+// n session frames): every input before it is confirmed for a player; for a
+// spectator every state it reached is. -1 without a session.
+int32_t NetBattle_ConfirmedFrame();
+// The 64-bit checksum of the battle state at the start of `frame` as last
+// saved (re-saved by a rollback); false when it is no longer kept (the last
+// 64 saves are).
+bool NetBattle_SavedChecksum(int32_t frame, uint64_t* checksum);
 // The message of a self-test that found a mismatch (empty otherwise).
 std::string NetBattle_SyncError();
 

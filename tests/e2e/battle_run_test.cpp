@@ -96,6 +96,13 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
       {{"--battle", "demo_a,demo_b", "--synctest", "0"}, "--synctest wants a check distance from 1 to 15"},
       {{"--battle", "demo_a,demo_b", "--synctest", "16"}, "--synctest wants a check distance from 1 to 15"},
       {{"--synctest", "3"}, "need --battle A,B"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000,127.0.0.1:7001"}, "--netplay needs --side 0"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000"}, "--netplay wants LOCAL_PORT,PEER_HOST:PEER_PORT"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000,h:7001", "--side", "1", "--spectators", "1"},
+       "only the host takes spectators"},
+      {{"--battle", "demo_a,demo_b", "--spectate", "localhost"}, "--spectate wants an address as HOST:PORT"},
+      {{"--battle", "demo_a,demo_b", "--loss-pct", "2"}, "they need --netplay or --spectate"},
+      {{"--battle", "demo_a,demo_b", "--delay-ms", "5000"}, "--delay-ms wants a number from 0 to 1000"},
   };
   for (const Case& c : cases) {
     const GameRun run = RunBattle(dir, c.args);
