@@ -11,6 +11,7 @@
 #include "battle/battle_proc.h"
 #include "battle/chara_input.h"
 #include "battle/net_battle.h"
+#include "battle/net_battle_start.h"
 #include "demo_battle.h"
 #include "input/pad_input.h"
 #include "rollback/sync_test_backend.h"
@@ -160,6 +161,92 @@ TEST(NetBattleGlue, HostWithThreeSpectatorsRegistersFiveRecords) {
   EXPECT_EQ(NetBattle_LocalHandle(), -1);
   EXPECT_EQ(NetBattle_BattleFrame(), -1);
   EXPECT_EQ(NetBattle_PeerEntry(2).in_use, 0);
+}
+
+// The member list's session info for a host with 3 spectators starts the
+// same registration through StartNetplaySession.
+TEST(NetBattleStart, SessionInfoOfAHostWithThreeSpectators) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x100));
+  ASSERT_TRUE(client.Init({}));
+  std::mt19937 random(6);
+  NetBattleStartOptions options;
+  options.environment.storefront = &client;
+  options.environment.now_ms = [&hub] { return hub.Now(); };
+  options.environment.random = [&random] { return static_cast<uint32_t>(random()); };
+  RollbackSessionConfig config;
+  RollbackSessionConfig_Clear(&config);
+  EXPECT_FALSE(StartNetplaySession(&config, options)) << "no info, no session";
+  EXPECT_TRUE(RollbackSessionConfig_IsPlayer(config));
+  CNetPlayerEntry host;
+  host.Set("10.0.0.2", 3658, 0x200, 0);
+  CNetPlayerEntry watchers[3];
+  for (uint32_t i = 0; i < 3; ++i) watchers[i].Set("10.0.0.9", 4000 + static_cast<int32_t>(i), 0x300 + i, 1);
+  CNetSessionInfo info;
+  info.Set(0, 0, 1, 5, host, watchers, 3);
+  EXPECT_EQ(info.local_port, 3658);
+  EXPECT_EQ(info.further, 5);
+  ASSERT_TRUE(RollbackSessionConfig_StartFrom(&config, &info, options));
+  EXPECT_EQ(config.players[1].user_id, 0x200u);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(NetBattle_PeerEntry(2 + i).handle, 1000 + i);
+    EXPECT_EQ(NetBattle_PeerEntry(2 + i).kind, RollbackPeerEntry::kSpectatorLink);
+    EXPECT_EQ(NetBattle_PeerEntry(2 + i).user_id, (uint64_t{1} << 32) + 0x300u + static_cast<uint64_t>(i));
+  }
+  EXPECT_EQ(NetBattle_PeerEntry(5).in_use, 0);
+  CloseRollbackSession();
+  // The test game is a program of its own; other modes start nothing.
+  info.mode = 0;
+  EXPECT_FALSE(StartNetplaySession(&config, options));
+  info.mode = 7;
+  EXPECT_FALSE(StartNetplaySession(&config, options));
+  // Any other local index watches.
+  info.mode = 1;
+  info.local_index = 4;
+  EXPECT_FALSE(RollbackSessionConfig_IsPlayer(config));
+  ASSERT_TRUE(StartNetplaySession(&config, options));
+  EXPECT_EQ(NetBattle_PeerEntry(0).kind, RollbackPeerEntry::kSpectatorLink);
+  EXPECT_EQ(NetBattle_PeerEntry(0).progress, 100);
+  EXPECT_TRUE(NetBattle_IsSynchronizing());
+  CloseRollbackSession();
+}
+
+TEST(NetBattleStart, SyncWatcherFailsAfter900FramesEvenWhileStillSynchronising) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x100));
+  ASSERT_TRUE(client.Init({}));
+  std::mt19937 random(7);
+  NetBattleStartOptions options;
+  options.environment.storefront = &client;
+  options.environment.now_ms = [&hub] { return hub.Now(); };
+  options.environment.random = [&random] { return static_cast<uint32_t>(random()); };
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2, 0x200)};
+  ASSERT_TRUE(StartRollbackSession(kNetBattleDefaultPort, players, 0, false, 0, options));
+  NetSyncWatcher watcher;
+  EXPECT_FALSE(watcher.Query()) << "idle";
+  watcher.Start();
+  for (int32_t f = 1; f < NetSyncWatcher::kTimeoutFrames; ++f) {
+    ASSERT_TRUE(watcher.Query());
+    ASSERT_EQ(watcher.state(), NetSyncWatcher::kWaiting) << f;
+  }
+  EXPECT_TRUE(watcher.Query());
+  EXPECT_EQ(watcher.state(), NetSyncWatcher::kFailed);
+  EXPECT_TRUE(watcher.sync_failed());
+  EXPECT_TRUE(watcher.Query()) << "a failed watcher keeps the screen waiting for the room's error";
+  CloseRollbackSession();
+  // Without a session there is nothing to wait for.
+  watcher.Reset();
+  watcher.Arm();
+  watcher.StartIfArmed();
+  EXPECT_TRUE(watcher.Query());
+  EXPECT_EQ(watcher.state(), NetSyncWatcher::kSynchronized);
+  EXPECT_FALSE(watcher.Query());
+  NetFramePacer pacer;
+  pacer.state = 2;
+  EXPECT_FALSE(pacer.Wait());
+  EXPECT_EQ(pacer.state, 3);
+  pacer.state = 1;
+  EXPECT_TRUE(pacer.Wait());
 }
 
 TEST(NetBattleGlue, WithoutASessionEveryFrameWaits) {
