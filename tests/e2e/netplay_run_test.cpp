@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,8 +23,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Battle frames of the agreement run.
-constexpr int kNetRunFrames = 3600;
+// Battle frames of the agreement run. Every frame of each of the three
+// processes is rendered, which under the sanitizers costs about 50 ms of
+// CPU: CI plays 300 frames (over a minute of CPU in all); NETPLAY_RUN_FRAMES
+// asks for more (3600 takes some ten CPU-minutes there).
+int NetRunFrames() {
+  const char* text = std::getenv("NETPLAY_RUN_FRAMES");
+  const int frames = text != nullptr ? std::atoi(text) : 0;
+  return frames > 0 ? frames : 300;
+}
 
 // Ports of this test process's runs, apart from those of other test
 // processes that may run at the same time.
@@ -66,12 +74,13 @@ std::string SummaryLine(const std::string& out) {
 
 TEST(NetplayRun, PlayersAndSpectatorAgreeOnEveryConfirmedFrameOverAShapedLink) {
   const std::string dir = MakeTempDir("netplay_agree");
+  const int frames = NetRunFrames();
   const int port = NetBasePort();
   const std::string host_port = std::to_string(port), guest_port = std::to_string(port + 5);
-  const std::vector<std::string> shaped = {"--random-inputs", "41", "--frames", std::to_string(kNetRunFrames),
+  const std::vector<std::string> shaped = {"--random-inputs", "41", "--frames", std::to_string(frames),
                                            "--delay-ms", "100", "--loss-pct", "2"};
   // The spectator first: it connects in whenever the host's port opens.
-  RunningGame spectator(NetRunArgs(dir, "spectator", {"--frames", std::to_string(kNetRunFrames), "--spectate",
+  RunningGame spectator(NetRunArgs(dir, "spectator", {"--frames", std::to_string(frames), "--spectate",
                                          "127.0.0.1:" + std::to_string(port + 1), "--checksums",
                                          dir + "/spectator.txt"}));
   std::vector<std::string> host_args = shaped;
@@ -82,7 +91,7 @@ TEST(NetplayRun, PlayersAndSpectatorAgreeOnEveryConfirmedFrameOverAShapedLink) {
                                        "--checksums", dir + "/guest.txt"});
   RunningGame host(NetRunArgs(dir, "host", host_args));
   RunningGame guest(NetRunArgs(dir, "guest", guest_args));
-  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(8);
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3) + std::chrono::milliseconds(frames * 150);
   ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
   ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";
   ASSERT_TRUE(EndsBy(spectator, deadline)) << "the spectator did not finish in time";
@@ -91,11 +100,11 @@ TEST(NetplayRun, PlayersAndSpectatorAgreeOnEveryConfirmedFrameOverAShapedLink) {
   ASSERT_EQ(g.exit_code, 0) << g.err;
   ASSERT_EQ(s.exit_code, 0) << s.err;
   const std::string summary = SummaryLine(h.out);
-  EXPECT_EQ(summary.rfind("battle: frames " + std::to_string(kNetRunFrames) + ",", 0), 0u) << h.out;
+  EXPECT_EQ(summary.rfind("battle: frames " + std::to_string(frames) + ",", 0), 0u) << h.out;
   EXPECT_EQ(SummaryLine(g.out), summary);
   EXPECT_EQ(SummaryLine(s.out), summary);
   const std::string host_sums = NetReadFile(dir + "/host.txt");
-  EXPECT_EQ(std::count(host_sums.begin(), host_sums.end(), '\n'), kNetRunFrames);
+  EXPECT_EQ(std::count(host_sums.begin(), host_sums.end(), '\n'), frames);
   EXPECT_EQ(host_sums.find(" -"), std::string::npos) << "every confirmed frame's checksum was kept";
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/guest.txt")) << "players differ on a confirmed frame";
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/spectator.txt")) << "the spectator saw another battle";
