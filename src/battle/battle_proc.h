@@ -88,6 +88,11 @@ class BtlPresenter {
   // first such frame, drawn on each.
   virtual void StartNetWaitOverlay() {}
   virtual void DrawNetWaitOverlay() {}
+  // The hold-to-pause notice of the holding player: the count of total
+  // frames held (battle/battle_mode.h).
+  virtual void DrawPauseNotice(int32_t /*player*/, int32_t /*count*/, int32_t /*total*/) {}
+  // A frame of the leave fade: black over the whole screen.
+  virtual void DrawLeaveFade() {}
 };
 // What the process asks of the training and tutorial modes, which sit above
 // the battle. Every call has a do-nothing default; the shell hands in the
@@ -118,6 +123,11 @@ class BtlModeHost {
   // training command code (0 none); *refresh is set when the side's input
   // must be read again at once (a recording starts playing).
   virtual int32_t DecideDummyReaction(PLAYER_DATA* /*body*/, int32_t* /*refresh*/) { return 0; }
+  // The dummy's pending reaction that DecideDummyReaction consumes: the
+  // command step keeps it before the search and puts it back when the
+  // dummy could not act on it, so the reaction is tried again next step.
+  virtual int32_t DummyReactionWord() { return 0; }
+  virtual void SetDummyReactionWord(int32_t /*word*/) {}
   // A lesson's pending command request for a body of the other side: the
   // lesson entry's command number, the request cleared as it is taken (0
   // none).
@@ -125,6 +135,19 @@ class BtlModeHost {
   // 2 while the lesson's sample override is set, 1 while a lesson's sample
   // play runs, else 0.
   virtual int32_t MissionSampleState() { return 0; }
+  // The running mode's pause menu (battle/battle_mode.h): opened for a
+  // player with the request's kind and flags (false: the mode has none);
+  // whether one is open; its step while the battle is held; its decision
+  // code (0 while undecided); closing it; the decision's actions that belong
+  // to the modes (scene changes, lessons, replay rounds).
+  virtual bool OpenPauseMenu(int32_t /*player*/, int32_t /*kind*/, uint32_t /*flags*/) { return false; }
+  virtual bool PauseMenuOpen() { return false; }
+  virtual void UpdatePauseMenu() {}
+  virtual int32_t PauseMenuDecision() { return 0; }
+  virtual void ClosePauseMenu() {}
+  virtual void CarryOutMenuResult(int32_t /*code*/) {}
+  // The training menu's step while training is paused.
+  virtual void UpdateTrainingMenu() {}
 };
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();

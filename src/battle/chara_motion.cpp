@@ -34,6 +34,9 @@ constexpr int kBoundWallSideWord = CHARA_STATUS_REC::kVectorDirection;
 // A wall bounce: the freeze and how far the object is put off the wall.
 constexpr int32_t kWallBoundHitStop = 10;
 constexpr int32_t kWallBoundPushOff = 64;
+// The camera shakes for 16 frames of the bounce's kind of quake.
+constexpr int32_t kWallBoundQuakeFrames = 16;
+constexpr int32_t kWallBoundQuakeKind = 1;
 
 }  // namespace
 
@@ -288,7 +291,40 @@ void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
   } else {
     return;
   }
+  Chara_PushAttackerFromCorner(object);
   Chara_SyncFollowers(object);
+}
+
+void Chara_PushAttackerFromCorner(CHARA_DATA* object) {
+  if (object == nullptr || object->work_word_1 == 0 || g_BtlVectorTable == nullptr) return;
+  const int32_t* bound = object->guard_rec.words;
+  if (bound[kBoundKindWord] == 0) return;
+  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(bound[kBoundVectorWord], bound[kBoundStepWord]);
+  if (step == nullptr || bound[CHARA_STATUS_REC::kCountNow] >= step->return_time) return;
+  CHARA_DATA* attacker = object->last_damage_chara;
+  if (attacker == nullptr || attacker->IsExist() == 0) return;
+  // An effect's push goes to the fighter that owns it, and only for an
+  // effect that hands its knock-back to its parent.
+  CHARA_DATA* pushed = attacker;
+  if (attacker->object_no >= 240) {
+    if ((attacker->object_flags & 0x80000u) == 0) return;
+    if (attacker->parent != nullptr) pushed = attacker->parent;
+  }
+  if (pushed->object_no != 0 || pushed->GetObjectKind() != 1) return;
+  BtlRect view;
+  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &view);
+  const int32_t m = attacker->ofs_x + attacker->pos_x;
+  if (m <= view.left || m >= view.right) return;
+  // The defender's knock-back speed, no farther than the view's edge: a
+  // push that would carry the attacker past an edge is cut to end on it.
+  int64_t k = object->work_word_1;
+  if (m - k > view.right) {
+    k = int64_t{m} - view.right;
+  } else if (m - k < view.left) {
+    k = int64_t{m} - view.left;
+  }
+  const int64_t rate = g_BtlVectorTable->GetStepReturnValue(bound[kBoundVectorWord], bound[kBoundStepWord]);
+  pushed->work_word_2 += static_cast<int32_t>(k * rate / -100);
 }
 
 void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y) {
@@ -322,18 +358,29 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   const int32_t vector = bound[kBoundVectorWord];
   const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, bound[kBoundStepWord]);
   if (step == nullptr || (step->flags & kVecFlag_BoundWall) == 0) return;
-  BtlRect view;
-  g_BtlCamera.display.GetViewRect(&view);
-  int32_t left = view.left, right = view.right;
-  if ((step->flags & kVecFlag_BoundWallStageSide) != 0) {
-    right = g_BtlCamera.stage_width / 2 * 128;
-    left = -right;
-  }
   const int32_t x = object->ofs_x + object->pos_x;
   const int32_t speed = object->vec_b.words[kSpeedX];
+  // +1 off the left wall, -1 off the right one (which wins when both hold).
+  const auto against = [x, speed](int32_t left, int32_t right) {
+    int32_t e = 0;
+    if (speed <= 0 && x <= left) e = 1;
+    if (speed >= 0 && x >= right) e = -1;
+    return e;
+  };
   int32_t e = 0;
-  if (speed <= 0 && x <= left) e = 1;
-  if (speed >= 0 && x >= right) e = -1;
+  if ((step->flags & kVecFlag_BoundWallStageSide) != 0) {
+    const int32_t half = g_BtlCamera.stage_width / 2 * 128;
+    e = against(-half, half);
+  } else {
+    // The shown view's edges, and where the camera is heading.
+    BtlRect range;
+    CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &range);
+    e = against(range.left, range.right);
+    if (e == 0) {
+      CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &range);
+      e = against(range.left, range.right);
+    }
+  }
   if (e == 0) return;
   if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
   const BTLVECTORSTATUS* status = g_BtlVectorTable->GetStatus(vector);
@@ -354,6 +401,7 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   pending.words[kBoundWallSideWord] = e == -1 ? 1 : 0;
   pending.words[kBoundKindWord] = first == nullptr ? 0 : first->vector_type != 0 ? 2 : 1;
   if (first == nullptr || (first->flags & kVecFlag_NoBoundMutekiPlus) == 0) ++object->wall_count;
+  CBtlCamera_Element::SetQuake(&g_BtlCamera, kWallBoundQuakeFrames, kWallBoundQuakeKind, 0);
   Chara_SetHitStop(object, kWallBoundHitStop, false);
   // A lead of one lets the bound move start during the freeze.
   object->hit_shake = 1;

@@ -2,6 +2,7 @@
 
 #include "audio/se_manager.h"
 #include "battle_view/cutin_view.h"
+#include "battle_view/pause_notice.h"
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
 #include "scene/now_loading.h"
@@ -83,6 +84,12 @@ void BattleViewPresenter::DrawStage(bool) {
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
   if (draw) Chara_DrawInBattle(object, matrices_);
 }
+
+void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {
+  DrawPlayerPauseNotice(player, count, total);
+}
+
+void BattleViewPresenter::DrawLeaveFade() { DrawLeaveFadeQuad(); }
 
 BattleViewPresenter& Presenter() {
   static BattleViewPresenter presenter;

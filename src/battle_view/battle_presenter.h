@@ -27,6 +27,8 @@ class BattleViewPresenter : public BtlPresenter {
   void DropOldSoundRequests() override;
   void StartNetWaitOverlay() override;
   void DrawNetWaitOverlay() override;
+  void DrawPauseNotice(int32_t player, int32_t count, int32_t total) override;
+  void DrawLeaveFade() override;
 
  private:
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(CBtlCamera{});

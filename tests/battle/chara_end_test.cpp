@@ -149,13 +149,16 @@ class WallBoundTest : public LinkedObjectTest {
 
 TEST_F(WallBoundTest, ABounceOffTheLeftWallPutsTheObjectBackAndFreezesIt) {
   BtlRect view;
-  g_BtlCamera.display.GetViewRect(&view);
+  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &view);
   body_->pos_x = view.left;
   body_->vec_b.words[0] = -500;
   Chara_CheckWallBound(body_);
   EXPECT_EQ(body_->pos_x, view.left + 64);
   EXPECT_EQ(body_->hit_stop, 10);
   EXPECT_EQ(body_->hit_shake, 1);
+  // The camera shakes for 16 frames, sideways.
+  EXPECT_EQ(g_BtlCamera.quakes[1].frames, 16);
+  EXPECT_EQ(g_BtlCamera.quakes[1].kind, 1);
   EXPECT_EQ(body_->next_move.name, "Mv_Bound");
   EXPECT_EQ(body_->capture_rec.words[6], 2);
   EXPECT_EQ(body_->capture_rec.words[8], 7);
@@ -168,9 +171,37 @@ TEST_F(WallBoundTest, ABounceOffTheLeftWallPutsTheObjectBackAndFreezesIt) {
   EXPECT_EQ(body_->pos_x, view.left);
 }
 
+TEST_F(WallBoundTest, TheWallsAreTheShownViewsThenWhereTheCameraHeads) {
+  BtlRect shown;
+  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &shown);
+  // The camera heads right: its right wall is further on, its left one
+  // closer in than the shown view's.
+  g_BtlCamera.view.x = 128 * 200;
+  BtlRect heading;
+  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &heading);
+  ASSERT_GT(heading.left, shown.left);
+  body_->pos_x = heading.left;
+  body_->vec_b.words[0] = -500;
+  Chara_CheckWallBound(body_);
+  EXPECT_EQ(body_->pos_x, heading.left + 64);
+  // The stage's own edges for a stage that says so: none of the views'.
+  body_->hit_stop = 0;
+  body_->next_move.Clear();
+  ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
+      { number = 1, name = "stage side", wallbound_vector = 2, tbl = [ { flag_boundwall = true, flag_boundwall_stageside = true } ] },
+      { number = 2, name = "off the wall", tbl = [ { vector_type = 1, hit_pattern = 7 } ] } ] })"));
+  body_->pos_x = shown.left;
+  Chara_CheckWallBound(body_);
+  EXPECT_EQ(body_->pos_x, shown.left);
+  const int32_t stage_left = -g_BtlCamera.stage_width / 2 * 128;
+  body_->pos_x = stage_left;
+  Chara_CheckWallBound(body_);
+  EXPECT_EQ(body_->pos_x, stage_left + 64);
+}
+
 TEST_F(WallBoundTest, NoBounceAwayFromTheWallOrWithoutAWallVector) {
   BtlRect view;
-  g_BtlCamera.display.GetViewRect(&view);
+  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &view);
   // Moving away from the right wall: nothing.
   body_->pos_x = view.right;
   body_->vec_b.words[0] = -500;
@@ -185,6 +216,59 @@ TEST_F(WallBoundTest, NoBounceAwayFromTheWallOrWithoutAWallVector) {
   EXPECT_EQ(body_->pos_x, view.right);
   EXPECT_EQ(body_->hit_stop, 0);
   EXPECT_EQ(body_->capture_rec.words[6], 0);
+}
+
+// Knocked into the corner early in its knock-back, a fighter pushes the one
+// that hit it away by its own knock-back speed times the step's push rate,
+// only while the step's push time lasts, and never past the view's edge.
+TEST_F(WallBoundTest, ACornerPushMovesTheAttackerAwayByTheKnockBack) {
+  ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
+      { number = 4, name = "pushes back", tbl = [ { vector_type = 1, vector_returntime = 10, vector_returnvalue = 50 } ] } ] })"));
+  PLAYER_DATA* attacker = &g_PlayerData[1];
+  attacker->exist = 1;
+  BtlRect view;
+  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &view);
+  struct Case {
+    const char* name;
+    int32_t frames_in_bound, attacker_x, pushed;
+  };
+  const Case cases[] = {
+      {"pushed by half the knock-back", 3, 0, 250},
+      {"the push time is over", 10, 0, 0},
+      {"an attacker outside the view", 3, view.right + 128, 0},
+      // 500 to the right would pass the right edge: only up to it.
+      {"no farther than the view", 3, view.right - 200, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    body_->guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
+    body_->guard_rec.words[6] = 4;
+    body_->guard_rec.words[7] = 0;
+    body_->guard_rec.words[CHARA_STATUS_REC::kCountNow] = c.frames_in_bound;
+    body_->work_word_1 = -500;  // knocked to the left
+    body_->last_damage_chara = attacker;
+    body_->pos_x = view.left - 1000;
+    attacker->pos_x = c.attacker_x;
+    attacker->work_word_2 = 0;
+    Chara_ClampToScreen(body_, 0);
+    EXPECT_EQ(attacker->work_word_2, c.pushed);
+  }
+  // In the right corner the push goes left, and stops at the left edge.
+  body_->work_word_1 = 500;
+  body_->pos_x = view.right + 1000;
+  attacker->pos_x = view.left + 200;
+  attacker->work_word_2 = 0;
+  body_->guard_rec.words[CHARA_STATUS_REC::kCountNow] = 3;
+  Chara_ClampToScreen(body_, 0);
+  EXPECT_EQ(attacker->work_word_2, -100);
+  // Unclamped, nobody is pushed.
+  body_->guard_rec.words[CHARA_STATUS_REC::kCountNow] = 3;
+  attacker->pos_x = 0;
+  attacker->work_word_2 = 0;
+  body_->pos_x = 0;
+  Chara_ClampToScreen(body_, 0);
+  EXPECT_EQ(attacker->work_word_2, 0);
+  attacker->exist = 0;
 }
 
 }  // namespace

@@ -56,10 +56,12 @@ const FieldCase kFields[] = {
     FIELD(bound_rec_b.words[3], 3), FIELD(work_c[2], 2), FIELD(player_flags, 0x4), FIELD(pwork_1, 1),
     FIELD(vec_hit_flag, 1), FIELD(air_skill[1], 2), FIELD(cancel_shield_timing, 3), FIELD(script_values[63], 63),
     FIELD(se_flag, 1), FIELD(armor_off, 1), FIELD(pos_buffer_flag, 0), FIELD(fervor_mode, 2), FIELD(pwork_3[4], 4),
-    FIELD(start_pos[1], 5), FIELD(after_image.ids[1], 3), FIELD(pwork_5, 5), FIELD(round_move_flags, 6),
+    FIELD(start_pos[1], 5), FIELD(after_image.range, 3), FIELD(after_image.count, 40),
+    FIELD(after_image.colour, 0x80FF0000u), FIELD(after_image.type, 1), FIELD(pwork_5, 5), FIELD(round_move_flags, 6),
     FIELD(ko_state[3], 3), FIELD(input_history.index, 44), FIELD(input_history.count, 45),
     FIELD(input_history.entries[119].words[7], 7), FIELD(train_b.words[20], 20), FIELD(pwork_2[31], 31),
-    FIELD(combo_limit_level, 2), FIELD(cmd_state.words[7], 7), FIELD(hit_status_bf[6], 6), FIELD(message_count, 1),
+    FIELD(combo_limit_level, 2), FIELD(mv_status_bf.CharaNo, 7), FIELD(mv_status_bf.MvCountFrame, 70000), FIELD(mv_status_bf.Param3, 255),
+    FIELD(hit_status_bf.Type, 22), FIELD(hit_status_bf.isMoveable, 6), FIELD(message_count, 1),
     FIELD(message_texts[1][63], 'x'), FIELD(speed_word, 64), FIELD(colour_no, 3), FIELD(status_bytes[2], 2),
     FIELD(record_word, 8), FIELD(setup_applied, 1), FIELD(fireball_limit[9], 0xFE), FIELD(user_params[15], -15),
     FIELD(input_lock, 1), FIELD(sp_command_flags[1], 3), FIELD(combo_limit_bits[31], 0x80000000u),
@@ -148,6 +150,29 @@ TEST(CharaStateImageTest, LossyFormsAndTheAttackSerial) {
   EXPECT_EQ(f.exist, 0);
   EXPECT_EQ(f.hp, 77);  // an absent fighter's load changes nothing else
   f.ReleaseAll();
+}
+
+// A received-hit entry is its six words (24 bytes), and 71 more with the
+// values of the attack that made it.
+TEST(CharaStateImageTest, HitRectIs24BytesOr95WithItsAttack) {
+  PLAYER_DATA& f = g_PlayerData[8];
+  f.ReleaseAll();
+  f.exist = 1;
+  const Bytes plain = SaveFighter(f);
+  Mrv6AttackBlock attack;
+  attack.atgd = 3;
+  f.hit_rects[2].attack_data = &attack;
+  f.hit_rects[2].right = 5;
+  const Bytes with_attack = SaveFighter(f);
+  EXPECT_EQ(with_attack.size(), plain.size() + 71);
+  f.hit_rects[2].attack_data = nullptr;
+  BtlStateReader r(with_attack.data(), with_attack.size());
+  ASSERT_EQ(PLAYER_DATA_LoadState(r, &f), with_attack.size());
+  ASSERT_NE(f.hit_rects[2].attack_data, nullptr);
+  EXPECT_EQ(static_cast<const Mrv6AttackBlock*>(f.hit_rects[2].attack_data)->atgd, 3);
+  EXPECT_EQ(SaveFighter(f), with_attack);
+  f.ReleaseAll();
+  f.exist = 0;
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   };
   const std::vector<Case> cases = {
       {{"--battle", "demo_a,demo_b", "--inputs", bad},
-       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C or D)"},
+       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D or P)"},
       {{"--battle", "demo_a,demo_b", "--inputs", dir + "/missing.txt"}, dir + "/missing.txt: cannot be read"},
       {{"--battle", "demo_a,nobody"}, "--battle: no fighter \"nobody\""},
       {{"--battle", "demo_a"}, "--battle wants two fighters, as A,B"},
@@ -135,6 +135,30 @@ TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
   EXPECT_EQ(files[0], files[1]);
 }
 
+// The pause button (P) holds the battle: paused frames write no checksum
+// line, and once resumed the battle goes on exactly as the unpaused one. One
+// short run, paused before its first frame, against the golden file's first
+// lines.
+TEST(BattleRun, PausedRunWritesTheUnpausedChecksums) {
+  const std::string dir = MakeTempDir("battle_pause");
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/";
+  const std::string inputs =
+      WriteFile(dir, "paused.txt", "1 5P 5\n3 5 5\n1 5P 5\n" + ReadFile(data + "golden_inputs.txt"));
+  const std::string sums = dir + "/sums.txt";
+  // Five paused frames, then sixty simulated ones.
+  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--checksums", sums,
+                                      "--frames", "65"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::istringstream got(ReadFile(sums)), want(ReadFile(data + "golden_checksums.txt"));
+  std::string line_got, line_want;
+  int lines = 0;
+  while (std::getline(got, line_got)) {
+    ASSERT_TRUE(static_cast<bool>(std::getline(want, line_want)));
+    ASSERT_EQ(line_got, line_want) << "simulated frame " << lines + 1;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 60);
+}
 
 // An unmeant change of battle behaviour shows as a changed checksum. After a
 // meant change, rewrite the golden file on purpose:
