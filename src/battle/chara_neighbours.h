@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "battle/finish_list.h"
 #include "battle/move_request.h"
 #include "chardata/mrv6_playback.h"
 
 // ---- character data set (battle core's character table) ----
 
-// One loaded character: its pattern table, sheet and part pictures.
+// One loaded character: its pattern table, sheet and part pictures, and its
+// finish list.
 struct CCharaDataSet {
   Mrv6Set set;
+  CBtlFinishList finish_list;
 };
 
 // ---- special gauge (battle presentation) ----
