@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/finish_list.h"
+#include "battle/line_prim.h"
 #include "battle/move_request.h"
 #include "chardata/mrv6_playback.h"
 
@@ -56,20 +57,6 @@ struct CBtlSpGauge {
 };
 
 // ---- objects a fighter owns (their subsystems fill them in) ----
-
-// Line trail of an object: the character update feeds it the object's
-// position once per motion pass and steps it; the trail (its point ring, its
-// source cell and its measured length) belongs to the presentation, which
-// derives from this record. The plain record keeps nothing.
-class CBtlLinePrim {
- public:
-  virtual ~CBtlLinePrim() = default;
-  virtual void Reset() {}
-  // A new point (1/128 pixel), the further words 0.
-  virtual void Update(int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
-  // One animation step of the source cell and the length measured anew.
-  virtual void StepAndMeasure() {}
-};
 
 // A character gauge, an aura, a speech message and the other owned objects
 // are deleted through a virtual destructor.

@@ -4,6 +4,7 @@
 
 #include "battle/chara_neighbours.h"
 #include "battle_view/chara_draw_sprite.h"
+#include "battle_view/line_trail_view.h"
 #include "gfx/bmp_cut_sheet.h"
 #include "gfx/draw_list.h"
 #include "gfx/sprite_request.h"
@@ -62,7 +63,10 @@ int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing) {
 }
 
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
-  if (object == nullptr || object->CurrentFrame() == nullptr) return;
+  if (object == nullptr) return;
+  // The trail follows the object whether or not a frame shows.
+  if (object->line_prim != nullptr) LineTrail_Draw(*object->line_prim, matrices, kBattleObjectPriority);
+  if (object->CurrentFrame() == nullptr) return;
   // An effect object draws from its owning fighter's data set.
   const PLAYER_DATA* player = object->player;
   if (player == nullptr && object->owner != nullptr) player = object->owner->player;
