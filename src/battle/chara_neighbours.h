@@ -14,14 +14,16 @@
 #include "battle/finish_list.h"
 #include "battle/line_prim.h"
 #include "battle/move_request.h"
+#include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
 
 // ---- character data set (battle core's character table) ----
 
-// One loaded character: its pattern table, sheet and part pictures, and its
-// finish list.
+// One loaded character: its pattern table, sheet and part pictures, its
+// palettes with the colour it is drawn in, and its finish list.
 struct CCharaDataSet {
   Mrv6Set set;
+  CCharaPalette palette;
   CBtlFinishList finish_list;
 };
 

@@ -40,6 +40,7 @@ const BindingFamily* const kFamilies[] = {
     &kStopTimeFamily,
     &kEffectObjectFamily,
     &kLinePrimFamily,
+    &kDrawEffectFamily,
     &kCoreTable,
     &kCharaDataClassFamily,
     &kSoundTable,
