@@ -14,6 +14,7 @@
 #include "battle/finish_list.h"
 #include "battle/line_prim.h"
 #include "battle/move_request.h"
+#include "battle/skill_buffer.h"
 #include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
 
@@ -107,11 +108,4 @@ void PcAuraEffect_Update(PcAuraEffect* aura);
 // The command table of a character (battle/command_check.h).
 struct CmdCheckTable;
 
-// Recent skill names and pattern sets of a fighter.
-struct CBtlPcSkillBuffer_Str {
-  std::vector<std::string> items;
-};
-struct CBtlPcSkillBuffer_PatSet {
-  std::vector<std::vector<int32_t>> items;
-};
 

@@ -1,6 +1,7 @@
 #include "battle_view/battle_presenter.h"
 
 #include "battle_view/cutin_view.h"
+#include "battle_view/pause_notice.h"
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
 
@@ -40,6 +41,12 @@ void BattleViewPresenter::DrawStage(bool) {
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
   if (draw) Chara_DrawInBattle(object, matrices_);
 }
+
+void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {
+  DrawPlayerPauseNotice(player, count, total);
+}
+
+void BattleViewPresenter::DrawLeaveFade() { DrawLeaveFadeQuad(); }
 
 BattleViewPresenter& Presenter() {
   static BattleViewPresenter presenter;

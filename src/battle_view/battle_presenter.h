@@ -21,6 +21,8 @@ class BattleViewPresenter : public BtlPresenter {
   void SetupStageMatrices() override;
   void DrawStage(bool grayscale) override;
   void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
+  void DrawPauseNotice(int32_t player, int32_t count, int32_t total) override;
+  void DrawLeaveFade() override;
 
  private:
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(CBtlCamera{});
