@@ -20,6 +20,7 @@
 #include "battle/hit_gauge.h"
 #include "battle/hit_spark.h"
 #include "battle/rand_state.h"
+#include "battle/score_calc.h"
 #include "battle/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/vector_table.h"
@@ -417,6 +418,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
       if (a->side < 2) g_BtlCombo[a->side].damage_total += damage;
+      ScoreCalc_AddDamageScore(a, damage);
       if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
     }
     hp.final_damage = damage;
