@@ -23,6 +23,7 @@
 #include "battle/chara_update.h"
 #include "battle/effect_step.h"
 #include "battle/combo_state.h"
+#include "battle/grv_gauge.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
@@ -126,6 +127,7 @@ void ResetBattleWideState() {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
   for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
+  Cockpit_ResetRoundValues();
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;
@@ -451,7 +453,13 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("UpdateTutorialLesson");
     g_mode_host->UpdateTutorialLesson();
   }
-  // 8. The combo bookkeeping lands with the combo display.
+  // 8. The combo bookkeeping lands with the combo display; the GRV gauge and
+  // its judge follow the frame's hits and combos.
+  if (U) {
+    Trace("GrvGauge_BattleStep");
+    GrvGauge_BattleStep();
+  }
+  if (D) GrvGauge_CountFrames();
   // 9. The mode's panels.
   if (D) {
     Trace("DrawPanels");

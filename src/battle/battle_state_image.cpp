@@ -15,6 +15,7 @@
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
 #include "battle/cutin_blackout.h"
+#include "battle/grv_gauge.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
@@ -163,6 +164,11 @@ void LoadDrawFocus(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, Bt
 
 void SaveCutInSerial(BtlStateWriter& w) { SaveSized(w, 4, Btl_SaveCutInSerial); }
 void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, Btl_LoadCutInSerial); }
+
+// ---- 19: the GRV gauge and its judge ----
+
+void SaveGrvGauge(BtlStateWriter& w) { SaveSized(w, kGrvGaugeStateSize, GrvGauge_SaveState); }
+void LoadGrvGauge(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kGrvGaugeStateSize, GrvGauge_LoadState); }
 
 // ---- 32: the battle process: fast-forward flag and frame counters ----
 
@@ -457,6 +463,7 @@ const std::vector<Block>& Blocks() {
       {{14, "round flow", false, false}, SaveRoundFlow, LoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
+      {{19, "GRV gauge", false, false}, SaveGrvGauge, LoadGrvGauge},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
       {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/grv_gauge.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
@@ -368,6 +369,18 @@ std::vector<StateBlock> StatefulBlocks() {
          Bytes b(4096);
          const int32_t n = StopTimeList_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
+       }},
+      {"GRV gauge",
+       [] {
+         g_GrvGaugeState.gauge[1].cells = 4;
+         g_GrvGaugeState.judge_timer += 77;
+         g_GrvGaugeState.shown_ratio = 0.25f;
+         g_GrvGaugeState.flash_start[0][3] = 12;
+       },
+       [] {
+         Bytes b(kGrvGaugeStateSize);
+         GrvGauge_SaveState(b.data());
+         return std::string(b.begin(), b.end());
        }},
       {"battle input state",
        [] {
