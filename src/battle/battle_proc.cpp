@@ -22,6 +22,7 @@
 #include "battle/chara_frame.h"
 #include "battle/chara_update.h"
 #include "battle/effect_step.h"
+#include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_pass.h"
@@ -128,6 +129,7 @@ void ResetBattleWideState() {
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
   for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
   Cockpit_ResetRoundValues();
+  HitDisp_ResetAll();
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;
@@ -453,9 +455,11 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("UpdateTutorialLesson");
     g_mode_host->UpdateTutorialLesson();
   }
-  // 8. The combo bookkeeping lands with the combo display; the GRV gauge and
-  // its judge follow the frame's hits and combos.
+  // 8. The combo bookkeeping: both sides' combo and hit displays; then the
+  // GRV gauge and its judge follow the frame's hits and combos.
   if (U) {
+    Trace("HitDisp_UpdateAll");
+    HitDisp_UpdateAll();
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }

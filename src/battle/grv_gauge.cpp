@@ -5,9 +5,12 @@
 
 #include "battle/battle_camera.h"
 #include "battle/battle_info.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"
+#include "battle/hit_disp.h"
+#include "core/system_text.h"
 #include "battle/battle_state_stream.h"
 
 GrvGaugeState g_GrvGaugeState;
@@ -106,6 +109,7 @@ void CBtlGrvGauge::SetBreak(int32_t first_time, int32_t second_time) {
   }
   GrvGaugeState& s = g_GrvGaugeState;
   std::fill(s.broken + 6 * side, s.broken + 6 * side + 6, uint8_t{1});
+  if ((first_time != 0 || second_time != 0) && !impact_running) g_BtlHitDisp[side].StartGrvBreakAnnounce();
   if (!impact_running) s.break_start[side] = s.step_frames;
   if (cells > 5) {
     cells = 6;
@@ -231,7 +235,10 @@ void Announce() {
   GrvGaugeState& s = g_GrvGaugeState;
   int32_t winner = -1;
   for (CBtlGrvGauge& g : s.gauge) {
-    if (g.judge_result == 1) winner = g.side;
+    if (g.judge_result != 1) continue;
+    winner = g.side;
+    g_BtlHitDisp[g.side].SetInfoText(GetSystemText(147), 2);
+    ++g_BtlPcInfo[g.side].fervor_count;
   }
   s.announce_kind = winner == 0 ? 1 : winner == 1 ? 2 : 3;
   s.announce_start = s.step_frames;

@@ -340,7 +340,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       Combo_AddHit(a->side, 1, 0);
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
-      if (a->side < 2) g_BtlCombo[a->side].damage_total += damage;
+      Combo_AddDamage(a->side, damage);
     }
     hp.final_damage = damage;
     if (guarded && hp.outcome == 1) t->guard_state = 1;

@@ -125,6 +125,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "SetupStageMatrices",
       "ObjectPass",
       "UpdateTutorialLesson",
+      "HitDisp_UpdateAll",
       "GrvGauge_BattleStep",
       "DrawPanels",
       "DrawStage",

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
+#include "battle/hit_disp.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
@@ -352,6 +354,18 @@ std::vector<StateBlock> StatefulBlocks() {
          const BtlStateWords& w = g_BtlStateWords;
          return Raw(w.round_call_state) + Raw(w.chara_view_off) + Raw(w.round_finish) + Raw(w.finish_delay) +
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop);
+       }},
+      {"hit and combo displays",
+       [] {
+         g_BtlHitDisp[1].SetInfoText("PUNISH", 2);
+         g_BtlComboDisp[0].record.hits += 4;
+         g_BtlComboDisp[0].record.PushRecent(9);
+       },
+       [] {
+         Bytes b(8192);
+         BtlStateWriter w(b.data(), b.size());
+         HitDisp_SaveAll(w);
+         return std::string(b.begin(), b.begin() + static_cast<long>(w.size()));
        }},
       {"round flow", [] { g_BtlRoundFlow.flash_alpha = 77; }, [] { return Raw(g_BtlRoundFlow); }},
       {"cut-in blackout",
