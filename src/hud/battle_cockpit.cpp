@@ -1,0 +1,359 @@
+#include "hud/battle_cockpit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/mode_words.h"
+#include "gfx/draw_list.h"
+#include "hud/cockpit_gauges.h"
+#include "hud/cockpit_panels.h"
+
+namespace hud {
+
+namespace {
+
+std::unique_ptr<CBattleCockpit> g_cockpit;
+
+constexpr const char* kTexturePaths[kCockpitTextures] = {"./grpdat/Cockpit/gauge_00", nullptr,
+                                                         "./grpdat/Cockpit/gauge_02", "./grpdat/Cockpit/gauge_03",
+                                                         nullptr};
+constexpr float kSlideStep = 0.028571429f;  // the slide takes 35 frames
+constexpr size_t kSnapshotSize = 24;
+constexpr int32_t kMaxPriority = 1599;
+
+void PutBe(uint8_t* at, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  at[0] = static_cast<uint8_t>(u >> 24);
+  at[1] = static_cast<uint8_t>(u >> 16);
+  at[2] = static_cast<uint8_t>(u >> 8);
+  at[3] = static_cast<uint8_t>(u);
+}
+int32_t GetBe(const uint8_t* at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
+                              static_cast<uint32_t>(at[2]) << 8 | at[3]);
+}
+
+}  // namespace
+
+// ---- elements ----
+
+int32_t IBCockpit_Interface::BasePriority() const { return cockpit_->draw_priority; }
+
+void IBCockpit_Interface::DrawCell(int32_t slot, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                                   int32_t priority_offset) {
+  cockpit_->QueueCell(CockpitCell{slot, x, y, w, h, sx, sy, w, h, 0xFFFFFFFFu, 0u, BasePriority() + priority_offset,
+                                  0, 0});
+}
+
+void IBCockpit_Interface::DrawCellFaded(int32_t slot, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w,
+                                        int32_t h, uint32_t add, int32_t priority_offset) {
+  const uint32_t colour = static_cast<uint32_t>(cockpit_->GetFadeAlpha(255)) << 24 | 0xFFFFFFu;
+  cockpit_->QueueCell(CockpitCell{slot, x, y, w, h, sx, sy, w, h, colour, add, BasePriority() + priority_offset, 0, 0});
+}
+
+// ---- the cockpit ----
+
+CBattleCockpit::CBattleCockpit() {
+  for (int32_t side = 0; side < 2; ++side) {
+    hp_[side] = std::make_unique<CBCockpit_HP>(this, side);
+    reactor_[side] = std::make_unique<CBCockpit_Reactor>(this, side);
+    chara_[side] = std::make_unique<CBCockpit_CharaGrp>(this, side);
+    player_info_[side] = std::make_unique<CBCockpit_PlayerInfo>(this, side);
+  }
+  win_count_ = std::make_unique<CBCockpit_WinCount>(this, 0);
+  info_ = std::make_unique<CBCockpit_Info>(this, 0);
+  // A new cockpit shows at once.
+  BeginFadeIn(1);
+}
+
+CBattleCockpit::~CBattleCockpit() { Release(); }
+
+void CBattleCockpit::Release() {
+  win_count_.reset();
+  info_.reset();
+  for (int32_t side = 0; side < 2; ++side) {
+    hp_[side].reset();
+    reactor_[side].reset();
+    chara_[side].reset();
+    player_info_[side].reset();
+  }
+  ReleaseResources();
+}
+
+void CBattleCockpit::LoadResources() {
+  if (resources_loaded != 0) ReleaseResources();
+  for (int32_t slot = 0; slot < kCockpitTextures; ++slot)
+    if (kTexturePaths[slot] != nullptr) textures_[slot] = gfx::LoadTextureFromFile(kTexturePaths[slot]);
+  resources_loaded = 1;
+}
+
+void CBattleCockpit::ReleaseResources() {
+  for (gfx::DxTexHandle& t : textures_) {
+    if (t != nullptr) gfx::DeleteDxTexture(t);
+    t = nullptr;
+  }
+  resources_loaded = 0;
+}
+
+gfx::DxTexHandle CBattleCockpit::Texture(int32_t slot) const {
+  return slot >= 0 && slot < kCockpitTextures ? textures_[slot] : nullptr;
+}
+
+gfx::DxTexHandle CBattleCockpit::PortraitTexture(int32_t side) const {
+  const CBCockpit_CharaGrp* c = side == 0 || side == 1 ? chara_[side].get() : nullptr;
+  return c != nullptr ? c->Texture() : nullptr;
+}
+
+void CBattleCockpit::QueueCell(const CockpitCell& cell) {
+  CockpitCell c = cell;
+  c.priority = std::clamp(c.priority, 0, kMaxPriority);
+  c.blend = gfx::GetDrawBlendMode();
+  c.filter = gfx::GetDrawFilter();
+  if (cell_log_ != nullptr) cell_log_->push_back(c);
+  const gfx::DxTexHandle texture = c.texture >= 10 ? PortraitTexture(c.texture - 10) : Texture(c.texture);
+  gfx::DrawTexQuad(nullptr, texture, c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, c.colour, c.add, c.priority, 0);
+}
+
+int32_t CBattleCockpit::GetFadeAlpha(int32_t a) const {
+  const int32_t clamped = std::min(a, 255);
+  int32_t f = fade_value * 255 / kFadeFull;
+  if (f <= 0) return 0;
+  f = std::min(f, 255);
+  return clamped == 255 ? f : clamped * f / 255;
+}
+
+int32_t CBattleCockpit::GetSlideOffset() const {
+  if (GetFadeAlpha(255) == 0) return static_cast<int32_t>(kSlideDistance);
+  if (fade_state == 1) return static_cast<int32_t>(slide * slide * kSlideDistance);
+  return 0;
+}
+
+void CBattleCockpit::BeginFadeIn(int32_t immediate) {
+  fade_state = 1;
+  if (fade_value < kFadeFull) {
+    fade_frames = 0;
+    fade_value = 0;
+    fade_value2 = 0;
+    fade_done[0] = fade_done[1] = 0;
+    if (immediate == 0 && display_mode != 2) return;
+  }
+  fade_value = kFadeFull;
+  fade_value2 = kFadeFull;
+  fade_state = 0;
+  fade_done[0] = fade_done[1] = 0;
+}
+
+void CBattleCockpit::BeginHide(int32_t snap) {
+  fade_state = 2;
+  if (snap != 0) slide = 1.0f;
+  fade_frames = 0;
+  fade_value = 0;
+  fade_value2 = 0;
+  fade_done[0] = fade_done[1] = 0;
+}
+
+void CBattleCockpit::ResetForBattle() {
+  on_top = 0;
+  draw_priority = kCockpitPriority;
+  view_mode = 0;
+  start_countdown = 2;
+  for (int32_t side = 0; side < 2; ++side) {
+    if (reactor_[side]) reactor_[side]->ResetState();
+    if (chara_[side]) chara_[side]->ResetShake();
+  }
+  fade_frames = 0;
+  fade_value = 0;
+  fade_value2 = 0;
+  fade_done[0] = fade_done[1] = 0;
+  fade_state = 2;
+  slide = 1.0f;
+}
+
+void CBattleCockpit::SetTopPriority(int32_t on) {
+  on_top = on != 0 ? 1 : 0;
+  draw_priority = on_top != 0 ? kCockpitTopPriority : kCockpitPriority;
+}
+
+void CBattleCockpit::FadeStep() {
+  if (fade_state == 1) {
+    if (fade_frames > 10) {
+      slide -= kSlideStep;
+      if (slide <= 0.0f) {
+        slide = 0.0f;
+        fade_state = 0;
+      }
+    }
+  } else if (fade_state == 2) {
+    slide += kSlideStep;
+    if (slide >= 1.0f) {
+      slide = 1.0f;
+      fade_state = 0;
+    }
+  }
+  if (fade_state == 1) {
+    if (fade_value == 0) {
+      if (fade_frames >= 30) fade_value = 1;
+    } else {
+      fade_value += 222;
+      if (fade_value2 == 0 && fade_frames > 34) fade_value2 = 1;
+      if (fade_value > kFadeFull || fade_frames >= 75) {
+        fade_state = 0;
+        fade_value = kFadeFull;
+      }
+    }
+  } else if (fade_state == 2) {
+    fade_value = 0;
+    fade_state = 0;
+  } else if (fade_value > 0 && fade_value < kFadeFull) {
+    fade_value2 = 1;
+    fade_value = kFadeFull;
+  }
+  if (fade_value2 >= 1 && fade_value2 <= kFadeFull - 1) {
+    fade_value2 += 333;
+    if (fade_value2 > kFadeFull) {
+      fade_value2 = kFadeFull;
+      fade_done[0] = fade_done[1] = 1;
+    }
+  }
+  ++fade_frames;
+}
+
+void CBattleCockpit::Update() {
+  win_count_->Update();
+  info_->Update();
+  for (int32_t side = 0; side < 2; ++side) {
+    hp_[side]->Update();
+    reactor_[side]->Update();
+    chara_[side]->Update();
+    player_info_[side]->Update();
+  }
+  FadeStep();
+  if (start_countdown > 0) --start_countdown;
+}
+
+bool CBattleCockpit::ElementsShown() const {
+  // The training option that hides the gauges belongs to the training
+  // settings; until they exist the gauges show in training too.
+  return view_mode != 1 && view_mode != 2;
+}
+
+void CBattleCockpit::SaveSnapshot(uint8_t* out) const {
+  PutBe(out, fade_state);
+  std::memcpy(out + 4, &slide, 4);
+  PutBe(out + 8, fade_frames);
+  PutBe(out + 12, draw_priority);
+  PutBe(out + 16, on_top);
+  PutBe(out + 20, prev_on_top);
+}
+
+void CBattleCockpit::LoadSnapshot(const uint8_t* in) {
+  fade_state = GetBe(in);
+  std::memcpy(&slide, in + 4, 4);
+  fade_frames = GetBe(in + 8);
+  draw_priority = GetBe(in + 12);
+  on_top = GetBe(in + 16);
+  prev_on_top = GetBe(in + 20);
+}
+
+void CBattleCockpit::Draw() {
+  uint8_t image[kSnapshotSize];
+  SaveSnapshot(image);
+  if (Cockpit_PushSnapshot(snapshots_, image, sizeof image) && snapshots_.ReadPrevious(image, sizeof image))
+    LoadSnapshot(image);
+  if (resources_loaded != 0 && display_mode != 2 && ElementsShown()) {
+    hp_[0]->DrawFrame();
+    reactor_[0]->DrawSub();
+    win_count_->Draw();
+    info_->Draw();
+    for (int32_t side = 0; side < 2; ++side) {
+      hp_[side]->Draw();
+      reactor_[side]->Draw();
+      chara_[side]->Draw();
+      player_info_[side]->Draw();
+    }
+  }
+  prev_on_top = on_top;
+  if (snapshots_.ReadCurrent(image, sizeof image)) LoadSnapshot(image);
+}
+
+// ---- the state image ----
+
+void CBattleCockpit::SaveState(BtlStateWriter& w) const {
+  for (int32_t v : {view_mode, fade_state}) w.I32(v);
+  w.FloatRaw(slide);
+  for (int32_t v : {fade_value, fade_value2, fade_frames}) w.I32(v);
+  w.Flag(fade_done[0] != 0);
+  w.Flag(fade_done[1] != 0);
+  for (int32_t v : {start_countdown, resources_loaded, display_mode, on_top, prev_on_top, draw_priority, exm_priority})
+    w.I32(v);
+  win_count_->Save(w);
+  info_->Save(w);
+  for (int32_t side = 0; side < 2; ++side) {
+    hp_[side]->Save(w);
+    reactor_[side]->Save(w);
+    chara_[side]->Save(w);
+    player_info_[side]->Save(w);
+  }
+}
+
+void CBattleCockpit::LoadState(BtlStateReader& r) {
+  // Every part of the block has a fixed size, so a short block is refused
+  // before anything changes.
+  constexpr size_t kOwn = 4 * 13 + 2;
+  constexpr size_t kSides = 2 * (kLifeImageSize + kReactorImageSize + kCharaGrpImageSize + kPlayerInfoImageSize);
+  constexpr size_t kWinCount = 4 + 2 * (4 * (2 + kMaxMarks));
+  if (!r.ok() || r.left() < kOwn + kWinCount + kInfoImageSize + kSides) {
+    r.Fail();
+    return;
+  }
+  view_mode = r.I32();
+  fade_state = r.I32();
+  slide = r.FloatRaw();
+  fade_value = r.I32();
+  fade_value2 = r.I32();
+  fade_frames = r.I32();
+  fade_done[0] = r.Flag() ? 1 : 0;
+  fade_done[1] = r.Flag() ? 1 : 0;
+  for (int32_t* v : {&start_countdown, &resources_loaded, &display_mode, &on_top, &prev_on_top, &draw_priority,
+                     &exm_priority})
+    *v = r.I32();
+  win_count_->Load(r);
+  info_->Load(r);
+  for (int32_t side = 0; side < 2; ++side) {
+    hp_[side]->Load(r);
+    reactor_[side]->Load(r);
+    chara_[side]->Load(r);
+    player_info_[side]->Load(r);
+  }
+}
+
+// ---- globals ----
+
+CBattleCockpit* Cockpit_Create(int32_t display_mode) {
+  g_cockpit = std::make_unique<CBattleCockpit>();
+  g_cockpit->display_mode = display_mode;
+  return g_cockpit.get();
+}
+
+void Cockpit_Destroy() { g_cockpit.reset(); }
+
+CBattleCockpit* Cockpit_Get() { return g_cockpit.get(); }
+
+void Cockpit_ShakeChara(int32_t side) { Cockpit_SetCharaShake(side, 10); }
+
+void Cockpit_SetCharaShake(int32_t side, int32_t frames) {
+  if (g_cockpit == nullptr || (side != 0 && side != 1)) return;
+  g_cockpit->CharaGrp(side)->shake_counter = frames;
+}
+
+void Cockpit_SetHpFlag(int32_t side) {
+  if (g_cockpit == nullptr || (side != 0 && side != 1)) return;
+  g_cockpit->Hp(side)->flags[0] = 1;
+}
+
+bool Cockpit_PushSnapshot(CBtlStateBufferPair& pair, const uint8_t* image, size_t size) {
+  pair.Push(image, size);
+  return pair.buffers[1].IsValid();
+}
+
+}  // namespace hud

@@ -1,0 +1,193 @@
+// The battle cockpit: the head-up display of a battle. One cockpit exists
+// per battle (Cockpit_Create .. Cockpit_Destroy); it owns the HUD pictures,
+// the fade and slide of the whole display and its ten elements (life and
+// EXM gauges, portraits and player lines per side, the round and timer
+// panel and the round-win panel).
+//
+// Who calls what: the battle view takes the battle's numbers into the
+// elements and runs Update once per stepped battle frame
+// (Cockpit_FeedFromBattle), and queues Draw in every drawing frame. The
+// elements only smooth, animate and draw; nothing here changes the battle.
+//
+// The cockpit, the life gauges and the portraits draw with the values of the
+// previous draw (their snapshot pairs), so the HUD of a frame shows what the
+// battle wrote during the frame before; the snapshots are not part of the
+// saved state.
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/battle_state_image.h"
+#include "battle/battle_state_stream.h"
+#include "gfx/dx_texture.h"
+
+namespace hud {
+
+class CBattleCockpit;
+class CBCockpit_HP;
+class CBCockpit_Reactor;
+class CBCockpit_CharaGrp;
+class CBCockpit_PlayerInfo;
+class CBCockpit_Info;
+class CBCockpit_WinCount;
+
+inline constexpr int32_t kCockpitPriority = 320;     // the elements' base
+inline constexpr int32_t kCockpitTopPriority = 706;  // while on top
+inline constexpr int32_t kExmPriority = 706;         // the EXM gauges' base
+inline constexpr int32_t kCockpitTextures = 5;
+inline constexpr int32_t kFadeFull = 10000;
+// Where the display starts when it slides in from above.
+inline constexpr float kSlideDistance = 180.0f;
+
+// One picture cell the cockpit queued: what a test reads back of a draw.
+// texture is the cockpit slot 0..4, or 10 + side for a side's portrait.
+struct CockpitCell {
+  int32_t texture;
+  int32_t x, y, w, h;      // on screen
+  int32_t sx, sy, sw, sh;  // in the picture (a negative width mirrors)
+  uint32_t colour;
+  uint32_t add;  // additive colour
+  int32_t priority;
+  uint8_t blend;
+  uint8_t filter;
+};
+
+// The base of every element: its cockpit and side, and the cell drawing
+// every element uses.
+class IBCockpit_Interface {
+ public:
+  IBCockpit_Interface(CBattleCockpit* cockpit, int32_t side) : cockpit_(cockpit), side_(side) {}
+  virtual ~IBCockpit_Interface() = default;
+  IBCockpit_Interface(const IBCockpit_Interface&) = delete;
+  IBCockpit_Interface& operator=(const IBCockpit_Interface&) = delete;
+
+  virtual void Update() {}
+  virtual void Draw() {}
+  // An extra layer drawn once for both sides.
+  virtual void DrawSub() {}
+  // A cell of cockpit texture `slot`, unscaled and white, at the cockpit's
+  // draw priority plus `priority_offset`.
+  virtual void DrawCell(int32_t slot, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                        int32_t priority_offset);
+  // The same with the cockpit's fade as alpha and an additive colour.
+  virtual void DrawCellFaded(int32_t slot, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                             uint32_t add, int32_t priority_offset);
+  int32_t GetSide() const { return side_; }
+  CBattleCockpit* GetCockpit() const { return cockpit_; }
+
+ protected:
+  // The priority DrawCell starts from.
+  virtual int32_t BasePriority() const;
+
+  CBattleCockpit* cockpit_;
+  int32_t side_;
+};
+
+class CBattleCockpit {
+ public:
+  CBattleCockpit();
+  virtual ~CBattleCockpit();
+  CBattleCockpit(const CBattleCockpit&) = delete;
+  CBattleCockpit& operator=(const CBattleCockpit&) = delete;
+
+  // The pictures; a picture that does not load leaves its slot empty and its
+  // cells are queued untextured. Resources count as loaded either way.
+  void LoadResources();
+  void ReleaseResources();
+  void Release();
+
+  // Once per stepped battle frame, after the elements took their inputs.
+  void Update();
+  // Queues the HUD into the default draw list.
+  void Draw();
+
+  // a (clamped to 255) scaled by the fade: 0..255.
+  int32_t GetFadeAlpha(int32_t a) const;
+  // Pixels the display stands above its place while it slides in.
+  int32_t GetSlideOffset() const;
+  void BeginFadeIn(int32_t immediate);
+  void BeginHide(int32_t snap);
+  void ResetForBattle();
+  void SetTopPriority(int32_t on);
+
+  // The cockpit's block of the battle state image: the cockpit's own words,
+  // then its elements'. Save writes nothing past the writer's room; a load
+  // that fails (the reader's flag) leaves the cockpit as it was.
+  void SaveState(BtlStateWriter& w) const;
+  void LoadState(BtlStateReader& r);
+
+  // Queues one cell (and records it while a cell log is set).
+  void QueueCell(const CockpitCell& cell);
+  // Tests read what a draw queued through this; null stops recording.
+  void SetCellLog(std::vector<CockpitCell>* log) { cell_log_ = log; }
+  gfx::DxTexHandle Texture(int32_t slot) const;
+  // The portrait picture of a side (null while none is loaded).
+  gfx::DxTexHandle PortraitTexture(int32_t side) const;
+
+  CBCockpit_HP* Hp(int32_t side) const { return hp_[side & 1].get(); }
+  CBCockpit_Reactor* Reactor(int32_t side) const { return reactor_[side & 1].get(); }
+  CBCockpit_CharaGrp* CharaGrp(int32_t side) const { return chara_[side & 1].get(); }
+  CBCockpit_PlayerInfo* PlayerInfo(int32_t side) const { return player_info_[side & 1].get(); }
+  CBCockpit_Info* Info() const { return info_.get(); }
+  CBCockpit_WinCount* WinCount() const { return win_count_.get(); }
+
+  // 0 shown; 1 hidden; 2 hidden, the texts attached to characters still draw.
+  int32_t view_mode = 0;
+  int32_t fade_state = 0;  // 0 idle, 1 fading in, 2 fading out
+  float slide = 0.0f;      // 0 in place .. 1 slid off the top
+  int32_t fade_value = kFadeFull;
+  // Starts 5 frames after the first and rises faster; read by outside
+  // drawers and the round intro.
+  int32_t fade_value2 = kFadeFull;
+  int32_t fade_frames = 0;
+  uint8_t fade_done[2] = {0, 0};
+  // While nonzero the EXM gauges' charge flash is not started.
+  int32_t start_countdown = 0;
+  int32_t resources_loaded = 0;
+  int32_t attack_status[2] = {0, 0};
+  // 0 normal; 1 in game mode 4; 2 in game mode 5 and while a tutorial or the
+  // training menu takes the screen: nothing draws and a fade-in completes
+  // at once.
+  int32_t display_mode = 0;
+  int32_t on_top = 0;
+  int32_t prev_on_top = -1;
+  int32_t draw_priority = kCockpitPriority;
+  int32_t exm_priority = kExmPriority;
+
+ private:
+  void FadeStep();
+  // The snapshot image of the fade fields (24 bytes).
+  void SaveSnapshot(uint8_t* out) const;
+  void LoadSnapshot(const uint8_t* in);
+  bool ElementsShown() const;
+
+  gfx::DxTexHandle textures_[kCockpitTextures] = {};
+  std::unique_ptr<CBCockpit_HP> hp_[2];
+  std::unique_ptr<CBCockpit_Reactor> reactor_[2];
+  std::unique_ptr<CBCockpit_CharaGrp> chara_[2];
+  std::unique_ptr<CBCockpit_PlayerInfo> player_info_[2];
+  std::unique_ptr<CBCockpit_Info> info_;
+  std::unique_ptr<CBCockpit_WinCount> win_count_;
+  CBtlStateBufferPair snapshots_;
+  std::vector<CockpitCell>* cell_log_ = nullptr;
+};
+
+// The battle's cockpit (null outside a battle). display_mode: 2 in game
+// mode 5, 1 in game mode 4, 0 otherwise.
+CBattleCockpit* Cockpit_Create(int32_t display_mode);
+void Cockpit_Destroy();
+CBattleCockpit* Cockpit_Get();
+// Setters by side; each does nothing without a cockpit.
+void Cockpit_ShakeChara(int32_t side);
+void Cockpit_SetCharaShake(int32_t side, int32_t frames);
+void Cockpit_SetHpFlag(int32_t side);
+
+// Pushes a snapshot image into a pair and tells whether the previous slot
+// holds one (which the caller then loads to draw).
+bool Cockpit_PushSnapshot(CBtlStateBufferPair& pair, const uint8_t* image, size_t size);
+
+}  // namespace hud
