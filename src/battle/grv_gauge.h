@@ -115,7 +115,9 @@ struct GrvGaugeState {
   int32_t ratio_direction = 0;
   float ratio_speed = 0.0f;
   int32_t force_even = 0;
-  int32_t slide_offset = 0;   // the cockpit's, set each draw
+  // The cockpit's slide offset has its place in the block but stays 0: the
+  // drawing passes it to the display instead of writing battle state.
+  int32_t slide_offset = 0;
   // Restart marks for the display's animations (step frame numbers, -1 never
   // started): each cell's fill flash, each side's shatter, and the judge
   // announcement with its kind (1 side 0 won, 2 side 1 won, 3 even).

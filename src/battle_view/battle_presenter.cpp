@@ -3,6 +3,7 @@
 #include "battle_view/cutin_view.h"
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
+#include "hud/battle_hud.h"
 
 namespace battle_view {
 
@@ -40,6 +41,13 @@ void BattleViewPresenter::DrawStage(bool) {
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
   if (draw) Chara_DrawInBattle(object, matrices_);
 }
+
+void BattleViewPresenter::DrawPanels(bool, bool) {
+  hud::GrvGauge_DrawForBattle();
+  hud::HitDisplays_DrawForBattle();
+}
+
+void BattleViewPresenter::ReleaseBattleResources() { hud::BattleHud_ReleaseResources(); }
 
 BattleViewPresenter& Presenter() {
   static BattleViewPresenter presenter;

@@ -79,9 +79,8 @@ GrvCellPos GrvGridCell(int32_t cell) {
 
 int32_t GrvSideCell(int32_t side, int32_t k) { return side == 0 ? k : 11 - k; }
 
-std::vector<GrvQuad> GrvGauge_Layout(const GrvGaugeState& s) {
+std::vector<GrvQuad> GrvGauge_Layout(const GrvGaugeState& s, int32_t slide) {
   std::vector<GrvQuad> out;
-  const int32_t slide = s.slide_offset;
   for (const CBtlGrvGauge& g : s.gauge) {
     const int32_t state = SideState(g);
     float level = 0.0f;
@@ -112,9 +111,8 @@ std::vector<GrvQuad> GrvGauge_Layout(const GrvGaugeState& s) {
   return out;
 }
 
-std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s) {
+std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s, int32_t slide) {
   std::vector<GrvQuad> out;
-  const int32_t slide = s.slide_offset;
   if (s.judge_timer > 0) {
     const int32_t n = s.judge_period > 0
                           ? static_cast<int32_t>(static_cast<int64_t>(s.judge_timer) * 128 / s.judge_period)
@@ -141,9 +139,9 @@ std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s) {
   return out;
 }
 
-void CockpitGauges_Draw(const GrvGaugeState& s, gfx::DxTexHandle sheet0, gfx::DxTexHandle sheet2) {
-  std::vector<GrvQuad> quads = GrvGauge_Layout(s);
-  const std::vector<GrvQuad> clock = GrvClock_Layout(s);
+void CockpitGauges_Draw(const GrvGaugeState& s, int32_t slide, gfx::DxTexHandle sheet0, gfx::DxTexHandle sheet2) {
+  std::vector<GrvQuad> quads = GrvGauge_Layout(s, slide);
+  const std::vector<GrvQuad> clock = GrvClock_Layout(s, slide);
   quads.insert(quads.end(), clock.begin(), clock.end());
   for (const GrvQuad& q : quads) {
     const gfx::DxTexHandle sheet = q.texture == 0 ? sheet0 : q.texture == 2 ? sheet2 : nullptr;

@@ -43,10 +43,12 @@ struct GrvQuad {
 };
 // The gauge's pieces (cells, broken pieces, centre, plates, side frames)
 // and the judge clock's, in drawing order.
-std::vector<GrvQuad> GrvGauge_Layout(const GrvGaugeState& s);
-std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s);
+// `slide` is the cockpit's slide offset (pixels the display stands down
+// while it slides in); the drawing never writes it into the battle's state.
+std::vector<GrvQuad> GrvGauge_Layout(const GrvGaugeState& s, int32_t slide = 0);
+std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s, int32_t slide = 0);
 // Queues both with the two sheets; without a sheet its pieces are queued as
 // flat quads in the piece's colour, so the gauge still shows.
-void CockpitGauges_Draw(const GrvGaugeState& s, gfx::DxTexHandle sheet0, gfx::DxTexHandle sheet2);
+void CockpitGauges_Draw(const GrvGaugeState& s, int32_t slide, gfx::DxTexHandle sheet0, gfx::DxTexHandle sheet2);
 
 }  // namespace hud
