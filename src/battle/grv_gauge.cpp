@@ -246,8 +246,7 @@ void Announce() {
 
 }  // namespace
 
-int32_t GrvJudge_Step(bool runs_freely, const GrvSideInput (&sides)[2]) {
-  (void)runs_freely;
+int32_t GrvJudge_Step(const GrvSideInput (&sides)[2]) {
   GrvGaugeState& s = g_GrvGaugeState;
   if (s.judge_mode < 0) return 1;
   // The clock runs faster while a side is held in a long combo.
@@ -354,7 +353,7 @@ int32_t GrvGauge_StepFrame(bool force, bool runs_freely, const GrvSideInput (&si
     if (s.gauge[0].cells >= b + 1) s.broken[b] = 0;
   }
   int32_t result = 1;
-  if (s.judge_disabled == 0 && (runs_freely || force)) result = GrvJudge_Step(runs_freely, sides);
+  if (s.judge_disabled == 0 && (runs_freely || force)) result = GrvJudge_Step(sides);
   ++s.step_frames;
   return result;
 }

@@ -142,7 +142,7 @@ struct GrvSideInput {
 // The per-frame step of both sides and the judge; 2 after a judge, else 1.
 int32_t GrvGauge_StepFrame(bool force, bool runs_freely, const GrvSideInput (&sides)[2]);
 // The judge clock; 2 when the judge happened.
-int32_t GrvJudge_Step(bool runs_freely, const GrvSideInput (&sides)[2]);
+int32_t GrvJudge_Step(const GrvSideInput (&sides)[2]);
 bool GrvJudge_CanForce();
 void GrvJudge_AddTime(int32_t amount);
 void GrvJudge_SetTimer(int32_t v, bool percent);

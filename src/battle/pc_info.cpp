@@ -4,7 +4,7 @@
 #include "battle/battle_setup.h"
 
 void CBtlPcInfo::ClearMatchRecord() {
-  route.Clear();
+  route.loaded = route.count = 0;
   route_index = 0;
 }
 
@@ -16,7 +16,6 @@ bool CBtlPcInfo::LoadRoute(int32_t kind) {
     return true;
   }
   // The battle-table reader fills the file kinds; without it nothing loads.
-  route.Clear();
   return false;
 }
 

@@ -9,7 +9,7 @@ void CBtlStageTable::SetSingleDefault() {
 }
 
 void CBtlStageTable::Rotate(int32_t start) {
-  const int32_t n = std::clamp(count, 0, kMaxEntries);
+  const int32_t n = std::clamp(count, 0, kBtlStageMaxEntries);
   if (n <= 2 || start < 0 || start >= n - 1) return;
   std::rotate(entries, entries + start, entries + (n - 1));
 }

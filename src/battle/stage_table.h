@@ -27,16 +27,13 @@ struct CBtlStageEntry {
   void Init() { *this = CBtlStageEntry{}; }
 };
 
+inline constexpr int32_t kBtlStageMaxEntries = 100;
+
 struct CBtlStageTable {
-  static constexpr int32_t kMaxEntries = 100;
   int32_t loaded = 0;
   int32_t count = 0;  // 0..100
-  CBtlStageEntry entries[kMaxEntries];
+  CBtlStageEntry entries[kBtlStageMaxEntries];
 
-  void Clear() {
-    loaded = 0;
-    count = 0;
-  }
   // One cleared entry, count 1, loaded: the route kind that needs no file.
   void SetSingleDefault();
   // With n entries, n at least 3 and start below n - 1, the first n - 1
