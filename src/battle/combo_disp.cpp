@@ -183,11 +183,14 @@ bool PlainToRedStep(int32_t from, int32_t to) {
 
 // The combo-time bonus line: a text when the combo's time passes a step of
 // the rules' combo-time table whose flag asks for one.
+// Only a running combo counts its time: an idle record would otherwise walk
+// the table on its own and announce bonuses no combo earned.
 void ComboTimeLine(ComboRecord& r) {
   const BattleInfoTable& table = g_BattleInfo.plus_correct_combo_time;
-  const int32_t before = r.running != 0 ? BattleInfo_GetComboTimePos(r.combo_frames) : 0;
-  if (Btl_IsRunningFree() != 0) ++r.combo_frames;
   ++r.record_frames;
+  if (r.running == 0) return;
+  const int32_t before = BattleInfo_GetComboTimePos(r.combo_frames);
+  if (Btl_IsRunningFree() != 0) ++r.combo_frames;
   const int32_t after = BattleInfo_GetComboTimePos(r.combo_frames);
   if (after == before || after < 0 || after >= table.count) return;
   const BattleInfoEntry& e = table.entries[after];
