@@ -56,8 +56,9 @@ struct CBtlPcInfo {
   };
   ArcadeRoute route;
 
-  // The single-player route and the index of the current battle on it.
-  CBtlStageTable route;
+  // The single-player route read from the character's battle table, and the
+  // index of the current battle on it.
+  CBtlStageTable stage_route;
   int32_t route_index = 0;
   // Shots at a streak: attempts, successes, the current streak, the longest.
   int32_t streak_attempts = 0;
@@ -88,7 +89,7 @@ struct CBtlPcInfo {
   void SetResultByMode();
   // Clears the route; with a character set, the one-entry default route.
   void DefaultRoute();
-  void RotateRoute(int32_t start) { route.Rotate(start); }
+  void RotateRoute(int32_t start) { stage_route.Rotate(start); }
   // True with no route loaded or on its last entry.
   bool IsLastEntry() const;
   int32_t AddToTotal(int32_t amount) { return match_total += amount; }

@@ -47,18 +47,18 @@ const char* GameMode_GetSpecialPrefix() { return "br_"; }
 int32_t GameMode_GetCurrentStageId() {
   const CBtlPcInfo& info = ActiveInfo();
   const int32_t i = info.route_index;
-  if (info.route.loaded == 0 || i < 0 || i >= info.route.count || i >= kBtlStageMaxEntries) return -1;
-  return info.route.entries[i].enemy;
+  if (info.stage_route.loaded == 0 || i < 0 || i >= info.stage_route.count || i >= kBtlStageMaxEntries) return -1;
+  return info.stage_route.entries[i].enemy;
 }
 
 int32_t GameMode_GetCurrentStageNumber() { return ActiveInfo().route_index + 1; }
 
 bool GameMode_IsStagePassed(int32_t stage) {
   const CBtlPcInfo& info = ActiveInfo();
-  if (info.route.loaded == 0 || info.route_index <= 0) return false;
-  const int32_t end = info.route_index < info.route.count ? info.route_index : info.route.count;
+  if (info.stage_route.loaded == 0 || info.route_index <= 0) return false;
+  const int32_t end = info.route_index < info.stage_route.count ? info.route_index : info.stage_route.count;
   for (int32_t i = 0; i < end && i < kBtlStageMaxEntries; ++i) {
-    if (info.route.entries[i].enemy == stage) return true;
+    if (info.stage_route.entries[i].enemy == stage) return true;
   }
   return false;
 }

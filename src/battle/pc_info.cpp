@@ -4,7 +4,7 @@
 #include "battle/battle_setup.h"
 
 void CBtlPcInfo::ClearMatchRecord() {
-  route.loaded = route.count = 0;
+  stage_route.loaded = stage_route.count = 0;
   route_index = 0;
 }
 
@@ -12,7 +12,7 @@ bool CBtlPcInfo::LoadRoute(int32_t kind) {
   ClearMatchRecord();
   if (chara_no < 0) return false;
   if (kind == 3) {
-    route.SetSingleDefault();
+    stage_route.SetSingleDefault();
     return true;
   }
   // The battle-table reader fills the file kinds; without it nothing loads.
@@ -21,7 +21,7 @@ bool CBtlPcInfo::LoadRoute(int32_t kind) {
 
 namespace {
 void RouteOrDefault(CBtlPcInfo& info, int32_t kind) {
-  if (!info.LoadRoute(kind)) info.route.SetSingleDefault();
+  if (!info.LoadRoute(kind)) info.stage_route.SetSingleDefault();
 }
 }  // namespace
 
@@ -40,10 +40,10 @@ void CBtlPcInfo::SetResultByMode() {
 
 void CBtlPcInfo::DefaultRoute() {
   ClearMatchRecord();
-  if (chara_no >= 0) route.SetSingleDefault();
+  if (chara_no >= 0) stage_route.SetSingleDefault();
 }
 
-bool CBtlPcInfo::IsLastEntry() const { return route.loaded == 0 || route_index >= route.count - 1; }
+bool CBtlPcInfo::IsLastEntry() const { return stage_route.loaded == 0 || route_index >= stage_route.count - 1; }
 
 int32_t CBtlPcInfo::CountStreak(bool hit) {
   ++streak_attempts;

@@ -49,12 +49,12 @@ class RouteQueries : public ::testing::Test {
     g_BtlSceneWords.active_player = 1;
     CBtlPcInfo& info = g_BtlPcInfo[1];
     info.chara_no = 3;
-    info.route.loaded = 1;
-    info.route.count = 5;
+    info.stage_route.loaded = 1;
+    info.stage_route.count = 5;
     for (int32_t i = 0; i < 5; ++i) {
-      info.route.entries[i].Init();
-      info.route.entries[i].number = i + 1;
-      info.route.entries[i].enemy = 10 + i;
+      info.stage_route.entries[i].Init();
+      info.stage_route.entries[i].number = i + 1;
+      info.stage_route.entries[i].enemy = 10 + i;
     }
     info.route_index = 0;
   }
@@ -79,7 +79,7 @@ TEST_F(RouteQueries, CurrentStageFollowsTheActivePlayersRoute) {
   // Past the end, or no route: no current entry.
   g_BtlPcInfo[1].route_index = 5;
   EXPECT_EQ(GameMode_GetCurrentStageId(), -1);
-  g_BtlPcInfo[1].route.loaded = 0;
+  g_BtlPcInfo[1].stage_route.loaded = 0;
   g_BtlPcInfo[1].route_index = 1;
   EXPECT_EQ(GameMode_GetCurrentStageId(), -1);
   EXPECT_FALSE(GameMode_IsStagePassed(10));
@@ -87,7 +87,7 @@ TEST_F(RouteQueries, CurrentStageFollowsTheActivePlayersRoute) {
 
 std::vector<int32_t> RouteOrder(const CBtlPcInfo& info) {
   std::vector<int32_t> order;
-  for (int32_t i = 0; i < info.route.count; ++i) order.push_back(info.route.entries[i].enemy - 10);
+  for (int32_t i = 0; i < info.stage_route.count; ++i) order.push_back(info.stage_route.entries[i].enemy - 10);
   return order;
 }
 
@@ -95,7 +95,7 @@ TEST_F(RouteQueries, RotatingKeepsTheLastEntryLast) {
   CBtlPcInfo& info = g_BtlPcInfo[1];
   info.RotateRoute(2);
   EXPECT_EQ(RouteOrder(info), (std::vector<int32_t>{2, 3, 0, 1, 4}));
-  EXPECT_EQ(info.route.entries[0].number, 3);  // entries keep their numbers
+  EXPECT_EQ(info.stage_route.entries[0].number, 3);  // entries keep their numbers
   SetUp();
   info.RotateRoute(1);
   EXPECT_EQ(RouteOrder(info), (std::vector<int32_t>{1, 2, 3, 0, 4}));
@@ -105,7 +105,7 @@ TEST_F(RouteQueries, RotatingKeepsTheLastEntryLast) {
     EXPECT_EQ(RouteOrder(info), (std::vector<int32_t>{0, 1, 2, 3, 4})) << start;
   }
   SetUp();
-  info.route.count = 4;
+  info.stage_route.count = 4;
   info.RotateRoute(3);
   EXPECT_EQ(RouteOrder(info), (std::vector<int32_t>{0, 1, 2, 3}));
 }
@@ -116,15 +116,15 @@ TEST_F(RouteQueries, DefaultRouteIsOneEntryAlwaysAtItsEnd) {
   info.route_index = 4;
   EXPECT_TRUE(info.IsLastEntry());
   info.RouteForWin();  // no battle table: the default route
-  EXPECT_EQ(info.route.loaded, 1);
-  EXPECT_EQ(info.route.count, 1);
+  EXPECT_EQ(info.stage_route.loaded, 1);
+  EXPECT_EQ(info.stage_route.count, 1);
   EXPECT_EQ(info.route_index, 0);
-  EXPECT_EQ(info.route.entries[0].bgm, -1);
+  EXPECT_EQ(info.stage_route.entries[0].bgm, -1);
   EXPECT_TRUE(info.IsLastEntry());
   EXPECT_TRUE(info.LoadRoute(3));
   info.chara_no = -1;
   info.DefaultRoute();
-  EXPECT_EQ(info.route.count, 0);
+  EXPECT_EQ(info.stage_route.count, 0);
   EXPECT_TRUE(info.IsLastEntry());
 }
 
