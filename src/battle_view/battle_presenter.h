@@ -24,6 +24,8 @@ class BattleViewPresenter : public BtlPresenter {
   void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
   void DrawPanels(bool update, bool full) override;
   void ReleaseBattleResources() override;
+  void DrawPauseNotice(int32_t player, int32_t count, int32_t total) override;
+  void DrawLeaveFade() override;
 
  private:
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(CBtlCamera{});
