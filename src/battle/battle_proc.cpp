@@ -459,14 +459,16 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     g_mode_host->UpdateTutorialLesson();
   }
   // 8. The combo bookkeeping: both sides' combo and hit displays; then the
-  // GRV gauge and its judge follow the frame's hits and combos.
-  if (U) {
+  // GRV gauge and its judge follow the frame's hits and combos. A held
+  // battle (pause, network hold) keeps them as they are, and drawing never
+  // counts into them: a paused or replayed battle goes on as one that was
+  // neither.
+  if (U && !IsHeld()) {
     Trace("HitDisp_UpdateAll");
     HitDisp_UpdateAll();
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }
-  if (D) GrvGauge_CountFrames();
   // 9. The mode's panels.
   if (D) {
     Trace("DrawPanels");

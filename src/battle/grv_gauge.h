@@ -149,7 +149,9 @@ void GrvJudge_SetTimer(int32_t v, bool percent);
 void GrvJudge_Trigger();
 void GrvJudge_ClearTimer();
 int32_t GRV_GetTime(bool remaining);
-// Each battle draw.
+// Both sides' drawn frames and the state's draw count + 1. The battle step
+// does not call it: a count of draws in the battle state would make a
+// replayed or paused battle differ from one drawn every frame.
 void GrvGauge_CountFrames();
 // Periods from the battle rules, both gauges reset, clocks and ratios back
 // to their start. The battle start set-up runs it.
