@@ -22,12 +22,14 @@
 #include "battle/chara_frame.h"
 #include "battle/chara_update.h"
 #include "battle/effect_step.h"
+#include "battle/cockpit_feed.h"
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
+#include "battle/score_calc.h"
 #include "battle/side_block.h"
 #include "battle/stage_list.h"
 #include "battle/update_list.h"
@@ -132,6 +134,7 @@ void ResetBattleWideState() {
   for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
   Cockpit_ResetRoundValues();
   HitDisp_ResetAll();
+  BtlScore_ResetBattle();
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;
@@ -458,7 +461,14 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("UpdateTutorialLesson");
     g_mode_host->UpdateTutorialLesson();
   }
-  // 8. The combo bookkeeping: both sides' combo and hit displays; then the
+  // 8. The combo bookkeeping, then the numbers the head-up display shows.
+  if (U) {
+    Trace("Btl_UpdateComboState");
+    Btl_UpdateComboState();
+    Trace("BtlProc_FeedCockpit");
+    BtlProc_FeedCockpit();
+  }
+  // Both sides' combo and hit displays; then the
   // GRV gauge and its judge follow the frame's hits and combos. A held
   // battle (pause, network hold) keeps them as they are, and drawing never
   // counts into them: a paused or replayed battle goes on as one that was

@@ -125,6 +125,8 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "SetupStageMatrices",
       "ObjectPass",
       "UpdateTutorialLesson",
+      "Btl_UpdateComboState",
+      "BtlProc_FeedCockpit",
       "HitDisp_UpdateAll",
       "GrvGauge_BattleStep",
       "DrawPanels",
