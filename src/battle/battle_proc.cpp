@@ -23,7 +23,9 @@
 #include "battle/chara_update.h"
 #include "battle/effect_step.h"
 #include "battle/cockpit_feed.h"
+#include "battle/combo_disp.h"
 #include "battle/combo_state.h"
+#include "battle/grv_gauge.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
@@ -130,6 +132,8 @@ void ResetBattleWideState() {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
   for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
+  Cockpit_ResetRoundValues();
+  HitDisp_ResetAll();
   BtlScore_ResetBattle();
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
@@ -463,6 +467,17 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Btl_UpdateComboState();
     Trace("BtlProc_FeedCockpit");
     BtlProc_FeedCockpit();
+  }
+  // Both sides' combo and hit displays; then the
+  // GRV gauge and its judge follow the frame's hits and combos. A held
+  // battle (pause, network hold) keeps them as they are, and drawing never
+  // counts into them: a paused or replayed battle goes on as one that was
+  // neither.
+  if (U && !IsHeld()) {
+    Trace("HitDisp_UpdateAll");
+    HitDisp_UpdateAll();
+    Trace("GrvGauge_BattleStep");
+    GrvGauge_BattleStep();
   }
   // 9. The mode's panels.
   if (D) {

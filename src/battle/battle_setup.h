@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/stage_table.h"
+
 // The team part of a side's battle information.
 struct CBtlPcInfo {
   int32_t tag = 0;  // 1: the side fights as a tag pair
@@ -62,8 +64,50 @@ struct CBtlPcInfo {
   };
   ArcadeRoute route;
 
+  // The single-player route read from the character's battle table, and the
+  // index of the current battle on it.
+  CBtlStageTable stage_route;
+  int32_t route_index = 0;
+  // Shots at a streak: attempts, successes, the current streak, the longest.
+  int32_t streak_attempts = 0;
+  int32_t streak_successes = 0;
+  int32_t streak = 0;
+  int32_t streak_longest = 0;
+  // A count against its best, and the value recorded with the best.
+  int32_t best_counter = 0;
+  int32_t best_count = 0;
+  int32_t best_value = 0;
+  // Judges of the GRV gauge this side won.
+  int32_t fervor_count = 0;
+
   // Adds the round's total into the match total and clears the round.
   void ClearRound();
+  // Empties the route (loaded flag, count and current index 0).
+  void ClearMatchRecord();
+  // Loads the route of a route kind (the mode kinds of game_mode_query.h);
+  // true when one was loaded. Kind 3 is the one-entry default route; the
+  // other kinds come from the character's battle table, and until that
+  // reader is in they load nothing. No character (chara_no below 0): false.
+  bool LoadRoute(int32_t kind);
+  // The route after a win (kind 2), a loss (kind 1) or for the running mode
+  // (kind 6 or 7 under the arcade variant flags, else 0); the one-entry
+  // default route when that kind loads nothing.
+  void RouteForWin();
+  void RouteForLoss();
+  void SetResultByMode();
+  // Clears the route; with a character set, the one-entry default route.
+  void DefaultRoute();
+  void RotateRoute(int32_t start) { stage_route.Rotate(start); }
+  // True with no route loaded or on its last entry.
+  bool IsLastEntry() const;
+  int32_t AddToTotal(int32_t amount) { return match_total += amount; }
+  // Counts an attempt; a hit extends the streak, a miss ends it. Returns the
+  // streak.
+  int32_t CountStreak(bool hit);
+  void ClearStreaks() { streak_attempts = streak_successes = streak = streak_longest = 0; }
+  // Counts one more; a count that reaches the best so far becomes the best,
+  // recorded with `value` (the character number for a negative value).
+  void CountBest(int32_t value);
   // The side's battle information back to no character and no totals (with
   // `full` also anything attached to the side; nothing is attached yet). The
   // win records stay: they are the profile's, not the match's.

@@ -15,7 +15,9 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
+#include "battle/combo_disp.h"
 #include "battle/cutin_blackout.h"
+#include "battle/grv_gauge.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/score_calc.h"
@@ -177,6 +179,16 @@ void LoadDrawFocus(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, Bt
 
 void SaveCutInSerial(BtlStateWriter& w) { SaveSized(w, 4, Btl_SaveCutInSerial); }
 void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, Btl_LoadCutInSerial); }
+
+// ---- 13: the hit and combo displays ----
+
+void SaveHitDisplays(BtlStateWriter& w) { HitDisp_SaveAll(w); }
+void LoadHitDisplays(BtlStateReader& r, bool commit) { HitDisp_LoadAll(r, commit); }
+
+// ---- 19: the GRV gauge and its judge ----
+
+void SaveGrvGauge(BtlStateWriter& w) { SaveSized(w, kGrvGaugeStateSize, GrvGauge_SaveState); }
+void LoadGrvGauge(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kGrvGaugeStateSize, GrvGauge_LoadState); }
 
 // ---- 32: the battle process: fast-forward flag and frame counters ----
 
@@ -475,9 +487,11 @@ const std::vector<Block>& Blocks() {
       {{6, "battle camera", false, false}, SaveCamera, LoadCamera},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
+      {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays},
       {{14, "round flow", false, false}, SaveRoundFlow, LoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
+      {{19, "GRV gauge", false, false}, SaveGrvGauge, LoadGrvGauge},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
       {{21, "win marks", false, false}, SaveWinMarks, LoadWinMarks},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},

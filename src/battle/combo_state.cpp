@@ -5,6 +5,7 @@
 #include "battle/attack_data.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "battle/combo_disp.h"
 
 BtlComboRecord g_BtlCombo[2];
 
@@ -46,6 +47,16 @@ void Combo_AddHit(int32_t side, int32_t count, int32_t damage) {
   }
   c.hit_count += count;
   c.damage_total += damage;
+  const int32_t record[10] = {damage, 0, damage, 0, 0, 0, 0, 0, 0, 0};
+  g_BtlComboDisp[side].record.AddHit(count, record, count != 0);
+}
+
+void Combo_AddDamage(int32_t side, int32_t damage) {
+  if (side < 0 || side >= 2) return;
+  g_BtlCombo[side].damage_total += damage;
+  ComboRecord& shown = g_BtlComboDisp[side].record;
+  shown.damage[0] += damage;
+  shown.damage[2] += damage;
 }
 
 void Combo_EndFinished() {

@@ -35,7 +35,10 @@ extern BtlComboRecord g_BtlCombo[2];
 int32_t Btl_IsComboDisplayActive(int32_t side);
 // Counts a hit (or, with count 0, an empty hit) on the side's combo; a
 // combo that was not running starts fresh.
+// The combo display's record (combo_disp.h) counts the same hit.
 void Combo_AddHit(int32_t side, int32_t count, int32_t damage);
+// A landed hit's damage, into the combo and its display's damage sums.
+void Combo_AddDamage(int32_t side, int32_t damage);
 // Ends combos whose victims can act again and counts the running combos'
 // time; once per battle frame.
 void Combo_EndFinished();

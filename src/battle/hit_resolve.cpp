@@ -417,7 +417,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       Combo_AddHit(a->side, 1, 0);
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
-      if (a->side < 2) g_BtlCombo[a->side].damage_total += damage;
+      Combo_AddDamage(a->side, damage);
       ScoreCalc_AddDamageScore(a, damage);
       if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
     }

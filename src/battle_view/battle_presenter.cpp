@@ -5,6 +5,7 @@
 #include "battle_view/pause_notice.h"
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
+#include "hud/battle_hud.h"
 #include "scene/now_loading.h"
 
 namespace battle_view {
@@ -84,6 +85,13 @@ void BattleViewPresenter::DrawStage(bool) {
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
   if (draw) Chara_DrawInBattle(object, matrices_);
 }
+
+void BattleViewPresenter::DrawPanels(bool, bool) {
+  hud::GrvGauge_DrawForBattle();
+  hud::HitDisplays_DrawForBattle();
+}
+
+void BattleViewPresenter::ReleaseBattleResources() { hud::BattleHud_ReleaseResources(); }
 
 void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {
   DrawPlayerPauseNotice(player, count, total);

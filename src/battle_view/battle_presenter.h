@@ -3,9 +3,10 @@
 // battle at start-up (BtlProc_SetPresenter).
 //
 // So far it draws the screen flash, the black screen of the online pacing,
-// the stage (stage_view.h) and the battle objects (chara_draw_battle.h), and
-// drops a repeated step's queued drawing; the HUD and the mode panels draw
-// nothing until their drawing lands.
+// the stage (stage_view.h), the battle objects (chara_draw_battle.h), the
+// battle's combo counters, hit-display lines and GRV gauge (hud/battle_hud.h),
+// and drops a repeated step's queued drawing; the mode panels draw nothing
+// until their drawing lands.
 #pragma once
 
 #include "battle/battle_proc.h"
@@ -21,6 +22,8 @@ class BattleViewPresenter : public BtlPresenter {
   void SetupStageMatrices() override;
   void DrawStage(bool grayscale) override;
   void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
+  void DrawPanels(bool update, bool full) override;
+  void ReleaseBattleResources() override;
   void SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) override;
   void RollbackSoundsLoaded(int32_t frame) override;
   void RollbackSoundsFinished() override;

@@ -127,6 +127,8 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "UpdateTutorialLesson",
       "Btl_UpdateComboState",
       "BtlProc_FeedCockpit",
+      "HitDisp_UpdateAll",
+      "GrvGauge_BattleStep",
       "DrawPanels",
       "DrawStage",
       "DrawWaitOverlays",

@@ -15,6 +15,9 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/combo_disp.h"
+#include "battle/grv_gauge.h"
+#include "battle/hit_disp.h"
 #include "battle/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -360,6 +363,18 @@ std::vector<StateBlock> StatefulBlocks() {
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop) +
                 std::string(pause.begin(), pause.end());
        }},
+      {"hit and combo displays",
+       [] {
+         g_BtlHitDisp[1].SetInfoText("PUNISH", 2);
+         g_BtlComboDisp[0].record.hits += 4;
+         g_BtlComboDisp[0].record.PushRecent(9);
+       },
+       [] {
+         Bytes b(8192);
+         BtlStateWriter w(b.data(), b.size());
+         HitDisp_SaveAll(w);
+         return std::string(b.begin(), b.begin() + static_cast<long>(w.size()));
+       }},
       {"round flow", [] { g_BtlRoundFlow.flash_alpha = 77; }, [] { return Raw(g_BtlRoundFlow); }},
       {"cut-in blackout",
        [] {
@@ -376,6 +391,18 @@ std::vector<StateBlock> StatefulBlocks() {
          Bytes b(4096);
          const int32_t n = StopTimeList_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
+       }},
+      {"GRV gauge",
+       [] {
+         g_GrvGaugeState.gauge[1].cells = 4;
+         g_GrvGaugeState.judge_timer += 77;
+         g_GrvGaugeState.shown_ratio = 0.25f;
+         g_GrvGaugeState.flash_start[0][3] = 12;
+       },
+       [] {
+         Bytes b(kGrvGaugeStateSize);
+         GrvGauge_SaveState(b.data());
+         return std::string(b.begin(), b.end());
        }},
       {"battle input state",
        [] {

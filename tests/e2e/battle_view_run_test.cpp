@@ -1,7 +1,9 @@
 // The demo battle as the player sees it: stage, fighters and effects drawn
 // every frame, read back headless at frames 1, 120 and 600 of a fixed input
-// file against the reference pictures in tests/battle_view/data (quarter
-// size), and a lunge's line trail likewise. After a meant change of the drawing, rewrite them with
+// file, a frame after a 3-hit combo with its counter and damage shown, and
+// a lunge's line trail, against the reference pictures in
+// tests/battle_view/data (quarter size). After a meant change of the drawing,
+// rewrite them with
 //   GFX_WRITE_REFERENCE=1 build/dev/tests/e2e/e2e_tests --gtest_filter='BattleView*'
 // and look at them before committing.
 #include <gtest/gtest.h>
@@ -55,6 +57,20 @@ TEST(BattleViewRun, DemoBattleFramesMatchTheReferencesOnEveryRun) {
   // The same inputs draw the same pictures again.
   const std::vector<std::string> second = RunDemoBattle(MakeTempDir("battle_view_b"));
   for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i] == second[i]) << names[i] << " differs on a second run";
+}
+
+// Player 1's three punches in a row land as one combo; a frame later the
+// counter shows 3 hits and the combo's damage.
+TEST(BattleViewRun, ComboCounterShowsAfterAThreeHitCombo) {
+  const std::string dir = MakeTempDir("battle_view_combo");
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
+                               "--inputs", data + "combo_inputs.txt", "--frames", "180", "--screenshot-at", "180"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000180.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), data + "combo_0180.png"), 0);
 }
 
 // A lunge leaves its line trail: a streak behind the fighter, drawn as a

@@ -1,4 +1,5 @@
-// panim_tool <data root>: writes "grpdat/System/nowloading.pat" and
+// panim_tool <data root>: writes "grpdat/System/nowloading.pat",
+// "grpdat/System/sys_combo00.png" and
 // "System/str_jp/sysstring.ini" and "System/str_jp/IpPlusDialog.csv" below
 // the data root.
 #include <cstdio>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
   FreePatData(pic);
   const std::string ini = panim_tools::MakeSystemStringIni();
   bool ok = WriteFile(root / "grpdat/System/nowloading.pat", pat.data(), pat.size());
+  const gfx::DecodedImage combo = panim_tools::MakeComboSheet();
+  const std::vector<uint8_t> png = gfx::EncodePng(combo.width, combo.height, combo.pixels.data());
+  ok = WriteFile(root / "grpdat/System/sys_combo00.png", png.data(), png.size()) && ok;
   ok = WriteFile(root / "System/str_jp/sysstring.ini", ini.data(), ini.size()) && ok;
   // The point-gain notice: prefix on row 0, suffix on row 1.
   const std::string gain = "You gained \r\n play points.\r\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/image_codec.h"
+
 struct CPatData;
 
 namespace panim_tools {
@@ -14,5 +16,9 @@ namespace panim_tools {
 CPatData* MakeNowLoadingPicture();
 // "[STRINGTABLE]" with a text for every key of the system string table.
 std::string MakeSystemStringIni();
+// The combo counter's sheet: every cell of the head-up display's combo sheet
+// table (big digits plain and red, the labels, the number glyphs) painted
+// where the table cuts it.
+gfx::DecodedImage MakeComboSheet();
 
 }  // namespace panim_tools

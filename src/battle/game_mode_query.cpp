@@ -1,0 +1,73 @@
+#include "battle/game_mode_query.h"
+
+#include "battle/battle_setup.h"
+#include "core/mode_words.h"
+
+AutoBattleSelection g_AutoBattleSelection;
+
+namespace {
+
+const CBtlPcInfo& ActiveInfo() {
+  const int32_t side = g_BtlSceneWords.active_player == 1 ? 1 : 0;
+  return g_BtlPcInfo[side];
+}
+
+}  // namespace
+
+int32_t GameMode_GetKind(int32_t mode, int32_t sub) {
+  if (mode == 0) {
+    switch (sub) {
+      case -1: return kModeKindNormal;
+      case 0:
+        if (g_BtlSetting.arcade_variant[0] == 1) return kModeKindSpecial1;
+        if (g_BtlSetting.arcade_variant[1] == 1) return kModeKindSpecial2;
+        return kModeKindNormal;
+      case 2: return kModeKindScoreAttack;
+      case 3: return kModeKindTimeAttack;
+      case 4: return kModeKindSurvival;
+      case 5: return kModeKindStory;
+      default: return -1;
+    }
+  }
+  return mode >= 1 && mode <= 5 ? kModeKindNormal : -1;
+}
+
+int32_t GameMode_GetCurrentKind() { return GameMode_GetKind(g_GameMode.game_mode, g_GameMode.sub_mode); }
+
+bool GameMode_IsStory() { return g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 5; }
+
+int32_t GameMode_GetKindEntry(int32_t kind, const char** prefix) {
+  const char* text = kind == kModeKindStory ? "cs_st_" : kind == kModeKindSpecial1 ? "br_" : "";
+  if (prefix != nullptr) *prefix = kind >= 0 && kind <= 7 ? text : "";
+  return kind == kModeKindNormal || kind == kModeKindSpecial1 ? 1 : 0;
+}
+
+const char* GameMode_GetSpecialPrefix() { return "br_"; }
+
+int32_t GameMode_GetCurrentStageId() {
+  const CBtlPcInfo& info = ActiveInfo();
+  const int32_t i = info.route_index;
+  if (info.stage_route.loaded == 0 || i < 0 || i >= info.stage_route.count || i >= kBtlStageMaxEntries) return -1;
+  return info.stage_route.entries[i].enemy;
+}
+
+int32_t GameMode_GetCurrentStageNumber() { return ActiveInfo().route_index + 1; }
+
+bool GameMode_IsStagePassed(int32_t stage) {
+  const CBtlPcInfo& info = ActiveInfo();
+  if (info.stage_route.loaded == 0 || info.route_index <= 0) return false;
+  const int32_t end = info.route_index < info.stage_route.count ? info.route_index : info.stage_route.count;
+  for (int32_t i = 0; i < end && i < kBtlStageMaxEntries; ++i) {
+    if (info.stage_route.entries[i].enemy == stage) return true;
+  }
+  return false;
+}
+
+int32_t GameMode_GetActiveChara() { return ActiveInfo().chara_no; }
+
+bool AutoBattleFlags_Any(const AutoBattleSelection& record) {
+  for (uint8_t flag : record.random_chara) {
+    if (flag != 0) return true;
+  }
+  return record.random_stage != 0;
+}

@@ -1,0 +1,50 @@
+// What story, talk, ending and battle-scene code ask about the running
+// single-player mode: its kind, the active player's stage on the route, its
+// character and the talk files' name prefix. Answers come from the game
+// mode words (core/mode_words.h), the arcade variant flags of the battle
+// settings and the active side's battle information (battle_setup.h).
+#pragma once
+
+#include <cstdint>
+
+// Mode kinds; also the route kinds of the battle table.
+inline constexpr int32_t kModeKindNormal = 0;
+inline constexpr int32_t kModeKindScoreAttack = 1;
+inline constexpr int32_t kModeKindTimeAttack = 2;
+inline constexpr int32_t kModeKindSurvival = 4;
+inline constexpr int32_t kModeKindStory = 5;
+inline constexpr int32_t kModeKindSpecial1 = 6;
+inline constexpr int32_t kModeKindSpecial2 = 7;
+
+// Mode 0 by its sub-mode (the single-play kind): 0 gives 6 or 7 under the
+// first or second arcade variant flag, else 0; 2, 3, 4, 5 give 1, 2, 4, 5;
+// -1 gives 0; any other -1. Modes 1 to 5 give 0; other modes -1.
+int32_t GameMode_GetKind(int32_t mode, int32_t sub);
+int32_t GameMode_GetCurrentKind();
+bool GameMode_IsStory();
+// The kind's flag (1 for kinds 0 and 6); `prefix` (when given) receives the
+// talk files' name prefix ("cs_st_" for 5, "br_" for 6, else empty). A kind
+// outside 0..7 gives 0 and the empty prefix.
+int32_t GameMode_GetKindEntry(int32_t kind, const char** prefix);
+const char* GameMode_GetSpecialPrefix();
+// The stage word of the active player's current route entry (its fourth word,
+// which story routes use as the stage's identity); -1 when there is no
+// current entry (no route, or the index past its end).
+int32_t GameMode_GetCurrentStageId();
+// The active player's current route index + 1.
+int32_t GameMode_GetCurrentStageNumber();
+// True when a stage before the current one on the loaded route is `stage`.
+bool GameMode_IsStagePassed(int32_t stage);
+int32_t GameMode_GetActiveChara();
+
+// The picks the automatic versus mode remembers between battles.
+struct AutoBattleSelection {
+  int32_t active = 0;
+  uint8_t random_chara[12] = {};  // the slot's pick was the random cell
+  int32_t colors[12] = {};
+  uint8_t random_stage = 0;
+  int32_t stage = 0;
+};
+extern AutoBattleSelection g_AutoBattleSelection;
+// True when any random-character flag or the random-stage flag is set.
+bool AutoBattleFlags_Any(const AutoBattleSelection& record);

@@ -1,0 +1,66 @@
+// The route and streak operations of a side's battle information.
+#include <algorithm>
+
+#include "battle/battle_setup.h"
+
+void CBtlPcInfo::ClearMatchRecord() {
+  stage_route.loaded = stage_route.count = 0;
+  route_index = 0;
+}
+
+bool CBtlPcInfo::LoadRoute(int32_t kind) {
+  ClearMatchRecord();
+  if (chara_no < 0) return false;
+  if (kind == 3) {
+    stage_route.SetSingleDefault();
+    return true;
+  }
+  // The battle-table reader fills the file kinds; without it nothing loads.
+  return false;
+}
+
+namespace {
+void RouteOrDefault(CBtlPcInfo& info, int32_t kind) {
+  if (!info.LoadRoute(kind)) info.stage_route.SetSingleDefault();
+}
+}  // namespace
+
+void CBtlPcInfo::RouteForWin() { RouteOrDefault(*this, 2); }
+void CBtlPcInfo::RouteForLoss() { RouteOrDefault(*this, 1); }
+
+void CBtlPcInfo::SetResultByMode() {
+  int32_t kind = 0;
+  if (g_BtlSetting.arcade_variant[0] == 1) {
+    kind = 6;
+  } else if (g_BtlSetting.arcade_variant[1] == 1) {
+    kind = 7;
+  }
+  RouteOrDefault(*this, kind);
+}
+
+void CBtlPcInfo::DefaultRoute() {
+  ClearMatchRecord();
+  if (chara_no >= 0) stage_route.SetSingleDefault();
+}
+
+bool CBtlPcInfo::IsLastEntry() const { return stage_route.loaded == 0 || route_index >= stage_route.count - 1; }
+
+int32_t CBtlPcInfo::CountStreak(bool hit) {
+  ++streak_attempts;
+  if (hit) {
+    ++streak_successes;
+    ++streak;
+  } else {
+    streak = 0;
+  }
+  streak_longest = std::max(streak_longest, streak);
+  return streak;
+}
+
+void CBtlPcInfo::CountBest(int32_t value) {
+  ++best_counter;
+  if (best_counter >= best_count) {
+    best_count = best_counter;
+    best_value = value < 0 ? chara_no : value;
+  }
+}

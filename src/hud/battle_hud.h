@@ -1,0 +1,21 @@
+// What the battle view calls to draw the battle's own displays over the
+// fight: both sides' combo counters and hit-display lines, and the GRV
+// gauge with its judge clock. They read the battle's records; the combo
+// sheet is loaded on first use and released with the battle's resources.
+#pragma once
+
+#include <cstdint>
+
+namespace hud {
+
+// The combo counters and hit-display lines of both sides (the combo
+// counter first in each side's drawing).
+void HitDisplays_DrawForBattle();
+// The GRV gauge and the judge clock, cut from the cockpit's gauge sheets
+// (flat cells while no cockpit is loaded), moved by its slide; nothing while
+// the cockpit is hidden.
+void GrvGauge_DrawForBattle();
+// Frees the combo sheet.
+void BattleHud_ReleaseResources();
+
+}  // namespace hud

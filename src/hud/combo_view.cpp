@@ -1,0 +1,145 @@
+#include "hud/combo_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/combo_disp.h"
+#include "gfx/draw_list.h"
+
+namespace hud {
+
+namespace {
+
+// A number style: its cell prefix and how far each character steps.
+struct NumberStyle {
+  const char* prefix;
+  const char* red_prefix;
+  int32_t step;
+};
+NumberStyle StyleOf(int32_t kind) {
+  switch (kind) {
+    case kComboNumberWhite: return {"wh_dm", "wh_dm", 10};
+    case kComboNumberBlue: return {"bl_dm", "bl_dm", 10};
+    case kComboNumberRed: return {"rd_dm", "rd_dm", 10};
+    case kComboNumberDamage: return {"damage_", "invalid_", 22};
+    default: return {"wh_dm", "wh_dm", 14};
+  }
+}
+
+// The sheet: big digits plain and red, the labels, then one row of small
+// glyphs (0..9, "-", "+") per number style.
+std::vector<ComboSheetCell> MakeCells() {
+  std::vector<ComboSheetCell> cells;
+  auto add = [&](std::string name, int32_t x, int32_t y, int32_t w, int32_t h) {
+    cells.push_back({std::move(name), x, y, w, h});
+  };
+  for (int32_t d = 0; d < 10; ++d) {
+    add("combo_" + std::to_string(d) + "_10", 48 * d, 0, 48, 56);
+    add("combo_r" + std::to_string(d) + "_10", 48 * d, 56, 48, 56);
+  }
+  add("combo_hit_10", 0, 112, 128, 28);
+  add("combo_rhit_10", 128, 112, 128, 28);
+  add("damage_damage01", 256, 112, 96, 24);
+  add("invalid_damage_01", 352, 112, 96, 24);
+  add("basicDM001", 448, 112, 64, 14);
+  add("GRVVBonus001", 448, 126, 64, 14);
+  const char* glyphs[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "minus", "plus"};
+  struct Row {
+    const char* prefix;
+    int32_t y, w, h;
+  };
+  const Row rows[] = {{"wh_dm", 140, 10, 16}, {"bl_dm", 156, 10, 16}, {"rd_dm", 172, 10, 16},
+                      {"damage_", 188, 22, 28}, {"invalid_", 216, 22, 28}};
+  for (const Row& r : rows) {
+    for (int32_t g = 0; g < 12; ++g) add(std::string(r.prefix) + glyphs[g], r.w * g, r.y, r.w, r.h);
+  }
+  return cells;
+}
+
+std::string GlyphName(const char* prefix, char c) {
+  if (c == '-') return std::string(prefix) + "minus";
+  if (c == '+') return std::string(prefix) + "plus";
+  return std::string(prefix) + c;
+}
+
+// A number right-aligned at x + 5 steps: the characters from the last to the
+// first, one step apart.
+void PlaceNumber(std::vector<ComboQuad>& out, int32_t value, int32_t kind, bool red, int32_t x, int32_t y,
+                 uint32_t colour) {
+  const NumberStyle style = StyleOf(kind);
+  const std::string text = ComboNumberText(value, kind);
+  int32_t at = x + 5 * style.step - style.step;
+  for (auto it = text.rbegin(); it != text.rend(); ++it) {
+    if ((*it < '0' || *it > '9') && *it != '-' && *it != '+') continue;
+    out.push_back({GlyphName(red ? style.red_prefix : style.prefix, *it), at, y, colour});
+    at -= style.step;
+  }
+}
+
+}  // namespace
+
+const std::vector<ComboSheetCell>& ComboSheet_Cells() {
+  static const std::vector<ComboSheetCell> cells = MakeCells();
+  return cells;
+}
+
+const ComboSheetCell* ComboSheet_Find(const std::string& name) {
+  for (const ComboSheetCell& c : ComboSheet_Cells()) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+std::string ComboHitText(int32_t hits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d", std::min(hits, 99));
+  return text;
+}
+
+std::string ComboNumberText(int32_t value, int32_t kind) {
+  char text[16];
+  std::snprintf(text, sizeof text, kind == kComboNumberBlue ? "+%d" : "%d", std::clamp(value, -99999, 99999));
+  return text;
+}
+
+std::vector<ComboQuad> ComboDisp_Layout(const CBtlComboDisp& disp) {
+  std::vector<ComboQuad> out;
+  const int32_t a255 = static_cast<int32_t>(disp.alpha * 255.0f);
+  const ComboRecord& r = disp.record;
+  if (a255 == 0 || r.hits < 1) return out;
+  const uint32_t colour = static_cast<uint32_t>(std::clamp(a255, 0, 255)) << 24 | 0xFFFFFFu;
+  const int32_t o = disp.side == 0 ? 0 : 860;
+  const bool red = r.announced > 0;
+  const std::string hits = ComboHitText(r.hits);
+  for (size_t i = 0; i < hits.size(); ++i) {
+    if (hits[i] == ' ') continue;
+    out.push_back({std::string(red ? "combo_r" : "combo_") + hits[i] + "_10", o + 210 + 50 * static_cast<int32_t>(i),
+                   160, colour});
+  }
+  out.push_back({red ? "combo_rhit_10" : "combo_hit_10", o + 212, 215, colour});
+  const int32_t a = o + 50;
+  if (r.damage[0] >= 1) {
+    PlaceNumber(out, r.damage[2], kComboNumberDamage, red, a + 58, 258, colour);
+    out.push_back({red ? "invalid_damage_01" : "damage_damage01", a + 162, 258, colour});
+    if (r.damage[1] != 0 || r.damage[3] != 0) {
+      PlaceNumber(out, r.damage[0], kComboNumberWhite, false, a + 110, 284, colour);
+      out.push_back({"basicDM001", a + 162, 284, colour});
+    }
+    if (r.damage[1] != 0) {
+      PlaceNumber(out, r.damage[1], kComboNumberBlue, false, a + 110, 300, colour);
+      out.push_back({"GRVVBonus001", a + 162, 300, colour});
+    }
+  }
+  return out;
+}
+
+void ComboDisp_Draw(const CBtlComboDisp& disp, gfx::DxTexHandle sheet, int32_t priority) {
+  if (sheet == nullptr) return;
+  for (const ComboQuad& q : ComboDisp_Layout(disp)) {
+    const ComboSheetCell* c = ComboSheet_Find(q.cell);
+    if (c == nullptr) continue;
+    gfx::DrawTexQuad(nullptr, sheet, q.x, q.y, c->w, c->h, c->x, c->y, c->w, c->h, q.colour, 0, priority, 0);
+  }
+}
+
+}  // namespace hud

@@ -1,0 +1,160 @@
+#include "hud/grv_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/grv_gauge.h"
+#include "gfx/draw_list.h"
+
+namespace hud {
+
+namespace {
+
+constexpr int32_t kGrvPriority = 706;
+constexpr int32_t kBrokenPriority = 707;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kDimmed = 0xFF404040u;
+// Where each side's full and partial cells are cut, and the broken pieces
+// of the two kinds.
+constexpr int32_t kFullSrc[2][2] = {{84, 139}, {124, 139}};
+constexpr int32_t kPartialSrc[2][2] = {{341, 309}, {341, 332}};
+constexpr int32_t kBrokenSrc[2][2] = {{164, 139}, {204, 139}};
+
+int32_t BrokenKind(int32_t cell) { return cell < 6 ? (cell % 2 == 0 ? 0 : 1) : (cell % 2 == 0 ? 1 : 0); }
+
+// 2 in a first or second break, 1 while the side holds a won or even judge,
+// else 0.
+int32_t SideState(const CBtlGrvGauge& g) {
+  if (g.break_state == 1 || g.break_state == 2) return 2;
+  return g.judge_result == 1 || g.judge_result == 3 ? 1 : 0;
+}
+
+uint32_t Grey(int32_t n) {
+  const uint32_t v = static_cast<uint32_t>(std::clamp(n, 0, 255));
+  return v << 16 | v << 8 | v;
+}
+
+void Cell(std::vector<GrvQuad>& out, const CBtlGrvGauge& g, int32_t k, float fill, int32_t state, float level,
+          int32_t slide) {
+  const GrvCellPos p = GrvGridCell(GrvSideCell(g.side, k));
+  const int32_t x = kGrvOriginX + p.x, y = kGrvOriginY + slide + p.y;
+  const uint32_t colour = state == 2 ? 0xFF000000u | Grey(static_cast<int32_t>(level * 255.0f)) : kWhite;
+  if (fill >= 1.0f) {
+    const uint32_t add = state == 1 ? Grey(static_cast<int32_t>(level * 130.0f)) : 0u;
+    out.push_back({0, x, y, kGrvCellW, kGrvCellH, kFullSrc[g.side][0], kFullSrc[g.side][1], colour, add, kGrvPriority});
+    return;
+  }
+  const int32_t w = static_cast<int32_t>(32.0f * fill);
+  const int32_t shift = g.side == 1 ? kGrvCellW - w : 0;
+  out.push_back({2, x + 1 + shift, y + 1, w, kGrvCellH, kPartialSrc[g.side][0] + shift, kPartialSrc[g.side][1], colour, 0,
+                 kGrvPriority});
+}
+
+void SideFrame(std::vector<GrvQuad>& out, const CBtlGrvGauge& g, int32_t state, int32_t slide) {
+  const int32_t s = g.side;
+  if (g.break_state == 1 || g.break_state == 2) {
+    const int32_t len = g.break_time > 0 ? 86 * g.break_timer / g.break_time : 0;
+    out.push_back({-1, s == 0 ? 512 - len : 768, 673 + slide, len, 8, 0, 0, 0xFFC8C8C8u, 0, kGrvPriority});
+    out.push_back({0, s == 0 ? 418 : 750, 669 + slide, 112, 16, 304, s == 0 ? 272 : 288, kDimmed, 0, kGrvPriority});
+    return;
+  }
+  out.push_back({0, s == 0 ? 406 : 761, 669 + slide, 112, 16, 192, s == 0 ? 272 : 288, kWhite, 0, kGrvPriority});
+  if (state == 1) {
+    const int32_t pulse = static_cast<int32_t>(std::fabs(2.0f * static_cast<float>(g.stepped_frames % 7) / 6.0f - 1.0f) * 255.0f);
+    const uint32_t rgb = s == 0 ? 0xE130C8u : 0x1999FFu;
+    out.push_back({2, s == 0 ? 416 : 617, 652 + slide, 248, 48, s == 0 ? 0 : 248, 256,
+                   static_cast<uint32_t>(pulse) << 24 | rgb, 0, 705});
+  }
+}
+
+}  // namespace
+
+GrvCellPos GrvGridCell(int32_t cell) {
+  cell = std::clamp(cell, 0, 11);
+  const int32_t x = -124 + 18 * cell + (cell >= 6 ? 18 : 0);
+  const bool left = cell < 6;
+  const int32_t y = (cell % 2 == 0) == left ? 12 : 3;
+  return {x, y};
+}
+
+int32_t GrvSideCell(int32_t side, int32_t k) { return side == 0 ? k : 11 - k; }
+
+std::vector<GrvQuad> GrvGauge_Layout(const GrvGaugeState& s, int32_t slide) {
+  std::vector<GrvQuad> out;
+  for (const CBtlGrvGauge& g : s.gauge) {
+    const int32_t state = SideState(g);
+    float level = 0.0f;
+    if (state == 2) {
+      level = 0.65f;
+    } else if (state == 1) {
+      level = std::fabs(2.0f * (static_cast<float>(s.step_frames % 5) * 0.25f) - 1.0f);
+    }
+    const int32_t cells = std::clamp(g.shown_cells, 0, 12);
+    for (int32_t k = 0; k < cells; ++k) Cell(out, g, k, 1.0f, state, level, slide);
+    if (g.shown_partial != 0 && cells < 12)
+      Cell(out, g, cells, static_cast<float>(g.shown_partial) / 10000.0f, state, level, slide);
+    SideFrame(out, g, state, slide);
+  }
+  for (int32_t b = 0; b < 12; ++b) {
+    if (s.broken[b] == 0) continue;
+    const GrvCellPos p = GrvGridCell(b);
+    const int32_t kind = BrokenKind(b);
+    out.push_back({0, kGrvOriginX + p.x, kGrvOriginY + slide + p.y, kGrvCellW, kGrvCellH, kBrokenSrc[kind][0],
+                   kBrokenSrc[kind][1], kWhite, 0x969696u, kBrokenPriority});
+  }
+  out.push_back({0, 616, 650 + slide, 48, 16, 464, 256, kWhite, 0, kGrvPriority});
+  for (const CBtlGrvGauge& g : s.gauge) {
+    const bool broken = g.break_state == 1 || g.break_state == 2;
+    out.push_back({0, g.side == 0 ? 504 : 640, 656 + slide, 136, 48, g.side == 0 ? 0 : 136, 160,
+                   broken ? kDimmed : kWhite, 0, kGrvPriority});
+  }
+  return out;
+}
+
+std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s, int32_t slide) {
+  std::vector<GrvQuad> out;
+  if (s.judge_timer > 0) {
+    const int32_t n = s.judge_period > 0
+                          ? static_cast<int32_t>(static_cast<int64_t>(s.judge_timer) * 128 / s.judge_period)
+                          : 128;
+    const int32_t at[4][2] = {{640, 640}, {640, 672}, {608, 672}, {608, 640}};
+    for (int32_t q = 0; q < 4; ++q) {
+      if (n - 32 * q < 0) continue;
+      const int32_t f = std::min(n - 32 * q, 31);
+      out.push_back({2, at[q][0], at[q][1] + slide, 32, 32, 32 * (f % 16), 32 * (14 + f / 16), kWhite, 0, kGrvPriority,
+                     q});
+    }
+  }
+  const CBtlGrvGauge& g0 = s.gauge[0];
+  const CBtlGrvGauge& g1 = s.gauge[1];
+  uint32_t dial = 0xFF000000u;
+  if (g0.judge_result == 3 || g1.judge_result == 3) {
+    dial = 0xFF808080u;
+  } else if (g1.judge_result == 1) {
+    dial = 0xFF0094FFu;
+  } else if (g0.judge_result == 1) {
+    dial = 0xFFFF007Cu;
+  }
+  out.push_back({0, 592, 624 + slide, 96, 96, 416, 64, dial, 0, 703});
+  return out;
+}
+
+void CockpitGauges_Draw(const GrvGaugeState& s, int32_t slide, gfx::DxTexHandle sheet0, gfx::DxTexHandle sheet2) {
+  std::vector<GrvQuad> quads = GrvGauge_Layout(s, slide);
+  const std::vector<GrvQuad> clock = GrvClock_Layout(s, slide);
+  quads.insert(quads.end(), clock.begin(), clock.end());
+  for (const GrvQuad& q : quads) {
+    const gfx::DxTexHandle sheet = q.texture == 0 ? sheet0 : q.texture == 2 ? sheet2 : nullptr;
+    if (sheet != nullptr) {
+      gfx::DrawTexQuad(nullptr, sheet, q.x, q.y, q.w, q.h, q.sx, q.sy, q.w, q.h, q.colour, q.add, q.priority, 0);
+    } else if (q.w > 0 && (q.texture < 0 || (q.h == kGrvCellH && q.priority == kGrvPriority))) {
+      // No sheet: the cells as flat quads of their side's colour, so the
+      // gauge still shows.
+      uint32_t c = q.colour;
+      if (q.texture >= 0) c = (c & 0xFF000000u) | (q.sx == kFullSrc[0][0] || q.sy == kPartialSrc[0][1] ? 0xE130C8u : 0x1999FFu);
+      gfx::DrawColorQuad(nullptr, q.x, q.y, q.w, q.h, c, c, c, c, q.priority, 0);
+    }
+  }
+}
+
+}  // namespace hud

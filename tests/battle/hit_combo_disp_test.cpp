@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/battle_state_stream.h"
+#include "battle/chara_data.h"
+#include "battle/combo_disp.h"
+#include "battle/hit_disp.h"
+
+namespace {
+
+std::vector<std::string> Lines(const CBtlHitDisp& d) {
+  std::vector<std::string> out;
+  for (const HitDispTextList::Slot& s : d.text_list.slots) out.push_back(s.state == kLineEmpty ? "-" : s.text);
+  return out;
+}
+
+TEST(HitDisplay, TheEighthLinePushesTheOldestOut) {
+  CBtlHitDisp d;
+  d.Build(0);
+  d.Reset();
+  for (int32_t i = 1; i <= 8; ++i) d.SetInfoText(std::to_string(i).c_str(), 0);
+  EXPECT_EQ(Lines(d), (std::vector<std::string>{"8", "7", "6", "5", "4", "3", "2"}));
+  EXPECT_EQ(d.text_list.slots[6].state, kLineLeaving);
+  EXPECT_EQ(d.text_list.slots[3].state, kLineMovingDown);
+  for (int32_t f = 0; f < 6; ++f) d.Update();
+  EXPECT_EQ(d.text_list.slots[6].state, kLineEmpty);  // left in 6 frames
+  EXPECT_EQ(d.text_list.slots[3].state, kLineShown);
+  d.SetInfoText(nullptr, 0);  // nothing
+  EXPECT_EQ(d.text_list.slots[0].text, "8");
+}
+
+TEST(HitDisplay, ALineSlidesInStaysAndFades) {
+  CBtlHitDisp d;
+  d.Build(1);
+  d.Reset();
+  d.SetInfoText("12 HITS", 1);
+  std::vector<int32_t> changes;
+  int32_t last = d.text_list.slots[0].state;
+  for (int32_t f = 1; f <= 120; ++f) {
+    d.Update();
+    if (d.text_list.slots[0].state != last) {
+      last = d.text_list.slots[0].state;
+      changes.push_back(f);
+    }
+  }
+  // Shown after 6 frames, fading after 90 more, empty 6 after that.
+  EXPECT_EQ(changes, (std::vector<int32_t>{6, 96, 102}));
+  EXPECT_EQ(d.text_list.mode, 0);
+}
+
+TEST(HitDisplay, AnnouncementsRunTheirFrames) {
+  CBtlHitDisp d;
+  d.Build(0);
+  d.Reset();
+  EXPECT_FALSE(d.AnnounceShowing());
+  d.StartGrvBreakAnnounce();
+  EXPECT_EQ(d.announce.kind, kHitAnnounceGrvBreak);
+  EXPECT_EQ(d.announce.restart, -1);
+  for (int32_t f = 0; f < kHitAnnounceFrames; ++f) {
+    EXPECT_TRUE(d.AnnounceShowing()) << f;
+    d.Update();
+  }
+  EXPECT_FALSE(d.AnnounceShowing());
+}
+
+TEST(ComboRecordRates, ViewPointAndRecentList) {
+  ComboRecord r;
+  r.Reset();
+  r.hits = 3;
+  r.combo_rate = 40;
+  EXPECT_EQ(r.ApplyComboView(50, 2, 0, true), 1);  // mode 2 takes a from the rate, at least 1
+  r.combo_rate = 80;
+  EXPECT_EQ(r.ApplyComboView(50, 1, 0, true), 40);
+  EXPECT_EQ(r.ApplyComboView(30, 0, 0, true), 30);
+  EXPECT_EQ(r.ApplyComboView(99, 1, 0, false), 30);  // without apply: unchanged
+  ComboRecord first;
+  EXPECT_EQ(first.ApplyComboView(50, 1, 70, true), 70);  // the first hit takes b
+  EXPECT_EQ(first.ApplyComboPoint(0, 60), 60);
+  EXPECT_EQ(first.ApplyComboPoint(50, 0), 30);
+  first.SetComboPoint(500);
+  EXPECT_EQ(first.combo_point, 100);
+
+  ComboRecord recent;
+  for (int32_t v : {7, 8, 9}) recent.PushRecent(v);
+  EXPECT_EQ(recent.recent_counter, 3);
+  recent.PushRecent(7);  // third in the list: to the front, counter unchanged
+  EXPECT_EQ(std::vector<int32_t>(recent.recent, recent.recent + 4), (std::vector<int32_t>{7, 9, 8, 0}));
+  EXPECT_EQ(recent.recent_counter, 3);
+}
+
+TEST(ComboRecordRates, HitsAndDamageSum) {
+  ComboRecord r;
+  const int32_t hit[10] = {800, 100, 900, 0, 0, 0, 1, 2, 3, 4};
+  EXPECT_EQ(r.AddHit(1, hit, true), 1);
+  EXPECT_EQ(r.AddHit(2, hit, false), 3);
+  EXPECT_EQ(r.running, 1);
+  EXPECT_EQ(r.counted_hits, 1);
+  EXPECT_EQ(r.damage[2], 1800);
+  EXPECT_EQ(r.further[2], 6);
+  EXPECT_EQ(r.last_hit[0], 900);
+  EXPECT_FALSE(r.IsFirstHit());
+}
+
+// Only fighter 1 (side 1) is in the battle; the rest of the records as the
+// other tests left them, put back afterwards.
+class ComboCounter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t i = 0; i < kPlayerDataCount; ++i) saved_exist_[i] = g_PlayerData[i].exist;
+    saved_ = g_PlayerData[1].guard_rec;
+    saved_side_ = g_PlayerData[1].side;
+    saved_capture_ = g_PlayerData[1].capture_flag;
+    saved_guard_ = g_PlayerData[1].guard_state;
+    saved_parent_ = g_PlayerData[1].parent;
+    for (PLAYER_DATA& p : g_PlayerData) p.exist = 0;
+    PLAYER_DATA& victim = g_PlayerData[1];
+    victim.exist = 1;
+    victim.side = 1;
+    victim.capture_flag = 0;
+    victim.guard_state = 0;
+    victim.parent = nullptr;
+  }
+  void TearDown() override {
+    PLAYER_DATA& victim = g_PlayerData[1];
+    victim.guard_rec = saved_;
+    victim.side = saved_side_;
+    victim.capture_flag = saved_capture_;
+    victim.guard_state = saved_guard_;
+    victim.parent = saved_parent_;
+    for (int32_t i = 0; i < kPlayerDataCount; ++i) g_PlayerData[i].exist = saved_exist_[i];
+  }
+  uint8_t saved_exist_[kPlayerDataCount] = {};
+  CHARA_STATUS_REC saved_;
+  uint8_t saved_side_ = 0, saved_capture_ = 0, saved_guard_ = 0;
+  CHARA_DATA* saved_parent_ = nullptr;
+};
+
+TEST_F(ComboCounter, AVictimThatRecoversEndsTheCounterAndItFades) {
+  CBtlComboDisp d;
+  d.Init(0);
+  g_PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;  // held
+  const int32_t hit[10] = {1000, 0, 1000, 0, 0, 0, 0, 0, 0, 0};
+  d.record.AddHit(1, hit, true);
+  d.Update();
+  EXPECT_EQ(d.state, kComboRunning);
+  EXPECT_TRUE(d.Visible());
+  for (int32_t f = 0; f < 40; ++f) d.Update();
+  EXPECT_EQ(d.level, 5);  // the gauge filled in 3+3+3+3+16 frames
+  g_PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 0;  // recovers
+  d.Update();
+  EXPECT_EQ(d.state, kComboFinished);
+  EXPECT_EQ(d.record.running, 0);
+  int32_t finished_frames = 1;
+  while (d.state == kComboFinished && finished_frames < 100) {
+    d.Update();
+    ++finished_frames;
+  }
+  EXPECT_EQ(finished_frames, 41);  // 40 frames finished, then the fade
+  int32_t fade_frames = 0;
+  while (d.state == kComboFading && fade_frames < 100) {
+    d.Update();
+    ++fade_frames;
+  }
+  EXPECT_EQ(fade_frames, 24);
+  EXPECT_EQ(d.state, kComboIdle);
+  EXPECT_FALSE(d.Visible());
+}
+
+TEST(HitComboBlock, SaveLoadSaveIsExact) {
+  HitDisp_ResetAll();
+  g_BtlHitDisp[1].SetInfoText("COUNTER", 2);
+  g_BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
+  const int32_t hit[10] = {300, 0, 300, 0, 0, 0, 0, 0, 0, 0};
+  g_BtlComboDisp[0].record.AddHit(3, hit, true);
+  g_BtlComboDisp[0].record.PushRecent(5);
+  g_BtlComboDisp[0].alpha = 0.5f;
+  std::vector<uint8_t> a(4096), b(4096);
+  BtlStateWriter w(a.data(), a.size());
+  HitDisp_SaveAll(w);
+  ASSERT_TRUE(w.ok());
+  a.resize(w.size());
+  HitDisp_ResetAll();
+  BtlStateReader check(a.data(), a.size());
+  ASSERT_TRUE(HitDisp_LoadAll(check, false));
+  EXPECT_EQ(g_BtlComboDisp[0].record.hits, 0);  // a check changes nothing
+  BtlStateReader r(a.data(), a.size());
+  ASSERT_TRUE(HitDisp_LoadAll(r, true));
+  EXPECT_EQ(r.consumed(), a.size());
+  EXPECT_EQ(g_BtlComboDisp[0].record.hits, 3);
+  EXPECT_EQ(g_BtlHitDisp[1].text_list.slots[0].text, "COUNTER");
+  BtlStateWriter w2(b.data(), b.size());
+  HitDisp_SaveAll(w2);
+  b.resize(w2.size());
+  EXPECT_EQ(a, b);
+  // Cut short anywhere: refused.
+  for (size_t n : {size_t{0}, a.size() / 2, a.size() - 1}) {
+    BtlStateReader cut(a.data(), n);
+    EXPECT_FALSE(HitDisp_LoadAll(cut, true)) << n;
+  }
+  HitDisp_ResetAll();
+}
+
+}  // namespace

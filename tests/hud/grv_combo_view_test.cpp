@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/combo_disp.h"
+#include "battle/grv_gauge.h"
+#include "hud/combo_view.h"
+#include "hud/grv_view.h"
+
+namespace {
+
+TEST(ComboView, HitCountAndNumbersAsDrawn) {
+  EXPECT_EQ(hud::ComboHitText(150), "99");
+  EXPECT_EQ(hud::ComboHitText(3), " 3");
+  EXPECT_EQ(hud::ComboNumberText(-123456, hud::kComboNumberDamage), "-99999");
+  EXPECT_EQ(hud::ComboNumberText(123456, hud::kComboNumberWhite), "99999");
+  EXPECT_EQ(hud::ComboNumberText(250, hud::kComboNumberBlue), "+250");
+}
+
+std::vector<std::string> Cells(const std::vector<hud::ComboQuad>& quads) {
+  std::vector<std::string> out;
+  for (const hud::ComboQuad& q : quads) out.push_back(q.cell);
+  return out;
+}
+
+TEST(ComboView, CounterLayout) {
+  CBtlComboDisp d;
+  d.Init(1);
+  EXPECT_TRUE(hud::ComboDisp_Layout(d).empty());  // idle
+  d.alpha = 1.0f;
+  d.record.hits = 150;
+  d.record.damage[0] = 1;
+  d.record.damage[2] = -123456;
+  const std::vector<hud::ComboQuad> quads = hud::ComboDisp_Layout(d);
+  EXPECT_EQ(Cells(quads), (std::vector<std::string>{"combo_9_10", "combo_9_10", "combo_hit_10", "damage_9", "damage_9",
+                                                    "damage_9", "damage_9", "damage_9", "damage_minus",
+                                                    "damage_damage01"}));
+  EXPECT_EQ(quads[0].x, 860 + 210);
+  EXPECT_EQ(quads[1].x, 860 + 260);
+  // The damage is right-aligned: its last digit one step left of 5 steps on.
+  EXPECT_EQ(quads[3].x, 860 + 50 + 58 + 4 * 22);
+  EXPECT_EQ(quads[8].x, 860 + 50 + 58 - 22);
+  for (const hud::ComboQuad& q : quads) EXPECT_NE(hud::ComboSheet_Find(q.cell), nullptr) << q.cell;
+  // Red once a hit-count line was announced; the blank of " 3" is skipped.
+  d.record.hits = 3;
+  d.record.announced = 1;
+  d.record.damage[0] = 0;
+  EXPECT_EQ(Cells(hud::ComboDisp_Layout(d)), (std::vector<std::string>{"combo_r3_10", "combo_rhit_10"}));
+  EXPECT_EQ(hud::ComboDisp_Layout(d)[0].x, 860 + 260);
+}
+
+TEST(GrvView, CellRowPositions) {
+  const int32_t xs[12] = {-124, -106, -88, -70, -52, -34, 2, 20, 38, 56, 74, 92};
+  const int32_t ys[12] = {12, 3, 12, 3, 12, 3, 3, 12, 3, 12, 3, 12};
+  for (int32_t c = 0; c < 12; ++c) {
+    EXPECT_EQ(hud::GrvGridCell(c).x, xs[c]) << c;
+    EXPECT_EQ(hud::GrvGridCell(c).y, ys[c]) << c;
+  }
+}
+
+TEST(GrvView, SideOneFillsFromTheRight) {
+  GrvGaugeState s;
+  s.gauge[1].side = 1;
+  s.gauge[1].shown_cells = 2;
+  s.gauge[1].shown_partial = 2500;
+  std::vector<hud::GrvQuad> cells;
+  for (const hud::GrvQuad& q : hud::GrvGauge_Layout(s)) {
+    if (q.h == hud::kGrvCellH) cells.push_back(q);
+  }
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[0].x, 640 + 92);  // grid cell 11
+  EXPECT_EQ(cells[1].x, 640 + 74);  // grid cell 10
+  // Grid cell 9 as an 8-pixel partial flush with the cell's right edge.
+  EXPECT_EQ(cells[2].w, 8);
+  EXPECT_EQ(cells[2].x, 640 + 56 + 1 + 24);
+  EXPECT_EQ(cells[2].sx, 341 + 24);
+  EXPECT_EQ(cells[2].texture, 2);
+}
+
+TEST(GrvView, BreakDimsTheSide) {
+  GrvGaugeState s;
+  s.gauge[0].side = 0;
+  s.gauge[1].side = 1;
+  s.gauge[0].shown_cells = 1;
+  s.gauge[0].break_state = 1;
+  const std::vector<hud::GrvQuad> quads = hud::GrvGauge_Layout(s);
+  EXPECT_EQ(quads[0].colour, 0xFFA5A5A5u);  // opaque grey 165
+  bool plate = false;
+  for (const hud::GrvQuad& q : quads) {
+    if (q.w == 136 && q.x == 504) {
+      plate = true;
+      EXPECT_EQ(q.colour, 0xFF404040u);
+    }
+  }
+  EXPECT_TRUE(plate);
+}
+
+TEST(GrvView, ClockQuartersFollowTheTimer) {
+  GrvGaugeState s;
+  s.judge_period = 60000;
+  s.judge_timer = 36000;  // 60 %
+  std::vector<hud::GrvQuad> quarters;
+  for (const hud::GrvQuad& q : hud::GrvClock_Layout(s)) {
+    if (q.w == 32) quarters.push_back(q);
+  }
+  ASSERT_EQ(quarters.size(), 3u);
+  EXPECT_EQ(quarters[0].sx, 32 * 15);  // cell 31: column 15, row 15
+  EXPECT_EQ(quarters[0].sy, 32 * 15);
+  EXPECT_EQ(quarters[1].sx, 32 * 15);
+  EXPECT_EQ(quarters[2].sx, 32 * 12);  // cell 12: column 12, row 14
+  EXPECT_EQ(quarters[2].sy, 32 * 14);
+  EXPECT_EQ(quarters[2].rotation, 2);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "hud/combo_view.h"
+#include "panim_writers.h"
+
+namespace panim_tools {
+
+namespace {
+
+// A 5 x 7 pixel font of the characters the combo sheet needs.
+const std::map<char, const char*>& Font() {
+  static const std::map<char, const char*> font = {
+      {'0', ".###.#...##..###.#.###..##...#.###."}, {'1', "..#...##....#....#....#....#...###."},
+      {'2', ".###.#...#....#..##..#...#....#####"}, {'3', "####.....#...#...##.....##...#.###."},
+      {'4', "...#...##..#.#.#..#.#####...#....#."}, {'5', "#####.....####.....#....##...#.###."},
+      {'6', "..##..#...#....####.#...##...#.###."}, {'7', "#####....#...#...#....#....#....#.."},
+      {'8', ".###.#...##...#.###.#...##...#.###."}, {'9', ".###.#...##...#.####....#...#..##.."},
+      {'-', "...............#####..............."}, {'+', ".......#....#..#####..#....#......."},
+      {'H', "#...##...##...#######...##...##...#"}, {'I', ".###...#....#....#....#....#...###."},
+      {'T', "#####..#....#....#....#....#....#.."}, {'S', ".#####....#.....###.....#....#####."},
+      {'D', "####.#...##...##...##...##...#####."}, {'A', ".###.#...##...#######...##...##...#"},
+      {'M', "#...###.###.#.##...##...##...##...#"}, {'G', ".###.#...##....#.####...##...#.####"},
+      {'E', "######....#....####.#....#....#####"}, {'B', "####.#...##...#####.#...##...#####."},
+      {'C', ".###.#...##....#....#....#...#.###."}, {'O', ".###.#...##...##...##...##...#.###."},
+      {'N', "#...###..##.#.##..###...##...##...#"}, {'U', "#...##...##...##...##...##...#.###."},
+  };
+  return font;
+}
+
+void PutText(gfx::DecodedImage& img, const hud::ComboSheetCell& cell, const std::string& text, uint32_t colour) {
+  // The largest whole scale at which the text fits the cell, with a dark
+  // outline one scaled pixel wide.
+  const int32_t n = static_cast<int32_t>(text.size());
+  const int32_t scale = std::max(1, std::min((cell.w - 2) / (6 * n), (cell.h - 2) / 8));
+  const int32_t x0 = cell.x + (cell.w - (6 * n - 1) * scale) / 2;
+  const int32_t y0 = cell.y + (cell.h - 7 * scale) / 2;
+  auto plot = [&](int32_t x, int32_t y, uint32_t c) {
+    if (x < cell.x || y < cell.y || x >= cell.x + cell.w || y >= cell.y + cell.h) return;
+    img.pixels[static_cast<size_t>(y) * img.width + static_cast<size_t>(x)] = c;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < n; ++i) {
+      const auto it = Font().find(text[static_cast<size_t>(i)]);
+      if (it == Font().end()) continue;
+      for (int32_t gy = 0; gy < 7; ++gy)
+        for (int32_t gx = 0; gx < 5; ++gx) {
+          if (it->second[gy * 5 + gx] != '#') continue;
+          const int32_t px = x0 + (6 * i + gx) * scale, py = y0 + gy * scale;
+          for (int32_t dy = -1; dy <= scale; ++dy)
+            for (int32_t dx = -1; dx <= scale; ++dx) {
+              const bool inside = dx >= 0 && dy >= 0 && dx < scale && dy < scale;
+              if (pass == 0 && !inside) plot(px + dx, py + dy, 0xFF101010u);
+              if (pass == 1 && inside) plot(px + dx, py + dy, colour);
+            }
+        }
+    }
+  }
+}
+
+}  // namespace
+
+gfx::DecodedImage MakeComboSheet() {
+  gfx::DecodedImage img;
+  img.width = hud::kComboSheetWidth;
+  img.height = hud::kComboSheetHeight;
+  img.pixels.assign(static_cast<size_t>(img.width) * img.height, 0u);
+  for (const hud::ComboSheetCell& cell : hud::ComboSheet_Cells()) {
+    const std::string& name = cell.name;
+    std::string text;
+    uint32_t colour = 0xFFFFFFFFu;
+    auto starts = [&name](const char* p) { return name.rfind(p, 0) == 0; };
+    if (starts("combo_hit")) {
+      text = "HITS", colour = 0xFFFFD040u;
+    } else if (starts("combo_rhit")) {
+      text = "HITS", colour = 0xFFFF4040u;
+    } else if (starts("combo_r")) {
+      text = name.substr(7, 1), colour = 0xFFFF4040u;
+    } else if (starts("combo_")) {
+      text = name.substr(6, 1), colour = 0xFFFFD040u;
+    } else if (name == "damage_damage01") {
+      text = "DAMAGE";
+    } else if (name == "invalid_damage_01") {
+      text = "DAMAGE", colour = 0xFFFF6060u;
+    } else if (name == "basicDM001") {
+      text = "BASIC";
+    } else if (name == "GRVVBonus001") {
+      text = "BONUS", colour = 0xFF60A0FFu;
+    } else {
+      // A number glyph: the style prefix, then the digit, "minus" or "plus".
+      std::string glyph;
+      for (const char* prefix : {"wh_dm", "bl_dm", "rd_dm", "damage_", "invalid_"}) {
+        if (starts(prefix)) glyph = name.substr(std::strlen(prefix));
+      }
+      text = glyph == "minus" ? "-" : glyph == "plus" ? "+" : glyph;
+      if (starts("bl_")) colour = 0xFF60A0FFu;
+      if (starts("rd_") || starts("invalid_")) colour = 0xFFFF6060u;
+    }
+    PutText(img, cell, text, colour);
+  }
+  return img;
+}
+
+}  // namespace panim_tools
