@@ -16,7 +16,6 @@
 // the trail is made, not from the battle's generator.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
