@@ -2,6 +2,7 @@
 #include "battle/side_block.h"
 
 #include "battle/battle_words.h"
+#include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "core/byte_order.h"
 
@@ -10,6 +11,16 @@ BtlRoundFlow g_BtlRoundFlow;
 void BtlRound_Update(int32_t) {}
 
 bool BtlRound_IsKoRegistered() { return false; }
+
+int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t) {
+  const PLAYER_DATA* p = c->player != nullptr ? c->player : c->owner != nullptr ? c->owner->player : nullptr;
+  if (p != nullptr && p->ko_state[0] != 0) return 2;
+  if (c->hp >= 0) return 0;
+  const int32_t answer = Chara_CallCharaFunction(c, "KoCheck");
+  c->next_move.Clear();
+  c->hp = 0;
+  return answer == 100 ? 100 : 1;
+}
 
 void Btl_InitRound() {
   Btl_CallStageInitRound();

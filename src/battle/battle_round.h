@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct CHARA_DATA;
+
 struct BtlRoundFlow {
   // Nonzero while a round runs: the mode flow, the hit passes and the
   // character update run only then.
@@ -30,6 +32,13 @@ void Btl_InitRound();
 // "failedko" are not taken then). No knock-out is registered until the
 // round flow's knock-out lands.
 bool BtlRound_IsKoRegistered();
+
+// The knock-out test after damage (hit resolution, ForceKO): 2 when the
+// object's fighter is already knocked out, 0 while its life is 0 or more;
+// otherwise the character script's "KoCheck" runs, the pending move request
+// is dropped and life becomes 0: 100 when the script asked for a forced
+// knock-out (answered 100), else 1.
+int32_t Chara_RunKoCheck(CHARA_DATA* object, int32_t queue);
 
 // The round flow's part of the battle state image: round state, flash alpha
 // and colour, big-endian (12 bytes).

@@ -23,6 +23,11 @@ void CCharaSetupState::Capture() {
 void CCharaSetupState::Apply() {
   PLAYER_DATA* c = character;
   if (c == nullptr) return;
+  // The reset takes the gauge's start values from the fighter's status
+  // through its owner link, which a first battle has not set yet: without
+  // it the first battle of a process started with other gauge values than
+  // every later one.
+  c->player = c;
   c->Reset(0);
   c->input_history.Clear();
   c->chara_data_set = data_set;

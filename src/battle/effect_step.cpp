@@ -6,6 +6,7 @@
 #include "battle/clash.h"
 #include "battle/effect_object.h"
 #include "battle/hit_detect.h"
+#include "battle/hit_pass.h"
 #include "battle/std_call.h"
 #include "battle/update_list.h"
 
@@ -28,7 +29,12 @@ void PlEffect_RunHitPasses() {
   }
 }
 
-void PlEffect_RunHitInterrupts(int32_t) {}
+void PlEffect_RunHitInterrupts(int32_t trigger) {
+  int32_t cursor = -1;
+  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+    if (e->exist != 0) Chara_RunHitInterrupt(e, trigger);
+  }
+}
 void PlEffect_RunStdCalls() {
   // Objects the calls spawn join the list's end and run their first
   // frame's calls in the same pass.

@@ -6,9 +6,25 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/hit_detect.h"
+#include "battle/rand_state.h"
+#include "battle/training_counters.h"
 #include "battle/update_list.h"
 
 int32_t g_BtlTrainingAutoGuard = 0;
+
+bool Btl_RollPercent(int32_t percent) {
+  if (percent >= 100) return true;
+  return percent > 0 && MasterRandDraw(100) < percent;
+}
+
+int32_t Training_UpdateAutoGuard(const CHARA_DATA* object) {
+  if (!Btl_IsTrainingMode() || object->control_kind != 1 ||
+      object->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0)
+    return 0;
+  const int32_t setting = g_BtlTrainingSettings.guard;
+  if (setting == 2) return Btl_RollPercent(g_BtlTrainingSettings.guard_percent) ? 1 : 0;
+  return setting;
+}
 
 namespace {
 

@@ -49,3 +49,10 @@ int32_t Chara_IsAttackNear(const CHARA_DATA* object);
 int32_t Chara_IsFreeToAct(const CHARA_DATA* object);
 // The training dummy's auto-guard flag; 0 outside training.
 extern int32_t g_BtlTrainingAutoGuard;
+// True for a percentage of 100 or more, and for a positive one when a draw
+// of 0..99 of the battle random generator is below it (one draw then).
+bool Btl_RollPercent(int32_t percent);
+// The dummy-guard flag for a fighter about to be hit: in training, for a
+// computer-controlled fighter not in a reaction, the training guard option
+// (option 2 rolls its percentage); 0 otherwise.
+int32_t Training_UpdateAutoGuard(const CHARA_DATA* object);

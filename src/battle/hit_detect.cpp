@@ -7,6 +7,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/guard_check.h"
+#include "battle/hit_gauge.h"
 #include "battle/update_list.h"
 
 namespace {
@@ -212,12 +213,10 @@ void Chara_CheckStrikeHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>&
   if (Chara_BuildAttackRects(attacker, &rects) == 0) return;
   // The swing gauge is paid while the attack is out, before any target.
   if ((attack::Flags(*atk) & _AtkFlag_SwingPlus) != 0 && attacker->attack_active3 > 0) {
-    if (const CHARA_STATUS* s = attacker->GetStatus()) {
-      int32_t amount = attack::SwingGauge(*atk) * s->words[CHARA_STATUS::kSwingExmPlus] / 100;
-      if (amount != 0) {
-        Chara_AddSpGauge(attacker, amount, false, 1);
-        --attacker->attack_active3;
-      }
+    if (attacker->GetStatus() != nullptr) {
+      const int32_t amount = Chara_ScaleByStatusRate(attacker, attack::SwingGauge(*atk));
+      if (amount != 0) Chara_AddSpGaugeScaled(attacker, amount, true);
+      --attacker->attack_active3;
     }
   }
   if ((attack::CatchFlags(*atk) & kCatchAttack) != 0) return;

@@ -1,10 +1,22 @@
 #include "battle/hit_pass.h"
 
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/clash.h"
+#include "battle/move_phase.h"
 #include "battle/std_call.h"
 
-void Chara_RunHitInterrupt(CHARA_DATA*, int32_t) {}
+void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger) {
+  if (object == nullptr || Btl_GetHoldKind() != 0 || !Chara_IsNotStopped(object)) return;
+  // After resolution a contact is told to the move once its attack has
+  // landed all its hits, or one of several (the bound above what is left).
+  if (trigger == kHitTriggerResolved && object->hit_status != 0 &&
+      (object->attack_active == 0 || object->attack_active2 > object->attack_active)) {
+    if (object->IsExist() != 0) Chara_CallHitInterrupt(object);
+    object->hit_status &= ~kHitStatusFirstUpdate;
+  }
+}
 
 void Btl_RunPlayerHitInterrupts(int32_t trigger) {
   for (PLAYER_DATA& p : g_PlayerData) {

@@ -23,9 +23,14 @@ inline constexpr int32_t kHitTriggerResolved = 0;  // after hit resolution
 inline constexpr int32_t kHitTriggerDetect = 1;    // before detection
 inline constexpr int32_t kHitTriggerFrame = 3;     // every fighter, before resolution
 
-// The object's "HitInterrupt" phase when its hit flags ask for it, then its
-// frame's commands of that trigger; nothing while held or stopped. Nothing
-// yet: no hit flags are set before the hit code lands.
+// Hit-status bit of the first update after a contact.
+inline constexpr uint32_t kHitStatusFirstUpdate = 0x2000;
+
+// After hit resolution (trigger 0): the current move's "HitInterrupt" phase
+// (with a pending Finalize) for an object whose hit status is set, once its
+// attack has no hits left or has landed one of several; the first-update
+// bit is then cleared. Nothing while the battle is held or the object is
+// stopped. The frames' own commands of a trigger are not run here.
 void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger);
 // Chara_RunHitInterrupt for every existing fighter.
 void Btl_RunPlayerHitInterrupts(int32_t trigger);

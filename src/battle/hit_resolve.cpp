@@ -5,21 +5,27 @@
 #include <vector>
 
 #include "battle/attack_data.h"
+#include "battle/battle_round.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_ops.h"
+#include "battle/chara_opponents.h"
 #include "battle/combo_state.h"
 #include "battle/damage_calc.h"
 #include "battle/effect_object.h"
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
+#include "battle/hit_gauge.h"
+#include "battle/hit_spark.h"
 #include "battle/rand_state.h"
 #include "battle/score_calc.h"
 #include "battle/side_block.h"
+#include "battle/training_counters.h"
 #include "battle/vector_table.h"
 #include "battle/vguard.h"
+#include "core/mode_words.h"
 
 namespace {
 
@@ -71,11 +77,61 @@ void ResClearReceived(CHARA_DATA* o) {
   for (CHARA_HIT_RECT& r : o->hit_rects) r = CHARA_HIT_RECT{};
 }
 
-// The player's guard decision for one attacker: the held direction while
-// the target may act or keeps guarding.
+// The guard decision for one attacker: a player's held direction while the
+// target may act or keeps guarding. No computer opponent decides guards yet:
+// a computer-controlled target guards like a player, except the training
+// dummy with its guard option on, which guards whatever the attack allows in
+// its posture.
 int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
+  if (t->control_kind == 1 && g_BtlTrainingAutoGuard != 0)
+    return Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
   if (Chara_IsFreeToAct(t) == 0) return kGuardNone;
   return Chara_GetGuardPosture(t, t->guard_state, a);
+}
+
+// The fighter a knock-out is recorded on: the object's own, else its
+// owner's.
+PLAYER_DATA* ResFighterOf(CHARA_DATA* c) {
+  if (c->player != nullptr) return c->player;
+  return c->owner != nullptr ? c->owner->player : nullptr;
+}
+
+// The active fighters of a side (every side when negative) hear of a
+// knock-out through "GeneralInterrupt".
+void ResTellActiveFighters(int32_t side, const BtlMvFunc::MvInterruptInfo& record) {
+  for (int32_t s = 0; s < 2; ++s) {
+    if (side >= 0 && s != side) continue;
+    if (PLAYER_DATA* p = Btl_GetActiveFighter(s)) {
+      BtlMvFunc::MvInterruptInfo info = record;
+      Chara_GeneralInterrupt(p, &info);
+    }
+  }
+}
+
+// The knock-out test after a hit's damage: a knock-out is recorded on the
+// target's fighter and told to both sides; a knocked-out target takes the
+// knock-out reaction of the vector it was hit with (outside the tutorial).
+void ResRunKnockOut(CHARA_DATA* t, CHARA_DATA* a, CBtlHitParam* hp) {
+  const int32_t result = Chara_RunKoCheck(t, 1);
+  PLAYER_DATA* fighter = ResFighterOf(t);
+  if (result == 1 && fighter != nullptr) {
+    fighter->ko_state[0] = 1;
+    fighter->ko_state[1] = 0;
+    fighter->ko_state[2] = 0;
+    BtlMvFunc::MvInterruptInfo info;
+    info.Param0 = a->side;
+    info.Param1 = 1;
+    ResTellActiveFighters(a->side, info);
+    info.type = 1;
+    ResTellActiveFighters(t->side, info);
+  }
+  const bool knocked_out = result == 100 || (fighter != nullptr && fighter->ko_state[0] != 0);
+  if (!knocked_out || g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5) return;
+  if (hp->vector == -2) {
+    hp->vector = hp->saved_vector;
+  } else if (const BTLVECTORSTATUS* v = ResVectorEntry(hp->vector); v != nullptr && v->ko > 0) {
+    hp->vector = v->ko;
+  }
 }
 
 }  // namespace
@@ -133,7 +189,14 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   rec->base_damage = attack::Damage(atk);
   rec->damage = std::max(rec->base_damage, 0);
   rec->chip = attack::ChipDamage(atk);
-  rec->counter = rec->counter_mark = t->counter_hit;
+  // No counter of its own: the training or tutorial option may make one.
+  int32_t counter = t->counter_hit;
+  if (counter == 0 && Btl_IsTrainingMode() && !ResIsBound(t) && t->obj_flag_byte == 0)
+    counter = Training_CounterHitKind(g_BtlTrainingSettings.counter_hit);
+  if (counter == 0 && Btl_IsTutorialMode() && !ResIsBound(t) && t->hit_stop == 0)
+    counter = Tutorial_CounterHitKind(g_BtlTutorialSettings.counter_hit);
+  if (counter != 0 && t->counter_hit == 0) t->counter_hit = static_cast<decltype(t->counter_hit)>(counter);
+  rec->counter = rec->counter_mark = counter;
   if ((flags & _AtkFlag_NoCounter) != 0) rec->counter = 0;
   const int32_t row = std::clamp(rec->posture, 0, 2);
   rec->vector = attack::EntryVector(atk, row, false);
@@ -147,9 +210,8 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
     }
   }
   if (const BTLVECTORSTATUS* v = ResVectorEntry(rec->vector)) {
-    // Which patterns hit the target before is not kept yet: the reflex
-    // vector waits for that record.
-    const int32_t r = HitParam_ReflexVector(v->reflex_hit, flags, false);
+    // The target's fighter remembers the patterns that hit it (below).
+    const int32_t r = HitParam_ReflexVector(v->reflex_hit, flags, Chara_CheckHitPattern(t, a->anim) != 0);
     if (r >= 0) {
       rec->vector = r;
       rec->first_flag = 0;
@@ -166,6 +228,9 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
     rec->vector = -2;
     rec->first = 0;
   }
+  // A landed hit (not one absorbed by armour) is remembered for the reflex
+  // vector of later hits by the same pattern.
+  if ((rec->first == 1 || rec->counter != 0) && rec->vector != -2) Chara_AddHitPattern(t, a->anim);
 }
 
 void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
@@ -194,6 +259,9 @@ void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   rec->guard_break = t->guard_sp != 0 ? (rec->outcome == 0 ? 1 : (attack::ShieldBreak(atk) != 0 ? 2 : 0)) : 0;
   if (rec->vector >= 0 && ResStepPattern(t, rec->vector, rec->outcome != 0) < 0) rec->vector = -1;
   HitParam_SetHitStop(rec);
+  // Training may switch knock-outs off; a tutorial lesson must allow them.
+  if (Btl_IsTrainingMode() && g_BtlTrainingSettings.ko == 0) rec->ko = 0;
+  if (Btl_IsTutorialMode() && g_BtlTutorialSettings.allow_ko == 0) rec->ko = 0;
   if (!ResIsSideActiveFighter(t)) rec->ko = 0;
 }
 
@@ -266,6 +334,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
     }
   }
+  g_BtlTrainingAutoGuard = Training_UpdateAutoGuard(t);
   const bool was_guarding = t->guard_state != 0;
   const bool was_captured = t->obj_flag_byte != 0;
   const bool was_bound = ResIsBound(t);
@@ -350,6 +419,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       t->hp -= damage;
       Combo_AddDamage(a->side, damage);
       ScoreCalc_AddDamageScore(a, damage);
+      if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
     }
     hp.final_damage = damage;
     if (guarded && hp.outcome == 1) t->guard_state = 1;
@@ -392,6 +462,13 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       t->counter_hit = 0;
       t->last_damage_chara = a;
     }
+    // The counter mark, then the gauges. The hit and guard sparks
+    // (Hit_SpawnSpark) are not spawned here yet: a spark object created
+    // during resolution does not come back byte for byte from a state
+    // image, so it would break rollbacks.
+    if (hp.counter != 0) Hit_AnnounceCounter(t, a);
+    if (ResOwnerOrSelf(t)->low_life != 0) ResOwnerOrSelf(a)->work_byte_7 = a->work_byte_7 = 1;
+    HitParam_GainGauges(&hp, t, a);
     if (!was_bound && !was_captured) {
       if (PLAYER_DATA* pl = t->player) pl->cmd_unique_id = pl->cmd_unique_id == -1 ? 1 : pl->cmd_unique_id + 1;
     }

@@ -16,6 +16,7 @@
 // the trail is made, not from the battle's generator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "battle/chara_end.h"
 #include "battle/chara_ops.h"
 #include "battle/combo_state.h"
+#include "battle/hit_gauge.h"
 #include "battle/rand_state.h"
 
 uint8_t g_StdCallSoundLatch = 0;
@@ -71,8 +72,14 @@ void OnTarget(CHARA_DATA* c, const BtlStdCallRecord& call) {
     case 0:
       g_PcBoundEff.Select(target, call.p[0]);
       break;
+    case 1:
+      StdCall_DamageTarget(c, target, call.p);
+      break;
     case 2:
       Face(target, -1);
+      break;
+    case 3:
+      StdCall_ChangeTargetGauge(target, call.p[0]);
       break;
     default:
       break;
@@ -270,6 +277,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       }
       if (p[0] != 0) CBtlCamera_Element::SetQuake(&g_BtlCamera, p[0], p[4], p[5]);
       if ((p[3] & kSlowMotionMask) != 0) SlowMotionList_ApplyEffect(p[3] & kSlowMotionMask);
+      break;
+    case 4:
+      StdCall_HealOwner(k, p[0], p[1]);
       break;
     case 5:
       SetFacing(c, k, p);

@@ -1,6 +1,39 @@
 #include "battle/training_counters.h"
 
+#include "battle/guard_check.h"
+#include "core/mode_words.h"
+
 BtlTrainingCounters g_BtlTrainingCounters;
+BtlTrainingSettings g_BtlTrainingSettings;
+BtlTutorialSettings g_BtlTutorialSettings;
+
+bool Btl_IsTrainingMode() {
+  return (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3;
+}
+
+bool Btl_IsTutorialMode() { return g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5; }
+
+int32_t Training_CounterHitKind(int32_t setting) {
+  switch (setting) {
+    case 1: return 2;
+    case 2: return 1;
+    case 3: return Btl_RollPercent(g_BtlTrainingSettings.counter_percent) ? 2 : 0;
+    case 4: return Btl_RollPercent(g_BtlTrainingSettings.counter_percent) ? 1 : 0;
+    default: return 0;
+  }
+}
+
+int32_t Tutorial_CounterHitKind(int32_t setting) {
+  if (g_BtlTutorialSettings.force_counter != 0) setting = 1;
+  const bool on = (g_BtlTutorialSettings.alternate & 1) != 0;
+  switch (setting) {
+    case 1: return 2;
+    case 2: return 1;
+    case 3: return on ? 2 : 0;
+    case 4: return on ? 1 : 0;
+    default: return 0;
+  }
+}
 
 void TrainingCounters_Step() {
   for (int32_t& c : g_BtlTrainingCounters.reaction) {

@@ -14,3 +14,35 @@ extern BtlTrainingCounters g_BtlTrainingCounters;
 
 // Each counter drops by 1 while positive.
 void TrainingCounters_Step();
+
+// The training and tutorial options the battle reads (the training and
+// tutorial screens set them; a battle outside those modes never reads
+// them). Until those screens exist every option keeps its default: the
+// dummy does not guard, no counter hits are forced and knock-outs happen.
+struct BtlTrainingSettings {
+  int32_t guard = 0;            // dummy guard: 0 none, 1 always, 2 at random
+  int32_t guard_percent = 0;    // chance of a guard with guard 2
+  int32_t counter_hit = 0;      // 0 off, 1 always (kind 2), 2 always (kind 1), 3 and 4 at random
+  int32_t counter_percent = 0;  // chance of a counter with settings 3 and 4
+  int32_t ko = 1;               // 0: hits never knock out in training
+};
+extern BtlTrainingSettings g_BtlTrainingSettings;
+
+struct BtlTutorialSettings {
+  int32_t counter_hit = 0;  // as the training setting; 3 and 4 alternate
+  int32_t force_counter = 0;  // a lesson forces setting 1
+  int32_t allow_ko = 0;       // a lesson lets hits knock out
+  int32_t alternate = 0;      // the battle's alternating bit
+};
+extern BtlTutorialSettings g_BtlTutorialSettings;
+
+// Training: game mode 0 with sub-mode 1, or game mode 3. Tutorial: game
+// modes 4 and 5.
+bool Btl_IsTrainingMode();
+bool Btl_IsTutorialMode();
+// The counter-hit kind a training setting gives (0 none, 1, 2); settings 3
+// and 4 draw from the battle random generator.
+int32_t Training_CounterHitKind(int32_t setting);
+// The tutorial's: settings 3 and 4 alternate with the battle's alternating
+// bit instead of drawing.
+int32_t Tutorial_CounterHitKind(int32_t setting);

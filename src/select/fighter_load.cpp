@@ -466,6 +466,10 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
 
 bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1, std::string* why) {
   SetUpQuickBattleSelection(side0, side1);
+  // A quick battle is a match of its own: the set-up snapshot carries a
+  // fighter's gauge from battle to battle, so an earlier battle's gauge is
+  // emptied first.
+  for (PLAYER_DATA& p : g_PlayerData) p.sp_gauge.Reset();
   CFighterLoader loader;
   loader.list.Build();
   FighterLoad_ClearAbort();

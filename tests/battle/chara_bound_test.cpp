@@ -208,6 +208,8 @@ TEST_F(CharaBoundTest, ComboProrationShortensAStageThatAsksForIt) {
   // Read from the top: the first pair whose key is at most the proration.
   status.tables[CHARA_STATUS::kCpVecMinusGround] = {{80, 2}, {50, 5}, {0, 9}};
   status.tables[CHARA_STATUS::kCpVecMinusAirBound] = {{90, 1}, {40, 8}, {0, 30}};
+  // The fighter's own record comes back afterwards (it owns it).
+  CHARA_STATUS* const loaded = body_->status;
   body_->status = &status;
   struct Case {
     int32_t kind, time, correction, want;
@@ -240,6 +242,7 @@ TEST_F(CharaBoundTest, ComboProrationShortensAStageThatAsksForIt) {
   body_->start_correct[3] = 0;
   body_->status = nullptr;
   EXPECT_EQ(Chara_ReduceBoundTime(request, body_, 20, 10), 20);  // no status: no table
+  body_->status = loaded;
 }
 
 TEST(WallBoundVectorTest, TheBattleScriptNamesTheVectorOrThereIsNone) {

@@ -111,7 +111,10 @@ std::string FirstDifferingBlock(const std::vector<uint8_t>& a, const std::vector
     for (const BtlStateBlockInfo& info : BtlState_Blocks()) {
       if (info.number == x.number) name = info.name;
     }
-    return std::to_string(x.number) + " " + name + " (offset " + std::to_string(x.offset) + ")";
+    size_t at = 0;
+    while (at < x.size && at < y.size && a[x.offset + at] == b[y.offset + at]) ++at;
+    return std::to_string(x.number) + " " + name + " (offset " + std::to_string(x.offset) + ", byte " +
+           std::to_string(at) + " of the block)";
   }
   return "length";
 }

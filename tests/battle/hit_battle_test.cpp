@@ -1,10 +1,12 @@
-// Hits in whole demo battles: the demo fighters' punch against a standing
+// Hits in whole demo battles: the demo fighters (who start with the full
+// life of their definition script) and their punch against a standing
 // fighter, a fighter holding back and another punch, stepped from an input
 // script, against the life trace in tests/battle/data/hit_trace.txt. After
 // a meant change, rewrite the trace with BATTLE_WRITE_GOLDEN=1
 // build/dev/tests/battle/battle_tests --gtest_filter='HitBattle.*'.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,31 +31,45 @@ struct HitRun {
   std::vector<std::string> moves[2];
   std::vector<int32_t> hp[2];
   std::vector<int32_t> hit_stop[2];
+  std::vector<int32_t> gauge[2];
+  int32_t ko = 0;  // player 2's knock-out word at the end
 };
 
-HitRun RunHitInputs() {
+// Steps the hit inputs up to `frames` frames (all of them for -1); `low_life`
+// above 0 is player 2's life at the start instead of the full life.
+HitRun RunHitInputs(int64_t frames = -1, int32_t low_life = 0) {
   HitRun run;
   DemoBattle b;
   EXPECT_TRUE(b.Start());
-  for (int i = 0; i < 2; ++i) g_PlayerData[i].hp = g_PlayerData[i].hp_source = kHitTraceLife;
+  // The fighters' definition script gives them their life.
+  for (int i = 0; i < 2 && low_life == 0; ++i) {
+    EXPECT_EQ(g_PlayerData[i].hp, kHitTraceLife);
+    EXPECT_EQ(g_PlayerData[i].hp_source, kHitTraceLife);
+  }
   battle::InputScript script;
   std::string error;
   EXPECT_TRUE(script.Load(HitTracePath("hit_trace_inputs.txt"), &error)) << error;
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
-  for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
+  if (low_life > 0) g_PlayerData[1].hp = g_PlayerData[1].hp_source = low_life;
+  const int64_t end = frames < 0 ? inputs.ScriptLength() : std::min(frames, inputs.ScriptLength());
+  for (int64_t f = 0; f < end; ++f) {
     b.Step(inputs.At(f));
     for (int i = 0; i < 2; ++i) {
       run.moves[i].push_back(g_PlayerData[i].move.name);
       run.hp[i].push_back(g_PlayerData[i].hp);
       run.hit_stop[i].push_back(g_PlayerData[i].hit_stop);
+      run.gauge[i].push_back(g_PlayerData[i].sp_gauge.words[CBtlSpGauge::kValue]);
     }
     if (f % kHitTraceEvery == 0) {
       std::ostringstream line;
       line << f;
-      for (int i = 0; i < 2; ++i) line << ' ' << g_PlayerData[i].hp << ' ' << g_PlayerData[i].hit_stop;
+      for (int i = 0; i < 2; ++i)
+        line << ' ' << g_PlayerData[i].hp << ' ' << g_PlayerData[i].hit_stop << ' '
+             << g_PlayerData[i].sp_gauge.words[CBtlSpGauge::kValue];
       run.trace.push_back(line.str());
     }
   }
+  run.ko = g_PlayerData[1].ko_state[0];
   return run;
 }
 
@@ -75,11 +91,19 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   EXPECT_EQ(run.hp[0][h], kHitTraceLife);
   EXPECT_EQ(run.hit_stop[1][h], 10);
   EXPECT_EQ(run.hit_stop[0][h], 10);
+  // Gauge: the attacker gains the damage (action entry 100 %), the defender
+  // 30 % of it (the rules file's "EXM_DamagePlusVal").
+  EXPECT_EQ(run.gauge[0][h], 1000);
+  EXPECT_EQ(run.gauge[1][h], 300);
   // The guard: only the chip (an eighth) comes off, and player 2 slides
   // back in its guard.
   const int64_t guard = FirstMove(run, 1, "Mv_Guard", hit);
   ASSERT_GE(guard, 0);
   EXPECT_EQ(run.hp[1][static_cast<size_t>(guard)], kHitTraceLife - 1000 - 125);
+  // A guard gains from the attack's damage: the attacker 85 % of it
+  // ("EXM_GuardPlusVal_Attack"), the defender 15 % ("EXM_GuardPlusVal").
+  EXPECT_EQ(run.gauge[0][static_cast<size_t>(guard)], 1000 + 850);
+  EXPECT_EQ(run.gauge[1][static_cast<size_t>(guard)], 300 + 150);
   // The clash: both punches meet, both take 25 frames of hit stop and
   // neither loses life.
   const int64_t clash_from = guard + 60;
@@ -97,7 +121,7 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   const std::string path = HitTracePath("hit_trace.txt");
   if (std::getenv("BATTLE_WRITE_GOLDEN") != nullptr) {
     std::ofstream out(path);
-    out << "# every " << kHitTraceEvery << "th frame: frame, then per fighter: life hit-stop\n";
+    out << "# every " << kHitTraceEvery << "th frame: frame, then per fighter: life hit-stop gauge\n";
     for (const std::string& line : run.trace) out << line << '\n';
     GTEST_SKIP() << "rewrote " << path;
   }
@@ -109,6 +133,19 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   }
   ASSERT_EQ(golden.size(), run.trace.size());
   for (size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(run.trace[i], golden[i]) << "line " << i;
+}
+
+// A punch that takes more life than is left knocks the fighter out: its
+// life stops at 0 and the knock-out is recorded on it. A hit that leaves
+// exactly 0 would not (only a life below 0 is a knock-out).
+TEST(HitBattle, PunchKnocksOutAFighterWithLittleLife) {
+  const HitRun run = RunHitInputs(120, 500);
+  const int64_t hit = FirstMove(run, 1, "Mv_Bound", 0);
+  ASSERT_GE(hit, 0);
+  EXPECT_EQ(run.hp[1][static_cast<size_t>(hit)], 0);
+  EXPECT_EQ(run.hp[1][static_cast<size_t>(hit) - 1], 500);
+  EXPECT_EQ(run.ko, 1);
+  EXPECT_EQ(run.hp[0].back(), kHitTraceLife);
 }
 
 // The proximity guard: player 1 punches from across the stage, out of

@@ -30,6 +30,8 @@ TEST(PresentationQueries, LifeMaxSumsTheLifeTable) {
   f.player = &f;
   EXPECT_EQ(Chara_GetLifeMax(&f), 10000) << "no status data";
   EXPECT_EQ(Chara_GetLifeMax(nullptr), 10000);
+  // The fighter's own record (a demo battle may have loaded one) comes back.
+  CHARA_STATUS* const loaded = f.status;
   f.status = new CHARA_STATUS;
   f.status->words[CHARA_STATUS::kLifeBase] = 1000;
   for (int i = 0; i < 4; ++i) f.status->words[CHARA_STATUS::kLifeBands + i] = 2000;
@@ -37,7 +39,7 @@ TEST(PresentationQueries, LifeMaxSumsTheLifeTable) {
   f.status->words[CHARA_STATUS::kLifeBase] = -8005;
   EXPECT_EQ(Chara_GetLifeMax(&f), 0) << "a sum of -5";
   delete f.status;
-  f.status = nullptr;
+  f.status = loaded;
   f.player = nullptr;
 }
 

@@ -142,6 +142,9 @@ TEST_F(UpdatePassTest, TheLifeGaugeFollowsASettledActiveFighter) {
   for (int i = 0; i < 4; ++i) status.words[CHARA_STATUS::kLifeBands + i] = 0;
   for (int i = 0; i < 4; ++i) status.words[CHARA_STATUS::kLifeWeights + i] = 0;
   status.words[CHARA_STATUS::kLifeWeights + 3] = 100;  // one band of all the life
+  // The fighter's own record (a demo battle may have loaded one) comes back
+  // afterwards: it is owned by the fighter.
+  CHARA_STATUS* const loaded = a_->status;
   a_->status = &status;
   a_->hp = 400;
   g_BtlActiveFighter[0] = a_;
@@ -154,7 +157,7 @@ TEST_F(UpdatePassTest, TheLifeGaugeFollowsASettledActiveFighter) {
   a_->guard_state = 1;
   Btl_UpdateCharas();
   EXPECT_FLOAT_EQ(g_BtlLifeGauge[0].ratio, 0.4f);
-  a_->status = nullptr;
+  a_->status = loaded;
 }
 
 TEST_F(UpdatePassTest, AnAuraPulsesOverItsPeriodAndEndsWithItsTime) {

@@ -118,6 +118,7 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
 // life it starts with; without one the player keeps the record it had.
 TEST_F(FighterDamageTest, DefinitionScriptGivesTheFighterItsStatus) {
   std::ofstream(File("demo_b_sc_0.txt")) << "Battle_Status <- { HpDivValue = [1000, 2000, 0, 0] }\n";
+  fs::remove(fs::path(root_) / "data" / "demo_a" / "demo_a_sc_0.txt");
   ASSERT_TRUE(LoadQuickBattleFighters("demo_a", "demo_b"));
   const PLAYER_DATA* b = &g_PlayerData[1];
   ASSERT_NE(b->status, nullptr);

@@ -1,0 +1,372 @@
+// What a resolved contact leaves besides damage: the gauge gains of both
+// sides, the spark it shows, the move's hit interrupt afterwards, the
+// knock-out test, and the training options that decide guards and counter
+// hits, each on hand-made fighters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/attack_data.h"
+#include "battle/battle_info.h"
+#include "battle/battle_round.h"
+#include "battle/chara_data.h"
+#include "battle/combo_state.h"
+#include "battle/effect_object.h"
+#include "battle/guard_check.h"
+#include "battle/hit_gauge.h"
+#include "battle/hit_pass.h"
+#include "battle/hit_resolve.h"
+#include "battle/hit_spark.h"
+#include "battle/std_call.h"
+#include "battle/training_counters.h"
+#include "battle/vector_table.h"
+#include "core/mode_words.h"
+#include "core/script_host.h"
+
+namespace {
+
+// Two fighters with status records and empty gauges, the rules file's
+// values as the demo set gives them.
+class GaugeGainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_BattleInfo = BattleInfo{};
+    g_BattleInfo.exm_guard_plus_val_attack = 85;
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (PLAYER_DATA* p : {&a_, &t_}) {
+      p->status = new CHARA_STATUS();
+      CharaStatus_InitDefaults(p->status);
+      p->sp_gauge.Reset();
+      p->player = p;
+    }
+    a_.side = 0;
+    t_.side = 1;
+  }
+  void TearDown() override {
+    for (PLAYER_DATA* p : {&a_, &t_}) {
+      delete p->status;
+      p->status = nullptr;
+    }
+    g_BattleInfo = BattleInfo{};
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  }
+  // The gains of one contact: outcome 0 hit, 1 guard.
+  CBtlHitParam Gain(int32_t outcome, int32_t attack_damage, int32_t dealt) {
+    attack_.atat = attack_damage;
+    CBtlHitParam rec;
+    HitParam_Set(&rec, &attack_, 0, outcome);
+    rec.final_damage = dealt;
+    HitParam_GainGauges(&rec, &t_, &a_);
+    return rec;
+  }
+  Mrv6AttackBlock attack_;
+  PLAYER_DATA a_, t_;
+};
+
+TEST_F(GaugeGainTest, HitsAndGuardsByDamage) {
+  const struct {
+    const char* name;
+    int32_t outcome, attack_damage, dealt;
+    int32_t attacker, defender;
+  } cases[] = {
+      {"hit", 0, 1000, 1000, 1000, 300},             // all of it, and "EXM_DamagePlusVal" 30 %
+      {"hit for nothing", 0, 1000, 0, 0, 111},       // "EXM_DamagePlusZero"
+      {"guard", 1, 1000, 125, 850, 150},             // "EXM_GuardPlusVal_Attack" 85 %, "EXM_GuardPlusVal" 15 %
+      {"guard of no damage", 1, 0, 0, 0, 89},        // "EXM_GuardPlusZero"
+  };
+  for (const auto& c : cases) {
+    a_.sp_gauge.Reset();
+    t_.sp_gauge.Reset();
+    const CBtlHitParam rec = Gain(c.outcome, c.attack_damage, c.dealt);
+    EXPECT_EQ(rec.attacker_gain, c.attacker) << c.name;
+    EXPECT_EQ(rec.defender_gain, c.defender) << c.name;
+    EXPECT_EQ(a_.sp_gauge.words[CBtlSpGauge::kValue], c.attacker) << c.name;
+    EXPECT_EQ(t_.sp_gauge.words[CBtlSpGauge::kValue], c.defender) << c.name;
+  }
+}
+
+TEST_F(GaugeGainTest, ActionEntryComboTimeAndLimits) {
+  // The attacker's current action picks its "MvActionParam" entry.
+  a_.move.name = "Mv_5A";
+  a_.move.action = 3;
+  a_.status->mv_action_param[3][0] = 50;   // attacker on a hit
+  a_.status->mv_action_param[3][2] = 200;  // defender base on a hit
+  CBtlHitParam rec = Gain(0, 1000, 1000);
+  EXPECT_EQ(rec.attacker_gain, 500);
+  EXPECT_EQ(rec.defender_gain, 600);
+  // A long combo lowers the defender's gain by the combo-time step.
+  g_BattleInfo.plus_correct_combo_time.count = 2;
+  g_BattleInfo.plus_correct_combo_time.entries[0] = {{300, 75, 0}};
+  g_BattleInfo.plus_correct_combo_time.entries[1] = {{0, 100, 0}};
+  g_BtlCombo[0].combo_time = 400;
+  rec = Gain(0, 1000, 1000);
+  EXPECT_EQ(rec.defender_gain, 450);
+  // The gauge limit of the combo scales what the attacker gains.
+  a_.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 10;
+  rec = Gain(0, 1000, 1000);
+  EXPECT_EQ(rec.attacker_gain, 50);
+  // A full gauge takes nothing more, and says so.
+  a_.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 0;
+  a_.sp_gauge.words[CBtlSpGauge::kValue] = a_.sp_gauge.words[CBtlSpGauge::kMax];
+  rec = Gain(0, 1000, 1000);
+  EXPECT_EQ(rec.attacker_gain, 0);
+}
+
+TEST_F(GaugeGainTest, StandbyPartnerGainsNothing) {
+  t_.player_flags = 0x4;
+  const CBtlHitParam rec = Gain(0, 1000, 1000);
+  EXPECT_EQ(rec.attacker_gain, 0);
+  EXPECT_EQ(rec.defender_gain, 0);
+  EXPECT_EQ(a_.sp_gauge.words[CBtlSpGauge::kValue], 0);
+}
+
+TEST(GaugeRules, PlusCorrectByComboValue) {
+  g_BattleInfo = BattleInfo{};
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(300), 100);  // empty table
+  BattleInfoTable& t = g_BattleInfo.plus_correct;
+  t.count = 3;
+  t.entries[0] = {{20, 100, 0}};
+  t.entries[1] = {{40, 80, 0}};
+  t.entries[2] = {{70, 60, 0}};
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(150), 100);
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(300), 80);
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(500), 100);   // only the last entry is left: none
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(1000), 100);  // 1000 and more: none
+  g_BattleInfo = BattleInfo{};
+}
+
+// The vector table's hit marks: the demo set's names.
+class SparkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = g_BtlVectorTable;
+    ASSERT_TRUE(table_.ReadText(&vm_,
+                                "VectorList <- { Tbl = [], SetTbl = [] }\n"
+                                "HitMarkList <- { List = [ { name = \"a\", word = \"Eff_Hit_PunchA\" },\n"
+                                "  { name = \"c\", word = \"Eff_Hit_PunchC\", limit = 2, wordex = \"Eff_Hit_PunchB\" } ],\n"
+                                "  Guard = { name = \"g\", word = \"Eff_Hit_Guard\" },\n"
+                                "  GuardEx = { name = \"gx\", word = \"Eff_Hit_GuardEx\" },\n"
+                                "  CounterHit = { name = \"ch\", word = \"Eff_Hit_Counter\" } }"));
+    g_BtlVectorTable = &table_;
+  }
+  void TearDown() override {
+    g_BtlVectorTable = saved_;
+    delete t_.status;
+    t_.status = nullptr;
+  }
+  CSquirrel vm_{1024};
+  CBtlVectorTable table_;
+  CBtlVectorTable* saved_ = nullptr;
+  PLAYER_DATA t_;
+};
+
+TEST_F(SparkTest, MarkByKindIndexAndShield) {
+  t_.player = &t_;
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkHit, 0), "Eff_Hit_PunchA");
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkHit, 1), "Eff_Hit_PunchC");  // below its limit
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkHit, 2), "");                // past the list: no spark
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkHit, -1), "");
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkGuard, 0), "Eff_Hit_Guard");
+  t_.guard_sp_success = 1;
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkGuard, 0), "Eff_Hit_GuardEx");
+  // The defender's own guard effects, unless the shield succeeded.
+  t_.status = new CHARA_STATUS();
+  t_.status->guard_eff_name = "Eff_OwnGuard";
+  t_.status->failed_guard_eff_name = "Eff_OwnGuardFailed";
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkGuard, 0), "Eff_Hit_GuardEx");
+  t_.guard_sp_success = 0;
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkGuard, 0), "Eff_OwnGuard");
+  EXPECT_EQ(Hit_SparkName(&t_, kSparkFailedGuard, 0), "Eff_OwnGuardFailed");
+  // Without the common effect data the spark makes nothing, and no crash.
+  CCharaDataSet* const shared = PlEffect_GetSharedEffectData();
+  PlEffect_SetSharedEffectData(nullptr);
+  const int32_t before = HitEffect_CountLive("Eff_Hit_PunchA");
+  PLAYER_DATA a;
+  Hit_SpawnSpark(&t_, &a, kSparkHit, 0);
+  EXPECT_EQ(HitEffect_CountLive("Eff_Hit_PunchA"), before);
+  PlEffect_SetSharedEffectData(shared);
+}
+
+TEST(HitInterrupt, RunsOnceTheAttackIsSpentOrHasLanded) {
+  const struct {
+    uint8_t value, bound;
+    bool runs;
+  } cases[] = {{0, 0, true}, {2, 2, false}, {2, 3, true}, {1, 0, false}};
+  for (const auto& c : cases) {
+    PLAYER_DATA p;
+    p.exist = 1;
+    p.hit_status = 0x2 | kHitStatusFirstUpdate;
+    p.attack_active = c.value;
+    p.attack_active2 = c.bound;
+    Chara_RunHitInterrupt(&p, kHitTriggerResolved);
+    EXPECT_EQ((p.hit_status & kHitStatusFirstUpdate) == 0, c.runs) << int(c.value) << " " << int(c.bound);
+    // Other triggers leave the bit to the resolved pass.
+    p.hit_status |= kHitStatusFirstUpdate;
+    Chara_RunHitInterrupt(&p, kHitTriggerDetect);
+    EXPECT_NE(p.hit_status & kHitStatusFirstUpdate, 0u);
+  }
+}
+
+TEST(KnockOut, OnlyLifeBelowZeroKnocksOut) {
+  PLAYER_DATA p;
+  p.player = &p;
+  p.hp = 0;
+  EXPECT_EQ(Chara_RunKoCheck(&p, 1), 0);
+  p.hp = -200;
+  p.next_move.name = "Mv_Jump";
+  EXPECT_EQ(Chara_RunKoCheck(&p, 1), 1);  // no script: "KoCheck" accepts
+  EXPECT_EQ(p.hp, 0);
+  EXPECT_FALSE(p.next_move.HasName());
+  p.hp = -1;
+  p.ko_state[0] = 1;
+  EXPECT_EQ(Chara_RunKoCheck(&p, 1), 2);  // already down
+  EXPECT_EQ(p.hp, -1);
+}
+
+class TrainingOptionTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    g_GameMode = GameModeState{};
+    g_BtlTrainingSettings = BtlTrainingSettings{};
+    g_BtlTutorialSettings = BtlTutorialSettings{};
+  }
+};
+
+TEST_F(TrainingOptionTest, ModesAndCounterKinds) {
+  const struct {
+    int32_t mode, sub;
+    bool training, tutorial;
+  } modes[] = {{0, 1, true, false}, {3, 0, true, false}, {0, 0, false, false}, {1, 1, false, false},
+               {4, 0, false, true}, {5, 0, false, true}};
+  for (const auto& m : modes) {
+    g_GameMode.game_mode = m.mode;
+    g_GameMode.sub_mode = m.sub;
+    EXPECT_EQ(Btl_IsTrainingMode(), m.training) << m.mode << "/" << m.sub;
+    EXPECT_EQ(Btl_IsTutorialMode(), m.tutorial) << m.mode << "/" << m.sub;
+  }
+  EXPECT_EQ(Training_CounterHitKind(0), 0);
+  EXPECT_EQ(Training_CounterHitKind(1), 2);
+  EXPECT_EQ(Training_CounterHitKind(2), 1);
+  g_BtlTrainingSettings.counter_percent = 100;
+  EXPECT_EQ(Training_CounterHitKind(3), 2);
+  EXPECT_EQ(Training_CounterHitKind(4), 1);
+  g_BtlTrainingSettings.counter_percent = 0;
+  EXPECT_EQ(Training_CounterHitKind(3), 0);
+  g_BtlTutorialSettings.alternate = 1;
+  EXPECT_EQ(Tutorial_CounterHitKind(3), 2);
+  g_BtlTutorialSettings.alternate = 0;
+  EXPECT_EQ(Tutorial_CounterHitKind(4), 0);
+  g_BtlTutorialSettings.force_counter = 1;
+  EXPECT_EQ(Tutorial_CounterHitKind(0), 2);
+  EXPECT_TRUE(Btl_RollPercent(100));
+  EXPECT_FALSE(Btl_RollPercent(0));
+  EXPECT_FALSE(Btl_RollPercent(-5));
+}
+
+TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
+  PLAYER_DATA p;
+  p.control_kind = 1;
+  g_BtlTrainingSettings.guard = 1;
+  EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // not training
+  g_GameMode.game_mode = 3;
+  EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
+  p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
+  EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // in a reaction
+  p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 0;
+  p.control_kind = 0;
+  EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // a player guards by hand
+  p.control_kind = 1;
+  g_BtlTrainingSettings.guard = 2;
+  g_BtlTrainingSettings.guard_percent = 100;
+  EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
+  g_BtlTrainingSettings.guard_percent = 0;
+  EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);
+}
+
+// Frames' standard calls that hurt, heal and fill gauges.
+TEST(StdCallLife, DamageGaugeAndHeal) {
+  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  PLAYER_DATA a, t;
+  a.side = 0;
+  t.side = 1;
+  a.player = &a;
+  t.player = &t;
+  t.hp = t.hp_source = 5000;
+  a.sp_gauge.Reset();
+  t.sp_gauge.Reset();
+  // Type 5 acts on the captured target only.
+  BtlStdCallRecord call;
+  call.type = 5;
+  call.no = 1;
+  call.p[0] = 400;
+  call.p[2] = 7;
+  EXPECT_EQ(PlEffect_RunStdCall(&a, &call), 1);
+  EXPECT_EQ(t.hp, 5000);
+  a.capture_chara = &t;
+  PlEffect_RunStdCall(&a, &call);
+  EXPECT_EQ(t.hp, 4600);
+  EXPECT_EQ(g_BtlCombo[0].damage_total, 400);
+  EXPECT_EQ(t.hit_stop, 7);
+  EXPECT_EQ(a.hit_stop, 7);
+  // Through the combo damage rules: a counted (empty) combo hit, then the
+  // damage a guarded eighth would not be: the full 400 at level 2.
+  call.p[4] = 1;
+  PlEffect_RunStdCall(&a, &call);
+  EXPECT_EQ(t.hp, 4200);
+  EXPECT_EQ(g_BtlCombo[0].active, 1);
+  // Type 5 number 3: the target's gauge up, then down.
+  call.no = 3;
+  call.p[0] = 700;
+  PlEffect_RunStdCall(&a, &call);
+  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 700);
+  call.p[0] = -300;
+  PlEffect_RunStdCall(&a, &call);
+  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 400);
+  // Type 6 number 4: heals up to the recoverable part, and gauge.
+  call.type = 6;
+  call.no = 4;
+  call.p[0] = 1000;
+  call.p[1] = 50;
+  t.hp = 4500;
+  t.hp_source = 5000;
+  PlEffect_RunStdCall(&t, &call);
+  EXPECT_EQ(t.hp, 5000);
+  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 450);
+  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+}
+
+// The reflex vector in a hit: vector 0 names "reflexhit_vector" 10005, so
+// once the target's fighter was hit by another instance of the attacker's
+// pattern, the hit takes vector 5 (without the attack's reflex flag).
+TEST(ReflexRecord, ASecondInstanceOfAPatternTakesTheReflexVector) {
+  CBtlVectorTable* const saved = g_BtlVectorTable;
+  CSquirrel vm{1024};
+  CBtlVectorTable table;
+  ASSERT_TRUE(table.ReadText(&vm,
+                             "VectorList <- { Tbl = [], SetTbl = [\n"
+                             "  { number = 0, name = \"punch\", reflexhit_vector = 10005 },\n"
+                             "  { number = 5, name = \"reflex\" } ] }"));
+  g_BtlVectorTable = &table;
+  PLAYER_DATA a, t;
+  a.player = &a;
+  t.player = &t;
+  Mrv6AttackBlock attack;
+  attack.atat = 100;
+  a.anim.pattern = 12;
+  a.anim.stamp = 1;
+  const auto vector_of_hit = [&] {
+    CBtlHitParam rec;
+    HitParam_Set(&rec, &attack, 0, 0);
+    HitParam_FillHit(&rec, &t, &a);
+    return rec.vector;
+  };
+  EXPECT_EQ(vector_of_hit(), 0);  // first hit: remembered
+  EXPECT_EQ(vector_of_hit(), 0);  // the same instance again
+  a.anim.stamp = 2;               // the pattern started anew
+  EXPECT_EQ(vector_of_hit(), 5);
+  t.skill_pat.Clear();
+  EXPECT_EQ(vector_of_hit(), 0);
+  g_BtlVectorTable = saved;
+}
+
+}  // namespace
