@@ -65,6 +65,11 @@ constexpr uint64_t kNetRunPlayerId = 0x10000;
 // Seconds an online run keeps polling once its last frame is confirmed, so
 // that the other side gets the inputs it still needs.
 constexpr int64_t kNetRunLingerMs = 3000;
+// A host with spectators keeps polling longer: a spectator joins after the
+// players and runs no faster than they do, so it can be a hundred frames
+// behind when the host's last frame is confirmed, and the inputs it still
+// needs leave the host only while the host polls.
+constexpr int64_t kNetRunSpectatorLingerMs = 15000;
 
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -500,7 +505,8 @@ bool NetRunAfterFrame() {
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(1 + static_cast<int64_t>(std::max(frame, 0))));
   if (confirmed >= g_run.net_target) {
     if (g_run.linger_from_ms < 0) g_run.linger_from_ms = now;
-    if (o.spectate || now - g_run.linger_from_ms >= kNetRunLingerMs) return false;
+    const int64_t linger = o.spectators > 0 ? kNetRunSpectatorLingerMs : kNetRunLingerMs;
+    if (o.spectate || now - g_run.linger_from_ms >= linger) return false;
   }
   return true;
 }
