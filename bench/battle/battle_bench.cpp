@@ -19,6 +19,7 @@
 
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
+#include "../goal_reporter.h"
 #include "demo_battle.h"
 
 namespace {
@@ -160,34 +161,11 @@ void BM_BattleSaveLoadFullPool(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration (microseconds) for the summary.
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) us_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Us(const std::string& name) const {
-    auto it = us_.find(name);
-    return it != us_.end() ? it->second : 0.0;
-  }
-
- private:
-  std::map<std::string, double> us_;
-};
-
-void PrintGoal(const char* what, double value, double goal, const char* unit) {
-  std::printf("%-22s %10.2f %s   goal %.2f %s   ratio %.2f  %s\n", what, value, unit, goal, unit,
-              goal > 0 ? value / goal : 0.0, value <= goal ? "ok" : "OVER");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  GoalReporter reporter;
+  bench::GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double step = reporter.Us("BM_BattleStep");
   const double step_save = reporter.Us("BM_BattleStepAndSave");
@@ -197,12 +175,12 @@ int main(int argc, char** argv) {
   const double copy = reporter.Us("BM_ImageMemcpy");
   const double full_pool = reporter.Us("BM_BattleStepFullPool");
   std::printf("\nbattle step            %10.2f us\n", step);
-  PrintGoal("step + save", step_save, 250.0, "us");
-  PrintGoal("load + 8 x (step+save)", rollback, 2500.0, "us");
-  PrintGoal("full-pool step", full_pool, 16667.0, "us");
+  bench::PrintGoal("step + save", step_save, 250.0, "us");
+  bench::PrintGoal("load + 8 x (step+save)", rollback, 2500.0, "us");
+  bench::PrintGoal("full-pool step", full_pool, 16667.0, "us");
   if (copy > 0) {
-    PrintGoal("save / memcpy", save / copy, 2.0, "x");
-    PrintGoal("load / memcpy", load / copy, 2.0, "x");
+    bench::PrintGoal("save / memcpy", save / copy, 2.0, "x");
+    bench::PrintGoal("load / memcpy", load / copy, 2.0, "x");
   }
   benchmark::Shutdown();
   return 0;

@@ -14,6 +14,7 @@
 
 #include "battle/battle_state_image.h"
 #include "battle/net_battle.h"
+#include "../goal_reporter.h"
 #include "demo_battle.h"
 #include "input/pad_input.h"
 
@@ -83,36 +84,18 @@ void BM_LiveFramesOf8(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveFramesOf8)->Unit(benchmark::kMicrosecond);
 
-class RollbackGoalReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) us_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Us(const std::string& name) const {
-    auto it = us_.find(name);
-    return it != us_.end() ? it->second : 0.0;
-  }
-
- private:
-  std::map<std::string, double> us_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RollbackGoalReporter reporter;
+  bench::GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double cycle = reporter.Us("BM_SessionCycleOf8");
   const double live = reporter.Us("BM_LiveFramesOf8");
   const double rollback = cycle - live;
   const double goal = 2500.0;
   std::printf("\n8 frames under the session %10.2f us (8 live frames %.2f us)\n", cycle, live);
-  std::printf("%-26s %10.2f us   goal %.2f us   ratio %.2f  %s\n", "8-frame rollback", rollback, goal,
-              rollback / goal, rollback <= goal ? "ok" : "OVER");
+  bench::PrintGoal("8-frame rollback", rollback, goal, "us");
   benchmark::Shutdown();
   return 0;
 }

@@ -473,7 +473,10 @@ bool NetRunAfterFrame() {
     return false;
   }
   const int32_t link = o.spectate ? 0 : 1 - o.side;
-  if (NetBattle_PeerEntry(link).state == RollbackPeerEntry::kDisconnected) {
+  // Once this side's last frame is confirmed, the other side may end its
+  // run first: that is the battle's end, not a loss, and a host goes on
+  // polling for its spectators.
+  if (g_run.linger_from_ms < 0 && NetBattle_PeerEntry(link).state == RollbackPeerEntry::kDisconnected) {
     std::fprintf(stderr, "%s: the %s left at battle frame %d: the battle ends (disconnected)\n",
                  o.spectate ? "--spectate" : "--netplay", o.spectate ? "host" : "other side", frame);
     g_run.summary.frames = frame;

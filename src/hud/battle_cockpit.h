@@ -190,4 +190,34 @@ void Cockpit_SetHpFlag(int32_t side);
 // holds one (which the caller then loads to draw).
 bool Cockpit_PushSnapshot(CBtlStateBufferPair& pair, const uint8_t* image, size_t size);
 
+// A part draws with the values of the draw before: while the scope lasts,
+// its current values wait in the pair and, once a previous draw's are
+// there, those are the part's; the current ones come back at the end.
+template <size_t kImageSize, typename Part>
+class Cockpit_PreviousValuesScope {
+ public:
+  Cockpit_PreviousValuesScope(Part& part, CBtlStateBufferPair& pair) : part_(part), pair_(pair) {
+    uint8_t image[kImageSize];
+    BtlStateWriter out(image, sizeof image);
+    part.Save(out);
+    if (Cockpit_PushSnapshot(pair, image, sizeof image) && pair.ReadPrevious(image, sizeof image)) {
+      BtlStateReader in(image, sizeof image);
+      part.Load(in);
+    }
+  }
+  ~Cockpit_PreviousValuesScope() {
+    uint8_t image[kImageSize];
+    if (pair_.ReadCurrent(image, sizeof image)) {
+      BtlStateReader in(image, sizeof image);
+      part_.Load(in);
+    }
+  }
+  Cockpit_PreviousValuesScope(const Cockpit_PreviousValuesScope&) = delete;
+  Cockpit_PreviousValuesScope& operator=(const Cockpit_PreviousValuesScope&) = delete;
+
+ private:
+  Part& part_;
+  CBtlStateBufferPair& pair_;
+};
+
 }  // namespace hud

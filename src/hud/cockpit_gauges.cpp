@@ -64,13 +64,7 @@ void CBCockpit_HP::DrawFrame() {
 void CBCockpit_HP::Draw() {
   if (cockpit_->resources_loaded == 0 || cockpit_->display_mode == 2) return;
   // Drawn with the values of the previous draw.
-  uint8_t image[kLifeImageSize];
-  BtlStateWriter out(image, sizeof image);
-  Save(out);
-  if (Cockpit_PushSnapshot(snapshots_, image, sizeof image) && snapshots_.ReadPrevious(image, sizeof image)) {
-    BtlStateReader in(image, sizeof image);
-    Load(in);
-  }
+  const Cockpit_PreviousValuesScope<kLifeImageSize, CBCockpit_HP> previous(*this, snapshots_);
 
   const int32_t s = cockpit_->GetSlideOffset();
   const int32_t y = 59 - s;
@@ -99,11 +93,6 @@ void CBCockpit_HP::Draw() {
     cockpit_->QueueCell(CockpitCell{0, 124, 54 - s, 480, 32, 0, 0, 480, 32, kGaugeWhite, 0u, prio, 0, 0});
   else
     cockpit_->QueueCell(CockpitCell{0, 676, 54 - s, 480, 32, 0, 32, 480, 32, kGaugeWhite, 0u, prio, 0, 0});
-
-  if (snapshots_.ReadCurrent(image, sizeof image)) {
-    BtlStateReader in(image, sizeof image);
-    Load(in);
-  }
 }
 
 void CBCockpit_HP::Save(BtlStateWriter& w) const {

@@ -263,13 +263,7 @@ void CBCockpit_CharaGrp::GetShakeOffset(int32_t* x, int32_t* y) const {
 
 void CBCockpit_CharaGrp::Draw() {
   if (cockpit_->display_mode == 2) return;
-  uint8_t image[kCharaGrpImageSize];
-  BtlStateWriter out(image, sizeof image);
-  Save(out);
-  if (Cockpit_PushSnapshot(snapshots_, image, sizeof image) && snapshots_.ReadPrevious(image, sizeof image)) {
-    BtlStateReader in(image, sizeof image);
-    Load(in);
-  }
+  const Cockpit_PreviousValuesScope<kCharaGrpImageSize, CBCockpit_CharaGrp> previous(*this, snapshots_);
   const int32_t s = cockpit_->GetSlideOffset();
   const int32_t prio = cockpit_->draw_priority;
   const int32_t tex = 10 + side_;
@@ -279,10 +273,6 @@ void CBCockpit_CharaGrp::Draw() {
   int32_t px = side_ == 0 ? -8 : 1032, py = -8 - s;
   GetShakeOffset(&px, &py);
   cockpit_->QueueCell(CockpitCell{tex, px, py, 256, 112, 0, side_ == 0 ? 0 : 112, 256, 112, kPanelWhite, 0u, prio, 0, 0});
-  if (snapshots_.ReadCurrent(image, sizeof image)) {
-    BtlStateReader in(image, sizeof image);
-    Load(in);
-  }
 }
 
 void CBCockpit_CharaGrp::Save(BtlStateWriter& w) const {
