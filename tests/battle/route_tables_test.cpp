@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/temp_game_folder.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
 #include "battle/finish_list.h"
@@ -25,36 +26,14 @@ namespace {
 class RouteTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "routes-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    root_ = ::mkdtemp(buf.data());
-    ResetRouteFiles();
-    SetDataRoot(root_);
-    SetSaveRoot(root_);
     CBtlCharaTable_Release(&g_BtlCharaTable);
     BtlBg_FreeList();
   }
   void TearDown() override {
-    ResetRouteFiles();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
     CBtlCharaTable_Release(&g_BtlCharaTable);
     BtlBg_FreeList();
   }
-  static void ResetRouteFiles() {
-    ClearPackIndexTable();
-    FileArchiver::UnmountAll();
-    ClearSearchPaths();
-    EnableSearchPaths();
-    SetDataRoot("");
-    SetSaveRoot("");
-  }
-  void Put(const std::string& path, const std::string& text) const {
-    const std::filesystem::path p = std::filesystem::path(root_) / path;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  void Put(const std::string& path, const std::string& text) const { folder_.Put(path, text); }
   bool LoadTable(const std::string& text) {
     Put("System/BtlCharaTbl.txt", text);
     CSquirrel vm(1024);
@@ -69,7 +48,7 @@ class RouteTablesTest : public ::testing::Test {
     }
     return LoadTable(text + "] " + extra + " };");
   }
-  std::string root_;
+  TempGameFolder folder_;
 };
 
 TEST_F(RouteTablesTest, CharaTableHolesNamesAndAlive) {
@@ -229,7 +208,7 @@ TEST_F(StageRouteTest, RandomOpponentsCycleThroughTheCandidatesAndThePlayer) {
 
 TEST_F(StageRouteTest, RandomStagesAvoidRepeatingANeighbour) {
   ASSERT_TRUE(LoadCharas(2));
-  for (const char* folder : {"bg/a", "bg/b", "bg/c"}) std::filesystem::create_directories(std::filesystem::path(root_) / folder);
+  for (const char* folder : {"bg/a", "bg/b", "bg/c"}) std::filesystem::create_directories(std::filesystem::path(folder_.root()) / folder);
   BgList_LoadText("BgList <- { Bg_001 = { DataFile = \"a\" }, Bg_002 = { DataFile = \"b\" }, "
                   "Bg_003 = { DataFile = \"c\", RandomDisable = 1 } };");
   for (int32_t seed = 1; seed < 40; ++seed) {
