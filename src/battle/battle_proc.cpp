@@ -131,7 +131,6 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 void ResetBattleWideState() {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
-  for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
   Cockpit_ResetRoundValues();
   HitDisp_ResetAll();
   BtlScore_ResetBattle();
@@ -461,21 +460,18 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("UpdateTutorialLesson");
     g_mode_host->UpdateTutorialLesson();
   }
-  // 8. The combo bookkeeping, then the numbers the head-up display shows.
+  // 8. The combo bookkeeping with both sides' combo and hit displays, then
+  // the numbers the head-up display shows; the GRV gauge and its judge
+  // follow the frame's hits and combos. A held battle (pause, network hold)
+  // keeps the displays and gauges as they are, and drawing never counts
+  // into them: a paused or replayed battle goes on as one that was neither.
   if (U) {
-    Trace("Btl_UpdateComboState");
-    Btl_UpdateComboState();
+    Trace("Btl_UpdateComboStateAndHitDisp");
+    Btl_UpdateComboStateAndHitDisp();
     Trace("BtlProc_FeedCockpit");
     BtlProc_FeedCockpit();
   }
-  // Both sides' combo and hit displays; then the
-  // GRV gauge and its judge follow the frame's hits and combos. A held
-  // battle (pause, network hold) keeps them as they are, and drawing never
-  // counts into them: a paused or replayed battle goes on as one that was
-  // neither.
   if (U && !IsHeld()) {
-    Trace("HitDisp_UpdateAll");
-    HitDisp_UpdateAll();
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }

@@ -1268,11 +1268,16 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
 size_t EffectPool_SaveState(BtlStateWriter& w) {
   const size_t before = w.size();
   std::bitset<kPlEffectCount> written;
+  // The previous-save list takes the effect list before it is written, not
+  // after: an image whose second list held the list of the save before it
+  // would depend on when the battle was last saved, so loading it and saving
+  // at once would not give the same bytes, and a rollback, which saves and
+  // loads at other frames than a straight run, would write other images.
+  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   SaveEffectList(w, g_EffectList, written);
   SaveEffectList(w, g_EffectListPrevSave, written);
   PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
   w.I32(g_PlEffectCursor);
-  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Written(w, before);
 }
 
@@ -1314,10 +1319,8 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   const int32_t cursor = r.I32();
   if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
   if (r.ok()) g_PlEffectCursor = cursor;
-  // The state right after the image was written: the save had just copied
-  // the effect list into the previous-save list. Taking the image's older
-  // list instead would make the next image depend on when this one was
-  // loaded, and a rollback's replay would not match the straight run.
+  // The state right after the image was written: the save had copied the
+  // effect list into the previous-save list (the image's second list).
   CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Read(r, before);
 }

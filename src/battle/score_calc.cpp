@@ -95,8 +95,8 @@ void Btl_UpdateComboState() {
     if (fighter.exist == 0) continue;
     const int32_t s = fighter.side;
     const bool active = s < 2 && Btl_IsComboDisplayActive(s) != 0;
-    const int32_t hits = active ? g_BtlCombo[s].hit_count : 0;
-    const int32_t damage = active ? g_BtlCombo[s].damage_total : 0;
+    const int32_t hits = active ? Btl_GetComboRecord(s).hits : 0;
+    const int32_t damage = active ? Btl_GetComboRecord(s).damage[2] : 0;
     if (s < 2) {
       CBtlPcInfo& info = g_BtlPcInfo[s];
       info.best_combo_hits = std::max(info.best_combo_hits, hits);

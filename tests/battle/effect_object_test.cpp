@@ -317,14 +317,16 @@ TEST_F(EffectObjectTest, ASpawnInTheSlotOfAnEndedUniqueObjectIsNotUnique) {
 
 TEST_F(EffectObjectTest, AnObjectInBothSavedListsIsWrittenOnce) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
+  const size_t empty = SaveBlock().size();
   PlEffect_SpawnStdCall(Call(1, 0), f);
-  const size_t one_object = SaveBlock().size();  // prev list empty
-  // Now the same object is in the list and in the previous-save list: only
-  // the second list's reference is added.
-  const size_t both = SaveBlock().size();
-  EXPECT_EQ(both, one_object + 4);
+  // The previous-save list takes the list as it is written: the object is
+  // in both, and only its second reference is added to its bytes.
+  const size_t one_object = SaveBlock().size();
+  EXPECT_GT(one_object, empty + 100);
+  EXPECT_EQ(SaveBlock().size(), one_object) << "a second save is the same";
   PlEffect_SpawnStdCall(Call(1, 0), f);
-  EXPECT_GT(SaveBlock().size(), both + 100);
+  const size_t two_objects = SaveBlock().size();
+  EXPECT_EQ(two_objects - one_object, one_object - empty);
 }
 
 TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
@@ -357,9 +359,8 @@ TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
   EXPECT_EQ(g_EffectList.count, 3);
   EXPECT_EQ(g_EffectList.links[0], nullptr);
   EXPECT_EQ(g_EffectList.links[1], b);
-  // Saved again, the block is the one loaded but with the list it was saved
-  // with as its previous-save list.
-  EXPECT_EQ(SaveBlock(), SaveBlock());
+  // Saved again at once, the block is the one loaded.
+  EXPECT_EQ(SaveBlock(), image);
 }
 
 TEST_F(EffectObjectTest, ABadBlockFailsWithoutTouchingThePool) {

@@ -21,7 +21,7 @@ class ScoreCalcTest : public ::testing::Test {
   static void Clear() {
     g_GameMode = GameModeState{};
     for (CBtlPcInfo& info : g_BtlPcInfo) info.Reset(1);
-    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
     for (PLAYER_DATA& p : g_PlayerData) {
       p.exist = 0;
       p.control_kind = 0;
@@ -128,9 +128,9 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   a.exist = b.exist = 1;
   a.side = 0;
   b.side = 1;
-  g_BtlCombo[0].active = 1;
-  g_BtlCombo[0].hit_count = 3;
-  g_BtlCombo[0].damage_total = 900;
+  Btl_GetComboRecord(0).running = 1;
+  Btl_GetComboRecord(0).hits = 3;
+  Btl_GetComboRecord(0).damage[2] = 900;
   a.sp_gauge.words[CBtlSpGauge::kLimitComboTime] = 40;
   b.sp_gauge.flag_a = 1;
   b.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 70;
@@ -148,7 +148,7 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   EXPECT_EQ(b.hosei_min, 0);
 
   // The combo ends: the best stays, the latch goes.
-  g_BtlCombo[0].Reset();
+  g_BtlComboDisp[0].Init(0);
   a.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 50;
   Btl_UpdateComboState();
   EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);
