@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "battle/battle_mode.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"
+#include "battle/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
@@ -36,9 +38,10 @@ bool ScoreCalc_IsEnabled() {
   const int32_t mode = g_GameMode.game_mode;
   if (mode == 1 || mode == 2) return false;
   if (ScoreTrainingSubMode()) return false;
-  // The deciding-draw flag of the win marks and the special battle-mode
-  // flags join this test with the mode flow; neither is ever set before.
-  return true;
+  // A drawn round that decided nothing, and the finish sequence, earn
+  // nothing.
+  if (Btl_GetWinMark().deciding_draw != 0) return false;
+  return Btl_CheckModeFlags() == 0;
 }
 
 int32_t ScoreCalc_PointsForDamage(int32_t damage) {

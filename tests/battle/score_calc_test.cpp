@@ -9,7 +9,9 @@
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
+#include "battle/battle_result.h"
 #include "battle/combo_state.h"
+#include "battle/win_mark.h"
 #include "core/mode_words.h"
 
 namespace {
@@ -66,7 +68,17 @@ TEST_F(ScoreCalcTest, HitsEarnOnlyForHumansOutsideVersusAndTraining) {
     g_GameMode = mode;
     EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode.game_mode << "/" << mode.sub_mode;
   }
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 4000);
+  g_GameMode = GameModeState{};
+  // After a drawn round that decided nothing, and while a round's finish
+  // runs, hits earn nothing either.
+  Btl_GetWinMark().deciding_draw = 1;
+  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0);
+  Btl_GetWinMark().deciding_draw = 0;
+  BtlResult_Get().finish_state = 1;
+  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0);
+  BtlResult_Get().finish_state = 0;
+  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 4000);
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 8000);
 }
 
 TEST_F(ScoreCalcTest, RoundBonuses) {
