@@ -8,6 +8,7 @@
 #include "battle/chara_ops.h"
 #include "battle/presentation_queries.h"
 #include "battle/score_calc.h"
+#include "battle/training_gauge.h"
 #include "core/mode_words.h"
 
 namespace {
@@ -99,6 +100,9 @@ void BtlProc_FeedCockpit() {
   CockpitTimerInput timer;
   timer.game_mode = g_GameMode.game_mode;
   CockpitTimer_Feed(&g_feed.timer, timer);
+  // Training keeps life and gauges where its settings put them (nothing in
+  // other modes or while the battle is held).
+  TrainingGauge_Upkeep();
   for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
     BtlCockpitPlateFeed& plate = g_feed.plates[slot];
     plate.state = g_GameMode.game_mode == 1 ? 0 : 1;
