@@ -9,6 +9,8 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/round_timer.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_stop.h"
@@ -533,6 +535,12 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
+  // The start parameters give the match its rounds to win and the round
+  // timer its setting; the win marks take the rounds as they reset.
+  BtlSetup_MakeStartParam();
+  Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
+  RoundTimer_Init();
+  RoundTimer_SetSetting(StartParam_Get().round_time);
   ResetBattleWideState();
   BtlState_StartHostBlocks();
   if (TrainingBattle()) SetUpTrainingBattle();
