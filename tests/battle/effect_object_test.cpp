@@ -318,15 +318,32 @@ TEST_F(EffectObjectTest, ASpawnInTheSlotOfAnEndedUniqueObjectIsNotUnique) {
 TEST_F(EffectObjectTest, AnObjectInBothSavedListsIsWrittenOnce) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
   const size_t empty = SaveBlock().size();
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0), f);
+  std::vector<uint8_t> buf(1 << 20);
+  BtlStateWriter w(buf.data(), buf.size());
+  const size_t object = 2 + CHARA_DATA_SaveState(w, *e);  // exist, unique, state block
+  // The object is in the effect list and (the save copies it there first)
+  // in the previous-save list: two references, one object.
+  EXPECT_EQ(SaveBlock().size(), empty + 4 + 4 + object);
   PlEffect_SpawnStdCall(Call(1, 0), f);
-  // The previous-save list takes the list as it is written: the object is
-  // in both, and only its second reference is added to its bytes.
-  const size_t one_object = SaveBlock().size();
-  EXPECT_GT(one_object, empty + 100);
-  EXPECT_EQ(SaveBlock().size(), one_object) << "a second save is the same";
+  EXPECT_EQ(SaveBlock().size(), empty + 2 * (4 + 4 + object));
+}
+
+// A spawn between two saves: the image is the state as it stands once
+// saved, so a save, a load and a save give the same bytes whatever the
+// previous save held.
+TEST_F(EffectObjectTest, ASaveLoadAndSaveGiveTheSameBlockAfterASpawn) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
   PlEffect_SpawnStdCall(Call(1, 0), f);
-  const size_t two_objects = SaveBlock().size();
-  EXPECT_EQ(two_objects - one_object, one_object - empty);
+  SaveBlock();
+  PL_EFFECT* ended = PlEffect_SpawnStdCall(Call(1, 0), f);
+  SaveBlock();
+  Chara_EndObject(ended);
+  PlEffect_SpawnStdCall(Call(1, 0, 3, 4), f);
+  const std::vector<uint8_t> image = SaveBlock();
+  BtlStateReader r(image.data(), image.size());
+  ASSERT_EQ(EffectPool_LoadState(r, true), image.size());
+  EXPECT_EQ(SaveBlock(), image);
 }
 
 TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
@@ -359,7 +376,7 @@ TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
   EXPECT_EQ(g_EffectList.count, 3);
   EXPECT_EQ(g_EffectList.links[0], nullptr);
   EXPECT_EQ(g_EffectList.links[1], b);
-  // Saved again at once, the block is the one loaded.
+  // Saved again, the block is the one loaded.
   EXPECT_EQ(SaveBlock(), image);
 }
 
