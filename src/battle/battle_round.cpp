@@ -4,6 +4,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
+#include "battle/pc_aura_effect.h"
 #include "core/byte_order.h"
 
 BtlRoundFlow g_BtlRoundFlow;
@@ -25,6 +26,7 @@ int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t) {
 void Btl_InitRound() {
   Btl_CallStageInitRound();
   BtlSideBlock_InitRound();
+  PcAuraEffect_AttachFighters();
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
   }
