@@ -21,7 +21,6 @@
 #include "battle/grv_gauge.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
-#include "battle/round_timer.h"
 #include "battle/score_calc.h"
 #include "battle/side_block.h"
 #include "battle/stage_list.h"
@@ -137,13 +136,6 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
 
 void SaveCamera(BtlStateWriter& w) { SaveSized(w, BtlCamera_Size(), BtlCamera_Save); }
 void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
-
-// ---- 7: the round timer ----
-
-void SaveRoundTimer(BtlStateWriter& w) { SaveSized(w, kRoundTimerImageSize, RoundTimer_SaveState); }
-void LoadRoundTimer(BtlStateReader& r, bool commit) {
-  LoadFixed(r, commit, kRoundTimerImageSize, RoundTimer_LoadState);
-}
 
 // ---- 10: the battle state words of the round flow ----
 
@@ -501,7 +493,6 @@ const std::vector<Block>& Blocks() {
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
       {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},
       {{6, "battle camera", false, false}, SaveCamera, LoadCamera},
-      {{7, "round timer", false, false}, SaveRoundTimer, LoadRoundTimer},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
       {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays},

@@ -29,7 +29,6 @@
 #include "battle/effect_object.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
-#include "battle/round_timer.h"
 #include "battle/side_block.h"
 #include "battle/stage_list.h"
 #include "battle/cutin_blackout.h"
@@ -172,7 +171,6 @@ void ClearBattle() {
   g_BtlStateSlotFlags = BtlStateSlotFlags{};
   BtlMode_ResetAll();
   Btl_GetWinMark().Reset();
-  RoundTimer_Get() = RoundTimer{};
   for (CBtlPcInfo& info : g_BtlPcInfo) {
     info.total_score = 0;
     info.round_history[255] = 0;
@@ -333,15 +331,6 @@ std::vector<StateBlock> StatefulBlocks() {
          Bytes b(4096);
          const int32_t n = BtlCamera_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
-       }},
-      {"round timer",
-       [] {
-         RoundTimer_Get().framesLeft += 7;
-         RoundTimer_Get().timerHold = 1;
-       },
-       [] {
-         const RoundTimer& t = RoundTimer_Get();
-         return Raw(t.framesLeft) + Raw(t.timerHold) + Raw(t.expired) + Raw(t.elapsed) + Raw(t.startSeconds);
        }},
       {"effect objects",
        [] {
@@ -591,7 +580,6 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
   EXPECT_EQ(Find(spans, 14)->size, 12u);
-  EXPECT_EQ(Find(spans, 7)->size, 22u);
   // Both sides' battle information, battle times, guard and combo records,
   // then per side the bonus score, the six round bonuses and the best combo.
   EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));
