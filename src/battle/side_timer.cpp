@@ -22,7 +22,8 @@ SideTimer* SideTimer_Init(SideTimer* t) {
 }
 
 int32_t SideTimer_SetSeconds(SideTimer* t, int32_t seconds) {
-  t->framesLeft = std::clamp(seconds * 60, 0, std::max(t->totalFrames, 0));
+  const int64_t frames = static_cast<int64_t>(seconds) * 60;
+  t->framesLeft = static_cast<int32_t>(std::clamp<int64_t>(frames, 0, std::max(t->totalFrames, 0)));
   return t->totalFrames;
 }
 
