@@ -309,6 +309,9 @@ CBtlCom* BtlCom_GetSlot(int32_t index);
 void BtlCom_ReleaseAll();
 // Every slot's outputs back to rest and its reader reset.
 void BtlCom_ResetAllReaders();
+// Hands the slot's recovery choices to the battle's record of them
+// (battle/cpu_reader.h), which the battle's recoveries read.
+void BtlCom_PushRecoveryChoices(int32_t index);
 
 // The CPU block of the battle state image (slots 0 to 3). Save returns the
 // bytes written, 0 when they do not fit; Load the bytes read, 0 (nothing

@@ -2,6 +2,7 @@
 // image.
 #include <array>
 
+#include "battle/cpu_reader.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
 
@@ -9,9 +10,12 @@ namespace cpu {
 
 namespace {
 
+// Never destroyed: the slots' closures belong to the battle VM, which is
+// gone by the time static objects die; the shell releases the slots
+// (BtlCom_ReleaseAll, with the fighters' scripts) while the VM lives.
 std::array<CBtlCom, kComSlotCount>& Slots() {
-  static std::array<CBtlCom, kComSlotCount> slots;
-  return slots;
+  static auto* slots = new std::array<CBtlCom, kComSlotCount>;
+  return *slots;
 }
 
 constexpr int32_t kSlotHeaderSize = 13;  // three words and the loaded-once byte
@@ -67,9 +71,33 @@ void BtlCom_ResetAllReaders() {
   for (CBtlCom& slot : Slots()) slot.ResetOutputs();
 }
 
+// The battle's recoveries read the CPU's choices from records of their own
+// (battle/cpu_reader.h) and may redraw the air-recovery timer there: the
+// CPU's fields stay the ones saved, the battle's records follow them.
+void BtlCom_PushRecoveryChoices(int32_t index) {
+  const CBtlCom* slot = BtlCom_GetSlot(index);
+  ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
+  if (slot == nullptr || slot->reader == nullptr || mirror == nullptr) return;
+  mirror->air_recover_mode = slot->reader->airRecoveryChoice;
+  mirror->air_recover_choice = slot->reader->airRecoveryDelay;
+  mirror->ground_recover_mode = slot->reader->groundRecoveryChoice;
+}
+
+namespace {
+
+void PullRecoveryTimer(int32_t index) {
+  CBtlCom* slot = BtlCom_GetSlot(index);
+  const ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
+  if (slot != nullptr && slot->reader != nullptr && mirror != nullptr && mirror->air_recover_mode != 0)
+    slot->reader->airRecoveryDelay = mirror->air_recover_choice;
+}
+
+}  // namespace
+
 int32_t BtlCom_SaveState(uint8_t* out, size_t room) {
   size_t used = 0;
   for (int32_t s = 0; s < kComSavedSlots; ++s) {
+    PullRecoveryTimer(s);
     const CBtlCom& slot = Slots()[static_cast<size_t>(s)];
     if (out == nullptr || used + 1 > room) return 0;
     out[used++] = slot.loaded != 0 ? 1 : 0;
@@ -121,6 +149,7 @@ int32_t BtlCom_LoadState(const uint8_t* in, size_t available) {
     slot.loadedOnce = in[used + 12] != 0 ? 1 : 0;
     used += kSlotHeaderSize;
     if (slot.reader != nullptr) used += static_cast<size_t>(slot.reader->LoadState(in + used, available - used));
+    BtlCom_PushRecoveryChoices(s);
   }
   return size;
 }

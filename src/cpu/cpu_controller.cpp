@@ -4,6 +4,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/command_check.h"
+#include "battle/cpu_reader.h"
 #include "battle/training_counters.h"
 #include "core/mode_words.h"
 #include "cpu/btl_com.h"
@@ -39,6 +40,9 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   reader->noAdjust = InTutorialModes() ? 1 : 0;
   reader->stageIndex = -1;
   const bool round_start = g_BattleInput.round_call_state == 2;
+  ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
+  // The battle redraws an undecided air-recovery timer in its own record.
+  if (mirror != nullptr && mirror->air_recover_mode != 0) reader->airRecoveryDelay = mirror->air_recover_choice;
   if (slot->loaded != 0) {
     ComFighterView view;
     view.round_start = round_start;
@@ -60,6 +64,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
       slot->commandOut = -1;
     }
   }
+  BtlCom_PushRecoveryChoices(body->player_no);
   *direction = slot->stickOut;
   *buttons = slot->buttonOut & 0xF;
   // A command number lifts that command's input match for this frame.

@@ -314,6 +314,38 @@ TEST(CpuGuardRoll, ThresholdByLevelStageAndMisses) {
   }
 }
 
+// Up to level 2 the air and landing recoveries are always chosen, at level
+// 4 nine times in ten; the quick get-up half as often.
+TEST(CpuRecovery, RerollOddsByLevel) {
+  struct Case {
+    int32_t level;
+    double air, quick;
+  };
+  const Case cases[] = {{0, 1.0, 0.5}, {2, 1.0, 0.5}, {4, 0.9, 0.45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    CBtlComDat_Reader r;
+    MasterRandSeed(c.level + 1);
+    int air = 0, quick = 0;
+    constexpr int kRolls = 2000;
+    for (int i = 0; i < kRolls; ++i) {
+      r.level = c.level;
+      r.recoveryReroll = 1;
+      r.airRecoveryDelay = 5;
+      r.RecoveryReroll();
+      EXPECT_EQ(r.recoveryReroll, 0);
+      EXPECT_EQ(r.airRecoveryDelay, 0) << "a new choice waits for a new timer";
+      ASSERT_GE(r.airRecoveryChoice, 0);
+      ASSERT_LE(r.airRecoveryChoice, 3);
+      ASSERT_LE(r.quickRecoveryChoice, 2);
+      air += r.airRecoveryChoice != 0;
+      quick += r.quickRecoveryChoice != 0;
+    }
+    EXPECT_NEAR(static_cast<double>(air) / kRolls, c.air, 0.04);
+    EXPECT_NEAR(static_cast<double>(quick) / kRolls, c.quick, 0.05);
+  }
+}
+
 TEST(CpuStatus, Percentages) {
   EXPECT_EQ(cpu::ComHealthPercent(1, 10000), 1);
   EXPECT_EQ(cpu::ComHealthPercent(0, 10000), 0);
