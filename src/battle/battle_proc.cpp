@@ -9,7 +9,10 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/round_timer.h"
 #include "battle/battle_slots.h"
+#include "battle/battle_state_image.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_camera.h"
 #include "battle/chara_input.h"
@@ -235,7 +238,7 @@ bool BtlProc_CountPeerWait(int32_t sync_result) {
   }
   if (limit == 0 || s.peer_wait < limit) return false;
   s.leave_reason = reason;
-  NetBattle_LeaveSession(reason);
+  g_online_host->LeaveNetworkSession(reason);
   return true;
 }
 
@@ -342,6 +345,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
 
   // 1. Simulation prelude.
   if (U) {
+    BtlState_StepHostBlocks();
     if (round.round_state != 0) {
       Trace("BtlMode_Step");
       BtlMode_Step();
@@ -531,7 +535,14 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
+  // The start parameters give the match its rounds to win and the round
+  // timer its setting; the win marks take the rounds as they reset.
+  BtlSetup_MakeStartParam();
+  Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
+  RoundTimer_Init();
+  RoundTimer_SetSetting(StartParam_Get().round_time);
   ResetBattleWideState();
+  BtlState_StartHostBlocks();
   if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");
   Btl_InitRound();
@@ -572,6 +583,7 @@ int32_t BtlProc_RunStateSlots() {
 // ---- release and reset -------------------------------------------------------------
 
 void BtlProc_Release(int32_t mode) {
+  BtlState_FinishHostBlocks();
   BtlSlots_ClearTraining();
   BtlSlots_FreeTutorial();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
