@@ -99,7 +99,8 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t* out) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (v > (limit - digit) / 10) return false;
+    // A digit above the limit would wrap the subtraction.
+    if (digit > limit || v > (limit - digit) / 10) return false;
     v = v * 10 + digit;
   }
   *out = v;

@@ -48,7 +48,10 @@ void InstallBattleStateHostBlocks() {
   BtlState_SetHostBlock(kBtlBlockMusicFade, {SaveMusicFade, LoadMusicFade, CheckMusicFade});
   BtlState_SetHostBlock(kBtlBlockSoundEffectFades, {SaveEffectFades, LoadEffectFades, CheckEffectFades});
   BtlState_SetHostBlock(kBtlBlockScreenFade, {ScreenFade_SaveState, ScreenFade_LoadState, CheckScreenFade});
-  BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
+  // A new battle starts every CPU from its reset values (a rematch keeps
+  // the loaded AI files).
+  BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState,
+                                                  cpu::BtlCom_CheckState, cpu::BtlCom_ResetAllReaders});
 }
 
 }  // namespace app

@@ -68,7 +68,10 @@ void BtlCom_ReleaseAll() {
 }
 
 void BtlCom_ResetAllReaders() {
-  for (CBtlCom& slot : Slots()) slot.ResetOutputs();
+  for (int32_t i = 0; i < kComSlotCount; ++i) {
+    Slots()[static_cast<size_t>(i)].ResetOutputs();
+    BtlCom_PushRecoveryChoices(i);
+  }
 }
 
 // The battle's recoveries read the CPU's choices from records of their own

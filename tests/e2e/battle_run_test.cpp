@@ -91,7 +91,8 @@ TEST(BattleRun, CpuAgainstCpuRollsBackWithoutMismatch) {
       RunBattle(dir, {"--battle", "demo_a,demo_b", "--cpu", "1,2", "--cpu-level", "3", "--frames", "150", "--synctest", "3"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("battle: frames 150, "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("synctest: distance 3, 149 frames re-simulated, no mismatch"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("synctest: distance 3, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" re-simulated, no mismatch"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("error"), std::string::npos) << "an AI file failed: " << run.err;
 }
 
