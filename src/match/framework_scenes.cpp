@@ -8,7 +8,9 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "core/mode_words.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "scene/credit_service.h"
 #include "gfx/cell_texture_cache.h"
@@ -153,7 +155,7 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
     }
     Svc(g_SceneProcedures.AppCredit_SetStatusWord, 1);
     g_GameMode.game_mode = tutorial ? 4 : 3;
-    CallSeam(FW_SEAM(BtlSetup_MakeStartParam));
+    BtlSetup_MakeStartParam();
     if (tutorial) {
       sc.ChangeTo(40);
     } else {
@@ -488,7 +490,7 @@ void StartVersusBattleFromMenu(int32_t side) {
   ApplySoundOptionVolumes();
   sc.attract_flag = 0;
   g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
-  CallSeam(FW_SEAM(BtlSetup_MakeStartParam));
+  BtlSetup_MakeStartParam();
   g_GameMode.game_mode = 1;
 }
 
@@ -514,7 +516,7 @@ void ReleaseAllSceneResources() {
                                   static_cast<CSceneResourceThread*>(g_open_sec_loader)}) {
     if (t != nullptr) t->Join();
   }
-  run(s.BtlProc_Release);
+  BtlProc_Release(1);
   run(s.ReleaseSceneBodies);
   // The battle keeps no pictures; the cached cells of its characters go here.
   ClearMrv6TextureCache();

@@ -35,7 +35,6 @@ struct FrameworkSceneSeams {
   // Stores the game mode words and changes the scene itself.
   std::function<void(int32_t side, int32_t game_mode, int32_t a, int32_t sub_mode, int32_t b, int32_t c, int32_t d)>
       SetupGameMode;
-  std::function<void()> BtlSetup_MakeStartParam;
   std::function<void()> ClearBattleStartByte;
   // ---- scene 6 ----
   std::function<void(ArcadeMapRecord&)> AcMapScene_Begin;
@@ -55,9 +54,6 @@ struct FrameworkSceneSeams {
   std::function<bool()> ActiveSideCleared;  // the active player's run was cleared
   std::function<void()> AcResult_GoToGameClear;
   std::function<void()> AcResult_GoToGameOver;
-  // ---- scene 13 ----
-  // The character table's name of a character; false when it has none.
-  std::function<bool(int32_t chara, std::string* name)> BtlCharaTbl_CopyName;
   // ---- scenes 18, 19, 20 (the load calls run on the loader thread) ----
   std::function<bool()> GameOverScene_Load;
   std::function<void()> GameOverScene_Init;
@@ -89,7 +85,6 @@ struct FrameworkSceneSeams {
   std::function<void(int32_t frames)> SetLessonTimer;
   // ---- shutdown: the other scenes' releases, in the shutdown order ----
   std::function<void()> ReleaseSceneBodies;   // ranking body, VS screen, title, select, talk, win demo...
-  std::function<void()> BtlProc_Release;
   std::function<void()> ReleaseBattleResources;  // training, cut-ins, stage, character sets, tables
 };
 

@@ -16,6 +16,8 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
+#include "battle/battle_start.h"
+#include "battle/chara_table.h"
 #include "core/mode_words.h"
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
@@ -31,6 +33,9 @@
 using namespace match;
 
 namespace {
+
+// No start parameter is ever this CPU level: it shows whether they were made.
+constexpr int32_t kUnmadeParam = -77;
 
 std::vector<std::pair<uint32_t, int32_t>> g_quads;
 void RecordQuad(uint32_t colour, int32_t priority) { g_quads.emplace_back(colour, priority); }
@@ -118,7 +123,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
     s.SetupGameMode = [&](int32_t side, int32_t mode, int32_t a, int32_t sub, int32_t b, int32_t cc, int32_t d) {
       setup = {side, mode, a, sub, b, cc, d};
     };
-    s.BtlSetup_MakeStartParam = [&] { ++make_param; };
+    StartParam_Get().cpu_level = kUnmadeParam;
     s.ClearBattleStartByte = [&] { ++start_byte; };
     int status_word = 0;
     g_SceneProcedures.AppCredit_SetStatusWord = [&](int32_t v) { status_word = v; };
@@ -129,6 +134,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
     AutoCvcCountdown = 4;
     Enter(4);
     SceneProc_ModeDispatch();
+    make_param = StartParam_Get().cpu_level != kUnmadeParam ? 1 : 0;
     EXPECT_EQ(builds, 1) << c.mode;
     EXPECT_EQ(releases, 1) << c.mode;
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.mode;
@@ -321,14 +327,15 @@ TEST_F(FrameworkScenesTest, VersusFromMenuMutesOnlyInSilentAttract) {
     return o;
   });
   int params = 0;
-  GetFrameworkSceneSeams().BtlSetup_MakeStartParam = [&] { ++params; };
   struct Case {
     int32_t attract, sound_in_attract, side, volume, player;
   };
   for (const Case& c : {Case{1, 0, 3, 0, 1}, Case{1, 1, 0, 4000, 0}, Case{0, 0, 1, 4000, 1}}) {
     g_SceneControl.attract_flag = c.attract;
     SetSoundInAttractSetting(c.sound_in_attract);
+    StartParam_Get().cpu_level = kUnmadeParam;
     StartVersusBattleFromMenu(c.side);
+    if (StartParam_Get().cpu_level != kUnmadeParam) ++params;
     EXPECT_EQ(GetBgmVolumeValue(), c.volume);
     EXPECT_EQ(g_SceneControl.attract_flag, 0);
     EXPECT_EQ(g_BtlSceneWords.active_player, c.player);
@@ -674,10 +681,15 @@ TEST_F(ContinueSceneTest, AnEndedCreditLineEndsTheCountAndDecisionIsTakenOnce) {
 }
 
 TEST_F(ContinueSceneTest, TheShownVoiceTakesTheVoiceVolumeWhenPrepared) {
-  GetFrameworkSceneSeams().BtlCharaTbl_CopyName = [](int32_t chara, std::string* name) {
-    *name = "demo" + std::to_string(chara);
-    return true;
-  };
+  // The character table names character 0 "demo0".
+  g_BtlCharaTable.entries.clear();
+  CBtlCharaTable::Entry entry;
+  entry.in_use = 1;
+  entry.valid = 1;
+  entry.alive = 1;
+  entry.name_short = "demo0";
+  g_BtlCharaTable.entries.push_back(entry);
+  ContinueScene_SetChara(0);
   ASSERT_TRUE(ContinueScene_Load());
   CScene_Continue& c = GetContinueScene();
   for (auto& voice : c.voices) {
@@ -700,6 +712,7 @@ TEST_F(ContinueSceneTest, TheShownVoiceTakesTheVoiceVolumeWhenPrepared) {
   }
   const int32_t restore[1][2] = {{1, 10000}};
   SoundEffectManager().SetSeVolumeTypeVolumes(restore, 1);
+  g_BtlCharaTable.entries.clear();
 }
 
 TEST_F(ContinueSceneTest, AMissingScriptKeepsTheSceneWaiting) {
