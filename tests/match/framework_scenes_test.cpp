@@ -544,6 +544,33 @@ TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {
   EXPECT_EQ(g_SceneControl.scene_no, 6);
 }
 
+// Shutdown runs the screens' releases in the shutdown order, but only of
+// the screens handed in: an unbuilt screen has nothing to release and says
+// nothing.
+TEST_F(FrameworkScenesTest, ShutdownReleasesOnlyThroughTheHostsHandedIn) {
+  TestHooks& s = Hooks();
+  std::vector<std::string> order;
+  s.ReleaseSceneBodies = [&] { order.push_back("bodies"); };
+  s.MainMenuScene_ReleaseEntries = [&] { order.push_back("menu"); };
+  s.GameOverScene_Finalize = [&] { order.push_back("game over"); };
+  s.OpenSecChar_ReleaseMessage = [&] { order.push_back("unlock message"); };
+  s.AcResultScene_Delete = [&] { order.push_back("result"); };
+  s.ReleaseBattleResources = [&] { order.push_back("battle"); };
+  GetFrameworkSceneState().result_alive = true;
+  ReleaseAllSceneResources();
+  EXPECT_EQ(order, (std::vector<std::string>{"bodies", "menu", "game over", "unlock message", "result", "battle"}));
+  EXPECT_FALSE(GetFrameworkSceneState().result_alive);
+
+  order.clear();
+  TakeBackTestScreens();
+  GetFrameworkSceneState().result_alive = true;
+  ::testing::internal::CaptureStderr();
+  ReleaseAllSceneResources();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(order.empty());
+  EXPECT_FALSE(GetFrameworkSceneState().result_alive);
+}
+
 // ---- scenes 6 to 9 ----
 
 TEST_F(FrameworkScenesTest, ArcadeMapFreesItsRecordWhenDone) {
