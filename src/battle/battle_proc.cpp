@@ -15,6 +15,7 @@
 #include "battle/battle_start.h"
 #include "battle/round_timer.h"
 #include "battle/battle_slots.h"
+#include "battle/battle_state_image.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_camera.h"
 #include "battle/chara_input.h"
@@ -241,7 +242,7 @@ bool BtlProc_CountPeerWait(int32_t sync_result) {
   }
   if (limit == 0 || s.peer_wait < limit) return false;
   s.leave_reason = reason;
-  NetBattle_LeaveSession(reason);
+  g_online_host->LeaveNetworkSession(reason);
   return true;
 }
 
@@ -348,6 +349,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
 
   // 1. Simulation prelude.
   if (U) {
+    BtlState_StepHostBlocks();
     if (round.round_state != 0) {
       Trace("BtlMode_Step");
       BtlMode_Step();
@@ -550,6 +552,7 @@ int32_t BtlProc_Create() {
     BtlRound_SetDisplayPhase(0);
   }
   ResetBattleWideState(next_round);
+  BtlState_StartHostBlocks();
   if (next_round) BtlRound_SetUpNextRound();
   BtlResult_Reset();
   BtlAnnounce_Reset();
@@ -594,6 +597,7 @@ int32_t BtlProc_RunStateSlots() {
 // ---- release and reset -------------------------------------------------------------
 
 void BtlProc_Release(int32_t mode) {
+  BtlState_FinishHostBlocks();
   BtlSlots_ClearTraining();
   BtlSlots_FreeTutorial();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;

@@ -614,6 +614,24 @@ bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {
   return false;
 }
 
+void BtlState_StartHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.start != nullptr) h.start();
+  }
+}
+
+void BtlState_StepHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.step != nullptr) h.step();
+  }
+}
+
+void BtlState_FinishHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.finish != nullptr) h.finish();
+  }
+}
+
 const std::vector<BtlStateBlockInfo>& BtlState_Blocks() {
   static const std::vector<BtlStateBlockInfo> infos = [] {
     std::vector<BtlStateBlockInfo> v;
