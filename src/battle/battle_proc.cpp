@@ -17,6 +17,7 @@
 #include "battle/battle_slots.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_stop.h"
+#include "battle/bound_effect_table.h"
 #include "battle/battle_camera.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
@@ -124,7 +125,13 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
       const PLAYER_DATA* owner = ProcOwningPlayer(o);
       if (owner == nullptr || owner->exist == 0) continue;
     }
-    // Bound effects step here once the effect step keeps them.
+    // A bound effect (burning, electric...) sparks on the object and counts
+    // down while the battle runs freely and nothing stops the object.
+    if (update && o->bound_eff_no != 0 && o->bound_eff_count != 0 && !IsHeld() && Chara_IsNotStopped(o) &&
+        SlowMotionList_GetTick() == 0) {
+      g_PcBoundEff.SpawnStep(o);
+      --o->bound_eff_count;
+    }
     if (latch_clear) g_presenter->DrawObject(o, update, draw);
   }
 }
