@@ -11,6 +11,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_setup_state.h"
 #include "battle/effect_step.h"
+#include "battle/pc_aura_effect.h"
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
 #include "battle/side_block.h"
@@ -100,6 +101,7 @@ void Btl_InitRound() {
   // The round's match points: a win now wins the match for a side one win
   // short.
   Btl_GetWinMark().Update();
+  PcAuraEffect_AttachFighters();
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
   }

@@ -13,6 +13,7 @@
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
+#include "cpu/btl_com.h"
 #include "input/pad_input.h"
 #include "select/fighter_load.h"
 
@@ -43,6 +44,8 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1, const
   BattleScript_CreateVM();
   battle_script::BattleScript_LoadAll();
   battle_script::BattleScript_RegisterVConst();
+  // What the fighters' AI files call, before they load with the fighters.
+  cpu::BtlCom_RegisterScriptApi(BattleScript_GetVM()->GetVM());
   if (!LoadQuickBattleFighters(side0, side1)) return false;
   // As the battle runner does: the battle's generator starts from a fixed
   // seed once the fighters are loaded, so every demo battle is the same.
