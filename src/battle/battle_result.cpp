@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "core/byte_order.h"
@@ -29,7 +30,15 @@ bool HumanPushedButton() {
 
 BtlResultRecord& BtlResult_Get() { return g_result; }
 
-void BtlResult_Reset() { g_result = BtlResultRecord{}; }
+void BtlResult_Reset() {
+  g_result = BtlResultRecord{};
+  // The battle's finish words follow the record (battle_finish.cpp): a
+  // reset record has no finish under way.
+  BtlStateWords& w = g_BtlStateWords;
+  w.round_finish[0] = w.round_finish[1] = 0;
+  w.finish_delay = 0;
+  w.finish_count = 0;
+}
 
 void BtlResult_ResetAll() {
   BtlResult_Reset();

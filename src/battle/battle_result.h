@@ -85,7 +85,7 @@ struct BtlResultRecord {
   int32_t stage_value[2] = {0, 0};
 };
 BtlResultRecord& BtlResult_Get();
-// Every field to its reset value.
+// Every field to its reset value (and the battle's finish words with it).
 void BtlResult_Reset();
 // The reset, and the match-result display phase back to 0.
 void BtlResult_ResetAll();
