@@ -22,6 +22,9 @@ class ScoreCalcTest : public ::testing::Test {
   void TearDown() override { Clear(); }
   static void Clear() {
     g_GameMode = GameModeState{};
+    // No finish under way and no deciding draw from an earlier battle.
+    BtlResult_Reset();
+    Btl_GetWinMark().deciding_draw = 0;
     for (CBtlPcInfo& info : g_BtlPcInfo) info.Reset(1);
     for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
     for (PLAYER_DATA& p : g_PlayerData) {
