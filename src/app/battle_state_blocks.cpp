@@ -2,6 +2,7 @@
 
 #include "audio/sound_fade.h"
 #include "battle/battle_state_image.h"
+#include "cpu/btl_com.h"
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
 
@@ -40,11 +41,17 @@ int32_t CheckScreenFade(const uint8_t*, size_t available) {
 }  // namespace
 
 void InstallBattleStateHostBlocks() {
-  BtlState_SetHostBlock(kBtlBlockAchievementQueue, {save::AchievementQueue_SaveState, save::AchievementQueue_LoadState,
-                                                    save::AchievementQueue_CheckState});
+  BtlState_SetHostBlock(kBtlBlockAchievementQueue,
+                        {save::AchievementQueue_SaveState, save::AchievementQueue_LoadState,
+                         save::AchievementQueue_CheckState, save::AchievementQueue_Reset, save::AchievementQueue_Step,
+                         save::AchievementQueue_Flush});
   BtlState_SetHostBlock(kBtlBlockMusicFade, {SaveMusicFade, LoadMusicFade, CheckMusicFade});
   BtlState_SetHostBlock(kBtlBlockSoundEffectFades, {SaveEffectFades, LoadEffectFades, CheckEffectFades});
   BtlState_SetHostBlock(kBtlBlockScreenFade, {ScreenFade_SaveState, ScreenFade_LoadState, CheckScreenFade});
+  // A new battle starts every CPU from its reset values (a rematch keeps
+  // the loaded AI files).
+  BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState,
+                                                  cpu::BtlCom_CheckState, cpu::BtlCom_ResetAllReaders});
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -26,6 +27,8 @@
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
 #include "battle/win_mark.h"
+#include "battle/round_timer.h"
+#include "battle/battle_start.h"
 #include "core/byte_order.h"
 
 BtlStateSlotFlags g_BtlStateSlotFlags;
@@ -136,6 +139,20 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
 void SaveCamera(BtlStateWriter& w) { SaveSized(w, BtlCamera_Size(), BtlCamera_Save); }
 void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
 
+// ---- 7: the round timer ----
+
+void SaveRoundTimer(BtlStateWriter& w) { SaveSized(w, kRoundTimerImageSize, RoundTimer_SaveState); }
+void LoadRoundTimer(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kRoundTimerImageSize, RoundTimer_LoadState);
+}
+
+// ---- 11: the battle start parameters ----
+
+void SaveStartParam(BtlStateWriter& w) { SaveSized(w, kStartParamImageSize, StartParam_SaveState); }
+void LoadStartParam(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kStartParamImageSize, StartParam_LoadState);
+}
+
 // ---- 10: the battle state words of the round flow ----
 
 void SaveStateWords(BtlStateWriter& w) {
@@ -222,12 +239,19 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, Bt
 
 // ---- 25: the per-side battle blocks ----
 
-// The sides' battle information: the side blocks, then the score fields.
+// The sides' battle information (side 0, then side 1), the side blocks,
+// then the score fields.
 void SaveSideBlocks(BtlStateWriter& w) {
+  for (const CBtlPcInfo& info : g_BtlPcInfo) {
+    SaveSized(w, CBtlPcInfo::kImageSize, [&info](uint8_t* at) { return info.SaveState(at); });
+  }
   SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
   SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
 }
 void LoadSideBlocks(BtlStateReader& r, bool commit) {
+  for (CBtlPcInfo& info : g_BtlPcInfo) {
+    LoadFixed(r, commit, CBtlPcInfo::kImageSize, [&info](const uint8_t* at) { return info.LoadState(at); });
+  }
   LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
   LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
 }
@@ -485,8 +509,10 @@ const std::vector<Block>& Blocks() {
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
       {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},
       {{6, "battle camera", false, false}, SaveCamera, LoadCamera},
+      {{7, "round timer", false, false}, SaveRoundTimer, LoadRoundTimer},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
+      {{11, "start parameters", false, false}, SaveStartParam, LoadStartParam},
       {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays},
       {{14, "round flow", false, false}, SaveRoundFlow, LoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
@@ -508,6 +534,7 @@ const std::vector<Block>& Blocks() {
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},
+      {{37, "CPU controllers", false, true}, SaveHost<37>, LoadHost<37>},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
   };
   return blocks;
@@ -578,6 +605,24 @@ bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {
     return true;
   }
   return false;
+}
+
+void BtlState_StartHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.start != nullptr) h.start();
+  }
+}
+
+void BtlState_StepHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.step != nullptr) h.step();
+  }
+}
+
+void BtlState_FinishHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.finish != nullptr) h.finish();
+  }
 }
 
 const std::vector<BtlStateBlockInfo>& BtlState_Blocks() {

@@ -6,6 +6,8 @@
 
 #include "battle/chara_end.h"
 #include "battle/command_check.h"
+#include "battle/effect_object.h"
+#include "battle/pc_aura_effect.h"
 
 
 // The effect pool, its list and its lock come first: statics die in reverse
@@ -13,6 +15,8 @@
 std::mutex g_PlEffectPoolMutex;
 PL_EFFECT g_PlEffect[kPlEffectCount];
 EffectList g_EffectList;
+// Before the fighters: a fighter's destruction resets the record it points at.
+PcAuraEffect g_PcAuraEffect[kPcAuraEffectCount];
 PLAYER_DATA g_PlayerData[kPlayerDataCount];
 PLAYER_DATA g_PlayerDataSpare;
 std::mutex g_CharaDataSetLoadLock;
@@ -323,6 +327,7 @@ int32_t PL_EFFECT::CheckEraseByEvent(CharaEraseEvent* event) {
   event->handled = 1;
   Chara_EndObject(this);
   exist = 0;
+  PlEffect_NoteSlotFreed();
   return 0;
 }
 
@@ -333,6 +338,7 @@ void PL_EFFECT::Reset(int32_t object_no_arg) {
 
 void PL_EFFECT::ResetUnlisted(int32_t object_no_arg) {
   exist = 0;
+  PlEffect_NoteSlotFreed();
   CHARA_DATA::Reset(object_no_arg);
   object_type = 1;
   reset_marker = 1;
@@ -430,7 +436,7 @@ void PLAYER_DATA::ReleaseOwned() {
 
 void PLAYER_DATA::ReleaseAll() {
   Reset(object_no);
-  delete aura;
+  if (aura != nullptr) aura->owner = nullptr;
   aura = nullptr;
   ReleaseOwned();
 }

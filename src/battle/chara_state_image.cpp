@@ -11,6 +11,7 @@
 #include "battle/effect_object.h"
 #include "battle/chara_ops.h"
 #include "battle/command_check.h"
+#include "battle/pc_aura_effect.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/byte_order.h"
@@ -991,9 +992,29 @@ void HitStatus(Io& io, BtlMvFunc::MvHitStatus& s) {
     io.I16(*v);
 }
 
+// The input history in the layout of InputHistory_Save: the filled count,
+// the newest entry's index, then the entries, each its four words and its
+// eight hold counters as 16-bit values (button 0 first, not the halves of
+// the words they share). A history holds at most 120 entries.
 template <class Io>
 void History(Io& io, InputHistory& h) {
-  io.Vector(h.entries, 32, 4096, [&](InputHistory::Entry& e) { I32Array(io, e.words); });
+  io.I32(h.count);
+  io.I32(h.index);
+  io.Vector(h.entries, kInputHistoryEntryImageSize, InputHistory::kEntries, [&](InputHistory::Entry& e) {
+    for (int k = 0; k < 4; ++k) io.I32(e.words[k]);
+    uint16_t half[8];
+    for (int k = 0; k < 8; ++k) half[k] = static_cast<uint16_t>(static_cast<uint32_t>(e.words[4 + k / 2]) >> (16 * (k % 2)));
+    for (uint16_t& v : half) io.U16(v);
+    for (int k = 0; k < 4; ++k) e.words[4 + k] = static_cast<int32_t>(uint32_t{half[2 * k + 1]} << 16 | half[2 * k]);
+  });
+}
+
+// A fighter's input word group: the group word, then its two ten-word
+// records.
+template <class Io>
+void WordGroup(Io& io, TrainRecord& g) {
+  io.I32(g.words[20]);
+  for (int k = 0; k < 20; ++k) io.I32(g.words[k]);
 }
 
 template <class Io>
@@ -1052,6 +1073,30 @@ void PcGauge(Io& io, PLAYER_DATA& p) {
   io.U8(present);
 }
 
+// The aura record: a presence byte, then its 100-byte saved form. Loading
+// into a fighter without one links the fighter's own record (slots 0 to 3);
+// any other fighter reads the form and lets it go.
+template <class Io>
+void Aura(Io& io, PLAYER_DATA& p) {
+  uint8_t present = p.aura != nullptr ? 1 : 0;
+  io.Shape(present);
+  if constexpr (std::is_same_v<Io, LoadIo>) {
+    if (present == 0) {
+      p.aura = nullptr;
+      return;
+    }
+    uint8_t form[kPcAuraEffectSavedBytes];
+    io.Bytes(form, sizeof form);
+    if (p.aura == nullptr && (p.aura = PcAuraEffect_ForFighter(&p)) != nullptr) p.aura->owner = &p;
+    if (p.aura != nullptr) PcAuraEffect_LoadState(p.aura, form);
+  } else {
+    if (present == 0) return;
+    uint8_t form[kPcAuraEffectSavedBytes] = {};
+    if constexpr (kSavePass<Io>) PcAuraEffect_SaveState(*p.aura, form);
+    io.Bytes(form, sizeof form);
+  }
+}
+
 template <class Io>
 void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.I32(p.player_flags);
@@ -1071,6 +1116,7 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   I32Array(io, p.pwork_3);
   I32Array(io, p.start_pos);
   AfterImage(io, p.after_image);
+  Aura(io, p);
   PcGauge(io, p);
   SkillBuffers(io, p);
   io.I32(p.pwork_4);
@@ -1078,10 +1124,8 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.U8(p.round_move_flags);
   io.I32(p.round_start_type);
   I32Array(io, p.ko_state);
-  io.I32(p.input_history.index);
-  io.I32(p.input_history.count);
   History(io, p.input_history);
-  for (TrainRecord* t : {&p.train_a, &p.train_b}) I32Array(io, t->words);
+  for (TrainRecord* t : {&p.train_a, &p.train_b}) WordGroup(io, *t);
   WalkBase(io, p);
   I32Array(io, p.pwork_2);
   io.I32(p.combo_limit_level);
@@ -1267,12 +1311,19 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
 
 size_t EffectPool_SaveState(BtlStateWriter& w) {
   const size_t before = w.size();
+  // The previous-save list takes its copy of the effect list before it is
+  // written, not after: the image then holds the state as it stands once
+  // saved, which is the state a load gives back. Written after, the block
+  // would carry the list of whatever save came before (a frame earlier, or
+  // never), so a save, a load and a save again gave different bytes
+  // whenever an object was spawned or ended between two saves, and an image
+  // would depend on how often the battle had been saved.
+  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   std::bitset<kPlEffectCount> written;
   SaveEffectList(w, g_EffectList, written);
   SaveEffectList(w, g_EffectListPrevSave, written);
   PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
   w.I32(g_PlEffectCursor);
-  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Written(w, before);
 }
 
@@ -1314,10 +1365,8 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   const int32_t cursor = r.I32();
   if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
   if (r.ok()) g_PlEffectCursor = cursor;
-  // The state right after the image was written: the save had just copied
-  // the effect list into the previous-save list. Taking the image's older
-  // list instead would make the next image depend on when this one was
-  // loaded, and a rollback's replay would not match the straight run.
+  // The state the image was written from: the save had copied the effect
+  // list into the previous-save list, so both lists read the same.
   CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Read(r, before);
 }

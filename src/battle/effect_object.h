@@ -60,6 +60,10 @@ enum : uint32_t {
   kSpawnFacingBySide = 0x8000000,
 };
 
+// The object flags of a system effect (a hit spark, a bound effect's
+// spark): it falls through the floor and moves through stop time.
+inline constexpr uint32_t kSystemEffectFlags = _ObjFlags_NoGround | _ObjFlags_MoveTimeStopAll;
+
 // Bits a later flag change may store; 0x4 (the attachment) is handled apart.
 inline constexpr uint32_t kObjFlagsChangeable = 0x30BDF069u;
 // Of those, the bits a fighter never takes.
@@ -90,6 +94,7 @@ struct PlEffectSpawnRequest {
   std::string move;       // may be empty
   int32_t value = 0;      // stored into the new object
   uint8_t unique = 0;     // 1: ends older live unique objects of the same move
+  int32_t pattern = 0;    // the pattern it starts with (the script call starts 0)
 };
 inline constexpr uint8_t kSpawnRequestPixels = 0x1;
 
@@ -109,6 +114,11 @@ extern EffectList g_EffectListPrevSave;
 // flag is clear, the cursor moved past it; null when all 2,000 are alive (the
 // cursor does not move).
 PL_EFFECT* PlEffect_Allocate();
+// Every place that clears a slot's exist flag tells the allocation: once a
+// search has found all 2,000 slots alive, further spawns answer null without
+// searching again until a slot is freed (a script firing at a full pool
+// would otherwise read every slot on each spawn).
+void PlEffect_NoteSlotFreed();
 
 // Sets up a freshly allocated object from a spawn record and its owner:
 // links, facing, rotation, flags and placement, then the update list. Gives
@@ -149,5 +159,7 @@ PL_EFFECT* EffectList_NextOfRoot(int32_t* cursor, const CHARA_DATA* root);
 // EffectPool_LoadState, battle/chara_state_image.h) writes the effect list
 // with every listed object once (exist and unique bytes, state block), the
 // previous-save list the same way (objects already written are skipped), the
-// spare fighter record and the cursor; after a save the previous-save list
-// is a copy of the effect list, and a load leaves it so as well.
+// spare fighter record and the cursor. The save first makes the
+// previous-save list a copy of the effect list, so the block holds the state
+// as it stands once saved (a save, a load and a save give the same bytes),
+// and a load leaves the two lists equal as well.

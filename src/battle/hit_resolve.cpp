@@ -6,10 +6,12 @@
 
 #include "battle/attack_data.h"
 #include "battle/battle_round.h"
+#include "battle/bound_effect_table.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
+#include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_opponents.h"
 #include "battle/combo_state.h"
@@ -19,6 +21,7 @@
 #include "battle/hit_detect.h"
 #include "battle/hit_gauge.h"
 #include "battle/hit_spark.h"
+#include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/score_calc.h"
 #include "battle/side_block.h"
@@ -41,6 +44,16 @@ constexpr int32_t _ImpactFlag_IsGuard = 0x2;
 constexpr int32_t _ImpactFlag_IsCapture = 0x10;
 constexpr int32_t _ImpactFlag_IsBound_Old = 0x100;
 constexpr int32_t _ImpactFlag_IsSuperArmor = 0x200;
+constexpr int32_t _ImpactFlag_IsDangerHP = 0x40;
+constexpr int32_t _ImpactFlag_IsCounter = 0x80;
+constexpr int32_t _ImpactFlag_IsHitNoPlus = 0x400;
+
+// work_byte_13: 1 the bound-time correction, 2 air, 3 ground and 4 wall
+// recovery allowed (the recovery time follows them).
+constexpr int kRecoverBoundCorrect = 1;
+constexpr int kRecoverAir = 2;
+constexpr int kRecoverGround = 3;
+constexpr int kRecoverWall = 4;
 
 CHARA_DATA* ResOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
 bool ResIsBound(const CHARA_DATA* o) { return o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0; }
@@ -78,13 +91,16 @@ void ResClearReceived(CHARA_DATA* o) {
 }
 
 // The guard decision for one attacker: a player's held direction while the
-// target may act or keeps guarding. No computer opponent decides guards yet:
-// a computer-controlled target guards like a player, except the training
-// dummy with its guard option on, which guards whatever the attack allows in
-// its posture.
+// target may act or keeps guarding. A computer-controlled target guards
+// whatever the attack allows in its posture when its CPU (or the training
+// dummy's guard option) wants to guard; otherwise it guards like a player.
 int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
   if (t->control_kind == 1 && g_BtlTrainingAutoGuard != 0)
     return Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
+  if (t->control_kind == 1 && Input_GetCpuSource().WantsGuard(t)) {
+    const int32_t kind = Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
+    if (kind != kGuardNone) return kind;
+  }
   if (Chara_IsFreeToAct(t) == 0) return kGuardNone;
   return Chara_GetGuardPosture(t, t->guard_state, a);
 }
@@ -180,6 +196,77 @@ void HitParam_SetHitStop(CBtlHitParam* rec) {
   if (rec->counter != 0) rec->target_hit_stop = e != 0 ? e : h * 13 / 10;
 }
 
+namespace {
+
+// A timed override of a rate: the second value 0 replaces it, 1 scales it
+// by the first value in percent.
+int32_t ResOverrideRate(const CHARA_TIMED_FLAG& o, int32_t rate) {
+  if (!o.IsActive()) return rate;
+  if (o.value2 == 0) return o.value;
+  if (o.value2 == 1) return static_cast<int32_t>(int64_t{rate} * o.value / 100);
+  return rate;
+}
+
+// The quarter of its life a fighter stands in (0 to 3); 0 without a status.
+int32_t ResLifeQuarter(const CHARA_DATA* c) {
+  const CHARA_STATUS* s = c->GetStatus();
+  const int32_t quarter = s != nullptr ? CharaStatus_GetLifeTotal(s) / 4 : 0;
+  if (quarter <= 0) return 0;
+  return std::clamp(c->hp / quarter, 0, 3);
+}
+
+}  // namespace
+
+void HitParam_ApplyRecovery(const CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
+  if (rec->vector < 0 || rec->attack == nullptr) return;
+  const Mrv6AttackBlock& atk = *rec->attack;
+  const uint32_t flags = attack::Flags(atk);
+  t->work_byte_13[kRecoverAir] = t->work_byte_13[kRecoverGround] = t->work_byte_13[kRecoverWall] = 1;
+  t->ukemi_time = -1;
+  t->recover_timing = 0;
+  const bool no_time = (flags & _AtkFlag_NoAirUkemi) != 0;
+  if (no_time) t->work_byte_13[kRecoverAir] = 0;
+  if ((flags & _AtkFlag_NoWallUkemi) != 0) t->work_byte_13[kRecoverWall] = 0;
+  int32_t time = attack::RecoverTime(atk);
+  if (time == 0 && g_BtlVectorTable != nullptr) {
+    if (const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(rec->vector, 0)) time = step->ukemi_time;
+  }
+  const int32_t no_correct =
+      a->no_bound_correct.IsActive() ? a->no_bound_correct.value : ((flags & _AtkFlag_NoBoundCorrect) != 0 ? 1 : 0);
+  t->work_byte_13[kRecoverBoundCorrect] = no_correct != 0 ? 0 : 1;
+  if (!no_time) {
+    if (time >= 0) {
+      const int32_t shown = rec->counter != 0 ? time * 18 / 10 : time;
+      t->ukemi_time = static_cast<int16_t>(std::clamp(shown, 0, 0x7FFF));
+      t->work_byte_12 = 1;
+    } else if (time == -1) {
+      t->work_byte_13[kRecoverAir] = 0;
+    } else {
+      t->work_byte_12 = 0;
+    }
+  }
+  if ((flags & _AtkFlag_NoGroundUkemi) != 0) t->work_byte_13[kRecoverGround] = 0;
+}
+
+int32_t HitParam_ScaleDamage(CHARA_DATA* a, CHARA_DATA* t, int32_t damage, int32_t rate) {
+  const CHARA_STATUS* as = a != nullptr ? a->GetStatus() : nullptr;
+  const CHARA_STATUS* ts = t != nullptr ? t->GetStatus() : nullptr;
+  int64_t r = rate;
+  if (r < 1) r = as != nullptr ? as->vs_atk_val : 0;
+  if (a != nullptr) {
+    r = ResOverrideRate(a->vs_value, static_cast<int32_t>(r));
+    r = ResOverrideRate(a->vs_atk_value, static_cast<int32_t>(r));
+  }
+  int64_t d = int64_t{damage} * r / 100;
+  if (as != nullptr) d += int64_t{as->vs_atk_val_hp[ResLifeQuarter(a)]} * (damage - d) / 100;
+  if (ts != nullptr) {
+    int32_t p = ts->vs_def_val_hp[ResLifeQuarter(t)];
+    p = ResOverrideRate(ResOwnerOrSelf(t)->vs_def_value, p);
+    d += int64_t{p} * (damage - d) / 100;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
+}
+
 void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   const Mrv6AttackBlock& atk = *rec->attack;
   const uint32_t flags = attack::Flags(atk);
@@ -187,7 +274,7 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   if (ResIsBound(t) && !ResIsBoundGroundVector(t)) rec->posture = kPostureRowAir;
   rec->ko = (flags & _AtkFlag_NoKo) != 0 ? 0 : 1;
   rec->base_damage = attack::Damage(atk);
-  rec->damage = std::max(rec->base_damage, 0);
+  rec->damage = HitParam_ScaleDamage(a, t, rec->base_damage, attack::VsRate(atk));
   rec->chip = attack::ChipDamage(atk);
   // No counter of its own: the training or tutorial option may make one.
   int32_t counter = t->counter_hit;
@@ -305,14 +392,30 @@ void Capture_Start(CHARA_DATA* c, CHARA_DATA* v) {
 
 CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name) {
   if (owner == nullptr || name == nullptr || *name == '\0') return nullptr;
-  PlEffectSpawnRequest req;
-  req.owner = owner;
-  req.x = x - (owner->pos_x + owner->ofs_x);
-  req.y = y - (owner->pos_y + owner->ofs_y);
-  if (owner->muki != 0) req.x = -req.x;
-  req.data_kind = 1;
-  req.move = std::string("Mv_") + name;
-  return PlEffect_SpawnFromRequest(req);
+  // A name the common effect data has no pattern of shows nothing (rather
+  // than an object with another pattern's look and no move to end it).
+  const CCharaDataSet* shared = PlEffect_GetSharedEffectData();
+  const Mrv6DataList* patterns = shared != nullptr ? shared->set.list : nullptr;
+  if (patterns == nullptr) return nullptr;
+  int32_t pattern = -1;
+  for (size_t i = 0; i < patterns->patterns.size() && pattern < 0; ++i) {
+    if (patterns->patterns[i] != nullptr && patterns->patterns[i]->name == name) pattern = static_cast<int32_t>(i);
+  }
+  if (pattern < 0) return nullptr;
+  // A standard call of type 8: the offsets in pixels, x in the owner's
+  // facing (the shift rounds toward negative infinity).
+  BtlStdCallRecord call;
+  call.type = 8;
+  call.no = pattern;
+  int32_t dx = (x - (owner->pos_x + owner->ofs_x)) >> 7;
+  if (owner->muki != 0) dx = -dx;
+  call.p[0] = dx;
+  call.p[1] = (y - (owner->pos_y + owner->ofs_y)) >> 7;
+  call.p[2] = static_cast<int32_t>(kSystemEffectFlags & 0xFFFFu);
+  call.p[3] = static_cast<int32_t>(kSystemEffectFlags >> 16);
+  PL_EFFECT* spark = PlEffect_SpawnStdCall(call, owner);
+  if (spark != nullptr) Chara_ReserveMove(spark, (std::string("Mv_") + name).c_str(), 0);
+  return spark;
 }
 
 void Chara_ApplyReceivedHits(CHARA_DATA* t) {
@@ -358,6 +461,8 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     outcome = Chara_CheckGuardFlags(t, a, kind, &index, i);
     if (outcome == 0) break;
   }
+  // The CPU rolls its next guard decision from what this attack did.
+  if (t->control_kind == 1 && !was_bound) Input_GetCpuSource().AttackReached(t, outcome != 0 ? 1 : 2);
   t->guard_state = 0;
   t->guard_work2 = 0;
   int32_t chosen = kResNoVectorChosen;
@@ -414,9 +519,19 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       t->hp -= damage;
       t->hp = std::max(t->hp, 0);
     } else {
+      // The attack's bound effect (burning, electric...) takes over the
+      // target's; an index the table does not hold changes nothing.
+      if (const int32_t bound = attack::BoundEffect(atk); bound != 0) g_PcBoundEff.Select(t, bound);
       Combo_AddHit(a->side, 1, 0);
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
+      // The recoverable life drops by the part of the damage the scaled
+      // damage names; an attack of no base damage leaves it (the share
+      // would divide by 0).
+      if (hp.base_damage != 0) {
+        const int64_t drop = int64_t{damage} * hp.damage / hp.base_damage;
+        t->hp_source = static_cast<int32_t>(std::max<int64_t>(t->hp_source - drop, t->hp));
+      }
       Combo_AddDamage(a->side, damage);
       ScoreCalc_AddDamageScore(a, damage);
       if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
@@ -462,13 +577,32 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       t->counter_hit = 0;
       t->last_damage_chara = a;
     }
-    // The counter mark, then the gauges. The hit and guard sparks
-    // (Hit_SpawnSpark) are not spawned here yet: a spark object created
-    // during resolution does not come back byte for byte from a state
-    // image, so it would break rollbacks.
+    // The counter mark, the spark, then the gauges.
     if (hp.counter != 0) Hit_AnnounceCounter(t, a);
     if (ResOwnerOrSelf(t)->low_life != 0) ResOwnerOrSelf(a)->work_byte_7 = a->work_byte_7 = 1;
+    if (guarded) {
+      const BTLVECTORSTATUS* v = ResVectorEntry(hp.vector);
+      Hit_SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
+    } else if (!is_catch || ((attack::CatchFlags(atk) & kCatchAsStrike) != 0 && hp.vector == -2)) {
+      Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
+      const uint32_t atk_flags = attack::Flags(atk);
+      // The combo's last hit: nothing more of it can touch the target.
+      if ((atk_flags & _AtkFlag_ComboEnd) != 0 && t->obj_flag_byte == 0 && hp.vector != -2) t->wall_count = 10;
+      if ((atk_flags & _AtkFlag_NoBurst) != 0) t->blast_ng = 1;
+    }
+    t->work_byte_15[0] = !guarded && (attack::Flags(atk) & _AtkFlag_HitMark) != 0 ? 1 : 0;
     HitParam_GainGauges(&hp, t, a);
+    // The recovery the reaction allows: none for a knocked-out or captured
+    // target.
+    t->ClearStartPos();
+    const PLAYER_DATA* t_player = t->player;
+    if ((t_player != nullptr && t_player->ko_state[0] != 0) || t->obj_flag_byte != 0) {
+      t->work_byte_13[kRecoverAir] = t->work_byte_13[kRecoverGround] = 0;
+      t->ukemi_time = -1;
+    } else {
+      HitParam_ApplyRecovery(&hp, t, a);
+      t->work_short_5 = static_cast<int16_t>(t->force_ukemi_time_limit.IsActive() ? t->force_ukemi_time_limit.value : 0);
+    }
     if (!was_bound && !was_captured) {
       if (PLAYER_DATA* pl = t->player) pl->cmd_unique_id = pl->cmd_unique_id == -1 ? 1 : pl->cmd_unique_id + 1;
     }
@@ -485,7 +619,10 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     info.flags = (was_bound ? _ImpactFlag_IsBound : 0) | (was_guarding ? _ImpactFlag_IsGuard : 0) |
                  (was_captured ? _ImpactFlag_IsCapture : 0) |
                  (was_bound || was_captured ? _ImpactFlag_IsBound_Old : 0) |
-                 (hp.vector == -2 ? _ImpactFlag_IsSuperArmor : 0);
+                 (hp.vector == -2 ? _ImpactFlag_IsSuperArmor : 0) |
+                 (ResOwnerOrSelf(t)->low_life != 0 ? _ImpactFlag_IsDangerHP : 0) |
+                 (ResOwnerOrSelf(t)->work_byte_11[1] != 0 ? _ImpactFlag_IsCounter : 0) |
+                 (a->as_flags.IsActive() && (a->as_flags.value & 0x20) != 0 ? _ImpactFlag_IsHitNoPlus : 0);
     Chara_CallHitImpact(a, "AttackImpact", &info);
     Chara_CallHitImpact(t, "DamageImpact", &info);
     t->work_byte_13[0] = static_cast<uint8_t>((t->work_byte_13[0] | 0x4) & ~0x2);
@@ -526,6 +663,12 @@ void Btl_ApplyAllHits() {
     Chara_ApplyReceivedHits(o);
   }
   for (CHARA_DATA* o : list) {
+    if (o->control_kind == 1 && (o->hit_status != 0 || o->hit_status_last != 0)) {
+      int32_t bits = 0;
+      if (o->hit_status != 0) bits |= (o->hit_status & 2) != 0 ? 0x2 : 0x1;
+      if (o->hit_status_last != 0) bits |= (o->hit_status_last & 2) != 0 ? 0x20 : 0x10;
+      Input_GetCpuSource().AttackContact(o, bits);
+    }
     if (o->shake_level != 0) {
       o->hit_stop = static_cast<int16_t>(o->hit_stop + o->shake_level);
       o->work_byte_14[1] = static_cast<uint8_t>(std::min<int32_t>(o->hit_stop, kResMaxHitStopShown));

@@ -46,6 +46,19 @@ void HitParam_FillHit(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* atta
 // target and attacker; a counter hit takes the list's counter value, else
 // 13/10 of the hit stop.
 void HitParam_SetHitStop(CBtlHitParam* record);
+// The part of a hit's damage that cannot be recovered (the recoverable life
+// drops by that share of the damage dealt): `rate` percent of it (below 1
+// the attacker's "VS_AtkVal"; its timed overrides replace or scale the
+// rate), then a part of the rest for the quarter of its life each fighter
+// stands in ("VS_AtkVal_HP" of the attacker, "VS_DefVal_HP" of the target,
+// which its owner's override may replace or scale). Never below 0.
+// The target's recovery settings from a hit's record (nothing for a
+// negative vector): air, ground and wall recovery allowed unless the attack
+// forbids them, the recovery time from the attack (else the vector's first
+// step), 18/10 of it on a counter hit, and the bound-time correction unless
+// the attacker's override or the attack switches it off.
+void HitParam_ApplyRecovery(const CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
+int32_t HitParam_ScaleDamage(CHARA_DATA* attacker, CHARA_DATA* target, int32_t damage, int32_t rate);
 // A vector entry's reflex vector r for an attack: above 9999 it applies
 // always (r - 10000), else only with the reflex attack flag; -1 when none
 // or when the target was not hit by the pattern before.
@@ -59,6 +72,7 @@ int32_t Capture_TryStart(CHARA_DATA* catcher, CHARA_DATA* victim);
 void Capture_Start(CHARA_DATA* catcher, CHARA_DATA* victim);
 // Keeps the absolute position while the offset becomes base's origin.
 void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base);
-// A system effect of the shared effect data at a world position, running
-// "Mv_" + name; null when the pool is full or the name is empty.
+// A system effect of the shared effect data at a world position: the
+// pattern of that name, running "Mv_" + name; null when the pool is full,
+// the name is empty or the common effect data has no pattern of that name.
 CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name);

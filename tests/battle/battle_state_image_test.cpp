@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_start.h"
+#include "battle/round_timer.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
@@ -48,6 +50,7 @@ struct FakeHostState {
   int32_t screen[5] = {};
   int32_t net[3] = {};
   int32_t achievements[2] = {};
+  int32_t cpu[4] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
 FakeHostState g_host;
@@ -103,6 +106,9 @@ void InstallFakeHostBlocks() {
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockNetworkStatus, {[](uint8_t* o, size_t r) { return SaveWords(g_host.net, o, r); },
                                [](const uint8_t* i, size_t a) { return LoadWords(g_host.net, i, a); }, CheckWords<3>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockCpuControllers, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cpu, o, r); },
+                                [](const uint8_t* i, size_t a) { return LoadWords(g_host.cpu, i, a); }, CheckWords<4>}));
   ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockInputDisplay,
                                     {[](uint8_t* o, size_t r) {
                                        if (r < 40) return 0;
@@ -119,7 +125,7 @@ void InstallFakeHostBlocks() {
 
 void RemoveHostBlocks() {
   for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
-                    kBtlBlockInputDisplay}) {
+                    kBtlBlockInputDisplay, kBtlBlockCpuControllers}) {
     BtlState_SetHostBlock(n, {});
   }
 }
@@ -171,6 +177,13 @@ void ClearBattle() {
   g_BtlStateSlotFlags = BtlStateSlotFlags{};
   BtlMode_ResetAll();
   Btl_GetWinMark().Reset();
+  for (CBtlPcInfo& info : g_BtlPcInfo) {
+    info.total_score = 0;
+    info.round_history[255] = 0;
+    info.stage_time = StageValues{};
+    info.timer = SideTimer{};
+    info.bonus_tail_words[4] = 0;
+  }
 }
 
 void SetUpBattle() {
@@ -325,6 +338,16 @@ std::vector<StateBlock> StatefulBlocks() {
          const int32_t n = BtlCamera_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
        }},
+      {"round timer",
+       [] {
+         RoundTimer_Get().framesLeft -= 61;
+         RoundTimer_Get().expired = 1;
+       },
+       [] {
+         Bytes b(kRoundTimerImageSize);
+         RoundTimer_SaveState(b.data());
+         return std::string(b.begin(), b.end());
+       }},
       {"effect objects",
        [] {
          g_PlEffect[7].pos_y += 1;
@@ -362,6 +385,12 @@ std::vector<StateBlock> StatefulBlocks() {
          return Raw(w.round_call_state) + Raw(w.chara_view_off) + Raw(w.round_finish) + Raw(w.finish_delay) +
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop) +
                 std::string(pause.begin(), pause.end());
+       }},
+      {"start parameters", [] { StartParam_Get().rounds_to_win = 5; },
+       [] {
+         Bytes b(kStartParamImageSize);
+         StartParam_SaveState(b.data());
+         return std::string(b.begin(), b.end());
        }},
       {"hit and combo displays",
        [] {
@@ -436,7 +465,23 @@ std::vector<StateBlock> StatefulBlocks() {
          }
          return s;
        }},
-      {"side blocks", [] { g_BtlSideBlock[1].battle_time += 3; }, [] { return Raw(g_BtlSideBlock); }},
+      {"side blocks",
+       [] {
+         g_BtlSideBlock[1].battle_time += 3;
+         g_BtlPcInfo[1].total_score += 1LL << 40;
+         g_BtlPcInfo[0].round_history[255] = 9;
+         g_BtlPcInfo[1].stage_time.entries[31] = 5;
+         g_BtlPcInfo[0].timer.speedLevel = 2;
+         g_BtlPcInfo[1].bonus_tail_words[4] = 6;
+       },
+       [] {
+         std::string s = Raw(g_BtlSideBlock);
+         for (const CBtlPcInfo& info : g_BtlPcInfo) {
+           s += Raw(info.total_score) + Raw(info.round_history) + Raw(info.stage_time) + Raw(info.timer) +
+                Raw(info.bonus_tail_words);
+         }
+         return s;
+       }},
       {"music fade", [] { g_host.music[0] = 30; }, [] { return Raw(g_host.music); }},
       {"sound-effect fades", [] { g_host.se[0][4] = 9; }, [] { return Raw(g_host.se); }},
       {"direction tables", [] { std::swap(g_DirReverse[1], g_DirReverse[2]); },
@@ -460,6 +505,7 @@ std::vector<StateBlock> StatefulBlocks() {
       {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
       {"input display", [] { g_host.input_display[5] = 1; },
        [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, true},
+      {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
       {"training recorder", [] { g_TrainingRec.slot_state[0] = 2; },
        [] {
          const TrainingRecorder& t = g_TrainingRec;
@@ -557,9 +603,9 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
   EXPECT_EQ(Find(spans, 14)->size, 12u);
-  // Battle times, guard and combo records, then per side the bonus score,
-  // the six round bonuses and the best combo.
-  EXPECT_EQ(Find(spans, 25)->size, 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));
+  // Both sides' battle information, battle times, guard and combo records,
+  // then per side the bonus score, the six round bonuses and the best combo.
+  EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));
   EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
   EXPECT_EQ(Find(spans, 6)->size, 1085u + 16u);

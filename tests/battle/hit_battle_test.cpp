@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "battle/chara_data.h"
+#include "battle/effect_object.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
@@ -30,6 +32,7 @@ struct HitRun {
   std::vector<std::string> trace;  // frame, then life and hit stop per fighter
   std::vector<std::string> moves[2];
   std::vector<int32_t> hp[2];
+  std::vector<int32_t> hp_source[2];
   std::vector<int32_t> hit_stop[2];
   std::vector<int32_t> gauge[2];
   int32_t ko = 0;  // player 2's knock-out word at the end
@@ -57,6 +60,7 @@ HitRun RunHitInputs(int64_t frames = -1, int32_t low_life = 0) {
     for (int i = 0; i < 2; ++i) {
       run.moves[i].push_back(g_PlayerData[i].move.name);
       run.hp[i].push_back(g_PlayerData[i].hp);
+      run.hp_source[i].push_back(g_PlayerData[i].hp_source);
       run.hit_stop[i].push_back(g_PlayerData[i].hit_stop);
       run.gauge[i].push_back(g_PlayerData[i].sp_gauge.words[CBtlSpGauge::kValue]);
     }
@@ -89,6 +93,10 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   const size_t h = static_cast<size_t>(hit);
   EXPECT_EQ(run.hp[1][h], kHitTraceLife - 1000);
   EXPECT_EQ(run.hp[0][h], kHitTraceLife);
+  // The recoverable life drops only by the part that cannot be recovered:
+  // the status's 20 %, and for both fighters in their top life quarter 15 %
+  // of the rest in turn (200, 320, 422 of the 1000).
+  EXPECT_EQ(run.hp_source[1][h], kHitTraceLife - 422);
   EXPECT_EQ(run.hit_stop[1][h], 10);
   EXPECT_EQ(run.hit_stop[0][h], 10);
   // Gauge: the attacker gains the damage (action entry 100 %), the defender
@@ -133,6 +141,47 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   }
   ASSERT_EQ(golden.size(), run.trace.size());
   for (size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(run.trace[i], golden[i]) << "line " << i;
+}
+
+// The sparks that hits, guards and the clash leave at the point of contact
+// come back whole through the state image: at every frame of the hit inputs
+// a save, a load and a save again give the same bytes, and a replay of the
+// next 4 frames from a load lands on the straight run's image. Every spark
+// ends on its own.
+TEST(HitBattle, SparksComeBackWholeThroughTheImageAndEnd) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  battle::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Load(HitTracePath("hit_trace_inputs.txt"), &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  constexpr int64_t kReplay = 4;
+  std::set<std::string> sparks;
+  for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
+    const std::vector<uint8_t> saved = b.Save();
+    ASSERT_TRUE(b.Load(saved)) << "frame " << f;
+    const std::vector<uint8_t> again = b.Save();
+    ASSERT_TRUE(saved == again) << "frame " << f << ", block " << FirstDifferingBlock(saved, again);
+    if (f + kReplay <= inputs.ScriptLength()) {
+      b.Run(&inputs, f, f + kReplay);
+      const std::vector<uint8_t> straight = b.Save();
+      ASSERT_TRUE(b.Load(saved));
+      b.Run(&inputs, f, f + kReplay);
+      const std::vector<uint8_t> replayed = b.Save();
+      ASSERT_TRUE(straight == replayed) << "frames " << f << " to " << f + kReplay << ", block "
+                                        << FirstDifferingBlock(straight, replayed);
+      ASSERT_TRUE(b.Load(saved));
+    }
+    b.Step(inputs.At(f));
+    int32_t cursor = -1;
+    while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+      // A spark spawned this frame starts its move with its first update.
+      if (e->object_no == kObjectKindSharedData) sparks.insert(e->move.HasName() ? e->move.name : e->next_move.name);
+    }
+  }
+  EXPECT_EQ(sparks, (std::set<std::string>{"Mv_Eff_Hit_PunchA", "Mv_Eff_Hit_Guard", "Mv_Eff_Sousai"}));
+  int32_t cursor = -1;
+  EXPECT_EQ(EffectList_Next(&cursor), nullptr) << "a spark is still alive at the end";
 }
 
 // A punch that takes more life than is left knocks the fighter out: its

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_proc.h"
 #include "battle/chara_data.h"
 #include "chardata/mrv6_file.h"
 #include "battle/combo_state.h"
@@ -232,6 +233,106 @@ TEST_F(StdCallTest, SoundLatchAndDraws) {
   MasterRandSeed(5);
   EXPECT_EQ(StdCall_RandBelow(0), 0);
   EXPECT_NE(MasterRandStep(), next);
+}
+
+}  // namespace
+
+namespace {
+
+// Type 14 on a fighter holding another: the target turns away, hangs at
+// (p0, p1) pixels in front of the holder, and with p3 bit 0 is let go.
+TEST_F(StdCallTest, CapturedTargetIsPlacedThenReleased) {
+  PLAYER_DATA* holder = StdCallFighter(0, 100, 0);
+  PLAYER_DATA* target = StdCallFighter(1, 140, 0);
+  holder->pos_y = -256;
+  holder->capture_chara = target;
+  BtlStdCallRecord call = Make(14, 0, {40, -20, 0, 0, 0, 0});
+  EXPECT_EQ(PlEffect_RunStdCall(holder, &call), 1);
+  EXPECT_EQ(target->muki, 1);  // facing the holder
+  EXPECT_EQ(target->ofs_x, holder->pos_x);
+  EXPECT_EQ(target->ofs_y, holder->pos_y);
+  EXPECT_EQ(target->pos_x, 40 * 128);
+  EXPECT_EQ(target->pos_y, -20 * 128);
+
+  UpdateList_Clear();
+  call = Make(14, 0, {40, -20, 0, 1, 3, 0});  // p3 bit 0: place and release with vector 3
+  PlEffect_RunStdCall(holder, &call);
+  EXPECT_EQ(target->ofs_x, 0);
+  EXPECT_EQ(target->ofs_y, 0);
+  EXPECT_EQ(target->pos_x, holder->pos_x + 40 * 128);
+  EXPECT_EQ(target->pos_y, -256 - 20 * 128);
+  EXPECT_EQ(target->capture_rec.words[CHARA_STATUS_REC::kPending], 1);
+  ASSERT_EQ(g_BtlUpdateList.count, 1);  // back on the update list
+  EXPECT_EQ(g_BtlUpdateList.entries[0].object, target);
+
+  // Nothing to place without a captured target.
+  holder->capture_chara = nullptr;
+  target->pos_x = 7;
+  PlEffect_RunStdCall(holder, &call);
+  EXPECT_EQ(target->pos_x, 7);
+}
+
+TEST_F(StdCallTest, ThrowReleaseKeepsTheTargetOnOrAboveTheGround) {
+  PLAYER_DATA* thrower = StdCallFighter(0, 0, 0);
+  PLAYER_DATA* target = StdCallFighter(1, 0, 1);
+  target->ofs_x = 1000;
+  target->ofs_y = 0;
+  target->pos_x = 50;
+  target->pos_y = 900;  // below the ground once folded in
+  ReactionParams record;
+  record.vector = 2;
+  Throw_Release(thrower, target, record, 1);
+  EXPECT_EQ(target->pos_x, 1050);
+  EXPECT_EQ(target->pos_y, 0);
+  EXPECT_EQ(target->ofs_x, 0);
+}
+
+TEST_F(StdCallTest, FocusNearTheCharacter) {
+  PLAYER_DATA* f = StdCallFighter(0, 100, 0);
+  BtlStdCallRecord call = Make(6, 301, {20, -50, 30, 1, 2, 15000, 0});
+  PlEffect_RunStdCall(f, &call);
+  const CBtlFocusCamera_Element& focus = g_BtlCamera.focus[0];
+  EXPECT_EQ(focus.state, CBtlFocusCamera_Element::kStart);
+  EXPECT_EQ(focus.x, 120 * 128);
+  EXPECT_EQ(focus.y, -50 * 128);
+  EXPECT_FLOAT_EQ(focus.zoom, 1.5f);
+  EXPECT_EQ(focus.in_frames, 30);
+  EXPECT_EQ(focus.in_kind, 1);
+  EXPECT_EQ(focus.out_kind, 2);
+  g_BtlCamera.focus[0].Init();
+}
+
+}  // namespace
+
+namespace {
+
+// A frozen (captured) character and a fast-forwarded battle ask for no
+// sound draws; a frozen character keeps its frame's calls for later.
+TEST_F(StdCallTest, FrozenOrFastForwardedSoundsDrawNothing) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  const BtlStdCallRecord call = Make(9, 0, {3, 100, 4});
+  const auto draws_of = [&] {
+    MasterRandSeed(9);
+    PlEffect_RunStdCall(f, &call);
+    const int32_t after = MasterRandStep();
+    MasterRandSeed(9);
+    return after != MasterRandStep();
+  };
+  EXPECT_TRUE(draws_of());
+  f->obj_flag_byte = 1;
+  EXPECT_FALSE(draws_of());
+  f->obj_flag_byte = 0;
+  g_BtlProc.fast_forward = 1;
+  EXPECT_FALSE(draws_of());
+  g_BtlProc.fast_forward = 0;
+
+  f->work_byte_6 = 1;
+  f->obj_flag_byte = 1;
+  Chara_RunFrameStdCalls(f);
+  EXPECT_EQ(f->work_byte_6, 1);  // still pending
+  f->obj_flag_byte = 0;
+  Chara_RunFrameStdCalls(f);
+  EXPECT_EQ(f->work_byte_6, 0);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "save/achievement_queue.h"
 #include "save/replay_recorder.h"
 #include "save/sys_save_data.h"
-#include "scene/framework_scene_seams.h"
+#include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
@@ -82,7 +82,7 @@ class PlayRecordsTest : public ::testing::Test {
     g_BtlPcInfo[1].chara_no = 5;
     g_BtlCharaTable.entries.clear();
     BtlResult_Reset();
-    ResetOnlineHookSeams();
+    ResetOnlineHooks();
     g_BtlSessionWords = BtlSessionWords{};
     ReplayRecorder_Stop();
     ReleaseStore();  // a case that sets up again replaces its own store
@@ -99,7 +99,7 @@ class PlayRecordsTest : public ::testing::Test {
     g_BtlPcInfo[1] = CBtlPcInfo{};
     g_BtlCharaTable.entries.clear();
     BtlResult_Reset();
-    ResetOnlineHookSeams();
+    ResetOnlineHooks();
     g_BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
     ResetSceneGlobals();
@@ -328,7 +328,9 @@ TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
   EXPECT_EQ(BattleActivity_Get(7), 1);
   EXPECT_EQ(BattleActivity_Get(8), 40);
   EXPECT_EQ(BattleActivity_Get(9), 6);
-  // The entries are free again and reused.
+  // Applied entries are kept 30 more frames (a rollback over the applying
+  // frame must find them applied), then free again and reused.
+  for (int frame = 0; frame < 30; ++frame) AchievementQueue_Step();
   const size_t entries = AchievementQueue().size();
   IncrementBattleActivity(7);
   EXPECT_EQ(AchievementQueue().size(), entries);
