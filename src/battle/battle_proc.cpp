@@ -452,6 +452,10 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     g_mode_host->UpdateTutorialLesson();
   }
   // 8. The combo bookkeeping lands with the combo display.
+  if (U) {
+    Trace("UpdateCockpit");
+    g_presenter->UpdateCockpit();
+  }
   // 9. The mode's panels.
   if (D) {
     Trace("DrawPanels");

@@ -3,6 +3,7 @@
 #include "battle_view/cutin_view.h"
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
+#include "hud/cockpit_feed.h"
 
 namespace battle_view {
 
@@ -40,6 +41,21 @@ void BattleViewPresenter::DrawStage(bool) {
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
   if (draw) Chara_DrawInBattle(object, matrices_);
 }
+
+void BattleViewPresenter::UpdateCockpit() {
+  // A battle that no loader gave a cockpit still gets one, without portraits.
+  if (hud::Cockpit_Get() == nullptr) {
+    const int32_t none[2] = {-1, -1};
+    hud::Cockpit_CreateForBattle(0, none);
+  }
+  hud::Cockpit_FeedFromBattle();
+}
+
+void BattleViewPresenter::DrawPanels(bool, bool) {
+  if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) cockpit->Draw();
+}
+
+void BattleViewPresenter::ReleaseBattleResources() { hud::Cockpit_Destroy(); }
 
 BattleViewPresenter& Presenter() {
   static BattleViewPresenter presenter;

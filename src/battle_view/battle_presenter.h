@@ -4,8 +4,9 @@
 //
 // So far it draws the screen flash, the black screen of the online pacing,
 // the stage (stage_view.h) and the battle objects (chara_draw_battle.h), and
-// drops a repeated step's queued drawing; the HUD and the mode panels draw
-// nothing until their drawing lands.
+// drops a repeated step's queued drawing, and keeps the head-up display
+// (hud/battle_cockpit.h): fed and advanced every stepped frame, drawn over the
+// battle; the mode panels draw nothing until their drawing lands.
 #pragma once
 
 #include "battle/battle_proc.h"
@@ -21,6 +22,9 @@ class BattleViewPresenter : public BtlPresenter {
   void SetupStageMatrices() override;
   void DrawStage(bool grayscale) override;
   void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
+  void UpdateCockpit() override;
+  void DrawPanels(bool update, bool full) override;
+  void ReleaseBattleResources() override;
 
  private:
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(CBtlCamera{});

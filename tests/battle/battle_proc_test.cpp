@@ -125,6 +125,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "SetupStageMatrices",
       "ObjectPass",
       "UpdateTutorialLesson",
+      "UpdateCockpit",
       "DrawPanels",
       "DrawStage",
       "DrawWaitOverlays",
