@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "battle/move_request.h"
+#include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
 
 // ---- character data set (battle core's character table) ----
 
-// One loaded character: its pattern table, sheet and part pictures.
+// One loaded character: its pattern table, sheet and part pictures, and
+// its palettes with the colour it is drawn in.
 struct CCharaDataSet {
   Mrv6Set set;
+  CCharaPalette palette;
 };
 
 // ---- special gauge (battle presentation) ----

@@ -6,6 +6,7 @@
 #include "battle/clash.h"
 #include "battle/effect_object.h"
 #include "battle/hit_detect.h"
+#include "battle/std_call.h"
 #include "battle/update_list.h"
 
 void PlEffect_RunHitPasses() {
@@ -28,7 +29,14 @@ void PlEffect_RunHitPasses() {
 }
 
 void PlEffect_RunHitInterrupts(int32_t) {}
-void PlEffect_RunStdCalls() {}
+void PlEffect_RunStdCalls() {
+  // Objects the calls spawn join the list's end and run their first
+  // frame's calls in the same pass.
+  int32_t cursor = -1;
+  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+    if (e->exist != 0) Chara_RunFrameStdCalls(e);
+  }
+}
 
 void PlEffect_ResetAll() {
   g_PlEffectCursor = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/chara_neighbours.h"
+#include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_sprite.h"
 #include "gfx/bmp_cut_sheet.h"
 #include "gfx/draw_list.h"
@@ -28,13 +29,23 @@ void DrawObjectThroughStage(CharaDrawParam* param, const void* object, const Mrv
   Chara_DrawSprite(param, static_cast<const CHARA_DATA*>(object), x, selector, filterFlag);
 }
 
-// A sheet's pages are built on its first draw, from the sheet's own palette
-// in both halves (the mirrored sprite reads the second), until the fighters'
-// palette choice lands.
-bool SheetReadyToDraw(CBmpCutSheet* sheet) {
+// A sheet's pages are built on its first draw, from the data set's colour
+// in use: its part-0 first-half and second-half palettes (the mirrored
+// sprite reads the second). A data set without that colour draws with the
+// sheet's own palette in both.
+bool SheetReadyToDraw(CBmpCutSheet* sheet, const CCharaPalette& palette) {
   if (sheet == nullptr || !sheet->loaded) return false;
   if (!sheet->pages.empty() && sheet->palette_texture != nullptr) return true;
-  uint8_t* palettes[2] = {sheet->palette_a.data(), sheet->palette_a.data()};
+  const int32_t colour = palette.current_colour;
+  if (palette.HasColour(colour)) {
+    const uint8_t* a = palette.Palette(colour, 0);
+    const uint8_t* b = palette.Palette(colour, CCharaPalette::kParts);
+    std::copy(a, a + sheet->palette_a.size(), sheet->palette_a.begin());
+    std::copy(b, b + sheet->palette_b.size(), sheet->palette_b.begin());
+  } else {
+    sheet->palette_b = sheet->palette_a;
+  }
+  uint8_t* palettes[2] = {sheet->palette_a.data(), sheet->palette_b.data()};
   return CBmpCutSheet::CreatePages(sheet, palettes, 2);
 }
 
@@ -63,12 +74,14 @@ int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing) {
 
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
   if (object == nullptr || object->CurrentFrame() == nullptr) return;
+  const BattleObjectLook look = Chara_GetLook(*object, true);
+  if (!look.shown) return;
   // An effect object draws from its owning fighter's data set.
   const PLAYER_DATA* player = object->player;
   if (player == nullptr && object->owner != nullptr) player = object->owner->player;
   if (player == nullptr || player->chara_data_set == nullptr) return;
   const Mrv6Set& set = player->chara_data_set->set;
-  if (set.list == nullptr || !SheetReadyToDraw(set.sheet)) return;
+  if (set.list == nullptr || !SheetReadyToDraw(set.sheet, player->chara_data_set->palette)) return;
   SetCharaStageSpriteDrawer(DrawObjectThroughStage);
 
   CharaSpriteContext ctx;
@@ -86,10 +99,11 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
 
   CharaSpriteRequest request;
   request.object = object;
-  request.x = object->pos_x + object->ofs_x;
-  request.y = object->pos_y + object->ofs_y;
-  request.xOffset = Chara_ShakeOffset(object->shake_level, object->muki);
-  request.colour = object->color;
+  request.x = look.x;
+  request.y = look.y;
+  request.xOffset = look.shake_x;
+  request.colour = look.multiply;
+  request.addColour = look.add;
   request.blend = 1;
   request.list = gfx::GetDefaultDrawList();
   request.priority = kBattleObjectPriority;

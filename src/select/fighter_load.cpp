@@ -178,6 +178,15 @@ void LoadSlotData(CBattleSlotList* list, int32_t slot) {
     return;
   }
   if (record.color >= 0 && record.color < g_palettes[slot].count) g_palettes[slot].current = record.color;
+  {
+    CCharaPalette& palette = g_data_sets[slot].palette;
+    palette.Release();
+    for (int32_t part = 0; part < FighterPalette::kParts; ++part) {
+      const std::vector<uint8_t>& bytes = g_palettes[slot].parts[part];
+      if (!bytes.empty()) palette.ParsePaletteData(bytes.data(), bytes.size(), part);
+    }
+    palette.SetCurrent(g_palettes[slot].current, 0);
+  }
   if (FighterLoad_IsAborted()) return;
   list->loaded[slot] = true;
 }

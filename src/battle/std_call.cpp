@@ -1,0 +1,421 @@
+#include "battle/std_call.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "battle/battle_camera.h"
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
+#include "battle/bound_effect_table.h"
+#include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/chara_ops.h"
+#include "battle/combo_state.h"
+#include "battle/rand_state.h"
+
+uint8_t g_StdCallSoundLatch = 0;
+
+namespace {
+
+enum VecWord { kSpeedX = 0, kAccelX = 1, kSpeedY = 2, kAccelY = 3 };
+constexpr int32_t kUnitsPerPixel = 128;
+constexpr int32_t kPolarBurst = 30000;
+constexpr int32_t kSlowMotionMask = 0xFFFF;
+constexpr int16_t kFrontDrawPriority = 66;
+constexpr float kTurnUnits = 10000.0f;
+
+bool FacesLeft(const CHARA_DATA* c) { return c->muki != 0; }
+
+// A turn that takes effect turns the followers that turn with the object.
+void Face(CHARA_DATA* c, int32_t dir) {
+  if (Chara_SetMuki(c, dir, false) != 0) Chara_TurnFollowers(c);
+}
+
+CHARA_DATA* EnemyOf(CHARA_DATA* c) {
+  CHARA_DATA* root = c->GetRoot();
+  if (root->opponent != nullptr) return root->opponent;
+  return Btl_GetActiveFighter(root->side == 0 ? 1 : 0);
+}
+
+// Type 11 and 111: a burst of objects of the character's own data.
+void SpawnBurst(CHARA_DATA* c, const BtlStdCallRecord& call) {
+  const int32_t* p = call.p;
+  const int32_t count = p[5] != 0 ? p[5] : (p[4] != 0 ? p[4] : 1);
+  for (int32_t i = 0; i < count; ++i) {
+    BtlStdCallRecord spawn;
+    spawn.type = call.type == 111 ? 101 : 1;
+    spawn.no = call.no + (p[5] != 0 ? StdCall_RandBelow(p[4] > 0 ? p[4] : 1) : i);
+    if (p[3] == kPolarBurst) {
+      const int32_t radius = StdCall_RandBelow(std::max(p[2], 1));
+      const float angle = static_cast<float>(StdCall_RandBelow(360)) * std::numbers::pi_v<float> / 180.0f;
+      spawn.p[0] = p[0] + static_cast<int32_t>(std::sin(angle) * static_cast<float>(radius));
+      spawn.p[1] = p[1] + static_cast<int32_t>(std::cos(angle) * static_cast<float>(radius));
+    } else {
+      spawn.p[0] = p[0] + StdCall_RandBelow(std::max(p[2], 1));
+      spawn.p[1] = p[1] + StdCall_RandBelow(std::max(p[3], 1));
+    }
+    spawn.p[2] = p[6];
+    spawn.p[3] = p[7];
+    spawn.p[7] = p[8] + (p[9] != 0 ? StdCall_RandBelow(p[9]) : 0);
+    spawn.p[8] = p[10];
+    if (PlEffect_SpawnStdCall(spawn, c) == nullptr) return;  // the pool is full
+  }
+}
+
+// Type 5: on the character's linked (captured) target.
+void OnTarget(CHARA_DATA* c, const BtlStdCallRecord& call) {
+  CHARA_DATA* target = c->capture_chara;
+  if (target == nullptr) return;
+  switch (call.no) {
+    case 0:
+      g_PcBoundEff.Select(target, call.p[0]);
+      break;
+    case 2:
+      Face(target, -1);
+      break;
+    default:
+      break;
+  }
+}
+
+void SetFacing(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
+  switch (p[0]) {
+    case 0:
+      Face(c, -1);
+      break;
+    case 1: {
+      const CHARA_DATA* enemy = EnemyOf(c);
+      if (enemy == nullptr) break;
+      const int32_t ahead = p[2] * 256 * (FacesLeft(enemy) ? -1 : 1);
+      const int32_t ex = enemy->pos_x + ahead;
+      if (ex > c->pos_x) Face(c, 0);
+      if (ex < c->pos_x) Face(c, 1);
+      break;
+    }
+    case 4:
+      Face(c, 0);
+      break;
+    case 5:
+      Face(c, 1);
+      break;
+    case 6:
+      Face(c, (MasterRandStep() & 1) == 0 ? 0 : 1);
+      break;
+    case 7:
+      Chara_SetMuki(c, k->muki, false);
+      break;
+    default:
+      break;
+  }
+}
+
+// A value in [lo, hi): lo plus a draw below the span.
+int32_t RandRange(int32_t lo, int32_t hi) { return lo + StdCall_RandBelow(hi - lo); }
+
+void SetVelocity(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
+  int32_t* v = c->vec.words;
+  switch (p[11]) {
+    case 0: {
+      int32_t speed = RandRange(p[0], p[1]);
+      int32_t accel = RandRange(p[2], p[3]);
+      if (p[4] != 0) {
+        v[kSpeedY] = speed;
+        v[kAccelY] = accel;
+      } else {
+        if (FacesLeft(c)) {
+          speed = -speed;
+          accel = -accel;
+        }
+        v[kSpeedX] = speed;
+        v[kAccelX] = accel;
+      }
+      break;
+    }
+    case 1: {
+      const int32_t speed = p[0] + StdCall_RandBelow(p[1]);
+      float turn = static_cast<float>(p[3] + StdCall_RandBelow(p[4])) / kTurnUnits;
+      if (FacesLeft(c)) turn = -turn;
+      const float rad = turn * 2.0f * std::numbers::pi_v<float>;
+      const float s = std::sin(rad), co = std::cos(rad);
+      float accel = static_cast<float>(p[2]);
+      if (p[5] == 1) accel = p[2] != 0 ? -static_cast<float>(speed) / static_cast<float>(p[2]) : static_cast<float>(speed);
+      v[kSpeedX] = static_cast<int32_t>(static_cast<float>(speed) * s);
+      v[kSpeedY] = static_cast<int32_t>(-static_cast<float>(speed) * co);
+      v[kAccelX] = static_cast<int32_t>(accel * s);
+      v[kAccelY] = static_cast<int32_t>(-accel * co);
+      break;
+    }
+    case 2: {
+      const int32_t frames = p[0];
+      if (frames <= 1 || p[1] <= 0) break;
+      const int32_t half = frames / 2;
+      const int32_t t = frames % 2 == 0 ? (frames + 1) * half : half * (frames + 2);
+      v[kSpeedX] = (k->pos_x - c->pos_x) / frames;
+      v[kAccelX] = 0;
+      v[kAccelY] = p[1];
+      v[kSpeedY] = (k->pos_y + p[2] * kUnitsPerPixel - t * p[1] - c->pos_y) / frames;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Type 6 no 16: speed at an angle in degrees, or towards a point.
+void SetAngleVelocity(CHARA_DATA* c, const int32_t* p) {
+  int32_t* v = c->vec.words;
+  if (p[11] == 0) {
+    int32_t angle = p[0] + (p[1] != 0 ? StdCall_RandBelow(p[1]) : 0);
+    const int32_t speed = p[2] + (p[3] != 0 ? StdCall_RandBelow(p[3] + 1) : 0);
+    angle %= 360;
+    if (FacesLeft(c)) {
+      angle = 180 - angle;
+      if (angle < 0) angle += 360;
+    }
+    const float rad = static_cast<float>(angle) * std::numbers::pi_v<float> / 180.0f;
+    v[kSpeedX] = static_cast<int32_t>(std::cos(rad) * static_cast<float>(speed));
+    v[kSpeedY] = static_cast<int32_t>(std::sin(rad) * static_cast<float>(speed));
+  } else if (p[11] == 1) {
+    const int32_t dx = g_BtlCamera.display.x + p[0] * kUnitsPerPixel - c->pos_x;
+    const int32_t dy = g_BtlCamera.display.y + p[1] * kUnitsPerPixel - c->pos_y;
+    const int32_t div = p[2] > 1 ? p[2] : 1;
+    v[kSpeedX] = dx / div;
+    v[kSpeedY] = dy / div;
+    v[kAccelX] = v[kAccelY] = 0;
+  }
+}
+
+// Type 6 no 12: placing the character.
+void SetPosition(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
+  switch (p[11]) {
+    case 1: {
+      Btl_ResetCamera();
+      int32_t x = p[0] * kUnitsPerPixel;
+      if ((p[2] & 1) != 0 && FacesLeft(k)) x = -x;
+      c->pos_x = x;
+      c->pos_y = p[1] * kUnitsPerPixel;
+      break;
+    }
+    case 2: {
+      const CHARA_DATA* from = c->parent != nullptr ? c->parent : k;
+      c->pos_x = from->pos_x + p[0] * kUnitsPerPixel * (FacesLeft(from) ? -1 : 1);
+      c->pos_y = from->pos_y + p[1] * kUnitsPerPixel;
+      break;
+    }
+    case 3: {
+      const int32_t edge = Btl_GetStageHalfWidth();
+      c->pos_x = std::clamp(c->pos_x, -edge, edge);
+      break;
+    }
+    case 0: {
+      const bool keep_x = (p[4] & 0x4) != 0, keep_y = (p[4] & 0x8) != 0;
+      if ((p[4] & 0x2) != 0) {
+        if (!keep_x) k->pos_x = c->pos_x;
+        if (!keep_y) k->pos_y = c->pos_y;
+        break;
+      }
+      CHARA_DATA* mover = p[3] == 1 ? c : k;
+      const int32_t d = p[0] * kUnitsPerPixel * ((p[4] & 0x10) == 0 && FacesLeft(mover) ? -1 : 1);
+      int32_t x = mover->pos_x, y = mover->pos_y;
+      if ((p[4] & 0x1) != 0) {
+        if (const CHARA_DATA* enemy = EnemyOf(mover)) {
+          x = enemy->pos_x;
+          y = 0;
+        }
+        x += d;
+        y += p[1] * kUnitsPerPixel;
+      } else if (p[2] != 0) {
+        x = g_BtlCamera.display.x - d;
+        y = p[1] * kUnitsPerPixel;
+      } else {
+        x += d;
+        y += p[1] * kUnitsPerPixel;
+      }
+      if (!keep_x) mover->pos_x = x;
+      if (!keep_y) mover->pos_y = y;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Types 19 and 112: the side's combo damage scaling.
+void ScaleCombo(int32_t side, const int32_t* p) {
+  if (side < 0 || side > 1) return;
+  BtlComboRecord& rec = g_BtlCombo[side];
+  if (rec.proration < 1) rec.proration = 100;
+  if (p[0] == 0) return;
+  if (p[1] == 1) {
+    rec.proration = rec.proration * p[0] / 100;
+  } else if (p[1] == 2) {
+    rec.proration -= p[0];
+  } else {
+    rec.proration = std::min(rec.proration, p[0]);
+  }
+  rec.proration = std::max(rec.proration, 1);
+  rec.last_proration = p[0];
+}
+
+void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
+  const int32_t* p = call.p;
+  CHARA_DATA* k = c->GetRoot();
+  int32_t* v = c->vec.words;
+  switch (call.no) {
+    case 1:
+      if ((p[10] & 1) != 0) {
+        for (BtlQuakeSlot& slot : g_BtlCamera.quakes) slot = BtlQuakeSlot{};
+        g_BtlCamera.quake_active = 0;
+      }
+      if (p[0] != 0) CBtlCamera_Element::SetQuake(&g_BtlCamera, p[0], p[4], p[5]);
+      if ((p[3] & kSlowMotionMask) != 0) SlowMotionList_ApplyEffect(p[3] & kSlowMotionMask);
+      break;
+    case 5:
+      SetFacing(c, k, p);
+      break;
+    case 6:
+      SetVelocity(c, k, p);
+      break;
+    case 11:
+      if (k->GetObjectKind() == 1 && p[1] != 0) Btl_SetStopTimeAll(&g_StopTimeList, static_cast<uint32_t>(std::max(p[0], 0)));
+      break;
+    case 12:
+      SetPosition(c, k, p);
+      break;
+    case 16:
+      SetAngleVelocity(c, p);
+      break;
+    case 19:
+      ScaleCombo(k->side, p);
+      break;
+    case 112:
+      ScaleCombo(c->side, p);
+      break;
+    case 21: {
+      CBtlCamera_Element& truth = g_BtlCamera.smoothed;
+      const CBtlCamera_Element& view = g_BtlCamera.view;
+      truth.object = view.object;
+      truth.x = view.x;
+      truth.y = view.y;
+      truth.z = view.z;
+      truth.zoom = view.zoom;
+      break;
+    }
+    case 22: {
+      const int32_t value = p[0] + (p[1] != 0 ? MasterRandDraw(p[1]) : 0);
+      const float scale = static_cast<float>(value) / kTurnUnits;
+      if (p[5] == 0 || p[5] == 2) c->scale_x = scale;
+      if (p[5] == 1 || p[5] == 2) c->scale_y = scale;
+      if (p[5] == 10) c->angle = value;
+      break;
+    }
+    case 106:
+      if (p[1] == 1) c->object_flags |= static_cast<uint32_t>(p[0]);
+      if (p[1] == 0 || p[1] == 2) c->object_flags &= ~static_cast<uint32_t>(p[0]);
+      break;
+    case 116: {
+      float turn = static_cast<float>(c->angle) / kTurnUnits;
+      if (FacesLeft(c)) turn = 1.0f - turn;
+      const float rad = turn * 2.0f * std::numbers::pi_v<float>;
+      v[kSpeedX] = static_cast<int32_t>(static_cast<float>(p[0]) * std::sin(rad));
+      v[kSpeedY] = static_cast<int32_t>(-static_cast<float>(p[0]) * std::cos(rad));
+      break;
+    }
+    case 153:
+      c->draw_prio = kFrontDrawPriority;
+      break;
+    case 310:
+      if (c->object_no >= kObjectKindFirstEffect) {
+        PlEffect_SetObjectFlags(c, static_cast<uint32_t>(p[3]) << 16 | (static_cast<uint32_t>(p[2]) & 0xFFFFu));
+      }
+      break;
+    case 311:
+      if (c->object_no >= kObjectKindFirstEffect) {
+        PlEffect_ClearObjectFlags(c, static_cast<uint32_t>(p[3]) << 16 | (static_cast<uint32_t>(p[2]) & 0xFFFFu));
+      }
+      break;
+    case 1100:
+      if (p[0] == 0) {
+        v[kSpeedX] = -v[kSpeedX];
+        v[kAccelX] = -v[kAccelX];
+      } else if (p[0] == 1) {
+        v[kSpeedY] = -v[kSpeedY];
+        v[kAccelY] = -v[kAccelY];
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Type 9: the draws and the latch of a sound request.
+void Sound(const BtlStdCallRecord& call) {
+  if (g_StdCallSoundLatch != 0) return;
+  const int32_t* p = call.p;
+  if (call.no == 0 || call.no == 1) {
+    if (p[1] != 0 && StdCall_Rand512() > p[1]) return;
+    if (p[6] == 2) g_StdCallSoundLatch = 1;
+    if (p[2] > 0) StdCall_RandBelow(p[2]);
+  } else if (call.no == 2 || call.no == 3) {
+    int32_t n = 0;
+    for (int i = 0; i < 5; ++i) n += p[i] != -1 ? 1 : 0;
+    if (n > 0) StdCall_RandBelow(n);
+  }
+}
+
+}  // namespace
+
+int32_t StdCall_RandBelow(int32_t n) {
+  const int32_t raw = MasterRandStep();
+  return n > 0 ? raw % n : 0;
+}
+
+int32_t StdCall_Rand512() { return MasterRandStep() & 511; }
+
+int32_t PlEffect_RunStdCall(CHARA_DATA* object, const BtlStdCallRecord* call) {
+  if (object == nullptr || call == nullptr) return 0;
+  switch (call->type) {
+    case 1:
+    case 101:
+    case 8:
+    case 108:
+      PlEffect_SpawnStdCall(*call, object);
+      return 1;
+    case 5:
+      OnTarget(object, *call);
+      return 1;
+    case 6:
+      General(object, *call);
+      return 1;
+    case 9:
+      Sound(*call);
+      return 1;
+    case 11:
+    case 111:
+      SpawnBurst(object, *call);
+      return 1;
+    case 14:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void Chara_RunFrameStdCalls(CHARA_DATA* object) {
+  if (object == nullptr || object->work_byte_6 == 0) return;
+  if (g_BtlHoldWords.pause_state != 0) return;
+  g_StdCallSoundLatch = 0;
+  for (size_t i = 0;; ++i) {
+    const Mrv6Frame* frame = object->CurrentFrame();
+    if (frame == nullptr || i >= frame->effects.size()) break;
+    const Mrv6EffectBlock* block = frame->effects[i];
+    if (block == nullptr) continue;
+    BtlStdCallRecord call;
+    call.type = block->kind;
+    call.no = block->number;
+    std::copy(std::begin(block->params), std::end(block->params), call.p);
+    PlEffect_RunStdCall(object, &call);
+  }
+  object->work_byte_6 = 0;
+}

@@ -1,0 +1,37 @@
+// Standard calls: one numbered engine operation that a character-data frame
+// or a battle script asks a battle object to perform (spawn effect objects,
+// turn, set velocities and positions, shake the camera, scale combo damage,
+// set flags). A frame carries a list of them (its effect blocks, run when
+// the frame starts); the script call BMvEff.StdCall builds one and runs it
+// at once. Every random draw comes from the battle's master generator, so a
+// replayed frame runs the same calls with the same results.
+//
+// Sound requests (type 9) keep their draws and the per-frame latch, but the
+// battle plays nothing itself: it has no sound device.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/effect_object.h"
+
+struct CHARA_DATA;
+
+// Runs one call on the object; 1 when the type is one of 1, 5, 6, 8, 9, 11,
+// 14, 101, 108 and 111, 0 for any other type or a null record or object.
+int32_t PlEffect_RunStdCall(CHARA_DATA* object, const BtlStdCallRecord* call);
+
+// The calls of the object's current frame, once when the frame starts:
+// nothing unless the object entered a new frame or pattern this step (its
+// `work_byte_6`), and nothing while the battle is paused (the flag then
+// stays set). Clears the sound latch first and the flag after; the
+// frame is read again after each call, since a call may change it.
+void Chara_RunFrameStdCalls(CHARA_DATA* object);
+
+// Draws of the master generator as the calls make them: below n the raw
+// value modulo n (0 for n of 0 or less, still one draw), and 0..511 its low
+// nine bits.
+int32_t StdCall_RandBelow(int32_t n);
+int32_t StdCall_Rand512();
+
+// The per-frame sound latch (a type 9 call with p6 = 2 sets it).
+extern uint8_t g_StdCallSoundLatch;

@@ -1,0 +1,210 @@
+// Standard calls: the spawns and bursts, the general operations on the
+// character (scale, velocity, combo scaling, facing, flags) and the draws
+// and sound latch, run on plain fighters without character data.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/battle_camera.h"
+#include "battle/chara_data.h"
+#include "battle/combo_state.h"
+#include "battle/effect_object.h"
+#include "battle/effect_step.h"
+#include "battle/rand_state.h"
+#include "battle/std_call.h"
+#include "battle/update_list.h"
+
+namespace {
+
+class StdCallTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+
+  static void Clear() {
+    PlEffect_ResetAll();
+    UpdateList_Clear();
+    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+    g_BtlCombo[0].Reset();
+    g_BtlCombo[1].Reset();
+    g_StdCallSoundLatch = 0;
+    MasterRandSeed(1234);
+  }
+
+  static PLAYER_DATA* StdCallFighter(int i, int32_t x_px, uint8_t muki) {
+    PLAYER_DATA& f = g_PlayerData[i];
+    f.exist = 1;
+    f.player = &f;
+    f.side = static_cast<uint8_t>(i);
+    f.pos_x = x_px * 128;
+    f.muki = muki;
+    g_BtlActiveFighter[i] = &f;
+    return &f;
+  }
+
+  static BtlStdCallRecord Make(int32_t type, int32_t no, std::vector<int32_t> params) {
+    BtlStdCallRecord r;
+    r.type = type;
+    r.no = no;
+    for (size_t i = 0; i < params.size() && i < 12; ++i) r.p[i] = params[i];
+    return r;
+  }
+
+  static std::vector<int32_t> SpawnedPatterns() {
+    std::vector<int32_t> out;
+    int32_t cursor = -1;
+    while (PL_EFFECT* e = EffectList_Next(&cursor)) out.push_back(e->anim.pattern);
+    return out;
+  }
+};
+
+TEST_F(StdCallTest, BurstCounts) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  // p5 = 0, p4 = 0: one object of pattern no.
+  BtlStdCallRecord call = Make(11, 20, {0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(PlEffect_RunStdCall(f, &call), 1);
+  EXPECT_EQ(SpawnedPatterns(), (std::vector<int32_t>{20}));
+  PlEffect_ResetAll();
+  // p5 = 0, p4 = 3: patterns no, no + 1, no + 2.
+  call = Make(11, 20, {0, 0, 0, 0, 3, 0});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(SpawnedPatterns(), (std::vector<int32_t>{20, 21, 22}));
+  PlEffect_ResetAll();
+  // p5 = 3, p4 = 5: three objects, each no plus its own draw below 5.
+  call = Make(11, 20, {0, 0, 0, 0, 5, 3});
+  PlEffect_RunStdCall(f, &call);
+  const std::vector<int32_t> patterns = SpawnedPatterns();
+  ASSERT_EQ(patterns.size(), 3u);
+  for (int32_t p : patterns) {
+    EXPECT_GE(p, 20);
+    EXPECT_LT(p, 25);
+  }
+  PlEffect_ResetAll();
+  // Type 111 counts from the owner's pattern; a negative count spawns nothing.
+  f->anim.pattern = 40;
+  call = Make(111, 2, {0, 0, 0, 0, 2, 0});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(SpawnedPatterns(), (std::vector<int32_t>{42, 43}));
+  PlEffect_ResetAll();
+  call = Make(11, 0, {0, 0, 0, 0, 0, -2});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_TRUE(SpawnedPatterns().empty());
+}
+
+TEST_F(StdCallTest, BurstsAreTheSameForTheSameSeed) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  const BtlStdCallRecord call = Make(11, 0, {10, 20, 50, 30000, 8, 6, 0, 0, 100, 400});
+  auto run = [&] {
+    PlEffect_ResetAll();
+    MasterRandSeed(99);
+    PlEffect_RunStdCall(f, &call);
+    std::vector<int32_t> out;
+    int32_t cursor = -1;
+    while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+      out.insert(out.end(), {e->anim.pattern, e->pos_x, e->pos_y, e->angle});
+    }
+    return out;
+  };
+  const std::vector<int32_t> first = run();
+  EXPECT_EQ(first.size(), 6u * 4u);
+  EXPECT_EQ(run(), first);
+}
+
+TEST_F(StdCallTest, GeneralOperations) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  // no 22, p5 = 2, p0 = 15,000: both scales 1.5.
+  BtlStdCallRecord call = Make(6, 22, {15000, 0, 0, 0, 0, 2});
+  EXPECT_EQ(PlEffect_RunStdCall(f, &call), 1);
+  EXPECT_FLOAT_EQ(f->scale_x, 1.5f);
+  EXPECT_FLOAT_EQ(f->scale_y, 1.5f);
+  call = Make(6, 22, {2500, 0, 0, 0, 0, 10});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(f->angle, 2500);
+
+  // no 19: a scale of 0 first becomes 100; p1 = 1 multiplies, p1 = 0 takes
+  // the smaller.
+  g_BtlCombo[0].proration = 0;
+  call = Make(6, 19, {50, 1});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(g_BtlCombo[0].proration, 50);
+  g_BtlCombo[0].proration = 0;
+  call = Make(6, 19, {150, 0});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(g_BtlCombo[0].proration, 100);
+  EXPECT_EQ(g_BtlCombo[0].last_proration, 150);
+
+  // no 6, p11 = 2: an arc of p0 frames to the root owner, T = 10 for 4
+  // frames and 14 for 5.
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Make(1, 0, {}), f);
+  ASSERT_NE(e, nullptr);
+  e->pos_x = -4 * 128;
+  e->pos_y = 0;
+  call = Make(6, 6, {4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->vec.words[0], 128);         // (0 - -512) / 4
+  EXPECT_EQ(e->vec.words[2], -10 * 2 / 4);  // (0 - 10 x 2 - 0) / 4
+  EXPECT_EQ(e->vec.words[3], 2);
+  call.p[0] = 5;
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->vec.words[2], -14 * 2 / 5);
+
+  // no 1100 mirrors; no 106 sets and clears flags; no 5 turns.
+  e->vec.words[0] = 300;
+  e->vec.words[1] = -5;
+  call = Make(6, 1100, {0});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->vec.words[0], -300);
+  EXPECT_EQ(e->vec.words[1], 5);
+  call = Make(6, 106, {0x40, 1});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_NE(e->object_flags & 0x40u, 0u);
+  call = Make(6, 106, {0x40, 2});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->object_flags & 0x40u, 0u);
+  call = Make(6, 5, {5});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(f->muki, 1);
+  call = Make(6, 5, {0});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(f->muki, 0);
+}
+
+TEST_F(StdCallTest, QuakeAndUnknownTypes) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  CBtlCamera_Element::Reset(&g_BtlCamera);
+  BtlStdCallRecord call = Make(6, 1, {20, 0, 0, 0, 1, 0});
+  PlEffect_RunStdCall(f, &call);
+  int32_t frames = 0;
+  for (const BtlQuakeSlot& slot : g_BtlCamera.quakes) frames += slot.frames;
+  EXPECT_EQ(frames, 20);
+  call = Make(6, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  PlEffect_RunStdCall(f, &call);
+  for (const BtlQuakeSlot& slot : g_BtlCamera.quakes) EXPECT_EQ(slot.frames, 0);
+  CBtlCamera_Element::Reset(&g_BtlCamera);
+
+  call = Make(7, 0, {});
+  EXPECT_EQ(PlEffect_RunStdCall(f, &call), 0);
+  EXPECT_EQ(PlEffect_RunStdCall(f, nullptr), 0);
+  call = Make(6, 9999, {});
+  EXPECT_EQ(PlEffect_RunStdCall(f, &call), 1);  // a known type with an unknown number: nothing
+}
+
+TEST_F(StdCallTest, SoundLatchAndDraws) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  // The first call with p6 = 2 sets the latch; the second draws nothing.
+  BtlStdCallRecord call = Make(9, 0, {3, 0, 4, 0, 0, 255, 2});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(g_StdCallSoundLatch, 1);
+  MasterRandSeed(5);
+  const int32_t next = MasterRandStep();
+  MasterRandSeed(5);
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(MasterRandStep(), next);
+  // A draw below 0 is 0, still one draw.
+  MasterRandSeed(5);
+  EXPECT_EQ(StdCall_RandBelow(0), 0);
+  EXPECT_NE(MasterRandStep(), next);
+}
+
+}  // namespace
