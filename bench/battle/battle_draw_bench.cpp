@@ -2,7 +2,8 @@
 // the battle with update and draw, as scene 1 does offline, queues the
 // fighters through the battle view and renders the frame on a hidden
 // window's device, as the frame loop would before presenting it. The whole
-// frame has to stay well inside the 16.7 ms of a 60 Hz frame.
+// frame has to stay well inside the 16.7 ms of a 60 Hz frame; its draw calls
+// per frame are printed beside the time.
 #include <benchmark/benchmark.h>
 
 #include "battle/battle_proc.h"
@@ -89,7 +90,12 @@ void BM_BattleFrameWithDrawing(benchmark::State& state) {
   };
   // The first frames build the sheets' pages and compile the techniques.
   for (int i = 0; i < 10; ++i) run_frame();
+  // Draw calls per frame beside the time: same-state quads are meant to
+  // merge, so a frame's calls stay in the tens however many sprites it has.
+  const uint64_t calls_before = gfx::GetD3DDevice()->DrawCallCount();
   for (auto _ : state) run_frame();
+  state.counters["draw_calls"] = benchmark::Counter(
+      static_cast<double>(gfx::GetD3DDevice()->DrawCallCount() - calls_before), benchmark::Counter::kAvgIterations);
   BtlProc_SetPresenter(nullptr);
 }
 BENCHMARK(BM_BattleFrameWithDrawing)->Unit(benchmark::kMillisecond);

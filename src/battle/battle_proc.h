@@ -104,6 +104,11 @@ class BtlModeHost {
   // training command code (0 none); *refresh is set when the side's input
   // must be read again at once (a recording starts playing).
   virtual int32_t DecideDummyReaction(PLAYER_DATA* /*body*/, int32_t* /*refresh*/) { return 0; }
+  // The dummy's pending reaction that DecideDummyReaction consumes: the
+  // command step keeps it before the search and puts it back when the
+  // dummy could not act on it, so the reaction is tried again next step.
+  virtual int32_t DummyReactionWord() { return 0; }
+  virtual void SetDummyReactionWord(int32_t /*word*/) {}
   // A lesson's pending command request for a body of the other side: the
   // lesson entry's command number, the request cleared as it is taken (0
   // none).

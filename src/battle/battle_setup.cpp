@@ -35,6 +35,18 @@ void CBtlPcInfo::Reset(int32_t) {
   survival_wins = 0;
 }
 
+int32_t BtlPcInfo_GetRouteBoss(int32_t side) {
+  if (side < 0 || side > 1) return 0;
+  const CBtlPcInfo::ArcadeRoute& r = g_BtlPcInfo[side].route;
+  if (r.current < 0 || static_cast<size_t>(r.current) >= r.stages.size()) return 0;
+  return r.stages[static_cast<size_t>(r.current)].boss;
+}
+
+int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no) {
+  if (row != 0 || player_no < 0 || player_no >= 12) return 0;
+  return player_no;
+}
+
 void ResetBattleCharaSlots() {
   for (int32_t side = 0; side < 2; ++side) {
     CBtlPcInfo& info = g_BtlPcInfo[side];

@@ -38,6 +38,21 @@ struct CBtlPcInfo {
   uint8_t time_attack_cleared = 0;
   int32_t stage_times[kStageTimeSlots] = {};
   int32_t survival_wins = 0;
+  // Chosen before the battle and kept through it: the side's rapid-beat
+  // setting (0 to 3) and the arcade route its player is on, with the boss
+  // word of each stage (current -1: no stage). The select screens and the
+  // story route fill them; a battle started without them has setting 0 and
+  // no route.
+  int32_t rapid_beat = 0;
+  struct RouteStage {
+    int32_t boss = 0;
+  };
+  struct ArcadeRoute {
+    int32_t current = -1;
+    int32_t active = 0;
+    std::vector<RouteStage> stages;
+  };
+  ArcadeRoute route;
 
   // Adds the round's total into the match total and clears the round.
   void ClearRound();
@@ -47,6 +62,15 @@ struct CBtlPcInfo {
   void Reset(int32_t full);
 };
 extern CBtlPcInfo g_BtlPcInfo[2];
+// The boss word of the side's current arcade route stage; 0 without one.
+int32_t BtlPcInfo_GetRouteBoss(int32_t side);
+
+// The per-player position table: rows of twelve words by player number.
+// Row 0 is the facing tie-break order (the lower entry takes the left when
+// two fighters stand at the same x); it starts as the slot order and stays
+// so until the throw releases that swap it are built. Other rows read 0.
+inline constexpr int32_t kBtlPositionRows = 1;
+int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no);
 
 struct CBtlCharaTable {
   struct Entry {

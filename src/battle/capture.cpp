@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
@@ -88,7 +89,8 @@ int32_t Hit_ApplyVector(const ReactionParams& params, CHARA_DATA* target) {
   Rec& r = target->capture_rec;
   r.words[Rec::kPending] = 1;
   r.words[Rec::kBoundKind] = step->vector_type != 0 ? 2 : 1;
-  const int32_t time = step->time;
+  int32_t time = step->time;
+  if ((params.flags & kThrowRelease_NoVecTimeHosei) == 0) time = Chara_ReduceBoundTime(r, target, time, target->start_correct[3]);
   int32_t flags = static_cast<int32_t>(params.flags & 0x1u) + static_cast<int32_t>(params.flags & 0x2u);
   if ((params.flags & kThrowRelease_NoVecTimeHosei) != 0) flags += static_cast<int32_t>(kThrowRelease_NoVecTimeHosei);
   if ((params.flags & kReaction_ShortMinRecover) != 0) flags += static_cast<int32_t>(kReaction_ShortMinRecover);

@@ -1,5 +1,6 @@
 #include "battle/chara_bound.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -45,7 +46,37 @@ int32_t BoundStagePattern(const CHARA_DATA* o, const BTLVECTORSTEP& step, bool g
   return name.empty() ? -1 : o->FindPatternIndex(name.c_str(), -1);
 }
 
+int32_t LookupBoundTable(const StatusTable& table, int32_t value) {
+  if (value == 0 || table.size() < 2) return 0;
+  for (size_t i = 0; i + 1 < table.size(); ++i) {
+    if (table[i].first <= value) return table[i].second;
+  }
+  return table.back().second;
+}
+
 }  // namespace
+
+int32_t CharaStatus_LookupBoundTable1(const CHARA_STATUS* status, int32_t value) {
+  return status != nullptr ? LookupBoundTable(status->tables[CHARA_STATUS::kCpVecMinusGround], value) : 0;
+}
+
+int32_t CharaStatus_LookupBoundTable2(const CHARA_STATUS* status, int32_t value) {
+  return status != nullptr ? LookupBoundTable(status->tables[CHARA_STATUS::kCpVecMinusAirBound], value) : 0;
+}
+
+int32_t Chara_ReduceBoundTime(const CHARA_STATUS_REC& request, const CHARA_DATA* target, int32_t time,
+                              int32_t correction) {
+  if (time < 1 || target == nullptr) return time;
+  const PLAYER_DATA* p = BoundFighter(target);
+  if (p == nullptr) return time;
+  int32_t minus = 0;
+  switch (request.words[Rec::kBoundKind]) {
+    case 1: minus = CharaStatus_LookupBoundTable1(p->status, correction); break;
+    case 2: minus = CharaStatus_LookupBoundTable2(p->status, correction); break;
+    default: return time;
+  }
+  return std::max(time - minus, time / 2);
+}
 
 bool Chara_IsInBound(const CHARA_DATA* object) {
   return object != nullptr && object->guard_rec.words[Rec::kBoundKind] != 0;
@@ -94,7 +125,8 @@ int32_t Chara_NextBoundStage(CHARA_DATA* object) {
   pending = bound;
   pending.words[Rec::kVectorCount] = next;
   const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, next);
-  const int32_t time = step != nullptr ? step->time : 0;
+  int32_t time = step != nullptr ? step->time : 0;
+  if (BoundStepHas(step, kVecFlag_UseComboPoint)) time = Chara_ReduceBoundTime(pending, object, time, object->start_correct[3]);
   pending.words[Rec::kBoundTime] = time;
   pending.words[Rec::kCountMax] = time;
   pending.words[Rec::kStepFrames] = 0;

@@ -13,6 +13,8 @@
 #include <cstdint>
 
 struct CHARA_DATA;
+struct CHARA_STATUS;
+struct CHARA_STATUS_REC;
 
 // Priority of the bound moves: above everything a script asks for.
 inline constexpr int32_t kBoundMovePriority = 33333;
@@ -43,3 +45,17 @@ int32_t Chara_LeaveBound(CHARA_DATA* object);
 int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask);
 // Whether the object is in a bound (or a guard reaction).
 bool Chara_IsInBound(const CHARA_DATA* object);
+
+// The reaction-time tables of a character status ("CP_VecMinus_Ground" for
+// bounds of kind 1, "CP_VecMinus_AirBound" for kind 2), read from the top:
+// the value of the first pair but the last whose key is at most `value`,
+// else the last pair's. 0 for a value of 0, a table of fewer than two pairs
+// or no status.
+int32_t CharaStatus_LookupBoundTable1(const CHARA_STATUS* status, int32_t value);
+int32_t CharaStatus_LookupBoundTable2(const CHARA_STATUS* status, int32_t value);
+// A reaction time shortened by the combo's proration: the table of the
+// request's bound kind at `correction` is taken off, never below half the
+// time. A time below 1, a target without a fighter, or another bound kind
+// keeps the time.
+int32_t Chara_ReduceBoundTime(const CHARA_STATUS_REC& request, const CHARA_DATA* target, int32_t time,
+                              int32_t correction);

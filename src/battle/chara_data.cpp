@@ -84,8 +84,9 @@ void CharaStatus_InitDefaults(CHARA_STATUS* s) {
 }
 
 void PcAfterImage::Reset() {
-  ids[0] = ids[1] = -1;
-  counters[0] = counters[1] = 0;
+  count = 0;
+  type = -1;
+  colour = 0xFFFFFFFFu;
   entries.clear();
 }
 
@@ -342,7 +343,7 @@ void PL_EFFECT::ResetUnlisted(int32_t object_no_arg) {
 PLAYER_DATA::PLAYER_DATA() {
   self_a = this;
   after_image.owner = this;
-  after_image.entries.reserve(60);
+  after_image.entries.reserve(PcAfterImage::kMaxEntries);
   skill_str.items.reserve(32);
   skill_pat.items.reserve(32);
   input_history.entries.resize(InputHistory::kEntries);
@@ -399,8 +400,8 @@ void PLAYER_DATA::Reset(int32_t object_no_arg) {
   reverse_correct = 0;
   reverse_hold = 0;
   fervor_mode = 0;
-  cmd_state = CharaCmdState{};
-  std::fill(std::begin(hit_status_bf), std::end(hit_status_bf), int16_t{0});
+  mv_status_bf = BtlMvFunc::MvStatus{};
+  hit_status_bf = BtlMvFunc::MvHitStatus{};
   input_lock = 0;
   sp_command_flags[0] = sp_command_flags[1] = 0;
   std::fill(std::begin(combo_limit_bits), std::end(combo_limit_bits), 0u);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/chara_neighbours.h"
+#include "battle/script_records.h"
 
 struct PLAYER_DATA;
 struct CHARA_STATUS;
@@ -173,16 +174,32 @@ struct CHARA_STATUS {
 };
 void CharaStatus_InitDefaults(CHARA_STATUS* status);
 
-// A fighter's after-image record.
+// A fighter's trail of after-images: the character update records where
+// the body stood and what it showed (battle/pc_after_image.h); the sprite
+// draw of the presentation draws the entries behind the fighter.
 struct PcAfterImage {
+  static constexpr int kMaxEntries = 60;
   struct Entry {
-    uint8_t bytes[32] = {};
+    int32_t x = 0, y = 0;  // world position, 1/128 pixel
+    uint8_t facing = 0;
+    int16_t life = 0;      // frames left
+    int16_t type = 0, range = 0;
+    uint8_t blend = 0;
+    uint8_t layer_mask = 0;
+    uint32_t colour = 0;
+    int16_t anim[4] = {};  // pattern, blend pattern, frame, next frame
   };
   PLAYER_DATA* owner = nullptr;
-  int32_t ids[2] = {-1, -1};
-  int32_t counters[2] = {0, 0};
-  std::vector<Entry> entries;
+  int32_t count = 0;         // frames since the trail was set
+  int16_t type = -1;         // -1 off; 1 records every delay frames; else every frame
+  uint8_t blend = 0;         // 0 normal, else additive
+  uint32_t colour = 0xFFFFFFFFu;
+  int16_t range = 0;         // entries drawn (type 0) or an entry's life
+  int16_t delay = 0;
+  int32_t reserved = 0;
+  std::vector<Entry> entries;  // oldest first
 
+  // Off, with no entries (delay and blend mode stay).
   void Reset();
 };
 
@@ -502,8 +519,10 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t reverse_correct = 0;
   int32_t reverse_hold = 0;
   int32_t fervor_mode = 0;
-  CharaCmdState cmd_state;
-  int16_t hit_status_bf[7] = {};
+  // The move and hit status taken when the current move began (the
+  // scripts' GetMvStatusBF and GetMvHitStatusBF).
+  BtlMvFunc::MvStatus mv_status_bf;
+  BtlMvFunc::MvHitStatus hit_status_bf;
   // Set-up values that a rebuild of the fighter carries over
   // (`CCharaSetupState`); life and source life serve as its two stock words.
   CCharaDataSet* chara_data_set = nullptr;  // not owned: the battle's table holds it

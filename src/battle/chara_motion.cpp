@@ -34,6 +34,9 @@ constexpr int kBoundWallSideWord = CHARA_STATUS_REC::kVectorDirection;
 // A wall bounce: the freeze and how far the object is put off the wall.
 constexpr int32_t kWallBoundHitStop = 10;
 constexpr int32_t kWallBoundPushOff = 64;
+// The camera shakes for 16 frames of the bounce's kind of quake.
+constexpr int32_t kWallBoundQuakeFrames = 16;
+constexpr int32_t kWallBoundQuakeKind = 1;
 
 }  // namespace
 
@@ -322,18 +325,29 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   const int32_t vector = bound[kBoundVectorWord];
   const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, bound[kBoundStepWord]);
   if (step == nullptr || (step->flags & kVecFlag_BoundWall) == 0) return;
-  BtlRect view;
-  g_BtlCamera.display.GetViewRect(&view);
-  int32_t left = view.left, right = view.right;
-  if ((step->flags & kVecFlag_BoundWallStageSide) != 0) {
-    right = g_BtlCamera.stage_width / 2 * 128;
-    left = -right;
-  }
   const int32_t x = object->ofs_x + object->pos_x;
   const int32_t speed = object->vec_b.words[kSpeedX];
+  // +1 off the left wall, -1 off the right one (which wins when both hold).
+  const auto against = [x, speed](int32_t left, int32_t right) {
+    int32_t e = 0;
+    if (speed <= 0 && x <= left) e = 1;
+    if (speed >= 0 && x >= right) e = -1;
+    return e;
+  };
   int32_t e = 0;
-  if (speed <= 0 && x <= left) e = 1;
-  if (speed >= 0 && x >= right) e = -1;
+  if ((step->flags & kVecFlag_BoundWallStageSide) != 0) {
+    const int32_t half = g_BtlCamera.stage_width / 2 * 128;
+    e = against(-half, half);
+  } else {
+    // The shown view's edges, and where the camera is heading.
+    BtlRect range;
+    CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &range);
+    e = against(range.left, range.right);
+    if (e == 0) {
+      CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &range);
+      e = against(range.left, range.right);
+    }
+  }
   if (e == 0) return;
   if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
   const BTLVECTORSTATUS* status = g_BtlVectorTable->GetStatus(vector);
@@ -354,6 +368,7 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   pending.words[kBoundWallSideWord] = e == -1 ? 1 : 0;
   pending.words[kBoundKindWord] = first == nullptr ? 0 : first->vector_type != 0 ? 2 : 1;
   if (first == nullptr || (first->flags & kVecFlag_NoBoundMutekiPlus) == 0) ++object->wall_count;
+  CBtlCamera_Element::SetQuake(&g_BtlCamera, kWallBoundQuakeFrames, kWallBoundQuakeKind, 0);
   Chara_SetHitStop(object, kWallBoundHitStop, false);
   // A lead of one lets the bound move start during the freeze.
   object->hit_shake = 1;

@@ -126,7 +126,3 @@ struct CBtlPcSkillBuffer_PatSet {
   std::vector<std::vector<int32_t>> items;
 };
 
-// The fighter's command recognition state (battle script interface).
-struct CharaCmdState {
-  int32_t words[8] = {};
-};

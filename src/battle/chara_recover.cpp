@@ -2,6 +2,7 @@
 
 #include "battle/battle_stop.h"
 #include "battle/chara_input.h"
+#include "battle/cpu_reader.h"
 #include "battle/move_phase.h"
 #include "battle/vector_table.h"
 
@@ -104,19 +105,21 @@ int32_t Chara_TryAirRecover(CHARA_DATA* object) {
   if (object == nullptr || object->guard_rec.words[Rec::kBoundKind] == 0 || object->obj_flag_byte != 0) return 0;
   if (object->recover_timing > 0) --object->recover_timing;
   int32_t d = RecoverDirection(object);
-  // A computer-controlled body recovers only through its reader's choice,
-  // which the computer opponent leaves unset until it decides: no
-  // recovery.
+  // A computer-controlled body recovers through its reader's choice.
   const bool cpu = object->control_kind == 1;
+  CBtlComDat_Reader* reader = cpu ? Btl_GetComDatReader(object->player_no) : nullptr;
   int32_t kind = 0;
   if (object->recover_timing == 0) {
-    if (!cpu && Chara_GetRecoverCommand(object, kAirRecoverButtons, &d) != 0) {
+    const bool asked = cpu ? reader != nullptr && reader->air_recover_mode != 0 && reader->air_recover_choice == 1
+                           : Chara_GetRecoverCommand(object, kAirRecoverButtons, &d) != 0;
+    if (asked) {
       object->recover_timing = kRecoverTiming;
     } else {
       kind = -1;
     }
   }
   if (kind == 0) {
+    if (cpu) d = reader != nullptr ? ComDat_RecoverDirection(reader->air_recover_mode) : 0;
     const bool same = object->muki == object->last_stick;
     switch (d) {
       case 1: case 4: case 7: kind = same ? 2 : 1; break;
@@ -126,6 +129,10 @@ int32_t Chara_TryAirRecover(CHARA_DATA* object) {
     }
   }
   if (Chara_CheckAirActionAvailable(object, false) == 0) return 0;
+  // The computer settles an undecided recovery once it becomes possible.
+  if (reader != nullptr && reader->air_recover_mode != 0 && reader->air_recover_choice == 0) {
+    ComDat_DecideAirRecover(reader);
+  }
   if (object->hit_stop_state == 0 || object->recover_timing == 0) return 0;
   if (Chara_ReserveMove(object, "Mv_Recover", 0) == 0) return 0;
   const int32_t pair[2] = {kind, d};
@@ -147,9 +154,13 @@ int32_t Chara_TryGroundRecover(CHARA_DATA* object) {
   object->work_byte_13[0] |= 0x3;
   if (RecoverStandbyBody(object)) return 0;
   int32_t d = RecoverDirection(object);
-  // The computer opponent's ground-recovery mode is off until it sets one.
-  if (object->control_kind == 1) return 0;
-  if (object->recover_timing == 0 && Chara_GetRecoverCommand(object, kGroundRecoverButtons, &d) == 0) return 0;
+  if (object->control_kind == 1) {
+    const CBtlComDat_Reader* reader = Btl_GetComDatReader(object->player_no);
+    if (reader == nullptr || reader->ground_recover_mode == 0) return 0;
+    d = ComDat_RecoverDirection(reader->ground_recover_mode);
+  } else if (object->recover_timing == 0 && Chara_GetRecoverCommand(object, kGroundRecoverButtons, &d) == 0) {
+    return 0;
+  }
   if (Chara_ReserveMove(object, "Mv_GroundRecover", kGroundRecoverPriority) == 0) return 0;
   const int32_t pair[2] = {g, d};
   object->SetStartPos(pair);

@@ -48,6 +48,8 @@ bool BtlObject_FromHandleOf(uint32_t handle, CHARA_DATA** out) {
 namespace {
 
 constexpr uint32_t kNoRef = 0xFFFFFFFFu;
+// An after-image entry's saved size.
+constexpr size_t kAfterImageEntryBytes = 29;
 
 // Where a pattern or frame sits in a pattern table: (pattern << 16 | frame).
 bool FindFrame(const Mrv6DataList* list, const Mrv6Frame* frame, uint32_t* at) {
@@ -950,10 +952,43 @@ void WalkBase(Io& io, CHARA_DATA& c) {
 template <class Io>
 void AfterImage(Io& io, PcAfterImage& a) {
   io.Link(a.owner);
-  I32Array(io, a.ids);
-  I32Array(io, a.counters);
-  io.Vector(a.entries, sizeof(PcAfterImage::Entry), UINT32_MAX,
-            [&](PcAfterImage::Entry& e) { io.Bytes(e.bytes, sizeof e.bytes); });
+  io.I32(a.count);
+  io.I16(a.type);
+  io.U8(a.blend);
+  io.U32(a.colour);
+  io.I16(a.range);
+  io.I16(a.delay);
+  io.I32(a.reserved);
+  io.Vector(a.entries, kAfterImageEntryBytes, PcAfterImage::kMaxEntries, [&](PcAfterImage::Entry& e) {
+    io.I32(e.x);
+    io.I32(e.y);
+    io.U8(e.facing);
+    io.I16(e.life);
+    io.I16(e.type);
+    io.I16(e.range);
+    io.U8(e.blend);
+    io.U8(e.layer_mask);
+    io.U32(e.colour);
+    for (int16_t& w : e.anim) io.I16(w);
+  });
+}
+
+// The move-status snapshot in the scripts' 40-byte order, then the
+// 14-byte hit-status snapshot.
+template <class Io>
+void MoveStatus(Io& io, BtlMvFunc::MvStatus& s) {
+  for (int16_t* v : {&s.CharaNo, &s.CallCount, &s.FrameCallCount}) io.I16(*v);
+  io.I32(s.MvCount);
+  io.I32(s.MvCountFrame);
+  for (int16_t* v : {&s.isUpdate, &s.isFrameUpdate, &s.DataPattern, &s.DataFrame, &s.isLanding, &s.DataDelayVal,
+                     &s.DataDelay, &s.flags, &s.FrameID, &s.Param0, &s.Param1, &s.Param2, &s.Param3})
+    io.I16(*v);
+}
+
+template <class Io>
+void HitStatus(Io& io, BtlMvFunc::MvHitStatus& s) {
+  for (int16_t* v : {&s.Type, &s.PosState, &s.isDown, &s.Count, &s.isFirstUpdate, &s.isCatchFlag, &s.isMoveable})
+    io.I16(*v);
 }
 
 template <class Io>
@@ -1050,8 +1085,8 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   I32Array(io, p.pwork_2);
   io.I32(p.combo_limit_level);
   CmdTable(io, p);
-  I32Array(io, p.cmd_state.words);
-  I16Array(io, p.hit_status_bf);
+  MoveStatus(io, p.mv_status_bf);
+  HitStatus(io, p.hit_status_bf);
   // Fields of ours beyond the fighter layout: the set-up values, the
   // messages and the partner link.
   io.Link(p.self_a);

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/pc_after_image.h"
 #include "battle/update_list.h"
 
 namespace {
@@ -133,6 +135,9 @@ void Chara_StepHitStop(CHARA_DATA* object) {
     }
   }
   if (object->vguard_time != 0) --object->vguard_time;
+  if (object->object_no == 0 && object->GetObjectKind() == 1) {
+    PcAfterImage_Step(&static_cast<PLAYER_DATA*>(object)->after_image);
+  }
 }
 
 int32_t Chara_UpdateFacing(CHARA_DATA* object) {
@@ -146,10 +151,11 @@ int32_t Chara_UpdateFacing(CHARA_DATA* object) {
       side = 1;
     } else if (ex > x) {
       side = 0;
-    } else if (object->player_no != enemy->player_no) {
-      // At the same x the lower player slot takes the left: the side order's
-      // pushing ranks follow the slots until the push rules keep their own.
-      side = object->player_no < enemy->player_no ? 0 : 1;
+    } else {
+      // At the same x the lower entry of the tie-break order takes the left.
+      const int32_t mine = Btl_GetPositionBuffer(0, object->player_no);
+      const int32_t theirs = Btl_GetPositionBuffer(0, enemy->player_no);
+      if (mine != theirs) side = mine < theirs ? 0 : 1;
     }
     if (side != object->muki) {
       object->muki_req = static_cast<uint8_t>(object->muki == 0 ? 1 : 0);

@@ -314,6 +314,7 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
 int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
   if (body == nullptr) return 0;
   const int32_t cpu_choice = body->cmd_table != nullptr ? body->cmd_table->cpu_command : -1;
+  const int32_t dummy_reaction = BtlProc_ModeHost().DummyReactionWord();
   int32_t forced = 0;
   if (second != 0 || Chara_IsMoveAble(body)) {
     int32_t skip = 0;
@@ -327,8 +328,15 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
     queued = true;
   }
   const bool taken = Input_CheckCommands(body, body->cmd_table, forced) != -1;
-  if (!taken && forced != 0 && !Chara_IsMoveAble(body) && body->cmd_table != nullptr) {
-    body->cmd_table->cpu_command = cpu_choice;
+  // A forced command the body could not act on waits for the next step:
+  // the CPU's choice, and in training the dummy's reaction (unless the
+  // sides are swapped for good).
+  if (!taken && forced != 0 && !Chara_IsMoveAble(body)) {
+    if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
+    const bool training = (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3;
+    if (training && g_TrainingRec.side != body->side && g_BattleInput.training_swap_state != 100) {
+      BtlProc_ModeHost().SetDummyReactionWord(dummy_reaction);
+    }
   }
   if (second == 0) return taken ? 1 : 0;
   if (taken) {

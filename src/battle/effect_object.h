@@ -18,6 +18,7 @@ class BtlStateReader;
 struct CHARA_DATA;
 struct PL_EFFECT;
 struct EffectList;
+struct CCharaDataSet;
 
 // Object flags (the object's 32-bit flag word).
 enum : uint32_t {
@@ -91,6 +92,13 @@ struct PlEffectSpawnRequest {
   uint8_t unique = 0;     // 1: ends older live unique objects of the same move
 };
 inline constexpr uint8_t kSpawnRequestPixels = 0x1;
+
+// The common effect data set (the shared sparks of "./data/effect.txt"):
+// objects of kind 253 take their patterns from it and are drawn with it.
+// Null (the loader found no such data): spawns of kind 253 create nothing.
+// The loader sets it before a battle starts; the battle only reads it.
+void PlEffect_SetSharedEffectData(CCharaDataSet* set);
+CCharaDataSet* PlEffect_GetSharedEffectData();
 
 // The allocation cursor: the slot the next search starts at (0 after a reset).
 extern int32_t g_PlEffectCursor;

@@ -18,6 +18,7 @@
 #include "battle/rand_state.h"
 #include "battle/side_block.h"
 #include "battle/vector_table.h"
+#include "battle/vguard.h"
 
 namespace {
 
@@ -246,7 +247,13 @@ CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, con
 }
 
 void Chara_ApplyReceivedHits(CHARA_DATA* t) {
-  if (ResCatchMark(t) != 0 || t->hit_rect_count <= 0) return;
+  if (ResCatchMark(t) != 0) return;
+  if (t->hit_rect_count <= 0) {
+    // Nothing landed: a fighter guarding against an attack close in front
+    // takes the guard stance before it arrives.
+    Chara_StartVGuard(t);
+    return;
+  }
   const int32_t n = std::min(t->hit_rect_count, 8);
   // Catches are resolved before strikes.
   for (int32_t i = 1; i < n; ++i) {

@@ -102,8 +102,11 @@ int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
   const int32_t masks[5] = {1, 2, 4, 8, 6};
   for (int i = 0; i < 5; ++i) object->cancel_cache[i + 1] = static_cast<uint8_t>(object->CheckCancel(masks[i]));
   object->last_move.TakeOver(object->move);
-  // The fighter's move-status records are refreshed here once the script
-  // interface keeps them.
+  if (object->GetObjectKind() == 1) {
+    auto* fighter = static_cast<PLAYER_DATA*>(object);
+    FillMvStatus(&fighter->mv_status_bf, object);
+    FillMvHitStatus(&fighter->hit_status_bf, object);
+  }
   object->move.action = 0;
   object->move.damage_rate = kDefaultDamageRateCorrect;
   object->move.finalize_code = 0;

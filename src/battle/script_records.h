@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct CHARA_DATA;
+
 namespace BtlMvFunc {
 
 struct CCharaVector {
@@ -88,3 +90,14 @@ struct MvStageStatus {
 };
 
 }  // namespace BtlMvFunc
+
+// The move status of a character as the scripts see it: its counters, its
+// animation cursor and its current frame's id and first four parameter
+// bytes (0 without frame data). Zero-filled for no character.
+void FillMvStatus(BtlMvFunc::MvStatus* out, const CHARA_DATA* chara);
+// How the character was last hit, from its hit-state word and hit stop.
+BtlMvFunc::MvHitStatus MakeMvHitStatus(uint32_t hit_state, int16_t hit_stop);
+void FillMvHitStatus(BtlMvFunc::MvHitStatus* out, const CHARA_DATA* chara);
+// Parameter byte i (0 to 7) of a frame's parameter word, unsigned: the
+// character data keeps four (bytes 0 to 3, lowest first); the others are 0.
+int32_t Mrv6Frame_ParamByte(uint32_t params, int32_t i);

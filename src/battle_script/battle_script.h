@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "battle/script_call.h"
+#include "battle/script_records.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
 
@@ -72,9 +73,10 @@ struct CPcRecoverStatus {
   int32_t Type = 0, Stick = 0;
 };
 
-// Hit status from a character's hit-state word and hit-stop counter.
-void FillMvHitStatus(BtlMvFunc::MvHitStatus* out, const CHARA_DATA* chara);
-BtlMvFunc::MvHitStatus MakeMvHitStatus(uint32_t hit_state, int16_t hit_stop);
+// The move and hit status records the battle fills (battle/script_records.h).
+using ::FillMvHitStatus;
+using ::FillMvStatus;
+using ::MakeMvHitStatus;
 // Remaining round time in seconds from the battle timer: -1 for a battle
 // without a time limit (timer kind 4), 0 at 0, else frames / 60 + 1 capped at 999.
 int16_t RoundTimeSeconds(int32_t timer_kind, int32_t frames);

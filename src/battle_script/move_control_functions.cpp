@@ -72,6 +72,12 @@ int32_t GetFrameID() {
   return f ? static_cast<int16_t>(f->image.afid) : 0;
 }
 
+int32_t GetFrameParam(int32_t i) {
+  const CHARA_DATA* c = CurrentChara();
+  const Mrv6Frame* f = c ? c->CurrentFrame() : nullptr;
+  return f ? Mrv6Frame_ParamByte(f->image.afpa, i) : 0;
+}
+
 int32_t JumpFrameID(int32_t id) {
   CHARA_DATA* c = CurrentChara();
   if (!c) return 0;
@@ -215,6 +221,7 @@ const ScriptFunction kMoveControlFunctions[] = {
     Fn("CheckPattern", &CheckPattern),
     Fn("SetPattern_Reserve", &SetPattern_Reserve),
     Fn("GetFrameID", &GetFrameID),
+    Fn("GetFrameParam", &GetFrameParam),
     Fn("JumpFrameID", &JumpFrameID),
     Fn("JumpFrameID_Reserve", &JumpFrameID_Reserve),
     Fn("Frame_Proc", &Frame_Proc),

@@ -268,8 +268,36 @@ int32_t IsActivePlayer(int32_t flag) {
   if (p == nullptr) return 0;
   if (flag == 0) return p->side < 2 && Btl_GetActiveFighter(p->side) == p ? 1 : 0;
   constexpr int32_t kKnockedOut = 1;
-  if (p->alive_flag.IsActive()) return p->alive_flag.value != 0 ? 1 : 0;
-  return p->ko_state[0] != kKnockedOut ? 1 : 0;
+  // The level bits that SetExist uses to take a fighter out of the fight.
+  constexpr uint32_t kRemovalBits = 0x1u | 0x2u | 0x4u;
+  const bool alive = p->alive_flag.IsActive() ? p->alive_flag.value != 0 : p->ko_state[0] != kKnockedOut;
+  return alive && (p->exist_level & kRemovalBits) == 0 ? 1 : 0;
+}
+int32_t GetPositionBuffer(int32_t row) {
+  const CHARA_DATA* c = CurrentChara();
+  return c ? Btl_GetPositionBuffer(row, c->player_no) : 0;
+}
+// The side's rapid-beat setting as the kind asks: kind 0 tells settings 1
+// and 2 apart, kind 1 only whether it is on. A computer never beats.
+int32_t GetRapidBeatType(int32_t kind) {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c || c->side > 1) return 0;
+  if (c->control_kind == kCpuControl || (c->parent != nullptr && c->parent->control_kind == kCpuControl)) return 0;
+  const int32_t mode = g_GameMode.game_mode;
+  if (mode == 4 || mode == 5) return 0;
+  const int32_t s = g_BtlPcInfo[c->side].rapid_beat;
+  if (s < 0 || s > 3) return 0;
+  static constexpr int32_t kByKind[2][4] = {{0, 1, 2, 0}, {0, 1, 1, 1}};
+  return kind == 0 || kind == 1 ? kByKind[kind][s] : 0;
+}
+// The boss word of the local player's arcade stage, for a computer fighter
+// in the arcade modes.
+int32_t GetBoss() {
+  const CHARA_DATA* c = CurrentChara();
+  if (!c || c->control_kind != kCpuControl || g_GameMode.game_mode != 0) return 0;
+  const int32_t sub = g_GameMode.sub_mode;
+  if (sub != 0 && (sub < 2 || sub > 5)) return 0;
+  return BtlPcInfo_GetRouteBoss(g_BattleInput.local_side);
 }
 // A button pushed this step by the character's player. The battle's own
 // input records are read, not the pads, so that a replayed or rolled-back
@@ -352,6 +380,9 @@ const ScriptFunction kMoveValuesFunctions[] = {
     Fn("GetCharaNo", &GetCharaNo),
     Fn("IsStartSide", &IsStartSide),
     Fn("IsActivePlayer", &IsActivePlayer),
+    Fn("GetPositionBuffer", &GetPositionBuffer),
+    Fn("GetRapidBeatType", &GetRapidBeatType),
+    Fn("GetBoss", &GetBoss),
     Fn("IsStartTrigger", &IsStartTrigger),
     Fn("IsMissionSample", &IsMissionSample),
     Fn("CheckMvUniqueID", &CheckMvUniqueID),

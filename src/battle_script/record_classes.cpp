@@ -150,35 +150,6 @@ int32_t Get32(const uint8_t*& p) {
 
 extern const BindingFamily kRecordClassFamily{.table = "BMvTbl", .bind_classes = &BindRecordClasses};
 
-MvHitStatus MakeMvHitStatus(uint32_t h, int16_t hit_stop) {
-  MvHitStatus s;
-  const auto bit = [h](int n) { return static_cast<int16_t>((h >> n) & 1u); };
-  if (h != 0) {
-    int32_t type = 0;
-    if (bit(1)) type = 2;                 // _HitType_Damage
-    else if (h & 0xFu) type = 1;          // _HitType_Guard
-    if (bit(2)) {
-      type |= 4;                          // _HitType_Sousai
-      if (bit(10)) type |= 16;            // _HitType_FlagSousai
-    }
-    if (bit(7)) type |= 8;                // _HitType_SuperArmor
-    if (bit(16)) type |= 32;              // _HitType_Player
-    if (bit(17)) type |= 64;              // _HitType_Partner
-    s.Type = static_cast<int16_t>(type);
-    s.PosState = bit(5) ? 2 : bit(4) ? 5 : 0;  // _PosState_Air, _PosState_Ground
-    s.isDown = bit(8);
-    s.isFirstUpdate = bit(13);
-    s.isCatchFlag = static_cast<int16_t>(bit(15) + 2 * bit(14));
-    s.isMoveable = bit(12);
-  }
-  s.Count = hit_stop;
-  return s;
-}
-
-void FillMvHitStatus(MvHitStatus* out, const CHARA_DATA* chara) {
-  *out = chara ? MakeMvHitStatus(chara->hit_status, chara->hit_stop) : MvHitStatus{};
-}
-
 int16_t RoundTimeSeconds(int32_t timer_kind, int32_t frames) {
   if (timer_kind == 4) return -1;
   if (frames == 0) return 0;

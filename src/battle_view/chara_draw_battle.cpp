@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/chara_neighbours.h"
+#include "battle/effect_object.h"
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_sprite.h"
 #include "gfx/bmp_cut_sheet.h"
@@ -76,12 +77,19 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
   if (object == nullptr || object->CurrentFrame() == nullptr) return;
   const BattleObjectLook look = Chara_GetLook(*object, true);
   if (!look.shown) return;
-  // An effect object draws from its owning fighter's data set.
-  const PLAYER_DATA* player = object->player;
-  if (player == nullptr && object->owner != nullptr) player = object->owner->player;
-  if (player == nullptr || player->chara_data_set == nullptr) return;
-  const Mrv6Set& set = player->chara_data_set->set;
-  if (set.list == nullptr || !SheetReadyToDraw(set.sheet, player->chara_data_set->palette)) return;
+  // An effect object draws from its owning fighter's data set, one of the
+  // common effects from the common effect data.
+  const CCharaDataSet* data_set = nullptr;
+  if (object->object_no == kObjectKindSharedData) {
+    data_set = PlEffect_GetSharedEffectData();
+  } else {
+    const PLAYER_DATA* player = object->player;
+    if (player == nullptr && object->owner != nullptr) player = object->owner->player;
+    if (player != nullptr) data_set = player->chara_data_set;
+  }
+  if (data_set == nullptr) return;
+  const Mrv6Set& set = data_set->set;
+  if (set.list == nullptr || !SheetReadyToDraw(set.sheet, data_set->palette)) return;
   SetCharaStageSpriteDrawer(DrawObjectThroughStage);
 
   CharaSpriteContext ctx;
@@ -91,7 +99,9 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
   ctx.patterns = set.list;
   ctx.sheet = set.sheet;
   ctx.parts = set.parts;
-  ctx.cacheKey = static_cast<uint32_t>(object->player_no) << 16;
+  // The common effects have cells of their own: a key no fighter uses.
+  const uint32_t owner_key = object->object_no == kObjectKindSharedData ? kObjectKindSharedData : object->player_no;
+  ctx.cacheKey = owner_key << 16;
   ctx.view = matrices.view;
   ctx.altView = matrices.view;
   ctx.proj = matrices.proj;

@@ -1,5 +1,7 @@
 #include "select/fighter_load.h"
 
+#include "battle/effect_object.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -10,6 +12,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_setup_state.h"
+#include "battle/effect_object.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/chara_definition.h"
 #include "core/game_file.h"
@@ -191,6 +194,9 @@ void LoadSlotData(CBattleSlotList* list, int32_t slot) {
   list->loaded[slot] = true;
 }
 
+constexpr const char* kCommonEffectProject = "./data/effect.txt";
+constexpr int32_t kCommonEffectSet = kCharaDataSetCount - 1;
+
 uint32_t GetLe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
@@ -229,6 +235,38 @@ bool CheckPaletteFile(const std::vector<uint8_t>& bytes, int32_t* count, std::st
 
 CCharaDataSet* GetCharaDataSet(int32_t index) {
   return index >= 0 && index < kCharaDataSetCount ? &g_data_sets[index] : nullptr;
+}
+
+int32_t LoadCommonEffectData() {
+  std::lock_guard<std::mutex> lock(g_data_set_lock);
+  CCharaDataSet& set = g_data_sets[kCommonEffectSet];
+  std::unique_ptr<Mrv6Project>& project = g_projects[kCommonEffectSet];
+  if (project != nullptr && project->path == kCommonEffectProject && set.set.list != nullptr) {
+    PlEffect_SetSharedEffectData(&set);
+    return 1;
+  }
+  PlEffect_SetSharedEffectData(nullptr);
+  ReleaseDataSet(kCommonEffectSet);
+  const auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: %s; the battle runs without the shared effects\n", kCommonEffectProject, why.c_str());
+    ReleaseDataSet(kCommonEffectSet);
+    return 1;
+  };
+  if (!FileExists(kCommonEffectProject)) return fail("missing");
+  project.reset(LoadMrv6ProjectIni(kCommonEffectProject));
+  if (project == nullptr || project->data_files.empty()) return fail("not a character data file");
+  Mrv6DataList* patterns = Mrv6DataList_New();
+  patterns->load_mode = kMrv6ModePooled;
+  set.set.list = patterns;
+  for (size_t i = project->data_files.size(); i-- > 0;) {
+    const std::string file = Mrv6_ResolvePath(project->path, project->data_files[i]);
+    if (!LoadMrv6DataFile(file.c_str(), patterns, kMrv6ModePooled)) return fail("its pattern data " + file + " does not load");
+  }
+  if (!Mrv6Set_Load(&set.set, project.get()) || set.set.list == nullptr) {
+    return fail(DataSetFailure(*project, set.set));
+  }
+  PlEffect_SetSharedEffectData(&set);
+  return 1;
 }
 
 const FighterPalette* GetFighterPalette(int32_t slot) {
@@ -302,6 +340,7 @@ int32_t CBattleSlotList::LoadCharaData() {
     // counts as loaded when its data set holds its character data.
     for (int32_t s = 0; s < kBattleSlotCount; ++s)
       loaded[s] = slots[s].chara >= 0 && g_data_sets[s].set.list != nullptr;
+    LoadCommonEffectData();
     return 1;
   }
   vrk::Thread threads[kBattleSlotCount];
@@ -317,6 +356,7 @@ int32_t CBattleSlotList::LoadCharaData() {
     for (bool& l : loaded) l = false;
     return 0;
   }
+  LoadCommonEffectData();
   return 1;
 }
 
@@ -434,6 +474,7 @@ void ReleaseLoadedFighters() {
     delete g_PlayerData[i].status;
     g_PlayerData[i].status = nullptr;
   }
+  PlEffect_SetSharedEffectData(nullptr);
   for (int32_t i = 0; i < kCharaDataSetCount; ++i) ReleaseDataSet(i);
   for (FighterPalette& palette : g_palettes) palette = FighterPalette{};
 }

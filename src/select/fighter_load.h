@@ -94,6 +94,14 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
 void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1);
 bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why = nullptr);
 
+// The common effect data (the shared sparks, "./data/effect.txt", a
+// character-data project) into the spare data set, and handed to the battle
+// (PlEffect_SetSharedEffectData). Loaded once and kept while it is the same
+// file; when it does not load the battle runs without shared effects and the
+// reason is on stderr. The fighter loader runs it after the fighters' data.
+// Returns 1 either way.
+int32_t LoadCommonEffectData();
+
 // The fighters' script objects released (before the battle VM goes) and the
 // fighters taken out of play; their data sets stay for the next battle.
 void ReleaseFighterScripts();

@@ -34,7 +34,10 @@ class CharaBoundTest : public ::testing::Test {
           { vector_type = 1, vector_time = 5, hit_pattern = 3, guard_pattern = 9 },
           { vector_type = 0, vector_time = 3, hit_pattern = 4, flag_noboundmutekiplus = true },
           { vector_type = 1, vector_time = 4, hit_pattern = 5, flag_down = true } ] },
-      { number = 13, name = "keeps going", tblcount = 1, tbl = [ { vector_type = 1, vector_time = 2, flag_nextnodown = true } ] } ] })"));
+      { number = 13, name = "keeps going", tblcount = 1, tbl = [ { vector_type = 1, vector_time = 2, flag_nextnodown = true } ] },
+      { number = 15, name = "shortened", tblcount = 2, tbl = [
+          { vector_type = 1, vector_time = 2 },
+          { vector_type = 1, vector_time = 20, flag_usecombopoint = true } ] } ] })"));
     g_BtlVectorTable = &table_;
   }
   void TearDown() override {
@@ -197,6 +200,46 @@ TEST_F(CharaBoundTest, LeavingABoundClearsItsMarks) {
   EXPECT_EQ(body_->armor_off, 0);
   EXPECT_EQ(body_->timed_mask, 0u);
   EXPECT_TRUE(body_->skill_pat.items.empty());
+}
+
+TEST_F(CharaBoundTest, ComboProrationShortensAStageThatAsksForIt) {
+  CHARA_STATUS status;
+  CharaStatus_InitDefaults(&status);
+  // Read from the top: the first pair whose key is at most the proration.
+  status.tables[CHARA_STATUS::kCpVecMinusGround] = {{80, 2}, {50, 5}, {0, 9}};
+  status.tables[CHARA_STATUS::kCpVecMinusAirBound] = {{90, 1}, {40, 8}, {0, 30}};
+  body_->status = &status;
+  struct Case {
+    int32_t kind, time, correction, want;
+  };
+  const Case cases[] = {
+      {1, 20, 100, 18}, {1, 20, 60, 15}, {1, 20, 10, 11}, {2, 20, 95, 19}, {2, 20, 45, 12},
+      {2, 20, 5, 10},   // never below half the time
+      {2, 20, 0, 20},   // a correction of 0 takes nothing off
+      {3, 20, 10, 20},  // other kinds keep their time
+      {1, 0, 10, 0},    // so does a time below 1
+  };
+  Rec request;
+  for (const Case& c : cases) {
+    ClearCharaStatusRecord(&request);
+    request.words[Rec::kBoundKind] = c.kind;
+    EXPECT_EQ(Chara_ReduceBoundTime(request, body_, c.time, c.correction), c.want)
+        << c.kind << " " << c.time << " " << c.correction;
+  }
+  // A table of one pair gives nothing.
+  status.tables[CHARA_STATUS::kCpVecMinusGround] = {{0, 9}};
+  EXPECT_EQ(CharaStatus_LookupBoundTable1(&status, 50), 0);
+  // The next stage is shortened only when it says so, by the target's
+  // shown proration.
+  status.tables[CHARA_STATUS::kCpVecMinusAirBound] = {{90, 1}, {40, 8}, {0, 30}};
+  body_->start_correct[3] = 45;
+  EnterBound(15, 0, 2);
+  ASSERT_EQ(Chara_NextBoundStage(body_), 1);
+  EXPECT_EQ(body_->capture_rec.words[Rec::kBoundTime], 12);
+  EXPECT_EQ(body_->capture_rec.words[Rec::kCountMax], 12);
+  body_->start_correct[3] = 0;
+  body_->status = nullptr;
+  EXPECT_EQ(Chara_ReduceBoundTime(request, body_, 20, 10), 20);  // no status: no table
 }
 
 TEST(WallBoundVectorTest, TheBattleScriptNamesTheVectorOrThereIsNone) {

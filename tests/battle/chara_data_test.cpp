@@ -362,8 +362,9 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
     EXPECT_EQ(x.pwork_3[0], 0) << what;
     EXPECT_EQ(x.pwork_3[3], -1) << what;
     EXPECT_EQ(x.pwork_3[4], 0) << what;
-    EXPECT_EQ(x.after_image.ids[0], -1) << what;
-    EXPECT_EQ(x.after_image.ids[1], -1) << what;
+    EXPECT_EQ(x.after_image.type, -1) << what;
+    EXPECT_EQ(x.after_image.colour, 0xFFFFFFFFu) << what;
+    EXPECT_EQ(x.after_image.count, 0) << what;
     EXPECT_TRUE(x.after_image.entries.empty()) << what;
     EXPECT_EQ(x.input_history.entries.size(), 120u) << what;
     EXPECT_EQ(x.input_history.index, 0) << what;
@@ -385,7 +386,8 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
     EXPECT_EQ(x.script_values[63], 0) << what;
     EXPECT_EQ(x.pwork_2[31], 0) << what;
     EXPECT_EQ(x.ko_state[0], 0) << what;
-    EXPECT_EQ(x.hit_status_bf[6], 0) << what;
+    EXPECT_EQ(x.hit_status_bf.isMoveable, 0) << what;
+    EXPECT_EQ(x.mv_status_bf.MvCount, 0) << what;
   };
   check(*p, "construction");
   EXPECT_GE(p->skill_str.items.capacity(), 32u);
@@ -393,7 +395,9 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   p->exist = 1;
   p->combo_limit_level = 4;
   p->pwork_3[3] = 5;
-  p->after_image.ids[0] = 3;
+  p->after_image.type = 3;
+  p->after_image.colour = 5;
+  p->after_image.count = 9;
   p->after_image.entries.resize(4);
   p->input_history.index = 7;
   p->input_history.count = 2;
@@ -409,7 +413,8 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   p->script_values[63] = 1;
   p->pwork_2[31] = 1;
   p->ko_state[0] = 1;
-  p->hit_status_bf[6] = 1;
+  p->hit_status_bf.isMoveable = 1;
+  p->mv_status_bf.MvCount = 4;
   p->cmd_table = new CmdCheckTable;
   p->cmd_table->step_word = 5;
   p->cmd_table->records.resize(3);

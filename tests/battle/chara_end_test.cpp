@@ -149,13 +149,16 @@ class WallBoundTest : public LinkedObjectTest {
 
 TEST_F(WallBoundTest, ABounceOffTheLeftWallPutsTheObjectBackAndFreezesIt) {
   BtlRect view;
-  g_BtlCamera.display.GetViewRect(&view);
+  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &view);
   body_->pos_x = view.left;
   body_->vec_b.words[0] = -500;
   Chara_CheckWallBound(body_);
   EXPECT_EQ(body_->pos_x, view.left + 64);
   EXPECT_EQ(body_->hit_stop, 10);
   EXPECT_EQ(body_->hit_shake, 1);
+  // The camera shakes for 16 frames, sideways.
+  EXPECT_EQ(g_BtlCamera.quakes[1].frames, 16);
+  EXPECT_EQ(g_BtlCamera.quakes[1].kind, 1);
   EXPECT_EQ(body_->next_move.name, "Mv_Bound");
   EXPECT_EQ(body_->capture_rec.words[6], 2);
   EXPECT_EQ(body_->capture_rec.words[8], 7);
@@ -168,9 +171,37 @@ TEST_F(WallBoundTest, ABounceOffTheLeftWallPutsTheObjectBackAndFreezesIt) {
   EXPECT_EQ(body_->pos_x, view.left);
 }
 
+TEST_F(WallBoundTest, TheWallsAreTheShownViewsThenWhereTheCameraHeads) {
+  BtlRect shown;
+  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &shown);
+  // The camera heads right: its right wall is further on, its left one
+  // closer in than the shown view's.
+  g_BtlCamera.view.x = 128 * 200;
+  BtlRect heading;
+  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &heading);
+  ASSERT_GT(heading.left, shown.left);
+  body_->pos_x = heading.left;
+  body_->vec_b.words[0] = -500;
+  Chara_CheckWallBound(body_);
+  EXPECT_EQ(body_->pos_x, heading.left + 64);
+  // The stage's own edges for a stage that says so: none of the views'.
+  body_->hit_stop = 0;
+  body_->next_move.Clear();
+  ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
+      { number = 1, name = "stage side", wallbound_vector = 2, tbl = [ { flag_boundwall = true, flag_boundwall_stageside = true } ] },
+      { number = 2, name = "off the wall", tbl = [ { vector_type = 1, hit_pattern = 7 } ] } ] })"));
+  body_->pos_x = shown.left;
+  Chara_CheckWallBound(body_);
+  EXPECT_EQ(body_->pos_x, shown.left);
+  const int32_t stage_left = -g_BtlCamera.stage_width / 2 * 128;
+  body_->pos_x = stage_left;
+  Chara_CheckWallBound(body_);
+  EXPECT_EQ(body_->pos_x, stage_left + 64);
+}
+
 TEST_F(WallBoundTest, NoBounceAwayFromTheWallOrWithoutAWallVector) {
   BtlRect view;
-  g_BtlCamera.display.GetViewRect(&view);
+  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &view);
   // Moving away from the right wall: nothing.
   body_->pos_x = view.right;
   body_->vec_b.words[0] = -500;

@@ -2,10 +2,14 @@
 // the kinds by direction, the stage's recovery count.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/chara_recover.h"
+#include "battle/cpu_reader.h"
+#include "battle/rand_state.h"
 #include "battle/chara_timers.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
@@ -157,6 +161,65 @@ TEST_F(CharaRecoverTest, AGroundRecoveryFollowsTheStagesRecoveryCount) {
   body_->guard_rec.words[Rec::kBoundKind] = 2;
   History(1, 6, 0);
   EXPECT_EQ(Chara_TryGroundRecover(body_), 0);
+}
+
+TEST_F(CharaRecoverTest, TheComputerRecoversByItsReadersModes) {
+  body_->control_kind = 1;
+  CBtlComDat_Reader* reader = Btl_GetComDatReader(0);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(Btl_GetComDatReader(12), nullptr);
+  History(1, 8, 0x1);  // a human's press: the computer does not read it
+  InTheAir();
+  // Modes off (as the battle starts them): never.
+  EXPECT_EQ(Chara_TryAirRecover(body_), 0);
+  EXPECT_EQ(Chara_TryGroundRecover(body_), 0);
+  struct Case {
+    int32_t mode, direction, kind;
+  };
+  const Case cases[] = {{2, 4, 2}, {3, 6, 1}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    body_->next_move.Clear();
+    body_->recover_timing = 0;
+    body_->hit_stop = 0;
+    reader->air_recover_mode = c.mode;
+    reader->air_recover_choice = 1;
+    EXPECT_EQ(Chara_TryAirRecover(body_), 1) << c.mode;
+    EXPECT_EQ(body_->start_pos[0], c.kind) << c.mode;
+    EXPECT_EQ(body_->start_pos[1], c.direction) << c.mode;
+    // On the ground, the ground mode decides the way.
+    body_->next_move.Clear();
+    body_->guard_rec.words[Rec::kBoundNumber] = 20;
+    body_->work_byte_13[3] = 1;
+    reader->ground_recover_mode = c.mode;
+    EXPECT_EQ(Chara_TryGroundRecover(body_), 1) << c.mode;
+    EXPECT_EQ(body_->start_pos[1], c.direction) << c.mode;
+  }
+  // A choice not to recover.
+  body_->next_move.Clear();
+  body_->recover_timing = 0;
+  reader->air_recover_choice = -3;
+  EXPECT_EQ(Chara_TryAirRecover(body_), 0);
+  // Undecided: settled by a draw of the battle's generator once a recovery
+  // is possible, the same way for the same generator.
+  std::vector<int32_t> choices;
+  for (int run = 0; run < 2; ++run) {
+    MasterRandSeed(77);
+    choices.clear();
+    for (int i = 0; i < 16; ++i) {
+      body_->recover_timing = 0;
+      reader->air_recover_choice = 0;
+      Chara_TryAirRecover(body_);
+      choices.push_back(reader->air_recover_choice);
+    }
+  }
+  bool recovers = false, declines = false;
+  for (int32_t c : choices) {
+    EXPECT_TRUE((c >= 1 && c <= 4) || (c <= -2 && c >= -11)) << c;
+    recovers = recovers || c > 0;
+    declines = declines || c < 0;
+  }
+  EXPECT_TRUE(recovers && declines);
+  reader->Reset();
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "core/motion_command.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
+#include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/command_check.h"
+#include "core/mode_words.h"
 #include "../input/input_fixture.h"
 
 namespace {
@@ -354,6 +356,62 @@ TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
   table.cpu_command = 1200000;
   EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 0), 0);
   EXPECT_EQ(table.cpu_command, 1200000);
+  fighter_->cmd_table = nullptr;
+}
+
+// A training dummy whose reaction waits in one word until it is taken.
+class ReactionHost : public BtlModeHost {
+ public:
+  int32_t word = 0;
+  int32_t DecideDummyReaction(PLAYER_DATA*, int32_t* refresh) override {
+    *refresh = 0;
+    const int32_t code = word;
+    word = 0;
+    return code;
+  }
+  int32_t DummyReactionWord() override { return word; }
+  void SetDummyReactionWord(int32_t w) override { word = w; }
+};
+
+TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
+  CmdCheckTable table;
+  table.records.push_back(Record(12, {9}, "twelve"));
+  table.records[0].check = [](PLAYER_DATA*) { return 0; };  // refused this step
+  fighter_->cmd_table = &table;
+  fighter_->side = 1;
+  ReactionHost host;
+  BtlProc_SetModeHost(&host);
+  const GameModeState saved_mode = g_GameMode;
+  struct Case {
+    const char* name;
+    GameModeState mode;
+    int32_t recorder_side, swap_state, want;
+  };
+  const Case cases[] = {
+      {"training: the dummy keeps its reaction", {3, 0}, 0, 0, 1200000},
+      {"training in single play", {0, 1}, 0, 0, 1200000},
+      {"the recorder's own body", {3, 0}, 1, 0, 0},
+      {"sides swapped for good", {3, 0}, 0, 100, 0},
+      {"not training", {2, 0}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    g_GameMode = c.mode;
+    g_TrainingRec.side = c.recorder_side;
+    g_BattleInput.training_swap_state = c.swap_state;
+    host.word = 1200000;
+    EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 0) << c.name;
+    EXPECT_EQ(host.word, c.want) << c.name;
+  }
+  // Taken, the reaction is used up.
+  g_GameMode = GameModeState{3, 0};
+  g_TrainingRec.side = 0;
+  g_BattleInput.training_swap_state = 0;
+  table.records[0].check = [](PLAYER_DATA*) { return 1; };
+  host.word = 1200000;
+  EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 1);
+  EXPECT_EQ(host.word, 0);
+  g_GameMode = saved_mode;
+  BtlProc_SetModeHost(nullptr);
   fighter_->cmd_table = nullptr;
 }
 

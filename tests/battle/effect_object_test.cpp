@@ -221,6 +221,7 @@ TEST_F(EffectObjectTest, RequestSpawnConvertsUnitsAndEndsOlderUniqueObjects) {
   req.data_kind = 2;
   EXPECT_EQ(PlEffect_SpawnFromRequest(req), nullptr);
   req.data_kind = 1;  // no shared effect data loaded
+  PlEffect_SetSharedEffectData(nullptr);
   EXPECT_EQ(PlEffect_SpawnFromRequest(req), nullptr);
 
   req.data_kind = 0;

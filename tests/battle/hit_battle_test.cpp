@@ -111,4 +111,52 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   for (size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(run.trace[i], golden[i]) << "line " << i;
 }
 
+// The proximity guard: player 1 punches from across the stage, out of
+// reach; player 2, holding back (or down and back), takes its guard stance
+// while the punch's attack is out and goes back to its ground moves after.
+// Standing still it does nothing.
+TEST(HitBattle, AnAttackCloseInFrontMakesAGuardingFighterTakeItsStance) {
+  const struct {
+    const char* name;
+    const char* hold;
+    const char* stance;
+  } cases[] = {
+      {"holding back", "6", "Mv_VGuard_Stand"},
+      {"holding down and back", "3", "Mv_VGuard_Crouch"},
+      {"standing", "5", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    const std::string text = std::string("20 5 5\n1 5A ") + c.hold + "\n30 5 " + c.hold + "\n20 5 5\n";
+    battle::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(text, &error)) << error;
+    battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+    int64_t attack_out = -1, stance_from = -1, stance_to = -1;
+    for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
+      b.Step(inputs.At(f));
+      const PLAYER_DATA& attacker = g_PlayerData[0];
+      const PLAYER_DATA& defender = g_PlayerData[1];
+      if (attack_out < 0 && attacker.attack_active != 0) attack_out = f;
+      const bool in_stance = c.stance != nullptr && defender.move.name == c.stance;
+      if (in_stance && stance_from < 0) stance_from = f;
+      if (in_stance) stance_to = f;
+      EXPECT_NE(defender.move.name, "Mv_Guard") << f;  // nothing reaches it
+      EXPECT_NE(defender.move.name, "Mv_Bound") << f;
+      if (c.stance == nullptr) {
+        EXPECT_EQ(defender.move.name.rfind("Mv_VGuard", 0), std::string::npos) << f;
+      }
+    }
+    ASSERT_GE(attack_out, 0);
+    if (c.stance == nullptr) continue;
+    // The stance starts while the attack is out, and ends once it is gone.
+    EXPECT_GE(stance_from, attack_out);
+    EXPECT_LE(stance_from, attack_out + 1);
+    EXPECT_LT(stance_to, inputs.ScriptLength() - 1);
+    EXPECT_EQ(g_PlayerData[1].move.name, "Mv_Neutral");
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
+#include "chardata/mrv6_file.h"
 #include "battle/combo_state.h"
 #include "battle/effect_object.h"
 #include "battle/effect_step.h"
@@ -109,6 +110,32 @@ TEST_F(StdCallTest, BurstsAreTheSameForTheSameSeed) {
   const std::vector<int32_t> first = run();
   EXPECT_EQ(first.size(), 6u * 4u);
   EXPECT_EQ(run(), first);
+}
+
+TEST_F(StdCallTest, SharedEffectSpawnsNeedTheCommonEffectData) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  f->anim.pattern = 5;
+  PlEffect_SetSharedEffectData(nullptr);
+  BtlStdCallRecord call = Make(8, 2, {});
+  EXPECT_EQ(PlEffect_RunStdCall(f, &call), 1);
+  EXPECT_TRUE(SpawnedPatterns().empty());
+
+  CCharaDataSet shared;
+  shared.set.list = Mrv6DataList_New();
+  PlEffect_SetSharedEffectData(&shared);
+  PlEffect_RunStdCall(f, &call);
+  call = Make(108, 2, {});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(SpawnedPatterns(), (std::vector<int32_t>{2, 7}));
+  int32_t cursor = -1;
+  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+    EXPECT_EQ(e->object_no, kObjectKindSharedData);
+    EXPECT_EQ(e->anim.patterns, shared.set.list);
+  }
+  PlEffect_ResetAll();
+  PlEffect_SetSharedEffectData(nullptr);
+  FreeMrv6Data(shared.set.list);
+  shared.set.list = nullptr;
 }
 
 TEST_F(StdCallTest, GeneralOperations) {

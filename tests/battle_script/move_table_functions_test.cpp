@@ -5,13 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/command_check.h"
+#include "battle/move_phase.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"
 #include "core/main_script_vm.h"
+#include "core/mode_words.h"
 #include "core/script_handle.h"
 
 namespace {
@@ -320,6 +323,15 @@ TEST_F(MoveTableFunctionsTest, IdentityQueries) {
   fighter->alive_flag.time = 5;  // the alive override decides while it runs
   fighter->alive_flag.value = 1;
   EXPECT_EQ(As("BMvTbl.IsActivePlayer(1)"), 1);
+  // A fighter taken out of the fight by any of the three removal levels is
+  // not present, alive or not.
+  for (uint32_t level : {0x1u, 0x2u, 0x4u}) {
+    fighter->exist_level = level;
+    EXPECT_EQ(As("BMvTbl.IsActivePlayer(1)"), 0) << level;
+  }
+  fighter->exist_level = 0x8;
+  EXPECT_EQ(As("BMvTbl.IsActivePlayer(1)"), 1);
+  fighter->exist_level = 0;
   EXPECT_EQ(As("BMvTbl.IsStartTrigger()"), 0);
   Hold(5, 0, 1);
   InputRecord_SetWord(fighter->input_a, 2, 0x2);  // B pushed this step
@@ -345,6 +357,119 @@ TEST_F(MoveTableFunctionsTest, CheckMvUniqueIdRemembersTheParentsMove) {
   EXPECT_EQ(check("{ datatype = 1 }"), 0);
   EXPECT_EQ(check("{ datatype = 2 }"), 0);  // no capture partner
   EXPECT_EQ(check("5"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoveTableFunctionsTest, RapidBeatSettingByKind) {
+  fighter->side = 1;
+  struct Case {
+    int32_t setting, kind, want;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 0}, {0, 1, 0}, {1, 1, 1},
+                        {2, 1, 1}, {3, 1, 1}, {2, 2, 0}, {3, 2, 0}, {4, 0, 0}, {-1, 1, 0}};
+  for (const Case& c : cases) {
+    g_BtlPcInfo[1].rapid_beat = c.setting;
+    EXPECT_EQ(As("BMvTbl.GetRapidBeatType(" + std::to_string(c.kind) + ")"), c.want)
+        << "setting " << c.setting << " kind " << c.kind;
+  }
+  g_BtlPcInfo[1].rapid_beat = 2;
+  g_GameMode.game_mode = 4;  // lessons beat for nobody
+  EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 0);
+  g_GameMode.game_mode = 0;
+  fighter->control_kind = 1;
+  EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 0);
+  fighter->control_kind = 0;
+  EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 2);
+  g_BtlPcInfo[1].rapid_beat = 0;
+}
+
+TEST_F(MoveTableFunctionsTest, TheBossWordIsTheArcadeStagesForAComputerOnly) {
+  CBtlPcInfo::ArcadeRoute& route = g_BtlPcInfo[0].route;
+  route.stages = {{0}, {0}, {7}};
+  route.current = 2;
+  g_BattleInput.local_side = 0;
+  g_GameMode = GameModeState{0, 0};
+  EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);  // a human fighter
+  fighter->control_kind = 1;
+  EXPECT_EQ(As("BMvTbl.GetBoss()"), 7);
+  for (int32_t sub : {1, 6}) {
+    g_GameMode.sub_mode = sub;
+    EXPECT_EQ(As("BMvTbl.GetBoss()"), 0) << sub;
+  }
+  g_GameMode = GameModeState{2, 0};
+  EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);
+  g_GameMode = GameModeState{0, 5};
+  route.current = 3;  // past the route's end
+  EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);
+  route = CBtlPcInfo::ArcadeRoute{};
+  g_GameMode = GameModeState{};
+}
+
+TEST_F(MoveTableFunctionsTest, PositionBufferRowZeroIsTheSlotOrder) {
+  fighter->player_no = 5;
+  EXPECT_EQ(As("BMvTbl.GetPositionBuffer(0)"), 5);
+  EXPECT_EQ(As("BMvTbl.GetPositionBuffer(1)"), 0);
+  EXPECT_EQ(As("BMvTbl.GetPositionBuffer(-1)"), 0);
+}
+
+TEST_F(MoveTableFunctionsTest, MoveStatusNowAndAtTheMoveChange) {
+  fighter->mv_unique[0] = 12;
+  fighter->mv_unique[1] = 9;
+  fighter->frame_step_count = 2;
+  fighter->frame_update_calls = 1;
+  fighter->work_byte_17 = 1;
+  fighter->work_byte_4 = 3;  // the third status byte
+  fighter->anim.pattern = 4;
+  fighter->anim.frame = 1;
+  fighter->anim.duration = 4;
+  fighter->anim.elapsed = 1;
+  fighter->anim.ticks = 64;
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().MvCount"), 12);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().GetMvCountFrame()"), 9);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().CallCount"), 2);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().FrameCallCount"), 1);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().IsLanding()"), 1);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().GetFlags()"), 4);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().DataPattern"), 4);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().DataFrame"), 1);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().DataDelay"), 4);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().DataDelayVal"), 3750);  // 1.5 of 4 frames
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().IsFrameUpdate()"), 1);
+  // No frame data: no frame id and no parameters.
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().FrameID"), 0);
+  EXPECT_EQ(As("BMvTbl.GetMvStatus().Param0"), 0);
+  EXPECT_EQ(As("BMvTbl.GetFrameParam(0)"), 0);
+  // The snapshots are the move change's: a later change of the record
+  // does not reach them.
+  EXPECT_EQ(As("BMvTbl.GetMvStatusBF().MvCount"), 0);
+  fighter->hit_status = 0x2 | 0x4;
+  fighter->hit_stop = 5;
+  fighter->next_move.name = "Mv_Next";
+  ASSERT_EQ(Chara_CallLastUpdate(fighter.get(), 1), 1);
+  fighter->mv_unique[0] = 0;
+  fighter->hit_status = 0;
+  EXPECT_EQ(As("BMvTbl.GetMvStatusBF().MvCount"), 12);
+  EXPECT_EQ(As("BMvTbl.GetMvStatusBF().GetFlags()"), 4);
+  EXPECT_EQ(As("BMvTbl.GetMvHitStatusBF().Type"), 6);
+  EXPECT_EQ(As("BMvTbl.GetMvHitStatusBF().Count"), 5);
+  EXPECT_EQ(As("BMvTbl.GetMvHitStatus().Type"), 0);
+  // An effect object keeps no snapshot.
+  PL_EFFECT effect;
+  effect.Reset(240);
+  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&effect, 0});
+  const std::string text = "_result <- BMvTbl.GetMvStatusBF().MvCount + BMvTbl.GetMvHitStatusBF().Count;";
+  ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_result", -1), 0);
+}
+
+TEST(FrameParamTest, ParameterBytesLowestFirstAndTheUnkeptOnesZero) {
+  const uint32_t params = 0x80FF0201u;
+  const int32_t want[9] = {0x01, 0x02, 0xFF, 0x80, 0, 0, 0, 0, 0};
+  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(Mrv6Frame_ParamByte(params, i), want[i]) << i;
+  EXPECT_EQ(Mrv6Frame_ParamByte(params, -1), 0);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "battle/cpu_reader.h"
+
+#include "battle/rand_state.h"
+
+namespace {
+
+constexpr int32_t kReaderSlots = 12;
+constexpr int32_t kGeneratorWord = 7;
+constexpr int32_t kReaderGenerator = 1;
+
+CBtlComDat_Reader g_readers[kReaderSlots];
+
+int32_t ReaderDraw(const CBtlComDat_Reader& r, int32_t n) {
+  return r.settings[kGeneratorWord] == 0 ? MasterRandDraw(n) : RandDraw(kReaderGenerator, n);
+}
+
+}  // namespace
+
+CBtlComDat_Reader* Btl_GetComDatReader(int32_t player_no) {
+  return player_no >= 0 && player_no < kReaderSlots ? &g_readers[player_no] : nullptr;
+}
+
+int32_t ComDat_RecoverDirection(int32_t mode) { return mode == 2 ? 4 : mode == 3 ? 6 : 0; }
+
+void ComDat_DecideAirRecover(CBtlComDat_Reader* reader) {
+  if (reader == nullptr) return;
+  if (ReaderDraw(*reader, 2) != 0) {
+    reader->air_recover_choice = ReaderDraw(*reader, 4) + 1;
+  } else {
+    reader->air_recover_choice = -2 - ReaderDraw(*reader, 10);
+  }
+}
