@@ -37,10 +37,13 @@ function(game_library name)
 endfunction()
 
 # The environment every test process runs in: headless video and audio,
-# and Mesa's software rasteriser on the calling thread without its shader
-# cache (see scripts/test.sh for why).
+# Mesa's software rasteriser on the calling thread, and its shader cache in
+# the build folder (see scripts/test.sh for why).
 set(GAME_TEST_ENVIRONMENT
-  "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;mesa_glthread=false")
+  "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache;mesa_glthread=false")
+# AddressSanitizer's options for a test that sets its own: a 16 MB
+# quarantine instead of 256 MB (scripts/test.sh says why).
+set(GAME_TEST_ASAN_OPTIONS "abort_on_error=1:quarantine_size_mb=16")
 
 # game_test(NAME [SHARDS n] [ALONE case ...] [DEPS ...]): one GoogleTest
 # executable from every .cpp in the calling folder, registered with CTest.
@@ -197,10 +200,20 @@ function(game_test_pch_headers target)
 endfunction()
 
 # game_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
+# Its sources compile as NAME_objects, which the bench_objects target
+# gathers: the test command compiles them in its clang pass only (a bench
+# is timed in Release, never run under the sanitizers), and options a bench
+# needs for its sources go on NAME_objects.
 function(game_benchmark name)
   cmake_parse_arguments(GB "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${GB_SOURCES})
-  target_link_libraries(${name} PRIVATE game_options ${GB_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  add_library(${name}_objects OBJECT ${GB_SOURCES})
+  target_link_libraries(${name}_objects PUBLIC game_options ${GB_DEPS} benchmark::benchmark)
+  add_executable(${name})
+  target_link_libraries(${name} PRIVATE ${name}_objects benchmark::benchmark_main)
+  if(NOT TARGET bench_objects)
+    add_custom_target(bench_objects)
+  endif()
+  add_dependencies(bench_objects ${name}_objects)
 endfunction()
 
 # game_fuzzer(NAME SOURCES ... DEPS ...): a fuzz target. With clang and
@@ -234,8 +247,19 @@ function(game_fuzzer name)
       add_library(game_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
       target_link_libraries(game_fuzz_replay_main PRIVATE game_options)
     endif()
-    add_executable(${name} ${GF_SOURCES} $<TARGET_OBJECTS:game_fuzz_replay_main>)
+    # The harness compiles apart from its link, so that a build which only
+    # checks that the code compiles (the test command's clang pass) can
+    # leave out the links: fuzz_objects.
+    add_library(${name}_objects OBJECT ${GF_SOURCES})
+    target_link_libraries(${name}_objects PUBLIC game_options ${GF_DEPS})
+    add_executable(${name} $<TARGET_OBJECTS:game_fuzz_replay_main>)
+    target_link_libraries(${name} PRIVATE ${name}_objects)
     add_test(NAME fuzz_${name} COMMAND ${name} --runs ${GF_RUNS} ${_corpus} ${_regressions})
+    if(NOT TARGET fuzz_objects)
+      add_custom_target(fuzz_objects)
+      add_dependencies(fuzz_objects game_fuzz_replay_main)
+    endif()
+    add_dependencies(fuzz_objects ${name}_objects)
   endif()
   target_link_libraries(${name} PRIVATE game_options ${GF_DEPS})
   if(NOT TARGET fuzz_all)

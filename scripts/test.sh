@@ -29,27 +29,38 @@ trap report_cpu_time EXIT
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_DEPEND=true
 ./scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/test}
+# AddressSanitizer holds freed memory back (its quarantine) to catch use
+# after free. Its default 256 MB means that allocation-heavy code (Mesa's
+# shader compiler at every GL start-up, the script VM) keeps touching fresh
+# pages: a 16 MB quarantine still catches a use soon after the free, at a
+# third less CPU for the test runs. The build's data tools run sanitized too.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_BENCH=ON >/dev/null
+    -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_BENCH=OFF >/dev/null
 fi
 cmake --build "$BUILD"
 # The tree must keep building with clang too (the fuzz build needs it): its
-# libraries and fuzz targets compile in a second folder, unoptimised, without
-# sanitizers or debug information, and nothing runs there.
+# libraries, fuzz harnesses and benchmarks compile in a second folder,
+# unoptimised, without sanitizers or debug information. Nothing links or runs
+# there: the sanitized build links and runs the fuzz targets, and benchmarks
+# are timed in Release (README), never under the sanitizers.
 CLANG_BUILD=${CLANG_BUILD_DIR:-build/clang}
 if [ ! -f "$CLANG_BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$CLANG_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
-    -DGAME_WERROR=ON -DGAME_BENCH=OFF >/dev/null
+    -DGAME_WERROR=ON -DGAME_BENCH=ON >/dev/null
 fi
-cmake --build "$CLANG_BUILD" --target game_libraries fuzz_all
+cmake --build "$CLANG_BUILD" --target game_libraries fuzz_objects bench_objects
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 # Mesa's software rasteriser renders on the calling thread: its worker threads
 # can be mid-exit when LeakSanitizer stops the world at process end, which
-# crashes the leak checker (not the test) now and then.
-export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true mesa_glthread=false
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+# crashes the leak checker (not the test) now and then. Its shader cache
+# lives in the build folder: every GL start-up compiles the same shaders, a
+# few CPU-seconds each under the sanitizers, which the first one leaves there
+# for the rest (the cache's writer thread is joined at exit, before the leak
+# check).
+export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DIR="$(cd "$BUILD" && pwd)/mesa-shader-cache" mesa_glthread=false
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 # A failed test runs up to twice more: under heavy load LeakSanitizer's own
 # tracer now and then dies at exit of a GL test, after the test passed, and

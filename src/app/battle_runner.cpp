@@ -9,6 +9,7 @@
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
 #include "battle/battle_state_image.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/rand_state.h"
 #include "battle/stage_list.h"
@@ -39,6 +40,7 @@ struct RunState {
   std::FILE* checksums = nullptr;
   std::vector<uint8_t> image;  // the state image of the last frame
   size_t next_shot = 0;
+  int64_t simulated_frames = 0;  // frames the battle was not held in
   BattleRunSummary summary;
 };
 
@@ -267,11 +269,17 @@ bool BattleRunAfterFrame() {
   if (!g_run.started) return true;
   const int64_t frame = ++g_run.summary.frames;
   UpdateSummaryFromBattle();
-  if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
-  const size_t size = BtlState_Save(false, g_run.image.data(), g_run.image.size());
-  g_run.summary.checksum = BtlState_Checksum(g_run.image.data(), size);
-  if (g_run.checksums != nullptr) {
-    std::fprintf(g_run.checksums, "%" PRId64 " %s\n", frame, battle::FormatChecksum(g_run.summary.checksum).c_str());
+  // A paused frame simulates nothing: the checksum lines count simulated
+  // frames, so a run that was paused lines up with one that was not.
+  if (Btl_GetHoldKind() == 0) {
+    const int64_t simulated = ++g_run.simulated_frames;
+    if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
+    const size_t size = BtlState_Save(false, g_run.image.data(), g_run.image.size());
+    g_run.summary.checksum = BtlState_Checksum(g_run.image.data(), size);
+    if (g_run.checksums != nullptr) {
+      std::fprintf(g_run.checksums, "%" PRId64 " %s\n", simulated,
+                   battle::FormatChecksum(g_run.summary.checksum).c_str());
+    }
   }
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);

@@ -1,23 +1,486 @@
 #include "battle/battle_mode.h"
 
+#include "battle/battle_proc.h"
+#include "battle/battle_result.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_words.h"
+#include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "input/pad_input.h"
 
 namespace {
-int32_t g_battle_held = 0;
+
+// The menu request word a hotkey pause leaves for the menu it opens.
+constexpr uint32_t kModeHotkeyMenuRequest = 0x1000000u;
+// Pause menu kinds and flags of the request (the menu reads them).
+constexpr int32_t kModeMenuKindSingle = 1, kModeMenuKindVersus = 0, kModeMenuKindOnlineA = 2, kModeMenuKindOnlineB = 3;
+constexpr int32_t kModeMenuKindTutorial = 5, kModeMenuKindMission = 6;
+constexpr uint32_t kModeMenuFlagSpecialBattle = 0x80;
+// A decision code at or above this leaves single play's credit.
+constexpr int32_t kModeRoundStateNoPause = 11;
+constexpr int32_t kModeFinishStateNoPause = 2;
+constexpr int32_t kModeEndRequestLeaveFade = 254;
+constexpr int32_t kModeEndRequestRecorderReset = 200;
+constexpr int32_t kModeSpeedThreshold = 10;
+
+struct ModeModeFlow {
+  int32_t battle_held = 0;
+  int32_t pausing_player = 0;
+  int32_t pause_source = 0;
+  int32_t pause_pressed = 0;
+  int32_t local_pause_allowed = 0;
+  int32_t training_key_override = 0;
+  uint32_t menu_request = 0;
+  // Hold to pause.
+  int32_t hold_option = 0;
+  int32_t holding_player = -1;
+  int32_t hold_count = 0;
+  int32_t released_count = 0;
+  int32_t forced_player = -1;
+  // Speed control.
+  int32_t training_speed = 0;
+  int32_t speed_accumulator = 0;
+  int32_t skip_request = 0;    // 1: the next frame's simulation is skipped
+  int32_t skip_this_frame = 0;
+  int32_t fast_factor = 0;
+  int32_t fast_phase = 0;
+  int32_t second_request = 0;
+  // Leaving.
+  int32_t leave_fade = 0;
+  int32_t fade_count = 0;
+  int32_t end_request = 0;
+  int32_t result_kind = 0;
+  int32_t replay_flag = 0;
+};
+ModeModeFlow g_mode_flow;
+
+bool ModeTrainingFromSingle() { return g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1; }
+bool ModePaused() { return g_BtlHoldWords.pause_state != 0; }
+bool ModeNetHeld() { return g_BtlHoldWords.net_hold != 0; }
+bool ModeOnline() { return g_BtlSessionWords.online != 0; }
+bool ModeReplayPlayback() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+int32_t ModeLocalPlayer() { return g_BtlSetting.human_side != 0 ? 1 : 0; }
+
+// The rule every mode but training adds: no pause while the round is being
+// closed, during a finish, a replay seek or online.
+bool ModeGeneralPauseRule() {
+  if (g_BtlRoundFlow.round_state == kModeRoundStateNoPause) return false;
+  if (BtlResult_Get().finish_state == kModeFinishStateNoPause) return false;
+  if (g_BtlHoldWords.replay_seek != 0) return false;
+  return !ModeOnline();
+}
+
+bool ModeHoldRuleOn() {
+  const int32_t mode = g_GameMode.game_mode;
+  return g_mode_flow.hold_option != 0 && (mode == 1 || mode == 2) && !ModeReplayPlayback() && !ModeOnline();
+}
+
+bool ModeAnyOfFirstFourPushed(int32_t player) {
+  CPadSnapshot snap;
+  snap.ReadPlayerPad(player, 0);
+  return snap.TestButtons(0xFu, 1);
+}
+
+void ModeOpenPauseFor(int32_t player) {
+  int32_t kind = kModeMenuKindSingle;
+  uint32_t flags = 0;
+  const int32_t mode = g_GameMode.game_mode;
+  if ((mode == 1 || mode == 2) && g_mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
+  if (ModeOnline()) kind = g_BtlSessionWords.network_kind == 2 ? kModeMenuKindOnlineB : kModeMenuKindOnlineA;
+  if (mode == 4 || mode == 5) kind = mode == 4 ? kModeMenuKindTutorial : kModeMenuKindMission;
+  if (g_BtlSetting.mode_flags != 0) flags |= kModeMenuFlagSpecialBattle;
+  BtlProc_ModeHost().OpenPauseMenu(player, kind, flags);
+  // The pause itself, for that player, with the menu opened by this frame.
+  g_BtlSceneWords.pause_state_request = 1;
+  g_BtlSceneWords.pause_counter = 0;
+  Btl_UpdatePauseState();
+  g_mode_flow.pausing_player = player;
+  g_mode_flow.pause_source = 0;
+}
+
+// While paused: the pausing player's pad drives the menu. Without a menu
+// the pause button closes the pause again, and every pause word goes back to
+// rest so that the battle goes on as if it had never been paused. The frame
+// of that press is still a paused one (the request is adopted by the next),
+// so the press itself never reaches the fighters.
+void ModeStepWhilePaused() {
+  const int32_t player = g_mode_flow.pausing_player;
+  if (g_mode_flow.pause_source == 1) {
+    g_mode_flow.pause_pressed = 1;
+    return;
+  }
+  if (BtlProc_ModeHost().PauseMenuOpen()) return;
+  if (player >= 0 && player <= 1 && Btl_IsPauseButton(player, 0) != 0) {
+    g_BtlSceneWords.pause_state_request = 0;
+    g_BtlHoldWords.tutorial_hold = 0;
+    g_mode_flow.pausing_player = 0;
+    g_mode_flow.pause_source = 0;
+  }
+}
+
+void ModeTakeFrameSkip() {
+  g_mode_flow.skip_this_frame = g_mode_flow.skip_request;
+  g_mode_flow.skip_request = 0;
+}
+
 }  // namespace
+
+// ---- pause words ----
 
 int32_t Btl_UpdatePauseState() {
   if (g_BtlSceneWords.pause_state_request != g_BtlHoldWords.pause_state) {
     g_BtlHoldWords.pause_state = g_BtlSceneWords.pause_state_request;
     g_BtlSceneWords.pause_counter = 0;
   }
-  g_battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
-  return g_battle_held;
+  g_mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
+  return g_mode_flow.battle_held;
 }
 
-int32_t Btl_IsBattleHeldFlag() { return g_battle_held; }
+int32_t Btl_IsBattleHeldFlag() { return g_mode_flow.battle_held; }
 
-void BtlMode_PreStep() {}
-void BtlMode_Step() {}
-void BtlMode_PostStep() {}
+int32_t Btl_RequestPause(int32_t player) {
+  if (!ModePaused() && !ModeNetHeld()) {
+    g_BtlSceneWords.pause_state_request = 1;
+    g_BtlSceneWords.pause_counter = 0;
+    Btl_UpdatePauseState();
+    g_mode_flow.pausing_player = player;
+    g_mode_flow.pause_source = 1;
+    g_mode_flow.menu_request = kModeHotkeyMenuRequest;
+  }
+  return g_mode_flow.battle_held;
+}
+
+void Btl_SetPauseRequest(int32_t on) {
+  g_BtlSceneWords.pause_state_request = on;
+  if (on != 0) {
+    g_BtlSceneWords.pause_counter = 0;
+    Btl_UpdatePauseState();
+  } else {
+    g_BtlSceneWords.pause_counter = 1;
+  }
+  g_mode_flow.menu_request = 0;
+  g_mode_flow.pause_source = 1;
+}
+
+void Btl_ClearPause() {
+  g_BtlSceneWords.pause_state_request = 0;
+  g_BtlSceneWords.pause_counter = 0;
+  Btl_UpdatePauseState();
+  g_mode_flow.pause_source = 0;
+  g_BtlHoldWords.tutorial_hold = 0;
+}
+
+void Btl_ResetPauseState() {
+  g_BtlSceneWords.pause_state_request = 0;
+  g_BtlSceneWords.pause_counter = 0;
+  g_BtlHoldWords.pause_state = 0;
+  g_BtlHoldWords.tutorial_hold = 0;
+  g_mode_flow.pausing_player = 0;
+  g_mode_flow.pause_source = 0;
+}
+
+void Btl_SetTutorialHold(int32_t v) { g_BtlHoldWords.tutorial_hold = v != 0 ? 1 : 0; }
+void Btl_SetPausingPlayer(int32_t player) { g_mode_flow.pausing_player = player; }
+int32_t Btl_GetPausingPlayer() { return g_mode_flow.pausing_player; }
+void Btl_SetPauseSource(int32_t v) { g_mode_flow.pause_source = v; }
+int32_t Btl_GetPauseSource() { return g_mode_flow.pause_source; }
+void Btl_SetLocalPauseAllowed(int32_t v) { g_mode_flow.local_pause_allowed = v; }
+void Btl_SetTrainingKeyOverride(int32_t v) { g_mode_flow.training_key_override = v; }
+
+int32_t PauseState_SaveState(uint8_t* out) {
+  const int32_t words[6] = {g_BtlHoldWords.pause_state, g_BtlSceneWords.pause_state_request,
+                            g_BtlSceneWords.pause_counter, g_BtlHoldWords.tutorial_hold,
+                            g_mode_flow.pausing_player, g_mode_flow.pause_source};
+  for (int32_t i = 0; i < 6; ++i) PutBe32(out + 4 * i, static_cast<uint32_t>(words[i]));
+  return kPauseStateImageSize;
+}
+
+int32_t PauseState_LoadState(const uint8_t* in) {
+  auto word = [&](int32_t i) { return static_cast<int32_t>(GetBe32(in + 4 * i)); };
+  g_BtlHoldWords.pause_state = word(0);
+  g_BtlSceneWords.pause_state_request = word(1);
+  g_BtlSceneWords.pause_counter = word(2);
+  g_BtlHoldWords.tutorial_hold = word(3) != 0 ? 1 : 0;
+  g_mode_flow.pausing_player = word(4);
+  g_mode_flow.pause_source = word(5);
+  return kPauseStateImageSize;
+}
+
+// ---- hold to pause ----
+
+void Btl_SetHoldToPauseOption(int32_t on) { g_mode_flow.hold_option = on; }
+
+void Btl_ResetHoldToPause() {
+  g_mode_flow.holding_player = -1;
+  g_mode_flow.hold_count = 0;
+  g_mode_flow.released_count = 0;
+  g_mode_flow.forced_player = -1;
+  g_mode_flow.training_key_override = 0;
+}
+
+void Btl_CancelHoldToPause() {
+  g_mode_flow.holding_player = -1;
+  g_mode_flow.hold_count = 0;
+}
+
+void Btl_SetForcedPause(int32_t player) { g_mode_flow.forced_player = player; }
+
+// ---- pause detection ----
+
+int32_t Btl_IsPauseButton(int32_t player, int32_t hold_mode) {
+  if (g_mode_flow.forced_player >= 0 && g_mode_flow.forced_player == player) return 1;
+  CPadSnapshot snap;
+  snap.ReadPlayerPad(player, 0);
+  return snap.TestStartButton(hold_mode != 0 ? 0 : 1) ? 1 : 0;
+}
+
+int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_button) {
+  if (any_button != nullptr && ModeAnyOfFirstFourPushed(player)) *any_button = 1;
+  const int32_t mode = g_GameMode.game_mode;
+  if (mode == 0 || mode == 3) {
+    // Single play and training: the local player alone.
+    if (player != ModeLocalPlayer()) return 0;
+    const bool button = g_mode_flow.local_pause_allowed != 0 || Btl_IsPauseButton(player, hold_mode) != 0;
+    if (!button) return 0;
+    return mode == 3 || ModeTrainingFromSingle() || ModeGeneralPauseRule() ? 1 : 0;
+  }
+  if (Btl_IsPauseButton(player, hold_mode) == 0) return 0;
+  return ModeGeneralPauseRule() ? 1 : 0;
+}
+
+int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button) {
+  const bool hold_rule = ModeHoldRuleOn();
+  if (!hold_rule) {
+    g_mode_flow.holding_player = -1;
+    g_mode_flow.hold_count = 0;
+  }
+  if (g_mode_flow.holding_player < 0) {
+    for (int32_t p = 0; p < 2; ++p) {
+      if (Btl_IsPausePressed(p, 0, any_button) == 0) continue;
+      if (hold_rule) {
+        // A tap does nothing yet: the button must stay down.
+        g_mode_flow.holding_player = p;
+        g_mode_flow.hold_count = 0;
+        return 0;
+      }
+      *player = p;
+      g_mode_flow.pause_pressed = 1;
+      return 1;
+    }
+    return 0;
+  }
+  const int32_t p = g_mode_flow.holding_player;
+  if (Btl_IsPausePressed(p, 1, any_button) != 0) {
+    if (g_mode_flow.hold_count < kHoldToPauseFrames) ++g_mode_flow.hold_count;
+  } else {
+    g_mode_flow.released_count = g_mode_flow.hold_count;
+    g_mode_flow.holding_player = -1;
+    g_mode_flow.hold_count = 0;
+    return 0;
+  }
+  const bool forced = g_mode_flow.forced_player == p;
+  if (!forced && g_mode_flow.hold_count < kHoldToPauseFrames) return 0;
+  *player = p;
+  g_mode_flow.pause_pressed = 1;
+  return 1;
+}
+
+// ---- mode steps ----
+
+int32_t BtlMode_GetResultKind() {
+  int32_t kind = 0;
+  const int32_t mode = g_GameMode.game_mode;
+  if (ModeTrainingFromSingle()) {
+    kind = 1;
+  } else if (g_mode_flow.replay_flag == -2) {
+    kind = 3;
+  } else if (mode == 4 || mode == 5) {
+    kind = 2;
+  } else if (mode == 3) {
+    kind = BtlProc_ModeHost().PauseMenuOpen() ? 0 : 1;
+  }
+  g_mode_flow.result_kind = kind;
+  return kind;
+}
+
+int32_t BtlMode_IsTutorial() { return g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5 ? 1 : 0; }
+void Btl_SetReplayFlagWord(int32_t v) { g_mode_flow.replay_flag = v; }
+
+namespace {
+void ModeStepBody();
+}  // namespace
+
+void BtlMode_PreStep() {
+  // The tutorial modes run their flow here, before the state slots; their
+  // pause opens the tutorial's menu through the mode host.
+  if (BtlMode_IsTutorial() != 0) ModeStepBody();
+}
+
+void BtlMode_Step() {
+  if (BtlMode_IsTutorial() == 0) ModeStepBody();
+}
+
+namespace {
+
+void ModeStepBody() {
+  // 1.
+  g_mode_flow.pause_pressed = 0;
+  ModeTakeFrameSkip();
+  Btl_UpdatePauseState();
+  // 2.
+  int32_t player = -1;
+  int32_t any_button = 0;
+  if (ModePaused() || ModeNetHeld()) {
+    ModeStepWhilePaused();
+    if (g_mode_flow.pause_pressed != 0) player = g_mode_flow.pausing_player;
+  } else {
+    Btl_CheckPauseRequest(&player, &any_button);
+  }
+  const int32_t mode = g_GameMode.game_mode;
+  const bool held = Btl_GetHoldKind() != 0;
+  // 3. Training from single play: a press asks for the pause, and the menu
+  // opens below.
+  if (ModeTrainingFromSingle() && !ModePaused() && !held && g_mode_flow.pause_pressed != 0 && player >= 0) {
+    g_mode_flow.pausing_player = player;
+    Btl_SetPauseRequest(1);
+  }
+  // 4. Single play, the versus modes and the tutorial modes: a press opens
+  // the pause menu.
+  const bool menu_mode = (mode >= 0 && mode <= 2) || mode == 4 || mode == 5;
+  if (menu_mode && g_mode_flow.pause_source <= 1 && g_mode_flow.pause_pressed != 0 && player >= 0) {
+    ModeOpenPauseFor(player);
+  }
+  // 5. Training: its speed setting, and a press pauses.
+  if (mode == 3) {
+    Btl_StepBattleSpeed(g_mode_flow.training_speed);
+    if (!ModePaused() && !held && g_mode_flow.pause_pressed != 0 && player >= 0) {
+      g_mode_flow.pausing_player = player;
+      Btl_SetPauseRequest(1);
+    }
+    // With no menu to take the pause over, the pause button ends it.
+    if (ModePaused() && g_mode_flow.pause_source == 1 && !BtlProc_ModeHost().PauseMenuOpen()) {
+      g_mode_flow.pause_source = 0;
+    }
+  }
+  // 6. The leave fade is asked for afresh each frame.
+  g_mode_flow.leave_fade = 0;
+  const int32_t kind = BtlMode_GetResultKind();
+  const bool undecided = g_BtlSceneWords.pause_counter == 0;
+  if (Btl_GetHoldKind() != 0 && undecided) {
+    if (kind == 1) {
+      BtlProc_ModeHost().UpdateTrainingMenu();
+    } else if (kind == 3) {
+      g_mode_flow.leave_fade = 1;
+    } else {
+      BtlProc_ModeHost().UpdatePauseMenu();
+    }
+  }
+}
+
+}  // namespace
+
+void BtlMode_PostStep() {
+  const bool held = Btl_GetHoldKind() != 0;
+  // 1. The menu's decision, carried out once.
+  if (g_mode_flow.result_kind != 1 && g_mode_flow.result_kind != 3 && held && g_BtlSceneWords.pause_counter == 0) {
+    const int32_t code = BtlProc_ModeHost().PauseMenuDecision();
+    if (code != 0) BtlMode_ExecuteMenuResult(code);
+  }
+  // 2.
+  if (g_mode_flow.training_speed != 0) Btl_StepBattleSpeed(-1);
+  // 3. The hold notice.
+  if (ModeHoldRuleOn() && g_mode_flow.holding_player >= 0) {
+    if (BtlPresenter* view = BtlProc_GetPresenter()) {
+      view->DrawPauseNotice(g_mode_flow.holding_player, g_mode_flow.hold_count, kHoldToPauseFrames);
+    }
+  }
+  // 4. The leave fade: black over everything, then the battle ends.
+  if (g_mode_flow.leave_fade != 0 && Btl_GetHoldKind() != 0) {
+    ++g_mode_flow.fade_count;
+    if (BtlPresenter* view = BtlProc_GetPresenter()) view->DrawLeaveFade();
+    if (g_mode_flow.fade_count >= kLeaveFadeFrames) {
+      g_mode_flow.end_request = kModeEndRequestLeaveFade;
+      g_mode_flow.fade_count = 0;
+      g_mode_flow.leave_fade = 0;
+      BtlProc_ModeHost().ClosePauseMenu();
+      g_mode_flow.pause_source = 0;
+    }
+  }
+}
+
+void BtlMode_ExecuteMenuResult(int32_t code) {
+  // The mode's own actions (scene changes, lessons, replays) belong to the
+  // mode host; the battle keeps the ones that are its own.
+  if (code == 17) g_mode_flow.end_request = kModeEndRequestRecorderReset;
+  BtlProc_ModeHost().CarryOutMenuResult(code);
+  g_BtlSceneWords.pause_state_request = 0;
+  g_BtlSceneWords.pause_counter = 1;
+  g_mode_flow.pause_source = 0;
+  BtlProc_ModeHost().ClosePauseMenu();
+}
+
+// ---- battle speed ----
+
+void Btl_StepBattleSpeed(int32_t kind) {
+  if (Btl_GetHoldKind() != 0 || kind == 0) {
+    g_mode_flow.speed_accumulator = 0;
+    g_mode_flow.skip_request = 0;
+    g_mode_flow.fast_factor = 0;
+    return;
+  }
+  if (kind >= 1 && kind <= 5) {
+    g_mode_flow.speed_accumulator += kind;
+    if (g_mode_flow.speed_accumulator >= kModeSpeedThreshold) {
+      g_mode_flow.speed_accumulator -= kModeSpeedThreshold;
+      g_mode_flow.skip_request = 1;
+    }
+    return;
+  }
+  static constexpr int32_t kFactors[4] = {2, 3, 4, 9};
+  if (kind >= 6 && kind <= 9) {
+    g_mode_flow.fast_factor = kFactors[kind - 6];
+    return;
+  }
+  if (kind == -1) {
+    g_mode_flow.second_request = 2;
+    return;
+  }
+  g_mode_flow.speed_accumulator = 0;
+  g_mode_flow.skip_request = 0;
+  g_mode_flow.fast_factor = 0;
+}
+
+void Btl_SetTrainingSpeed(int32_t kind) { g_mode_flow.training_speed = kind; }
+// The skip is taken by the mode step, which runs only while a round does:
+// outside a round nothing is skipped.
+int32_t BtlMode_IsFrameSkipped() { return g_BtlRoundFlow.round_state != 0 ? g_mode_flow.skip_this_frame : 0; }
+int32_t BtlMode_GetFastForwardFactor() { return g_mode_flow.fast_factor; }
+int32_t BtlMode_GetSecondSpeedRequest() { return g_mode_flow.second_request; }
+
+// ---- leaving ----
+
+int32_t Btl_GetEndRequest() { return g_mode_flow.end_request; }
+void Btl_SetEndRequest(int32_t v) { g_mode_flow.end_request = v; }
+int32_t Btl_IsLeaveFading() { return g_mode_flow.leave_fade; }
+int32_t Btl_GetLeaveFadeCount() { return g_mode_flow.fade_count; }
+
+BtlPauseNotice Btl_GetPauseNotice() {
+  BtlPauseNotice n;
+  if (ModeHoldRuleOn()) {
+    n.player = g_mode_flow.holding_player;
+    n.count = g_mode_flow.hold_count;
+  }
+  return n;
+}
+
+void BtlMode_ResetAll() {
+  // The hold option and the training speed are settings, not battle words.
+  const int32_t hold_option = g_mode_flow.hold_option;
+  const int32_t training_speed = g_mode_flow.training_speed;
+  g_mode_flow = ModeModeFlow{};
+  g_mode_flow.hold_option = hold_option;
+  g_mode_flow.training_speed = training_speed;
+  Btl_ResetPauseState();
+  g_mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
+}

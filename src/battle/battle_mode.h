@@ -1,22 +1,140 @@
-// Battle mode flow and pause: the per-frame mode steps run before each
-// battle frame's simulation and the pause state behind the hold value 100.
+// Battle mode flow and pause: what runs before each battle frame's
+// simulation to let a player pause, keep the battle held while paused, pace
+// the battle speed setting, and end the battle through a black fade.
 //
-// So far this holds the pause adoption the scene dispatcher and the battle
-// reset need; the mode steps do nothing until the mode flow lands (no mode
-// asks for a pause menu, a speed change or a leave fade before then).
+// The pause words: the pause state (nonzero while paused: hold value 100),
+// the request the state adopts, the pause counter (0 whenever the state
+// changes, 1 once the menu's decision has been carried out), the tutorial
+// hold, the pausing player and the pause source (1: a hotkey or the training
+// menu asked, and the next frame opens the menu for the pausing player).
+// The six travel in the battle state image (24 bytes).
+//
+// The pause menu, the training menu and the tutorial's menu belong to the
+// modes above the battle: the battle opens, steps and closes them through
+// its mode host (battle_proc.h). Without a pause menu (none built for the
+// mode, or the headless runner), the pausing player's pause button closes
+// the pause again and every pause word goes back to rest, so a battle that
+// was paused goes on exactly as one that was not.
+//
+// Drawing goes through the battle's presenter: the hold-to-pause notice and
+// the leave fade's black screen. Game thread only.
 #pragma once
 
 #include <cstdint>
 
-// Adopts the pause request (g_BtlSceneWords.pause_state_request): when it
-// differs from the pause state, the state takes it and the pause counter
-// becomes 0. Returns whether the battle is held (hold value nonzero), also
-// kept as the battle-held flag.
+// ---- pause words ----
+
+// Adopts the pause request: when it differs from the pause state, the state
+// takes it and the pause counter becomes 0. Returns whether the battle is
+// held (hold value nonzero), also kept as the battle-held flag.
 int32_t Btl_UpdatePauseState();
 int32_t Btl_IsBattleHeldFlag();
+// Pauses for a player (request 1, adopted; pause source 1 so the next frame
+// opens the menu for them). Nothing while paused or under a network hold.
+// Returns the held flag.
+int32_t Btl_RequestPause(int32_t player);
+// The request on (adopted at once) or off (counter 1); pause source 1.
+void Btl_SetPauseRequest(int32_t on);
+// Request 0 adopted, pause source 0, tutorial hold 0.
+void Btl_ClearPause();
+// Every pause word 0.
+void Btl_ResetPauseState();
+void Btl_SetTutorialHold(int32_t v);
+void Btl_SetPausingPlayer(int32_t player);
+int32_t Btl_GetPausingPlayer();
+void Btl_SetPauseSource(int32_t v);
+int32_t Btl_GetPauseSource();
+// The local player may pause whatever the mode's rule says.
+void Btl_SetLocalPauseAllowed(int32_t v);
+void Btl_SetTrainingKeyOverride(int32_t v);
 
-// The mode flow's steps of a battle frame: PreStep before the state slots
-// (tutorial modes), Step and PostStep first thing in the simulation.
+// The pause words' part of the battle state image: pause state, request,
+// counter, tutorial hold, pausing player, pause source (big-endian words).
+inline constexpr int32_t kPauseStateImageSize = 24;
+int32_t PauseState_SaveState(uint8_t* out);
+int32_t PauseState_LoadState(const uint8_t* in);
+
+// ---- hold to pause ----
+
+// The option: in the versus modes (not online, not in replay playback) a
+// pause needs the button held for 20 frames.
+inline constexpr int32_t kHoldToPauseFrames = 20;
+void Btl_SetHoldToPauseOption(int32_t on);
+// Holding player -1, count 0, released count, forced flag and key override 0.
+void Btl_ResetHoldToPause();
+// Holding player -1, count 0.
+void Btl_CancelHoldToPause();
+// A pause forced for a player (-1 none): their button counts as pressed and
+// a hold needs no 20 frames.
+void Btl_SetForcedPause(int32_t player);
+
+// ---- pause detection ----
+
+// Whether the player's pause button is held (hold mode) or pushed this
+// frame, or a forced pause names the player.
+int32_t Btl_IsPauseButton(int32_t player, int32_t hold_mode);
+// One player's pause by the mode's rules (who may pause, and when).
+// *any_button is set when one of the first four buttons was pushed.
+int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_button);
+// The pause detection of both players (with hold-to-pause): 1 when a pause
+// is reported, the player in *player.
+int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button);
+
+// ---- mode steps ----
+
+// Tutorial modes (4 and 5) before the state slots; the others do nothing.
 void BtlMode_PreStep();
+// First step of the frame: pause detection, opening the pause, the speed
+// setting of training, the leave fade's start.
 void BtlMode_Step();
+// Second step: the menu's decision, the speed control, the hold notice and
+// the leave fade.
 void BtlMode_PostStep();
+// Carries out the pause menu's decision code and closes the menu.
+void BtlMode_ExecuteMenuResult(int32_t code);
+// 1 training from single play, 3 leaving a replay (replay flag word -2), 2
+// the tutorial modes, in training whether no pause menu exists; else 0.
+int32_t BtlMode_GetResultKind();
+int32_t BtlMode_IsTutorial();
+// The replay player's flag word (-2: the replay is being left).
+void Btl_SetReplayFlagWord(int32_t v);
+
+// ---- battle speed ----
+
+// Kinds 1 to 5 slow the battle to 1 - kind / 10 by skipping simulation
+// frames; 6 to 9 fast-forward by 2, 3, 4 and 9; -1 asks for the second
+// request word (2); 0, any other kind or a held battle stop the control.
+void Btl_StepBattleSpeed(int32_t kind);
+// The training menu's speed setting (0 normal).
+void Btl_SetTrainingSpeed(int32_t kind);
+// Whether this frame's simulation is skipped by the speed control (the
+// battle step then runs as if held). Taken by BtlMode_Step for its frame.
+int32_t BtlMode_IsFrameSkipped();
+// The fast-forward factor asked for (0 none) and the second request word.
+int32_t BtlMode_GetFastForwardFactor();
+int32_t BtlMode_GetSecondSpeedRequest();
+
+// ---- leaving ----
+
+// Frames of the leave fade before the battle ends (2.5 seconds).
+inline constexpr int32_t kLeaveFadeFrames = 150;
+// The battle's end request (0 none; 254 the leave fade ended it; 200 the
+// training recorder was reset). The scene that runs the battle reads it.
+int32_t Btl_GetEndRequest();
+void Btl_SetEndRequest(int32_t v);
+int32_t Btl_IsLeaveFading();
+int32_t Btl_GetLeaveFadeCount();
+
+// ---- the hold notice ----
+
+// What the hold-to-pause notice shows this frame: the holding player and the
+// count (player -1: nothing).
+struct BtlPauseNotice {
+  int32_t player = -1;
+  int32_t count = 0;
+  int32_t total = kHoldToPauseFrames;
+};
+BtlPauseNotice Btl_GetPauseNotice();
+
+// Every word of the mode flow back to its first value (tests, a new battle).
+void BtlMode_ResetAll();

@@ -29,6 +29,7 @@
 #include "battle/side_block.h"
 #include "battle/stage_list.h"
 #include "battle/update_list.h"
+#include "battle/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
@@ -66,7 +67,8 @@ uint32_t Counter(int i) { return static_cast<uint32_t>(g_BtlSetting.lead[i]); }
 void SetCounter(int i, uint32_t v) { g_BtlSetting.lead[i] = static_cast<int32_t>(v); }
 void RaiseCounter(int i) { SetCounter(i, Counter(i) + 1u); }
 
-bool IsHeld() { return Btl_GetHoldKind() != 0; }
+// A frame the speed control skips runs as a held one.
+bool IsHeld() { return Btl_GetHoldKind() != 0 || BtlMode_IsFrameSkipped() != 0; }
 bool GlobalStop() { return Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false); }
 bool RoundFinished() { return g_BtlStateWords.round_finish[0] != 0 || g_BtlStateWords.round_finish[1] != 0; }
 bool OnlineBattle() { return g_BtlSessionWords.online != 0; }
@@ -145,6 +147,7 @@ void ResetBattleWideState() {
   in.dir_hold_side = in.button_block_pad = -1;
   for (SideInputLine& line : g_SideLines) line = SideInputLine{};
   SlowMotionList_Clear();
+  Btl_GetWinMark().Reset();
 }
 
 // The training mode's part of a battle's creation.
@@ -570,6 +573,7 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlSceneWords.pause_counter = 0;
   Btl_UpdatePauseState();
   g_BtlHoldWords.tutorial_hold = 0;
+  BtlMode_ResetAll();
   BtlSlots_ClearTraining();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
   if (release != 0) g_presenter->ReleaseBattleResources();

@@ -74,6 +74,11 @@ class BtlPresenter {
   virtual void ReleaseBattleResources() {}
   // Stops every sound effect (a state slot's load).
   virtual void StopSoundEffects() {}
+  // The hold-to-pause notice of the holding player: the count of total
+  // frames held (battle/battle_mode.h).
+  virtual void DrawPauseNotice(int32_t /*player*/, int32_t /*count*/, int32_t /*total*/) {}
+  // A frame of the leave fade: black over the whole screen.
+  virtual void DrawLeaveFade() {}
 };
 // What the process asks of the training and tutorial modes, which sit above
 // the battle. Every call has a do-nothing default; the shell hands in the
@@ -116,6 +121,19 @@ class BtlModeHost {
   // 2 while the lesson's sample override is set, 1 while a lesson's sample
   // play runs, else 0.
   virtual int32_t MissionSampleState() { return 0; }
+  // The running mode's pause menu (battle/battle_mode.h): opened for a
+  // player with the request's kind and flags (false: the mode has none);
+  // whether one is open; its step while the battle is held; its decision
+  // code (0 while undecided); closing it; the decision's actions that belong
+  // to the modes (scene changes, lessons, replay rounds).
+  virtual bool OpenPauseMenu(int32_t /*player*/, int32_t /*kind*/, uint32_t /*flags*/) { return false; }
+  virtual bool PauseMenuOpen() { return false; }
+  virtual void UpdatePauseMenu() {}
+  virtual int32_t PauseMenuDecision() { return 0; }
+  virtual void ClosePauseMenu() {}
+  virtual void CarryOutMenuResult(int32_t /*code*/) {}
+  // The training menu's step while training is paused.
+  virtual void UpdateTrainingMenu() {}
 };
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();

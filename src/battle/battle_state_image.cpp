@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_status_stack.h"
@@ -21,6 +22,7 @@
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
+#include "battle/win_mark.h"
 #include "core/byte_order.h"
 
 BtlStateSlotFlags g_BtlStateSlotFlags;
@@ -137,12 +139,23 @@ void SaveStateWords(BtlStateWriter& w) {
   SaveSized(w, 4, Btl_SaveRoundCallState);
   SaveSized(w, 4, Btl_SaveCharaViewOff);
   SaveSized(w, 28, BtlRoundWords_Save);
+  SaveSized(w, kPauseStateImageSize, PauseState_SaveState);
 }
 
 void LoadStateWords(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, 4, Btl_LoadRoundCallState);
   LoadFixed(r, commit, 4, Btl_LoadCharaViewOff);
   LoadFixed(r, commit, 28, BtlRoundWords_Load);
+  LoadFixed(r, commit, kPauseStateImageSize, PauseState_LoadState);
+}
+
+// ---- 21: the win marks ----
+
+void SaveWinMarks(BtlStateWriter& w) {
+  SaveSized(w, kWinMarkImageSize, [](uint8_t* at) { return Btl_GetWinMark().SaveState(at); });
+}
+void LoadWinMarks(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kWinMarkImageSize, [](const uint8_t* at) { return Btl_GetWinMark().LoadState(at); });
 }
 
 // ---- 17: the stop list ----
@@ -458,6 +471,7 @@ const std::vector<Block>& Blocks() {
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
+      {{21, "win marks", false, false}, SaveWinMarks, LoadWinMarks},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
       {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},
       {{24, "replay input", false, false}, SaveReplayInput, LoadReplayInput},

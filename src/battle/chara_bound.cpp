@@ -177,7 +177,7 @@ int32_t Chara_LeaveBound(CHARA_DATA* object) {
   object->start_correct[2] = object->start_correct[3] = 0;
   object->work_byte_13[0] = 0;
   PLAYER_DATA* p = BoundFighter(object);
-  if (p != nullptr) p->skill_pat.items.clear();
+  if (p != nullptr) p->skill_pat.Clear();
   object->work_byte_11[1] = 0;
   Chara_UpdateLowLifeFlag(object, false);
   object->wall_count = 0;

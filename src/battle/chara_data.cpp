@@ -344,8 +344,8 @@ PLAYER_DATA::PLAYER_DATA() {
   self_a = this;
   after_image.owner = this;
   after_image.entries.reserve(PcAfterImage::kMaxEntries);
-  skill_str.items.reserve(32);
-  skill_pat.items.reserve(32);
+  skill_str.Reserve(32);
+  skill_pat.Reserve(32);
   input_history.entries.resize(InputHistory::kEntries);
   train_a.Init();
   train_b.Init();
@@ -381,8 +381,8 @@ void PLAYER_DATA::Reset(int32_t object_no_arg) {
   round_move_flags = 0;
   std::fill(std::begin(ko_state), std::end(ko_state), 0);
   round_start_type = 0;
-  skill_str.items.clear();
-  skill_pat.items.clear();
+  skill_str.Release();
+  skill_pat.Release();
   pwork_4 = pwork_5 = 0;
   armor_off = 0;
   if (cmd_table != nullptr) cmd_table->ResetState();

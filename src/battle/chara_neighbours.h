@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/move_request.h"
+#include "battle/skill_buffer.h"
 #include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
 
@@ -118,11 +119,4 @@ void PcAuraEffect_Update(PcAuraEffect* aura);
 // The command table of a character (battle/command_check.h).
 struct CmdCheckTable;
 
-// Recent skill names and pattern sets of a fighter.
-struct CBtlPcSkillBuffer_Str {
-  std::vector<std::string> items;
-};
-struct CBtlPcSkillBuffer_PatSet {
-  std::vector<std::vector<int32_t>> items;
-};
 

@@ -999,8 +999,9 @@ void History(Io& io, InputHistory& h) {
 template <class Io>
 void SkillBuffers(Io& io, PLAYER_DATA& p) {
   io.Vector(p.skill_str.items, 4, UINT32_MAX, [&](std::string& s) { io.Str(s); });
-  io.Vector(p.skill_pat.items, 4, UINT32_MAX, [&](std::vector<int32_t>& set) {
-    io.Vector(set, 4, UINT32_MAX, [&](int32_t& v) { io.I32(v); });
+  io.Vector(p.skill_pat.items, 8, UINT32_MAX, [&](CBtlSkillBuf_PatSet& e) {
+    io.I32(e.key);
+    io.I32(e.value);
   });
 }
 

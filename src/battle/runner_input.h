@@ -12,8 +12,10 @@
 // neutral; 6 is right on the screen, not "forward") followed by the held
 // attack buttons among A, B, C and D, in any order, each at most once.
 // "60 5 5" is a second of both standing still, "1 6A 4" one frame of
-// player 1 pressing right with A while player 2 holds left. After the last
-// line both players let go of everything.
+// player 1 pressing right with A while player 2 holds left. P among the
+// buttons holds the player's pause (start) button: "1 5P 5" pauses, and the
+// next push of it resumes. After the last line both players let go of
+// everything.
 //
 // Random play is a generator of our own (not the battle's), so the battle's
 // draws are the same whether its inputs come from a file or from a seed.
@@ -28,6 +30,8 @@ namespace battle {
 
 // Attack button bits of the battle's logical buttons.
 inline constexpr uint8_t kRunnerButtonA = 1, kRunnerButtonB = 2, kRunnerButtonC = 4, kRunnerButtonD = 8;
+// The pause button (the pad's start button, not one of the attacks).
+inline constexpr uint8_t kRunnerButtonPause = 16;
 inline constexpr int64_t kRunnerMaxRun = 1000000;
 
 struct PlayerInput {

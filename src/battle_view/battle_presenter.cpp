@@ -1,6 +1,7 @@
 #include "battle_view/battle_presenter.h"
 
 #include "battle_view/cutin_view.h"
+#include "battle_view/pause_notice.h"
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
 #include "hud/cockpit_feed.h"
@@ -56,6 +57,12 @@ void BattleViewPresenter::DrawPanels(bool, bool) {
 }
 
 void BattleViewPresenter::ReleaseBattleResources() { hud::Cockpit_Destroy(); }
+
+void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {
+  DrawPlayerPauseNotice(player, count, total);
+}
+
+void BattleViewPresenter::DrawLeaveFade() { DrawLeaveFadeQuad(); }
 
 BattleViewPresenter& Presenter() {
   static BattleViewPresenter presenter;

@@ -25,6 +25,8 @@ class BattleViewPresenter : public BtlPresenter {
   void UpdateCockpit() override;
   void DrawPanels(bool update, bool full) override;
   void ReleaseBattleResources() override;
+  void DrawPauseNotice(int32_t player, int32_t count, int32_t total) override;
+  void DrawLeaveFade() override;
 
  private:
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(CBtlCamera{});

@@ -147,7 +147,9 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
 
 TEST_F(BattleProcTest, APausedBattleDrawsButNeitherCountsNorUpdates) {
   Enter();
-  g_BtlHoldWords.pause_state = 1;
+  // Paused as the dispatcher pauses: through the request the mode flow adopts.
+  g_BtlSceneWords.pause_state_request = 1;
+  Btl_UpdatePauseState();
   ASSERT_EQ(Btl_GetHoldKind(), 100);
   const uint32_t unheld = BtlProc_UnheldSteps(), free = BtlProc_FreeSteps(), live = BtlProc_LiveSteps();
   const uint32_t time = g_BtlSideBlock[0].battle_time;
@@ -165,7 +167,7 @@ TEST_F(BattleProcTest, APausedBattleDrawsButNeitherCountsNorUpdates) {
   EXPECT_EQ(presenter_.Count("RoundInfo"), 3);
   EXPECT_EQ(presenter_.Count("Stage"), 3);
   // Unpaused, the battle goes on.
-  g_BtlHoldWords.pause_state = 0;
+  g_BtlSceneWords.pause_state_request = 0;
   BtlProc_Run(1, 1, 1);
   EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1);
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Update", "FrameUpdate"}));

@@ -148,7 +148,12 @@ TEST_F(BattleSlotsTest, TheTutorialRetryPointLoadsAfterTheHoldAndHoldsTheBattleA
   BtlProc_RunStateSlots();
   EXPECT_EQ(g_BtlTutorialSlot.request, kSlotRequestNone);
   EXPECT_EQ(g_BtlTutorialSlot.wait_while_held, 0);
+  // The tutorial hold the load starts is one of the image's pause words;
+  // apart from it the battle is the retry point's.
+  ASSERT_EQ(g_BtlHoldWords.tutorial_hold, 1);
+  g_BtlHoldWords.tutorial_hold = 0;
   EXPECT_EQ(FirstDifferingBlock(b.Save(), retry_point), "none");
+  g_BtlHoldWords.tutorial_hold = 1;
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"RestoreLesson"}));
   EXPECT_EQ(SceneEntryCode, 0) << "the loaded battle is not created again";
   EXPECT_EQ(Btl_GetHoldKind(), 1) << "the tutorial hold";

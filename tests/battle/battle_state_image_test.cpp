@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
@@ -29,6 +30,7 @@
 #include "battle/stage_list.h"
 #include "battle/cutin_blackout.h"
 #include "battle/update_list.h"
+#include "battle/win_mark.h"
 #include "chardata/mrv6_file.h"
 
 namespace {
@@ -164,6 +166,8 @@ void ClearBattle() {
   MasterRandSeed(1234);
   g_host = FakeHostState{};
   g_BtlStateSlotFlags = BtlStateSlotFlags{};
+  BtlMode_ResetAll();
+  Btl_GetWinMark().Reset();
 }
 
 void SetUpBattle() {
@@ -346,11 +350,15 @@ std::vector<StateBlock> StatefulBlocks() {
          g_BtlStateWords.round_call_state = 2;
          g_BtlStateWords.chara_view_off = 1;
          g_BtlStateWords.finish_count = 9;
+         Btl_RequestPause(1);
        },
        [] {
          const BtlStateWords& w = g_BtlStateWords;
+         Bytes pause(kPauseStateImageSize);
+         PauseState_SaveState(pause.data());
          return Raw(w.round_call_state) + Raw(w.chara_view_off) + Raw(w.round_finish) + Raw(w.finish_delay) +
-                Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop);
+                Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop) +
+                std::string(pause.begin(), pause.end());
        }},
       {"round flow", [] { g_BtlRoundFlow.flash_alpha = 77; }, [] { return Raw(g_BtlRoundFlow); }},
       {"cut-in blackout",
@@ -375,6 +383,17 @@ std::vector<StateBlock> StatefulBlocks() {
          g_SideLines[1].entries[3].buttons[2] = 1;
        },
        [] { return Raw(g_BattleInput) + Raw(g_SideLines); }},
+      {"win marks",
+       [] {
+         Btl_GetWinMark().AddWin(1, 3);
+         Btl_GetWinMark().AddRoundResult(1);
+         Btl_GetWinMark().Update();
+       },
+       [] {
+         Bytes b(kWinMarkImageSize);
+         Btl_GetWinMark().SaveState(b.data());
+         return std::string(b.begin(), b.end());
+       }},
       {"draw focus", [] { g_BtlDrawFocus.side = 1; }, [] { return Raw(g_BtlDrawFocus); }},
       {"network status", [] { g_host.net[1] = 44; }, [] { return Raw(g_host.net); }, true},
       {"replay input",
@@ -504,7 +523,8 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   const auto spans = BtlState_Layout(false, image.data(), image.size());
   ASSERT_FALSE(spans.empty());
   EXPECT_EQ(Find(spans, 4)->size, 10248u);
-  EXPECT_EQ(Find(spans, 10)->size, 36u);
+  EXPECT_EQ(Find(spans, 10)->size, 36u + 24u);  // the pause words close it
+  EXPECT_EQ(Find(spans, 21)->size, 183u);
   EXPECT_EQ(Find(spans, 17)->size, 6u + 15u);
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);

@@ -152,4 +152,27 @@ TEST(CharaStateImageTest, LossyFormsAndTheAttackSerial) {
   f.ReleaseAll();
 }
 
+// A received-hit entry is its six words (24 bytes), and 71 more with the
+// values of the attack that made it.
+TEST(CharaStateImageTest, HitRectIs24BytesOr95WithItsAttack) {
+  PLAYER_DATA& f = g_PlayerData[8];
+  f.ReleaseAll();
+  f.exist = 1;
+  const Bytes plain = SaveFighter(f);
+  Mrv6AttackBlock attack;
+  attack.atgd = 3;
+  f.hit_rects[2].attack_data = &attack;
+  f.hit_rects[2].right = 5;
+  const Bytes with_attack = SaveFighter(f);
+  EXPECT_EQ(with_attack.size(), plain.size() + 71);
+  f.hit_rects[2].attack_data = nullptr;
+  BtlStateReader r(with_attack.data(), with_attack.size());
+  ASSERT_EQ(PLAYER_DATA_LoadState(r, &f), with_attack.size());
+  ASSERT_NE(f.hit_rects[2].attack_data, nullptr);
+  EXPECT_EQ(static_cast<const Mrv6AttackBlock*>(f.hit_rects[2].attack_data)->atgd, 3);
+  EXPECT_EQ(SaveFighter(f), with_attack);
+  f.ReleaseAll();
+  f.exist = 0;
+}
+
 }  // namespace

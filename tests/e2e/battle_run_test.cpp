@@ -74,7 +74,7 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   };
   const std::vector<Case> cases = {
       {{"--battle", "demo_a,demo_b", "--inputs", bad},
-       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C or D)"},
+       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D or P)"},
       {{"--battle", "demo_a,demo_b", "--inputs", dir + "/missing.txt"}, dir + "/missing.txt: cannot be read"},
       {{"--battle", "demo_a,nobody"}, "--battle: no fighter \"nobody\""},
       {{"--battle", "demo_a"}, "--battle wants two fighters, as A,B"},
@@ -111,6 +111,25 @@ TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
     const std::string last = files[i].substr(files[i].size() - 17, 16);
     EXPECT_NE(run.out.find("checksum " + last), std::string::npos) << run.out;
   }
+  EXPECT_EQ(files[0], files[1]);
+}
+
+// The pause button (P) holds the battle: paused frames write no checksum
+// line, and once resumed the battle goes on exactly as the unpaused one.
+TEST(BattleRun, PausedRunWritesTheUnpausedChecksums) {
+  const std::string dir = MakeTempDir("battle_pause");
+  const std::string plain = WriteFile(dir, "plain.txt", "20 5 5\n30 6 4\n1 9 7\n49 5 5\n");
+  const std::string paused =
+      WriteFile(dir, "paused.txt", "20 5 5\n1 5P 5\n10 5 5\n1 5P 5\n30 6 4\n1 9 7\n49 5 5\n");
+  std::string files[2];
+  const std::string* inputs[2] = {&plain, &paused};
+  for (int i = 0; i < 2; ++i) {
+    const std::string sums = dir + "/sums" + std::to_string(i) + ".txt";
+    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", *inputs[i], "--checksums", sums});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    files[i] = ReadFile(sums);
+  }
+  EXPECT_EQ(std::count(files[1].begin(), files[1].end(), '\n'), 100);
   EXPECT_EQ(files[0], files[1]);
 }
 

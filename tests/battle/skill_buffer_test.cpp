@@ -1,0 +1,66 @@
+#include "battle/skill_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/battle_state_stream.h"
+#include "battle/chara_data.h"
+#include "battle/chara_state_image.h"
+
+namespace {
+
+TEST(SkillBufferTest, NamesAreHeldOnceAndMatchedExactly) {
+  CBtlPcSkillBuffer_Str names;
+  EXPECT_FALSE(names.Add(""));
+  EXPECT_TRUE(names.Add("Mv_Skill"));
+  EXPECT_FALSE(names.Add("Mv_Skill")) << "a second Add of the same name";
+  EXPECT_EQ(names.Size(), 1u);
+  EXPECT_TRUE(names.Contains("Mv_Skill"));
+  EXPECT_FALSE(names.Contains("Mv_Skil"));
+  EXPECT_FALSE(names.Contains("Mv_Skill2"));
+  EXPECT_FALSE(names.Contains(""));
+  names.Release();
+  EXPECT_FALSE(names.Contains("Mv_Skill"));
+  EXPECT_EQ(names.items.capacity(), 0u);
+}
+
+TEST(SkillBufferTest, PatternPairsConflictOnTheirKey) {
+  CBtlPcSkillBuffer_PatSet pats;
+  EXPECT_FALSE(pats.HasConflict({5, 2}));
+  EXPECT_FALSE(pats.Contains({5, 1}));
+  EXPECT_TRUE(pats.Add({5, 1}));
+  EXPECT_TRUE(pats.HasConflict({5, 2}));
+  EXPECT_FALSE(pats.HasConflict({5, 1}));
+  EXPECT_FALSE(pats.HasConflict({6, 2}));
+  EXPECT_TRUE(pats.ContainsKey(5));
+  EXPECT_FALSE(pats.ContainsKey(1));
+  EXPECT_FALSE(pats.Add({5, 1}));
+  EXPECT_TRUE(pats.Add({5, 2}));
+  ASSERT_EQ(pats.Size(), 2u);
+  EXPECT_EQ(pats.items[0], (CBtlSkillBuf_PatSet{5, 1}));
+  EXPECT_EQ(pats.items[1], (CBtlSkillBuf_PatSet{5, 2}));
+}
+
+TEST(SkillBufferTest, FighterResetReleasesBothAndTheImageCarriesThem) {
+  PLAYER_DATA& f = g_PlayerData[9];
+  f.ReleaseAll();
+  f.exist = 1;
+  SkillBuffer_AddMoveName(&f, "Mv_A");
+  SkillBuffer_AddMoveName(&f, "Mv_B");
+  SkillBuffer_AddMoveName(&f, "Mv_A");
+  f.skill_pat.Add({7, -1});
+  std::vector<uint8_t> image(1 << 16);
+  BtlStateWriter w(image.data(), image.size());
+  const size_t n = PLAYER_DATA_SaveState(w, f);
+  ASSERT_GT(n, 0u);
+  f.Reset(0);
+  EXPECT_TRUE(f.skill_str.Empty());
+  EXPECT_TRUE(f.skill_pat.Empty());
+  BtlStateReader r(image.data(), n);
+  ASSERT_EQ(PLAYER_DATA_LoadState(r, &f), n);
+  EXPECT_EQ(f.skill_str.items, (std::vector<std::string>{"Mv_A", "Mv_B"}));
+  EXPECT_TRUE(f.skill_pat.Contains({7, -1}));
+  f.ReleaseAll();
+  f.exist = 0;
+}
+
+}  // namespace
