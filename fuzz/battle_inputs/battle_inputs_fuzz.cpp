@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const battle::InputRun& run = script.Runs()[i];
     if (!(again.Runs()[i].input == run.input) || again.Runs()[i].frames != run.frames) __builtin_trap();
     for (const battle::PlayerInput& p : run.input.players) {
-      if (p.direction < 1 || p.direction > 9 || p.buttons > 15) __builtin_trap();
+      if (p.direction < 1 || p.direction > 9 || p.buttons > 31) __builtin_trap();  // A to D and P
     }
   }
   return 0;

@@ -1,5 +1,6 @@
 #include "battle/battle_mode.h"
 
+#include "battle/battle_flags.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
@@ -389,6 +390,15 @@ void BtlMode_PostStep() {
   }
   // 2.
   if (g_mode_flow.training_speed != 0) Btl_StepBattleSpeed(-1);
+  // Fast forward by f: of every f game frames only one is shown and paced,
+  // so the battle runs f times as fast; the simulation is the same.
+  const int32_t factor = g_mode_flow.fast_factor;
+  if (factor > 1 && !held) {
+    g_mode_flow.fast_phase = (g_mode_flow.fast_phase + 1) % factor;
+    if (g_mode_flow.fast_phase != 0) battle::SetFrameFastForward(1);
+  } else {
+    g_mode_flow.fast_phase = 0;
+  }
   // 3. The hold notice.
   if (ModeHoldRuleOn() && g_mode_flow.holding_player >= 0) {
     if (BtlPresenter* view = BtlProc_GetPresenter()) {

@@ -291,7 +291,40 @@ void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
   } else {
     return;
   }
+  Chara_PushAttackerFromCorner(object);
   Chara_SyncFollowers(object);
+}
+
+void Chara_PushAttackerFromCorner(CHARA_DATA* object) {
+  if (object == nullptr || object->work_word_1 == 0 || g_BtlVectorTable == nullptr) return;
+  const int32_t* bound = object->guard_rec.words;
+  if (bound[kBoundKindWord] == 0) return;
+  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(bound[kBoundVectorWord], bound[kBoundStepWord]);
+  if (step == nullptr || bound[CHARA_STATUS_REC::kCountNow] >= step->return_time) return;
+  CHARA_DATA* attacker = object->last_damage_chara;
+  if (attacker == nullptr || attacker->IsExist() == 0) return;
+  // An effect's push goes to the fighter that owns it, and only for an
+  // effect that hands its knock-back to its parent.
+  CHARA_DATA* pushed = attacker;
+  if (attacker->object_no >= 240) {
+    if ((attacker->object_flags & 0x80000u) == 0) return;
+    if (attacker->parent != nullptr) pushed = attacker->parent;
+  }
+  if (pushed->object_no != 0 || pushed->GetObjectKind() != 1) return;
+  BtlRect view;
+  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &view);
+  const int32_t m = attacker->ofs_x + attacker->pos_x;
+  if (m <= view.left || m >= view.right) return;
+  // The defender's knock-back speed, no farther than the view's edge: a
+  // push that would carry the attacker past an edge is cut to end on it.
+  int64_t k = object->work_word_1;
+  if (m - k > view.right) {
+    k = int64_t{m} - view.right;
+  } else if (m - k < view.left) {
+    k = int64_t{m} - view.left;
+  }
+  const int64_t rate = g_BtlVectorTable->GetStepReturnValue(bound[kBoundVectorWord], bound[kBoundStepWord]);
+  pushed->work_word_2 += static_cast<int32_t>(k * rate / -100);
 }
 
 void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y) {

@@ -49,8 +49,15 @@ void Chara_CheckWallBound(CHARA_DATA* object);
 // "Battle_Std" table), for a knock-back whose vector names none; -1 without
 // a script, without the function, or when it fails.
 int32_t Btl_GetWallBoundVector();
-// Keeps a fighter's body inside the camera's view and the stage.
+// Keeps a fighter's body inside the camera's view and the stage; a body
+// held in the corner early in its knock-back pushes its attacker away.
 void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct);
+// The corner push: while the knock-back step's push time lasts, the fighter
+// that last damaged the object (or owns the effect that did, when the
+// effect hands knock-back to its parent) is moved away by the object's
+// knock-back speed times the step's push rate (percent), no farther than
+// the camera's current view; nothing when the attacker stands outside it.
+void Chara_PushAttackerFromCorner(CHARA_DATA* object);
 // Zeroes the x parts (speed, acceleration, last speed, the speed limit and
 // the x fading record) and/or the y parts of the motion records.
 void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y);

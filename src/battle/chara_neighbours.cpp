@@ -69,5 +69,6 @@ void PcAuraEffect_Update(PcAuraEffect* aura) {
   argb |= static_cast<uint32_t>(std::clamp(static_cast<int32_t>(alpha), 0, 255)) << 24;
   aura->current_colour = argb;
   aura->pulse = e;
+  if (aura->count % 6 == 0 && aura->owner != nullptr) PcAuraEffect_SpawnParticle(aura->owner);
   ++aura->count;
 }

@@ -16,6 +16,8 @@
 #include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
 
+struct PLAYER_DATA;
+
 // ---- character data set (battle core's character table) ----
 
 // One loaded character: its pattern table, sheet and part pictures, and
@@ -95,8 +97,12 @@ class CharaMessage : public CBtlOwnedObject {
 // presentation (battle_view), which reads these values.
 class PcAuraEffect : public CBtlOwnedObject {
  public:
-  // The values every aura starts from.
+  // The values every aura starts from (the owner stays).
   virtual void Reset();
+
+  // The fighter it belongs to, set by whoever gives the fighter its aura:
+  // the particles rise from it (none without).
+  PLAYER_DATA* owner = nullptr;
 
   int32_t count = 0;    // frames since the start
   int32_t type = -1;    // -1 off; 1 and 3 pulse the power
@@ -113,8 +119,14 @@ class PcAuraEffect : public CBtlOwnedObject {
 };
 // Once per step (the character update, for a fighter's body with an aura):
 // an aura whose time is up ends; otherwise a triangle pulse over its period
-// sets this frame's power and colour, and the count rises.
+// sets this frame's power and colour, every sixth count a particle rises
+// from the owner, and the count rises.
 void PcAuraEffect_Update(PcAuraEffect* aura);
+// One particle of the owner's aura: a small effect object of the owner's
+// data (pattern 28) somewhere over its push box, rising at a drawn speed
+// with a drawn facing; the draws come from the battle's generator. Nothing
+// when the push box does not reach above the ground or the pool is full.
+void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner);
 
 // The command table of a character (battle/command_check.h).
 struct CmdCheckTable;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_flags.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_words.h"
@@ -198,6 +199,21 @@ TEST_F(BattleModeTest, TutorialModesRunTheirFlowBeforeTheStateSlots) {
   Frame(true);
   BtlMode_PreStep();
   EXPECT_TRUE(Held());
+}
+
+TEST_F(BattleModeTest, FastForwardShowsOneFrameInFactor) {
+  g_GameMode.game_mode = 3;
+  g_BtlRoundFlow.round_state = 1;
+  Btl_SetTrainingSpeed(7);  // three times as fast
+  std::string shown;
+  for (int i = 0; i < 9; ++i) {
+    battle::SetFrameFastForward(0);
+    Frame(false);
+    shown += battle::FrameFastForward() != 0 ? '-' : 'o';
+    EXPECT_EQ(BtlMode_IsFrameSkipped(), 0) << "no simulation frame is skipped";
+  }
+  EXPECT_EQ(shown, "--o--o--o");
+  battle::SetFrameFastForward(0);
 }
 
 }  // namespace

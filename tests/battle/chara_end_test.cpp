@@ -218,4 +218,57 @@ TEST_F(WallBoundTest, NoBounceAwayFromTheWallOrWithoutAWallVector) {
   EXPECT_EQ(body_->capture_rec.words[6], 0);
 }
 
+// Knocked into the corner early in its knock-back, a fighter pushes the one
+// that hit it away by its own knock-back speed times the step's push rate,
+// only while the step's push time lasts, and never past the view's edge.
+TEST_F(WallBoundTest, ACornerPushMovesTheAttackerAwayByTheKnockBack) {
+  ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
+      { number = 4, name = "pushes back", tbl = [ { vector_type = 1, vector_returntime = 10, vector_returnvalue = 50 } ] } ] })"));
+  PLAYER_DATA* attacker = &g_PlayerData[1];
+  attacker->exist = 1;
+  BtlRect view;
+  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &view);
+  struct Case {
+    const char* name;
+    int32_t frames_in_bound, attacker_x, pushed;
+  };
+  const Case cases[] = {
+      {"pushed by half the knock-back", 3, 0, 250},
+      {"the push time is over", 10, 0, 0},
+      {"an attacker outside the view", 3, view.right + 128, 0},
+      // 500 to the right would pass the right edge: only up to it.
+      {"no farther than the view", 3, view.right - 200, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    body_->guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
+    body_->guard_rec.words[6] = 4;
+    body_->guard_rec.words[7] = 0;
+    body_->guard_rec.words[CHARA_STATUS_REC::kCountNow] = c.frames_in_bound;
+    body_->work_word_1 = -500;  // knocked to the left
+    body_->last_damage_chara = attacker;
+    body_->pos_x = view.left - 1000;
+    attacker->pos_x = c.attacker_x;
+    attacker->work_word_2 = 0;
+    Chara_ClampToScreen(body_, 0);
+    EXPECT_EQ(attacker->work_word_2, c.pushed);
+  }
+  // In the right corner the push goes left, and stops at the left edge.
+  body_->work_word_1 = 500;
+  body_->pos_x = view.right + 1000;
+  attacker->pos_x = view.left + 200;
+  attacker->work_word_2 = 0;
+  body_->guard_rec.words[CHARA_STATUS_REC::kCountNow] = 3;
+  Chara_ClampToScreen(body_, 0);
+  EXPECT_EQ(attacker->work_word_2, -100);
+  // Unclamped, nobody is pushed.
+  body_->guard_rec.words[CHARA_STATUS_REC::kCountNow] = 3;
+  attacker->pos_x = 0;
+  attacker->work_word_2 = 0;
+  body_->pos_x = 0;
+  Chara_ClampToScreen(body_, 0);
+  EXPECT_EQ(attacker->work_word_2, 0);
+  attacker->exist = 0;
+}
+
 }  // namespace

@@ -3,8 +3,12 @@
 // gauge, the guard records' fall-off and the training counters.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_end.h"
+#include "battle/rand_state.h"
 #include "battle/chara_update.h"
 #include "battle/guard_record.h"
 #include "battle/life_gauge.h"
@@ -185,6 +189,54 @@ TEST_F(UpdatePassTest, AnAuraPulsesOverItsPeriodAndEndsWithItsTime) {
   PcAuraEffect_Update(&aura);
   EXPECT_FLOAT_EQ(aura.current_power, 2.0f);
   a_->aura = nullptr;
+}
+
+// Every sixth count a particle rises from the top of the owner's push box,
+// with the battle generator's draws; a box that does not reach above the
+// ground sends none.
+TEST_F(UpdatePassTest, AnAuraSendsUpAParticleEverySixthCount) {
+  PcAuraEffect aura;
+  aura.Reset();
+  aura.type = 2;
+  aura.owner = a_;
+  Mrv6HitRect box;
+  box.left = -14;
+  box.top = -116;
+  box.right = 14;
+  box.bottom = 0;
+  Mrv6Frame frame;
+  frame.body_rects = {&box};
+  a_->frame = &frame;
+  a_->pos_x = 1000 * 128;
+  const auto particles = [&] {
+    std::vector<const PL_EFFECT*> out;
+    for (const PL_EFFECT& e : g_PlEffect)
+      if (e.exist != 0 && e.owner == a_) out.push_back(&e);
+    return out;
+  };
+  MasterRandSeed(5);
+  for (int i = 0; i < 13; ++i) PcAuraEffect_Update(&aura);
+  const std::vector<const PL_EFFECT*> made = particles();
+  ASSERT_EQ(made.size(), 3u);  // counts 0, 6 and 12
+  for (const PL_EFFECT* p : made) {
+    EXPECT_EQ(p->object_flags & 0x400040u, 0x400040u);  // through stop time and the ground
+    EXPECT_LE(p->vec.words[2], -200);
+    EXPECT_GE(p->vec.words[2], -799);
+    const int32_t x = p->ofs_x + p->pos_x - a_->pos_x;
+    EXPECT_GE(x, -14 * 128);
+    EXPECT_LT(x, 14 * 128);
+    EXPECT_LE(p->ofs_y + p->pos_y, -100 * 128);
+    EXPECT_GE(p->ofs_y + p->pos_y, -116 * 128);
+  }
+  for (PL_EFFECT& e : g_PlEffect)
+    if (e.exist != 0) Chara_EndObject(&e);
+  // A push box at or below the ground sends nothing.
+  box.top = 0;
+  box.bottom = 20;
+  aura.count = 0;
+  PcAuraEffect_Update(&aura);
+  EXPECT_TRUE(particles().empty());
+  a_->frame = nullptr;
 }
 
 class CountingTrail : public CBtlLinePrim {

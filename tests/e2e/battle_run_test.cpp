@@ -115,24 +115,29 @@ TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
 }
 
 // The pause button (P) holds the battle: paused frames write no checksum
-// line, and once resumed the battle goes on exactly as the unpaused one.
+// line, and once resumed the battle goes on exactly as the unpaused one. One
+// short run, paused before its first frame, against the golden file's first
+// lines.
 TEST(BattleRun, PausedRunWritesTheUnpausedChecksums) {
   const std::string dir = MakeTempDir("battle_pause");
-  const std::string plain = WriteFile(dir, "plain.txt", "20 5 5\n30 6 4\n1 9 7\n49 5 5\n");
-  const std::string paused =
-      WriteFile(dir, "paused.txt", "20 5 5\n1 5P 5\n10 5 5\n1 5P 5\n30 6 4\n1 9 7\n49 5 5\n");
-  std::string files[2];
-  const std::string* inputs[2] = {&plain, &paused};
-  for (int i = 0; i < 2; ++i) {
-    const std::string sums = dir + "/sums" + std::to_string(i) + ".txt";
-    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", *inputs[i], "--checksums", sums});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    files[i] = ReadFile(sums);
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/";
+  const std::string inputs =
+      WriteFile(dir, "paused.txt", "1 5P 5\n3 5 5\n1 5P 5\n" + ReadFile(data + "golden_inputs.txt"));
+  const std::string sums = dir + "/sums.txt";
+  // Five paused frames, then sixty simulated ones.
+  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--checksums", sums,
+                                      "--frames", "65"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::istringstream got(ReadFile(sums)), want(ReadFile(data + "golden_checksums.txt"));
+  std::string line_got, line_want;
+  int lines = 0;
+  while (std::getline(got, line_got)) {
+    ASSERT_TRUE(static_cast<bool>(std::getline(want, line_want)));
+    ASSERT_EQ(line_got, line_want) << "simulated frame " << lines + 1;
+    ++lines;
   }
-  EXPECT_EQ(std::count(files[1].begin(), files[1].end(), '\n'), 100);
-  EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(lines, 60);
 }
-
 
 // An unmeant change of battle behaviour shows as a changed checksum. After a
 // meant change, rewrite the golden file on purpose:

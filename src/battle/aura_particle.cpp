@@ -1,0 +1,48 @@
+// The particles that rise from a fighter's aura (PcAuraEffect_SpawnParticle
+// of battle/chara_neighbours.h).
+#include <algorithm>
+
+#include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_input.h"
+#include "battle/chara_ops.h"
+#include "battle/effect_object.h"
+#include "battle/rand_state.h"
+
+namespace {
+
+constexpr int32_t kParticlePattern = 28;
+constexpr int32_t kParticleFirstFrameId = 100;
+constexpr uint32_t kParticleFlags = _ObjFlags_MoveTimeStop | _ObjFlags_NoGround;
+// Particles start no higher than 100 pixels up the box; a taller box spreads
+// them over the rest.
+constexpr int32_t kParticleLowBand = 12800;
+
+}  // namespace
+
+void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner) {
+  if (owner == nullptr || owner->frame == nullptr || owner->frame->body_rects.empty()) return;
+  const Mrv6HitRect* box = owner->frame->body_rects[0];
+  if (!IsNonEmptyRect16(box) || box->top >= 0) return;
+  const int32_t width = std::max(1, (box->right - box->left) * 128);
+  const int32_t height = -box->top * 128;
+  PlEffectSpawnRequest req;
+  req.owner = owner;
+  req.x = box->left * 128 + MasterRandDraw(width);
+  req.y = -std::min(height, kParticleLowBand) - MasterRandDraw(std::max(height - kParticleLowBand, 1));
+  PL_EFFECT* particle = PlEffect_SpawnFromRequest(req);
+  if (particle == nullptr) return;
+  // The liberate state and the special mode would pick the next two
+  // patterns; neither is kept by the battle yet.
+  const int32_t pattern = kParticlePattern;
+  const int32_t frame = Chara_FindFrameId(particle, pattern, kParticleFirstFrameId + 10 * MasterRandDraw(4));
+  Chara_SetPattern(particle, pattern, frame < 0 ? 0 : frame);
+  particle->vec.words[2] = -(200 + MasterRandDraw(600));  // y speed
+  const auto facing = static_cast<uint8_t>(MasterRandDraw(2));
+  if (facing != particle->muki) {
+    Input_MirrorRecord(particle->input_a);
+    Input_MirrorRecord(particle->input_b);
+  }
+  particle->muki = particle->muki_req = facing;
+  particle->object_flags |= kParticleFlags;
+}
