@@ -1,8 +1,10 @@
-// The effect table's standard call and the character colour effects: StdCall
-// builds one standard call from its table and runs it on the current
-// character; SetCharaFlash and SetCharaColor set the flash and the tint.
+// The effect table's standard call and the character drawing effects:
+// StdCall builds one standard call from its table and runs it on the
+// current character; SetCharaFlash and SetCharaColor set the flash and the
+// tint; PcAfterImage_Set, _Clear and _ClearEx the fighter's after-images.
 #include "battle/chara_color_effect.h"
 #include "battle/chara_data.h"
+#include "battle/pc_after_image.h"
 #include "battle/std_call.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
@@ -47,10 +49,47 @@ int32_t SetCharaColor(ScriptTable args) {
   return 1;
 }
 
+// The fighter whose after-images a call sets: the owning object's (the
+// current object's parent, or itself) player, else its parent's.
+PLAYER_DATA* OwningPlayer() {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return nullptr;
+  CHARA_DATA* owner = c->parent != nullptr ? c->parent : c;
+  if (owner->player != nullptr) return owner->player;
+  return owner->parent != nullptr ? owner->parent->player : nullptr;
+}
+
+int32_t PcAfterImage_SetFn(ScriptTable args) {
+  PLAYER_DATA* p = OwningPlayer();
+  const int16_t type = GetSlotShort(args, "type", -1);
+  if (p == nullptr || type == -1) return 0;
+  PcAfterImage_Set(&p->after_image, type, GetSlotShort(args, "range", 60), GetSlotShort(args, "delay", 1),
+                   static_cast<uint8_t>(GetSlotInt(args, "blendmode", 0)),
+                   static_cast<uint32_t>(GetSlotInt(args, "color", -1)));
+  return 1;
+}
+
+int32_t PcAfterImage_ClearFn() {
+  PLAYER_DATA* p = OwningPlayer();
+  if (p == nullptr) return 0;
+  PcAfterImage_Clear(&p->after_image);
+  return 1;
+}
+
+int32_t PcAfterImage_ClearExFn(int32_t keep) {
+  PLAYER_DATA* p = OwningPlayer();
+  if (p == nullptr) return 0;
+  PcAfterImage_ClearEx(&p->after_image, keep);
+  return 1;
+}
+
 const ScriptFunction kDrawEffectFunctions[] = {
     Fn("StdCall", &StdCall),
     Fn("SetCharaFlash", &SetCharaFlash),
     Fn("SetCharaColor", &SetCharaColor),
+    Fn("PcAfterImage_Set", &PcAfterImage_SetFn),
+    Fn("PcAfterImage_Clear", &PcAfterImage_ClearFn),
+    Fn("PcAfterImage_ClearEx", &PcAfterImage_ClearExFn),
 };
 
 }  // namespace

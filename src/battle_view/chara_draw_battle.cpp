@@ -73,34 +73,38 @@ int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing) {
   return facing == 1 ? px : -px;
 }
 
-void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
-  if (object == nullptr || object->CurrentFrame() == nullptr) return;
-  const BattleObjectLook look = Chara_GetLook(*object, true);
-  if (!look.shown) return;
-  // An effect object draws from its owning fighter's data set, one of the
-  // common effects from the common effect data.
-  const CCharaDataSet* data_set = nullptr;
-  if (object->object_no == kObjectKindSharedData) {
-    data_set = PlEffect_GetSharedEffectData();
-  } else {
-    const PLAYER_DATA* player = object->player;
-    if (player == nullptr && object->owner != nullptr) player = object->owner->player;
-    if (player != nullptr) data_set = player->chara_data_set;
-  }
-  if (data_set == nullptr) return;
-  const Mrv6Set& set = data_set->set;
-  if (set.list == nullptr || !SheetReadyToDraw(set.sheet, data_set->palette)) return;
-  SetCharaStageSpriteDrawer(DrawObjectThroughStage);
+namespace {
 
+// The data set an object draws from: its owning fighter's, or for one of
+// the common effects the common effect data. Null when there is none.
+const CCharaDataSet* DataSetOf(const CHARA_DATA& object) {
+  if (object.object_no == kObjectKindSharedData) return PlEffect_GetSharedEffectData();
+  const PLAYER_DATA* player = object.player;
+  if (player == nullptr && object.owner != nullptr) player = object.owner->player;
+  return player != nullptr ? player->chara_data_set : nullptr;
+}
+
+// One sprite of the object: its frame as `anim` shows it, at x, y.
+struct SpriteDraw {
+  const CMrv6AnimState* anim = nullptr;
+  int32_t x = 0, y = 0, shake_x = 0;
+  uint8_t facing = 0;
+  uint32_t multiply = 0xFFFFFFFFu, add = 0;
+  uint8_t blend = 1;
+  int32_t priority = kBattleObjectPriority;
+};
+
+void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d,
+                const BattleViewMatrices& matrices) {
   CharaSpriteContext ctx;
-  ctx.anim = &object->anim;
-  object->ApplyDrawTransform(ctx.drawTransform.m);
-  ctx.facing = object->muki != 0 ? 1 : 0;
+  ctx.anim = d.anim;
+  object.ApplyDrawTransform(ctx.drawTransform.m);
+  ctx.facing = d.facing;
   ctx.patterns = set.list;
   ctx.sheet = set.sheet;
   ctx.parts = set.parts;
   // The common effects have cells of their own: a key no fighter uses.
-  const uint32_t owner_key = object->object_no == kObjectKindSharedData ? kObjectKindSharedData : object->player_no;
+  const uint32_t owner_key = object.object_no == kObjectKindSharedData ? kObjectKindSharedData : object.player_no;
   ctx.cacheKey = owner_key << 16;
   ctx.view = matrices.view;
   ctx.altView = matrices.view;
@@ -108,17 +112,88 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
   ctx.paletteTexture = set.sheet->palette_texture;
 
   CharaSpriteRequest request;
-  request.object = object;
-  request.x = look.x;
-  request.y = look.y;
-  request.xOffset = look.shake_x;
-  request.colour = look.multiply;
-  request.addColour = look.add;
-  request.blend = 1;
+  request.object = &object;
+  request.x = d.x;
+  request.y = d.y;
+  request.xOffset = d.shake_x;
+  request.colour = d.multiply;
+  request.addColour = d.add;
+  request.blend = d.blend;
   request.list = gfx::GetDefaultDrawList();
-  request.priority = kBattleObjectPriority;
+  request.priority = d.priority;
   request.lightFlag = 1;
   CharaSprite_BuildDrawMatrices(&request, ctx);
+}
+
+// A fighter's after-images, newest to oldest, just behind the fighter.
+void DrawAfterImages(const PLAYER_DATA& fighter, const Mrv6Set& set, const BattleViewMatrices& matrices) {
+  const PcAfterImage& trail = fighter.after_image;
+  const int32_t n = static_cast<int32_t>(trail.entries.size());
+  for (int32_t age = 0; age < n; ++age) {
+    const PcAfterImage::Entry& e = trail.entries[static_cast<size_t>(n - 1 - age)];
+    bool stop = false;
+    const int32_t alpha = AfterImage_EntryAlpha(trail, e, age, &stop);
+    if (stop) break;
+    if (alpha <= 0) continue;
+    CMrv6AnimState past = fighter.anim;
+    past.pattern = e.anim[0];
+    past.blendPattern = e.anim[1];
+    past.frame = e.anim[2];
+    past.nextFrame = e.anim[3];
+    if (past.GetFrame(-1, -1) == nullptr) continue;
+    SpriteDraw d;
+    d.anim = &past;
+    d.x = e.x;
+    d.y = e.y;
+    d.facing = e.facing != 0 ? 1 : 0;
+    d.multiply = static_cast<uint32_t>(alpha) << 24 | (e.colour & 0xFFFFFFu);
+    d.blend = e.blend != 0 ? 2 : 1;
+    d.priority = kAfterImagePriority;
+    DrawSprite(fighter, set, d, matrices);
+  }
+}
+
+}  // namespace
+
+int32_t AfterImage_EntryAlpha(const PcAfterImage& trail, const PcAfterImage::Entry& entry, int32_t age,
+                              bool* stop) {
+  *stop = false;
+  if (entry.type < 0 || entry.life <= 0 || entry.range <= 0 || entry.range < entry.life) return 0;
+  const int32_t a = static_cast<int32_t>(entry.colour >> 24);
+  if (trail.type != 0) return a * entry.life / entry.range;
+  // A record range of 0 or less counts as 1.
+  const int32_t range = trail.range > 0 ? trail.range : 1;
+  if (age > range || trail.delay <= 0) {
+    *stop = true;
+    return 0;
+  }
+  if (age == 0 || age % trail.delay != 0) return 0;
+  return a - age * a / range;
+}
+
+void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
+  if (object == nullptr || object->CurrentFrame() == nullptr) return;
+  const BattleObjectLook look = Chara_GetLook(*object, true);
+  if (!look.shown) return;
+  const CCharaDataSet* data_set = DataSetOf(*object);
+  if (data_set == nullptr) return;
+  const Mrv6Set& set = data_set->set;
+  if (set.list == nullptr || !SheetReadyToDraw(set.sheet, data_set->palette)) return;
+  SetCharaStageSpriteDrawer(DrawObjectThroughStage);
+
+  SpriteDraw d;
+  d.anim = &object->anim;
+  d.x = look.x;
+  d.y = look.y;
+  d.shake_x = look.shake_x;
+  d.facing = object->muki != 0 ? 1 : 0;
+  d.multiply = look.multiply;
+  d.add = look.add;
+  DrawSprite(*object, set, d, matrices);
+  // A fighter's own body draws its after-images behind it.
+  if (object->GetObjectKind() == 1 && object->object_no == 0) {
+    DrawAfterImages(*static_cast<const PLAYER_DATA*>(object), set, matrices);
+  }
 }
 
 }  // namespace battle_view

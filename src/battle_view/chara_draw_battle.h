@@ -33,8 +33,20 @@ inline constexpr int32_t kBattleObjectPriority = 300;
 // otherwise; an even byte does not move it.
 int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing);
 
-// Queues the object's current frame into the default draw list; nothing for
-// an object without a frame or a loaded character data set.
+// Just behind the battle objects: a fighter's after-images.
+inline constexpr int32_t kAfterImagePriority = kBattleObjectPriority - 1;
+
+// The alpha an after-image entry is drawn with (0: not drawn), `age` places
+// behind the newest (0 the newest itself). A trail of type 0 draws up to
+// its range behind the newest, every delay-th entry, fading with age; other
+// types fade each entry over its own life. *stop is set at the first entry
+// past a type-0 trail's range (or with no delay): the older ones are not
+// drawn either.
+int32_t AfterImage_EntryAlpha(const PcAfterImage& trail, const PcAfterImage::Entry& entry, int32_t age, bool* stop);
+
+// Queues the object's current frame into the default draw list (a fighter's
+// after-images behind it); nothing for an object that does not show, or
+// without a frame or a loaded character data set.
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices);
 
 }  // namespace battle_view

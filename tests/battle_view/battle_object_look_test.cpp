@@ -10,6 +10,7 @@
 #include "battle/effect_object.h"
 #include "battle/stage_list.h"
 #include "battle_view/battle_object_look.h"
+#include "battle_view/chara_draw_battle.h"
 
 namespace {
 
@@ -78,6 +79,45 @@ TEST(BattleObjectLook, Modulate) {
   EXPECT_EQ(battle_view::ColorRGB_Modulate(0xFF804020u, -1), 0xFF804020u);
   EXPECT_EQ(battle_view::ColorRGB_Modulate(0xFFFFFFFFu, 0x00FF8000), 0xFFFF8000u);
   EXPECT_EQ(battle_view::ColorRGB_Modulate(0x10FF00FFu, 0x007F7F7F), 0x107F007Fu);
+}
+
+TEST(BattleObjectLook, AfterImageAlphas) {
+  // Type 0, range 10, delay 1: 0.9 a down to 0.1 a for the entries 1 to 9
+  // behind the newest; the newest and the tenth (alpha 0) are not drawn,
+  // and nothing past the range.
+  PcAfterImage trail;
+  trail.type = 0;
+  trail.range = 10;
+  trail.delay = 1;
+  PcAfterImage::Entry e;
+  e.type = 0;
+  e.range = 10;
+  e.life = 5;
+  e.colour = 0xC8FFFFFFu;  // a = 200
+  bool stop = false;
+  EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 0, &stop), 0);
+  for (int age = 1; age <= 9; ++age) {
+    EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, age, &stop), 200 - age * 200 / 10) << age;
+    EXPECT_FALSE(stop);
+  }
+  EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 10, &stop), 0);
+  EXPECT_FALSE(stop);
+  battle_view::AfterImage_EntryAlpha(trail, e, 11, &stop);
+  EXPECT_TRUE(stop);
+  // Every delay-th entry only.
+  trail.delay = 3;
+  EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 4, &stop), 0);
+  EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 6, &stop), 80);
+  // Other types fade each entry over its own life.
+  trail.type = 1;
+  EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 30, &stop), 100);
+  e.life = 0;
+  EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 1, &stop), 0);
+  e.life = 11;  // longer than its range: not drawn
+  EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 1, &stop), 0);
+  e.life = 5;
+  e.type = -1;
+  EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 1, &stop), 0);
 }
 
 }  // namespace
