@@ -1,16 +1,19 @@
 #include "app/battle_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/net_battle.h"
 #include "battle/rand_state.h"
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
@@ -18,10 +21,13 @@
 #include "hud/cockpit_feed.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
+#include "rollback/sync_test_backend.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
 
 namespace app {
 
@@ -42,7 +48,32 @@ struct RunState {
   size_t next_shot = 0;
   int64_t simulated_frames = 0;  // frames the battle was not held in
   BattleRunSummary summary;
+  bool session_started = false;
+  bool session_failed = false;
+  // Online runs.
+  bool peer_lost = false;
+  int64_t net_target = 0;          // battle frames the online run plays
+  int64_t net_started_ms = 0;
+  int64_t linger_from_ms = -1;     // when the final frame was confirmed
+  int32_t next_confirmed = 1;      // the next confirmed state to write
+  std::unique_ptr<storefront::Client> client;
+  std::mt19937 net_random{1};
 };
+
+// Player ids of an online run: above every port, so that a spectator (its
+// id is the port it watches through) has the smaller id and makes the
+// connection, as the side with the smaller id always does.
+constexpr uint64_t kNetRunPlayerId = 0x10000;
+// Seconds an online run keeps polling once its last frame is confirmed, so
+// that the other side gets the inputs it still needs.
+constexpr int64_t kNetRunLingerMs = 3000;
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool NetRun(const BattleRunOptions& o) { return o.netplay || o.spectate; }
 
 constexpr int32_t kBattleRunRandomSeed = 24;
 
@@ -141,17 +172,85 @@ bool ParseSeed(const std::string& text, uint64_t* out, std::string* error) {
   return true;
 }
 
+bool ParseHostPort(const std::string& text, std::string* host, uint16_t* port, std::string* error) {
+  const size_t colon = text.rfind(':');
+  uint64_t v = 0;
+  if (colon == std::string::npos || colon == 0 || !ParseUnsigned(text.substr(colon + 1), 65535, &v) || v == 0) {
+    *error = "wants an address as HOST:PORT, the port from 1 to 65535 (not \"" + text + "\")";
+    return false;
+  }
+  *host = text.substr(0, colon);
+  *port = static_cast<uint16_t>(v);
+  return true;
+}
+
+bool ParseNetplay(const std::string& text, BattleRunOptions* options, std::string* error) {
+  const size_t comma = text.find(',');
+  uint64_t local = 0;
+  std::string why;
+  if (comma == std::string::npos || !ParseUnsigned(text.substr(0, comma), 65535, &local) || local == 0 ||
+      !ParseHostPort(text.substr(comma + 1), &options->peer_host, &options->peer_port, &why)) {
+    *error = "--netplay wants LOCAL_PORT,PEER_HOST:PEER_PORT, ports from 1 to 65535 (not \"" + text + "\")";
+    return false;
+  }
+  options->netplay = true;
+  options->local_port = static_cast<uint16_t>(local);
+  return true;
+}
+
+bool ParseCheckDistance(const std::string& text, int32_t* out, std::string* error) {
+  uint64_t v = 0;
+  if (!ParseUnsigned(text, rollback::kMaxCheckDistance, &v) || v == 0) {
+    *error = "--synctest wants a check distance from 1 to " + std::to_string(rollback::kMaxCheckDistance) +
+             " (not \"" + text + "\")";
+    return false;
+  }
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
 bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_root, bool headless,
                       int64_t frames_switch, int64_t* frame_limit, std::string* error) {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   g_run = RunState{};
   if (!options.enabled) {
     if (!options.inputs_path.empty() || options.random_inputs || !options.checksums_path.empty() ||
-        !options.screenshot_frames.empty()) {
-      *error = "--inputs, --random-inputs, --checksums and --screenshot-at need --battle A,B";
+        !options.screenshot_frames.empty() || options.synctest_distance != 0 || NetRun(options) ||
+        options.side != -1) {
+      *error = "--inputs, --random-inputs, --checksums, --screenshot-at, --synctest, --netplay and --spectate "
+               "need --battle A,B";
       return false;
     }
     return true;
+  }
+  if (options.netplay && options.spectate) {
+    *error = "--netplay plays and --spectate watches: give one";
+    return false;
+  }
+  if (options.synctest_distance != 0 && NetRun(options)) {
+    *error = "--synctest runs alone, not with --netplay or --spectate";
+    return false;
+  }
+  if (options.netplay && options.side != 0 && options.side != 1) {
+    *error = "--netplay needs --side 0 (the host) or --side 1";
+    return false;
+  }
+  if (!options.netplay && options.side != -1) {
+    *error = "--side needs --netplay";
+    return false;
+  }
+  if (options.spectators != 0 && !(options.netplay && options.side == 0)) {
+    *error = "--spectators needs --netplay with --side 0: only the host takes spectators";
+    return false;
+  }
+  if (options.spectators < 0 || options.spectators > kMaxRunSpectators ||
+      (options.spectators > 0 && options.local_port > 65535 - options.spectators)) {
+    *error = "--spectators wants 0 to " + std::to_string(kMaxRunSpectators) + " ports after LOCAL_PORT";
+    return false;
+  }
+  if ((options.delay_ms != 0 || options.loss_pct != 0) && !NetRun(options)) {
+    *error = "--delay-ms and --loss-pct shape an online run's link: they need --netplay or --spectate";
+    return false;
   }
   if (!options.inputs_path.empty() && options.random_inputs) {
     *error = "--inputs and --random-inputs both choose the players' inputs: give one";
@@ -185,6 +284,14 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   int64_t limit = frames_switch;
   if (limit == 0) limit = run.inputs.ScriptLength();
   if (limit == 0 && headless) limit = kHeadlessBattleFrames;
+  if (NetRun(options)) {
+    // An online run counts battle frames, not displayed ones (a frame that
+    // waits for the peer simulates nothing), and ends itself: at its last
+    // frame once both sides agree on it, when the other side leaves, or when
+    // the handshake does not finish.
+    run.net_target = limit > 0 ? limit : kHeadlessBattleFrames;
+    limit = 0;
+  }
   *frame_limit = limit;
   run.frame_limit = limit;
   run.armed = true;
@@ -253,8 +360,176 @@ bool FinishLoading() {
   g_run.started = true;
   // The run's frames are battle frames, counted from here.
   if (g_run.frame_limit > 0) SetFrameLimit(GameFrame().frame_counter + g_run.frame_limit);
-  if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(0));
+  // An online run's first frame creates the battle before the session
+  // starts, on every machine alike: with no input, so that a spectator
+  // need not know the players' inputs.
+  if (g_run.inputs.Scripted()) battle::FeedFrameInput(NetRun(g_run.options) ? battle::FrameInput{} : g_run.inputs.At(0));
   RequestShotsFor(1);
+  return true;
+}
+
+std::unique_ptr<storefront::Backend> MakeNetBackend(const BattleRunOptions& o) {
+  std::unique_ptr<storefront::Backend> backend;
+  if (o.spectate) {
+    storefront::UdpPeerConfig c;
+    c.local_user_id = o.peer_port;
+    c.peer_user_id = kNetRunPlayerId;
+    c.peer_address = o.peer_host;
+    c.peer_port = o.peer_port;
+    backend = std::make_unique<storefront::UdpPeerBackend>(c);
+  } else {
+    const uint64_t own = kNetRunPlayerId + static_cast<uint64_t>(o.side);
+    const uint64_t other = kNetRunPlayerId + static_cast<uint64_t>(1 - o.side);
+    auto group = std::make_unique<storefront::PeerGroupBackend>();
+    storefront::UdpPeerConfig c;
+    c.local_user_id = own;
+    c.local_port = o.local_port;
+    c.peer_user_id = other;
+    c.peer_address = o.peer_host;
+    c.peer_port = o.peer_port;
+    group->Add(other, std::make_unique<storefront::UdpPeerBackend>(c));
+    for (int32_t k = 1; k <= o.spectators; ++k) {
+      // A spectator's address is learnt when it connects in.
+      storefront::UdpPeerConfig sc;
+      sc.local_user_id = own;
+      sc.local_port = static_cast<uint16_t>(o.local_port + k);
+      sc.peer_user_id = static_cast<uint64_t>(o.local_port + k);
+      group->Add(sc.peer_user_id, std::make_unique<storefront::UdpPeerBackend>(sc));
+    }
+    backend = std::move(group);
+  }
+  if (o.delay_ms > 0 || o.loss_pct > 0) {
+    storefront::LinkConditions shape;
+    shape.delay_ms = o.delay_ms;
+    shape.loss_percent = o.loss_pct;
+    backend = std::make_unique<storefront::ShapedLinkBackend>(std::move(backend), shape,
+                                                              0x5EED0000u + static_cast<uint64_t>(o.side + 2),
+                                                              SteadyMs);
+  }
+  return backend;
+}
+
+bool StartNetRun() {
+  const BattleRunOptions& o = g_run.options;
+  g_run.client = std::make_unique<storefront::Client>(MakeNetBackend(o));
+  if (!g_run.client->Init(storefront::Config{})) {
+    std::fprintf(stderr, "%s: the UDP link cannot be opened (is the port in use?)\n",
+                 o.spectate ? "--spectate" : "--netplay");
+    g_run.peer_lost = true;
+    return false;
+  }
+  g_run.net_random.seed(static_cast<uint32_t>(SteadyMs()) ^ static_cast<uint32_t>(o.side + 7));
+  NetBattleStartOptions start;
+  start.environment.storefront = g_run.client.get();
+  start.environment.now_ms = SteadyMs;
+  start.environment.random = [] { return static_cast<uint32_t>(g_run.net_random()); };
+  bool ok = false;
+  if (o.spectate) {
+    rollback::RollbackPlayer host;
+    host.type = rollback::kPlayerRemote;
+    host.port = o.peer_port;
+    host.user_id = kNetRunPlayerId;
+    std::snprintf(host.ip_address, sizeof host.ip_address, "%s", o.peer_host.c_str());
+    ok = StartSpectatorSession(0, host, start);
+  } else {
+    rollback::RollbackPlayer players[2 + kMaxRunSpectators];
+    for (int32_t i = 0; i < 2; ++i) {
+      players[i].player_num = i + 1;
+      players[i].type = i == o.side ? rollback::kPlayerLocal : rollback::kPlayerRemote;
+      players[i].user_id = i == o.side ? 0 : kNetRunPlayerId + static_cast<uint64_t>(i);
+      players[i].port = i == o.side ? o.local_port : o.peer_port;
+    }
+    for (int32_t k = 1; k <= o.spectators; ++k) {
+      rollback::RollbackPlayer& p = players[1 + k];
+      p.type = rollback::kPlayerSpectator;
+      p.player_num = 2 + k;
+      p.port = static_cast<uint16_t>(o.local_port + k);
+      p.user_id = p.port;
+    }
+    ok = StartRollbackSession(o.local_port, players, o.spectators, false, 0, start);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "%s: the rollback session did not start\n", o.spectate ? "--spectate" : "--netplay");
+    g_run.session_failed = true;
+    return false;
+  }
+  // A spectator of a run connects in whenever its process is up, which on
+  // a loaded machine can be later than the match flow's 3 seconds: the
+  // host waits for it as long as for its opponent.
+  if (o.spectators > 0) NetBattle_Session()->SetSyncTimeout(kNetRunHandshakeSeconds * 1000);
+  NetBattle_HoldAtFrame(static_cast<int32_t>(g_run.net_target));
+  g_run.net_started_ms = SteadyMs();
+  return true;
+}
+
+// After each frame of an online run. False when the run ends.
+bool NetRunAfterFrame() {
+  const BattleRunOptions& o = g_run.options;
+  const int64_t now = SteadyMs();
+  const int32_t frame = NetBattle_BattleFrame();
+  if (NetBattle_IsSynchronizing() && now - g_run.net_started_ms > kNetRunHandshakeSeconds * 1000) {
+    std::fprintf(stderr, "%s: no answer from %s:%u in %d seconds\n", o.spectate ? "--spectate" : "--netplay",
+                 o.peer_host.c_str(), o.peer_port, kNetRunHandshakeSeconds);
+    g_run.peer_lost = true;
+    return false;
+  }
+  const int32_t link = o.spectate ? 0 : 1 - o.side;
+  if (NetBattle_PeerEntry(link).state == RollbackPeerEntry::kDisconnected) {
+    std::fprintf(stderr, "%s: the %s left at battle frame %d: the battle ends (disconnected)\n",
+                 o.spectate ? "--spectate" : "--netplay", o.spectate ? "host" : "other side", frame);
+    g_run.summary.frames = frame;
+    g_run.peer_lost = true;
+    return false;
+  }
+  // Each state both sides agree on, in order, as it becomes final.
+  const int64_t confirmed = std::min<int64_t>(NetBattle_ConfirmedFrame(), g_run.net_target);
+  while (g_run.next_confirmed <= confirmed) {
+    uint64_t sum = 0;
+    const bool kept = NetBattle_SavedChecksum(g_run.next_confirmed, &sum);
+    if (kept) g_run.summary.checksum = sum;
+    if (g_run.checksums != nullptr) {
+      if (kept) {
+        std::fprintf(g_run.checksums, "%d %s\n", g_run.next_confirmed, battle::FormatChecksum(sum).c_str());
+      } else {
+        std::fprintf(g_run.checksums, "%d -\n", g_run.next_confirmed);
+      }
+    }
+    g_run.summary.frames = g_run.next_confirmed;
+    ++g_run.next_confirmed;
+  }
+  // Whoever watches the run (a test that stops the other side mid-battle)
+  // sees each confirmed frame as it comes.
+  if (g_run.checksums != nullptr) std::fflush(g_run.checksums);
+  UpdateSummaryFromBattle();
+  // The next frame's input for this side's pad (the other side's pad is
+  // read by nobody).
+  if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(1 + static_cast<int64_t>(std::max(frame, 0))));
+  if (confirmed >= g_run.net_target) {
+    if (g_run.linger_from_ms < 0) g_run.linger_from_ms = now;
+    if (o.spectate || now - g_run.linger_from_ms >= kNetRunLingerMs) return false;
+  }
+  return true;
+}
+
+// The battle exists (its first frame ran): the self-test session takes over
+// the battle's steps from the next frame on.
+bool StartRunSession() {
+  g_run.session_started = true;
+  if (g_run.options.synctest_distance == 0) return true;
+  NetBattleStartOptions start;
+  start.check_distance = g_run.options.synctest_distance;
+  start.both_sides_local = true;
+  start.sync_log_folder = "synclogs";
+  rollback::RollbackPlayer players[2];
+  players[0].type = rollback::kPlayerLocal;
+  players[0].player_num = 1;
+  players[1].type = rollback::kPlayerRemote;
+  players[1].player_num = 2;
+  if (!StartRollbackSession(0, players, 0, true, 0, start)) {
+    std::fprintf(stderr, "--synctest: the self-test session did not start\n");
+    g_run.session_failed = true;
+    return false;
+  }
   return true;
 }
 
@@ -267,6 +542,19 @@ bool BattleRunAfterFrame() {
     return FinishLoading();
   }
   if (!g_run.started) return true;
+  if (NetRun(g_run.options)) {
+    if (!g_run.session_started) {
+      g_run.session_started = true;
+      UpdateSummaryFromBattle();
+      return StartNetRun();
+    }
+    return NetRunAfterFrame();
+  }
+  if (!NetBattle_SyncError().empty()) {
+    std::fprintf(stderr, "--synctest: %s\n", NetBattle_SyncError().c_str());
+    g_run.session_failed = true;
+    return false;
+  }
   const int64_t frame = ++g_run.summary.frames;
   UpdateSummaryFromBattle();
   // A paused frame simulates nothing: the checksum lines count simulated
@@ -283,7 +571,18 @@ bool BattleRunAfterFrame() {
   }
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);
+  if (!g_run.session_started && !StartRunSession()) return false;
   return true;
+}
+
+bool BattleRunPeerLost() {
+  std::lock_guard<std::mutex> lock(g_run_mutex);
+  return g_run.peer_lost;
+}
+
+bool BattleRunSessionFailed() {
+  std::lock_guard<std::mutex> lock(g_run_mutex);
+  return g_run.session_failed;
 }
 
 bool BattleRunLoadFailed() {
@@ -309,7 +608,16 @@ void FinishBattleRun(std::FILE* out) {
   }
   if (g_run.started) {
     std::fprintf(out, "%s\n", FormatBattleRunSummary(g_run.summary).c_str());
+    if (const rollback::SyncTestBackend* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session())) {
+      std::fprintf(out, "synctest: distance %d, %d frames re-simulated, %s\n", self_test->check_distance(),
+                   self_test->frames_verified(), self_test->sync_error().empty() ? "no mismatch" : "mismatch");
+    }
     std::fflush(out);
+  }
+  if (NetBattle_Session() != nullptr) CloseRollbackSession();
+  if (g_run.client) {
+    g_run.client->Shutdown();
+    g_run.client.reset();
   }
   g_run.started = false;
   g_run.armed = false;

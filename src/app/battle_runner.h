@@ -22,6 +22,9 @@ namespace app {
 
 // Exit code of a run refused before start: bad switches or input file.
 inline constexpr int kExitBadRun = 2;
+// Exit code of a run whose rollback session failed: the self-test found a
+// frame that re-simulated differently.
+inline constexpr int kExitSessionFailed = 3;
 
 // Frames a headless battle with neither --frames nor an input file runs
 // before it stops: 90 seconds of battle. A windowed one runs until closed.
@@ -35,12 +38,42 @@ struct BattleRunOptions {
   uint64_t random_seed = 0;
   std::string checksums_path;
   std::vector<int64_t> screenshot_frames;  // 1-based simulated frames, ascending
+  // --synctest D: the battle runs under the rollback self-test, which rolls
+  // back and re-simulates every D frames (1 to 15) and compares checksums.
+  int32_t synctest_distance = 0;
+  // --netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1: a rollback battle
+  // against another process over UDP (ENet); side 0 is the host.
+  // --spectators N (host only): N spectator links, on LOCAL_PORT+1 to +N.
+  // --spectate HOST:PORT: watches a host's battle through its spectator port.
+  // --delay-ms and --loss-pct shape what this process sends.
+  bool netplay = false;
+  uint16_t local_port = 0;
+  std::string peer_host;
+  uint16_t peer_port = 0;
+  int32_t side = -1;
+  int32_t spectators = 0;
+  bool spectate = false;
+  int32_t delay_ms = 0;
+  int32_t loss_pct = 0;
 };
+
+// Exit code of an online run whose other side left (or never came) before
+// the battle's end: the battle ended through the disconnection path.
+inline constexpr int kExitPeerLost = 4;
+// Seconds an online run waits for the handshake before it gives up.
+inline constexpr int kNetRunHandshakeSeconds = 60;
+inline constexpr int kMaxRunSpectators = 4;
+
+// Address switches: "PORT,HOST:PORT" for --netplay, "HOST:PORT" for
+// --spectate.
+bool ParseNetplay(const std::string& text, BattleRunOptions* options, std::string* error);
+bool ParseHostPort(const std::string& text, std::string* host, uint16_t* port, std::string* error);
 
 // Switch values; each returns false with a message in *error.
 bool ParseFighterPair(const std::string& text, std::string out[2], std::string* error);
 bool ParseFrameList(const std::string& text, std::vector<int64_t>* out, std::string* error);
 bool ParseSeed(const std::string& text, uint64_t* out, std::string* error);
+bool ParseCheckDistance(const std::string& text, int32_t* out, std::string* error);
 
 // Checks the run before start: the fighters exist under data_root, the
 // input file reads, the checksum file can be written. On success the run
@@ -62,6 +95,10 @@ bool StartBattleRun();
 bool BattleRunAfterFrame();
 // True once a run has ended because its fighters did not load.
 bool BattleRunLoadFailed();
+// True once the run's rollback session failed (the message was printed).
+bool BattleRunSessionFailed();
+// True once an online run ended because the other side left.
+bool BattleRunPeerLost();
 // Closes the checksum file and prints the summary line to out: frames
 // simulated, the winner, both fighters' life and the last frame's checksum.
 void FinishBattleRun(std::FILE* out);

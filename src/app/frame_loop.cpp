@@ -8,6 +8,7 @@
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
 #include "battle/battle_flags.h"
+#include "battle/net_battle.h"
 #include "app/process_state.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
@@ -158,8 +159,9 @@ int RunGameFrame() {
     battle::SetSlowDownCountdown(battle::SlowDownCountdown() - 1);
     update_game = 0;
   }
-  // 5: rollback wait frames arrive with the rollback session, which only an
-  // online battle has; until it is built no frame is one.
+  // 5: a rollback wait frame: this machine runs ahead of its peer, so it
+  // neither reads input nor updates the game this frame.
+  if (NetBattle_IsWaitFrame()) update_game = 0;
   // 6: battle input freeze.
   if (battle::IsInputFrozen() && g_SceneControl.scene_no == 1) update_input = 0;
   // 7, 8: online timing and connection.

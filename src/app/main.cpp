@@ -23,7 +23,9 @@ void PrintUsage() {
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--frames N] [--runtime-dir DIR]\n"
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
-      "                             [--screenshot-at N,M,...]]\n"
+      "                             [--screenshot-at N,M,...] [--synctest D]\n"
+      "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N]]\n"
+      "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P]]\n"
       "               [game arguments]");
 }
 
@@ -87,6 +89,32 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(arg, "--random-inputs") == 0 && has_value) {
       options.battle.random_inputs = true;
       if (!app::ParseSeed(argv[++i], &options.battle.random_seed, &error)) break;
+    } else if (std::strcmp(arg, "--synctest") == 0 && has_value) {
+      if (!app::ParseCheckDistance(argv[++i], &options.battle.synctest_distance, &error)) break;
+    } else if (std::strcmp(arg, "--netplay") == 0 && has_value) {
+      if (!app::ParseNetplay(argv[++i], &options.battle, &error)) break;
+    } else if (std::strcmp(arg, "--spectate") == 0 && has_value) {
+      options.battle.spectate = true;
+      if (!app::ParseHostPort(argv[++i], &options.battle.peer_host, &options.battle.peer_port, &error)) {
+        error = "--spectate " + error;
+        break;
+      }
+    } else if ((std::strcmp(arg, "--side") == 0 || std::strcmp(arg, "--spectators") == 0 ||
+                std::strcmp(arg, "--delay-ms") == 0 || std::strcmp(arg, "--loss-pct") == 0) &&
+               has_value) {
+      const char* value = argv[++i];
+      char* end = nullptr;
+      const long v = std::strtol(value, &end, 10);
+      const long high = std::strcmp(arg, "--side") == 0 ? 1 : std::strcmp(arg, "--loss-pct") == 0 ? 100
+                        : std::strcmp(arg, "--delay-ms") == 0 ? 1000 : app::kMaxRunSpectators;
+      if (end == value || *end != '\0' || v < 0 || v > high) {
+        error = std::string(arg) + " wants a number from 0 to " + std::to_string(high) + " (not \"" + value + "\")";
+        break;
+      }
+      if (std::strcmp(arg, "--side") == 0) options.battle.side = static_cast<int32_t>(v);
+      if (std::strcmp(arg, "--spectators") == 0) options.battle.spectators = static_cast<int32_t>(v);
+      if (std::strcmp(arg, "--delay-ms") == 0) options.battle.delay_ms = static_cast<int32_t>(v);
+      if (std::strcmp(arg, "--loss-pct") == 0) options.battle.loss_pct = static_cast<int32_t>(v);
     } else if (std::strcmp(arg, "--checksums") == 0 && has_value) {
       options.battle.checksums_path = argv[++i];
     } else if (std::strcmp(arg, "--screenshot-at") == 0 && has_value) {
@@ -142,5 +170,7 @@ int main(int argc, char** argv) {
   vrk::ShutdownStorefrontLayer();
   // A battle run whose fighters did not load ends like a refused run.
   if (code == 0 && app::BattleRunLoadFailed()) return app::kExitBadRun;
+  if (app::BattleRunSessionFailed()) return app::kExitSessionFailed;
+  if (app::BattleRunPeerLost()) return app::kExitPeerLost;
   return code;
 }

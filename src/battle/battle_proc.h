@@ -74,6 +74,23 @@ class BtlPresenter {
   virtual void ReleaseBattleResources() {}
   // Stops every sound effect (a state slot's load).
   virtual void StopSoundEffects() {}
+  // Rollback and the sound layer's request history, which keeps a
+  // re-simulated frame from starting a sound twice. While a session runs
+  // (on), each step names the live frame and the frame it simulates.
+  virtual void SetSoundRollbackFrames(bool /*on*/, int32_t /*live_frame*/, int32_t /*simulated_frame*/) {}
+  // A rollback loaded the state of `frame`: voices reset, the sounds
+  // requested after it are expected again from the re-simulation.
+  virtual void RollbackSoundsLoaded(int32_t /*frame*/) {}
+  // The rollback reached the present: expected sounds that the
+  // re-simulation did not ask for again stop.
+  virtual void RollbackSoundsFinished() {}
+  // Once per displayed frame of a session: requests older than 30 frames
+  // are forgotten.
+  virtual void DropOldSoundRequests() {}
+  // The overlay of an online frame whose inputs are missing: started on the
+  // first such frame, drawn on each.
+  virtual void StartNetWaitOverlay() {}
+  virtual void DrawNetWaitOverlay() {}
   // The hold-to-pause notice of the holding player: the count of total
   // frames held (battle/battle_mode.h).
   virtual void DrawPauseNotice(int32_t /*player*/, int32_t /*count*/, int32_t /*total*/) {}

@@ -1,17 +1,141 @@
-// The battle's side of an online battle: the rollback session's per-frame
-// input exchange and idle work, and leaving a session whose peer went quiet.
+// The battle's side of an online battle: the glue between the rollback
+// session and the battle. It starts a session (peer-to-peer, spectator or
+// self-test), hands the session the battle's save-all and load-all as its
+// state callbacks and the battle step as its advance, packs each local pad
+// into the 16-byte input of a frame, turns session events into the peer
+// table the network screens show, and closes everything at the end.
 //
-// No online battle runs yet (the rollback session is not started by any
-// match), so these answer as a session with nothing to wait for.
+// One session at a time, reached through these calls only. Game thread only.
+//
+// How a battle uses it: the shell starts a session once the battle exists;
+// then, once per displayed frame, the frame loop asks NetBattle_IsWaitFrame
+// (the machine that runs ahead skips an update) and the battle scene calls
+// NetBattle_Idle and NetBattle_AddAndSyncInput, which steps the battle when
+// both players' inputs of the frame are known. A rollback happens inside it:
+// load, re-simulated steps (step mode 2), rollback finished.
+//
+// The frame's input (16 bytes a player, big-endian words): word 0 the numpad
+// direction, word 1 reserved (0), word 2 the held logical buttons, byte 12
+// the network flag byte (0), bytes 13-15 zero. The battle takes word 0 and
+// word 2 of each side.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+#include "rollback/rollback.h"
+
+// ---- constants the online flows rely on ----
+inline constexpr int32_t kNetBattleInputSize = 16;
+inline constexpr uint16_t kNetBattleDefaultPort = 3658;
+inline constexpr int32_t kNetBattleDropTimeoutMs = 8000;
+inline constexpr int32_t kNetBattleDropNoticeMs = 1000;
+inline constexpr int32_t kNetBattleSyncTimeoutMs = 3000;
+inline constexpr int32_t kNetBattlePeerEntries = 64;
+// The per-frame step's result while no frame was simulated.
+inline constexpr int32_t kNetBattleWaiting = 0x7fffffff;
+
+// One row of the connection table the network screens display.
+struct RollbackPeerEntry {
+  enum Kind : int32_t { kLocal = 0, kRemote = 1, kSpectatorLink = 2 };
+  enum State : int32_t { kInitial = 0, kConnected = 1, kRunning = 2, kDisconnected = 3, kInterrupted = 4 };
+  uint8_t in_use = 0;
+  int32_t kind = kLocal;
+  int32_t handle = -1;
+  int32_t state = kInitial;
+  int32_t progress = 0;          // synchronisation, percent
+  int32_t interrupt_timeout = 0; // ms
+  int64_t interrupt_time = 0;    // ms clock of the interruption
+  uint16_t port = 0;
+  uint64_t user_id = 0;
+};
+
+// What a session start needs beyond the players.
+struct NetBattleStartOptions {
+  // The storefront client, clock and random of a peer-to-peer or spectator
+  // session (unused by the self-test).
+  rollback::SessionEnvironment environment;
+  // Frames between the self-test's checks (1 to 15).
+  int32_t check_distance = 1;
+  // Where the self-test writes the two states of a mismatched frame (empty:
+  // nowhere).
+  std::string sync_log_folder;
+  // Both sides' pads are read each frame (the self-test, where both players
+  // sit at this machine).
+  bool both_sides_local = false;
+};
+
+// Starts a session. players holds the 2 players, then `spectators`
+// spectator links (a host's). With self_test a self-test session runs
+// instead of a peer-to-peer one. False when a session already runs, the
+// environment lacks what a network session needs, or the session refused.
+bool StartRollbackSession(uint16_t local_port, const rollback::RollbackPlayer* players, int32_t spectators,
+                          bool self_test, int32_t frame_delay, const NetBattleStartOptions& options);
+// Watches a host's battle: `host` names the host's address, port and id.
+bool StartSpectatorSession(uint16_t local_port, const rollback::RollbackPlayer& host,
+                           const NetBattleStartOptions& options);
+// Ends the session: peer table cleared, counters back to -1, the battle's
+// network input off.
+void CloseRollbackSession();
+bool NetBattle_SessionActive();
+rollback::Session* NetBattle_Session();
 
 // The session's idle work (network polling), time-out 0.
 void NetBattle_Idle();
 // Adds this frame's local input and synchronises with the peer: 0 when the
-// frame's inputs are complete, 0x7fffffff while the peer's input is missing,
-// -1 when the session failed.
+// frame was simulated, kNetBattleWaiting while an input is missing (the
+// battle did not advance), -1 when the session failed (a self-test found a
+// mismatch).
 int32_t NetBattle_AddAndSyncInput();
 // Starts leaving the network session with the given reason.
 void NetBattle_LeaveSession(int32_t reason);
+// Once per displayed frame while a session runs: true when this frame must
+// not update the game (the machine runs ahead of its peer).
+bool NetBattle_IsWaitFrame();
+// Polls once with the apply-rollback flag set to `apply` (a rollback during
+// this poll leaves the battle untouched when false).
+void NetBattle_PollWithApply(bool apply);
+void NetBattle_SetSuspend(bool suspend);
+// Holds the battle at live frame `frame` (-1: no hold): the per-frame step
+// then adds no input and steps nothing, while polls and rollbacks go on, so
+// a run that ends there ends on a state both machines agree on.
+void NetBattle_HoldAtFrame(int32_t frame);
+bool NetBattle_IsSynchronizing();
+
+// 1 a live frame, 2 a re-simulated frame, 0 outside a session.
+int32_t NetBattle_StepMode();
+// Live frames simulated since the start (-1 after close), and the frame the
+// battle is at during a rollback.
+int32_t NetBattle_BattleFrame();
+int32_t NetBattle_RestoredFrame();
+bool NetBattle_Waiting();
+// 1 (matchmaking) or 2 (room) when a player's link is disconnected, else 0.
+// online_mode is the online mode of the match (1 or 2).
+int32_t NetBattle_GetPeerDropState(int32_t online_mode);
+const RollbackPeerEntry& NetBattle_PeerEntry(int32_t i);
+int32_t NetBattle_PeerCount();
+int32_t NetBattle_LocalHandle();
+// The last state that is final on this machine (state n is the battle after
+// n session frames): every input before it is confirmed for a player; for a
+// spectator every state it reached is. -1 without a session.
+int32_t NetBattle_ConfirmedFrame();
+// The 64-bit checksum of the battle state at the start of `frame` as last
+// saved (re-saved by a rollback); false when it is no longer kept (the last
+// 64 saves are).
+bool NetBattle_SavedChecksum(int32_t frame, uint64_t* checksum);
+// The message of a self-test that found a mismatch (empty otherwise).
+std::string NetBattle_SyncError();
+
+struct NetBattleCounters {
+  int32_t saves = 0;
+  int32_t loads = 0;
+  int32_t frees = 0;
+  int32_t live_buffers = 0;
+};
+NetBattleCounters NetBattle_Counters();
+
+// Packs one player's input words into the 16-byte frame input and back.
+void NetBattle_PackInput(uint32_t direction, uint32_t pad_word, uint32_t held_buttons, uint8_t flag_byte,
+                         uint8_t out[kNetBattleInputSize]);
+void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* direction, uint32_t* held_buttons);

@@ -1,10 +1,12 @@
 #include "battle_view/battle_presenter.h"
 
+#include "audio/se_manager.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
 #include "hud/cockpit_feed.h"
+#include "scene/now_loading.h"
 
 namespace battle_view {
 
@@ -14,6 +16,7 @@ constexpr int32_t kScreenW = 1280;
 constexpr int32_t kScreenH = 720;
 constexpr int32_t kFlashPriority = 1024;
 constexpr uint8_t kFlashBlend = 1;
+constexpr int32_t kNetWaitOverlayFrame = 1107;
 
 void FullScreenQuad(uint32_t colour, int32_t priority, uint8_t blend) {
   const uint8_t old_blend = gfx::SetDrawBlendMode(blend);
@@ -30,6 +33,46 @@ void BattleViewPresenter::DrawScreenFlash(int32_t alpha, uint32_t color) {
 }
 
 void BattleViewPresenter::DrawBlackScreen() { FullScreenQuad(0xFF000000u, kFlashPriority, kFlashBlend); }
+
+void BattleViewPresenter::SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) {
+  SeRollbackState& r = SeRollback();
+  r.on = on;
+  r.real_frame = live_frame;
+  r.simulation_frame = simulated_frame;
+  if (!on) {
+    SoundEffectManager().rollback_matching = 0;
+    SoundEffectManager().ResetRequestRecords();
+  }
+}
+
+void BattleViewPresenter::RollbackSoundsLoaded(int32_t frame) {
+  CSoundEffect_Manager& manager = SoundEffectManager();
+  manager.ResetRequestRecords();
+  manager.MarkRecordsSince(frame);
+  manager.rollback_matching = 1;
+}
+
+void BattleViewPresenter::RollbackSoundsFinished() {
+  CSoundEffect_Manager& manager = SoundEffectManager();
+  manager.rollback_matching = 0;
+  manager.StopRolledBackSounds();
+  manager.ResetRequestRecords();
+}
+
+void BattleViewPresenter::DropOldSoundRequests() { SoundEffectManager().DropOldRecords(); }
+
+void BattleViewPresenter::StartNetWaitOverlay() {
+  CNowLoading& overlay = GetNowLoading();
+  overlay.Restart();
+  // Past the loading screen's fade-in: the overlay shows at once, opaque.
+  overlay.frame_counter = kNetWaitOverlayFrame;
+}
+
+void BattleViewPresenter::DrawNetWaitOverlay() {
+  CNowLoading& overlay = GetNowLoading();
+  overlay.Update();
+  overlay.Draw();
+}
 
 void BattleViewPresenter::SetupStageMatrices() { matrices_ = MakeBattleViewMatrices(g_BtlCamera); }
 

@@ -25,6 +25,12 @@ class BattleViewPresenter : public BtlPresenter {
   void UpdateCockpit() override;
   void DrawPanels(bool update, bool full) override;
   void ReleaseBattleResources() override;
+  void SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) override;
+  void RollbackSoundsLoaded(int32_t frame) override;
+  void RollbackSoundsFinished() override;
+  void DropOldSoundRequests() override;
+  void StartNetWaitOverlay() override;
+  void DrawNetWaitOverlay() override;
   void DrawPauseNotice(int32_t player, int32_t count, int32_t total) override;
   void DrawLeaveFade() override;
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "storefront/storefront.h"
 
@@ -127,6 +128,70 @@ class UdpPeerBackend : public PeerOnlyBackend {
  private:
   class Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// A backend in front of another that shapes what this side sends, as a
+// poor network would: unreliable packets are lost at the link's loss
+// percentage, and every packet waits the link's delay (plus jitter) before
+// it goes out. Delayed packets leave on the next call into the backend
+// (every frame polls it). The random source is seeded, the clock is the
+// caller's.
+class ShapedLinkBackend : public PeerOnlyBackend {
+ public:
+  ShapedLinkBackend(std::unique_ptr<Backend> inner, const LinkConditions& conditions, uint64_t seed,
+                    std::function<int64_t()> now_ms);
+  ~ShapedLinkBackend() override;
+
+  bool Init(const Config& config, Client& client) override;
+  void Shutdown() override;
+  uint64_t UserId() const override;
+  uint32_t ServerRealTime() const override;
+  bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override;
+  bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) override;
+  bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) override;
+  bool AcceptP2PSessionWithUser(uint64_t user) override;
+  bool CloseP2PSessionWithUser(uint64_t user) override;
+
+  int32_t lost() const { return lost_; }
+  Backend& inner() { return *inner_; }
+
+ private:
+  struct Held;
+  void Flush();
+
+  std::unique_ptr<Backend> inner_;
+  LinkConditions conditions_;
+  uint64_t random_;
+  std::function<int64_t()> now_ms_;
+  std::vector<Held> held_;
+  int32_t lost_ = 0;
+};
+
+// Several one-peer backends behind one: each member carries the packets of
+// the one peer it was added for (a host's link to its opponent and its
+// link to a spectator, each on a port of its own). The first member's id is
+// this side's.
+class PeerGroupBackend : public PeerOnlyBackend {
+ public:
+  void Add(uint64_t peer_user_id, std::unique_ptr<Backend> member);
+
+  bool Init(const Config& config, Client& client) override;
+  void Shutdown() override;
+  uint64_t UserId() const override;
+  uint32_t ServerRealTime() const override;
+  bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override;
+  bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) override;
+  bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) override;
+  bool AcceptP2PSessionWithUser(uint64_t user) override;
+  bool CloseP2PSessionWithUser(uint64_t user) override;
+
+ private:
+  Backend* MemberFor(uint64_t user);
+  struct Member {
+    uint64_t peer = 0;
+    std::unique_ptr<Backend> backend;
+  };
+  std::vector<Member> members_;
 };
 
 }  // namespace storefront

@@ -1,6 +1,7 @@
 // Peer-to-peer packets between two processes over ENet.
 //
-// Supports: one configured peer; reliable (ordered) and unreliable
+// Supports: one configured peer (named by address, or by id alone when it
+// connects in); reliable (ordered) and unreliable
 // (unsequenced) packets on channels 0..channel_count-1; packets queued while
 // the connection is being made; reconnection after a drop; callback 1203 when
 // the peer is lost. Does not: relay, NAT traversal, more than one peer.
@@ -67,6 +68,13 @@ class UdpPeerBackend::Impl {
 
   bool Initiator() const { return config.local_user_id < config.peer_user_id; }
 
+  // A peer named by its id alone, with no address (a spectator that
+  // connects in): the first connection made to us is taken as that peer and
+  // its address kept; from then on the usual address check holds.
+  bool AcceptsUnnamedPeer() const {
+    return !peer_known && config.peer_address.empty() && config.peer_user_id != 0 && !Initiator();
+  }
+
   bool IsPeer(const ENetPeer* p) const {
     return peer_known && p->address.host == peer_address.host && p->address.port == peer_address.port;
   }
@@ -94,6 +102,10 @@ class UdpPeerBackend::Impl {
     while (enet_host_service(host, &event, 0) > 0) {
       switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
+          if (AcceptsUnnamedPeer()) {
+            peer_address = event.peer->address;
+            peer_known = true;
+          }
           if (!IsPeer(event.peer) || (peer && peer != event.peer && connected)) {
             ++strangers;
             enet_peer_disconnect_now(event.peer, 0);

@@ -64,6 +64,17 @@ TEST(BattleRun, FramesSwitchEndsARandomBattle) {
   EXPECT_NE(run.out.find("battle: frames 12, winner none"), std::string::npos) << run.out;
 }
 
+// The battle under the rollback self-test: from its second frame on, every
+// 4 frames are loaded back and stepped again, and none comes out otherwise.
+TEST(BattleRun, SynctestRollsTheBattleBackAndFindsNoMismatch) {
+  const std::string dir = MakeTempDir("battle_synctest");
+  const GameRun run =
+      RunBattle(dir, {"--battle", "demo_a,demo_b", "--random-inputs", "9", "--frames", "61", "--synctest", "4"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("battle: frames 61, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("synctest: distance 4, 60 frames re-simulated, no mismatch"), std::string::npos) << run.out;
+}
+
 TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   const std::string dir = MakeTempDir("battle_refused");
   const std::string bad = WriteFile(dir, "bad.txt", "10 5 5\n\n# next is wrong\n5 6 4X\n");
@@ -82,6 +93,16 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
       {{"--battle", "demo_a,demo_b", "--random-inputs", "seven"}, "--random-inputs wants a seed"},
       {{"--battle", "demo_a,demo_b", "--screenshot-at", "5,0"}, "--screenshot-at wants frame numbers from 1 up"},
       {{"--inputs", good}, "need --battle A,B"},
+      {{"--battle", "demo_a,demo_b", "--synctest", "0"}, "--synctest wants a check distance from 1 to 15"},
+      {{"--battle", "demo_a,demo_b", "--synctest", "16"}, "--synctest wants a check distance from 1 to 15"},
+      {{"--synctest", "3"}, "need --battle A,B"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000,127.0.0.1:7001"}, "--netplay needs --side 0"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000"}, "--netplay wants LOCAL_PORT,PEER_HOST:PEER_PORT"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000,h:7001", "--side", "1", "--spectators", "1"},
+       "only the host takes spectators"},
+      {{"--battle", "demo_a,demo_b", "--spectate", "localhost"}, "--spectate wants an address as HOST:PORT"},
+      {{"--battle", "demo_a,demo_b", "--loss-pct", "2"}, "they need --netplay or --spectate"},
+      {{"--battle", "demo_a,demo_b", "--delay-ms", "5000"}, "--delay-ms wants a number from 0 to 1000"},
   };
   for (const Case& c : cases) {
     const GameRun run = RunBattle(dir, c.args);

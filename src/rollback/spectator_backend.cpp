@@ -1,0 +1,123 @@
+#include "rollback/spectator_backend.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rollback {
+
+SpectatorBackend::SpectatorBackend(const SessionCallbacks& callbacks, const SessionEnvironment& environment,
+                                   const char* game, int32_t input_size, const SpectatorHost& host)
+    : callbacks_(callbacks), environment_(environment), host_id_(host.user_id), input_size_(input_size) {
+  context_.environment = &environment_;
+  for (FrameInput& input : inputs_) input.frame = kNullFrame;
+  udp_.Init(environment_.storefront, this, &transport_stats_);
+  host_.Init(&udp_, context_, 0, host.ip_address != nullptr ? host.ip_address : "", host.port, host.user_id,
+             connect_status_, input_size_ * num_players_);
+  host_.Synchronize();
+  if (callbacks_.begin_game) callbacks_.begin_game(game != nullptr ? game : "");
+}
+
+SpectatorBackend::~SpectatorBackend() = default;
+
+void SpectatorBackend::SendEvent(int32_t code, int32_t word1, int32_t word2) {
+  SessionEvent event;
+  event.code = code;
+  event.words[0] = 0;
+  event.words[1] = word1;
+  event.words[2] = word2;
+  if (callbacks_.on_event) callbacks_.on_event(event);
+}
+
+int32_t SpectatorBackend::PollSession(bool /*timeout*/, int32_t /*reason*/) {
+  udp_.Poll();
+  host_.OnLoopPoll();
+  HandleHostEvents();
+  return kOk;
+}
+
+void SpectatorBackend::HandleHostEvents() {
+  EndpointEvent event;
+  while (host_.GetEvent(&event)) {
+    switch (event.type) {
+      case EndpointEvent::kConnected:
+        SendEvent(kEventConnected);
+        break;
+      case EndpointEvent::kSynchronizing:
+        SendEvent(kEventSynchronizing, event.count, event.total);
+        break;
+      case EndpointEvent::kSynchronized:
+        if (synchronizing_) {
+          SendEvent(kEventSynchronized);
+          SendEvent(kEventRunning);
+          synchronizing_ = false;
+        }
+        break;
+      case EndpointEvent::kNetworkInterrupted:
+        SendEvent(kEventInterrupted, event.disconnect_timeout);
+        break;
+      case EndpointEvent::kNetworkResumed:
+        SendEvent(kEventResumed);
+        break;
+      case EndpointEvent::kDisconnected:
+        SendEvent(kEventDisconnected);
+        break;
+      case EndpointEvent::kInput: {
+        const int32_t frame = event.input.frame;
+        if (frame < 0) break;
+        host_.SetLocalFrameNumber(frame);
+        host_.SendInputAck();
+        inputs_[frame % kSpectatorFrameRing] = event.input;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+int32_t SpectatorBackend::ReadFrameInputs(void* buffer, int32_t size, int32_t* disconnect_flags) {
+  if (synchronizing_) return kNotSynchronized;
+  const FrameInput& input = inputs_[next_input_frame_ % kSpectatorFrameRing];
+  if (input.frame < next_input_frame_) return kSpectatorFrameNotYet;
+  // The host ran more than a ring ahead: this frame was overwritten.
+  if (input.frame > next_input_frame_) return kFrameLost;
+  const int32_t frame_bytes = input_size_ * num_players_;
+  std::memset(buffer, 0, static_cast<size_t>(std::max(size, 0)));
+  std::memcpy(buffer, input.bits, static_cast<size_t>(std::clamp(std::min(size, frame_bytes), 0, kMaxInputBytes)));
+  if (disconnect_flags != nullptr) *disconnect_flags = 0;
+  ++next_input_frame_;
+  return kOk;
+}
+
+int32_t SpectatorBackend::EndFrame() {
+  PollSession(false, kReasonEndFrame);
+  return kOk;
+}
+
+int32_t SpectatorBackend::SetDropTimeout(int32_t ms) {
+  host_.SetDisconnectTimeout(ms);
+  return kOk;
+}
+
+int32_t SpectatorBackend::SetSyncTimeout(int32_t ms) {
+  host_.SetSyncTimeout(ms);
+  return kOk;
+}
+
+void SpectatorBackend::DeliverMessage(uint64_t sender, const UdpProtocolMsg& msg, int32_t length) {
+  if (host_.IsInitialized() && sender == host_id_) {
+    host_.OnMsg(msg, length);
+    return;
+  }
+  ++transport_stats_.unknown_sender_dropped;
+}
+
+std::unique_ptr<SpectatorBackend> StartSpectatorSession(const SessionCallbacks& callbacks,
+                                                        const SessionEnvironment& environment, const char* game,
+                                                        int32_t input_size, const SpectatorHost& host) {
+  if (!environment.storefront || !environment.now_ms || !environment.random) return nullptr;
+  if (input_size < 1 || input_size > kMaxInputBytesPerPlayer) return nullptr;
+  return std::make_unique<SpectatorBackend>(callbacks, environment, game, input_size, host);
+}
+
+}  // namespace rollback

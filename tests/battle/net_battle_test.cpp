@@ -1,0 +1,266 @@
+// The rollback glue on the demo battle: the self-test session re-simulates
+// the battle through save-all, load-all and the battle step and finds no
+// frame that comes out differently; the session's start registers players
+// and spectators as the network screens expect; the frame's input words.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "battle/battle_proc.h"
+#include "battle/chara_input.h"
+#include "battle/net_battle.h"
+#include "battle/net_battle_start.h"
+#include "demo_battle.h"
+#include "input/pad_input.h"
+#include "rollback/sync_test_backend.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
+
+namespace {
+
+using battle::BattleInputs;
+
+TEST(NetBattleGlue, SessionConstantsAsTheOnlineFlowsExpect) {
+  EXPECT_EQ(kNetBattleDropTimeoutMs, 8000);
+  EXPECT_EQ(kNetBattleDropNoticeMs, 1000);
+  EXPECT_EQ(kNetBattleSyncTimeoutMs, 3000);
+  EXPECT_EQ(kNetBattleDefaultPort, 3658);
+  EXPECT_EQ(kNetBattleInputSize, 16);
+}
+
+TEST(NetBattleGlue, InputWordsAreBigEndianWithTheFlagByte) {
+  uint8_t input[kNetBattleInputSize];
+  NetBattle_PackInput(6, 0x01020304u, 0x0000A0B1u, 0x5C, input);
+  const uint8_t expected[kNetBattleInputSize] = {0, 0, 0, 6, 1, 2, 3, 4, 0, 0, 0xA0, 0xB1, 0x5C, 0, 0, 0};
+  for (int32_t i = 0; i < kNetBattleInputSize; ++i) EXPECT_EQ(input[i], expected[i]) << "byte " << i;
+  uint32_t direction = 0, buttons = 0;
+  NetBattle_UnpackInput(input, &direction, &buttons);
+  EXPECT_EQ(direction, 6u);
+  EXPECT_EQ(buttons, 0xA0B1u);
+}
+
+// One displayed frame of a battle under a session, as the battle scene runs
+// it: the pads take the frame's input, the session polls, the glue adds the
+// input and steps the battle.
+int32_t SessionFrame(const battle::FrameInput& input) {
+  battle::FeedFrameInput(input);
+  UpdatePadInputsStep(1);
+  NetBattle_Idle();
+  return NetBattle_AddAndSyncInput();
+}
+
+rollback::RollbackPlayer Player(int32_t type, int32_t number, uint64_t id = 0) {
+  rollback::RollbackPlayer p;
+  p.type = type;
+  p.player_num = number;
+  p.user_id = id;
+  return p;
+}
+
+// Each distance from 1 to 8 over 3,000 frames of seeded random play: every
+// re-simulated frame's state image sums to what the live frame saved.
+void RunSelfTest(int32_t distance) {
+  constexpr int64_t kFrames = 3000;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  NetBattleStartOptions options;
+  options.check_distance = distance;
+  options.both_sides_local = true;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  BattleInputs inputs = BattleInputs::FromSeed(300 + static_cast<uint64_t>(distance));
+  bool moved = false;
+  const uint64_t first = b.Checksum();
+  for (int64_t f = 0; f < kFrames; ++f) {
+    const int32_t result = SessionFrame(inputs.At(f));
+    ASSERT_EQ(result, 0) << "distance " << distance << ", frame " << f << ": " << NetBattle_SyncError();
+    moved = moved || b.Checksum() != first;
+  }
+  const auto* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session());
+  ASSERT_NE(self_test, nullptr);
+  EXPECT_EQ(self_test->frames_verified(), kFrames / distance * distance);
+  EXPECT_EQ(NetBattle_BattleFrame(), kFrames);
+  EXPECT_TRUE(moved);
+  const NetBattleCounters counters = NetBattle_Counters();
+  EXPECT_GT(counters.loads, 0);
+  CloseRollbackSession();
+  EXPECT_EQ(NetBattle_Counters().live_buffers, 0);
+  EXPECT_FALSE(BtlProc_UsesNetInput());
+  EXPECT_EQ(g_BattleInput.network_input, 0);
+}
+
+class NetBattleSelfTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(NetBattleSelfTest, DemoBattleRollsBackWithoutMismatch) { RunSelfTest(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Distances, NetBattleSelfTest, ::testing::Range(1, 9));
+
+// The session's input words are what the battle plays: the same frames
+// under the self-test with different inputs end in different battles, and
+// with the same inputs in the same one.
+uint64_t SelfTestChecksumAfter(uint64_t seed, int64_t frames) {
+  DemoBattle b;
+  EXPECT_TRUE(b.Start());
+  NetBattleStartOptions options;
+  options.both_sides_local = true;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  EXPECT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  BattleInputs inputs = BattleInputs::FromSeed(seed);
+  for (int64_t f = 0; f < frames; ++f) EXPECT_EQ(SessionFrame(inputs.At(f)), 0);
+  const uint64_t checksum = b.Checksum();
+  CloseRollbackSession();
+  return checksum;
+}
+
+TEST(NetBattleGlue, TheSessionsInputsDriveTheBattle) {
+  const uint64_t a = SelfTestChecksumAfter(11, 240);
+  EXPECT_EQ(SelfTestChecksumAfter(11, 240), a);
+  EXPECT_NE(SelfTestChecksumAfter(12, 240), a);
+}
+
+// A host with 3 spectators: 5 records, the spectators' handles 1000-1002
+// in peer entries 2-4, each a spectator link.
+TEST(NetBattleGlue, HostWithThreeSpectatorsRegistersFiveRecords) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x100));
+  ASSERT_TRUE(client.Init({}));
+  std::mt19937 random(5);
+  NetBattleStartOptions options;
+  options.environment.storefront = &client;
+  options.environment.now_ms = [&hub] { return hub.Now(); };
+  options.environment.random = [&random] { return static_cast<uint32_t>(random()); };
+  const rollback::RollbackPlayer players[5] = {
+      Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2, 0x200),
+      Player(rollback::kPlayerSpectator, 3, 0x301), Player(rollback::kPlayerSpectator, 4, 0x302),
+      Player(rollback::kPlayerSpectator, 5, 0x303)};
+  ASSERT_TRUE(StartRollbackSession(kNetBattleDefaultPort, players, 3, false, 2, options));
+  EXPECT_EQ(NetBattle_PeerCount(), 2);
+  EXPECT_EQ(NetBattle_LocalHandle(), 1);
+  EXPECT_EQ(NetBattle_PeerEntry(0).kind, RollbackPeerEntry::kLocal);
+  EXPECT_EQ(NetBattle_PeerEntry(0).progress, 100);
+  EXPECT_EQ(NetBattle_PeerEntry(1).kind, RollbackPeerEntry::kRemote);
+  EXPECT_EQ(NetBattle_PeerEntry(1).handle, 2);
+  EXPECT_EQ(NetBattle_PeerEntry(1).progress, 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    const RollbackPeerEntry& e = NetBattle_PeerEntry(2 + i);
+    EXPECT_EQ(e.in_use, 1) << i;
+    EXPECT_EQ(e.kind, RollbackPeerEntry::kSpectatorLink) << i;
+    EXPECT_EQ(e.handle, 1000 + i) << i;
+    EXPECT_EQ(e.user_id, 0x301u + static_cast<uint64_t>(i)) << i;
+  }
+  EXPECT_EQ(NetBattle_PeerEntry(5).in_use, 0);
+  EXPECT_TRUE(NetBattle_IsSynchronizing());
+  // No peer answers: every frame waits and the battle does not move.
+  EXPECT_EQ(NetBattle_AddAndSyncInput(), kNetBattleWaiting);
+  EXPECT_TRUE(NetBattle_Waiting());
+  EXPECT_EQ(NetBattle_BattleFrame(), 0);
+  CloseRollbackSession();
+  EXPECT_EQ(NetBattle_PeerCount(), 0);
+  EXPECT_EQ(NetBattle_LocalHandle(), -1);
+  EXPECT_EQ(NetBattle_BattleFrame(), -1);
+  EXPECT_EQ(NetBattle_PeerEntry(2).in_use, 0);
+}
+
+// The member list's session info for a host with 3 spectators starts the
+// same registration through StartNetplaySession.
+TEST(NetBattleStart, SessionInfoOfAHostWithThreeSpectators) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x100));
+  ASSERT_TRUE(client.Init({}));
+  std::mt19937 random(6);
+  NetBattleStartOptions options;
+  options.environment.storefront = &client;
+  options.environment.now_ms = [&hub] { return hub.Now(); };
+  options.environment.random = [&random] { return static_cast<uint32_t>(random()); };
+  RollbackSessionConfig config;
+  RollbackSessionConfig_Clear(&config);
+  EXPECT_FALSE(StartNetplaySession(&config, options)) << "no info, no session";
+  EXPECT_TRUE(RollbackSessionConfig_IsPlayer(config));
+  CNetPlayerEntry host;
+  host.Set("10.0.0.2", 3658, 0x200, 0);
+  CNetPlayerEntry watchers[3];
+  for (uint32_t i = 0; i < 3; ++i) watchers[i].Set("10.0.0.9", 4000 + static_cast<int32_t>(i), 0x300 + i, 1);
+  CNetSessionInfo info;
+  info.Set(0, 0, 1, 5, host, watchers, 3);
+  EXPECT_EQ(info.local_port, 3658);
+  EXPECT_EQ(info.further, 5);
+  ASSERT_TRUE(RollbackSessionConfig_StartFrom(&config, &info, options));
+  EXPECT_EQ(config.players[1].user_id, 0x200u);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(NetBattle_PeerEntry(2 + i).handle, 1000 + i);
+    EXPECT_EQ(NetBattle_PeerEntry(2 + i).kind, RollbackPeerEntry::kSpectatorLink);
+    EXPECT_EQ(NetBattle_PeerEntry(2 + i).user_id, (uint64_t{1} << 32) + 0x300u + static_cast<uint64_t>(i));
+  }
+  EXPECT_EQ(NetBattle_PeerEntry(5).in_use, 0);
+  CloseRollbackSession();
+  // The test game is a program of its own; other modes start nothing.
+  info.mode = 0;
+  EXPECT_FALSE(StartNetplaySession(&config, options));
+  info.mode = 7;
+  EXPECT_FALSE(StartNetplaySession(&config, options));
+  // Any other local index watches.
+  info.mode = 1;
+  info.local_index = 4;
+  EXPECT_FALSE(RollbackSessionConfig_IsPlayer(config));
+  ASSERT_TRUE(StartNetplaySession(&config, options));
+  EXPECT_EQ(NetBattle_PeerEntry(0).kind, RollbackPeerEntry::kSpectatorLink);
+  EXPECT_EQ(NetBattle_PeerEntry(0).progress, 100);
+  EXPECT_TRUE(NetBattle_IsSynchronizing());
+  CloseRollbackSession();
+}
+
+TEST(NetBattleStart, SyncWatcherFailsAfter900FramesEvenWhileStillSynchronising) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x100));
+  ASSERT_TRUE(client.Init({}));
+  std::mt19937 random(7);
+  NetBattleStartOptions options;
+  options.environment.storefront = &client;
+  options.environment.now_ms = [&hub] { return hub.Now(); };
+  options.environment.random = [&random] { return static_cast<uint32_t>(random()); };
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2, 0x200)};
+  ASSERT_TRUE(StartRollbackSession(kNetBattleDefaultPort, players, 0, false, 0, options));
+  NetSyncWatcher watcher;
+  EXPECT_FALSE(watcher.Query()) << "idle";
+  watcher.Start();
+  for (int32_t f = 1; f < NetSyncWatcher::kTimeoutFrames; ++f) {
+    ASSERT_TRUE(watcher.Query());
+    ASSERT_EQ(watcher.state(), NetSyncWatcher::kWaiting) << f;
+  }
+  EXPECT_TRUE(watcher.Query());
+  EXPECT_EQ(watcher.state(), NetSyncWatcher::kFailed);
+  EXPECT_TRUE(watcher.sync_failed());
+  EXPECT_TRUE(watcher.Query()) << "a failed watcher keeps the screen waiting for the room's error";
+  CloseRollbackSession();
+  // Without a session there is nothing to wait for.
+  watcher.Reset();
+  watcher.Arm();
+  watcher.StartIfArmed();
+  EXPECT_TRUE(watcher.Query());
+  EXPECT_EQ(watcher.state(), NetSyncWatcher::kSynchronized);
+  EXPECT_FALSE(watcher.Query());
+  NetFramePacer pacer;
+  pacer.state = 2;
+  EXPECT_FALSE(pacer.Wait());
+  EXPECT_EQ(pacer.state, 3);
+  pacer.state = 1;
+  EXPECT_TRUE(pacer.Wait());
+}
+
+TEST(NetBattleGlue, WithoutASessionEveryFrameWaits) {
+  EXPECT_EQ(NetBattle_AddAndSyncInput(), kNetBattleWaiting);
+  EXPECT_FALSE(NetBattle_IsSynchronizing());
+  EXPECT_FALSE(NetBattle_IsWaitFrame());
+  EXPECT_EQ(NetBattle_GetPeerDropState(1), 0);
+}
+
+TEST(NetBattleGlue, NetworkSessionWithoutItsEnvironmentStartsNothing) {
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  EXPECT_FALSE(StartRollbackSession(kNetBattleDefaultPort, players, 0, false, 0, NetBattleStartOptions()));
+  EXPECT_FALSE(NetBattle_SessionActive());
+  EXPECT_FALSE(BtlProc_UsesNetInput());
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The spectator session beside a host and a guest on the in-process hub: it
+// receives both players' confirmed inputs frame by frame and replays the
+// same battle; it waits for a frame that has not arrived and reports a frame
+// the host ran more than 64 frames past as lost.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "rollback/p2p_backend.h"
+#include "rollback/spectator_backend.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
+
+namespace rollback {
+namespace {
+
+constexpr int32_t kWatchedInputSize = 4;
+constexpr uint64_t kWatchHostId = 0x0110000100000101ull;
+constexpr uint64_t kWatchGuestId = 0x0110000100000102ull;
+constexpr uint64_t kWatcherId = 0x0110000100000103ull;
+
+// A game whose every confirmed frame's sum is kept, to compare machines.
+struct WatchedGame {
+  struct State {
+    int32_t frame = 0;
+    uint32_t a = 3;
+  };
+  State state;
+  Session* session = nullptr;
+  std::map<int32_t, uint32_t> sums;  // state after frame f (the last simulation of it)
+  std::vector<SessionEvent> events;
+
+  void Step(const uint8_t* inputs) {
+    uint32_t p1 = 0, p2 = 0;
+    std::memcpy(&p1, inputs, 4);
+    std::memcpy(&p2, inputs + kWatchedInputSize, 4);
+    state.a = (state.a ^ (p1 * 2654435761u)) * 33u + p2;
+    ++state.frame;
+    sums[state.frame - 1] = state.a ^ static_cast<uint32_t>(state.frame);
+  }
+
+  bool Advance() {
+    uint8_t inputs[kWatchedInputSize * 2];
+    if (session->ReadFrameInputs(inputs, sizeof inputs, nullptr) != kOk) return false;
+    Step(inputs);
+    session->EndFrame();
+    return true;
+  }
+
+  SessionCallbacks Callbacks() {
+    SessionCallbacks c;
+    c.begin_game = [](const char*) { return true; };
+    c.save_game_state = [this](uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t) {
+      *buffer = new uint8_t[sizeof(State)];
+      std::memcpy(*buffer, &state, sizeof(State));
+      *length = sizeof(State);
+      *checksum = 0;
+      return true;
+    };
+    c.load_game_state = [this](const uint8_t* buffer, int32_t, int32_t, int32_t) {
+      std::memcpy(&state, buffer, sizeof(State));
+      return true;
+    };
+    c.free_buffer = [](uint8_t* buffer) { delete[] buffer; };
+    c.advance_frame = [this](int32_t) { return Advance(); };
+    c.on_event = [this](const SessionEvent& e) {
+      events.push_back(e);
+      return true;
+    };
+    return c;
+  }
+};
+
+struct WatchSide {
+  WatchSide(storefront::LocalHub& hub, uint64_t id, uint32_t seed) : client(hub.MakeBackend(id)), random(seed) {
+    client.Init({});
+    environment.storefront = &client;
+    environment.now_ms = [&hub] { return hub.Now(); };
+    environment.random = [this] { return static_cast<uint32_t>(random()); };
+  }
+  storefront::Client client;
+  std::mt19937 random;
+  SessionEnvironment environment;
+  WatchedGame game;
+  std::unique_ptr<Session> session;
+  int32_t handle = 0;
+};
+
+class SpectatedBattle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hub.Advance(1000);
+    host.session = StartPeerToPeerSession(host.game.Callbacks(), host.environment, "watched", 0, kWatchedInputSize);
+    guest.session = StartPeerToPeerSession(guest.game.Callbacks(), guest.environment, "watched", 0, kWatchedInputSize);
+    host.game.session = host.session.get();
+    guest.game.session = guest.session.get();
+    RollbackPlayer p;
+    p.type = kPlayerLocal, p.player_num = 1;
+    ASSERT_EQ(host.session->RegisterPlayer(p, &host.handle), kOk);
+    p.type = kPlayerRemote, p.player_num = 2, p.user_id = kWatchGuestId;
+    ASSERT_EQ(host.session->RegisterPlayer(p, nullptr), kOk);
+    p.type = kPlayerSpectator, p.player_num = 3, p.user_id = kWatcherId;
+    ASSERT_EQ(host.session->RegisterPlayer(p, nullptr), kOk);
+    p.type = kPlayerLocal, p.player_num = 2, p.user_id = 0;
+    ASSERT_EQ(guest.session->RegisterPlayer(p, &guest.handle), kOk);
+    p.type = kPlayerRemote, p.player_num = 1, p.user_id = kWatchHostId;
+    ASSERT_EQ(guest.session->RegisterPlayer(p, nullptr), kOk);
+    SpectatorHost at;
+    at.user_id = kWatchHostId;
+    auto spectator = StartSpectatorSession(watcher.game.Callbacks(), watcher.environment, "watched",
+                                           kWatchedInputSize, at);
+    ASSERT_NE(spectator, nullptr);
+    spectator_ = spectator.get();
+    watcher.session = std::move(spectator);
+    watcher.game.session = watcher.session.get();
+    for (int i = 0; i < 2000 && (host.session->IsSynchronizing() || guest.session->IsSynchronizing() ||
+                                 watcher.session->IsSynchronizing());
+         ++i) {
+      hub.Advance(16);
+      host.session->PollSession(false, kReasonIdle);
+      guest.session->PollSession(false, kReasonIdle);
+      watcher.session->PollSession(false, kReasonIdle);
+    }
+    ASSERT_FALSE(watcher.session->IsSynchronizing());
+  }
+
+  // One frame of both players; the spectator does not step.
+  void PlayersFrame(int32_t f) {
+    hub.Advance(16);
+    for (WatchSide* side : {&host, &guest}) {
+      side->session->PollSession(false, kReasonIdle);
+      uint32_t input = static_cast<uint32_t>(f * 7 + side->handle);
+      if (side->session->SubmitLocalInput(side->handle, &input, kWatchedInputSize) == kOk) side->game.Advance();
+    }
+  }
+
+  storefront::LocalHub hub;
+  WatchSide host{hub, kWatchHostId, 1};
+  WatchSide guest{hub, kWatchGuestId, 2};
+  WatchSide watcher{hub, kWatcherId, 3};
+  SpectatorBackend* spectator_ = nullptr;
+};
+
+TEST_F(SpectatedBattle, SpectatorReplaysTheHostsConfirmedFrames) {
+  std::vector<int32_t> codes;
+  for (const SessionEvent& e : watcher.game.events) codes.push_back(e.code);
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes.front(), kEventConnected);
+  EXPECT_EQ(codes[codes.size() - 2], kEventSynchronized);
+  EXPECT_EQ(codes.back(), kEventRunning);
+  for (int32_t f = 0; f < 300; ++f) {
+    PlayersFrame(f);
+    watcher.session->PollSession(false, kReasonIdle);
+    while (watcher.game.Advance()) {
+    }
+  }
+  for (int32_t f = 0; f < 60; ++f) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    guest.session->PollSession(false, kReasonIdle);
+    watcher.session->PollSession(false, kReasonIdle);
+    while (watcher.game.Advance()) {
+    }
+  }
+  ASSERT_GT(watcher.game.sums.size(), 250u);
+  for (const auto& [frame, sum] : watcher.game.sums) {
+    ASSERT_EQ(host.game.sums.count(frame), 1u) << frame;
+    EXPECT_EQ(sum, host.game.sums[frame]) << "frame " << frame;
+    EXPECT_EQ(sum, guest.game.sums[frame]) << "frame " << frame;
+  }
+}
+
+TEST_F(SpectatedBattle, NextFrameNotArrivedWaitsThenReads) {
+  uint8_t inputs[kWatchedInputSize * 2];
+  EXPECT_EQ(watcher.session->ReadFrameInputs(inputs, sizeof inputs, nullptr), kSpectatorFrameNotYet);
+  EXPECT_EQ(spectator_->next_input_frame(), 0);
+  for (int32_t f = 0; f < 6; ++f) PlayersFrame(f);
+  for (int32_t i = 0; i < 20; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    guest.session->PollSession(false, kReasonIdle);
+    watcher.session->PollSession(false, kReasonIdle);
+  }
+  int32_t read = 0;
+  while (watcher.session->ReadFrameInputs(inputs, sizeof inputs, nullptr) == kOk) ++read;
+  EXPECT_GE(read, 1);
+  const int32_t next = spectator_->next_input_frame();
+  EXPECT_EQ(watcher.session->ReadFrameInputs(inputs, sizeof inputs, nullptr), kSpectatorFrameNotYet);
+  EXPECT_EQ(spectator_->next_input_frame(), next) << "no advance while the frame is missing";
+  PlayersFrame(6);
+  PlayersFrame(7);
+  for (int32_t i = 0; i < 20; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    guest.session->PollSession(false, kReasonIdle);
+    watcher.session->PollSession(false, kReasonIdle);
+  }
+  EXPECT_EQ(watcher.session->ReadFrameInputs(inputs, sizeof inputs, nullptr), kOk);
+  EXPECT_EQ(spectator_->next_input_frame(), next + 1);
+}
+
+TEST_F(SpectatedBattle, HostMoreThanARingAheadLosesTheFrame) {
+  for (int32_t f = 0; f < 80; ++f) {
+    PlayersFrame(f);
+    watcher.session->PollSession(false, kReasonIdle);
+  }
+  uint8_t inputs[kWatchedInputSize * 2];
+  EXPECT_EQ(watcher.session->ReadFrameInputs(inputs, sizeof inputs, nullptr), kFrameLost);
+}
+
+}  // namespace
+}  // namespace rollback
