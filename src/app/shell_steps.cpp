@@ -32,6 +32,7 @@
 #include "app/battle_online_host.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_tables.h"
+#include "battle/chara_table.h"
 #include "core/mode_words.h"
 #include "battle/battle_words.h"
 #include "battle/stage_list.h"
@@ -184,6 +185,8 @@ void LoadGameDataTables() {
   BattleTables_Load();
   // The stages the select screens offer and the battles are fought on.
   BgList_Load();
+  // The characters by number, with their display names.
+  BtlCharaTbl_Init();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }

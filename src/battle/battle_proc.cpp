@@ -22,10 +22,12 @@
 #include "battle/chara_frame.h"
 #include "battle/chara_update.h"
 #include "battle/effect_step.h"
+#include "battle/cockpit_feed.h"
 #include "battle/combo_state.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
+#include "battle/score_calc.h"
 #include "battle/side_block.h"
 #include "battle/stage_list.h"
 #include "battle/update_list.h"
@@ -128,6 +130,7 @@ void ResetBattleWideState() {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
   for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
+  BtlScore_ResetBattle();
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;
@@ -454,8 +457,12 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("UpdateTutorialLesson");
     g_mode_host->UpdateTutorialLesson();
   }
-  // 8. The combo bookkeeping lands with the combo display.
+  // 8. The combo bookkeeping, then the numbers the head-up display shows.
   if (U) {
+    Trace("Btl_UpdateComboState");
+    Btl_UpdateComboState();
+    Trace("BtlProc_FeedCockpit");
+    BtlProc_FeedCockpit();
     Trace("UpdateCockpit");
     g_presenter->UpdateCockpit();
   }

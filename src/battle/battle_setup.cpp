@@ -12,7 +12,7 @@ CBtlCharaTable g_BtlCharaTable;
 const char* BtlCharaTbl_GetName(int32_t no) {
   if (no < 0 || static_cast<size_t>(no) >= g_BtlCharaTable.entries.size()) return nullptr;
   const CBtlCharaTable::Entry& entry = g_BtlCharaTable.entries[static_cast<size_t>(no)];
-  return entry.valid != 0 ? entry.name_short.c_str() : nullptr;
+  return entry.valid != 0 && entry.alive != 0 ? entry.name_short.c_str() : nullptr;
 }
 CBtlSetting g_BtlSetting;
 BtlPlayerSettings g_BtlPlayerSettings[2];
@@ -33,6 +33,10 @@ void CBtlPcInfo::Reset(int32_t) {
   time_attack_cleared = 0;
   for (int32_t& t : stage_times) t = 0;
   survival_wins = 0;
+  bonus_score = 0;
+  for (int32_t& b : round_bonus) b = 0;
+  best_combo_hits = 0;
+  best_combo_damage = 0;
 }
 
 int32_t BtlPcInfo_GetRouteBoss(int32_t side) {

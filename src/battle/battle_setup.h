@@ -38,6 +38,14 @@ struct CBtlPcInfo {
   uint8_t time_attack_cleared = 0;
   int32_t stage_times[kStageTimeSlots] = {};
   int32_t survival_wins = 0;
+  // The score of the single-play modes (battle/score_calc.h): the bonus
+  // score (kept within 0..999,999,999), the round-end bonus record (life,
+  // time, combo, straight victory, perfect, finish) and the best combo the
+  // side has shown (hits and damage).
+  int64_t bonus_score = 0;
+  int32_t round_bonus[6] = {};
+  int32_t best_combo_hits = 0;
+  int32_t best_combo_damage = 0;
   // Chosen before the battle and kept through it: the side's rapid-beat
   // setting (0 to 3) and the arcade route its player is on, with the boss
   // word of each stage (current -1: no stage). The select screens and the
@@ -72,6 +80,8 @@ int32_t BtlPcInfo_GetRouteBoss(int32_t side);
 inline constexpr int32_t kBtlPositionRows = 1;
 int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no);
 
+// The character table (battle/chara_table.h reads it from
+// "./System/BtlCharaTbl.txt" and answers the questions about it).
 struct CBtlCharaTable {
   struct Entry {
     int32_t in_use = 0;
@@ -80,6 +90,23 @@ struct CBtlCharaTable {
     std::string name_short;   // its folder name ("./data/<name_short>"), lower case
     std::string name_master;  // may be empty
     std::string name_display; // `name_str`, or the character names file's text
+    int32_t chara_no = -1;    // its own number
+    std::string name_long = "";
+    int32_t alive = 1;        // "isAlive"
+    int32_t unselect = 0;
+    int32_t norandom = 0;
+    int32_t secret_flag = 0;  // "SecretFlag": must share a bit with the secret mask
+    int32_t draw_type = 0;    // "drawtype"
+    int32_t order = 9999;     // display order key
+    int32_t stage = 0;        // home stage number
+    int32_t bgm = 0;          // theme music number
+    int32_t hide = -1;        // unlock flag that hides it until set (-1 never hidden)
+    int32_t release[3] = {-1, -1, -1};
+    int32_t hide_scenario = -1, release_scenario = -1, release_scenario2 = -1;
+    int32_t tag_chara_no[2] = {0, 0};
+    int32_t release_color = -1, release_color2 = -1;
+    int32_t init = 0;
+    int32_t cpart_flag = 0;   // "CPartFlag"
     // The characters whose clears unlock this entry (-1 none; none at all:
     // never by clears) and the unlock flag it sets (and that flag + 4).
     int32_t required[3] = {-1, -1, -1};
@@ -96,9 +123,19 @@ struct CBtlCharaTable {
   int32_t grid_columns = 0;
   int32_t grid_rows = 0;
   std::vector<int32_t> grid;
+  int32_t loaded = 0;
+  std::vector<int32_t> select_default;  // the default cursor cells
+  int32_t file_type = 0;                // "_FileType"
+  std::string vs_messages[3];           // "AcVsMes0" to "AcVsMes2"
+  int32_t alive_count = 0;
+  std::vector<int32_t> display_order;   // valid numbers sorted by `order`
+  // The system's secret-flag mask (the settings' "SECRET" value), which a
+  // "SecretFlag" must share a bit with.
+  int32_t secret_mask = 0;
 };
 extern CBtlCharaTable g_BtlCharaTable;
-// The folder name of character no; null when no valid entry has that number.
+// The folder name of character no; null unless a valid, alive entry has
+// that number.
 // Until the table is read from its file, whoever starts a battle fills the
 // entries it fights with (the battle runner does).
 const char* BtlCharaTbl_GetName(int32_t no);

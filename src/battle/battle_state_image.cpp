@@ -18,6 +18,7 @@
 #include "battle/cutin_blackout.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
+#include "battle/score_calc.h"
 #include "battle/side_block.h"
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
@@ -209,8 +210,15 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, Bt
 
 // ---- 25: the per-side battle blocks ----
 
-void SaveSideBlocks(BtlStateWriter& w) { SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save); }
-void LoadSideBlocks(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load); }
+// The sides' battle information: the side blocks, then the score fields.
+void SaveSideBlocks(BtlStateWriter& w) {
+  SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
+  SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
+}
+void LoadSideBlocks(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
+  LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
+}
 
 // ---- 31: the slow-motion list ----
 

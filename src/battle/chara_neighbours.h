@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/finish_list.h"
+#include "battle/line_prim.h"
 #include "battle/move_request.h"
 #include "battle/skill_buffer.h"
 #include "chardata/chara_palette.h"
@@ -20,11 +22,12 @@ struct PLAYER_DATA;
 
 // ---- character data set (battle core's character table) ----
 
-// One loaded character: its pattern table, sheet and part pictures, and
-// its palettes with the colour it is drawn in.
+// One loaded character: its pattern table, sheet and part pictures, its
+// palettes with the colour it is drawn in, and its finish list.
 struct CCharaDataSet {
   Mrv6Set set;
   CCharaPalette palette;
+  CBtlFinishList finish_list;
 };
 
 // ---- special gauge (battle presentation) ----
@@ -59,20 +62,6 @@ struct CBtlSpGauge {
 };
 
 // ---- objects a fighter owns (their subsystems fill them in) ----
-
-// Line trail of an object: the character update feeds it the object's
-// position once per motion pass and steps it; the trail (its point ring, its
-// source cell and its measured length) belongs to the presentation, which
-// derives from this record. The plain record keeps nothing.
-class CBtlLinePrim {
- public:
-  virtual ~CBtlLinePrim() = default;
-  virtual void Reset() {}
-  // A new point (1/128 pixel), the further words 0.
-  virtual void Update(int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
-  // One animation step of the source cell and the length measured anew.
-  virtual void StepAndMeasure() {}
-};
 
 // A character gauge, an aura, a speech message and the other owned objects
 // are deleted through a virtual destructor.

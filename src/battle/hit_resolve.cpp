@@ -16,6 +16,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/rand_state.h"
+#include "battle/score_calc.h"
 #include "battle/side_block.h"
 #include "battle/vector_table.h"
 #include "battle/vguard.h"
@@ -348,6 +349,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
       if (a->side < 2) g_BtlCombo[a->side].damage_total += damage;
+      ScoreCalc_AddDamageScore(a, damage);
     }
     hp.final_damage = damage;
     if (guarded && hp.outcome == 1) t->guard_state = 1;

@@ -23,6 +23,7 @@ extern const BindingFamily kDebugFontLFamily;     // debugfontL
 extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
 extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
+extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, flash and tint
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
 

@@ -39,6 +39,7 @@ const BindingFamily* const kFamilies[] = {
     &kEffectTable,
     &kStopTimeFamily,
     &kEffectObjectFamily,
+    &kLinePrimFamily,
     &kDrawEffectFamily,
     &kCoreTable,
     &kCharaDataClassFamily,

@@ -6,6 +6,7 @@
 #include "battle/effect_object.h"
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_sprite.h"
+#include "battle_view/line_trail_view.h"
 #include "gfx/bmp_cut_sheet.h"
 #include "gfx/draw_list.h"
 #include "gfx/sprite_request.h"
@@ -172,7 +173,10 @@ int32_t AfterImage_EntryAlpha(const PcAfterImage& trail, const PcAfterImage::Ent
 }
 
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
-  if (object == nullptr || object->CurrentFrame() == nullptr) return;
+  if (object == nullptr) return;
+  // The trail follows the object whether or not a frame shows.
+  if (object->line_prim != nullptr) LineTrail_Draw(*object->line_prim, matrices, kBattleObjectPriority);
+  if (object->CurrentFrame() == nullptr) return;
   const BattleObjectLook look = Chara_GetLook(*object, true);
   if (!look.shown) return;
   const CCharaDataSet* data_set = DataSetOf(*object);

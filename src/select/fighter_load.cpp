@@ -9,9 +9,11 @@
 #include <memory>
 #include <mutex>
 
+#include "audio/player_se_list.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_setup_state.h"
+#include "battle/chara_table.h"
 #include "battle/effect_object.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/chara_definition.h"
@@ -57,6 +59,7 @@ int32_t PlayerIndex(const PLAYER_DATA* player) {
 void ReleaseDataSet(int32_t i) {
   if (g_data_sets[i].set.list != nullptr) Mrv6_ForgetTable(g_data_sets[i].set.list);
   Mrv6Set_Release(&g_data_sets[i].set);
+  g_data_sets[i].finish_list.Clear();
   g_projects[i].reset();
 }
 
@@ -390,6 +393,12 @@ int32_t CBattleSlotList::LoadCharaScripts() {
       failure[s] = ScriptFailure(cmd);
     const std::string mv = MakeCharaScriptPath(slots[s].chara, "mv", variant.kind, variant.number);
     if (!LoadMoveList(player, mv, name) && failure[s].empty()) failure[s] = ScriptFailure(mv);
+    // The finish list and the voices are optional: without them a fighter
+    // has no special finishes and no voices of its own.
+    std::string finish;
+    g_data_sets[s].finish_list.Clear();
+    if (ReadGameFileText(MakeFinishListPath(slots[s].chara), &finish)) g_data_sets[s].finish_list.Load(finish);
+    PlayerSE_MakeListTmp(name, s);
   }
   g_VsLoadingChara = -1;
   return 1;
@@ -403,23 +412,33 @@ int32_t CFighterLoader::Run() {
 }
 
 void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1) {
-  g_BtlCharaTable.entries.clear();
-  for (const std::string& name : {side0, side1}) {
-    CBtlCharaTable::Entry entry;
-    entry.in_use = 1;
-    entry.valid = 1;
-    entry.name_short = name;
-    g_BtlCharaTable.entries.push_back(entry);
+  // Fighters of the character table fight under their numbers; otherwise
+  // the table becomes just the two of them.
+  int32_t numbers[2] = {BtlCharaTbl_FindByName(side0.c_str()), BtlCharaTbl_FindByName(side1.c_str())};
+  if (numbers[0] < 0 || numbers[1] < 0) {
+    g_BtlCharaTable.entries.clear();
+    for (const std::string& name : {side0, side1}) {
+      CBtlCharaTable::Entry entry;
+      entry.in_use = 1;
+      entry.valid = 1;
+      entry.chara_no = static_cast<int32_t>(g_BtlCharaTable.entries.size());
+      entry.name_short = name;
+      g_BtlCharaTable.entries.push_back(entry);
+    }
+    numbers[0] = 0;
+    numbers[1] = 1;
   }
   for (int32_t slot = 0; slot < kSelectSlotCount; ++slot) CharaSelectSlot_Reset(slot);
-  g_CharaSelectSlot[1].chara = 1;
+  g_CharaSelectSlot[0].chara = numbers[0];
+  g_CharaSelectSlot[1].chara = numbers[1];
 }
 
 bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
   const CBattleSlotList& list = loader.list;
   if (loader.GetState() != 1 || loader.result != 1 || !list.Ready()) {
-    std::string report = "the fighters " + std::string(CharaTable_GetName(0) != nullptr ? CharaTable_GetName(0) : "?") +
-                         " and " + std::string(CharaTable_GetName(1) != nullptr ? CharaTable_GetName(1) : "?") +
+    const char* names[2] = {CharaTable_GetName(g_CharaSelectSlot[0].chara), CharaTable_GetName(g_CharaSelectSlot[1].chara)};
+    std::string report = "the fighters " + std::string(names[0] != nullptr ? names[0] : "?") + " and " +
+                         std::string(names[1] != nullptr ? names[1] : "?") +
                          " do not load:\n" + list.FailureReport();
     if (loader.GetState() != 1) report += "the loader thread could not be started\n";
     else if (loader.result != 1) report += "the load was stopped\n";
@@ -429,6 +448,8 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
     ReleaseFighterScripts();
     return false;
   }
+  // The fighters' voices join the sound-effect lists under their slots.
+  for (int32_t slot = 0; slot < kBattleSlotCount; ++slot) BtlPlayerSe_Register(slot);
   // Where the round start would put them.
   constexpr int32_t kStartOffset = 160 * 128;
   for (int32_t side = 0; side < 2; ++side) {

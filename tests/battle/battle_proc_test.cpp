@@ -125,6 +125,8 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "SetupStageMatrices",
       "ObjectPass",
       "UpdateTutorialLesson",
+      "Btl_UpdateComboState",
+      "BtlProc_FeedCockpit",
       "UpdateCockpit",
       "DrawPanels",
       "DrawStage",

@@ -530,7 +530,9 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
   EXPECT_EQ(Find(spans, 14)->size, 12u);
-  EXPECT_EQ(Find(spans, 25)->size, 8u + 40u + 2u * 13u * 4u);  // battle times, guard and combo records
+  // Battle times, guard and combo records, then per side the bonus score,
+  // the six round bonuses and the best combo.
+  EXPECT_EQ(Find(spans, 25)->size, 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));
   EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
   EXPECT_EQ(Find(spans, 6)->size, 1085u + 16u);

@@ -1,7 +1,7 @@
 // The demo battle as the player sees it: stage, fighters and effects drawn
 // every frame, read back headless at frames 1, 120 and 600 of a fixed input
 // file against the reference pictures in tests/battle_view/data (quarter
-// size). After a meant change of the drawing, rewrite them with
+// size), and a lunge's line trail likewise. After a meant change of the drawing, rewrite them with
 //   GFX_WRITE_REFERENCE=1 build/dev/tests/e2e/e2e_tests --gtest_filter='BattleView*'
 // and look at them before committing.
 #include <gtest/gtest.h>
@@ -55,6 +55,20 @@ TEST(BattleViewRun, DemoBattleFramesMatchTheReferencesOnEveryRun) {
   // The same inputs draw the same pictures again.
   const std::vector<std::string> second = RunDemoBattle(MakeTempDir("battle_view_b"));
   for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i] == second[i]) << names[i] << " differs on a second run";
+}
+
+// A lunge leaves its line trail: a streak behind the fighter, drawn as a
+// ribbon through its last ten positions (frame 32 of a short input file).
+TEST(BattleViewRun, ALungeDrawsItsLineTrail) {
+  const std::string dir = MakeTempDir("battle_view_trail");
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
+                               "--inputs", data + "line_trail_inputs.txt", "--frames", "32", "--screenshot-at", "32"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000032.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), data + "line_trail_0032.png"), 0);
 }
 
 }  // namespace

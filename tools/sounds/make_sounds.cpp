@@ -1,11 +1,14 @@
 // Builds the demo data set's music and sound effects from synthesised tones:
 //   make_sounds <data root>
 // Music: looping Ogg Vorbis pieces under Bgm/ with the two music lists.
-// Effects: wave files under se/system/ and the list script of "normal_se".
+// Effects: wave files under se/system/ and the list script of "normal_se";
+// each demo fighter's voices under se/<name>/ with its own list script
+// "data/<name>/<name>_se_list.txt" (its battle slot's list).
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sound_synth.h"
@@ -143,6 +146,25 @@ int main(int argc, char** argv) {
   }
   list += "  ]\n}\n";
   ok = WriteText(root + "se/normal_se_list.txt", list) && ok;
+
+  // The fighters' voices: a shout for an attack and a grunt when hit, pitched
+  // apart so the two fighters sound different.
+  for (const auto& [name, pitch] : std::vector<std::pair<std::string, int>>{{"demo_a", 0}, {"demo_b", -5}}) {
+    ok = WriteFile(root + "se/" + name + "/attack.wav",
+                   WaveImage(Sweep(Wave::kSaw, N(pitch + 3), N(pitch - 2), 0.15, kRate, 1, 0.4), 1, kRate)) && ok;
+    ok = WriteFile(root + "se/" + name + "/damage.wav",
+                   WaveImage(Sweep(Wave::kSquare, N(pitch - 4), N(pitch - 12), 0.2, kRate, 1, 0.4), 1, kRate)) && ok;
+    ok = WriteText(root + "data/" + name + "/" + name + "_se_list.txt",
+                   "// The voices of " + name + ": element 0 its attack shout, 1 its hit grunt.\n"
+                   "SeList_Table <- {\n"
+                   "  Volume = 10000\n"
+                   "  Path = [\"se/" + name + "/\"]\n"
+                   "  Status = [\n"
+                   "    { file = \"attack\", path = 0, type = 0, category = 0, prio = 10, volume = 10000 },\n"
+                   "    { file = \"damage\", path = 0, type = 0, category = 1, prio = 10, volume = 10000 },\n"
+                   "  ]\n"
+                   "}\n") && ok;
+  }
   if (!ok) {
     std::fprintf(stderr, "make_sounds: could not write the sounds under %s\n", root.c_str());
     return 1;

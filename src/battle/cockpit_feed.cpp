@@ -1,0 +1,111 @@
+#include "battle/cockpit_feed.h"
+
+#include <algorithm>
+
+#include "battle/battle_camera.h"
+#include "battle/battle_setup.h"
+#include "battle/chara_data.h"
+#include "battle/chara_ops.h"
+#include "battle/presentation_queries.h"
+#include "battle/score_calc.h"
+#include "core/mode_words.h"
+
+namespace {
+
+BtlCockpitFeed g_feed;
+
+constexpr int32_t kFeedTimerNoLimit = 4;
+constexpr int32_t kFeedMaxSeconds = 999;
+constexpr int32_t kFeedCounterMax = 9999;
+constexpr int32_t kFeedGaugeStock = 10000;
+
+float Ratio(int32_t value, int32_t max) {
+  if (max <= 0) return 0.0f;
+  return std::clamp(static_cast<float>(value) / static_cast<float>(max), 0.0f, 1.0f);
+}
+
+void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
+  *out = BtlCockpitSideFeed{};
+  const PLAYER_DATA* f = g_BtlActiveFighter[side];
+  if (f == nullptr || f->exist == 0) return;
+  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const int32_t mode = g_GameMode.game_mode;
+  out->present = 1;
+  out->cpu = f->control_kind == 1 ? 1 : 0;
+  out->mode_flag = mode != 0 ? 1 : 0;
+  out->game_mode = mode;
+  // The score key: the score (so far the bonus score alone) times 100.
+  out->score = std::clamp<int64_t>(info.bonus_score, 0, kScoreMax) * 100;
+  if (mode == 1 || mode == 2) {
+    // Versus: the win records, capped for the four digits of the plate.
+    out->counters[0] = std::min(info.vs_streak, kFeedCounterMax);
+    out->counters[1] = std::min(info.vs_won, kFeedCounterMax);
+    out->counters[2] = std::min(info.vs_played, kFeedCounterMax);
+  } else if (mode == 3 || (mode == 0 && g_GameMode.sub_mode == 1)) {
+    out->mode_flag = 0;
+    out->score = -1;
+  } else if (mode == 4 || mode == 5) {
+    out->score = -1;
+  }
+  const int32_t life_max = Chara_GetLifeMax(f);
+  out->low_life = f->low_life;
+  out->life = Ratio(f->hp, life_max);
+  out->life_source = Ratio(f->hp_source, life_max);
+  out->knocked_out = f->ko_state[0] != 0 ? 1 : 0;
+  const CBtlSpGauge& gauge = f->owner != nullptr ? f->owner->sp_gauge : f->sp_gauge;
+  out->gauge_value = gauge.words[CBtlSpGauge::kValue];
+  out->gauge_max = gauge.words[CBtlSpGauge::kMax];
+  out->gauge_stock = out->gauge_value / kFeedGaugeStock;
+  BtlRect view;
+  CBtlCamera_Element::GetClampedRect(&g_BtlCamera, g_BtlCamera.view, &view);
+  out->marker = Cockpit_PositionMarker(f->pos_x, view.left, view.right, f->muki != 0);
+}
+
+}  // namespace
+
+void CockpitTimer_Feed(BtlCockpitTimerFeed* t, const CockpitTimerInput& in) {
+  t->counter = in.counter_flag != 0 ? 10 : in.counter_word;
+  int32_t shown = -1;
+  if (in.timer_kind != kFeedTimerNoLimit) shown = RoundTimer_ShownSeconds(in.frames_left);
+  t->mode_word = 0;
+  if (in.game_mode == 4 || in.game_mode == 5) {
+    t->counter = -1;
+    if (in.mode_frames_left > 0) shown = (in.mode_frames_left + 59) / 60;
+  } else if (in.game_mode != 0) {
+    t->mode_word = 1;
+  }
+  t->second_counter = in.second_counter;
+  t->seconds = static_cast<float>(std::min(shown, kFeedMaxSeconds));
+  if (shown >= 0) {
+    if (shown < kCockpitTimerWarning) {
+      if (t->warning == 0) t->blink_phase = 0;
+      t->warning = 1;
+      t->blink_time = kCockpitTimerBlink;
+    } else {
+      t->warning = 0;
+      t->blink_phase = 0;
+    }
+  }
+}
+
+int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool facing_left) {
+  const int32_t width = right - left;
+  if (width < 100) return 0;
+  const int64_t p = facing_left ? static_cast<int64_t>(right) - x : static_cast<int64_t>(x) - left;
+  return static_cast<int32_t>(std::clamp<int64_t>(p / (width / 100), 0, 100));
+}
+
+void BtlProc_FeedCockpit() {
+  CockpitTimerInput timer;
+  timer.game_mode = g_GameMode.game_mode;
+  CockpitTimer_Feed(&g_feed.timer, timer);
+  for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
+    BtlCockpitPlateFeed& plate = g_feed.plates[slot];
+    plate.state = g_GameMode.game_mode == 1 ? 0 : 1;
+    plate.flag = 0;
+    plate.show = g_PlayerData[slot].exist != 0 ? 1 : 0;
+  }
+  for (int32_t side = 0; side < 2; ++side) FeedSide(side, &g_feed.sides[side]);
+}
+
+const BtlCockpitFeed& BtlCockpit_GetFeed() { return g_feed; }

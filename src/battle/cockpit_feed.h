@@ -1,0 +1,78 @@
+// The cockpit feed: once per stepped battle frame (the battle step's combo
+// bookkeeping, after the hit displays) the battle's numbers that the head-up
+// display shows are gathered into one plain record: the round timer, the
+// twelve player plates, and per side the life, gauge, score and win-record
+// values and the position marker. The head-up display (src/hud) reads the
+// record with BtlCockpit_GetFeed and only smooths, animates and draws it.
+//
+// The record is derived from the battle state each frame and is not part of
+// the battle state image: a loaded image gives the same record at the next
+// step.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kCockpitPlateCount = 12;
+// Shown seconds below this blink a warning.
+inline constexpr int32_t kCockpitTimerWarning = 11;
+inline constexpr int32_t kCockpitTimerBlink = 16;
+
+struct BtlCockpitTimerFeed {
+  int32_t counter = 0;     // the round counter shown (10 while the counter flag is set; -1 none)
+  int32_t mode_word = 0;   // 0 in game mode 0, 1 in the modes without a round timer of their own
+  int32_t second_counter = 0;
+  float seconds = -1.0f;   // whole seconds shown; -1 no time limit
+  int32_t warning = 0;     // set below 11 seconds
+  int32_t blink_time = 0;  // 16 while warning
+  int32_t blink_phase = 0;
+};
+
+struct BtlCockpitPlateFeed {
+  int32_t state = 0;
+  int32_t flag = 0;
+  int32_t show = 0;  // the slot's fighter exists
+};
+
+struct BtlCockpitSideFeed {
+  int32_t present = 0;       // the side's active fighter exists
+  int32_t cpu = 0;
+  int32_t mode_flag = 0;     // game mode nonzero
+  int32_t game_mode = 0;
+  int32_t counters[3] = {-1, -1, -1};  // the win-record numbers of the mode, -1 none
+  int64_t score = -1;        // the score key, -1 where the mode shows none
+  int32_t low_life = 0;
+  float life = 0.0f;         // hp / life maximum, 0..1
+  float life_source = 0.0f;  // the recoverable life likewise
+  int32_t knocked_out = 0;
+  int32_t gauge_value = 0;
+  int32_t gauge_max = 0;
+  int32_t gauge_stock = 0;   // value / 10000
+  int32_t marker = 0;        // the fighter's place across the view, 0..100 from its own side
+};
+
+struct BtlCockpitFeed {
+  BtlCockpitTimerFeed timer;
+  BtlCockpitPlateFeed plates[kCockpitPlateCount];
+  BtlCockpitSideFeed sides[2];
+};
+
+// What the round flow tells the timer.
+struct CockpitTimerInput {
+  int32_t game_mode = 0;
+  int32_t timer_kind = 4;      // 4: no time limit
+  int32_t frames_left = 0;
+  int32_t counter_flag = 0;    // the round counter shows 10 while set
+  int32_t counter_word = 0;
+  int32_t second_counter = 0;
+  int32_t mode_frames_left = 0;  // the time limit of game modes 4 and 5, frames (0: none)
+};
+void CockpitTimer_Feed(BtlCockpitTimerFeed* timer, const CockpitTimerInput& in);
+
+// The position marker of a fighter at x between the view's edges (battle
+// units): percent of the way from its own side (the right edge for a fighter
+// facing left), 0..100; 0 when the view is narrower than 100 units.
+int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool facing_left);
+
+// Gathers the feed (the battle step runs it once per stepped frame).
+void BtlProc_FeedCockpit();
+const BtlCockpitFeed& BtlCockpit_GetFeed();

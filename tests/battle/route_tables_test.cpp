@@ -1,0 +1,324 @@
+// The character table, the single-player route tables and the finish list:
+// reading them from their files, the holes and names rules, the random
+// opponents and stages of a route.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "battle/battle_setup.h"
+#include "battle/chara_table.h"
+#include "battle/finish_list.h"
+#include "battle/rand_state.h"
+#include "battle/stage_list.h"
+#include "battle/stage_table.h"
+#include "core/archive.h"
+#include "core/game_file.h"
+#include "core/pack_index.h"
+#include "core/script_host.h"
+
+namespace {
+
+class RouteTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "routes-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    root_ = ::mkdtemp(buf.data());
+    ResetRouteFiles();
+    SetDataRoot(root_);
+    SetSaveRoot(root_);
+    CBtlCharaTable_Release(&g_BtlCharaTable);
+    BtlBg_FreeList();
+  }
+  void TearDown() override {
+    ResetRouteFiles();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    CBtlCharaTable_Release(&g_BtlCharaTable);
+    BtlBg_FreeList();
+  }
+  static void ResetRouteFiles() {
+    ClearPackIndexTable();
+    FileArchiver::UnmountAll();
+    ClearSearchPaths();
+    EnableSearchPaths();
+    SetDataRoot("");
+    SetSaveRoot("");
+  }
+  void Put(const std::string& path, const std::string& text) const {
+    const std::filesystem::path p = std::filesystem::path(root_) / path;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  bool LoadTable(const std::string& text) {
+    Put("System/BtlCharaTbl.txt", text);
+    CSquirrel vm(1024);
+    return CBtlCharaTable_Load(&g_BtlCharaTable, &vm);
+  }
+  // Characters 0 to n-1 named c0, c1, ...
+  bool LoadCharas(int n, const std::string& extra = "") {
+    std::string text = "Chara_Table <- { Status = [\n";
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "c" + std::to_string(i);
+      text += "{ name_short = \"" + name + "\", name_long = \"L" + name + "\", name_str = \"S" + name + "\" },\n";
+    }
+    return LoadTable(text + "] " + extra + " };");
+  }
+  std::string root_;
+};
+
+TEST_F(RouteTablesTest, CharaTableHolesNamesAndAlive) {
+  ASSERT_TRUE(LoadTable(R"(Chara_Table <- {
+    Status = [
+      { name_short = "Alpha", name_long = "Alpha Long", name_str = "A", order = 5 },
+      null,
+      { name_short = "gone", name_long = "Gone", name_str = "G", isAlive = 0, order = 1 },
+      { name_long = "no short name", name_str = "x" },
+      { name_short = "far_too_long_a_name", name_long = "L", name_str = "S" },
+      { name_short = "beta", name_long = "Beta", name_str = "B", order = 5, tag = 1, tag_chara_no0 = 2,
+        tag_chara_no1 = 0 },
+    ],
+    SelectTable = [[0, 99, 5, 2, -1], [5, 0, 99, 2, 0, 5], [0, null, 5, 2]],
+    SelectDefault = [0, 2],
+  };)"));
+  EXPECT_TRUE(BtlCharaTbl_Exists(0));
+  EXPECT_FALSE(BtlCharaTbl_Exists(1)) << "a null element is a hole";
+  EXPECT_TRUE(BtlCharaTbl_Exists(2));
+  EXPECT_FALSE(BtlCharaTbl_Exists(3)) << "no name_short";
+  EXPECT_FALSE(BtlCharaTbl_Exists(4)) << "a short name over 15 characters";
+  EXPECT_TRUE(BtlCharaTbl_Exists(5));
+  EXPECT_FALSE(BtlCharaTbl_Exists(-1));
+  EXPECT_EQ(std::string(BtlCharaTbl_GetName(0)), "alpha");
+  EXPECT_EQ(BtlCharaTbl_FindByName("Alpha"), -1);
+  EXPECT_EQ(BtlCharaTbl_FindByName("alpha"), 0);
+  EXPECT_EQ(BtlCharaTbl_FindByName(""), -1);
+  EXPECT_EQ(BtlCharaTbl_FindByName(nullptr), -1);
+  // Not alive: it exists and has its long name, but is not found by name.
+  EXPECT_EQ(BtlCharaTbl_GetName(2), nullptr);
+  EXPECT_EQ(BtlCharaTbl_FindByName("gone"), -1);
+  EXPECT_EQ(BtlCharaTbl_GetLongName(2), "Gone");
+  EXPECT_EQ(BtlCharaTbl_GetLongName(1), "[CharaNo.1]");
+  std::string copy = "x";
+  EXPECT_FALSE(BtlCharaTbl_CopyName(2, &copy));
+  EXPECT_EQ(copy, "");
+  EXPECT_EQ(g_BtlCharaTable.alive_count, 2);
+  // Rows of 5, 6 and 4 cells give 4 columns.
+  EXPECT_EQ(g_BtlCharaTable.grid_columns, 4);
+  EXPECT_EQ(g_BtlCharaTable.grid_rows, 3);
+  EXPECT_EQ(g_BtlCharaTable.grid, (std::vector<int32_t>{0, 99, 5, 2, 5, 0, 99, 2, 0, -1, 5, 2}));
+  EXPECT_EQ(g_BtlCharaTable.select_default, (std::vector<int32_t>{0, 2}));
+  // Order 1, then the two of order 5 in file order.
+  EXPECT_EQ(g_BtlCharaTable.display_order, (std::vector<int32_t>{2, 0, 5}));
+  EXPECT_EQ(BtlCharaTbl_GetDisplayOrderPos(5), 2);
+  EXPECT_EQ(BtlCharaTbl_GetDisplayOrderPos(1), -1);
+  int32_t members[2] = {};
+  EXPECT_TRUE(BtlCharaTbl_GetTagMembers(5, members));
+  EXPECT_EQ(members[0], 2);
+  EXPECT_EQ(members[1], 0);
+  EXPECT_FALSE(BtlCharaTbl_GetTagMembers(0, members));
+  EXPECT_EQ(members[0], 0);
+}
+
+TEST_F(RouteTablesTest, CharaTableReleaseAndUnlock) {
+  ASSERT_TRUE(LoadTable(R"(Chara_Table <- { Status = [
+      { name_short = "a", name_long = "A", name_str = "A", hide = 5, unselect = 1 },
+      { name_short = "b", name_long = "B", name_str = "B", hide = 5 },
+      { name_short = "c", name_long = "C", name_str = "C", SecretFlag = 2 },
+      { name_short = "d", name_long = "D", name_str = "D", norandom = 1 },
+  ] };)"));
+  uint8_t flags[8] = {};
+  EXPECT_FALSE(BtlCharaTbl_IsReleased(0));
+  EXPECT_FALSE(BtlCharaTbl_IsUnlocked(0, flags, 8));
+  EXPECT_TRUE(BtlCharaTbl_IsReleased(1));
+  EXPECT_FALSE(BtlCharaTbl_IsUnlocked(1, flags, 8));
+  flags[5] = 1;
+  EXPECT_TRUE(BtlCharaTbl_IsUnlocked(1, flags, 8));
+  EXPECT_FALSE(BtlCharaTbl_IsUnlocked(0, flags, 8));
+  EXPECT_FALSE(BtlCharaTbl_IsSelectable(2)) << "its secret flag meets no mask bit";
+  g_BtlCharaTable.secret_mask = 6;
+  EXPECT_TRUE(BtlCharaTbl_IsSelectable(2));
+  EXPECT_TRUE(BtlCharaTbl_IsSelectable(3));
+  EXPECT_FALSE(BtlCharaTbl_IsListed(3)) << "never drawn at random";
+  EXPECT_TRUE(BtlCharaTbl_IsAvailable(1));
+  EXPECT_FALSE(BtlCharaTbl_IsAvailable(3));
+}
+
+TEST_F(RouteTablesTest, MissingFilesLeaveAnEmptyTableAndKeepNames) {
+  CSquirrel vm(1024);
+  EXPECT_FALSE(CBtlCharaTable_Load(&g_BtlCharaTable, &vm));
+  EXPECT_FALSE(BtlCharaTbl_Exists(0));
+  EXPECT_EQ(BtlCharaTbl_GetLongName(7), "[CharaNo.7]");
+  ASSERT_TRUE(LoadCharas(2));
+  EXPECT_FALSE(BtlCharaTbl_LoadNames());
+  EXPECT_EQ(g_BtlCharaTable.entries[1].name_display, "Sc1");
+  Put("System/BtlCharaTbl_str.ini", "[data]\r\n001=Second\r\n");
+  EXPECT_TRUE(BtlCharaTbl_LoadNames());
+  EXPECT_EQ(g_BtlCharaTable.entries[0].name_display, "");
+  EXPECT_EQ(g_BtlCharaTable.entries[1].name_display, "Second");
+}
+
+// ---- stage tables ----
+
+class StageRouteTest : public RouteTablesTest {
+ protected:
+  bool LoadRoute(const std::string& text, int32_t kind, int32_t self, CBtlStageTable* table) {
+    CSquirrel vm(1024);
+    if (!vm.LoadScriptBuffer(text.c_str(), static_cast<int32_t>(text.size()), "route")) return false;
+    return table->Load(kind, &vm, self);
+  }
+  static std::string Route(const std::string& entries, const std::string& invalid = "") {
+    return "Stage_Table <- { List = [ { InvalidCharaList = [" + invalid + "], StageTable = [" + entries +
+           "] } ] };\nScoreAttack_Table <- Stage_Table;";
+  }
+};
+
+TEST_F(StageRouteTest, EntriesTalkColourAndNames) {
+  ASSERT_TRUE(LoadCharas(3));
+  MasterRandSeed(7);
+  CBtlStageTable t;
+  ASSERT_TRUE(LoadRoute(Route(R"({ enemy = "c2", bg = 4, talkR = 255, talkG = 0, talkB = 0 },
+                                   { enemy = 1, bg = 3, view_enemy = "nobody" })"),
+                        0, 0, &t));
+  EXPECT_EQ(t.loaded, 1);
+  ASSERT_EQ(t.count, 2);
+  EXPECT_EQ(t.entries[0].number, 1);
+  EXPECT_EQ(t.entries[0].enemy, 2);
+  EXPECT_EQ(static_cast<uint32_t>(t.entries[0].talk_color), 0xFFFF0000u);
+  EXPECT_EQ(t.entries[1].talk_color, 0) << "no talk keys";
+  EXPECT_EQ(t.entries[1].view_enemy, -1) << "an unknown name";
+  EXPECT_EQ(t.entries[1].windemo, 1);
+  EXPECT_EQ(BtlStage_TalkColor(-1, -1, -1), 0);
+}
+
+TEST_F(StageRouteTest, MissingPartsLeaveTheRouteNotLoaded) {
+  CBtlStageTable t;
+  EXPECT_FALSE(LoadRoute(Route(""), 0, 0, &t)) << "an empty StageTable";
+  EXPECT_FALSE(LoadRoute("Stage_Table <- { List = [ { StageTable = [ { bg = 1 } ] } ] };", 0, 0, &t));
+  EXPECT_FALSE(LoadRoute("Other_Table <- {};", 0, 0, &t));
+  EXPECT_FALSE(LoadRoute(Route("{ bg = 1 }"), 8, 0, &t)) << "no route kind 8";
+  EXPECT_EQ(t.loaded, 0);
+}
+
+TEST_F(StageRouteTest, RandomOpponentsCycleThroughTheCandidatesAndThePlayer) {
+  ASSERT_TRUE(LoadCharas(3));
+  MasterRandSeed(11);
+  CBtlStageTable t;
+  // Player 0; character 2 is listed invalid: character 1 is the only
+  // candidate.
+  ASSERT_TRUE(LoadRoute(Route("{ bg = 1 }, { bg = 1 }, { bg = 1 }", "\"c2\""), 0, 0, &t));
+  EXPECT_EQ(t.entries[0].enemy, 1);
+  EXPECT_EQ(t.entries[1].enemy, 0) << "every candidate fought: the player's own";
+  EXPECT_EQ(t.entries[2].enemy, 1) << "then the candidates start over";
+  // Score attack may draw the player's own character.
+  CBtlStageTable s;
+  ASSERT_TRUE(LoadRoute(Route("{ bg = 1 }, { bg = 1 }", "\"c2\""), 1, 0, &s));
+  std::vector<int32_t> got = {s.entries[0].enemy, s.entries[1].enemy};
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<int32_t>{0, 1}));
+  // No candidate at all: always the player's own.
+  CBtlStageTable none;
+  ASSERT_TRUE(LoadRoute(Route("{ bg = 1 }, { bg = 1 }", "1, 2"), 0, 0, &none));
+  EXPECT_EQ(none.entries[0].enemy, 0);
+  EXPECT_EQ(none.entries[1].enemy, 0);
+}
+
+TEST_F(StageRouteTest, RandomStagesAvoidRepeatingANeighbour) {
+  ASSERT_TRUE(LoadCharas(2));
+  for (const char* folder : {"bg/a", "bg/b", "bg/c"}) std::filesystem::create_directories(std::filesystem::path(root_) / folder);
+  BgList_LoadText("BgList <- { Bg_001 = { DataFile = \"a\" }, Bg_002 = { DataFile = \"b\" }, "
+                  "Bg_003 = { DataFile = \"c\", RandomDisable = 1 } };");
+  for (int32_t seed = 1; seed < 40; ++seed) {
+    MasterRandSeed(seed);
+    CBtlStageTable t;
+    ASSERT_TRUE(LoadRoute(Route("{ enemy = 1 }, { enemy = 1 }, { enemy = 1 }, { enemy = 1, bg = 3 }"), 0, 0, &t));
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(t.entries[i].bg == 1 || t.entries[i].bg == 2) << seed;
+    // Two candidates used up in turn: neighbours always differ here.
+    EXPECT_NE(t.entries[0].bg, t.entries[1].bg) << seed;
+    EXPECT_EQ(t.entries[3].bg, 3);
+  }
+}
+
+TEST_F(StageRouteTest, RandomDrawsRepeatWithTheGenerator) {
+  ASSERT_TRUE(LoadCharas(6));
+  const std::string route = Route("{}, {}, {}, {}");
+  MasterRandSeed(5);
+  CBtlStageTable a, b;
+  ASSERT_TRUE(LoadRoute(route, 0, 0, &a));
+  MasterRandSeed(5);
+  ASSERT_TRUE(LoadRoute(route, 0, 0, &b));
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(a.entries[i].enemy, b.entries[i].enemy);
+    EXPECT_NE(a.entries[i].enemy, 0) << "the player is excluded while candidates last";
+  }
+}
+
+TEST_F(StageRouteTest, RotateKeepsTheLastAndTheNumbers) {
+  CBtlStageTable t;
+  t.count = 5;
+  for (int32_t i = 0; i < 5; ++i) t.entries[i].number = i;
+  t.Rotate(1);
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < 5; ++i) order.push_back(t.entries[i].number);
+  EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 0, 4}));
+  t.Rotate(4);  // start must be below n - 1
+  t.count = 2;
+  t.Rotate(1);
+  order.clear();
+  for (int32_t i = 0; i < 5; ++i) order.push_back(t.entries[i].number);
+  EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 0, 4}));
+}
+
+TEST_F(StageRouteTest, FileNamesAndTableNames) {
+  ASSERT_TRUE(LoadCharas(1));
+  EXPECT_EQ(BtlStageTable_GetFileName(0), "./BattleRes/BattleTable/battle_table_c0.txt");
+  EXPECT_EQ(BtlStageTable_GetFileName(9), "./BattleRes/BattleTable/battle_table_.txt");
+  std::string name;
+  EXPECT_TRUE(BtlStageTable_GetName(1, &name));
+  EXPECT_EQ(name, "ScoreAttack_Table");
+  EXPECT_TRUE(BtlStageTable_GetName(6, &name, false, 2));
+  EXPECT_EQ(name, "BossRush02_Table");
+  EXPECT_TRUE(BtlStageTable_GetName(3, &name, true));
+  EXPECT_EQ(name, "Stage01_Table");
+  EXPECT_FALSE(BtlStageTable_GetName(8, &name));
+  Put("BattleRes/BattleTable/battle_table_c0.txt", Route("{ enemy = 0, bg = 1 }"));
+  CSquirrel vm(1024);
+  CBtlStageTable t;
+  EXPECT_TRUE(t.LoadForChara(&vm, 0, 0));
+  EXPECT_EQ(t.count, 1);
+  EXPECT_FALSE(t.LoadForChara(&vm, 0, 3)) << "no such character's file";
+  EXPECT_EQ(t.loaded, 0);
+}
+
+// ---- finish list ----
+
+TEST(FinishListTest, CategoriesTypesAndAppending) {
+  CBtlFinishList list;
+  ASSERT_TRUE(list.Load(R"(FinishList_Table <- [
+      { name = "Kick", category = 0 },
+      { name = "Kick", type = 2, category = 5, noannounce = 1 },
+      { type = 3 },
+      7,
+  ];)"));
+  ASSERT_EQ(list.entries.size(), 2u);
+  EXPECT_EQ(list.Find("Kick", 0).category, 1);
+  const CBtlFinishList::Entry special = list.Find("Kick", 2);
+  EXPECT_EQ(special.category, 5);
+  EXPECT_EQ(special.no_announce, 1);
+  const CBtlFinishList::Entry none = list.Find("Kick", 1);
+  EXPECT_EQ(none.name, "");
+  EXPECT_EQ(none.category, 1);
+  EXPECT_EQ(list.Find(nullptr, 0).name, "");
+  // A second load appends; a broken one changes nothing.
+  ASSERT_TRUE(list.Load("FinishList_Table <- [ { name = \"Punch\" } ];"));
+  EXPECT_EQ(list.entries.size(), 3u);
+  EXPECT_FALSE(list.Load("Other <- 1;"));
+  EXPECT_FALSE(list.Load("FinishList_Table <- [ {"));
+  EXPECT_EQ(list.entries.size(), 3u);
+}
+
+}  // namespace

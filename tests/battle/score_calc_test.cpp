@@ -1,0 +1,175 @@
+// The single-play score: the damage curve, the clamp of the stored score,
+// the round-end bonuses, the combo bookkeeping and the score part of the
+// battle state image.
+#include "battle/score_calc.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/battle_setup.h"
+#include "battle/chara_data.h"
+#include "battle/combo_state.h"
+#include "core/mode_words.h"
+
+namespace {
+
+class ScoreCalcTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    g_GameMode = GameModeState{};
+    for (CBtlPcInfo& info : g_BtlPcInfo) info.Reset(1);
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (PLAYER_DATA& p : g_PlayerData) {
+      p.exist = 0;
+      p.control_kind = 0;
+      p.owner = nullptr;
+      p.sp_gauge.Reset();
+    }
+  }
+};
+
+TEST_F(ScoreCalcTest, DamageCurvePoints) {
+  struct Case {
+    int32_t damage, points;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1},      {1, 1},       {255, 300},   {1000, 4000}, {1555, 8000},
+                                         {30000, 24929}, {31000, 24929}, {2000000000, 24929}, {-5, 1}}) {
+    EXPECT_EQ(ScoreCalc_PointsForDamage(c.damage), c.points) << c.damage;
+  }
+}
+
+TEST_F(ScoreCalcTest, StoredScoreStaysWithinItsRange) {
+  g_BtlPcInfo[0].bonus_score = 3;
+  ScoreCalc_AddScore(0, -5);
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 0);
+  g_BtlPcInfo[1].bonus_score = 999999990;
+  ScoreCalc_AddScore(1, 100);
+  EXPECT_EQ(g_BtlPcInfo[1].bonus_score, 999999999);
+  ScoreCalc_AddScore(2, 100);
+  ScoreCalc_AddScore(-1, 100);
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 0);
+  EXPECT_EQ(g_BtlPcInfo[1].bonus_score, 999999999);
+}
+
+TEST_F(ScoreCalcTest, HitsEarnOnlyForHumansOutsideVersusAndTraining) {
+  PLAYER_DATA& a = g_PlayerData[0];
+  a.side = 0;
+  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 4000);
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 4000);
+  a.control_kind = 1;
+  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << "a computer earns nothing";
+  a.control_kind = 0;
+  for (GameModeState mode : {GameModeState{1, 0}, GameModeState{2, 0}, GameModeState{0, 1}}) {
+    g_GameMode = mode;
+    EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode.game_mode << "/" << mode.sub_mode;
+  }
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 4000);
+}
+
+TEST_F(ScoreCalcTest, RoundBonuses) {
+  int32_t bonus[kRoundBonusCount] = {};
+  RoundBonusInput perfect;
+  perfect.winner = 0;
+  perfect.life_per_mille = 1000;
+  perfect.perfect = 1;
+  perfect.timer_kind = 4;  // endless
+  perfect.best_combo_hits = 3;
+  ScoreCalc_AddRoundBonus(bonus, perfect);
+  EXPECT_EQ(bonus[kRoundBonusLife], 20000);
+  EXPECT_EQ(bonus[kRoundBonusPerfect], 100000);
+  EXPECT_EQ(bonus[kRoundBonusTime], 2000);
+  EXPECT_EQ(bonus[kRoundBonusCombo], 1500);
+  EXPECT_EQ(bonus[kRoundBonusStraight], 0);
+
+  // A match won 2-0 adds the straight victory, 2-1 does not.
+  RoundBonus_Clear(bonus);
+  RoundBonusInput last;
+  last.winner = 1;
+  last.match_end = 1;
+  last.winner_wins = 2;
+  last.frames_left = 59;
+  last.finish_kind = 3;
+  ScoreCalc_AddRoundBonus(bonus, last);
+  EXPECT_EQ(bonus[kRoundBonusStraight], 100000);
+  EXPECT_EQ(bonus[kRoundBonusTime], 200);
+  EXPECT_EQ(bonus[kRoundBonusFinish], 50000);
+  RoundBonus_Clear(bonus);
+  last.loser_wins = 1;
+  ScoreCalc_AddRoundBonus(bonus, last);
+  EXPECT_EQ(bonus[kRoundBonusStraight], 0);
+
+  // A draw, a round without bonus and training add nothing.
+  RoundBonus_Clear(bonus);
+  RoundBonusInput draw = perfect;
+  draw.winner = -1;
+  ScoreCalc_AddRoundBonus(bonus, draw);
+  RoundBonusInput no_bonus = perfect;
+  no_bonus.no_bonus = 1;
+  ScoreCalc_AddRoundBonus(bonus, no_bonus);
+  g_GameMode = GameModeState{0, 1};
+  ScoreCalc_AddRoundBonus(bonus, perfect);
+  for (int32_t b : bonus) EXPECT_EQ(b, 0);
+}
+
+TEST_F(ScoreCalcTest, TimerSeconds) {
+  struct Case {
+    int32_t frames, seconds;
+  };
+  for (const Case& c : std::vector<Case>{{119, 2}, {60, 2}, {59, 1}, {1, 1}, {0, 0}, {-30, 0}, {60000, 999}})
+    EXPECT_EQ(RoundTimer_ShownSeconds(c.frames), c.seconds) << c.frames;
+}
+
+TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
+  PLAYER_DATA& a = g_PlayerData[0];
+  PLAYER_DATA& b = g_PlayerData[1];
+  a.exist = b.exist = 1;
+  a.side = 0;
+  b.side = 1;
+  g_BtlCombo[0].active = 1;
+  g_BtlCombo[0].hit_count = 3;
+  g_BtlCombo[0].damage_total = 900;
+  a.sp_gauge.words[CBtlSpGauge::kLimitComboTime] = 40;
+  b.sp_gauge.flag_a = 1;
+  b.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 70;
+  b.sp_gauge.words[CBtlSpGauge::kLimitComboTime] = 12;
+  b.grv_convert_count = 5;
+  b.hosei_min = 9;
+  Btl_UpdateComboState();
+  EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);
+  EXPECT_EQ(g_BtlPcInfo[0].best_combo_damage, 900);
+  EXPECT_EQ(a.sp_gauge.flag_a, 1) << "a side whose combo shows hits sets its latch";
+  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kLimitComboTime], 0);
+  EXPECT_EQ(b.sp_gauge.flag_a, 0) << "no hits: the latch is cleared";
+  EXPECT_EQ(b.sp_gauge.words[CBtlSpGauge::kLimitCombo], 70) << "kept while its time runs";
+  EXPECT_EQ(b.grv_convert_count, 0);
+  EXPECT_EQ(b.hosei_min, 0);
+
+  // The combo ends: the best stays, the latch goes.
+  g_BtlCombo[0].Reset();
+  a.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 50;
+  Btl_UpdateComboState();
+  EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);
+  EXPECT_EQ(a.sp_gauge.flag_a, 0);
+  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kLimitCombo], 0) << "its time was 0: the limit goes too";
+}
+
+TEST_F(ScoreCalcTest, ImageRoundTrip) {
+  g_BtlPcInfo[0].bonus_score = 123456789;
+  g_BtlPcInfo[1].round_bonus[kRoundBonusFinish] = 20000;
+  g_BtlPcInfo[1].best_combo_damage = 4321;
+  uint8_t image[kBtlScoreImageSize];
+  ASSERT_EQ(BtlScore_Save(image), kBtlScoreImageSize);
+  Clear();
+  ASSERT_EQ(BtlScore_Load(image), kBtlScoreImageSize);
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 123456789);
+  EXPECT_EQ(g_BtlPcInfo[1].round_bonus[kRoundBonusFinish], 20000);
+  EXPECT_EQ(g_BtlPcInfo[1].best_combo_damage, 4321);
+  uint8_t again[kBtlScoreImageSize];
+  BtlScore_Save(again);
+  EXPECT_EQ(std::vector<uint8_t>(image, image + sizeof image), std::vector<uint8_t>(again, again + sizeof again));
+}
+
+}  // namespace
