@@ -467,6 +467,8 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Btl_UpdateComboState();
     Trace("BtlProc_FeedCockpit");
     BtlProc_FeedCockpit();
+    Trace("UpdateCockpit");
+    g_presenter->UpdateCockpit();
   }
   // Both sides' combo and hit displays; then the
   // GRV gauge and its judge follow the frame's hits and combos. A held
