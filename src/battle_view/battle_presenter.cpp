@@ -7,6 +7,7 @@
 #include "gfx/draw_list.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
+#include "hud/pc_gauge_view.h"
 #include "scene/now_loading.h"
 
 namespace battle_view {
@@ -99,6 +100,7 @@ void BattleViewPresenter::UpdateCockpit() {
 void BattleViewPresenter::DrawPanels(bool, bool) {
   if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) cockpit->Draw();
   hud::GrvGauge_DrawForBattle();
+  hud::PcGauges_DrawForBattle();
   hud::HitDisplays_DrawForBattle();
 }
 

@@ -226,6 +226,11 @@ gfx::DecodedImage MakePortraitSheet(const std::string& name, uint32_t colour) {
   c.Outlined(128 + 126 - Canvas::TextWidth(name.c_str(), 2), 224 + 2, name.c_str(), 2, kWhite);
   c.Fill(64, 240, 32, 16, colour);
   c.Frame(64, 240, 32, 16, 1, kGold);
+  // The special gauge's pips: empty, plain and highlighted.
+  c.Fill(0, 240, 6, 16, kInk);
+  c.Frame(0, 240, 6, 16, 1, kWhite);
+  c.Fill(8, 240, 6, 16, colour);
+  c.Fill(16, 240, 6, 16, kGold);
   return c.Take();
 }
 
