@@ -2,6 +2,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "battle/cockpit_feed.h"
 #include "battle/combo_state.h"
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"
@@ -33,10 +34,11 @@ void Cockpit_FeedFromBattle() {
     exm.value = p->sp_gauge.words[CBtlSpGauge::kValue];
     exm.maximum = p->sp_gauge.words[CBtlSpGauge::kMax];
   }
-  // The round flow keeps no round number or time limit yet: the first round
-  // without a limit.
-  c->Info()->SetRound(0);
-  c->Info()->SetTimer(-1.0f);
+  // The round counter and the seconds left as the battle's feed has them
+  // this frame (no limit: negative).
+  const BtlCockpitTimerFeed& timer = BtlCockpit_GetFeed().timer;
+  c->Info()->SetRound(timer.counter);
+  c->Info()->SetTimer(timer.seconds);
   c->Update();
 }
 

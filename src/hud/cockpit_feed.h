@@ -1,6 +1,6 @@
 // Where the cockpit's numbers come from: the battle's life gauges, the
-// fighters' EXM gauges, and (once the battle keeps them) the round and its
-// timer. The battle view runs the feed once per stepped battle frame; the
+// fighters' EXM gauges, and the round counter and timer of the battle's
+// cockpit feed (battle/cockpit_feed.h). The battle view runs the feed once per stepped battle frame; the
 // battle itself never calls the display.
 #pragma once
 
