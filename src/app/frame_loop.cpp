@@ -41,6 +41,7 @@ constexpr int kFrameRateSamples = 10000;
 
 std::atomic<int> g_sleep_value{1};
 std::atomic<int64_t> g_frame_limit{0};
+std::atomic<bool> g_no_draw{false};
 std::mutex g_probe_mutex;
 std::function<void(int32_t)> g_probe;
 
@@ -150,6 +151,7 @@ int RunGameFrame() {
   StepGlyphStyleFrame();
   // 3: render flag.
   const bool has_device = gfx::GetD3DDevice() != nullptr;
+  const bool no_draw = g_no_draw.load();
   const bool render = !(has_device && gfx::IsDisplayResetRequested()) && gfx::DisplayChangeInProgress.load() == 0;
   // 4: update flags.
   int update_game = 1;
@@ -179,7 +181,7 @@ int RunGameFrame() {
   if (update_game != 0) {
     if (!battle::KeepTargetFlag()) {
       gfx::FrameRestoreMainRenderTarget();
-      if (has_device) {
+      if (has_device && !no_draw) {
         TraceStep("ClearMainRenderTarget");
         gfx::FrameClearMainRenderTarget();
       }
@@ -201,15 +203,20 @@ int RunGameFrame() {
     // 14: a fast-forward frame neither renders, paces, presents nor sleeps.
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   } else {
-    // 15, 16: render and compose.
-    if (render) {
-      TraceStep("RenderFrameDrawLists");
-      gfx::FrameRenderDrawLists();
+    // 15, 16: render and compose. Without drawing the lists go as a
+    // fast-forward frame's do; the frame still paces and sleeps.
+    if (no_draw) {
+      gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    } else {
+      if (render) {
+        TraceStep("RenderFrameDrawLists");
+        gfx::FrameRenderDrawLists();
+      }
+      gfx::FrameCompose(TestFlag() != 0);
     }
-    gfx::FrameCompose(TestFlag() != 0);
     // 17: pace and present.
     frame.present_result = FramePace(frame.frame_period);
-    if (frame.present_result != 0 && gfx::GetD3DDevice() != nullptr && !vrk::MainWindowIsMinimised()) {
+    if (!no_draw && frame.present_result != 0 && gfx::GetD3DDevice() != nullptr && !vrk::MainWindowIsMinimised()) {
       TraceStep("PresentFrame");
       gfx::FramePresent();
     }
@@ -274,6 +281,7 @@ int FramePace(float period) {
 }
 
 void SetSleepValue(int ms) { g_sleep_value = ms; }
+void SetNoDraw(bool no_draw) { g_no_draw = no_draw; }
 int GetSleepValue() { return g_sleep_value.load(); }
 void SetSlowDownCountdown(int frames) { battle::SetSlowDownCountdown(frames); }
 void CopyTestFlagBeforeDispatch() { GameFrame().test_flag_before = TestFlag(); }

@@ -70,5 +70,9 @@ int FrameRateSampleWriteIndex();
 // tests use to act at a given frame. Both run on the game thread.
 void SetFrameLimit(int64_t frames);
 void SetFrameProbe(std::function<void(int32_t frame)> probe);
+// A run that wants no picture (a headless check of checksums or of an online
+// session) renders, composes and presents nothing: the frame's update and its
+// draw lists run as always, so the game is the same frame for frame.
+void SetNoDraw(bool no_draw);
 
 }  // namespace app

@@ -213,6 +213,7 @@ int GameMain(const LaunchOptions& options) {
   ResetProcessState();
   ResetFrameRecord();
   vrk::SetHeadless(options.headless);
+  SetNoDraw(options.no_draw);
   SetDataRoot(options.data_root);
   SetSaveRoot(options.save_root);
 

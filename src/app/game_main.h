@@ -16,6 +16,7 @@ struct LaunchOptions {
   std::string save_root = ".";
   std::string runtime_dir;   // where the single-instance lock lives; empty: the default
   bool headless = false;
+  bool no_draw = false;      // frames are simulated but never rendered (runs that want no picture)
   int64_t frames = 0;        // stop after this many frames; 0: run until quit
   bool storefront_fail_init = false;
   bool storefront_fail_stats = false;

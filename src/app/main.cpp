@@ -20,7 +20,7 @@ namespace {
 
 void PrintUsage() {
   std::puts(
-      "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--frames N] [--runtime-dir DIR]\n"
+      "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D]\n"
@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
       options.runtime_dir = argv[++i];
     } else if (std::strcmp(arg, "--headless") == 0) {
       options.headless = true;
+    } else if (std::strcmp(arg, "--no-draw") == 0) {
+      options.no_draw = true;
     } else if (std::strcmp(arg, "--frames") == 0 && has_value) {
       char* end = nullptr;
       const long long frames = std::strtoll(argv[++i], &end, 10);
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
     }
   }
   options.command_line = game_line;
+  if (error.empty() && options.no_draw && !options.battle.screenshot_frames.empty())
+    error = "--screenshot-at wants pictures, which --no-draw does not draw";
   // A battle run is checked whole before anything starts: a bad switch or
   // input file exits here, with no window opened and nothing saved.
   int64_t battle_frames = 0;

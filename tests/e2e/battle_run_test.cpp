@@ -37,8 +37,16 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-GameRun RunBattle(const std::string& dir, std::vector<std::string> args) {
+enum class Drawing { kOnlyForPictures, kAlways };
+
+// A run that takes no picture draws none (--no-draw): rendering through the
+// software renderer is most of a headless run's time, and drawing never
+// changes the battle (SameInputFileTwiceWritesTheSameChecksumFile).
+GameRun RunBattle(const std::string& dir, std::vector<std::string> args,
+                  Drawing drawing = Drawing::kOnlyForPictures) {
   std::vector<std::string> full = Base(dir);
+  if (drawing == Drawing::kOnlyForPictures && std::find(args.begin(), args.end(), "--screenshot-at") == args.end())
+    full.push_back("--no-draw");
   full.insert(full.end(), args.begin(), args.end());
   return RunGame(full);
 }
@@ -92,6 +100,7 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
       {{"--battle", "demo_a,demo_b", "--inputs", good, "--random-inputs", "3"}, "give one"},
       {{"--battle", "demo_a,demo_b", "--random-inputs", "seven"}, "--random-inputs wants a seed"},
       {{"--battle", "demo_a,demo_b", "--screenshot-at", "5,0"}, "--screenshot-at wants frame numbers from 1 up"},
+      {{"--battle", "demo_a,demo_b", "--screenshot-at", "5", "--no-draw"}, "which --no-draw does not draw"},
       {{"--inputs", good}, "need --battle A,B"},
       {{"--battle", "demo_a,demo_b", "--synctest", "0"}, "--synctest wants a check distance from 1 to 15"},
       {{"--battle", "demo_a,demo_b", "--synctest", "16"}, "--synctest wants a check distance from 1 to 15"},
@@ -116,13 +125,15 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   EXPECT_FALSE(Exists(dir + "/ScreenShot"));
 }
 
+// The second run draws nothing (--no-draw): it must be the same battle.
 TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
   const std::string dir = MakeTempDir("battle_checksums");
   const std::string inputs = WriteFile(dir, "in.txt", "20 5 5\n30 6 4\n1 9 7\n49 5 5\n");
   std::string files[2];
   for (int i = 0; i < 2; ++i) {
     const std::string sums = dir + "/sums" + std::to_string(i) + ".txt";
-    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--checksums", sums});
+    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--checksums", sums},
+                                  i == 0 ? Drawing::kAlways : Drawing::kOnlyForPictures);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     files[i] = ReadFile(sums);
     // One line per frame: its number and sixteen hex digits; the summary

@@ -43,7 +43,8 @@ std::vector<std::string> NetRunArgs(const std::string& dir, const std::string& w
                                     const std::vector<std::string>& more) {
   const std::string own = dir + "/" + who;
   mkdir(own.c_str(), 0700);
-  std::vector<std::string> args = {"--runtime-dir", own, "--save", own, "--battle", "demo_a,demo_b"};
+  // They check checksums and summaries, no picture: nothing is drawn.
+  std::vector<std::string> args = {"--runtime-dir", own, "--save", own, "--no-draw", "--battle", "demo_a,demo_b"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
