@@ -26,6 +26,7 @@
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/grv_gauge.h"
+#include "battle/pc_gauge.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
@@ -467,15 +468,16 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Btl_UpdateComboState();
     Trace("BtlProc_FeedCockpit");
     BtlProc_FeedCockpit();
+  }
+  // The characters' own gauges and the head-up display take the frame;
+  // both sides' combo and hit displays; then the GRV gauge and its judge
+  // follow the frame's hits and combos. A held battle (pause, network hold)
+  // keeps them as they are, and drawing never counts into them: a paused or
+  // replayed battle goes on as one that was neither.
+  if (U && !IsHeld()) {
+    PcGauge_UpdateAll();
     Trace("UpdateCockpit");
     g_presenter->UpdateCockpit();
-  }
-  // Both sides' combo and hit displays; then the
-  // GRV gauge and its judge follow the frame's hits and combos. A held
-  // battle (pause, network hold) keeps them as they are, and drawing never
-  // counts into them: a paused or replayed battle goes on as one that was
-  // neither.
-  if (U && !IsHeld()) {
     Trace("HitDisp_UpdateAll");
     HitDisp_UpdateAll();
     Trace("GrvGauge_BattleStep");

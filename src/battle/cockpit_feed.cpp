@@ -6,7 +6,6 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
-#include "battle/pc_gauge.h"
 #include "battle/presentation_queries.h"
 #include "battle/score_calc.h"
 #include "core/mode_words.h"
@@ -107,8 +106,6 @@ void BtlProc_FeedCockpit() {
     plate.show = g_PlayerData[slot].exist != 0 ? 1 : 0;
   }
   for (int32_t side = 0; side < 2; ++side) FeedSide(side, &g_feed.sides[side]);
-  // The characters' own gauges step with the cockpit.
-  PcGauge_UpdateAll();
 }
 
 const BtlCockpitFeed& BtlCockpit_GetFeed() { return g_feed; }

@@ -73,7 +73,6 @@ void CockpitTimer_Feed(BtlCockpitTimerFeed* timer, const CockpitTimerInput& in);
 // facing left), 0..100; 0 when the view is narrower than 100 units.
 int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool facing_left);
 
-// Gathers the feed and steps the characters' special gauges (the battle
-// step runs it once per stepped frame).
+// Gathers the feed (the battle step runs it once per stepped frame).
 void BtlProc_FeedCockpit();
 const BtlCockpitFeed& BtlCockpit_GetFeed();

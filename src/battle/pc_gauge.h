@@ -1,9 +1,10 @@
 // The character special gauge that exists: a row of 13 pips and a thin bar
 // with a 0..59 scale under the side's life gauge, driven by four of the
 // fighter's player variables (the scripts' PP values). The character's
-// script creates it (PcGauge_Set); the cockpit feed updates it once per
-// stepped frame; the head-up display draws it (hud/pc_gauge_view.h). Its
-// words travel in the fighter's block of the battle state image.
+// script creates it (PcGauge_Set); the battle step updates it with the
+// cockpit, once per stepped frame that is not held; the head-up display
+// draws it (hud/pc_gauge_view.h). Its words travel in the fighter's block
+// of the battle state image.
 #pragma once
 
 #include <cstdint>
