@@ -1,5 +1,7 @@
 #include "hud/pc_gauge_view.h"
 
+#include <algorithm>
+
 #include "battle/chara_data.h"
 #include "battle/pc_gauge.h"
 #include "gfx/draw_list.h"
@@ -15,6 +17,13 @@ constexpr uint32_t kRedColour = 0xE1E10000u;
 constexpr int32_t kPipSourceY = 240;
 constexpr int32_t kBarLength = 128;
 
+// Where a value stands on the bar; the scripts may set any word, so the
+// product is taken wide and the place kept near the bar.
+int32_t BarPlace(int32_t value, int32_t limit) {
+  const int64_t at = static_cast<int64_t>(value) * kBarLength / limit;
+  return static_cast<int32_t>(std::clamp<int64_t>(at, -kBarLength, 2 * kBarLength));
+}
+
 }  // namespace
 
 std::vector<PcGaugeQuad> PcGauge_Layout(const CBtlPCGauge_Marvek& g, int32_t slide) {
@@ -24,12 +33,14 @@ std::vector<PcGaugeQuad> PcGauge_Layout(const CBtlPCGauge_Marvek& g, int32_t sli
   const int32_t p = g.priority;
   // The pips: the last ones empty, the filled ones before them highlighted
   // (blinking every other frame pair), the rest plain.
+  const int64_t empty_from = static_cast<int64_t>(g.pip_count) - g.empty_pips;
+  const int64_t high_from = empty_from - g.highlighted_pips;
   for (int32_t i = 0; i < g.pip_count; ++i) {
     int32_t sx = 8;
     uint32_t add = 0;
-    if (i >= g.pip_count - g.empty_pips) {
+    if (i >= empty_from) {
       sx = 0;
-    } else if (i >= g.pip_count - g.empty_pips - g.highlighted_pips) {
+    } else if (i >= high_from) {
       sx = 16;
       if (g.blink_counter / 2 % 2 == 0) add = 0x787878u;
     }
@@ -40,7 +51,7 @@ std::vector<PcGaugeQuad> PcGauge_Layout(const CBtlPCGauge_Marvek& g, int32_t sli
   // A zero scale shows the bar without its markers and segment.
   const bool scaled = g.limit > 0;
   if (g.marker_shown != 0 && scaled)
-    out.push_back({false, x + g.value * kBarLength / g.limit - 2, by, 5, 5, 0, 0, 0xFFE1E100u, 0, p});
+    out.push_back({false, x + BarPlace(g.value, g.limit) - 2, by, 5, 5, 0, 0, 0xFFE1E100u, 0, p});
   if (g.event == kPcGaugeEventFlash && g.event_frames < 20) {
     const auto alpha = static_cast<uint32_t>((1.0f - static_cast<float>(g.event_frames) / 20.0f) * 255.0f);
     out.push_back({false, x - 1, by, 130, 5, 0, 0, alpha << 24 | 0xE1E1E1u, 0, p});
@@ -48,7 +59,7 @@ std::vector<PcGaugeQuad> PcGauge_Layout(const CBtlPCGauge_Marvek& g, int32_t sli
   if (g.event == kPcGaugeEventRed && g.event_frames < 30 && g.event_frames / 3 % 2 == 0) frame = segment = kRedColour;
   if ((g.event == kPcGaugeEventFlash || g.event == kPcGaugeEventRed) && g.event_frames < 60 && scaled) {
     const int32_t alpha = g.event_frames < 45 ? 255 : 255 * (60 - g.event_frames) / 15;
-    out.push_back({false, x + g.event_value * kBarLength / g.limit - 2, by, 5, 5, 0, 0,
+    out.push_back({false, x + BarPlace(g.event_value, g.limit) - 2, by, 5, 5, 0, 0,
                    static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu, 0, p});
   }
   if (scaled) {
