@@ -1305,12 +1305,19 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
 
 size_t EffectPool_SaveState(BtlStateWriter& w) {
   const size_t before = w.size();
+  // The previous-save list takes its copy of the effect list before it is
+  // written, not after: the image then holds the state as it stands once
+  // saved, which is the state a load gives back. Written after, the block
+  // would carry the list of whatever save came before (a frame earlier, or
+  // never), so a save, a load and a save again gave different bytes
+  // whenever an object was spawned or ended between two saves, and an image
+  // would depend on how often the battle had been saved.
+  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   std::bitset<kPlEffectCount> written;
   SaveEffectList(w, g_EffectList, written);
   SaveEffectList(w, g_EffectListPrevSave, written);
   PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
   w.I32(g_PlEffectCursor);
-  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Written(w, before);
 }
 
@@ -1352,10 +1359,8 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   const int32_t cursor = r.I32();
   if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
   if (r.ok()) g_PlEffectCursor = cursor;
-  // The state right after the image was written: the save had just copied
-  // the effect list into the previous-save list. Taking the image's older
-  // list instead would make the next image depend on when this one was
-  // loaded, and a rollback's replay would not match the straight run.
+  // The state the image was written from: the save had copied the effect
+  // list into the previous-save list, so both lists read the same.
   CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Read(r, before);
 }

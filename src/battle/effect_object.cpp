@@ -278,7 +278,7 @@ PL_EFFECT* PlEffect_SpawnFromRequest(const PlEffectSpawnRequest& req) {
   int32_t pattern = 0;
   PL_EFFECT* object = Spawn(call, req.owner, kind, &pattern);
   if (object == nullptr) return nullptr;
-  StartPattern(object, 0);
+  StartPattern(object, req.pattern);
   object->spawn_value = req.value;
   if (!req.move.empty() && Chara_ReserveMove(object, req.move.c_str(), 0) > 0) {
     const CBtlMoveRequest& from = req.owner->move;

@@ -90,6 +90,7 @@ struct PlEffectSpawnRequest {
   std::string move;       // may be empty
   int32_t value = 0;      // stored into the new object
   uint8_t unique = 0;     // 1: ends older live unique objects of the same move
+  int32_t pattern = 0;    // the pattern it starts with (the script call starts 0)
 };
 inline constexpr uint8_t kSpawnRequestPixels = 0x1;
 
@@ -149,5 +150,7 @@ PL_EFFECT* EffectList_NextOfRoot(int32_t* cursor, const CHARA_DATA* root);
 // EffectPool_LoadState, battle/chara_state_image.h) writes the effect list
 // with every listed object once (exist and unique bytes, state block), the
 // previous-save list the same way (objects already written are skipped), the
-// spare fighter record and the cursor; after a save the previous-save list
-// is a copy of the effect list, and a load leaves it so as well.
+// spare fighter record and the cursor. The save first makes the
+// previous-save list a copy of the effect list, so the block holds the state
+// as it stands once saved (a save, a load and a save give the same bytes),
+// and a load leaves the two lists equal as well.

@@ -305,7 +305,18 @@ void Capture_Start(CHARA_DATA* c, CHARA_DATA* v) {
 
 CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name) {
   if (owner == nullptr || name == nullptr || *name == '\0') return nullptr;
+  // A name the common effect data has no pattern of shows nothing (rather
+  // than an object with another pattern's look and no move to end it).
+  const CCharaDataSet* shared = PlEffect_GetSharedEffectData();
+  const Mrv6DataList* patterns = shared != nullptr ? shared->set.list : nullptr;
+  if (patterns == nullptr) return nullptr;
+  int32_t pattern = -1;
+  for (size_t i = 0; i < patterns->patterns.size() && pattern < 0; ++i) {
+    if (patterns->patterns[i] != nullptr && patterns->patterns[i]->name == name) pattern = static_cast<int32_t>(i);
+  }
+  if (pattern < 0) return nullptr;
   PlEffectSpawnRequest req;
+  req.pattern = pattern;
   req.owner = owner;
   req.x = x - (owner->pos_x + owner->ofs_x);
   req.y = y - (owner->pos_y + owner->ofs_y);
@@ -462,12 +473,15 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       t->counter_hit = 0;
       t->last_damage_chara = a;
     }
-    // The counter mark, then the gauges. The hit and guard sparks
-    // (Hit_SpawnSpark) are not spawned here yet: a spark object created
-    // during resolution does not come back byte for byte from a state
-    // image, so it would break rollbacks.
+    // The counter mark, the spark, then the gauges.
     if (hp.counter != 0) Hit_AnnounceCounter(t, a);
     if (ResOwnerOrSelf(t)->low_life != 0) ResOwnerOrSelf(a)->work_byte_7 = a->work_byte_7 = 1;
+    if (guarded) {
+      const BTLVECTORSTATUS* v = ResVectorEntry(hp.vector);
+      Hit_SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
+    } else if (!is_catch || ((attack::CatchFlags(atk) & kCatchAsStrike) != 0 && hp.vector == -2)) {
+      Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
+    }
     HitParam_GainGauges(&hp, t, a);
     if (!was_bound && !was_captured) {
       if (PLAYER_DATA* pl = t->player) pl->cmd_unique_id = pl->cmd_unique_id == -1 ? 1 : pl->cmd_unique_id + 1;

@@ -59,6 +59,7 @@ int32_t Capture_TryStart(CHARA_DATA* catcher, CHARA_DATA* victim);
 void Capture_Start(CHARA_DATA* catcher, CHARA_DATA* victim);
 // Keeps the absolute position while the offset becomes base's origin.
 void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base);
-// A system effect of the shared effect data at a world position, running
-// "Mv_" + name; null when the pool is full or the name is empty.
+// A system effect of the shared effect data at a world position: the
+// pattern of that name, running "Mv_" + name; null when the pool is full,
+// the name is empty or the common effect data has no pattern of that name.
 CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name);

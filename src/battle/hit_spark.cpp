@@ -1,7 +1,6 @@
 #include "battle/hit_spark.h"
 
 #include "battle/chara_data.h"
-#include "battle/effect_object.h"
 #include "battle/hit_resolve.h"
 #include "battle/vector_table.h"
 
@@ -13,20 +12,8 @@ const CBtlHitMarkList* SparkMarks() {
   return g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitMarks() : nullptr;
 }
 
-// A mark whose name the common effect data has no pattern of shows nothing
-// (rather than an object with no look and no end).
-bool SparkHasPattern(const std::string& name) {
-  const CCharaDataSet* set = PlEffect_GetSharedEffectData();
-  if (set == nullptr || set->set.list == nullptr) return false;
-  for (const auto& pattern : set->set.list->patterns) {
-    if (pattern != nullptr && pattern->name == name) return true;
-  }
-  return false;
-}
-
 void SparkSpawn(CHARA_DATA* attacker, const std::string& name) {
-  if (!name.empty() && SparkHasPattern(name))
-    Chara_SpawnSystemEffect(attacker, attacker->attack_hit_x, attacker->attack_hit_y, name.c_str());
+  if (!name.empty()) Chara_SpawnSystemEffect(attacker, attacker->attack_hit_x, attacker->attack_hit_y, name.c_str());
 }
 
 }  // namespace
@@ -76,6 +63,10 @@ void Hit_SpawnSpark(CHARA_DATA* target, CHARA_DATA* attacker, int32_t kind, int3
 
 void Hit_AnnounceCounter(CHARA_DATA* target, CHARA_DATA* attacker) {
   CHARA_DATA* owner = SparkOwnerOrSelf(attacker);
+  // Once per combo: the mark stays until the attacker's owner clears it.
+  if (owner->work_byte_11[0] == 0) {
+    if (const CBtlHitMarkList* marks = SparkMarks()) SparkSpawn(attacker, HitEffect_NameFor(marks->counter_hit));
+  }
   const uint8_t mark = SparkOwnerOrSelf(target)->work_byte_11[1];
   owner->work_byte_11[0] = mark;
   attacker->work_byte_11[0] = mark;

@@ -317,14 +317,33 @@ TEST_F(EffectObjectTest, ASpawnInTheSlotOfAnEndedUniqueObjectIsNotUnique) {
 
 TEST_F(EffectObjectTest, AnObjectInBothSavedListsIsWrittenOnce) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
+  const size_t empty = SaveBlock().size();
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0), f);
+  std::vector<uint8_t> buf(1 << 20);
+  BtlStateWriter w(buf.data(), buf.size());
+  const size_t object = 2 + CHARA_DATA_SaveState(w, *e);  // exist, unique, state block
+  // The object is in the effect list and (the save copies it there first)
+  // in the previous-save list: two references, one object.
+  EXPECT_EQ(SaveBlock().size(), empty + 4 + 4 + object);
   PlEffect_SpawnStdCall(Call(1, 0), f);
-  const size_t one_object = SaveBlock().size();  // prev list empty
-  // Now the same object is in the list and in the previous-save list: only
-  // the second list's reference is added.
-  const size_t both = SaveBlock().size();
-  EXPECT_EQ(both, one_object + 4);
+  EXPECT_EQ(SaveBlock().size(), empty + 2 * (4 + 4 + object));
+}
+
+// A spawn between two saves: the image is the state as it stands once
+// saved, so a save, a load and a save give the same bytes whatever the
+// previous save held.
+TEST_F(EffectObjectTest, ASaveLoadAndSaveGiveTheSameBlockAfterASpawn) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
   PlEffect_SpawnStdCall(Call(1, 0), f);
-  EXPECT_GT(SaveBlock().size(), both + 100);
+  SaveBlock();
+  PL_EFFECT* ended = PlEffect_SpawnStdCall(Call(1, 0), f);
+  SaveBlock();
+  Chara_EndObject(ended);
+  PlEffect_SpawnStdCall(Call(1, 0, 3, 4), f);
+  const std::vector<uint8_t> image = SaveBlock();
+  BtlStateReader r(image.data(), image.size());
+  ASSERT_EQ(EffectPool_LoadState(r, true), image.size());
+  EXPECT_EQ(SaveBlock(), image);
 }
 
 TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
@@ -357,9 +376,8 @@ TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
   EXPECT_EQ(g_EffectList.count, 3);
   EXPECT_EQ(g_EffectList.links[0], nullptr);
   EXPECT_EQ(g_EffectList.links[1], b);
-  // Saved again, the block is the one loaded but with the list it was saved
-  // with as its previous-save list.
-  EXPECT_EQ(SaveBlock(), SaveBlock());
+  // Saved again, the block is the one loaded.
+  EXPECT_EQ(SaveBlock(), image);
 }
 
 TEST_F(EffectObjectTest, ABadBlockFailsWithoutTouchingThePool) {

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "battle/chara_data.h"
+#include "battle/effect_object.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
@@ -133,6 +135,47 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   }
   ASSERT_EQ(golden.size(), run.trace.size());
   for (size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(run.trace[i], golden[i]) << "line " << i;
+}
+
+// The sparks that hits, guards and the clash leave at the point of contact
+// come back whole through the state image: at every frame of the hit inputs
+// a save, a load and a save again give the same bytes, and a replay of the
+// next 4 frames from a load lands on the straight run's image. Every spark
+// ends on its own.
+TEST(HitBattle, SparksComeBackWholeThroughTheImageAndEnd) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  battle::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Load(HitTracePath("hit_trace_inputs.txt"), &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  constexpr int64_t kReplay = 4;
+  std::set<std::string> sparks;
+  for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
+    const std::vector<uint8_t> saved = b.Save();
+    ASSERT_TRUE(b.Load(saved)) << "frame " << f;
+    const std::vector<uint8_t> again = b.Save();
+    ASSERT_TRUE(saved == again) << "frame " << f << ", block " << FirstDifferingBlock(saved, again);
+    if (f + kReplay <= inputs.ScriptLength()) {
+      b.Run(&inputs, f, f + kReplay);
+      const std::vector<uint8_t> straight = b.Save();
+      ASSERT_TRUE(b.Load(saved));
+      b.Run(&inputs, f, f + kReplay);
+      const std::vector<uint8_t> replayed = b.Save();
+      ASSERT_TRUE(straight == replayed) << "frames " << f << " to " << f + kReplay << ", block "
+                                        << FirstDifferingBlock(straight, replayed);
+      ASSERT_TRUE(b.Load(saved));
+    }
+    b.Step(inputs.At(f));
+    int32_t cursor = -1;
+    while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+      // A spark spawned this frame starts its move with its first update.
+      if (e->object_no == kObjectKindSharedData) sparks.insert(e->move.HasName() ? e->move.name : e->next_move.name);
+    }
+  }
+  EXPECT_EQ(sparks, (std::set<std::string>{"Mv_Eff_Hit_PunchA", "Mv_Eff_Hit_Guard", "Mv_Eff_Sousai"}));
+  int32_t cursor = -1;
+  EXPECT_EQ(EffectList_Next(&cursor), nullptr) << "a spark is still alive at the end";
 }
 
 // A punch that takes more life than is left knocks the fighter out: its
