@@ -1,5 +1,6 @@
 #include "app/battle_online_host.h"
 
+#include "online/network_session.h"
 #include "online/online_hooks.h"
 
 namespace app {
@@ -35,6 +36,9 @@ void OnlineBattleHost::NetworkUpkeep() {
   online::NetPlayerBoards_Submit();
   online::NetRollbackTiming_Tick();
 }
+
+// The battle has set the leave reason before it asks.
+void OnlineBattleHost::LeaveNetworkSession(int32_t) { online::LeaveNetworkSession(); }
 
 OnlineBattleHost& BattleOnlineHost() {
   static OnlineBattleHost host;

@@ -16,6 +16,7 @@ class OnlineBattleHost : public BtlOnlineHost {
   void RoomInputDisplay(bool update, bool draw) override;
   void RoomNotices() override;
   void NetworkUpkeep() override;
+  void LeaveNetworkSession(int32_t reason) override;
 };
 
 // The one host the shell hands in.

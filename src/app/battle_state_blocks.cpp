@@ -41,8 +41,10 @@ int32_t CheckScreenFade(const uint8_t*, size_t available) {
 }  // namespace
 
 void InstallBattleStateHostBlocks() {
-  BtlState_SetHostBlock(kBtlBlockAchievementQueue, {save::AchievementQueue_SaveState, save::AchievementQueue_LoadState,
-                                                    save::AchievementQueue_CheckState});
+  BtlState_SetHostBlock(kBtlBlockAchievementQueue,
+                        {save::AchievementQueue_SaveState, save::AchievementQueue_LoadState,
+                         save::AchievementQueue_CheckState, save::AchievementQueue_Reset, save::AchievementQueue_Step,
+                         save::AchievementQueue_Flush});
   BtlState_SetHostBlock(kBtlBlockMusicFade, {SaveMusicFade, LoadMusicFade, CheckMusicFade});
   BtlState_SetHostBlock(kBtlBlockSoundEffectFades, {SaveEffectFades, LoadEffectFades, CheckEffectFades});
   BtlState_SetHostBlock(kBtlBlockScreenFade, {ScreenFade_SaveState, ScreenFade_LoadState, CheckScreenFade});

@@ -70,6 +70,9 @@ inline int32_t SwingGauge(const Mrv6AttackBlock& a) { return a.atab; }
 inline int32_t RecoverTime(const Mrv6AttackBlock& a) { return a.atgn; }
 inline int32_t BoundCorrectStep(const Mrv6AttackBlock& a) { return a.atbc; }
 inline int32_t BoundEffect(const Mrv6AttackBlock& a) { return a.atbg; }
+// The attack's rate of damage that cannot be recovered, in percent (below
+// 1: the attacker's status gives it).
+inline int32_t VsRate(const Mrv6AttackBlock& a) { return a.atvd; }
 inline int32_t QuakeKind(const Mrv6AttackBlock& a) { return a.atsn; }
 // Combo proration: percent (0 means 100), repeat scale (0 means 50),
 // first-hit percent, second proration start and per-hit factor.

@@ -9,8 +9,12 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/round_timer.h"
 #include "battle/battle_slots.h"
+#include "battle/battle_state_image.h"
 #include "battle/battle_stop.h"
+#include "battle/bound_effect_table.h"
 #include "battle/battle_camera.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
@@ -119,7 +123,13 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
       const PLAYER_DATA* owner = ProcOwningPlayer(o);
       if (owner == nullptr || owner->exist == 0) continue;
     }
-    // Bound effects step here once the effect step keeps them.
+    // A bound effect (burning, electric...) sparks on the object and counts
+    // down while the battle runs freely and nothing stops the object.
+    if (update && o->bound_eff_no != 0 && o->bound_eff_count != 0 && !IsHeld() && Chara_IsNotStopped(o) &&
+        SlowMotionList_GetTick() == 0) {
+      g_PcBoundEff.SpawnStep(o);
+      --o->bound_eff_count;
+    }
     if (latch_clear) g_presenter->DrawObject(o, update, draw);
   }
 }
@@ -236,7 +246,7 @@ bool BtlProc_CountPeerWait(int32_t sync_result) {
   }
   if (limit == 0 || s.peer_wait < limit) return false;
   s.leave_reason = reason;
-  NetBattle_LeaveSession(reason);
+  g_online_host->LeaveNetworkSession(reason);
   return true;
 }
 
@@ -343,6 +353,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
 
   // 1. Simulation prelude.
   if (U) {
+    BtlState_StepHostBlocks();
     if (round.round_state != 0) {
       Trace("BtlMode_Step");
       BtlMode_Step();
@@ -535,7 +546,14 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
+  // The start parameters give the match its rounds to win and the round
+  // timer its setting; the win marks take the rounds as they reset.
+  BtlSetup_MakeStartParam();
+  Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
+  RoundTimer_Init();
+  RoundTimer_SetSetting(StartParam_Get().round_time);
   ResetBattleWideState();
+  BtlState_StartHostBlocks();
   if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");
   Btl_InitRound();
@@ -576,6 +594,7 @@ int32_t BtlProc_RunStateSlots() {
 // ---- release and reset -------------------------------------------------------------
 
 void BtlProc_Release(int32_t mode) {
+  BtlState_FinishHostBlocks();
   BtlSlots_ClearTraining();
   BtlSlots_FreeTutorial();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;

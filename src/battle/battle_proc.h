@@ -180,6 +180,9 @@ class BtlOnlineHost {
   // session wish, a finished room match, the battle-state message, the
   // player boards and the rollback timing average (draw).
   virtual void NetworkUpkeep() {}
+  // The peer's input stayed away past the mode's limit: the leave reason
+  // (11 matchmaking, 16 room) is set and the network session is left.
+  virtual void LeaveNetworkSession(int32_t /*reason*/) {}
 };
 void BtlProc_SetOnlineHost(BtlOnlineHost* host);
 

@@ -1,14 +1,25 @@
 #include "battle/battle_round.h"
 #include "battle/side_block.h"
 
+#include "battle/battle_start.h"
 #include "battle/battle_words.h"
+#include "battle/round_timer.h"
+#include "core/mode_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "core/byte_order.h"
 
 BtlRoundFlow g_BtlRoundFlow;
 
-void BtlRound_Update(int32_t) {}
+void BtlRound_Update(int32_t advance) {
+  // The round timer counts on advancing steps, and in the arcade-style
+  // training whatever the step (its clock is the side timer's).
+  const bool training_ac = g_GameMode.game_mode == 0 && g_GameMode.sub_mode == kSinglePlayTrainingAC;
+  if (advance != 0 || training_ac) {
+    const bool free = Btl_IsRunningFree() != 0 && RoundTimer_Get().timerHold == 0;
+    RoundTimer_Tick(free ? 1 : 0);
+  }
+}
 
 bool BtlRound_IsKoRegistered() { return false; }
 
@@ -25,6 +36,7 @@ int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t) {
 void Btl_InitRound() {
   Btl_CallStageInitRound();
   BtlSideBlock_InitRound();
+  RoundTimer_Reset();
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
   }

@@ -26,6 +26,8 @@
 #include "battle/state_checksum.h"
 #include "battle/update_list.h"
 #include "battle/win_mark.h"
+#include "battle/round_timer.h"
+#include "battle/battle_start.h"
 #include "core/byte_order.h"
 
 BtlStateSlotFlags g_BtlStateSlotFlags;
@@ -135,6 +137,20 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
 
 void SaveCamera(BtlStateWriter& w) { SaveSized(w, BtlCamera_Size(), BtlCamera_Save); }
 void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
+
+// ---- 7: the round timer ----
+
+void SaveRoundTimer(BtlStateWriter& w) { SaveSized(w, kRoundTimerImageSize, RoundTimer_SaveState); }
+void LoadRoundTimer(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kRoundTimerImageSize, RoundTimer_LoadState);
+}
+
+// ---- 11: the battle start parameters ----
+
+void SaveStartParam(BtlStateWriter& w) { SaveSized(w, kStartParamImageSize, StartParam_SaveState); }
+void LoadStartParam(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kStartParamImageSize, StartParam_LoadState);
+}
 
 // ---- 10: the battle state words of the round flow ----
 
@@ -485,8 +501,10 @@ const std::vector<Block>& Blocks() {
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
       {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},
       {{6, "battle camera", false, false}, SaveCamera, LoadCamera},
+      {{7, "round timer", false, false}, SaveRoundTimer, LoadRoundTimer},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
+      {{11, "start parameters", false, false}, SaveStartParam, LoadStartParam},
       {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays},
       {{14, "round flow", false, false}, SaveRoundFlow, LoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
@@ -579,6 +597,24 @@ bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {
     return true;
   }
   return false;
+}
+
+void BtlState_StartHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.start != nullptr) h.start();
+  }
+}
+
+void BtlState_StepHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.step != nullptr) h.step();
+  }
+}
+
+void BtlState_FinishHostBlocks() {
+  for (const BtlStateHostBlock& h : g_host_blocks) {
+    if (h.finish != nullptr) h.finish();
+  }
 }
 
 const std::vector<BtlStateBlockInfo>& BtlState_Blocks() {

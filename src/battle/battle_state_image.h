@@ -55,10 +55,16 @@ uint64_t BtlState_Checksum(const uint8_t* image, size_t size);
 // at start-up. Each returns the bytes written or read, 0 when it does not
 // fit or refuses; check tells, changing nothing, how many bytes load would
 // read (0: it would refuse).
+// A block whose state changes with the battle's frames may also hand in
+// what the battle calls at its start (creation), once per simulated frame
+// (re-simulated frames included) and at its end (release); each may be null.
 struct BtlStateHostBlock {
   int32_t (*save)(uint8_t* out, size_t room) = nullptr;
   int32_t (*load)(const uint8_t* in, size_t available) = nullptr;
   int32_t (*check)(const uint8_t* in, size_t available) = nullptr;
+  void (*start)() = nullptr;
+  void (*step)() = nullptr;
+  void (*finish)() = nullptr;
 };
 // The numbers of the blocks that come from the shell.
 inline constexpr int32_t kBtlBlockAchievementQueue = 1;
@@ -70,6 +76,10 @@ inline constexpr int32_t kBtlBlockScreenFade = 35;
 inline constexpr int32_t kBtlBlockInputDisplay = 36;   // network form only
 // False for a number that is not a host block. An empty record removes it.
 bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block);
+// The host blocks' start, step and finish, in block order.
+void BtlState_StartHostBlocks();
+void BtlState_StepHostBlocks();
+void BtlState_FinishHostBlocks();
 
 // The blocks of today's image in their order. Every block of battle state
 // is one of these: a subsystem that keeps battle state adds its block here,

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/chara_calls.h"
 #include "battle/chara_data.h"
+#include "battle/effect_object.h"
+#include "battle/hit_detect.h"
+#include "battle/rand_state.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
 
@@ -148,4 +152,83 @@ int32_t CPcBoundEff::Colour(int32_t index, int32_t count, int32_t frame) const {
   }
   return static_cast<int32_t>(
       0xFF000000u | static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]));
+}
+
+namespace {
+
+// A pattern of the common effect data spawned at a world point on the
+// character: standard call type 8, offsets in pixels in the character's
+// facing, falling through the floor and moving through stop time.
+void BoundEffSpawnAt(CHARA_DATA *chara, int32_t pattern, int32_t x, int32_t y) {
+  if (pattern < 0)
+    return;
+  BtlStdCallRecord call;
+  call.type = 8;
+  call.no = pattern;
+  int32_t dx = (x - (chara->pos_x + chara->ofs_x)) >> 7;
+  if (chara->muki != 0)
+    dx = -dx;
+  call.p[0] = dx;
+  call.p[1] = (y - (chara->pos_y + chara->ofs_y)) >> 7;
+  call.p[2] = static_cast<int32_t>(kSystemEffectFlags & 0xFFFFu);
+  call.p[3] = static_cast<int32_t>(kSystemEffectFlags >> 16);
+  PlEffect_SpawnStdCall(call, chara);
+}
+
+uint32_t RawDraw() { return static_cast<uint32_t>(MasterRandStep()); }
+
+int32_t SharedPatternIndex(const std::string &name) {
+  const CCharaDataSet *shared = PlEffect_GetSharedEffectData();
+  const Mrv6DataList *list = shared != nullptr ? shared->set.list : nullptr;
+  if (list == nullptr || name.empty())
+    return -1;
+  for (size_t i = 0; i < list->patterns.size(); ++i) {
+    if (list->patterns[i] != nullptr && list->patterns[i]->name == name)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+} // namespace
+
+int32_t CPcBoundEff::SpawnStep(CHARA_DATA *chara) const {
+  if (chara == nullptr)
+    return -1;
+  const BoundEffEntry *e = GetEntry(chara->bound_eff_no);
+  const int32_t n = chara->bound_eff_count;
+  if (e == nullptr || n == 0)
+    return 0;
+  if (e->interval > 0 && n % e->interval != 0)
+    return n / e->interval;
+  // A random point of a random non-empty box of the current frame (the
+  // push box, then the eight hurt boxes); the character's origin without
+  // one.
+  int32_t x = chara->pos_x + chara->ofs_x;
+  int32_t y = chara->pos_y + chara->ofs_y;
+  const Mrv6HitRect *boxes[9] = {};
+  int32_t count = 0;
+  if (const Mrv6Frame *frame = chara->frame) {
+    for (size_t i = 0; i < frame->body_rects.size() && i < 9; ++i) {
+      if (IsNonEmptyRect16(frame->body_rects[i]))
+        boxes[count++] = frame->body_rects[i];
+    }
+  }
+  if (count > 0) {
+    const HitRect r = Chara_ToWorldRect(chara, *boxes[RawDraw() % static_cast<uint32_t>(count)]);
+    if (r.right > r.left)
+      x = r.left + static_cast<int32_t>(RawDraw() % static_cast<uint32_t>(r.right - r.left));
+    if (r.bottom > r.top)
+      y = r.top + static_cast<int32_t>(RawDraw() % static_cast<uint32_t>(r.bottom - r.top));
+  }
+  int32_t pattern = e->pattern;
+  if (!e->name.empty()) {
+    pattern = SharedPatternIndex(e->name);
+    if (pattern >= 0) {
+      BoundEffSpawnAt(chara, pattern, x, y);
+      Chara_CallCharaFunction(chara, ("Mv_" + e->name).c_str());
+    }
+  }
+  // An entry with a found name spawns its pattern a second time here.
+  BoundEffSpawnAt(chara, pattern, x, y);
+  return pattern;
 }

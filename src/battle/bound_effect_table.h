@@ -51,6 +51,15 @@ public:
   // Gives the character entry `index` and the entry's step count (its low 8
   // bits); nothing when index is not an entry.
   void Select(CHARA_DATA *chara, int32_t index) const;
+  // One step of the character's bound effect (the object pass runs it while
+  // the count is not 0, then counts down): on every interval-th count a
+  // spark of the entry's pattern at a random point of a random non-empty
+  // push or hurt box (the origin without one), with the master generator; an
+  // entry with a name found in the common effect data spawns it, calls the
+  // character's function "Mv_" + name and spawns it once more. Gives the
+  // pattern spawned, count / interval between spawns, 0 without an entry or
+  // count, -1 without a character.
+  int32_t SpawnStep(CHARA_DATA *chara) const;
   // The tint of the character's bound effect as 0xAARRGGBB with alpha 255,
   // or -1 when it shows none; frame is the character's frame counter.
   int32_t Colour(const CHARA_DATA *chara, int32_t frame) const;

@@ -7,6 +7,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/presentation_queries.h"
+#include "battle/round_timer.h"
 #include "battle/score_calc.h"
 #include "core/mode_words.h"
 
@@ -98,6 +99,9 @@ int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool faci
 void BtlProc_FeedCockpit() {
   CockpitTimerInput timer;
   timer.game_mode = g_GameMode.game_mode;
+  const RoundTimer& round_timer = RoundTimer_Get();
+  timer.timer_kind = round_timer.setting;
+  timer.frames_left = round_timer.framesLeft;
   CockpitTimer_Feed(&g_feed.timer, timer);
   for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
     BtlCockpitPlateFeed& plate = g_feed.plates[slot];

@@ -60,6 +60,10 @@ enum : uint32_t {
   kSpawnFacingBySide = 0x8000000,
 };
 
+// The object flags of a system effect (a hit spark, a bound effect's
+// spark): it falls through the floor and moves through stop time.
+inline constexpr uint32_t kSystemEffectFlags = _ObjFlags_NoGround | _ObjFlags_MoveTimeStopAll;
+
 // Bits a later flag change may store; 0x4 (the attachment) is handled apart.
 inline constexpr uint32_t kObjFlagsChangeable = 0x30BDF069u;
 // Of those, the bits a fighter never takes.

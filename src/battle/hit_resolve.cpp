@@ -6,6 +6,7 @@
 
 #include "battle/attack_data.h"
 #include "battle/battle_round.h"
+#include "battle/bound_effect_table.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
@@ -19,6 +20,7 @@
 #include "battle/hit_detect.h"
 #include "battle/hit_gauge.h"
 #include "battle/hit_spark.h"
+#include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/score_calc.h"
 #include "battle/side_block.h"
@@ -180,6 +182,46 @@ void HitParam_SetHitStop(CBtlHitParam* rec) {
   if (rec->counter != 0) rec->target_hit_stop = e != 0 ? e : h * 13 / 10;
 }
 
+namespace {
+
+// A timed override of a rate: the second value 0 replaces it, 1 scales it
+// by the first value in percent.
+int32_t ResOverrideRate(const CHARA_TIMED_FLAG& o, int32_t rate) {
+  if (!o.IsActive()) return rate;
+  if (o.value2 == 0) return o.value;
+  if (o.value2 == 1) return static_cast<int32_t>(int64_t{rate} * o.value / 100);
+  return rate;
+}
+
+// The quarter of its life a fighter stands in (0 to 3); 0 without a status.
+int32_t ResLifeQuarter(const CHARA_DATA* c) {
+  const CHARA_STATUS* s = c->GetStatus();
+  const int32_t quarter = s != nullptr ? CharaStatus_GetLifeTotal(s) / 4 : 0;
+  if (quarter <= 0) return 0;
+  return std::clamp(c->hp / quarter, 0, 3);
+}
+
+}  // namespace
+
+int32_t HitParam_ScaleDamage(CHARA_DATA* a, CHARA_DATA* t, int32_t damage, int32_t rate) {
+  const CHARA_STATUS* as = a != nullptr ? a->GetStatus() : nullptr;
+  const CHARA_STATUS* ts = t != nullptr ? t->GetStatus() : nullptr;
+  int64_t r = rate;
+  if (r < 1) r = as != nullptr ? as->vs_atk_val : 0;
+  if (a != nullptr) {
+    r = ResOverrideRate(a->vs_value, static_cast<int32_t>(r));
+    r = ResOverrideRate(a->vs_atk_value, static_cast<int32_t>(r));
+  }
+  int64_t d = int64_t{damage} * r / 100;
+  if (as != nullptr) d += int64_t{as->vs_atk_val_hp[ResLifeQuarter(a)]} * (damage - d) / 100;
+  if (ts != nullptr) {
+    int32_t p = ts->vs_def_val_hp[ResLifeQuarter(t)];
+    p = ResOverrideRate(ResOwnerOrSelf(t)->vs_def_value, p);
+    d += int64_t{p} * (damage - d) / 100;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
+}
+
 void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   const Mrv6AttackBlock& atk = *rec->attack;
   const uint32_t flags = attack::Flags(atk);
@@ -187,7 +229,7 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   if (ResIsBound(t) && !ResIsBoundGroundVector(t)) rec->posture = kPostureRowAir;
   rec->ko = (flags & _AtkFlag_NoKo) != 0 ? 0 : 1;
   rec->base_damage = attack::Damage(atk);
-  rec->damage = std::max(rec->base_damage, 0);
+  rec->damage = HitParam_ScaleDamage(a, t, rec->base_damage, attack::VsRate(atk));
   rec->chip = attack::ChipDamage(atk);
   // No counter of its own: the training or tutorial option may make one.
   int32_t counter = t->counter_hit;
@@ -315,15 +357,20 @@ CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, con
     if (patterns->patterns[i] != nullptr && patterns->patterns[i]->name == name) pattern = static_cast<int32_t>(i);
   }
   if (pattern < 0) return nullptr;
-  PlEffectSpawnRequest req;
-  req.pattern = pattern;
-  req.owner = owner;
-  req.x = x - (owner->pos_x + owner->ofs_x);
-  req.y = y - (owner->pos_y + owner->ofs_y);
-  if (owner->muki != 0) req.x = -req.x;
-  req.data_kind = 1;
-  req.move = std::string("Mv_") + name;
-  return PlEffect_SpawnFromRequest(req);
+  // A standard call of type 8: the offsets in pixels, x in the owner's
+  // facing (the shift rounds toward negative infinity).
+  BtlStdCallRecord call;
+  call.type = 8;
+  call.no = pattern;
+  int32_t dx = (x - (owner->pos_x + owner->ofs_x)) >> 7;
+  if (owner->muki != 0) dx = -dx;
+  call.p[0] = dx;
+  call.p[1] = (y - (owner->pos_y + owner->ofs_y)) >> 7;
+  call.p[2] = static_cast<int32_t>(kSystemEffectFlags & 0xFFFFu);
+  call.p[3] = static_cast<int32_t>(kSystemEffectFlags >> 16);
+  PL_EFFECT* spark = PlEffect_SpawnStdCall(call, owner);
+  if (spark != nullptr) Chara_ReserveMove(spark, (std::string("Mv_") + name).c_str(), 0);
+  return spark;
 }
 
 void Chara_ApplyReceivedHits(CHARA_DATA* t) {
@@ -425,9 +472,19 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       t->hp -= damage;
       t->hp = std::max(t->hp, 0);
     } else {
+      // The attack's bound effect (burning, electric...) takes over the
+      // target's; an index the table does not hold changes nothing.
+      if (const int32_t bound = attack::BoundEffect(atk); bound != 0) g_PcBoundEff.Select(t, bound);
       Combo_AddHit(a->side, 1, 0);
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
+      // The recoverable life drops by the part of the damage the scaled
+      // damage names; an attack of no base damage leaves it (the share
+      // would divide by 0).
+      if (hp.base_damage != 0) {
+        const int64_t drop = int64_t{damage} * hp.damage / hp.base_damage;
+        t->hp_source = static_cast<int32_t>(std::max<int64_t>(t->hp_source - drop, t->hp));
+      }
       Combo_AddDamage(a->side, damage);
       ScoreCalc_AddDamageScore(a, damage);
       if (hp.ko != 0) ResRunKnockOut(t, a, &hp);

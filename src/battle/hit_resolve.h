@@ -46,6 +46,13 @@ void HitParam_FillHit(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* atta
 // target and attacker; a counter hit takes the list's counter value, else
 // 13/10 of the hit stop.
 void HitParam_SetHitStop(CBtlHitParam* record);
+// The part of a hit's damage that cannot be recovered (the recoverable life
+// drops by that share of the damage dealt): `rate` percent of it (below 1
+// the attacker's "VS_AtkVal"; its timed overrides replace or scale the
+// rate), then a part of the rest for the quarter of its life each fighter
+// stands in ("VS_AtkVal_HP" of the attacker, "VS_DefVal_HP" of the target,
+// which its owner's override may replace or scale). Never below 0.
+int32_t HitParam_ScaleDamage(CHARA_DATA* attacker, CHARA_DATA* target, int32_t damage, int32_t rate);
 // A vector entry's reflex vector r for an attack: above 9999 it applies
 // always (r - 10000), else only with the reflex attack flag; -1 when none
 // or when the target was not hit by the pattern before.

@@ -9,6 +9,7 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
+#include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "core/byte_order.h"
 #include "input/pad_config.h"
@@ -82,6 +83,9 @@ void ReadSideInput(int32_t side, uint8_t out[kNetBattleInputSize]) {
   const int32_t buttons = pad < 0 ? GetSystemPadConfig().GetHeldButtons(held) : GetPadConfig(pad).GetHeldButtons(held);
   NetBattle_PackInput(snap.Direction(), 0, static_cast<uint32_t>(buttons), 0, out);
 }
+
+// In a room match (online mode 2) a seat below 0 is a member who watches.
+bool RoomWatcher() { return g_BtlSessionWords.network_kind == 2 && g_BtlProc.room_seat < 0; }
 
 // Runs one battle frame on the frame's inputs (both players, 16 bytes each)
 // and ends the session's frame.
@@ -413,8 +417,9 @@ int32_t NetBattle_AddAndSyncInput() {
     } else if (g_glue.local_handle != -1 && !g_glue.spectator) {
       // Player numbers are handles from 1; the side is the number less one.
       const int32_t side = std::clamp(g_glue.local_handle - 1, 0, 1);
-      uint8_t input[kNetBattleInputSize];
-      ReadSideInput(side, input);
+      uint8_t input[kNetBattleInputSize] = {};
+      // A room member who only watches still adds a frame, with no input.
+      if (!RoomWatcher()) ReadSideInput(side, input);
       submitted = s->SubmitLocalInput(g_glue.local_handle, input, kNetBattleInputSize) == rollback::kOk;
     }
     uint8_t inputs[kNetBattleInputSize * 2] = {};
@@ -444,8 +449,6 @@ int32_t NetBattle_AddAndSyncInput() {
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->DropOldSoundRequests();
   return result;
 }
-
-void NetBattle_LeaveSession(int32_t) {}
 
 bool NetBattle_IsWaitFrame() { return g_glue.session != nullptr && g_glue.throttle.Tick(); }
 

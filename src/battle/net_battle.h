@@ -17,7 +17,8 @@
 // The frame's input (16 bytes a player, big-endian words): word 0 the numpad
 // direction, word 1 reserved (0), word 2 the held logical buttons, byte 12
 // the network flag byte (0), bytes 13-15 zero. The battle takes word 0 and
-// word 2 of each side.
+// word 2 of each side. A room member who only watches (room match, seat
+// below 0) adds an all-zero input.
 #pragma once
 
 #include <cstdint>
@@ -88,8 +89,6 @@ void NetBattle_Idle();
 // battle did not advance), -1 when the session failed (a self-test found a
 // mismatch).
 int32_t NetBattle_AddAndSyncInput();
-// Starts leaving the network session with the given reason.
-void NetBattle_LeaveSession(int32_t reason);
 // Once per displayed frame while a session runs: true when this frame must
 // not update the game (the machine runs ahead of its peer).
 bool NetBattle_IsWaitFrame();

@@ -41,6 +41,7 @@ void CSystemSettings::SetDefaults() {
   Brightness = 4;
   AspectRatio = 0;
   CharacterQualityUp = 1;
+  Battle = BattleSettings{};
   ini.Unload();
 }
 
@@ -78,6 +79,27 @@ int32_t LanguageKindFromName(const char* name) {
 
 void SetSettingsEnvironment(const SettingsEnvironment& env) { g_env = env; }
 
+BattleSettings ReadBattleSettings(CIniFile& ini) {
+  BattleSettings b;
+  const auto read = [&ini](const char* key, int32_t* value, int32_t low, int32_t high) {
+    const int32_t v = ini.GetInt("Battle", key, *value);
+    if (v >= low && v <= high) {
+      *value = v;
+    } else {
+      std::fprintf(stderr, "settings: [Battle] %s = %d is not %d to %d; %d is used\n", key, v, low, high, *value);
+    }
+  };
+  read("CpuLevel", &b.CpuLevel, 0, 4);
+  read("DamageLevel", &b.DamageLevel, 0, 4);
+  read("Rounds", &b.Rounds, 1, 5);
+  read("RoundTime", &b.RoundTime, 0, 4);
+  read("VsRounds", &b.VsRounds, 1, 5);
+  read("VsRoundTime", &b.VsRoundTime, 0, 4);
+  read("SideTimer", &b.SideTimer, 0, 10);
+  read("TrainingCpuLevel", &b.TrainingCpuLevel, 0, 4);
+  return b;
+}
+
 void LoadSettingsFile() {
   CSystemSettings& s = GetSystemSettings();
   std::string path = ResolveSavePath(kSettingsFilePath);
@@ -95,6 +117,7 @@ void LoadSettingsFile() {
     s.Brightness = s.ini.GetInt("Display", "Brightness", 0);
     s.AspectRatio = s.ini.GetInt("Display", "AspectRatio", 0);
     s.CharacterQualityUp = s.ini.GetInt("Display", "CharacterQualityUp", 0);
+    s.Battle = ReadBattleSettings(s.ini);
   }
   s.ini.BeginWrite(path.c_str());
 }

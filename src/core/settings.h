@@ -14,6 +14,27 @@
 constexpr const char* kSettingsFilePath = "Save\\zavpw.ini";
 constexpr int32_t kResolutionCount = 9;
 
+// The battle settings the options screens will edit: the single-player CPU
+// level, damage level and round time setting (0-based, as the battle start
+// parameters take them), the single-player and versus rounds to win, the
+// versus round time setting, the side-timer setting (0 counts as 4) and the
+// training CPU level. Read from the settings file's [Battle] section; a key
+// that is missing or out of range keeps its default, so an older file (or
+// none) still gives a playable battle. Not written back yet: only the
+// options screens change them, and they do not exist yet.
+struct BattleSettings {
+  int32_t CpuLevel = 2;         // 0..4
+  int32_t DamageLevel = 2;      // 0..4
+  int32_t Rounds = 2;           // 1..5 rounds to win
+  int32_t RoundTime = 2;        // 0..4: 45, 80, 99, 120 s, no limit
+  int32_t VsRounds = 2;         // 1..5
+  int32_t VsRoundTime = 2;      // 0..4
+  int32_t SideTimer = 0;        // 0..10
+  int32_t TrainingCpuLevel = 2; // 0..4
+};
+// Reads the [Battle] section of an ini as above.
+BattleSettings ReadBattleSettings(CIniFile& ini);
+
 class CSystemSettings {
  public:
   uint8_t Language = 1;  // 0 Japanese, 1 English ... 8 Spanish
@@ -26,6 +47,7 @@ class CSystemSettings {
   int32_t Brightness = 4;
   int32_t AspectRatio = 0;
   int32_t CharacterQualityUp = 1;
+  BattleSettings Battle;
   CIniFile ini;
 
   // Screen size: the desktop mode's in full-screen modes 1 and 2, else the

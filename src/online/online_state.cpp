@@ -13,6 +13,7 @@ int32_t NetOnlineSubMode = 0;
 int32_t NetRoomSessionActive = 0;
 int32_t NetSceneKind = 0;
 int32_t NetSessionRunning = 0;
+int32_t NetSessionLeaving = 0;
 NetRoomState g_NetRoom;
 NetStatusWorkerState g_NetStatusWorker;
 NetTrainingWaitState g_NetTrainingWait;
@@ -28,6 +29,7 @@ void ResetNetOnlineState() {
   g_BtlHoldWords.net_hold_request = 0;
   g_BtlProc.leave_reason = 0;
   NetSessionRunning = 0;
+  NetSessionLeaving = 0;
   g_NetRoom = NetRoomState{};
   g_NetStatusWorker = NetStatusWorkerState{};
   g_NetTrainingWait = NetTrainingWaitState{};

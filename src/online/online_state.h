@@ -34,6 +34,8 @@ extern int32_t NetSceneKind;
 // session is up; no session is started yet). Battle-time changes that reach
 // beyond the battle wait 60 frames while it is set.
 extern int32_t NetSessionRunning;
+// LeaveNetworkSession ran (online/network_session.h).
+extern int32_t NetSessionLeaving;
 
 // The room of a room match, as the room protocol keeps it.
 struct NetRoomState {

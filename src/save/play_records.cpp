@@ -271,7 +271,7 @@ void SumCountTable(CountTable* table) {
 
 void IncrementBattleActivity(int32_t n) {
   if (AchievementChangesDeferred()) {
-    AchievementQueue_Push(AchievementQueueEntry::kIncrement, n, 0);
+    AchievementQueue_QueueIncrement(n);
     return;
   }
   BattleActivity_Increment(n);
@@ -279,7 +279,7 @@ void IncrementBattleActivity(int32_t n) {
 
 void SetBattleActivity(int32_t n, int32_t value) {
   if (AchievementChangesDeferred()) {
-    AchievementQueue_Push(AchievementQueueEntry::kSet, n, value);
+    AchievementQueue_QueueSet(n, value);
     return;
   }
   BattleActivity_Set(n, value);
@@ -287,7 +287,7 @@ void SetBattleActivity(int32_t n, int32_t value) {
 
 void AddStatCounter(int32_t n, int32_t value) {
   if (AchievementChangesDeferred()) {
-    AchievementQueue_Push(AchievementQueueEntry::kAdd, n, value);
+    AchievementQueue_QueueAdd(n, value);
     return;
   }
   BattleActivity_Add(n, value);

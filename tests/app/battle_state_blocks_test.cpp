@@ -56,7 +56,7 @@ TEST(BattleStateBlocks, FadesComeBackWithTheImage) {
 TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
   app::InstallBattleStateHostBlocks();
   save::AchievementQueue_Reset();
-  save::AchievementQueue_Push(save::AchievementQueueEntry::kAdd, 3, 5);
+  save::AchievementQueue_QueueAdd(3, 5);
   std::vector<uint8_t> image(kBtlStateBufferSize);
   const size_t n = BtlState_Save(false, image.data(), image.size());
   ASSERT_GT(n, 0u);
@@ -65,10 +65,10 @@ TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
   EXPECT_EQ(spans[0].number, kBtlBlockAchievementQueue);
   EXPECT_EQ(spans[0].size, 8u + 19u);
 
-  save::AchievementQueue_Push(save::AchievementQueueEntry::kIncrement, 9, 0);
+  save::AchievementQueue_QueueIncrement(9);
   ASSERT_TRUE(BtlState_Load(false, image.data(), n));
   ASSERT_EQ(save::AchievementQueue().size(), 1u);
-  EXPECT_EQ(save::AchievementQueue()[0].index, 3);
+  EXPECT_EQ(save::AchievementQueue()[0].statistic, 3);
   EXPECT_EQ(save::AchievementQueue()[0].value, 5);
 
   BtlState_SetHostBlock(kBtlBlockAchievementQueue, {});

@@ -5,6 +5,8 @@
 #include "battle/battle_proc.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
@@ -284,6 +286,7 @@ class ProbeOnlineHost : public BtlOnlineHost {
   }
   void RoomNotices() override { calls.push_back("RoomNotices"); }
   void NetworkUpkeep() override { calls.push_back("Upkeep"); }
+  void LeaveNetworkSession(int32_t reason) override { calls.push_back("Leave " + std::to_string(reason)); }
   std::vector<std::string> calls;
   bool hold = false;
 };
@@ -326,8 +329,11 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
       {1, 0, false, 360, 11}, {1, 5, true, 360, 11},  {2, -1, false, 600, 16}, {2, 0, false, 600, 16},
       {2, 0, true, 960, 16},  {2, 1, false, 960, 16}, {2, 2, false, 0, 0},
   };
+  ProbeOnlineHost host;
+  BtlProc_SetOnlineHost(&host);
   for (const Case& c : cases) {
     battle_test::ResetBattleWords();
+    host.calls.clear();
     g_BtlSessionWords.online = 1;
     g_BtlSessionWords.network_kind = c.kind;
     g_BtlProc.room_seat = c.seat;
@@ -341,7 +347,12 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
     EXPECT_EQ(fired, c.fires_at) << c.kind << "/" << c.seat << (c.seen_first ? " seen" : "");
     EXPECT_EQ(g_BtlProc.leave_reason, c.reason) << c.kind << "/" << c.seat;
     EXPECT_LE(g_BtlProc.peer_wait, kPeerWaitCap);
+    // The session is left once, with the reason.
+    const std::vector<std::string> left = c.reason != 0 ? std::vector<std::string>{"Leave " + std::to_string(c.reason)}
+                                                        : std::vector<std::string>{};
+    EXPECT_EQ(host.calls, left) << c.kind << "/" << c.seat;
   }
+  BtlProc_SetOnlineHost(nullptr);
   // Input arriving resets the count.
   battle_test::ResetBattleWords();
   g_BtlSessionWords.online = 1;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_start.h"
+#include "battle/round_timer.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
@@ -329,6 +331,16 @@ std::vector<StateBlock> StatefulBlocks() {
          const int32_t n = BtlCamera_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
        }},
+      {"round timer",
+       [] {
+         RoundTimer_Get().framesLeft -= 61;
+         RoundTimer_Get().expired = 1;
+       },
+       [] {
+         Bytes b(kRoundTimerImageSize);
+         RoundTimer_SaveState(b.data());
+         return std::string(b.begin(), b.end());
+       }},
       {"effect objects",
        [] {
          g_PlEffect[7].pos_y += 1;
@@ -366,6 +378,12 @@ std::vector<StateBlock> StatefulBlocks() {
          return Raw(w.round_call_state) + Raw(w.chara_view_off) + Raw(w.round_finish) + Raw(w.finish_delay) +
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop) +
                 std::string(pause.begin(), pause.end());
+       }},
+      {"start parameters", [] { StartParam_Get().rounds_to_win = 5; },
+       [] {
+         Bytes b(kStartParamImageSize);
+         StartParam_SaveState(b.data());
+         return std::string(b.begin(), b.end());
        }},
       {"hit and combo displays",
        [] {

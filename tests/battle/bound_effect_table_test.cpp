@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "battle/chara_data.h"
 #include "battle/chara_string.h"
+#include "battle/effect_object.h"
+#include "demo_battle.h"
 
 namespace {
 
@@ -131,6 +135,59 @@ TEST(CharaString, UnknownCharacterReadsNothing) {
   s.Set(0, "old");
   s.Load(-1);
   EXPECT_EQ(s.GetCount(), 0);
+}
+
+// The spawn step on a fighter of a demo battle (the common effect data is
+// loaded): every interval-th count a spark of the entry's pattern, moving
+// through stop time and falling through the floor, on the fighter; a name
+// found in the common effect data spawns twice, a name not found nothing.
+// The object pass counts the fighter's steps down while the battle runs.
+TEST(BoundEffSpawn, SparksOnTheIntervalAndCountsDownInTheBattle) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  CPcBoundEff t;
+  ASSERT_TRUE(t.LoadText(R"(Chara_BoundEff_Table <- { Status = [ null,
+    { times = 8, effinterval = 4, effpos = 1 },
+    { times = 8, effname = "Eff_Hit_Guard" },
+    { times = 8, effname = "Eff_NoSuchSpark" } ] })"));
+  PLAYER_DATA *f = &g_PlayerData[1];
+  const auto live = [] {
+    std::vector<PL_EFFECT *> out;
+    int32_t cursor = -1;
+    while (PL_EFFECT *e = EffectList_Next(&cursor))
+      out.push_back(e);
+    return out;
+  };
+  const size_t before = live().size();
+  t.Select(f, 1);
+  ASSERT_EQ(f->bound_eff_count, 8);
+  EXPECT_EQ(t.SpawnStep(f), 1);
+  std::vector<PL_EFFECT *> now = live();
+  ASSERT_EQ(now.size(), before + 1);
+  const PL_EFFECT *spark = now.back();
+  EXPECT_EQ(spark->object_no, kObjectKindSharedData);
+  EXPECT_EQ(spark->anim.pattern, 1);
+  EXPECT_EQ(spark->object_flags & kSystemEffectFlags, kSystemEffectFlags);
+  EXPECT_LE(std::abs(spark->pos_x - f->pos_x), 200 * 128) << "on the fighter";
+  f->bound_eff_count = 7; // not on the interval: steps left to the next spark
+  EXPECT_EQ(t.SpawnStep(f), 1);
+  EXPECT_EQ(live().size(), before + 1);
+  t.Select(f, 2);
+  EXPECT_EQ(t.SpawnStep(f), 2);
+  EXPECT_EQ(live().size(), before + 3);
+  t.Select(f, 3);
+  EXPECT_EQ(t.SpawnStep(f), -1);
+  EXPECT_EQ(live().size(), before + 3);
+  f->bound_eff_count = 0;
+  EXPECT_EQ(t.SpawnStep(f), 0);
+
+  // The demo table's entry 1 (60 steps) counts down one step a frame.
+  g_PcBoundEff.Select(f, 1);
+  ASSERT_EQ(f->bound_eff_no, 1);
+  ASSERT_EQ(f->bound_eff_count, 60);
+  for (int i = 0; i < 10; ++i)
+    b.Step(battle::FrameInput{});
+  EXPECT_EQ(f->bound_eff_count, 50);
 }
 
 } // namespace

@@ -32,6 +32,7 @@ struct HitRun {
   std::vector<std::string> trace;  // frame, then life and hit stop per fighter
   std::vector<std::string> moves[2];
   std::vector<int32_t> hp[2];
+  std::vector<int32_t> hp_source[2];
   std::vector<int32_t> hit_stop[2];
   std::vector<int32_t> gauge[2];
   int32_t ko = 0;  // player 2's knock-out word at the end
@@ -59,6 +60,7 @@ HitRun RunHitInputs(int64_t frames = -1, int32_t low_life = 0) {
     for (int i = 0; i < 2; ++i) {
       run.moves[i].push_back(g_PlayerData[i].move.name);
       run.hp[i].push_back(g_PlayerData[i].hp);
+      run.hp_source[i].push_back(g_PlayerData[i].hp_source);
       run.hit_stop[i].push_back(g_PlayerData[i].hit_stop);
       run.gauge[i].push_back(g_PlayerData[i].sp_gauge.words[CBtlSpGauge::kValue]);
     }
@@ -91,6 +93,10 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   const size_t h = static_cast<size_t>(hit);
   EXPECT_EQ(run.hp[1][h], kHitTraceLife - 1000);
   EXPECT_EQ(run.hp[0][h], kHitTraceLife);
+  // The recoverable life drops only by the part that cannot be recovered:
+  // the status's 20 %, and for both fighters in their top life quarter 15 %
+  // of the rest in turn (200, 320, 422 of the 1000).
+  EXPECT_EQ(run.hp_source[1][h], kHitTraceLife - 422);
   EXPECT_EQ(run.hit_stop[1][h], 10);
   EXPECT_EQ(run.hit_stop[0][h], 10);
   // Gauge: the attacker gains the damage (action entry 100 %), the defender

@@ -4,6 +4,8 @@
 // clash, on hand-made frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "battle/attack_data.h"
@@ -262,6 +264,58 @@ TEST_F(DamageTest, PostureRates) {
   crouching.state.posture = _Status_Crouch;
   t_.frame = &crouching.frame;
   EXPECT_EQ(Damage(1000), 1100);
+}
+
+// The part of the damage that cannot be recovered: the rate (or the
+// attacker's "VS_AtkVal" below 1, or its overrides), then a share of the
+// rest by each fighter's life quarter (life total 4000: quarters of 1000).
+TEST_F(DamageTest, ScaleDamageByRateOverridesAndLifeQuarters) {
+  CHARA_STATUS as, ts;
+  CharaStatus_InitDefaults(&as);
+  CharaStatus_InitDefaults(&ts);
+  for (CHARA_STATUS* s : {&as, &ts}) {
+    s->words[CHARA_STATUS::kLifeBase] = 4000;
+    s->vs_atk_val = 20;
+    const int32_t bands[4] = {0, 5, 10, 15};
+    std::copy(bands, bands + 4, s->vs_atk_val_hp);
+    std::copy(bands, bands + 4, s->vs_def_val_hp);
+  }
+  a_.status = &as;
+  t_.status = &ts;
+  const struct {
+    const char* name;
+    int32_t rate, a_hp, t_hp;
+    CHARA_TIMED_FLAG a_vs, t_def;
+    int32_t want;
+  } cases[] = {
+      // 1000 x 50 % = 500; attacker quarter 0 adds 0, target quarter 0 adds 0.
+      {"rate, low life", 50, 500, 500, {}, {}, 500},
+      // Rate below 1: "VS_AtkVal" 20 gives 200; full life adds 15 % of 800
+      // (320), then 15 % of 680 (422).
+      {"status rate, full life", 0, 4000, 4000, {}, {}, 422},
+      // Quarter 2 of the attacker: 200 + 10 % of 800 = 280; target quarter 1:
+      // + 5 % of 720 = 316.
+      {"middle quarters", 0, 2500, 1500, {}, {}, 316},
+      // An override of the rate (second value 0) replaces it: 100 % is all.
+      {"override replaces", 50, 0, 0, {100, 0, 0, 10}, {}, 1000},
+      // Second value 1 scales it: 50 % of 50 % = 250.
+      {"override scales", 50, 0, 0, {50, 1, 0, 10}, {}, 250},
+      // The target's override of its share replaces 15 with 100: all of it.
+      {"target override", 50, 0, 4000, {}, {100, 0, 0, 10}, 1000},
+  };
+  for (const auto& c : cases) {
+    a_.hp = c.a_hp;
+    t_.hp = c.t_hp;
+    a_.vs_value = c.a_vs;
+    t_.vs_def_value = c.t_def;
+    EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, 1000, c.rate), c.want) << c.name;
+  }
+  // Without status records only the rate counts; never below 0.
+  a_.status = t_.status = nullptr;
+  a_.vs_value = t_.vs_def_value = CHARA_TIMED_FLAG{};
+  EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, 1000, 30), 300);
+  EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, 1000, 0), 0);
+  EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, -1000, 30), 0);
 }
 
 TEST(Proration, FirstHitThenEachHitsPercent) {

@@ -4,12 +4,16 @@
 // and spectators as the network screens expect; the frame's input words.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <random>
 
 #include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/sound_request_key.h"
 #include "battle/net_battle.h"
 #include "battle/net_battle_start.h"
 #include "demo_battle.h"
@@ -118,6 +122,53 @@ TEST(NetBattleGlue, TheSessionsInputsDriveTheBattle) {
   const uint64_t a = SelfTestChecksumAfter(11, 240);
   EXPECT_EQ(SelfTestChecksumAfter(11, 240), a);
   EXPECT_NE(SelfTestChecksumAfter(12, 240), a);
+}
+
+struct KeyChara : CHARA_DATA {
+  uint8_t GetExist() const override { return 1; }
+};
+
+// The key of a sound request names the sound, who asked and at which move
+// and frame, so that a re-simulated frame's request matches the first one.
+TEST(SoundRequestKeyTest, FilledFromTheRequestingObjectOrZeros) {
+  KeyChara c;
+  c.player_no = 3;
+  c.side = 1;
+  c.anim.pattern = 120;
+  c.anim.frame = 7;
+  SoundRequestKey key;
+  InitSoundRequestKey(&key, &c, 45);
+  EXPECT_EQ(key.words, (std::array<int32_t, 5>{45, 3, 1, 120, 7}));
+  InitSoundRequestKey(&key, nullptr, 9);
+  EXPECT_EQ(key.words, (std::array<int32_t, 5>{9, 0, 0, 0, 0}));
+  InitSoundRequestKey(nullptr, &c, 1);  // nothing to fill: no crash
+}
+
+// Whether side 0 played any input over 90 frames of seeded random play under
+// the self-test with this machine's player on side 0 only.
+bool LocalSideMovesUnder(int32_t online_mode, int32_t room_seat) {
+  DemoBattle b;
+  EXPECT_TRUE(b.Start());
+  g_BtlSessionWords.network_kind = online_mode;
+  g_BtlProc.room_seat = room_seat;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  EXPECT_TRUE(StartRollbackSession(0, players, 0, true, 0, NetBattleStartOptions{}));
+  BattleInputs inputs = BattleInputs::FromSeed(21);
+  bool moved = false;
+  for (int64_t f = 0; f < 90; ++f) {
+    EXPECT_EQ(SessionFrame(inputs.At(f)), 0);
+    moved = moved || g_BattleInput.net_direction[0] != 0 || g_BattleInput.net_buttons[0] != 0;
+  }
+  CloseRollbackSession();
+  g_BtlSessionWords.network_kind = 0;
+  g_BtlProc.room_seat = 0;
+  return moved;
+}
+
+TEST(NetBattleGlue, ARoomMemberWhoOnlyWatchesAddsNoInput) {
+  EXPECT_TRUE(LocalSideMovesUnder(2, 0));
+  EXPECT_TRUE(LocalSideMovesUnder(1, -1)) << "matchmaking has no watching seat";
+  EXPECT_FALSE(LocalSideMovesUnder(2, -1));
 }
 
 // A host with 3 spectators: 5 records, the spectators' handles 1000-1002

@@ -167,3 +167,18 @@ TEST_F(SettingsTest, SaveFolderPaths) {
 }
 
 }  // namespace
+
+// The battle section: values in range are taken, a missing key or one out of
+// range keeps the default (a file from before the section still plays).
+TEST_F(SettingsTest, BattleSectionKeepsDefaultsForMissingOrBadKeys) {
+  WriteSettings("[Battle]\r\nRounds= 3\r\nRoundTime= 4\r\nCpuLevel= 9\r\nVsRounds= 0\r\n");
+  LoadSettingsFile();
+  const BattleSettings& b = GetSystemSettings().Battle;
+  EXPECT_EQ(b.Rounds, 3);
+  EXPECT_EQ(b.RoundTime, 4);
+  EXPECT_EQ(b.CpuLevel, 2);
+  EXPECT_EQ(b.VsRounds, 2);
+  EXPECT_EQ(b.DamageLevel, 2);
+  GetSystemSettings().SetDefaults();
+  EXPECT_EQ(GetSystemSettings().Battle.RoundTime, 2);
+}

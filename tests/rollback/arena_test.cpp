@@ -1,7 +1,12 @@
 // The rollback test game: its update and its run under the self-test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "arena_game.h"
+#include "arena_renderer.h"
 #include "rollback/sync_test_backend.h"
 
 namespace {
@@ -44,6 +49,37 @@ TEST(ArenaGame, SelfTestFindsNoMismatchAtAnyDistance) {
     EXPECT_EQ(session->frames_verified(), 400 / d * d);
     EXPECT_EQ(game.periodic_frame, 360);
   }
+}
+
+// What the window shows: each player's connection, the hits and both
+// checksum lines.
+TEST(ArenaGame, StatusLinesFollowThePlayerTableAndTheChecksums) {
+  struct Case {
+    arena::PlayerStatus player;
+    const char* want;
+  } cases[] = {
+      {{1, 0, 0, true}, "Local Player"},       {{2, 0, 0, false}, "Connecting..."},
+      {{2, 1, 60, false}, "Synchronizing... 60%"}, {{2, 2, 100, false}, ""},
+      {{2, 3, 100, false}, "Disconnected"},     {{2, 4, 100, false}, "Waiting for player..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(arena::PlayerStatusLine(c.player), c.want) << c.want;
+
+  arena::ArenaGame game;
+  game.players[0].local = true;
+  game.players[1].state = 3;
+  game.state.ships[1].score = 4;
+  game.state.frame = 95;
+  game.periodic_frame = 90;
+  game.periodic_sum = 0xABCDEF;
+  const std::vector<std::string> lines = arena::StatusLines(game);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "P1: Local Player");
+  EXPECT_EQ(lines[1], "P2: Disconnected");
+  EXPECT_EQ(lines[3], "Hits: 4");
+  EXPECT_EQ(lines[4], "Frame: 0090  Checksum: 00abcdef");
+  char current[64];
+  std::snprintf(current, sizeof current, "Frame: 0095  Checksum: %08x", arena::Checksum(game.state));
+  EXPECT_EQ(lines[5], current);
 }
 
 }  // namespace

@@ -328,7 +328,9 @@ TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
   EXPECT_EQ(BattleActivity_Get(7), 1);
   EXPECT_EQ(BattleActivity_Get(8), 40);
   EXPECT_EQ(BattleActivity_Get(9), 6);
-  // The entries are free again and reused.
+  // Applied entries are kept 30 more frames (a rollback over the applying
+  // frame must find them applied), then free again and reused.
+  for (int frame = 0; frame < 30; ++frame) AchievementQueue_Step();
   const size_t entries = AchievementQueue().size();
   IncrementBattleActivity(7);
   EXPECT_EQ(AchievementQueue().size(), entries);

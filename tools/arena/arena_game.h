@@ -58,6 +58,7 @@ struct PlayerStatus {
   int32_t handle = -1;
   int32_t state = 0;  // 0 connecting, 1 synchronising, 2 running, 3 disconnected, 4 interrupted
   int32_t progress = 0;
+  bool local = false;  // this machine's player
 };
 
 // A game with its session: the callbacks save, load and step the state.

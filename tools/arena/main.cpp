@@ -1,12 +1,15 @@
-// The rollback test game's driver, headless: plays the arena under the
-// self-test session, or against another process over UDP, from seeded
-// random inputs, and prints the periodic checksum lines.
+// The rollback test game's driver: plays the arena under the self-test
+// session, or against another process over UDP, from seeded random inputs,
+// and prints the periodic checksum lines. With a display it shows the game
+// in a window at 60 frames a second (closing the window ends the run);
+// without one, or with --headless, it runs as fast as the session allows.
 //
-//   arena --synctest D [--frames N] [--seed S]
-//   arena --netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--frames N] [--seed S]
+//   arena --synctest D [--frames N] [--seed S] [--headless]
+//   arena --netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--frames N] [--seed S] [--headless]
 //
 // Exit codes: 0 done, 2 bad switches, 3 the self-test found a mismatch, 4
 // the other side left or never answered.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <thread>
 
 #include "arena_game.h"
+#include "arena_renderer.h"
 #include "rollback/p2p_backend.h"
 #include "rollback/sync_test_backend.h"
 #include "storefront/peer_backends.h"
@@ -46,21 +50,36 @@ void PrintChecksums(const arena::ArenaGame& game) {
   std::printf("Frame: %04d  Checksum: %08x\n", game.periodic_frame, game.periodic_sum);
 }
 
+// A window when asked for and a display exists; null runs headless.
+std::unique_ptr<arena::Renderer> MakeRenderer(bool headless) {
+  if (headless || !arena::DisplayAvailable()) return nullptr;
+  return arena::CreateGDIRenderer();
+}
+
+void WaitForNextFrame(int64_t frame_start) {
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                std::chrono::milliseconds(std::max<int64_t>(0, 16 - (NowMs() - frame_start))));
+}
+
 int Usage(const char* why) {
-  std::fprintf(stderr, "arena: %s\nusage: arena --synctest D [--frames N] [--seed S]\n"
-                       "       arena --netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--frames N] [--seed S]\n",
+  std::fprintf(stderr, "arena: %s\nusage: arena --synctest D [--frames N] [--seed S] [--headless]\n"
+                       "       arena --netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--frames N] [--seed S]"
+                       " [--headless]\n",
                why);
   return 2;
 }
 
-int RunSelfTest(int32_t distance, int32_t frames, uint64_t seed) {
+int RunSelfTest(int32_t distance, int32_t frames, uint64_t seed, bool headless) {
   arena::ArenaGame game;
   auto session = rollback::StartSyncTestSession(game.Callbacks(), "vectorwar", distance);
   if (!session) return Usage("--synctest wants a distance from 1 to 15");
   session->SetLogFolder("synclogs");
   game.session = session.get();
+  game.players[0].local = game.players[1].local = true;
+  std::unique_ptr<arena::Renderer> renderer = MakeRenderer(headless);
   const int32_t handles[2] = {0, 1};
   for (int32_t f = 0; f < frames; ++f) {
+    const int64_t frame_start = NowMs();
     const uint8_t flags[2] = {FlagsFor(seed, 0, f), FlagsFor(seed, 1, f)};
     game.Frame(flags, handles, 2);
     if (!session->sync_error().empty()) {
@@ -68,6 +87,11 @@ int RunSelfTest(int32_t distance, int32_t frames, uint64_t seed) {
       return 3;
     }
     if (game.state.frame % arena::kChecksumEvery == 0) PrintChecksums(game);
+    if (renderer) {
+      renderer->Draw(game);
+      if (!renderer->Open()) break;
+      WaitForNextFrame(frame_start);
+    }
   }
   std::printf("arena: %d frames, %d re-simulated, checksum %08x\n", game.state.frame, session->frames_verified(),
               arena::Checksum(game.state));
@@ -75,7 +99,7 @@ int RunSelfTest(int32_t distance, int32_t frames, uint64_t seed) {
 }
 
 int RunNetplay(uint16_t local_port, const std::string& host, uint16_t peer_port, int32_t side, int32_t frames,
-               uint64_t seed) {
+               uint64_t seed, bool headless) {
   storefront::UdpPeerConfig c;
   c.local_user_id = kArenaPlayerId + static_cast<uint64_t>(side);
   c.local_port = local_port;
@@ -111,7 +135,9 @@ int RunNetplay(uint16_t local_port, const std::string& host, uint16_t peer_port,
       session->SetInputDelay(handle, 0);
     }
   }
+  game.players[side].local = true;
   game.status = "Connecting to peers.";
+  std::unique_ptr<arena::Renderer> renderer = MakeRenderer(headless);
   const int64_t start = NowMs();
   int64_t done_at = -1;
   while (true) {
@@ -137,8 +163,12 @@ int RunNetplay(uint16_t local_port, const std::string& host, uint16_t peer_port,
       if (done_at < 0 && p2p->sync().last_confirmed_frame() + 1 >= frames) done_at = NowMs();
       if (done_at >= 0 && NowMs() - done_at > 2000) break;
     }
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(
-                                                                        std::max<int64_t>(0, 16 - (NowMs() - frame_start))));
+    if (renderer) {
+      renderer->SetStatusText(game.status);
+      renderer->Draw(game);
+      if (!renderer->Open()) break;
+    }
+    WaitForNextFrame(frame_start);
   }
   std::printf("arena: %d frames, checksum %08x\n", game.state.frame, arena::Checksum(game.state));
   return 0;
@@ -150,8 +180,13 @@ int main(int argc, char** argv) {
   int32_t distance = 0, side = -1, frames = 900;
   uint64_t seed = 1;
   std::string netplay;
+  bool headless = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--headless") {
+      headless = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage(("no value after " + arg).c_str());
     const char* value = argv[++i];
     if (arg == "--synctest") {
@@ -169,7 +204,7 @@ int main(int argc, char** argv) {
     }
   }
   if (frames < 1 || frames > 1000000) return Usage("--frames wants 1 to 1000000");
-  if (distance != 0 && netplay.empty()) return RunSelfTest(distance, frames, seed);
+  if (distance != 0 && netplay.empty()) return RunSelfTest(distance, frames, seed, headless);
   if (netplay.empty()) return Usage("give --synctest or --netplay");
   const size_t comma = netplay.find(','), colon = netplay.rfind(':');
   if (comma == std::string::npos || colon == std::string::npos || colon < comma || (side != 0 && side != 1)) {
@@ -178,5 +213,5 @@ int main(int argc, char** argv) {
   const int local = std::atoi(netplay.substr(0, comma).c_str()), peer = std::atoi(netplay.substr(colon + 1).c_str());
   if (local < 1 || local > 65535 || peer < 1 || peer > 65535) return Usage("ports go from 1 to 65535");
   return RunNetplay(static_cast<uint16_t>(local), netplay.substr(comma + 1, colon - comma - 1),
-                    static_cast<uint16_t>(peer), side, frames, seed);
+                    static_cast<uint16_t>(peer), side, frames, seed, headless);
 }

@@ -1,0 +1,148 @@
+#include "battle/battle_start.h"
+
+#include <algorithm>
+
+#include "battle/battle_setup.h"
+#include "battle/battle_words.h"
+#include "core/byte_order.h"
+#include "core/mode_words.h"
+#include "core/settings.h"
+
+namespace {
+
+BtlStartParam g_start_param;
+
+BtlStartParam Fixed(int32_t cpu, int32_t damage, int32_t rounds, int32_t time) {
+  BtlStartParam p;
+  p.cpu_level = cpu;
+  p.damage_level = damage;
+  p.rounds_to_win = rounds;
+  p.round_time = time;
+  return p;
+}
+
+// Survival: the level rises with the wins; past the last step the start
+// parameter's level again.
+int32_t SurvivalLevel(int32_t wins, int32_t course, int32_t start_level) {
+  static constexpr int32_t kSteps[3][4] = {{10, 20, 30, 40}, {5, 10, 20, 30}, {3, 6, 10, 20}};
+  const int32_t* steps = kSteps[course == 0 ? 0 : course == 1 ? 1 : 2];
+  for (int32_t i = 0; i < 4; ++i) {
+    if (wins < steps[i]) return i;
+  }
+  return start_level;
+}
+
+}  // namespace
+
+BtlStartParam StartParam_Make(const StartParamContext& c) {
+  BtlStartParam p = Fixed(c.cpu_level, c.damage_level, c.rounds, c.round_time);
+  switch (c.game_mode) {
+    case 0:
+      if (c.arcade_flags && c.single_play_kind == kSinglePlayNormal) {
+        p.cpu_level = c.stored_cpu_level;
+      } else if (c.single_play_kind == kSinglePlayTrainingAC) {
+        p = Fixed(2, 2, 0, 2);
+      } else if (c.single_play_kind == kSinglePlayScoreAttack || c.single_play_kind == kSinglePlayTimeAttack) {
+        p = Fixed(2, 2, 2, 2);
+      } else if (c.single_play_kind == kSinglePlaySurvival) {
+        p = Fixed(2, 2, 1, 2);
+      }
+      break;
+    case 1:
+    case 2:
+      p.rounds_to_win = c.vs_rounds;
+      p.round_time = c.vs_round_time;
+      if (c.online && c.online_kind == 2) {
+        p = Fixed(2, 2, c.room_rounds == 1 ? 1 : c.room_rounds == 3 ? 3 : 2, c.room_time);
+      } else if (c.online) {
+        p = Fixed(2, 2, 2, 2);
+      }
+      break;
+    case 3:
+      p.rounds_to_win = c.vs_rounds;
+      p.round_time = 1;
+      break;
+    case 4:
+    case 5:
+      p = Fixed(2, 2, 1, 2);
+      break;
+    default:
+      break;
+  }
+  if (c.demo) p = Fixed(4, 2, 2, 2);
+  return p;
+}
+
+BtlStartParam& StartParam_Get() { return g_start_param; }
+
+void StartParam_Reset() { g_start_param = BtlStartParam{}; }
+
+void BtlSetup_MakeStartParam() {
+  const BattleSettings& s = GetSystemSettings().Battle;
+  StartParamContext c;
+  c.game_mode = g_GameMode.game_mode;
+  c.single_play_kind = g_GameMode.sub_mode;
+  c.demo = g_BtlSetting.demo_battle != 0;
+  c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
+  c.online = g_BtlSessionWords.online != 0;
+  c.online_kind = g_BtlSessionWords.network_kind;
+  c.cpu_level = s.CpuLevel;
+  c.damage_level = s.DamageLevel;
+  c.rounds = s.Rounds;
+  c.round_time = s.RoundTime;
+  c.vs_rounds = s.VsRounds;
+  c.vs_round_time = s.VsRoundTime;
+  const int32_t fifth = g_start_param.fifth;
+  g_start_param = StartParam_Make(c);
+  g_start_param.fifth = fifth;
+}
+
+int32_t StartParam_SaveState(uint8_t* out) {
+  const BtlStartParam& p = g_start_param;
+  const int32_t words[5] = {p.cpu_level, p.damage_level, p.rounds_to_win, p.round_time, p.fifth};
+  for (int32_t i = 0; i < 5; ++i) PutBe32(out + 4 * i, static_cast<uint32_t>(words[i]));
+  return kStartParamImageSize;
+}
+
+int32_t StartParam_LoadState(const uint8_t* in) {
+  BtlStartParam& p = g_start_param;
+  int32_t* words[5] = {&p.cpu_level, &p.damage_level, &p.rounds_to_win, &p.round_time, &p.fifth};
+  for (int32_t i = 0; i < 5; ++i) *words[i] = static_cast<int32_t>(GetBe32(in + 4 * i));
+  return kStartParamImageSize;
+}
+
+int32_t StartParam_CpuLevel(const CpuLevelContext& c) {
+  int32_t level = c.start_cpu_level;
+  const bool training = (c.game_mode == 0 && c.single_play_kind == kSinglePlayTrainingAC) || c.game_mode == 3;
+  if (training) {
+    level = c.training_cpu_level;
+  } else if (c.game_mode == 0 && !(c.single_play_kind == kSinglePlayNormal && c.arcade_flags) &&
+             c.single_play_kind != kSinglePlayScoreAttack && c.single_play_kind != kSinglePlayTimeAttack) {
+    if (c.single_play_kind == kSinglePlaySurvival) {
+      level = SurvivalLevel(c.survival_wins, c.survival_course, c.start_cpu_level);
+    } else if (c.route_position == 0 || c.route_position == 1) {
+      level = c.start_cpu_level - 1;
+    }
+  }
+  return std::clamp(level, 0, 4);
+}
+
+int32_t BtlSetting_GetCpuLevel() {
+  CpuLevelContext c;
+  c.game_mode = g_GameMode.game_mode;
+  c.single_play_kind = g_GameMode.sub_mode;
+  c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
+  c.training_cpu_level = GetSystemSettings().Battle.TrainingCpuLevel;
+  const CBtlPcInfo& main_side = g_BtlPcInfo[g_BtlSetting.human_side != 0 ? 1 : 0];
+  c.survival_wins = main_side.survival_wins;
+  // One survival course until the survival modes choose among theirs.
+  c.survival_course = 0;
+  c.route_position = main_side.route_index;
+  c.start_cpu_level = g_start_param.cpu_level;
+  return StartParam_CpuLevel(c);
+}
+
+bool Btl_IsPracticeMode() {
+  const int32_t mode = g_GameMode.game_mode;
+  return (mode == 0 && g_GameMode.sub_mode == kSinglePlayTrainingAC) || mode == 3 || mode == 4 || mode == 5;
+}

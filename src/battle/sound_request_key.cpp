@@ -1,0 +1,13 @@
+#include "battle/sound_request_key.h"
+
+#include "battle/chara_data.h"
+
+void InitSoundRequestKey(SoundRequestKey* key, const CHARA_DATA* object, int32_t sound_id) {
+  if (key == nullptr) return;
+  key->words = {sound_id, 0, 0, 0, 0};
+  if (object == nullptr) return;
+  key->words[1] = object->player_no;
+  key->words[2] = object->side;
+  key->words[3] = object->anim.pattern;
+  key->words[4] = object->anim.frame;
+}

@@ -1,0 +1,191 @@
+// The battle start parameters by mode, the CPU level by route and survival
+// wins, and the round timer's count, seconds and state block.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/battle_start.h"
+#include "battle/round_timer.h"
+
+namespace {
+
+struct StartParamCase {
+  const char* name;
+  int32_t game_mode, kind;
+  bool demo, online;
+  int32_t online_kind;
+  int32_t cpu, damage, rounds, time;
+};
+
+TEST(StartParam, TuplesByMode) {
+  // Settings: CPU 3, damage 1, 4 rounds, time 0; versus 5 rounds, time 3.
+  const StartParamCase cases[] = {
+      {"normal battle takes the settings", 0, 0, false, false, 0, 3, 1, 4, 0},
+      {"TrainingAC", 0, 1, false, false, 0, 2, 2, 0, 2},
+      {"score attack", 0, 2, false, false, 0, 2, 2, 2, 2},
+      {"time attack", 0, 3, false, false, 0, 2, 2, 2, 2},
+      {"survival", 0, 4, false, false, 0, 2, 2, 1, 2},
+      {"other single-play kind keeps the defaults", 0, 5, false, false, 0, 3, 1, 4, 0},
+      {"versus", 1, -1, false, false, 0, 3, 1, 5, 3},
+      {"versus CPU", 2, -1, false, false, 0, 3, 1, 5, 3},
+      {"online quick match", 1, -1, false, true, 1, 2, 2, 2, 2},
+      {"online player match: the room's", 1, -1, false, true, 2, 2, 2, 3, 1},
+      {"training", 3, -1, false, false, 0, 3, 1, 5, 1},
+      {"tutorial", 4, -1, false, false, 0, 2, 2, 1, 2},
+      {"skill training", 5, -1, false, false, 0, 2, 2, 1, 2},
+      {"demo whatever the mode", 2, -1, true, false, 0, 4, 2, 2, 2},
+      {"demo in single play", 0, 1, true, false, 0, 4, 2, 2, 2},
+  };
+  for (const StartParamCase& c : cases) {
+    StartParamContext x;
+    x.game_mode = c.game_mode;
+    x.single_play_kind = c.kind;
+    x.demo = c.demo;
+    x.online = c.online;
+    x.online_kind = c.online_kind;
+    x.room_rounds = 3;
+    x.room_time = 1;
+    x.cpu_level = 3;
+    x.damage_level = 1;
+    x.rounds = 4;
+    x.round_time = 0;
+    x.vs_rounds = 5;
+    x.vs_round_time = 3;
+    const BtlStartParam p = StartParam_Make(x);
+    EXPECT_EQ(p.cpu_level, c.cpu) << c.name;
+    EXPECT_EQ(p.damage_level, c.damage) << c.name;
+    EXPECT_EQ(p.rounds_to_win, c.rounds) << c.name;
+    EXPECT_EQ(p.round_time, c.time) << c.name;
+    EXPECT_EQ(p.fifth, -1) << c.name;
+  }
+  // The arcade flags take the stored CPU level and keep the rest.
+  StartParamContext arcade;
+  arcade.arcade_flags = true;
+  arcade.stored_cpu_level = 0;
+  EXPECT_EQ(StartParam_Make(arcade).cpu_level, 0);
+  EXPECT_EQ(StartParam_Make(arcade).rounds_to_win, 2);
+}
+
+TEST(StartParam, CpuLevelByRouteSurvivalAndTraining) {
+  struct Case {
+    const char* name;
+    int32_t game_mode, kind, route, wins, course, start, expected;
+  } cases[] = {
+      {"first stage one lower", 0, 0, 0, 0, 0, 3, 2},
+      {"second stage one lower", 0, 0, 1, 0, 0, 3, 2},
+      {"never below 0", 0, 0, 0, 0, 0, 0, 0},
+      {"third stage as set", 0, 0, 2, 0, 0, 3, 3},
+      {"late stage as set", 0, 0, 12, 0, 0, 3, 3},
+      {"survival course 0, 9 wins", 0, 4, 0, 9, 0, 3, 0},
+      {"survival course 0, 25 wins", 0, 4, 0, 25, 0, 3, 2},
+      {"survival course 0, 45 wins: the start level", 0, 4, 0, 45, 0, 3, 3},
+      {"survival course 1, 5 wins", 0, 4, 0, 5, 1, 4, 1},
+      {"survival course 2, 19 wins", 0, 4, 0, 19, 2, 4, 3},
+      {"score attack keeps the level", 0, 2, 0, 0, 0, 3, 3},
+      {"versus keeps the level", 1, -1, 0, 0, 0, 3, 3},
+      {"training's own level", 3, -1, 0, 0, 0, 0, 4},
+      {"TrainingAC's own level", 0, 1, 0, 0, 0, 0, 4},
+      {"limited to 4", 2, -1, 0, 0, 0, 7, 4},
+  };
+  for (const Case& c : cases) {
+    CpuLevelContext x;
+    x.game_mode = c.game_mode;
+    x.single_play_kind = c.kind;
+    x.route_position = c.route;
+    x.survival_wins = c.wins;
+    x.survival_course = c.course;
+    x.start_cpu_level = c.start;
+    x.training_cpu_level = 4;
+    EXPECT_EQ(StartParam_CpuLevel(x), c.expected) << c.name;
+  }
+}
+
+TEST(StartParam, BlockIsTwentyBytesAndRoundTrips) {
+  StartParam_Get() = BtlStartParam{1, 2, 3, 4, -1};
+  uint8_t block[kStartParamImageSize] = {};
+  ASSERT_EQ(StartParam_SaveState(block), 20);
+  EXPECT_EQ(block[11], 3);
+  EXPECT_EQ(block[16], 0xFF);
+  StartParam_Reset();
+  ASSERT_EQ(StartParam_LoadState(block), 20);
+  EXPECT_EQ(StartParam_Get().rounds_to_win, 3);
+  EXPECT_EQ(StartParam_Get().round_time, 4);
+  StartParam_Reset();
+}
+
+TEST(RoundTimerTest, EightySecondsCountDownToTimeUp) {
+  RoundTimer_Init();
+  RoundTimer_SetSetting(1);
+  RoundTimer_Reset();
+  EXPECT_EQ(RoundTimer_Get().framesLeft, 4799);
+  EXPECT_EQ(RoundTimer_GetSeconds(true), 80);
+  // Time counted only on running steps.
+  RoundTimer_Tick(0);
+  EXPECT_EQ(RoundTimer_Get().framesLeft, 4799);
+  while (RoundTimer_Get().framesLeft > 59) RoundTimer_Tick(1);
+  EXPECT_EQ(RoundTimer_GetSeconds(true), 1);
+  EXPECT_FALSE(RoundTimer_IsExpired());
+  while (RoundTimer_Get().framesLeft > 0) RoundTimer_Tick(1);
+  EXPECT_TRUE(RoundTimer_IsExpired());
+  EXPECT_EQ(RoundTimer_GetSeconds(true), 0);
+  EXPECT_EQ(RoundTimer_Get().elapsed, 4799);
+  // The other settings' first frames.
+  const int32_t frames[4] = {2699, 4799, 5939, 7199};
+  for (int32_t s = 0; s < 4; ++s) {
+    RoundTimer_SetSetting(s);
+    RoundTimer_Reset();
+    EXPECT_EQ(RoundTimer_Get().framesLeft, frames[s]) << s;
+  }
+}
+
+TEST(RoundTimerTest, NoLimitNeverExpiresAndSettingsAreClamped) {
+  RoundTimer_Init();
+  RoundTimer_SetSetting(4);
+  RoundTimer_Reset();
+  EXPECT_EQ(RoundTimer_GetSeconds(true), -1);
+  EXPECT_EQ(RoundTimer_GetSecondsExact(), -1.0f);
+  for (int i = 0; i < 20000; ++i) RoundTimer_Tick(1);
+  EXPECT_FALSE(RoundTimer_IsExpired());
+  EXPECT_EQ(RoundTimer_Get().framesLeft, -1);
+  RoundTimer_SetSetting(9);
+  EXPECT_EQ(RoundTimer_Get().setting, 4);
+  RoundTimer_SetSetting(-7);
+  EXPECT_EQ(RoundTimer_Get().setting, -1);
+  // Without a setting the time counts on every step but expires only on a
+  // running one.
+  RoundTimer_Get().framesLeft = 1;
+  RoundTimer_Tick(0);
+  EXPECT_EQ(RoundTimer_Get().framesLeft, 0);
+  EXPECT_FALSE(RoundTimer_IsExpired());
+  RoundTimer_Init();
+}
+
+TEST(RoundTimerTest, BlockIsTwentyTwoBytesAndRoundTrips) {
+  RoundTimer_Init();
+  RoundTimer_SetSetting(2);
+  RoundTimer_Reset();
+  for (int i = 0; i < 100; ++i) RoundTimer_Tick(1);
+  RoundTimer_Get().timerHold = 1;
+  RoundTimer_Get().startSeconds = 300;
+  std::vector<uint8_t> block(kRoundTimerImageSize);
+  ASSERT_EQ(RoundTimer_SaveState(block.data()), 22);
+  const RoundTimer saved = RoundTimer_Get();
+  RoundTimer_Init();
+  RoundTimer_Get().timerHold = 0;
+  ASSERT_EQ(RoundTimer_LoadState(block.data()), 22);
+  const RoundTimer& t = RoundTimer_Get();
+  EXPECT_EQ(t.framesLeft, saved.framesLeft);
+  EXPECT_EQ(t.elapsed, 100);
+  EXPECT_EQ(t.setting, 2);
+  EXPECT_EQ(t.timerHold, 1);
+  EXPECT_EQ(t.startSeconds, 300);
+  // A damaged setting cannot index the seconds table.
+  block[7] = 77;
+  RoundTimer_LoadState(block.data());
+  EXPECT_EQ(RoundTimer_Get().setting, 4);
+  RoundTimer_Init();
+  RoundTimer_Get().timerHold = 0;
+  RoundTimer_Get().startSeconds = 0;
+}
+
+}  // namespace
