@@ -39,6 +39,10 @@ void CBtlPcInfo::Reset(int32_t) {
   for (int32_t& b : round_bonus) b = 0;
   best_combo_hits = 0;
   best_combo_damage = 0;
+  total_score = 0;
+  for (int64_t& s : stage_scores) s = 0;
+  stage_time = StageValues{};
+  survival_opponents.clear();
 }
 
 int32_t BtlPcInfo_GetRouteBoss(int32_t side) {

@@ -11,7 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "battle/side_timer.h"
 #include "battle/stage_table.h"
+
+// A list of per-stage values with its running total: the current stage's
+// value, stored at a stage's index and added to the total when the stage
+// ends (the stage times of a side are one).
+struct StageValues {
+  static constexpr int32_t kEntries = 32;
+  int32_t total = 0;
+  int32_t current = 0;
+  int32_t entries[kEntries] = {};
+
+  // Entry index (0..31); 0 outside.
+  int32_t Get(int32_t index) const;
+  // Entry index (0..31) = the current value; nothing outside.
+  void SetCurrent(int32_t index);
+  // Adds the current value to the total, clears it and returns it.
+  int32_t Commit();
+  void Clear() { total = current = 0; }
+  // Total, current and the 32 entries, big-endian; both return 136.
+  int32_t SaveState(uint8_t* out) const;
+  int32_t LoadState(const uint8_t* in);
+};
 
 // The team part of a side's battle information.
 struct CBtlPcInfo {
@@ -79,6 +101,52 @@ struct CBtlPcInfo {
   int32_t best_value = 0;
   // Judges of the GRV gauge this side won.
   int32_t fervor_count = 0;
+
+  // ---- what the battle state image keeps of the side (SaveState) ----
+  int32_t side = 0;
+  int32_t member_index = 0;  // the team member now fighting
+  int32_t member_words[4] = {};
+  int32_t is_player = 0;     // a human plays the side
+  int32_t colour = 0;
+  int32_t colour_words[2] = {};
+  int32_t reset_word = 0;    // -1 after BtlInfo_ResetBoth
+  int32_t reset_word_2 = 0;
+  int64_t total_score = 0;
+  // The stage score is `bonus_score` above: the points of the stage being
+  // fought, moved into the total when the stage ends.
+  static constexpr int32_t kStageScoreSlots = 16;
+  int64_t stage_scores[kStageScoreSlots] = {};
+  int32_t time_words[2] = {};
+  // The stage times in frames: `current` the stage being fought.
+  StageValues stage_time;
+  SideTimer timer;
+  int32_t timer_words[2] = {};
+  int32_t streak_word = 0;
+  int32_t route_mode = 0;    // 4: a survival run
+  int32_t route_word = 0;
+  int32_t carried_life = 0;  // survival: life and SP gauge carried into the next battle
+  int32_t carried_sp = 0;
+  // Survival: the opponents beaten so far, in order.
+  static constexpr int32_t kSurvivalOpponents = 1000;
+  std::vector<int32_t> survival_opponents;
+  int32_t perfect_wins = 0;
+  int32_t special_finishes = 0;
+  int32_t finish_words[2] = {};
+  // Per played round, the battle core's word for it.
+  static constexpr int32_t kRoundHistory = 256;
+  int32_t round_history[kRoundHistory] = {};
+  int32_t history_words[2] = {};
+  int32_t bonus_tail_words[5] = {};
+
+  // The side's block of the battle state image (1,496 bytes, big-endian).
+  static constexpr int32_t kImageSize = 1496;
+  int32_t SaveState(uint8_t* out) const;
+  int32_t LoadState(const uint8_t* in);
+  // End of a stage: the stage score joins the total (and the stage-score list
+  // below position 16); unless `keep`, the stage time is stored at the route
+  // position (or a survival win is counted) and joins the total stage time,
+  // and the route moves on. The stage time is cleared either way.
+  void AddRoundTime(int32_t keep);
 
   // Adds the round's total into the match total and clears the round.
   void ClearRound();

@@ -8,6 +8,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -238,12 +239,19 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, Bt
 
 // ---- 25: the per-side battle blocks ----
 
-// The sides' battle information: the side blocks, then the score fields.
+// The sides' battle information (side 0, then side 1), the side blocks,
+// then the score fields.
 void SaveSideBlocks(BtlStateWriter& w) {
+  for (const CBtlPcInfo& info : g_BtlPcInfo) {
+    SaveSized(w, CBtlPcInfo::kImageSize, [&info](uint8_t* at) { return info.SaveState(at); });
+  }
   SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
   SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
 }
 void LoadSideBlocks(BtlStateReader& r, bool commit) {
+  for (CBtlPcInfo& info : g_BtlPcInfo) {
+    LoadFixed(r, commit, CBtlPcInfo::kImageSize, [&info](const uint8_t* at) { return info.LoadState(at); });
+  }
   LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
   LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
 }

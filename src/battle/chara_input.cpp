@@ -483,3 +483,87 @@ void ResetCharaInputState() {
   std::copy(std::begin(mirror), std::end(mirror), g_DirMirror);
   std::copy(std::begin(reverse), std::end(reverse), g_DirReverse);
 }
+
+// ---- the input blocks of the battle state image ----
+
+namespace {
+uint16_t HoldHalf(const InputHistory::Entry& e, int k) {
+  return static_cast<uint16_t>(static_cast<uint32_t>(e.words[4 + k / 2]) >> (16 * (k % 2)));
+}
+void PutBe16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+uint16_t GetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+}  // namespace
+
+int32_t InputHistoryEntry_Save(const InputHistory::Entry& e, uint8_t* out) {
+  for (int k = 0; k < 4; ++k) PutBe32(out + 4 * k, static_cast<uint32_t>(e.words[k]));
+  for (int k = 0; k < 8; ++k) PutBe16(out + 16 + 2 * k, HoldHalf(e, k));
+  return kInputHistoryEntryImageSize;
+}
+
+int32_t InputHistoryEntry_Load(InputHistory::Entry* e, const uint8_t* in) {
+  for (int k = 0; k < 4; ++k) e->words[k] = static_cast<int32_t>(GetBe32(in + 4 * k));
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t low = GetBe16(in + 16 + 4 * k);
+    const uint32_t high = GetBe16(in + 18 + 4 * k);
+    e->words[4 + k] = static_cast<int32_t>(high << 16 | low);
+  }
+  return kInputHistoryEntryImageSize;
+}
+
+int32_t InputHistory_Save(const InputHistory& h, uint8_t* out, size_t room) {
+  const size_t size = 12 + h.entries.size() * kInputHistoryEntryImageSize;
+  if (room < size) return 0;
+  PutBe32(out, static_cast<uint32_t>(h.count));
+  PutBe32(out + 4, static_cast<uint32_t>(h.index));
+  PutBe32(out + 8, static_cast<uint32_t>(h.entries.size()));
+  uint8_t* at = out + 12;
+  for (const InputHistory::Entry& e : h.entries) at += InputHistoryEntry_Save(e, at);
+  return static_cast<int32_t>(size);
+}
+
+int32_t InputHistory_Load(InputHistory* h, const uint8_t* in, size_t available) {
+  if (available < 12) return 0;
+  const int32_t count = static_cast<int32_t>(GetBe32(in));
+  const int32_t index = static_cast<int32_t>(GetBe32(in + 4));
+  const uint32_t n = GetBe32(in + 8);
+  // The image's own count is bounded by the history's size and by the
+  // bytes that are there before anything is resized.
+  if (n > static_cast<uint32_t>(InputHistory::kEntries) || available < 12 + n * kInputHistoryEntryImageSize) return 0;
+  if (count < 0 || count > static_cast<int32_t>(n) || index < 0 || (n > 0 && index >= static_cast<int32_t>(n)) ||
+      (n == 0 && index != 0)) {
+    return 0;
+  }
+  h->count = count;
+  h->index = index;
+  h->entries.resize(n);
+  const uint8_t* at = in + 12;
+  for (InputHistory::Entry& e : h->entries) at += InputHistoryEntry_Load(&e, at);
+  return static_cast<int32_t>(12 + n * kInputHistoryEntryImageSize);
+}
+
+int32_t InputWordRecord_Save(const int32_t words[10], uint8_t* out) {
+  for (int k = 0; k < 10; ++k) PutBe32(out + 4 * k, static_cast<uint32_t>(words[k]));
+  return kInputWordRecordImageSize;
+}
+
+int32_t InputWordRecord_Load(int32_t words[10], const uint8_t* in) {
+  for (int k = 0; k < 10; ++k) words[k] = static_cast<int32_t>(GetBe32(in + 4 * k));
+  return kInputWordRecordImageSize;
+}
+
+int32_t InputWordGroup_Save(const TrainRecord& g, uint8_t* out) {
+  PutBe32(out, static_cast<uint32_t>(g.words[20]));
+  InputWordRecord_Save(g.words, out + 4);
+  InputWordRecord_Save(g.words + 10, out + 44);
+  return kInputWordGroupImageSize;
+}
+
+int32_t InputWordGroup_Load(TrainRecord* g, const uint8_t* in) {
+  g->words[20] = static_cast<int32_t>(GetBe32(in));
+  InputWordRecord_Load(g->words, in + 4);
+  InputWordRecord_Load(g->words + 10, in + 44);
+  return kInputWordGroupImageSize;
+}

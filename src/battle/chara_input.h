@@ -98,6 +98,29 @@ int32_t InputRecord_Load(uint8_t rec[16], const uint8_t* in, size_t size);
 // the eight 16-bit hold counters of buttons 0..7, two per word, the lower
 // button in the low half.
 uint32_t HistoryInputWord(int32_t direction, uint32_t buttons);
+
+// ---- the input blocks of the battle state image (big-endian) ----
+// An entry: words 0..3, then the eight hold counters as 16-bit values
+// (button 0 first); 32 bytes.
+inline constexpr int32_t kInputHistoryEntryImageSize = 32;
+int32_t InputHistoryEntry_Save(const InputHistory::Entry& e, uint8_t* out);
+int32_t InputHistoryEntry_Load(InputHistory::Entry* e, const uint8_t* in);
+// The history: its filled count, the newest entry's index, the entry count
+// n and the n entries (12 + 32n bytes). The load takes at most the 120
+// entries a history holds, and refuses (0, nothing changed) a short buffer,
+// a larger count or an index outside the entries.
+int32_t InputHistory_Save(const InputHistory& h, uint8_t* out, size_t room);
+int32_t InputHistory_Load(InputHistory* h, const uint8_t* in, size_t available);
+// A fighter's ten-word input record and the group of two such records and
+// a group word (the fighter's two `TrainRecord`s, words 0..9 and 10..19 the
+// records, word 20 the group word). The group's image is the group word
+// first, then the two records: 84 bytes.
+inline constexpr int32_t kInputWordRecordImageSize = 40;
+inline constexpr int32_t kInputWordGroupImageSize = 84;
+int32_t InputWordRecord_Save(const int32_t words[10], uint8_t* out);
+int32_t InputWordRecord_Load(int32_t words[10], const uint8_t* in);
+int32_t InputWordGroup_Save(const TrainRecord& g, uint8_t* out);
+int32_t InputWordGroup_Load(TrainRecord* g, const uint8_t* in);
 uint16_t HistoryHoldCounter(const InputHistory::Entry& e, int button);
 const InputHistory::Entry& InputHistory_Top(const PLAYER_DATA* fighter);
 // Entry n steps back from the top (0 = top).

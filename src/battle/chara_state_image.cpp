@@ -992,9 +992,29 @@ void HitStatus(Io& io, BtlMvFunc::MvHitStatus& s) {
     io.I16(*v);
 }
 
+// The input history in the layout of InputHistory_Save: the filled count,
+// the newest entry's index, then the entries, each its four words and its
+// eight hold counters as 16-bit values (button 0 first, not the halves of
+// the words they share). A history holds at most 120 entries.
 template <class Io>
 void History(Io& io, InputHistory& h) {
-  io.Vector(h.entries, 32, 4096, [&](InputHistory::Entry& e) { I32Array(io, e.words); });
+  io.I32(h.count);
+  io.I32(h.index);
+  io.Vector(h.entries, kInputHistoryEntryImageSize, InputHistory::kEntries, [&](InputHistory::Entry& e) {
+    for (int k = 0; k < 4; ++k) io.I32(e.words[k]);
+    uint16_t half[8];
+    for (int k = 0; k < 8; ++k) half[k] = static_cast<uint16_t>(static_cast<uint32_t>(e.words[4 + k / 2]) >> (16 * (k % 2)));
+    for (uint16_t& v : half) io.U16(v);
+    for (int k = 0; k < 4; ++k) e.words[4 + k] = static_cast<int32_t>(uint32_t{half[2 * k + 1]} << 16 | half[2 * k]);
+  });
+}
+
+// A fighter's input word group: the group word, then its two ten-word
+// records.
+template <class Io>
+void WordGroup(Io& io, TrainRecord& g) {
+  io.I32(g.words[20]);
+  for (int k = 0; k < 20; ++k) io.I32(g.words[k]);
 }
 
 template <class Io>
@@ -1116,10 +1136,8 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.U8(p.round_move_flags);
   io.I32(p.round_start_type);
   I32Array(io, p.ko_state);
-  io.I32(p.input_history.index);
-  io.I32(p.input_history.count);
   History(io, p.input_history);
-  for (TrainRecord* t : {&p.train_a, &p.train_b}) I32Array(io, t->words);
+  for (TrainRecord* t : {&p.train_a, &p.train_b}) WordGroup(io, *t);
   WalkBase(io, p);
   I32Array(io, p.pwork_2);
   io.I32(p.combo_limit_level);

@@ -6,8 +6,8 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "online/online_state.h"
+#include "gfx/sys_font.h"
 #include "scene/color_fade.h"
-#include "scene/framework_scene_seams.h"
 #include "scene/part_anime.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
@@ -24,7 +24,14 @@ constexpr int32_t kWinCountMeasureWidth = 570;
 constexpr int32_t kWinCountLeftEdge = 710;
 constexpr int32_t kTurnNoticeTimer = 900;
 
-OnlineHookSeams g_seams;
+MatchFlowHost g_default_match_flow;
+NetMenuHost g_default_net_menu;
+TrainingHost g_default_training;
+SaveDataHost g_default_save_data;
+MatchFlowHost* g_match_flow = &g_default_match_flow;
+NetMenuHost* g_net_menu = &g_default_net_menu;
+TrainingHost* g_training = &g_default_training;
+SaveDataHost* g_save_data = &g_default_save_data;
 MatchWindowSet g_match_window;
 RoomTurnNoticeState g_notice;
 NetRollbackTiming g_timing;
@@ -32,32 +39,25 @@ RandGenState g_net_rand;
 int32_t g_seed_counter = 0;
 int32_t g_display[2][kNetDisplayEntries] = {};
 
-#define OH_SEAM(entry) g_seams.entry, #entry
+MatchFlowHost& MatchFlow() { return *g_match_flow; }
+NetMenuHost& NetMenu() { return *g_net_menu; }
+TrainingHost& Training() { return *g_training; }
+SaveDataHost& SaveData() { return *g_save_data; }
 
 // Every room-match hook but the listing search acts only in a room match.
 bool RoomMatch() { return NetOnlineMode == 2; }
 int32_t InputSource() { return g_BtlSessionWords.replay_mode; }
 
-void DrawFade() {
-  if (g_seams.DrawColorFade) {
-    g_seams.DrawColorFade();
-  } else {
-    DrawColorFade();
-  }
-}
-
 void DrawNowLoading() {
-  if (g_seams.NowLoading_Draw) {
-    g_seams.NowLoading_Draw();
-  } else if (g_SceneProcedures.CNowLoading_Draw) {
-    g_SceneProcedures.CNowLoading_Draw();
-  }
+  if (g_SceneProcedures.CNowLoading_Draw) g_SceneProcedures.CNowLoading_Draw();
 }
 
 }  // namespace
 
-OnlineHookSeams& GetOnlineHookSeams() { return g_seams; }
-void ResetOnlineHookSeams() { g_seams = OnlineHookSeams{}; }
+void SetMatchFlowHost(MatchFlowHost* host) { g_match_flow = host != nullptr ? host : &g_default_match_flow; }
+void SetNetMenuHost(NetMenuHost* host) { g_net_menu = host != nullptr ? host : &g_default_net_menu; }
+void SetTrainingHost(TrainingHost* host) { g_training = host != nullptr ? host : &g_default_training; }
+void SetSaveDataHost(SaveDataHost* host) { g_save_data = host != nullptr ? host : &g_default_save_data; }
 
 bool NetRoom_IsSelfListed() {
   if (NetSceneKind != kOnlineBattleSceneKind) return false;
@@ -72,18 +72,18 @@ bool NetRoom_IsSelfListed() {
 
 void NetRoomBattle_InitInputDisplay() {
   if (!RoomMatch() || !NetRoom_IsSelfListed()) return;
-  CallSeam(OH_SEAM(InputDisplay_Clear));
-  CallSeam(OH_SEAM(InputDisplay_Clear));
-  CallSeam(OH_SEAM(InputDisplay_Activate));
+  Training().InputDisplay_Clear();
+  Training().InputDisplay_Clear();
+  Training().InputDisplay_Activate();
 }
 
 int32_t NetRoomBattle_UpdateInputDisplay(bool update, bool ask) {
   if (!RoomMatch() || !NetRoom_IsSelfListed()) return 0;
   int32_t value = 0;
-  if (update) value = CallSeam(OH_SEAM(InputDisplay_Update), 0);
+  if (update) value = Training().InputDisplay_Update();
   if (ask) {
     if (g_NetRoom.watch_mode == 3 && g_match_window.input_display != 0) {
-      return CallSeam(OH_SEAM(InputDisplay_GetActive), 0);
+      return Training().InputDisplay_GetActive();
     }
     return g_NetRoom.watch_mode;
   }
@@ -99,8 +99,8 @@ void NetMatchWindow_Release() {
   g_match_window.anime.Finalize();
   g_match_window.windows[0] = nullptr;
   g_match_window.windows[1] = nullptr;
-  CallSeam(OH_SEAM(NetRoomBattleNotice_Release));
-  CallSeam(OH_SEAM(NetRoomBattleNotice_Reset));
+  NetMenu().NetRoomBattleNotice_Release();
+  NetMenu().NetRoomBattleNotice_Reset();
 }
 
 void NetMatchWindow_Prepare() {
@@ -108,7 +108,7 @@ void NetMatchWindow_Prepare() {
   if (!RoomMatch() || NetLocalSide >= 0 || m.prepared != 0) return;
   if (g_NetRoom.match_window_flag != 0 && m.loaded == 0) {
     m.loaded = 1;
-    if (CallSeam(OH_SEAM(SaveUnlockFlag), false, kMatchWindowUnlockFlag)) m.shown = 1;
+    if (SaveData().SaveUnlockFlag(kMatchWindowUnlockFlag)) m.shown = 1;
     delete m.cut_data;
     m.cut_data = new CPaniData();
     m.cut_data->Load(kMatchWindowPath);
@@ -125,8 +125,8 @@ bool NetMatchWindow_IsShown() { return g_match_window.shown != 0; }
 
 void NetRoomBattleNotice_Step() {
   if (!RoomMatch() || NetLocalSide >= 0) return;
-  CallSeam(OH_SEAM(UpdateNetRoomBattleNotice));
-  CallSeam(OH_SEAM(DrawNetRoomBattleNotice));
+  NetMenu().UpdateNetRoomBattleNotice();
+  NetMenu().DrawNetRoomBattleNotice();
 }
 
 void NetRoomBattleEnd_Check() {
@@ -134,17 +134,17 @@ void NetRoomBattleEnd_Check() {
   if (NetSceneKind != 19 && NetSceneKind != 20 && NetSceneKind != 26) return;
   if (g_NetRoom.battle_end_flag != 1) return;
   NetRoomState& room = g_NetRoom;
-  CallSeam(OH_SEAM(FinishNetworkBattle));
+  MatchFlow().FinishNetworkBattle();
   room.battle_end_flag = 0;
   NetSceneKind = 6;
   room.state_pair[0] = 0;
   room.state_pair[1] = -1;
   const int32_t w = g_NetStatusWorker.state;
-  if (w == 1 || w == 3 || w == 5 || g_NetStatusWorker.pending != 0) CallSeam(OH_SEAM(ReportMatchStatus), 4);
+  if (w == 1 || w == 3 || w == 5 || g_NetStatusWorker.pending != 0) MatchFlow().ReportMatchStatus(4);
   room.state_pair[0] = 4;
   room.state_pair[1] = 1;
   std::fill(std::begin(room.ready), std::end(room.ready), 1);
-  if (CallSeam(OH_SEAM(NetRoom_IsBattleRequested), false)) {
+  if (MatchFlow().NetRoom_IsBattleRequested()) {
     room.request_flags[0] = room.request_flags[1] = 1;
   } else {
     room.request_flags[0] = room.request_flags[1] = 0;
@@ -162,42 +162,48 @@ void NetRoom_SetExtraMenuPriorities() {
   g_NetRoom.extra_menu_page = 0;
 }
 
+int32_t NetWinCountX(int32_t side, int32_t text_width) {
+  if (side != 0) return kWinCountLeftEdge;
+  return kWinCountRightEdge - std::min(text_width, kWinCountMeasureWidth);
+}
+
 void NetBattle_DrawWinCount(int32_t side, int32_t y, uint32_t colour) {
   if (NetOnlineMode != 1 || NetOnlineSubMode == 2) return;
-  const std::string text = CallSeam(OH_SEAM(FormatNetWinCountText), std::string(), side);
-  int32_t x = kWinCountLeftEdge;
-  if (side == 0) x = kWinCountRightEdge - CallSeam(OH_SEAM(SysGrpFont_Measure), 0, text, kWinCountMeasureWidth);
-  CallSeam(OH_SEAM(SysGrpFont_DrawString), x, y, colour, text);
+  const std::string text = NetMenu().FormatNetWinCountText(side);
+  // The system graphic font's first grid font.
+  gfx::SysGrpFontEntry& font = gfx::GetSysGrpFont().Entry(0);
+  const int32_t x = NetWinCountX(side, font.GetStringWidth(text.c_str()));
+  font.DrawString(nullptr, x, y, text.c_str(), -1, -1, colour, 0);
 }
 
 void NetSessionPopup_Step() {
   if (!RoomMatch() && NetRoomSessionActive == 0) return;
-  const int32_t hold = CallSeam(OH_SEAM(PopupHoldOption), false) ? 20 : 1;
-  CallSeam(OH_SEAM(UpdateNetSessionPopup), 0, 1, hold, 1);
-  if (g_NetRoom.extra_menu_open != 0) CallSeam(OH_SEAM(PlayerMatchExtraMenu_Draw));
+  const int32_t hold = SaveData().PopupHoldOption() ? 20 : 1;
+  MatchFlow().UpdateNetSessionPopup(0, 1, hold, 1);
+  if (g_NetRoom.extra_menu_open != 0) NetMenu().PlayerMatchExtraMenu_Draw();
 }
 
-void NetSessionPopup_Close() { CallSeam(OH_SEAM(CloseNetSessionPopup)); }
+void NetSessionPopup_Close() { MatchFlow().CloseNetSessionPopup(); }
 
 void NetBattleState_Draw() {
   if (NetOnlineFlag == 0 && ((NetOnlineSubMode == 1 && g_NetTrainingWait.on != 0) ||
                              (NetRoomSessionActive != 0 && g_NetRoom.notice_hold_flag == 0))) {
-    CallSeam(OH_SEAM(BattleStateAnimes_Update));
+    NetMenu().BattleStateAnimes_Update();
   }
-  CallSeam(OH_SEAM(DrawBattleStateMessage));
+  NetMenu().DrawBattleStateMessage();
 }
 
 void NetConnectDialog_Step() {
-  const int32_t state = CallSeam(OH_SEAM(ConnectDialog_State), -1);
+  const int32_t state = NetMenu().ConnectDialog_State();
   if ((state == 0 || state == 1) && InputSource() == 2) {
-    CallSeam(OH_SEAM(ConnectDialog_Update));
-    CallSeam(OH_SEAM(ConnectDialog_Draw));
+    NetMenu().ConnectDialog_Update();
+    NetMenu().ConnectDialog_Draw();
   }
 }
 
-void NetMatchingWindow_Draw() { CallSeam(OH_SEAM(DrawMatchingWindow)); }
-void NetTrainingWait_Draw(int32_t a) { CallSeam(OH_SEAM(DrawNetTrainingWaitOverlay), a); }
-void NetPlayerBoards_Submit() { CallSeam(OH_SEAM(SubmitPlayerBoardRequests)); }
+void NetMatchingWindow_Draw() { MatchFlow().DrawMatchingWindow(); }
+void NetTrainingWait_Draw(int32_t a) { MatchFlow().DrawNetTrainingWaitOverlay(a); }
+void NetPlayerBoards_Submit() { MatchFlow().SubmitPlayerBoardRequests(); }
 
 void UpdateNetOverlayFlag() {
   if (NetOnlineFlag != 0) {
@@ -221,11 +227,11 @@ void NetSession_UpdateTransfer() {
     if (wait.request_word == 1) wait.request_word = 2;
     wish = 0;
   };
-  if (CallSeam(OH_SEAM(TrainingMenuWaitBlock), 0) == 1) {
+  if (Training().TrainingMenuWaitBlock() == 1) {
     block();
   } else if (held) {
-    const int32_t kind = CallSeam(OH_SEAM(InBattleDialogKind), 0);
-    const int32_t sub = CallSeam(OH_SEAM(InBattleDialogSubState), 0);
+    const int32_t kind = Training().InBattleDialogKind();
+    const int32_t sub = Training().InBattleDialogSubState();
     const bool dialog_kind = kind == 4 || kind == 5 || kind == 7;
     const bool dialog_sub = sub == 9 || sub == 10 || (sub >= 93 && sub <= 96) || sub == 100;
     if (dialog_kind && dialog_sub) {
@@ -234,15 +240,15 @@ void NetSession_UpdateTransfer() {
       wish = 0;
     }
   } else {
-    wish = CallSeam(OH_SEAM(IsNetworkSessionBroken), false) ? 0 : 1;
+    wish = MatchFlow().IsNetworkSessionBroken() ? 0 : 1;
   }
   // 5: the hold flag.
-  const bool dialog_flags = (CallSeam(OH_SEAM(InBattleDialogFlags), 0u) & 0x3000000u) != 0;
-  wait.hold_flag = (held && !dialog_flags && !CallSeam(OH_SEAM(SlotLoadFlag), false)) ? 1 : 0;
+  const bool dialog_flags = (Training().InBattleDialogFlags() & 0x3000000u) != 0;
+  wait.hold_flag = (held && !dialog_flags && !Training().SlotLoadFlag()) ? 1 : 0;
   // 6: move the session when its activity differs from the wish.
   if (wait.session_state == 8) return;
   const int32_t activity = (wait.session_state == 2 || wait.session_state == 6) ? 1 : 0;
-  if (activity != wish) CallSeam(OH_SEAM(NetSession_EnterState), wish);
+  if (activity != wish) MatchFlow().NetSession_EnterState(wish);
 }
 
 void NetTrainingWait_ClearWord() { g_NetTrainingWait.spare_word = 0; }
@@ -274,8 +280,8 @@ int32_t NetRollbackTiming_Tick() {
 RoomTurnNoticeState& GetRoomTurnNotice() { return g_notice; }
 
 void RoomTurnNotice_Reset() {
-  CallSeam(OH_SEAM(MessageWindow_Release));
-  CallSeam(OH_SEAM(MessageWindow_Reset));
+  NetMenu().MessageWindow_Release();
+  NetMenu().MessageWindow_Reset();
   g_notice = RoomTurnNoticeState{};
 }
 
@@ -284,44 +290,44 @@ bool RoomTurnNotice_IsWaiting() { return NetRoomSessionActive != 0 && g_notice.s
 void RoomTurnNotice_RunInBattle() {
   if (NetRoomSessionActive == 0) return;
   if (g_notice.started == 0) {
-    CallSeam(OH_SEAM(MessageWindow_Reset));
+    NetMenu().MessageWindow_Reset();
     g_notice.started = 1;
     g_notice.timer = kTurnNoticeTimer;
     g_notice.state = 1;
   }
-  const bool busy = CallSeam(OH_SEAM(RoomTurnNotice_Update), false);
+  const bool busy = NetMenu().RoomTurnNotice_Update();
   switch (g_notice.state) {
     case 4:
-    case 6: CallSeam(OH_SEAM(DrawNetMessageOverlay)); break;
+    case 6: NetMenu().DrawNetMessageOverlay(); break;
     case 11:
-      CallSeam(OH_SEAM(DrawNetMessageOverlay));
-      DrawFade();
+      NetMenu().DrawNetMessageOverlay();
+      DrawColorFade();
       break;
     case 12:
-      DrawFade();
+      DrawColorFade();
       [[fallthrough]];
     case 5:
     case 9:
-      CallSeam(OH_SEAM(DrawNetMessageOverlay));
+      NetMenu().DrawNetMessageOverlay();
       DrawNowLoading();
       break;
     case 13:
-      if (g_notice.fade_flag != 0) DrawFade();
+      if (g_notice.fade_flag != 0) DrawColorFade();
       break;
     case 2:
     case 3:
     case 7:
     case 8:
     case 10: {
-      const int32_t kind = CallSeam(OH_SEAM(MessageWindow_Kind), 0);
-      if (CallSeam(OH_SEAM(MessageWindow_IsOpen), false) && kind >= 1 && kind <= 3) {
-        CallSeam(OH_SEAM(MessageWindow_DrawSlideText));
+      const int32_t kind = NetMenu().MessageWindow_Kind();
+      if (NetMenu().MessageWindow_IsOpen() && kind >= 1 && kind <= 3) {
+        NetMenu().MessageWindow_DrawSlideText();
       }
       break;
     }
     default: break;  // 1 and anything outside 1 to 13 draw nothing
   }
-  if (!busy) CallSeam(OH_SEAM(MessageWindow_Reset));
+  if (!busy) NetMenu().MessageWindow_Reset();
 }
 
 bool NetIsRemoteOrWatching(int32_t side) {
@@ -345,6 +351,10 @@ int32_t NetDisplayTable_Get(int32_t side, int32_t entry) {
 }
 
 void ResetOnlineHooks() {
+  SetMatchFlowHost(nullptr);
+  SetNetMenuHost(nullptr);
+  SetTrainingHost(nullptr);
+  SetSaveDataHost(nullptr);
   g_match_window.anime.Finalize();
   delete g_match_window.cut_data;
   g_match_window.cut_data = nullptr;

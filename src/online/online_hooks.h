@@ -7,11 +7,11 @@
 // whether a side is controlled on this machine. Most act only in one online
 // mode and do nothing otherwise. They read the shared online state of
 // online/online_state.h; the windows, notices and sessions they drive belong to
-// the online subsystems and are reached through OnlineHookSeams.
+// the subsystems above and are reached through the hosts below, which the
+// shell hands in.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/random.h"
@@ -21,59 +21,84 @@ class CPaniData;
 
 namespace online {
 
-struct OnlineHookSeams {
-  // Room protocol and session (the online match flow).
-  std::function<void()> FinishNetworkBattle;
-  std::function<void(int32_t status)> ReportMatchStatus;
-  std::function<bool()> NetRoom_IsBattleRequested;
-  std::function<void(int32_t flag)> NetSession_EnterState;
-  std::function<bool()> IsNetworkSessionBroken;
-  std::function<void(int32_t a, int32_t b, int32_t hold, int32_t d)> UpdateNetSessionPopup;
-  std::function<void()> CloseNetSessionPopup;
-  std::function<void()> DrawMatchingWindow;
-  std::function<void(int32_t flag)> DrawNetTrainingWaitOverlay;
-  std::function<void()> SubmitPlayerBoardRequests;
-  // Network menus and their widgets.
-  std::function<void()> UpdateNetRoomBattleNotice;
-  std::function<void()> DrawNetRoomBattleNotice;
-  std::function<void()> NetRoomBattleNotice_Release;
-  std::function<void()> NetRoomBattleNotice_Reset;
-  std::function<std::string(int32_t side)> FormatNetWinCountText;
-  std::function<void()> PlayerMatchExtraMenu_Draw;
-  std::function<void()> DrawBattleStateMessage;
-  std::function<void()> BattleStateAnimes_Update;
-  std::function<int32_t()> ConnectDialog_State;
-  std::function<void()> ConnectDialog_Update;
-  std::function<void()> ConnectDialog_Draw;
-  // The room turn notice's message window and its steps.
-  std::function<bool()> RoomTurnNotice_Update;  // false once the notice is idle
-  std::function<void()> MessageWindow_Reset;
-  std::function<void()> MessageWindow_Release;
-  std::function<bool()> MessageWindow_IsOpen;
-  std::function<int32_t()> MessageWindow_Kind;
-  std::function<void()> MessageWindow_DrawSlideText;
-  std::function<void()> DrawNetMessageOverlay;
-  // Drawing: the system graphic font, and the overlays shared with menus.
-  std::function<int32_t(const std::string& text, int32_t max_width)> SysGrpFont_Measure;
-  std::function<void(int32_t x, int32_t y, uint32_t colour, const std::string& text)> SysGrpFont_DrawString;
-  std::function<void()> DrawColorFade;   // default: the screen colour fade
-  std::function<void()> NowLoading_Draw; // default: the scene services' overlay
-  // Training facts.
-  std::function<int32_t()> TrainingMenuWaitBlock;
-  std::function<int32_t()> InBattleDialogKind;
-  std::function<int32_t()> InBattleDialogSubState;
-  std::function<uint32_t()> InBattleDialogFlags;
-  std::function<bool()> SlotLoadFlag;
-  std::function<bool()> PopupHoldOption;
-  std::function<bool(int32_t flag)> SaveUnlockFlag;
-  // The training input display.
-  std::function<void()> InputDisplay_Clear;
-  std::function<void()> InputDisplay_Activate;  // active, side entries on the room's records
-  std::function<int32_t()> InputDisplay_Update;
-  std::function<int32_t()> InputDisplay_GetActive;
+// What the hooks ask of the subsystems above the online layer. Each
+// interface is owned here and implemented by its subsystem once built; the
+// shell hands the implementations in at start-up. Null puts the default
+// back, which answers as if nothing of that subsystem were open.
+
+// The online match flow: the room protocol and session workers, the
+// session pop-up, the matching and training-wait windows, player boards.
+class MatchFlowHost {
+ public:
+  virtual ~MatchFlowHost() = default;
+  virtual void FinishNetworkBattle() {}
+  virtual void ReportMatchStatus(int32_t /*status*/) {}
+  virtual bool NetRoom_IsBattleRequested() { return false; }
+  virtual void NetSession_EnterState(int32_t /*flag*/) {}
+  virtual bool IsNetworkSessionBroken() { return false; }
+  virtual void UpdateNetSessionPopup(int32_t /*a*/, int32_t /*b*/, int32_t /*hold*/, int32_t /*d*/) {}
+  virtual void CloseNetSessionPopup() {}
+  virtual void DrawMatchingWindow() {}
+  virtual void DrawNetTrainingWaitOverlay(int32_t /*flag*/) {}
+  virtual void SubmitPlayerBoardRequests() {}
 };
-OnlineHookSeams& GetOnlineHookSeams();
-void ResetOnlineHookSeams();
+void SetMatchFlowHost(MatchFlowHost* host);
+
+// The network menus' widgets shown over a battle: the room battle notice,
+// win-count texts, the in-room extra menu, the battle-state message, the
+// connect dialog, and the room turn notice with its message window.
+class NetMenuHost {
+ public:
+  virtual ~NetMenuHost() = default;
+  virtual void UpdateNetRoomBattleNotice() {}
+  virtual void DrawNetRoomBattleNotice() {}
+  virtual void NetRoomBattleNotice_Release() {}
+  virtual void NetRoomBattleNotice_Reset() {}
+  virtual std::string FormatNetWinCountText(int32_t /*side*/) { return {}; }
+  virtual void PlayerMatchExtraMenu_Draw() {}
+  virtual void DrawBattleStateMessage() {}
+  virtual void BattleStateAnimes_Update() {}
+  virtual int32_t ConnectDialog_State() { return -1; }
+  virtual void ConnectDialog_Update() {}
+  virtual void ConnectDialog_Draw() {}
+  // False once the notice is idle.
+  virtual bool RoomTurnNotice_Update() { return false; }
+  virtual void MessageWindow_Reset() {}
+  virtual void MessageWindow_Release() {}
+  virtual bool MessageWindow_IsOpen() { return false; }
+  virtual int32_t MessageWindow_Kind() { return 0; }
+  virtual void MessageWindow_DrawSlideText() {}
+  virtual void DrawNetMessageOverlay() {}
+};
+void SetNetMenuHost(NetMenuHost* host);
+
+// The training mode: its menu and in-battle dialog, the state slots and
+// the input display a room match shows.
+class TrainingHost {
+ public:
+  virtual ~TrainingHost() = default;
+  virtual int32_t TrainingMenuWaitBlock() { return 0; }
+  virtual int32_t InBattleDialogKind() { return 0; }
+  virtual int32_t InBattleDialogSubState() { return 0; }
+  virtual uint32_t InBattleDialogFlags() { return 0; }
+  virtual bool SlotLoadFlag() { return false; }
+  virtual void InputDisplay_Clear() {}
+  // Active, side entries on the room's records.
+  virtual void InputDisplay_Activate() {}
+  virtual int32_t InputDisplay_Update() { return 0; }
+  virtual int32_t InputDisplay_GetActive() { return 0; }
+};
+void SetTrainingHost(TrainingHost* host);
+
+// What the saved settings and unlocks say.
+class SaveDataHost {
+ public:
+  virtual ~SaveDataHost() = default;
+  // The option that holds the session pop-up open longer.
+  virtual bool PopupHoldOption() { return false; }
+  virtual bool SaveUnlockFlag(int32_t /*flag*/) { return false; }
+};
+void SetSaveDataHost(SaveDataHost* host);
 
 // ---- room match ----
 // All but NetRoom_IsSelfListed do nothing outside a room match
@@ -100,8 +125,10 @@ struct MatchWindowSet {
 MatchWindowSet& GetMatchWindowSet();
 
 // ---- matchmaking ----
-// Draws the side's win count: side 0 ends at x 580, side 1 starts at x 710.
+// Draws the side's win count with the system graphic font: side 0 ends at
+// x 580 (its width counted up to 570), side 1 starts at x 710.
 void NetBattle_DrawWinCount(int32_t side, int32_t y, uint32_t colour);
+int32_t NetWinCountX(int32_t side, int32_t text_width);
 
 // ---- session and overlays ----
 void NetSessionPopup_Step();
@@ -157,7 +184,7 @@ inline constexpr int32_t kNetDisplayEntries = 41;
 void NetDisplayTable_Set(int32_t side, int32_t entry, int32_t value);
 int32_t NetDisplayTable_Get(int32_t side, int32_t entry);
 
-// Tests: back to the state at load.
+// Tests: back to the state at load (the hosts too).
 void ResetOnlineHooks();
 
 }  // namespace online

@@ -404,3 +404,14 @@ TEST_F(SeTest, HeadlessMixHoldsMusicAndEffect) {
 }
 
 }  // namespace
+
+// The volume of a percentage pair: master x option in single precision,
+// truncated to whole percent, times 100, within 0..10,000.
+TEST(SoundOptionVolume, PercentPairs) {
+  struct Case {
+    int32_t master, option, want;
+  };
+  const Case cases[] = {{100, 100, 10000}, {99, 100, 9900}, {100, 99, 9900}, {50, 50, 2500},
+                        {0, 100, 0},       {-5, 100, 0},    {200, 100, 10000}};
+  for (const Case& c : cases) EXPECT_EQ(OptionVolume(c.master, c.option), c.want) << c.master << " " << c.option;
+}

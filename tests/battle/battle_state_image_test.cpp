@@ -177,6 +177,13 @@ void ClearBattle() {
   g_BtlStateSlotFlags = BtlStateSlotFlags{};
   BtlMode_ResetAll();
   Btl_GetWinMark().Reset();
+  for (CBtlPcInfo& info : g_BtlPcInfo) {
+    info.total_score = 0;
+    info.round_history[255] = 0;
+    info.stage_time = StageValues{};
+    info.timer = SideTimer{};
+    info.bonus_tail_words[4] = 0;
+  }
 }
 
 void SetUpBattle() {
@@ -459,7 +466,23 @@ std::vector<StateBlock> StatefulBlocks() {
          }
          return s;
        }},
-      {"side blocks", [] { g_BtlSideBlock[1].battle_time += 3; }, [] { return Raw(g_BtlSideBlock); }},
+      {"side blocks",
+       [] {
+         g_BtlSideBlock[1].battle_time += 3;
+         g_BtlPcInfo[1].total_score += 1LL << 40;
+         g_BtlPcInfo[0].round_history[255] = 9;
+         g_BtlPcInfo[1].stage_time.entries[31] = 5;
+         g_BtlPcInfo[0].timer.speedLevel = 2;
+         g_BtlPcInfo[1].bonus_tail_words[4] = 6;
+       },
+       [] {
+         std::string s = Raw(g_BtlSideBlock);
+         for (const CBtlPcInfo& info : g_BtlPcInfo) {
+           s += Raw(info.total_score) + Raw(info.round_history) + Raw(info.stage_time) + Raw(info.timer) +
+                Raw(info.bonus_tail_words);
+         }
+         return s;
+       }},
       {"music fade", [] { g_host.music[0] = 30; }, [] { return Raw(g_host.music); }},
       {"sound-effect fades", [] { g_host.se[0][4] = 9; }, [] { return Raw(g_host.se); }},
       {"direction tables", [] { std::swap(g_DirReverse[1], g_DirReverse[2]); },
@@ -580,9 +603,9 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
   EXPECT_EQ(Find(spans, 14)->size, 12u);
-  // Battle times, guard and combo records, then per side the bonus score,
-  // the six round bonuses and the best combo.
-  EXPECT_EQ(Find(spans, 25)->size, 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));
+  // Both sides' battle information, battle times, guard and combo records,
+  // then per side the bonus score, the six round bonuses and the best combo.
+  EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));
   EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
   EXPECT_EQ(Find(spans, 6)->size, 1085u + 16u);

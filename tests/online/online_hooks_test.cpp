@@ -8,24 +8,169 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../core/temp_game_folder.h"
+#include "gfx/draw_list.h"
+#include "gfx/gfx_frame.h"
 #include "online/online_state.h"
 #include "scene/scene_control.h"
+#include "scene/scene_procedures.h"
 
 using namespace online;
 
 namespace {
 
+// The subsystems above the online hooks, as a test sets them up: an entry
+// left empty answers as the default host does.
+struct HostEntries {
+  std::function<void()> FinishNetworkBattle;
+  std::function<void(int32_t)> ReportMatchStatus;
+  std::function<bool()> NetRoom_IsBattleRequested;
+  std::function<void(int32_t)> NetSession_EnterState;
+  std::function<bool()> IsNetworkSessionBroken;
+  std::function<void(int32_t, int32_t, int32_t, int32_t)> UpdateNetSessionPopup;
+  std::function<void()> CloseNetSessionPopup;
+  std::function<void()> DrawMatchingWindow;
+  std::function<void(int32_t)> DrawNetTrainingWaitOverlay;
+  std::function<void()> SubmitPlayerBoardRequests;
+  std::function<void()> UpdateNetRoomBattleNotice;
+  std::function<void()> DrawNetRoomBattleNotice;
+  std::function<void()> NetRoomBattleNotice_Release;
+  std::function<void()> NetRoomBattleNotice_Reset;
+  std::function<std::string(int32_t)> FormatNetWinCountText;
+  std::function<void()> PlayerMatchExtraMenu_Draw;
+  std::function<void()> DrawBattleStateMessage;
+  std::function<void()> BattleStateAnimes_Update;
+  std::function<int32_t()> ConnectDialog_State;
+  std::function<void()> ConnectDialog_Update;
+  std::function<void()> ConnectDialog_Draw;
+  std::function<bool()> RoomTurnNotice_Update;
+  std::function<void()> MessageWindow_Reset;
+  std::function<void()> MessageWindow_Release;
+  std::function<bool()> MessageWindow_IsOpen;
+  std::function<int32_t()> MessageWindow_Kind;
+  std::function<void()> MessageWindow_DrawSlideText;
+  std::function<void()> DrawNetMessageOverlay;
+  std::function<int32_t()> TrainingMenuWaitBlock;
+  std::function<int32_t()> InBattleDialogKind;
+  std::function<int32_t()> InBattleDialogSubState;
+  std::function<uint32_t()> InBattleDialogFlags;
+  std::function<bool()> SlotLoadFlag;
+  std::function<void()> InputDisplay_Clear;
+  std::function<void()> InputDisplay_Activate;
+  std::function<int32_t()> InputDisplay_Update;
+  std::function<int32_t()> InputDisplay_GetActive;
+  std::function<bool()> PopupHoldOption;
+  std::function<bool(int32_t)> SaveUnlockFlag;
+};
+
+class FakeHosts final : public MatchFlowHost, public NetMenuHost, public TrainingHost, public SaveDataHost {
+ public:
+  HostEntries e;
+
+ private:
+  void FinishNetworkBattle() override {
+    if (e.FinishNetworkBattle) e.FinishNetworkBattle();
+  }
+  void ReportMatchStatus(int32_t a0) override {
+    if (e.ReportMatchStatus) e.ReportMatchStatus(a0);
+  }
+  bool NetRoom_IsBattleRequested() override { return e.NetRoom_IsBattleRequested ? e.NetRoom_IsBattleRequested() : false; }
+  void NetSession_EnterState(int32_t a0) override {
+    if (e.NetSession_EnterState) e.NetSession_EnterState(a0);
+  }
+  bool IsNetworkSessionBroken() override { return e.IsNetworkSessionBroken ? e.IsNetworkSessionBroken() : false; }
+  void UpdateNetSessionPopup(int32_t a0, int32_t a1, int32_t a2, int32_t a3) override {
+    if (e.UpdateNetSessionPopup) e.UpdateNetSessionPopup(a0, a1, a2, a3);
+  }
+  void CloseNetSessionPopup() override {
+    if (e.CloseNetSessionPopup) e.CloseNetSessionPopup();
+  }
+  void DrawMatchingWindow() override {
+    if (e.DrawMatchingWindow) e.DrawMatchingWindow();
+  }
+  void DrawNetTrainingWaitOverlay(int32_t a0) override {
+    if (e.DrawNetTrainingWaitOverlay) e.DrawNetTrainingWaitOverlay(a0);
+  }
+  void SubmitPlayerBoardRequests() override {
+    if (e.SubmitPlayerBoardRequests) e.SubmitPlayerBoardRequests();
+  }
+  void UpdateNetRoomBattleNotice() override {
+    if (e.UpdateNetRoomBattleNotice) e.UpdateNetRoomBattleNotice();
+  }
+  void DrawNetRoomBattleNotice() override {
+    if (e.DrawNetRoomBattleNotice) e.DrawNetRoomBattleNotice();
+  }
+  void NetRoomBattleNotice_Release() override {
+    if (e.NetRoomBattleNotice_Release) e.NetRoomBattleNotice_Release();
+  }
+  void NetRoomBattleNotice_Reset() override {
+    if (e.NetRoomBattleNotice_Reset) e.NetRoomBattleNotice_Reset();
+  }
+  std::string FormatNetWinCountText(int32_t a0) override { return e.FormatNetWinCountText ? e.FormatNetWinCountText(a0) : std::string(); }
+  void PlayerMatchExtraMenu_Draw() override {
+    if (e.PlayerMatchExtraMenu_Draw) e.PlayerMatchExtraMenu_Draw();
+  }
+  void DrawBattleStateMessage() override {
+    if (e.DrawBattleStateMessage) e.DrawBattleStateMessage();
+  }
+  void BattleStateAnimes_Update() override {
+    if (e.BattleStateAnimes_Update) e.BattleStateAnimes_Update();
+  }
+  int32_t ConnectDialog_State() override { return e.ConnectDialog_State ? e.ConnectDialog_State() : -1; }
+  void ConnectDialog_Update() override {
+    if (e.ConnectDialog_Update) e.ConnectDialog_Update();
+  }
+  void ConnectDialog_Draw() override {
+    if (e.ConnectDialog_Draw) e.ConnectDialog_Draw();
+  }
+  bool RoomTurnNotice_Update() override { return e.RoomTurnNotice_Update ? e.RoomTurnNotice_Update() : false; }
+  void MessageWindow_Reset() override {
+    if (e.MessageWindow_Reset) e.MessageWindow_Reset();
+  }
+  void MessageWindow_Release() override {
+    if (e.MessageWindow_Release) e.MessageWindow_Release();
+  }
+  bool MessageWindow_IsOpen() override { return e.MessageWindow_IsOpen ? e.MessageWindow_IsOpen() : false; }
+  int32_t MessageWindow_Kind() override { return e.MessageWindow_Kind ? e.MessageWindow_Kind() : 0; }
+  void MessageWindow_DrawSlideText() override {
+    if (e.MessageWindow_DrawSlideText) e.MessageWindow_DrawSlideText();
+  }
+  void DrawNetMessageOverlay() override {
+    if (e.DrawNetMessageOverlay) e.DrawNetMessageOverlay();
+  }
+  int32_t TrainingMenuWaitBlock() override { return e.TrainingMenuWaitBlock ? e.TrainingMenuWaitBlock() : 0; }
+  int32_t InBattleDialogKind() override { return e.InBattleDialogKind ? e.InBattleDialogKind() : 0; }
+  int32_t InBattleDialogSubState() override { return e.InBattleDialogSubState ? e.InBattleDialogSubState() : 0; }
+  uint32_t InBattleDialogFlags() override { return e.InBattleDialogFlags ? e.InBattleDialogFlags() : 0u; }
+  bool SlotLoadFlag() override { return e.SlotLoadFlag ? e.SlotLoadFlag() : false; }
+  void InputDisplay_Clear() override {
+    if (e.InputDisplay_Clear) e.InputDisplay_Clear();
+  }
+  void InputDisplay_Activate() override {
+    if (e.InputDisplay_Activate) e.InputDisplay_Activate();
+  }
+  int32_t InputDisplay_Update() override { return e.InputDisplay_Update ? e.InputDisplay_Update() : 0; }
+  int32_t InputDisplay_GetActive() override { return e.InputDisplay_GetActive ? e.InputDisplay_GetActive() : 0; }
+  bool PopupHoldOption() override { return e.PopupHoldOption ? e.PopupHoldOption() : false; }
+  bool SaveUnlockFlag(int32_t a0) override { return e.SaveUnlockFlag ? e.SaveUnlockFlag(a0) : false; }
+};
+
 class OnlineHooksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetNetOnlineState();
-    ResetOnlineHookSeams();
     ResetOnlineHooks();
     ResetSceneGlobals();
+    hosts_.e = HostEntries();
+    SetMatchFlowHost(&hosts_);
+    SetNetMenuHost(&hosts_);
+    SetTrainingHost(&hosts_);
+    SetSaveDataHost(&hosts_);
+    gfx::StartUpCreateDefaultDrawList();
     g_BtlHoldWords = BtlHoldWords{};
     g_BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
@@ -33,7 +178,6 @@ class OnlineHooksTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetOnlineHooks();
-    ResetOnlineHookSeams();
     ResetNetOnlineState();
     ResetSceneGlobals();
     g_BtlHoldWords = BtlHoldWords{};
@@ -50,6 +194,7 @@ class OnlineHooksTest : public ::testing::Test {
     ASSERT_EQ(Btl_GetHoldKind(), kind);
   }
   std::vector<std::string> log;
+  FakeHosts hosts_;
 };
 
 TEST_F(OnlineHooksTest, SelfListedOnlyAtPlacesTwoToEight) {
@@ -82,7 +227,7 @@ TEST_F(OnlineHooksTest, SelfListedOnlyAtPlacesTwoToEight) {
 }
 
 TEST_F(OnlineHooksTest, InputDisplayFollowsTheListingAndWatchMode) {
-  OnlineHookSeams& s = GetOnlineHookSeams();
+  HostEntries& s = hosts_.e;
   int clears = 0, activates = 0;
   s.InputDisplay_Clear = [&] { ++clears; };
   s.InputDisplay_Activate = [&] { ++activates; };
@@ -123,7 +268,7 @@ TEST_F(OnlineHooksTest, RoomBattleEndResetsTheRoomForTheNextMatch) {
   };
   for (const Case& c : cases) {
     SetUp();
-    OnlineHookSeams& s = GetOnlineHookSeams();
+    HostEntries& s = hosts_.e;
     int finished = 0;
     std::vector<int32_t> reports;
     s.FinishNetworkBattle = [&] { ++finished; };
@@ -211,7 +356,7 @@ TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
   };
   for (const Case& c : cases) {
     SetUp();
-    OnlineHookSeams& s = GetOnlineHookSeams();
+    HostEntries& s = hosts_.e;
     int32_t entered = -1;
     SetHoldKind(c.hold_kind);
     s.TrainingMenuWaitBlock = [&] { return c.wait_block; };
@@ -235,7 +380,7 @@ TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
   for (int variant = 0; variant < 3; ++variant) {
     SetUp();
     int calls = 0;
-    GetOnlineHookSeams().NetSession_EnterState = [&](int32_t) { ++calls; };
+    hosts_.e.NetSession_EnterState = [&](int32_t) { ++calls; };
     SetHoldKind(variant == 1 ? 10 : 0);
     g_NetTrainingWait.on = variant == 0 ? 0 : 1;
     NetOnlineFlag = variant == 2 ? 1 : 0;
@@ -293,7 +438,7 @@ TEST_F(OnlineHooksTest, RollbackTimingAveragesAndRestartsEverySixtyPasses) {
 }
 
 TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
-  OnlineHookSeams& s = GetOnlineHookSeams();
+  HostEntries& s = hosts_.e;
   bool busy = true, open = true;
   int32_t kind = 2;
   s.RoomTurnNotice_Update = [&] { return busy; };
@@ -302,12 +447,20 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
   s.MessageWindow_Kind = [&] { return kind; };
   s.MessageWindow_DrawSlideText = [&] { log.push_back("slide"); };
   s.DrawNetMessageOverlay = [&] { log.push_back("overlay"); };
-  s.DrawColorFade = [&] { log.push_back("fade"); };
-  s.NowLoading_Draw = [&] { log.push_back("loading"); };
-  RoomTurnNotice_RunInBattle();  // no room session: nothing
+  // The colour fade queues its quad in the default draw list; the
+  // now-loading overlay is the scene framework's.
+  g_SceneProcedures.CNowLoading_Draw = [&] { log.push_back("loading"); };
+  const auto run = [&] {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    RoomTurnNotice_RunInBattle();
+    int32_t queued = 0;
+    gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) { queued += c->kind == gfx::kCmdQuad2D ? 1 : 0; });
+    if (queued > 0) log.push_back("fade");
+  };
+  run();  // no room session: nothing
   EXPECT_TRUE(log.empty());
   NetRoomSessionActive = 1;
-  RoomTurnNotice_RunInBattle();  // first use: window reset, timer, state 1 draws nothing
+  run();  // first use: window reset, timer, state 1 draws nothing
   EXPECT_EQ(log, std::vector<std::string>{"reset"});
   EXPECT_EQ(GetRoomTurnNotice().timer, 900);
   EXPECT_EQ(GetRoomTurnNotice().state, 1);
@@ -318,7 +471,7 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
   };
   const Case cases[] = {
       {4, 0, {"overlay"}},          {6, 0, {"overlay"}},
-      {11, 0, {"overlay", "fade"}}, {12, 0, {"fade", "overlay", "loading"}},
+      {11, 0, {"overlay", "fade"}}, {12, 0, {"overlay", "loading", "fade"}},
       {5, 0, {"overlay", "loading"}}, {9, 0, {"overlay", "loading"}},
       {13, 0, {}},                  {13, 1, {"fade"}},
       {2, 0, {"slide"}},            {3, 0, {"slide"}}, {7, 0, {"slide"}}, {8, 0, {"slide"}}, {10, 0, {"slide"}},
@@ -328,7 +481,7 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
     log.clear();
     GetRoomTurnNotice().state = c.state;
     GetRoomTurnNotice().fade_flag = c.fade_flag;
-    RoomTurnNotice_RunInBattle();
+    run();
     EXPECT_EQ(log, c.want) << c.state;
   }
   // The sliding text needs an open window of kind 1 to 3.
@@ -337,13 +490,13 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
     log.clear();
     open = o;
     kind = k;
-    RoomTurnNotice_RunInBattle();
+    run();
     EXPECT_TRUE(log.empty());
   }
   // An idle notice resets its window again.
   busy = false;
   log.clear();
-  RoomTurnNotice_RunInBattle();
+  run();
   EXPECT_EQ(log, std::vector<std::string>{"reset"});
   EXPECT_TRUE(RoomTurnNotice_IsWaiting());
   NetRoomSessionActive = 0;
@@ -352,44 +505,32 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
   EXPECT_EQ(GetRoomTurnNotice().word_a, 0xFFFF);
   EXPECT_EQ(GetRoomTurnNotice().word_b, -1);
   EXPECT_EQ(GetRoomTurnNotice().state, 0);
+  g_SceneProcedures.CNowLoading_Draw = nullptr;
 }
 
 TEST_F(OnlineHooksTest, WinCountsArePlacedBySide) {
-  OnlineHookSeams& s = GetOnlineHookSeams();
-  struct Drawn {
-    int32_t x, y;
-    uint32_t colour;
-    std::string text;
+  HostEntries& s = hosts_.e;
+  std::vector<int32_t> formatted;
+  s.FormatNetWinCountText = [&](int32_t side) {
+    formatted.push_back(side);
+    return side == 0 ? std::string("12 WINS") : std::string("3 WINS");
   };
-  std::vector<Drawn> drawn;
-  int32_t measured_against = 0;
-  s.FormatNetWinCountText = [](int32_t side) { return side == 0 ? std::string("12 WINS") : std::string("3 WINS"); };
-  s.SysGrpFont_Measure = [&](const std::string& text, int32_t max) {
-    measured_against = max;
-    return static_cast<int32_t>(text.size()) * 10;
-  };
-  s.SysGrpFont_DrawString = [&](int32_t x, int32_t y, uint32_t c, const std::string& t) {
-    drawn.push_back({x, y, c, t});
-  };
+  EXPECT_EQ(NetWinCountX(0, 70), 580 - 70);
+  EXPECT_EQ(NetWinCountX(0, 900), 580 - 570) << "measured against 570";
+  EXPECT_EQ(NetWinCountX(1, 70), 710);
   NetOnlineMode = 1;
   NetOnlineSubMode = 1;
   NetBattle_DrawWinCount(0, 40, 0xFFFFFFFFu);
   NetBattle_DrawWinCount(1, 40, 0xFF00FF00u);
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0].x, 580 - 70);
-  EXPECT_EQ(drawn[0].text, "12 WINS");
-  EXPECT_EQ(measured_against, 570);
-  EXPECT_EQ(drawn[1].x, 710);
-  EXPECT_EQ(drawn[1].y, 40);
-  EXPECT_EQ(drawn[1].colour, 0xFF00FF00u);
+  EXPECT_EQ(formatted, (std::vector<int32_t>{0, 1}));
   // Sub-mode 2 and room matches draw no win count.
-  drawn.clear();
+  formatted.clear();
   NetOnlineSubMode = 2;
   NetBattle_DrawWinCount(0, 40, 0);
   NetOnlineSubMode = 0;
   NetOnlineMode = 2;
   NetBattle_DrawWinCount(1, 40, 0);
-  EXPECT_TRUE(drawn.empty());
+  EXPECT_TRUE(formatted.empty());
 }
 
 TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
@@ -430,7 +571,7 @@ TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
 TEST_F(OnlineHooksTest, OnlyASpectatorPreparesTheMatchWindowsAndOnlyOnce) {
   TempGameFolder folder;
   int unlock_asks = 0;
-  GetOnlineHookSeams().SaveUnlockFlag = [&](int32_t flag) {
+  hosts_.e.SaveUnlockFlag = [&](int32_t flag) {
     ++unlock_asks;
     return flag == 12;
   };
@@ -451,8 +592,8 @@ TEST_F(OnlineHooksTest, OnlyASpectatorPreparesTheMatchWindowsAndOnlyOnce) {
   EXPECT_NE(GetMatchWindowSet().windows[0], nullptr);
   EXPECT_NE(GetMatchWindowSet().windows[1], nullptr);
   int released = 0;
-  GetOnlineHookSeams().NetRoomBattleNotice_Release = [&] { ++released; };
-  GetOnlineHookSeams().NetRoomBattleNotice_Reset = [&] { ++released; };
+  hosts_.e.NetRoomBattleNotice_Release = [&] { ++released; };
+  hosts_.e.NetRoomBattleNotice_Reset = [&] { ++released; };
   NetLocalSide = 0;
   NetMatchWindow_Release();  // a player has nothing to release
   EXPECT_EQ(released, 0);
@@ -472,7 +613,7 @@ TEST_F(OnlineHooksTest, RoomHooksActOnlyInARoomMatch) {
     SCOPED_TRACE(c.mode);
     SetUp();
     TempGameFolder folder;
-    OnlineHookSeams& s = GetOnlineHookSeams();
+    HostEntries& s = hosts_.e;
     int clears = 0, notices = 0, releases = 0;
     s.InputDisplay_Clear = [&] { ++clears; };
     s.InputDisplay_Activate = [] {};
@@ -507,7 +648,7 @@ TEST_F(OnlineHooksTest, RoomHooksActOnlyInARoomMatch) {
 }
 
 TEST_F(OnlineHooksTest, PopupAndExtraMenuOnlyInRooms) {
-  OnlineHookSeams& s = GetOnlineHookSeams();
+  HostEntries& s = hosts_.e;
   std::vector<int32_t> holds;
   int menus = 0;
   bool hold_option = false;

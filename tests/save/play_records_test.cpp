@@ -82,7 +82,7 @@ class PlayRecordsTest : public ::testing::Test {
     g_BtlPcInfo[1].chara_no = 5;
     g_BtlCharaTable.entries.clear();
     BtlResult_Reset();
-    ResetOnlineHookSeams();
+    ResetOnlineHooks();
     g_BtlSessionWords = BtlSessionWords{};
     ReplayRecorder_Stop();
     ReleaseStore();  // a case that sets up again replaces its own store
@@ -99,7 +99,7 @@ class PlayRecordsTest : public ::testing::Test {
     g_BtlPcInfo[1] = CBtlPcInfo{};
     g_BtlCharaTable.entries.clear();
     BtlResult_Reset();
-    ResetOnlineHookSeams();
+    ResetOnlineHooks();
     g_BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
     ResetSceneGlobals();

@@ -1,0 +1,130 @@
+#include "battle/side_timer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/chara_data.h"
+#include "battle/chara_ops.h"
+#include "core/byte_order.h"
+
+void SideTimer_Start(SideTimer* t, int32_t seconds) {
+  t->framesLeft = t->totalFrames = seconds * 60;
+  t->heldFrames = 0;
+  t->speedLevel = 0;
+  for (int32_t& w : t->words) w = 0;
+  t->active = 1;
+}
+
+SideTimer* SideTimer_Init(SideTimer* t) {
+  t->side = 0;
+  SideTimer_Start(t, 500);
+  return t;
+}
+
+int32_t SideTimer_SetSeconds(SideTimer* t, int32_t seconds) {
+  const int64_t frames = static_cast<int64_t>(seconds) * 60;
+  t->framesLeft = static_cast<int32_t>(std::clamp<int64_t>(frames, 0, std::max(t->totalFrames, 0)));
+  return t->totalFrames;
+}
+
+void SideTimer_ClearSpeedUp(SideTimer* t) {
+  t->heldFrames = 0;
+  t->speedLevel = 0;
+}
+
+namespace {
+
+// Every used player slot that is its side's active fighter.
+void LockMainFighters() {
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist == 0 || p.side > 1 || g_BtlActiveFighter[p.side] != &p) continue;
+    Chara_SetKeyCheck(&p, false);
+  }
+}
+
+}  // namespace
+
+int32_t SideTimer_Update(SideTimer* t, const SideTimerFrame& frame) {
+  if (frame.scene == kSceneArcadeTalk || frame.challenge_state != 0) return 0;
+  if (frame.scene == kSceneBattlePreparation) {
+    if (t->active == 1) {
+      t->active = kSideTimerFrozen;
+      return 0;
+    }
+  } else if (t->active == kSideTimerFrozen) {
+    t->active = 0;
+  }
+  // An inactive timer still counts.
+  int32_t step = 1;
+  const bool all_four = frame.held_buttons != -1 && (frame.held_buttons & 0xF) == 0xF;
+  if (all_four) {
+    ++t->heldFrames;
+    if (t->heldFrames > 300) {
+      step = 180;
+      t->speedLevel = 3;
+    } else if (t->heldFrames > 180) {
+      step = 60;
+      t->speedLevel = 2;
+    } else if (t->heldFrames > 60) {
+      step = 20;
+      t->speedLevel = 1;
+    }
+  } else {
+    SideTimer_ClearSpeedUp(t);
+  }
+  t->framesLeft -= step;
+  if (t->framesLeft < 0) {
+    t->framesLeft = 0;
+    LockMainFighters();
+  }
+  return step;
+}
+
+int32_t SideTimer_ShownSeconds(const SideTimer& t) { return (std::max(t.framesLeft, 0) + 59) / 60; }
+
+void SideTimer_FormatText(const SideTimer& t, char* out, size_t size) {
+  const int32_t s = SideTimer_ShownSeconds(t);
+  std::snprintf(out, size, "Time %02d:%02d", s / 60, s % 60);
+}
+
+uint32_t SideTimer_TextColour(const SideTimer& t) { return t.speedLevel == 0 ? 0xFFFFFF00u : 0xFFFF0000u; }
+
+int32_t SideTimer_SettingSeconds(int32_t setting) {
+  static constexpr int32_t kSeconds[9] = {240, 360, 480, 600, 720, 900, 1200, 1500, 1800};
+  if (setting == 0) setting = 4;
+  // A setting outside the table (a damaged settings file) plays the default.
+  if (setting < 1 || setting > 9) setting = 4;
+  return kSeconds[setting - 1];
+}
+
+int32_t SideTimer_SaveState(const SideTimer& t, uint8_t* out) {
+  const int32_t words[10] = {t.side,     t.totalFrames, t.heldFrames, t.speedLevel, t.words[0],
+                             t.words[1], t.words[2],    t.words[3],   t.words[4],   t.words[5]};
+  for (int i = 0; i < 10; ++i) PutBe32(out + 4 * i, static_cast<uint32_t>(words[i]));
+  return kSideTimerImageSize;
+}
+
+int32_t SideTimer_LoadState(SideTimer* t, const uint8_t* in) {
+  int32_t* words[10] = {&t->side,     &t->totalFrames, &t->heldFrames, &t->speedLevel, &t->words[0],
+                        &t->words[1], &t->words[2],    &t->words[3],   &t->words[4],   &t->words[5]};
+  for (int i = 0; i < 10; ++i) *words[i] = static_cast<int32_t>(GetBe32(in + 4 * i));
+  return kSideTimerImageSize;
+}
+
+SplitTime Time_SplitFrames(int32_t frames) {
+  if (frames > 360000) return SplitTime{99, 59, 99};
+  frames = std::max(frames, 0);
+  return SplitTime{frames / 3600, frames % 3600 / 60, frames % 60 * 100 / 60};
+}
+
+uint32_t Time_PackFrames(int32_t frames) {
+  const SplitTime s = frames == 0 ? SplitTime{99, 59, 99} : Time_SplitFrames(frames);
+  return static_cast<uint32_t>(s.minutes) << 16 | static_cast<uint32_t>(s.seconds) << 8 |
+         static_cast<uint32_t>(s.hundredths);
+}
+
+SplitTime Time_UnpackFrames(uint32_t packed) {
+  return SplitTime{static_cast<int32_t>(std::min<uint32_t>(packed >> 16, 99)),
+                   static_cast<int32_t>(std::min<uint32_t>(packed >> 8 & 0xFF, 59)),
+                   static_cast<int32_t>(std::min<uint32_t>(packed & 0xFF, 99))};
+}

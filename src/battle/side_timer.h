@@ -1,0 +1,85 @@
+// The side timers: each side's play-time countdown, kept in its battle
+// information. It starts from the play time of the system settings, counts
+// down once a frame in every scene but the arcade talk scene, runs faster
+// while its player holds the four face buttons, gains time when its side
+// wins, and when it runs out locks every main fighter's input. Also the
+// frame-count time formats of the result screens and boards (60 frames a
+// second).
+//
+// The scene dispatcher updates both timers every frame and the battle's
+// overlay step does too; what they read of the world (the scene, the versus
+// challenge byte, the side's held buttons) is handed in, so the timer itself
+// stays a plain record.
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+struct SideTimer {
+  int32_t side = 0;
+  int32_t framesLeft = 0;
+  int32_t totalFrames = 0;
+  int32_t heldFrames = 0;  // frames the four speed-up buttons have been held
+  int32_t speedLevel = 0;  // 0..3
+  // Cleared by Start; words[4] holds the side's waiting character.
+  int32_t words[6] = {};
+  int32_t active = 0;      // 1 active, 255 frozen in the battle preparation, 0 inactive
+};
+
+inline constexpr int32_t kSideTimerFrozen = 255;
+inline constexpr int32_t kSideTimerImageSize = 40;
+inline constexpr int32_t kSceneArcadeTalk = 12;
+inline constexpr int32_t kSceneBattlePreparation = 15;
+
+// What a frame's update needs to know: the running scene, the versus
+// challenge state byte (the countdown runs only at 0) and the buttons the
+// side's pad holds (bit n = button n; -1 when no pad is assigned).
+struct SideTimerFrame {
+  int32_t scene = 0;
+  int32_t challenge_state = 0;
+  int32_t held_buttons = -1;
+};
+
+// Frames left = total = seconds x 60; speed-up and the six words cleared;
+// active.
+void SideTimer_Start(SideTimer* t, int32_t seconds);
+// Side 0 with 500 seconds.
+SideTimer* SideTimer_Init(SideTimer* t);
+// Frames left = seconds x 60 within 0..total; returns the total.
+int32_t SideTimer_SetSeconds(SideTimer* t, int32_t seconds);
+void SideTimer_ClearSpeedUp(SideTimer* t);
+// One frame. Holding buttons 0..3 together steps 1 frame, then after 60,
+// 180 and 300 held frames 20, 60 and 180. A step below 0 leaves 0 and
+// locks the input of every main fighter (the sides' active fighters); the
+// step that reaches 0 exactly locks nothing yet. Returns the frames taken.
+int32_t SideTimer_Update(SideTimer* t, const SideTimerFrame& frame);
+// Seconds shown, rounded up.
+int32_t SideTimer_ShownSeconds(const SideTimer& t);
+// "Time %02d:%02d" of the shown seconds.
+void SideTimer_FormatText(const SideTimer& t, char* out, size_t size);
+// Yellow at speed level 0, red while sped up.
+uint32_t SideTimer_TextColour(const SideTimer& t);
+// Start seconds of a play-time setting (0 counts as 4): 240, 360, 480, 600,
+// 720, 900, 1200, 1500, 1800.
+int32_t SideTimer_SettingSeconds(int32_t setting);
+
+// The 40 bytes of the battle state image: side, total frames, held frames,
+// speed level and the six words (frames left and the active word are not in
+// the image: the countdown runs outside the battle). Both return 40.
+int32_t SideTimer_SaveState(const SideTimer& t, uint8_t* out);
+int32_t SideTimer_LoadState(SideTimer* t, const uint8_t* in);
+
+// ---- time formats ----
+
+struct SplitTime {
+  int32_t minutes = 0;
+  int32_t seconds = 0;
+  int32_t hundredths = 0;
+};
+// Above 360,000 frames 99:59.99; 360,000 itself is 100:00.00.
+SplitTime Time_SplitFrames(int32_t frames);
+// minutes << 16 | seconds << 8 | hundredths; 0 frames pack as 99:59.99.
+uint32_t Time_PackFrames(int32_t frames);
+// Each part capped at 99, 59 and 99.
+SplitTime Time_UnpackFrames(uint32_t packed);
