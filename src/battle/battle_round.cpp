@@ -7,6 +7,7 @@
 #include "core/mode_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
+#include "battle/pc_aura_effect.h"
 #include "core/byte_order.h"
 
 BtlRoundFlow g_BtlRoundFlow;
@@ -37,6 +38,7 @@ void Btl_InitRound() {
   Btl_CallStageInitRound();
   BtlSideBlock_InitRound();
   RoundTimer_Reset();
+  PcAuraEffect_AttachFighters();
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
   }

@@ -6,6 +6,7 @@
 
 #include "battle/chara_end.h"
 #include "battle/command_check.h"
+#include "battle/pc_aura_effect.h"
 
 
 // The effect pool, its list and its lock come first: statics die in reverse
@@ -13,6 +14,8 @@
 std::mutex g_PlEffectPoolMutex;
 PL_EFFECT g_PlEffect[kPlEffectCount];
 EffectList g_EffectList;
+// Before the fighters: a fighter's destruction resets the record it points at.
+PcAuraEffect g_PcAuraEffect[kPcAuraEffectCount];
 PLAYER_DATA g_PlayerData[kPlayerDataCount];
 PLAYER_DATA g_PlayerDataSpare;
 std::mutex g_CharaDataSetLoadLock;
@@ -430,7 +433,7 @@ void PLAYER_DATA::ReleaseOwned() {
 
 void PLAYER_DATA::ReleaseAll() {
   Reset(object_no);
-  delete aura;
+  if (aura != nullptr) aura->owner = nullptr;
   aura = nullptr;
   ReleaseOwned();
 }

@@ -474,7 +474,7 @@ struct PLAYER_DATA : CHARA_DATA {
   void Reset(int32_t object_no_arg) override;
   CHARA_STATUS* GetStatus() const override { return status; }
 
-  // Resets the record, releases the aura and deletes everything it owns.
+  // Resets the record, lets go of its aura and deletes everything it owns.
   void ReleaseAll();
   // The same without the reset and the aura.
   void ReleaseOwned();
@@ -493,7 +493,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t pwork_3[5] = {0, 0, 0, -1, 0};
   int32_t start_pos[2] = {0, 0};
   PcAfterImage after_image;
-  PcAuraEffect* aura = nullptr;          // owned
+  PcAuraEffect* aura = nullptr;          // one of the four records (battle/pc_aura_effect.h)
   CBtlPcSkillBuffer_Str skill_str;
   CBtlPcSkillBuffer_PatSet skill_pat;
   CBtlPCGauge_Base* pc_gauge = nullptr;  // owned

@@ -46,6 +46,9 @@ void PcAuraEffect::Reset() {
   }
   current_power = 1.0f;
   current_colour = 0xFF000000u;
+  priority = 349;
+  priority_type = 0;
+  target_index = 0;
 }
 
 void PcAuraEffect_Update(PcAuraEffect* aura) {

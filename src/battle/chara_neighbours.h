@@ -122,7 +122,14 @@ class PcAuraEffect : public CBtlOwnedObject {
   float chara_colour[4] = {1.0f, 0.0f, 0.0f, 0.0f};
   float current_power = 1.0f;
   uint32_t current_colour = 0xFF000000u;  // ARGB
+  int32_t priority = 349;     // draw priority of the glow (priority type 2 and up)
+  int32_t priority_type = 0;  // 0: behind or over the owner's layers; 1: just over them
+  // The render-target words of the saved form. The presentation keeps its
+  // own targets and never writes these (drawing does not change the
+  // battle), so they stay 0 and a drawn and a headless battle save alike.
+  int32_t textures_ready = 0;
   float pulse = 0.0f;
+  int32_t target_index = 0;
 };
 // Once per step (the character update, for a fighter's body with an aura):
 // an aura whose time is up ends; otherwise a triangle pulse over its period

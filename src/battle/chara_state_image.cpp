@@ -12,6 +12,7 @@
 #include "battle/pc_gauge.h"
 #include "battle/chara_ops.h"
 #include "battle/command_check.h"
+#include "battle/pc_aura_effect.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/byte_order.h"
@@ -1110,6 +1111,30 @@ void PcGauge(Io& io, PLAYER_DATA& p) {
   }
 }
 
+// The aura record: a presence byte, then its 100-byte saved form. Loading
+// into a fighter without one links the fighter's own record (slots 0 to 3);
+// any other fighter reads the form and lets it go.
+template <class Io>
+void Aura(Io& io, PLAYER_DATA& p) {
+  uint8_t present = p.aura != nullptr ? 1 : 0;
+  io.Shape(present);
+  if constexpr (std::is_same_v<Io, LoadIo>) {
+    if (present == 0) {
+      p.aura = nullptr;
+      return;
+    }
+    uint8_t form[kPcAuraEffectSavedBytes];
+    io.Bytes(form, sizeof form);
+    if (p.aura == nullptr && (p.aura = PcAuraEffect_ForFighter(&p)) != nullptr) p.aura->owner = &p;
+    if (p.aura != nullptr) PcAuraEffect_LoadState(p.aura, form);
+  } else {
+    if (present == 0) return;
+    uint8_t form[kPcAuraEffectSavedBytes] = {};
+    if constexpr (kSavePass<Io>) PcAuraEffect_SaveState(*p.aura, form);
+    io.Bytes(form, sizeof form);
+  }
+}
+
 template <class Io>
 void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.I32(p.player_flags);
@@ -1129,6 +1154,7 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   I32Array(io, p.pwork_3);
   I32Array(io, p.start_pos);
   AfterImage(io, p.after_image);
+  Aura(io, p);
   PcGauge(io, p);
   SkillBuffers(io, p);
   io.I32(p.pwork_4);

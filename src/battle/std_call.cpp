@@ -8,12 +8,16 @@
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/bound_effect_table.h"
+#include "battle/capture.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_ops.h"
 #include "battle/combo_state.h"
 #include "battle/hit_gauge.h"
 #include "battle/rand_state.h"
+#include "battle/update_list.h"
+#include "battle/vector_table.h"
 
 uint8_t g_StdCallSoundLatch = 0;
 
@@ -265,6 +269,57 @@ void ScaleCombo(int32_t side, const int32_t* p) {
   rec.last_proration = p[0];
 }
 
+// Type 14: the captured target takes the character's hold pose. Frames
+// carry no points, so the pose's point offset is always (0, 0).
+void PlaceCaptured(CHARA_DATA* c, const BtlStdCallRecord& call) {
+  const int32_t* p = call.p;
+  CHARA_DATA* target = c->GetRoot()->capture_chara != nullptr ? c->GetRoot()->capture_chara : c->capture_chara;
+  if (target == nullptr) return;
+  const bool release = (p[3] & 1) != 0;
+  const auto face_away = [&] { Face(target, c->muki != 0 ? 0 : 1); };
+  face_away();
+  Chara_SetPattern(target, call.no, release ? 0 : p[5]);
+  if ((p[3] & 0x10) == 0) {
+    constexpr int32_t mx = 0, my = 0;
+    const int32_t rotation = p[2] % 10000;
+    if ((rotation & 0x4000) == 0) target->angle = rotation;
+    target->rot_cx = mx;
+    target->rot_cy = my;
+    face_away();
+    const int32_t c_dir = FacesLeft(c) ? -1 : 1, t_dir = FacesLeft(target) ? -1 : 1;
+    if ((p[6] & 1) != 0) {
+      // The character moves so that the target stands where the pose puts it.
+      c->pos_x = target->pos_x + target->ofs_x - (p[0] * c_dir + mx * t_dir) * kUnitsPerPixel;
+      c->pos_y = std::min(target->pos_y + target->ofs_y - (p[1] + my) * kUnitsPerPixel, 0);
+    }
+    target->ofs_x = c->pos_x;
+    target->ofs_y = c->pos_y;
+    target->pos_x = (p[0] * c_dir - mx * t_dir) * kUnitsPerPixel;
+    target->pos_y = (p[1] - my) * kUnitsPerPixel;
+  }
+  if (release) {
+    ReactionParams record;
+    record.vector = p[4];
+    record.time = 0;
+    Throw_Release(c, target, record, 1);
+  }
+}
+
+// Type 6 no 301: a camera focus on a point beside the character.
+void FocusNear(CHARA_DATA* c, const int32_t* p) {
+  BtlFocusRequest r;
+  r.slot = 0;
+  if (p[6] == 0) {
+    r.x = c->pos_x + p[0] * kUnitsPerPixel;
+    r.y = c->pos_y + p[1] * kUnitsPerPixel;
+    r.zoom = static_cast<float>(p[5]) / kTurnUnits;
+  }
+  r.in_frames = p[2];
+  r.in_kind = p[3];
+  r.out_kind = p[4];
+  CBtlCamera_Element::SetFocus(&g_BtlCamera, r);
+}
+
 void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   const int32_t* p = call.p;
   CHARA_DATA* k = c->GetRoot();
@@ -334,6 +389,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
     }
     case 153:
       c->draw_prio = kFrontDrawPriority;
+      break;
+    case 301:
+      FocusNear(c, p);
       break;
     case 310:
       if (c->object_no >= kObjectKindFirstEffect) {
@@ -406,10 +464,34 @@ int32_t PlEffect_RunStdCall(CHARA_DATA* object, const BtlStdCallRecord* call) {
       SpawnBurst(object, *call);
       return 1;
     case 14:
+      PlaceCaptured(object, *call);
       return 1;
     default:
       return 0;
   }
+}
+
+void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams record, int32_t swap_mode) {
+  if (target == nullptr) return;
+  target->pos_x += target->ofs_x;
+  target->pos_y += target->ofs_y;
+  target->ofs_x = target->ofs_y = 0;
+  target->pos_y = std::min(target->pos_y, 0);
+  Capture_Release(record, thrower, target);
+  record.facing = FacesLeft(target) ? 0 : 1;
+  Hit_ApplyVector(record, target);
+  // The reaction the target takes over starts on the vector's pattern.
+  CHARA_STATUS_REC& pending = target->capture_rec;
+  const BTLVECTORSTEP* first = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStep(record.vector, 0) : nullptr;
+  if (first != nullptr) {
+    pending.words[CHARA_STATUS_REC::kPattern] =
+        first->hit_pattern != 0 ? first->hit_pattern : target->FindPatternIndex(first->hit_pattern_name.c_str(), -1);
+  }
+  pending.words[CHARA_STATUS_REC::kGuardMarker] = 0;
+  pending.words[CHARA_STATUS_REC::kPending] = 1;
+  // No per-player position order is kept yet, so a swap has nothing to exchange.
+  static_cast<void>(swap_mode);
+  UpdateList_AddChara(target, true);
 }
 
 void Chara_RunFrameStdCalls(CHARA_DATA* object) {

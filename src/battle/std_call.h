@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "battle/capture.h"
 #include "battle/effect_object.h"
 
 struct CHARA_DATA;
@@ -26,6 +27,15 @@ int32_t PlEffect_RunStdCall(CHARA_DATA* object, const BtlStdCallRecord* call);
 // stays set). Clears the sound latch first and the flag after; the
 // frame is read again after each call, since a call may change it.
 void Chara_RunFrameStdCalls(CHARA_DATA* object);
+
+// Releases a captured target: its attachment folds into its position (not
+// below the ground), the capture ends, the record (facing set from the
+// target's facing) is applied to it, its pending reaction starts on the
+// first hit pattern of the record's vector and it goes back on the update
+// list. Type 14
+// passes {p4, 0, 0, 0, 0} and swap mode 1; the swap of the players' position
+// order waits for that order to be kept.
+void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams record, int32_t swap_mode);
 
 // Draws of the master generator as the calls make them: below n the raw
 // value modulo n (0 for n of 0 or less, still one draw), and 0..511 its low

@@ -1,10 +1,12 @@
 // The effect table's standard call and the character drawing effects:
 // StdCall builds one standard call from its table and runs it on the
 // current character; SetCharaFlash and SetCharaColor set the flash and the
-// tint; PcAfterImage_Set, _Clear and _ClearEx the fighter's after-images.
+// tint; PcAfterImage_Set, _Clear and _ClearEx the fighter's after-images;
+// PcAuraEffect_Set and _Clear its glow.
 #include "battle/chara_color_effect.h"
 #include "battle/chara_data.h"
 #include "battle/pc_after_image.h"
+#include "battle/pc_aura_effect.h"
 #include "battle/std_call.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
@@ -83,6 +85,40 @@ int32_t PcAfterImage_ClearExFn(int32_t keep) {
   return 1;
 }
 
+float AuraSlotFloat(const ScriptTable& args, const char* key, float def) {
+  const Sqrat::Object o = GetSlotObject(args, key);
+  if (o.GetType() == OT_FLOAT) {
+    HSQOBJECT raw = o.GetObject();
+    return static_cast<float>(sq_objtofloat(&raw));
+  }
+  if (o.GetType() == OT_INTEGER) return static_cast<float>(GetObjectInt(o));
+  return def;
+}
+
+int32_t PcAuraEffect_SetFn(ScriptTable args) {
+  PLAYER_DATA* p = OwningPlayer();
+  if (p == nullptr) return 0;
+  PcAuraEffectRequest r;
+  r.type = GetSlotInt(args, "type", r.type);
+  r.time = GetSlotInt(args, "time", r.time);
+  r.priority_type = GetSlotInt(args, "priotype", r.priority_type);
+  r.power = AuraSlotFloat(args, "power", r.power);
+  r.blend = GetSlotInt(args, "blendmode", r.blend);
+  r.delay = GetSlotInt(args, "delay", r.delay);
+  const auto colour = [&](const char* key, uint32_t def) {
+    return static_cast<uint32_t>(GetSlotInt(args, key, static_cast<int32_t>(def)));
+  };
+  r.colour = colour("color", r.colour);
+  r.colour_b = colour("colorB", r.colour_b);
+  r.chara_colour = colour("color_chara", r.chara_colour);
+  return PcAuraEffect_Set(p->aura, r);
+}
+
+int32_t PcAuraEffect_ClearFn() {
+  PLAYER_DATA* p = OwningPlayer();
+  return p != nullptr ? PcAuraEffect_Clear(p->aura) : 0;
+}
+
 const ScriptFunction kDrawEffectFunctions[] = {
     Fn("StdCall", &StdCall),
     Fn("SetCharaFlash", &SetCharaFlash),
@@ -90,6 +126,8 @@ const ScriptFunction kDrawEffectFunctions[] = {
     Fn("PcAfterImage_Set", &PcAfterImage_SetFn),
     Fn("PcAfterImage_Clear", &PcAfterImage_ClearFn),
     Fn("PcAfterImage_ClearEx", &PcAfterImage_ClearExFn),
+    Fn("PcAuraEffect_Set", &PcAuraEffect_SetFn),
+    Fn("PcAuraEffect_Clear", &PcAuraEffect_ClearFn),
 };
 
 }  // namespace

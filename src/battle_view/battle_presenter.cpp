@@ -3,6 +3,7 @@
 #include "audio/se_manager.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
+#include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
 #include "hud/battle_hud.h"
@@ -76,7 +77,10 @@ void BattleViewPresenter::DrawNetWaitOverlay() {
   overlay.Draw();
 }
 
-void BattleViewPresenter::SetupStageMatrices() { matrices_ = MakeBattleViewMatrices(g_BtlCamera); }
+void BattleViewPresenter::SetupStageMatrices() {
+  matrices_ = MakeBattleViewMatrices(g_BtlCamera);
+  BtlBgObject_Update(g_BtlCamera, BtlBgObject_HaltState());
+}
 
 void BattleViewPresenter::DrawStage(bool) {
   BtlCutIn_Draw();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/stage_list.h"
+#include "battle_view/stage_objects.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
@@ -116,6 +117,7 @@ void BtlBg_Release() {
 
 void BtlBg_Unload() {
   BtlBg_Release();
+  BtlBgObject_Release();
   ReleasePendingFbxScene();
   View().model_loaded = false;
   BtlBg_SetCurrent(-1);
@@ -133,6 +135,7 @@ void BtlBg_ApplyOnce() {
     return;
   }
   v.targets_ready = true;
+  BtlBgObject_Load();
 }
 
 bool BtlBg_IsDrawable() {
@@ -177,6 +180,9 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, BtlBg_CompositeColour(bg),
                    static_cast<uint32_t>(specular), priority, 0);
   gfx::SetDrawEffectIndex(old_effect);
+  BtlBgObject_SetColor(bg);
+  BtlBgObject_SetSpecular(specular);
+  BtlBgObject_Draw(1.0f, -1);
 }
 
 }  // namespace battle_view

@@ -453,20 +453,24 @@ TEST(CharaDataTest, ReleaseAllFreesWhatTheFighterOwns) {
   p->pc_gauge = new CBtlPCGauge_Base;
   p->message = new CharaMessage;
   p->extra_obj = new CBtlOwnedObject;
-  p->aura = new PcAuraEffect;
+  PcAuraEffect aura;
+  aura.owner = p;
+  p->aura = &aura;
   p->line_prim = new CBtlLinePrim;
   p->exist = 1;
   p->ReleaseAll();
   EXPECT_EQ(p->status, nullptr);
-  EXPECT_EQ(p->aura, nullptr);
+  EXPECT_EQ(p->aura, nullptr);  // the record is one of the four: let go, not freed
+  EXPECT_EQ(aura.owner, nullptr);
   EXPECT_EQ(p->pc_gauge, nullptr);
   EXPECT_EQ(p->line_prim, nullptr);
   EXPECT_EQ(p->exist, 0);
   p->status = new CHARA_STATUS;
-  p->aura = new PcAuraEffect;
+  p->aura = &aura;
   p->ReleaseOwned();
   EXPECT_EQ(p->status, nullptr);
   EXPECT_NE(p->aura, nullptr);  // the aura goes with ReleaseAll only
+  p->aura = nullptr;
   delete p;
 }
 

@@ -75,6 +75,9 @@ TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
     SCOPED_TRACE(c.name);
     source.ReleaseAll();
     copy.ReleaseAll();
+    // Set-up values outlive ReleaseAll: a battle earlier in the process may
+    // have left them.
+    source.setup_applied = copy.setup_applied = 0;
     source.exist = 1;
     // The records written only while running or moving are running here.
     source.super_armor.time = 5;

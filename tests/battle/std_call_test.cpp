@@ -235,3 +235,70 @@ TEST_F(StdCallTest, SoundLatchAndDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// Type 14 on a fighter holding another: the target turns away, hangs at
+// (p0, p1) pixels in front of the holder, and with p3 bit 0 is let go.
+TEST_F(StdCallTest, CapturedTargetIsPlacedThenReleased) {
+  PLAYER_DATA* holder = StdCallFighter(0, 100, 0);
+  PLAYER_DATA* target = StdCallFighter(1, 140, 0);
+  holder->pos_y = -256;
+  holder->capture_chara = target;
+  BtlStdCallRecord call = Make(14, 0, {40, -20, 0, 0, 0, 0});
+  EXPECT_EQ(PlEffect_RunStdCall(holder, &call), 1);
+  EXPECT_EQ(target->muki, 1);  // facing the holder
+  EXPECT_EQ(target->ofs_x, holder->pos_x);
+  EXPECT_EQ(target->ofs_y, holder->pos_y);
+  EXPECT_EQ(target->pos_x, 40 * 128);
+  EXPECT_EQ(target->pos_y, -20 * 128);
+
+  UpdateList_Clear();
+  call = Make(14, 0, {40, -20, 0, 1, 3, 0});  // p3 bit 0: place and release with vector 3
+  PlEffect_RunStdCall(holder, &call);
+  EXPECT_EQ(target->ofs_x, 0);
+  EXPECT_EQ(target->ofs_y, 0);
+  EXPECT_EQ(target->pos_x, holder->pos_x + 40 * 128);
+  EXPECT_EQ(target->pos_y, -256 - 20 * 128);
+  EXPECT_EQ(target->capture_rec.words[CHARA_STATUS_REC::kPending], 1);
+  ASSERT_EQ(g_BtlUpdateList.count, 1);  // back on the update list
+  EXPECT_EQ(g_BtlUpdateList.entries[0].object, target);
+
+  // Nothing to place without a captured target.
+  holder->capture_chara = nullptr;
+  target->pos_x = 7;
+  PlEffect_RunStdCall(holder, &call);
+  EXPECT_EQ(target->pos_x, 7);
+}
+
+TEST_F(StdCallTest, ThrowReleaseKeepsTheTargetOnOrAboveTheGround) {
+  PLAYER_DATA* thrower = StdCallFighter(0, 0, 0);
+  PLAYER_DATA* target = StdCallFighter(1, 0, 1);
+  target->ofs_x = 1000;
+  target->ofs_y = 0;
+  target->pos_x = 50;
+  target->pos_y = 900;  // below the ground once folded in
+  ReactionParams record;
+  record.vector = 2;
+  Throw_Release(thrower, target, record, 1);
+  EXPECT_EQ(target->pos_x, 1050);
+  EXPECT_EQ(target->pos_y, 0);
+  EXPECT_EQ(target->ofs_x, 0);
+}
+
+TEST_F(StdCallTest, FocusNearTheCharacter) {
+  PLAYER_DATA* f = StdCallFighter(0, 100, 0);
+  BtlStdCallRecord call = Make(6, 301, {20, -50, 30, 1, 2, 15000, 0});
+  PlEffect_RunStdCall(f, &call);
+  const CBtlFocusCamera_Element& focus = g_BtlCamera.focus[0];
+  EXPECT_EQ(focus.state, CBtlFocusCamera_Element::kStart);
+  EXPECT_EQ(focus.x, 120 * 128);
+  EXPECT_EQ(focus.y, -50 * 128);
+  EXPECT_FLOAT_EQ(focus.zoom, 1.5f);
+  EXPECT_EQ(focus.in_frames, 30);
+  EXPECT_EQ(focus.in_kind, 1);
+  EXPECT_EQ(focus.out_kind, 2);
+  g_BtlCamera.focus[0].Init();
+}
+
+}  // namespace

@@ -349,6 +349,60 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
   return ok ? true : Fail("cannot write into " + out);
 }
 
+// The stage objects' picture ("objects.pat"): four 32 x 64 cells, each a
+// pattern of the same name standing on its origin: a lamp lit and unlit, a
+// banner in two waves.
+CPatData* MakeStageObjectPicture() {
+  constexpr int32_t kW = 32, kH = 64;
+  const char* names[4] = {"lamp_on", "lamp_off", "banner_a", "banner_b"};
+  auto* d = new CPatData();
+  auto* page = new PatPage();
+  std::strcpy(page->name, "objects");
+  page->width = 4 * kW;
+  page->height = kH;
+  page->pixels.assign(static_cast<size_t>(page->width * page->height), 0u);
+  const auto put = [&](int32_t cell, int32_t x, int32_t y, uint32_t c) {
+    page->pixels[static_cast<size_t>(y) * page->width + static_cast<size_t>(cell * kW + x)] = c;
+  };
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      // Lamps: a post with a head; the lit head glows warm, the unlit one is dark.
+      const bool post = x >= 14 && x < 18 && y >= 20;
+      const bool head = x >= 6 && x < 26 && y >= 2 && y < 20;
+      for (int32_t cell = 0; cell < 2; ++cell) {
+        if (post) put(cell, x, y, 0xFF505058u);
+        if (head) put(cell, x, y, cell == 0 ? 0xFFFFE070u : 0xFF605840u);
+      }
+      // Banners: a pole and a cloth whose stripe rides high or low.
+      const bool pole = x < 3;
+      const bool cloth = x >= 3 && y >= 4 && y < 40;
+      for (int32_t cell = 2; cell < 4; ++cell) {
+        const int32_t stripe = cell == 2 ? 12 : 24;
+        if (pole) put(cell, x, y, 0xFF9090A0u);
+        if (cloth) put(cell, x, y, y >= stripe && y < stripe + 6 ? 0xFFF0F0F0u : 0xFFC03030u);
+      }
+    }
+  d->pages.push_back(page);
+  for (int32_t i = 0; i < 4; ++i) {
+    auto* part = new PatPart();
+    std::snprintf(part->name, sizeof part->name, "%s", names[i]);
+    part->u = i * kW;
+    part->w = part->draw_w = kW;
+    part->h = part->draw_h = kH;
+    d->parts.push_back(part);
+    d->part_slots[i] = i;
+    auto* pat = new PatPattern();
+    std::snprintf(pat->name, sizeof pat->name, "%s", names[i]);
+    auto* pl = new PatPlacement();
+    pl->part_slot = i;
+    pl->x = -kW / 2;
+    pl->y = -kH;
+    pat->placements[0] = pl;
+    d->patterns[static_cast<size_t>(i)] = pat;
+  }
+  return d;
+}
+
 // A stage description: "floor <half width> <depth> <r> <g> <b>" and
 // "texture <png name>" lines; the model is a textured floor quad and a back
 // wall, with a slow sway animation on the wall.
@@ -415,7 +469,10 @@ bool BuildStage(const std::string& desc, const std::string& out) {
   if (!chardata::WriteFileBytes(out + "/bg.fbx.bin", chardata::WriteFbxModel(s)) ||
       !chardata::WritePng(out + "/" + texture + ".png", tex, 64, 64))
     return Fail("cannot write into " + out);
-  return true;
+  CPatData* objects = MakeStageObjectPicture();
+  const bool ok = chardata::WriteFileBytes(out + "/objects.pat", chardata::WritePatFile(*objects, true));
+  FreePatData(objects);
+  return ok ? true : Fail("cannot write into " + out);
 }
 
 int Dump(const std::string& path) {

@@ -1,0 +1,125 @@
+#include "battle/pc_aura_effect.h"
+
+#include <cstring>
+
+#include "battle/chara_data.h"
+#include "core/byte_order.h"
+
+namespace {
+
+void ColourToFloats(uint32_t argb, float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<float>((argb >> (24 - 8 * i)) & 0xFFu) / 255.0f;
+}
+
+void PutRawFloat(uint8_t* at, float v) { std::memcpy(at, &v, 4); }
+float GetRawFloat(const uint8_t* at) {
+  float v;
+  std::memcpy(&v, at, 4);
+  return v;
+}
+
+}  // namespace
+
+PcAuraEffect* PcAuraEffect_Get(int32_t index) {
+  return index >= 0 && index < kPcAuraEffectCount ? &g_PcAuraEffect[index] : nullptr;
+}
+
+PcAuraEffect* PcAuraEffect_ForFighter(const PLAYER_DATA* fighter) {
+  for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {
+    if (fighter == &g_PlayerData[i]) return &g_PcAuraEffect[i];
+  }
+  return nullptr;
+}
+
+void PcAuraEffect_AttachFighters() {
+  for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {
+    PLAYER_DATA& p = g_PlayerData[i];
+    if (p.exist == 0) continue;
+    p.aura = &g_PcAuraEffect[i];
+    p.aura->owner = &p;
+  }
+}
+
+int32_t PcAuraEffect_Set(PcAuraEffect* aura, const PcAuraEffectRequest& request) {
+  if (aura == nullptr) return 0;
+  aura->Reset();
+  if (request.type == -1) return 0;
+  aura->type = request.type;
+  aura->time = request.time;
+  aura->priority_type = request.priority_type;
+  aura->power = request.power;
+  aura->blend = request.blend;
+  aura->delay = request.delay;
+  ColourToFloats(request.colour, aura->colour);
+  ColourToFloats(request.colour_b, aura->colour_b);
+  ColourToFloats(request.chara_colour, aura->chara_colour);
+  aura->chara_colour[0] = 1.0f;
+  PcAuraEffect_Update(aura);
+  return 1;
+}
+
+int32_t PcAuraEffect_Clear(PcAuraEffect* aura) {
+  if (aura == nullptr) return 0;
+  aura->Reset();
+  return 1;
+}
+
+void PcAuraEffect_SaveState(const PcAuraEffect& a, uint8_t out[kPcAuraEffectSavedBytes]) {
+  uint8_t* at = out;
+  const auto be = [&](int32_t v) {
+    PutBe32(at, static_cast<uint32_t>(v));
+    at += 4;
+  };
+  const auto raw = [&](float v) {
+    PutRawFloat(at, v);
+    at += 4;
+  };
+  be(a.count);
+  be(a.type);
+  be(a.blend);
+  be(a.time);
+  be(a.delay);
+  raw(a.power);
+  raw(a.current_power);
+  be(static_cast<int32_t>(a.current_colour));
+  be(a.priority);
+  be(a.priority_type);
+  std::memcpy(at, &a.textures_ready, 4);  // in memory order, like the pulse beside it
+  at += 4;
+  raw(a.pulse);
+  be(a.target_index);
+  for (const float* c : {a.colour, a.colour_b, a.chara_colour}) {
+    for (int i = 0; i < 4; ++i) raw(c[i]);
+  }
+}
+
+void PcAuraEffect_LoadState(PcAuraEffect* a, const uint8_t in[kPcAuraEffectSavedBytes]) {
+  const uint8_t* at = in;
+  const auto be = [&]() {
+    const auto v = static_cast<int32_t>(GetBe32(at));
+    at += 4;
+    return v;
+  };
+  const auto raw = [&]() {
+    const float v = GetRawFloat(at);
+    at += 4;
+    return v;
+  };
+  a->count = be();
+  a->type = be();
+  a->blend = be();
+  a->time = be();
+  a->delay = be();
+  a->power = raw();
+  a->current_power = raw();
+  a->current_colour = static_cast<uint32_t>(be());
+  a->priority = be();
+  a->priority_type = be();
+  std::memcpy(&a->textures_ready, at, 4);
+  at += 4;
+  a->pulse = raw();
+  a->target_index = be();
+  for (float* c : {a->colour, a->colour_b, a->chara_colour}) {
+    for (int i = 0; i < 4; ++i) c[i] = raw();
+  }
+}
