@@ -18,6 +18,7 @@
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle_view/stage_view.h"
+#include "cpu/cpu_controller.h"
 #include "hud/cockpit_feed.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
@@ -100,7 +101,8 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t* out) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (v > (limit - digit) / 10) return false;
+    // A digit above the limit would wrap the subtraction.
+    if (digit > limit || v > (limit - digit) / 10) return false;
     v = v * 10 + digit;
   }
   *out = v;
@@ -214,6 +216,29 @@ bool ParseCheckDistance(const std::string& text, int32_t* out, std::string* erro
   return true;
 }
 
+bool ParseCpuSides(const std::string& text, int32_t* out, std::string* error) {
+  int32_t sides = 0;
+  if (text == "1") sides = 1;
+  else if (text == "2") sides = 2;
+  else if (text == "1,2" || text == "2,1") sides = 3;
+  if (sides == 0) {
+    *error = "--cpu wants the players the computer plays: 1, 2 or 1,2 (not \"" + text + "\")";
+    return false;
+  }
+  *out = sides;
+  return true;
+}
+
+bool ParseCpuLevel(const std::string& text, int32_t* out, std::string* error) {
+  uint64_t v = 0;
+  if (!ParseUnsigned(text, 4, &v)) {
+    *error = "--cpu-level wants a level from 0 to 4 (not \"" + text + "\")";
+    return false;
+  }
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
 bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_root, bool headless,
                       int64_t frames_switch, int64_t* frame_limit, std::string* error) {
   std::lock_guard<std::mutex> lock(g_run_mutex);
@@ -221,8 +246,8 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   if (!options.enabled) {
     if (!options.inputs_path.empty() || options.random_inputs || !options.checksums_path.empty() ||
         !options.screenshot_frames.empty() || options.synctest_distance != 0 || NetRun(options) ||
-        options.side != -1) {
-      *error = "--inputs, --random-inputs, --checksums, --screenshot-at, --synctest, --netplay and --spectate "
+        options.side != -1 || options.cpu_sides != 0) {
+      *error = "--inputs, --random-inputs, --checksums, --screenshot-at, --synctest, --netplay, --spectate and --cpu "
                "need --battle A,B";
       return false;
     }
@@ -313,6 +338,8 @@ bool StartBattleRun() {
   // The fighters load on their loader thread while the VS screen's place
   // shows the loading screen; the battle starts on the frame after the
   // loader is joined, however long it took.
+  SetQuickBattleCpuSides(g_run.options.cpu_sides);
+  cpu::Cpu_SetLevel(g_run.options.cpu_level);
   SetUpQuickBattleSelection(g_run.options.fighters[0], g_run.options.fighters[1]);
   g_run.loader = std::make_unique<CFighterLoader>();
   g_run.loader->list.Build();

@@ -55,6 +55,10 @@ struct BattleRunOptions {
   bool spectate = false;
   int32_t delay_ms = 0;
   int32_t loss_pct = 0;
+  // --cpu 1|2|1,2: the players the computer plays (bit 0 player 1, bit 1
+  // player 2) from their fighters' AI files; --cpu-level L (0 to 4) how well.
+  int32_t cpu_sides = 0;
+  int32_t cpu_level = 4;
 };
 
 // Exit code of an online run whose other side left (or never came) before
@@ -74,6 +78,8 @@ bool ParseFighterPair(const std::string& text, std::string out[2], std::string* 
 bool ParseFrameList(const std::string& text, std::vector<int64_t>* out, std::string* error);
 bool ParseSeed(const std::string& text, uint64_t* out, std::string* error);
 bool ParseCheckDistance(const std::string& text, int32_t* out, std::string* error);
+bool ParseCpuSides(const std::string& text, int32_t* out, std::string* error);
+bool ParseCpuLevel(const std::string& text, int32_t* out, std::string* error);
 
 // Checks the run before start: the fighters exist under data_root, the
 // input file reads, the checksum file can be written. On success the run

@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "core/game_file.h"
 #include "core/step_trace.h"
+#include "cpu/cpu_controller.h"
 #include "gfx/display_change.h"
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
@@ -167,6 +168,8 @@ int InitGameSystemsEx() {
   StartSoundDevice();
   TraceStep("InstallBattleStateHostBlocks");
   app::InstallBattleStateHostBlocks();
+  TraceStep("InstallCpuController");
+  cpu::InstallCpuController();
   TraceStep("ReserveCharacterNumbers");
   if (g_BtlCharaTable.entries.capacity() < 100) g_BtlCharaTable.entries.reserve(100);
   // The character data sets belong to the battle's table, which is empty at

@@ -23,7 +23,7 @@ void PrintUsage() {
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
-      "                             [--screenshot-at N,M,...] [--synctest D]\n"
+      "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N]]\n"
       "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P]]\n"
       "               [game arguments]");
@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(arg, "--random-inputs") == 0 && has_value) {
       options.battle.random_inputs = true;
       if (!app::ParseSeed(argv[++i], &options.battle.random_seed, &error)) break;
+    } else if (std::strcmp(arg, "--cpu") == 0 && has_value) {
+      if (!app::ParseCpuSides(argv[++i], &options.battle.cpu_sides, &error)) break;
+    } else if (std::strcmp(arg, "--cpu-level") == 0 && has_value) {
+      if (!app::ParseCpuLevel(argv[++i], &options.battle.cpu_level, &error)) break;
     } else if (std::strcmp(arg, "--synctest") == 0 && has_value) {
       if (!app::ParseCheckDistance(argv[++i], &options.battle.synctest_distance, &error)) break;
     } else if (std::strcmp(arg, "--netplay") == 0 && has_value) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "cpu/btl_com.h"
 #include "core/csv_table.h"
 #include "input/keyboard_key_states.h"
 #include "app/process_state.h"
@@ -179,6 +180,9 @@ void LoadGameDataTables() {
   // only read at run time: character scripts, compiled later, see them bare.
   battle_script::BattleScript_LoadAll();
   battle_script::BattleScript_RegisterVConst();
+  // What the CPU's AI files call (BCom, UpdateSt, BMvCoreConst), after the
+  // battle tables so that their empty placeholders are replaced.
+  if (CSquirrel* vm = BattleScript_GetVM()) cpu::BtlCom_RegisterScriptApi(vm->GetVM());
   // The gauge and damage rules every character shares.
   BattleInfo_Load();
   // Knock-back vectors, hit stops and hit marks, and the bound effects.

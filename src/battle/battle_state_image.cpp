@@ -535,6 +535,7 @@ const std::vector<Block>& Blocks() {
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},
+      {{37, "CPU controllers", false, true}, SaveHost<37>, LoadHost<37>},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
   };
   return blocks;

@@ -21,6 +21,7 @@ CpuInputSource* g_cpu_source = &g_still_cpu;
 }  // namespace
 
 void Input_SetCpuSource(CpuInputSource* source) { g_cpu_source = source != nullptr ? source : &g_still_cpu; }
+CpuInputSource& Input_GetCpuSource() { return *g_cpu_source; }
 
 namespace {
 

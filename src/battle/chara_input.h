@@ -168,13 +168,26 @@ void ReplayInput_StepPlayback();
 // state, so the shell hands it in; it must read nothing the battle state
 // image does not hold. The default leaves the body still (neutral, no
 // buttons).
+//
+// The hit resolution asks it too: whether a computer-controlled fighter
+// guards an attack that reaches it (false: the player's rule, the held
+// direction, decides), and it tells it what attacks did, so that the next
+// decision can react.
 class CpuInputSource {
  public:
   virtual ~CpuInputSource() = default;
   virtual void Think(PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) {}
+  virtual bool WantsGuard(const CHARA_DATA* /*body*/) { return false; }
+  // An attack reached the fighter while it was not in a reaction: outcome 1
+  // guarded, 2 hit.
+  virtual void AttackReached(const CHARA_DATA* /*body*/, int32_t /*outcome*/) {}
+  // The fighter's own attacks this frame: 1 guarded, 2 hit; its objects'
+  // attacks: 0x10 guarded, 0x20 hit.
+  virtual void AttackContact(const CHARA_DATA* /*body*/, int32_t /*bits*/) {}
 };
 // Null goes back to the default.
 void Input_SetCpuSource(CpuInputSource* source);
+CpuInputSource& Input_GetCpuSource();
 int32_t Input_GetControlSide(const PLAYER_DATA* body);
 void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count);
 // Resets the delay lines, the state words, the recorder and the replay data.

@@ -11,6 +11,7 @@
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
+#include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_opponents.h"
 #include "battle/combo_state.h"
@@ -80,13 +81,16 @@ void ResClearReceived(CHARA_DATA* o) {
 }
 
 // The guard decision for one attacker: a player's held direction while the
-// target may act or keeps guarding. No computer opponent decides guards yet:
-// a computer-controlled target guards like a player, except the training
-// dummy with its guard option on, which guards whatever the attack allows in
-// its posture.
+// target may act or keeps guarding. A computer-controlled target guards
+// whatever the attack allows in its posture when its CPU (or the training
+// dummy's guard option) wants to guard; otherwise it guards like a player.
 int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
   if (t->control_kind == 1 && g_BtlTrainingAutoGuard != 0)
     return Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
+  if (t->control_kind == 1 && Input_GetCpuSource().WantsGuard(t)) {
+    const int32_t kind = Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
+    if (kind != kGuardNone) return kind;
+  }
   if (Chara_IsFreeToAct(t) == 0) return kGuardNone;
   return Chara_GetGuardPosture(t, t->guard_state, a);
 }
@@ -416,6 +420,8 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     outcome = Chara_CheckGuardFlags(t, a, kind, &index, i);
     if (outcome == 0) break;
   }
+  // The CPU rolls its next guard decision from what this attack did.
+  if (t->control_kind == 1 && !was_bound) Input_GetCpuSource().AttackReached(t, outcome != 0 ? 1 : 2);
   t->guard_state = 0;
   t->guard_work2 = 0;
   int32_t chosen = kResNoVectorChosen;
@@ -597,6 +603,12 @@ void Btl_ApplyAllHits() {
     Chara_ApplyReceivedHits(o);
   }
   for (CHARA_DATA* o : list) {
+    if (o->control_kind == 1 && (o->hit_status != 0 || o->hit_status_last != 0)) {
+      int32_t bits = 0;
+      if (o->hit_status != 0) bits |= (o->hit_status & 2) != 0 ? 0x2 : 0x1;
+      if (o->hit_status_last != 0) bits |= (o->hit_status_last & 2) != 0 ? 0x20 : 0x10;
+      Input_GetCpuSource().AttackContact(o, bits);
+    }
     if (o->shake_level != 0) {
       o->hit_stop = static_cast<int16_t>(o->hit_stop + o->shake_level);
       o->work_byte_14[1] = static_cast<uint8_t>(std::min<int32_t>(o->hit_stop, kResMaxHitStopShown));

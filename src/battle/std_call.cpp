@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/bound_effect_table.h"
@@ -417,11 +418,14 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   }
 }
 
-// Type 9: the draws and the latch of a sound request.
-void Sound(const BtlStdCallRecord& call) {
-  if (g_StdCallSoundLatch != 0) return;
+// Type 9: the draws and the latch of a sound request. A frozen character
+// (its capture byte set) asks for nothing, and a fast-forwarded battle
+// plays no list sounds.
+void Sound(const CHARA_DATA* c, const BtlStdCallRecord& call) {
+  if (g_StdCallSoundLatch != 0 || c->obj_flag_byte != 0) return;
   const int32_t* p = call.p;
   if (call.no == 0 || call.no == 1) {
+    if (g_BtlProc.fast_forward != 0) return;
     if (p[1] != 0 && StdCall_Rand512() > p[1]) return;
     if (p[6] == 2) g_StdCallSoundLatch = 1;
     if (p[2] > 0) StdCall_RandBelow(p[2]);
@@ -457,7 +461,7 @@ int32_t PlEffect_RunStdCall(CHARA_DATA* object, const BtlStdCallRecord* call) {
       General(object, *call);
       return 1;
     case 9:
-      Sound(*call);
+      Sound(object, *call);
       return 1;
     case 11:
     case 111:
@@ -496,7 +500,7 @@ void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams recor
 
 void Chara_RunFrameStdCalls(CHARA_DATA* object) {
   if (object == nullptr || object->work_byte_6 == 0) return;
-  if (g_BtlHoldWords.pause_state != 0) return;
+  if (g_BtlHoldWords.pause_state != 0 || object->obj_flag_byte != 0) return;
   g_StdCallSoundLatch = 0;
   for (size_t i = 0;; ++i) {
     const Mrv6Frame* frame = object->CurrentFrame();

@@ -23,8 +23,9 @@ int32_t PlEffect_RunStdCall(CHARA_DATA* object, const BtlStdCallRecord* call);
 
 // The calls of the object's current frame, once when the frame starts:
 // nothing unless the object entered a new frame or pattern this step (its
-// `work_byte_6`), and nothing while the battle is paused (the flag then
-// stays set). Clears the sound latch first and the flag after; the
+// `work_byte_6`), and nothing while the battle is paused or the object is
+// frozen by a capture (`obj_flag_byte`; the flag then stays set, so the
+// calls run once it is let go). Clears the sound latch first and the flag after; the
 // frame is read again after each call, since a call may change it.
 void Chara_RunFrameStdCalls(CHARA_DATA* object);
 

@@ -7,9 +7,9 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "battle/battle_setup.h"
+#include "battle/chara_table.h"
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
-#include "scene/framework_scene_seams.h"
 
 namespace match {
 
@@ -122,7 +122,7 @@ bool ContinueScene_Load() {
   if (vm == nullptr || !c.script.Load(vm, kContinueScriptPath, "CScene_Continue")) return false;
   std::string name;
   if (c.chara_no >= 0 &&
-      CallSeam(FW_SEAM(BtlCharaTbl_CopyName), false, c.chara_no, &name) && !name.empty()) {
+      BtlCharaTbl_CopyName(c.chara_no, &name) && !name.empty()) {
     StopContinueVoice();
     for (int32_t i = 0; i < 3; ++i) {
       char path[260];

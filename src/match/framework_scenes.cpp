@@ -1,6 +1,7 @@
 #include "match/framework_scenes.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,7 +9,9 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "core/mode_words.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "scene/credit_service.h"
 #include "gfx/cell_texture_cache.h"
@@ -16,7 +19,7 @@
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"
 #include "match/continue_scene.h"
-#include "scene/framework_scene_seams.h"
+#include "scene/not_built.h"
 #include "scene/now_loading.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
@@ -40,6 +43,24 @@ ArcadeMapRecord* g_map = nullptr;
 CGameOverResourceThread* g_game_over_loader = nullptr;
 CGameClearResourceThread* g_game_clear_loader = nullptr;
 COpenSecCharResourceThread* g_open_sec_loader = nullptr;
+
+MainMenuHost g_default_main_menu;
+ArcadeHost g_default_arcade;
+EndingHost g_default_ending;
+TutorialHost g_default_tutorial;
+SceneReleaseHost g_default_release;
+MainMenuHost* g_main_menu = &g_default_main_menu;
+ArcadeHost* g_arcade = &g_default_arcade;
+EndingHost* g_ending = &g_default_ending;
+TutorialHost* g_tutorial = &g_default_tutorial;
+SceneReleaseHost* g_release = &g_default_release;
+
+// Shutdown releases quietly: a screen that is not built has nothing to
+// release, so only a host handed in is asked.
+template <class H>
+H* HandedIn(H* host, H& fallback) {
+  return host == &fallback ? nullptr : host;
+}
 
 void DefaultQuad(uint32_t colour, int32_t priority) {
   gfx::DrawColorQuad(nullptr, 0, 0, kScreenW, kScreenH, colour, colour, colour, colour, priority, 1);
@@ -113,7 +134,6 @@ void EnterLoaderScene(int32_t index) {
 }
 
 void ModeDispatchAct(const std::string& mode, int32_t side) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
   SceneControl& sc = g_SceneControl;
   struct GameModeRow {
     std::string_view name;
@@ -128,14 +148,14 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
   };
   for (const GameModeRow& row : kRows) {
     if (mode == row.name) {
-      CallSeam(s.SetupGameMode, "SetupGameMode", side, row.game_mode, -1, row.sub_mode, 1, -1, 0);
+      g_main_menu->SetupGameMode(side, row.game_mode, -1, row.sub_mode, 1, -1, 0);
       return;
     }
   }
   if (mode == "VersusCvC_Auto") {
     AutoCvcFlag = 1;
     AutoCvcCountdown = 0;
-    CallSeam(s.SetupGameMode, "SetupGameMode", side, 1, -1, 8, 1, -1, 0);
+    g_main_menu->SetupGameMode(side, 1, -1, 8, 1, -1, 0);
     return;
   }
   SceneEntryCode = 1;
@@ -153,12 +173,12 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
     }
     Svc(g_SceneProcedures.AppCredit_SetStatusWord, 1);
     g_GameMode.game_mode = tutorial ? 4 : 3;
-    CallSeam(FW_SEAM(BtlSetup_MakeStartParam));
+    BtlSetup_MakeStartParam();
     if (tutorial) {
       sc.ChangeTo(40);
     } else {
       sc.ChangeTo(24);
-      CallSeam(FW_SEAM(ClearBattleStartByte));
+      g_main_menu->ClearBattleStartByte();
     }
   } else if (mode == "Option") {
     sc.ChangeTo(scene_no::kSystemSettings);
@@ -192,16 +212,117 @@ void ResetFrameworkSceneState() {
   g_state = FrameworkSceneState{};
 }
 
+void SetMainMenuHost(MainMenuHost* host) { g_main_menu = host != nullptr ? host : &g_default_main_menu; }
+void SetArcadeHost(ArcadeHost* host) { g_arcade = host != nullptr ? host : &g_default_arcade; }
+void SetEndingHost(EndingHost* host) { g_ending = host != nullptr ? host : &g_default_ending; }
+void SetTutorialHost(TutorialHost* host) { g_tutorial = host != nullptr ? host : &g_default_tutorial; }
+void SetSceneReleaseHost(SceneReleaseHost* host) { g_release = host != nullptr ? host : &g_default_release; }
+
+// ---- the defaults: not built yet ----
+
+void MainMenuHost::BuildMainMenuList() { ReportNotBuiltOnce("BuildMainMenuList"); }
+bool MainMenuHost::MainMenuScene_UpdateInput() {
+  ReportNotBuiltOnce("MainMenuScene_UpdateInput");
+  return false;
+}
+void MainMenuHost::MainMenuScene_DrawEntries() { ReportNotBuiltOnce("MainMenuScene_DrawEntries"); }
+void MainMenuHost::MainMenuScene_ReleaseEntries() { ReportNotBuiltOnce("MainMenuScene_ReleaseEntries"); }
+std::string MainMenuHost::MainMenu_ChosenModeName() {
+  ReportNotBuiltOnce("MainMenu_ChosenModeName");
+  return {};
+}
+int32_t MainMenuHost::MainMenu_ChosenSide() {
+  ReportNotBuiltOnce("MainMenu_ChosenSide");
+  return -1;
+}
+void MainMenuHost::SetupGameMode(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  ReportNotBuiltOnce("SetupGameMode");
+}
+void MainMenuHost::ClearBattleStartByte() { ReportNotBuiltOnce("ClearBattleStartByte"); }
+
+void ArcadeHost::AcMapScene_Begin(ArcadeMapRecord&) { ReportNotBuiltOnce("AcMapScene_Begin"); }
+void ArcadeHost::AcMapScene_Update(ArcadeMapRecord&) { ReportNotBuiltOnce("AcMapScene_Update"); }
+void ArcadeHost::AcMapScene_Draw(ArcadeMapRecord&) { ReportNotBuiltOnce("AcMapScene_Draw"); }
+void ArcadeHost::AcMapScene_ReleaseObjects(ArcadeMapRecord&) { ReportNotBuiltOnce("AcMapScene_ReleaseObjects"); }
+void ArcadeHost::AcResultScene_Create(int32_t) { ReportNotBuiltOnce("AcResultScene_Create"); }
+void ArcadeHost::AcResultScene_Update() { ReportNotBuiltOnce("AcResultScene_Update"); }
+void ArcadeHost::AcResultScene_Draw() { ReportNotBuiltOnce("AcResultScene_Draw"); }
+int32_t ArcadeHost::AcResultScene_State() {
+  ReportNotBuiltOnce("AcResultScene_State");
+  return 0;
+}
+bool ArcadeHost::AcResultScene_IsDone() {
+  ReportNotBuiltOnce("AcResultScene_IsDone");
+  return false;
+}
+void ArcadeHost::AcResultScene_Delete() { ReportNotBuiltOnce("AcResultScene_Delete"); }
+void ArcadeHost::LoadBgmSelectList() { ReportNotBuiltOnce("LoadBgmSelectList"); }
+bool ArcadeHost::ActiveSideCleared() {
+  ReportNotBuiltOnce("ActiveSideCleared");
+  return false;
+}
+void ArcadeHost::AcResult_GoToGameClear() { ReportNotBuiltOnce("AcResult_GoToGameClear"); }
+void ArcadeHost::AcResult_GoToGameOver() { ReportNotBuiltOnce("AcResult_GoToGameOver"); }
+
+bool EndingHost::GameOverScene_Load() {
+  ReportNotBuiltOnce("GameOverScene_Load");
+  return false;
+}
+void EndingHost::GameOverScene_Init() { ReportNotBuiltOnce("GameOverScene_Init"); }
+void EndingHost::GameOverScene_Update() { ReportNotBuiltOnce("GameOverScene_Update"); }
+int32_t EndingHost::GameOverScene_GetSceneEnd() {
+  ReportNotBuiltOnce("GameOverScene_GetSceneEnd");
+  return 0;
+}
+void EndingHost::GameOverScene_Finalize() { ReportNotBuiltOnce("GameOverScene_Finalize"); }
+bool EndingHost::GameClearScene_Load() {
+  ReportNotBuiltOnce("GameClearScene_Load");
+  return false;
+}
+void EndingHost::GameClearScene_Init() { ReportNotBuiltOnce("GameClearScene_Init"); }
+void EndingHost::GameClearScene_Update() { ReportNotBuiltOnce("GameClearScene_Update"); }
+void EndingHost::GameClearScene_Render() { ReportNotBuiltOnce("GameClearScene_Render"); }
+int32_t EndingHost::GameClearScene_GetSceneEnd() {
+  ReportNotBuiltOnce("GameClearScene_GetSceneEnd");
+  return 0;
+}
+void EndingHost::GameClearScene_Finalize() { ReportNotBuiltOnce("GameClearScene_Finalize"); }
+bool EndingHost::IsSkipRequested() {
+  ReportNotBuiltOnce("IsSkipRequested");
+  return false;
+}
+void EndingHost::OpenSecChar_LoadWinMessage() { ReportNotBuiltOnce("OpenSecChar_LoadWinMessage"); }
+void EndingHost::OpenSecChar_BuildMessage() { ReportNotBuiltOnce("OpenSecChar_BuildMessage"); }
+void EndingHost::OpenSecChar_DrawMessage() { ReportNotBuiltOnce("OpenSecChar_DrawMessage"); }
+void EndingHost::OpenSecChar_ReleaseMessage() { ReportNotBuiltOnce("OpenSecChar_ReleaseMessage"); }
+
+void TutorialHost::TutorialMenuLesson_Start() { ReportNotBuiltOnce("TutorialMenuLesson_Start"); }
+void TutorialHost::TutorialMenuLesson_Update() { ReportNotBuiltOnce("TutorialMenuLesson_Update"); }
+void TutorialHost::TutorialMenuLesson_DrawFade() { ReportNotBuiltOnce("TutorialMenuLesson_DrawFade"); }
+int32_t TutorialHost::TutorialMenuLesson_LoadingState() {
+  ReportNotBuiltOnce("TutorialMenuLesson_LoadingState");
+  return 0;
+}
+int32_t TutorialHost::TutorialMenuLesson_Result() {
+  ReportNotBuiltOnce("TutorialMenuLesson_Result");
+  return 0;
+}
+void TutorialHost::TutorialMenuLesson_Release(int32_t) { ReportNotBuiltOnce("TutorialMenuLesson_Release"); }
+void TutorialHost::TutorialLesson_Begin() { ReportNotBuiltOnce("TutorialLesson_Begin"); }
+void TutorialHost::Tutorial_SetupBattle(int32_t) { ReportNotBuiltOnce("Tutorial_SetupBattle"); }
+void TutorialHost::Tutorial_ReleaseOnExit() { ReportNotBuiltOnce("Tutorial_ReleaseOnExit"); }
+void TutorialHost::SetLessonTimer(int32_t) { ReportNotBuiltOnce("SetLessonTimer"); }
+
 void SetFrameworkQuadHook(FrameworkQuadHook hook) { g_quad = hook != nullptr ? hook : DefaultQuad; }
 
 int32_t CGameOverResourceThread::Run() {
-  CallSeam(FW_SEAM(GameOverScene_Load), false);
+  g_ending->GameOverScene_Load();
   SetDone();
   return 0;
 }
 
 int32_t CGameClearResourceThread::Run() {
-  CallSeam(FW_SEAM(GameClearScene_Load), false);
+  g_ending->GameClearScene_Load();
   SetDone();
   return 0;
 }
@@ -213,18 +334,18 @@ int32_t COpenSecCharResourceThread::Run() {
 
 int32_t SceneProc_ModeDispatch() {
   if (SceneEntryCode != 0) {
-    CallSeam(FW_SEAM(BuildMainMenuList));
+    g_main_menu->BuildMainMenuList();
     SceneEntryCode = 0;
     AutoCvcFlag = 0;
   }
-  const bool chosen = CallSeam(FW_SEAM(MainMenuScene_UpdateInput), false);
-  CallSeam(FW_SEAM(MainMenuScene_DrawEntries));
+  const bool chosen = g_main_menu->MainMenuScene_UpdateInput();
+  g_main_menu->MainMenuScene_DrawEntries();
   const bool broken = SceneBrokenSessionCheck(1);
   if (!chosen && !broken) return 1;
-  CallSeam(FW_SEAM(MainMenuScene_ReleaseEntries));
+  g_main_menu->MainMenuScene_ReleaseEntries();
   if (broken) return 1;
-  const std::string mode = CallSeam(FW_SEAM(MainMenu_ChosenModeName), std::string());
-  const int32_t side = CallSeam(FW_SEAM(MainMenu_ChosenSide), -1);
+  const std::string mode = g_main_menu->MainMenu_ChosenModeName();
+  const int32_t side = g_main_menu->MainMenu_ChosenSide();
   ModeDispatchAct(mode, side);
   return 1;
 }
@@ -232,16 +353,16 @@ int32_t SceneProc_ModeDispatch() {
 int32_t SceneProc_ArcadeMap() {
   if (SceneEntryCode != 0) {
     if (g_map == nullptr) g_map = new ArcadeMapRecord();
-    CallSeam(FW_SEAM(AcMapScene_Begin), *g_map);
+    g_arcade->AcMapScene_Begin(*g_map);
     SceneEntryCode = 0;
   }
   if (g_map == nullptr) return 1;
-  CallSeam(FW_SEAM(AcMapScene_Update), *g_map);
-  CallSeam(FW_SEAM(AcMapScene_Draw), *g_map);
+  g_arcade->AcMapScene_Update(*g_map);
+  g_arcade->AcMapScene_Draw(*g_map);
   const bool broken = SceneBrokenSessionCheck(1);
   if (g_map->done == 0 && !broken) return 1;
   if (g_map->music_keep == 0) StopAndFreeBgm();
-  CallSeam(FW_SEAM(AcMapScene_ReleaseObjects), *g_map);
+  g_arcade->AcMapScene_ReleaseObjects(*g_map);
   g_map->anime.Finalize();
   delete g_map;
   g_map = nullptr;
@@ -249,28 +370,27 @@ int32_t SceneProc_ArcadeMap() {
 }
 
 int32_t SceneProc_ArcadeResult(int32_t kind) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
   if (SceneEntryCode != 0) {
-    CallSeam(FW_SEAM(AcResultScene_Create), kind);
+    g_arcade->AcResultScene_Create(kind);
     g_state.result_alive = true;
-    if (kind == 0 || kind == 2) CallSeam(FW_SEAM(LoadBgmSelectList));
+    if (kind == 0 || kind == 2) g_arcade->LoadBgmSelectList();
     SceneEntryCode = 0;
   }
   if (!g_state.result_alive) return 1;
-  CallSeam(FW_SEAM(AcResultScene_Update));
-  CallSeam(FW_SEAM(AcResultScene_Draw));
-  if (kind == 1 && CallSeam(s.AcResultScene_State, "AcResultScene_State", 0) == 8) {
-    CallSeam(FW_SEAM(LoadBgmSelectList));
+  g_arcade->AcResultScene_Update();
+  g_arcade->AcResultScene_Draw();
+  if (kind == 1 && g_arcade->AcResultScene_State() == 8) {
+    g_arcade->LoadBgmSelectList();
   }
   const bool broken = SceneBrokenSessionCheck(1);
-  if (!CallSeam(FW_SEAM(AcResultScene_IsDone), false) && !broken) return 1;
-  CallSeam(FW_SEAM(AcResultScene_Delete));
+  if (!g_arcade->AcResultScene_IsDone() && !broken) return 1;
+  g_arcade->AcResultScene_Delete();
   g_state.result_alive = false;
   if (broken) return 1;
-  if (kind == 2 || CallSeam(FW_SEAM(ActiveSideCleared), false)) {
-    CallSeam(FW_SEAM(AcResult_GoToGameClear));
+  if (kind == 2 || g_arcade->ActiveSideCleared()) {
+    g_arcade->AcResult_GoToGameClear();
   } else {
-    CallSeam(FW_SEAM(AcResult_GoToGameOver));
+    g_arcade->AcResult_GoToGameOver();
   }
   return 1;
 }
@@ -304,9 +424,9 @@ int32_t SceneProc_GameOver() {
   ++g_state.frames[i];
   int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
-    CallSeam(FW_SEAM(GameOverScene_Update));
+    g_ending->GameOverScene_Update();
   } else if ((step = StepLoading(i, &Loader(g_game_over_loader), true)) > 0) {
-    CallSeam(FW_SEAM(GameOverScene_Init));
+    g_ending->GameOverScene_Init();
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
   }
@@ -315,10 +435,10 @@ int32_t SceneProc_GameOver() {
   const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
   bool end = step < 0;
   if (!AnyCreditLineActive() && running) {
-    end = CallSeam(FW_SEAM(GameOverScene_GetSceneEnd), 0) != 0 || CallSeam(FW_SEAM(IsSkipRequested), false);
+    end = g_ending->GameOverScene_GetSceneEnd() != 0 || g_ending->IsSkipRequested();
   }
   if (!end && !broken) return 1;
-  CallSeam(FW_SEAM(GameOverScene_Finalize));
+  g_ending->GameOverScene_Finalize();
   StopBgmIfPlaying();
   if (!broken) TitleAfterRun(kTitleCodeAfterRun);
   return 1;
@@ -341,11 +461,11 @@ int32_t SceneProc_GameClear() {
   int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
     if (skip == 0) {
-      CallSeam(FW_SEAM(GameClearScene_Update));
-      CallSeam(FW_SEAM(GameClearScene_Render));
+      g_ending->GameClearScene_Update();
+      g_ending->GameClearScene_Render();
     }
   } else if ((step = StepLoading(i, skip == 0 ? &Loader(g_game_clear_loader) : nullptr, skip == 0)) > 0) {
-    if (skip == 0) CallSeam(FW_SEAM(GameClearScene_Init));
+    if (skip == 0) g_ending->GameClearScene_Init();
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
   }
@@ -357,11 +477,11 @@ int32_t SceneProc_GameClear() {
     if (skip != 0) {
       end = true;
     } else if (running) {
-      end = CallSeam(FW_SEAM(GameClearScene_GetSceneEnd), 0) != 0 || CallSeam(FW_SEAM(IsSkipRequested), false);
+      end = g_ending->GameClearScene_GetSceneEnd() != 0 || g_ending->IsSkipRequested();
     }
   }
   if (!end && !broken) return 1;
-  CallSeam(FW_SEAM(GameClearScene_Finalize));
+  g_ending->GameClearScene_Finalize();
   if (broken) return 1;
   if (skip == 1) {
     TitleAfterRun(kTitleCodeAfterRun);
@@ -392,12 +512,12 @@ int32_t SceneProc_OpenSecChar() {
   int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
     if (g_state.message_built == 0) {
-      CallSeam(FW_SEAM(OpenSecChar_BuildMessage));
+      g_ending->OpenSecChar_BuildMessage();
       g_state.message_built = 1;
     }
-    CallSeam(FW_SEAM(OpenSecChar_DrawMessage));
+    g_ending->OpenSecChar_DrawMessage();
   } else if ((step = StepLoading(i, &Loader(g_open_sec_loader), true)) > 0) {
-    CallSeam(FW_SEAM(OpenSecChar_LoadWinMessage));
+    g_ending->OpenSecChar_LoadWinMessage();
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
   }
@@ -407,7 +527,7 @@ int32_t SceneProc_OpenSecChar() {
   // The credit line started by the game-clear flow times each message.
   const bool end = step < 0 || (running && !AnyCreditLineActive());
   if (!end && !broken) return 1;
-  CallSeam(FW_SEAM(OpenSecChar_ReleaseMessage));
+  g_ending->OpenSecChar_ReleaseMessage();
   g_state.message_built = 0;
   for (uint8_t& pending : g_state.unlock_pending) {
     if (pending == 1) {
@@ -429,16 +549,16 @@ int32_t SceneProc_OpenSecChar() {
 int32_t SceneProc_TutorialMenu() {
   const SceneProcedures& p = g_SceneProcedures;
   if (SceneEntryCode != 0) {
-    CallSeam(FW_SEAM(TutorialMenuLesson_Start));
+    g_tutorial->TutorialMenuLesson_Start();
     // The overlay's priority reaches its animation only at a restart.
     GetNowLoading().anime_priority = kLoadingAnimePriority;
     Svc(p.CNowLoading_Restart);
-    CallSeam(FW_SEAM(SetLessonTimer), kLessonTimerFrames);
+    g_tutorial->SetLessonTimer(kLessonTimerFrames);
     SceneEntryCode = 0;
   }
-  CallSeam(FW_SEAM(TutorialMenuLesson_Update));
-  CallSeam(FW_SEAM(TutorialMenuLesson_DrawFade));
-  const int32_t loading = CallSeam(FW_SEAM(TutorialMenuLesson_LoadingState), 0);
+  g_tutorial->TutorialMenuLesson_Update();
+  g_tutorial->TutorialMenuLesson_DrawFade();
+  const int32_t loading = g_tutorial->TutorialMenuLesson_LoadingState();
   if (loading >= 1 && loading <= 3) {
     GetNowLoading().anime_priority = kLoadingAnimePriority;
     Svc(p.CNowLoading_Update);
@@ -446,21 +566,21 @@ int32_t SceneProc_TutorialMenu() {
   } else {
     ScreenQuad(kTutorialBackColour, 1);
   }
-  const int32_t result = CallSeam(FW_SEAM(TutorialMenuLesson_Result), 0);
+  const int32_t result = g_tutorial->TutorialMenuLesson_Result();
   if (result == 1) {
-    CallSeam(FW_SEAM(TutorialLesson_Begin));
-    CallSeam(FW_SEAM(Tutorial_SetupBattle), 1);
+    g_tutorial->TutorialLesson_Begin();
+    g_tutorial->Tutorial_SetupBattle(1);
     g_SceneControl.ChangeTo(scene_no::kVsScreen);
     g_SceneWords.vs_start_words[0] = 1;
     g_SceneWords.vs_start_words[1] = 0;
     GetAppCredit().ClearPlayerMessage(0);
     GetAppCredit().ClearPlayerMessage(1);
     Btl_ClearSideTexts();
-    CallSeam(FW_SEAM(TutorialMenuLesson_Release), 0);
+    g_tutorial->TutorialMenuLesson_Release(0);
   } else if (result == 2) {
     g_SceneControl.ChangeToTitle(1, 2);
-    CallSeam(FW_SEAM(Tutorial_ReleaseOnExit));
-    CallSeam(FW_SEAM(TutorialMenuLesson_Release), 1);
+    g_tutorial->Tutorial_ReleaseOnExit();
+    g_tutorial->TutorialMenuLesson_Release(1);
   }
   return 1;
 }
@@ -488,7 +608,7 @@ void StartVersusBattleFromMenu(int32_t side) {
   ApplySoundOptionVolumes();
   sc.attract_flag = 0;
   g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
-  CallSeam(FW_SEAM(BtlSetup_MakeStartParam));
+  BtlSetup_MakeStartParam();
   g_GameMode.game_mode = 1;
 }
 
@@ -500,12 +620,6 @@ bool IsAttractScene() {
 }
 
 void ReleaseAllSceneResources() {
-  // Shutdown releases quietly: a subsystem that is not built has nothing
-  // to release.
-  const FrameworkSceneSeams& s = GetFrameworkSceneSeams();
-  auto run = [](const std::function<void()>& f) {
-    if (f) f();
-  };
   StopBgmIfPlaying();
   g_state.shutdown_flag = 1;
   // The three loaders may still be filling what is released below.
@@ -514,28 +628,30 @@ void ReleaseAllSceneResources() {
                                   static_cast<CSceneResourceThread*>(g_open_sec_loader)}) {
     if (t != nullptr) t->Join();
   }
-  run(s.BtlProc_Release);
-  run(s.ReleaseSceneBodies);
+  BtlProc_Release(1);
+  g_release->ReleaseSceneBodies();
   // The battle keeps no pictures; the cached cells of its characters go here.
   ClearMrv6TextureCache();
   ResetBattleForNewMatch();
   g_ObjNumManager.FreeAll();
-  run(g_SceneProcedures.AsyncSoundLoader_Stop);
-  run(s.MainMenuScene_ReleaseEntries);
-  run(s.GameOverScene_Finalize);
+  if (g_SceneProcedures.AsyncSoundLoader_Stop) g_SceneProcedures.AsyncSoundLoader_Stop();
+  if (MainMenuHost* menu = HandedIn(g_main_menu, g_default_main_menu)) menu->MainMenuScene_ReleaseEntries();
+  EndingHost* ending = HandedIn(g_ending, g_default_ending);
+  if (ending != nullptr) ending->GameOverScene_Finalize();
   GetContinueScene().Finalize();
-  run(s.OpenSecChar_ReleaseMessage);
+  if (ending != nullptr) ending->OpenSecChar_ReleaseMessage();
+  ArcadeHost* arcade = HandedIn(g_arcade, g_default_arcade);
   if (g_map != nullptr) {
-    if (s.AcMapScene_ReleaseObjects) s.AcMapScene_ReleaseObjects(*g_map);
+    if (arcade != nullptr) arcade->AcMapScene_ReleaseObjects(*g_map);
     g_map->anime.Finalize();
     delete g_map;
     g_map = nullptr;
   }
   if (g_state.result_alive) {
-    run(s.AcResultScene_Delete);
+    if (arcade != nullptr) arcade->AcResultScene_Delete();
     g_state.result_alive = false;
   }
-  run(s.ReleaseBattleResources);
+  g_release->ReleaseBattleResources();
   delete g_game_over_loader;
   delete g_game_clear_loader;
   delete g_open_sec_loader;

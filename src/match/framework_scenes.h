@@ -5,15 +5,130 @@
 // the tutorial menu (40). Each follows the dispatcher's pattern: set up while
 // `SceneEntryCode` is nonzero and clear it, then update and draw once per
 // frame, then change the scene. InstallFrameworkScenes puts them into
-// `g_SceneProcedures`; what they call in later subsystems goes through
-// scene/framework_scene_seams.h.
+// `g_SceneProcedures`. What they ask of the screens above this layer (the
+// main menu, the arcade screens, the ending scripts, the tutorial) goes
+// through the hosts below, which the shell hands in.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "scene/part_anime_manager.h"
 #include "scene/scene_loader.h"
 
 namespace match {
+
+// The arcade map's record. The map screen fills it and decides the next
+// scene; the scene procedure only owns its lifetime.
+struct ArcadeMapRecord {
+  CPaniData_AnimeManager anime;
+  int32_t done = 0;        // set by the map when it has changed the scene
+  int32_t music_keep = 0;  // set when the next scene keeps the music playing
+};
+
+// What these scenes ask of the screens above them. Each interface is owned
+// here and implemented by its screen once built; the shell hands the
+// implementations in at start-up, and null puts the default back. The
+// default does the least (nothing, or the neutral answer) and says once on
+// stderr that the screen is not built yet, so that a scene reaching it idles
+// visibly. At shutdown only the hosts handed in are asked to release.
+
+// Scene 4: the main menu's mode list and the game-mode set-up it starts.
+class MainMenuHost {
+ public:
+  virtual ~MainMenuHost() = default;
+  virtual void BuildMainMenuList();
+  // One frame of the list's input; true once a mode was chosen.
+  virtual bool MainMenuScene_UpdateInput();
+  virtual void MainMenuScene_DrawEntries();
+  virtual void MainMenuScene_ReleaseEntries();
+  virtual std::string MainMenu_ChosenModeName();
+  virtual int32_t MainMenu_ChosenSide();  // -1 when no side chose
+  // Stores the game mode words and changes the scene itself.
+  virtual void SetupGameMode(int32_t side, int32_t game_mode, int32_t a, int32_t sub_mode, int32_t b, int32_t c,
+                             int32_t d);
+  virtual void ClearBattleStartByte();
+};
+void SetMainMenuHost(MainMenuHost* host);
+
+// Scenes 6 to 9: the arcade map and the result object (constructor and
+// Init, then Release and delete).
+class ArcadeHost {
+ public:
+  virtual ~ArcadeHost() = default;
+  virtual void AcMapScene_Begin(ArcadeMapRecord& map);
+  virtual void AcMapScene_Update(ArcadeMapRecord& map);
+  virtual void AcMapScene_Draw(ArcadeMapRecord& map);
+  // Frees the map's owned objects and its ten textures (unregistered from
+  // the lost-device registry first).
+  virtual void AcMapScene_ReleaseObjects(ArcadeMapRecord& map);
+  virtual void AcResultScene_Create(int32_t kind);
+  virtual void AcResultScene_Update();
+  virtual void AcResultScene_Draw();
+  virtual int32_t AcResultScene_State();
+  virtual bool AcResultScene_IsDone();
+  virtual void AcResultScene_Delete();
+  virtual void LoadBgmSelectList();
+  // The active player's run was cleared.
+  virtual bool ActiveSideCleared();
+  virtual void AcResult_GoToGameClear();
+  virtual void AcResult_GoToGameOver();
+};
+void SetArcadeHost(ArcadeHost* host);
+
+// Scenes 18, 19 and 20: the game-over and game-clear scripts and the
+// unlock messages. The load calls run on the scenes' loader threads.
+class EndingHost {
+ public:
+  virtual ~EndingHost() = default;
+  virtual bool GameOverScene_Load();
+  virtual void GameOverScene_Init();
+  virtual void GameOverScene_Update();  // "Update" and "Render" of its script
+  virtual int32_t GameOverScene_GetSceneEnd();
+  virtual void GameOverScene_Finalize();  // "Finalize", handle released
+  virtual bool GameClearScene_Load();
+  virtual void GameClearScene_Init();
+  virtual void GameClearScene_Update();
+  virtual void GameClearScene_Render();
+  virtual int32_t GameClearScene_GetSceneEnd();
+  virtual void GameClearScene_Finalize();
+  virtual bool IsSkipRequested();
+  virtual void OpenSecChar_LoadWinMessage();
+  // Builds the message texture from the loaded layout (once per message).
+  virtual void OpenSecChar_BuildMessage();
+  virtual void OpenSecChar_DrawMessage();
+  virtual void OpenSecChar_ReleaseMessage();
+};
+void SetEndingHost(EndingHost* host);
+
+// Scene 40: the lesson launcher of the tutorial.
+class TutorialHost {
+ public:
+  virtual ~TutorialHost() = default;
+  virtual void TutorialMenuLesson_Start();  // lesson -1, count 10, state 0, result 1
+  virtual void TutorialMenuLesson_Update();
+  virtual void TutorialMenuLesson_DrawFade();
+  virtual int32_t TutorialMenuLesson_LoadingState();
+  virtual int32_t TutorialMenuLesson_Result();
+  virtual void TutorialMenuLesson_Release(int32_t mode);
+  virtual void TutorialLesson_Begin();
+  virtual void Tutorial_SetupBattle(int32_t mode);
+  virtual void Tutorial_ReleaseOnExit();
+  virtual void SetLessonTimer(int32_t frames);
+};
+void SetTutorialHost(TutorialHost* host);
+
+// Shutdown: the other scenes' bodies and the battle-side resources, in the
+// shutdown order. The defaults release nothing, quietly.
+class SceneReleaseHost {
+ public:
+  virtual ~SceneReleaseHost() = default;
+  // Ranking body, VS screen, title, select, talk, win demo...
+  virtual void ReleaseSceneBodies() {}
+  // Training, cut-ins, stage, character sets, tables.
+  virtual void ReleaseBattleResources() {}
+};
+void SetSceneReleaseHost(SceneReleaseHost* host);
 
 // Scene words of these procedures.
 struct FrameworkSceneState {

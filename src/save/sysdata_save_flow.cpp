@@ -12,7 +12,7 @@
 #include "core/save_file.h"
 #include "core/settings.h"
 #include "save/sys_save_data.h"
-#include "scene/framework_scene_seams.h"
+#include "scene/not_built.h"
 #include "scene/scene_dlg.h"
 
 namespace save {
@@ -216,7 +216,7 @@ void SysDataSaveFlow_SetImage(const uint8_t* image, size_t size, bool valid) {
 
 void RunSysDataDialogStep(int32_t step) {
   if (step != 0) {
-    ReportSeamOnce("RunSysDataDialogStep (load and takeover steps)");
+    ReportNotBuiltOnce("RunSysDataDialogStep (load and takeover steps)");
     return;
   }
   CSceneMessageDlg* dlg = CreateSaveDialog();
@@ -256,7 +256,7 @@ bool WriteSaveRecord(SaveDataRecord record) {
       "CSaveData_GameSetting::WriteFile", "CSaveData_GameSettingEx::WriteFile", "CSaveData_SoundSetting::WriteFile",
   };
   if (g_record_writer) return g_record_writer(record);
-  if (record >= 0 && record < 6) ReportSeamOnce(kNames[record]);
+  if (record >= 0 && record < 6) ReportNotBuiltOnce(kNames[record]);
   return false;
 }
 

@@ -19,6 +19,7 @@
 #include "battle_script/chara_definition.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
+#include "cpu/btl_com.h"
 #include "gfx/chara_set.h"
 #include "platform/threading.h"
 #include "select/select_helpers.h"
@@ -36,6 +37,8 @@ std::unique_ptr<battle_script::CBtlMoveList> g_move_lists[kPlayerDataCount];
 // (the error list, the pattern-table registry), so the slots' threads read
 // their character data one at a time; palettes load side by side.
 std::mutex g_data_set_lock;
+// The sides a quick battle gives to the computer (bit 0 side 0, bit 1 side 1).
+int32_t g_quick_cpu_sides = 0;
 
 // A palette file holds at most this many colours worth reading; the count
 // word of a damaged file is not trusted past it.
@@ -399,8 +402,22 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     g_data_sets[s].finish_list.Clear();
     if (ReadGameFileText(MakeFinishListPath(slots[s].chara), &finish)) g_data_sets[s].finish_list.Load(finish);
     PlayerSE_MakeListTmp(name, s);
+    // Every loaded player gets its AI, whoever controls it: a missing file
+    // leaves a CPU that does nothing, never a fighter that fails to load.
+    const int32_t team = slots[s].team == 0 || slots[s].team == 1 ? slots[s].team : s % 2;
+    LoadSlotComFile(s, team, slots[s].chara, g_BtlPlayerSettings[team].variant_flag);
   }
   g_VsLoadingChara = -1;
+  return 1;
+}
+
+int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t variantFlag) {
+  const char* name = CharaTable_GetName(chara);
+  cpu::CBtlCom* com = cpu::BtlCom_GetSlot(slot);
+  if (name == nullptr || com == nullptr) return 0;
+  const CharaFileKind kind = SelectComFileKind(team, variantFlag);
+  const std::string path = MakeComFilePath(name, kind.kind, kind.number);
+  com->LoadComScript(BattleScript_GetVM(), path.c_str(), MakeComScriptName(slot).c_str());
   return 1;
 }
 
@@ -431,7 +448,12 @@ void SetUpQuickBattleSelection(const std::string& side0, const std::string& side
   for (int32_t slot = 0; slot < kSelectSlotCount; ++slot) CharaSelectSlot_Reset(slot);
   g_CharaSelectSlot[0].chara = numbers[0];
   g_CharaSelectSlot[1].chara = numbers[1];
+  for (int32_t side = 0; side < 2; ++side) {
+    if ((g_quick_cpu_sides >> side & 1) != 0) CharaSelectSlot_SetKind(side, 1);
+  }
 }
+
+void SetQuickBattleCpuSides(int32_t sides) { g_quick_cpu_sides = sides & 3; }
 
 bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
   const CBattleSlotList& list = loader.list;
@@ -481,6 +503,8 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
 }
 
 void ReleaseFighterScripts() {
+  // The AI files' closures live in the battle VM as the fighters' do.
+  cpu::BtlCom_ReleaseAll();
   g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
     g_PlayerData[i].script = nullptr;

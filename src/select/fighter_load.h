@@ -14,8 +14,8 @@
 // move list or command list is missing or does not load, or whose definition
 // script (optional: without one the player keeps its status record) does not
 // compile, records which file and why (CBattleSlotList::failure), and the
-// list is not Ready(). The text table, finish list and CPU AI come with the
-// systems that read them.
+// list is not Ready(). Each slot's CPU AI is loaded with its scripts
+// (LoadSlotComFile); the text table comes with the system that reads it.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +93,15 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
 // fighters put in place, or false with the report as above.
 void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1);
 bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why = nullptr);
+// The sides the quick battles that follow give to the computer: bit 0 side
+// 0, bit 1 side 1 (0, both human, until set). A computer side is played by
+// its CPU AI and reads no pad.
+void SetQuickBattleCpuSides(int32_t sides);
+
+// Installs battle player slot's CPU AI: the file by mode and the side's
+// variant (SelectComFileKind, MakeComFilePath) run under "_com_<slot>" into
+// the slot's CPU record. 0 when chara names no character-table entry.
+int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t variantFlag);
 
 // The common effect data (the shared sparks, "./data/effect.txt", a
 // character-data project) into the spare data set, and handed to the battle

@@ -51,6 +51,7 @@ struct FakeHostState {
   int32_t net[3] = {};
   int32_t achievements[2] = {};
   int32_t cockpit[4] = {};
+  int32_t cpu[4] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
 FakeHostState g_host;
@@ -109,6 +110,9 @@ void InstallFakeHostBlocks() {
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockNetworkStatus, {[](uint8_t* o, size_t r) { return SaveWords(g_host.net, o, r); },
                                [](const uint8_t* i, size_t a) { return LoadWords(g_host.net, i, a); }, CheckWords<3>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockCpuControllers, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cpu, o, r); },
+                                [](const uint8_t* i, size_t a) { return LoadWords(g_host.cpu, i, a); }, CheckWords<4>}));
   ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockInputDisplay,
                                     {[](uint8_t* o, size_t r) {
                                        if (r < 40) return 0;
@@ -125,7 +129,8 @@ void InstallFakeHostBlocks() {
 
 void RemoveHostBlocks() {
   for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
-                    kBtlBlockInputDisplay, kBtlBlockCockpit}) {
+                    kBtlBlockInputDisplay, kBtlBlockCpuControllers,
+                    kBtlBlockCockpit}) {
     BtlState_SetHostBlock(n, {});
   }
 }
@@ -506,6 +511,7 @@ std::vector<StateBlock> StatefulBlocks() {
       {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
       {"input display", [] { g_host.input_display[5] = 1; },
        [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, true},
+      {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
       {"training recorder", [] { g_TrainingRec.slot_state[0] = 2; },
        [] {
          const TrainingRecorder& t = g_TrainingRec;

@@ -12,6 +12,7 @@
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
+#include "cpu/btl_com.h"
 #include "input/pad_input.h"
 #include "select/fighter_load.h"
 
@@ -42,6 +43,8 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1, const
   BattleScript_CreateVM();
   battle_script::BattleScript_LoadAll();
   battle_script::BattleScript_RegisterVConst();
+  // What the fighters' AI files call, before they load with the fighters.
+  cpu::BtlCom_RegisterScriptApi(BattleScript_GetVM()->GetVM());
   if (!LoadQuickBattleFighters(side0, side1)) return false;
   // As the battle runner does: the battle's generator starts from a fixed
   // seed once the fighters are loaded, so every demo battle is the same.

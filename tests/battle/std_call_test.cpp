@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/battle_proc.h"
 #include "battle/chara_data.h"
 #include "chardata/mrv6_file.h"
 #include "battle/combo_state.h"
@@ -299,6 +300,39 @@ TEST_F(StdCallTest, FocusNearTheCharacter) {
   EXPECT_EQ(focus.in_kind, 1);
   EXPECT_EQ(focus.out_kind, 2);
   g_BtlCamera.focus[0].Init();
+}
+
+}  // namespace
+
+namespace {
+
+// A frozen (captured) character and a fast-forwarded battle ask for no
+// sound draws; a frozen character keeps its frame's calls for later.
+TEST_F(StdCallTest, FrozenOrFastForwardedSoundsDrawNothing) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  const BtlStdCallRecord call = Make(9, 0, {3, 100, 4});
+  const auto draws_of = [&] {
+    MasterRandSeed(9);
+    PlEffect_RunStdCall(f, &call);
+    const int32_t after = MasterRandStep();
+    MasterRandSeed(9);
+    return after != MasterRandStep();
+  };
+  EXPECT_TRUE(draws_of());
+  f->obj_flag_byte = 1;
+  EXPECT_FALSE(draws_of());
+  f->obj_flag_byte = 0;
+  g_BtlProc.fast_forward = 1;
+  EXPECT_FALSE(draws_of());
+  g_BtlProc.fast_forward = 0;
+
+  f->work_byte_6 = 1;
+  f->obj_flag_byte = 1;
+  Chara_RunFrameStdCalls(f);
+  EXPECT_EQ(f->work_byte_6, 1);  // still pending
+  f->obj_flag_byte = 0;
+  Chara_RunFrameStdCalls(f);
+  EXPECT_EQ(f->work_byte_6, 0);
 }
 
 }  // namespace

@@ -83,6 +83,19 @@ TEST(BattleRun, SynctestRollsTheBattleBackAndFindsNoMismatch) {
   EXPECT_NE(run.out.find("synctest: distance 4, 60 frames re-simulated, no mismatch"), std::string::npos) << run.out;
 }
 
+// Both sides played by the computer from the demo fighters' AI files, under
+// the rollback self-test: the CPU's decisions come back with the state image.
+TEST(BattleRun, CpuAgainstCpuRollsBackWithoutMismatch) {
+  const std::string dir = MakeTempDir("battle_cpu");
+  const GameRun run =
+      RunBattle(dir, {"--battle", "demo_a,demo_b", "--cpu", "1,2", "--cpu-level", "3", "--frames", "150", "--synctest", "3"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("battle: frames 150, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("synctest: distance 3, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" re-simulated, no mismatch"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("error"), std::string::npos) << "an AI file failed: " << run.err;
+}
+
 TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   const std::string dir = MakeTempDir("battle_refused");
   const std::string bad = WriteFile(dir, "bad.txt", "10 5 5\n\n# next is wrong\n5 6 4X\n");
@@ -112,6 +125,9 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
       {{"--battle", "demo_a,demo_b", "--spectate", "localhost"}, "--spectate wants an address as HOST:PORT"},
       {{"--battle", "demo_a,demo_b", "--loss-pct", "2"}, "they need --netplay or --spectate"},
       {{"--battle", "demo_a,demo_b", "--delay-ms", "5000"}, "--delay-ms wants a number from 0 to 1000"},
+      {{"--battle", "demo_a,demo_b", "--cpu", "3"}, "--cpu wants the players the computer plays: 1, 2 or 1,2"},
+      {{"--battle", "demo_a,demo_b", "--cpu", "1", "--cpu-level", "5"}, "--cpu-level wants a level from 0 to 4"},
+      {{"--cpu", "1,2"}, "need --battle A,B"},
   };
   for (const Case& c : cases) {
     const GameRun run = RunBattle(dir, c.args);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,12 +17,14 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
+#include "battle/battle_start.h"
+#include "battle/chara_table.h"
 #include "core/mode_words.h"
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
 #include "save/sys_save_data.h"
 #include "match/continue_scene.h"
-#include "scene/framework_scene_seams.h"
+#include "scene/not_built.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
@@ -32,15 +35,317 @@ using namespace match;
 
 namespace {
 
+// No start parameter is ever this CPU level: it shows whether they were made.
+constexpr int32_t kUnmadeParam = -77;
+
 std::vector<std::pair<uint32_t, int32_t>> g_quads;
 void RecordQuad(uint32_t colour, int32_t priority) { g_quads.emplace_back(colour, priority); }
+
+// What the tests hand in for the screens above these scenes: each entry, when
+// set, stands for the screen; an empty entry leaves the host's default.
+struct TestHooks {
+  std::function<void()> BuildMainMenuList;
+  std::function<bool()> MainMenuScene_UpdateInput;
+  std::function<void()> MainMenuScene_DrawEntries;
+  std::function<void()> MainMenuScene_ReleaseEntries;
+  std::function<std::string()> MainMenu_ChosenModeName;
+  std::function<int32_t()> MainMenu_ChosenSide;
+  std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> SetupGameMode;
+  std::function<void()> ClearBattleStartByte;
+  std::function<void(ArcadeMapRecord&)> AcMapScene_Begin;
+  std::function<void(ArcadeMapRecord&)> AcMapScene_Update;
+  std::function<void(ArcadeMapRecord&)> AcMapScene_Draw;
+  std::function<void(ArcadeMapRecord&)> AcMapScene_ReleaseObjects;
+  std::function<void(int32_t)> AcResultScene_Create;
+  std::function<void()> AcResultScene_Update;
+  std::function<void()> AcResultScene_Draw;
+  std::function<int32_t()> AcResultScene_State;
+  std::function<bool()> AcResultScene_IsDone;
+  std::function<void()> AcResultScene_Delete;
+  std::function<void()> LoadBgmSelectList;
+  std::function<bool()> ActiveSideCleared;
+  std::function<void()> AcResult_GoToGameClear;
+  std::function<void()> AcResult_GoToGameOver;
+  std::function<bool()> GameOverScene_Load;
+  std::function<void()> GameOverScene_Init;
+  std::function<void()> GameOverScene_Update;
+  std::function<int32_t()> GameOverScene_GetSceneEnd;
+  std::function<void()> GameOverScene_Finalize;
+  std::function<bool()> GameClearScene_Load;
+  std::function<void()> GameClearScene_Init;
+  std::function<void()> GameClearScene_Update;
+  std::function<void()> GameClearScene_Render;
+  std::function<int32_t()> GameClearScene_GetSceneEnd;
+  std::function<void()> GameClearScene_Finalize;
+  std::function<bool()> IsSkipRequested;
+  std::function<void()> OpenSecChar_LoadWinMessage;
+  std::function<void()> OpenSecChar_BuildMessage;
+  std::function<void()> OpenSecChar_DrawMessage;
+  std::function<void()> OpenSecChar_ReleaseMessage;
+  std::function<void()> TutorialMenuLesson_Start;
+  std::function<void()> TutorialMenuLesson_Update;
+  std::function<void()> TutorialMenuLesson_DrawFade;
+  std::function<int32_t()> TutorialMenuLesson_LoadingState;
+  std::function<int32_t()> TutorialMenuLesson_Result;
+  std::function<void(int32_t)> TutorialMenuLesson_Release;
+  std::function<void()> TutorialLesson_Begin;
+  std::function<void(int32_t)> Tutorial_SetupBattle;
+  std::function<void()> Tutorial_ReleaseOnExit;
+  std::function<void(int32_t)> SetLessonTimer;
+  std::function<void()> ReleaseSceneBodies;
+  std::function<void()> ReleaseBattleResources;
+};
+TestHooks& Hooks() {
+  static TestHooks hooks;
+  return hooks;
+}
+void ResetHooks() {
+  Hooks() = TestHooks{};
+  ResetNotBuiltReports();
+}
+
+class TestMainMenu : public MainMenuHost {
+ public:
+  void BuildMainMenuList() override {
+    if (Hooks().BuildMainMenuList) return Hooks().BuildMainMenuList();
+    return MainMenuHost::BuildMainMenuList();
+  }
+  bool MainMenuScene_UpdateInput() override {
+    if (Hooks().MainMenuScene_UpdateInput) return Hooks().MainMenuScene_UpdateInput();
+    return MainMenuHost::MainMenuScene_UpdateInput();
+  }
+  void MainMenuScene_DrawEntries() override {
+    if (Hooks().MainMenuScene_DrawEntries) return Hooks().MainMenuScene_DrawEntries();
+    return MainMenuHost::MainMenuScene_DrawEntries();
+  }
+  void MainMenuScene_ReleaseEntries() override {
+    if (Hooks().MainMenuScene_ReleaseEntries) return Hooks().MainMenuScene_ReleaseEntries();
+    return MainMenuHost::MainMenuScene_ReleaseEntries();
+  }
+  std::string MainMenu_ChosenModeName() override {
+    if (Hooks().MainMenu_ChosenModeName) return Hooks().MainMenu_ChosenModeName();
+    return MainMenuHost::MainMenu_ChosenModeName();
+  }
+  int32_t MainMenu_ChosenSide() override {
+    if (Hooks().MainMenu_ChosenSide) return Hooks().MainMenu_ChosenSide();
+    return MainMenuHost::MainMenu_ChosenSide();
+  }
+  void SetupGameMode(int32_t side, int32_t game_mode, int32_t a, int32_t sub_mode, int32_t b, int32_t c, int32_t d) override {
+    if (Hooks().SetupGameMode) return Hooks().SetupGameMode(side, game_mode, a, sub_mode, b, c, d);
+    return MainMenuHost::SetupGameMode(side, game_mode, a, sub_mode, b, c, d);
+  }
+  void ClearBattleStartByte() override {
+    if (Hooks().ClearBattleStartByte) return Hooks().ClearBattleStartByte();
+    return MainMenuHost::ClearBattleStartByte();
+  }
+};
+class TestArcade : public ArcadeHost {
+ public:
+  void AcMapScene_Begin(ArcadeMapRecord& map) override {
+    if (Hooks().AcMapScene_Begin) return Hooks().AcMapScene_Begin(map);
+    return ArcadeHost::AcMapScene_Begin(map);
+  }
+  void AcMapScene_Update(ArcadeMapRecord& map) override {
+    if (Hooks().AcMapScene_Update) return Hooks().AcMapScene_Update(map);
+    return ArcadeHost::AcMapScene_Update(map);
+  }
+  void AcMapScene_Draw(ArcadeMapRecord& map) override {
+    if (Hooks().AcMapScene_Draw) return Hooks().AcMapScene_Draw(map);
+    return ArcadeHost::AcMapScene_Draw(map);
+  }
+  void AcMapScene_ReleaseObjects(ArcadeMapRecord& map) override {
+    if (Hooks().AcMapScene_ReleaseObjects) return Hooks().AcMapScene_ReleaseObjects(map);
+    return ArcadeHost::AcMapScene_ReleaseObjects(map);
+  }
+  void AcResultScene_Create(int32_t kind) override {
+    if (Hooks().AcResultScene_Create) return Hooks().AcResultScene_Create(kind);
+    return ArcadeHost::AcResultScene_Create(kind);
+  }
+  void AcResultScene_Update() override {
+    if (Hooks().AcResultScene_Update) return Hooks().AcResultScene_Update();
+    return ArcadeHost::AcResultScene_Update();
+  }
+  void AcResultScene_Draw() override {
+    if (Hooks().AcResultScene_Draw) return Hooks().AcResultScene_Draw();
+    return ArcadeHost::AcResultScene_Draw();
+  }
+  int32_t AcResultScene_State() override {
+    if (Hooks().AcResultScene_State) return Hooks().AcResultScene_State();
+    return ArcadeHost::AcResultScene_State();
+  }
+  bool AcResultScene_IsDone() override {
+    if (Hooks().AcResultScene_IsDone) return Hooks().AcResultScene_IsDone();
+    return ArcadeHost::AcResultScene_IsDone();
+  }
+  void AcResultScene_Delete() override {
+    if (Hooks().AcResultScene_Delete) return Hooks().AcResultScene_Delete();
+    return ArcadeHost::AcResultScene_Delete();
+  }
+  void LoadBgmSelectList() override {
+    if (Hooks().LoadBgmSelectList) return Hooks().LoadBgmSelectList();
+    return ArcadeHost::LoadBgmSelectList();
+  }
+  bool ActiveSideCleared() override {
+    if (Hooks().ActiveSideCleared) return Hooks().ActiveSideCleared();
+    return ArcadeHost::ActiveSideCleared();
+  }
+  void AcResult_GoToGameClear() override {
+    if (Hooks().AcResult_GoToGameClear) return Hooks().AcResult_GoToGameClear();
+    return ArcadeHost::AcResult_GoToGameClear();
+  }
+  void AcResult_GoToGameOver() override {
+    if (Hooks().AcResult_GoToGameOver) return Hooks().AcResult_GoToGameOver();
+    return ArcadeHost::AcResult_GoToGameOver();
+  }
+};
+class TestEnding : public EndingHost {
+ public:
+  bool GameOverScene_Load() override {
+    if (Hooks().GameOverScene_Load) return Hooks().GameOverScene_Load();
+    return EndingHost::GameOverScene_Load();
+  }
+  void GameOverScene_Init() override {
+    if (Hooks().GameOverScene_Init) return Hooks().GameOverScene_Init();
+    return EndingHost::GameOverScene_Init();
+  }
+  void GameOverScene_Update() override {
+    if (Hooks().GameOverScene_Update) return Hooks().GameOverScene_Update();
+    return EndingHost::GameOverScene_Update();
+  }
+  int32_t GameOverScene_GetSceneEnd() override {
+    if (Hooks().GameOverScene_GetSceneEnd) return Hooks().GameOverScene_GetSceneEnd();
+    return EndingHost::GameOverScene_GetSceneEnd();
+  }
+  void GameOverScene_Finalize() override {
+    if (Hooks().GameOverScene_Finalize) return Hooks().GameOverScene_Finalize();
+    return EndingHost::GameOverScene_Finalize();
+  }
+  bool GameClearScene_Load() override {
+    if (Hooks().GameClearScene_Load) return Hooks().GameClearScene_Load();
+    return EndingHost::GameClearScene_Load();
+  }
+  void GameClearScene_Init() override {
+    if (Hooks().GameClearScene_Init) return Hooks().GameClearScene_Init();
+    return EndingHost::GameClearScene_Init();
+  }
+  void GameClearScene_Update() override {
+    if (Hooks().GameClearScene_Update) return Hooks().GameClearScene_Update();
+    return EndingHost::GameClearScene_Update();
+  }
+  void GameClearScene_Render() override {
+    if (Hooks().GameClearScene_Render) return Hooks().GameClearScene_Render();
+    return EndingHost::GameClearScene_Render();
+  }
+  int32_t GameClearScene_GetSceneEnd() override {
+    if (Hooks().GameClearScene_GetSceneEnd) return Hooks().GameClearScene_GetSceneEnd();
+    return EndingHost::GameClearScene_GetSceneEnd();
+  }
+  void GameClearScene_Finalize() override {
+    if (Hooks().GameClearScene_Finalize) return Hooks().GameClearScene_Finalize();
+    return EndingHost::GameClearScene_Finalize();
+  }
+  bool IsSkipRequested() override {
+    if (Hooks().IsSkipRequested) return Hooks().IsSkipRequested();
+    return EndingHost::IsSkipRequested();
+  }
+  void OpenSecChar_LoadWinMessage() override {
+    if (Hooks().OpenSecChar_LoadWinMessage) return Hooks().OpenSecChar_LoadWinMessage();
+    return EndingHost::OpenSecChar_LoadWinMessage();
+  }
+  void OpenSecChar_BuildMessage() override {
+    if (Hooks().OpenSecChar_BuildMessage) return Hooks().OpenSecChar_BuildMessage();
+    return EndingHost::OpenSecChar_BuildMessage();
+  }
+  void OpenSecChar_DrawMessage() override {
+    if (Hooks().OpenSecChar_DrawMessage) return Hooks().OpenSecChar_DrawMessage();
+    return EndingHost::OpenSecChar_DrawMessage();
+  }
+  void OpenSecChar_ReleaseMessage() override {
+    if (Hooks().OpenSecChar_ReleaseMessage) return Hooks().OpenSecChar_ReleaseMessage();
+    return EndingHost::OpenSecChar_ReleaseMessage();
+  }
+};
+class TestTutorial : public TutorialHost {
+ public:
+  void TutorialMenuLesson_Start() override {
+    if (Hooks().TutorialMenuLesson_Start) return Hooks().TutorialMenuLesson_Start();
+    return TutorialHost::TutorialMenuLesson_Start();
+  }
+  void TutorialMenuLesson_Update() override {
+    if (Hooks().TutorialMenuLesson_Update) return Hooks().TutorialMenuLesson_Update();
+    return TutorialHost::TutorialMenuLesson_Update();
+  }
+  void TutorialMenuLesson_DrawFade() override {
+    if (Hooks().TutorialMenuLesson_DrawFade) return Hooks().TutorialMenuLesson_DrawFade();
+    return TutorialHost::TutorialMenuLesson_DrawFade();
+  }
+  int32_t TutorialMenuLesson_LoadingState() override {
+    if (Hooks().TutorialMenuLesson_LoadingState) return Hooks().TutorialMenuLesson_LoadingState();
+    return TutorialHost::TutorialMenuLesson_LoadingState();
+  }
+  int32_t TutorialMenuLesson_Result() override {
+    if (Hooks().TutorialMenuLesson_Result) return Hooks().TutorialMenuLesson_Result();
+    return TutorialHost::TutorialMenuLesson_Result();
+  }
+  void TutorialMenuLesson_Release(int32_t mode) override {
+    if (Hooks().TutorialMenuLesson_Release) return Hooks().TutorialMenuLesson_Release(mode);
+    return TutorialHost::TutorialMenuLesson_Release(mode);
+  }
+  void TutorialLesson_Begin() override {
+    if (Hooks().TutorialLesson_Begin) return Hooks().TutorialLesson_Begin();
+    return TutorialHost::TutorialLesson_Begin();
+  }
+  void Tutorial_SetupBattle(int32_t mode) override {
+    if (Hooks().Tutorial_SetupBattle) return Hooks().Tutorial_SetupBattle(mode);
+    return TutorialHost::Tutorial_SetupBattle(mode);
+  }
+  void Tutorial_ReleaseOnExit() override {
+    if (Hooks().Tutorial_ReleaseOnExit) return Hooks().Tutorial_ReleaseOnExit();
+    return TutorialHost::Tutorial_ReleaseOnExit();
+  }
+  void SetLessonTimer(int32_t frames) override {
+    if (Hooks().SetLessonTimer) return Hooks().SetLessonTimer(frames);
+    return TutorialHost::SetLessonTimer(frames);
+  }
+};
+class TestSceneRelease : public SceneReleaseHost {
+ public:
+  void ReleaseSceneBodies() override {
+    if (Hooks().ReleaseSceneBodies) Hooks().ReleaseSceneBodies();
+  }
+  void ReleaseBattleResources() override {
+    if (Hooks().ReleaseBattleResources) Hooks().ReleaseBattleResources();
+  }
+};
+
+TestMainMenu g_test_main_menu;
+TestArcade g_test_arcade;
+TestEnding g_test_ending;
+TestTutorial g_test_tutorial;
+TestSceneRelease g_test_release;
+
+void HandInTestScreens() {
+  SetMainMenuHost(&g_test_main_menu);
+  SetArcadeHost(&g_test_arcade);
+  SetEndingHost(&g_test_ending);
+  SetTutorialHost(&g_test_tutorial);
+  SetSceneReleaseHost(&g_test_release);
+}
+void TakeBackTestScreens() {
+  SetMainMenuHost(nullptr);
+  SetArcadeHost(nullptr);
+  SetEndingHost(nullptr);
+  SetTutorialHost(nullptr);
+  SetSceneReleaseHost(nullptr);
+}
 
 class FrameworkScenesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
     ClearSceneProcedures();
-    ResetFrameworkSceneSeams();
+    ResetHooks();
+    HandInTestScreens();
     ResetFrameworkSceneState();
     ResetAppCreditState();
     save::sysdata::Reset();
@@ -51,12 +356,15 @@ class FrameworkScenesTest : public ::testing::Test {
     SceneLoader_SetFailThreadCreation(false);
   }
   void TearDown() override {
+    // The entries a case set hold its locals: the shutdown below must not
+    // reach them.
+    TakeBackTestScreens();
     ReleaseAllSceneResources();
     SetFrameworkQuadHook(nullptr);
     SceneLoader_SetFailThreadCreation(false);
     SetSoundOptionSource(nullptr);
     SetSoundInAttractSetting(0);
-    ResetFrameworkSceneSeams();
+    ResetHooks();
     ResetFrameworkSceneState();
     ResetAppCreditState();
     ClearSceneProcedures();
@@ -107,7 +415,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
   };
   for (const ModeCase& c : cases) {
     SetUp();
-    FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+    TestHooks& s = Hooks();
     int builds = 0, releases = 0, make_param = 0, start_byte = 0;
     std::vector<int32_t> setup;
     s.BuildMainMenuList = [&] { ++builds; };
@@ -118,7 +426,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
     s.SetupGameMode = [&](int32_t side, int32_t mode, int32_t a, int32_t sub, int32_t b, int32_t cc, int32_t d) {
       setup = {side, mode, a, sub, b, cc, d};
     };
-    s.BtlSetup_MakeStartParam = [&] { ++make_param; };
+    StartParam_Get().cpu_level = kUnmadeParam;
     s.ClearBattleStartByte = [&] { ++start_byte; };
     int status_word = 0;
     g_SceneProcedures.AppCredit_SetStatusWord = [&](int32_t v) { status_word = v; };
@@ -129,6 +437,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
     AutoCvcCountdown = 4;
     Enter(4);
     SceneProc_ModeDispatch();
+    make_param = StartParam_Get().cpu_level != kUnmadeParam ? 1 : 0;
     EXPECT_EQ(builds, 1) << c.mode;
     EXPECT_EQ(releases, 1) << c.mode;
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.mode;
@@ -161,7 +470,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
 }
 
 TEST_F(FrameworkScenesTest, ModeDispatchWaitsForAChoiceAndRebuildsAfterAnUnknownName) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  TestHooks& s = Hooks();
   int builds = 0;
   bool chosen = false;
   s.BuildMainMenuList = [&] { ++builds; };
@@ -184,7 +493,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchWaitsForAChoiceAndRebuildsAfterAnUnknown
 }
 
 TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  TestHooks& s = Hooks();
   s.MainMenuScene_UpdateInput = [] { return true; };
   s.MainMenu_ChosenModeName = [] { return std::string("ExitGame"); };
   InstallBuiltInScenes();
@@ -197,7 +506,7 @@ TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
 }
 
 TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  TestHooks& s = Hooks();
   int releases = 0, leaves = 0;
   s.MainMenuScene_UpdateInput = [] { return false; };
   s.MainMenuScene_ReleaseEntries = [&] { ++releases; };
@@ -235,10 +544,37 @@ TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {
   EXPECT_EQ(g_SceneControl.scene_no, 6);
 }
 
+// Shutdown runs the screens' releases in the shutdown order, but only of
+// the screens handed in: an unbuilt screen has nothing to release and says
+// nothing.
+TEST_F(FrameworkScenesTest, ShutdownReleasesOnlyThroughTheHostsHandedIn) {
+  TestHooks& s = Hooks();
+  std::vector<std::string> order;
+  s.ReleaseSceneBodies = [&] { order.push_back("bodies"); };
+  s.MainMenuScene_ReleaseEntries = [&] { order.push_back("menu"); };
+  s.GameOverScene_Finalize = [&] { order.push_back("game over"); };
+  s.OpenSecChar_ReleaseMessage = [&] { order.push_back("unlock message"); };
+  s.AcResultScene_Delete = [&] { order.push_back("result"); };
+  s.ReleaseBattleResources = [&] { order.push_back("battle"); };
+  GetFrameworkSceneState().result_alive = true;
+  ReleaseAllSceneResources();
+  EXPECT_EQ(order, (std::vector<std::string>{"bodies", "menu", "game over", "unlock message", "result", "battle"}));
+  EXPECT_FALSE(GetFrameworkSceneState().result_alive);
+
+  order.clear();
+  TakeBackTestScreens();
+  GetFrameworkSceneState().result_alive = true;
+  ::testing::internal::CaptureStderr();
+  ReleaseAllSceneResources();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(order.empty());
+  EXPECT_FALSE(GetFrameworkSceneState().result_alive);
+}
+
 // ---- scenes 6 to 9 ----
 
 TEST_F(FrameworkScenesTest, ArcadeMapFreesItsRecordWhenDone) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  TestHooks& s = Hooks();
   int frames = 0, released = 0;
   s.AcMapScene_Update = [&](ArcadeMapRecord& r) {
     if (++frames == 3) {
@@ -267,7 +603,7 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
                         {0, false, "over", 1}, {2, false, "clear", 1}};
   for (const Case& c : cases) {
     SetUp();
-    FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+    TestHooks& s = Hooks();
     std::string went;
     int frames = 0, lists = 0, deletes = 0;
     s.AcResultScene_Update = [&] { ++frames; };
@@ -321,14 +657,15 @@ TEST_F(FrameworkScenesTest, VersusFromMenuMutesOnlyInSilentAttract) {
     return o;
   });
   int params = 0;
-  GetFrameworkSceneSeams().BtlSetup_MakeStartParam = [&] { ++params; };
   struct Case {
     int32_t attract, sound_in_attract, side, volume, player;
   };
   for (const Case& c : {Case{1, 0, 3, 0, 1}, Case{1, 1, 0, 4000, 0}, Case{0, 0, 1, 4000, 1}}) {
     g_SceneControl.attract_flag = c.attract;
     SetSoundInAttractSetting(c.sound_in_attract);
+    StartParam_Get().cpu_level = kUnmadeParam;
     StartVersusBattleFromMenu(c.side);
+    if (StartParam_Get().cpu_level != kUnmadeParam) ++params;
     EXPECT_EQ(GetBgmVolumeValue(), c.volume);
     EXPECT_EQ(g_SceneControl.attract_flag, 0);
     EXPECT_EQ(g_BtlSceneWords.active_player, c.player);
@@ -354,7 +691,7 @@ TEST_F(FrameworkScenesTest, AttractScenesAreTheAttractLoopsOwn) {
 // ---- scenes 18 to 20 ----
 
 TEST_F(FrameworkScenesTest, GameOverLoadsThenRunsUntilTheScriptEnds) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  TestHooks& s = Hooks();
   std::atomic<int> loads{0};
   int inits = 0, updates = 0, finals = 0;
   s.GameOverScene_Load = [&] {
@@ -380,7 +717,7 @@ TEST_F(FrameworkScenesTest, GameOverLoadsThenRunsUntilTheScriptEnds) {
 }
 
 TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  TestHooks& s = Hooks();
   s.GameOverScene_GetSceneEnd = [] { return 1; };
   GetAppCredit().players[0].state = 2;
   Enter(18);
@@ -403,7 +740,7 @@ TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
   for (int32_t scene : {18, 19, 20}) {
     SetUp();
     int inits = 0, finals = 0;
-    FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+    TestHooks& s = Hooks();
     s.GameOverScene_Init = [&] { ++inits; };
     s.GameClearScene_Init = [&] { ++inits; };
     s.OpenSecChar_LoadWinMessage = [&] { ++inits; };
@@ -438,7 +775,7 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
   for (const Case& c : {Case{1, 10000}, Case{2, 1}}) {
     SetUp();
     int loads = 0;
-    GetFrameworkSceneSeams().GameClearScene_Load = [&] {
+    Hooks().GameClearScene_Load = [&] {
       ++loads;
       return true;
     };
@@ -456,7 +793,7 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
 }
 
 TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
-  FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+  TestHooks& s = Hooks();
   s.GameClearScene_GetSceneEnd = [] { return 1; };
   int builds = 0, releases = 0, messages = 0, draws = 0;
   // The credit line the game-clear flow starts times each message: here
@@ -491,7 +828,7 @@ TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
 }
 
 TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
-  GetFrameworkSceneSeams().GameClearScene_GetSceneEnd = [] { return 1; };
+  Hooks().GameClearScene_GetSceneEnd = [] { return 1; };
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
@@ -503,7 +840,7 @@ TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
 TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
   for (int32_t result : {1, 2}) {
     SetUp();
-    FrameworkSceneSeams& s = GetFrameworkSceneSeams();
+    TestHooks& s = Hooks();
     int32_t loading = 2, res = 0, released = -1, timer = 0, setups = 0, exits = 0;
     s.TutorialMenuLesson_LoadingState = [&] { return loading; };
     s.TutorialMenuLesson_Result = [&] { return res; };
@@ -543,7 +880,7 @@ TEST_F(FrameworkScenesTest, TutorialLoadingOverlayRestartsAtPriority999) {
   GetNowLoading().anime_priority = 100;
   std::vector<int32_t> at_restart;
   g_SceneProcedures.CNowLoading_Restart = [&] { at_restart.push_back(GetNowLoading().anime_priority); };
-  GetFrameworkSceneSeams().TutorialMenuLesson_LoadingState = [] { return 1; };
+  Hooks().TutorialMenuLesson_LoadingState = [] { return 1; };
   Enter(40);
   SceneProc_TutorialMenu();
   SceneProc_TutorialMenu();
@@ -674,10 +1011,15 @@ TEST_F(ContinueSceneTest, AnEndedCreditLineEndsTheCountAndDecisionIsTakenOnce) {
 }
 
 TEST_F(ContinueSceneTest, TheShownVoiceTakesTheVoiceVolumeWhenPrepared) {
-  GetFrameworkSceneSeams().BtlCharaTbl_CopyName = [](int32_t chara, std::string* name) {
-    *name = "demo" + std::to_string(chara);
-    return true;
-  };
+  // The character table names character 0 "demo0".
+  g_BtlCharaTable.entries.clear();
+  CBtlCharaTable::Entry entry;
+  entry.in_use = 1;
+  entry.valid = 1;
+  entry.alive = 1;
+  entry.name_short = "demo0";
+  g_BtlCharaTable.entries.push_back(entry);
+  ContinueScene_SetChara(0);
   ASSERT_TRUE(ContinueScene_Load());
   CScene_Continue& c = GetContinueScene();
   for (auto& voice : c.voices) {
@@ -700,6 +1042,7 @@ TEST_F(ContinueSceneTest, TheShownVoiceTakesTheVoiceVolumeWhenPrepared) {
   }
   const int32_t restore[1][2] = {{1, 10000}};
   SoundEffectManager().SetSeVolumeTypeVolumes(restore, 1);
+  g_BtlCharaTable.entries.clear();
 }
 
 TEST_F(ContinueSceneTest, AMissingScriptKeepsTheSceneWaiting) {

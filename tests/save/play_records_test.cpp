@@ -20,7 +20,7 @@
 #include "save/achievement_queue.h"
 #include "save/replay_recorder.h"
 #include "save/sys_save_data.h"
-#include "scene/framework_scene_seams.h"
+#include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"

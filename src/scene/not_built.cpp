@@ -1,12 +1,12 @@
-#include "scene/framework_scene_seams.h"
+#include "scene/not_built.h"
 
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <string>
 
 namespace {
 
-FrameworkSceneSeams g_seams;
 std::mutex g_reported_mutex;
 std::set<std::string>& Reported() {
   static auto* names = new std::set<std::string>();
@@ -15,16 +15,13 @@ std::set<std::string>& Reported() {
 
 }  // namespace
 
-FrameworkSceneSeams& GetFrameworkSceneSeams() { return g_seams; }
-
-void ResetFrameworkSceneSeams() {
-  g_seams = FrameworkSceneSeams{};
+void ResetNotBuiltReports() {
   std::lock_guard<std::mutex> lock(g_reported_mutex);
   Reported().clear();
 }
 
-void ReportSeamOnce(const char* name) {
-  // The loader threads reach their load seams too.
+void ReportNotBuiltOnce(const char* name) {
+  // The scene loader threads reach their loads too.
   std::lock_guard<std::mutex> lock(g_reported_mutex);
   if (!Reported().insert(name).second) return;
   std::fprintf(stderr, "%s is not built yet\n", name);

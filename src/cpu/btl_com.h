@@ -1,0 +1,368 @@
+// The CPU opponent: per-fighter AI files read into skill sets, and the
+// decision step that plays them back as stick, button and command input.
+//
+// An AI file is a script run once in the battle VM; it leaves a table
+// "global_com_tmp" whose skills (lists of moves, each a stick, buttons or a
+// command and a wait) are read into native records here, and whose
+// `checkfunc` / `updatefunc` closures stay alive with them. Each of the 12
+// battle player slots has a `CBtlCom` slot; every loaded battle player gets
+// one, whoever controls it, and the battle asks it only for computer-
+// controlled fighters (cpu/cpu_controller.h hands it to the battle).
+//
+// Determinism: every draw comes from the battle's random generator, every
+// decision reads only battle records and the reader's own fields, and those
+// fields are the CPU block of the battle state image (BtlCom_SaveState). The
+// VM holds nothing that changes between frames.
+//
+// Game thread only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/script_handle.h"
+
+class CSquirrel;
+struct CHARA_DATA;
+
+namespace cpu {
+
+// ---- Skill sets ----------------------------------------------------------------
+
+// A tag longer than this is cut.
+inline constexpr size_t kComTagMax = 15;
+// A move's stick or button of this value leaves the current output as it is.
+inline constexpr int32_t kComKeepOutput = -65536;
+
+struct CBtlComDat_Move {
+  virtual ~CBtlComDat_Move() = default;
+  std::string tag;
+  int32_t waitBase = 0;
+  int32_t waitSpread = 0;
+  int32_t stick = 0;
+  int32_t button = 0;
+  int32_t sp_skill = -1;
+  int32_t flags = 0;
+};
+
+struct CBtlComDat_Skill {
+  CBtlComDat_Skill() = default;
+  // Moves first, then the update and the check closures.
+  virtual ~CBtlComDat_Skill();
+  CBtlComDat_Skill(const CBtlComDat_Skill&) = delete;
+  CBtlComDat_Skill& operator=(const CBtlComDat_Skill&) = delete;
+  std::string tag;
+  int32_t stick = 0;  // kept, never read by the decision step
+  int32_t flags = 0;  // _eComSkillType_Interrupt 1, _eComSkillType_NoInterrupt 2
+  int32_t lotwait = 0;
+  int32_t lotfailedavg = 0;
+  std::vector<std::unique_ptr<CBtlComDat_Move>> moves;
+  SqFunction checkfunc;
+  SqFunction updatefunc;
+};
+
+struct CBtlComDat_SkillSet {
+  virtual ~CBtlComDat_SkillSet() = default;
+  std::vector<std::unique_ptr<CBtlComDat_Skill>> skills;  // an entry may be null
+  int32_t guardavg = 0;
+};
+
+// Reads a move or a skill from its script table (the defaults for what is
+// missing or of the wrong kind).
+void ReadComMove(const Sqrat::Object& table, CBtlComDat_Move* out);
+void ReadComSkill(const Sqrat::Object& table, CBtlComDat_Skill* out);
+// Reads "global_com_tmp" of vm's root table; an empty set when it is missing
+// or has no "skill_list" array.
+std::unique_ptr<CBtlComDat_SkillSet> ReadComSkillSet(HSQUIRRELVM vm);
+
+// One loaded AI file: the VM it ran in, its script name and its skills.
+class CBtlComFile {
+ public:
+  CBtlComFile() = default;
+  virtual ~CBtlComFile() { Release(); }
+  CBtlComFile(const CBtlComFile&) = delete;
+  CBtlComFile& operator=(const CBtlComFile&) = delete;
+
+  // With ran: reads the skill set, lets the base file's
+  // "ComBase_GlobalComTmp_Delete" remove the temporary table and unloads the
+  // script name. Without: releases the file. Returns ran. The temporary
+  // table is removed natively as well, before and after, so that a file that
+  // fails or leaves none never inherits the previous file's skills.
+  bool Load(CSquirrel* vm, const char* scriptName, bool ran);
+  bool LoadFromFile(CSquirrel* vm, const char* path, const char* scriptName);
+  bool LoadFromBuffer(CSquirrel* vm, const char* data, int32_t length);
+  void Release();
+
+  const CBtlComDat_SkillSet* GetSkillSet() const { return skillSet_.get(); }
+  const std::string& GetScriptName() const { return scriptName_; }
+
+ private:
+  CSquirrel* vm_ = nullptr;
+  std::string scriptName_;
+  std::unique_ptr<CBtlComDat_SkillSet> skillSet_;
+};
+
+// ---- The status record ---------------------------------------------------------
+
+// What the AI scripts see of the fighter's situation (`UpdateSt`), refreshed
+// every decision step. 48 bytes in the state image; the `chara` word and the
+// two unused pairs are written as 0 there (a reference means nothing in
+// another run).
+struct CComUpdateSt {
+  int32_t chara = 0;  // never read; the record's owner knows its fighter
+  int16_t level = 0, skill = 0, move = 0, skillTime = 0, moveTime = 0;
+  int32_t enemyDistX = 0, enemyDistY = 0;
+  int16_t exGauge = 0, hpPercent = 100, posBits = 0, stateBits = 0, enemyPosBits = 0, enemyStateBits = 0;
+  int16_t projectileTime = 0;
+  int32_t comJumpDist = 0;
+  int16_t strikeInvuln = 0, throwInvuln = 0;
+
+  static constexpr int32_t kStateSize = 48;
+  void Clear() { *this = CComUpdateSt{}; }
+  // Little-endian field by field at the record's offsets.
+  void Write(uint8_t out[kStateSize]) const;
+  void Read(const uint8_t in[kStateSize]);
+
+  int32_t GetLevel() const { return level; }
+  int32_t GetSkill() const { return skill; }
+  int32_t GetMove() const { return move; }
+  int32_t GetSkillTime() const { return skillTime; }
+  int32_t GetMoveTime() const { return moveTime; }
+  int32_t GetELenX() const { return enemyDistX; }
+  int32_t GetELenY() const { return enemyDistY; }
+  int32_t GetHPP() const { return hpPercent; }
+  int32_t GetEXM() const { return exGauge; }
+  int32_t IsPMoveable() const { return stateBits & 1; }
+  int32_t IsPBound() const { return (stateBits & 8) != 0 ? 2 : (stateBits & 6) != 0 ? 1 : 0; }
+  int32_t CheckPosState(int32_t mask) const { return (posBits & static_cast<int16_t>(mask)) != 0 ? 1 : 0; }
+  int32_t CheckPosState_Enemy(int32_t mask) const { return (enemyPosBits & static_cast<int16_t>(mask)) != 0 ? 1 : 0; }
+  int32_t CheckPState(int32_t mask) const { return (stateBits & static_cast<int16_t>(mask)) != 0 ? 1 : 0; }
+  int32_t CheckEState(int32_t mask) const { return (enemyStateBits & static_cast<int16_t>(mask)) != 0 ? 1 : 0; }
+  int32_t GetTobiTime() const { return projectileTime; }
+  int32_t GetComJumpLen() const { return comJumpDist; }
+  int32_t GetPlayerMuteki(int32_t kind) const { return kind == 1 ? throwInvuln : strikeInvuln; }
+};
+
+// State bits of a fighter as the status record gives them.
+int32_t ComStateBits(const CHARA_DATA* c);
+// Health and gauge percentages of the status record (1 for a small nonzero
+// value that would round to 0).
+int32_t ComHealthPercent(int32_t hp, int32_t max);
+int32_t ComGaugePercent(int32_t value, int32_t max, int32_t state);
+
+// ---- The reader: the decision state of one slot -----------------------------------
+
+class CBtlCom;
+
+struct SkillLotState {
+  int32_t skillIndex = 0;
+  int32_t weight = 0;
+  int32_t lotWaitLeft = 0;
+  const CBtlComDat_Skill* skill = nullptr;
+};
+
+struct CBtlComDat_SkillStatus {
+  virtual ~CBtlComDat_SkillStatus() = default;
+  std::vector<SkillLotState> entries;
+};
+
+// Skill flags and move flags (the script constants of the same names).
+inline constexpr int32_t kSkillInterrupt = 1;
+inline constexpr int32_t kSkillNoInterrupt = 2;
+namespace cmf {
+inline constexpr uint32_t MoveEnd = 0x1, ThroughEnd = 0x2, HitNext = 0x4, DamageNext = 0x8, HitObjNext = 0x10,
+                          DamageObjNext = 0x20, HitEnd = 0x40, DamageEnd = 0x80, AirNext = 0x100,
+                          GroundNext = 0x200, MoveableNext = 0x400, MovedisableNext = 0x800, AirEnd = 0x1000,
+                          GroundEnd = 0x2000, MoveableEnd = 0x4000, MovedisableEnd = 0x8000,
+                          NmCancelEnd = 0x10000, SpCancelEnd = 0x20000, NmCancelNext = 0x40000,
+                          SpCancelNext = 0x80000, EnemyBoundNext = 0x100000, GuardNext = 0x200000,
+                          GuardEnd = 0x400000, EnemyAirNext = 0x800000, EnemyGroundNext = 0x1000000,
+                          EnemyAirEnd = 0x2000000, EnemyGroundEnd = 0x4000000, NoHitstopNext = 0x8000000,
+                          StickHold = 0x40000000, ButtonHold = 0x80000000;
+}  // namespace cmf
+
+// The battle answers the reader needs about its fighter; the controller
+// fills them from the battle, the tests from a fixture.
+struct ComFighterView {
+  bool round_start = false;  // the round-start phase: the step does nothing
+  bool in_hit_stop = false;
+  int32_t cancel_normal = 0;  // the fighter's cancel test with mask 1, 2
+  int32_t cancel_special = 0;
+};
+
+class CBtlComDat_Reader {
+ public:
+  explicit CBtlComDat_Reader(CBtlCom* owner = nullptr) : owner_(owner) {}
+  virtual ~CBtlComDat_Reader() = default;
+
+  void SetSkillSet(const CBtlComDat_SkillSet* set);
+  void Reset();
+  // Refreshes the status record for fighter f (null: a cleared record).
+  void UpdateSituation(const CHARA_DATA* f);
+  // The decision step for fighter f (null in tests without a battle); 0 when
+  // it did nothing.
+  int32_t Think(const CHARA_DATA* f, const ComFighterView& view);
+  // Whether a computer-controlled fighter guards an attack reaching it now.
+  bool WantsGuard(const CHARA_DATA* f) const;
+  // The battle's answers: an attack reached the fighter (outcome 1 guarded,
+  // 2 hit) while it was not in a reaction; its own or its objects' attacks
+  // made contact (1 guarded, 2 hit, 0x10 and 0x20 for objects).
+  void NoteAttacked(int32_t outcome);
+  void NoteContact(int32_t bits) { hitBits |= bits; }
+
+  int32_t SaveState(uint8_t* out, size_t room) const;
+  int32_t LoadState(const uint8_t* in, size_t available);
+  int32_t StateSize() const;
+
+  const CBtlComDat_Skill* GetCurrentSkill() const;
+  int32_t GetSkillCount() const;
+  int32_t FindMoveByTag(const char* tag) const;
+  int32_t FindSkillByTag(const char* tag) const;
+  bool IsChangePending() const { return nextSkill >= 0 || nextMove >= 0 || skillEnd != 0; }
+  void ClearRequests() {
+    nextSkill = nextMove = -1;
+    skillEnd = 0;
+  }
+  const CBtlComDat_SkillSet* GetSkillSetPtr() const { return skillSet_; }
+  const CBtlComDat_SkillStatus* GetSkillStatus() const { return skillStatus_.get(); }
+  CBtlCom* GetOwner() const { return owner_; }
+
+  // The lottery and its helpers, open for the tests.
+  int32_t DrawSkill(int32_t mode);
+  bool PassesFailCheck(int32_t index);
+  void StartLotWait(int32_t index);
+  void GuardRoll();
+  void RecoveryReroll();
+  // Requests fill in once per frame; returns 0 same move, 1 next move, 2 skill changed.
+  int32_t AdvanceStep();
+
+  // Fields in the state block's order.
+  CComUpdateSt status;
+  int32_t level = 4, noAdjust = 0, stageIndex = -1, skillTime = 0, moveTime = 0, skillIndex = 0, moveIndex = 0,
+          moveWait = 0, commandOut = -1, stickOut = 0, buttonOut = 0, nextSkill = -1, nextMove = 0, skillEnd = 1;
+  int32_t guardRoll = 1, guardMissCount = 0, guardDecision = 0, recoveryReroll = 1, airRecoveryChoice = 0,
+          airRecoveryDelay = 0, downRecoveryChoice = 0, groundRecoveryChoice = 0, quickRecoveryChoice = 0,
+          quickRecoveryDelay = 0, afterStunState = 0, afterStunFrames = 0, afterGuardState = 0,
+          afterGuardFrames = 0, grabbedFrames = 0, throwEscapeDelay = 0, hitBits = 0, reversalCode = 0,
+          recoveryWindow = 0, active = 0;
+
+  static constexpr int32_t kBaseStateSize = 175;
+  static constexpr int32_t kSkillStateSize = 12;
+
+ private:
+  void BeginMove(const CBtlComDat_Move& m);
+  void CheckMoveConditions(const CBtlComDat_Move* m, const ComFighterView& view);
+  void ClearSkillState(bool clearWindow);
+  void GrabCounter(const CHARA_DATA* f);
+  const CBtlComDat_Move* MoveAt(int32_t skill, int32_t move) const;
+
+  CBtlCom* owner_;
+  const CBtlComDat_SkillSet* skillSet_ = nullptr;
+  std::unique_ptr<CBtlComDat_SkillStatus> skillStatus_;
+};
+
+// ---- The slots ---------------------------------------------------------------
+
+class CBtlCom {
+ public:
+  CBtlCom() = default;
+  virtual ~CBtlCom() = default;
+  CBtlCom(const CBtlCom&) = delete;
+  CBtlCom& operator=(const CBtlCom&) = delete;
+
+  // Replaces the slot's file and reader with the AI file at path, run under
+  // scriptName in vm. A file that does not run still leaves a reader (bound
+  // to nothing, so the fighter gets no CPU input). Returns whether it ran.
+  bool LoadComScript(CSquirrel* vm, const char* path, const char* scriptName);
+  // The same from a memory buffer under "tutorial_com".
+  bool LoadComFile(CSquirrel* vm, const char* data, int32_t length);
+  void Release();
+  void ResetOutputs();
+
+  CBtlComDat_Reader* GetReader() const { return reader.get(); }
+  const CBtlComFile* GetFile() const { return file.get(); }
+
+  int32_t reserved = 0;
+  int32_t stickOut = 0;
+  int32_t buttonOut = 0;
+  int32_t commandOut = -1;
+  std::unique_ptr<CBtlComFile> file;
+  std::unique_ptr<CBtlComDat_Reader> reader;
+  int32_t dummySettings[12] = {};
+  int32_t quickRecoverySetting = 0;
+  int32_t loaded = 0;
+  int32_t loadedOnce = 0;
+
+ private:
+  void InstallReader();
+};
+
+inline constexpr int32_t kComSlotCount = 12;
+// Slots 0 to 3 are saved in the state image.
+inline constexpr int32_t kComSavedSlots = 4;
+// The slot of a player slot index; null outside 0..11.
+CBtlCom* BtlCom_GetSlot(int32_t index);
+void BtlCom_ReleaseAll();
+// Every slot's outputs back to rest and its reader reset.
+void BtlCom_ResetAllReaders();
+// Hands the slot's recovery choices to the battle's record of them
+// (battle/cpu_reader.h), which the battle's recoveries read.
+void BtlCom_PushRecoveryChoices(int32_t index);
+
+// The CPU block of the battle state image (slots 0 to 3). Save returns the
+// bytes written, 0 when they do not fit; Load the bytes read, 0 (nothing
+// changed) when the image is short or does not fit the loaded skill sets;
+// Check what Load would read, changing nothing.
+int32_t BtlCom_SaveState(uint8_t* out, size_t room);
+int32_t BtlCom_LoadState(const uint8_t* in, size_t available);
+int32_t BtlCom_CheckState(const uint8_t* in, size_t available);
+
+// ---- The script interface ----------------------------------------------------
+
+// The reader the BCom functions act on: pushed by the decision step around
+// its calls into `checkfunc` and `updatefunc`, popped by the guard.
+class CComStatusStack {
+ public:
+  virtual ~CComStatusStack() = default;
+  void Push(CBtlComDat_Reader* reader) { entries_.push_back({reader, 0}); }
+  void Pop() {
+    if (!entries_.empty()) entries_.pop_back();
+  }
+  CBtlComDat_Reader* Top() const { return entries_.empty() ? nullptr : entries_.back().reader; }
+  size_t Size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    CBtlComDat_Reader* reader;
+    int32_t spare;
+  };
+  std::vector<Entry> entries_;
+};
+extern CComStatusStack g_ComStatusStack;
+
+class CComStatusStack_Auto {
+ public:
+  explicit CComStatusStack_Auto(CBtlComDat_Reader* reader) { g_ComStatusStack.Push(reader); }
+  virtual ~CComStatusStack_Auto() { g_ComStatusStack.Pop(); }
+  CComStatusStack_Auto(const CComStatusStack_Auto&) = delete;
+  CComStatusStack_Auto& operator=(const CComStatusStack_Auto&) = delete;
+};
+
+struct ComConstant {
+  const char* name;
+  int32_t value;  // as the scripts see it: the top bit makes it negative
+};
+// BMvCoreConst in registration order (77 entries).
+const std::vector<ComConstant>& ComConstants();
+
+// Binds BCom (with its class UpdateSt) and BMvCoreConst into vm's root table
+// (the constants into the VM's constant table too, so AI files may write
+// them bare). Called after every (re)load of the battle scripts. 0 for a
+// null VM, else 1.
+int32_t BtlCom_RegisterScriptApi(HSQUIRRELVM vm);
+
+}  // namespace cpu

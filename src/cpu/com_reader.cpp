@@ -1,0 +1,399 @@
+// The decision step: a skill is a list of moves, each pressing a stick and
+// buttons (or entering a command) for a wait or until one of its condition
+// flags fires; skills are drawn by a weighted lottery among those whose
+// check function answers a positive weight. The CPU level (0 easiest to 4
+// hardest) and the single-player stage scale waits and chances through the
+// fixed tables below.
+#include <algorithm>
+#include <climits>
+
+#include "battle/rand_state.h"
+#include "battle/script_call.h"
+#include "cpu/btl_com.h"
+#include "cpu/com_tables.h"
+
+namespace cpu {
+
+namespace {
+
+int32_t Draw(int32_t n) { return n > 0 ? MasterRandDraw(n) : 0; }
+
+bool LevelInRange(int32_t level) { return level >= 0 && level <= 4; }
+
+// The script's own calls, limited like every engine call into a script.
+void CallWithReader(CBtlComDat_Reader* reader, const SqFunction& fn) {
+  CComStatusStack_Auto push(reader);
+  ScriptBudgetScope budget(fn.vm);
+  SqFunction_Call(const_cast<SqFunction*>(&fn));
+}
+
+int32_t CallInt(const SqFunction& fn) {
+  ScriptBudgetScope budget(fn.vm);
+  return SqFunction_CallInt(const_cast<SqFunction*>(&fn));
+}
+
+}  // namespace
+
+int32_t ComChainChance(int32_t level, int32_t stage) {
+  int32_t chance = LevelInRange(level) ? kChainChanceByLevel[level] : 100;
+  if (stage >= 0) {
+    chance -= stage < 10 ? kChainStagePenalty[stage] : kChainStagePenaltyLate;
+    chance = std::max(chance, 60);
+  }
+  return chance;
+}
+
+const CBtlComDat_Move* CBtlComDat_Reader::MoveAt(int32_t skill, int32_t move) const {
+  if (skillSet_ == nullptr || skill < 0 || static_cast<size_t>(skill) >= skillSet_->skills.size()) return nullptr;
+  const CBtlComDat_Skill* s = skillSet_->skills[static_cast<size_t>(skill)].get();
+  if (s == nullptr || move < 0 || static_cast<size_t>(move) >= s->moves.size()) return nullptr;
+  return s->moves[static_cast<size_t>(move)].get();
+}
+
+const CBtlComDat_Skill* CBtlComDat_Reader::GetCurrentSkill() const {
+  if (skillSet_ == nullptr || skillIndex < 0 || static_cast<size_t>(skillIndex) >= skillSet_->skills.size())
+    return nullptr;
+  return skillSet_->skills[static_cast<size_t>(skillIndex)].get();
+}
+
+int32_t CBtlComDat_Reader::GetSkillCount() const {
+  return skillSet_ != nullptr ? static_cast<int32_t>(skillSet_->skills.size()) : 0;
+}
+
+int32_t CBtlComDat_Reader::FindMoveByTag(const char* tag) const {
+  const CBtlComDat_Skill* s = GetCurrentSkill();
+  if (active == 0 || s == nullptr || tag == nullptr) return -1;
+  for (size_t i = 0; i < s->moves.size(); ++i) {
+    if (s->moves[i] != nullptr && s->moves[i]->tag == tag) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t CBtlComDat_Reader::FindSkillByTag(const char* tag) const {
+  if (active == 0 || skillSet_ == nullptr || tag == nullptr) return -1;
+  for (size_t i = 0; i < skillSet_->skills.size(); ++i) {
+    const CBtlComDat_Skill* s = skillSet_->skills[i].get();
+    if (s != nullptr && !s->tag.empty() && s->tag == tag) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void CBtlComDat_Reader::SetSkillSet(const CBtlComDat_SkillSet* set) {
+  skillStatus_.reset();
+  skillSet_ = nullptr;
+  active = 0;
+  Reset();
+  skillSet_ = set;
+  skillIndex = moveIndex = nextMove = moveWait = skillTime = moveTime = stickOut = buttonOut = recoveryWindow = 0;
+  commandOut = -1;
+  if (set == nullptr || set->skills.empty()) return;
+  skillStatus_ = std::make_unique<CBtlComDat_SkillStatus>();
+  for (size_t i = 0; i < set->skills.size(); ++i)
+    skillStatus_->entries.push_back(SkillLotState{static_cast<int32_t>(i), 0, 0, set->skills[i].get()});
+  active = 1;
+}
+
+void CBtlComDat_Reader::Reset() {
+  status.Clear();
+  level = 4;
+  noAdjust = 0;
+  stageIndex = -1;
+  skillTime = moveTime = skillIndex = moveIndex = moveWait = stickOut = buttonOut = nextMove = 0;
+  commandOut = -1;
+  nextSkill = -1;
+  skillEnd = 1;
+  guardRoll = 1;
+  guardMissCount = guardDecision = 0;
+  recoveryReroll = 1;
+  airRecoveryChoice = airRecoveryDelay = downRecoveryChoice = groundRecoveryChoice = quickRecoveryChoice =
+      quickRecoveryDelay = 0;
+  afterStunState = afterStunFrames = afterGuardState = afterGuardFrames = grabbedFrames = throwEscapeDelay = 0;
+  reversalCode = recoveryWindow = 0;
+  if (skillStatus_ != nullptr) {
+    for (SkillLotState& e : skillStatus_->entries) e.weight = e.lotWaitLeft = 0;
+  }
+}
+
+void CBtlComDat_Reader::StartLotWait(int32_t index) {
+  if (skillStatus_ == nullptr || index < 0 || static_cast<size_t>(index) >= skillStatus_->entries.size()) return;
+  SkillLotState& e = skillStatus_->entries[static_cast<size_t>(index)];
+  int32_t w = e.skill != nullptr ? e.skill->lotwait : 0;
+  if (w <= 0 || noAdjust != 0) {
+    w = 0;
+  } else {
+    if (LevelInRange(level)) w = std::max(0, static_cast<int32_t>(int64_t{w} * kLotWaitPercentByLevel[level] / 100));
+    if (stageIndex >= 0 && stageIndex < 10) w = static_cast<int32_t>(int64_t{w} * kLotWaitPercentByStage[stageIndex] / 100);
+  }
+  e.lotWaitLeft = w;
+}
+
+bool CBtlComDat_Reader::PassesFailCheck(int32_t index) {
+  if (skillStatus_ == nullptr || index < 0 || static_cast<size_t>(index) >= skillStatus_->entries.size()) return false;
+  const CBtlComDat_Skill* skill = skillStatus_->entries[static_cast<size_t>(index)].skill;
+  if (skill == nullptr) {
+    StartLotWait(index);
+    return false;
+  }
+  int32_t a = skill->lotfailedavg;
+  if (noAdjust == 0) {
+    if (LevelInRange(level)) a += kFailBonusByLevel[level];
+    if (stageIndex >= 0) {
+      a += stageIndex < 10 ? kFailStageBonus[stageIndex] : kFailStageBonusLate;
+    } else {
+      if (a <= 0) return true;
+      a -= a >> 3;
+    }
+  }
+  if (a > 0 && Draw(100) < a) {
+    StartLotWait(index);
+    return false;
+  }
+  return true;
+}
+
+int32_t CBtlComDat_Reader::DrawSkill(int32_t mode) {
+  if (active == 0 || skillStatus_ == nullptr) return 0;
+  if (mode == 1) {
+    const CBtlComDat_Skill* current = GetCurrentSkill();
+    if (current != nullptr && (current->flags & kSkillNoInterrupt) != 0) return -1;
+  }
+  std::vector<int32_t> candidates;
+  int64_t sum = 0;
+  {
+    CComStatusStack_Auto push(this);
+    for (SkillLotState& e : skillStatus_->entries) {
+      const CBtlComDat_Skill* s = e.skill;
+      if (s == nullptr || (mode == 1 && (s->flags & kSkillInterrupt) == 0) || e.lotWaitLeft > 0 ||
+          SqFunction_IsNull(s->checkfunc))
+        continue;
+      const int32_t w = CallInt(s->checkfunc);
+      if (w <= 0) continue;
+      e.weight = w;
+      candidates.push_back(e.skillIndex);
+      sum += w;
+    }
+  }
+  if (candidates.empty()) return mode == 1 ? -1 : 0;
+  // Weights are the scripts' numbers: a sum past the draw's range is drawn
+  // over the range rather than wrapping.
+  int64_t r = Draw(static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)));
+  for (int32_t index : candidates) {
+    const int32_t w = skillStatus_->entries[static_cast<size_t>(index)].weight;
+    if (w > r) return index;
+    r -= w;
+  }
+  return candidates.back();
+}
+
+void CBtlComDat_Reader::ClearSkillState(bool clearWindow) {
+  hitBits = nextMove = moveIndex = skillIndex = moveWait = buttonOut = stickOut = skillTime = moveTime = 0;
+  commandOut = -1;
+  if (clearWindow) recoveryWindow = 0;
+}
+
+int32_t CBtlComDat_Reader::AdvanceStep() {
+  if (nextSkill < 0) {
+    if (skillEnd != 0) {
+      nextSkill = DrawSkill(0);
+    } else {
+      const int32_t c = DrawSkill(1);
+      if (c >= 0 && PassesFailCheck(c)) nextSkill = c;
+    }
+  }
+  if (nextSkill < 0) {
+    if (nextMove < 0) return 0;
+    const bool loadedOnce = owner_ != nullptr && owner_->loadedOnce != 0;
+    if (loadedOnce && noAdjust == 0) {
+      const int32_t chance = ComChainChance(level, stageIndex);
+      if (chance <= 0 || (chance < 100 && Draw(100) >= chance)) nextMove = 999999;
+    }
+    const CBtlComDat_Skill* skill = GetCurrentSkill();
+    if (skill != nullptr && static_cast<size_t>(nextMove) >= skill->moves.size()) {
+      ClearSkillState(true);
+      return 2;
+    }
+    moveIndex = nextMove;
+    return 1;
+  }
+  StartLotWait(skillIndex);
+  const int32_t chosen = nextSkill;
+  ClearSkillState(!(chosen == 0 && skillIndex != 0));
+  if (PassesFailCheck(chosen)) skillIndex = chosen;
+  return 2;
+}
+
+void CBtlComDat_Reader::BeginMove(const CBtlComDat_Move& m) {
+  hitBits = 0;
+  moveTime = 0;
+  int32_t spread = 0;
+  if (skillIndex != 0 || noAdjust != 0) {
+    moveWait = m.waitBase;
+    spread = m.waitSpread;
+  } else if (LevelInRange(level)) {
+    // Skill 0 is the idle skill: its moves wait by the level, whatever the
+    // file says, so that an easy CPU dawdles between skills.
+    moveWait = kIdleWaitBaseByLevel[level];
+    spread = kIdleWaitSpreadByLevel[level];
+  } else {
+    moveWait = 10;
+    spread = 30;
+  }
+  if (spread > 0) moveWait += Draw(spread);
+  if (m.stick != kComKeepOutput) stickOut = m.stick;
+  if (m.button != kComKeepOutput) buttonOut = m.button;
+  commandOut = m.sp_skill;
+}
+
+void CBtlComDat_Reader::CheckMoveConditions(const CBtlComDat_Move* m, const ComFighterView& view) {
+  nextMove = -1;
+  nextSkill = -1;
+  skillEnd = 0;
+  const CBtlComDat_Skill* skill = GetCurrentSkill();
+  if (skill != nullptr && !SqFunction_IsNull(skill->updatefunc)) {
+    CallWithReader(this, skill->updatefunc);
+    if (IsChangePending()) return;
+  }
+  if (m == nullptr) return;
+  const uint32_t f = static_cast<uint32_t>(m->flags);
+  int32_t result = 0;
+  if (static_cast<uint32_t>(moveTime) >= static_cast<uint32_t>(moveWait)) {
+    result = (f & cmf::MoveEnd) != 0 ? 2 : 1;
+  } else {
+    const bool air = (status.posBits & 2) != 0;
+    const bool ground = (status.posBits & 5) != 0;
+    const bool moveable = (status.stateBits & 1) != 0;
+    const bool enemy_air = (status.enemyPosBits & 2) != 0;
+    const bool enemy_ground = (status.enemyPosBits & 5) != 0;
+    auto test = [&](uint32_t flag, bool holds, int32_t value) {
+      if ((f & flag) != 0 && holds) result = value;
+    };
+    test(cmf::AirNext, air, 1);
+    test(cmf::GroundNext, ground, 1);
+    test(cmf::MoveableNext, moveable, 1);
+    test(cmf::MovedisableNext, !moveable, 1);
+    test(cmf::EnemyAirNext, enemy_air, 1);
+    test(cmf::EnemyGroundNext, enemy_ground, 1);
+    test(cmf::NoHitstopNext, !view.in_hit_stop, 1);
+    test(cmf::AirEnd, air, 2);
+    test(cmf::GroundEnd, ground, 2);
+    test(cmf::MoveableEnd, moveable, 2);
+    test(cmf::MovedisableEnd, !moveable, 2);
+    test(cmf::EnemyAirEnd, enemy_air, 2);
+    test(cmf::EnemyGroundEnd, enemy_ground, 2);
+    test(cmf::HitObjNext, (hitBits & 0x30) != 0, 1);
+    test(cmf::DamageObjNext, (hitBits & 0x20) != 0, 1);
+    test(cmf::DamageNext, (hitBits & 2) != 0, 1);
+    test(cmf::GuardNext, (hitBits & 1) != 0, 1);
+    test(cmf::HitNext, (hitBits & 3) != 0, 1);
+    test(cmf::DamageEnd, (hitBits & 2) != 0, 2);
+    test(cmf::GuardEnd, (hitBits & 1) != 0, 2);
+    test(cmf::HitEnd, (hitBits & 3) != 0, 2);
+    test(cmf::EnemyBoundNext, (status.enemyStateBits & 6) != 0, 1);
+    const int32_t nk = (f & cmf::NmCancelEnd) != 0 ? 2 : (f & cmf::NmCancelNext) != 0 ? 1 : 0;
+    if (nk != 0 && view.cancel_normal != 0) result = nk;
+    const int32_t sk = (f & cmf::SpCancelEnd) != 0 ? 2 : (f & cmf::SpCancelNext) != 0 ? 1 : 0;
+    if (sk != 0 && view.cancel_special != 0) result = sk;
+  }
+  if (result == 1 && (f & cmf::ThroughEnd) != 0 && (hitBits & 3) == 0) result = 2;
+  if (result == 1) {
+    nextMove = moveIndex + 1;
+  } else if (result == 2) {
+    skillEnd = 1;
+    nextMove = 0;
+  }
+}
+
+int32_t CBtlComDat_Reader::Think(const CHARA_DATA* f, const ComFighterView& view) {
+  if (active == 0 || view.round_start) return 0;
+  for (int32_t pass = 0; pass < kPositionPasses; ++pass) {
+    if (MoveAt(skillIndex, moveIndex) == nullptr) {
+      hitBits = nextMove = moveIndex = skillIndex = moveWait = stickOut = buttonOut = skillTime = moveTime =
+          recoveryWindow = 0;
+      commandOut = -1;
+      continue;
+    }
+    const int32_t r = AdvanceStep();
+    UpdateSituation(f);
+    const CBtlComDat_Move* m = MoveAt(skillIndex, moveIndex);
+    if (r == 1) {
+      if (m != nullptr) BeginMove(*m);
+    } else if (r == 2) {
+      if (GetCurrentSkill() != nullptr) {
+        skillTime = moveTime = moveIndex = 0;
+        m = MoveAt(skillIndex, 0);
+        if (m != nullptr) BeginMove(*m);
+      }
+    } else if (m != nullptr) {
+      // A move's inputs are pressed on its first frame only, unless it holds them.
+      const uint32_t flags = static_cast<uint32_t>(m->flags);
+      if ((flags & cmf::StickHold) == 0 && m->stick != kComKeepOutput) stickOut = 0;
+      if ((flags & cmf::ButtonHold) == 0 && m->button != kComKeepOutput) buttonOut = 0;
+      commandOut = -1;
+    }
+    if (m != nullptr) CheckMoveConditions(m, view);
+    break;
+  }
+  if (skillStatus_ != nullptr) {
+    for (SkillLotState& e : skillStatus_->entries) {
+      if (e.lotWaitLeft > 0) --e.lotWaitLeft;
+    }
+  }
+  if (guardRoll != 0) GuardRoll();
+  if (recoveryReroll != 0) RecoveryReroll();
+  if (recoveryWindow != 0) {
+    auto toward = [](int32_t& delay) {
+      if (delay > 1) --delay;
+      else if (delay < 0) ++delay;
+    };
+    if (airRecoveryChoice != 0) toward(airRecoveryDelay);
+    if (quickRecoveryChoice != 0) toward(quickRecoveryDelay);
+  }
+  GrabCounter(f);
+  ++skillTime;
+  ++moveTime;
+  return 1;
+}
+
+void CBtlComDat_Reader::GuardRoll() {
+  const int32_t x = Draw(100);
+  int32_t g = skillSet_ != nullptr ? skillSet_->guardavg : 0;
+  if (g <= 0) {
+    guardDecision = 0;
+    guardMissCount = 0;
+  } else {
+    if (g < 100 && noAdjust == 0) {
+      if (LevelInRange(level)) g = std::max(0, static_cast<int32_t>(int64_t{g} * kGuardPercentByLevel[level] / 100));
+      if (stageIndex >= 0) g += stageIndex < 10 ? kGuardStageBonus[stageIndex] : kGuardStageBonusLate;
+      if (guardRoll == 2 && g < 100) g += g / 3;
+      g += guardMissCount;
+      g = std::max(g, 0);
+    }
+    guardDecision = 0;
+    if (x < g) {
+      guardDecision = 1;
+      guardMissCount = 0;
+    } else {
+      ++guardMissCount;
+    }
+  }
+  guardRoll = 0;
+}
+
+void CBtlComDat_Reader::RecoveryReroll() {
+  const int32_t odds = LevelInRange(level) ? kRecoveryOddsByLevel[level] : 100;
+  int32_t d[4];
+  for (int32_t& v : d) v = Draw(100);
+  airRecoveryChoice = d[0] < odds ? 1 + Draw(3) : 0;
+  airRecoveryDelay = 0;
+  downRecoveryChoice = d[1] < odds ? 1 : 0;
+  groundRecoveryChoice = d[2] < odds ? 1 + Draw(3) : 0;
+  quickRecoveryChoice = d[3] < odds / 2 ? 1 + Draw(2) : 0;
+  recoveryReroll = 0;
+}
+
+void CBtlComDat_Reader::NoteAttacked(int32_t outcome) {
+  guardRoll = outcome;
+  recoveryReroll = 1;
+}
+
+}  // namespace cpu

@@ -1,0 +1,246 @@
+// The script side of the CPU: the BCom table that AI scripts call from their
+// check and update functions, the UpdateSt class over the status record, and
+// the BMvCoreConst constants.
+#include <cstring>
+#include <string>
+
+#include "cpu/btl_com.h"
+#include "squirrel/bind/sqrat.h"
+
+namespace cpu {
+
+CComStatusStack g_ComStatusStack;
+
+namespace {
+
+// What the getters read when no reader is current.
+CComUpdateSt g_default_status;
+
+CBtlComDat_Reader* Current() { return g_ComStatusStack.Top(); }
+
+SQInteger ArgError(HSQUIRRELVM v, const char* name) {
+  const std::string text = std::string(name) + ": wrong number of arguments (1 expected)";
+  return sq_throwerror(v, text.c_str());
+}
+
+SQInteger MoveJump(HSQUIRRELVM v) {
+  if (sq_gettop(v) != 2) return ArgError(v, "Move_Jump");
+  CBtlComDat_Reader* r = Current();
+  if (r == nullptr) {
+    sq_pushinteger(v, 0);
+    return 1;
+  }
+  const SQObjectType t = sq_gettype(v, 2);
+  if (t == OT_INTEGER) {
+    SQInteger i = 0;
+    sq_getinteger(v, 2, &i);
+    r->nextMove = static_cast<int32_t>(i);
+  } else if (t == OT_STRING) {
+    const SQChar* s = nullptr;
+    sq_getstring(v, 2, &s);
+    r->nextMove = r->FindMoveByTag(s);
+  } else {
+    r->nextMove = -1;
+  }
+  sq_pushinteger(v, 1);
+  return 1;
+}
+
+SQInteger MoveNext(HSQUIRRELVM v) {
+  CBtlComDat_Reader* r = Current();
+  if (r != nullptr) r->nextMove = r->moveIndex + 1;
+  sq_pushinteger(v, r != nullptr ? 1 : 0);
+  return 1;
+}
+
+SQInteger MoveEnd(HSQUIRRELVM v) {
+  if (sq_gettop(v) != 2) return ArgError(v, "Move_End");
+  CBtlComDat_Reader* r = Current();
+  if (r == nullptr) {
+    sq_pushinteger(v, 0);
+    return 1;
+  }
+  const SQObjectType t = sq_gettype(v, 2);
+  int32_t skill = -1;
+  if (t == OT_INTEGER) {
+    SQInteger i = 0;
+    sq_getinteger(v, 2, &i);
+    skill = i >= 0 && i <= INT32_MAX ? static_cast<int32_t>(i) : -1;
+  } else if (t == OT_STRING) {
+    const SQChar* s = nullptr;
+    sq_getstring(v, 2, &s);
+    skill = r->FindSkillByTag(s);
+  }
+  if (skill >= 0) r->nextSkill = skill;
+  else r->skillEnd = 1;
+  sq_pushinteger(v, 1);
+  return 1;
+}
+
+SQInteger GetMoveTag(HSQUIRRELVM v) {
+  CBtlComDat_Reader* r = Current();
+  const CBtlComDat_Skill* s = r != nullptr && r->active != 0 ? r->GetCurrentSkill() : nullptr;
+  const char* tag = "";
+  if (s != nullptr && r->moveIndex >= 0 && static_cast<size_t>(r->moveIndex) < s->moves.size() &&
+      s->moves[static_cast<size_t>(r->moveIndex)] != nullptr)
+    tag = s->moves[static_cast<size_t>(r->moveIndex)]->tag.c_str();
+  sq_pushstring(v, tag, -1);
+  return 1;
+}
+
+SQInteger SetReversalID(HSQUIRRELVM v) {
+  if (sq_gettop(v) != 2) return ArgError(v, "SetReversalID");
+  CBtlComDat_Reader* r = Current();
+  SQInteger code = 0;
+  if (sq_gettype(v, 2) == OT_INTEGER || sq_gettype(v, 2) == OT_FLOAT) sq_getinteger(v, 2, &code);
+  if (r == nullptr || r->active == 0) {
+    sq_pushinteger(v, 0);
+    return 1;
+  }
+  if (code >= 0) r->reversalCode = static_cast<int32_t>(code);
+  sq_pushinteger(v, r->reversalCode);
+  return 1;
+}
+
+// The lesson code that answers this is not built: its position word reads as
+// after a reset.
+SQInteger TutorialGetSkillPos(HSQUIRRELVM v) {
+  sq_pushinteger(v, 0);
+  return 1;
+}
+
+SQInteger GetStatus(HSQUIRRELVM v) {
+  CBtlComDat_Reader* r = Current();
+  auto* copy = new CComUpdateSt(r != nullptr ? r->status : g_default_status);
+  if (!Sqrat::PushInstance<CComUpdateSt>(v, copy, true)) {
+    delete copy;
+    sq_pushnull(v);
+  }
+  return 1;
+}
+
+void BindNative(Sqrat::Table& table, const char* name, SQFUNCTION fn) {
+  HSQUIRRELVM v = table.GetVM();
+  const SQInteger top = sq_gettop(v);
+  sq_pushobject(v, table.GetObject());
+  sq_pushstring(v, name, -1);
+  sq_newclosure(v, fn, 0);
+  sq_setnativeclosurename(v, -1, name);
+  sq_newslot(v, -3, SQFalse);
+  sq_settop(v, top);
+}
+
+std::vector<ComConstant> MakeConstants() {
+  static const std::pair<const char*, uint32_t> kMoveFlags[] = {
+      {"MoveEnd", cmf::MoveEnd},
+      {"ThroughEnd", cmf::ThroughEnd},
+      {"HitNext", cmf::HitNext},
+      {"DamageNext", cmf::DamageNext},
+      {"HitObjNext", cmf::HitObjNext},
+      {"DamageObjNext", cmf::DamageObjNext},
+      {"HitEnd", cmf::HitEnd},
+      {"DamageEnd", cmf::DamageEnd},
+      {"AirNext", cmf::AirNext},
+      {"GroundNext", cmf::GroundNext},
+      {"MoveableNext", cmf::MoveableNext},
+      {"MovedisableNext", cmf::MovedisableNext},
+      {"AirEnd", cmf::AirEnd},
+      {"GroundEnd", cmf::GroundEnd},
+      {"MoveableEnd", cmf::MoveableEnd},
+      {"MovedisableEnd", cmf::MovedisableEnd},
+      {"NmCancelEnd", cmf::NmCancelEnd},
+      {"SpCancelEnd", cmf::SpCancelEnd},
+      {"CancelEnd", cmf::NmCancelEnd | cmf::SpCancelEnd},
+      {"NmCancelNext", cmf::NmCancelNext},
+      {"SpCancelNext", cmf::SpCancelNext},
+      {"CancelNext", cmf::NmCancelNext | cmf::SpCancelNext},
+      {"EnemyBoundNext", cmf::EnemyBoundNext},
+      {"GuardNext", cmf::GuardNext},
+      {"GuardEnd", cmf::GuardEnd},
+      {"EnemyAirNext", cmf::EnemyAirNext},
+      {"EnemyGroundNext", cmf::EnemyGroundNext},
+      {"EnemyAirEnd", cmf::EnemyAirEnd},
+      {"EnemyGroundEnd", cmf::EnemyGroundEnd},
+      {"NoHitstopNext", cmf::NoHitstopNext},
+      {"StickHold", cmf::StickHold},
+      {"ButtonHold", cmf::ButtonHold},
+  };
+  // The names must outlive the list: they are built once.
+  static std::vector<std::string> names;
+  std::vector<ComConstant> out;
+  if (names.empty()) {
+    for (const auto& [name, value] : kMoveFlags) names.push_back(std::string("_eComMoveFlag_") + name);
+    for (const auto& [name, value] : kMoveFlags) names.push_back(std::string("_eCMF_") + name);
+  }
+  for (size_t i = 0; i < names.size(); ++i)
+    out.push_back({names[i].c_str(), static_cast<int32_t>(kMoveFlags[i % std::size(kMoveFlags)].second)});
+  const ComConstant kRest[] = {
+      {"_eComSkillType_Interrupt", kSkillInterrupt},
+      {"_eComSkillType_NoInterrupt", kSkillNoInterrupt},
+      {"_eComButton_A", 1},
+      {"_eComButton_B", 2},
+      {"_eComButton_C", 4},
+      {"_eComButton_D", 8},
+      {"_eComState_MoveAble", 1},
+      {"_eComState_Guard", 2},
+      {"_eComState_Damage", 4},
+      {"_eComState_Grapped", 8},
+      {"_eComState_Bound", 6},
+      {"_eComState_Chance", 128},
+      {"_eComState_Attack", 256},
+  };
+  out.insert(out.end(), std::begin(kRest), std::end(kRest));
+  return out;
+}
+
+}  // namespace
+
+const std::vector<ComConstant>& ComConstants() {
+  static const std::vector<ComConstant> constants = MakeConstants();
+  return constants;
+}
+
+int32_t BtlCom_RegisterScriptApi(HSQUIRRELVM vm) {
+  if (vm == nullptr) return 0;
+  g_default_status = CComUpdateSt{};
+  Sqrat::RootTable root(vm);
+  Sqrat::Table bcom(vm);
+  BindNative(bcom, "Move_Jump", &MoveJump);
+  BindNative(bcom, "Move_Next", &MoveNext);
+  BindNative(bcom, "Move_End", &MoveEnd);
+  BindNative(bcom, "GetMoveTag", &GetMoveTag);
+  BindNative(bcom, "SetReversalID", &SetReversalID);
+  BindNative(bcom, "Tutorial_GetSkillPos", &TutorialGetSkillPos);
+  BindNative(bcom, "GetStatus", &GetStatus);
+  Sqrat::Class<CComUpdateSt> update(vm);
+  update.Func("GetLevel", &CComUpdateSt::GetLevel)
+      .Func("GetSkill", &CComUpdateSt::GetSkill)
+      .Func("GetMove", &CComUpdateSt::GetMove)
+      .Func("GetSkillTime", &CComUpdateSt::GetSkillTime)
+      .Func("GetMoveTime", &CComUpdateSt::GetMoveTime)
+      .Func("GetELenX", &CComUpdateSt::GetELenX)
+      .Func("GetELenY", &CComUpdateSt::GetELenY)
+      .Func("GetHPP", &CComUpdateSt::GetHPP)
+      .Func("GetEXM", &CComUpdateSt::GetEXM)
+      .Func("IsPMoveable", &CComUpdateSt::IsPMoveable)
+      .Func("IsPBound", &CComUpdateSt::IsPBound)
+      .Func("CheckPosState", &CComUpdateSt::CheckPosState)
+      .Func("CheckPosState_Enemy", &CComUpdateSt::CheckPosState_Enemy)
+      .Func("CheckPState", &CComUpdateSt::CheckPState)
+      .Func("CheckEState", &CComUpdateSt::CheckEState)
+      .Func("GetTobiTime", &CComUpdateSt::GetTobiTime)
+      .Func("GetComJumpLen", &CComUpdateSt::GetComJumpLen)
+      .Func("GetPlayerMuteki", &CComUpdateSt::GetPlayerMuteki);
+  bcom.Bind("UpdateSt", update);
+  Sqrat::Table constants(vm);
+  Sqrat::ConstTable shared(vm);
+  for (const ComConstant& c : ComConstants()) {
+    constants.SetValue(c.name, static_cast<SQInteger>(c.value));
+    shared.Const(c.name, static_cast<SQInteger>(c.value));
+  }
+  root.Bind("BMvCoreConst", constants);
+  root.Bind("BCom", bcom);
+  return 1;
+}
+
+}  // namespace cpu

@@ -1,0 +1,160 @@
+// The twelve CPU slots, their loading and their block of the battle state
+// image.
+#include <array>
+
+#include "battle/cpu_reader.h"
+#include "core/byte_order.h"
+#include "cpu/btl_com.h"
+
+namespace cpu {
+
+namespace {
+
+// Never destroyed: the slots' closures belong to the battle VM, which is
+// gone by the time static objects die; the shell releases the slots
+// (BtlCom_ReleaseAll, with the fighters' scripts) while the VM lives.
+std::array<CBtlCom, kComSlotCount>& Slots() {
+  static auto* slots = new std::array<CBtlCom, kComSlotCount>;
+  return *slots;
+}
+
+constexpr int32_t kSlotHeaderSize = 13;  // three words and the loaded-once byte
+
+}  // namespace
+
+void CBtlCom::Release() {
+  // The reader points into the file's skill set: it goes first.
+  reader.reset();
+  file.reset();
+  loaded = 0;
+}
+
+void CBtlCom::InstallReader() {
+  reader = std::make_unique<CBtlComDat_Reader>(this);
+  reader->SetSkillSet(file->GetSkillSet());
+  reader->Reset();
+  loaded = 1;
+  loadedOnce = 1;
+}
+
+bool CBtlCom::LoadComScript(CSquirrel* vm, const char* path, const char* scriptName) {
+  Release();
+  file = std::make_unique<CBtlComFile>();
+  const bool ran = file->LoadFromFile(vm, path, scriptName);
+  InstallReader();
+  return ran;
+}
+
+bool CBtlCom::LoadComFile(CSquirrel* vm, const char* data, int32_t length) {
+  Release();
+  file = std::make_unique<CBtlComFile>();
+  const bool ran = file->LoadFromBuffer(vm, data, length);
+  InstallReader();
+  return ran;
+}
+
+void CBtlCom::ResetOutputs() {
+  stickOut = buttonOut = 0;
+  commandOut = -1;
+  if (reader != nullptr) reader->Reset();
+}
+
+CBtlCom* BtlCom_GetSlot(int32_t index) {
+  return index >= 0 && index < kComSlotCount ? &Slots()[static_cast<size_t>(index)] : nullptr;
+}
+
+void BtlCom_ReleaseAll() {
+  for (CBtlCom& slot : Slots()) slot.Release();
+}
+
+void BtlCom_ResetAllReaders() {
+  for (int32_t i = 0; i < kComSlotCount; ++i) {
+    Slots()[static_cast<size_t>(i)].ResetOutputs();
+    BtlCom_PushRecoveryChoices(i);
+  }
+}
+
+// The battle's recoveries read the CPU's choices from records of their own
+// (battle/cpu_reader.h) and may redraw the air-recovery timer there: the
+// CPU's fields stay the ones saved, the battle's records follow them.
+void BtlCom_PushRecoveryChoices(int32_t index) {
+  const CBtlCom* slot = BtlCom_GetSlot(index);
+  ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
+  if (slot == nullptr || slot->reader == nullptr || mirror == nullptr) return;
+  mirror->air_recover_mode = slot->reader->airRecoveryChoice;
+  mirror->air_recover_choice = slot->reader->airRecoveryDelay;
+  mirror->ground_recover_mode = slot->reader->groundRecoveryChoice;
+}
+
+namespace {
+
+void PullRecoveryTimer(int32_t index) {
+  CBtlCom* slot = BtlCom_GetSlot(index);
+  const ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
+  if (slot != nullptr && slot->reader != nullptr && mirror != nullptr && mirror->air_recover_mode != 0)
+    slot->reader->airRecoveryDelay = mirror->air_recover_choice;
+}
+
+}  // namespace
+
+int32_t BtlCom_SaveState(uint8_t* out, size_t room) {
+  size_t used = 0;
+  for (int32_t s = 0; s < kComSavedSlots; ++s) {
+    PullRecoveryTimer(s);
+    const CBtlCom& slot = Slots()[static_cast<size_t>(s)];
+    if (out == nullptr || used + 1 > room) return 0;
+    out[used++] = slot.loaded != 0 ? 1 : 0;
+    if (slot.loaded == 0) continue;
+    if (used + kSlotHeaderSize > room) return 0;
+    PutBe32(out + used, static_cast<uint32_t>(slot.reserved));
+    PutBe32(out + used + 4, static_cast<uint32_t>(slot.stickOut));
+    PutBe32(out + used + 8, static_cast<uint32_t>(slot.buttonOut));
+    out[used + 12] = slot.loadedOnce != 0 ? 1 : 0;
+    used += kSlotHeaderSize;
+    if (slot.reader != nullptr) {
+      const int32_t n = slot.reader->SaveState(out + used, room - used);
+      if (n == 0) return 0;
+      used += static_cast<size_t>(n);
+    }
+  }
+  return static_cast<int32_t>(used);
+}
+
+// The image is read against the slots' current readers: a slot saved loaded
+// with a reader must still have one with the same number of skills, which
+// holds for an image taken from this battle. Anything else is refused before
+// a byte is taken over.
+int32_t BtlCom_CheckState(const uint8_t* in, size_t available) {
+  size_t used = 0;
+  for (int32_t s = 0; s < kComSavedSlots; ++s) {
+    const CBtlCom& slot = Slots()[static_cast<size_t>(s)];
+    if (in == nullptr || used + 1 > available) return 0;
+    const bool loaded = in[used++] != 0;
+    if (!loaded) continue;
+    used += kSlotHeaderSize;
+    if (slot.reader != nullptr) used += static_cast<size_t>(slot.reader->StateSize());
+    if (used > available) return 0;
+  }
+  return static_cast<int32_t>(used);
+}
+
+int32_t BtlCom_LoadState(const uint8_t* in, size_t available) {
+  const int32_t size = BtlCom_CheckState(in, available);
+  if (size == 0) return 0;
+  size_t used = 0;
+  for (int32_t s = 0; s < kComSavedSlots; ++s) {
+    CBtlCom& slot = Slots()[static_cast<size_t>(s)];
+    slot.loaded = in[used++] != 0 && slot.file != nullptr ? 1 : 0;
+    if (in[used - 1] == 0) continue;
+    slot.reserved = static_cast<int32_t>(GetBe32(in + used));
+    slot.stickOut = static_cast<int32_t>(GetBe32(in + used + 4));
+    slot.buttonOut = static_cast<int32_t>(GetBe32(in + used + 8));
+    slot.loadedOnce = in[used + 12] != 0 ? 1 : 0;
+    used += kSlotHeaderSize;
+    if (slot.reader != nullptr) used += static_cast<size_t>(slot.reader->LoadState(in + used, available - used));
+    BtlCom_PushRecoveryChoices(s);
+  }
+  return size;
+}
+
+}  // namespace cpu

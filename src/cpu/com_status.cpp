@@ -1,0 +1,254 @@
+// The status record the AI scripts read, the guard question the hit
+// resolution asks, and the reader's block of the battle state image.
+#include <cmath>
+#include <cstring>
+
+#include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_opponents.h"
+#include "battle/guard_check.h"
+#include "battle/hit_detect.h"
+#include "battle/presentation_queries.h"
+#include "core/byte_order.h"
+#include "cpu/btl_com.h"
+
+namespace cpu {
+
+namespace {
+
+void PutLe16(uint8_t* p, int16_t v) {
+  const auto u = static_cast<uint16_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+}
+void PutLe32(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+int16_t GetLe16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
+int32_t GetLe32(const uint8_t* p) {
+  uint32_t u = 0;
+  for (int i = 3; i >= 0; --i) u = u << 8 | p[i];
+  return static_cast<int32_t>(u);
+}
+
+bool InStun(const CHARA_DATA* c) { return c->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0; }
+bool InGuardStun(const CHARA_DATA* c) {
+  return InStun(c) && c->guard_rec.words[CHARA_STATUS_REC::kGuardMarker] != 0;
+}
+
+int32_t PosBits(const CHARA_DATA* c) {
+  const int32_t kind = Chara_GetPosKind(c);
+  return kind >= 0 && kind < 15 ? 1 << kind : 0;
+}
+
+const CBtlSpGauge& GaugeOf(const CHARA_DATA* c) { return c->owner != nullptr ? c->owner->sp_gauge : c->sp_gauge; }
+
+}  // namespace
+
+// ---- The record in the image: little-endian at its offsets ----------------------
+
+void CComUpdateSt::Write(uint8_t out[kStateSize]) const {
+  std::memset(out, 0, kStateSize);
+  // `chara` (0..3) and the unused pairs (14, 38) stay 0: a reference would
+  // make every run's image differ.
+  PutLe16(out + 4, level);
+  PutLe16(out + 6, skill);
+  PutLe16(out + 8, move);
+  PutLe16(out + 10, skillTime);
+  PutLe16(out + 12, moveTime);
+  PutLe32(out + 16, enemyDistX);
+  PutLe32(out + 20, enemyDistY);
+  PutLe16(out + 24, exGauge);
+  PutLe16(out + 26, hpPercent);
+  PutLe16(out + 28, posBits);
+  PutLe16(out + 30, stateBits);
+  PutLe16(out + 32, enemyPosBits);
+  PutLe16(out + 34, enemyStateBits);
+  PutLe16(out + 36, projectileTime);
+  PutLe32(out + 40, comJumpDist);
+  PutLe16(out + 44, strikeInvuln);
+  PutLe16(out + 46, throwInvuln);
+}
+
+void CComUpdateSt::Read(const uint8_t in[kStateSize]) {
+  chara = 0;
+  level = GetLe16(in + 4);
+  skill = GetLe16(in + 6);
+  move = GetLe16(in + 8);
+  skillTime = GetLe16(in + 10);
+  moveTime = GetLe16(in + 12);
+  enemyDistX = GetLe32(in + 16);
+  enemyDistY = GetLe32(in + 20);
+  exGauge = GetLe16(in + 24);
+  hpPercent = GetLe16(in + 26);
+  posBits = GetLe16(in + 28);
+  stateBits = GetLe16(in + 30);
+  enemyPosBits = GetLe16(in + 32);
+  enemyStateBits = GetLe16(in + 34);
+  projectileTime = GetLe16(in + 36);
+  comJumpDist = GetLe32(in + 40);
+  strikeInvuln = GetLe16(in + 44);
+  throwInvuln = GetLe16(in + 46);
+}
+
+// ---- Situation -------------------------------------------------------------------
+
+int32_t ComStateBits(const CHARA_DATA* c) {
+  if (c == nullptr) return 0;
+  int32_t bits = 0;
+  if (Chara_IsMoveAble(c)) bits |= 1;
+  if (c->obj_flag_byte != 0) bits |= 8;
+  if (InStun(c)) bits |= InGuardStun(c) ? 2 : 4;
+  if (c->attack_active != 0) {
+    bits |= 0x100;
+  } else if (c->frame != nullptr && (bits & 0xF) == 0 && c->muteki_dage == 0 && c->muteki_nage == 0 &&
+             c->muteki_dageX == 0 && c->muteki_nageX == 0) {
+    // Neither free, nor hit, nor attacking, nor invulnerable: the recovery
+    // of its own move, the moment to punish.
+    bits |= 0x80;
+  }
+  if (c->hit_stop != 0) bits |= 0x200;
+  return bits;
+}
+
+int32_t ComHealthPercent(int32_t hp, int32_t max) {
+  if (max <= 0) return 0;
+  if (hp >= max) return 100;
+  const auto p = static_cast<int32_t>(static_cast<float>(hp) / static_cast<float>(max) * 100.0f);
+  return p == 0 && hp != 0 ? 1 : p;
+}
+
+int32_t ComGaugePercent(int32_t value, int32_t max, int32_t state) {
+  if (state == 1) return 200;
+  if (max == 0) return 0;
+  if (value == max) return 100;
+  const auto p = static_cast<int32_t>(static_cast<float>(value) / static_cast<float>(max) * 100.0f);
+  return p == 0 && value != 0 ? 1 : p;
+}
+
+void CBtlComDat_Reader::UpdateSituation(const CHARA_DATA* f) {
+  status.Clear();
+  status.level = static_cast<int16_t>(level);
+  status.skill = static_cast<int16_t>(skillIndex);
+  status.move = static_cast<int16_t>(moveIndex);
+  status.skillTime = static_cast<int16_t>(skillTime);
+  status.moveTime = static_cast<int16_t>(moveTime);
+  if (f == nullptr) return;
+  status.projectileTime = static_cast<int16_t>(Chara_AttackWouldHit(f));
+  const CHARA_DATA* e = Chara_FindNearEnemy(f, 1, 0);
+  status.stateBits = static_cast<int16_t>(ComStateBits(f));
+  status.posBits = static_cast<int16_t>(PosBits(f));
+  status.hpPercent = static_cast<int16_t>(ComHealthPercent(f->hp, Chara_GetLifeMax(f)));
+  const CBtlSpGauge& g = GaugeOf(f);
+  status.exGauge = static_cast<int16_t>(
+      ComGaugePercent(g.words[CBtlSpGauge::kValue], g.words[CBtlSpGauge::kMax], g.words[CBtlSpGauge::kState]));
+  if (e != nullptr) {
+    const int32_t fx = f->pos_x + f->ofs_x, fy = f->pos_y + f->ofs_y;
+    const int32_t ex = e->pos_x + e->ofs_x, ey = e->pos_y + e->ofs_y;
+    status.enemyDistX = std::abs(ex - fx);
+    status.enemyDistY = fy - ey;
+    status.enemyStateBits = static_cast<int16_t>(ComStateBits(e));
+    status.enemyPosBits = static_cast<int16_t>(PosBits(e));
+  }
+  status.strikeInvuln = static_cast<int16_t>(Chara_GetMutekiDage(f));
+  status.throwInvuln = static_cast<int16_t>(Chara_GetMutekiNage(f));
+}
+
+bool CBtlComDat_Reader::WantsGuard(const CHARA_DATA* f) const {
+  if (f == nullptr || f->frame == nullptr || f->obj_flag_byte != 0) return false;
+  if (f->start_correct[2] != 0 || f->start_correct[3] != 0) return false;
+  if (Chara_ResolveSideFlag(f, f->IsMoveAble() ? 1 : 0) != 0) return guardDecision == 1 || guardDecision == 2;
+  if (Chara_GetGuardBits(f) != 0) return false;
+  // A CPU that guards keeps guarding through its guard stun.
+  if (skillSet_ != nullptr && skillSet_->guardavg > 0 && InGuardStun(f)) return true;
+  return f->guard_sp != 0;
+}
+
+// ---- The reader's block ----------------------------------------------------------
+
+int32_t CBtlComDat_Reader::StateSize() const {
+  const size_t n = skillStatus_ != nullptr ? skillStatus_->entries.size() : 0;
+  return kBaseStateSize + kSkillStateSize * static_cast<int32_t>(n);
+}
+
+int32_t CBtlComDat_Reader::SaveState(uint8_t* out, size_t room) const {
+  const int32_t size = StateSize();
+  if (out == nullptr || room < static_cast<size_t>(size)) return 0;
+  uint8_t* p = out;
+  status.Write(p);
+  p += CComUpdateSt::kStateSize;
+  for (int32_t v : {level, noAdjust, stageIndex, skillTime, moveTime, skillIndex, moveIndex, moveWait, commandOut,
+                    stickOut, buttonOut, nextSkill, nextMove}) {
+    PutBe32(p, static_cast<uint32_t>(v));
+    p += 4;
+  }
+  *p++ = skillEnd != 0 ? 1 : 0;
+  for (int32_t v : {guardRoll, guardMissCount, guardDecision, recoveryReroll, airRecoveryChoice, airRecoveryDelay,
+                    downRecoveryChoice, groundRecoveryChoice, quickRecoveryChoice, quickRecoveryDelay,
+                    afterStunState, afterStunFrames, afterGuardState, afterGuardFrames, grabbedFrames,
+                    throwEscapeDelay, hitBits, reversalCode}) {
+    PutBe32(p, static_cast<uint32_t>(v));
+    p += 4;
+  }
+  *p++ = recoveryWindow != 0 ? 1 : 0;
+  *p++ = active != 0 ? 1 : 0;
+  if (skillStatus_ != nullptr) {
+    for (const SkillLotState& e : skillStatus_->entries) {
+      for (int32_t v : {e.skillIndex, e.weight, e.lotWaitLeft}) {
+        PutBe32(p, static_cast<uint32_t>(v));
+        p += 4;
+      }
+    }
+  }
+  return size;
+}
+
+int32_t CBtlComDat_Reader::LoadState(const uint8_t* in, size_t available) {
+  const int32_t size = StateSize();
+  if (in == nullptr || available < static_cast<size_t>(size)) return 0;
+  const uint8_t* p = in;
+  status.Read(p);
+  p += CComUpdateSt::kStateSize;
+  for (int32_t* v : {&level, &noAdjust, &stageIndex, &skillTime, &moveTime, &skillIndex, &moveIndex, &moveWait,
+                     &commandOut, &stickOut, &buttonOut, &nextSkill, &nextMove}) {
+    *v = static_cast<int32_t>(GetBe32(p));
+    p += 4;
+  }
+  skillEnd = *p++ != 0 ? 1 : 0;
+  for (int32_t* v : {&guardRoll, &guardMissCount, &guardDecision, &recoveryReroll, &airRecoveryChoice,
+                     &airRecoveryDelay, &downRecoveryChoice, &groundRecoveryChoice, &quickRecoveryChoice,
+                     &quickRecoveryDelay, &afterStunState, &afterStunFrames, &afterGuardState, &afterGuardFrames,
+                     &grabbedFrames, &throwEscapeDelay, &hitBits, &reversalCode}) {
+    *v = static_cast<int32_t>(GetBe32(p));
+    p += 4;
+  }
+  recoveryWindow = *p++ != 0 ? 1 : 0;
+  // Only a reader bound to a skill set can be active, whatever the image says.
+  active = *p++ != 0 && skillStatus_ != nullptr ? 1 : 0;
+  if (skillStatus_ != nullptr) {
+    for (SkillLotState& e : skillStatus_->entries) {
+      // The index is the entry's place, whatever the image says.
+      p += 4;
+      e.weight = static_cast<int32_t>(GetBe32(p));
+      e.lotWaitLeft = static_cast<int32_t>(GetBe32(p + 4));
+      p += 8;
+    }
+  }
+  return size;
+}
+
+}  // namespace cpu
+
+namespace cpu {
+
+void CBtlComDat_Reader::GrabCounter(const CHARA_DATA* f) {
+  if (f == nullptr || f->obj_flag_byte == 0) {
+    grabbedFrames = throwEscapeDelay = 0;
+    return;
+  }
+  ++grabbedFrames;
+  if (throwEscapeDelay != 0 && --throwEscapeDelay == 1) buttonOut |= 9;  // A and D break the throw
+}
+
+}  // namespace cpu

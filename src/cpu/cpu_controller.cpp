@@ -1,0 +1,93 @@
+#include "cpu/cpu_controller.h"
+
+#include "battle/battle_status_stack.h"
+#include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/command_check.h"
+#include "battle/cpu_reader.h"
+#include "battle/training_counters.h"
+#include "core/mode_words.h"
+#include "cpu/btl_com.h"
+
+namespace cpu {
+
+namespace {
+
+CpuController g_controller;
+int32_t g_cpu_level = 4;
+
+// The slot of a fighter's body; null for an object or a slot without a reader.
+CBtlCom* SlotOf(const CHARA_DATA* body) {
+  if (body == nullptr || body->object_no != 0) return nullptr;
+  CBtlCom* slot = BtlCom_GetSlot(body->player_no);
+  return slot != nullptr && slot->reader != nullptr ? slot : nullptr;
+}
+
+bool InTutorialModes() { return g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5; }
+
+}  // namespace
+
+void Cpu_SetLevel(int32_t level) { g_cpu_level = level; }
+int32_t Cpu_GetLevel() { return g_cpu_level; }
+
+void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) {
+  *direction = 0;
+  *buttons = 0;
+  CBtlCom* slot = SlotOf(body);
+  if (slot == nullptr) return;
+  CBtlComDat_Reader* reader = slot->reader.get();
+  reader->level = g_cpu_level;
+  reader->noAdjust = InTutorialModes() ? 1 : 0;
+  reader->stageIndex = -1;
+  const bool round_start = g_BattleInput.round_call_state == 2;
+  ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
+  // The battle redraws an undecided air-recovery timer in its own record.
+  if (mirror != nullptr && mirror->air_recover_mode != 0) reader->airRecoveryDelay = mirror->air_recover_choice;
+  if (slot->loaded != 0) {
+    ComFighterView view;
+    view.round_start = round_start;
+    view.in_hit_stop = body->hit_stop != 0;
+    view.cancel_normal = Chara_CheckCancel(body, 1);
+    view.cancel_special = Chara_CheckCancel(body, 2);
+    {
+      // With the fighter as the current character, as its scripts expect.
+      CBtlStatusStack_Auto current(&g_BtlStatusStack, BtlStatusEntry{body, 0});
+      reader->Think(body, view);
+    }
+    slot->stickOut = reader->stickOut;
+    slot->buttonOut = reader->buttonOut;
+    slot->commandOut = reader->commandOut;
+    // The training dummy's settings are not read yet: the dummy stands, as
+  // with the "stand" setting, and leaves guarding to the training options.
+  if (round_start || body->input_lock != 0 || Btl_IsTrainingMode()) {
+      slot->stickOut = slot->buttonOut = 0;
+      slot->commandOut = -1;
+    }
+  }
+  BtlCom_PushRecoveryChoices(body->player_no);
+  *direction = slot->stickOut;
+  *buttons = slot->buttonOut & 0xF;
+  // A command number lifts that command's input match for this frame.
+  if (body->cmd_table != nullptr) body->cmd_table->cpu_command = slot->commandOut;
+}
+
+bool CpuController::WantsGuard(const CHARA_DATA* body) {
+  CBtlCom* slot = SlotOf(body);
+  if (slot == nullptr || slot->loaded == 0 || g_BattleInput.round_call_state == 2 || Btl_IsTrainingMode()) return false;
+  // A body is always a fighter's record (SlotOf takes object 0 only).
+  if (static_cast<const PLAYER_DATA*>(body)->input_lock != 0) return false;
+  return slot->reader->WantsGuard(body);
+}
+
+void CpuController::AttackReached(const CHARA_DATA* body, int32_t outcome) {
+  if (CBtlCom* slot = SlotOf(body)) slot->reader->NoteAttacked(outcome);
+}
+
+void CpuController::AttackContact(const CHARA_DATA* body, int32_t bits) {
+  CBtlCom* slot = SlotOf(body);
+  if (slot != nullptr && slot->loaded != 0) slot->reader->NoteContact(bits);
+}
+
+void InstallCpuController() { Input_SetCpuSource(&g_controller); }
+
+}  // namespace cpu

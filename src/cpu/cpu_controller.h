@@ -1,0 +1,30 @@
+// The CPU opponent as the battle sees it: the battle's input step asks it
+// what a computer-controlled fighter presses (right after that fighter's
+// input record was handed the frame), the hit resolution asks it whether the
+// fighter guards and tells it what attacks did. The shell installs it once
+// at start-up, with the CPU block of the battle state image.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/chara_input.h"
+
+namespace cpu {
+
+class CpuController : public CpuInputSource {
+ public:
+  void Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
+  bool WantsGuard(const CHARA_DATA* body) override;
+  void AttackReached(const CHARA_DATA* body, int32_t outcome) override;
+  void AttackContact(const CHARA_DATA* body, int32_t bits) override;
+};
+
+// The CPU level every reader plays at (0 easiest to 4 hardest; 4 until set).
+// The battle settings do not carry one yet; the shell sets it per battle.
+void Cpu_SetLevel(int32_t level);
+int32_t Cpu_GetLevel();
+
+// Hands the controller to the battle's input step. Idempotent.
+void InstallCpuController();
+
+}  // namespace cpu

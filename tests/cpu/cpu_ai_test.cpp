@@ -1,0 +1,410 @@
+// The CPU opponent's mechanics on small AI files in a VM of their own: how a
+// file is read, how the decision step plays moves and draws skills, the
+// script interface, the guard roll and the state blocks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/chara_input.h"
+#include "battle/rand_state.h"
+#include "core/script_handle.h"
+#include "core/script_host.h"
+#include "cpu/btl_com.h"
+#include "cpu/com_tables.h"
+
+namespace {
+
+using cpu::CBtlComDat_Reader;
+
+class CpuAiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(cpu::BtlCom_RegisterScriptApi(vm.GetVM()), 1);
+    MasterRandSeed(7);
+  }
+  void TearDown() override { cpu::BtlCom_ReleaseAll(); }
+
+  bool Load(const std::string& text) { return slot.LoadComFile(&vm, text.data(), static_cast<int32_t>(text.size())); }
+  CBtlComDat_Reader& R() { return *slot.reader; }
+  int32_t Step() { return R().Think(nullptr, view); }
+  // Runs a line of script with the reader current, as a check or update
+  // function would.
+  void RunWithReader(const std::string& code) {
+    cpu::CComStatusStack_Auto push(&R());
+    ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), code.data(), static_cast<int32_t>(code.size())));
+  }
+  int32_t RootInt(const char* name) { return GetSlotInt(Sqrat::RootTable(vm.GetVM()), name, -999); }
+
+  CSquirrel vm{1024};
+  cpu::CBtlCom slot;  // declared after the VM: its closures go first
+  cpu::ComFighterView view;
+};
+
+TEST_F(CpuAiTest, MoveWaitFormsAndTags) {
+  ASSERT_TRUE(Load(R"(global_com_tmp <- { guardavg = 35, skill_list = [
+      { tag = "ABCDEFGHIJKLMNOPQRST", checkfunc = 5, move_list = [
+        { wait = 12 }, { wait = [12, 5] }, { wait = [12] }, { wait = "x" },
+        { tag = "0123456789abcdefghij", stick = 6, button = 3, sp_skill = 2, flags = 0x41 } ] } ] };)"));
+  const cpu::CBtlComDat_SkillSet* set = slot.GetFile()->GetSkillSet();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->guardavg, 35);
+  ASSERT_EQ(set->skills.size(), 1u);
+  const cpu::CBtlComDat_Skill& skill = *set->skills[0];
+  EXPECT_EQ(skill.tag, "ABCDEFGHIJKLMNO");
+  // An integer where a function belongs is no check function.
+  EXPECT_TRUE(SqFunction_IsNull(skill.checkfunc));
+  struct Case {
+    int32_t base, spread;
+  };
+  const Case cases[] = {{12, 0}, {12, 5}, {12, 0}, {0, 0}, {0, 0}};
+  ASSERT_EQ(skill.moves.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(skill.moves[i]->waitBase, cases[i].base);
+    EXPECT_EQ(skill.moves[i]->waitSpread, cases[i].spread);
+  }
+  const cpu::CBtlComDat_Move& last = *skill.moves[4];
+  EXPECT_EQ(last.tag, "0123456789abcde");
+  EXPECT_EQ(last.stick, 6);
+  EXPECT_EQ(last.button, 3);
+  EXPECT_EQ(last.sp_skill, 2);
+  EXPECT_EQ(last.flags, 0x41);
+  EXPECT_EQ(skill.moves[0]->sp_skill, -1);
+  // The temporary table is gone once read.
+  EXPECT_EQ(GetSlotObject(Sqrat::RootTable(vm.GetVM()), "global_com_tmp").GetType(), OT_NULL);
+  // A skill without a check function is never drawn: only skill 0 comes.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(R().DrawSkill(0), 0);
+}
+
+// A file that fails, or leaves no table, gives an inactive CPU, never the
+// skills of the file loaded before it.
+TEST_F(CpuAiTest, FailedFileLeavesAnInactiveReader) {
+  ASSERT_TRUE(Load("global_com_tmp <- { skill_list = [ { move_list = [ { stick = 6 } ] } ] };"));
+  EXPECT_EQ(R().active, 1);
+  EXPECT_FALSE(Load("global_com_tmp <- { skill_list = [ "));
+  ASSERT_NE(slot.reader, nullptr);
+  EXPECT_EQ(slot.loaded, 1);
+  EXPECT_EQ(R().active, 0);
+  EXPECT_TRUE(Load("local nothing = 1;"));
+  EXPECT_EQ(R().active, 0);
+  EXPECT_EQ(Step(), 0);
+  EXPECT_EQ(R().stickOut, 0);
+  EXPECT_EQ(R().commandOut, -1);
+}
+
+// The idle skill ends with its move (MoveEnd), so the lottery runs again.
+const char* kTwoMoveSkill = R"(global_com_tmp <- { skill_list = [
+    { tag = "Idle", move_list = [ { wait = 0, flags = _eCMF_MoveEnd } ] },
+    { tag = "Poke", checkfunc = function() { return 1; }, move_list = [
+      { tag = "First", stick = 6, button = 1, wait = 0 },
+      { tag = "Second", stick = 2, wait = -1 } ] } ] };)";
+
+// Wait 0 presses the move's inputs for exactly one frame and advances on the
+// next; wait -1 never runs out.
+TEST_F(CpuAiTest, WaitZeroIsOneFrameAndWaitMinusOneNeverEnds) {
+  ASSERT_TRUE(Load(kTwoMoveSkill));
+  ASSERT_EQ(Step(), 1);
+  EXPECT_EQ(R().skillIndex, 1);
+  EXPECT_EQ(R().moveIndex, 0);
+  EXPECT_EQ(R().stickOut, 6);
+  EXPECT_EQ(R().buttonOut, 1);
+  Step();
+  EXPECT_EQ(R().moveIndex, 1);
+  EXPECT_EQ(R().stickOut, 2);
+  EXPECT_EQ(R().buttonOut, 0);
+  for (int i = 0; i < 300; ++i) Step();
+  EXPECT_EQ(R().skillIndex, 1);
+  EXPECT_EQ(R().moveIndex, 1);
+  EXPECT_EQ(R().stickOut, 0) << "a move's stick is pressed on its first frame only";
+  EXPECT_EQ(R().moveTime, 301);
+}
+
+// At level 0 every move of the idle skill lasts 20 + draw(20) frames,
+// whatever its own wait says.
+TEST_F(CpuAiTest, LevelZeroIdleMovesWaitTwentyToForty) {
+  ASSERT_TRUE(Load("global_com_tmp <- { skill_list = [ { move_list = [ { wait = 5 }, { wait = 5 } ] } ] };"));
+  int begun = 0;
+  for (int i = 0; i < 600; ++i) {
+    R().level = 0;
+    Step();
+    if (R().moveTime == 1) {
+      ++begun;
+      EXPECT_GE(R().moveWait, 20);
+      EXPECT_LT(R().moveWait, 40);
+    }
+  }
+  EXPECT_GT(begun, 10);
+}
+
+TEST(CpuTables, ChainChanceByLevelAndStage) {
+  struct Case {
+    int32_t level, stage, chance;
+  };
+  const Case cases[] = {{1, 3, 60}, {4, -1, 145}, {3, 0, 65}, {0, -1, 70}, {0, 12, 60}, {7, -1, 100}, {4, 9, 145}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " stage " << c.stage);
+    EXPECT_EQ(cpu::ComChainChance(c.level, c.stage), c.chance);
+  }
+}
+
+// At 60 % a move's request for the next one is honoured about 60 times in 100.
+TEST_F(CpuAiTest, ChainChanceCutsSkillsShort) {
+  ASSERT_TRUE(Load(kTwoMoveSkill));
+  R().level = 1;
+  R().stageIndex = 3;
+  int chained = 0, tries = 0;
+  for (int i = 0; i < 3000 && tries < 300; ++i) {
+    Step();
+    if (R().skillIndex != 1 || R().moveIndex != 0 || R().moveTime != 1) continue;
+    ++tries;
+    Step();
+    if (R().skillIndex == 1 && R().moveIndex == 1) ++chained;
+    // The second move never ends by itself: back to the lottery.
+    R().ClearRequests();
+    R().skillEnd = 1;
+  }
+  ASSERT_GT(tries, 50);
+  EXPECT_NEAR(static_cast<double>(chained) / tries, 0.6, 0.15);
+}
+
+TEST_F(CpuAiTest, AllWeightsZeroGiveSkillZero) {
+  ASSERT_TRUE(Load(R"(global_com_tmp <- { skill_list = [
+      { move_list = [ { wait = 3 } ] },
+      { flags = _eComSkillType_Interrupt, checkfunc = function() { return 0; }, move_list = [ { stick = 6 } ] },
+      { checkfunc = function() { return -4; }, move_list = [ { stick = 4 } ] } ] };)"));
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(R().DrawSkill(0), 0);
+    EXPECT_EQ(R().DrawSkill(1), -1);
+    Step();
+    EXPECT_EQ(R().skillIndex, 0);
+  }
+}
+
+// Without a move in skill 0 the position pass gives up each frame: no input,
+// no hang.
+TEST_F(CpuAiTest, EmptyIdleSkillNeverActs) {
+  ASSERT_TRUE(Load(R"(global_com_tmp <- { skill_list = [
+      { move_list = [] },
+      { checkfunc = function() { return 9; }, move_list = [ { stick = 6, button = 1 } ] } ] };)"));
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(Step(), 1);
+    EXPECT_EQ(R().stickOut, 0);
+    EXPECT_EQ(R().buttonOut, 0);
+    EXPECT_EQ(R().commandOut, -1);
+    EXPECT_EQ(R().skillIndex, 0);
+  }
+}
+
+TEST_F(CpuAiTest, ScriptRequests) {
+  ASSERT_TRUE(Load(R"(global_com_tmp <- { skill_list = [
+      { tag = "Idle", move_list = [ { wait = 0 } ] },
+      { tag = "", move_list = [ { wait = 0 } ] },
+      { tag = "Punch", checkfunc = function() { return 1; }, move_list = [ { tag = "First" }, { tag = "Second" } ] } ] };)"));
+  Step();
+  ASSERT_EQ(R().skillIndex, 2);
+  struct Case {
+    const char* code;
+    int32_t next_skill, next_move, skill_end;
+  };
+  const Case cases[] = {
+      {"BCom.Move_End(\"Nope\")", -1, 7, 1},   // no such skill: the skill ends
+      {"BCom.Move_End(\"Punch\")", 2, 7, 0},
+      {"BCom.Move_End(\"\")", -1, 7, 1},       // untagged skills are not found by tag
+      {"BCom.Move_End(1)", 1, 7, 0},
+      {"BCom.Move_End(-3)", -1, 7, 1},
+      {"BCom.Move_End(null)", -1, 7, 1},
+      {"BCom.Move_Jump(-1)", -1, -1, 0},      // no request: the move goes on
+      {"BCom.Move_Jump(\"Second\")", -1, 1, 0},
+      {"BCom.Move_Jump(\"Third\")", -1, -1, 0},
+      {"BCom.Move_Jump(4.5)", -1, -1, 0},
+      {"BCom.Move_Next()", -1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    R().ClearRequests();
+    R().nextMove = 7;
+    RunWithReader(c.code);
+    EXPECT_EQ(R().nextSkill, c.next_skill);
+    EXPECT_EQ(R().nextMove, c.next_move);
+    EXPECT_EQ(R().skillEnd, c.skill_end);
+  }
+  RunWithReader("::tag <- BCom.GetMoveTag(); ::tagged <- ::tag == \"First\" ? 1 : 0;");
+  EXPECT_EQ(RootInt("tagged"), 1);
+  RunWithReader("::a <- BCom.SetReversalID(105003); ::b <- BCom.SetReversalID(-1);");
+  EXPECT_EQ(RootInt("a"), 105003);
+  EXPECT_EQ(RootInt("b"), 105003);
+  EXPECT_EQ(R().reversalCode, 105003);
+  RunWithReader("::c <- BCom.SetReversalID(0);");
+  EXPECT_EQ(RootInt("c"), 0);
+  EXPECT_EQ(R().reversalCode, 0);
+}
+
+// Outside a check or update function there is no current reader: nothing
+// changes, the answers are neutral.
+TEST_F(CpuAiTest, ScriptCallsOutsideTheStepDoNothing) {
+  ASSERT_TRUE(Load(kTwoMoveSkill));
+  R().reversalCode = 9;
+  const std::string code =
+      "::hp <- BCom.GetStatus().GetHPP(); ::lv <- BCom.GetStatus().GetLevel(); ::r <- BCom.SetReversalID(4);"
+      "::j <- BCom.Move_Jump(1); ::t <- BCom.GetMoveTag().len();";
+  ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), code.data(), static_cast<int32_t>(code.size())));
+  EXPECT_EQ(RootInt("hp"), 100);
+  EXPECT_EQ(RootInt("lv"), 0);
+  EXPECT_EQ(RootInt("r"), 0);
+  EXPECT_EQ(RootInt("j"), 0);
+  EXPECT_EQ(RootInt("t"), 0);
+  EXPECT_EQ(R().reversalCode, 9);
+}
+
+TEST_F(CpuAiTest, CoreConstants) {
+  const std::vector<cpu::ComConstant>& all = cpu::ComConstants();
+  ASSERT_EQ(all.size(), 77u);
+  EXPECT_STREQ(all[0].name, "_eComMoveFlag_MoveEnd");
+  EXPECT_STREQ(all[32].name, "_eCMF_MoveEnd");
+  EXPECT_STREQ(all[76].name, "_eComState_Attack");
+  SQ_ObjectArray table(GetSlotObject(Sqrat::RootTable(vm.GetVM()), "BMvCoreConst"));
+  EXPECT_EQ(table.GetLength(), 77);
+  const std::string code =
+      "::hold <- _eCMF_ButtonHold; ::cancel <- BMvCoreConst._eComMoveFlag_CancelNext; ::bound <- _eComState_Bound;";
+  ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), code.data(), static_cast<int32_t>(code.size())));
+  EXPECT_LT(RootInt("hold"), 0);
+  EXPECT_EQ(RootInt("cancel"), 0xC0000);
+  EXPECT_EQ(RootInt("bound"), 6);
+}
+
+// The guard roll's threshold: x = draw(100) guards when below it.
+TEST(CpuGuardRoll, ThresholdByLevelStageAndMisses) {
+  struct Case {
+    int32_t guardavg, level, stage, roll, misses, threshold;
+  };
+  const Case cases[] = {
+      {100, 0, -1, 1, 0, 100},  // 100 or more: always, whatever the level
+      {150, 0, 2, 2, 0, 100},
+      {0, 4, -1, 2, 30, 0},     // 0: never through the roll
+      {60, 0, -1, 2, 0, 40},    // 60 x 50 % = 30, a hit adds a third: 40
+      {60, 0, -1, 2, 7, 47},
+      {60, 0, -1, 1, 0, 30},
+      {60, 4, -1, 1, 0, 72},
+      {60, 4, -1, 2, 0, 96},
+      {60, 2, 0, 1, 0, 35},     // stage 0 takes 25
+      {90, 4, -1, 2, 0, 108},   // 108 is 100 or more: no third added
+      {20, 0, 1, 1, 0, 0},      // 10 - 20 is below 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "guardavg " << c.guardavg << " level " << c.level << " stage " << c.stage
+                                    << " roll " << c.roll << " misses " << c.misses);
+    cpu::CBtlComDat_SkillSet set;
+    set.guardavg = c.guardavg;
+    CBtlComDat_Reader r;
+    r.SetSkillSet(&set);
+    for (int32_t seed = 0; seed < 150; ++seed) {
+      MasterRandSeed(seed);
+      const int32_t x = MasterRandDraw(100);
+      MasterRandSeed(seed);
+      r.level = c.level;
+      r.stageIndex = c.stage;
+      r.guardRoll = c.roll;
+      r.guardMissCount = c.misses;
+      r.GuardRoll();
+      ASSERT_EQ(r.guardDecision, x < c.threshold ? 1 : 0) << "x " << x;
+      EXPECT_EQ(r.guardRoll, 0);
+      EXPECT_EQ(r.guardMissCount, c.guardavg <= 0 || x < c.threshold ? 0 : c.misses + 1);
+    }
+  }
+}
+
+// Up to level 2 the air and landing recoveries are always chosen, at level
+// 4 nine times in ten; the quick get-up half as often.
+TEST(CpuRecovery, RerollOddsByLevel) {
+  struct Case {
+    int32_t level;
+    double air, quick;
+  };
+  const Case cases[] = {{0, 1.0, 0.5}, {2, 1.0, 0.5}, {4, 0.9, 0.45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    CBtlComDat_Reader r;
+    MasterRandSeed(c.level + 1);
+    int air = 0, quick = 0;
+    constexpr int kRolls = 2000;
+    for (int i = 0; i < kRolls; ++i) {
+      r.level = c.level;
+      r.recoveryReroll = 1;
+      r.airRecoveryDelay = 5;
+      r.RecoveryReroll();
+      EXPECT_EQ(r.recoveryReroll, 0);
+      EXPECT_EQ(r.airRecoveryDelay, 0) << "a new choice waits for a new timer";
+      ASSERT_GE(r.airRecoveryChoice, 0);
+      ASSERT_LE(r.airRecoveryChoice, 3);
+      ASSERT_LE(r.quickRecoveryChoice, 2);
+      air += r.airRecoveryChoice != 0;
+      quick += r.quickRecoveryChoice != 0;
+    }
+    EXPECT_NEAR(static_cast<double>(air) / kRolls, c.air, 0.04);
+    EXPECT_NEAR(static_cast<double>(quick) / kRolls, c.quick, 0.05);
+  }
+}
+
+TEST(CpuStatus, Percentages) {
+  EXPECT_EQ(cpu::ComHealthPercent(1, 10000), 1);
+  EXPECT_EQ(cpu::ComHealthPercent(0, 10000), 0);
+  EXPECT_EQ(cpu::ComHealthPercent(5050, 10000), 50);
+  EXPECT_EQ(cpu::ComHealthPercent(12000, 10000), 100);
+  EXPECT_EQ(cpu::ComHealthPercent(5, 0), 0);
+  EXPECT_EQ(cpu::ComGaugePercent(30000, 30000, 0), 100);
+  EXPECT_EQ(cpu::ComGaugePercent(10, 30000, 1), 200);
+  EXPECT_EQ(cpu::ComGaugePercent(10, 30000, 0), 1);
+  EXPECT_EQ(cpu::ComGaugePercent(10, 0, 0), 0);
+  CBtlComDat_Reader r;
+  r.status.enemyDistX = 5;
+  r.Reset();
+  const cpu::CComUpdateSt& s = r.status;
+  EXPECT_EQ(s.GetHPP(), 100);
+  for (int32_t v : {s.GetLevel(), s.GetSkill(), s.GetMove(), s.GetSkillTime(), s.GetMoveTime(), s.GetELenX(),
+                    s.GetELenY(), s.GetEXM(), s.IsPMoveable(), s.IsPBound(), s.CheckPosState(0xFFFF),
+                    s.CheckPosState_Enemy(0xFFFF), s.CheckPState(0xFFFF), s.CheckEState(0xFFFF), s.GetTobiTime(),
+                    s.GetComJumpLen(), s.GetPlayerMuteki(0), s.GetPlayerMuteki(1)})
+    EXPECT_EQ(v, 0);
+}
+
+std::string SkillsScript(int n) {
+  std::string s = "global_com_tmp <- { skill_list = [";
+  for (int i = 0; i < n; ++i) s += "{ move_list = [ { wait = 2 } ], lotwait = 4 },";
+  return s + "] };";
+}
+
+TEST_F(CpuAiTest, StateBlockSizesAndRoundTrip) {
+  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(0);
+  cpu::CBtlCom* b = cpu::BtlCom_GetSlot(1);
+  const std::string five = SkillsScript(5), three = SkillsScript(3);
+  ASSERT_TRUE(a->LoadComFile(&vm, five.data(), static_cast<int32_t>(five.size())));
+  ASSERT_TRUE(b->LoadComFile(&vm, three.data(), static_cast<int32_t>(three.size())));
+  std::vector<uint8_t> block(1024);
+  EXPECT_EQ(a->reader->SaveState(block.data(), block.size()), 235);
+  EXPECT_EQ(b->reader->SaveState(block.data(), block.size()), 211);
+  for (int i = 0; i < 40; ++i) a->reader->Think(nullptr, view);
+  a->stickOut = 6;
+  ASSERT_EQ(cpu::BtlCom_SaveState(block.data(), block.size()), 476);
+  EXPECT_EQ(cpu::BtlCom_SaveState(block.data(), 475), 0) << "a save that does not fit writes nothing";
+  std::vector<uint8_t> before(block.begin(), block.begin() + 476);
+
+  for (int i = 0; i < 25; ++i) a->reader->Think(nullptr, view);
+  a->stickOut = 0;
+  b->loadedOnce = 0;
+  EXPECT_EQ(cpu::BtlCom_CheckState(before.data(), 475), 0);
+  EXPECT_EQ(cpu::BtlCom_LoadState(before.data(), 475), 0) << "a short image is refused";
+  ASSERT_EQ(cpu::BtlCom_LoadState(before.data(), before.size()), 476);
+  std::vector<uint8_t> again(1024);
+  ASSERT_EQ(cpu::BtlCom_SaveState(again.data(), again.size()), 476);
+  EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + 476), before);
+  EXPECT_EQ(a->stickOut, 6);
+  EXPECT_EQ(b->loadedOnce, 1);
+}
+
+TEST(CpuDirections, MirrorDirection) {
+  const int32_t cases[][2] = {{3, 1}, {5, 0}, {255, 255}, {6, 4}, {4, 6}, {7, 9}, {0, 0}, {10, 10}};
+  for (const auto& c : cases) EXPECT_EQ(MirrorDirection(c[0]), c[1]) << c[0];
+}
+
+}  // namespace
