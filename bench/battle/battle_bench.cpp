@@ -31,10 +31,15 @@ struct Bench {
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kBtlStateBufferSize);
   bool ok = false;
 
+  // The battle one second in, kept: the steps before may have run the round
+  // to its end (the round timer), so the full-pool runs start from here.
+  std::vector<uint8_t> into_the_fight;
+
   Bench() {
     ok = battle.Start();
     // Into the fight: past the first second of the battle.
     for (; frame < 120; ++frame) battle.Step(inputs.At(frame));
+    into_the_fight = Image();
   }
   void Step() { battle.Step(inputs.At(frame++)); }
   size_t Save() { return BtlState_Save(false, buffer.data(), buffer.size()); }
@@ -118,6 +123,7 @@ BENCHMARK(BM_ImageMemcpy)->Unit(benchmark::kMicrosecond);
 void BM_BattleStepFullPool(benchmark::State& state) {
   Bench& b = TheBench();
   const std::vector<uint8_t> before = b.Image();
+  BtlState_Load(false, b.into_the_fight.data(), b.into_the_fight.size());
   battle::FrameInput burst;
   burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
   b.battle.Step(battle::FrameInput{});
@@ -129,6 +135,7 @@ void BM_BattleStepFullPool(benchmark::State& state) {
     state.ResumeTiming();
     b.battle.Step(burst);
   }
+  state.counters["effects"] = static_cast<double>(g_EffectList.count);
   BtlState_Load(false, before.data(), before.size());
 }
 BENCHMARK(BM_BattleStepFullPool)->Unit(benchmark::kMicrosecond);
@@ -138,6 +145,7 @@ BENCHMARK(BM_BattleStepFullPool)->Unit(benchmark::kMicrosecond);
 void BM_BattleSaveLoadFullPool(benchmark::State& state) {
   Bench& b = TheBench();
   const std::vector<uint8_t> before = b.Image();
+  BtlState_Load(false, b.into_the_fight.data(), b.into_the_fight.size());
   battle::FrameInput burst;
   burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
   b.battle.Step(battle::FrameInput{});

@@ -31,6 +31,13 @@ inline constexpr uint32_t kGuardFlagNone = 0x40000000;
 
 // Attack-flag bits (`_AtkFlag_`).
 inline constexpr uint32_t _AtkFlag_NoKo = 0x2;
+inline constexpr uint32_t _AtkFlag_ComboEnd = 0x4;
+inline constexpr uint32_t _AtkFlag_NoAirUkemi = 0x80;
+inline constexpr uint32_t _AtkFlag_NoGroundUkemi = 0x100;
+inline constexpr uint32_t _AtkFlag_NoBoundCorrect = 0x20000;
+inline constexpr uint32_t _AtkFlag_NoWallUkemi = 0x800000;
+inline constexpr uint32_t _AtkFlag_HitMark = 0x10000000;  // marks a landed hit in work_byte_15[0]
+inline constexpr uint32_t _AtkFlag_NoBurst = 0x20000000;
 inline constexpr uint32_t _AtkFlag_CounterVector = 0x10;
 inline constexpr uint32_t _AtkFlag_TeamHit = 0x200;
 inline constexpr uint32_t _AtkFlag_NoAttackerHitStop = 0x400;

@@ -6,6 +6,7 @@
 
 #include "battle/chara_end.h"
 #include "battle/command_check.h"
+#include "battle/effect_object.h"
 #include "battle/pc_aura_effect.h"
 
 
@@ -326,6 +327,7 @@ int32_t PL_EFFECT::CheckEraseByEvent(CharaEraseEvent* event) {
   event->handled = 1;
   Chara_EndObject(this);
   exist = 0;
+  PlEffect_NoteSlotFreed();
   return 0;
 }
 
@@ -336,6 +338,7 @@ void PL_EFFECT::Reset(int32_t object_no_arg) {
 
 void PL_EFFECT::ResetUnlisted(int32_t object_no_arg) {
   exist = 0;
+  PlEffect_NoteSlotFreed();
   CHARA_DATA::Reset(object_no_arg);
   object_type = 1;
   reset_marker = 1;

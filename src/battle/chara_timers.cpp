@@ -1,6 +1,7 @@
 #include "battle/chara_timers.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
@@ -46,31 +47,68 @@ bool HeldByStop(const CHARA_DATA* o) {
   return Btl_IsObjectStopped(&g_StopTimeList, o->stop_id, true);
 }
 
+// The update-list entries that may hold a fighter (not empty, not an
+// effect object: a slot of the effect pool shows that without reading the
+// object), in list order, while a facing run lasts; `scanned` is how much
+// of the list they cover.
+struct FighterEntries {
+  bool active = false;
+  int32_t scanned = 0;
+  std::vector<int32_t> at;
+};
+FighterEntries g_FacingRun;
+
+bool IsEffectSlot(const CHARA_DATA* object) {
+  const auto at = reinterpret_cast<uintptr_t>(object);
+  return at >= reinterpret_cast<uintptr_t>(&g_PlEffect[0]) &&
+         at < reinterpret_cast<uintptr_t>(&g_PlEffect[kPlEffectCount]);
+}
+
+// Brings the run's entries up to the list: entries added since the last
+// look are scanned; a shorter list (which a run never sees) starts over.
+void RefreshFacingRun() {
+  const int32_t count = g_BtlUpdateList.count;
+  if (count < g_FacingRun.scanned) {
+    g_FacingRun.scanned = 0;
+    g_FacingRun.at.clear();
+  }
+  for (int32_t i = g_FacingRun.scanned; i < count; ++i) {
+    const CHARA_DATA* c = g_BtlUpdateList.entries[i].object;
+    if (c != nullptr && !IsEffectSlot(c)) g_FacingRun.at.push_back(i);
+  }
+  g_FacingRun.scanned = count;
+}
+
 // The nearest live fighter's body of the other side. The full search with
 // its modes and limits belongs to the target search; facing needs only the
-// nearest opponent, so it is found here directly over the update list.
+// nearest opponent, so it is found here directly over the update list: the
+// first entry in list order at the least distance.
 const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
   const CHARA_DATA* best = nullptr;
   int64_t best_d = 0;
   const int64_t x = static_cast<int64_t>(o->ofs_x) + o->pos_x;
-  // Every object turns every frame: with a full effect pool that is 2,000
-  // searches over 2,000 entries. An effect object is never a fighter, and
-  // its slot shows that without reading the object.
-  const auto effects_from = reinterpret_cast<uintptr_t>(&g_PlEffect[0]);
-  const auto effects_to = reinterpret_cast<uintptr_t>(&g_PlEffect[kPlEffectCount]);
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
-    const auto at = reinterpret_cast<uintptr_t>(e.object);
-    if (at >= effects_from && at < effects_to) continue;
-    if (!UpdateList_IsLive(e)) continue;
+  const auto consider = [&](const BtlUpdateEntry& e) {
+    if (!UpdateList_IsLive(e)) return;
     const CHARA_DATA* c = e.object;
-    if (c == o || c->object_no != 0 || c->GetObjectKind() != 1 || c->side == o->side) continue;
-    if ((static_cast<const PLAYER_DATA*>(c)->player_flags & 0x04) != 0) continue;  // standby partner
+    if (c == o || c->object_no != 0 || c->GetObjectKind() != 1 || c->side == o->side) return;
+    if ((static_cast<const PLAYER_DATA*>(c)->player_flags & 0x04) != 0) return;  // standby partner
     const int64_t d = std::llabs(static_cast<int64_t>(c->ofs_x) + c->pos_x - x);
     if (best == nullptr || d < best_d) {
       best = c;
       best_d = d;
     }
+  };
+  if (g_FacingRun.active) {
+    RefreshFacingRun();
+    for (const int32_t i : g_FacingRun.at) {
+      const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+      if (e.object != nullptr && !IsEffectSlot(e.object)) consider(e);
+    }
+    return best;
+  }
+  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    if (!IsEffectSlot(e.object)) consider(e);
   }
   return best;
 }
@@ -139,6 +177,14 @@ void Chara_StepHitStop(CHARA_DATA* object) {
     PcAfterImage_Step(&static_cast<PLAYER_DATA*>(object)->after_image);
   }
 }
+
+FacingSearchRun::FacingSearchRun() {
+  g_FacingRun.active = true;
+  g_FacingRun.scanned = 0;
+  g_FacingRun.at.clear();
+}
+
+FacingSearchRun::~FacingSearchRun() { g_FacingRun.active = false; }
 
 int32_t Chara_UpdateFacing(CHARA_DATA* object) {
   if (object == nullptr) return 0;

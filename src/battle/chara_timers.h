@@ -53,6 +53,18 @@ void Chara_StepHitStop(CHARA_DATA* object);
 // (`last_stick`) and the facing wanted (`muki_req`); the facing itself turns
 // only when a move asks. 1 when a turn is pending.
 int32_t Chara_UpdateFacing(CHARA_DATA* object);
+// A run of facing updates over the update list (the character update's
+// walks): while one lasts, the fighters' entries are found once, and then
+// only in entries added since, instead of the whole list once per object (a
+// full effect pool turns 2,000 objects a frame). The list must not be
+// compacted, cleared or loaded while it lasts; entries may be added.
+class FacingSearchRun {
+ public:
+  FacingSearchRun();
+  ~FacingSearchRun();
+  FacingSearchRun(const FacingSearchRun&) = delete;
+  FacingSearchRun& operator=(const FacingSearchRun&) = delete;
+};
 // Faces the object `dir` (0 right, 1 left; negative: the other way) at once.
 // Always 1.
 int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir);

@@ -410,7 +410,9 @@ void Btl_UpdateCharas() {
   UpdateList_Compact();
   if (Btl_GetHoldKind() != 0) return;
 
-  // Counters and move changes, then hit stop, facing and overrides.
+  // Counters and move changes, then hit stop, facing and overrides. The
+  // list is not compacted again before the end of the update.
+  const FacingSearchRun facing_run;
   ListWalk([](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
     if ((e.flags & kUpdateEntryNew) != 0 && !o->next_move.name.empty()) Chara_ApplyMoveAndUpdate(o, 1);

@@ -15,6 +15,11 @@ EffectList g_EffectListPrevSave;
 
 namespace {
 
+// Set by a search that found every slot alive; cleared whenever a slot is
+// freed (PlEffect_NoteSlotFreed). Only a shortcut: with it set a search
+// would find nothing either.
+bool g_PlEffectPoolFull = false;
+
 constexpr uint32_t kMoveThroughStop = _ObjFlags_MoveTimeStop | _ObjFlags_MoveTimeStopAll;
 
 // The shared effect data's pattern table; objects of kind 253 draw from it.
@@ -91,10 +96,11 @@ PL_EFFECT* NextFiltered(int32_t* cursor, const CHARA_DATA* who, bool by_root) {
 
 }  // namespace
 
+void PlEffect_NoteSlotFreed() { g_PlEffectPoolFull = false; }
+
 PL_EFFECT* PlEffect_Allocate() {
-  // From the cursor to the last slot, then from the first up to the cursor;
-  // a full pool is searched whole on every spawn a script fires at it, so
-  // the walk keeps to one compare per slot.
+  if (g_PlEffectPoolFull) return nullptr;
+  // From the cursor to the last slot, then from the first up to the cursor.
   const int32_t from = std::clamp(g_PlEffectCursor, 0, kPlEffectCount - 1);
   for (int32_t pass = 0; pass < 2; ++pass) {
     const int32_t begin = pass == 0 ? from : 0;
@@ -106,6 +112,7 @@ PL_EFFECT* PlEffect_Allocate() {
       }
     }
   }
+  g_PlEffectPoolFull = true;
   return nullptr;
 }
 
@@ -336,6 +343,7 @@ void PlEffectList_Remove(PL_EFFECT* object) {
   }
   while (g_EffectList.count > 0 && g_EffectList.links[g_EffectList.count - 1] == nullptr) --g_EffectList.count;
   object->exist = 0;
+  PlEffect_NoteSlotFreed();
 }
 
 void PlEffectList_Compact() {

@@ -114,6 +114,11 @@ extern EffectList g_EffectListPrevSave;
 // flag is clear, the cursor moved past it; null when all 2,000 are alive (the
 // cursor does not move).
 PL_EFFECT* PlEffect_Allocate();
+// Every place that clears a slot's exist flag tells the allocation: once a
+// search has found all 2,000 slots alive, further spawns answer null without
+// searching again until a slot is freed (a script firing at a full pool
+// would otherwise read every slot on each spawn).
+void PlEffect_NoteSlotFreed();
 
 // Sets up a freshly allocated object from a spawn record and its owner:
 // links, facing, rotation, flags and placement, then the update list. Gives

@@ -44,6 +44,16 @@ constexpr int32_t _ImpactFlag_IsGuard = 0x2;
 constexpr int32_t _ImpactFlag_IsCapture = 0x10;
 constexpr int32_t _ImpactFlag_IsBound_Old = 0x100;
 constexpr int32_t _ImpactFlag_IsSuperArmor = 0x200;
+constexpr int32_t _ImpactFlag_IsDangerHP = 0x40;
+constexpr int32_t _ImpactFlag_IsCounter = 0x80;
+constexpr int32_t _ImpactFlag_IsHitNoPlus = 0x400;
+
+// work_byte_13: 1 the bound-time correction, 2 air, 3 ground and 4 wall
+// recovery allowed (the recovery time follows them).
+constexpr int kRecoverBoundCorrect = 1;
+constexpr int kRecoverAir = 2;
+constexpr int kRecoverGround = 3;
+constexpr int kRecoverWall = 4;
 
 CHARA_DATA* ResOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
 bool ResIsBound(const CHARA_DATA* o) { return o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0; }
@@ -206,6 +216,37 @@ int32_t ResLifeQuarter(const CHARA_DATA* c) {
 }
 
 }  // namespace
+
+void HitParam_ApplyRecovery(const CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
+  if (rec->vector < 0 || rec->attack == nullptr) return;
+  const Mrv6AttackBlock& atk = *rec->attack;
+  const uint32_t flags = attack::Flags(atk);
+  t->work_byte_13[kRecoverAir] = t->work_byte_13[kRecoverGround] = t->work_byte_13[kRecoverWall] = 1;
+  t->ukemi_time = -1;
+  t->recover_timing = 0;
+  const bool no_time = (flags & _AtkFlag_NoAirUkemi) != 0;
+  if (no_time) t->work_byte_13[kRecoverAir] = 0;
+  if ((flags & _AtkFlag_NoWallUkemi) != 0) t->work_byte_13[kRecoverWall] = 0;
+  int32_t time = attack::RecoverTime(atk);
+  if (time == 0 && g_BtlVectorTable != nullptr) {
+    if (const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(rec->vector, 0)) time = step->ukemi_time;
+  }
+  const int32_t no_correct =
+      a->no_bound_correct.IsActive() ? a->no_bound_correct.value : ((flags & _AtkFlag_NoBoundCorrect) != 0 ? 1 : 0);
+  t->work_byte_13[kRecoverBoundCorrect] = no_correct != 0 ? 0 : 1;
+  if (!no_time) {
+    if (time >= 0) {
+      const int32_t shown = rec->counter != 0 ? time * 18 / 10 : time;
+      t->ukemi_time = static_cast<int16_t>(std::clamp(shown, 0, 0x7FFF));
+      t->work_byte_12 = 1;
+    } else if (time == -1) {
+      t->work_byte_13[kRecoverAir] = 0;
+    } else {
+      t->work_byte_12 = 0;
+    }
+  }
+  if ((flags & _AtkFlag_NoGroundUkemi) != 0) t->work_byte_13[kRecoverGround] = 0;
+}
 
 int32_t HitParam_ScaleDamage(CHARA_DATA* a, CHARA_DATA* t, int32_t damage, int32_t rate) {
   const CHARA_STATUS* as = a != nullptr ? a->GetStatus() : nullptr;
@@ -544,8 +585,24 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       Hit_SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
     } else if (!is_catch || ((attack::CatchFlags(atk) & kCatchAsStrike) != 0 && hp.vector == -2)) {
       Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
+      const uint32_t atk_flags = attack::Flags(atk);
+      // The combo's last hit: nothing more of it can touch the target.
+      if ((atk_flags & _AtkFlag_ComboEnd) != 0 && t->obj_flag_byte == 0 && hp.vector != -2) t->wall_count = 10;
+      if ((atk_flags & _AtkFlag_NoBurst) != 0) t->blast_ng = 1;
     }
+    t->work_byte_15[0] = !guarded && (attack::Flags(atk) & _AtkFlag_HitMark) != 0 ? 1 : 0;
     HitParam_GainGauges(&hp, t, a);
+    // The recovery the reaction allows: none for a knocked-out or captured
+    // target.
+    t->ClearStartPos();
+    const PLAYER_DATA* t_player = t->player;
+    if ((t_player != nullptr && t_player->ko_state[0] != 0) || t->obj_flag_byte != 0) {
+      t->work_byte_13[kRecoverAir] = t->work_byte_13[kRecoverGround] = 0;
+      t->ukemi_time = -1;
+    } else {
+      HitParam_ApplyRecovery(&hp, t, a);
+      t->work_short_5 = static_cast<int16_t>(t->force_ukemi_time_limit.IsActive() ? t->force_ukemi_time_limit.value : 0);
+    }
     if (!was_bound && !was_captured) {
       if (PLAYER_DATA* pl = t->player) pl->cmd_unique_id = pl->cmd_unique_id == -1 ? 1 : pl->cmd_unique_id + 1;
     }
@@ -562,7 +619,10 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     info.flags = (was_bound ? _ImpactFlag_IsBound : 0) | (was_guarding ? _ImpactFlag_IsGuard : 0) |
                  (was_captured ? _ImpactFlag_IsCapture : 0) |
                  (was_bound || was_captured ? _ImpactFlag_IsBound_Old : 0) |
-                 (hp.vector == -2 ? _ImpactFlag_IsSuperArmor : 0);
+                 (hp.vector == -2 ? _ImpactFlag_IsSuperArmor : 0) |
+                 (ResOwnerOrSelf(t)->low_life != 0 ? _ImpactFlag_IsDangerHP : 0) |
+                 (ResOwnerOrSelf(t)->work_byte_11[1] != 0 ? _ImpactFlag_IsCounter : 0) |
+                 (a->as_flags.IsActive() && (a->as_flags.value & 0x20) != 0 ? _ImpactFlag_IsHitNoPlus : 0);
     Chara_CallHitImpact(a, "AttackImpact", &info);
     Chara_CallHitImpact(t, "DamageImpact", &info);
     t->work_byte_13[0] = static_cast<uint8_t>((t->work_byte_13[0] | 0x4) & ~0x2);

@@ -52,6 +52,12 @@ void HitParam_SetHitStop(CBtlHitParam* record);
 // rate), then a part of the rest for the quarter of its life each fighter
 // stands in ("VS_AtkVal_HP" of the attacker, "VS_DefVal_HP" of the target,
 // which its owner's override may replace or scale). Never below 0.
+// The target's recovery settings from a hit's record (nothing for a
+// negative vector): air, ground and wall recovery allowed unless the attack
+// forbids them, the recovery time from the attack (else the vector's first
+// step), 18/10 of it on a counter hit, and the bound-time correction unless
+// the attacker's override or the attack switches it off.
+void HitParam_ApplyRecovery(const CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
 int32_t HitParam_ScaleDamage(CHARA_DATA* attacker, CHARA_DATA* target, int32_t damage, int32_t rate);
 // A vector entry's reflex vector r for an attack: above 9999 it applies
 // always (r - 10000), else only with the reflex attack flag; -1 when none

@@ -110,8 +110,21 @@ int32_t ObjectGetInt(const Sqrat::Object& object, int32_t def) {
 }
 
 int32_t GetSlotInt(const Sqrat::Object& table, const char* name, int32_t def) {
-  Sqrat::Object slot = GetSlotObject(table, name);
-  return slot.IsNull() ? def : GetObjectInt(slot);
+  // GetSlotObject and GetObjectInt in one pass on the stack: the script
+  // calls read their argument tables by key several times per object and
+  // frame, and a handle of its own per value costs more than the read.
+  HSQUIRRELVM v = table.GetVM();
+  if (!v || !name) return def;
+  StackGuard guard(v);
+  sq_pushobject(v, table.GetObject());
+  sq_pushstring(v, name, -1);
+  if (SQ_FAILED(sq_get(v, -2))) return def;
+  const SQObjectType type = sq_gettype(v, -1);
+  if (type == OT_NULL) return def;
+  if (!IsNumber(type)) return 0;
+  SQInteger i = 0;
+  sq_getinteger(v, -1, &i);
+  return static_cast<int32_t>(i);
 }
 
 int16_t GetSlotShort(const Sqrat::Object& table, const char* name, int16_t def) {

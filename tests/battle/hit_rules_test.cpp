@@ -318,6 +318,54 @@ TEST_F(DamageTest, ScaleDamageByRateOverridesAndLifeQuarters) {
   EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, -1000, 30), 0);
 }
 
+// The recovery a hit leaves the target: each recovery allowed unless the
+// attack forbids it, the attack's recovery time (18/10 on a counter hit),
+// and the bound-time correction unless switched off (the attacker's
+// override wins over the attack's flag).
+TEST_F(DamageTest, RecoverySettingsOfAHit) {
+  struct Want {
+    uint8_t correct, air, ground, wall;
+    int16_t time;
+  };
+  const struct {
+    const char* name;
+    int32_t vector;
+    uint32_t flags;
+    int16_t time;
+    int32_t counter;
+    CHARA_TIMED_FLAG override;
+    Want want;
+  } cases[] = {
+      {"no reaction: untouched", -1, 0, 30, 0, {}, {9, 9, 9, 9, 99}},
+      {"plain", 0, 0, 30, 0, {}, {1, 1, 1, 1, 30}},
+      {"counter hit", 0, 0, 30, 1, {}, {1, 1, 1, 1, 54}},
+      {"no air recovery", 0, _AtkFlag_NoAirUkemi, 30, 0, {}, {1, 0, 1, 1, -1}},
+      {"no ground or wall recovery", 0, _AtkFlag_NoGroundUkemi | _AtkFlag_NoWallUkemi, 30, 0, {}, {1, 1, 0, 0, 30}},
+      {"time -1", 0, 0, -1, 0, {}, {1, 0, 1, 1, -1}},
+      {"no bound correction", 0, _AtkFlag_NoBoundCorrect, 30, 0, {}, {0, 1, 1, 1, 30}},
+      {"override allows it", 0, _AtkFlag_NoBoundCorrect, 30, 0, {0, 0, 0, 10}, {1, 1, 1, 1, 30}},
+  };
+  for (const auto& c : cases) {
+    Mrv6AttackBlock atk;
+    atk.atf1 = static_cast<int32_t>(c.flags);
+    atk.atgn = c.time;
+    CBtlHitParam rec;
+    HitParam_Set(&rec, &atk, 0, 0);
+    rec.vector = c.vector;
+    rec.counter = c.counter;
+    for (int i = 1; i <= 4; ++i) t_.work_byte_13[i] = 9;
+    t_.ukemi_time = 99;
+    a_.no_bound_correct = c.override;
+    HitParam_ApplyRecovery(&rec, &t_, &a_);
+    const Want got{t_.work_byte_13[1], t_.work_byte_13[2], t_.work_byte_13[3], t_.work_byte_13[4], t_.ukemi_time};
+    EXPECT_EQ(got.correct, c.want.correct) << c.name;
+    EXPECT_EQ(got.air, c.want.air) << c.name;
+    EXPECT_EQ(got.ground, c.want.ground) << c.name;
+    EXPECT_EQ(got.wall, c.want.wall) << c.name;
+    EXPECT_EQ(got.time, c.want.time) << c.name;
+  }
+}
+
 TEST(Proration, FirstHitThenEachHitsPercent) {
   for (BtlComboRecord& c : g_BtlCombo) c.Reset();
   PLAYER_DATA a, t;
