@@ -10,6 +10,8 @@
 
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
+#include "battle/battle_finish.h"
+#include "battle/battle_result.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -125,9 +127,9 @@ void UpdateSummaryFromBattle() {
     const PLAYER_DATA* fighter = Btl_GetActiveFighter(side);
     g_run.summary.life[side] = fighter != nullptr ? fighter->hp : 0;
   }
-  // No round flow decides a winner yet: a battle ends at its frame limit
-  // with none.
-  g_run.summary.winner = -1;
+  // The match's winner once the finish sequence has handed the end of the
+  // match over; none before (or after a drawn match).
+  g_run.summary.winner = BtlRound_IsMatchOver() ? BtlResult_Get().winner : -1;
 }
 
 }  // namespace
@@ -605,6 +607,8 @@ bool BattleRunAfterFrame() {
                    battle::FormatChecksum(g_run.summary.checksum).c_str());
     }
   }
+  // The match is over: the run ends with its result.
+  if (BtlRound_IsMatchOver()) return false;
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);
   if (!g_run.session_started && !StartRunSession()) return false;

@@ -5,8 +5,11 @@
 #include <ctime>
 #include <thread>
 
+#include "battle/announcers.h"
+#include "battle/battle_finish.h"
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
+#include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
@@ -135,17 +138,18 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 }
 
 // What a battle counts or collects while it runs starts again with every
-// battle: a second battle of the process from the same seed and the same
+// battle (and most of it with every round): a second battle of the process from the same seed and the same
 // inputs must be the same battle as the first (replays and the determinism
 // checks rely on it). The words the battle's caller set up before creation
 // (input delay, local side, network input) are kept.
-void ResetBattleWideState() {
+void ResetBattleWideState(bool next_round) {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
   for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
   Cockpit_ResetRoundValues();
   HitDisp_ResetAll();
-  BtlScore_ResetBattle();
+  // A match's score and win marks run through its rounds.
+  if (!next_round) BtlScore_ResetBattle();
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;
@@ -165,7 +169,7 @@ void ResetBattleWideState() {
   in.dir_hold_side = in.button_block_pad = -1;
   for (SideInputLine& line : g_SideLines) line = SideInputLine{};
   SlowMotionList_Clear();
-  Btl_GetWinMark().Reset();
+  if (!next_round) Btl_GetWinMark().Reset();
 }
 
 // The training mode's part of a battle's creation.
@@ -546,14 +550,24 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
-  // The start parameters give the match its rounds to win and the round
-  // timer its setting; the win marks take the rounds as they reset.
-  BtlSetup_MakeStartParam();
-  Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
-  RoundTimer_Init();
-  RoundTimer_SetSetting(StartParam_Get().round_time);
-  ResetBattleWideState();
+  // The finish sequence asks for the next round of the match by having the
+  // battle create itself again; anything else starts a new match.
+  const bool next_round = BtlRound_GetRoundEndAction() == kNextReentry;
+  if (!next_round) {
+    // The start parameters give the match its rounds to win and the round
+    // timer its setting; the win marks take the rounds as they reset.
+    BtlSetup_MakeStartParam();
+    Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
+    RoundTimer_Init();
+    RoundTimer_SetSetting(StartParam_Get().round_time);
+    BtlRound_SetDisplayPhase(0);
+  }
+  ResetBattleWideState(next_round);
   BtlState_StartHostBlocks();
+  if (next_round) BtlRound_SetUpNextRound();
+  BtlResult_Reset();
+  BtlAnnounce_Reset();
+  BtlRound_SetRoundEndAction(-1);
   if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");
   Btl_InitRound();
@@ -624,6 +638,7 @@ void Btl_Reset(int32_t release, int32_t) {
   if (release != 0) g_BtlStatusStack.Assign({});
   PlEffect_ResetAll();
   g_BtlRoundFlow = BtlRoundFlow{};
+  BtlRound_SetRoundEndAction(-1);
   g_BtlProc.demo_end = 0;
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);

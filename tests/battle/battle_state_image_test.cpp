@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/announcers.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_result.h"
 #include "battle/battle_start.h"
 #include "battle/round_timer.h"
 #include "battle/battle_mode.h"
@@ -397,6 +399,7 @@ std::vector<StateBlock> StatefulBlocks() {
          StartParam_SaveState(b.data());
          return std::string(b.begin(), b.end());
        }},
+      {"announcers", [] { Btl_GetAnnouncers().ko.variant = 3; }, [] { return Raw(Btl_GetAnnouncers()); }},
       {"hit and combo displays",
        [] {
          g_BtlHitDisp[1].SetInfoText("PUNISH", 2);
@@ -409,7 +412,17 @@ std::vector<StateBlock> StatefulBlocks() {
          HitDisp_SaveAll(w);
          return std::string(b.begin(), b.begin() + static_cast<long>(w.size()));
        }},
-      {"round flow", [] { g_BtlRoundFlow.flash_alpha = 77; }, [] { return Raw(g_BtlRoundFlow); }},
+      {"round result",
+       [] {
+         g_BtlRoundFlow.flash_alpha = 77;
+         BtlResult_Get().finish_state = 201;
+         BtlResult_Get().banner_scale = 0.25f;
+       },
+       [] {
+         Bytes b(kBtlResultImageSize);
+         BtlResult_SaveState(b.data());
+         return Raw(g_BtlRoundFlow) + std::string(b.begin(), b.end());
+       }},
       {"cut-in blackout",
        [] {
          g_BtlCutIn.stage_prio[1] = 3;
@@ -608,7 +621,11 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
-  EXPECT_EQ(Find(spans, 14)->size, 12u);
+  // The round result (176), then the round flow's words.
+  EXPECT_EQ(Find(spans, 14)->size, 176u + 12u);
+  EXPECT_EQ(Find(spans, 7)->size, 22u);
+  EXPECT_EQ(Find(spans, 11)->size, 20u);
+  EXPECT_EQ(Find(spans, 12)->size, 48u);
   // Both sides' battle information, battle times, guard and combo records,
   // then per side the bonus score, the six round bonuses and the best combo.
   EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));
