@@ -10,6 +10,8 @@
 
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
+#include "battle/battle_finish.h"
+#include "battle/battle_result.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -18,12 +20,14 @@
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle_view/stage_view.h"
+#include "cpu/cpu_controller.h"
+#include "hud/cockpit_feed.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "rollback/sync_test_backend.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
-#include "cpu/cpu_controller.h"
+#include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
@@ -123,9 +127,9 @@ void UpdateSummaryFromBattle() {
     const PLAYER_DATA* fighter = Btl_GetActiveFighter(side);
     g_run.summary.life[side] = fighter != nullptr ? fighter->hp : 0;
   }
-  // No round flow decides a winner yet: a battle ends at its frame limit
-  // with none.
-  g_run.summary.winner = -1;
+  // The match's winner once the finish sequence has handed the end of the
+  // match over; none before (or after a drawn match).
+  g_run.summary.winner = BtlRound_IsMatchOver() ? BtlResult_Get().winner : -1;
 }
 
 }  // namespace
@@ -379,6 +383,10 @@ bool FinishLoading() {
   // The run is fought on the first stage the stage select offers, if any.
   if (BtlBg_GetSelectCount() > 1 && !BtlBg_IsCurrentStage(BtlBg_GetSelectIndex(1)))
     battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1));
+  // The head-up display with both picks' portraits, as the select loader
+  // leaves it.
+  const int32_t portraits[2] = {g_CharaSelectSlot[0].chara, g_CharaSelectSlot[1].chara};
+  hud::Cockpit_CreateForBattle(0, portraits);
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
   MasterRandSeed(kBattleRunRandomSeed);
@@ -599,6 +607,8 @@ bool BattleRunAfterFrame() {
                    battle::FormatChecksum(g_run.summary.checksum).c_str());
     }
   }
+  // The match is over: the run ends with its result.
+  if (BtlRound_IsMatchOver()) return false;
   if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);
   if (!g_run.session_started && !StartRunSession()) return false;

@@ -3,8 +3,10 @@
 // the two named fighters on the demo stage; `--inputs FILE` or
 // `--random-inputs SEED` play both sides; `--checksums FILE` records the
 // checksum of the battle state image after every simulated frame;
-// `--screenshot-at N,M,...` takes pictures at those frames. At exit it
-// prints one summary line.
+// `--screenshot-at N,M,...` takes pictures at those frames. The run ends at
+// its frame limit, at the end of its input file, or when the match is over
+// (the summary names the match's winner). At exit it prints one summary
+// line.
 //
 // Everything that can be wrong with the switches or the input file is found
 // by PrepareBattleRun before anything starts, so a bad run exits at once

@@ -5,8 +5,11 @@
 #include <ctime>
 #include <thread>
 
+#include "battle/announcers.h"
+#include "battle/battle_finish.h"
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
+#include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
@@ -30,6 +33,7 @@
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/grv_gauge.h"
+#include "battle/pc_gauge.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
@@ -134,17 +138,18 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 }
 
 // What a battle counts or collects while it runs starts again with every
-// battle: a second battle of the process from the same seed and the same
+// battle (and most of it with every round): a second battle of the process from the same seed and the same
 // inputs must be the same battle as the first (replays and the determinism
 // checks rely on it). The words the battle's caller set up before creation
 // (input delay, local side, network input) are kept.
-void ResetBattleWideState() {
+void ResetBattleWideState(bool next_round) {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
   for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
   Cockpit_ResetRoundValues();
   HitDisp_ResetAll();
-  BtlScore_ResetBattle();
+  // A match's score and win marks run through its rounds.
+  if (!next_round) BtlScore_ResetBattle();
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;
@@ -164,7 +169,7 @@ void ResetBattleWideState() {
   in.dir_hold_side = in.button_block_pad = -1;
   for (SideInputLine& line : g_SideLines) line = SideInputLine{};
   SlowMotionList_Clear();
-  Btl_GetWinMark().Reset();
+  if (!next_round) Btl_GetWinMark().Reset();
 }
 
 // The training mode's part of a battle's creation.
@@ -479,12 +484,15 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("BtlProc_FeedCockpit");
     BtlProc_FeedCockpit();
   }
-  // Both sides' combo and hit displays; then the
-  // GRV gauge and its judge follow the frame's hits and combos. A held
-  // battle (pause, network hold) keeps them as they are, and drawing never
-  // counts into them: a paused or replayed battle goes on as one that was
-  // neither.
+  // The characters' own gauges and the head-up display take the frame;
+  // both sides' combo and hit displays; then the GRV gauge and its judge
+  // follow the frame's hits and combos. A held battle (pause, network hold)
+  // keeps them as they are, and drawing never counts into them: a paused or
+  // replayed battle goes on as one that was neither.
   if (U && !IsHeld()) {
+    PcGauge_UpdateAll();
+    Trace("UpdateCockpit");
+    g_presenter->UpdateCockpit();
     Trace("HitDisp_UpdateAll");
     HitDisp_UpdateAll();
     Trace("GrvGauge_BattleStep");
@@ -542,14 +550,24 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
-  // The start parameters give the match its rounds to win and the round
-  // timer its setting; the win marks take the rounds as they reset.
-  BtlSetup_MakeStartParam();
-  Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
-  RoundTimer_Init();
-  RoundTimer_SetSetting(StartParam_Get().round_time);
-  ResetBattleWideState();
+  // The finish sequence asks for the next round of the match by having the
+  // battle create itself again; anything else starts a new match.
+  const bool next_round = BtlRound_GetRoundEndAction() == kNextReentry;
+  if (!next_round) {
+    // The start parameters give the match its rounds to win and the round
+    // timer its setting; the win marks take the rounds as they reset.
+    BtlSetup_MakeStartParam();
+    Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
+    RoundTimer_Init();
+    RoundTimer_SetSetting(StartParam_Get().round_time);
+    BtlRound_SetDisplayPhase(0);
+  }
+  ResetBattleWideState(next_round);
   BtlState_StartHostBlocks();
+  if (next_round) BtlRound_SetUpNextRound();
+  BtlResult_Reset();
+  BtlAnnounce_Reset();
+  BtlRound_SetRoundEndAction(-1);
   if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");
   Btl_InitRound();
@@ -620,6 +638,7 @@ void Btl_Reset(int32_t release, int32_t) {
   if (release != 0) g_BtlStatusStack.Assign({});
   PlEffect_ResetAll();
   g_BtlRoundFlow = BtlRoundFlow{};
+  BtlRound_SetRoundEndAction(-1);
   g_BtlProc.demo_end = 0;
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);

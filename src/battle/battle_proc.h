@@ -53,11 +53,17 @@ class BtlPresenter {
   // A 1280 x 720 quad of the flash colour (low 24 bits) at that alpha.
   virtual void DrawScreenFlash(int32_t /*alpha*/, uint32_t /*color*/) {}
   virtual void DrawRoundInfo() {}
+  // A sound effect of the "normal_se" list (the round finish's KO, double
+  // KO and time-up calls), with the first word of its play parameters.
+  virtual void PlayNormalSe(int32_t /*number*/, int32_t /*first_param*/) {}
   // One battle object of the update list (update: the step also advanced it).
   virtual void DrawObject(CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) {}
   // The mode's panels (training, replay HUD), the hit displays and the
   // cockpit; `full` false leaves out what the skip-draw latch suppresses.
   virtual void DrawPanels(bool /*update*/, bool /*full*/) {}
+  // The head-up display takes the battle's numbers and advances one frame:
+  // every stepped frame, drawn or not.
+  virtual void UpdateCockpit() {}
   // The stage's matrices for this frame, computed once the camera moved.
   virtual void SetupStageMatrices() {}
   // The stage, its cut-ins and background.

@@ -1,10 +1,13 @@
 // The round flow as the battle step sees it: the round state, the screen
 // flash, the per-frame round update and the round set-up.
 //
-// So far the least a battle needs to run: the round set-up starts the round
-// (round state 1) and puts every fighter into its entrance move; the round
-// update does nothing (no KO, no timer, no round calls) until the round flow
-// lands.
+// The round set-up starts the round (round state 1), its timer and its match
+// points, and puts every fighter into its entrance move. The round update
+// counts the round timer, runs the finish sequence (battle/battle_finish.h)
+// and records a decided match once. When the finish sequence hands over the
+// next round, the battle creates itself again (BtlProc_Create), which sets up
+// the next round of the same match: the fighters rebuilt at their places,
+// the win marks and scores kept.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +28,20 @@ extern BtlRoundFlow g_BtlRoundFlow;
 // The round flow's step; `running` is 1 when the round runs this frame (round
 // state set, battle not held, no slow-motion tick).
 void BtlRound_Update(int32_t running);
+// Records a decided match once (offline versus records; display phase 1 to
+// 2), on the first step at least 18 frames after its finish when called from
+// the round update. 1 when it recorded.
+int32_t BtlMatch_UpdateFinish(int32_t from_round_update);
+// The next round of a match: every effect object gone, each side's active
+// fighter rebuilt (full life, gauge kept) at its starting place.
+void BtlRound_SetUpNextRound();
+// Where a round puts the fighters: this far left and right of the centre.
+inline constexpr int32_t kRoundStartOffset = 160 * 128;
 // Round set-up for the first round: the stage music's round hook, then every
 // existing fighter's entrance move; the round state becomes 1.
 void Btl_InitRound();
 // Whether a knock-out has been registered in this round (commands marked
-// "failedko" are not taken then). No knock-out is registered until the
-// round flow's knock-out lands.
+// "failedko" are not taken then): a fighter's KO type is set.
 bool BtlRound_IsKoRegistered();
 
 // The knock-out test after damage (hit resolution, ForceKO): 2 when the

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "battle/announcers.h"
 #include "battle/battle_camera.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_status_stack.h"
@@ -232,10 +234,23 @@ void LoadMoveSerial(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, 8, [](const uint8_t* at) { return MoveSerial_Load(at) + PatternSerial_Load(at + 4); });
 }
 
-// ---- 14: the round flow's words (until the round flow keeps its results) ----
+// ---- 12: the announcers ----
 
-void SaveRoundFlow(BtlStateWriter& w) { SaveSized(w, 12, BtlRoundFlow_Save); }
-void LoadRoundFlow(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 12, BtlRoundFlow_Load); }
+void SaveAnnouncers(BtlStateWriter& w) { SaveSized(w, kBtlAnnouncersImageSize, BtlAnnounce_SaveState); }
+void LoadAnnouncers(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kBtlAnnouncersImageSize, BtlAnnounce_LoadState);
+}
+
+// ---- 14: the round and match result, then the round flow's words ----
+
+void SaveRoundFlow(BtlStateWriter& w) {
+  SaveSized(w, kBtlResultImageSize, BtlResult_SaveState);
+  SaveSized(w, 12, BtlRoundFlow_Save);
+}
+void LoadRoundFlow(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kBtlResultImageSize, BtlResult_LoadState);
+  LoadFixed(r, commit, 12, BtlRoundFlow_Load);
+}
 
 // ---- 25: the per-side battle blocks ----
 
@@ -513,10 +528,12 @@ const std::vector<Block>& Blocks() {
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
       {{11, "start parameters", false, false}, SaveStartParam, LoadStartParam},
+      {{12, "announcers", false, false}, SaveAnnouncers, LoadAnnouncers},
       {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays},
-      {{14, "round flow", false, false}, SaveRoundFlow, LoadRoundFlow},
+      {{14, "round result", false, false}, SaveRoundFlow, LoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
+      {{18, "cockpit", false, true}, SaveHost<18>, LoadHost<18>},
       {{19, "GRV gauge", false, false}, SaveGrvGauge, LoadGrvGauge},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
       {{21, "win marks", false, false}, SaveWinMarks, LoadWinMarks},

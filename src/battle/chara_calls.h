@@ -22,9 +22,17 @@
 struct CHARA_DATA;
 class CBtlMoveList;
 
-// Bits of a fighter's `round_move_flags`.
-inline constexpr uint8_t kRoundMoveEntranceDefault = 0x02;  // no entrance move: "Mv_Neutral" instead
-inline constexpr uint8_t kRoundMoveNoResult = 0x04;         // no result move was reserved
+// Bits of a fighter's `round_move_flags`, its round-flow bits: round start
+// (its entrance is over: the script's SetRoundStart, or at once when it has
+// no entrance move and stands in "Mv_Neutral"), round end (its result pose is
+// over: the script's SetRoundEnd, or at once when it has no result move), and
+// the finish sequence's mark of a fighter knocked out when the round ended.
+// The finish sequence waits for the round-end bit of every main fighter.
+inline constexpr uint8_t kRoundMoveEntranceDone = 0x01;
+inline constexpr uint8_t kRoundMoveResultDone = 0x02;
+inline constexpr uint8_t kRoundMoveKoAtEnd = 0x04;
+inline constexpr uint8_t kRoundMoveEntranceDefault = kRoundMoveEntranceDone;
+inline constexpr uint8_t kRoundMoveNoResult = kRoundMoveResultDone;
 
 // The move a fighter enters when its script names none.
 inline constexpr const char* kDefaultEntranceMove = "Mv_Neutral";

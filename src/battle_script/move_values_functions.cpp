@@ -7,6 +7,7 @@
 // state image with the character; nothing is kept in the VM.
 #include <cstdint>
 
+#include "battle/chara_calls.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
@@ -273,6 +274,18 @@ int32_t IsActivePlayer(int32_t flag) {
   const bool alive = p->alive_flag.IsActive() ? p->alive_flag.value != 0 : p->ko_state[0] != kKnockedOut;
   return alive && (p->exist_level & kRemovalBits) == 0 ? 1 : 0;
 }
+// The round-flow bits of the owning fighter that the finish sequence waits
+// on: round start (its entrance is over) and round end (its result pose is
+// over, standing or knocked out).
+void SetRoundStart() {
+  if (PLAYER_DATA* p = const_cast<PLAYER_DATA*>(OwningPlayer(CurrentChara()))) p->round_move_flags |= kRoundMoveEntranceDone;
+}
+void SetRoundEnd() {
+  if (PLAYER_DATA* p = const_cast<PLAYER_DATA*>(OwningPlayer(CurrentChara()))) p->round_move_flags |= kRoundMoveResultDone;
+}
+void SetRoundStartType(int32_t v) {
+  if (PLAYER_DATA* p = const_cast<PLAYER_DATA*>(OwningPlayer(CurrentChara()))) p->round_start_type = v;
+}
 int32_t GetPositionBuffer(int32_t row) {
   const CHARA_DATA* c = CurrentChara();
   return c ? Btl_GetPositionBuffer(row, c->player_no) : 0;
@@ -380,6 +393,9 @@ const ScriptFunction kMoveValuesFunctions[] = {
     Fn("GetCharaNo", &GetCharaNo),
     Fn("IsStartSide", &IsStartSide),
     Fn("IsActivePlayer", &IsActivePlayer),
+    Fn("SetRoundStart", &SetRoundStart),
+    Fn("SetRoundEnd", &SetRoundEnd),
+    Fn("SetRoundStartType", &SetRoundStartType),
     Fn("GetPositionBuffer", &GetPositionBuffer),
     Fn("GetRapidBeatType", &GetRapidBeatType),
     Fn("GetBoss", &GetBoss),

@@ -129,6 +129,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "UpdateTutorialLesson",
       "Btl_UpdateComboState",
       "BtlProc_FeedCockpit",
+      "UpdateCockpit",
       "HitDisp_UpdateAll",
       "GrvGauge_BattleStep",
       "DrawPanels",

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/announcers.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_result.h"
 #include "battle/battle_start.h"
 #include "battle/round_timer.h"
 #include "battle/battle_mode.h"
@@ -50,6 +52,7 @@ struct FakeHostState {
   int32_t screen[5] = {};
   int32_t net[3] = {};
   int32_t achievements[2] = {};
+  int32_t cockpit[4] = {};
   int32_t cpu[4] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
@@ -104,6 +107,9 @@ void InstallFakeHostBlocks() {
       kBtlBlockScreenFade, {[](uint8_t* o, size_t r) { return SaveWords(g_host.screen, o, r); },
                             [](const uint8_t* i, size_t a) { return LoadWords(g_host.screen, i, a); }, CheckWords<5>}));
   ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockCockpit, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cockpit, o, r); },
+                         [](const uint8_t* i, size_t a) { return LoadWords(g_host.cockpit, i, a); }, CheckWords<4>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockNetworkStatus, {[](uint8_t* o, size_t r) { return SaveWords(g_host.net, o, r); },
                                [](const uint8_t* i, size_t a) { return LoadWords(g_host.net, i, a); }, CheckWords<3>}));
   ASSERT_TRUE(BtlState_SetHostBlock(
@@ -125,7 +131,8 @@ void InstallFakeHostBlocks() {
 
 void RemoveHostBlocks() {
   for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
-                    kBtlBlockInputDisplay, kBtlBlockCpuControllers}) {
+                    kBtlBlockInputDisplay, kBtlBlockCpuControllers,
+                    kBtlBlockCockpit}) {
     BtlState_SetHostBlock(n, {});
   }
 }
@@ -392,6 +399,7 @@ std::vector<StateBlock> StatefulBlocks() {
          StartParam_SaveState(b.data());
          return std::string(b.begin(), b.end());
        }},
+      {"announcers", [] { Btl_GetAnnouncers().ko.variant = 3; }, [] { return Raw(Btl_GetAnnouncers()); }},
       {"hit and combo displays",
        [] {
          g_BtlHitDisp[1].SetInfoText("PUNISH", 2);
@@ -404,7 +412,17 @@ std::vector<StateBlock> StatefulBlocks() {
          HitDisp_SaveAll(w);
          return std::string(b.begin(), b.begin() + static_cast<long>(w.size()));
        }},
-      {"round flow", [] { g_BtlRoundFlow.flash_alpha = 77; }, [] { return Raw(g_BtlRoundFlow); }},
+      {"round result",
+       [] {
+         g_BtlRoundFlow.flash_alpha = 77;
+         BtlResult_Get().finish_state = 201;
+         BtlResult_Get().banner_scale = 0.25f;
+       },
+       [] {
+         Bytes b(kBtlResultImageSize);
+         BtlResult_SaveState(b.data());
+         return Raw(g_BtlRoundFlow) + std::string(b.begin(), b.end());
+       }},
       {"cut-in blackout",
        [] {
          g_BtlCutIn.stage_prio[1] = 3;
@@ -421,6 +439,7 @@ std::vector<StateBlock> StatefulBlocks() {
          const int32_t n = StopTimeList_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
        }},
+      {"cockpit", [] { g_host.cockpit[2] = 4000; }, [] { return Raw(g_host.cockpit); }},
       {"GRV gauge",
        [] {
          g_GrvGaugeState.gauge[1].cells = 4;
@@ -602,7 +621,11 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
-  EXPECT_EQ(Find(spans, 14)->size, 12u);
+  // The round result (176), then the round flow's words.
+  EXPECT_EQ(Find(spans, 14)->size, 176u + 12u);
+  EXPECT_EQ(Find(spans, 7)->size, 22u);
+  EXPECT_EQ(Find(spans, 11)->size, 20u);
+  EXPECT_EQ(Find(spans, 12)->size, 48u);
   // Both sides' battle information, battle times, guard and combo records,
   // then per side the bonus score, the six round bonuses and the best combo.
   EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));

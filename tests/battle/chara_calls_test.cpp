@@ -56,7 +56,7 @@ TEST_F(BareCharaCallsTest, NoEntranceFunctionStartsInNeutralWithBitOne) {
   EXPECT_EQ(fighter_->SetEntranceMove(), 1);
   EXPECT_EQ(fighter_->move.name, "Mv_Neutral");
   EXPECT_EQ(fighter_->round_move_flags, kRoundMoveEntranceDefault);
-  EXPECT_EQ(kRoundMoveEntranceDefault, 1 << 1);
+  EXPECT_EQ(kRoundMoveEntranceDefault, 1 << 0);
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"Neutral.Init"});
   EXPECT_EQ(Chara_GetMoveSerial(fighter_), 1u);
 }
@@ -87,7 +87,7 @@ TEST_F(CharaCallsTest, AResultMoveTheScriptLacksKeepsTheMoveAndSetsBitTwo) {
   EXPECT_EQ(Chara_SetResultMove(fighter_), 0);
   EXPECT_EQ(fighter_->move.name, "Mv_Stand");
   EXPECT_EQ(fighter_->round_move_flags, kRoundMoveNoResult);
-  EXPECT_EQ(kRoundMoveNoResult, 1 << 2);
+  EXPECT_EQ(kRoundMoveNoResult, 1 << 1);
   EXPECT_TRUE(TakeLog().empty());
 }
 

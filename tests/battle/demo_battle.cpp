@@ -12,6 +12,7 @@
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
+#include "core/mode_words.h"
 #include "cpu/btl_com.h"
 #include "input/pad_input.h"
 #include "select/fighter_load.h"
@@ -60,6 +61,9 @@ void DemoBattle::Step(const battle::FrameInput& input) {
   UpdatePadInputsStep(1);
   BtlStepFlags flags;
   flags.update = 1;
+  // The finish sequence asks for the next round by having the battle set
+  // itself up again, as a process run does.
+  if (SceneEntryCode != 0) BtlProc_Create();
   BtlProc_StepFrame(flags);
 }
 

@@ -1,0 +1,384 @@
+// The round flow: the finish sequence's decisions on the demo fighters (a
+// knock-out that must hold six steps, double knock-outs, time-ups, win
+// marks, the waits for the fighters, the fade, result motions, a reload in
+// the middle of the finish), the round-result block, and a whole best-of-3
+// match played from an input file to its result, twice.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/announcers.h"
+#include "battle/battle_finish.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_result.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/chara_calls.h"
+#include "battle/chara_data.h"
+#include "battle/round_outcome.h"
+#include "battle/round_timer.h"
+#include "battle/runner_input.h"
+#include "battle/win_mark.h"
+#include "core/mode_words.h"
+#include "demo_battle.h"
+
+namespace {
+
+// Keeps the "normal_se" calls the finish makes.
+class SoundLog : public BtlPresenter {
+ public:
+  void PlayNormalSe(int32_t number, int32_t first_param) override { calls.push_back({number, first_param}); }
+  std::vector<std::pair<int32_t, int32_t>> calls;
+};
+
+class RoundFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_GameMode = GameModeState{};
+    ASSERT_TRUE(battle_.Start());
+    BtlProc_SetPresenter(&sounds_);
+  }
+  void TearDown() override {
+    BtlProc_SetPresenter(nullptr);
+    g_GameMode = GameModeState{};
+  }
+  static void KnockOut(int32_t side, int32_t type = 1) { g_PlayerData[side].ko_state[kKoStateType] = type; }
+  // Finish steps until the state changes or `limit` steps ran; the steps.
+  static int32_t StepsUntilStateLeaves(int32_t state, int32_t limit) {
+    int32_t n = 0;
+    while (BtlResult_Get().finish_state == state && n < limit) {
+      BtlFinish_Update();
+      ++n;
+    }
+    return n;
+  }
+  DemoBattle battle_;
+  SoundLog sounds_;
+};
+
+TEST_F(RoundFlowTest, AKnockOutUndoneWithinFiveStepsNeverEndsTheRound) {
+  KnockOut(1);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(BtlFinish_Update(), 0) << i;
+  EXPECT_EQ(BtlResult_Get().confirm_counter, 5);
+  g_PlayerData[1].ko_state[kKoStateType] = 0;
+  EXPECT_EQ(BtlFinish_Update(), 0);
+  EXPECT_EQ(BtlResult_Get().confirm_counter, 0);
+  EXPECT_EQ(BtlResult_Get().finish_state, 0);
+  // Held for six steps, it ends the round on the sixth.
+  KnockOut(1);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(BtlFinish_Update(), 0) << i;
+  EXPECT_EQ(BtlFinish_Update(), 1);
+  const BtlResultRecord& r = BtlResult_Get();
+  EXPECT_EQ(r.finish_kind, kFinishKo);
+  EXPECT_EQ(r.winner, 0);
+  EXPECT_EQ(r.ko_grade, 1);
+  EXPECT_EQ(r.perfect, 1);  // player 1 took no damage
+  EXPECT_EQ(r.finish_state, 199);
+  EXPECT_EQ(r.confirm_counter, 6);
+  EXPECT_EQ(r.gauge_freeze, 255);
+  EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 1);
+  EXPECT_EQ(Btl_GetWinMark().slots[0].kinds[0], 3);  // a perfect
+  ASSERT_EQ(sounds_.calls.size(), 1u);
+  EXPECT_EQ(sounds_.calls[0], std::make_pair(90, 1));
+}
+
+TEST_F(RoundFlowTest, DoubleKnockOutIsADrawWithMarkSixForBoth) {
+  KnockOut(0);
+  KnockOut(1);
+  int32_t ended = 0;
+  for (int32_t i = 0; i < 6; ++i) ended += BtlFinish_Update();
+  EXPECT_EQ(ended, 1);
+  const BtlResultRecord& r = BtlResult_Get();
+  EXPECT_EQ(r.finish_kind, kFinishDoubleKo);
+  EXPECT_EQ(r.winner, -1);
+  EXPECT_EQ(r.perfect, 0);
+  EXPECT_EQ(r.winner_chara, -1);
+  EXPECT_EQ(Btl_GetAnnouncers().ko.variant, 2);
+  for (int32_t side = 0; side < 2; ++side) {
+    EXPECT_EQ(Btl_GetWinMark().slots[side].wins, 1) << side;
+    EXPECT_EQ(Btl_GetWinMark().slots[side].kinds[0], 6) << side;
+  }
+  ASSERT_EQ(sounds_.calls.size(), 1u);
+  EXPECT_EQ(sounds_.calls[0], std::make_pair(91, 2));
+  // Both one win short, a double KO decides the match as a draw: variant 3,
+  // no mark for either side, the match ends without a winner.
+  BtlResult_Reset();
+  EXPECT_TRUE(BtlRound_DrawEndsMatch());
+  for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+  EXPECT_EQ(Btl_GetAnnouncers().ko.variant, 3);
+  EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 1);
+  EXPECT_EQ(BtlResult_Get().result_flag, 1);
+  EXPECT_EQ(BtlResult_Get().result_code, kResultNoDecision);
+  EXPECT_EQ(BtlRound_GetNextAction(), kNextMatchOver);
+  g_GameMode.game_mode = 1;
+  EXPECT_EQ(BtlRound_GetNextAction(), kNextMatchOverNoWinner);
+}
+
+TEST_F(RoundFlowTest, TimeUpGoesToTheBetterLifeAndATieToNobody) {
+  struct Case {
+    const char* name;
+    int32_t hp0, hp1, winner, perfect;
+  } cases[] = {
+      {"equal life: nobody, never perfect", 10000, 10000, -1, 0},
+      {"player 2 ahead", 4000, 9000, 1, 0},
+      {"player 1 ahead", 9000, 4000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    BtlResult_Reset();
+    Btl_GetWinMark().Reset();
+    g_PlayerData[0].hp = c.hp0;
+    g_PlayerData[1].hp = c.hp1;
+    RoundTimer_Get().expired = 1;
+    for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+    const BtlResultRecord& r = BtlResult_Get();
+    EXPECT_EQ(r.finish_kind, kFinishTimeUp) << c.name;
+    EXPECT_EQ(r.winner, c.winner) << c.name;
+    EXPECT_EQ(r.perfect, c.perfect) << c.name;
+    if (c.winner >= 0) {
+      EXPECT_EQ(Btl_GetWinMark().slots[c.winner].kinds[0], 4) << c.name;
+      EXPECT_EQ(r.winner_life_percent, (c.winner == 0 ? c.hp0 : c.hp1) / 100) << c.name;
+    }
+  }
+  EXPECT_EQ(sounds_.calls.back(), std::make_pair(95, 3));
+  // Training plays on: the clock starts over and nothing ends.
+  BtlResult_Reset();
+  g_GameMode.game_mode = 3;
+  RoundTimer_SetSetting(1);
+  RoundTimer_Get().expired = 1;
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(BtlFinish_Update(), 0);
+  EXPECT_FALSE(RoundTimer_IsExpired());
+  EXPECT_EQ(RoundTimer_Get().framesLeft, 4799);
+  EXPECT_EQ(BtlResult_Get().finish_state, 0);
+}
+
+TEST_F(RoundFlowTest, WinMarksByHowTheRoundWasWon) {
+  struct Case {
+    const char* name;
+    int32_t finish_kind, perfect, loser_ko_type, mark;
+  } cases[] = {
+      {"knock-out", kFinishKo, 0, 1, 1},
+      {"perfect knock-out", kFinishKo, 1, 1, 3},
+      {"special knock-out of the loser", kFinishKo, 0, 2, 2},
+      {"time up", kFinishTimeUp, 0, 0, 4},
+      {"flagged end", kFinishFlagged, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Btl_GetWinMark().Reset();
+    BtlResult_Reset();
+    BtlResultRecord& r = BtlResult_Get();
+    r.finish_kind = c.finish_kind;
+    r.winner = 0;
+    r.perfect = c.perfect;
+    g_PlayerData[1].ko_state[kKoStateType] = c.loser_ko_type;
+    EXPECT_EQ(BtlRound_RecordWinMarks(), 1);
+    EXPECT_EQ(Btl_GetWinMark().slots[0].kinds[0], c.mark) << c.name;
+    EXPECT_EQ(r.side_wins[0], 1) << c.name;
+    EXPECT_EQ(r.side_wins[1], 0) << c.name;
+  }
+  // At most ten marks: an eleventh win leaves the count at ten.
+  Btl_SetRoundsToWin(99);
+  Btl_GetWinMark().Reset();
+  BtlResultRecord& r = BtlResult_Get();
+  r.finish_kind = kFinishKo;
+  r.winner = 0;
+  for (int32_t i = 0; i < 11; ++i) BtlRound_RecordWinMarks();
+  EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 10);
+  EXPECT_EQ(r.side_wins[0], 10);
+  Btl_SetRoundsToWin(2);
+  // Training's rounds leave no mark.
+  g_GameMode.game_mode = 3;
+  Btl_GetWinMark().Reset();
+  BtlRound_RecordWinMarks();
+  EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 0);
+}
+
+TEST_F(RoundFlowTest, SettleAndResultMotionWaitsGiveUp) {
+  // Player 2 is knocked out without its script ever ending its round: the
+  // settle state waits out its 10 frames, then gives up 960 frames later.
+  KnockOut(1);
+  for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+  ASSERT_EQ(BtlResult_Get().finish_state, 199);
+  EXPECT_EQ(StepsUntilStateLeaves(199, 5000), 10 + 960);
+  EXPECT_EQ(BtlResult_Get().finish_state, 2);
+  // The demo fighters have no "GetResultMvName": the winner's result pose
+  // is over at once, so state 2 moves on at its first step.
+  EXPECT_EQ(StepsUntilStateLeaves(2, 5000), 1);
+  EXPECT_TRUE(BtlRound_ResultPoseDone(&g_PlayerData[0]));
+  EXPECT_EQ(BtlResult_Get().finish_state, 201);
+  // A winner whose result pose never ends: state 2 gives up after 480.
+  BtlResult_Get().finish_state = 2;
+  BtlResult_Get().frames_after_wait = 0;
+  BtlResult_Get().once_flag = 0;
+  g_PlayerData[0].round_move_flags = 0;
+  EXPECT_EQ(StepsUntilStateLeaves(2, 5000), 481);
+}
+
+TEST_F(RoundFlowTest, FadeOfLengthZeroCoversAtOnce) {
+  BtlFade_Start(0, 0xFF000000u);
+  EXPECT_FALSE(BtlFade_IsDone());
+  BtlFade_Step();
+  EXPECT_EQ(BtlResult_Get().fade_alpha, 255);
+  EXPECT_TRUE(BtlFade_IsDone());
+  BtlFade_Start(30, 0xFF000000u);
+  for (int32_t i = 0; i < 15; ++i) BtlFade_Step();
+  EXPECT_EQ(BtlResult_Get().fade_alpha, 127);
+  for (int32_t i = 0; i < 15; ++i) BtlFade_Step();
+  EXPECT_EQ(BtlResult_Get().fade_alpha, 255);
+  // The banner's scale and value end at exactly 1.0 and 1000.
+  BtlBanner_Start();
+  int32_t steps = 0;
+  while (BtlBanner_Step() != 0 && steps < 1000) ++steps;
+  EXPECT_EQ(BtlResult_Get().banner_scale, 1.0f);
+  EXPECT_EQ(BtlResult_Get().banner_value, 1000);
+}
+
+TEST_F(RoundFlowTest, BlockIs176BytesWithTheBannerScaleLittleEndian) {
+  BtlResultRecord& r = BtlResult_Get();
+  r.finish_state = 201;
+  r.winner = 1;
+  r.fade_colour = 0xFF000000u;
+  r.side_wins[1] = 2;
+  r.banner_scale = 1.0f;
+  r.banner_value = 1000;
+  std::vector<uint8_t> block(kBtlResultImageSize);
+  ASSERT_EQ(BtlResult_SaveState(block.data()), 176);
+  EXPECT_EQ(block[43], 201);  // finish state at 40
+  EXPECT_EQ(block[96], 0xFF);  // fade colour at 96
+  EXPECT_EQ(block[143], 2);   // side 1's round wins at 140
+  EXPECT_EQ(block[171], 0x3F);  // 1.0f = 0000803F as it lies in memory
+  EXPECT_EQ(block[170], 0x80);
+  const BtlResultRecord saved = r;
+  BtlResult_Reset();
+  ASSERT_EQ(BtlResult_LoadState(block.data()), 176);
+  EXPECT_EQ(r.finish_state, 201);
+  EXPECT_EQ(r.winner, 1);
+  EXPECT_EQ(r.fade_colour, saved.fade_colour);
+  EXPECT_EQ(r.banner_scale, 1.0f);
+  EXPECT_EQ(r.banner_value, 1000);
+  // A damaged winner word is nobody.
+  block[11] = 7;
+  BtlResult_LoadState(block.data());
+  EXPECT_EQ(r.winner, -1);
+  std::vector<uint8_t> announcers(kBtlAnnouncersImageSize);
+  EXPECT_EQ(BtlAnnounce_SaveState(announcers.data()), 48);
+}
+
+// Saved in state 201 after its one-time work and loaded later, the round
+// adds its score bonuses once.
+TEST_F(RoundFlowTest, ReloadAfterTheWinnerStateAddsTheBonusesOnce) {
+  KnockOut(1);
+  g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+  for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+  StepsUntilStateLeaves(199, 2000);
+  StepsUntilStateLeaves(2, 2000);
+  ASSERT_EQ(BtlResult_Get().finish_state, 201);
+  BtlFinish_Update();
+  ASSERT_EQ(BtlResult_Get().once_flag, 0);
+  const std::vector<uint8_t> image = battle_.Save();
+  const int32_t life_bonus = g_BtlPcInfo[0].round_bonus[0];
+  EXPECT_EQ(life_bonus, 20000);
+  for (int32_t i = 0; i < 5; ++i) BtlFinish_Update();
+  ASSERT_TRUE(battle_.Load(image));
+  for (int32_t i = 0; i < 5; ++i) BtlFinish_Update();
+  EXPECT_EQ(g_BtlPcInfo[0].round_bonus[0], life_bonus);
+  EXPECT_EQ(g_BtlPcInfo[0].round_bonus[4], 100000);  // the perfect, once
+}
+
+TEST_F(RoundFlowTest, ClosingStatesAndSkipBlocks) {
+  for (int32_t state : {200, 209, 253, 254, 255}) EXPECT_TRUE(BtlFinish_IsClosingState(state - 200)) << state;
+  for (int32_t state : {201, 203, 208, 210, 252}) EXPECT_FALSE(BtlFinish_IsClosingState(state - 200)) << state;
+  BtlResultRecord& r = BtlResult_Get();
+  r.no_skip = 1;
+  EXPECT_TRUE(BtlResult_IsSkipBlocked());
+  r.no_skip = 0;
+  g_GameMode.game_mode = 2;
+  r.result_flag = 1;
+  r.result_code = kResultSessionEnd;
+  EXPECT_TRUE(BtlResult_IsSkipBlocked());
+  r.result_code = kResultGoesOn;
+  EXPECT_FALSE(BtlResult_IsSkipBlocked());
+  EXPECT_EQ(BtlFinish_SurvivalLife(5000, 10000, 30, 1), 5600);
+  EXPECT_EQ(BtlFinish_SurvivalLife(5000, 10000, 30, 3), 7600);
+  EXPECT_EQ(BtlFinish_SurvivalLife(9900, 10000, 100, 2), 10000);
+}
+
+// A decided match is recorded once: the display phase is not part of the
+// image, so a reload from before the recording does not record it again.
+TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
+  g_GameMode.game_mode = 1;
+  Btl_SetRoundsToWin(1);
+  Btl_GetWinMark().Reset();
+  Btl_GetWinMark().Update();
+  KnockOut(1);
+  std::vector<uint8_t> before;
+  int32_t recorded = 0;
+  for (int32_t i = 0; i < 40; ++i) {
+    if (i == 8) before = battle_.Save();
+    BtlRound_Update(1);
+    if (BtlRound_GetDisplayPhase() == 2 && recorded == 0) recorded = i;
+  }
+  EXPECT_GE(recorded, 17);
+  EXPECT_EQ(g_BtlPcInfo[0].vs_won, 1);
+  ASSERT_TRUE(battle_.Load(before));
+  for (int32_t i = 0; i < 40; ++i) BtlRound_Update(1);
+  EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
+  EXPECT_EQ(BtlMatch_UpdateFinish(0), 0);
+  Btl_SetRoundsToWin(2);
+}
+
+struct MatchRun {
+  int64_t frames = 0;
+  int32_t winner = -2;
+  int32_t wins[2] = {0, 0};
+  int32_t rounds = 0;
+  uint64_t checksum = 0;
+  int32_t end_action = -1;
+  std::vector<std::string> states;  // frame:state at each change of finish state
+};
+
+MatchRun PlayMatch(const std::string& path) {
+  MatchRun run;
+  DemoBattle battle;
+  EXPECT_TRUE(battle.Start());
+  battle::InputScript script;
+  std::string error;
+  EXPECT_TRUE(script.Load(path, &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  int32_t state = 0;
+  for (int64_t f = 0; f < inputs.ScriptLength() && !BtlRound_IsMatchOver(); ++f) {
+    battle.Step(inputs.At(f));
+    ++run.frames;
+    if (BtlResult_Get().finish_state != state) {
+      state = BtlResult_Get().finish_state;
+      run.states.push_back(std::to_string(f) + ":" + std::to_string(state));
+    }
+  }
+  run.winner = BtlRound_IsMatchOver() ? BtlResult_Get().winner : -2;
+  run.end_action = BtlRound_GetRoundEndAction();
+  run.wins[0] = Btl_GetWinMark().slots[0].wins;
+  run.wins[1] = Btl_GetWinMark().slots[1].wins;
+  run.rounds = Btl_GetWinMark().rounds_played;
+  run.checksum = battle.Checksum();
+  return run;
+}
+
+TEST(RoundFlowMatch, BestOfThreeFromAnInputFileEndsWithItsWinnerEveryTime) {
+  const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt";
+  const MatchRun first = PlayMatch(path);
+  std::string trail;
+  for (const std::string& s : first.states) trail += s + " ";
+  EXPECT_EQ(first.winner, 0) << trail;
+  EXPECT_EQ(first.wins[0], 2) << trail;
+  EXPECT_EQ(first.wins[1], 0) << trail;
+  EXPECT_EQ(first.rounds, 2) << trail;
+  EXPECT_EQ(first.end_action, kNextMatchOver);
+  const MatchRun second = PlayMatch(path);
+  EXPECT_EQ(second.winner, first.winner);
+  EXPECT_EQ(second.frames, first.frames);
+  EXPECT_EQ(second.checksum, first.checksum);
+  EXPECT_EQ(second.states, first.states);
+}
+
+}  // namespace
