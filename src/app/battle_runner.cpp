@@ -20,12 +20,14 @@
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle_view/stage_view.h"
+#include "cpu/cpu_controller.h"
+#include "hud/cockpit_feed.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "rollback/sync_test_backend.h"
 #include "scene/scene_control.h"
 #include "scene/scene_procedures.h"
-#include "cpu/cpu_controller.h"
+#include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
@@ -381,6 +383,10 @@ bool FinishLoading() {
   // The run is fought on the first stage the stage select offers, if any.
   if (BtlBg_GetSelectCount() > 1 && !BtlBg_IsCurrentStage(BtlBg_GetSelectIndex(1)))
     battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1));
+  // The head-up display with both picks' portraits, as the select loader
+  // leaves it.
+  const int32_t portraits[2] = {g_CharaSelectSlot[0].chara, g_CharaSelectSlot[1].chara};
+  hud::Cockpit_CreateForBattle(0, portraits);
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
   MasterRandSeed(kBattleRunRandomSeed);

@@ -3,6 +3,7 @@
 #include "audio/sound_fade.h"
 #include "battle/battle_state_image.h"
 #include "cpu/btl_com.h"
+#include "hud/battle_cockpit.h"
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
 
@@ -48,6 +49,7 @@ void InstallBattleStateHostBlocks() {
   BtlState_SetHostBlock(kBtlBlockMusicFade, {SaveMusicFade, LoadMusicFade, CheckMusicFade});
   BtlState_SetHostBlock(kBtlBlockSoundEffectFades, {SaveEffectFades, LoadEffectFades, CheckEffectFades});
   BtlState_SetHostBlock(kBtlBlockScreenFade, {ScreenFade_SaveState, ScreenFade_LoadState, CheckScreenFade});
+  BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock});
   // A new battle starts every CPU from its reset values (a rematch keeps
   // the loaded AI files).
   BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState,

@@ -34,6 +34,7 @@
 #include "battle/combo_state.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp_state.h"
+#include "battle/pc_gauge.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
@@ -487,7 +488,13 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("BtlProc_FeedCockpit");
     BtlProc_FeedCockpit();
   }
+  // The characters' own gauges and the head-up display take the frame, and
+  // the GRV gauge and its judge follow the frame's hits and combos; a held
+  // battle keeps them as they are.
   if (U && !IsHeld()) {
+    PcGauge_UpdateAll();
+    Trace("UpdateCockpit");
+    g_presenter->UpdateCockpit();
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }

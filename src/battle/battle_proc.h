@@ -61,6 +61,9 @@ class BtlPresenter {
   // The mode's panels (training, replay HUD), the hit displays and the
   // cockpit; `full` false leaves out what the skip-draw latch suppresses.
   virtual void DrawPanels(bool /*update*/, bool /*full*/) {}
+  // The head-up display takes the battle's numbers and advances one frame:
+  // every stepped frame, drawn or not.
+  virtual void UpdateCockpit() {}
   // The stage's matrices for this frame, computed once the camera moved.
   virtual void SetupStageMatrices() {}
   // The stage, its cut-ins and background.

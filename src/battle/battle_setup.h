@@ -154,8 +154,10 @@ struct CBtlPcInfo {
   void ClearMatchRecord();
   // Loads the route of a route kind (the mode kinds of game_mode_query.h);
   // true when one was loaded. Kind 3 is the one-entry default route; the
-  // other kinds come from the character's battle table, and until that
-  // reader is in they load nothing. No character (chara_no below 0): false.
+  // other kinds come from the character's battle table
+  // ("./BattleRes/BattleTable/battle_table_<name>.txt"), which loads nothing
+  // when it is missing, does not compile or lacks the kind's table. No
+  // character (chara_no below 0): false.
   bool LoadRoute(int32_t kind);
   // The route after a win (kind 2), a loss (kind 1) or for the running mode
   // (kind 6 or 7 under the arcade variant flags, else 0); the one-entry

@@ -533,6 +533,7 @@ const std::vector<Block>& Blocks() {
       {{14, "round result", false, false}, SaveRoundFlow, LoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
+      {{18, "cockpit", false, true}, SaveHost<18>, LoadHost<18>},
       {{19, "GRV gauge", false, false}, SaveGrvGauge, LoadGrvGauge},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
       {{21, "win marks", false, false}, SaveWinMarks, LoadWinMarks},

@@ -68,6 +68,7 @@ struct BtlStateHostBlock {
 };
 // The numbers of the blocks that come from the shell.
 inline constexpr int32_t kBtlBlockAchievementQueue = 1;
+inline constexpr int32_t kBtlBlockCockpit = 18;
 inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
 inline constexpr int32_t kBtlBlockMusicFade = 26;
 inline constexpr int32_t kBtlBlockSoundEffectFades = 27;

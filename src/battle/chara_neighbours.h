@@ -70,7 +70,25 @@ class CBtlOwnedObject {
   virtual ~CBtlOwnedObject() = default;
 };
 
-class CBtlPCGauge_Base : public CBtlOwnedObject {};
+// A character's gauge of its own beside the standard ones (battle/pc_gauge.h
+// has the one kind that exists). The base shows nothing and keeps no state
+// beyond these words.
+class CBtlPCGauge_Base : public CBtlOwnedObject {
+ public:
+  virtual int32_t GetKind() const { return kind; }
+  virtual void SetPriority(int32_t p) { priority = p; }
+  virtual void SetOffsetX(int32_t x) { offset_x = x; }
+  virtual void SetOffsetY(int32_t y) { offset_y = y; }
+  virtual void SetSide(int32_t s) { side = s; }
+  // Once per stepped battle frame (the cockpit feed).
+  virtual void Update() {}
+
+  int32_t kind = 0;
+  int32_t side = 0;
+  int32_t priority = 0;
+  int32_t offset_x = 0;
+  int32_t offset_y = 0;
+};
 // A fighter's speech balloon as the simulation steps it: it waits out its
 // delay, then shows for its display time; the frame counter runs throughout.
 // Its text and drawing belong to the presentation.

@@ -9,6 +9,7 @@
 
 #include "battle/chara_input.h"
 #include "battle/effect_object.h"
+#include "battle/pc_gauge.h"
 #include "battle/chara_ops.h"
 #include "battle/command_check.h"
 #include "battle/pc_aura_effect.h"
@@ -1065,12 +1066,49 @@ void CmdTable(Io& io, PLAYER_DATA& p) {
   }
 }
 
-// The special gauge object: a presence byte (it carries no state of its own
-// yet).
+// The special gauge object: a presence byte, then its 76-byte image. The
+// marker word goes in memory order; the event code is written twice and the
+// second one is read last.
+template <class Io>
+void PcGaugeWords(Io& io, CBtlPCGauge_Marvek& g) {
+  for (int32_t* w : {&g.pip_count, &g.index_a, &g.index_b, &g.limit, &g.blink_counter, &g.value, &g.event,
+                     &g.event_frames, &g.event_value, &g.event_code}) {
+    io.I32(*w);
+  }
+  io.Bytes(&g.marker_shown, sizeof g.marker_shown);
+  for (int32_t* w : {&g.event_code, &g.empty_pips, &g.highlighted_pips, &g.kind, &g.side, &g.priority, &g.offset_x,
+                     &g.offset_y}) {
+    io.I32(*w);
+  }
+}
+
 template <class Io>
 void PcGauge(Io& io, PLAYER_DATA& p) {
   uint8_t present = p.pc_gauge != nullptr ? 1 : 0;
-  io.U8(present);
+  io.Shape(present);
+  auto* gauge = dynamic_cast<CBtlPCGauge_Marvek*>(p.pc_gauge);
+  if constexpr (std::is_same_v<Io, LoadIo>) {
+    if (present == 0) {
+      // The gauge was made after the saved frame: it goes.
+      delete p.pc_gauge;
+      p.pc_gauge = nullptr;
+      return;
+    }
+    if (gauge == nullptr) {
+      // The saved frame had a gauge this fighter has lost since (a later
+      // call took it away): it comes back, so a rolled-back battle goes on
+      // with the gauge it had.
+      delete p.pc_gauge;
+      gauge = new CBtlPCGauge_Marvek;
+      gauge->owner = &p;
+      p.pc_gauge = gauge;
+    }
+    PcGaugeWords(io, *gauge);
+  } else {
+    if (present == 0) return;
+    CBtlPCGauge_Marvek scratch;
+    PcGaugeWords(io, gauge != nullptr ? *gauge : scratch);
+  }
 }
 
 // The aura record: a presence byte, then its 100-byte saved form. Loading

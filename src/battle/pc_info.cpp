@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "battle/battle_setup.h"
+#include "core/script_host.h"
 
 void CBtlPcInfo::ClearMatchRecord() {
   stage_route.loaded = stage_route.count = 0;
@@ -15,8 +16,10 @@ bool CBtlPcInfo::LoadRoute(int32_t kind) {
     stage_route.SetSingleDefault();
     return true;
   }
-  // The battle-table reader fills the file kinds; without it nothing loads.
-  return false;
+  // The character's battle table, compiled in a machine of its own; a
+  // missing or broken file leaves no route (the reader says why).
+  CSquirrel vm(1024);
+  return stage_route.LoadForChara(&vm, kind, chara_no);
 }
 
 namespace {

@@ -33,6 +33,7 @@ const BindingFamily* const kFamilies[] = {
     &kMoveControlFamily,
     &kInputCheckFamily,
     &kMoveValuesFamily,
+    &kPlayerValuesFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
     &kEngineInterface,

@@ -7,6 +7,8 @@
 #include "battle_view/stage_view.h"
 #include "gfx/draw_list.h"
 #include "hud/battle_hud.h"
+#include "hud/cockpit_feed.h"
+#include "hud/pc_gauge_view.h"
 #include "scene/now_loading.h"
 
 namespace battle_view {
@@ -90,12 +92,26 @@ void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
   if (draw) Chara_DrawInBattle(object, matrices_);
 }
 
+void BattleViewPresenter::UpdateCockpit() {
+  // A battle that no loader gave a cockpit still gets one, without portraits.
+  if (hud::Cockpit_Get() == nullptr) {
+    const int32_t none[2] = {-1, -1};
+    hud::Cockpit_CreateForBattle(0, none);
+  }
+  hud::Cockpit_FeedFromBattle();
+}
+
 void BattleViewPresenter::DrawPanels(bool, bool) {
+  if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) cockpit->Draw();
   hud::GrvGauge_DrawForBattle();
+  hud::PcGauges_DrawForBattle();
   hud::HitDisplays_DrawForBattle();
 }
 
-void BattleViewPresenter::ReleaseBattleResources() { hud::BattleHud_ReleaseResources(); }
+void BattleViewPresenter::ReleaseBattleResources() {
+  hud::BattleHud_ReleaseResources();
+  hud::Cockpit_Destroy();
+}
 
 void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {
   DrawPlayerPauseNotice(player, count, total);

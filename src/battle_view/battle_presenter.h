@@ -3,10 +3,11 @@
 // battle at start-up (BtlProc_SetPresenter).
 //
 // So far it draws the screen flash, the black screen of the online pacing,
-// the stage (stage_view.h), the battle objects (chara_draw_battle.h), the
-// battle's combo counters, hit-display lines and GRV gauge (hud/battle_hud.h),
-// and drops a repeated step's queued drawing; the mode panels draw nothing
-// until their drawing lands.
+// the stage (stage_view.h) and the battle objects (chara_draw_battle.h), and
+// drops a repeated step's queued drawing, and keeps the head-up display: the
+// cockpit (hud/battle_cockpit.h) fed and advanced every stepped frame, drawn
+// over the battle with the combo counters, hit-display lines and GRV gauge
+// (hud/battle_hud.h); the mode panels draw nothing until their drawing lands.
 #pragma once
 
 #include "battle/battle_proc.h"
@@ -22,6 +23,7 @@ class BattleViewPresenter : public BtlPresenter {
   void SetupStageMatrices() override;
   void DrawStage(bool grayscale) override;
   void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
+  void UpdateCockpit() override;
   void DrawPanels(bool update, bool full) override;
   void ReleaseBattleResources() override;
   void SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) override;

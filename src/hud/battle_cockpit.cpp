@@ -351,6 +351,39 @@ void Cockpit_SetHpFlag(int32_t side) {
   g_cockpit->Hp(side)->flags[0] = 1;
 }
 
+namespace {
+
+// The block's first byte says whether a cockpit was there to save.
+int32_t ReadCockpitBlock(CBattleCockpit* into, const uint8_t* in, size_t available) {
+  if (in == nullptr || available < 1 || in[0] > 1) return 0;
+  if (in[0] == 0) return 1;
+  BtlStateReader r(in + 1, available - 1);
+  into->LoadState(r);
+  return r.ok() ? static_cast<int32_t>(1 + r.consumed()) : 0;
+}
+
+}  // namespace
+
+int32_t Cockpit_SaveBlock(uint8_t* out, size_t room) {
+  if (out == nullptr || room < 1) return 0;
+  out[0] = g_cockpit != nullptr ? 1 : 0;
+  if (g_cockpit == nullptr) return 1;
+  BtlStateWriter w(out + 1, room - 1);
+  g_cockpit->SaveState(w);
+  return w.ok() ? static_cast<int32_t>(1 + w.size()) : 0;
+}
+
+int32_t Cockpit_CheckBlock(const uint8_t* in, size_t available) {
+  CBattleCockpit scratch;
+  return ReadCockpitBlock(&scratch, in, available);
+}
+
+int32_t Cockpit_LoadBlock(const uint8_t* in, size_t available) {
+  if (g_cockpit != nullptr) return ReadCockpitBlock(g_cockpit.get(), in, available);
+  // A cockpit saved while this battle has none is read past and dropped.
+  return Cockpit_CheckBlock(in, available);
+}
+
 bool Cockpit_PushSnapshot(CBtlStateBufferPair& pair, const uint8_t* image, size_t size) {
   pair.Push(image, size);
   return pair.buffers[1].IsValid();

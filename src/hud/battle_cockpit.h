@@ -186,6 +186,16 @@ void Cockpit_ShakeChara(int32_t side);
 void Cockpit_SetCharaShake(int32_t side, int32_t frames);
 void Cockpit_SetHpFlag(int32_t side);
 
+// The cockpit's block of the battle state image, as the shell hands it to
+// the image: a presence byte (0 while no cockpit exists), then the
+// cockpit's SaveState. Each returns the bytes written or read, 0 when the
+// block does not fit or does not read; check reads without changing
+// anything. A saved cockpit loaded while none exists is read and dropped; a
+// block without one leaves an existing cockpit as it is.
+int32_t Cockpit_SaveBlock(uint8_t* out, size_t room);
+int32_t Cockpit_LoadBlock(const uint8_t* in, size_t available);
+int32_t Cockpit_CheckBlock(const uint8_t* in, size_t available);
+
 // Pushes a snapshot image into a pair and tells whether the previous slot
 // holds one (which the caller then loads to draw).
 bool Cockpit_PushSnapshot(CBtlStateBufferPair& pair, const uint8_t* image, size_t size);

@@ -50,21 +50,69 @@ void Cell(std::vector<GrvQuad>& out, const CBtlGrvGauge& g, int32_t k, float fil
                  kGrvPriority});
 }
 
+// The side's pulse, 255 down to 0 and back over 7 stepped frames.
+uint32_t PulseAlpha(const CBtlGrvGauge& g) {
+  return static_cast<uint32_t>(std::fabs(2.0f * static_cast<float>(g.stepped_frames % 7) / 6.0f - 1.0f) * 255.0f);
+}
+
+// The large frame around a side's half of the gauge.
+GrvQuad LargeFrame(int32_t side, int32_t slide, uint32_t colour, int32_t priority) {
+  return {2, side == 0 ? 416 : 617, 652 + slide, 248, 48, side == 0 ? 0 : 248, 256, colour, 0, priority};
+}
+
 void SideFrame(std::vector<GrvQuad>& out, const CBtlGrvGauge& g, int32_t state, int32_t slide) {
   const int32_t s = g.side;
+  const uint32_t pulse = PulseAlpha(g);
+  const int32_t len = g.break_time > 0 ? 86 * g.break_timer / g.break_time : 0;
+  if (g.break_state == 10) {
+    // A converted break: the time left as a bar of the sheet behind a cap,
+    // with a pulsing glow and frame.
+    if (s == 0) {
+      out.push_back({0, 413, 669 + slide, len, 16, 424, 272, kWhite, 0, kGrvPriority});
+      out.push_back({0, 406, 669 + slide, 104, 16, 304, 272, kWhite, 0, kGrvPriority});
+    } else {
+      out.push_back({0, 867 - len, 669 + slide, len, 16, 504 - len, 288, kWhite, 0, kGrvPriority});
+      out.push_back({0, 766, 669 + slide, 112, 16, 304, 288, kWhite, 0, kGrvPriority});
+    }
+    out.push_back({2, s == 0 ? 406 : 766, 661 + slide, 128, 32, 0, s == 0 ? 304 : 336, pulse << 24 | 0xFFFFFFu, 0, 705});
+    out.push_back(LargeFrame(s, slide, pulse << 24 | 0xFFFFFFu, 705));
+    return;
+  }
   if (g.break_state == 1 || g.break_state == 2) {
-    const int32_t len = g.break_time > 0 ? 86 * g.break_timer / g.break_time : 0;
     out.push_back({-1, s == 0 ? 512 - len : 768, 673 + slide, len, 8, 0, 0, 0xFFC8C8C8u, 0, kGrvPriority});
     out.push_back({0, s == 0 ? 418 : 750, 669 + slide, 112, 16, 304, s == 0 ? 272 : 288, kDimmed, 0, kGrvPriority});
+    out.push_back(LargeFrame(s, slide, pulse << 24, 704));
     return;
   }
   out.push_back({0, s == 0 ? 406 : 761, 669 + slide, 112, 16, 192, s == 0 ? 272 : 288, kWhite, 0, kGrvPriority});
-  if (state == 1) {
-    const int32_t pulse = static_cast<int32_t>(std::fabs(2.0f * static_cast<float>(g.stepped_frames % 7) / 6.0f - 1.0f) * 255.0f);
-    const uint32_t rgb = s == 0 ? 0xE130C8u : 0x1999FFu;
-    out.push_back({2, s == 0 ? 416 : 617, 652 + slide, 248, 48, s == 0 ? 0 : 248, 256,
-                   static_cast<uint32_t>(pulse) << 24 | rgb, 0, 705});
+  if (state == 1) out.push_back(LargeFrame(s, slide, pulse << 24 | (s == 0 ? 0xE130C8u : 0x1999FFu), 705));
+}
+
+// A quad whose picture turns by quarter turns clockwise inside its square
+// (the judge clock's ring quarters).
+void QueueTurnedQuad(gfx::DxTexHandle sheet, const GrvQuad& q) {
+  const float x0 = static_cast<float>(q.x), y0 = static_cast<float>(q.y);
+  const float x1 = x0 + static_cast<float>(q.w), y1 = y0 + static_cast<float>(q.h);
+  // The square's corners clockwise from the top left.
+  const float cx[4] = {x0, x1, x1, x0}, cy[4] = {y0, y0, y1, y1};
+  // The picture's corners in the quad's order (top left, top right, bottom
+  // left, bottom right) and their places on that clockwise round.
+  const int32_t round[4] = {0, 1, 3, 2};
+  gfx::PreparedQuad p{};
+  p.texture = sheet;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t at = (round[i] + q.rotation) & 3;
+    p.x[i] = cx[at];
+    p.y[i] = cy[at];
+    p.colour[i] = q.colour;
   }
+  p.sx = q.sx;
+  p.sy = q.sy;
+  p.sw = q.w;
+  p.sh = q.h;
+  p.specular = q.add;
+  p.bucket = q.priority;
+  gfx::QueuePreparedQuad(nullptr, p);
 }
 
 }  // namespace
@@ -145,7 +193,9 @@ void CockpitGauges_Draw(const GrvGaugeState& s, int32_t slide, gfx::DxTexHandle 
   quads.insert(quads.end(), clock.begin(), clock.end());
   for (const GrvQuad& q : quads) {
     const gfx::DxTexHandle sheet = q.texture == 0 ? sheet0 : q.texture == 2 ? sheet2 : nullptr;
-    if (sheet != nullptr) {
+    if (sheet != nullptr && q.rotation != 0) {
+      QueueTurnedQuad(sheet, q);
+    } else if (sheet != nullptr) {
       gfx::DrawTexQuad(nullptr, sheet, q.x, q.y, q.w, q.h, q.sx, q.sy, q.w, q.h, q.colour, q.add, q.priority, 0);
     } else if (q.w > 0 && (q.texture < 0 || (q.h == kGrvCellH && q.priority == kGrvPriority))) {
       // No sheet: the cells as flat quads of their side's colour, so the

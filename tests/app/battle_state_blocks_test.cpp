@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "audio/sound_fade.h"
 #include "battle/battle_state_image.h"
+#include "hud/battle_cockpit.h"
+#include "hud/cockpit_gauges.h"
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
 
@@ -40,7 +43,7 @@ TEST(BattleStateBlocks, FadesComeBackWithTheImage) {
   EXPECT_EQ(GetSeFade(1)->volume_type, 1);
 
   for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades,
-                        kBtlBlockScreenFade}) {
+                        kBtlBlockScreenFade, kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
   GetBgmFade().Reset();
@@ -69,10 +72,66 @@ TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
   EXPECT_EQ(save::AchievementQueue()[0].value, 5);
 
   BtlState_SetHostBlock(kBtlBlockAchievementQueue, {});
-  for (int32_t block : {kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade}) {
+  for (int32_t block : {kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
   save::AchievementQueue_Reset();
+}
+
+// The head-up display goes back with the battle (a rollback redraws it as
+// it was); a battle without one writes a single byte, and a saved cockpit
+// that meets no cockpit on load is read past.
+TEST(BattleStateBlocks, CockpitComesBackWithTheImage) {
+  app::InstallBattleStateHostBlocks();
+  auto cockpit_span = [](const std::vector<uint8_t>& image, size_t n) {
+    for (const BtlStateBlockSpan& s : BtlState_Layout(false, image.data(), n))
+      if (s.number == kBtlBlockCockpit) return s;
+    return BtlStateBlockSpan{0, 0, 0};
+  };
+  std::vector<uint8_t> empty(kBtlStateBufferSize);
+  const size_t empty_n = BtlState_Save(false, empty.data(), empty.size());
+  ASSERT_GT(empty_n, 0u);
+  EXPECT_EQ(cockpit_span(empty, empty_n).size, 1u);
+
+  hud::CBattleCockpit* c = hud::Cockpit_Create(0);
+  c->BeginHide(1);
+  c->Update();
+  c->Hp(1)->life_ratio = 0.25f;
+  c->Hp(1)->trailing_ratio = 0.5f;
+  c->Reactor(0)->value = 15000;
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  const size_t n = BtlState_Save(false, image.data(), image.size());
+  ASSERT_GT(n, 0u);
+  EXPECT_GT(cockpit_span(image, n).size, 1u);
+
+  c->BeginFadeIn(1);
+  c->Update();
+  c->Hp(1)->life_ratio = 1.0f;
+  c->Hp(1)->trailing_ratio = 1.0f;
+  c->Reactor(0)->value = 0;
+  ASSERT_TRUE(BtlState_Load(false, image.data(), n));
+  EXPECT_EQ(c->slide, 1.0f);
+  EXPECT_EQ(c->fade_value, 0);
+  EXPECT_EQ(c->Hp(1)->life_ratio, 0.25f);
+  EXPECT_EQ(c->Hp(1)->trailing_ratio, 0.5f);
+  EXPECT_EQ(c->Reactor(0)->value, 15000);
+  std::vector<uint8_t> again(kBtlStateBufferSize);
+  EXPECT_EQ(BtlState_Save(false, again.data(), again.size()), n);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n), again.begin()));
+
+  // A short block is refused and the battle's cockpit stays as it is.
+  const BtlStateBlockSpan span = cockpit_span(image, n);
+  EXPECT_EQ(hud::Cockpit_CheckBlock(image.data() + span.offset, span.size - 1), 0);
+  EXPECT_EQ(hud::Cockpit_LoadBlock(image.data() + span.offset, span.size - 1), 0);
+  EXPECT_EQ(c->Reactor(0)->value, 15000);
+
+  hud::Cockpit_Destroy();
+  EXPECT_TRUE(BtlState_Load(false, image.data(), n));
+  EXPECT_EQ(hud::Cockpit_Get(), nullptr);
+  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade,
+                        kBtlBlockCockpit}) {
+    BtlState_SetHostBlock(block, {});
+  }
 }
 
 }  // namespace

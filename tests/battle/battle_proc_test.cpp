@@ -129,6 +129,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "UpdateTutorialLesson",
       "Btl_UpdateComboStateAndHitDisp",
       "BtlProc_FeedCockpit",
+      "UpdateCockpit",
       "GrvGauge_BattleStep",
       "DrawPanels",
       "DrawStage",

@@ -52,6 +52,7 @@ struct FakeHostState {
   int32_t screen[5] = {};
   int32_t net[3] = {};
   int32_t achievements[2] = {};
+  int32_t cockpit[4] = {};
   int32_t cpu[4] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
@@ -106,6 +107,9 @@ void InstallFakeHostBlocks() {
       kBtlBlockScreenFade, {[](uint8_t* o, size_t r) { return SaveWords(g_host.screen, o, r); },
                             [](const uint8_t* i, size_t a) { return LoadWords(g_host.screen, i, a); }, CheckWords<5>}));
   ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockCockpit, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cockpit, o, r); },
+                         [](const uint8_t* i, size_t a) { return LoadWords(g_host.cockpit, i, a); }, CheckWords<4>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockNetworkStatus, {[](uint8_t* o, size_t r) { return SaveWords(g_host.net, o, r); },
                                [](const uint8_t* i, size_t a) { return LoadWords(g_host.net, i, a); }, CheckWords<3>}));
   ASSERT_TRUE(BtlState_SetHostBlock(
@@ -127,7 +131,8 @@ void InstallFakeHostBlocks() {
 
 void RemoveHostBlocks() {
   for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
-                    kBtlBlockInputDisplay, kBtlBlockCpuControllers}) {
+                    kBtlBlockInputDisplay, kBtlBlockCpuControllers,
+                    kBtlBlockCockpit}) {
     BtlState_SetHostBlock(n, {});
   }
 }
@@ -434,6 +439,7 @@ std::vector<StateBlock> StatefulBlocks() {
          const int32_t n = StopTimeList_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
        }},
+      {"cockpit", [] { g_host.cockpit[2] = 4000; }, [] { return Raw(g_host.cockpit); }},
       {"GRV gauge",
        [] {
          g_GrvGaugeState.gauge[1].cells = 4;

@@ -273,6 +273,29 @@ TEST_F(StageRouteTest, FileNamesAndTableNames) {
   EXPECT_EQ(t.loaded, 0);
 }
 
+TEST_F(StageRouteTest, SideInfoLoadsItsRouteFromTheCharactersBattleTable) {
+  ASSERT_TRUE(LoadCharas(2));
+  Put("BattleRes/BattleTable/battle_table_c0.txt", Route("{ enemy = 1, bg = 2 }, { enemy = 0, bg = 3 }"));
+  CBtlPcInfo info;
+  info.chara_no = 0;
+  EXPECT_TRUE(info.LoadRoute(0));
+  EXPECT_EQ(info.stage_route.loaded, 1);
+  EXPECT_EQ(info.stage_route.count, 2);
+  EXPECT_EQ(info.stage_route.entries[0].enemy, 1);
+  // A kind the file has no table for, a character without a file and a
+  // file that does not compile load nothing; a win then falls back on the
+  // one-entry default route.
+  EXPECT_FALSE(info.LoadRoute(2));
+  EXPECT_EQ(info.stage_route.count, 0);
+  info.RouteForWin();
+  EXPECT_EQ(info.stage_route.count, 1);
+  info.chara_no = 1;
+  EXPECT_FALSE(info.LoadRoute(0));
+  Put("BattleRes/BattleTable/battle_table_c1.txt", "Stage_Table <- {");
+  EXPECT_FALSE(info.LoadRoute(0));
+  EXPECT_EQ(info.stage_route.loaded, 0);
+}
+
 // ---- finish list ----
 
 TEST(FinishListTest, CategoriesTypesAndAppending) {

@@ -11,6 +11,7 @@
 #include "battle/chara_input.h"
 #include "battle/command_check.h"
 #include "battle/move_phase.h"
+#include "battle/pc_gauge.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"
 #include "core/main_script_vm.h"
@@ -83,6 +84,29 @@ TEST_F(MoveTableFunctionsTest, MoveValues) {
   EXPECT_EQ(As("BMvTbl.SetCmdUniqueID(7)"), 7);
   fighter->cmd_unique_id = -1;
   EXPECT_EQ(As("BMvTbl.GenarateCmdUniqueID()"), 1);
+}
+
+TEST_F(MoveTableFunctionsTest, PlayerValuesAndTheSpecialGauge) {
+  EXPECT_EQ(As("(BMvTbl.SetPP(2, 40), BMvTbl.GetPP(2))"), 40);
+  EXPECT_EQ(As("BMvTbl.AddPP(2, -15)"), 25);
+  EXPECT_EQ(fighter->script_values[2], 25);
+  EXPECT_EQ(As("(BMvTbl.SetPP(64, 1), BMvTbl.GetPP(64))"), 0);  // outside: nothing
+  EXPECT_EQ(As("BMvTbl.AddPP(-1, 3)"), 0);
+
+  EXPECT_EQ(As("BMvTbl.PcGauge_Set(3)"), 0);  // not a table
+  EXPECT_EQ(fighter->pc_gauge, nullptr);
+  fighter->side = 1;
+  EXPECT_EQ(As("BMvTbl.PcGauge_Set({ type = _PCGaugeType_Marvek })"), 1);
+  auto* gauge = dynamic_cast<CBtlPCGauge_Marvek*>(fighter->pc_gauge);
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->owner, fighter.get());
+  EXPECT_EQ(gauge->side, 1);
+  EXPECT_EQ(gauge->priority, 321);  // one above the cockpit
+  gauge->Update();
+  EXPECT_EQ(gauge->value, 25);
+  // Any other type takes the gauge away.
+  EXPECT_EQ(As("BMvTbl.PcGauge_Set({})"), 1);
+  EXPECT_EQ(fighter->pc_gauge, nullptr);
 }
 
 TEST_F(MoveTableFunctionsTest, SetMukiTurnsAndMirrorsTheStoredStick) {

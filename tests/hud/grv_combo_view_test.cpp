@@ -96,6 +96,51 @@ TEST(GrvView, BreakDimsTheSide) {
   EXPECT_TRUE(plate);
 }
 
+// The side frame by break state: a converted break shows its time left as a
+// sheet bar with a pulsing glow and frame; a plain break a grey bar, a dim
+// cap and the frame pulsing in black.
+TEST(GrvView, SideFrameByBreakState) {
+  auto frame_of = [](int32_t side, int32_t break_state, int32_t timer, int32_t stepped) {
+    GrvGaugeState s;
+    s.gauge[0].side = 0;
+    s.gauge[1].side = 1;
+    CBtlGrvGauge& g = s.gauge[side];
+    g.break_state = break_state;
+    g.break_time = 300;
+    g.break_timer = timer;
+    g.stepped_frames = stepped;
+    std::vector<hud::GrvQuad> out;
+    for (const hud::GrvQuad& q : hud::GrvGauge_Layout(s, 10)) {
+      const bool on_side = side == 0 ? q.x < 640 : q.x >= 617 && q.x != 640;
+      if (on_side && q.y >= 652 + 10 && q.y <= 673 + 10 && q.w != hud::kGrvCellW && q.w != 136) out.push_back(q);
+    }
+    return out;
+  };
+  std::vector<hud::GrvQuad> q = frame_of(0, 10, 150, 3);  // half the time, pulse 0
+  ASSERT_EQ(q.size(), 4u);
+  EXPECT_EQ(q[0].x, 413);
+  EXPECT_EQ(q[0].w, 43);
+  EXPECT_EQ(q[0].sx, 424);
+  EXPECT_EQ(q[1].w, 104);
+  EXPECT_EQ(q[2].texture, 2);
+  EXPECT_EQ(q[2].sy, 304);
+  EXPECT_EQ(q[3].w, 248);
+  EXPECT_EQ(q[3].colour, 0x00FFFFFFu);
+  EXPECT_EQ(q[3].priority, 705);
+  q = frame_of(1, 10, 300, 0);
+  ASSERT_EQ(q.size(), 4u);
+  EXPECT_EQ(q[0].x, 867 - 86);
+  EXPECT_EQ(q[0].sx, 504 - 86);
+  EXPECT_EQ(q[3].x, 617);
+  EXPECT_EQ(q[3].colour, 0xFFFFFFFFu);
+  q = frame_of(0, 2, 300, 0);
+  ASSERT_EQ(q.size(), 3u);
+  EXPECT_EQ(q[0].texture, -1);
+  EXPECT_EQ(q[0].x, 512 - 86);
+  EXPECT_EQ(q[2].colour, 0xFF000000u);
+  EXPECT_EQ(q[2].priority, 704);
+}
+
 TEST(GrvView, ClockQuartersFollowTheTimer) {
   GrvGaugeState s;
   s.judge_period = 60000;

@@ -1,0 +1,224 @@
+// The EXM gauge's layout and digits, the round and timer panel, the
+// round-win marks, the portraits' shake and the player lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hud/battle_cockpit.h"
+#include "hud/cockpit_gauges.h"
+#include "hud/cockpit_panels.h"
+
+namespace hud {
+namespace {
+
+TEST(ExmGauge, BlocksPartialBarAndSeparatorsFollowTheValue) {
+  const ExmGaugeLayout two = MakeExmGaugeLayout(15000, 20000, false);
+  EXPECT_EQ(two.drawn, 148);
+  EXPECT_EQ(two.exact, 222);
+  EXPECT_EQ(two.separators, std::vector<int32_t>{144});
+  EXPECT_FALSE(two.all_full);
+  EXPECT_EQ(MakeExmGaugeLayout(0, 30000, false).separators, (std::vector<int32_t>{94, 188}));
+  EXPECT_EQ(MakeExmGaugeLayout(15000, 20000, true).drawn, 222);  // unleash shows the exact length
+  EXPECT_TRUE(MakeExmGaugeLayout(20000, 20000, false).all_full);
+  // No maximum: an empty gauge, not a division by zero.
+  const ExmGaugeLayout none = MakeExmGaugeLayout(5000, 0, false);
+  EXPECT_EQ(none.exact, 0);
+  EXPECT_EQ(none.drawn, 0);
+}
+
+std::vector<int32_t> GlyphXs(int32_t value) {
+  CNumFont_BCReactor digits;
+  digits.value = value;
+  std::vector<int32_t> xs;
+  for (const CNumFont_BCReactor::Glyph& g : digits.Layout(0, 0)) xs.push_back(g.x);
+  return xs;
+}
+
+TEST(ExmGauge, DigitsPrintThePercentageRightAligned) {
+  EXPECT_EQ(CNumFont_BCReactor::Text(15000), "150.00");
+  // Three large digits 15 apart, the point, two small digits 12 apart.
+  EXPECT_EQ(GlyphXs(15000), (std::vector<int32_t>{0, 15, 30, 40, 48, 60}));
+  // 0.00 leaves out the two leading characters and keeps its place.
+  EXPECT_EQ(CNumFont_BCReactor::Text(0), "000.00");
+  EXPECT_EQ(GlyphXs(0), (std::vector<int32_t>{30, 40, 48, 60}));
+  EXPECT_EQ(GlyphXs(5000), (std::vector<int32_t>{15, 30, 40, 48, 60}));
+  CNumFont_BCReactor digits;
+  digits.value = 15000;
+  const std::vector<CNumFont_BCReactor::Glyph> g = digits.Layout(110, 640);
+  ASSERT_EQ(g.size(), 6u);
+  EXPECT_EQ(g[0].sx, 24);  // "1", large
+  EXPECT_EQ(g[0].sy, 400);
+  EXPECT_EQ(g[3].sx, 264);  // the point, small
+  EXPECT_EQ(g[3].y, 648);
+  EXPECT_EQ(g[4].sy, 432);
+}
+
+TEST(ExmGauge, TheUnleashLabelStaysSixteenFramesAfterUnleashEnds) {
+  CBattleCockpit c;
+  c.LoadResources();
+  CBCockpit_Reactor& exm = *c.Reactor(0);
+  exm.unleash_state = 1;
+  exm.Update();
+  exm.unleash_state = 0;
+  int32_t frames_shown = 0;
+  for (int32_t i = 0; i < 40; ++i) {
+    exm.Update();
+    std::vector<CockpitCell> cells;
+    c.SetCellLog(&cells);
+    exm.Draw();
+    c.SetCellLog(nullptr);
+    for (const CockpitCell& cell : cells)
+      if (cell.sx == 336 && cell.w == 152) {
+        ++frames_shown;
+        EXPECT_LE(cell.x, 100);  // moving outward
+      }
+  }
+  EXPECT_EQ(frames_shown, 14);
+}
+
+TEST(TimerPanel, BelowElevenSecondsTheTimerBlinks) {
+  CBattleCockpit c;
+  CBCockpit_Info& info = *c.Info();
+  info.SetTimer(10.5f);
+  EXPECT_EQ(CBCockpit_Info::TimerText(10.5f), "10");
+  EXPECT_EQ(info.blinking, 1);
+  std::vector<int32_t> levels;
+  for (int32_t i = 0; i < 18; ++i) {
+    info.Update();
+    levels.push_back(info.blink_level);
+  }
+  EXPECT_EQ(levels[0], 16);
+  EXPECT_EQ(levels[14], 240);
+  EXPECT_EQ(levels[15], 255);
+  EXPECT_EQ(levels[16], 239);
+  info.SetTimer(30.0f);
+  EXPECT_EQ(info.blinking, 0);
+  EXPECT_EQ(info.blink_level, 0);
+}
+
+TEST(TimerPanel, DigitsAndRoundCells) {
+  CBattleCockpit c;
+  c.LoadResources();
+  CBCockpit_Info& info = *c.Info();
+  std::vector<CockpitCell> cells;
+  c.SetCellLog(&cells);
+  info.SetRound(3);
+  info.SetTimer(150.0f);
+  info.Draw();
+  std::vector<int32_t> digit_x;
+  for (const CockpitCell& cell : cells) {
+    if (cell.sy == 208 && cell.h == 40) {
+      digit_x.push_back(cell.x);
+      EXPECT_EQ(cell.filter, 2);
+      EXPECT_EQ(cell.colour, 0xFFFFFFFFu);  // three digits are not faded
+    }
+  }
+  EXPECT_EQ(digit_x, (std::vector<int32_t>{596, 624, 652}));
+  bool number = false, suffix = false;
+  for (const CockpitCell& cell : cells) {
+    number |= cell.sx == 320 && cell.sy == 304;
+    suffix |= cell.sx == 448 && cell.sy == 192;
+  }
+  EXPECT_TRUE(number);
+  EXPECT_TRUE(suffix);
+  cells.clear();
+  info.SetRound(9);
+  info.SetTimer(10.5f);
+  info.Draw();
+  int32_t round_cells = 0, faded = 0;
+  for (const CockpitCell& cell : cells) {
+    round_cells += cell.y == 88 ? 1 : 0;
+    faded += cell.sy == 208 && cell.colour == 0xFFFFFFFFu && cell.filter != 2 ? 1 : 0;
+  }
+  EXPECT_EQ(round_cells, 0);  // round index 9 has no picture
+  EXPECT_EQ(faded, 2);
+}
+
+TEST(WinMarks, WonMarksAndEmptyMarks) {
+  CBattleCockpit c;
+  c.LoadResources();
+  CockpitWinMarks marks[2];
+  marks[0].needed = 2;
+  marks[0].won = 1;
+  marks[0].kinds[0] = 6;
+  marks[1].needed = 5;  // no mark places
+  c.WinCount()->SetMarks(marks);
+  std::vector<CockpitCell> cells;
+  c.SetCellLog(&cells);
+  c.WinCount()->Draw();
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[0].x, 450);  // the frame
+  EXPECT_EQ(cells[1].sx, 144);
+  EXPECT_EQ(cells[1].x, 490);
+  EXPECT_EQ(cells[2].sx, 0);
+  EXPECT_EQ(cells[2].x, 510);
+  int32_t x = 0, y = 0;
+  EXPECT_FALSE(c.WinCount()->GetMarkPos(1, 0, &x, &y));
+  EXPECT_TRUE(c.WinCount()->GetMarkPos(0, 3, &x, &y));
+  EXPECT_EQ(x, 550);
+}
+
+TEST(Portrait, AHitShakesThePortraitOutward) {
+  CBattleCockpit c;
+  CBCockpit_CharaGrp& left = *c.CharaGrp(0);
+  left.shake_counter = 10;
+  int32_t x = 0, y = 0;
+  left.shake_frame = 0;
+  left.GetShakeOffset(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 2);
+  x = y = 0;
+  left.shake_frame = 2;
+  left.GetShakeOffset(&x, &y);
+  EXPECT_EQ(x, -10);
+  EXPECT_EQ(y, -2);
+  CBCockpit_CharaGrp& right = *c.CharaGrp(1);
+  right.shake_counter = 10;
+  right.shake_frame = 2;
+  x = y = 0;
+  right.GetShakeOffset(&x, &y);
+  EXPECT_EQ(x, 10);
+  Cockpit_SetCharaShake(0, 5);  // no cockpit: nothing
+}
+
+TEST(PlayerLine, ScoreShowsNineDigitsWithCommas) {
+  std::string shown;
+  std::vector<int32_t> xs;
+  const std::vector<PlayerInfoText> digits = ScoreDigits(1234567, 700, 38);
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    shown += it->text;
+    xs.push_back(it->x);
+  }
+  EXPECT_EQ(shown, "001,234,567");
+  EXPECT_EQ(digits.front().x, 872);  // the last digit, drawn first
+  EXPECT_EQ(digits[3].text, ",");
+  EXPECT_EQ(digits[3].x, 845);
+  EXPECT_EQ(digits[4].x, 833);
+}
+
+TEST(PlayerLine, TimesFromOneHundredMinutesShowTheLargestTime) {
+  uint32_t m = 0, s = 0, h = 0;
+  TimeParts(3600 * 2 + 60 * 5 + 30, &m, &s, &h);
+  EXPECT_EQ(m, 2u);
+  EXPECT_EQ(s, 5u);
+  EXPECT_EQ(h, 50u);
+  TimeParts(3600 * 100, &m, &s, &h);
+  EXPECT_EQ(m, 99u);
+  EXPECT_EQ(s, 59u);
+  EXPECT_EQ(h, 99u);
+}
+
+TEST(PlayerLine, HiddenAndEmptyLinesDrawNothing) {
+  CBattleCockpit c;
+  CBCockpit_PlayerInfo& p = *c.PlayerInfo(0);
+  EXPECT_TRUE(p.Layout().empty());
+  p.score = 1234567;
+  p.line_hidden = 2;
+  EXPECT_EQ(p.Layout().size(), 12u);  // the label, nine digits, two commas
+  p.hidden = 1;
+  EXPECT_TRUE(p.Layout().empty());
+}
+
+}  // namespace
+}  // namespace hud

@@ -1,0 +1,20 @@
+// Writers of the head-up display's pictures: the gauge sheets cut by the
+// cockpit ("grpdat/Cockpit/gauge_00", "_02", "_03") and a portrait sheet per
+// demo fighter ("grpdat/Cockpit/chara/gauge_chr%03d"), every piece where the
+// cockpit's elements cut it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gfx/image_codec.h"
+
+namespace hudsheets {
+
+// Sheet 0, 2 or 3; an empty image for another number.
+gfx::DecodedImage MakeGaugeSheet(int32_t sheet);
+// A portrait sheet: the left- and right-facing portraits, both name strips
+// and the small icon of the EXM gauge, in the fighter's colour.
+gfx::DecodedImage MakePortraitSheet(const std::string& name, uint32_t colour);
+
+}  // namespace hudsheets
