@@ -85,16 +85,6 @@ int32_t PcAfterImage_ClearExFn(int32_t keep) {
   return 1;
 }
 
-float AuraSlotFloat(const ScriptTable& args, const char* key, float def) {
-  const Sqrat::Object o = GetSlotObject(args, key);
-  if (o.GetType() == OT_FLOAT) {
-    HSQOBJECT raw = o.GetObject();
-    return static_cast<float>(sq_objtofloat(&raw));
-  }
-  if (o.GetType() == OT_INTEGER) return static_cast<float>(GetObjectInt(o));
-  return def;
-}
-
 int32_t PcAuraEffect_SetFn(ScriptTable args) {
   PLAYER_DATA* p = OwningPlayer();
   if (p == nullptr) return 0;
@@ -102,7 +92,7 @@ int32_t PcAuraEffect_SetFn(ScriptTable args) {
   r.type = GetSlotInt(args, "type", r.type);
   r.time = GetSlotInt(args, "time", r.time);
   r.priority_type = GetSlotInt(args, "priotype", r.priority_type);
-  r.power = AuraSlotFloat(args, "power", r.power);
+  r.power = GetSlotFloat(args, "power", r.power);
   r.blend = GetSlotInt(args, "blendmode", r.blend);
   r.delay = GetSlotInt(args, "delay", r.delay);
   const auto colour = [&](const char* key, uint32_t def) {

@@ -13,16 +13,6 @@ namespace battle_script {
 
 namespace {
 
-float LinePrimSlotFloat(const ScriptTable& args, const char* key, float def) {
-  const Sqrat::Object o = GetSlotObject(args, key);
-  if (o.GetType() == OT_FLOAT) {
-    HSQOBJECT raw = o.GetObject();
-    return static_cast<float>(sq_objtofloat(&raw));
-  }
-  if (o.GetType() == OT_INTEGER) return static_cast<float>(GetObjectInt(o));
-  return def;
-}
-
 int32_t LinePrim_Set(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
@@ -35,7 +25,7 @@ int32_t LinePrim_Set(ScriptTable args) {
   trail->uv = GetSlotInt(args, "uv", 0);
   trail->mode = GetSlotInt(args, "type", 0);
   trail->explicit_cell = GetSlotInt(args, "drawtype", 0) != 0 ? 1 : 0;
-  trail->width = LinePrimSlotFloat(args, "width", CBtlLinePrim::kDefaultWidth);
+  trail->width = GetSlotFloat(args, "width", CBtlLinePrim::kDefaultWidth);
   trail->pattern = GetSlotInt(args, "pattern", -1);
   trail->cell = GetSlotInt(args, "parts", -1);
   // The trail's own directions start from where and whose it is: the same

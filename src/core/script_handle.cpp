@@ -131,6 +131,16 @@ int16_t GetSlotShort(const Sqrat::Object& table, const char* name, int16_t def) 
   return static_cast<int16_t>(GetSlotInt(table, name, def));
 }
 
+float GetSlotFloat(const Sqrat::Object& table, const char* name, float def) {
+  const Sqrat::Object o = GetSlotObject(table, name);
+  if (o.GetType() == OT_FLOAT) {
+    HSQOBJECT raw = o.GetObject();
+    return static_cast<float>(sq_objtofloat(&raw));
+  }
+  if (o.GetType() == OT_INTEGER) return static_cast<float>(GetObjectInt(o));
+  return def;
+}
+
 uint8_t GetSlotByte(const Sqrat::Object& table, const char* name) {
   return static_cast<uint8_t>(GetSlotInt(table, name, 0));
 }

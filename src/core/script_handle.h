@@ -60,6 +60,9 @@ int32_t ObjectGetInt(const Sqrat::Object& object, int32_t def);
 // def when the slot is missing or null, else its number.
 int32_t GetSlotInt(const Sqrat::Object& table, const char* name, int32_t def);
 int16_t GetSlotShort(const Sqrat::Object& table, const char* name, int16_t def);
+// The slot's number as a float (an integer converts); def when the slot is
+// missing or holds anything else.
+float GetSlotFloat(const Sqrat::Object& table, const char* name, float def);
 // 0 when the slot is missing or null.
 uint8_t GetSlotByte(const Sqrat::Object& table, const char* name);
 // def when the slot is missing or null, else its text (other values as
