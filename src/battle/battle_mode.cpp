@@ -90,7 +90,7 @@ void ModeOpenPauseFor(int32_t player) {
   if ((mode == 1 || mode == 2) && g_mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
   if (ModeOnline()) kind = g_BtlSessionWords.network_kind == 2 ? kModeMenuKindOnlineB : kModeMenuKindOnlineA;
   if (mode == 4 || mode == 5) kind = mode == 4 ? kModeMenuKindTutorial : kModeMenuKindMission;
-  if (Btl_CheckModeFlags() != 0) flags |= kModeMenuFlagSpecialBattle;
+  if (g_BtlSetting.mode_flags != 0) flags |= kModeMenuFlagSpecialBattle;
   BtlProc_ModeHost().OpenPauseMenu(player, kind, flags);
   // The pause itself, for that player, with the menu opened by this frame.
   g_BtlSceneWords.pause_state_request = 1;
@@ -418,8 +418,6 @@ void BtlMode_PostStep() {
     }
   }
 }
-
-int32_t Btl_CheckModeFlags() { return BtlResult_Get().finish_state != 0 ? 1 : 0; }
 
 void BtlMode_ExecuteMenuResult(int32_t code) {
   // The mode's own actions (scene changes, lessons, replays) belong to the

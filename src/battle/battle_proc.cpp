@@ -33,7 +33,6 @@
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/grv_gauge.h"
-#include "battle/hit_disp_state.h"
 #include "battle/pc_gauge.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
@@ -146,8 +145,9 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 void ResetBattleWideState(bool next_round) {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
+  for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
   Cockpit_ResetRoundValues();
-  BtlHitDisp_InitSlots();
+  HitDisp_ResetAll();
   // A match's score and win marks run through its rounds.
   if (!next_round) BtlScore_ResetBattle();
   g_MoveSerialCounter = 0;
@@ -477,24 +477,24 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("UpdateTutorialLesson");
     g_mode_host->UpdateTutorialLesson();
   }
-  // 8. The combo bookkeeping with both sides' combo and hit displays, then
-  // the numbers the head-up display shows; the GRV gauge and its judge
-  // follow the frame's hits and combos. A held battle (pause, network hold)
-  // keeps the displays and gauges as they are, and drawing never counts
-  // into them: a paused or replayed battle goes on as one that was neither.
+  // 8. The combo bookkeeping, then the numbers the head-up display shows.
   if (U) {
-    Trace("Btl_UpdateComboStateAndHitDisp");
-    Btl_UpdateComboStateAndHitDisp();
+    Trace("Btl_UpdateComboState");
+    Btl_UpdateComboState();
     Trace("BtlProc_FeedCockpit");
     BtlProc_FeedCockpit();
   }
-  // The characters' own gauges and the head-up display take the frame, and
-  // the GRV gauge and its judge follow the frame's hits and combos; a held
-  // battle keeps them as they are.
+  // The characters' own gauges and the head-up display take the frame;
+  // both sides' combo and hit displays; then the GRV gauge and its judge
+  // follow the frame's hits and combos. A held battle (pause, network hold)
+  // keeps them as they are, and drawing never counts into them: a paused or
+  // replayed battle goes on as one that was neither.
   if (U && !IsHeld()) {
     PcGauge_UpdateAll();
     Trace("UpdateCockpit");
     g_presenter->UpdateCockpit();
+    Trace("HitDisp_UpdateAll");
+    HitDisp_UpdateAll();
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }

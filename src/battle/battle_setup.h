@@ -284,8 +284,6 @@ struct CBtlSetting {
   // (no mode flag, kind 2).
   bool IsNormalBattle() const { return mode_flags == 0 && single_play_kind == 0; }
   bool IsScoreAttack() const { return mode_flags == 0 && single_play_kind == 2; }
-  // Training entered from single play (no mode flag, kind 1).
-  bool IsTrainingAC() const { return mode_flags == 0 && single_play_kind == 1; }
 };
 extern CBtlSetting g_BtlSetting;
 

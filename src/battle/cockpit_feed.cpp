@@ -9,7 +9,6 @@
 #include "battle/presentation_queries.h"
 #include "battle/round_timer.h"
 #include "battle/score_calc.h"
-#include "battle/training_gauge.h"
 #include "core/mode_words.h"
 
 namespace {
@@ -104,9 +103,6 @@ void BtlProc_FeedCockpit() {
   timer.timer_kind = round_timer.setting;
   timer.frames_left = round_timer.framesLeft;
   CockpitTimer_Feed(&g_feed.timer, timer);
-  // Training keeps life and gauges where its settings put them (nothing in
-  // other modes or while the battle is held).
-  TrainingGauge_Upkeep();
   for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
     BtlCockpitPlateFeed& plate = g_feed.plates[slot];
     plate.state = g_GameMode.game_mode == 1 ? 0 : 1;

@@ -655,6 +655,8 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
 }
 
 void Btl_ApplyAllHits() {
+  // A combo ends once its victim is free, before this frame's hits count.
+  Combo_EndFinished();
   const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
   for (CHARA_DATA* o : list) {
     ResGuardImpactCount(o) = 0;

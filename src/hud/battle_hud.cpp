@@ -5,7 +5,6 @@
 #include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
-#include "battle/hit_disp_state.h"
 #include "gfx/draw_list.h"
 #include "hud/battle_cockpit.h"
 #include "hud/combo_view.h"
@@ -69,7 +68,9 @@ void DrawTextLines(const CBtlHitDisp& d, gfx::DxTexHandle sheet) {
   }
 }
 
-void DrawBothSides() {
+}  // namespace
+
+void HitDisplays_DrawForBattle() {
   const gfx::DxTexHandle sheet = ComboSheet();
   const CBattleCockpit* cockpit = Cockpit_Get();
   const int32_t priority = cockpit != nullptr && cockpit->on_top != 0 ? kCockpitTopPriority : kHitDispPriority;
@@ -78,10 +79,6 @@ void DrawBothSides() {
     DrawTextLines(g_BtlHitDisp[side], sheet);
   }
 }
-
-}  // namespace
-
-void HitDisplays_DrawForBattle() { HitDisp_DrawDelayed(DrawBothSides); }
 
 void GrvGauge_DrawForBattle() {
   const CBattleCockpit* cockpit = Cockpit_Get();

@@ -32,7 +32,7 @@ class GaugeGainTest : public ::testing::Test {
   void SetUp() override {
     g_BattleInfo = BattleInfo{};
     g_BattleInfo.exm_guard_plus_val_attack = 85;
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
     for (PLAYER_DATA* p : {&a_, &t_}) {
       p->status = new CHARA_STATUS();
       CharaStatus_InitDefaults(p->status);
@@ -48,7 +48,7 @@ class GaugeGainTest : public ::testing::Test {
       p->status = nullptr;
     }
     g_BattleInfo = BattleInfo{};
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
   }
   // The gains of one contact: outcome 0 hit, 1 guard.
   CBtlHitParam Gain(int32_t outcome, int32_t attack_damage, int32_t dealt) {
@@ -98,7 +98,7 @@ TEST_F(GaugeGainTest, ActionEntryComboTimeAndLimits) {
   g_BattleInfo.plus_correct_combo_time.count = 2;
   g_BattleInfo.plus_correct_combo_time.entries[0] = {{300, 75, 0}};
   g_BattleInfo.plus_correct_combo_time.entries[1] = {{0, 100, 0}};
-  Btl_GetComboRecord(0).combo_frames = 400;
+  g_BtlCombo[0].combo_time = 400;
   rec = Gain(0, 1000, 1000);
   EXPECT_EQ(rec.defender_gain, 450);
   // The gauge limit of the combo scales what the attacker gains.
@@ -285,7 +285,7 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
 
 // Frames' standard calls that hurt, heal and fill gauges.
 TEST(StdCallLife, DamageGaugeAndHeal) {
-  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
   PLAYER_DATA a, t;
   a.side = 0;
   t.side = 1;
@@ -305,7 +305,7 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   a.capture_chara = &t;
   PlEffect_RunStdCall(&a, &call);
   EXPECT_EQ(t.hp, 4600);
-  EXPECT_EQ(Btl_GetComboRecord(0).damage[2], 400);
+  EXPECT_EQ(g_BtlCombo[0].damage_total, 400);
   EXPECT_EQ(t.hit_stop, 7);
   EXPECT_EQ(a.hit_stop, 7);
   // Through the combo damage rules: a counted (empty) combo hit, then the
@@ -313,7 +313,7 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   call.p[4] = 1;
   PlEffect_RunStdCall(&a, &call);
   EXPECT_EQ(t.hp, 4200);
-  EXPECT_EQ(Btl_GetComboRecord(0).running, 1);
+  EXPECT_EQ(g_BtlCombo[0].active, 1);
   // Type 5 number 3: the target's gauge up, then down.
   call.no = 3;
   call.p[0] = 700;
@@ -332,7 +332,7 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   PlEffect_RunStdCall(&t, &call);
   EXPECT_EQ(t.hp, 5000);
   EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 450);
-  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
 }
 
 // The reflex vector in a hit: vector 0 names "reflexhit_vector" 10005, so

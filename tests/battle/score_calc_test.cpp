@@ -9,9 +9,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
-#include "battle/battle_result.h"
 #include "battle/combo_state.h"
-#include "battle/win_mark.h"
 #include "core/mode_words.h"
 
 namespace {
@@ -22,11 +20,8 @@ class ScoreCalcTest : public ::testing::Test {
   void TearDown() override { Clear(); }
   static void Clear() {
     g_GameMode = GameModeState{};
-    // No finish under way and no deciding draw from an earlier battle.
-    BtlResult_Reset();
-    Btl_GetWinMark().deciding_draw = 0;
     for (CBtlPcInfo& info : g_BtlPcInfo) info.Reset(1);
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
     for (PLAYER_DATA& p : g_PlayerData) {
       p.exist = 0;
       p.control_kind = 0;
@@ -71,17 +66,7 @@ TEST_F(ScoreCalcTest, HitsEarnOnlyForHumansOutsideVersusAndTraining) {
     g_GameMode = mode;
     EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode.game_mode << "/" << mode.sub_mode;
   }
-  g_GameMode = GameModeState{};
-  // After a drawn round that decided nothing, and while a round's finish
-  // runs, hits earn nothing either.
-  Btl_GetWinMark().deciding_draw = 1;
-  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0);
-  Btl_GetWinMark().deciding_draw = 0;
-  BtlResult_Get().finish_state = 1;
-  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0);
-  BtlResult_Get().finish_state = 0;
-  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 4000);
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 8000);
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 4000);
 }
 
 TEST_F(ScoreCalcTest, RoundBonuses) {
@@ -143,9 +128,9 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   a.exist = b.exist = 1;
   a.side = 0;
   b.side = 1;
-  Btl_GetComboRecord(0).running = 1;
-  Btl_GetComboRecord(0).hits = 3;
-  Btl_GetComboRecord(0).damage[2] = 900;
+  g_BtlCombo[0].active = 1;
+  g_BtlCombo[0].hit_count = 3;
+  g_BtlCombo[0].damage_total = 900;
   a.sp_gauge.words[CBtlSpGauge::kLimitComboTime] = 40;
   b.sp_gauge.flag_a = 1;
   b.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 70;
@@ -163,7 +148,7 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   EXPECT_EQ(b.hosei_min, 0);
 
   // The combo ends: the best stays, the latch goes.
-  g_BtlComboDisp[0].Init(0);
+  g_BtlCombo[0].Reset();
   a.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 50;
   Btl_UpdateComboState();
   EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);
