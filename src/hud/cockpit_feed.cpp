@@ -31,8 +31,8 @@ void Cockpit_FeedFromBattle() {
     if (Btl_IsComboDisplayActive(1 - side) == 0) hp.trailing_target = hp.life_ratio;
     CBCockpit_Reactor& exm = *c->Reactor(side);
     exm.unleash_state = 0;
-    exm.value = p->sp_gauge.words[CBtlSpGauge::kValue];
-    exm.maximum = p->sp_gauge.words[CBtlSpGauge::kMax];
+    exm.value = p->sp_gauge.value;
+    exm.maximum = p->sp_gauge.maximum;
   }
   // The round counter and the seconds left as the battle's feed has them
   // this frame (no limit: negative).

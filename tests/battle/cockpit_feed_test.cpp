@@ -58,8 +58,8 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   f.exist = 1;
   f.hp = 5000;
   f.hp_source = 7500;
-  f.sp_gauge.words[CBtlSpGauge::kValue] = 25000;
-  f.sp_gauge.words[CBtlSpGauge::kMax] = 30000;
+  f.sp_gauge.value = 25000;
+  f.sp_gauge.maximum = 30000;
   g_BtlActiveFighter[0] = &f;
   g_BtlPcInfo[0].bonus_score = 1234;
   g_GameMode = GameModeState{};
