@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
 #include "battle/cpu_reader.h"
 #include "battle/training_counters.h"
 #include "core/byte_order.h"
@@ -72,6 +74,8 @@ void BtlCom_ReleaseAll() {
 
 void BtlCom_ResetAllReaders() {
   for (int32_t i = 0; i < kComSlotCount; ++i) {
+    // Nothing the computer pressed in the last battle reaches the next one.
+    if (i < kPlayerDataCount) InputRecord_Reset(g_PlayerData[i].input_a);
     Slots()[static_cast<size_t>(i)].ResetOutputs();
     BtlCom_PushRecoveryChoices(i);
   }

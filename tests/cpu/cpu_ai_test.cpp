@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/rand_state.h"
 #include "battle/training_counters.h"
@@ -592,6 +593,23 @@ TEST_F(CpuAiTest, QuickGetUpPressesAOnItsTimer) {
   EXPECT_TRUE((R().quickRecoveryDelay >= 2 && R().quickRecoveryDelay <= 3) ||
               (R().quickRecoveryDelay >= -3 && R().quickRecoveryDelay <= -1))
       << R().quickRecoveryDelay;
+}
+
+// Resetting the CPUs also lets go of what they held in the players' input
+// records: nothing pressed, no direction pressed or released.
+TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
+  uint8_t* rec = g_PlayerData[1].input_a;
+  InputRecord_SetDirection(rec, 6);
+  InputRecord_SetButtons(rec, 3);
+  cpu::BtlCom_GetSlot(1)->stickOut = 6;
+  cpu::BtlCom_ResetAllReaders();
+  EXPECT_EQ(InputRecord_Word(rec, 0), 0u);
+  EXPECT_EQ(InputRecord_Word(rec, 1), 0u);
+  EXPECT_EQ(InputRecord_Word(rec, 2) >> 24, 255u);
+  EXPECT_EQ(InputRecord_Word(rec, 3) >> 24, 255u);
+  EXPECT_EQ(cpu::BtlCom_GetSlot(1)->stickOut, 0);
+  EXPECT_EQ(cpu::BtlCom_GetSlot(1)->commandOut, -1);
+  InputRecord_Reset(rec);
 }
 
 }  // namespace
