@@ -5,6 +5,8 @@
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/battle_words.h"
+#include "battle/battle_setup.h"
+#include "battle/chara_recover.h"
 #include "battle/command_check.h"
 #include "battle/cpu_reader.h"
 #include "battle/training_counters.h"
@@ -48,11 +50,19 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   reader->level = Cpu_GetLevel();
   reader->noAdjust = tutorial ? 1 : 0;
   reader->stageIndex = -1;
+  // A single-player run (not its training, nor survival) grows harder stage
+  // by stage.
+  if (g_GameMode.game_mode == 0 && g_GameMode.sub_mode != kSinglePlayTrainingAC &&
+      g_GameMode.sub_mode != kSinglePlaySurvival)
+    reader->stageIndex = g_BtlPcInfo[g_BtlSetting.human_side != 0 ? 1 : 0].route_index;
   const bool round_start = g_BattleInput.round_call_state == 2;
   ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.
   if (mirror != nullptr && mirror->air_recover_mode != 0) reader->airRecoveryDelay = mirror->air_recover_choice;
   if (slot->loaded != 0) {
+    // Whether the fighter could recover in the air now: the recovery timers
+    // run only then.
+    reader->recoveryWindow = Chara_CheckAirActionAvailable(body, true) != 0 ? 1 : 0;
     ComFighterView view = ComViewOf(body);
     view.round_start = round_start;
     view.cancel_normal = Chara_CheckCancel(body, 1);
