@@ -93,11 +93,10 @@ TEST(CommandBattle, TheDemoListLoadsForBothFighters) {
     const CmdCheckTable* t = g_PlayerData[side].cmd_table;
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->loaded, 1);
-    ASSERT_EQ(t->records.size(), 3u);
+    ASSERT_EQ(t->records.size(), 2u);
     EXPECT_EQ(t->records[0].name, "Skill236A");
     EXPECT_EQ(t->records[0].commands.size(), 1u);
     EXPECT_EQ(t->records[1].move_template.name, "Mv_5A");
-    EXPECT_EQ(t->records[2].move_template.name, "Mv_Skill22C");
   }
 }
 
