@@ -176,7 +176,7 @@ void SceneLanguageReload() {
       if (failed) {
         w.reload_result = -1;
       } else {
-        scene->Update();
+        if (scene != nullptr) scene->Update();
         w.reload_result = 1;
       }
       w.reload_state = 0;
