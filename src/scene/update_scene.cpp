@@ -13,7 +13,7 @@ namespace {
 // scene says so once per visit instead of once per frame.
 int32_t g_reported_scene = 0;
 
-void ReportMissing(const char* name) {
+void ReportMissingScene(const char* name) {
   if (g_reported_scene == g_SceneControl.scene_no) return;
   g_reported_scene = g_SceneControl.scene_no;
   std::fprintf(stderr, "scene %d: %s is not built yet; the scene stays idle\n",
@@ -24,7 +24,7 @@ void ReportMissing(const char* name) {
 template <class R, class... A>
 R RunProc(const std::function<R(A...)>& f, const char* name, R idle, A... args) {
   if (!f) {
-    ReportMissing(name);
+    ReportMissingScene(name);
     return idle;
   }
   return f(args...);
@@ -33,7 +33,7 @@ R RunProc(const std::function<R(A...)>& f, const char* name, R idle, A... args) 
 template <class... A>
 void RunProc(const std::function<void(A...)>& f, const char* name, A... args) {
   if (!f) {
-    ReportMissing(name);
+    ReportMissingScene(name);
     return;
   }
   f(args...);
@@ -60,7 +60,7 @@ bool BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
 int32_t RunSceneObject(const char* name) {
   SceneObject* scene = RegisteredScene(g_SceneControl.scene_no);
   if (scene == nullptr) {
-    ReportMissing(name);
+    ReportMissingScene(name);
     return 1;
   }
   return scene->Update();
@@ -308,7 +308,7 @@ int32_t RunCurrentScene() {
       if (g_SceneProcedures.DebugMenuUpdate) {
         Call(SVC(ApplySceneFlowResult), g_SceneProcedures.DebugMenuUpdate());
       } else {
-        ReportMissing("DebugMenuUpdate");
+        ReportMissingScene("DebugMenuUpdate");
       }
       return 1;
     case 32:
