@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "battle/grv_gauge.h"
+#include "battle/training_counters.h"
+#include "core/mode_words.h"
 #include "gfx/pat_file.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_gauges.h"
@@ -161,6 +163,31 @@ TEST(CockpitAnime, CheckingASavedBlockLeavesTheGrvAnimationsAlone) {
   EXPECT_EQ(GrvGauge_AnimeSet().Count(), built);
 }
 
+TEST(CockpitAnime, TrainingShowsTheGaugesOnlyWithItsOption) {
+  const GameModeState saved_mode = g_GameMode;
+  const int32_t saved_option = g_BtlTrainingSettings.show_gauges;
+  CBattleCockpit c;
+  SettleCockpit(c);
+  std::vector<CockpitCell> cells;
+  c.SetCellLog(&cells);
+  g_GameMode.game_mode = 3;
+  g_BtlTrainingSettings.show_gauges = 0;
+  c.Draw();
+  EXPECT_TRUE(cells.empty());
+  EXPECT_FALSE(Cockpit_GaugesShownInMode());
+  g_BtlTrainingSettings.show_gauges = 1;
+  c.Draw();
+  EXPECT_FALSE(cells.empty());
+  // Outside training the option does not matter.
+  cells.clear();
+  g_GameMode.game_mode = 1;
+  g_BtlTrainingSettings.show_gauges = 0;
+  c.Draw();
+  EXPECT_FALSE(cells.empty());
+  g_GameMode = saved_mode;
+  g_BtlTrainingSettings.show_gauges = saved_option;
+}
+
 // The GRV animations stand where the battle's restart marks put them.
 TEST(GrvAnime, FlashesPlayFromTheirRestartMarks) {
   CBattleCockpit cockpit;
@@ -195,6 +222,17 @@ TEST(GrvAnime, FlashesPlayFromTheirRestartMarks) {
   s.step_frames = 96 + 26;
   GrvGauge_SyncAnimes(s, 0);
   EXPECT_EQ(set.FindByName("fl_1_02")->visible, 0);
+  // A side holding its fervor (here without a fighter to ask) wears the mark
+  // as long as it lasts.
+  const GrvGaugeState before = g_GrvGaugeState;
+  g_GrvGaugeState.gauge[1].judge_result = 1;
+  for (int32_t frame : {200, 500}) {
+    s.step_frames = frame;
+    GrvGauge_SyncAnimes(s, 0);
+    EXPECT_EQ(set.FindByName("solvp_1p000")->visible, 1) << frame;
+    EXPECT_EQ(set.FindByName("solvp_0p000")->visible, 0) << frame;
+  }
+  g_GrvGaugeState = before;
 }
 
 std::set<std::string> CellNames(CPatData* pic) {
