@@ -57,7 +57,8 @@ bool UpdateList_AddChara(CHARA_DATA* object, bool clear) {
   }
   if (list.count >= BtlUpdateList::kCapacity) return false;
   list.entries[list.count++] = BtlUpdateEntry{object, kUpdateEntryNew};
-  if (slot >= 0 && g_EntryCountsValid) ++g_EntryCounts[slot];
+  // (a count that could wrap is taken again instead)
+  if (slot >= 0 && g_EntryCountsValid && ++g_EntryCounts[slot] == UINT16_MAX) g_EntryCountsValid = false;
   g_BtlObjectCreateCount =
       g_BtlObjectCreateCount == std::numeric_limits<int32_t>::max() ? 1 : g_BtlObjectCreateCount + 1;
   return true;
