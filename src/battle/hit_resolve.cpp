@@ -564,6 +564,9 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       Combo_AddDamage(a->side, damage);
       ScoreCalc_AddDamageScore(a, damage);
       if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
+      // After the knock-out test (which needs life below 0): a fighter hit
+      // again once down, or by an attack that may not knock out, keeps 0.
+      Chara_ClampLife(t);
     }
     hp.final_damage = damage;
     if (guarded && hp.outcome == 1) t->guard_state = 1;
