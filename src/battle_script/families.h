@@ -15,6 +15,7 @@ extern const BindingFamily kMoveControlFamily;    // BMvTbl: pattern, next move,
 extern const BindingFamily kInputCheckFamily;     // BMvTbl: input and command checks
 extern const BindingFamily kMoveValuesFamily;     // BMvTbl: move values, serials, identity, facing
 extern const BindingFamily kPlayerValuesFamily;   // BMvTbl: player variables, the special gauge
+extern const BindingFamily kCharaValueFamily;     // BMvTbl: local words, timed overrides, angle
 extern const BindingFamily kCommandTableFamily;   // BCMDTbl: what command checks ask
 extern const BindingFamily kCommandConstFamily;   // BCMDConst
 extern const BindingFamily kBMvConstFamily;       // BMvConst

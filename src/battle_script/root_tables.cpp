@@ -34,6 +34,7 @@ const BindingFamily* const kFamilies[] = {
     &kInputCheckFamily,
     &kMoveValuesFamily,
     &kPlayerValuesFamily,
+    &kCharaValueFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
     &kEngineInterface,
