@@ -28,6 +28,7 @@ extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, o
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, flash and tint
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
+extern const BindingFamily kCoreAccessFamily;     // BMvCore: pushing a handle, the pair switch
 
 // The current object's stance against a kind (1 stand, 2 air, 4 crouch,
 // 5 stand or crouch, 7 any); the move and command tables both bind it.

@@ -45,6 +45,7 @@ const BindingFamily* const kFamilies[] = {
     &kDrawEffectFamily,
     &kCoreTable,
     &kCharaDataClassFamily,
+    &kCoreAccessFamily,
     &kSoundTable,
     &kGaugeCompatTable,
     &kCpuTable,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/chara_data.h"
+#include "battle/pair_switch.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
@@ -127,6 +128,39 @@ TEST_F(CharaValueTest, AngleStaysInOneTurn) {
   As("BMvTbl.SetAngle({ cx = 3, cy = 2, flags = 2 })");
   EXPECT_EQ(chara_.rot_cx, 7);
   EXPECT_EQ(chara_.rot_cy, 2);
+}
+
+TEST_F(CharaValueTest, PushingAnEmptyHandleDuplicatesTheTopSoThePopMatches) {
+  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara_, 0});
+  const std::string text =
+      "_pushed <- BMvCore.PushCharaData(BMvCore.CCharaData());"
+      "_depth_side <- BMvTbl.GetLP(0);"
+      "BMvCore.PopCharaData();";
+  chara_.work_list_a[0] = 42;
+  ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_pushed", -1), 0);
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_depth_side", -1), 42) << "the duplicate is the same character";
+  EXPECT_EQ(g_BtlStatusStack.Size(), 1u);
+  EXPECT_EQ(g_BtlStatusStack.Top().chara, &chara_);
+}
+
+TEST(PairSwitch, OnlyASidesWaitingPartnerTakesOver) {
+  PLAYER_DATA active, partner, other_side;
+  active.side = partner.side = 0;
+  other_side.side = 1;
+  partner.player_flags = other_side.player_flags = kPairStandbyBit;
+  active.hp = 700;
+  active.script_values[5] = 9;
+  EXPECT_EQ(Chara_SwitchPairPartner(&active, &other_side), 0) << "across sides";
+  EXPECT_EQ(other_side.player_flags, kPairStandbyBit);
+  EXPECT_EQ(Chara_SwitchPairPartner(&partner, &active), 0) << "the partner is not the one fighting";
+  EXPECT_EQ(Chara_SwitchPairPartner(&active, &partner), 1);
+  EXPECT_EQ(partner.player_flags, 0);
+  EXPECT_EQ(active.player_flags, kPairStandbyBit);
+  EXPECT_EQ(partner.hp, 700);
+  EXPECT_EQ(partner.script_values[5], 9);
+  EXPECT_EQ(Chara_SwitchPairPartner(&active, &partner), 0) << "the same order twice";
+  EXPECT_EQ(Chara_SwitchPairPartner(&partner, &active), 1) << "and back";
 }
 
 }  // namespace
