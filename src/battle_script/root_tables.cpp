@@ -19,7 +19,6 @@ const ScriptFunction kTrainingMenu[] = {
 const BindingFamily kEngineInterface{.table = "BMvIf"};
 const BindingFamily kEffectTable{.table = "BMvEff"};
 const BindingFamily kCoreTable{.table = "BMvCore"};
-const BindingFamily kSoundTable{.table = "BSound"};
 const BindingFamily kGaugeCompatTable{.table = "tDDC"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
@@ -46,7 +45,8 @@ const BindingFamily* const kFamilies[] = {
     &kCoreTable,
     &kCharaDataClassFamily,
     &kCoreAccessFamily,
-    &kSoundTable,
+    &kSoundFamily,
+    &kSoundConstFamily,
     &kGaugeCompatTable,
     &kCpuTable,
     &kCpuUpdateTable,
