@@ -35,6 +35,9 @@ class CommandTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
+    // An earlier battle in this process may have left its round finished,
+    // which holds every forced command back.
+    g_BtlStateWords = BtlStateWords{};
     fighter_ = std::make_unique<PLAYER_DATA>();
     fighter_->Reset(0);
     fighter_->input_history.ClearCommand();
