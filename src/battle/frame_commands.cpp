@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/battle_camera.h"
+#include "battle/battle_stop.h"
 #include "battle/battle_words.h"
+#include "battle/chara_end.h"
+#include "battle/effect_object.h"
 #include "battle/bound_effect_table.h"
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
@@ -216,7 +218,7 @@ void FcLock(CHARA_DATA* o, const int32_t* p) {
   if ((p[5] & 0x1) != 0 || t == nullptr) return;
   if ((p2 / 1000) % 10 != 0) {
     // The lock takes only a target past the stage's left limit.
-    const int32_t left = -(g_BtlCamera.stage_width / 2) * kFcUnit;
+    const int32_t left = -Btl_GetStageHalfWidth();
     if (!(t->pos_x + t->ofs_x < left)) return;
   }
   if (p3 % 10000 == 0) FcLowerHitValue(t);
@@ -237,6 +239,84 @@ void FcCapture(CHARA_DATA* o, const int32_t* p) {
   if (p[3] == 0) FcLowerHitValue(t);
   FcRaiseContacts(t);
   FcBothStop(o, t, p[4]);
+}
+
+// Type 2: an object far outside the screen (or, asked, one that landed)
+// ends. Only effect objects end; a fighter's body never does.
+void FcEraseOutOfBounds(CHARA_DATA* o, const int32_t* p) {
+  constexpr int32_t kMargin = 12800;
+  bool erase = false;
+  if ((p[1] & 0x1) != 0)
+    erase = o->pos_x > Btl_GetCameraRectPart(1) + kMargin || o->pos_x < Btl_GetCameraRectPart(0) - kMargin;
+  if ((p[1] & 0x2) != 0)
+    erase = erase || o->pos_y < Btl_GetCameraRectPart(2) - kMargin || o->pos_y > Btl_GetCameraRectPart(3) + kMargin;
+  if (p[2] != 0 && o->work_byte_17 == 1) erase = true;
+  if (!erase || o->object_no < kFcSpecialObjectNo) return;
+  if (p[4] < 100) Chara_GiveBackFireball(o, p[4]);
+  Chara_EndObject(o);
+}
+
+// Turns an object about on a reflection: facing and its copy, and its
+// speed back the other way, scaled by p1 / 256 (0: as it was).
+void FcTurnBack(CHARA_DATA* t, int32_t scale) {
+  FcSetFacing(t, t->muki == 0 ? 1 : 0);
+  int32_t& vx = t->vec.words[kFcSpeedX];
+  vx = scale == 0 ? -vx : -((vx * scale) >> 8);
+  t->vec.words[kFcAccelX] = -t->vec.words[kFcAccelX];
+}
+
+// Type 19: a projectile the reflecting box touches changes sides and flies
+// back, with the objects riding on it.
+void FcReflect(CHARA_DATA* o, const int32_t* p) {
+  if (p[8] != 0) {
+    CHARA_DATA* by = o->last_damage_chara;
+    if (o->attack_active != 0 || (o->hit_status & 0x4) == 0 || by == nullptr || by->IsExist() == 0) return;
+    o->side = by->side;
+    FcSetFacing(o, by->muki);
+    if (p[3] != 0) Chara_GiveBackFireball(o, p[4] % 100);
+    return;
+  }
+  if (Chara_IsInBound(o)) return;
+  CHARA_DATA* t = Btl_FindBoxTarget(o, 3, 6, 0, 2, 0);
+  if (t == nullptr) return;
+  int32_t cursor = -1;
+  while (PL_EFFECT* e = EffectList_NextOfCreator(&cursor, t)) {
+    if ((e->object_flags & 0x4) == 0) continue;
+    e->side = o->side;
+    e->muki = e->muki == 0 ? 1 : 0;
+    int32_t& vx = e->vec.words[kFcSpeedX];
+    vx = p[1] == 0 ? -vx : -((vx * p[1]) >> 8);
+    e->vec.words[kFcAccelX] = -e->vec.words[kFcAccelX];
+    e->pos_x = 2 * t->pos_x - e->pos_x;
+  }
+  t->side = o->side;
+  FcTurnBack(t, p[1]);
+  FcRaiseContacts(t);
+}
+
+// Type 70: an object past a screen edge goes back along its own path to it
+// (an axis without speed cannot be followed back and is left).
+void FcKeepOnScreen(CHARA_DATA* o, const int32_t* p) {
+  const float vx = static_cast<float>(o->vec.words[kFcSpeedX]);
+  const float vy = static_cast<float>(o->vec.words[kFcSpeedY]);
+  const auto back_x = [&](int32_t edge) {
+    if (vx == 0.0f) return;
+    const int32_t dx = edge - o->pos_x;
+    const int32_t dy = static_cast<int32_t>(static_cast<float>(o->pos_x - edge) / vx * -vy);
+    o->pos_x += dx;
+    o->pos_y += dy;
+  };
+  const auto back_y = [&](int32_t edge) {
+    if (vy == 0.0f) return;
+    const int32_t dy = edge - o->pos_y;
+    const int32_t dx = static_cast<int32_t>(static_cast<float>(o->pos_y - edge) / vy * -vx);
+    o->pos_x += dx;
+    o->pos_y += dy;
+  };
+  if (p[3] >= 0 && o->pos_x < Btl_GetCameraRectPart(0)) return back_x(Btl_GetCameraRectPart(0));
+  if (p[4] >= 0 && o->pos_x > Btl_GetCameraRectPart(1)) return back_x(Btl_GetCameraRectPart(1));
+  if (p[1] >= 0 && o->pos_y < Btl_GetCameraRectPart(2)) return back_y(Btl_GetCameraRectPart(2));
+  if (p[2] >= 0 && o->pos_y > Btl_GetCameraRectPart(3)) return back_y(Btl_GetCameraRectPart(3));
 }
 
 void FcContact(CHARA_DATA* o, const int32_t* p) {
@@ -358,6 +438,9 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
   int32_t p[11] = {command.kind};
   for (int32_t i = 0; i < 10; ++i) p[i + 1] = command.params[i];
   switch (command.kind) {
+    case 2:
+      FcEraseOutOfBounds(o, p);
+      break;
     case 3: {
       if (!FrameCmd_HitCondition(o, 3, p[2], p[3])) break;
       const BtlComboRecord* combo = o->side < 2 ? &g_BtlCombo[o->side] : nullptr;
@@ -417,6 +500,9 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
         if (p[3] < 100) Chara_GiveBackFireball(o, p[3]);
       }
       break;
+    case 19:
+      FcReflect(o, p);
+      break;
     case 20:
       FcContact(o, p);
       break;
@@ -438,6 +524,9 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
     case 56:
       FcPull(o, p);
       break;
+    case 70:
+      FcKeepOnScreen(o, p);
+      break;
     default:
       break;
   }
@@ -452,6 +541,9 @@ void Chara_RunFrameCommands(CHARA_DATA* object, int32_t trigger) {
     const Mrv6ConditionBlock* c = f->conditions[i];
     if (c == nullptr) continue;
     const int32_t cls = FrameCmd_TriggerClass(c->kind);
-    if (cls == kFrameCmdEveryPass || cls == trigger) Chara_ExecObjectCommand(object, *c);
+    if (cls != kFrameCmdEveryPass && cls != trigger) continue;
+    Chara_ExecObjectCommand(object, *c);
+    // An object a command ended runs nothing more.
+    if (object->IsExist() == 0) return;
   }
 }

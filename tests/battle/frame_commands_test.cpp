@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "battle/attack_catch.h"
+#include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/frame_commands.h"
@@ -24,8 +25,9 @@ class FrameCommandsTest : public ::testing::Test {
       for (int f = 0; f < 6; ++f) {
         Mrv6Frame& frame = pattern.frame_store.emplace_back();
         frame.image.duration = 10;
-        frame.body_rects = {&push_, &hurt_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &extra_};
-        frame.body_count = 10;
+        frame.body_rects = {&push_,  &hurt_,  nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, &extra_, nullptr, nullptr, &reflectable_};
+        frame.body_count = 13;
         pattern.frames.push_back(&frame);
       }
       data_.patterns.push_back(&pattern);
@@ -72,6 +74,7 @@ class FrameCommandsTest : public ::testing::Test {
   Mrv6HitRect push_{-10, -100, 10, 0, 0};
   Mrv6HitRect hurt_{-20, -100, 20, 0, 0};
   Mrv6HitRect extra_{0, -80, 60, -20, 0};
+  Mrv6HitRect reflectable_{-5, -60, 5, -40, 0};
   std::deque<Mrv6Pattern> patterns_;
   Mrv6DataList data_;
   std::vector<Mrv6ConditionBlock> commands_;
@@ -193,6 +196,38 @@ TEST_F(FrameCommandsTest, UserParameterOnHitKeepsInsideTheTable) {
       EXPECT_EQ(a_.user_params[i], 0) << i;
     }
   }
+}
+
+TEST_F(FrameCommandsTest, AReflectedObjectChangesSidesAndFliesBack) {
+  t_.pos_x = 30 * 128;
+  t_.vec.words[0] = -1000;
+  t_.vec.words[1] = 8;
+  Give(&a_, {Cmd(19, {128})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(t_.side, 1) << "pass 1 only";
+  Chara_RunFrameCommands(&a_, 1);
+  EXPECT_EQ(t_.side, 0);
+  EXPECT_EQ(t_.muki, 0);
+  EXPECT_EQ(t_.vec.words[0], 500) << "back at half the speed";
+  EXPECT_EQ(t_.vec.words[1], -8);
+  EXPECT_EQ(t_.start_correct[4], 1);
+}
+
+TEST_F(FrameCommandsTest, AnObjectPastTheScreenGoesBackAlongItsPath) {
+  const int32_t left = Btl_GetCameraRectPart(0);
+  a_.pos_x = left - 1280;
+  a_.pos_y = -5000;
+  a_.vec.words[0] = -256;  // it came in from the right, falling
+  a_.vec.words[2] = 128;
+  Give(&a_, {Cmd(70, {-1, -1, 0, -1})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.pos_x, left);
+  EXPECT_EQ(a_.pos_y, -5000 - 640);
+  // Without sideways speed its path cannot be followed back: it stays.
+  a_.pos_x = left - 1280;
+  a_.vec.words[0] = 0;
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.pos_x, left - 1280);
 }
 
 TEST_F(FrameCommandsTest, LifeIsClampedToTheStatusTotal) {
