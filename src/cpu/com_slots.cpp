@@ -75,7 +75,10 @@ void BtlCom_ReleaseAll() {
 void BtlCom_ResetAllReaders() {
   for (int32_t i = 0; i < kComSlotCount; ++i) {
     // Nothing the computer pressed in the last battle reaches the next one.
-    if (i < kPlayerDataCount) InputRecord_Reset(g_PlayerData[i].input_a);
+    if (i < kPlayerDataCount) {
+      InputRecord_Reset(g_PlayerData[i].input_a);
+      g_PlayerData[i].guard_work2 = 0;
+    }
     Slots()[static_cast<size_t>(i)].ResetOutputs();
     BtlCom_PushRecoveryChoices(i);
   }

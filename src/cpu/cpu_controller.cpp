@@ -52,9 +52,10 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   reader->noAdjust = tutorial ? 1 : 0;
   reader->stageIndex = -1;
   // A single-player run (not its training, nor survival) grows harder stage
-  // by stage.
+  // by stage; an arcade variant that keeps its stored set-up plays every
+  // stage alike.
   if (g_GameMode.game_mode == 0 && g_GameMode.sub_mode != kSinglePlayTrainingAC &&
-      g_GameMode.sub_mode != kSinglePlaySurvival)
+      g_GameMode.sub_mode != kSinglePlaySurvival && CheckBattleSetupFlags(g_BtlSetting) == 0)
     reader->stageIndex = g_BtlPcInfo[g_BtlSetting.human_side != 0 ? 1 : 0].route_index;
   const bool round_start = g_BattleInput.round_call_state == 2;
   ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
@@ -127,7 +128,6 @@ bool CpuController::WantsGuard(const CHARA_DATA* body) {
 bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attacker) {
   CBtlCom* slot = SlotOf(body);
   if (slot == nullptr) return true;
-  // The battle does not tell an attack's height apart yet: 0.
   const uint32_t attack_bits = Chara_GetFrameAttrFlags(attacker);
   if (InTutorialModes()) {
     const BtlTutorialSettings& t = g_BtlTutorialSettings;
@@ -137,7 +137,11 @@ bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attack
     lesson.enemyguard = t.enemyguard;
     return LessonDummy_CheckGuard(lesson, ComViewOf(body), attack_bits, 0);
   }
-  return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(body), Chara_GetPosKind(body), attack_bits, 0, 0);
+  // The guard the attack allows in the dummy's posture: a guard stun that
+  // would have to switch between standing and crouching may fail.
+  const int32_t guard_kind = Chara_GetGuardKindForAttack(body, 0, attack_bits);
+  return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(body), Chara_GetPosKind(body), attack_bits, 0,
+                                   guard_kind);
 }
 
 void CpuController::AttackReached(const CHARA_DATA* body, int32_t outcome) {

@@ -8,6 +8,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/guard_check.h"
 #include "battle/rand_state.h"
 #include "battle/training_counters.h"
 #include "core/mode_words.h"
@@ -15,6 +16,8 @@
 #include "core/script_host.h"
 #include "cpu/btl_com.h"
 #include "cpu/com_tables.h"
+#include "cpu/cpu_controller.h"
+#include "input/pad_input.h"
 
 namespace {
 
@@ -609,7 +612,9 @@ TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
   InputRecord_SetDirection(rec, 6);
   InputRecord_SetButtons(rec, 3);
   cpu::BtlCom_GetSlot(1)->stickOut = 6;
+  g_PlayerData[1].guard_work2 = 1;
   cpu::BtlCom_ResetAllReaders();
+  EXPECT_EQ(g_PlayerData[1].guard_work2, 0) << "the byte a guard or bound status clears";
   EXPECT_EQ(InputRecord_Word(rec, 0), 0u);
   EXPECT_EQ(InputRecord_Word(rec, 1), 0u);
   EXPECT_EQ(InputRecord_Word(rec, 2) >> 24, 255u);
@@ -672,6 +677,91 @@ TEST(CpuGuardFilters, TrainingDummyByHeightAndAtRandom) {
   }
   EXPECT_EQ(kept_high, 1000);
   EXPECT_NEAR(kept_low / 1000.0, 0.34, 0.05);
+}
+
+// In the battle the filter is handed the guard the attack allows: a dummy
+// standing in guard stun against a low-only attack would have to switch to
+// a crouching guard, which fails two times in three at a switch-failure
+// setting of 0; against an attack it can block standing it never fails.
+TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
+  const std::string empty_file = "global_com_tmp <- {};";
+  ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, empty_file.data(), static_cast<int32_t>(empty_file.size())));
+  PLAYER_DATA& dummy = g_PlayerData[0];
+  PLAYER_DATA& attacker = g_PlayerData[1];
+  dummy.Reset(0);
+  attacker.Reset(0);
+  dummy.control_kind = 1;
+  dummy.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
+  dummy.guard_rec.words[CHARA_STATUS_REC::kGuardMarker] = 1;
+  Mrv6StateBlock standing;
+  Mrv6Frame dummy_frame;
+  dummy_frame.state = &standing;
+  dummy.frame = &dummy_frame;
+  Mrv6AttackBlock attack;
+  Mrv6Frame attack_frame;
+  attack_frame.attack = &attack;
+  attacker.frame = &attack_frame;
+  int32_t* settings = cpu::BtlCom_GetSlot(0)->dummySettings;
+  settings[cpu::dummy::kEnabled] = 1;
+  settings[cpu::dummy::kDefenseType] = 2;
+  cpu::CpuController controller;
+  struct Case {
+    int32_t guard_bits;
+    int32_t kind;
+    double guarded;
+  };
+  const Case cases[] = {{0x4, kGuardCrouch, 0.34}, {0x1, kGuardStand, 1.0}, {0x5, kGuardStand, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.guard_bits);
+    attack.atgd = c.guard_bits;
+    ASSERT_EQ(Chara_GetGuardKindForAttack(&dummy, 0, Chara_GetFrameAttrFlags(&attacker)), c.kind);
+    int guarded = 0;
+    for (int i = 0; i < 600; ++i) guarded += controller.FilterGuard(&dummy, &attacker);
+    EXPECT_NEAR(guarded / 600.0, c.guarded, 0.06);
+  }
+  dummy.frame = attacker.frame = nullptr;
+  dummy.Reset(0);
+  attacker.Reset(0);
+}
+
+// Small helpers: a fighter on the ground (or without frame data) passes the
+// posture check; a cleared pad snapshot reads as nobody at the pad.
+TEST(CpuHelpers, PostureCheckAndClearedSnapshot) {
+  PLAYER_DATA& c = g_PlayerData[2];
+  c.Reset(0);
+  EXPECT_TRUE(Chara_CheckPosKind(&c)) << "no frame data";
+  Mrv6StateBlock state;
+  Mrv6Frame frame;
+  frame.state = &state;
+  c.frame = &frame;
+  const struct {
+    uint8_t posture;
+    bool ground;
+  } postures[] = {{0, true}, {1, false}, {2, true}, {3, false}};
+  for (const auto& p : postures) {
+    state.posture = p.posture;
+    EXPECT_EQ(Chara_CheckPosKind(&c), p.ground) << int{p.posture};
+  }
+  // A running posture override wins over the frame's.
+  c.as_pos_status.value = 1;
+  c.as_pos_status.time = 5;
+  state.posture = 0;
+  EXPECT_FALSE(Chara_CheckPosKind(&c));
+  c.frame = nullptr;
+  c.Reset(0);
+
+  CPadSnapshot snap;
+  snap.source = &MainPadInput();
+  snap.dir = snap.dir2 = 0x16;
+  snap.buttons[3] = 1;
+  snap.analogue[2] = 9;
+  EXPECT_EQ(ClearPadSnapshot(&snap), &snap);
+  EXPECT_EQ(snap.source, nullptr);
+  EXPECT_EQ(snap.dir, 0xFFFF00u);
+  EXPECT_EQ(snap.dir2, 0xFFFF00u);
+  EXPECT_EQ(snap.buttons[3], 0);
+  EXPECT_EQ(snap.analogue[2], 0);
+  EXPECT_EQ(ClearPadSnapshot(nullptr), nullptr);
 }
 
 TEST(CpuGuardFilters, LessonGuardsWhatItsStanceCan) {
