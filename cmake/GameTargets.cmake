@@ -52,9 +52,10 @@ set(GAME_TEST_ASAN_OPTIONS "abort_on_error=1:quarantine_size_mb=16")
 # process per shard, not one process per case: a sanitized process that loads
 # SDL, Mesa and OpenAL costs about a CPU-second to start and to leak-check at
 # exit, more than most cases take, and per-case processes were the larger
-# part of the test command's CPU time. The default is one shard per four
+# part of the test command's CPU time. The default is one shard per eight
 # source files, so the process count grows with the folder, not with its
-# cases; SHARDS sets it for an executable whose cases are slow. A failing
+# cases (at one per four, the shards' start-ups and exits alone cost most of
+# a CPU-minute); SHARDS sets it for an executable whose cases are slow. A failing
 # case is named in GoogleTest's summary of its shard's output, and under
 # the shard's name in CTest's.
 #
@@ -124,7 +125,7 @@ function(game_test name)
   endif()
   if(NOT GT_SHARDS)
     list(LENGTH _srcs _files)
-    math(EXPR GT_SHARDS "(${_files} + 3) / 4")
+    math(EXPR GT_SHARDS "(${_files} + 7) / 8")
   endif()
   set(_filter "*")
   foreach(_case ${GT_ALONE})

@@ -122,34 +122,43 @@ TEST(BattleDeterminism, SaveLoadSaveIsTheSameBytesAtEveryFrame) {
   }
 }
 
-// At every frame: save, step d frames, load, step the same d frames again;
-// both must end in the same image. d = 1 to 8 over 2,000 frames of seeded
-// random play, as a rollback of d frames would replay them.
+// At every frame: step d frames on, load the image of d frames before and
+// step the same d frames again; both must end in the same image. d = 1 to 8
+// over 2,000 frames of seeded random play, as a rollback of d frames would
+// replay them. The straight run is the battle's own run on (every frame of it
+// saved, and continued from its loaded image), so each frame is stepped once
+// straight and d times replayed, not d times each way.
 TEST(BattleDeterminism, RollbackOfOneToEightFrames) {
   constexpr int64_t kFrames = 2000;
   for (int32_t d = 1; d <= 8; ++d) {
     DemoBattle b;
     ASSERT_TRUE(b.Start());
     BattleInputs inputs = BattleInputs::FromSeed(77 + static_cast<uint64_t>(d));
+    // The images of the last d + 1 frames of the straight run.
+    std::vector<std::vector<uint8_t>> ring(static_cast<size_t>(d) + 1);
+    const auto slot = [&](int64_t frame) -> std::vector<uint8_t>& {
+      return ring[static_cast<size_t>(frame % (d + 1))];
+    };
+    slot(0) = b.Save();
     int64_t mismatches = 0;
     std::string first_report;
-    for (int64_t f = 0; f < kFrames; ++f) {
-      const std::vector<uint8_t> saved = b.Save();
-      b.Run(&inputs, f, f + d);
-      const std::vector<uint8_t> straight = b.Save();
-      if (!b.Load(saved)) {
-        FAIL() << "d " << d << ": the image of frame " << f << " does not load";
+    for (int64_t at = 1; at < kFrames + d; ++at) {
+      b.Step(inputs.At(at - 1));
+      const std::vector<uint8_t>& straight = slot(at) = b.Save();
+      const int64_t from = at - d;
+      if (from < 0) continue;
+      if (!b.Load(slot(from))) {
+        FAIL() << "d " << d << ": the image of frame " << from << " does not load";
       }
-      b.Run(&inputs, f, f + d);
+      b.Run(&inputs, from, at);
       const std::vector<uint8_t> replayed = b.Save();
       if (straight != replayed) {
         if (mismatches++ == 0) {
-          first_report = "d " + std::to_string(d) + ": first mismatch after frame " + std::to_string(f + d) +
+          first_report = "d " + std::to_string(d) + ": first mismatch after frame " + std::to_string(at) +
                          ", block " + FirstDifferingBlock(straight, replayed);
         }
       }
-      ASSERT_TRUE(b.Load(saved));
-      b.Step(inputs.At(f));
+      ASSERT_TRUE(b.Load(straight));
     }
     EXPECT_EQ(mismatches, 0) << first_report;
   }
