@@ -45,7 +45,9 @@ bool NameDiffers(const std::string& text, const char* name) { return text != (na
 
 namespace {
 
-void FillListTexts(const std::vector<std::string>& texts, std::vector<std::array<char, CBtlTrainingMenu::kListTextSize>>* out) {
+using ListTexts = std::vector<std::array<char, CBtlTrainingMenu::kListTextSize>>;
+
+void FillListTexts(const std::vector<std::string>& texts, ListTexts* out) {
   out->assign(texts.size(), {});
   for (size_t i = 0; i < texts.size(); ++i) {
     const size_t n = std::min(texts[i].size(), CBtlTrainingMenu::kListTextSize - 1);
@@ -53,7 +55,7 @@ void FillListTexts(const std::vector<std::string>& texts, std::vector<std::array
   }
 }
 
-const char* ListTextAt(const std::vector<std::array<char, CBtlTrainingMenu::kListTextSize>>& texts, int32_t n) {
+const char* ListTextAt(const ListTexts& texts, int32_t n) {
   if (n < 0 || static_cast<size_t>(n) >= texts.size() || texts[static_cast<size_t>(n)][0] == '\0') return nullptr;
   return texts[static_cast<size_t>(n)].data();
 }

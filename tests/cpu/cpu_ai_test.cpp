@@ -916,6 +916,10 @@ TEST(CpuHelpers, PostureCheckAndClearedSnapshot) {
   PLAYER_DATA& c = g_PlayerData[2];
   c.Reset(0);
   EXPECT_TRUE(Chara_CheckPosKind(&c)) << "no frame data";
+  c.as_pos_status.value = 1;
+  c.as_pos_status.time = 5;
+  EXPECT_TRUE(Chara_CheckPosKind(&c)) << "no frame data, whatever the override";
+  c.as_pos_status.Clear();
   Mrv6StateBlock state;
   Mrv6Frame frame;
   frame.state = &state;
