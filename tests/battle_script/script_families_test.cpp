@@ -1,0 +1,168 @@
+// BMvCore handles on the objects linked to the character, and the BMvTbl
+// counters and combo values, driven through the battle VM as scripts call
+// them: each case is an expression and the value it gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/chara_data.h"
+#include "battle/combo_disp.h"
+#include "battle_script/battle_script.h"
+#include "core/main_script_vm.h"
+#include "core/script_handle.h"
+
+namespace {
+
+struct FamilyChara : CHARA_DATA {
+  uint8_t GetExist() const override { return 1; }
+  int32_t IsExist() const override { return alive; }
+  int32_t alive = 1;
+};
+
+class ScriptFamilyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BattleScript_Release();
+    BattleScript_CreateVM();
+    battle_script::BindBattleTables(Vm());
+    g_BtlStatusStack.Clear();
+    g_BtlComboDisp[0].record.Reset();
+    // Each object tells itself apart by its first local word.
+    for (int i = 0; i < 4; ++i) objects_[i].work_list_a[0] = 100 + i;
+  }
+  void TearDown() override {
+    g_BtlStatusStack.Clear();
+    BattleScript_Release();
+  }
+  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
+  int32_t As(const std::string& expr) {
+    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&me_, 0});
+    const std::string text = "_value <- (" + expr + ");";
+    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
+    return GetSlotInt(Sqrat::RootTable(Vm()), "_value", -999999);
+  }
+  // Which object a handle holds (its first local word), -1 for an empty one.
+  int32_t Holds(const std::string& handle) {
+    return As("(function(h) { if (h.isdone() == 0) return -1; h.push(); local v = BMvTbl.GetLP(0); h.pop(); "
+              "return v; })(" + handle + ")");
+  }
+  FamilyChara me_;
+  FamilyChara objects_[4];
+};
+
+TEST_F(ScriptFamilyTest, HandlesReachTheLinkedObjects) {
+  me_.work_list_a[0] = 7;
+  me_.parent = &objects_[0];
+  objects_[1].owner = &objects_[2];
+  me_.last_damage_chara = &objects_[1];
+  me_.last_hit_chara = &objects_[3];
+  objects_[3].alive = 0;
+  const struct {
+    const char* handle;
+    int32_t holds;
+  } cases[] = {
+      {"BMvCore.GetMyCharaData()", 7},
+      {"BMvCore.GetParentCharaData()", 100},
+      {"BMvCore.GetPlayerCharaData()", 7},          // no owner: itself
+      {"BMvCore.GetLastDamageCharaData(0)", 101},   // the projectile
+      {"BMvCore.GetLastDamageCharaData(1)", 102},   // its owner
+      {"BMvCore.GetLastHitCharaData(0)", -1},       // gone
+      {"BMvCore.GetLastCatchCharaData(0)", -1},     // none
+      {"BMvCore.GetParamCharaData(1)", -1},
+      {"BMvCore.GetCaptureCharaData()", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Holds(c.handle), c.holds) << c.handle;
+  EXPECT_EQ(As("BMvCore.GetTagStatus()"), -1) << "a side that is not a pair";
+  EXPECT_EQ(As("BMvCore.IsMrv6Squirrel()"), 0);
+  EXPECT_EQ(As("BMvCore.CallEntryBCCachePreTransfer({pat = 3})"), 1);
+  // Without a current character every handle is empty.
+  const std::string text = "_empty <- BMvCore.GetMyCharaData().isdone();";
+  ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_empty", -1), 0);
+}
+
+TEST_F(ScriptFamilyTest, AProjectileThatHitsForItsOwnerIsRecordedAsTheOwner) {
+  objects_[1].object_no = 240;
+  objects_[1].owner = &objects_[2];
+  objects_[1].object_flags = 0x8000;
+  me_.parent = &objects_[1];
+  As("BMvCore.SetLastDamageCharaData(BMvCore.GetParentCharaData())");
+  EXPECT_EQ(me_.last_damage_chara, &objects_[2]);
+  objects_[1].object_flags = 0;
+  As("BMvCore.SetLastDamageCharaData(BMvCore.GetParentCharaData())");
+  EXPECT_EQ(me_.last_damage_chara, &objects_[1]);
+  As("BMvCore.SetLastDamageCharaData(BMvCore.CCharaData())");
+  EXPECT_EQ(me_.last_damage_chara, &objects_[1]) << "an empty handle stores nothing";
+}
+
+TEST_F(ScriptFamilyTest, CountersKeepInsideTheirTables) {
+  const struct {
+    const char* expr;
+    int32_t value;
+  } cases[] = {
+      {"BMvTbl.AddAirCount(3, 5)", 0},      // standing: unchanged
+      {"BMvTbl.AddAirCount(20, 5)", 0},     // outside the twenty counters
+      {"BMvTbl.AddAirCount(-1, 5)", 0},
+      {"BMvTbl.SetWallCount(3)", 0},        // only a bound sets a count
+      {"BMvTbl.CalcHitValue(150)", 100},
+      {"BMvTbl.CalcHitValue(-30)", 70},
+      {"BMvTbl.CalcHitValue(-300)", 0},
+      {"BMvTbl.GetHoseiMinValue()", 100},   // 0 reads as 100
+      {"BMvTbl.SetHoseiMinValue(400)", 1},
+      {"BMvTbl.GetHoseiMinValue()", 255},
+      {"BMvTbl.SetHoseiBaseMinValue(-4)", 1},
+      {"BMvTbl.GetHoseiBaseMinValue()", 100},
+      {"BMvTbl.GetComboInfo(0)", 0},        // no combo runs
+      {"BMvTbl.GetComboInfo(3)", 100},
+      {"BMvTbl.GetComboInfo(5)", -1},
+      {"BMvTbl.BoundCorrect_Calc({num = 5})", 0},  // outside a bound
+      {"BMvTbl.BoundCorrect_Calc(3)", 0},          // not a table
+  };
+  for (const auto& c : cases) EXPECT_EQ(As(c.expr), c.value) << c.expr;
+  EXPECT_EQ(me_.start_correct[2], 0);
+  me_.work_byte_19[17] = 2;
+  me_.work_byte_19[19] = 1;
+  me_.work_byte_19[15] = 9;
+  As("BMvTbl.ClearAllAirCounts()");
+  EXPECT_EQ(me_.work_byte_19[15], 0);
+  EXPECT_EQ(me_.work_byte_19[17], 2) << "the air-jump count stays";
+  EXPECT_EQ(me_.work_byte_19[19], 1) << "and its permission";
+  As("BMvTbl.SetAirJumpOK(0x102)");
+  EXPECT_EQ(me_.work_byte_19[19], 2);
+}
+
+TEST_F(ScriptFamilyTest, ComboLimitsSetAndClearOnTheFightersSet) {
+  PLAYER_DATA& p = g_PlayerData[0];
+  p.combo_limit_last = -1;
+  std::fill(std::begin(p.combo_limit_bits), std::end(p.combo_limit_bits), 0u);
+  me_.player = &p;
+  As("BMvTbl.SetComboLimit(40)");
+  As("BMvTbl.SetComboLimit(1023)");
+  As("BMvTbl.SetComboLimit(1024)");
+  EXPECT_EQ(p.combo_limit_bits[1], 1u << 8);
+  EXPECT_EQ(p.combo_limit_bits[31], 1u << 31);
+  EXPECT_EQ(p.combo_limit_last, 1023);
+  As("BMvTbl.ClearComboLimit(1023)");
+  EXPECT_EQ(p.combo_limit_last, -1);
+  EXPECT_EQ(p.combo_limit_bits[1], 1u << 8);
+  As("BMvTbl.ClearComboLimit(-1)");
+  EXPECT_EQ(p.combo_limit_bits[1], 0u);
+  me_.player = nullptr;
+}
+
+TEST_F(ScriptFamilyTest, ComboValuesOfTheSide) {
+  ComboRecord& r = g_BtlComboDisp[0].record;
+  r.Reset();
+  As("BMvTbl.AddComboCount(3)");
+  EXPECT_EQ(As("BMvTbl.GetComboInfo(0)"), 3);
+  EXPECT_EQ(r.counted_hits, 0) << "no new hit is counted";
+  EXPECT_EQ(As("BMvTbl.ComboPoint_Calc({num = -30})"), 70);
+  EXPECT_EQ(As("BMvTbl.ComboPoint_Calc({num = -10000})"), 1) << "the floor";
+  EXPECT_EQ(r.last_combo_point, 70);
+  As("BMvTbl.SetComboRateValue(50)");
+  EXPECT_EQ(r.combo_rate_value, 50);
+  r.Reset();
+  EXPECT_EQ(As("BMvTbl.ComboPoint_Calc({num = -30})"), 100) << "no combo runs";
+}
+
+}  // namespace
