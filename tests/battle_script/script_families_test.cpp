@@ -165,4 +165,55 @@ TEST_F(ScriptFamilyTest, ComboValuesOfTheSide) {
   EXPECT_EQ(As("BMvTbl.ComboPoint_Calc({num = -30})"), 100) << "no combo runs";
 }
 
+TEST_F(ScriptFamilyTest, TimedSettersFillTheirSlots) {
+  const struct {
+    const char* expr;
+    int32_t result;
+  } cases[] = {
+      {"BMvTbl.SetHitCheckFlag({type = 2, val = 5, time = 3})", 0},  // no third slot
+      {"BMvTbl.SetHitCheckFlag({type = 1, val = 5, time = 3})", 1},
+      {"BMvTbl.SetHitCheckFlag({type = 1, addval = 8, time = 3})", 1},
+      {"BMvTbl.GetHitCheckFlag(1)", 13},
+      {"BMvTbl.GetHitCheckFlag(0)", 0},
+      {"BMvTbl.AddHitCheckFlag(0, 4)", 0},        // not running: the bits wait
+      {"BMvTbl.EraseHitCheckFlag(1, 1)", 12},
+      {"BMvTbl.SetAsStatusFlag({normal = 2, special = 1, time = 5})", 1},
+      {"BMvTbl.SetChipDamStatus({type = 2, value = 0x12345, time = 5})", 1},
+      {"BMvTbl.SetMoveableFlagEx({move = 0, timeA = 3, timeB = 4})", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(As(c.expr), c.result) << c.expr;
+  EXPECT_EQ(me_.hit_check_flag2.time, 3);
+  EXPECT_EQ(me_.hit_check_flag.value, 4);
+  EXPECT_EQ(me_.as_status.value, 0x102);
+  EXPECT_EQ(me_.chip_dam_status.value, 0x02002345);
+  EXPECT_EQ(me_.moveable.time, 3);
+  EXPECT_EQ(me_.moveable_ex.value, 1);
+  EXPECT_EQ(me_.moveable_ex.time, 7);
+  // A slot kept while it runs loses no bits and takes no new setting.
+  As("BMvTbl.SetHitCheckFlag({type = 0, val = 6, time = 9, flag = 0x80})");
+  EXPECT_EQ(As("BMvTbl.EraseHitCheckFlag(0, 2)"), 6);
+  As("BMvTbl.SetAsFlag({as_flags = 1, time = 9, flag = 0x80})");
+  As("BMvTbl.SetAsFlag({as_flags = 2, time = 4, flag = 0x80})");
+  EXPECT_EQ(me_.as_flags.value, 1);
+  // The plain moveable setter clears the second slot.
+  As("BMvTbl.SetMoveableFlag({move = 1, time = 2})");
+  EXPECT_EQ(me_.moveable_ex.time, 0);
+}
+
+TEST_F(ScriptFamilyTest, HitStopAndVersusValues) {
+  const struct {
+    const char* expr;
+    int32_t hit_stop;
+  } cases[] = {{"BMvTbl.SetHitStop(-5, 0)", 0}, {"BMvTbl.SetHitStop(6, 0)", 6}, {"BMvTbl.SetHitStop(4, 2)", 10}};
+  for (const auto& c : cases) {
+    As(c.expr);
+    EXPECT_EQ(me_.hit_stop, c.hit_stop) << c.expr;
+  }
+  EXPECT_EQ(As("BMvTbl.GetHitStop()"), 10);
+  me_.hit_status = 0x12;
+  As("BMvTbl.ClearHitStatus()");
+  EXPECT_EQ(me_.hit_status, 0u);
+  EXPECT_EQ(As("BMvTbl.GetVsValue_HP(0)"), 0) << "no status record";
+}
+
 }  // namespace
