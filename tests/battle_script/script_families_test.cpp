@@ -216,4 +216,30 @@ TEST_F(ScriptFamilyTest, HitStopAndVersusValues) {
   EXPECT_EQ(As("BMvTbl.GetVsValue_HP(0)"), 0) << "no status record";
 }
 
+TEST_F(ScriptFamilyTest, PositionScaleAndLayers) {
+  As("BMvTbl.SetPosition({x = 10, flags = 2})");
+  EXPECT_EQ(me_.pos_x, 1280) << "pixels to position units";
+  me_.muki = 1;
+  As("BMvTbl.SetPosition({x = 5, y = -3, flags = 2 | 4 | 8})");
+  EXPECT_EQ(me_.pos_x, 1280 - 640) << "facing left, added";
+  EXPECT_EQ(me_.pos_y, -384);
+  EXPECT_EQ(As("BMvTbl.SetPosition({x = 1, flags = 1})"), 0) << "set against no one";
+  me_.opponent = &objects_[0];
+  objects_[0].ofs_x = 300;
+  As("BMvTbl.SetPosition({x = 40, flags = 1})");
+  EXPECT_EQ(objects_[0].pos_x, 40);
+  As("BMvTbl.SetPosition(BMvTbl.CCharaPosition())");
+  EXPECT_EQ(me_.pos_x, 0);
+  EXPECT_EQ(me_.pos_y, 0);
+  As("BMvTbl.SetScale({x = 5000})");
+  EXPECT_EQ(As("BMvTbl.GetScale().x"), 5000);
+  EXPECT_EQ(As("BMvTbl.GetScale().y"), 10000);
+  As("BMvTbl.SetAngle({angle = 25000})");
+  EXPECT_EQ(As("BMvTbl.GetAngle()"), 5000);
+  EXPECT_EQ(As("BMvTbl.SetMrv6LayerMask({val = 0x105})"), 1);
+  EXPECT_EQ(me_.mrv6_layer_mask, 5);
+  As("BMvTbl.SetSpPrio({prio = 2, priodef = 0})");
+  EXPECT_EQ(me_.sp_prio, 150);
+}
+
 }  // namespace
