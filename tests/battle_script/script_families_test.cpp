@@ -242,4 +242,42 @@ TEST_F(ScriptFamilyTest, PositionScaleAndLayers) {
   EXPECT_EQ(me_.sp_prio, 150);
 }
 
+TEST_F(ScriptFamilyTest, ObjectWordsAndPalettes) {
+  me_.object_flags = 0x44;
+  EXPECT_EQ(As("BMvEff.CheckObjectFlags({flags = 0x40})"), 0x40);
+  As("BMvEff.ObjProcFlags_Set({flags = 0x13})");
+  EXPECT_EQ(me_.proc_flags, 0x3u) << "only the four process bits";
+  As("BMvEff.ObjProcFlags_Erase({flags = 0x1})");
+  EXPECT_EQ(me_.proc_flags, 0x2u);
+  EXPECT_EQ(As("BMvEff.ObjType_Set({type = 2})"), 0) << "a fighter has no object type";
+  me_.object_no = 240;
+  EXPECT_EQ(As("BMvEff.ObjType_Set({type = 2})"), 1);
+  EXPECT_EQ(me_.object_type, 2);
+  const struct {
+    int32_t mode;
+    uint32_t before, level, after;
+  } exist[] = {{1, 0x1, 0x100, 0x101}, {2, 0x101, 0x1, 0x100}, {3, 0x101, 0x3, 0x102}, {5, 0x101, 0x8, 0x8}};
+  for (const auto& e : exist) {
+    me_.exist_level = e.before;
+    As("BMvEff.SetExist({level = " + std::to_string(e.level) + ", mode = " + std::to_string(e.mode) + "})");
+    EXPECT_EQ(me_.exist_level, e.after) << "mode " << e.mode;
+  }
+  EXPECT_EQ(As("BMvEff.GetPatternNum({pat = 12})"), 12) << "a number is taken as it is";
+  EXPECT_EQ(As("BMvEff.GetPatternNum({pat = 1.5})"), -1);
+  EXPECT_EQ(As("BMvEff.GetPatternNum(4)"), -1);
+  // The character owns one object, which owns another; a third stands apart.
+  me_.my_objects = {&objects_[0]};
+  objects_[0].my_objects = {nullptr, &objects_[1]};
+  As("BMvEff.SetOtherPalette(3, 1)");
+  EXPECT_EQ(me_.other_palette, 3);
+  EXPECT_EQ(objects_[0].other_palette, 3);
+  EXPECT_EQ(objects_[1].other_palette, 3);
+  EXPECT_EQ(objects_[2].other_palette, 0);
+  As("BMvEff.SetPaletteSlot(2, 0)");
+  EXPECT_EQ(As("BMvEff.GetPaletteSlot()"), 2);
+  EXPECT_EQ(objects_[0].palette_slot, 0) << "only the character without `all`";
+  me_.my_objects.clear();
+  objects_[0].my_objects.clear();
+}
+
 }  // namespace
