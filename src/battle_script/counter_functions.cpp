@@ -8,6 +8,7 @@
 
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
+#include "battle/chara_opponents.h"
 #include "battle/combo_disp.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
@@ -184,6 +185,31 @@ int32_t BoundCorrect_Calc(Sqrat::Object args) {
   return sum;
 }
 
+// The air-skill count runs from Begin; Check hands it to the next command
+// check (the commands flagged airskill), which then resets both.
+constexpr int32_t kCnAirSkillCounting = 1;
+constexpr int32_t kCnAirSkillHandOver = 10;
+void AirSkill_Begin() {
+  if (PLAYER_DATA* p = CnPlayer(CurrentChara())) {
+    p->air_skill[0] = kCnAirSkillCounting;
+    p->air_skill[1] = 0;
+  }
+}
+void AirSkill_Check() {
+  if (PLAYER_DATA* p = CnPlayer(CurrentChara())) p->air_skill[0] = kCnAirSkillHandOver;
+}
+
+// Awards are the save data's business; a battle script cannot grant one.
+void Achievement_Unlock(int32_t) {}
+
+int32_t UseSkill_Check(Sqrat::Object args) {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || args.GetType() != OT_TABLE) return 0;
+  const Sqrat::Object name = GetSlotObject(args, "name");
+  if (name.GetType() != OT_STRING) return 0;
+  return Chara_CheckUseSkill(c, GetSlotString(args, "name", "")) != 0 ? 1 : 0;
+}
+
 const ScriptFunction kCounterFunctions[] = {
     Fn("AddAirCount", &AddAirCount),
     Fn("AddAirJumpCount", &AddAirJumpCount),
@@ -204,6 +230,10 @@ const ScriptFunction kCounterFunctions[] = {
     Fn("AddComboRate", &AddComboRate),
     Fn("ComboPoint_Calc", &ComboPoint_Calc),
     Fn("BoundCorrect_Calc", &BoundCorrect_Calc),
+    Fn("AirSkill_Begin", &AirSkill_Begin),
+    Fn("AirSkill_Check", &AirSkill_Check),
+    Fn("Achievement_Unlock", &Achievement_Unlock),
+    Fn("UseSkill_Check", &UseSkill_Check),
 };
 
 }  // namespace

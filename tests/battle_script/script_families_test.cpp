@@ -147,6 +147,16 @@ TEST_F(ScriptFamilyTest, ComboLimitsSetAndClearOnTheFightersSet) {
   EXPECT_EQ(p.combo_limit_bits[1], 1u << 8);
   As("BMvTbl.ClearComboLimit(-1)");
   EXPECT_EQ(p.combo_limit_bits[1], 0u);
+  // The air-skill count of the same fighter.
+  p.air_skill[1] = 9;
+  As("BMvTbl.AirSkill_Begin()");
+  EXPECT_EQ(p.air_skill[0], 1);
+  EXPECT_EQ(p.air_skill[1], 0);
+  As("BMvTbl.AirSkill_Check()");
+  EXPECT_EQ(p.air_skill[0], 10);
+  p.air_skill[0] = 0;
+  EXPECT_EQ(As("BMvTbl.UseSkill_Check({})"), 0) << "no name";
+  EXPECT_EQ(As("BMvTbl.UseSkill_Check(3)"), 0);
   me_.player = nullptr;
 }
 
