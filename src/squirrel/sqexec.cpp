@@ -120,6 +120,21 @@ inline SQObjectPtr* FindFieldInPlace(const O& obj, const K& key) {
                                     : nullptr;
 }
 
+// A name that is no member of the instance 'self' (a global named inside a
+// method, looked up on 'this' first): the root table's slot, as the general
+// path would find it, when nothing could answer before the root table (no
+// _get, no built-in method of that name); null for the general path.
+constexpr int kInstanceDelegate = __builtin_ctz(_RT_INSTANCE);  // as SQSharedState::DefDelegate numbers them
+
+inline SQObjectPtr* FindGlobalPastInstance(SQVM* v, const SQObject& self, const SQObject& key) {
+  if (sqtype(self) != OT_INSTANCE || sqtype(key) != OT_STRING || sqtype(v->_roottable) != OT_TABLE) return nullptr;
+  const SQClass* c = _instance(self)->_class;
+  if (c && sqtype(c->_metamethods[MT_GET]) != OT_NULL) return nullptr;
+  const SQObjectPtr& dd = v->_sharedstate->_defdelegates[kInstanceDelegate];
+  if (sqtype(dd) == OT_TABLE && _table(dd)->Find(key)) return nullptr;
+  return _table(v->_roottable)->Find(key);
+}
+
 // Pops the current frame, releasing its stack slots down to 'downto'.
 void leave_frame(SQVM* v, int32_t downto) {
   SQCallInfo& ci = v->_callstack.back();
@@ -288,8 +303,9 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
   if ((size_t)need > _stack.size()) GrowStack(need);
   if (FrameOverflows(need)) return Raise("stack overflow");
-  for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
-  g->_stack.clear();
+  const int32_t nslots = (int32_t)g->_stack.size();
+  g->_stack.MoveTo(&_stack[(size_t)base]);
+  _top = base + nslots;
   // the frame is filled where it lives: a frame moved into place costs a
   // closure reference and a whole copy on every resume
   const int32_t frame = (int32_t)_callstack.size();
@@ -310,7 +326,7 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   g->_vargs.clear();
   for (auto& t : g->_etraps) _traps.push_back({frame, base + t._stacksize, f->_instructions.data() + t._ip});
   g->_etraps.clear();
-  if (g->_ip != 0) Push(SQObjectPtr());  // value of the finished 'yield'
+  if (g->_ip != 0) _stack[(size_t)_top++].Null();  // value of the finished 'yield' (room: 'need')
   g->_state = SQGenerator::eRunning;
   return true;
 }
@@ -634,6 +650,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           sq_deref_weak(objslot);
           DISPATCH();
         }
+        if (in.b && (p = FindGlobalPastInstance(this, objslot, key))) {
+          objslot = *p;
+          DISPATCH();
+        }
         _stack[(size_t)_top++] = key;
         goto L_OP_GET;
       }
@@ -646,6 +666,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (p) {
           _stack[(size_t)_top++] = *p;
           sq_deref_weak(TOPV());
+          DISPATCH();
+        }
+        if (in.b && (p = FindGlobalPastInstance(this, obj, key))) {
+          _stack[(size_t)_top++] = *p;
           DISPATCH();
         }
         _stack[(size_t)_top++] = obj;
@@ -772,7 +796,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         SQObjectPtr& objslot = TOPV();
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(objslot, key);
-        if (p) {
+        if (p || (in.b && (p = FindGlobalPastInstance(this, objslot, key)))) {
           _stack[(size_t)_top] = std::move(objslot);
           _top++;
           objslot = *p;
@@ -788,7 +812,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         const SQObjectPtr& obj = STK(in.c);
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(obj, key);
-        if (p) {
+        if (p || (in.b && (p = FindGlobalPastInstance(this, obj, key)))) {
           _stack[(size_t)_top] = *p;
           sq_deref_weak(_stack[(size_t)_top]);
           _stack[(size_t)_top + 1] = obj;
@@ -1494,7 +1518,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _top--;
         SQFunctionProto* f = _closure(ci->_closure)->Proto();
         g->_ip = (int32_t)(ip - f->_instructions.data());
-        g->_stack.assign(std::make_move_iterator(_stack.begin() + base), std::make_move_iterator(_stack.begin() + _top));
+        g->_stack.TakeFrom(&_stack[(size_t)base], (size_t)(_top - base));
         int32_t fi = (int32_t)_callstack.size() - 1;
         g->_etraps.clear();
         size_t firsttrap = _traps.size();
@@ -1506,6 +1530,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         g->_state = SQGenerator::eSuspended;
         const bool root = ci->_root;
         const int32_t fs = ci->_foreachslot;
+        _top = base;  // the frame's slots went to the generator, null
         leave_frame(this, base);
         if (!root) {
           if (fs >= 0) {

@@ -837,6 +837,39 @@ TEST_F(Vm, ClosureReaderRejectsCodeThatBreaksTheFrame) {
   EXPECT_EQ(TopInt(), 12345);
 }
 
+TEST_F(Vm, SuspendedGeneratorsKeepTheirFramesAndLetGoWhenDropped) {
+  // Frames holding tables, strings and a trap move out at each yield and
+  // back at each resume, interleaved; a generator dropped while suspended
+  // releases what its frame held.
+  ASSERT_TRUE(SQ_SUCCEEDED(Run(
+      "function walk(t, tag) {\n"
+      "  local seen = \"\", extra = [tag];\n"
+      "  foreach (k in [\"a\", \"b\", \"c\"]) { seen += t[k]; extra.append(seen); yield tag + seen + extra.len(); }\n"
+      "  return \"end\";\n"
+      "}\n"
+      "function mark(n) { try { for (local i = 0; i < n; i++) yield i; throw \"stop\"; } catch (e) { yield e; } }\n"
+      "local box = { a = \"x\", b = \"y\", c = \"z\" };\n"
+      "local g1 = walk(box, \"g1:\"), g2 = walk({ a = 1, b = 2, c = 3 }, \"g2:\");\n"
+      "local out = [resume g1, resume g2, resume g1];\n"
+      "foreach (v in mark(2)) out.append(v);\n"
+      "out.append(resume g2);\n"
+      "local held = { v = 1 };\n"
+      "local w = held.weakref();\n"
+      "local g3 = walk({ a = held, b = 0, c = 0 }, \"g3:\");\n"
+      "held = null;\n"
+      "out.append(typeof resume g3);\n"
+      "out.append(w.ref() != null);\n"
+      "g3 = null;\n"
+      "out.append(w.ref() == null);\n"
+      "local s = \"\";\n"
+      "foreach (x in out) s += x + \" \";\n"
+      "return s;\n")))
+      << LastError();
+  const SQChar* s = "";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s)));
+  EXPECT_STREQ(s, "g1:x2 g2:12 g1:xy3 0 1 stop g2:123 string true true ");
+}
+
 TEST_F(Vm, GeneratorsAndThreadsThroughTheApi) {
   ASSERT_TRUE(SQ_SUCCEEDED(Run("function g() { yield 1; yield 2; } return g();")));
   EXPECT_EQ(sq_gettype(v, -1), OT_GENERATOR);
