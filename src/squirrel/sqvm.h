@@ -148,6 +148,44 @@ struct SQTrap {
   const SQInstruction* _ip;
 };
 
+// The handles the host holds through sq_addref: each object named here
+// holds one reference for all its handles, and a count of them. Hosts take
+// and let go of handles on every call (bound objects copied by value), so
+// this is open addressing keyed by the object's address: no allocation once
+// grown, and removal shifts entries back instead of leaving holes.
+class SQHostRefs {
+ public:
+  SQHostRefs() = default;
+  SQHostRefs(const SQHostRefs&) = delete;
+  SQHostRefs& operator=(const SQHostRefs&) = delete;
+  // One more handle on 'o' (a reference-counted value).
+  void Add(const SQObject& o);
+  // One handle fewer; true when none is left (or there was none).
+  bool Release(const SQObject& o);
+  // Lets go of every object, oldest handle first (the order is that of the
+  // handles, never of addresses); later calls change nothing.
+  void ReleaseAll();
+
+ private:
+  struct Entry {
+    SQRefCounted* p;  // null: a free entry
+    SQObjectType type;
+    uint32_t count;
+    uint64_t seq;  // when the first handle was taken
+  };
+  size_t Home(const SQRefCounted* p) const {
+    return (size_t)(((uint64_t)(uintptr_t)p * 0x9E3779B97F4A7C15ull) >> _shift);
+  }
+  size_t FindSlot(const SQRefCounted* p) const;
+  void Grow();
+  void Erase(size_t i);
+  std::vector<Entry> _e;
+  size_t _used = 0;
+  unsigned _shift = 64;
+  uint64_t _nextseq = 0;
+  bool _closed = false;
+};
+
 struct SQSharedState {
   SQCollectable* _gcchain = nullptr;
   std::vector<SQString*> _strings;  // interning buckets
@@ -155,7 +193,7 @@ struct SQSharedState {
   uint32_t _lastserial = 0;  // of the last object linked into the chain
   SQObjectPtr _roottable;  // of the first VM (threads share it by default)
   SQObjectPtr _registry;
-  SQObjectPtr _refs;  // object -> count of sq_addref handles
+  SQHostRefs _refs;
   SQObjectPtr _consts;
   SQObjectPtr _metamethodnames[MT_LAST];
   SQObjectPtr _metamethodsmap;  // name -> index

@@ -439,6 +439,50 @@ TEST_F(Vm, ReferencesHeldFromCSurviveCollectionUntilReleased) {
   sq_release(v, &w);
 }
 
+TEST_F(Vm, HandlesOnManyObjectsLetGoInAnyOrderKeepEachObjectExactlyUntilItsLast) {
+  // Some objects held twice, let go in an order unlike the taking: each
+  // lives until its last handle goes and no longer. The weak references'
+  // own handles are still held when the VM closes, which lets them go.
+  constexpr int kObjects = 300;
+  std::vector<HSQOBJECT> objs(kObjects), weak(kObjects);
+  for (int i = 0; i < kObjects; i++) {
+    sq_newtable(v);
+    sq_getstackobj(v, -1, &objs[i]);
+    sq_addref(v, &objs[i]);
+    if (i % 3 == 0) sq_addref(v, &objs[i]);
+    sq_weakref(v, -1);
+    sq_getstackobj(v, -1, &weak[i]);
+    sq_addref(v, &weak[i]);
+    sq_pop(v, 2);
+  }
+  auto alive = [&](int i) {
+    sq_pushobject(v, weak[i]);
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getweakrefval(v, -1)));
+    bool a = sq_gettype(v, -1) != OT_NULL;
+    sq_pop(v, 2);
+    return a;
+  };
+  for (int k = 0; k < kObjects; k++) {
+    const int i = (k * 7919) % kObjects;  // a prime step: every object once
+    if (i % 3 == 0) {
+      EXPECT_FALSE(sq_release(v, &objs[i])) << i;
+      EXPECT_TRUE(alive(i)) << i;
+    }
+    EXPECT_TRUE(sq_release(v, &objs[i])) << i;
+    EXPECT_FALSE(alive(i)) << i;
+    if (k == kObjects / 2) {
+      int left = 0;
+      for (int j = 0; j < kObjects; j++) left += alive(j) ? 1 : 0;
+      EXPECT_EQ(left, kObjects - k - 1);
+    }
+  }
+  sq_newtable(v);
+  HSQOBJECT never;
+  sq_getstackobj(v, -1, &never);
+  EXPECT_TRUE(sq_release(v, &never));  // no handle: nothing to let go
+  sq_pop(v, 1);
+}
+
 // A thread-local made before the VM's own per-thread state is destroyed
 // after it: releasing a nest of arrays from there frees objects inside
 // objects once the list of pending frees is gone (as a static holding a
