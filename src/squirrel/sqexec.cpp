@@ -87,16 +87,10 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
       _instrbudget || FrameOverflows(need))
     return false;
   if ((size_t)need > _stack.size()) GrowStack(need);
-  SQCallInfo& nci = _callstack.emplace_back();
   // the frame's own reference to its closure, taken without a temporary
-  nci._closure._type = OT_CLOSURE;
-  nci._closure._unVal.pClosure = cl;
   cl->_uiRef++;
-  nci._ip = nci._code = f->_instructions.data();
-  nci._literals = f->_literals.data();
-  nci._base = fslot + 1;
-  nci._prevtop = fslot;
-  nci._vargsbase = (int32_t)_vargsstack.size();
+  _callstack.PushScriptFrame(cl, f->_instructions.data(), f->_literals.data(), fslot + 1, fslot,
+                             (int32_t)_vargsstack.size());
   return true;
 }
 
@@ -1681,6 +1675,12 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // a number held in an existing slot: no metamethod can run, so the
         // slot is updated in place
         if (SQObjectPtr* p = FindFieldInPlace(obj, key)) {
+          if (sqtype(*p) == OT_INTEGER && sqtype(rhs) == OT_INTEGER && (in.b == OP_ADD || in.b == OP_SUB)) {
+            const uint32_t x = (uint32_t)_integer(*p), y = (uint32_t)_integer(rhs);
+            _integer(*p) = (SQInteger)(in.b == OP_ADD ? x + y : x - y);
+            _stack[(size_t)_top++] = *p;
+            goto dispatch_next;
+          }
           if ((sqtype(*p) & SQOBJECT_NUMERIC) && (sqtype(rhs) & SQOBJECT_NUMERIC)) {
             if (!ArithOp(in.b, tmp, *p, rhs)) THROW();
             *p = tmp;

@@ -130,6 +130,28 @@ class SQCallStack {
     c._foreachslot = -1;
     return c;
   }
+  // A script function's frame, every field written once: the closure (its
+  // reference already taken by the caller), its code, its slots from 'base'
+  // and the stack top to restore on return.
+  [[gnu::always_inline]] SQCallInfo& PushScriptFrame(SQClosure* cl, const SQInstruction* code, SQObject* lits,
+                                                     int32_t base, int32_t prevtop, int32_t vargsbase) {
+    if (_n == _v.size()) _v.resize(_v.size() * 2 + 16);
+    SQCallInfo& c = _v[_n++];
+    c._closure._type = OT_CLOSURE;
+    c._closure._unVal.pClosure = cl;
+    c._ip = c._code = code;
+    c._literals = lits;
+    c._base = base;
+    c._prevtop = prevtop;
+    c._ntraps = 0;
+    c._vargsbase = vargsbase;
+    c._nvargs = 0;
+    c._lastline = -1;
+    c._root = c._native = c._generator = c._ctor = false;
+    c._gen = nullptr;
+    c._foreachslot = -1;
+    return c;
+  }
   void push_back(SQCallInfo&& ci) { emplace_back() = std::move(ci); }
   // a popped frame lets go of its closure at once, as a destroyed one would
   [[gnu::always_inline]] void pop_back() { _v[--_n]._closure.Null(); }
@@ -342,7 +364,12 @@ struct SQVM : SQCollectable {
   bool CheckMemory();
   SQInteger CallDepth() const { return (SQInteger)_callstack.size(); }
   // A new frame that needs the stack up to 'need' slots would pass the budget.
-  bool FrameOverflows(int32_t need) const {
+  [[gnu::always_inline]] bool FrameOverflows(int32_t need) const {
+    // within the plain limits a frame fits whether or not the error handler
+    // runs (it only gets more room): one test for every call
+    if ((size_t)need <= kStackBudgetBytes / sizeof(SQObjectPtr) &&
+        (SQInteger)_callstack.size() < _sharedstate->_calldepthlimit)
+      return false;
     // the error handler gets room beyond the budget to report the overflow
     size_t slots = kStackBudgetBytes / sizeof(SQObjectPtr) + (_inerrorhandler ? 4096 : 0);
     SQInteger frames = _sharedstate->_calldepthlimit + (_inerrorhandler ? 256 : 0);
