@@ -325,6 +325,11 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   return true;
 }
 
+// Each handler ends in a jump of its own to the next one (the jumps predict
+// far better apart): GCC's common-code passes would merge them into one.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-gcse", "no-crossjumping")))
+#endif
 bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
   // Natives and metamethods that call back into scripts nest this function
