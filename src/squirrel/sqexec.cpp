@@ -959,6 +959,45 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_RETURN:
       L_OP_RETURN: {
+        if (!(ci->_ctor | ci->_generator | ci->_root)) {
+          // the common return, to a script caller in this loop: the value
+          // moves down raw (its reference with it) into the callee's slot
+          const int32_t prevtop = ci->_prevtop;
+          const int32_t fi = (int32_t)_callstack.size() - 1;
+          while (!_traps.empty() && _traps.back()._frame >= fi) _traps.pop_back();
+          if (_vargsstack.size() != (size_t)ci->_vargsbase) _vargsstack.resize((size_t)ci->_vargsbase);
+          // the stack's address in a register; only an object's destruction
+          // can move the stack
+          SQObjectPtr* sp = _stack.data();
+          SQObject val;
+          val._type = OT_NULL;
+          val._unVal.raw = 0;
+          int32_t i = _top;
+          if (in.b) {
+            --i;
+            val._type = sp[i]._type;
+            val._unVal = sp[i]._unVal;
+            sp[i]._type = OT_NULL;
+            sp[i]._unVal.raw = 0;
+          }
+          while (i-- > prevtop + 1) {
+            SQObject old = sp[i];
+            sp[i]._type = OT_NULL;
+            sp[i]._unVal.raw = 0;
+            if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
+              sq_destroy_object(old._unVal.pRefCounted);
+              sp = _stack.data();
+            }
+          }
+          _top = prevtop + 1;
+          _callstack.pop_back();
+          SQObject callee = sp[prevtop];
+          sp[prevtop]._type = val._type;
+          sp[prevtop]._unVal = val._unVal;
+          sq_decref(callee);
+          REFRESH_FRAME();
+          DISPATCH();
+        }
         SQObjectPtr val;
         if (ci->_ctor) val = STK(0);
         else if (in.b) val = std::move(TOPV());
