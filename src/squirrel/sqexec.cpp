@@ -802,6 +802,18 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           sq_deref_weak(objslot);
           DISPATCH();
         }
+        if (sqtype(objslot) == OT_CLASS) {
+          // a class's own member (a base class's method called by name):
+          // it runs with the caller's 'this'
+          SQClass* c = _class(objslot);
+          if (const SQObjectPtr* idx = c->_members->Find(key)) {
+            const size_t i = (size_t)_member_idx(*idx);
+            _stack[(size_t)_top++] = STK(0);
+            objslot = _isfield(*idx) ? c->_defaultvalues[i].val : c->_methods[i].val;
+            sq_deref_weak(objslot);
+            DISPATCH();
+          }
+        }
         _stack[(size_t)_top++] = key;
         goto L_OP_PREPCALL;
       }
