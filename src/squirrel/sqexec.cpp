@@ -303,18 +303,14 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   // the frame is filled where it lives: a frame moved into place costs a
   // closure reference and a whole copy on every resume
   const int32_t frame = (int32_t)_callstack.size();
-  SQCallInfo& ci = _callstack.emplace_back();
-  ci._closure = g->_closure;
-  ci._code = f->_instructions.data();
+  c->_uiRef++;  // the frame's reference
+  SQCallInfo& ci = _callstack.PushScriptFrame(c, f->_instructions.data(), f->_literals.data(), base,
+                                              root ? base : base - 1, (int32_t)_vargsstack.size());
   ci._ip = ci._code + g->_ip;
-  ci._literals = f->_literals.data();
-  ci._base = base;
-  ci._prevtop = root ? base : base - 1;
   ci._root = root;
   ci._generator = true;
   ci._gen = g;
   ci._foreachslot = foreachslot;
-  ci._vargsbase = (int32_t)_vargsstack.size();
   ci._nvargs = (int32_t)g->_vargs.size();
   for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
   g->_vargs.clear();
