@@ -16,6 +16,7 @@ extern const BindingFamily kInputCheckFamily;     // BMvTbl: input and command c
 extern const BindingFamily kMoveValuesFamily;     // BMvTbl: move values, serials, identity, facing
 extern const BindingFamily kPlayerValuesFamily;   // BMvTbl: player variables, the special gauge
 extern const BindingFamily kCharaValueFamily;     // BMvTbl: local words, timed overrides, angle
+extern const BindingFamily kCounterFamily;        // BMvTbl: small counters, combo limits, combo values
 extern const BindingFamily kCommandTableFamily;   // BCMDTbl: what command checks ask
 extern const BindingFamily kCommandConstFamily;   // BCMDConst
 extern const BindingFamily kBMvConstFamily;       // BMvConst
