@@ -24,6 +24,8 @@ extern const BindingFamily kDebugFontFamily;      // debugfont
 extern const BindingFamily kDebugFontLFamily;     // debugfontL
 extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
 extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
+extern const BindingFamily kLiberateFamily;       // BMvEff: Liberate on the SP gauge
+extern const BindingFamily kGrvFamily;            // BMvEff: the GRV gauge and its judge
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kSoundFamily;         // BSound: SE_Play

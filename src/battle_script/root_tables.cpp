@@ -39,6 +39,8 @@ const BindingFamily* const kFamilies[] = {
     &kEngineInterface,
     &kEffectTable,
     &kStopTimeFamily,
+    &kLiberateFamily,
+    &kGrvFamily,
     &kEffectObjectFamily,
     &kLinePrimFamily,
     &kDrawEffectFamily,
