@@ -41,6 +41,7 @@ const BindingFamily* const kFamilies[] = {
     &kStopTimeFamily,
     &kLiberateFamily,
     &kGrvFamily,
+    &kHitAnnounceFamily,
     &kEffectObjectFamily,
     &kLinePrimFamily,
     &kDrawEffectFamily,

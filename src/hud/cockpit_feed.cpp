@@ -20,6 +20,8 @@ namespace {
 
 // The versus numbers fit four digits.
 constexpr int32_t kVersusCountMax = 9999;
+// How long a hit portrait shakes.
+constexpr int32_t kHitShakeFrames = 10;
 
 }  // namespace
 
@@ -51,6 +53,21 @@ void FeedWinMarks(CBattleCockpit* c) {
 }
 
 }  // namespace
+
+void Cockpit_FeedLife(CBattleCockpit& c, int32_t side, float life, float second, bool combo_against) {
+  CBCockpit_HP& hp = *c.Hp(side);
+  // Life lost since the last frame (the element keeps last frame's ratio in
+  // the cockpit's block): the side took a hit, its portrait shakes.
+  if (life < hp.life_ratio) {
+    c.CharaGrp(side)->shake_counter = kHitShakeFrames;
+    hp.flags[0] = 1;
+  }
+  hp.life_ratio = life;
+  hp.second_ratio = second;
+  // The damage bar holds while a combo against the side runs and follows
+  // the life once it ends.
+  if (!combo_against) hp.trailing_target = life;
+}
 
 void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const CBtlSpGauge& gauge) {
   const int32_t was = exm.unleash_state;
@@ -112,12 +129,9 @@ void Cockpit_FeedFromBattle() {
   for (int32_t side = 0; side < 2; ++side) {
     const PLAYER_DATA* p = Btl_GetActiveFighter(side);
     if (p == nullptr) continue;
-    CBCockpit_HP& hp = *c->Hp(side);
-    hp.life_ratio = static_cast<float>(Chara_GetLifeRatio(p, p->hp)) / 1000.0f;
-    hp.second_ratio = static_cast<float>(Chara_GetLifeRatio(p, p->hp_source)) / 1000.0f;
-    // The damage bar holds while a combo against the side runs (the combo
-    // record of the attacking side) and follows the life once it ends.
-    if (Btl_IsComboDisplayActive(1 - side) == 0) hp.trailing_target = hp.life_ratio;
+    Cockpit_FeedLife(*c, side, static_cast<float>(Chara_GetLifeRatio(p, p->hp)) / 1000.0f,
+                     static_cast<float>(Chara_GetLifeRatio(p, p->hp_source)) / 1000.0f,
+                     Btl_IsComboDisplayActive(1 - side) != 0);
     Cockpit_FeedExmGauge(*c->Reactor(side), p->sp_gauge);
     Cockpit_FeedPlayerInfo(*c->PlayerInfo(side), side, p->control_kind != 1);
   }

@@ -21,6 +21,10 @@ CBattleCockpit* Cockpit_CreateForBattle(int32_t display_mode, const int32_t char
 // The battle's numbers into the elements, then one cockpit update; nothing
 // without a cockpit.
 void Cockpit_FeedFromBattle();
+// A side's life and recoverable life (0..1) into its life gauge; a life
+// lower than last frame's shakes the side's portrait. The damage bar
+// follows the life unless a combo against the side runs.
+void Cockpit_FeedLife(CBattleCockpit& c, int32_t side, float life, float second, bool combo_against);
 // A fighter's SP gauge into its EXM gauge element: the value and maximum,
 // or in Liberate its time and the unleash state; Liberate starting and a
 // block filling flash the gauge.

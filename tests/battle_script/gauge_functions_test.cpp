@@ -1,5 +1,6 @@
-// The effect table's Liberate and GRV calls: which gauge each call takes,
-// the script's arguments, and what a call without a character answers.
+// The effect table's Liberate, GRV and hit-display calls: which gauge or
+// side each call takes, the script's arguments, and what a call without a
+// character answers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -201,6 +202,20 @@ TEST_F(GaugeFunctionsTest, GrvValueAndClockCalls) {
   EXPECT_EQ(g_GrvGaugeState.judge_timer, 100 + 30000);
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetTime(1)"), 60000 - 30100);
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetTime(0)"), 30100);
+}
+
+TEST_F(GaugeFunctionsTest, HitDisplayCallsTakeTheOwnersSide) {
+  As(&effect, "BMvEff.SetPunishAnnounce()");  // an object of side 1 owned by side 1's fighter
+  EXPECT_EQ(g_BtlHitDisp[1].announce.kind, kHitAnnouncePunish);
+  EXPECT_EQ(g_BtlHitDisp[1].announce.restart, -1);
+  EXPECT_EQ(g_BtlHitDisp[0].announce.active, 0);
+  As(&fighter[0], "BMvEff.SetGrvBreakAnnounce()");
+  EXPECT_EQ(g_BtlHitDisp[0].announce.kind, kHitAnnounceGrvBreak);
+  As(&fighter[0], "BMvEff.AttackInfoString_Set({ word = \"REVERSAL\" })");
+  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].text, "REVERSAL");
+  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].colour, 0);
+  ASSERT_TRUE(Run("BMvEff.SetPunishAnnounce(); BMvEff.AttackInfoString_Set({ word = \"X\" });"));
+  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].text, "REVERSAL") << "no character: nothing";
 }
 
 }  // namespace

@@ -153,6 +153,23 @@ TEST(CockpitAnime, TheSpGaugeFeedsLiberateAndFlashesOnce) {
   EXPECT_EQ(exm.value, 0);
 }
 
+TEST(CockpitAnime, LifeLostShakesThePortraitAndHoldsTheDamageBar) {
+  CBattleCockpit c;
+  SettleCockpit(c);
+  Cockpit_FeedLife(c, 1, 1.0f, 1.0f, false);
+  EXPECT_EQ(c.CharaGrp(1)->shake_counter, 0) << "a filled gauge is no hit";
+  Cockpit_FeedLife(c, 1, 0.9f, 0.95f, true);
+  EXPECT_EQ(c.CharaGrp(1)->shake_counter, 10);
+  EXPECT_EQ(c.CharaGrp(0)->shake_counter, 0);
+  EXPECT_EQ(c.Hp(1)->flags[0], 1);
+  EXPECT_EQ(c.Hp(1)->trailing_target, 1.0f) << "the combo against the side runs";
+  EXPECT_EQ(c.Hp(1)->second_ratio, 0.95f);
+  c.Update();
+  Cockpit_FeedLife(c, 1, 0.9f, 0.9f, false);
+  EXPECT_EQ(c.CharaGrp(1)->shake_counter, 9) << "the same life: no new shake";
+  EXPECT_EQ(c.Hp(1)->trailing_target, 0.9f);
+}
+
 TEST(CockpitAnime, TheReadoutsShowWhereTheTrainingModeAsks) {
   CBattleCockpit c;
   c.SetDamageDisplay(1, 0, 1, 0, 1);
