@@ -16,6 +16,7 @@ extern const BindingFamily kInputCheckFamily;     // BMvTbl: input and command c
 extern const BindingFamily kMoveValuesFamily;     // BMvTbl: move values, serials, identity, facing
 extern const BindingFamily kPlayerValuesFamily;   // BMvTbl: player variables, the special gauge
 extern const BindingFamily kCharaValueFamily;     // BMvTbl: local words, timed overrides, angle
+extern const BindingFamily kCounterFamily;        // BMvTbl: small counters, combo limits, combo values
 extern const BindingFamily kCommandTableFamily;   // BCMDTbl: what command checks ask
 extern const BindingFamily kCommandConstFamily;   // BCMDConst
 extern const BindingFamily kBMvConstFamily;       // BMvConst
@@ -29,7 +30,7 @@ extern const BindingFamily kGrvFamily;            // BMvEff: the GRV gauge and i
 extern const BindingFamily kHitAnnounceFamily;    // BMvEff: hit-display announcements and lines
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
-extern const BindingFamily kSoundFamily;         // BSound: SE_Play
+extern const BindingFamily kSoundFamily;         // BSound: play, stop, reads, fades
 extern const BindingFamily kSoundConstFamily;    // the _SeType_ constants, also as BMvSoundConst
 extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, flash and tint
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData

@@ -34,6 +34,7 @@ const BindingFamily* const kFamilies[] = {
     &kMoveValuesFamily,
     &kPlayerValuesFamily,
     &kCharaValueFamily,
+    &kCounterFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
     &kEngineInterface,
