@@ -87,16 +87,10 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
       _instrbudget || FrameOverflows(need))
     return false;
   if ((size_t)need > _stack.size()) GrowStack(need);
-  SQCallInfo& nci = _callstack.emplace_back();
   // the frame's own reference to its closure, taken without a temporary
-  nci._closure._type = OT_CLOSURE;
-  nci._closure._unVal.pClosure = cl;
   cl->_uiRef++;
-  nci._ip = nci._code = f->_instructions.data();
-  nci._literals = f->_literals.data();
-  nci._base = fslot + 1;
-  nci._prevtop = fslot;
-  nci._vargsbase = (int32_t)_vargsstack.size();
+  _callstack.PushScriptFrame(cl, f->_instructions.data(), f->_literals.data(), fslot + 1, fslot,
+                             (int32_t)_vargsstack.size());
   return true;
 }
 
@@ -118,6 +112,21 @@ inline SQObjectPtr* FindFieldInPlace(const O& obj, const K& key) {
   return sqtype(obj) == OT_INSTANCE ? _instance(obj)->Field(key)
          : sqtype(obj) == OT_TABLE  ? _table(obj)->Find(key)
                                     : nullptr;
+}
+
+// A name that is no member of the instance 'self' (a global named inside a
+// method, looked up on 'this' first): the root table's slot, as the general
+// path would find it, when nothing could answer before the root table (no
+// _get, no built-in method of that name); null for the general path.
+constexpr int kInstanceDelegate = __builtin_ctz(_RT_INSTANCE);  // as SQSharedState::DefDelegate numbers them
+
+inline SQObjectPtr* FindGlobalPastInstance(SQVM* v, const SQObject& self, const SQObject& key) {
+  if (sqtype(self) != OT_INSTANCE || sqtype(key) != OT_STRING || sqtype(v->_roottable) != OT_TABLE) return nullptr;
+  const SQClass* c = _instance(self)->_class;
+  if (c && sqtype(c->_metamethods[MT_GET]) != OT_NULL) return nullptr;
+  const SQObjectPtr& dd = v->_sharedstate->_defdelegates[kInstanceDelegate];
+  if (sqtype(dd) == OT_TABLE && _table(dd)->Find(key)) return nullptr;
+  return _table(v->_roottable)->Find(key);
 }
 
 // Pops the current frame, releasing its stack slots down to 'downto'.
@@ -288,33 +297,35 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
   if ((size_t)need > _stack.size()) GrowStack(need);
   if (FrameOverflows(need)) return Raise("stack overflow");
-  for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
-  g->_stack.clear();
+  const int32_t nslots = (int32_t)g->_stack.size();
+  g->_stack.MoveTo(&_stack[(size_t)base]);
+  _top = base + nslots;
   // the frame is filled where it lives: a frame moved into place costs a
   // closure reference and a whole copy on every resume
   const int32_t frame = (int32_t)_callstack.size();
-  SQCallInfo& ci = _callstack.emplace_back();
-  ci._closure = g->_closure;
-  ci._code = f->_instructions.data();
+  c->_uiRef++;  // the frame's reference
+  SQCallInfo& ci = _callstack.PushScriptFrame(c, f->_instructions.data(), f->_literals.data(), base,
+                                              root ? base : base - 1, (int32_t)_vargsstack.size());
   ci._ip = ci._code + g->_ip;
-  ci._literals = f->_literals.data();
-  ci._base = base;
-  ci._prevtop = root ? base : base - 1;
   ci._root = root;
   ci._generator = true;
   ci._gen = g;
   ci._foreachslot = foreachslot;
-  ci._vargsbase = (int32_t)_vargsstack.size();
   ci._nvargs = (int32_t)g->_vargs.size();
   for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
   g->_vargs.clear();
   for (auto& t : g->_etraps) _traps.push_back({frame, base + t._stacksize, f->_instructions.data() + t._ip});
   g->_etraps.clear();
-  if (g->_ip != 0) Push(SQObjectPtr());  // value of the finished 'yield'
+  if (g->_ip != 0) _stack[(size_t)_top++].Null();  // value of the finished 'yield' (room: 'need')
   g->_state = SQGenerator::eRunning;
   return true;
 }
 
+// Each handler ends in a jump of its own to the next one (the jumps predict
+// far better apart): GCC's common-code passes would merge them into one.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-gcse", "no-crossjumping")))
+#endif
 bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
   // Natives and metamethods that call back into scripts nest this function
@@ -634,6 +645,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           sq_deref_weak(objslot);
           DISPATCH();
         }
+        if (in.b && (p = FindGlobalPastInstance(this, objslot, key))) {
+          objslot = *p;
+          DISPATCH();
+        }
         _stack[(size_t)_top++] = key;
         goto L_OP_GET;
       }
@@ -646,6 +661,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (p) {
           _stack[(size_t)_top++] = *p;
           sq_deref_weak(TOPV());
+          DISPATCH();
+        }
+        if (in.b && (p = FindGlobalPastInstance(this, obj, key))) {
+          _stack[(size_t)_top++] = *p;
           DISPATCH();
         }
         _stack[(size_t)_top++] = obj;
@@ -772,12 +791,24 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         SQObjectPtr& objslot = TOPV();
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(objslot, key);
-        if (p) {
+        if (p || (in.b && (p = FindGlobalPastInstance(this, objslot, key)))) {
           _stack[(size_t)_top] = std::move(objslot);
           _top++;
           objslot = *p;
           sq_deref_weak(objslot);
           DISPATCH();
+        }
+        if (sqtype(objslot) == OT_CLASS) {
+          // a class's own member (a base class's method called by name):
+          // it runs with the caller's 'this'
+          SQClass* c = _class(objslot);
+          if (const SQObjectPtr* idx = c->_members->Find(key)) {
+            const size_t i = (size_t)_member_idx(*idx);
+            _stack[(size_t)_top++] = STK(0);
+            objslot = _isfield(*idx) ? c->_defaultvalues[i].val : c->_methods[i].val;
+            sq_deref_weak(objslot);
+            DISPATCH();
+          }
         }
         _stack[(size_t)_top++] = key;
         goto L_OP_PREPCALL;
@@ -788,7 +819,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         const SQObjectPtr& obj = STK(in.c);
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(obj, key);
-        if (p) {
+        if (p || (in.b && (p = FindGlobalPastInstance(this, obj, key)))) {
           _stack[(size_t)_top] = *p;
           sq_deref_weak(_stack[(size_t)_top]);
           _stack[(size_t)_top + 1] = obj;
@@ -936,6 +967,45 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_RETURN:
       L_OP_RETURN: {
+        if (!(ci->_ctor | ci->_generator | ci->_root)) {
+          // the common return, to a script caller in this loop: the value
+          // moves down raw (its reference with it) into the callee's slot
+          const int32_t prevtop = ci->_prevtop;
+          const int32_t fi = (int32_t)_callstack.size() - 1;
+          while (!_traps.empty() && _traps.back()._frame >= fi) _traps.pop_back();
+          if (_vargsstack.size() != (size_t)ci->_vargsbase) _vargsstack.resize((size_t)ci->_vargsbase);
+          // the stack's address in a register; only an object's destruction
+          // can move the stack
+          SQObjectPtr* sp = _stack.data();
+          SQObject val;
+          val._type = OT_NULL;
+          val._unVal.raw = 0;
+          int32_t i = _top;
+          if (in.b) {
+            --i;
+            val._type = sp[i]._type;
+            val._unVal = sp[i]._unVal;
+            sp[i]._type = OT_NULL;
+            sp[i]._unVal.raw = 0;
+          }
+          while (i-- > prevtop + 1) {
+            SQObject old = sp[i];
+            sp[i]._type = OT_NULL;
+            sp[i]._unVal.raw = 0;
+            if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
+              sq_destroy_object(old._unVal.pRefCounted);
+              sp = _stack.data();
+            }
+          }
+          _top = prevtop + 1;
+          _callstack.pop_back();
+          SQObject callee = sp[prevtop];
+          sp[prevtop]._type = val._type;
+          sp[prevtop]._unVal = val._unVal;
+          sq_decref(callee);
+          REFRESH_FRAME();
+          DISPATCH();
+        }
         SQObjectPtr val;
         if (ci->_ctor) val = STK(0);
         else if (in.b) val = std::move(TOPV());
@@ -1494,7 +1564,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _top--;
         SQFunctionProto* f = _closure(ci->_closure)->Proto();
         g->_ip = (int32_t)(ip - f->_instructions.data());
-        g->_stack.assign(std::make_move_iterator(_stack.begin() + base), std::make_move_iterator(_stack.begin() + _top));
+        g->_stack.TakeFrom(&_stack[(size_t)base], (size_t)(_top - base));
         int32_t fi = (int32_t)_callstack.size() - 1;
         g->_etraps.clear();
         size_t firsttrap = _traps.size();
@@ -1506,6 +1576,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         g->_state = SQGenerator::eSuspended;
         const bool root = ci->_root;
         const int32_t fs = ci->_foreachslot;
+        _top = base;  // the frame's slots went to the generator, null
         leave_frame(this, base);
         if (!root) {
           if (fs >= 0) {
@@ -1656,6 +1727,12 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // a number held in an existing slot: no metamethod can run, so the
         // slot is updated in place
         if (SQObjectPtr* p = FindFieldInPlace(obj, key)) {
+          if (sqtype(*p) == OT_INTEGER && sqtype(rhs) == OT_INTEGER && (in.b == OP_ADD || in.b == OP_SUB)) {
+            const uint32_t x = (uint32_t)_integer(*p), y = (uint32_t)_integer(rhs);
+            _integer(*p) = (SQInteger)(in.b == OP_ADD ? x + y : x - y);
+            _stack[(size_t)_top++] = *p;
+            goto dispatch_next;
+          }
           if ((sqtype(*p) & SQOBJECT_NUMERIC) && (sqtype(rhs) & SQOBJECT_NUMERIC)) {
             if (!ArithOp(in.b, tmp, *p, rhs)) THROW();
             *p = tmp;
