@@ -7,6 +7,8 @@
 #include <pthread.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <memory>
@@ -1506,26 +1508,90 @@ void RunCompile(CompileJob& job) {
   }
 }
 
-void* CompileThreadMain(void* p) {
-  RunCompile(*static_cast<CompileJob*>(p));
-  return nullptr;
-}
+// One compile thread for the whole process, started at the first compile
+// and kept: starting and ending a thread with a stack this large cost more
+// than most compiles (the stack mapped and unmapped each time, and under the
+// sanitizers its shadow cleared), and a battle compiles hundreds of scripts.
+class CompileWorker {
+ public:
+  // The process's worker, started at the first call; null when no thread
+  // can be had.
+  static CompileWorker* Get() {
+    // Never destroyed: the thread waits on it until the process ends.
+    static CompileWorker* const worker = Start();
+    return worker;
+  }
+
+  // Runs the job on the worker's stack; the caller waits, so the VM is never
+  // used by two threads at once. Callers on several threads take turns.
+  void Run(CompileJob& job) {
+    std::lock_guard<std::mutex> turn(turn_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = &job;
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return job_ == nullptr; });
+  }
+
+  // True on the worker's own thread (a compile started from within one
+  // runs where it is: the stack is already the large one).
+  static bool OnWorker() { return on_worker_; }
+
+ private:
+  static CompileWorker* Start() {
+    auto* worker = new CompileWorker();
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) {
+      delete worker;
+      return nullptr;
+    }
+    pthread_t thread;
+    const bool started = pthread_attr_setstacksize(&attr, kCompileStackBytes) == 0 &&
+                         pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
+                         pthread_create(&thread, &attr, Main, worker) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) {
+      delete worker;
+      return nullptr;
+    }
+    return worker;
+  }
+
+  static void* Main(void* p) {
+    on_worker_ = true;
+    auto* self = static_cast<CompileWorker*>(p);
+    std::unique_lock<std::mutex> lock(self->mutex_);
+    for (;;) {
+      self->wake_.wait(lock, [self] { return self->job_ != nullptr; });
+      CompileJob* job = self->job_;
+      lock.unlock();
+      RunCompile(*job);
+      lock.lock();
+      self->job_ = nullptr;
+      self->wake_.notify_all();
+    }
+    return nullptr;
+  }
+
+  std::mutex turn_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  CompileJob* job_ = nullptr;
+  static thread_local bool on_worker_;
+};
+
+thread_local bool CompileWorker::on_worker_ = false;
 
 // Runs the compiler on a thread with a stack large enough for the deepest
-// nesting allowed; the caller waits, so the VM is never used by two threads
-// at once.
+// nesting allowed.
 bool CompileOnOwnStack(CompileJob& job) {
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  bool started = false;
-  pthread_t thread;
-  if (pthread_attr_setstacksize(&attr, kCompileStackBytes) == 0 &&
-      pthread_create(&thread, &attr, CompileThreadMain, &job) == 0) {
-    pthread_join(thread, nullptr);
-    started = true;
+  if (CompileWorker::OnWorker()) {
+    RunCompile(job);
+    return true;
   }
-  pthread_attr_destroy(&attr);
-  return started;
+  CompileWorker* worker = CompileWorker::Get();
+  if (worker == nullptr) return false;
+  worker->Run(job);
+  return true;
 }
 
 }  // namespace
