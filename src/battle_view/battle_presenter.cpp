@@ -1,3 +1,5 @@
+#include <cstdio>
+#include "gfx/prim_list.h"
 #include "battle_view/battle_presenter.h"
 
 #include <string>
@@ -9,7 +11,9 @@
 #include "battle_view/pause_notice.h"
 #include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
+#include "battle/stage_list.h"
 #include "gfx/draw_list.h"
+#include "gfx/offscreen_layer.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
 #include "hud/pc_gauge_view.h"
@@ -33,7 +37,10 @@ void FullScreenQuad(uint32_t colour, int32_t priority, uint8_t blend) {
 
 }  // namespace
 
-void BattleViewPresenter::DiscardFrameDrawing() { gfx::CDrawList::Reset(gfx::GetDefaultDrawList()); }
+void BattleViewPresenter::DiscardFrameDrawing() {
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  gfx::CDrawList::Reset(gfx::GetOffscreenDrawLayer().GetDrawList());
+}
 
 void BattleViewPresenter::DrawScreenFlash(int32_t alpha, uint32_t color) {
   FullScreenQuad((static_cast<uint32_t>(alpha & 0xFF) << 24) | (color & 0xFFFFFFu), kFlashPriority, kFlashBlend);
@@ -85,7 +92,11 @@ void BattleViewPresenter::SetupStageMatrices() {
 void BattleViewPresenter::DrawStage(bool) {
   BtlCutIn_Draw();
   BtlBg_ApplyOnce();
+  fprintf(stderr, "TAGDBG %u\n", gfx::GetFrameDxEffDataBytes());
   BtlBg_DrawComposite(kStagePriority, g_BtlCamera);
+  // The objects' shadows and reflections, queued by the object pass, go
+  // over the stage at its shadow alpha.
+  gfx::RenderOffscreenDrawList(BtlBg_GetCurrentData().shadow_alpha);
 }
 
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {

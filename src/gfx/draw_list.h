@@ -181,6 +181,11 @@ int32_t Queue3DQuad(CDrawList* list, const DrawVertex3D v[4], vrk::GpuTexture* t
 int32_t QueueProjectedQuad(CDrawList* list, const DrawVertex2D v[4], DxTexHandle texture, int32_t bucket);
 CDrawCmd* Alloc3DQuadBlock(CDrawList* list);
 
+// Scales the pixel positions of a list's two-dimensional commands (quads,
+// triangles, lines): a list queued in screen pixels rendered into a target
+// of another size. Nothing for a null list.
+void ScaleListPositions(CDrawList* list, float sx, float sy);
+
 uint32_t ScaleColorRgb(uint32_t colour, float factor);
 uint32_t ModulateColor(uint32_t a, uint32_t b);
 inline uint32_t FloatColorToArgb(uint32_t a, uint32_t b) { return ModulateColor(a, b); }
