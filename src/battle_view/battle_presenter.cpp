@@ -1,5 +1,3 @@
-#include <cstdio>
-#include "gfx/prim_list.h"
 #include "battle_view/battle_presenter.h"
 
 #include <string>
@@ -92,7 +90,6 @@ void BattleViewPresenter::SetupStageMatrices() {
 void BattleViewPresenter::DrawStage(bool) {
   BtlCutIn_Draw();
   BtlBg_ApplyOnce();
-  fprintf(stderr, "TAGDBG %u\n", gfx::GetFrameDxEffDataBytes());
   BtlBg_DrawComposite(kStagePriority, g_BtlCamera);
   // The objects' shadows and reflections, queued by the object pass, go
   // over the stage at its shadow alpha.

@@ -1,7 +1,6 @@
 #include "battle_view/chara_draw_battle.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "battle/chara_neighbours.h"
 #include "battle/cutin_blackout.h"
@@ -27,6 +26,9 @@ constexpr float kCanvasW = 1280.0f, kCanvasH = 720.0f;
 // Battle positions are in 1/128 pixel.
 constexpr float kUnitsPerPixel = 128.0f;
 constexpr int32_t kUnitsPerPixelInt = 128;
+// How much of a length lying on the floor towards the camera shows on the
+// screen (the stage camera looks down at the floor at about 24 degrees).
+constexpr float kShadowFloorSlope = 0.4f;
 // The view's bottom lies 80 pixels below the camera's y: its centre 280
 // pixels above it.
 constexpr float kCentreAboveCamera = 280.0f;
@@ -128,6 +130,11 @@ void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& 
   ctx.view = matrices.view;
   ctx.altView = matrices.view;
   ctx.proj = matrices.proj;
+  // A shadow is laid on the floor (its height turned into depth); the
+  // battle's sprite camera looks straight ahead, so it is shown the floor as
+  // the stage camera sees it from above: depth towards the camera goes down
+  // the screen.
+  if (d.shadow != nullptr && d.shadow->reflection == 0) ctx.view.m[2][1] = kShadowFloorSlope;
   ctx.paletteTexture = set.sheet->palette_texture;
 
   CharaSpriteRequest request;
@@ -167,7 +174,7 @@ int32_t TalkShadowMode() {
 void DrawStageShadows(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d,
                       const BattleViewMatrices& matrices) {
   const int32_t kind = Chara_ShadowKind(object);
-  if (kind == 0 || getenv("NOSHADOW") != nullptr) return;
+  if (kind == 0) return;
   gfx::COffscreenDrawLayer& layer = gfx::GetOffscreenDrawLayer();
   if (!layer.created) return;
   const BTLBG_DATA& stage = BtlBg_GetCurrentData();
@@ -180,13 +187,13 @@ void DrawStageShadows(const CHARA_DATA& object, const Mrv6Set& set, const Sprite
   shadow.alphaFactor = stage.shadow_alpha;
   SpriteDraw s = d;
   s.add = 0;
+  s.blend = gfx::kBlendIntoLayer;
   s.list = layer.GetDrawList();
   s.priority = kShadowPriority;
   s.shadow = &shadow;
   s.layer_mask = kind == 1 ? object.mrv6_layer_mask | kSkipPartLayers : object.mrv6_layer_mask;
   const uint32_t opaque = d.multiply | 0xFF000000u;
-  if (getenv("NOBLACK") != nullptr) {
-  } else if (plan.one_black_pass) {
+  if (plan.one_black_pass) {
     s.multiply = 0xFF000000u;
     DrawSprite(object, set, s, matrices);
   } else {

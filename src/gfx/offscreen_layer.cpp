@@ -1,7 +1,6 @@
 #include "gfx/offscreen_layer.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
@@ -63,7 +62,7 @@ bool COffscreenDrawLayer::HasCommands() const {
 
 void COffscreenDrawLayer::Render(float shadow_alpha) {
   if (!created) return;
-  if (!enabled || !HasCommands() || getenv("NORENDER") != nullptr) {
+  if (!enabled || !HasCommands()) {
     CDrawList::Reset(&list_);
     return;
   }
@@ -91,12 +90,14 @@ void COffscreenDrawLayer::Render(float shadow_alpha) {
     d->SetRenderState(vrk::kRsZEnable, 0);
     d->SetRenderState(vrk::kRsAlphaTestEnable, 0);
   }
-  uint32_t alpha = ShadowAlphaByte(shadow_alpha);
-  // Laid over the scene by alpha, whatever blend mode the caller had set.
-  const uint8_t old_blend = SetDrawBlendMode(1);
+  // The layer's colour already carries its alpha (its objects were drawn
+  // into it with kBlendIntoLayer): laid on premultiplied, colour and alpha
+  // both scaled by the shadow alpha.
+  const uint32_t a = ShadowAlphaByte(shadow_alpha);
+  const uint8_t old_blend = SetDrawBlendMode(kBlendLayerOver);
   const uint8_t old_filter = SetDrawFilter(2);
   DrawTexQuad(nullptr, texture, 0, 0, screen_width, screen_height, 0, 0, kLayerSide, kLayerSide,
-              (alpha << 24) | 0xFFFFFFu, 0, 300, 0);
+              a << 24 | a << 16 | a << 8 | a, 0, 300, 0);
   SetDrawFilter(old_filter);
   SetDrawBlendMode(old_blend);
 }
