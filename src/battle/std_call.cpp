@@ -7,6 +7,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/bound_effect_table.h"
@@ -38,6 +39,8 @@ constexpr int32_t kLastStdCallSound = 254;
 // Type 6 no 8 aims 32 pixels above the target's feet.
 constexpr int32_t kAimAbove = 4096;
 constexpr int32_t kLocalWords = 20, kLocalRow = 10;
+// A type 9 call's character number that names no rival: it plays against anyone.
+constexpr int32_t kAnyOpponent = 255;
 
 bool FacesLeft(const CHARA_DATA* c) { return c->muki != 0; }
 
@@ -488,6 +491,15 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   }
 }
 
+// Whether the other side's active fighter is in the fight and plays
+// character number `chara_no` (a voice line meant for one rival).
+bool OpponentPlays(const CHARA_DATA* c, int32_t chara_no) {
+  if (c->side != 0 && c->side != 1) return false;
+  const int32_t other = c->side == 0 ? 1 : 0;
+  const PLAYER_DATA* fighter = Btl_GetActiveFighter(other);
+  return fighter != nullptr && !Chara_IsOut(fighter) && g_BtlPcInfo[other].chara_no == chara_no;
+}
+
 // Type 9: a sound of "normal_se" (no 0 and 2) or of the character's own
 // list (1 and 3), keyed by the character's move and frame so that a
 // re-simulated frame does not start it twice. A frozen character (its
@@ -500,6 +512,7 @@ void Sound(const CHARA_DATA* c, const BtlStdCallRecord& call) {
   int32_t number = -1;
   if (call.no == 0 || call.no == 1) {
     if (g_BtlProc.fast_forward != 0) return;
+    if (p[6] != 0 && p[5] != kAnyOpponent && !OpponentPlays(c, p[5])) return;
     if (p[1] != 0 && StdCall_Rand512() > p[1]) return;
     if (p[6] == 2) g_StdCallSoundLatch = 1;
     number = p[0];
