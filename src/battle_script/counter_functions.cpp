@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "battle/battle_words.h"
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_opponents.h"
@@ -210,6 +211,22 @@ int32_t UseSkill_Check(Sqrat::Object args) {
   return Chara_CheckUseSkill(c, GetSlotString(args, "name", "")) != 0 ? 1 : 0;
 }
 
+int32_t GetSolvaneFervorMode() {
+  const PLAYER_DATA* p = CnPlayer(CurrentChara());
+  return p != nullptr ? p->fervor_mode : 0;
+}
+int32_t SetSolvaneFervorMode(int32_t v) {
+  if (PLAYER_DATA* p = CnPlayer(CurrentChara())) p->fervor_mode = std::max(v, 0);
+  return 1;
+}
+
+// The battle music number: -1 chooses it by itself, -2 is silence.
+constexpr int32_t kCnBgmAuto = -1;
+constexpr int32_t kCnBgmMute = -2;
+int32_t IsBgmAuto() { return BattleBgmNumber_Get() == kCnBgmAuto ? 1 : 0; }
+int32_t IsBgmMute() { return BattleBgmNumber_Get() == kCnBgmMute ? 1 : 0; }
+void SetBattleBgm(int32_t v) { BattleBgmNumber_Set(v); }
+
 const ScriptFunction kCounterFunctions[] = {
     Fn("AddAirCount", &AddAirCount),
     Fn("AddAirJumpCount", &AddAirJumpCount),
@@ -234,6 +251,11 @@ const ScriptFunction kCounterFunctions[] = {
     Fn("AirSkill_Check", &AirSkill_Check),
     Fn("Achievement_Unlock", &Achievement_Unlock),
     Fn("UseSkill_Check", &UseSkill_Check),
+    Fn("GetSolvaneFervorMode", &GetSolvaneFervorMode),
+    Fn("SetSolvaneFervorMode", &SetSolvaneFervorMode),
+    Fn("IsBgmAuto", &IsBgmAuto),
+    Fn("IsBgmMute", &IsBgmMute),
+    Fn("SetBattleBgm", &SetBattleBgm),
 };
 
 }  // namespace
