@@ -227,6 +227,28 @@ int32_t IsBgmAuto() { return BattleBgmNumber_Get() == kCnBgmAuto ? 1 : 0; }
 int32_t IsBgmMute() { return BattleBgmNumber_Get() == kCnBgmMute ? 1 : 0; }
 void SetBattleBgm(int32_t v) { BattleBgmNumber_Set(v); }
 
+// The nearest enemy's fighter is in a move that forbids a blast against it.
+bool CnEnemyForbidsBlast(const CHARA_DATA* c) {
+  CHARA_DATA* enemy = Chara_FindNearEnemy(c, 0, 0);
+  const PLAYER_DATA* p = enemy != nullptr ? CnPlayer(enemy) : nullptr;
+  return p != nullptr && p->move.spark_disable_attack != 0;
+}
+
+// Whether the character may not blast now: locked out, in a bound (not a
+// guard) whose move or enemy forbids it, or unable to move while the enemy
+// forbids it.
+int32_t CheckBlast_IsNGStatus(Sqrat::Object) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  if (c->blast_ng != 0) return 1;
+  if (Chara_IsInBound(c)) {
+    if (c->guard_state != 0) return 0;
+    const PLAYER_DATA* p = CnPlayer(c);
+    return (p != nullptr && p->move.spark_disable_move != 0) || CnEnemyForbidsBlast(c) ? 1 : 0;
+  }
+  return !c->IsMoveAble() && CnEnemyForbidsBlast(c) ? 1 : 0;
+}
+
 const ScriptFunction kCounterFunctions[] = {
     Fn("AddAirCount", &AddAirCount),
     Fn("AddAirJumpCount", &AddAirJumpCount),
@@ -256,6 +278,7 @@ const ScriptFunction kCounterFunctions[] = {
     Fn("IsBgmAuto", &IsBgmAuto),
     Fn("IsBgmMute", &IsBgmMute),
     Fn("SetBattleBgm", &SetBattleBgm),
+    Fn("CheckBlast_IsNGStatus", &CheckBlast_IsNGStatus),
 };
 
 }  // namespace

@@ -225,6 +225,9 @@ TEST_F(ScriptFamilyTest, HitStopAndVersusValues) {
   As("BMvTbl.ClearHitStatus()");
   EXPECT_EQ(me_.hit_status, 0u);
   EXPECT_EQ(As("BMvTbl.GetVsValue_HP(0)"), 0) << "no status record";
+  EXPECT_EQ(As("BMvTbl.CheckBlast_IsNGStatus({})"), 0) << "no enemy forbids it";
+  me_.blast_ng = 1;
+  EXPECT_EQ(As("BMvTbl.CheckBlast_IsNGStatus({})"), 1);
 }
 
 TEST_F(ScriptFamilyTest, PositionScaleAndLayers) {
