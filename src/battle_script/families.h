@@ -25,6 +25,9 @@ extern const BindingFamily kDebugFontFamily;      // debugfont
 extern const BindingFamily kDebugFontLFamily;     // debugfontL
 extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
 extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
+extern const BindingFamily kLiberateFamily;       // BMvEff: Liberate on the SP gauge
+extern const BindingFamily kGrvFamily;            // BMvEff: the GRV gauge and its judge
+extern const BindingFamily kHitAnnounceFamily;    // BMvEff: hit-display announcements and lines
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kSoundFamily;         // BSound: play, stop, reads, fades
