@@ -25,9 +25,9 @@
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "rollback/sync_test_backend.h"
+#include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
-#include "scene/scene_procedures.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 #include "storefront/peer_backends.h"
@@ -41,10 +41,10 @@ namespace {
 class LoadingScene : public SceneObject {
  public:
   int32_t Update() override {
-    if (first && g_SceneProcedures.CNowLoading_Restart) g_SceneProcedures.CNowLoading_Restart();
+    if (first) GetNowLoading().Start();
     first = false;
-    if (g_SceneProcedures.CNowLoading_Update) g_SceneProcedures.CNowLoading_Update();
-    if (g_SceneProcedures.CNowLoading_Draw) g_SceneProcedures.CNowLoading_Draw();
+    GetNowLoading().Update();
+    GetNowLoading().Draw();
     return 1;
   }
   bool first = true;
