@@ -12,6 +12,7 @@
 #include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
 #include "battle/stage_list.h"
+#include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "gfx/offscreen_layer.h"
 #include "hud/battle_hud.h"
@@ -135,7 +136,7 @@ void BattleViewPresenter::UpdateCockpit() {
   // A battle that no loader gave a cockpit still gets one, without portraits.
   if (hud::Cockpit_Get() == nullptr) {
     const int32_t none[2] = {-1, -1};
-    hud::Cockpit_CreateForBattle(0, none);
+    hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_GameMode.game_mode), none);
   }
   hud::Cockpit_FeedFromBattle();
 }
