@@ -8,7 +8,7 @@
 
 namespace {
 
-using screenstest::g_sounds;
+using screenstest::Sounds;
 
 class SettingScreens : public screenstest::ScreenTest {
  protected:
@@ -21,7 +21,10 @@ class SettingScreens : public screenstest::ScreenTest {
     Frame({});
     s.Update();
   }
-  static bool Has(int32_t sound) { return std::find(g_sounds.begin(), g_sounds.end(), sound) != g_sounds.end(); }
+  static bool Has(int32_t sound) {
+    const std::vector<int32_t> sounds = Sounds();
+    return std::find(sounds.begin(), sounds.end(), sound) != sounds.end();
+  }
 };
 
 TEST_F(SettingScreens, KeyboardScreenRebindsAKeyThatThePadsThenUse) {
@@ -238,7 +241,7 @@ TEST_F(PadSettingScreen, AFailedFileWriteKeepsTheOldFileAndTheAssignment) {
     for (int32_t& v : r) v = -1;
   rows[0][0] = 7;
   ASSERT_TRUE(SavePadSettingFile(rows));
-  SetReplaceFileInterruptHook([](const std::string&) { return false; });
+  SetReplaceHostFileInterrupted(true);
   CPadSetCS screen;
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
@@ -248,7 +251,7 @@ TEST_F(PadSettingScreen, AFailedFileWriteKeepsTheOldFileAndTheAssignment) {
     Poll();
     screen.Update();
   }
-  SetReplaceFileInterruptHook(nullptr);
+  SetReplaceHostFileInterrupted(false);
   ASSERT_TRUE(screen.IsFinished());
   EXPECT_EQ(GetPadConfig(0).GetButton(0), 4);
   std::vector<uint8_t> bytes;
