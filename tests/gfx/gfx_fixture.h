@@ -31,6 +31,10 @@ class GfxDeviceTest : public ::testing::Test {
     s.height = 180;
     ASSERT_TRUE(CreateD3DDevice(s));
     ASSERT_TRUE(CreatePrimList());
+    // A list an earlier case of the process made smaller (a bucket count of
+    // its own) would drop every command above its last bucket: the default
+    // list is made again at the game's size.
+    CDrawList::Release(GetDefaultDrawList());
     CDrawList::Create(GetDefaultDrawList(), 1600, 12000);
     CreateProcessDrawLists();
     CreateScreenTargetSet();
