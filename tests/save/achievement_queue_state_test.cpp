@@ -14,6 +14,7 @@
 #include "save/play_records.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
+#include "achievement_list_backend.h"
 
 using namespace save;
 
@@ -22,35 +23,10 @@ namespace {
 using QueueImage = std::vector<uint8_t>;
 
 // Counts the achievements the storefront was told about.
-class UnlockCountBackend final : public storefront::Backend {
+class UnlockCountBackend final : public AchievementListBackend {
  public:
-  explicit UnlockCountBackend(std::vector<std::string>* unlocked) : unlocked_(unlocked) {}
-  bool Init(const storefront::Config&, storefront::Client&) override { return true; }
-  void Shutdown() override {}
-  uint64_t UserId() const override { return 1; }
-  uint32_t ServerRealTime() const override { return 0; }
-  std::string CurrentBetaName() const override { return {}; }
-  std::string UiLanguage() const override { return "english"; }
-  bool RequestCurrentStats() override { return true; }
-  bool SetAchievement(const std::string& name) override {
-    unlocked_->push_back(name);
-    return true;
-  }
-  bool GetAchievement(const std::string&, bool* achieved) const override {
-    *achieved = false;
-    return true;
-  }
-  bool StoreStats() override { return true; }
-  uint32_t AchievementCount() const override { return 0; }
-  std::string AchievementName(uint32_t) const override { return {}; }
-  bool GetStat(const std::string&, int32_t*) const override { return false; }
-  bool GetStat(const std::string&, float*) const override { return false; }
-  bool SetStat(const std::string&, int32_t) override { return false; }
-  bool SetStat(const std::string&, float) override { return false; }
-  bool IsPersistent() const override { return false; }
-
- private:
-  std::vector<std::string>* unlocked_;
+  explicit UnlockCountBackend(std::vector<std::string>* unlocked)
+      : AchievementListBackend([unlocked](const std::string& name) { unlocked->push_back(name); }) {}
 };
 
 class AchievementQueueStateTest : public ::testing::Test {

@@ -24,6 +24,7 @@
 #include "scene/scene_control.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
+#include "achievement_list_backend.h"
 
 using namespace online;
 using namespace save;
@@ -32,35 +33,10 @@ namespace {
 
 // A storefront that writes down, in order, every achievement the game sets
 // (as its number), also one it set before; it keeps nothing else.
-class AwardListBackend final : public storefront::Backend {
+class AwardListBackend final : public AchievementListBackend {
  public:
-  explicit AwardListBackend(std::vector<int32_t>* awards) : awards_(awards) {}
-  bool Init(const storefront::Config&, storefront::Client&) override { return true; }
-  void Shutdown() override {}
-  uint64_t UserId() const override { return 1; }
-  uint32_t ServerRealTime() const override { return 0; }
-  std::string CurrentBetaName() const override { return {}; }
-  std::string UiLanguage() const override { return "english"; }
-  bool RequestCurrentStats() override { return true; }
-  bool SetAchievement(const std::string& name) override {
-    awards_->push_back(std::atoi(name.c_str()));
-    return true;
-  }
-  bool GetAchievement(const std::string&, bool* achieved) const override {
-    *achieved = false;
-    return true;
-  }
-  bool StoreStats() override { return true; }
-  uint32_t AchievementCount() const override { return 0; }
-  std::string AchievementName(uint32_t) const override { return {}; }
-  bool GetStat(const std::string&, int32_t*) const override { return false; }
-  bool GetStat(const std::string&, float*) const override { return false; }
-  bool SetStat(const std::string&, int32_t) override { return false; }
-  bool SetStat(const std::string&, float) override { return false; }
-  bool IsPersistent() const override { return false; }
-
- private:
-  std::vector<int32_t>* awards_;
+  explicit AwardListBackend(std::vector<int32_t>* awards)
+      : AchievementListBackend([awards](const std::string& name) { awards->push_back(std::atoi(name.c_str())); }) {}
 };
 
 class PlayRecordsTest : public ::testing::Test {
