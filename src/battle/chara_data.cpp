@@ -428,8 +428,7 @@ void PLAYER_DATA::ReleaseOwned() {
   message = nullptr;
   delete extra_obj;
   extra_obj = nullptr;
-  delete cmd_table;
-  cmd_table = nullptr;
+  cmd_table.reset();
   // The character script is removed by its loader; only the link goes here.
   script = nullptr;
 }

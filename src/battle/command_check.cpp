@@ -239,7 +239,7 @@ int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced) {
   if (fighter == nullptr && object->owner != nullptr) fighter = object->owner->player;
   if (fighter == nullptr && object->GetObjectKind() == 1) fighter = static_cast<PLAYER_DATA*>(object);
   if (fighter == nullptr) return -1;
-  return Input_CheckCommands(fighter, fighter->cmd_table, forced);
+  return Input_CheckCommands(fighter, fighter->cmd_table.get(), forced);
 }
 
 void Cmd_SetForcedFlag(int32_t value) { g_forced_flag = value; }
@@ -327,7 +327,7 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
     MessageQueue_Push(body, body->move.name.c_str());
     queued = true;
   }
-  const bool taken = Input_CheckCommands(body, body->cmd_table, forced) != -1;
+  const bool taken = Input_CheckCommands(body, body->cmd_table.get(), forced) != -1;
   // A forced command the body could not act on waits for the next step:
   // the CPU's choice, and in training the dummy's reaction (unless the
   // sides are swapped for good).

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -415,7 +416,7 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   p->ko_state[0] = 1;
   p->hit_status_bf.isMoveable = 1;
   p->mv_status_bf.MvCount = 4;
-  p->cmd_table = new CmdCheckTable;
+  p->cmd_table = std::make_unique<CmdCheckTable>();
   p->cmd_table->step_word = 5;
   p->cmd_table->records.resize(3);
   p->cmd_table->records[1].cooldown = 1;
@@ -448,7 +449,7 @@ TEST(CharaDataTest, ReleaseAllFreesWhatTheFighterOwns) {
   // Under the address sanitizer a leak or double free shows here.
   auto* p = new PLAYER_DATA;
   p->status = new CHARA_STATUS;
-  p->cmd_table = new CmdCheckTable;
+  p->cmd_table = std::make_unique<CmdCheckTable>();
   p->owned_obj = new CBtlOwnedObject;
   p->pc_gauge = new CBtlPCGauge_Base;
   p->message = new CharaMessage;

@@ -100,6 +100,9 @@ class TrainingGaugeTest : public ::testing::Test {
       p.exist = 1;
       p.side = s;
       p.object_no = 0;
+      // Borrowed: an earlier whole battle in this process may have loaded
+      // its fighters' records, which go back in TearDown.
+      saved_status_[s] = p.status;
       p.status = nullptr;
       p.owner = nullptr;
       p.hp = p.hp_source = 10000;
@@ -120,11 +123,13 @@ class TrainingGaugeTest : public ::testing::Test {
     for (int32_t s = 0; s < 2; ++s) {
       g_PlayerData[s].exist = 0;
       g_PlayerData[s].frame = nullptr;
+      g_PlayerData[s].status = saved_status_[s];
       g_BtlActiveFighter[s] = nullptr;
     }
   }
   Mrv6StateBlock free_state_;
   Mrv6Frame free_frame_;
+  CHARA_STATUS* saved_status_[2] = {};
 };
 
 TEST_F(TrainingGaugeTest, LifeSettingHoldsAnUnhitSideAndAHitSideOnlyLoses) {

@@ -159,7 +159,7 @@ TEST_F(MoveTableFunctionsTest, CommandChecksReadTheHistory) {
   EXPECT_EQ(As("BMvTbl.CheckStickHoldFrameKeyBuffer(0x4, 2)"), 1);  // the 2 before it
   EXPECT_EQ(As("BMvTbl.CheckButtonHoldFrame(1, 0)"), 255);
 
-  fighter->cmd_table = new CmdCheckTable;
+  fighter->cmd_table = std::make_unique<CmdCheckTable>();
   CBtlCmdRecord fire;
   fire.name = "fire";
   fire.number = 7;
@@ -181,8 +181,7 @@ TEST_F(MoveTableFunctionsTest, CommandChecksReadTheHistory) {
   // A cleared history holds no command.
   EXPECT_EQ(As("BMvTbl.ClearCommand()"), 1);
   EXPECT_EQ(As("BMvTbl.CheckCommandString(\"236A\")"), 0);
-  delete fighter->cmd_table;
-  fighter->cmd_table = nullptr;
+  fighter->cmd_table.reset();
 }
 
 TEST_F(MoveTableFunctionsTest, CommandDelayKinds) {
@@ -202,12 +201,11 @@ TEST_F(MoveTableFunctionsTest, CommandTableQueries) {
   EXPECT_EQ(As("BCMDTbl.CheckMoveName([\"Mv_B\", \"Mv_A\"])"), 1);
   EXPECT_EQ(As("BCMDTbl.CheckMoveName(\"Mv_B\")"), 0);
   EXPECT_EQ(As("BCMDConst._SkillType_ExSpecial"), 6);
-  fighter->cmd_table = new CmdCheckTable;
+  fighter->cmd_table = std::make_unique<CmdCheckTable>();
   EXPECT_EQ(As("BCMDTbl.SetSpUseBufferTmp({ value = 12 })"), 1);
   EXPECT_EQ(fighter->cmd_table->step_word, 12);
   EXPECT_EQ(As("BCMDTbl.SetSpUseBufferTmp(3)"), 0);
-  delete fighter->cmd_table;
-  fighter->cmd_table = nullptr;
+  fighter->cmd_table.reset();
 }
 
 TEST_F(MoveTableFunctionsTest, CmdInfoCopiesTheFightersCommandSnapshots) {
