@@ -58,9 +58,10 @@ struct BattleRunOptions {
   int32_t delay_ms = 0;
   int32_t loss_pct = 0;
   // --cpu 1|2|1,2: the players the computer plays (bit 0 player 1, bit 1
-  // player 2) from their fighters' AI files; --cpu-level L (0 to 4) how well.
+  // player 2) from their fighters' AI files; --cpu-level L (0 to 4) how well
+  // (-1: the battle settings' level for the mode).
   int32_t cpu_sides = 0;
-  int32_t cpu_level = 4;
+  int32_t cpu_level = -1;
 };
 
 // Exit code of an online run whose other side left (or never came) before

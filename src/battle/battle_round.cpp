@@ -9,6 +9,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
+#include "battle/chara_input.h"
 #include "battle/chara_setup_state.h"
 #include "battle/effect_step.h"
 #include "battle/pc_aura_effect.h"
@@ -104,6 +105,9 @@ void Btl_InitRound() {
   PcAuraEffect_AttachFighters();
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
+  }
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist != 0 && p.object_no == 0) Input_GetCpuSource().RoundStart(&p);
   }
   g_BtlRoundFlow.round_state = 1;
 }

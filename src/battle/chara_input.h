@@ -184,6 +184,9 @@ class CpuInputSource {
   // The fighter's own attacks this frame: 1 guarded, 2 hit; its objects'
   // attacks: 0x10 guarded, 0x20 hit.
   virtual void AttackContact(const CHARA_DATA* /*body*/, int32_t /*bits*/) {}
+  // A round has been set up with the fighter in its place: its decisions
+  // start again from rest and see the new round's situation.
+  virtual void RoundStart(PLAYER_DATA* /*body*/) {}
 };
 // Null goes back to the default.
 void Input_SetCpuSource(CpuInputSource* source);

@@ -137,6 +137,9 @@ void CBtlComDat_Reader::UpdateSituation(const CHARA_DATA* f) {
   if (f == nullptr) return;
   status.projectileTime = static_cast<int16_t>(Chara_AttackWouldHit(f));
   const CHARA_DATA* e = Chara_FindNearEnemy(f, 1, 0);
+  // The jump mark: the nearest enemy's frame is marked as one to answer by
+  // jumping in, and the scripts read how far away it is.
+  status.comJumpDist = Chara_GetNearEnemyCatchDistance(f);
   status.stateBits = static_cast<int16_t>(ComStateBits(f));
   status.posBits = static_cast<int16_t>(PosBits(f));
   status.hpPercent = static_cast<int16_t>(ComHealthPercent(f->hp, Chara_GetLifeMax(f)));

@@ -1,5 +1,6 @@
 #include "cpu/cpu_controller.h"
 
+#include "battle/battle_start.h"
 #include "battle/battle_status_stack.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
@@ -14,7 +15,7 @@ namespace cpu {
 namespace {
 
 CpuController g_controller;
-int32_t g_cpu_level = 4;
+int32_t g_cpu_level = -1;
 
 // The slot of a fighter's body; null for an object or a slot without a reader.
 CBtlCom* SlotOf(const CHARA_DATA* body) {
@@ -27,8 +28,8 @@ bool InTutorialModes() { return g_GameMode.game_mode == 4 || g_GameMode.game_mod
 
 }  // namespace
 
-void Cpu_SetLevel(int32_t level) { g_cpu_level = level; }
-int32_t Cpu_GetLevel() { return g_cpu_level; }
+void Cpu_SetLevel(int32_t level) { g_cpu_level = level < 0 ? -1 : level; }
+int32_t Cpu_GetLevel() { return g_cpu_level >= 0 ? g_cpu_level : BtlSetting_GetCpuLevel(); }
 
 void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) {
   *direction = 0;
@@ -36,7 +37,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   CBtlCom* slot = SlotOf(body);
   if (slot == nullptr) return;
   CBtlComDat_Reader* reader = slot->reader.get();
-  reader->level = g_cpu_level;
+  reader->level = Cpu_GetLevel();
   reader->noAdjust = InTutorialModes() ? 1 : 0;
   reader->stageIndex = -1;
   const bool round_start = g_BattleInput.round_call_state == 2;
@@ -86,6 +87,14 @@ void CpuController::AttackReached(const CHARA_DATA* body, int32_t outcome) {
 void CpuController::AttackContact(const CHARA_DATA* body, int32_t bits) {
   CBtlCom* slot = SlotOf(body);
   if (slot != nullptr && slot->loaded != 0) slot->reader->NoteContact(bits);
+}
+
+void CpuController::RoundStart(PLAYER_DATA* body) {
+  CBtlCom* slot = SlotOf(body);
+  if (slot == nullptr) return;
+  CBtlStatusStack_Auto current(&g_BtlStatusStack, BtlStatusEntry{body, 0});
+  slot->reader->Reset();
+  slot->reader->UpdateSituation(body);
 }
 
 void InstallCpuController() { Input_SetCpuSource(&g_controller); }

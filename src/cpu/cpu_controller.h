@@ -17,10 +17,13 @@ class CpuController : public CpuInputSource {
   bool WantsGuard(const CHARA_DATA* body) override;
   void AttackReached(const CHARA_DATA* body, int32_t outcome) override;
   void AttackContact(const CHARA_DATA* body, int32_t bits) override;
+  void RoundStart(PLAYER_DATA* body) override;
 };
 
-// The CPU level every reader plays at (0 easiest to 4 hardest; 4 until set).
-// The battle settings do not carry one yet; the shell sets it per battle.
+// The CPU level the readers play at: the battle settings' level for the
+// running mode (BtlSetting_GetCpuLevel) unless the shell fixes one (0 easiest
+// to 4 hardest; the battle runner's --cpu-level). A negative level goes back
+// to the settings.
 void Cpu_SetLevel(int32_t level);
 int32_t Cpu_GetLevel();
 

@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_finish.h"
+#include "battle/battle_result.h"
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/pc_after_image.h"
 #include "battle/rand_state.h"
 #include "cpu/btl_com.h"
+#include "core/mode_words.h"
+#include "core/settings.h"
 #include "cpu/cpu_controller.h"
 #include "demo_battle.h"
+#include "battle/round_timer.h"
 #include "select/fighter_load.h"
 
 namespace {
@@ -140,6 +145,101 @@ TEST(CpuBattle, SeedsRepeatAndRollbackLandsWhereTheRunDid) {
     ends.insert(first.back());
   }
   EXPECT_EQ(ends.size(), 2u) << "two seeds played the same battle";
+}
+
+// A round starts every CPU from rest with the new round's situation in its
+// record, and the CPU plays at the level the battle settings give for the
+// mode unless the shell fixes one.
+TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
+  const BattleSettings saved_settings = GetSystemSettings().Battle;
+  const auto saved_mode = g_GameMode;
+  g_GameMode.game_mode = 1;  // versus: the settings' level as it stands
+  GetSystemSettings().Battle.CpuLevel = 0;
+  {
+    CpuBattle b(5);
+    ASSERT_TRUE(b.started());
+    const cpu::CBtlComDat_Reader* r = cpu::BtlCom_GetSlot(0)->GetReader();
+    ASSERT_NE(r, nullptr);
+    // Before the first frame the record already shows the fighter standing
+    // in its entrance move, at full health (a reset alone shows no posture).
+    EXPECT_EQ(r->status.CheckPosState(1), 1);
+    EXPECT_EQ(r->status.GetHPP(), 100);
+    EXPECT_EQ(r->skillEnd, 1);
+    b.Run(1);
+    EXPECT_EQ(r->level, 0);
+    cpu::Cpu_SetLevel(3);
+    b.Run(1);
+    EXPECT_EQ(r->level, 3);
+    cpu::Cpu_SetLevel(-1);
+    b.Run(1);
+    EXPECT_EQ(r->level, 0);
+  }
+  g_GameMode = saved_mode;
+  GetSystemSettings().Battle = saved_settings;
+}
+
+// Whole matches, computer against computer, with nobody at the pads: each
+// seed is fought to its result twice. The settings shorten the matches (one
+// round to win, the 45-second timer, the highest damage) so that twenty of
+// them stay cheap under the sanitizers; a round that times out still ends.
+class ShortMatchSettings {
+ public:
+  ShortMatchSettings() : saved_(GetSystemSettings().Battle) {
+    BattleSettings& b = GetSystemSettings().Battle;
+    b.Rounds = b.VsRounds = 1;
+    b.RoundTime = b.VsRoundTime = 0;
+    b.DamageLevel = 4;
+  }
+  ~ShortMatchSettings() { GetSystemSettings().Battle = saved_; }
+  ShortMatchSettings(const ShortMatchSettings&) = delete;
+  ShortMatchSettings& operator=(const ShortMatchSettings&) = delete;
+
+ private:
+  BattleSettings saved_;
+};
+
+struct CpuMatchEnd {
+  int64_t frames = 0;
+  int32_t winner = -2;  // -2: still running when the limit came
+  uint64_t checksum = 0;
+};
+
+// One round of the short settings runs 45 seconds at most; a match that has
+// not ended after several such rounds has stalled.
+constexpr int64_t kMatchFrameLimit = 5 * kRoundTimerSeconds[0] * 60;
+
+CpuMatchEnd PlayCpuMatch(int32_t seed) {
+  CpuMatchEnd end;
+  CpuBattle b(seed);
+  EXPECT_TRUE(b.started());
+  if (!b.started()) return end;
+  while (end.frames < kMatchFrameLimit && !BtlRound_IsMatchOver()) {
+    b.battle().Step(battle::FrameInput{});
+    ++end.frames;
+  }
+  if (BtlRound_IsMatchOver()) end.winner = BtlResult_Get().winner;
+  end.checksum = b.battle().Checksum();
+  return end;
+}
+
+TEST(CpuMatch, TwentySeedsEachFoughtToItsResultTwiceAlike) {
+  ShortMatchSettings settings;
+  std::set<uint64_t> ends;
+  int32_t decided = 0;
+  for (int32_t seed = 100; seed < 120; ++seed) {
+    SCOPED_TRACE(seed);
+    const CpuMatchEnd first = PlayCpuMatch(seed);
+    ASSERT_NE(first.winner, -2) << "the match stalled: not over after " << first.frames << " frames";
+    const CpuMatchEnd second = PlayCpuMatch(seed);
+    EXPECT_EQ(second.frames, first.frames);
+    EXPECT_EQ(second.winner, first.winner);
+    EXPECT_EQ(second.checksum, first.checksum);
+    ends.insert(first.checksum);
+    if (first.winner >= 0) ++decided;
+    std::printf("seed %d: %lld frames, winner %d\n", seed, static_cast<long long>(first.frames), first.winner);
+  }
+  EXPECT_EQ(ends.size(), 20u) << "two seeds played the same match";
+  EXPECT_GT(decided, 0) << "no match had a winner";
 }
 
 }  // namespace
