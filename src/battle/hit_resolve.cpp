@@ -523,6 +523,9 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       // target's; an index the table does not hold changes nothing.
       if (const int32_t bound = attack::BoundEffect(atk); bound != 0) g_PcBoundEff.Select(t, bound);
       Combo_AddHit(a->side, 1, 0);
+      // The attacking command joins the combo's recent moves; the damage
+      // below scales by how many different ones the combo has used.
+      Btl_GetComboRecord(a->side).PushRecent(a->cmd_unique_id);
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
       // The recoverable life drops by the part of the damage the scaled

@@ -367,6 +367,9 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
     EXPECT_EQ(x.after_image.colour, 0xFFFFFFFFu) << what;
     EXPECT_EQ(x.after_image.count, 0) << what;
     EXPECT_TRUE(x.after_image.entries.empty()) << what;
+    EXPECT_EQ(x.after_image.delay, 0) << what;
+    EXPECT_EQ(x.after_image.blend, 0) << what;
+    EXPECT_EQ(x.after_image.range, 0) << what;
     EXPECT_EQ(x.input_history.entries.size(), 120u) << what;
     EXPECT_EQ(x.input_history.index, 0) << what;
     EXPECT_EQ(x.input_history.count, 0) << what;
@@ -399,6 +402,9 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   p->after_image.type = 3;
   p->after_image.colour = 5;
   p->after_image.count = 9;
+  p->after_image.delay = 2;  // a lunge's trail, left on when the battle ended
+  p->after_image.blend = 1;
+  p->after_image.range = 8;
   p->after_image.entries.resize(4);
   p->input_history.index = 7;
   p->input_history.count = 2;

@@ -49,6 +49,12 @@ TEST(ComboBattle, PunchComboEndsOnceTheVictimStandsAndItsCounterFades) {
   EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, most_hits);
   EXPECT_GT(g_BtlPcInfo[0].best_combo_damage, 0);
   EXPECT_EQ(Btl_GetComboRecord(1).hits, 0) << "player 2 never hit";
+  // Each punch is a command of its own: the combo lists them as its moves,
+  // the last one first.
+  EXPECT_GE(combo.recent_counter, 2);
+  EXPECT_LE(combo.recent_counter, most_hits);
+  EXPECT_NE(combo.recent[0], 0);
+  EXPECT_NE(combo.recent[0], combo.recent[1]);
 }
 
 }  // namespace
