@@ -28,6 +28,7 @@ void CBtlPcInfo::Reset(int32_t) {
   ClearMatchRecord();
   chara_no = -1;
   fervor_count = 0;
+  win_count = 0;
   counters[0] = counters[1] = 0;
   round_total = 0;
   match_total = 0;

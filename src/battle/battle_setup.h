@@ -101,6 +101,9 @@ struct CBtlPcInfo {
   int32_t best_value = 0;
   // Judges of the GRV gauge this side won.
   int32_t fervor_count = 0;
+  // Matches the side won in the current run of matches; a new match keeps
+  // it unless asked (ResetMatch).
+  int32_t win_count = 0;
 
   // ---- what the battle state image keeps of the side (SaveState) ----
   int32_t side = 0;
@@ -152,6 +155,12 @@ struct CBtlPcInfo {
   void ClearRound();
   // Empties the route (loaded flag, count and current index 0).
   void ClearMatchRecord();
+  // A new match: the route emptied, the round cleared and the round's and
+  // the match's totals 0; with `clear_wins` the run's win count too.
+  void ResetMatch(int32_t clear_wins);
+  // Between two matches of a run: the counters, the round, the score and
+  // round histories and the totals 0; the character and the route stay.
+  void ClearForNextMatch();
   // Loads the route of a route kind (the mode kinds of game_mode_query.h);
   // true when one was loaded. Kind 3 is the one-entry default route; the
   // other kinds come from the character's battle table

@@ -65,6 +65,24 @@ bool GameMode_IsStagePassed(int32_t stage) {
 
 int32_t GameMode_GetActiveChara() { return ActiveInfo().chara_no; }
 
+int32_t CurrentChara_GetTalkMode(int32_t flag) {
+  if (flag == 1) return 2;
+  const int32_t no = ActiveInfo().chara_no;
+  if (no < 0 || static_cast<size_t>(no) >= g_BtlCharaTable.entries.size()) return 0;
+  return g_BtlCharaTable.entries[static_cast<size_t>(no)].cpart_flag != 0 ? 1 : 0;
+}
+
+namespace {
+int32_t g_BtlInfoPlayerId = 0;
+}  // namespace
+
+void BtlInfo_SetPlayerId(const BtlPlayerTable& table) {
+  const size_t slot = table.slot[0] == 1 ? table.slot[1] : table.slot[0];
+  if (slot < table.entries.size()) g_BtlInfoPlayerId = table.entries[slot].id;
+}
+
+int32_t BtlInfo_GetPlayerId() { return g_BtlInfoPlayerId; }
+
 bool AutoBattleFlags_Any(const AutoBattleSelection& record) {
   for (uint8_t flag : record.random_chara) {
     if (flag != 0) return true;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Mode kinds; also the route kinds of the battle table.
 inline constexpr int32_t kModeKindNormal = 0;
@@ -36,6 +38,26 @@ int32_t GameMode_GetCurrentStageNumber();
 // True when a stage before the current one on the loaded route is `stage`.
 bool GameMode_IsStagePassed(int32_t stage);
 int32_t GameMode_GetActiveChara();
+// How the active player's talks end: 2 when `flag` is 1; else 1 when the
+// active character's table entry has its talk flag ("CPartFlag") set (its
+// ending leads on to a further talk), 0 otherwise or without an entry.
+int32_t CurrentChara_GetTalkMode(int32_t flag);
+
+// The player entries the start-up, title and network menu scenes know, and
+// which is the current user's: the second slot byte when the first is 1,
+// else the first.
+struct BtlPlayerEntry {
+  std::string name;
+  int32_t id = 0;
+};
+struct BtlPlayerTable {
+  std::vector<BtlPlayerEntry> entries;
+  uint8_t slot[2] = {0, 0};
+};
+// The battle info record's player-id word becomes the current user's id; a
+// slot past the table's end leaves the word as it was.
+void BtlInfo_SetPlayerId(const BtlPlayerTable& table);
+int32_t BtlInfo_GetPlayerId();
 
 // The picks the automatic versus mode remembers between battles.
 struct AutoBattleSelection {

@@ -9,6 +9,22 @@ void CBtlPcInfo::ClearMatchRecord() {
   route_index = 0;
 }
 
+void CBtlPcInfo::ResetMatch(int32_t clear_wins) {
+  ClearMatchRecord();
+  ClearRound();
+  round_total = match_total = 0;
+  if (clear_wins != 0) win_count = 0;
+}
+
+void CBtlPcInfo::ClearForNextMatch() {
+  counters[0] = counters[1] = 0;
+  round_total = match_total = 0;
+  total_score = 0;
+  bonus_score = 0;
+  for (int64_t& v : stage_scores) v = 0;
+  for (int32_t& v : round_history) v = 0;
+}
+
 bool CBtlPcInfo::LoadRoute(int32_t kind) {
   ClearMatchRecord();
   if (chara_no < 0) return false;

@@ -185,6 +185,20 @@ inline constexpr uint32_t MoveEnd = 0x1, ThroughEnd = 0x2, HitNext = 0x4, Damage
                           StickHold = 0x40000000, ButtonHold = 0x80000000;
 }  // namespace cmf
 
+// The lesson's orders to the computer opponent (battle/training_counters.h
+// holds them for the lesson code) and the dummy control words they give.
+struct ComLessonOrders {
+  bool entry = false;  // false: no current lesson entry
+  int32_t enemytype = 0, enemyguard = 0, recover_air = 0, recover_ground = 0, recover_emergency = 0;
+};
+struct ComDummyWords {
+  int32_t command = -1, stick = 0, buttons = 0, guard = 0;
+};
+// Applies a lesson's stance and guard to the dummy words by the tutorial
+// manager's rule; a stance that names a CPU level (11 to 15, 19) stores it in
+// *level and returns false (the words are then not taken), else true.
+bool ApplyEnemyType(int32_t enemytype, int32_t enemyguard, ComDummyWords* words, int32_t* level);
+
 // The battle answers the reader needs about its fighter; the controller
 // fills them from the battle, the tests from a fixture.
 struct ComFighterView {
@@ -192,7 +206,31 @@ struct ComFighterView {
   bool in_hit_stop = false;
   int32_t cancel_normal = 0;  // the fighter's cancel test with mask 1, 2
   int32_t cancel_special = 0;
+  bool moveable = false;       // free to act
+  bool held_in_throw = false;
+  bool in_stun = false;        // hit or guard stun
+  bool in_guard_stun = false;
+  // Lying at the end of a knock-down (or in the move that ends one) with
+  // the battle running: the moment a quick get-up can be pressed.
+  bool quick_recovery_chance = false;
+  // The tutorial and mission modes: the lesson's orders override the
+  // step's outputs, through the tutorial manager's dummy words (and the CPU
+  // level a stance may name); null words: nothing to override.
+  bool tutorial = false;
+  ComLessonOrders lesson;
+  ComDummyWords* lesson_words = nullptr;
+  int32_t* lesson_level = nullptr;
 };
+// The view of a fighter in the running battle.
+ComFighterView ComViewOf(const CHARA_DATA* f);
+
+// The training-dummy settings the battle's input step copies into a slot
+// every frame (`CBtlCom::dummySettings`); all 0 outside training.
+namespace dummy {
+inline constexpr int32_t kEnabled = 0, kStatus = 1, kStatusSub = 2, kDefense = 3, kDefenseType = 4,
+                         kGuardSwitchFail = 5, kThrowEscapePercent = 6, kGuardShield = 7, kSpare = 8,
+                         kThrowRecovery = 9, kAirRecovery = 10, kDownRecovery = 11;
+}  // namespace dummy
 
 class CBtlComDat_Reader {
  public:
@@ -236,7 +274,9 @@ class CBtlComDat_Reader {
   bool PassesFailCheck(int32_t index);
   void StartLotWait(int32_t index);
   void GuardRoll();
-  void RecoveryReroll();
+  // Draws the recovery choices; in training (the slot's dummy settings) and
+  // in a lesson (the view's orders) the settings replace the draw.
+  void RecoveryReroll(const ComFighterView& view = ComFighterView{});
   // Requests fill in once per frame; returns 0 same move, 1 next move, 2 skill changed.
   int32_t AdvanceStep();
 
@@ -257,7 +297,11 @@ class CBtlComDat_Reader {
   void BeginMove(const CBtlComDat_Move& m);
   void CheckMoveConditions(const CBtlComDat_Move* m, const ComFighterView& view);
   void ClearSkillState(bool clearWindow);
-  void GrabCounter(const CHARA_DATA* f);
+  void GrabCounter(const ComFighterView& view);
+  void TrainingOverrides(const ComFighterView& view);
+  void LessonOverrides(const ComFighterView& view);
+  void QuickRecovery(const ComFighterView& view);
+  const int32_t* DummySettings() const;
   const CBtlComDat_Move* MoveAt(int32_t skill, int32_t move) const;
 
   CBtlCom* owner_;
@@ -309,6 +353,10 @@ CBtlCom* BtlCom_GetSlot(int32_t index);
 void BtlCom_ReleaseAll();
 // Every slot's outputs back to rest and its reader reset.
 void BtlCom_ResetAllReaders();
+// Copies the training dummy's settings (battle/training_counters.h) into
+// the slot, as the battle's input step does every frame; outside training
+// the slot's copy is all 0.
+void BtlCom_CopyDummySettings(CBtlCom* slot);
 // Hands the slot's recovery choices to the battle's record of them
 // (battle/cpu_reader.h), which the battle's recoveries read.
 void BtlCom_PushRecoveryChoices(int32_t index);

@@ -18,6 +18,25 @@ namespace {
 
 int32_t Draw(int32_t n) { return n > 0 ? MasterRandDraw(n) : 0; }
 
+// Training's own draws come from indexed generator 1, which is not in the
+// battle state: the dummy's settings are the player's, not the battle's.
+int32_t TrainingDraw(int32_t n) { return n > 0 ? RandDraw(1, n) : 0; }
+
+// A recovery setting: 4 any direction, 5 now and then (half the time none).
+int32_t ResolveRecovery(int32_t setting) {
+  if (setting == 4) return 1 + TrainingDraw(3);
+  if (setting == 5) {
+    static constexpr int32_t kSometimes[6] = {0, 0, 0, 1, 2, 3};
+    return kSometimes[TrainingDraw(6)];
+  }
+  return setting;
+}
+
+bool DummyLeavesItToTheCpu(int32_t status) { return status >= 3 && status <= 5; }
+
+constexpr int32_t kThrowEscapeButtons = 9;  // A and D
+constexpr int32_t kButtonA = 1;
+
 bool LevelInRange(int32_t level) { return level >= 0 && level <= 4; }
 
 // The script's own calls, limited like every engine call into a script.
@@ -339,7 +358,7 @@ int32_t CBtlComDat_Reader::Think(const CHARA_DATA* f, const ComFighterView& view
     }
   }
   if (guardRoll != 0) GuardRoll();
-  if (recoveryReroll != 0) RecoveryReroll();
+  if (recoveryReroll != 0) RecoveryReroll(view);
   if (recoveryWindow != 0) {
     auto toward = [](int32_t& delay) {
       if (delay > 1) --delay;
@@ -348,7 +367,11 @@ int32_t CBtlComDat_Reader::Think(const CHARA_DATA* f, const ComFighterView& view
     if (airRecoveryChoice != 0) toward(airRecoveryDelay);
     if (quickRecoveryChoice != 0) toward(quickRecoveryDelay);
   }
-  GrabCounter(f);
+  GrabCounter(view);
+  if (DummySettings()[dummy::kEnabled] != 0 && owner_ != nullptr && owner_->loadedOnce != 0)
+    TrainingOverrides(view);
+  if (view.tutorial) LessonOverrides(view);
+  QuickRecovery(view);
   ++skillTime;
   ++moveTime;
   return 1;
@@ -379,7 +402,7 @@ void CBtlComDat_Reader::GuardRoll() {
   guardRoll = 0;
 }
 
-void CBtlComDat_Reader::RecoveryReroll() {
+void CBtlComDat_Reader::RecoveryReroll(const ComFighterView& view) {
   const int32_t odds = LevelInRange(level) ? kRecoveryOddsByLevel[level] : 100;
   int32_t d[4];
   for (int32_t& v : d) v = Draw(100);
@@ -388,7 +411,155 @@ void CBtlComDat_Reader::RecoveryReroll() {
   downRecoveryChoice = d[1] < odds ? 1 : 0;
   groundRecoveryChoice = d[2] < odds ? 1 + Draw(3) : 0;
   quickRecoveryChoice = d[3] < odds / 2 ? 1 + Draw(2) : 0;
+  const int32_t* settings = DummySettings();
+  if (settings[dummy::kEnabled] != 0 && !DummyLeavesItToTheCpu(settings[dummy::kStatus])) {
+    downRecoveryChoice = groundRecoveryChoice = ResolveRecovery(settings[dummy::kDownRecovery]);
+    quickRecoveryChoice = ResolveRecovery(owner_ != nullptr ? owner_->quickRecoverySetting : 0);
+    airRecoveryChoice = ResolveRecovery(settings[dummy::kAirRecovery]);
+    // The delay takes a draw of its own, as the choice's.
+    const int32_t air = ResolveRecovery(settings[dummy::kAirRecovery]);
+    airRecoveryDelay = air >= 1 && air <= 3 ? 1 : 0;
+    if (settings[dummy::kAirRecovery] == 5) airRecoveryDelay = -TrainingDraw(16);
+  }
+  if (view.tutorial) {
+    const ComLessonOrders& e = view.lesson;
+    const int32_t a = e.entry ? e.recover_air : 0;
+    const int32_t q = e.entry ? e.recover_ground : 0;
+    const int32_t dn = e.entry ? e.recover_emergency : 0;
+    downRecoveryChoice = groundRecoveryChoice = ResolveRecovery(dn);
+    quickRecoveryChoice = ResolveRecovery(q);
+    airRecoveryChoice = ResolveRecovery(a);
+    const int32_t air = ResolveRecovery(a);
+    airRecoveryDelay = air >= 1 && air <= 3 ? 1 : 0;
+  }
   recoveryReroll = 0;
+}
+
+const int32_t* CBtlComDat_Reader::DummySettings() const {
+  static constexpr int32_t kNone[12] = {};
+  return owner_ != nullptr ? owner_->dummySettings : kNone;
+}
+
+void CBtlComDat_Reader::GrabCounter(const ComFighterView& view) {
+  if (!view.held_in_throw) {
+    grabbedFrames = throwEscapeDelay = 0;
+    return;
+  }
+  ++grabbedFrames;
+  if (throwEscapeDelay != 0 && --throwEscapeDelay == 1) buttonOut |= kThrowEscapeButtons;
+}
+
+void CBtlComDat_Reader::TrainingOverrides(const ComFighterView& view) {
+  const int32_t* settings = DummySettings();
+  // How long since the last hit or guard: some guard settings wait for it.
+  if (view.moveable || !view.in_stun) {
+    ++afterStunFrames;
+  } else {
+    afterStunFrames = 0;
+  }
+  if (view.in_stun) {
+    afterStunState = 1;
+    afterGuardState = view.in_guard_stun ? 1 : 0;
+    afterGuardFrames = 0;
+  } else {
+    ++afterGuardFrames;
+    if (afterStunState == 1) {
+      afterStunState = 2;
+      afterStunFrames = 0;
+    } else if (afterStunState == 2 && afterStunFrames > 60) {
+      afterStunState = 0;
+    }
+    if (afterGuardState == 1) {
+      afterGuardState = 2;
+      afterGuardFrames = 0;
+    } else if (afterGuardState == 2 && afterGuardFrames > 60) {
+      afterGuardState = 0;
+    }
+  }
+  const int32_t status = settings[dummy::kStatus];
+  if (status >= 0 && status <= 2) {
+    static constexpr int32_t kStanceStick[3] = {0, 8, 2};  // stand, jump, crouch
+    commandOut = -1;
+    stickOut = kStanceStick[status];
+    buttonOut = 0;
+    guardDecision = 0;
+  }
+  if (!DummyLeavesItToTheCpu(status)) {
+    const int32_t defense = settings[dummy::kDefense];
+    if (defense == 1 || defense == 2) guardDecision = defense;
+    if (guardDecision != 0) {
+      const int32_t type = settings[dummy::kDefenseType];
+      if (type == 1 && afterStunState != 2) guardDecision = 0;
+      if (type == 3 && afterGuardState == 2) guardDecision = 0;
+    }
+  }
+  const int32_t escape = settings[dummy::kThrowRecovery];
+  if (grabbedFrames == 1) {
+    switch (escape) {
+      case 1:
+        throwEscapeDelay = 1;
+        break;
+      case 2:
+        throwEscapeDelay = TrainingDraw(100) < settings[dummy::kThrowEscapePercent] ? 1 : 0;
+        break;
+      case 3:
+        throwEscapeDelay = 1 + TrainingDraw(14);
+        break;
+      case 4:
+        throwEscapeDelay = TrainingDraw(2) == 1 ? 1 + TrainingDraw(14) : 0;
+        break;
+      default:
+        throwEscapeDelay = 0;
+        break;
+    }
+  }
+  if (throwEscapeDelay == 1) {
+    if (escape == 0) {
+      buttonOut &= ~kThrowEscapeButtons;
+    } else {
+      buttonOut |= kThrowEscapeButtons;
+    }
+  }
+}
+
+bool ApplyEnemyType(int32_t enemytype, int32_t enemyguard, ComDummyWords* words, int32_t* level) {
+  if ((enemytype >= 11 && enemytype <= 15) || enemytype == 19) {
+    if (level != nullptr) *level = enemytype == 19 ? 4 : enemytype - 11;
+    return false;
+  }
+  if (enemytype != 255) {
+    *words = ComDummyWords{};
+    if (enemytype == 1) words->stick = 8;
+    if (enemytype == 2) words->stick = 2;
+  }
+  if (enemyguard != 0) words->guard = 1;
+  return true;
+}
+
+void CBtlComDat_Reader::LessonOverrides(const ComFighterView& view) {
+  if (view.lesson_words == nullptr) return;
+  ComDummyWords& words = *view.lesson_words;
+  if (view.lesson.entry && !ApplyEnemyType(view.lesson.enemytype, view.lesson.enemyguard, &words, view.lesson_level))
+    return;
+  commandOut = words.command;
+  stickOut = words.stick;
+  buttonOut = words.buttons;
+  guardDecision = words.guard;
+}
+
+void CBtlComDat_Reader::QuickRecovery(const ComFighterView& view) {
+  if (!view.quick_recovery_chance || quickRecoveryChoice == 0) return;
+  if (quickRecoveryDelay == 0) {
+    if (quickRecoveryChoice == 1 || quickRecoveryChoice == 2) {
+      quickRecoveryDelay = 1;
+    } else {
+      quickRecoveryDelay = Draw(2) != 0 ? 1 + Draw(2) : -1 - Draw(3);
+    }
+  }
+  if (quickRecoveryDelay == 1) {
+    buttonOut |= kButtonA;
+    stickOut = quickRecoveryChoice == 2 ? 4 : 0;
+  }
 }
 
 void CBtlComDat_Reader::NoteAttacked(int32_t outcome) {

@@ -1,8 +1,13 @@
 // The twelve CPU slots, their loading and their block of the battle state
 // image.
+#include <algorithm>
 #include <array>
+#include <iterator>
 
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
 #include "battle/cpu_reader.h"
+#include "battle/training_counters.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
 
@@ -69,8 +74,37 @@ void BtlCom_ReleaseAll() {
 
 void BtlCom_ResetAllReaders() {
   for (int32_t i = 0; i < kComSlotCount; ++i) {
+    // Nothing the computer pressed in the last battle reaches the next one.
+    if (i < kPlayerDataCount) InputRecord_Reset(g_PlayerData[i].input_a);
     Slots()[static_cast<size_t>(i)].ResetOutputs();
     BtlCom_PushRecoveryChoices(i);
+  }
+}
+
+void BtlCom_CopyDummySettings(CBtlCom* slot) {
+  if (slot == nullptr) return;
+  std::fill(std::begin(slot->dummySettings), std::end(slot->dummySettings), 0);
+  slot->quickRecoverySetting = 0;
+  if (!Btl_IsTrainingMode()) return;
+  const BtlTrainingSettings& t = g_BtlTrainingSettings;
+  int32_t* d = slot->dummySettings;
+  d[dummy::kEnabled] = 1;
+  d[dummy::kStatus] = t.dummyStatus;
+  d[dummy::kStatusSub] = t.dummyStatusSub;
+  d[dummy::kDefense] = t.dummyDefense;
+  d[dummy::kDefenseType] = t.dummyDefenseType;
+  d[dummy::kGuardSwitchFail] = t.v3Value[0];
+  d[dummy::kThrowEscapePercent] = t.v3Value[1];
+  d[dummy::kGuardShield] = t.guardShield;
+  d[dummy::kThrowRecovery] = t.throwRecovery;
+  if (t.allBoundRecovery >= 0) {
+    // One choice for every recovery; a quick get-up has no "forward".
+    d[dummy::kAirRecovery] = d[dummy::kDownRecovery] = t.allBoundRecovery;
+    slot->quickRecoverySetting = t.allBoundRecovery == 3 ? 1 : t.allBoundRecovery;
+  } else {
+    d[dummy::kAirRecovery] = t.airRecovery;
+    d[dummy::kDownRecovery] = t.downRecovery;
+    slot->quickRecoverySetting = t.quickRecovery;
   }
 }
 

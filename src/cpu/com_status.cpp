@@ -9,6 +9,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/presentation_queries.h"
+#include "battle/battle_words.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
 
@@ -31,6 +32,13 @@ int32_t GetLe32(const uint8_t* p) {
   for (int i = 3; i >= 0; --i) u = u << 8 | p[i];
   return static_cast<int32_t>(u);
 }
+
+// The lying patterns a knock-down ends in, the frame end action that holds
+// the last frame, and the move that ends a knock-down.
+constexpr int32_t kComLyingPatternFirst = 290;
+constexpr int32_t kComLyingPatternLast = 292;
+constexpr int32_t kComFrameEndStop = 3;
+constexpr const char* kComGetUpMove = "Mv_Neppa";
 
 bool InStun(const CHARA_DATA* c) { return c->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0; }
 bool InGuardStun(const CHARA_DATA* c) {
@@ -158,6 +166,25 @@ void CBtlComDat_Reader::UpdateSituation(const CHARA_DATA* f) {
   status.throwInvuln = static_cast<int16_t>(Chara_GetMutekiNage(f));
 }
 
+ComFighterView ComViewOf(const CHARA_DATA* f) {
+  ComFighterView v;
+  if (f == nullptr) return v;
+  v.in_hit_stop = f->hit_stop != 0;
+  v.moveable = Chara_IsMoveAble(f);
+  v.held_in_throw = f->obj_flag_byte != 0;
+  v.in_stun = InStun(f);
+  v.in_guard_stun = InGuardStun(f);
+  // A quick get-up: lying still at the end of a knock-down's lying pattern,
+  // or in the move that ends a knock-down, while the battle runs.
+  const int32_t pattern = f->anim.pattern;
+  const bool lying = f->control_kind == 1 && v.in_stun && pattern >= kComLyingPatternFirst &&
+                     pattern <= kComLyingPatternLast && f->anim.GetFrameEndAction() == kComFrameEndStop &&
+                     f->anim.elapsed >= f->anim.duration;
+  v.quick_recovery_chance = Btl_GetHoldKind() == 0 && !v.in_hit_stop && !v.moveable &&
+                            (lying || f->move.name == kComGetUpMove);
+  return v;
+}
+
 bool CBtlComDat_Reader::WantsGuard(const CHARA_DATA* f) const {
   if (f == nullptr || f->frame == nullptr || f->obj_flag_byte != 0) return false;
   if (f->start_correct[2] != 0 || f->start_correct[3] != 0) return false;
@@ -243,15 +270,3 @@ int32_t CBtlComDat_Reader::LoadState(const uint8_t* in, size_t available) {
 
 }  // namespace cpu
 
-namespace cpu {
-
-void CBtlComDat_Reader::GrabCounter(const CHARA_DATA* f) {
-  if (f == nullptr || f->obj_flag_byte == 0) {
-    grabbedFrames = throwEscapeDelay = 0;
-    return;
-  }
-  ++grabbedFrames;
-  if (throwEscapeDelay != 0 && --throwEscapeDelay == 1) buttonOut |= 9;  // A and D break the throw
-}
-
-}  // namespace cpu

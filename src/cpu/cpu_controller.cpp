@@ -4,6 +4,9 @@
 #include "battle/battle_status_stack.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
+#include "battle/battle_words.h"
+#include "battle/battle_setup.h"
+#include "battle/chara_recover.h"
 #include "battle/command_check.h"
 #include "battle/cpu_reader.h"
 #include "battle/training_counters.h"
@@ -29,38 +32,71 @@ bool InTutorialModes() { return g_GameMode.game_mode == 4 || g_GameMode.game_mod
 }  // namespace
 
 void Cpu_SetLevel(int32_t level) { g_cpu_level = level < 0 ? -1 : level; }
-int32_t Cpu_GetLevel() { return g_cpu_level >= 0 ? g_cpu_level : BtlSetting_GetCpuLevel(); }
+int32_t Cpu_GetLevel() {
+  if (g_cpu_level >= 0) return g_cpu_level;
+  // A lesson's stance may name the level its dummy plays at.
+  if (InTutorialModes() && g_BtlTutorialSettings.lesson_cpu_level >= 0) return g_BtlTutorialSettings.lesson_cpu_level;
+  return BtlSetting_GetCpuLevel();
+}
 
 void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) {
   *direction = 0;
   *buttons = 0;
   CBtlCom* slot = SlotOf(body);
   if (slot == nullptr) return;
+  BtlCom_CopyDummySettings(slot);
   CBtlComDat_Reader* reader = slot->reader.get();
+  const bool tutorial = InTutorialModes();
   reader->level = Cpu_GetLevel();
-  reader->noAdjust = InTutorialModes() ? 1 : 0;
+  reader->noAdjust = tutorial ? 1 : 0;
   reader->stageIndex = -1;
+  // A single-player run (not its training, nor survival) grows harder stage
+  // by stage.
+  if (g_GameMode.game_mode == 0 && g_GameMode.sub_mode != kSinglePlayTrainingAC &&
+      g_GameMode.sub_mode != kSinglePlaySurvival)
+    reader->stageIndex = g_BtlPcInfo[g_BtlSetting.human_side != 0 ? 1 : 0].route_index;
   const bool round_start = g_BattleInput.round_call_state == 2;
   ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.
   if (mirror != nullptr && mirror->air_recover_mode != 0) reader->airRecoveryDelay = mirror->air_recover_choice;
   if (slot->loaded != 0) {
-    ComFighterView view;
+    // Whether the fighter could recover in the air now: the recovery timers
+    // run only then.
+    reader->recoveryWindow = Chara_CheckAirActionAvailable(body, true) != 0 ? 1 : 0;
+    ComFighterView view = ComViewOf(body);
     view.round_start = round_start;
-    view.in_hit_stop = body->hit_stop != 0;
     view.cancel_normal = Chara_CheckCancel(body, 1);
     view.cancel_special = Chara_CheckCancel(body, 2);
+    ComDummyWords words;
+    if (tutorial) {
+      const BtlTutorialSettings& t = g_BtlTutorialSettings;
+      view.tutorial = true;
+      view.lesson.entry = t.lesson_entry != 0;
+      view.lesson.enemytype = t.enemytype;
+      view.lesson.enemyguard = t.enemyguard;
+      view.lesson.recover_air = t.recover_air;
+      view.lesson.recover_ground = t.recover_ground;
+      view.lesson.recover_emergency = t.recover_emergency;
+      words = ComDummyWords{t.dummy_command, t.dummy_stick, t.dummy_buttons, t.dummy_guard};
+      view.lesson_words = &words;
+      view.lesson_level = &g_BtlTutorialSettings.lesson_cpu_level;
+    }
     {
       // With the fighter as the current character, as its scripts expect.
       CBtlStatusStack_Auto current(&g_BtlStatusStack, BtlStatusEntry{body, 0});
       reader->Think(body, view);
     }
+    if (tutorial) {
+      BtlTutorialSettings& t = g_BtlTutorialSettings;
+      t.dummy_command = words.command;
+      t.dummy_stick = words.stick;
+      t.dummy_buttons = words.buttons;
+      t.dummy_guard = words.guard;
+    }
     slot->stickOut = reader->stickOut;
     slot->buttonOut = reader->buttonOut;
     slot->commandOut = reader->commandOut;
-    // The training dummy's settings are not read yet: the dummy stands, as
-  // with the "stand" setting, and leaves guarding to the training options.
-  if (round_start || body->input_lock != 0 || Btl_IsTrainingMode()) {
+    if (round_start || body->input_lock != 0) {
       slot->stickOut = slot->buttonOut = 0;
       slot->commandOut = -1;
     }
@@ -74,7 +110,8 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
 
 bool CpuController::WantsGuard(const CHARA_DATA* body) {
   CBtlCom* slot = SlotOf(body);
-  if (slot == nullptr || slot->loaded == 0 || g_BattleInput.round_call_state == 2 || Btl_IsTrainingMode()) return false;
+  if (slot == nullptr || slot->loaded == 0 || g_BattleInput.round_call_state == 2 || Btl_GetHoldKind() != 0)
+    return false;
   // A body is always a fighter's record (SlotOf takes object 0 only).
   if (static_cast<const PLAYER_DATA*>(body)->input_lock != 0) return false;
   return slot->reader->WantsGuard(body);

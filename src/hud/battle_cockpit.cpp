@@ -1,12 +1,16 @@
 #include "hud/battle_cockpit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "battle/win_mark.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"
+#include "hud/grv_view.h"
+#include "scene/part_anime_manager.h"
 
 namespace hud {
 
@@ -17,9 +21,14 @@ std::unique_ptr<CBattleCockpit> g_cockpit;
 constexpr const char* kTexturePaths[kCockpitTextures] = {"./grpdat/Cockpit/gauge_00", nullptr,
                                                          "./grpdat/Cockpit/gauge_02", "./grpdat/Cockpit/gauge_03",
                                                          nullptr};
+constexpr const char* kPartDataPath = "./grpdat/Cockpit/gauge_ef01.pat";
 constexpr float kSlideStep = 0.028571429f;  // the slide takes 35 frames
 constexpr size_t kSnapshotSize = 24;
 constexpr int32_t kMaxPriority = 1599;
+constexpr float kFlashFrameSeconds = 0.05f;
+constexpr int32_t kFlashPriority = 800;
+constexpr int32_t kReadoutPriority = 286;
+constexpr float kReadoutSeconds = 2.0f;
 
 void PutBe(uint8_t* at, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
@@ -53,7 +62,10 @@ void IBCockpit_Interface::DrawCellFaded(int32_t slot, int32_t x, int32_t y, int3
 
 // ---- the cockpit ----
 
-CBattleCockpit::CBattleCockpit() {
+CBattleCockpit::CBattleCockpit()
+    : part_data_(std::make_unique<CPaniData>()),
+      main_set_(std::make_unique<CPaniData_AnimeManager>()),
+      training_set_(std::make_unique<CPaniData_AnimeManager>()) {
   for (int32_t side = 0; side < 2; ++side) {
     hp_[side] = std::make_unique<CBCockpit_HP>(this, side);
     reactor_[side] = std::make_unique<CBCockpit_Reactor>(this, side);
@@ -62,8 +74,102 @@ CBattleCockpit::CBattleCockpit() {
   }
   win_count_ = std::make_unique<CBCockpit_WinCount>(this, 0);
   info_ = std::make_unique<CBCockpit_Info>(this, 0);
+  BuildAnimations();
   // A new cockpit shows at once.
   BeginFadeIn(1);
+}
+
+void CBattleCockpit::BuildAnimations() {
+  main_set_->Finalize();
+  main_set_->Reserve(32);
+  main_set_->frame_counter = 0;
+  LoadTrainingReadouts();
+  char name[32], cell[32];
+  // Each flash: eight frames of 0.05 s, then an end that hides it.
+  auto flash = [&] {
+    CPaniData_Anime* a = AddNamedAnime(main_set_.get(), part_data_.get(), name, 10);
+    a->AddFrameSequence(cell, 0, 8, 1, 0, kFlashFrameSeconds);
+    a->AddEnd(false);
+    a->SetPrio(kFlashPriority);
+    a->SetView(0);
+  };
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t n = side + 1;
+    std::snprintf(name, sizeof name, "winmk_%d_0", side);
+    std::snprintf(cell, sizeof cell, "win_n");
+    flash();
+    std::snprintf(name, sizeof name, "winmk_%d_1", side);
+    std::snprintf(cell, sizeof cell, "win_c");
+    flash();
+    std::snprintf(name, sizeof name, "unleash_%d", side);
+    std::snprintf(cell, sizeof cell, "unleash_%dp", n);
+    flash();
+    // The running glows loop and name their frames with a suffix after the
+    // number.
+    struct Glow {
+      const char* name;
+      const char* cell;
+    };
+    for (const Glow& glow : {Glow{"unleash_g%d", "unleash_%dp%03d_g"}, Glow{"unleashc_g%d", "ccv_off_%dp%03d_g"}}) {
+      std::snprintf(name, sizeof name, glow.name, side);
+      CPaniData_Anime* a = AddNamedAnime(main_set_.get(), part_data_.get(), name, 10);
+      for (int32_t f = 0; f < 8; ++f) {
+        std::snprintf(cell, sizeof cell, glow.cell, n, f);
+        a->AddFrame(cell, kFlashFrameSeconds);
+      }
+      a->AddJump(0);
+      a->AddEnd(false);
+      a->SetPrio(kFlashPriority);
+      a->SetView(1);
+    }
+    std::snprintf(name, sizeof name, "charge_%d", side);
+    std::snprintf(cell, sizeof cell, "exm_%dpmax_", n);
+    flash();
+  }
+}
+
+void CBattleCockpit::LoadTrainingReadouts() {
+  training_set_->Finalize();
+  training_set_->frame_counter = 0;
+  auto readout = [this](CPaniData_AnimeManager* set, const char* name, const char* cell) {
+    CPaniData_Anime* a = AddNamedAnime(set, part_data_.get(), name, 4);
+    a->AddFrame(cell, kReadoutSeconds);
+    a->AddJump(0);
+    a->AddEnd(false);
+    a->SetPrio(kReadoutPriority);
+    a->SetView(0);
+  };
+  readout(training_set_.get(), "tm_damagedisp0", "training_info000");
+  readout(training_set_.get(), "tm_damagedisp1", "training_info001");
+  readout(training_set_.get(), "tm_attackstatusdisp0", "training_info102");
+  readout(training_set_.get(), "tm_attackstatusdisp1", "training_info102");
+  readout(main_set_.get(), "mi_damagedisp0", "tutorial_info000");
+}
+
+void CBattleCockpit::RestartAnime(const char* name, int32_t x, int32_t y) {
+  CPaniData_Anime* a = main_set_->FindByName(name);
+  if (a == nullptr) return;
+  a->ResetPlay();
+  a->SetPosition(x, y);
+  a->SetView(1);
+}
+
+void CBattleCockpit::SetDamageDisplay(uint8_t show0, uint8_t show1, uint8_t show_mission, uint8_t attack0,
+                                      uint8_t attack1) {
+  attack_status[0] = attack_status[1] = 0;
+  auto place = [](CPaniData_AnimeManager& set, const char* name, uint8_t show, int32_t x, int32_t y) {
+    CPaniData_Anime* a = set.FindByName(name);
+    if (a == nullptr) return;
+    a->SetView(show != 0 ? 1 : 0);
+    if (show != 0) a->SetPosition(x, y);
+  };
+  place(*training_set_, "tm_damagedisp0", show0, 640, 134);
+  place(*training_set_, "tm_damagedisp1", show1, 624, 232);
+  place(*main_set_, "mi_damagedisp0", show_mission, 640, 132);
+  place(*training_set_, "tm_attackstatusdisp0", attack0, 365, 134);
+  place(*training_set_, "tm_attackstatusdisp1", attack1, 911, 134);
+  attack_status[0] = attack0 != 0 ? 1 : 0;
+  attack_status[1] = attack1 != 0 ? 1 : 0;
 }
 
 CBattleCockpit::~CBattleCockpit() { Release(); }
@@ -82,16 +188,22 @@ void CBattleCockpit::Release() {
 
 void CBattleCockpit::LoadResources() {
   if (resources_loaded != 0) ReleaseResources();
+  GrvGauge_LoadResources();
   for (int32_t slot = 0; slot < kCockpitTextures; ++slot)
     if (kTexturePaths[slot] != nullptr) textures_[slot] = gfx::LoadTextureFromFile(kTexturePaths[slot]);
+  part_data_->Load(kPartDataPath);
   resources_loaded = 1;
 }
 
 void CBattleCockpit::ReleaseResources() {
+  if (part_data_ != nullptr) part_data_->FreePat();
   for (gfx::DxTexHandle& t : textures_) {
     if (t != nullptr) gfx::DeleteDxTexture(t);
     t = nullptr;
   }
+  // A cockpit that never loaded (a scratch one checking a saved block) must
+  // leave the GRV pictures of the battle's own cockpit alone.
+  if (resources_loaded != 0) GrvGauge_ReleaseResources();
   resources_loaded = 0;
 }
 
@@ -228,6 +340,8 @@ void CBattleCockpit::Update() {
     player_info_[side]->Update();
   }
   FadeStep();
+  main_set_->Update();
+  training_set_->Update();
   if (start_countdown > 0) --start_countdown;
 }
 
@@ -273,6 +387,8 @@ void CBattleCockpit::Draw() {
     }
   }
   prev_on_top = on_top;
+  if (resources_loaded != 0 && display_mode != 2 && ElementsShown()) main_set_->Render();
+  if (resources_loaded != 0 && view_mode != 1 && view_mode != 2) training_set_->Render();
   if (snapshots_.ReadCurrent(image, sizeof image)) LoadSnapshot(image);
 }
 
@@ -286,6 +402,11 @@ void CBattleCockpit::SaveState(BtlStateWriter& w) const {
   w.Flag(fade_done[1] != 0);
   for (int32_t v : {start_countdown, resources_loaded, display_mode, on_top, prev_on_top, draw_priority, exm_priority})
     w.I32(v);
+  for (const CPaniData_AnimeManager* set : {main_set_.get(), training_set_.get()}) {
+    std::vector<uint8_t> image;
+    set->SaveStatePlay(&image);
+    w.Bytes(image.data(), image.size());
+  }
   win_count_->Save(w);
   info_->Save(w);
   for (int32_t side = 0; side < 2; ++side) {
@@ -297,12 +418,27 @@ void CBattleCockpit::SaveState(BtlStateWriter& w) const {
 }
 
 void CBattleCockpit::LoadState(BtlStateReader& r) {
-  // Every part of the block has a fixed size, so a short block is refused
-  // before anything changes.
+  // The animation sets' play state has the one size the sets' shape gives
+  // and every element's block a fixed size, so a short block is refused
+  // before anything changes; sets that do not take their images are put
+  // back as they were.
   constexpr size_t kOwn = 4 * 13 + 2;
   constexpr size_t kSides = 2 * (kLifeImageSize + kReactorImageSize + kCharaGrpImageSize + kPlayerInfoImageSize);
   constexpr size_t kWinCount = 4 + 2 * (4 * (2 + kMaxMarks));
-  if (!r.ok() || r.left() < kOwn + kWinCount + kInfoImageSize + kSides) {
+  std::vector<uint8_t> main_before, training_before;
+  const size_t main_size = main_set_->SaveStatePlay(&main_before);
+  const size_t training_size = training_set_->SaveStatePlay(&training_before);
+  if (!r.ok() || r.left() < kOwn + main_size + training_size + kWinCount + kInfoImageSize + kSides) {
+    r.Fail();
+    return;
+  }
+  const uint8_t* sets = r.Here() + kOwn;
+  if (main_set_->LoadState(sets, main_size) != main_size) {
+    r.Fail();
+    return;
+  }
+  if (training_set_->LoadState(sets + main_size, training_size) != training_size) {
+    main_set_->LoadState(main_before.data(), main_before.size());
     r.Fail();
     return;
   }
@@ -317,6 +453,7 @@ void CBattleCockpit::LoadState(BtlStateReader& r) {
   for (int32_t* v : {&start_countdown, &resources_loaded, &display_mode, &on_top, &prev_on_top, &draw_priority,
                      &exm_priority})
     *v = r.I32();
+  r.Advance(main_size + training_size);
   win_count_->Load(r);
   info_->Load(r);
   for (int32_t side = 0; side < 2; ++side) {
@@ -335,7 +472,10 @@ CBattleCockpit* Cockpit_Create(int32_t display_mode) {
   return g_cockpit.get();
 }
 
-void Cockpit_Destroy() { g_cockpit.reset(); }
+void Cockpit_Destroy() {
+  g_cockpit.reset();
+  Btl_GetWinMarkPanel().present = 0;
+}
 
 CBattleCockpit* Cockpit_Get() { return g_cockpit.get(); }
 

@@ -25,6 +25,9 @@
 #include "battle/battle_state_stream.h"
 #include "gfx/dx_texture.h"
 
+class CPaniData;
+class CPaniData_AnimeManager;
+
 namespace hud {
 
 class CBattleCockpit;
@@ -95,7 +98,9 @@ class CBattleCockpit {
   CBattleCockpit& operator=(const CBattleCockpit&) = delete;
 
   // The pictures; a picture that does not load leaves its slot empty and its
-  // cells are queued untextured. Resources count as loaded either way.
+  // cells are queued untextured. Resources count as loaded either way. The
+  // animations exist from construction on, pictures or not, so that the
+  // saved play state has one shape whether or not a battle draws.
   void LoadResources();
   void ReleaseResources();
   void Release();
@@ -113,6 +118,23 @@ class CBattleCockpit {
   void BeginHide(int32_t snap);
   void ResetForBattle();
   void SetTopPriority(int32_t on);
+
+  // The main set: per side the win-mark flashes "winmk_%d_0" / "_1", the
+  // unleash flash "unleash_%d", its running glows "unleash_g%d" and
+  // "unleashc_g%d", the charge flash "charge_%d", and the mission readout
+  // "mi_damagedisp0". The training set: the training readouts
+  // "tm_damagedisp0/1" and "tm_attackstatusdisp0/1".
+  CPaniData_AnimeManager& MainSet() const { return *main_set_; }
+  CPaniData_AnimeManager& TrainingSet() const { return *training_set_; }
+  // The cockpit's effect pictures ("gauge_ef01"), empty until loaded.
+  CPaniData& PartData() const { return *part_data_; }
+  // Restarts an animation of the main set visible at (x, y); a name the set
+  // lacks is skipped.
+  void RestartAnime(const char* name, int32_t x, int32_t y);
+  // Shows or hides the training and mission readouts' backgrounds (the
+  // training mode calls it every frame and prints its numbers over them);
+  // the attack-status flags follow the last two.
+  void SetDamageDisplay(uint8_t show0, uint8_t show1, uint8_t show_mission, uint8_t attack0, uint8_t attack1);
 
   // The cockpit's block of the battle state image: the cockpit's own words,
   // then its elements'. Save writes nothing past the writer's room; a load
@@ -160,12 +182,17 @@ class CBattleCockpit {
 
  private:
   void FadeStep();
+  void BuildAnimations();
+  void LoadTrainingReadouts();
   // The snapshot image of the fade fields (24 bytes).
   void SaveSnapshot(uint8_t* out) const;
   void LoadSnapshot(const uint8_t* in);
   bool ElementsShown() const;
 
   gfx::DxTexHandle textures_[kCockpitTextures] = {};
+  std::unique_ptr<CPaniData> part_data_;
+  std::unique_ptr<CPaniData_AnimeManager> main_set_;
+  std::unique_ptr<CPaniData_AnimeManager> training_set_;
   std::unique_ptr<CBCockpit_HP> hp_[2];
   std::unique_ptr<CBCockpit_Reactor> reactor_[2];
   std::unique_ptr<CBCockpit_CharaGrp> chara_[2];

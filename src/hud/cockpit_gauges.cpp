@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "gfx/draw_list.h"
+#include "scene/part_anime_manager.h"
 
 namespace hud {
 
@@ -216,9 +217,47 @@ void CBCockpit_Reactor::ResetState() {
   label_fade = 0;
 }
 
+void CBCockpit_Reactor::PlaceUnleashGlows() {
+  char glow[16], glow_second[16];
+  std::snprintf(glow, sizeof glow, "unleash_g%d", side_);
+  std::snprintf(glow_second, sizeof glow_second, "unleashc_g%d", side_);
+  // Their visibility changes only while the display stands in place, so a
+  // sliding display keeps what it showed.
+  const bool in_place = cockpit_->GetSlideOffset() == 0;
+  const int32_t x = side_ == 0 ? 260 : 1020;
+  for (const char* name : {glow, glow_second}) {
+    CPaniData_Anime* a = cockpit_->MainSet().FindByName(name);
+    if (a == nullptr) continue;
+    a->SetPrio(cockpit_->exm_priority - 10);
+    if (!in_place) continue;
+    const bool shown = name == glow_second ? unleash_state == 3 : unleash_state == 1 || unleash_state == 2;
+    a->SetView(shown ? 1 : 0);
+    if (shown) a->SetPosition(x, 676);
+  }
+}
+
+bool CBCockpit_Reactor::FlashAllowed() const {
+  return cockpit_->resources_loaded != 0 && cockpit_->start_countdown == 0 && cockpit_->GetSlideOffset() == 0;
+}
+
+void CBCockpit_Reactor::StartUnleashFlash() {
+  if (!FlashAllowed()) return;
+  char name[16];
+  std::snprintf(name, sizeof name, "unleash_%d", side_);
+  cockpit_->RestartAnime(name, side_ == 0 ? 180 : 1100, 652);
+}
+
+void CBCockpit_Reactor::StartChargeFlash() {
+  if (!FlashAllowed()) return;
+  char name[16];
+  std::snprintf(name, sizeof name, "charge_%d", side_);
+  cockpit_->RestartAnime(name, side_ == 0 ? 262 : 1018, 676);
+}
+
 void CBCockpit_Reactor::Update() {
   if (cockpit_->resources_loaded == 0) return;
   digits.value = value;
+  PlaceUnleashGlows();
   if (unleash_state != prev_unleash_state && unleash_state >= 1 && unleash_state <= 3) label_fade = 16;
   prev_unleash_state = unleash_state;
   if (label_fade > 0) --label_fade;

@@ -94,6 +94,11 @@ class CBCockpit_Reactor : public IBCockpit_Interface {
   void Load(BtlStateReader& r);
   // Clears the state words (a new battle).
   void ResetState();
+  // The flashes over the gauge: unleash starting, a block filling. Each
+  // starts only once the pictures are loaded, the battle's first frames
+  // are past and the display stands in place.
+  void StartUnleashFlash();
+  void StartChargeFlash();
 
   // 0 no unleash; 1 or 2 unleash running (2 started from a full gauge); 3
   // unleash of type 2.
@@ -110,6 +115,10 @@ class CBCockpit_Reactor : public IBCockpit_Interface {
 
  protected:
   int32_t BasePriority() const override;
+
+ private:
+  void PlaceUnleashGlows();
+  bool FlashAllowed() const;
 };
 
 // The bar origin of each side's gauges.

@@ -152,6 +152,18 @@ bool CBCockpit_WinCount::GetMarkPos(int32_t side, int32_t k, int32_t* x, int32_t
 }
 
 void CBCockpit_WinCount::SetMarks(const CockpitWinMarks in[2]) {
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t k = in[side].won - 1;
+    if (in[side].won <= marks[side].won || k < 0 || k >= kMaxMarks) continue;
+    if (marks[side].needed < 0 || marks[side].needed > 3) continue;
+    int32_t x = 0, y = 0;
+    if (!GetMarkPos(side, k, &x, &y)) continue;
+    // The newest mark's kind picks the flash: the special wins have their own.
+    const int32_t kind = in[side].kinds[k];
+    char name[16];
+    std::snprintf(name, sizeof name, "winmk_%d_%d", side, kind >= 4 && kind <= 6 ? 1 : 0);
+    cockpit_->RestartAnime(name, x + 18, 90);
+  }
   marks[0] = in[0];
   marks[1] = in[1];
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "battle/grv_gauge.h"
+#include "core/random.h"
 #include "gfx/draw_list.h"
+#include "scene/part_anime_manager.h"
 
 namespace hud {
 
@@ -187,7 +190,162 @@ std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s, int32_t slide) {
   return out;
 }
 
+namespace {
+
+constexpr const char* kGrvPartDataPath = "./grpdat/Cockpit/gauge_ef00.pat";
+constexpr int32_t kGrvAnimePriority = 805;
+constexpr int32_t kFervorPriority = 700;
+// A flash that started longer ago than this has ended (the longest, a
+// shatter, lasts 47 frames).
+constexpr int32_t kLongestFlash = 64;
+// The shatter's look (which of two pieces, how long the crack holds) is
+// drawn from a generator of its own with a fixed seed, so reference
+// pictures of a break come out alike on every run.
+constexpr int32_t kLookSeed = 1;
+
+struct GrvAnimes {
+  CPaniData data;
+  CPaniData_AnimeManager set;
+};
+
+GrvAnimes& Animes() {
+  static GrvAnimes a;
+  return a;
+}
+
+int32_t Choose(RandGenState* gen, int32_t n) {
+  const int64_t v = RandGen_Step(gen);
+  return static_cast<int32_t>(static_cast<int64_t>(n) * v / 0x7FFFFFFF);
+}
+
+CPaniData_Anime* NewAnime(const char* name, int32_t priority) {
+  GrvAnimes& a = Animes();
+  CPaniData_Anime* anime = AddNamedAnime(&a.set, &a.data, name, 16);
+  anime->SetPrio(priority);
+  anime->SetView(0);
+  return anime;
+}
+
+void BuildGrvAnimes() {
+  GrvAnimes& a = Animes();
+  a.set.Finalize();
+  a.set.Reserve(64);
+  a.set.frame_counter = 0;
+  RandGenState look;
+  RandGen_Seed(&look, kLookSeed);
+  struct Banner {
+    const char* name;
+    const char* cell;
+    int32_t frames;
+  };
+  for (const Banner& b : {Banner{"win1", "grv_1pwin%03d", 9}, Banner{"win2", "grv_2pwin%03d", 9},
+                          Banner{"draw", "grv_draw%03d", 6}}) {
+    CPaniData_Anime* anime = NewAnime(b.name, kGrvAnimePriority);
+    anime->AddTranslation(0.0f, -8.0f, 0.0f);
+    AddAnimeFramesByFormat(anime, b.cell, 0, b.frames, 2);
+    anime->AddEnd(false);
+  }
+  char name[32], cell[32];
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t k = 0; k < kGrvCells; ++k) {
+      // The animations sit on the cell's centre, relative to the base
+      // (640, 680) the sync puts the set at.
+      const GrvCellPos p = GrvGridCell(GrvSideCell(side, k));
+      std::snprintf(name, sizeof name, "fl_%0d_%02d", side, k);
+      CPaniData_Anime* anime = NewAnime(name, kGrvAnimePriority);
+      anime->AddTranslation(static_cast<float>(p.x + 16), static_cast<float>(p.y - 14), 0.0f);
+      std::snprintf(cell, sizeof cell, "rhombic_%dp%%03d", side + 1);
+      AddAnimeFramesByFormat(anime, cell, 0, 5, 5);
+      anime->AddEnd(false);
+    }
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t k = 0; k < 6; ++k) {
+      const GrvCellPos p = GrvGridCell(GrvSideCell(side, k));
+      std::snprintf(name, sizeof name, "break_%0d_%02d", side, k);
+      CPaniData_Anime* anime = NewAnime(name, kGrvAnimePriority);
+      anime->AddTranslation(static_cast<float>(p.x + 16), static_cast<float>(p.y - 14), 0.0f);
+      const char* piece = Choose(&look, 2) == 0 ? "break_a" : "break_b";
+      const int32_t hold = 8 + Choose(&look, 8);
+      std::snprintf(cell, sizeof cell, "%s000", piece);
+      anime->AddFrame(cell, static_cast<float>(hold) / 60.0f);
+      std::snprintf(cell, sizeof cell, "%s%%03d", piece);
+      AddAnimeFramesByFormat(anime, cell, 0, 4, 8);
+      anime->AddEnd(false);
+    }
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    std::snprintf(name, sizeof name, "solvp_%dp000", side);
+    CPaniData_Anime* anime = NewAnime(name, kFervorPriority);
+    anime->AddTranslation(0.0f, -8.0f, 0.0f);
+    anime->AddTag("loop");
+    for (int32_t f = 0; f < 5; ++f) {
+      std::snprintf(cell, sizeof cell, "solvp_%dp%03d", side + 1, f);
+      anime->AddFrame(cell, 0.25f);
+    }
+    anime->AddTagJump("loop");
+    anime->AddEnd(false);
+  }
+}
+
+// Restarts the animation and plays `frames` frames of it; hides it when it
+// never started or has ended by then.
+void PlayFrom(const char* name, int32_t start, int32_t now, int32_t longest) {
+  CPaniData_Anime* anime = Animes().set.FindByName(name);
+  if (anime == nullptr) return;
+  const int32_t frames = start < 0 ? -1 : now - start;
+  anime->ResetPlay();
+  anime->SetView(0);
+  if (frames < 0 || frames > longest) return;
+  anime->SetView(1);
+  for (int32_t f = 0; f < frames && anime->GetView() != 0; ++f) anime->Update();
+}
+
+}  // namespace
+
+void GrvGauge_LoadResources() {
+  GrvAnimes& a = Animes();
+  a.data.Load(kGrvPartDataPath);
+  BuildGrvAnimes();
+}
+
+void GrvGauge_ReleaseResources() {
+  GrvAnimes& a = Animes();
+  a.set.Finalize();
+  a.data.FreePat();
+}
+
+CPaniData_AnimeManager& GrvGauge_AnimeSet() { return Animes().set; }
+
+void GrvGauge_SyncAnimes(const GrvGaugeState& s, int32_t slide) {
+  GrvAnimes& a = Animes();
+  a.data.base_matrix = PaniMatrix::Translation(static_cast<float>(kGrvOriginX), static_cast<float>(680 + slide), 0.0f);
+  const int32_t now = s.step_frames;
+  char name[32];
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t k = 0; k < kGrvCells; ++k) {
+      std::snprintf(name, sizeof name, "fl_%d_%02d", side, k);
+      PlayFrom(name, s.flash_start[side][k], now, kLongestFlash);
+    }
+    for (int32_t k = 0; k < 6; ++k) {
+      std::snprintf(name, sizeof name, "break_%d_%02d", side, k);
+      PlayFrom(name, s.break_start[side], now, kLongestFlash);
+    }
+  }
+  const char* announced[3] = {"win1", "win2", "draw"};
+  for (int32_t kind = 1; kind <= 3; ++kind)
+    PlayFrom(announced[kind - 1], s.announce_kind == kind ? s.announce_start : -1, now, kLongestFlash);
+  // The fervor marks wait for the fighters' fervor mode, which no script
+  // sets yet: they stay hidden.
+  for (int32_t side = 0; side < 2; ++side) {
+    std::snprintf(name, sizeof name, "solvp_%dp000", side);
+    PlayFrom(name, -1, now, 0);
+  }
+}
+
 void CockpitGauges_Draw(const GrvGaugeState& s, int32_t slide, gfx::DxTexHandle sheet0, gfx::DxTexHandle sheet2) {
+  GrvGauge_SyncAnimes(s, slide);
+  GrvGauge_AnimeSet().Render();
   std::vector<GrvQuad> quads = GrvGauge_Layout(s, slide);
   const std::vector<GrvQuad> clock = GrvClock_Layout(s, slide);
   quads.insert(quads.end(), clock.begin(), clock.end());

@@ -103,6 +103,32 @@ TEST_F(CaptureTest, AHeldCaptureIsNotStaleAndTheCounterFalls) {
   b_->frame = nullptr;
 }
 
+// A victim still flagged as held after its catcher went back to neutral is
+// freed on the 61st watch (the 31st step); one watch that finds the capture
+// held again takes 1 off the count, not all of it.
+TEST_F(CaptureTest, AStuckVictimIsFreedOnThe61stWatchAndAHeldWatchDrainsOne) {
+  a_->obj_flag_byte = 1;
+  b_->capture_chara = a_;
+  Mrv6Frame busy;
+  Mrv6StateBlock busy_state;
+  busy.state = &busy_state;
+  for (int call = 1; call <= 30; ++call) Chara_WatchStaleCapture(a_);
+  EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 300);
+  b_->frame = &busy;  // the catcher is in its throw again for one watch
+  Chara_WatchStaleCapture(a_);
+  EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 299);
+  b_->frame = &free_frame_;
+  a_->pwork_6 = 0;
+  for (int call = 1; call <= 60; ++call) Chara_WatchStaleCapture(a_);
+  EXPECT_EQ(a_->obj_flag_byte, 1) << "freed before the 61st watch";
+  EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 600);
+  Chara_WatchStaleCapture(a_);
+  EXPECT_EQ(a_->obj_flag_byte, 0);
+  EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 0);
+  EXPECT_EQ(a_->capture_rec.words[Rec::kBoundNumber], 12);
+  b_->frame = &free_frame_;
+}
+
 TEST_F(CaptureTest, AReactionRequestCarriesTheVectorsStep) {
   a_->muki = 1;
   a_->muteki_nage = 9;

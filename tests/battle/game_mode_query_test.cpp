@@ -145,6 +145,74 @@ TEST_F(RouteQueries, StreaksAndBest) {
   EXPECT_EQ(info.best_value, 42);
 }
 
+TEST_F(RouteQueries, ANewMatchClearsTheRouteAndTotalsAndOnRequestTheWins) {
+  CBtlPcInfo& info = g_BtlPcInfo[1];
+  info.route_index = 2;
+  info.round_total = 4;
+  info.match_total = 9;
+  info.win_count = 3;
+  info.ResetMatch(0);
+  EXPECT_EQ(info.stage_route.loaded, 0);
+  EXPECT_EQ(info.stage_route.count, 0);
+  EXPECT_EQ(info.route_index, 0);
+  EXPECT_EQ(info.round_total, 0);
+  EXPECT_EQ(info.match_total, 0);
+  EXPECT_EQ(info.win_count, 3);
+  EXPECT_EQ(info.chara_no, 3);  // the character stays
+  info.ResetMatch(1);
+  EXPECT_EQ(info.win_count, 0);
+}
+
+TEST_F(RouteQueries, BetweenMatchesTheRouteAndCharacterStay) {
+  CBtlPcInfo& info = g_BtlPcInfo[1];
+  info.route_index = 2;
+  info.match_total = 9;
+  info.total_score = 1234;
+  info.stage_scores[3] = 50;
+  info.round_history[7] = 1;
+  info.ClearForNextMatch();
+  EXPECT_EQ(info.match_total, 0);
+  EXPECT_EQ(info.total_score, 0);
+  EXPECT_EQ(info.stage_scores[3], 0);
+  EXPECT_EQ(info.round_history[7], 0);
+  EXPECT_EQ(info.route_index, 2);
+  EXPECT_EQ(info.stage_route.count, 5);
+  EXPECT_EQ(info.chara_no, 3);
+}
+
+TEST_F(RouteQueries, TalkModeByFlagAndTheCharactersEntry) {
+  const CBtlCharaTable saved = g_BtlCharaTable;
+  g_BtlCharaTable.entries.assign(4, CBtlCharaTable::Entry{});
+  g_BtlCharaTable.entries[3].cpart_flag = 1;
+  EXPECT_EQ(CurrentChara_GetTalkMode(1), 2);
+  EXPECT_EQ(CurrentChara_GetTalkMode(0), 1);
+  g_BtlCharaTable.entries[3].cpart_flag = 0;
+  EXPECT_EQ(CurrentChara_GetTalkMode(0), 0);
+  // A character the table lacks: no further talk.
+  g_BtlPcInfo[1].chara_no = 9;
+  EXPECT_EQ(CurrentChara_GetTalkMode(0), 0);
+  g_BtlPcInfo[1].chara_no = -1;
+  EXPECT_EQ(CurrentChara_GetTalkMode(0), 0);
+  EXPECT_EQ(CurrentChara_GetTalkMode(1), 2);
+  g_BtlCharaTable = saved;
+}
+
+TEST(GameModeQuery, PlayerIdOfTheCurrentUsersEntry) {
+  BtlPlayerTable table;
+  table.entries = {{"first", 11}, {"second", 22}, {"third", 33}};
+  table.slot[0] = 2;
+  BtlInfo_SetPlayerId(table);
+  EXPECT_EQ(BtlInfo_GetPlayerId(), 33);
+  table.slot[0] = 1;  // the second byte names the slot
+  table.slot[1] = 0;
+  BtlInfo_SetPlayerId(table);
+  EXPECT_EQ(BtlInfo_GetPlayerId(), 11);
+  // A slot past the table keeps the word.
+  table.slot[1] = 7;
+  BtlInfo_SetPlayerId(table);
+  EXPECT_EQ(BtlInfo_GetPlayerId(), 11);
+}
+
 TEST(GameModeQuery, AutoBattleFlags) {
   AutoBattleSelection record;
   record.colors[3] = 5;

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/rand_state.h"
+#include "battle/training_counters.h"
+#include "core/mode_words.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
 #include "cpu/btl_com.h"
@@ -405,6 +408,208 @@ TEST_F(CpuAiTest, StateBlockSizesAndRoundTrip) {
 TEST(CpuDirections, MirrorDirection) {
   const int32_t cases[][2] = {{3, 1}, {5, 0}, {255, 255}, {6, 4}, {4, 6}, {7, 9}, {0, 0}, {10, 10}};
   for (const auto& c : cases) EXPECT_EQ(MirrorDirection(c[0]), c[1]) << c[0];
+}
+
+// ---- Training dummy, lessons and the quick get-up ------------------------------
+
+// A skill that keeps pressing forward and B, so that what the overrides
+// leave of the step's outputs shows.
+const char* kPushSkill = R"(global_com_tmp <- { guardavg = 0, skill_list = [
+    { tag = "Push", move_list = [ { stick = 6, button = 2, wait = -1,
+      flags = _eCMF_StickHold | _eCMF_ButtonHold } ] } ] };)";
+
+// Training's stance replaces the step's outputs, and its guard setting the
+// roll's decision ("jump" and "always guard": the dummy holds up and guards).
+TEST_F(CpuAiTest, TrainingStanceAndGuardOverrideTheStep) {
+  ASSERT_TRUE(Load(kPushSkill));
+  struct Case {
+    int32_t status, defense, stick, buttons, guard;
+  };
+  // 3: the CPU's own skills play and its guard decision stands as it was.
+  const Case cases[] = {{0, 0, 0, 0, 0}, {1, 1, 8, 0, 1}, {2, 2, 2, 0, 2}, {3, 1, 6, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    slot.dummySettings[cpu::dummy::kEnabled] = 1;
+    slot.dummySettings[cpu::dummy::kStatus] = c.status;
+    slot.dummySettings[cpu::dummy::kDefense] = c.defense;
+    Step();
+    EXPECT_EQ(R().stickOut, c.stick);
+    EXPECT_EQ(R().buttonOut, c.buttons);
+    EXPECT_EQ(R().commandOut, -1);
+    EXPECT_EQ(R().guardDecision, c.guard);
+  }
+  // "Guard only after a hit": no guard until the stun has just ended.
+  slot.dummySettings[cpu::dummy::kStatus] = 0;
+  slot.dummySettings[cpu::dummy::kDefense] = 1;
+  slot.dummySettings[cpu::dummy::kDefenseType] = 1;
+  Step();
+  EXPECT_EQ(R().guardDecision, 0);
+  view.in_stun = true;
+  Step();
+  view.in_stun = false;
+  Step();
+  EXPECT_EQ(R().afterStunState, 2);
+  EXPECT_EQ(R().guardDecision, 1);
+  for (int i = 0; i < 61; ++i) Step();
+  EXPECT_EQ(R().afterStunState, 0);
+  EXPECT_EQ(R().guardDecision, 0);
+  // Outside training nothing is overridden.
+  slot.dummySettings[cpu::dummy::kEnabled] = 0;
+  Step();
+  EXPECT_EQ(R().stickOut, 6);
+}
+
+// The throw escape after a random delay: A and D are pressed on the grabbed
+// frame equal to the delay drawn on the first one (1 to 14), once.
+TEST_F(CpuAiTest, TrainingThrowEscapeComesOnTheDrawnFrame) {
+  ASSERT_TRUE(Load(kPushSkill));
+  slot.dummySettings[cpu::dummy::kEnabled] = 1;
+  slot.dummySettings[cpu::dummy::kThrowRecovery] = 3;
+  Step();  // the first step draws the recoveries (settings 0: no draws)
+  for (int32_t seed : {1, 2, 3, 4, 5, 6}) {
+    SCOPED_TRACE(seed);
+    RandSeed(1, seed);
+    const int32_t delay = 1 + RandDraw(1, 14);
+    RandSeed(1, seed);
+    view.held_in_throw = true;
+    std::vector<int32_t> pressed;
+    for (int32_t frame = 1; frame <= 20; ++frame) {
+      Step();
+      if ((R().buttonOut & 9) == 9) pressed.push_back(frame);
+    }
+    EXPECT_EQ(pressed, std::vector<int32_t>{delay});
+    view.held_in_throw = false;
+    Step();
+    EXPECT_EQ(R().grabbedFrames, 0);
+  }
+  // Setting 0 never escapes, even holding A and D in the skill.
+  slot.dummySettings[cpu::dummy::kThrowRecovery] = 0;
+  view.held_in_throw = true;
+  for (int i = 0; i < 20; ++i) {
+    Step();
+    EXPECT_NE(R().buttonOut & 9, 9);
+  }
+}
+
+// Training's recovery settings replace the draw: "now and then" in the air
+// starts the air timer at 0 or below; one choice may stand for all three.
+TEST_F(CpuAiTest, TrainingRecoverySettings) {
+  ASSERT_TRUE(Load(kPushSkill));
+  slot.dummySettings[cpu::dummy::kEnabled] = 1;
+  slot.dummySettings[cpu::dummy::kDownRecovery] = 2;
+  slot.dummySettings[cpu::dummy::kAirRecovery] = 5;
+  slot.quickRecoverySetting = 1;
+  for (int i = 0; i < 30; ++i) {
+    R().recoveryReroll = 1;
+    R().RecoveryReroll();
+    EXPECT_EQ(R().downRecoveryChoice, 2);
+    EXPECT_EQ(R().groundRecoveryChoice, 2);
+    EXPECT_EQ(R().quickRecoveryChoice, 1);
+    EXPECT_LE(R().airRecoveryDelay, 0);
+    EXPECT_GE(R().airRecoveryDelay, -15);
+  }
+  // The battle's copy: nothing outside training; in training the all-
+  // recoveries choice stands for all three, "forward" meaning neutral for a
+  // quick get-up.
+  const auto saved_mode = g_GameMode;
+  const BtlTrainingSettings saved = g_BtlTrainingSettings;
+  g_GameMode.game_mode = 1;
+  cpu::BtlCom_CopyDummySettings(&slot);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kEnabled], 0);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 0);
+  g_GameMode.game_mode = 3;
+  g_BtlTrainingSettings.allBoundRecovery = 3;
+  g_BtlTrainingSettings.dummyStatus = 2;
+  cpu::BtlCom_CopyDummySettings(&slot);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kEnabled], 1);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kStatus], 2);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kAirRecovery], 3);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 3);
+  EXPECT_EQ(slot.quickRecoverySetting, 1);
+  g_BtlTrainingSettings = saved;
+  g_GameMode = saved_mode;
+}
+
+// In a lesson the entry's stance goes through the tutorial manager's words;
+// a stance that names a level stores it and leaves the outputs alone;
+// without an entry the stored words play.
+TEST_F(CpuAiTest, LessonOrdersOverrideTheStep) {
+  ASSERT_TRUE(Load(kPushSkill));
+  cpu::ComDummyWords words;
+  int32_t level = -1;
+  view.tutorial = true;
+  view.lesson_words = &words;
+  view.lesson_level = &level;
+  view.lesson.entry = true;
+  view.lesson.enemytype = 2;
+  view.lesson.enemyguard = 1;
+  Step();
+  EXPECT_EQ(R().stickOut, 2);
+  EXPECT_EQ(R().buttonOut, 0);
+  EXPECT_EQ(R().guardDecision, 1);
+  EXPECT_EQ(words.stick, 2);
+  view.lesson.enemytype = 12;
+  Step();
+  EXPECT_EQ(level, 1);
+  EXPECT_EQ(R().stickOut, 6);
+  EXPECT_EQ(R().buttonOut, 2);
+  view.lesson.enemytype = 255;
+  view.lesson.enemyguard = 0;
+  Step();
+  EXPECT_EQ(R().stickOut, 2) << "255 keeps the words";
+  view.lesson.entry = false;
+  words = cpu::ComDummyWords{7, 9, 4, 0};
+  Step();
+  EXPECT_EQ(R().commandOut, 7);
+  EXPECT_EQ(R().stickOut, 9);
+  EXPECT_EQ(R().buttonOut, 4);
+  // A lesson's recoveries: none without an entry.
+  R().recoveryReroll = 1;
+  R().RecoveryReroll(view);
+  EXPECT_EQ(R().airRecoveryChoice, 0);
+  EXPECT_EQ(R().quickRecoveryChoice, 0);
+}
+
+// Lying at the end of a knock-down, the quick get-up presses A (backwards
+// for choice 2) once its timer reads 1; no chance, no press.
+TEST_F(CpuAiTest, QuickGetUpPressesAOnItsTimer) {
+  ASSERT_TRUE(Load(kPushSkill));
+  Step();
+  R().quickRecoveryChoice = 2;
+  R().quickRecoveryDelay = 0;
+  Step();
+  EXPECT_EQ(R().quickRecoveryDelay, 0);
+  EXPECT_EQ(R().stickOut, 6);
+  view.quick_recovery_chance = true;
+  Step();
+  EXPECT_EQ(R().quickRecoveryDelay, 1);
+  EXPECT_EQ(R().buttonOut & 1, 1);
+  EXPECT_EQ(R().stickOut, 4);
+  // Choice 3 waits a drawn time: 2 or 3 frames counting down, or -1 to -3
+  // counting up to a new draw.
+  R().quickRecoveryChoice = 3;
+  R().quickRecoveryDelay = 0;
+  Step();
+  EXPECT_TRUE((R().quickRecoveryDelay >= 2 && R().quickRecoveryDelay <= 3) ||
+              (R().quickRecoveryDelay >= -3 && R().quickRecoveryDelay <= -1))
+      << R().quickRecoveryDelay;
+}
+
+// Resetting the CPUs also lets go of what they held in the players' input
+// records: nothing pressed, no direction pressed or released.
+TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
+  uint8_t* rec = g_PlayerData[1].input_a;
+  InputRecord_SetDirection(rec, 6);
+  InputRecord_SetButtons(rec, 3);
+  cpu::BtlCom_GetSlot(1)->stickOut = 6;
+  cpu::BtlCom_ResetAllReaders();
+  EXPECT_EQ(InputRecord_Word(rec, 0), 0u);
+  EXPECT_EQ(InputRecord_Word(rec, 1), 0u);
+  EXPECT_EQ(InputRecord_Word(rec, 2) >> 24, 255u);
+  EXPECT_EQ(InputRecord_Word(rec, 3) >> 24, 255u);
+  EXPECT_EQ(cpu::BtlCom_GetSlot(1)->stickOut, 0);
+  EXPECT_EQ(cpu::BtlCom_GetSlot(1)->commandOut, -1);
+  InputRecord_Reset(rec);
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
     EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->active, 1) << "the demo AI file did not load";
     const int32_t start_gap = g_PlayerData[1].pos_x - g_PlayerData[0].pos_x;
     sums = b.Run(kGoldenFrames);
+    // A quick battle is the first stage of a single-player run.
+    EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->stageIndex, 0);
     // They walked in, punched and lunged; somebody got hit.
     EXPECT_LT(g_PlayerData[1].pos_x - g_PlayerData[0].pos_x, start_gap);
     for (int32_t s = 0; s < 2; ++s) {
@@ -167,6 +169,7 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
     EXPECT_EQ(r->skillEnd, 1);
     b.Run(1);
     EXPECT_EQ(r->level, 0);
+    EXPECT_EQ(r->stageIndex, -1) << "a versus battle is no stage of a single-player run";
     cpu::Cpu_SetLevel(3);
     b.Run(1);
     EXPECT_EQ(r->level, 3);

@@ -1,98 +1,16 @@
 #include "hudsheets_writers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "gfx/debug_font_glyphs.h"
+#include "canvas.h"
 
 namespace hudsheets {
 namespace {
-
-constexpr uint32_t kClear = 0x00000000u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kInk = 0xFF101018u;
-constexpr uint32_t kGold = 0xFFE8C060u;
-constexpr uint32_t kSteel = 0xFF8090A8u;
-constexpr uint32_t kBand = 0xB0101828u;
-
-uint32_t Mix(uint32_t a, uint32_t b, int32_t t, int32_t n) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int32_t ca = static_cast<int32_t>(a >> shift & 0xFF), cb = static_cast<int32_t>(b >> shift & 0xFF);
-    out |= static_cast<uint32_t>(ca + (cb - ca) * t / n) << shift;
-  }
-  return out;
-}
-
-class Canvas {
- public:
-  Canvas(uint32_t w, uint32_t h) {
-    img_.width = w;
-    img_.height = h;
-    img_.pixels.assign(static_cast<size_t>(w) * h, kClear);
-  }
-  void Put(int32_t x, int32_t y, uint32_t c) {
-    if (x < 0 || y < 0 || x >= static_cast<int32_t>(img_.width) || y >= static_cast<int32_t>(img_.height)) return;
-    img_.pixels[static_cast<size_t>(y) * img_.width + static_cast<size_t>(x)] = c;
-  }
-  void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) {
-    for (int32_t j = y; j < y + h; ++j)
-      for (int32_t i = x; i < x + w; ++i) Put(i, j, c);
-  }
-  // Top to bottom from one colour to another.
-  void Gradient(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t top, uint32_t bottom) {
-    for (int32_t j = 0; j < h; ++j) Fill(x, y + j, w, 1, Mix(top, bottom, j, std::max(h - 1, 1)));
-  }
-  void Frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, uint32_t c) {
-    Fill(x, y, w, t, c);
-    Fill(x, y + h - t, w, t, c);
-    Fill(x, y, t, h, c);
-    Fill(x + w - t, y, t, h, c);
-  }
-  void Disc(int32_t cx, int32_t cy, int32_t r, uint32_t c) {
-    for (int32_t j = -r; j <= r; ++j)
-      for (int32_t i = -r; i <= r; ++i)
-        if (i * i + j * j <= r * r) Put(cx + i, cy + j, c);
-  }
-  void Ring(int32_t cx, int32_t cy, int32_t r, int32_t t, uint32_t c) {
-    for (int32_t j = -r; j <= r; ++j)
-      for (int32_t i = -r; i <= r; ++i) {
-        const int32_t d = i * i + j * j;
-        if (d <= r * r && d >= (r - t) * (r - t)) Put(cx + i, cy + j, c);
-      }
-  }
-  // Text in the 5 x 7 font; each character advances 6 x scale.
-  void Text(int32_t x, int32_t y, const char* s, int32_t scale, uint32_t c) {
-    for (; *s; ++s, x += 6 * scale) {
-      const int code = static_cast<unsigned char>(*s) - 32;
-      if (code < 0 || code >= gfx::kDebugGlyphCount) continue;
-      for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 5; ++col)
-          if (gfx::kDebugGlyphs[code][row] & (0x10 >> col)) Fill(x + col * scale, y + row * scale, scale, scale, c);
-    }
-  }
-  // Text with a dark outline, readable over any background.
-  void Outlined(int32_t x, int32_t y, const char* s, int32_t scale, uint32_t c) {
-    for (int32_t dy = -1; dy <= 1; ++dy)
-      for (int32_t dx = -1; dx <= 1; ++dx)
-        if (dx != 0 || dy != 0) Text(x + dx, y + dy, s, scale, kInk);
-    Text(x, y, s, scale, c);
-  }
-  static int32_t TextWidth(const char* s, int32_t scale) {
-    const int32_t n = static_cast<int32_t>(std::strlen(s));
-    return n > 0 ? n * 6 * scale - scale : 0;
-  }
-  // Centred in a cell.
-  void InCell(int32_t x, int32_t y, int32_t w, int32_t h, const char* s, int32_t scale, uint32_t c) {
-    Outlined(x + (w - TextWidth(s, scale)) / 2, y + (h - 7 * scale) / 2, s, scale, c);
-  }
-  gfx::DecodedImage Take() { return std::move(img_); }
-
- private:
-  gfx::DecodedImage img_;
-};
 
 // The frame over a life bar (the bar stands at (20, 5), 440 x 18).
 void LifeCover(Canvas& c, int32_t y, bool mirrored) {
@@ -110,8 +28,70 @@ void ExmFrame(Canvas& c, int32_t x, int32_t y, int32_t bar_x) {
   c.Frame(x + bar_x - 2, y + 10, 300, 18, 2, kSteel);
 }
 
+// A GRV cell: a flat diamond 32 x 18, lit along its upper edges.
+void GrvDiamond(Canvas& c, int32_t x, int32_t y, uint32_t colour) {
+  for (int32_t j = 0; j < 18; ++j)
+    for (int32_t i = 0; i < 32; ++i) {
+      const int32_t dx = std::abs(2 * i - 31), dy = std::abs(2 * j - 17);
+      const int32_t d = dx * 9 + dy * 16;  // 9 * 31 + 16 * 17 at the tips
+      if (d > 279 + 9) continue;
+      const bool edge = d > 279 - 40;
+      c.Put(x + i, y + j, edge ? (j < 9 ? kWhite : kInk) : Mix(colour, 0xFF000000u | (colour & 0xFFFFFFu) / 2, j, 17));
+    }
+}
+
+// A broken cell: the diamond's outline in grey with a crack across it.
+void GrvBroken(Canvas& c, int32_t x, int32_t y, int32_t kind) {
+  for (int32_t j = 0; j < 18; ++j)
+    for (int32_t i = 0; i < 32; ++i) {
+      const int32_t dx = std::abs(2 * i - 31), dy = std::abs(2 * j - 17);
+      const int32_t d = dx * 9 + dy * 16;
+      if (d > 279 + 9) continue;
+      const bool crack = kind == 0 ? std::abs(i - 16 - (j - 9) / 2) < 1 : std::abs(i - 16 + (j - 9) / 2) < 1;
+      c.Put(x + i, y + j, d > 279 - 40 ? 0xFF909090u : crack ? 0xFF202020u : 0x80303030u);
+    }
+}
+
+// The GRV gauge's pieces on sheet 0: cells, broken pieces, side plates,
+// caps, break bars, the centre piece and the judge dial.
+void GrvSheet0(Canvas& c) {
+  GrvDiamond(c, 84, 139, 0xFFE130C8u);
+  GrvDiamond(c, 124, 139, 0xFF1999FFu);
+  GrvBroken(c, 164, 139, 0);
+  GrvBroken(c, 204, 139, 1);
+  const uint32_t side_colour[2] = {0xFFE130C8u, 0xFF1999FFu};
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t px = 136 * side;
+    // The plate is drawn over the cells: a frame round the half, open where
+    // the cells stand, with a strip for the label under them.
+    c.Frame(px, 160, 136, 36, 2, side_colour[side]);
+    c.Gradient(px, 160 + 36, 136, 12, 0xE0202838u, 0xE0080C14u);
+    c.Outlined(px + (side == 0 ? 6 : 136 - 6 - Canvas::TextWidth("GRV", 1)), 160 + 38, "GRV", 1, kGold);
+    // The caps beside the row: plain, in a break, and the converted
+    // break's (shorter on side 0).
+    const int32_t cy = 272 + 16 * side;
+    c.Gradient(192, cy, 112, 16, 0xFF505868u, 0xFF202430u);
+    c.Frame(192, cy, 112, 16, 1, side_colour[side]);
+    c.Gradient(304, cy, side == 0 ? 104 : 112, 16, 0xFF686868u, 0xFF303030u);
+    c.Frame(304, cy, side == 0 ? 104 : 112, 16, 1, kWhite);
+  }
+  // The converted break's timer bars (cut from the left on side 0, from the
+  // right on side 1).
+  c.Gradient(424, 272, 86, 16, 0xFFFFE080u, 0xFFE08020u);
+  c.Gradient(418, 288, 86, 16, 0xFF80E0FFu, 0xFF2080E0u);
+  // The centre piece between the halves.
+  c.Gradient(464, 256, 48, 16, 0xFFE8C060u, 0xFF806020u);
+  c.Frame(464, 256, 48, 16, 1, kInk);
+  // The judge dial: a dark disc with tick marks (drawn tinted by the last
+  // judge).
+  c.Disc(416 + 48, 64 + 48, 46, 0xFFFFFFFFu);
+  c.Disc(416 + 48, 64 + 48, 40, 0xFF606060u);
+  c.Disc(416 + 48, 64 + 48, 14, 0xFFFFFFFFu);
+}
+
 gfx::DecodedImage Sheet0() {
   Canvas c(512, 512);
+  GrvSheet0(c);
   LifeCover(c, 0, false);
   LifeCover(c, 32, true);
   ExmFrame(c, 0, 64, 16);
@@ -159,8 +139,37 @@ gfx::DecodedImage Sheet0() {
   return c.Take();
 }
 
+// The GRV gauge's pieces on sheet 2: partial cells, the large side frames
+// and glows, and the 32 steps of the judge clock's quarter ring.
+void GrvSheet2(Canvas& c) {
+  GrvDiamond(c, 341, 309, 0xFFF070E0u);
+  GrvDiamond(c, 341, 332, 0xFF60C0FFu);
+  for (int32_t side = 0; side < 2; ++side) {
+    c.Frame(248 * side, 256, 248, 48, 3, kWhite);
+    c.Frame(248 * side + 4, 256 + 4, 240, 40, 1, 0x80FFFFFFu);
+    for (int32_t j = 0; j < 32; ++j)
+      c.Fill(0, 304 + 32 * side + j, 128, 1, Mix(0x00FFFFFFu, 0xA0FFFFFFu, 16 - std::abs(j - 16), 16));
+  }
+  // Step f fills f + 1 32nds of a quarter ring turning clockwise from
+  // twelve o'clock about the cell's lower left corner.
+  for (int32_t f = 0; f < 32; ++f) {
+    const int32_t x0 = 32 * (f % 16), y0 = 32 * (14 + f / 16);
+    for (int32_t j = 0; j < 32; ++j)
+      for (int32_t i = 0; i < 32; ++i) {
+        const int32_t dx = i, dy = 32 - j;  // from the corner, up is positive
+        const int32_t r2 = dx * dx + dy * dy;
+        if (r2 > 31 * 31 || r2 < 22 * 22) continue;
+        // Clockwise from straight up: the angle's tangent dx / dy against
+        // the step's share of the quarter.
+        const double share = std::atan2(static_cast<double>(dx), static_cast<double>(dy)) / (3.14159265358979 / 2);
+        if (share * 32.0 <= f + 1) c.Put(x0 + i, y0 + j, r2 > 29 * 29 ? kWhite : 0xFFC0D8F0u);
+      }
+  }
+}
+
 gfx::DecodedImage Sheet2() {
-  Canvas c(512, 256);
+  Canvas c(512, 512);
+  GrvSheet2(c);
   c.Gradient(0, 0, 512, 16, 0xFFFFF080u, 0xFFE0A020u);   // a full life bar
   c.Gradient(0, 16, 512, 16, 0xFFB0F060u, 0xFF40A020u);  // life
   c.Gradient(0, 32, 512, 16, 0xFFFFB060u, 0xFFD05010u);  // the alternate colour

@@ -9,6 +9,8 @@
 
 #include "gfx/image_codec.h"
 
+struct CPatData;
+
 namespace hudsheets {
 
 // Sheet 0, 2 or 3; an empty image for another number.
@@ -16,5 +18,12 @@ gfx::DecodedImage MakeGaugeSheet(int32_t sheet);
 // A portrait sheet: the left- and right-facing portraits, both name strips
 // and the small icon of the EXM gauge, in the fighter's colour.
 gfx::DecodedImage MakePortraitSheet(const std::string& name, uint32_t colour);
+// The cockpit's effect pictures ("grpdat/Cockpit/gauge_ef01.pat"): the
+// win-mark, unleash and charge flashes and the training readouts'
+// backgrounds, every cell the cockpit's animations name.
+CPatData* MakeCockpitEffects();
+// The GRV gauge's ("gauge_ef00.pat"): the cell flashes, the shatter, the
+// judge's banners and the fervor marks.
+CPatData* MakeGrvEffects();
 
 }  // namespace hudsheets

@@ -1,5 +1,6 @@
 // hudsheets_tool <data root>: writes the head-up display's pictures
-// ("grpdat/Cockpit/gauge_00.png" ...) and the demo fighters' portraits
+// ("grpdat/Cockpit/gauge_00.png" ..., the effect pictures
+// "gauge_ef00.pat" and "gauge_ef01.pat") and the demo fighters' portraits
 // ("grpdat/Cockpit/chara/gauge_chr000.png" ...) below the data root.
 #include <cstdio>
 #include <filesystem>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "gfx/image_codec.h"
+#include "gfx/pat_file.h"
 #include "hudsheets_writers.h"
+#include "writers.h"
 
 namespace {
 
@@ -37,6 +40,22 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "gauge_%02d.png", sheet);
     ok = WritePng(cockpit / name, hudsheets::MakeGaugeSheet(sheet)) && ok;
+  }
+  struct Effects {
+    const char* name;
+    CPatData* (*make)();
+  };
+  for (const Effects& e : {Effects{"gauge_ef01.pat", hudsheets::MakeCockpitEffects},
+                           Effects{"gauge_ef00.pat", hudsheets::MakeGrvEffects}}) {
+    CPatData* pic = e.make();
+    const std::vector<uint8_t> pat = chardata::WritePatFile(*pic, true);
+    FreePatData(pic);
+    std::ofstream out(cockpit / e.name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pat.data()), static_cast<std::streamsize>(pat.size()));
+    if (!out) {
+      std::fprintf(stderr, "hudsheets_tool: cannot write %s\n", e.name);
+      ok = false;
+    }
   }
   // The quick battle's fighters are character numbers 0 and 1.
   struct Fighter {
