@@ -26,6 +26,7 @@
 #include "platform/file_system.h"
 #include "rollback/sync_test_backend.h"
 #include "scene/scene_control.h"
+#include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
@@ -36,6 +37,19 @@ namespace app {
 
 namespace {
 
+// The VS screen's place while the fighters load: the loading screen.
+class LoadingScene : public SceneObject {
+ public:
+  int32_t Update() override {
+    if (first && g_SceneProcedures.CNowLoading_Restart) g_SceneProcedures.CNowLoading_Restart();
+    first = false;
+    if (g_SceneProcedures.CNowLoading_Update) g_SceneProcedures.CNowLoading_Update();
+    if (g_SceneProcedures.CNowLoading_Draw) g_SceneProcedures.CNowLoading_Draw();
+    return 1;
+  }
+  bool first = true;
+};
+
 struct RunState {
   bool armed = false;
   bool loading = false;      // the fighter loader is at work behind the loading screen
@@ -43,7 +57,8 @@ struct RunState {
   bool started = false;
   int64_t frame_limit = 0;   // battle frames the run wants (0: none)
   std::unique_ptr<CFighterLoader> loader;
-  std::function<void()> previous_vs_screen;
+  // The VS screen's scene that the loading screen stands in for.
+  SceneObject* previous_vs_screen = nullptr;
   BattleRunOptions options;
   battle::BattleInputs inputs;
   std::FILE* checksums = nullptr;
@@ -352,13 +367,10 @@ bool StartBattleRun() {
     return false;
   }
   g_run.loading = true;
-  g_run.previous_vs_screen = g_SceneProcedures.VsScreenScene_Update;
-  g_SceneProcedures.VsScreenScene_Update = [first = true]() mutable {
-    if (first && g_SceneProcedures.CNowLoading_Restart) g_SceneProcedures.CNowLoading_Restart();
-    first = false;
-    if (g_SceneProcedures.CNowLoading_Update) g_SceneProcedures.CNowLoading_Update();
-    if (g_SceneProcedures.CNowLoading_Draw) g_SceneProcedures.CNowLoading_Draw();
-  };
+  g_run.previous_vs_screen = RegisteredScene(scene_no::kVsScreen);
+  static LoadingScene loading;
+  loading.first = true;
+  RegisterScene(scene_no::kVsScreen, &loading);
   g_SceneControl.ChangeTo(scene_no::kVsScreen);
   return true;
 }
@@ -370,7 +382,7 @@ namespace {
 bool FinishLoading() {
   g_run.loader->Join();
   g_run.loading = false;
-  g_SceneProcedures.VsScreenScene_Update = std::move(g_run.previous_vs_screen);
+  RegisterScene(scene_no::kVsScreen, g_run.previous_vs_screen);
   g_run.previous_vs_screen = nullptr;
   std::string why;
   const bool ok = FinishQuickBattleLoad(*g_run.loader, &why);
@@ -643,7 +655,8 @@ void FinishBattleRun(std::FILE* out) {
   if (g_run.loader != nullptr) {
     FighterLoad_Abort();
     g_run.loader.reset();
-    g_SceneProcedures.VsScreenScene_Update = std::move(g_run.previous_vs_screen);
+    RegisterScene(scene_no::kVsScreen, g_run.previous_vs_screen);
+    g_run.previous_vs_screen = nullptr;
     g_run.loading = false;
   }
   if (g_run.started) {

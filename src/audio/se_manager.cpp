@@ -32,6 +32,39 @@ int32_t SeCurrentRecordFrame() {
   return SoundEffectManager().rollback_matching ? r.simulation_frame : r.real_frame;
 }
 
+void SeRollback_SetFrames(bool on, int32_t live_frame, int32_t simulated_frame) {
+  SeRollbackState& r = SeRollback();
+  r.on = on;
+  r.real_frame = live_frame;
+  r.simulation_frame = simulated_frame;
+  if (!on) {
+    SoundEffectManager().rollback_matching = 0;
+    SoundEffectManager().ResetRequestRecords();
+  }
+}
+
+void SeRollback_StateLoaded(int32_t frame) {
+  CSoundEffect_Manager& manager = SoundEffectManager();
+  manager.ResetRequestRecords();
+  manager.MarkRecordsSince(frame);
+  manager.rollback_matching = 1;
+}
+
+int32_t SeRollback_Finished() {
+  CSoundEffect_Manager& manager = SoundEffectManager();
+  manager.rollback_matching = 0;
+  const int32_t stopped = manager.StopRolledBackSounds();
+  manager.ResetRequestRecords();
+  return stopped;
+}
+
+bool PlayKeyedSe(const std::string& list_name, int32_t i, const std::array<int32_t, 5>& key) {
+  CSePlayParam record;
+  record.Init();
+  record.key = key;
+  return SoundEffectManager().Play(list_name, i, &record);
+}
+
 CSoundEffect_Manager::CSoundEffect_Manager() {
   lists.reserve(10);
   queue.reserve(1024);
@@ -407,8 +440,9 @@ int32_t CSoundEffect_Manager::ResetRequestRecords() {
   return ListCount();
 }
 
-void CSoundEffect_Manager::StopRolledBackSounds() {
+int32_t CSoundEffect_Manager::StopRolledBackSounds() {
   Lock lock(mutex);
+  int32_t stopped = 0;
   for (auto& list : lists)
     for (auto& element : list->elements) {
       if (!element) continue;
@@ -424,8 +458,10 @@ void CSoundEffect_Manager::StopRolledBackSounds() {
         queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const auto& q) { return q->record == r; }),
                     queue.end());
         element->DeleteRecord(static_cast<int32_t>(s));
+        ++stopped;
       }
     }
+  return stopped;
 }
 
 void CSoundEffect_Manager::DropOldRecords() {

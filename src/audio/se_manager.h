@@ -156,7 +156,8 @@ class CSoundEffect_Manager {
   // Rollback history (see CSePlayParam).
   void MarkRecordsSince(int32_t frame);
   int32_t ResetRequestRecords();
-  void StopRolledBackSounds();
+  // The number of sounds stopped.
+  int32_t StopRolledBackSounds();
   void DropOldRecords();
   // Clears the requests that carry a record about to be deleted.
   void ForgetQueuedRecord(const CSePlayParam* record);
@@ -190,6 +191,22 @@ struct SeRollbackState {
 };
 SeRollbackState& SeRollback();
 int32_t SeCurrentRecordFrame();
+
+// The glue's steps, in the order a rollback session drives them (the battle
+// view forwards the battle's calls here). While a session runs (on), each
+// step names the live frame and the frame it simulates; off forgets every
+// request's history.
+void SeRollback_SetFrames(bool on, int32_t live_frame, int32_t simulated_frame);
+// A state of `frame` was loaded: the requests of later frames are expected
+// again from the re-simulation, and a repeat of one of them is dropped.
+void SeRollback_StateLoaded(int32_t frame);
+// The re-simulation reached the present: what it did not ask for again is
+// stopped. The number of sounds stopped.
+int32_t SeRollback_Finished();
+// Queues element i of the named list with the request's rollback key; false
+// when it is not queued (no such element, lost to a queued sound of its
+// category, or already started for this frame before a rollback).
+bool PlayKeyedSe(const std::string& list_name, int32_t i, const std::array<int32_t, 5>& key);
 
 // List scripts.
 bool RunSeListScript(const char* data, size_t size, const std::string& list_name);

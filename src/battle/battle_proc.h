@@ -32,6 +32,7 @@
 #include "core/mode_words.h"
 #include "core/perf_timer.h"
 
+struct BtlSoundRequest;
 struct CHARA_DATA;
 struct PLAYER_DATA;
 
@@ -56,6 +57,9 @@ class BtlPresenter {
   // A sound effect of the "normal_se" list (the round finish's KO, double
   // KO and time-up calls), with the first word of its play parameters.
   virtual void PlayNormalSe(int32_t /*number*/, int32_t /*first_param*/) {}
+  // A sound a battle object asks for (battle/sound_request_key.h): queued
+  // with its rollback key, started with the frame's other requests.
+  virtual void PlaySe(const BtlSoundRequest& /*request*/) {}
   // One battle object of the update list (update: the step also advanced it).
   virtual void DrawObject(CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) {}
   // The mode's panels (training, replay HUD), the hit displays and the

@@ -425,6 +425,12 @@ void Cockpit_ResetRoundValuesAndMode() {
   Cockpit_ResetRoundValues();
 }
 
+bool GrvGauge_IsSolvaneFervor(int32_t side) {
+  if ((side != 0 && side != 1) || g_GrvGaugeState.gauge[side].judge_result != 1) return false;
+  const PLAYER_DATA* p = Btl_GetActiveFighter(side);
+  return p == nullptr || p->status == nullptr || p->fervor_mode != 0;
+}
+
 int32_t GRV_GetJudgeResult(int32_t side) {
   switch (g_GrvGaugeState.gauge[side & 1].judge_result) {
     case 1: return 255;

@@ -157,6 +157,9 @@ void GrvGauge_CountFrames();
 // to their start. The battle start set-up runs it.
 void Cockpit_ResetRoundValues();
 void Cockpit_ResetRoundValuesAndMode();
+// A side that won the last judge (result 1) while its fighter's fervor mode
+// is on, or whose fighter has no status record: the display marks it.
+bool GrvGauge_IsSolvaneFervor(int32_t side);
 // The script getters' encodings.
 int32_t GRV_GetJudgeResult(int32_t side);
 int32_t GRV_GetBreak(int32_t side);

@@ -1,5 +1,6 @@
 #include "battle/sound_request_key.h"
 
+#include "battle/battle_proc.h"
 #include "battle/chara_data.h"
 
 void InitSoundRequestKey(SoundRequestKey* key, const CHARA_DATA* object, int32_t sound_id) {
@@ -10,4 +11,14 @@ void InitSoundRequestKey(SoundRequestKey* key, const CHARA_DATA* object, int32_t
   key->words[2] = object->side;
   key->words[3] = object->anim.pattern;
   key->words[4] = object->anim.frame;
+}
+
+void Btl_RequestSound(const CHARA_DATA* requester, int32_t list, int32_t number, int32_t kind) {
+  BtlPresenter* presenter = BtlProc_GetPresenter();
+  if (presenter == nullptr || number < 0) return;
+  BtlSoundRequest request;
+  request.list = list;
+  request.number = number;
+  InitSoundRequestKey(&request.key, requester, kind);
+  presenter->PlaySe(request);
 }

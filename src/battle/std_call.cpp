@@ -17,6 +17,7 @@
 #include "battle/combo_state.h"
 #include "battle/hit_gauge.h"
 #include "battle/rand_state.h"
+#include "battle/sound_request_key.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 
@@ -30,6 +31,8 @@ constexpr int32_t kPolarBurst = 30000;
 constexpr int32_t kSlowMotionMask = 0xFFFF;
 constexpr int16_t kFrontDrawPriority = 66;
 constexpr float kTurnUnits = 10000.0f;
+// A drawn sound number above this plays nothing (the lists stop at 254).
+constexpr int32_t kLastStdCallSound = 254;
 
 bool FacesLeft(const CHARA_DATA* c) { return c->muki != 0; }
 
@@ -418,22 +421,35 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   }
 }
 
-// Type 9: the draws and the latch of a sound request. A frozen character
-// (its capture byte set) asks for nothing, and a fast-forwarded battle
-// plays no list sounds.
+// Type 9: a sound of "normal_se" (no 0 and 2) or of the character's own
+// list (1 and 3), keyed by the character's move and frame so that a
+// re-simulated frame does not start it twice. A frozen character (its
+// capture byte set) asks for nothing, and a fast-forwarded battle plays no
+// list sounds. The draws happen whether or not anything then plays: the
+// battle's random generator must advance the same with or without sound.
 void Sound(const CHARA_DATA* c, const BtlStdCallRecord& call) {
   if (g_StdCallSoundLatch != 0 || c->obj_flag_byte != 0) return;
   const int32_t* p = call.p;
+  int32_t number = -1;
   if (call.no == 0 || call.no == 1) {
     if (g_BtlProc.fast_forward != 0) return;
     if (p[1] != 0 && StdCall_Rand512() > p[1]) return;
     if (p[6] == 2) g_StdCallSoundLatch = 1;
-    if (p[2] > 0) StdCall_RandBelow(p[2]);
+    number = p[0];
+    if (p[2] > 0) number += StdCall_RandBelow(p[2]);
   } else if (call.no == 2 || call.no == 3) {
+    int32_t candidates[5];
     int32_t n = 0;
-    for (int i = 0; i < 5; ++i) n += p[i] != -1 ? 1 : 0;
-    if (n > 0) StdCall_RandBelow(n);
+    for (int i = 0; i < 5; ++i)
+      if (p[i] != -1) candidates[n++] = p[i];
+    if (n == 0) return;
+    number = candidates[StdCall_RandBelow(n)];
+    if (number > kLastStdCallSound) return;
+  } else {
+    return;
   }
+  const bool own_list = call.no == 1 || call.no == 3;
+  Btl_RequestSound(c, own_list ? c->player_no : kBtlSoundNormalList, number, kSoundRequestStdCall);
 }
 
 }  // namespace

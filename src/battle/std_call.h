@@ -6,8 +6,9 @@
 // at once. Every random draw comes from the battle's master generator, so a
 // replayed frame runs the same calls with the same results.
 //
-// Sound requests (type 9) keep their draws and the per-frame latch, but the
-// battle plays nothing itself: it has no sound device.
+// Sound requests (type 9) make their draws, keep the per-frame latch and go
+// to the presenter with the object's rollback key (sound_request_key.h): the
+// battle has no sound device.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 #include "battle_view/battle_presenter.h"
 
+#include <string>
+
 #include "audio/se_manager.h"
+#include "battle/sound_request_key.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/stage_objects.h"
@@ -37,30 +40,26 @@ void BattleViewPresenter::DrawScreenFlash(int32_t alpha, uint32_t color) {
 
 void BattleViewPresenter::DrawBlackScreen() { FullScreenQuad(0xFF000000u, kFlashPriority, kFlashBlend); }
 
+// Battle sounds are queued with their key: during a rollback session the
+// sound layer drops a re-simulated frame's repeat of a request it already
+// started, and stops what the corrected frames no longer ask for.
+void BattleViewPresenter::PlaySe(const BtlSoundRequest& request) {
+  PlayKeyedSe(request.list < 0 ? std::string("normal_se") : std::to_string(request.list), request.number,
+              request.key.words);
+}
+
+// The finish's calls carry only their first word (which call it was).
+void BattleViewPresenter::PlayNormalSe(int32_t number, int32_t first_param) {
+  PlayKeyedSe("normal_se", number, {first_param, 0, 0, 0, 0});
+}
+
 void BattleViewPresenter::SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) {
-  SeRollbackState& r = SeRollback();
-  r.on = on;
-  r.real_frame = live_frame;
-  r.simulation_frame = simulated_frame;
-  if (!on) {
-    SoundEffectManager().rollback_matching = 0;
-    SoundEffectManager().ResetRequestRecords();
-  }
+  SeRollback_SetFrames(on, live_frame, simulated_frame);
 }
 
-void BattleViewPresenter::RollbackSoundsLoaded(int32_t frame) {
-  CSoundEffect_Manager& manager = SoundEffectManager();
-  manager.ResetRequestRecords();
-  manager.MarkRecordsSince(frame);
-  manager.rollback_matching = 1;
-}
+void BattleViewPresenter::RollbackSoundsLoaded(int32_t frame) { SeRollback_StateLoaded(frame); }
 
-void BattleViewPresenter::RollbackSoundsFinished() {
-  CSoundEffect_Manager& manager = SoundEffectManager();
-  manager.rollback_matching = 0;
-  manager.StopRolledBackSounds();
-  manager.ResetRequestRecords();
-}
+void BattleViewPresenter::RollbackSoundsFinished() { SeRollback_Finished(); }
 
 void BattleViewPresenter::DropOldSoundRequests() { SoundEffectManager().DropOldRecords(); }
 

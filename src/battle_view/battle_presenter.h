@@ -26,6 +26,8 @@ class BattleViewPresenter : public BtlPresenter {
   void UpdateCockpit() override;
   void DrawPanels(bool update, bool full) override;
   void ReleaseBattleResources() override;
+  void PlayNormalSe(int32_t number, int32_t first_param) override;
+  void PlaySe(const BtlSoundRequest& request) override;
   void SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) override;
   void RollbackSoundsLoaded(int32_t frame) override;
   void RollbackSoundsFinished() override;

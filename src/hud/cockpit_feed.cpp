@@ -1,10 +1,15 @@
 #include "hud/cockpit_feed.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/cockpit_feed.h"
 #include "battle/combo_state.h"
 #include "battle/win_mark.h"
+#include "core/mode_words.h"
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"
 
@@ -39,6 +44,40 @@ void FeedWinMarks(CBattleCockpit* c) {
 
 }  // namespace
 
+void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
+  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const int32_t mode = g_GameMode.game_mode, sub = g_GameMode.sub_mode;
+  e.time = e.count = e.stage = e.progress_current = e.progress_total = -1;
+  e.score = BtlCockpit_GetFeed().sides[side].score;
+  e.wins = info.win_count;
+  e.kind = -1;
+  e.game_mode = mode;
+  e.hidden = human ? 0 : 1;
+  e.line_hidden = mode != 0 ? 1 : 0;
+  if ((mode == 0 && sub == 1) || mode == 3) {
+    const int32_t other = side == (g_BtlSceneWords.active_player == 1 ? 1 : 0) ? 0 : 1;
+    e.hidden = e.line_hidden = other;
+    e.score = -1;
+  } else if (mode == 0 && sub == 0) {
+    e.score = -1;
+    // A battle fought off any route (a quick battle) shows no stage.
+    if (human && info.stage_route.loaded != 0)
+      e.stage = info.IsLastEntry() ? INT32_MAX : info.route_index + 1;
+  } else if (mode == 0 && sub == 3) {
+    e.time = info.stage_time.total + info.stage_time.current;
+    e.score = -1;
+  } else if (mode == 0 && sub == 4) {
+    e.count = info.survival_wins;
+    e.score = -1;
+  } else if (mode == 4 || mode == 5) {
+    e.hidden = 1;
+  } else if (mode == 1 || mode == 2) {
+    // Versus keeps matches won and played, not losses and draws apart: the
+    // line shows the wins alone.
+    e.wins = std::max(BtlCockpit_GetFeed().sides[side].counters[1], 0);
+  }
+}
+
 void Cockpit_FeedFromBattle() {
   CBattleCockpit* c = Cockpit_Get();
   if (c == nullptr) return;
@@ -59,6 +98,7 @@ void Cockpit_FeedFromBattle() {
     if (value / kExmBlock > exm.value / kExmBlock) exm.StartChargeFlash();
     exm.value = value;
     exm.maximum = p->sp_gauge.words[CBtlSpGauge::kMax];
+    Cockpit_FeedPlayerInfo(*c->PlayerInfo(side), side, p->control_kind != 1);
   }
   // The round counter and the seconds left as the battle's feed has them
   // this frame (no limit: negative).

@@ -198,6 +198,8 @@ constexpr int32_t kFervorPriority = 700;
 // A flash that started longer ago than this has ended (the longest, a
 // shatter, lasts 47 frames).
 constexpr int32_t kLongestFlash = 64;
+// The fervor mark's loop: five frames of a quarter second.
+constexpr int32_t kFervorLoop = 75;
 // The shatter's look (which of two pieces, how long the crack holds) is
 // drawn from a generator of its own with a fixed seed, so reference
 // pictures of a break come out alike on every run.
@@ -288,6 +290,8 @@ void BuildGrvAnimes() {
   }
 }
 
+int32_t LoopPhase(int32_t v, int32_t n) { return (v % n + n) % n; }
+
 // Restarts the animation and plays `frames` frames of it; hides it when it
 // never started or has ended by then.
 void PlayFrom(const char* name, int32_t start, int32_t now, int32_t longest) {
@@ -335,11 +339,13 @@ void GrvGauge_SyncAnimes(const GrvGaugeState& s, int32_t slide) {
   const char* announced[3] = {"win1", "win2", "draw"};
   for (int32_t kind = 1; kind <= 3; ++kind)
     PlayFrom(announced[kind - 1], s.announce_kind == kind ? s.announce_start : -1, now, kLongestFlash);
-  // The fervor marks wait for the fighters' fervor mode, which no script
-  // sets yet: they stay hidden.
+  // The fervor marks loop while a side holds its fervor, counted from the
+  // judge that gave it.
   for (int32_t side = 0; side < 2; ++side) {
     std::snprintf(name, sizeof name, "solvp_%dp000", side);
-    PlayFrom(name, -1, now, 0);
+    const bool shown = GrvGauge_IsSolvaneFervor(side);
+    const int32_t since = s.announce_start >= 0 ? now - s.announce_start : now;
+    PlayFrom(name, shown ? now - LoopPhase(since, kFervorLoop) : -1, now, kFervorLoop);
   }
 }
 

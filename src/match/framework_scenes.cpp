@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
@@ -23,6 +24,7 @@
 #include "scene/now_loading.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
+#include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
 
@@ -660,19 +662,45 @@ void ReleaseAllSceneResources() {
   g_open_sec_loader = nullptr;
 }
 
+namespace {
+
+// One of these scenes as the dispatcher runs it.
+class FrameworkScene : public SceneObject {
+ public:
+  explicit FrameworkScene(int32_t (*run)()) : run_(run) {}
+  int32_t Update() override { return run_(); }
+
+ private:
+  int32_t (*run_)();
+};
+
+// An arcade result number: 7 a win, 8 a loss, 9 a draw.
+class ArcadeResultScene : public SceneObject {
+ public:
+  explicit ArcadeResultScene(int32_t kind) : kind_(kind) {}
+  int32_t Update() override { return SceneProc_ArcadeResult(kind_); }
+
+ private:
+  int32_t kind_;
+};
+
+}  // namespace
+
 void InstallFrameworkScenes() {
+  static FrameworkScene mode_dispatch(SceneProc_ModeDispatch), arcade_map(SceneProc_ArcadeMap),
+      continue_scene(SceneProc_Continue), game_over(SceneProc_GameOver), game_clear(SceneProc_GameClear),
+      open_sec_char(SceneProc_OpenSecChar), tutorial_menu(SceneProc_TutorialMenu);
+  static ArcadeResultScene arcade_win(1), arcade_loss(0), arcade_draw(2);
+  const std::pair<int32_t, SceneObject*> scenes[] = {
+      {4, &mode_dispatch}, {6, &arcade_map},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
+      {13, &continue_scene}, {18, &game_over}, {19, &game_clear}, {20, &open_sec_char}, {40, &tutorial_menu},
+  };
+  for (const auto& [number, scene] : scenes)
+    if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);
   SceneProcedures& p = g_SceneProcedures;
   auto fill = [](auto& slot, auto fn) {
     if (!slot) slot = fn;
   };
-  fill(p.SceneProc_ModeDispatch, [] { SceneProc_ModeDispatch(); });
-  fill(p.SceneProc_ArcadeMap, [] { SceneProc_ArcadeMap(); });
-  fill(p.SceneProc_ArcadeResult, [](int32_t kind) { SceneProc_ArcadeResult(kind); });
-  fill(p.SceneProc_Continue, [] { SceneProc_Continue(); });
-  fill(p.SceneProc_GameOver, [] { SceneProc_GameOver(); });
-  fill(p.SceneProc_GameClear, [] { SceneProc_GameClear(); });
-  fill(p.SceneProc_OpenSecChar, [] { SceneProc_OpenSecChar(); });
-  fill(p.SceneProc_TutorialMenu, [] { SceneProc_TutorialMenu(); });
   fill(p.RestoreMusicVolume, [] { RestoreMusicVolume(); });
   fill(p.DrawBlackQuad, [](int32_t priority) { ScreenQuad(kOpaqueBlack, priority); });
   fill(p.SaveData_WriteAll, [] { save::SaveData_WriteAll(); });

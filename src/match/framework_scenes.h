@@ -4,8 +4,8 @@
 // scene (13), game over (18), game clear (19), the unlock messages (20) and
 // the tutorial menu (40). Each follows the dispatcher's pattern: set up while
 // `SceneEntryCode` is nonzero and clear it, then update and draw once per
-// frame, then change the scene. InstallFrameworkScenes puts them into
-// `g_SceneProcedures`. What they ask of the screens above this layer (the
+// frame, then change the scene. InstallFrameworkScenes registers them with
+// the dispatcher by number. What they ask of the screens above this layer (the
 // main menu, the arcade screens, the ending scripts, the tutorial) goes
 // through the hosts below, which the shell hands in.
 #pragma once
@@ -200,8 +200,10 @@ class COpenSecCharResourceThread : public CSceneResourceThread {
   int32_t Run() override;
 };
 
-// Fills the entries of these scenes and of RestoreMusicVolume in
-// g_SceneProcedures (entries already filled are kept).
+// Registers these scenes with the dispatcher (a number that already has a
+// scene keeps it) and fills the services RestoreMusicVolume, DrawBlackQuad
+// and SaveData_WriteAll of g_SceneProcedures (entries already filled are
+// kept).
 void InstallFrameworkScenes();
 
 // Where the opaque screen quads go (tests count them); the default queues

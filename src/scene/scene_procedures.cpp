@@ -7,6 +7,7 @@
 #include "audio/sound_fade.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
+#include "scene/scene_object.h"
 
 SceneProcedures g_SceneProcedures;
 
@@ -23,6 +24,14 @@ void IdleStartUpScene_Update() {
 
 namespace {
 
+class IdleStartUpScene : public SceneObject {
+ public:
+  int32_t Update() override {
+    IdleStartUpScene_Update();
+    return 1;
+  }
+};
+
 template <class F, class G>
 void Fill(F& slot, G&& fn) {
   if (!slot) slot = std::forward<G>(fn);
@@ -32,7 +41,8 @@ void Fill(F& slot, G&& fn) {
 
 void InstallBuiltInScenes() {
   SceneProcedures& p = g_SceneProcedures;
-  Fill(p.StartUpScene_Update, IdleStartUpScene_Update);
+  static IdleStartUpScene idle_start_up;
+  if (RegisteredScene(scene_no::kStartUp) == nullptr) RegisterScene(scene_no::kStartUp, &idle_start_up);
   // The sound layer's per-frame upkeep and the calls scenes make into it.
   Fill(p.UpdateSoundRequests, [] { SoundEffectManager().UpdateSoundRequests(); });
   Fill(p.ClearPlayRequests, [] { SoundEffectManager().ClearPlayRequests(); });

@@ -20,25 +20,6 @@ void ReportMissing(const char* name) {
                static_cast<int>(g_SceneControl.scene_no), name);
 }
 
-// Calls a scene procedure; an empty one is reported and answers `idle`.
-template <class R, class... A>
-R RunProc(const std::function<R(A...)>& f, const char* name, R idle, A... args) {
-  if (!f) {
-    ReportMissing(name);
-    return idle;
-  }
-  return f(args...);
-}
-
-template <class... A>
-void RunProc(const std::function<void(A...)>& f, const char* name, A... args) {
-  if (!f) {
-    ReportMissing(name);
-    return;
-  }
-  f(args...);
-}
-
 // Calls a service; an empty one does nothing and answers `neutral`.
 template <class R, class... A>
 R Call(const std::function<R(A...)>& f, R neutral, A... args) {
@@ -50,27 +31,32 @@ void Call(const std::function<void(A...)>& f, A... args) {
   if (f) f(args...);
 }
 
-#define PROC(name) g_SceneProcedures.name, #name
 #define SVC(name) g_SceneProcedures.name
 
 bool BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
 
-// Runs the object the shell registered for the current scene; a number with
-// none is reported like an empty procedure and keeps the game running.
-int32_t RunSceneObject(const char* name) {
+// The object registered for the current scene; a number with none is
+// reported once per visit under the name of the procedure it stands for.
+SceneObject* CurrentScene(const char* name) {
   SceneObject* scene = RegisteredScene(g_SceneControl.scene_no);
-  if (scene == nullptr) {
-    ReportMissing(name);
-    return 1;
-  }
-  return scene->Update();
+  if (scene == nullptr) ReportMissing(name);
+  return scene;
 }
 
+// One frame of the current scene's object; `idle` when there is none.
+int32_t RunScene(const char* name, int32_t idle = 0) {
+  SceneObject* scene = CurrentScene(name);
+  return scene != nullptr ? scene->Update() : idle;
+}
+
+void RestartNowLoading() { Call(SVC(CNowLoading_Restart)); }
+
 void SceneMainMenu() {
+  SceneObject* scene = RegisteredScene(scene_no::kMainMenu);
   if (SceneEntryCode != 0) {
-    Call(SVC(MainMenu_Create));
-    Call(SVC(CNowLoading_Restart));
-    Call(SVC(MainMenuDialog_Reset));
+    // The menu's set-up closes its message dialog when one is open.
+    if (scene != nullptr) scene->Enter();
+    RestartNowLoading();
     g_SceneWords.player_pad[0] = 0;
     g_SceneWords.player_pad[1] = 1;
     g_SceneWords.player_pad_extra[0] = 0;
@@ -84,8 +70,11 @@ void SceneMainMenu() {
     Call(SVC(PlayNormalSe), 280);
     MainMenuIdleCounter = 0;
   }
-  if (RunProc(PROC(MainMenuScene_Update), 0) == -1) Call(SVC(MainMenuScene_Release));
-  else Call(SVC(MainMenuScene_Draw));
+  if (RunScene("MainMenuScene_Update") == -1) {
+    if (scene != nullptr) scene->Release();
+  } else if (scene != nullptr) {
+    scene->Draw();
+  }
 }
 
 void SceneBlackInterval() {
@@ -120,7 +109,7 @@ void SceneSystemSettings() {
     SceneEntryCode = 0;
   }
   if (g_SceneWords.sys_setting_result == 0) {
-    const int32_t r = RunProc(PROC(SystemSettingScene_Update), 0);
+    const int32_t r = RunScene("SystemSettingScene_Update");
     if (r == -1) {
       g_SceneControl.ChangeToTitle(1);
       Call(SVC(StopBgmIfPlaying));
@@ -135,22 +124,27 @@ void SceneSystemSettings() {
 }
 
 void SceneOptions() {
+  SceneObject* scene = RegisteredScene(scene_no::kOptions);
   if (SceneEntryCode != 0) {
     SceneEntryCode = 0;
-    Call(SVC(COptionCS_Create));
-    Call(SVC(CNowLoading_Restart));
+    if (scene != nullptr) scene->Enter();
+    RestartNowLoading();
   }
-  RunProc(PROC(COptionCS_Update));
-  Call(SVC(COptionCS_Draw));
-  Call(SVC(COptionCS_ApplySettings));
+  // The drawing also applies what the page changed.
+  RunScene("COptionCS_Update");
+  if (scene != nullptr) scene->Draw();
   if (g_SceneControl.scene_no != scene_no::kOptions || SceneEntryCode != 0) {
-    Call(SVC(COptionCS_Release));
+    if (scene != nullptr) scene->Release();
     Call(SVC(SaveData_WriteAll));
   }
 }
 
+// The scene's loader reads the language's texts; its object's update takes
+// them up (the command lists and the system word list) once they loaded.
 void SceneLanguageReload() {
   SceneWords& w = g_SceneWords;
+  SceneObject* scene = RegisteredScene(scene_no::kLanguageReload);
+  SceneLoader* loader = scene != nullptr ? scene->Loader() : nullptr;
   w.credit_scene_word = 1;
   if (SceneEntryCode != 0) {
     // The part of the reload start that this scene relies on: a fresh record
@@ -158,7 +152,7 @@ void SceneLanguageReload() {
     w.reload_state = 1;
     w.reload_frames = 0;
     w.reload_result = 0;
-    Call(SVC(ReloadLanguage_Start));
+    if (scene != nullptr) scene->Enter();
     if ((SceneEntryCode & kEntryBootAfterwards) != 0) w.reload_boot_afterwards = 1;
     SceneEntryCode = 0;
   }
@@ -166,24 +160,23 @@ void SceneLanguageReload() {
   Call(SVC(CNowLoading_Update));
   if (w.reload_state == 1) {
     w.reload_loader_done = 0;
-    if (Call(SVC(ReloadLoader_Start), false)) {
+    if (loader != nullptr && loader->Start()) {
       w.reload_state = 2;
     } else {
-      Call(SVC(ReloadLoader_Join));
+      if (loader != nullptr) loader->Join();
       w.reload_state = 0;
     }
     w.reload_frames = 0;
   } else if (w.reload_state == 2) {
-    if (w.reload_loader_done == 0 && !Call(SVC(ReloadLoader_IsRunning), false)) {
-      const bool failed = Call(SVC(ReloadLoader_State), 0) != 1;
-      Call(SVC(ReloadLoader_Join));
+    if (w.reload_loader_done == 0 && !(loader != nullptr && loader->IsRunning())) {
+      const bool failed = loader == nullptr || loader->State() != 1;
+      if (loader != nullptr) loader->Join();
       w.reload_joined = 1;
       if (!failed) w.reload_loader_done = 1;
       if (failed) {
         w.reload_result = -1;
       } else {
-        Call(SVC(LoadCommandLists));
-        Call(SVC(UseSystemWordList));
+        if (scene != nullptr) scene->Update();
         w.reload_result = 1;
       }
       w.reload_state = 0;
@@ -192,7 +185,7 @@ void SceneLanguageReload() {
   }
   Call(SVC(CNowLoading_Draw));
   if (w.reload_state != 0) return;
-  Call(SVC(ReloadLoader_Join));
+  if (loader != nullptr) loader->Join();
   w.reload_joined = 1;
   SceneEntryCode = 1;
   if (w.reload_boot_afterwards != 0) {
@@ -203,6 +196,7 @@ void SceneLanguageReload() {
   }
 }
 
+// The select's update answers its result code, read once it is done.
 void SceneLightCharaSelect() {
   if (SceneEntryCode != 0) {
     g_SceneWords.lite_select_done = 0;
@@ -210,11 +204,11 @@ void SceneLightCharaSelect() {
     g_SceneWords.lite_select_state[1] = 0;
     SceneEntryCode = 0;
   }
-  RunProc(PROC(CCharaSelectLite_Update));
+  SceneObject* scene = CurrentScene("CCharaSelectLite_Update");
+  const int32_t code = scene != nullptr ? scene->Update() : -1;
   Call(SVC(DrawBlackQuad), 10);
   if (g_SceneWords.lite_select_done == 0) return;
-  Call(SVC(CharaSelectLite_Join));
-  const int32_t code = Call(SVC(CharaSelectLite_ResultCode), -1);
+  if (SceneLoader* loader = scene != nullptr ? scene->Loader() : nullptr) loader->Join();
   if (code == 4) {
     g_SceneControl.ChangeTo(scene_no::kVsScreen);
     g_SceneWords.vs_start_words[0] = 1;
@@ -225,18 +219,18 @@ void SceneLightCharaSelect() {
 }
 
 void SceneGallery() {
+  SceneObject* scene = RegisteredScene(scene_no::kGallery);
   if (SceneEntryCode != 0) {
     SceneEntryCode = 0;
-    Call(SVC(CGalleryScene_Create));
+    if (scene != nullptr) scene->Enter();
     g_SceneWords.gallery_mode = 5;
-    Call(SVC(CNowLoading_Restart));
+    RestartNowLoading();
   }
-  if (RunProc(PROC(GalleryScene_Update), 0) == -1) {
-    Call(SVC(ReleaseGalleryScene));
-    Call(SVC(CGalleryScene_Delete));
+  if (RunScene("GalleryScene_Update") == -1) {
+    if (scene != nullptr) scene->Release();
     g_SceneControl.ChangeTo(scene_no::kMainMenu);
-  } else {
-    Call(SVC(GalleryScene_Draw));
+  } else if (scene != nullptr) {
+    scene->Draw();
   }
 }
 
@@ -265,10 +259,10 @@ int32_t RunCurrentScene() {
   switch (sc.scene_no) {
     case 1:
       Scene_SetRunningScene(1);
-      return RunSceneObject("the battle scene");
+      return RunScene("the battle scene", 1);
     case 2: {
       g_SceneWords.credit_scene_word = 1;
-      RunProc(PROC(StartUpScene_Update));
+      RunScene("StartUpScene_Update");
       const uint8_t option = Call(SVC(StartUpOptionByte), static_cast<uint8_t>(0));
       if (g_SceneWords.startup_loader_joined != 0 && option != 0 && !Call(SVC(IsLobbyId), false)) {
         sc.startup_option = option;
@@ -276,63 +270,61 @@ int32_t RunCurrentScene() {
       return 1;
     }
     case 3:
-      RunProc(PROC(TitleScene_Run));
+      RunScene("TitleScene_Run");
       return (g_SceneWords.title_result != 0 && g_SceneWords.title_state == 9) ? 0 : 1;
-    case 4: RunProc(PROC(SceneProc_ModeDispatch)); return 1;
+    case 4: RunScene("SceneProc_ModeDispatch"); return 1;
     case 5: SceneMainMenu(); return 1;
-    case 6: RunProc(PROC(SceneProc_ArcadeMap)); return 1;
-    case 7: RunProc(PROC(SceneProc_ArcadeResult), 1); return 1;
-    case 8: RunProc(PROC(SceneProc_ArcadeResult), 0); return 1;
-    case 9: RunProc(PROC(SceneProc_ArcadeResult), 2); return 1;
-    case 10: RunProc(PROC(BootSequenceScene_Update)); return 1;
+    case 6: RunScene("SceneProc_ArcadeMap"); return 1;
+    // The arcade result's three numbers: one object each (win, loss, draw).
+    case 7: case 8: case 9: RunScene("SceneProc_ArcadeResult"); return 1;
+    case 10: RunScene("BootSequenceScene_Update"); return 1;
     case 11:
       Scene_SetRunningScene(11);
-      RunProc(PROC(EndingScene_Update));
+      RunScene("EndingScene_Update");
       return 1;
-    case 12: RunProc(PROC(ArcadeTalkScene_Update)); return 1;
-    case 13: RunProc(PROC(SceneProc_Continue)); return 1;
-    case 15: RunProc(PROC(VsScreenScene_Update)); return 1;
+    case 12: RunScene("ArcadeTalkScene_Update"); return 1;
+    case 13: RunScene("SceneProc_Continue"); return 1;
+    case 15: RunScene("VsScreenScene_Update"); return 1;
     case 16: SceneBlackInterval(); return 1;
-    case 17: RunProc(PROC(RankingScene_Update)); return 1;
-    case 18: RunProc(PROC(SceneProc_GameOver)); return 1;
-    case 19: RunProc(PROC(SceneProc_GameClear)); return 1;
-    case 20: RunProc(PROC(SceneProc_OpenSecChar)); return 1;
+    case 17: RunScene("RankingScene_Update"); return 1;
+    case 18: RunScene("SceneProc_GameOver"); return 1;
+    case 19: RunScene("SceneProc_GameClear"); return 1;
+    case 20: RunScene("SceneProc_OpenSecChar"); return 1;
     case 21: SceneSystemSettings(); return 1;
     case 22: SceneOptions(); return 1;
-    case 23: RunProc(PROC(ReplayViewerScene_Update)); return 1;
-    case 24: RunProc(PROC(CharaSelectUpdate)); return 1;
-    case 25: RunProc(PROC(CsStorySelectScene_Update)); return 1;
+    case 23: RunScene("ReplayViewerScene_Update"); return 1;
+    case 24: RunScene("CharaSelectUpdate"); return 1;
+    case 25: RunScene("CsStorySelectScene_Update"); return 1;
+    // The talk scenes' 0 ends the game.
     case 26: case 27: case 28: case 29: case 30:
-      return RunProc(PROC(TalkScene_Update), 1) == 0 ? 0 : 1;
+      return RunScene("TalkScene_Update", 1) == 0 ? 0 : 1;
+    // The test menu answers a flow code.
     case 31:
-      if (g_SceneProcedures.DebugMenuUpdate) {
-        Call(SVC(ApplySceneFlowResult), g_SceneProcedures.DebugMenuUpdate());
-      } else {
-        ReportMissing("DebugMenuUpdate");
-      }
+      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) Call(SVC(ApplySceneFlowResult), scene->Update());
       return 1;
     case 32:
-      if (RunProc(PROC(DemoVsScreenScene_Update), 0) == 1) sc.ChangeTo(scene_no::kBattle);
+      if (RunScene("DemoVsScreenScene_Update") == 1) sc.ChangeTo(scene_no::kBattle);
       return 1;
     case 34:
-      if (RunProc(PROC(EventLogoScreen_Update), 0) == -1) {
+      if (RunScene("EventLogoScreen_Update") == -1) {
         sc.ChangeToTitle(1);
         sc.attract_flag = 1;
       }
       return 1;
     case 38: return 0;
-    case 40: RunProc(PROC(SceneProc_TutorialMenu)); return 1;
+    case 40: RunScene("SceneProc_TutorialMenu"); return 1;
     case 41: SceneLanguageReload(); return 1;
     case 42: SceneLightCharaSelect(); return 1;
     case 44: SceneGallery(); return 1;
-    case 45: RunProc(PROC(CustomizeScene_Update)); return 1;
-    case 46: RunProc(PROC(ReplayMenuScene_Run)); return 1;
-    case 47: RunProc(PROC(SingleMenuScene_Update)); return 1;
+    case 45: RunScene("CustomizeScene_Update"); return 1;
+    case 46: RunScene("ReplayMenuScene_Run"); return 1;
+    case 47: RunScene("SingleMenuScene_Update"); return 1;
     case 48:
       Scene_SetRunningScene(48);
-      RunProc(PROC(SingleBattleStartScene_Update));
+      RunScene("SingleBattleStartScene_Update");
       return 1;
-    case 49: return RunProc(PROC(UpdateNetworkMenuScene), 0) == -1 ? 0 : 1;
+    // The network menu's -1 ends the game.
+    case 49: return RunScene("UpdateNetworkMenuScene") == -1 ? 0 : 1;
     case 53: SceneSoftReset(); return 1;
     default:
       // 14, 33, 35, 36, 37, 39, 43, 50 to 52 and anything outside 1 to 53

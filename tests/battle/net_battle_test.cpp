@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "audio/se_manager.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -122,6 +125,143 @@ TEST(NetBattleGlue, TheSessionsInputsDriveTheBattle) {
   const uint64_t a = SelfTestChecksumAfter(11, 240);
   EXPECT_EQ(SelfTestChecksumAfter(11, 240), a);
   EXPECT_NE(SelfTestChecksumAfter(12, 240), a);
+}
+
+// The battle's sounds and the glue's rollback steps forwarded to the sound
+// layer as the battle view forwards them, with a count of what the battle
+// asked for and what the sound layer queued, live and re-simulated. The
+// lists' elements have no sound file: there is no device to hear them, and
+// the request history does not need one.
+class SoundHistoryPresenter : public BtlPresenter {
+ public:
+  SoundHistoryPresenter() {
+    const std::string list = "SeList_Table <- { Path = [\"se/\"], Status = ["
+                             " { file = \"none\", path = 9, type = 1 }, { file = \"none\", path = 9, type = 1 } ] }";
+    for (const char* name : {"0", "1"}) {
+      EXPECT_TRUE(RunSeListScript(list.data(), list.size(), name));
+      SoundEffectManager().LoadPendingList(name);
+    }
+  }
+  ~SoundHistoryPresenter() override {
+    SeRollback_SetFrames(false, -1, -1);
+    SoundEffectManager().DeleteAllLists();
+  }
+  void PlaySe(const BtlSoundRequest& request) override {
+    const bool queued = PlayKeyedSe(std::to_string(request.list), request.number, request.key.words);
+    Count& c = NetBattle_StepMode() == 2 ? resimulated : live;
+    ++c.asked;
+    c.queued += queued ? 1 : 0;
+    asked_frames.push_back(SeCurrentRecordFrame());
+  }
+  void SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) override {
+    SeRollback_SetFrames(on, live_frame, simulated_frame);
+  }
+  void RollbackSoundsLoaded(int32_t frame) override { SeRollback_StateLoaded(frame); }
+  void RollbackSoundsFinished() override { stopped += SeRollback_Finished(); }
+  void DropOldSoundRequests() override {
+    SoundEffectManager().DropOldRecords();
+    SoundEffectManager().UpdateSoundRequests();
+  }
+
+  struct Count {
+    int32_t asked = 0;
+    int32_t queued = 0;
+  };
+  Count live, resimulated;
+  int32_t stopped = 0;
+  std::vector<int32_t> asked_frames;
+};
+
+// The fighters' attack shouts and hit grunts under the self-test session:
+// every frame is stepped live and then again after a rollback, and each
+// sound starts once, from its live frame; the re-simulation's repeats carry
+// the same keys and are dropped.
+TEST(NetBattleSounds, ReSimulatedFramesStartNoSoundTwice) {
+  for (const int32_t distance : {1, 3, 8}) {
+    SCOPED_TRACE(distance);
+    constexpr int64_t kFrames = 600;
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    SoundHistoryPresenter sounds;
+    BtlProc_SetPresenter(&sounds);
+    NetBattleStartOptions options;
+    options.check_distance = distance;
+    options.both_sides_local = true;
+    const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1),
+                                                 Player(rollback::kPlayerRemote, 2)};
+    ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+    BattleInputs inputs = BattleInputs::FromSeed(900);
+    for (int64_t f = 0; f < kFrames; ++f) ASSERT_EQ(SessionFrame(inputs.At(f)), 0) << NetBattle_SyncError();
+    CloseRollbackSession();
+    BtlProc_SetPresenter(nullptr);
+    EXPECT_GT(sounds.live.asked, 5);
+    EXPECT_EQ(sounds.live.queued, sounds.live.asked);
+    // Every live frame was re-simulated once (600 is a multiple of each distance).
+    EXPECT_EQ(sounds.resimulated.asked, sounds.live.asked);
+    EXPECT_EQ(sounds.resimulated.queued, 0);
+    EXPECT_EQ(sounds.stopped, 0);
+  }
+}
+
+// One displayed frame of a peer-to-peer rollback as the glue runs it,
+// played by hand on the demo battle: the frame's live step, a late input
+// that loads an earlier state, the re-simulation on the corrected inputs.
+class SoundRollbackBattle {
+ public:
+  explicit SoundRollbackBattle(SoundHistoryPresenter* sounds) : sounds_(sounds) {
+    EXPECT_TRUE(battle_.Start());
+    BtlProc_SetPresenter(sounds_);
+    sounds_->SetSoundRollbackFrames(true, 0, 0);
+  }
+  ~SoundRollbackBattle() { BtlProc_SetPresenter(nullptr); }
+  void Live(const battle::FrameInput& input) {
+    ++frame_;
+    sounds_->SetSoundRollbackFrames(true, frame_, frame_);
+    battle_.Step(input);
+    sounds_->DropOldSoundRequests();
+  }
+  // Back to the state saved after `saved_frame`, then the frames up to the
+  // present again on `input`.
+  void Rollback(const std::vector<uint8_t>& image, int32_t saved_frame, const battle::FrameInput& input) {
+    ASSERT_TRUE(battle_.Load(image));
+    sounds_->RollbackSoundsLoaded(saved_frame);
+    for (int32_t f = saved_frame + 1; f <= frame_; ++f) {
+      sounds_->SetSoundRollbackFrames(true, frame_, f);
+      battle_.Step(input);
+    }
+    sounds_->RollbackSoundsFinished();
+  }
+  std::vector<uint8_t> Save() const { return battle_.Save(); }
+  int32_t frame() const { return frame_; }
+
+ private:
+  DemoBattle battle_;
+  SoundHistoryPresenter* sounds_;
+  int32_t frame_ = 0;
+};
+
+// A punch predicted on a late input: its shout started live. The corrected
+// frames without the press stop it; the same frames with the press again
+// keep it and start nothing new.
+TEST(NetBattleSounds, ASoundOfAFrameThatRolledAwayIsStopped) {
+  battle::FrameInput idle;
+  battle::FrameInput punch;
+  punch.players[0].buttons = battle::kRunnerButtonA;
+  for (const bool pressed_again : {false, true}) {
+    SCOPED_TRACE(pressed_again);
+    SoundHistoryPresenter sounds;
+    SoundRollbackBattle b(&sounds);
+    for (int32_t f = 0; f < 180; ++f) b.Live(idle);
+    ASSERT_EQ(sounds.live.asked, 0);
+    const std::vector<uint8_t> image = b.Save();
+    const int32_t saved_frame = b.frame();
+    for (int32_t f = 0; f < 6; ++f) b.Live(punch);
+    ASSERT_EQ(sounds.live.asked, 1) << "the punch's shout";
+    EXPECT_GT(sounds.asked_frames.back(), saved_frame);
+    b.Rollback(image, saved_frame, pressed_again ? punch : idle);
+    EXPECT_EQ(sounds.stopped, pressed_again ? 0 : 1);
+    EXPECT_EQ(sounds.live.queued + sounds.resimulated.queued, 1);
+  }
 }
 
 struct KeyChara : CHARA_DATA {

@@ -195,6 +195,17 @@ TEST(GrvAnime, FlashesPlayFromTheirRestartMarks) {
   s.step_frames = 96 + 26;
   GrvGauge_SyncAnimes(s, 0);
   EXPECT_EQ(set.FindByName("fl_1_02")->visible, 0);
+  // A side holding its fervor (here without a fighter to ask) wears the mark
+  // as long as it lasts.
+  const GrvGaugeState before = g_GrvGaugeState;
+  g_GrvGaugeState.gauge[1].judge_result = 1;
+  for (int32_t frame : {200, 500}) {
+    s.step_frames = frame;
+    GrvGauge_SyncAnimes(s, 0);
+    EXPECT_EQ(set.FindByName("solvp_1p000")->visible, 1) << frame;
+    EXPECT_EQ(set.FindByName("solvp_0p000")->visible, 0) << frame;
+  }
+  g_GrvGaugeState = before;
 }
 
 std::set<std::string> CellNames(CPatData* pic) {

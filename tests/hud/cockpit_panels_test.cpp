@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_setup.h"
+#include "core/mode_words.h"
 #include "hud/battle_cockpit.h"
+#include "hud/cockpit_feed.h"
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"
 
@@ -218,6 +221,57 @@ TEST(PlayerLine, HiddenAndEmptyLinesDrawNothing) {
   EXPECT_EQ(p.Layout().size(), 12u);  // the label, nine digits, two commas
   p.hidden = 1;
   EXPECT_TRUE(p.Layout().empty());
+}
+
+// What each mode puts on the lines under the gauges.
+TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
+  const GameModeState saved_mode = g_GameMode;
+  const CBtlPcInfo saved_info = g_BtlPcInfo[0];
+  const int32_t saved_active = g_BtlSceneWords.active_player;
+  CBattleCockpit c;
+  CBCockpit_PlayerInfo& p = *c.PlayerInfo(0);
+  CBtlPcInfo& info = g_BtlPcInfo[0];
+  info.stage_route.loaded = 1;
+  info.stage_route.count = 4;
+  info.route_index = 1;
+  info.stage_time.total = 600;
+  info.stage_time.current = 30;
+  info.survival_wins = 7;
+
+  struct Case {
+    int32_t mode, sub;
+    bool human;
+    int32_t stage, time, count, hidden, line_hidden;
+  };
+  const Case cases[] = {
+      {0, 0, true, 2, -1, -1, 0, 0},     // arcade: the stage on the route
+      {0, 0, false, -1, -1, -1, 1, 0},   // the CPU's side shows nothing
+      {0, 3, true, -1, 630, -1, 0, 0},   // time attack: total and current
+      {0, 4, true, -1, -1, 7, 0, 0},     // survival: the wins
+      {4, 0, true, -1, -1, -1, 1, 1},    // a tutorial hides the lines
+      {0, 1, true, -1, -1, -1, 1, 1},    // training: side 0 is not the local player
+  };
+  g_BtlSceneWords.active_player = 1;
+  for (const Case& k : cases) {
+    g_GameMode.game_mode = k.mode;
+    g_GameMode.sub_mode = k.sub;
+    Cockpit_FeedPlayerInfo(p, 0, k.human);
+    EXPECT_EQ(p.stage, k.stage) << k.mode << "," << k.sub;
+    EXPECT_EQ(p.time, k.time) << k.mode << "," << k.sub;
+    EXPECT_EQ(p.count, k.count) << k.mode << "," << k.sub;
+    EXPECT_EQ(p.hidden, k.hidden) << k.mode << "," << k.sub;
+    EXPECT_EQ(p.line_hidden, k.line_hidden) << k.mode << "," << k.sub;
+    EXPECT_EQ(p.progress_total, -1);
+  }
+  // On the route's last entry the final stage.
+  g_GameMode.game_mode = g_GameMode.sub_mode = 0;
+  info.route_index = 3;
+  Cockpit_FeedPlayerInfo(p, 0, true);
+  EXPECT_EQ(p.stage, INT32_MAX);
+
+  g_GameMode = saved_mode;
+  g_BtlPcInfo[0] = saved_info;
+  g_BtlSceneWords.active_player = saved_active;
 }
 
 }  // namespace

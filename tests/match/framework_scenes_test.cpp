@@ -28,6 +28,7 @@
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
+#include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
 
@@ -344,6 +345,7 @@ class FrameworkScenesTest : public ::testing::Test {
   void SetUp() override {
     ResetSceneGlobals();
     ClearSceneProcedures();
+    ClearRegisteredScenes();
     ResetHooks();
     HandInTestScreens();
     ResetFrameworkSceneState();
@@ -368,6 +370,7 @@ class FrameworkScenesTest : public ::testing::Test {
     ResetFrameworkSceneState();
     ResetAppCreditState();
     ClearSceneProcedures();
+    ClearRegisteredScenes();
     ResetSceneGlobals();
   }
   static void Enter(int32_t scene) {
@@ -524,9 +527,8 @@ TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
   InstallBuiltInScenes();
   InstallFrameworkScenes();
   const SceneProcedures& p = g_SceneProcedures;
-  EXPECT_TRUE(p.SceneProc_ModeDispatch && p.SceneProc_ArcadeMap && p.SceneProc_ArcadeResult && p.SceneProc_Continue &&
-              p.SceneProc_GameOver && p.SceneProc_GameClear && p.SceneProc_OpenSecChar &&
-              p.SceneProc_TutorialMenu && p.RestoreMusicVolume && p.DrawBlackQuad);
+  for (int32_t number : {4, 6, 7, 8, 9, 13, 18, 19, 20, 40}) EXPECT_NE(RegisteredScene(number), nullptr) << number;
+  EXPECT_TRUE(p.RestoreMusicVolume && p.DrawBlackQuad);
 }
 
 TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,11 +32,46 @@ class ResetProbe : public BtlPresenter {
   std::function<void()> on_release_;
 };
 
+// A scene registered by number whose calls are the test's.
+class FnScene : public SceneObject {
+ public:
+  int32_t Update() override { return update ? update() : 0; }
+  void Enter() override {
+    if (enter) enter();
+  }
+  void Draw() override {
+    if (draw) draw();
+  }
+  void Release() override {
+    if (release) release();
+  }
+  SceneLoader* Loader() override { return loader; }
+  std::function<int32_t()> update;
+  std::function<void()> enter, draw, release;
+  SceneLoader* loader = nullptr;
+};
+
+// The loader thread of scenes 41 and 42, as the test drives it.
+class FnLoader : public SceneLoader {
+ public:
+  bool Start() override { return start ? start() : false; }
+  bool IsRunning() override { return running ? running() : false; }
+  int32_t State() override { return state ? state() : 0; }
+  void Join() override {
+    if (join) join();
+  }
+  std::function<bool()> start, running;
+  std::function<int32_t()> state;
+  std::function<void()> join;
+};
+
 class UpdateSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
     ClearSceneProcedures();
+    ClearRegisteredScenes();
+    scenes_.clear();
     g_BtlSceneWords = BtlSceneWords{};
     g_GameMode = GameModeState{};
     log.clear();
@@ -52,6 +89,8 @@ class UpdateSceneTest : public ::testing::Test {
   void TearDown() override {
     BtlProc_SetPresenter(nullptr);
     ClearSceneProcedures();
+    ClearRegisteredScenes();
+    RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     ResetSceneGlobals();
   }
   // Puts the game in a scene as a previous frame would have left it.
@@ -61,6 +100,15 @@ class UpdateSceneTest : public ::testing::Test {
     PrevSceneNo = scene;
   }
 
+  // The test's scene for `number`, registered on first use.
+  FnScene& Scene(int32_t number) {
+    std::unique_ptr<FnScene>& scene = scenes_[number];
+    if (!scene) scene = std::make_unique<FnScene>();
+    RegisterScene(number, scene.get());
+    return *scene;
+  }
+
+  std::map<int32_t, std::unique_ptr<FnScene>> scenes_;
   std::vector<std::string> log;
   std::vector<int32_t> se;
   int sound_upkeeps = 0;
@@ -82,11 +130,7 @@ TEST_F(UpdateSceneTest, LeavingBattleResetsBeforeTheNewScene) {
   for (const Case& c : cases) {
     SetUp();
     auto& p = g_SceneProcedures;
-    p.StartUpScene_Update = [this] { log.push_back("scene"); };
-    p.MainMenuScene_Update = [this] { log.push_back("scene"); return 0; };
-    p.SceneProc_Continue = [this] { log.push_back("scene"); };
-    p.CharaSelectUpdate = [this] { log.push_back("scene"); };
-    p.ArcadeTalkScene_Update = [this] { log.push_back("scene"); };
+    for (int32_t number : {2, 5, 13, 24, 12}) Scene(number).update = [this] { log.push_back("scene"); return 0; };
     p.ResetAppCreditState = [this] { log.push_back("scene"); };
     EnterScene(1);
     g_SceneControl.ChangeTo(c.target);
@@ -238,7 +282,7 @@ TEST_F(UpdateSceneTest, StartUpCopiesTheOptionByteOnlyWithoutLobby) {
   const Case cases[] = {{1, 3, false, 3}, {0, 3, false, 0}, {1, 0, false, 0}, {1, 3, true, 0}};
   for (const Case& c : cases) {
     SetUp();
-    g_SceneProcedures.StartUpScene_Update = [] {};
+    Scene(2).update = [] { return 0; };
     g_SceneProcedures.StartUpOptionByte = [&c] { return c.option; };
     g_SceneProcedures.IsLobbyId = [&c] { return c.lobby; };
     EnterScene(2);
@@ -256,9 +300,7 @@ TEST_F(UpdateSceneTest, ResultsOfTheEndingScenes) {
   for (const Case& c : cases) {
     SetUp();
     const int32_t r = c.proc_result;
-    g_SceneProcedures.TalkScene_Update = [r] { return r; };
-    g_SceneProcedures.UpdateNetworkMenuScene = [r] { return r; };
-    g_SceneProcedures.DemoVsScreenScene_Update = [r] { return r; };
+    for (int32_t number : {26, 27, 28, 29, 30, 49, 32}) Scene(number).update = [r] { return r; };
     EnterScene(c.scene);
     EXPECT_EQ(UpdateScene(1), c.want) << c.scene << " " << r;
   }
@@ -268,9 +310,10 @@ TEST_F(UpdateSceneTest, TitleExitChoiceEndsTheGame) {
   struct Case { int32_t result; int32_t state; int32_t want; };
   for (const Case& c : {Case{1, 9, 0}, Case{0, 9, 1}, Case{1, 8, 1}}) {
     SetUp();
-    g_SceneProcedures.TitleScene_Run = [&c] {
+    Scene(3).update = [&c] {
       g_SceneWords.title_result = c.result;
       g_SceneWords.title_state = c.state;
+      return 0;
     };
     EnterScene(3);
     EXPECT_EQ(UpdateScene(1), c.want);
@@ -289,14 +332,14 @@ TEST_F(UpdateSceneTest, BattleHostingScenesSetTheHostWord) {
 }
 
 TEST_F(UpdateSceneTest, DemoVsAndEventLogoChangeScene) {
-  g_SceneProcedures.DemoVsScreenScene_Update = [] { return 1; };
+  Scene(32).update = [] { return 1; };
   EnterScene(32);
   UpdateScene(1);
   EXPECT_EQ(g_SceneControl.scene_no, 1);
   EXPECT_EQ(SceneEntryCode, 1);
 
   SetUp();
-  g_SceneProcedures.EventLogoScreen_Update = [] { return -1; };
+  Scene(34).update = [] { return -1; };
   g_SceneWords.title_menu_words[0] = 4;
   EnterScene(34);
   UpdateScene(1);
@@ -309,8 +352,8 @@ TEST_F(UpdateSceneTest, DemoVsAndEventLogoChangeScene) {
 
 TEST_F(UpdateSceneTest, MainMenuSetsUpWhileTheCodeIsNonzero) {
   int creates = 0, updates = 0;
-  g_SceneProcedures.MainMenu_Create = [&] { ++creates; };
-  g_SceneProcedures.MainMenuScene_Update = [&] { ++updates; return 0; };
+  Scene(5).enter = [&] { ++creates; };
+  Scene(5).update = [&] { ++updates; return 0; };
   g_SceneControl.startup_option = 1;
   EnterScene(4);
   g_SceneControl.ChangeTo(5);
@@ -324,7 +367,7 @@ TEST_F(UpdateSceneTest, MainMenuSetsUpWhileTheCodeIsNonzero) {
 }
 
 TEST_F(UpdateSceneTest, MainMenuIdleSoundAt601ThenEvery602) {
-  g_SceneProcedures.MainMenuScene_Update = [] { return 0; };
+  Scene(5).update = [] { return 0; };
   EnterScene(4);
   g_SceneControl.ChangeTo(5);
   std::vector<int> played_at;
@@ -341,9 +384,9 @@ TEST_F(UpdateSceneTest, MainMenuIdleSoundAt601ThenEvery602) {
 
 TEST_F(UpdateSceneTest, MainMenuReleaseOnMinusOne) {
   std::vector<std::string> calls;
-  g_SceneProcedures.MainMenuScene_Update = [&] { calls.push_back("update"); return -1; };
-  g_SceneProcedures.MainMenuScene_Draw = [&] { calls.push_back("draw"); };
-  g_SceneProcedures.MainMenuScene_Release = [&] { calls.push_back("release"); };
+  Scene(5).update = [&] { calls.push_back("update"); return -1; };
+  Scene(5).draw = [&] { calls.push_back("draw"); };
+  Scene(5).release = [&] { calls.push_back("release"); };
   EnterScene(5);
   UpdateScene(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"update", "release"}));
@@ -397,7 +440,7 @@ TEST_F(UpdateSceneTest, SoftResetRunsItsResetsOnce) {
 
 TEST_F(UpdateSceneTest, SystemSettingsResult10000FreezesTheScene) {
   int updates = 0;
-  g_SceneProcedures.SystemSettingScene_Update = [&] { ++updates; return 10000; };
+  Scene(21).update = [&] { ++updates; return 10000; };
   g_SceneControl.attract_flag = 1;
   EnterScene(5);
   g_SceneControl.ChangeTo(21);
@@ -409,7 +452,7 @@ TEST_F(UpdateSceneTest, SystemSettingsResult10000FreezesTheScene) {
 
 TEST_F(UpdateSceneTest, SystemSettingsMinusOneGoesToTheTitleAndStopsMusic) {
   int stops = 0;
-  g_SceneProcedures.SystemSettingScene_Update = [] { return -1; };
+  Scene(21).update = [] { return -1; };
   g_SceneProcedures.StopBgmIfPlaying = [&] { ++stops; };
   EnterScene(21);
   UpdateScene(1);
@@ -421,10 +464,11 @@ TEST_F(UpdateSceneTest, SystemSettingsMinusOneGoesToTheTitleAndStopsMusic) {
 
 TEST_F(UpdateSceneTest, OptionsReleaseAndSaveWhenLeaving) {
   std::vector<std::string> calls;
-  g_SceneProcedures.COptionCS_Update = [&] { calls.push_back("update"); };
-  g_SceneProcedures.COptionCS_Release = [&] { calls.push_back("release"); };
+  Scene(22).update = [&] { calls.push_back("update"); return 0; };
+  Scene(22).release = [&] { calls.push_back("release"); };
   g_SceneProcedures.SaveData_WriteAll = [&] { calls.push_back("save"); };
-  g_SceneProcedures.COptionCS_ApplySettings = [&] { g_SceneControl.ChangeTo(5); };
+  // The page's drawing applies its settings, here a change of scene.
+  Scene(22).draw = [&] { g_SceneControl.ChangeTo(5); };
   EnterScene(22);
   UpdateScene(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"update", "release", "save"}));
@@ -437,10 +481,13 @@ TEST_F(UpdateSceneTest, LanguageReloadBootsAfterwardsWhenAskedByTheEntryCode) {
     SetUp();
     bool running = true;
     int command_lists = 0;
-    g_SceneProcedures.ReloadLoader_Start = [] { return true; };
-    g_SceneProcedures.ReloadLoader_IsRunning = [&] { return running; };
-    g_SceneProcedures.ReloadLoader_State = [&] { return c.loader_ok ? 1 : 0; };
-    g_SceneProcedures.LoadCommandLists = [&] { ++command_lists; };
+    FnLoader loader;
+    loader.start = [] { return true; };
+    loader.running = [&] { return running; };
+    loader.state = [&] { return c.loader_ok ? 1 : 0; };
+    Scene(41).loader = &loader;
+    // Once loaded, the scene takes up the command lists.
+    Scene(41).update = [&] { ++command_lists; return 0; };
     EnterScene(5);
     g_SceneControl.ChangeToLanguageReload(c.arg);
     EXPECT_EQ(SceneEntryCode, c.arg == 1 ? 65537 : 1);
@@ -465,9 +512,14 @@ TEST_F(UpdateSceneTest, LightCharaSelectResultCodes) {
   for (const Case& c : cases) {
     SetUp();
     int joins = 0;
-    g_SceneProcedures.CCharaSelectLite_Update = [] { g_SceneWords.lite_select_done = 1; };
-    g_SceneProcedures.CharaSelectLite_Join = [&] { ++joins; };
-    g_SceneProcedures.CharaSelectLite_ResultCode = [&c] { return c.code; };
+    FnLoader loader;
+    loader.join = [&] { ++joins; };
+    Scene(42).loader = &loader;
+    // The select's update answers its result code.
+    Scene(42).update = [&c] {
+      g_SceneWords.lite_select_done = 1;
+      return c.code;
+    };
     EnterScene(5);
     g_SceneControl.ChangeTo(42);
     UpdateScene(1);
@@ -481,7 +533,7 @@ TEST_F(UpdateSceneTest, LightCharaSelectResultCodes) {
 }
 
 TEST_F(UpdateSceneTest, GalleryLeavesForTheMainMenu) {
-  g_SceneProcedures.GalleryScene_Update = [] { return -1; };
+  Scene(44).update = [] { return -1; };
   EnterScene(5);
   g_SceneControl.ChangeTo(44);
   UpdateScene(1);
@@ -492,7 +544,7 @@ TEST_F(UpdateSceneTest, GalleryLeavesForTheMainMenu) {
 
 TEST_F(UpdateSceneTest, TestMenuPassesItsFlowCode) {
   std::vector<int32_t> codes;
-  g_SceneProcedures.DebugMenuUpdate = [] { return -8; };
+  Scene(31).update = [] { return -8; };
   g_SceneProcedures.ApplySceneFlowResult = [&](int32_t c) { codes.push_back(c); };
   EnterScene(31);
   UpdateScene(1);
@@ -642,28 +694,47 @@ TEST_F(BattleReleaseTest, ReleasesAlongScenePaths) {
   }
 }
 
-TEST_F(BattleReleaseTest, InstallingKeepsAProcedureAlreadyThere) {
+// A start-up scene object that counts its frames.
+class CountingScene : public SceneObject {
+ public:
+  int32_t Update() override {
+    ++calls;
+    return 1;
+  }
   int calls = 0;
-  g_SceneProcedures.StartUpScene_Update = [&] { ++calls; };
+};
+
+TEST_F(BattleReleaseTest, InstallingKeepsAProcedureAlreadyThere) {
+  CountingScene scene;
+  int& calls = scene.calls;
+  RegisterScene(scene_no::kStartUp, &scene);
   InstallBuiltInScenes();
   g_SceneControl.scene_no = 2;
   UpdateScene(1);
   EXPECT_EQ(calls, 1);
+  RegisterScene(scene_no::kStartUp, nullptr);
 }
 
 }  // namespace
 
 namespace {
 
+// The event logo's last frame: it asks for the title.
+class EventLogoLeaves : public SceneObject {
+ public:
+  int32_t Update() override { return -1; }
+};
+
 TEST(SceneSoundTest, AttractFlagReachesTheSoundLayerEveryCall) {
   ResetSceneGlobals();
   ClearSceneProcedures();
   std::vector<int32_t> flags;
   g_SceneProcedures.SetSoundAttractFlag = [&](int32_t f) { flags.push_back(f); };
-  g_SceneProcedures.EventLogoScreen_Update = [] { return -1; };
+  EventLogoLeaves event_logo;
+  RegisterScene(34, &event_logo);
   g_SceneControl.scene_no = 34;
   UpdateScene(1);  // the event logo hands over to the title in attract mode
-  g_SceneProcedures.SystemSettingScene_Update = [] { return 0; };
+  RegisterScene(34, nullptr);
   g_SceneControl.ChangeTo(21);  // system settings clear it on entry
   UpdateScene(1);
   EXPECT_EQ(flags, (std::vector<int32_t>{1, 0}));
