@@ -178,6 +178,10 @@ class CpuInputSource {
   virtual ~CpuInputSource() = default;
   virtual void Think(PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) {}
   virtual bool WantsGuard(const CHARA_DATA* /*body*/) { return false; }
+  // After WantsGuard: whether the training dummy's or a lesson's guard
+  // settings let the fighter guard this attacker's attack (false: it does
+  // not guard it).
+  virtual bool FilterGuard(const CHARA_DATA* /*body*/, const CHARA_DATA* /*attacker*/) { return true; }
   // An attack reached the fighter while it was not in a reaction: outcome 1
   // guarded, 2 hit.
   virtual void AttackReached(const CHARA_DATA* /*body*/, int32_t /*outcome*/) {}

@@ -49,6 +49,9 @@ void PcAuraEffect::Reset() {
   priority = 349;
   priority_type = 0;
   target_index = 0;
+  // Not among the values a glow starts from, but a pulse left over from an
+  // earlier glow would be saved with the battle and differ from a fresh one.
+  pulse = 0.0f;
 }
 
 void PcAuraEffect_Update(PcAuraEffect* aura) {

@@ -97,7 +97,7 @@ void ResClearReceived(CHARA_DATA* o) {
 int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
   if (t->control_kind == 1 && g_BtlTrainingAutoGuard != 0)
     return Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
-  if (t->control_kind == 1 && Input_GetCpuSource().WantsGuard(t)) {
+  if (t->control_kind == 1 && Input_GetCpuSource().WantsGuard(t) && Input_GetCpuSource().FilterGuard(t, a)) {
     const int32_t kind = Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
     if (kind != kGuardNone) return kind;
   }

@@ -36,6 +36,9 @@ void PcAuraEffect_AttachFighters() {
     PLAYER_DATA& p = g_PlayerData[i];
     if (p.exist == 0) continue;
     p.aura = &g_PcAuraEffect[i];
+    // A glow of the last round or the last battle does not go on into this
+    // one: the records live for the whole run.
+    p.aura->Reset();
     p.aura->owner = &p;
   }
 }

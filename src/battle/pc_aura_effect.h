@@ -23,7 +23,7 @@ PcAuraEffect* PcAuraEffect_Get(int32_t index);
 // one, every other record (the spare included) none.
 PcAuraEffect* PcAuraEffect_ForFighter(const PLAYER_DATA* fighter);
 // The round's start: every existing fighter of slots 0 to 3 points at its
-// record, which takes the fighter as its owner.
+// record, which is reset and takes the fighter as its owner.
 void PcAuraEffect_AttachFighters();
 
 // What a script's PcAuraEffect_Set asks for (its keys and their defaults).

@@ -46,6 +46,8 @@ struct BtlTrainingSettings {
   int32_t airRecovery = 1;
   int32_t downRecovery = 1;
   int32_t quickRecovery = 1;
+  // The head-up display's gauges show in training (the display reads it).
+  int32_t show_gauges = 1;
 };
 extern BtlTrainingSettings g_BtlTrainingSettings;
 

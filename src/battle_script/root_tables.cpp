@@ -19,7 +19,6 @@ const ScriptFunction kTrainingMenu[] = {
 const BindingFamily kEngineInterface{.table = "BMvIf"};
 const BindingFamily kEffectTable{.table = "BMvEff"};
 const BindingFamily kCoreTable{.table = "BMvCore"};
-const BindingFamily kSoundTable{.table = "BSound"};
 const BindingFamily kGaugeCompatTable{.table = "tDDC"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
@@ -44,7 +43,8 @@ const BindingFamily* const kFamilies[] = {
     &kDrawEffectFamily,
     &kCoreTable,
     &kCharaDataClassFamily,
-    &kSoundTable,
+    &kSoundFamily,
+    &kSoundConstFamily,
     &kGaugeCompatTable,
     &kCpuTable,
     &kCpuUpdateTable,

@@ -4,6 +4,7 @@
 
 #include "audio/se_manager.h"
 #include "battle/sound_request_key.h"
+#include "battle_view/aura_view.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/stage_objects.h"
@@ -110,6 +111,7 @@ void BattleViewPresenter::DrawPanels(bool, bool) {
 void BattleViewPresenter::ReleaseBattleResources() {
   hud::BattleHud_ReleaseResources();
   hud::Cockpit_Destroy();
+  PcAuraEffect_ReleaseAll();
 }
 
 void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {

@@ -4,6 +4,8 @@
 
 #include "battle/chara_neighbours.h"
 #include "battle/effect_object.h"
+#include "battle/pc_aura_effect.h"
+#include "battle_view/aura_view.h"
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_sprite.h"
 #include "battle_view/line_trail_view.h"
@@ -23,6 +25,10 @@ constexpr float kUnitsPerPixel = 128.0f;
 constexpr float kCentreAboveCamera = 280.0f;
 // Depth of a layer's z (pixels) in the 0..1 range of the draw lists.
 constexpr float kDepthScale = 1.0f / 8192.0f;
+// A sprite's main plane lands in bucket priority + 256; from -256 down every
+// plane lands in bucket 0.
+constexpr int32_t kIntoFirstBucket = -256;
+constexpr uint32_t kSkipPartLayers = 0x80000000u;
 
 // The light path's drawer: the battle object behind the opaque pointer the
 // sprite request carries.
@@ -93,6 +99,8 @@ struct SpriteDraw {
   uint32_t multiply = 0xFFFFFFFFu, add = 0;
   uint8_t blend = 1;
   int32_t priority = kBattleObjectPriority;
+  gfx::CDrawList* list = nullptr;  // null: the battle's list
+  uint32_t layer_mask = 0;
 };
 
 void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d,
@@ -120,8 +128,9 @@ void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& 
   request.colour = d.multiply;
   request.addColour = d.add;
   request.blend = d.blend;
-  request.list = gfx::GetDefaultDrawList();
+  request.list = d.list != nullptr ? d.list : gfx::GetDefaultDrawList();
   request.priority = d.priority;
+  request.layerMask = d.layer_mask;
   request.lightFlag = 1;
   CharaSprite_BuildDrawMatrices(&request, ctx);
 }
@@ -194,9 +203,27 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
   d.multiply = look.multiply;
   d.add = look.add;
   DrawSprite(*object, set, d, matrices);
-  // A fighter's own body draws its after-images behind it.
+  // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {
-    DrawAfterImages(*static_cast<const PLAYER_DATA*>(object), set, matrices);
+    const auto& fighter = *static_cast<const PLAYER_DATA*>(object);
+    DrawAfterImages(fighter, set, matrices);
+    if (fighter.aura != nullptr) {
+      int32_t index = -1;
+      for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {
+        if (fighter.aura == PcAuraEffect_Get(i)) index = i;
+      }
+      PcAuraEffect_Draw(*fighter.aura, index, fighter, d.priority, [&](gfx::CDrawList* list) {
+        // The frame as it stands, opaque white and untinted, every layer
+        // into the list's first bucket; part layers stay out of the glow.
+        SpriteDraw glow = d;
+        glow.multiply = 0xFFFFFFFFu;
+        glow.add = 0;
+        glow.priority = kIntoFirstBucket;
+        glow.list = list;
+        glow.layer_mask = object->mrv6_layer_mask | kSkipPartLayers;
+        DrawSprite(*object, set, glow, matrices);
+      });
+    }
   }
 }
 

@@ -213,6 +213,10 @@ struct ComFighterView {
   // Lying at the end of a knock-down (or in the move that ends one) with
   // the battle running: the moment a quick get-up can be pressed.
   bool quick_recovery_chance = false;
+  // Where a quick get-up hands its move-argument pair (0, the stick): the
+  // fighter's start pair; set to true when it did.
+  int32_t* get_up_pair = nullptr;
+  bool* get_up_pair_set = nullptr;
   // The tutorial and mission modes: the lesson's orders override the
   // step's outputs, through the tutorial manager's dummy words (and the CPU
   // level a stance may name); null words: nothing to override.
@@ -223,6 +227,21 @@ struct ComFighterView {
 };
 // The view of a fighter in the running battle.
 ComFighterView ComViewOf(const CHARA_DATA* f);
+
+// The guard filters the hit resolution applies after WantsGuard for a
+// computer-controlled defender (false: it does not guard this attack).
+// attackBits and extraBits are the attack's guard word and the attacker's
+// extra guard bits (1 standing, 2 in the air, 4 crouching; 0x10, 0x20, 0x40
+// under the shield); height is the attack's height (1 high, 2 low, 0 not
+// known). posKind is the defender's posture (0 standing, 1 air, 2
+// crouching).
+// Training: the dummy's guard by height, and its guard switching that fails
+// a percentage of the time (training draws).
+bool TrainingDummy_FilterGuard(const int32_t dummySettings[12], const ComFighterView& view, int32_t posKind,
+                               uint32_t attackBits, uint32_t extraBits, int32_t height);
+// A lesson: guard only what the stance can, or half the time (battle draws).
+bool LessonDummy_CheckGuard(const ComLessonOrders& lesson, const ComFighterView& view, uint32_t attackBits,
+                            uint32_t extraBits);
 
 // The training-dummy settings the battle's input step copies into a slot
 // every frame (`CBtlCom::dummySettings`); all 0 outside training.

@@ -522,6 +522,53 @@ void CBtlComDat_Reader::TrainingOverrides(const ComFighterView& view) {
   }
 }
 
+bool TrainingDummy_FilterGuard(const int32_t settings[12], const ComFighterView& view, int32_t posKind,
+                               uint32_t attackBits, uint32_t extraBits, int32_t height) {
+  const int32_t status = settings[dummy::kStatus];
+  if (settings[dummy::kEnabled] == 0 || DummyLeavesItToTheCpu(status)) return true;
+  if (settings[dummy::kDefense] == 2) {
+    int32_t kind = posKind;
+    if (view.moveable && status == 0) kind = 0;
+    if (view.moveable && status == 2) kind = 2;
+    static constexpr uint32_t kMask[3] = {0x1, 0x2, 0x4};
+    static constexpr uint32_t kShieldMask[3] = {0x11, 0x22, 0x44};
+    if (kind >= 0 && kind <= 2) {
+      const bool shield = settings[dummy::kGuardShield] != 0 && !view.in_stun;
+      const uint32_t mask = shield ? kShieldMask[kind] : kMask[kind];
+      if (((attackBits | extraBits) & mask) == 0) return false;
+    }
+  }
+  if (settings[dummy::kDefenseType] == 2) {
+    const int32_t p = 100 - settings[dummy::kGuardSwitchFail];
+    int32_t d = 0;
+    if (view.moveable) {
+      d = 100;
+    } else if (view.in_guard_stun && ((posKind == 0 && height == 2) || (posKind == 2 && height == 1))) {
+      // Switching between high and low guard while guarding.
+      d = 66;
+    }
+    if (p * d >= 100 && TrainingDraw(100) < p * d / 100) return false;
+  }
+  return true;
+}
+
+bool LessonDummy_CheckGuard(const ComLessonOrders& lesson, const ComFighterView& view, uint32_t attackBits,
+                            uint32_t extraBits) {
+  if (lesson.enemyguard == 3 && view.in_guard_stun) return true;
+  if (!lesson.entry) return true;
+  const uint32_t bits = attackBits | extraBits;
+  if (lesson.enemyguard == 2) {
+    switch (lesson.enemytype) {
+      case 0: return (bits & 1) != 0;
+      case 1: return (bits & 2) != 0;
+      case 2: return (bits & 4) != 0;
+      default: return true;
+    }
+  }
+  if (lesson.enemyguard == 3) return Draw(2) != 0;
+  return true;
+}
+
 bool ApplyEnemyType(int32_t enemytype, int32_t enemyguard, ComDummyWords* words, int32_t* level) {
   if ((enemytype >= 11 && enemytype <= 15) || enemytype == 19) {
     if (level != nullptr) *level = enemytype == 19 ? 4 : enemytype - 11;
@@ -559,6 +606,11 @@ void CBtlComDat_Reader::QuickRecovery(const ComFighterView& view) {
   if (quickRecoveryDelay == 1) {
     buttonOut |= kButtonA;
     stickOut = quickRecoveryChoice == 2 ? 4 : 0;
+    if (view.get_up_pair != nullptr) {
+      view.get_up_pair[0] = 0;
+      view.get_up_pair[1] = stickOut;
+      if (view.get_up_pair_set != nullptr) *view.get_up_pair_set = true;
+    }
   }
 }
 

@@ -1,14 +1,15 @@
 #include "cpu/cpu_controller.h"
 
+#include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_status_stack.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
-#include "battle/battle_words.h"
-#include "battle/battle_setup.h"
 #include "battle/chara_recover.h"
 #include "battle/command_check.h"
 #include "battle/cpu_reader.h"
+#include "battle/guard_check.h"
 #include "battle/training_counters.h"
 #include "core/mode_words.h"
 #include "cpu/btl_com.h"
@@ -64,6 +65,10 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     // run only then.
     reader->recoveryWindow = Chara_CheckAirActionAvailable(body, true) != 0 ? 1 : 0;
     ComFighterView view = ComViewOf(body);
+    int32_t get_up_pair[2] = {0, 0};
+    bool get_up = false;
+    view.get_up_pair = get_up_pair;
+    view.get_up_pair_set = &get_up;
     view.round_start = round_start;
     view.cancel_normal = Chara_CheckCancel(body, 1);
     view.cancel_special = Chara_CheckCancel(body, 2);
@@ -86,6 +91,8 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
       CBtlStatusStack_Auto current(&g_BtlStatusStack, BtlStatusEntry{body, 0});
       reader->Think(body, view);
     }
+    // The get-up move reads its direction from the fighter's start pair.
+    if (get_up) body->SetStartPos(get_up_pair);
     if (tutorial) {
       BtlTutorialSettings& t = g_BtlTutorialSettings;
       t.dummy_command = words.command;
@@ -115,6 +122,22 @@ bool CpuController::WantsGuard(const CHARA_DATA* body) {
   // A body is always a fighter's record (SlotOf takes object 0 only).
   if (static_cast<const PLAYER_DATA*>(body)->input_lock != 0) return false;
   return slot->reader->WantsGuard(body);
+}
+
+bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attacker) {
+  CBtlCom* slot = SlotOf(body);
+  if (slot == nullptr) return true;
+  // The battle does not tell an attack's height apart yet: 0.
+  const uint32_t attack_bits = Chara_GetFrameAttrFlags(attacker);
+  if (InTutorialModes()) {
+    const BtlTutorialSettings& t = g_BtlTutorialSettings;
+    ComLessonOrders lesson;
+    lesson.entry = t.lesson_entry != 0;
+    lesson.enemytype = t.enemytype;
+    lesson.enemyguard = t.enemyguard;
+    return LessonDummy_CheckGuard(lesson, ComViewOf(body), attack_bits, 0);
+  }
+  return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(body), Chara_GetPosKind(body), attack_bits, 0, 0);
 }
 
 void CpuController::AttackReached(const CHARA_DATA* body, int32_t outcome) {

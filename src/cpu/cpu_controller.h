@@ -15,6 +15,7 @@ class CpuController : public CpuInputSource {
  public:
   void Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
   bool WantsGuard(const CHARA_DATA* body) override;
+  bool FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attacker) override;
   void AttackReached(const CHARA_DATA* body, int32_t outcome) override;
   void AttackContact(const CHARA_DATA* body, int32_t bits) override;
   void RoundStart(PLAYER_DATA* body) override;

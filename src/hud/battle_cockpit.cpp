@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/training_counters.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
@@ -346,9 +347,7 @@ void CBattleCockpit::Update() {
 }
 
 bool CBattleCockpit::ElementsShown() const {
-  // The training option that hides the gauges belongs to the training
-  // settings; until they exist the gauges show in training too.
-  return view_mode != 1 && view_mode != 2;
+  return view_mode != 1 && view_mode != 2 && Cockpit_GaugesShownInMode();
 }
 
 void CBattleCockpit::SaveSnapshot(uint8_t* out) const {
@@ -465,6 +464,8 @@ void CBattleCockpit::LoadState(BtlStateReader& r) {
 }
 
 // ---- globals ----
+
+bool Cockpit_GaugesShownInMode() { return !Btl_IsTrainingMode() || g_BtlTrainingSettings.show_gauges != 0; }
 
 CBattleCockpit* Cockpit_Create(int32_t display_mode) {
   g_cockpit = std::make_unique<CBattleCockpit>();

@@ -208,6 +208,10 @@ class CBattleCockpit {
 CBattleCockpit* Cockpit_Create(int32_t display_mode);
 void Cockpit_Destroy();
 CBattleCockpit* Cockpit_Get();
+// False in training (game mode 0 with sub-mode 1, or game mode 3) while
+// the training option that shows the gauges is off: the cockpit's elements
+// and the GRV gauge are then not drawn.
+bool Cockpit_GaugesShownInMode();
 // Setters by side; each does nothing without a cockpit.
 void Cockpit_ShakeChara(int32_t side);
 void Cockpit_SetCharaShake(int32_t side, int32_t frames);

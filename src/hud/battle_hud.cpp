@@ -86,6 +86,7 @@ void HitDisplays_DrawForBattle() { HitDisp_DrawDelayed(DrawBothSides); }
 void GrvGauge_DrawForBattle() {
   const CBattleCockpit* cockpit = Cockpit_Get();
   if (cockpit != nullptr && (cockpit->view_mode == 1 || cockpit->view_mode == 2)) return;
+  if (!Cockpit_GaugesShownInMode()) return;
   CockpitGauges_Draw(g_GrvGaugeState, cockpit != nullptr ? cockpit->GetSlideOffset() : 0,
                      cockpit != nullptr ? cockpit->Texture(0) : nullptr,
                      cockpit != nullptr ? cockpit->Texture(2) : nullptr);

@@ -105,6 +105,30 @@ TEST_F(PcAuraEffectTest, PulseFallsToZeroAtHalfPeriodAndATimedGlowEnds) {
   EXPECT_EQ(a.type, -1);
 }
 
+// A glow that ended on its own leaves its count, colour and pulse behind;
+// the next round (or battle) starts from a fresh record, saved as one.
+TEST_F(PcAuraEffectTest, ARoundStartsWithAFreshRecord) {
+  PcAuraEffect_AttachFighters();
+  PcAuraEffect& a = g_PcAuraEffect[1];
+  PcAuraEffectRequest r;
+  r.type = 1;
+  r.time = 10;
+  r.colour = 0xFF123456u;
+  PcAuraEffect_Set(&a, r);
+  while (a.type != -1) PcAuraEffect_Update(&a);
+  PcAuraEffect fresh;
+  fresh.Reset();
+  uint8_t left[kPcAuraEffectSavedBytes], want[kPcAuraEffectSavedBytes];
+  PcAuraEffect_SaveState(a, left);
+  PcAuraEffect_SaveState(fresh, want);
+  EXPECT_NE(std::memcmp(left, want, sizeof left), 0);
+  PcAuraEffect_AttachFighters();
+  PcAuraEffect_SaveState(a, left);
+  EXPECT_EQ(std::memcmp(left, want, sizeof left), 0);
+  EXPECT_EQ(a.owner, &g_PlayerData[1]);
+  EXPECT_FLOAT_EQ(a.pulse, 0.0f);
+}
+
 TEST_F(PcAuraEffectTest, SavedFormIs100BytesInItsOrder) {
   PcAuraEffect a;
   a.Reset();

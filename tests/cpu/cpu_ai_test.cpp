@@ -581,10 +581,17 @@ TEST_F(CpuAiTest, QuickGetUpPressesAOnItsTimer) {
   EXPECT_EQ(R().quickRecoveryDelay, 0);
   EXPECT_EQ(R().stickOut, 6);
   view.quick_recovery_chance = true;
+  int32_t pair[2] = {-1, -1};
+  bool handed = false;
+  view.get_up_pair = pair;
+  view.get_up_pair_set = &handed;
   Step();
   EXPECT_EQ(R().quickRecoveryDelay, 1);
   EXPECT_EQ(R().buttonOut & 1, 1);
   EXPECT_EQ(R().stickOut, 4);
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(pair[0], 0);
+  EXPECT_EQ(pair[1], 4);
   // Choice 3 waits a drawn time: 2 or 3 frames counting down, or -1 to -3
   // counting up to a new draw.
   R().quickRecoveryChoice = 3;
@@ -610,6 +617,82 @@ TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
   EXPECT_EQ(cpu::BtlCom_GetSlot(1)->stickOut, 0);
   EXPECT_EQ(cpu::BtlCom_GetSlot(1)->commandOut, -1);
   InputRecord_Reset(rec);
+}
+
+// The training dummy's guard filter: guarding by height lets only what the
+// dummy's stance can guard through (the shield widens it); the random guard
+// lets its rate of attacks through; outside training everything passes.
+TEST(CpuGuardFilters, TrainingDummyByHeightAndAtRandom) {
+  int32_t settings[12] = {};
+  cpu::ComFighterView free_view;
+  free_view.moveable = true;
+  EXPECT_TRUE(cpu::TrainingDummy_FilterGuard(settings, free_view, 0, 0, 0, 0)) << "not in training";
+  settings[cpu::dummy::kEnabled] = 1;
+  settings[cpu::dummy::kDefense] = 2;
+  struct Case {
+    int32_t status, pos_kind, shield;
+    uint32_t bits;
+    bool guards;
+  };
+  const Case cases[] = {
+      {0, 2, 0, 0x1, true},   // standing stance: a crouching fighter is taken as standing
+      {0, 0, 0, 0x4, false},  // a low-only attack against the standing stance
+      {2, 0, 0, 0x4, true},   // the crouching stance guards it
+      {2, 0, 0, 0x1, false},
+      {1, 1, 0, 0x2, true},   // in the air, by the air bit
+      {0, 0, 1, 0x10, true},  // the shield's standing bit
+      {3, 0, 0, 0x0, true},   // stance 3: the CPU's own choice, no filter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << c.bits);
+    settings[cpu::dummy::kStatus] = c.status;
+    settings[cpu::dummy::kGuardShield] = c.shield;
+    EXPECT_EQ(cpu::TrainingDummy_FilterGuard(settings, free_view, c.pos_kind, c.bits, 0, 0), c.guards);
+  }
+  settings[cpu::dummy::kDefense] = 1;
+  settings[cpu::dummy::kStatus] = 0;
+  settings[cpu::dummy::kDefenseType] = 2;
+  for (int32_t rate : {0, 30, 100}) {
+    SCOPED_TRACE(rate);
+    settings[cpu::dummy::kGuardSwitchFail] = rate;
+    RandSeed(1, 9);
+    int passed = 0;
+    for (int i = 0; i < 1000; ++i) passed += cpu::TrainingDummy_FilterGuard(settings, free_view, 0, 1, 0, 0);
+    EXPECT_NEAR(passed / 1000.0, rate / 100.0, 0.05);
+  }
+  // In guard stun only a switch between high and low can fail, two times in
+  // three at a rate of 0.
+  cpu::ComFighterView guarding;
+  guarding.in_stun = guarding.in_guard_stun = true;
+  settings[cpu::dummy::kGuardSwitchFail] = 0;
+  int kept_high = 0, kept_low = 0;
+  for (int i = 0; i < 1000; ++i) {
+    kept_high += cpu::TrainingDummy_FilterGuard(settings, guarding, 0, 1, 0, 1);
+    kept_low += cpu::TrainingDummy_FilterGuard(settings, guarding, 0, 1, 0, 2);
+  }
+  EXPECT_EQ(kept_high, 1000);
+  EXPECT_NEAR(kept_low / 1000.0, 0.34, 0.05);
+}
+
+TEST(CpuGuardFilters, LessonGuardsWhatItsStanceCan) {
+  cpu::ComLessonOrders lesson;
+  cpu::ComFighterView view;
+  EXPECT_TRUE(cpu::LessonDummy_CheckGuard(lesson, view, 0, 0)) << "no entry";
+  lesson.entry = true;
+  lesson.enemyguard = 2;
+  lesson.enemytype = 2;
+  EXPECT_TRUE(cpu::LessonDummy_CheckGuard(lesson, view, 0x4, 0));
+  EXPECT_FALSE(cpu::LessonDummy_CheckGuard(lesson, view, 0x1, 0));
+  EXPECT_TRUE(cpu::LessonDummy_CheckGuard(lesson, view, 0x1, 0x4));
+  lesson.enemytype = 7;
+  EXPECT_TRUE(cpu::LessonDummy_CheckGuard(lesson, view, 0, 0));
+  lesson.enemyguard = 3;
+  MasterRandSeed(4);
+  int passed = 0;
+  for (int i = 0; i < 400; ++i) passed += cpu::LessonDummy_CheckGuard(lesson, view, 0, 0);
+  EXPECT_NEAR(passed / 400.0, 0.5, 0.08);
+  view.in_guard_stun = true;
+  EXPECT_TRUE(cpu::LessonDummy_CheckGuard(lesson, view, 0, 0)) << "a guard under way goes on";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The demo battle as the player sees it: stage, fighters and effects drawn
 // every frame, read back headless at frames 1, 120 and 600 of a fixed input
-// file, a frame after a 3-hit combo with its counter and damage shown, and
-// a lunge's line trail, against the reference pictures in
+// file, a frame after a 3-hit combo with its counter and damage shown, a
+// lunge's line trail, and a power-up's glow, against the reference pictures in
 // tests/battle_view/data (quarter size). After a meant change of the drawing,
 // rewrite them with
 //   GFX_WRITE_REFERENCE=1 build/dev/tests/e2e/e2e_tests --gtest_filter='BattleView*'
@@ -85,6 +85,21 @@ TEST(BattleViewRun, ALungeDrawsItsLineTrail) {
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), data + "line_trail_0032.png"), 0);
+}
+
+// A power-up glows: the fighter's frame blurred into a halo behind it in
+// the aura's colour, with motes rising from it (frame 45 of a short input
+// file, where the pulse is at its widest).
+TEST(BattleViewRun, APowerUpDrawsTheFightersGlow) {
+  const std::string dir = MakeTempDir("battle_view_aura");
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
+                               "--inputs", data + "aura_inputs.txt", "--frames", "45", "--screenshot-at", "45"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000045.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), data + "aura_0045.png"), 0);
 }
 
 }  // namespace

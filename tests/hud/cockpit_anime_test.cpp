@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "battle/grv_gauge.h"
+#include "battle/training_counters.h"
+#include "core/mode_words.h"
 #include "gfx/pat_file.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_gauges.h"
@@ -159,6 +161,31 @@ TEST(CockpitAnime, CheckingASavedBlockLeavesTheGrvAnimationsAlone) {
   image.resize(static_cast<size_t>(Cockpit_SaveBlock(image.data(), image.size())));
   EXPECT_GT(Cockpit_CheckBlock(image.data(), image.size()), 0);
   EXPECT_EQ(GrvGauge_AnimeSet().Count(), built);
+}
+
+TEST(CockpitAnime, TrainingShowsTheGaugesOnlyWithItsOption) {
+  const GameModeState saved_mode = g_GameMode;
+  const int32_t saved_option = g_BtlTrainingSettings.show_gauges;
+  CBattleCockpit c;
+  SettleCockpit(c);
+  std::vector<CockpitCell> cells;
+  c.SetCellLog(&cells);
+  g_GameMode.game_mode = 3;
+  g_BtlTrainingSettings.show_gauges = 0;
+  c.Draw();
+  EXPECT_TRUE(cells.empty());
+  EXPECT_FALSE(Cockpit_GaugesShownInMode());
+  g_BtlTrainingSettings.show_gauges = 1;
+  c.Draw();
+  EXPECT_FALSE(cells.empty());
+  // Outside training the option does not matter.
+  cells.clear();
+  g_GameMode.game_mode = 1;
+  g_BtlTrainingSettings.show_gauges = 0;
+  c.Draw();
+  EXPECT_FALSE(cells.empty());
+  g_GameMode = saved_mode;
+  g_BtlTrainingSettings.show_gauges = saved_option;
 }
 
 // The GRV animations stand where the battle's restart marks put them.
