@@ -18,6 +18,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_stop.h"
 #include "battle/bound_effect_table.h"
+#include "battle/attack_catch.h"
 #include "battle/battle_camera.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
@@ -426,7 +427,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
           Chara_RunHitInterrupt(o, kHitTriggerDetect);
           if (o->hit_stop == 0) {
             Trace("CheckAttackCatch");
-            Chara_CallCharaFunction(o, "CheckAttackCatch");
+            CheckAttackCatch(&o->atk_catch, o);
           }
           Trace("CheckSousai");
           Btl_CheckSousai(o);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/attack_catch.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
@@ -89,7 +90,7 @@ int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t) {
   const PLAYER_DATA* p = c->player != nullptr ? c->player : c->owner != nullptr ? c->owner->player : nullptr;
   if (p != nullptr && p->ko_state[0] != 0) return 2;
   if (c->hp >= 0) return 0;
-  const int32_t answer = Chara_CallCharaFunction(c, "KoCheck");
+  const int32_t answer = Chara_RunKoScript(c);
   c->next_move.Clear();
   c->hp = 0;
   return answer == 100 ? 100 : 1;

@@ -132,7 +132,10 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
     }
     if (commit) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, at[0]};
   }
-  if (commit) g_BtlUpdateList.count = count;
+  if (commit) {
+    g_BtlUpdateList.count = count;
+    UpdateList_NoteRewritten();
+  }
   r.Advance(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
 }
 

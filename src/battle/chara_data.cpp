@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "battle/chara_end.h"
 #include "battle/command_check.h"
@@ -238,6 +240,7 @@ void CHARA_DATA::ResetState() {
     if (child != nullptr && child->parent == this) child->parent = nullptr;
   }
   my_objects.clear();
+  my_objects_filled = 0;
   my_object_count = 0;
   cmd_unique_id = 0;
   bound_eff_no = bound_eff_count = 0;
@@ -458,10 +461,53 @@ PL_EFFECT* EffectList_Next(int32_t* cursor) {
   return nullptr;
 }
 
-void EffectList_Unlink(const PL_EFFECT* effect) {
-  for (PL_EFFECT*& link : g_EffectList.links) {
-    if (link == effect) link = nullptr;
+namespace {
+
+// Links per slot of the pool: never fewer than the list holds (a link that
+// is emptied or moved by other code leaves its count high, which costs only
+// a walk), exact again after every walk of the whole list.
+uint16_t g_EffectLinkCounts[kPlEffectCount];
+bool g_EffectLinkCountsValid = false;
+
+size_t EffectSlot(const PL_EFFECT* effect) { return static_cast<size_t>(effect - g_PlEffect); }
+
+bool InPool(const PL_EFFECT* effect) {
+  return std::less_equal<const PL_EFFECT*>()(g_PlEffect, effect) &&
+         std::less<const PL_EFFECT*>()(effect, g_PlEffect + kPlEffectCount);
+}
+
+void CountEffectLinks() {
+  std::fill(std::begin(g_EffectLinkCounts), std::end(g_EffectLinkCounts), uint16_t{0});
+  for (const PL_EFFECT* link : g_EffectList.links) {
+    if (link != nullptr && InPool(link)) ++g_EffectLinkCounts[EffectSlot(link)];
   }
+  g_EffectLinkCountsValid = true;
+}
+
+}  // namespace
+
+void EffectList_Unlink(const PL_EFFECT* effect) {
+  // Every link is looked at (written back unchanged where it does not match,
+  // which the compiler turns into a few wide compares per step).
+  for (PL_EFFECT*& link : g_EffectList.links) link = link == effect ? nullptr : link;
+  if (g_EffectLinkCountsValid && InPool(effect)) g_EffectLinkCounts[EffectSlot(effect)] = 0;
   // The count stays one past the last used entry.
   while (g_EffectList.count > 0 && g_EffectList.links[g_EffectList.count - 1] == nullptr) --g_EffectList.count;
 }
+
+void EffectList_UnlinkSpawning(const PL_EFFECT* effect) {
+  if (!g_EffectLinkCountsValid) CountEffectLinks();
+  if (InPool(effect) && g_EffectLinkCounts[EffectSlot(effect)] == 0) return;
+  EffectList_Unlink(effect);
+}
+
+void EffectList_NoteLinked(const PL_EFFECT* effect) {
+  if (!g_EffectLinkCountsValid || !InPool(effect)) return;
+  uint16_t& count = g_EffectLinkCounts[EffectSlot(effect)];
+  // (a slot linked more often than the list is long was linked by hand:
+  // counted again at the next spawn)
+  if (count < kPlEffectCount) ++count;
+  else g_EffectLinkCountsValid = false;
+}
+
+void EffectList_NoteRewritten() { g_EffectLinkCountsValid = false; }

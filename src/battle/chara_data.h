@@ -363,6 +363,11 @@ struct CHARA_DATA {
   CHARA_DATA* parent = nullptr;
   int32_t my_object_count = 0;
   std::vector<CHARA_DATA*> my_objects;
+  // No entry of my_objects below this index is empty: where the search for
+  // a free place starts (a burst adds thousands to one list). Not battle
+  // state, only a shortcut: whatever empties an entry or replaces the list
+  // lowers it (ObjectList_Add and the unlinks, the resets, a load).
+  size_t my_objects_filled = 0;
   CHARA_DATA* root = nullptr;
   uint8_t root_flag = 0;
   int16_t stop_id = 0;
@@ -564,6 +569,14 @@ extern EffectList g_EffectList;
 PL_EFFECT* EffectList_Next(int32_t* cursor);
 // Empties every link that holds the effect.
 void EffectList_Unlink(const PL_EFFECT* effect);
+// The same for an effect about to be spawned into its slot, without a walk
+// over the 2,000 links when the slot is known not to be linked: the list's
+// own functions count the links of each slot (never fewer than there are),
+// and a writer that fills links itself (a load) calls
+// EffectList_NoteRewritten so that they are counted again.
+void EffectList_UnlinkSpawning(const PL_EFFECT* effect);
+void EffectList_NoteLinked(const PL_EFFECT* effect);
+void EffectList_NoteRewritten();
 
 // The lock beside the effect pool (no operation of the records takes it) and
 // the one that guards the loading of character data sets.

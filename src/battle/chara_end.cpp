@@ -130,9 +130,12 @@ void Chara_GiveBackKindCount(CHARA_DATA* object) {
 
 void ObjectList_Add(CHARA_DATA* list_owner, CHARA_DATA* object) {
   std::vector<CHARA_DATA*>& list = list_owner->my_objects;
-  auto hole = std::find(list.begin(), list.end(), nullptr);
+  // The first free place: none below the filled mark.
+  const size_t from = std::min(list_owner->my_objects_filled, list.size());
+  const auto hole = std::find(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(), nullptr);
   if (hole != list.end()) *hole = object;
   else list.push_back(object);
+  list_owner->my_objects_filled = static_cast<size_t>(hole - list.begin()) + 1;
   ++list_owner->my_object_count;
 }
 
@@ -140,9 +143,11 @@ int32_t Chara_UnlinkFromParent(CHARA_DATA* object) {
   if (object == nullptr || object->parent == nullptr) return 0;
   CHARA_DATA* p = object->parent;
   int32_t found = 0;
-  for (CHARA_DATA*& slot : p->my_objects) {
+  for (size_t i = 0; i < p->my_objects.size(); ++i) {
+    CHARA_DATA*& slot = p->my_objects[i];
     if (slot != object) continue;
     slot = nullptr;
+    p->my_objects_filled = std::min(p->my_objects_filled, i);
     --p->my_object_count;
     ++found;
   }
@@ -175,6 +180,7 @@ void Chara_DetachFollowers(CHARA_DATA* object) {
   for (CHARA_DATA* f : followers) {
     if (f == nullptr) continue;
     std::replace(object->my_objects.begin(), object->my_objects.end(), f, static_cast<CHARA_DATA*>(nullptr));
+    object->my_objects_filled = 0;
     --object->my_object_count;
     if (f->parent != object) Chara_UnlinkFromParent(f);
     if ((f->object_flags & kFollows) != 0) {

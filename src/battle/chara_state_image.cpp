@@ -716,6 +716,8 @@ template <class Io>
 void Children(Io& io, CHARA_DATA& c) {
   io.I32(c.my_object_count);
   io.Vector(c.my_objects, 4, kPlEffectCount + kPlayerDataCount + 1, [&](CHARA_DATA*& child) { io.Link(child); });
+  // A loaded list may have empty places anywhere.
+  if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, RawLoadIo>) c.my_objects_filled = 0;
 }
 
 template <class Io>
@@ -1398,6 +1400,7 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   std::fill(g_EffectList.links, g_EffectList.links + std::clamp(g_EffectList.count, 0, kPlEffectCount), nullptr);
   g_EffectList.count = 0;
   LoadEffectList(r, &g_EffectList, read, true);
+  EffectList_NoteRewritten();
   LoadEffectList(r, &scratch[0], read, true);
   PLAYER_DATA_LoadState(r, &g_PlayerDataSpare);
   const int32_t cursor = r.I32();

@@ -58,7 +58,10 @@ void AppendToEffectList(PL_EFFECT* object) {
   if (g_EffectList.count >= kPlEffectCount) PlEffectList_Compact();
   // The pool and the list are the same size, so a live object always finds
   // room once the holes are closed.
-  if (g_EffectList.count < kPlEffectCount) g_EffectList.links[g_EffectList.count++] = object;
+  if (g_EffectList.count < kPlEffectCount) {
+    g_EffectList.links[g_EffectList.count++] = object;
+    EffectList_NoteLinked(object);
+  }
 }
 
 void Attach(CHARA_DATA* object) {
@@ -120,7 +123,8 @@ bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFEC
   if (owner == nullptr || object == nullptr) return false;
   // 1.
   const int32_t kind = object->object_no;
-  object->Reset(kEffectResetKind);
+  object->ResetUnlisted(kEffectResetKind);
+  EffectList_UnlinkSpawning(object);
   object->object_no = kind;
   object->exist = 1;
   // A fresh object: the slot's last object may have been a unique one, and

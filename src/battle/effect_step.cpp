@@ -57,12 +57,14 @@ void PlEffect_ResetAll() {
   }
   g_EffectList.count = 0;
   for (PL_EFFECT*& link : g_EffectList.links) link = nullptr;
+  EffectList_NoteRewritten();
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist == 0) continue;
     for (CHARA_DATA* child : p.my_objects) {
       if (child != nullptr && child->parent == &p) child->parent = nullptr;
     }
     p.my_objects.clear();
+    p.my_objects_filled = 0;
     p.my_object_count = 0;
   }
 }

@@ -6,6 +6,7 @@
 #include "battle/chara_data.h"
 #include "battle/clash.h"
 #include "battle/combo_disp.h"
+#include "battle/frame_commands.h"
 #include "battle/move_phase.h"
 #include "battle/score_calc.h"
 #include "battle/std_call.h"
@@ -19,6 +20,7 @@ void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger) {
     if (object->IsExist() != 0) Chara_CallHitInterrupt(object);
     object->hit_status &= ~kHitStatusFirstUpdate;
   }
+  Chara_RunFrameCommands(object, trigger);
 }
 
 void Btl_RunPlayerHitInterrupts(int32_t trigger) {

@@ -30,7 +30,8 @@ inline constexpr uint32_t kHitStatusFirstUpdate = 0x2000;
 // (with a pending Finalize) for an object whose hit status is set, once its
 // attack has no hits left or has landed one of several; the first-update
 // bit is then cleared. Nothing while the battle is held or the object is
-// stopped. The frames' own commands of a trigger are not run here.
+// stopped. Then the current frame's commands of the pass
+// (battle/frame_commands.h).
 void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger);
 // Chara_RunHitInterrupt for every existing fighter.
 void Btl_RunPlayerHitInterrupts(int32_t trigger);

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/attack_catch.h"
 #include "battle/attack_data.h"
+#include "battle/battle_camera.h"
 #include "battle/battle_round.h"
 #include "battle/bound_effect_table.h"
 #include "battle/capture.h"
@@ -42,6 +44,7 @@ constexpr int16_t kImpactHit = 2;
 constexpr int32_t _ImpactFlag_IsBound = 0x1;
 constexpr int32_t _ImpactFlag_IsGuard = 0x2;
 constexpr int32_t _ImpactFlag_IsCapture = 0x10;
+constexpr int32_t _ImpactFlag_IsFirstAttack = 0x20;
 constexpr int32_t _ImpactFlag_IsBound_Old = 0x100;
 constexpr int32_t _ImpactFlag_IsSuperArmor = 0x200;
 constexpr int32_t _ImpactFlag_IsDangerHP = 0x40;
@@ -59,6 +62,18 @@ CHARA_DATA* ResOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->owne
 bool ResIsBound(const CHARA_DATA* o) { return o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0; }
 uint8_t& ResCatchMark(CHARA_DATA* o) { return o->work_byte_14[0]; }
 uint8_t& ResGuardImpactCount(CHARA_DATA* o) { return o->work_byte_14[4]; }
+uint8_t& ResFirstAttackMark(CHARA_DATA* o) { return o->work_byte_11[2]; }
+
+// The round's first hit: neither side has landed one yet. Both sides are
+// marked, so it is told once per round (an attack may opt out).
+bool ResTakeFirstAttack(CHARA_DATA* t, CHARA_DATA* a, uint32_t atk_flags) {
+  CHARA_DATA* ao = ResOwnerOrSelf(a);
+  CHARA_DATA* to = ResOwnerOrSelf(t);
+  if ((atk_flags & _AtkFlag_NoFirstAttack) != 0 || ResFirstAttackMark(ao) != 0 || ResFirstAttackMark(to) != 0)
+    return false;
+  ResFirstAttackMark(ao) = ResFirstAttackMark(to) = 1;
+  return true;
+}
 
 const BTLVECTORSTATUS* ResVectorEntry(int32_t v) {
   return g_BtlVectorTable != nullptr && v >= 0 ? g_BtlVectorTable->GetStatus(v) : nullptr;
@@ -489,6 +504,13 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     HitParam_Set(&hp, &atk, posture, outcome);
     HitParam_Fill(&hp, t, a);
     const bool guarded = hp.outcome != 0;
+    const uint32_t atk_flags = attack::Flags(atk);
+    // The one who was struck goes behind, unless the attack or the
+    // attacker's frame keeps the drawing order.
+    if ((atk_flags & _AtkFlag_NoPrio) == 0 && !(a->frame != nullptr && a->frame->image.afpr == 2))
+      Chara_SetDrawPriority(2, t, 0);
+    int32_t armor_break = 0;
+    bool first_attack = false;
     DamageCalcParam dc;
     dc.defender = t;
     dc.attacker = a;
@@ -517,11 +539,18 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
         }
       }
       t->hp -= damage;
-      t->hp = std::max(t->hp, 0);
+      Chara_ClampLife(t);
     } else {
       // The attack's bound effect (burning, electric...) takes over the
       // target's; an index the table does not hold changes nothing.
       if (const int32_t bound = attack::BoundEffect(atk); bound != 0) g_PcBoundEff.Select(t, bound);
+      // An armour-breaking attack switches the fighter's super armour off
+      // for the rest of the reaction; it counts as broken only when it ran.
+      if (hp.armor != 0) {
+        armor_break = Chara_IsSuperArmor(t) ? 1 : 0;
+        if (PLAYER_DATA* fighter = ResFighterOf(t)) fighter->armor_off = 1;
+      }
+      first_attack = !is_catch && ResTakeFirstAttack(t, a, atk_flags);
       Combo_AddHit(a->side, 1, 0);
       // The attacking command joins the combo's recent moves; the damage
       // below scales by how many different ones the combo has used.
@@ -538,6 +567,9 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       Combo_AddDamage(a->side, damage);
       ScoreCalc_AddDamageScore(a, damage);
       if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
+      // After the knock-out test (which needs life below 0): a fighter hit
+      // again once down, or by an attack that may not knock out, keeps 0.
+      Chara_ClampLife(t);
     }
     hp.final_damage = damage;
     if (guarded && hp.outcome == 1) t->guard_state = 1;
@@ -588,7 +620,9 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       Hit_SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
     } else if (!is_catch || ((attack::CatchFlags(atk) & kCatchAsStrike) != 0 && hp.vector == -2)) {
       Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
-      const uint32_t atk_flags = attack::Flags(atk);
+      // A heavy blow shakes the screen for as long as it freezes the target.
+      if ((atk_flags & _AtkFlag_HitYure) != 0)
+        CBtlCamera_Element::SetQuake(&g_BtlCamera, std::max(hp.target_hit_stop, 1), attack::QuakeKind(atk), 0);
       // The combo's last hit: nothing more of it can touch the target.
       if ((atk_flags & _AtkFlag_ComboEnd) != 0 && t->obj_flag_byte == 0 && hp.vector != -2) t->wall_count = 10;
       if ((atk_flags & _AtkFlag_NoBurst) != 0) t->blast_ng = 1;
@@ -616,11 +650,12 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     info.atk_throw = attack::CatchFlags(atk);
     info.def_guard = static_cast<int16_t>(kind);
     info.grv_break = static_cast<int16_t>(hp.guard_break);
+    info.armor_break = static_cast<int16_t>(armor_break);
     info.counterhit = static_cast<int16_t>(hp.counter);
     info.counterhittmp = static_cast<int16_t>(hp.counter_mark);
     info.vectortype = static_cast<int16_t>(hp.vector);
     info.flags = (was_bound ? _ImpactFlag_IsBound : 0) | (was_guarding ? _ImpactFlag_IsGuard : 0) |
-                 (was_captured ? _ImpactFlag_IsCapture : 0) |
+                 (was_captured ? _ImpactFlag_IsCapture : 0) | (first_attack ? _ImpactFlag_IsFirstAttack : 0) |
                  (was_bound || was_captured ? _ImpactFlag_IsBound_Old : 0) |
                  (hp.vector == -2 ? _ImpactFlag_IsSuperArmor : 0) |
                  (ResOwnerOrSelf(t)->low_life != 0 ? _ImpactFlag_IsDangerHP : 0) |

@@ -61,16 +61,16 @@ bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
   if (!move || !*move) return true;
   const Sqrat::Object move_table = table_.GetSlot(move);
   if (move_table.GetType() != OT_TABLE) return false;
-  std::string key = move;
-  key += '.';
-  key += phase;
-  const bool reported = failed_phases_.count(key) != 0;
+  // The key of the phase's error report, made only when some phase has
+  // failed (every object calls its phases every frame).
+  auto key = [move, phase] { return std::string(move) + '.' + phase; };
+  const bool reported = !failed_phases_.empty() && failed_phases_.count(key()) != 0;
   bool failed = false;
   const bool found = Call(move_table, phase, 0, false, [](HSQUIRRELVM) {}, nullptr, !reported, &failed);
   if (failed) {
     ++phase_errors_;
     if (!reported) {
-      failed_phases_.insert(key);
+      failed_phases_.insert(key());
       if (SQPRINTFUNCTION print = sq_getprintfunc(script_.vm->GetVM())) {
         print(script_.vm->GetVM(), "battle script error in %s %s.%s: the object stays in its move\n",
               script_.name.c_str(), move, phase);

@@ -10,6 +10,7 @@
 #include "battle/battle_words.h"
 #include "battle/bound_effect_table.h"
 #include "battle/capture.h"
+#include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_frame.h"
@@ -394,6 +395,14 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
     case 153:
       c->draw_prio = kFrontDrawPriority;
       break;
+    case 254:
+    case 255: {
+      // As the scripts' SetRoundStart and SetRoundEnd: the owning fighter's
+      // round-flow bit, which the round start and the finish wait on.
+      PLAYER_DATA* owner = c->player != nullptr ? c->player : (c->owner != nullptr ? c->owner->player : nullptr);
+      if (owner != nullptr) owner->round_move_flags |= call.no == 254 ? kRoundMoveEntranceDone : kRoundMoveResultDone;
+      break;
+    }
     case 301:
       FocusNear(c, p);
       break;

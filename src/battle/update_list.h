@@ -35,6 +35,9 @@ extern int32_t g_BtlObjectCreateCount;
 bool UpdateList_AddChara(CHARA_DATA* object, bool clear);
 // Empties the list (between battles).
 void UpdateList_Clear();
+// Called by code that fills entries itself rather than through
+// UpdateList_AddChara (a load): the add's shortcut counts entries again.
+void UpdateList_NoteRewritten();
 
 // Whether a list walk visits the entry: it holds an object, the object exists
 // and the entry does not carry the removed flag.

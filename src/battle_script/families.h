@@ -15,6 +15,7 @@ extern const BindingFamily kMoveControlFamily;    // BMvTbl: pattern, next move,
 extern const BindingFamily kInputCheckFamily;     // BMvTbl: input and command checks
 extern const BindingFamily kMoveValuesFamily;     // BMvTbl: move values, serials, identity, facing
 extern const BindingFamily kPlayerValuesFamily;   // BMvTbl: player variables, the special gauge
+extern const BindingFamily kCharaValueFamily;     // BMvTbl: local words, timed overrides, angle
 extern const BindingFamily kCommandTableFamily;   // BCMDTbl: what command checks ask
 extern const BindingFamily kCommandConstFamily;   // BCMDConst
 extern const BindingFamily kBMvConstFamily;       // BMvConst
@@ -29,6 +30,7 @@ extern const BindingFamily kSoundFamily;         // BSound: SE_Play
 extern const BindingFamily kSoundConstFamily;    // the _SeType_ constants, also as BMvSoundConst
 extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, flash and tint
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
+extern const BindingFamily kCoreAccessFamily;     // BMvCore: pushing a handle, the pair switch
 
 // The current object's stance against a kind (1 stand, 2 air, 4 crouch,
 // 5 stand or crouch, 7 any); the move and command tables both bind it.

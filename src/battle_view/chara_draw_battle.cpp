@@ -17,7 +17,7 @@ namespace battle_view {
 
 namespace {
 
-constexpr float kScreenW = 1280.0f, kScreenH = 720.0f;
+constexpr float kCanvasW = 1280.0f, kCanvasH = 720.0f;
 // Battle positions are in 1/128 pixel.
 constexpr float kUnitsPerPixel = 128.0f;
 // The view's bottom lies 80 pixels below the camera's y: its centre 280
@@ -67,8 +67,8 @@ BattleViewMatrices MakeBattleViewMatrices(const CBtlCamera& camera) {
   // view's centre lies at world y -(camera y) + 280, and moves to 0.
   m.view.m[3][0] = -static_cast<float>(shown.x) / kUnitsPerPixel;
   m.view.m[3][1] = static_cast<float>(shown.y) / kUnitsPerPixel - kCentreAboveCamera;
-  m.proj.m[0][0] = 2.0f * zoom / kScreenW;
-  m.proj.m[1][1] = 2.0f * zoom / kScreenH;
+  m.proj.m[0][0] = 2.0f * zoom / kCanvasW;
+  m.proj.m[1][1] = 2.0f * zoom / kCanvasH;
   m.proj.m[2][2] = kDepthScale;
   m.proj.m[3][2] = 0.5f;
   return m;

@@ -10,12 +10,12 @@
 
 namespace {
 
-int32_t NoKeys(int32_t) { return 0; }
-KeyGlyphWidthProvider g_key_width = NoKeys;
+int32_t NoKeyWidth(int32_t) { return 0; }
+KeyGlyphWidthProvider g_key_width = NoKeyWidth;
 
 // Nested replacements are measured too; a list whose words name each other
 // must not recurse forever.
-constexpr int kMaxReplaceDepth = 8;
+constexpr int kMaxMeasureDepth = 8;
 
 uint32_t Measure(const char* text, gfx::CBMFont* font, int depth) {
   if (text == nullptr) return 0;
@@ -36,7 +36,7 @@ uint32_t Measure(const char* text, gfx::CBMFont* font, int depth) {
       const char* replacement = nullptr;
       const int32_t matched = MatchReplaceWord(p, &replacement);
       if (matched > 0) {
-        if (replacement != nullptr && depth < kMaxReplaceDepth) width += Measure(replacement, font, depth + 1);
+        if (replacement != nullptr && depth < kMaxMeasureDepth) width += Measure(replacement, font, depth + 1);
         p += matched;
         continue;
       }
@@ -72,7 +72,7 @@ int32_t MatchReplaceWord(const char* text, const char** replacement) {
   return static_cast<int32_t>(key.size() + 2);
 }
 
-void SetKeyGlyphMaxWidthProvider(KeyGlyphWidthProvider provider) { g_key_width = provider ? provider : NoKeys; }
+void SetKeyGlyphMaxWidthProvider(KeyGlyphWidthProvider provider) { g_key_width = provider ? provider : NoKeyWidth; }
 int32_t GetKeyGlyphMaxWidth(int32_t glyph) { return g_key_width(glyph); }
 
 uint32_t MeasureGlyphText(const char* text, int32_t xScale, int32_t yScale, int32_t font) {

@@ -18,7 +18,7 @@ const int32_t* ConfiguredCodes(int32_t block) {
 }
 KeyGlyphCodesSource g_codes = ConfiguredCodes;
 
-constexpr int32_t kOutline[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+constexpr int32_t kKeyOutline[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 
 template <typename Size>
 int32_t LargestBoundCell(int32_t glyph, Size size) {
@@ -41,7 +41,7 @@ int32_t DrawKeyCells(int32_t glyph, int32_t block, int32_t x, int32_t y, uint32_
     const int32_t cx = pen + w / 2;
     DrawGlyphImageCell(list, cx, y, 100, 100, *c, sheet, colour, priority);
     if (outline)
-      for (const auto& o : kOutline) DrawGlyphImageCell(list, cx + o[0], y + o[1], 100, 100, *c, sheet, 0, priority);
+      for (const auto& o : kKeyOutline) DrawGlyphImageCell(list, cx + o[0], y + o[1], 100, 100, *c, sheet, 0, priority);
     pen += w;
   }
   return pen - x;

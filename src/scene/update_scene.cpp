@@ -13,7 +13,7 @@ namespace {
 // scene says so once per visit instead of once per frame.
 int32_t g_reported_scene = 0;
 
-void ReportMissing(const char* name) {
+void ReportMissingScene(const char* name) {
   if (g_reported_scene == g_SceneControl.scene_no) return;
   g_reported_scene = g_SceneControl.scene_no;
   std::fprintf(stderr, "scene %d: %s is not built yet; the scene stays idle\n",
@@ -39,7 +39,7 @@ bool BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
 // reported once per visit under the name of the procedure it stands for.
 SceneObject* CurrentScene(const char* name) {
   SceneObject* scene = RegisteredScene(g_SceneControl.scene_no);
-  if (scene == nullptr) ReportMissing(name);
+  if (scene == nullptr) ReportMissingScene(name);
   return scene;
 }
 

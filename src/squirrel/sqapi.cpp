@@ -98,6 +98,7 @@ void sq_close(HSQUIRRELVM v) {
     }
   }
   for (auto& m : ss->_metamethodnames) m.Null();
+  ss->ClearMemos();
   ss->_str_this.Null();
   ss->_str_vargv.Null();
   ss->_str_parent.Null();
@@ -346,7 +347,7 @@ void sq_pushstring(HSQUIRRELVM v, const SQChar* s, SQInteger len) {
     v->Push(SQObjectPtr());
     return;
   }
-  v->Push(v->_sharedstate->Str(s, len));
+  v->Push(v->_sharedstate->PushedStr(s, len));
 }
 void sq_pushfloat(HSQUIRRELVM v, SQFloat f) { v->Push(SQObjectPtr(f)); }
 void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { v->Push(SQObjectPtr(n)); }

@@ -419,8 +419,8 @@ bool sort_compare(HSQUIRRELVM v, const SQObjectPtr& fn, const SQObjectPtr& a, co
   v->Push(a);
   v->Push(b);
   SQObjectPtr r;
-  SQObjectPtr f = fn;
-  bool ok = v->Call(f, 3, v->_top - 3, r, false);
+  // (the sort holds the comparator for as long as it runs)
+  bool ok = v->Call(fn, 3, v->_top - 3, r, false);
   v->Pop();
   if (!ok) return false;
   if (sqtype(r) != OT_INTEGER) return v->Raise("Invalid qsort, probably compare function defect");
@@ -428,6 +428,8 @@ bool sort_compare(HSQUIRRELVM v, const SQObjectPtr& fn, const SQObjectPtr& a, co
   return true;
 }
 
+// The values move between the two buffers (no reference counting on the
+// way); a failed sort leaves both to be thrown away.
 bool merge_sort(HSQUIRRELVM v, std::vector<SQObjectPtr>& a, const SQObjectPtr& fn) {
   size_t n = a.size();
   std::vector<SQObjectPtr> tmp(n);
@@ -438,13 +440,13 @@ bool merge_sort(HSQUIRRELVM v, std::vector<SQObjectPtr>& a, const SQObjectPtr& f
       while (i < mid && j < hi) {
         SQInteger r;
         if (!sort_compare(v, fn, a[j], a[i], r)) return false;
-        if (r < 0) tmp[k++] = a[j++];
-        else tmp[k++] = a[i++];
+        if (r < 0) tmp[k++] = std::move(a[j++]);
+        else tmp[k++] = std::move(a[i++]);
       }
-      while (i < mid) tmp[k++] = a[i++];
-      while (j < hi) tmp[k++] = a[j++];
+      while (i < mid) tmp[k++] = std::move(a[i++]);
+      while (j < hi) tmp[k++] = std::move(a[j++]);
     }
-    for (size_t x = 0; x < n; x++) a[x] = tmp[x];
+    a.swap(tmp);
   }
   return true;
 }

@@ -59,8 +59,11 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
   // clear any leftovers above the parameters
   for (int32_t i = base + nparams; i < v->_top; i++) v->_stack[(size_t)i].Null();
   v->_top = base + nparams;
-  SQCallInfo ci;
-  ci._closure = SQObjectPtr(OT_CLOSURE, c);
+  // the frame is filled where it lives (no whole copy per call)
+  SQCallInfo& ci = v->_callstack.emplace_back();
+  ci._closure._type = OT_CLOSURE;
+  ci._closure._unVal.pClosure = c;
+  c->_uiRef++;
   ci._ip = ci._code = f->_instructions.data();
   ci._literals = f->_literals.data();
   ci._base = base;
@@ -68,7 +71,6 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
   ci._root = root;
   ci._vargsbase = vbase;
   ci._nvargs = nvargs;
-  v->_callstack.push_back(std::move(ci));
   return true;
 }
 
@@ -124,7 +126,18 @@ void leave_frame(SQVM* v, int32_t downto) {
   int32_t fi = (int32_t)v->_callstack.size() - 1;
   while (!v->_traps.empty() && v->_traps.back()._frame >= fi) v->_traps.pop_back();
   if (v->_vargsstack.size() != (size_t)ci._vargsbase) v->_vargsstack.resize((size_t)ci._vargsbase);
-  for (int32_t i = v->_top; i-- > downto;) v->_stack[(size_t)i].Null();
+  // the stack's address in a register; only an object's destruction can
+  // move the stack
+  SQObjectPtr* sp = v->_stack.data();
+  for (int32_t i = v->_top; i-- > downto;) {
+    SQObject old = sp[i];
+    sp[i]._type = OT_NULL;
+    sp[i]._unVal.raw = 0;
+    if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
+      sq_destroy_object(old._unVal.pRefCounted);
+      sp = v->_stack.data();
+    }
+  }
   v->_top = downto;
   v->_callstack.pop_back();
 }

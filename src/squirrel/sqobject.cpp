@@ -190,6 +190,39 @@ void SQSharedState::RemoveString(SQString* s) {
   }
 }
 
+SQObjectPtr SQSharedState::PushedStr(const char* s, SQInteger len) {
+  // neighbouring literals differ in their low bits only: mix them all in
+  const uint64_t at = (uint64_t)reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
+  PushedStrMemo& memo = _pushedstrs[(size_t)(at >> 58) & (kPushedStrs - 1)];
+  if (memo.from == s) {
+    const SQString* str = _string(memo.str);
+    // the same address may hold other characters by now
+    const bool same = len < 0 ? strncmp(s, str->_val, (size_t)str->_len + 1) == 0
+                              : len == str->_len && memcmp(s, str->_val, (size_t)len) == 0;
+    if (same) return memo.str;
+  }
+  if (len < 0) len = (SQInteger)strlen(s);
+  SQObjectPtr str(OT_STRING, Intern(s, len));
+  // (a string with a NUL inside is never kept: the check by characters
+  // above stops at the first NUL)
+  if (len <= kPushedStrMaxLen && !_closing && strlen(_string(str)->_val) == (size_t)len) {
+    memo.from = s;
+    memo.str = str;
+  }
+  return str;
+}
+
+void SQSharedState::ClearMemos() {
+  for (PushedStrMemo& m : _pushedstrs) {
+    m.from = nullptr;
+    m.str.Null();
+  }
+  for (IdxError& e : _idxerrors) {
+    e.key.Null();
+    e.msg.Null();
+  }
+}
+
 SQObjectPtr SQSharedState::Str(const char* s, SQInteger len) {
   return SQObjectPtr(OT_STRING, Intern(s, len));
 }

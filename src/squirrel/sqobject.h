@@ -454,10 +454,12 @@ struct SQClass : SQCollectable {
     SQObjectPtr key;  // holds the name, so its address is never reused meanwhile
     SQInteger idx = 0;
   };
-  static constexpr size_t kMemberCacheSize = 16;
+  static constexpr size_t kMemberCacheSize = 32;
   MemberCacheEntry _membercache[kMemberCacheSize];
+  // By the name's hash: names allocated side by side differ in few address
+  // bits, and a class's few names then took each other's places.
   static size_t MemberCacheSlot(const SQObject& key) {
-    return (size_t)(key._unVal.raw >> 6) & (kMemberCacheSize - 1);
+    return (size_t)key._unVal.pString->_hash & (kMemberCacheSize - 1);
   }
   void ClearMemberCache() {
     for (auto& e : _membercache) e.key.Null();

@@ -106,7 +106,17 @@ std::string SQVM::PrintObjVal(const SQObject& o) {
 }
 
 bool SQVM::Raise_IdxError(const SQObject& key) {
-  return Raise("the index '%s' does not exist", PrintObjVal(key).c_str());
+  if (sqtype(key) != OT_STRING || _string(key)->_len > SQSharedState::kPushedStrMaxLen || _sharedstate->_closing)
+    return Raise("the index '%s' does not exist", PrintObjVal(key).c_str());
+  SQSharedState::IdxError& memo = _sharedstate->_idxerrors[_string(key)->_hash & (SQSharedState::kIdxErrors - 1)];
+  if (sqtype(memo.key) != OT_STRING || _string(memo.key) != _string(key)) {
+    Raise("the index '%s' does not exist", PrintObjVal(key).c_str());
+    memo.key = key;
+    memo.msg = _lasterror;
+    return false;
+  }
+  _lasterror = memo.msg;
+  return false;
 }
 
 bool SQVM::Raise_CompareError(const SQObject& a, const SQObject& b) {

@@ -174,6 +174,28 @@ struct SQSharedState {
   bool _closing = false;
   int32_t _nesting = 0;  // nested interpreter loops and native calls on the C stack
   int32_t _nativenesting = 0;  // of which native calls
+  // Host code names the same keys by the same C strings over and over (a
+  // native reading its table argument's slots each call): the strings last
+  // pushed from an address are kept, so such a key costs a compare instead
+  // of a hash and a bucket walk. Short strings only; the entry is checked
+  // against the characters, so a reused buffer never finds a stale string.
+  struct PushedStrMemo {
+    const char* from = nullptr;
+    SQObjectPtr str;
+  };
+  static constexpr size_t kPushedStrs = 64;
+  static constexpr SQInteger kPushedStrMaxLen = 48;
+  PushedStrMemo _pushedstrs[kPushedStrs];
+  SQObjectPtr PushedStr(const char* s, SQInteger len);
+  // The message of a read that misses, for the last keys that missed: an
+  // optional slot read by a native misses every call, and the message is
+  // the same every time.
+  struct IdxError {
+    SQObjectPtr key, msg;
+  };
+  static constexpr size_t kIdxErrors = 32;
+  IdxError _idxerrors[kIdxErrors];
+  void ClearMemos();
   SQString* Intern(const char* s, SQInteger len);
   SQString* Intern(const char* a, SQInteger alen, const char* b, SQInteger blen);  // a followed by b
   void RemoveString(SQString* s);

@@ -12,6 +12,7 @@
 #include "core/step_trace.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
+#include "step_index.h"
 
 // The shell under test.
 using namespace app;
@@ -40,11 +41,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BattleVersionParse,
                                            VersionCase{"7", 0, 0, 7}, VersionCase{"105\r\n", 1, 0, 5},
                                            VersionCase{"abc", 0, 0, 0}, VersionCase{"-5", 0, 0, 0},
                                            VersionCase{"99999999999999999999", 0, 0, 0}));
-
-int IndexOf(const std::vector<std::string>& steps, const std::string& step) {
-  auto it = std::find(steps.begin(), steps.end(), step);
-  return it == steps.end() ? -1 : static_cast<int>(it - steps.begin());
-}
 
 // Whole start-up and shutdown inside this process, headless.
 class ShellInProcess : public ::testing::Test {

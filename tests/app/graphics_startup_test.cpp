@@ -18,16 +18,12 @@
 #include "gfx/screen_compose.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
+#include "step_index.h"
 
 // The shell under test.
 using namespace app;
 
 namespace {
-
-int IndexOf(const std::vector<std::string>& steps, const std::string& step) {
-  auto it = std::find(steps.begin(), steps.end(), step);
-  return it == steps.end() ? -1 : static_cast<int>(it - steps.begin());
-}
 
 class GraphicsRun : public ::testing::Test {
  protected:

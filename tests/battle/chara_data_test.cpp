@@ -15,7 +15,7 @@ namespace {
 
 // The base record is abstract (GetExist is pure); this is the smallest object
 // that shows its own behaviour.
-struct BareChara : CHARA_DATA {
+struct AbsentChara : CHARA_DATA {
   uint8_t GetExist() const override { return 0; }
 };
 
@@ -248,14 +248,14 @@ void ExpectFields(const CHARA_DATA& c, bool after_reset, const char* what) {
 }
 
 TEST(CharaDataTest, FreshRecordHasEveryInitialValue) {
-  BareChara c;
+  AbsentChara c;
   ExpectFields(c, false, "construction");
   TIMED(no_hosei_hit_flag);  // also zero at construction
   EXPECT_EQ(c.no_hosei_hit_flag.time, 0);
 }
 
 TEST(CharaDataTest, ResetRestoresEveryValue) {
-  BareChara c;
+  AbsentChara c;
   Dirty(c);
   c.Reset(7);
   ExpectFields(c, true, "reset");
@@ -280,7 +280,7 @@ TEST(CharaDataTest, FightersAndEffectsShareTheBaseValues) {
 }
 
 TEST(CharaDataTest, NoHoseiHitFlagOutlivesReset) {
-  BareChara c;
+  AbsentChara c;
   c.no_hosei_hit_flag = CHARA_TIMED_FLAG{1, 0, 0, 9999};
   c.no_hosei_flag = CHARA_TIMED_FLAG{1, 0, 0, 9999};
   c.Reset(0);
@@ -295,7 +295,7 @@ TEST(CharaDataTest, ResetUnlinksChildrenAndCopiesGaugeStartValues) {
   CharaStatus_InitDefaults(fighter.status);
   fighter.status->words[20] = 120;
   fighter.status->words[28] = 77;
-  BareChara obj, child;
+  AbsentChara obj, child;
   obj.player = &fighter;
   child.parent = &obj;
   obj.my_objects.push_back(&child);
@@ -312,7 +312,7 @@ TEST(CharaDataTest, ResetUnlinksChildrenAndCopiesGaugeStartValues) {
 }
 
 TEST(CharaDataTest, VirtualOperationsByKind) {
-  BareChara c;
+  AbsentChara c;
   auto* p = new PLAYER_DATA;
   auto* e = new PL_EFFECT;
   struct Case { CHARA_DATA* obj; int32_t kind; bool self; };

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct BareChara : CHARA_DATA {
+struct LiveChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
 };
 
@@ -31,7 +31,7 @@ TEST_F(CharaOpsTest, SetHitStop) {
   const Case cases[] = {{0, 10, false, 10}, {20, 10, false, 10}, {20, 10, true, 20},
                         {5, 10, true, 10},  {7, -5, false, 0},   {7, -5, true, 7}};
   for (const Case& c : cases) {
-    BareChara o;
+    LiveChara o;
     o.hit_stop = c.before;
     o.hit_shake = 3;
     o.grv_limit2 = 1;
@@ -47,7 +47,7 @@ TEST_F(CharaOpsTest, HitStopAndShakePassToTheParentOnTheSameSide) {
   struct Case { int32_t object_no; uint32_t flags; uint8_t parent_side; bool passes; };
   const Case cases[] = {{240, 0x80000, 0, true}, {239, 0x80000, 0, false}, {240, 0, 0, false}, {300, 0x80000, 1, false}};
   for (const Case& c : cases) {
-    BareChara parent, fx;
+    LiveChara parent, fx;
     parent.side = c.parent_side;
     fx.parent = &parent;
     fx.object_no = c.object_no;
@@ -60,13 +60,13 @@ TEST_F(CharaOpsTest, HitStopAndShakePassToTheParentOnTheSameSide) {
     EXPECT_EQ(parent.shake_level, c.passes ? 4 : 0);
     EXPECT_EQ(fx.shake_level, c.passes ? 0 : 4);
   }
-  BareChara o;
+  LiveChara o;
   Chara_SetHitShake(&o, -3);
   EXPECT_EQ(o.shake_level, 0);
 }
 
 TEST_F(CharaOpsTest, AttackSerialSkipsZeroAfter65535Uses) {
-  BareChara o;
+  LiveChara o;
   Chara_SetAttackActive(&o, 0);
   EXPECT_EQ(g_AttackSerial, 1);  // no attack, no serial used
   EXPECT_EQ(o.attack_serial, 0);
@@ -88,7 +88,7 @@ TEST_F(CharaOpsTest, AttackSerialSkipsZeroAfter65535Uses) {
 }
 
 TEST_F(CharaOpsTest, SetMuki) {
-  BareChara o;
+  LiveChara o;
   o.input_a[0] = 9;
   EXPECT_EQ(Chara_SetMuki(&o, -1, false), 1);
   EXPECT_EQ(o.muki, 1);
@@ -110,7 +110,7 @@ TEST_F(CharaOpsTest, CmdUniqueIdSkipsZero) {
   struct Case { int32_t before, want; };
   for (const Case& c : {Case{0, 1}, Case{-1, 1}, Case{41, 42},
                         Case{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}}) {
-    BareChara o;
+    LiveChara o;
     o.cmd_unique_id = c.before;
     EXPECT_EQ(Chara_NextCmdUniqueId(&o), c.want);
     EXPECT_EQ(o.cmd_unique_id, c.want);
@@ -126,7 +126,7 @@ TEST_F(CharaOpsTest, SetHitStatus) {
   // The attacker can act through a running moveable override on a frame.
   static Mrv6Frame frame;
   for (const Case& c : cases) {
-    BareChara o, atk;
+    LiveChara o, atk;
     o.hit_status = 0x800;
     o.work_short_1 = 9;
     atk.frame = &frame;
@@ -140,18 +140,18 @@ TEST_F(CharaOpsTest, SetHitStatus) {
     EXPECT_EQ(o.work_short_1, 0);
   }
   // An object in a bound takes nothing.
-  BareChara bound;
+  LiveChara bound;
   bound.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
   Chara_SetHitStatus(&bound, nullptr, 0, 0x2);
   EXPECT_EQ(bound.hit_status, 0u);
   // Flag 0x2 records the attacker.
-  BareChara o, atk;
+  LiveChara o, atk;
   Chara_SetHitStatus(&o, &atk, 0, 0x2);
   EXPECT_EQ(o.last_hit_chara, &atk);
 }
 
 TEST_F(CharaOpsTest, EffectHitStatusReachesItsOwner) {
-  BareChara owner, fx, atk;
+  LiveChara owner, fx, atk;
   fx.object_no = 240;
   fx.owner = &owner;
   fx.object_flags = 0x40000;
@@ -163,7 +163,7 @@ TEST_F(CharaOpsTest, EffectHitStatusReachesItsOwner) {
   EXPECT_EQ(owner.hit_status, 0x1u | 0x2u | 0x40u);
   EXPECT_EQ(owner.last_hit_chara, &atk);
   // Another side: nothing reaches the owner.
-  BareChara owner2, fx2;
+  LiveChara owner2, fx2;
   fx2.object_no = 240;
   fx2.owner = &owner2;
   fx2.side = 1;
@@ -173,9 +173,9 @@ TEST_F(CharaOpsTest, EffectHitStatusReachesItsOwner) {
 }
 
 TEST_F(CharaOpsTest, ChainMemberWalksAtMostNineParents) {
-  BareChara chain[12];
+  LiveChara chain[12];
   for (int i = 0; i + 1 < 12; ++i) chain[i].parent = &chain[i + 1];
-  BareChara other;
+  LiveChara other;
   other.mv_unique[3] = 5;
   chain[0].object_flags = 0x40000;
   struct Case { int holder; bool want; };
@@ -209,7 +209,7 @@ TEST_F(CharaOpsTest, LifeRatioPerMille) {
                         {&even, -20, 0},     {&weighted, 450, 200}, {&weighted, 900, 400},
                         {&weighted, 1000, 499}};
   PLAYER_DATA fighter;
-  BareChara body;
+  LiveChara body;
   body.player = &fighter;
   for (const Case& c : cases) {
     fighter.status = c.s;
@@ -234,7 +234,7 @@ TEST_F(CharaOpsTest, LowLifeFlag) {
   s.words[CHARA_STATUS::kLifeWeights] = 100;
   PLAYER_DATA fighter;
   fighter.status = &s;
-  BareChara body;
+  LiveChara body;
   body.player = &fighter;
   struct Case { int32_t hp; uint8_t before; bool clear; int32_t ko; int32_t ret; uint8_t after; };
   const Case cases[] = {{300, 0, false, 0, 1, 1}, {300, 1, false, 0, 0, 1}, {301, 1, false, 0, 0, 1},
@@ -247,7 +247,7 @@ TEST_F(CharaOpsTest, LowLifeFlag) {
     EXPECT_EQ(body.low_life, c.after) << c.hp;
   }
   fighter.status = nullptr;
-  BareChara lone;
+  LiveChara lone;
   EXPECT_EQ(Chara_UpdateLowLifeFlag(&lone, true), 0);
 }
 
@@ -342,7 +342,7 @@ TEST_F(CharaOpsTest, PostureAndFrames) {
   p1.frames = {nullptr, &crouch};
   Mrv6DataList data;
   data.patterns = {&p0, nullptr, &p1};
-  BareChara o;
+  LiveChara o;
   EXPECT_TRUE(o.IsPosStateStand());  // no frame
   EXPECT_FALSE(o.IsPosStateAir());
   o.anim.patterns = &data;
@@ -376,13 +376,13 @@ TEST_F(CharaOpsTest, PostureAndFrames) {
   EXPECT_EQ(Chara_GetFrame(&o, 0, 2), nullptr);
   EXPECT_EQ(Chara_GetFrame(&o, 3, 0), nullptr);
   EXPECT_EQ(Chara_GetFrame(&o, -1, 0), nullptr);
-  BareChara none;
+  LiveChara none;
   EXPECT_EQ(none.FindPatternIndex("Mv_Stand", 0), -1);
   EXPECT_EQ(Chara_FindFrameId(&none, 0, 10), -1);
 }
 
 TEST_F(CharaOpsTest, SmallQueries) {
-  BareChara o;
+  LiveChara o;
   // Out of the fight.
   o.out_flag = 1;
   EXPECT_TRUE(Chara_IsOut(&o));
@@ -458,7 +458,7 @@ TEST_F(CharaOpsTest, SuperArmorAndPartnerLinks) {
 }
 
 TEST_F(CharaOpsTest, SpecialGaugeLimitsAndGains) {
-  BareChara owner, fx;
+  LiveChara owner, fx;
   fx.owner = &owner;
   Chara_SetSpLimitBound(&fx, 500, -3);
   EXPECT_EQ(owner.sp_gauge.words[CBtlSpGauge::kLimitBound], 500);
@@ -483,7 +483,7 @@ TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {
   state.ascs = 2;
   Mrv6Frame frame;
   frame.state = &state;
-  BareChara o;
+  LiveChara o;
   o.frame = &frame;
   Chara_CacheCancelTests(&o);
   struct Case { int32_t mask; uint8_t want; };
@@ -522,7 +522,7 @@ TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {
 }
 
 TEST_F(CharaOpsTest, FindObjectSkipsEmptySlotsAndStopsAtTheCount) {
-  BareChara a, b, c;
+  LiveChara a, b, c;
   a.object_id = 1;
   b.object_id = 2;
   c.object_id = 1;
@@ -545,7 +545,7 @@ TEST_F(CharaOpsTest, DrawTransform) {
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c) m[r][c] = r == c ? 1.0f : 0.0f;
   };
-  BareChara o;
+  LiveChara o;
   o.scale_x = 2.0f;
   o.scale_y = 3.0f;
   o.angle = 2500;  // a quarter turn
@@ -558,7 +558,7 @@ TEST_F(CharaOpsTest, DrawTransform) {
   EXPECT_NEAR(m[1][1], 0.0f, 1e-5);
   EXPECT_EQ(m[2][2], 1.0f);
 
-  BareChara q;
+  LiveChara q;
   q.scale_x = 2.0f;
   q.scale_y = 2.0f;
   q.rot_cx = 10;

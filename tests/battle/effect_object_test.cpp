@@ -313,6 +313,74 @@ TEST_F(EffectObjectTest, ASpawnInTheSlotOfAnEndedUniqueObjectIsNotUnique) {
   EXPECT_EQ(next->unique, 0);
 }
 
+// A burst adds thousands of followers to one list, so the search for a free
+// place starts past the places known to be taken; an ended follower, a
+// reset or a loaded list must still give the first free place.
+TEST_F(EffectObjectTest, AFollowerTakesTheFirstFreePlaceOfItsOwnersList) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PL_EFFECT* c = PlEffect_SpawnStdCall(Call(1, 0), f);
+  Chara_EndObject(b);
+  PL_EFFECT* d = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0), f);
+  EXPECT_EQ(f->my_objects, (std::vector<CHARA_DATA*>{a, d, c, e}));
+  Chara_EndObject(a);
+  // The fighter as saved: its first place free.
+  std::vector<uint8_t> image(1 << 20);
+  BtlStateWriter w(image.data(), image.size());
+  image.resize(PLAYER_DATA_SaveState(w, *f));
+  ASSERT_TRUE(w.ok());
+  PL_EFFECT* x = PlEffect_SpawnStdCall(Call(1, 0), f);
+  EXPECT_EQ(f->my_objects[0], x);
+  BtlStateReader r(image.data(), image.size());
+  ASSERT_EQ(PLAYER_DATA_LoadState(r, f), image.size());
+  ASSERT_EQ(f->my_objects[0], nullptr);
+  PL_EFFECT* y = PlEffect_SpawnStdCall(Call(1, 0), f);
+  EXPECT_EQ(f->my_objects[0], y);
+  f->Reset(0);
+  PL_EFFECT* z = PlEffect_SpawnStdCall(Call(1, 0), f);
+  EXPECT_EQ(f->my_objects, (std::vector<CHARA_DATA*>{z}));
+}
+
+// A spawn into a slot clears the slot's older update-list entries (an object
+// that ended this step keeps its entry, marked) and its effect-list links,
+// without walking either list when the slot has none; what a load brings
+// back is looked at again.
+TEST_F(EffectObjectTest, ASpawnClearsTheOlderEntriesOfItsSlotAfterALoad) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  UpdateList_AddChara(f, false);
+  PL_EFFECT* ended = PlEffect_SpawnStdCall(Call(1, 0), f);
+  ASSERT_EQ(ended, &g_PlEffect[0]);
+  Chara_EndObject(ended);
+  // The effect list still links the ended slot, as a damaged image could.
+  g_EffectList.links[g_EffectList.count++] = &g_PlEffect[0];
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  image.resize(BtlState_Save(false, image.data(), image.size()));
+  ASSERT_GT(image.size(), 0u);
+  // Other lists in which slot 0 has no entry, then the saved ones again.
+  UpdateList_Clear();
+  UpdateList_AddChara(f, false);
+  PlEffect_ResetAll();
+  g_PlEffectCursor = 1;
+  ASSERT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), &g_PlEffect[1]);
+  ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+  auto entries_of = [](const CHARA_DATA* o) {
+    int n = 0;
+    for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) n += g_BtlUpdateList.entries[i].object == o ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(entries_of(&g_PlEffect[0]), 1);
+  g_PlEffectCursor = 0;
+  PL_EFFECT* again = PlEffect_SpawnStdCall(Call(1, 0), f);
+  ASSERT_EQ(again, &g_PlEffect[0]);
+  EXPECT_EQ(entries_of(again), 1);
+  EXPECT_EQ(g_BtlUpdateList.entries[g_BtlUpdateList.count - 1].object, again);
+  int links = 0;
+  for (const PL_EFFECT* link : g_EffectList.links) links += link == again ? 1 : 0;
+  EXPECT_EQ(links, 1);
+}
+
 // ---- the state block ----
 
 TEST_F(EffectObjectTest, AnObjectInBothSavedListsIsWrittenOnce) {

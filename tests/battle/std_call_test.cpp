@@ -7,6 +7,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
+#include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "chardata/mrv6_file.h"
 #include "battle/combo_state.h"
@@ -196,6 +197,24 @@ TEST_F(StdCallTest, GeneralOperations) {
   call = Make(6, 5, {0});
   PlEffect_RunStdCall(f, &call);
   EXPECT_EQ(f->muki, 0);
+}
+
+// Type 6 no 254 and 255 mark the owning fighter's round start and round
+// end, for its effect objects too; a character without a fighter is left
+// alone.
+TEST_F(StdCallTest, RoundFlowBitsOfTheOwningFighter) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  f->round_move_flags = 0;
+  BtlStdCallRecord call = Make(6, 254, {});
+  EXPECT_EQ(PlEffect_RunStdCall(f, &call), 1);
+  EXPECT_EQ(f->round_move_flags, kRoundMoveEntranceDone);
+  PL_EFFECT effect;
+  effect.owner = f;
+  call = Make(6, 255, {});
+  PlEffect_RunStdCall(&effect, &call);
+  EXPECT_EQ(f->round_move_flags, kRoundMoveEntranceDone | kRoundMoveResultDone);
+  PL_EFFECT orphan;
+  EXPECT_EQ(PlEffect_RunStdCall(&orphan, &call), 1);  // nothing to mark
 }
 
 TEST_F(StdCallTest, QuakeAndUnknownTypes) {

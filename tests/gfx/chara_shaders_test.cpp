@@ -12,13 +12,6 @@
 namespace gfx {
 namespace {
 
-bool ReadFromDataRoot(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
-  if (!in) return false;
-  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return true;
-}
-
 TEST_F(GfxDeviceTest, EveryRegisteredTechniqueLoadsFromTheDemoData) {
   SetGfxFileReader(ReadFromDataRoot);
   RegisterCharaShaders();

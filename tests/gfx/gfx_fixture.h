@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "gfx/draw_list.h"
@@ -63,5 +66,14 @@ class GfxDeviceTest : public ::testing::Test {
   }
   vrk::NativeWindow* window_ = nullptr;
 };
+
+// Shaders and effect files come from the demo data set: the reader the
+// tests hand to SetGfxFileReader.
+inline bool ReadFromDataRoot(const char* path, std::vector<uint8_t>* out) {
+  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
 
 }  // namespace gfx

@@ -20,13 +20,6 @@
 namespace gfx {
 namespace {
 
-bool ReadEffectFromDataRoot(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
-  if (!in) return false;
-  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return true;
-}
-
 // One type-0 cell, 32 x 16: index 5 on the left half, index 9 on the right,
 // with its last column and last row back to index 5 so that a drawing that
 // loses them shows.
@@ -56,7 +49,7 @@ bool Near(uint32_t got, uint32_t want) {
 class PaletteDraw : public GfxDeviceTest {};
 
 TEST_F(PaletteDraw, IndexedCellTakesItsPaletteRowAndMirroredPartner) {
-  SetGfxFileReader(ReadEffectFromDataRoot);
+  SetGfxFileReader(ReadFromDataRoot);
   RegisterCharaShaders();
   SetGfxFileReader(nullptr);
   InstallCharaTextureSeams();
@@ -146,7 +139,7 @@ TEST_F(PaletteDraw, IndexedCellTakesItsPaletteRowAndMirroredPartner) {
 // The projection maps canvas pixels to clip space, so a world translation
 // lands the cell's origin on that pixel and a view zoom scales it.
 TEST_F(PaletteDraw, ThreeDLayersGoThroughWorldViewAndProjection) {
-  SetGfxFileReader(ReadEffectFromDataRoot);
+  SetGfxFileReader(ReadFromDataRoot);
   RegisterCharaShaders();
   SetGfxFileReader(nullptr);
   InstallCharaTextureSeams();

@@ -248,13 +248,6 @@ TEST_F(PartPrimsDraw, ShapesCoverTheirAreaOnly) {
   parts.data.pages[0]->texture = nullptr;
 }
 
-bool ReadFromDataRoot(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
-  if (!in) return false;
-  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return true;
-}
-
 // In 3D a part layer goes through the part techniques: the plain one takes
 // the part's palette colour, the shadow one is black in the part's shape.
 TEST_F(PartPrimsDraw, ThreeDPartTechniquesTintAndShadow) {

@@ -314,13 +314,6 @@ TEST_F(StageSprite, ActiveTalkControllerSteersSpriteRequests) {
 namespace gfx {
 namespace {
 
-bool ReadFromDataRoot(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
-  if (!in) return false;
-  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return true;
-}
-
 class StageSpriteDraw : public GfxDeviceTest {};
 
 void BlueLight(int32_t, int32_t, float base[4], float height[4]) {

@@ -11,7 +11,7 @@
 namespace rollback {
 namespace {
 
-constexpr int32_t kInputSize = 2;
+constexpr int32_t kSyncInputSize = 2;
 
 struct CountingGame {
   int32_t loads = 0;
@@ -43,7 +43,7 @@ struct CountingGame {
     };
     callbacks.advance_frame = [this](int32_t) {
       ++steps;
-      uint8_t inputs[kInputSize * 2];
+      uint8_t inputs[kSyncInputSize * 2];
       sync->SynchronizeInputs(inputs, sizeof inputs);
       sync->IncrementFrame();
       return true;
@@ -58,7 +58,7 @@ class SyncTest : public ::testing::Test {
     game_.sync = &sync_;
     Sync::Config config;
     config.callbacks = &game_.callbacks;
-    config.input_size = kInputSize;
+    config.input_size = kSyncInputSize;
     config.stats = &stats_;
     config.connect_status = status_;
     sync_.Init(config);
@@ -66,7 +66,7 @@ class SyncTest : public ::testing::Test {
 
   FrameInput Input(uint8_t first_byte) {
     FrameInput input;
-    input.size = kInputSize;
+    input.size = kSyncInputSize;
     input.bits[0] = first_byte;
     return input;
   }
@@ -75,13 +75,13 @@ class SyncTest : public ::testing::Test {
   void RunFrame(uint8_t local) {
     FrameInput input = Input(local);
     ASSERT_TRUE(sync_.AddLocalInput(0, input));
-    uint8_t inputs[kInputSize * 2];
+    uint8_t inputs[kSyncInputSize * 2];
     sync_.SynchronizeInputs(inputs, sizeof inputs);
     sync_.IncrementFrame();
   }
 
   std::vector<uint8_t> Read() {
-    std::vector<uint8_t> inputs(kInputSize * 2);
+    std::vector<uint8_t> inputs(kSyncInputSize * 2);
     sync_.SynchronizeInputs(inputs.data(), static_cast<int32_t>(inputs.size()));
     return inputs;
   }
@@ -119,7 +119,7 @@ TEST_F(SyncTest, MismatchAtKWithKPlus5SimulatedLoadsOnceAndStepsSix) {
   EXPECT_EQ(sync_.frame_count(), k + 6);
   EXPECT_FALSE(sync_.InRollback());
   // The re-simulated frames now repeat the real input, not zero.
-  EXPECT_EQ(Read()[kInputSize], 9);
+  EXPECT_EQ(Read()[kSyncInputSize], 9);
 }
 
 TEST_F(SyncTest, InputEqualToThePredictionCausesNoRollback) {
@@ -197,7 +197,7 @@ TEST_F(SyncTest, EverySavedStateIsFreedOnce) {
   game.sync = sync.get();
   Sync::Config config;
   config.callbacks = &game.callbacks;
-  config.input_size = kInputSize;
+  config.input_size = kSyncInputSize;
   config.stats = &stats;
   config.connect_status = status_;
   sync->Init(config);

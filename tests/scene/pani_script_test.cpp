@@ -13,9 +13,9 @@
 
 namespace {
 
-struct Recorder {
+struct ScriptDrawRecorder {
   std::vector<PaniDrawRequest> draws;
-  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
+  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<ScriptDrawRecorder*>(self)->draws.push_back(r); }
 };
 
 
@@ -24,7 +24,7 @@ class PaniScriptTest : public ::testing::Test {
   void SetUp() override {
     vm = sq_open(1024);
     RegisterScriptPAni(vm);
-    PaniPart_SetDrawHook(&Recorder::Draw, &rec);
+    PaniPart_SetDrawHook(&ScriptDrawRecorder::Draw, &rec);
     auto* pat = new CPatData();
     for (int i = 0; i < 3; ++i) {
       auto* p = new PatPattern();
@@ -58,7 +58,7 @@ class PaniScriptTest : public ::testing::Test {
     return value;
   }
   HSQUIRRELVM vm = nullptr;
-  Recorder rec;
+  ScriptDrawRecorder rec;
   CPaniData shared;
 };
 

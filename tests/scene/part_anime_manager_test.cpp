@@ -7,30 +7,18 @@
 #include <vector>
 
 #include "gfx/pat_file.h"
+#include "pani_recorder.h"
 
 namespace {
 
-struct Recorder {
-  std::vector<PaniDrawRequest> draws;
-  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
-  static void Sound(int32_t, void*) {}
-};
-
-CPatData* MakeCells(const std::vector<std::string>& names) {
-  auto* data = new CPatData();
-  for (size_t i = 0; i < names.size(); ++i) {
-    auto* p = new PatPattern();
-    std::snprintf(p->name, sizeof(p->name), "%s", names[i].c_str());
-    data->patterns[i] = p;
-  }
-  return data;
-}
+using pani_test::MakeCells;
+using pani_test::Recorder;
 
 class AnimeSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PaniPart_SetDrawHook(&Recorder::Draw, &rec);
-    PaniPart_SetSoundHook(&Recorder::Sound, nullptr);
+    PaniPart_SetSoundHook(&Recorder::Sound, &rec);
     data.Adopt(MakeCells({"p0", "p1", "p2"}));
   }
   void TearDown() override {

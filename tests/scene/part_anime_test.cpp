@@ -8,26 +8,12 @@
 #include <vector>
 
 #include "gfx/pat_file.h"
+#include "pani_recorder.h"
 
 namespace {
 
-// Cut data with the named cells at indexes 0, 1, 2, ...
-CPatData* MakeCells(const std::vector<std::string>& names) {
-  auto* data = new CPatData();
-  for (size_t i = 0; i < names.size(); ++i) {
-    auto* p = new PatPattern();
-    std::snprintf(p->name, sizeof(p->name), "%s", names[i].c_str());
-    data->patterns[i] = p;
-  }
-  return data;
-}
-
-struct Recorder {
-  std::vector<PaniDrawRequest> draws;
-  std::vector<int32_t> sounds;
-  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
-  static void Sound(int32_t id, void* self) { static_cast<Recorder*>(self)->sounds.push_back(id); }
-};
+using pani_test::MakeCells;
+using pani_test::Recorder;
 
 class PartAnimeTest : public ::testing::Test {
  protected:

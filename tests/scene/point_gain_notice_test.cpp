@@ -7,8 +7,8 @@
 
 namespace {
 
-uint32_t g_total = 0;
-uint32_t* Total() { return &g_total; }
+uint32_t g_notice_total = 0;
+uint32_t* NoticeTotal() { return &g_notice_total; }
 std::string g_opened;
 int g_opens = 0;
 void Open(const char* message) {
@@ -19,10 +19,10 @@ void Open(const char* message) {
 class PointGainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_total = 0;
+    g_notice_total = 0;
     g_opened.clear();
     g_opens = 0;
-    PointGain_SetTotalAccess(Total);
+    PointGain_SetTotalAccess(NoticeTotal);
     PointGain_SetDialogOpener(Open);
   }
   void TearDown() override {
@@ -49,11 +49,11 @@ TEST_F(PointGainTest, MessageFromTheTextFileOrTheBuiltInText) {
   for (const Case& c : cases) {
     FreeIpPlusDialogText();
     if (c.image != nullptr) LoadIpPlusDialogTextFrom(c.image, std::char_traits<char>::length(c.image));
-    g_total = c.total;
+    g_notice_total = c.total;
     ShowPointGainDialog();
     EXPECT_EQ(g_opened, c.message) << c.total;
     EXPECT_STREQ(GetPointGainMessage(), c.message);
-    EXPECT_EQ(g_total, 0u);
+    EXPECT_EQ(g_notice_total, 0u);
   }
   EXPECT_EQ(g_opens, 6);
 }

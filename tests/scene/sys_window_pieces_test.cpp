@@ -10,23 +10,12 @@
 #include <vector>
 
 #include "scene/sys_window.h"
+#include "window_piece.h"
 
 namespace {
 
-struct Piece {
-  int32_t sheet;
-  int32_t x, y, w, h, u, v, sw, sh;
-  bool operator==(const Piece& o) const {
-    return std::tie(sheet, x, y, w, h, u, v, sw, sh) == std::tie(o.sheet, o.x, o.y, o.w, o.h, o.u, o.v, o.sw, o.sh);
-  }
-  bool operator<(const Piece& o) const {
-    return std::tie(sheet, x, y, w, h, u, v, sw, sh) < std::tie(o.sheet, o.x, o.y, o.w, o.h, o.u, o.v, o.sw, o.sh);
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Piece& p) {
-  return os << "{sheet " << p.sheet << " (" << p.x << "," << p.y << "," << p.w << "," << p.h << ") <- (" << p.u
-            << "," << p.v << "," << p.sw << "," << p.sh << ")}";
-}
+using namespace sys_window_test;
+
 
 class SysWindowPiecesTest : public ::testing::Test {
  protected:
@@ -70,8 +59,6 @@ class SysWindowPiecesTest : public ::testing::Test {
   std::vector<Piece> pieces_;
 };
 
-constexpr int32_t A = kSysSheetWindowA, B = kSysSheetWindowB, T1 = kSysSheetTitle1, T10 = kSysSheetTitle10,
-                  I = kSysSheetIcons;
 
 std::vector<Piece> SortedCopy(std::vector<Piece> v) {
   std::sort(v.begin(), v.end());

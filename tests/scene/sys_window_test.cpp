@@ -17,20 +17,12 @@
 #include "scene/glyph_text.h"
 #include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
+#include "window_piece.h"
 
 namespace {
 
-struct Piece {
-  int32_t sheet;
-  int32_t x, y, w, h, u, v, sw, sh;
-  bool operator==(const Piece& o) const {
-    return std::tie(sheet, x, y, w, h, u, v, sw, sh) == std::tie(o.sheet, o.x, o.y, o.w, o.h, o.u, o.v, o.sw, o.sh);
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Piece& p) {
-  return os << "{sheet " << p.sheet << " (" << p.x << "," << p.y << "," << p.w << "," << p.h << ") <- (" << p.u
-            << "," << p.v << "," << p.sw << "," << p.sh << ")}";
-}
+using namespace sys_window_test;
+
 
 struct Recorder {
   std::vector<Piece> pieces;
@@ -111,7 +103,6 @@ class SysWindowTest : public ::testing::Test {
   gfx::CBMFont guide_font_;
 };
 
-constexpr int32_t A = kSysSheetWindowA, B = kSysSheetWindowB, T1 = kSysSheetTitle1;
 
 TEST_F(SysWindowTest, WindowFrameFullyOpen) {
   CSceneWindowFrame f = Frame();

@@ -192,6 +192,60 @@ TEST_F(Vm, TableSlotsAndIterationWithNext) {
   EXPECT_EQ(sq_gettop(v), 1);
 }
 
+// Host code pushes the same key from the same address over and over, and the
+// VM keeps the string it made from an address: a buffer that holds other
+// characters by now, a string with a NUL inside and an explicit length
+// must each still give the string the characters make.
+TEST_F(Vm, StringsPushedFromOneAddressFollowItsCharacters) {
+  auto top_string = [this] {
+    const SQChar* s = nullptr;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s)));
+    std::string r(s, (size_t)sq_getsize(v, -1));
+    sq_pop(v, 1);
+    return r;
+  };
+  char buf[16] = "alpha";
+  for (int i = 0; i < 2; i++) {
+    sq_pushstring(v, buf, -1);
+    EXPECT_EQ(top_string(), "alpha");
+  }
+  std::snprintf(buf, sizeof buf, "alp");
+  sq_pushstring(v, buf, -1);
+  EXPECT_EQ(top_string(), "alp");
+  std::snprintf(buf, sizeof buf, "alphabet");
+  sq_pushstring(v, buf, -1);
+  EXPECT_EQ(top_string(), "alphabet");
+  sq_pushstring(v, buf, 5);
+  EXPECT_EQ(top_string(), "alpha");
+  sq_pushstring(v, buf, -1);
+  EXPECT_EQ(top_string(), "alphabet");
+  const char nul[] = "ab\0cd";
+  sq_pushstring(v, nul, 5);
+  EXPECT_EQ(top_string(), std::string("ab\0cd", 5));
+  sq_pushstring(v, nul, -1);
+  EXPECT_EQ(top_string(), "ab");
+  sq_pushstring(v, nul, 5);
+  EXPECT_EQ(top_string(), std::string("ab\0cd", 5));
+}
+
+// A native reading an optional slot misses every call; each miss still
+// names its own key, whichever keys missed before.
+TEST_F(Vm, AMissedReadNamesItsKeyEveryTime) {
+  sq_newtable(v);
+  for (int round = 0; round < 2; round++) {
+    for (int k = 0; k < 100; k++) {
+      const std::string key = "key" + std::to_string(k);
+      sq_pushstring(v, key.c_str(), -1);
+      ASSERT_TRUE(SQ_FAILED(sq_get(v, -2)));
+      ASSERT_EQ(LastError(), "the index '" + key + "' does not exist");
+    }
+  }
+  sq_pushinteger(v, 7);
+  ASSERT_TRUE(SQ_FAILED(sq_get(v, -2)));
+  EXPECT_EQ(LastError(), "the index '7' does not exist");
+  EXPECT_EQ(sq_gettop(v), 1);
+}
+
 TEST_F(Vm, ArrayOperations) {
   sq_newarray(v, 0);
   for (int i = 1; i <= 3; i++) {

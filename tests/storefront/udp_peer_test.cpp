@@ -13,8 +13,8 @@
 namespace storefront {
 namespace {
 
-constexpr uint64_t kA = 0x0110000100000A01ull;
-constexpr uint64_t kB = 0x0110000100000B02ull;
+constexpr uint64_t kPeerA = 0x0110000100000A01ull;
+constexpr uint64_t kPeerB = 0x0110000100000B02ull;
 constexpr uint64_t kStranger = 0x0110000100000C03ull;
 
 struct Endpoint {
@@ -46,15 +46,15 @@ bool PumpUntil(std::vector<Endpoint*> endpoints, Done done) {
 }
 
 TEST(StorefrontUdpPeer, TwoEndpointsExchangeReliableAndUnreliablePackets) {
-  Endpoint a(kA, kB);
-  Endpoint b(kB, kA);
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
   ASSERT_TRUE(a.ok && b.ok);
   ASSERT_NE(a.backend->bound_port(), 0);
-  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kB);
-  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kA);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA);
   // Sent before the connection exists: kept until it does.
   const std::vector<uint8_t> reliable(32, 0x5A);
-  ASSERT_TRUE(a.client->SendP2PPacket(kB, reliable.data(), 32, P2PSend::kReliable, 10));
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, reliable.data(), 32, P2PSend::kReliable, 10));
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
 
   uint32_t size = 0;
@@ -64,24 +64,24 @@ TEST(StorefrontUdpPeer, TwoEndpointsExchangeReliableAndUnreliablePackets) {
   EXPECT_FALSE(b.client->IsP2PPacketAvailable(&size, 11));
   ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10));
   EXPECT_EQ(size, 32u);
-  EXPECT_EQ(sender, kA);
+  EXPECT_EQ(sender, kPeerA);
   EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 32), reliable);
 
   // Unreliable on loopback arrives; resend a few times in case one is lost.
   const uint8_t ping[3] = {1, 2, 3};
   bool got = false;
   for (int attempt = 0; attempt < 5 && !got; ++attempt) {
-    ASSERT_TRUE(b.client->SendP2PPacket(kA, ping, 3, P2PSend::kUnreliable, 1));
+    ASSERT_TRUE(b.client->SendP2PPacket(kPeerA, ping, 3, P2PSend::kUnreliable, 1));
     got = PumpUntil({&a, &b}, [&] { return a.client->IsP2PPacketAvailable(&size, 1); });
   }
   ASSERT_TRUE(got);
   ASSERT_TRUE(a.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 1));
   EXPECT_EQ(size, 3u);
-  EXPECT_EQ(sender, kB);
+  EXPECT_EQ(sender, kPeerB);
 
   // Oversize for the reader: dropped, not cut.
   const std::vector<uint8_t> big(100, 7);
-  ASSERT_TRUE(a.client->SendP2PPacket(kB, big.data(), 100, P2PSend::kReliable, 10));
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, big.data(), 100, P2PSend::kReliable, 10));
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
   EXPECT_FALSE(b.client->ReadP2PPacket(buffer, 16, &size, &sender, 10));
   EXPECT_EQ(size, 100u);
@@ -89,22 +89,22 @@ TEST(StorefrontUdpPeer, TwoEndpointsExchangeReliableAndUnreliablePackets) {
 
   // Only the configured peer may be addressed, and only on known channels.
   EXPECT_FALSE(a.client->SendP2PPacket(kStranger, ping, 3, P2PSend::kReliable, 10));
-  EXPECT_FALSE(a.client->SendP2PPacket(kB, ping, 3, P2PSend::kReliable, 32));
+  EXPECT_FALSE(a.client->SendP2PPacket(kPeerB, ping, 3, P2PSend::kReliable, 32));
 }
 
 TEST(StorefrontUdpPeer, AStrangersPacketsAreDropped) {
-  Endpoint a(kA, kB);
-  Endpoint b(kB, kA);
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
   ASSERT_TRUE(a.ok && b.ok);
-  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kB);
-  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kA);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA);
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
   // A third endpoint on the same machine connects to b and sends to it.
-  Endpoint stranger(kStranger - 0x200, kB);  // smaller id than b's: it starts the connection
+  Endpoint stranger(kStranger - 0x200, kPeerB);  // smaller id than b's: it starts the connection
   ASSERT_TRUE(stranger.ok);
-  stranger.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kB);
+  stranger.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB);
   const uint8_t lie[4] = {9, 9, 9, 9};
-  stranger.client->SendP2PPacket(kB, lie, 4, P2PSend::kReliable, 10);
+  stranger.client->SendP2PPacket(kPeerB, lie, 4, P2PSend::kReliable, 10);
   ASSERT_TRUE(PumpUntil({&a, &b, &stranger}, [&] { return b.backend->strangers_dropped() > 0; }));
   uint32_t size = 0;
   for (int i = 0; i < 50; ++i) {
@@ -115,17 +115,17 @@ TEST(StorefrontUdpPeer, AStrangersPacketsAreDropped) {
   EXPECT_TRUE(b.backend->IsConnected());
   // b still talks to a.
   const uint8_t hello = 1;
-  ASSERT_TRUE(a.client->SendP2PPacket(kB, &hello, 1, P2PSend::kReliable, 10));
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, &hello, 1, P2PSend::kReliable, 10));
   ASSERT_TRUE(PumpUntil({&a, &b, &stranger}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
   uint8_t buffer[8] = {};
   uint64_t sender = 0;
   ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10));
   EXPECT_EQ(buffer[0], 1);
-  EXPECT_EQ(sender, kA);
+  EXPECT_EQ(sender, kPeerA);
 }
 
 TEST(StorefrontUdpPeer, InitRefusesAPeerWithOurOwnId) {
-  Endpoint self(kA, kA);
+  Endpoint self(kPeerA, kPeerA);
   EXPECT_FALSE(self.ok);
 }
 

@@ -1,0 +1,108 @@
+#include "battle/attack_catch.h"
+
+#include <algorithm>
+
+#include "battle/chara_calls.h"
+#include "battle/chara_data.h"
+#include "battle/chara_ops.h"
+#include "battle/chara_opponents.h"
+#include "battle/hantei_rect_sel.h"
+#include "battle/update_list.h"
+
+namespace {
+
+constexpr int32_t kAcUnit = 128;
+constexpr int32_t kAcSpecialObjectNo = 240;
+constexpr uint32_t kAcCatcherBits = 0x800F;
+constexpr uint32_t kAcCaughtBits = 0x400F;
+
+CHARA_DATA* g_AcParamChara = nullptr;
+
+// The candidate's attack box that overlaps the catch box, strictly.
+bool AcAttackOverlaps(const CHARA_DATA* c, const HanteiRect& catch_box) {
+  CHanteiRectSel sel;
+  sel.SetType(0, 0, _Hantei_Attack);
+  sel.chara = c;
+  sel.SetFrame(c->anim.pattern, c->anim.frame);
+  const int32_t ox = c->pos_x + c->ofs_x;
+  const int32_t oy = c->pos_y + c->ofs_y;
+  for (int32_t i = 0; i < sel.count; ++i) {
+    HanteiRect r;
+    if (sel.GetRect(i, &r, c->muki != 0) == 0) continue;
+    const HanteiRect b{r.x0 * kAcUnit + ox, r.y0 * kAcUnit + oy, r.x1 * kAcUnit + ox, r.y1 * kAcUnit + oy};
+    if (catch_box.y0 < b.y1 && b.x0 < catch_box.x1 && b.y0 < catch_box.y1 && catch_box.x0 < b.x1) return true;
+  }
+  return false;
+}
+
+int32_t AcPosture(const CHARA_DATA* c) {
+  if (c->as_pos_status.time > 0) return c->as_pos_status.value;
+  if (c->IsPosStateAir()) return 1;
+  return c->IsPosStateCrouch() ? 2 : 0;
+}
+
+}  // namespace
+
+CHARA_DATA* Btl_GetParamChara() { return g_AcParamChara; }
+
+int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
+  if (slot == nullptr || catcher == nullptr || slot->time <= 0 || slot->kind < 0) return 0;
+  HanteiRect box;
+  if (Chara_GetAtkCatchRect(*slot, catcher, &box) == 0) return 0;
+  CHARA_DATA* caught = nullptr;
+  UpdateListIterator it;
+  while (BtlUpdateEntry* e = UpdateList_NextLive(&it)) {
+    CHARA_DATA* c = e->object;
+    if (AtkCatch_CanCatch(*slot, catcher, c) != 0 && AcAttackOverlaps(c, box)) {
+      caught = c;
+      break;
+    }
+  }
+  if (caught == nullptr) return 0;
+  // The script sees the caught object only while it decides; a pointer kept
+  // past the call could outlive the object.
+  g_AcParamChara = caught;
+  const int32_t answer = Chara_CallCharaFunction(catcher, "CheckAttackCatch");
+  g_AcParamChara = nullptr;
+  if (answer != 1) return 0;
+  const uint32_t success = static_cast<uint32_t>(slot->words[0]);
+  const int32_t posture = AcPosture(catcher);
+  Chara_SetHitStatus(catcher, caught, posture, kAcCatcherBits);
+  catcher->last_catch_chara = caught;
+  catcher->last_hit_chara = caught;
+  catcher->work_c[1] = caught->anim.pattern;
+  catcher->work_c[2] = caught->anim.frame;
+  if (catcher->object_no < kAcSpecialObjectNo && (success & _CatchSuccess_NoMuteki) == 0)
+    catcher->muteki_dage = catcher->muteki_nage = 2;
+  if ((success & _CatchSuccess_HitSub_None) == 0) {
+    if ((success & _CatchSuccess_HitSub) != 0) {
+      if (catcher->attack_active > 0) --catcher->attack_active;
+    } else {
+      catcher->attack_active = catcher->attack_active2 = catcher->attack_active3 = 0;
+    }
+    if ((success & _CatchSuccess_HitSub_Enemy) != 0 && caught->attack_active > 0) --caught->attack_active;
+  }
+  if ((success & _CatchSuccess_FlagHit_Enemy) != 0) Chara_SetHitStatus(caught, catcher, posture, kAcCaughtBits);
+  return 1;
+}
+
+int32_t Chara_RunKoScript(CHARA_DATA* object) {
+  return Chara_CallCharaFunction(object, "KoCheck") == 100 ? 100 : 1;
+}
+
+void Chara_ClampLife(CHARA_DATA* c) {
+  if (c == nullptr) return;
+  c->hp = std::max(c->hp, 0);
+  c->hp_source = std::max(c->hp_source, 0);
+  if (const CHARA_STATUS* s = c->GetStatus()) {
+    const int32_t most = std::max(CharaStatus_GetLifeTotal(s), 0);
+    c->hp = std::min(c->hp, most);
+    c->hp_source = std::min(c->hp_source, most);
+  }
+  c->hp_source = std::max(c->hp_source, c->hp);
+}
+
+void Chara_ResetLifeRecoveryDelay(CHARA_DATA* c) {
+  if (c == nullptr) return;
+  if (const CHARA_STATUS* s = c->GetStatus()) c->hp_regen_wait = s->words[CHARA_STATUS::kRegenDelay];
+}

@@ -1,0 +1,55 @@
+// Frame commands: the typed entries ("IF" blocks, a type and ten
+// parameters) a character-data frame carries so that the data itself reacts
+// to what happens while the frame shows: a hit landed or suffered, the
+// owner's lever and buttons, a random draw, boxes overlapping another
+// object. A command may jump to another frame or pattern, capture, lock onto
+// or reach another object, pull the other side, steer, or set the owner's
+// projectile counts and user parameters.
+//
+// Chara_RunHitInterrupt (battle/hit_pass.h) runs the commands of the current
+// frame that belong to its pass after the move's "HitInterrupt" phase. Each
+// type runs in one pass (FrameCmd_TriggerClass): most in the pass after hit
+// resolution (0), the capture, reflect and contact types before detection
+// (1), the lock in every pass. Types not listed in the .cpp do nothing.
+// Game thread only; everything a command changes lives in the objects.
+#pragma once
+
+#include <cstdint>
+
+struct CHARA_DATA;
+struct Mrv6ConditionBlock;
+
+// The pass a command type runs in: 0, 1, or 255 for every pass.
+inline constexpr int32_t kFrameCmdEveryPass = 255;
+int32_t FrameCmd_TriggerClass(int32_t type);
+
+// Runs the frame commands of the object's current frame whose pass is
+// `trigger` (or every pass), by index; the frame is read again after each,
+// so a command that changes the frame continues with the next index of the
+// new frame's list.
+void Chara_RunFrameCommands(CHARA_DATA* object, int32_t trigger);
+// Executes one command for the object whose frame holds it. Returns 1.
+int32_t Chara_ExecObjectCommand(CHARA_DATA* object, const Mrv6ConditionBlock& command);
+
+// The owner's projectile count of code g (1 to 99): counter (g mod 100) / 10
+// loses g mod 10, not below 0. Codes of 0 or less do nothing.
+void Chara_GiveBackFireball(CHARA_DATA* object, int32_t code);
+
+// The hit-status test of the hit-conditioned types (3 and 38): a contact
+// recorded, the attack spent, the mask of (p2 mod 100) sharing a bit with
+// the hit status and p3 naming the other party's posture (1 ground, 2 air).
+bool FrameCmd_HitCondition(const CHARA_DATA* object, int32_t type, int32_t p2, int32_t p3);
+
+// The lever and button test of the input-conditioned types (6 and 7):
+// direction code, button mask, flags (0x1 invert, 0x2 first input word,
+// 0x4 any button, 0x8/0x10 only on the ground/in the air while being hit,
+// 0x20 only after a contact).
+bool Chara_CheckInputCondition(CHARA_DATA* object, int32_t direction, int32_t buttons, int32_t flags);
+
+// The first object (fighters, then with passes 2 the effect objects) other
+// than the caller, on the chosen side (0 the other, 1 the same, else any)
+// and alive, whose boxes of kind `target_kind` overlap the caller's boxes of
+// kind `own_kind` (0 attack boxes, 1 the push box, 2 the hurt boxes, k of 3
+// or more the single extra box k + 6). Null when none.
+CHARA_DATA* Btl_FindBoxTarget(CHARA_DATA* caller, int32_t own_kind, int32_t target_kind, int32_t side_filter,
+                              int32_t passes, int32_t state_filter);

@@ -1,0 +1,33 @@
+#include "battle/pair_switch.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "battle/chara_data.h"
+
+bool PairSwitch_CanSwitch(const PLAYER_DATA* active, const PLAYER_DATA* partner) {
+  if (active == nullptr || partner == nullptr || active == partner) return false;
+  return active->side == partner->side && (active->player_flags & kPairStandbyBit) == 0 &&
+         (partner->player_flags & kPairStandbyBit) != 0;
+}
+
+int32_t PairSwitch_CopyState(const PLAYER_DATA* s, PLAYER_DATA* t) {
+  t->hp = s->hp;
+  t->hp_source = s->hp_source;
+  t->hp_regen_wait = s->hp_regen_wait;
+  t->low_life = s->low_life;
+  t->sp_gauge = s->sp_gauge;
+  std::copy(std::begin(s->script_values), std::end(s->script_values), std::begin(t->script_values));
+  std::copy(std::begin(s->work_list_a), std::end(s->work_list_a), std::begin(t->work_list_a));
+  std::copy(std::begin(s->work_list_b), std::end(s->work_list_b), std::begin(t->work_list_b));
+  return 1;
+}
+
+int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner) {
+  if (!PairSwitch_CanSwitch(active, partner)) return 0;
+  partner->player_flags = 0;
+  active->player_flags = kPairStandbyBit;
+  if (active->side < 2 && g_BtlActiveFighter[active->side] == active) g_BtlActiveFighter[active->side] = partner;
+  PairSwitch_CopyState(active, partner);
+  return 1;
+}

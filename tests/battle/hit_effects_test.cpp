@@ -1,0 +1,139 @@
+// What a resolved strike does besides damage: the target goes behind the
+// attacker, a heavy blow shakes the camera, an armour-breaking attack turns
+// the target's super armour off, and the round's first hit is marked once.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/attack_data.h"
+#include "battle/battle_camera.h"
+#include "battle/chara_data.h"
+#include "battle/chara_ops.h"
+#include "battle/combo_state.h"
+#include "battle/effect_step.h"
+#include "battle/hit_detect.h"
+#include "battle/hit_resolve.h"
+
+namespace {
+
+// A frame with a hurt box and, for the attacker, a punch box 10 to 50
+// pixels in front.
+struct FxFrame {
+  Mrv6Frame frame;
+  Mrv6StateBlock state;
+  Mrv6AttackBlock attack;
+  Mrv6HitRect body{-10, -100, 10, 0, 0};
+  Mrv6HitRect reach{10, -90, 50, -70, 0};
+
+  explicit FxFrame(bool attacking) {
+    frame.state = &state;
+    state.asmv = 1;
+    frame.body_rects = {&body, &body};
+    frame.body_count = 2;
+    if (attacking) {
+      attack.atgd = 0x5;
+      attack.atat = 100;
+      attack.aths = 10;
+      frame.attack = &attack;
+      frame.attack_rects = {&reach};
+      frame.attack_rect_count = 1;
+    }
+  }
+};
+
+class HitEffectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+  // Two new fighters face to face, 40 pixels apart.
+  void Fresh() {
+    // A battle run before may have left the common effects loaded: the
+    // sparks of these hits name fighters that end with the test.
+    PlEffect_ResetAll();
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    g_BtlCamera = CBtlCamera{};
+    a_ = std::make_unique<PLAYER_DATA>();
+    t_ = std::make_unique<PLAYER_DATA>();
+    Put(a_.get(), atk_, 0, 0, 0);
+    Put(t_.get(), def_, 40, 1, 1);
+  }
+  void TearDown() override {
+    PlEffect_ResetAll();
+    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    g_BtlCamera = CBtlCamera{};
+  }
+  static void Put(PLAYER_DATA* p, const FxFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
+    p->frame = &f.frame;
+    p->player = p;
+    p->pos_x = x_pixels * 128;
+    p->side = side;
+    p->muki = muki;
+    p->last_stick = muki;
+  }
+  // One contact of `a` on `t`, resolved.
+  static void Strike(PLAYER_DATA* a, PLAYER_DATA* t) {
+    a->attack_active = 1;
+    Chara_CheckStrikeHits(a, {a, t});
+    ASSERT_EQ(t->hit_rect_count, 1);
+    Chara_ApplyReceivedHits(t);
+    t->hit_rect_count = 0;
+  }
+  FxFrame atk_{true}, def_{false};
+  std::unique_ptr<PLAYER_DATA> a_, t_;
+};
+
+TEST_F(HitEffectsTest, TheStruckTargetIsDrawnBehindUnlessTheAttackKeepsTheOrder) {
+  const struct {
+    const char* name;
+    uint32_t flags;
+    uint16_t attacker_frame_prio;
+    bool behind;
+  } cases[] = {
+      {"plain hit", 0, 0, true},
+      {"attack keeps the order", _AtkFlag_NoPrio, 0, false},
+      {"attacker's frame asks to go behind itself", 0, 2, false},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    atk_.attack.atf1 = static_cast<int32_t>(c.flags);
+    atk_.frame.image.afpr = c.attacker_frame_prio;
+    t_->work_short_2 = 0;
+    Strike(a_.get(), t_.get());
+    EXPECT_EQ(t_->work_short_2 == 2, c.behind) << c.name;
+  }
+}
+
+TEST_F(HitEffectsTest, AHeavyBlowShakesTheCameraForItsHitStop) {
+  atk_.attack.atsn = 2;  // random quake
+  Strike(a_.get(), t_.get());
+  for (const BtlQuakeSlot& q : g_BtlCamera.quakes) EXPECT_EQ(q.frames, 0) << "no shake without the flag";
+  Fresh();
+  atk_.attack.atf1 = static_cast<int32_t>(_AtkFlag_HitYure);
+  Strike(a_.get(), t_.get());
+  EXPECT_EQ(g_BtlCamera.quakes[1].frames, 10);
+  EXPECT_EQ(g_BtlCamera.quakes[1].kind, 2);
+}
+
+TEST_F(HitEffectsTest, AnArmourBreakingAttackSwitchesTheSuperArmourOff) {
+  t_->super_armor.value = 1;
+  t_->super_armor.time = 60;
+  ASSERT_TRUE(Chara_IsSuperArmor(t_.get()));
+  Strike(a_.get(), t_.get());
+  EXPECT_EQ(t_->armor_off, 0) << "an ordinary attack is absorbed";
+  EXPECT_TRUE(Chara_IsSuperArmor(t_.get()));
+  atk_.attack.atf1 = static_cast<int32_t>(_AtkFlag_Armor);
+  Strike(a_.get(), t_.get());
+  EXPECT_EQ(t_->armor_off, 1);
+  EXPECT_FALSE(Chara_IsSuperArmor(t_.get()));
+}
+
+TEST_F(HitEffectsTest, TheRoundsFirstHitIsMarkedOnBothSidesOnce) {
+  atk_.attack.atf1 = static_cast<int32_t>(_AtkFlag_NoFirstAttack);
+  Strike(a_.get(), t_.get());
+  EXPECT_EQ(a_->work_byte_11[2], 0) << "an attack that opts out leaves the first hit to come";
+  atk_.attack.atf1 = 0;
+  Strike(a_.get(), t_.get());
+  EXPECT_EQ(a_->work_byte_11[2], 1);
+  EXPECT_EQ(t_->work_byte_11[2], 1);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// A knock-out in a whole demo battle: the punches of the match's input file
+// take the second fighter's life, its character-level "KoCheck" runs, its
+// life stays at 0 while the winner goes on punching, and the round flow
+// records the knock-out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/battle_round.h"
+#include "battle/chara_data.h"
+#include "battle/runner_input.h"
+#include "core/main_script_vm.h"
+#include "core/script_handle.h"
+#include "core/script_host.h"
+#include "demo_battle.h"
+#include "squirrel/bind/sqrat.h"
+
+namespace {
+
+bool KoRun(const std::string& text) {
+  HSQUIRRELVM vm = BattleScript_GetVM()->GetVM();
+  return RunScriptBuffer(vm, text.c_str(), static_cast<int32_t>(text.size()), "ko test");
+}
+
+int32_t KoSlot(const char* name) {
+  return GetSlotInt(Sqrat::RootTable(BattleScript_GetVM()->GetVM()), name, -1);
+}
+
+TEST(KoBattle, TheLosersKoCheckRunsAndItsLifeStaysAtZero) {
+  DemoBattle battle;
+  ASSERT_TRUE(battle.Start());
+  // Both fighters' knock-out query notes whose it was and how often it ran.
+  ASSERT_TRUE(KoRun(
+      "::ko_side <- -1; ::ko_calls <- 0;"
+      "foreach (t in [DEMO_A_MoveTable, DEMO_B_MoveTable])"
+      "  t.KoCheck <- function() { ::ko_side = BMvTbl.GetPlayerSide(); ::ko_calls += 1; return 1; };"));
+  battle::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Load(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt", &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  int64_t f = 0;
+  for (; f < inputs.ScriptLength() && !BtlRound_IsKoRegistered(); ++f) battle.Step(inputs.At(f));
+  ASSERT_TRUE(BtlRound_IsKoRegistered()) << "no knock-out in " << f << " frames";
+  EXPECT_EQ(KoSlot("ko_side"), 1);
+  EXPECT_EQ(KoSlot("ko_calls"), 1);
+  const PLAYER_DATA* loser = nullptr;
+  for (const PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist != 0 && p.object_no == 0 && p.side == 1) loser = &p;
+  }
+  ASSERT_NE(loser, nullptr);
+  EXPECT_NE(loser->ko_state[0], 0);
+  for (int64_t end = f + 60; f < end && f < inputs.ScriptLength(); ++f) {
+    battle.Step(inputs.At(f));
+    ASSERT_EQ(loser->hp, 0) << "frame " << f;
+  }
+  EXPECT_EQ(KoSlot("ko_calls"), 1) << "a fighter already down is not asked again";
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// BMvTbl on the character's own values: the local words in both
+// addressings, the owner's projectile parameters, the timed override set
+// rule and the drawing angle.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/chara_data.h"
+#include "battle/pair_switch.h"
+#include "battle_script/battle_script.h"
+#include "core/main_script_vm.h"
+#include "core/script_handle.h"
+
+namespace {
+
+struct ValueChara : CHARA_DATA {
+  uint8_t GetExist() const override { return 1; }
+};
+
+class CharaValueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BattleScript_Release();
+    BattleScript_CreateVM();
+    battle_script::BindBattleTables(Vm());
+    g_BtlStatusStack.Clear();
+  }
+  void TearDown() override {
+    g_BtlStatusStack.Clear();
+    BattleScript_Release();
+  }
+  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
+  // The expression's integer value with the character as the current one.
+  int32_t As(const std::string& expr) {
+    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara_, 0});
+    const std::string text = "_value <- (" + expr + ");";
+    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
+    return GetSlotInt(Sqrat::RootTable(Vm()), "_value", -999999);
+  }
+  ValueChara chara_;
+};
+
+TEST_F(CharaValueTest, LocalWordsReadTheSameInBothAddressings) {
+  As("BMvTbl.SetLP(13, 77)");
+  EXPECT_EQ(As("BMvTbl.GetLPEx(1, 3)"), 77);
+  EXPECT_EQ(As("BMvTbl.GetLP(13)"), As("BMvTbl.GetLPEx(1, 3)"));
+  EXPECT_EQ(As("BMvTbl.AddLPEx(0, 4, 5)"), 5);
+  EXPECT_EQ(As("BMvTbl.AddLP(4, -7)"), -2);
+  // Indexes outside the twenty words (or a column outside its row) read 0
+  // and write nothing.
+  for (const char* expr : {"BMvTbl.AddLP(20, 9)", "BMvTbl.AddLP(-1, 9)", "BMvTbl.AddLPEx(0, 10, 9)",
+                           "BMvTbl.AddLPEx(2, 0, 9)", "BMvTbl.GetLP(99)"}) {
+    EXPECT_EQ(As(expr), 0) << expr;
+  }
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(chara_.work_list_a[i], i == 4 ? -2 : 0) << i;
+    EXPECT_EQ(chara_.work_list_b[i], i == 3 ? 77 : 0) << i;
+  }
+}
+
+TEST_F(CharaValueTest, ProjectileParametersRefuseSlotsOutsideTen) {
+  const struct {
+    const char* call;
+    int32_t result;
+    uint8_t slot2;
+  } cases[] = {
+      {"{ slot = 2, val = 5 }", 1, 5},
+      {"{ slot = 2, type = 1 }", 5, 5},
+      {"{ slot = 2, type = 2, val = -9 }", 1, 0},  // a negative sum is kept as 0
+      {"{ slot = 2, val = 300 }", 1, 44},           // the low byte
+      {"{ slot = 10, val = 1 }", -1, 44},
+      {"{ slot = -1, val = 1 }", -1, 44},
+      {"{ slot = 2, type = 3 }", 1, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(As(std::string("BMvTbl.TobiParam_Func(") + c.call + ")"), c.result) << c.call;
+    EXPECT_EQ(chara_.fireball_limit[2], c.slot2) << c.call;
+  }
+}
+
+TEST_F(CharaValueTest, TimedOverridesFollowTheSetRule) {
+  const struct {
+    const char* args;
+    int32_t value, time;
+    uint8_t mode;
+  } cases[] = {
+      {"{ val = 1, time = -1, flag = 1 }", 1, 9999, 1},  // until the move changes
+      {"{ val = 1, time = -1 }", 1, -1, 0},             // no event: never active
+      {"{ val = 300, time = 20 }", 44, 20, 0},           // a byte slot keeps the low byte
+  };
+  for (const auto& c : cases) {
+    chara_.super_armor.Clear();
+    EXPECT_EQ(As(std::string("BMvTbl.SetSuperArmorFlag(") + c.args + ")"), 1) << c.args;
+    EXPECT_EQ(chara_.super_armor.value, c.value) << c.args;
+    EXPECT_EQ(chara_.super_armor.time, c.time) << c.args;
+    EXPECT_EQ(chara_.super_armor.mode, c.mode) << c.args;
+  }
+  // A setting with the keep bit leaves a running slot as it is.
+  As("BMvTbl.SetSuperArmorFlag({ val = 2, time = 30 })");
+  As("BMvTbl.SetSuperArmorFlag({ val = 3, time = 50, flag = 0x80 })");
+  EXPECT_EQ(chara_.super_armor.value, 2);
+  EXPECT_EQ(chara_.super_armor.time, 30);
+  EXPECT_EQ(As("BMvTbl.GetSuperArmorFlag()"), 2);
+  // The attack catch stores its flags every time, its box only when set.
+  As("BMvTbl.SetAtkCatchFlag({ hantei = 1, time = 65535, catch_flags = 0x20, success_flags = 9, flag = 0x81 })");
+  EXPECT_EQ(chara_.atk_catch.time, 9999) << "65535 cut to 16 bits is -1";
+  EXPECT_EQ(chara_.atk_catch.kind, 1);
+  As("BMvTbl.SetAtkCatchFlag({ hantei = 3, time = 5, catch_flags = 0x40, success_flags = 2, flag = 0x80 })");
+  EXPECT_EQ(chara_.atk_catch.kind, 1);
+  EXPECT_EQ(chara_.atk_catch.value, 0x40u);
+  EXPECT_EQ(chara_.atk_catch.words[0], 2);
+}
+
+TEST_F(CharaValueTest, AngleStaysInOneTurn) {
+  const struct {
+    const char* args;
+    int32_t angle;
+  } cases[] = {
+      {"{ angle = -1 }", 9999},        {"{ angle = 25000 }", 5000},
+      {"{ angle_float = 0.5 }", 2500}, {"{ angle = 9000, flags = 1 }", 1500},
+      {"{ cx = 4 }", 1500},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(As(std::string("BMvTbl.SetAngle(") + c.args + ")"), 1) << c.args;
+    EXPECT_EQ(chara_.angle, c.angle) << c.args;
+  }
+  EXPECT_EQ(chara_.rot_cx, 4);
+  As("BMvTbl.SetAngle({ cx = 3, cy = 2, flags = 2 })");
+  EXPECT_EQ(chara_.rot_cx, 7);
+  EXPECT_EQ(chara_.rot_cy, 2);
+}
+
+TEST_F(CharaValueTest, PushingAnEmptyHandleDuplicatesTheTopSoThePopMatches) {
+  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara_, 0});
+  const std::string text =
+      "_pushed <- BMvCore.PushCharaData(BMvCore.CCharaData());"
+      "_depth_side <- BMvTbl.GetLP(0);"
+      "BMvCore.PopCharaData();";
+  chara_.work_list_a[0] = 42;
+  ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_pushed", -1), 0);
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_depth_side", -1), 42) << "the duplicate is the same character";
+  EXPECT_EQ(g_BtlStatusStack.Size(), 1u);
+  EXPECT_EQ(g_BtlStatusStack.Top().chara, &chara_);
+}
+
+TEST(PairSwitch, OnlyASidesWaitingPartnerTakesOver) {
+  PLAYER_DATA active, partner, other_side;
+  active.side = partner.side = 0;
+  other_side.side = 1;
+  partner.player_flags = other_side.player_flags = kPairStandbyBit;
+  active.hp = 700;
+  active.script_values[5] = 9;
+  EXPECT_EQ(Chara_SwitchPairPartner(&active, &other_side), 0) << "across sides";
+  EXPECT_EQ(other_side.player_flags, kPairStandbyBit);
+  EXPECT_EQ(Chara_SwitchPairPartner(&partner, &active), 0) << "the partner is not the one fighting";
+  EXPECT_EQ(Chara_SwitchPairPartner(&active, &partner), 1);
+  EXPECT_EQ(partner.player_flags, 0);
+  EXPECT_EQ(active.player_flags, kPairStandbyBit);
+  EXPECT_EQ(partner.hp, 700);
+  EXPECT_EQ(partner.script_values[5], 9);
+  EXPECT_EQ(Chara_SwitchPairPartner(&active, &partner), 0) << "the same order twice";
+  EXPECT_EQ(Chara_SwitchPairPartner(&partner, &active), 1) << "and back";
+}
+
+}  // namespace
