@@ -131,8 +131,7 @@ void InitInputRecord(uint8_t (&rec)[16]) {
 
 CHARA_DATA::CHARA_DATA() {
   anim.Init();
-  sp_gauge.value_limit = 10000;
-  sp_gauge.Reset();
+  sp_gauge.Init();
   InitInputRecord(input_a);
   InitInputRecord(input_b);
 }
@@ -281,7 +280,9 @@ void CHARA_DATA::Reset(int32_t object_no_arg) {
   if (player != nullptr) {
     if (const CHARA_STATUS* st = GetStatus()) {
       static constexpr int kFrom[7] = {20, 21, 22, 23, 26, 27, 28};
-      for (int i = 0; i < 7; ++i) sp_gauge.words[CBtlSpGauge::kStartValueWords[i]] = st->words[kFrom[i]];
+      int32_t start[7];
+      for (int i = 0; i < 7; ++i) start[i] = st->words[kFrom[i]];
+      sp_gauge.SetStartValues(start);
     }
   }
   // 4.

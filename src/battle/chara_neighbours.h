@@ -1,10 +1,11 @@
 // Records of neighbouring subsystems that the battle objects embed or own,
 // with just the members the battle object records and their member
-// operations use. The special gauge belongs to the battle presentation;
-// when an owner lands its full record, it replaces the one here (the names are the same, so the linker
-// reports a double definition rather than letting two differing records live
-// side by side). The character-data records (`CMrv6AnimState`, the pattern
-// and frame records) are the character-data library's own.
+// operations use. When an owner lands its full record, it replaces the one
+// here (the names are the same, so the linker reports a double definition
+// rather than letting two differing records live side by side), as the SP
+// gauge's did (battle/sp_gauge.h). The character-data records
+// (`CMrv6AnimState`, the pattern and frame records) are the character-data
+// library's own.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "battle/line_prim.h"
 #include "battle/move_request.h"
 #include "battle/skill_buffer.h"
+#include "battle/sp_gauge.h"
 #include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
 
@@ -28,37 +30,6 @@ struct CCharaDataSet {
   Mrv6Set set;
   CCharaPalette palette;
   CBtlFinishList finish_list;
-};
-
-// ---- special gauge (battle presentation) ----
-
-struct CBtlSpGauge {
-  // Words 7, 8, 10, 11, 14, 15 and 16 hold the start values that a battle
-  // object's reset copies from its status record.
-  static constexpr int kStartValueWords[7] = {7, 8, 10, 11, 14, 15, 16};
-  static constexpr int kValue = 0;
-  static constexpr int kMax = 1;
-  static constexpr int kState = 2;      // 1 = locked: gains refused
-  static constexpr int kRate = 3;       // percent applied to scaled gains
-  static constexpr int kPending = 4;
-  static constexpr int kSecondary = 5;
-  static constexpr int kLimitBound = 17;
-  static constexpr int kLimitBoundTime = 18;
-  static constexpr int kLimitCombo = 19;
-  static constexpr int kLimitComboTime = 20;
-
-  int32_t words[22] = {};
-  uint8_t flag_a = 0;
-  int32_t words_b[2] = {};
-  uint8_t flag_b = 0;
-  int32_t words_c[4] = {};
-  int32_t value_limit = 0;  // set by the battle object's constructor
-
-  // Everything back to 0 except the value limit, which becomes the maximum.
-  void Reset();
-  // kind 0 adds, 1 subtracts; -1 stands for the maximum, -2 converts the
-  // pending amount. Returns the signed change applied.
-  int32_t AddValue(int32_t amount, int32_t kind, bool scaled);
 };
 
 // ---- objects a fighter owns (their subsystems fill them in) ----

@@ -157,21 +157,22 @@ int32_t Chara_NextCmdUniqueId(CHARA_DATA* c) {
 
 namespace {
 
-void SetSpLimit(CBtlSpGauge& g, int limit_word, int time_word, int32_t a, int32_t b) {
-  const int32_t stored = g.words[limit_word];
-  if (stored != 0 && a > stored) a = stored;
-  g.words[limit_word] = std::max(a, 0);
-  g.words[time_word] = std::max(b, 0);
+void SetSpLimit(int32_t* limit, int32_t* time, int32_t a, int32_t b) {
+  if (*limit != 0 && a > *limit) a = *limit;
+  *limit = std::max(a, 0);
+  *time = std::max(b, 0);
 }
 
 }  // namespace
 
 void Chara_SetSpLimitBound(CHARA_DATA* c, int32_t a, int32_t b) {
-  SetSpLimit(OwnerOrSelf(c)->sp_gauge, CBtlSpGauge::kLimitBound, CBtlSpGauge::kLimitBoundTime, a, b);
+  CBtlSpGauge& g = OwnerOrSelf(c)->sp_gauge;
+  SetSpLimit(&g.bound_limit, &g.bound_limit_time, a, b);
 }
 
 void Chara_SetSpLimitCombo(CHARA_DATA* c, int32_t a, int32_t b) {
-  SetSpLimit(OwnerOrSelf(c)->sp_gauge, CBtlSpGauge::kLimitCombo, CBtlSpGauge::kLimitComboTime, a, b);
+  CBtlSpGauge& g = OwnerOrSelf(c)->sp_gauge;
+  SetSpLimit(&g.combo_limit, &g.combo_limit_time, a, b);
 }
 
 int32_t Chara_AddSpGauge(CHARA_DATA* c, int32_t value, bool negative, int32_t flags) {

@@ -15,7 +15,7 @@ void CCharaSetupState::Capture() {
   status_word = c->status_word;
   const CHARA_STATUS* status = c->GetStatus();
   stock_total = status != nullptr ? CharaStatus_GetLifeTotal(status) : 0;
-  sp_value = c->sp_gauge.words[CBtlSpGauge::kValue];
+  sp_value = c->sp_gauge.value;
   status_byte = c->status_bytes[2];
   record_word = c->record_word;
 }

@@ -705,11 +705,7 @@ void StatusRec(Io& io, CHARA_STATUS_REC& rec) {
 
 template <class Io>
 void SpGauge(Io& io, CBtlSpGauge& g) {
-  I32Array(io, g.words);
-  io.Flag(g.flag_a);
-  I32Array(io, g.words_b);
-  io.Flag(g.flag_b);
-  I32Array(io, g.words_c);
+  CBtlSpGauge::Fields(g, io);
 }
 
 template <class Io>

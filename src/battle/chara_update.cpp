@@ -474,6 +474,7 @@ void Btl_UpdateCharas() {
     if (IsEffectObject(o) && (o->work_short_2 == 23 || o->work_short_2 == 24) && o->parent != nullptr)
       o->sp_prio = static_cast<int16_t>(o->parent->sp_prio + (o->work_short_2 == 23 ? 1 : -1));
     if (!Held(o, false)) ++o->mv_unique[1];
+    o->sp_gauge.Tick();
   });
   for (BtlSideBlock& side : g_BtlSideBlock) GuardRec_Step(&side.guard);
   TrainingCounters_Step();

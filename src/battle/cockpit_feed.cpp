@@ -55,8 +55,8 @@ void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
   out->life_source = Ratio(f->hp_source, life_max);
   out->knocked_out = f->ko_state[0] != 0 ? 1 : 0;
   const CBtlSpGauge& gauge = f->owner != nullptr ? f->owner->sp_gauge : f->sp_gauge;
-  out->gauge_value = gauge.words[CBtlSpGauge::kValue];
-  out->gauge_max = gauge.words[CBtlSpGauge::kMax];
+  out->gauge_value = gauge.value;
+  out->gauge_max = gauge.maximum;
   out->gauge_stock = out->gauge_value / kFeedGaugeStock;
   BtlRect view;
   CBtlCamera_Element::GetClampedRect(&g_BtlCamera, g_BtlCamera.view, &view);

@@ -79,8 +79,8 @@ int32_t Chara_AddSpGaugeScaled(CHARA_DATA* object, int32_t amount, bool scaled) 
   CHARA_DATA* owner = GaugeOwnerOrSelf(object);
   if (scaled && amount > 0) {
     const CBtlSpGauge& g = owner->sp_gauge;
-    if (g.words[CBtlSpGauge::kLimitCombo] != 0) amount = GaugePercent(amount, g.words[CBtlSpGauge::kLimitCombo]);
-    if (g.words[CBtlSpGauge::kLimitBound] != 0) amount = GaugePercent(amount, g.words[CBtlSpGauge::kLimitBound]);
+    if (g.combo_limit != 0) amount = GaugePercent(amount, g.combo_limit);
+    if (g.bound_limit != 0) amount = GaugePercent(amount, g.bound_limit);
     amount = GaugePercent(amount, Chara_GetGaugeModeRate(object));
   }
   // The gauge belongs to the side's active fighter.

@@ -271,7 +271,7 @@ int32_t BtlRound_RecordWinMarks() {
 int32_t Btl_SetAllKeyCheck(int32_t skip, int32_t mark) {
   ForEachMainFighter([&](PLAYER_DATA& p) {
     if (skip != 0 && KnockedOut(p)) return;
-    p.ko_state[kKoStateKeyCheck] = skip == 0 ? 1 : 0;
+    p.work_byte_9 = skip == 0 ? 1 : 0;
     if (mark != 0 && KnockedOut(p)) p.round_move_flags |= kRoundMoveKoAtEnd;
   });
   return 1;
@@ -280,8 +280,8 @@ int32_t Btl_SetAllKeyCheck(int32_t skip, int32_t mark) {
 int32_t Btl_MarkPlayersForResult() {
   int32_t busy = 0;
   ForEachMainFighter([&](PLAYER_DATA& p) {
-    const bool newly = p.ko_state[kKoStateKeyCheck] == 0 && g_BtlHoldWords.pause_state != 2;
-    p.ko_state[kKoStateKeyCheck] = 1;
+    const bool newly = p.work_byte_9 == 0 && g_BtlHoldWords.pause_state != 2;
+    p.work_byte_9 = 1;
     if (newly) {
       ++busy;
       return;

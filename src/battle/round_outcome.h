@@ -9,8 +9,10 @@
 // fighter they read: its KO type (the first `ko_state` word: 0 standing,
 // 1 an ordinary knock-out, higher a special one set by its scripts), its
 // finisher value and finish value (the second and third words), its
-// key-check word (the fourth) and its round-flow bits (battle/chara_calls.h:
-// round end = its result pose is over).
+// key-check byte (`work_byte_9`: while set the fighter's input is not read,
+// so once the finish owns the fighters no pad or CPU moves them) and its
+// round-flow bits (battle/chara_calls.h: round end = its result pose is
+// over).
 //
 // Game thread only.
 #pragma once
@@ -23,7 +25,6 @@ struct PLAYER_DATA;
 inline constexpr int32_t kKoStateType = 0;
 inline constexpr int32_t kKoStateFinisher = 1;
 inline constexpr int32_t kKoStateFinish = 2;
-inline constexpr int32_t kKoStateKeyCheck = 3;
 
 // What one side brought to the end of the round.
 struct BtlSideResult {
@@ -70,7 +71,7 @@ bool BtlRound_IsArcadeEvent(int32_t kind);
 // special knock-out of the loser, 4 time up, else 1). Returns 1.
 int32_t BtlRound_RecordWinMarks();
 
-// Every main fighter's key-check word (1 when `skip` is 0; with `skip`,
+// Every main fighter's key-check byte (1 when `skip` is 0; with `skip`,
 // knocked-out fighters are left alone and the others get 0); with `mark`,
 // knocked-out fighters get the knocked-out-at-end bit. Returns 1.
 int32_t Btl_SetAllKeyCheck(int32_t skip, int32_t mark);

@@ -29,9 +29,6 @@ bool ScoreTrainingSubMode() { return g_GameMode.game_mode == 0 && g_GameMode.sub
 
 CHARA_DATA* ScoreGaugeHolder(CHARA_DATA* object) { return object->owner != nullptr ? object->owner : object; }
 
-// The gauge's combo latch: the boolean byte after its first 22 words.
-uint8_t& ComboLatch(CBtlSpGauge& gauge) { return gauge.flag_a; }
-
 }  // namespace
 
 bool ScoreCalc_IsEnabled() {
@@ -115,9 +112,9 @@ void Btl_UpdateComboState() {
 
 void Chara_SetInComboFlag(CHARA_DATA* object) {
   CBtlSpGauge& gauge = ScoreGaugeHolder(object)->sp_gauge;
-  if (ComboLatch(gauge) != 0) return;
-  gauge.words[CBtlSpGauge::kLimitComboTime] = 0;
-  ComboLatch(gauge) = 1;
+  if (gauge.combo_latch != 0) return;
+  gauge.combo_limit_time = 0;
+  gauge.combo_latch = 1;
 }
 
 void Chara_ClearInComboFlag(CHARA_DATA* object) {
@@ -125,11 +122,11 @@ void Chara_ClearInComboFlag(CHARA_DATA* object) {
   object->work_byte_10 = 0;
   CBtlSpGauge& gauge = ScoreGaugeHolder(object)->sp_gauge;
   // The combo's gain limit stays while its time still runs.
-  if (gauge.words[CBtlSpGauge::kLimitComboTime] == 0) {
-    gauge.words[CBtlSpGauge::kLimitCombo] = 0;
-    gauge.words[CBtlSpGauge::kLimitComboTime] = 0;
+  if (gauge.combo_limit_time == 0) {
+    gauge.combo_limit = 0;
+    gauge.combo_limit_time = 0;
   }
-  ComboLatch(gauge) = 0;
+  gauge.combo_latch = 0;
   object->hosei_min = 0;
   object->hosei_base_min = 0;
 }

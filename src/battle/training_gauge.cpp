@@ -71,7 +71,7 @@ void TrainingGauge_Upkeep() {
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist == 0 || Chara_IsMainPlayerObject(&p) == 0) continue;
     Chara_ApplyTrainingLife(&p);
-    const int32_t u = p.sp_gauge.words[CBtlSpGauge::kMax];
+    const int32_t u = p.sp_gauge.maximum;
     switch (t.gauge_recovery) {
       case 1:
         if (!someone_hit && (p.side > 1 ? !busy[0] : !busy[p.side])) Chara_AddSpGauge(&p, u / 32, false, 0);

@@ -57,20 +57,20 @@ int32_t GetHPRatio() {
 int32_t GetComboGauge() {
   const CHARA_DATA* c = CurrentChara();
   if (!c) return 0;
-  const int32_t* w = c->sp_gauge.words;
-  return w[CBtlSpGauge::kState] == 1 ? w[CBtlSpGauge::kMax] : w[CBtlSpGauge::kValue];
+  const CBtlSpGauge& g = c->sp_gauge;
+  return g.state == CBtlSpGauge::kStateDrain ? g.maximum : g.value;
 }
 
 int32_t GetComboGaugeEx() {
   const CHARA_DATA* c = CurrentChara();
   if (!c) return 0;
-  const int32_t value = GetComboGauge() - c->sp_gauge.words[CBtlSpGauge::kPending];
+  const int32_t value = GetComboGauge() - c->sp_gauge.pending;
   return value < 0 ? 0 : value;
 }
 
 int32_t GetSpUseBufferTmp() {
   const CHARA_DATA* c = CurrentChara();
-  return c ? c->sp_gauge.words[CBtlSpGauge::kPending] : 0;
+  return c ? c->sp_gauge.pending : 0;
 }
 
 int32_t CheckFireballLimit(int32_t i) {

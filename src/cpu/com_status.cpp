@@ -153,7 +153,7 @@ void CBtlComDat_Reader::UpdateSituation(const CHARA_DATA* f) {
   status.hpPercent = static_cast<int16_t>(ComHealthPercent(f->hp, Chara_GetLifeMax(f)));
   const CBtlSpGauge& g = GaugeOf(f);
   status.exGauge = static_cast<int16_t>(
-      ComGaugePercent(g.words[CBtlSpGauge::kValue], g.words[CBtlSpGauge::kMax], g.words[CBtlSpGauge::kState]));
+      ComGaugePercent(g.value, g.maximum, g.state));
   if (e != nullptr) {
     const int32_t fx = f->pos_x + f->ofs_x, fy = f->pos_y + f->ofs_y;
     const int32_t ex = e->pos_x + e->ofs_x, ey = e->pos_y + e->ofs_y;

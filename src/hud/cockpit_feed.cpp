@@ -92,12 +92,12 @@ void Cockpit_FeedFromBattle() {
     if (Btl_IsComboDisplayActive(1 - side) == 0) hp.trailing_target = hp.life_ratio;
     CBCockpit_Reactor& exm = *c->Reactor(side);
     exm.unleash_state = 0;
-    const int32_t value = p->sp_gauge.words[CBtlSpGauge::kValue];
+    const int32_t value = p->sp_gauge.value;
     // A block that fills flashes the gauge (the element's value is last
     // frame's, saved with the cockpit, so a replay flashes alike).
     if (value / kExmBlock > exm.value / kExmBlock) exm.StartChargeFlash();
     exm.value = value;
-    exm.maximum = p->sp_gauge.words[CBtlSpGauge::kMax];
+    exm.maximum = p->sp_gauge.maximum;
     Cockpit_FeedPlayerInfo(*c->PlayerInfo(side), side, p->control_kind != 1);
   }
   // The round counter and the seconds left as the battle's feed has them

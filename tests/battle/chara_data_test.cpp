@@ -49,7 +49,7 @@ std::vector<FieldCase> BaseFieldCases() {
       FIELD(pos_z, 0, 0), FIELD(ofs_x, 0, 0), FIELD(ofs_y, 0, 0), FIELD(obj_flag_byte, 0, 0),
       FIELD(work_byte_6, 0, 0), FIELD(object_flags, 0, 0), FIELD(proc_flags, 0, 0), FIELD(exist_level, 0, 0),
       FIELD(tobi_end, 0, 0), FIELD(hp, 0, 0), FIELD(hp_source, 0, 0), FIELD(hp_regen_wait, 0, 0),
-      FIELD(low_life, 0, 0), FIELD(work_byte_7, 0, 0), FIELD(sp_gauge.value_limit, 10000, 10000),
+      FIELD(low_life, 0, 0), FIELD(work_byte_7, 0, 0), FIELD(sp_gauge.maximum, 10000, 10000),
       FIELD(cam_shift_x, 0, 0), FIELD(cam_shift_y, 0, 0), ARRAY(vec.words, 0, 0), ARRAY(vec_b.words, 0, 0),
       FIELD(work_word_1, 0, 0), FIELD(work_word_2, 0, 0), FIELD(work_word_3, 0, 0), ARRAY(vec_c.words, 0, 0),
       ARRAY(vec_d.words, 0, 0), ARRAY(vec_e.words, 0, 0), FIELD(bound_rec_a.active, 0, 0),
@@ -303,11 +303,11 @@ TEST(CharaDataTest, ResetUnlinksChildrenAndCopiesGaugeStartValues) {
   obj.Reset(250);
   EXPECT_EQ(child.parent, nullptr);
   EXPECT_TRUE(obj.my_objects.empty());
-  EXPECT_EQ(obj.sp_gauge.words[7], 120);
-  EXPECT_EQ(obj.sp_gauge.words[8], 20000);
-  EXPECT_EQ(obj.sp_gauge.words[10], 100);
-  EXPECT_EQ(obj.sp_gauge.words[11], 90);
-  EXPECT_EQ(obj.sp_gauge.words[16], 77);
+  EXPECT_EQ(obj.sp_gauge.gain_rate, 120);
+  EXPECT_EQ(obj.sp_gauge.maximum, 20000);
+  EXPECT_EQ(obj.sp_gauge.rate_a, 100);
+  EXPECT_EQ(obj.sp_gauge.rate_b, 90);
+  EXPECT_EQ(obj.sp_gauge.factor_3, 77);
   EXPECT_EQ(obj.player, nullptr);  // the reset ends by dropping the fighter link
 }
 

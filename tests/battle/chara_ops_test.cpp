@@ -461,17 +461,19 @@ TEST_F(CharaOpsTest, SpecialGaugeLimitsAndGains) {
   LiveChara owner, fx;
   fx.owner = &owner;
   Chara_SetSpLimitBound(&fx, 500, -3);
-  EXPECT_EQ(owner.sp_gauge.words[CBtlSpGauge::kLimitBound], 500);
-  EXPECT_EQ(owner.sp_gauge.words[CBtlSpGauge::kLimitBoundTime], 0);
+  EXPECT_EQ(owner.sp_gauge.bound_limit, 500);
+  EXPECT_EQ(owner.sp_gauge.bound_limit_time, 0);
   Chara_SetSpLimitBound(&fx, 800, 10);  // the stored limit caps it
-  EXPECT_EQ(owner.sp_gauge.words[CBtlSpGauge::kLimitBound], 500);
+  EXPECT_EQ(owner.sp_gauge.bound_limit, 500);
   Chara_SetSpLimitCombo(&owner, -5, 7);
-  EXPECT_EQ(owner.sp_gauge.words[CBtlSpGauge::kLimitCombo], 0);
-  EXPECT_EQ(owner.sp_gauge.words[CBtlSpGauge::kLimitComboTime], 7);
+  EXPECT_EQ(owner.sp_gauge.combo_limit, 0);
+  EXPECT_EQ(owner.sp_gauge.combo_limit_time, 7);
   EXPECT_EQ(Chara_AddSpGauge(&fx, 3000, false, 0), 3000);
-  EXPECT_EQ(Chara_AddSpGauge(&fx, 9000, false, 0), 7000);  // clamped at the limit 10000
-  EXPECT_EQ(Chara_AddSpGauge(&fx, 12000, true, 0), -10000);
-  EXPECT_EQ(owner.sp_gauge.words[CBtlSpGauge::kValue], 0);
+  // The change asked for comes back; the value stays inside 0..10000.
+  EXPECT_EQ(Chara_AddSpGauge(&fx, 9000, false, 0), 9000);
+  EXPECT_EQ(owner.sp_gauge.value, 10000);
+  EXPECT_EQ(Chara_AddSpGauge(&fx, 12000, true, 0), -12000);
+  EXPECT_EQ(owner.sp_gauge.value, 0);
 }
 
 TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {

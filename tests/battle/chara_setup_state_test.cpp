@@ -21,7 +21,7 @@ void Dress(PLAYER_DATA* f, CHARA_STATUS* status, CCharaDataSet* set) {
   f->status_bytes[2] = 13;
   f->status_word = 0x12345;
   f->record_word = -9;
-  f->sp_gauge.words[CBtlSpGauge::kValue] = 4500;
+  f->sp_gauge.value = 4500;
   f->speed_word = 77;
   f->setup_status = 5;
   f->scale_x = f->scale_y = 2.5f;
@@ -32,6 +32,7 @@ void Dress(PLAYER_DATA* f, CHARA_STATUS* status, CCharaDataSet* set) {
 
 TEST(CharaSetupState, CaptureThenApplyCarriesTheValuesAcrossARebuild) {
   CHARA_STATUS status;
+  CharaStatus_InitDefaults(&status);  // the gauge's maximum among them
   status.words[CHARA_STATUS::kLifeBase] = 9000;
   status.words[CHARA_STATUS::kLifeBands] = 1000;
   CCharaDataSet set;
@@ -73,7 +74,7 @@ TEST(CharaSetupState, CaptureThenApplyCarriesTheValuesAcrossARebuild) {
   EXPECT_EQ(fighter->control_kind, 1);
   EXPECT_EQ(fighter->hp, 10000);
   EXPECT_EQ(fighter->hp_source, 10000);
-  EXPECT_EQ(fighter->sp_gauge.words[CBtlSpGauge::kValue], 4500);
+  EXPECT_EQ(fighter->sp_gauge.value, 4500);
   EXPECT_EQ(fighter->player, fighter.get());
   EXPECT_EQ(fighter->scale_x, 1.0f);
   EXPECT_EQ(fighter->scale_y, 1.0f);

@@ -60,8 +60,8 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   f.exist = 1;
   f.hp = 5000;
   f.hp_source = 7500;
-  f.sp_gauge.words[CBtlSpGauge::kValue] = 25000;
-  f.sp_gauge.words[CBtlSpGauge::kMax] = 30000;
+  f.sp_gauge.value = 25000;
+  f.sp_gauge.maximum = 30000;
   g_BtlActiveFighter[0] = &f;
   g_BtlPcInfo[0].bonus_score = 1234;
   g_GameMode = GameModeState{};
@@ -107,8 +107,7 @@ class TrainingGaugeTest : public ::testing::Test {
       p.owner = nullptr;
       p.hp = p.hp_source = 10000;
       p.sp_gauge.Reset();
-      p.sp_gauge.words[CBtlSpGauge::kMax] = 32000;
-      p.sp_gauge.value_limit = 32000;
+      p.sp_gauge.maximum = 32000;
       ClearCharaStatusRecord(&p.guard_rec);
       g_BtlActiveFighter[s] = &p;
       // Both stand free to act.
@@ -163,28 +162,28 @@ TEST_F(TrainingGaugeTest, LifeSettingHoldsAnUnhitSideAndAHitSideOnlyLoses) {
 TEST_F(TrainingGaugeTest, RecoverySettingsRefillOrDrainByAThirtySecond) {
   PLAYER_DATA& a = g_PlayerData[0];
   PLAYER_DATA& b = g_PlayerData[1];
-  a.sp_gauge.words[CBtlSpGauge::kValue] = b.sp_gauge.words[CBtlSpGauge::kValue] = 10000;
+  a.sp_gauge.value = b.sp_gauge.value = 10000;
   g_BtlTrainingGauge.gauge_recovery = 1;
   TrainingGauge_Upkeep();
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kValue], 11000);
+  EXPECT_EQ(a.sp_gauge.value, 11000);
   // Nor while the fighter's own side cannot act.
   a.frame = nullptr;
   TrainingGauge_Upkeep();
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kValue], 11000);
-  EXPECT_EQ(b.sp_gauge.words[CBtlSpGauge::kValue], 12000);
+  EXPECT_EQ(a.sp_gauge.value, 11000);
+  EXPECT_EQ(b.sp_gauge.value, 12000);
   a.frame = &free_frame_;
   // Refilling waits while anyone is hit.
   b.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
   TrainingGauge_Upkeep();
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kValue], 11000);
+  EXPECT_EQ(a.sp_gauge.value, 11000);
   g_BtlTrainingGauge.gauge_recovery = 3;  // refills regardless, twice as fast
   TrainingGauge_Upkeep();
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kValue], 13000);
+  EXPECT_EQ(a.sp_gauge.value, 13000);
   ClearCharaStatusRecord(&b.guard_rec);
   g_BtlTrainingGauge.gauge_recovery = 2;
   TrainingGauge_Upkeep();
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kValue], 12000);
-  EXPECT_EQ(b.sp_gauge.words[CBtlSpGauge::kValue], 13000);
+  EXPECT_EQ(a.sp_gauge.value, 12000);
+  EXPECT_EQ(b.sp_gauge.value, 13000);
   // A counted step pins each gauge at its side's twentieths, and full with
   // the refilling settings.
   g_BtlSetting.lead[0] = 1;
@@ -192,11 +191,11 @@ TEST_F(TrainingGaugeTest, RecoverySettingsRefillOrDrainByAThirtySecond) {
   g_BtlTrainingGauge.gauge[0] = 5;
   g_BtlTrainingGauge.gauge[1] = 30;
   TrainingGauge_Upkeep();
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kValue], 8000);
-  EXPECT_EQ(b.sp_gauge.words[CBtlSpGauge::kValue], 32000);
+  EXPECT_EQ(a.sp_gauge.value, 8000);
+  EXPECT_EQ(b.sp_gauge.value, 32000);
   g_BtlTrainingGauge.gauge_recovery = 1;
   TrainingGauge_Upkeep();
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kValue], 32000);
+  EXPECT_EQ(a.sp_gauge.value, 32000);
   g_BtlSetting.lead[0] = 0;
 }
 

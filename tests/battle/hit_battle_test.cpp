@@ -62,14 +62,14 @@ HitRun RunHitInputs(int64_t frames = -1, int32_t low_life = 0) {
       run.hp[i].push_back(g_PlayerData[i].hp);
       run.hp_source[i].push_back(g_PlayerData[i].hp_source);
       run.hit_stop[i].push_back(g_PlayerData[i].hit_stop);
-      run.gauge[i].push_back(g_PlayerData[i].sp_gauge.words[CBtlSpGauge::kValue]);
+      run.gauge[i].push_back(g_PlayerData[i].sp_gauge.value);
     }
     if (f % kHitTraceEvery == 0) {
       std::ostringstream line;
       line << f;
       for (int i = 0; i < 2; ++i)
         line << ' ' << g_PlayerData[i].hp << ' ' << g_PlayerData[i].hit_stop << ' '
-             << g_PlayerData[i].sp_gauge.words[CBtlSpGauge::kValue];
+             << g_PlayerData[i].sp_gauge.value;
       run.trace.push_back(line.str());
     }
   }

@@ -80,8 +80,8 @@ TEST_F(GaugeGainTest, HitsAndGuardsByDamage) {
     const CBtlHitParam rec = Gain(c.outcome, c.attack_damage, c.dealt);
     EXPECT_EQ(rec.attacker_gain, c.attacker) << c.name;
     EXPECT_EQ(rec.defender_gain, c.defender) << c.name;
-    EXPECT_EQ(a_.sp_gauge.words[CBtlSpGauge::kValue], c.attacker) << c.name;
-    EXPECT_EQ(t_.sp_gauge.words[CBtlSpGauge::kValue], c.defender) << c.name;
+    EXPECT_EQ(a_.sp_gauge.value, c.attacker) << c.name;
+    EXPECT_EQ(t_.sp_gauge.value, c.defender) << c.name;
   }
 }
 
@@ -102,14 +102,15 @@ TEST_F(GaugeGainTest, ActionEntryComboTimeAndLimits) {
   rec = Gain(0, 1000, 1000);
   EXPECT_EQ(rec.defender_gain, 450);
   // The gauge limit of the combo scales what the attacker gains.
-  a_.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 10;
+  a_.sp_gauge.combo_limit = 10;
   rec = Gain(0, 1000, 1000);
   EXPECT_EQ(rec.attacker_gain, 50);
-  // A full gauge takes nothing more, and says so.
-  a_.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 0;
-  a_.sp_gauge.words[CBtlSpGauge::kValue] = a_.sp_gauge.words[CBtlSpGauge::kMax];
+  // A full gauge takes nothing more; the gain says what was asked.
+  a_.sp_gauge.combo_limit = 0;
+  a_.sp_gauge.value = a_.sp_gauge.maximum;
   rec = Gain(0, 1000, 1000);
-  EXPECT_EQ(rec.attacker_gain, 0);
+  EXPECT_EQ(rec.attacker_gain, 500);
+  EXPECT_EQ(a_.sp_gauge.value, a_.sp_gauge.maximum);
 }
 
 TEST_F(GaugeGainTest, StandbyPartnerGainsNothing) {
@@ -117,7 +118,7 @@ TEST_F(GaugeGainTest, StandbyPartnerGainsNothing) {
   const CBtlHitParam rec = Gain(0, 1000, 1000);
   EXPECT_EQ(rec.attacker_gain, 0);
   EXPECT_EQ(rec.defender_gain, 0);
-  EXPECT_EQ(a_.sp_gauge.words[CBtlSpGauge::kValue], 0);
+  EXPECT_EQ(a_.sp_gauge.value, 0);
 }
 
 TEST(GaugeRules, PlusCorrectByComboValue) {
@@ -318,10 +319,10 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   call.no = 3;
   call.p[0] = 700;
   PlEffect_RunStdCall(&a, &call);
-  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 700);
+  EXPECT_EQ(t.sp_gauge.value, 700);
   call.p[0] = -300;
   PlEffect_RunStdCall(&a, &call);
-  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 400);
+  EXPECT_EQ(t.sp_gauge.value, 400);
   // Type 6 number 4: heals up to the recoverable part, and gauge.
   call.type = 6;
   call.no = 4;
@@ -331,7 +332,7 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   t.hp_source = 5000;
   PlEffect_RunStdCall(&t, &call);
   EXPECT_EQ(t.hp, 5000);
-  EXPECT_EQ(t.sp_gauge.words[CBtlSpGauge::kValue], 450);
+  EXPECT_EQ(t.sp_gauge.value, 450);
   for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
 }
 

@@ -5,6 +5,7 @@
 // match played from an input file to its result, twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,10 @@ struct MatchRun {
   uint64_t checksum = 0;
   int32_t end_action = -1;
   std::vector<std::string> states;  // frame:state at each change of finish state
+  // Life of each side when each round's finish was triggered, and the lowest
+  // life seen while that round's finish ran (the winner keeps punching).
+  std::vector<std::pair<int32_t, int32_t>> loser_life_at_finish;
+  int32_t unlocked_finish_frames = 0;  // finish frames with a main fighter's input still read
 };
 
 MatchRun PlayMatch(const std::string& path) {
@@ -350,6 +355,15 @@ MatchRun PlayMatch(const std::string& path) {
   for (int64_t f = 0; f < inputs.ScriptLength() && !BtlRound_IsMatchOver(); ++f) {
     battle.Step(inputs.At(f));
     ++run.frames;
+    if (state == 0 && BtlResult_Get().finish_state != 0) {
+      run.loser_life_at_finish.push_back({g_PlayerData[1].hp, g_PlayerData[1].hp});
+    } else if (state != 0 && BtlResult_Get().finish_state != 0 && !run.loser_life_at_finish.empty()) {
+      auto& life = run.loser_life_at_finish.back();
+      life.second = std::min(life.second, g_PlayerData[1].hp);
+    }
+    if (BtlResult_Get().finish_state != 0 && (g_PlayerData[0].work_byte_9 == 0 || g_PlayerData[1].work_byte_9 == 0)) {
+      ++run.unlocked_finish_frames;
+    }
     if (BtlResult_Get().finish_state != state) {
       state = BtlResult_Get().finish_state;
       run.states.push_back(std::to_string(f) + ":" + std::to_string(state));
@@ -374,6 +388,15 @@ TEST(RoundFlowMatch, BestOfThreeFromAnInputFileEndsWithItsWinnerEveryTime) {
   EXPECT_EQ(first.wins[1], 0) << trail;
   EXPECT_EQ(first.rounds, 2) << trail;
   EXPECT_EQ(first.end_action, kNextMatchOver);
+  // Once a finish is triggered the finish owns the fighters: player 1 goes on
+  // pressing punch, but no main fighter's input is read and the knocked-out
+  // fighter's life stays where the knock-out left it.
+  EXPECT_EQ(first.unlocked_finish_frames, 0);
+  ASSERT_EQ(first.loser_life_at_finish.size(), 2u);
+  for (const auto& [at_finish, lowest] : first.loser_life_at_finish) {
+    EXPECT_LE(at_finish, 0);
+    EXPECT_EQ(lowest, at_finish);
+  }
   const MatchRun second = PlayMatch(path);
   EXPECT_EQ(second.winner, first.winner);
   EXPECT_EQ(second.frames, first.frames);

@@ -146,29 +146,29 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   Btl_GetComboRecord(0).running = 1;
   Btl_GetComboRecord(0).hits = 3;
   Btl_GetComboRecord(0).damage[2] = 900;
-  a.sp_gauge.words[CBtlSpGauge::kLimitComboTime] = 40;
-  b.sp_gauge.flag_a = 1;
-  b.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 70;
-  b.sp_gauge.words[CBtlSpGauge::kLimitComboTime] = 12;
+  a.sp_gauge.combo_limit_time = 40;
+  b.sp_gauge.combo_latch = 1;
+  b.sp_gauge.combo_limit = 70;
+  b.sp_gauge.combo_limit_time = 12;
   b.grv_convert_count = 5;
   b.hosei_min = 9;
   Btl_UpdateComboState();
   EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);
   EXPECT_EQ(g_BtlPcInfo[0].best_combo_damage, 900);
-  EXPECT_EQ(a.sp_gauge.flag_a, 1) << "a side whose combo shows hits sets its latch";
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kLimitComboTime], 0);
-  EXPECT_EQ(b.sp_gauge.flag_a, 0) << "no hits: the latch is cleared";
-  EXPECT_EQ(b.sp_gauge.words[CBtlSpGauge::kLimitCombo], 70) << "kept while its time runs";
+  EXPECT_EQ(a.sp_gauge.combo_latch, 1) << "a side whose combo shows hits sets its latch";
+  EXPECT_EQ(a.sp_gauge.combo_limit_time, 0);
+  EXPECT_EQ(b.sp_gauge.combo_latch, 0) << "no hits: the latch is cleared";
+  EXPECT_EQ(b.sp_gauge.combo_limit, 70) << "kept while its time runs";
   EXPECT_EQ(b.grv_convert_count, 0);
   EXPECT_EQ(b.hosei_min, 0);
 
   // The combo ends: the best stays, the latch goes.
   g_BtlComboDisp[0].Init(0);
-  a.sp_gauge.words[CBtlSpGauge::kLimitCombo] = 50;
+  a.sp_gauge.combo_limit = 50;
   Btl_UpdateComboState();
   EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);
-  EXPECT_EQ(a.sp_gauge.flag_a, 0);
-  EXPECT_EQ(a.sp_gauge.words[CBtlSpGauge::kLimitCombo], 0) << "its time was 0: the limit goes too";
+  EXPECT_EQ(a.sp_gauge.combo_latch, 0);
+  EXPECT_EQ(a.sp_gauge.combo_limit, 0) << "its time was 0: the limit goes too";
 }
 
 TEST_F(ScoreCalcTest, ImageRoundTrip) {

@@ -247,9 +247,9 @@ TEST_F(MoveTableFunctionsTest, CmdInfoCopiesTheFightersCommandSnapshots) {
 }
 
 TEST_F(MoveTableFunctionsTest, CommandTableGaugeGuardAirAndComboQueries) {
-  fighter->sp_gauge.words[CBtlSpGauge::kValue] = 300;
-  fighter->sp_gauge.words[CBtlSpGauge::kMax] = 1000;
-  fighter->sp_gauge.words[CBtlSpGauge::kPending] = 500;
+  fighter->sp_gauge.value = 300;
+  fighter->sp_gauge.maximum = 1000;
+  fighter->sp_gauge.pending = 500;
   fighter->guard_state = 1;
   fighter->work_short_4 = 12;
   fighter->fireball_limit[2] = 0xFF;
@@ -288,7 +288,7 @@ TEST_F(MoveTableFunctionsTest, CommandTableGaugeGuardAirAndComboQueries) {
       {"BCMDTbl.GetHPRatio()", 100},  // no status record
   };
   for (const auto& c : cases) EXPECT_EQ(As(c.expr), c.want) << c.expr;
-  fighter->sp_gauge.words[CBtlSpGauge::kState] = 1;  // locked: reads full
+  fighter->sp_gauge.state = 1;  // locked: reads full
   EXPECT_EQ(As("BCMDTbl.GetComboGauge()"), 1000);
   fighter->work_short_4 = 3;
   EXPECT_EQ(As("BCMDTbl.CheckState(BCMDConst._State_GuardCancel)"), 2);

@@ -1,0 +1,201 @@
+// The SP gauge record: gains and losses with the rate and the drain state,
+// the pending amount's conversion, the full-bar event, the countdowns and
+// the 114-byte image.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "battle/sp_gauge.h"
+
+namespace {
+
+CBtlSpGauge FreshGauge() {
+  CBtlSpGauge g;
+  g.Init();
+  return g;
+}
+
+TEST(SpGauge, InitAndResetKeepTheStartValues) {
+  CBtlSpGauge g;
+  g.Init();
+  EXPECT_EQ(g.maximum, 10000);
+  EXPECT_EQ(g.converted_max, 10000);
+  EXPECT_EQ(g.drain_percent, 100);
+  g.SetStartValues({50, 20000, 100, 90, 7, 8, 9});
+  g.value = 500;
+  g.state = CBtlSpGauge::kStateDrain;
+  g.combo_latch = 1;
+  g.combo_limit_time = 4;
+  g.Reset();
+  EXPECT_EQ(g.value, 0);
+  EXPECT_EQ(g.state, 0);
+  EXPECT_EQ(g.combo_latch, 0);
+  EXPECT_EQ(g.combo_limit_time, 0);
+  EXPECT_EQ(g.gain_rate, 50);
+  EXPECT_EQ(g.maximum, 20000);
+  EXPECT_EQ(g.rate_b, 90);
+  EXPECT_EQ(g.factor_3, 9);
+  EXPECT_EQ(g.converted_max, 20000);
+}
+
+TEST(SpGauge, AddValueCases) {
+  struct Case {
+    const char* name;
+    int32_t start, gain_rate, state, amount, direction;
+    bool use_rate;
+    int32_t result, value;
+  };
+  const Case cases[] = {
+      {"plain gain", 0, 100, 0, 1000, 0, false, 1000, 1000},
+      {"a full gauge returns the asked amount", 10000, 100, 0, 500, 0, false, 500, 10000},
+      {"the rate halves a gain when asked", 0, 50, 0, 1000, 0, true, 500, 500},
+      {"the rate is not asked", 0, 50, 0, 1000, 0, false, 1000, 1000},
+      {"the rate never scales a loss", 1000, 50, 0, 400, 1, true, -400, 600},
+      {"a loss stops at 0", 100, 100, 0, 400, 1, false, -400, 0},
+      {"-1 is the maximum", 0, 100, 0, -1, 0, false, 10000, 10000},
+      {"another direction changes nothing", 300, 100, 0, 400, 2, false, 0, 300},
+      {"no gain while draining", 300, 100, 1, 400, 0, false, 0, 300},
+      {"a loss while draining", 300, 100, 1, 200, 1, false, -200, 100},
+  };
+  for (const Case& c : cases) {
+    CBtlSpGauge g = FreshGauge();
+    g.value = c.start;
+    g.gain_rate = c.gain_rate;
+    g.state = c.state;
+    EXPECT_EQ(g.AddValue(c.amount, c.direction, c.use_rate), c.result) << c.name;
+    EXPECT_EQ(g.value, c.value) << c.name;
+  }
+}
+
+TEST(SpGauge, ThePendingAmountIsAGainOrAConversion) {
+  CBtlSpGauge g = FreshGauge();
+  g.pending = 700;
+  EXPECT_EQ(g.AddValue(CBtlSpGauge::kAmountPending, 0, false), 700);
+  EXPECT_EQ(g.value, 700);
+  EXPECT_EQ(g.pending, 0);
+  // Draining: converted += ((pending / -100) x factor x rate) / 100, at
+  // least 0 and at most the converted maximum.
+  g.state = CBtlSpGauge::kStateDrain;
+  g.converted = 5000;
+  g.rate_a = 100;
+  g.rate_b = 50;
+  g.convert_select = 1;
+  g.convert_mode = 2;
+  g.factor_2 = 10;
+  g.factor_3 = 20;
+  g.factor_select = 1;
+  g.pending = 1000;
+  EXPECT_EQ(g.AddValue(CBtlSpGauge::kAmountPending, 0, false), 0);
+  EXPECT_EQ(g.converted, 5000 + (-10 * 20 * 50) / 100);
+  EXPECT_EQ(g.value, 700);
+  g.pending = 100000;
+  g.AddValue(CBtlSpGauge::kAmountPending, 0, false);
+  EXPECT_EQ(g.converted, 0);
+}
+
+TEST(SpGauge, OneFullBarEventPerBlockWithinThirtyTicks) {
+  CBtlSpGauge g = FreshGauge();
+  g.maximum = 30000;
+  g.value = 9999;
+  g.Tick();
+  EXPECT_EQ(g.full_bar_event, 0);
+  g.value = 10000;
+  g.Tick();
+  EXPECT_EQ(g.full_bar_event, 1);
+  EXPECT_EQ(g.full_bar_countdown, 29);
+  g.Tick();
+  EXPECT_EQ(g.full_bar_event, 0);
+  g.value = 20000;  // another block inside the hold: no event
+  int events = 0;
+  for (int i = 0; i < 28; ++i) {
+    g.Tick();
+    events += g.full_bar_event;
+  }
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(g.full_bar_countdown, 0);
+  g.value = 29999;
+  g.Tick();
+  EXPECT_EQ(g.full_bar_event, 0) << "the same block";
+  g.value = 30000;
+  g.Tick();
+  EXPECT_EQ(g.full_bar_event, 1);
+}
+
+TEST(SpGauge, DrainingAtLeastOneATickEndsTheDrainState) {
+  CBtlSpGauge g = FreshGauge();
+  g.state = CBtlSpGauge::kStateDrain;
+  g.rate_a = 300;
+  g.drain_percent = 0;  // still drains 1 a tick
+  g.converted = 2;
+  g.full_bar_countdown = 12;
+  g.Tick();
+  EXPECT_EQ(g.converted, 1);
+  EXPECT_EQ(g.full_bar_countdown, 0);
+  g.Tick();
+  EXPECT_EQ(g.converted, 0);
+  EXPECT_EQ(g.state, CBtlSpGauge::kStateNormal);
+  g.state = CBtlSpGauge::kStateDrain;
+  g.drain_select = 1;
+  g.rate_b = 40;
+  g.drain_percent = 50;
+  g.converted = 100;
+  g.Tick();
+  EXPECT_EQ(g.converted, 80);
+}
+
+TEST(SpGauge, CountdownsAndTheComboLatch) {
+  CBtlSpGauge g = FreshGauge();
+  g.countdown_1 = 2;
+  g.countdown_2 = 1;
+  g.combo_limit_time = 3;
+  g.bound_limit_time = 1;
+  g.combo_latch = 1;  // a combo runs: its limit's time holds
+  g.Tick();
+  EXPECT_EQ(g.countdown_1, 1);
+  EXPECT_EQ(g.countdown_2, 0);
+  EXPECT_EQ(g.bound_limit_time, 0);
+  EXPECT_EQ(g.combo_limit_time, 3);
+  g.combo_latch = 0;
+  g.Tick();
+  g.Tick();
+  EXPECT_EQ(g.countdown_1, 0);
+  EXPECT_EQ(g.combo_limit_time, 1);
+  EXPECT_EQ(g.frame_counter, 3);
+}
+
+TEST(SpGauge, ImageIs114BytesWithTheBytesUnaligned) {
+  CBtlSpGauge g = FreshGauge();
+  g.state = 1;
+  g.value = 0x01020304;
+  g.countdown_2 = 7;
+  g.combo_latch = 5;  // saved as 1
+  g.combo_limit = 0x0A0B0C0D;
+  g.combo_limit_time = 9;
+  g.bound_byte = 1;
+  g.bound_limit = 11;
+  g.converted_max = 0x7F000001;
+  std::vector<uint8_t> image(CBtlSpGauge::kImageSize + 4, 0xEE);
+  ASSERT_EQ(g.SaveState(image.data(), image.size()), CBtlSpGauge::kImageSize);
+  EXPECT_EQ(image[3], 1);                       // state
+  EXPECT_EQ(image[20], 1);                      // value, big-endian
+  EXPECT_EQ(image[23], 4);
+  EXPECT_EQ(image[87], 7);                      // countdown 2 ends the words
+  EXPECT_EQ(image[88], 1);                      // the hold byte
+  EXPECT_EQ(image[89], 0x0A);                   // the word after it, unaligned
+  EXPECT_EQ(image[96], 9);                      // countdown 3
+  EXPECT_EQ(image[97], 1);                      // the next byte
+  EXPECT_EQ(image[101], 11);                    // the word after it
+  EXPECT_EQ(image[110], 0x7F);                  // the converted maximum
+  EXPECT_EQ(image[114], 0xEE);                  // nothing past the block
+  CBtlSpGauge back;
+  ASSERT_EQ(back.LoadState(image.data(), CBtlSpGauge::kImageSize), CBtlSpGauge::kImageSize);
+  EXPECT_EQ(back.value, g.value);
+  EXPECT_EQ(back.combo_latch, 1);
+  EXPECT_EQ(back.combo_limit, g.combo_limit);
+  EXPECT_EQ(back.converted_max, g.converted_max);
+  EXPECT_EQ(back.SaveState(image.data(), CBtlSpGauge::kImageSize - 1), 0u) << "a short room writes nothing";
+  EXPECT_EQ(back.LoadState(image.data(), CBtlSpGauge::kImageSize - 1), 0u);
+}
+
+}  // namespace
