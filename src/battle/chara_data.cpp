@@ -275,8 +275,11 @@ void CHARA_DATA::Reset(int32_t object_no_arg) {
   atk_rect_on = kurai_rect_on = 0;
   hp = hp_source = hp_regen_wait = 0;
   low_life = work_byte_7 = 0;
-  // 3.
-  sp_gauge.Reset();
+  // 3. The whole gauge starts again: a pool slot taken by a new object
+  // must not keep its last occupant's maximum, rates or factors, which the
+  // state image of a dead slot does not bring back after a load.
+  sp_gauge = CBtlSpGauge{};
+  sp_gauge.Init();
   if (player != nullptr) {
     if (const CHARA_STATUS* st = GetStatus()) {
       static constexpr int kFrom[7] = {20, 21, 22, 23, 26, 27, 28};
