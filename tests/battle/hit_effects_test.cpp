@@ -13,32 +13,13 @@
 #include "battle/effect_step.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
+#include "hit_frame.h"
 
 namespace {
 
-// A frame with a hurt box and, for the attacker, a punch box 10 to 50
-// pixels in front.
-struct FxFrame {
-  Mrv6Frame frame;
-  Mrv6StateBlock state;
-  Mrv6AttackBlock attack;
-  Mrv6HitRect body{-10, -100, 10, 0, 0};
-  Mrv6HitRect reach{10, -90, 50, -70, 0};
-
-  explicit FxFrame(bool attacking) {
-    frame.state = &state;
-    state.asmv = 1;
-    frame.body_rects = {&body, &body};
-    frame.body_count = 2;
-    if (attacking) {
-      attack.atgd = 0x5;
-      attack.atat = 100;
-      attack.aths = 10;
-      frame.attack = &attack;
-      frame.attack_rects = {&reach};
-      frame.attack_rect_count = 1;
-    }
-  }
+// The attacker's punch does 100.
+struct FxFrame : hit_test::HitFrame {
+  explicit FxFrame(bool attacking) : HitFrame(attacking, 100) {}
 };
 
 class HitEffectsTest : public ::testing::Test {
@@ -62,12 +43,8 @@ class HitEffectsTest : public ::testing::Test {
     g_BtlCamera = CBtlCamera{};
   }
   static void Put(PLAYER_DATA* p, const FxFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
-    p->frame = &f.frame;
+    hit_test::Place(p, f, x_pixels, side, muki);
     p->player = p;
-    p->pos_x = x_pixels * 128;
-    p->side = side;
-    p->muki = muki;
-    p->last_stick = muki;
   }
   // One contact of `a` on `t`, resolved.
   static void Strike(PLAYER_DATA* a, PLAYER_DATA* t) {

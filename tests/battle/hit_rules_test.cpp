@@ -19,41 +19,12 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
+#include "hit_frame.h"
 
 namespace {
 
-// A frame with one hurt box (slot 1 behind the overlap box) and, when
-// asked, an attack box reaching from 10 to 50 pixels in front.
-struct HitFrame {
-  Mrv6Frame frame;
-  Mrv6StateBlock state;
-  Mrv6AttackBlock attack;
-  Mrv6HitRect body{-10, -100, 10, 0, 0};
-  Mrv6HitRect reach{10, -90, 50, -70, 0};
-
-  explicit HitFrame(bool attacking) {
-    frame.state = &state;
-    state.asmv = 1;
-    frame.body_rects = {&body, &body};
-    frame.body_count = 2;
-    if (attacking) {
-      attack.atgd = 0x5;  // guardable standing and crouching
-      attack.atat = 1000;
-      attack.aths = 10;
-      frame.attack = &attack;
-      frame.attack_rects = {&reach};
-      frame.attack_rect_count = 1;
-    }
-  }
-};
-
-void Place(PLAYER_DATA* p, const HitFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
-  p->frame = &f.frame;
-  p->pos_x = x_pixels * 128;
-  p->side = side;
-  p->muki = muki;
-  p->last_stick = muki;
-}
+using hit_test::HitFrame;
+using hit_test::Place;
 
 TEST(HitGeometry, RectanglesTouchOnlyWhenTheyOverlapStrictly) {
   const struct {

@@ -1,0 +1,43 @@
+// The hit tests' fighters: a frame with one hurt box (slot 1 behind the
+// overlap box) and, when asked, an attack box reaching from 10 to 50 pixels
+// in front, and a fighter put on it.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/chara_data.h"
+
+namespace hit_test {
+
+struct HitFrame {
+  Mrv6Frame frame;
+  Mrv6StateBlock state;
+  Mrv6AttackBlock attack;
+  Mrv6HitRect body{-10, -100, 10, 0, 0};
+  Mrv6HitRect reach{10, -90, 50, -70, 0};
+
+  explicit HitFrame(bool attacking, int32_t damage = 1000) {
+    frame.state = &state;
+    state.asmv = 1;
+    frame.body_rects = {&body, &body};
+    frame.body_count = 2;
+    if (attacking) {
+      attack.atgd = 0x5;  // guardable standing and crouching
+      attack.atat = damage;
+      attack.aths = 10;
+      frame.attack = &attack;
+      frame.attack_rects = {&reach};
+      frame.attack_rect_count = 1;
+    }
+  }
+};
+
+inline void Place(PLAYER_DATA* p, const HitFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
+  p->frame = &f.frame;
+  p->pos_x = x_pixels * 128;
+  p->side = side;
+  p->muki = muki;
+  p->last_stick = muki;
+}
+
+}  // namespace hit_test
