@@ -473,12 +473,22 @@ CBattleCockpit* Cockpit_Create(int32_t display_mode) {
   return g_cockpit.get();
 }
 
+int32_t Cockpit_DisplayModeFor(int32_t game_mode) { return game_mode == 5 ? 2 : game_mode == 4 ? 1 : 0; }
+
 void Cockpit_Destroy() {
   g_cockpit.reset();
   Btl_GetWinMarkPanel().present = 0;
 }
 
 CBattleCockpit* Cockpit_Get() { return g_cockpit.get(); }
+
+int32_t Cockpit_SwapCharaPicture(int32_t slot, int32_t chara, int32_t value) {
+  if (g_cockpit == nullptr || slot < 0) return 1;
+  CBCockpit_CharaGrp* grp = g_cockpit->CharaGrp(slot % 2);
+  grp->SetChara(chara, value);
+  grp->ResetShake();
+  return 1;
+}
 
 void Cockpit_ShakeChara(int32_t side) { Cockpit_SetCharaShake(side, 10); }
 

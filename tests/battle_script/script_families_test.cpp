@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle_script/battle_script.h"
@@ -224,6 +225,9 @@ TEST_F(ScriptFamilyTest, HitStopAndVersusValues) {
   As("BMvTbl.ClearHitStatus()");
   EXPECT_EQ(me_.hit_status, 0u);
   EXPECT_EQ(As("BMvTbl.GetVsValue_HP(0)"), 0) << "no status record";
+  EXPECT_EQ(As("BMvTbl.CheckBlast_IsNGStatus({})"), 0) << "no enemy forbids it";
+  me_.blast_ng = 1;
+  EXPECT_EQ(As("BMvTbl.CheckBlast_IsNGStatus({})"), 1);
 }
 
 TEST_F(ScriptFamilyTest, PositionScaleAndLayers) {
@@ -288,6 +292,37 @@ TEST_F(ScriptFamilyTest, ObjectWordsAndPalettes) {
   EXPECT_EQ(objects_[0].palette_slot, 0) << "only the character without `all`";
   me_.my_objects.clear();
   objects_[0].my_objects.clear();
+}
+
+TEST_F(ScriptFamilyTest, VectorFromARecordWithNamedFlags) {
+  me_.muki = 1;
+  const std::string vec = "(function() { local v = BMvTbl.CCharaVector(); v.x = 500; v.y = -20; return v; })()";
+  As("BMvTbl.SetVector_CCharaVector(" + vec + ", null)");
+  EXPECT_EQ(me_.vec.words[0], -500) << "facing left";
+  EXPECT_EQ(me_.vec.words[4], -500) << "the start speed too";
+  EXPECT_EQ(me_.vec.words[2], -20);
+  As("BMvTbl.SetVector_CCharaVector(" + vec + ", [\"add\", \"nomuki\"])");
+  EXPECT_EQ(me_.vec.words[0], 0);
+  EXPECT_EQ(me_.vec.words[2], -40);
+  EXPECT_EQ(me_.vec.words[4], -500) << "an added speed leaves the start";
+}
+
+TEST_F(ScriptFamilyTest, FervorModeAndBattleMusic) {
+  PLAYER_DATA& p = g_PlayerData[1];
+  me_.player = &p;
+  EXPECT_EQ(As("BMvTbl.SetSolvaneFervorMode(-3)"), 1);
+  EXPECT_EQ(As("BMvTbl.GetSolvaneFervorMode()"), 0);
+  As("BMvTbl.SetSolvaneFervorMode(2)");
+  EXPECT_EQ(p.fervor_mode, 2);
+  p.fervor_mode = 0;
+  me_.player = nullptr;
+  const int32_t before = BattleBgmNumber_Get();
+  As("BMvTbl.SetBattleBgm(-2)");
+  EXPECT_EQ(As("BMvTbl.IsBgmMute()"), 1);
+  EXPECT_EQ(As("BMvTbl.IsBgmAuto()"), 0);
+  As("BMvTbl.SetBattleBgm(-1)");
+  EXPECT_EQ(As("BMvTbl.IsBgmAuto()"), 1);
+  BattleBgmNumber_Set(before);
 }
 
 }  // namespace
