@@ -8,6 +8,7 @@
 
 #include "battle/battle_words.h"
 #include "battle/chara_bound.h"
+#include "battle/chara_input.h"
 #include "battle/chara_data.h"
 #include "battle/chara_opponents.h"
 #include "battle/combo_disp.h"
@@ -249,6 +250,25 @@ int32_t CheckBlast_IsNGStatus(Sqrat::Object) {
   return !c->IsMoveAble() && CnEnemyForbidsBlast(c) ? 1 : 0;
 }
 
+// How this match is played for the character's side: ranked or player
+// match, online or not, and (online) whether this machine controls the
+// side or only watches.
+BtlMvFunc::MvNetworkInfo GetMvNetworkInfo() {
+  BtlMvFunc::MvNetworkInfo out;
+  if (CnPlayer(CurrentChara()) == nullptr) return out;
+  const int32_t kind = g_BtlSessionWords.network_kind;
+  if (g_BtlSessionWords.online != 0) {
+    if (kind == 1) out.NetworkVsMode = 0;
+    if (kind == 2) out.NetworkVsMode = 1;
+    const int32_t local = g_BattleInput.local_side;
+    out.NetworkVsControlType = static_cast<int16_t>(local == -1 ? 2 : CurrentChara()->side == local ? 0 : 1);
+  } else {
+    if (kind == 1) out.NetworkVsMode = 2;
+    if (kind == 2) out.NetworkVsMode = 3;
+  }
+  return out;
+}
+
 const ScriptFunction kCounterFunctions[] = {
     Fn("AddAirCount", &AddAirCount),
     Fn("AddAirJumpCount", &AddAirJumpCount),
@@ -279,6 +299,7 @@ const ScriptFunction kCounterFunctions[] = {
     Fn("IsBgmMute", &IsBgmMute),
     Fn("SetBattleBgm", &SetBattleBgm),
     Fn("CheckBlast_IsNGStatus", &CheckBlast_IsNGStatus),
+    Fn("GetMvNetworkInfo", &GetMvNetworkInfo),
 };
 
 }  // namespace

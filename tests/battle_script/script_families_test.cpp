@@ -7,6 +7,7 @@
 
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_input.h"
 #include "battle/combo_disp.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
@@ -323,6 +324,30 @@ TEST_F(ScriptFamilyTest, FervorModeAndBattleMusic) {
   As("BMvTbl.SetBattleBgm(-1)");
   EXPECT_EQ(As("BMvTbl.IsBgmAuto()"), 1);
   BattleBgmNumber_Set(before);
+}
+
+TEST_F(ScriptFamilyTest, NetworkInfoTellsModeAndControl) {
+  const BtlSessionWords session = g_BtlSessionWords;
+  const int32_t local = g_BattleInput.local_side;
+  me_.player = &g_PlayerData[0];
+  me_.side = 1;
+  const struct {
+    uint8_t online;
+    int32_t kind, local, mode, control;
+  } cases[] = {
+      {1, 1, 1, 0, 0}, {1, 2, 0, 1, 1}, {1, 2, -1, 1, 2}, {0, 1, 1, 2, -1}, {0, 2, 0, 3, -1}, {0, 0, 0, -1, -1},
+  };
+  for (const auto& c : cases) {
+    g_BtlSessionWords.online = c.online;
+    g_BtlSessionWords.network_kind = c.kind;
+    g_BattleInput.local_side = c.local;
+    EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsMode"), c.mode) << int{c.online} << " " << c.kind;
+    EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsControlType"), c.control) << int{c.online} << " " << c.local;
+  }
+  me_.player = nullptr;
+  EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsMode"), -1) << "no owning player";
+  g_BtlSessionWords = session;
+  g_BattleInput.local_side = local;
 }
 
 }  // namespace
