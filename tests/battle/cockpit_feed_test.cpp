@@ -62,7 +62,7 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   f.sp_gauge.maximum = 30000;
   g_BtlActiveFighter[0] = &f;
   g_BtlPcInfo[0].bonus_score = 1234;
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   BtlProc_FeedCockpit();
   const BtlCockpitSideFeed& s = BtlCockpit_GetFeed().sides[0];
   EXPECT_EQ(s.present, 1);
@@ -71,10 +71,10 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   EXPECT_EQ(s.gauge_stock, 2);
   EXPECT_EQ(s.score, 123400);
   EXPECT_EQ(BtlCockpit_GetFeed().plates[0].show, 1);
-  g_GameMode = GameModeState{0, 1};
+  g_BtlSetting.SetMode(0, 1);
   BtlProc_FeedCockpit();
   EXPECT_EQ(BtlCockpit_GetFeed().sides[0].score, -1) << "training shows no score";
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   g_BtlActiveFighter[0] = saved;
   f.exist = 0;
   f.sp_gauge.Reset();

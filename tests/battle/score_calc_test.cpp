@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "battle/battle_setup.h"
@@ -19,7 +20,7 @@ class ScoreCalcTest : public ::testing::Test {
   void SetUp() override { Clear(); }
   void TearDown() override { Clear(); }
   static void Clear() {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     for (CBtlPcInfo& info : g_BtlPcInfo) info.Reset(1);
     for (BtlComboRecord& c : g_BtlCombo) c.Reset();
     for (PLAYER_DATA& p : g_PlayerData) {
@@ -62,9 +63,9 @@ TEST_F(ScoreCalcTest, HitsEarnOnlyForHumansOutsideVersusAndTraining) {
   a.control_kind = 1;
   EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << "a computer earns nothing";
   a.control_kind = 0;
-  for (GameModeState mode : {GameModeState{1, 0}, GameModeState{2, 0}, GameModeState{0, 1}}) {
-    g_GameMode = mode;
-    EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode.game_mode << "/" << mode.sub_mode;
+  for (const auto& [mode, kind] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{0, 1}}) {
+    g_BtlSetting.SetMode(mode, kind);
+    EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode << "/" << kind;
   }
   EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 4000);
 }
@@ -109,7 +110,7 @@ TEST_F(ScoreCalcTest, RoundBonuses) {
   RoundBonusInput no_bonus = perfect;
   no_bonus.no_bonus = 1;
   ScoreCalc_AddRoundBonus(bonus, no_bonus);
-  g_GameMode = GameModeState{0, 1};
+  g_BtlSetting.SetMode(0, 1);
   ScoreCalc_AddRoundBonus(bonus, perfect);
   for (int32_t b : bonus) EXPECT_EQ(b, 0);
 }

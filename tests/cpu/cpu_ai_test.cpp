@@ -511,13 +511,13 @@ TEST_F(CpuAiTest, TrainingRecoverySettings) {
   // The battle's copy: nothing outside training; in training the all-
   // recoveries choice stands for all three, "forward" meaning neutral for a
   // quick get-up.
-  const auto saved_mode = g_GameMode;
+  const CBtlSetting saved_mode = g_BtlSetting;
   const BtlTrainingSettings saved = g_BtlTrainingSettings;
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   cpu::BtlCom_CopyDummySettings(&slot);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kEnabled], 0);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 0);
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   g_BtlTrainingSettings.allBoundRecovery = 3;
   g_BtlTrainingSettings.dummyStatus = 2;
   cpu::BtlCom_CopyDummySettings(&slot);
@@ -527,7 +527,7 @@ TEST_F(CpuAiTest, TrainingRecoverySettings) {
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 3);
   EXPECT_EQ(slot.quickRecoverySetting, 1);
   g_BtlTrainingSettings = saved;
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
 }
 
 // In a lesson the entry's stance goes through the tutorial manager's words;

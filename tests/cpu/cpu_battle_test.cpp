@@ -154,8 +154,8 @@ TEST(CpuBattle, SeedsRepeatAndRollbackLandsWhereTheRunDid) {
 // mode unless the shell fixes one.
 TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
   const BattleSettings saved_settings = GetSystemSettings().Battle;
-  const auto saved_mode = g_GameMode;
-  g_GameMode.game_mode = 1;  // versus: the settings' level as it stands
+  const CBtlSetting saved_mode = g_BtlSetting;
+  g_BtlSetting.game_mode = 1;  // versus: the settings' level as it stands
   GetSystemSettings().Battle.CpuLevel = 0;
   {
     CpuBattle b(5);
@@ -177,7 +177,7 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
     b.Run(1);
     EXPECT_EQ(r->level, 0);
   }
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
   GetSystemSettings().Battle = saved_settings;
 }
 

@@ -73,7 +73,7 @@ class UpdateSceneTest : public ::testing::Test {
     ClearRegisteredScenes();
     scenes_.clear();
     g_BtlSceneWords = BtlSceneWords{};
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     log.clear();
     se.clear();
     sound_upkeeps = 0;
@@ -557,8 +557,8 @@ TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
   for (const Case& c : cases) {
     SetUp();
     std::vector<std::string> calls;
-    g_GameMode.game_mode = c.mode;
-    g_GameMode.sub_mode = c.sub;
+    g_BtlSetting.game_mode = c.mode;
+    g_BtlSetting.single_play_kind = c.sub;
     g_BtlSceneWords.active_player = 1;
     g_SceneProcedures.SideTimer_IsEnabled = [&](int32_t p) { EXPECT_EQ(p, 1); return c.enabled; };
     g_SceneProcedures.SideTimer_Update = [&](int32_t) { calls.push_back("update"); };
