@@ -7,12 +7,8 @@
 
 #include "scene/part_anime_manager.h"
 
-namespace {
-void NoSound(int32_t, void*) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  PaniPart_SetSoundHook(&NoSound, nullptr);
+  // Sound items go to the sound layer, which has no lists here and drops them.
   CPaniData_AnimeManager m;
   // A small set for play-state images to land in.
   for (int i = 0; i < 2; ++i) {

@@ -22,6 +22,44 @@ CSoundEffect_Manager& SoundEffectManager() {
   return manager;
 }
 
+namespace {
+// Written under the manager's lock.
+SeRequestLog* g_request_log = nullptr;
+
+void LogRequest(const std::string& list_name, int32_t i, const CSePlayParam* record, bool at_once) {
+  if (g_request_log == nullptr) return;
+  SeRequestLogEntry entry;
+  entry.list = list_name;
+  entry.element = i;
+  if (record != nullptr) entry.key = record->key;
+  entry.at_once = at_once;
+  g_request_log->entries.push_back(std::move(entry));
+}
+}  // namespace
+
+SeRequestLog::SeRequestLog() {
+  Lock lock(SoundEffectManager().mutex);
+  g_request_log = this;
+}
+
+SeRequestLog::~SeRequestLog() {
+  Lock lock(SoundEffectManager().mutex);
+  if (g_request_log == this) g_request_log = nullptr;
+}
+
+std::vector<int32_t> SeRequestLog::Elements(const std::string& list_name) const {
+  Lock lock(SoundEffectManager().mutex);
+  std::vector<int32_t> out;
+  for (const SeRequestLogEntry& e : entries)
+    if (e.list == list_name) out.push_back(e.element);
+  return out;
+}
+
+void SeRequestLog::Clear() {
+  Lock lock(SoundEffectManager().mutex);
+  entries.clear();
+}
+
 SeRollbackState& SeRollback() {
   static SeRollbackState state;
   return state;
@@ -118,6 +156,7 @@ bool CSoundEffect_Manager::CheckQueued(CSoundEffect_Element* element, int32_t li
 
 bool CSoundEffect_Manager::Play(const std::string& list_name, int32_t i, const CSePlayParam* record) {
   Lock lock(mutex);
+  LogRequest(list_name, i, record, false);
   int32_t list_index = -1;
   CSEff_ElementList* list = FindListByName(list_name, &list_index);
   CSoundEffect_Element* element = list ? list->At(i) : nullptr;
@@ -145,6 +184,7 @@ void CSoundEffect_Manager::StartElement(CSoundEffect_Element* element) {
 
 bool CSoundEffect_Manager::PlayNormal(int32_t i) {
   Lock lock(mutex);
+  LogRequest(kNormalSeList, i, nullptr, true);
   int32_t list_index = -1;
   CSEff_ElementList* list = FindListByName(kNormalSeList, &list_index);
   CSoundEffect_Element* element = list ? list->At(i) : nullptr;
@@ -228,6 +268,27 @@ void CSoundEffect_Manager::StopAll() {
   queue.clear();
   if (device) device->ReleaseVoices();
   ResetSeFades();
+}
+
+int32_t StopSeForScript(const std::string& list_name, int32_t i, int32_t category, int32_t fade_frames) {
+  CSoundEffect_Manager& m = SoundEffectManager();
+  Lock lock(m.mutex);
+  int32_t named = -1;
+  if (!list_name.empty() && m.FindListByName(list_name, &named) == nullptr) return 0;
+  int32_t stopped = 0;
+  for (int32_t l = 0; l < m.ListCount(); ++l) {
+    if (named >= 0 && l != named) continue;
+    if (category < -1) {
+      stopped += m.StopEffect(l, i, fade_frames);
+      continue;
+    }
+    CSoundEffect_Element* playing = m.FindPlayingInCategory(l, category);
+    if (playing == nullptr || playing->priority > 0) continue;
+    const auto& elements = m.lists[static_cast<size_t>(l)]->elements;
+    for (size_t e = 0; e < elements.size(); ++e)
+      if (elements[e].get() == playing) stopped += m.StopEffect(l, static_cast<int32_t>(e), fade_frames);
+  }
+  return stopped;
 }
 
 CSoundEffect_Element* CSoundEffect_Manager::FindPlayingInCategory(int32_t list_index, int32_t category) {

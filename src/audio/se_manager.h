@@ -208,6 +208,37 @@ int32_t SeRollback_Finished();
 // category, or already started for this frame before a rollback).
 bool PlayKeyedSe(const std::string& list_name, int32_t i, const std::array<int32_t, 5>& key);
 
+// Stops sounds the way a battle script asks. With `category` below -1:
+// element i of the named list (every element when i < 0), or of every list
+// when the name is empty. Otherwise the first playing element of that
+// category in the named list (in each list when the name is empty), unless
+// its priority is above 0. Either way a stop fades out over `fade_frames`
+// when that is above 0. The number of elements stopped or fading.
+int32_t StopSeForScript(const std::string& list_name, int32_t i, int32_t category, int32_t fade_frames);
+
+// What was asked of the manager, in order, while a log is attached: each
+// Play and PlayNormal call's list and element and the request's key (all -1
+// and 0 for PlayNormal), whether or not the element exists and then played.
+// Tests watch the requests of a screen or an animation through it; one log
+// at a time, attached for its lifetime.
+struct SeRequestLogEntry {
+  std::string list;
+  int32_t element = -1;
+  std::array<int32_t, 5> key{-1, 0, 0, 0, 0};
+  bool at_once = false;  // PlayNormal: started at once, not queued
+};
+class SeRequestLog {
+ public:
+  SeRequestLog();
+  ~SeRequestLog();
+  SeRequestLog(const SeRequestLog&) = delete;
+  SeRequestLog& operator=(const SeRequestLog&) = delete;
+  // The elements asked of one list, in order.
+  std::vector<int32_t> Elements(const std::string& list_name = "normal_se") const;
+  void Clear();
+  std::vector<SeRequestLogEntry> entries;
+};
+
 // List scripts.
 bool RunSeListScript(const char* data, size_t size, const std::string& list_name);
 bool LoadNormalSeList();

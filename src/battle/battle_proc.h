@@ -60,6 +60,19 @@ class BtlPresenter {
   // A sound a battle object asks for (battle/sound_request_key.h): queued
   // with its rollback key, started with the frame's other requests.
   virtual void PlaySe(const BtlSoundRequest& /*request*/) {}
+  // A script's SE_Stop: `list` as in BtlSoundRequest, or kBtlSoundAllLists.
+  // With `category` below -1 element `number` (every element when it is
+  // negative); otherwise the first playing element of that category unless
+  // its priority is above 0. Fading out over `fade_frames` when above 0.
+  virtual void StopSe(int32_t /*list*/, int32_t /*number*/, int32_t /*category*/, int32_t /*fade_frames*/) {}
+  // A sound element's user value and its sound buffer's size in bytes: 0
+  // without the list, the element or the buffer. Scripts may branch on
+  // them, so they come from the lists' data, the same on every machine.
+  virtual int32_t SeUserValue(int32_t /*list*/, int32_t /*number*/) { return 0; }
+  virtual int32_t SeBufferSize(int32_t /*list*/, int32_t /*number*/) { return 0; }
+  // A script's percentage fade of the music, the effects or the voices
+  // (BtlSoundFade) towards `percent` over `frames`.
+  virtual void StartSoundFade(int32_t /*kind*/, int32_t /*percent*/, int32_t /*frames*/) {}
   // One battle object of the update list (update: the step also advanced it).
   virtual void DrawObject(CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) {}
   // The mode's panels (training, replay HUD), the hit displays and the

@@ -19,6 +19,13 @@ BtlHoldWords g_BtlHoldWords;
 BtlSessionWords g_BtlSessionWords;
 BtlSideInfo g_BtlSideInfo[2];
 
+namespace {
+int32_t g_battle_bgm_number = -1;
+}  // namespace
+
+int32_t BattleBgmNumber_Get() { return g_battle_bgm_number; }
+void BattleBgmNumber_Set(int32_t number) { g_battle_bgm_number = number; }
+
 int32_t Btl_IsTalkHolding() {
   return g_BtlHoldWords.talk_active[0] != 0 || g_BtlHoldWords.talk_active[1] != 0 ? 1 : 0;
 }

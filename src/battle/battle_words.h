@@ -126,6 +126,13 @@ int32_t BtlDrawFocus_Load(const uint8_t* block);
 int32_t BtlRoundWords_Save(uint8_t* block);
 int32_t BtlRoundWords_Load(const uint8_t* block);
 
+// ---- battle music ----
+
+// The battle music number: negative when none. Scripts set it; the round
+// call shows its title and the battle's music handling reads it.
+int32_t BattleBgmNumber_Get();
+void BattleBgmNumber_Set(int32_t number);
+
 // ---- side texts ----
 
 // The per-side info record of the head-up display; the text is this Part's,

@@ -1,12 +1,19 @@
 #include "battle/frame_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
-#include "battle/battle_camera.h"
+#include "battle/battle_stop.h"
 #include "battle/battle_words.h"
+#include "battle/chara_end.h"
+#include "battle/effect_object.h"
 #include "battle/bound_effect_table.h"
 #include "battle/chara_bound.h"
+#include "battle/chara_opponents.h"
+#include "battle/chara_timers.h"
+#include "battle/command_check.h"
+#include "battle/move_phase.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_input.h"
@@ -16,11 +23,12 @@
 #include "battle/hit_resolve.h"
 #include "battle/rand_state.h"
 #include "chardata/mrv6_file.h"
+#include "core/vec_angle.h"
 
 namespace {
 
 // Speed words of an object's motion record.
-enum FcVecWord { kFcSpeedX = 0, kFcAccelX = 1, kFcSpeedY = 2, kFcAccelY = 3 };
+enum FcVecWord { kFcSpeedX = 0, kFcAccelX = 1, kFcSpeedY = 2, kFcAccelY = 3, kFcForceX = 4, kFcForceY = 5 };
 
 constexpr int32_t kFcUnit = 128;  // position units per pixel
 constexpr int32_t kFcSpecialObjectNo = 240;
@@ -216,7 +224,7 @@ void FcLock(CHARA_DATA* o, const int32_t* p) {
   if ((p[5] & 0x1) != 0 || t == nullptr) return;
   if ((p2 / 1000) % 10 != 0) {
     // The lock takes only a target past the stage's left limit.
-    const int32_t left = -(g_BtlCamera.stage_width / 2) * kFcUnit;
+    const int32_t left = -Btl_GetStageHalfWidth();
     if (!(t->pos_x + t->ofs_x < left)) return;
   }
   if (p3 % 10000 == 0) FcLowerHitValue(t);
@@ -237,6 +245,186 @@ void FcCapture(CHARA_DATA* o, const int32_t* p) {
   if (p[3] == 0) FcLowerHitValue(t);
   FcRaiseContacts(t);
   FcBothStop(o, t, p[4]);
+}
+
+// Type 2: an object far outside the screen (or, asked, one that landed)
+// ends. Only effect objects end; a fighter's body never does.
+void FcEraseOutOfBounds(CHARA_DATA* o, const int32_t* p) {
+  constexpr int32_t kMargin = 12800;
+  bool erase = false;
+  if ((p[1] & 0x1) != 0)
+    erase = o->pos_x > Btl_GetCameraRectPart(1) + kMargin || o->pos_x < Btl_GetCameraRectPart(0) - kMargin;
+  if ((p[1] & 0x2) != 0)
+    erase = erase || o->pos_y < Btl_GetCameraRectPart(2) - kMargin || o->pos_y > Btl_GetCameraRectPart(3) + kMargin;
+  if (p[2] != 0 && o->work_byte_17 == 1) erase = true;
+  if (!erase || o->object_no < kFcSpecialObjectNo) return;
+  if (p[4] < 100) Chara_GiveBackFireball(o, p[4]);
+  Chara_EndObject(o);
+}
+
+// Turns an object about on a reflection: facing and its copy, and its
+// speed back the other way, scaled by p1 / 256 (0: as it was).
+void FcTurnBack(CHARA_DATA* t, int32_t scale) {
+  FcSetFacing(t, t->muki == 0 ? 1 : 0);
+  int32_t& vx = t->vec.words[kFcSpeedX];
+  vx = scale == 0 ? -vx : -((vx * scale) >> 8);
+  t->vec.words[kFcAccelX] = -t->vec.words[kFcAccelX];
+}
+
+// Type 19: a projectile the reflecting box touches changes sides and flies
+// back, with the objects riding on it.
+void FcReflect(CHARA_DATA* o, const int32_t* p) {
+  if (p[8] != 0) {
+    CHARA_DATA* by = o->last_damage_chara;
+    if (o->attack_active != 0 || (o->hit_status & 0x4) == 0 || by == nullptr || by->IsExist() == 0) return;
+    o->side = by->side;
+    FcSetFacing(o, by->muki);
+    if (p[3] != 0) Chara_GiveBackFireball(o, p[4] % 100);
+    return;
+  }
+  if (Chara_IsInBound(o)) return;
+  CHARA_DATA* t = Btl_FindBoxTarget(o, 3, 6, 0, 2, 0);
+  if (t == nullptr) return;
+  int32_t cursor = -1;
+  while (PL_EFFECT* e = EffectList_NextOfCreator(&cursor, t)) {
+    if ((e->object_flags & 0x4) == 0) continue;
+    e->side = o->side;
+    e->muki = e->muki == 0 ? 1 : 0;
+    int32_t& vx = e->vec.words[kFcSpeedX];
+    vx = p[1] == 0 ? -vx : -((vx * p[1]) >> 8);
+    e->vec.words[kFcAccelX] = -e->vec.words[kFcAccelX];
+    e->pos_x = 2 * t->pos_x - e->pos_x;
+  }
+  t->side = o->side;
+  FcTurnBack(t, p[1]);
+  FcRaiseContacts(t);
+}
+
+// Type 70: an object past a screen edge goes back along its own path to it
+// (an axis without speed cannot be followed back and is left).
+void FcKeepOnScreen(CHARA_DATA* o, const int32_t* p) {
+  const float vx = static_cast<float>(o->vec.words[kFcSpeedX]);
+  const float vy = static_cast<float>(o->vec.words[kFcSpeedY]);
+  const auto back_x = [&](int32_t edge) {
+    if (vx == 0.0f) return;
+    const int32_t dx = edge - o->pos_x;
+    const int32_t dy = static_cast<int32_t>(static_cast<float>(o->pos_x - edge) / vx * -vy);
+    o->pos_x += dx;
+    o->pos_y += dy;
+  };
+  const auto back_y = [&](int32_t edge) {
+    if (vy == 0.0f) return;
+    const int32_t dy = edge - o->pos_y;
+    const int32_t dx = static_cast<int32_t>(static_cast<float>(o->pos_y - edge) / vy * -vx);
+    o->pos_x += dx;
+    o->pos_y += dy;
+  };
+  if (p[3] >= 0 && o->pos_x < Btl_GetCameraRectPart(0)) return back_x(Btl_GetCameraRectPart(0));
+  if (p[4] >= 0 && o->pos_x > Btl_GetCameraRectPart(1)) return back_x(Btl_GetCameraRectPart(1));
+  if (p[1] >= 0 && o->pos_y < Btl_GetCameraRectPart(2)) return back_y(Btl_GetCameraRectPart(2));
+  if (p[2] >= 0 && o->pos_y > Btl_GetCameraRectPart(3)) return back_y(Btl_GetCameraRectPart(3));
+}
+
+// Type 31: a command the owner enters sets one of the object's user
+// parameters and is used up.
+void FcCommandSetsParam(CHARA_DATA* o, const int32_t* p) {
+  PLAYER_DATA* fighter = FcFighter(o);
+  if (fighter == nullptr) return;
+  int32_t number = p[1];
+  if (Chara_TryCommands(FcOwner(o), &number, 1, -1) == nullptr) return;
+  // A parameter index outside the table writes nothing.
+  if (p[2] >= 0 && p[2] < static_cast<int32_t>(std::size(o->user_params))) o->user_params[p[2]] = p[3];
+  fighter->input_history.ClearCommand();
+}
+
+// The homing target: the owner when asked (mode 2), else the object it
+// holds, else the fighter that hit it, else the first active fighter of the
+// other side.
+CHARA_DATA* FcHomingTarget(CHARA_DATA* o, int32_t mode) {
+  if (mode == 2) return FcOwner(o);
+  if (o->capture_chara != nullptr) return o->capture_chara;
+  if (Chara_IsMainPlayerObject(o->last_damage_chara) != 0) return o->last_damage_chara;
+  for (PLAYER_DATA& f : g_PlayerData) {
+    if (f.exist != 0 && f.GetObjectKind() == 1 && Btl_GetActiveFighter(f.side) == &f && f.side != o->side) return &f;
+  }
+  return nullptr;
+}
+
+// The speeds a homing move sets, with its keep (0x2 x, 0x4 y) and clear
+// (0x8) flags. False when the y motion is kept and nothing more is done.
+bool FcHomingSpeeds(CHARA_DATA* o, int32_t vx, int32_t vy, int32_t flags) {
+  int32_t* v = o->vec.words;
+  if ((flags & 0x2) == 0) {
+    v[kFcSpeedX] = vx;
+    v[kFcAccelX] = 0;
+  } else if ((flags & 0x8) != 0) {
+    v[kFcSpeedX] = v[kFcAccelX] = v[kFcForceX] = 0;
+  }
+  if ((flags & 0x4) != 0) {
+    if ((flags & 0x8) == 0) return false;
+    v[kFcSpeedY] = v[kFcAccelY] = v[kFcForceY] = 0;
+    return true;
+  }
+  v[kFcSpeedY] = vy;
+  v[kFcAccelY] = 0;
+  return true;
+}
+
+// The unit vector of (x, y) scaled by `length`, truncated per axis.
+void FcToward(int32_t x, int32_t y, int32_t length, int32_t* out_x, int32_t* out_y) {
+  float degrees = 0.0f;
+  VecNormalizeAngle(x, y, &degrees, nullptr);
+  const float rad = degrees * 0.017453292f;
+  *out_x = static_cast<int32_t>(static_cast<float>(length) * std::cos(rad));
+  *out_y = static_cast<int32_t>(static_cast<float>(length) * std::sin(rad));
+}
+
+// Type 34: the object steers at its target (mode 0, at speed p2) or makes
+// for a point beside it (modes 1 and 2: within p3 of it the object lands on
+// the point, else it covers the distance in p4 frames).
+void FcHoming(CHARA_DATA* o, const int32_t* p) {
+  const int32_t flags = p[5], mode = p[8];
+  CHARA_DATA* t = FcHomingTarget(o, mode);
+  if (t == nullptr) return;
+  if (mode == 0) {
+    int32_t vx = 0, vy = 0;
+    FcToward((t->pos_x - o->pos_x) >> 2, (t->pos_y - o->pos_y - 4096) >> 2, p[2], &vx, &vy);
+    if (!FcHomingSpeeds(o, vx, vy, flags)) return;
+  } else {
+    const int32_t ax = t->muki == 1 ? -p[1] : p[1];
+    const int32_t dx = t->pos_x + ax * kFcUnit - o->pos_x;
+    const int32_t dy = t->pos_y + p[2] * kFcUnit - o->pos_y;
+    int32_t* v = o->vec.words;
+    if (dx == 0 && dy == 0) {
+      std::fill(v, v + 6, 0);
+      return;
+    }
+    int32_t sx = 0, sy = 0;
+    if (p[3] != 0) FcToward(dx >> 3, dy >> 3, p[3], &sx, &sy);
+    const bool past_x = dx == 0 || std::abs(sx) > std::abs(dx);
+    const bool past_y = dy == 0 || std::abs(sy) > std::abs(dy);
+    if (p[3] != 0 && past_x && past_y) {
+      FcHomingSpeeds(o, dx, dy, flags);
+      return;
+    }
+    // Without a frame count the distance cannot be shared out: the motion
+    // stays as it was.
+    if (p[4] != 0) {
+      if ((flags & 0x2) == 0) {
+        v[kFcSpeedX] = dx / p[4];
+        v[kFcAccelX] = 0;
+      } else if ((flags & 0x8) != 0) {
+        v[kFcSpeedX] = v[kFcAccelX] = v[kFcForceX] = 0;
+      }
+      if ((flags & 0x4) == 0) {
+        v[kFcSpeedY] = dy / p[4];
+        v[kFcAccelY] = 0;
+      } else if ((flags & 0x8) != 0) {
+        v[kFcSpeedY] = v[kFcAccelY] = v[kFcForceY] = 0;
+      }
+    }
+  }
+  if ((flags & 0x1) != 0 && t->pos_x != o->pos_x) Chara_SetFacingNow(o, t->pos_x < o->pos_x ? 1 : 0);
 }
 
 void FcContact(CHARA_DATA* o, const int32_t* p) {
@@ -270,6 +458,65 @@ void Chara_GiveBackFireball(CHARA_DATA* object, int32_t code) {
   uint8_t& count = FcOwner(object)->fireball_limit[code / 10];
   const int32_t take = code % 10;
   count = static_cast<uint8_t>(static_cast<int8_t>(count) <= take ? 0 : count - take);
+}
+
+bool Chara_CheckHitCondition(const CHARA_DATA* o, int32_t kind, int32_t flags) {
+  if (o == nullptr || Chara_IsInBound(o) || g_BtlStateWords.round_call_state == 2) return false;
+  const PLAYER_DATA* fighter = FcFighter(o);
+  if (fighter != nullptr && fighter->input_lock != 0) return false;
+  const uint32_t word = o->hit_status;
+  if (kind == 1 && (word & 0xF) == 0) return false;
+  if (kind == 2 && (word & 0x2) == 0) return false;
+  if (kind == 3 && (word & 0x5) == 0) return false;
+  if ((flags & 0x1) != 0 && (word & kFcOtherOnGround) == 0) return false;
+  if ((flags & 0x2) != 0 && (word & kFcOtherInAir) == 0) return false;
+  return true;
+}
+
+const CBtlCmdRecord* Chara_TryCommands(CHARA_DATA* o, int32_t* numbers, int32_t count, int32_t start_flag) {
+  if (o == nullptr || numbers == nullptr || count <= 0 || o->player == nullptr) return nullptr;
+  PLAYER_DATA* fighter = FcFighter(o);
+  if (fighter == nullptr || Btl_GetActiveFighter(o->side) == nullptr || fighter->cmd_table == nullptr) return nullptr;
+  const CmdCheckTable& table = *fighter->cmd_table;
+  const bool cpu = fighter->control_kind == 1;
+  if (cpu) {
+    // The computer tries its commands in a drawn order: each in turn takes
+    // the k-th slot still free, counting on from the first.
+    constexpr int32_t kMaxTried = 16;
+    const int32_t n = std::min(count, kMaxTried);
+    int32_t order[kMaxTried];
+    bool used[kMaxTried] = {};
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t k = MasterRandStep() % n % (n - i);
+      int32_t slot = 0;
+      for (;; ++slot) {
+        if (used[slot]) continue;
+        if (k == 0) break;
+        --k;
+      }
+      used[slot] = true;
+      order[slot] = numbers[i];
+    }
+    std::copy(order, order + n, numbers);
+  }
+  const int32_t window = CmdInputWindow(table.delay_kind);
+  for (int32_t i = 0; i < count; ++i) {
+    if (numbers[i] == 0) continue;
+    for (const CBtlCmdRecord& record : table.records) {
+      if (record.number != numbers[i]) continue;
+      if (!cpu) {
+        int32_t value = 0;
+        const int32_t matched = record.input_check ? record.input_check(fighter, window, &value)
+                                                   : CmdRecord_MatchInput(fighter, record, window, &value);
+        if (matched < 0) break;
+      }
+      if (start_flag >= 0 && record.move_template.HasName()) {
+        Chara_ReserveMove(o, record.move_template.name.c_str(), 0);
+      }
+      return &record;
+    }
+  }
+  return nullptr;
 }
 
 bool FrameCmd_HitCondition(const CHARA_DATA* o, int32_t type, int32_t p2, int32_t p3) {
@@ -358,6 +605,9 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
   int32_t p[11] = {command.kind};
   for (int32_t i = 0; i < 10; ++i) p[i + 1] = command.params[i];
   switch (command.kind) {
+    case 2:
+      FcEraseOutOfBounds(o, p);
+      break;
     case 3: {
       if (!FrameCmd_HitCondition(o, 3, p[2], p[3])) break;
       const BtlComboRecord* combo = o->side < 2 ? &g_BtlCombo[o->side] : nullptr;
@@ -405,6 +655,13 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
       }
       break;
     }
+    case 11: {
+      CHARA_DATA* owner = FcOwner(o);
+      if (!Chara_CheckHitCondition(owner, p[2], p[4])) break;
+      int32_t number = p[1];
+      Chara_TryCommands(owner, &number, 1, p[3]);
+      break;
+    }
     case 14:
       FcLock(o, p);
       break;
@@ -417,6 +674,9 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
         if (p[3] < 100) Chara_GiveBackFireball(o, p[3]);
       }
       break;
+    case 19:
+      FcReflect(o, p);
+      break;
     case 20:
       FcContact(o, p);
       break;
@@ -426,6 +686,19 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
     case 29:
       FcScreenXLimit(o, p);
       break;
+    case 31:
+      FcCommandSetsParam(o, p);
+      break;
+    case 34:
+      FcHoming(o, p);
+      break;
+    case 35: {
+      CHARA_DATA* owner = FcOwner(o);
+      if (!Chara_CheckHitCondition(owner, p[1] & 0xFF, (p[1] >> 8) & 0xFF)) break;
+      int32_t numbers[4] = {p[2], p[3], p[4], p[5]};
+      Chara_TryCommands(owner, numbers, 4, 0);
+      break;
+    }
     case 38: {
       if (!FrameCmd_HitCondition(o, 38, p[2], p[3])) break;
       CHARA_DATA* t = p[5] / 10 == 0 ? FcOwner(o) : o;
@@ -437,6 +710,9 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
     }
     case 56:
       FcPull(o, p);
+      break;
+    case 70:
+      FcKeepOnScreen(o, p);
       break;
     default:
       break;
@@ -452,6 +728,9 @@ void Chara_RunFrameCommands(CHARA_DATA* object, int32_t trigger) {
     const Mrv6ConditionBlock* c = f->conditions[i];
     if (c == nullptr) continue;
     const int32_t cls = FrameCmd_TriggerClass(c->kind);
-    if (cls == kFrameCmdEveryPass || cls == trigger) Chara_ExecObjectCommand(object, *c);
+    if (cls != kFrameCmdEveryPass && cls != trigger) continue;
+    Chara_ExecObjectCommand(object, *c);
+    // An object a command ended runs nothing more.
+    if (object->IsExist() == 0) return;
   }
 }

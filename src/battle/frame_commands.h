@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+struct CBtlCmdRecord;
 struct CHARA_DATA;
 struct Mrv6ConditionBlock;
 
@@ -34,6 +35,19 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* object, const Mrv6ConditionBlock& co
 // The owner's projectile count of code g (1 to 99): counter (g mod 100) / 10
 // loses g mod 10, not below 0. Codes of 0 or less do nothing.
 void Chara_GiveBackFireball(CHARA_DATA* object, int32_t code);
+
+// The contact test of the command-taking types (11 and 35): never while the
+// object is being hit, the round's input is shut or its fighter's input is
+// locked; kind 1 needs any contact (0xF), 2 a hit, 3 a hit or guard
+// (0x5); flags 0x1 and 0x2 need the other party on the ground or in the air.
+bool Chara_CheckHitCondition(const CHARA_DATA* object, int32_t kind, int32_t flags);
+
+// The first of `count` command numbers (0 skipped) the object's fighter
+// has entered, from its command table; a computer-controlled fighter enters
+// none but tries them in a drawn order (the list is reordered in place) and
+// takes the first its table holds. With start_flag 0 or more the command's
+// move is reserved for the object at priority 0. Null when none.
+const CBtlCmdRecord* Chara_TryCommands(CHARA_DATA* object, int32_t* numbers, int32_t count, int32_t start_flag);
 
 // The hit-status test of the hit-conditioned types (3 and 38): a contact
 // recorded, the attack spent, the mask of (p2 mod 100) sharing a bit with

@@ -71,6 +71,11 @@ int32_t Chara_GetPosKind(const CHARA_DATA* object) {
   return object->frame->state->posture;
 }
 
+bool Chara_CheckPosKind(const CHARA_DATA* object) {
+  const int32_t kind = Chara_GetPosKind(object);
+  return kind == 0 || kind == 2;
+}
+
 uint32_t Chara_GetFrameAttrFlags(const CHARA_DATA* object) {
   if (object == nullptr || object->frame == nullptr || object->frame->attack == nullptr) return kGuardFlagNone;
   uint32_t f = attack::GuardFlags(*object->frame->attack);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "battle/battle_state_stream.h"
 #include "battle/chara_data.h"
 
 bool PairSwitch_CanSwitch(const PLAYER_DATA* active, const PLAYER_DATA* partner) {
@@ -30,4 +31,44 @@ int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner) {
   if (active->side < 2 && g_BtlActiveFighter[active->side] == active) g_BtlActiveFighter[active->side] = partner;
   PairSwitch_CopyState(active, partner);
   return 1;
+}
+
+namespace {
+constexpr int32_t kFirstStageSteps = 4;
+constexpr int32_t kSecondStageSteps = 6;
+}  // namespace
+
+void TwoStageTimer::Step(bool start) {
+  if (first > 0) {
+    if (hold != 0) {
+      first = second = hold = 0;
+      if (start) first = kFirstStageSteps;
+      return;
+    }
+    if (--first == 0) second = kSecondStageSteps;
+    return;
+  }
+  hold = 0;
+  if (second > 0) {
+    if (--second == 0) first = 0;
+    return;
+  }
+  if (start) {
+    first = kFirstStageSteps;
+    second = 0;
+  }
+}
+
+void TwoStageTimer::Latch() {
+  phase = first > 0 ? 1 : second > 0 ? 0 : -1;
+  value = first > 0 ? first : second > 0 ? second : 0;
+  hold = 1;
+}
+
+void TwoStageTimer::Save(BtlStateWriter& w) const {
+  for (int32_t v : {first, second, hold, phase, value}) w.I32(v);
+}
+
+void TwoStageTimer::Load(BtlStateReader& r) {
+  for (int32_t* v : {&first, &second, &hold, &phase, &value}) *v = r.I32();
 }

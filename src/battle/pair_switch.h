@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class BtlStateReader;
+class BtlStateWriter;
 struct PLAYER_DATA;
 
 inline constexpr int32_t kPairStandbyBit = 0x4;
@@ -17,3 +19,24 @@ bool PairSwitch_CanSwitch(const PLAYER_DATA* active, const PLAYER_DATA* partner)
 int32_t PairSwitch_CopyState(const PLAYER_DATA* source, PLAYER_DATA* target);
 // 1 when switched; 0 (and nothing changed) when the two may not switch.
 int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner);
+
+// A two-stage count: a first stage of 4 steps, then a second of 6. A latch
+// reads which stage runs and how far it is, and holds the count: the next
+// step then cancels both stages (and restarts the first when asked). Its
+// image is the five words in order.
+struct TwoStageTimer {
+  int32_t first = 0;   // steps left of the first stage
+  int32_t second = 0;  // steps left of the second stage
+  int32_t hold = 0;    // set by a latch
+  int32_t phase = -1;  // at the latch: 1 first stage, 0 second, -1 idle
+  int32_t value = 0;   // at the latch: the steps left of that stage
+
+  // One step; `start` begins the first stage when the count is idle (or
+  // was just cancelled by a latch).
+  void Step(bool start);
+  void Latch();
+  bool IsFirstStage() const { return first > 0; }
+  void Clear() { *this = TwoStageTimer{}; }
+  void Save(BtlStateWriter& w) const;
+  void Load(BtlStateReader& r);
+};

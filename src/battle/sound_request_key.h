@@ -31,6 +31,11 @@ inline constexpr int32_t kSoundRequestStdCall = 7;  // a frame's or script's sta
 // The list a battle sound plays from: the system list "normal_se", or a
 // fighter's own list, which the sound layer names by its player number.
 inline constexpr int32_t kBtlSoundNormalList = -1;
+// Every list (a script's stop of every sound).
+inline constexpr int32_t kBtlSoundAllLists = -2;
+
+// What a script's fade moves (BtlPresenter::StartSoundFade).
+enum BtlSoundFade : int32_t { kBtlFadeMusic = 0, kBtlFadeEffects = 1, kBtlFadeVoices = 2 };
 
 struct BtlSoundRequest {
   int32_t list = kBtlSoundNormalList;

@@ -6,6 +6,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/bound_effect_table.h"
@@ -34,6 +35,8 @@ constexpr int16_t kFrontDrawPriority = 66;
 constexpr float kTurnUnits = 10000.0f;
 // A drawn sound number above this plays nothing (the lists stop at 254).
 constexpr int32_t kLastStdCallSound = 254;
+// A type 9 call's character number that names no rival: it plays against anyone.
+constexpr int32_t kAnyOpponent = 255;
 
 bool FacesLeft(const CHARA_DATA* c) { return c->muki != 0; }
 
@@ -430,6 +433,15 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   }
 }
 
+// Whether the other side's active fighter is in the fight and plays
+// character number `chara_no` (a voice line meant for one rival).
+bool OpponentPlays(const CHARA_DATA* c, int32_t chara_no) {
+  if (c->side != 0 && c->side != 1) return false;
+  const int32_t other = c->side == 0 ? 1 : 0;
+  const PLAYER_DATA* fighter = Btl_GetActiveFighter(other);
+  return fighter != nullptr && !Chara_IsOut(fighter) && g_BtlPcInfo[other].chara_no == chara_no;
+}
+
 // Type 9: a sound of "normal_se" (no 0 and 2) or of the character's own
 // list (1 and 3), keyed by the character's move and frame so that a
 // re-simulated frame does not start it twice. A frozen character (its
@@ -442,6 +454,7 @@ void Sound(const CHARA_DATA* c, const BtlStdCallRecord& call) {
   int32_t number = -1;
   if (call.no == 0 || call.no == 1) {
     if (g_BtlProc.fast_forward != 0) return;
+    if (p[6] != 0 && p[5] != kAnyOpponent && !OpponentPlays(c, p[5])) return;
     if (p[1] != 0 && StdCall_Rand512() > p[1]) return;
     if (p[6] == 2) g_StdCallSoundLatch = 1;
     number = p[0];

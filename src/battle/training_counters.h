@@ -25,27 +25,6 @@ struct BtlTrainingSettings {
   int32_t counter_hit = 0;      // 0 off, 1 always (kind 2), 2 always (kind 1), 3 and 4 at random
   int32_t counter_percent = 0;  // chance of a counter with settings 3 and 4
   int32_t ko = 1;               // 0: hits never knock out in training
-  // What the computer opponent playing the dummy is told (cpu/btl_com.h
-  // copies them into its slot every frame): the stance (0 stand, 1 jump,
-  // 2 crouch, 3 to 5 left to the CPU's own skills), the guard (0 none,
-  // 1 always, 2 by the attack's height) and when it guards (1 only after a
-  // hit or guard, 2 switching with a failure percent, 3 not right after a
-  // guard), the guard-switch failure and throw-escape percents, the guard
-  // shield, the throw escape (0 never, 1 at once, 2 by its percent, 3 after
-  // a random delay, 4 half the time after one) and the recoveries (0 none,
-  // 1 neutral, 2 back, 3 forward, 4 any of those, 5 now and then; the
-  // all-recoveries choice, when 0 or more, stands for all three).
-  int32_t dummyStatus = 0;
-  int32_t dummyStatusSub = 0;
-  int32_t dummyDefense = 0;
-  int32_t dummyDefenseType = 0;
-  int32_t v3Value[2] = {50, 50};
-  int32_t guardShield = 0;
-  int32_t throwRecovery = 0;
-  int32_t allBoundRecovery = -1;
-  int32_t airRecovery = 1;
-  int32_t downRecovery = 1;
-  int32_t quickRecovery = 1;
   // The head-up display's gauges show in training (the display reads it).
   int32_t show_gauges = 1;
 };
@@ -56,23 +35,6 @@ struct BtlTutorialSettings {
   int32_t force_counter = 0;  // a lesson forces setting 1
   int32_t allow_ko = 0;       // a lesson lets hits knock out
   int32_t alternate = 0;      // the battle's alternating bit
-  // The current lesson entry's orders for the computer opponent
-  // (lesson_entry 0: no entry, as until the lessons are built): its stance
-  // ("enemytype": 1 jump, 2 crouch, 11 to 15 and 19 a CPU level, 255 keep
-  // the words, else stand), whether it guards ("enemyguard": 2 by the
-  // stance's height, 3 half the time) and its recoveries.
-  int32_t lesson_entry = 0;
-  int32_t enemytype = 0;
-  int32_t enemyguard = 0;
-  int32_t recover_air = 0;
-  int32_t recover_ground = 0;
-  int32_t recover_emergency = 0;
-  // The tutorial manager's dummy control words the CPU plays in a lesson:
-  // command (-1 none), stick, buttons and the guard flag.
-  int32_t dummy_command = -1;
-  int32_t dummy_stick = 0;
-  int32_t dummy_buttons = 0;
-  int32_t dummy_guard = 0;
   // The CPU level a lesson's stance asked for (-1: none).
   int32_t lesson_cpu_level = -1;
 };

@@ -26,7 +26,7 @@ extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
 extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
-extern const BindingFamily kSoundFamily;         // BSound: SE_Play
+extern const BindingFamily kSoundFamily;         // BSound: play, stop, reads, fades
 extern const BindingFamily kSoundConstFamily;    // the _SeType_ constants, also as BMvSoundConst
 extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, flash and tint
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData

@@ -1,8 +1,12 @@
 // The sound table: SE_Play asks for a sound of the shared list "normal_se"
-// or of the current character's own list. The battle plays nothing itself:
-// the request goes to the presenter with a rollback key (a script's request
+// or of the current character's own list, SE_Stop stops sounds, two reads
+// answer an element's user value and buffer size, and the fades and the
+// battle music number. The battle plays nothing itself: everything goes to
+// the presenter. A play request carries a rollback key (a script's request
 // kind, and for the character's own list the character's move and frame),
 // so that a re-simulated frame does not start the sound twice.
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/rand_state.h"
 #include "battle/sound_request_key.h"
@@ -19,6 +23,9 @@ constexpr int32_t kSeTypeNormal = -1;
 constexpr int32_t kSeTypePlayer = 0;
 constexpr int32_t kMaxSoundChoices = 10;
 constexpr int32_t kAlwaysPlays = 100;
+constexpr int32_t kFullVolume = 100;
+// SE_Stop's category below -1 stops by element number instead.
+constexpr int32_t kSeCategoryAny = -2;
 
 // The sound number `num` names: an integer as it is, or one of the integers
 // of 0 or more among the first ten elements of an array (one more draw);
@@ -55,8 +62,79 @@ int32_t SE_Play(ScriptTable args) {
   return 0;
 }
 
+// The list a type names for SE_Stop: the character's own, "normal_se", or
+// every list for the other types.
+int32_t StopList(int32_t type, const CHARA_DATA* c) {
+  if (type == kSeTypePlayer) return c->player_no;
+  return type == kSeTypeNormal ? kBtlSoundNormalList : kBtlSoundAllLists;
+}
+
+int32_t SE_Stop(ScriptTable args) {
+  const CHARA_DATA* c = CurrentChara();
+  BtlPresenter* presenter = BtlProc_GetPresenter();
+  if (c == nullptr || presenter == nullptr) return 0;
+  presenter->StopSe(StopList(GetSlotInt(args, "type", kSeTypeNormal), c), GetSlotInt(args, "num", -1),
+                    GetSlotInt(args, "category", kSeCategoryAny), GetSlotInt(args, "fadetime", 0));
+  return 0;
+}
+
+// The element a read names: its list (the character's own for type 0, else
+// "normal_se") and number; false when there is none to read.
+bool ReadTarget(const ScriptTable& args, int32_t* list, int32_t* number) {
+  const Sqrat::Object num = GetSlotObject(args, "num");
+  if (num.GetType() != OT_INTEGER || GetObjectInt(num) < 0) return false;
+  *number = GetObjectInt(num);
+  if (GetSlotInt(args, "type", kSeTypeNormal) != kSeTypePlayer) {
+    *list = kBtlSoundNormalList;
+    return true;
+  }
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return false;
+  *list = c->player_no;
+  return true;
+}
+
+int32_t SE_GetUserParam(ScriptTable args) {
+  BtlPresenter* presenter = BtlProc_GetPresenter();
+  int32_t list = 0, number = 0;
+  if (presenter == nullptr || !ReadTarget(args, &list, &number)) return 0;
+  return presenter->SeUserValue(list, number);
+}
+
+int32_t SE_GetBufferSize(ScriptTable args) {
+  BtlPresenter* presenter = BtlProc_GetPresenter();
+  int32_t list = 0, number = 0;
+  if (presenter == nullptr || !ReadTarget(args, &list, &number)) return 0;
+  return presenter->SeBufferSize(list, number);
+}
+
+// Music is muted by the options alone; the call stays for the scripts.
+int32_t BGM_Mute() { return 0; }
+
+int32_t BGM_SetNum(int32_t number) {
+  BattleBgmNumber_Set(number);
+  return 0;
+}
+
+int32_t StartFade(BtlSoundFade kind, const ScriptTable& args) {
+  if (BtlPresenter* presenter = BtlProc_GetPresenter())
+    presenter->StartSoundFade(kind, GetSlotInt(args, "val", kFullVolume), GetSlotInt(args, "time", 0));
+  return 0;
+}
+int32_t BGM_SetFade(ScriptTable args) { return StartFade(kBtlFadeMusic, args); }
+int32_t SE_SetFade(ScriptTable args) { return StartFade(kBtlFadeEffects, args); }
+int32_t Voice_SetFade(ScriptTable args) { return StartFade(kBtlFadeVoices, args); }
+
 const ScriptFunction kSoundFunctions[] = {
     Fn("SE_Play", &SE_Play),
+    Fn("SE_Stop", &SE_Stop),
+    Fn("SE_GetUserParam", &SE_GetUserParam),
+    Fn("SE_GetBufferSize", &SE_GetBufferSize),
+    Fn("BGM_Mute", &BGM_Mute),
+    Fn("BGM_SetNum", &BGM_SetNum),
+    Fn("BGM_SetFade", &BGM_SetFade),
+    Fn("SE_SetFade", &SE_SetFade),
+    Fn("Voice_SetFade", &Voice_SetFade),
 };
 
 const ScriptConstant kSoundConstants[] = {

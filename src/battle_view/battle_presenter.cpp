@@ -1,8 +1,10 @@
 #include "battle_view/battle_presenter.h"
 
+#include <mutex>
 #include <string>
 
 #include "audio/se_manager.h"
+#include "audio/sound_fade.h"
 #include "battle/sound_request_key.h"
 #include "battle_view/aura_view.h"
 #include "battle_view/cutin_view.h"
@@ -32,6 +34,10 @@ void FullScreenQuad(uint32_t colour, int32_t priority, uint8_t blend) {
   gfx::SetDrawBlendMode(old_blend);
 }
 
+// A battle list's name in the sound layer: "normal_se", or a fighter's own
+// list named by its player number.
+std::string ListName(int32_t list) { return list < 0 ? std::string("normal_se") : std::to_string(list); }
+
 }  // namespace
 
 void BattleViewPresenter::DiscardFrameDrawing() { gfx::CDrawList::Reset(gfx::GetDefaultDrawList()); }
@@ -46,8 +52,33 @@ void BattleViewPresenter::DrawBlackScreen() { FullScreenQuad(0xFF000000u, kFlash
 // sound layer drops a re-simulated frame's repeat of a request it already
 // started, and stops what the corrected frames no longer ask for.
 void BattleViewPresenter::PlaySe(const BtlSoundRequest& request) {
-  PlayKeyedSe(request.list < 0 ? std::string("normal_se") : std::to_string(request.list), request.number,
-              request.key.words);
+  PlayKeyedSe(ListName(request.list), request.number, request.key.words);
+}
+
+void BattleViewPresenter::StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) {
+  StopSeForScript(list == kBtlSoundAllLists ? std::string() : ListName(list), number, category, fade_frames);
+}
+
+int32_t BattleViewPresenter::SeUserValue(int32_t list, int32_t number) {
+  CSoundEffect_Manager& m = SoundEffectManager();
+  std::lock_guard<std::recursive_mutex> lock(m.mutex);
+  const CSoundEffect_Element* element = m.GetElement(ListName(list), number);
+  return element != nullptr ? element->user_value : 0;
+}
+
+int32_t BattleViewPresenter::SeBufferSize(int32_t list, int32_t number) {
+  CSoundEffect_Manager& m = SoundEffectManager();
+  std::lock_guard<std::recursive_mutex> lock(m.mutex);
+  const CSoundEffect_Element* element = m.GetElement(ListName(list), number);
+  return element != nullptr ? element->GetBufferSize() : 0;
+}
+
+void BattleViewPresenter::StartSoundFade(int32_t kind, int32_t percent, int32_t frames) {
+  if (kind == kBtlFadeMusic) {
+    GetBgmFade().Start(frames, percent);
+  } else if (CSoundProc_Fade_SE* fade = GetSeFade(kind == kBtlFadeVoices ? 1 : 0)) {
+    fade->Start(frames, percent);
+  }
 }
 
 // The finish's calls carry only their first word (which call it was).

@@ -185,8 +185,8 @@ inline constexpr uint32_t MoveEnd = 0x1, ThroughEnd = 0x2, HitNext = 0x4, Damage
                           StickHold = 0x40000000, ButtonHold = 0x80000000;
 }  // namespace cmf
 
-// The lesson's orders to the computer opponent (battle/training_counters.h
-// holds them for the lesson code) and the dummy control words they give.
+// The lesson's orders to the computer opponent (the current entry of
+// training/tutorial_manager.h) and the dummy control words they give.
 struct ComLessonOrders {
   bool entry = false;  // false: no current lesson entry
   int32_t enemytype = 0, enemyguard = 0, recover_air = 0, recover_ground = 0, recover_emergency = 0;
@@ -232,9 +232,9 @@ ComFighterView ComViewOf(const CHARA_DATA* f);
 // computer-controlled defender (false: it does not guard this attack).
 // attackBits and extraBits are the attack's guard word and the attacker's
 // extra guard bits (1 standing, 2 in the air, 4 crouching; 0x10, 0x20, 0x40
-// under the shield); height is the attack's height (1 high, 2 low, 0 not
-// known). posKind is the defender's posture (0 standing, 1 air, 2
-// crouching).
+// under the shield); height is the guard the attack allows the defender
+// (battle/guard_check.h: 1 standing, 2 crouching, 3 in the air, 0 none).
+// posKind is the defender's posture (0 standing, 1 air, 2 crouching).
 // Training: the dummy's guard by height, and its guard switching that fails
 // a percentage of the time (training draws).
 bool TrainingDummy_FilterGuard(const int32_t dummySettings[12], const ComFighterView& view, int32_t posKind,
@@ -372,7 +372,7 @@ CBtlCom* BtlCom_GetSlot(int32_t index);
 void BtlCom_ReleaseAll();
 // Every slot's outputs back to rest and its reader reset.
 void BtlCom_ResetAllReaders();
-// Copies the training dummy's settings (battle/training_counters.h) into
+// Copies the training dummy's settings (training/training_settings.h) into
 // the slot, as the battle's input step does every frame; outside training
 // the slot's copy is all 0.
 void BtlCom_CopyDummySettings(CBtlCom* slot);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cpu/btl_com.h"
+#include "training/tutorial_manager.h"
 #include "squirrel/bind/sqrat.h"
 
 namespace cpu {
@@ -102,10 +103,11 @@ SQInteger SetReversalID(HSQUIRRELVM v) {
   return 1;
 }
 
-// The lesson code that answers this is not built: its position word reads as
-// after a reset.
+// The step the running lesson is at (0 outside lessons, and outside the AI
+// file's own functions).
 SQInteger TutorialGetSkillPos(HSQUIRRELVM v) {
-  sq_pushinteger(v, 0);
+  const uint32_t step = Current() != nullptr ? training::TutorialManager().GetSkillPos() : 0;
+  sq_pushinteger(v, static_cast<SQInteger>(step));
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "battle/training_counters.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
+#include "training/training_settings.h"
 
 namespace cpu {
 
@@ -75,7 +76,10 @@ void BtlCom_ReleaseAll() {
 void BtlCom_ResetAllReaders() {
   for (int32_t i = 0; i < kComSlotCount; ++i) {
     // Nothing the computer pressed in the last battle reaches the next one.
-    if (i < kPlayerDataCount) InputRecord_Reset(g_PlayerData[i].input_a);
+    if (i < kPlayerDataCount) {
+      InputRecord_Reset(g_PlayerData[i].input_a);
+      g_PlayerData[i].guard_work2 = 0;
+    }
     Slots()[static_cast<size_t>(i)].ResetOutputs();
     BtlCom_PushRecoveryChoices(i);
   }
@@ -86,26 +90,21 @@ void BtlCom_CopyDummySettings(CBtlCom* slot) {
   std::fill(std::begin(slot->dummySettings), std::end(slot->dummySettings), 0);
   slot->quickRecoverySetting = 0;
   if (!Btl_IsTrainingMode()) return;
-  const BtlTrainingSettings& t = g_BtlTrainingSettings;
+  const training::CBtlTrainingSetting& setting = training::TrainingSetting();
+  const training::TrainingSettingsBlock& t = setting.block;
   int32_t* d = slot->dummySettings;
   d[dummy::kEnabled] = 1;
   d[dummy::kStatus] = t.dummyStatus;
   d[dummy::kStatusSub] = t.dummyStatusSub;
   d[dummy::kDefense] = t.dummyDefense;
   d[dummy::kDefenseType] = t.dummyDefenseType;
-  d[dummy::kGuardSwitchFail] = t.v3Value[0];
-  d[dummy::kThrowEscapePercent] = t.v3Value[1];
+  d[dummy::kGuardSwitchFail] = t.enemyDefTypeRate;
+  d[dummy::kThrowEscapePercent] = t.throwRecoveryRate;
   d[dummy::kGuardShield] = t.guardShield;
   d[dummy::kThrowRecovery] = t.throwRecovery;
-  if (t.allBoundRecovery >= 0) {
-    // One choice for every recovery; a quick get-up has no "forward".
-    d[dummy::kAirRecovery] = d[dummy::kDownRecovery] = t.allBoundRecovery;
-    slot->quickRecoverySetting = t.allBoundRecovery == 3 ? 1 : t.allBoundRecovery;
-  } else {
-    d[dummy::kAirRecovery] = t.airRecovery;
-    d[dummy::kDownRecovery] = t.downRecovery;
-    slot->quickRecoverySetting = t.quickRecovery;
-  }
+  d[dummy::kAirRecovery] = setting.AirRecoveryChoice();
+  d[dummy::kDownRecovery] = setting.DownRecoveryChoice();
+  slot->quickRecoverySetting = setting.QuickRecoveryChoice();
 }
 
 // The battle's recoveries read the CPU's choices from records of their own

@@ -13,6 +13,7 @@
 #include "battle/training_counters.h"
 #include "core/mode_words.h"
 #include "cpu/btl_com.h"
+#include "training/tutorial_manager.h"
 
 namespace cpu {
 
@@ -29,6 +30,20 @@ CBtlCom* SlotOf(const CHARA_DATA* body) {
 }
 
 bool InTutorialModes() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5; }
+
+// The current lesson entry's orders to the opponent (none: no entry).
+ComLessonOrders LessonOrders() {
+  ComLessonOrders lesson;
+  if (const training::TutorialLessonEntry* e = training::TutorialManager().GetCurrentEntry()) {
+    lesson.entry = true;
+    lesson.enemytype = e->enemytype;
+    lesson.enemyguard = e->enemyguard;
+    lesson.recover_air = e->recover_air;
+    lesson.recover_ground = e->recover_ground;
+    lesson.recover_emergency = e->recover_emergency;
+  }
+  return lesson;
+}
 
 }  // namespace
 
@@ -52,9 +67,10 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   reader->noAdjust = tutorial ? 1 : 0;
   reader->stageIndex = -1;
   // A single-player run (not its training, nor survival) grows harder stage
-  // by stage.
+  // by stage; an arcade variant that keeps its stored set-up plays every
+  // stage alike.
   if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() != kSinglePlayTrainingAC &&
-      g_BtlSetting.GetSinglePlayKind() != kSinglePlaySurvival)
+      g_BtlSetting.GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(g_BtlSetting) == 0)
     reader->stageIndex = g_BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
   const bool round_start = g_BattleInput.round_call_state == 2;
   ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
@@ -73,16 +89,11 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     view.cancel_normal = Chara_CheckCancel(body, 1);
     view.cancel_special = Chara_CheckCancel(body, 2);
     ComDummyWords words;
+    training::TutorialDummyControl& control = training::TutorialManager().dummyControl;
     if (tutorial) {
-      const BtlTutorialSettings& t = g_BtlTutorialSettings;
       view.tutorial = true;
-      view.lesson.entry = t.lesson_entry != 0;
-      view.lesson.enemytype = t.enemytype;
-      view.lesson.enemyguard = t.enemyguard;
-      view.lesson.recover_air = t.recover_air;
-      view.lesson.recover_ground = t.recover_ground;
-      view.lesson.recover_emergency = t.recover_emergency;
-      words = ComDummyWords{t.dummy_command, t.dummy_stick, t.dummy_buttons, t.dummy_guard};
+      view.lesson = LessonOrders();
+      words = ComDummyWords{control.command, control.stick, control.buttons, control.guard};
       view.lesson_words = &words;
       view.lesson_level = &g_BtlTutorialSettings.lesson_cpu_level;
     }
@@ -93,13 +104,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     }
     // The get-up move reads its direction from the fighter's start pair.
     if (get_up) body->SetStartPos(get_up_pair);
-    if (tutorial) {
-      BtlTutorialSettings& t = g_BtlTutorialSettings;
-      t.dummy_command = words.command;
-      t.dummy_stick = words.stick;
-      t.dummy_buttons = words.buttons;
-      t.dummy_guard = words.guard;
-    }
+    if (tutorial) control = training::TutorialDummyControl{words.command, words.stick, words.buttons, words.guard};
     slot->stickOut = reader->stickOut;
     slot->buttonOut = reader->buttonOut;
     slot->commandOut = reader->commandOut;
@@ -127,17 +132,13 @@ bool CpuController::WantsGuard(const CHARA_DATA* body) {
 bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attacker) {
   CBtlCom* slot = SlotOf(body);
   if (slot == nullptr) return true;
-  // The battle does not tell an attack's height apart yet: 0.
   const uint32_t attack_bits = Chara_GetFrameAttrFlags(attacker);
-  if (InTutorialModes()) {
-    const BtlTutorialSettings& t = g_BtlTutorialSettings;
-    ComLessonOrders lesson;
-    lesson.entry = t.lesson_entry != 0;
-    lesson.enemytype = t.enemytype;
-    lesson.enemyguard = t.enemyguard;
-    return LessonDummy_CheckGuard(lesson, ComViewOf(body), attack_bits, 0);
-  }
-  return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(body), Chara_GetPosKind(body), attack_bits, 0, 0);
+  if (InTutorialModes()) return LessonDummy_CheckGuard(LessonOrders(), ComViewOf(body), attack_bits, 0);
+  // The guard the attack allows in the dummy's posture: a guard stun that
+  // would have to switch between standing and crouching may fail.
+  const int32_t guard_kind = Chara_GetGuardKindForAttack(body, 0, attack_bits);
+  return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(body), Chara_GetPosKind(body), attack_bits, 0,
+                                   guard_kind);
 }
 
 void CpuController::AttackReached(const CHARA_DATA* body, int32_t outcome) {

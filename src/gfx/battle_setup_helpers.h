@@ -1,11 +1,11 @@
 // Small helpers that serve battle set-up and battle drawing: a sprite's
-// tint and shadow fade by a stage light, two angle helpers and a colour
-// modulation. The angle helpers use 3.1415 as their half-turn constant, and
-// results must match that constant.
+// tint and shadow fade by a stage light and a colour modulation (the angle
+// helpers are core/vec_angle.h's).
 #pragma once
 
 #include <cstdint>
 
+#include "core/vec_angle.h"
 #include "gfx/sprite_request.h"
 
 struct ColorRGB {
@@ -16,10 +16,6 @@ void ColorRGB_Modulate(ColorRGB* colour, const ColorRGB& other);
 // Packs with each channel clamped to 0..255.
 uint32_t ColorRGB_ToArgb(const ColorRGB& c, uint32_t alpha);
 
-// Angle in degrees [0, 360) from +x towards +y; the second angle is 0.
-void VecNormalizeAngle(int32_t x, int32_t y, float* angle, float* second);
-// Angle in turns [0, 1): (1, 0) 0.25, (0, 1) 0.5, (-1, 0) 0.75, (0, -1) 0.
-float VecAngleTurns(float x, float y);
 
 struct StageLight {
   int32_t kind = 0;  // 0: x is a screen position, 1: a stage position

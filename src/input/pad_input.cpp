@@ -229,6 +229,11 @@ void CPadSnapshot::Clear() {
   std::memset(analogue, 0, sizeof analogue);
 }
 
+CPadSnapshot* ClearPadSnapshot(CPadSnapshot* snapshot) {
+  if (snapshot != nullptr) snapshot->Clear();
+  return snapshot;
+}
+
 namespace {
 
 void MergeDir(uint32_t* snap, uint32_t pad_word) {

@@ -127,6 +127,9 @@ struct CPadSnapshot {
   uint8_t Direction() const { return DirByte(dir, 0); }
 };
 
+// Empties a snapshot (no source, no direction, nothing pressed); returns it.
+CPadSnapshot* ClearPadSnapshot(CPadSnapshot* snapshot);
+
 // ---- input lock ----
 inline constexpr int kInputLockDepth = 64;
 bool PushInputLock(int32_t level);

@@ -17,13 +17,14 @@ constexpr int32_t kMaxStepsPerUpdate = 100000;
 PaniDrawHook g_draw_hook = nullptr;
 void* g_draw_context = nullptr;
 
-void DefaultSound(int32_t soundId, void*) {
-  CSePlayParam param;
-  param.key = {5, 0, 0, 0, 0};
-  SoundEffectManager().Play("normal_se", soundId, &param);
-}
-PaniSoundHook g_sound_hook = DefaultSound;
-void* g_sound_context = nullptr;
+// A sound item's request kind (the first word of its rollback key). In a
+// battle the stage's and the head-up display's animations are part of the
+// state image and are stepped again by a rollback, so the request is keyed:
+// the sound layer then keeps the voice the first pass started instead of
+// starting it twice. Outside a rollback session the key changes nothing.
+constexpr int32_t kPaniSoundRequest = 5;
+
+void PlayItemSound(int32_t soundId) { PlayKeyedSe("normal_se", soundId, {kPaniSoundRequest, 0, 0, 0, 0}); }
 
 // Live data sets by the word their state images carry: a loaded image names
 // its data set by this word, never by an address.
@@ -89,11 +90,6 @@ CPaniData_AniFrameTag* PaniNewDefaultItem(int32_t kind) {
 void PaniPart_SetDrawHook(PaniDrawHook hook, void* context) {
   g_draw_hook = hook;
   g_draw_context = context;
-}
-
-void PaniPart_SetSoundHook(PaniSoundHook hook, void* context) {
-  g_sound_hook = hook ? hook : DefaultSound;
-  g_sound_context = hook ? context : nullptr;
 }
 
 // ---------------------------------------------------------------- CPaniData
@@ -361,7 +357,7 @@ int32_t CPaniData_Anime::Advance(int32_t index, bool fire) {
         if (fire) mode = item->GetMode();
         break;
       case kPaniItemSe:
-        if (fire) g_sound_hook(item->GetSeId(), g_sound_context);
+        if (fire) PlayItemSound(item->GetSeId());
         break;
       case kPaniItemEnd:
         stopped = 1;

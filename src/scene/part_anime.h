@@ -2,7 +2,9 @@
 // animation (CPaniData_Anime) is a list of items that shows cells one after
 // another for given lengths in seconds, blending each part toward the next
 // cell along an easing curve, and that can jump, wait on labels, change a
-// mode word, move, play a sound and end.
+// mode word, move, play a sound and end. A sound item queues its sound of
+// the "normal_se" list in the sound layer, keyed so that a battle's rollback
+// does not start it twice (audio/se_manager.h).
 #pragma once
 
 #include <cstdint>
@@ -163,9 +165,6 @@ struct PaniDrawRequest {
 // nothing is drawn.
 using PaniDrawHook = void (*)(const PaniDrawRequest& request, void* context);
 void PaniPart_SetDrawHook(PaniDrawHook hook, void* context);
-// Where sound items go: the default queues the id in the "normal_se" list.
-using PaniSoundHook = void (*)(int32_t soundId, void* context);
-void PaniPart_SetSoundHook(PaniSoundHook hook, void* context);
 
 // One loaded cut-picture file with its matrices and draw settings.
 class CPaniData {

@@ -162,6 +162,34 @@ TEST_F(SeTest, MutedEffectsStartOnlyNomuteElements) {
   EXPECT_TRUE(E("m", 1)->IsPlaying());
 }
 
+// A battle script's stop: by number in one list or in every list, or the
+// first playing element of a category unless its priority is above 0.
+TEST_F(SeTest, ScriptStopsByNumberOrCategory) {
+  ASSERT_TRUE(Build("normal_se", CategoryList({{0, 0}, {0, 0}})));
+  ASSERT_TRUE(Build("1", CategoryList({{5, 0}})));
+  auto& m = SoundEffectManager();
+  const auto start_all = [&] {
+    for (CSoundEffect_Element* e : {E("normal_se", 0), E("normal_se", 1), E("1", 0)}) m.StartElement(e);
+  };
+  start_all();
+  // Every element of every list (type -2, num -1, no category).
+  EXPECT_EQ(StopSeForScript("", -1, -2, 0), 3);
+  for (CSoundEffect_Element* e : {E("normal_se", 0), E("normal_se", 1), E("1", 0)}) EXPECT_FALSE(e->IsPlaying());
+  start_all();
+  // Category 1 in each list: the first of "normal_se"; the priority-5 one stays.
+  EXPECT_EQ(StopSeForScript("", -1, 1, 0), 1);
+  EXPECT_FALSE(E("normal_se", 0)->IsPlaying());
+  EXPECT_TRUE(E("normal_se", 1)->IsPlaying());
+  EXPECT_TRUE(E("1", 0)->IsPlaying());
+  // One element of one list, fading out.
+  EXPECT_EQ(StopSeForScript("normal_se", 1, -2, 30), 1);
+  EXPECT_EQ(E("normal_se", 1)->fade_total, 30);
+  EXPECT_TRUE(E("normal_se", 1)->IsPlaying());
+  // A list that does not exist stops nothing, not every list.
+  EXPECT_EQ(StopSeForScript("7", -1, -2, 0), 0);
+  EXPECT_TRUE(E("1", 0)->IsPlaying());
+}
+
 TEST_F(SeTest, RequestsOfARemovedListAreDropped) {
   auto& m = SoundEffectManager();
   ASSERT_TRUE(Build("a", CategoryList({{0, 0}})));

@@ -5,10 +5,14 @@
 
 #include <deque>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "battle/attack_catch.h"
+#include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/command_check.h"
 #include "battle/frame_commands.h"
 #include "battle/hit_pass.h"
 
@@ -24,8 +28,9 @@ class FrameCommandsTest : public ::testing::Test {
       for (int f = 0; f < 6; ++f) {
         Mrv6Frame& frame = pattern.frame_store.emplace_back();
         frame.image.duration = 10;
-        frame.body_rects = {&push_, &hurt_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &extra_};
-        frame.body_count = 10;
+        frame.body_rects = {&push_,  &hurt_,  nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, &extra_, nullptr, nullptr, &reflectable_};
+        frame.body_count = 13;
         pattern.frames.push_back(&frame);
       }
       data_.patterns.push_back(&pattern);
@@ -72,6 +77,7 @@ class FrameCommandsTest : public ::testing::Test {
   Mrv6HitRect push_{-10, -100, 10, 0, 0};
   Mrv6HitRect hurt_{-20, -100, 20, 0, 0};
   Mrv6HitRect extra_{0, -80, 60, -20, 0};
+  Mrv6HitRect reflectable_{-5, -60, 5, -40, 0};
   std::deque<Mrv6Pattern> patterns_;
   Mrv6DataList data_;
   std::vector<Mrv6ConditionBlock> commands_;
@@ -193,6 +199,191 @@ TEST_F(FrameCommandsTest, UserParameterOnHitKeepsInsideTheTable) {
       EXPECT_EQ(a_.user_params[i], 0) << i;
     }
   }
+}
+
+TEST_F(FrameCommandsTest, AReflectedObjectChangesSidesAndFliesBack) {
+  t_.pos_x = 30 * 128;
+  t_.vec.words[0] = -1000;
+  t_.vec.words[1] = 8;
+  Give(&a_, {Cmd(19, {128})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(t_.side, 1) << "pass 1 only";
+  Chara_RunFrameCommands(&a_, 1);
+  EXPECT_EQ(t_.side, 0);
+  EXPECT_EQ(t_.muki, 0);
+  EXPECT_EQ(t_.vec.words[0], 500) << "back at half the speed";
+  EXPECT_EQ(t_.vec.words[1], -8);
+  EXPECT_EQ(t_.start_correct[4], 1);
+}
+
+TEST_F(FrameCommandsTest, AnObjectPastTheScreenGoesBackAlongItsPath) {
+  const int32_t left = Btl_GetCameraRectPart(0);
+  a_.pos_x = left - 1280;
+  a_.pos_y = -5000;
+  a_.vec.words[0] = -256;  // it came in from the right, falling
+  a_.vec.words[2] = 128;
+  Give(&a_, {Cmd(70, {-1, -1, 0, -1})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.pos_x, left);
+  EXPECT_EQ(a_.pos_y, -5000 - 640);
+  // Without sideways speed its path cannot be followed back: it stays.
+  a_.pos_x = left - 1280;
+  a_.vec.words[0] = 0;
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.pos_x, left - 1280);
+}
+
+// A fighter with a command table whose records 4, 7 and 9 name moves; the
+// records in `entered` match the fighter's input.
+class FrameCommandTakingTest : public FrameCommandsTest {
+ protected:
+  void SetUp() override {
+    FrameCommandsTest::SetUp();
+    a_.player = &a_;
+    g_BtlActiveFighter[0] = &a_;
+    a_.cmd_table = new CmdCheckTable;
+    for (int32_t number : {4, 7, 9}) {
+      CBtlCmdRecord& r = a_.cmd_table->records.emplace_back();
+      r.number = number;
+      r.move_template.name = "Mv_" + std::to_string(number);
+      r.input_check = [this, number](const PLAYER_DATA*, int32_t, int32_t*) {
+        return entered_.count(number) != 0 ? 0 : -1;
+      };
+    }
+  }
+  void TearDown() override {
+    g_BtlActiveFighter[0] = nullptr;
+    a_.player = nullptr;
+    a_.control_kind = 0;
+    a_.input_lock = 0;
+    FrameCommandsTest::TearDown();
+  }
+  std::string Reserved() const { return a_.next_move.name; }
+  std::set<int32_t> entered_;
+};
+
+TEST_F(FrameCommandTakingTest, ACommandAfterAContactStartsItsMove) {
+  const struct {
+    uint32_t hit_status;
+    int32_t kind, flags, input_lock;
+    const char* move;
+  } cases[] = {
+      {0x2, 2, 0, 0, "Mv_7"},  {0x1, 2, 0, 0, ""},      {0x1, 3, 0, 0, "Mv_7"}, {0x8, 3, 0, 0, ""},
+      {0x8, 1, 0, 0, "Mv_7"},  {0x0, 0, 0, 0, "Mv_7"},  {0x2, 2, 1, 0, ""},     {0x12, 2, 1, 0, "Mv_7"},
+      {0x12, 2, 2, 0, ""},     {0x22, 2, 2, 0, "Mv_7"}, {0x2, 2, 0, 1, ""},
+  };
+  entered_ = {7};
+  for (const auto& c : cases) {
+    a_.next_move.Init();
+    a_.hit_status = c.hit_status;
+    a_.input_lock = static_cast<uint8_t>(c.input_lock);
+    Give(&a_, {Cmd(11, {7, c.kind, 0, c.flags})});
+    Chara_RunFrameCommands(&a_, 0);
+    EXPECT_EQ(Reserved(), c.move) << c.hit_status << " kind " << c.kind << " flags " << c.flags;
+  }
+  // Start flag -1 finds the command but starts nothing.
+  a_.next_move.Init();
+  a_.hit_status = 0x2;
+  a_.input_lock = 0;
+  Give(&a_, {Cmd(11, {7, 2, -1, 0})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(Reserved(), "");
+}
+
+TEST_F(FrameCommandTakingTest, TheFirstEnteredOfFourCommandsIsTaken) {
+  entered_ = {4, 9};
+  a_.hit_status = 0x12;
+  // Kind 2 in the low byte, "on the ground" in the second.
+  Give(&a_, {Cmd(35, {2 | (1 << 8), 3, 0, 9, 4})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(Reserved(), "Mv_9") << "3 is not in the table, 0 is skipped";
+  a_.next_move.Init();
+  a_.hit_status = 0x2;
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(Reserved(), "") << "the other party was not on the ground";
+}
+
+TEST_F(FrameCommandTakingTest, TheComputerTakesCommandsWithoutInput) {
+  a_.control_kind = 1;
+  int32_t numbers[4] = {3, 9, 0, 4};
+  const CBtlCmdRecord* r = Chara_TryCommands(&a_, numbers, 4, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->number == 9 || r->number == 4) << r->number;
+  EXPECT_EQ(Reserved(), r->move_template.name);
+  // The drawn order is a reordering of the same numbers.
+  std::multiset<int32_t> after(numbers, numbers + 4);
+  EXPECT_EQ(after, (std::multiset<int32_t>{0, 3, 4, 9}));
+  // No player link: no fighter to take commands for.
+  a_.player = nullptr;
+  EXPECT_EQ(Chara_TryCommands(&a_, numbers, 4, 0), nullptr);
+}
+
+TEST_F(FrameCommandTakingTest, AnEnteredCommandSetsAUserParameter) {
+  entered_ = {7};
+  a_.input_history.entries.resize(InputHistory::kEntries);
+  a_.input_history.entries[0].words[0] = 5;
+  Give(&a_, {Cmd(31, {7, 3, 42}), Cmd(31, {7, 16, 43}), Cmd(31, {4, 5, 44})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.user_params[3], 42);
+  EXPECT_EQ(a_.user_params[5], 0) << "command 4 was not entered";
+  EXPECT_EQ(a_.input_history.entries[0].words[0], 123456) << "the command is used up";
+  EXPECT_EQ(Reserved(), "") << "the command starts no move";
+}
+
+TEST_F(FrameCommandsTest, HomingAimsAtTheOtherSide) {
+  g_BtlActiveFighter[1] = &t_;
+  const struct {
+    int32_t tx, ty, flags, vx, vy;
+  } cases[] = {
+      {12800, 4096, 0, 500, 0},         // straight ahead (the aim is 32 pixels above the feet)
+      {0, 4096 + 4000, 0, 0, 500},      // straight below
+      {12800, 4096, 0x2, 77, 0},        // x kept
+      {12800, 4096, 0x2 | 0x8, 0, 0},   // x cleared
+      {12800, 4096, 0x4, 500, 77},      // y kept: nothing after x
+  };
+  for (const auto& c : cases) {
+    a_.vec = CHARA_VECTOR_SET{{77, 3, 77, 3, 9, 9}};
+    t_.pos_x = c.tx;
+    t_.pos_y = c.ty;
+    Give(&a_, {Cmd(34, {0, 500, 0, 0, c.flags, 0, 0, 0})});
+    Chara_RunFrameCommands(&a_, 0);
+    EXPECT_EQ(a_.vec.words[0], c.vx) << c.tx << "," << c.ty << " flags " << c.flags;
+    EXPECT_EQ(a_.vec.words[2], c.vy) << c.tx << "," << c.ty << " flags " << c.flags;
+  }
+  EXPECT_EQ(a_.vec.words[1], 0);
+  g_BtlActiveFighter[1] = nullptr;
+}
+
+TEST_F(FrameCommandsTest, HomingMakesForAPointBesideTheTarget) {
+  g_BtlActiveFighter[1] = &t_;
+  t_.muki = 1;  // the point 100 pixels in front of it is on its left
+  t_.pos_x = t_.pos_y = 0;
+  a_.pos_x = 50 * 128;
+  a_.pos_y = 0;
+  const struct {
+    int32_t p3, p4, flags, vx, vy;
+    uint8_t muki;
+  } cases[] = {
+      {0, 10, 0, -1920, 0, 0},       // 150 pixels in ten frames
+      {20000, 10, 0, -19200, 0, 0},  // close enough: onto the point
+      {100, 10, 0x1, -1920, 0, 1},   // not close: in ten frames, turned to it
+      {0, 0, 0, 77, 77, 0},          // no frame count: the motion stays
+  };
+  for (const auto& c : cases) {
+    a_.vec = CHARA_VECTOR_SET{{77, 3, 77, 3, 9, 9}};
+    a_.muki = 0;
+    Give(&a_, {Cmd(34, {100, 0, c.p3, c.p4, c.flags, 0, 0, 1})});
+    Chara_RunFrameCommands(&a_, 0);
+    EXPECT_EQ(a_.vec.words[0], c.vx) << c.p3 << " " << c.p4;
+    EXPECT_EQ(a_.vec.words[2], c.vy) << c.p3 << " " << c.p4;
+    EXPECT_EQ(a_.muki, c.muki) << c.p3 << " " << c.p4;
+  }
+  // On the point itself every speed stops.
+  a_.pos_x = -100 * 128;
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.vec.words[0], 0);
+  EXPECT_EQ(a_.vec.words[4], 0);
+  g_BtlActiveFighter[1] = nullptr;
 }
 
 TEST_F(FrameCommandsTest, LifeIsClampedToTheStatusTotal) {

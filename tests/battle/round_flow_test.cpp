@@ -291,8 +291,9 @@ TEST_F(RoundFlowTest, ReloadAfterTheWinnerStateAddsTheBonusesOnce) {
 // A survival win carries the winner's life (with the round's bonuses) and
 // its gauge into the main side's information; another mode carries nothing.
 TEST_F(RoundFlowTest, SurvivalWinCarriesLifeAndGauge) {
+  const std::vector<uint8_t> start = battle_.Save();
   for (const int32_t kind : {kSinglePlayNormal, kSinglePlaySurvival}) {
-    ASSERT_TRUE(battle_.Start());
+    ASSERT_TRUE(battle_.Load(start));
     g_BtlSetting.SetMode(0, kind);
     g_BtlPcInfo[0].carried_life = g_BtlPcInfo[0].carried_sp = -7;
     g_PlayerData[0].hp = 1000;

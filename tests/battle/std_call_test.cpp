@@ -7,6 +7,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "chardata/mrv6_file.h"
@@ -14,6 +15,7 @@
 #include "battle/effect_object.h"
 #include "battle/effect_step.h"
 #include "battle/rand_state.h"
+#include "battle/sound_request_key.h"
 #include "battle/std_call.h"
 #include "battle/update_list.h"
 
@@ -352,6 +354,47 @@ TEST_F(StdCallTest, FrozenOrFastForwardedSoundsDrawNothing) {
   f->obj_flag_byte = 0;
   Chara_RunFrameStdCalls(f);
   EXPECT_EQ(f->work_byte_6, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class StdCallSoundLog : public BtlPresenter {
+ public:
+  void PlaySe(const BtlSoundRequest& request) override { numbers.push_back(request.number); }
+  std::vector<int32_t> numbers;
+};
+
+// Type 9 with p6 set and p5 not 255 is a line for one rival: it plays only
+// while the other side's fighter is in the fight and plays character p5.
+TEST_F(StdCallTest, RivalLinePlaysOnlyAgainstThatCharacter) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  PLAYER_DATA* rival = StdCallFighter(1, 100, 1);
+  const int32_t saved_chara = g_BtlPcInfo[1].chara_no;
+  g_BtlPcInfo[1].chara_no = 7;
+  StdCallSoundLog log;
+  BtlProc_SetPresenter(&log);
+  struct Case {
+    int32_t p5, p6;
+    bool rival_out;
+    bool plays;
+  };
+  const Case cases[] = {
+      {7, 1, false, true},   {8, 1, false, false}, {255, 1, false, true},
+      {8, 0, false, true},   {7, 1, true, false},  {7, 2, false, true},
+  };
+  for (const Case& c : cases) {
+    log.numbers.clear();
+    g_StdCallSoundLatch = 0;
+    rival->out_flag = c.rival_out ? 1 : 0;
+    const BtlStdCallRecord call = Make(9, 0, {3, 0, 0, 0, 0, c.p5, c.p6});
+    PlEffect_RunStdCall(f, &call);
+    EXPECT_EQ(log.numbers, c.plays ? std::vector<int32_t>{3} : std::vector<int32_t>{})
+        << "p5 " << c.p5 << " p6 " << c.p6 << " out " << c.rival_out;
+  }
+  BtlProc_SetPresenter(nullptr);
+  g_BtlPcInfo[1].chara_no = saved_chara;
 }
 
 }  // namespace

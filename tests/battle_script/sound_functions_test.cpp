@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/rand_state.h"
 #include "battle/sound_request_key.h"
@@ -23,10 +24,30 @@ struct SoundChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
 };
 
+struct SoundStop {
+  int32_t list, number, category, fade;
+  bool operator==(const SoundStop&) const = default;
+};
+struct SoundFadeCall {
+  int32_t kind, percent, frames;
+  bool operator==(const SoundFadeCall&) const = default;
+};
+
 class SoundRequestLog : public BtlPresenter {
  public:
   void PlaySe(const BtlSoundRequest& request) override { requests.push_back(request); }
+  void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade) override {
+    stops.push_back({list, number, category, fade});
+  }
+  // Element n of list l holds the value 100 l + n; its buffer is 1000 times larger.
+  int32_t SeUserValue(int32_t list, int32_t number) override { return 100 * list + number; }
+  int32_t SeBufferSize(int32_t list, int32_t number) override { return 1000 * (100 * list + number); }
+  void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override {
+    fades.push_back({kind, percent, frames});
+  }
   std::vector<BtlSoundRequest> requests;
+  std::vector<SoundStop> stops;
+  std::vector<SoundFadeCall> fades;
 };
 
 class SoundFunctionsTest : public ::testing::Test {
@@ -135,3 +156,53 @@ TEST_F(SoundFunctionsTest, AvgZeroPlaysOnAMultipleOfOneHundred) {
 }
 
 }  // namespace
+
+TEST_F(SoundFunctionsTest, StopNamesItsListAndNeedsACharacter) {
+  ASSERT_TRUE(AsChara("BSound.SE_Stop({ type = _SeType_Player, num = 4, fadetime = 20 })"));
+  ASSERT_TRUE(AsChara("BSound.SE_Stop({ category = 3 })"));
+  ASSERT_TRUE(AsChara("BSound.SE_Stop({ type = _SeType_All })"));
+  ASSERT_TRUE(Run("BSound.SE_Stop({ type = _SeType_All })"));  // no current character: nothing
+  const std::vector<SoundStop> expected = {
+      {1, 4, -2, 20},
+      {kBtlSoundNormalList, -1, 3, 0},
+      {kBtlSoundAllLists, -1, -2, 0},
+  };
+  EXPECT_EQ(log_.stops, expected);
+}
+
+TEST_F(SoundFunctionsTest, ReadsOfAnElement) {
+  struct Case {
+    const char* expression;
+    bool with_chara;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"BSound.SE_GetUserParam({ num = 3 })", true, -97},  // "normal_se" is list -1
+      {"BSound.SE_GetUserParam({ type = _SeType_Player, num = 3 })", true, 103},
+      {"BSound.SE_GetUserParam({ type = _SeType_Player, num = 3 })", false, 0},
+      {"BSound.SE_GetUserParam({ type = _SeType_All, num = 2 })", false, -98},
+      {"BSound.SE_GetUserParam({ num = -1 })", true, 0},
+      {"BSound.SE_GetUserParam({ num = 1.5 })", true, 0},
+      {"BSound.SE_GetBufferSize({ type = _SeType_Player, num = 2 })", true, 102000},
+      {"BSound.SE_GetBufferSize({ num = \"x\" })", true, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string statement = std::string("::sound_read <- ") + c.expression;
+    ASSERT_TRUE(c.with_chara ? AsChara(statement) : Run(statement)) << c.expression;
+    EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "sound_read", -999999), c.value) << c.expression << " with chara " << c.with_chara;
+  }
+}
+
+TEST_F(SoundFunctionsTest, MusicNumberAndFades) {
+  ASSERT_TRUE(Run("BSound.BGM_SetNum(12); BSound.BGM_Mute()"));
+  EXPECT_EQ(BattleBgmNumber_Get(), 12);
+  BattleBgmNumber_Set(-1);
+  ASSERT_TRUE(Run("BSound.BGM_SetFade({ val = 40, time = 30 }); BSound.SE_SetFade({ time = 5 });"
+                  "BSound.Voice_SetFade({ val = 0 })"));
+  const std::vector<SoundFadeCall> expected = {
+      {kBtlFadeMusic, 40, 30},
+      {kBtlFadeEffects, 100, 5},
+      {kBtlFadeVoices, 0, 0},
+  };
+  EXPECT_EQ(log_.fades, expected);
+}

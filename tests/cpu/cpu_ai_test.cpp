@@ -3,11 +3,13 @@
 // script interface, the guard roll and the state blocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/guard_check.h"
 #include "battle/rand_state.h"
 #include "battle/training_counters.h"
 #include "core/mode_words.h"
@@ -15,6 +17,10 @@
 #include "core/script_host.h"
 #include "cpu/btl_com.h"
 #include "cpu/com_tables.h"
+#include "cpu/cpu_controller.h"
+#include "input/pad_input.h"
+#include "training/training_settings.h"
+#include "training/tutorial_manager.h"
 
 namespace {
 
@@ -512,21 +518,35 @@ TEST_F(CpuAiTest, TrainingRecoverySettings) {
   // recoveries choice stands for all three, "forward" meaning neutral for a
   // quick get-up.
   const CBtlSetting saved_mode = g_BtlSetting;
-  const BtlTrainingSettings saved = g_BtlTrainingSettings;
+  training::TrainingSettingsBlock& t = training::TrainingSetting().block;
+  const training::TrainingSettingsBlock saved = t;
   g_BtlSetting.game_mode = 1;
   cpu::BtlCom_CopyDummySettings(&slot);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kEnabled], 0);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 0);
   g_BtlSetting.game_mode = 3;
-  g_BtlTrainingSettings.allBoundRecovery = 3;
-  g_BtlTrainingSettings.dummyStatus = 2;
+  t.allBoundRecovery = 3;
+  t.dummyStatus = 2;
+  t.enemyDefTypeRate = 30;
+  t.throwRecoveryRate = 70;
   cpu::BtlCom_CopyDummySettings(&slot);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kEnabled], 1);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kStatus], 2);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kGuardSwitchFail], 30);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kThrowEscapePercent], 70);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kAirRecovery], 3);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 3);
   EXPECT_EQ(slot.quickRecoverySetting, 1);
-  g_BtlTrainingSettings = saved;
+  // Without the master choice each recovery keeps its own.
+  t.allBoundRecovery = -1;
+  t.airRecovery = 2;
+  t.downRecovery = 5;
+  t.quickRecovery = 3;
+  cpu::BtlCom_CopyDummySettings(&slot);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kAirRecovery], 2);
+  EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 5);
+  EXPECT_EQ(slot.quickRecoverySetting, 3);
+  t = saved;
   g_BtlSetting = saved_mode;
 }
 
@@ -570,6 +590,109 @@ TEST_F(CpuAiTest, LessonOrdersOverrideTheStep) {
   EXPECT_EQ(R().quickRecoveryChoice, 0);
 }
 
+// In a lesson the controller plays the manager's current entry: its stance
+// goes into the manager's control words and out as the fighter's stick,
+// and its guard order decides what the opponent guards. No entry: the
+// stored words play and everything is guarded.
+TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
+  ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
+  const CBtlSetting saved_mode = g_BtlSetting;
+  training::CTutorialManager& manager = training::TutorialManager();
+  PLAYER_DATA& body = g_PlayerData[0];
+  body.Reset(0);
+  body.control_kind = 1;
+  g_BtlSetting.game_mode = 4;
+  training::TutorialLessonEntry entry;
+  entry.enemytype = 1;  // jump
+  entry.enemyguard = 2;
+  manager.SetCurrentEntry(&entry);
+  cpu::CpuController controller;
+  int32_t direction = 0, buttons = 0;
+  controller.Think(&body, &direction, &buttons);
+  EXPECT_EQ(direction, 8);
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(manager.dummyControl.stick, 8);
+  EXPECT_EQ(manager.dummyControl.guard, 1);
+  // By the jumping stance only what can be guarded in the air is.
+  PLAYER_DATA& attacker = g_PlayerData[1];
+  attacker.Reset(0);
+  Mrv6AttackBlock attack;
+  Mrv6Frame attack_frame;
+  attack_frame.attack = &attack;
+  attacker.frame = &attack_frame;
+  attack.atgd = 0x1;
+  EXPECT_FALSE(controller.FilterGuard(&body, &attacker));
+  attack.atgd = 0x2;
+  EXPECT_TRUE(controller.FilterGuard(&body, &attacker));
+  manager.Reset();
+  manager.dummyControl = training::TutorialDummyControl{-1, 2, 4, 0};
+  controller.Think(&body, &direction, &buttons);
+  EXPECT_EQ(direction, 2) << "no entry: the stored words";
+  EXPECT_EQ(buttons, 4);
+  attack.atgd = 0x1;
+  EXPECT_TRUE(controller.FilterGuard(&body, &attacker));
+  manager.dummyControl = training::TutorialDummyControl{};
+  attacker.frame = nullptr;
+  attacker.Reset(0);
+  body.Reset(0);
+  g_BtlSetting = saved_mode;
+}
+
+// Lesson AI files ask which step the lesson is at; outside their own
+// functions, and after the manager's reset, the answer is 0.
+TEST_F(CpuAiTest, LessonAiFilesReadTheLessonsStep) {
+  ASSERT_TRUE(Load(kPushSkill));
+  training::TutorialManager().SetStepIndex(3);
+  RunWithReader("::sp <- BCom.Tutorial_GetSkillPos();");
+  EXPECT_EQ(RootInt("sp"), 3);
+  const std::string outside = "::sp <- BCom.Tutorial_GetSkillPos();";
+  ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), outside.data(), static_cast<int32_t>(outside.size())));
+  EXPECT_EQ(RootInt("sp"), 0);
+  training::TutorialManager().Reset();
+  RunWithReader("::sp <- BCom.Tutorial_GetSkillPos();");
+  EXPECT_EQ(RootInt("sp"), 0);
+}
+
+// Resetting the training settings writes the defaults over the block but
+// keeps the choices a reset leaves alone.
+TEST(TrainingSettings, ResetWritesTheDefaultsAndKeepsTheKeptChoices) {
+  training::CBtlTrainingSetting setting;
+  training::TrainingSettingsBlock& b = setting.block;
+  b.tag = 0;
+  b.dummyStatus = 2;
+  b.allBoundRecovery = 4;
+  b.cpuLevel = 4;
+  b.enemyDefTypeRate = 10;
+  b.work[100] = 7;
+  b.slotEnable[9] = 1;
+  b.gaugeValue[1] = 5;
+  b.changeBgm = 12;
+  b.rankMatchStandbyStop = 1;
+  b.fervorMode = 2;
+  setting.menuContext = 2;
+  setting.menuCursor = 6;
+  setting.reactionArmed = 1;
+  setting.ResetSettings();
+  EXPECT_EQ(b.version, 5);
+  EXPECT_EQ(b.tag, 512);
+  EXPECT_EQ(b.dummyStatus, 0);
+  EXPECT_EQ(b.allBoundRecovery, -1);
+  EXPECT_EQ(b.cpuLevel, 2);
+  EXPECT_EQ(b.guardGaugeMode, 3);
+  EXPECT_EQ(b.enemyDefTypeRate, 50);
+  EXPECT_EQ(b.guardShieldHitRate, 100);
+  EXPECT_EQ(b.quickRestartSet, 1);
+  EXPECT_EQ(b.work[100], 0);
+  EXPECT_EQ(b.slotEnable[9], 0);
+  EXPECT_EQ(b.gaugeValue[1], 5) << "kept";
+  EXPECT_EQ(b.changeBgm, 12) << "kept";
+  EXPECT_EQ(b.rankMatchStandbyStop, 1) << "kept";
+  EXPECT_EQ(b.fervorMode, 2) << "kept";
+  EXPECT_EQ(setting.menuContext, 2) << "kept";
+  EXPECT_EQ(setting.menuCursor, 0);
+  EXPECT_EQ(setting.reactionArmed, 0);
+}
+
 // Lying at the end of a knock-down, the quick get-up presses A (backwards
 // for choice 2) once its timer reads 1; no chance, no press.
 TEST_F(CpuAiTest, QuickGetUpPressesAOnItsTimer) {
@@ -609,7 +732,9 @@ TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
   InputRecord_SetDirection(rec, 6);
   InputRecord_SetButtons(rec, 3);
   cpu::BtlCom_GetSlot(1)->stickOut = 6;
+  g_PlayerData[1].guard_work2 = 1;
   cpu::BtlCom_ResetAllReaders();
+  EXPECT_EQ(g_PlayerData[1].guard_work2, 0) << "the byte a guard or bound status clears";
   EXPECT_EQ(InputRecord_Word(rec, 0), 0u);
   EXPECT_EQ(InputRecord_Word(rec, 1), 0u);
   EXPECT_EQ(InputRecord_Word(rec, 2) >> 24, 255u);
@@ -672,6 +797,91 @@ TEST(CpuGuardFilters, TrainingDummyByHeightAndAtRandom) {
   }
   EXPECT_EQ(kept_high, 1000);
   EXPECT_NEAR(kept_low / 1000.0, 0.34, 0.05);
+}
+
+// In the battle the filter is handed the guard the attack allows: a dummy
+// standing in guard stun against a low-only attack would have to switch to
+// a crouching guard, which fails two times in three at a switch-failure
+// setting of 0; against an attack it can block standing it never fails.
+TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
+  const std::string empty_file = "global_com_tmp <- {};";
+  ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, empty_file.data(), static_cast<int32_t>(empty_file.size())));
+  PLAYER_DATA& dummy = g_PlayerData[0];
+  PLAYER_DATA& attacker = g_PlayerData[1];
+  dummy.Reset(0);
+  attacker.Reset(0);
+  dummy.control_kind = 1;
+  dummy.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
+  dummy.guard_rec.words[CHARA_STATUS_REC::kGuardMarker] = 1;
+  Mrv6StateBlock standing;
+  Mrv6Frame dummy_frame;
+  dummy_frame.state = &standing;
+  dummy.frame = &dummy_frame;
+  Mrv6AttackBlock attack;
+  Mrv6Frame attack_frame;
+  attack_frame.attack = &attack;
+  attacker.frame = &attack_frame;
+  int32_t* settings = cpu::BtlCom_GetSlot(0)->dummySettings;
+  settings[cpu::dummy::kEnabled] = 1;
+  settings[cpu::dummy::kDefenseType] = 2;
+  cpu::CpuController controller;
+  struct Case {
+    int32_t guard_bits;
+    int32_t kind;
+    double guarded;
+  };
+  const Case cases[] = {{0x4, kGuardCrouch, 0.34}, {0x1, kGuardStand, 1.0}, {0x5, kGuardStand, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.guard_bits);
+    attack.atgd = c.guard_bits;
+    ASSERT_EQ(Chara_GetGuardKindForAttack(&dummy, 0, Chara_GetFrameAttrFlags(&attacker)), c.kind);
+    int guarded = 0;
+    for (int i = 0; i < 600; ++i) guarded += controller.FilterGuard(&dummy, &attacker);
+    EXPECT_NEAR(guarded / 600.0, c.guarded, 0.06);
+  }
+  dummy.frame = attacker.frame = nullptr;
+  dummy.Reset(0);
+  attacker.Reset(0);
+}
+
+// Small helpers: a fighter on the ground (or without frame data) passes the
+// posture check; a cleared pad snapshot reads as nobody at the pad.
+TEST(CpuHelpers, PostureCheckAndClearedSnapshot) {
+  PLAYER_DATA& c = g_PlayerData[2];
+  c.Reset(0);
+  EXPECT_TRUE(Chara_CheckPosKind(&c)) << "no frame data";
+  Mrv6StateBlock state;
+  Mrv6Frame frame;
+  frame.state = &state;
+  c.frame = &frame;
+  const struct {
+    uint8_t posture;
+    bool ground;
+  } postures[] = {{0, true}, {1, false}, {2, true}, {3, false}};
+  for (const auto& p : postures) {
+    state.posture = p.posture;
+    EXPECT_EQ(Chara_CheckPosKind(&c), p.ground) << int{p.posture};
+  }
+  // A running posture override wins over the frame's.
+  c.as_pos_status.value = 1;
+  c.as_pos_status.time = 5;
+  state.posture = 0;
+  EXPECT_FALSE(Chara_CheckPosKind(&c));
+  c.frame = nullptr;
+  c.Reset(0);
+
+  CPadSnapshot snap;
+  snap.source = &MainPadInput();
+  snap.dir = snap.dir2 = 0x16;
+  snap.buttons[3] = 1;
+  snap.analogue[2] = 9;
+  EXPECT_EQ(ClearPadSnapshot(&snap), &snap);
+  EXPECT_EQ(snap.source, nullptr);
+  EXPECT_EQ(snap.dir, 0xFFFF00u);
+  EXPECT_EQ(snap.dir2, 0xFFFF00u);
+  EXPECT_EQ(snap.buttons[3], 0);
+  EXPECT_EQ(snap.analogue[2], 0);
+  EXPECT_EQ(ClearPadSnapshot(nullptr), nullptr);
 }
 
 TEST(CpuGuardFilters, LessonGuardsWhatItsStanceCan) {

@@ -16,6 +16,7 @@
 
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
@@ -176,6 +177,20 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
     cpu::Cpu_SetLevel(-1);
     b.Run(1);
     EXPECT_EQ(r->level, 0);
+    // An arcade run grows harder by its stage, unless its variant keeps the
+    // stored set-up.
+    const CBtlSetting saved_setting = g_BtlSetting;
+    const int32_t saved_route = g_BtlPcInfo[0].route_index;
+    g_BtlSetting.SetMode(0, kSinglePlayNormal);
+    g_BtlSetting.main_side = 0;
+    g_BtlPcInfo[0].route_index = 3;
+    b.Run(1);
+    EXPECT_EQ(r->stageIndex, 3);
+    g_BtlSetting.arcade_variant[1] = 1;
+    b.Run(1);
+    EXPECT_EQ(r->stageIndex, -1) << "the stored set-up";
+    g_BtlPcInfo[0].route_index = saved_route;
+    g_BtlSetting = saved_setting;
   }
   g_BtlSetting = saved_mode;
   GetSystemSettings().Battle = saved_settings;

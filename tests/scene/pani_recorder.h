@@ -1,5 +1,6 @@
 // What the part-animation tests hand the player: cut data with named cells,
-// and a recorder of the draws and sounds it asks for.
+// and a recorder of the draws it asks for (its sounds go to the sound layer,
+// whose request log the tests read).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,7 @@ inline CPatData* MakeCells(const std::vector<std::string>& names) {
 
 struct Recorder {
   std::vector<PaniDrawRequest> draws;
-  std::vector<int32_t> sounds;
   static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
-  static void Sound(int32_t id, void* self) { static_cast<Recorder*>(self)->sounds.push_back(id); }
 };
 
 }  // namespace pani_test

@@ -18,12 +18,10 @@ class AnimeSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PaniPart_SetDrawHook(&Recorder::Draw, &rec);
-    PaniPart_SetSoundHook(&Recorder::Sound, &rec);
     data.Adopt(MakeCells({"p0", "p1", "p2"}));
   }
   void TearDown() override {
     PaniPart_SetDrawHook(nullptr, nullptr);
-    PaniPart_SetSoundHook(nullptr, nullptr);
   }
   // A set with every item kind and odd field values.
   void Fill(CPaniData_AnimeManager& m) {

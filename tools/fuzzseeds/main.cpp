@@ -408,7 +408,6 @@ int main(int argc, char** argv) {
   }
   g_source = argv[1];
   g_data = argv[2];
-  PaniPart_SetSoundHook([](int32_t, void*) {}, nullptr);
   CharacterData();
   GameFiles();
   Text();

@@ -1,0 +1,127 @@
+// The training settings record: every choice of the training menu, which
+// the battle and the CPU opponent playing the training dummy read. The
+// settings block is a persistent layout (its first 512 bytes go into the
+// system save image), so its fields keep their order and width; the words
+// after the block are the dummy's playback and reaction state.
+//
+// Until the training menu and training mode exist, the record holds its
+// defaults and only tests change it. Game thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace training {
+
+// The 960-byte settings block, field by field in block order.
+struct TrainingSettingsBlock {
+  int32_t version = 5;
+  int32_t tag = 512;  // another tag: the block is replaced by the defaults
+  int32_t restartPosition = 0;
+  // What the dummy does (0 stand, 1 jump, 2 crouch, 3 its own AI, 4 driven
+  // by another pad, 5 both sides player-controlled) and how it guards
+  // (defense 0 none, 1 always, 2 by the attack's posture; type 1 only after
+  // a hit or guard, 2 switching may fail at the rate below, 3 not right
+  // after a guard).
+  int32_t dummyStatus = 0;
+  int32_t dummyStatusSub = 0;
+  int32_t dummyDefense = 0;
+  int32_t dummyDefenseType = 0;
+  int32_t lifeRefillRequest = 0;
+  int32_t lifeRecovery = 0;
+  int32_t life1P = 0;
+  int32_t life2P = 0;
+  int32_t exmMode = 1;
+  int32_t guardGaugeMode = 3;
+  int32_t item17Value = 0;
+  int32_t counterHit = 0;
+  int32_t item19Value = 0;
+  // Recoveries: 0 none, 1 neutral, 2 back, 3 forward, 4 any of those, 5 now
+  // and then; the master choice, when 0 or more, stands for all three.
+  int32_t allBoundRecovery = -1;
+  // Throw escape: 0 never, 1 at once, 2 at its rate, 3 after a random delay,
+  // 4 half the time after one.
+  int32_t throwRecovery = 0;
+  int32_t airRecovery = 1;
+  int32_t downRecovery = 1;
+  int32_t quickRecovery = 1;
+  int32_t cpuLevel = 2;
+  int32_t damageDisp = 1;
+  int32_t inputDisp = 1;
+  int32_t inputDelay = 0;
+  int32_t recordSlot = 0;
+  int32_t replayTimeDisp = 1;
+  int32_t replayType = 0;
+  int32_t item65Value = 0;
+  int32_t dummyRecType = 0;
+  int32_t tsStartValue = 0;
+  int32_t fervorMode = 0;
+  int32_t guardStartValue[2] = {};
+  int32_t exmStartValue[2] = {};
+  int32_t guardShield = 0;
+  int32_t guardShieldHit = 0;
+  int32_t gaugeValue[20] = {};
+  int32_t attackStatusDisp = 1;
+  // The rates of the random choices: the guard switch's failure rate
+  // (defense type 2) and the throw escape's rate (throw recovery 2).
+  int32_t enemyDefTypeRate = 50;
+  int32_t throwRecoveryRate = 50;
+  int32_t guardShieldRate = 50;
+  int32_t counterHitRate = 50;
+  int32_t guardShieldHitRate = 100;
+  int32_t viewHud = 1;
+  int32_t work[128] = {};
+  int32_t changeChara1P = 0;
+  int32_t changeChara2P = 0;
+  int32_t changeStage = 0;
+  int32_t changeBgm = 0;
+  int32_t wakeReactionChoice[5] = {};
+  int32_t wakeReactionEnable[5] = {};
+  int32_t wakeReactionDelay[5] = {};
+  int32_t slotEnable[10] = {};
+  int32_t battleSpeed = 0;
+  int32_t appliedPosition = 0;
+  int32_t recordInputSeen = 0;
+  int32_t reserved900[2] = {};
+  int32_t reserved908 = 0;
+  int32_t reserved912[3] = {};
+  int32_t vsMessageDisp = 0;
+  int32_t quickRestartSet = 1;
+  int32_t item124Value = 0;
+  int32_t wakeReactionPending[5] = {};
+  int32_t rankMatchStandbyStop = 0;
+};
+inline constexpr size_t kTrainingSettingsBlockSize = 960;
+static_assert(sizeof(TrainingSettingsBlock) == kTrainingSettingsBlockSize);
+static_assert(offsetof(TrainingSettingsBlock, cpuLevel) == 84);
+static_assert(offsetof(TrainingSettingsBlock, guardShield) == 144);
+static_assert(offsetof(TrainingSettingsBlock, enemyDefTypeRate) == 236);
+static_assert(offsetof(TrainingSettingsBlock, changeChara1P) == 772);
+static_assert(offsetof(TrainingSettingsBlock, battleSpeed) == 888);
+static_assert(offsetof(TrainingSettingsBlock, rankMatchStandbyStop) == 956);
+
+class CBtlTrainingSetting {
+ public:
+  // The defaults over the whole block, except the choices a reset keeps
+  // (the recording kind, the fervor mode, the gauge values, the character,
+  // stage and music changes, the applied start position, the recorder's
+  // first-input mark, one reserved word and the ranked-match choice); the
+  // menu position and the dummy's playback and reaction words cleared.
+  void ResetSettings();
+
+  // The recovery choices the dummy is told (quick get-up has no "forward":
+  // a master choice of 3 gives it 1).
+  int32_t AirRecoveryChoice() const;
+  int32_t DownRecoveryChoice() const;
+  int32_t QuickRecoveryChoice() const;
+
+  int32_t menuContext = 0;
+  int32_t menuPage = 0, menuScroll = 0, menuCursor = 0;
+  TrainingSettingsBlock block;
+  int32_t replayPhase = 0, replayReady = 0, reactionArmed = 0;
+};
+
+// The live record the menu edits and the battle reads.
+CBtlTrainingSetting& TrainingSetting();
+
+}  // namespace training
