@@ -2,7 +2,8 @@
 // standard library and reports its wall time next to the reference times the
 // suite's README gives (Squirrel 2.2.4 built -O2 on this machine, median of
 // three), with ratio = ours / reference (below 1 is faster). The script's
-// checksum line is checked, so a wrong answer never counts as fast.
+// checksum line is checked, so a wrong answer never counts as fast. Each
+// script's CPU time is reported too, with its ratio to the reference time.
 //
 // Our own scripts in scripts/ (method calls, generator resumes, calls through
 // tables) have no reference time: they report their time alone, to compare
@@ -17,6 +18,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -91,27 +93,44 @@ bool RunScript(const std::string& text, const std::string& name) {
   return ok;
 }
 
+// This process's CPU time in seconds: on a loaded machine it moves far less
+// than the wall time (the script runs on one thread).
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct ScriptTimes {
+  double wall = -1;
+  double cpu = -1;
+};
+
 // Runs the script at 'path' once per iteration and checks its output;
-// returns the mean wall time, or a negative value after reporting an error.
-double TimeScript(benchmark::State& state, const std::string& path, const char* name, const char* expected) {
+// returns the mean wall and CPU times, negative after reporting an error.
+ScriptTimes TimeScript(benchmark::State& state, const std::string& path, const char* name, const char* expected) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     state.SkipWithError(("cannot read " + path).c_str());
-    return -1;
+    return {};
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  double total = 0;
+  double total = 0, cpu = 0;
   for (auto _ : state) {
     g_output.clear();
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = CpuSeconds();
     bool ok = RunScript(text, std::string(name) + ".nut");
+    cpu += CpuSeconds() - c0;
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!ok || g_output != expected) {
       state.SkipWithError(("wrong result: " + g_output).c_str());
-      return -1;
+      return {};
     }
   }
-  return total / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_s"] = cpu / n;
+  return {total / n, cpu / n};
 }
 
 void BM_OwnScript(benchmark::State& state, const OwnScript* script) {
@@ -121,11 +140,15 @@ void BM_OwnScript(benchmark::State& state, const OwnScript* script) {
 }
 
 void BM_Script(benchmark::State& state, const ReferenceScript* script) {
-  double mean = TimeScript(state, SuiteDir() + "/bench/" + script->name + ".nut", script->name, script->output);
-  if (mean < 0) return;
+  const ScriptTimes t =
+      TimeScript(state, SuiteDir() + "/bench/" + script->name + ".nut", script->name, script->output);
+  if (t.wall < 0) return;
   state.counters["ref_2.2.4_s"] = script->reference_s;
-  state.counters["ratio_vs_2.2.4"] = mean / script->reference_s;
-  state.counters["ratio_vs_lua"] = mean / script->lua_s;
+  state.counters["ratio_vs_2.2.4"] = t.wall / script->reference_s;
+  // the reference times are wall times taken on a quiet machine: on a busy
+  // one the CPU time is the fairer side of the comparison
+  state.counters["cpu_ratio_vs_2.2.4"] = t.cpu / script->reference_s;
+  state.counters["ratio_vs_lua"] = t.wall / script->lua_s;
 }
 
 int RegisterAll() {

@@ -42,6 +42,7 @@ constexpr int kFrameRateSamples = 10000;
 std::atomic<int> g_sleep_value{1};
 std::atomic<int64_t> g_frame_limit{0};
 std::atomic<bool> g_no_draw{false};
+std::atomic<bool> g_draw_only_pictures{false};
 std::mutex g_probe_mutex;
 std::function<void(int32_t)> g_probe;
 
@@ -151,7 +152,8 @@ int RunGameFrame() {
   StepGlyphStyleFrame();
   // 3: render flag.
   const bool has_device = gfx::GetD3DDevice() != nullptr;
-  const bool no_draw = g_no_draw.load();
+  // A headless run that keeps pictures renders only the frames it saves.
+  const bool no_draw = g_no_draw.load() || (g_draw_only_pictures.load() && !gfx::IsScreenshotRequested());
   const bool render = !(has_device && gfx::IsDisplayResetRequested()) && gfx::DisplayChangeInProgress.load() == 0;
   // 4: update flags.
   int update_game = 1;
@@ -282,6 +284,7 @@ int FramePace(float period) {
 
 void SetSleepValue(int ms) { g_sleep_value = ms; }
 void SetNoDraw(bool no_draw) { g_no_draw = no_draw; }
+void SetDrawOnlyPictures(bool only) { g_draw_only_pictures = only; }
 int GetSleepValue() { return g_sleep_value.load(); }
 void SetSlowDownCountdown(int frames) { battle::SetSlowDownCountdown(frames); }
 void CopyTestFlagBeforeDispatch() { GameFrame().test_flag_before = TestFlag(); }

@@ -74,5 +74,6 @@ void SetFrameProbe(std::function<void(int32_t frame)> probe);
 // session) renders, composes and presents nothing: the frame's update and its
 // draw lists run as always, so the game is the same frame for frame.
 void SetNoDraw(bool no_draw);
+void SetDrawOnlyPictures(bool only);
 
 }  // namespace app

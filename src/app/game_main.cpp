@@ -204,6 +204,7 @@ int GameMain(const LaunchOptions& options) {
   ResetFrameRecord();
   vrk::SetHeadless(options.headless);
   SetNoDraw(options.no_draw);
+  SetDrawOnlyPictures(options.headless && !options.battle.screenshot_frames.empty());
   SetDataRoot(options.data_root);
   SetSaveRoot(options.save_root);
 

@@ -72,6 +72,7 @@ int32_t Chara_GetPosKind(const CHARA_DATA* object) {
 }
 
 bool Chara_CheckPosKind(const CHARA_DATA* object) {
+  if (object->frame == nullptr || object->frame->state == nullptr) return true;
   const int32_t kind = Chara_GetPosKind(object);
   return kind == 0 || kind == 2;
 }

@@ -27,8 +27,8 @@ int32_t Posture_ToGuardKind(int32_t index);
 
 // The object's posture: the running override, else its frame's (0 without).
 int32_t Chara_GetPosKind(const CHARA_DATA* object);
-// True when that posture is standing or crouching (so also without frame
-// data): on the ground.
+// True when that posture is standing or crouching, and without frame data
+// (whatever an override says): on the ground.
 bool Chara_CheckPosKind(const CHARA_DATA* object);
 // The attack's guard word with the running extra bits; kGuardFlagNone
 // without a frame or attack data.

@@ -80,7 +80,7 @@ int32_t RenderModel(int32_t flag, void*) {
   FbxStageCamera& cam = GetFbxCamera();
   cam.view = v.view;
   cam.proj = v.proj;
-  FbxExp_RenderScene(false, true);
+  FbxExp_RenderScene(false, false);
   SetFbxTarget(nullptr);
   SetFbxDepthTarget(nullptr);
   gfx::SetRenderTargets(&saved, true);
@@ -173,6 +173,10 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   v.light.position[1] = -camera.V.m[3][1];
   v.light.position[2] = 0.0f;
   std::memcpy(v.light.colour, e.light_color, sizeof v.light.colour);
+  // The model's animation runs on battle frames, drawn or not: a headless
+  // run renders only the frames it keeps, and its pictures must not depend
+  // on how many frames before them were rendered.
+  FbxExp_CountFrame();
   // The model renders before the quad that shows it (a lower bucket renders first).
   gfx::PrimList_AddCallback(RenderModel, nullptr, priority - 1);
   const uint16_t old_effect = gfx::GetDrawEffectIndex();

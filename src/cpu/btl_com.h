@@ -372,7 +372,7 @@ CBtlCom* BtlCom_GetSlot(int32_t index);
 void BtlCom_ReleaseAll();
 // Every slot's outputs back to rest and its reader reset.
 void BtlCom_ResetAllReaders();
-// Copies the training dummy's settings (training/training_settings.h) into
+// Copies the training dummy's settings (training/training.h) into
 // the slot, as the battle's input step does every frame; outside training
 // the slot's copy is all 0.
 void BtlCom_CopyDummySettings(CBtlCom* slot);

@@ -10,7 +10,7 @@
 #include "battle/training_counters.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
-#include "training/training_settings.h"
+#include "training/training.h"
 
 namespace cpu {
 

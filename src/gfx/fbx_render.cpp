@@ -333,6 +333,8 @@ bool CreateFbxShader() {
 
 bool FbxShaderLoaded() { return g_fx.loaded; }
 
+void FbxExp_CountFrame() { ++FbxHolder().frame_counter; }
+
 void FbxExp_RenderScene(bool debug_grid, bool count_frame) {
   vrk::Device* d = gfx::GetD3DDevice();
   if (d == nullptr) return;

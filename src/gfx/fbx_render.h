@@ -48,3 +48,6 @@ void ReleaseFbxShader();
 bool FbxShaderLoaded();
 
 void FbxExp_RenderScene(bool debug_grid, bool count_frame);
+// Advances the model's animation clock by one frame without drawing: a
+// caller whose frames are not all rendered keeps the clock on game frames.
+void FbxExp_CountFrame();

@@ -38,7 +38,6 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   for (int i = 0; i < MT_LAST; i++) ss->_metamethodnames[i] = ss->Str(kMetaNames[i]);
   ss->_roottable = sq_make(OT_TABLE, SQTable::Create(ss, 0));
   ss->_registry = sq_make(OT_TABLE, SQTable::Create(ss, 0));
-  ss->_refs = sq_make(OT_TABLE, SQTable::Create(ss, 0));
   ss->_consts = sq_make(OT_TABLE, SQTable::Create(ss, 0));
   ss->_str_this = ss->Str("this");
   ss->_str_vargv = ss->Str("vargv");
@@ -68,7 +67,7 @@ void sq_close(HSQUIRRELVM v) {
   v->Finalize();
   ss->_roottable.Null();
   ss->_registry.Null();
-  ss->_refs.Null();
+  ss->_refs.ReleaseAll();
   ss->_consts.Null();
   ss->_metamethodsmap.Null();
   for (auto& d : ss->_defdelegates) d.Null();
@@ -1004,33 +1003,8 @@ SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT* po) {
   return SQ_OK;
 }
 void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj) { v->Push(obj); }
-void sq_addref(HSQUIRRELVM v, HSQOBJECT* po) {
-  if (!ISREFCOUNTED(po->_type)) return;
-  // C handles keep their own count in a hidden table so that sq_release
-  // matches each sq_addref exactly.
-  if (sqtype(v->_sharedstate->_refs) != OT_TABLE) return;
-  SQTable* reg = _table(v->_sharedstate->_refs);
-  SQObjectPtr key = *po;
-  SQObjectPtr* p = reg->Find(key);
-  if (p) {
-    _integer(*p)++;
-  } else {
-    reg->NewSlot(key, SQObjectPtr((SQInteger)1));
-  }
-}
-SQBool sq_release(HSQUIRRELVM v, HSQOBJECT* po) {
-  if (!ISREFCOUNTED(po->_type)) return SQTrue;
-  if (sqtype(v->_sharedstate->_refs) != OT_TABLE) return SQTrue;
-  SQTable* reg = _table(v->_sharedstate->_refs);
-  SQObjectPtr key = *po;
-  SQObjectPtr* p = reg->Find(key);
-  if (!p) return SQTrue;
-  if (--_integer(*p) <= 0) {
-    reg->Remove(key);
-    return SQTrue;
-  }
-  return SQFalse;
-}
+void sq_addref(HSQUIRRELVM v, HSQOBJECT* po) { v->_sharedstate->_refs.Add(*po); }
+SQBool sq_release(HSQUIRRELVM v, HSQOBJECT* po) { return v->_sharedstate->_refs.Release(*po) ? SQTrue : SQFalse; }
 void sq_resetobject(HSQOBJECT* po) {
   po->_type = OT_NULL;
   po->_unVal.raw = 0;

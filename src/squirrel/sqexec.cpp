@@ -87,16 +87,10 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
       _instrbudget || FrameOverflows(need))
     return false;
   if ((size_t)need > _stack.size()) GrowStack(need);
-  SQCallInfo& nci = _callstack.emplace_back();
   // the frame's own reference to its closure, taken without a temporary
-  nci._closure._type = OT_CLOSURE;
-  nci._closure._unVal.pClosure = cl;
   cl->_uiRef++;
-  nci._ip = nci._code = f->_instructions.data();
-  nci._literals = f->_literals.data();
-  nci._base = fslot + 1;
-  nci._prevtop = fslot;
-  nci._vargsbase = (int32_t)_vargsstack.size();
+  _callstack.PushScriptFrame(cl, f->_instructions.data(), f->_literals.data(), fslot + 1, fslot,
+                             (int32_t)_vargsstack.size());
   return true;
 }
 
@@ -118,6 +112,21 @@ inline SQObjectPtr* FindFieldInPlace(const O& obj, const K& key) {
   return sqtype(obj) == OT_INSTANCE ? _instance(obj)->Field(key)
          : sqtype(obj) == OT_TABLE  ? _table(obj)->Find(key)
                                     : nullptr;
+}
+
+// A name that is no member of the instance 'self' (a global named inside a
+// method, looked up on 'this' first): the root table's slot, as the general
+// path would find it, when nothing could answer before the root table (no
+// _get, no built-in method of that name); null for the general path.
+constexpr int kInstanceDelegate = __builtin_ctz(_RT_INSTANCE);  // as SQSharedState::DefDelegate numbers them
+
+inline SQObjectPtr* FindGlobalPastInstance(SQVM* v, const SQObject& self, const SQObject& key) {
+  if (sqtype(self) != OT_INSTANCE || sqtype(key) != OT_STRING || sqtype(v->_roottable) != OT_TABLE) return nullptr;
+  const SQClass* c = _instance(self)->_class;
+  if (c && sqtype(c->_metamethods[MT_GET]) != OT_NULL) return nullptr;
+  const SQObjectPtr& dd = v->_sharedstate->_defdelegates[kInstanceDelegate];
+  if (sqtype(dd) == OT_TABLE && _table(dd)->Find(key)) return nullptr;
+  return _table(v->_roottable)->Find(key);
 }
 
 // Pops the current frame, releasing its stack slots down to 'downto'.
@@ -288,8 +297,9 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   int32_t need = base + (int32_t)g->_stack.size() + f->_stacksize + 8;
   if ((size_t)need > _stack.size()) GrowStack(need);
   if (FrameOverflows(need)) return Raise("stack overflow");
-  for (auto& o : g->_stack) _stack[(size_t)_top++] = std::move(o);
-  g->_stack.clear();
+  const int32_t nslots = (int32_t)g->_stack.size();
+  g->_stack.MoveTo(&_stack[(size_t)base]);
+  _top = base + nslots;
   // the frame is filled where it lives: a frame moved into place costs a
   // closure reference and a whole copy on every resume
   const int32_t frame = (int32_t)_callstack.size();
@@ -310,11 +320,16 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   g->_vargs.clear();
   for (auto& t : g->_etraps) _traps.push_back({frame, base + t._stacksize, f->_instructions.data() + t._ip});
   g->_etraps.clear();
-  if (g->_ip != 0) Push(SQObjectPtr());  // value of the finished 'yield'
+  if (g->_ip != 0) _stack[(size_t)_top++].Null();  // value of the finished 'yield' (room: 'need')
   g->_state = SQGenerator::eRunning;
   return true;
 }
 
+// Each handler ends in a jump of its own to the next one (the jumps predict
+// far better apart): GCC's common-code passes would merge them into one.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-gcse", "no-crossjumping")))
+#endif
 bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval, bool raiseerror,
                    bool resumegen, SQGenerator* resgen) {
   // Natives and metamethods that call back into scripts nest this function
@@ -634,6 +649,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           sq_deref_weak(objslot);
           DISPATCH();
         }
+        if (in.b && (p = FindGlobalPastInstance(this, objslot, key))) {
+          objslot = *p;
+          DISPATCH();
+        }
         _stack[(size_t)_top++] = key;
         goto L_OP_GET;
       }
@@ -646,6 +665,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (p) {
           _stack[(size_t)_top++] = *p;
           sq_deref_weak(TOPV());
+          DISPATCH();
+        }
+        if (in.b && (p = FindGlobalPastInstance(this, obj, key))) {
+          _stack[(size_t)_top++] = *p;
           DISPATCH();
         }
         _stack[(size_t)_top++] = obj;
@@ -772,7 +795,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         SQObjectPtr& objslot = TOPV();
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(objslot, key);
-        if (p) {
+        if (p || (in.b && (p = FindGlobalPastInstance(this, objslot, key)))) {
           _stack[(size_t)_top] = std::move(objslot);
           _top++;
           objslot = *p;
@@ -788,7 +811,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         const SQObjectPtr& obj = STK(in.c);
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(obj, key);
-        if (p) {
+        if (p || (in.b && (p = FindGlobalPastInstance(this, obj, key)))) {
           _stack[(size_t)_top] = *p;
           sq_deref_weak(_stack[(size_t)_top]);
           _stack[(size_t)_top + 1] = obj;
@@ -1494,7 +1517,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _top--;
         SQFunctionProto* f = _closure(ci->_closure)->Proto();
         g->_ip = (int32_t)(ip - f->_instructions.data());
-        g->_stack.assign(std::make_move_iterator(_stack.begin() + base), std::make_move_iterator(_stack.begin() + _top));
+        g->_stack.TakeFrom(&_stack[(size_t)base], (size_t)(_top - base));
         int32_t fi = (int32_t)_callstack.size() - 1;
         g->_etraps.clear();
         size_t firsttrap = _traps.size();
@@ -1506,6 +1529,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         g->_state = SQGenerator::eSuspended;
         const bool root = ci->_root;
         const int32_t fs = ci->_foreachslot;
+        _top = base;  // the frame's slots went to the generator, null
         leave_frame(this, base);
         if (!root) {
           if (fs >= 0) {
@@ -1656,6 +1680,12 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // a number held in an existing slot: no metamethod can run, so the
         // slot is updated in place
         if (SQObjectPtr* p = FindFieldInPlace(obj, key)) {
+          if (sqtype(*p) == OT_INTEGER && sqtype(rhs) == OT_INTEGER && (in.b == OP_ADD || in.b == OP_SUB)) {
+            const uint32_t x = (uint32_t)_integer(*p), y = (uint32_t)_integer(rhs);
+            _integer(*p) = (SQInteger)(in.b == OP_ADD ? x + y : x - y);
+            _stack[(size_t)_top++] = *p;
+            goto dispatch_next;
+          }
           if ((sqtype(*p) & SQOBJECT_NUMERIC) && (sqtype(rhs) & SQOBJECT_NUMERIC)) {
             if (!ArithOp(in.b, tmp, *p, rhs)) THROW();
             *p = tmp;

@@ -386,10 +386,78 @@ struct SQExceptionTrap {
   int32_t _extarget;   // stack slot receiving the exception (relative)
 };
 
+// The values of a suspended generator's frame. Every resume moves them all
+// onto the VM stack and every yield moves them back, so they travel as raw
+// bytes: each value keeps its one reference on the way, and a slot costs a
+// copy instead of a move-assignment with its release check.
+class SQSavedSlots {
+ public:
+  SQSavedSlots() = default;
+  SQSavedSlots(const SQSavedSlots&) = delete;
+  SQSavedSlots& operator=(const SQSavedSlots&) = delete;
+  ~SQSavedSlots() {
+    clear();
+    ::operator delete(_p);
+  }
+  size_t size() const { return _n; }
+  const SQObject* begin() const { return _p; }
+  const SQObject* end() const { return _p + _n; }
+  // Appends 'o', taking a reference.
+  void push_back(const SQObject& o) {
+    Reserve(_n + 1);
+    _p[_n++] = o;
+    sq_incref(o);
+  }
+  // Takes the 'n' values at 'src' with their references, after releasing
+  // what this held; the source slots are left null.
+  void TakeFrom(SQObjectPtr* src, size_t n) {
+    clear();
+    Reserve(n);
+    for (size_t i = 0; i < n; i++) {
+      _p[i] = src[i];
+      src[i]._type = OT_NULL;
+      src[i]._unVal.raw = 0;
+    }
+    _n = n;
+  }
+  // Moves every value into the slots from 'dst' on, releasing what they
+  // held (nothing, as a rule: slots above the stack top are null), and is
+  // left empty.
+  void MoveTo(SQObjectPtr* dst) {
+    for (size_t i = 0; i < _n; i++) {
+      const SQObject old = dst[i];
+      memcpy(static_cast<void*>(&dst[i]), static_cast<const void*>(&_p[i]), sizeof(SQObject));
+      sq_decref(old);
+    }
+    _n = 0;
+  }
+  // Releases the values (the last first).
+  void clear() {
+    while (_n > 0) {
+      const SQObject o = _p[--_n];
+      sq_decref(o);
+    }
+  }
+
+ private:
+  void Reserve(size_t n) {
+    if (n <= _cap) return;
+    size_t cap = _cap * 2 > n ? _cap * 2 : (n < 8 ? 8 : n);
+    SQObject* p = static_cast<SQObject*>(::operator new(cap * sizeof(SQObject)));
+    if (_n) memcpy(static_cast<void*>(p), static_cast<const void*>(_p), _n * sizeof(SQObject));
+    ::operator delete(_p);
+    _p = p;
+    _cap = cap;
+  }
+  SQObject* _p = nullptr;
+  size_t _n = 0;
+  size_t _cap = 0;
+};
+
 struct SQGenerator : SQCollectable {
   enum State { eRunning, eSuspended, eDead };
   SQObjectPtr _closure;
-  std::vector<SQObjectPtr> _stack;
+  SQSavedSlots _stack;
   std::vector<SQObjectPtr> _vargs;
   std::vector<SQExceptionTrap> _etraps;
   int32_t _ip = 0;
@@ -449,7 +517,9 @@ struct SQClass : SQCollectable {
   bool _locked = false;
   // The last member slots looked up by name through instances, indexed by
   // the name's (interned) address: a member access repeated in a loop skips
-  // the hash lookup. Only a hit is kept, and any new member clears it all.
+  // the hash lookup. A miss is kept too (index -1): a global named inside a
+  // method is looked up on 'this' first, every time. Any new member clears
+  // it all.
   struct MemberCacheEntry {
     SQObjectPtr key;  // holds the name, so its address is never reused meanwhile
     SQInteger idx = 0;
@@ -524,11 +594,14 @@ inline bool SQClass::MemberIdx(const SQObject& key, SQInteger& idx) {
   MemberCacheEntry& e = _membercache[MemberCacheSlot(key)];
   if (e.key._unVal.raw == key._unVal.raw) {
     idx = e.idx;
-    return true;
+    return idx >= 0;
   }
   SQObjectPtr* p = _members->Find(key);
-  if (!p) return false;
   e.key = key;
+  if (!p) {
+    e.idx = -1;
+    return false;
+  }
   e.idx = idx = _integer(*p);
   return true;
 }

@@ -1,6 +1,7 @@
 // The interpreter loop and the object operations it needs.
 #include "squirrel/sqvm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -17,6 +18,87 @@ SQObjectPtr& SQSharedState::DefDelegate(SQObjectType t) {
     i++;
   }
   return _defdelegates[i];
+}
+
+size_t SQHostRefs::FindSlot(const SQRefCounted* p) const {
+  const size_t mask = _e.size() - 1;
+  size_t i = Home(p);
+  while (_e[i].p && _e[i].p != p) i = (i + 1) & mask;
+  return i;
+}
+
+void SQHostRefs::Grow() {
+  std::vector<Entry> old;
+  old.swap(_e);
+  const size_t n = old.empty() ? 16 : old.size() * 2;
+  _e.assign(n, Entry{nullptr, OT_NULL, 0, 0});
+  _shift = 64 - (unsigned)__builtin_ctzll(n);
+  for (const Entry& x : old)
+    if (x.p) _e[FindSlot(x.p)] = x;
+}
+
+void SQHostRefs::Erase(size_t i) {
+  // backward shift: an entry past the gap moves into it unless its home
+  // lies cyclically in (gap, entry]
+  const size_t mask = _e.size() - 1;
+  size_t j = i;
+  for (;;) {
+    j = (j + 1) & mask;
+    if (!_e[j].p) break;
+    const size_t k = Home(_e[j].p);
+    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (!stays) {
+      _e[i] = _e[j];
+      i = j;
+    }
+  }
+  _e[i].p = nullptr;
+  _used--;
+}
+
+void SQHostRefs::Add(const SQObject& o) {
+  if (_closed || !ISREFCOUNTED(o._type)) return;
+  if ((_used + 1) * 2 > _e.size()) Grow();
+  SQRefCounted* p = o._unVal.pRefCounted;
+  Entry& e = _e[FindSlot(p)];
+  if (e.p) {
+    e.count++;
+    return;
+  }
+  e = Entry{p, o._type, 1, _nextseq++};
+  _used++;
+  p->_uiRef++;
+}
+
+bool SQHostRefs::Release(const SQObject& o) {
+  if (_closed || !ISREFCOUNTED(o._type) || _used == 0) return true;
+  const size_t i = FindSlot(o._unVal.pRefCounted);
+  if (!_e[i].p) return true;
+  if (--_e[i].count > 0) return false;
+  SQObject obj;
+  obj._type = _e[i].type;
+  obj._unVal.raw = 0;
+  obj._unVal.pRefCounted = _e[i].p;
+  Erase(i);
+  sq_decref(obj);
+  return true;
+}
+
+void SQHostRefs::ReleaseAll() {
+  std::vector<Entry> held;
+  for (const Entry& e : _e)
+    if (e.p) held.push_back(e);
+  std::sort(held.begin(), held.end(), [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
+  _e.clear();
+  _used = 0;
+  _closed = true;
+  for (const Entry& e : held) {
+    SQObject obj;
+    obj._type = e.type;
+    obj._unVal.raw = 0;
+    obj._unVal.pRefCounted = e.p;
+    sq_decref(obj);
+  }
 }
 
 SQVM::SQVM(SQSharedState* ss) : _sharedstate(ss) {

@@ -130,6 +130,28 @@ class SQCallStack {
     c._foreachslot = -1;
     return c;
   }
+  // A script function's frame, every field written once: the closure (its
+  // reference already taken by the caller), its code, its slots from 'base'
+  // and the stack top to restore on return.
+  [[gnu::always_inline]] SQCallInfo& PushScriptFrame(SQClosure* cl, const SQInstruction* code, SQObject* lits,
+                                                     int32_t base, int32_t prevtop, int32_t vargsbase) {
+    if (_n == _v.size()) _v.resize(_v.size() * 2 + 16);
+    SQCallInfo& c = _v[_n++];
+    c._closure._type = OT_CLOSURE;
+    c._closure._unVal.pClosure = cl;
+    c._ip = c._code = code;
+    c._literals = lits;
+    c._base = base;
+    c._prevtop = prevtop;
+    c._ntraps = 0;
+    c._vargsbase = vargsbase;
+    c._nvargs = 0;
+    c._lastline = -1;
+    c._root = c._native = c._generator = c._ctor = false;
+    c._gen = nullptr;
+    c._foreachslot = -1;
+    return c;
+  }
   void push_back(SQCallInfo&& ci) { emplace_back() = std::move(ci); }
   // a popped frame lets go of its closure at once, as a destroyed one would
   [[gnu::always_inline]] void pop_back() { _v[--_n]._closure.Null(); }
@@ -148,6 +170,44 @@ struct SQTrap {
   const SQInstruction* _ip;
 };
 
+// The handles the host holds through sq_addref: each object named here
+// holds one reference for all its handles, and a count of them. Hosts take
+// and let go of handles on every call (bound objects copied by value), so
+// this is open addressing keyed by the object's address: no allocation once
+// grown, and removal shifts entries back instead of leaving holes.
+class SQHostRefs {
+ public:
+  SQHostRefs() = default;
+  SQHostRefs(const SQHostRefs&) = delete;
+  SQHostRefs& operator=(const SQHostRefs&) = delete;
+  // One more handle on 'o' (a reference-counted value).
+  void Add(const SQObject& o);
+  // One handle fewer; true when none is left (or there was none).
+  bool Release(const SQObject& o);
+  // Lets go of every object, oldest handle first (the order is that of the
+  // handles, never of addresses); later calls change nothing.
+  void ReleaseAll();
+
+ private:
+  struct Entry {
+    SQRefCounted* p;  // null: a free entry
+    SQObjectType type;
+    uint32_t count;
+    uint64_t seq;  // when the first handle was taken
+  };
+  size_t Home(const SQRefCounted* p) const {
+    return (size_t)(((uint64_t)(uintptr_t)p * 0x9E3779B97F4A7C15ull) >> _shift);
+  }
+  size_t FindSlot(const SQRefCounted* p) const;
+  void Grow();
+  void Erase(size_t i);
+  std::vector<Entry> _e;
+  size_t _used = 0;
+  unsigned _shift = 64;
+  uint64_t _nextseq = 0;
+  bool _closed = false;
+};
+
 struct SQSharedState {
   SQCollectable* _gcchain = nullptr;
   std::vector<SQString*> _strings;  // interning buckets
@@ -155,7 +215,7 @@ struct SQSharedState {
   uint32_t _lastserial = 0;  // of the last object linked into the chain
   SQObjectPtr _roottable;  // of the first VM (threads share it by default)
   SQObjectPtr _registry;
-  SQObjectPtr _refs;  // object -> count of sq_addref handles
+  SQHostRefs _refs;
   SQObjectPtr _consts;
   SQObjectPtr _metamethodnames[MT_LAST];
   SQObjectPtr _metamethodsmap;  // name -> index
@@ -304,7 +364,12 @@ struct SQVM : SQCollectable {
   bool CheckMemory();
   SQInteger CallDepth() const { return (SQInteger)_callstack.size(); }
   // A new frame that needs the stack up to 'need' slots would pass the budget.
-  bool FrameOverflows(int32_t need) const {
+  [[gnu::always_inline]] bool FrameOverflows(int32_t need) const {
+    // within the plain limits a frame fits whether or not the error handler
+    // runs (it only gets more room): one test for every call
+    if ((size_t)need <= kStackBudgetBytes / sizeof(SQObjectPtr) &&
+        (SQInteger)_callstack.size() < _sharedstate->_calldepthlimit)
+      return false;
     // the error handler gets room beyond the budget to report the overflow
     size_t slots = kStackBudgetBytes / sizeof(SQObjectPtr) + (_inerrorhandler ? 4096 : 0);
     SQInteger frames = _sharedstate->_calldepthlimit + (_inerrorhandler ? 256 : 0);

@@ -3,6 +3,7 @@
 
 #include "battle/capture.h"
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/script_host.h"
@@ -191,6 +192,49 @@ TEST_F(CaptureTest, ReleaseFlagsTakeRecoveryKindsAway) {
     EXPECT_EQ(a_->wall_count, c.wall_count);
     EXPECT_EQ(a_->blast_ng, c.blast_ng);
   }
+}
+
+// The animation check: a frame index that ran past its pattern's last frame
+// restarts the same pattern at frame 0; an index into no pattern (or a
+// pattern without frames) puts the object at pattern 0, frame 0 with no
+// requests pending.
+TEST_F(CaptureTest, AnimationIndicesOutOfRangeAreBroughtBack) {
+  Mrv6Frame f0, f1;
+  Mrv6Pattern two_frames;
+  two_frames.frames = {&f0, &f1};
+  Mrv6Pattern no_frames;
+  Mrv6DataList list;
+  list.patterns = {nullptr, &two_frames, &no_frames};
+  CMrv6AnimState& a = a_->anim;
+  a.patterns = &list;
+  struct Case {
+    int32_t pattern, frame;
+    int32_t want_pattern, want_frame, want_pattern_request, want_frame_request;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 1, 5, 3},    // in range: left alone
+      {1, 2, 1, 0, 5, -1},   // past the last frame: frame 0 of the same pattern
+      {2, 0, 0, 0, -1, -1},  // a pattern without frames
+      {7, 0, 0, 0, -1, -1},  // past the pattern list
+      {0, 0, 0, 0, -1, -1},  // an empty slot
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pattern << "/" << c.frame);
+    a.pattern = c.pattern;
+    a.frame = c.frame;
+    a.patternRequest = 5;
+    a.frameRequest = 3;
+    Chara_ValidateAnimFrame(a_);
+    EXPECT_EQ(a.pattern, c.want_pattern);
+    EXPECT_EQ(a.frame, c.want_frame);
+    EXPECT_EQ(a.patternRequest, c.want_pattern_request);
+    EXPECT_EQ(a.frameRequest, c.want_frame_request);
+  }
+  a.patterns = nullptr;
+  a.pattern = 5;
+  Chara_ValidateAnimFrame(a_);
+  EXPECT_EQ(a.pattern, 0) << "no pattern list";
+  a.pattern = a.frame = 0;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "cpu/com_tables.h"
 #include "cpu/cpu_controller.h"
 #include "input/pad_input.h"
-#include "training/training_settings.h"
+#include "training/training.h"
 #include "training/tutorial_manager.h"
 
 namespace {
@@ -693,6 +693,72 @@ TEST(TrainingSettings, ResetWritesTheDefaultsAndKeepsTheKeptChoices) {
   EXPECT_EQ(setting.reactionArmed, 0);
 }
 
+TEST(TrainingMenu, NamesListTextsAndPageLengths) {
+  const struct {
+    std::string text;
+    const char* name;
+    bool differs;
+  } names[] = {{"Mv_Neppa", "Mv_Neppa", false}, {"Mv_Neppa", "Mv_Nepp", true}, {"", "", false},
+               {"", nullptr, false},            {"a", nullptr, true},         {std::string("a\0b", 3), "a", true}};
+  for (const auto& n : names) EXPECT_EQ(training::NameDiffers(n.text, n.name), n.differs) << n.text;
+
+  training::CBtlTrainingMenu menu;
+  EXPECT_EQ(menu.GetListText(0), nullptr) << "no table yet";
+  menu.SetListTexts({"STAND", "", "A TEXT MUCH LONGER THAN TWENTY-THREE BYTES"});
+  menu.SetListTexts2({"JUMP"});
+  EXPECT_STREQ(menu.GetListText(0), "STAND");
+  EXPECT_EQ(menu.GetListText(1), nullptr) << "an empty text";
+  EXPECT_STREQ(menu.GetListText(2), "A TEXT MUCH LONGER THAN");
+  EXPECT_EQ(menu.GetListText(3), nullptr);
+  EXPECT_EQ(menu.GetListText(-1), nullptr);
+  EXPECT_STREQ(menu.GetListText2(0), "JUMP");
+  EXPECT_EQ(menu.GetListText2(1), nullptr);
+  menu.pageItems[3].resize(12);
+  menu.pageItems[0].resize(18);
+  menu.page = 3;
+  EXPECT_EQ(menu.GetListCount(-1), 12) << "the current page";
+  EXPECT_EQ(menu.GetListCount(0), 18);
+  EXPECT_EQ(menu.GetListCount(7), 0);
+}
+
+// The picker starts closed with no default entry and "cancelled" set; it
+// opens with the current entry as the sixth of 13 rows when it can, and not
+// at all on an empty list.
+TEST(TrainingMenu, ValuePickerStartsClosedAndOpensAroundTheCurrentEntry) {
+  training::TrainingValuePicker picker;
+  EXPECT_EQ(picker.state, 0);
+  EXPECT_EQ(picker.firstFrame, 1);
+  EXPECT_EQ(picker.isOpen, 0);
+  EXPECT_EQ(picker.defaultIndex, -1);
+  EXPECT_EQ(picker.cancelled, 1);
+  EXPECT_EQ(picker.mode, 0);
+  picker.Open(0, 1);
+  EXPECT_EQ(picker.isOpen, 0) << "an empty list";
+  picker.SetTitle("DELAY");
+  const struct {
+    int32_t count, current, top;
+  } cases[] = {{30, 20, 15}, {30, 28, 17}, {30, 2, 0}, {10, 7, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << "/" << c.current);
+    picker.Clear();
+    picker.isOpen = 0;
+    picker.SetEntries(std::vector<std::string>(static_cast<size_t>(c.count), "x"));
+    picker.Open(c.current, 1);
+    EXPECT_EQ(picker.isOpen, 1);
+    EXPECT_EQ(picker.state, 1);
+    EXPECT_EQ(picker.cursor, c.current);
+    EXPECT_EQ(picker.result, c.current);
+    EXPECT_EQ(picker.mode, 1);
+    EXPECT_EQ(picker.top, c.top);
+  }
+  picker.Open(3, 0);
+  EXPECT_EQ(picker.cursor, 7) << "already open";
+  picker.Clear();
+  EXPECT_TRUE(picker.title.empty());
+  EXPECT_TRUE(picker.entries.empty());
+  EXPECT_EQ(&training::ValuePicker(), &training::ValuePicker());
+}
+
 // Lying at the end of a knock-down, the quick get-up presses A (backwards
 // for choice 2) once its timer reads 1; no chance, no press.
 TEST_F(CpuAiTest, QuickGetUpPressesAOnItsTimer) {
@@ -850,6 +916,10 @@ TEST(CpuHelpers, PostureCheckAndClearedSnapshot) {
   PLAYER_DATA& c = g_PlayerData[2];
   c.Reset(0);
   EXPECT_TRUE(Chara_CheckPosKind(&c)) << "no frame data";
+  c.as_pos_status.value = 1;
+  c.as_pos_status.time = 5;
+  EXPECT_TRUE(Chara_CheckPosKind(&c)) << "no frame data, whatever the override";
+  c.as_pos_status.Clear();
   Mrv6StateBlock state;
   Mrv6Frame frame;
   frame.state = &state;

@@ -1,5 +1,5 @@
-// The demo battle as the player sees it: stage, fighters and effects drawn
-// every frame, read back headless at frames 1, 120 and 600 of a fixed input
+// The demo battle as the player sees it: stage, fighters and effects, read
+// back headless at frames 1, 120 and 600 of a fixed input
 // file, a frame after a 3-hit combo with its counter and damage shown, a
 // lunge's line trail, and a power-up's glow, against the reference pictures in
 // tests/battle_view/data (quarter size). After a meant change of the drawing,

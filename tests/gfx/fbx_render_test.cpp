@@ -146,6 +146,9 @@ TEST_F(FbxRender, EmptySceneClearsAndCountsFrames) {
   const std::vector<uint32_t> px = Render();
   FbxExp_RenderScene(false, false);
   EXPECT_EQ(FbxHolder().frame_counter, before + 1);
+  // An undrawn frame still moves the animation on, by one like a drawn one.
+  FbxExp_CountFrame();
+  EXPECT_EQ(FbxHolder().frame_counter, before + 2);
   for (uint32_t p : px) ASSERT_EQ(p, 0xFF006400u);
 }
 

@@ -1,7 +1,8 @@
 // The compiler folds a constant key or an integer constant into the
 // instruction that uses it (calls and reads by name, on a local object too,
 // arithmetic and comparisons with a number) and two pushed locals into one
-// instruction, and a comparison feeding a conditional jump skips the stack.
+// instruction, and a comparison feeding a conditional jump skips the stack;
+// a global named inside a method skips the general lookup on 'this'.
 // Each script here must give exactly what the general instructions gave:
 // results, error messages and the lines of error reports.
 #include <gtest/gtest.h>
@@ -254,6 +255,52 @@ LOCALS
 [w] TABLE
 [o] TABLE
 [this] TABLE
+)"},
+    // Globals named inside methods (looked up on 'this' first): defined
+    // late and redefined, a weak reference, built-in method names before
+    // globals, a miss asked for again, and a class whose _get answers
+    {"globals_in_methods.nut",
+     R"(class Plain {
+  n = 1;
+  function readLater() { return later; }
+  function callLater(x) { return laterfn(x) + n; }
+  function kind() { return typeof shared; }
+  function cls() { return getclass() == Plain; }
+  function str() { return typeof tostring(); }
+  function missing() { return nowhere; }
+}
+class Guarded {
+  function _get(k) { return "got " + k; }
+  function read() { return later; }
+}
+local p = Plain();
+try { p.readLater(); } catch (e) { print("before: " + e + "\n"); }
+try { p.callLater(1); } catch (e) { print("before: " + e + "\n"); }
+::later <- "later";
+::laterfn <- function(x) { return x * 10; };
+print(p.readLater() + " " + p.readLater() + " " + p.callLater(2) + "\n");
+::later <- "changed";
+::laterfn <- function(x) { return x * 100; };
+print(p.readLater() + " " + p.callLater(3) + "\n");
+local target = { v = 1 };
+::shared <- target.weakref();
+print(p.kind() + "\n");
+::getclass <- function() { return "global getclass"; };
+::tostring <- function() { return 5; };
+print(p.cls() + " " + p.str() + "\n");
+for (local i = 0; i < 3; i++) try { p.missing(); } catch (e) { print(e + "\n"); }
+print(Guarded().read() + "\n");
+)",
+     R"(before: the index 'later' does not exist
+before: the index 'laterfn' does not exist
+later later 21
+changed 301
+weakref
+true string
+the index 'nowhere' does not exist
+the index 'nowhere' does not exist
+the index 'nowhere' does not exist
+got later
 )"},
     // Locals pushed in pairs, and loops whose first instruction follows a
     // local's push: nothing folds across a loop's start or its increment

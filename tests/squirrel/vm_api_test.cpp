@@ -439,6 +439,50 @@ TEST_F(Vm, ReferencesHeldFromCSurviveCollectionUntilReleased) {
   sq_release(v, &w);
 }
 
+TEST_F(Vm, HandlesOnManyObjectsLetGoInAnyOrderKeepEachObjectExactlyUntilItsLast) {
+  // Some objects held twice, let go in an order unlike the taking: each
+  // lives until its last handle goes and no longer. The weak references'
+  // own handles are still held when the VM closes, which lets them go.
+  constexpr int kObjects = 300;
+  std::vector<HSQOBJECT> objs(kObjects), weak(kObjects);
+  for (int i = 0; i < kObjects; i++) {
+    sq_newtable(v);
+    sq_getstackobj(v, -1, &objs[i]);
+    sq_addref(v, &objs[i]);
+    if (i % 3 == 0) sq_addref(v, &objs[i]);
+    sq_weakref(v, -1);
+    sq_getstackobj(v, -1, &weak[i]);
+    sq_addref(v, &weak[i]);
+    sq_pop(v, 2);
+  }
+  auto alive = [&](int i) {
+    sq_pushobject(v, weak[i]);
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getweakrefval(v, -1)));
+    bool a = sq_gettype(v, -1) != OT_NULL;
+    sq_pop(v, 2);
+    return a;
+  };
+  for (int k = 0; k < kObjects; k++) {
+    const int i = (k * 7919) % kObjects;  // a prime step: every object once
+    if (i % 3 == 0) {
+      EXPECT_FALSE(sq_release(v, &objs[i])) << i;
+      EXPECT_TRUE(alive(i)) << i;
+    }
+    EXPECT_TRUE(sq_release(v, &objs[i])) << i;
+    EXPECT_FALSE(alive(i)) << i;
+    if (k == kObjects / 2) {
+      int left = 0;
+      for (int j = 0; j < kObjects; j++) left += alive(j) ? 1 : 0;
+      EXPECT_EQ(left, kObjects - k - 1);
+    }
+  }
+  sq_newtable(v);
+  HSQOBJECT never;
+  sq_getstackobj(v, -1, &never);
+  EXPECT_TRUE(sq_release(v, &never));  // no handle: nothing to let go
+  sq_pop(v, 1);
+}
+
 // A thread-local made before the VM's own per-thread state is destroyed
 // after it: releasing a nest of arrays from there frees objects inside
 // objects once the list of pending frees is gone (as a static holding a
@@ -835,6 +879,39 @@ TEST_F(Vm, ClosureReaderRejectsCodeThatBreaksTheFrame) {
   sq_pushroottable(v);
   ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
   EXPECT_EQ(TopInt(), 12345);
+}
+
+TEST_F(Vm, SuspendedGeneratorsKeepTheirFramesAndLetGoWhenDropped) {
+  // Frames holding tables, strings and a trap move out at each yield and
+  // back at each resume, interleaved; a generator dropped while suspended
+  // releases what its frame held.
+  ASSERT_TRUE(SQ_SUCCEEDED(Run(
+      "function walk(t, tag) {\n"
+      "  local seen = \"\", extra = [tag];\n"
+      "  foreach (k in [\"a\", \"b\", \"c\"]) { seen += t[k]; extra.append(seen); yield tag + seen + extra.len(); }\n"
+      "  return \"end\";\n"
+      "}\n"
+      "function mark(n) { try { for (local i = 0; i < n; i++) yield i; throw \"stop\"; } catch (e) { yield e; } }\n"
+      "local box = { a = \"x\", b = \"y\", c = \"z\" };\n"
+      "local g1 = walk(box, \"g1:\"), g2 = walk({ a = 1, b = 2, c = 3 }, \"g2:\");\n"
+      "local out = [resume g1, resume g2, resume g1];\n"
+      "foreach (v in mark(2)) out.append(v);\n"
+      "out.append(resume g2);\n"
+      "local held = { v = 1 };\n"
+      "local w = held.weakref();\n"
+      "local g3 = walk({ a = held, b = 0, c = 0 }, \"g3:\");\n"
+      "held = null;\n"
+      "out.append(typeof resume g3);\n"
+      "out.append(w.ref() != null);\n"
+      "g3 = null;\n"
+      "out.append(w.ref() == null);\n"
+      "local s = \"\";\n"
+      "foreach (x in out) s += x + \" \";\n"
+      "return s;\n")))
+      << LastError();
+  const SQChar* s = "";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s)));
+  EXPECT_STREQ(s, "g1:x2 g2:12 g1:xy3 0 1 stop g2:123 string true true ");
 }
 
 TEST_F(Vm, GeneratorsAndThreadsThroughTheApi) {

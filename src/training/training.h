@@ -1,15 +1,20 @@
-// The training settings record: every choice of the training menu, which
-// the battle and the CPU opponent playing the training dummy read. The
-// settings block is a persistent layout (its first 512 bytes go into the
-// system save image), so its fields keep their order and width; the words
-// after the block are the dummy's playback and reaction state.
+// Training mode as others see it. The training settings record: every
+// choice of the training menu, which the battle and the CPU opponent playing
+// the training dummy read. Its settings block is a persistent layout (its
+// first 512 bytes go into the system save image), so its fields keep their
+// order and width; the words after the block are the dummy's playback and
+// reaction state. Then what other screens ask of the training menu (its
+// text tables, its pages' lengths) and the value picker it pops up.
 //
 // Until the training menu and training mode exist, the record holds its
 // defaults and only tests change it. Game thread only.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace training {
 
@@ -123,5 +128,81 @@ class CBtlTrainingSetting {
 
 // The live record the menu edits and the battle reads.
 CBtlTrainingSetting& TrainingSetting();
+
+// ---- The training menu's texts and its value picker ---------------------------
+
+// True when the text differs from the C string (a null C string reads as
+// empty).
+bool NameDiffers(const std::string& text, const char* name);
+
+// A row of a training menu page: its text and item id.
+struct TrainingMenuItem {
+  std::string text;
+  int32_t id = 0;
+};
+
+// What other screens ask of the training menu: the texts of its two
+// 24-byte text tables and how long its pages are. The menu's dialog, its
+// pages' items and their text file are not built yet; until they are,
+// whoever builds the pages fills them here.
+class CBtlTrainingMenu {
+ public:
+  static constexpr size_t kListTextSize = 24;  // with its terminating NUL
+  static constexpr int32_t kPageCount = 7;
+
+  // Replaces a table; a longer text is cut to 23 bytes.
+  void SetListTexts(const std::vector<std::string>& texts);
+  void SetListTexts2(const std::vector<std::string>& texts);
+  // The n-th text of a table; null when it is empty or there is none.
+  const char* GetListText(int32_t n) const;
+  const char* GetListText2(int32_t n) const;
+  // The rows of page `list` (the current page when negative); 0 past the
+  // last page.
+  int32_t GetListCount(int32_t list) const;
+
+  int32_t page = 0;
+  std::vector<TrainingMenuItem> pageItems[kPageCount];
+
+ private:
+  using ListText = std::array<char, kListTextSize>;
+  std::vector<ListText> texts_;
+  std::vector<ListText> texts2_;
+};
+
+// The value picker the training menu pops up over a page: a title and a
+// list of texts with a cursor (13 rows show at a time). Stepping it and
+// drawing it belong to the menu, which is not built yet.
+struct TrainingValuePicker {
+  static constexpr int32_t kVisibleRows = 13;
+
+  void SetTitle(const std::string& text) { title = text; }
+  void SetEntries(const std::vector<std::string>& list) { entries = list; }
+  // Opens on entry `current` (nothing when the list is empty or the picker
+  // is open): the current entry shows as the sixth row when it can.
+  void Open(int32_t current, int32_t openMode);
+  // Empties title and list; no default entry, mode 0.
+  void Clear();
+
+  std::string title;
+  std::vector<std::string> entries;
+  int32_t cursor = 0;
+  int32_t top = 0;
+  int32_t state = 0;  // 0 closed, 1 opening, 2 open, 3 closing
+  int32_t alpha = 0;
+  uint8_t isOpen = 0;
+  uint8_t resultReady = 0;
+  uint8_t firstFrame = 1;
+  int32_t frameCount = 0;
+  int32_t inputDirection = 0;
+  uint8_t inputDecide = 0, inputCancel = 0, inputDefault = 0;
+  int32_t result = 0;
+  int32_t cancelled = 1;  // until decided
+  int32_t mode = 0;       // 0 a choice list, 1 a delay or rate
+  int32_t defaultIndex = -1;
+  int32_t priority = 0;
+};
+
+// The program's one picker.
+TrainingValuePicker& ValuePicker();
 
 }  // namespace training
