@@ -20,14 +20,15 @@
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle_view/stage_view.h"
+#include "core/mode_words.h"
 #include "cpu/cpu_controller.h"
 #include "hud/cockpit_feed.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "rollback/sync_test_backend.h"
+#include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
-#include "scene/scene_procedures.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 #include "storefront/peer_backends.h"
@@ -41,10 +42,10 @@ namespace {
 class LoadingScene : public SceneObject {
  public:
   int32_t Update() override {
-    if (first && g_SceneProcedures.CNowLoading_Restart) g_SceneProcedures.CNowLoading_Restart();
+    if (first) GetNowLoading().Start();
     first = false;
-    if (g_SceneProcedures.CNowLoading_Update) g_SceneProcedures.CNowLoading_Update();
-    if (g_SceneProcedures.CNowLoading_Draw) g_SceneProcedures.CNowLoading_Draw();
+    GetNowLoading().Update();
+    GetNowLoading().Draw();
     return 1;
   }
   bool first = true;
@@ -398,7 +399,7 @@ bool FinishLoading() {
   // The head-up display with both picks' portraits, as the select loader
   // leaves it.
   const int32_t portraits[2] = {g_CharaSelectSlot[0].chara, g_CharaSelectSlot[1].chara};
-  hud::Cockpit_CreateForBattle(0, portraits);
+  hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()), portraits);
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
   MasterRandSeed(kBattleRunRandomSeed);

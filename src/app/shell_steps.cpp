@@ -64,12 +64,20 @@
 #include "platform/window.h"
 #include "scene/credit_service.h"
 #include "app/text_services.h"
+#include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 
 namespace app {
 namespace {
 
 void Step(const char* name) { TraceStep(name); }
+
+// What the scene dispatcher asks of the systems above it, as far as they are
+// built: leaving the options writes the save files.
+class ShellSceneHost : public SceneDispatchHost {
+ public:
+  void SaveData_WriteAll() override { save::SaveData_WriteAll(); }
+};
 
 }  // namespace
 
@@ -140,6 +148,8 @@ void StartSoundDevice() {
 void InitDrawingFontsAndScenes() {
   Step("InitDrawingFontsAndScenes");
   // The scenes built so far, and the first scene: start-up with code 1.
+  static ShellSceneHost scene_host;
+  SetSceneDispatchHost(&scene_host);
   InstallBuiltInScenes();
   match::InstallFrameworkScenes();
   // Scene 1 runs the battle process; its drawing goes through the battle view.

@@ -12,7 +12,6 @@
 #include "input/pad_input.h"
 #include "options/name_entry.h"
 #include "save/player_result.h"
-#include "scene/scene_procedures.h"
 
 namespace app {
 
@@ -51,10 +50,6 @@ void ReleaseFontsAndTexts() {
 }
 
 void InstallCreditServices() {
-  SceneProcedures& p = g_SceneProcedures;
-  p.ResetAppCreditState = [] { ResetAppCreditState(); };
-  p.AppCredit_SetStatusWord = [](int32_t value) { GetAppCredit().SetEntryKind(value); };
-
   CreditServiceHooks& hooks = GetCreditServiceHooks();
   // A modal screen's input level holds the start button back too.
   hooks.IsPadInputLocked = [] { return InputLockCount() > 0; };

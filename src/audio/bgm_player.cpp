@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/sound_call_log.h"
 #include "audio/sound_device.h"
 #include "audio/sound_fade.h"
 #include "audio/sound_files.h"
@@ -220,6 +221,7 @@ void StartBgm() {
 }
 
 void StopBgmIfPlaying() {
+  NoteSoundCall(SoundCall::kStopMusic);
   Player& p = P();
   if (!p.stream || !p.stream->IsPlaying() || p.state == 0 || p.state == 2 || p.current < 0 || p.lock) return;
   p.stream->Stop();

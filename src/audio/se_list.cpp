@@ -18,7 +18,7 @@ struct ListGlobals {
   SeBattlePathHook hook = IgnoreSeListBattlePath;
   std::function<int32_t()> random;
   uint32_t fallback_seed = 0x2545F491u;
-  std::function<SoundOptionPercents()> options;
+  SoundOptionPercents options;
 };
 
 ListGlobals& G() {
@@ -56,18 +56,14 @@ void SetSeListRandomSource(std::function<int32_t()> source) {
   G().random = std::move(source);
 }
 
-void SetSoundOptionSource(std::function<SoundOptionPercents()> source) {
+void SetSoundOptionPercents(const SoundOptionPercents& percents) {
   std::lock_guard<std::mutex> lock(G().mutex);
-  G().options = std::move(source);
+  G().options = percents;
 }
 
 SoundOptionPercents GetSoundOptionPercents() {
-  std::function<SoundOptionPercents()> source;
-  {
-    std::lock_guard<std::mutex> lock(G().mutex);
-    source = G().options;
-  }
-  return source ? source() : SoundOptionPercents();
+  std::lock_guard<std::mutex> lock(G().mutex);
+  return G().options;
 }
 
 int32_t OptionVolume(int32_t master, int32_t option) {

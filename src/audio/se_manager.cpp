@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "audio/bgm_player.h"
+#include "audio/sound_call_log.h"
 #include "audio/sound_device.h"
 #include "audio/sound_fade.h"
 #include "audio/sound_files.h"
@@ -23,42 +25,15 @@ CSoundEffect_Manager& SoundEffectManager() {
 }
 
 namespace {
-// Written under the manager's lock.
-SeRequestLog* g_request_log = nullptr;
-
-void LogRequest(const std::string& list_name, int32_t i, const CSePlayParam* record, bool at_once) {
-  if (g_request_log == nullptr) return;
-  SeRequestLogEntry entry;
-  entry.list = list_name;
-  entry.element = i;
-  if (record != nullptr) entry.key = record->key;
-  entry.at_once = at_once;
-  g_request_log->entries.push_back(std::move(entry));
+void NoteRequest(const std::string& list_name, int32_t i, const CSePlayParam* record, bool at_once) {
+  SoundCall call;
+  call.kind = at_once ? SoundCall::kStartAtOnce : SoundCall::kQueue;
+  call.list = list_name;
+  call.element = i;
+  if (record != nullptr) call.key = record->key;
+  NoteSoundCall(std::move(call));
 }
 }  // namespace
-
-SeRequestLog::SeRequestLog() {
-  Lock lock(SoundEffectManager().mutex);
-  g_request_log = this;
-}
-
-SeRequestLog::~SeRequestLog() {
-  Lock lock(SoundEffectManager().mutex);
-  if (g_request_log == this) g_request_log = nullptr;
-}
-
-std::vector<int32_t> SeRequestLog::Elements(const std::string& list_name) const {
-  Lock lock(SoundEffectManager().mutex);
-  std::vector<int32_t> out;
-  for (const SeRequestLogEntry& e : entries)
-    if (e.list == list_name) out.push_back(e.element);
-  return out;
-}
-
-void SeRequestLog::Clear() {
-  Lock lock(SoundEffectManager().mutex);
-  entries.clear();
-}
 
 SeRollbackState& SeRollback() {
   static SeRollbackState state;
@@ -156,7 +131,7 @@ bool CSoundEffect_Manager::CheckQueued(CSoundEffect_Element* element, int32_t li
 
 bool CSoundEffect_Manager::Play(const std::string& list_name, int32_t i, const CSePlayParam* record) {
   Lock lock(mutex);
-  LogRequest(list_name, i, record, false);
+  NoteRequest(list_name, i, record, false);
   int32_t list_index = -1;
   CSEff_ElementList* list = FindListByName(list_name, &list_index);
   CSoundEffect_Element* element = list ? list->At(i) : nullptr;
@@ -184,7 +159,7 @@ void CSoundEffect_Manager::StartElement(CSoundEffect_Element* element) {
 
 bool CSoundEffect_Manager::PlayNormal(int32_t i) {
   Lock lock(mutex);
-  LogRequest(kNormalSeList, i, nullptr, true);
+  NoteRequest(kNormalSeList, i, nullptr, true);
   int32_t list_index = -1;
   CSEff_ElementList* list = FindListByName(kNormalSeList, &list_index);
   CSoundEffect_Element* element = list ? list->At(i) : nullptr;
@@ -198,6 +173,7 @@ bool CSoundEffect_Manager::PlayNormal(int32_t i) {
 
 void CSoundEffect_Manager::UpdateSoundRequests() {
   Lock lock(mutex);
+  NoteSoundCall(SoundCall::kUpkeep);
   for (auto& request : queue) {
     CSoundEffect_Element* element = request->element;
     if (!element) continue;
@@ -221,6 +197,7 @@ void CSoundEffect_Manager::UpdateSoundRequests() {
 
 void CSoundEffect_Manager::ClearPlayRequests() {
   Lock lock(mutex);
+  NoteSoundCall(SoundCall::kClear);
   queue.clear();
 }
 
@@ -268,6 +245,15 @@ void CSoundEffect_Manager::StopAll() {
   queue.clear();
   if (device) device->ReleaseVoices();
   ResetSeFades();
+}
+
+int32_t StopAllOfList(const std::string& list_name) {
+  CSoundEffect_Manager& m = SoundEffectManager();
+  Lock lock(m.mutex);
+  NoteSoundCall(SoundCall::kStopList, list_name);
+  int32_t index = -1;
+  if (m.FindListByName(list_name, &index) == nullptr) return 0;
+  return m.StopEffect(index, -1, 0);
 }
 
 int32_t StopSeForScript(const std::string& list_name, int32_t i, int32_t category, int32_t fade_frames) {

@@ -216,28 +216,9 @@ bool PlayKeyedSe(const std::string& list_name, int32_t i, const std::array<int32
 // when that is above 0. The number of elements stopped or fading.
 int32_t StopSeForScript(const std::string& list_name, int32_t i, int32_t category, int32_t fade_frames);
 
-// What was asked of the manager, in order, while a log is attached: each
-// Play and PlayNormal call's list and element and the request's key (all -1
-// and 0 for PlayNormal), whether or not the element exists and then played.
-// Tests watch the requests of a screen or an animation through it; one log
-// at a time, attached for its lifetime.
-struct SeRequestLogEntry {
-  std::string list;
-  int32_t element = -1;
-  std::array<int32_t, 5> key{-1, 0, 0, 0, 0};
-  bool at_once = false;  // PlayNormal: started at once, not queued
-};
-class SeRequestLog {
- public:
-  SeRequestLog();
-  ~SeRequestLog();
-  SeRequestLog(const SeRequestLog&) = delete;
-  SeRequestLog& operator=(const SeRequestLog&) = delete;
-  // The elements asked of one list, in order.
-  std::vector<int32_t> Elements(const std::string& list_name = "normal_se") const;
-  void Clear();
-  std::vector<SeRequestLogEntry> entries;
-};
+// Stops every element of the named list at once (nothing for a list that
+// does not exist). The number stopped.
+int32_t StopAllOfList(const std::string& list_name);
 
 // List scripts.
 bool RunSeListScript(const char* data, size_t size, const std::string& list_name);
@@ -253,8 +234,8 @@ std::string WinnerMessageVoicePath(const std::string& chara_name, int32_t n);
 using SeBattlePathHook = void (*)(const char* path, void* user);
 void SetSeBattlePathHook(SeBattlePathHook hook);
 
-// Where the random word of a list load and the option percentages come
-// from: the game's master random generator and system save data plug in here.
+// Where the random word of a list load comes from: the game's master random
+// generator plugs in here.
 void SetSeListRandomSource(std::function<int32_t()> source);
 struct SoundOptionPercents {
   int32_t master = 100;
@@ -263,7 +244,10 @@ struct SoundOptionPercents {
   int32_t voice = 100;
   int32_t movie = 100;  // with master, scales a movie's sound
 };
-void SetSoundOptionSource(std::function<SoundOptionPercents()> source);
+// The option percentages the sound layer applies: whoever owns the options
+// (the system save data, the options screen) sets them when they load or
+// change; all 100 until then.
+void SetSoundOptionPercents(const SoundOptionPercents& percents);
 SoundOptionPercents GetSoundOptionPercents();
 // trunc(master / 100 * option) * 100, in 0..10000.
 int32_t OptionVolume(int32_t master, int32_t option);

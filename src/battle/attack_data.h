@@ -39,6 +39,7 @@ inline constexpr uint32_t _AtkFlag_NoAirUkemi = 0x80;
 inline constexpr uint32_t _AtkFlag_NoGroundUkemi = 0x100;
 inline constexpr uint32_t _AtkFlag_NoBoundCorrect = 0x20000;
 inline constexpr uint32_t _AtkFlag_NoWallUkemi = 0x800000;
+inline constexpr uint32_t _AtkFlag_TimeCorrect = 0x8000000;  // the damage is marked time-corrected
 inline constexpr uint32_t _AtkFlag_HitMark = 0x10000000;  // marks a landed hit in work_byte_15[0]
 inline constexpr uint32_t _AtkFlag_NoBurst = 0x20000000;
 inline constexpr uint32_t _AtkFlag_CounterVector = 0x10;

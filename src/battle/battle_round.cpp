@@ -48,7 +48,10 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t w = r.winner;
   // An offline versus match counts into both sides' records.
-  if ((mode == 1 || mode == 2) && g_BtlSessionWords.online == 0 && w >= 0 && w <= 1) {
+  const bool offline_versus = (mode == 1 || mode == 2) && g_BtlSessionWords.online == 0;
+  if (offline_versus && (w < 0 || w > 1)) {
+    for (CBtlPcInfo& info : g_BtlPcInfo) ++info.vs_drawn;
+  } else if (offline_versus) {
     CBtlPcInfo& won = g_BtlPcInfo[w];
     CBtlPcInfo& lost = g_BtlPcInfo[1 - w];
     ++won.vs_played;

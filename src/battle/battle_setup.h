@@ -50,13 +50,15 @@ struct CBtlPcInfo {
   int32_t member_flags[3] = {1, 1, 1};
   int32_t spare = 0;
   int32_t chara_no = 0;  // index into the character table
-  // Win records shown in the side texts: the versus win streak (back to 0
-  // when the side loses a match) and its best, versus matches won and played,
-  // and the consecutive wins of the other modes.
+  // Win records shown in the side texts and under the gauges: the versus win
+  // streak (back to 0 when the side loses a match) and its best, versus
+  // matches won, played and drawn, and the consecutive wins of the other
+  // modes.
   int32_t vs_streak = 0;
   int32_t vs_best_streak = 0;
   int32_t vs_won = 0;
-  int32_t vs_played = 0;
+  int32_t vs_played = 0;  // won and lost; a drawn match counts in vs_drawn alone
+  int32_t vs_drawn = 0;
   int32_t mode_streak = 0;
   // The round's total and the match's, which ClearRound folds together.
   int32_t round_total = 0;

@@ -51,6 +51,8 @@ void Chara_GetMoveName(const CHARA_DATA* c, std::vector<std::string>* out) {
   }
 }
 
+const char* Chara_GetMoveName(const CHARA_DATA* c) { return c != nullptr ? c->move.name.c_str() : ""; }
+
 void Chara_SetHitStop(CHARA_DATA* c, int32_t frames, bool keep_larger) {
   if (frames < 0) frames = 0;
   frames = std::min<int32_t>(frames, INT16_MAX);

@@ -22,6 +22,9 @@ extern float g_BtlScreenScaleY;
 
 // Entry 0 the current move name, then the fighter's queued message texts.
 void Chara_GetMoveName(const CHARA_DATA* c, std::vector<std::string>* out);
+// The current move name alone ("" when there is none); valid until the
+// move changes.
+const char* Chara_GetMoveName(const CHARA_DATA* c);
 
 void Chara_SetHitStop(CHARA_DATA* c, int32_t frames, bool keep_larger);
 void Chara_SetHitShake(CHARA_DATA* c, int32_t level);

@@ -12,6 +12,9 @@
 
 struct CHARA_DATA;
 
+// The attack asks for a time-corrected damage (carried for the record; the
+// calculation's combo-time rate applies to every hit).
+inline constexpr int32_t kDamageFlagTimeCorrected = 0x1;
 inline constexpr int32_t kDamageFlagGuarded = 0x2;
 inline constexpr int32_t kDamageFlagRecoverable = 0x4;
 

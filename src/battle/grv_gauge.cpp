@@ -537,7 +537,7 @@ void GrvGauge_BattleStep() {
     if (p != nullptr) {
       if (const CHARA_STATUS* status = p->GetStatus()) status->grv.Words(g.params);
       g.UpdatePosition(p->pos_x + p->ofs_x, p->muki != 0, range.left, range.right);
-      g.SetLiberateState(p->sp_gauge.state, 0);
+      g.SetLiberateState(p->sp_gauge.state, p->sp_gauge.convert_mode);
     }
     const BtlComboRecord& combo = g_BtlCombo[side];
     in[side].captured = GrvCaptured(p);

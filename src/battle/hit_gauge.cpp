@@ -18,9 +18,9 @@ constexpr int32_t kGaugeActions = 32;
 
 CHARA_DATA* GaugeOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
 
-// No liberate state is kept by the battle yet: no fighter is ever in it, so
-// the rules file's liberate percentages never apply.
-bool GaugeIsLiberate(const CHARA_DATA*) { return false; }
+// The liberate state is Liberate running on the object's SP gauge. Nothing
+// in the battle names a liberate lock yet, so no fighter is ever in it.
+bool GaugeIsLiberate(const CHARA_DATA* c) { return c->sp_gauge.LiberateRunning(); }
 bool GaugeIsLiberateLocked(const CHARA_DATA*) { return false; }
 
 // A percent of a value in 64 bits, clamped back to 32.

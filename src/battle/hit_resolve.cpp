@@ -523,6 +523,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       if (t->guard_sp != 0 || g_BtlTrainingAutoGuard != 0) t->guard_sp_success = hp.guard_break != 0 ? 255 : 1;
       dc.flags = kDamageFlagGuarded;
       if (a->hp_source_dam_mode.IsActive()) dc.flags |= kDamageFlagRecoverable;
+      if ((atk_flags & _AtkFlag_TimeCorrect) != 0) dc.flags |= kDamageFlagTimeCorrected;
       damage = ComboManage_ComputeDamage(&dc);
       // The attacker side's guard record wears down with each guard and
       // lets less chip through.
@@ -552,6 +553,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
       first_attack = !is_catch && ResTakeFirstAttack(t, a, atk_flags);
       Combo_AddHit(a->side, 1, 0);
+      if ((atk_flags & _AtkFlag_TimeCorrect) != 0) dc.flags |= kDamageFlagTimeCorrected;
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
       // The recoverable life drops by the part of the damage the scaled

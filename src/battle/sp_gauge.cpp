@@ -69,10 +69,7 @@ int32_t CBtlSpGauge::AddValue(int32_t amount, int32_t direction, bool use_rate) 
     amount = pending;
     pending = 0;
     if (state == kStateDrain) {
-      const int64_t rate = convert_select != 0 ? rate_b : rate_a;
-      const int64_t factor = convert_mode == 2 ? (factor_select != 0 ? factor_3 : factor_2) : factor_1;
-      const int64_t grown = int64_t{converted} + (int64_t{amount / -100} * factor * rate) / 100;
-      converted = static_cast<int32_t>(std::clamp<int64_t>(grown, 0, std::max(converted_max, 0)));
+      ConsumeLiberateTimeScaled(amount);
       return 0;
     }
   }
@@ -108,6 +105,69 @@ void CBtlSpGauge::Tick() {
   if (combo_latch == 0 && combo_limit_time > 0) --combo_limit_time;
   ++frame_counter;
   if (state != kStateDrain && full_bar_countdown > 0) --full_bar_countdown;
+}
+
+namespace {
+
+// The time left after a change, kept within 0 and the time maximum; 1 when
+// none is left.
+int32_t SetLiberateTime(CBtlSpGauge& g, int64_t time) {
+  time = std::min<int64_t>(time, g.converted_max);
+  if (time <= 0) {
+    g.converted = 0;
+    return 1;
+  }
+  g.converted = static_cast<int32_t>(time);
+  return 0;
+}
+
+}  // namespace
+
+void CBtlSpGauge::StartLiberate() {
+  state = kStateDrain;
+  converted = converted_max = maximum;
+  drain_percent = 100;
+  factor_select = drain_select = convert_select = 0;
+  if (maximum != 0 && value != maximum) {
+    // The value spent, taken through floats as the gauge always has: a
+    // value that is not a whole float step may lose a point.
+    const float v = static_cast<float>(value), m = static_cast<float>(maximum);
+    converted = static_cast<int32_t>(v / m * m);
+    if (value >= 2 * kBarSize) convert_select = 1;
+  } else {
+    drain_select = convert_select = 1;
+  }
+  if (word_3 != 0) factor_select = 1;
+  value = 0;
+}
+
+int32_t CBtlSpGauge::ConsumeLiberateTime(int32_t amount, int32_t kind) {
+  if (state != kStateDrain) return 0;
+  int64_t taken = 0;
+  if (kind == 0) {
+    taken = amount;
+  } else if (kind == 1 || kind == 2) {
+    const int64_t base = kind == 1 ? converted_max : converted;
+    if (base > 0) taken = int64_t{amount} * base / 100;
+  }
+  return SetLiberateTime(*this, int64_t{converted} - taken);
+}
+
+int32_t CBtlSpGauge::ConsumeLiberateTimeScaled(int32_t amount) {
+  if (state != kStateDrain) return 0;
+  const int64_t rate = convert_select != 0 ? rate_b : rate_a;
+  const int64_t factor = convert_mode == 2 ? (factor_select != 0 ? factor_3 : factor_2) : factor_1;
+  return SetLiberateTime(*this, int64_t{converted} + (int64_t{amount / -100} * factor * rate) / 100);
+}
+
+void CBtlSpGauge::EndLiberate() {
+  if (state != kStateDrain) return;
+  state = kStateNormal;
+  factor_select = drain_select = convert_select = 0;
+}
+
+void CBtlSpGauge::SetLiberateMinusValue(int32_t percent) {
+  if (state == kStateDrain) drain_percent = percent;
 }
 
 size_t CBtlSpGauge::SaveState(uint8_t* out, size_t room) const {

@@ -10,6 +10,14 @@
 // values land in the gain rate, the maximum, the two rates and the three
 // factors (`SetStartValues`), and the image is the fields in order. Game
 // thread only.
+//
+// The drain state is Liberate, which the head-up display calls unleash. Its
+// fields go by the record's names: the drain selector is Liberate's full
+// flag (it started from a full gauge), the conversion selector its over flag
+// (a full gauge or 20000 and more), `word_3` the spare flag and the factor
+// selector its copy taken at the start, the conversion mode the Liberate
+// type, the drain percent its minus value, and the converted value and
+// maximum its time value and time maximum.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +84,23 @@ struct CBtlSpGauge {
   int32_t AddValue(int32_t amount, int32_t direction, bool use_rate);
   // One frame: the drain, the full-bar event and the countdowns.
   void Tick();
+
+  // ---- Liberate ----
+  // Starts it: the time is the value spent (the maximum from a full gauge),
+  // the gauge empties.
+  void StartLiberate();
+  // Takes time while Liberate runs: kind 0 the amount, 1 amount % of the time
+  // maximum, 2 amount % of the time left, other kinds nothing. Returns 1 when
+  // no time is left.
+  int32_t ConsumeLiberateTime(int32_t amount, int32_t kind);
+  // The pending amount's conversion while Liberate runs: amount / -100 scaled
+  // by the factor and rate the start chose. Returns 1 when no time is left.
+  int32_t ConsumeLiberateTimeScaled(int32_t amount);
+  void EndLiberate();
+  void SetLiberateMinusValue(int32_t percent);
+  bool LiberateRunning() const { return state == kStateDrain; }
+  // 0 not running, 2 running from a full gauge, else 1.
+  int32_t LiberateKind() const { return state != kStateDrain ? 0 : drain_select != 0 ? 2 : 1; }
 
   // 114 bytes, big-endian words, the two bytes as 0 or 1; each returns 114,
   // or 0 when `room` is short (nothing is read then).

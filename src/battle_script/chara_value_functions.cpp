@@ -7,7 +7,12 @@
 #include <cstdint>
 
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_ops.h"
 #include "battle/chara_timers.h"
+#include "battle/hantei_rect_sel.h"
+#include "battle/hit_detect.h"
+#include "chardata/mrv6_file.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 
@@ -162,6 +167,187 @@ int32_t SetAtkCatchFlag(ScriptTable args) {
   return 1;
 }
 
+// The rows that stop at once when a running slot asked to be kept, and
+// leave the auxiliary value alone.
+template <CHARA_TIMED_FLAG CHARA_DATA::*Slot>
+int32_t CvSetKept(ScriptTable args, int32_t value) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  CvTimedSet(&(c->*Slot), value, args, GetSlotInt(args, "time", 0));
+  return 1;
+}
+
+int32_t SetCounterHitFlag(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  CvTimedSet(&c->counter_hit_flag, static_cast<uint8_t>(GetSlotInt(args, "val", 0)), args, GetSlotInt(args, "time", 0));
+  c->counter_hit_flag.value2 = 0;
+  Chara_UpdateCounterHitFlag(c);
+  return 1;
+}
+
+int32_t SetChipDamStatus(ScriptTable args) {
+  const uint32_t type = static_cast<uint32_t>(GetSlotInt(args, "type", 0));
+  const uint32_t value = static_cast<uint32_t>(GetSlotInt(args, "value", 0));
+  return CvSetKept<&CHARA_DATA::chip_dam_status>(args, static_cast<int32_t>((value & 0xFFFFu) | (type << 24)));
+}
+int32_t SetAsFlag(ScriptTable args) { return CvSetKept<&CHARA_DATA::as_flags>(args, GetSlotInt(args, "as_flags", 0)); }
+int32_t SetAsPosStatusFlag(ScriptTable args) {
+  return CvSetKept<&CHARA_DATA::as_pos_status>(args, static_cast<uint8_t>(GetSlotInt(args, "pos", 0)));
+}
+// Normal and special cancel kinds, one byte each (255: the frame's own).
+int32_t SetAsStatusFlag(ScriptTable args) {
+  const uint32_t normal = static_cast<uint32_t>(GetSlotInt(args, "normal", 255)) & 0xFFu;
+  const uint32_t special = static_cast<uint32_t>(GetSlotInt(args, "special", 255));
+  return CvSetKept<&CHARA_DATA::as_status>(args, static_cast<uint16_t>((special << 8) | normal));
+}
+
+// The first moveable slot; the second is cleared.
+int32_t SetMoveableFlag(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  CvTimedSet(&c->moveable, static_cast<uint8_t>(GetSlotInt(args, "move", -1)), args, GetSlotInt(args, "time", 0));
+  c->moveable_ex.Clear();
+  return 1;
+}
+
+// The first moveable slot for timeA frames, and the second for timeA +
+// timeB frames (1 when the first says "not moveable").
+int32_t SetMoveableFlagEx(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  const int32_t move = GetSlotInt(args, "move", -1);
+  const int32_t a = GetSlotInt(args, "timeA", 0);
+  const int32_t b = GetSlotInt(args, "timeB", 0);
+  CvTimedSet(&c->moveable, static_cast<uint8_t>(move), args, a);
+  const uint8_t flag = static_cast<uint8_t>(GetSlotShort(args, "flag", 0));
+  CHARA_TIMED_FLAG& ex = c->moveable_ex;
+  if ((flag & kTimedKeepWhileRunning) != 0 && ex.IsActive()) return 1;
+  const int32_t time = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+  ex.value = move == 0 ? 1 : 0;
+  ex.mode = flag;
+  ex.time = time == -1 && (flag & kTimedEndAny) != 0 ? kTimedUntilEvent : time;
+  return 1;
+}
+
+CHARA_TIMED_FLAG* CvHitCheckSlot(CHARA_DATA* c, int32_t slot) {
+  if (c == nullptr) return nullptr;
+  return slot == 0 ? &c->hit_check_flag : slot == 1 ? &c->hit_check_flag2 : nullptr;
+}
+
+// Slot `type` (0 or 1): `addval` joins the running value, else `val`.
+int32_t SetHitCheckFlag(ScriptTable args) {
+  CHARA_TIMED_FLAG* s = CvHitCheckSlot(CurrentChara(), GetSlotInt(args, "type", 0));
+  if (s == nullptr) return 0;
+  const int32_t add = GetSlotInt(args, "addval", 0);
+  const int32_t value = add != 0 ? (add | (s->IsActive() ? s->value : 0)) : GetSlotInt(args, "val", 0);
+  CvTimedSet(s, value, args, GetSlotInt(args, "time", 0));
+  return 1;
+}
+
+int32_t GetHitCheckFlag(int32_t slot) {
+  const CHARA_TIMED_FLAG* s = CvHitCheckSlot(CurrentChara(), slot);
+  return s != nullptr && s->IsActive() ? s->value : 0;
+}
+
+int32_t AddHitCheckFlag(int32_t slot, int32_t bits) {
+  CHARA_TIMED_FLAG* s = CvHitCheckSlot(CurrentChara(), slot);
+  if (s == nullptr) return 0;
+  if (bits > 0) s->value |= bits;
+  return s->IsActive() ? s->value : 0;
+}
+
+// Bits leave a running slot unless it asked to be kept.
+int32_t EraseHitCheckFlag(int32_t slot, int32_t bits) {
+  CHARA_TIMED_FLAG* s = CvHitCheckSlot(CurrentChara(), slot);
+  if (s == nullptr || !s->IsActive() || s->value == 0) return 0;
+  if ((s->mode & kTimedKeepWhileRunning) == 0) s->value &= ~bits;
+  return s->value;
+}
+
+int32_t GetHitCheckMvFlag() {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? c->hit_check_mv_flag : 0;
+}
+
+int32_t GetInvDefFlag(int32_t kind) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? static_cast<int32_t>(Chara_GetInvincibleDefenseFlag(c, kind)) : 0;
+}
+int32_t GetInvAtkFlag(int32_t kind) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? static_cast<int32_t>(Chara_GetInvincibleAttackFlag(c, kind)) : 0;
+}
+
+int32_t GetCounterHitFlag() {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr && c->counter_hit != 0 ? 1 : 0;
+}
+
+int32_t GetDrawAlpha(Sqrat::Object) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr && c->draw_alpha.IsActive() ? c->draw_alpha.value & 0xFF : 0;
+}
+
+// The frame's attack guard flags with the running override's.
+int32_t GetAtkGuardFlag() {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  const int32_t frame = c->frame != nullptr && c->frame->attack != nullptr ? c->frame->attack->atgd : 0;
+  return frame | (c->atk_guard_flag.IsActive() ? c->atk_guard_flag.value : 0);
+}
+
+int32_t GetAtkCatchHanteiPos(Sqrat::Object) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr && c->atk_catch.time > 0 ? c->atk_catch.kind : 0;
+}
+int32_t GetAtkCatchIsDone(Sqrat::Object) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr && c->atk_catch.time > 0 && c->atk_catch.kind >= 0 ? 1 : 0;
+}
+int32_t IsExistAtkCatchRect(Sqrat::Object) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? Chara_GetAtkCatchRect(c->atk_catch, c, nullptr) : 0;
+}
+
+// Mode 2 adds to the running hit stop.
+void SetHitStop(int32_t frames, int32_t mode) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return;
+  if (mode == 2) frames += c->hit_stop;
+  Chara_SetHitStop(c, frames, false);
+}
+
+// An object that hands its stops to its parent reads the parent's.
+int32_t GetHitStop() {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  constexpr uint32_t kToParentStop = 0x80000;  // `_ObjFlags_ToParentStop`
+  if (c->object_no >= 240 && (c->object_flags & kToParentStop) != 0 && c->parent != nullptr) return c->parent->hit_stop;
+  return c->hit_stop;
+}
+
+void ClearHitStatus() {
+  if (CHARA_DATA* c = CurrentChara()) c->hit_status = 0;
+}
+
+int32_t CheckRecoverCommandTiming() {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr && c->recover_timing != 0 ? 1 : 0;
+}
+
+// The status's versus value of the quarter of life the owner stands in:
+// flag 0 the attack table, else the defence table.
+int32_t GetVsValue_HP(int32_t flag) {
+  CHARA_DATA* c = CurrentChara();
+  const CHARA_STATUS* s = c != nullptr ? c->GetStatus() : nullptr;
+  if (s == nullptr) return 0;
+  const int32_t quarter = std::max(CharaStatus_GetLifeTotal(s), 0) / 4;
+  const CHARA_DATA* owner = CvOwner(c);
+  const int32_t band = quarter == 0 ? 0 : std::clamp(owner->hp / quarter, 0, 3);
+  return flag != 0 ? s->vs_def_val_hp[band] : s->vs_atk_val_hp[band];
+}
+
 int32_t GetSuperArmorFlag() {
   const CHARA_DATA* c = CurrentChara();
   return c != nullptr && c->super_armor.IsActive() ? c->super_armor.value : 0;
@@ -234,6 +420,31 @@ const ScriptFunction kCharaValueFunctions[] = {
     Fn("GetSuperArmorFlag", &GetSuperArmorFlag),
     Fn("GetNoHoseiHitFlag", &GetNoHoseiHitFlag),
     Fn("SetAngle", &SetAngle),
+    Fn("SetCounterHitFlag", &SetCounterHitFlag),
+    Fn("SetChipDamStatus", &SetChipDamStatus),
+    Fn("SetAsFlag", &SetAsFlag),
+    Fn("SetAsPosStatusFlag", &SetAsPosStatusFlag),
+    Fn("SetAsStatusFlag", &SetAsStatusFlag),
+    Fn("SetMoveableFlag", &SetMoveableFlag),
+    Fn("SetMoveableFlagEx", &SetMoveableFlagEx),
+    Fn("SetHitCheckFlag", &SetHitCheckFlag),
+    Fn("GetHitCheckFlag", &GetHitCheckFlag),
+    Fn("AddHitCheckFlag", &AddHitCheckFlag),
+    Fn("EraseHitCheckFlag", &EraseHitCheckFlag),
+    Fn("GetHitCheckMvFlag", &GetHitCheckMvFlag),
+    Fn("GetInvDefFlag", &GetInvDefFlag),
+    Fn("GetInvAtkFlag", &GetInvAtkFlag),
+    Fn("GetCounterHitFlag", &GetCounterHitFlag),
+    Fn("GetDrawAlpha", &GetDrawAlpha),
+    Fn("GetAtkGuardFlag", &GetAtkGuardFlag),
+    Fn("GetAtkCatchHanteiPos", &GetAtkCatchHanteiPos),
+    Fn("GetAtkCatchIsDone", &GetAtkCatchIsDone),
+    Fn("IsExistAtkCatchRect", &IsExistAtkCatchRect),
+    Fn("SetHitStop", &SetHitStop),
+    Fn("GetHitStop", &GetHitStop),
+    Fn("ClearHitStatus", &ClearHitStatus),
+    Fn("CheckRecoverCommandTiming", &CheckRecoverCommandTiming),
+    Fn("GetVsValue_HP", &GetVsValue_HP),
 };
 
 }  // namespace

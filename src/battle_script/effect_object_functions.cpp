@@ -1,7 +1,12 @@
 // The effect table's object family (spawning an effect object, setting and
 // erasing object flags) and the object handle `CCharaData` of the core table
 // that CreateObject answers with.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "battle/chara_data.h"
+#include "battle/chara_ops.h"
 #include "battle/effect_object.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
@@ -16,7 +21,7 @@ namespace {
 // A pattern given by number is taken as it is; a name is looked up in the
 // character's pattern data (datatype 0) or the shared effect data's
 // (datatype 1, none loaded yet); anything else is -1.
-int32_t GetPatternNum(const ScriptTable& args, const char* key, int32_t datatype, const CHARA_DATA* c) {
+int32_t GetPatternNum(const Sqrat::Object& args, const char* key, int32_t datatype, const CHARA_DATA* c) {
   const Sqrat::Object pat = GetSlotObject(args, key);
   switch (pat.GetType()) {
     case OT_INTEGER:
@@ -73,10 +78,109 @@ int32_t EraseObjectFlags(ScriptTable args) {
   return 1;
 }
 
+int32_t CheckObjectFlags(ScriptTable args) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? static_cast<int32_t>(c->object_flags & static_cast<uint32_t>(GetSlotInt(args, "flags", 0))) : 0;
+}
+
+constexpr uint32_t kProcFlagBits = 0xF;
+int32_t ObjProcFlags_Set(ScriptTable args) {
+  if (CHARA_DATA* c = CurrentChara()) c->proc_flags |= static_cast<uint32_t>(GetSlotInt(args, "flags", 0)) & kProcFlagBits;
+  return 1;
+}
+int32_t ObjProcFlags_Erase(ScriptTable args) {
+  if (CHARA_DATA* c = CurrentChara()) c->proc_flags &= ~(static_cast<uint32_t>(GetSlotInt(args, "flags", 0)) & kProcFlagBits);
+  return 1;
+}
+
+// Only effect objects have a type (fireball, blade).
+int32_t ObjType_Set(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || c->object_no < 240) return 0;
+  c->object_type = GetSlotInt(args, "type", 1);
+  return 1;
+}
+
+// Mode 1 adds the bits, 2 clears them, 3 toggles them, else stores them.
+void SetExist(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return;
+  const uint32_t level = static_cast<uint32_t>(GetSlotInt(args, "level", 0));
+  switch (GetSlotInt(args, "mode", 0)) {
+    case 1: c->exist_level |= level; break;
+    case 2: c->exist_level &= ~level; break;
+    case 3: c->exist_level ^= level; break;
+    default: c->exist_level = level; break;
+  }
+}
+
+int32_t GetMyObjectCount() {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? c->my_object_count : 0;
+}
+
+int32_t GetFrameIDNum(int32_t id) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? Chara_FindFrameId(c, c->anim.pattern, id) : -1;
+}
+int32_t GetFrameIDNum_Pat(int32_t pattern, int32_t id) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? Chara_FindFrameId(c, pattern, id) : -1;
+}
+
+int32_t GetPatternNumFn(Sqrat::Object args) {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || args.GetType() != OT_TABLE) return -1;
+  return GetPatternNum(args, "pat", GetSlotInt(args, "datatype", 0), c);
+}
+
+// The character, and with `all` every object below it in its child lists
+// (the lists form a tree; a list that loops back is walked once).
+template <class F>
+void ForSelfAndChildren(CHARA_DATA* c, bool all, F&& f) {
+  std::vector<CHARA_DATA*> todo{c};
+  std::vector<CHARA_DATA*> seen;
+  while (!todo.empty()) {
+    CHARA_DATA* o = todo.back();
+    todo.pop_back();
+    if (std::find(seen.begin(), seen.end(), o) != seen.end()) continue;
+    seen.push_back(o);
+    f(o);
+    if (!all) break;
+    for (CHARA_DATA* child : o->my_objects) {
+      if (child != nullptr) todo.push_back(child);
+    }
+  }
+}
+
+void SetPaletteSlot(int32_t slot, int32_t all) {
+  if (CHARA_DATA* c = CurrentChara()) ForSelfAndChildren(c, all != 0, [slot](CHARA_DATA* o) { o->palette_slot = slot; });
+}
+int32_t GetPaletteSlot() {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? c->palette_slot : 0;
+}
+void SetOtherPalette(int32_t number, int32_t all) {
+  if (CHARA_DATA* c = CurrentChara())
+    ForSelfAndChildren(c, all != 0, [number](CHARA_DATA* o) { o->other_palette = number; });
+}
+
 const ScriptFunction kEffectObjectFunctions[] = {
     Fn("CreateObject", &CreateObject),
     Fn("SetObjectFlags", &SetObjectFlags),
     Fn("EraseObjectFlags", &EraseObjectFlags),
+    Fn("CheckObjectFlags", &CheckObjectFlags),
+    Fn("ObjProcFlags_Set", &ObjProcFlags_Set),
+    Fn("ObjProcFlags_Erase", &ObjProcFlags_Erase),
+    Fn("ObjType_Set", &ObjType_Set),
+    Fn("SetExist", &SetExist),
+    Fn("GetMyObjectCount", &GetMyObjectCount),
+    Fn("GetFrameIDNum", &GetFrameIDNum),
+    Fn("GetFrameIDNum_Pat", &GetFrameIDNum_Pat),
+    Fn("GetPatternNum", &GetPatternNumFn),
+    Fn("SetPaletteSlot", &SetPaletteSlot),
+    Fn("GetPaletteSlot", &GetPaletteSlot),
+    Fn("SetOtherPalette", &SetOtherPalette),
 };
 
 void BindCharaData(Sqrat::Table& table) {

@@ -16,6 +16,7 @@ extern const BindingFamily kInputCheckFamily;     // BMvTbl: input and command c
 extern const BindingFamily kMoveValuesFamily;     // BMvTbl: move values, serials, identity, facing
 extern const BindingFamily kPlayerValuesFamily;   // BMvTbl: player variables, the special gauge
 extern const BindingFamily kCharaValueFamily;     // BMvTbl: local words, timed overrides, angle
+extern const BindingFamily kCounterFamily;        // BMvTbl: small counters, combo limits, combo values
 extern const BindingFamily kCommandTableFamily;   // BCMDTbl: what command checks ask
 extern const BindingFamily kCommandConstFamily;   // BCMDConst
 extern const BindingFamily kBMvConstFamily;       // BMvConst
@@ -24,6 +25,9 @@ extern const BindingFamily kDebugFontFamily;      // debugfont
 extern const BindingFamily kDebugFontLFamily;     // debugfontL
 extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
 extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
+extern const BindingFamily kLiberateFamily;       // BMvEff: Liberate on the SP gauge
+extern const BindingFamily kGrvFamily;            // BMvEff: the GRV gauge and its judge
+extern const BindingFamily kHitAnnounceFamily;    // BMvEff: hit-display announcements and lines
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kSoundFamily;         // BSound: play, stop, reads, fades

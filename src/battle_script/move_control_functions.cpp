@@ -216,6 +216,108 @@ BtlMvFunc::CCharaPosition GetPosition(ScriptTable) {
   return out;
 }
 
+constexpr uint32_t _Position_CaptureChara = 1, _Position_CaptureShift = 2, _Position_ChangeMuki = 4,
+                   _Position_Add = 8, _Position_NoMoveChild = 16;
+
+// The object a character is set against, looked up through its parent.
+CHARA_DATA* SetAgainst(CHARA_DATA* c) {
+  if (c->parent != nullptr && c->parent->opponent != nullptr) return c->parent->opponent;
+  return c->opponent;
+}
+
+// {x, y, flags} or a CCharaPosition: places the character (or, with flag
+// 1, the one it is set against), in pixels with flag 2, facing-relative
+// with flag 4, added with flag 8; flag 16 leaves the held object where it
+// stands in the world.
+int32_t SetCharaPosition(Sqrat::Object arg) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 1;
+  int32_t v[2] = {kSlotAbsent, kSlotAbsent};
+  uint32_t flags = 0;
+  if (arg.GetType() == OT_TABLE) {
+    v[0] = GetSlotInt(arg, "x", kSlotAbsent);
+    v[1] = GetSlotInt(arg, "y", kSlotAbsent);
+    flags = static_cast<uint32_t>(GetSlotInt(arg, "flags", 0));
+  } else {
+    HSQUIRRELVM vm = arg.GetVM();
+    BtlMvFunc::CCharaPosition* p = nullptr;
+    sq_pushobject(vm, arg.GetObject());
+    const bool ok = Sqrat::GetInstance<BtlMvFunc::CCharaPosition>(vm, -1, &p) && p != nullptr;
+    sq_pop(vm, 1);
+    if (!ok) return 1;
+    v[0] = p->x;
+    v[1] = p->y;
+  }
+  CHARA_DATA* target = c;
+  if ((flags & _Position_CaptureChara) != 0) {
+    target = SetAgainst(c);
+    if (target == nullptr) return 0;
+  }
+  if ((flags & _Position_ChangeMuki) != 0 && target->muki != 0 && v[0] != kSlotAbsent) v[0] = -v[0];
+  int32_t* rel[2] = {&target->pos_x, &target->pos_y};
+  for (int i = 0; i < 2; ++i) {
+    if (v[i] == kSlotAbsent) continue;
+    if ((flags & _Position_CaptureShift) != 0) v[i] *= 128;
+    *rel[i] = (flags & _Position_Add) != 0 ? *rel[i] + v[i] : v[i];
+  }
+  if ((flags & _Position_NoMoveChild) != 0) {
+    if (CHARA_DATA* held = SetAgainst(target)) {
+      int32_t* held_rel[2] = {&held->pos_x, &held->pos_y};
+      int32_t* held_base[2] = {&held->ofs_x, &held->ofs_y};
+      const int32_t* own_rel[2] = {&c->pos_x, &c->pos_y};
+      for (int i = 0; i < 2; ++i) {
+        if (v[i] == kSlotAbsent) continue;
+        *held_rel[i] += *held_base[i] - *rel[i];
+        *held_base[i] = *own_rel[i];
+      }
+    }
+  }
+  return 1;
+}
+
+int32_t GetDrawAngle() {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? c->angle : 0;
+}
+
+// Scales in ten-thousandths (10000 the normal size).
+void SetDrawScale(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return;
+  c->scale_x = static_cast<float>(GetSlotInt(args, "x", 10000)) / 10000.0f;
+  c->scale_y = static_cast<float>(GetSlotInt(args, "y", 10000)) / 10000.0f;
+}
+
+BtlMvFunc::CCharaPosition GetDrawScale() {
+  BtlMvFunc::CCharaPosition out;
+  if (const CHARA_DATA* c = CurrentChara()) {
+    out.x = static_cast<int32_t>(c->scale_x * 10000.0f);
+    out.y = static_cast<int32_t>(c->scale_y * 10000.0f);
+  }
+  return out;
+}
+
+void SetDrawPrio(int32_t kind) {
+  CHARA_DATA* c = CurrentChara();
+  if (c != nullptr && kind != 0) Chara_SetDrawPriority(kind, c, 0);
+}
+
+// The special priority sits above the 148 the normal kinds use.
+void SetDrawSpPrio(Sqrat::Object args) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || args.GetType() != OT_TABLE) return;
+  constexpr int32_t kSpPrioBase = 148;
+  const int32_t prio = GetSlotInt(args, "prio", 0);
+  if (prio != 0) c->sp_prio = static_cast<int16_t>(prio + kSpPrioBase);
+  const int32_t def = GetSlotInt(args, "priodef", -1);
+  if (def > 0) Chara_SetDrawPriority(def, c, GetSlotInt(args, "prioplus", 0));
+}
+
+int32_t SetMrv6LayerMask(ScriptTable args) {
+  if (CHARA_DATA* c = CurrentChara()) c->mrv6_layer_mask = static_cast<uint8_t>(GetSlotInt(args, "val", 0));
+  return 1;
+}
+
 const ScriptFunction kMoveControlFunctions[] = {
     Fn("SetPattern", &SetPattern),
     Fn("CheckPattern", &CheckPattern),
@@ -235,6 +337,13 @@ const ScriptFunction kMoveControlFunctions[] = {
     Fn("ClearTriVector", &ClearTriVector),
     Fn("SetVector_MaxX", &SetVector_MaxX),
     Fn("GetPosition", &GetPosition),
+    Fn("SetPosition", &SetCharaPosition),
+    Fn("GetAngle", &GetDrawAngle),
+    Fn("SetScale", &SetDrawScale),
+    Fn("GetScale", &GetDrawScale),
+    Fn("SetPrio", &SetDrawPrio),
+    Fn("SetSpPrio", &SetDrawSpPrio),
+    Fn("SetMrv6LayerMask", &SetMrv6LayerMask),
 };
 
 }  // namespace

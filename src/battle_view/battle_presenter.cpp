@@ -12,6 +12,7 @@
 #include "battle_view/round_info_view.h"
 #include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
+#include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
@@ -128,7 +129,7 @@ void BattleViewPresenter::UpdateCockpit() {
   // A battle that no loader gave a cockpit still gets one, without portraits.
   if (hud::Cockpit_Get() == nullptr) {
     const int32_t none[2] = {-1, -1};
-    hud::Cockpit_CreateForBattle(0, none);
+    hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()), none);
   }
   hud::Cockpit_FeedFromBattle();
 }

@@ -17,7 +17,6 @@ std::atomic<int> DisplayChangeInProgress{0};
 
 namespace {
 
-DisplayResetHooks g_hooks;
 // The window can be dragged down to the screen size and up to this.
 constexpr int32_t kMaxTrackWidth = 3890;
 constexpr int32_t kMaxTrackHeight = 2210;
@@ -46,8 +45,6 @@ int32_t ScreenHeightFor(int32_t mode, int32_t resolution) {
 }
 
 }  // namespace
-
-void SetDisplayResetHooks(const DisplayResetHooks& hooks) { g_hooks = hooks; }
 
 void GetDisplayScreenSize(int32_t* w, int32_t* h) {
   const CSystemSettings& s = GetSystemSettings();
@@ -207,10 +204,10 @@ int32_t ApplyDisplaySettings(const int32_t request[4]) {
   DxEffects_OnLostDevice();
   if (!ResetD3DDevice()) return 0;
   DxEffects_OnResetDevice();
+  // The win message texture would be made again here once its screen exists
+  // (it lives above the graphics, so the shell will do it after the reset).
   ClearMrv6TextureCache();
-  if (g_hooks.recreate_win_message_texture) g_hooks.recreate_win_message_texture();
   DisplayChangeInProgress = 0;
-  if (g_hooks.restart_movie_after_display_change) g_hooks.restart_movie_after_display_change();
   const CSystemSettings& s = GetSystemSettings();
   if (s.FullScreen == 2) PlaceWindow(-1, -1);
   else if (s.FullScreen == 0) PlaceWindow(request[1] != -1 ? -1 : s.PosX, request[1] != -1 ? -1 : s.PosY);

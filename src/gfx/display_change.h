@@ -29,12 +29,4 @@ void BuildDisplayRequestFromSettings(int32_t request[4]);
 // The screen size for the current settings (modes 1 and 2: the desktop).
 void GetDisplayScreenSize(int32_t* w, int32_t* h);
 
-// Work of subsystems above the graphics around a reset: the win message
-// texture, the movie's restart. Null: nothing to do.
-struct DisplayResetHooks {
-  void (*recreate_win_message_texture)() = nullptr;
-  void (*restart_movie_after_display_change)() = nullptr;
-};
-void SetDisplayResetHooks(const DisplayResetHooks& hooks);
-
 }  // namespace gfx

@@ -87,10 +87,6 @@ uint32_t Mrv6Part_AddColour(const PatPlacement& a, const PatPlacement* b, float 
   return r;
 }
 
-void Mrv6_SetDrawHook(Mrv6DrawHook function, int32_t slot) {
-  if (slot >= 0 && slot < 4) gfx::g_PartEffectHooks[slot] = function;
-}
-
 int32_t Mrv6_CallDrawHook(int32_t slot, int32_t argument) {
   if (slot < 0 || slot >= 4 || gfx::g_PartEffectHooks[slot] == nullptr) return 0;
   return gfx::g_PartEffectHooks[slot](argument);

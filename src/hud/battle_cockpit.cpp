@@ -473,6 +473,8 @@ CBattleCockpit* Cockpit_Create(int32_t display_mode) {
   return g_cockpit.get();
 }
 
+int32_t Cockpit_DisplayModeFor(int32_t game_mode) { return game_mode == 5 ? 2 : game_mode == 4 ? 1 : 0; }
+
 void Cockpit_Destroy() {
   g_cockpit.reset();
   Btl_GetWinMarkPanel().present = 0;

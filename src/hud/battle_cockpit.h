@@ -206,6 +206,9 @@ class CBattleCockpit {
 // The battle's cockpit (null outside a battle). display_mode: 2 in game
 // mode 5, 1 in game mode 4, 0 otherwise.
 CBattleCockpit* Cockpit_Create(int32_t display_mode);
+// The display mode the loaders create the cockpit with for a game mode: the
+// skill lessons (game mode 5) draw no cockpit at all.
+int32_t Cockpit_DisplayModeFor(int32_t game_mode);
 void Cockpit_Destroy();
 CBattleCockpit* Cockpit_Get();
 // False in training (game mode 0 with sub-mode 1, or game mode 3) while

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/cockpit_feed.h"
@@ -14,6 +15,15 @@
 #include "hud/cockpit_panels.h"
 
 namespace hud {
+
+namespace {
+
+// The versus numbers fit four digits.
+constexpr int32_t kVersusCountMax = 9999;
+// How long a hit portrait shakes.
+constexpr int32_t kHitShakeFrames = 10;
+
+}  // namespace
 
 CBattleCockpit* Cockpit_CreateForBattle(int32_t display_mode, const int32_t chara[2]) {
   CBattleCockpit* c = Cockpit_Create(display_mode);
@@ -44,13 +54,43 @@ void FeedWinMarks(CBattleCockpit* c) {
 
 }  // namespace
 
+void Cockpit_FeedLife(CBattleCockpit& c, int32_t side, float life, float second, bool combo_against) {
+  CBCockpit_HP& hp = *c.Hp(side);
+  // Life lost since the last frame (the element keeps last frame's ratio in
+  // the cockpit's block): the side took a hit, its portrait shakes.
+  if (life < hp.life_ratio) {
+    c.CharaGrp(side)->shake_counter = kHitShakeFrames;
+    hp.flags[0] = 1;
+  }
+  hp.life_ratio = life;
+  hp.second_ratio = second;
+  // The damage bar holds while a combo against the side runs and follows
+  // the life once it ends.
+  if (!combo_against) hp.trailing_target = life;
+}
+
+void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const CBtlSpGauge& gauge) {
+  const int32_t was = exm.unleash_state;
+  exm.unleash_state = !gauge.LiberateRunning() ? 0 : gauge.convert_mode == 2 ? 3 : gauge.LiberateKind();
+  // Liberate starting flashes the gauge. The element's state is last
+  // frame's, saved with the cockpit, so a replay or a rollback flashes alike.
+  if (was == 0 && exm.unleash_state != 0) exm.StartUnleashFlash();
+  // The gauge's full-bar event: a block filled outside Liberate, at most
+  // once in 30 frames.
+  if (gauge.full_bar_event != 0) exm.StartChargeFlash();
+  exm.value = exm.unleash_state != 0 ? gauge.converted : gauge.value;
+  exm.maximum = exm.unleash_state != 0 ? gauge.converted_max : gauge.maximum;
+}
+
 void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
   const CBtlPcInfo& info = g_BtlPcInfo[side];
   const int32_t mode = g_BtlSetting.GetGameMode(), sub = g_BtlSetting.GetSinglePlayKind();
   e.time = e.count = e.stage = e.progress_current = e.progress_total = -1;
   e.score = BtlCockpit_GetFeed().sides[side].score;
   e.wins = info.win_count;
-  e.kind = -1;
+  // The kind line names the single-play mode a human plays (0 arcade, 1
+  // training, 2 score attack, 3 time attack, 4 survival).
+  e.kind = mode == 0 && human ? sub : -1;
   e.game_mode = mode;
   e.hidden = human ? 0 : 1;
   e.line_hidden = mode != 0 ? 1 : 0;
@@ -72,9 +112,14 @@ void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
   } else if (mode == 4 || mode == 5) {
     e.hidden = 1;
   } else if (mode == 1 || mode == 2) {
-    // Versus keeps matches won and played, not losses and draws apart: the
-    // line shows the wins alone.
-    e.wins = std::max(BtlCockpit_GetFeed().sides[side].counters[1], 0);
+    // Versus: wins, then losses and draws in brackets, unless the match is
+    // online or keeps no records.
+    e.wins = 0;
+    if (g_BtlSessionWords.online == 0 && g_BtlSessionWords.stats_off == 0) {
+      e.wins = std::min(info.vs_won, kVersusCountMax);
+      e.progress_current = std::clamp(info.vs_played - info.vs_won, 0, kVersusCountMax);
+      e.progress_total = std::min(info.vs_drawn, kVersusCountMax);
+    }
   }
 }
 
@@ -84,20 +129,10 @@ void Cockpit_FeedFromBattle() {
   for (int32_t side = 0; side < 2; ++side) {
     const PLAYER_DATA* p = Btl_GetActiveFighter(side);
     if (p == nullptr) continue;
-    CBCockpit_HP& hp = *c->Hp(side);
-    hp.life_ratio = static_cast<float>(Chara_GetLifeRatio(p, p->hp)) / 1000.0f;
-    hp.second_ratio = static_cast<float>(Chara_GetLifeRatio(p, p->hp_source)) / 1000.0f;
-    // The damage bar holds while a combo against the side runs (the combo
-    // record of the attacking side) and follows the life once it ends.
-    if (Btl_IsComboDisplayActive(1 - side) == 0) hp.trailing_target = hp.life_ratio;
-    CBCockpit_Reactor& exm = *c->Reactor(side);
-    exm.unleash_state = 0;
-    const int32_t value = p->sp_gauge.value;
-    // A block that fills flashes the gauge (the element's value is last
-    // frame's, saved with the cockpit, so a replay flashes alike).
-    if (value / kExmBlock > exm.value / kExmBlock) exm.StartChargeFlash();
-    exm.value = value;
-    exm.maximum = p->sp_gauge.maximum;
+    Cockpit_FeedLife(*c, side, static_cast<float>(Chara_GetLifeRatio(p, p->hp)) / 1000.0f,
+                     static_cast<float>(Chara_GetLifeRatio(p, p->hp_source)) / 1000.0f,
+                     Btl_IsComboDisplayActive(1 - side) != 0);
+    Cockpit_FeedExmGauge(*c->Reactor(side), p->sp_gauge);
     Cockpit_FeedPlayerInfo(*c->PlayerInfo(side), side, p->control_kind != 1);
   }
   // The round counter and the seconds left as the battle's feed has them

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 
+#include "battle/sp_gauge.h"
 #include "hud/battle_cockpit.h"
 
 namespace hud {
 
 class CBCockpit_PlayerInfo;
+class CBCockpit_Reactor;
 
 // Creates the battle's cockpit (replacing one that exists), loads its
 // pictures and the portraits of both sides' characters (-1: none).
@@ -19,6 +21,14 @@ CBattleCockpit* Cockpit_CreateForBattle(int32_t display_mode, const int32_t char
 // The battle's numbers into the elements, then one cockpit update; nothing
 // without a cockpit.
 void Cockpit_FeedFromBattle();
+// A side's life and recoverable life (0..1) into its life gauge; a life
+// lower than last frame's shakes the side's portrait. The damage bar
+// follows the life unless a combo against the side runs.
+void Cockpit_FeedLife(CBattleCockpit& c, int32_t side, float life, float second, bool combo_against);
+// A fighter's SP gauge into its EXM gauge element: the value and maximum,
+// or in Liberate its time and the unleash state; Liberate starting and a
+// block filling flash the gauge.
+void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const CBtlSpGauge& gauge);
 // The lines under a side's gauge from the side's battle information and
 // the game mode: the stage on the route (arcade), the time (time attack),
 // the wins (survival) or the score the battle's feed gives; nothing for a

@@ -64,16 +64,9 @@ H* HandedIn(H* host, H& fallback) {
   return host == &fallback ? nullptr : host;
 }
 
-void DefaultQuad(uint32_t colour, int32_t priority) {
+// A full-screen quad of one colour on the default draw list.
+void ScreenQuad(uint32_t colour, int32_t priority) {
   gfx::DrawColorQuad(nullptr, 0, 0, kScreenW, kScreenH, colour, colour, colour, colour, priority, 1);
-}
-FrameworkQuadHook g_quad = DefaultQuad;
-
-void ScreenQuad(uint32_t colour, int32_t priority) { g_quad(colour, priority); }
-
-template <class... A>
-void Svc(const std::function<void(A...)>& f, A... args) {
-  if (f) f(args...);
 }
 
 bool AnyCreditLineActive() {
@@ -101,12 +94,11 @@ T& Loader(T*& slot) {
 int32_t StepLoading(int32_t index, CSceneResourceThread* thread, bool start) {
   int32_t& state = g_state.loader_state[index];
   int32_t& frames = g_state.frames[index];
-  const SceneProcedures& p = g_SceneProcedures;
   int32_t result = 0;
-  Svc(p.CNowLoading_Update);
+  GetNowLoading().Update();
   if (state == 0) {
     GetNowLoading().anime_priority = kLoadingAnimePriority;
-    Svc(p.CNowLoading_Restart);
+    GetNowLoading().Start();
     if (start && thread != nullptr) thread->Start();
     state = 1;
     frames = 0;
@@ -124,7 +116,7 @@ int32_t StepLoading(int32_t index, CSceneResourceThread* thread, bool start) {
       }
     }
   }
-  Svc(p.CNowLoading_Draw);
+  GetNowLoading().Draw();
   return result;
 }
 
@@ -173,7 +165,7 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
       GetAppCredit().ClearPlayerMessage(0);
       GetAppCredit().ClearPlayerMessage(1);
     }
-    Svc(g_SceneProcedures.AppCredit_SetStatusWord, 1);
+    GetAppCredit().SetEntryKind(1);
     g_BtlSetting.SetGameMode(tutorial ? 4 : 3);
     BtlSetup_MakeStartParam();
     if (tutorial) {
@@ -314,8 +306,6 @@ void TutorialHost::TutorialLesson_Begin() { ReportNotBuiltOnce("TutorialLesson_B
 void TutorialHost::Tutorial_SetupBattle(int32_t) { ReportNotBuiltOnce("Tutorial_SetupBattle"); }
 void TutorialHost::Tutorial_ReleaseOnExit() { ReportNotBuiltOnce("Tutorial_ReleaseOnExit"); }
 void TutorialHost::SetLessonTimer(int32_t) { ReportNotBuiltOnce("SetLessonTimer"); }
-
-void SetFrameworkQuadHook(FrameworkQuadHook hook) { g_quad = hook != nullptr ? hook : DefaultQuad; }
 
 int32_t CGameOverResourceThread::Run() {
   g_ending->GameOverScene_Load();
@@ -549,12 +539,11 @@ int32_t SceneProc_OpenSecChar() {
 }
 
 int32_t SceneProc_TutorialMenu() {
-  const SceneProcedures& p = g_SceneProcedures;
   if (SceneEntryCode != 0) {
     g_tutorial->TutorialMenuLesson_Start();
     // The overlay's priority reaches its animation only at a restart.
     GetNowLoading().anime_priority = kLoadingAnimePriority;
-    Svc(p.CNowLoading_Restart);
+    GetNowLoading().Start();
     g_tutorial->SetLessonTimer(kLessonTimerFrames);
     SceneEntryCode = 0;
   }
@@ -563,8 +552,8 @@ int32_t SceneProc_TutorialMenu() {
   const int32_t loading = g_tutorial->TutorialMenuLesson_LoadingState();
   if (loading >= 1 && loading <= 3) {
     GetNowLoading().anime_priority = kLoadingAnimePriority;
-    Svc(p.CNowLoading_Update);
-    Svc(p.CNowLoading_Draw);
+    GetNowLoading().Update();
+    GetNowLoading().Draw();
   } else {
     ScreenQuad(kTutorialBackColour, 1);
   }
@@ -636,7 +625,7 @@ void ReleaseAllSceneResources() {
   ClearMrv6TextureCache();
   ResetBattleForNewMatch();
   g_ObjNumManager.FreeAll();
-  if (g_SceneProcedures.AsyncSoundLoader_Stop) g_SceneProcedures.AsyncSoundLoader_Stop();
+  GetSceneDispatchHost().AsyncSoundLoader_Stop();
   if (MainMenuHost* menu = HandedIn(g_main_menu, g_default_main_menu)) menu->MainMenuScene_ReleaseEntries();
   EndingHost* ending = HandedIn(g_ending, g_default_ending);
   if (ending != nullptr) ending->GameOverScene_Finalize();
@@ -697,13 +686,6 @@ void InstallFrameworkScenes() {
   };
   for (const auto& [number, scene] : scenes)
     if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);
-  SceneProcedures& p = g_SceneProcedures;
-  auto fill = [](auto& slot, auto fn) {
-    if (!slot) slot = fn;
-  };
-  fill(p.RestoreMusicVolume, [] { RestoreMusicVolume(); });
-  fill(p.DrawBlackQuad, [](int32_t priority) { ScreenQuad(kOpaqueBlack, priority); });
-  fill(p.SaveData_WriteAll, [] { save::SaveData_WriteAll(); });
 }
 
 }  // namespace match

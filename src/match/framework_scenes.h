@@ -201,14 +201,8 @@ class COpenSecCharResourceThread : public CSceneResourceThread {
 };
 
 // Registers these scenes with the dispatcher (a number that already has a
-// scene keeps it) and fills the services RestoreMusicVolume, DrawBlackQuad
-// and SaveData_WriteAll of g_SceneProcedures (entries already filled are
-// kept).
+// scene keeps it). Their opaque screen quads go on the default draw list
+// with screen scaling on.
 void InstallFrameworkScenes();
-
-// Where the opaque screen quads go (tests count them); the default queues
-// them on the default draw list with screen scaling on.
-using FrameworkQuadHook = void (*)(uint32_t colour, int32_t priority);
-void SetFrameworkQuadHook(FrameworkQuadHook hook);
 
 }  // namespace match

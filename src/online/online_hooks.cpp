@@ -9,8 +9,8 @@
 #include "gfx/sys_font.h"
 #include "scene/color_fade.h"
 #include "scene/part_anime.h"
+#include "scene/now_loading.h"
 #include "scene/scene_control.h"
-#include "scene/scene_procedures.h"
 
 namespace online {
 
@@ -48,9 +48,7 @@ SaveDataHost& SaveData() { return *g_save_data; }
 bool RoomMatch() { return NetOnlineMode == 2; }
 int32_t InputSource() { return g_BtlSessionWords.replay_mode; }
 
-void DrawNowLoading() {
-  if (g_SceneProcedures.CNowLoading_Draw) g_SceneProcedures.CNowLoading_Draw();
-}
+void DrawNowLoading() { GetNowLoading().Draw(); }
 
 }  // namespace
 

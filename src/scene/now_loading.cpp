@@ -3,19 +3,8 @@
 #include "gfx/draw_list.h"
 
 namespace {
-
-void DefaultCover(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority, void*) {
-  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, priority, 1);
-}
-NowLoadingCoverHook g_cover = DefaultCover;
-void* g_cover_context = nullptr;
-
+constexpr uint32_t kCoverColour = 0xFF000000u;
 }  // namespace
-
-void NowLoading_SetCoverHook(NowLoadingCoverHook hook, void* context) {
-  g_cover = hook ? hook : DefaultCover;
-  g_cover_context = hook ? context : nullptr;
-}
 
 CNowLoading::~CNowLoading() {
   set.Finalize();
@@ -72,6 +61,12 @@ void CNowLoading::Restart() {
   RestartAnime();
 }
 
+void CNowLoading::Start() {
+  Load();
+  cover_flag = 1;
+  Restart();
+}
+
 void CNowLoading::Update() {
   if (loaded) set.Update();
   const int32_t n = frame_counter;
@@ -93,7 +88,10 @@ void CNowLoading::Draw() {
     if (cut_data != nullptr) cut_data->SetPosition(1140, 626);
     set.Render();
   }
-  if (cover_flag) g_cover(0, 0, 1280, 720, 0xFF000000u, cover_priority, g_cover_context);
+  if (cover_flag) {
+    gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kCoverColour, kCoverColour, kCoverColour, kCoverColour, cover_priority,
+                       1);
+  }
 }
 
 CNowLoading& GetNowLoading() {

@@ -1,5 +1,6 @@
 // The now-loading overlay that scenes show while a loader thread works: an
-// optional opaque black cover over the 1280 x 720 screen and, from the 21st
+// optional opaque black cover over the 1280 x 720 screen (an untextured quad
+// on the default draw list, screen scaling on) and, from the 21st
 // frame after a restart, a looping "loading" animation in the lower right
 // corner that fades in over 15 frames.
 #pragma once
@@ -20,6 +21,9 @@ class CNowLoading {
   // Builds the same animation over data the caller already has (tests, tools).
   void LoadWith(CPaniData* cutData);
   void Restart();
+  // What a scene does when its loader starts: the picture is read on first
+  // use, the screen is covered and the overlay starts over.
+  void Start();
   void Update();
   void Draw();
 
@@ -38,9 +42,3 @@ class CNowLoading {
 };
 
 CNowLoading& GetNowLoading();
-
-// Where the black cover goes: the default queues an untextured quad on the
-// default draw list with screen scaling on.
-using NowLoadingCoverHook = void (*)(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority,
-                                     void* context);
-void NowLoading_SetCoverHook(NowLoadingCoverHook hook, void* context);

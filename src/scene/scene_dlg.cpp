@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/se_manager.h"
 #include "scene/credit_service.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
@@ -12,7 +13,6 @@
 #include "input/pad_input.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
-#include "scene/scene_procedures.h"
 #include "scene/system_strings.h"
 
 namespace {
@@ -39,9 +39,7 @@ constexpr int32_t kFadeFrames = 8;
 constexpr int32_t kFadeStep = 31;
 constexpr int32_t kCancelJumpFrames = 5;  // the close follows once the counter exceeds this
 
-void PlayNormal(int32_t element) {
-  if (g_SceneProcedures.PlayNormalSe) g_SceneProcedures.PlayNormalSe(element);
-}
+void PlayNormal(int32_t element) { SoundEffectManager().PlayNormal(element); }
 
 const char* Str(uint32_t id) { return SystemStringTable_Get(id); }
 

@@ -1,61 +1,51 @@
-// The services the scene dispatcher calls around the scenes (the scenes
-// themselves are objects registered by number, scene/scene_object.h).
-//
-// An empty service is skipped and answers its neutral value (false, 0,
-// nothing to do).
+// What the scene dispatcher asks of the systems above the scene framework,
+// and the scenes it has built in. The dispatcher calls the sound layer, the
+// credit service, the now-loading overlay and the play-time timers itself;
+// the calls that must go up the layer order (save data, the online session,
+// the side timers, the selection and option screens, the battle's flow) go
+// through a SceneDispatchHost the shell hands in. Every call has a
+// do-nothing default that answers the neutral value (false, 0), so a
+// dispatcher without a host, as in tests, runs its scenes alone.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
-struct SceneProcedures {
-  // ---- services ----
-  std::function<void()> StartUpLoader_Join;
-  std::function<uint8_t()> StartUpOptionByte;             // from the system save data
-  std::function<bool()> IsLobbyId;
-  std::function<bool(int32_t player)> SideTimer_IsEnabled;
-  std::function<void(int32_t player)> SideTimer_Update;
-  std::function<int32_t(int32_t player)> SideTimer_Value;
-  std::function<void()> Btl_DrawWaitingCharaText;
-  std::function<void(int32_t player)> SideTimer_Draw;
-  std::function<void(int32_t)> ApplySceneFlowResult;
-  std::function<void(int32_t kind)> ResetBlackoutScreen;
-  std::function<void(int32_t value)> AppCredit_SetStatusWord;  // the credit object's slot 18
-  std::function<void()> ResetAppCreditState;
-  std::function<void(int32_t priority)> DrawBlackQuad;     // 1280 x 720, colour 0xFF000000
-  std::function<void()> SysVoicePlayer_Update;
-  std::function<void()> CNowLoading_Restart;
-  std::function<void()> CNowLoading_Update;
-  std::function<void()> CNowLoading_Draw;
-  std::function<void(int32_t element)> PlayNormalSe;       // "normal_se" element, at once
-  std::function<void()> StopNormalSeAll;                   // every "normal_se" effect, no fade
-  std::function<void()> StopBgmIfPlaying;
-  std::function<void()> RestoreMusicVolume;
-  std::function<void()> SaveData_WriteAll;
-  std::function<void(int32_t running)> PlayTimeStopwatch_Reset;
-  std::function<void()> ResetPlayTimeTimers;
-  std::function<void()> InitNameEntrySlots;
-  std::function<void()> AsyncSoundLoader_Stop;
-  std::function<bool()> IsNetworkSessionBroken;
-  std::function<void()> LeaveBrokenNetworkSession;
-  std::function<void()> ClearPlayRequests;
-  std::function<void()> UpdateSoundRequests;
-  std::function<void()> CSoundProc_Fade_Bgm;
-  std::function<bool(int32_t volume_type)> CSoundProc_Fade_SE;  // true when it changed
-  std::function<void()> ApplyBgmVolume;
-  std::function<void(int32_t flag)> SetSoundAttractFlag;  // the mute rule's input
+class SceneDispatchHost {
+ public:
+  virtual ~SceneDispatchHost() = default;
+  // Start-up (scene 2): the start-up option byte of the system save data,
+  // and whether a lobby id was given on the command line.
+  virtual uint8_t StartUpOptionByte() { return 0; }
+  virtual bool IsLobbyId() { return false; }
+  // The active player's side timer of the training mode: enabled, one step,
+  // its value, and its drawing with the waiting character's text.
+  virtual bool SideTimer_IsEnabled(int32_t /*player*/) { return false; }
+  virtual void SideTimer_Update(int32_t /*player*/) {}
+  virtual int32_t SideTimer_Value(int32_t /*player*/) { return 0; }
+  virtual void Btl_DrawWaitingCharaText() {}
+  virtual void SideTimer_Draw(int32_t /*player*/) {}
+  // The test menu's flow code.
+  virtual void ApplySceneFlowResult(int32_t /*code*/) {}
+  // The black interval: its blackout screen and the one-shot voice player.
+  virtual void ResetBlackoutScreen(int32_t /*kind*/) {}
+  virtual void SysVoicePlayer_Update() {}
+  // Leaving the options: every save file is written.
+  virtual void SaveData_WriteAll() {}
+  // The soft reset: the name-entry slots, and the one-shot voice player's
+  // loader stops.
+  virtual void InitNameEntrySlots() {}
+  virtual void AsyncSoundLoader_Stop() {}
+  // The broken-session check of the online match.
+  virtual bool IsNetworkSessionBroken() { return false; }
+  virtual void LeaveBrokenNetworkSession() {}
 };
 
-// The one table the dispatcher uses.
-extern SceneProcedures g_SceneProcedures;
+// The host the dispatcher calls (null: the defaults).
+void SetSceneDispatchHost(SceneDispatchHost* host);
+SceneDispatchHost& GetSceneDispatchHost();
 
-// Empties the table (tests start from it).
-void ClearSceneProcedures();
-
-// Fills the services that exist so far (the sound upkeep of the sound
-// layer). Until the real start-up scene lands, scene 2 is a minimal one that
-// clears its entry code and idles. Entries and scenes already there are
-// kept.
+// Until the real start-up scene lands, scene 2 is a minimal one that clears
+// its entry code and idles; a scene already registered there is kept.
 void InstallBuiltInScenes();
 
 // The stand-in start-up scene: sets itself up (entry code 0, loader joined)

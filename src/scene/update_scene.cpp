@@ -2,10 +2,18 @@
 
 #include <cstdio>
 
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
+#include "audio/sound_fade.h"
 #include "core/mode_words.h"
+#include "core/perf_timer.h"
+#include "gfx/draw_list.h"
+#include "scene/credit_service.h"
+#include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
+#include "scene/sound_services.h"
 
 namespace {
 
@@ -20,18 +28,16 @@ void ReportMissingScene(const char* name) {
                static_cast<int>(g_SceneControl.scene_no), name);
 }
 
-// Calls a service; an empty one does nothing and answers `neutral`.
-template <class R, class... A>
-R Call(const std::function<R(A...)>& f, R neutral, A... args) {
-  return f ? f(args...) : neutral;
-}
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+// The main menu's idle voice.
+constexpr int32_t kMainMenuIdleSe = 280;
 
-template <class... A>
-void Call(const std::function<void(A...)>& f, A... args) {
-  if (f) f(args...);
-}
+SceneDispatchHost& Host() { return GetSceneDispatchHost(); }
 
-#define SVC(name) g_SceneProcedures.name
+// A 1280 x 720 opaque black quad on the default draw list.
+void DrawBlackQuad(int32_t priority) {
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, priority, 1);
+}
 
 bool BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
 
@@ -49,7 +55,7 @@ int32_t RunScene(const char* name, int32_t idle = 0) {
   return scene != nullptr ? scene->Update() : idle;
 }
 
-void RestartNowLoading() { Call(SVC(CNowLoading_Restart)); }
+void RestartNowLoading() { GetNowLoading().Start(); }
 
 void SceneMainMenu() {
   SceneObject* scene = RegisteredScene(scene_no::kMainMenu);
@@ -67,7 +73,7 @@ void SceneMainMenu() {
   } else if (MainMenuIdleCounter <= 600) {
     ++MainMenuIdleCounter;
   } else {
-    Call(SVC(PlayNormalSe), 280);
+    SoundEffectManager().PlayNormal(kMainMenuIdleSe);
     MainMenuIdleCounter = 0;
   }
   if (RunScene("MainMenuScene_Update") == -1) {
@@ -83,14 +89,14 @@ void SceneBlackInterval() {
     // The black interval's clock restarts with the screen.
     g_SceneWords.clock_frames = 0;
     g_SceneWords.clock_seconds = 0.0f;
-    Call(SVC(ResetBlackoutScreen), 1);
-    Call(SVC(AppCredit_SetStatusWord), 1);
+    Host().ResetBlackoutScreen(1);
+    GetAppCredit().SetEntryKind(1);
   }
   ++g_SceneWords.clock_frames;
   g_SceneWords.clock_seconds = static_cast<float>(g_SceneWords.clock_frames) / 60.0f;
   ++g_SceneWords.clock_sub;
-  Call(SVC(DrawBlackQuad), 0);
-  Call(SVC(SysVoicePlayer_Update));
+  DrawBlackQuad(0);
+  Host().SysVoicePlayer_Update();
   const bool broken = BrokenSessionCheck();
   if (!broken && g_SceneWords.clock_seconds > 2.5f) {
     g_SceneControl.ChangeTo(scene_no::kVsScreen);
@@ -105,21 +111,21 @@ void SceneSystemSettings() {
     g_SceneWords.sys_setting_state[0] = 0;
     g_SceneWords.sys_setting_state[1] = 0;
     g_SceneWords.sys_setting_result = 0;
-    Call(SVC(RestoreMusicVolume));
+    RestoreSceneMusicVolume();
     SceneEntryCode = 0;
   }
   if (g_SceneWords.sys_setting_result == 0) {
     const int32_t r = RunScene("SystemSettingScene_Update");
     if (r == -1) {
       g_SceneControl.ChangeToTitle(1);
-      Call(SVC(StopBgmIfPlaying));
+      StopBgmIfPlaying();
     } else if (r == 10000) {
       g_SceneWords.sys_setting_result = 10000;
     }
   }
   BrokenSessionCheck();
   if (g_SceneControl.scene_no != scene_no::kSystemSettings || SceneEntryCode != 0) {
-    Call(SVC(StopBgmIfPlaying));
+    StopBgmIfPlaying();
   }
 }
 
@@ -135,7 +141,7 @@ void SceneOptions() {
   if (scene != nullptr) scene->Draw();
   if (g_SceneControl.scene_no != scene_no::kOptions || SceneEntryCode != 0) {
     if (scene != nullptr) scene->Release();
-    Call(SVC(SaveData_WriteAll));
+    Host().SaveData_WriteAll();
   }
 }
 
@@ -157,7 +163,7 @@ void SceneLanguageReload() {
     SceneEntryCode = 0;
   }
   ++w.reload_frames;
-  Call(SVC(CNowLoading_Update));
+  GetNowLoading().Update();
   if (w.reload_state == 1) {
     w.reload_loader_done = 0;
     if (loader != nullptr && loader->Start()) {
@@ -183,7 +189,7 @@ void SceneLanguageReload() {
       w.reload_frames = 0;
     }
   }
-  Call(SVC(CNowLoading_Draw));
+  GetNowLoading().Draw();
   if (w.reload_state != 0) return;
   if (loader != nullptr) loader->Join();
   w.reload_joined = 1;
@@ -206,7 +212,7 @@ void SceneLightCharaSelect() {
   }
   SceneObject* scene = CurrentScene("CCharaSelectLite_Update");
   const int32_t code = scene != nullptr ? scene->Update() : -1;
-  Call(SVC(DrawBlackQuad), 10);
+  DrawBlackQuad(10);
   if (g_SceneWords.lite_select_done == 0) return;
   if (SceneLoader* loader = scene != nullptr ? scene->Loader() : nullptr) loader->Join();
   if (code == 4) {
@@ -237,15 +243,15 @@ void SceneGallery() {
 void SceneSoftReset() {
   if (SceneEntryCode == 0) return;
   SceneEntryCode = 0;
-  Call(SVC(ResetAppCreditState));
+  ResetAppCreditState();
   g_SceneWords.credit_scene_word = 1;
-  Call(SVC(PlayTimeStopwatch_Reset), 0);
-  Call(SVC(PlayTimeStopwatch_Reset), 1);
-  Call(SVC(ResetPlayTimeTimers));
-  Call(SVC(InitNameEntrySlots));
-  Call(SVC(AsyncSoundLoader_Stop));
-  Call(SVC(StopNormalSeAll));
-  Call(SVC(StopBgmIfPlaying));
+  // The total stopwatch's two restarts (running word 0, then 1) come to
+  // nothing here: every play-time stopwatch is reset and stopped next.
+  ResetPlayTimeTimers();
+  Host().InitNameEntrySlots();
+  Host().AsyncSoundLoader_Stop();
+  StopAllOfList("normal_se");
+  StopBgmIfPlaying();
   g_SceneWords.soft_reset = 1;
   g_SceneWords.player_pad[0] = -1;
   g_SceneWords.player_pad[1] = -1;
@@ -263,8 +269,8 @@ int32_t RunCurrentScene() {
     case 2: {
       g_SceneWords.credit_scene_word = 1;
       RunScene("StartUpScene_Update");
-      const uint8_t option = Call(SVC(StartUpOptionByte), static_cast<uint8_t>(0));
-      if (g_SceneWords.startup_loader_joined != 0 && option != 0 && !Call(SVC(IsLobbyId), false)) {
+      const uint8_t option = Host().StartUpOptionByte();
+      if (g_SceneWords.startup_loader_joined != 0 && option != 0 && !Host().IsLobbyId()) {
         sc.startup_option = option;
       }
       return 1;
@@ -300,7 +306,7 @@ int32_t RunCurrentScene() {
       return RunScene("TalkScene_Update", 1) == 0 ? 0 : 1;
     // The test menu answers a flow code.
     case 31:
-      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) Call(SVC(ApplySceneFlowResult), scene->Update());
+      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) Host().ApplySceneFlowResult(scene->Update());
       return 1;
     case 32:
       if (RunScene("DemoVsScreenScene_Update") == 1) sc.ChangeTo(scene_no::kBattle);
@@ -335,17 +341,18 @@ int32_t RunCurrentScene() {
 
 void CommonTail() {
   // The sound layer mutes by the attract flag as this frame left it.
-  Call(SVC(SetSoundAttractFlag), g_SceneControl.attract_flag);
+  SetSoundAttractFlag(g_SceneControl.attract_flag);
   if (g_SceneWords.replay_clear_sound_requests != 0) {
-    Call(SVC(ClearPlayRequests));
+    SoundEffectManager().ClearPlayRequests();
     g_SceneWords.replay_clear_sound_requests = 0;
   }
   if (!(g_BtlSceneWords.sound_hold != 0 && g_SceneControl.scene_no == scene_no::kBattle)) {
-    Call(SVC(UpdateSoundRequests));
-    Call(SVC(CSoundProc_Fade_Bgm));
-    const bool se0 = Call(SVC(CSoundProc_Fade_SE), false, 0);
-    const bool se1 = Call(SVC(CSoundProc_Fade_SE), false, 1);
-    if (se0 || se1) Call(SVC(ApplyBgmVolume));
+    SoundEffectManager().UpdateSoundRequests();
+    GetBgmFade().Step();
+    // Both effect fades step every frame; a change re-applies the volumes.
+    const bool se0 = GetSeFade(0)->Step();
+    const bool se1 = GetSeFade(1)->Step();
+    if (se0 || se1) ApplySoundOptionVolumes();
   }
   if (AutoCvcFlag != 0) {
     if (AutoCvcCountdown > 0) --AutoCvcCountdown;
@@ -358,8 +365,8 @@ void CommonTail() {
 
 bool SceneBrokenSessionCheck(int32_t check_switch) {
   NetSessionCheckSwitch = check_switch;
-  if (!Call(SVC(IsNetworkSessionBroken), false)) return false;
-  Call(SVC(LeaveBrokenNetworkSession));
+  if (!Host().IsNetworkSessionBroken()) return false;
+  Host().LeaveBrokenNetworkSession();
   return true;
 }
 
@@ -368,7 +375,8 @@ int32_t UpdateScene(int32_t running) {
   // 1. Shutdown request.
   if (running == 0) {
     if (sc.scene_no == scene_no::kStartUp) {
-      Call(SVC(StartUpLoader_Join));
+      SceneObject* start_up = RegisteredScene(scene_no::kStartUp);
+      if (SceneLoader* loader = start_up != nullptr ? start_up->Loader() : nullptr) loader->Join();
       g_SceneWords.startup_loader_joined = 1;
     }
     sc.ChangeToExit();
@@ -389,11 +397,11 @@ int32_t UpdateScene(int32_t running) {
   // 3. Side timer overlay.
   if (g_BtlSetting.IsTrainingAC()) {
     const int32_t p = g_BtlSceneWords.active_player;
-    if (Call(SVC(SideTimer_IsEnabled), false, p)) {
-      Call(SVC(SideTimer_Update), p);
-      g_BtlSceneWords.timer_display = Call(SVC(SideTimer_Value), 0, p);
-      Call(SVC(Btl_DrawWaitingCharaText));
-      Call(SVC(SideTimer_Draw), p);
+    if (Host().SideTimer_IsEnabled(p)) {
+      Host().SideTimer_Update(p);
+      g_BtlSceneWords.timer_display = Host().SideTimer_Value(p);
+      Host().Btl_DrawWaitingCharaText();
+      Host().SideTimer_Draw(p);
     }
   }
   // 4. Pause request.

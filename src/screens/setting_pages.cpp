@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/se_manager.h"
 #include "gfx/draw_list.h"
 #include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
@@ -11,7 +12,6 @@
 #include "platform/input_devices.h"
 #include "scene/glyph_draw.h"
 #include "scene/part_anime.h"
-#include "scene/scene_procedures.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 #include "scene/system_strings.h"
@@ -123,9 +123,7 @@ void OptionPage_ResetZoom(SettingPage* page, int32_t step) {
   page->zoom_step = step;
 }
 
-void PlayPageSound(int32_t element) {
-  if (g_SceneProcedures.PlayNormalSe) g_SceneProcedures.PlayNormalSe(element);
-}
+void PlayPageSound(int32_t element) { SoundEffectManager().PlayNormal(element); }
 
 // ---- keyboard page ----
 

@@ -303,18 +303,14 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   // the frame is filled where it lives: a frame moved into place costs a
   // closure reference and a whole copy on every resume
   const int32_t frame = (int32_t)_callstack.size();
-  SQCallInfo& ci = _callstack.emplace_back();
-  ci._closure = g->_closure;
-  ci._code = f->_instructions.data();
+  c->_uiRef++;  // the frame's reference
+  SQCallInfo& ci = _callstack.PushScriptFrame(c, f->_instructions.data(), f->_literals.data(), base,
+                                              root ? base : base - 1, (int32_t)_vargsstack.size());
   ci._ip = ci._code + g->_ip;
-  ci._literals = f->_literals.data();
-  ci._base = base;
-  ci._prevtop = root ? base : base - 1;
   ci._root = root;
   ci._generator = true;
   ci._gen = g;
   ci._foreachslot = foreachslot;
-  ci._vargsbase = (int32_t)_vargsstack.size();
   ci._nvargs = (int32_t)g->_vargs.size();
   for (auto& o : g->_vargs) _vargsstack.push_back(std::move(o));
   g->_vargs.clear();
@@ -802,6 +798,18 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           sq_deref_weak(objslot);
           DISPATCH();
         }
+        if (sqtype(objslot) == OT_CLASS) {
+          // a class's own member (a base class's method called by name):
+          // it runs with the caller's 'this'
+          SQClass* c = _class(objslot);
+          if (const SQObjectPtr* idx = c->_members->Find(key)) {
+            const size_t i = (size_t)_member_idx(*idx);
+            _stack[(size_t)_top++] = STK(0);
+            objslot = _isfield(*idx) ? c->_defaultvalues[i].val : c->_methods[i].val;
+            sq_deref_weak(objslot);
+            DISPATCH();
+          }
+        }
         _stack[(size_t)_top++] = key;
         goto L_OP_PREPCALL;
       }
@@ -959,6 +967,45 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_RETURN:
       L_OP_RETURN: {
+        if (!(ci->_ctor | ci->_generator | ci->_root)) {
+          // the common return, to a script caller in this loop: the value
+          // moves down raw (its reference with it) into the callee's slot
+          const int32_t prevtop = ci->_prevtop;
+          const int32_t fi = (int32_t)_callstack.size() - 1;
+          while (!_traps.empty() && _traps.back()._frame >= fi) _traps.pop_back();
+          if (_vargsstack.size() != (size_t)ci->_vargsbase) _vargsstack.resize((size_t)ci->_vargsbase);
+          // the stack's address in a register; only an object's destruction
+          // can move the stack
+          SQObjectPtr* sp = _stack.data();
+          SQObject val;
+          val._type = OT_NULL;
+          val._unVal.raw = 0;
+          int32_t i = _top;
+          if (in.b) {
+            --i;
+            val._type = sp[i]._type;
+            val._unVal = sp[i]._unVal;
+            sp[i]._type = OT_NULL;
+            sp[i]._unVal.raw = 0;
+          }
+          while (i-- > prevtop + 1) {
+            SQObject old = sp[i];
+            sp[i]._type = OT_NULL;
+            sp[i]._unVal.raw = 0;
+            if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
+              sq_destroy_object(old._unVal.pRefCounted);
+              sp = _stack.data();
+            }
+          }
+          _top = prevtop + 1;
+          _callstack.pop_back();
+          SQObject callee = sp[prevtop];
+          sp[prevtop]._type = val._type;
+          sp[prevtop]._unVal = val._unVal;
+          sq_decref(callee);
+          REFRESH_FRAME();
+          DISPATCH();
+        }
         SQObjectPtr val;
         if (ci->_ctor) val = STK(0);
         else if (in.b) val = std::move(TOPV());

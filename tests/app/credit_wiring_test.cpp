@@ -8,7 +8,6 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "scene/credit_service.h"
-#include "scene/scene_procedures.h"
 
 // The shell under test.
 using namespace app;
@@ -26,7 +25,6 @@ class CreditWiringTest : public ::testing::Test {
   }
   void TearDown() override {
     GetCreditServiceHooks() = CreditServiceHooks{};
-    g_SceneProcedures = SceneProcedures{};
     ResetAppCreditState();
     ResetPlayTimeTimers();
     PlayTimeRecord() = PlayTimeFields{};

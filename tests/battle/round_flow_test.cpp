@@ -360,6 +360,25 @@ TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
   Btl_SetRoundsToWin(2);
 }
 
+// A drawn offline versus match counts as a draw for both sides, not as a
+// win or a loss.
+TEST_F(RoundFlowTest, ADrawnVersusMatchCountsForBothSides) {
+  g_BtlSetting.game_mode = 1;
+  BtlResultRecord& r = BtlResult_Get();
+  r.finish_state = 1;
+  r.result_flag = 1;
+  r.winner = -1;
+  BtlRound_SetDisplayPhase(1);
+  const int32_t played = g_BtlPcInfo[0].vs_played, drawn = g_BtlPcInfo[1].vs_drawn;
+  EXPECT_EQ(BtlMatch_UpdateFinish(0), 1);
+  EXPECT_EQ(g_BtlPcInfo[0].vs_drawn, drawn + 1);
+  EXPECT_EQ(g_BtlPcInfo[1].vs_drawn, drawn + 1);
+  EXPECT_EQ(g_BtlPcInfo[0].vs_played, played);
+  EXPECT_EQ(BtlMatch_UpdateFinish(0), 0) << "recorded once";
+  BtlRound_SetDisplayPhase(0);
+  r = BtlResultRecord{};
+}
+
 struct MatchRun {
   int64_t frames = 0;
   int32_t winner = -2;

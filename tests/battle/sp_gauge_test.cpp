@@ -198,4 +198,107 @@ TEST(SpGauge, ImageIs114BytesWithTheBytesUnaligned) {
   EXPECT_EQ(back.LoadState(image.data(), CBtlSpGauge::kImageSize - 1), 0u);
 }
 
+TEST(SpGauge, LiberateStartsFromTheValueSpent) {
+  struct Case {
+    const char* name;
+    int32_t value, maximum, spare;
+    int32_t time, time_max, full, over, spare_copy, kind;
+  };
+  const Case cases[] = {
+      {"half a gauge", 5000, 10000, 0, 5000, 10000, 0, 0, 0, 1},
+      {"a full gauge", 10000, 10000, 0, 10000, 10000, 1, 1, 0, 2},
+      {"two blocks of three are over", 20000, 30000, 0, 20000, 30000, 0, 1, 0, 1},
+      {"just under two blocks", 19999, 30000, 0, 19999, 30000, 0, 0, 0, 1},
+      {"no maximum counts as full", 0, 0, 0, 0, 0, 1, 1, 0, 2},
+      {"the spare flag is copied", 7000, 10000, 1, 7000, 10000, 0, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    CBtlSpGauge g = FreshGauge();
+    g.maximum = c.maximum;
+    g.value = c.value;
+    g.word_3 = c.spare;
+    g.drain_percent = 40;
+    g.StartLiberate();
+    EXPECT_TRUE(g.LiberateRunning()) << c.name;
+    EXPECT_EQ(g.converted, c.time) << c.name;
+    EXPECT_EQ(g.converted_max, c.time_max) << c.name;
+    EXPECT_EQ(g.drain_select, c.full) << c.name;
+    EXPECT_EQ(g.convert_select, c.over) << c.name;
+    EXPECT_EQ(g.factor_select, c.spare_copy) << c.name;
+    EXPECT_EQ(g.drain_percent, 100) << c.name;
+    EXPECT_EQ(g.value, 0) << c.name;
+    EXPECT_EQ(g.LiberateKind(), c.kind) << c.name;
+  }
+}
+
+TEST(SpGauge, LiberateTimeIsTakenByKind) {
+  struct Case {
+    const char* name;
+    int32_t time, amount, kind;
+    int32_t left, ran_out;
+  };
+  const Case cases[] = {
+      {"kind 0 takes the amount", 6000, 500, 0, 5500, 0},
+      {"kind 1 takes a percent of the maximum", 6000, 10, 1, 5000, 0},
+      {"kind 2 takes a percent of the time left", 6000, 10, 2, 5400, 0},
+      {"other kinds take nothing", 6000, 10, 3, 6000, 0},
+      {"a negative amount gives time up to the maximum", 6000, -9000, 0, 10000, 0},
+      {"taking it all runs out", 6000, 6000, 0, 0, 1},
+      {"taking more stops at 0", 6000, 90, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    CBtlSpGauge g = FreshGauge();
+    g.StartLiberate();  // a full gauge: time maximum 10000
+    g.converted = c.time;
+    EXPECT_EQ(g.ConsumeLiberateTime(c.amount, c.kind), c.ran_out) << c.name;
+    EXPECT_EQ(g.converted, c.left) << c.name;
+    EXPECT_TRUE(g.LiberateRunning()) << c.name << ": only the frame's drain ends it";
+  }
+  CBtlSpGauge idle = FreshGauge();
+  idle.converted = 300;
+  EXPECT_EQ(idle.ConsumeLiberateTime(500, 0), 0);
+  EXPECT_EQ(idle.converted, 300) << "nothing outside Liberate";
+}
+
+TEST(SpGauge, ScaledLiberateTimeFollowsTheTypeAndFlags) {
+  CBtlSpGauge g = FreshGauge();
+  g.SetStartValues({100, 30000, 100, 50, 10, 20, 30});
+  g.value = 20000;
+  g.word_3 = 1;
+  g.StartLiberate();  // over, spare copy set: rate B
+  g.convert_mode = 2;  // type 2 with the copy: factor 3
+  EXPECT_EQ(g.ConsumeLiberateTimeScaled(1000), 0);
+  EXPECT_EQ(g.converted, 20000 + (-10 * 30 * 50) / 100);
+  g.convert_mode = 0;  // factor 1
+  g.ConsumeLiberateTimeScaled(-2000);
+  EXPECT_EQ(g.converted, 19850 + (20 * 10 * 50) / 100);
+  EXPECT_EQ(g.ConsumeLiberateTimeScaled(10000000), 1);
+  EXPECT_EQ(g.converted, 0);
+}
+
+TEST(SpGauge, LiberateEndsByCallOrByTheDrain) {
+  CBtlSpGauge g = FreshGauge();
+  g.SetStartValues({100, 10000, 300, 200, 0, 0, 0});
+  g.value = 600;
+  g.StartLiberate();
+  g.SetLiberateMinusValue(50);
+  EXPECT_EQ(g.drain_percent, 50);
+  g.Tick();
+  EXPECT_EQ(g.converted, 600 - 150) << "rate A at half";
+  g.Tick();
+  g.Tick();
+  g.Tick();
+  EXPECT_FALSE(g.LiberateRunning());
+  EXPECT_EQ(g.converted, 0);
+  g.SetLiberateMinusValue(10);
+  EXPECT_EQ(g.drain_percent, 50) << "only while Liberate runs";
+  g.value = 10000;
+  g.StartLiberate();
+  g.EndLiberate();
+  EXPECT_FALSE(g.LiberateRunning());
+  EXPECT_EQ(g.drain_select, 0);
+  EXPECT_EQ(g.convert_select, 0);
+  EXPECT_EQ(g.LiberateKind(), 0);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/chara_ops.h"
 #include "battle/guard_check.h"
 #include "battle/rand_state.h"
 #include "battle/training_counters.h"
@@ -911,7 +912,8 @@ TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
 }
 
 // Small helpers: a fighter on the ground (or without frame data) passes the
-// posture check; a cleared pad snapshot reads as nobody at the pad.
+// posture check; a cleared pad snapshot reads as nobody at the pad; the move
+// name reads "" for no move.
 TEST(CpuHelpers, PostureCheckAndClearedSnapshot) {
   PLAYER_DATA& c = g_PlayerData[2];
   c.Reset(0);
@@ -952,6 +954,13 @@ TEST(CpuHelpers, PostureCheckAndClearedSnapshot) {
   EXPECT_EQ(snap.buttons[3], 0);
   EXPECT_EQ(snap.analogue[2], 0);
   EXPECT_EQ(ClearPadSnapshot(nullptr), nullptr);
+
+  c.move.name = "Mv_Neppa";
+  EXPECT_STREQ(Chara_GetMoveName(&c), "Mv_Neppa");
+  c.move.name.clear();
+  EXPECT_STREQ(Chara_GetMoveName(&c), "");
+  EXPECT_STREQ(Chara_GetMoveName(nullptr), "");
+  c.Reset(0);
 }
 
 TEST(CpuGuardFilters, LessonGuardsWhatItsStanceCan) {

@@ -53,13 +53,13 @@ TEST(PartLayers, ColoursAndHooks) {
   EXPECT_EQ(Mrv6Part_AddColour(a, nullptr, 1.0f, 0x00F01010u), 0u);
   static int calls;
   calls = 0;
-  Mrv6DrawHook saved = gfx::g_PartEffectHooks[0];
-  Mrv6_SetDrawHook(nullptr, 0);
+  gfx::PartEffectHook saved = gfx::g_PartEffectHooks[0];
+  gfx::g_PartEffectHooks[0] = nullptr;
   EXPECT_EQ(Mrv6_CallDrawHook(0, 5), 0);
-  Mrv6_SetDrawHook([](int32_t priority) { return calls += priority; }, 0);
+  gfx::g_PartEffectHooks[0] = [](int32_t priority) { return calls += priority; };
   EXPECT_EQ(Mrv6_CallDrawHook(0, 5), 5);
   EXPECT_EQ(Mrv6_CallDrawHook(7, 5), 0);
-  Mrv6_SetDrawHook(saved, 0);
+  gfx::g_PartEffectHooks[0] = saved;
 }
 
 namespace {
@@ -93,15 +93,15 @@ TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
   param.priorities[0] = 77;
   static std::vector<int32_t> hook_calls;
   hook_calls.clear();
-  Mrv6DrawHook saved0 = gfx::g_PartEffectHooks[0], saved1 = gfx::g_PartEffectHooks[1];
-  Mrv6_SetDrawHook([](int32_t a) { hook_calls.push_back(1000 + a); return 0; }, 0);
-  Mrv6_SetDrawHook([](int32_t a) { hook_calls.push_back(2000 + a); return 0; }, 1);
+  gfx::PartEffectHook saved0 = gfx::g_PartEffectHooks[0], saved1 = gfx::g_PartEffectHooks[1];
+  gfx::g_PartEffectHooks[0] = [](int32_t a) { hook_calls.push_back(1000 + a); return 0; };
+  gfx::g_PartEffectHooks[1] = [](int32_t a) { hook_calls.push_back(2000 + a); return 0; };
   g_part_quads.clear();
   Mrv6_SetQuadSink(CollectPart);
   CMrv6LayerDrawer::DrawFrame(param);
   Mrv6_SetQuadSink(nullptr);
-  Mrv6_SetDrawHook(saved0, 0);
-  Mrv6_SetDrawHook(saved1, 1);
+  gfx::g_PartEffectHooks[0] = saved0;
+  gfx::g_PartEffectHooks[1] = saved1;
   ASSERT_EQ(g_part_quads.size(), 2u);
   const Mrv6QuadOut& first = g_part_quads[0];  // slot 1, mirrored
   EXPECT_NEAR(first.x[0], 130 - 10 + 5, 1e-3);

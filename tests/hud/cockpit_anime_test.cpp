@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "battle/grv_gauge.h"
+#include "battle/sp_gauge.h"
 #include "battle/training_counters.h"
 #include "core/mode_words.h"
 #include "gfx/pat_file.h"
 #include "hud/battle_cockpit.h"
+#include "hud/cockpit_feed.h"
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"
 #include "hud/grv_view.h"
@@ -98,6 +100,74 @@ TEST(CockpitAnime, UnleashGlowsFollowTheUnleashState) {
   c.Reactor(1)->unleash_state = 0;
   c.Update();
   EXPECT_EQ(Anime(c, "unleash_g1")->visible, 0);
+}
+
+TEST(CockpitAnime, TheSpGaugeFeedsLiberateAndFlashesOnce) {
+  CBattleCockpit c;
+  SettleCockpit(c);
+  CBCockpit_Reactor& exm = *c.Reactor(0);
+  CBtlSpGauge g;
+  g.Init();
+  g.maximum = 30000;
+  g.value = 15000;
+  Cockpit_FeedExmGauge(exm, g);
+  EXPECT_EQ(exm.unleash_state, 0);
+  EXPECT_EQ(exm.value, 15000);
+  EXPECT_EQ(exm.maximum, 30000);
+  EXPECT_EQ(Anime(c, "unleash_0")->visible, 0);
+  // A block filled outside Liberate: the full-bar event flashes the gauge.
+  g.value = 20000;
+  g.Tick();
+  Cockpit_FeedExmGauge(exm, g);
+  EXPECT_EQ(Anime(c, "charge_0")->visible, 1);
+  c.Update();
+  // Liberate: its time shows, the flash starts once, the label fades in.
+  g.StartLiberate();
+  Cockpit_FeedExmGauge(exm, g);
+  EXPECT_EQ(exm.unleash_state, 1);
+  EXPECT_EQ(exm.value, 20000);
+  EXPECT_EQ(exm.maximum, 30000);
+  EXPECT_EQ(Anime(c, "unleash_0")->visible, 1);
+  c.Update();
+  EXPECT_EQ(exm.label_fade, 15);
+  for (int32_t i = 0; i < 30; ++i) c.Update();
+  ASSERT_EQ(Anime(c, "unleash_0")->visible, 0);
+  Cockpit_FeedExmGauge(exm, g);
+  EXPECT_EQ(Anime(c, "unleash_0")->visible, 0) << "a running Liberate does not flash again";
+  struct Case {
+    const char* name;
+    int32_t value, type, state;
+  };
+  const Case cases[] = {{"from a full gauge", 30000, 0, 2}, {"type 2", 30000, 2, 3}, {"type 2, part", 10000, 2, 3}};
+  for (const Case& k : cases) {
+    g.EndLiberate();
+    g.value = k.value;
+    g.StartLiberate();
+    g.convert_mode = k.type;
+    Cockpit_FeedExmGauge(exm, g);
+    EXPECT_EQ(exm.unleash_state, k.state) << k.name;
+  }
+  g.EndLiberate();
+  Cockpit_FeedExmGauge(exm, g);
+  EXPECT_EQ(exm.unleash_state, 0);
+  EXPECT_EQ(exm.value, 0);
+}
+
+TEST(CockpitAnime, LifeLostShakesThePortraitAndHoldsTheDamageBar) {
+  CBattleCockpit c;
+  SettleCockpit(c);
+  Cockpit_FeedLife(c, 1, 1.0f, 1.0f, false);
+  EXPECT_EQ(c.CharaGrp(1)->shake_counter, 0) << "a filled gauge is no hit";
+  Cockpit_FeedLife(c, 1, 0.9f, 0.95f, true);
+  EXPECT_EQ(c.CharaGrp(1)->shake_counter, 10);
+  EXPECT_EQ(c.CharaGrp(0)->shake_counter, 0);
+  EXPECT_EQ(c.Hp(1)->flags[0], 1);
+  EXPECT_EQ(c.Hp(1)->trailing_target, 1.0f) << "the combo against the side runs";
+  EXPECT_EQ(c.Hp(1)->second_ratio, 0.95f);
+  c.Update();
+  Cockpit_FeedLife(c, 1, 0.9f, 0.9f, false);
+  EXPECT_EQ(c.CharaGrp(1)->shake_counter, 9) << "the same life: no new shake";
+  EXPECT_EQ(c.Hp(1)->trailing_target, 0.9f);
 }
 
 TEST(CockpitAnime, TheReadoutsShowWhereTheTrainingModeAsks) {

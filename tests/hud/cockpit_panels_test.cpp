@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "core/mode_words.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_feed.h"
@@ -238,18 +239,24 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   info.stage_time.current = 30;
   info.survival_wins = 7;
 
+  info.vs_won = 3;
+  info.vs_played = 5;
+  info.vs_drawn = 1;
   struct Case {
     int32_t mode, sub;
     bool human;
-    int32_t stage, time, count, hidden, line_hidden;
+    int32_t stage, time, count, hidden, line_hidden, kind;
+    int32_t wins = 0, losses = -1, draws = -1;
   };
   const Case cases[] = {
-      {0, 0, true, 2, -1, -1, 0, 0},     // arcade: the stage on the route
-      {0, 0, false, -1, -1, -1, 1, 0},   // the CPU's side shows nothing
-      {0, 3, true, -1, 630, -1, 0, 0},   // time attack: total and current
-      {0, 4, true, -1, -1, 7, 0, 0},     // survival: the wins
-      {4, 0, true, -1, -1, -1, 1, 1},    // a tutorial hides the lines
-      {0, 1, true, -1, -1, -1, 1, 1},    // training: side 0 is not the local player
+      {0, 0, true, 2, -1, -1, 0, 0, 0},      // arcade: the stage on the route
+      {0, 0, false, -1, -1, -1, 1, 0, -1},   // the CPU's side shows nothing
+      {0, 3, true, -1, 630, -1, 0, 0, 3},    // time attack: total and current
+      {0, 4, true, -1, -1, 7, 0, 0, 4},      // survival: the wins
+      {4, 0, true, -1, -1, -1, 1, 1, -1},    // a tutorial hides the lines
+      {0, 1, true, -1, -1, -1, 1, 1, 1},     // training: side 0 is not the local player
+      {1, 0, true, -1, -1, -1, 0, 1, -1, 3, 2, 1},  // versus: wins, losses, draws
+      {2, 0, false, -1, -1, -1, 1, 1, -1, 3, 2, 1},
   };
   g_BtlSceneWords.active_player = 1;
   for (const Case& k : cases) {
@@ -261,8 +268,30 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
     EXPECT_EQ(p.count, k.count) << k.mode << "," << k.sub;
     EXPECT_EQ(p.hidden, k.hidden) << k.mode << "," << k.sub;
     EXPECT_EQ(p.line_hidden, k.line_hidden) << k.mode << "," << k.sub;
-    EXPECT_EQ(p.progress_total, -1);
+    EXPECT_EQ(p.kind, k.kind) << k.mode << "," << k.sub;
+    if (k.mode != 0) {
+      EXPECT_EQ(p.wins, k.wins) << k.mode << "," << k.sub;
+    }
+    EXPECT_EQ(p.progress_current, k.losses) << k.mode << "," << k.sub;
+    EXPECT_EQ(p.progress_total, k.draws) << k.mode << "," << k.sub;
   }
+  // Online, or with the records off, versus shows no numbers.
+  g_BtlSetting.game_mode = 1;
+  for (uint8_t* off : {&g_BtlSessionWords.online, &g_BtlSessionWords.stats_off}) {
+    *off = 1;
+    Cockpit_FeedPlayerInfo(p, 0, true);
+    EXPECT_EQ(p.wins, 0);
+    EXPECT_EQ(p.progress_total, -1);
+    *off = 0;
+  }
+  // Counts past four digits stop at 9999.
+  info.vs_won = 20000;
+  info.vs_played = 40000;
+  info.vs_drawn = 10000;
+  Cockpit_FeedPlayerInfo(p, 0, true);
+  EXPECT_EQ(p.wins, 9999);
+  EXPECT_EQ(p.progress_current, 9999);
+  EXPECT_EQ(p.progress_total, 9999);
   // On the route's last entry the final stage.
   g_BtlSetting.game_mode = g_BtlSetting.single_play_kind = 0;
   info.route_index = 3;

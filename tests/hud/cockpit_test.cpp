@@ -57,6 +57,24 @@ TEST(CockpitFade, AFadeInInDisplayModeTwoShowsAtOnce) {
   EXPECT_EQ(c.fade_state, 0);
 }
 
+TEST(CockpitFade, TheGameModePicksTheDisplayMode) {
+  const int32_t cases[][2] = {{0, 0}, {1, 0}, {3, 0}, {4, 1}, {5, 2}};
+  for (const auto& c : cases) EXPECT_EQ(Cockpit_DisplayModeFor(c[0]), c[1]) << "game mode " << c[0];
+  // The skill lessons' cockpit draws none of its elements.
+  CBattleCockpit* cockpit = Cockpit_Create(Cockpit_DisplayModeFor(5));
+  cockpit->LoadResources();
+  std::vector<CockpitCell> cells;
+  cockpit->SetCellLog(&cells);
+  cockpit->Update();
+  cockpit->Draw();
+  EXPECT_TRUE(cells.empty());
+  cockpit->display_mode = 0;
+  cockpit->Draw();
+  EXPECT_FALSE(cells.empty());
+  cockpit->SetCellLog(nullptr);
+  Cockpit_Destroy();
+}
+
 TEST(CockpitState, ASavedBlockLoadsBackByteForByte) {
   CBattleCockpit a;
   a.ResetForBattle();

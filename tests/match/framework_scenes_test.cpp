@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../core/temp_game_folder.h"
+#include "../gfx/queued_quads.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
@@ -39,8 +40,20 @@ namespace {
 // No start parameter is ever this CPU level: it shows whether they were made.
 constexpr int32_t kUnmadeParam = -77;
 
-std::vector<std::pair<uint32_t, int32_t>> g_quads;
-void RecordQuad(uint32_t colour, int32_t priority) { g_quads.emplace_back(colour, priority); }
+// The screen quads queued on the default draw list, as (colour, priority).
+std::vector<std::pair<uint32_t, int32_t>> ScreenQuads() {
+  std::vector<std::pair<uint32_t, int32_t>> out;
+  for (const quads_test::QueuedQuad& q : quads_test::QueuedQuads()) out.emplace_back(q.colour, q.bucket);
+  return out;
+}
+
+// The dispatcher's host of a broken online session.
+class BrokenSessionHost : public SceneDispatchHost {
+ public:
+  bool IsNetworkSessionBroken() override { return true; }
+  void LeaveBrokenNetworkSession() override { ++leaves; }
+  int leaves = 0;
+};
 
 // What the tests hand in for the screens above these scenes: each entry, when
 // set, stands for the screen; an empty entry leaves the host's default.
@@ -344,7 +357,7 @@ class FrameworkScenesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    ClearSceneProcedures();
+    SetSceneDispatchHost(nullptr);
     ClearRegisteredScenes();
     ResetHooks();
     HandInTestScreens();
@@ -353,8 +366,8 @@ class FrameworkScenesTest : public ::testing::Test {
     save::sysdata::Reset();
     g_BtlSceneWords = BtlSceneWords{};
     g_BtlSetting.SetMode(0, 0);
-    g_quads.clear();
-    SetFrameworkQuadHook(RecordQuad);
+    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 64, 4096);
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     SceneLoader_SetFailThreadCreation(false);
   }
   void TearDown() override {
@@ -362,14 +375,14 @@ class FrameworkScenesTest : public ::testing::Test {
     // reach them.
     TakeBackTestScreens();
     ReleaseAllSceneResources();
-    SetFrameworkQuadHook(nullptr);
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     SceneLoader_SetFailThreadCreation(false);
-    SetSoundOptionSource(nullptr);
+    SetSoundOptionPercents(SoundOptionPercents{});
     SetSoundInAttractSetting(0);
     ResetHooks();
     ResetFrameworkSceneState();
     ResetAppCreditState();
-    ClearSceneProcedures();
+    SetSceneDispatchHost(nullptr);
     ClearRegisteredScenes();
     ResetSceneGlobals();
   }
@@ -431,8 +444,6 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
     };
     StartParam_Get().cpu_level = kUnmadeParam;
     s.ClearBattleStartByte = [&] { ++start_byte; };
-    int status_word = 0;
-    g_SceneProcedures.AppCredit_SetStatusWord = [&](int32_t v) { status_word = v; };
     g_SceneWords.net_menu_entry_kind = 7;
     g_SceneWords.title_menu_words[0] = 5;
     g_SceneControl.title_return = 9;
@@ -458,7 +469,8 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
       EXPECT_EQ(g_BtlSetting.game_mode, mode == "Training" ? 3 : 4);
       EXPECT_EQ(make_param, 1);
       EXPECT_EQ(start_byte, mode == "Training" ? 1 : 0);
-      EXPECT_EQ(status_word, 1);
+      EXPECT_EQ(GetAppCredit().players[0].entry_kind, 1);
+      EXPECT_EQ(GetAppCredit().players[1].entry_kind, 1);
       EXPECT_EQ(GetAppCredit().players[1].state, 1);
       EXPECT_EQ(GetAppCredit().players[0].state, mode == "Training" ? 1 : 0);
     }
@@ -510,25 +522,24 @@ TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
 
 TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
   TestHooks& s = Hooks();
-  int releases = 0, leaves = 0;
+  int releases = 0;
   s.MainMenuScene_UpdateInput = [] { return false; };
   s.MainMenuScene_ReleaseEntries = [&] { ++releases; };
   s.MainMenu_ChosenModeName = [] { return std::string("Option"); };
-  g_SceneProcedures.IsNetworkSessionBroken = [] { return true; };
-  g_SceneProcedures.LeaveBrokenNetworkSession = [&] { ++leaves; };
+  BrokenSessionHost host;
+  SetSceneDispatchHost(&host);
   Enter(4);
   SceneProc_ModeDispatch();
   EXPECT_EQ(releases, 1);
-  EXPECT_EQ(leaves, 1);
+  EXPECT_EQ(host.leaves, 1);
+  SetSceneDispatchHost(nullptr);
   EXPECT_EQ(g_SceneControl.scene_no, 4);
 }
 
 TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
   InstallBuiltInScenes();
   InstallFrameworkScenes();
-  const SceneProcedures& p = g_SceneProcedures;
   for (int32_t number : {4, 6, 7, 8, 9, 13, 18, 19, 20, 40}) EXPECT_NE(RegisteredScene(number), nullptr) << number;
-  EXPECT_TRUE(p.RestoreMusicVolume && p.DrawBlackQuad);
 }
 
 TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {
@@ -638,12 +649,10 @@ TEST_F(FrameworkScenesTest, MusicVolumeFollowsTheOptionsWithinItsRange) {
                         {29, 100, 2800},   {53, 100, 5300}, {57, 100, 5600},  {58, 50, 2800},
                         {58, 100, 5700},   {59, 100, 5900}, {70, 90, 6200},   {84, 75, 6300}};
   for (const Case& c : cases) {
-    SetSoundOptionSource([c] {
-      SoundOptionPercents o;
-      o.master = c.master;
-      o.music = c.music;
-      return o;
-    });
+    SoundOptionPercents o;
+    o.master = c.master;
+    o.music = c.music;
+    SetSoundOptionPercents(o);
     EXPECT_EQ(MusicOptionVolume(), c.want) << c.master << " " << c.music;
     RestoreMusicVolume();
     EXPECT_EQ(GetBgmVolumeValue(), c.want);
@@ -652,12 +661,10 @@ TEST_F(FrameworkScenesTest, MusicVolumeFollowsTheOptionsWithinItsRange) {
 }
 
 TEST_F(FrameworkScenesTest, VersusFromMenuMutesOnlyInSilentAttract) {
-  SetSoundOptionSource([] {
-    SoundOptionPercents o;
-    o.master = 80;
-    o.music = 50;
-    return o;
-  });
+  SoundOptionPercents options;
+  options.master = 80;
+  options.music = 50;
+  SetSoundOptionPercents(options);
   int params = 0;
   struct Case {
     int32_t attract, sound_in_attract, side, volume, player;
@@ -714,8 +721,9 @@ TEST_F(FrameworkScenesTest, GameOverLoadsThenRunsUntilTheScriptEnds) {
   EXPECT_EQ(SceneEntryCode, 10000);
   EXPECT_EQ(g_SceneControl.title_return, 1);
   for (int32_t w : GetFrameworkSceneState().game_over_words) EXPECT_EQ(w, -1);
-  ASSERT_FALSE(g_quads.empty());
-  for (const auto& q : g_quads) EXPECT_EQ(q, std::make_pair(0xFF000000u, 0));
+  const std::vector<std::pair<uint32_t, int32_t>> quads = ScreenQuads();
+  ASSERT_FALSE(quads.empty());
+  for (const auto& q : quads) EXPECT_EQ(q, std::make_pair(0xFF000000u, 0));
 }
 
 TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
@@ -853,11 +861,14 @@ TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
     Enter(40);
     SceneProc_TutorialMenu();
     EXPECT_EQ(timer, 90);
-    EXPECT_TRUE(g_quads.empty());  // the loading overlay covers the screen
+    // The loading overlay covers the screen: its black cover is the only quad.
+    EXPECT_EQ(ScreenQuads(), (std::vector<std::pair<uint32_t, int32_t>>{{0xFF000000u, 0}}));
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     loading = 0;
     SceneProc_TutorialMenu();
-    ASSERT_EQ(g_quads.size(), 1u);
-    EXPECT_EQ(g_quads[0], std::make_pair(0xFF008C40u, 1));
+    const std::vector<std::pair<uint32_t, int32_t>> quads = ScreenQuads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0], std::make_pair(0xFF008C40u, 1));
     res = result;
     SceneProc_TutorialMenu();
     if (result == 1) {
@@ -880,13 +891,16 @@ TEST_F(FrameworkScenesTest, TutorialLoadingOverlayRestartsAtPriority999) {
   // the priority only when it restarts.
   const int32_t before = GetNowLoading().anime_priority;
   GetNowLoading().anime_priority = 100;
-  std::vector<int32_t> at_restart;
-  g_SceneProcedures.CNowLoading_Restart = [&] { at_restart.push_back(GetNowLoading().anime_priority); };
   Hooks().TutorialMenuLesson_LoadingState = [] { return 1; };
   Enter(40);
   SceneProc_TutorialMenu();
+  CPaniData_Anime* anime = GetNowLoading().set.FindByName("data");
+  ASSERT_NE(anime, nullptr);
+  EXPECT_EQ(anime->priority, 999);
+  // Only the entry restarts it: a later frame leaves the animation alone.
+  anime->SetPrio(5);
   SceneProc_TutorialMenu();
-  EXPECT_EQ(at_restart, (std::vector<int32_t>{999}));
+  EXPECT_EQ(anime->priority, 5);
   GetNowLoading().anime_priority = before;
 }
 

@@ -16,8 +16,8 @@
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 #include "online/online_state.h"
+#include "scene/color_fade.h"
 #include "scene/scene_control.h"
-#include "scene/scene_procedures.h"
 
 using namespace online;
 
@@ -447,15 +447,20 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
   s.MessageWindow_Kind = [&] { return kind; };
   s.MessageWindow_DrawSlideText = [&] { log.push_back("slide"); };
   s.DrawNetMessageOverlay = [&] { log.push_back("overlay"); };
-  // The colour fade queues its quad in the default draw list; the
-  // now-loading overlay is the scene framework's.
-  g_SceneProcedures.CNowLoading_Draw = [&] { log.push_back("loading"); };
+  // The colour fade and the now-loading overlay's cover both queue a
+  // screen quad in the default draw list: the cover's is opaque black, the
+  // fade's here a half-white.
+  ScreenColorFade.colour = 0x80FFFFFFu;
   const auto run = [&] {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     RoomTurnNotice_RunInBattle();
-    int32_t queued = 0;
-    gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) { queued += c->kind == gfx::kCmdQuad2D ? 1 : 0; });
-    if (queued > 0) log.push_back("fade");
+    int32_t covers = 0, fades = 0;
+    gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) {
+      if (c->kind != gfx::kCmdQuad2D) return;
+      (c->quad2d.v[0].diffuse == 0xFF000000u ? covers : fades) += 1;
+    });
+    if (covers > 0) log.push_back("loading");
+    if (fades > 0) log.push_back("fade");
   };
   run();  // no room session: nothing
   EXPECT_TRUE(log.empty());
@@ -505,7 +510,7 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
   EXPECT_EQ(GetRoomTurnNotice().word_a, 0xFFFF);
   EXPECT_EQ(GetRoomTurnNotice().word_b, -1);
   EXPECT_EQ(GetRoomTurnNotice().state, 0);
-  g_SceneProcedures.CNowLoading_Draw = nullptr;
+  ScreenColorFade = ScreenColorFadeRecord{};
 }
 
 TEST_F(OnlineHooksTest, WinCountsArePlacedBySide) {

@@ -16,7 +16,6 @@ namespace {
 struct Recorder {
   std::vector<int32_t> cells;
   static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->cells.push_back(r.cell); }
-  static void Cover(int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t, void*) {}
 };
 
 TEST(PanimData, NowLoadingPictureRoundTripsAndEveryCellDraws) {
@@ -27,7 +26,6 @@ TEST(PanimData, NowLoadingPictureRoundTripsAndEveryCellDraws) {
   ASSERT_NE(read, nullptr);
   Recorder rec;
   PaniPart_SetDrawHook(&Recorder::Draw, &rec);
-  NowLoading_SetCoverHook(&Recorder::Cover, nullptr);
   {
     auto* data = new CPaniData();
     data->Adopt(read);
@@ -39,7 +37,6 @@ TEST(PanimData, NowLoadingPictureRoundTripsAndEveryCellDraws) {
     }
   }
   PaniPart_SetDrawHook(nullptr, nullptr);
-  NowLoading_SetCoverHook(nullptr, nullptr);
   ASSERT_FALSE(rec.cells.empty());
   std::vector<bool> seen(8, false);
   for (int32_t c : rec.cells) {

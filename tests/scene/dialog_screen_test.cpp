@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_call_log.h"
 #include "../gfx/gfx_fixture.h"
 #include "../gfx/mrv6_fixture.h"
 #include "../gfx/reference_image.h"
@@ -27,7 +28,6 @@
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/scene_dlg.h"
-#include "scene/scene_procedures.h"
 #include "scene/system_strings.h"
 
 namespace gfx {
@@ -122,7 +122,6 @@ class DialogSceneTest : public GfxDeviceTest {
     SetButtonRole(1);
     LoadSystemStringTableFromText(
         "[STRINGTABLE]\r\nACCEPT=Accept\r\nCANCEL=Back\r\nYES_E=Yes\r\nNO_E=No\r\nSELECT=Select\r\n");
-    g_SceneProcedures.PlayNormalSe = [this](int32_t e) { sounds_.push_back(e); };
     g_sheet = MarkedGuideSheet();
     SetGuideGlyphSheetProvider(GuideSheet);
     cursor_texture_ = SolidTexture(4, 4, 0xFFFFFFFFu);
@@ -141,7 +140,6 @@ class DialogSceneTest : public GfxDeviceTest {
     SetGuideGlyphSheetProvider(nullptr);
     DeleteDxTexture(g_sheet);
     g_sheet = nullptr;
-    g_SceneProcedures.PlayNormalSe = nullptr;
     SystemStringTable_FreeAll();
     ResetPadInputState();
     PaniPart_SetDrawHook(nullptr, nullptr);
@@ -162,7 +160,7 @@ class DialogSceneTest : public GfxDeviceTest {
     MainPadInput().UpdateLogicalStates();
   }
 
-  std::vector<int32_t> sounds_;
+  SoundCallLog sounds_;
   DxTexHandle cursor_texture_ = nullptr;
   CPaniData cursor_data_;
 };
@@ -210,7 +208,7 @@ TEST_F(DialogSceneTest, DialogSceneFramesMatchReferences) {
   EXPECT_EQ(dialog.answer, 1);
   EXPECT_EQ(dialog.result, kDlgResultNegative);
   EXPECT_EQ(CurrentInputLockLevel(), 0);
-  EXPECT_EQ(sounds_, std::vector<int32_t>({kSeCursorMove, kSeDecide}));
+  EXPECT_EQ(sounds_.Elements(SoundCall::kStartAtOnce), std::vector<int32_t>({kSeCursorMove, kSeDecide}));
 
   ASSERT_EQ(frames.size(), 3u);
   // The cursor bar is under "Yes" first and under "No" after the move: the

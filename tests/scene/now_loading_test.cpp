@@ -6,23 +6,27 @@
 #include <cstdio>
 #include <vector>
 
+#include "../gfx/queued_quads.h"
+#include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
 
 namespace {
 
 struct Recorder {
   std::vector<PaniDrawRequest> draws;
-  std::vector<int32_t> covers;  // priorities
   static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
-  static void Cover(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority, void* self) {
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
-    EXPECT_EQ(colour, 0xFF000000u);
-    static_cast<Recorder*>(self)->covers.push_back(priority);
-  }
 };
+
+// The covers queued on the default draw list (each the opaque black
+// screen), by their priorities.
+std::vector<int32_t> Covers() {
+  std::vector<int32_t> out;
+  for (const quads_test::QueuedQuad& q : quads_test::QueuedQuads()) {
+    EXPECT_EQ(q, (quads_test::QueuedQuad{0xFF000000u, q.bucket, 0, 0, 1280, 720}));
+    out.push_back(q.bucket);
+  }
+  return out;
+}
 
 CPaniData* LoadingCells() {
   auto* pat = new CPatData();
@@ -40,11 +44,12 @@ class NowLoadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PaniPart_SetDrawHook(&Recorder::Draw, &rec);
-    NowLoading_SetCoverHook(&Recorder::Cover, &rec);
+    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 64, 1024);
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   }
   void TearDown() override {
     PaniPart_SetDrawHook(nullptr, nullptr);
-    NowLoading_SetCoverHook(nullptr, nullptr);
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   }
   Recorder rec;
 };
@@ -78,14 +83,14 @@ TEST_F(NowLoadingTest, AnimationAppearsAfterTheDelayInTheCorner) {
     n.Draw();
   }
   EXPECT_TRUE(rec.draws.empty());
-  EXPECT_EQ(rec.covers.size(), 21u);
+  EXPECT_EQ(Covers().size(), 21u);
   n.Update();
   n.Draw();
   ASSERT_EQ(rec.draws.size(), 1u);
   EXPECT_EQ(rec.draws[0].priority, 999);
   EXPECT_FLOAT_EQ(rec.draws[0].matrix.m[12], 1140.0f);
   EXPECT_FLOAT_EQ(rec.draws[0].matrix.m[13], 626.0f);
-  EXPECT_EQ(rec.covers.back(), 5);
+  EXPECT_EQ(Covers().back(), 5);
 }
 
 TEST_F(NowLoadingTest, LoopsOverEightCells) {
@@ -113,7 +118,7 @@ TEST_F(NowLoadingTest, RestartHidesAgainAndCoverFlagOff) {
   n.cover_flag = 0;
   n.Draw();
   EXPECT_TRUE(rec.draws.empty());
-  EXPECT_TRUE(rec.covers.empty());
+  EXPECT_TRUE(Covers().empty());
 }
 
 TEST_F(NowLoadingTest, NeverUpdatedShowsTheCoverAlone) {
@@ -121,7 +126,7 @@ TEST_F(NowLoadingTest, NeverUpdatedShowsTheCoverAlone) {
   n.LoadWith(LoadingCells());
   n.Draw();
   EXPECT_TRUE(rec.draws.empty());
-  EXPECT_EQ(rec.covers.size(), 1u);
+  EXPECT_EQ(Covers().size(), 1u);
 }
 
 }  // namespace

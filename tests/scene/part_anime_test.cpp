@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/se_manager.h"
+#include "audio/sound_call_log.h"
 #include "gfx/pat_file.h"
 #include "pani_recorder.h"
 
@@ -29,7 +29,7 @@ class PartAnimeTest : public ::testing::Test {
   // Frames per second of play are 60: a frame item of n/60 s lasts n updates.
   static float Frames(int n) { return static_cast<float>(n) * 0.016666668f; }
   Recorder rec;
-  SeRequestLog sounds;
+  SoundCallLog sounds;
   CPaniData data;
 };
 
@@ -250,14 +250,14 @@ TEST_F(PartAnimeTest, TagsFireOnceWhenPassed) {
   a.Update();
   EXPECT_EQ(a.item_index, 4);
   EXPECT_EQ(a.GetMode(), 4);
-  EXPECT_EQ(sounds.Elements(), std::vector<int32_t>{17});
+  EXPECT_EQ(sounds.Elements(SoundCall::kQueue), std::vector<int32_t>{17});
   // Keyed as a part animation's request, so a rollback does not start it twice.
-  EXPECT_EQ(sounds.entries[0].key, (std::array<int32_t, 5>{5, 0, 0, 0, 0}));
+  EXPECT_EQ(sounds.Calls()[0].key, (std::array<int32_t, 5>{5, 0, 0, 0, 0}));
   EXPECT_FLOAT_EQ(a.matrix.m[12], 3.0f);
   EXPECT_FLOAT_EQ(a.matrix.m[13], 5.0f);
   // Rendering looks ahead without firing.
   a.Render();
-  EXPECT_EQ(sounds.entries.size(), 1u);
+  EXPECT_EQ(sounds.Calls().size(), 1u);
 }
 
 TEST_F(PartAnimeTest, TagRingsDoNotHang) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_call_log.h"
 #include "input/pad_input.h"
 #include "scene/point_gain_notice.h"
 #include "scene/scene_dlg.h"
-#include "scene/scene_procedures.h"
 #include "scene/system_strings.h"
 
 namespace {
@@ -34,7 +34,6 @@ class PointGainDialogTest : public ::testing::Test {
     SetButtonRole(1);
     SetSecondKeyboardPad(1);  // pad 1 present without a device
     LoadSystemStringTableFromText("[STRINGTABLE]\r\nOK_E=OK\r\nSELECT=Select\r\n");
-    g_SceneProcedures.PlayNormalSe = [this](int32_t e) { sounds.push_back(e); };
     g_total = 1234567;
     PointGain_SetTotalAccess(Total);
     InstallPointGainDialog();
@@ -46,11 +45,10 @@ class PointGainDialogTest : public ::testing::Test {
     GetPointGainDialog().Reset();
     PointGain_SetTotalAccess(nullptr);
     PointGain_SetDialogOpener(nullptr);
-    g_SceneProcedures.PlayNormalSe = nullptr;
     SystemStringTable_FreeAll();
     ResetPadInputState();
   }
-  std::vector<int32_t> sounds;
+  SoundCallLog sound_log;
 };
 
 TEST_F(PointGainDialogTest, ShowOpensTheNoticeOkOnlyForAnyPad) {
@@ -116,6 +114,7 @@ TEST_F(PointGainDialogTest, EndsEightFramesAfterDecideOnceOpen) {
     GetPointGainDialog().Finish();
     GetPointGainDialog().result = kDlgResultNone;
   }
+  const std::vector<int32_t> sounds = sound_log.Elements(SoundCall::kStartAtOnce);
   EXPECT_NE(std::find(sounds.begin(), sounds.end(), kSeDecide), sounds.end());
 }
 

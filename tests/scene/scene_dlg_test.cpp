@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_call_log.h"
 #include "scene/credit_service.h"
 #include "gfx/bmfont.h"
 #include "guide_font_fixture.h"
@@ -18,7 +19,6 @@
 #include "gfx/pat_file.h"
 #include "gfx/language_font.h"
 #include "input/pad_input.h"
-#include "scene/scene_procedures.h"
 #include "scene/system_strings.h"
 
 namespace {
@@ -33,10 +33,8 @@ class DialogTest : public ::testing::Test {
     LoadSystemStringTableFromText(
         "[STRINGTABLE]\r\nACCEPT=Accept\r\nCANCEL=Cancel\r\nYES_E=Yes\r\nNO_E=No\r\nOK_E=OK\r\n"
         "SELECT=Select\r\nEN_TIME=Time\r\n");
-    g_SceneProcedures.PlayNormalSe = [this](int32_t e) { sounds.push_back(e); };
   }
   void TearDown() override {
-    g_SceneProcedures.PlayNormalSe = nullptr;
     SystemStringTable_FreeAll();
     ResetPadInputState();
   }
@@ -68,7 +66,9 @@ class DialogTest : public ::testing::Test {
   static constexpr int kDecide = kPadFaceA;
   static constexpr int kCancel = kPadFaceB;
 
-  std::vector<int32_t> sounds;
+  // The "normal_se" elements the dialog asked the sound layer for.
+  std::vector<int32_t> Sounds() const { return sound_log.Elements(SoundCall::kStartAtOnce); }
+  SoundCallLog sound_log;
 };
 
 TEST_F(DialogTest, OpenBuildsTheChoicesOfEachKind) {
@@ -114,13 +114,13 @@ TEST_F(DialogTest, YesNoCancelMovesTheCursorThenAnswersNoAfterTheClose) {
   Frame(d, kNeutral, {kCancel});
   EXPECT_EQ(d.selected, 1);  // the cursor jumps to no first
   EXPECT_EQ(d.state, kDlgOpen);
-  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove}));
+  EXPECT_EQ(Sounds(), std::vector<int32_t>({kSeCursorMove}));
   Frames(d, 5);
   EXPECT_EQ(d.state, kDlgOpen);  // still showing where cancel leads
   Frame(d);
   EXPECT_EQ(d.state, kDlgClosing);  // six frames after the cancel
   EXPECT_EQ(d.answer, 1);
-  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove, kSeCancel}));
+  EXPECT_EQ(Sounds(), std::vector<int32_t>({kSeCursorMove, kSeCancel}));
   Frames(d, 7);
   EXPECT_EQ(d.state, kDlgClosing);
   EXPECT_EQ(d.result, kDlgResultNone);
@@ -137,9 +137,9 @@ TEST_F(DialogTest, AcceptCancelOpensOnCancelAndDecideOnAcceptIsPositive) {
   Frame(d, kNeutral, {kCancel});  // the cursor is on cancel already: answers at once
   EXPECT_EQ(d.state, kDlgClosing);
   EXPECT_EQ(d.answer, 1);
-  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCancel}));
+  EXPECT_EQ(Sounds(), std::vector<int32_t>({kSeCancel}));
 
-  sounds.clear();
+  sound_log.Clear();
   OpenOnPad0(d, kDlgAcceptCancel);
   Frame(d, kUp);
   EXPECT_EQ(d.selected, 0);
@@ -149,7 +149,7 @@ TEST_F(DialogTest, AcceptCancelOpensOnCancelAndDecideOnAcceptIsPositive) {
   Frames(d, 8);
   EXPECT_EQ(d.state, kDlgIdle);
   EXPECT_EQ(d.result, kDlgResultPositive);
-  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove, kSeDecide}));
+  EXPECT_EQ(Sounds(), std::vector<int32_t>({kSeCursorMove, kSeDecide}));
 }
 
 TEST_F(DialogTest, ChoicesWrapBothWays) {
@@ -160,7 +160,7 @@ TEST_F(DialogTest, ChoicesWrapBothWays) {
   Frame(d);
   Frame(d, kDown);  // down on the last selects the first
   EXPECT_EQ(d.selected, 0);
-  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove, kSeCursorMove}));
+  EXPECT_EQ(Sounds(), std::vector<int32_t>({kSeCursorMove, kSeCursorMove}));
 }
 
 TEST_F(DialogTest, HeldDirectionMovesWithKeyRepeatAndWraps) {
@@ -180,7 +180,7 @@ TEST_F(DialogTest, HeldDirectionMovesWithKeyRepeatAndWraps) {
   }
   EXPECT_EQ(moved_on, std::vector<int32_t>({0, 21, 25, 29, 33}));
   EXPECT_EQ(d.selected, 0);
-  EXPECT_EQ(sounds.size(), 5u);
+  EXPECT_EQ(Sounds().size(), 5u);
   Frame(d);
   Frame(d, kUp);
   EXPECT_EQ(d.selected, 4);
@@ -207,7 +207,7 @@ TEST_F(DialogTest, CustomChoicesRefuseDisabledAndHonourCancelAllowed) {
   EXPECT_EQ(d.answer, 7);
   Frames(d, 8);
   EXPECT_EQ(d.result, kDlgResultPositive);
-  EXPECT_EQ(sounds, std::vector<int32_t>({kSeCursorMove, kSeCancel, kSeCursorMove, kSeDecide}));
+  EXPECT_EQ(Sounds(), std::vector<int32_t>({kSeCursorMove, kSeCancel, kSeCursorMove, kSeDecide}));
 }
 
 TEST_F(DialogTest, AutoCloseAnswersAfter600FramesThenHolds8) {
@@ -308,7 +308,7 @@ TEST_F(DialogTest, WithoutPadsTheDialogDoesNotAnswer) {
   Frame(d, kDown);
   EXPECT_EQ(d.state, kDlgOpen);
   EXPECT_EQ(d.selected, 0);
-  EXPECT_TRUE(sounds.empty());
+  EXPECT_TRUE(Sounds().empty());
 }
 
 TEST_F(DialogTest, InputDelayAndMute) {
@@ -322,7 +322,7 @@ TEST_F(DialogTest, InputDelayAndMute) {
   Frame(d, kNeutral);
   Frame(d, kDown);  // counter 61
   EXPECT_EQ(d.selected, 1);
-  EXPECT_TRUE(sounds.empty());
+  EXPECT_TRUE(Sounds().empty());
 }
 
 TEST_F(DialogTest, DialogHoldsAnInputLockLevelWhileOpen) {
@@ -416,12 +416,12 @@ TEST_F(DialogTest, CancelByKind) {
     CSceneMessageDlg d;
     OpenOnPad0(d, c.kind);
     d.selected = c.selected_before;
-    sounds.clear();
+    sound_log.Clear();
     Frame(d, kNeutral, {kCancel});
     EXPECT_EQ(d.state, c.state) << c.kind << "/" << c.selected_before;
     EXPECT_EQ(d.answer, c.answer) << c.kind << "/" << c.selected_before;
     EXPECT_EQ(d.selected, c.selected_after) << c.kind << "/" << c.selected_before;
-    EXPECT_EQ(sounds, c.sounds) << c.kind << "/" << c.selected_before;
+    EXPECT_EQ(Sounds(), c.sounds) << c.kind << "/" << c.selected_before;
     Frames(d, 14);
     EXPECT_EQ(d.result, c.result) << c.kind << "/" << c.selected_before;
     EXPECT_EQ(d.state, c.result == kDlgResultNone ? kDlgOpen : kDlgIdle) << c.kind << "/" << c.selected_before;

@@ -11,10 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "../gfx/queued_quads.h"
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
+#include "audio/sound_call_log.h"
+#include "audio/sound_fade.h"
 #include "battle/battle_proc.h"
 #include "battle_view/battle_scene.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
+#include "core/perf_timer.h"
+#include "gfx/draw_list.h"
+#include "scene/credit_service.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
@@ -65,30 +73,63 @@ class FnLoader : public SceneLoader {
   std::function<void()> join;
 };
 
+// The dispatcher's host as the test drives it: each call the test set.
+class FnHost : public SceneDispatchHost {
+ public:
+  uint8_t StartUpOptionByte() override { return start_up_option ? start_up_option() : 0; }
+  bool IsLobbyId() override { return lobby ? lobby() : false; }
+  bool SideTimer_IsEnabled(int32_t p) override { return timer_enabled ? timer_enabled(p) : false; }
+  void SideTimer_Update(int32_t p) override {
+    if (timer_update) timer_update(p);
+  }
+  int32_t SideTimer_Value(int32_t p) override { return timer_value ? timer_value(p) : 0; }
+  void Btl_DrawWaitingCharaText() override {
+    if (waiting_text) waiting_text();
+  }
+  void SideTimer_Draw(int32_t p) override {
+    if (timer_draw) timer_draw(p);
+  }
+  void ApplySceneFlowResult(int32_t code) override {
+    if (flow_result) flow_result(code);
+  }
+  void SaveData_WriteAll() override {
+    if (save_all) save_all();
+  }
+  void InitNameEntrySlots() override {
+    if (name_entry) name_entry();
+  }
+  bool IsNetworkSessionBroken() override { return broken ? broken() : false; }
+  void LeaveBrokenNetworkSession() override {
+    if (leave) leave();
+  }
+  std::function<uint8_t()> start_up_option;
+  std::function<bool()> lobby, broken;
+  std::function<bool(int32_t)> timer_enabled;
+  std::function<int32_t(int32_t)> timer_value;
+  std::function<void(int32_t)> timer_update, timer_draw, flow_result;
+  std::function<void()> waiting_text, save_all, name_entry, leave;
+};
+
 class UpdateSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    ClearSceneProcedures();
+    host_ = FnHost{};
+    SetSceneDispatchHost(&host_);
     ClearRegisteredScenes();
     scenes_.clear();
     g_BtlSceneWords = BtlSceneWords{};
     g_BtlSetting.SetMode(0, 0);
     log.clear();
-    se.clear();
-    sound_upkeeps = 0;
-    auto& p = g_SceneProcedures;
+    sound_log_.Clear();
     // Scene 1 is the battle, as the shell registers it.
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     BtlProc_SetSceneHost(&battle_view::SceneHost());
     BtlProc_SetPresenter(&probe_);
-    p.UpdateSoundRequests = [this] { ++sound_upkeeps; };
-    p.StartUpLoader_Join = [this] { log.push_back("join startup"); };
-    p.PlayNormalSe = [this](int32_t e) { se.push_back(e); };
   }
   void TearDown() override {
     BtlProc_SetPresenter(nullptr);
-    ClearSceneProcedures();
+    SetSceneDispatchHost(nullptr);
     ClearRegisteredScenes();
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     ResetSceneGlobals();
@@ -108,10 +149,14 @@ class UpdateSceneTest : public ::testing::Test {
     return *scene;
   }
 
+  // The frames' sound upkeeps, and the "normal_se" sounds started at once.
+  int SoundUpkeeps() const { return sound_log_.Count(SoundCall::kUpkeep); }
+  std::vector<int32_t> Se() const { return sound_log_.Elements(SoundCall::kStartAtOnce); }
+
   std::map<int32_t, std::unique_ptr<FnScene>> scenes_;
   std::vector<std::string> log;
-  std::vector<int32_t> se;
-  int sound_upkeeps = 0;
+  FnHost host_;
+  SoundCallLog sound_log_;
   ResetProbe probe_{[this] { log.push_back("Btl_Reset(1,1)"); }};
 };
 
@@ -129,9 +174,9 @@ TEST_F(UpdateSceneTest, LeavingBattleResetsBeforeTheNewScene) {
   const Case cases[] = {{2, true}, {5, true}, {13, true}, {14, true}, {24, true}, {53, true}, {12, false}};
   for (const Case& c : cases) {
     SetUp();
-    auto& p = g_SceneProcedures;
     for (int32_t number : {2, 5, 13, 24, 12}) Scene(number).update = [this] { log.push_back("scene"); return 0; };
-    p.ResetAppCreditState = [this] { log.push_back("scene"); };
+    // The soft reset (53) shows itself through the name-entry slots it resets.
+    host_.name_entry = [this] { log.push_back("scene"); };
     EnterScene(1);
     g_SceneControl.ChangeTo(c.target);
     EXPECT_EQ(UpdateScene(1), 1) << c.target;
@@ -158,17 +203,24 @@ TEST_F(UpdateSceneTest, ArcadeTalkKeepsTheBattleAndLeavingItDoesNotReset) {
 }
 
 TEST_F(UpdateSceneTest, ShutdownDuringStartUpJoinsTheLoaderThenEnds) {
-  InstallBuiltInScenes();
+  // The start-up scene's loader is the one the shutdown waits for.
+  FnLoader loader;
+  loader.join = [this] { log.push_back("join startup"); };
+  Scene(2).update = [] {
+    IdleStartUpScene_Update();
+    return 1;
+  };
+  Scene(2).loader = &loader;
   g_SceneControl.ChangeTo(2);
   EXPECT_EQ(UpdateScene(1), 1);  // start-up runs
   log.clear();
-  const int before = sound_upkeeps;
+  const int before = SoundUpkeeps();
   EXPECT_EQ(UpdateScene(0), 0);
   EXPECT_EQ(log, std::vector<std::string>{"join startup"});
   EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
   EXPECT_EQ(g_SceneControl.scene_no, 38);
   EXPECT_EQ(SceneEntryCode, 101);
-  EXPECT_EQ(sound_upkeeps, before + 1);  // the tail runs after case 38
+  EXPECT_EQ(SoundUpkeeps(), before + 1);  // the tail runs after case 38
 }
 
 TEST_F(UpdateSceneTest, ShutdownDuringBattleReleasesTheBattle) {
@@ -192,7 +244,7 @@ TEST_F(UpdateSceneTest, ScenesWithoutProcedureKeepRunningAndRunTheTail) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(UpdateScene(1), 1) << scene;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << scene;
-    EXPECT_EQ(sound_upkeeps, 1) << scene;
+    EXPECT_EQ(SoundUpkeeps(), 1) << scene;
     EXPECT_EQ(g_SceneControl.scene_no, scene);
   }
 }
@@ -283,8 +335,8 @@ TEST_F(UpdateSceneTest, StartUpCopiesTheOptionByteOnlyWithoutLobby) {
   for (const Case& c : cases) {
     SetUp();
     Scene(2).update = [] { return 0; };
-    g_SceneProcedures.StartUpOptionByte = [&c] { return c.option; };
-    g_SceneProcedures.IsLobbyId = [&c] { return c.lobby; };
+    host_.start_up_option = [&c] { return c.option; };
+    host_.lobby = [&c] { return c.lobby; };
     EnterScene(2);
     g_SceneWords.startup_loader_joined = c.joined;
     UpdateScene(1);
@@ -372,10 +424,10 @@ TEST_F(UpdateSceneTest, MainMenuIdleSoundAt601ThenEvery602) {
   g_SceneControl.ChangeTo(5);
   std::vector<int> played_at;
   for (int frame = 0; frame <= 2000; ++frame) {
-    se.clear();
+    sound_log_.Clear();
     UpdateScene(1);
-    if (!se.empty()) {
-      EXPECT_EQ(se, std::vector<int32_t>{280});
+    if (!Se().empty()) {
+      EXPECT_EQ(Se(), std::vector<int32_t>{280});
       played_at.push_back(frame);
     }
   }
@@ -394,15 +446,22 @@ TEST_F(UpdateSceneTest, MainMenuReleaseOnMinusOne) {
 
 TEST_F(UpdateSceneTest, BlackIntervalGoesToTheVsScreenAfterTwoAndAHalfSeconds) {
   int quads = 0;
-  g_SceneProcedures.DrawBlackQuad = [&](int32_t prio) { EXPECT_EQ(prio, 0); ++quads; };
+  gfx::CDrawList* list = gfx::GetDefaultDrawList();
+  gfx::CDrawList::Create(list, 64, 1024);
   g_SceneWords.vs_start_words[0] = 9;
   EnterScene(5);
   g_SceneControl.ChangeTo(16);
   int frames = 0;
   while (g_SceneControl.scene_no == 16 && frames < 1000) {
+    gfx::CDrawList::Reset(list);
     UpdateScene(1);
+    for (const quads_test::QueuedQuad& q : quads_test::QueuedQuads()) {
+      EXPECT_EQ(q, (quads_test::QueuedQuad{0xFF000000u, 0, 0, 0, 1280, 720}));
+      ++quads;
+    }
     ++frames;
   }
+  gfx::CDrawList::Reset(list);
   EXPECT_EQ(frames, 151);  // 151 / 60 is the first clock value above 2.5 s
   EXPECT_EQ(quads, 151);
   EXPECT_EQ(g_SceneControl.scene_no, 15);
@@ -413,8 +472,8 @@ TEST_F(UpdateSceneTest, BlackIntervalGoesToTheVsScreenAfterTwoAndAHalfSeconds) {
 
 TEST_F(UpdateSceneTest, BrokenSessionKeepsTheBlackIntervalFromChangingScene) {
   int leaves = 0;
-  g_SceneProcedures.IsNetworkSessionBroken = [] { return true; };
-  g_SceneProcedures.LeaveBrokenNetworkSession = [&] { ++leaves; };
+  host_.broken = [] { return true; };
+  host_.leave = [&] { ++leaves; };
   EnterScene(16, 1);
   for (int i = 0; i < 200; ++i) UpdateScene(1);
   EXPECT_EQ(g_SceneControl.scene_no, 16);
@@ -422,16 +481,23 @@ TEST_F(UpdateSceneTest, BrokenSessionKeepsTheBlackIntervalFromChangingScene) {
 }
 
 TEST_F(UpdateSceneTest, SoftResetRunsItsResetsOnce) {
+  // A credit word and running play-time stopwatches the reset clears; the
+  // credit word set again after the first frame stays: the reset runs once.
   int credit_resets = 0;
-  std::vector<int32_t> stopwatch;
-  g_SceneProcedures.ResetAppCreditState = [&] { ++credit_resets; };
-  g_SceneProcedures.PlayTimeStopwatch_Reset = [&](int32_t running) { stopwatch.push_back(running); };
+  GetAppCredit().players[0].entry_kind = 7;
+  StartPlayTimeCount(0);
   g_SceneWords.player_pad[0] = 0;
   EnterScene(5);
   g_SceneControl.ChangeTo(53);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(UpdateScene(1), 1);
+    if (GetAppCredit().players[0].entry_kind != 7) ++credit_resets;
+    GetAppCredit().players[0].entry_kind = 7;
+  }
   EXPECT_EQ(credit_resets, 1);
-  EXPECT_EQ(stopwatch, (std::vector<int32_t>{0, 1}));
+  // The play-time stopwatches are reset and left stopped.
+  for (int which = -1; which <= 2; ++which) EXPECT_FALSE(PlayTimeStopwatchRunning(which)) << which;
+  ResetAppCreditState();
   EXPECT_EQ(g_SceneWords.soft_reset, 1);
   EXPECT_EQ(g_SceneWords.player_pad[0], -1);
   EXPECT_EQ(g_SceneWords.player_pad[1], -1);
@@ -451,11 +517,10 @@ TEST_F(UpdateSceneTest, SystemSettingsResult10000FreezesTheScene) {
 }
 
 TEST_F(UpdateSceneTest, SystemSettingsMinusOneGoesToTheTitleAndStopsMusic) {
-  int stops = 0;
   Scene(21).update = [] { return -1; };
-  g_SceneProcedures.StopBgmIfPlaying = [&] { ++stops; };
   EnterScene(21);
   UpdateScene(1);
+  const int stops = sound_log_.Count(SoundCall::kStopMusic);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 1);
   EXPECT_EQ(g_SceneControl.title_return, 1);
@@ -466,7 +531,7 @@ TEST_F(UpdateSceneTest, OptionsReleaseAndSaveWhenLeaving) {
   std::vector<std::string> calls;
   Scene(22).update = [&] { calls.push_back("update"); return 0; };
   Scene(22).release = [&] { calls.push_back("release"); };
-  g_SceneProcedures.SaveData_WriteAll = [&] { calls.push_back("save"); };
+  host_.save_all = [&] { calls.push_back("save"); };
   // The page's drawing applies its settings, here a change of scene.
   Scene(22).draw = [&] { g_SceneControl.ChangeTo(5); };
   EnterScene(22);
@@ -545,7 +610,7 @@ TEST_F(UpdateSceneTest, GalleryLeavesForTheMainMenu) {
 TEST_F(UpdateSceneTest, TestMenuPassesItsFlowCode) {
   std::vector<int32_t> codes;
   Scene(31).update = [] { return -8; };
-  g_SceneProcedures.ApplySceneFlowResult = [&](int32_t c) { codes.push_back(c); };
+  host_.flow_result = [&](int32_t c) { codes.push_back(c); };
   EnterScene(31);
   UpdateScene(1);
   EXPECT_EQ(codes, std::vector<int32_t>{-8});
@@ -560,11 +625,11 @@ TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
     g_BtlSetting.game_mode = c.mode;
     g_BtlSetting.single_play_kind = c.sub;
     g_BtlSceneWords.active_player = 1;
-    g_SceneProcedures.SideTimer_IsEnabled = [&](int32_t p) { EXPECT_EQ(p, 1); return c.enabled; };
-    g_SceneProcedures.SideTimer_Update = [&](int32_t) { calls.push_back("update"); };
-    g_SceneProcedures.SideTimer_Value = [](int32_t) { return 77; };
-    g_SceneProcedures.Btl_DrawWaitingCharaText = [&] { calls.push_back("text"); };
-    g_SceneProcedures.SideTimer_Draw = [&](int32_t) { calls.push_back("draw"); };
+    host_.timer_enabled = [&](int32_t p) { EXPECT_EQ(p, 1); return c.enabled; };
+    host_.timer_update = [&](int32_t) { calls.push_back("update"); };
+    host_.timer_value = [](int32_t) { return 77; };
+    host_.waiting_text = [&] { calls.push_back("text"); };
+    host_.timer_draw = [&](int32_t) { calls.push_back("draw"); };
     EnterScene(14);
     UpdateScene(1);
     if (c.runs) {
@@ -601,7 +666,7 @@ TEST_F(UpdateSceneTest, SoundTailIsHeldOnlyInTheBattleScene) {
     g_BtlSceneWords.sound_hold = c.hold;
     EnterScene(c.scene);
     UpdateScene(1);
-    EXPECT_EQ(sound_upkeeps, c.want) << c.scene;
+    EXPECT_EQ(SoundUpkeeps(), c.want) << c.scene;
   }
 }
 
@@ -609,24 +674,30 @@ TEST_F(UpdateSceneTest, FadeChangesReapplyTheVolumes) {
   struct Case { bool se0, se1; int want; };
   for (const Case& c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 1}, Case{true, true, 1}}) {
     SetUp();
-    int applies = 0;
-    std::vector<int32_t> types;
-    g_SceneProcedures.CSoundProc_Fade_SE = [&](int32_t t) { types.push_back(t); return t == 0 ? c.se0 : c.se1; };
-    g_SceneProcedures.ApplyBgmVolume = [&] { ++applies; };
+    // A fade that moves changes its volume this frame; one that does not
+    // stays where it is. A re-apply overwrites the marked type volume.
+    ResetSeFades();
+    if (c.se0) GetSeFade(0)->Start(10, 0);
+    if (c.se1) GetSeFade(1)->Start(10, 0);
+    SoundEffectManager().type_volumes[0] = -1;
     EnterScene(14);
     UpdateScene(1);
-    EXPECT_EQ(types, (std::vector<int32_t>{0, 1}));
+    // Both fades step, the second too when the first moved.
+    EXPECT_EQ(GetSeFade(0)->frames_left, c.se0 ? 9 : 0);
+    EXPECT_EQ(GetSeFade(1)->frames_left, c.se1 ? 9 : 0);
+    const int applies = SoundEffectManager().type_volumes[0] != -1 ? 1 : 0;
     EXPECT_EQ(applies, c.want);
+    ResetSeFades();
+    ApplySoundOptionVolumes();
   }
 }
 
 TEST_F(UpdateSceneTest, ReplayClearByteClearsPlayRequestsOnce) {
-  int clears = 0;
-  g_SceneProcedures.ClearPlayRequests = [&] { ++clears; };
   g_SceneWords.replay_clear_sound_requests = 1;
   EnterScene(14);
   UpdateScene(1);
   UpdateScene(1);
+  const int clears = sound_log_.Count(SoundCall::kClear);
   EXPECT_EQ(clears, 1);
   EXPECT_EQ(g_SceneWords.replay_clear_sound_requests, 0);
 }
@@ -653,14 +724,14 @@ class BattleReleaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    ClearSceneProcedures();
+    SetSceneDispatchHost(nullptr);
     resets = 0;
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {
     BtlProc_SetPresenter(nullptr);
-    ClearSceneProcedures();
+    SetSceneDispatchHost(nullptr);
     ResetSceneGlobals();
   }
   int resets = 0;
@@ -727,35 +798,45 @@ class EventLogoLeaves : public SceneObject {
 
 TEST(SceneSoundTest, AttractFlagReachesTheSoundLayerEveryCall) {
   ResetSceneGlobals();
-  ClearSceneProcedures();
+  SetSceneDispatchHost(nullptr);
+  // The mute rule's input as the dispatcher leaves it: audible exactly while
+  // the flag is clear (sound in attract off, no other source).
+  SetSoundAttractSource(nullptr);
+  SetSoundInAttractSetting(0);
   std::vector<int32_t> flags;
-  g_SceneProcedures.SetSoundAttractFlag = [&](int32_t f) { flags.push_back(f); };
+  const auto flag = [] { return IsSoundAudible() ? 0 : 1; };
   EventLogoLeaves event_logo;
   RegisterScene(34, &event_logo);
   g_SceneControl.scene_no = 34;
   UpdateScene(1);  // the event logo hands over to the title in attract mode
+  flags.push_back(flag());
   RegisterScene(34, nullptr);
   g_SceneControl.ChangeTo(21);  // system settings clear it on entry
   UpdateScene(1);
+  flags.push_back(flag());
   EXPECT_EQ(flags, (std::vector<int32_t>{1, 0}));
-  ClearSceneProcedures();
   ResetSceneGlobals();
 }
 
 TEST(SceneSoundTest, BuiltInServicesRunWithoutASoundDevice) {
   ResetSceneGlobals();
-  ClearSceneProcedures();
+  SetSceneDispatchHost(nullptr);
   InstallBuiltInScenes();
-  EXPECT_TRUE(g_SceneProcedures.UpdateSoundRequests);
-  EXPECT_TRUE(g_SceneProcedures.CSoundProc_Fade_SE);
-  EXPECT_TRUE(g_SceneProcedures.StopNormalSeAll);
+  SoundCallLog sound;
   g_SceneControl.ChangeTo(2);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  // Each frame's upkeep and fades reach the sound layer.
+  EXPECT_EQ(sound.Count(SoundCall::kUpkeep), 3);
   g_SceneControl.ChangeTo(53);  // the soft reset stops sounds through the layer
   EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(sound.Count(SoundCall::kStopList), 1);
+  for (const SoundCall& call : sound.Calls()) {
+    if (call.kind == SoundCall::kStopList) {
+      EXPECT_EQ(call.list, "normal_se");
+    }
+  }
   g_SceneWords.replay_clear_sound_requests = 1;
   EXPECT_EQ(UpdateScene(0), 0);
-  ClearSceneProcedures();
   ResetSceneGlobals();
 }
 
@@ -766,15 +847,16 @@ namespace {
 TEST(SceneBrokenSessionTest, SetsTheSwitchAndLeavesOnlyWhenBroken) {
   struct Case { int32_t check_switch; bool broken; int leaves; };
   for (const Case& c : {Case{1, false, 0}, Case{1, true, 1}, Case{0, true, 1}, Case{0, false, 0}}) {
-    ClearSceneProcedures();
+    FnHost host;
     int leaves = 0;
-    g_SceneProcedures.IsNetworkSessionBroken = [&c] { return c.broken; };
-    g_SceneProcedures.LeaveBrokenNetworkSession = [&] { ++leaves; };
+    host.broken = [&c] { return c.broken; };
+    host.leave = [&] { ++leaves; };
+    SetSceneDispatchHost(&host);
     EXPECT_EQ(SceneBrokenSessionCheck(c.check_switch), c.broken);
     EXPECT_EQ(NetSessionCheckSwitch, c.check_switch);
     EXPECT_EQ(leaves, c.leaves);
   }
-  ClearSceneProcedures();
+  SetSceneDispatchHost(nullptr);
   ResetSceneGlobals();
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using screenstest::g_sounds;
+using screenstest::Sounds;
 
 class PadJoin : public screenstest::ScreenTest {
  protected:
@@ -268,13 +268,13 @@ TEST_F(PadSelectTest, APadPressingDecideJoinsASide) {
   Tap(kDecideKey);
   EXPECT_EQ(p.pad_side[0], 0);
   EXPECT_EQ(p.side_decided[0], 0);
-  EXPECT_EQ(g_sounds.back(), 150);
+  EXPECT_EQ(Sounds().back(), 150);
   // ...and decide again decides it.
   Tap(kDecideKey);
   EXPECT_GT(p.side_decided[0], 0);
   EXPECT_EQ(p.icon_pos[0][0], CPadSelect::kSideX[0]);
   EXPECT_EQ(p.state, CPadSelect::kDecided);
-  EXPECT_EQ(g_sounds.back(), 156);
+  EXPECT_EQ(Sounds().back(), 156);
   EXPECT_TRUE(p.IsComplete());
   const int frames = RunUntilResult();
   EXPECT_EQ(p.result, CPadSelect::kResultDecided);
@@ -348,7 +348,7 @@ TEST_F(PadSelectTest, InModeOneTheSecondPadCannotTakeASide) {
   // Pad 0 moving right from the left side goes back to the middle.
   Tap(kRight);
   EXPECT_EQ(p.pad_side[0], -1);
-  EXPECT_EQ(g_sounds.back(), 143);
+  EXPECT_EQ(Sounds().back(), 143);
   // Now pad 1 may take the right side.
   Tap('L');
   EXPECT_EQ(p.pad_side[1], 1);

@@ -1,7 +1,7 @@
 // Shared set-up of the screen tests: pads, locks and hooks back to their
 // first state, a keyboard without a window, the bindings installed, a data
 // root holding the screens' pictures and an empty save root, and the
-// "normal_se" sounds recorded instead of played.
+// "normal_se" sounds they start read from the sound layer's call log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "audio/sound_call_log.h"
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
@@ -28,7 +30,6 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
-#include "scene/scene_procedures.h"
 #include "screens/binding_store.h"
 #include "screensheets.h"
 #include "writers.h"
@@ -68,7 +69,12 @@ inline std::filesystem::path DataRoot() {
   return root;
 }
 
-inline std::vector<int32_t> g_sounds;
+// The "normal_se" elements the screens started through the sound layer
+// since the fixture's set-up.
+inline SoundCallLog* g_sound_log = nullptr;
+inline std::vector<int32_t> Sounds() {
+  return g_sound_log != nullptr ? g_sound_log->Elements(SoundCall::kStartAtOnce) : std::vector<int32_t>{};
+}
 
 // A hidden window and the device, as start-up builds them, so textures load
 // and draw lists render.
@@ -133,12 +139,12 @@ class ScreenTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::create_directories(save_root_, ec);
     SetSaveRoot(save_root_.string());
-    ClearSceneProcedures();
-    g_sounds.clear();
-    g_SceneProcedures.PlayNormalSe = [](int32_t e) { g_sounds.push_back(e); };
+    sound_log_ = std::make_unique<SoundCallLog>();
+    g_sound_log = sound_log_.get();
   }
   void TearDown() override {
-    ClearSceneProcedures();
+    g_sound_log = nullptr;
+    sound_log_.reset();
     ResetKeyboardContext();
   }
 
@@ -167,6 +173,7 @@ class ScreenTest : public ::testing::Test {
   static constexpr int kCancelKey = 'Z', kDecideKey = 'X';
 
   std::filesystem::path save_root_;
+  std::unique_ptr<SoundCallLog> sound_log_;
   static inline int save_serial_ = 0;
 };
 

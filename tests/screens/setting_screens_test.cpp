@@ -8,7 +8,7 @@
 
 namespace {
 
-using screenstest::g_sounds;
+using screenstest::Sounds;
 
 class SettingScreens : public screenstest::ScreenTest {
  protected:
@@ -21,7 +21,10 @@ class SettingScreens : public screenstest::ScreenTest {
     Frame({});
     s.Update();
   }
-  static bool Has(int32_t sound) { return std::find(g_sounds.begin(), g_sounds.end(), sound) != g_sounds.end(); }
+  static bool Has(int32_t sound) {
+    const std::vector<int32_t> sounds = Sounds();
+    return std::find(sounds.begin(), sounds.end(), sound) != sounds.end();
+  }
 };
 
 TEST_F(SettingScreens, KeyboardScreenRebindsAKeyThatThePadsThenUse) {

@@ -1,0 +1,243 @@
+// BMvTbl: the character's small counters (air counters, wall count, hit
+// value, proration minimums, guard limit), its player's combo-limit set and
+// the side's combo values (hit count, damage, frames, rate and point). Every
+// value lives in the battle's records and so in the battle state image.
+// Indexes outside a table answer 0 and write nothing.
+#include <algorithm>
+#include <cstdint>
+
+#include "battle/chara_bound.h"
+#include "battle/chara_data.h"
+#include "battle/chara_opponents.h"
+#include "battle/combo_disp.h"
+#include "battle_script/families.h"
+#include "battle_script/script_bindings.h"
+
+namespace battle_script {
+
+namespace {
+
+constexpr int32_t kCnAirCounters = 20;
+constexpr int32_t kCnAirJumpCount = 17;
+constexpr int32_t kCnAirJumpOk = 19;
+constexpr int32_t kCnClearedAirCounters = 16;  // the jump count and permission stay
+constexpr int32_t kCnMaxHitValue = 100;
+constexpr int32_t kCnComboLimitBits = 32 * 32;
+constexpr int32_t kCnClearSum = -10000;  // a step of -10000 empties the sum
+
+CHARA_DATA* CnOwner(CHARA_DATA* c) { return c->parent != nullptr ? c->parent : c; }
+
+// The player of the owning object: its body, else its player link.
+PLAYER_DATA* CnPlayer(CHARA_DATA* c) {
+  if (c == nullptr) return nullptr;
+  CHARA_DATA* owner = CnOwner(c);
+  if (owner->object_no == 0 && owner->GetObjectKind() == 1) return static_cast<PLAYER_DATA*>(owner);
+  return owner->player;
+}
+
+ComboRecord* CnCombo(const CHARA_DATA* c) {
+  return c != nullptr && c->side < 2 ? &g_BtlComboDisp[c->side].record : nullptr;
+}
+
+int32_t AddAirCount(int32_t i, int32_t v) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || i < 0 || i >= kCnAirCounters) return 0;
+  uint8_t& counter = c->work_byte_19[i];
+  if (v != 0 && c->IsPosStateAir()) counter = static_cast<uint8_t>(std::clamp(counter + v, 0, 255));
+  return counter;
+}
+int32_t AddAirJumpCount(int32_t v) { return AddAirCount(kCnAirJumpCount, v); }
+
+void SetAirJumpOK(int32_t v) {
+  if (CHARA_DATA* c = CurrentChara()) c->work_byte_19[kCnAirJumpOk] = static_cast<uint8_t>(v);
+}
+
+void ClearAllAirCounts() {
+  if (CHARA_DATA* c = CurrentChara()) std::fill(c->work_byte_19, c->work_byte_19 + kCnClearedAirCounters, 0);
+}
+
+// Only a bound may set a count other than 0.
+int32_t SetWallCount(int32_t v) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  CHARA_DATA* o = CnOwner(c);
+  if (v >= 0 && (v == 0 || Chara_IsInBound(o))) o->wall_count = static_cast<uint8_t>(std::min(v, 255));
+  return o->wall_count;
+}
+
+void SetComboLimit(int32_t bit) {
+  PLAYER_DATA* p = CnPlayer(CurrentChara());
+  if (p == nullptr || bit < 0 || bit >= kCnComboLimitBits) return;
+  p->combo_limit_bits[bit / 32] |= 1u << (bit % 32);
+  p->combo_limit_last = bit;
+}
+
+void ClearComboLimit(int32_t bit) {
+  PLAYER_DATA* p = CnPlayer(CurrentChara());
+  if (p == nullptr) return;
+  if (bit < 0) {
+    std::fill(std::begin(p->combo_limit_bits), std::end(p->combo_limit_bits), 0u);
+    p->combo_limit_last = -1;
+    return;
+  }
+  if (bit >= kCnComboLimitBits) return;
+  p->combo_limit_bits[bit / 32] &= ~(1u << (bit % 32));
+  if (p->combo_limit_last == bit) p->combo_limit_last = -1;
+}
+
+int32_t CalcHitValue(int32_t v) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return -1;
+  const int64_t sum = int64_t{c->attack_active} + v;
+  c->attack_active = static_cast<uint8_t>(std::clamp<int64_t>(sum, 0, kCnMaxHitValue));
+  return c->attack_active;
+}
+
+int32_t SetGrvLimit(int32_t v) {
+  if (CHARA_DATA* c = CurrentChara()) c->grv_limit = static_cast<uint8_t>(v);
+  return 1;
+}
+
+// The proration minimums: 0 reads as 100 (no minimum).
+int32_t CnReadMinimum(uint8_t CHARA_DATA::*field) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 100;
+  const uint8_t v = CnOwner(c)->*field;
+  return v == 0 ? 100 : v;
+}
+int32_t CnWriteMinimum(uint8_t CHARA_DATA::*field, int32_t v) {
+  if (CHARA_DATA* c = CurrentChara()) CnOwner(c)->*field = static_cast<uint8_t>(std::clamp(v, 0, 255));
+  return 1;
+}
+int32_t GetHoseiMinValue() { return CnReadMinimum(&CHARA_DATA::hosei_min); }
+int32_t SetHoseiMinValue(int32_t v) { return CnWriteMinimum(&CHARA_DATA::hosei_min, v); }
+int32_t GetHoseiBaseMinValue() { return CnReadMinimum(&CHARA_DATA::hosei_base_min); }
+int32_t SetHoseiBaseMinValue(int32_t v) { return CnWriteMinimum(&CHARA_DATA::hosei_base_min, v); }
+
+// 0 hits, 1 total damage, 2 frames (0 while no combo runs); 3 rate and
+// 4 point (100 while none runs); other kinds -1.
+int32_t GetComboInfo(int32_t kind) {
+  const ComboRecord* r = CnCombo(CurrentChara());
+  if (r == nullptr || kind < 0 || kind > 4) return -1;
+  const bool running = r->running != 0;
+  switch (kind) {
+    case 0: return running ? r->hits : 0;
+    case 1: return running ? r->damage[2] : 0;
+    case 2: return running ? r->combo_frames : 0;
+    case 3: return running ? r->combo_rate : 100;
+    default: return running ? r->combo_point : 100;
+  }
+}
+
+void AddComboCount(int32_t n) {
+  if (ComboRecord* r = CnCombo(CurrentChara())) {
+    const int32_t empty[10] = {};
+    r->AddHit(n, empty, false);
+  }
+}
+
+void SetComboRateValue(int32_t v) {
+  if (ComboRecord* r = CnCombo(CurrentChara())) r->SetRateValue(v);
+}
+
+// Every "ComboRate_HitCount" steps of a running combo its rate is scaled by
+// the rate value the script set, times "ComboRate_CorrectVal" percent.
+void AddComboRate() {
+  CHARA_DATA* c = CurrentChara();
+  ComboRecord* r = CnCombo(c);
+  const CHARA_STATUS* s = c != nullptr ? c->GetStatus() : nullptr;
+  if (r == nullptr || s == nullptr || r->running == 0) return;
+  const int32_t step = s->words[CHARA_STATUS::kComboRateHitCount];
+  const int32_t percent = s->words[CHARA_STATUS::kComboRateCorrect];
+  r->StepComboRate(step, static_cast<int32_t>(int64_t{r->combo_rate_value} * percent / 100));
+}
+
+// num (a 16-bit value) moves the combo point; -10000 takes it to the floor.
+int32_t ComboPoint_Calc(Sqrat::Object args) {
+  ComboRecord* r = CnCombo(CurrentChara());
+  if (args.GetType() != OT_TABLE || r == nullptr) return 0;
+  const int32_t n = static_cast<int16_t>(GetSlotInt(args, "num", 0));
+  const bool running = r->running != 0;
+  int32_t d = running ? r->combo_point : 100;
+  d = n == kCnClearSum ? 0 : d + n;
+  r->combo_point = std::clamp(d, 1, 100);
+  if (n != 0 && d != 0) r->last_combo_point = d;
+  return running ? r->combo_point : 100;
+}
+
+// The bound-correction sum of a running bound (16 bits); outside a bound
+// it stays 0.
+int32_t BoundCorrect_Calc(Sqrat::Object args) {
+  CHARA_DATA* c = CurrentChara();
+  if (args.GetType() != OT_TABLE || c == nullptr) return 0;
+  const int32_t n = static_cast<int16_t>(GetSlotInt(args, "num", 0));
+  int16_t& sum = c->start_correct[2];
+  if (n == kCnClearSum) {
+    sum = 0;
+    return 0;
+  }
+  sum = static_cast<int16_t>(sum + n);
+  if (!Chara_IsInBound(c)) {
+    sum = 0;
+    return 0;
+  }
+  if (sum <= 0) sum = 1;
+  return sum;
+}
+
+// The air-skill count runs from Begin; Check hands it to the next command
+// check (the commands flagged airskill), which then resets both.
+constexpr int32_t kCnAirSkillCounting = 1;
+constexpr int32_t kCnAirSkillHandOver = 10;
+void AirSkill_Begin() {
+  if (PLAYER_DATA* p = CnPlayer(CurrentChara())) {
+    p->air_skill[0] = kCnAirSkillCounting;
+    p->air_skill[1] = 0;
+  }
+}
+void AirSkill_Check() {
+  if (PLAYER_DATA* p = CnPlayer(CurrentChara())) p->air_skill[0] = kCnAirSkillHandOver;
+}
+
+// Awards are the save data's business; a battle script cannot grant one.
+void Achievement_Unlock(int32_t) {}
+
+int32_t UseSkill_Check(Sqrat::Object args) {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || args.GetType() != OT_TABLE) return 0;
+  const Sqrat::Object name = GetSlotObject(args, "name");
+  if (name.GetType() != OT_STRING) return 0;
+  return Chara_CheckUseSkill(c, GetSlotString(args, "name", "")) != 0 ? 1 : 0;
+}
+
+const ScriptFunction kCounterFunctions[] = {
+    Fn("AddAirCount", &AddAirCount),
+    Fn("AddAirJumpCount", &AddAirJumpCount),
+    Fn("SetAirJumpOK", &SetAirJumpOK),
+    Fn("ClearAllAirCounts", &ClearAllAirCounts),
+    Fn("SetWallCount", &SetWallCount),
+    Fn("SetComboLimit", &SetComboLimit),
+    Fn("ClearComboLimit", &ClearComboLimit),
+    Fn("CalcHitValue", &CalcHitValue),
+    Fn("SetGrvLimit", &SetGrvLimit),
+    Fn("GetHoseiMinValue", &GetHoseiMinValue),
+    Fn("SetHoseiMinValue", &SetHoseiMinValue),
+    Fn("GetHoseiBaseMinValue", &GetHoseiBaseMinValue),
+    Fn("SetHoseiBaseMinValue", &SetHoseiBaseMinValue),
+    Fn("GetComboInfo", &GetComboInfo),
+    Fn("AddComboCount", &AddComboCount),
+    Fn("SetComboRateValue", &SetComboRateValue),
+    Fn("AddComboRate", &AddComboRate),
+    Fn("ComboPoint_Calc", &ComboPoint_Calc),
+    Fn("BoundCorrect_Calc", &BoundCorrect_Calc),
+    Fn("AirSkill_Begin", &AirSkill_Begin),
+    Fn("AirSkill_Check", &AirSkill_Check),
+    Fn("Achievement_Unlock", &Achievement_Unlock),
+    Fn("UseSkill_Check", &UseSkill_Check),
+};
+
+}  // namespace
+
+extern const BindingFamily kCounterFamily{.table = "BMvTbl", .functions = kCounterFunctions};
+
+}  // namespace battle_script

@@ -1,0 +1,221 @@
+// The effect table's Liberate, GRV and hit-display calls: which gauge or
+// side each call takes, the script's arguments, and what a call without a
+// character answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/chara_data.h"
+#include "battle/grv_gauge.h"
+#include "battle/hit_disp.h"
+#include "battle_script/battle_script.h"
+#include "battle_script/script_bindings.h"
+#include "core/main_script_vm.h"
+#include "core/script_handle.h"
+#include "core/system_text.h"
+
+namespace {
+
+using namespace battle_script;
+
+class GaugeFunctionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BattleScript_Release();
+    BattleScript_CreateVM();
+    BindBattleTables(Vm());
+    g_BtlStatusStack.Clear();
+    g_GrvGaugeState = GrvGaugeState{};
+    for (int32_t side = 0; side < 2; ++side) {
+      fighter[side].side = static_cast<uint8_t>(side);
+      fighter[side].sp_gauge.Init();
+      saved_active[side] = g_BtlActiveFighter[side];
+      g_BtlActiveFighter[side] = &fighter[side];
+      g_GrvGaugeState.gauge[side].side = side;
+      g_BtlHitDisp[side].Build(side);
+    }
+    effect.side = 1;
+    effect.owner = &fighter[1];
+    effect.sp_gauge.Init();
+  }
+  void TearDown() override {
+    for (int32_t side = 0; side < 2; ++side) g_BtlActiveFighter[side] = saved_active[side];
+    g_BtlStatusStack.Clear();
+    g_GrvGaugeState = GrvGaugeState{};
+    SetSystemTextTable(nullptr, 0);
+    BattleScript_Release();
+  }
+  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
+  static int32_t Eval(const std::string& expr) {
+    const std::string text = "_result <- (" + expr + ");";
+    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
+    return GetSlotInt(Sqrat::RootTable(Vm()), "_result", -999999);
+  }
+  static bool Run(const std::string& text) {
+    return RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test");
+  }
+  // Runs the expression with `c` as the current character.
+  static int32_t As(CHARA_DATA* c, const std::string& expr) {
+    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {c, 0});
+    return Eval(expr);
+  }
+  CBtlGrvGauge& Grv(int32_t side) { return g_GrvGaugeState.gauge[side]; }
+
+  PLAYER_DATA fighter[2];
+  PLAYER_DATA* saved_active[2] = {};
+  PLAYER_DATA effect;  // an object of side 1 with its own gauge
+};
+
+TEST_F(GaugeFunctionsTest, LiberateOkNeedsHalfAGauge) {
+  struct Case {
+    int32_t value, maximum, running, ok;
+  };
+  const Case cases[] = {{4999, 10000, 0, 0}, {5000, 10000, 0, 1}, {10000, 10000, 0, 1},
+                        {0, 10000, 0, 0},    {7000, 10000, 1, 0}, {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    CBtlSpGauge& g = fighter[0].sp_gauge;
+    g.Init();
+    g.maximum = c.maximum;
+    g.value = c.value;
+    g.state = c.running;
+    EXPECT_EQ(As(&fighter[0], "BMvEff.Liberate_OK()"), c.ok) << c.value << " of " << c.maximum;
+  }
+}
+
+TEST_F(GaugeFunctionsTest, LiberateStartsOnTheOwnGaugeAndAddsTheLine) {
+  const char* texts[195] = {};
+  for (const char*& t : texts) t = "";
+  texts[194] = "LIBERATE";
+  SetSystemTextTable(texts, 195);
+  fighter[1].sp_gauge.value = 10000;
+  ASSERT_TRUE(Run("BMvEff.Liberate_SetType(_LiberateType_Combo);"));  // no character: nothing
+  As(&fighter[1], "BMvEff.Liberate_Set()");
+  EXPECT_EQ(As(&fighter[1], "BMvEff.Liberate_Get()"), 2) << "from a full gauge";
+  EXPECT_EQ(fighter[1].sp_gauge.converted, 10000);
+  EXPECT_EQ(fighter[1].sp_gauge.value, 0);
+  EXPECT_EQ(g_BtlHitDisp[1].text_list.slots[0].text, "LIBERATE");
+  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].state, kLineEmpty);
+  EXPECT_EQ(As(&fighter[1], "BMvEff.Liberate_Get() == _SpGaugeMode_OverLiberate ? 1 : 0"), 1);
+  EXPECT_EQ(As(&fighter[0], "BMvEff.Liberate_Get()"), 0) << "the other fighter's gauge";
+  // The type is the own gauge's and reads back only while Liberate runs.
+  As(&fighter[1], "BMvEff.Liberate_SetType(_LiberateType_Combo)");
+  EXPECT_EQ(As(&fighter[1], "BMvEff.Liberate_GetType()"), 2);
+  As(&fighter[0], "BMvEff.Liberate_SetType(2)");
+  EXPECT_EQ(As(&fighter[0], "BMvEff.Liberate_GetType()"), 0);
+  // A table with fewer texts gives no line.
+  SetSystemTextTable(texts, 194);
+  fighter[0].sp_gauge.value = 6000;
+  As(&fighter[0], "BMvEff.Liberate_Set()");
+  EXPECT_EQ(fighter[0].sp_gauge.converted, 6000);
+  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].state, kLineEmpty);
+}
+
+TEST_F(GaugeFunctionsTest, SideCallsWorkOnTheSidesFighter) {
+  fighter[1].sp_gauge.value = 10000;
+  As(&fighter[1], "BMvEff.Liberate_Set()");
+  // An object of side 1 changes its fighter's Liberate, not its own gauge.
+  EXPECT_EQ(As(&effect, "BMvEff.Liberate_Calc({ value = 10, mode = 1 })"), 1);
+  EXPECT_EQ(fighter[1].sp_gauge.converted, 9000) << "a tenth of the maximum";
+  As(&effect, "BMvEff.Liberate_SetMinusValue(40)");
+  EXPECT_EQ(fighter[1].sp_gauge.drain_percent, 40);
+  EXPECT_EQ(As(&effect, "BMvEff.Liberate_Calc(3)"), -999999) << "not a table: a script error";
+  EXPECT_EQ(fighter[1].sp_gauge.converted, 9000);
+  EXPECT_EQ(As(&effect, "BMvEff.Liberate_Get()"), 0) << "the object's own gauge";
+  As(&effect, "BMvEff.Liberate_End()");
+  EXPECT_EQ(As(&fighter[1], "BMvEff.Liberate_Get()"), 0);
+  EXPECT_EQ(As(&fighter[1], "BMvEff.Liberate_GetTimeValue()"), 0);
+  EXPECT_EQ(Eval("BMvEff.Liberate_Calc({ value = 10 })"), 0) << "no character";
+}
+
+TEST_F(GaugeFunctionsTest, GrvStockAndJudgeCalls) {
+  Grv(0).cells = 2;
+  Grv(0).partial = 500;
+  Grv(0).judge_result = 1;
+  Grv(0).judge_wins = 4;
+  Grv(1).judge_result = 2;
+  struct Case {
+    const char* call;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"BMvEff.GRV_CheckStock({ val = -1 })", 2},
+      {"BMvEff.GRV_CheckStock({ val = -2 })", 3},
+      {"BMvEff.GRV_CheckStock({ val = 2 })", 1},
+      {"BMvEff.GRV_CheckStock({ val = 3 })", 0},
+      {"BMvEff.GRV_GetJudgeResult()", 255},
+      {"BMvEff.GRV_GetJudgeWinCount()", 4},
+      {"BMvEff.GRV_ClearFervor(1)", 0},
+      {"BMvEff.GRV_GetJudgeResult()", 255},
+  };
+  for (const Case& c : cases) EXPECT_EQ(As(&fighter[0], c.call), c.result) << c.call;
+  EXPECT_EQ(Grv(1).judge_result, 0) << "the opponent's fervor cleared";
+  As(&fighter[0], "BMvEff.GRV_ClearFervor(0)");
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetJudgeResult()"), 0);
+  As(&fighter[1], "BMvEff.GRV_UseStock({ val = 5 })");
+  EXPECT_EQ(As(&fighter[1], "BMvEff.GRV_CheckStock({ val = -2 })"), 0) << "side 1 had none";
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_UseStock({ val = 5 })"), 1);
+  EXPECT_EQ(Grv(0).cells, 0);
+  EXPECT_EQ(Grv(0).partial, 0);
+  EXPECT_EQ(Eval("BMvEff.GRV_GetJudgeResult()"), 0) << "no character";
+  As(&fighter[1], "BMvEff.GRV_SetSpFlag(30)");
+  EXPECT_EQ(Grv(1).even_window, 30);
+}
+
+TEST_F(GaugeFunctionsTest, GrvBreakCalls) {
+  Grv(1).break_state = 1;
+  Grv(1).break_time = 120;
+  Grv(1).break_timer = 60;
+  Grv(1).break_impact = 1;
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_IsBreakImpact(1)"), 1);
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_IsBreakImpact(0)"), 0);
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetBreak(1)"), 1);
+  As(&fighter[0], "BMvEff.GRV_CorrectBreakTime(1, 50)");
+  EXPECT_EQ(Grv(1).break_timer, 0);
+  As(&fighter[0], "BMvEff.GRV_CorrectBreakTime(1, -50)");
+  EXPECT_EQ(Grv(1).break_timer, 60);
+  As(&fighter[0], "BMvEff.GRV_CorrectBreakTime(1, -500)");
+  EXPECT_EQ(Grv(1).break_timer, 120) << "kept within the break time";
+  // A converted break: only the count grows, and it cannot be cleared.
+  Grv(0).break_state = 10;
+  EXPECT_EQ(As(&effect, "BMvEff.GRV_SetConvertBreak({ target = 1, time = 90 })"), 0);
+  EXPECT_EQ(fighter[1].grv_convert_count, 1) << "counted on the owner";
+  EXPECT_EQ(Grv(0).break_time, 0);
+  EXPECT_EQ(As(&effect, "BMvEff.GRV_GetConvertCount()"), 1);
+  EXPECT_EQ(As(&fighter[1], "BMvEff.GRV_ClearBreak(1)"), 0);
+  EXPECT_EQ(As(&fighter[1], "BMvEff.GRV_GetBreak(1)"), 100);
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_ClearBreak(1)"), 1);
+  EXPECT_EQ(Grv(1).break_state, 0);
+  EXPECT_EQ(Grv(1).break_impact, 0);
+}
+
+TEST_F(GaugeFunctionsTest, GrvValueAndClockCalls) {
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_AddValue({ val = 15000, boundplus = 1 })"), 1);
+  EXPECT_EQ(Grv(0).cells, 1);
+  EXPECT_EQ(Grv(0).partial, 5000);
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_SetPlusValue({ val = 0 })"), 100) << "0 stands for 100";
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_SetPlusValue({ val = 150 })"), 150);
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_SetPlusValue({ val = -1 })"), 150) << "kept";
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_SetPlusValue(7)"), 150) << "only read";
+  g_GrvGaugeState.judge_period = 60000;
+  g_GrvGaugeState.judge_timer = 100;
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_AddValue({ val = 5000 })"), 1);
+  EXPECT_EQ(g_GrvGaugeState.judge_timer, 100 + 30000);
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetTime(1)"), 60000 - 30100);
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetTime(0)"), 30100);
+}
+
+TEST_F(GaugeFunctionsTest, HitDisplayCallsTakeTheOwnersSide) {
+  As(&effect, "BMvEff.SetPunishAnnounce()");  // an object of side 1 owned by side 1's fighter
+  EXPECT_EQ(g_BtlHitDisp[1].announce.kind, kHitAnnouncePunish);
+  EXPECT_EQ(g_BtlHitDisp[1].announce.restart, -1);
+  EXPECT_EQ(g_BtlHitDisp[0].announce.active, 0);
+  As(&fighter[0], "BMvEff.SetGrvBreakAnnounce()");
+  EXPECT_EQ(g_BtlHitDisp[0].announce.kind, kHitAnnounceGrvBreak);
+  As(&fighter[0], "BMvEff.AttackInfoString_Set({ word = \"REVERSAL\" })");
+  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].text, "REVERSAL");
+  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].colour, 0);
+  ASSERT_TRUE(Run("BMvEff.SetPunishAnnounce(); BMvEff.AttackInfoString_Set({ word = \"X\" });"));
+  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].text, "REVERSAL") << "no character: nothing";
+}
+
+}  // namespace
