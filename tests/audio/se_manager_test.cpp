@@ -449,20 +449,18 @@ TEST(SoundOptionVolume, PercentPairs) {
 // The battle's volumes follow the sound options: the music takes the
 // (master, music) pair, the effects and voices their own pairs.
 TEST(SoundOptionVolume, BattleVolumesFollowTheOptions) {
-  SetSoundOptionSource([] {
-    SoundOptionPercents o;
-    o.master = 50;
-    o.music = 100;
-    o.effect = 80;
-    o.voice = 20;
-    return o;
-  });
+  SoundOptionPercents o;
+  o.master = 50;
+  o.music = 100;
+  o.effect = 80;
+  o.voice = 20;
+  SetSoundOptionPercents(o);
   ApplyBattleSoundVolume();
   EXPECT_EQ(GetBgmVolumeValue(), 5000);
   EXPECT_EQ(GetBgmScaleValue(), 10000);
   EXPECT_EQ(SoundEffectManager().TypeVolume(0), 4000);
   EXPECT_EQ(SoundEffectManager().TypeVolume(1), 1000);
-  SetSoundOptionSource(nullptr);
+  SetSoundOptionPercents(SoundOptionPercents{});
   ApplyBattleSoundVolume();
   EXPECT_EQ(GetBgmVolumeValue(), 10000) << "100/100 without options";
   EXPECT_EQ(SoundEffectManager().TypeVolume(0), 10000);
