@@ -13,6 +13,7 @@ namespace {
 
 constexpr int32_t kParticlePattern = 28;
 constexpr int32_t kParticleFirstFrameId = 100;
+constexpr int32_t kLiberateStep = 1;
 constexpr uint32_t kParticleFlags = _ObjFlags_MoveTimeStop | _ObjFlags_NoGround;
 // Particles start no higher than 100 pixels up the box; a taller box spreads
 // them over the rest.
@@ -32,9 +33,11 @@ void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner) {
   req.y = -std::min(height, kParticleLowBand) - MasterRandDraw(std::max(height - kParticleLowBand, 1));
   PL_EFFECT* particle = PlEffect_SpawnFromRequest(req);
   if (particle == nullptr) return;
-  // The liberate state and the special mode would pick the next two
-  // patterns; neither is kept by the battle yet.
-  const int32_t pattern = kParticlePattern;
+  // A fighter in Liberate (its SP gauge draining) gives off the next
+  // pattern's motes; a data set without that pattern keeps the plain ones.
+  int32_t pattern = kParticlePattern;
+  if (owner->sp_gauge.state == CBtlSpGauge::kStateDrain && Chara_GetFrame(particle, pattern + kLiberateStep, 0) != nullptr)
+    pattern += kLiberateStep;
   const int32_t frame = Chara_FindFrameId(particle, pattern, kParticleFirstFrameId + 10 * MasterRandDraw(4));
   Chara_SetPattern(particle, pattern, frame < 0 ? 0 : frame);
   particle->vec.words[2] = -(200 + MasterRandDraw(600));  // y speed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "battle/battle_camera.h"
@@ -35,6 +36,9 @@ constexpr int16_t kFrontDrawPriority = 66;
 constexpr float kTurnUnits = 10000.0f;
 // A drawn sound number above this plays nothing (the lists stop at 254).
 constexpr int32_t kLastStdCallSound = 254;
+// Type 6 no 8 aims 32 pixels above the target's feet.
+constexpr int32_t kAimAbove = 4096;
+constexpr int32_t kLocalWords = 20, kLocalRow = 10;
 // A type 9 call's character number that names no rival: it plays against anyone.
 constexpr int32_t kAnyOpponent = 255;
 
@@ -328,6 +332,51 @@ void FocusNear(CHARA_DATA* c, const int32_t* p) {
   CBtlCamera_Element::SetFocus(&g_BtlCamera, r);
 }
 
+// Type 6 no 8: a push towards K's opponent (or the other side's first live
+// fighter), aimed 32 pixels above its feet.
+void AimAtOpponent(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
+  CHARA_DATA* target = k->opponent;
+  if (target == nullptr || target->GetObjectKind() != 1 || target->IsExist() == 0) {
+    target = Btl_GetActiveFighter(k->side == 0 ? 1 : 0);
+  }
+  if (target == nullptr || target->IsExist() == 0) return;
+  const float dx = static_cast<float>(target->pos_x + target->ofs_x) - static_cast<float>(c->pos_x + c->ofs_x);
+  const float dy =
+      static_cast<float>(target->pos_y + target->ofs_y - kAimAbove) - static_cast<float>(c->pos_y + c->ofs_y);
+  const float angle = std::atan2(dy, dx);
+  int32_t* v = c->vec.words;
+  v[kSpeedX] += static_cast<int32_t>(static_cast<float>(p[1]) * std::cos(angle));
+  v[kSpeedY] += static_cast<int32_t>(static_cast<float>(p[1]) * std::sin(angle));
+  v[kAccelX] = v[kAccelY] = 0;
+  if (p[2] != 0) Chara_SetPattern(c, -1, c->anim.frame);
+}
+
+// Type 6 no 105: a local word of the fighter playing for a side.
+void SetSideLocal(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
+  const bool by_owner = p[2] / 10 == 0 && c->root != nullptr;
+  PLAYER_DATA* fighter = Btl_GetActiveFighter(by_owner ? k->side : c->side);
+  if (fighter == nullptr || p[0] < 0 || p[0] >= kLocalWords) return;
+  int32_t& word = p[0] < kLocalRow ? fighter->work_list_a[p[0]] : fighter->work_list_b[p[0] - kLocalRow];
+  // Wrapping, as the scripts' AddLP adds.
+  if (p[2] % 10 == 0) word = p[1];
+  else if (p[2] % 10 == 1) word = static_cast<int32_t>(static_cast<uint32_t>(word) + static_cast<uint32_t>(p[1]));
+}
+
+// Type 6 no 300: the camera shift the battle camera frames the character
+// by: x (p10 bit 0, mirrored for a character facing left unless bit 2) and
+// y (bit 1), set (p11 0) or added (p11 1).
+void ShiftCamera(CHARA_DATA* c, const int32_t* p) {
+  const auto put = [&](int32_t* word, int32_t value) {
+    if (p[11] == 0) *word = value;
+    else if (p[11] == 1) *word = static_cast<int32_t>(static_cast<uint32_t>(*word) + static_cast<uint32_t>(value));
+  };
+  if ((p[10] & 1) != 0) {
+    const bool mirror = FacesLeft(c) && (p[10] & 4) == 0;
+    put(&c->cam_shift_x, mirror ? -p[0] : p[0]);
+  }
+  if ((p[10] & 2) != 0) put(&c->cam_shift_y, p[1]);
+}
+
 void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   const int32_t* p = call.p;
   CHARA_DATA* k = c->GetRoot();
@@ -349,6 +398,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       break;
     case 6:
       SetVelocity(c, k, p);
+      break;
+    case 8:
+      AimAtOpponent(c, k, p);
       break;
     case 11:
       if (k->GetObjectKind() == 1 && p[1] != 0) Btl_SetStopTimeAll(&g_StopTimeList, static_cast<uint32_t>(std::max(p[0], 0)));
@@ -383,6 +435,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       if (p[5] == 10) c->angle = value;
       break;
     }
+    case 105:
+      SetSideLocal(c, k, p);
+      break;
     case 106:
       if (p[1] == 1) c->object_flags |= static_cast<uint32_t>(p[0]);
       if (p[1] == 0 || p[1] == 2) c->object_flags &= ~static_cast<uint32_t>(p[0]);
@@ -406,6 +461,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       if (owner != nullptr) owner->round_move_flags |= call.no == 254 ? kRoundMoveEntranceDone : kRoundMoveResultDone;
       break;
     }
+    case 300:
+      ShiftCamera(c, p);
+      break;
     case 301:
       FocusNear(c, p);
       break;

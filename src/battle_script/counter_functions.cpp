@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "battle/battle_words.h"
 #include "battle/chara_bound.h"
+#include "battle/chara_input.h"
 #include "battle/chara_data.h"
 #include "battle/chara_opponents.h"
 #include "battle/combo_disp.h"
@@ -210,6 +212,63 @@ int32_t UseSkill_Check(Sqrat::Object args) {
   return Chara_CheckUseSkill(c, GetSlotString(args, "name", "")) != 0 ? 1 : 0;
 }
 
+int32_t GetSolvaneFervorMode() {
+  const PLAYER_DATA* p = CnPlayer(CurrentChara());
+  return p != nullptr ? p->fervor_mode : 0;
+}
+int32_t SetSolvaneFervorMode(int32_t v) {
+  if (PLAYER_DATA* p = CnPlayer(CurrentChara())) p->fervor_mode = std::max(v, 0);
+  return 1;
+}
+
+// The battle music number: -1 chooses it by itself, -2 is silence.
+constexpr int32_t kCnBgmAuto = -1;
+constexpr int32_t kCnBgmMute = -2;
+int32_t IsBgmAuto() { return BattleBgmNumber_Get() == kCnBgmAuto ? 1 : 0; }
+int32_t IsBgmMute() { return BattleBgmNumber_Get() == kCnBgmMute ? 1 : 0; }
+void SetBattleBgm(int32_t v) { BattleBgmNumber_Set(v); }
+
+// The nearest enemy's fighter is in a move that forbids a blast against it.
+bool CnEnemyForbidsBlast(const CHARA_DATA* c) {
+  CHARA_DATA* enemy = Chara_FindNearEnemy(c, 0, 0);
+  const PLAYER_DATA* p = enemy != nullptr ? CnPlayer(enemy) : nullptr;
+  return p != nullptr && p->move.spark_disable_attack != 0;
+}
+
+// Whether the character may not blast now: locked out, in a bound (not a
+// guard) whose move or enemy forbids it, or unable to move while the enemy
+// forbids it.
+int32_t CheckBlast_IsNGStatus(Sqrat::Object) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  if (c->blast_ng != 0) return 1;
+  if (Chara_IsInBound(c)) {
+    if (c->guard_state != 0) return 0;
+    const PLAYER_DATA* p = CnPlayer(c);
+    return (p != nullptr && p->move.spark_disable_move != 0) || CnEnemyForbidsBlast(c) ? 1 : 0;
+  }
+  return !c->IsMoveAble() && CnEnemyForbidsBlast(c) ? 1 : 0;
+}
+
+// How this match is played for the character's side: ranked or player
+// match, online or not, and (online) whether this machine controls the
+// side or only watches.
+BtlMvFunc::MvNetworkInfo GetMvNetworkInfo() {
+  BtlMvFunc::MvNetworkInfo out;
+  if (CnPlayer(CurrentChara()) == nullptr) return out;
+  const int32_t kind = g_BtlSessionWords.network_kind;
+  if (g_BtlSessionWords.online != 0) {
+    if (kind == 1) out.NetworkVsMode = 0;
+    if (kind == 2) out.NetworkVsMode = 1;
+    const int32_t local = g_BattleInput.local_side;
+    out.NetworkVsControlType = static_cast<int16_t>(local == -1 ? 2 : CurrentChara()->side == local ? 0 : 1);
+  } else {
+    if (kind == 1) out.NetworkVsMode = 2;
+    if (kind == 2) out.NetworkVsMode = 3;
+  }
+  return out;
+}
+
 const ScriptFunction kCounterFunctions[] = {
     Fn("AddAirCount", &AddAirCount),
     Fn("AddAirJumpCount", &AddAirJumpCount),
@@ -234,6 +293,13 @@ const ScriptFunction kCounterFunctions[] = {
     Fn("AirSkill_Check", &AirSkill_Check),
     Fn("Achievement_Unlock", &Achievement_Unlock),
     Fn("UseSkill_Check", &UseSkill_Check),
+    Fn("GetSolvaneFervorMode", &GetSolvaneFervorMode),
+    Fn("SetSolvaneFervorMode", &SetSolvaneFervorMode),
+    Fn("IsBgmAuto", &IsBgmAuto),
+    Fn("IsBgmMute", &IsBgmMute),
+    Fn("SetBattleBgm", &SetBattleBgm),
+    Fn("CheckBlast_IsNGStatus", &CheckBlast_IsNGStatus),
+    Fn("GetMvNetworkInfo", &GetMvNetworkInfo),
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // jump; the rest of each family comes with the systems behind it.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
@@ -156,13 +157,9 @@ int32_t CheckStickHold(int32_t mask) {
 
 constexpr uint32_t kVecAdd = 0x1, kVecNoMuki = 0x2;
 
-// x and y are written as if the character faced right.
-int32_t SetVector(ScriptTable args) {
-  CHARA_DATA* c = CurrentChara();
-  if (!c) return 0;
-  const uint32_t flags = static_cast<uint32_t>(GetSlotInt(args, "flags", 0));
-  int32_t v[4] = {GetSlotInt(args, "x", kSlotAbsent), GetSlotInt(args, "addx", kSlotAbsent),
-                  GetSlotInt(args, "y", kSlotAbsent), GetSlotInt(args, "addy", kSlotAbsent)};
+// The given parts (kSlotAbsent: not given) of a motion vector, written as
+// if the character faced right, into the move's own record.
+void ApplyVector(CHARA_DATA* c, int32_t v[4], uint32_t flags) {
   if (!(flags & kVecNoMuki) && c->muki != 0) {
     if (v[0] != kSlotAbsent) v[0] = -v[0];
     if (v[1] != kSlotAbsent) v[1] = -v[1];
@@ -175,6 +172,46 @@ int32_t SetVector(ScriptTable args) {
     rec.words[i] = (flags & kVecAdd) ? rec.words[i] + v[i] : v[i];
     if (!(flags & kVecAdd) && (i == 0 || i == 2)) rec.words[i == 0 ? 4 : 5] = v[i];
   }
+}
+
+int32_t SetVector(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  const uint32_t flags = static_cast<uint32_t>(GetSlotInt(args, "flags", 0));
+  int32_t v[4] = {GetSlotInt(args, "x", kSlotAbsent), GetSlotInt(args, "addx", kSlotAbsent),
+                  GetSlotInt(args, "y", kSlotAbsent), GetSlotInt(args, "addy", kSlotAbsent)};
+  ApplyVector(c, v, flags);
+  return 0;
+}
+
+// A flag word given as a number, as an array of flag names, or as null.
+uint32_t VectorFlagWord(const Sqrat::Object& flags) {
+  static constexpr struct {
+    const char* name;
+    uint32_t bit;
+  } kNames[] = {{"add", kVecAdd},         {"nomuki", kVecNoMuki},     {"vec_Div", 0x20000000u},
+                {"vec_Bound", 0x40000000u}, {"vec_Normal", 0x80000000u}, {"vec_Keep", 0x10000000u},
+                {"vec_DivKeep", 0x08000000u}};
+  if (flags.GetType() == OT_INTEGER) return static_cast<uint32_t>(GetObjectInt(flags));
+  if (flags.GetType() != OT_ARRAY) return 0;
+  uint32_t word = 0;
+  SQ_ObjectArray array(flags);
+  for (int32_t i = 0; i < array.GetLength(); ++i) {
+    Sqrat::Object e;
+    if (!array.GetAt(&e, i) || e.GetType() != OT_STRING) continue;
+    const std::string name = GetObjectString(e);
+    for (const auto& n : kNames) {
+      if (name == n.name) word |= n.bit;
+    }
+  }
+  return word;
+}
+
+int32_t SetVector_CCharaVector(BtlMvFunc::CCharaVector vector, Sqrat::Object flags) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  int32_t v[4] = {vector.x, vector.addx, vector.y, vector.addy};
+  ApplyVector(c, v, VectorFlagWord(flags));
   return 0;
 }
 
@@ -333,6 +370,7 @@ const ScriptFunction kMoveControlFunctions[] = {
     Fn("GetButtonHold", &GetButtonHold),
     Fn("CheckStickHold", &CheckStickHold),
     Fn("SetVector", &SetVector),
+    Fn("SetVector_CCharaVector", &SetVector_CCharaVector),
     Fn("GetVector", &GetVector),
     Fn("ClearTriVector", &ClearTriVector),
     Fn("SetVector_MaxX", &SetVector_MaxX),

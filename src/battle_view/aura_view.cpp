@@ -89,24 +89,6 @@ void PcAuraEffect_BlurPower(float current_power, float out[4]) {
   out[3] = kAuraLeastStepV;
 }
 
-void ScaleListPositions(gfx::CDrawList* list, float scale) {
-  if (list == nullptr) return;
-  auto scale_all = [scale](gfx::DrawVertex2D* v, int n) {
-    for (int i = 0; i < n; ++i) {
-      v[i].x *= scale;
-      v[i].y *= scale;
-    }
-  };
-  list->ForEachCommand([&](gfx::CDrawCmd* c) {
-    switch (c->kind) {
-      case gfx::kCmdQuad2D: scale_all(c->quad2d.v, 4); break;
-      case gfx::kCmdTriangle2D: scale_all(c->tri2d.v, 3); break;
-      case gfx::kCmdLine2D: scale_all(c->line2d.v, 2); break;
-      default: break;
-    }
-  });
-}
-
 void PcAuraEffect_Draw(const PcAuraEffect& aura, int32_t index, const CHARA_DATA& owner, int32_t layer_value,
                        const std::function<void(gfx::CDrawList* list)>& draw_sprite) {
   if (aura.type == -1 || index < 0 || index >= kPcAuraEffectCount) return;
@@ -123,7 +105,7 @@ void PcAuraEffect_Draw(const PcAuraEffect& aura, int32_t index, const CHARA_DATA
   const int32_t first = aura.target_index & 1;
   gfx::CDrawList::Reset(g_aura_list);
   draw_sprite(g_aura_list);
-  ScaleListPositions(g_aura_list, kAuraToTarget);
+  gfx::ScaleListPositions(g_aura_list, kAuraToTarget, kAuraToTarget);
   AuraRenderInto(t.tex[first]);
   AuraBlurPass("CharaPointBlur_W", t.tex[first], t.tex[first ^ 1], power);
   AuraBlurPass("CharaPointBlur_H", t.tex[first ^ 1], t.tex[first], power);

@@ -46,8 +46,4 @@ void PcAuraEffect_Draw(const PcAuraEffect& aura, int32_t index, const CHARA_DATA
 // Frees every aura's targets and its list (the battle's resources go).
 void PcAuraEffect_ReleaseAll();
 
-// Halves (or scales) the screen positions of a list's two-dimensional
-// commands: a list laid out for the screen rendered into a smaller target.
-void ScaleListPositions(gfx::CDrawList* list, float scale);
-
 }  // namespace battle_view

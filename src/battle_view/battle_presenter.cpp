@@ -12,8 +12,10 @@
 #include "battle_view/round_info_view.h"
 #include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
+#include "battle/stage_list.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
+#include "gfx/offscreen_layer.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
 #include "hud/pc_gauge_view.h"
@@ -41,7 +43,10 @@ std::string ListName(int32_t list) { return list < 0 ? std::string("normal_se") 
 
 }  // namespace
 
-void BattleViewPresenter::DiscardFrameDrawing() { gfx::CDrawList::Reset(gfx::GetDefaultDrawList()); }
+void BattleViewPresenter::DiscardFrameDrawing() {
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  gfx::CDrawList::Reset(gfx::GetOffscreenDrawLayer().GetDrawList());
+}
 
 void BattleViewPresenter::DrawScreenFlash(int32_t alpha, uint32_t color) {
   FullScreenQuad((static_cast<uint32_t>(alpha & 0xFF) << 24) | (color & 0xFFFFFFu), kFlashPriority, kFlashBlend);
@@ -119,6 +124,9 @@ void BattleViewPresenter::DrawStage(bool) {
   BtlCutIn_Draw();
   BtlBg_ApplyOnce();
   BtlBg_DrawComposite(kStagePriority, g_BtlCamera);
+  // The objects' shadows and reflections, queued by the object pass, go
+  // over the stage at its shadow alpha.
+  gfx::RenderOffscreenDrawList(BtlBg_GetCurrentData().shadow_alpha);
 }
 
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {

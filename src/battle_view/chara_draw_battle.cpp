@@ -3,15 +3,20 @@
 #include <algorithm>
 
 #include "battle/chara_neighbours.h"
+#include "battle/cutin_blackout.h"
 #include "battle/effect_object.h"
 #include "battle/pc_aura_effect.h"
 #include "battle_view/aura_view.h"
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_sprite.h"
 #include "battle_view/line_trail_view.h"
+#include "battle_view/stage_view.h"
 #include "gfx/bmp_cut_sheet.h"
+#include "gfx/battle_setup_helpers.h"
 #include "gfx/draw_list.h"
+#include "gfx/offscreen_layer.h"
 #include "gfx/sprite_request.h"
+#include "gfx/stage_sprite.h"
 
 namespace battle_view {
 
@@ -20,6 +25,10 @@ namespace {
 constexpr float kCanvasW = 1280.0f, kCanvasH = 720.0f;
 // Battle positions are in 1/128 pixel.
 constexpr float kUnitsPerPixel = 128.0f;
+constexpr int32_t kUnitsPerPixelInt = 128;
+// How much of a length lying on the floor towards the camera shows on the
+// screen (the stage camera looks down at the floor at about 24 degrees).
+constexpr float kShadowFloorSlope = 0.4f;
 // The view's bottom lies 80 pixels below the camera's y: its centre 280
 // pixels above it.
 constexpr float kCentreAboveCamera = 280.0f;
@@ -101,10 +110,13 @@ struct SpriteDraw {
   int32_t priority = kBattleObjectPriority;
   gfx::CDrawList* list = nullptr;  // null: the battle's list
   uint32_t layer_mask = 0;
+  CharaShadowParam* shadow = nullptr;
 };
 
-void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d,
-                const BattleViewMatrices& matrices) {
+// `fit` may change the request before it is drawn, or refuse it (false).
+template <typename Fit>
+void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d, const BattleViewMatrices& matrices,
+                Fit fit) {
   CharaSpriteContext ctx;
   ctx.anim = d.anim;
   object.ApplyDrawTransform(ctx.drawTransform.m);
@@ -118,6 +130,11 @@ void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& 
   ctx.view = matrices.view;
   ctx.altView = matrices.view;
   ctx.proj = matrices.proj;
+  // A shadow is laid on the floor (its height turned into depth); the
+  // battle's sprite camera looks straight ahead, so it is shown the floor as
+  // the stage camera sees it from above: depth towards the camera goes down
+  // the screen.
+  if (d.shadow != nullptr && d.shadow->reflection == 0) ctx.view.m[2][1] = kShadowFloorSlope;
   ctx.paletteTexture = set.sheet->palette_texture;
 
   CharaSpriteRequest request;
@@ -132,7 +149,70 @@ void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& 
   request.priority = d.priority;
   request.layerMask = d.layer_mask;
   request.lightFlag = 1;
+  request.shadow = d.shadow;
+  if (!fit(request)) return;
   CharaSprite_BuildDrawMatrices(&request, ctx);
+}
+
+void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d,
+                const BattleViewMatrices& matrices) {
+  DrawSprite(object, set, d, matrices, [](CharaSpriteRequest&) { return true; });
+}
+
+// The stage shows (a stage current, its model loaded and its targets made)
+// and no cut-in has blacked it out.
+bool StageShows() { return BtlBg_IsDrawable() && BtlBlackOut_GetLevel() < 1.0f; }
+
+// The talk scene's character-shadow mode; -1 without a talk scene.
+int32_t TalkShadowMode() {
+  const TalkControllerWords* talk = GetActiveTalkController();
+  return talk != nullptr ? talk->shadowStyle : -1;
+}
+
+// The object's shadows (one black pass, or one per stage light that
+// reaches it) and its reflection, into the offscreen layer.
+void DrawStageShadows(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d,
+                      const BattleViewMatrices& matrices) {
+  const int32_t kind = Chara_ShadowKind(object);
+  if (kind == 0) return;
+  gfx::COffscreenDrawLayer& layer = gfx::GetOffscreenDrawLayer();
+  if (!layer.created) return;
+  const BTLBG_DATA& stage = BtlBg_GetCurrentData();
+  const int32_t mode = TalkShadowMode();
+  const StageShadowPlan plan = Chara_PlanStageShadows(StageShows(), stage, mode, kind);
+  if (!plan.shadows) return;
+  CharaShadowParam shadow;
+  shadow.kind = stage.shadow_light_type;
+  shadow.heightFactor = stage.shadow_scale;
+  shadow.alphaFactor = stage.shadow_alpha;
+  SpriteDraw s = d;
+  s.add = 0;
+  s.blend = gfx::kBlendIntoLayer;
+  s.list = layer.GetDrawList();
+  s.priority = kShadowPriority;
+  s.shadow = &shadow;
+  s.layer_mask = kind == 1 ? object.mrv6_layer_mask | kSkipPartLayers : object.mrv6_layer_mask;
+  const uint32_t opaque = d.multiply | 0xFF000000u;
+  if (plan.one_black_pass) {
+    s.multiply = 0xFF000000u;
+    DrawSprite(object, set, s, matrices);
+  } else {
+    const StageLightSet lights = Chara_StageShadowLights(stage);
+    for (int32_t i = 0; i < lights.count; ++i) {
+      s.multiply = opaque;
+      // The light only fades and tints the shadow here; the shadow is not
+      // thrown sideways by the light's position.
+      DrawSprite(object, set, s, matrices, [&](CharaSpriteRequest& r) {
+        return CharaSprite_ApplyStageLight(i, &r, d.x, d.shake_x * kUnitsPerPixelInt, g_BtlCamera.display.x, lights,
+                                           nullptr) > 0;
+      });
+    }
+  }
+  if (!plan.reflection) return;
+  shadow.reflection = 1;
+  s.priority = kReflectionPriority;
+  s.multiply = Chara_ReflectionColour(d.multiply, stage.shadow_reflex_color);
+  DrawSprite(object, set, s, matrices);
 }
 
 // A fighter's after-images, newest to oldest, just behind the fighter.
@@ -181,6 +261,53 @@ int32_t AfterImage_EntryAlpha(const PcAfterImage& trail, const PcAfterImage::Ent
   return a - age * a / range;
 }
 
+int32_t Chara_ShadowKind(const CHARA_DATA& object) {
+  if (object.GetObjectKind() == 1) return 1;
+  return (object.object_flags & kObjFlagStageShadow) != 0 ? 2 : 0;
+}
+
+StageShadowPlan Chara_PlanStageShadows(bool stage_shows, const BTLBG_DATA& stage, int32_t talk_shadow_mode,
+                                       int32_t kind) {
+  StageShadowPlan plan;
+  if (!stage_shows || stage.shadow_light_type < 0 || talk_shadow_mode == 0 || kind == 0) return plan;
+  plan.shadows = true;
+  const bool talk_black = talk_shadow_mode == 1 || talk_shadow_mode == 2;
+  plan.one_black_pass = stage.shadow_light_count <= 0 || talk_black;
+  plan.reflection = static_cast<int32_t>(stage.shadow_reflex_color[3] * 256.0f) > 0 && !talk_black;
+  return plan;
+}
+
+uint32_t Chara_ReflectionColour(uint32_t multiply, const float reflex[4]) {
+  // An alpha of 1.0 gives 256, one more than a colour byte holds.
+  const int32_t k = std::min(static_cast<int32_t>(reflex[3] * 256.0f), 255);
+  uint32_t out = static_cast<uint32_t>(std::max(k, 0)) << 24;
+  for (int i = 0; i < 3; ++i) {
+    const int shift = 16 - 8 * i;
+    const auto c = static_cast<float>((multiply >> shift) & 0xFF);
+    const int32_t v = std::clamp(static_cast<int32_t>(c * reflex[i]), 0, 255);
+    out |= static_cast<uint32_t>(v) << shift;
+  }
+  return out;
+}
+
+StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage) {
+  StageLightSet set;
+  set.shadowKind = stage.shadow_light_type;
+  set.count = std::clamp(stage.shadow_light_count, 0, BTLBG_DATA::kMaxShadowLights);
+  for (int32_t i = 0; i < set.count; ++i) {
+    const BtlBgShadowLight& from = stage.shadow_lights[i];
+    StageLight& to = set.lights[i];
+    to.kind = from.type;
+    to.x = from.position;
+    to.range = from.power;
+    to.red = from.color[0];
+    to.green = from.color[1];
+    to.blue = from.color[2];
+    to.alphaFactor = from.color[3];
+  }
+  return set;
+}
+
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
   if (object == nullptr) return;
   // The trail follows the object whether or not a frame shows.
@@ -203,6 +330,7 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
   d.multiply = look.multiply;
   d.add = look.add;
   DrawSprite(*object, set, d, matrices);
+  DrawStageShadows(*object, set, d, matrices);
   // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {
     const auto& fighter = *static_cast<const PLAYER_DATA*>(object);

@@ -12,7 +12,10 @@
 
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
+#include "battle/stage_list.h"
 #include "gfx/chara_sprite.h"
+
+struct StageLightSet;  // gfx/battle_setup_helpers.h
 
 namespace battle_view {
 
@@ -44,9 +47,41 @@ inline constexpr int32_t kAfterImagePriority = kBattleObjectPriority - 1;
 // drawn either.
 int32_t AfterImage_EntryAlpha(const PcAfterImage& trail, const PcAfterImage::Entry& entry, int32_t age, bool* stop);
 
+// Stage-light shadows and the floor reflection. An object casts them by its
+// shadow kind: 1 a fighter, 2 an effect object with flag 0x10000, else 0
+// (none). They go into the offscreen draw layer, which the stage draw lays
+// over the stage at the stage's shadow alpha.
+inline constexpr uint32_t kObjFlagStageShadow = 0x10000u;
+int32_t Chara_ShadowKind(const CHARA_DATA& object);
+
+// What one object's shadow passes are: none unless the stage shows, its
+// shadow light type is 0 or more, the talk scene's character-shadow mode
+// (-1 without a talk scene) is not 0 and the object casts a shadow. One
+// black pass when the stage has no shadow lights or the mode is 1 or 2,
+// else one pass per light; then the reflection when the stage's reflection
+// colour has an alpha (the mode 1 or 2 draws none).
+struct StageShadowPlan {
+  bool shadows = false;
+  bool one_black_pass = false;
+  bool reflection = false;
+};
+StageShadowPlan Chara_PlanStageShadows(bool stage_shows, const BTLBG_DATA& stage, int32_t talk_shadow_mode,
+                                       int32_t kind);
+// The reflection's colour: the object's colour scaled by the stage's
+// reflection colour, with alpha trunc(its alpha x 256) clamped to 255.
+uint32_t Chara_ReflectionColour(uint32_t multiply, const float reflex_colour[4]);
+// The stage's shadow lights as the light pass reads them.
+StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage);
+// Shadow passes land in these buckets of the offscreen layer's list: the
+// shadows in its last, the reflection one below (a sprite's main plane is
+// its priority + 256).
+inline constexpr int32_t kShadowPriority = -253;
+inline constexpr int32_t kReflectionPriority = -254;
+
 // Queues the object's current frame into the default draw list (a fighter's
-// after-images behind it); nothing for an object that does not show, or
-// without a frame or a loaded character data set.
+// after-images behind it, its shadows and reflection into the offscreen
+// layer); nothing for an object that does not show, or without a frame or a
+// loaded character data set.
 void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices);
 
 }  // namespace battle_view

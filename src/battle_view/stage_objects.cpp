@@ -15,6 +15,7 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 #include "gfx/draw_list.h"
+#include "gfx/prim_list.h"
 #include "scene/part_anime_manager.h"
 
 namespace battle_view {
@@ -26,8 +27,6 @@ constexpr float kFrameLength = 0.016666668f;  // one frame in seconds
 constexpr float kDepthUnit = 0.0013888889f;   // object depth is given in 1/720
 constexpr int32_t kDefaultWait = 3;
 constexpr float kObjectOrigin = 640.0f;  // where the picture sits before the first update
-constexpr uint16_t kTecBgObjectMono = 21;
-constexpr uint16_t kTecBgPaniSpecular = 24;
 
 struct StageObjects {
   CPaniData picture;
@@ -225,7 +224,9 @@ int32_t BtlBgObject_Draw(float depth, int32_t base_priority) {
   const uint16_t old_effect = gfx::GetDrawEffectIndex();
   // The specular colour reaches the pass as each object's second colour.
   const uint32_t second = s.mono ? 0u : static_cast<uint32_t>(s.specular) & 0x00FFFFFFu;
-  if (technique != nullptr) gfx::SetDrawEffectIndex(s.mono ? kTecBgObjectMono : kTecBgPaniSpecular);
+  // The pass is a tag of the frame's own (a command's effect index names
+  // the frame's tags, not the shader table's slots).
+  if (technique != nullptr) gfx::CDxEffTag::CreateByName(technique);
   std::vector<std::pair<size_t, int32_t>> order;
   for (size_t i = 0; i < m.Count(); ++i) order.emplace_back(i, m.At(i) != nullptr ? m.At(i)->priority : 0);
   if (base_priority != -1 && depth < 0.0f)

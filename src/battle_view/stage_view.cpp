@@ -7,6 +7,7 @@
 #include "battle/stage_list.h"
 #include "battle_view/stage_objects.h"
 #include "gfx/draw_list.h"
+#include "gfx/prim_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
 #include "gfx/fbx_model.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr int32_t kTargetW = 1280, kTargetH = 720;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kCompositeScale = 0.6708f;
-constexpr uint16_t kTecBgNoSpeculer = 22;
-constexpr uint16_t kTecBgSpeculer = 23;
 
 struct StageView {
   bool model_loaded = false;
@@ -180,7 +179,11 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   // The model renders before the quad that shows it (a lower bucket renders first).
   gfx::PrimList_AddCallback(RenderModel, nullptr, priority - 1);
   const uint16_t old_effect = gfx::GetDrawEffectIndex();
-  gfx::SetDrawEffectIndex(specular != 0 ? kTecBgSpeculer : kTecBgNoSpeculer);
+  // The screen pass is a tag of the frame's own: a command's effect index
+  // names the frame's tags, not the shader table's slots (slot 22 read as
+  // a tag drew the stage with whatever the frame's 22nd tag was, a
+  // fighter's shadow pass, say).
+  gfx::CDxEffTag::CreateByName(BtlBg_CompositeTechnique(specular));
   gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, BtlBg_CompositeColour(bg),
                    static_cast<uint32_t>(specular), priority, 0);
   gfx::SetDrawEffectIndex(old_effect);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,8 @@
 
 namespace {
 
-ReplaceFileInterruptHook g_interrupt_hook = nullptr;
+// Any thread may save.
+std::atomic<bool> g_interrupted{false};
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -90,7 +92,7 @@ bool ReplaceHostFile(const std::string& host_path, const void* data, size_t size
   // mkstemp makes the file private; a save file is an ordinary user file.
   if (ok) ::fchmod(fd, 0644);
   if (::close(fd) != 0) ok = false;
-  if (ok && g_interrupt_hook != nullptr && !g_interrupt_hook(temp)) {
+  if (ok && g_interrupted.load()) {
     // Stopped as a crash would stop it: the temporary file stays behind.
     return false;
   }
@@ -114,4 +116,4 @@ bool IsHostFolder(const std::string& host_path) {
   return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void SetReplaceFileInterruptHook(ReplaceFileInterruptHook hook) { g_interrupt_hook = hook; }
+void SetReplaceHostFileInterrupted(bool interrupted) { g_interrupted = interrupted; }

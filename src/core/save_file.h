@@ -28,7 +28,7 @@ bool ReplaceHostFile(const std::string& host_path, const void* data, size_t size
 bool CreateHostFolders(const std::string& host_path);
 bool IsHostFolder(const std::string& host_path);
 
-// Test seam: called after the temporary file is complete and before the
-// rename; returning false stops the write there, as a crash would.
-using ReplaceFileInterruptHook = bool (*)(const std::string& temp_path);
-void SetReplaceFileInterruptHook(ReplaceFileInterruptHook hook);
+// While set, every replace stops after the temporary file is complete and
+// before the rename, as a crash there would, and fails: tests show what such
+// a crash leaves behind.
+void SetReplaceHostFileInterrupted(bool interrupted);

@@ -429,6 +429,24 @@ int32_t QueueProjectedQuad(CDrawList* list, const DrawVertex2D v[4], DxTexHandle
   return 1;
 }
 
+void ScaleListPositions(CDrawList* list, float sx, float sy) {
+  if (list == nullptr) return;
+  auto scale = [sx, sy](DrawVertex2D* v, int n) {
+    for (int i = 0; i < n; ++i) {
+      v[i].x *= sx;
+      v[i].y *= sy;
+    }
+  };
+  list->ForEachCommand([&](CDrawCmd* c) {
+    switch (c->kind) {
+      case kCmdQuad2D: scale(c->quad2d.v, 4); break;
+      case kCmdTriangle2D: scale(c->tri2d.v, 3); break;
+      case kCmdLine2D: scale(c->line2d.v, 2); break;
+      default: break;
+    }
+  });
+}
+
 uint32_t ScaleColorRgb(uint32_t colour, float factor) {
   if (factor == 1.0f) return colour;
   uint32_t out = colour & 0xFF000000u;

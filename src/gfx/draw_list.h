@@ -7,7 +7,9 @@
 // mode, filter and effect tag.
 //
 // Blend modes: 1 alpha, 2 additive, 3 subtractive, 4 invert, 5 copy,
-// 6 erase alpha, 7 alpha only, 8 clear. Filters: 1 point, 2 linear,
+// 6 erase alpha, 7 alpha only, 8 clear; and two for offscreen layers:
+// 9 into a layer (alpha, the layer's alpha gathering coverage) and 10 a
+// layer laid on (premultiplied). Filters: 1 point, 2 linear,
 // 3 anisotropic, 4 pyramidal, 5 Gaussian, 15 keep the sampler's filter.
 #pragma once
 
@@ -18,6 +20,10 @@
 #include "gfx/dx_texture.h"
 
 namespace gfx {
+
+inline constexpr uint8_t kBlendIntoLayer = 9;
+inline constexpr uint8_t kBlendLayerOver = 10;
+inline constexpr uint8_t kBlendModeCount = 11;
 
 struct DrawVertex2D {  // 32 bytes: pixel position, rhw, colours, uv
   float x, y, z, rhw;
@@ -180,6 +186,11 @@ int32_t Queue3DQuad(CDrawList* list, const DrawVertex3D v[4], vrk::GpuTexture* t
 // perspective-correct.
 int32_t QueueProjectedQuad(CDrawList* list, const DrawVertex2D v[4], DxTexHandle texture, int32_t bucket);
 CDrawCmd* Alloc3DQuadBlock(CDrawList* list);
+
+// Scales the pixel positions of a list's two-dimensional commands (quads,
+// triangles, lines): a list queued in screen pixels rendered into a target
+// of another size. Nothing for a null list.
+void ScaleListPositions(CDrawList* list, float sx, float sy);
 
 uint32_t ScaleColorRgb(uint32_t colour, float factor);
 uint32_t ModulateColor(uint32_t a, uint32_t b);

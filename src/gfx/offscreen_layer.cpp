@@ -7,6 +7,10 @@
 
 namespace gfx {
 
+namespace {
+constexpr int32_t kLayerSide = 1024;
+}  // namespace
+
 COffscreenDrawLayer& GetOffscreenDrawLayer() {
   static COffscreenDrawLayer layer;
   return layer;
@@ -14,10 +18,10 @@ COffscreenDrawLayer& GetOffscreenDrawLayer() {
 
 int32_t COffscreenDrawLayer::Create() {
   if (created) return 1;
-  texture = CreateRenderTargetTexture(1024, 1024, vrk::kFmtA8R8G8B8);
+  texture = CreateRenderTargetTexture(kLayerSide, kLayerSide, vrk::kFmtA8R8G8B8);
   depth = DxSurfaceRecord{};
-  depth.width = 1024;
-  depth.height = 1024;
+  depth.width = kLayerSide;
+  depth.height = kLayerSide;
   depth.format = vrk::kFmtD16;
   CreateDxDepthSurface(&depth, false);
   CDrawList::Create(&list_, 4, 750);
@@ -50,9 +54,15 @@ uint8_t COffscreenDrawLayer::ShadowAlphaByte(float a) {
   return static_cast<uint8_t>(v);
 }
 
+bool COffscreenDrawLayer::HasCommands() const {
+  bool any = false;
+  list_.ForEachCommand([&any](const CDrawCmd* c) { any = any || c->kind != kCmdNode; });
+  return any;
+}
+
 void COffscreenDrawLayer::Render(float shadow_alpha) {
   if (!created) return;
-  if (!enabled) {
+  if (!enabled || !HasCommands()) {
     CDrawList::Reset(&list_);
     return;
   }
@@ -68,16 +78,28 @@ void COffscreenDrawLayer::Render(float shadow_alpha) {
     d->SetRenderState(vrk::kRsZFunc, vrk::kCmpLessEqual);
     d->SetRenderState(vrk::kRsAlphaTestEnable, 1);
   }
+  ScaleListPositions(&list_, static_cast<float>(kLayerSide) / static_cast<float>(screen_width),
+                     static_cast<float>(kLayerSide) / static_cast<float>(screen_height));
   CDrawList::Render(&list_);
   SetRenderTargets(&saved, true);
   saved.ReleaseAll();
   CDrawList::Reset(&list_);
-  if (d) d->SetRenderState(vrk::kRsZEnable, 0);
-  uint32_t alpha = ShadowAlphaByte(shadow_alpha);
-  SetDrawFilter(2);
-  DrawTexQuad(nullptr, texture, 0, 0, screen_width, screen_height, 0, 0, 1024, 1024, (alpha << 24) | 0xFFFFFFu, 0, 300, 0);
-  SetDrawFilter(1);
-  SetDrawBlendMode(1);
+  // The depth test and the alpha test were the layer's own: the scene's
+  // lists draw without them (the stage's picture has no alpha to test).
+  if (d) {
+    d->SetRenderState(vrk::kRsZEnable, 0);
+    d->SetRenderState(vrk::kRsAlphaTestEnable, 0);
+  }
+  // The layer's colour already carries its alpha (its objects were drawn
+  // into it with kBlendIntoLayer): laid on premultiplied, colour and alpha
+  // both scaled by the shadow alpha.
+  const uint32_t a = ShadowAlphaByte(shadow_alpha);
+  const uint8_t old_blend = SetDrawBlendMode(kBlendLayerOver);
+  const uint8_t old_filter = SetDrawFilter(2);
+  DrawTexQuad(nullptr, texture, 0, 0, screen_width, screen_height, 0, 0, kLayerSide, kLayerSide,
+              a << 24 | a << 16 | a << 8 | a, 0, 300, 0);
+  SetDrawFilter(old_filter);
+  SetDrawBlendMode(old_blend);
 }
 
 }  // namespace gfx

@@ -18,9 +18,12 @@ class COffscreenDrawLayer {
   void Release();
   CDrawList* GetDrawList() { return &list_; }
   // Renders the layer and queues it into the default list (priority 300)
-  // at alpha = shadow_alpha (0..1) x 255; a negative value means "no stage
-  // record" and gives 180.
+  // at alpha = shadow_alpha (0..1) x 255; NaN means "no stage record" and
+  // gives 180. What was queued in screen pixels is fitted to the square
+  // texture first. A layer with nothing queued renders nothing.
   void Render(float shadow_alpha);
+  // Something is queued for the next render.
+  bool HasCommands() const;
   static uint8_t ShadowAlphaByte(float shadow_alpha);
 
   bool created = false;

@@ -14,7 +14,7 @@ std::unique_ptr<CPrimList> g_prim;
 struct BlendRow {
   uint32_t op, src, dest, src_alpha, dest_alpha;
 };
-const BlendRow kBlendTable[9] = {
+const BlendRow kBlendTable[kBlendModeCount] = {
     {vrk::kBlendOpAdd, vrk::kBlendOne, vrk::kBlendZero, vrk::kBlendOne, vrk::kBlendZero},
     {vrk::kBlendOpAdd, vrk::kBlendSrcAlpha, vrk::kBlendInvSrcAlpha, vrk::kBlendSrcAlpha, vrk::kBlendOne},
     {vrk::kBlendOpAdd, vrk::kBlendSrcAlpha, vrk::kBlendOne, vrk::kBlendSrcAlpha, vrk::kBlendOne},
@@ -24,6 +24,11 @@ const BlendRow kBlendTable[9] = {
     {vrk::kBlendOpAdd, vrk::kBlendZero, vrk::kBlendOne, vrk::kBlendZero, vrk::kBlendInvSrcAlpha},
     {vrk::kBlendOpAdd, vrk::kBlendZero, vrk::kBlendOne, vrk::kBlendOne, vrk::kBlendZero},
     {vrk::kBlendOpAdd, vrk::kBlendZero, vrk::kBlendZero, vrk::kBlendZero, vrk::kBlendZero},
+    // Into a layer: the colour by alpha, and the layer's own alpha gathers
+    // what covers it ("over"), so the layer can be laid on later as it is.
+    {vrk::kBlendOpAdd, vrk::kBlendSrcAlpha, vrk::kBlendInvSrcAlpha, vrk::kBlendOne, vrk::kBlendInvSrcAlpha},
+    // A layer laid on: its colour already carries its alpha.
+    {vrk::kBlendOpAdd, vrk::kBlendOne, vrk::kBlendInvSrcAlpha, vrk::kBlendSrcAlpha, vrk::kBlendOne},
 };
 
 void ApplyBlendRow(vrk::Device* d, const BlendRow& r) {
@@ -151,7 +156,7 @@ void CPrimList::ApplyState(const PrimBatchState& s, bool force) {
     applied = true;
   }
   if (force || s.blend != cache_.blend) {
-    if (s.blend >= 1 && s.blend <= 8) ApplyBlendRow(d, kBlendTable[s.blend]);
+    if (s.blend >= 1 && s.blend < kBlendModeCount) ApplyBlendRow(d, kBlendTable[s.blend]);
     applied = true;
   }
   if (force || s.filter != cache_.filter) {
@@ -324,7 +329,7 @@ void CPrimList::ExecuteCommand(CDrawCmd* c) {
 void SetDeviceBlendMode(int32_t mode) {
   vrk::Device* d = GetD3DDevice();
   if (!d) return;
-  ApplyBlendRow(d, kBlendTable[(mode >= 1 && mode <= 8) ? mode : 0]);
+  ApplyBlendRow(d, kBlendTable[(mode >= 1 && mode < kBlendModeCount) ? mode : 0]);
 }
 
 void SetDeviceFilter(int32_t filter) {

@@ -482,6 +482,14 @@ void Cockpit_Destroy() {
 
 CBattleCockpit* Cockpit_Get() { return g_cockpit.get(); }
 
+int32_t Cockpit_SwapCharaPicture(int32_t slot, int32_t chara, int32_t value) {
+  if (g_cockpit == nullptr || slot < 0) return 1;
+  CBCockpit_CharaGrp* grp = g_cockpit->CharaGrp(slot % 2);
+  grp->SetChara(chara, value);
+  grp->ResetShake();
+  return 1;
+}
+
 void Cockpit_ShakeChara(int32_t side) { Cockpit_SetCharaShake(side, 10); }
 
 void Cockpit_SetCharaShake(int32_t side, int32_t frames) {

@@ -219,6 +219,12 @@ bool Cockpit_GaugesShownInMode();
 void Cockpit_ShakeChara(int32_t side);
 void Cockpit_SetCharaShake(int32_t side, int32_t frames);
 void Cockpit_SetHpFlag(int32_t side);
+// A side's portrait changes to another character (a pair's partner comes
+// in): the old picture goes, the character's is loaded (its number kept
+// only when it loads, else -1), the shake counters start over and the
+// colour value is stored. Nothing without a cockpit or for a negative slot;
+// a slot names side slot mod 2. Returns 1.
+int32_t Cockpit_SwapCharaPicture(int32_t slot, int32_t chara, int32_t value);
 
 // The cockpit's block of the battle state image, as the shell hands it to
 // the image: a presence byte (0 while no cockpit exists), then the

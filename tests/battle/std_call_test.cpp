@@ -358,6 +358,62 @@ TEST_F(StdCallTest, FrozenOrFastForwardedSoundsDrawNothing) {
 
 }  // namespace
 
+// Type 6 no 105: a local word of the fighter playing for the owner's side,
+// or (p2 / 10 not 0) for the character's own side.
+TEST_F(StdCallTest, LocalWordsOfASidesFighter) {
+  PLAYER_DATA* a = StdCallFighter(0, 0, 0);
+  PLAYER_DATA* b = StdCallFighter(1, 100, 1);
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Make(1, 0, {}), a);
+  ASSERT_NE(e, nullptr);
+  e->side = 1;  // an object fighting for the other side
+  BtlStdCallRecord call = Make(6, 105, {12, 40, 0});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(a->work_list_b[2], 40);
+  call = Make(6, 105, {12, -5, 1});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(a->work_list_b[2], 35);
+  call = Make(6, 105, {3, 9, 10});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(b->work_list_a[3], 9);
+  EXPECT_EQ(a->work_list_a[3], 0);
+  // Outside the twenty words, or an unknown mode: nothing.
+  for (const std::vector<int32_t>& p : {std::vector<int32_t>{20, 1, 0}, {-1, 1, 0}, {3, 1, 2}, {3, 1, -1}}) {
+    call = Make(6, 105, p);
+    PlEffect_RunStdCall(e, &call);
+  }
+  EXPECT_EQ(b->work_list_a[3], 9);
+  EXPECT_EQ(a->work_list_a[3], 0);
+}
+
+// Type 6 no 8 pushes towards the owner's opponent, 32 pixels above its
+// feet; no 300 sets or adds the camera shift, mirrored for a character
+// facing left unless asked not to.
+TEST_F(StdCallTest, AimAtTheOpponentAndShiftTheCamera) {
+  PLAYER_DATA* a = StdCallFighter(0, 0, 0);
+  StdCallFighter(1, 100, 1);
+  a->vec.words[1] = 5;
+  a->vec.words[3] = 6;
+  BtlStdCallRecord call = Make(6, 8, {0, 1000, 0});
+  PlEffect_RunStdCall(a, &call);
+  // Towards (12800, -4096): cos 0.9524, sin -0.3048.
+  EXPECT_EQ(a->vec.words[0], 952);
+  EXPECT_EQ(a->vec.words[2], -304);
+  EXPECT_EQ(a->vec.words[1], 0);
+  EXPECT_EQ(a->vec.words[3], 0);
+
+  a->muki = 1;
+  const struct {
+    int32_t p0, p1, p10, p11, x, y;
+  } steps[] = {{300, 0, 1, 0, -300, 0}, {300, 0, 5, 1, 0, 0}, {50, -70, 3, 0, -50, -70}, {10, 10, 3, 1, -60, -60},
+               {10, 10, 3, 2, -60, -60}, {10, 10, 0, 0, -60, -60}};
+  for (const auto& s : steps) {
+    call = Make(6, 300, {s.p0, s.p1, 0, 0, 0, 0, 0, 0, 0, 0, s.p10, s.p11});
+    PlEffect_RunStdCall(a, &call);
+    EXPECT_EQ(a->cam_shift_x, s.x) << s.p10 << " " << s.p11;
+    EXPECT_EQ(a->cam_shift_y, s.y) << s.p10 << " " << s.p11;
+  }
+}
+
 namespace {
 
 class StdCallSoundLog : public BtlPresenter {

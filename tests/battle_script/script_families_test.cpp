@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_input.h"
 #include "battle/combo_disp.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
@@ -224,6 +226,9 @@ TEST_F(ScriptFamilyTest, HitStopAndVersusValues) {
   As("BMvTbl.ClearHitStatus()");
   EXPECT_EQ(me_.hit_status, 0u);
   EXPECT_EQ(As("BMvTbl.GetVsValue_HP(0)"), 0) << "no status record";
+  EXPECT_EQ(As("BMvTbl.CheckBlast_IsNGStatus({})"), 0) << "no enemy forbids it";
+  me_.blast_ng = 1;
+  EXPECT_EQ(As("BMvTbl.CheckBlast_IsNGStatus({})"), 1);
 }
 
 TEST_F(ScriptFamilyTest, PositionScaleAndLayers) {
@@ -288,6 +293,61 @@ TEST_F(ScriptFamilyTest, ObjectWordsAndPalettes) {
   EXPECT_EQ(objects_[0].palette_slot, 0) << "only the character without `all`";
   me_.my_objects.clear();
   objects_[0].my_objects.clear();
+}
+
+TEST_F(ScriptFamilyTest, VectorFromARecordWithNamedFlags) {
+  me_.muki = 1;
+  const std::string vec = "(function() { local v = BMvTbl.CCharaVector(); v.x = 500; v.y = -20; return v; })()";
+  As("BMvTbl.SetVector_CCharaVector(" + vec + ", null)");
+  EXPECT_EQ(me_.vec.words[0], -500) << "facing left";
+  EXPECT_EQ(me_.vec.words[4], -500) << "the start speed too";
+  EXPECT_EQ(me_.vec.words[2], -20);
+  As("BMvTbl.SetVector_CCharaVector(" + vec + ", [\"add\", \"nomuki\"])");
+  EXPECT_EQ(me_.vec.words[0], 0);
+  EXPECT_EQ(me_.vec.words[2], -40);
+  EXPECT_EQ(me_.vec.words[4], -500) << "an added speed leaves the start";
+}
+
+TEST_F(ScriptFamilyTest, FervorModeAndBattleMusic) {
+  PLAYER_DATA& p = g_PlayerData[1];
+  me_.player = &p;
+  EXPECT_EQ(As("BMvTbl.SetSolvaneFervorMode(-3)"), 1);
+  EXPECT_EQ(As("BMvTbl.GetSolvaneFervorMode()"), 0);
+  As("BMvTbl.SetSolvaneFervorMode(2)");
+  EXPECT_EQ(p.fervor_mode, 2);
+  p.fervor_mode = 0;
+  me_.player = nullptr;
+  const int32_t before = BattleBgmNumber_Get();
+  As("BMvTbl.SetBattleBgm(-2)");
+  EXPECT_EQ(As("BMvTbl.IsBgmMute()"), 1);
+  EXPECT_EQ(As("BMvTbl.IsBgmAuto()"), 0);
+  As("BMvTbl.SetBattleBgm(-1)");
+  EXPECT_EQ(As("BMvTbl.IsBgmAuto()"), 1);
+  BattleBgmNumber_Set(before);
+}
+
+TEST_F(ScriptFamilyTest, NetworkInfoTellsModeAndControl) {
+  const BtlSessionWords session = g_BtlSessionWords;
+  const int32_t local = g_BattleInput.local_side;
+  me_.player = &g_PlayerData[0];
+  me_.side = 1;
+  const struct {
+    uint8_t online;
+    int32_t kind, local, mode, control;
+  } cases[] = {
+      {1, 1, 1, 0, 0}, {1, 2, 0, 1, 1}, {1, 2, -1, 1, 2}, {0, 1, 1, 2, -1}, {0, 2, 0, 3, -1}, {0, 0, 0, -1, -1},
+  };
+  for (const auto& c : cases) {
+    g_BtlSessionWords.online = c.online;
+    g_BtlSessionWords.network_kind = c.kind;
+    g_BattleInput.local_side = c.local;
+    EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsMode"), c.mode) << int{c.online} << " " << c.kind;
+    EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsControlType"), c.control) << int{c.online} << " " << c.local;
+  }
+  me_.player = nullptr;
+  EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsMode"), -1) << "no owning player";
+  g_BtlSessionWords = session;
+  g_BattleInput.local_side = local;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(AuraView, ScalingAListMovesOnlyScreenPositions) {
   gfx::CDrawList::Create(&list, 2, 8);
   gfx::DrawColorQuad(&list, 100, 40, 200, 80, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0);
   gfx::QueueAlphaTestState(&list, 1, 1);
-  battle_view::ScaleListPositions(&list, 0.5f);
+  gfx::ScaleListPositions(&list, 0.5f, 0.5f);
   int quads = 0;
   list.ForEachCommand([&](gfx::CDrawCmd* c) {
     if (c->kind != gfx::kCmdQuad2D) return;
@@ -82,7 +82,7 @@ TEST(AuraView, ScalingAListMovesOnlyScreenPositions) {
     EXPECT_FLOAT_EQ(c->quad2d.v[3].rhw, 1.0f);
   });
   EXPECT_EQ(quads, 1);
-  battle_view::ScaleListPositions(nullptr, 0.5f);  // nothing
+  gfx::ScaleListPositions(nullptr, 0.5f, 0.5f);  // nothing
   gfx::CDrawList::Reset(&list);
   gfx::CDrawList::Release(&list);
 }

@@ -23,7 +23,7 @@ class GzipFileTest : public ::testing::Test {
     SetGzipStatus(kGzipIdle);
   }
   void TearDown() override {
-    SetReplaceFileInterruptHook(nullptr);
+    SetReplaceHostFileInterrupted(false);
     SetSaveRoot(old_root_);
   }
   GameFilesTempDir dir_;
@@ -144,17 +144,15 @@ TEST_F(GzipFileTest, StreamLongerThanTheBufferIsCut) {
   EXPECT_TRUE(std::equal(back.begin(), back.end(), data.begin()));
 }
 
-bool StopBeforeRename(const std::string&) { return false; }
-
 TEST_F(GzipFileTest, InterruptedSaveLeavesTheOldStoreLoadable) {
   std::vector<uint8_t> old_data(800, 0x11);
   SaveGzipFile("Save\\sys.dat", old_data.data(), 800);
   ASSERT_EQ(GetGzipStatus(), kGzipIdle);
-  SetReplaceFileInterruptHook(&StopBeforeRename);
+  SetReplaceHostFileInterrupted(true);
   std::vector<uint8_t> new_data(800, 0x22);
   SaveGzipFile("Save\\sys.dat", new_data.data(), 800);
   EXPECT_EQ(GetGzipStatus(), kGzipFailed);
-  SetReplaceFileInterruptHook(nullptr);
+  SetReplaceHostFileInterrupted(false);
   std::vector<uint8_t> back(800);
   LoadGzipFile("Save\\sys.dat", back.data(), 800);
   EXPECT_EQ(GetGzipStatus(), kGzipIdle);

@@ -18,7 +18,6 @@ bool Desktop(int32_t* w, int32_t* h) {
   *h = 1600;
   return true;
 }
-bool StopBeforeRename(const std::string&) { return false; }
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -32,7 +31,7 @@ class SettingsTest : public ::testing::Test {
     SetSettingsEnvironment(env);
   }
   void TearDown() override {
-    SetReplaceFileInterruptHook(nullptr);
+    SetReplaceHostFileInterrupted(false);
     SetSettingsEnvironment(SettingsEnvironment{});
     GetSystemSettings().SetDefaults();
     SetSaveRoot(old_root_);
@@ -152,9 +151,9 @@ TEST_F(SettingsTest, UnknownLanguageKindIsSavedAsEnglish) {
 TEST_F(SettingsTest, FailedSaveKeepsThePreviousFile) {
   WriteSettings("[System]\r\nLanguage=French\r\n");
   LoadSettingsFile();
-  SetReplaceFileInterruptHook(&StopBeforeRename);
+  SetReplaceHostFileInterrupted(true);
   EXPECT_FALSE(SaveSettingsFile());
-  SetReplaceFileInterruptHook(nullptr);
+  SetReplaceHostFileInterrupted(false);
   EXPECT_EQ(dir_.Read("Save/zavpw.ini"), "[System]\r\nLanguage=French\r\n");
 }
 

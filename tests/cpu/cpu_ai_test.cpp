@@ -892,6 +892,7 @@ TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
   settings[cpu::dummy::kEnabled] = 1;
   settings[cpu::dummy::kDefenseType] = 2;
   cpu::CpuController controller;
+  RandSeed(1, 11);  // the training draws' generator, as the game seeds it at start-up
   struct Case {
     int32_t guard_bits;
     int32_t kind;

@@ -186,6 +186,23 @@ TEST(Portrait, AHitShakesThePortraitOutward) {
   Cockpit_SetCharaShake(0, 5);  // no cockpit: nothing
 }
 
+TEST(Portrait, APartnerSwapLoadsTheOtherPictureAndStartsTheShakeOver) {
+  EXPECT_EQ(Cockpit_SwapCharaPicture(0, 3, 7), 1) << "no cockpit: nothing";
+  CBattleCockpit* c = Cockpit_Create(0);
+  CBCockpit_CharaGrp& right = *c->CharaGrp(1);
+  right.shake_counter = 10;
+  right.shake_frame = 4;
+  // Slot 3 is side 1; no picture of character 999 exists, so none is kept.
+  EXPECT_EQ(Cockpit_SwapCharaPicture(3, 999, 7), 1);
+  EXPECT_EQ(right.character, -1);
+  EXPECT_EQ(right.colour_value, 7);
+  EXPECT_EQ(right.shake_counter, 0);
+  EXPECT_EQ(right.shake_frame, 0);
+  EXPECT_EQ(Cockpit_SwapCharaPicture(-1, 999, 9), 1);
+  EXPECT_EQ(right.colour_value, 7) << "a negative slot changes nothing";
+  Cockpit_Destroy();
+}
+
 TEST(PlayerLine, ScoreShowsNineDigitsWithCommas) {
   std::string shown;
   std::vector<int32_t> xs;

@@ -21,9 +21,6 @@ using namespace save;
 
 namespace {
 
-bool g_interrupt = false;
-bool InterruptHook(const std::string&) { return !g_interrupt; }
-
 class SysDataSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,11 +29,10 @@ class SysDataSaveTest : public ::testing::Test {
     SysDataSaveFlow_Reset();
     SysDataImageBuffer_Free();
     SysDataImageBuffer_FailAllocation(false);
-    g_interrupt = false;
-    SetReplaceFileInterruptHook(InterruptHook);
+    SetReplaceHostFileInterrupted(false);
   }
   void TearDown() override {
-    SetReplaceFileInterruptHook(nullptr);
+    SetReplaceHostFileInterrupted(false);
     SysDataImageBuffer_FailAllocation(false);
     SysDataImageBuffer_Free();
     SysDataSaveFlow_Reset();
@@ -269,7 +265,7 @@ TEST_F(SysDataSaveTest, AStoredFileThatMayNotBeReadIsNeverReplaced) {
 TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
   const std::vector<uint8_t> old = StoredImage(7);
   folder_->PutBytes(kFile, old);
-  g_interrupt = true;  // the write stops before the rename, as a crash would
+  SetReplaceHostFileInterrupted(true);  // the write stops before the rename, as a crash would
   std::string err;
   ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
   EXPECT_NE(err.find("SYS-DATA: the save failed"), std::string::npos);

@@ -241,7 +241,7 @@ TEST_F(PadSettingScreen, AFailedFileWriteKeepsTheOldFileAndTheAssignment) {
     for (int32_t& v : r) v = -1;
   rows[0][0] = 7;
   ASSERT_TRUE(SavePadSettingFile(rows));
-  SetReplaceFileInterruptHook([](const std::string&) { return false; });
+  SetReplaceHostFileInterrupted(true);
   CPadSetCS screen;
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
@@ -251,7 +251,7 @@ TEST_F(PadSettingScreen, AFailedFileWriteKeepsTheOldFileAndTheAssignment) {
     Poll();
     screen.Update();
   }
-  SetReplaceFileInterruptHook(nullptr);
+  SetReplaceHostFileInterrupted(false);
   ASSERT_TRUE(screen.IsFinished());
   EXPECT_EQ(GetPadConfig(0).GetButton(0), 4);
   std::vector<uint8_t> bytes;
