@@ -86,9 +86,9 @@ bool IsHeld() { return Btl_GetHoldKind() != 0 || BtlMode_IsFrameSkipped() != 0; 
 bool GlobalStop() { return Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false); }
 bool RoundFinished() { return g_BtlStateWords.round_finish[0] != 0 || g_BtlStateWords.round_finish[1] != 0; }
 bool OnlineBattle() { return g_BtlSessionWords.online != 0; }
-int32_t LocalSide() { return g_BtlSetting.human_side != 0 ? 1 : 0; }
+int32_t LocalSide() { return g_BtlSetting.GetMainSide(); }
 // Training: single play of the training kind, or the training mode.
-bool TrainingBattle() { return (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3; }
+bool TrainingBattle() { return g_BtlSetting.IsTraining(); }
 
 void RepeatFromEmptyLists() {
   Trace("DiscardFrameDrawing");
@@ -301,7 +301,7 @@ int32_t BattleScene_Update() {
 }
 
 void BtlProc_UpdateReplaySkipDraw() {
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if ((mode != 1 && mode != 2) || g_BtlSessionWords.replay_mode != kReplayModePlayback) return;
   const BtlReplaySeekWords& seek = g_BtlReplaySeek;
   const bool fast_seek =
@@ -370,7 +370,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (IsHeld()) stop_level = 2;
     Trace("Btl_RefreshPlayerFrameData");
     Btl_RefreshPlayerFrameData();
-    if (g_GameMode.game_mode == 0 && g_BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
+    if (g_BtlSetting.GetGameMode() == 0 && g_BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
       const int32_t local = LocalSide();
       ++g_BtlSideBlock[local].battle_time;
     }
@@ -584,7 +584,7 @@ int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
     g_online_host->UpdateOverlayFlag();
     g_online_host->UpdateOverlayFlag();
     g_BtlHoldWords.net_hold = g_BtlHoldWords.net_hold_request;
-    if (g_BtlSetting.demo_battle != 0 &&
+    if (g_BtlSetting.IsDemo() &&
         (BtlProc_FreeSteps() > kDemoBattleSteps || BtlProc_LiveSteps() > kDemoBattleSteps)) {
       WriteLogWithTime("DemoBattle TimeOut");
       g_BtlProc.demo_end = 1;

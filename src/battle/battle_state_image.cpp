@@ -153,11 +153,13 @@ void LoadRoundTimer(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kRoundTimerImageSize, RoundTimer_LoadState);
 }
 
-// ---- 11: the battle start parameters ----
+// ---- 11: the battle settings record (the start parameters at its end) ----
 
-void SaveStartParam(BtlStateWriter& w) { SaveSized(w, kStartParamImageSize, StartParam_SaveState); }
-void LoadStartParam(BtlStateReader& r, bool commit) {
-  LoadFixed(r, commit, kStartParamImageSize, StartParam_LoadState);
+int32_t SaveSettingRecord(uint8_t* out) { return g_BtlSetting.SaveState(out); }
+int32_t LoadSettingRecord(const uint8_t* in) { return g_BtlSetting.LoadState(in); }
+void SaveBattleSetting(BtlStateWriter& w) { SaveSized(w, CBtlSetting::kImageSize, SaveSettingRecord); }
+void LoadBattleSetting(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, CBtlSetting::kImageSize, LoadSettingRecord);
 }
 
 // ---- 10: the battle state words of the round flow ----
@@ -548,7 +550,7 @@ const std::vector<Block>& Blocks() {
       {{7, "round timer", false, false}, SaveRoundTimer, LoadRoundTimer},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
-      {{11, "start parameters", false, false}, SaveStartParam, LoadStartParam},
+      {{11, "battle settings", false, false}, SaveBattleSetting, LoadBattleSetting},
       {{12, "announcers", false, false}, SaveAnnouncers, LoadAnnouncers},
       {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays},
       {{14, "round result", false, false}, SaveRoundFlow, LoadRoundFlow},

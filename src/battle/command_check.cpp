@@ -304,7 +304,7 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
     body->cmd_table->cpu_command = -1;
   }
   if (code != 0) return DecodeForcedCode(body, code);
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if ((mode == 4 || mode == 5) && body->side != g_BattleInput.local_side) {
     return BtlProc_ModeHost().TakeTutorialCommand(body);
   }
@@ -333,7 +333,7 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
   // sides are swapped for good).
   if (!taken && forced != 0 && !Chara_IsMoveAble(body)) {
     if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
-    const bool training = (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3;
+    const bool training = g_BtlSetting.IsTraining();
     if (training && g_TrainingRec.side != body->side && g_BattleInput.training_swap_state != 100) {
       BtlProc_ModeHost().SetDummyReactionWord(dummy_reaction);
     }

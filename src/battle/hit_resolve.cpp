@@ -157,7 +157,7 @@ void ResRunKnockOut(CHARA_DATA* t, CHARA_DATA* a, CBtlHitParam* hp) {
     ResTellActiveFighters(t->side, info);
   }
   const bool knocked_out = result == 100 || (fighter != nullptr && fighter->ko_state[0] != 0);
-  if (!knocked_out || g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5) return;
+  if (!knocked_out || g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5) return;
   if (hp->vector == -2) {
     hp->vector = hp->saved_vector;
   } else if (const BTLVECTORSTATUS* v = ResVectorEntry(hp->vector); v != nullptr && v->ko > 0) {

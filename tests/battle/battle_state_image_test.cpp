@@ -395,10 +395,15 @@ std::vector<StateBlock> StatefulBlocks() {
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop) +
                 std::string(pause.begin(), pause.end());
        }},
-      {"start parameters", [] { StartParam_Get().rounds_to_win = 5; },
+      {"battle settings",
        [] {
-         Bytes b(kStartParamImageSize);
-         StartParam_SaveState(b.data());
+         StartParam_Get().rounds_to_win = 5;
+         g_BtlSetting.table_b[5] = 3;
+         g_BtlSetting.round_settings[2] = 7;
+       },
+       [] {
+         Bytes b(CBtlSetting::kImageSize);
+         g_BtlSetting.SaveState(b.data());
          return std::string(b.begin(), b.end());
        }},
       {"announcers", [] { Btl_GetAnnouncers().ko.variant = 3; }, [] { return Raw(Btl_GetAnnouncers()); }},
@@ -631,7 +636,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   // action.
   EXPECT_EQ(Find(spans, 14)->size, 176u + 12u + 4u);
   EXPECT_EQ(Find(spans, 7)->size, 22u);
-  EXPECT_EQ(Find(spans, 11)->size, 20u);
+  EXPECT_EQ(Find(spans, 11)->size, 144u);  // the battle settings, start parameters last
   EXPECT_EQ(Find(spans, 12)->size, 48u);
   // Both sides' battle information, battle times and guard records, then
   // per side the bonus score, the six round bonuses and the best combo (the

@@ -64,7 +64,7 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   f.sp_gauge.maximum = 30000;
   g_BtlActiveFighter[0] = &f;
   g_BtlPcInfo[0].bonus_score = 1234;
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   BtlProc_FeedCockpit();
   const BtlCockpitSideFeed& s = BtlCockpit_GetFeed().sides[0];
   EXPECT_EQ(s.present, 1);
@@ -73,10 +73,10 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   EXPECT_EQ(s.gauge_stock, 2);
   EXPECT_EQ(s.score, 123400);
   EXPECT_EQ(BtlCockpit_GetFeed().plates[0].show, 1);
-  g_GameMode = GameModeState{0, 1};
+  g_BtlSetting.SetMode(0, 1);
   BtlProc_FeedCockpit();
   EXPECT_EQ(BtlCockpit_GetFeed().sides[0].score, -1) << "training shows no score";
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   g_BtlActiveFighter[0] = saved;
   f.exist = 0;
   f.sp_gauge.Reset();
@@ -92,7 +92,7 @@ namespace {
 class TrainingGaugeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_GameMode = GameModeState{3, 0};
+    g_BtlSetting.SetMode(3, 0);
     g_BtlTrainingGauge = BtlTrainingGaugeSettings{};
     g_BtlSetting.lead[0] = 0;  // the step's counted flag: not counted
     for (int32_t s = 0; s < 2; ++s) {
@@ -117,7 +117,7 @@ class TrainingGaugeTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     g_BtlTrainingGauge = BtlTrainingGaugeSettings{};
     for (int32_t s = 0; s < 2; ++s) {
       g_PlayerData[s].exist = 0;
@@ -153,7 +153,7 @@ TEST_F(TrainingGaugeTest, LifeSettingHoldsAnUnhitSideAndAHitSideOnlyLoses) {
   TrainingGauge_Upkeep();
   EXPECT_EQ(b.hp, 10000);
   // Outside training nothing is kept.
-  g_GameMode = GameModeState{1, 0};
+  g_BtlSetting.SetMode(1, 0);
   a.hp = 123;
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.hp, 123);

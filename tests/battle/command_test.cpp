@@ -380,10 +380,10 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
   fighter_->side = 1;
   ReactionHost host;
   BtlProc_SetModeHost(&host);
-  const GameModeState saved_mode = g_GameMode;
+  const CBtlSetting saved_mode = g_BtlSetting;
   struct Case {
     const char* name;
-    GameModeState mode;
+    int32_t mode[2];
     int32_t recorder_side, swap_state, want;
   };
   const Case cases[] = {
@@ -394,7 +394,7 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
       {"not training", {2, 0}, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    g_GameMode = c.mode;
+    g_BtlSetting.SetMode(c.mode[0], c.mode[1]);
     g_TrainingRec.side = c.recorder_side;
     g_BattleInput.training_swap_state = c.swap_state;
     host.word = 1200000;
@@ -402,14 +402,14 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
     EXPECT_EQ(host.word, c.want) << c.name;
   }
   // Taken, the reaction is used up.
-  g_GameMode = GameModeState{3, 0};
+  g_BtlSetting.SetMode(3, 0);
   g_TrainingRec.side = 0;
   g_BattleInput.training_swap_state = 0;
   table.records[0].check = [](PLAYER_DATA*) { return 1; };
   host.word = 1200000;
   EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 1);
   EXPECT_EQ(host.word, 0);
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
   BtlProc_SetModeHost(nullptr);
 }
 

@@ -227,7 +227,7 @@ TEST(KnockOut, OnlyLifeBelowZeroKnocksOut) {
 class TrainingOptionTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     g_BtlTrainingSettings = BtlTrainingSettings{};
     g_BtlTutorialSettings = BtlTutorialSettings{};
   }
@@ -240,8 +240,8 @@ TEST_F(TrainingOptionTest, ModesAndCounterKinds) {
   } modes[] = {{0, 1, true, false}, {3, 0, true, false}, {0, 0, false, false}, {1, 1, false, false},
                {4, 0, false, true}, {5, 0, false, true}};
   for (const auto& m : modes) {
-    g_GameMode.game_mode = m.mode;
-    g_GameMode.sub_mode = m.sub;
+    g_BtlSetting.game_mode = m.mode;
+    g_BtlSetting.single_play_kind = m.sub;
     EXPECT_EQ(Btl_IsTrainingMode(), m.training) << m.mode << "/" << m.sub;
     EXPECT_EQ(Btl_IsTutorialMode(), m.tutorial) << m.mode << "/" << m.sub;
   }
@@ -269,7 +269,7 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
   p.control_kind = 1;
   g_BtlTrainingSettings.guard = 1;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // not training
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
   p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // in a reaction

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "battle/battle_setup.h"
@@ -21,7 +22,7 @@ class ScoreCalcTest : public ::testing::Test {
   void SetUp() override { Clear(); }
   void TearDown() override { Clear(); }
   static void Clear() {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     // No finish under way and no deciding draw from an earlier battle.
     BtlResult_Reset();
     Btl_GetWinMark().deciding_draw = 0;
@@ -67,11 +68,11 @@ TEST_F(ScoreCalcTest, HitsEarnOnlyForHumansOutsideVersusAndTraining) {
   a.control_kind = 1;
   EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << "a computer earns nothing";
   a.control_kind = 0;
-  for (GameModeState mode : {GameModeState{1, 0}, GameModeState{2, 0}, GameModeState{0, 1}}) {
-    g_GameMode = mode;
-    EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode.game_mode << "/" << mode.sub_mode;
+  for (const auto& [mode, kind] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{0, 1}}) {
+    g_BtlSetting.SetMode(mode, kind);
+    EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode << "/" << kind;
   }
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   // After a drawn round that decided nothing, and while a round's finish
   // runs, hits earn nothing either.
   Btl_GetWinMark().deciding_draw = 1;
@@ -124,7 +125,7 @@ TEST_F(ScoreCalcTest, RoundBonuses) {
   RoundBonusInput no_bonus = perfect;
   no_bonus.no_bonus = 1;
   ScoreCalc_AddRoundBonus(bonus, no_bonus);
-  g_GameMode = GameModeState{0, 1};
+  g_BtlSetting.SetMode(0, 1);
   ScoreCalc_AddRoundBonus(bonus, perfect);
   for (int32_t b : bonus) EXPECT_EQ(b, 0);
 }

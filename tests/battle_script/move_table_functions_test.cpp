@@ -398,9 +398,9 @@ TEST_F(MoveTableFunctionsTest, RapidBeatSettingByKind) {
         << "setting " << c.setting << " kind " << c.kind;
   }
   g_BtlPcInfo[1].rapid_beat = 2;
-  g_GameMode.game_mode = 4;  // lessons beat for nobody
+  g_BtlSetting.game_mode = 4;  // lessons beat for nobody
   EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 0);
-  g_GameMode.game_mode = 0;
+  g_BtlSetting.game_mode = 0;
   fighter->control_kind = 1;
   EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 0);
   fighter->control_kind = 0;
@@ -413,21 +413,21 @@ TEST_F(MoveTableFunctionsTest, TheBossWordIsTheArcadeStagesForAComputerOnly) {
   route.stages = {{0}, {0}, {7}};
   route.current = 2;
   g_BattleInput.local_side = 0;
-  g_GameMode = GameModeState{0, 0};
+  g_BtlSetting.SetMode(0, 0);
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);  // a human fighter
   fighter->control_kind = 1;
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 7);
   for (int32_t sub : {1, 6}) {
-    g_GameMode.sub_mode = sub;
+    g_BtlSetting.single_play_kind = sub;
     EXPECT_EQ(As("BMvTbl.GetBoss()"), 0) << sub;
   }
-  g_GameMode = GameModeState{2, 0};
+  g_BtlSetting.SetMode(2, 0);
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);
-  g_GameMode = GameModeState{0, 5};
+  g_BtlSetting.SetMode(0, 5);
   route.current = 3;  // past the route's end
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);
   route = CBtlPcInfo::ArcadeRoute{};
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
 }
 
 TEST_F(MoveTableFunctionsTest, PositionBufferRowZeroIsTheSlotOrder) {
