@@ -399,7 +399,7 @@ bool FinishLoading() {
   // The head-up display with both picks' portraits, as the select loader
   // leaves it.
   const int32_t portraits[2] = {g_CharaSelectSlot[0].chara, g_CharaSelectSlot[1].chara};
-  hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_GameMode.game_mode), portraits);
+  hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()), portraits);
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
   MasterRandSeed(kBattleRunRandomSeed);

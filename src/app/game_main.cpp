@@ -14,6 +14,7 @@
 #include "app/window_proc.h"
 #include "battle/battle_flags.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_version.h"
 #include "core/command_line.h"
 #include "core/pack_index.h"
 #include "app/process_state.h"
@@ -100,22 +101,8 @@ void Shutdown() {
 }  // namespace
 
 BattleVersion ParseBattleVersion(const std::string& text) {
-  BattleVersion version;
-  if (text.empty()) return version;
-  // atoi's value, kept inside int without atoi's overflow.
-  errno = 0;
-  long parsed = std::strtol(text.c_str(), nullptr, 10);
-  if (parsed > INT_MAX) parsed = INT_MAX;
-  if (parsed < INT_MIN) parsed = INT_MIN;
-  const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(parsed));
-  const uint32_t major = v / 100;
-  const uint32_t minor = (v / 10) % 10;
-  const uint32_t patch = v % 10;
-  if (major > 99 || minor > 9 || patch > 9) return version;
-  version.major = static_cast<int>(major);
-  version.minor = static_cast<int>(minor);
-  version.patch = static_cast<int>(patch);
-  return version;
+  const BtlVersion v = BtlVersion_Parse(text);
+  return BattleVersion{v.major, v.minor, v.patch};
 }
 
 BattleVersion GetBattleVersion() { return g_battle_version; }
@@ -150,9 +137,9 @@ int InitGameSystemsEx() {
   battle::SetSlowDownCountdown(0);
   TraceStep("ClearSlowDownCountdown");
   WarmTextHelpers();
-  std::string text;
-  if (!ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
-  g_battle_version = ParseBattleVersion(text);
+  const BtlVersion file_version = BtlVersion_ReadFile();
+  BtlVersion_RestoreFile();
+  g_battle_version = BattleVersion{file_version.major, file_version.minor, file_version.patch};
   TraceStep("SetBattleVersion " + std::to_string(g_battle_version.major) + "." +
             std::to_string(g_battle_version.minor) + "." + std::to_string(g_battle_version.patch));
   gfx::InitVersionInfo(g_battle_version.major, g_battle_version.minor, g_battle_version.patch);

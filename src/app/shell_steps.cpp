@@ -86,7 +86,7 @@ class ShellSceneHost : public SceneDispatchHost {
 KeyGuideInputs CurrentKeyGuideInputs() {
   KeyGuideInputs in;
   in.scene = g_SceneControl.scene_no;
-  in.game_mode = g_GameMode.game_mode;
+  in.game_mode = g_BtlSetting.GetGameMode();
   in.pausing_player = 0;
   in.menu_pad = 0;
   in.pausing_side_pad = CPadSelect::SidePad(in.pausing_player);

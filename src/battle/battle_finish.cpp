@@ -9,6 +9,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/presentation_queries.h"
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
 #include "battle/score_calc.h"
@@ -32,11 +33,11 @@ constexpr uint32_t kFadeWhite = 0xFFFFFFFFu;
 constexpr uint32_t kFadeBlack = 0xFF000000u;
 
 BtlResultRecord& R() { return BtlResult_Get(); }
-int32_t Mode() { return g_GameMode.game_mode; }
-int32_t Kind() { return g_GameMode.sub_mode; }
+int32_t Mode() { return g_BtlSetting.GetGameMode(); }
+int32_t Kind() { return g_BtlSetting.GetSinglePlayKind(); }
 bool LessonMode() { return Mode() == 4 || Mode() == 5; }
 bool TrainingAC() { return Mode() == 0 && Kind() == kSinglePlayTrainingAC; }
-int32_t MainSide() { return g_BtlSetting.human_side != 0 ? 1 : 0; }
+int32_t MainSide() { return g_BtlSetting.GetMainSide(); }
 
 void PlaySe(int32_t number, int32_t first_param) {
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->PlayNormalSe(number, first_param);
@@ -198,12 +199,21 @@ void StepResultMotions() {
   }
 }
 
+// The survival run's next battle starts from what the winner kept: its life
+// with the round's bonuses, and its SP gauge.
+void StoreSurvivalCarryOver(const BtlResultRecord& r) {
+  const PLAYER_DATA* f = Btl_GetActiveFighter(r.winner);
+  if (f == nullptr) return;
+  CBtlPcInfo& info = g_BtlPcInfo[MainSide()];
+  info.carried_life = BtlFinish_SurvivalLife(f->hp, Chara_GetLifeMax(f), RoundTimer_GetSeconds(true), r.ko_grade);
+  info.carried_sp = f->sp_gauge.value;
+}
+
 void StepWinner() {
   BtlResultRecord& r = R();
   if (r.entry_flag != 0) {
     if (!TrainingAC()) Btl_GetWinMark().SnapToTarget(true);
-    // The survival carry-over (BtlFinish_SurvivalLife) is stored once the
-    // side's information record keeps it.
+    if (g_BtlSetting.IsSurvival() && r.winner >= 0 && r.winner == MainSide()) StoreSurvivalCarryOver(r);
   }
   if (Waiting()) return;
   if (r.once_flag != 0) {
@@ -266,7 +276,7 @@ void StepNextAction() {
   BtlResultRecord& r = R();
   if (Waiting()) return;
   r.next_action = BtlRound_GetNextAction();
-  if (g_BtlSetting.demo_battle == 0 && Mode() != 3) {
+  if (!g_BtlSetting.IsDemo() && Mode() != 3) {
     if (TrainingAC()) Btl_GetWinMark().Reset();
   }
   ChangeState(200);

@@ -56,12 +56,12 @@ struct ModeModeFlow {
 };
 ModeModeFlow g_mode_flow;
 
-bool ModeTrainingFromSingle() { return g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1; }
+bool ModeTrainingFromSingle() { return g_BtlSetting.IsTrainingAC(); }
 bool ModePaused() { return g_BtlHoldWords.pause_state != 0; }
 bool ModeNetHeld() { return g_BtlHoldWords.net_hold != 0; }
 bool ModeOnline() { return g_BtlSessionWords.online != 0; }
 bool ModeReplayPlayback() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
-int32_t ModeLocalPlayer() { return g_BtlSetting.human_side != 0 ? 1 : 0; }
+int32_t ModeLocalPlayer() { return g_BtlSetting.GetMainSide(); }
 
 // The rule every mode but training adds: no pause while the round is being
 // closed, during a finish, a replay seek or online.
@@ -73,7 +73,7 @@ bool ModeGeneralPauseRule() {
 }
 
 bool ModeHoldRuleOn() {
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   return g_mode_flow.hold_option != 0 && (mode == 1 || mode == 2) && !ModeReplayPlayback() && !ModeOnline();
 }
 
@@ -86,11 +86,12 @@ bool ModeAnyOfFirstFourPushed(int32_t player) {
 void ModeOpenPauseFor(int32_t player) {
   int32_t kind = kModeMenuKindSingle;
   uint32_t flags = 0;
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if ((mode == 1 || mode == 2) && g_mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
   if (ModeOnline()) kind = g_BtlSessionWords.network_kind == 2 ? kModeMenuKindOnlineB : kModeMenuKindOnlineA;
   if (mode == 4 || mode == 5) kind = mode == 4 ? kModeMenuKindTutorial : kModeMenuKindMission;
-  if (g_BtlSetting.mode_flags != 0) flags |= kModeMenuFlagSpecialBattle;
+  // The special-battle flag: a round's finish is running.
+  if (BtlResult_Get().finish_state != 0) flags |= kModeMenuFlagSpecialBattle;
   BtlProc_ModeHost().OpenPauseMenu(player, kind, flags);
   // The pause itself, for that player, with the menu opened by this frame.
   g_BtlSceneWords.pause_state_request = 1;
@@ -238,7 +239,7 @@ int32_t Btl_IsPauseButton(int32_t player, int32_t hold_mode) {
 
 int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_button) {
   if (any_button != nullptr && ModeAnyOfFirstFourPushed(player)) *any_button = 1;
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if (mode == 0 || mode == 3) {
     // Single play and training: the local player alone.
     if (player != ModeLocalPlayer()) return 0;
@@ -291,7 +292,7 @@ int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button) {
 
 int32_t BtlMode_GetResultKind() {
   int32_t kind = 0;
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if (ModeTrainingFromSingle()) {
     kind = 1;
   } else if (g_mode_flow.replay_flag == -2) {
@@ -305,7 +306,7 @@ int32_t BtlMode_GetResultKind() {
   return kind;
 }
 
-int32_t BtlMode_IsTutorial() { return g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5 ? 1 : 0; }
+int32_t BtlMode_IsTutorial() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5 ? 1 : 0; }
 void Btl_SetReplayFlagWord(int32_t v) { g_mode_flow.replay_flag = v; }
 
 namespace {
@@ -338,7 +339,7 @@ void ModeStepBody() {
   } else {
     Btl_CheckPauseRequest(&player, &any_button);
   }
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   const bool held = Btl_GetHoldKind() != 0;
   // 3. Training from single play: a press asks for the pause, and the menu
   // opens below.
@@ -418,6 +419,8 @@ void BtlMode_PostStep() {
     }
   }
 }
+
+int32_t Btl_CheckModeFlags() { return BtlResult_Get().finish_state != 0 ? 1 : 0; }
 
 void BtlMode_ExecuteMenuResult(int32_t code) {
   // The mode's own actions (scene changes, lessons, replays) belong to the

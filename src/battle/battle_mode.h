@@ -96,6 +96,10 @@ void BtlMode_ExecuteMenuResult(int32_t code);
 // the tutorial modes, in training whether no pause menu exists; else 0.
 int32_t BtlMode_GetResultKind();
 int32_t BtlMode_IsTutorial();
+// Whether a special battle state holds: the round finish sequence is under
+// way (its finish state is not 0). No scores are earned and the pause menu
+// is told (its flag 0x80) while it holds.
+int32_t Btl_CheckModeFlags();
 // The replay player's flag word (-2: the replay is being left).
 void Btl_SetReplayFlagWord(int32_t v);
 

@@ -34,6 +34,7 @@
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/grv_gauge.h"
+#include "battle/hit_disp_state.h"
 #include "battle/pc_gauge.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
@@ -85,9 +86,9 @@ bool IsHeld() { return Btl_GetHoldKind() != 0 || BtlMode_IsFrameSkipped() != 0; 
 bool GlobalStop() { return Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false); }
 bool RoundFinished() { return g_BtlStateWords.round_finish[0] != 0 || g_BtlStateWords.round_finish[1] != 0; }
 bool OnlineBattle() { return g_BtlSessionWords.online != 0; }
-int32_t LocalSide() { return g_BtlSetting.human_side != 0 ? 1 : 0; }
+int32_t LocalSide() { return g_BtlSetting.GetMainSide(); }
 // Training: single play of the training kind, or the training mode.
-bool TrainingBattle() { return (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3; }
+bool TrainingBattle() { return g_BtlSetting.IsTraining(); }
 
 void RepeatFromEmptyLists() {
   Trace("DiscardFrameDrawing");
@@ -146,9 +147,8 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 void ResetBattleWideState(bool next_round) {
   for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
-  for (BtlComboRecord& combo : g_BtlCombo) combo.Reset();
   Cockpit_ResetRoundValues();
-  HitDisp_ResetAll();
+  BtlHitDisp_InitSlots();
   // A match's score and win marks run through its rounds.
   if (!next_round) BtlScore_ResetBattle();
   g_MoveSerialCounter = 0;
@@ -301,7 +301,7 @@ int32_t BattleScene_Update() {
 }
 
 void BtlProc_UpdateReplaySkipDraw() {
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if ((mode != 1 && mode != 2) || g_BtlSessionWords.replay_mode != kReplayModePlayback) return;
   const BtlReplaySeekWords& seek = g_BtlReplaySeek;
   const bool fast_seek =
@@ -370,7 +370,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (IsHeld()) stop_level = 2;
     Trace("Btl_RefreshPlayerFrameData");
     Btl_RefreshPlayerFrameData();
-    if (g_GameMode.game_mode == 0 && g_BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
+    if (g_BtlSetting.GetGameMode() == 0 && g_BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
       const int32_t local = LocalSide();
       ++g_BtlSideBlock[local].battle_time;
     }
@@ -478,24 +478,24 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("UpdateTutorialLesson");
     g_mode_host->UpdateTutorialLesson();
   }
-  // 8. The combo bookkeeping, then the numbers the head-up display shows.
+  // 8. The combo bookkeeping with both sides' combo and hit displays, then
+  // the numbers the head-up display shows; the GRV gauge and its judge
+  // follow the frame's hits and combos. A held battle (pause, network hold)
+  // keeps the displays and gauges as they are, and drawing never counts
+  // into them: a paused or replayed battle goes on as one that was neither.
   if (U) {
-    Trace("Btl_UpdateComboState");
-    Btl_UpdateComboState();
+    Trace("Btl_UpdateComboStateAndHitDisp");
+    Btl_UpdateComboStateAndHitDisp();
     Trace("BtlProc_FeedCockpit");
     BtlProc_FeedCockpit();
   }
-  // The characters' own gauges and the head-up display take the frame;
-  // both sides' combo and hit displays; then the GRV gauge and its judge
-  // follow the frame's hits and combos. A held battle (pause, network hold)
-  // keeps them as they are, and drawing never counts into them: a paused or
-  // replayed battle goes on as one that was neither.
+  // The characters' own gauges and the head-up display take the frame, and
+  // the GRV gauge and its judge follow the frame's hits and combos; a held
+  // battle keeps them as they are.
   if (U && !IsHeld()) {
     PcGauge_UpdateAll();
     Trace("UpdateCockpit");
     g_presenter->UpdateCockpit();
-    Trace("HitDisp_UpdateAll");
-    HitDisp_UpdateAll();
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }
@@ -584,7 +584,7 @@ int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
     g_online_host->UpdateOverlayFlag();
     g_online_host->UpdateOverlayFlag();
     g_BtlHoldWords.net_hold = g_BtlHoldWords.net_hold_request;
-    if (g_BtlSetting.demo_battle != 0 &&
+    if (g_BtlSetting.IsDemo() &&
         (BtlProc_FreeSteps() > kDemoBattleSteps || BtlProc_LiveSteps() > kDemoBattleSteps)) {
       WriteLogWithTime("DemoBattle TimeOut");
       g_BtlProc.demo_end = 1;

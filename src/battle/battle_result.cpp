@@ -105,7 +105,7 @@ bool BtlFinish_IsClosingState(int32_t offset) {
 }
 
 bool BtlResult_IsSkipBlocked() {
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if (g_result.no_skip != 0) return true;
   return (mode == 1 || mode == 2) && g_result.result_flag != 0 && g_result.result_code == kResultSessionEnd;
 }
@@ -113,7 +113,7 @@ bool BtlResult_IsSkipBlocked() {
 int32_t BtlResult_CheckSkip() {
   BtlResultRecord& r = g_result;
   if (r.skip_flag != 0) return r.skip_flag;
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if (BtlResult_IsSkipBlocked() || mode == 4 || mode == 5) return r.skip_flag;
   if (HumanPushedButton()) r.skip_flag = 1;
   return r.skip_flag;

@@ -20,13 +20,14 @@
 #include "battle/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "core/settings.h"
 
 BtlRoundFlow g_BtlRoundFlow;
 
 void BtlRound_Update(int32_t advance) {
   // The round timer counts on advancing steps, and in the arcade-style
   // training whatever the step (its clock is the side timer's).
-  const bool training_ac = g_GameMode.game_mode == 0 && g_GameMode.sub_mode == kSinglePlayTrainingAC;
+  const bool training_ac = g_BtlSetting.IsTrainingAC();
   if (advance != 0 || training_ac) {
     const bool free = Btl_IsRunningFree() != 0 && RoundTimer_Get().timerHold == 0;
     RoundTimer_Tick(free ? 1 : 0);
@@ -34,7 +35,7 @@ void BtlRound_Update(int32_t advance) {
   if (advance == 0) return;
   const int32_t ended = BtlFinish_Update();
   const BtlResultRecord& r = BtlResult_Get();
-  if (ended != 0 && g_BtlSetting.demo_battle == 0 && r.result_flag != 0 && BtlRound_GetDisplayPhase() == 0)
+  if (ended != 0 && !g_BtlSetting.IsDemo() && r.result_flag != 0 && BtlRound_GetDisplayPhase() == 0)
     BtlRound_SetDisplayPhase(1);
   BtlMatch_UpdateFinish(1);
 }
@@ -44,7 +45,7 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   if ((r.finish_state == 0 && r.confirm_counter == 0) || r.result_flag == 0 || BtlRound_GetDisplayPhase() != 1)
     return 0;
   if (from_round_update != 0 && Btl_IsRoundLive() != 0) return 0;
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t w = r.winner;
   // An offline versus match counts into both sides' records.
   const bool offline_versus = (mode == 1 || mode == 2) && g_BtlSessionWords.online == 0;
@@ -63,6 +64,10 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   }
   BtlRound_SetDisplayPhase(2);
   return 1;
+}
+
+void SideTimer_AddWinBonus() {
+  SideTimer_AddWinBonusTo(&g_BtlPcInfo[g_BtlSetting.GetMainSide()].timer, GetSystemSettings().Battle.SideTimer);
 }
 
 void BtlRound_SetUpNextRound() {

@@ -32,6 +32,9 @@ void BtlRound_Update(int32_t running);
 // 2), on the first step at least 18 frames after its finish when called from
 // the round update. 1 when it recorded.
 int32_t BtlMatch_UpdateFinish(int32_t from_round_update);
+// In single-play kind 1 a won match adds the side-timer setting's win bonus
+// to the main side's side timer (side_timer.h).
+void SideTimer_AddWinBonus();
 // The next round of a match: every effect object gone, each side's active
 // fighter rebuilt (full life, gauge kept) at its starting place.
 void BtlRound_SetUpNextRound();

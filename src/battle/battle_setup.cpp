@@ -14,7 +14,6 @@ const char* BtlCharaTbl_GetName(int32_t no) {
   const CBtlCharaTable::Entry& entry = g_BtlCharaTable.entries[static_cast<size_t>(no)];
   return entry.valid != 0 && entry.alive != 0 ? entry.name_short.c_str() : nullptr;
 }
-CBtlSetting g_BtlSetting;
 BtlPlayerSettings g_BtlPlayerSettings[2];
 std::atomic<int32_t> g_VsLoadingChara{-1};
 BattleSetupGlobals g_BattleSetupGlobals;
@@ -111,7 +110,3 @@ void ResetBattleForNewMatch() {
   g_BattleSetupGlobals.match_byte_2 = 0;
 }
 
-int32_t CheckBattleSetupFlags(const CBtlSetting& s) {
-  return s.mode_flags == 0 && s.single_play_kind == 0 && (s.arcade_variant[0] != 0 || s.arcade_variant[1] != 0) ? 1
-                                                                                                                   : 0;
-}

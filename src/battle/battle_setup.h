@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/side_timer.h"
+#include "core/battle_setting.h"
 #include "battle/stage_table.h"
 
 // A list of per-stage values with its running total: the current stage's
@@ -34,6 +35,12 @@ struct StageValues {
   int32_t SaveState(uint8_t* out) const;
   int32_t LoadState(const uint8_t* in);
 };
+inline int32_t StageValues_Get(const StageValues& list, int32_t index) { return list.Get(index); }
+inline void StageValues_SetCurrent(StageValues& list, int32_t index) { list.SetCurrent(index); }
+inline int32_t StageValues_Commit(StageValues& list) { return list.Commit(); }
+inline void StageValues_Clear(StageValues& list) { list.Clear(); }
+inline int32_t StageValues_SaveState(const StageValues& list, uint8_t* out) { return list.SaveState(out); }
+inline int32_t StageValues_LoadState(StageValues& list, const uint8_t* in) { return list.LoadState(in); }
 
 // The team part of a side's battle information.
 struct CBtlPcInfo {
@@ -281,22 +288,7 @@ extern BtlPlayerSettings g_BtlPlayerSettings[2];
 // the game thread waits for it.
 extern std::atomic<int32_t> g_VsLoadingChara;
 
-struct CBtlSetting {
-  int32_t lead[4] = {};  // cleared by ResetBattleGlobals
-  int32_t word4 = 0, word5 = 0;
-  int32_t word6 = 0;  // cleared by ResetBattleGlobals
-  int32_t mode_flags = 0;
-  int32_t single_play_kind = 0;  // 0 = NormalBattle
-  int32_t arcade_variant[2] = {};  // the flags that make mode kinds 6 and 7
-  int32_t human_side = 0;          // the player's side in single play (0 or 1)
-  uint8_t demo_battle = 0;         // an attract-mode battle
-
-  // A plain single-play battle (no mode flag, kind 0) and a score attack
-  // (no mode flag, kind 2).
-  bool IsNormalBattle() const { return mode_flags == 0 && single_play_kind == 0; }
-  bool IsScoreAttack() const { return mode_flags == 0 && single_play_kind == 2; }
-};
-extern CBtlSetting g_BtlSetting;
+// The battle settings record (CBtlSetting, g_BtlSetting) is core/battle_setting.h.
 
 struct BattleSetupGlobals {
   int32_t state_words[17] = {};
@@ -323,6 +315,3 @@ void ResetBattleGlobals();
 // match words and the network wait statistics cleared. The caller frees the
 // object numbers of every kind and the cached character pictures.
 void ResetBattleForNewMatch();
-// 1 when the mode-flag word is 0, the single-play kind is NormalBattle and
-// an arcade variant flag is set.
-int32_t CheckBattleSetupFlags(const CBtlSetting& setting);

@@ -117,7 +117,7 @@ void BtlSlots_RunTraining() {
   }
   t.slot_load = 1;
   BtlModeHost& host = BtlProc_ModeHost();
-  const int32_t local = g_BtlSetting.human_side != 0 ? 1 : 0;
+  const int32_t local = g_BtlSetting.GetMainSide();
   host.ApplyTrainingRoundSettings(local, 0);
   host.RefreshCpuReader(1 - local);
   if (host.DummyReplayActive()) host.BeginTrainingRound();

@@ -10,8 +10,6 @@
 
 namespace {
 
-BtlStartParam g_start_param;
-
 BtlStartParam Fixed(int32_t cpu, int32_t damage, int32_t rounds, int32_t time) {
   BtlStartParam p;
   p.cpu_level = cpu;
@@ -73,17 +71,18 @@ BtlStartParam StartParam_Make(const StartParamContext& c) {
   return p;
 }
 
-BtlStartParam& StartParam_Get() { return g_start_param; }
+BtlStartParam& StartParam_Get() { return g_BtlSetting.start_param; }
 
-void StartParam_Reset() { g_start_param = BtlStartParam{}; }
+void StartParam_Reset() { g_BtlSetting.start_param = BtlStartParam{}; }
 
 void BtlSetup_MakeStartParam() {
   const BattleSettings& s = GetSystemSettings().Battle;
   StartParamContext c;
-  c.game_mode = g_GameMode.game_mode;
-  c.single_play_kind = g_GameMode.sub_mode;
-  c.demo = g_BtlSetting.demo_battle != 0;
+  c.game_mode = g_BtlSetting.GetGameMode();
+  c.single_play_kind = g_BtlSetting.GetSinglePlayKind();
+  c.demo = g_BtlSetting.IsDemo();
   c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
+  c.stored_cpu_level = g_BtlSetting.stored_cpu_level;
   c.online = g_BtlSessionWords.online != 0;
   c.online_kind = g_BtlSessionWords.network_kind;
   c.cpu_level = s.CpuLevel;
@@ -92,20 +91,46 @@ void BtlSetup_MakeStartParam() {
   c.round_time = s.RoundTime;
   c.vs_rounds = s.VsRounds;
   c.vs_round_time = s.VsRoundTime;
-  const int32_t fifth = g_start_param.fifth;
-  g_start_param = StartParam_Make(c);
-  g_start_param.fifth = fifth;
+  const int32_t fifth = g_BtlSetting.start_param.fifth;
+  g_BtlSetting.start_param = StartParam_Make(c);
+  g_BtlSetting.start_param.fifth = fifth;
+  // A replay starts with the values of the match it recorded.
+  StartParam_TakeFromReplay();
+  StartParam_StoreForReplay();
+}
+
+namespace {
+
+int32_t* StartParamWords(BtlStartParam& p, int32_t i) {
+  int32_t* const words[4] = {&p.cpu_level, &p.damage_level, &p.rounds_to_win, &p.round_time};
+  return words[i];
+}
+
+}  // namespace
+
+int32_t StartParam_StoreForReplay() {
+  if (g_BtlSessionWords.replay_mode != kReplayModeRecord) return 0;
+  BtlStartParam& p = g_BtlSetting.start_param;
+  for (int32_t i = 0; i < 4; ++i) g_BtlSessionWords.replay_start_param[i] = *StartParamWords(p, i);
+  return 1;
+}
+
+int32_t StartParam_TakeFromReplay() {
+  if (g_BtlSessionWords.replay_mode != kReplayModePlayback) return 0;
+  BtlStartParam& p = g_BtlSetting.start_param;
+  for (int32_t i = 0; i < 4; ++i) *StartParamWords(p, i) = g_BtlSessionWords.replay_start_param[i];
+  return 1;
 }
 
 int32_t StartParam_SaveState(uint8_t* out) {
-  const BtlStartParam& p = g_start_param;
+  const BtlStartParam& p = g_BtlSetting.start_param;
   const int32_t words[5] = {p.cpu_level, p.damage_level, p.rounds_to_win, p.round_time, p.fifth};
   for (int32_t i = 0; i < 5; ++i) PutBe32(out + 4 * i, static_cast<uint32_t>(words[i]));
   return kStartParamImageSize;
 }
 
 int32_t StartParam_LoadState(const uint8_t* in) {
-  BtlStartParam& p = g_start_param;
+  BtlStartParam& p = g_BtlSetting.start_param;
   int32_t* words[5] = {&p.cpu_level, &p.damage_level, &p.rounds_to_win, &p.round_time, &p.fifth};
   for (int32_t i = 0; i < 5; ++i) *words[i] = static_cast<int32_t>(GetBe32(in + 4 * i));
   return kStartParamImageSize;
@@ -129,20 +154,19 @@ int32_t StartParam_CpuLevel(const CpuLevelContext& c) {
 
 int32_t BtlSetting_GetCpuLevel() {
   CpuLevelContext c;
-  c.game_mode = g_GameMode.game_mode;
-  c.single_play_kind = g_GameMode.sub_mode;
+  c.game_mode = g_BtlSetting.GetGameMode();
+  c.single_play_kind = g_BtlSetting.GetSinglePlayKind();
   c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
   c.training_cpu_level = GetSystemSettings().Battle.TrainingCpuLevel;
-  const CBtlPcInfo& main_side = g_BtlPcInfo[g_BtlSetting.human_side != 0 ? 1 : 0];
+  const CBtlPcInfo& main_side = g_BtlPcInfo[g_BtlSetting.GetMainSide()];
   c.survival_wins = main_side.survival_wins;
   // One survival course until the survival modes choose among theirs.
   c.survival_course = 0;
   c.route_position = main_side.route_index;
-  c.start_cpu_level = g_start_param.cpu_level;
+  c.start_cpu_level = g_BtlSetting.start_param.cpu_level;
   return StartParam_CpuLevel(c);
 }
 
 bool Btl_IsPracticeMode() {
-  const int32_t mode = g_GameMode.game_mode;
-  return (mode == 0 && g_GameMode.sub_mode == kSinglePlayTrainingAC) || mode == 3 || mode == 4 || mode == 5;
+  return g_BtlSetting.IsTraining() || g_BtlSetting.IsTutorial();
 }

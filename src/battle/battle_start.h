@@ -5,32 +5,21 @@
 // settings (core/settings.h) and the game mode: the CPU level, the damage
 // level, the rounds to win and the round time setting. The battle's creation
 // reads them: the win marks take the rounds to win and the round timer its
-// time setting. The five words are one block of the battle state image.
+// time setting. The five words are the last but four of the battle settings
+// record and go with its block of the battle state image.
 //
 // Also here: the CPU level a battle plays at (the arcade route's first
-// stages are one level easier, survival follows the win count). The battle
-// data version is the shell's (app/game_main.h).
+// stages are one level easier, survival follows the win count).
 //
 // Game thread only.
 #pragma once
 
 #include <cstdint>
 
-// Single-play kinds (the sub-mode word of game mode 0).
-inline constexpr int32_t kSinglePlayNormal = 0;
-inline constexpr int32_t kSinglePlayTrainingAC = 1;
-inline constexpr int32_t kSinglePlayScoreAttack = 2;
-inline constexpr int32_t kSinglePlayTimeAttack = 3;
-inline constexpr int32_t kSinglePlaySurvival = 4;
+#include "core/battle_setting.h"
 
-struct BtlStartParam {
-  int32_t cpu_level = 2;
-  int32_t damage_level = 2;
-  int32_t rounds_to_win = 2;
-  int32_t round_time = 2;  // the round timer's setting (round_timer.h)
-  int32_t fifth = -1;
-};
-inline constexpr int32_t kStartParamImageSize = 20;
+// The start parameters are the last words but four of the battle settings
+// record (BtlStartParam, core/battle_setting.h).
 
 // What the start parameters are made from.
 struct StartParamContext {
@@ -58,6 +47,11 @@ void StartParam_Reset();
 // Fills the battle's start parameters from the settings and the running
 // game mode (core/mode_words.h).
 void BtlSetup_MakeStartParam();
+// While a match is recorded (replay mode 1) the four start-parameter words
+// go into the replay's start-parameter record; while a replay plays back
+// (mode 2) they come from it. 1 when copied, else 0.
+int32_t StartParam_StoreForReplay();
+int32_t StartParam_TakeFromReplay();
 int32_t StartParam_SaveState(uint8_t* out);       // 20
 int32_t StartParam_LoadState(const uint8_t* in);  // 20
 

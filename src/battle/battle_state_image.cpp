@@ -6,6 +6,7 @@
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_finish.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
@@ -32,6 +33,7 @@
 #include "battle/round_timer.h"
 #include "battle/battle_start.h"
 #include "core/byte_order.h"
+#include "core/mode_words.h"
 
 BtlStateSlotFlags g_BtlStateSlotFlags;
 
@@ -151,11 +153,13 @@ void LoadRoundTimer(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kRoundTimerImageSize, RoundTimer_LoadState);
 }
 
-// ---- 11: the battle start parameters ----
+// ---- 11: the battle settings record (the start parameters at its end) ----
 
-void SaveStartParam(BtlStateWriter& w) { SaveSized(w, kStartParamImageSize, StartParam_SaveState); }
-void LoadStartParam(BtlStateReader& r, bool commit) {
-  LoadFixed(r, commit, kStartParamImageSize, StartParam_LoadState);
+int32_t SaveSettingRecord(uint8_t* out) { return g_BtlSetting.SaveState(out); }
+int32_t LoadSettingRecord(const uint8_t* in) { return g_BtlSetting.LoadState(in); }
+void SaveBattleSetting(BtlStateWriter& w) { SaveSized(w, CBtlSetting::kImageSize, SaveSettingRecord); }
+void LoadBattleSetting(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, CBtlSetting::kImageSize, LoadSettingRecord);
 }
 
 // ---- 10: the battle state words of the round flow ----
@@ -246,13 +250,21 @@ void LoadAnnouncers(BtlStateReader& r, bool commit) {
 
 // ---- 14: the round and match result, then the round flow's words ----
 
+// The round result, the round flow's words, then the round-end action the
+// finish sequence hands over: the battle's next set-up reads it to keep the
+// match for its next round, so a frame rolled back from behind the hand-over
+// must take it back too (the scene entry code that asks for the set-up is
+// block 20's).
 void SaveRoundFlow(BtlStateWriter& w) {
   SaveSized(w, kBtlResultImageSize, BtlResult_SaveState);
   SaveSized(w, 12, BtlRoundFlow_Save);
+  w.I32(BtlRound_GetRoundEndAction());
 }
 void LoadRoundFlow(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kBtlResultImageSize, BtlResult_LoadState);
   LoadFixed(r, commit, 12, BtlRoundFlow_Load);
+  const int32_t end_action = r.I32();
+  if (commit && r.ok()) BtlRound_SetRoundEndAction(end_action);
 }
 
 // ---- 25: the per-side battle blocks ----
@@ -343,7 +355,12 @@ void LoadEffects(BtlStateReader& r, bool commit) {
   if (commit && r.ok()) g_BtlObjectCreateCount = created;
 }
 
-// ---- 20: the battle input state and the sides' delay lines ----
+// ---- 20: the battle input state, the sides' delay lines and the scene entry code ----
+//
+// The entry code travels with the battle: the finish sequence asks for the
+// next round by setting it, and the battle sets itself up again on the next
+// frame. A rolled-back frame that asked must not leave the ask behind, or
+// the replayed frames start the next round early.
 
 template <class F>
 void InputStateWords(BattleInputState& s, F&& f) {
@@ -365,6 +382,7 @@ void SaveInputState(BtlStateWriter& w) {
       w.Bytes(e.buttons, sizeof e.buttons);
     }
   }
+  w.I32(SceneEntryCode);
 }
 
 void LoadInputState(BtlStateReader& r, bool commit) {
@@ -379,9 +397,11 @@ void LoadInputState(BtlStateReader& r, bool commit) {
       r.Bytes(e.buttons, sizeof e.buttons);
     }
   }
+  const int32_t entry_code = r.I32();
   if (commit && r.ok()) {
     g_BattleInput = state;
     std::copy(std::begin(lines), std::end(lines), std::begin(g_SideLines));
+    SceneEntryCode = entry_code;
   }
 }
 
@@ -530,7 +550,7 @@ const std::vector<Block>& Blocks() {
       {{7, "round timer", false, false}, SaveRoundTimer, LoadRoundTimer},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
-      {{11, "start parameters", false, false}, SaveStartParam, LoadStartParam},
+      {{11, "battle settings", false, false}, SaveBattleSetting, LoadBattleSetting},
       {{12, "announcers", false, false}, SaveAnnouncers, LoadAnnouncers},
       {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays},
       {{14, "round result", false, false}, SaveRoundFlow, LoadRoundFlow},

@@ -67,14 +67,14 @@ int32_t Btl_IsRoundLive() {
 int32_t Btl_IsCharaViewOn() { return W().chara_view_off == 0 ? 1 : 0; }
 
 int32_t Btl_CountsVersusStats() {
-  const int32_t mode = g_GameMode.game_mode;
-  const bool counted_mode = (mode >= 1 && mode <= 5) || (mode == 0 && g_GameMode.sub_mode == 1);
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  const bool counted_mode = (mode >= 1 && mode <= 5) || (mode == 0 && g_BtlSetting.GetSinglePlayKind() == 1);
   if (!counted_mode) return 0;
   const BtlSessionWords& s = g_BtlSessionWords;
   if (s.stats_off != 0) return 0;
   if (s.online != 0 && s.network_kind == 1) return 0;
   if (s.replay_mode == kReplayModePlayback) return 0;
-  if (g_BtlSetting.demo_battle != 0) return 0;
+  if (g_BtlSetting.IsDemo()) return 0;
   return 1;
 }
 
@@ -166,14 +166,14 @@ void Btl_ClearSideTexts() {
 }
 
 void Btl_ClearPlayerSideText() {
-  if (g_GameMode.game_mode != 0) return;
-  g_BtlSideInfo[g_BtlSetting.human_side != 0 ? 1 : 0].text.clear();
+  if (g_BtlSetting.GetGameMode() != 0) return;
+  g_BtlSideInfo[g_BtlSetting.GetMainSide()].text.clear();
 }
 
 void Btl_MakeSideTexts() {
   const BtlSessionWords& s = g_BtlSessionWords;
   const bool playback = s.replay_mode == kReplayModePlayback;
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   const bool versus = s.online == 0 && (mode == 1 || mode == 2) && s.stats_off == 0 && !playback;
   for (int32_t side = 0; side < 2; ++side) {
     const CBtlPcInfo& info = g_BtlPcInfo[side];

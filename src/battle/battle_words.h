@@ -66,8 +66,13 @@ struct BtlSessionWords {
   int32_t network_kind = 0;
   int32_t replay_mode = 0;
   uint8_t stats_off = 0;
+  // The match replay's start-parameter record: the four start-parameter
+  // words of the recorded match (battle_start.h), which a replay starts
+  // with.
+  int32_t replay_start_param[4] = {2, 2, 2, 2};
 };
 extern BtlSessionWords g_BtlSessionWords;
+inline constexpr int32_t kReplayModeRecord = 1;
 inline constexpr int32_t kReplayModePlayback = 2;
 
 // The battle hold value: 100 while paused, else 10 during a network hold,

@@ -390,6 +390,11 @@ void PLAYER_DATA::Reset(int32_t object_no_arg) {
   pwork_3[3] = -1;
   pwork_3[4] = 0;
   after_image.Reset();
+  // The trail's own reset keeps its delay, blend mode and range, and a
+  // delay left over from the last battle would keep an off trail recording.
+  after_image.delay = 0;
+  after_image.blend = 0;
+  after_image.range = 0;
   if (aura != nullptr) aura->Reset();
   round_move_flags = 0;
   std::fill(std::begin(ko_state), std::end(ko_state), 0);
@@ -435,8 +440,7 @@ void PLAYER_DATA::ReleaseOwned() {
   message = nullptr;
   delete extra_obj;
   extra_obj = nullptr;
-  delete cmd_table;
-  cmd_table = nullptr;
+  cmd_table.reset();
   // The character script is removed by its loader; only the link goes here.
   script = nullptr;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -490,7 +491,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t pwork_2[32] = {};
   int32_t combo_limit_level = -1;
   CHARA_STATUS* status = nullptr;       // owned
-  CmdCheckTable* cmd_table = nullptr;   // owned; the command list read at load
+  std::unique_ptr<CmdCheckTable> cmd_table;  // the command list read at load
   CBtlMoveList* script = nullptr;       // the character's script object (not owned)
   CBtlOwnedObject* owned_obj = nullptr;  // owned
   int32_t vec_hit_flag = 0;

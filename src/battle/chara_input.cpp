@@ -213,7 +213,7 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   BattleInputState& s = g_BattleInput;
   const SideLineEntry& entry = g_SideLines[side].entries[0];
   int32_t dir = entry.direction;
-  if (g_GameMode.game_mode == 3 && s.dir_hold_count > 0) {
+  if (g_BtlSetting.GetGameMode() == 3 && s.dir_hold_count > 0) {
     --s.dir_hold_count;
     if (side == s.dir_hold_side) dir = static_cast<int32_t>(*word >> 24);
   }
@@ -250,7 +250,7 @@ void Input_RefreshSide(PLAYER_DATA* body, int32_t side) {
 }
 
 int32_t Input_GetDelay() {
-  return g_GameMode.game_mode == kTrainingMode ? g_BattleInput.training_delay : 0;
+  return g_BtlSetting.GetGameMode() == kTrainingMode ? g_BattleInput.training_delay : 0;
 }
 
 // ---- input records ----
@@ -436,7 +436,7 @@ void ReplayInput_StepPlayback() {
 
 int32_t Input_GetControlSide(const PLAYER_DATA* body) {
   int32_t side = body->side & 1;
-  if (g_GameMode.game_mode == kTrainingMode &&
+  if (g_BtlSetting.GetGameMode() == kTrainingMode &&
       (g_TrainingRec.slot_state[1] == 1 || g_BattleInput.training_swap_state == 100)) {
     side = 1 - side;
   }

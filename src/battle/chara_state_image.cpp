@@ -1037,7 +1037,7 @@ void CmdTable(Io& io, PLAYER_DATA& p) {
   io.Shape(present);
   if (present == 0) return;
   CmdCheckTable dropped;
-  CmdCheckTable* t = p.cmd_table != nullptr ? p.cmd_table : &dropped;
+  CmdCheckTable* t = p.cmd_table != nullptr ? p.cmd_table.get() : &dropped;
   for (int32_t* v : {&t->loaded, &t->delay_kind, &t->short_delay, &t->step_word, &t->cpu_command}) io.I32(*v);
   if constexpr (kSavePass<Io>) {
     // The same form as the vector below, straight from the records.

@@ -1,6 +1,5 @@
 #include "battle/chara_string.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,14 +37,23 @@ void CBtlPcString::Load(int32_t chara_no) {
   const char *name = BtlCharaTbl_GetName(chara_no);
   if (name == nullptr || name[0] == '\0')
     return;
-  std::string folder = name;
-  folder[0] =
-      static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])));
-  const std::string path = "./data/" + folder + "/_string.txt";
+  // The folder is the table's name as it stands, as the fighter loaders
+  // name it: file names are case-sensitive here.
+  LoadFile("./data/" + std::string(name) + "/_string.txt");
+}
+
+bool CBtlPcString::LoadFile(const std::string &path) {
+  Clear();
   CIniFile ini;
-  if (!ini.Load(path.c_str()))
-    return;
+  if (path.empty() || !ini.Load(path.c_str()))
+    return false;
   ReadIni(ini);
+  return true;
+}
+
+CBtlPcString *BtlPcString_OfSlot(int32_t slot) {
+  static CBtlPcString tables[12];
+  return slot >= 0 && slot < 12 ? &tables[slot] : nullptr;
 }
 
 void CBtlPcString::LoadText(const char *text) {

@@ -1,6 +1,8 @@
-// A fighter's numbered texts ("./data/<Folder>/_string.txt", section "data",
+// A fighter's numbered texts ("./data/<name>/_string.txt", section "data",
 // keys "000" to "999"). Talk lines and other script texts name an entry as
 // "@C" and its number, so one script speaks every character's own lines.
+// Each battle player slot has its table (BtlPcString_OfSlot), filled by the
+// fighter loader and replaced at each load.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,8 @@ public:
   // when the character table has no valid entry for it or the file is
   // missing or has no "data" section.
   void Load(int32_t chara_no);
+  // The same from a named file; false (and empty) when it does not read.
+  bool LoadFile(const std::string &path);
   // The same from an INI text (tools and tests).
   void LoadText(const char *text);
   // The entry's text; empty past the end or for an absent entry.
@@ -40,3 +44,6 @@ private:
 
   std::vector<std::string *> texts_; // null: absent
 };
+
+// The text table of battle player slot 0..11 (null for any other slot).
+CBtlPcString *BtlPcString_OfSlot(int32_t slot);

@@ -9,6 +9,7 @@
 #include "battle/presentation_queries.h"
 #include "battle/round_timer.h"
 #include "battle/score_calc.h"
+#include "battle/training_gauge.h"
 #include "core/mode_words.h"
 
 namespace {
@@ -30,7 +31,7 @@ void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
   const PLAYER_DATA* f = g_BtlActiveFighter[side];
   if (f == nullptr || f->exist == 0) return;
   const CBtlPcInfo& info = g_BtlPcInfo[side];
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   out->present = 1;
   out->cpu = f->control_kind == 1 ? 1 : 0;
   out->mode_flag = mode != 0 ? 1 : 0;
@@ -42,7 +43,7 @@ void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
     out->counters[0] = std::min(info.vs_streak, kFeedCounterMax);
     out->counters[1] = std::min(info.vs_won, kFeedCounterMax);
     out->counters[2] = std::min(info.vs_played, kFeedCounterMax);
-  } else if (mode == 3 || (mode == 0 && g_GameMode.sub_mode == 1)) {
+  } else if (mode == 3 || (mode == 0 && g_BtlSetting.GetSinglePlayKind() == 1)) {
     out->mode_flag = 0;
     out->score = -1;
   } else if (mode == 4 || mode == 5) {
@@ -98,14 +99,17 @@ int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool faci
 
 void BtlProc_FeedCockpit() {
   CockpitTimerInput timer;
-  timer.game_mode = g_GameMode.game_mode;
+  timer.game_mode = g_BtlSetting.GetGameMode();
   const RoundTimer& round_timer = RoundTimer_Get();
   timer.timer_kind = round_timer.setting;
   timer.frames_left = round_timer.framesLeft;
   CockpitTimer_Feed(&g_feed.timer, timer);
+  // Training keeps life and gauges where its settings put them (nothing in
+  // other modes or while the battle is held).
+  TrainingGauge_Upkeep();
   for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
     BtlCockpitPlateFeed& plate = g_feed.plates[slot];
-    plate.state = g_GameMode.game_mode == 1 ? 0 : 1;
+    plate.state = g_BtlSetting.GetGameMode() == 1 ? 0 : 1;
     plate.flag = 0;
     plate.show = g_PlayerData[slot].exist != 0 ? 1 : 0;
   }

@@ -239,7 +239,7 @@ int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced) {
   if (fighter == nullptr && object->owner != nullptr) fighter = object->owner->player;
   if (fighter == nullptr && object->GetObjectKind() == 1) fighter = static_cast<PLAYER_DATA*>(object);
   if (fighter == nullptr) return -1;
-  return Input_CheckCommands(fighter, fighter->cmd_table, forced);
+  return Input_CheckCommands(fighter, fighter->cmd_table.get(), forced);
 }
 
 void Cmd_SetForcedFlag(int32_t value) { g_forced_flag = value; }
@@ -304,7 +304,7 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
     body->cmd_table->cpu_command = -1;
   }
   if (code != 0) return DecodeForcedCode(body, code);
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if ((mode == 4 || mode == 5) && body->side != g_BattleInput.local_side) {
     return BtlProc_ModeHost().TakeTutorialCommand(body);
   }
@@ -327,13 +327,13 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
     MessageQueue_Push(body, body->move.name.c_str());
     queued = true;
   }
-  const bool taken = Input_CheckCommands(body, body->cmd_table, forced) != -1;
+  const bool taken = Input_CheckCommands(body, body->cmd_table.get(), forced) != -1;
   // A forced command the body could not act on waits for the next step:
   // the CPU's choice, and in training the dummy's reaction (unless the
   // sides are swapped for good).
   if (!taken && forced != 0 && !Chara_IsMoveAble(body)) {
     if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
-    const bool training = (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3;
+    const bool training = g_BtlSetting.IsTraining();
     if (training && g_TrainingRec.side != body->side && g_BattleInput.training_swap_state != 100) {
       BtlProc_ModeHost().SetDummyReactionWord(dummy_reaction);
     }

@@ -22,8 +22,8 @@ PLAYER_DATA* DmgPlayerOf(CHARA_DATA* c) {
   return c->owner != nullptr ? c->owner->player : nullptr;
 }
 
-const BtlComboRecord* DmgComboOf(const CHARA_DATA* attacker) {
-  return attacker != nullptr && attacker->side < 2 ? &g_BtlCombo[attacker->side] : nullptr;
+const ComboRecord* DmgComboOf(const CHARA_DATA* attacker) {
+  return attacker != nullptr && attacker->side < 2 ? &Btl_GetComboRecord(attacker->side) : nullptr;
 }
 
 }  // namespace
@@ -83,13 +83,13 @@ int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t co
   }
   // Combo proration of the attacker's side.
   if (a != nullptr && a->side < 2) {
-    BtlComboRecord& c = g_BtlCombo[a->side];
+    ComboRecord& c = Btl_GetComboRecord(a->side);
     const int32_t e = param->pending_proration;
     if (e != 0 && commit != 0) {
-      c.last_proration = e;
-      c.proration = std::max(1, e * (c.proration <= 0 ? 100 : c.proration) / 100);
+      c.last_combo_point = e;
+      c.combo_point = std::max(1, e * (c.combo_point <= 0 ? 100 : c.combo_point) / 100);
     }
-    const int32_t pct = c.active != 0 ? (c.proration <= 0 ? 100 : c.proration) : 100;
+    const int32_t pct = c.running != 0 ? (c.combo_point <= 0 ? 100 : c.combo_point) : 100;
     d = pct * d / 100;
   }
   // The defender's posture.
@@ -108,8 +108,9 @@ int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t co
   }
   // The combo's move count.
   if (a != nullptr && a->side < 2) {
-    if (const CHARA_STATUS* s = a->GetStatus(); s != nullptr && g_BtlCombo[a->side].move_count > 0)
-      d = d * Damage_StepLookup(s->tables[CHARA_STATUS::kAttackRateMoveCountVal], g_BtlCombo[a->side].move_count) /
+    const int32_t moves = Btl_GetComboRecord(a->side).recent_counter;
+    if (const CHARA_STATUS* s = a->GetStatus(); s != nullptr && moves > 0)
+      d = d * Damage_StepLookup(s->tables[CHARA_STATUS::kAttackRateMoveCountVal], moves) /
           100;
   }
   return d;
@@ -125,8 +126,8 @@ int32_t ComboManage_ComputeDamage(DamageCalcParam* param) {
   if (const CHARA_STATUS* s = a != nullptr ? a->GetStatus() : nullptr) {
     dd = dd * s->words[CHARA_STATUS::kAttackRate] / 100;
     if (!guarded) {
-      const BtlComboRecord* c = DmgComboOf(a);
-      const int32_t n = c != nullptr && c->active != 0 ? c->combo_time : 0;
+      const ComboRecord* c = DmgComboOf(a);
+      const int32_t n = c != nullptr && c->running != 0 ? c->combo_frames : 0;
       dd = dd * Damage_StepLookup(s->tables[CHARA_STATUS::kAttackRateTimeVal], n) / 100;
     }
   }

@@ -610,9 +610,9 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
       break;
     case 3: {
       if (!FrameCmd_HitCondition(o, 3, p[2], p[3])) break;
-      const BtlComboRecord* combo = o->side < 2 ? &g_BtlCombo[o->side] : nullptr;
-      if (p[6] != 0 && (combo == nullptr || combo->active == 0 || combo->hit_count < p[6])) break;
-      if (p[7] != 0 && (combo == nullptr || combo->active == 0 || combo->damage_total < p[7])) break;
+      const ComboRecord* combo = o->side < 2 ? &Btl_GetComboRecord(o->side) : nullptr;
+      if (p[6] != 0 && (combo == nullptr || combo->running == 0 || combo->hits < p[6])) break;
+      if (p[7] != 0 && (combo == nullptr || combo->running == 0 || combo->damage[2] < p[7])) break;
       if (p[1] >= 10000) {
         FcStartPattern(o, p[1] - 10000);
       } else {

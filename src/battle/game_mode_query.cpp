@@ -32,9 +32,11 @@ int32_t GameMode_GetKind(int32_t mode, int32_t sub) {
   return mode >= 1 && mode <= 5 ? kModeKindNormal : -1;
 }
 
-int32_t GameMode_GetCurrentKind() { return GameMode_GetKind(g_GameMode.game_mode, g_GameMode.sub_mode); }
+int32_t GameMode_GetCurrentKind() {
+  return GameMode_GetKind(g_BtlSetting.GetGameMode(), g_BtlSetting.GetSinglePlayKind());
+}
 
-bool GameMode_IsStory() { return g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 5; }
+bool GameMode_IsStory() { return g_BtlSetting.IsSinglePlay(kSinglePlayCsStory); }
 
 int32_t GameMode_GetKindEntry(int32_t kind, const char** prefix) {
   const char* text = kind == kModeKindStory ? "cs_st_" : kind == kModeKindSpecial1 ? "br_" : "";

@@ -539,21 +539,21 @@ void GrvGauge_BattleStep() {
       g.UpdatePosition(p->pos_x + p->ofs_x, p->muki != 0, range.left, range.right);
       g.SetLiberateState(p->sp_gauge.state, p->sp_gauge.convert_mode);
     }
-    const BtlComboRecord& combo = g_BtlCombo[side];
+    const ComboRecord& combo = Btl_GetComboRecord(side);
     in[side].captured = GrvCaptured(p);
-    in[side].combo_running = combo.active != 0;
-    in[side].combo_rate = combo.proration <= 0 ? 100 : combo.proration;
-    in[side].combo_frames = combo.combo_time;
-    in[side].combo_ended = combo.active == 0;
+    in[side].combo_running = combo.running != 0;
+    in[side].combo_rate = combo.combo_point <= 0 ? 100 : combo.combo_point;
+    in[side].combo_frames = combo.combo_frames;
+    in[side].combo_ended = combo.ended != 0;
     in[side].victim_held = GrvCaptured(p) || GrvBound(p);
   }
   // Held in a combo, a side gains by how long the combo against it runs.
   if (free) {
     for (int32_t side = 0; side < 2; ++side) {
       CBtlGrvGauge& g = s.gauge[side];
-      const BtlComboRecord& against = g_BtlCombo[side == 0 ? 1 : 0];
+      const ComboRecord& against = Btl_GetComboRecord(side == 0 ? 1 : 0);
       if (GrvBound(Btl_GetActiveFighter(side)) && g.break_state == 0)
-        g.AddBoundTimeGain(against.active != 0 ? against.combo_time : 0);
+        g.AddBoundTimeGain(against.running != 0 ? against.combo_frames : 0);
     }
   }
   GrvGauge_StepFrame(false, free, in);

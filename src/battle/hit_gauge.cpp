@@ -44,9 +44,11 @@ int32_t GaugeBase(const CHARA_STATUS* s, const CHARA_DATA* a, bool hit, int32_t 
   const int32_t w = s->gauge_plus_damage_min;
   int32_t c = 0;
   if (a->side < 2) {
-    const BtlComboRecord& combo = g_BtlCombo[a->side];
-    if (combo.hit_count >= s->words[CHARA_STATUS::kComboRateHitCount])
-      c = GaugePercent(combo.proration, s->words[CHARA_STATUS::kComboRateCorrect]);
+    // The combo-rate count against the fighter's threshold, then the
+    // combo's rate value.
+    const ComboRecord& combo = Btl_GetComboRecord(a->side);
+    if (combo.rate_steps >= s->words[CHARA_STATUS::kComboRateHitCount])
+      c = GaugePercent(combo.combo_rate_value, s->words[CHARA_STATUS::kComboRateCorrect]);
   }
   const int64_t undone = c >= 1 ? int64_t{b} * 100 / c : b;
   return static_cast<int32_t>(
@@ -114,8 +116,8 @@ void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   static constexpr int32_t kDefaultEntry[5] = {100, 100, 100, 100, 0};
   const int32_t* entry = s != nullptr ? GaugeActionEntry(*s, a) : kDefaultEntry;
   const int32_t g = GaugeBase(s, a, hit, b, attack_damage);
-  const bool combo_running = a->side < 2 && g_BtlCombo[a->side].active != 0;
-  const BtlComboRecord* combo = a->side < 2 ? &g_BtlCombo[a->side] : nullptr;
+  const bool combo_running = a->side < 2 && Btl_GetComboRecord(a->side).running != 0;
+  const ComboRecord* combo = a->side < 2 ? &Btl_GetComboRecord(a->side) : nullptr;
 
   const int32_t f = hit ? entry[0] : entry[1];
   if (f > 0) {
@@ -127,7 +129,7 @@ void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
       gain = GaugePercent(gain, rules.exm_guard_plus_val_attack);
     }
     if (s != nullptr) {
-      const int32_t time = combo_running ? combo->combo_time : 0;
+      const int32_t time = combo_running ? combo->combo_frames : 0;
       gain = GaugePercent(gain, StatusTable_Lookup(s->tables[CHARA_STATUS::kSpGaugePlusTimeVal], time, 100));
     }
     if (gain != 0) rec->attacker_gain = Chara_AddSpGaugeScaled(a, gain, true);
@@ -144,8 +146,8 @@ void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   }
   if (GaugeIsLiberate(GaugeOwnerOrSelf(t))) m = GaugePercent(m, rules.exm_limit_val_defence);
   if (b > 0) {
-    if (combo_running && combo->hit_count > 1) m = GaugePercent(m, BattleInfo_PlusCorrectPercent(combo->combo_value));
-    m = GaugePercent(m, BattleInfo_ComboTimePercent(combo != nullptr ? combo->combo_time : 0));
+    if (combo_running && combo->hits > 1) m = GaugePercent(m, BattleInfo_PlusCorrectPercent(combo->combo_rate_value));
+    m = GaugePercent(m, BattleInfo_ComboTimePercent(combo != nullptr ? combo->combo_frames : 0));
   }
   if (m != 0) rec->defender_gain = Chara_AddSpGaugeScaled(t, m, true);
 }
@@ -161,7 +163,7 @@ void StdCall_DamageTarget(CHARA_DATA* c, CHARA_DATA* target, const int32_t* p) {
     damage = ComboManage_ComputeDamage(&dc);
   }
   target->hp -= damage;
-  if (c->side < 2) g_BtlCombo[c->side].damage_total += damage;
+  if (c->side < 2) Combo_AddDamage(c->side, damage);
   Chara_SetHitStop(c, p[2], false);
   Chara_SetHitStop(target, p[2], false);
 }

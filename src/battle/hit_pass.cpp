@@ -1,11 +1,14 @@
 #include "battle/hit_pass.h"
 
+#include "battle/battle_mode.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/clash.h"
+#include "battle/combo_disp.h"
 #include "battle/frame_commands.h"
 #include "battle/move_phase.h"
+#include "battle/score_calc.h"
 #include "battle/std_call.h"
 
 void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger) {
@@ -34,4 +37,10 @@ void Btl_RunPlayerStdCalls() {
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0) Chara_RunFrameStdCalls(&p);
   }
+}
+
+void Btl_UpdateComboStateAndHitDisp() {
+  Btl_UpdateComboState();
+  if (Btl_GetHoldKind() != 0 || BtlMode_IsFrameSkipped() != 0 || SlowMotionList_GetTick() != 0) return;
+  HitDisp_UpdateAll();
 }

@@ -40,3 +40,8 @@ void Btl_RunHitInterrupts(int32_t trigger);
 void Btl_CheckSousai(CHARA_DATA* object);
 // Every fighter's queued standard calls of its current frame.
 void Btl_RunPlayerStdCalls();
+// The frame's combo bookkeeping (Btl_UpdateComboState), then, unless the
+// battle is held, its simulation frame skipped or the slow-motion tick set,
+// both sides' combo and hit displays: a paused battle keeps its combo
+// statistics current while its displays stand still.
+void Btl_UpdateComboStateAndHitDisp();

@@ -157,7 +157,7 @@ void ResRunKnockOut(CHARA_DATA* t, CHARA_DATA* a, CBtlHitParam* hp) {
     ResTellActiveFighters(t->side, info);
   }
   const bool knocked_out = result == 100 || (fighter != nullptr && fighter->ko_state[0] != 0);
-  if (!knocked_out || g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5) return;
+  if (!knocked_out || g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5) return;
   if (hp->vector == -2) {
     hp->vector = hp->saved_vector;
   } else if (const BTLVECTORSTATUS* v = ResVectorEntry(hp->vector); v != nullptr && v->ko > 0) {
@@ -553,6 +553,9 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
       first_attack = !is_catch && ResTakeFirstAttack(t, a, atk_flags);
       Combo_AddHit(a->side, 1, 0);
+      // The attacking command joins the combo's recent moves; the damage
+      // below scales by how many different ones the combo has used.
+      Btl_GetComboRecord(a->side).PushRecent(a->cmd_unique_id);
       if ((atk_flags & _AtkFlag_TimeCorrect) != 0) dc.flags |= kDamageFlagTimeCorrected;
       damage = ComboManage_ComputeDamage(&dc);
       t->hp -= damage;
@@ -692,8 +695,6 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
 }
 
 void Btl_ApplyAllHits() {
-  // A combo ends once its victim is free, before this frame's hits count.
-  Combo_EndFinished();
   const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
   for (CHARA_DATA* o : list) {
     ResGuardImpactCount(o) = 0;

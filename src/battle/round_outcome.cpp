@@ -19,10 +19,10 @@ constexpr int32_t kFullLife = 1000;
 constexpr int32_t kSurvivalWinCap = 999;
 
 BtlResultRecord& R() { return BtlResult_Get(); }
-int32_t Mode() { return g_GameMode.game_mode; }
-int32_t Kind() { return g_GameMode.sub_mode; }
+int32_t Mode() { return g_BtlSetting.GetGameMode(); }
+int32_t Kind() { return g_BtlSetting.GetSinglePlayKind(); }
 bool TrainingAC() { return Mode() == 0 && Kind() == kSinglePlayTrainingAC; }
-int32_t MainSide() { return g_BtlSetting.human_side != 0 ? 1 : 0; }
+int32_t MainSide() { return g_BtlSetting.GetMainSide(); }
 
 // The main fighters, in slot order: each side's active fighter.
 template <class Fn>
@@ -217,7 +217,7 @@ bool BtlRound_IsMatchDecided() {
 
 int32_t BtlRound_GetNextAction() {
   const BtlResultRecord& r = R();
-  if (g_BtlSetting.demo_battle != 0) return kNextMatchOver;
+  if (g_BtlSetting.IsDemo()) return kNextMatchOver;
   if (Mode() == 3) return kNextRound;
   if (TrainingAC()) return r.finish_kind == kFinishTimeUp ? kNextMatchOver : kNextRound;
   if (r.winner >= 0) return r.result_flag != 0 ? kNextMatchOver : kNextRound;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "battle/battle_mode.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"
+#include "battle/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
@@ -23,19 +25,20 @@ constexpr int32_t kScoreCurvePoints = 9;
 constexpr int32_t kScoreTimerNoLimit = 4;
 constexpr int32_t kMaxShownSeconds = 999;
 
-bool ScoreTrainingSubMode() { return g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1; }
+bool ScoreTrainingSubMode() { return g_BtlSetting.IsTrainingAC(); }
 
 CHARA_DATA* ScoreGaugeHolder(CHARA_DATA* object) { return object->owner != nullptr ? object->owner : object; }
 
 }  // namespace
 
 bool ScoreCalc_IsEnabled() {
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if (mode == 1 || mode == 2) return false;
   if (ScoreTrainingSubMode()) return false;
-  // The deciding-draw flag of the win marks and the special battle-mode
-  // flags join this test with the mode flow; neither is ever set before.
-  return true;
+  // A drawn round that decided nothing, and the finish sequence, earn
+  // nothing.
+  if (Btl_GetWinMark().deciding_draw != 0) return false;
+  return Btl_CheckModeFlags() == 0;
 }
 
 int32_t ScoreCalc_PointsForDamage(int32_t damage) {
@@ -92,8 +95,8 @@ void Btl_UpdateComboState() {
     if (fighter.exist == 0) continue;
     const int32_t s = fighter.side;
     const bool active = s < 2 && Btl_IsComboDisplayActive(s) != 0;
-    const int32_t hits = active ? g_BtlCombo[s].hit_count : 0;
-    const int32_t damage = active ? g_BtlCombo[s].damage_total : 0;
+    const int32_t hits = active ? Btl_GetComboRecord(s).hits : 0;
+    const int32_t damage = active ? Btl_GetComboRecord(s).damage[2] : 0;
     if (s < 2) {
       CBtlPcInfo& info = g_BtlPcInfo[s];
       info.best_combo_hits = std::max(info.best_combo_hits, hits);

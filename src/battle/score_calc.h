@@ -37,7 +37,8 @@ inline constexpr int64_t kScoreMax = 999999999;
 inline constexpr int32_t kScoreDamageCap = 30000;
 
 // Whether hits and rounds earn points now: neither versus mode, not the
-// training sub-mode, and no deciding draw.
+// training sub-mode, no deciding draw (win_mark.h) and no finish sequence
+// under way (Btl_CheckModeFlags).
 bool ScoreCalc_IsEnabled();
 // The points one hit of `damage` is worth on the curve (at least 1), the
 // mode rules aside.

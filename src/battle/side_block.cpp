@@ -1,6 +1,5 @@
 #include "battle/side_block.h"
 
-#include "battle/combo_state.h"
 #include "core/byte_order.h"
 
 BtlSideBlock g_BtlSideBlock[2];
@@ -10,7 +9,6 @@ int32_t BtlSideBlock_Save(uint8_t* block) {
   PutBe32(block + 4, g_BtlSideBlock[1].battle_time);
   GuardRec_Save(&g_BtlSideBlock[0].guard, block + 8);
   GuardRec_Save(&g_BtlSideBlock[1].guard, block + 28);
-  BtlCombo_Save(block + 48);
   return kBtlSideBlockBytes;
 }
 
@@ -19,12 +17,9 @@ int32_t BtlSideBlock_Load(const uint8_t* block) {
   g_BtlSideBlock[1].battle_time = GetBe32(block + 4);
   GuardRec_Load(&g_BtlSideBlock[0].guard, block + 8);
   GuardRec_Load(&g_BtlSideBlock[1].guard, block + 28);
-  BtlCombo_Load(block + 48);
   return kBtlSideBlockBytes;
 }
 
 void BtlSideBlock_InitRound() {
   for (BtlSideBlock& side : g_BtlSideBlock) GuardRec_Init(&side.guard);
 }
-
-static_assert(kBtlSideBlockBytes == 48 + kBtlComboImageSize);

@@ -1,6 +1,6 @@
 // The per-side battle block: what the battle keeps per side beside the side's
-// fighters: the side's battle-time counter, its guard record and its combo
-// record (battle/combo_state.h).
+// fighters: the side's battle-time counter and its guard record. (The side's
+// combo record is its combo display's, battle/combo_disp.h.)
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,8 @@ struct BtlSideBlock {
 };
 extern BtlSideBlock g_BtlSideBlock[2];
 
-// Both sides' battle-time counters, then both guard records, then both
-// combo records, big-endian (48 + 104 bytes).
-inline constexpr int32_t kBtlSideBlockBytes = 48 + 2 * 13 * 4;
+// Both sides' battle-time counters, then both guard records, big-endian.
+inline constexpr int32_t kBtlSideBlockBytes = 48;
 int32_t BtlSideBlock_Save(uint8_t* block);
 int32_t BtlSideBlock_Load(const uint8_t* block);
 // A new round: both guard records back to their first values.

@@ -97,6 +97,20 @@ int32_t SideTimer_SettingSeconds(int32_t setting) {
   return kSeconds[setting - 1];
 }
 
+int32_t SideTimer_WinBonusSeconds(int32_t setting) {
+  static constexpr int32_t kBonus[10] = {0, 10, 15, 30, 45, 60, 90, 120, 240, 360};
+  if (setting == 0) setting = 4;
+  // A setting outside the table (a damaged settings file) adds the default's.
+  if (setting < 1 || setting > 10) setting = 4;
+  return kBonus[setting - 1];
+}
+
+void SideTimer_AddWinBonusTo(SideTimer* t, int32_t setting) {
+  const int64_t frames = (static_cast<int64_t>(t->framesLeft / 60) + SideTimer_WinBonusSeconds(setting)) * 60;
+  t->framesLeft = static_cast<int32_t>(std::clamp<int64_t>(frames, 0, std::max(t->totalFrames, 0)));
+  t->active = 1;
+}
+
 int32_t SideTimer_SaveState(const SideTimer& t, uint8_t* out) {
   const int32_t words[10] = {t.side,     t.totalFrames, t.heldFrames, t.speedLevel, t.words[0],
                              t.words[1], t.words[2],    t.words[3],   t.words[4],   t.words[5]};

@@ -64,6 +64,12 @@ uint32_t SideTimer_TextColour(const SideTimer& t);
 // Start seconds of a play-time setting (0 counts as 4): 240, 360, 480, 600,
 // 720, 900, 1200, 1500, 1800.
 int32_t SideTimer_SettingSeconds(int32_t setting);
+// Seconds a win adds by the same setting (0 counts as 4): 0, 10, 15, 30, 45,
+// 60, 90, 120, 240, 360 for settings 1 to 10.
+int32_t SideTimer_WinBonusSeconds(int32_t setting);
+// A win: frames left = (whole seconds left + the setting's bonus) x 60,
+// within 0..total; the timer becomes active.
+void SideTimer_AddWinBonusTo(SideTimer* t, int32_t setting);
 
 // The 40 bytes of the battle state image: side, total frames, held frames,
 // speed level and the six words (frames left and the active word are not in

@@ -200,7 +200,7 @@ bool CBtlStageTable::LoadForChara(CSquirrel* vm, int32_t kind, int32_t chara_no)
 
 bool CBtlStageTable::Load(int32_t kind, CSquirrel* vm, int32_t self_chara) {
   std::string name;
-  if (!BtlStageTable_GetName(kind, &name, false, g_GameMode.sub_mode)) return loaded = 0, false;
+  if (!BtlStageTable_GetName(kind, &name, false, g_BtlSetting.GetSinglePlayKind())) return loaded = 0, false;
   LoadedStageRoute route;
   if (!LoadStageRoute(vm, name, &route)) {
     std::fprintf(stderr, "BattleTable: route %s is missing or empty\n", name.c_str());

@@ -267,18 +267,18 @@ void SetPosition(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
 // Types 19 and 112: the side's combo damage scaling.
 void ScaleCombo(int32_t side, const int32_t* p) {
   if (side < 0 || side > 1) return;
-  BtlComboRecord& rec = g_BtlCombo[side];
-  if (rec.proration < 1) rec.proration = 100;
+  ComboRecord& rec = Btl_GetComboRecord(side);
+  if (rec.combo_point < 1) rec.combo_point = 100;
   if (p[0] == 0) return;
   if (p[1] == 1) {
-    rec.proration = rec.proration * p[0] / 100;
+    rec.combo_point = rec.combo_point * p[0] / 100;
   } else if (p[1] == 2) {
-    rec.proration -= p[0];
+    rec.combo_point -= p[0];
   } else {
-    rec.proration = std::min(rec.proration, p[0]);
+    rec.combo_point = std::min(rec.combo_point, p[0]);
   }
-  rec.proration = std::max(rec.proration, 1);
-  rec.last_proration = p[0];
+  rec.combo_point = std::max(rec.combo_point, 1);
+  rec.last_combo_point = p[0];
 }
 
 // Type 14: the captured target takes the character's hold pose. Frames

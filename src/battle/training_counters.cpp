@@ -8,10 +8,10 @@ BtlTrainingSettings g_BtlTrainingSettings;
 BtlTutorialSettings g_BtlTutorialSettings;
 
 bool Btl_IsTrainingMode() {
-  return (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3;
+  return g_BtlSetting.IsTraining();
 }
 
-bool Btl_IsTutorialMode() { return g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5; }
+bool Btl_IsTutorialMode() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5; }
 
 int32_t Training_CounterHitKind(int32_t setting) {
   switch (setting) {

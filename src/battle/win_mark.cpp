@@ -17,7 +17,7 @@ constexpr int32_t kWinMarkSide0X = 470, kWinMarkSide1X = 786, kWinMarkStep = 20,
 constexpr int32_t kWinMarkY = 90;
 
 bool WinMarkTrainingBattle() {
-  return (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) || g_GameMode.game_mode == 3;
+  return g_BtlSetting.IsTraining();
 }
 
 void WinMarkRefreshPanelCopy(const CBtlWinMark& record) {

@@ -249,14 +249,13 @@ bool LoadCommandList(PLAYER_DATA* fighter, CSquirrel* vm, const std::string& pat
   }
   // A list that did not load stays empty and unloaded.
   if (table == nullptr) table = std::make_unique<CmdCheckTable>();
-  fighter->cmd_table = table.release();
+  fighter->cmd_table = std::move(table);
   return ok;
 }
 
 void ReleaseCommandList(PLAYER_DATA* fighter, CSquirrel* vm) {
   if (fighter == nullptr || fighter->cmd_table == nullptr) return;
-  delete fighter->cmd_table;
-  fighter->cmd_table = nullptr;
+  fighter->cmd_table.reset();
   if (vm != nullptr) vm->CollectGarbage();
 }
 

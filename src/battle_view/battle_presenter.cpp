@@ -9,6 +9,7 @@
 #include "battle_view/aura_view.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
+#include "battle_view/round_info_view.h"
 #include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
 #include "battle/stage_list.h"
@@ -136,7 +137,7 @@ void BattleViewPresenter::UpdateCockpit() {
   // A battle that no loader gave a cockpit still gets one, without portraits.
   if (hud::Cockpit_Get() == nullptr) {
     const int32_t none[2] = {-1, -1};
-    hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_GameMode.game_mode), none);
+    hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()), none);
   }
   hud::Cockpit_FeedFromBattle();
 }
@@ -146,12 +147,17 @@ void BattleViewPresenter::DrawPanels(bool, bool) {
   hud::GrvGauge_DrawForBattle();
   hud::PcGauges_DrawForBattle();
   hud::HitDisplays_DrawForBattle();
+  // The rating banner's plates. No profile keeps names or points yet: the
+  // plates show their parts.
+  const RoundInfoSide sides[2] = {};
+  BtlRound_DrawInfo(nullptr, sides);
 }
 
 void BattleViewPresenter::ReleaseBattleResources() {
   hud::BattleHud_ReleaseResources();
   hud::Cockpit_Destroy();
   PcAuraEffect_ReleaseAll();
+  BattlePlates_Release();
 }
 
 void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {

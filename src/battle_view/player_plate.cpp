@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/battle_setup.h"
+#include "battle_view/battle_fonts.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "core/system_text.h"
+#include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
 
 namespace {
 
@@ -99,6 +103,58 @@ bool PlayerPlate_CanDraw(const PlateTextures& record, bool guest_profile) {
     if (t == nullptr) return false;
   }
   return record.forced_visible != 0 || !guest_profile;
+}
+
+// ---- drawing ----
+
+namespace {
+
+constexpr int32_t kPlateW = 512, kPlateH = 192;
+constexpr uint32_t kPlateLightBlue = 0x50D2FFu;
+
+void DrawCentred(gfx::CDrawList* list, const std::string& text, int32_t x, int32_t y, uint32_t colour,
+                 int32_t priority) {
+  if (text.empty()) return;
+  if (gfx::CBMFont* font = FindBMFontSlot20()) font->DrawTextCentered(list, x, y, text.c_str(), colour, priority);
+}
+
+}  // namespace
+
+void PlayerPlate_DrawParts(gfx::CDrawList* list, const PlateTextures& record, int32_t x, int32_t y, int32_t alpha,
+                           int32_t priority) {
+  const uint32_t colour = static_cast<uint32_t>(alpha & 0xFF) << 24 | 0xFFFFFFu;
+  for (gfx::DxTexHandle t : record.textures) {
+    if (t == nullptr) continue;
+    gfx::DrawTexQuad(list, t, x, y, kPlateW, kPlateH, 0, 0, kPlateW, kPlateH, colour, 0, priority, 0);
+  }
+}
+
+void PlayerPlate_DrawName(gfx::CDrawList* list, const std::string& name, int32_t x, int32_t y, uint32_t colour,
+                          int32_t priority) {
+  DrawCentred(list, name, x + 160, y + 50, colour, priority);
+}
+
+bool PlayerPlate_Draw(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player, int32_t x,
+                      int32_t y, int32_t alpha, int32_t priority) {
+  if (record.owner == nullptr || record.owner->chara_no < 0 || !PlayerPlate_CanDraw(record, player.guest)) {
+    return false;
+  }
+  const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
+  const uint32_t white = a | 0xFFFFFFu;
+  const int32_t p = priority + 1;
+  if (!player.guest) {
+    PlayerPlate_DrawName(list, player.name, x, y, white, p);
+    if (player.online_kind != 2) {
+      if (player.matches >= 0) {
+        DrawCentred(list, Fmt_Ratio(player.matches, player.wins, player.language_kind), x + 280, y + 78, white, p);
+      }
+      const int32_t rank = player.grade >= 0 ? player.grade + 1 : 0;
+      DrawCentred(list, Fmt_ScoreRank(player.points, 0, rank), x + 280, y + 98, PlateLevel_GetColour(rank, white), p);
+    }
+    DrawCentred(list, player.guild, x + 256, y + 120, a | kPlateLightBlue, p);
+  }
+  PlayerPlate_DrawParts(list, record, x, y, alpha, priority);
+  return true;
 }
 
 // ---- text formats ----

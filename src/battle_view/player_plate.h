@@ -18,6 +18,9 @@
 
 #include "gfx/dx_texture.h"
 
+namespace gfx {
+class CDrawList;
+}
 struct CBtlPcInfo;
 
 // ---- the plate texture record ----
@@ -58,6 +61,37 @@ void PlateTextures_Free(PlateTextures* record);
 // The plate may be drawn: all four parts loaded, and forced visible or the
 // profile not a guest.
 bool PlayerPlate_CanDraw(const PlateTextures& record, bool guest_profile);
+
+// ---- drawing ----
+
+// What a plate shows of its player's profile; the profile store fills it
+// (until it keeps points, grades and guilds they stay at "none").
+struct PlatePlayerView {
+  bool guest = false;
+  std::string name;           // the display name
+  int32_t matches = -1;       // against every opponent (slot 39); -1 shows no ratio line
+  int32_t wins = 0;
+  int32_t points = -1;        // of the plate's character; negative shows no score line
+  int32_t grade = -1;         // 0 or more gives rank grade + 1
+  std::string guild;
+  int32_t online_kind = 0;    // 2: a player match, which shows no ratio or score
+  int32_t language_kind = 1;  // the first font's language kind
+};
+// The plate's four parts in the order frame, panel, character, base, each
+// 512 x 192 at (x, y) from (0, 0, 512, 192) in white with `alpha`; a part
+// without texture is left out. List null: the default draw list.
+void PlayerPlate_DrawParts(gfx::CDrawList* list, const PlateTextures& record, int32_t x, int32_t y, int32_t alpha,
+                           int32_t priority);
+// The name centred on x + 160 at y + 50 with the battle's text font.
+void PlayerPlate_DrawName(gfx::CDrawList* list, const std::string& name, int32_t x, int32_t y, uint32_t colour,
+                          int32_t priority);
+// The whole plate: nothing without an owner, while the owner has no
+// character or while the plate may not be drawn (PlayerPlate_CanDraw);
+// else the name, the ratio and score lines (not for a guest, and the ratio
+// and score not in a player match), the guild line, then the four parts.
+// The lines draw at priority + 1 over the parts. True when drawn.
+bool PlayerPlate_Draw(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player, int32_t x,
+                      int32_t y, int32_t alpha, int32_t priority);
 
 // ---- text formats ----
 

@@ -3,7 +3,6 @@
 int32_t SceneEntryCode = 0;
 
 BtlSceneWords g_BtlSceneWords;
-GameModeState g_GameMode;
 
 int32_t Scene_GetRunningScene() { return g_BtlSceneWords.host_scene; }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/battle_setting.h"
+
 struct BtlSceneWords {
   int32_t host_scene = 0;       // the running scene: the scene that runs the battle step
   int32_t frame_word = 0;       // the scene parameter, cleared with each running-scene change
@@ -22,13 +24,8 @@ struct BtlSceneWords {
 };
 extern BtlSceneWords g_BtlSceneWords;
 
-// The game mode words (0 single play, 1 player versus player, 2 versus,
-// 3 training, 4 and 5 tutorial modes, 6) and the sub-mode.
-struct GameModeState {
-  int32_t game_mode = 0;
-  int32_t sub_mode = 0;
-};
-extern GameModeState g_GameMode;
+// The game mode and the single-play kind are words of the battle settings
+// record (core/battle_setting.h), read through its accessors.
 
 // Nonzero while the current scene still has to set itself up: a scene change
 // stores a code here, the new scene sees it on its first frame and clears it

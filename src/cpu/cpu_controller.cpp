@@ -29,7 +29,7 @@ CBtlCom* SlotOf(const CHARA_DATA* body) {
   return slot != nullptr && slot->reader != nullptr ? slot : nullptr;
 }
 
-bool InTutorialModes() { return g_GameMode.game_mode == 4 || g_GameMode.game_mode == 5; }
+bool InTutorialModes() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5; }
 
 // The current lesson entry's orders to the opponent (none: no entry).
 ComLessonOrders LessonOrders() {
@@ -69,9 +69,9 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   // A single-player run (not its training, nor survival) grows harder stage
   // by stage; an arcade variant that keeps its stored set-up plays every
   // stage alike.
-  if (g_GameMode.game_mode == 0 && g_GameMode.sub_mode != kSinglePlayTrainingAC &&
-      g_GameMode.sub_mode != kSinglePlaySurvival && CheckBattleSetupFlags(g_BtlSetting) == 0)
-    reader->stageIndex = g_BtlPcInfo[g_BtlSetting.human_side != 0 ? 1 : 0].route_index;
+  if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() != kSinglePlayTrainingAC &&
+      g_BtlSetting.GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(g_BtlSetting) == 0)
+    reader->stageIndex = g_BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
   const bool round_start = g_BattleInput.round_call_state == 2;
   ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.

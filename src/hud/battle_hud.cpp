@@ -5,6 +5,7 @@
 #include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
+#include "battle/hit_disp_state.h"
 #include "gfx/draw_list.h"
 #include "hud/battle_cockpit.h"
 #include "hud/combo_view.h"
@@ -68,9 +69,7 @@ void DrawTextLines(const CBtlHitDisp& d, gfx::DxTexHandle sheet) {
   }
 }
 
-}  // namespace
-
-void HitDisplays_DrawForBattle() {
+void DrawBothSides() {
   const gfx::DxTexHandle sheet = ComboSheet();
   const CBattleCockpit* cockpit = Cockpit_Get();
   const int32_t priority = cockpit != nullptr && cockpit->on_top != 0 ? kCockpitTopPriority : kHitDispPriority;
@@ -79,6 +78,10 @@ void HitDisplays_DrawForBattle() {
     DrawTextLines(g_BtlHitDisp[side], sheet);
   }
 }
+
+}  // namespace
+
+void HitDisplays_DrawForBattle() { HitDisp_DrawDelayed(DrawBothSides); }
 
 void GrvGauge_DrawForBattle() {
   const CBattleCockpit* cockpit = Cockpit_Get();

@@ -9,7 +9,8 @@
 namespace hud {
 
 // The combo counters and hit-display lines of both sides (the combo
-// counter first in each side's drawing).
+// counter first in each side's drawing), as they stood at the previous
+// drawing (hit_disp_state.h).
 void HitDisplays_DrawForBattle();
 // The GRV gauge and the judge clock, cut from the cockpit's gauge sheets
 // (flat cells while no cockpit is loaded), moved by its slide; nothing while

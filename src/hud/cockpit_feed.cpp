@@ -84,7 +84,7 @@ void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const CBtlSpGauge& gauge) {
 
 void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
   const CBtlPcInfo& info = g_BtlPcInfo[side];
-  const int32_t mode = g_GameMode.game_mode, sub = g_GameMode.sub_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode(), sub = g_BtlSetting.GetSinglePlayKind();
   e.time = e.count = e.stage = e.progress_current = e.progress_total = -1;
   e.score = BtlCockpit_GetFeed().sides[side].score;
   e.wins = info.win_count;

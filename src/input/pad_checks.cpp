@@ -15,7 +15,7 @@ constexpr int32_t kAttackBits = 15;
 
 // Players whose menus count: both in versus, else the active one.
 int32_t MenuPlayers(int32_t out[2]) {
-  if (g_GameMode.game_mode == 1) {
+  if (g_BtlSetting.GetGameMode() == 1) {
     out[0] = 0;
     out[1] = 1;
     return 2;
@@ -25,7 +25,7 @@ int32_t MenuPlayers(int32_t out[2]) {
 }
 
 int32_t ButtonSides(int32_t out[2]) {
-  const int32_t mode = g_GameMode.game_mode;
+  const int32_t mode = g_BtlSetting.GetGameMode();
   if (mode == 0 || mode == 2 || mode == 3) {
     out[0] = g_BtlSceneWords.active_player & 1;
     return 1;

@@ -194,7 +194,7 @@ void CPadInput_Windows::ReadRawPadRecord(int32_t pad) {
     if (KeyHeld(keys[k])) p.raw_buttons[kUpperKeyButtons[k - 8]] = 1;
   }
   if (PadSceneNumber() == kCharaSelectScene) {
-    const int32_t mode = g_GameMode.game_mode;
+    const int32_t mode = g_BtlSetting.GetGameMode();
     const bool held_back = SelectHoldsKeyboardButtons();
     if (mode != 4 && mode != 5 && !held_back) return;
   }

@@ -166,7 +166,7 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
       GetAppCredit().ClearPlayerMessage(1);
     }
     GetAppCredit().SetEntryKind(1);
-    g_GameMode.game_mode = tutorial ? 4 : 3;
+    g_BtlSetting.SetGameMode(tutorial ? 4 : 3);
     BtlSetup_MakeStartParam();
     if (tutorial) {
       sc.ChangeTo(40);
@@ -600,7 +600,7 @@ void StartVersusBattleFromMenu(int32_t side) {
   sc.attract_flag = 0;
   g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
   BtlSetup_MakeStartParam();
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.SetGameMode(1);
 }
 
 bool IsAttractScene() {

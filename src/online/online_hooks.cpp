@@ -334,7 +334,7 @@ bool NetIsRemoteOrWatching(int32_t side) {
 bool NetIsWatching() { return NetOnlineFlag != 0 && NetLocalSide < 0; }
 bool NetIsOnline() { return NetOnlineFlag != 0; }
 bool IsReplayInput() { return InputSource() == kReplayModePlayback; }
-bool IsDemoBattle() { return g_BtlSetting.demo_battle != 0; }
+bool IsDemoBattle() { return g_BtlSetting.IsDemo(); }
 bool ResultsNotRecorded() { return IsDemoBattle() || IsReplayInput() || NetIsWatching(); }
 bool NetIsRankedMatch() { return NetOnlineMode == 1 && NetOnlineSubMode == 1 && NetOnlineFlag != 0; }
 

@@ -30,7 +30,7 @@ CountTable g_stats[kBattleActivityCount];
 int32_t g_stat_max[2] = {0, 0};
 uint64_t g_usage_bits[kUsageFlagRows] = {};
 
-int32_t HumanSide() { return g_BtlSetting.human_side; }
+int32_t HumanSide() { return g_BtlSetting.GetMainSide(); }
 bool IsDemo() { return online::IsDemoBattle(); }
 bool IsReplayPlayback() { return online::IsReplayInput(); }
 bool Watching() { return online::NetIsWatching(); }
@@ -41,8 +41,8 @@ const CBtlPcInfo& SideInfo(int32_t side) { return g_BtlPcInfo[side & 1]; }
 int32_t CharaTableCount() { return static_cast<int32_t>(g_BtlCharaTable.entries.size()); }
 const CBtlCharaTable::Entry& CharaTableEntry(int32_t i) { return g_BtlCharaTable.entries[static_cast<size_t>(i)]; }
 
-int32_t ModeFlags() { return g_BtlSetting.mode_flags; }
-int32_t PlayKind() { return g_BtlSetting.single_play_kind; }
+int32_t ModeFlags() { return g_BtlSetting.GetGameMode(); }
+int32_t PlayKind() { return g_BtlSetting.GetSinglePlayKind(); }
 
 bool IsVersusClass() { return (ModeFlags() == 1 || ModeFlags() == 2) && !VersusChallenge(); }
 

@@ -395,7 +395,7 @@ int32_t UpdateScene(int32_t running) {
     g_reported_scene = 0;
   }
   // 3. Side timer overlay.
-  if (g_GameMode.game_mode == 0 && g_GameMode.sub_mode == 1) {
+  if (g_BtlSetting.IsTrainingAC()) {
     const int32_t p = g_BtlSceneWords.active_player;
     if (Host().SideTimer_IsEnabled(p)) {
       Host().SideTimer_Update(p);

@@ -64,6 +64,13 @@ void CharaSelectSlot_BuildTeamOrder(int32_t out[4]) {
   }
 }
 
+void BtlPcInfo_TakeSelection(CBtlPcInfo* info, int32_t slot) {
+  const CCharaSelectSlot* s = Slot(slot);
+  if (info == nullptr || s == nullptr) return;
+  info->chara_no = s->chara;
+  info->colour = s->color;
+}
+
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed) {
   CCharaSelectSlot* s = Slot(slot);
   if (s == nullptr) return;
@@ -104,7 +111,7 @@ void CBattleSlotList::Build() {
       slot.input = input;
     }
   }
-  if (g_BtlSetting.demo_battle != 0) {
+  if (g_BtlSetting.IsDemo()) {
     slots[0].kind = slots[1].kind = 1;
     for (int32_t i = 0; i < 6; ++i) slots[i].team = i % 2;
   }

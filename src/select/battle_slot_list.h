@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct CBtlPcInfo;
+
 struct CCharaSelectSlot {
   int32_t kind = 0;        // 0 human, 1 computer
   int32_t color = 0;       // 0-41 the character's colours, 42 on custom colours
@@ -50,6 +52,11 @@ const char* CharaSelectSlot_GetCharaName(int32_t slot);
 // that team's slots; with teams 0 and 1, out = {0, 1}. A team other than 0
 // or 1 is left out rather than written past the list.
 void CharaSelectSlot_BuildTeamOrder(int32_t out[4]);
+
+// CBtlPcInfo::TakeSelection: the side's battle information takes the
+// character number and colour of selection record `slot` (0-3; another
+// slot changes nothing).
+void BtlPcInfo_TakeSelection(CBtlPcInfo* info, int32_t slot);
 
 // A replay keeps colour (bits 0-15) and input (bits 16-23) in one word.
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed);

@@ -99,8 +99,8 @@ std::string MakeComScriptName(int32_t slot) { return "_com_" + std::to_string(sl
 
 CharaFileKind SelectComFileKind(int32_t team, int32_t variant_flag) {
   CharaFileKind k;
-  const int32_t kind = g_BtlSetting.single_play_kind;
-  if (g_GameMode.game_mode == 0 && kind >= 2 && kind <= 4) {
+  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  if (g_BtlSetting.GetGameMode() == 0 && kind >= 2 && kind <= 4) {
     k.kind = kCharaKindRanking;
     return k;
   }

@@ -13,6 +13,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_setup_state.h"
+#include "battle/chara_string.h"
 #include "battle/chara_table.h"
 #include "battle/effect_object.h"
 #include "battle_script/battle_script.h"
@@ -21,6 +22,8 @@
 #include "core/main_script_vm.h"
 #include "cpu/btl_com.h"
 #include "gfx/chara_set.h"
+#include "hud/battle_cockpit.h"
+#include "hud/cockpit_panels.h"
 #include "platform/threading.h"
 #include "select/select_helpers.h"
 #include "squirrel/squirrel.h"
@@ -197,6 +200,7 @@ void LoadSlotData(CBattleSlotList* list, int32_t slot) {
     palette.SetCurrent(g_palettes[slot].current, 0);
   }
   if (FighterLoad_IsAborted()) return;
+  if (slot < 2) LoadHudPortrait(record, slot);
   list->loaded[slot] = true;
 }
 
@@ -339,6 +343,17 @@ battle_script::CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player) {
 
 int32_t GetVsLoadingChara() { return g_VsLoadingChara.load(); }
 
+void LoadHudPortrait(const CCharaSelectSlot& record, int32_t slot) {
+  hud::CBattleCockpit* cockpit = hud::Cockpit_Get();
+  if (cockpit == nullptr || slot < 0 || slot >= kBattleSlotCount) return;
+  hud::CBCockpit_CharaGrp* portrait = cockpit->CharaGrp(slot % 2);
+  if (portrait == nullptr) return;
+  // The element forgets its old picture first, so a portrait that does not
+  // load shows none rather than the previous battle's.
+  portrait->SetChara(record.baseChara >= 0 ? record.baseChara : record.chara, record.color);
+  portrait->ResetShake();
+}
+
 int32_t CBattleSlotList::LoadCharaData() {
   if (FighterLoad_IsAborted()) return 0;
   if (keepLoaded) {
@@ -396,8 +411,9 @@ int32_t CBattleSlotList::LoadCharaScripts() {
       failure[s] = ScriptFailure(cmd);
     const std::string mv = MakeCharaScriptPath(slots[s].chara, "mv", variant.kind, variant.number);
     if (!LoadMoveList(player, mv, name) && failure[s].empty()) failure[s] = ScriptFailure(mv);
-    // The finish list and the voices are optional: without them a fighter
-    // has no special finishes and no voices of its own.
+    // The text table, the finish list and the voices are optional: without
+    // them a fighter has no texts, special finishes or voices of its own.
+    BtlPcString_OfSlot(s)->LoadFile(MakeCharaStringPath(slots[s].chara));
     std::string finish;
     g_data_sets[s].finish_list.Clear();
     if (ReadGameFileText(MakeFinishListPath(slots[s].chara), &finish)) g_data_sets[s].finish_list.Load(finish);

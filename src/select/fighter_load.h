@@ -15,7 +15,9 @@
 // script (optional: without one the player keeps its status record) does not
 // compile, records which file and why (CBattleSlotList::failure), and the
 // list is not Ready(). Each slot's CPU AI is loaded with its scripts
-// (LoadSlotComFile); the text table comes with the system that reads it.
+// (LoadSlotComFile). The text table (chara_string.h, per slot), the finish
+// list and the voices are optional; the battle HUD's portraits of sides 0
+// and 1 load with the data half when a cockpit exists (LoadHudPortrait).
 #pragma once
 
 #include <cstdint>
@@ -58,6 +60,12 @@ bool LoadFighterPaletteFiles(const std::string& base, FighterPalette* out, std::
 bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::string& name);
 // The player's script object (null before LoadMoveList).
 CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player);
+
+// The HUD portrait of slot 0 or 1 (side slot mod 2) into the current
+// cockpit: the pick's picture (baseChara when set), its colour, the shake
+// counters cleared; nothing without a cockpit. A picture that does not load
+// leaves the portrait empty (character -1). Called by the slot's data thread.
+void LoadHudPortrait(const CCharaSelectSlot& record, int32_t slot);
 
 // The character whose scripts are being loaded: the two-body pick while one
 // of its bodies loads (what the script function VsScreen_GetCharaNo answers).

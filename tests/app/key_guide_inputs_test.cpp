@@ -23,7 +23,7 @@ class KeyGuideWiring : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_scene_ = g_SceneControl.scene_no;
-    saved_mode_ = g_GameMode.game_mode;
+    saved_mode_ = g_BtlSetting.game_mode;
     saved_pad_ = GetPlayerPad(0);
     g_now = 1000000;
     KeyGuide_SetClock(&FakeNow, 1000);
@@ -35,7 +35,7 @@ class KeyGuideWiring : public ::testing::Test {
     KeyGuide_SetInputsProvider(nullptr);
     KeyGuide_ResetAll();
     g_SceneControl.scene_no = saved_scene_;
-    g_GameMode.game_mode = saved_mode_;
+    g_BtlSetting.game_mode = saved_mode_;
     SetPlayerPad(0, saved_pad_);
   }
   // The display after each of four switches, alternating mode.
@@ -72,7 +72,7 @@ TEST_F(KeyGuideWiring, SceneModeAndPlayerPadPickTheTurns) {
     SCOPED_TRACE(testing::Message() << "scene " << c.scene << " mode " << c.game_mode << " pad " << c.player_pad);
     KeyGuide_ResetAll();
     g_SceneControl.scene_no = c.scene;
-    g_GameMode.game_mode = c.game_mode;
+    g_BtlSetting.game_mode = c.game_mode;
     SetPlayerPad(0, c.player_pad);
     EXPECT_EQ(Cycle(), c.expected);
   }

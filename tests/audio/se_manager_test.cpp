@@ -1,6 +1,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "audio/battle_sound_volume.h"
+#include "audio/bgm_player.h"
 #include "audio/stream_buffer.h"
 #include "audio_fixture.h"
 
@@ -442,4 +444,24 @@ TEST(SoundOptionVolume, PercentPairs) {
   const Case cases[] = {{100, 100, 10000}, {99, 100, 9900}, {100, 99, 9900}, {50, 50, 2500},
                         {0, 100, 0},       {-5, 100, 0},    {200, 100, 10000}};
   for (const Case& c : cases) EXPECT_EQ(OptionVolume(c.master, c.option), c.want) << c.master << " " << c.option;
+}
+
+// The battle's volumes follow the sound options: the music takes the
+// (master, music) pair, the effects and voices their own pairs.
+TEST(SoundOptionVolume, BattleVolumesFollowTheOptions) {
+  SoundOptionPercents o;
+  o.master = 50;
+  o.music = 100;
+  o.effect = 80;
+  o.voice = 20;
+  SetSoundOptionPercents(o);
+  ApplyBattleSoundVolume();
+  EXPECT_EQ(GetBgmVolumeValue(), 5000);
+  EXPECT_EQ(GetBgmScaleValue(), 10000);
+  EXPECT_EQ(SoundEffectManager().TypeVolume(0), 4000);
+  EXPECT_EQ(SoundEffectManager().TypeVolume(1), 1000);
+  SetSoundOptionPercents(SoundOptionPercents{});
+  ApplyBattleSoundVolume();
+  EXPECT_EQ(GetBgmVolumeValue(), 10000) << "100/100 without options";
+  EXPECT_EQ(SoundEffectManager().TypeVolume(0), 10000);
 }

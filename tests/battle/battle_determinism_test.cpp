@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_state_image.h"
@@ -70,6 +71,45 @@ TEST(BattleDeterminism, SecondBattleOfAProcessRepeatsTheFirst) {
   }
   for (size_t f = 0; f < images[0].size(); ++f) {
     ASSERT_EQ(FirstDifferingBlock(images[0][f], images[1][f]), "none") << "first mismatch at frame " << f;
+  }
+}
+
+// A battle that ends in the middle of a lunge, its after-image trail still
+// on, leaves nothing of the trail to the next: the battle after it is the
+// same as the one after a calm battle.
+TEST(BattleDeterminism, ABattleEndedMidLungeLeavesNoTrailToTheNext) {
+  auto run_text = [](const std::string& text) {
+    DemoBattle b;
+    EXPECT_TRUE(b.Start());
+    InputScript script;
+    std::string error;
+    EXPECT_TRUE(script.Parse(text, &error)) << error;
+    BattleInputs inputs = BattleInputs::FromScript(std::move(script));
+    b.Run(&inputs, 0, inputs.ScriptLength());
+    // Player 1's move and trail delay as the battle ends.
+    return std::make_pair(g_PlayerData[0].move.name, int32_t{g_PlayerData[0].after_image.delay});
+  };
+  auto run_seeded = [] {
+    DemoBattle b;
+    EXPECT_TRUE(b.Start());
+    BattleInputs inputs = BattleInputs::FromSeed(4242);
+    std::vector<std::vector<uint8_t>> images{b.Save()};
+    for (int64_t f = 0; f < 90; ++f) {
+      b.Step(inputs.At(f));
+      images.push_back(b.Save());
+    }
+    return images;
+  };
+  run_text("30 5 5\n");
+  const std::vector<std::vector<uint8_t>> after_calm = run_seeded();
+  // 236A, then the battle ends four frames into the lunge.
+  const auto [move, delay] = run_text("60 5 5\n1 2 5\n1 3 5\n1 6 5\n1 6A 5\n4 5 5\n");
+  ASSERT_EQ(move, "Mv_Skill236A");
+  ASSERT_GT(delay, 0) << "the trail was not on when the battle ended";
+  const std::vector<std::vector<uint8_t>> after_lunge = run_seeded();
+  ASSERT_EQ(after_calm.size(), after_lunge.size());
+  for (size_t f = 0; f < after_calm.size(); ++f) {
+    ASSERT_EQ(FirstDifferingBlock(after_calm[f], after_lunge[f]), "none") << "first mismatch at frame " << f;
   }
 }
 

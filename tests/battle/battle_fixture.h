@@ -86,7 +86,7 @@ inline void ResetBattleWords() {
   g_BtlSceneWords = BtlSceneWords{};
   g_BtlRoundFlow = BtlRoundFlow{};
   g_BtlSetting = CBtlSetting{};
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   g_BtlSideBlock[0] = g_BtlSideBlock[1] = BtlSideBlock{};
   g_BtlProc.fast_forward = g_BtlProc.created = g_BtlProc.grayscale = g_BtlProc.demo_end = 0;
   g_BtlProc.net_input[0] = g_BtlProc.net_input[1] = 0;

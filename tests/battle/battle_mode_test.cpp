@@ -38,7 +38,7 @@ class BattleModeTest : public ::testing::Test {
     SetPlayerPad(0, 0);
     SetPlayerPad(1, 1);
     SetSecondKeyboardPad(1);  // the second pad answers without a device
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     g_BtlHoldWords = BtlHoldWords{};
     g_BtlSessionWords = BtlSessionWords{};
     Btl_SetHoldToPauseOption(0);
@@ -82,7 +82,7 @@ TEST_F(BattleModeTest, APushPausesAndTheNextPushResumesWithEveryWordAtRest) {
 TEST_F(BattleModeTest, OnlyTheLocalPlayerPausesSinglePlay) {
   Frame(false, true);
   EXPECT_FALSE(Held());
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   Frame(false, false);
   Frame(false, true);
   EXPECT_TRUE(Held());
@@ -90,7 +90,7 @@ TEST_F(BattleModeTest, OnlyTheLocalPlayerPausesSinglePlay) {
 }
 
 TEST_F(BattleModeTest, NoPauseOnline) {
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   g_BtlSessionWords.online = 1;
   Frame(true);
   EXPECT_FALSE(Held());
@@ -99,7 +99,7 @@ TEST_F(BattleModeTest, NoPauseOnline) {
 TEST_F(BattleModeTest, HoldToPauseTakesTwentyFramesAndFadesItsNoticeIn) {
   NoticeRecorder rec;
   BtlProc_SetPresenter(&rec);
-  g_GameMode.game_mode = 2;
+  g_BtlSetting.game_mode = 2;
   Btl_SetHoldToPauseOption(1);
   Frame(true);  // the push: player 0 starts holding
   for (int i = 1; i < kHoldToPauseFrames; ++i) {
@@ -116,7 +116,7 @@ TEST_F(BattleModeTest, HoldToPauseTakesTwentyFramesAndFadesItsNoticeIn) {
 }
 
 TEST_F(BattleModeTest, ATapOrAShortHoldDoesNotPause) {
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   Btl_SetHoldToPauseOption(1);
   Frame(false, true);
   Frame(false, false);
@@ -132,7 +132,7 @@ TEST_F(BattleModeTest, ATapOrAShortHoldDoesNotPause) {
 }
 
 TEST_F(BattleModeTest, SpeedKindsSkipTheirShareOfFrames) {
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   g_BtlRoundFlow.round_state = 1;  // the speed control runs while a round does
   struct Case {
     int32_t kind;
@@ -192,7 +192,7 @@ TEST_F(BattleModeTest, PauseWordsImageIsSixWords) {
 }
 
 TEST_F(BattleModeTest, TutorialModesRunTheirFlowBeforeTheStateSlots) {
-  g_GameMode.game_mode = 4;
+  g_BtlSetting.game_mode = 4;
   Frame(true);
   EXPECT_FALSE(Held()) << "the frame's mode step leaves the tutorial modes alone";
   Frame(false);
@@ -202,7 +202,7 @@ TEST_F(BattleModeTest, TutorialModesRunTheirFlowBeforeTheStateSlots) {
 }
 
 TEST_F(BattleModeTest, FastForwardShowsOneFrameInFactor) {
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   g_BtlRoundFlow.round_state = 1;
   Btl_SetTrainingSpeed(7);  // three times as fast
   std::string shown;

@@ -127,10 +127,9 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "SetupStageMatrices",
       "ObjectPass",
       "UpdateTutorialLesson",
-      "Btl_UpdateComboState",
+      "Btl_UpdateComboStateAndHitDisp",
       "BtlProc_FeedCockpit",
       "UpdateCockpit",
-      "HitDisp_UpdateAll",
       "GrvGauge_BattleStep",
       "DrawPanels",
       "DrawStage",
@@ -394,8 +393,8 @@ TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {
 // step with the latch set, so no object or stage is queued for them.
 TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
   Enter();
-  const GameModeState mode = g_GameMode;
-  g_GameMode.game_mode = 2;
+  const CBtlSetting mode = g_BtlSetting;
+  g_BtlSetting.game_mode = 2;
   g_BtlSessionWords.replay_mode = kReplayModePlayback;
   g_BtlReplaySeek = BtlReplaySeekWords{};
   g_BtlReplaySeek.seek_fast = 1;
@@ -414,7 +413,7 @@ TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
       {"not versus", 9, 0, 0, 0, 3, true},
   };
   for (const Case& c : cases) {
-    g_GameMode.game_mode = c.game_mode;
+    g_BtlSetting.game_mode = c.game_mode;
     g_BtlReplaySeek.frame = c.frame;
     g_BtlReplaySeek.seek_pause = c.pause;
     g_BtlReplaySeek.pending_seeks = c.pending;
@@ -426,7 +425,7 @@ TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
     EXPECT_EQ(presenter_.Count("Stage"), c.drawn ? 1 : 0) << c.name;
     EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1) << c.name << ": the battle steps either way";
   }
-  g_GameMode = mode;
+  g_BtlSetting = mode;
   g_BtlSessionWords.replay_mode = 0;
   g_BtlReplaySeek = BtlReplaySeekWords{};
 }

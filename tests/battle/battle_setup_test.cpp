@@ -81,10 +81,10 @@ TEST_F(BattleSetupTest, CharaSlotsClearBothRounds) {
 
 TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
   for (int32_t& w : g_BtlSetting.lead) w = 5;
-  g_BtlSetting.word4 = 4;
-  g_BtlSetting.word5 = 5;
+  g_BtlSetting.demo_battle = 4;
+  g_BtlSetting.flag_word = 5;
   g_BtlSetting.word6 = 6;
-  g_BtlSetting.mode_flags = 3;
+  g_BtlSetting.game_mode = 3;
   for (int32_t& w : g_BattleSetupGlobals.state_words) w = 9;
   g_BattleSetupGlobals.round_flow_word = 2;
   g_BattleSetupGlobals.stage_bg_id[0] = 4;
@@ -94,10 +94,10 @@ TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
   BtlResult_Get().winner = 1;
   ResetBattleGlobals();
   for (int32_t w : g_BtlSetting.lead) EXPECT_EQ(w, 0);
-  EXPECT_EQ(g_BtlSetting.word4, 4);
-  EXPECT_EQ(g_BtlSetting.word5, 5);
+  EXPECT_EQ(g_BtlSetting.demo_battle, 4);
+  EXPECT_EQ(g_BtlSetting.flag_word, 5);
   EXPECT_EQ(g_BtlSetting.word6, 0);
-  EXPECT_EQ(g_BtlSetting.mode_flags, 3);
+  EXPECT_EQ(g_BtlSetting.game_mode, 3);
   for (int32_t w : g_BattleSetupGlobals.state_words) EXPECT_EQ(w, 0);
   EXPECT_EQ(g_BattleSetupGlobals.round_flow_word, 0);
   EXPECT_EQ(g_BattleSetupGlobals.blackout_flag, 1);
@@ -143,7 +143,7 @@ TEST_F(BattleSetupTest, NewMatchResetsEverySubsystem) {
 
 
 struct FlagCase {
-  int32_t mode_flags, kind, variant_a, variant_b, expected;
+  int32_t game_mode, kind, variant_a, variant_b, expected;
 };
 
 TEST(BattleSetupFlags, ArcadeVariantsOfNormalBattleOnly) {
@@ -153,12 +153,12 @@ TEST(BattleSetupFlags, ArcadeVariantsOfNormalBattleOnly) {
   };
   for (const FlagCase& c : cases) {
     CBtlSetting s;
-    s.mode_flags = c.mode_flags;
+    s.game_mode = c.game_mode;
     s.single_play_kind = c.kind;
     s.arcade_variant[0] = c.variant_a;
     s.arcade_variant[1] = c.variant_b;
     EXPECT_EQ(CheckBattleSetupFlags(s), c.expected)
-        << c.mode_flags << " " << c.kind << " " << c.variant_a << " " << c.variant_b;
+        << c.game_mode << " " << c.kind << " " << c.variant_a << " " << c.variant_b;
   }
 }
 

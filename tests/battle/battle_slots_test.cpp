@@ -43,12 +43,12 @@ class BattleSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BtlProc_SetModeHost(&host_);
-    saved_mode_ = g_GameMode;
+    saved_mode_ = g_BtlSetting;
     saved_session_ = g_BtlSessionWords;
   }
   void TearDown() override {
     g_BtlHoldWords = BtlHoldWords{};
-    g_GameMode = saved_mode_;
+    g_BtlSetting = saved_mode_;
     g_BtlSessionWords = saved_session_;
     BtlSlots_ClearTraining();
     BtlSlots_FreeTutorial();
@@ -58,7 +58,7 @@ class BattleSlotsTest : public ::testing::Test {
   static BattleInputs Inputs() { return BattleInputs::FromSeed(5150); }
 
   SlotProbeHost host_;
-  GameModeState saved_mode_;
+  CBtlSetting saved_mode_;
   BtlSessionWords saved_session_;
 };
 
@@ -199,8 +199,8 @@ TEST_F(BattleSlotsTest, ATrainingBattleCreationAsksTheTrainingModeInOrder) {
       {"single play", 0, 0, 0, false, {}},
   };
   for (const TrainingCreateCase& c : cases) {
-    g_GameMode.game_mode = c.game_mode;
-    g_GameMode.sub_mode = c.sub_mode;
+    g_BtlSetting.game_mode = c.game_mode;
+    g_BtlSetting.single_play_kind = c.sub_mode;
     g_BtlSessionWords.replay_mode = c.replay_mode;
     host_.dummy_replay = c.dummy_replay;
     host_.calls.clear();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "battle/battle_start.h"
+#include "battle/battle_version.h"
+#include "battle/battle_words.h"
 #include "battle/round_timer.h"
 
 namespace {
@@ -111,6 +113,61 @@ TEST(StartParam, BlockIsTwentyBytesAndRoundTrips) {
   EXPECT_EQ(StartParam_Get().rounds_to_win, 3);
   EXPECT_EQ(StartParam_Get().round_time, 4);
   StartParam_Reset();
+}
+
+TEST(StartParam, AReplayStartsWithTheRecordedMatchsValues) {
+  const CBtlSetting saved = g_BtlSetting;
+  const BtlSessionWords saved_session = g_BtlSessionWords;
+  g_BtlSetting.SetMode(4, -1);  // a lesson: 2, 2, 1, 2
+  g_BtlSessionWords.replay_mode = kReplayModeRecord;
+  BtlSetup_MakeStartParam();
+  EXPECT_EQ(StartParam_Get().rounds_to_win, 1);
+  EXPECT_EQ(g_BtlSessionWords.replay_start_param[2], 1) << "stored while recording";
+  g_BtlSessionWords.replay_start_param[0] = 0;
+  g_BtlSessionWords.replay_start_param[3] = 4;
+  g_BtlSetting.SetMode(3, -1);  // training would give time 1
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlSetup_MakeStartParam();
+  EXPECT_EQ(StartParam_Get().cpu_level, 0);
+  EXPECT_EQ(StartParam_Get().rounds_to_win, 1);
+  EXPECT_EQ(StartParam_Get().round_time, 4) << "taken while playing back";
+  EXPECT_EQ(StartParam_StoreForReplay(), 0);
+  g_BtlSessionWords.replay_mode = 0;
+  EXPECT_EQ(StartParam_TakeFromReplay(), 0);
+  EXPECT_EQ(StartParam_StoreForReplay(), 0);
+  g_BtlSetting = saved;
+  g_BtlSessionWords = saved_session;
+}
+
+TEST(BattleVersion, FileTextAndRanges) {
+  struct Case {
+    const char* text;
+    int32_t major, minor, patch;
+  };
+  for (const Case& c : {Case{"123", 1, 2, 3}, Case{"10203", 0, 0, 0}, Case{"9999", 99, 9, 9}, Case{"", 0, 0, 0},
+                        Case{"-5", 0, 0, 0}, Case{"105\r\n", 1, 0, 5}, Case{"x1", 0, 0, 0}}) {
+    const BtlVersion v = BtlVersion_Parse(c.text);
+    EXPECT_EQ(v.major, c.major) << c.text;
+    EXPECT_EQ(v.minor, c.minor) << c.text;
+    EXPECT_EQ(v.patch, c.patch) << c.text;
+  }
+  BtlVersion_Set(12, 3, 4);
+  int32_t tens = -1, ones = -1, minor = -1, patch = -1;
+  EXPECT_EQ(BtlVersion_GetDigits(&tens, &ones, &minor, &patch), 4);
+  EXPECT_EQ(tens, 1);
+  EXPECT_EQ(ones, 2);
+  EXPECT_EQ(minor, 3);
+  EXPECT_FALSE(BtlVersion_IsZero());
+  BtlVersion_Set(100, 0, 0);
+  EXPECT_TRUE(BtlVersion_IsZero());
+  BtlVersion_Set(1, 10, 0);
+  EXPECT_EQ(BtlVersion_Get().major, 0) << "a minor of 10 is no version";
+  int32_t a = 0, b = 0, d = 0;
+  BtlVersion_Split(456, &a, &b, &d);
+  EXPECT_EQ(a * 100 + b * 10 + d, 456);
+  EXPECT_TRUE(BtlVersion_IsValidDigits(9, 9));
+  EXPECT_FALSE(BtlVersion_IsValidDigits(9, 10));
+  BtlVersion_Clear();
 }
 
 TEST(RoundTimerTest, EightySecondsCountDownToTimeUp) {

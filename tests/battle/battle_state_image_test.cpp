@@ -12,6 +12,7 @@
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
 #include "battle/round_timer.h"
@@ -39,6 +40,7 @@
 #include "battle/update_list.h"
 #include "battle/win_mark.h"
 #include "chardata/mrv6_file.h"
+#include "core/mode_words.h"
 
 namespace {
 
@@ -393,10 +395,15 @@ std::vector<StateBlock> StatefulBlocks() {
                 Raw(w.finish_count) + Raw(w.round_call_override) + Raw(w.cutin_blackout) + Raw(w.special_stop) +
                 std::string(pause.begin(), pause.end());
        }},
-      {"start parameters", [] { StartParam_Get().rounds_to_win = 5; },
+      {"battle settings",
        [] {
-         Bytes b(kStartParamImageSize);
-         StartParam_SaveState(b.data());
+         StartParam_Get().rounds_to_win = 5;
+         g_BtlSetting.table_b[5] = 3;
+         g_BtlSetting.round_settings[2] = 7;
+       },
+       [] {
+         Bytes b(CBtlSetting::kImageSize);
+         g_BtlSetting.SaveState(b.data());
          return std::string(b.begin(), b.end());
        }},
       {"announcers", [] { Btl_GetAnnouncers().ko.variant = 3; }, [] { return Raw(Btl_GetAnnouncers()); }},
@@ -417,11 +424,13 @@ std::vector<StateBlock> StatefulBlocks() {
          g_BtlRoundFlow.flash_alpha = 77;
          BtlResult_Get().finish_state = 201;
          BtlResult_Get().banner_scale = 0.25f;
+         // The hand-over's ask to keep the match for its next round.
+         BtlRound_SetRoundEndAction(kNextReentry);
        },
        [] {
          Bytes b(kBtlResultImageSize);
          BtlResult_SaveState(b.data());
-         return Raw(g_BtlRoundFlow) + std::string(b.begin(), b.end());
+         return Raw(g_BtlRoundFlow) + std::string(b.begin(), b.end()) + std::to_string(BtlRound_GetRoundEndAction());
        }},
       {"cut-in blackout",
        [] {
@@ -456,8 +465,10 @@ std::vector<StateBlock> StatefulBlocks() {
        [] {
          g_BattleInput.battle_frame += 7;
          g_SideLines[1].entries[3].buttons[2] = 1;
+         // The finish sequence's ask for the next round.
+         SceneEntryCode = 1;
        },
-       [] { return Raw(g_BattleInput) + Raw(g_SideLines); }},
+       [] { return Raw(g_BattleInput) + Raw(g_SideLines) + Raw(SceneEntryCode); }},
       {"win marks",
        [] {
          Btl_GetWinMark().AddWin(1, 3);
@@ -621,14 +632,16 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
-  // The round result (176), then the round flow's words.
-  EXPECT_EQ(Find(spans, 14)->size, 176u + 12u);
+  // The round result (176), then the round flow's words and the round-end
+  // action.
+  EXPECT_EQ(Find(spans, 14)->size, 176u + 12u + 4u);
   EXPECT_EQ(Find(spans, 7)->size, 22u);
-  EXPECT_EQ(Find(spans, 11)->size, 20u);
+  EXPECT_EQ(Find(spans, 11)->size, 144u);  // the battle settings, start parameters last
   EXPECT_EQ(Find(spans, 12)->size, 48u);
-  // Both sides' battle information, battle times, guard and combo records,
-  // then per side the bonus score, the six round bonuses and the best combo.
-  EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * 13u * 4u + 2u * (8u + 24u + 8u));
+  // Both sides' battle information, battle times and guard records, then
+  // per side the bonus score, the six round bonuses and the best combo (the
+  // combo records are block 13's).
+  EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * (8u + 24u + 8u));
   EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
   EXPECT_EQ(Find(spans, 6)->size, 1085u + 16u);

@@ -27,7 +27,7 @@ class BattleWordsTest : public ::testing::Test {
     g_BtlDrawFocus = BtlDrawFocus{};
     g_BtlHoldWords = BtlHoldWords{};
     g_BtlSessionWords = BtlSessionWords{};
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     g_BtlSetting = CBtlSetting{};
     g_BtlPcInfo[0] = g_BtlPcInfo[1] = CBtlPcInfo{};
     StopTimeList_Clear(&g_StopTimeList);
@@ -119,8 +119,8 @@ TEST_F(BattleWordsTest, CountsVersusStats) {
   };
   for (const Case& c : cases) {
     Reset();
-    g_GameMode.game_mode = c.mode;
-    g_GameMode.sub_mode = c.sub_mode;
+    g_BtlSetting.game_mode = c.mode;
+    g_BtlSetting.single_play_kind = c.sub_mode;
     g_BtlSessionWords.stats_off = c.stats_off;
     g_BtlSessionWords.online = c.online;
     g_BtlSessionWords.network_kind = c.net_kind;
@@ -244,7 +244,7 @@ TEST_F(BattleWordsTest, SideTexts) {
   };
   for (const Case& c : cases) {
     Reset();
-    g_GameMode.game_mode = c.mode;
+    g_BtlSetting.game_mode = c.mode;
     g_BtlSessionWords.online = c.online;
     g_BtlSessionWords.stats_off = c.stats_off;
     g_BtlSessionWords.replay_mode = c.replay_mode;
@@ -263,10 +263,10 @@ TEST_F(BattleWordsTest, SideTextsWithoutTheTextTable) {
   // A missing text shows as nothing rather than as "(null)".
   static const char* few[1] = {"x"};
   SetSystemTextTable(few, 1);
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   Btl_MakeSideTexts();
   EXPECT_EQ(g_BtlSideInfo[0].text, "0  (0/0)");
-  g_GameMode.game_mode = 0;
+  g_BtlSetting.game_mode = 0;
   Btl_MakeSideTexts();
   EXPECT_EQ(g_BtlSideInfo[0].text, "");
 }
@@ -274,11 +274,11 @@ TEST_F(BattleWordsTest, SideTextsWithoutTheTextTable) {
 TEST_F(BattleWordsTest, ClearSideTexts) {
   g_BtlSideInfo[0].text = "a";
   g_BtlSideInfo[1].text = "b";
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   Btl_ClearPlayerSideText();  // only in single play
   EXPECT_EQ(g_BtlSideInfo[0].text, "a");
-  g_GameMode.game_mode = 0;
-  g_BtlSetting.human_side = 1;
+  g_BtlSetting.game_mode = 0;
+  g_BtlSetting.main_side = 1;
   Btl_ClearPlayerSideText();
   EXPECT_EQ(g_BtlSideInfo[0].text, "a");
   EXPECT_EQ(g_BtlSideInfo[1].text, "");

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,9 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
     EXPECT_EQ(x.after_image.colour, 0xFFFFFFFFu) << what;
     EXPECT_EQ(x.after_image.count, 0) << what;
     EXPECT_TRUE(x.after_image.entries.empty()) << what;
+    EXPECT_EQ(x.after_image.delay, 0) << what;
+    EXPECT_EQ(x.after_image.blend, 0) << what;
+    EXPECT_EQ(x.after_image.range, 0) << what;
     EXPECT_EQ(x.input_history.entries.size(), 120u) << what;
     EXPECT_EQ(x.input_history.index, 0) << what;
     EXPECT_EQ(x.input_history.count, 0) << what;
@@ -398,6 +402,9 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   p->after_image.type = 3;
   p->after_image.colour = 5;
   p->after_image.count = 9;
+  p->after_image.delay = 2;  // a lunge's trail, left on when the battle ended
+  p->after_image.blend = 1;
+  p->after_image.range = 8;
   p->after_image.entries.resize(4);
   p->input_history.index = 7;
   p->input_history.count = 2;
@@ -415,7 +422,7 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   p->ko_state[0] = 1;
   p->hit_status_bf.isMoveable = 1;
   p->mv_status_bf.MvCount = 4;
-  p->cmd_table = new CmdCheckTable;
+  p->cmd_table = std::make_unique<CmdCheckTable>();
   p->cmd_table->step_word = 5;
   p->cmd_table->records.resize(3);
   p->cmd_table->records[1].cooldown = 1;
@@ -448,7 +455,7 @@ TEST(CharaDataTest, ReleaseAllFreesWhatTheFighterOwns) {
   // Under the address sanitizer a leak or double free shows here.
   auto* p = new PLAYER_DATA;
   p->status = new CHARA_STATUS;
-  p->cmd_table = new CmdCheckTable;
+  p->cmd_table = std::make_unique<CmdCheckTable>();
   p->owned_obj = new CBtlOwnedObject;
   p->pc_gauge = new CBtlPCGauge_Base;
   p->message = new CharaMessage;

@@ -11,7 +11,7 @@ class CharaInputTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     SetPlayerPad(0, 0);
     fighter_ = std::make_unique<PLAYER_DATA>();
     fighter_->Reset(0);
@@ -21,7 +21,7 @@ class CharaInputTest : public InputTest {
   }
   void TearDown() override {
     fighter_.reset();
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     InputTest::TearDown();
   }
   // One battle step with these keys down on pad 0.

@@ -8,6 +8,8 @@
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
+#include "battle/training_gauge.h"
+#include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
 
 namespace {
@@ -62,7 +64,7 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   f.sp_gauge.maximum = 30000;
   g_BtlActiveFighter[0] = &f;
   g_BtlPcInfo[0].bonus_score = 1234;
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   BtlProc_FeedCockpit();
   const BtlCockpitSideFeed& s = BtlCockpit_GetFeed().sides[0];
   EXPECT_EQ(s.present, 1);
@@ -71,14 +73,130 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   EXPECT_EQ(s.gauge_stock, 2);
   EXPECT_EQ(s.score, 123400);
   EXPECT_EQ(BtlCockpit_GetFeed().plates[0].show, 1);
-  g_GameMode = GameModeState{0, 1};
+  g_BtlSetting.SetMode(0, 1);
   BtlProc_FeedCockpit();
   EXPECT_EQ(BtlCockpit_GetFeed().sides[0].score, -1) << "training shows no score";
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   g_BtlActiveFighter[0] = saved;
   f.exist = 0;
   f.sp_gauge.Reset();
   g_BtlPcInfo[0].bonus_score = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Training's upkeep on two fighters without status records (life maximum
+// 10,000) and gauges of 32,000.
+class TrainingGaugeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_BtlSetting.SetMode(3, 0);
+    g_BtlTrainingGauge = BtlTrainingGaugeSettings{};
+    g_BtlSetting.lead[0] = 0;  // the step's counted flag: not counted
+    for (int32_t s = 0; s < 2; ++s) {
+      PLAYER_DATA& p = g_PlayerData[s];
+      p.exist = 1;
+      p.side = s;
+      p.object_no = 0;
+      // Borrowed: an earlier whole battle in this process may have loaded
+      // its fighters' records, which go back in TearDown.
+      saved_status_[s] = p.status;
+      p.status = nullptr;
+      p.owner = nullptr;
+      p.hp = p.hp_source = 10000;
+      p.sp_gauge.Reset();
+      p.sp_gauge.maximum = 32000;
+      ClearCharaStatusRecord(&p.guard_rec);
+      g_BtlActiveFighter[s] = &p;
+      // Both stand free to act.
+      free_state_.asmv = 1;
+      free_frame_.state = &free_state_;
+      p.frame = &free_frame_;
+    }
+  }
+  void TearDown() override {
+    g_BtlSetting.SetMode(0, 0);
+    g_BtlTrainingGauge = BtlTrainingGaugeSettings{};
+    for (int32_t s = 0; s < 2; ++s) {
+      g_PlayerData[s].exist = 0;
+      g_PlayerData[s].frame = nullptr;
+      g_PlayerData[s].status = saved_status_[s];
+      g_BtlActiveFighter[s] = nullptr;
+    }
+  }
+  Mrv6StateBlock free_state_;
+  Mrv6Frame free_frame_;
+  CHARA_STATUS* saved_status_[2] = {};
+};
+
+TEST_F(TrainingGaugeTest, LifeSettingHoldsAnUnhitSideAndAHitSideOnlyLoses) {
+  PLAYER_DATA& a = g_PlayerData[0];
+  PLAYER_DATA& b = g_PlayerData[1];
+  g_BtlTrainingGauge.life[0] = 3;   // the player side: 70 %
+  g_BtlTrainingGauge.life[1] = 10;  // the other side: 0 % (the settings allow it)
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.hp, 7000);
+  EXPECT_EQ(a.hp_source, 7000);
+  EXPECT_EQ(b.hp, 0);
+  // A hit side keeps what the hits left it, and is raised no higher.
+  g_BtlTrainingGauge.life[1] = 0;
+  b.hp = 4000;
+  b.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
+  g_BtlTrainingGauge.reset_request = 1;  // a reset latch that is not armed holds it
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(b.hp, 4000);
+  // Free again, it comes back to its setting.
+  ClearCharaStatusRecord(&b.guard_rec);
+  g_BtlTrainingGauge.reset_request = 0;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(b.hp, 10000);
+  // Outside training nothing is kept.
+  g_BtlSetting.SetMode(1, 0);
+  a.hp = 123;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.hp, 123);
+}
+
+TEST_F(TrainingGaugeTest, RecoverySettingsRefillOrDrainByAThirtySecond) {
+  PLAYER_DATA& a = g_PlayerData[0];
+  PLAYER_DATA& b = g_PlayerData[1];
+  a.sp_gauge.value = b.sp_gauge.value = 10000;
+  g_BtlTrainingGauge.gauge_recovery = 1;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.sp_gauge.value, 11000);
+  // Nor while the fighter's own side cannot act.
+  a.frame = nullptr;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.sp_gauge.value, 11000);
+  EXPECT_EQ(b.sp_gauge.value, 12000);
+  a.frame = &free_frame_;
+  // Refilling waits while anyone is hit.
+  b.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.sp_gauge.value, 11000);
+  g_BtlTrainingGauge.gauge_recovery = 3;  // refills regardless, twice as fast
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.sp_gauge.value, 13000);
+  ClearCharaStatusRecord(&b.guard_rec);
+  g_BtlTrainingGauge.gauge_recovery = 2;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.sp_gauge.value, 12000);
+  EXPECT_EQ(b.sp_gauge.value, 13000);
+  // A counted step pins each gauge at its side's twentieths, and full with
+  // the refilling settings.
+  g_BtlSetting.lead[0] = 1;
+  g_BtlTrainingGauge.gauge_recovery = 0;
+  g_BtlTrainingGauge.gauge[0] = 5;
+  g_BtlTrainingGauge.gauge[1] = 30;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.sp_gauge.value, 8000);
+  EXPECT_EQ(b.sp_gauge.value, 32000);
+  g_BtlTrainingGauge.gauge_recovery = 1;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(a.sp_gauge.value, 32000);
+  g_BtlSetting.lead[0] = 0;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(CommandBattle, TheDemoListLoadsForBothFighters) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   for (int side = 0; side < 2; ++side) {
-    const CmdCheckTable* t = g_PlayerData[side].cmd_table;
+    const CmdCheckTable* t = g_PlayerData[side].cmd_table.get();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->loaded, 1);
     ASSERT_EQ(t->records.size(), 2u);
@@ -126,7 +126,7 @@ for (local i = 0; i < 10000; ++i) DEMO_A_CommandTable.append({ name = "filler", 
   const bool started = b.Start("demo_a", "demo_b", root.string());
   const std::string report = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(started) << report;
-  const CmdCheckTable* t = g_PlayerData[0].cmd_table;
+  const CmdCheckTable* t = g_PlayerData[0].cmd_table.get();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->loaded, 1);
   ASSERT_EQ(t->records.size(), 999u);  // the first 1000 elements, less the string

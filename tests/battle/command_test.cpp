@@ -253,16 +253,14 @@ TEST_F(CommandTest, CpuChosenCommandSkipsTheInputCheck) {
 
 TEST_F(CommandTest, ObjectCommandsGoThroughTheFighter) {
   Hold(6, 1);
-  auto* table = new CmdCheckTable;
-  table->records.push_back(Record(1, {6}, "dash"));
-  fighter_->cmd_table = table;  // the fighter owns it
+  fighter_->cmd_table = std::make_unique<CmdCheckTable>();
+  fighter_->cmd_table->records.push_back(Record(1, {6}, "dash"));
   PL_EFFECT effect;
   effect.player = fighter_.get();
   EXPECT_EQ(Chara_CheckObjectCommands(&effect, 0), -1);  // effects never
   EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), 0);
   EXPECT_EQ(Chara_CheckObjectCommands(nullptr, 0), -1);
-  delete fighter_->cmd_table;
-  fighter_->cmd_table = nullptr;
+  fighter_->cmd_table.reset();
   fighter_->next_move.Clear();
   EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), -1);  // no table
 }
@@ -280,9 +278,9 @@ class DummyHost : public BtlModeHost {
 };
 
 TEST_F(CommandTest, ForcedCodesNameTheirCommandStickAndFlags) {
-  CmdCheckTable table;
+  fighter_->cmd_table = std::make_unique<CmdCheckTable>();
+  CmdCheckTable& table = *fighter_->cmd_table;
   table.records.push_back(Record(12, {9}, "twelve"));
-  fighter_->cmd_table = &table;
   fighter_->control_kind = 1;
   const struct {
     const char* name;
@@ -330,14 +328,13 @@ TEST_F(CommandTest, ForcedCodesNameTheirCommandStickAndFlags) {
   EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), &skip), 0);
   EXPECT_EQ(skip, 1);
   BtlProc_SetModeHost(nullptr);
-  fighter_->cmd_table = nullptr;
 }
 
 TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
-  CmdCheckTable table;
+  fighter_->cmd_table = std::make_unique<CmdCheckTable>();
+  CmdCheckTable& table = *fighter_->cmd_table;
   table.records.push_back(Record(12, {9}, "twelve"));
   table.records[0].check = [](PLAYER_DATA*) { return 0; };
-  fighter_->cmd_table = &table;
   fighter_->control_kind = 1;
   fighter_->move.name = "Mv_Old";
   // The second pass (the body has no frame, so it cannot act) tries the
@@ -359,7 +356,6 @@ TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
   table.cpu_command = 1200000;
   EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 0), 0);
   EXPECT_EQ(table.cpu_command, 1200000);
-  fighter_->cmd_table = nullptr;
 }
 
 // A training dummy whose reaction waits in one word until it is taken.
@@ -377,17 +373,17 @@ class ReactionHost : public BtlModeHost {
 };
 
 TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
-  CmdCheckTable table;
+  fighter_->cmd_table = std::make_unique<CmdCheckTable>();
+  CmdCheckTable& table = *fighter_->cmd_table;
   table.records.push_back(Record(12, {9}, "twelve"));
   table.records[0].check = [](PLAYER_DATA*) { return 0; };  // refused this step
-  fighter_->cmd_table = &table;
   fighter_->side = 1;
   ReactionHost host;
   BtlProc_SetModeHost(&host);
-  const GameModeState saved_mode = g_GameMode;
+  const CBtlSetting saved_mode = g_BtlSetting;
   struct Case {
     const char* name;
-    GameModeState mode;
+    int32_t mode[2];
     int32_t recorder_side, swap_state, want;
   };
   const Case cases[] = {
@@ -398,7 +394,7 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
       {"not training", {2, 0}, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    g_GameMode = c.mode;
+    g_BtlSetting.SetMode(c.mode[0], c.mode[1]);
     g_TrainingRec.side = c.recorder_side;
     g_BattleInput.training_swap_state = c.swap_state;
     host.word = 1200000;
@@ -406,16 +402,15 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
     EXPECT_EQ(host.word, c.want) << c.name;
   }
   // Taken, the reaction is used up.
-  g_GameMode = GameModeState{3, 0};
+  g_BtlSetting.SetMode(3, 0);
   g_TrainingRec.side = 0;
   g_BattleInput.training_swap_state = 0;
   table.records[0].check = [](PLAYER_DATA*) { return 1; };
   host.word = 1200000;
   EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 1);
   EXPECT_EQ(host.word, 0);
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
   BtlProc_SetModeHost(nullptr);
-  fighter_->cmd_table = nullptr;
 }
 
 TEST_F(CommandTest, ReserveMoveNameNeedsAName) {

@@ -241,7 +241,7 @@ class FrameCommandTakingTest : public FrameCommandsTest {
     FrameCommandsTest::SetUp();
     a_.player = &a_;
     g_BtlActiveFighter[0] = &a_;
-    a_.cmd_table = new CmdCheckTable;
+    a_.cmd_table = std::make_unique<CmdCheckTable>();
     for (int32_t number : {4, 7, 9}) {
       CBtlCmdRecord& r = a_.cmd_table->records.emplace_back();
       r.number = number;
@@ -252,6 +252,8 @@ class FrameCommandTakingTest : public FrameCommandsTest {
     }
   }
   void TearDown() override {
+    // The table's checks name this fixture: it goes with it.
+    a_.cmd_table.reset();
     g_BtlActiveFighter[0] = nullptr;
     a_.player = nullptr;
     a_.control_kind = 0;

@@ -30,7 +30,7 @@ class HitEffectsTest : public ::testing::Test {
     // A battle run before may have left the common effects loaded: the
     // sparks of these hits name fighters that end with the test.
     PlEffect_ResetAll();
-    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (int32_t side = 0; side < 2; ++side) Btl_GetComboRecord(side).Reset();
     g_BtlCamera = CBtlCamera{};
     a_ = std::make_unique<PLAYER_DATA>();
     t_ = std::make_unique<PLAYER_DATA>();
@@ -39,7 +39,7 @@ class HitEffectsTest : public ::testing::Test {
   }
   void TearDown() override {
     PlEffect_ResetAll();
-    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (int32_t side = 0; side < 2; ++side) Btl_GetComboRecord(side).Reset();
     g_BtlCamera = CBtlCamera{};
   }
   static void Put(PLAYER_DATA* p, const FxFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {

@@ -32,7 +32,7 @@ class GaugeGainTest : public ::testing::Test {
   void SetUp() override {
     g_BattleInfo = BattleInfo{};
     g_BattleInfo.exm_guard_plus_val_attack = 85;
-    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
     for (PLAYER_DATA* p : {&a_, &t_}) {
       p->status = new CHARA_STATUS();
       CharaStatus_InitDefaults(p->status);
@@ -48,7 +48,7 @@ class GaugeGainTest : public ::testing::Test {
       p->status = nullptr;
     }
     g_BattleInfo = BattleInfo{};
-    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
   }
   // The gains of one contact: outcome 0 hit, 1 guard.
   CBtlHitParam Gain(int32_t outcome, int32_t attack_damage, int32_t dealt) {
@@ -98,7 +98,7 @@ TEST_F(GaugeGainTest, ActionEntryComboTimeAndLimits) {
   g_BattleInfo.plus_correct_combo_time.count = 2;
   g_BattleInfo.plus_correct_combo_time.entries[0] = {{300, 75, 0}};
   g_BattleInfo.plus_correct_combo_time.entries[1] = {{0, 100, 0}};
-  g_BtlCombo[0].combo_time = 400;
+  Btl_GetComboRecord(0).combo_frames = 400;
   rec = Gain(0, 1000, 1000);
   EXPECT_EQ(rec.defender_gain, 450);
   // The gauge limit of the combo scales what the attacker gains.
@@ -227,7 +227,7 @@ TEST(KnockOut, OnlyLifeBelowZeroKnocksOut) {
 class TrainingOptionTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     g_BtlTrainingSettings = BtlTrainingSettings{};
     g_BtlTutorialSettings = BtlTutorialSettings{};
   }
@@ -240,8 +240,8 @@ TEST_F(TrainingOptionTest, ModesAndCounterKinds) {
   } modes[] = {{0, 1, true, false}, {3, 0, true, false}, {0, 0, false, false}, {1, 1, false, false},
                {4, 0, false, true}, {5, 0, false, true}};
   for (const auto& m : modes) {
-    g_GameMode.game_mode = m.mode;
-    g_GameMode.sub_mode = m.sub;
+    g_BtlSetting.game_mode = m.mode;
+    g_BtlSetting.single_play_kind = m.sub;
     EXPECT_EQ(Btl_IsTrainingMode(), m.training) << m.mode << "/" << m.sub;
     EXPECT_EQ(Btl_IsTutorialMode(), m.tutorial) << m.mode << "/" << m.sub;
   }
@@ -269,7 +269,7 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
   p.control_kind = 1;
   g_BtlTrainingSettings.guard = 1;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // not training
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
   p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // in a reaction
@@ -286,7 +286,7 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
 
 // Frames' standard calls that hurt, heal and fill gauges.
 TEST(StdCallLife, DamageGaugeAndHeal) {
-  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
   PLAYER_DATA a, t;
   a.side = 0;
   t.side = 1;
@@ -306,7 +306,7 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   a.capture_chara = &t;
   PlEffect_RunStdCall(&a, &call);
   EXPECT_EQ(t.hp, 4600);
-  EXPECT_EQ(g_BtlCombo[0].damage_total, 400);
+  EXPECT_EQ(Btl_GetComboRecord(0).damage[2], 400);
   EXPECT_EQ(t.hit_stop, 7);
   EXPECT_EQ(a.hit_stop, 7);
   // Through the combo damage rules: a counted (empty) combo hit, then the
@@ -314,7 +314,7 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   call.p[4] = 1;
   PlEffect_RunStdCall(&a, &call);
   EXPECT_EQ(t.hp, 4200);
-  EXPECT_EQ(g_BtlCombo[0].active, 1);
+  EXPECT_EQ(Btl_GetComboRecord(0).running, 1);
   // Type 5 number 3: the target's gauge up, then down.
   call.no = 3;
   call.p[0] = 700;
@@ -333,7 +333,7 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   PlEffect_RunStdCall(&t, &call);
   EXPECT_EQ(t.hp, 5000);
   EXPECT_EQ(t.sp_gauge.value, 450);
-  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
 }
 
 // The reflex vector in a hit: vector 0 names "reflexhit_vector" 10005, so

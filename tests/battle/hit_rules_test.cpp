@@ -186,14 +186,14 @@ class DamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_BattleInfo = BattleInfo{};
-    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
     g_BtlDamageLevel = 2;
     a_.side = 0;
     t_.side = 1;
   }
   void TearDown() override {
     g_BtlDamageLevel = 2;
-    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
   }
   int32_t Damage(int32_t base, int32_t flags = 0) {
     DamageCalcParam p;
@@ -338,7 +338,7 @@ TEST_F(DamageTest, RecoverySettingsOfAHit) {
 }
 
 TEST(Proration, FirstHitThenEachHitsPercent) {
-  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
   PLAYER_DATA a, t;
   a.side = 0;
   t.side = 1;
@@ -353,10 +353,10 @@ TEST(Proration, FirstHitThenEachHitsPercent) {
   for (const auto& h : hits) {
     Combo_AddHit(0, 1, 0);
     Combo_ApplyProration(&t, &a, *h.attack);
-    EXPECT_EQ(g_BtlCombo[0].proration, h.want);
+    EXPECT_EQ(Btl_GetComboRecord(0).combo_point, h.want);
     EXPECT_EQ(t.start_correct[3], h.want);
   }
-  for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
 }
 
 TEST(Clash, NeedsEqualLevelsAndGivesHitStop) {

@@ -17,7 +17,7 @@ TEST(PresentationQueries, BattleSettingKinds) {
                         {0, 1, false, false}};
   for (const Case& c : cases) {
     CBtlSetting s;
-    s.mode_flags = c.mode_flags;
+    s.game_mode = c.mode_flags;
     s.single_play_kind = c.kind;
     EXPECT_EQ(s.IsNormalBattle(), c.normal) << c.mode_flags << "/" << c.kind;
     EXPECT_EQ(s.IsScoreAttack(), c.score) << c.mode_flags << "/" << c.kind;

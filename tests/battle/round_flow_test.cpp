@@ -19,6 +19,7 @@
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/round_outcome.h"
+#include "battle/presentation_queries.h"
 #include "battle/round_timer.h"
 #include "battle/runner_input.h"
 #include "battle/win_mark.h"
@@ -37,13 +38,13 @@ class SoundLog : public BtlPresenter {
 class RoundFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     ASSERT_TRUE(battle_.Start());
     BtlProc_SetPresenter(&sounds_);
   }
   void TearDown() override {
     BtlProc_SetPresenter(nullptr);
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
   }
   static void KnockOut(int32_t side, int32_t type = 1) { g_PlayerData[side].ko_state[kKoStateType] = type; }
   // Finish steps until the state changes or `limit` steps ran; the steps.
@@ -113,7 +114,7 @@ TEST_F(RoundFlowTest, DoubleKnockOutIsADrawWithMarkSixForBoth) {
   EXPECT_EQ(BtlResult_Get().result_flag, 1);
   EXPECT_EQ(BtlResult_Get().result_code, kResultNoDecision);
   EXPECT_EQ(BtlRound_GetNextAction(), kNextMatchOver);
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   EXPECT_EQ(BtlRound_GetNextAction(), kNextMatchOverNoWinner);
 }
 
@@ -145,7 +146,7 @@ TEST_F(RoundFlowTest, TimeUpGoesToTheBetterLifeAndATieToNobody) {
   EXPECT_EQ(sounds_.calls.back(), std::make_pair(95, 3));
   // Training plays on: the clock starts over and nothing ends.
   BtlResult_Reset();
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   RoundTimer_SetSetting(1);
   RoundTimer_Get().expired = 1;
   for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(BtlFinish_Update(), 0);
@@ -189,7 +190,7 @@ TEST_F(RoundFlowTest, WinMarksByHowTheRoundWasWon) {
   EXPECT_EQ(r.side_wins[0], 10);
   Btl_SetRoundsToWin(2);
   // Training's rounds leave no mark.
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   Btl_GetWinMark().Reset();
   BtlRound_RecordWinMarks();
   EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 0);
@@ -287,6 +288,36 @@ TEST_F(RoundFlowTest, ReloadAfterTheWinnerStateAddsTheBonusesOnce) {
   EXPECT_EQ(g_BtlPcInfo[0].round_bonus[4], 100000);  // the perfect, once
 }
 
+// A survival win carries the winner's life (with the round's bonuses) and
+// its gauge into the main side's information; another mode carries nothing.
+TEST_F(RoundFlowTest, SurvivalWinCarriesLifeAndGauge) {
+  const std::vector<uint8_t> start = battle_.Save();
+  for (const int32_t kind : {kSinglePlayNormal, kSinglePlaySurvival}) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSetting.SetMode(0, kind);
+    g_BtlPcInfo[0].carried_life = g_BtlPcInfo[0].carried_sp = -7;
+    g_PlayerData[0].hp = 1000;
+    g_PlayerData[0].sp_gauge.value = 4321;
+    KnockOut(1);
+    g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+    for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+    StepsUntilStateLeaves(199, 2000);
+    StepsUntilStateLeaves(2, 2000);
+    ASSERT_EQ(BtlResult_Get().finish_state, 201);
+    BtlFinish_Update();
+    const int32_t life_max = Chara_GetLifeMax(&g_PlayerData[0]);
+    if (kind == kSinglePlayNormal) {
+      EXPECT_EQ(g_BtlPcInfo[0].carried_life, -7);
+      EXPECT_EQ(g_BtlPcInfo[0].carried_sp, -7);
+      continue;
+    }
+    // The seconds left add up to a fifth of the life.
+    EXPECT_GT(g_BtlPcInfo[0].carried_life, 1000);
+    EXPECT_LE(g_BtlPcInfo[0].carried_life, 1000 + life_max / 5);
+    EXPECT_EQ(g_BtlPcInfo[0].carried_sp, g_PlayerData[0].sp_gauge.value);
+  }
+}
+
 TEST_F(RoundFlowTest, ClosingStatesAndSkipBlocks) {
   for (int32_t state : {200, 209, 253, 254, 255}) EXPECT_TRUE(BtlFinish_IsClosingState(state - 200)) << state;
   for (int32_t state : {201, 203, 208, 210, 252}) EXPECT_FALSE(BtlFinish_IsClosingState(state - 200)) << state;
@@ -294,7 +325,7 @@ TEST_F(RoundFlowTest, ClosingStatesAndSkipBlocks) {
   r.no_skip = 1;
   EXPECT_TRUE(BtlResult_IsSkipBlocked());
   r.no_skip = 0;
-  g_GameMode.game_mode = 2;
+  g_BtlSetting.game_mode = 2;
   r.result_flag = 1;
   r.result_code = kResultSessionEnd;
   EXPECT_TRUE(BtlResult_IsSkipBlocked());
@@ -308,7 +339,7 @@ TEST_F(RoundFlowTest, ClosingStatesAndSkipBlocks) {
 // A decided match is recorded once: the display phase is not part of the
 // image, so a reload from before the recording does not record it again.
 TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   Btl_SetRoundsToWin(1);
   Btl_GetWinMark().Reset();
   Btl_GetWinMark().Update();
@@ -332,7 +363,7 @@ TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
 // A drawn offline versus match counts as a draw for both sides, not as a
 // win or a loss.
 TEST_F(RoundFlowTest, ADrawnVersusMatchCountsForBothSides) {
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   BtlResultRecord& r = BtlResult_Get();
   r.finish_state = 1;
   r.result_flag = 1;

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
+#include "battle/battle_result.h"
 #include "battle/combo_state.h"
+#include "battle/win_mark.h"
 #include "core/mode_words.h"
 
 namespace {
@@ -19,9 +22,12 @@ class ScoreCalcTest : public ::testing::Test {
   void SetUp() override { Clear(); }
   void TearDown() override { Clear(); }
   static void Clear() {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
+    // No finish under way and no deciding draw from an earlier battle.
+    BtlResult_Reset();
+    Btl_GetWinMark().deciding_draw = 0;
     for (CBtlPcInfo& info : g_BtlPcInfo) info.Reset(1);
-    for (BtlComboRecord& c : g_BtlCombo) c.Reset();
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
     for (PLAYER_DATA& p : g_PlayerData) {
       p.exist = 0;
       p.control_kind = 0;
@@ -62,11 +68,21 @@ TEST_F(ScoreCalcTest, HitsEarnOnlyForHumansOutsideVersusAndTraining) {
   a.control_kind = 1;
   EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << "a computer earns nothing";
   a.control_kind = 0;
-  for (GameModeState mode : {GameModeState{1, 0}, GameModeState{2, 0}, GameModeState{0, 1}}) {
-    g_GameMode = mode;
-    EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode.game_mode << "/" << mode.sub_mode;
+  for (const auto& [mode, kind] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{0, 1}}) {
+    g_BtlSetting.SetMode(mode, kind);
+    EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << mode << "/" << kind;
   }
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 4000);
+  g_BtlSetting.SetMode(0, 0);
+  // After a drawn round that decided nothing, and while a round's finish
+  // runs, hits earn nothing either.
+  Btl_GetWinMark().deciding_draw = 1;
+  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0);
+  Btl_GetWinMark().deciding_draw = 0;
+  BtlResult_Get().finish_state = 1;
+  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0);
+  BtlResult_Get().finish_state = 0;
+  EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 4000);
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 8000);
 }
 
 TEST_F(ScoreCalcTest, RoundBonuses) {
@@ -109,7 +125,7 @@ TEST_F(ScoreCalcTest, RoundBonuses) {
   RoundBonusInput no_bonus = perfect;
   no_bonus.no_bonus = 1;
   ScoreCalc_AddRoundBonus(bonus, no_bonus);
-  g_GameMode = GameModeState{0, 1};
+  g_BtlSetting.SetMode(0, 1);
   ScoreCalc_AddRoundBonus(bonus, perfect);
   for (int32_t b : bonus) EXPECT_EQ(b, 0);
 }
@@ -128,9 +144,9 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   a.exist = b.exist = 1;
   a.side = 0;
   b.side = 1;
-  g_BtlCombo[0].active = 1;
-  g_BtlCombo[0].hit_count = 3;
-  g_BtlCombo[0].damage_total = 900;
+  Btl_GetComboRecord(0).running = 1;
+  Btl_GetComboRecord(0).hits = 3;
+  Btl_GetComboRecord(0).damage[2] = 900;
   a.sp_gauge.combo_limit_time = 40;
   b.sp_gauge.combo_latch = 1;
   b.sp_gauge.combo_limit = 70;
@@ -148,7 +164,7 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   EXPECT_EQ(b.hosei_min, 0);
 
   // The combo ends: the best stays, the latch goes.
-  g_BtlCombo[0].Reset();
+  g_BtlComboDisp[0].Init(0);
   a.sp_gauge.combo_limit = 50;
   Btl_UpdateComboState();
   EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);

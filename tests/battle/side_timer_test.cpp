@@ -114,6 +114,22 @@ TEST(SideTimer, PlayTimeSettings) {
   EXPECT_EQ(SideTimer_SettingSeconds(-1), 600);
 }
 
+TEST(SideTimer, WinBonusAddsWholeSecondsWithinTheTotal) {
+  struct Case {
+    int32_t setting, frames_left, want;
+  };
+  // Started with 100 seconds (6,000 frames); 59 odd frames are dropped.
+  for (const Case& c : {Case{1, 3059, 3000}, Case{2, 3059, 3600}, Case{0, 3000, 4800}, Case{4, 3000, 4800},
+                        Case{10, 3000, 6000}, Case{9, 0, 6000}, Case{11, 3000, 4800}}) {
+    SideTimer t = StartedTimer(100);
+    t.framesLeft = c.frames_left;
+    t.active = 0;
+    SideTimer_AddWinBonusTo(&t, c.setting);
+    EXPECT_EQ(t.framesLeft, c.want) << "setting " << c.setting;
+    EXPECT_EQ(t.active, 1);
+  }
+}
+
 TEST(SideTimer, StateBlockLeavesFramesLeftAndActiveOut) {
   SideTimer t = StartedTimer(100);
   t.side = 1;

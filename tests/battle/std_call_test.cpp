@@ -31,8 +31,8 @@ class StdCallTest : public ::testing::Test {
     UpdateList_Clear();
     for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
     g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
-    g_BtlCombo[0].Reset();
-    g_BtlCombo[1].Reset();
+    g_BtlComboDisp[0].Init(0);
+    g_BtlComboDisp[1].Init(1);
     g_StdCallSoundLatch = 0;
     MasterRandSeed(1234);
   }
@@ -155,15 +155,15 @@ TEST_F(StdCallTest, GeneralOperations) {
 
   // no 19: a scale of 0 first becomes 100; p1 = 1 multiplies, p1 = 0 takes
   // the smaller.
-  g_BtlCombo[0].proration = 0;
+  Btl_GetComboRecord(0).combo_point = 0;
   call = Make(6, 19, {50, 1});
   PlEffect_RunStdCall(f, &call);
-  EXPECT_EQ(g_BtlCombo[0].proration, 50);
-  g_BtlCombo[0].proration = 0;
+  EXPECT_EQ(Btl_GetComboRecord(0).combo_point, 50);
+  Btl_GetComboRecord(0).combo_point = 0;
   call = Make(6, 19, {150, 0});
   PlEffect_RunStdCall(f, &call);
-  EXPECT_EQ(g_BtlCombo[0].proration, 100);
-  EXPECT_EQ(g_BtlCombo[0].last_proration, 150);
+  EXPECT_EQ(Btl_GetComboRecord(0).combo_point, 100);
+  EXPECT_EQ(Btl_GetComboRecord(0).last_combo_point, 150);
 
   // no 6, p11 = 2: an arc of p0 frames to the root owner, T = 10 for 4
   // frames and 14 for 5.

@@ -12,13 +12,13 @@ namespace {
 class WinMarkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     Btl_SetRoundsToWin(2);
     Btl_GetWinMarkPanel() = BtlWinMarkPanel{};
     mark().Reset();
   }
   void TearDown() override {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     Btl_SetRoundsToWin(2);
     Btl_GetWinMarkPanel() = BtlWinMarkPanel{};
     mark().Reset();
@@ -95,7 +95,7 @@ TEST_F(WinMarkTest, DecidingDrawNeedsBothSidesOneShort) {
 }
 
 TEST_F(WinMarkTest, TrainingStartsTheRecordOverAtTheRoundsToWin) {
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   Round(0);
   EXPECT_EQ(mark().slots[0].wins, 1);
   mark().AddWin(0, 1);

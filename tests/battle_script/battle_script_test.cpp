@@ -580,7 +580,7 @@ TEST_F(MoveListTest, AScriptThatNeverReturnsEndsWithAnError) {
 namespace {
 
 TEST(MvStageStatusTest, ModeQueriesReadTheGameModeNotTheInstance) {
-  const GameModeState saved = g_GameMode;
+  const CBtlSetting saved = g_BtlSetting;
   struct Case {
     int32_t mode, sub;
     int32_t story, training;
@@ -592,8 +592,8 @@ TEST(MvStageStatusTest, ModeQueriesReadTheGameModeNotTheInstance) {
   b.chara0 = 4;
   b.chara1 = 9;
   for (const Case& c : cases) {
-    g_GameMode.game_mode = c.mode;
-    g_GameMode.sub_mode = c.sub;
+    g_BtlSetting.game_mode = c.mode;
+    g_BtlSetting.single_play_kind = c.sub;
     EXPECT_EQ(a.IsStoryBattle(), c.story) << c.mode << "/" << c.sub;
     EXPECT_EQ(b.IsStoryBattle(), c.story) << c.mode << "/" << c.sub;
     EXPECT_EQ(a.IsTrainingBattle(), c.training) << c.mode << "/" << c.sub;
@@ -602,7 +602,7 @@ TEST(MvStageStatusTest, ModeQueriesReadTheGameModeNotTheInstance) {
   EXPECT_EQ(b.GetPcChara(), 9);
   EXPECT_EQ(b.GetCpuChara(), 4);
   EXPECT_EQ(a.GetPcChara(), 0);
-  g_GameMode = saved;
+  g_BtlSetting = saved;
 }
 
 }  // namespace

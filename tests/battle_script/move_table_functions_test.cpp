@@ -159,7 +159,7 @@ TEST_F(MoveTableFunctionsTest, CommandChecksReadTheHistory) {
   EXPECT_EQ(As("BMvTbl.CheckStickHoldFrameKeyBuffer(0x4, 2)"), 1);  // the 2 before it
   EXPECT_EQ(As("BMvTbl.CheckButtonHoldFrame(1, 0)"), 255);
 
-  fighter->cmd_table = new CmdCheckTable;
+  fighter->cmd_table = std::make_unique<CmdCheckTable>();
   CBtlCmdRecord fire;
   fire.name = "fire";
   fire.number = 7;
@@ -181,8 +181,7 @@ TEST_F(MoveTableFunctionsTest, CommandChecksReadTheHistory) {
   // A cleared history holds no command.
   EXPECT_EQ(As("BMvTbl.ClearCommand()"), 1);
   EXPECT_EQ(As("BMvTbl.CheckCommandString(\"236A\")"), 0);
-  delete fighter->cmd_table;
-  fighter->cmd_table = nullptr;
+  fighter->cmd_table.reset();
 }
 
 TEST_F(MoveTableFunctionsTest, CommandDelayKinds) {
@@ -202,12 +201,11 @@ TEST_F(MoveTableFunctionsTest, CommandTableQueries) {
   EXPECT_EQ(As("BCMDTbl.CheckMoveName([\"Mv_B\", \"Mv_A\"])"), 1);
   EXPECT_EQ(As("BCMDTbl.CheckMoveName(\"Mv_B\")"), 0);
   EXPECT_EQ(As("BCMDConst._SkillType_ExSpecial"), 6);
-  fighter->cmd_table = new CmdCheckTable;
+  fighter->cmd_table = std::make_unique<CmdCheckTable>();
   EXPECT_EQ(As("BCMDTbl.SetSpUseBufferTmp({ value = 12 })"), 1);
   EXPECT_EQ(fighter->cmd_table->step_word, 12);
   EXPECT_EQ(As("BCMDTbl.SetSpUseBufferTmp(3)"), 0);
-  delete fighter->cmd_table;
-  fighter->cmd_table = nullptr;
+  fighter->cmd_table.reset();
 }
 
 TEST_F(MoveTableFunctionsTest, CmdInfoCopiesTheFightersCommandSnapshots) {
@@ -400,9 +398,9 @@ TEST_F(MoveTableFunctionsTest, RapidBeatSettingByKind) {
         << "setting " << c.setting << " kind " << c.kind;
   }
   g_BtlPcInfo[1].rapid_beat = 2;
-  g_GameMode.game_mode = 4;  // lessons beat for nobody
+  g_BtlSetting.game_mode = 4;  // lessons beat for nobody
   EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 0);
-  g_GameMode.game_mode = 0;
+  g_BtlSetting.game_mode = 0;
   fighter->control_kind = 1;
   EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 0);
   fighter->control_kind = 0;
@@ -415,21 +413,21 @@ TEST_F(MoveTableFunctionsTest, TheBossWordIsTheArcadeStagesForAComputerOnly) {
   route.stages = {{0}, {0}, {7}};
   route.current = 2;
   g_BattleInput.local_side = 0;
-  g_GameMode = GameModeState{0, 0};
+  g_BtlSetting.SetMode(0, 0);
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);  // a human fighter
   fighter->control_kind = 1;
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 7);
   for (int32_t sub : {1, 6}) {
-    g_GameMode.sub_mode = sub;
+    g_BtlSetting.single_play_kind = sub;
     EXPECT_EQ(As("BMvTbl.GetBoss()"), 0) << sub;
   }
-  g_GameMode = GameModeState{2, 0};
+  g_BtlSetting.SetMode(2, 0);
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);
-  g_GameMode = GameModeState{0, 5};
+  g_BtlSetting.SetMode(0, 5);
   route.current = 3;  // past the route's end
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);
   route = CBtlPcInfo::ArcadeRoute{};
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
 }
 
 TEST_F(MoveTableFunctionsTest, PositionBufferRowZeroIsTheSlotOrder) {

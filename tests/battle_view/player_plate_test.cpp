@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_setup.h"
 #include "core/system_text.h"
+#include "gfx/draw_list.h"
 
 namespace {
 
@@ -126,6 +128,91 @@ TEST(PlateParts, CanDrawNeedsAllPartsAndAVisibleProfile) {
   EXPECT_TRUE(PlayerPlate_CanDraw(record, true));
   PlateTextures_Clear(&record);
   EXPECT_EQ(record.textures[0], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Four stand-in textures (no device: the handles only have to differ).
+struct FakePlate {
+  gfx::CDxTex* slots[kPlatePartCount] = {};
+  CBtlPcInfo owner;
+  PlateTextures record;
+  FakePlate() {
+    owner.chara_no = 3;
+    record.owner = &owner;
+    for (int32_t k = 0; k < kPlatePartCount; ++k) record.textures[k] = &slots[k];
+  }
+};
+
+struct PlateQuadSeen {
+  gfx::DxTexHandle texture;
+  float x, y, w, h;
+  uint32_t colour;
+};
+
+std::vector<PlateQuadSeen> PlateQuads(gfx::CDrawList& list) {
+  std::vector<PlateQuadSeen> out;
+  list.ForEachCommand([&](gfx::CDrawCmd* c) {
+    if (c->kind != gfx::kCmdQuad2D) return;
+    const auto& v = c->quad2d.v;
+    out.push_back({nullptr, v[0].x, v[0].y, v[3].x - v[0].x, v[3].y - v[0].y, v[0].diffuse});
+  });
+  return out;
+}
+
+class PlateDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gfx::CDrawList::Create(&list_, 1000, 64); }
+  void TearDown() override {
+    gfx::CDrawList::Reset(&list_);
+    gfx::CDrawList::Release(&list_);
+  }
+  gfx::CDrawList list_;
+};
+
+TEST_F(PlateDrawTest, PartsAreFourFullPlatesInOrder) {
+  FakePlate plate;
+  PlayerPlate_DrawParts(&list_, plate.record, 80, 48, 0x80, 500);
+  const std::vector<PlateQuadSeen> quads = PlateQuads(list_);
+  ASSERT_EQ(quads.size(), 4u);
+  for (const PlateQuadSeen& q : quads) {
+    EXPECT_FLOAT_EQ(q.x, 80.0f);
+    EXPECT_FLOAT_EQ(q.y, 48.0f);
+    EXPECT_FLOAT_EQ(q.w, 512.0f);
+    EXPECT_FLOAT_EQ(q.h, 192.0f);
+    EXPECT_EQ(q.colour, 0x80FFFFFFu);
+  }
+}
+
+TEST_F(PlateDrawTest, AGuestsPlateShowsOnlyWhenForcedAndANoCharacterOwnerNever) {
+  struct Case {
+    const char* name;
+    bool guest, forced, missing_part, no_owner;
+    int32_t chara;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a player's plate", false, false, false, false, 3, true},
+      {"a guest's plate", true, false, false, false, 3, false},
+      {"a guest's plate forced visible", true, true, false, false, 3, true},
+      {"a part missing", false, false, true, false, 3, false},
+      {"no owner", false, false, false, true, 3, false},
+      {"an owner without character", false, false, false, false, -1, false},
+  };
+  for (const Case& c : cases) {
+    FakePlate plate;
+    plate.record.forced_visible = c.forced ? 1 : 0;
+    if (c.missing_part) plate.record.textures[kPlatePanel] = nullptr;
+    if (c.no_owner) plate.record.owner = nullptr;
+    plate.owner.chara_no = c.chara;
+    PlatePlayerView view;
+    view.guest = c.guest;
+    gfx::CDrawList::Reset(&list_);
+    EXPECT_EQ(PlayerPlate_Draw(&list_, plate.record, view, 688, 48, 255, 400), c.drawn) << c.name;
+    EXPECT_EQ(PlateQuads(list_).size(), c.drawn ? 4u : 0u) << c.name;
+  }
 }
 
 }  // namespace

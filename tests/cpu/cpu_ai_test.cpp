@@ -518,14 +518,14 @@ TEST_F(CpuAiTest, TrainingRecoverySettings) {
   // The battle's copy: nothing outside training; in training the all-
   // recoveries choice stands for all three, "forward" meaning neutral for a
   // quick get-up.
-  const auto saved_mode = g_GameMode;
+  const CBtlSetting saved_mode = g_BtlSetting;
   training::TrainingSettingsBlock& t = training::TrainingSetting().block;
   const training::TrainingSettingsBlock saved = t;
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   cpu::BtlCom_CopyDummySettings(&slot);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kEnabled], 0);
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 0);
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   t.allBoundRecovery = 3;
   t.dummyStatus = 2;
   t.enemyDefTypeRate = 30;
@@ -548,7 +548,7 @@ TEST_F(CpuAiTest, TrainingRecoverySettings) {
   EXPECT_EQ(slot.dummySettings[cpu::dummy::kDownRecovery], 5);
   EXPECT_EQ(slot.quickRecoverySetting, 3);
   t = saved;
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
 }
 
 // In a lesson the entry's stance goes through the tutorial manager's words;
@@ -597,12 +597,12 @@ TEST_F(CpuAiTest, LessonOrdersOverrideTheStep) {
 // stored words play and everything is guarded.
 TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
-  const auto saved_mode = g_GameMode;
+  const CBtlSetting saved_mode = g_BtlSetting;
   training::CTutorialManager& manager = training::TutorialManager();
   PLAYER_DATA& body = g_PlayerData[0];
   body.Reset(0);
   body.control_kind = 1;
-  g_GameMode.game_mode = 4;
+  g_BtlSetting.game_mode = 4;
   training::TutorialLessonEntry entry;
   entry.enemytype = 1;  // jump
   entry.enemyguard = 2;
@@ -636,7 +636,7 @@ TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   attacker.frame = nullptr;
   attacker.Reset(0);
   body.Reset(0);
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
 }
 
 // Lesson AI files ask which step the lesson is at; outside their own

@@ -155,8 +155,8 @@ TEST(CpuBattle, SeedsRepeatAndRollbackLandsWhereTheRunDid) {
 // mode unless the shell fixes one.
 TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
   const BattleSettings saved_settings = GetSystemSettings().Battle;
-  const auto saved_mode = g_GameMode;
-  g_GameMode.game_mode = 1;  // versus: the settings' level as it stands
+  const CBtlSetting saved_mode = g_BtlSetting;
+  g_BtlSetting.game_mode = 1;  // versus: the settings' level as it stands
   GetSystemSettings().Battle.CpuLevel = 0;
   {
     CpuBattle b(5);
@@ -181,10 +181,8 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
     // stored set-up.
     const CBtlSetting saved_setting = g_BtlSetting;
     const int32_t saved_route = g_BtlPcInfo[0].route_index;
-    g_GameMode.game_mode = 0;
-    g_GameMode.sub_mode = 0;
-    g_BtlSetting.human_side = 0;
-    g_BtlSetting.mode_flags = g_BtlSetting.single_play_kind = 0;
+    g_BtlSetting.SetMode(0, kSinglePlayNormal);
+    g_BtlSetting.main_side = 0;
     g_BtlPcInfo[0].route_index = 3;
     b.Run(1);
     EXPECT_EQ(r->stageIndex, 3);
@@ -194,7 +192,7 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
     g_BtlPcInfo[0].route_index = saved_route;
     g_BtlSetting = saved_setting;
   }
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
   GetSystemSettings().Battle = saved_settings;
 }
 

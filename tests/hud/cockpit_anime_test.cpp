@@ -234,13 +234,13 @@ TEST(CockpitAnime, CheckingASavedBlockLeavesTheGrvAnimationsAlone) {
 }
 
 TEST(CockpitAnime, TrainingShowsTheGaugesOnlyWithItsOption) {
-  const GameModeState saved_mode = g_GameMode;
+  const CBtlSetting saved_mode = g_BtlSetting;
   const int32_t saved_option = g_BtlTrainingSettings.show_gauges;
   CBattleCockpit c;
   SettleCockpit(c);
   std::vector<CockpitCell> cells;
   c.SetCellLog(&cells);
-  g_GameMode.game_mode = 3;
+  g_BtlSetting.game_mode = 3;
   g_BtlTrainingSettings.show_gauges = 0;
   c.Draw();
   EXPECT_TRUE(cells.empty());
@@ -250,11 +250,11 @@ TEST(CockpitAnime, TrainingShowsTheGaugesOnlyWithItsOption) {
   EXPECT_FALSE(cells.empty());
   // Outside training the option does not matter.
   cells.clear();
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   g_BtlTrainingSettings.show_gauges = 0;
   c.Draw();
   EXPECT_FALSE(cells.empty());
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
   g_BtlTrainingSettings.show_gauges = saved_option;
 }
 

@@ -243,7 +243,7 @@ TEST(PlayerLine, HiddenAndEmptyLinesDrawNothing) {
 
 // What each mode puts on the lines under the gauges.
 TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
-  const GameModeState saved_mode = g_GameMode;
+  const CBtlSetting saved_mode = g_BtlSetting;
   const CBtlPcInfo saved_info = g_BtlPcInfo[0];
   const int32_t saved_active = g_BtlSceneWords.active_player;
   CBattleCockpit c;
@@ -277,8 +277,8 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   };
   g_BtlSceneWords.active_player = 1;
   for (const Case& k : cases) {
-    g_GameMode.game_mode = k.mode;
-    g_GameMode.sub_mode = k.sub;
+    g_BtlSetting.game_mode = k.mode;
+    g_BtlSetting.single_play_kind = k.sub;
     Cockpit_FeedPlayerInfo(p, 0, k.human);
     EXPECT_EQ(p.stage, k.stage) << k.mode << "," << k.sub;
     EXPECT_EQ(p.time, k.time) << k.mode << "," << k.sub;
@@ -293,7 +293,7 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
     EXPECT_EQ(p.progress_total, k.draws) << k.mode << "," << k.sub;
   }
   // Online, or with the records off, versus shows no numbers.
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   for (uint8_t* off : {&g_BtlSessionWords.online, &g_BtlSessionWords.stats_off}) {
     *off = 1;
     Cockpit_FeedPlayerInfo(p, 0, true);
@@ -310,12 +310,12 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   EXPECT_EQ(p.progress_current, 9999);
   EXPECT_EQ(p.progress_total, 9999);
   // On the route's last entry the final stage.
-  g_GameMode.game_mode = g_GameMode.sub_mode = 0;
+  g_BtlSetting.game_mode = g_BtlSetting.single_play_kind = 0;
   info.route_index = 3;
   Cockpit_FeedPlayerInfo(p, 0, true);
   EXPECT_EQ(p.stage, INT32_MAX);
 
-  g_GameMode = saved_mode;
+  g_BtlSetting = saved_mode;
   g_BtlPcInfo[0] = saved_info;
   g_BtlSceneWords.active_player = saved_active;
 }

@@ -80,11 +80,11 @@ TEST_F(PadInputTest, KeyboardButtonsAndFlags) {
 
 TEST_F(PadInputTest, CharacterSelectHoldsAttackKeysBack) {
   SetPadSceneSource([] { return 24; });
-  g_GameMode.game_mode = 0;
+  g_BtlSetting.game_mode = 0;
   Frame({kKeyA, kRight});
   EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB], 0);
   EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 0);
-  g_GameMode.game_mode = 4;
+  g_BtlSetting.game_mode = 4;
   Frame({kKeyA, kRight});
   EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB] & kPadHeld, kPadHeld);
   EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 6);
@@ -270,12 +270,12 @@ class PadChecksTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     g_BtlSceneWords.active_player = 0;
     g_SelectSlotIsKindOne = nullptr;
   }
   void TearDown() override {
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     g_SelectSlotIsKindOne = nullptr;
     InputTest::TearDown();
   }
@@ -317,7 +317,7 @@ TEST_F(PadChecksTest, PlayerButtonTable) {
       {"modes above 3 take both", 4, 0, 1, {kPadFaceA}, true, 8},
   };
   for (const auto& c : cases) {
-    g_GameMode.game_mode = c.mode;
+    g_BtlSetting.game_mode = c.mode;
     g_BtlSceneWords.active_player = c.active;
     PadFrame(c.pad, {});
     PadFrame(c.pad, c.buttons);
@@ -326,7 +326,7 @@ TEST_F(PadChecksTest, PlayerButtonTable) {
     EXPECT_EQ(VsPad_GetBothPushed(), c.both_bits != 0 || c.buttons[0] == kPadStart) << c.name;
   }
   // A side whose selection is of kind 1 takes no buttons.
-  g_GameMode.game_mode = 0;
+  g_BtlSetting.game_mode = 0;
   g_BtlSceneWords.active_player = 0;
   g_SelectSlotIsKindOne = [](int32_t side) { return side == 0; };
   PadFrame(0, {});
@@ -341,7 +341,7 @@ TEST_F(PadChecksTest, MenuDecideAndStart) {
   SetSecondKeyboardPad(1);
   PadFrame(1, {kPadFaceA});
   EXPECT_FALSE(IsMenuDecidePushed());  // player 2 is not in play
-  g_GameMode.game_mode = 1;
+  g_BtlSetting.game_mode = 1;
   PadFrame(1, {});
   PadFrame(1, {kPadFaceA});
   EXPECT_TRUE(IsMenuDecidePushed());

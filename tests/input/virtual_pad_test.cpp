@@ -140,7 +140,7 @@ TEST_F(VirtualPadTest, RecordedInputReplaysToTheSameHistory) {
   ASSERT_GE(id, 0);
   Poll();
   SetPlayerPad(0, 0);
-  g_GameMode = GameModeState{};
+  g_BtlSetting.SetMode(0, 0);
   const std::vector<int32_t> recorded = RunScriptedBattle(id, false);
   ASSERT_EQ(g_ReplayInput.rounds.size(), 1u);
   const ReplayInputStream stream = g_ReplayInput.rounds[0].streams[0];

@@ -365,7 +365,7 @@ class FrameworkScenesTest : public ::testing::Test {
     ResetAppCreditState();
     save::sysdata::Reset();
     g_BtlSceneWords = BtlSceneWords{};
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 64, 4096);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     SceneLoader_SetFailThreadCreation(false);
@@ -466,7 +466,7 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
     if (mode == "VersusCvC_Auto") { EXPECT_EQ(AutoCvcCountdown, 0); }
     if (mode == "Training" || mode == "Tutorial") {
       EXPECT_EQ(g_BtlSceneWords.active_player, 1);
-      EXPECT_EQ(g_GameMode.game_mode, mode == "Training" ? 3 : 4);
+      EXPECT_EQ(g_BtlSetting.game_mode, mode == "Training" ? 3 : 4);
       EXPECT_EQ(make_param, 1);
       EXPECT_EQ(start_byte, mode == "Training" ? 1 : 0);
       EXPECT_EQ(GetAppCredit().players[0].entry_kind, 1);
@@ -678,7 +678,7 @@ TEST_F(FrameworkScenesTest, VersusFromMenuMutesOnlyInSilentAttract) {
     EXPECT_EQ(GetBgmVolumeValue(), c.volume);
     EXPECT_EQ(g_SceneControl.attract_flag, 0);
     EXPECT_EQ(g_BtlSceneWords.active_player, c.player);
-    EXPECT_EQ(g_GameMode.game_mode, 1);
+    EXPECT_EQ(g_BtlSetting.game_mode, 1);
   }
   EXPECT_EQ(params, 3);
 }

@@ -540,7 +540,7 @@ TEST_F(OnlineHooksTest, WinCountsArePlacedBySide) {
 
 TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
   int32_t& source = g_BtlSessionWords.replay_mode;
-  uint8_t& demo = g_BtlSetting.demo_battle;
+  int32_t& demo = g_BtlSetting.demo_battle;
   EXPECT_FALSE(NetIsOnline());
   EXPECT_FALSE(NetIsRemoteOrWatching(1));
   EXPECT_FALSE(ResultsNotRecorded());

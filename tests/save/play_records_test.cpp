@@ -83,7 +83,7 @@ class PlayRecordsTest : public ::testing::Test {
     sysdata::Reset();
   }
   static void Mode(int32_t flags, int32_t kind) {
-    g_BtlSetting.mode_flags = flags;
+    g_BtlSetting.game_mode = flags;
     g_BtlSetting.single_play_kind = kind;
   }
 

@@ -119,7 +119,7 @@ class UpdateSceneTest : public ::testing::Test {
     ClearRegisteredScenes();
     scenes_.clear();
     g_BtlSceneWords = BtlSceneWords{};
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     log.clear();
     sound_log_.Clear();
     // Scene 1 is the battle, as the shell registers it.
@@ -622,8 +622,8 @@ TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
   for (const Case& c : cases) {
     SetUp();
     std::vector<std::string> calls;
-    g_GameMode.game_mode = c.mode;
-    g_GameMode.sub_mode = c.sub;
+    g_BtlSetting.game_mode = c.mode;
+    g_BtlSetting.single_play_kind = c.sub;
     g_BtlSceneWords.active_player = 1;
     host_.timer_enabled = [&](int32_t p) { EXPECT_EQ(p, 1); return c.enabled; };
     host_.timer_update = [&](int32_t) { calls.push_back("update"); };

@@ -7,10 +7,13 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
+#include "battle/chara_string.h"
 #include "battle/chara_input.h"
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
+#include "hud/battle_cockpit.h"
+#include "hud/cockpit_panels.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 
@@ -104,6 +107,27 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
     EXPECT_EQ(p->script, moves);
   }
   EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
+}
+
+// The script half gives each loaded slot its text table; the data half puts
+// the pick's portrait and colour into the HUD (this data set has no portrait
+// pictures, so the element shows none rather than an earlier battle's).
+TEST_F(FighterLoadTest, TextTableAndPortraitComeWithTheFighter) {
+  hud::CBattleCockpit* cockpit = hud::Cockpit_Create(0);
+  cockpit->CharaGrp(0)->character = 5;
+  list_.slots[1].color = 3;
+  BtlPcString_OfSlot(2)->Set(0, "stale");
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  ASSERT_EQ(list_.LoadCharaScripts(), 1);
+  for (int32_t s = 0; s < 2; ++s) {
+    EXPECT_STREQ(BtlPcString_OfSlot(s)->Get(1), "Here I come!") << s;
+    EXPECT_STREQ(BtlPcString_OfSlot(s)->Resolve("@C3"), "That was close.") << s;
+  }
+  EXPECT_STREQ(BtlPcString_OfSlot(2)->Get(0), "stale") << "an empty slot loads nothing";
+  EXPECT_EQ(cockpit->CharaGrp(0)->character, -1);
+  EXPECT_EQ(cockpit->CharaGrp(1)->colour_value, 3);
+  hud::Cockpit_Destroy();
+  BtlPcString_OfSlot(2)->Clear();
 }
 
 TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {

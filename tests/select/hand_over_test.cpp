@@ -43,7 +43,7 @@ class HandOverTest : public ::testing::Test {
     for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
     g_BtlPlayerSettings[0] = g_BtlPlayerSettings[1] = BtlPlayerSettings{};
     g_BtlSetting = CBtlSetting{};
-    g_GameMode = GameModeState{};
+    g_BtlSetting.SetMode(0, 0);
     g_CharaDataResident = false;
   }
 };
@@ -140,6 +140,21 @@ TEST_F(HandOverTest, SlotListCopiesPicksAndTheSidesInput) {
 
 // A two-body pick on side 1 fills battle slots 1 and 3 with its bodies; both
 // remember the pick, which names the HUD portrait.
+TEST_F(HandOverTest, BattleInformationTakesTheSelection) {
+  CharaSelectSlot_SetChara(1, 4);
+  CharaSelectSlot_SetColor(1, 9);
+  CBtlPcInfo info;
+  info.chara_no = 2;
+  info.colour = 1;
+  BtlPcInfo_TakeSelection(&info, 1);
+  EXPECT_EQ(info.chara_no, 4);
+  EXPECT_EQ(info.colour, 9);
+  BtlPcInfo_TakeSelection(&info, 4);  // no such record: nothing changes
+  BtlPcInfo_TakeSelection(&info, -1);
+  EXPECT_EQ(info.chara_no, 4);
+  EXPECT_EQ(info.colour, 9);
+}
+
 TEST_F(HandOverTest, TwoBodyPickFillsBothSlotsOfItsSide) {
   MakeHandOverTable(8, /*pair=*/5, /*bodies=*/6, 7);
   CharaSelectSlot_SetChara(1, 5);
@@ -218,7 +233,7 @@ TEST_F(HandOverTest, AiFileFollowsModeAndVariant) {
       {1, 0, 10, "chara00_com_0.txt"},  // the AI takes only flags 1 to 9
   };
   for (const Case& c : cases) {
-    g_GameMode.game_mode = c.game_mode;
+    g_BtlSetting.game_mode = c.game_mode;
     g_BtlSetting.single_play_kind = c.single_play_kind;
     const CharaFileKind k = SelectComFileKind(0, c.variant_flag);
     EXPECT_EQ(MakeComFilePath("chara00", k.kind, k.number), std::string("./data/chara00/") + c.file)

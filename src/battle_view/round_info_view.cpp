@@ -1,0 +1,57 @@
+#include "battle_view/round_info_view.h"
+
+#include <string>
+
+#include "battle/battle_result.h"
+#include "battle/battle_setup.h"
+#include "battle_view/battle_fonts.h"
+#include "gfx/bmfont.h"
+
+namespace battle_view {
+
+namespace {
+
+PlateTextures g_plates[2];
+
+constexpr int32_t kInfoPriority = 900;
+
+}  // namespace
+
+PlateTextures& BattlePlate(int32_t side) {
+  PlateTextures& plate = g_plates[side & 1];
+  plate.owner = &g_BtlPcInfo[side & 1];
+  plate.player = side & 1;
+  return plate;
+}
+
+int32_t RoundInfo_ShownPoints(int32_t points, int32_t delta, int32_t banner_value) {
+  const int64_t left = static_cast<int64_t>(delta) * (1000 - banner_value) / 1000;
+  return static_cast<int32_t>(static_cast<int64_t>(points) - left);
+}
+
+int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const RoundInfoSide sides[2]) {
+  const BtlResultRecord& r = BtlResult_Get();
+  if (r.banner_state <= 0) return 0;
+  const int32_t alpha = static_cast<int32_t>(r.banner_scale * 255.0f) & 0xFF;
+  const uint32_t white = static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu;
+  for (int32_t side = 0; side < 2; ++side) {
+    PlateTextures& plate = BattlePlate(side);
+    Plate_LoadAll(&plate, side);
+    const RoundInfoSide& s = sides[side];
+    if (!PlayerPlate_CanDraw(plate, s.player.guest)) continue;
+    const int32_t x = side == 0 ? 80 : 688, y = 48;
+    PlayerPlate_DrawName(list, s.player.name, x, y, white, kInfoPriority + 1);
+    const int32_t shown = RoundInfo_ShownPoints(s.points, s.delta, r.banner_value);
+    if (gfx::CBMFont* font = FindBMFontSlot20()) {
+      font->DrawTextRight(list, x + 184, 156, std::to_string(shown).c_str(), white, kInfoPriority + 1);
+    }
+    PlayerPlate_DrawParts(list, plate, x, y, alpha, kInfoPriority);
+  }
+  return 1;
+}
+
+void BattlePlates_Release() {
+  for (PlateTextures& plate : g_plates) PlateTextures_Free(&plate);
+}
+
+}  // namespace battle_view
