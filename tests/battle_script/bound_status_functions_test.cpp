@@ -13,6 +13,7 @@
 #include "battle_script/script_bindings.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
+#include "script_eval.h"
 
 namespace {
 
@@ -52,12 +53,8 @@ class BoundStatusTest : public ::testing::Test {
     g_BtlStatusStack.Clear();
     BattleScript_Release();
   }
-  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
-  static int32_t Eval(const std::string& expr) {
-    const std::string text = "_result <- (" + expr + ");";
-    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
-    return GetSlotInt(Sqrat::RootTable(Vm()), "_result", -999999);
-  }
+  static HSQUIRRELVM Vm() { return BattleVm(); }
+  static int32_t Eval(const std::string& expr) { return EvalBattleScript(expr); }
   static std::string EvalText(const std::string& expr) {
     const std::string text = "_text <- (" + expr + ");";
     if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return "<error>";

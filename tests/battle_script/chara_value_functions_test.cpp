@@ -10,6 +10,7 @@
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
+#include "script_eval.h"
 
 namespace {
 
@@ -29,14 +30,9 @@ class CharaValueTest : public ::testing::Test {
     g_BtlStatusStack.Clear();
     BattleScript_Release();
   }
-  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
+  static HSQUIRRELVM Vm() { return BattleVm(); }
   // The expression's integer value with the character as the current one.
-  int32_t As(const std::string& expr) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara_, 0});
-    const std::string text = "_value <- (" + expr + ");";
-    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
-    return GetSlotInt(Sqrat::RootTable(Vm()), "_value", -999999);
-  }
+  int32_t As(const std::string& expr) { return EvalBattleScriptAs(&chara_, expr); }
   ValueChara chara_;
 };
 

@@ -13,6 +13,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "core/system_text.h"
+#include "script_eval.h"
 
 namespace {
 
@@ -45,15 +46,9 @@ class GaugeFunctionsTest : public ::testing::Test {
     SetSystemTextTable(nullptr, 0);
     BattleScript_Release();
   }
-  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
-  static int32_t Eval(const std::string& expr) {
-    const std::string text = "_result <- (" + expr + ");";
-    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
-    return GetSlotInt(Sqrat::RootTable(Vm()), "_result", -999999);
-  }
-  static bool Run(const std::string& text) {
-    return RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test");
-  }
+  static HSQUIRRELVM Vm() { return BattleVm(); }
+  static int32_t Eval(const std::string& expr) { return EvalBattleScript(expr); }
+  static bool Run(const std::string& text) { return RunBattleScript(text); }
   // Runs the expression with `c` as the current character.
   static int32_t As(CHARA_DATA* c, const std::string& expr) {
     CBtlStatusStack_Auto scope(&g_BtlStatusStack, {c, 0});

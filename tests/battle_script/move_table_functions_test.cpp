@@ -17,6 +17,7 @@
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
+#include "script_eval.h"
 
 namespace {
 
@@ -39,13 +40,8 @@ class MoveTableFunctionsTest : public ::testing::Test {
     fighter.reset();
     BattleScript_Release();
   }
-  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
-  int32_t As(const std::string& expr) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {fighter.get(), 0});
-    const std::string text = "_result <- (" + expr + ");";
-    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
-    return GetSlotInt(Sqrat::RootTable(Vm()), "_result", -999999);
-  }
+  static HSQUIRRELVM Vm() { return BattleVm(); }
+  int32_t As(const std::string& expr) { return EvalBattleScriptAs(fighter.get(), expr); }
   // Frames of input as the fighter's own (6 forward), pushed into its history.
   void Hold(int dir, uint32_t buttons, int frames) {
     for (int i = 0; i < frames; ++i) {

@@ -12,6 +12,7 @@
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
+#include "script_eval.h"
 
 namespace {
 
@@ -36,13 +37,8 @@ class ScriptFamilyTest : public ::testing::Test {
     g_BtlStatusStack.Clear();
     BattleScript_Release();
   }
-  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
-  int32_t As(const std::string& expr) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&me_, 0});
-    const std::string text = "_value <- (" + expr + ");";
-    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
-    return GetSlotInt(Sqrat::RootTable(Vm()), "_value", -999999);
-  }
+  static HSQUIRRELVM Vm() { return BattleVm(); }
+  int32_t As(const std::string& expr) { return EvalBattleScriptAs(&me_, expr); }
   // Which object a handle holds (its first local word), -1 for an empty one.
   int32_t Holds(const std::string& handle) {
     return As("(function(h) { if (h.isdone() == 0) return -1; h.push(); local v = BMvTbl.GetLP(0); h.pop(); "

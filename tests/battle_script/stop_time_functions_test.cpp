@@ -9,6 +9,7 @@
 #include "battle_script/script_bindings.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
+#include "script_eval.h"
 
 namespace {
 
@@ -36,12 +37,8 @@ class StopTimeFunctionsTest : public ::testing::Test {
     SlowMotionList_Clear();
     BattleScript_Release();
   }
-  static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
-  static int32_t Eval(const std::string& expr) {
-    const std::string text = "_result <- (" + expr + ");";
-    if (!RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test")) return -999999;
-    return GetSlotInt(Sqrat::RootTable(Vm()), "_result", -999999);
-  }
+  static HSQUIRRELVM Vm() { return BattleVm(); }
+  static int32_t Eval(const std::string& expr) { return EvalBattleScript(expr); }
   // Runs expr with the character on top of the status stack.
   int32_t As(const std::string& expr) {
     CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara, 0});

@@ -1,0 +1,32 @@
+// Script expressions run in the battle VM, for the tests of the tables the
+// battle binds: the integer an expression gives (kept in a root slot), or
+// kScriptEvalFailed when the script does not run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "battle/battle_status_stack.h"
+#include "battle/chara_data.h"
+#include "battle_script/battle_script.h"
+#include "core/main_script_vm.h"
+#include "core/script_handle.h"
+
+inline constexpr int32_t kScriptEvalFailed = -999999;
+
+inline HSQUIRRELVM BattleVm() { return BattleScript_GetVM()->GetVM(); }
+
+inline bool RunBattleScript(const std::string& text) {
+  return RunScriptBuffer(BattleVm(), text.c_str(), static_cast<int32_t>(text.size()), "test");
+}
+
+inline int32_t EvalBattleScript(const std::string& expr) {
+  if (!RunBattleScript("_result <- (" + expr + ");")) return kScriptEvalFailed;
+  return GetSlotInt(Sqrat::RootTable(BattleVm()), "_result", kScriptEvalFailed);
+}
+
+// The same with `chara` the current character (on top of the status stack).
+inline int32_t EvalBattleScriptAs(CHARA_DATA* chara, const std::string& expr) {
+  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {chara, 0});
+  return EvalBattleScript(expr);
+}
