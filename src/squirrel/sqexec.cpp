@@ -969,6 +969,23 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_RETURN:
       L_OP_RETURN: {
+        // Releases the frame's slots from just below `i` down to the one
+        // above `keep`, each nulled before its object goes; the stack's
+        // address stays in a register and is read again only after a
+        // destruction, the one thing that can move the stack. Returns it.
+        const auto release_slots = [this](int32_t i, int32_t keep) {
+          SQObjectPtr* sp = _stack.data();
+          while (i-- > keep + 1) {
+            SQObject old = sp[i];
+            sp[i]._type = OT_NULL;
+            sp[i]._unVal.raw = 0;
+            if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
+              sq_destroy_object(old._unVal.pRefCounted);
+              sp = _stack.data();
+            }
+          }
+          return sp;
+        };
         if (!(ci->_ctor | ci->_generator | ci->_root)) {
           // the common return, to a script caller in this loop: the value
           // moves down raw (its reference with it) into the callee's slot
@@ -990,15 +1007,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
             sp[i]._type = OT_NULL;
             sp[i]._unVal.raw = 0;
           }
-          while (i-- > prevtop + 1) {
-            SQObject old = sp[i];
-            sp[i]._type = OT_NULL;
-            sp[i]._unVal.raw = 0;
-            if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
-              sq_destroy_object(old._unVal.pRefCounted);
-              sp = _stack.data();
-            }
-          }
+          sp = release_slots(i, prevtop);
           _top = prevtop + 1;
           _callstack.pop_back();
           SQObject callee = sp[prevtop];
@@ -1034,20 +1043,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           const int32_t fi = (int32_t)_callstack.size() - 1;
           while (!_traps.empty() && _traps.back()._frame >= fi) _traps.pop_back();
           if (_vargsstack.size() != (size_t)ci->_vargsbase) _vargsstack.resize((size_t)ci->_vargsbase);
-          {
-            // the frame's slots, released with the stack's address in a
-            // register; only an object's destruction can move the stack
-            SQObjectPtr* sp = _stack.data();
-            for (int32_t i = _top; i-- > prevtop + 1;) {
-              SQObject old = sp[i];
-              sp[i]._type = OT_NULL;
-              sp[i]._unVal.raw = 0;
-              if (ISREFCOUNTED(old._type) && --old._unVal.pRefCounted->_uiRef == 0) {
-                sq_destroy_object(old._unVal.pRefCounted);
-                sp = _stack.data();
-              }
-            }
-          }
+          release_slots(_top, prevtop);
           _top = prevtop + 1;
           _callstack.pop_back();
         }
