@@ -18,6 +18,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_stop.h"
 #include "battle/bound_effect_table.h"
+#include "battle/capture_bound.h"
 #include "battle/attack_catch.h"
 #include "battle/battle_camera.h"
 #include "battle/chara_input.h"
@@ -170,6 +171,7 @@ void ResetBattleWideState(bool next_round) {
   in.dir_hold_side = in.button_block_pad = -1;
   for (SideInputLine& line : g_SideLines) line = SideInputLine{};
   SlowMotionList_Clear();
+  BoundCapture_Reset();
   if (!next_round) Btl_GetWinMark().Reset();
 }
 

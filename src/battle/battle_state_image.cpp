@@ -23,6 +23,7 @@
 #include "battle/cutin_blackout.h"
 #include "battle/grv_gauge.h"
 #include "battle/move_phase.h"
+#include "battle/capture_bound.h"
 #include "battle/rand_state.h"
 #include "battle/score_calc.h"
 #include "battle/side_block.h"
@@ -489,6 +490,17 @@ void LoadRandom(BtlStateReader& r, bool commit) {
   if (LoadRandState(target, at, kRandStateImageSize) == 0) r.Fail();
 }
 
+// ---- 39: the bound-capture records ----
+
+void SaveBoundCapture(BtlStateWriter& w) {
+  if (uint8_t* at = w.Reserve(kBoundCaptureImageSize)) BoundCapture_Save(at);
+}
+
+void LoadBoundCapture(BtlStateReader& r, bool commit) {
+  const uint8_t* at = r.Take(kBoundCaptureImageSize);
+  if (at != nullptr && commit) BoundCapture_Load(at);
+}
+
 // ---- 40: the training dummy recorder (training slots only) ----
 
 void SaveTrainingRecorder(BtlStateWriter& w) {
@@ -575,6 +587,7 @@ const std::vector<Block>& Blocks() {
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},
       {{37, "CPU controllers", false, true}, SaveHost<37>, LoadHost<37>},
+      {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
   };
   return blocks;

@@ -53,6 +53,7 @@ void Capture_Release(const ReactionParams& params, CHARA_DATA* catcher, CHARA_DA
   if (victim == nullptr) return;
   victim->ukemi_time = -1;
   victim->obj_flag_byte = 0;
+  victim->throw_box_x = victim->throw_box_y = 0;
   for (int i = 1; i <= 4; ++i) victim->work_byte_13[i] = 1;
   victim->recover_timing = 0;
   victim->hit_stop = 0;

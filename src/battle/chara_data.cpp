@@ -212,8 +212,10 @@ void CHARA_DATA::ResetState() {
   std::fill(std::begin(work_c), std::end(work_c), 0);
   last_damage_chara = last_catch_chara = last_hit_chara = nullptr;
   attack_hit_x = attack_hit_y = 0;
+  attack_hit_count = 0;
   capture_chara = nullptr;
   capture_flag = 0;
+  throw_box_x = throw_box_y = 0;
   owner = nullptr;
   parent = nullptr;
   root = nullptr;
@@ -253,6 +255,7 @@ void CHARA_DATA::ResetState() {
   ukemi_limit = -1;
   bound_time_all = 0;
   bound_flag = 0;
+  bound_capture = 0;
   if (line_prim != nullptr) {
     line_prim->Reset();
     delete line_prim;

@@ -357,8 +357,14 @@ struct CHARA_DATA {
   CHARA_DATA* last_catch_chara = nullptr;
   CHARA_DATA* last_hit_chara = nullptr;
   int32_t attack_hit_x = 0, attack_hit_y = 0;
+  // The attack hit count the move scripts keep (AddAttackHitNum); 16 bits,
+  // never negative.
+  int16_t attack_hit_count = 0;
   CHARA_DATA* capture_chara = nullptr;
   uint8_t capture_flag = 0;
+  // Where a held object is posed from: the top-left corner of the box the
+  // throw named (pixels, unmirrored); cleared when it is let go.
+  int32_t throw_box_x = 0, throw_box_y = 0;
   CHARA_DATA* owner = nullptr;
   CHARA_DATA* parent = nullptr;
   int32_t my_object_count = 0;
@@ -444,6 +450,9 @@ struct CHARA_DATA {
   int16_t ukemi_limit = -1;
   int32_t bound_time_all = 0;
   uint8_t bound_flag = 0;
+  // 1 while the fighter is held in a bound capture: its side's steering
+  // record runs (battle/capture_bound.h).
+  uint8_t bound_capture = 0;
   // The projectile counts the scripts limit their fireballs by (signed
   // bytes) and the object's user parameters (frame commands write them,
   // `CheckUserParam` reads them).

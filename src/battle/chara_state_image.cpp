@@ -800,6 +800,8 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.Link(c.last_hit_chara);
   io.Link(c.capture_chara);
   io.U8(c.capture_flag);
+  io.I32(c.throw_box_x);
+  io.I32(c.throw_box_y);
   io.Link(c.owner);
   io.Link(c.parent);
   io.Link(c.root);
@@ -844,6 +846,7 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.I16(c.ukemi_limit);
   io.I32(c.bound_time_all);
   io.U8(c.bound_flag);
+  io.U8(c.bound_capture);
   U8Array(io, c.fireball_limit);
   I32Array(io, c.user_params);
   io.I32(c.object_no);
@@ -878,6 +881,7 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   for (CHARA_HIT_RECT& h : c.hit_rects) io.HitRect(h);
   io.I32(c.attack_hit_x);
   io.I32(c.attack_hit_y);
+  io.I16(c.attack_hit_count);
   io.Move(c.move);
   io.Move(c.next_move);
   io.LastMove(c.last_move);

@@ -7,6 +7,7 @@
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/capture.h"
+#include "battle/capture_bound.h"
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
@@ -384,6 +385,7 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if ((body->player_flags & kStandbyPartner) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
   // A command taken now starts its move in this same step.
   Chara_CheckCommandInput(body, 0);
+  if (body->side < 2) BoundCapture_Update(&g_BoundCapture[body->side], body);
 }
 
 void Chara_FeedLineTrail(CHARA_DATA* object) {

@@ -25,6 +25,10 @@ extern const BindingFamily kDebugFontFamily;      // debugfont
 extern const BindingFamily kDebugFontLFamily;     // debugfontL
 extern const BindingFamily kTrainingMenuFamily;   // BtlTrainingMenu
 extern const BindingFamily kStopTimeFamily;       // BMvEff: stop time and slow motion
+extern const BindingFamily kKoLifeFamily;         // BMvEff: knock-out and life
+extern const BindingFamily kPointFamily;          // BMvEff: random numbers, points and angles, CPointStatus
+extern const BindingFamily kThrowFamily;          // BMvEff: throws and capture
+extern const BindingFamily kCheckRectFamily;      // BMvEff: hit boxes and collision queries, CCheckRect
 extern const BindingFamily kLiberateFamily;       // BMvEff: Liberate on the SP gauge
 extern const BindingFamily kGrvFamily;            // BMvEff: the GRV gauge and its judge
 extern const BindingFamily kHitAnnounceFamily;    // BMvEff: hit-display announcements and lines

@@ -15,6 +15,7 @@
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
+#include "battle/capture_bound.h"
 #include "battle/round_timer.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
@@ -536,6 +537,7 @@ std::vector<StateBlock> StatefulBlocks() {
       {"input display", [] { g_host.input_display[5] = 1; },
        [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, true},
       {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
+      {"bound capture", [] { g_BoundCapture[1].push = -7; }, [] { return Raw(g_BoundCapture); }},
       {"training recorder", [] { g_TrainingRec.slot_state[0] = 2; },
        [] {
          const TrainingRecorder& t = g_TrainingRec;

@@ -1,9 +1,12 @@
 // Releases, reaction requests and the stale-capture watch.
 #include <gtest/gtest.h>
 
+#include "battle/battle_words.h"
 #include "battle/capture.h"
+#include "battle/capture_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
+#include "battle/grv_gauge.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/script_host.h"
@@ -235,6 +238,103 @@ TEST_F(CaptureTest, AnimationIndicesOutOfRangeAreBroughtBack) {
   Chara_ValidateAnimFrame(a_);
   EXPECT_EQ(a.pattern, 0) << "no pattern list";
   a.pattern = a.frame = 0;
+}
+
+// The bound-capture steering on its own: two active fighters, one held.
+class BoundCaptureTest : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    for (int s = 0; s < 2; ++s) saved_active_[s] = g_BtlActiveFighter[s];
+    g_BtlActiveFighter[0] = a_;
+    g_BtlActiveFighter[1] = b_;
+    BoundCapture_Reset();
+    g_GrvGaugeState = GrvGaugeState{};
+  }
+  void TearDown() override {
+    for (int s = 0; s < 2; ++s) g_BtlActiveFighter[s] = saved_active_[s];
+    BoundCapture_Reset();
+    g_GrvGaugeState = GrvGaugeState{};
+    CaptureTest::TearDown();
+  }
+  PLAYER_DATA* saved_active_[2] = {};
+};
+
+TEST_F(BoundCaptureTest, NothingMovesUnlessTheFighterIsHeldInABoundCapture) {
+  BoundCaptureRecord& s = g_BoundCapture[0];
+  s.centre_y = kBoundCaptureUnset;
+  a_->pos_x = 1000;
+  b_->pos_x = 5000;
+  EXPECT_EQ(BoundCapture_Update(&s, a_), 0);
+  EXPECT_EQ(s.push, 0);
+  a_->bound_capture = 1;
+  EXPECT_EQ(BoundCapture_Update(&s, a_), 1);
+  EXPECT_NE(s.step_x, 0);
+}
+
+TEST_F(BoundCaptureTest, ACentreBetweenTheFightersGivesNoStep) {
+  BoundCaptureRecord& s = g_BoundCapture[1];
+  s.centre_x = 2000;
+  s.centre_y = kBoundCaptureUnset;
+  s.push = 3;
+  b_->bound_capture = 1;
+  b_->pos_x = 3000;
+  a_->pos_x = 1000;
+  EXPECT_EQ(BoundCapture_Update(&s, b_), 1);
+  EXPECT_EQ(s.step_x, 0);
+  EXPECT_EQ(s.centre_x, 2000);
+  EXPECT_EQ(s.push, 0);  // a vector of length 1,024 or less rests the counter
+  EXPECT_EQ(s.steer, 0);
+}
+
+TEST_F(BoundCaptureTest, ALongPullSteersAndMovesTheGauge) {
+  BoundCaptureRecord& s = g_BoundCapture[0];
+  s.centre_x = 0;
+  s.centre_y = kBoundCaptureUnset;
+  a_->bound_capture = 1;
+  a_->pos_x = 100000;
+  b_->pos_x = 140000;
+  CBtlGrvGauge& g = g_GrvGaugeState.gauge[0];
+  g.cells = 2;
+  int32_t moved = 0;
+  for (int i = 0; i < 20; ++i) moved += BoundCapture_Update(&s, a_);
+  EXPECT_EQ(moved, 20);
+  EXPECT_GT(s.push, 15);
+  EXPECT_GT(s.steer, 0);
+  EXPECT_LE(s.steer, 100);
+  EXPECT_GT(s.centre_x, 0);  // the centre walks towards the pair
+  EXPECT_GT(g.cells * 10000 + g.partial, 2 * 10000);
+}
+
+TEST_F(BoundCaptureTest, TheSpecialModeResetsTheRecordToTheFightersCentre) {
+  BoundCaptureRecord& s = g_BoundCapture[0];
+  s = BoundCaptureRecord{5, 6, 7, 8, 9, 10};
+  a_->bound_capture = 1;
+  a_->pos_x = 1000;
+  b_->pos_x = 3001;
+  g_BtlStateWords.round_call_state = 1;
+  EXPECT_EQ(BoundCapture_Update(&s, a_), 0);
+  g_BtlStateWords.round_call_state = 0;
+  EXPECT_EQ(s.centre_x, 2000);
+  EXPECT_EQ(s.centre_y, kBoundCaptureUnset);
+  EXPECT_EQ(s.push, 0);
+  EXPECT_EQ(s.steer, 0);
+}
+
+TEST_F(BoundCaptureTest, TheBlockIsTwelveBigEndianWords) {
+  g_BoundCapture[0] = BoundCaptureRecord{1, -32000, 3, 4, 5, 6};
+  g_BoundCapture[1] = BoundCaptureRecord{-1, 2, 0, 0, -45, 100};
+  uint8_t image[kBoundCaptureImageSize] = {};
+  ASSERT_EQ(BoundCapture_Save(image), 48);
+  EXPECT_EQ(image[3], 1);
+  EXPECT_EQ(image[24], 0xFF);  // side 1 starts at byte 24
+  BoundCapture_Reset();
+  ASSERT_EQ(BoundCapture_Load(image), 48);
+  EXPECT_EQ(g_BoundCapture[0].centre_y, -32000);
+  EXPECT_EQ(g_BoundCapture[1].push, -45);
+  BoundCaptureRecord one;
+  EXPECT_EQ(BoundCaptureRecord_Load(&one, image + 24), 24);
+  EXPECT_EQ(one.steer, 100);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ const FieldCase kFields[] = {
     FIELD(message_texts[1][63], 'x'), FIELD(speed_word, 64), FIELD(colour_no, 3), FIELD(status_bytes[2], 2),
     FIELD(record_word, 8), FIELD(setup_applied, 1), FIELD(fireball_limit[9], 0xFE), FIELD(user_params[15], -15),
     FIELD(input_lock, 1), FIELD(sp_command_flags[1], 3), FIELD(combo_limit_bits[31], 0x80000000u),
-    FIELD(combo_limit_last, 1023), FIELD(facing_changed, 1),
+    FIELD(combo_limit_last, 1023), FIELD(facing_changed, 1), FIELD(attack_hit_count, 321), FIELD(throw_box_x, -14),
+    FIELD(throw_box_y, -116), FIELD(bound_capture, 1),
 };
 
 TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
@@ -93,11 +94,71 @@ TEST(CommandBattle, TheDemoListLoadsForBothFighters) {
     const CmdCheckTable* t = g_PlayerData[side].cmd_table.get();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->loaded, 1);
-    ASSERT_EQ(t->records.size(), 2u);
+    ASSERT_EQ(t->records.size(), 3u);
     EXPECT_EQ(t->records[0].name, "Skill236A");
     EXPECT_EQ(t->records[0].commands.size(), 1u);
     EXPECT_EQ(t->records[1].move_template.name, "Mv_5A");
+    EXPECT_EQ(t->records[2].move_template.name, "Mv_Throw");
   }
+}
+
+// The throw in a whole battle: player 1 walks up to player 2 and enters
+// forward and C. The grab takes hold, lifts player 2 in front of player 1
+// for 24 frames and lets go with the throw's knock-back, which slides
+// player 2 away; a rollback in the middle of the throw replays it exactly.
+TEST(CommandBattle, ThrowCatchesLiftsAndReleases) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  battle::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("60 5 5\n100 6 5\n1 6C 5\n80 5 5\n", &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  const PLAYER_DATA* thrower = &g_PlayerData[0];
+  const PLAYER_DATA* held = &g_PlayerData[1];
+  const auto world_x = [](const PLAYER_DATA* p) { return p->pos_x + p->ofs_x; };
+  int64_t caught = -1, released = -1;
+  int32_t highest = 0, gap_at_release = 0;
+  bool hung = false, knocked_back = false;
+  std::vector<uint8_t> mid_throw;
+  std::vector<uint64_t> after_save;
+  int64_t saved_at = -1;
+  for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
+    b.Step(inputs.At(f));
+    if (saved_at >= 0 && f > saved_at && f <= saved_at + 30) after_save.push_back(b.Checksum());
+    if (caught < 0 && held->obj_flag_byte != 0) {
+      caught = f;
+      EXPECT_EQ(thrower->move.name, "Mv_Throw");
+      EXPECT_EQ(thrower->capture_chara, held);
+    }
+    if (caught >= 0 && released < 0) {
+      if (held->obj_flag_byte != 0) {
+        hung = hung || held->move.name == "Mv_Bound_Capture";
+        highest = std::min(highest, held->pos_y + held->ofs_y);
+        if (f == caught + 5) {
+          mid_throw = b.Save();
+          saved_at = f;
+        }
+      } else {
+        released = f;
+        gap_at_release = world_x(held) - world_x(thrower);
+        EXPECT_EQ(thrower->capture_chara, nullptr);
+      }
+    }
+    knocked_back = knocked_back || (released >= 0 && held->move.name == "Mv_Bound");
+  }
+  ASSERT_GE(caught, 0) << "the grab took nothing";
+  ASSERT_GT(released, caught) << "never let go";
+  EXPECT_GE(released - caught, 20);
+  EXPECT_LE(released - caught, 30);
+  EXPECT_TRUE(hung);
+  EXPECT_LT(highest, -10 * 128);  // lifted off the ground
+  EXPECT_TRUE(knocked_back);
+  EXPECT_GT(world_x(held) - world_x(thrower), gap_at_release + 24 * 128);  // slid away
+  EXPECT_EQ(thrower->move.name, "Mv_Neutral");
+  // The same frames again from the image saved while player 2 was held.
+  ASSERT_GE(saved_at, 0);
+  ASSERT_TRUE(b.Load(mid_throw));
+  EXPECT_EQ(b.Run(&inputs, saved_at + 1, saved_at + 31), after_save);
 }
 
 // A command file with unknown keys, values of the wrong type and 10,000
