@@ -172,6 +172,7 @@ void ResetBattleWideState(bool next_round) {
   for (SideInputLine& line : g_SideLines) line = SideInputLine{};
   SlowMotionList_Clear();
   BoundCapture_Reset();
+  Btl_ResetPositionOrder();
   if (!next_round) Btl_GetWinMark().Reset();
 }
 

@@ -1,9 +1,13 @@
 #include "battle/battle_setup.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <utility>
 
 #include "battle/battle_result.h"
 #include "battle/effect_step.h"
+#include "core/byte_order.h"
 #include "rollback/wait_stats.h"
 
 CBtlPcInfo g_BtlPcInfo[2];
@@ -52,9 +56,39 @@ int32_t BtlPcInfo_GetRouteBoss(int32_t side) {
   return r.stages[static_cast<size_t>(r.current)].boss;
 }
 
+namespace {
+
+int32_t g_position_order[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+}  // namespace
+
 int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no) {
   if (row != 0 || player_no < 0 || player_no >= 12) return 0;
-  return player_no;
+  return g_position_order[player_no];
+}
+
+void Btl_ResetPositionOrder() {
+  for (int32_t i = 0; i < 12; ++i) g_position_order[i] = i;
+}
+
+void Btl_SwapPositionOrder(int32_t a, int32_t b) {
+  if (a < 0 || a >= 12 || b < 0 || b >= 12) return;
+  std::swap(g_position_order[a], g_position_order[b]);
+}
+
+int32_t Btl_PositionOrder_Save(uint8_t* out) {
+  for (int32_t i = 0; i < 12; ++i) PutBe32(out + i * 4, static_cast<uint32_t>(g_position_order[i]));
+  return kBtlPositionOrderImageSize;
+}
+
+int32_t Btl_PositionOrder_Load(const uint8_t* in) {
+  int32_t order[12];
+  for (int32_t i = 0; i < 12; ++i) {
+    order[i] = static_cast<int32_t>(GetBe32(in + i * 4));
+    if (order[i] < 0 || order[i] >= 12) return 0;
+  }
+  std::copy(std::begin(order), std::end(order), std::begin(g_position_order));
+  return kBtlPositionOrderImageSize;
 }
 
 void ResetBattleCharaSlots() {

@@ -207,10 +207,19 @@ int32_t BtlPcInfo_GetRouteBoss(int32_t side);
 
 // The per-player position table: rows of twelve words by player number.
 // Row 0 is the facing tie-break order (the lower entry takes the left when
-// two fighters stand at the same x); it starts as the slot order and stays
-// so until the throw releases that swap it are built. Other rows read 0.
+// two fighters stand at the same x); it starts as the slot order with every
+// battle and round, and a throw release may swap two fighters' entries.
+// Other rows read 0. Row 0 is battle state: its image is twelve big-endian
+// words (48 bytes); a load refuses entries outside 0..11.
 inline constexpr int32_t kBtlPositionRows = 1;
+inline constexpr int32_t kBtlPositionOrderImageSize = 48;
 int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no);
+void Btl_ResetPositionOrder();
+// Exchanges the row 0 entries of two player numbers (0..11; others: nothing).
+void Btl_SwapPositionOrder(int32_t a, int32_t b);
+int32_t Btl_PositionOrder_Save(uint8_t* out);
+// 48, or 0 with nothing changed for an entry outside 0..11.
+int32_t Btl_PositionOrder_Load(const uint8_t* in);
 
 // The character table (battle/chara_table.h reads it from
 // "./System/BtlCharaTbl.txt" and answers the questions about it).

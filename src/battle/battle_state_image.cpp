@@ -501,6 +501,26 @@ void LoadBoundCapture(BtlStateReader& r, bool commit) {
   if (at != nullptr && commit) BoundCapture_Load(at);
 }
 
+// ---- 42: the facing tie-break order (a throw release swaps it) ----
+
+void SavePositionOrder(BtlStateWriter& w) {
+  if (uint8_t* at = w.Reserve(kBtlPositionOrderImageSize)) Btl_PositionOrder_Save(at);
+}
+
+void LoadPositionOrder(BtlStateReader& r, bool commit) {
+  const uint8_t* at = r.Take(kBtlPositionOrderImageSize);
+  if (at == nullptr) return;
+  for (int32_t i = 0; i < 12; ++i) {
+    const uint32_t v = static_cast<uint32_t>(at[i * 4]) << 24 | static_cast<uint32_t>(at[i * 4 + 1]) << 16 |
+                       static_cast<uint32_t>(at[i * 4 + 2]) << 8 | at[i * 4 + 3];
+    if (v >= 12) {
+      r.Fail();
+      return;
+    }
+  }
+  if (commit) Btl_PositionOrder_Load(at);
+}
+
 // ---- 40: the training dummy recorder (training slots only) ----
 
 void SaveTrainingRecorder(BtlStateWriter& w) {
@@ -589,6 +609,7 @@ const std::vector<Block>& Blocks() {
       {{37, "CPU controllers", false, true}, SaveHost<37>, LoadHost<37>},
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
+      {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder},
   };
   return blocks;
 }

@@ -589,8 +589,17 @@ void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams recor
   }
   pending.words[CHARA_STATUS_REC::kGuardMarker] = 0;
   pending.words[CHARA_STATUS_REC::kPending] = 1;
-  // No per-player position order is kept yet, so a swap has nothing to exchange.
-  static_cast<void>(swap_mode);
+  // The facing tie-break order follows the throw: the thrower takes the
+  // side it faces away from (swap mode 1; any other nonzero mode the other).
+  if (swap_mode != 0 && thrower != nullptr && thrower->GetObjectKind() == 1 && thrower->object_no == 0 &&
+      target->GetObjectKind() == 1 && target->object_no == 0) {
+    const int32_t mine = Btl_GetPositionBuffer(0, thrower->player_no);
+    const int32_t theirs = Btl_GetPositionBuffer(0, target->player_no);
+    if (mine >= 0 && theirs >= 0) {
+      const bool swap = FacesLeft(thrower) ? mine < theirs : mine > theirs;
+      if (swap == (swap_mode == 1)) Btl_SwapPositionOrder(thrower->player_no, target->player_no);
+    }
+  }
   UpdateList_AddChara(target, true);
 }
 

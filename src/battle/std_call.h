@@ -34,9 +34,10 @@ void Chara_RunFrameStdCalls(CHARA_DATA* object);
 // below the ground), the capture ends, the record (facing set from the
 // target's facing) is applied to it, its pending reaction starts on the
 // first hit pattern of the record's vector and it goes back on the update
-// list. Type 14
-// passes {p4, 0, 0, 0, 0} and swap mode 1; the swap of the players' position
-// order waits for that order to be kept.
+// list. With a nonzero swap mode two fighters' entries of the facing
+// tie-break order are exchanged when the thrower's stands on the wrong side
+// of the one it faces (mode 1; other modes the opposite). Type 14 passes
+// {p4, 0, 0, 0, 0} and swap mode 1.
 void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams record, int32_t swap_mode);
 
 // Draws of the master generator as the calls make them: below n the raw

@@ -544,6 +544,8 @@ std::vector<StateBlock> StatefulBlocks() {
          return Raw(t.slot_state) + Raw(t.pause) + Raw(t.side) + Raw(t.words);
        },
        false, true},
+      {"position order", [] { Btl_SwapPositionOrder(0, 1); },
+       [] { return Raw(Btl_GetPositionBuffer(0, 0)) + Raw(Btl_GetPositionBuffer(0, 1)); }},
   };
 }
 

@@ -1,12 +1,14 @@
 // Releases, reaction requests and the stale-capture watch.
 #include <gtest/gtest.h>
 
+#include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/capture.h"
 #include "battle/capture_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/grv_gauge.h"
+#include "battle/std_call.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/script_host.h"
@@ -238,6 +240,42 @@ TEST_F(CaptureTest, AnimationIndicesOutOfRangeAreBroughtBack) {
   Chara_ValidateAnimFrame(a_);
   EXPECT_EQ(a.pattern, 0) << "no pattern list";
   a.pattern = a.frame = 0;
+}
+
+// A throw release puts the thrower on the side it faces away from in the
+// facing tie-break order; swap mode 0 leaves the order alone.
+TEST_F(CaptureTest, ThrowReleaseSwapsTheFacingOrder) {
+  a_->player_no = 0;
+  b_->player_no = 1;
+  const struct {
+    uint8_t thrower_muki;
+    int32_t mode;
+    bool swapped;
+  } cases[] = {{0, 1, false}, {1, 1, true}, {1, 0, false}, {0, 2, true}, {1, 2, false}};
+  for (const auto& c : cases) {
+    Btl_ResetPositionOrder();
+    a_->muki = c.thrower_muki;
+    a_->capture_chara = b_;
+    b_->obj_flag_byte = 1;
+    ReactionParams record;
+    record.vector = 12;
+    Throw_Release(a_, b_, record, c.mode);
+    EXPECT_EQ(Btl_GetPositionBuffer(0, 0), c.swapped ? 1 : 0) << int(c.thrower_muki) << " " << c.mode;
+    EXPECT_EQ(Btl_GetPositionBuffer(0, 1), c.swapped ? 0 : 1) << int(c.thrower_muki) << " " << c.mode;
+    EXPECT_EQ(a_->capture_chara, nullptr);
+  }
+  Btl_ResetPositionOrder();
+  uint8_t image[kBtlPositionOrderImageSize];
+  Btl_SwapPositionOrder(3, 4);
+  ASSERT_EQ(Btl_PositionOrder_Save(image), 48);
+  Btl_ResetPositionOrder();
+  image[47] = 12;  // no such player number: refused whole
+  EXPECT_EQ(Btl_PositionOrder_Load(image), 0);
+  EXPECT_EQ(Btl_GetPositionBuffer(0, 3), 3);
+  image[47] = 11;
+  EXPECT_EQ(Btl_PositionOrder_Load(image), 48);
+  EXPECT_EQ(Btl_GetPositionBuffer(0, 3), 4);
+  Btl_ResetPositionOrder();
 }
 
 // The bound-capture steering on its own: two active fighters, one held.
