@@ -310,6 +310,14 @@ int32_t StepTable_LookupDescending(const StepPair* table, int32_t count, int32_t
   return table[count - 1].value;
 }
 
+int32_t StepTable_LookupDescending(const StatusTable& table, int32_t n) {
+  if (n == 0 || table.empty()) return 0;
+  for (size_t i = 0; i + 1 < table.size(); ++i) {
+    if (table[i].first <= n) return table[i].second;
+  }
+  return table.back().second;
+}
+
 int32_t PairEntry_Save(const PairEntry& entry, uint8_t* block) {
   PutBe32(block, static_cast<uint32_t>(entry.a));
   PutBe32(block + 4, static_cast<uint32_t>(entry.b));

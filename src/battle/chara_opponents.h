@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "battle/chara_data.h"
 #include "battle/hit_detect.h"
 
 struct CHARA_DATA;
@@ -113,6 +114,8 @@ struct StepPair {
   int32_t value = 0;
 };
 int32_t StepTable_LookupDescending(const StepPair* table, int32_t count, int32_t n);
+// The same over a status table's (threshold, value) pairs.
+int32_t StepTable_LookupDescending(const StatusTable& table, int32_t n);
 
 // Small state entries: two big-endian words (8 bytes); one byte and five
 // big-endian words (21 bytes). Each returns its size.

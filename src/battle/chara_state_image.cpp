@@ -840,9 +840,6 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.I32(c.spawn_value);
   io.U32(c.spawn_move_serial);
   io.U8(c.reset_marker);
-  io.I16(c.ukemi_count);
-  io.I16(c.ukemi_limit);
-  io.I32(c.bound_time_all);
   io.U8(c.bound_flag);
   U8Array(io, c.fireball_limit);
   I32Array(io, c.user_params);
