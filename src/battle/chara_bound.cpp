@@ -249,6 +249,13 @@ int32_t Chara_LeaveBound(CHARA_DATA* object) {
   return 1;
 }
 
+CHARA_VECTOR_SET BtlVector_GetVector(int32_t vector, int32_t step) {
+  CHARA_VECTOR_SET m;
+  const BTLVECTORVALUE* row = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStepRow(vector, step) : nullptr;
+  if (row != nullptr) std::copy(std::begin(row->words), std::end(row->words), std::begin(m.words));
+  return m;
+}
+
 int32_t Chara_CorrectRecoverTime(const CHARA_DATA* object, int32_t t) {
   if (object == nullptr) return t;
   const int32_t flags = object->guard_rec.words[Rec::kFlags];
@@ -268,10 +275,7 @@ int32_t Chara_ApplyStatusPattern(CHARA_DATA* object) {
   Chara_SetPattern(object, rec.words[Rec::kPattern], 0);
   const int32_t vector = rec.words[Rec::kBoundNumber];
   const BTLVECTORSTEP* step = BoundStepOf(rec);
-  CHARA_VECTOR_SET m;
-  if (const BTLVECTORVALUE* row = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStepRow(vector, rec.words[Rec::kVectorCount]) : nullptr) {
-    std::copy(std::begin(row->words), std::end(row->words), std::begin(m.words));
-  }
+  CHARA_VECTOR_SET m = BtlVector_GetVector(vector, rec.words[Rec::kVectorCount]);
   const int32_t flags = rec.words[Rec::kFlags];
   if (rec.words[Rec::kVectorDirection] == 1) {
     m.words[kMotionSpeedX] = -m.words[kMotionSpeedX];

@@ -15,6 +15,7 @@
 struct CHARA_DATA;
 struct CHARA_STATUS;
 struct CHARA_STATUS_REC;
+struct CHARA_VECTOR_SET;
 
 // Priority of the bound moves: above everything a script asks for.
 inline constexpr int32_t kBoundMovePriority = 33333;
@@ -46,6 +47,9 @@ int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask);
 // Whether the object is in a bound (or a guard reaction).
 bool Chara_IsInBound(const CHARA_DATA* object);
 
+// The motion set a vector's stage starts (its row of the vector table); all
+// zero without a table, stage or row.
+CHARA_VECTOR_SET BtlVector_GetVector(int32_t vector, int32_t step);
 // Puts the current record (`guard_rec`) into effect: its pattern, the
 // knock-back motion of its stage into `vec_b` (mirrored for a bounce off the
 // right wall, cut or reversed by the reaction flags), the fighter's vector

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
@@ -59,6 +60,10 @@ HitRect OppBoundingOf(const CHARA_DATA* object, const std::vector<Mrv6HitRect*>&
 }  // namespace
 
 // ---- opponents and sides ----
+
+BtlUpdateList* Btl_GetUpdateList() { return &g_BtlUpdateList; }
+
+StopTimeList* Btl_GetStopList() { return &g_StopTimeList; }
 
 PLAYER_DATA* Chara_GetPlayerData(const CHARA_DATA* object) {
   return object == nullptr ? nullptr : Btl_GetActiveFighter(object->side);

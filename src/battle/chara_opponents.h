@@ -17,6 +17,8 @@ struct CHARA_DATA;
 struct PLAYER_DATA;
 struct CMrv6AnimState;
 struct BtlUpdateEntry;
+struct BtlUpdateList;
+struct StopTimeList;
 namespace BtlMvFunc {
 struct MvInterruptInfo;
 }
@@ -66,6 +68,11 @@ int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info);
 // its GRV limit, and while the side's active fighter is knocked out, in a
 // bound or captured ("Mv_Bound_Capture"); else 1.
 int32_t Btl_IsSideNotCaptured(int32_t side);
+
+// The battle's two object lists: the update list (the order objects step
+// and are searched in) and the stop-time list (who is held by a freeze).
+BtlUpdateList* Btl_GetUpdateList();
+StopTimeList* Btl_GetStopList();
 
 // An update-list walk that skips entries without a live object and removed
 // ones.
