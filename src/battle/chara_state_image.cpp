@@ -1258,6 +1258,18 @@ size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter) {
   return Read(r, before);
 }
 
+size_t PcGauge_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter) {
+  const size_t before = w.size();
+  SaveRecord(w, const_cast<PLAYER_DATA&>(fighter), [](auto& io, PLAYER_DATA& p) { PcGauge(io, p); });
+  return Written(w, before);
+}
+
+size_t PcGauge_LoadState(BtlStateReader& r, PLAYER_DATA* fighter) {
+  const size_t before = r.consumed();
+  LoadRecord<LoadIo>(r, *fighter, [](auto& io, PLAYER_DATA& p) { PcGauge(io, p); });
+  return Read(r, before);
+}
+
 size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter) {
   const size_t before = r.consumed();
   LoadRecord<CheckIo>(r, const_cast<PLAYER_DATA&>(fighter), [](auto& io, PLAYER_DATA& p) { WalkFighter(io, p); });
