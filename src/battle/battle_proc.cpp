@@ -579,9 +579,28 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("InitRound");
   Btl_InitRound();
   WriteLogWithTime("StepBattleStartFrame");
+  Btl_StepStartFrames();
   g_BtlProc.created = 1;
   if (net_held) hold.net_hold = hold.net_hold_request = 1;
   return 1;
+}
+
+void Btl_StepStartFrames() {
+  // The entrances get their first frames before anything is shown: the
+  // first drawn frame has every fighter already moving into its entrance.
+  BattleInputState& in = g_BattleInput;
+  in.startup_frames = 1;
+  for (int32_t i = 0; i < kBtlStartFrames; ++i) {
+    Trace("StartFrame");
+    Btl_RefreshPlayerFrameData();
+    Btl_RunPlayerHitInterrupts(kHitTriggerFrame);
+    Btl_RunHitInterrupts(kHitTriggerResolved);
+    PlEffect_RunHitInterrupts(kHitTriggerResolved);
+    Btl_UpdateCharas();
+    Btl_RunPlayerStdCalls();
+    PlEffect_RunStdCalls();
+  }
+  in.startup_frames = 0;
 }
 
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
@@ -615,6 +634,9 @@ int32_t BtlProc_RunStateSlots() {
 // ---- release and reset -------------------------------------------------------------
 
 void BtlProc_Release(int32_t mode) {
+  // A battle released while paused (a broken session, shutdown) takes its
+  // pause menu with it.
+  if (g_mode_host->PauseMenuOpen()) g_mode_host->ClosePauseMenu();
   BtlState_FinishHostBlocks();
   BtlSlots_ClearTraining();
   BtlSlots_FreeTutorial();
