@@ -438,6 +438,14 @@ TEST_F(RoundFlowTest, RoundEndCountsPerfectsAndSpecialFinishes) {
 // run of wins and the rating shown counting up once the match is recorded.
 TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
   const std::vector<uint8_t> start = battle_.Save();
+  // The offline versus records are not in the image; they are put back.
+  struct Versus {
+    int32_t played, won, drawn, streak, best;
+  } kept[2];
+  for (int32_t side = 0; side < 2; ++side) {
+    const CBtlPcInfo& info = g_BtlPcInfo[side];
+    kept[side] = {info.vs_played, info.vs_won, info.vs_drawn, info.vs_streak, info.vs_best_streak};
+  }
   const int32_t clock[6] = {2026, 3, 4, 5, 6, 7};
   BtlRound_SetLastMatchClock(clock);
   g_BtlMatchWords.versus_challenge = 1;
@@ -478,6 +486,14 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
     EXPECT_EQ(g_BtlSideRating[1].shown_points, 1200);
   }
   g_BtlMatchWords.versus_challenge = 0;
+  for (int32_t side = 0; side < 2; ++side) {
+    CBtlPcInfo& info = g_BtlPcInfo[side];
+    info.vs_played = kept[side].played;
+    info.vs_won = kept[side].won;
+    info.vs_drawn = kept[side].drawn;
+    info.vs_streak = kept[side].streak;
+    info.vs_best_streak = kept[side].best;
+  }
   BtlRound_SetLastMatchClock(nullptr);
   Btl_SetRoundsToWin(2);
   for (BtlSideRating& rating : g_BtlSideRating) rating = BtlSideRating{};
