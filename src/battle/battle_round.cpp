@@ -31,6 +31,7 @@ BtlLastMatch g_BtlLastMatch[2];
 
 namespace {
 
+BtlModeRecordHook g_mode_record_hook = nullptr;
 bool g_clock_set = false;
 int32_t g_clock[6] = {};
 
@@ -97,6 +98,22 @@ void BtlRound_AnimateRatingDisplay() {
   }
 }
 
+int32_t BtlRound_ComputeModeRecord() {
+  // By the single-play kind alone: a challenger's versus match keeps the
+  // kind of the run it interrupted.
+  int32_t kind = -1;
+  switch (g_BtlSetting.GetSinglePlayKind()) {
+    case kSinglePlayScoreAttack: kind = 0; break;
+    case kSinglePlayTimeAttack: kind = 1; break;
+    case kSinglePlaySurvival: kind = 2; break;
+    default: return -1;
+  }
+  if (g_mode_record_hook != nullptr) g_mode_record_hook(g_BtlSetting.GetMainSide(), kind);
+  return kind;
+}
+
+void BtlRound_SetModeRecordHook(BtlModeRecordHook hook) { g_mode_record_hook = hook; }
+
 int32_t BtlRound_MatchupWeight(int32_t winner_rounds, int32_t loser_rounds) {
   return std::clamp(winner_rounds - loser_rounds, 1, 10);
 }
@@ -149,8 +166,10 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
       }
       g_BtlPcInfo[1 - w].best_counter = 0;
       BtlRound_WriteLastMatch(chara0, chara1, w);
+      if (w != g_BtlSetting.GetMainSide()) BtlRound_ComputeModeRecord();
     } else {
       BtlRound_WriteLastMatch(chara0, chara1, -1);
+      BtlRound_ComputeModeRecord();
     }
   }
   if (g_BtlSessionWords.replay_mode == kReplayModeRecord) g_BtlMatchWords.replay_winner = w == 0 || w == 1 ? w : -1;

@@ -77,6 +77,15 @@ void BtlRound_SetLastMatchClock(const int32_t* fields);
 // 0 for the winner and 1 for the other; the points from the rating record.
 void BtlRound_WriteLastMatch(int32_t char0, int32_t char1, int32_t winner);
 
+// The main side's arcade result record of the running single-play kind:
+// score attack, time attack and survival compute theirs (kind 0, 1 and 2)
+// through the hook the result screens' owner hands in (the records live in
+// the players' profiles, above the battle); other kinds nothing. Returns the
+// kind asked for, -1 when none.
+int32_t BtlRound_ComputeModeRecord();
+using BtlModeRecordHook = void (*)(int32_t side, int32_t kind);
+void BtlRound_SetModeRecordHook(BtlModeRecordHook hook);
+
 // In single-play kind 1 a won match adds the side-timer setting's win bonus
 // to the main side's side timer (side_timer.h).
 void SideTimer_AddWinBonus();

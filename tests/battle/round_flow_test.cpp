@@ -500,6 +500,32 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
   for (BtlLastMatch& m : g_BtlLastMatch) m = BtlLastMatch{};
 }
 
+std::vector<std::pair<int32_t, int32_t>> g_mode_records;
+void RecordModeRecord(int32_t side, int32_t kind) { g_mode_records.push_back({side, kind}); }
+
+TEST(RoundFlowRules, ModeRecordByTheSinglePlayKind) {
+  BtlRound_SetModeRecordHook(RecordModeRecord);
+  g_BtlSetting.SetMainSide(1);
+  const struct {
+    int32_t kind, record;
+  } cases[] = {{kSinglePlayScoreAttack, 0}, {kSinglePlayTimeAttack, 1}, {kSinglePlaySurvival, 2},
+               {kSinglePlayNormal, -1}, {kSinglePlayNone, -1}};
+  for (const auto& c : cases) {
+    g_mode_records.clear();
+    g_BtlSetting.SetMode(1, c.kind);
+    EXPECT_EQ(BtlRound_ComputeModeRecord(), c.record) << c.kind;
+    if (c.record >= 0) {
+      ASSERT_EQ(g_mode_records.size(), 1u);
+      EXPECT_EQ(g_mode_records[0], std::make_pair(1, c.record));
+    } else {
+      EXPECT_TRUE(g_mode_records.empty());
+    }
+  }
+  BtlRound_SetModeRecordHook(nullptr);
+  g_BtlSetting.SetMainSide(0);
+  g_BtlSetting.SetMode(0, 0);
+}
+
 TEST(RoundFlowRules, MatchupWeightIsTheRoundDifferenceWithinOneToTen) {
   EXPECT_EQ(BtlRound_MatchupWeight(2, 1), 1);
   EXPECT_EQ(BtlRound_MatchupWeight(2, 0), 2);
