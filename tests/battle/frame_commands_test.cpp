@@ -183,6 +183,80 @@ TEST_F(FrameCommandsTest, GiveBackLowersTheOwnersCounter) {
   }
 }
 
+// After resolution the move hears of a contact only once its attack is
+// spent (or has landed one of several); until then the first-update bit
+// stays for the pass that will tell it.
+TEST_F(FrameCommandsTest, TheHitInterruptWaitsForTheAttackToBeSpent) {
+  const BtlHoldWords saved = g_BtlHoldWords;
+  g_BtlHoldWords = BtlHoldWords{};
+  const struct {
+    uint8_t hits_left, bound;
+    bool told;
+  } cases[] = {{1, 0, false}, {1, 1, false}, {0, 0, true}, {1, 2, true}};
+  for (const auto& c : cases) {
+    a_.hit_status = 0x2002;
+    a_.attack_active = c.hits_left;
+    a_.attack_active2 = c.bound;
+    Chara_RunHitInterrupt(&a_, kHitTriggerResolved);
+    EXPECT_EQ((a_.hit_status & kHitStatusFirstUpdate) == 0, c.told) << int(c.hits_left) << " " << int(c.bound);
+  }
+  a_.hit_status = 0x2002;
+  a_.attack_active = 0;
+  Chara_RunHitInterrupt(&a_, kHitTriggerDetect);
+  EXPECT_NE(a_.hit_status & kHitStatusFirstUpdate, 0u) << "only after resolution";
+  g_BtlHoldWords.pause_state = 1;
+  Chara_RunHitInterrupt(&a_, kHitTriggerResolved);
+  EXPECT_NE(a_.hit_status & kHitStatusFirstUpdate, 0u) << "not while paused";
+  g_BtlHoldWords = saved;
+}
+
+TEST_F(FrameCommandsTest, ARandomBranchOfFullChanceAlwaysJumps) {
+  Give(&a_, {Cmd(8, {3, 0, 0, 0})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.anim.frame, 0) << "no chance";
+  Give(&a_, {Cmd(8, {3, 512, 0, 0})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.anim.frame, 3);
+  EXPECT_EQ(a_.anim.pattern, 0);
+  Give(&a_, {Cmd(8, {2, 600, 1, 0})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.anim.pattern, 2) << "mode 1: a pattern from its frame 0";
+  EXPECT_EQ(a_.anim.frame, 0);
+}
+
+TEST_F(FrameCommandsTest, AScreenXLimitFromAUserParameter) {
+  a_.user_params[0] = 100;
+  const struct {
+    int32_t limit, side, x, want;
+  } cases[] = {
+      {-30000, 0, -300 * 128, -220 * 128},  // at screen x 20, left of 100: held at it
+      {-30000, 0, 0, 0},                    // screen x 320 is right of it
+      {-30000, 1, 0, -220 * 128},           // the other side's limit
+      {400, 0, 0, 80 * 128},                // a limit given outright
+  };
+  for (const auto& c : cases) {
+    a_.pos_x = c.x;
+    Give(&a_, {Cmd(29, {0, c.limit, c.side})});
+    Chara_RunFrameCommands(&a_, 0);
+    EXPECT_EQ(a_.pos_x, c.want) << c.limit << " " << c.side << " " << c.x;
+  }
+}
+
+TEST_F(FrameCommandsTest, EnoughContactsGiveBackTheCounter) {
+  a_.fireball_limit[1] = 4;
+  a_.hit_status = 0x2;
+  a_.start_correct[4] = 1;
+  Give(&a_, {Cmd(17, {0, 2, 12})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.fireball_limit[1], 4) << "one contact of two";
+  a_.start_correct[4] = 2;
+  a_.work_byte_17 = 1;
+  a_.pos_y = -300;
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.fireball_limit[1], 2);
+  EXPECT_EQ(a_.pos_y, 0) << "the landing frame puts it on the ground";
+}
+
 TEST_F(FrameCommandsTest, PullFallsOffWithDistance) {
   t_.pos_x = 50 * 128;
   Give(&a_, {Cmd(56, {256, 100, 1})});
