@@ -121,7 +121,7 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
 // While a body of a two-body pick loads, its scripts see the pick as the
 // character being loaded.
 TEST_F(FighterDamageTest, BodyScriptsSeeThePickAsTheLoadingCharacter) {
-  Append("demo_b_mv_0.txt", "\n::TestLoadingChara <- VsScreen_GetCharaNo();\n");
+  Append("demo_b_mv_0.txt", "\n::TestLoadingChara <- BMvCore.VsScreen_GetCharaNo();\n");
   g_BtlCharaTable.entries.clear();
   for (const char* name : {"demo_a", "demo_b", "demo_pair"}) {
     CBtlCharaTable::Entry e;
