@@ -221,7 +221,7 @@ class MessageFunctionsTest : public PresentationFunctionsTest {
     fighter_.exist = 1;
     fighter_.player = &fighter_;
     fighter_.player_no = 2;
-    BtlPcString_OfSlot(2)->LoadText("[data]\n000=first\n002=third line\n");
+    BtlPcString_OfSlot(2)->LoadText("[data]\r\n000=first\r\n002=third line\r\n");
   }
   void TearDown() override {
     BtlPcString_OfSlot(2)->Clear();
