@@ -230,7 +230,16 @@ class BtlSceneHost {
   virtual ~BtlSceneHost() = default;
   virtual int32_t CurrentScene() { return Scene_GetRunningScene(); }
   virtual bool BrokenSessionCheck() { return false; }
+  // A scene change the battle asks for (the pause menu's decisions): the
+  // dispatcher enters `scene` with `entry_code` on its next frame. Without a
+  // dispatcher (tests, the headless runner) nothing changes scene.
+  virtual void ChangeScene(int32_t /*scene*/, int32_t /*entry_code*/) {}
+  // The credit service's flag word of both players' status records (1 while
+  // a mode keeps the players' credit; the pause menu and the mode flow set it).
+  virtual void SetCreditFlag(int32_t /*value*/) {}
 };
+// The scene host the shell handed in (the do-nothing one without).
+BtlSceneHost& BtlProc_SceneHost();
 void BtlProc_SetSceneHost(BtlSceneHost* host);
 
 // The shell hands in the battle view's presenter at start-up; null (the
@@ -311,12 +320,29 @@ void BtlProc_UpdateReplaySkipDraw();
 // One process run: creation when the scene was just entered and update is
 // set, then one step, repeated while fast-forwarding. Returns 0.
 int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session);
+// After an online run that repeated steps (a burst): the rest of half a
+// second from the burst's start is held black (a black hold of at least a
+// frame) or slept away, so that the peer catches up.
+void NetBattle_PaceFrame();
+// The detection passes of a step, over the objects in SpPrio order: each
+// object's "HitInterrupt" with trigger 1, its attack catch (not during its
+// hit stop) and the clash test; then every object's strike pass; then the
+// catch pass of every object that received no hit this step.
+void Btl_RunHitPasses();
 // One step in the fixed order. Returns 1.
 int32_t BtlProc_StepFrame(BtlStepFlags& flags);
 // Creates the battle: clears the scene entry code and the stop list, starts
 // the battle's counters and collections again, runs the training mode's part
 // of the set-up in a training battle, sets up the round. Returns 1.
 int32_t BtlProc_Create();
+// The battle's start-up frames, run by the creation after the round set-up:
+// six simulation frames of the characters alone (frame data, hit
+// interrupts, the character update, the standard calls), with no round
+// flow, no hit passes, no counters and nothing drawn. The start-up word of
+// the battle's input state is 1 while they run (the training recorder stays
+// out of play).
+inline constexpr int32_t kBtlStartFrames = 6;
+void Btl_StepStartFrames();
 // The network overlay and demo-battle upkeep at the start of a run. Returns 1.
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags);
 // Mode flow before the step and the tutorial and training state slots

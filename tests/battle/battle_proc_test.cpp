@@ -10,6 +10,10 @@
 
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
+#include "battle/chara_input.h"
+#include "battle/battle_result.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
 #include "battle_fixture.h"
 
 namespace {
@@ -78,8 +82,18 @@ TEST_F(BattleProcTest, TheFirstRunCreatesTheBattleAndEntersTheFighters) {
   EXPECT_EQ(g_BtlRoundFlow.round_state, 1);
   EXPECT_EQ(fighter_->move.name, "Mv_Neutral") << "no entrance function: neutral";
   EXPECT_EQ(trace_.front(), "BtlProc_Create");
-  // Init at creation, then the step's own Update and FrameUpdate.
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Init", "Update", "FrameUpdate"}));
+  // Init at creation, six start-up frames of the characters alone, then
+  // the step's own Update and FrameUpdate; the start-up frames count no
+  // step.
+  std::vector<std::string> phases = {"Init"};
+  for (int32_t i = 0; i < kBtlStartFrames + 1; ++i) {
+    phases.push_back("Update");
+    phases.push_back("FrameUpdate");
+  }
+  EXPECT_EQ(TakeLog(), phases);
+  EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "StartFrame"), kBtlStartFrames);
+  EXPECT_EQ(BtlProc_UnheldSteps(), 1u);
+  EXPECT_EQ(g_BattleInput.startup_frames, 0);
   const std::vector<std::string>& log = BtlProc_LogLines();
   ASSERT_GE(log.size(), 3u);
   EXPECT_NE(log[0].find("BattleProc Create"), std::string::npos);
@@ -464,6 +478,52 @@ TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   // The release stops the sounds, the BGM in mode 1.
   BtlProc_Release(1);
   EXPECT_EQ(presenter_.Count("StopSounds BGM"), 1);
+}
+
+// A session that breaks while a player has the pause menu open releases the
+// battle, and the menu goes with it: no menu is left over a battle that is
+// gone.
+TEST_F(BattleProcTest, ABrokenSessionReleasesTheBattleAndItsPauseMenu) {
+  class OpenMenu : public BtlModeHost {
+   public:
+    bool PauseMenuOpen() override { return open; }
+    void ClosePauseMenu() override { open = false; }
+    bool open = true;
+  } menu;
+  class BrokenSession : public BtlSceneHost {
+   public:
+    bool BrokenSessionCheck() override { return true; }
+  } broken;
+  Enter();
+  BtlProc_SetModeHost(&menu);
+  BtlProc_SetSceneHost(&broken);
+  BtlProc_Run(0, 0, 1);
+  BtlProc_SetModeHost(nullptr);
+  BtlProc_SetSceneHost(nullptr);
+  EXPECT_FALSE(menu.open);
+  EXPECT_EQ(presenter_.Count("Release"), 1);
+  EXPECT_EQ(g_BtlRoundFlow.round_state, 0);
+}
+
+// Players who leave a decided versus match before the round flow recorded
+// it (the menu, a closed window) still find it in their records, once.
+TEST_F(BattleProcTest, ResetRecordsADecidedMatchNotRecordedYet) {
+  const CBtlSetting mode = g_BtlSetting;
+  g_BtlSetting.game_mode = 1;
+  BtlResultRecord& r = BtlResult_Get();
+  r.finish_state = 1;
+  r.result_flag = 1;
+  r.winner = 1;
+  BtlRound_SetDisplayPhase(1);
+  const int32_t won = g_BtlPcInfo[1].vs_won, played = g_BtlPcInfo[0].vs_played;
+  Btl_Reset(1, 1);
+  Btl_Reset(0, 0);
+  EXPECT_EQ(g_BtlPcInfo[1].vs_won, won + 1);
+  EXPECT_EQ(g_BtlPcInfo[0].vs_played, played + 1);
+  EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
+  BtlRound_SetDisplayPhase(0);
+  r = BtlResultRecord{};
+  g_BtlSetting = mode;
 }
 
 TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {
