@@ -637,7 +637,6 @@ void BtlProc_Release(int32_t mode) {
   // A battle released while paused (a broken session, shutdown) takes its
   // pause menu with it.
   if (g_mode_host->PauseMenuOpen()) g_mode_host->ClosePauseMenu();
-  BtlState_FinishHostBlocks();
   BtlSlots_ClearTraining();
   BtlSlots_FreeTutorial();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
@@ -664,8 +663,12 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
   if (release != 0) g_presenter->ReleaseBattleResources();
   SlowMotionList_Clear();
+  BtlBlackOut_Reset();
   if (release != 0) g_BtlStatusStack.Assign({});
   PlEffect_ResetAll();
+  // Whatever the battle still holds back (the awards of its last frames)
+  // is given now: leaving the battle by any scene change must not lose it.
+  BtlState_FinishHostBlocks();
   g_BtlRoundFlow = BtlRoundFlow{};
   BtlRound_SetRoundEndAction(-1);
   g_BtlProc.demo_end = 0;

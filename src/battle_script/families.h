@@ -31,6 +31,7 @@ extern const BindingFamily kHitAnnounceFamily;    // BMvEff: hit-display announc
 extern const BindingFamily kPresentationFamily;   // BMvEff: fades, cut-ins, combo rate, HUD view, music
 extern const BindingFamily kMessageFamily;        // BMvEff: talk balloons, draw type
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
+extern const BindingFamily kCheckRectFamily;      // BMvEff: the box search class CCheckRect
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kSoundFamily;         // BSound: play, stop, reads, fades
 extern const BindingFamily kSoundConstFamily;    // the _SeType_ constants, also as BMvSoundConst

@@ -46,6 +46,7 @@ const BindingFamily* const kFamilies[] = {
     &kPresentationFamily,
     &kMessageFamily,
     &kEffectObjectFamily,
+    &kCheckRectFamily,
     &kLinePrimFamily,
     &kDrawEffectFamily,
     &kCoreTable,

@@ -14,6 +14,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state_image.h"
 #include "battle_fixture.h"
 
 namespace {
@@ -503,6 +504,27 @@ TEST_F(BattleProcTest, ABrokenSessionReleasesTheBattleAndItsPauseMenu) {
   EXPECT_FALSE(menu.open);
   EXPECT_EQ(presenter_.Count("Release"), 1);
   EXPECT_EQ(g_BtlRoundFlow.round_state, 0);
+}
+
+// Awards still waiting out their delay when the battle is left (the match
+// ends, the menu leaves, the session breaks) are given then: every way out
+// of the battle runs the image's finish of the blocks that hold them.
+TEST_F(BattleProcTest, LeavingTheBattleGivesWhatItHeldBack) {
+  static int32_t finished = 0;
+  finished = 0;
+  BtlStateHostBlock block;
+  block.save = [](uint8_t*, size_t) { return 0; };
+  block.load = [](const uint8_t*, size_t) { return 0; };
+  block.check = [](const uint8_t*, size_t) { return 0; };
+  block.finish = [] { ++finished; };
+  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockAchievementQueue, block));
+  Enter();
+  Btl_Reset(1, 1);
+  EXPECT_EQ(finished, 1) << "the dispatcher's reset when scene 1 is left";
+  Enter();
+  BtlProc_Release(1);
+  EXPECT_GE(finished, 2) << "a released battle";
+  BtlState_SetHostBlock(kBtlBlockAchievementQueue, BtlStateHostBlock{});
 }
 
 // Players who leave a decided versus match before the round flow recorded
