@@ -43,6 +43,8 @@ const BindingFamily* const kFamilies[] = {
     &kLiberateFamily,
     &kGrvFamily,
     &kHitAnnounceFamily,
+    &kPresentationFamily,
+    &kMessageFamily,
     &kEffectObjectFamily,
     &kCheckRectFamily,
     &kLinePrimFamily,
