@@ -49,7 +49,9 @@ void InstallBattleStateHostBlocks() {
   BtlState_SetHostBlock(kBtlBlockMusicFade, {SaveMusicFade, LoadMusicFade, CheckMusicFade});
   BtlState_SetHostBlock(kBtlBlockSoundEffectFades, {SaveEffectFades, LoadEffectFades, CheckEffectFades});
   BtlState_SetHostBlock(kBtlBlockScreenFade, {ScreenFade_SaveState, ScreenFade_LoadState, CheckScreenFade});
-  BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock});
+  // Each battle and each next round bring the display in again.
+  BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock,
+                                           hud::Cockpit_StartBattle});
   // A new battle starts every CPU from its reset values (a rematch keeps
   // the loaded AI files).
   BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState,

@@ -179,6 +179,8 @@ void StepSettle() {
   if (r.arcade_event != 0) ready = true;
   if (Btl_GetAnnouncers().ko.done == 0) ready = false;
   if (r.skip_flag == 0 && r.frames_after_wait <= kSettleGiveUp && !ready) return;
+  // The winners' poses play without the head-up display.
+  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->HideCockpit();
   if (LessonMode()) {
     ChangeState(204);
   } else if (r.arcade_event != 0) {

@@ -81,6 +81,19 @@ class BtlPresenter {
   // The head-up display takes the battle's numbers and advances one frame:
   // every stepped frame, drawn or not.
   virtual void UpdateCockpit() {}
+  // What the scripts and the round's finish ask of the head-up display,
+  // whose state travels in the battle state image (block 18). The script's
+  // view request: 0 hides it, 1 shows it, 2 hides all but the characters'
+  // talk balloons, any other mode only asks; the answer is the view the
+  // display then has (0 hidden, 1 shown, 2 balloons only), 0 without one.
+  virtual int32_t SetCockpitView(int32_t /*mode*/) { return 0; }
+  // Whether the display draws over the fighters' supers (on) or at its
+  // usual layer.
+  virtual void SetCockpitOnTop(bool /*on*/) {}
+  // The round's finish: the display slides away.
+  virtual void HideCockpit() {}
+  // A script's music change: music `number` from its beginning.
+  virtual void PlayBgm(int32_t /*number*/) {}
   // The stage's matrices for this frame, computed once the camera moved.
   virtual void SetupStageMatrices() {}
   // The stage, its cut-ins and background.

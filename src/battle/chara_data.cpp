@@ -207,6 +207,7 @@ void CHARA_DATA::ResetState() {
   color = 0xFFFFFFFFu;
   color_time = color_left = color_intime = 0;
   color_type = 0;
+  draw_type = 0;
   hit_rect_count = 0;
   for (CHARA_HIT_RECT& r : hit_rects) r = CHARA_HIT_RECT{};
   std::fill(std::begin(work_c), std::end(work_c), 0);
@@ -412,6 +413,7 @@ void PLAYER_DATA::Reset(int32_t object_no_arg) {
   pwork_6 = 0;
   message_count = 0;
   std::memset(message_texts, 0, sizeof message_texts);
+  talk = CBtlTalk{};
   se_flag = 0;
   se_type = -1;
   hold_combo_a = hold_combo_b = 0;
@@ -436,8 +438,6 @@ void PLAYER_DATA::ReleaseOwned() {
   owned_obj = nullptr;
   delete pc_gauge;
   pc_gauge = nullptr;
-  delete message;
-  message = nullptr;
   delete extra_obj;
   extra_obj = nullptr;
   cmd_table.reset();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/btl_talk.h"
 #include "battle/chara_neighbours.h"
 #include "battle/script_records.h"
 
@@ -350,6 +351,7 @@ struct CHARA_DATA {
   uint32_t color = 0xFFFFFFFFu;  // opaque white
   int16_t color_time = 0, color_left = 0, color_intime = 0;
   uint8_t color_type = 0;
+  uint8_t draw_type = 0;  // the script's SetCharaDrawType, for the character drawer
   int32_t hit_rect_count = 0;
   CHARA_HIT_RECT hit_rects[8];
   int32_t work_c[3] = {};
@@ -511,7 +513,7 @@ struct PLAYER_DATA : CHARA_DATA {
   CBtlPCGauge_Base* pc_gauge = nullptr;  // owned
   int32_t pwork_4 = 0, pwork_5 = 0;  // armour damage rate (percent, 0 none) and its frame counter
   uint8_t armor_off = 0;
-  CharaMessage* message = nullptr;       // owned
+  CBtlTalk talk;                         // the talk balloon (the message calls)
   CBtlOwnedObject* extra_obj = nullptr;  // owned
   uint8_t round_move_flags = 0;
   int32_t round_start_type = 0;

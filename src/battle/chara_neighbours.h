@@ -34,7 +34,7 @@ struct CCharaDataSet {
 
 // ---- objects a fighter owns (their subsystems fill them in) ----
 
-// A character gauge, an aura, a speech message and the other owned objects
+// A character gauge, an aura, a talk balloon and the other owned objects
 // are deleted through a virtual destructor.
 class CBtlOwnedObject {
  public:
@@ -60,16 +60,6 @@ class CBtlPCGauge_Base : public CBtlOwnedObject {
   int32_t offset_x = 0;
   int32_t offset_y = 0;
 };
-// A fighter's speech balloon as the simulation steps it: it waits out its
-// delay, then shows for its display time; the frame counter runs throughout.
-// Its text and drawing belong to the presentation.
-class CharaMessage : public CBtlOwnedObject {
- public:
-  int32_t delay = 0;
-  int32_t display_time = 0;
-  int32_t frames = 0;
-};
-
 // A fighter's glow as the battle steps it: its pulse, the blur power and
 // colour of this frame. Its render targets and drawing belong to the
 // presentation (battle_view), which reads these values.

@@ -905,6 +905,7 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   io.I16(c.color_left);
   io.I16(c.color_intime);
   io.U8(c.color_type);
+  io.U8(c.draw_type);
   Children(io, c);
   io.InputRec(c.input_a);
   io.InputRec(c.input_b);
@@ -1145,6 +1146,18 @@ void Aura(Io& io, PLAYER_DATA& p) {
   }
 }
 
+// The talk balloon, 164 bytes: its nine words (the owner as a link) and
+// then its text field; a loaded text always ends inside the field. Its font
+// size is the script's drawing choice and stays out.
+template <class Io>
+void Talk(Io& io, CBtlTalk& t) {
+  io.I32(t.elapsed);
+  io.Link(t.owner);
+  for (int32_t* w : {&t.anchored, &t.x, &t.y, &t.time, &t.remaining, &t.delay, &t.flags}) io.I32(*w);
+  io.Bytes(t.text, sizeof t.text);
+  t.text[sizeof t.text - 1] = '\0';
+}
+
 template <class Io>
 void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.I32(p.player_flags);
@@ -1185,6 +1198,7 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.Link(p.self_a);
   io.I32(p.message_count);
   io.Bytes(p.message_texts, sizeof p.message_texts);
+  Talk(io, p.talk);
   io.U8(p.side_copy);
   io.I16(p.speed_word);
   io.U8(p.setup_status);

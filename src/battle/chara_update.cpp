@@ -387,14 +387,7 @@ void Chara_FeedLineTrail(CHARA_DATA* object) {
 
 void Chara_StepMessage(CHARA_DATA* object) {
   if (object == nullptr || object->object_no != 0 || object->GetObjectKind() != 1) return;
-  CharaMessage* m = static_cast<PLAYER_DATA*>(object)->message;
-  if (m == nullptr) return;
-  if (m->delay > 0) {
-    --m->delay;
-  } else if (m->display_time > 0) {
-    --m->display_time;
-  }
-  ++m->frames;
+  static_cast<PLAYER_DATA*>(object)->talk.Step();
 }
 
 void Btl_UpdateCharas() {

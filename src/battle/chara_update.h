@@ -61,8 +61,8 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held);
 // A line trail gets the object's position and steps (not while the object
 // shakes in place).
 void Chara_FeedLineTrail(CHARA_DATA* object);
-// The speech balloon of a fighter's body steps: its delay, then its display
-// time, count down; its frame counter rises.
+// The talk balloon of a fighter's body steps: its delay, then its display
+// time, count down; its elapsed count rises.
 void Chara_StepMessage(CHARA_DATA* object);
 // Reports a runaway loop (with the object's pattern and frame) on stderr and
 // puts the object at rest: a landed object loses its vertical motion, an

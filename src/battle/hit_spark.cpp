@@ -1,7 +1,9 @@
 #include "battle/hit_spark.h"
 
 #include "battle/chara_data.h"
+#include "battle/hit_disp.h"
 #include "battle/hit_resolve.h"
+#include "battle/sound_request_key.h"
 #include "battle/vector_table.h"
 
 namespace {
@@ -66,8 +68,17 @@ void Hit_AnnounceCounter(CHARA_DATA* target, CHARA_DATA* attacker) {
   // Once per combo: the mark stays until the attacker's owner clears it.
   if (owner->work_byte_11[0] == 0) {
     if (const CBtlHitMarkList* marks = SparkMarks()) SparkSpawn(attacker, HitEffect_NameFor(marks->counter_hit));
+    Chara_AnnounceCounterHit(attacker);
   }
   const uint8_t mark = SparkOwnerOrSelf(target)->work_byte_11[1];
   owner->work_byte_11[0] = mark;
   attacker->work_byte_11[0] = mark;
+}
+
+void Chara_AnnounceCounterHit(CHARA_DATA* chara) {
+  if (chara == nullptr || chara->side > 1) return;
+  CBtlHitDisp& display = g_BtlHitDisp[chara->side];
+  display.StartAnnounce(kHitAnnounceCounter);
+  display.announce.restart = -1;
+  Btl_RequestSound(chara, kBtlSoundNormalList, kSeCounterHit, kSoundRequestCounter);
 }

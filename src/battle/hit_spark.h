@@ -33,9 +33,15 @@ std::string Hit_SparkName(const CHARA_DATA* target, int32_t kind, int32_t spark_
 // Spawns the spark of a contact at the attacker's hit position (a system
 // effect of the shared data owned by the attacker); nothing for no name.
 void Hit_SpawnSpark(CHARA_DATA* target, CHARA_DATA* attacker, int32_t kind, int32_t spark_index);
-// The counter announcement: the marks of the attacker and its owner take
-// the target owner's counter mark (the counter spark, the vector table's
-// counter mark, waits with the other sparks).
+// The counter announcement: on the first counter hit of a combo the counter
+// spark (the vector table's counter mark) and the side's counter-hit
+// announcement; then the marks of the attacker and its owner take the
+// target owner's counter mark.
 void Hit_AnnounceCounter(CHARA_DATA* target, CHARA_DATA* attacker);
+// The counter-hit announcement on the character's side of the screen and
+// its call ("normal_se" element kSeCounterHit); the hit resolution runs it
+// once per combo, the scripts' SetCounterAnnounce whenever they like.
+inline constexpr int32_t kSeCounterHit = 97;
+void Chara_AnnounceCounterHit(CHARA_DATA* chara);
 // Live effect objects whose current or pending move is "Mv_" + name.
 int32_t HitEffect_CountLive(const std::string& name);

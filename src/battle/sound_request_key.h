@@ -27,6 +27,7 @@ void InitSoundRequestKey(SoundRequestKey* key, const CHARA_DATA* object, int32_t
 // Request kinds (word 0 of the key).
 inline constexpr int32_t kSoundRequestScript = 6;   // a script's SE_Play
 inline constexpr int32_t kSoundRequestStdCall = 7;  // a frame's or script's standard call
+inline constexpr int32_t kSoundRequestCounter = 8;  // the counter-hit announcement
 
 // The list a battle sound plays from: the system list "normal_se", or a
 // fighter's own list, which the sound layer names by its player number.

@@ -32,6 +32,8 @@ extern const BindingFamily kCheckRectFamily;      // BMvEff: hit boxes and colli
 extern const BindingFamily kLiberateFamily;       // BMvEff: Liberate on the SP gauge
 extern const BindingFamily kGrvFamily;            // BMvEff: the GRV gauge and its judge
 extern const BindingFamily kHitAnnounceFamily;    // BMvEff: hit-display announcements and lines
+extern const BindingFamily kPresentationFamily;   // BMvEff: fades, cut-ins, combo rate, HUD view, music
+extern const BindingFamily kMessageFamily;        // BMvEff: talk balloons, draw type
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kSoundFamily;         // BSound: play, stop, reads, fades

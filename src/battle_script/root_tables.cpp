@@ -47,6 +47,8 @@ const BindingFamily* const kFamilies[] = {
     &kLiberateFamily,
     &kGrvFamily,
     &kHitAnnounceFamily,
+    &kPresentationFamily,
+    &kMessageFamily,
     &kEffectObjectFamily,
     &kLinePrimFamily,
     &kDrawEffectFamily,

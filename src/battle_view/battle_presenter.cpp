@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_fade.h"
 #include "battle/battle_round.h"
@@ -148,11 +149,25 @@ void BattleViewPresenter::UpdateCockpit() {
   hud::Cockpit_FeedFromBattle();
 }
 
+int32_t BattleViewPresenter::SetCockpitView(int32_t mode) { return hud::Cockpit_SetView(mode); }
+
+void BattleViewPresenter::SetCockpitOnTop(bool on) { hud::Cockpit_SetPrioU(on ? 1 : 0); }
+
+void BattleViewPresenter::HideCockpit() { hud::Cockpit_HideForFinish(); }
+
+// The music player may start a queued piece again, and this one starts from
+// its beginning.
+void BattleViewPresenter::PlayBgm(int32_t number) {
+  SetBgmLock(0);
+  if (LoadBgm(number)) StartBgm();
+}
+
 void BattleViewPresenter::DrawPanels(bool, bool) {
   if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) cockpit->Draw();
   hud::GrvGauge_DrawForBattle();
   hud::PcGauges_DrawForBattle();
   hud::HitDisplays_DrawForBattle();
+  hud::TalkBalloons_DrawForBattle();
   // The rating banner's plates: the names the battle shows and the points
   // the match's result gave.
   RoundInfoSide sides[2];

@@ -24,6 +24,10 @@ class BattleViewPresenter : public BtlPresenter {
   void DrawStage(bool grayscale) override;
   void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
   void UpdateCockpit() override;
+  int32_t SetCockpitView(int32_t mode) override;
+  void SetCockpitOnTop(bool on) override;
+  void HideCockpit() override;
+  void PlayBgm(int32_t number) override;
   void DrawPanels(bool update, bool full) override;
   void ReleaseBattleResources() override;
   void PlayNormalSe(int32_t number, int32_t first_param) override;

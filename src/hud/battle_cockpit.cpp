@@ -6,6 +6,7 @@
 
 #include "battle/training_counters.h"
 #include "battle/win_mark.h"
+#include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "hud/cockpit_gauges.h"
@@ -488,6 +489,42 @@ int32_t Cockpit_SwapCharaPicture(int32_t slot, int32_t chara, int32_t value) {
   grp->SetChara(chara, value);
   grp->ResetShake();
   return 1;
+}
+
+int32_t Cockpit_SetView(int32_t mode) {
+  if (g_cockpit == nullptr) return 0;
+  int32_t& view = g_cockpit->view_mode;
+  switch (mode) {
+    case 0:
+      view = 1;
+      return 0;
+    case 1:
+      view = 0;
+      return 1;
+    case 2:
+      view = 2;
+      return 2;
+    default:
+      return view == 1 ? 0 : view == 2 ? 2 : 1;
+  }
+}
+
+void Cockpit_SetPrioU(int32_t on) {
+  if (g_cockpit != nullptr) g_cockpit->SetTopPriority(on);
+}
+
+void Cockpit_StartBattle() {
+  if (g_cockpit == nullptr) return;
+  g_cockpit->ResetForBattle();
+  g_cockpit->BeginHide(1);
+  // Only a match's first round brings the display in slowly: training, the
+  // challenge mode and the rounds after the first show it at once.
+  const bool at_once = Btl_IsTrainingMode() || g_BtlSetting.GetGameMode() == 3 || Btl_GetWinMark().rounds_played != 0;
+  g_cockpit->BeginFadeIn(at_once ? 1 : 0);
+}
+
+void Cockpit_HideForFinish() {
+  if (g_cockpit != nullptr) g_cockpit->BeginHide(0);
 }
 
 void Cockpit_ShakeChara(int32_t side) { Cockpit_SetCharaShake(side, 10); }

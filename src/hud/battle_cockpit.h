@@ -219,6 +219,18 @@ bool Cockpit_GaugesShownInMode();
 void Cockpit_ShakeChara(int32_t side);
 void Cockpit_SetCharaShake(int32_t side, int32_t frames);
 void Cockpit_SetHpFlag(int32_t side);
+// The scripts' view request (0 hide, 1 show, 2 hide all but the talk
+// balloons, anything else only asks); the view it leaves: 0 hidden, 1
+// shown, 2 balloons only; 0 without a cockpit.
+int32_t Cockpit_SetView(int32_t mode);
+// The scripts' layer request: over the fighters' supers while on.
+void Cockpit_SetPrioU(int32_t on);
+// A battle (or its next round) begins: the display starts slid away and
+// comes in, at once in training, game mode 3 and after the first round,
+// else by its slow fade. Nothing without a cockpit.
+void Cockpit_StartBattle();
+// The round's finish: the display slides away.
+void Cockpit_HideForFinish();
 // A side's portrait changes to another character (a pair's partner comes
 // in): the old picture goes, the character's is loaded (its number kept
 // only when it loads, else -1), the shake counters start over and the

@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "battle/btl_talk.h"
+#include "battle/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
 #include "battle/hit_disp_state.h"
+#include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "gfx/sys_font.h"
 #include "hud/battle_cockpit.h"
 #include "hud/combo_view.h"
 #include "hud/grv_view.h"
@@ -79,7 +83,55 @@ void DrawBothSides() {
   }
 }
 
+constexpr int32_t kTalkPriority = 717;
+constexpr uint32_t kTalkTextColour = 0xFFE6E6E6u;
+constexpr uint32_t kTalkShadowColour = 0xFF000000u;
+constexpr uint32_t kTalkBoxColour = 0x96000000u;
+
+// One balloon: centred on its point, 12 pixels above it, kept on the screen;
+// light text with a dark shadow, or over a dark box when it asks for one.
+// The default bitmap font at the balloon's size, or the system font where
+// none is loaded.
+void DrawTalk(const CBtlTalk& talk) {
+  int32_t cx = 0, cy = 0;
+  talk.ScreenPos(&cx, &cy);
+  const int32_t size = talk.font_size != 0 ? talk.font_size : CBtlTalk::kDefaultFontSize;
+  const bool box = (talk.flags & CBtlTalk::kFlagBox) != 0;
+  gfx::CBMFont* font = gfx::GetBMFont(-1);
+  const gfx::SysGrpFontEntry& sys = gfx::GetSysGrpFont().Entry(0);
+  if ((font == nullptr || !font->IsLoaded()) && sys.valid == 0) return;
+  const bool bitmap = font != nullptr && font->IsLoaded();
+  const int32_t scale_x = bitmap ? font->draw_scale_x : 0, scale_y = bitmap ? font->draw_scale_y : 0;
+  if (bitmap) font->SetTextHeight(size);
+  const int32_t width = bitmap ? static_cast<int32_t>(font->GetTextWidth(talk.text)) : sys.GetStringWidth(talk.text);
+  const int32_t y = cy - 12;
+  const int32_t x = CBtlTalk::LeftEdge(cx, width);
+  if (box) {
+    gfx::DrawColorQuad(nullptr, x - 4, y, width + 8, size + size / 4, kTalkBoxColour, kTalkBoxColour,
+                       kTalkBoxColour, kTalkBoxColour, kTalkPriority, 0);
+  }
+  auto text = [&](int32_t tx, int32_t ty, uint32_t colour) {
+    if (bitmap)
+      font->DrawText(nullptr, tx, ty, talk.text, colour, kTalkPriority);
+    else
+      sys.DrawString(nullptr, tx, ty, talk.text, -1, -1, colour, kTalkPriority);
+  };
+  if (!box) text(x + 1, y + 1, kTalkShadowColour);
+  text(x, y, kTalkTextColour);
+  if (bitmap) {
+    font->draw_scale_x = scale_x;
+    font->draw_scale_y = scale_y;
+  }
+}
+
 }  // namespace
+
+void TalkBalloons_DrawForBattle() {
+  const CBattleCockpit* cockpit = Cockpit_Get();
+  const bool force = cockpit != nullptr && cockpit->resources_loaded != 0 && cockpit->view_mode != 1;
+  for (const PLAYER_DATA& p : g_PlayerData)
+    if (p.exist != 0 && p.talk.ShouldDraw(force)) DrawTalk(p.talk);
+}
 
 void HitDisplays_DrawForBattle() { HitDisp_DrawDelayed(DrawBothSides); }
 

@@ -16,6 +16,9 @@ void HitDisplays_DrawForBattle();
 // (flat cells while no cockpit is loaded), moved by its slide; nothing while
 // the cockpit is hidden.
 void GrvGauge_DrawForBattle();
+// The fighters' talk balloons: each while it has time left, and while the
+// cockpit is loaded and not hidden (view 1) or the balloon is always shown.
+void TalkBalloons_DrawForBattle();
 // Frees the combo sheet.
 void BattleHud_ReleaseResources();
 

@@ -132,6 +132,11 @@ void Cockpit_FeedFromBattle() {
     Cockpit_FeedLife(*c, side, static_cast<float>(Chara_GetLifeRatio(p, p->hp)) / 1000.0f,
                      static_cast<float>(Chara_GetLifeRatio(p, p->hp_source)) / 1000.0f,
                      Btl_IsComboDisplayActive(1 - side) != 0);
+    // A fighter low on life shows its bar in the alternate colour; the
+    // gauge also keeps whether the side's fighter is down.
+    const BtlCockpitSideFeed& fed = BtlCockpit_GetFeed().sides[side];
+    c->Hp(side)->alternate_colour = fed.low_life != 0 ? 1 : 0;
+    c->Hp(side)->flags[3] = fed.knocked_out != 0 ? 1 : 0;
     Cockpit_FeedExmGauge(*c->Reactor(side), p->sp_gauge);
     Cockpit_FeedPlayerInfo(*c->PlayerInfo(side), side, p->control_kind != 1);
   }

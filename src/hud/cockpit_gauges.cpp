@@ -215,6 +215,13 @@ void CBCockpit_Reactor::ResetState() {
   value = 0;
   maximum = 0;
   label_fade = 0;
+  // No Liberate runs: its glows go too. A battle's display starts slid
+  // away, and a glow left showing would stand where it was never placed.
+  char glow[16], glow_second[16];
+  std::snprintf(glow, sizeof glow, "unleash_g%d", side_);
+  std::snprintf(glow_second, sizeof glow_second, "unleashc_g%d", side_);
+  for (const char* name : {glow, glow_second})
+    if (CPaniData_Anime* a = cockpit_->MainSet().FindByName(name)) a->SetView(0);
 }
 
 void CBCockpit_Reactor::PlaceUnleashGlows() {

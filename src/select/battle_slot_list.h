@@ -73,6 +73,9 @@ struct CBattleSlotList {
   // Per slot, what kept its fighter from loading whole: the file and why
   // (empty when nothing failed).
   std::string failure[kBattleSlotCount];
+  // Per slot, the value its sound list chose when it was committed (the
+  // list script's word 31; -1 when no list was committed).
+  int32_t soundChoice[kBattleSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
   // Every occupied slot loaded whole.
   bool Ready() const;
@@ -87,6 +90,15 @@ struct CBattleSlotList {
   void Build();
 
   // The fighter loaders (fighter_load.cpp).
+  // Unless keepLoaded, reads the sound list of each slot's character (slot
+  // with a valid character-table entry), named by the slot number.
+  void MakeSoundLists();
+  // Unless keepLoaded, drops the twelve slots' old sound lists, then hands
+  // each occupied slot's new list to the sound-effect manager with the list
+  // script's request words (0 a fresh random number, 29 the arcade route
+  // position, 30 the opposing side's character, 31 -1) and keeps the word 31
+  // it chose in soundChoice. Returns 1.
+  int32_t CommitSoundLists();
   // Each occupied slot's character data set and palettes; 1 when done, 0
   // when aborted.
   int32_t LoadCharaData();

@@ -9,7 +9,9 @@
 #include <memory>
 #include <mutex>
 
+#include "audio/bgm_player.h"
 #include "audio/player_se_list.h"
+#include "audio/se_manager.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_setup_state.h"
@@ -18,7 +20,9 @@
 #include "battle/effect_object.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/chara_definition.h"
+#include "core/battle_setting.h"
 #include "core/game_file.h"
+#include "core/random.h"
 #include "core/main_script_vm.h"
 #include "cpu/btl_com.h"
 #include "gfx/chara_set.h"
@@ -40,6 +44,8 @@ std::unique_ptr<battle_script::CBtlMoveList> g_move_lists[kPlayerDataCount];
 // (the error list, the pattern-table registry), so the slots' threads read
 // their character data one at a time; palettes load side by side.
 std::mutex g_data_set_lock;
+// The custom colour tables of the profiles playing teams 0 and 1.
+std::atomic<const uint8_t*> g_custom_color_tables[2] = {nullptr, nullptr};
 // The sides a quick battle gives to the computer (bit 0 side 0, bit 1 side 1).
 int32_t g_quick_cpu_sides = 0;
 
@@ -198,6 +204,14 @@ void LoadSlotData(CBattleSlotList* list, int32_t slot) {
       if (!bytes.empty()) palette.ParsePaletteData(bytes.data(), bytes.size(), part);
     }
     palette.SetCurrent(g_palettes[slot].current, 0);
+  }
+  {
+    // A two-body pick's bodies both wear the pick's custom colours.
+    FighterPalette& out = g_palettes[slot];
+    const int32_t team = record.team == 0 || record.team == 1 ? record.team : slot % 2;
+    BuildCustomColorRow(record.baseChara >= 0 ? record.baseChara : record.chara, record.color,
+                        g_custom_color_tables[team].load(), out.customRow);
+    out.customRowValid = true;
   }
   if (FighterLoad_IsAborted()) return;
   if (slot < 2) LoadHudPortrait(record, slot);
@@ -365,6 +379,7 @@ int32_t CBattleSlotList::LoadCharaData() {
     return 1;
   }
   vrk::Thread threads[kBattleSlotCount];
+  vrk::Thread sound_threads[kBattleSlotCount];
   for (int32_t s = 0; s < kBattleSlotCount; ++s) {
     loaded[s] = false;
     failure[s].clear();
@@ -372,7 +387,13 @@ int32_t CBattleSlotList::LoadCharaData() {
     // A thread the system refuses loads its slot here instead.
     if (!threads[s].Start([this, s] { LoadSlotData(this, s); })) LoadSlotData(this, s);
   }
+  // The slots' sounds load beside their data (a slot without a list has
+  // nothing pending).
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+    if (!sound_threads[s].Start([s] { BtlPlayerSe_LoadPending(s); })) BtlPlayerSe_LoadPending(s);
+  }
   for (vrk::Thread& thread : threads) thread.Join();
+  for (vrk::Thread& thread : sound_threads) thread.Join();
   if (FighterLoad_IsAborted()) {
     for (bool& l : loaded) l = false;
     return 0;
@@ -417,7 +438,6 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     std::string finish;
     g_data_sets[s].finish_list.Clear();
     if (ReadGameFileText(MakeFinishListPath(slots[s].chara), &finish)) g_data_sets[s].finish_list.Load(finish);
-    PlayerSE_MakeListTmp(name, s);
     // Every loaded player gets its AI, whoever controls it: a missing file
     // leaves a CPU that does nothing, never a fighter that fails to load.
     const int32_t team = slots[s].team == 0 || slots[s].team == 1 ? slots[s].team : s % 2;
@@ -437,7 +457,49 @@ int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t varia
   return 1;
 }
 
+void CBattleSlotList::MakeSoundLists() {
+  if (keepLoaded) return;
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+    const char* name = slots[s].chara >= 0 ? CharaTable_GetName(slots[s].chara) : nullptr;
+    if (name != nullptr) PlayerSE_MakeListTmp(name, s);
+  }
+}
+
+int32_t CBattleSlotList::CommitSoundLists() {
+  if (keepLoaded) return 1;
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+    BtlPlayerSe_RemoveList(s);
+    soundChoice[s] = -1;
+  }
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+    if (BtlPlayerSe_GetSlot(s) == nullptr) continue;
+    int32_t request[32] = {};
+    // Generator 9 is the system's own, never the battle's: the draw
+    // cannot shift a battle's random numbers.
+    request[0] = SharedRandGen_Step(9);
+    request[29] = GetActiveArcadePosition();
+    request[30] = slots[s % 2 == 0 ? 1 : 0].chara;
+    request[31] = -1;
+    SetSeListParams(request);
+    BtlPlayerSe_Register(s);
+    soundChoice[s] = GetSeListParam31();
+  }
+  return 1;
+}
+
+int32_t GetActiveArcadePosition() {
+  if (g_BtlSetting.GetGameMode() != 0) return -1;
+  return g_BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
+}
+
+void FighterLoad_SetCustomColorTable(int32_t team, const uint8_t* table) {
+  if (team == 0 || team == 1) g_custom_color_tables[team] = table;
+}
+
 int32_t CFighterLoader::Run() {
+  // The sound lists first: their sounds load beside the fighters' data.
+  list.MakeSoundLists();
+  list.CommitSoundLists();
   result = list.LoadCharaData();
   if (result == 1) list.LoadCharaScripts();
   SetDone();
@@ -484,10 +546,13 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
     if (why != nullptr) *why = report;
     // No half fighter stays behind for a battle to pick up.
     ReleaseFighterScripts();
+    for (int32_t slot = 0; slot < kBattleSlotCount; ++slot) BtlPlayerSe_RemoveList(slot);
     return false;
   }
-  // The fighters' voices join the sound-effect lists under their slots.
-  for (int32_t slot = 0; slot < kBattleSlotCount; ++slot) BtlPlayerSe_Register(slot);
+  // The music comes back at the options' volume, whatever the loading
+  // screen left (here, on the game thread, which owns the music player).
+  const SoundOptionPercents options = GetSoundOptionPercents();
+  SetBgmVolume(OptionVolume(options.master, options.music), 10000);
   // Where the round start would put them.
   constexpr int32_t kStartOffset = 160 * 128;
   for (int32_t side = 0; side < 2; ++side) {

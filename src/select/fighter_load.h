@@ -46,6 +46,10 @@ struct FighterPalette {
   std::vector<uint8_t> parts[kParts];
   int32_t count = 0;
   int32_t current = 0;
+  // The eight colour values the slot's palettes are built from
+  // (BuildCustomColorRow, select_helpers.h) and whether they were built.
+  int32_t customRow[8] = {};
+  bool customRowValid = false;
 };
 const FighterPalette* GetFighterPalette(int32_t slot);
 
@@ -124,6 +128,15 @@ int32_t LoadCommonEffectData();
 void ReleaseFighterScripts();
 // Every loaded data set and script object released, the players reset.
 void ReleaseLoadedFighters();
+
+// The custom colour table (64 characters x 8 slots x 8 bytes) of the
+// profile that plays team 0 or 1, kept by the profile's owner while that
+// profile is loaded; null (the default) when none is. Custom colours of a
+// team without one build all-zero rows.
+void FighterLoad_SetCustomColorTable(int32_t team, const uint8_t* table);
+
+// The active side's arcade route position in game mode 0, else -1.
+int32_t GetActiveArcadePosition();
 
 // The abort flag the loaders read between steps: the game thread raises it
 // when the loading screen is left early and at shutdown.

@@ -458,7 +458,6 @@ TEST(CharaDataTest, ReleaseAllFreesWhatTheFighterOwns) {
   p->cmd_table = std::make_unique<CmdCheckTable>();
   p->owned_obj = new CBtlOwnedObject;
   p->pc_gauge = new CBtlPCGauge_Base;
-  p->message = new CharaMessage;
   p->extra_obj = new CBtlOwnedObject;
   PcAuraEffect aura;
   aura.owner = p;

@@ -66,7 +66,9 @@ const FieldCase kFields[] = {
     FIELD(record_word, 8), FIELD(setup_applied, 1), FIELD(fireball_limit[9], 0xFE), FIELD(user_params[15], -15),
     FIELD(input_lock, 1), FIELD(sp_command_flags[1], 3), FIELD(combo_limit_bits[31], 0x80000000u),
     FIELD(combo_limit_last, 1023), FIELD(facing_changed, 1), FIELD(attack_hit_count, 321), FIELD(throw_box_x, -14),
-    FIELD(throw_box_y, -116), FIELD(bound_capture, 1),
+    FIELD(throw_box_y, -116), FIELD(bound_capture, 1), FIELD(draw_type, 3), FIELD(talk.elapsed, 9),
+    FIELD(talk.anchored, 1), FIELD(talk.x, -40), FIELD(talk.y, 30), FIELD(talk.time, 90), FIELD(talk.remaining, 80),
+    FIELD(talk.delay, 3), FIELD(talk.flags, 3), FIELD(talk.text[126], 'z'),
 };
 
 TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
@@ -108,6 +110,7 @@ TEST(CharaStateImageTest, LinksComeBackAsTheSamePooledObjects) {
   f.player = &g_PlayerData[0];
   f.hit_rects[2].attacker = &g_PlayerData[11];
   f.my_objects = {&g_PlEffect[0], nullptr, &g_PlayerData[1]};
+  f.talk.owner = &g_PlayerData[6];
   const Bytes image = SaveFighter(f);
   f.ReleaseAll();
   f.my_objects.clear();
@@ -118,6 +121,7 @@ TEST(CharaStateImageTest, LinksComeBackAsTheSamePooledObjects) {
   EXPECT_EQ(f.owner, &g_PlayerDataSpare);
   EXPECT_EQ(f.player, &g_PlayerData[0]);
   EXPECT_EQ(f.hit_rects[2].attacker, &g_PlayerData[11]);
+  EXPECT_EQ(f.talk.owner, &g_PlayerData[6]);
   EXPECT_EQ(f.my_objects, (std::vector<CHARA_DATA*>{&g_PlEffect[0], nullptr, &g_PlayerData[1]}));
   EXPECT_EQ(BtlObject_Handle(&g_PlEffect[5]), kObjectHandleEffectBase + 5);
   CHARA_DATA* none = nullptr;

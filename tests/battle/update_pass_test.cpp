@@ -27,10 +27,8 @@ class UpdatePassTest : public ::testing::Test {
     g_BtlStateWords = BtlStateWords{};
     a_ = &g_PlayerData[0];
     a_->exist = 1;
-    a_->message = &message_;
   }
   void TearDown() override {
-    a_->message = nullptr;
     for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
     for (PLAYER_DATA& p : g_PlayerData) p.exist = 0;
     g_BtlHoldWords = BtlHoldWords{};
@@ -41,24 +39,24 @@ class UpdatePassTest : public ::testing::Test {
     UpdateList_Clear();
   }
   PLAYER_DATA* a_ = nullptr;
-  CharaMessage message_;
 };
 
 TEST_F(UpdatePassTest, ATalkHoldsEveryObjectAndTheSpeechBalloonSteps) {
-  message_.delay = 1;
-  message_.display_time = 2;
+  CBtlTalk& talk = a_->talk;
+  talk.delay = 1;
+  talk.remaining = 2;
   g_BtlHoldWords.talk_active[1] = 1;
   Btl_UpdateCharas();
   EXPECT_EQ(g_BtlUpdateList.count, 0);
-  EXPECT_EQ(message_.frames, 0);
+  EXPECT_EQ(talk.elapsed, 0);
   g_BtlHoldWords.talk_active[1] = 0;
   const int32_t delays[] = {0, 0, 0, 0};
   const int32_t shown[] = {2, 1, 0, 0};
   for (int step = 0; step < 4; ++step) {
     Btl_UpdateCharas();
-    EXPECT_EQ(message_.delay, delays[step]);
-    EXPECT_EQ(message_.display_time, shown[step]);
-    EXPECT_EQ(message_.frames, step + 1);
+    EXPECT_EQ(talk.delay, delays[step]);
+    EXPECT_EQ(talk.remaining, shown[step]);
+    EXPECT_EQ(talk.elapsed, step + 1);
   }
   EXPECT_EQ(g_BtlUpdateList.count, 1);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/win_mark.h"
+#include "core/battle_setting.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_gauges.h"
 
@@ -73,6 +75,61 @@ TEST(CockpitFade, TheGameModePicksTheDisplayMode) {
   EXPECT_FALSE(cells.empty());
   cockpit->SetCellLog(nullptr);
   Cockpit_Destroy();
+}
+
+// The scripts' view request: 0 hides, 1 shows, 2 leaves the balloons;
+// other modes only report.
+TEST(CockpitView, TheScriptsViewRequest) {
+  EXPECT_EQ(Cockpit_SetView(1), 0);  // no cockpit
+  Cockpit_Create(0);
+  struct Case {
+    int32_t mode, view_before, answer, view_after;
+  };
+  const Case cases[] = {{0, 0, 0, 1}, {1, 1, 1, 0}, {2, 0, 2, 2}, {5, 1, 0, 1},
+                        {5, 2, 2, 2}, {5, 0, 1, 0}, {-1, 0, 1, 0}};
+  for (const Case& c : cases) {
+    Cockpit_Get()->view_mode = c.view_before;
+    EXPECT_EQ(Cockpit_SetView(c.mode), c.answer) << c.mode << " from " << c.view_before;
+    EXPECT_EQ(Cockpit_Get()->view_mode, c.view_after) << c.mode << " from " << c.view_before;
+  }
+  Cockpit_SetPrioU(1);
+  EXPECT_EQ(Cockpit_Get()->draw_priority, 706);
+  Cockpit_SetPrioU(0);
+  EXPECT_EQ(Cockpit_Get()->draw_priority, 320);
+  Cockpit_Destroy();
+}
+
+// A match's first round brings the display in slowly from above; a later
+// round and training show it at once; the finish slides it away.
+TEST(CockpitView, EachBattleStartBringsTheDisplayIn) {
+  const CBtlSetting saved = g_BtlSetting;
+  g_BtlSetting.game_mode = 1;
+  Btl_GetWinMark().rounds_played = 0;
+  CBattleCockpit* c = Cockpit_Create(0);
+  c->view_mode = 1;
+  Cockpit_StartBattle();
+  EXPECT_EQ(c->view_mode, 0);
+  EXPECT_EQ(c->fade_state, 1);
+  EXPECT_EQ(c->GetFadeAlpha(255), 0);
+  EXPECT_EQ(c->GetSlideOffset(), 180);
+  for (int32_t frame = 0; frame < 80; ++frame) c->Update();
+  EXPECT_EQ(c->fade_value, kFadeFull);
+  EXPECT_EQ(c->GetSlideOffset(), 0);
+  Cockpit_HideForFinish();
+  EXPECT_EQ(c->fade_state, 2);
+  EXPECT_EQ(c->GetFadeAlpha(255), 0);
+
+  Btl_GetWinMark().rounds_played = 1;
+  Cockpit_StartBattle();
+  EXPECT_EQ(c->fade_value, kFadeFull);
+  EXPECT_EQ(c->GetSlideOffset(), 0);
+  Btl_GetWinMark().rounds_played = 0;
+  g_BtlSetting.game_mode = 3;
+  Cockpit_StartBattle();
+  EXPECT_EQ(c->fade_value, kFadeFull);
+  Cockpit_Destroy();
+  Cockpit_StartBattle();  // without a cockpit: nothing
+  g_BtlSetting = saved;
 }
 
 TEST(CockpitState, ASavedBlockLoadsBackByteForByte) {

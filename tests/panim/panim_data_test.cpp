@@ -51,7 +51,10 @@ TEST(PanimData, SystemStringIniHasEveryKey) {
   const std::string ini = panim_tools::MakeSystemStringIni();
   LoadSystemStringTableFromText(ini.c_str());
   EXPECT_STREQ(GetSystemText(2), "Accept");
-  EXPECT_STREQ(GetSystemText(151), "En Time");
+  // The words under the gauges read as words, not as their keys.
+  EXPECT_STREQ(GetSystemText(151), "TIME");
+  EXPECT_STREQ(GetSystemText(153), "WINS");
+  EXPECT_STREQ(GetSystemText(182), "FINAL STAGE");
   for (uint32_t id = 0; id < kSystemStringCount; ++id) {
     if (SystemStringKeyName(id) == nullptr) continue;
     ASSERT_NE(GetSystemText(id), nullptr) << id;

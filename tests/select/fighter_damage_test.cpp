@@ -13,7 +13,9 @@
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
+#include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
+#include "squirrel/squirrel.h"
 
 namespace {
 
@@ -116,6 +118,42 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
 
 // A definition script gives the fighter its status record, and with it the
 // life it starts with; without one the player keeps the record it had.
+// While a body of a two-body pick loads, its scripts see the pick as the
+// character being loaded.
+TEST_F(FighterDamageTest, BodyScriptsSeeThePickAsTheLoadingCharacter) {
+  Append("demo_b_mv_0.txt", "\n::TestLoadingChara <- BMvCore.VsScreen_GetCharaNo();\n");
+  g_BtlCharaTable.entries.clear();
+  for (const char* name : {"demo_a", "demo_b", "demo_pair"}) {
+    CBtlCharaTable::Entry e;
+    e.in_use = e.valid = 1;
+    e.name_short = name;
+    g_BtlCharaTable.entries.push_back(e);
+  }
+  CBtlCharaTable::Entry& pair = g_BtlCharaTable.entries[2];
+  pair.pair_flag = pair.pair_kind = 1;
+  pair.pair_bodies[0] = 0;
+  pair.pair_bodies[1] = 1;
+  for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
+  g_CharaSelectSlot[1].chara = 2;  // bodies demo_a in slot 1, demo_b in slot 3
+  CBattleSlotList list;
+  list.Build();
+  FighterLoad_ClearAbort();
+  ASSERT_EQ(list.LoadCharaData(), 1);
+  ASSERT_EQ(list.LoadCharaScripts(), 1);
+  ASSERT_TRUE(list.Ready()) << list.FailureReport();
+  EXPECT_EQ(list.slots[3].chara, 1);
+  HSQUIRRELVM v = BattleScript_GetVM()->GetVM();
+  const SQInteger top = sq_gettop(v);
+  sq_pushroottable(v);
+  sq_pushstring(v, "TestLoadingChara", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  SQInteger chara = -9;
+  sq_getinteger(v, -1, &chara);
+  sq_settop(v, top);
+  EXPECT_EQ(chara, 2);
+  EXPECT_EQ(GetVsLoadingChara(), -1);
+}
+
 TEST_F(FighterDamageTest, DefinitionScriptGivesTheFighterItsStatus) {
   std::ofstream(File("demo_b_sc_0.txt")) << "Battle_Status <- { HpDivValue = [1000, 2000, 0, 0] }\n";
   fs::remove(fs::path(root_) / "data" / "demo_a" / "demo_a_sc_0.txt");

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "audio/player_se_list.h"
+#include "audio/se_manager.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_string.h"
 #include "battle/chara_input.h"
 #include "battle_script/battle_script.h"
+#include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "hud/battle_cockpit.h"
@@ -197,6 +201,59 @@ TEST_F(FighterLoadTest, TwoBodyPickLoadsBothBodies) {
   }
   EXPECT_FALSE(list_.loaded[3]);
   EXPECT_EQ(GetVsLoadingChara(), -1);  // only while a load runs
+}
+
+// Each occupied slot's sound list is read, then committed under its slot
+// number with the opposing side's character in the request; an empty slot
+// keeps no list, also none of an earlier battle.
+TEST_F(FighterLoadTest, SoundListsCommitUnderTheirSlotsWithTheOpponent) {
+  g_BtlSetting.SetMode(3, 0);
+  list_.slots[0].chara = 1;  // demo_b on side 0, demo_a on side 1
+  list_.slots[1].chara = 0;
+  PlayerSE_MakeListTmp("demo_a", 2);  // a list an earlier battle left
+  ASSERT_EQ(BtlPlayerSe_Register(2), 1);
+  ASSERT_NE(SoundEffectManager().FindList("2"), nullptr);
+  list_.MakeSoundLists();
+  ASSERT_NE(BtlPlayerSe_GetSlot(0), nullptr);
+  EXPECT_EQ(BtlPlayerSe_GetSlot(0)->path, "./data/demo_b/demo_b_se_list.txt");
+  EXPECT_FALSE(BtlPlayerSe_GetSlot(0)->image.empty());
+  ASSERT_EQ(list_.CommitSoundLists(), 1);
+  CSoundEffect_Manager& manager = SoundEffectManager();
+  EXPECT_NE(manager.FindList("0"), nullptr);
+  EXPECT_NE(manager.FindList("1"), nullptr);
+  EXPECT_EQ(manager.FindList("2"), nullptr) << "an empty slot keeps no list";
+  // The last list committed was slot 1's: its opponent is slot 0's demo_b;
+  // outside single play there is no arcade route position.
+  EXPECT_EQ(GetSeListParam(30), 1);
+  EXPECT_EQ(GetSeListParam(29), -1);
+  EXPECT_EQ(list_.soundChoice[1], -1);  // the demo lists choose nothing
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) EXPECT_EQ(BtlPlayerSe_GetSlot(s), nullptr) << s;
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  for (int32_t s = 0; s < kBattleSlotCount; ++s) BtlPlayerSe_RemoveList(s);
+  BtlPlayerSe_DeleteAll();
+  g_BtlSetting = CBtlSetting{};
+}
+
+// The custom colour row follows the pick: a plain colour is eight times
+// itself; a custom colour is the row of the team's profile table, for a
+// two-body pick's body the pick's row.
+TEST_F(FighterLoadTest, ColourRowComesFromTheTeamsProfile) {
+  std::vector<uint8_t> table(64 * 8 * 8, 0);
+  for (int32_t i = 0; i < 8; ++i) table[(1 * 8 + 1) * 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(10 + i);
+  FighterLoad_SetCustomColorTable(1, table.data());
+  list_.slots[0].color = 5;
+  list_.slots[1].color = 43;  // custom slot 1 of character 1, team 1
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  for (int32_t s = 0; s < 2; ++s) {
+    const FighterPalette* palette = GetFighterPalette(s);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->customRowValid) << s;
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(palette->customRow[i], s == 0 ? 5 : 10 + i) << s << " @" << i;
+  }
+  // Without the profile's table the custom colour has an empty row.
+  FighterLoad_SetCustomColorTable(1, nullptr);
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(GetFighterPalette(1)->customRow[i], 0) << i;
 }
 
 TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/player_se_list.h"
 #include "battle/battle_setup.h"
 #include "core/mode_words.h"
 #include "select/battle_slot_list.h"
@@ -299,8 +300,12 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
   CBattleSlotList list;
   list.Build();
   FighterLoad_ClearAbort();
+  list.MakeSoundLists();
+  EXPECT_EQ(list.CommitSoundLists(), 1);
   EXPECT_EQ(list.LoadCharaData(), 1);
   for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+    EXPECT_EQ(BtlPlayerSe_GetSlot(s), nullptr) << s;
+    EXPECT_EQ(list.soundChoice[s], -1) << s;
     EXPECT_FALSE(list.loaded[s]) << s;
     EXPECT_TRUE(list.failure[s].empty()) << s;
   }

@@ -51,11 +51,43 @@ CPatData* MakeNowLoadingPicture() {
   return d;
 }
 
+namespace {
+
+// The battle's own words, as a player reads them under the gauges and in
+// the announcements: the keys alone would read "En Wins".
+struct BattleWord {
+  uint32_t id;
+  const char* text;
+};
+constexpr BattleWord kBattleWords[] = {
+    {147, "GRV FERVOR"},   {148, "INVALID COMBO"},    {149, "SCORE"},
+    {150, "TOTAL SCORE"},  {151, "TIME"},             {152, "WIN"},
+    {153, "WINS"},         {154, "HIT"},              {155, "HITS"},
+    {156, "TRAINING"},     {157, "VERSUS"},           {158, "ARCADE"},
+    {159, "SCORE ATTACK"}, {160, "TIME ATTACK"},      {161, "SURVIVAL"},
+    {181, "STAGE"},        {182, "FINAL STAGE"},      {194, "UNLEASH"},
+};
+
+const char* BattleWordOf(uint32_t id) {
+  for (const BattleWord& w : kBattleWords)
+    if (w.id == id) return w.text;
+  return nullptr;
+}
+
+}  // namespace
+
 std::string MakeSystemStringIni() {
   std::string out = "// System texts of the demo data set.\r\n[STRINGTABLE]\r\n";
   for (uint32_t id = 0; id < kSystemStringCount; ++id) {
     const char* key = SystemStringKeyName(id);
     if (key == nullptr) continue;
+    if (const char* word = BattleWordOf(id)) {
+      out += key;
+      out += "=";
+      out += word;
+      out += "\r\n";
+      continue;
+    }
     // The text is the key's words in capitalised form: "RET_MAINMENU" -> "Ret Mainmenu".
     std::string text;
     bool start = true;

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
       {93, "fight", Sweep(Wave::kSaw, N(0), N(12), 0.3, kRate, 1, 0.5), 0, -1, -30000},
       {95, "ko", Sweep(Wave::kSaw, N(12), N(-12), 0.6, kRate, 1, 0.5), 0, -1, -30000},
       {96, "time", Tone(Wave::kSquare, N(-5), 0.4, kRate, 1, 0.4), 0, -1, -30000},
+      {97, "counter", Join(Tone(Wave::kSquare, N(14), 0.06, kRate, 1, 0.4), Tone(Wave::kSquare, N(19), 0.14, kRate, 1, 0.4)), 0, -1, -30000},
       {143, "cancel", Sweep(Wave::kSquare, N(5), N(-7), 0.12, kRate, 1, 0.35), 0, 1, 10},
       {150, "cursor", Tone(Wave::kSine, N(15), 0.04, kRate, 1, 0.5), 1, 0, 0},
       {151, "select_decide", Join(Tone(Wave::kSine, N(12), 0.05, kRate, 1, 0.5), Tone(Wave::kSine, N(19), 0.12, kRate, 1, 0.5)), 0, 1, 10},
