@@ -46,6 +46,7 @@ const BindingFamily* const kFamilies[] = {
     &kEffectObjectFamily,
     &kLinePrimFamily,
     &kDrawEffectFamily,
+    &kCameraFamily,
     &kCoreTable,
     &kCharaDataClassFamily,
     &kCoreAccessFamily,
