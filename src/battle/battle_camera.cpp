@@ -366,8 +366,7 @@ void CBtlCamera_Element::Reset(CBtlCamera* cam) {
   cam->narrow_delay = 0;
   cam->zoom_dir = 0;
   RandGen_Seed(&cam->rand, 0);
-  cam->quake_active = 0;
-  for (BtlQuakeSlot& s : cam->quakes) s = BtlQuakeSlot{};
+  ClearQuakes(cam);
   cam->focus[0].Init();
   cam->focus[1].Init();
   cam->clip_transition.Init();
@@ -467,6 +466,32 @@ void CBtlCamera_Element::SetClipping(CBtlCamera* cam, int32_t on) {
   t.hold_frames = 0;
   t.out_frames = on == 1 ? kClipTransitionFrames : 0;
   t.state = CBtlFocusCamera_Element::kStart;
+}
+
+void CBtlCamera_Element::ClearQuakes(CBtlCamera* cam) {
+  cam->quake_active = 0;
+  for (BtlQuakeSlot& s : cam->quakes) s = BtlQuakeSlot{};
+}
+
+void CBtlCamera_Element::Snap(CBtlCamera* cam) {
+  CBtlCamera_Element& truth = cam->smoothed;
+  const CBtlCamera_Element& view = cam->view;
+  truth.object = view.object;
+  truth.x = view.x;
+  truth.y = view.y;
+  truth.z = view.z;
+  truth.zoom = view.zoom;
+}
+
+void CBtlCamera_Element::FocusKeep(CBtlCamera* cam, int32_t frames) {
+  CBtlFocusCamera_Element& f = cam->focus[0];
+  f.hold_frames = frames;
+  if (f.state == CBtlFocusCamera_Element::kHold) f.counter = frames;
+}
+
+void CBtlCamera_Element::SetFramingLock(CBtlCamera* cam, int32_t flags, int32_t frames) {
+  cam->lock_flags = flags;
+  cam->lock_frames = frames;
 }
 
 void CBtlCamera_Element::SetFocus(CBtlCamera* cam, const BtlFocusRequest& r) {

@@ -60,6 +60,16 @@ class CBtlCamera_Element {
   // Returns the frames left of the active quake slot after the request.
   static int32_t SetQuake(CBtlCamera* camera, int32_t frames, int32_t kind, int32_t strength);
   static void SetClipping(CBtlCamera* camera, int32_t on);
+  // Every quake slot empty and none active.
+  static void ClearQuakes(CBtlCamera* camera);
+  // The true camera jumps to the view camera (object, position and zoom).
+  static void Snap(CBtlCamera* camera);
+  // Focus slot 0 holds for `frames`; a slot already holding starts its hold
+  // over with them.
+  static void FocusKeep(CBtlCamera* camera, int32_t frames);
+  // The framing lock: _CamUpdateFlag_* and its frames (0: ends at the next
+  // update, negative: until changed).
+  static void SetFramingLock(CBtlCamera* camera, int32_t flags, int32_t frames);
   static void SetFocus(CBtlCamera* camera, const struct BtlFocusRequest& request);
   // The given view's rectangle, bottom at most 0, sides within the stage.
   static void GetClampedRect(const CBtlCamera* camera, const CBtlCamera_Element& view, BtlRect* rect);

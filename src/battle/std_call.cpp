@@ -383,10 +383,7 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   int32_t* v = c->vec.words;
   switch (call.no) {
     case 1:
-      if ((p[10] & 1) != 0) {
-        for (BtlQuakeSlot& slot : g_BtlCamera.quakes) slot = BtlQuakeSlot{};
-        g_BtlCamera.quake_active = 0;
-      }
+      if ((p[10] & 1) != 0) CBtlCamera_Element::ClearQuakes(&g_BtlCamera);
       if (p[0] != 0) CBtlCamera_Element::SetQuake(&g_BtlCamera, p[0], p[4], p[5]);
       if ((p[3] & kSlowMotionMask) != 0) SlowMotionList_ApplyEffect(p[3] & kSlowMotionMask);
       break;
@@ -417,16 +414,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
     case 112:
       ScaleCombo(c->side, p);
       break;
-    case 21: {
-      CBtlCamera_Element& truth = g_BtlCamera.smoothed;
-      const CBtlCamera_Element& view = g_BtlCamera.view;
-      truth.object = view.object;
-      truth.x = view.x;
-      truth.y = view.y;
-      truth.z = view.z;
-      truth.zoom = view.zoom;
+    case 21:
+      CBtlCamera_Element::Snap(&g_BtlCamera);
       break;
-    }
     case 22: {
       const int32_t value = p[0] + (p[1] != 0 ? MasterRandDraw(p[1]) : 0);
       const float scale = static_cast<float>(value) / kTurnUnits;

@@ -38,6 +38,7 @@ extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, o
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kSoundFamily;         // BSound: play, stop, reads, fades
 extern const BindingFamily kSoundConstFamily;    // the _SeType_ constants, also as BMvSoundConst
+extern const BindingFamily kCameraFamily;         // BMvEff: camera requests, stage colours and order
 extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, flash and tint
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
 extern const BindingFamily kCoreAccessFamily;     // BMvCore: pushing a handle, the pair switch

@@ -52,6 +52,7 @@ const BindingFamily* const kFamilies[] = {
     &kEffectObjectFamily,
     &kLinePrimFamily,
     &kDrawEffectFamily,
+    &kCameraFamily,
     &kCoreTable,
     &kCharaDataClassFamily,
     &kCoreAccessFamily,

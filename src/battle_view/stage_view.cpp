@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/stage_list.h"
+#include "battle_view/stage_lights.h"
 #include "battle_view/stage_objects.h"
 #include "gfx/draw_list.h"
 #include "gfx/prim_list.h"
@@ -101,6 +102,8 @@ int32_t BtlBg_LoadFbx(int32_t index) {
     v.model_loaded = true;
     result = 1;
   }
+  // The lights load whether or not the stage has a model.
+  StageLight_LoadFor(index);
   BtlBg_SetCurrent(index);
   return result;
 }
@@ -115,6 +118,7 @@ void BtlBg_Release() {
 }
 
 void BtlBg_Unload() {
+  StageLight_ResetAll();
   BtlBg_Release();
   BtlBgObject_Release();
   ReleasePendingFbxScene();

@@ -79,9 +79,10 @@ void ApplyBloomEffect(gfx::CDxTex** source) {
       {"g_BiassG", g_bloom.biasG},          {"g_BiassB", g_bloom.biasB},          {"g_BlurRadius", g_bloom.blurRadius},
       {"g_OnePixelUV", one_texel}};
   for (const auto& [name, v] : params) tag->SetFloatArray(name, &v, 1);
-  // Pass 1: the source through the technique into the bloom texture.
+  // Pass 1: the source through the technique into the bloom texture (made
+  // by name, the tag is the frame's already and the draw index names it:
+  // pushed once more, the frame's end would free it twice).
   gfx::SetRenderTargetTexture(g_bloom.texture);
-  gfx::PushDxEffTag(tag);
   const int32_t side = g_bloom.side;
   gfx::DrawTexQuad(g_list, source, 0, 0, side, side, 0, 0, gfx::GetDxTexWidth(source), gfx::GetDxTexHeight(source),
                    0xFFFFFFFFu, 0, 0, 1);
