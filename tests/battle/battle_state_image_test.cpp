@@ -503,9 +503,11 @@ std::vector<StateBlock> StatefulBlocks() {
          g_BtlPcInfo[1].stage_time.entries[31] = 5;
          g_BtlPcInfo[0].timer.speedLevel = 2;
          g_BtlPcInfo[1].bonus_tail_words[4] = 6;
+         g_BtlSideVars[1].values[255] = -4;
+         g_BtlSideVars[0].skill_counts[16] = 2;
        },
        [] {
-         std::string s = Raw(g_BtlSideBlock);
+         std::string s = Raw(g_BtlSideBlock) + Raw(g_BtlSideVars);
          for (const CBtlPcInfo& info : g_BtlPcInfo) {
            s += Raw(info.total_score) + Raw(info.round_history) + Raw(info.stage_time) + Raw(info.timer) +
                 Raw(info.bonus_tail_words);
