@@ -14,6 +14,10 @@
 
 namespace {
 
+struct StatsChara : CHARA_DATA {
+  uint8_t GetExist() const override { return 1; }
+};
+
 class FakeCounters : public BtlActivityCounters {
  public:
   void Increment(int32_t counter) override { ++values[counter]; }
@@ -43,7 +47,7 @@ class BattleStatsTest : public ::testing::Test {
     Btl_GetComboRecord(0) = combo_;
   }
   FakeCounters counters_;
-  CHARA_DATA fighter_[2];
+  StatsChara fighter_[2];
   BtlSessionWords session_;
   int32_t local_ = 0;
   ComboRecord combo_;
