@@ -24,6 +24,14 @@ constexpr int32_t kModeFinishStateNoPause = 2;
 constexpr int32_t kModeEndRequestLeaveFade = 254;
 constexpr int32_t kModeEndRequestRecorderReset = 200;
 constexpr int32_t kModeSpeedThreshold = 10;
+// Scenes and entry codes of the menu's decisions.
+constexpr int32_t kModeSceneTitle = 3;
+constexpr int32_t kModeSceneCharaSelect = 24;
+constexpr int32_t kModeSceneRouteEnd = 42;
+constexpr int32_t kModeEntryFromReplay = 100;
+constexpr int32_t kModeEntrySingleMenu = 10000;
+// The replay flag word of a versus challenge.
+constexpr int32_t kModeReplayFlagChallenge = 2;
 
 struct ModeModeFlow {
   int32_t battle_held = 0;
@@ -93,6 +101,8 @@ void ModeOpenPauseFor(int32_t player) {
   // The special-battle flag: a round's finish is running.
   if (BtlResult_Get().finish_state != 0) flags |= kModeMenuFlagSpecialBattle;
   BtlProc_ModeHost().OpenPauseMenu(player, kind, flags);
+  // Single play keeps the players' credit while its menu is open.
+  if (mode == 0) Btl_SetCreditFlagOn();
   // The pause itself, for that player, with the menu opened by this frame.
   g_BtlSceneWords.pause_state_request = 1;
   g_BtlSceneWords.pause_counter = 0;
@@ -423,10 +433,42 @@ void BtlMode_PostStep() {
 int32_t Btl_CheckModeFlags() { return BtlResult_Get().finish_state != 0 ? 1 : 0; }
 
 void BtlMode_ExecuteMenuResult(int32_t code) {
-  // The mode's own actions (scene changes, lessons, replays) belong to the
-  // mode host; the battle keeps the ones that are its own.
-  if (code == 17) g_mode_flow.end_request = kModeEndRequestRecorderReset;
+  // The scene changes and the battle's words are the battle's own; lessons,
+  // the recorder and replay rounds belong to the mode host, which hears
+  // every decision.
+  BtlSceneHost& scenes = BtlProc_SceneHost();
+  const bool playback = ModeReplayPlayback();
+  switch (code) {
+    case kMenuResultCharaSelect:
+      // The rounds fought so far are folded into the match before the
+      // players choose again.
+      for (CBtlPcInfo& info : g_BtlPcInfo) info.ClearRound();
+      scenes.ChangeScene(kModeSceneCharaSelect, 1);
+      if (playback) BtlSetup_MakeStartParam();
+      break;
+    case kMenuResultTitle:
+      scenes.ChangeScene(kModeSceneTitle, playback ? kModeEntryFromReplay : 1);
+      if (!playback) BtlSetup_MakeStartParam();
+      break;
+    case kMenuResultSingleMenu:
+      scenes.ChangeScene(kModeSceneTitle, kModeEntrySingleMenu);
+      break;
+    case kMenuResultScene42:
+      scenes.ChangeScene(kModeSceneRouteEnd, 1);
+      g_BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
+      break;
+    case kMenuResultReenter:
+      scenes.ChangeScene(scenes.CurrentScene(), 1);
+      break;
+    case kMenuResultRecorderReset:
+      g_mode_flow.end_request = kModeEndRequestRecorderReset;
+      break;
+    default:
+      break;
+  }
   BtlProc_ModeHost().CarryOutMenuResult(code);
+  // Leaving single play's normal battle gives the players' credit back.
+  if (g_BtlSetting.IsNormalBattle() && code >= kMenuResultScene42) scenes.SetCreditFlag(0);
   g_BtlSceneWords.pause_state_request = 0;
   g_BtlSceneWords.pause_counter = 1;
   g_mode_flow.pause_source = 0;
@@ -487,13 +529,43 @@ BtlPauseNotice Btl_GetPauseNotice() {
   return n;
 }
 
+// ---- credit flag and mode changes ----
+
+void Btl_SetCreditFlagFromArg(const void* arg) { BtlProc_SceneHost().SetCreditFlag(arg == nullptr ? 1 : 0); }
+void Btl_SetCreditFlagOn() { BtlProc_SceneHost().SetCreditFlag(1); }
+
+void GameMode_UpdateCreditFlag() {
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  int32_t flag = 0;
+  if (mode == 4 || mode == 5) flag = 1;
+  if (mode == 0 && kind >= kSinglePlayScoreAttack && kind <= kSinglePlayCsStory) flag = 1;
+  BtlProc_SceneHost().SetCreditFlag(flag);
+}
+
+void GameMode_StartVersusChallenge() {
+  g_BtlSetting.SetGameMode(1);
+  g_mode_flow.replay_flag = kModeReplayFlagChallenge;
+  BtlSceneHost& scenes = BtlProc_SceneHost();
+  if (scenes.CurrentScene() == kModeSceneCharaSelect) return;
+  scenes.ChangeScene(kModeSceneCharaSelect, 1);
+  g_BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
+}
+
+int32_t Btl_GetReplayFlagWord() { return g_mode_flow.replay_flag; }
+
 void BtlMode_ResetAll() {
-  // The hold option and the training speed are settings, not battle words.
+  // The hold option and the training speed are settings, not battle words;
+  // the replay flag word belongs to the replay player and tells the next
+  // battle how it was entered (a challenger's versus keeps it across the
+  // reset of the battle it interrupted).
   const int32_t hold_option = g_mode_flow.hold_option;
   const int32_t training_speed = g_mode_flow.training_speed;
+  const int32_t replay_flag = g_mode_flow.replay_flag;
   g_mode_flow = ModeModeFlow{};
   g_mode_flow.hold_option = hold_option;
   g_mode_flow.training_speed = training_speed;
+  g_mode_flow.replay_flag = replay_flag;
   Btl_ResetPauseState();
   g_mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
 }

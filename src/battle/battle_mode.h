@@ -140,5 +140,29 @@ struct BtlPauseNotice {
 };
 BtlPauseNotice Btl_GetPauseNotice();
 
+// ---- credit flag and mode changes ----
+
+// The credit service's flag word (battle_proc.h, BtlSceneHost::SetCreditFlag):
+// 1 when `arg` is null, else 0; and 1.
+void Btl_SetCreditFlagFromArg(const void* arg);
+void Btl_SetCreditFlagOn();
+// The flag by the running mode: 1 in the tutorial modes and in single play
+// of the score attack, time attack, survival and story kinds, else 0.
+void GameMode_UpdateCreditFlag();
+// A challenger: versus mode 1 with the replay flag word 2, and unless the
+// character select runs already it is entered (entry code 1) with the
+// local player's route cleared.
+void GameMode_StartVersusChallenge();
+int32_t Btl_GetReplayFlagWord();
+
+// Decision codes of the pause menu that the battle carries out itself (the
+// others belong to the modes: lessons, the recorder, replay rounds).
+inline constexpr int32_t kMenuResultCharaSelect = 3;
+inline constexpr int32_t kMenuResultTitle = 4;
+inline constexpr int32_t kMenuResultSingleMenu = 5;
+inline constexpr int32_t kMenuResultScene42 = 6;
+inline constexpr int32_t kMenuResultReenter = 16;
+inline constexpr int32_t kMenuResultRecorderReset = 17;
+
 // Every word of the mode flow back to its first value (tests, a new battle).
 void BtlMode_ResetAll();

@@ -201,6 +201,7 @@ void BtlProc_SetModeHost(BtlModeHost* host) { g_mode_host = host != nullptr ? ho
 BtlModeHost& BtlProc_ModeHost() { return *g_mode_host; }
 void BtlProc_SetOnlineHost(BtlOnlineHost* host) { g_online_host = host != nullptr ? host : &g_null_online_host; }
 void BtlProc_SetSceneHost(BtlSceneHost* host) { g_scene_host = host != nullptr ? host : &g_null_scene_host; }
+BtlSceneHost& BtlProc_SceneHost() { return *g_scene_host; }
 
 void WriteLogWithTime(const char* message) {
   const std::time_t now = std::time(nullptr);
@@ -330,24 +331,25 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
     }
     RepeatFromEmptyLists();
   }
-  if (OnlineBattle() && flags.update != 0) {
-    BtlProcState& s = g_BtlProc;
-    if (s.burst != 0) {
-      s.burst = 0;
-      const float base = s.black_hold != 0 ? s.hold_remaining : kBurstHoldSeconds;
-      s.hold_remaining = base - s.burst_watch.Control(CPerfTimer::kElapsed);
-      if (s.hold_remaining >= kFrameSeconds) {
-        s.black_hold = 1;
-        s.hold_watch.Control(CPerfTimer::kReset);
-        g_presenter->DrawBlackScreen();
-      } else {
-        if (s.hold_remaining > 0.0f)
-          std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s.hold_remaining * 1000.0f)));
-        s.black_hold = 0;
-      }
-    }
-  }
+  if (OnlineBattle() && flags.update != 0) NetBattle_PaceFrame();
   return 0;
+}
+
+void NetBattle_PaceFrame() {
+  BtlProcState& s = g_BtlProc;
+  if (s.burst == 0) return;
+  s.burst = 0;
+  const float base = s.black_hold != 0 ? s.hold_remaining : kBurstHoldSeconds;
+  s.hold_remaining = base - s.burst_watch.Control(CPerfTimer::kElapsed);
+  if (s.hold_remaining >= kFrameSeconds) {
+    s.black_hold = 1;
+    s.hold_watch.Control(CPerfTimer::kReset);
+    g_presenter->DrawBlackScreen();
+  } else {
+    if (s.hold_remaining > 0.0f)
+      std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s.hold_remaining * 1000.0f)));
+    s.black_hold = 0;
+  }
 }
 
 // ---- the step ----------------------------------------------------------------
@@ -423,28 +425,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       if (!GlobalStop()) {
         Trace("Btl_RunBodyBoxPass");
         Btl_RunBodyBoxPass();
-        Trace("Btl_MakeSpPrioList");
-        const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
-        for (CHARA_DATA* o : list) {
-          Trace("Chara_RunHitInterrupt(1)");
-          Chara_RunHitInterrupt(o, kHitTriggerDetect);
-          if (o->hit_stop == 0) {
-            Trace("CheckAttackCatch");
-            CheckAttackCatch(&o->atk_catch, o);
-          }
-          Trace("CheckSousai");
-          Btl_CheckSousai(o);
-        }
-        for (CHARA_DATA* o : list) {
-          Trace("Chara_CheckStrikeHits");
-          Chara_CheckStrikeHits(o, list);
-        }
-        for (CHARA_DATA* o : list) {
-          if (ReceivedHitListEmpty(o)) {
-            Trace("Chara_CheckCatchHits");
-            Chara_CheckCatchHits(o, list);
-          }
-        }
+        Btl_RunHitPasses();
       }
     }
   }
@@ -541,6 +522,31 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     g_online_host->NetworkUpkeep();
   }
   return 1;
+}
+
+void Btl_RunHitPasses() {
+  Trace("Btl_MakeSpPrioList");
+  const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
+  for (CHARA_DATA* o : list) {
+    Trace("Chara_RunHitInterrupt(1)");
+    Chara_RunHitInterrupt(o, kHitTriggerDetect);
+    if (o->hit_stop == 0) {
+      Trace("CheckAttackCatch");
+      CheckAttackCatch(&o->atk_catch, o);
+    }
+    Trace("CheckSousai");
+    Btl_CheckSousai(o);
+  }
+  for (CHARA_DATA* o : list) {
+    Trace("Chara_CheckStrikeHits");
+    Chara_CheckStrikeHits(o, list);
+  }
+  for (CHARA_DATA* o : list) {
+    if (ReceivedHitListEmpty(o)) {
+      Trace("Chara_CheckCatchHits");
+      Chara_CheckCatchHits(o, list);
+    }
+  }
 }
 
 // ---- creation, demo upkeep, state slots ---------------------------------------------
@@ -644,6 +650,9 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlRoundFlow = BtlRoundFlow{};
   BtlRound_SetRoundEndAction(-1);
   g_BtlProc.demo_end = 0;
+  // A decided match the players leave before the round flow recorded it
+  // still counts in the versus records.
+  BtlMatch_UpdateFinish(0);
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);

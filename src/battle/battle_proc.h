@@ -217,7 +217,16 @@ class BtlSceneHost {
   virtual ~BtlSceneHost() = default;
   virtual int32_t CurrentScene() { return Scene_GetRunningScene(); }
   virtual bool BrokenSessionCheck() { return false; }
+  // A scene change the battle asks for (the pause menu's decisions): the
+  // dispatcher enters `scene` with `entry_code` on its next frame. Without a
+  // dispatcher (tests, the headless runner) nothing changes scene.
+  virtual void ChangeScene(int32_t /*scene*/, int32_t /*entry_code*/) {}
+  // The credit service's flag word of both players' status records (1 while
+  // a mode keeps the players' credit; the pause menu and the mode flow set it).
+  virtual void SetCreditFlag(int32_t /*value*/) {}
 };
+// The scene host the shell handed in (the do-nothing one without).
+BtlSceneHost& BtlProc_SceneHost();
 void BtlProc_SetSceneHost(BtlSceneHost* host);
 
 // The shell hands in the battle view's presenter at start-up; null (the
@@ -298,6 +307,15 @@ void BtlProc_UpdateReplaySkipDraw();
 // One process run: creation when the scene was just entered and update is
 // set, then one step, repeated while fast-forwarding. Returns 0.
 int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session);
+// After an online run that repeated steps (a burst): the rest of half a
+// second from the burst's start is held black (a black hold of at least a
+// frame) or slept away, so that the peer catches up.
+void NetBattle_PaceFrame();
+// The detection passes of a step, over the objects in SpPrio order: each
+// object's "HitInterrupt" with trigger 1, its attack catch (not during its
+// hit stop) and the clash test; then every object's strike pass; then the
+// catch pass of every object that received no hit this step.
+void Btl_RunHitPasses();
 // One step in the fixed order. Returns 1.
 int32_t BtlProc_StepFrame(BtlStepFlags& flags);
 // Creates the battle: clears the scene entry code and the stop list, starts

@@ -1,6 +1,7 @@
 #include "battle_view/battle_scene.h"
 
 #include "battle/battle_mode.h"
+#include "scene/credit_service.h"
 #include "scene/scene_control.h"
 #include "scene/update_scene.h"
 
@@ -17,6 +18,11 @@ SceneObject& BattleScene() {
 
 int32_t DispatcherSceneHost::CurrentScene() { return g_SceneControl.scene_no; }
 bool DispatcherSceneHost::BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
+void DispatcherSceneHost::ChangeScene(int32_t scene, int32_t entry_code) {
+  g_SceneControl.scene_no = scene;
+  SceneEntryCode = entry_code;
+}
+void DispatcherSceneHost::SetCreditFlag(int32_t value) { GetAppCredit().SetEntryKind(value); }
 
 BtlSceneHost& SceneHost() {
   static DispatcherSceneHost host;

@@ -22,12 +22,14 @@ class BattleSceneObject : public SceneObject {
 };
 SceneObject& BattleScene();
 
-// The dispatcher's scene number and its broken-session check (with the
-// check switch on).
+// The dispatcher's scene number, its broken-session check (with the check
+// switch on), its scene changes and the credit service's flag word.
 class DispatcherSceneHost : public BtlSceneHost {
  public:
   int32_t CurrentScene() override;
   bool BrokenSessionCheck() override;
+  void ChangeScene(int32_t scene, int32_t entry_code) override;
+  void SetCreditFlag(int32_t value) override;
 };
 BtlSceneHost& SceneHost();
 

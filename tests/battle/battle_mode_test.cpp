@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_flags.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
@@ -43,6 +45,7 @@ class BattleModeTest : public ::testing::Test {
     g_BtlSessionWords = BtlSessionWords{};
     Btl_SetHoldToPauseOption(0);
     Btl_SetTrainingSpeed(0);
+    Btl_SetReplayFlagWord(0);
     BtlMode_ResetAll();
     g_BtlRoundFlow = BtlRoundFlow{};
   }
@@ -214,6 +217,143 @@ TEST_F(BattleModeTest, FastForwardShowsOneFrameInFactor) {
   }
   EXPECT_EQ(shown, "--o--o--o");
   battle::SetFrameFastForward(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A pause menu that decides at once, and a dispatcher that records the
+// scene changes and the credit flag the battle asks for.
+class DecidingMenu : public BtlModeHost {
+ public:
+  bool OpenPauseMenu(int32_t, int32_t kind, uint32_t) override {
+    open = true;
+    kinds.push_back(kind);
+    return true;
+  }
+  bool PauseMenuOpen() override { return open; }
+  int32_t PauseMenuDecision() override { return open ? decision : 0; }
+  void ClosePauseMenu() override { open = false; }
+  void CarryOutMenuResult(int32_t code) override { carried.push_back(code); }
+  bool open = false;
+  int32_t decision = 0;
+  std::vector<int32_t> kinds;
+  std::vector<int32_t> carried;
+};
+
+class SceneRecorder : public BtlSceneHost {
+ public:
+  int32_t CurrentScene() override { return scene; }
+  void ChangeScene(int32_t s, int32_t code) override { changes.push_back({s, code}); }
+  void SetCreditFlag(int32_t value) override { credit.push_back(value); }
+  int32_t scene = 1;
+  std::vector<std::pair<int32_t, int32_t>> changes;
+  std::vector<int32_t> credit;
+};
+
+class BattleModeDecisionTest : public BattleModeTest {
+ protected:
+  void SetUp() override {
+    BattleModeTest::SetUp();
+    BtlProc_SetModeHost(&menu);
+    BtlProc_SetSceneHost(&scenes);
+    for (CBtlPcInfo& info : g_BtlPcInfo) info = CBtlPcInfo{};
+  }
+  void TearDown() override {
+    BtlProc_SetModeHost(nullptr);
+    BtlProc_SetSceneHost(nullptr);
+    g_BtlSetting.SetMode(0, 0);
+    BattleModeTest::TearDown();
+  }
+  DecidingMenu menu;
+  SceneRecorder scenes;
+};
+
+TEST_F(BattleModeDecisionTest, TheMenusDecisionChangesSceneOnceAndHandsTheCreditBack) {
+  struct Case {
+    const char* what;
+    int32_t mode, kind;
+    bool playback;
+    int32_t code;
+    std::vector<std::pair<int32_t, int32_t>> scenes;
+    std::vector<int32_t> credit;
+    int32_t end_request;
+  };
+  using Changes = std::vector<std::pair<int32_t, int32_t>>;
+  const Case cases[] = {
+      {"versus: character select", 1, 0, false, 3, Changes{{24, 1}}, {}, 0},
+      {"versus: title", 1, 0, false, 4, Changes{{3, 1}}, {}, 0},
+      {"replay: title from the replay", 1, 0, true, 4, Changes{{3, 100}}, {}, 0},
+      {"single play: its menu keeps the credit", 0, 0, false, 5, Changes{{3, 10000}}, {1}, 0},
+      {"single play: leaving gives the credit back", 0, 0, false, 6, Changes{{42, 1}}, {1, 0}, 0},
+      {"single play: the scene again", 0, 0, false, 16, Changes{{1, 1}}, {1, 0}, 0},
+      {"score attack keeps the credit", 0, 2, false, 16, Changes{{1, 1}}, {1}, 0},
+      {"recorder reset ends the battle", 1, 0, false, 17, Changes{}, {}, 200},
+      {"a replay round is the mode's", 1, 0, false, 18, Changes{}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleModeTest::Clean();
+    Btl_SetEndRequest(0);
+    menu = DecidingMenu{};
+    scenes = SceneRecorder{};
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    if (c.playback) g_BtlSessionWords.replay_mode = kReplayModePlayback;
+    g_BtlPcInfo[0].round_total = 7;
+    menu.decision = c.code;
+    Frame(true);
+    Frame(false);
+    Frame(false);
+    EXPECT_EQ(menu.carried, std::vector<int32_t>{c.code}) << "carried out once";
+    EXPECT_EQ(scenes.changes, c.scenes);
+    EXPECT_EQ(scenes.credit, c.credit);
+    EXPECT_EQ(Btl_GetEndRequest(), c.end_request);
+    EXPECT_FALSE(menu.open);
+    EXPECT_FALSE(Held()) << "the pause ends with the decision";
+    EXPECT_EQ(g_BtlPcInfo[0].round_total, c.code == 3 ? 0 : 7) << "the round folds into the match";
+  }
+}
+
+TEST_F(BattleModeDecisionTest, CreditFlagByMode) {
+  struct Case {
+    int32_t mode, kind, want;
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 1, 0}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {0, 5, 1}, {0, 8, 0},
+                        {1, 2, 0}, {3, 0, 0}, {4, 0, 1}, {5, 0, 1}, {6, 0, 0}};
+  for (const Case& c : cases) {
+    scenes.credit.clear();
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    GameMode_UpdateCreditFlag();
+    EXPECT_EQ(scenes.credit, std::vector<int32_t>{c.want}) << c.mode << "/" << c.kind;
+  }
+  scenes.credit.clear();
+  Btl_SetCreditFlagFromArg(nullptr);
+  Btl_SetCreditFlagFromArg(&scenes);
+  Btl_SetCreditFlagOn();
+  EXPECT_EQ(scenes.credit, (std::vector<int32_t>{1, 0, 1}));
+}
+
+TEST_F(BattleModeDecisionTest, AChallengerStartsVersusThroughTheCharacterSelect) {
+  g_BtlSetting.SetMode(0, 0);
+  g_BtlPcInfo[0].route_index = 3;
+  GameMode_StartVersusChallenge();
+  EXPECT_EQ(g_BtlSetting.GetGameMode(), 1);
+  EXPECT_EQ(Btl_GetReplayFlagWord(), 2);
+  EXPECT_EQ(scenes.changes, (std::vector<std::pair<int32_t, int32_t>>{{24, 1}}));
+  EXPECT_EQ(g_BtlPcInfo[0].route_index, 0) << "the local player's route starts again";
+  // The flag outlives the reset of the interrupted battle: the versus pause
+  // menu of the challenge is the single-play kind.
+  BtlMode_ResetAll();
+  EXPECT_EQ(Btl_GetReplayFlagWord(), 2);
+  g_BtlRoundFlow.round_state = 1;
+  Frame(true);
+  EXPECT_EQ(menu.kinds, std::vector<int32_t>{1});
+  // Already in the character select: the scene is left alone.
+  scenes.changes.clear();
+  scenes.scene = 24;
+  GameMode_StartVersusChallenge();
+  EXPECT_TRUE(scenes.changes.empty());
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
+#include "battle/battle_result.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
 #include "battle_fixture.h"
 
 namespace {
@@ -464,6 +467,27 @@ TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   // The release stops the sounds, the BGM in mode 1.
   BtlProc_Release(1);
   EXPECT_EQ(presenter_.Count("StopSounds BGM"), 1);
+}
+
+// Players who leave a decided versus match before the round flow recorded
+// it (the menu, a closed window) still find it in their records, once.
+TEST_F(BattleProcTest, ResetRecordsADecidedMatchNotRecordedYet) {
+  const CBtlSetting mode = g_BtlSetting;
+  g_BtlSetting.game_mode = 1;
+  BtlResultRecord& r = BtlResult_Get();
+  r.finish_state = 1;
+  r.result_flag = 1;
+  r.winner = 1;
+  BtlRound_SetDisplayPhase(1);
+  const int32_t won = g_BtlPcInfo[1].vs_won, played = g_BtlPcInfo[0].vs_played;
+  Btl_Reset(1, 1);
+  Btl_Reset(0, 0);
+  EXPECT_EQ(g_BtlPcInfo[1].vs_won, won + 1);
+  EXPECT_EQ(g_BtlPcInfo[0].vs_played, played + 1);
+  EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
+  BtlRound_SetDisplayPhase(0);
+  r = BtlResultRecord{};
+  g_BtlSetting = mode;
 }
 
 TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {
