@@ -582,9 +582,28 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("InitRound");
   Btl_InitRound();
   WriteLogWithTime("StepBattleStartFrame");
+  Btl_StepStartFrames();
   g_BtlProc.created = 1;
   if (net_held) hold.net_hold = hold.net_hold_request = 1;
   return 1;
+}
+
+void Btl_StepStartFrames() {
+  // The entrances get their first frames before anything is shown: the
+  // first drawn frame has every fighter already moving into its entrance.
+  BattleInputState& in = g_BattleInput;
+  in.startup_frames = 1;
+  for (int32_t i = 0; i < kBtlStartFrames; ++i) {
+    Trace("StartFrame");
+    Btl_RefreshPlayerFrameData();
+    Btl_RunPlayerHitInterrupts(kHitTriggerFrame);
+    Btl_RunHitInterrupts(kHitTriggerResolved);
+    PlEffect_RunHitInterrupts(kHitTriggerResolved);
+    Btl_UpdateCharas();
+    Btl_RunPlayerStdCalls();
+    PlEffect_RunStdCalls();
+  }
+  in.startup_frames = 0;
 }
 
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
@@ -618,7 +637,9 @@ int32_t BtlProc_RunStateSlots() {
 // ---- release and reset -------------------------------------------------------------
 
 void BtlProc_Release(int32_t mode) {
-  BtlState_FinishHostBlocks();
+  // A battle released while paused (a broken session, shutdown) takes its
+  // pause menu with it.
+  if (g_mode_host->PauseMenuOpen()) g_mode_host->ClosePauseMenu();
   BtlSlots_ClearTraining();
   BtlSlots_FreeTutorial();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
@@ -645,8 +666,12 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
   if (release != 0) g_presenter->ReleaseBattleResources();
   SlowMotionList_Clear();
+  BtlBlackOut_Reset();
   if (release != 0) g_BtlStatusStack.Assign({});
   PlEffect_ResetAll();
+  // Whatever the battle still holds back (the awards of its last frames)
+  // is given now: leaving the battle by any scene change must not lose it.
+  BtlState_FinishHostBlocks();
   g_BtlRoundFlow = BtlRoundFlow{};
   BtlRound_SetRoundEndAction(-1);
   g_BtlProc.demo_end = 0;

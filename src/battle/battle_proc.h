@@ -322,6 +322,14 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags);
 // the battle's counters and collections again, runs the training mode's part
 // of the set-up in a training battle, sets up the round. Returns 1.
 int32_t BtlProc_Create();
+// The battle's start-up frames, run by the creation after the round set-up:
+// six simulation frames of the characters alone (frame data, hit
+// interrupts, the character update, the standard calls), with no round
+// flow, no hit passes, no counters and nothing drawn. The start-up word of
+// the battle's input state is 1 while they run (the training recorder stays
+// out of play).
+inline constexpr int32_t kBtlStartFrames = 6;
+void Btl_StepStartFrames();
 // The network overlay and demo-battle upkeep at the start of a run. Returns 1.
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags);
 // Mode flow before the step and the tutorial and training state slots

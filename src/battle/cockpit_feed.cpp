@@ -10,6 +10,7 @@
 #include "battle/round_timer.h"
 #include "battle/score_calc.h"
 #include "battle/training_gauge.h"
+#include "battle/battle_words.h"
 #include "core/mode_words.h"
 
 namespace {
@@ -107,6 +108,7 @@ void BtlProc_FeedCockpit() {
   // Training keeps life and gauges where its settings put them (nothing in
   // other modes or while the battle is held).
   TrainingGauge_Upkeep();
+  if (Btl_GetHoldKind() == 0) Btl_SurvivalGaugeBonus();
   for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
     BtlCockpitPlateFeed& plate = g_feed.plates[slot];
     plate.state = g_BtlSetting.GetGameMode() == 1 ? 0 : 1;
@@ -114,6 +116,17 @@ void BtlProc_FeedCockpit() {
     plate.show = g_PlayerData[slot].exist != 0 ? 1 : 0;
   }
   for (int32_t side = 0; side < 2; ++side) FeedSide(side, &g_feed.sides[side]);
+}
+
+void Btl_SurvivalGaugeBonus() {
+  if (!g_BtlSetting.IsSurvival() || Btl_IsRoundOpen() == 0) return;
+  const int32_t player_side = g_BtlSetting.GetMainSide();
+  if (g_BtlPcInfo[player_side].survival_wins < kSurvivalBonusWins) return;
+  for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
+    PLAYER_DATA& p = g_PlayerData[slot];
+    if (slot == player_side || p.exist == 0) continue;
+    Chara_AddSpGauge(&p, std::max(p.sp_gauge.maximum / 256, kSurvivalBonusLeast), false, 0);
+  }
 }
 
 const BtlCockpitFeed& BtlCockpit_GetFeed() { return g_feed; }

@@ -73,6 +73,14 @@ void CockpitTimer_Feed(BtlCockpitTimerFeed* timer, const CockpitTimerInput& in);
 // facing left), 0..100; 0 when the view is narrower than 100 units.
 int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool facing_left);
 
-// Gathers the feed (the battle step runs it once per stepped frame).
+// Survival grows harder with a long run: from the player side's 40th
+// survival win on, every other fighter's special gauge gains a 256th of its
+// maximum (at least 10) each frame while the round is open.
+inline constexpr int32_t kSurvivalBonusWins = 40;
+inline constexpr int32_t kSurvivalBonusLeast = 10;
+void Btl_SurvivalGaugeBonus();
+
+// Gathers the feed (the battle step runs it once per stepped frame; the
+// survival bonus only while the battle is not held).
 void BtlProc_FeedCockpit();
 const BtlCockpitFeed& BtlCockpit_GetFeed();

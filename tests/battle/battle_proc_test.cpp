@@ -10,9 +10,11 @@
 
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
+#include "battle/chara_input.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state_image.h"
 #include "battle_fixture.h"
 
 namespace {
@@ -81,8 +83,18 @@ TEST_F(BattleProcTest, TheFirstRunCreatesTheBattleAndEntersTheFighters) {
   EXPECT_EQ(g_BtlRoundFlow.round_state, 1);
   EXPECT_EQ(fighter_->move.name, "Mv_Neutral") << "no entrance function: neutral";
   EXPECT_EQ(trace_.front(), "BtlProc_Create");
-  // Init at creation, then the step's own Update and FrameUpdate.
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Init", "Update", "FrameUpdate"}));
+  // Init at creation, six start-up frames of the characters alone, then
+  // the step's own Update and FrameUpdate; the start-up frames count no
+  // step.
+  std::vector<std::string> phases = {"Init"};
+  for (int32_t i = 0; i < kBtlStartFrames + 1; ++i) {
+    phases.push_back("Update");
+    phases.push_back("FrameUpdate");
+  }
+  EXPECT_EQ(TakeLog(), phases);
+  EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "StartFrame"), kBtlStartFrames);
+  EXPECT_EQ(BtlProc_UnheldSteps(), 1u);
+  EXPECT_EQ(g_BattleInput.startup_frames, 0);
   const std::vector<std::string>& log = BtlProc_LogLines();
   ASSERT_GE(log.size(), 3u);
   EXPECT_NE(log[0].find("BattleProc Create"), std::string::npos);
@@ -467,6 +479,52 @@ TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   // The release stops the sounds, the BGM in mode 1.
   BtlProc_Release(1);
   EXPECT_EQ(presenter_.Count("StopSounds BGM"), 1);
+}
+
+// A session that breaks while a player has the pause menu open releases the
+// battle, and the menu goes with it: no menu is left over a battle that is
+// gone.
+TEST_F(BattleProcTest, ABrokenSessionReleasesTheBattleAndItsPauseMenu) {
+  class OpenMenu : public BtlModeHost {
+   public:
+    bool PauseMenuOpen() override { return open; }
+    void ClosePauseMenu() override { open = false; }
+    bool open = true;
+  } menu;
+  class BrokenSession : public BtlSceneHost {
+   public:
+    bool BrokenSessionCheck() override { return true; }
+  } broken;
+  Enter();
+  BtlProc_SetModeHost(&menu);
+  BtlProc_SetSceneHost(&broken);
+  BtlProc_Run(0, 0, 1);
+  BtlProc_SetModeHost(nullptr);
+  BtlProc_SetSceneHost(nullptr);
+  EXPECT_FALSE(menu.open);
+  EXPECT_EQ(presenter_.Count("Release"), 1);
+  EXPECT_EQ(g_BtlRoundFlow.round_state, 0);
+}
+
+// Awards still waiting out their delay when the battle is left (the match
+// ends, the menu leaves, the session breaks) are given then: every way out
+// of the battle runs the image's finish of the blocks that hold them.
+TEST_F(BattleProcTest, LeavingTheBattleGivesWhatItHeldBack) {
+  static int32_t finished = 0;
+  finished = 0;
+  BtlStateHostBlock block;
+  block.save = [](uint8_t*, size_t) { return 0; };
+  block.load = [](const uint8_t*, size_t) { return 0; };
+  block.check = [](const uint8_t*, size_t) { return 0; };
+  block.finish = [] { ++finished; };
+  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockAchievementQueue, block));
+  Enter();
+  Btl_Reset(1, 1);
+  EXPECT_EQ(finished, 1) << "the dispatcher's reset when scene 1 is left";
+  Enter();
+  BtlProc_Release(1);
+  EXPECT_GE(finished, 2) << "a released battle";
+  BtlState_SetHostBlock(kBtlBlockAchievementQueue, BtlStateHostBlock{});
 }
 
 // Players who leave a decided versus match before the round flow recorded

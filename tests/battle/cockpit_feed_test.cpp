@@ -9,6 +9,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/training_gauge.h"
+#include "battle/battle_words.h"
 #include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
 
@@ -197,6 +198,42 @@ TEST_F(TrainingGaugeTest, RecoverySettingsRefillOrDrainByAThirtySecond) {
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.sp_gauge.value, 32000);
   g_BtlSetting.lead[0] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Survival: the opponents' gauges gain a 256th of their maximum a frame from
+// the player's 40th win on, while the round is open and the battle runs.
+TEST_F(TrainingGaugeTest, SurvivalOpponentsGainFromTheFortiethWin) {
+  PLAYER_DATA& player = g_PlayerData[0];
+  PLAYER_DATA& opponent = g_PlayerData[1];
+  g_BtlSetting.SetMode(0, kSinglePlaySurvival);
+  g_BtlSetting.main_side = 0;
+  const int32_t saved_wins = g_BtlPcInfo[0].survival_wins;
+  g_BtlPcInfo[0].survival_wins = 39;
+  BtlProc_FeedCockpit();
+  EXPECT_EQ(opponent.sp_gauge.value, 0) << "39 wins: no bonus yet";
+  g_BtlPcInfo[0].survival_wins = 40;
+  BtlProc_FeedCockpit();
+  EXPECT_EQ(opponent.sp_gauge.value, 125) << "32000 / 256";
+  EXPECT_EQ(player.sp_gauge.value, 0) << "the player's own gauge gains nothing";
+  opponent.sp_gauge.maximum = 1000;  // a small gauge still gains 10
+  BtlProc_FeedCockpit();
+  EXPECT_EQ(opponent.sp_gauge.value, 135);
+  // Not while the round call holds the round, nor while paused, nor in
+  // another single-play kind.
+  g_BtlStateWords.round_call_state = 1;
+  BtlProc_FeedCockpit();
+  g_BtlStateWords.round_call_state = 0;
+  g_BtlHoldWords.pause_state = 1;
+  BtlProc_FeedCockpit();
+  g_BtlHoldWords.pause_state = 0;
+  g_BtlSetting.SetMode(0, kSinglePlayNormal);
+  BtlProc_FeedCockpit();
+  EXPECT_EQ(opponent.sp_gauge.value, 135);
+  g_BtlPcInfo[0].survival_wins = saved_wins;
 }
 
 }  // namespace

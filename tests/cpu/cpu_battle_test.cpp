@@ -167,7 +167,9 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
     // in its entrance move, at full health (a reset alone shows no posture).
     EXPECT_EQ(r->status.CheckPosState(1), 1);
     EXPECT_EQ(r->status.GetHPP(), 100);
-    EXPECT_EQ(r->skillEnd, 1);
+    // The battle's six start-up frames already ran the CPU's first
+    // decisions: a skill is under way, not ended.
+    EXPECT_EQ(r->skillEnd, 0);
     b.Run(1);
     EXPECT_EQ(r->level, 0);
     EXPECT_EQ(r->stageIndex, -1) << "a versus battle is no stage of a single-player run";
