@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_opponents.h"
 #include "battle/hantei_rect_sel.h"
 #include "battle/update_list.h"
+#include "core/byte_order.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ int32_t AcPosture(const CHARA_DATA* c) {
 
 CHARA_DATA* Btl_GetParamChara() { return g_AcParamChara; }
 
+BtlParamCharaScope::BtlParamCharaScope(CHARA_DATA* other) : saved_(g_AcParamChara) { g_AcParamChara = other; }
+BtlParamCharaScope::~BtlParamCharaScope() { g_AcParamChara = saved_; }
+
 int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
   if (slot == nullptr || catcher == nullptr || slot->time <= 0 || slot->kind < 0) return 0;
   HanteiRect box;
@@ -59,11 +64,11 @@ int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
     }
   }
   if (caught == nullptr) return 0;
-  // The script sees the caught object only while it decides; a pointer kept
-  // past the call could outlive the object.
-  g_AcParamChara = caught;
-  const int32_t answer = Chara_CallCharaFunction(catcher, "CheckAttackCatch");
-  g_AcParamChara = nullptr;
+  int32_t answer = 0;
+  {
+    BtlParamCharaScope other(caught);
+    answer = Chara_CallCharaFunction(catcher, "CheckAttackCatch");
+  }
   if (answer != 1) return 0;
   const uint32_t success = static_cast<uint32_t>(slot->words[0]);
   const int32_t posture = AcPosture(catcher);
@@ -86,6 +91,53 @@ int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
   return 1;
 }
 
+int32_t AtkCatch_Tick(CHARA_ATK_CATCH* s) {
+  if (s == nullptr) return 0;
+  constexpr uint8_t kEndsByEvent = 0x67;
+  if (s->time > 0 && !(s->time > 9998 && (s->mode & kEndsByEvent) != 0)) {
+    if (--s->time == 0) AtkCatch_CloseWindow(s);
+  }
+  return s->time;
+}
+
+void AtkCatch_CloseWindow(CHARA_ATK_CATCH* s) {
+  s->kind = 0;
+  s->words[1] = 0;
+  s->mode = 0;
+  s->time = 0;
+}
+
+void AtkCatch_Clear(CHARA_ATK_CATCH* s) {
+  if (s != nullptr) *s = CHARA_ATK_CATCH{};
+}
+
+int32_t AtkCatch_SaveState(const CHARA_ATK_CATCH& s, uint8_t* out) {
+  PutBe32(out, static_cast<uint32_t>(s.words[0]));
+  PutBe32(out + 4, s.value);
+  out[8] = s.time != 0 ? 1 : 0;
+  if (s.time == 0) return kAtkCatchClosedStateSize;
+  out[9] = static_cast<uint8_t>(static_cast<uint16_t>(s.kind) >> 8);
+  out[10] = static_cast<uint8_t>(s.kind);
+  PutBe32(out + 11, static_cast<uint32_t>(s.words[1]));
+  out[15] = s.mode;
+  PutBe32(out + 16, static_cast<uint32_t>(s.time));
+  return kAtkCatchStateSize;
+}
+
+int32_t AtkCatch_LoadState(CHARA_ATK_CATCH* s, const uint8_t* in) {
+  s->words[0] = static_cast<int32_t>(GetBe32(in));
+  s->value = GetBe32(in + 4);
+  if (in[8] == 0) {
+    AtkCatch_CloseWindow(s);
+    return kAtkCatchClosedStateSize;
+  }
+  s->kind = static_cast<int16_t>(static_cast<uint16_t>(in[9] << 8 | in[10]));
+  s->words[1] = static_cast<int32_t>(GetBe32(in + 11));
+  s->mode = in[15];
+  s->time = static_cast<int32_t>(GetBe32(in + 16));
+  return kAtkCatchStateSize;
+}
+
 int32_t Chara_RunKoScript(CHARA_DATA* object) {
   return Chara_CallCharaFunction(object, "KoCheck") == 100 ? 100 : 1;
 }
@@ -105,4 +157,16 @@ void Chara_ClampLife(CHARA_DATA* c) {
 void Chara_ResetLifeRecoveryDelay(CHARA_DATA* c) {
   if (c == nullptr) return;
   if (const CHARA_STATUS* s = c->GetStatus()) c->hp_regen_wait = s->words[CHARA_STATUS::kRegenDelay];
+}
+
+void Chara_RecoverLife(CHARA_DATA* c) {
+  if (c == nullptr || Btl_CanCountTimer() == 0) return;
+  if (c->hp_regen_wait > 0) {
+    --c->hp_regen_wait;
+    return;
+  }
+  const CHARA_STATUS* s = c->GetStatus();
+  if (s == nullptr || c->hp >= c->hp_source) return;
+  // The step may pass the recoverable life, never the life total.
+  c->hp = std::min(c->hp + s->words[CHARA_STATUS::kRegenAmount], std::max(CharaStatus_GetLifeTotal(s), c->hp));
 }

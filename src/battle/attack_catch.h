@@ -23,9 +23,44 @@ inline constexpr uint32_t _CatchSuccess_NoMuteki = 65536;
 
 // 1 when the catcher took an attack this frame, else 0.
 int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher);
-// The object the scripts read as the parameter character while its
-// "CheckAttackCatch" runs; null outside that call.
+
+// The window's count-down, once a step: a window that waits for an event
+// (time 9999 with an ending event) does not count. When the time runs out
+// the box, the reserved word and the kind byte go with it; what a catch does
+// and may take (success and catch flags) stay. Answers the frames left.
+int32_t AtkCatch_Tick(CHARA_ATK_CATCH* slot);
+// What the tick does when the time runs out, for the events that end a
+// window early.
+void AtkCatch_CloseWindow(CHARA_ATK_CATCH* slot);
+// Every field 0.
+void AtkCatch_Clear(CHARA_ATK_CATCH* slot);
+// The slot's part of the battle state image, big-endian: success flags,
+// catch flags, a byte telling whether the window is open (time not 0), and
+// only then box, reserved word, kind byte and time. Each returns its bytes;
+// a load of a closed window closes it.
+inline constexpr int32_t kAtkCatchStateSize = 20;
+inline constexpr int32_t kAtkCatchClosedStateSize = 9;
+int32_t AtkCatch_SaveState(const CHARA_ATK_CATCH& slot, uint8_t* out);
+int32_t AtkCatch_LoadState(CHARA_ATK_CATCH* slot, const uint8_t* in);
+// The length of the image that starts at `in` (its open byte is byte 8).
+inline int32_t AtkCatch_StateSize(const uint8_t* in) {
+  return in[8] != 0 ? kAtkCatchStateSize : kAtkCatchClosedStateSize;
+}
+// The object the scripts read as the parameter character while a
+// character-level "CheckAttackCatch" or "CheckSousai" runs; null outside
+// those calls (a pointer kept past the call could outlive its object).
 CHARA_DATA* Btl_GetParamChara();
+// Names the parameter character for the length of one such call.
+class BtlParamCharaScope {
+ public:
+  explicit BtlParamCharaScope(CHARA_DATA* other);
+  ~BtlParamCharaScope();
+  BtlParamCharaScope(const BtlParamCharaScope&) = delete;
+  BtlParamCharaScope& operator=(const BtlParamCharaScope&) = delete;
+
+ private:
+  CHARA_DATA* saved_;
+};
 
 // The knock-out query: 100 when the character-level "KoCheck" answered 100,
 // else 1 (a script without it counts as 1).
@@ -35,3 +70,10 @@ int32_t Chara_RunKoScript(CHARA_DATA* object);
 void Chara_ClampLife(CHARA_DATA* object);
 // The recovery delay starts again from the status record's value.
 void Chara_ResetLifeRecoveryDelay(CHARA_DATA* object);
+// Once a step of the character update, only while the battle runs freely
+// (no round call or finish, no global stop, no cut-in blackout): the
+// recovery delay counts down, and once it is over life regains the status
+// record's recovery step while it is below the recoverable life. The step
+// may end above the recoverable life (the hit code's clamp evens that out)
+// but never above the status record's life total.
+void Chara_RecoverLife(CHARA_DATA* object);

@@ -79,13 +79,13 @@ struct CHARA_HIT_RECT {
   Mrv6AttackBlock attack_copy;
 };
 
-// The attack-catch box request.
+// The attack-catch box request (battle/attack_catch.h).
 struct CHARA_ATK_CATCH {
-  int16_t kind = 0;
-  uint32_t value = 0;
-  uint8_t mode = 0;
-  int32_t time = 0;  // active while > 0
-  int32_t words[2] = {};
+  int16_t kind = 0;    // the catching box among the extra boxes; < 0 none
+  uint32_t value = 0;  // catch flags: what may be caught
+  uint8_t mode = 0;    // the timed-setting kind byte
+  int32_t time = 0;    // active while > 0
+  int32_t words[2] = {};  // success flags, and a reserved word
 };
 
 // A step table of the status record: (key, value) pairs, the last pair the

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "battle/attack_catch.h"
 #include "battle/chara_input.h"
 #include "battle/effect_object.h"
 #include "battle/pc_gauge.h"
@@ -146,6 +147,10 @@ class SaveIo {
     uint8_t image[17];
     w_.Bytes(image, static_cast<size_t>(BoundRec_Save(b, image)));
   }
+  void AtkCatch(CHARA_ATK_CATCH& a) {
+    uint8_t image[kAtkCatchStateSize];
+    w_.Bytes(image, static_cast<size_t>(AtkCatch_SaveState(a, image)));
+  }
 
   void InputRec(uint8_t rec[16]) {
     for (int i = 0; i < 4; ++i) w_.U32(InputRecord_Word(rec, i));
@@ -249,6 +254,15 @@ size_t FlaggedRecordSize(const BtlStateReader& r, size_t full) {
   return at[0] == 0 ? 1 : full;
 }
 
+// The length of an attack-catch image: the short form when its open byte
+// (the ninth) is 0. Too few bytes left: the full length, which the take
+// then refuses.
+size_t AtkCatchRecordSize(const BtlStateReader& r) {
+  const uint8_t* at = r.Here();
+  if (at == nullptr || r.left() < static_cast<size_t>(kAtkCatchClosedStateSize)) return kAtkCatchStateSize;
+  return static_cast<size_t>(AtkCatch_StateSize(at));
+}
+
 // What a load and its check share: reading a link's handle and the checks
 // that refuse it.
 template <class T>
@@ -326,6 +340,9 @@ class LoadIo {
   void Bound(CHARA_BOUND_REC& b) {
     if (const uint8_t* at = r_.Take(FlaggedRecordSize(r_, 17))) BoundRec_Load(&b, at);
   }
+  void AtkCatch(CHARA_ATK_CATCH& a) {
+    if (const uint8_t* at = r_.Take(AtkCatchRecordSize(r_))) AtkCatch_LoadState(&a, at);
+  }
 
   void InputRec(uint8_t rec[16]) {
     for (int i = 0; i < 4; ++i) InputRecord_SetWord(rec, i, r_.U32());
@@ -397,6 +414,7 @@ class CheckIo {
   void Timed(CHARA_TIMED_FLAG&) { r_.Advance(r_.U8() == 0 ? 0 : 13); }
   void VecSet(CHARA_VECTOR_SET&) { r_.Advance(FlaggedRecordSize(r_, 25)); }
   void Bound(CHARA_BOUND_REC&) { r_.Advance(FlaggedRecordSize(r_, 17)); }
+  void AtkCatch(CHARA_ATK_CATCH&) { r_.Advance(AtkCatchRecordSize(r_)); }
   void InputRec(uint8_t*) { r_.Advance(16); }
 
   void HitRect(CHARA_HIT_RECT&) {
@@ -525,6 +543,7 @@ class RawSaveIo {
   }
   void VecSet(CHARA_VECTOR_SET& v) { p_ += VectorValue_Save(v, p_); }
   void Bound(CHARA_BOUND_REC& b) { p_ += BoundRec_Save(b, p_); }
+  void AtkCatch(CHARA_ATK_CATCH& a) { p_ += AtkCatch_SaveState(a, p_); }
   void InputRec(uint8_t rec[16]) {
     for (int i = 0; i < 4; ++i) Put32(InputRecord_Word(rec, i));
   }
@@ -581,6 +600,7 @@ class MaxSizeIo : public SizeIo {
   void Timed(CHARA_TIMED_FLAG&) { size += 14; }
   void VecSet(CHARA_VECTOR_SET&) { size += 25; }
   void Bound(CHARA_BOUND_REC&) { size += 17; }
+  void AtkCatch(CHARA_ATK_CATCH&) { size += kAtkCatchStateSize; }
   void InputRec(uint8_t*) { size += 16; }
   void HitRect(CHARA_HIT_RECT&) { size += 24 + Mrv6AttackBlock::kImageSize; }
   void Move(CBtlMoveRequest& m) { size += 80 + m.name.size(); }
@@ -714,15 +734,6 @@ void Children(Io& io, CHARA_DATA& c) {
   io.Vector(c.my_objects, 4, kPlEffectCount + kPlayerDataCount + 1, [&](CHARA_DATA*& child) { io.Link(child); });
   // A loaded list may have empty places anywhere.
   if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, RawLoadIo>) c.my_objects_filled = 0;
-}
-
-template <class Io>
-void AtkCatch(Io& io, CHARA_ATK_CATCH& a) {
-  I32Array(io, a.words);
-  io.I16(a.kind);
-  io.U32(a.value);
-  io.U8(a.mode);
-  io.I32(a.time);
 }
 
 // The base image's fixed part: the same length for every object, so a pass
@@ -896,7 +907,7 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   Children(io, c);
   io.InputRec(c.input_a);
   io.InputRec(c.input_b);
-  AtkCatch(io, c.atk_catch);
+  io.AtkCatch(c.atk_catch);
   io.Bound(c.bound_rec_a);
   io.Bound(c.bound_rec_b);
   // Fields of ours beyond the base layout.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "battle/attack_catch.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
@@ -16,7 +17,8 @@ constexpr uint32_t kTimerStopExempt = 0x10000000u | 0x00400000u;
 constexpr int32_t kTurnWaitCap = 200;
 
 // The twenty-nine overrides of the common layout, in record order; the
-// attack-catch request (the thirtieth) keeps its own record.
+// attack-catch window (the thirtieth) keeps its own record and count-down
+// (battle/attack_catch.h).
 template <class F>
 void ForEachTimedFlag(CHARA_DATA* o, F&& f) {
   CHARA_TIMED_FLAG* flags[] = {
@@ -29,13 +31,6 @@ void ForEachTimedFlag(CHARA_DATA* o, F&& f) {
       &o->vs_atk_value,    &o->vs_def_value,        &o->inv_atk_flag,     &o->inv_def_flag,
       &o->sousai_flag};
   for (CHARA_TIMED_FLAG* t : flags) f(t->mode, t->time, [t] { t->Clear(); });
-  CHARA_ATK_CATCH& c = o->atk_catch;
-  f(c.mode, c.time, [&c] {
-    c.kind = 0;
-    c.value = 0;
-    c.mode = 0;
-    c.time = 0;
-  });
 }
 
 bool CountsDown(uint8_t kind, int32_t time) {
@@ -130,6 +125,7 @@ void Chara_StepTimedFlags(CHARA_DATA* object) {
     if (!CountsDown(kind, time)) return;
     if (--time == 0) clear();
   });
+  AtkCatch_Tick(&object->atk_catch);
 }
 
 void Chara_ClearTimersByMask(CHARA_DATA* object, uint32_t kinds) {
@@ -139,6 +135,7 @@ void Chara_ClearTimersByMask(CHARA_DATA* object, uint32_t kinds) {
   ForEachTimedFlag(object, [mask](uint8_t& kind, int32_t&, auto clear) {
     if ((kind & mask) != 0) clear();
   });
+  if ((object->atk_catch.mode & mask) != 0) AtkCatch_CloseWindow(&object->atk_catch);
   if ((mask & kTimedEndMoveChange) != 0) object->grv_limit = 0;
 }
 

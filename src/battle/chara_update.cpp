@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/attack_catch.h"
 #include "battle/battle_round.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -129,16 +130,6 @@ void StepPressWindow(PLAYER_DATA* p) {
     cool_down = 0;
   }
   request = 0;
-}
-
-void StepLifeRegen(PLAYER_DATA* p) {
-  if (Btl_CanCountTimer() == 0) return;
-  if (p->hp_regen_wait > 0) {
-    --p->hp_regen_wait;
-    return;
-  }
-  const CHARA_STATUS* s = p->GetStatus();
-  if (s != nullptr && p->hp < p->hp_source) p->hp = std::min(p->hp + s->words[CHARA_STATUS::kRegenAmount], p->hp_source);
 }
 
 // Not frozen by hit stop, nor is any object up its follow chain that shares
@@ -375,7 +366,7 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if (!held) {
     Chara_TryAirRecover(body);
     StepPressWindow(body);
-    StepLifeRegen(body);
+    Chara_RecoverLife(body);
     StepArmourRecovery(body);
   }
   if (body->air_skill[0] == 1) ++body->air_skill[1];

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/attack_catch.h"
 #include "battle/attack_data.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
@@ -91,7 +92,9 @@ bool CheckSousai(CHARA_DATA* self) {
     HitRect contact;
     int32_t slot = 0;
     if (!FindClashContact(self, p, rects, &contact, &slot)) continue;
-    // The script decides; a missing "CheckSousai" accepts.
+    // The script decides, reading the other party as its parameter
+    // character; a missing "CheckSousai" accepts.
+    BtlParamCharaScope other(p);
     if (Chara_CallCharaFunctionWith(self, "CheckSousai", slot) == 1) clashes.emplace_back(p, contact);
   }
   if (clashes.empty()) return true;

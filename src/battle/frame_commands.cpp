@@ -63,7 +63,7 @@ void FcLowerHitValue(CHARA_DATA* o) {
 void FcRaiseContacts(CHARA_DATA* o) { ++o->start_correct[4]; }
 
 // The facing and its copy; a change mirrors the object's input record.
-void FcSetFacing(CHARA_DATA* o, uint8_t muki) {
+void Chara_SetFacing(CHARA_DATA* o, uint8_t muki) {
   if (o->muki == muki) return;
   o->muki = o->muki_req = muki;
   Input_MirrorRecord(o->input_a);
@@ -233,7 +233,7 @@ void FcLock(CHARA_DATA* o, const int32_t* p) {
   if ((p[5] & 0x6) != 0 && t->pos_x != o->pos_x) {
     uint8_t face = t->pos_x > o->pos_x ? 1 : 0;
     if ((p[5] & 0x2) != 0 && (p[5] & 0x4) == 0) face = static_cast<uint8_t>(1 - face);
-    FcSetFacing(o, face);
+    Chara_SetFacing(o, face);
   }
 }
 
@@ -265,7 +265,7 @@ void FcEraseOutOfBounds(CHARA_DATA* o, const int32_t* p) {
 // Turns an object about on a reflection: facing and its copy, and its
 // speed back the other way, scaled by p1 / 256 (0: as it was).
 void FcTurnBack(CHARA_DATA* t, int32_t scale) {
-  FcSetFacing(t, t->muki == 0 ? 1 : 0);
+  Chara_SetFacing(t, t->muki == 0 ? 1 : 0);
   int32_t& vx = t->vec.words[kFcSpeedX];
   vx = scale == 0 ? -vx : -((vx * scale) >> 8);
   t->vec.words[kFcAccelX] = -t->vec.words[kFcAccelX];
@@ -278,7 +278,7 @@ void FcReflect(CHARA_DATA* o, const int32_t* p) {
     CHARA_DATA* by = o->last_damage_chara;
     if (o->attack_active != 0 || (o->hit_status & 0x4) == 0 || by == nullptr || by->IsExist() == 0) return;
     o->side = by->side;
-    FcSetFacing(o, by->muki);
+    Chara_SetFacing(o, by->muki);
     if (p[3] != 0) Chara_GiveBackFireball(o, p[4] % 100);
     return;
   }
@@ -300,29 +300,39 @@ void FcReflect(CHARA_DATA* o, const int32_t* p) {
   FcRaiseContacts(t);
 }
 
-// Type 70: an object past a screen edge goes back along its own path to it
-// (an axis without speed cannot be followed back and is left).
-void FcKeepOnScreen(CHARA_DATA* o, const int32_t* p) {
+}  // namespace
+
+bool Chara_ScreenEdgeCorrection(CHARA_DATA* o, int32_t edge) {
+  if (o == nullptr || edge < 0 || edge > 3) return false;
   const float vx = static_cast<float>(o->vec.words[kFcSpeedX]);
   const float vy = static_cast<float>(o->vec.words[kFcSpeedY]);
-  const auto back_x = [&](int32_t edge) {
-    if (vx == 0.0f) return;
-    const int32_t dx = edge - o->pos_x;
-    const int32_t dy = static_cast<int32_t>(static_cast<float>(o->pos_x - edge) / vx * -vy);
-    o->pos_x += dx;
-    o->pos_y += dy;
-  };
-  const auto back_y = [&](int32_t edge) {
-    if (vy == 0.0f) return;
-    const int32_t dy = edge - o->pos_y;
-    const int32_t dx = static_cast<int32_t>(static_cast<float>(o->pos_y - edge) / vy * -vx);
-    o->pos_x += dx;
-    o->pos_y += dy;
-  };
-  if (p[3] >= 0 && o->pos_x < Btl_GetCameraRectPart(0)) return back_x(Btl_GetCameraRectPart(0));
-  if (p[4] >= 0 && o->pos_x > Btl_GetCameraRectPart(1)) return back_x(Btl_GetCameraRectPart(1));
-  if (p[1] >= 0 && o->pos_y < Btl_GetCameraRectPart(2)) return back_y(Btl_GetCameraRectPart(2));
-  if (p[2] >= 0 && o->pos_y > Btl_GetCameraRectPart(3)) return back_y(Btl_GetCameraRectPart(3));
+  const int32_t at = Btl_GetCameraRectPart(edge);
+  const bool past = edge == 0 ? o->pos_x < at : edge == 1 ? o->pos_x > at : edge == 2 ? o->pos_y < at : o->pos_y > at;
+  if (!past) return false;
+  int32_t dx = 0, dy = 0;
+  if (edge <= 1) {
+    if (vx == 0.0f) return true;
+    dx = at - o->pos_x;
+    dy = static_cast<int32_t>(static_cast<float>(o->pos_x - at) / vx * -vy);
+  } else {
+    if (vy == 0.0f) return true;
+    dy = at - o->pos_y;
+    dx = static_cast<int32_t>(static_cast<float>(o->pos_y - at) / vy * -vx);
+  }
+  o->pos_x += dx;
+  o->pos_y += dy;
+  return true;
+}
+
+namespace {
+
+// Type 70: the first edge (of those asked for, in the order left, right,
+// top, bottom) the object is past takes it back.
+void FcKeepOnScreen(CHARA_DATA* o, const int32_t* p) {
+  const int32_t asked[4] = {p[3], p[4], p[1], p[2]};
+  for (int32_t edge = 0; edge < 4; ++edge) {
+    if (asked[edge] >= 0 && Chara_ScreenEdgeCorrection(o, edge)) return;
+  }
 }
 
 // Type 31: a command the owner enters sets one of the object's user
@@ -382,7 +392,7 @@ void FcToward(int32_t x, int32_t y, int32_t length, int32_t* out_x, int32_t* out
 // Type 34: the object steers at its target (mode 0, at speed p2) or makes
 // for a point beside it (modes 1 and 2: within p3 of it the object lands on
 // the point, else it covers the distance in p4 frames).
-void FcHoming(CHARA_DATA* o, const int32_t* p) {
+void Chara_HomingMove(CHARA_DATA* o, const int32_t* p) {
   const int32_t flags = p[5], mode = p[8];
   CHARA_DATA* t = FcHomingTarget(o, mode);
   if (t == nullptr) return;
@@ -690,7 +700,7 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
       FcCommandSetsParam(o, p);
       break;
     case 34:
-      FcHoming(o, p);
+      Chara_HomingMove(o, p);
       break;
     case 35: {
       CHARA_DATA* owner = FcOwner(o);

@@ -32,6 +32,13 @@ void Chara_RunFrameCommands(CHARA_DATA* object, int32_t trigger);
 // Executes one command for the object whose frame holds it. Returns 1.
 int32_t Chara_ExecObjectCommand(CHARA_DATA* object, const Mrv6ConditionBlock& command);
 
+// An object past a screen edge (`edge` 0 left, 1 right, 2 top limit, 3
+// bottom limit, the camera's) goes back along its own path to it: the
+// crossing axis lands on the edge and the other moves in proportion to the
+// object's speeds (single precision, truncated). An object without speed
+// on the crossing axis stays where it is. True when it was past the edge.
+bool Chara_ScreenEdgeCorrection(CHARA_DATA* object, int32_t edge);
+
 // The owner's projectile count of code g (1 to 99): counter (g mod 100) / 10
 // loses g mod 10, not below 0. Codes of 0 or less do nothing.
 void Chara_GiveBackFireball(CHARA_DATA* object, int32_t code);

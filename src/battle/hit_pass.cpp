@@ -12,7 +12,9 @@
 #include "battle/std_call.h"
 
 void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger) {
-  if (object == nullptr || Btl_GetHoldKind() != 0 || !Chara_IsNotStopped(object)) return;
+  // Nothing moves on a held frame, nor on a slow-motion hold frame.
+  if (object == nullptr || Btl_GetHoldKind() != 0 || SlowMotionList_GetTick() != 0 || !Chara_IsNotStopped(object))
+    return;
   // After resolution a contact is told to the move once its attack has
   // landed all its hits, or one of several (the bound above what is left).
   if (trigger == kHitTriggerResolved && object->hit_status != 0 &&

@@ -29,8 +29,8 @@ inline constexpr uint32_t kHitStatusFirstUpdate = 0x2000;
 // After hit resolution (trigger 0): the current move's "HitInterrupt" phase
 // (with a pending Finalize) for an object whose hit status is set, once its
 // attack has no hits left or has landed one of several; the first-update
-// bit is then cleared. Nothing while the battle is held or the object is
-// stopped. Then the current frame's commands of the pass
+// bit is then cleared. Nothing while the battle is held, on a slow-motion
+// hold frame, or while the object is stopped. Then the current frame's commands of the pass
 // (battle/frame_commands.h).
 void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger);
 // Chara_RunHitInterrupt for every existing fighter.

@@ -14,6 +14,7 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"
+#include "core/battle_setting.h"
 
 namespace battle_script {
 
@@ -113,6 +114,9 @@ int32_t GetBossFlag() {
   return c != nullptr && c->side < 2 ? BtlPcInfo_GetRouteBoss(c->side) : 0;
 }
 
+// The first boss-rush flag of the game mode.
+int32_t GetBossRushFlag() { return g_BtlSetting.arcade_variant[0]; }
+
 int32_t VsScreen_GetCharaNo() { return g_VsLoadingChara.load(); }
 
 CCharaData GetActiveCharaData() {
@@ -192,6 +196,7 @@ const ScriptFunction kCoreAccessFunctions[] = {
     Fn("GetTagStatus", &GetTagStatus),
     Fn("GetCharaNo", &CoreGetCharaNo),
     Fn("GetBossFlag", &GetBossFlag),
+    Fn("GetBossRushFlag", &GetBossRushFlag),
     Fn("VsScreen_GetCharaNo", &VsScreen_GetCharaNo),
     Fn("GetActiveCharaData", &GetActiveCharaData),
     Fn("GetPertnerCharaData", &GetPertnerCharaData),
@@ -199,8 +204,44 @@ const ScriptFunction kCoreAccessFunctions[] = {
     Fn("IsMrv6Squirrel", &IsMrv6Squirrel),
 };
 
+void BindFindObject(Sqrat::Table& table) {
+  RecordClass<BtlSqCoreFunc::CFindObject>(table, "CFindObject")
+      .Func("SetFirst", &BtlSqCoreFunc::CFindObject::SetFirst)
+      .Func("Get", &BtlSqCoreFunc::CFindObject::Get);
+}
+
 }  // namespace
 
-extern const BindingFamily kCoreAccessFamily{.table = "BMvCore", .functions = kCoreAccessFunctions};
+extern const BindingFamily kCoreAccessFamily{
+    .table = "BMvCore", .functions = kCoreAccessFunctions, .bind_classes = &BindFindObject};
 
 }  // namespace battle_script
+
+namespace BtlSqCoreFunc {
+
+CFindObject::CFindObject() : owner(battle_script::CurrentChara()) { SetFirst(); }
+
+void CFindObject::SetFirst() {
+  index = count = 0;
+  done = owner == nullptr || owner->my_object_count <= 0 ? 1 : 0;
+}
+
+CCharaData CFindObject::Get(int32_t filter) {
+  if (done != 0 || owner == nullptr) return CCharaData{};
+  const std::vector<CHARA_DATA*>& slots = owner->my_objects;
+  const int32_t end = static_cast<int32_t>(slots.size());
+  for (;;) {
+    if (index < 0 || index >= end || count >= owner->my_object_count) {
+      done = 1;
+      return CCharaData{};
+    }
+    CHARA_DATA* o = slots[static_cast<size_t>(index++)];
+    if (o == nullptr) continue;
+    ++count;
+    if (filter >= 0 && o->spawn_value != filter) continue;
+    if (count >= owner->my_object_count || index >= end) done = 1;
+    return CCharaData{1, o};
+  }
+}
+
+}  // namespace BtlSqCoreFunc

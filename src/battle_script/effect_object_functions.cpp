@@ -1,11 +1,14 @@
 // The effect table's object family (spawning an effect object, setting and
-// erasing object flags) and the object handle `CCharaData` of the core table
-// that CreateObject answers with.
+// erasing object flags, existence, the render-order filter, pattern lookups
+// and palettes) and the object handle `CCharaData` of the core table that
+// CreateObject answers with.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_neighbours.h"
 #include "battle/chara_ops.h"
 #include "battle/effect_object.h"
 #include "battle_script/families.h"
@@ -18,17 +21,30 @@ using BtlSqCoreFunc::CCharaData;
 
 namespace {
 
+// The index of the named pattern in the shared effect data; -1 when that
+// data is not loaded or has no such pattern.
+int32_t SharedEffectPatternIndex(const std::string& name) {
+  const CCharaDataSet* shared = PlEffect_GetSharedEffectData();
+  const Mrv6DataList* list = shared != nullptr ? shared->set.list : nullptr;
+  if (list == nullptr || name.empty()) return -1;
+  for (size_t i = 0; i < list->patterns.size(); ++i) {
+    if (list->patterns[i] != nullptr && list->patterns[i]->name == name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
 // A pattern given by number is taken as it is; a name is looked up in the
 // character's pattern data (datatype 0) or the shared effect data's
-// (datatype 1, none loaded yet); anything else is -1.
+// (datatype 1); anything else is -1.
 int32_t GetPatternNum(const Sqrat::Object& args, const char* key, int32_t datatype, const CHARA_DATA* c) {
   const Sqrat::Object pat = GetSlotObject(args, key);
   switch (pat.GetType()) {
     case OT_INTEGER:
       return GetObjectInt(pat);
     case OT_STRING:
-      if (datatype != 0 || c == nullptr) return -1;
-      return c->FindPatternIndex(GetSlotString(args, key, ""), -1);
+      if (datatype == 0 && c != nullptr) return c->FindPatternIndex(GetSlotString(args, key, ""), -1);
+      if (datatype == 1) return SharedEffectPatternIndex(GetSlotString(args, key, ""));
+      return -1;
     default:
       return -1;
   }
@@ -114,6 +130,19 @@ void SetExist(ScriptTable args) {
   }
 }
 
+// The render-order filter: objects flagged `_ObjFlags_NoRenderOrder` show,
+// while it is on, only on its side (type 1: the character's; type 2: none).
+void SetObjectRender(ScriptTable args) {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return;
+  switch (GetSlotInt(args, "type", 0)) {
+    case 0: g_BtlDrawFocus = BtlDrawFocus{0, -1, -1}; break;
+    case 1: g_BtlDrawFocus = BtlDrawFocus{1, c->side, 0}; break;
+    case 2: g_BtlDrawFocus = BtlDrawFocus{1, -1, -1}; break;
+    default: break;
+  }
+}
+
 int32_t GetMyObjectCount() {
   const CHARA_DATA* c = CurrentChara();
   return c != nullptr ? c->my_object_count : 0;
@@ -174,6 +203,7 @@ const ScriptFunction kEffectObjectFunctions[] = {
     Fn("ObjProcFlags_Erase", &ObjProcFlags_Erase),
     Fn("ObjType_Set", &ObjType_Set),
     Fn("SetExist", &SetExist),
+    Fn("SetObjectRender", &SetObjectRender),
     Fn("GetMyObjectCount", &GetMyObjectCount),
     Fn("GetFrameIDNum", &GetFrameIDNum),
     Fn("GetFrameIDNum_Pat", &GetFrameIDNum_Pat),
@@ -186,6 +216,7 @@ const ScriptFunction kEffectObjectFunctions[] = {
 void BindCharaData(Sqrat::Table& table) {
   RecordClass<CCharaData>(table, "CCharaData")
       .Var("IsDone", &CCharaData::IsDone)
+      .Prop("data", &CCharaData::ScriptData, &CCharaData::SetScriptData)
       .Func("isdone", &CCharaData::isdone)
       .Func("isPlayer", &CCharaData::isPlayer)
       .Func("push", &CCharaData::push)
@@ -212,6 +243,26 @@ const ScriptConstant kObjFlagConstants[] = {
     {"_ObjFlags_MoveTimeStopAll", _ObjFlags_MoveTimeStopAll},
     {"_ObjFlags_NoRender", _ObjFlags_NoRender},
     {"_ObjFlags_NoRenderOrderPlus", _ObjFlags_NoRenderOrderPlus},
+    {"_ObjProcFlags_EraseParentNull", 1},
+    {"_ObjProcFlags_EraseChangeParentMv", 2},
+    {"_ObjProcFlag_UnEraseDamageEx", 4},
+    {"_ObjProcFlag_EraseParentDelete", 8},
+    {"_ObjType_FireBall", 2},
+    {"_ObjType_Blade", 3},
+    {"_Exist_NoCamera", 1},
+    {"_Exist_NoWall", 2},
+    {"_Exist_NoKasanariHantei", 256},
+    {"_Exist_NoKuraiHantei", 512},
+    {"_Exist_NoAttackHantei", 1024},
+    {"_Exist_NoEtcHantei", 2048},
+    {"_Exist_NoHantei", 3840},
+    {"_ExistMode_Set", 0},
+    {"_ExistMode_Add", 1},
+    {"_ExistMode_Erase", 2},
+    {"_ExistMode_Reverse", 3},
+    {"_DataType_Me", 0},
+    {"_DataType_Player", 1},
+    {"_DataType_Parent", 2},
 };
 
 }  // namespace

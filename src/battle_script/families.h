@@ -31,6 +31,7 @@ extern const BindingFamily kLiberateFamily;       // BMvEff: Liberate on the SP 
 extern const BindingFamily kGrvFamily;            // BMvEff: the GRV gauge and its judge
 extern const BindingFamily kHitAnnounceFamily;    // BMvEff: hit-display announcements and lines
 extern const BindingFamily kEffectObjectFamily;   // BMvEff: spawning objects, object flags
+extern const BindingFamily kCheckRectFamily;      // BMvEff: the box search class CCheckRect
 extern const BindingFamily kLinePrimFamily;       // BMvEff: line trails
 extern const BindingFamily kSoundFamily;         // BSound: play, stop, reads, fades
 extern const BindingFamily kSoundConstFamily;    // the _SeType_ constants, also as BMvSoundConst

@@ -44,6 +44,7 @@ const BindingFamily* const kFamilies[] = {
     &kGrvFamily,
     &kHitAnnounceFamily,
     &kEffectObjectFamily,
+    &kCheckRectFamily,
     &kLinePrimFamily,
     &kDrawEffectFamily,
     &kCoreTable,

@@ -26,6 +26,28 @@ struct CCharaData {
   int32_t push() const;
   // Pops the top entry (never below empty); always 1.
   int32_t pop() const;
+  // `data` as the scripts see it: the record behind it has no script class,
+  // so it reads as null, and an assignment is ignored (a script could
+  // otherwise plant a record of another kind there).
+  Sqrat::Object ScriptData() const { return {}; }
+  void SetScriptData(const Sqrat::Object&) {}
+};
+
+// `CFindObject`: a walk over the owned objects of the character that was
+// current when a script made it (an empty walk when none was). The list is
+// read as it stands at each call.
+struct CFindObject {
+  int32_t done = 1;
+  int32_t index = 0;  // the next slot to look at
+  int32_t count = 0;  // objects looked at so far
+  CHARA_DATA* owner = nullptr;
+
+  CFindObject();
+  // Starts the walk again.
+  void SetFirst();
+  // The next owned object, with a filter of 0 or more only one whose spawn
+  // value equals it; an empty handle once the walk is done.
+  CCharaData Get(int32_t filter);
 };
 
 }  // namespace BtlSqCoreFunc

@@ -84,6 +84,7 @@ TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
     source.sousai_flag.time = 5;
     source.vec_e.words[0] = 1;
     source.bound_rec_b.active = 1;
+    source.atk_catch.time = 5;
     c.set(source);
     ASSERT_NE(c.get(source), c.get(copy)) << "the case does not change the field";
     const Bytes image = SaveFighter(source);
@@ -153,6 +154,42 @@ TEST(CharaStateImageTest, LossyFormsAndTheAttackSerial) {
   EXPECT_EQ(f.exist, 0);
   EXPECT_EQ(f.hp, 77);  // an absent fighter's load changes nothing else
   f.ReleaseAll();
+}
+
+// An open attack-catch window is 20 bytes of the image, a closed one 9:
+// what a catch does and takes travel either way, the rest only while open.
+TEST(CharaStateImageTest, AttackCatchIs20BytesOpenAnd9Closed) {
+  PLAYER_DATA& f = g_PlayerData[8];
+  f.ReleaseAll();
+  f.exist = 1;
+  f.atk_catch.words[0] = 65536;  // success flags
+  f.atk_catch.value = 0x30;      // catch flags
+  f.atk_catch.kind = 3;  // time 0: closed, the box is not kept
+  const Bytes closed = SaveFighter(f);
+  f.atk_catch.kind = -1;
+  f.atk_catch.words[1] = 7;
+  f.atk_catch.mode = 0x41;
+  f.atk_catch.time = 9999;
+  const Bytes open = SaveFighter(f);
+  EXPECT_EQ(open.size(), closed.size() + 11);
+  f.atk_catch = CHARA_ATK_CATCH{};
+  BtlStateReader r(open.data(), open.size());
+  ASSERT_EQ(PLAYER_DATA_LoadState(r, &f), open.size());
+  EXPECT_EQ(f.atk_catch.kind, -1);
+  EXPECT_EQ(f.atk_catch.words[1], 7);
+  EXPECT_EQ(f.atk_catch.mode, 0x41);
+  EXPECT_EQ(f.atk_catch.time, 9999);
+  EXPECT_EQ(f.atk_catch.words[0], 65536);
+  BtlStateReader rc(closed.data(), closed.size());
+  ASSERT_EQ(PLAYER_DATA_LoadState(rc, &f), closed.size());
+  EXPECT_EQ(f.atk_catch.kind, 0);
+  EXPECT_EQ(f.atk_catch.words[1], 0);
+  EXPECT_EQ(f.atk_catch.mode, 0);
+  EXPECT_EQ(f.atk_catch.time, 0);
+  EXPECT_EQ(f.atk_catch.value, 0x30u);
+  EXPECT_EQ(f.atk_catch.words[0], 65536);
+  f.ReleaseAll();
+  f.exist = 0;
 }
 
 // A received-hit entry is its six words (24 bytes), and 71 more with the

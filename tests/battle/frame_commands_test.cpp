@@ -7,14 +7,19 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battle/attack_catch.h"
 #include "battle/battle_stop.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/chara_timers.h"
 #include "battle/command_check.h"
 #include "battle/frame_commands.h"
+#include "battle/hantei_rect_sel.h"
 #include "battle/hit_pass.h"
+#include "battle/update_list.h"
 
 namespace {
 
@@ -176,6 +181,80 @@ TEST_F(FrameCommandsTest, GiveBackLowersTheOwnersCounter) {
     Chara_GiveBackFireball(&a_, c.code);
     EXPECT_EQ(a_.fireball_limit[2], c.after) << c.code;
   }
+}
+
+// After resolution the move hears of a contact only once its attack is
+// spent (or has landed one of several); until then the first-update bit
+// stays for the pass that will tell it.
+TEST_F(FrameCommandsTest, TheHitInterruptWaitsForTheAttackToBeSpent) {
+  const BtlHoldWords saved = g_BtlHoldWords;
+  g_BtlHoldWords = BtlHoldWords{};
+  const struct {
+    uint8_t hits_left, bound;
+    bool told;
+  } cases[] = {{1, 0, false}, {1, 1, false}, {0, 0, true}, {1, 2, true}};
+  for (const auto& c : cases) {
+    a_.hit_status = 0x2002;
+    a_.attack_active = c.hits_left;
+    a_.attack_active2 = c.bound;
+    Chara_RunHitInterrupt(&a_, kHitTriggerResolved);
+    EXPECT_EQ((a_.hit_status & kHitStatusFirstUpdate) == 0, c.told) << int(c.hits_left) << " " << int(c.bound);
+  }
+  a_.hit_status = 0x2002;
+  a_.attack_active = 0;
+  Chara_RunHitInterrupt(&a_, kHitTriggerDetect);
+  EXPECT_NE(a_.hit_status & kHitStatusFirstUpdate, 0u) << "only after resolution";
+  g_BtlHoldWords.pause_state = 1;
+  Chara_RunHitInterrupt(&a_, kHitTriggerResolved);
+  EXPECT_NE(a_.hit_status & kHitStatusFirstUpdate, 0u) << "not while paused";
+  g_BtlHoldWords = saved;
+}
+
+TEST_F(FrameCommandsTest, ARandomBranchOfFullChanceAlwaysJumps) {
+  Give(&a_, {Cmd(8, {3, 0, 0, 0})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.anim.frame, 0) << "no chance";
+  Give(&a_, {Cmd(8, {3, 512, 0, 0})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.anim.frame, 3);
+  EXPECT_EQ(a_.anim.pattern, 0);
+  Give(&a_, {Cmd(8, {2, 600, 1, 0})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.anim.pattern, 2) << "mode 1: a pattern from its frame 0";
+  EXPECT_EQ(a_.anim.frame, 0);
+}
+
+TEST_F(FrameCommandsTest, AScreenXLimitFromAUserParameter) {
+  a_.user_params[0] = 100;
+  const struct {
+    int32_t limit, side, x, want;
+  } cases[] = {
+      {-30000, 0, -300 * 128, -220 * 128},  // at screen x 20, left of 100: held at it
+      {-30000, 0, 0, 0},                    // screen x 320 is right of it
+      {-30000, 1, 0, -220 * 128},           // the other side's limit
+      {400, 0, 0, 80 * 128},                // a limit given outright
+  };
+  for (const auto& c : cases) {
+    a_.pos_x = c.x;
+    Give(&a_, {Cmd(29, {0, c.limit, c.side})});
+    Chara_RunFrameCommands(&a_, 0);
+    EXPECT_EQ(a_.pos_x, c.want) << c.limit << " " << c.side << " " << c.x;
+  }
+}
+
+TEST_F(FrameCommandsTest, EnoughContactsGiveBackTheCounter) {
+  a_.fireball_limit[1] = 4;
+  a_.hit_status = 0x2;
+  a_.start_correct[4] = 1;
+  Give(&a_, {Cmd(17, {0, 2, 12})});
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.fireball_limit[1], 4) << "one contact of two";
+  a_.start_correct[4] = 2;
+  a_.work_byte_17 = 1;
+  a_.pos_y = -300;
+  Chara_RunFrameCommands(&a_, 0);
+  EXPECT_EQ(a_.fireball_limit[1], 2);
+  EXPECT_EQ(a_.pos_y, 0) << "the landing frame puts it on the ground";
 }
 
 TEST_F(FrameCommandsTest, PullFallsOffWithDistance) {
@@ -404,5 +483,173 @@ TEST_F(FrameCommandsTest, LifeIsClampedToTheStatusTotal) {
 }
 
 TEST_F(FrameCommandsTest, NoKoScriptCountsAsAKnockOut) { EXPECT_EQ(Chara_RunKoScript(&a_), 1); }
+
+// The target's frame (pattern 1) carries an attack that reaches 10 pixels
+// behind it; it stands 50 pixels in front of the catcher, facing it, so the
+// attack lies inside the catcher's extra box.
+class AttackCatchTest : public FrameCommandsTest {
+ protected:
+  void SetUp() override {
+    FrameCommandsTest::SetUp();
+    Mrv6Frame* f = data_.patterns[1]->frames[0];
+    f->attack = &attack_;
+    f->attack_rects = {&strike_};
+    f->attack_rect_count = 1;
+    t_.anim.pattern = 1;
+    t_.frame = f;
+    t_.pos_x = 50 * 128;
+    t_.attack_active = 1;
+    UpdateList_Clear();
+    UpdateList_AddChara(&a_, false);
+    UpdateList_AddChara(&t_, false);
+  }
+  void TearDown() override {
+    UpdateList_Clear();
+    FrameCommandsTest::TearDown();
+  }
+  // A window on extra box 0 taking plain attacks.
+  void Open(int32_t time, uint32_t success) {
+    a_.atk_catch = CHARA_ATK_CATCH{};
+    a_.atk_catch.kind = 0;
+    a_.atk_catch.time = time;
+    a_.atk_catch.value = kAtkCatchNoHeightPlain;
+    a_.atk_catch.words[0] = static_cast<int32_t>(success);
+  }
+  Mrv6AttackBlock attack_;
+  Mrv6HitRect strike_{0, -60, 10, -40, 0};
+};
+
+TEST_F(AttackCatchTest, AOneFrameWindowCatchesAndTheNextTickClosesIt) {
+  Open(1, _CatchSuccess_HitSub_Enemy | _CatchSuccess_FlagHit_Enemy);
+  // No script: the character-level "CheckAttackCatch" accepts.
+  ASSERT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 1);
+  EXPECT_EQ(a_.hit_status & 0x800Fu, 0x800Fu);
+  EXPECT_EQ(t_.hit_status & 0x400Fu, 0x400Fu);
+  EXPECT_EQ(a_.last_catch_chara, &t_);
+  EXPECT_EQ(t_.attack_active, 0) << "the caught attack loses a hit";
+  EXPECT_EQ(a_.muteki_dage, 2);
+  EXPECT_EQ(a_.muteki_nage, 2);
+  EXPECT_EQ(Btl_GetParamChara(), nullptr) << "the caught object is named only while the script decides";
+
+  EXPECT_EQ(AtkCatch_Tick(&a_.atk_catch), 0);
+  EXPECT_EQ(a_.atk_catch.kind, 0);
+  EXPECT_EQ(a_.atk_catch.mode, 0);
+  EXPECT_EQ(a_.atk_catch.value, kAtkCatchNoHeightPlain) << "what it may catch stays";
+  t_.attack_active = 1;
+  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0);
+}
+
+TEST_F(AttackCatchTest, WhatTheCatchDoesFollowsItsSuccessFlags) {
+  const struct {
+    uint32_t success;
+    int32_t catcher_hits, target_hits;
+    uint8_t muteki;
+  } cases[] = {
+      {0, 0, 2, 2},                                   // the catcher's attack is spent
+      {_CatchSuccess_HitSub, 2, 2, 2},                // or loses one hit
+      {_CatchSuccess_HitSub_None, 3, 2, 2},           // or keeps them all
+      {_CatchSuccess_HitSub_Enemy, 0, 1, 2},          // the caught attack loses one
+      {_CatchSuccess_NoMuteki | _CatchSuccess_HitSub_None, 3, 2, 0},
+  };
+  for (const auto& c : cases) {
+    Open(5, c.success);
+    a_.attack_active = 3;
+    a_.muteki_dage = 0;
+    t_.attack_active = 2;
+    t_.hit_status = 0;
+    ASSERT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 1) << c.success;
+    EXPECT_EQ(a_.attack_active, c.catcher_hits) << c.success;
+    EXPECT_EQ(t_.attack_active, c.target_hits) << c.success;
+    EXPECT_EQ(a_.muteki_dage, c.muteki) << c.success;
+    EXPECT_EQ(t_.hit_status, 0u) << "the caught side is told only when asked";
+  }
+}
+
+TEST_F(AttackCatchTest, NothingIsCaughtWithoutAnOpenWindowOrAnOverlap) {
+  Open(0, 0);
+  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0) << "closed";
+  Open(5, 0);
+  a_.atk_catch.kind = -1;
+  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0) << "no box";
+  Open(5, 0);
+  t_.pos_x = 70 * 128;  // the attack now starts at the box's far edge
+  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0) << "touching is not overlapping";
+  t_.pos_x = 50 * 128;
+  t_.side = 0;
+  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0) << "same side";
+  EXPECT_EQ(a_.hit_status, 0u);
+}
+
+TEST(AttackCatchSlot, AWindowUntilAnEventDoesNotCountDown) {
+  CHARA_ATK_CATCH s;
+  s.kind = 2;
+  s.time = 9999;
+  s.mode = kTimedEndMoveChange;
+  s.value = 0x8;
+  s.words[0] = 1;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(AtkCatch_Tick(&s), 9999);
+  s.mode = 0;  // without an ending event 9999 is a plain count
+  EXPECT_EQ(AtkCatch_Tick(&s), 9998);
+  s.time = -1;
+  EXPECT_EQ(AtkCatch_Tick(&s), -1) << "a negative time never runs";
+  AtkCatch_Clear(&s);
+  EXPECT_EQ(s.kind, 0);
+  EXPECT_EQ(s.value, 0u);
+  EXPECT_EQ(s.words[0], 0);
+  EXPECT_EQ(s.time, 0);
+}
+
+TEST_F(FrameCommandsTest, AnEventEndsACatchWindowThatWaitsForIt) {
+  a_.atk_catch.kind = 1;
+  a_.atk_catch.time = 9999;
+  a_.atk_catch.mode = kTimedEndMoveChange;
+  Chara_StepTimedFlags(&a_);
+  EXPECT_EQ(a_.atk_catch.time, 9999);
+  Chara_ClearTimersByMask(&a_, kTimedEndNewFrame);
+  EXPECT_EQ(a_.atk_catch.time, 9999) << "another event";
+  Chara_ClearTimersByMask(&a_, kTimedEndMoveChange);
+  EXPECT_EQ(a_.atk_catch.time, 0);
+  EXPECT_EQ(a_.atk_catch.kind, 0);
+}
+
+TEST_F(FrameCommandsTest, LifeRecoversByItsStepAfterTheDelay) {
+  // A battle running freely (a battle earlier in the process may have left
+  // its round finished).
+  const BtlStateWords saved = g_BtlStateWords;
+  g_BtlStateWords = BtlStateWords{};
+  a_.status = new CHARA_STATUS();
+  a_.status->words[CHARA_STATUS::kLifeBase] = 1000;
+  a_.status->words[CHARA_STATUS::kRegenAmount] = 4;
+  a_.hp = 90;
+  a_.hp_source = 100;
+  a_.hp_regen_wait = 2;
+  std::vector<int32_t> life;
+  for (int i = 0; i < 6; ++i) {
+    Chara_RecoverLife(&a_);
+    life.push_back(a_.hp);
+  }
+  // Two frames of delay, three steps of 4 (the last one past the
+  // recoverable life), then nothing.
+  EXPECT_EQ(life, (std::vector<int32_t>{90, 90, 94, 98, 102, 102}));
+  EXPECT_EQ(a_.hp_regen_wait, 0);
+
+  a_.hp = 998;
+  a_.hp_source = 1000;
+  Chara_RecoverLife(&a_);
+  EXPECT_EQ(a_.hp, 1000) << "never past the life total";
+
+  a_.hp = 50;
+  g_BtlStateWords.cutin_blackout = 0;
+  Chara_RecoverLife(&a_);
+  EXPECT_EQ(a_.hp, 50) << "not during a cut-in blackout";
+  g_BtlStateWords.cutin_blackout = -1;
+  Chara_ResetLifeRecoveryDelay(&a_);
+  EXPECT_EQ(a_.hp_regen_wait, 0);
+  a_.status->words[CHARA_STATUS::kRegenDelay] = 30;
+  Chara_ResetLifeRecoveryDelay(&a_);
+  EXPECT_EQ(a_.hp_regen_wait, 30);
+  g_BtlStateWords = saved;
+}
+
 
 }  // namespace
