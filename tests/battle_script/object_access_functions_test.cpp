@@ -10,6 +10,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_neighbours.h"
 #include "battle/effect_object.h"
+#include "battle/effect_step.h"
 #include "battle/update_list.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/table_records.h"
