@@ -4,9 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/battle_camera.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_neighbours.h"
 #include "battle/chara_ops.h"
+#include "battle/chara_opponents.h"
+#include "battle/effect_object.h"
 #include "battle/move_phase.h"
 #include "battle/script_call.h"
 #include "battle/vector_table.h"
@@ -44,6 +49,62 @@ int32_t BoundStagePattern(const CHARA_DATA* o, const BTLVECTORSTEP& step, bool g
   if (index > 0) return index;
   const std::string& name = guard ? step.guard_pattern_name : step.hit_pattern_name;
   return name.empty() ? -1 : o->FindPatternIndex(name.c_str(), -1);
+}
+
+// Reaction flags of the bound record.
+constexpr int32_t kReactionNoKnockBackX = 0x1;
+constexpr int32_t kReactionReverseX = 0x2;
+constexpr int32_t kReactionShortMinRecover = 0x8000;
+constexpr int32_t kReactionNoRecoverCorrect = 0x10000;
+// The knock-back motion's words (x speed, x acceleration, y speed, y
+// acceleration, last x speed, last y speed).
+constexpr int kMotionSpeedX = 0, kMotionAccelX = 1, kMotionLastX = 4;
+// Bound kind that allows a recovery.
+constexpr int32_t kBoundKindRecover = 2;
+// Recovery times below -1000 add their excess to the time already set.
+constexpr int32_t kRecoverAddBase = -1000;
+constexpr int32_t kEffectObjectNo = 240;
+
+// The index of a pattern of the common effect data; -1 when it has none.
+int32_t SharedEffectPattern(const char* name) {
+  if (name == nullptr || *name == '\0') return -1;
+  const CCharaDataSet* shared = PlEffect_GetSharedEffectData();
+  const Mrv6DataList* patterns = shared != nullptr ? shared->set.list : nullptr;
+  if (patterns == nullptr) return -1;
+  for (size_t i = 0; i < patterns->patterns.size(); ++i) {
+    if (patterns->patterns[i] != nullptr && patterns->patterns[i]->name == name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+// The shared effect of that pattern for the object, at its origin.
+bool SpawnSharedPattern(CHARA_DATA* object, int32_t pattern) {
+  BtlStdCallRecord call;
+  call.type = 8;
+  call.no = pattern;
+  call.p[2] = 64;
+  call.p[3] = 4096;
+  return PlEffect_SpawnStdCall(call, object) != nullptr;
+}
+
+// A stage's recovery time into effect (bounds that allow a recovery only).
+void ApplyRecoverTime(CHARA_DATA* o, const BTLVECTORSTEP* step) {
+  const int32_t e = step != nullptr ? step->ukemi_time : 0;
+  if (e == -1) {
+    o->work_byte_13[2] = 0;
+  } else if (e < kRecoverAddBase) {
+    if (o->ukemi_time > 0) o->ukemi_time = static_cast<int16_t>(o->ukemi_time + (-e + kRecoverAddBase));
+    o->work_byte_12 = 0;
+  } else if (e < 0) {
+    o->work_byte_12 = 0;
+  } else {
+    const int32_t t = o->ukemi_time > 0 ? o->ukemi_time : e;
+    o->ukemi_time = static_cast<int16_t>(Chara_CorrectRecoverTime(o, t));
+    o->work_byte_12 = 1;
+  }
+  if (o->ukemi_time >= 0 && o->ukemi_time < o->work_short_5) o->ukemi_time = o->work_short_5;
+  o->guard_work2 = 0;
+  if (o->work_byte_13[2] == 0) o->ukemi_time = -1;
 }
 
 int32_t LookupBoundTable(const StatusTable& table, int32_t value) {
@@ -186,4 +247,114 @@ int32_t Chara_LeaveBound(CHARA_DATA* object) {
   if (p != nullptr) p->armor_off = 0;
   object->timed_mask = 0;
   return 1;
+}
+
+CHARA_VECTOR_SET BtlVector_GetVector(int32_t vector, int32_t step) {
+  CHARA_VECTOR_SET m;
+  const BTLVECTORVALUE* row = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStepRow(vector, step) : nullptr;
+  if (row != nullptr) std::copy(std::begin(row->words), std::end(row->words), std::begin(m.words));
+  return m;
+}
+
+int32_t Chara_CorrectRecoverTime(const CHARA_DATA* object, int32_t t) {
+  if (object == nullptr) return t;
+  const int32_t flags = object->guard_rec.words[Rec::kFlags];
+  if ((flags & kReactionNoRecoverCorrect) != 0 || object->work_byte_13[1] == 0) return t;
+  int32_t floor = t < 8 ? 4 : t / 2;
+  if (object->obj_flag_byte == 0 && (flags & kReactionShortMinRecover) != 0) floor = 4;
+  const PLAYER_DATA* p = BoundFighter(object);
+  if (p != nullptr && p->status != nullptr && t > 0) {
+    t -= StepTable_LookupDescending(p->status->tables[CHARA_STATUS::kCpVecMinusAir], object->start_correct[3]);
+  }
+  return std::max(t, floor);
+}
+
+int32_t Chara_ApplyStatusPattern(CHARA_DATA* object) {
+  if (object == nullptr) return 1;
+  const CHARA_STATUS_REC& rec = object->guard_rec;
+  Chara_SetPattern(object, rec.words[Rec::kPattern], 0);
+  const int32_t vector = rec.words[Rec::kBoundNumber];
+  const BTLVECTORSTEP* step = BoundStepOf(rec);
+  CHARA_VECTOR_SET m = BtlVector_GetVector(vector, rec.words[Rec::kVectorCount]);
+  const int32_t flags = rec.words[Rec::kFlags];
+  if (rec.words[Rec::kVectorDirection] == 1) {
+    m.words[kMotionSpeedX] = -m.words[kMotionSpeedX];
+    m.words[kMotionAccelX] = -m.words[kMotionAccelX];
+  }
+  if ((flags & kReactionNoKnockBackX) != 0) m.words[kMotionSpeedX] = m.words[kMotionAccelX] = m.words[kMotionLastX] = 0;
+  if ((flags & kReactionReverseX) != 0) {
+    m.words[kMotionSpeedX] = -m.words[kMotionSpeedX];
+    m.words[kMotionAccelX] = -m.words[kMotionAccelX];
+  }
+  // A vector may mark the fighter for the hit checks of later attacks.
+  if (PLAYER_DATA* p = BoundFighter(object)) {
+    const BTLVECTORSTATUS* status = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStatus(vector) : nullptr;
+    if (status != nullptr && status->hit_flag_set >= 0) p->vec_hit_flag |= static_cast<int32_t>(1u << (status->hit_flag_set % 32));
+  }
+  object->vec_b = m;
+  object->vector_max_x = 0;
+  if (step != nullptr) {
+    const int32_t pattern = SharedEffectPattern(step->out_effect_name.c_str());
+    if (pattern >= 0) SpawnSharedPattern(object, pattern);
+  }
+  if (rec.words[Rec::kBoundKind] != kBoundKindRecover) {
+    object->guard_work2 = 0;
+    return 1;
+  }
+  ApplyRecoverTime(object, step);
+  return 1;
+}
+
+int32_t Chara_ApplyBoundStatusRecord(CHARA_DATA* object) { return Chara_ApplyStatusPattern(object); }
+
+int32_t Chara_ApplyGuardStatusRecord(CHARA_DATA* object) {
+  Chara_ApplyStatusPattern(object);
+  if (object != nullptr) object->guard_state = 1;
+  return 1;
+}
+
+int32_t Chara_ClearBoundStatus(CHARA_DATA* object) {
+  if (object == nullptr) return 1;
+  ClearCharaStatusRecord(&object->guard_rec);
+  object->vec_b = CHARA_VECTOR_SET{};
+  return 1;
+}
+
+int32_t Chara_SpawnSharedEffect(CHARA_DATA* object, const char* name) {
+  if (object == nullptr) return -1;
+  const int32_t pattern = SharedEffectPattern(name);
+  if (pattern < 0 || !SpawnSharedPattern(object, pattern)) return -1;
+  return pattern;
+}
+
+int32_t Chara_IsFreeOfHitStop(const CHARA_DATA* object) {
+  return object != nullptr && (object->hit_stop == 0 || object->hit_shake != 0) ? 1 : 0;
+}
+
+int32_t Chara_GetBoundWallSide(const CHARA_DATA* object) {
+  if (object == nullptr || object->object_no >= kEffectObjectNo || !Chara_IsInBound(object)) return 0;
+  if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return 0;
+  if (object->hit_stop > 0 || object->work_byte_17 != 0) return 0;
+  const BTLVECTORSTEP* step = BoundStepOf(object->guard_rec);
+  if (!BoundStepHas(step, kVecFlag_BoundWall)) return 0;
+  const int32_t x = object->ofs_x + object->pos_x;
+  const int32_t speed = object->vec_b.words[kMotionSpeedX];
+  // The right wall wins when both hold.
+  const auto against = [x, speed](int32_t left, int32_t right) {
+    int32_t e = 0;
+    if (speed <= 0 && x <= left) e = 1;
+    if (speed >= 0 && x >= right) e = -1;
+    return e;
+  };
+  if (BoundStepHas(step, kVecFlag_BoundWallStageSide)) {
+    const int32_t half = g_BtlCamera.stage_width / 2 * 128;
+    return against(-half, half);
+  }
+  // The shown view's edges, then where the camera is heading.
+  BtlRect range;
+  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &range);
+  const int32_t e = against(range.left, range.right);
+  if (e != 0) return e;
+  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &range);
+  return against(range.left, range.right);
 }

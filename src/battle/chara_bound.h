@@ -15,6 +15,7 @@
 struct CHARA_DATA;
 struct CHARA_STATUS;
 struct CHARA_STATUS_REC;
+struct CHARA_VECTOR_SET;
 
 // Priority of the bound moves: above everything a script asks for.
 inline constexpr int32_t kBoundMovePriority = 33333;
@@ -45,6 +46,37 @@ int32_t Chara_LeaveBound(CHARA_DATA* object);
 int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask);
 // Whether the object is in a bound (or a guard reaction).
 bool Chara_IsInBound(const CHARA_DATA* object);
+
+// The motion set a vector's stage starts (its row of the vector table); all
+// zero without a table, stage or row.
+CHARA_VECTOR_SET BtlVector_GetVector(int32_t vector, int32_t step);
+// Puts the current record (`guard_rec`) into effect: its pattern, the
+// knock-back motion of its stage into `vec_b` (mirrored for a bounce off the
+// right wall, cut or reversed by the reaction flags), the fighter's vector
+// hit flag, the stage's out effect and, for a bound that allows a recovery,
+// the recovery time. Always 1.
+int32_t Chara_ApplyStatusPattern(CHARA_DATA* object);
+// The engine sides of SetBoundStatus and SetGuardStatus: the record put into
+// effect; a guard also marks the object guarding. Always 1.
+int32_t Chara_ApplyBoundStatusRecord(CHARA_DATA* object);
+int32_t Chara_ApplyGuardStatusRecord(CHARA_DATA* object);
+// A stage's recovery time t shortened by the combo (the fighter's
+// "CP_VecMinus_Air" at the combo-point value), never below 4 frames for a
+// short time (or a reaction that asks for the short minimum) and never below
+// half a longer one. A reaction that refuses the correction, or an object
+// whose correction byte is clear, keeps t.
+int32_t Chara_CorrectRecoverTime(const CHARA_DATA* object, int32_t t);
+// The current record cleared and the knock-back motion stopped.
+int32_t Chara_ClearBoundStatus(CHARA_DATA* object);
+// One shared effect (of the common effect data) of that name for the
+// object, at its origin; the pattern index, or -1 when the shared data has
+// no such pattern (or the pool is full).
+int32_t Chara_SpawnSharedEffect(CHARA_DATA* object, const char* name);
+// The object is not frozen by hit stop (or its freeze already lets it move).
+int32_t Chara_IsFreeOfHitStop(const CHARA_DATA* object);
+// Which wall a bound with the wall flag would bounce off now: +1 the left,
+// -1 the right, 0 none (or no wall bounce possible).
+int32_t Chara_GetBoundWallSide(const CHARA_DATA* object);
 
 // The reaction-time tables of a character status ("CP_VecMinus_Ground" for
 // bounds of kind 1, "CP_VecMinus_AirBound" for kind 2), read from the top:

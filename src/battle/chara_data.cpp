@@ -249,9 +249,6 @@ void CHARA_DATA::ResetState() {
   user_value = 0;
   spawn_value = 0;
   spawn_move_serial = 0;
-  ukemi_count = 0;
-  ukemi_limit = -1;
-  bound_time_all = 0;
   bound_flag = 0;
   if (line_prim != nullptr) {
     line_prim->Reset();

@@ -437,12 +437,9 @@ struct CHARA_DATA {
   uint32_t spawn_move_serial = 0;
   uint8_t reset_marker = 0;
   // Bound status (`guard_rec` is the current bound or guard record,
-  // `capture_rec` the pending one, `guard_state` the guard byte and `vec_d`
-  // the bound motion vector): the air-recovery counter and its limit (below
-  // 0: none), the bound time total and the bound-flag byte.
-  int16_t ukemi_count = 0;
-  int16_t ukemi_limit = -1;
-  int32_t bound_time_all = 0;
+  // `capture_rec` the pending one, `guard_state` the guard byte, `vec_b`
+  // the bound motion vector, `ukemi_time` the air-recovery limit and
+  // `state_code` its counter): the bound-flag byte.
   uint8_t bound_flag = 0;
   // The projectile counts the scripts limit their fireballs by (signed
   // bytes) and the object's user parameters (frame commands write them,

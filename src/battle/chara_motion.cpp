@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/battle_camera.h"
+#include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_ops.h"
@@ -351,37 +352,9 @@ void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y) {
 bool Chara_Landed(const CHARA_DATA* object) { return object != nullptr && object->work_byte_17 != 0; }
 
 void Chara_CheckWallBound(CHARA_DATA* object) {
-  if (object == nullptr || IsMotionEffectObject(object)) return;
-  const int32_t* bound = object->guard_rec.words;
-  if (bound[kBoundKindWord] == 0 || object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
-  if (object->hit_stop > 0 || object->work_byte_17 != 0 || g_BtlVectorTable == nullptr) return;
-  const int32_t vector = bound[kBoundVectorWord];
-  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, bound[kBoundStepWord]);
-  if (step == nullptr || (step->flags & kVecFlag_BoundWall) == 0) return;
-  const int32_t x = object->ofs_x + object->pos_x;
-  const int32_t speed = object->vec_b.words[kSpeedX];
-  // +1 off the left wall, -1 off the right one (which wins when both hold).
-  const auto against = [x, speed](int32_t left, int32_t right) {
-    int32_t e = 0;
-    if (speed <= 0 && x <= left) e = 1;
-    if (speed >= 0 && x >= right) e = -1;
-    return e;
-  };
-  int32_t e = 0;
-  if ((step->flags & kVecFlag_BoundWallStageSide) != 0) {
-    const int32_t half = g_BtlCamera.stage_width / 2 * 128;
-    e = against(-half, half);
-  } else {
-    // The shown view's edges, and where the camera is heading.
-    BtlRect range;
-    CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &range);
-    e = against(range.left, range.right);
-    if (e == 0) {
-      CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &range);
-      e = against(range.left, range.right);
-    }
-  }
+  const int32_t e = Chara_GetBoundWallSide(object);
   if (e == 0) return;
+  const int32_t vector = object->guard_rec.words[kBoundVectorWord];
   if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
   const BTLVECTORSTATUS* status = g_BtlVectorTable->GetStatus(vector);
   int32_t next = status != nullptr ? status->wall_bound : -1;

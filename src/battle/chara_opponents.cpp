@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
@@ -59,6 +60,10 @@ HitRect OppBoundingOf(const CHARA_DATA* object, const std::vector<Mrv6HitRect*>&
 }  // namespace
 
 // ---- opponents and sides ----
+
+BtlUpdateList* Btl_GetUpdateList() { return &g_BtlUpdateList; }
+
+StopTimeList* Btl_GetStopList() { return &g_StopTimeList; }
 
 PLAYER_DATA* Chara_GetPlayerData(const CHARA_DATA* object) {
   return object == nullptr ? nullptr : Btl_GetActiveFighter(object->side);
@@ -308,6 +313,14 @@ int32_t StepTable_LookupDescending(const StepPair* table, int32_t count, int32_t
     if (table[i].threshold <= n) return table[i].value;
   }
   return table[count - 1].value;
+}
+
+int32_t StepTable_LookupDescending(const StatusTable& table, int32_t n) {
+  if (n == 0 || table.empty()) return 0;
+  for (size_t i = 0; i + 1 < table.size(); ++i) {
+    if (table[i].first <= n) return table[i].second;
+  }
+  return table.back().second;
 }
 
 int32_t PairEntry_Save(const PairEntry& entry, uint8_t* block) {

@@ -10,12 +10,15 @@
 
 #include <cstdint>
 
+#include "battle/chara_data.h"
 #include "battle/hit_detect.h"
 
 struct CHARA_DATA;
 struct PLAYER_DATA;
 struct CMrv6AnimState;
 struct BtlUpdateEntry;
+struct BtlUpdateList;
+struct StopTimeList;
 namespace BtlMvFunc {
 struct MvInterruptInfo;
 }
@@ -66,6 +69,11 @@ int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info);
 // bound or captured ("Mv_Bound_Capture"); else 1.
 int32_t Btl_IsSideNotCaptured(int32_t side);
 
+// The battle's two object lists: the update list (the order objects step
+// and are searched in) and the stop-time list (who is held by a freeze).
+BtlUpdateList* Btl_GetUpdateList();
+StopTimeList* Btl_GetStopList();
+
 // An update-list walk that skips entries without a live object and removed
 // ones.
 struct UpdateListIterator {
@@ -113,6 +121,8 @@ struct StepPair {
   int32_t value = 0;
 };
 int32_t StepTable_LookupDescending(const StepPair* table, int32_t count, int32_t n);
+// The same over a status table's (threshold, value) pairs.
+int32_t StepTable_LookupDescending(const StatusTable& table, int32_t n);
 
 // Small state entries: two big-endian words (8 bytes); one byte and five
 // big-endian words (21 bytes). Each returns its size.

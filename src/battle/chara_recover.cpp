@@ -38,6 +38,12 @@ bool RecoverStandbyBody(const CHARA_DATA* o) {
          (static_cast<const PLAYER_DATA*>(o)->player_flags & kRecoverStandby) != 0;
 }
 
+// The vector item of the current bound; null without one.
+const BTLVECTORSTEP* RecoverStep(const CHARA_DATA* o) {
+  if (g_BtlVectorTable == nullptr) return nullptr;
+  return g_BtlVectorTable->GetStep(o->guard_rec.words[Rec::kBoundNumber], o->guard_rec.words[Rec::kVectorCount]);
+}
+
 int32_t RecoverDirection(const CHARA_DATA* o) { return static_cast<int32_t>(InputRecord_Word(o->input_a, 0) >> 24); }
 
 // A history direction bit (facing-right terms) as a numpad direction for an
@@ -101,13 +107,12 @@ int32_t Chara_CheckAirActionAvailable(CHARA_DATA* object, bool only_test) {
   return object->hit_stop_state != 0 ? 2 : 1;
 }
 
-int32_t Chara_TryAirRecover(CHARA_DATA* object) {
-  if (object == nullptr || object->guard_rec.words[Rec::kBoundKind] == 0 || object->obj_flag_byte != 0) return 0;
-  if (object->recover_timing > 0) --object->recover_timing;
+int32_t Chara_GetAirRecoverKind(CHARA_DATA* object, int32_t* kind_out, int32_t* direction_out) {
+  if (object == nullptr) return 0;
   int32_t d = RecoverDirection(object);
   // A computer-controlled body recovers through its reader's choice.
   const bool cpu = object->control_kind == 1;
-  CBtlComDat_Reader* reader = cpu ? Btl_GetComDatReader(object->player_no) : nullptr;
+  const CBtlComDat_Reader* reader = cpu ? Btl_GetComDatReader(object->player_no) : nullptr;
   int32_t kind = 0;
   if (object->recover_timing == 0) {
     const bool asked = cpu ? reader != nullptr && reader->air_recover_mode != 0 && reader->air_recover_choice == 1
@@ -128,8 +133,20 @@ int32_t Chara_TryAirRecover(CHARA_DATA* object) {
       default: kind = 0; break;
     }
   }
+  if (kind_out != nullptr) *kind_out = kind;
+  if (direction_out != nullptr) *direction_out = d;
+  return kind;
+}
+
+int32_t Chara_TryAirRecover(CHARA_DATA* object) {
+  if (object == nullptr || object->guard_rec.words[Rec::kBoundKind] == 0 || object->obj_flag_byte != 0) return 0;
+  if (object->recover_timing > 0) --object->recover_timing;
+  int32_t kind = 0;
+  int32_t d = 0;
+  Chara_GetAirRecoverKind(object, &kind, &d);
   if (Chara_CheckAirActionAvailable(object, false) == 0) return 0;
   // The computer settles an undecided recovery once it becomes possible.
+  CBtlComDat_Reader* reader = object->control_kind == 1 ? Btl_GetComDatReader(object->player_no) : nullptr;
   if (reader != nullptr && reader->air_recover_mode != 0 && reader->air_recover_choice == 0) {
     ComDat_DecideAirRecover(reader);
   }
@@ -140,19 +157,21 @@ int32_t Chara_TryAirRecover(CHARA_DATA* object) {
   return 1;
 }
 
-int32_t Chara_TryGroundRecover(CHARA_DATA* object) {
+int32_t Chara_CanGroundRecover(CHARA_DATA* object) {
   if (object == nullptr || object->hit_stop != 0) return 0;
   if (object->guard_rec.words[Rec::kBoundKind] != 2 || RecoverKnockedOut(RecoverFighter(object))) return 0;
-  const BTLVECTORSTEP* step =
-      g_BtlVectorTable != nullptr
-          ? g_BtlVectorTable->GetStep(object->guard_rec.words[Rec::kBoundNumber], object->guard_rec.words[Rec::kVectorCount])
-          : nullptr;
+  const BTLVECTORSTEP* step = RecoverStep(object);
   if (step == nullptr) return 0;
   const int32_t g = step->ground_ukemi_num;
   if (object->work_byte_13[3] == 0 && g != kGroundRecoverAlways) return 0;
   if (g < 0 && g != kGroundRecoverAlways) return 0;
   object->work_byte_13[0] |= 0x3;
-  if (RecoverStandbyBody(object)) return 0;
+  return 1;
+}
+
+int32_t Chara_GetGroundRecoverInput(const CHARA_DATA* object, int32_t* value_out, int32_t* direction_out) {
+  if (value_out != nullptr) *value_out = 0;
+  if (object == nullptr || RecoverStandbyBody(object)) return 0;
   int32_t d = RecoverDirection(object);
   if (object->control_kind == 1) {
     const CBtlComDat_Reader* reader = Btl_GetComDatReader(object->player_no);
@@ -161,6 +180,17 @@ int32_t Chara_TryGroundRecover(CHARA_DATA* object) {
   } else if (object->recover_timing == 0 && Chara_GetRecoverCommand(object, kGroundRecoverButtons, &d) == 0) {
     return 0;
   }
+  const BTLVECTORSTEP* step = RecoverStep(object);
+  if (value_out != nullptr) *value_out = step != nullptr ? step->ground_ukemi_num : 0;
+  if (direction_out != nullptr) *direction_out = d;
+  return 1;
+}
+
+int32_t Chara_TryGroundRecover(CHARA_DATA* object) {
+  if (Chara_CanGroundRecover(object) == 0) return 0;
+  int32_t g = 0;
+  int32_t d = 0;
+  if (Chara_GetGroundRecoverInput(object, &g, &d) == 0) return 0;
   if (Chara_ReserveMove(object, "Mv_GroundRecover", kGroundRecoverPriority) == 0) return 0;
   const int32_t pair[2] = {g, d};
   object->SetStartPos(pair);

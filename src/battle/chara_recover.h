@@ -26,8 +26,20 @@ int32_t Chara_CheckAirActionAvailable(CHARA_DATA* object, bool only_test);
 // "Mv_Recover" with the kind (1 forward, 2 back, 3 neutral) and the
 // direction as its start pair. 1 when asked for.
 int32_t Chara_TryAirRecover(CHARA_DATA* object);
+// The kind of air recovery asked for now (1 forward, 2 back, 3 neutral, 0
+// none by the direction) and its direction; -1 when no recovery is asked
+// for this frame. An ask starts the recovery input countdown.
+int32_t Chara_GetAirRecoverKind(CHARA_DATA* object, int32_t* kind, int32_t* direction);
 // On landing from a bound that allows it: asks for "Mv_GroundRecover" with
 // the vector stage's recovery count and the direction. 1 when asked for.
 int32_t Chara_TryGroundRecover(CHARA_DATA* object);
+// Whether the landing bound allows a ground recovery at all (its stage's
+// recovery count, the reaction's ground-recovery byte); sets the recovery
+// marks when it does.
+int32_t Chara_CanGroundRecover(CHARA_DATA* object);
+// Whether the recovery is asked for (a button two frames back, a pending
+// recovery input, or the computer's mode): the stage's recovery count and
+// the direction. 0 (and count 0) when not.
+int32_t Chara_GetGroundRecoverInput(const CHARA_DATA* object, int32_t* value, int32_t* direction);
 // A recovery input waits (`recover_timing`) while the object can move.
 int32_t Chara_IsRecoverPending(const CHARA_DATA* object);

@@ -851,9 +851,6 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.I32(c.spawn_value);
   io.U32(c.spawn_move_serial);
   io.U8(c.reset_marker);
-  io.I16(c.ukemi_count);
-  io.I16(c.ukemi_limit);
-  io.I32(c.bound_time_all);
   io.U8(c.bound_flag);
   U8Array(io, c.fireball_limit);
   I32Array(io, c.user_params);
@@ -1269,6 +1266,18 @@ size_t PLAYER_DATA_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter) {
 size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter) {
   const size_t before = r.consumed();
   LoadRecord<LoadIo>(r, *fighter, [](auto& io, PLAYER_DATA& p) { WalkFighter(io, p); });
+  return Read(r, before);
+}
+
+size_t PcGauge_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter) {
+  const size_t before = w.size();
+  SaveRecord(w, const_cast<PLAYER_DATA&>(fighter), [](auto& io, PLAYER_DATA& p) { PcGauge(io, p); });
+  return Written(w, before);
+}
+
+size_t PcGauge_LoadState(BtlStateReader& r, PLAYER_DATA* fighter) {
+  const size_t before = r.consumed();
+  LoadRecord<LoadIo>(r, *fighter, [](auto& io, PLAYER_DATA& p) { PcGauge(io, p); });
   return Read(r, before);
 }
 

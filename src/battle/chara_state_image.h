@@ -54,6 +54,12 @@ size_t PLAYER_DATA_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
 // changing nothing (the fighter only shapes what is read, as it will for
 // the load: whether it holds a command table).
 size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter);
+// A fighter's special gauge on its own, as the fighter image holds it: a
+// presence byte, then the gauge's image. Loading a present gauge into a
+// fighter without one makes one; loading an absent one deletes the
+// fighter's.
+size_t PcGauge_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter);
+size_t PcGauge_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
 
 // The effect pool's block (battle/effect_object.h describes its order).
 // commit false reads everything into scratch records and changes nothing.

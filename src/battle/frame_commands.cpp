@@ -546,7 +546,7 @@ bool FrameCmd_HitCondition(const CHARA_DATA* o, int32_t type, int32_t p2, int32_
 bool Chara_CheckInputCondition(CHARA_DATA* o, int32_t direction, int32_t buttons, int32_t flags) {
   const bool being_hit = Chara_IsInBound(o);
   if (being_hit) {
-    const CHARA_VECTOR_SET& k = o->vec_d;
+    const CHARA_VECTOR_SET& k = o->vec_b;
     if (k.words[0] != 0 || k.words[1] != 0 || k.words[2] != 0 || k.words[3] != 0) return false;
   }
   const PLAYER_DATA* fighter = FcFighter(FcOwner(o));

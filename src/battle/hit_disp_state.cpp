@@ -7,6 +7,9 @@
 namespace {
 
 CBtlStateBufferPair g_hit_disp_buffers;
+// The displays as the last drawing left them, and as the drawing before.
+CBtlStateBuffer& current_image = g_hit_disp_buffers.buffers[0];
+CBtlStateBuffer& previous_image = g_hit_disp_buffers.buffers[1];
 
 bool LoadFrom(const CBtlStateBuffer& buffer) {
   if (!buffer.IsValid()) return false;
@@ -25,17 +28,17 @@ void HitDisp_TakeSnapshot() {
   uint8_t image[CBtlStateBuffer::kDataSize] = {};
   BtlStateWriter w(image, sizeof image);
   HitDisp_SaveAll(w);
-  g_hit_disp_buffers.buffers[1].CopyFrom(g_hit_disp_buffers.buffers[0]);
+  previous_image.CopyFrom(current_image);
   if (w.ok()) {
-    g_hit_disp_buffers.buffers[0].Store(image, sizeof image);
+    current_image.Store(image, sizeof image);
   } else {
-    g_hit_disp_buffers.buffers[0].Clear();
+    current_image.Clear();
   }
 }
 
-bool HitDisp_RestoreCurrent() { return LoadFrom(g_hit_disp_buffers.buffers[0]); }
+bool HitDisp_RestoreCurrent() { return LoadFrom(current_image); }
 
-bool HitDisp_RestorePrevious() { return LoadFrom(g_hit_disp_buffers.buffers[1]); }
+bool HitDisp_RestorePrevious() { return LoadFrom(previous_image); }
 
 void HitDisp_DrawDelayed(void (*draw)()) {
   HitDisp_TakeSnapshot();

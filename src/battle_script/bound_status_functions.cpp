@@ -4,6 +4,7 @@
 // `MvBoundStatus`, and picks the follow-up move when the bound or guard ends.
 // The bound numbers index the vector table's statuses (battle/vector_table.h),
 // which hold each bound's name, power, finalize moves and steps.
+#include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/vector_table.h"
 #include "battle_script/families.h"
@@ -34,54 +35,31 @@ void RequestMove(CHARA_DATA* c, const std::string& name) {
   c->next_move.name = name;
 }
 
-// The current record's pattern: the step's guard pattern for a guard, else
-// its hit pattern, each by name when it has one (looked up in the
-// character's own patterns), else by number; nothing without a step.
-void ApplyStatusPattern(CHARA_DATA* c, bool guard) {
-  if (g_BtlVectorTable == nullptr) return;
-  const BTLVECTORSTEP* step =
-      g_BtlVectorTable->GetStep(c->guard_rec.words[Rec::kBoundNumber], c->guard_rec.words[Rec::kVectorCount]);
-  if (step == nullptr) return;
-  const std::string& name = guard ? step->guard_pattern_name : step->hit_pattern_name;
-  const int32_t pattern = name.empty() ? (guard ? step->guard_pattern : step->hit_pattern)
-                                       : c->FindPatternIndex(name.c_str(), -1);
-  if (pattern < 0) return;
-  c->anim.pattern = pattern;
-  c->anim.frame = 0;
-  c->anim.patternRequest = c->anim.frameRequest = -1;
-  c->anim.EnterFrame();
-  c->frame = c->CurrentFrame();
-}
-
 MvBoundStatus GetBoundStatus() { return BtlMvStdFunc::MakeBoundStatus(CurrentChara()); }
 
-void TakePending(CHARA_DATA* c) {
+// The pending record becomes the current one; a captured character keeps
+// its pose and motion (the catcher moves it).
+bool TakePending(CHARA_DATA* c) {
   c->guard_rec = c->capture_rec;
   ClearCharaStatusRecord(&c->capture_rec);
+  return c->obj_flag_byte == 0;
 }
 
 int32_t SetBoundStatus() {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 0;
-  TakePending(c);
-  if (c->capture_flag == 0) ApplyStatusPattern(c, false);
+  if (c != nullptr && TakePending(c)) Chara_ApplyBoundStatusRecord(c);
   return 0;
 }
 
 int32_t SetGuardStatus() {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 0;
-  TakePending(c);
-  ApplyStatusPattern(c, true);
-  c->guard_state = 1;
+  if (c != nullptr && TakePending(c)) Chara_ApplyGuardStatusRecord(c);
   return 0;
 }
 
 int32_t ClearBound() {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 0;
-  ClearCharaStatusRecord(&c->guard_rec);
-  c->vec_d = CHARA_VECTOR_SET{};
+  if (c != nullptr) Chara_ClearBoundStatus(c);
   return 0;
 }
 
@@ -92,9 +70,9 @@ int32_t ClearGuard() {
   if (c == nullptr) return 0;
   ClearCharaStatusRecord(&c->guard_rec);
   if (c->IsPosStateAir()) {
-    for (int i = 0; i < 4; ++i) c->vec.words[i] += c->vec_d.words[i];
+    for (int i = 0; i < 4; ++i) c->vec.words[i] += c->vec_b.words[i];
   }
-  c->vec_d = CHARA_VECTOR_SET{};
+  c->vec_b = CHARA_VECTOR_SET{};
   c->guard_state = 0;
   c->guard_work2 = 0;
   return 0;
@@ -197,11 +175,14 @@ MvBoundStatus MakeBoundStatus(const CHARA_DATA* c) {
   if (c == nullptr) return s;
   const CHARA_STATUS_REC& rec = c->guard_rec;
   const int32_t kind = rec.words[CHARA_STATUS_REC::kBoundKind];
-  if (c->capture_flag != 0) {
-    int16_t capture = (c->capture_flag & 0x08) != 0 ? 3 : 1;
-    if ((c->capture_flag & 0x10) != 0) capture |= 4;
-    if ((c->capture_flag & 0x40) != 0) capture |= 0x40;
-    if ((c->capture_flag & 0x80) != 0) capture |= 0x80;
+  // The capture byte is the held one's (the catcher's own capture flag
+  // says it holds someone, not that it is held).
+  const uint8_t held = c->obj_flag_byte;
+  if (held != 0) {
+    int16_t capture = (held & 0x08) != 0 ? 3 : 1;
+    if ((held & 0x10) != 0) capture |= 4;
+    if ((held & 0x40) != 0) capture |= 0x40;
+    if ((held & 0x80) != 0) capture |= 0x80;
     s.isCapture = capture;
   }
   if (kind != 0) s.isBound = c->guard_state != 0 ? 2 : 1;
@@ -215,14 +196,16 @@ MvBoundStatus MakeBoundStatus(const CHARA_DATA* c) {
   s.Num = static_cast<int16_t>(number);
   s.VecCount = static_cast<int16_t>(rec.words[CHARA_STATUS_REC::kVectorCount]);
   s.VecMuki = rec.words[CHARA_STATUS_REC::kVectorDirection] == 0 ? 1 : 0;
-  s.AirUkemi = c->ukemi_limit >= 0 && c->ukemi_count >= c->ukemi_limit ? 1 : 0;
+  // The recovery limit is the recovery time; the counter the frames the
+  // bound has lasted.
+  s.AirUkemi = c->ukemi_time >= 0 && c->state_code >= c->ukemi_time ? 1 : 0;
   s.WallCount = c->wall_count;
   if (const BTLVECTORSTATUS* entry = battle_script::BoundEntry(number)) {
     s.Name = entry->name;
     s.Power = static_cast<int16_t>(entry->power);
   }
   s.BoundTime = static_cast<int16_t>(rec.words[CHARA_STATUS_REC::kBoundTime]);
-  s.BoundTimeAll = static_cast<int16_t>(c->bound_time_all);
+  s.BoundTimeAll = static_cast<int16_t>(c->work_short_4);
   const bool damage_ex =
       c->as_flags.IsActive() && (static_cast<uint32_t>(c->as_flags.value) & battle_script::kAsFlagDamageEx) != 0;
   const Mrv6Frame* frame = c->CurrentFrame();
@@ -231,10 +214,10 @@ MvBoundStatus MakeBoundStatus(const CHARA_DATA* c) {
   s.BoundFlag = damage_ex || attack ? 256 : 0;
   s.CountMax = static_cast<int16_t>(rec.words[CHARA_STATUS_REC::kCountMax]);
   s.CountNow = static_cast<int16_t>(rec.words[CHARA_STATUS_REC::kCountNow]);
-  s.AirUkemiTimeNow = c->ukemi_count;
-  s.AirUkemiTimeMax = c->ukemi_limit;
-  s.VecX = c->vec_d.words[0];
-  s.VecY = c->vec_d.words[2];
+  s.AirUkemiTimeNow = c->state_code;
+  s.AirUkemiTimeMax = c->ukemi_time;
+  s.VecX = c->vec_b.words[0];
+  s.VecY = c->vec_b.words[2];
   return s;
 }
 

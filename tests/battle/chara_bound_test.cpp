@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
@@ -29,7 +30,8 @@ class CharaBoundTest : public ::testing::Test {
     saved_ = g_BtlVectorTable;
     // Vector 12: three stages of 5, 3 and 4 frames; the last one lies down.
     // Vector 13: one stage that keeps the bound going past its end.
-    ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
+    // Vector 20: one stage moving with row 1, marking hit flag 35 (bit 3).
+    ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [ [0, 0, 0, 0, 0], [1, 512, -256, -32, 16] ], SetTbl = [
       { number = 12, name = "three stages", tblcount = 3, tbl = [
           { vector_type = 1, vector_time = 5, hit_pattern = 3, guard_pattern = 9 },
           { vector_type = 0, vector_time = 3, hit_pattern = 4, flag_noboundmutekiplus = true },
@@ -37,7 +39,9 @@ class CharaBoundTest : public ::testing::Test {
       { number = 13, name = "keeps going", tblcount = 1, tbl = [ { vector_type = 1, vector_time = 2, flag_nextnodown = true } ] },
       { number = 15, name = "shortened", tblcount = 2, tbl = [
           { vector_type = 1, vector_time = 2 },
-          { vector_type = 1, vector_time = 20, flag_usecombopoint = true } ] } ] })"));
+          { vector_type = 1, vector_time = 20, flag_usecombopoint = true } ] },
+      { number = 20, name = "moving", tblcount = 1, hitflag_set = 35, tbl = [
+          { vector_type = 1, vector_num = 1, vector_time = 9, ukemitime = 20 } ] } ] })"));
     g_BtlVectorTable = &table_;
   }
   void TearDown() override {
@@ -243,6 +247,134 @@ TEST_F(CharaBoundTest, ComboProrationShortensAStageThatAsksForIt) {
   body_->status = nullptr;
   EXPECT_EQ(Chara_ReduceBoundTime(request, body_, 20, 10), 20);  // no status: no table
   body_->status = loaded;
+}
+
+TEST_F(CharaBoundTest, ApplyingARecordStartsItsStagesMotion) {
+  struct Case {
+    int32_t direction, flags;
+    int32_t speed_x, accel_x;
+  };
+  // Mirrored for a bounce off the right wall; flag 0x1 stops the x motion,
+  // 0x2 turns it round (after the mirror).
+  const Case cases[] = {
+      {0, 0, 512, -32}, {1, 0, -512, 32}, {0, 0x1, 0, 0}, {0, 0x2, -512, 32}, {1, 0x2, 512, -32}, {1, 0x3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.direction << " " << c.flags);
+    EnterBound(20, 0, 9);
+    body_->guard_rec.words[Rec::kBoundKind] = 1;
+    body_->guard_rec.words[Rec::kVectorDirection] = c.direction;
+    body_->guard_rec.words[Rec::kFlags] = c.flags;
+    body_->vec_b.words[4] = 77;
+    body_->vector_max_x = 5;
+    body_->guard_work2 = 1;
+    EXPECT_EQ(Chara_ApplyStatusPattern(body_), 1);
+    EXPECT_EQ(body_->vec_b.words[0], c.speed_x);
+    EXPECT_EQ(body_->vec_b.words[1], c.accel_x);
+    EXPECT_EQ(body_->vec_b.words[2], -256);
+    EXPECT_EQ(body_->vec_b.words[3], 16);
+    EXPECT_EQ(body_->vec_b.words[4], 0);  // the whole motion set is replaced
+    EXPECT_EQ(body_->vector_max_x, 0);
+    EXPECT_EQ(body_->guard_work2, 0);
+    EXPECT_EQ(body_->vec_hit_flag, 1 << 3);
+  }
+  // A stage without a row (or a vector past the table) stops the motion.
+  EnterBound(12, 0, 5);
+  Chara_ApplyStatusPattern(body_);
+  EXPECT_EQ(body_->vec_b.words[0], 0);
+  EnterBound(kNoVector, 0, 5);
+  body_->vec_b.words[0] = 3;
+  Chara_ApplyStatusPattern(body_);
+  EXPECT_EQ(body_->vec_b.words[0], 0);
+  // Clearing the status stops the motion and ends the bound.
+  EnterBound(20, 0, 9);
+  Chara_ApplyStatusPattern(body_);
+  EXPECT_EQ(Chara_ClearBoundStatus(body_), 1);
+  EXPECT_EQ(body_->vec_b.words[0], 0);
+  EXPECT_FALSE(Chara_IsInBound(body_));
+}
+
+TEST_F(CharaBoundTest, ARecoverableBoundSetsItsRecoveryTime) {
+  CHARA_STATUS status;
+  CharaStatus_InitDefaults(&status);
+  CHARA_STATUS* const loaded = body_->status;
+  body_->status = &status;
+  struct Case {
+    const char* what;
+    int32_t stage_time, set_time, correction_byte, flags, combo, min_time;
+    int32_t want_time, want_set_flag;
+  };
+  // The stage's "ukemitime" is table vector 21's, set per case below.
+  const Case cases[] = {
+      {"-1 turns recovery off", -1, 30, 1, 0, 0, 0, -1, 9},
+      {"-1200 adds 200 frames to a set time", -1200, 30, 1, 0, 0, 0, 230, 0},
+      {"-1200 adds nothing to no time", -1200, 0, 1, 0, 0, 0, 0, 0},
+      {"-5 keeps the time", -5, 30, 1, 0, 0, 0, 30, 0},
+      {"6 stays at least 4 after the combo", 6, 0, 1, 0, 90, 0, 4, 1},
+      {"20 stays at least 10", 20, 0, 1, 0, 90, 0, 10, 1},
+      {"20 less the combo's 3", 20, 0, 1, 0, 50, 0, 17, 1},
+      {"a set time replaces the stage's", 20, 40, 1, 0, 50, 0, 37, 1},
+      {"no correction byte: no correction", 20, 0, 0, 0, 90, 0, 20, 1},
+      {"the reaction refuses the correction", 20, 0, 1, 0x10000, 90, 0, 20, 1},
+      {"the short minimum", 20, 0, 1, 0x8000, 90, 0, 4, 1},
+      {"the minimum recovery time", 20, 0, 1, 0, 0, 25, 25, 1},
+  };
+  status.tables[CHARA_STATUS::kCpVecMinusAir] = {{80, 30}, {40, 3}, {0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = std::string(R"(VectorList <- { Tbl = [ [0, 0, 0, 0, 0] ], SetTbl = [
+        { number = 21, name = "recovery", tblcount = 1, tbl = [ { vector_type = 1, ukemitime = )") +
+                             std::to_string(c.stage_time) + " } ] } ] }";
+    CBtlVectorTable table;
+    ASSERT_TRUE(table.ReadText(&vm_, text.c_str()));
+    g_BtlVectorTable = &table;
+    EnterBound(21, 0, 9);
+    body_->guard_rec.words[Rec::kFlags] = c.flags;
+    body_->ukemi_time = static_cast<int16_t>(c.set_time);
+    body_->work_byte_12 = 9;
+    body_->work_byte_13[1] = static_cast<uint8_t>(c.correction_byte);
+    body_->work_byte_13[2] = 1;
+    body_->start_correct[3] = static_cast<int16_t>(c.combo);
+    body_->work_short_5 = static_cast<int16_t>(c.min_time);
+    Chara_ApplyStatusPattern(body_);
+    EXPECT_EQ(body_->ukemi_time, c.want_time);
+    EXPECT_EQ(body_->work_byte_12, c.want_set_flag);
+    g_BtlVectorTable = &table_;
+  }
+  // A bound that allows no recovery leaves the time alone.
+  EnterBound(20, 0, 9);
+  body_->guard_rec.words[Rec::kBoundKind] = 1;
+  body_->ukemi_time = 30;
+  Chara_ApplyStatusPattern(body_);
+  EXPECT_EQ(body_->ukemi_time, 30);
+  body_->start_correct[3] = 0;
+  body_->status = loaded;
+}
+
+TEST_F(CharaBoundTest, AGuardRecordMarksTheObjectGuarding) {
+  EnterBound(20, 0, 9);
+  EXPECT_EQ(Chara_ApplyBoundStatusRecord(body_), 1);
+  EXPECT_EQ(body_->guard_state, 0);
+  EXPECT_EQ(Chara_ApplyGuardStatusRecord(body_), 1);
+  EXPECT_EQ(body_->guard_state, 1);
+  EXPECT_EQ(body_->vec_b.words[0], 512);
+}
+
+TEST_F(CharaBoundTest, HitStopAndTheSharedEffects) {
+  struct Case {
+    int16_t stop, shake;
+    int32_t free;
+  };
+  for (const Case& c : {Case{0, 0, 1}, Case{5, 0, 0}, Case{5, 1, 1}}) {
+    body_->hit_stop = c.stop;
+    body_->hit_shake = c.shake;
+    EXPECT_EQ(Chara_IsFreeOfHitStop(body_), c.free) << c.stop << " " << c.shake;
+  }
+  body_->hit_stop = body_->hit_shake = 0;
+  // Without the common effect data (or with a name it lacks) nothing shows.
+  EXPECT_EQ(Chara_SpawnSharedEffect(body_, "Eff_NoSuchSpark"), -1);
+  EXPECT_EQ(Chara_SpawnSharedEffect(body_, ""), -1);
+  EXPECT_EQ(Chara_SpawnSharedEffect(nullptr, "Eff_Hit_Guard"), -1);
 }
 
 TEST(WallBoundVectorTest, TheBattleScriptNamesTheVectorOrThereIsNone) {

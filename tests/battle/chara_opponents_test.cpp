@@ -132,8 +132,12 @@ TEST(CharaHelpersTest, StepTableReadsFromTheTop) {
   };
   for (const Case& c : {Case{0, 0}, Case{25, 7}, Case{20, 7}, Case{15, 5}, Case{3, 1}, Case{-4, 1}}) {
     EXPECT_EQ(StepTable_LookupDescending(table, 3, c.n), c.value) << c.n;
+    // A status table's pairs read the same way.
+    EXPECT_EQ(StepTable_LookupDescending(StatusTable{{20, 7}, {10, 5}, {0, 1}}, c.n), c.value) << c.n;
   }
   EXPECT_EQ(StepTable_LookupDescending(table, 0, 5), 0);
+  EXPECT_EQ(StepTable_LookupDescending(StatusTable{}, 5), 0);
+  EXPECT_EQ(StepTable_LookupDescending(StatusTable{{30, 4}}, 5), 4);  // one pair: its value
 }
 
 TEST(CharaHelpersTest, SmallEntriesAreBigEndian) {

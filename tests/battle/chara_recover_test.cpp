@@ -163,6 +163,53 @@ TEST_F(CharaRecoverTest, AGroundRecoveryFollowsTheStagesRecoveryCount) {
   EXPECT_EQ(Chara_TryGroundRecover(body_), 0);
 }
 
+TEST_F(CharaRecoverTest, TheRecoveryQuestionsAnswerWithoutAskingForAMove) {
+  // The air kind: no press this frame gives -1 with the held direction.
+  InTheAir();
+  int32_t kind = 9, d = 9;
+  History(1, 5, 0);
+  EXPECT_EQ(Chara_GetAirRecoverKind(body_, &kind, &d), -1);
+  EXPECT_EQ(kind, -1);
+  EXPECT_EQ(body_->recover_timing, 0);
+  History(1, 2, 0x4);
+  EXPECT_EQ(Chara_GetAirRecoverKind(body_, &kind, &d), 3);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(d, 2);
+  EXPECT_EQ(body_->recover_timing, 4);  // the ask is remembered
+  // While it counts, no new press is needed.
+  History(1, 5, 0);
+  EXPECT_EQ(Chara_GetAirRecoverKind(body_, &kind, &d), 0);
+  EXPECT_TRUE(body_->next_move.name.empty());
+
+  // The ground: allowed by the stage and the reaction, then asked by input.
+  struct Case {
+    int32_t vector;
+    uint8_t ground_byte;
+    int32_t can;
+  };
+  for (const Case& c : {Case{20, 1, 1}, Case{20, 0, 0}, Case{21, 1, 0}, Case{22, 0, 1}}) {
+    body_->work_byte_13[0] = 0;
+    body_->guard_rec.words[Rec::kBoundNumber] = c.vector;
+    body_->work_byte_13[3] = c.ground_byte;
+    EXPECT_EQ(Chara_CanGroundRecover(body_), c.can) << c.vector << " " << int(c.ground_byte);
+    EXPECT_EQ(body_->work_byte_13[0], c.can != 0 ? 0x3 : 0);
+  }
+  body_->guard_rec.words[Rec::kBoundNumber] = 20;
+  body_->recover_timing = 0;
+  int32_t g = 7;
+  History(1, 6, 0);
+  EXPECT_EQ(Chara_GetGroundRecoverInput(body_, &g, &d), 0);
+  EXPECT_EQ(g, 0);
+  History(1, 4, 0x8);
+  EXPECT_EQ(Chara_GetGroundRecoverInput(body_, &g, &d), 1);
+  EXPECT_EQ(g, 3);
+  EXPECT_EQ(d, 4);
+  EXPECT_TRUE(body_->next_move.name.empty());
+  // A partner standing by never recovers.
+  body_->player_flags |= 0x4;
+  EXPECT_EQ(Chara_GetGroundRecoverInput(body_, &g, &d), 0);
+}
+
 TEST_F(CharaRecoverTest, TheComputerRecoversByItsReadersModes) {
   body_->control_kind = 1;
   CBtlComDat_Reader* reader = Btl_GetComDatReader(0);

@@ -120,4 +120,30 @@ TEST_F(PcGaugeTest, ImageIsAPresenceByteAnd76Bytes) {
   EXPECT_EQ(other().pc_gauge, nullptr);
 }
 
+TEST_F(PcGaugeTest, TheGaugeAloneTravelsTheSameWay) {
+  Values(3, 2, 20, 100);
+  gauge->Update();
+  uint8_t block[128] = {};
+  BtlStateWriter w(block, sizeof block);
+  ASSERT_EQ(PcGauge_SaveState(w, fighter()), 77u);
+  EXPECT_EQ(block[0], 1);
+  BtlStateReader r(block, 77);
+  ASSERT_EQ(PcGauge_LoadState(r, &other()), 77u);
+  auto* back = dynamic_cast<CBtlPCGauge_Marvek*>(other().pc_gauge);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->value, gauge->value);
+  EXPECT_EQ(back->owner, &other());
+  // Without a gauge: the byte 0, which takes a loaded gauge away.
+  BtlStateWriter w0(block, sizeof block);
+  ASSERT_EQ(PcGauge_SaveState(w0, g_PlayerData[10]), 1u);
+  EXPECT_EQ(block[0], 0);
+  BtlStateReader r0(block, 1);
+  ASSERT_EQ(PcGauge_LoadState(r0, &other()), 1u);
+  EXPECT_EQ(other().pc_gauge, nullptr);
+  // A short block is refused.
+  block[0] = 1;
+  BtlStateReader short_block(block, 20);
+  EXPECT_EQ(PcGauge_LoadState(short_block, &other()), 0u);
+}
+
 }  // namespace

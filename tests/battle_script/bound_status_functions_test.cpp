@@ -89,8 +89,8 @@ TEST_F(BoundStatusTest, NeitherBoundNorCapturedReadsAllZero) {
 
 TEST_F(BoundStatusTest, SetBoundStatusMakesThePendingRecordCurrent) {
   PendingBound(0, 1, 1);
-  chara.vec_d.words[0] = -512;
-  chara.vec_d.words[2] = 300;
+  chara.vec_b.words[0] = -512;
+  chara.vec_b.words[2] = 300;
   chara.wall_count = 2;
   EXPECT_EQ(As("BtlMvStd.SetBoundStatus()"), 0);
   EXPECT_EQ(chara.capture_rec.words[CHARA_STATUS_REC::kBoundKind], 0);
@@ -105,9 +105,33 @@ TEST_F(BoundStatusTest, SetBoundStatusMakesThePendingRecordCurrent) {
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().VecCount"), 1);
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().BoundTime"), 9);
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().WallCount"), 2);
-  EXPECT_EQ(As("BtlMvStd.GetBoundStatus().GetVecX()"), -512);
-  EXPECT_EQ(As("BtlMvStd.GetBoundStatus().GetVecY()"), 300);
+  // The second step starts the table's row 0: the knock-back motion stops.
+  EXPECT_EQ(As("BtlMvStd.GetBoundStatus().GetVecX()"), 0);
+  EXPECT_EQ(As("BtlMvStd.GetBoundStatus().GetVecY()"), 0);
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().VecMuki"), 1);
+  // The first step's row moves the character; ClearBound stops it again.
+  PendingBound(0, 1, 0);
+  As("BtlMvStd.SetBoundStatus()");
+  EXPECT_EQ(As("BtlMvStd.GetBoundStatus().GetVecX()"), -512);
+  EXPECT_EQ(chara.vec_b.words[1], 48);
+  As("BtlMvStd.ClearBound()");
+  EXPECT_EQ(chara.vec_b.words[0], 0);
+  EXPECT_EQ(chara.guard_rec.words[CHARA_STATUS_REC::kBoundKind], 0);
+}
+
+TEST_F(BoundStatusTest, ACapturedCharacterTakesTheRecordButNotItsMotion) {
+  for (const char* call : {"SetBoundStatus", "SetGuardStatus"}) {
+    SCOPED_TRACE(call);
+    chara.obj_flag_byte = 1;
+    chara.guard_state = 0;
+    chara.vec_b = CHARA_VECTOR_SET{};
+    PendingBound(0, 1, 0);
+    As(std::string("BtlMvStd.") + call + "()");
+    EXPECT_EQ(chara.guard_rec.words[CHARA_STATUS_REC::kBoundKind], 1);
+    EXPECT_EQ(chara.capture_rec.words[CHARA_STATUS_REC::kBoundKind], 0);
+    EXPECT_EQ(chara.vec_b.words[0], 0);
+    EXPECT_EQ(chara.guard_state, 0);
+  }
 }
 
 TEST_F(BoundStatusTest, GuardAndCaptureReadBack) {
@@ -115,8 +139,12 @@ TEST_F(BoundStatusTest, GuardAndCaptureReadBack) {
   As("BtlMvStd.SetGuardStatus()");
   EXPECT_EQ(chara.guard_state, 1);
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().isBound"), 2);
-  chara.capture_flag = 0x08 | 0x10 | 0x80;
+  // The held one's capture byte, not the catcher's flag.
+  chara.capture_flag = 1;
+  EXPECT_EQ(As("BtlMvStd.GetBoundStatus().isCapture"), 0);
+  chara.obj_flag_byte = 0x08 | 0x10 | 0x80;
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().isCapture"), 3 | 4 | 0x80);
+  chara.obj_flag_byte = 0;
   // A pending record outside a bound shows through the unnamed member only.
   As("BtlMvStd.ClearGuard()");
   PendingBound(0, 2, 0);
@@ -126,12 +154,14 @@ TEST_F(BoundStatusTest, GuardAndCaptureReadBack) {
 TEST_F(BoundStatusTest, RecoveryIsPossibleOnceTheCounterReachesItsLimit) {
   PendingBound(0, 1, 0);
   As("BtlMvStd.SetBoundStatus()");
-  chara.ukemi_limit = 5;
-  chara.ukemi_count = 4;
+  // The limit is the recovery time, the counter the frames in the bound.
+  chara.ukemi_time = 5;
+  chara.state_code = 4;
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().AirUkemi"), 0);
-  chara.ukemi_count = 5;
+  chara.state_code = 5;
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().AirUkemi"), 1);
-  chara.ukemi_limit = -1;  // no limit: never
+  EXPECT_EQ(As("BtlMvStd.GetBoundStatus().GetAirUkemiTimeNow()"), 5);
+  chara.ukemi_time = -1;  // no recovery: never
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().AirUkemi"), 0);
 }
 
@@ -161,8 +191,8 @@ TEST_F(BoundStatusTest, ClearGuardHandsTheAirPushToTheNormalVector) {
   for (bool air : {false, true}) {
     SCOPED_TRACE(air ? "air" : "ground");
     chara.vec = CHARA_VECTOR_SET{};
-    chara.vec_d.words[0] = -300;
-    chara.vec_d.words[3] = 40;
+    chara.vec_b.words[0] = -300;
+    chara.vec_b.words[3] = 40;
     chara.guard_state = chara.guard_work2 = 1;
     chara.as_pos_status = CHARA_TIMED_FLAG{};
     if (air) {
@@ -174,7 +204,7 @@ TEST_F(BoundStatusTest, ClearGuardHandsTheAirPushToTheNormalVector) {
     As("BtlMvStd.ClearGuard()");
     EXPECT_EQ(chara.vec.words[0], air ? -300 : 0);
     EXPECT_EQ(chara.vec.words[3], air ? 40 : 0);
-    EXPECT_EQ(chara.vec_d.words[0], 0);
+    EXPECT_EQ(chara.vec_b.words[0], 0);
     EXPECT_EQ(chara.guard_state, 0);
     EXPECT_EQ(chara.guard_work2, 0);
   }
