@@ -12,7 +12,9 @@
 #include "battle/presentation_queries.h"
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
+#include "battle/score_bonus_list.h"
 #include "battle/score_calc.h"
+#include "battle/side_timer.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
 
@@ -227,10 +229,15 @@ void StepWinner() {
 
 void StepStageResult() {
   BtlResultRecord& r = R();
-  // The stage-result rows belong to the score attack's result display; a
-  // battle without them goes on at once, with the pause they would fill.
-  BtlResult_CheckSkip();
-  ChangeState(208, r.skip_flag != 0 ? 0 : 120);
+  // The score attack lists the round's bonuses here and adds their total
+  // at once; a skip hides the list.
+  if (r.entry_flag != 0 && BuildStageResultList() != 0 && ScoreBonus_Get().rowsActive != 0 &&
+      (r.winner == 0 || r.winner == 1)) {
+    ScoreBonus_AddTotal();
+  }
+  ScoreBonus_Update();
+  if (BtlResult_CheckSkip() != 0) ScoreBonus_Get().rowsActive = 0;
+  if (ScoreBonus_Get().rowsDone != 0 || r.skip_flag != 0) ChangeState(208, r.skip_flag != 0 ? 0 : 120);
 }
 
 void StepDecide() {
@@ -244,9 +251,8 @@ void StepDecide() {
   if (r.result_flag != 0 && BtlRound_GetDisplayPhase() == 1) return;
   const int32_t next = BtlRound_GetNextAction();
   if (next == kNextMatchOver || next == kNextMatchOverNoWinner) {
-    const bool casual = g_BtlSessionWords.online != 0 && g_BtlSessionWords.network_kind == 1;
     const int32_t kind = Kind();
-    if (casual) {
+    if (Net_IsCasualMatch()) {
       ChangeState(210);
     } else if (Mode() == 0 && (kind == kSinglePlaySurvival || kind == kSinglePlayScoreAttack ||
                                kind == kSinglePlayTimeAttack)) {
@@ -276,8 +282,11 @@ void StepNextAction() {
   BtlResultRecord& r = R();
   if (Waiting()) return;
   r.next_action = BtlRound_GetNextAction();
-  if (!g_BtlSetting.IsDemo() && Mode() != 3) {
-    if (TrainingAC()) Btl_GetWinMark().Reset();
+  if (!g_BtlSetting.IsDemo() && Mode() != 3 && TrainingAC()) {
+    // The arcade-style training's next round starts its marks and its clock
+    // afresh.
+    Btl_GetWinMark().Reset();
+    SideTimer_SetSeconds(&g_BtlPcInfo[MainSide()].timer, RoundTimer_GetSeconds(false) - 1);
   }
   ChangeState(200);
 }

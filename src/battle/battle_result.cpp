@@ -6,6 +6,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/score_bonus_list.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
@@ -38,6 +39,8 @@ void BtlResult_Reset() {
   w.round_finish[0] = w.round_finish[1] = 0;
   w.finish_delay = 0;
   w.finish_count = 0;
+  // The last round's bonus rows are gone with it.
+  ScoreBonus_Stop();
 }
 
 void BtlResult_ResetAll() {

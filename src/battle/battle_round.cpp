@@ -1,6 +1,7 @@
 #include "battle/battle_round.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "battle/attack_catch.h"
 #include "battle/battle_finish.h"
@@ -14,15 +15,36 @@
 #include "battle/chara_setup_state.h"
 #include "battle/effect_step.h"
 #include "battle/pc_aura_effect.h"
+#include "battle/presentation_queries.h"
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
 #include "battle/side_block.h"
 #include "battle/win_mark.h"
 #include "core/byte_order.h"
+#include "core/local_time.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
 
 BtlRoundFlow g_BtlRoundFlow;
+BtlSideRating g_BtlSideRating[2];
+BtlLastMatch g_BtlLastMatch[2];
+
+namespace {
+
+BtlModeRecordHook g_mode_record_hook = nullptr;
+bool g_clock_set = false;
+int32_t g_clock[6] = {};
+
+// The round-end bookkeeping of the winner's record: its perfect wins and
+// its special finishes.
+void CountRoundEnd(const BtlResultRecord& r) {
+  if (r.winner != 0 && r.winner != 1) return;
+  CBtlPcInfo& info = g_BtlPcInfo[r.winner];
+  if (r.perfect != 0) ++info.perfect_wins;
+  if (r.ko_grade == 2 || r.ko_grade == 3) ++info.special_finishes;
+}
+
+}  // namespace
 
 void BtlRound_Update(int32_t advance) {
   // The round timer counts on advancing steps, and in the arcade-style
@@ -35,9 +57,92 @@ void BtlRound_Update(int32_t advance) {
   if (advance == 0) return;
   const int32_t ended = BtlFinish_Update();
   const BtlResultRecord& r = BtlResult_Get();
-  if (ended != 0 && !g_BtlSetting.IsDemo() && r.result_flag != 0 && BtlRound_GetDisplayPhase() == 0)
-    BtlRound_SetDisplayPhase(1);
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  if (!g_BtlSetting.IsDemo() && r.result_flag != 0 && (mode == 1 || mode == 2) &&
+      g_BtlMatchWords.versus_challenge != 0) {
+    BtlRound_AnimateRatingDisplay();
+  }
+  if (ended != 0 && !g_BtlSetting.IsDemo()) {
+    CountRoundEnd(r);
+    if (r.result_flag != 0 && BtlRound_GetDisplayPhase() == 0) BtlRound_SetDisplayPhase(1);
+  }
   BtlMatch_UpdateFinish(1);
+}
+
+void BtlRound_ClearRatingWords() {
+  for (BtlSideRating& s : g_BtlSideRating) {
+    s.delta = 0;
+    s.word2 = 0;
+    s.word3 = -1;
+    s.word4 = 0;
+    s.word5 = 0;
+  }
+}
+
+void BtlRound_AnimateRatingDisplay() {
+  const int32_t t = BtlResult_Get().frames_in_finish;
+  for (BtlSideRating& s : g_BtlSideRating) {
+    if (t < 150) {
+      s.shown_delta = 0;
+      s.shown_points = 0;
+    } else if (BtlRound_GetDisplayPhase() == 2) {
+      const int32_t run = t - 150;
+      if (run < 120) {
+        s.shown_delta = static_cast<int32_t>(static_cast<double>(s.delta) * run / 120.0);
+        s.shown_points = static_cast<int32_t>(static_cast<double>(s.points) * run / 120.0);
+      } else {
+        s.shown_delta = s.delta;
+        s.shown_points = s.points;
+      }
+    }
+  }
+}
+
+int32_t BtlRound_ComputeModeRecord() {
+  // By the single-play kind alone: a challenger's versus match keeps the
+  // kind of the run it interrupted.
+  int32_t kind = -1;
+  switch (g_BtlSetting.GetSinglePlayKind()) {
+    case kSinglePlayScoreAttack: kind = 0; break;
+    case kSinglePlayTimeAttack: kind = 1; break;
+    case kSinglePlaySurvival: kind = 2; break;
+    default: return -1;
+  }
+  if (g_mode_record_hook != nullptr) g_mode_record_hook(g_BtlSetting.GetMainSide(), kind);
+  return kind;
+}
+
+void BtlRound_SetModeRecordHook(BtlModeRecordHook hook) { g_mode_record_hook = hook; }
+
+int32_t BtlRound_MatchupWeight(int32_t winner_rounds, int32_t loser_rounds) {
+  return std::clamp(winner_rounds - loser_rounds, 1, 10);
+}
+
+void BtlRound_SetLastMatchClock(const int32_t* fields) {
+  g_clock_set = fields != nullptr;
+  for (int32_t i = 0; i < 6; ++i) g_clock[i] = fields != nullptr ? fields[i] : 0;
+}
+
+void BtlRound_WriteLastMatch(int32_t, int32_t, int32_t winner) {
+  int32_t now[6];
+  if (g_clock_set) {
+    std::copy(g_clock, g_clock + 6, now);
+  } else {
+    CSysTimeAccess clock;
+    clock.Update();
+    const int32_t fields[6] = {clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second};
+    std::copy(fields, fields + 6, now);
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    BtlLastMatch& m = g_BtlLastMatch[i];
+    // Each field kept to its width, so a stray clock cannot run past the text.
+    std::snprintf(m.date, sizeof(m.date), "%04d%02d%02d%02d%02d%02d", std::clamp(now[0], 0, 9999),
+                  std::clamp(now[1], 0, 99), std::clamp(now[2], 0, 99), std::clamp(now[3], 0, 99),
+                  std::clamp(now[4], 0, 99), std::clamp(now[5], 0, 99));
+    m.result = winner != 0 && winner != 1 ? 2 : i == winner ? 0 : 1;
+    m.own_points = g_BtlSideRating[i].points;
+    m.opponent_points = m.opponent_word == -1 ? -1 : g_BtlSideRating[1 - i].points;
+  }
 }
 
 int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
@@ -47,6 +152,27 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   if (from_round_update != 0 && Btl_IsRoundLive() != 0) return 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t w = r.winner;
+  BtlRound_ClearRatingWords();
+  const bool versus = mode == 1 || mode == 2;
+  if (versus && g_BtlMatchWords.versus_challenge != 0) {
+    const int32_t chara0 = g_BtlPcInfo[0].chara_no, chara1 = g_BtlPcInfo[1].chara_no;
+    if (w == 0 || w == 1) {
+      // The session's run of wins: the winner's goes on (its best kept with
+      // its character), the loser's ends.
+      CBtlPcInfo& won = g_BtlPcInfo[w];
+      if (++won.best_counter > won.best_count) {
+        won.best_count = won.best_counter;
+        won.best_value = r.winner_chara < 0 ? won.chara_no : r.winner_chara;
+      }
+      g_BtlPcInfo[1 - w].best_counter = 0;
+      BtlRound_WriteLastMatch(chara0, chara1, w);
+      if (w != g_BtlSetting.GetMainSide()) BtlRound_ComputeModeRecord();
+    } else {
+      BtlRound_WriteLastMatch(chara0, chara1, -1);
+      BtlRound_ComputeModeRecord();
+    }
+  }
+  if (g_BtlSessionWords.replay_mode == kReplayModeRecord) g_BtlMatchWords.replay_winner = w == 0 || w == 1 ? w : -1;
   // An offline versus match counts into both sides' records.
   const bool offline_versus = (mode == 1 || mode == 2) && g_BtlSessionWords.online == 0;
   if (offline_versus && (w < 0 || w > 1)) {
@@ -104,6 +230,22 @@ int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t) {
   return answer == 100 ? 100 : 1;
 }
 
+void BtlRound_ApplySurvivalCarryOver() {
+  if (!g_BtlSetting.IsSurvival()) return;
+  CBtlPcInfo& info = g_BtlPcInfo[g_BtlSetting.GetMainSide()];
+  if (info.carried_life <= 0) return;
+  PLAYER_DATA* p = Btl_GetActiveFighter(g_BtlSetting.GetMainSide());
+  if (p == nullptr || p->exist == 0) return;
+  // The next opponent meets the winner as the last one left it. The record
+  // is used up, so a further round of the same battle starts afresh.
+  p->hp = std::clamp(info.carried_life, 1, std::max(1, Chara_GetLifeMax(p)));
+  CBtlSpGauge& gauge = p->sp_gauge;
+  gauge.value = std::clamp(info.carried_sp, 0, std::max(gauge.maximum, 0));
+  gauge.previous_value = gauge.value;
+  info.carried_life = 0;
+  info.carried_sp = 0;
+}
+
 void Btl_InitRound() {
   Btl_CallStageInitRound();
   BtlSideBlock_InitRound();
@@ -118,6 +260,7 @@ void Btl_InitRound() {
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) Input_GetCpuSource().RoundStart(&p);
   }
+  BtlRound_ApplySurvivalCarryOver();
   g_BtlRoundFlow.round_state = 1;
 }
 

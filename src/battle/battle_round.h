@@ -32,6 +32,60 @@ void BtlRound_Update(int32_t running);
 // 2), on the first step at least 18 frames after its finish when called from
 // the round update. 1 when it recorded.
 int32_t BtlMatch_UpdateFinish(int32_t from_round_update);
+// What the match changed of each side's rating, as the online result gave
+// it, and what the end of the match shows of it: points for the side's
+// character, the change, the three words cleared with it, and the shown
+// change and points that count up while the finish sequence runs.
+struct BtlSideRating {
+  int32_t points = 0;
+  int32_t delta = 0;
+  int32_t word2 = 0;
+  int32_t word3 = -1;
+  int32_t word4 = 0;
+  int32_t word5 = 0;
+  int32_t shown_delta = 0;
+  int32_t shown_points = 0;
+};
+extern BtlSideRating g_BtlSideRating[2];
+// Both sides: change 0, second word 0, third -1, fourth and fifth 0.
+void BtlRound_ClearRatingWords();
+// The shown change and points `frames_in_finish` frames into the finish:
+// 0 before frame 150; from there, once the match is recorded (display phase
+// 2), full x (t - 150) / 120 until 120 frames later, then full.
+void BtlRound_AnimateRatingDisplay();
+// The matchup table's weight of a won match: the round wins' difference
+// within 1..10.
+int32_t BtlRound_MatchupWeight(int32_t winner_rounds, int32_t loser_rounds);
+
+// The last match of each side as the network menu shows it: when it was
+// played ("%04d%02d%02d%02d%02d%02d", local time), how it went (0 won, 1 lost,
+// 2 drawn), the side's points for its character and its opponent's (-1 when
+// the opponent word is -1).
+struct BtlLastMatch {
+  char date[16] = {};
+  int32_t result = 0;
+  int32_t own_points = 0;
+  int32_t opponent_points = 0;
+  int32_t opponent_word = 0;
+};
+extern BtlLastMatch g_BtlLastMatch[2];
+// The local time the last-match records are stamped with: year, month, day,
+// hour, minute, second. Reads the wall clock unless a test has set it; it
+// never reaches the battle's state.
+void BtlRound_SetLastMatchClock(const int32_t* fields);
+// Fills both records: result 2 without a winner (`winner` not 0 or 1), else
+// 0 for the winner and 1 for the other; the points from the rating record.
+void BtlRound_WriteLastMatch(int32_t char0, int32_t char1, int32_t winner);
+
+// The main side's arcade result record of the running single-play kind:
+// score attack, time attack and survival compute theirs (kind 0, 1 and 2)
+// through the hook the result screens' owner hands in (the records live in
+// the players' profiles, above the battle); other kinds nothing. Returns the
+// kind asked for, -1 when none.
+int32_t BtlRound_ComputeModeRecord();
+using BtlModeRecordHook = void (*)(int32_t side, int32_t kind);
+void BtlRound_SetModeRecordHook(BtlModeRecordHook hook);
+
 // In single-play kind 1 a won match adds the side-timer setting's win bonus
 // to the main side's side timer (side_timer.h).
 void SideTimer_AddWinBonus();
@@ -43,6 +97,10 @@ inline constexpr int32_t kRoundStartOffset = 160 * 128;
 // Round set-up for the first round: the stage music's round hook, then every
 // existing fighter's entrance move; the round state becomes 1.
 void Btl_InitRound();
+// A survival run's battle starts the main side's fighter from what it kept
+// of the battle it won (battle_finish.h): its life and its SP gauge. The
+// carried values are used up. Called by Btl_InitRound.
+void BtlRound_ApplySurvivalCarryOver();
 // Whether a knock-out has been registered in this round (commands marked
 // "failedko" are not taken then): a fighter's KO type is set.
 bool BtlRound_IsKoRegistered();

@@ -43,6 +43,12 @@ void CBtlPcInfo::Reset(int32_t) {
   for (int64_t& s : stage_scores) s = 0;
   stage_time = StageValues{};
   survival_opponents.clear();
+  // A new run counts its perfect wins and special finishes from nothing and
+  // carries nothing into its first survival battle.
+  perfect_wins = 0;
+  special_finishes = 0;
+  carried_life = 0;
+  carried_sp = 0;
 }
 
 int32_t BtlPcInfo_GetRouteBoss(int32_t side) {

@@ -4,6 +4,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
+#include "battle/game_mode_query.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
@@ -169,4 +170,71 @@ int32_t BtlSetting_GetCpuLevel() {
 
 bool Btl_IsPracticeMode() {
   return g_BtlSetting.IsTraining() || g_BtlSetting.IsTutorial();
+}
+
+BtlSideNames g_BtlSideNames;
+BtlMatchWords g_BtlMatchWords;
+
+bool Net_IsOnline() { return g_BtlSessionWords.online != 0; }
+
+bool Net_IsSpectatorView() { return Net_IsOnline() && g_BtlMatchWords.spectator != 0; }
+
+bool Net_ShowsSide(int32_t side) {
+  return Net_IsOnline() && (g_BtlMatchWords.spectator != 0 || side == g_BtlSetting.GetMainSide());
+}
+
+bool Net_IsQuickMatch() { return Net_IsOnline() && g_BtlSessionWords.network_kind == 1; }
+
+bool Net_IsPlayerMatch() { return Net_IsOnline() && g_BtlSessionWords.network_kind == 2; }
+
+bool Net_IsCasualMatchKind() {
+  return g_BtlSessionWords.network_kind == 1 && g_BtlMatchWords.network_sub_kind == 1;
+}
+
+bool Net_IsCasualMatch() { return Net_IsOnline() && Net_IsCasualMatchKind(); }
+
+bool Net_IsRankMatch() {
+  return Net_IsOnline() && g_BtlSessionWords.network_kind == 1 && g_BtlMatchWords.network_sub_kind == 2;
+}
+
+bool Net_IsVersusWaitReady() {
+  const BtlSessionWords& s = g_BtlSessionWords;
+  const BtlMatchWords& m = g_BtlMatchWords;
+  if (s.online != 0) return s.network_kind == 2 && m.versus_wait != 0;
+  return m.local_versus != 0 && m.versus_wait != 0;
+}
+
+bool Replay_IsRecording() { return g_BtlSessionWords.replay_mode == kReplayModeRecord; }
+
+bool Replay_IsPlayingBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+
+bool Replay_HasBothNames() {
+  return Replay_IsPlayingBack() && !g_BtlSideNames.name[0].empty() && !g_BtlSideNames.name[1].empty();
+}
+
+std::string g_BtlPlayerName;
+
+namespace {
+
+const BtlPlayerEntry* Entry(const BtlPlayerTable& table, size_t slot) {
+  return slot < table.entries.size() ? &table.entries[slot] : nullptr;
+}
+
+}  // namespace
+
+int32_t BtlInfo_GetActiveUserId(const BtlPlayerTable& table) {
+  // A user-slot byte that names no entry follows the current user rather
+  // than reading past the table.
+  const BtlPlayerEntry* e = table.slot[0] == 1 ? nullptr : Entry(table, table.slot[0]);
+  if (e == nullptr) e = Entry(table, table.slot[1]);
+  return e != nullptr ? e->id : -1;
+}
+
+std::string BtlInfo_CopyUserName(const BtlPlayerTable& table) {
+  const BtlPlayerEntry* e = Entry(table, table.slot[1]);
+  return e != nullptr ? e->name : std::string();
+}
+
+bool BattleInfo_UserChanged(const BtlPlayerTable& table, int32_t stored_id) {
+  return BtlInfo_GetActiveUserId(table) != stored_id;
 }

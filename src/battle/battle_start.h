@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/battle_setting.h"
 
@@ -75,3 +76,69 @@ int32_t BtlSetting_GetCpuLevel();
 
 // Game mode 0 with TrainingAC, or game modes 3 to 5.
 bool Btl_IsPracticeMode();
+
+// ---- the online match kind and the replay mode ----
+// Each answers from the battle's session words (battle/battle_words.h:
+// online, network kind, replay mode) and the match words below, which the
+// online flows and the mode flow fill before a battle starts.
+
+struct BtlMatchWords {
+  // With network kind 1: 1 a casual match, 2 a rank match.
+  int32_t network_sub_kind = 0;
+  // This machine only watches the online battle.
+  uint8_t spectator = 0;
+  // The local versus flag and the versus-wait flag (a challenger waits to
+  // join).
+  uint8_t local_versus = 0;
+  uint8_t versus_wait = 0;
+  // Nonzero while a versus session with a challenger runs: a decided match
+  // then goes into the session's records.
+  uint8_t versus_challenge = 0;
+  // The winner kept with a recorded match (-1 none), written when the
+  // match is decided.
+  int32_t replay_winner = -1;
+};
+extern BtlMatchWords g_BtlMatchWords;
+
+bool Net_IsOnline();
+bool Net_IsSpectatorView();
+// Online, and either watching or `side` is the local side.
+bool Net_ShowsSide(int32_t side);
+// Online match kind 1 (matchmaking) / 2 (a room's player match), online.
+bool Net_IsQuickMatch();
+bool Net_IsPlayerMatch();
+// Matchmaking with sub-kind 1 (casual) or 2 (rank), online.
+bool Net_IsCasualMatch();
+bool Net_IsRankMatch();
+// Matchmaking with sub-kind 1, online or not.
+bool Net_IsCasualMatchKind();
+// Online: a room's player match with a challenger waiting; offline: the
+// local versus flag with a challenger waiting.
+bool Net_IsVersusWaitReady();
+// The match is recorded (replay mode 1) / a replay plays back (mode 2).
+bool Replay_IsRecording();
+bool Replay_IsPlayingBack();
+
+// The two sides' player names as the battle shows them; the shell fills
+// them from the players' profiles before a battle (empty: no name).
+struct BtlSideNames {
+  std::string name[2];
+};
+extern BtlSideNames g_BtlSideNames;
+// While a replay plays back: both sides have a name to show.
+bool Replay_HasBothNames();
+
+// ---- the active user ----
+struct BtlPlayerTable;
+
+// The name the battle shows for the local player (the active user's).
+extern std::string g_BtlPlayerName;
+// The active user's id: the entry the table's user-slot byte names, or the
+// current user's when that byte is 1 or names no entry; -1 when neither is
+// an entry.
+int32_t BtlInfo_GetActiveUserId(const BtlPlayerTable& table);
+// The current user's name (the entry of the second slot byte); empty when
+// there is no such entry.
+std::string BtlInfo_CopyUserName(const BtlPlayerTable& table);
+// The active user is not the one whose id the battle stored.
+bool BattleInfo_UserChanged(const BtlPlayerTable& table, int32_t stored_id);

@@ -5,11 +5,16 @@
 
 #include "audio/se_manager.h"
 #include "audio/sound_fade.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_start.h"
 #include "battle/sound_request_key.h"
 #include "battle_view/aura_view.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/round_info_view.h"
+#include "battle_view/score_bonus_rows.h"
+#include "battle_view/side_timer_view.h"
 #include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
 #include "battle/stage_list.h"
@@ -19,6 +24,7 @@
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
 #include "hud/pc_gauge_view.h"
+#include "scene/credit_service.h"
 #include "scene/now_loading.h"
 
 namespace battle_view {
@@ -147,10 +153,23 @@ void BattleViewPresenter::DrawPanels(bool, bool) {
   hud::GrvGauge_DrawForBattle();
   hud::PcGauges_DrawForBattle();
   hud::HitDisplays_DrawForBattle();
-  // The rating banner's plates. No profile keeps names or points yet: the
-  // plates show their parts.
-  const RoundInfoSide sides[2] = {};
+  // The rating banner's plates: the names the battle shows and the points
+  // the match's result gave.
+  RoundInfoSide sides[2];
+  for (int32_t side = 0; side < 2; ++side) {
+    sides[side].player.name = g_BtlSideNames.name[side];
+    sides[side].points = g_BtlSideRating[side].points;
+    sides[side].delta = g_BtlSideRating[side].delta;
+  }
   BtlRound_DrawInfo(nullptr, sides);
+  // A score attack round's bonus rows.
+  ScoreBonus_Draw();
+  // The play-time countdown of a side whose status line waits for a
+  // challenger.
+  const CAppCredit& credit = GetAppCredit();
+  for (int32_t side = 0; side < 2; ++side) {
+    SideTimer_Draw(nullptr, g_BtlPcInfo[side].timer, credit.players[side].state, std::string(), 0xFFFFFFFFu);
+  }
 }
 
 void BattleViewPresenter::ReleaseBattleResources() {

@@ -134,6 +134,21 @@ void PlayerPlate_DrawName(gfx::CDrawList* list, const std::string& name, int32_t
   DrawCentred(list, name, x + 160, y + 50, colour, priority);
 }
 
+void PlayerPlate_DrawRating(gfx::CDrawList* list, int32_t points, int32_t x, int32_t y, uint32_t colour,
+                            int32_t priority) {
+  gfx::CBMFont* font = FindBMFontSlot20();
+  if (font == nullptr) return;
+  // Grouped in threes from the right, the sign kept in front.
+  const std::string digits = std::to_string(points < 0 ? -static_cast<int64_t>(points) : static_cast<int64_t>(points));
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  if (points < 0) text.insert(text.begin(), '-');
+  font->DrawTextRight(list, x + 184, y + 108, text.c_str(), colour, priority);
+}
+
 bool PlayerPlate_Draw(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player, int32_t x,
                       int32_t y, int32_t alpha, int32_t priority) {
   if (record.owner == nullptr || record.owner->chara_no < 0 || !PlayerPlate_CanDraw(record, player.guest)) {

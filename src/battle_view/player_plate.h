@@ -85,6 +85,10 @@ void PlayerPlate_DrawParts(gfx::CDrawList* list, const PlateTextures& record, in
 // The name centred on x + 160 at y + 50 with the battle's text font.
 void PlayerPlate_DrawName(gfx::CDrawList* list, const std::string& name, int32_t x, int32_t y, uint32_t colour,
                           int32_t priority);
+// The rating number of the banner: `points` with thousands separators,
+// right-aligned on x + 184 at y + 108 with the battle's text font.
+void PlayerPlate_DrawRating(gfx::CDrawList* list, int32_t points, int32_t x, int32_t y, uint32_t colour,
+                            int32_t priority);
 // The whole plate: nothing without an owner, while the owner has no
 // character or while the plate may not be drawn (PlayerPlate_CanDraw);
 // else the name, the ratio and score lines (not for a guest, and the ratio

@@ -41,10 +41,8 @@ int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const RoundInfoSide sides[2]) {
     if (!PlayerPlate_CanDraw(plate, s.player.guest)) continue;
     const int32_t x = side == 0 ? 80 : 688, y = 48;
     PlayerPlate_DrawName(list, s.player.name, x, y, white, kInfoPriority + 1);
-    const int32_t shown = RoundInfo_ShownPoints(s.points, s.delta, r.banner_value);
-    if (gfx::CBMFont* font = FindBMFontSlot20()) {
-      font->DrawTextRight(list, x + 184, 156, std::to_string(shown).c_str(), white, kInfoPriority + 1);
-    }
+    PlayerPlate_DrawRating(list, RoundInfo_ShownPoints(s.points, s.delta, r.banner_value), x, y, white,
+                           kInfoPriority + 1);
     PlayerPlate_DrawParts(list, plate, x, y, alpha, kInfoPriority);
   }
   return 1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "audio/se_manager.h"
 #include "battle_view/battle_fonts.h"
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
@@ -11,87 +10,11 @@
 
 namespace {
 
-ScoreBonusList g_ScoreBonus;
-
-constexpr int32_t kRowStep = 14;
-constexpr int32_t kRowSoundFrame = 8;
-constexpr int32_t kRowSound = 152;  // "normal_se"
-constexpr int32_t kListFrames = 300;
-
-void AddRow(ScoreBonusList& l, int32_t kind, int32_t value, int32_t delay) {
-  if (l.rowCount >= kScoreBonusMaxRows) return;
-  l.rows[l.rowCount++] = ScoreBonusRow{kind, value, delay, 0};
-}
-
-bool RowHasSound(int32_t kind) { return (kind >= 2 && kind <= 7) || kind == 9; }
-
 uint32_t WithAlpha(uint32_t rgb, int32_t alpha) {
   return static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | (rgb & 0xFFFFFFu);
 }
 
 }  // namespace
-
-ScoreBonusList& ScoreBonus_Get() { return g_ScoreBonus; }
-
-int64_t ScoreBonus_Total(const int32_t bonus[6]) {
-  int64_t total = 0;
-  for (int k = 0; k < 6; ++k) total += bonus[k];
-  return total;
-}
-
-int32_t BuildStageResultList(bool applies, const int32_t bonus[6]) {
-  ScoreBonusList& l = g_ScoreBonus;
-  l = ScoreBonusList{};
-  l.rowsDone = 1;
-  if (!applies) return 0;
-  const int32_t total = static_cast<int32_t>(std::clamp<int64_t>(ScoreBonus_Total(bonus), INT32_MIN, INT32_MAX));
-  AddRow(l, 1, bonus[0], 0);
-  AddRow(l, 2, bonus[0], kRowStep);
-  AddRow(l, 3, bonus[1], 2 * kRowStep);
-  AddRow(l, 4, bonus[2], 3 * kRowStep);
-  int32_t step = 4;
-  if (bonus[4] != 0) AddRow(l, 6, bonus[4], kRowStep * step++);
-  if (bonus[5] != 0) AddRow(l, 7, bonus[5], kRowStep * step++);
-  if (bonus[3] != 0) AddRow(l, 5, bonus[3], kRowStep * step++);
-  const int32_t separator = kRowStep * step;
-  AddRow(l, 8, total, separator);
-  AddRow(l, 9, total, separator + 28);
-  l.rowsActive = 1;
-  l.rowsDone = 0;
-  return 1;
-}
-
-void ScoreBonus_Update() {
-  ScoreBonusList& l = g_ScoreBonus;
-  ++l.rowFrames;
-  if (l.rowsActive != 0) {
-    for (int32_t i = 0; i < l.rowCount; ++i) {
-      ScoreBonusRow& r = l.rows[i];
-      if (r.delay > 0) {
-        --r.delay;
-        continue;
-      }
-      ++r.timer;
-      if (r.timer == kRowSoundFrame && RowHasSound(r.kind)) SoundEffectManager().PlayNormal(kRowSound);
-    }
-  }
-  if (l.rowsDone == 0 && l.rowFrames > kListFrames) l.rowsDone = 1;
-}
-
-void ScoreBonus_Stop() {
-  ScoreBonusList& l = g_ScoreBonus;
-  l.rowsDone = 1;
-  l.rowsActive = 0;
-  l.rowFrames = 0;
-  l.rowCount = 0;
-}
-
-void ScoreBonus_Reset() {
-  ScoreBonusList& l = g_ScoreBonus;
-  l.rowsDone = 0;
-  l.rowsActive = 0;
-  l.rowFrames = 0;
-}
 
 ScoreBonusRowLook ScoreBonus_RowLook(int32_t timer) {
   const int32_t p = std::max(0, (20 - timer) * 50);
@@ -120,7 +43,7 @@ ScoreBonusDigits ScoreBonus_Digits(int32_t amount) {
 }
 
 void ScoreBonus_Draw() {
-  const ScoreBonusList& l = g_ScoreBonus;
+  const ScoreBonusList& l = ScoreBonus_Get();
   if (l.rowsActive == 0) return;
   gfx::CBMFont* font = FindBMFontSlot20();
   static constexpr int32_t kLabel[10] = {0, 0, 167, 168, 169, 172, 170, 171, 0, 173};

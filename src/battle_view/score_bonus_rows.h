@@ -11,42 +11,11 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int32_t kScoreBonusMaxRows = 10;
+#include "battle/score_bonus_list.h"
 
-// Row kinds: 1 the heading picture, 2 to 7 the bonuses (life, time, combo,
-// straight victory, perfect, finish), 8 the separator, 9 the total.
-struct ScoreBonusRow {
-  int32_t kind = 0;
-  int32_t value = 0;
-  int32_t delay = 0;  // frames before the row starts
-  int32_t timer = 0;  // frames since it started
-};
-
-struct ScoreBonusList {
-  int32_t rowsActive = 0;
-  int32_t rowsDone = 0;
-  int32_t rowFrames = 0;
-  int32_t rowCount = 0;
-  ScoreBonusRow rows[kScoreBonusMaxRows];
-};
-
-ScoreBonusList& ScoreBonus_Get();
-// The list for the winning side's six bonus values (bonus 1 to bonus 6 in
-// order) when the bonus applies: the list is cleared (done, inactive), and
-// with `applies` the rows are built, the list becomes active and not done,
-// and 1 is returned; else 0.
-int32_t BuildStageResultList(bool applies, const int32_t bonus[6]);
-// The sum of the six bonus values.
-int64_t ScoreBonus_Total(const int32_t bonus[6]);
-// One frame of the result scene: the rows count their delays down and then
-// their timers up; a bonus or total row that reaches 8 frames plays its
-// sound. Done once 300 frames have passed.
-void ScoreBonus_Update();
+// The list itself and its steps are the battle's (battle/score_bonus_list.h);
+// this draws it.
 void ScoreBonus_Draw();
-// Done, inactive, counters 0.
-void ScoreBonus_Stop();
-// Not done, inactive, frame count 0.
-void ScoreBonus_Reset();
 
 // How a row is drawn this frame: x and alpha of its slide-in.
 struct ScoreBonusRowLook {

@@ -100,9 +100,182 @@ void TrainingValuePicker::Clear() {
   mode = 0;
 }
 
+void TrainingValuePicker::Move(int32_t step) {
+  const int32_t count = static_cast<int32_t>(entries.size());
+  if (count <= 0) return;
+  int32_t next = cursor + step;
+  if (next >= count) next = 0;
+  if (next < 0) next = count - 1;
+  if (count <= kVisibleRows || next == 0) {
+    top = 0;
+  } else if (next == count - 1) {
+    top = count - kVisibleRows;
+  } else if (step < 0) {
+    while (top > 0 && top > next - 1) --top;
+  } else if (next > top + 11) {
+    while (top < next - 11 && top < count - kVisibleRows) ++top;
+  }
+  cursor = next;
+}
+
+void TrainingValuePicker::Update() {
+  const int32_t count = static_cast<int32_t>(entries.size());
+  const int32_t entered = state;
+  auto play = [this](int32_t number) {
+    if (playSe != nullptr) playSe(number);
+  };
+  switch (state) {
+    case 1:
+      if (firstFrame != 0) alpha = 0;
+      alpha += kAlphaStep;
+      if (alpha >= 255) {
+        alpha = 255;
+        state = 2;
+      }
+      break;
+    case 2: {
+      bool moved = true;
+      if (inputDirection == 2) {
+        Move(1);
+      } else if (inputDirection == 8) {
+        Move(-1);
+      } else if (inputDirection == 4 || inputDirection == 6) {
+        // A page, cut short on the first or last entry so that the next
+        // page move wraps.
+        const int32_t step = inputDirection == 4 ? -1 : 1;
+        for (int32_t i = 0; i < kVisibleRows; ++i) {
+          Move(step);
+          if (cursor == 0 || cursor == count - 1) break;
+        }
+      } else {
+        moved = false;
+      }
+      if (moved) play(kSeMove);
+      if (inputDecide != 0) {
+        cancelled = 0;
+        result = cursor;
+        play(kSeDecide);
+        state = 3;
+      } else if (inputCancel != 0) {
+        cancelled = 1;
+        play(kSeCancel);
+        state = 3;
+      } else if (inputDefault != 0 && defaultIndex >= 0 && defaultIndex < count && defaultIndex != cursor) {
+        const int32_t step = defaultIndex > cursor ? 1 : -1;
+        while (cursor != defaultIndex) Move(step);
+        play(kSeDecide);
+      }
+      break;
+    }
+    case 3:
+      alpha -= kAlphaStep;
+      if (alpha <= 0) {
+        alpha = 0;
+        state = 0;
+        isOpen = 0;
+        resultReady = 1;
+      }
+      break;
+    default:
+      break;
+  }
+  firstFrame = state != entered ? 1 : 0;
+  frameCount = state != entered ? 0 : frameCount + 1;
+  inputDirection = 0;
+  inputDecide = inputCancel = inputDefault = 0;
+}
+
 TrainingValuePicker& ValuePicker() {
   static TrainingValuePicker picker;
   return picker;
 }
+
+TrainingCommandList& CommandList() {
+  static TrainingCommandList list;
+  return list;
+}
+
+namespace {
+
+bool SameKey(const TrainingCommandEntry& e, int32_t cmdnum, int32_t stick, int32_t flags) {
+  return e.cmdnum == cmdnum && e.stick == stick && e.flags == flags;
+}
+
+}  // namespace
+
+void TrainingCommandList_Merge(const TrainingCommandEntry& entry) {
+  std::vector<TrainingCommandEntry>& list = CommandList().entries;
+  const bool remove = entry.text == "del";
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!SameKey(*it, entry.cmdnum, entry.stick, entry.flags)) continue;
+    if (remove) {
+      list.erase(it);
+    } else {
+      it->text = entry.text;
+    }
+    return;
+  }
+  if (!remove) list.push_back(entry);
+}
+
+const TrainingCommandEntry* CommandList_Find(int32_t cmdnum, int32_t stick, int32_t flags) {
+  for (const TrainingCommandEntry& e : CommandList().entries) {
+    if (SameKey(e, cmdnum, stick, flags)) return &e;
+  }
+  return nullptr;
+}
+
+const TrainingCommandEntry* TrainingCommandList_FindByText(const char* text) {
+  if (text == nullptr) return nullptr;
+  for (const TrainingCommandEntry& e : CommandList().entries) {
+    if (e.text == text) return &e;
+  }
+  return nullptr;
+}
+
+int32_t TrainingCommandList_IndexOfText(const char* text) {
+  if (text == nullptr) return 0;
+  const std::vector<TrainingCommandEntry>& list = CommandList().entries;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].text == text) return static_cast<int32_t>(i);
+  }
+  return 0;
+}
+
+void TrainingCommandList_Reserve(int32_t n) {
+  if (n > 0) CommandList().entries.reserve(static_cast<size_t>(n));
+}
+
+int32_t TrainingCommand_Code(int32_t cmdnum, int32_t stick, int32_t flags) {
+  return cmdnum * 100000 + (stick + 1) * 1000 + flags;
+}
+
+void TrainingCommand_Decode(int32_t code, int32_t* cmdnum, int32_t* stick, int32_t* flags) {
+  *cmdnum = code / 100000;
+  *stick = code % 100000 / 1000 - 1;
+  *flags = code % 1000;
+}
+
+TrainingStateSlot& StateSlot() {
+  static TrainingStateSlot slot;
+  return slot;
+}
+
+namespace {
+
+void Request(int32_t kind) {
+  TrainingStateSlot& s = StateSlot();
+  if (s.stateRequest != 0) return;
+  s.stateRequest = kind;
+  s.stateRequestNew = 1;
+}
+
+}  // namespace
+
+void Training_RequestStateSave() { Request(1); }
+void Training_RequestStateLoad() { Request(2); }
+void Training_ClearStateRequest() { StateSlot() = TrainingStateSlot{}; }
+bool Training_IsStateBusy() { return StateSlot().stateBusy != 0; }
+bool Training_HasStoredState() { return StateSlot().stateStored != 0; }
 
 }  // namespace training

@@ -170,10 +170,17 @@ class CBtlTrainingMenu {
 };
 
 // The value picker the training menu pops up over a page: a title and a
-// list of texts with a cursor (13 rows show at a time). Stepping it and
-// drawing it belong to the menu, which is not built yet.
+// list of texts with a cursor (13 rows show at a time). The menu hands in
+// the frame's input and steps it; it fades in, moves its cursor (with wrap
+// and scrolling) and fades out with the chosen index or a cancel. Drawing
+// it belongs to the menu's view.
 struct TrainingValuePicker {
   static constexpr int32_t kVisibleRows = 13;
+  static constexpr int32_t kAlphaStep = 40;
+  // "normal_se" numbers of its sounds.
+  static constexpr int32_t kSeMove = 150;
+  static constexpr int32_t kSeDecide = 156;
+  static constexpr int32_t kSeCancel = 143;
 
   void SetTitle(const std::string& text) { title = text; }
   void SetEntries(const std::vector<std::string>& list) { entries = list; }
@@ -182,6 +189,18 @@ struct TrainingValuePicker {
   void Open(int32_t current, int32_t openMode);
   // Empties title and list; no default entry, mode 0.
   void Clear();
+  // One frame: opening (alpha up by 40 to 255), open (cursor moves by the
+  // direction handed in: 2 down, 8 up, 4 and 6 a page of up to 13 that
+  // stops on the first or last entry; decide, cancel, button 0 to the
+  // default entry), closing (alpha down to 0, then closed with the result
+  // ready). The inputs are taken: cleared after the frame.
+  void Update();
+  // The cursor moved by `step` (wrapping) with the scroll rule.
+  void Move(int32_t step);
+
+  // Plays a "normal_se" number; the menu's view hands the sound layer in
+  // (none: silent).
+  void (*playSe)(int32_t number) = nullptr;
 
   std::string title;
   std::vector<std::string> entries;
@@ -204,5 +223,57 @@ struct TrainingValuePicker {
 
 // The program's one picker.
 TrainingValuePicker& ValuePicker();
+
+// ---- The training command list ----------------------------------------------------
+
+// A move the training dummy can be told to perform: the command number in
+// the character's command table, its display text ("del" in a file deletes
+// an entry), the stick held with it (-1 none) and the flag word handed
+// over with it. (cmdnum, stick, flags) is the entry's key.
+struct TrainingCommandEntry {
+  int32_t cmdnum = 0;
+  std::string text;
+  int32_t stick = -1;
+  int32_t flags = 0;
+};
+
+// The list for one character at a time (owner -1: none loaded).
+struct TrainingCommandList {
+  int32_t owner = -1;
+  std::vector<TrainingCommandEntry> entries;
+};
+TrainingCommandList& CommandList();
+
+// An entry with the key of an existing one replaces its text, or with the
+// text "del" removes it; a new key is appended unless its text is "del".
+void TrainingCommandList_Merge(const TrainingCommandEntry& entry);
+const TrainingCommandEntry* CommandList_Find(int32_t cmdnum, int32_t stick, int32_t flags);
+// The first entry whose text is `text`; null for a null text or none.
+const TrainingCommandEntry* TrainingCommandList_FindByText(const char* text);
+// Its index; 0 when none (which the first entry shares).
+int32_t TrainingCommandList_IndexOfText(const char* text);
+void TrainingCommandList_Reserve(int32_t n);
+// The command code: cmdnum x 100000 + (stick + 1) x 1000 + flags, and back.
+int32_t TrainingCommand_Code(int32_t cmdnum, int32_t stick, int32_t flags);
+void TrainingCommand_Decode(int32_t code, int32_t* cmdnum, int32_t* stick, int32_t* flags);
+
+// ---- The training state slot's requests ---------------------------------------------
+
+// A request to save the battle state into the slot or to load it back; the
+// battle scene serves it before its next step.
+struct TrainingStateSlot {
+  int32_t stateRequest = 0;     // 0 none, 1 save, 2 load
+  int32_t stateRequestNew = 0;  // set with each request, cleared once served
+  int32_t stateStored = 0;      // a state was saved since the battle began
+  uint8_t stateBusy = 0;        // the image is being written or read
+};
+TrainingStateSlot& StateSlot();
+// When no request is pending: a save (1) or load (2) request, marked new.
+void Training_RequestStateSave();
+void Training_RequestStateLoad();
+// Every word 0 (battle start, leaving).
+void Training_ClearStateRequest();
+bool Training_IsStateBusy();
+bool Training_HasStoredState();
 
 }  // namespace training

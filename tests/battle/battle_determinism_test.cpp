@@ -162,40 +162,44 @@ TEST(BattleDeterminism, SaveLoadSaveIsTheSameBytesAtEveryFrame) {
   }
 }
 
-// At every frame: step d frames on, load the image of d frames before and
-// step the same d frames again; both must end in the same image. d = 1 to 8
-// over 2,000 frames of seeded random play, as a rollback of d frames would
-// replay them. The straight run is the battle's own run on (every frame of it
-// saved, and continued from its loaded image), so each frame is stepped once
-// straight and d times replayed, not d times each way.
+// At every frame: load its image and step the next 8 frames again; after
+// each replayed frame j the image must be the straight run's of that frame,
+// as a rollback of j frames would replay them. So every frame is the start of
+// a rollback of each distance from 1 to 8, over two 2,000-frame battles of
+// seeded random play. The straight run is the battle's own run on (every
+// frame of it saved, and continued from its loaded image); replaying the 8
+// frames once checks all 8 distances, where a run per distance stepped them
+// 1 + 2 + ... + 8 times.
 TEST(BattleDeterminism, RollbackOfOneToEightFrames) {
   constexpr int64_t kFrames = 2000;
-  for (int32_t d = 1; d <= 8; ++d) {
+  constexpr int64_t kDistance = 8;
+  for (uint64_t seed : {78u, 85u}) {
     DemoBattle b;
     ASSERT_TRUE(b.Start());
-    BattleInputs inputs = BattleInputs::FromSeed(77 + static_cast<uint64_t>(d));
-    // The images of the last d + 1 frames of the straight run.
-    std::vector<std::vector<uint8_t>> ring(static_cast<size_t>(d) + 1);
+    BattleInputs inputs = BattleInputs::FromSeed(seed);
+    // The images of the last kDistance + 1 frames of the straight run.
+    std::vector<std::vector<uint8_t>> ring(kDistance + 1);
     const auto slot = [&](int64_t frame) -> std::vector<uint8_t>& {
-      return ring[static_cast<size_t>(frame % (d + 1))];
+      return ring[static_cast<size_t>(frame % (kDistance + 1))];
     };
     slot(0) = b.Save();
     int64_t mismatches = 0;
     std::string first_report;
-    for (int64_t at = 1; at < kFrames + d; ++at) {
+    for (int64_t at = 1; at < kFrames + kDistance; ++at) {
       b.Step(inputs.At(at - 1));
       const std::vector<uint8_t>& straight = slot(at) = b.Save();
-      const int64_t from = at - d;
+      const int64_t from = at - kDistance;
       if (from < 0) continue;
       if (!b.Load(slot(from))) {
-        FAIL() << "d " << d << ": the image of frame " << from << " does not load";
+        FAIL() << "seed " << seed << ": the image of frame " << from << " does not load";
       }
-      b.Run(&inputs, from, at);
-      const std::vector<uint8_t> replayed = b.Save();
-      if (straight != replayed) {
-        if (mismatches++ == 0) {
-          first_report = "d " + std::to_string(d) + ": first mismatch after frame " + std::to_string(at) +
-                         ", block " + FirstDifferingBlock(straight, replayed);
+      for (int64_t d = 1; d <= kDistance; ++d) {
+        b.Step(inputs.At(from + d - 1));
+        const std::vector<uint8_t> replayed = b.Save();
+        if (replayed != slot(from + d) && mismatches++ == 0) {
+          first_report = "seed " + std::to_string(seed) + ": a rollback of " + std::to_string(d) +
+                         " frames from frame " + std::to_string(from) + " differs, block " +
+                         FirstDifferingBlock(slot(from + d), replayed);
         }
       }
       ASSERT_TRUE(b.Load(straight));

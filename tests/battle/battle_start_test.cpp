@@ -6,6 +6,7 @@
 
 #include "battle/battle_start.h"
 #include "battle/battle_version.h"
+#include "battle/game_mode_query.h"
 #include "battle/battle_words.h"
 #include "battle/round_timer.h"
 
@@ -243,6 +244,107 @@ TEST(RoundTimerTest, BlockIsTwentyTwoBytesAndRoundTrips) {
   RoundTimer_Init();
   RoundTimer_Get().timerHold = 0;
   RoundTimer_Get().startSeconds = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The online match kind and the replay mode, as the session words tell them.
+TEST(StartParam, OnlineAndReplayQueries) {
+  struct Case {
+    const char* name;
+    uint8_t online, spectator;
+    int32_t kind, sub_kind, replay;
+    bool quick, player, casual, rank, casual_kind, spectating, recording, playing;
+  } cases[] = {
+      {"offline", 0, 0, 0, 0, 0, false, false, false, false, false, false, false, false},
+      {"casual match", 1, 0, 1, 1, 0, true, false, true, false, true, false, false, false},
+      {"rank match", 1, 0, 1, 2, 0, true, false, false, true, false, false, false, false},
+      {"room player match, watched", 1, 1, 2, 0, 0, false, true, false, false, false, true, false, false},
+      {"casual kind offline", 0, 0, 1, 1, 1, false, false, false, false, true, false, true, false},
+      {"replay played back", 0, 0, 0, 0, 2, false, false, false, false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    BtlSessionWords& s = g_BtlSessionWords;
+    s = BtlSessionWords{};
+    g_BtlMatchWords = BtlMatchWords{};
+    s.online = c.online;
+    g_BtlMatchWords.spectator = c.spectator;
+    s.network_kind = c.kind;
+    g_BtlMatchWords.network_sub_kind = c.sub_kind;
+    s.replay_mode = c.replay;
+    EXPECT_EQ(Net_IsOnline(), c.online != 0) << c.name;
+    EXPECT_EQ(Net_IsQuickMatch(), c.quick) << c.name;
+    EXPECT_EQ(Net_IsPlayerMatch(), c.player) << c.name;
+    EXPECT_EQ(Net_IsCasualMatch(), c.casual) << c.name;
+    EXPECT_EQ(Net_IsRankMatch(), c.rank) << c.name;
+    EXPECT_EQ(Net_IsCasualMatchKind(), c.casual_kind) << c.name;
+    EXPECT_EQ(Net_IsSpectatorView(), c.spectating) << c.name;
+    EXPECT_EQ(Replay_IsRecording(), c.recording) << c.name;
+    EXPECT_EQ(Replay_IsPlayingBack(), c.playing) << c.name;
+  }
+  // A spectator sees both sides; a player only its own.
+  BtlSessionWords& s = g_BtlSessionWords;
+  s = BtlSessionWords{};
+  EXPECT_FALSE(Net_ShowsSide(0)) << "offline";
+  s.online = 1;
+  g_BtlMatchWords = BtlMatchWords{};
+  EXPECT_TRUE(Net_ShowsSide(0));
+  EXPECT_FALSE(Net_ShowsSide(1));
+  g_BtlMatchWords.spectator = 1;
+  EXPECT_TRUE(Net_ShowsSide(1));
+  // A challenger waiting: a room's player match online, the local versus
+  // flag offline.
+  s = BtlSessionWords{};
+  g_BtlMatchWords = BtlMatchWords{};
+  g_BtlMatchWords.versus_wait = 1;
+  EXPECT_FALSE(Net_IsVersusWaitReady());
+  g_BtlMatchWords.local_versus = 1;
+  EXPECT_TRUE(Net_IsVersusWaitReady());
+  s.online = 1;
+  EXPECT_FALSE(Net_IsVersusWaitReady());
+  s.network_kind = 2;
+  EXPECT_TRUE(Net_IsVersusWaitReady());
+  // Both names are needed, and only while a replay plays back.
+  s = BtlSessionWords{};
+  g_BtlSideNames.name[0] = "one";
+  g_BtlSideNames.name[1] = "two";
+  EXPECT_FALSE(Replay_HasBothNames());
+  s.replay_mode = kReplayModePlayback;
+  EXPECT_TRUE(Replay_HasBothNames());
+  g_BtlSideNames.name[1].clear();
+  EXPECT_FALSE(Replay_HasBothNames());
+  s = BtlSessionWords{};
+  g_BtlMatchWords = BtlMatchWords{};
+  g_BtlSideNames = BtlSideNames{};
+}
+
+TEST(StartParam, ActiveUserFollowsTheSlotSetting) {
+  BtlPlayerTable table;
+  table.entries = {{"first", 10}, {"second", 20}, {"third", 30}};
+  struct Case {
+    const char* name;
+    uint8_t setting, current;
+    int32_t id;
+  } cases[] = {
+      {"setting 1 follows the current user", 1, 2, 30},
+      {"another setting picks that entry", 0, 2, 10},
+      {"entry 2 directly", 2, 0, 30},
+      {"past the table: the current user", 9, 1, 20},
+      {"neither is an entry", 9, 7, -1},
+  };
+  for (const Case& c : cases) {
+    table.slot[0] = c.setting;
+    table.slot[1] = c.current;
+    EXPECT_EQ(BtlInfo_GetActiveUserId(table), c.id) << c.name;
+    EXPECT_EQ(BattleInfo_UserChanged(table, c.id), false) << c.name;
+    EXPECT_EQ(BattleInfo_UserChanged(table, 99), true) << c.name;
+  }
+  table.slot[1] = 1;
+  EXPECT_EQ(BtlInfo_CopyUserName(table), "second");
+  table.slot[1] = 5;
+  EXPECT_EQ(BtlInfo_CopyUserName(table), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_tables.h"
 #include "battle/battle_words.h"
@@ -46,6 +47,13 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1, const
   battle_script::BattleScript_RegisterVConst();
   // What the fighters' AI files call, before they load with the fighters.
   cpu::BtlCom_RegisterScriptApi(BattleScript_GetVM()->GetVM());
+  // Each demo battle is a run of its own: what an earlier battle of the
+  // process counted for its run (its perfect wins and special finishes, a
+  // survival carry-over) does not carry into it.
+  for (CBtlPcInfo& info : g_BtlPcInfo) {
+    info.perfect_wins = info.special_finishes = 0;
+    info.carried_life = info.carried_sp = 0;
+  }
   if (!LoadQuickBattleFighters(side0, side1)) return false;
   // As the battle runner does: the battle's generator starts from a fixed
   // seed once the fighters are loaded, so every demo battle is the same.

@@ -21,6 +21,8 @@
 #include "battle/round_outcome.h"
 #include "battle/presentation_queries.h"
 #include "battle/round_timer.h"
+#include "battle/score_bonus_list.h"
+#include "battle/battle_words.h"
 #include "battle/runner_input.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
@@ -316,6 +318,234 @@ TEST_F(RoundFlowTest, SurvivalWinCarriesLifeAndGauge) {
     EXPECT_LE(g_BtlPcInfo[0].carried_life, 1000 + life_max / 5);
     EXPECT_EQ(g_BtlPcInfo[0].carried_sp, g_PlayerData[0].sp_gauge.value);
   }
+}
+
+// A survival battle starts the main side's fighter from what it carried out
+// of the last one, once; other modes leave the fighter as set up.
+TEST_F(RoundFlowTest, SurvivalCarryOverStartsTheNextBattleOnce) {
+  const std::vector<uint8_t> start = battle_.Save();
+  for (const int32_t kind : {kSinglePlayNormal, kSinglePlaySurvival}) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSetting.SetMode(0, kind);
+    const int32_t full = g_PlayerData[0].hp;
+    g_BtlPcInfo[0].carried_life = 1234;
+    g_BtlPcInfo[0].carried_sp = 500;
+    Btl_InitRound();
+    if (kind == kSinglePlayNormal) {
+      EXPECT_EQ(g_PlayerData[0].hp, full);
+      EXPECT_EQ(g_BtlPcInfo[0].carried_life, 1234);
+      continue;
+    }
+    EXPECT_EQ(g_PlayerData[0].hp, 1234);
+    EXPECT_EQ(g_PlayerData[0].sp_gauge.value, 500);
+    EXPECT_EQ(g_BtlPcInfo[0].carried_life, 0);
+    EXPECT_EQ(g_BtlPcInfo[0].carried_sp, 0);
+    // Used up: a second round of the same battle starts at full life.
+    g_PlayerData[0].hp = full;
+    Btl_InitRound();
+    EXPECT_EQ(g_PlayerData[0].hp, full);
+  }
+  // More life than the fighter can hold is cut to its maximum.
+  ASSERT_TRUE(battle_.Load(start));
+  g_BtlSetting.SetMode(0, kSinglePlaySurvival);
+  g_BtlPcInfo[0].carried_life = 99999999;
+  Btl_InitRound();
+  EXPECT_EQ(g_PlayerData[0].hp, Chara_GetLifeMax(&g_PlayerData[0]));
+}
+
+// A won score-attack round that does not end the match lists its bonuses in
+// the stage-result state, adds their total to the winner's score once, and
+// moves on once the list is done; a skip hides the list and goes on at once.
+TEST_F(RoundFlowTest, ScoreAttackRoundListsItsBonusesAndAddsTheirTotalOnce) {
+  const std::vector<uint8_t> start = battle_.Save();
+  for (const bool skip : {false, true}) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSetting.SetMode(0, kSinglePlayScoreAttack);
+    Btl_SetRoundsToWin(2);
+    KnockOut(1);
+    g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+    for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+    StepsUntilStateLeaves(199, 2000);
+    StepsUntilStateLeaves(2, 2000);
+    StepsUntilStateLeaves(201, 2000);
+    ASSERT_EQ(BtlResult_Get().finish_state, 203);
+    ASSERT_EQ(BtlResult_Get().result_flag, 0);
+    EXPECT_TRUE(ScoreBonus_Applies());
+    const int64_t total = ScoreBonus_Total(g_BtlPcInfo[0].round_bonus);
+    ASSERT_GT(total, 0);
+    const int64_t before = g_BtlPcInfo[0].bonus_score;
+    if (skip) BtlResult_Get().skip_flag = 1;
+    BtlFinish_Update();
+    EXPECT_EQ(g_BtlPcInfo[0].bonus_score, before + total) << skip;
+    if (skip) {
+      EXPECT_EQ(ScoreBonus_Get().rowsActive, 0);
+      EXPECT_EQ(BtlResult_Get().finish_state, 208);
+      EXPECT_EQ(BtlResult_Get().wait, 0);
+      continue;
+    }
+    EXPECT_EQ(ScoreBonus_Get().rowsActive, 1);
+    EXPECT_EQ(ScoreBonus_Get().rows[0].kind, 1);
+    const int32_t steps = StepsUntilStateLeaves(203, 1000);
+    EXPECT_EQ(steps, 300);
+    EXPECT_EQ(BtlResult_Get().finish_state, 208);
+    EXPECT_EQ(BtlResult_Get().wait, 120);
+    EXPECT_EQ(g_BtlPcInfo[0].bonus_score, before + total) << "added once";
+    // A row's sound each time a bonus or the total shows.
+    EXPECT_GE(std::count(sounds_.calls.begin(), sounds_.calls.end(), std::make_pair(152, 0)), 5);
+  }
+}
+
+TEST_F(RoundFlowTest, ScoreBonusRowsApplyOnlyToAnUndecidedScoreAttackWin) {
+  struct Case {
+    const char* name;
+    int32_t kind, winner, result_flag;
+    bool applies;
+  } cases[] = {
+      {"score attack win", kSinglePlayScoreAttack, 0, 0, true},
+      {"side 1 wins", kSinglePlayScoreAttack, 1, 0, true},
+      {"no winner", kSinglePlayScoreAttack, -1, 0, false},
+      {"the match is decided", kSinglePlayScoreAttack, 0, 1, false},
+      {"arcade", kSinglePlayNormal, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(0, c.kind);
+    BtlResultRecord& r = BtlResult_Get();
+    r.winner = c.winner;
+    r.result_flag = c.result_flag;
+    EXPECT_EQ(ScoreBonus_Applies(), c.applies) << c.name;
+    EXPECT_EQ(BuildStageResultList(), c.applies ? 1 : 0) << c.name;
+    EXPECT_EQ(ScoreBonus_Get().rowsDone, c.applies ? 0 : 1) << c.name;
+  }
+  BtlResult_Reset();
+}
+
+// The round's end counts a perfect and a special finish into the winner's
+// record, outside a demo.
+TEST_F(RoundFlowTest, RoundEndCountsPerfectsAndSpecialFinishes) {
+  g_BtlSetting.demo_battle = 0;
+  const int32_t perfects = g_BtlPcInfo[0].perfect_wins, specials = g_BtlPcInfo[0].special_finishes;
+  KnockOut(1, 2);
+  for (int32_t i = 0; i < 6; ++i) BtlRound_Update(1);
+  ASSERT_EQ(BtlResult_Get().ko_grade, 2);
+  EXPECT_EQ(g_BtlPcInfo[0].perfect_wins, perfects + 1);
+  EXPECT_EQ(g_BtlPcInfo[0].special_finishes, specials + 1);
+  EXPECT_EQ(g_BtlPcInfo[1].perfect_wins, 0);
+  for (int32_t i = 0; i < 20; ++i) BtlRound_Update(1);
+  EXPECT_EQ(g_BtlPcInfo[0].special_finishes, specials + 1) << "once per round";
+}
+
+// A versus session's decided match: the last-match records, the winner's
+// run of wins and the rating shown counting up once the match is recorded.
+TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
+  const std::vector<uint8_t> start = battle_.Save();
+  // The offline versus records are not in the image; they are put back.
+  struct Versus {
+    int32_t played, won, drawn, streak, best;
+  } kept[2];
+  for (int32_t side = 0; side < 2; ++side) {
+    const CBtlPcInfo& info = g_BtlPcInfo[side];
+    kept[side] = {info.vs_played, info.vs_won, info.vs_drawn, info.vs_streak, info.vs_best_streak};
+  }
+  const int32_t clock[6] = {2026, 3, 4, 5, 6, 7};
+  BtlRound_SetLastMatchClock(clock);
+  g_BtlMatchWords.versus_challenge = 1;
+  g_BtlSetting.demo_battle = 0;
+  for (const bool draw : {false, true}) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSetting.game_mode = 1;
+    Btl_SetRoundsToWin(1);
+    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Update();
+    BtlRound_SetDisplayPhase(0);
+    g_BtlPcInfo[0].best_counter = 0;
+    g_BtlPcInfo[0].best_count = 0;
+    g_BtlPcInfo[1].best_counter = 3;
+    g_BtlSideRating[0].points = 1500;
+    g_BtlSideRating[1].points = 1200;
+    g_BtlLastMatch[1].opponent_word = -1;
+    KnockOut(1);
+    if (draw) KnockOut(0);
+    bool counting = false;
+    for (int32_t i = 0; i < 300; ++i) {
+      BtlRound_Update(1);
+      if (BtlResult_Get().frames_in_finish == 200) counting = g_BtlSideRating[0].shown_points > 0;
+    }
+    EXPECT_EQ(BtlRound_GetDisplayPhase(), 2) << draw;
+    EXPECT_STREQ(g_BtlLastMatch[0].date, "20260304050607");
+    EXPECT_EQ(g_BtlLastMatch[0].result, draw ? 2 : 0);
+    EXPECT_EQ(g_BtlLastMatch[1].result, draw ? 2 : 1);
+    EXPECT_EQ(g_BtlLastMatch[0].own_points, 1500);
+    EXPECT_EQ(g_BtlLastMatch[0].opponent_points, 1200);
+    EXPECT_EQ(g_BtlLastMatch[1].opponent_points, -1);
+    if (draw) continue;
+    EXPECT_EQ(g_BtlPcInfo[0].best_counter, 1);
+    EXPECT_EQ(g_BtlPcInfo[0].best_count, 1);
+    EXPECT_EQ(g_BtlPcInfo[1].best_counter, 0);
+    EXPECT_TRUE(counting);
+    EXPECT_EQ(g_BtlSideRating[0].shown_points, 1500);
+    EXPECT_EQ(g_BtlSideRating[1].shown_points, 1200);
+  }
+  g_BtlMatchWords.versus_challenge = 0;
+  for (int32_t side = 0; side < 2; ++side) {
+    CBtlPcInfo& info = g_BtlPcInfo[side];
+    info.vs_played = kept[side].played;
+    info.vs_won = kept[side].won;
+    info.vs_drawn = kept[side].drawn;
+    info.vs_streak = kept[side].streak;
+    info.vs_best_streak = kept[side].best;
+  }
+  BtlRound_SetLastMatchClock(nullptr);
+  Btl_SetRoundsToWin(2);
+  for (BtlSideRating& rating : g_BtlSideRating) rating = BtlSideRating{};
+  for (BtlLastMatch& m : g_BtlLastMatch) m = BtlLastMatch{};
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_mode_records;
+void RecordModeRecord(int32_t side, int32_t kind) { g_mode_records.push_back({side, kind}); }
+
+TEST(RoundFlowRules, ModeRecordByTheSinglePlayKind) {
+  BtlRound_SetModeRecordHook(RecordModeRecord);
+  g_BtlSetting.SetMainSide(1);
+  const struct {
+    int32_t kind, record;
+  } cases[] = {{kSinglePlayScoreAttack, 0}, {kSinglePlayTimeAttack, 1}, {kSinglePlaySurvival, 2},
+               {kSinglePlayNormal, -1}, {kSinglePlayNone, -1}};
+  for (const auto& c : cases) {
+    g_mode_records.clear();
+    g_BtlSetting.SetMode(1, c.kind);
+    EXPECT_EQ(BtlRound_ComputeModeRecord(), c.record) << c.kind;
+    if (c.record >= 0) {
+      ASSERT_EQ(g_mode_records.size(), 1u);
+      EXPECT_EQ(g_mode_records[0], std::make_pair(1, c.record));
+    } else {
+      EXPECT_TRUE(g_mode_records.empty());
+    }
+  }
+  BtlRound_SetModeRecordHook(nullptr);
+  g_BtlSetting.SetMainSide(0);
+  g_BtlSetting.SetMode(0, 0);
+}
+
+TEST(RoundFlowRules, MatchupWeightIsTheRoundDifferenceWithinOneToTen) {
+  EXPECT_EQ(BtlRound_MatchupWeight(2, 1), 1);
+  EXPECT_EQ(BtlRound_MatchupWeight(2, 0), 2);
+  EXPECT_EQ(BtlRound_MatchupWeight(1, 1), 1);
+  EXPECT_EQ(BtlRound_MatchupWeight(15, 0), 10);
+}
+
+// The arcade-style training's round hand-over restarts the marks and sets
+// the main side's clock to the round timer's seconds less one.
+TEST_F(RoundFlowTest, TrainingAcHandOverRestartsMarksAndTheSideTimer) {
+  g_BtlSetting.SetMode(0, kSinglePlayTrainingAC);
+  g_BtlPcInfo[0].timer.totalFrames = 100000;
+  g_BtlPcInfo[0].timer.framesLeft = 7;
+  KnockOut(1);
+  g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+  for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+  for (int32_t n = 0; n < 4000 && BtlResult_Get().finish_state != 200; ++n) BtlFinish_Update();
+  ASSERT_EQ(BtlResult_Get().finish_state, 200);
+  EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 0);
+  EXPECT_EQ(g_BtlPcInfo[0].timer.framesLeft, (RoundTimer_GetSeconds(false) - 1) * 60);
 }
 
 TEST_F(RoundFlowTest, ClosingStatesAndSkipBlocks) {

@@ -760,6 +760,127 @@ TEST(TrainingMenu, ValuePickerStartsClosedAndOpensAroundTheCurrentEntry) {
   EXPECT_EQ(&training::ValuePicker(), &training::ValuePicker());
 }
 
+std::vector<int32_t> g_picker_sounds;
+void RecordPickerSound(int32_t number) { g_picker_sounds.push_back(number); }
+
+// Opening fades in over seven frames; the cursor wraps at both ends (a page
+// move stops on the first or last entry, so the next one wraps), scrolls to
+// keep the cursor shown, and decide or cancel fade the picker out with its
+// result ready.
+TEST(TrainingMenu, ValuePickerMovesWrapsAndClosesWithItsResult) {
+  training::TrainingValuePicker picker;
+  picker.playSe = RecordPickerSound;
+  g_picker_sounds.clear();
+  picker.SetEntries(std::vector<std::string>(20, "x"));
+  picker.Open(0, 0);
+  int32_t frames = 0;
+  while (picker.state == 1 && frames < 20) {
+    picker.Update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 7);
+  EXPECT_EQ(picker.alpha, 255);
+  EXPECT_TRUE(g_picker_sounds.empty()) << "no sound while opening";
+  // Up on the first entry: the last, with the last 13 shown.
+  picker.inputDirection = 8;
+  picker.Update();
+  EXPECT_EQ(picker.cursor, 19);
+  EXPECT_EQ(picker.top, 7);
+  // Right on the last entry wraps to the first in one step.
+  picker.inputDirection = 6;
+  picker.Update();
+  EXPECT_EQ(picker.cursor, 0);
+  EXPECT_EQ(picker.top, 0);
+  // A page down: 13 entries, the cursor shown (top raised to cursor - 11).
+  picker.inputDirection = 6;
+  picker.Update();
+  EXPECT_EQ(picker.cursor, 13);
+  EXPECT_EQ(picker.top, 2);
+  // Left stops on the first entry; again wraps to the last.
+  picker.inputDirection = 4;
+  picker.Update();
+  EXPECT_EQ(picker.cursor, 0);
+  picker.inputDirection = 4;
+  picker.Update();
+  EXPECT_EQ(picker.cursor, 19);
+  EXPECT_EQ(g_picker_sounds, std::vector<int32_t>(5, training::TrainingValuePicker::kSeMove));
+  // Button 0 walks to the default entry.
+  picker.defaultIndex = 4;
+  picker.inputDefault = 1;
+  picker.Update();
+  EXPECT_EQ(picker.cursor, 4);
+  // Cancel keeps the starting index as the result.
+  picker.inputCancel = 1;
+  picker.Update();
+  EXPECT_EQ(picker.state, 3);
+  EXPECT_EQ(g_picker_sounds.back(), training::TrainingValuePicker::kSeCancel);
+  for (int32_t i = 0; i < 10 && picker.isOpen != 0; ++i) picker.Update();
+  EXPECT_EQ(picker.isOpen, 0);
+  EXPECT_EQ(picker.resultReady, 1);
+  EXPECT_EQ(picker.cancelled, 1);
+  EXPECT_EQ(picker.result, 0);
+  // Decide takes the cursor.
+  picker.Open(2, 0);
+  while (picker.state == 1) picker.Update();
+  picker.inputDirection = 2;
+  picker.Update();
+  picker.inputDecide = 1;
+  picker.Update();
+  EXPECT_EQ(picker.cancelled, 0);
+  EXPECT_EQ(picker.result, 3);
+  EXPECT_EQ(g_picker_sounds.back(), training::TrainingValuePicker::kSeDecide);
+}
+
+// A character's entry with a common entry's key replaces its text or, as
+// "del", removes it (a second "del" does nothing); new keys follow the
+// common ones. The command code packs the key and decodes it back.
+TEST(TrainingMenu, CommandListMergesByKeyAndCodesRoundTrip) {
+  training::TrainingCommandList& list = training::CommandList();
+  list = training::TrainingCommandList{};
+  EXPECT_EQ(list.owner, -1);
+  EXPECT_EQ(training::TrainingCommandList_IndexOfText("guard"), 0) << "empty list";
+  EXPECT_EQ(training::TrainingCommandList_FindByText(nullptr), nullptr);
+  training::TrainingCommandList_Merge({10, "jab", -1, 0});
+  training::TrainingCommandList_Merge({11, "guard", 4, 2});
+  training::TrainingCommandList_Merge({12, "throw", -1, 0});
+  training::TrainingCommandList_Merge({11, "back guard", 4, 2});
+  training::TrainingCommandList_Merge({12, "del", -1, 0});
+  training::TrainingCommandList_Merge({12, "del", -1, 0});
+  training::TrainingCommandList_Merge({13, "del", -1, 0});
+  training::TrainingCommandList_Merge({14, "special", 6, 1});
+  ASSERT_EQ(list.entries.size(), 3u);
+  EXPECT_EQ(list.entries[1].text, "back guard");
+  EXPECT_EQ(list.entries[2].cmdnum, 14);
+  EXPECT_EQ(training::CommandList_Find(12, -1, 0), nullptr);
+  ASSERT_NE(training::CommandList_Find(11, 4, 2), nullptr);
+  EXPECT_EQ(training::TrainingCommandList_IndexOfText("special"), 2);
+  EXPECT_EQ(training::TrainingCommandList_IndexOfText("missing"), 0);
+  EXPECT_EQ(training::TrainingCommandList_FindByText("jab"), &list.entries[0]);
+  const int32_t code = training::TrainingCommand_Code(11, 4, 2);
+  EXPECT_EQ(code, 1105002);
+  int32_t cmdnum = 0, stick = 0, flags = 0;
+  training::TrainingCommand_Decode(code, &cmdnum, &stick, &flags);
+  EXPECT_EQ(training::CommandList_Find(cmdnum, stick, flags), training::CommandList_Find(11, 4, 2));
+  training::TrainingCommand_Decode(training::TrainingCommand_Code(11, 4, 1000), &cmdnum, &stick, &flags);
+  EXPECT_NE(flags, 1000) << "flags of 1000 or more do not survive the packing";
+  list = training::TrainingCommandList{};
+}
+
+TEST(TrainingMenu, StateSlotRequestsWaitForTheOnePending) {
+  training::Training_ClearStateRequest();
+  training::Training_RequestStateSave();
+  training::Training_RequestStateLoad();
+  EXPECT_EQ(training::StateSlot().stateRequest, 1) << "a save is pending";
+  EXPECT_EQ(training::StateSlot().stateRequestNew, 1);
+  EXPECT_FALSE(training::Training_HasStoredState());
+  EXPECT_FALSE(training::Training_IsStateBusy());
+  training::Training_ClearStateRequest();
+  training::Training_RequestStateLoad();
+  EXPECT_EQ(training::StateSlot().stateRequest, 2);
+  training::Training_ClearStateRequest();
+  EXPECT_EQ(training::StateSlot().stateRequest, 0);
+}
+
 // Lying at the end of a knock-down, the quick get-up presses A (backwards
 // for choice 2) once its timer reads 1; no chance, no press.
 TEST_F(CpuAiTest, QuickGetUpPressesAOnItsTimer) {

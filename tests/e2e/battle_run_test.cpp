@@ -96,10 +96,12 @@ TEST(BattleRun, CpuAgainstCpuRollsBackWithoutMismatch) {
   EXPECT_EQ(run.err.find("error"), std::string::npos) << "an AI file failed: " << run.err;
 }
 
+// Every refusal and its message is checked in-process (tests/app); here,
+// through the binary, one refused for its input file and one for a switch:
+// exit code 2, the reason on standard error, and nothing started.
 TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   const std::string dir = MakeTempDir("battle_refused");
   const std::string bad = WriteFile(dir, "bad.txt", "10 5 5\n\n# next is wrong\n5 6 4X\n");
-  const std::string good = WriteFile(dir, "good.txt", "1 5 5\n");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -107,27 +109,7 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   const std::vector<Case> cases = {
       {{"--battle", "demo_a,demo_b", "--inputs", bad},
        bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D or P)"},
-      {{"--battle", "demo_a,demo_b", "--inputs", dir + "/missing.txt"}, dir + "/missing.txt: cannot be read"},
-      {{"--battle", "demo_a,nobody"}, "--battle: no fighter \"nobody\""},
-      {{"--battle", "demo_a"}, "--battle wants two fighters, as A,B"},
-      {{"--battle", "demo_a,demo_b", "--inputs", good, "--random-inputs", "3"}, "give one"},
-      {{"--battle", "demo_a,demo_b", "--random-inputs", "seven"}, "--random-inputs wants a seed"},
-      {{"--battle", "demo_a,demo_b", "--screenshot-at", "5,0"}, "--screenshot-at wants frame numbers from 1 up"},
-      {{"--battle", "demo_a,demo_b", "--screenshot-at", "5", "--no-draw"}, "which --no-draw does not draw"},
-      {{"--inputs", good}, "need --battle A,B"},
-      {{"--battle", "demo_a,demo_b", "--synctest", "0"}, "--synctest wants a check distance from 1 to 15"},
-      {{"--battle", "demo_a,demo_b", "--synctest", "16"}, "--synctest wants a check distance from 1 to 15"},
-      {{"--synctest", "3"}, "need --battle A,B"},
-      {{"--battle", "demo_a,demo_b", "--netplay", "7000,127.0.0.1:7001"}, "--netplay needs --side 0"},
-      {{"--battle", "demo_a,demo_b", "--netplay", "7000"}, "--netplay wants LOCAL_PORT,PEER_HOST:PEER_PORT"},
-      {{"--battle", "demo_a,demo_b", "--netplay", "7000,h:7001", "--side", "1", "--spectators", "1"},
-       "only the host takes spectators"},
-      {{"--battle", "demo_a,demo_b", "--spectate", "localhost"}, "--spectate wants an address as HOST:PORT"},
-      {{"--battle", "demo_a,demo_b", "--loss-pct", "2"}, "they need --netplay or --spectate"},
-      {{"--battle", "demo_a,demo_b", "--delay-ms", "5000"}, "--delay-ms wants a number from 0 to 1000"},
-      {{"--battle", "demo_a,demo_b", "--cpu", "3"}, "--cpu wants the players the computer plays: 1, 2 or 1,2"},
       {{"--battle", "demo_a,demo_b", "--cpu", "1", "--cpu-level", "5"}, "--cpu-level wants a level from 0 to 4"},
-      {{"--cpu", "1,2"}, "need --battle A,B"},
   };
   for (const Case& c : cases) {
     const GameRun run = RunBattle(dir, c.args);

@@ -1,0 +1,128 @@
+#include "app/command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/battle_runner.h"
+
+namespace app {
+
+const char* UsageText() {
+  return
+      "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
+      "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
+      "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
+      "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
+      "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N]]\n"
+      "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P]]\n"
+      "               [game arguments]";
+}
+
+bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
+  LaunchOptions& options = line->options;
+  std::string& error = line->error;
+  std::string game_line;
+  bool first_game_token = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (std::strcmp(arg, "--version") == 0) {
+      line->print_and_exit = "vrkgame 0.1";
+      return false;
+    } else if (std::strcmp(arg, "--help") == 0) {
+      line->print_and_exit = UsageText();
+      return false;
+    } else if (std::strcmp(arg, "--data") == 0 && has_value) {
+      options.data_root = argv[++i];
+    } else if (std::strcmp(arg, "--save") == 0 && has_value) {
+      options.save_root = argv[++i];
+    } else if (std::strcmp(arg, "--runtime-dir") == 0 && has_value) {
+      options.runtime_dir = argv[++i];
+    } else if (std::strcmp(arg, "--headless") == 0) {
+      options.headless = true;
+    } else if (std::strcmp(arg, "--no-draw") == 0) {
+      options.no_draw = true;
+    } else if (std::strcmp(arg, "--frames") == 0 && has_value) {
+      char* end = nullptr;
+      const long long frames = std::strtoll(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || frames < 0) {
+        error = std::string("--frames wants a frame count, not \"") + argv[i] + "\"";
+        return false;
+      }
+      options.frames = frames;
+    } else if (std::strcmp(arg, "--battle") == 0 && has_value) {
+      options.battle.enabled = true;
+      if (!ParseFighterPair(argv[++i], options.battle.fighters, &error)) break;
+    } else if (std::strcmp(arg, "--inputs") == 0 && has_value) {
+      options.battle.inputs_path = argv[++i];
+    } else if (std::strcmp(arg, "--random-inputs") == 0 && has_value) {
+      options.battle.random_inputs = true;
+      if (!ParseSeed(argv[++i], &options.battle.random_seed, &error)) break;
+    } else if (std::strcmp(arg, "--cpu") == 0 && has_value) {
+      if (!ParseCpuSides(argv[++i], &options.battle.cpu_sides, &error)) break;
+    } else if (std::strcmp(arg, "--cpu-level") == 0 && has_value) {
+      if (!ParseCpuLevel(argv[++i], &options.battle.cpu_level, &error)) break;
+    } else if (std::strcmp(arg, "--synctest") == 0 && has_value) {
+      if (!ParseCheckDistance(argv[++i], &options.battle.synctest_distance, &error)) break;
+    } else if (std::strcmp(arg, "--netplay") == 0 && has_value) {
+      if (!ParseNetplay(argv[++i], &options.battle, &error)) break;
+    } else if (std::strcmp(arg, "--spectate") == 0 && has_value) {
+      options.battle.spectate = true;
+      if (!ParseHostPort(argv[++i], &options.battle.peer_host, &options.battle.peer_port, &error)) {
+        error = "--spectate " + error;
+        break;
+      }
+    } else if ((std::strcmp(arg, "--side") == 0 || std::strcmp(arg, "--spectators") == 0 ||
+                std::strcmp(arg, "--delay-ms") == 0 || std::strcmp(arg, "--loss-pct") == 0) &&
+               has_value) {
+      const char* value = argv[++i];
+      char* end = nullptr;
+      const long v = std::strtol(value, &end, 10);
+      const long high = std::strcmp(arg, "--side") == 0 ? 1 : std::strcmp(arg, "--loss-pct") == 0 ? 100
+                        : std::strcmp(arg, "--delay-ms") == 0 ? 1000 : kMaxRunSpectators;
+      if (end == value || *end != '\0' || v < 0 || v > high) {
+        error = std::string(arg) + " wants a number from 0 to " + std::to_string(high) + " (not \"" + value + "\")";
+        break;
+      }
+      if (std::strcmp(arg, "--side") == 0) options.battle.side = static_cast<int32_t>(v);
+      if (std::strcmp(arg, "--spectators") == 0) options.battle.spectators = static_cast<int32_t>(v);
+      if (std::strcmp(arg, "--delay-ms") == 0) options.battle.delay_ms = static_cast<int32_t>(v);
+      if (std::strcmp(arg, "--loss-pct") == 0) options.battle.loss_pct = static_cast<int32_t>(v);
+    } else if (std::strcmp(arg, "--checksums") == 0 && has_value) {
+      options.battle.checksums_path = argv[++i];
+    } else if (std::strcmp(arg, "--screenshot-at") == 0 && has_value) {
+      if (!ParseFrameList(argv[++i], &options.battle.screenshot_frames, &error)) break;
+    } else if (std::strcmp(arg, "--print-fps") == 0) {
+      line->print_fps = true;
+    } else if (std::strcmp(arg, "--trace-steps") == 0) {
+      line->trace_steps = true;
+    } else if (std::strcmp(arg, "--storefront-fail") == 0 && has_value) {
+      const char* what = argv[++i];
+      if (std::strcmp(what, "init") == 0) {
+        options.storefront_fail_init = true;
+      } else if (std::strcmp(what, "stats") == 0) {
+        options.storefront_fail_stats = true;
+      } else {
+        error = "--storefront-fail wants init or stats";
+        return false;
+      }
+    } else {
+      if (!first_game_token) game_line += ' ';
+      game_line += arg;
+      first_game_token = false;
+    }
+  }
+  options.command_line = game_line;
+  if (error.empty() && options.no_draw && !options.battle.screenshot_frames.empty())
+    error = "--screenshot-at wants pictures, which --no-draw does not draw";
+  // A battle run is checked whole before anything starts: a bad switch or
+  // input file exits here, with no window opened and nothing saved.
+  if (error.empty() && !PrepareBattleRun(options.battle, options.data_root, options.headless, options.frames,
+                                         &line->battle_frames, &error)) {
+    if (error.empty()) error = "the battle run cannot start";
+  }
+  return error.empty();
+}
+
+}  // namespace app

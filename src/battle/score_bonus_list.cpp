@@ -1,0 +1,117 @@
+#include "battle/score_bonus_list.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_result.h"
+#include "battle/battle_setup.h"
+#include "battle/score_calc.h"
+#include "core/battle_setting.h"
+
+namespace {
+
+ScoreBonusList g_ScoreBonus;
+
+constexpr int32_t kRowStep = 14;
+constexpr int32_t kRowSoundFrame = 8;
+constexpr int32_t kRowSound = 152;  // "normal_se"
+constexpr int32_t kListFrames = 300;
+
+void AddRow(ScoreBonusList& l, int32_t kind, int32_t value, int32_t delay) {
+  if (l.rowCount >= kScoreBonusMaxRows) return;
+  l.rows[l.rowCount++] = ScoreBonusRow{kind, value, delay, 0};
+}
+
+bool RowHasSound(int32_t kind) { return (kind >= 2 && kind <= 7) || kind == 9; }
+
+int32_t Winner() {
+  const int32_t w = BtlResult_Get().winner;
+  return w == 0 || w == 1 ? w : -1;
+}
+
+}  // namespace
+
+ScoreBonusList& ScoreBonus_Get() { return g_ScoreBonus; }
+
+bool ScoreBonus_Applies() {
+  const BtlResultRecord& r = BtlResult_Get();
+  return r.result_flag == 0 && r.winner >= 0 && g_BtlSetting.IsScoreAttack();
+}
+
+int64_t ScoreBonus_Total(const int32_t bonus[6]) {
+  int64_t total = 0;
+  for (int k = 0; k < 6; ++k) total += bonus[k];
+  return total;
+}
+
+int32_t BuildStageResultList(bool applies, const int32_t bonus[6]) {
+  ScoreBonusList& l = g_ScoreBonus;
+  l = ScoreBonusList{};
+  l.rowsDone = 1;
+  if (!applies) return 0;
+  const int32_t total = static_cast<int32_t>(std::clamp<int64_t>(ScoreBonus_Total(bonus), INT32_MIN, INT32_MAX));
+  AddRow(l, 1, bonus[0], 0);
+  AddRow(l, 2, bonus[0], kRowStep);
+  AddRow(l, 3, bonus[1], 2 * kRowStep);
+  AddRow(l, 4, bonus[2], 3 * kRowStep);
+  int32_t step = 4;
+  if (bonus[4] != 0) AddRow(l, 6, bonus[4], kRowStep * step++);
+  if (bonus[5] != 0) AddRow(l, 7, bonus[5], kRowStep * step++);
+  if (bonus[3] != 0) AddRow(l, 5, bonus[3], kRowStep * step++);
+  const int32_t separator = kRowStep * step;
+  AddRow(l, 8, total, separator);
+  AddRow(l, 9, total, separator + 28);
+  l.rowsActive = 1;
+  l.rowsDone = 0;
+  return 1;
+}
+
+int32_t BuildStageResultList() {
+  const int32_t w = Winner();
+  static constexpr int32_t kNone[6] = {};
+  const bool applies = ScoreBonus_Applies() && w >= 0;
+  return BuildStageResultList(applies, applies ? g_BtlPcInfo[w].round_bonus : kNone);
+}
+
+void ScoreBonus_AddTotal() {
+  const int32_t w = Winner();
+  if (w < 0) return;
+  CBtlPcInfo& info = g_BtlPcInfo[w];
+  const int64_t total = ScoreBonus_Total(info.round_bonus);
+  PcInfo_AddScore(&info, static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
+}
+
+void ScoreBonus_Update() {
+  ScoreBonusList& l = g_ScoreBonus;
+  ++l.rowFrames;
+  if (l.rowsActive != 0) {
+    for (int32_t i = 0; i < l.rowCount; ++i) {
+      ScoreBonusRow& r = l.rows[i];
+      if (r.delay > 0) {
+        --r.delay;
+        continue;
+      }
+      ++r.timer;
+      if (r.timer == kRowSoundFrame && RowHasSound(r.kind)) {
+        if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->PlayNormalSe(kRowSound, 0);
+      }
+    }
+  }
+  if (l.rowsDone == 0 && l.rowFrames > kListFrames) l.rowsDone = 1;
+}
+
+void ScoreBonus_Stop() {
+  ScoreBonusList& l = g_ScoreBonus;
+  l.rowsDone = 1;
+  l.rowsActive = 0;
+  l.rowFrames = 0;
+  l.rowCount = 0;
+}
+
+void ScoreBonus_Reset() {
+  ScoreBonusList& l = g_ScoreBonus;
+  l.rowsDone = 0;
+  l.rowsActive = 0;
+  l.rowFrames = 0;
+}

@@ -1,0 +1,55 @@
+// The score bonus rows of a won score-attack round: the list of the round's
+// bonuses (each row starts 14 frames after the one before), a separator and
+// the total. The round finish sequence builds the list when it reaches its
+// stage-result state, adds the total to the winner's score while the list is
+// active, steps it once per battle step and moves on once it is done (300
+// frames after it started). The battle view draws it (score_bonus_rows.h).
+//
+// The list is not part of the battle state image: the bonus values it shows
+// are not either. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kScoreBonusMaxRows = 10;
+
+// Row kinds: 1 the heading picture, 2 to 7 the bonuses (life, time, combo,
+// straight victory, perfect, finish), 8 the separator, 9 the total.
+struct ScoreBonusRow {
+  int32_t kind = 0;
+  int32_t value = 0;
+  int32_t delay = 0;  // frames before the row starts
+  int32_t timer = 0;  // frames since it started
+};
+
+struct ScoreBonusList {
+  int32_t rowsActive = 0;
+  int32_t rowsDone = 0;
+  int32_t rowFrames = 0;
+  int32_t rowCount = 0;
+  ScoreBonusRow rows[kScoreBonusMaxRows];
+};
+
+ScoreBonusList& ScoreBonus_Get();
+// The rows apply to this round: a round that did not decide the match, won
+// by side 0 or 1, in the score attack (game mode 0, single-play kind 2).
+bool ScoreBonus_Applies();
+// The list for the winning side's six bonus values (bonus 1 to bonus 6 in
+// order): the list is cleared (done, inactive), and with `applies` the rows
+// are built, the list becomes active and not done, and 1 is returned; else 0.
+int32_t BuildStageResultList(bool applies, const int32_t bonus[6]);
+// The same for the round just decided: ScoreBonus_Applies and the winner's
+// round bonus record.
+int32_t BuildStageResultList();
+// The sum of the six bonus values.
+int64_t ScoreBonus_Total(const int32_t bonus[6]);
+// Adds the sum of the winner's six bonus values to its score.
+void ScoreBonus_AddTotal();
+// One step: the rows count their delays down and then their timers up; a
+// bonus or total row that reaches 8 frames plays "normal_se" 152. Done once
+// 300 frames have passed.
+void ScoreBonus_Update();
+// Done, inactive, counters 0.
+void ScoreBonus_Stop();
+// Not done, inactive, frame count 0.
+void ScoreBonus_Reset();

@@ -1,0 +1,104 @@
+// The game binary's own switches: every way a battle run can be wrong is
+// refused with its reason before anything starts. The end-to-end tests check
+// through the binary that a refused run exits with 2 and creates nothing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace {
+
+// argv[0] and the switches, over the defaults main() sets.
+app::CommandLine Read(const std::vector<std::string>& args, bool* starts) {
+  std::vector<const char*> argv = {"vrkgame"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  app::CommandLine line;
+  line.options.data_root = GAME_DATA_ROOT;
+  line.options.headless = true;
+  *starts = app::ReadCommandLine(static_cast<int>(argv.size()), argv.data(), &line);
+  return line;
+}
+
+std::string MakeDir() {
+  char path[] = "/tmp/vrk_command_line_XXXXXX";
+  return mkdtemp(path) != nullptr ? path : "/tmp";
+}
+
+std::string WriteFile(const std::string& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(CommandLine, RefusedRunsNameTheirReason) {
+  const std::string dir = MakeDir();
+  const std::string bad = WriteFile(dir, "bad.txt", "10 5 5\n\n# next is wrong\n5 6 4X\n");
+  const std::string good = WriteFile(dir, "good.txt", "1 5 5\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--battle", "demo_a,demo_b", "--inputs", bad},
+       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D or P)"},
+      {{"--battle", "demo_a,demo_b", "--inputs", dir + "/missing.txt"}, dir + "/missing.txt: cannot be read"},
+      {{"--battle", "demo_a,nobody"}, "--battle: no fighter \"nobody\""},
+      {{"--battle", "demo_a"}, "--battle wants two fighters, as A,B"},
+      {{"--battle", "demo_a,demo_b", "--inputs", good, "--random-inputs", "3"}, "give one"},
+      {{"--battle", "demo_a,demo_b", "--random-inputs", "seven"}, "--random-inputs wants a seed"},
+      {{"--battle", "demo_a,demo_b", "--screenshot-at", "5,0"}, "--screenshot-at wants frame numbers from 1 up"},
+      {{"--battle", "demo_a,demo_b", "--screenshot-at", "5", "--no-draw"}, "which --no-draw does not draw"},
+      {{"--inputs", good}, "need --battle A,B"},
+      {{"--battle", "demo_a,demo_b", "--synctest", "0"}, "--synctest wants a check distance from 1 to 15"},
+      {{"--battle", "demo_a,demo_b", "--synctest", "16"}, "--synctest wants a check distance from 1 to 15"},
+      {{"--synctest", "3"}, "need --battle A,B"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000,127.0.0.1:7001"}, "--netplay needs --side 0"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000"}, "--netplay wants LOCAL_PORT,PEER_HOST:PEER_PORT"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000,h:7001", "--side", "1", "--spectators", "1"},
+       "only the host takes spectators"},
+      {{"--battle", "demo_a,demo_b", "--spectate", "localhost"}, "--spectate wants an address as HOST:PORT"},
+      {{"--battle", "demo_a,demo_b", "--loss-pct", "2"}, "they need --netplay or --spectate"},
+      {{"--battle", "demo_a,demo_b", "--delay-ms", "5000"}, "--delay-ms wants a number from 0 to 1000"},
+      {{"--battle", "demo_a,demo_b", "--cpu", "3"}, "--cpu wants the players the computer plays: 1, 2 or 1,2"},
+      {{"--battle", "demo_a,demo_b", "--cpu", "1", "--cpu-level", "5"}, "--cpu-level wants a level from 0 to 4"},
+      {{"--cpu", "1,2"}, "need --battle A,B"},
+      {{"--frames", "-3"}, "--frames wants a frame count, not \"-3\""},
+      {{"--storefront-fail", "disk"}, "--storefront-fail wants init or stats"},
+  };
+  for (const Case& c : cases) {
+    bool starts = true;
+    const app::CommandLine line = Read(c.args, &starts);
+    EXPECT_FALSE(starts) << c.message;
+    EXPECT_NE(line.error.find(c.message), std::string::npos) << "got: " << line.error;
+  }
+}
+
+TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
+  bool starts = false;
+  app::CommandLine line = Read({"-w", "--frames", "40", "mode=1", "--print-fps"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_EQ(line.options.command_line, "-w mode=1");
+  EXPECT_EQ(line.options.frames, 40);
+  EXPECT_TRUE(line.print_fps);
+  EXPECT_FALSE(line.options.battle.enabled);
+
+  line = Read({"--battle", "demo_a,demo_b", "--random-inputs", "7", "--frames", "12", "--cpu", "2"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_TRUE(line.options.battle.enabled);
+  EXPECT_EQ(line.options.battle.fighters[1], "demo_b");
+  EXPECT_EQ(line.options.battle.cpu_sides, 2);
+  EXPECT_EQ(line.battle_frames, 12);
+  // The battle run it prepared must not outlive this case in the process.
+  Read({}, &starts);
+
+  line = Read({"--help"}, &starts);
+  EXPECT_FALSE(starts);
+  EXPECT_TRUE(line.error.empty());
+  EXPECT_NE(line.print_and_exit.find("usage: vrkgame"), std::string::npos);
+}
+
+}  // namespace
