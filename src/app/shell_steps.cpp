@@ -32,6 +32,7 @@
 #include "match/framework_scenes.h"
 #include "app/battle_online_host.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_stats.h"
 #include "battle/battle_tables.h"
 #include "battle/chara_table.h"
 #include "core/mode_words.h"
@@ -64,6 +65,7 @@
 #include "platform/window.h"
 #include "scene/credit_service.h"
 #include "app/text_services.h"
+#include "save/play_records.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 
@@ -77,6 +79,16 @@ void Step(const char* name) { TraceStep(name); }
 class ShellSceneHost : public SceneDispatchHost {
  public:
   void SaveData_WriteAll() override { save::SaveData_WriteAll(); }
+};
+
+// The battle's activity counters are the save data's; their changes wait in
+// its queue while a network session or a replay recording runs.
+class SaveActivityCounters : public BtlActivityCounters {
+ public:
+  void Increment(int32_t counter) override { save::IncrementBattleActivity(counter); }
+  void Add(int32_t counter, int32_t value) override { save::AddStatCounter(counter, value); }
+  void Set(int32_t counter, int32_t value) override { save::SetBattleActivity(counter, value); }
+  int32_t Get(int32_t counter) override { return save::BattleActivity_Get(counter); }
 };
 
 }  // namespace
@@ -157,6 +169,8 @@ void InitDrawingFontsAndScenes() {
   BtlProc_SetSceneHost(&battle_view::SceneHost());
   BtlProc_SetPresenter(&battle_view::Presenter());
   BtlProc_SetOnlineHost(&BattleOnlineHost());
+  static SaveActivityCounters activity_counters;
+  Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();
   // The system-message service and the credit service's modal pad lock
   // work through the real dialogs and the input-lock stack from here on.

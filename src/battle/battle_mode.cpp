@@ -5,6 +5,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"

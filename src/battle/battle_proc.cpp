@@ -151,7 +151,10 @@ void ResetBattleWideState(bool next_round) {
   Cockpit_ResetRoundValues();
   BtlHitDisp_InitSlots();
   // A match's score and win marks run through its rounds.
-  if (!next_round) BtlScore_ResetBattle();
+  if (!next_round) {
+    BtlScore_ResetBattle();
+    BtlSideVars_Reset();
+  }
   g_MoveSerialCounter = 0;
   g_PatternSerial = 0;
   g_AttackSerial = 1;

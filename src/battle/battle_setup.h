@@ -87,6 +87,7 @@ struct CBtlPcInfo {
   int32_t rapid_beat = 0;
   struct RouteStage {
     int32_t boss = 0;
+    int32_t chara = -1;  // the character fought there (-1: not named)
   };
   struct ArcadeRoute {
     int32_t current = -1;

@@ -271,13 +271,14 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) {
 // ---- 25: the per-side battle blocks ----
 
 // The sides' battle information (side 0, then side 1), the side blocks,
-// then the score fields.
+// the score fields, then the sides' script variables.
 void SaveSideBlocks(BtlStateWriter& w) {
   for (const CBtlPcInfo& info : g_BtlPcInfo) {
     SaveSized(w, CBtlPcInfo::kImageSize, [&info](uint8_t* at) { return info.SaveState(at); });
   }
   SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
   SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
+  SaveSized(w, kBtlSideVarsBytes, BtlSideVars_Save);
 }
 void LoadSideBlocks(BtlStateReader& r, bool commit) {
   for (CBtlPcInfo& info : g_BtlPcInfo) {
@@ -285,6 +286,7 @@ void LoadSideBlocks(BtlStateReader& r, bool commit) {
   }
   LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
   LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
+  LoadFixed(r, commit, kBtlSideVarsBytes, BtlSideVars_Load);
 }
 
 // ---- 31: the slow-motion list ----

@@ -495,7 +495,7 @@ struct PLAYER_DATA : CHARA_DATA {
 
   uint8_t exist = 0;
   int32_t player_flags = 0;
-  int32_t pwork_1 = 0;
+  int32_t pwork_1 = 0;  // the blast word: bit 0x100, the enemy forbade a blast as the bound began
   int32_t pwork_2[32] = {};
   int32_t combo_limit_level = -1;
   CHARA_STATUS* status = nullptr;       // owned

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/battle_round.h"
 #include "battle/cmd_recognizer.h"
 
 int16_t g_AttackSerial = 1;
@@ -526,4 +527,10 @@ void CHARA_DATA::ApplyScreenTransform(float m[4][4]) const {
     m[r][0] *= sx;
     m[r][1] *= sy;
   }
+}
+
+void Chara_MoveToStartPosition(CHARA_DATA* c) {
+  if (c == nullptr) return;
+  c->pos_x = c->side == 0 ? -kRoundStartOffset : kRoundStartOffset;
+  c->pos_y = 0;
 }

@@ -103,3 +103,7 @@ void MessageQueue_Push(PLAYER_DATA* p, const char* text);
 void MessageQueue_Pop(PLAYER_DATA* p);
 void MessageQueue_Clear(PLAYER_DATA* p);
 
+
+// Puts the object back where a round starts its side's fighter (left of the
+// centre for side 0, right for side 1, on the ground); its facing stays.
+void Chara_MoveToStartPosition(CHARA_DATA* object);

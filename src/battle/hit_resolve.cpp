@@ -8,6 +8,7 @@
 #include "battle/attack_data.h"
 #include "battle/battle_camera.h"
 #include "battle/battle_round.h"
+#include "battle/battle_stats.h"
 #include "battle/bound_effect_table.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
@@ -541,6 +542,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
       t->hp -= damage;
       Chara_ClampLife(t);
+      Btl_RecordChipStatistics(a, damage);
     } else {
       // The attack's bound effect (burning, electric...) takes over the
       // target's; an index the table does not hold changes nothing.
@@ -572,6 +574,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       // After the knock-out test (which needs life below 0): a fighter hit
       // again once down, or by an attack that may not knock out, keeps 0.
       Chara_ClampLife(t);
+      RecordDamageStatistics(t, a, damage);
     }
     hp.final_damage = damage;
     if (guarded && hp.outcome == 1) t->guard_state = 1;

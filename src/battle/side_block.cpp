@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 
 BtlSideBlock g_BtlSideBlock[2];
+BtlSideVars g_BtlSideVars[2];
 
 int32_t BtlSideBlock_Save(uint8_t* block) {
   PutBe32(block, g_BtlSideBlock[0].battle_time);
@@ -22,4 +23,42 @@ int32_t BtlSideBlock_Load(const uint8_t* block) {
 
 void BtlSideBlock_InitRound() {
   for (BtlSideBlock& side : g_BtlSideBlock) GuardRec_Init(&side.guard);
+}
+
+namespace {
+
+// The words of a side's variables in image order: the values, then the
+// skill counters.
+template <class Side, class Fn>
+void ForEachVarWord(Side& side, Fn fn) {
+  for (auto& v : side.values) fn(v);
+  for (auto& v : side.skill_counts) fn(v);
+}
+
+}  // namespace
+
+int32_t BtlSideVars_Save(uint8_t* block) {
+  uint8_t* at = block;
+  for (const BtlSideVars& side : g_BtlSideVars) {
+    ForEachVarWord(side, [&at](const int32_t& v) {
+      PutBe32(at, static_cast<uint32_t>(v));
+      at += 4;
+    });
+  }
+  return kBtlSideVarsBytes;
+}
+
+int32_t BtlSideVars_Load(const uint8_t* block) {
+  const uint8_t* at = block;
+  for (BtlSideVars& side : g_BtlSideVars) {
+    ForEachVarWord(side, [&at](int32_t& v) {
+      v = static_cast<int32_t>(GetBe32(at));
+      at += 4;
+    });
+  }
+  return kBtlSideVarsBytes;
+}
+
+void BtlSideVars_Reset() {
+  for (BtlSideVars& side : g_BtlSideVars) side = BtlSideVars{};
 }

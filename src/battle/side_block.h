@@ -23,3 +23,21 @@ int32_t BtlSideBlock_Save(uint8_t* block);
 int32_t BtlSideBlock_Load(const uint8_t* block);
 // A new round: both guard records back to their first values.
 void BtlSideBlock_InitRound();
+
+// What the side's character scripts keep for the whole battle: 256 script
+// variables (the scripts' SP words) and the skill counters the moves raise
+// for the side's records. A new battle clears them; the next round of the
+// same match keeps them, so a script can carry a state from round to round.
+struct BtlSideVars {
+  static constexpr int32_t kValues = 256;
+  static constexpr int32_t kSkillCounters = 17;
+  int32_t values[kValues] = {};
+  int32_t skill_counts[kSkillCounters] = {};
+};
+extern BtlSideVars g_BtlSideVars[2];
+
+// Side 0's values and skill counters, then side 1's, big-endian words.
+inline constexpr int32_t kBtlSideVarsBytes = 2 * (BtlSideVars::kValues + BtlSideVars::kSkillCounters) * 4;
+int32_t BtlSideVars_Save(uint8_t* block);
+int32_t BtlSideVars_Load(const uint8_t* block);
+void BtlSideVars_Reset();

@@ -27,6 +27,21 @@ struct BtlTrainingSettings {
   int32_t ko = 1;               // 0: hits never knock out in training
   // The head-up display's gauges show in training (the display reads it).
   int32_t show_gauges = 1;
+  // What the character scripts ask of the training menu: its numbered
+  // settings (number 4 lets the enemy shield, 6 on are the gauge choices),
+  // the GRV/fervor training mode (3 to 7), the enemy shield and quick
+  // recovery choices (1: on), and the side the player trains (the side the
+  // training display shows).
+  static constexpr int32_t kNumbered = 32;
+  int32_t numbered[kNumbered] = {};
+  int32_t fervor_mode = 0;
+  int32_t enemy_shield = 0;
+  int32_t quick_recover = 0;
+  int32_t display_side = 0;
+  // The cancel-shield drill: the move count at which the dummy is told to
+  // shield (0: off) and the percent chance that it does.
+  int32_t cancel_shield_timing = 0;
+  int32_t cancel_shield_rate = 0;
 };
 extern BtlTrainingSettings g_BtlTrainingSettings;
 
@@ -37,6 +52,9 @@ struct BtlTutorialSettings {
   int32_t alternate = 0;      // the battle's alternating bit
   // The CPU level a lesson's stance asked for (-1: none).
   int32_t lesson_cpu_level = -1;
+  // The lesson's down status: 2 once the lesson's opponent was knocked down
+  // by a script's report.
+  int32_t down_status = 0;
 };
 extern BtlTutorialSettings g_BtlTutorialSettings;
 

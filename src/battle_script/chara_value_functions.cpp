@@ -1,5 +1,6 @@
 // BMvTbl: the character's own script variables (twenty local words, read
-// as one row of twenty or two rows of ten), the owner's projectile
+// as one row of twenty or two rows of ten), its side's 256 script
+// variables (kept for the whole battle), the owner's projectile
 // parameters, the timed override slots the moves set (invincibility, super
 // armour, the attack catch...) and the drawing angle. Everything lives in
 // the character's record and so in the battle state image.
@@ -12,6 +13,7 @@
 #include "battle/chara_timers.h"
 #include "battle/hantei_rect_sel.h"
 #include "battle/hit_detect.h"
+#include "battle/side_block.h"
 #include "chardata/mrv6_file.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
@@ -57,6 +59,28 @@ int32_t AddLPEx(int32_t row, int32_t col, int32_t value) { return AddLP(CvRowCol
 
 CHARA_DATA* CvOwner(CHARA_DATA* c) { return c->parent != nullptr ? c->parent : c; }
 
+// Side word i of the owner's side (an effect object writes its parent's
+// side); null outside the 256 words or without a side.
+int32_t* CvSideWord(CHARA_DATA* c, int32_t i) {
+  if (c == nullptr || i < 0 || i >= BtlSideVars::kValues) return nullptr;
+  const uint8_t side = CvOwner(c)->side;
+  return side < 2 ? &g_BtlSideVars[side].values[i] : nullptr;
+}
+
+int32_t GetSP(int32_t i) {
+  const int32_t* v = CvSideWord(CurrentChara(), i);
+  return v != nullptr ? *v : 0;
+}
+void SetSP(int32_t i, int32_t value) {
+  if (int32_t* v = CvSideWord(CurrentChara(), i)) *v = value;
+}
+int32_t AddSP(int32_t i, int32_t value) {
+  int32_t* v = CvSideWord(CurrentChara(), i);
+  if (v == nullptr) return 0;
+  *v = static_cast<int32_t>(static_cast<uint32_t>(*v) + static_cast<uint32_t>(value));
+  return *v;
+}
+
 // The owner's ten projectile parameters (signed bytes).
 int32_t TobiParam_Func(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
@@ -92,7 +116,7 @@ int32_t TobiParamEndFlag_Func(ScriptTable args) {
 // The set rule of a timed override slot: a running slot that asked to be
 // kept stays; otherwise time (-1 with a clear bit: until the event), value
 // and flag byte are stored.
-bool CvTimedSet(CHARA_TIMED_FLAG* s, int32_t value, const ScriptTable& args, int32_t time) {
+bool TimedOverrideSet(CHARA_TIMED_FLAG* s, int32_t value, const ScriptTable& args, int32_t time) {
   const uint8_t flag = static_cast<uint8_t>(GetSlotShort(args, "flag", 0));
   if ((flag & kTimedKeepWhileRunning) != 0 && s->time > 0) return false;
   s->time = time == -1 && (flag & kTimedEndAny) != 0 ? kTimedUntilEvent : time;
@@ -108,7 +132,7 @@ int32_t CvSetByteFlag(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
   CHARA_TIMED_FLAG& s = c->*Slot;
-  CvTimedSet(&s, static_cast<uint8_t>(GetSlotInt(args, "val", 0)), args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(&s, static_cast<uint8_t>(GetSlotInt(args, "val", 0)), args, GetSlotInt(args, "time", 0));
   s.value2 = 0;
   return 1;
 }
@@ -120,7 +144,7 @@ int32_t CvSetVsValue(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
   CHARA_TIMED_FLAG& s = c->*Slot;
-  CvTimedSet(&s, static_cast<uint8_t>(GetSlotInt(args, "val", 0)), args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(&s, static_cast<uint8_t>(GetSlotInt(args, "val", 0)), args, GetSlotInt(args, "time", 0));
   s.value2 = static_cast<int16_t>(GetSlotInt(args, "type", 0));
   return 1;
 }
@@ -128,7 +152,7 @@ int32_t CvSetVsValue(ScriptTable args) {
 int32_t SetSousaiFlag(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
-  CvTimedSet(&c->sousai_flag, GetSlotInt(args, "val", 0), args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(&c->sousai_flag, GetSlotInt(args, "val", 0), args, GetSlotInt(args, "time", 0));
   c->sousai_flag.value2 = 0;
   return 1;
 }
@@ -137,7 +161,7 @@ int32_t SetNoBoundCorrectFlag(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
   const int32_t v = GetSlotInt(args, "val", GetSlotInt(args, "value", 0));
-  CvTimedSet(&c->no_bound_correct, v != 0 ? 1 : 0, args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(&c->no_bound_correct, v != 0 ? 1 : 0, args, GetSlotInt(args, "time", 0));
   c->no_bound_correct.value2 = 0;
   return 1;
 }
@@ -145,7 +169,7 @@ int32_t SetNoBoundCorrectFlag(ScriptTable args) {
 int32_t SetAtkGuardFlag(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
-  CvTimedSet(&c->atk_guard_flag, GetSlotInt(args, "guard", 0), args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(&c->atk_guard_flag, GetSlotInt(args, "guard", 0), args, GetSlotInt(args, "time", 0));
   return 1;
 }
 
@@ -173,14 +197,14 @@ template <CHARA_TIMED_FLAG CHARA_DATA::*Slot>
 int32_t CvSetKept(ScriptTable args, int32_t value) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
-  CvTimedSet(&(c->*Slot), value, args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(&(c->*Slot), value, args, GetSlotInt(args, "time", 0));
   return 1;
 }
 
 int32_t SetCounterHitFlag(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
-  CvTimedSet(&c->counter_hit_flag, static_cast<uint8_t>(GetSlotInt(args, "val", 0)), args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(&c->counter_hit_flag, static_cast<uint8_t>(GetSlotInt(args, "val", 0)), args, GetSlotInt(args, "time", 0));
   c->counter_hit_flag.value2 = 0;
   Chara_UpdateCounterHitFlag(c);
   return 1;
@@ -206,7 +230,7 @@ int32_t SetAsStatusFlag(ScriptTable args) {
 int32_t SetMoveableFlag(ScriptTable args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
-  CvTimedSet(&c->moveable, static_cast<uint8_t>(GetSlotInt(args, "move", -1)), args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(&c->moveable, static_cast<uint8_t>(GetSlotInt(args, "move", -1)), args, GetSlotInt(args, "time", 0));
   c->moveable_ex.Clear();
   return 1;
 }
@@ -219,7 +243,7 @@ int32_t SetMoveableFlagEx(ScriptTable args) {
   const int32_t move = GetSlotInt(args, "move", -1);
   const int32_t a = GetSlotInt(args, "timeA", 0);
   const int32_t b = GetSlotInt(args, "timeB", 0);
-  CvTimedSet(&c->moveable, static_cast<uint8_t>(move), args, a);
+  TimedOverrideSet(&c->moveable, static_cast<uint8_t>(move), args, a);
   const uint8_t flag = static_cast<uint8_t>(GetSlotShort(args, "flag", 0));
   CHARA_TIMED_FLAG& ex = c->moveable_ex;
   if ((flag & kTimedKeepWhileRunning) != 0 && ex.IsActive()) return 1;
@@ -241,7 +265,7 @@ int32_t SetHitCheckFlag(ScriptTable args) {
   if (s == nullptr) return 0;
   const int32_t add = GetSlotInt(args, "addval", 0);
   const int32_t value = add != 0 ? (add | (s->IsActive() ? s->value : 0)) : GetSlotInt(args, "val", 0);
-  CvTimedSet(s, value, args, GetSlotInt(args, "time", 0));
+  TimedOverrideSet(s, value, args, GetSlotInt(args, "time", 0));
   return 1;
 }
 
@@ -331,6 +355,19 @@ void ClearHitStatus() {
   if (CHARA_DATA* c = CurrentChara()) c->hit_status = 0;
 }
 
+// The recovery the character was sent into: its kind and the direction
+// held, the pair the recovery move starts with.
+CPcRecoverStatus GetRecoverStatus() {
+  CPcRecoverStatus out;
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return out;
+  int32_t pair[2] = {0, 0};
+  c->GetStartPos(pair);
+  out.Type = pair[0];
+  out.Stick = pair[1];
+  return out;
+}
+
 int32_t CheckRecoverCommandTiming() {
   const CHARA_DATA* c = CurrentChara();
   return c != nullptr && c->recover_timing != 0 ? 1 : 0;
@@ -395,6 +432,9 @@ const ScriptFunction kCharaValueFunctions[] = {
     Fn("GetLPEx", &GetLPEx),
     Fn("SetLPEx", &SetLPEx),
     Fn("AddLPEx", &AddLPEx),
+    Fn("GetSP", &GetSP),
+    Fn("SetSP", &SetSP),
+    Fn("AddSP", &AddSP),
     Fn("TobiParam_Func", &TobiParam_Func),
     Fn("TobiParamEndFlag_Func", &TobiParamEndFlag_Func),
     Fn("SetInvDefFlag", &CvSetByteFlag<&CHARA_DATA::inv_def_flag>),
@@ -444,6 +484,7 @@ const ScriptFunction kCharaValueFunctions[] = {
     Fn("GetHitStop", &GetHitStop),
     Fn("ClearHitStatus", &ClearHitStatus),
     Fn("CheckRecoverCommandTiming", &CheckRecoverCommandTiming),
+    Fn("GetRecoverStatus", &GetRecoverStatus),
     Fn("GetVsValue_HP", &GetVsValue_HP),
 };
 

@@ -250,6 +250,50 @@ int32_t CheckBlast_IsNGStatus(Sqrat::Object) {
   return !c->IsMoveAble() && CnEnemyForbidsBlast(c) ? 1 : 0;
 }
 
+// The blast mark of a bound: the first frame of the bound decides whether
+// the enemy forbade a blast then, and the whole bound keeps that answer in
+// its move code.
+constexpr int32_t kCnBlastRefusedCode = 0x800;
+constexpr int32_t kCnBlastRefusedBound = 0x100;
+int32_t CheckBlast_BoundInit(Sqrat::Object) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 1;
+  const bool forbidden = CnEnemyForbidsBlast(c);
+  if (forbidden) c->move.move_codes[0] |= kCnBlastRefusedCode;
+  PLAYER_DATA* p = CnPlayer(c);
+  if (Chara_IsInBound(c) && c->guard_rec.words[CHARA_STATUS_REC::kVectorCount] == 0) {
+    if (p != nullptr) p->pwork_1 = forbidden ? (p->pwork_1 | kCnBlastRefusedBound) : (p->pwork_1 & ~kCnBlastRefusedBound);
+  } else if (p != nullptr && (p->pwork_1 & kCnBlastRefusedBound) != 0) {
+    c->move.move_codes[0] |= kCnBlastRefusedCode;
+  }
+  return 1;
+}
+
+// The damage flag word: its top bit marks a running combo state (the hit
+// code sets it, the end of the bound clears the word); the other bits are
+// the scripts' while it runs.
+constexpr uint32_t kCnDamageRunning = 0x80000000u;
+int32_t DamageFlag_IsBound(Sqrat::Object) {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr && (c->timed_mask & kCnDamageRunning) != 0 ? 1 : 0;
+}
+
+int32_t DamageFlag_Func(int32_t value, int32_t mode) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || (c->timed_mask & kCnDamageRunning) == 0) return 0;
+  uint32_t& word = c->timed_mask;
+  const uint32_t v = static_cast<uint32_t>(value);
+  switch (mode) {
+    case 0: word = v | kCnDamageRunning; break;  // _ValSet
+    case 2: word |= v; break;                    // _ValAdd
+    case 3: word = kCnDamageRunning; break;      // _ValClear
+    case 4: word &= ~v; break;                   // _ValErase
+    case 5: return (word & v) != 0 ? 1 : 0;      // _ValCheck
+    default: break;                              // _ValGet and others read
+  }
+  return static_cast<int32_t>(word);
+}
+
 // How this match is played for the character's side: ranked or player
 // match, online or not, and (online) whether this machine controls the
 // side or only watches.
@@ -299,6 +343,9 @@ const ScriptFunction kCounterFunctions[] = {
     Fn("IsBgmMute", &IsBgmMute),
     Fn("SetBattleBgm", &SetBattleBgm),
     Fn("CheckBlast_IsNGStatus", &CheckBlast_IsNGStatus),
+    Fn("CheckBlast_BoundInit", &CheckBlast_BoundInit),
+    Fn("DamageFlag_IsBound", &DamageFlag_IsBound),
+    Fn("DamageFlag_Func", &DamageFlag_Func),
     Fn("GetMvNetworkInfo", &GetMvNetworkInfo),
 };
 

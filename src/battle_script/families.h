@@ -17,6 +17,8 @@ extern const BindingFamily kMoveValuesFamily;     // BMvTbl: move values, serial
 extern const BindingFamily kPlayerValuesFamily;   // BMvTbl: player variables, the special gauge
 extern const BindingFamily kCharaValueFamily;     // BMvTbl: local words, timed overrides, angle
 extern const BindingFamily kCounterFamily;        // BMvTbl: small counters, combo limits, combo values
+extern const BindingFamily kBattleQueryFamily;    // BMvTbl: round, stage, training and talk queries; CBtlInfo
+extern const BindingFamily kEngineInterfaceFamily;  // BMvIf: a frame command run from script
 extern const BindingFamily kCommandTableFamily;   // BCMDTbl: what command checks ask
 extern const BindingFamily kCommandConstFamily;   // BCMDConst
 extern const BindingFamily kBMvConstFamily;       // BMvConst

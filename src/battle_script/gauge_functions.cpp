@@ -1,6 +1,8 @@
-// The effect table's Liberate and GRV calls: move scripts start, drain and
-// end Liberate on a fighter's SP gauge, and spend, break and ask about the
-// side's GRV gauge and its judge (the fervor). The records' own rules live
+// The effect table's SP gauge, Liberate and GRV calls: move scripts change
+// the SP gauge and cap its gains for a while, start, drain and end Liberate,
+// spend, break and ask about the side's GRV gauge and its judge (the
+// fervor), and keep the guard-SP bytes, the side's skill counters and its
+// score; five calls read the training menu's choices. The records' own rules live
 // in battle/sp_gauge.h and battle/grv_gauge.h; these calls pick the record
 // and read the script's arguments.
 //
@@ -11,13 +13,21 @@
 // changes nothing, as everywhere in the battle VM.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "battle/chara_data.h"
 #include "battle/chara_opponents.h"
+#include "battle/battle_info.h"
+#include "battle/combo_state.h"
 #include "battle/chara_ops.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
+#include "battle/battle_result.h"
+#include "battle/battle_setup.h"
+#include "battle/score_calc.h"
+#include "battle/side_block.h"
 #include "battle/sp_gauge.h"
+#include "battle/training_counters.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/system_text.h"
@@ -37,6 +47,83 @@ CBtlSpGauge* OwnGauge() {
 CBtlSpGauge* SideGauge() {
   PLAYER_DATA* p = Chara_GetPlayerData(CurrentChara());
   return p != nullptr ? &p->sp_gauge : nullptr;
+}
+
+// ---- SP gauge ----
+
+// Changes the side's gauge: mode 0 by `value` (gains cut to `limitval`
+// percent while the limit timer runs, `correct` applying the gauge's gain
+// rate), -1 (`_SpGauge_UseAll`) empties it, -2 (`_SpGauge_UseBuffer`) spends
+// the pending amount, other modes change nothing. Returns the gauge value.
+int32_t SetSpGauge(Sqrat::Object args) {
+  CHARA_DATA* c = CurrentChara();
+  PLAYER_DATA* p = Chara_GetPlayerData(c);
+  if (p == nullptr || args.GetType() != OT_TABLE) return -1;
+  CBtlSpGauge& g = p->sp_gauge;
+  // What waits to be spent is lost once the round is being decided.
+  if (BtlResult_Get().finish_state != 0) g.pending = 0;
+  const int32_t mode = GetSlotInt(args, "mode", 0);
+  int32_t amount = 0;
+  int32_t direction = mode;
+  bool use_rate = true;
+  if (mode == 0) {
+    int64_t value = GetSlotInt(args, "value", kSlotAbsent);
+    if (value == kSlotAbsent) return g.value;
+    const int32_t limit = GetSlotInt(args, "limitval", 100);
+    use_rate = GetSlotInt(args, "correct", 1) != 0;
+    if (limit != 100 && value > 0 && g.countdown_1 != 0) value = limit * value / 100;
+    amount = static_cast<int32_t>(std::min<int64_t>(value < 0 ? -value : value, INT32_MAX));
+    direction = value < 0 ? 1 : 0;
+  } else if (mode == CBtlSpGauge::kAmountMax || mode == CBtlSpGauge::kAmountPending) {
+    // "Use all" empties the gauge, as its name promises (the whole maximum
+    // taken, not one point).
+    amount = mode;
+    direction = 1;
+  } else {
+    amount = 0;
+  }
+  CHARA_DATA* holder = p->parent != nullptr ? p->parent : p;
+  holder->sp_gauge.AddValue(amount, direction, use_rate);
+  return g.value;
+}
+
+int32_t SpGauge_SetLimit(ScriptTable args) {
+  if (CBtlSpGauge* g = SideGauge()) g->countdown_1 = GetSlotInt(args, "time", 0);
+  return SideGauge() != nullptr ? 1 : 0;
+}
+
+int32_t SpGauge_SetZeroTime(ScriptTable args) {
+  if (CBtlSpGauge* g = SideGauge()) g->countdown_2 = GetSlotInt(args, "time", 0);
+  return SideGauge() != nullptr ? 1 : 0;
+}
+
+// A limit already set is only ever lowered.
+int32_t SpGauge_SetLimitCombo(ScriptTable args) {
+  PLAYER_DATA* p = Chara_GetPlayerData(CurrentChara());
+  if (p == nullptr) return 0;
+  Chara_SetSpLimitCombo(p, GetSlotInt(args, "val", 0), GetSlotInt(args, "time", 0));
+  return 1;
+}
+
+int32_t SpGauge_SetLimitBound(ScriptTable args) {
+  PLAYER_DATA* p = Chara_GetPlayerData(CurrentChara());
+  if (p == nullptr) return 0;
+  Chara_SetSpLimitBound(p, GetSlotInt(args, "val", 0), GetSlotInt(args, "time", 0));
+  return 1;
+}
+
+// Awakening is not part of this game's gauge; the calls stay for the
+// scripts that still make them.
+int32_t SpGauge_SetAwakens(int32_t) { return 0; }
+int32_t SpGauge_GetAwakens() { return 0; }
+
+// Where the side's combo time stands in the rules' combo-time correction
+// steps.
+int32_t SpGauge_GetPlusCorrect_ComboTimePos() {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || c->side > 1) return 0;
+  const ComboRecord& r = Btl_GetComboRecord(c->side);
+  return BattleInfo_GetComboTimePos(r.running != 0 ? r.combo_frames : 0);
 }
 
 int32_t Liberate_OK() {
@@ -88,6 +175,14 @@ int32_t Liberate_GetType() {
 int32_t Liberate_GetTimeValue() { return 0; }
 
 const ScriptFunction kLiberateFunctions[] = {
+    Fn("SetSpGauge", &SetSpGauge),
+    Fn("SpGauge_SetLimit", &SpGauge_SetLimit),
+    Fn("SpGauge_SetZeroTime", &SpGauge_SetZeroTime),
+    Fn("SpGauge_SetLimitCombo", &SpGauge_SetLimitCombo),
+    Fn("SpGauge_SetLimitBound", &SpGauge_SetLimitBound),
+    Fn("SpGauge_SetAwakens", &SpGauge_SetAwakens),
+    Fn("SpGauge_GetAwakens", &SpGauge_GetAwakens),
+    Fn("SpGauge_GetPlusCorrect_ComboTimePos", &SpGauge_GetPlusCorrect_ComboTimePos),
     Fn("Liberate_OK", &Liberate_OK),
     Fn("Liberate_Set", &Liberate_Set),
     Fn("Liberate_SetMinusValue", &Liberate_SetMinusValue),
@@ -232,6 +327,110 @@ int32_t GRV_TS_AddValue(ScriptTable args) {
   return 1;
 }
 
+// ---- guard SP, skill counters, score, position buffer ----
+
+int32_t GuardSP_Set(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  c->guard_sp = static_cast<uint8_t>(GetSlotInt(args, "val", 0));
+  return 1;
+}
+
+int32_t GuardSP_Get() {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? c->guard_sp : 0;
+}
+
+int32_t GuardSP_Success() {
+  const CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? c->guard_sp_success : 0;
+}
+
+int32_t ClearGuardSP_Success() {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  const int32_t old = c->guard_sp_success;
+  c->guard_sp_success = 0;
+  return old;
+}
+
+// Only a fighter's body has a place in the position buffer.
+void SetPositionBufferFlag(int32_t value) {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || c->object_type != 0) return;
+  PLAYER_DATA* p = c->GetObjectKind() == 1 ? static_cast<PLAYER_DATA*>(c) : c->player;
+  if (p != nullptr) p->pos_buffer_flag = value;
+}
+
+// The skill counter slots each kind raises (-1: none).
+constexpr int32_t kSkillCountSlots[][2] = {
+    {0, -1},   // _SkillCount_Assult
+    {5, 15},   // _SkillCount_ChainShift
+    {6, 16},   // _SkillCount_Unleash
+    {7, -1},   // _SkillCount_Sp
+    {8, -1},   // _SkillCount_SpEx
+    {9, -1},   // _SkillCount_SpIFW
+    {10, -1},  // _SkillCount_SpIFWX
+    {12, -1},  // _SkillCount_Throw
+    {11, -1},  // _SkillCount_ThrowRecover
+};
+constexpr int32_t kSkillCountKinds = static_cast<int32_t>(std::size(kSkillCountSlots));
+
+int32_t AddSkillCount(int32_t kind) {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  if (c->side > 1 || kind < 0 || kind >= kSkillCountKinds) return 1;
+  for (const int32_t slot : kSkillCountSlots[kind]) {
+    if (slot >= 0) ++g_BtlSideVars[c->side].skill_counts[slot];
+  }
+  return 1;
+}
+
+void Score_Add(int32_t points) {
+  const CHARA_DATA* c = CurrentChara();
+  if (c != nullptr) ScoreCalc_AddScore(c->side, points);
+}
+
+// ---- training queries ----
+
+// The training display's side, and a character's side against it.
+bool OnTrainingSide(const CHARA_DATA* c) { return c->side == g_BtlTrainingSettings.display_side; }
+
+int32_t TM_GetCharaGauge(int32_t i) {
+  if (!Btl_IsTrainingMode() || i < 0 || i + 6 >= BtlTrainingSettings::kNumbered) return 0;
+  return g_BtlTrainingSettings.numbered[i + 6];
+}
+
+int32_t TM_IsEnemyAllShield() {
+  if (!Btl_IsTrainingMode()) return 0;
+  return g_BtlTrainingSettings.enemy_shield == 1 && g_BtlTrainingSettings.numbered[4] != 0 ? 1 : 0;
+}
+
+int32_t TM_IsNormalFervorGRVMode() {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || !Btl_IsTrainingMode()) return 0;
+  switch (g_BtlTrainingSettings.fervor_mode) {
+    case 3: return OnTrainingSide(c) ? 101 : 1;
+    case 4: return OnTrainingSide(c) ? 2 : 102;
+    case 5: return 110;
+    default: return 0;
+  }
+}
+
+int32_t TM_IsSolvaneFervorGRVMode() {
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || !Btl_IsTrainingMode()) return 0;
+  switch (g_BtlTrainingSettings.fervor_mode) {
+    case 6: return OnTrainingSide(c) ? 101 : 1;
+    case 7: return OnTrainingSide(c) ? 2 : 102;
+    default: return 0;
+  }
+}
+
+int32_t TM_IsQuickRecoverFervorMode() {
+  return Btl_IsTrainingMode() && g_BtlTrainingSettings.quick_recover == 1 ? 1 : 0;
+}
+
 const ScriptFunction kGrvFunctions[] = {
     Fn("GRV_UseStock", &GRV_UseStock),
     Fn("GRV_CheckStock", &GRV_CheckStock),
@@ -250,12 +449,30 @@ const ScriptFunction kGrvFunctions[] = {
     Fn("GRV_AddValue", &GRV_AddValue),
     Fn("GRV_TS_SetPlusValue", &GRV_TS_SetPlusValue),
     Fn("GRV_TS_AddValue", &GRV_TS_AddValue),
+    Fn("GuardSP_Set", &GuardSP_Set),
+    Fn("GuardSP_Get", &GuardSP_Get),
+    Fn("GuardSP_Success", &GuardSP_Success),
+    Fn("ClearGuardSP_Success", &ClearGuardSP_Success),
+    Fn("SetPositionBufferFlag", &SetPositionBufferFlag),
+    Fn("AddSkillCount", &AddSkillCount),
+    Fn("Score_Add", &Score_Add),
+    Fn("TM_GetCharaGauge", &TM_GetCharaGauge),
+    Fn("TM_IsEnemyAllShield", &TM_IsEnemyAllShield),
+    Fn("TM_IsNormalFervorGRVMode", &TM_IsNormalFervorGRVMode),
+    Fn("TM_IsSolvaneFervorGRVMode", &TM_IsSolvaneFervorGRVMode),
+    Fn("TM_IsQuickRecoverFervorMode", &TM_IsQuickRecoverFervorMode),
+};
+
+const ScriptConstant kGrvConstants[] = {
+    {"_SkillCount_Assult", 0},      {"_SkillCount_ChainShift", 1}, {"_SkillCount_Unleash", 2},
+    {"_SkillCount_Sp", 3},          {"_SkillCount_SpEx", 4},       {"_SkillCount_SpIFW", 5},
+    {"_SkillCount_SpIFWX", 6},      {"_SkillCount_Throw", 7},      {"_SkillCount_ThrowRecover", 8},
 };
 
 }  // namespace
 
 extern const BindingFamily kLiberateFamily{
     .table = "BMvEff", .functions = kLiberateFunctions, .constants = kLiberateConstants};
-extern const BindingFamily kGrvFamily{.table = "BMvEff", .functions = kGrvFunctions};
+extern const BindingFamily kGrvFamily{.table = "BMvEff", .functions = kGrvFunctions, .constants = kGrvConstants};
 
 }  // namespace battle_script

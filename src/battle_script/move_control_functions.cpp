@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "battle/battle_camera.h"
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
@@ -157,31 +158,44 @@ int32_t CheckStickHold(int32_t mask) {
 
 constexpr uint32_t kVecAdd = 0x1, kVecNoMuki = 0x2;
 
+constexpr uint32_t kVecNormal = 0x80000000u, kVecBound = 0x40000000u, kVecDiv = 0x20000000u, kVecKeep = 0x10000000u,
+                   kVecDivKeep = 0x08000000u;
+
+// The five motion records a flag picks: the move's own (normal), the bound's,
+// the divided one (spread over frames), the kept one and the divided kept
+// one.
+struct VecRecordBit {
+  uint32_t bit;
+  CHARA_VECTOR_SET CHARA_DATA::*record;
+};
+constexpr VecRecordBit kVecRecords[] = {{kVecDiv, &CHARA_DATA::vec_c},
+                                        {kVecBound, &CHARA_DATA::vec_b},
+                                        {kVecKeep, &CHARA_DATA::vec_d},
+                                        {kVecDivKeep, &CHARA_DATA::vec_e}};
+
 // The given parts (kSlotAbsent: not given) of a motion vector, written as
-// if the character faced right, into the move's own record.
+// if the character faced right (x speed, x acceleration, y speed, y
+// acceleration), into each record the flags name: the named ones, and the
+// normal one when none is named or with the normal bit.
 void ApplyVector(CHARA_DATA* c, int32_t v[4], uint32_t flags) {
   if (!(flags & kVecNoMuki) && c->muki != 0) {
     if (v[0] != kSlotAbsent) v[0] = -v[0];
     if (v[1] != kSlotAbsent) v[1] = -v[1];
   }
-  // Only the move's own record so far: the bound, divided and keep records
-  // come with hits.
-  CHARA_VECTOR_SET& rec = c->vec;
-  for (int i = 0; i < 4; ++i) {
-    if (v[i] == kSlotAbsent) continue;
-    rec.words[i] = (flags & kVecAdd) ? rec.words[i] + v[i] : v[i];
-    if (!(flags & kVecAdd) && (i == 0 || i == 2)) rec.words[i == 0 ? 4 : 5] = v[i];
+  const auto merge = [&](CHARA_VECTOR_SET& rec) {
+    for (int i = 0; i < 4; ++i) {
+      if (v[i] == kSlotAbsent) continue;
+      rec.words[i] = (flags & kVecAdd) ? rec.words[i] + v[i] : v[i];
+      if (!(flags & kVecAdd) && (i == 0 || i == 2)) rec.words[i == 0 ? 4 : 5] = v[i];
+    }
+  };
+  bool named = false;
+  for (const VecRecordBit& r : kVecRecords) {
+    if ((flags & r.bit) == 0) continue;
+    named = true;
+    merge(c->*r.record);
   }
-}
-
-int32_t SetVector(ScriptTable args) {
-  CHARA_DATA* c = CurrentChara();
-  if (!c) return 0;
-  const uint32_t flags = static_cast<uint32_t>(GetSlotInt(args, "flags", 0));
-  int32_t v[4] = {GetSlotInt(args, "x", kSlotAbsent), GetSlotInt(args, "addx", kSlotAbsent),
-                  GetSlotInt(args, "y", kSlotAbsent), GetSlotInt(args, "addy", kSlotAbsent)};
-  ApplyVector(c, v, flags);
-  return 0;
+  if (!named || (flags & kVecNormal) != 0) merge(c->vec);
 }
 
 // A flag word given as a number, as an array of flag names, or as null.
@@ -189,9 +203,9 @@ uint32_t VectorFlagWord(const Sqrat::Object& flags) {
   static constexpr struct {
     const char* name;
     uint32_t bit;
-  } kNames[] = {{"add", kVecAdd},         {"nomuki", kVecNoMuki},     {"vec_Div", 0x20000000u},
-                {"vec_Bound", 0x40000000u}, {"vec_Normal", 0x80000000u}, {"vec_Keep", 0x10000000u},
-                {"vec_DivKeep", 0x08000000u}};
+  } kNames[] = {{"add", kVecAdd},       {"nomuki", kVecNoMuki},     {"vec_Div", kVecDiv},
+                {"vec_Bound", kVecBound}, {"vec_Normal", kVecNormal}, {"vec_Keep", kVecKeep},
+                {"vec_DivKeep", kVecDivKeep}};
   if (flags.GetType() == OT_INTEGER) return static_cast<uint32_t>(GetObjectInt(flags));
   if (flags.GetType() != OT_ARRAY) return 0;
   uint32_t word = 0;
@@ -207,6 +221,15 @@ uint32_t VectorFlagWord(const Sqrat::Object& flags) {
   return word;
 }
 
+int32_t SetVector(ScriptTable args) {
+  CHARA_DATA* c = CurrentChara();
+  if (!c) return 0;
+  int32_t v[4] = {GetSlotInt(args, "x", kSlotAbsent), GetSlotInt(args, "addx", kSlotAbsent),
+                  GetSlotInt(args, "y", kSlotAbsent), GetSlotInt(args, "addy", kSlotAbsent)};
+  ApplyVector(c, v, VectorFlagWord(GetSlotObject(args, "flags")));
+  return 0;
+}
+
 int32_t SetVector_CCharaVector(BtlMvFunc::CCharaVector vector, Sqrat::Object flags) {
   CHARA_DATA* c = CurrentChara();
   if (!c) return 0;
@@ -215,15 +238,25 @@ int32_t SetVector_CCharaVector(BtlMvFunc::CCharaVector vector, Sqrat::Object fla
   return 0;
 }
 
+// The first record the flags name (in the order divided, bound, kept,
+// divided kept), else the normal one; x parts as the character faces
+// unless "nomuki".
 BtlMvFunc::CCharaVector GetVector(ScriptTable args) {
   BtlMvFunc::CCharaVector out;
   const CHARA_DATA* c = CurrentChara();
   if (!c) return out;
-  const uint32_t flags = static_cast<uint32_t>(GetSlotInt(args, "flags", 0));
-  out.x = c->vec.words[0];
-  out.addx = c->vec.words[1];
-  out.y = c->vec.words[2];
-  out.addy = c->vec.words[3];
+  const uint32_t flags = VectorFlagWord(GetSlotObject(args, "flags")) & ~kVecAdd;
+  const CHARA_VECTOR_SET* rec = &c->vec;
+  for (const VecRecordBit& r : kVecRecords) {
+    if ((flags & r.bit) != 0) {
+      rec = &(c->*r.record);
+      break;
+    }
+  }
+  out.x = rec->words[0];
+  out.addx = rec->words[1];
+  out.y = rec->words[2];
+  out.addy = rec->words[3];
   if (!(flags & kVecNoMuki) && c->muki != 0) {
     out.x = -out.x;
     out.addx = -out.addx;
@@ -244,15 +277,6 @@ void SetVector_MaxX(int32_t v) {
   c->vector_max_x = static_cast<int16_t>(c->muki != 0 ? -v : v);
 }
 
-BtlMvFunc::CCharaPosition GetPosition(ScriptTable) {
-  BtlMvFunc::CCharaPosition out;
-  const CHARA_DATA* c = CurrentChara();
-  if (!c) return out;
-  out.x = c->ofs_x + c->pos_x;
-  out.y = c->ofs_y + c->pos_y;
-  return out;
-}
-
 constexpr uint32_t _Position_CaptureChara = 1, _Position_CaptureShift = 2, _Position_ChangeMuki = 4,
                    _Position_Add = 8, _Position_NoMoveChild = 16;
 
@@ -260,6 +284,41 @@ constexpr uint32_t _Position_CaptureChara = 1, _Position_CaptureShift = 2, _Posi
 CHARA_DATA* SetAgainst(CHARA_DATA* c) {
   if (c->parent != nullptr && c->parent->opponent != nullptr) return c->parent->opponent;
   return c->opponent;
+}
+
+// The world position (base + relative) of the character, or with flag 1
+// (`_Position_CaptureChara`) of the object it is set against; (0, 0)
+// when there is none.
+BtlMvFunc::CCharaPosition GetPosition(ScriptTable args) {
+  BtlMvFunc::CCharaPosition out;
+  CHARA_DATA* c = CurrentChara();
+  if (c != nullptr && (static_cast<uint32_t>(GetSlotInt(args, "flags", 0)) & _Position_CaptureChara) != 0)
+    c = SetAgainst(c);
+  if (c == nullptr) return out;
+  out.x = c->ofs_x + c->pos_x;
+  out.y = c->ofs_y + c->pos_y;
+  return out;
+}
+
+// The character's place on the 1280 x 720 screen through the display
+// camera.
+BtlMvFunc::CCharaPosition GetScreenPosition() {
+  BtlMvFunc::CCharaPosition out;
+  const CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return out;
+  BtlCameraPoint p{c->ofs_x + c->pos_x, c->ofs_y + c->pos_y};
+  CBtlCamera_Element::WorldToScreen(&g_BtlCamera, &p);
+  out.x = p.x;
+  out.y = p.y;
+  return out;
+}
+
+// Back to where the round put the character's side; its world x.
+int32_t MoveStartPosition() {
+  CHARA_DATA* c = CurrentChara();
+  if (c == nullptr) return 0;
+  Chara_MoveToStartPosition(c);
+  return c->ofs_x + c->pos_x;
 }
 
 // {x, y, flags} or a CCharaPosition: places the character (or, with flag
@@ -375,6 +434,8 @@ const ScriptFunction kMoveControlFunctions[] = {
     Fn("ClearTriVector", &ClearTriVector),
     Fn("SetVector_MaxX", &SetVector_MaxX),
     Fn("GetPosition", &GetPosition),
+    Fn("GetScreenPosition", &GetScreenPosition),
+    Fn("MoveStartPosition", &MoveStartPosition),
     Fn("SetPosition", &SetCharaPosition),
     Fn("GetAngle", &GetDrawAngle),
     Fn("SetScale", &SetDrawScale),

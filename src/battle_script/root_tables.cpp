@@ -16,7 +16,6 @@ const ScriptFunction kTrainingMenu[] = {
 
 // Tables whose functions come with the systems that answer them: bound empty
 // until then, so a script that tests for them finds them.
-const BindingFamily kEngineInterface{.table = "BMvIf"};
 const BindingFamily kEffectTable{.table = "BMvEff"};
 const BindingFamily kCoreTable{.table = "BMvCore"};
 const BindingFamily kGaugeCompatTable{.table = "tDDC"};
@@ -35,9 +34,10 @@ const BindingFamily* const kFamilies[] = {
     &kPlayerValuesFamily,
     &kCharaValueFamily,
     &kCounterFamily,
+    &kBattleQueryFamily,
     &kRecordClassFamily,
     &kBMvConstFamily,
-    &kEngineInterface,
+    &kEngineInterfaceFamily,
     &kEffectTable,
     &kStopTimeFamily,
     &kKoLifeFamily,

@@ -504,9 +504,11 @@ std::vector<StateBlock> StatefulBlocks() {
          g_BtlPcInfo[1].stage_time.entries[31] = 5;
          g_BtlPcInfo[0].timer.speedLevel = 2;
          g_BtlPcInfo[1].bonus_tail_words[4] = 6;
+         g_BtlSideVars[1].values[255] = -4;
+         g_BtlSideVars[0].skill_counts[16] = 2;
        },
        [] {
-         std::string s = Raw(g_BtlSideBlock);
+         std::string s = Raw(g_BtlSideBlock) + Raw(g_BtlSideVars);
          for (const CBtlPcInfo& info : g_BtlPcInfo) {
            s += Raw(info.total_score) + Raw(info.round_history) + Raw(info.stage_time) + Raw(info.timer) +
                 Raw(info.bonus_tail_words);
@@ -644,8 +646,9 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 12)->size, 48u);
   // Both sides' battle information, battle times and guard records, then
   // per side the bonus score, the six round bonuses and the best combo (the
-  // combo records are block 13's).
-  EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * (8u + 24u + 8u));
+  // combo records are block 13's), then per side the 256 script words and
+  // the 17 skill counters.
+  EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * (8u + 24u + 8u) + 2u * (256u + 17u) * 4u);
   EXPECT_EQ(Find(spans, 32)->size, 17u);
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
   EXPECT_EQ(Find(spans, 6)->size, 1085u + 16u);

@@ -17,6 +17,7 @@
 #include "battle/chara_data.h"
 #include "battle/effect_object.h"
 #include "battle/runner_input.h"
+#include "battle/side_block.h"
 #include "demo_battle.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct HitRun {
   std::vector<int32_t> hit_stop[2];
   std::vector<int32_t> gauge[2];
   int32_t ko = 0;  // player 2's knock-out word at the end
+  int32_t punches[2] = {};  // side word 0: the punches each side threw
 };
 
 // Steps the hit inputs up to `frames` frames (all of them for -1); `low_life`
@@ -74,6 +76,7 @@ HitRun RunHitInputs(int64_t frames = -1, int32_t low_life = 0) {
     }
   }
   run.ko = g_PlayerData[1].ko_state[0];
+  for (int i = 0; i < 2; ++i) run.punches[i] = g_BtlSideVars[i].values[0];
   return run;
 }
 
@@ -125,6 +128,9 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   ASSERT_GE(clash, 0);
   EXPECT_EQ(run.hp[0].back(), kHitTraceLife);
   EXPECT_EQ(run.hp[1].back(), kHitTraceLife - 1125);
+  // The punch move counts itself in its side's script word 0.
+  EXPECT_EQ(run.punches[0], 3);
+  EXPECT_EQ(run.punches[1], 1);
 
   const std::string path = HitTracePath("hit_trace.txt");
   if (std::getenv("BATTLE_WRITE_GOLDEN") != nullptr) {

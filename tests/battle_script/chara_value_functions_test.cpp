@@ -3,10 +3,12 @@
 // rule and the drawing angle.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "battle/chara_data.h"
 #include "battle/pair_switch.h"
+#include "battle/side_block.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
@@ -52,6 +54,36 @@ TEST_F(CharaValueTest, LocalWordsReadTheSameInBothAddressings) {
     EXPECT_EQ(chara_.work_list_a[i], i == 4 ? -2 : 0) << i;
     EXPECT_EQ(chara_.work_list_b[i], i == 3 ? 77 : 0) << i;
   }
+}
+
+TEST_F(CharaValueTest, SideWordsBelongToTheOwnersSide) {
+  BtlSideVars_Reset();
+  ValueChara parent;
+  parent.side = 1;
+  chara_.side = 0;
+  chara_.parent = &parent;  // an effect object of side 1's fighter
+  As("BMvTbl.SetSP(255, 12)");
+  EXPECT_EQ(g_BtlSideVars[1].values[255], 12);
+  EXPECT_EQ(g_BtlSideVars[0].values[255], 0);
+  EXPECT_EQ(As("BMvTbl.AddSP(255, -20)"), -8);
+  EXPECT_EQ(EvalBattleScriptAs(&parent, "BMvTbl.GetSP(255)"), -8);
+  EXPECT_EQ(As("BMvTbl.AddSP(0, 0x7fffffff) + BMvTbl.AddSP(0, 1)"), -1) << "wraps as the 32-bit word it is";
+  // Words outside the 256 read 0 and write nothing.
+  const BtlSideVars before = g_BtlSideVars[1];
+  for (const char* expr : {"BMvTbl.AddSP(256, 5)", "BMvTbl.AddSP(-1, 5)", "BMvTbl.GetSP(999)"}) {
+    EXPECT_EQ(As(expr), 0) << expr;
+  }
+  As("BMvTbl.SetSP(-1, 5)");
+  EXPECT_EQ(std::memcmp(&before, &g_BtlSideVars[1], sizeof before), 0);
+  // Only a new battle clears them; the state image carries them.
+  uint8_t image[kBtlSideVarsBytes];
+  ASSERT_EQ(BtlSideVars_Save(image), kBtlSideVarsBytes);
+  BtlSideVars_Reset();
+  EXPECT_EQ(As("BMvTbl.GetSP(255)"), 0);
+  ASSERT_EQ(BtlSideVars_Load(image), kBtlSideVarsBytes);
+  EXPECT_EQ(As("BMvTbl.GetSP(255)"), -8);
+  chara_.parent = nullptr;
+  BtlSideVars_Reset();
 }
 
 TEST_F(CharaValueTest, ProjectileParametersRefuseSlotsOutsideTen) {
@@ -105,6 +137,60 @@ TEST_F(CharaValueTest, TimedOverridesFollowTheSetRule) {
   EXPECT_EQ(chara_.atk_catch.kind, 1);
   EXPECT_EQ(chara_.atk_catch.value, 0x40u);
   EXPECT_EQ(chara_.atk_catch.words[0], 2);
+}
+
+TEST_F(CharaValueTest, DamageFlagWordOnlyWhileTheComboStateRuns) {
+  chara_.timed_mask = 0x5;
+  for (int mode = 0; mode <= 6; ++mode) {
+    EXPECT_EQ(As("BMvTbl.DamageFlag_Func(0x10, " + std::to_string(mode) + ")"), 0) << mode;
+  }
+  EXPECT_EQ(chara_.timed_mask, 0x5u) << "not in a damage state: the word stays";
+  EXPECT_EQ(As("BMvTbl.DamageFlag_IsBound({})"), 0);
+  chara_.timed_mask = 0x80000000u;
+  const struct {
+    int32_t value, mode;
+    uint32_t result, word;
+  } cases[] = {
+      {0x12, 0, 0x80000012u, 0x80000012u},  // _ValSet
+      {0, 1, 0x80000012u, 0x80000012u},     // _ValGet
+      {0x1, 2, 0x80000013u, 0x80000013u},   // _ValAdd
+      {0x2, 4, 0x80000011u, 0x80000011u},   // _ValErase
+      {0x10, 5, 1u, 0x80000011u},           // _ValCheck
+      {0x4, 5, 0u, 0x80000011u},
+      {0, 3, 0x80000000u, 0x80000000u},     // _ValClear
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<uint32_t>(As("BMvTbl.DamageFlag_Func(" + std::to_string(c.value) + ", " +
+                                       std::to_string(c.mode) + ")")),
+              c.result)
+        << c.mode;
+    EXPECT_EQ(chara_.timed_mask, c.word) << c.mode;
+  }
+  EXPECT_EQ(As("BMvTbl.DamageFlag_IsBound({})"), 1);
+}
+
+TEST_F(CharaValueTest, BlastMarkIsDecidedOnTheBoundsFirstFrame) {
+  PLAYER_DATA fighter;
+  fighter.pwork_1 = 0x100;  // an earlier bound's enemy forbade a blast
+  // Outside a bound the earlier answer marks the move.
+  EXPECT_EQ(EvalBattleScriptAs(&fighter, "BMvTbl.CheckBlast_BoundInit({})"), 1);
+  EXPECT_EQ(fighter.move.move_codes[0] & 0x800, 0x800);
+  // The first frame of a new bound asks again: no enemy forbids it now.
+  fighter.move.move_codes[0] = 0;
+  fighter.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
+  fighter.guard_rec.words[CHARA_STATUS_REC::kVectorCount] = 0;
+  EvalBattleScriptAs(&fighter, "BMvTbl.CheckBlast_BoundInit({})");
+  EXPECT_EQ(fighter.pwork_1 & 0x100, 0);
+  EXPECT_EQ(fighter.move.move_codes[0], 0);
+}
+
+TEST_F(CharaValueTest, RecoverStatusIsTheRecoveryStartPair) {
+  PLAYER_DATA fighter;
+  const int32_t pair[2] = {2, 4};
+  fighter.SetStartPos(pair);
+  EXPECT_EQ(EvalBattleScriptAs(&fighter, "BMvTbl.GetRecoverStatus().Type"), 2);
+  EXPECT_EQ(EvalBattleScriptAs(&fighter, "BMvTbl.GetRecoverStatus().Stick"), 4);
+  EXPECT_EQ(EvalBattleScript("BMvTbl.GetRecoverStatus().Type"), 0) << "no current character";
 }
 
 TEST_F(CharaValueTest, AngleStaysInOneTurn) {

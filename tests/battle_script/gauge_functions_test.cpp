@@ -8,6 +8,10 @@
 #include "battle/chara_data.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
+#include "battle/battle_setup.h"
+#include "battle/side_block.h"
+#include "battle/training_counters.h"
+#include "core/battle_setting.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"
 #include "core/main_script_vm.h"
@@ -197,6 +201,127 @@ TEST_F(GaugeFunctionsTest, GrvValueAndClockCalls) {
   EXPECT_EQ(g_GrvGaugeState.judge_timer, 100 + 30000);
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetTime(1)"), 60000 - 30100);
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetTime(0)"), 30100);
+}
+
+TEST_F(GaugeFunctionsTest, SetSpGaugeChangesTheSidesGauge) {
+  CBtlSpGauge& g = fighter[1].sp_gauge;
+  struct Case {
+    const char* args;
+    int32_t start, limit_timer, liberate, result;
+  };
+  const Case cases[] = {
+      {"{ value = -500 }", 3000, 0, 0, 2500},
+      {"{ value = 500 }", 3000, 0, 1, 3000},  // no gains while Liberate runs
+      {"{ value = 1000, limitval = 50 }", 3000, 5, 0, 3500},
+      {"{ value = 1000, limitval = 50 }", 3000, 0, 0, 4000},
+      {"{ value = -1000, limitval = 50 }", 3000, 5, 0, 2000},  // only gains are cut
+      {"{}", 3000, 0, 0, 3000},                                // no value: no change
+      {"{ value = 20000 }", 3000, 0, 0, 10000},                // clamped to the maximum
+      {"{ mode = _SpGauge_UseAll }", 6000, 0, 0, 0},           // "use all" empties it
+      {"{ mode = 7 }", 6000, 0, 0, 6000},
+  };
+  for (const Case& c : cases) {
+    g.Init();
+    g.value = c.start;
+    g.countdown_1 = c.limit_timer;
+    g.state = c.liberate != 0 ? CBtlSpGauge::kStateDrain : CBtlSpGauge::kStateNormal;
+    // An effect object of side 1 changes its side's fighter's gauge.
+    EXPECT_EQ(As(&effect, std::string("BMvEff.SetSpGauge(") + c.args + ")"), c.result) << c.args;
+    EXPECT_EQ(g.value, c.result) << c.args;
+  }
+  EXPECT_EQ(Eval("BMvEff.SetSpGauge({ value = 5 })"), -1) << "no current character";
+  EXPECT_EQ(As(&effect, "BMvEff.SetSpGauge(5)"), -1) << "not a table";
+}
+
+TEST_F(GaugeFunctionsTest, GaugeLimitsAndTimersGoToTheSideGauge) {
+  CBtlSpGauge& g = fighter[1].sp_gauge;
+  EXPECT_EQ(As(&effect, "BMvEff.SpGauge_SetLimit({ time = 40 })"), 1);
+  EXPECT_EQ(As(&effect, "BMvEff.SpGauge_SetZeroTime({ time = 9 })"), 1);
+  EXPECT_EQ(g.countdown_1, 40);
+  EXPECT_EQ(g.countdown_2, 9);
+  // A combo limit already set is only lowered.
+  g.combo_limit = 200;
+  As(&effect, "BMvEff.SpGauge_SetLimitCombo({ val = 300, time = -4 })");
+  EXPECT_EQ(g.combo_limit, 200);
+  EXPECT_EQ(g.combo_limit_time, 0);
+  g.combo_limit = 0;
+  As(&effect, "BMvEff.SpGauge_SetLimitCombo({ val = 300, time = 12 })");
+  EXPECT_EQ(g.combo_limit, 300);
+  EXPECT_EQ(g.combo_limit_time, 12);
+  As(&effect, "BMvEff.SpGauge_SetLimitBound({ val = -5, time = 3 })");
+  EXPECT_EQ(g.bound_limit, 0);
+  EXPECT_EQ(g.bound_limit_time, 3);
+  EXPECT_EQ(As(&effect, "BMvEff.SpGauge_SetAwakens(3) + BMvEff.SpGauge_GetAwakens()"), 0);
+  EXPECT_EQ(As(&effect, "BMvEff.SpGauge_GetPlusCorrect_ComboTimePos()"), 0) << "no combo runs";
+}
+
+TEST_F(GaugeFunctionsTest, GuardSpBytesAndSkillCounters) {
+  PLAYER_DATA& f = fighter[0];
+  EXPECT_EQ(As(&f, "BMvEff.GuardSP_Set({ val = 258 })"), 1);
+  EXPECT_EQ(f.guard_sp, 2) << "a byte";
+  EXPECT_EQ(As(&f, "BMvEff.GuardSP_Get()"), 2);
+  f.guard_sp_success = 255;
+  EXPECT_EQ(As(&f, "BMvEff.GuardSP_Success()"), 255);
+  EXPECT_EQ(As(&f, "BMvEff.ClearGuardSP_Success()"), 255);
+  EXPECT_EQ(f.guard_sp_success, 0);
+  BtlSideVars_Reset();
+  EXPECT_EQ(As(&effect, "BMvEff.AddSkillCount(_SkillCount_ChainShift)"), 1);
+  EXPECT_EQ(As(&effect, "BMvEff.AddSkillCount(_SkillCount_Throw)"), 1);
+  const BtlSideVars before = g_BtlSideVars[1];
+  EXPECT_EQ(As(&effect, "BMvEff.AddSkillCount(9)"), 1) << "an unknown kind counts nothing";
+  EXPECT_EQ(As(&effect, "BMvEff.AddSkillCount(-1)"), 1);
+  for (int32_t slot = 0; slot < BtlSideVars::kSkillCounters; ++slot) {
+    EXPECT_EQ(g_BtlSideVars[1].skill_counts[slot], slot == 5 || slot == 15 || slot == 12 ? 1 : 0) << slot;
+    EXPECT_EQ(g_BtlSideVars[1].skill_counts[slot], before.skill_counts[slot]) << slot;
+    EXPECT_EQ(g_BtlSideVars[0].skill_counts[slot], 0) << slot;
+  }
+  BtlSideVars_Reset();
+  // The position buffer belongs to fighters' bodies.
+  f.pos_buffer_flag = 1;
+  As(&f, "BMvEff.SetPositionBufferFlag(0)");
+  EXPECT_EQ(f.pos_buffer_flag, 0);
+  effect.object_type = 1;
+  As(&effect, "BMvEff.SetPositionBufferFlag(0)");
+  EXPECT_EQ(fighter[1].pos_buffer_flag, 1);
+  // The score is kept within its range.
+  const int64_t score = g_BtlPcInfo[0].bonus_score;
+  As(&f, "BMvEff.Score_Add(1200)");
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, score + 1200);
+  As(&f, "BMvEff.Score_Add(-2000000000)");
+  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 0);
+}
+
+TEST_F(GaugeFunctionsTest, TrainingQueriesAnswerOnlyInTraining) {
+  const CBtlSetting setting = g_BtlSetting;
+  const BtlTrainingSettings training = g_BtlTrainingSettings;
+  BtlTrainingSettings& t = g_BtlTrainingSettings;
+  t.numbered[7] = 4000;
+  t.numbered[4] = 1;
+  t.enemy_shield = 1;
+  t.quick_recover = 1;
+  t.display_side = 0;
+  const char* const queries[] = {"BMvEff.TM_GetCharaGauge(1)", "BMvEff.TM_IsEnemyAllShield()",
+                                 "BMvEff.TM_IsNormalFervorGRVMode()", "BMvEff.TM_IsSolvaneFervorGRVMode()",
+                                 "BMvEff.TM_IsQuickRecoverFervorMode()"};
+  t.fervor_mode = 3;
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  for (const char* q : queries) EXPECT_EQ(As(&fighter[0], q), 0) << q << " outside training";
+  g_BtlSetting.SetMode(3, kSinglePlayNone);
+  EXPECT_EQ(Eval("BMvEff.TM_GetCharaGauge(1)"), 4000) << "needs no character";
+  EXPECT_EQ(Eval("BMvEff.TM_GetCharaGauge(99)"), 0);
+  EXPECT_EQ(Eval("BMvEff.TM_IsEnemyAllShield()"), 1);
+  EXPECT_EQ(Eval("BMvEff.TM_IsQuickRecoverFervorMode()"), 1);
+  const struct {
+    int32_t mode, side, normal, solvane;
+  } modes[] = {{3, 0, 101, 0}, {3, 1, 1, 0}, {4, 0, 2, 0}, {4, 1, 102, 0}, {5, 1, 110, 0},
+               {6, 0, 0, 101}, {6, 1, 0, 1},  {7, 0, 0, 2},   {7, 1, 0, 102}, {2, 0, 0, 0}};
+  for (const auto& m : modes) {
+    t.fervor_mode = m.mode;
+    EXPECT_EQ(As(&fighter[m.side], "BMvEff.TM_IsNormalFervorGRVMode()"), m.normal) << m.mode << "/" << m.side;
+    EXPECT_EQ(As(&fighter[m.side], "BMvEff.TM_IsSolvaneFervorGRVMode()"), m.solvane) << m.mode << "/" << m.side;
+  }
+  g_BtlSetting = setting;
+  g_BtlTrainingSettings = training;
 }
 
 TEST_F(GaugeFunctionsTest, HitDisplayCallsTakeTheOwnersSide) {

@@ -62,6 +62,47 @@ TEST_F(MoveTableFunctionsTest, FrameProcMovesFromTheCurrentFrame) {
   EXPECT_EQ(As("BMvTbl.Frame_Proc(3, 1)"), 7);   // other modes change nothing
 }
 
+TEST_F(MoveTableFunctionsTest, VectorsGoToTheRecordsTheFlagsName) {
+  PLAYER_DATA& f = *fighter;
+  f.muki = 1;  // facing left: x values are mirrored
+  As("BMvTbl.SetVector({ x = 500 })");
+  EXPECT_EQ(f.vec.words[0], -500);
+  EXPECT_EQ(f.vec.words[4], -500) << "the x start";
+  As("BMvTbl.SetVector({ x = 300, flags = 0x20000000 })");
+  EXPECT_EQ(f.vec_c.words[0], -300);
+  EXPECT_EQ(f.vec.words[0], -500) << "a named record alone";
+  As("BMvTbl.SetVector({ x = 200, flags = 0xA0000000 })");
+  EXPECT_EQ(f.vec_c.words[0], -200);
+  EXPECT_EQ(f.vec.words[0], -200) << "with the normal bit too";
+  As("BMvTbl.SetVector({ y = 64, flags = [\"add\", \"vec_Bound\"] })");
+  As("BMvTbl.SetVector({ y = 64, flags = [\"add\", \"vec_Bound\"] })");
+  EXPECT_EQ(f.vec_b.words[2], 128);
+  EXPECT_EQ(f.vec_b.words[0], 0) << "x not given";
+  As("BMvTbl.SetVector({ x = 7, flags = 0x18000002 })");  // kept and divided kept, not mirrored
+  EXPECT_EQ(f.vec_d.words[0], 7);
+  EXPECT_EQ(f.vec_e.words[0], 7);
+  EXPECT_EQ(As("BMvTbl.GetVector({ flags = [\"vec_Bound\"] }).y"), 128);
+  EXPECT_EQ(As("BMvTbl.GetVector({ flags = 0x20000000 }).x"), 200) << "read as the character faces";
+  EXPECT_EQ(As("BMvTbl.GetVector({ flags = 0x20000002 }).x"), -200);
+  EXPECT_EQ(As("BMvTbl.GetVector({}).x"), 200);
+}
+
+TEST_F(MoveTableFunctionsTest, PositionsOfTheCharacterAndItsOpponent) {
+  PLAYER_DATA& f = *fighter;
+  PLAYER_DATA other;
+  f.pos_x = 1280;
+  other.pos_x = -640;
+  other.pos_y = -128;
+  EXPECT_EQ(As("BMvTbl.GetPosition({ flags = 1 }).x"), 0) << "set against nobody";
+  f.opponent = &other;
+  EXPECT_EQ(As("BMvTbl.GetPosition({}).x"), 1280);
+  EXPECT_EQ(As("BMvTbl.GetPosition({ flags = 1 }).y"), -128);
+  f.side = 1;
+  EXPECT_EQ(As("BMvTbl.MoveStartPosition()"), 160 * 128);
+  EXPECT_EQ(f.pos_y, 0);
+  f.opponent = nullptr;
+}
+
 TEST_F(MoveTableFunctionsTest, MoveValues) {
   EXPECT_EQ(As("(BMvTbl.SetMvDamageRateCorrect(10001), BMvTbl.GetMvDamageRateCorrect())"), 100);
   EXPECT_EQ(As("(BMvTbl.SetMvDamageRateCorrect(0), BMvTbl.GetMvDamageRateCorrect())"), 0);

@@ -1,0 +1,11 @@
+#include "battle/battle_choices.h"
+
+#include "battle/battle_setup.h"
+
+BtlChoices g_BtlChoices;
+
+int32_t GetCharaThemeBgm(int32_t chara) {
+  const auto& entries = g_BtlCharaTable.entries;
+  if (chara < 0 || static_cast<size_t>(chara) >= entries.size()) return 0;
+  return entries[static_cast<size_t>(chara)].bgm;
+}

@@ -1,0 +1,49 @@
+#include "battle/battle_stats.h"
+
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/combo_state.h"
+
+namespace {
+
+BtlActivityCounters* g_stat_counters = nullptr;
+
+// A matchmaking match (network kind 1) played online.
+constexpr int32_t kStatsMatchmakingKind = 1;
+
+int32_t StatsLocalSide() { return g_BattleInput.local_side; }
+
+}  // namespace
+
+void Btl_SetActivityCounters(BtlActivityCounters* counters) { g_stat_counters = counters; }
+
+void Btl_IncrementActivity(int32_t counter) {
+  if (g_stat_counters != nullptr) g_stat_counters->Increment(counter);
+}
+
+bool Btl_FeedsMatchStats() {
+  return g_stat_counters != nullptr && g_BtlSessionWords.online != 0 && g_BtlSessionWords.network_kind == kStatsMatchmakingKind;
+}
+
+void Btl_RecordChipStatistics(const CHARA_DATA* attacker, int32_t chip) {
+  if (!Btl_FeedsMatchStats() || attacker == nullptr || chip <= 0) return;
+  const bool local = StatsLocalSide() >= 0 && attacker->side == StatsLocalSide();
+  g_stat_counters->Add(local ? kStatDamageDealt : kStatDamageTaken, chip);
+}
+
+void RecordDamageStatistics(const CHARA_DATA* target, const CHARA_DATA* attacker, int32_t damage) {
+  if (!Btl_FeedsMatchStats() || target == nullptr) return;
+  // The damage travels as a 16-bit value.
+  damage = static_cast<int16_t>(damage);
+  if (StatsLocalSide() < 0 || target->side == StatsLocalSide()) {
+    g_stat_counters->Add(kStatDamageTaken, damage);
+    return;
+  }
+  g_stat_counters->Add(kStatDamageDealt, damage);
+  if (attacker == nullptr || attacker->side > 1) return;
+  const ComboRecord& combo = Btl_GetComboRecord(attacker->side);
+  if (combo.running == 0) return;
+  if (combo.hits > g_stat_counters->Get(kStatBestComboHits)) g_stat_counters->Set(kStatBestComboHits, combo.hits);
+  if (combo.damage[2] > g_stat_counters->Get(kStatBestComboDamage)) g_stat_counters->Set(kStatBestComboDamage, combo.damage[2]);
+}

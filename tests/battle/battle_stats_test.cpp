@@ -1,0 +1,102 @@
+// The online match's activity counters the hits feed: which side's damage
+// goes where, the best combo only going up, and nothing outside a
+// matchmaking match.
+#include "battle/battle_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/combo_state.h"
+
+namespace {
+
+struct StatsChara : CHARA_DATA {
+  uint8_t GetExist() const override { return 1; }
+};
+
+class FakeCounters : public BtlActivityCounters {
+ public:
+  void Increment(int32_t counter) override { ++values[counter]; }
+  void Add(int32_t counter, int32_t value) override { values[counter] += value; }
+  void Set(int32_t counter, int32_t value) override { values[counter] = value; }
+  int32_t Get(int32_t counter) override { return values[counter]; }
+  std::map<int32_t, int32_t> values;
+};
+
+class BattleStatsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = g_BtlSessionWords;
+    local_ = g_BattleInput.local_side;
+    Btl_SetActivityCounters(&counters_);
+    g_BtlSessionWords.online = 1;
+    g_BtlSessionWords.network_kind = 1;
+    g_BattleInput.local_side = 0;
+    fighter_[0].side = 0;
+    fighter_[1].side = 1;
+    combo_ = Btl_GetComboRecord(0);
+  }
+  void TearDown() override {
+    Btl_SetActivityCounters(nullptr);
+    g_BtlSessionWords = session_;
+    g_BattleInput.local_side = local_;
+    Btl_GetComboRecord(0) = combo_;
+  }
+  FakeCounters counters_;
+  StatsChara fighter_[2];
+  BtlSessionWords session_;
+  int32_t local_ = 0;
+  ComboRecord combo_;
+};
+
+TEST_F(BattleStatsTest, DamageGoesToDealtOrTakenByTheLocalSide) {
+  Btl_RecordChipStatistics(&fighter_[0], 40);   // the local side's chip
+  Btl_RecordChipStatistics(&fighter_[1], 15);
+  RecordDamageStatistics(&fighter_[0], &fighter_[1], 300);  // the local side is hit
+  RecordDamageStatistics(&fighter_[1], &fighter_[0], 500);
+  EXPECT_EQ(counters_.values[kStatDamageDealt], 540);
+  EXPECT_EQ(counters_.values[kStatDamageTaken], 315);
+  // A spectator's battle counts everything as taken.
+  g_BattleInput.local_side = -1;
+  RecordDamageStatistics(&fighter_[1], &fighter_[0], 7);
+  EXPECT_EQ(counters_.values[kStatDamageTaken], 322);
+}
+
+TEST_F(BattleStatsTest, BestComboOnlyGoesUp) {
+  ComboRecord& combo = Btl_GetComboRecord(0);
+  combo.running = 1;
+  combo.hits = 5;
+  combo.damage[2] = 1800;
+  counters_.values[kStatBestComboHits] = 7;
+  RecordDamageStatistics(&fighter_[1], &fighter_[0], 200);
+  EXPECT_EQ(counters_.values[kStatBestComboHits], 7);
+  EXPECT_EQ(counters_.values[kStatBestComboDamage], 1800);
+  combo.hits = 9;
+  combo.damage[2] = 900;
+  RecordDamageStatistics(&fighter_[1], &fighter_[0], 200);
+  EXPECT_EQ(counters_.values[kStatBestComboHits], 9);
+  EXPECT_EQ(counters_.values[kStatBestComboDamage], 1800);
+}
+
+TEST_F(BattleStatsTest, OnlyAnOnlineMatchmakingMatchCounts) {
+  const struct {
+    uint8_t online;
+    int32_t kind;
+  } off[] = {{0, 1}, {1, 2}, {0, 0}};
+  for (const auto& o : off) {
+    g_BtlSessionWords.online = o.online;
+    g_BtlSessionWords.network_kind = o.kind;
+    RecordDamageStatistics(&fighter_[1], &fighter_[0], 100);
+    Btl_RecordChipStatistics(&fighter_[0], 100);
+  }
+  EXPECT_TRUE(counters_.values.empty());
+  // Script activity events count in any battle with a keeper.
+  Btl_IncrementActivity(3);
+  EXPECT_EQ(counters_.values[3], 1);
+}
+
+}  // namespace
