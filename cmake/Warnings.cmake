@@ -33,8 +33,13 @@ if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
   # Test code (targets marked GAME_TEST_CODE, see game_test_code_flags)
   # compiles without the undefined-behaviour checks, a fifth of its compile:
   # they guard the code under test, which keeps them. Every link has both.
+  # The undefined-behaviour set leaves out pointer-overflow: it checks every
+  # pointer addition for wrap-around, which only a wild offset reaches, and
+  # AddressSanitizer stops the access such an offset leads to. It was a sixth
+  # of a library's sanitized compile and a quarter of the script VM's.
   target_compile_options(game_options INTERFACE
     -fsanitize=address$<$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:$<COMMA>undefined>
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:-fno-sanitize=pointer-overflow>
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
   # Line tables are all a sanitizer report needs to name file and line; full
