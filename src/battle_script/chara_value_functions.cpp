@@ -40,19 +40,29 @@ int32_t CvRowCol(int32_t row, int32_t col) {
   return row < 0 || col < 0 || col >= kCvRowLength ? -1 : row * kCvRowLength + col;
 }
 
-int32_t GetLP(int32_t i) {
-  const int32_t* v = CvLocal(CurrentChara(), i);
+// Get, set and add over one store of script words (the fighter's own or its
+// side's): an index the store refuses reads 0 and writes nothing; adding
+// wraps as the words' unsigned sum.
+template <int32_t* (*Word)(CHARA_DATA*, int32_t)>
+int32_t CvGet(int32_t i) {
+  const int32_t* v = Word(CurrentChara(), i);
   return v != nullptr ? *v : 0;
 }
-void SetLP(int32_t i, int32_t value) {
-  if (int32_t* v = CvLocal(CurrentChara(), i)) *v = value;
+template <int32_t* (*Word)(CHARA_DATA*, int32_t)>
+void CvSet(int32_t i, int32_t value) {
+  if (int32_t* v = Word(CurrentChara(), i)) *v = value;
 }
-int32_t AddLP(int32_t i, int32_t value) {
-  int32_t* v = CvLocal(CurrentChara(), i);
+template <int32_t* (*Word)(CHARA_DATA*, int32_t)>
+int32_t CvAdd(int32_t i, int32_t value) {
+  int32_t* v = Word(CurrentChara(), i);
   if (v == nullptr) return 0;
   *v = static_cast<int32_t>(static_cast<uint32_t>(*v) + static_cast<uint32_t>(value));
   return *v;
 }
+
+int32_t GetLP(int32_t i) { return CvGet<&CvLocal>(i); }
+void SetLP(int32_t i, int32_t value) { CvSet<&CvLocal>(i, value); }
+int32_t AddLP(int32_t i, int32_t value) { return CvAdd<&CvLocal>(i, value); }
 int32_t GetLPEx(int32_t row, int32_t col) { return GetLP(CvRowCol(row, col)); }
 void SetLPEx(int32_t row, int32_t col, int32_t value) { SetLP(CvRowCol(row, col), value); }
 int32_t AddLPEx(int32_t row, int32_t col, int32_t value) { return AddLP(CvRowCol(row, col), value); }
@@ -67,19 +77,9 @@ int32_t* CvSideWord(CHARA_DATA* c, int32_t i) {
   return side < 2 ? &g_BtlSideVars[side].values[i] : nullptr;
 }
 
-int32_t GetSP(int32_t i) {
-  const int32_t* v = CvSideWord(CurrentChara(), i);
-  return v != nullptr ? *v : 0;
-}
-void SetSP(int32_t i, int32_t value) {
-  if (int32_t* v = CvSideWord(CurrentChara(), i)) *v = value;
-}
-int32_t AddSP(int32_t i, int32_t value) {
-  int32_t* v = CvSideWord(CurrentChara(), i);
-  if (v == nullptr) return 0;
-  *v = static_cast<int32_t>(static_cast<uint32_t>(*v) + static_cast<uint32_t>(value));
-  return *v;
-}
+int32_t GetSP(int32_t i) { return CvGet<&CvSideWord>(i); }
+void SetSP(int32_t i, int32_t value) { CvSet<&CvSideWord>(i, value); }
+int32_t AddSP(int32_t i, int32_t value) { return CvAdd<&CvSideWord>(i, value); }
 
 // The owner's ten projectile parameters (signed bytes).
 int32_t TobiParam_Func(ScriptTable args) {
