@@ -14,12 +14,6 @@ int32_t g_BtlQuakeTable[8] = {0, 4, 0, -4, 0, 8, 0, -8};
 
 namespace {
 
-void PutBe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-uint16_t GetBe16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
 constexpr float kDegToRad = 0.017453292f;
 constexpr int32_t kNarrowDelay = 40;
 constexpr int32_t kClipTransitionFrames = 30;

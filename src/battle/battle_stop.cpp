@@ -18,12 +18,6 @@ namespace {
 
 bool Counts(const StopTimeEntry& e, bool include_new) { return include_new || e.is_new == 0; }
 
-void StopPutBe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-uint16_t StopGetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
 // The fighter an object belongs to: its own, else its owner's.
 const PLAYER_DATA* StoppedFighterOf(const CHARA_DATA* c) {
   if (c->player != nullptr) return c->player;
@@ -127,7 +121,7 @@ bool Chara_IsNotStopped(const CHARA_DATA* object) {
 
 int32_t StopTimeEntry_Save(const StopTimeEntry& e, uint8_t* p) {
   PutBe32(p, static_cast<uint32_t>(e.is_new));
-  StopPutBe16(p + 4, static_cast<uint16_t>(e.id));
+  PutBe16(p + 4, static_cast<uint16_t>(e.id));
   PutBe32(p + 6, static_cast<uint32_t>(e.player));
   PutBe32(p + 10, e.frames);
   p[14] = e.release;
@@ -136,7 +130,7 @@ int32_t StopTimeEntry_Save(const StopTimeEntry& e, uint8_t* p) {
 
 int32_t StopTimeEntry_Load(StopTimeEntry* e, const uint8_t* p) {
   e->is_new = static_cast<int32_t>(GetBe32(p));
-  e->id = static_cast<int16_t>(StopGetBe16(p + 4));
+  e->id = static_cast<int16_t>(GetBe16(p + 4));
   e->player = static_cast<int32_t>(GetBe32(p + 6));
   e->frames = GetBe32(p + 10);
   e->release = p[14];
@@ -144,7 +138,7 @@ int32_t StopTimeEntry_Load(StopTimeEntry* e, const uint8_t* p) {
 }
 
 int32_t StopTimeList_Save(const StopTimeList* list, uint8_t* block) {
-  StopPutBe16(block, list->state);
+  PutBe16(block, list->state);
   PutBe32(block + 2, static_cast<uint32_t>(list->entries.size()));
   int32_t n = 6;
   for (const StopTimeEntry& e : list->entries) n += StopTimeEntry_Save(e, block + n);
@@ -152,7 +146,7 @@ int32_t StopTimeList_Save(const StopTimeList* list, uint8_t* block) {
 }
 
 int32_t StopTimeList_Load(StopTimeList* list, const uint8_t* block) {
-  list->state = StopGetBe16(block);
+  list->state = GetBe16(block);
   list->entries.resize(GetBe32(block + 2));
   int32_t n = 6;
   for (StopTimeEntry& e : list->entries) n += StopTimeEntry_Load(&e, block + n);

@@ -491,24 +491,19 @@ namespace {
 uint16_t HoldHalf(const InputHistory::Entry& e, int k) {
   return static_cast<uint16_t>(static_cast<uint32_t>(e.words[4 + k / 2]) >> (16 * (k % 2)));
 }
-void InputPutBe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-uint16_t InputGetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 }  // namespace
 
 int32_t InputHistoryEntry_Save(const InputHistory::Entry& e, uint8_t* out) {
   for (int k = 0; k < 4; ++k) PutBe32(out + 4 * k, static_cast<uint32_t>(e.words[k]));
-  for (int k = 0; k < 8; ++k) InputPutBe16(out + 16 + 2 * k, HoldHalf(e, k));
+  for (int k = 0; k < 8; ++k) PutBe16(out + 16 + 2 * k, HoldHalf(e, k));
   return kInputHistoryEntryImageSize;
 }
 
 int32_t InputHistoryEntry_Load(InputHistory::Entry* e, const uint8_t* in) {
   for (int k = 0; k < 4; ++k) e->words[k] = static_cast<int32_t>(GetBe32(in + 4 * k));
   for (int k = 0; k < 4; ++k) {
-    const uint32_t low = InputGetBe16(in + 16 + 4 * k);
-    const uint32_t high = InputGetBe16(in + 18 + 4 * k);
+    const uint32_t low = GetBe16(in + 16 + 4 * k);
+    const uint32_t high = GetBe16(in + 18 + 4 * k);
     e->words[4 + k] = static_cast<int32_t>(high << 16 | low);
   }
   return kInputHistoryEntryImageSize;

@@ -443,12 +443,6 @@ class CheckIo {
 // bytes from the checked cursor in one piece and walks them here with no
 // per-field bounds test. A link that cannot be named or loaded clears ok.
 
-void PutBe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-
-uint16_t GetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // Counts the bytes: the fixed part's length, found once.
 class SizeIo {
