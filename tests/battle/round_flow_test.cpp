@@ -58,6 +58,15 @@ class RoundFlowTest : public ::testing::Test {
     }
     return n;
   }
+  // Side 1 knocked out with its result move done: the finish runs through
+  // the KO confirmation and the waits to the winner's state (201).
+  static void KnockOutToWinnerState() {
+    KnockOut(1);
+    g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+    for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+    StepsUntilStateLeaves(199, 2000);
+    StepsUntilStateLeaves(2, 2000);
+  }
   DemoBattle battle_;
   SoundLog sounds_;
 };
@@ -272,11 +281,7 @@ TEST_F(RoundFlowTest, BlockIs176BytesWithTheBannerScaleLittleEndian) {
 // Saved in state 201 after its one-time work and loaded later, the round
 // adds its score bonuses once.
 TEST_F(RoundFlowTest, ReloadAfterTheWinnerStateAddsTheBonusesOnce) {
-  KnockOut(1);
-  g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
-  for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
-  StepsUntilStateLeaves(199, 2000);
-  StepsUntilStateLeaves(2, 2000);
+  KnockOutToWinnerState();
   ASSERT_EQ(BtlResult_Get().finish_state, 201);
   BtlFinish_Update();
   ASSERT_EQ(BtlResult_Get().once_flag, 0);
@@ -300,11 +305,7 @@ TEST_F(RoundFlowTest, SurvivalWinCarriesLifeAndGauge) {
     g_BtlPcInfo[0].carried_life = g_BtlPcInfo[0].carried_sp = -7;
     g_PlayerData[0].hp = 1000;
     g_PlayerData[0].sp_gauge.value = 4321;
-    KnockOut(1);
-    g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
-    for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
-    StepsUntilStateLeaves(199, 2000);
-    StepsUntilStateLeaves(2, 2000);
+    KnockOutToWinnerState();
     ASSERT_EQ(BtlResult_Get().finish_state, 201);
     BtlFinish_Update();
     const int32_t life_max = Chara_GetLifeMax(&g_PlayerData[0]);
@@ -362,11 +363,7 @@ TEST_F(RoundFlowTest, ScoreAttackRoundListsItsBonusesAndAddsTheirTotalOnce) {
     ASSERT_TRUE(battle_.Load(start));
     g_BtlSetting.SetMode(0, kSinglePlayScoreAttack);
     Btl_SetRoundsToWin(2);
-    KnockOut(1);
-    g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
-    for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
-    StepsUntilStateLeaves(199, 2000);
-    StepsUntilStateLeaves(2, 2000);
+    KnockOutToWinnerState();
     StepsUntilStateLeaves(201, 2000);
     ASSERT_EQ(BtlResult_Get().finish_state, 203);
     ASSERT_EQ(BtlResult_Get().result_flag, 0);
