@@ -39,6 +39,8 @@
 #include "battle/battle_words.h"
 #include "battle/stage_list.h"
 #include "battle_script/battle_script.h"
+#include "battle_view/announce.h"
+#include "battle_view/color_bar.h"
 #include "battle_view/battle_presenter.h"
 #include "battle_view/battle_scene.h"
 #include "scene/glyph_text.h"
@@ -191,6 +193,8 @@ void CreatePerFrameDrawList() {
   // The system windows' sheets, the cursor pictures and the system texts,
   // once for the whole process; the context is still current here.
   SysWindowTextures_Load();
+  // The announcers' round and lesson pictures, also once for the process.
+  battle_view::g_BtlAnnounce.LoadPictures();
   // Start-up is over on this thread: the game thread takes the device.
   gfx::ReleaseDeviceContext();
 }
@@ -215,6 +219,8 @@ void LoadGameDataTables() {
   BgList_Load();
   // The characters by number, with their display names.
   BtlCharaTbl_Init();
+  // Their colour bars for the selection screens' swatches.
+  battle_view::CharaColorBar_LoadAll();
   GetUtf8TextData().table.LoadUtf8Table();
   SetUpTextFilters();
 }

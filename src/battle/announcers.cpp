@@ -1,50 +1,293 @@
 #include "battle/announcers.h"
 
-#include <initializer_list>
-
+#include "battle/win_mark.h"
+#include "core/battle_setting.h"
 #include "core/byte_order.h"
 
 namespace {
-BtlAnnouncers g_announcers;
+
+BtlAnnouncers g_ann_records;
+
+// The first call's recording mark holds the round call back this long.
+constexpr int32_t kAnnFirstCallFrames = 96;
+// A call that never started (its release did not come) is far away.
+constexpr int32_t kAnnHeldCallFrames = 9999;
+constexpr int32_t kAnnRoundCallLength = 80;
+constexpr int32_t kAnnKoCallFrames = 120;
+constexpr int32_t kAnnLessonCallFrames = 180;
+constexpr int32_t kAnnWinnerCallFrames = 120;
+// A guard for SkipIntro: the intro is over after 91 steps of a running call.
+constexpr int32_t kAnnSkipIntroSteps = kRoundCallIntroFrames + 1;
+
+bool AnnLessonMode() {
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  return mode == 4 || mode == 5;
+}
+
+// The KO, FIGHT and winner calls count alike: shown until the display
+// time, ended from the finish time on.
+template <class A>
+int32_t AnnStepTimedCall(A& a, int32_t* ended) {
+  if (a.has_holder == 0 || a.active == 0) return 0;
+  a.active = a.frame < a.display_time ? 1 : 0;
+  if (a.frame >= a.finish_time) *ended = 1;
+  ++a.frame;
+  return 1;
+}
+
+void AnnPut(uint8_t*& out, int32_t v) {
+  PutBe32(out, static_cast<uint32_t>(v));
+  out += 4;
+}
+void AnnGet(const uint8_t*& in, int32_t* v) {
+  *v = static_cast<int32_t>(GetBe32(in));
+  in += 4;
+}
 
 template <class Fn>
-void Words(BtlAnnouncers& a, Fn fn) {
-  int32_t* words[12] = {&a.ko.finisher, &a.ko.variant, &a.ko.built,   &a.ko.done,     &a.ko.frames_left,
-                        &a.win.kind,    &a.win.side,    &a.win.chara,   &a.win.perfect, &a.win.started,
-                        &a.win.done,    &a.win.frames_left};
-  for (int32_t i = 0; i < 12; ++i) fn(i, words[i]);
+void AnnRoundWords(CBtlAnnounce_Round& a, Fn fn) {
+  for (int32_t* w : {&a.kind, &a.rounds_to_win, &a.reserved[0], &a.reserved[1], &a.active, &a.called, &a.intro_stage,
+                     &a.version_stage, &a.frame, &a.lesson_mode, &a.call_frame, &a.end_frame})
+    fn(w);
 }
+template <class Fn>
+void AnnFightWords(CBtlAnnounce_Fight& a, Fn fn) {
+  for (int32_t* w : {&a.active, &a.ended, &a.frame, &a.lesson_mode, &a.finish_time, &a.display_time}) fn(w);
+}
+template <class Fn>
+void AnnKoWords(CBtlAnnounce_Ko& a, Fn fn) {
+  for (int32_t* w : {&a.active, &a.done, &a.frame, &a.variant, &a.lesson_flag, &a.no_announce, &a.finish_time,
+                     &a.display_time})
+    fn(w);
+}
+template <class Fn>
+void AnnWinnerWords(CBtlAnnounce_Winner& a, Fn fn) {
+  for (int32_t* w : {&a.active, &a.done, &a.frame, &a.kind, &a.side, &a.chara, &a.finish_time, &a.display_time,
+                     &a.perfect})
+    fn(w);
+}
+
+template <class Fn>
+void AnnAllWords(BtlAnnouncers& a, Fn fn) {
+  AnnRoundWords(a.round, fn);
+  AnnFightWords(a.fight, fn);
+  AnnKoWords(a.ko, fn);
+  AnnWinnerWords(a.win, fn);
+}
+
 }  // namespace
 
-BtlAnnouncers& Btl_GetAnnouncers() { return g_announcers; }
-void BtlAnnounce_Reset() { g_announcers = BtlAnnouncers{}; }
+// ---- FIGHT -------------------------------------------------------------------
 
-void CBtlAnnounce_Ko_Build() {
-  g_announcers.ko.built = 1;
-  g_announcers.ko.done = 0;
-  g_announcers.ko.frames_left = kKoAnnounceFrames;
+void CBtlAnnounce_Fight::Reset() {
+  has_holder = 1;
+  active = ended = frame = lesson_mode = 0;
 }
 
-void CBtlAnnounce_Win_Start() {
-  g_announcers.win.started = 1;
-  g_announcers.win.done = 0;
-  g_announcers.win.frames_left = kWinAnnounceFrames;
+int32_t CBtlAnnounce_Fight::Build() {
+  active = 1;
+  if (has_holder == 0) return 1;
+  finish_time = 40;
+  display_time = 60;
+  return 1;
 }
+
+int32_t CBtlAnnounce_Fight::Update() { return AnnStepTimedCall(*this, &ended); }
+
+void CBtlAnnounce_Fight::Stop() {
+  if (has_holder != 0) active = 0;
+}
+
+// ---- KO ----------------------------------------------------------------------
+
+void CBtlAnnounce_Ko::Reset() {
+  has_holder = 1;
+  active = done = frame = lesson_flag = no_announce = 0;
+}
+
+int32_t CBtlAnnounce_Ko::Build() {
+  active = 1;
+  done = 0;
+  frame = 0;
+  if (has_holder == 0 || no_announce != 0) return 1;
+  const bool lesson_call = variant == 8 || variant == 9;
+  finish_time = display_time = lesson_call ? kAnnLessonCallFrames : kAnnKoCallFrames;
+  return 1;
+}
+
+int32_t CBtlAnnounce_Ko::Update() { return AnnStepTimedCall(*this, &done); }
+
+void CBtlAnnounce_Ko::Stop() {
+  if (has_holder != 0) active = 0;
+}
+
+// ---- winner ------------------------------------------------------------------
+
+void CBtlAnnounce_Winner::Reset() {
+  has_holder = 1;
+  active = done = frame = 0;
+}
+
+int32_t CBtlAnnounce_Winner::Build() {
+  active = 1;
+  done = 0;
+  frame = 0;
+  if (has_holder == 0) return 1;
+  finish_time = display_time = 0;
+  if (kind == 0) return 1;
+  finish_time += kAnnWinnerCallFrames;
+  display_time += kAnnWinnerCallFrames;
+  return 1;
+}
+
+int32_t CBtlAnnounce_Winner::Update() { return AnnStepTimedCall(*this, &done); }
+
+void CBtlAnnounce_Winner::Stop() {
+  if (has_holder != 0) active = 0;
+}
+
+// ---- round -------------------------------------------------------------------
+
+void CBtlAnnounce_Round::Reset() {
+  has_holder = 1;
+  active = called = frame = 0;
+  intro_stage = version_stage = lesson_mode = 0;
+}
+
+int32_t CBtlAnnounce_Round::Build() {
+  active = 1;
+  if (has_holder == 0) return 1;
+  call_frame = end_frame = 0;
+  const bool first = IsFirstCall();
+  if (first) call_frame = end_frame = kAnnFirstCallFrames;
+  if (kind != -3) {
+    if (first) {
+      // Held until the battle releases the call (Update).
+      call_frame = end_frame = kAnnHeldCallFrames;
+    } else {
+      call_frame += 1;
+      end_frame += kAnnRoundCallLength;
+    }
+  }
+  if (!first) version_stage = 100;
+  if (kind == -3) intro_stage = 255;
+  return 1;
+}
+
+int32_t CBtlAnnounce_Round::Update() {
+  if (has_holder == 0 || active == 0) return 0;
+  if (frame >= end_frame) active = 0;
+  if (called == 0) {
+    if (frame > kRoundCallIntroFrames) {
+      if (intro_stage < 1) intro_stage = 1;
+      if (version_stage == 1) {
+        call_frame = frame + 1;
+        end_frame = frame + kAnnRoundCallLength;
+        version_stage = 100;
+      }
+    }
+    if (frame >= call_frame) called = 1;
+  }
+  if (kind == -3) {
+    if (intro_stage < 100) {
+      intro_stage = 1;
+      frame = call_frame + 1;
+    }
+  } else if (intro_stage < 100) {
+    intro_stage = 100;
+  }
+  ++frame;
+  return 1;
+}
+
+void CBtlAnnounce_Round::Stop() {
+  if (has_holder != 0) active = 0;
+}
+
+bool CBtlAnnounce_Round::IsIntroDone() {
+  if (kind == -3) {
+    intro_stage = 100;
+    return true;
+  }
+  return intro_stage >= 100;
+}
+
+void CBtlAnnounce_Round::SkipIntro() {
+  for (int32_t step = 0; step < kAnnSkipIntroSteps && frame <= kRoundCallIntroFrames; ++step) {
+    if (Update() == 0) break;
+  }
+}
+
+// ---- the battle's announcers -------------------------------------------------
+
+BtlAnnouncers& Btl_GetAnnouncers() { return g_ann_records; }
+
+void BtlAnnounce_Reset() {
+  BtlAnnouncers& a = g_ann_records;
+  a.round.Reset();
+  a.fight.Reset();
+  a.ko.Reset();
+  a.win.Reset();
+  const int32_t lesson = AnnLessonMode() ? 1 : 0;
+  a.round.lesson_mode = a.fight.lesson_mode = a.ko.lesson_flag = lesson;
+}
+
+int32_t BtlAnnounce_RoundKind(const RoundCallContext& c) {
+  if (c.training) return -3;
+  if (c.extra_round) return -2;
+  if (c.both_match_point) return -1;
+  return c.round_index;
+}
+
+void BtlAnnounce_StartRound() {
+  BtlAnnouncers& a = g_ann_records;
+  a.round.rounds_to_win = -1;
+  if (AnnLessonMode()) return;
+  const CBtlWinMark& marks = Btl_GetWinMark();
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  RoundCallContext c;
+  c.training = (mode == 0 && g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) || mode == 3 ||
+               g_BtlSetting.IsTrainingAC();
+  c.extra_round = marks.rounds_played + 1 > 2 * Btl_GetRoundsToWin() - 1;
+  c.both_match_point = marks.slots[0].match_point != 0 && marks.slots[1].match_point != 0;
+  c.round_index = marks.rounds_played;
+  a.round.kind = BtlAnnounce_RoundKind(c);
+  a.round.rounds_to_win = marks.slots[0].rounds_to_win;
+  // Without a round call no FIGHT call follows.
+  if (a.round.kind == -3) a.fight.ended = 1;
+  a.round.Build();
+  if (a.round.IsFirstCall() && a.round.version_stage == 0) a.round.version_stage = 1;
+}
+
+void CBtlAnnounce_Ko_Build() { g_ann_records.ko.Build(); }
+
+void CBtlAnnounce_Win_Start() { g_ann_records.win.Build(); }
 
 void BtlAnnounce_Step() {
-  for (auto* a : {&g_announcers.ko.frames_left, &g_announcers.win.frames_left}) {
-    if (*a > 0) --*a;
+  BtlAnnouncers& a = g_ann_records;
+  a.round.Update();
+  a.fight.Update();
+  a.ko.Update();
+  a.win.Update();
+  // The FIGHT call follows the round call once its intro is done and it has
+  // gone; it is built once a round (its ended flag stays up).
+  if (a.round.intro_stage >= 100 && !(a.round.has_holder != 0 && a.round.active != 0) && a.fight.ended == 0 &&
+      !(a.fight.has_holder != 0 && a.fight.active != 0)) {
+    a.fight.Build();
   }
-  if (g_announcers.ko.built != 0 && g_announcers.ko.frames_left == 0) g_announcers.ko.done = 1;
-  if (g_announcers.win.started != 0 && g_announcers.win.frames_left == 0) g_announcers.win.done = 1;
 }
 
 int32_t BtlAnnounce_SaveState(uint8_t* out) {
-  Words(g_announcers, [out](int32_t i, int32_t* w) { PutBe32(out + 4 * i, static_cast<uint32_t>(*w)); });
-  return kBtlAnnouncersImageSize;
+  uint8_t* p = out;
+  AnnAllWords(g_ann_records, [&p](int32_t* w) { AnnPut(p, *w); });
+  return static_cast<int32_t>(p - out);
 }
 
 int32_t BtlAnnounce_LoadState(const uint8_t* in) {
-  Words(g_announcers, [in](int32_t i, int32_t* w) { *w = static_cast<int32_t>(GetBe32(in + 4 * i)); });
-  return kBtlAnnouncersImageSize;
+  const uint8_t* p = in;
+  AnnAllWords(g_ann_records, [&p](int32_t* w) { AnnGet(p, w); });
+  // A loaded image is of a battle that set its announcers up.
+  BtlAnnouncers& a = g_ann_records;
+  a.round.has_holder = a.fight.has_holder = a.ko.has_holder = a.win.has_holder = 1;
+  return static_cast<int32_t>(p - in);
 }

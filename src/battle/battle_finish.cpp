@@ -131,7 +131,6 @@ int32_t StepFighting() {
     case kFinishKo: {
       r.ko_grade = BtlRound_GetKoGrade();
       const int32_t finisher = BtlRound_GetFinisherValue();
-      a.ko.finisher = finisher;
       if (LessonMode()) {
         a.ko.variant = r.winner == MainSide() ? 0 : 4;
       } else {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "battle/announcers.h"
+#include "battle/battle_start_setup.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
@@ -572,7 +573,8 @@ int32_t BtlProc_Create() {
     BtlSetup_MakeStartParam();
     Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
     RoundTimer_Init();
-    RoundTimer_SetSetting(StartParam_Get().round_time);
+    RoundTimer_SetSetting(BtlStart_RoundTimeIndex(g_BtlSetting.GetGameMode(), g_BtlSetting.GetSinglePlayKind(),
+                                                  StartParam_Get().round_time));
     BtlRound_SetDisplayPhase(0);
   }
   ResetBattleWideState(next_round);
@@ -584,6 +586,7 @@ int32_t BtlProc_Create() {
   if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");
   Btl_InitRound();
+  BtlAnnounce_StartRound();
   WriteLogWithTime("StepBattleStartFrame");
   Btl_StepStartFrames();
   g_BtlProc.created = 1;

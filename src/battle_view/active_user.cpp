@@ -3,9 +3,25 @@
 #include "audio/battle_sound_volume.h"
 #include "audio/se_manager.h"
 #include "battle/battle_start.h"
+#include "battle/chara_table.h"
 #include "battle/game_mode_query.h"
+#include "core/random.h"
 
 namespace battle_view {
+
+int32_t g_SystemVoiceChara = -1;
+
+int32_t PickRandomSystemVoice() {
+  int32_t available[kBtlCharaAvailableCount];
+  int32_t n = 0;
+  for (int32_t chara = 0; chara < kBtlCharaAvailableCount; ++chara)
+    if (BtlCharaTbl_IsAvailable(chara)) available[n++] = chara;
+  // The menus' shared generator: a user's voice is no part of any battle.
+  g_SystemVoiceChara = n > 0 ? available[SharedRandGen_Draw(9, n)] : -1;
+  return g_SystemVoiceChara;
+}
+
+void ActiveUserSounds::PickSystemVoice() { PickRandomSystemVoice(); }
 
 void ActiveUserSounds::LoadSystemSounds() { LoadNormalSeList(); }
 

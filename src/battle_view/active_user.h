@@ -17,12 +17,19 @@ struct ActiveUserRecord {
   int32_t keep_voice = 0;
 };
 
+// The character whose voice speaks the system's calls (-1: none picked).
+extern int32_t g_SystemVoiceChara;
+// Picks it at random among the available characters (from the shared menu
+// generator, never the battle's); returns it, -1 when no character is
+// available.
+int32_t PickRandomSystemVoice();
+
 // What applying a user does beside the battle's own words; the defaults
 // reach the sound layer, tests count the calls.
 struct ActiveUserSounds {
   virtual ~ActiveUserSounds() = default;
   // A new random system voice (the save data picks it).
-  virtual void PickSystemVoice() {}
+  virtual void PickSystemVoice();
   // The user's system sound set: "normal_se" and the pending lists.
   virtual void LoadSystemSounds();
   // The music and effect volumes from the options.

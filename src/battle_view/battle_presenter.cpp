@@ -10,6 +10,8 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/sound_request_key.h"
+#include "battle/announcers.h"
+#include "battle_view/announce.h"
 #include "battle_view/aura_view.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
@@ -187,7 +189,14 @@ void BattleViewPresenter::DrawPanels(bool, bool) {
   }
 }
 
+void BattleViewPresenter::DrawRoundInfo() {
+  const BtlAnnouncers& records = Btl_GetAnnouncers();
+  g_BtlAnnounce.Follow(records);
+  g_BtlAnnounce.Draw(records);
+}
+
 void BattleViewPresenter::ReleaseBattleResources() {
+  g_BtlAnnounce.ReleaseBattle();
   hud::BattleHud_ReleaseResources();
   hud::Cockpit_Destroy();
   PcAuraEffect_ReleaseAll();

@@ -19,6 +19,8 @@ class BattleViewPresenter : public BtlPresenter {
  public:
   void DiscardFrameDrawing() override;
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
+  // The announcers' calls (announce.h) follow the battle and draw.
+  void DrawRoundInfo() override;
   void DrawBlackScreen() override;
   void SetupStageMatrices() override;
   void DrawStage(bool grayscale) override;

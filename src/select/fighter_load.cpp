@@ -19,6 +19,7 @@
 #include "battle/chara_table.h"
 #include "battle/effect_object.h"
 #include "battle_script/battle_script.h"
+#include "battle_view/announce.h"
 #include "battle_script/chara_definition.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
@@ -422,6 +423,10 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     setup.data_set = &g_data_sets[s];
     setup.Apply();
     player->player_no = static_cast<uint8_t>(s);
+    // The winner call names the fighter with its base character's pictures
+    // (the two sides only).
+    const char* called = slots[s].baseChara >= 0 ? CharaTable_GetName(slots[s].baseChara) : nullptr;
+    battle_view::BtlAnnounce_LoadCharaNamePat(s, called != nullptr ? called : name);
     // With the player as the current character, as its scripts expect while
     // they load.
     battle_script::CBtlStatusStack_Auto current(&battle_script::g_BtlStatusStack,

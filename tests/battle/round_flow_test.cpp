@@ -275,7 +275,7 @@ TEST_F(RoundFlowTest, BlockIs176BytesWithTheBannerScaleLittleEndian) {
   BtlResult_LoadState(block.data());
   EXPECT_EQ(r.winner, -1);
   std::vector<uint8_t> announcers(kBtlAnnouncersImageSize);
-  EXPECT_EQ(BtlAnnounce_SaveState(announcers.data()), 48);
+  EXPECT_EQ(BtlAnnounce_SaveState(announcers.data()), 140);
 }
 
 // Saved in state 201 after its one-time work and loaded later, the round

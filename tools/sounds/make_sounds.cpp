@@ -116,7 +116,43 @@ int main(int argc, char** argv) {
       {273, "hold", Tone(Wave::kSine, N(3), 0.15, kRate, 1, 0.4), 0, -1, -30000},
       {275, "slide", Sweep(Wave::kSine, N(0), N(7), 0.1, kRate, 1, 0.4), 0, -1, -30000},
   };
+  // The announcer's calls: synthesised words (a buzz through vowel
+  // resonances), the round number, "fight", "draw" and the fighters' names
+  // (100 + character number), with the calls' swooshes and the recording
+  // mark's chirp.
+  const Syllable round = {170, 140, 730, 1090, 300, 870, 0.34, 0.0};
+  const Syllable fight = {200, 150, 730, 1090, 270, 2290, 0.3, 0.09};
+  const Syllable t_end = {150, 150, 300, 2000, 300, 2000, 0.0, 0.05};
+  const std::vector<std::pair<int, std::vector<Syllable>>> calls = {
+      {77, {round, {160, 140, 300, 870, 640, 1190, 0.3, 0.0}}},           // round one
+      {78, {round, {170, 130, 300, 870, 300, 870, 0.28, 0.04}}},          // round two
+      {79, {round, {180, 140, 270, 2290, 270, 2290, 0.3, 0.07}}},         // round three
+      {80, {round, {170, 130, 570, 840, 570, 840, 0.3, 0.08}}},           // round four
+      {81, {round, {170, 130, 730, 1090, 270, 2290, 0.34, 0.08}}},        // round five
+      {82, {round, {180, 150, 400, 1900, 400, 1900, 0.22, 0.08}, t_end}},  // round six
+      {83, {round, {175, 150, 530, 1840, 530, 1840, 0.26, 0.08}}},        // round seven
+      {84, {round, {180, 140, 530, 1840, 270, 2290, 0.26, 0.0}, t_end}},  // round eight
+      {85, {round, {170, 140, 730, 1090, 270, 2290, 0.3, 0.0}}},          // round nine
+      {86, {{180, 165, 730, 1090, 270, 2290, 0.25, 0.07}, {165, 150, 640, 1190, 640, 1190, 0.2, 0.0}, round}},  // final round
+      {89, {fight, t_end}},
+      {94, {{160, 120, 570, 840, 570, 840, 0.45, 0.03}}},  // draw
+      {100, {{170, 170, 530, 1840, 530, 1840, 0.15, 0.0}, {160, 160, 450, 800, 450, 800, 0.15, 0.0}, {180, 150, 530, 1840, 270, 2290, 0.3, 0.0}}},  // demo a
+      {101, {{170, 170, 530, 1840, 530, 1840, 0.15, 0.0}, {160, 160, 450, 800, 450, 800, 0.15, 0.0}, {185, 150, 270, 2290, 270, 2290, 0.3, 0.0}}},  // demo b
+  };
+  std::vector<Effect> announcer;
+  for (const auto& [index, syllables] : calls) {
+    char file[32];
+    std::snprintf(file, sizeof file, "call_%03d", index);
+    announcer.push_back({index, file, Voice(syllables, kRate, 0.6), 0, -1, -30000});
+  }
+  announcer.push_back({162, "rec_mark", Join(Tone(Wave::kSine, 1000.0, 0.05, kRate, 1, 0.35), Tone(Wave::kSine, 1500.0, 0.08, kRate, 1, 0.35)), 0, -1, -30000});
+  announcer.push_back({163, "call_swoosh", Sweep(Wave::kNoise, 0.0, 0.0, 0.3, kRate, 1, 0.25), 0, -1, -30000});
+  announcer.push_back({164, "fight_swoosh", Sweep(Wave::kSaw, N(-12), N(12), 0.15, kRate, 1, 0.3), 0, -1, -30000});
   std::map<int, const Effect*> by_index;
+  for (const Effect& e : announcer) {
+    ok = WriteFile(root + "se/system/" + e.file + ".wav", WaveImage(e.pcm, 1, kRate)) && ok;
+    by_index[e.index] = &e;
+  }
   for (const Effect& e : effects) {
     ok = WriteFile(root + "se/system/" + e.file + ".wav", WaveImage(e.pcm, 1, kRate)) && ok;
     by_index[e.index] = &e;

@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,60 @@ std::vector<int16_t> Tone(Wave shape, double frequency, double seconds, int32_t 
 std::vector<int16_t> Sweep(Wave shape, double from, double to, double seconds, int32_t rate, int32_t channels,
                            double amplitude) {
   return Render(shape, from, to, seconds, rate, channels, amplitude);
+}
+
+namespace {
+
+// A two-pole resonator: a band around `centre` about `width` Hz wide.
+struct Resonator {
+  double y1 = 0.0, y2 = 0.0;
+  double Step(double x, double centre, double width, int32_t rate) {
+    const double r = std::exp(-M_PI * width / rate);
+    const double c = 2.0 * r * std::cos(2.0 * M_PI * centre / rate);
+    const double y = (1.0 - r) * x + c * y1 - r * r * y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+}  // namespace
+
+std::vector<int16_t> Voice(const std::vector<Syllable>& syllables, int32_t rate, double amplitude) {
+  std::vector<double> out;
+  double phase = 0.0;
+  uint32_t noise = 12345u;
+  Resonator r1, r2, h;
+  for (const Syllable& s : syllables) {
+    const int32_t hiss = static_cast<int32_t>(s.hiss * rate);
+    for (int32_t i = 0; i < hiss; ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      const double x = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
+      const double env = std::sin(M_PI * i / std::max(hiss, 1));
+      out.push_back(h.Step(x, 3500.0, 1500.0, rate) * env * 0.6);
+    }
+    const int32_t n = static_cast<int32_t>(s.seconds * rate);
+    const int32_t attack = rate / 100, release = rate / 25;
+    for (int32_t i = 0; i < n; ++i) {
+      const double t = static_cast<double>(i) / std::max(n - 1, 1);
+      // A slight vibrato keeps the buzz from sounding like a plain tone.
+      const double pitch = (s.pitch_from + (s.pitch_to - s.pitch_from) * t) * (1.0 + 0.01 * std::sin(2.0 * M_PI * 5.5 * i / rate));
+      phase += pitch / rate;
+      phase -= std::floor(phase);
+      const double source = 2.0 * phase - 1.0;
+      const double f1 = s.f1_from + (s.f1_to - s.f1_from) * t;
+      const double f2 = s.f2_from + (s.f2_to - s.f2_from) * t;
+      double env = 1.0;
+      if (i < attack) env = static_cast<double>(i) / attack;
+      if (n - i < release) env = std::min(env, static_cast<double>(n - i) / release);
+      out.push_back((r1.Step(source, f1, 90.0, rate) * 1.0 + r2.Step(source, f2, 130.0, rate) * 0.6) * env);
+    }
+  }
+  double peak = 1e-9;
+  for (double v : out) peak = std::max(peak, std::fabs(v));
+  std::vector<int16_t> pcm(out.size());
+  for (size_t i = 0; i < out.size(); ++i) pcm[i] = static_cast<int16_t>(std::lround(out[i] / peak * amplitude * 32767.0));
+  return pcm;
 }
 
 std::vector<int16_t> Melody(Wave shape, const std::vector<Note>& notes, int32_t rate, int32_t channels,

@@ -25,6 +25,19 @@ std::vector<int16_t> Melody(Wave shape, const std::vector<Note>& notes, int32_t 
 // A frequency sweep from `from` to `to` Hz.
 std::vector<int16_t> Sweep(Wave shape, double from, double to, double seconds, int32_t rate, int32_t channels,
                            double amplitude);
+// One syllable of a synthesised voice: a buzzing source gliding from one
+// pitch to another, shaped by two vowel resonances that glide too, with an
+// optional hiss in front (a consonant).
+struct Syllable {
+  double pitch_from = 150.0, pitch_to = 150.0;  // Hz
+  double f1_from = 700.0, f2_from = 1200.0;     // resonances at the start, Hz
+  double f1_to = 700.0, f2_to = 1200.0;         // and at the end
+  double seconds = 0.2;
+  double hiss = 0.0;  // seconds of hiss before the vowel
+};
+// Mono 16-bit PCM of syllables in a row, peaking at `amplitude`: a called
+// word of an announcer, no recording involved.
+std::vector<int16_t> Voice(const std::vector<Syllable>& syllables, int32_t rate, double amplitude);
 // Sums b into a (a grows when b is longer), clipping.
 void Mix(std::vector<int16_t>* a, const std::vector<int16_t>& b);
 

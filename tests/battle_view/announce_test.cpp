@@ -1,0 +1,239 @@
+// The announcers: the calls' timing as the battle keeps it, the animations
+// the view builds from it, and the round call heard from the mixer.
+#include "battle_view/announce.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "audio/se_manager.h"
+#include "audio/sound_device.h"
+#include "battle/announcers.h"
+#include "battle/win_mark.h"
+#include "battle_view/battle_presenter.h"
+#include "core/battle_setting.h"
+#include "core/game_file.h"
+#include "platform/al_sound.h"
+
+namespace {
+
+using battle_view::g_BtlAnnounce;
+
+class Announcers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_BtlSetting.game_mode = 0;
+    g_BtlSetting.single_play_kind = kSinglePlayNormal;
+    BtlAnnounce_Reset();
+  }
+  void TearDown() override { g_BtlAnnounce.ReleaseBattle(); }
+  BtlAnnouncers& A() { return Btl_GetAnnouncers(); }
+  // Builds a round call of `kind` the way the round start does.
+  void StartRound(int32_t kind, int32_t rounds_to_win = 2) {
+    A().round.kind = kind;
+    A().round.rounds_to_win = rounds_to_win;
+    if (kind == -3) A().fight.ended = 1;
+    A().round.Build();
+    if (A().round.IsFirstCall()) A().round.version_stage = 1;
+  }
+};
+
+TEST_F(Announcers, ALaterRoundIsCalledAtOnceAndTheFightCallFollowsItsEnd) {
+  StartRound(1);
+  BtlAnnounce_Step();
+  EXPECT_EQ(A().round.called, 0);
+  BtlAnnounce_Step();
+  EXPECT_EQ(A().round.called, 1) << "called on the second update (frame 1)";
+  int32_t step = 2;
+  for (; A().round.active != 0 && step < 200; ++step) {
+    EXPECT_EQ(A().fight.active, 0) << step;
+    BtlAnnounce_Step();
+  }
+  EXPECT_EQ(step, 81) << "the update of frame 80 turns the call off";
+  EXPECT_EQ(A().fight.active, 1) << "the FIGHT call starts in the same step";
+  int32_t fight_steps = 0;
+  while (A().fight.ended == 0 && fight_steps < 200) {
+    BtlAnnounce_Step();
+    ++fight_steps;
+  }
+  EXPECT_EQ(A().fight.frame, 41) << "ended once its frame reached 40";
+  while (A().fight.active != 0 && fight_steps < 200) {
+    BtlAnnounce_Step();
+    ++fight_steps;
+  }
+  EXPECT_EQ(A().fight.frame, 61) << "gone at frame 60";
+  for (int32_t i = 0; i < 100; ++i) BtlAnnounce_Step();
+  EXPECT_EQ(A().fight.active, 0) << "built once a round";
+}
+
+TEST_F(Announcers, TrainingHasNoRoundCallAndNoFightCall) {
+  StartRound(-3);
+  EXPECT_EQ(A().round.intro_stage, 255);
+  BtlAnnounce_Step();
+  EXPECT_EQ(A().round.active, 0);
+  EXPECT_TRUE(A().round.IsIntroDone());
+  for (int32_t i = 0; i < 10; ++i) BtlAnnounce_Step();
+  EXPECT_EQ(A().fight.active, 0);
+  g_BtlAnnounce.Follow(A());
+  EXPECT_EQ(g_BtlAnnounce.Round().set.FindIndex("ROUND_CALL"), -1);
+}
+
+TEST_F(Announcers, AFirstRoundWaitsForItsIntroAndItsRelease) {
+  A().round.kind = 0;
+  A().round.Build();
+  for (int32_t i = 0; i < 200; ++i) BtlAnnounce_Step();
+  EXPECT_EQ(A().round.called, 0) << "never released: the call waits";
+  EXPECT_EQ(A().round.active, 1);
+  BtlAnnounce_Reset();
+  StartRound(0);
+  EXPECT_TRUE(A().round.IsFirstCall());
+  for (int32_t i = 0; i <= 91; ++i) BtlAnnounce_Step();
+  EXPECT_EQ(A().round.call_frame, 92) << "started by the update of frame 91";
+  EXPECT_EQ(A().round.end_frame, 171);
+  EXPECT_EQ(A().round.version_stage, 100);
+}
+
+TEST_F(Announcers, SkipIntroStopsWhenTheCallGoesOff) {
+  StartRound(-3);
+  A().round.SkipIntro();
+  EXPECT_EQ(A().round.active, 0);
+  StartRound(0);
+  A().round.SkipIntro();
+  EXPECT_EQ(A().round.frame, 91);
+}
+
+TEST_F(Announcers, RoundKindFollowsTheMatch) {
+  RoundCallContext c;
+  c.round_index = 2;
+  EXPECT_EQ(BtlAnnounce_RoundKind(c), 2);
+  c.both_match_point = true;
+  EXPECT_EQ(BtlAnnounce_RoundKind(c), -1);
+  c.extra_round = true;
+  EXPECT_EQ(BtlAnnounce_RoundKind(c), -2);
+  c.training = true;
+  EXPECT_EQ(BtlAnnounce_RoundKind(c), -3);
+  A().round.kind = -1;
+  A().round.rounds_to_win = 1;
+  EXPECT_TRUE(A().round.IsFirstCall()) << "a one-round match";
+  A().round.rounds_to_win = 2;
+  EXPECT_FALSE(A().round.IsFirstCall());
+}
+
+TEST_F(Announcers, KoWithoutAnnouncementKeepsThePreviousTimes) {
+  A().ko.variant = 9;
+  A().ko.Build();
+  EXPECT_EQ(A().ko.finish_time, 180);
+  A().ko.Reset();
+  A().ko.no_announce = 1;
+  A().ko.variant = 0;
+  A().ko.Build();
+  EXPECT_EQ(A().ko.finish_time, 180);
+  A().win.kind = 0;
+  A().win.Build();
+  BtlAnnounce_Step();
+  EXPECT_EQ(A().win.done, 1) << "no winner call ends at its first update";
+}
+
+TEST_F(Announcers, StateImageRoundTrips) {
+  StartRound(2);
+  A().win.kind = 1;
+  A().win.side = 1;
+  A().win.chara = 1;
+  A().win.Build();
+  for (int32_t i = 0; i < 30; ++i) BtlAnnounce_Step();
+  std::vector<uint8_t> image(kBtlAnnouncersImageSize);
+  ASSERT_EQ(BtlAnnounce_SaveState(image.data()), 140);
+  const BtlAnnouncers saved = A();
+  for (int32_t i = 0; i < 30; ++i) BtlAnnounce_Step();
+  ASSERT_EQ(BtlAnnounce_LoadState(image.data()), 140);
+  EXPECT_EQ(A().round.frame, saved.round.frame);
+  EXPECT_EQ(A().win.frame, saved.win.frame);
+  EXPECT_EQ(A().win.chara, 1);
+  // The view catches up with a loaded state quietly and lands on its frame.
+  g_BtlAnnounce.Follow(A());
+  EXPECT_EQ(g_BtlAnnounce.Round().frames, A().round.frame);
+  EXPECT_EQ(g_BtlAnnounce.Winner().frames, A().win.frame);
+}
+
+TEST_F(Announcers, TheViewBuildsEachCallsParts) {
+  StartRound(1);
+  A().win.kind = 4;
+  A().win.Build();
+  g_BtlAnnounce.Follow(A());
+  for (const char* name : {"ROUND_CALL_BACK", "ROUND_CALL_EFFECT", "ROUND_CALL"})
+    EXPECT_GE(g_BtlAnnounce.Round().set.FindIndex(name), 0) << name;
+  EXPECT_EQ(g_BtlAnnounce.Round().set.FindIndex("REC_CALL"), -1) << "only a first call shows the recording mark";
+  EXPECT_GE(g_BtlAnnounce.Winner().set.FindIndex("KOWINNER_CALL"), 0);
+  EXPECT_GE(g_BtlAnnounce.Winner().set.FindIndex("BACK_LINE"), 0);
+  EXPECT_EQ(g_BtlAnnounce.Winner().set.FindIndex("KOWINNERCHARA_CALL"), -1) << "a draw calls no name";
+  A().win.kind = 1;
+  A().win.Build();
+  g_BtlAnnounce.Follow(A());
+  EXPECT_GE(g_BtlAnnounce.Winner().set.FindIndex("KOWINNERCHARA_CALL"), 0);
+}
+
+TEST(AnnounceVersion, OffsetsOfTheVersionParts) {
+  int32_t o[6];
+  battle_view::BtlAnnounce_VersionOffsets(7, o);
+  const int32_t seven[6] = {0, -1, 0, 7, 14, 23};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(o[i], seven[i]) << i;
+  battle_view::BtlAnnounce_VersionOffsets(12, o);
+  const int32_t twelve[6] = {-9, -9, 0, 7, 14, 23};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(o[i], twelve[i]) << i;
+}
+
+TEST(AnnounceLoad, NamePicturesOnlyForTheTwoSides) {
+  EXPECT_FALSE(battle_view::BtlAnnounce_LoadCharaNamePat(2, "demo_a"));
+  EXPECT_FALSE(g_BtlAnnounce.LoadChara(-1, "demo_a"));
+}
+
+// The round start builds the call; the battle's announcer step and the
+// battle view's part of the frame (what the battle process calls every
+// frame) then run it. The spoken round number is heard in the mix.
+TEST(AnnounceSound, TheRoundCallIsHeardAtRoundStart) {
+  SetDataRoot(GAME_DATA_ROOT);
+  ASSERT_TRUE(CreateSoundDevice(vrk::SoundOutput::kLoopback));
+  ASSERT_TRUE(GetSoundDevice()->has_output);
+  SoundEffectManager().effects_muted = 0;
+  ASSERT_TRUE(LoadNormalSeList());
+  CSEff_ElementList* list = SoundEffectManager().FindList("normal_se");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->At(78), nullptr) << "the demo data's \"round two\" call";
+
+  g_BtlSetting.game_mode = 0;
+  g_BtlSetting.single_play_kind = kSinglePlayNormal;
+  CBtlWinMark& marks = Btl_GetWinMark();
+  marks.rounds_played = 1;
+  marks.slots[0].match_point = marks.slots[1].match_point = 0;
+  BtlAnnounce_Reset();
+  const auto frame_peak = [] {
+    SoundEffectManager().UpdateSoundRequests();
+    std::vector<int16_t> pcm(735 * 2);
+    EXPECT_TRUE(vrk::RenderSoundLoopback(pcm.data(), 735));
+    int32_t peak = 0;
+    for (int16_t v : pcm) peak = std::max(peak, std::abs(static_cast<int32_t>(v)));
+    return peak;
+  };
+  EXPECT_LT(frame_peak(), 30) << "quiet before the round starts";
+  BtlAnnounce_StartRound();
+  EXPECT_EQ(Btl_GetAnnouncers().round.kind, 1);
+  int32_t loudest = 0;
+  bool heard_call = false;
+  for (int32_t frame = 0; frame < 20; ++frame) {
+    BtlAnnounce_Step();
+    battle_view::Presenter().DrawRoundInfo();
+    loudest = std::max(loudest, frame_peak());
+    heard_call = heard_call || list->At(78)->IsPlaying();
+  }
+  EXPECT_TRUE(heard_call) << "the spoken round number plays";
+  EXPECT_GT(loudest, 1000) << "and reaches the mix";
+
+  g_BtlAnnounce.ReleaseBattle();
+  marks.rounds_played = 0;
+  SoundEffectManager().DeleteAllLists();
+  ReleaseSoundDevice();
+  SetDataRoot(".");
+}
+
+}  // namespace
