@@ -17,7 +17,9 @@ namespace {
 
 constexpr int32_t kStdCallParams = 12;
 
-int32_t StdCall(ScriptTable args) {
+// A non-table reads as an empty table: no type, so nothing runs.
+int32_t StdCall(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   CHARA_DATA* c = CurrentChara();
   BtlStdCallRecord call;
   call.type = GetSlotInt(args, "type", 0);
