@@ -23,7 +23,7 @@ namespace battle_script {
 
 namespace {
 
-constexpr int32_t kDdcTrialMode = 5;  // the lesson mode that plays like a single battle
+constexpr int32_t kDdcSecondLessonMode = 5;
 constexpr int32_t kDdcDefaultReverseRecovery = 60;
 
 // A handler whose system this game does not have: any arguments, one answer.
@@ -38,11 +38,10 @@ using Any = Sqrat::Object;
 bool DdcIsTable(const Sqrat::Object& o) { return o.GetType() == OT_TABLE; }
 
 // Normal battle, score attack, time attack and survival of the single-play
-// mode, and the lesson mode that plays like one: the modes with one player
-// against the computer's route.
+// mode (one player against the computer), and the second lesson mode.
 int32_t IsSingleMode() {
   const CBtlSetting& s = g_BtlSetting;
-  if (s.GetGameMode() == kDdcTrialMode) return 1;
+  if (s.GetGameMode() == kDdcSecondLessonMode) return 1;
   if (s.GetGameMode() != 0) return 0;
   switch (s.GetSinglePlayKind()) {
     case kSinglePlayNormal:

@@ -202,10 +202,40 @@ TEST_F(GaugeCompatTest, OtherGaugeSystemsAnswerNotInUse) {
   EXPECT_EQ(EvalBattleScript("BMvConst._KOMode_ToEndWait"), 208);
 }
 
-TEST_F(GaugeCompatTest, StdCallReadsANonTableAsEmpty) {
-  EXPECT_EQ(As(&p_, "BMvEff.StdCall(5)"), 0);
-  EXPECT_EQ(As(&p_, "BMvEff.StdCall(null)"), 0);
-  EXPECT_EQ(As(&p_, "BMvEff.StdCall({})"), 0);
+// A value that is not a table is no script error for these effect calls:
+// each answers as for nothing asked, and changes nothing.
+TEST_F(GaugeCompatTest, EffectCallsGivenANonTable) {
+  struct Case {
+    const char* call;
+    int32_t with_chara, without_chara;
+  };
+  const Case cases[] = {
+      {"BMvEff.StdCall(5)", 0, 0},
+      {"BMvEff.StdCall(null)", 0, 0},
+      {"BMvEff.StdCall({})", 0, 0},
+      {"BMvEff.Slowmotion_Set(5)", 1, 0},
+      {"BMvEff.SetCharaFlash(5)", 1, 0},
+      {"BMvEff.SetCharaColor(5)", 1, 0},
+      {"BMvEff.SetCharaDrawType(5)", 1, 0},
+      {"BMvEff.PcAfterImage_Set(5)", 1, 0},
+      {"BMvEff.PcAuraEffect_Set(5)", 1, 0},
+      {"BMvEff.LinePrim_Set(5)", 1, 0},
+      {"BMvEff.LinePrim_SetTypeParam(5)", 0, 0},  // no trail
+      {"BMvEff.BGM_Set(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.SetBgPrioEx(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.SetBgColor(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.SetBgSpeculer(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.AttackInfoString_Set(5) == null ? 1 : 0", 1, 1},
+  };
+  p_.flash_color = 0x12345678u;
+  for (const Case& c : cases) {
+    EXPECT_EQ(As(&p_, c.call), c.with_chara) << c.call;
+    EXPECT_EQ(EvalBattleScript(c.call), c.without_chara) << c.call << " without a character";
+  }
+  EXPECT_EQ(p_.flash_color, 0x12345678u);
+  EXPECT_EQ(p_.line_prim, nullptr);
+  EXPECT_EQ(As(&p_, "BMvEff.SetCharaFlash({ color = 7 })"), 1);
+  EXPECT_EQ(p_.flash_color, 7u);
 }
 
 // ---- The stopwatch ----------------------------------------------------------
