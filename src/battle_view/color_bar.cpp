@@ -16,10 +16,10 @@ namespace {
 
 constexpr const char* kColorBarPath = "./grpdat/CharaColorBar/cb_%s.txt";
 
-int32_t ColorBarInt(const Sqrat::Object& o) {
+int32_t ColorBarInt(Sqrat::Object& o) {
   const SQObjectType t = o.GetType();
-  if (t == OT_INTEGER) return static_cast<int32_t>(o.Cast<SQInteger>());
-  if (t == OT_FLOAT) return static_cast<int32_t>(o.Cast<SQFloat>());
+  if (t == OT_INTEGER) return static_cast<int32_t>(sq_objtointeger(&o.GetObject()));
+  if (t == OT_FLOAT) return static_cast<int32_t>(sq_objtofloat(&o.GetObject()));
   return 0;
 }
 
@@ -116,8 +116,8 @@ void CharaColorBarStore::FillFromText(CharaColorBarSlot* slot, const std::string
     colours.GetAt(&element, i);
     CharaColorBarEntry& e = slot->entries[i];
     if (element.GetType() == OT_TABLE) {
-      const Sqrat::Object label = GetSlotObject(element, "name");
-      if (label.GetType() == OT_STRING) CopyName(&e, label.Cast<const SQChar*>());
+      Sqrat::Object label = GetSlotObject(element, "name");
+      if (label.GetType() == OT_STRING) CopyName(&e, sq_objtostring(&label.GetObject()));
       int32_t values[9] = {};
       ReadColorBarRgb(GetSlotObject(element, "rgb"), values, where, i);
       for (int32_t j = 0; j < 3; ++j)

@@ -23,7 +23,9 @@ TEST(BattleStartSetup, RoundTimeByModeAndOption) {
     RoundTimer_Init();
     RoundTimer_SetSetting(index);
     RoundTimer_Reset();
-    if (index != kRoundTimerNone) EXPECT_EQ(RoundTimer_Get().framesLeft, c.frames) << c.mode << " " << c.option;
+    if (index != kRoundTimerNone) {
+      EXPECT_EQ(RoundTimer_Get().framesLeft, c.frames) << c.mode << " " << c.option;
+    }
   }
   RoundTimer_Init();
 }

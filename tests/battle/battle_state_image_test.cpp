@@ -643,7 +643,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 14)->size, 176u + 12u + 4u);
   EXPECT_EQ(Find(spans, 7)->size, 22u);
   EXPECT_EQ(Find(spans, 11)->size, 144u);  // the battle settings, start parameters last
-  EXPECT_EQ(Find(spans, 12)->size, 48u);
+  EXPECT_EQ(Find(spans, 12)->size, 140u);  // round 48, FIGHT 24, KO 32, winner 36
   // Both sides' battle information, battle times and guard records, then
   // per side the bonus score, the six round bonuses and the best combo (the
   // combo records are block 13's), then per side the 256 script words and

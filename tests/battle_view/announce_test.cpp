@@ -9,6 +9,7 @@
 
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
+#include "audio/sound_volumes.h"
 #include "battle/announcers.h"
 #include "battle/win_mark.h"
 #include "battle_view/battle_presenter.h"
@@ -196,7 +197,11 @@ TEST(AnnounceSound, TheRoundCallIsHeardAtRoundStart) {
   ASSERT_TRUE(CreateSoundDevice(vrk::SoundOutput::kLoopback));
   ASSERT_TRUE(GetSoundDevice()->has_output);
   SoundEffectManager().effects_muted = 0;
+  // As the sound start-up loads the system sounds, at the options' volumes.
+  SetSeListStrParam("");
   ASSERT_TRUE(LoadNormalSeList());
+  ReloadNormalSeFiles();
+  ApplyBgmVolume();
   CSEff_ElementList* list = SoundEffectManager().FindList("normal_se");
   ASSERT_NE(list, nullptr);
   ASSERT_NE(list->At(78), nullptr) << "the demo data's \"round two\" call";

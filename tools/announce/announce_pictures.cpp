@@ -20,6 +20,7 @@ constexpr int32_t kPage = 1024;
 // patterns that place one part each, scaled and faded.
 class PictureFile {
  public:
+  // Pages are power-of-two sized: the texture layer pads other sizes.
   explicit PictureFile(int32_t height = kPage) : canvas_(kPage, static_cast<uint32_t>(height)), data_(new CPatData()) {}
 
   // A word in the debug font, outlined, in a part of its own.
@@ -146,7 +147,7 @@ void BandRun(PictureFile& f, const char* prefix, int32_t band, float height, int
 }  // namespace
 
 CPatData* MakeRoundPictures() {
-  PictureFile f(768);
+  PictureFile f(1024);
   const int32_t band = f.Block(64, 16, 0xFF000000u);
   const int32_t gold = f.Block(64, 4, hudsheets::kGold);
   const int32_t flash = f.Block(64, 16, 0xFFFFFFFFu);

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     announcer.push_back({index, file, Voice(syllables, kRate, 0.6), 0, -1, -30000});
   }
   announcer.push_back({162, "rec_mark", Join(Tone(Wave::kSine, 1000.0, 0.05, kRate, 1, 0.35), Tone(Wave::kSine, 1500.0, 0.08, kRate, 1, 0.35)), 0, -1, -30000});
-  announcer.push_back({163, "call_swoosh", Sweep(Wave::kNoise, 0.0, 0.0, 0.3, kRate, 1, 0.25), 0, -1, -30000});
+  announcer.push_back({163, "call_swoosh", Sweep(Wave::kNoise, 1000.0, 1000.0, 0.3, kRate, 1, 0.2), 0, -1, -30000});
   announcer.push_back({164, "fight_swoosh", Sweep(Wave::kSaw, N(-12), N(12), 0.15, kRate, 1, 0.3), 0, -1, -30000});
   std::map<int, const Effect*> by_index;
   for (const Effect& e : announcer) {
