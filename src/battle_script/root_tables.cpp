@@ -21,7 +21,6 @@ const BindingFamily kCoreTable{.table = "BMvCore"};
 const BindingFamily kGaugeCompatTable{.table = "tDDC"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
-const BindingFamily kCpuConstants{.constant_alias = "BMvCoreConst"};
 const BindingFamily kDebugTimerTable{.table = "BMvDeb"};
 const BindingFamily kStringTextTable{.table = "sqfunc"};
 
@@ -61,7 +60,7 @@ const BindingFamily* const kFamilies[] = {
     &kGaugeCompatTable,
     &kCpuTable,
     &kCpuUpdateTable,
-    &kCpuConstants,
+    &kCpuConstFamily,
     &kDebugLogFamily,
     &kDebugFontFamily,
     &kDebugFontLFamily,
