@@ -18,10 +18,8 @@ const ScriptFunction kTrainingMenu[] = {
 // until then, so a script that tests for them finds them.
 const BindingFamily kEffectTable{.table = "BMvEff"};
 const BindingFamily kCoreTable{.table = "BMvCore"};
-const BindingFamily kGaugeCompatTable{.table = "tDDC"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
-const BindingFamily kDebugTimerTable{.table = "BMvDeb"};
 const BindingFamily kStringTextTable{.table = "sqfunc"};
 
 const BindingFamily* const kFamilies[] = {
@@ -57,7 +55,7 @@ const BindingFamily* const kFamilies[] = {
     &kCoreAccessFamily,
     &kSoundFamily,
     &kSoundConstFamily,
-    &kGaugeCompatTable,
+    &kGaugeCompatFamily,
     &kCpuTable,
     &kCpuUpdateTable,
     &kCpuConstFamily,
@@ -66,7 +64,7 @@ const BindingFamily* const kFamilies[] = {
     &kDebugFontLFamily,
     &kCommandTableFamily,
     &kCommandConstFamily,
-    &kDebugTimerTable,
+    &kDebugTimerFamily,
     &kStringTextTable,
     &kTrainingMenuFamily,
 };
