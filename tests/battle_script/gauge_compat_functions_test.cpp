@@ -289,9 +289,25 @@ TEST_F(ProcTimerTest, NamesAndTheEngineClass) {
   EXPECT_EQ(t.NowCount(), 3);
   t.End();
   EXPECT_TRUE(t.Stopped());
-  ASSERT_TRUE(RunBattleScript("_timer <- BMvDeb.ProcTimer(); _timer.SetName(12);"));
-  ASSERT_TRUE(RunBattleScript("_timer.SetName(null);"));
-  EXPECT_EQ(EvalBattleScript("_timer instanceof BMvDeb.ProcTimer ? 1 : 0"), 1);
+  EXPECT_EQ(EvalBattleScript("BMvDeb.ProcTimer() instanceof BMvDeb.ProcTimer ? 1 : 0"), 1);
+  struct Case {
+    const char* given;
+    const char* name;
+  };
+  const Case cases[] = {{"\"walk\"", "walk"}, {"12", "12"}, {"null", ""}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(RunBattleScript(std::string("_timer <- BMvDeb.ProcTimer(); _timer.SetName(") + c.given + ");"));
+    HSQUIRRELVM v = BattleVm();
+    const SQInteger top = sq_gettop(v);
+    sq_pushroottable(v);
+    sq_pushstring(v, "_timer", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    battle_script::BtlSqDebugCode::PTClass* timer = nullptr;
+    ASSERT_TRUE(Sqrat::GetInstance(v, -1, &timer) && timer != nullptr);
+    EXPECT_EQ(timer->Name(), c.name) << c.given;
+    EXPECT_FALSE(timer->Stopped());
+    sq_settop(v, top);
+  }
 }
 
 }  // namespace
