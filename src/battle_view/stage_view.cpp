@@ -24,6 +24,8 @@ namespace {
 constexpr int32_t kTargetW = 1280, kTargetH = 720;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kCompositeScale = 0.6708f;
+// The draw lists' blend that writes the source as it is, alpha and all.
+constexpr uint8_t kReplaceBlend = 5;
 
 struct StageView {
   bool model_loaded = false;
@@ -114,8 +116,13 @@ int32_t RenderModel(int32_t flag, void*) {
   SetFbxDepthTarget(nullptr);
   gfx::SetRenderTargets(&saved, true);
   saved.ReleaseAll();
+  // The glow's first pass and the softened copy replace what their targets
+  // held (whatever blend the frame's queueing last left set): a blended
+  // pass would carry earlier frames into this one.
+  const uint8_t old_blend = gfx::SetDrawBlendMode(kReplaceBlend);
   ApplyBloomEffect(v.scene);
   if (v.aa_this_frame) RenderAntiAliased(v);
+  gfx::SetDrawBlendMode(old_blend);
   // Those passes rendered lists of their own: the renderer that called us
   // would otherwise take their last batch state for the device's, which it
   // resets after a callback (its next quads would go out with no vertex
