@@ -13,6 +13,7 @@
 #include "battle/announcers.h"
 #include "battle_view/announce.h"
 #include "battle_view/aura_view.h"
+#include "battle_view/battle_fonts.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
@@ -28,8 +29,10 @@
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
 #include "hud/pc_gauge_view.h"
+#include "replay/replay_hud.h"
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
+#include "training/recorder_panel.h"
 
 namespace battle_view {
 
@@ -195,6 +198,12 @@ void BattleViewPresenter::DrawRoundInfo() {
   g_BtlAnnounce.Follow(records);
   g_BtlAnnounce.Draw(records);
 }
+
+void BattleViewPresenter::UpdateReplayHud() { replay::ReplayHud_Update(); }
+
+void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(); }
+
+void BattleViewPresenter::DrawTrainingRecorderInfo() { training::Training_DrawRecorderInfo(FindBMFontSlot20()); }
 
 void BattleViewPresenter::ReleaseBattleResources() {
   g_BtlAnnounce.ReleaseBattle();
