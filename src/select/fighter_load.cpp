@@ -430,6 +430,8 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     setup.data_set = &g_data_sets[s];
     setup.Apply();
     player->player_no = static_cast<uint8_t>(s);
+    // No line of the last battle hangs over the new fighter.
+    player->talk.Clear();
     // With the player as the current character, as its scripts expect while
     // they load.
     battle_script::CBtlStatusStack_Auto current(&battle_script::g_BtlStatusStack,

@@ -303,7 +303,8 @@ TEST_F(FighterLoadTest, ColourRowComesFromTheTeamsProfile) {
 }
 
 // In training the menu's command list is the dummy's: the side the player
-// does not play. Other modes leave the list alone.
+// does not play. Other modes leave the list alone. A new load clears the
+// fighters' talk balloons.
 TEST_F(FighterLoadTest, TrainingLoadsTheDummysCommandList) {
   training::CommandList() = training::TrainingCommandList{};
   const CBtlSetting kept = g_BtlSetting;
@@ -313,8 +314,11 @@ TEST_F(FighterLoadTest, TrainingLoadsTheDummysCommandList) {
   EXPECT_EQ(training::CommandList().owner, -1);
   g_BtlSetting.SetMode(3, 0);
   g_BtlSetting.SetMainSide(1);
+  g_PlayerData[1].talk.SetText("left over", 60);  // the fighters start without a line
   ASSERT_EQ(list_.LoadCharaScripts(), 1);
   EXPECT_EQ(training::CommandList().owner, 0);
+  EXPECT_EQ(g_PlayerData[1].talk.remaining, 0);
+  EXPECT_STREQ(g_PlayerData[1].talk.text, "");
   g_BtlSetting = kept;
   training::CommandList() = training::TrainingCommandList{};
 }
