@@ -254,7 +254,8 @@ void StepDecide() {
   const int32_t next = BtlRound_GetNextAction();
   if (next == kNextMatchOver || next == kNextMatchOverNoWinner) {
     const int32_t kind = Kind();
-    if (Net_IsCasualMatch()) {
+    // A ranked match's end shows how the rank points moved.
+    if (Net_IsRankMatch()) {
       ChangeState(210);
     } else if (Mode() == 0 && (kind == kSinglePlaySurvival || kind == kSinglePlayScoreAttack ||
                                kind == kSinglePlayTimeAttack)) {

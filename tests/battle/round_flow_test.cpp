@@ -392,6 +392,31 @@ TEST_F(RoundFlowTest, ScoreAttackRoundListsItsBonusesAndAddsTheirTotalOnce) {
   }
 }
 
+// The stage-result state waits on the bonus rows, so an image taken half-way
+// through the list resumes it where it was; a damaged row count is refused.
+TEST_F(RoundFlowTest, AReloadHalfWayThroughTheBonusRowsResumesThem) {
+  g_BtlSetting.SetMode(0, kSinglePlayScoreAttack);
+  Btl_SetRoundsToWin(2);
+  KnockOutToWinnerState();
+  StepsUntilStateLeaves(201, 2000);
+  ASSERT_EQ(BtlResult_Get().finish_state, 203);
+  for (int32_t i = 0; i < 100; ++i) BtlFinish_Update();
+  const std::vector<uint8_t> image = battle_.Save();
+  const int32_t bonus_frames = ScoreBonus_Get().rowFrames;
+  const int32_t straight = StepsUntilStateLeaves(203, 1000);
+  ASSERT_TRUE(battle_.Load(image));
+  EXPECT_EQ(ScoreBonus_Get().rowFrames, bonus_frames);
+  EXPECT_EQ(ScoreBonus_Get().rowsActive, 1);
+  EXPECT_EQ(StepsUntilStateLeaves(203, 1000), straight);
+
+  std::vector<uint8_t> block(kScoreBonusImageSize);
+  ASSERT_EQ(ScoreBonus_SaveState(block.data()), kScoreBonusImageSize);
+  block[15] = 11;  // an eleventh row
+  EXPECT_EQ(ScoreBonus_CheckState(block.data(), block.size()), 0);
+  EXPECT_EQ(ScoreBonus_LoadState(block.data()), 0);
+  EXPECT_EQ(ScoreBonus_CheckState(block.data(), 175), 0);
+}
+
 TEST_F(RoundFlowTest, ScoreBonusRowsApplyOnlyToAnUndecidedScoreAttackWin) {
   struct Case {
     const char* name;
