@@ -236,6 +236,11 @@ void BtlBlackOut_Reset() {
   for (int32_t& w : b.stage_prio) w = 0;
 }
 
+void BtlCutIn_StartSpecialFinish() {
+  g_BtlCutIn.finish_frame = 0;
+  g_BtlCutIn.finish_visible = 1;
+}
+
 void BtlCutIn_Set(const BtlCutInRequest& r) {
   CBtlCutInBlackOut& b = g_BtlCutIn;
   BtlCutInProc p = BtlCutInProc_Init(r.side);
@@ -345,7 +350,7 @@ void BtlCutIn_Update() {
       if (!other) b.hold_count = 0;
     }
   }
-  if (b.finish_visible != 0) ++b.finish_frame;
+  if (b.finish_visible != 0 && ++b.finish_frame >= kSpecialFinishFrames) b.finish_visible = 0;
   if (b.fades_exist)
     for (BtlCutInProc& f : b.fades) BtlCutInProc_Update(&f, false);
 }
