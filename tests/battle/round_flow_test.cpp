@@ -670,6 +670,7 @@ TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
     EXPECT_EQ(g_BtlSideRating[1].delta, ranked ? -1428 : 0) << sub_kind;
   }
   // A guest loser counts from 0 and gains a fifth of the low grades' base.
+  g_BtlSideRating[0].points = 0;
   g_BtlSideRating[1].points = 500000;
   g_BtlSideRating[1].guest = 1;
   BtlRound_ComputeRankPoints(0);

@@ -136,7 +136,9 @@ TEST(SideTimer, LabelByTheLabelMode) {
     g_SideTimerLabels.mode = c.mode;
     const SideTimerLabel label = SideTimer_GetLabel(c.side);
     EXPECT_EQ(label.text, c.text) << c.mode;
-    if (!label.text.empty()) EXPECT_EQ(label.colour, c.colour) << c.mode;
+    if (!label.text.empty()) {
+      EXPECT_EQ(label.colour, c.colour) << c.mode;
+    }
   }
   g_SideTimerLabels = SideTimerLabels{};
   g_BtlSideNames = names;
