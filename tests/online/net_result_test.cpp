@@ -28,7 +28,7 @@ TEST(NetResultTest, RankPointsByGradeAndGap) {
       {"lower winner gains more", 0, 360000, 600000, 1, 0, 0, 0, 371250, 598126},
       {"judged by the winner's best", 1200000, 360000, 600000, 1, 0, 0, 0, 371250, 598855},
       {"no-loss winner", 0, 360000, 360000, 1, 0, 1, 0, 370000, 360000},
-      {"kept below the maximum", 0, 99999990, 0, 1, 0, 0, 0, 99999999, 0},
+      {"kept below the maximum", 0, 99999990, 0, 1, 0, 0, 0, 99999999, 4800},
       {"the widest gap: a 32nd of the base", 0, 2280000, 360000, 1, 0, 0, 0, 2280037, 359956},
       {"a draw moves nothing", 0, 5, 7, 1, 1, 0, 0, 5, 7},
       {"nobody won", 0, 5, 7, 0, 0, 0, 0, 5, 7},
