@@ -212,13 +212,9 @@ void Chara_CheckStrikeHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>&
   std::vector<HitRect> rects;
   if (Chara_BuildAttackRects(attacker, &rects) == 0) return;
   // The swing gauge is paid while the attack is out, before any target.
-  if ((attack::Flags(*atk) & _AtkFlag_SwingPlus) != 0 && attacker->attack_active3 > 0) {
-    if (attacker->GetStatus() != nullptr) {
-      const int32_t amount = Chara_ScaleByStatusRate(attacker, attack::SwingGauge(*atk));
-      if (amount != 0) Chara_AddSpGaugeScaled(attacker, amount, true);
-      --attacker->attack_active3;
-    }
-  }
+  // Without a status record there is no swing rate and nothing is paid.
+  if ((attack::Flags(*atk) & _AtkFlag_SwingPlus) != 0 && attacker->GetStatus() != nullptr)
+    Chara_AddSwingGauge(attacker, attack::SwingGauge(*atk));
   if ((attack::CatchFlags(*atk) & kCatchAttack) != 0) return;
   bool appended = false;
   for (CHARA_DATA* t : list) {

@@ -182,6 +182,80 @@ TEST(HitParam, ReflexVector) {
     EXPECT_EQ(HitParam_ReflexVector(c.r, c.flags, c.before), c.want) << c.r << " " << c.flags << " " << c.before;
 }
 
+TEST(HitParam, InitClearsEveryWordAndSetKeepsTheFirstThree) {
+  Mrv6AttackBlock atk;
+  CBtlHitParam rec;
+  rec.vector = 9;
+  rec.attacker_life_gain = 5;
+  rec.counter = 2;
+  HitParam_Set(&rec, &atk, 2, 1);
+  EXPECT_EQ(rec.attack, &atk);
+  EXPECT_EQ(rec.posture, 2);
+  EXPECT_EQ(rec.outcome, 1);
+  EXPECT_EQ(rec.vector, 0);
+  EXPECT_EQ(rec.counter, 0);
+  EXPECT_EQ(rec.attacker_life_gain, 0);
+  HitParam_Init(&rec);
+  EXPECT_EQ(rec.attack, nullptr);
+  EXPECT_EQ(rec.outcome, 0);
+}
+
+TEST(HitParam, ARepeatedMoveCorrectsTheProration) {
+  PLAYER_DATA a;
+  a.player = &a;
+  a.move.name = "Mv_5A";
+  a.skill_str.Add("Mv_5A");
+  Mrv6AttackBlock atk;
+  CBtlHitParam rec;
+  HitParam_Set(&rec, &atk, 0, 0);
+  struct Case { int32_t p, s; int32_t want; };
+  // 100 - (100 - p) x s / 100, s 50 when 0, p 96 (no status record) when 0.
+  const Case cases[] = {{90, 0, 95}, {90, 100, 90}, {80, 25, 95}, {0, 0, 98}, {100, 0, 100}};
+  for (const Case& c : cases) {
+    atk.atc0[0] = c.p;
+    atk.atc0[1] = c.s;
+    EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), c.want) << c.p << " " << c.s;
+  }
+  atk.atc0[0] = 90;
+  atk.atc0[1] = 0;
+  a.no_hosei_hit_flag.value = 0x80;
+  a.no_hosei_hit_flag.time = 10;
+  EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), 0) << "held off by the no-correction latch";
+  a.no_hosei_hit_flag.Clear();
+  a.move.name = "Mv_2B";
+  EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), 0) << "a move not used before";
+}
+
+TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
+  PLAYER_DATA a, t;
+  a.player = &a;
+  t.player = &t;
+  a.side = 0;
+  t.side = 1;
+  Mrv6AttackBlock atk;
+  atk.atkk = static_cast<uint8_t>(kCatchAttack | 0x10 | 0x80);
+  atk.atf1 = static_cast<int32_t>(_AtkFlag_HitMark);
+  CBtlHitParam rec;
+  HitParam_Set(&rec, &atk, 0, 0);
+  rec.vector = -1;
+  t.counter_hit = 1;
+  Hit_PostResponse(&t, &a, rec);
+  EXPECT_EQ(a.capture_chara, &t);
+  EXPECT_EQ(t.counter_hit, 0);
+  EXPECT_EQ(t.last_damage_chara, &a);
+  EXPECT_EQ(t.obj_flag_byte, 1 | 0x10 | 0x80);
+  EXPECT_EQ(t.work_byte_15[0], 1) << "a landed hit with the mark flag";
+  // A guarded strike clears the mark.
+  PLAYER_DATA g;
+  g.player = &g;
+  atk.atkk = 0;
+  rec.outcome = 1;
+  g.work_byte_15[0] = 1;
+  Hit_PostResponse(&g, &a, rec);
+  EXPECT_EQ(g.work_byte_15[0], 0);
+  EXPECT_EQ(g.obj_flag_byte, 0);
+}
+
 class DamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
