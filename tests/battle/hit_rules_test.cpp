@@ -81,6 +81,46 @@ TEST(StrikePass, EdgesThatOnlyTouchDoNotHit) {
   EXPECT_EQ(a.attack_active, 0);
 }
 
+TEST(BoxQuery, TheFirstObjectTouchedBySideAndAttack) {
+  HitFrame atk(true), def(false);
+  PLAYER_DATA& a = g_PlayerData[0];
+  PLAYER_DATA& t = g_PlayerData[1];
+  for (PLAYER_DATA* p : {&a, &t}) {
+    p->ReleaseAll();
+    p->exist = 1;
+  }
+  Place(&a, atk, 0, 0, 0);
+  Place(&t, def, 40, 1, 1);
+  // The caller's attack boxes against the other's hurt boxes.
+  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), &t);
+  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 1, 1, 0), nullptr) << "own side only";
+  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 2, 1, 0), &t) << "both sides";
+  Place(&t, def, 60, 1, 1);
+  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), nullptr) << "edges that only touch";
+  // The caller's hurt boxes against the other's attack, by the filter.
+  Place(&t, atk, 40, 1, 1);
+  t.attack_active = 0;
+  struct Case { const char* name; int32_t guard, active, filter; bool found; };
+  const Case cases[] = {
+      {"an attack no longer out", 0x5, 0, 0, false},   {"any attack with the tens digit", 0x5, 0, 10, true},
+      {"a strike guardable standing", 0x5, 1, 1, true}, {"only crouching", 0x4, 1, 1, false},
+      {"guardable crouching", 0x4, 1, 2, true},        {"a strike is no catch", 0x5, 1, 4, false},
+      {"any strike", 0, 1, 3, true},
+  };
+  for (const Case& c : cases) {
+    atk.attack.atgd = c.guard;
+    t.attack_active = static_cast<uint8_t>(c.active);
+    EXPECT_EQ(Btl_FindBoxContact(&a, 2, 0, 0, 1, c.filter) == &t, c.found) << c.name;
+  }
+  t.out_flag = 1;
+  EXPECT_EQ(Btl_FindBoxContact(&a, 2, 0, 0, 1, 10), nullptr) << "an object that is out";
+  for (PLAYER_DATA* p : {&a, &t}) {
+    p->ReleaseAll();
+    p->exist = 0;
+    p->frame = nullptr;
+  }
+}
+
 TEST(StrikePass, ThreeTargetsUseOneHit) {
   HitFrame atk(true), def(false);
   PLAYER_DATA a, t[3];
