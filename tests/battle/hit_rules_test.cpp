@@ -285,15 +285,18 @@ TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
   EXPECT_EQ(t.last_damage_chara, &a);
   EXPECT_EQ(t.obj_flag_byte, 1 | 0x10 | 0x80);
   EXPECT_EQ(t.work_byte_15[0], 1) << "a landed hit with the mark flag";
-  // A guarded strike clears the mark.
-  PLAYER_DATA g;
-  g.player = &g;
-  atk.atkk = 0;
-  rec.outcome = 1;
-  g.work_byte_15[0] = 1;
-  Hit_PostResponse(&g, &a, rec);
-  EXPECT_EQ(g.work_byte_15[0], 0);
-  EXPECT_EQ(g.obj_flag_byte, 0);
+  // Without the mark flag the mark is cleared; a catch flag of 0x20 alone
+  // marks a target held while bound or throw-invulnerable no further.
+  PLAYER_DATA b, u;
+  b.player = &b;
+  u.player = &u;
+  u.muteki_nage = 1;
+  u.work_byte_15[0] = 1;
+  atk.atkk = static_cast<uint8_t>(kCatchAttack | 0x20);
+  atk.atf1 = 0;
+  Hit_PostResponse(&u, &b, rec);
+  EXPECT_EQ(u.obj_flag_byte, 1 + 8 + 0x10) << "bit 0x20 of the catch counts for a throw-invulnerable target";
+  EXPECT_EQ(u.work_byte_15[0], 0);
 }
 
 class DamageTest : public ::testing::Test {
