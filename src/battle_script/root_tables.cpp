@@ -18,11 +18,8 @@ const ScriptFunction kTrainingMenu[] = {
 // until then, so a script that tests for them finds them.
 const BindingFamily kEffectTable{.table = "BMvEff"};
 const BindingFamily kCoreTable{.table = "BMvCore"};
-const BindingFamily kGaugeCompatTable{.table = "tDDC"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
-const BindingFamily kCpuConstants{.constant_alias = "BMvCoreConst"};
-const BindingFamily kDebugTimerTable{.table = "BMvDeb"};
 const BindingFamily kStringTextTable{.table = "sqfunc"};
 
 const BindingFamily* const kFamilies[] = {
@@ -58,16 +55,16 @@ const BindingFamily* const kFamilies[] = {
     &kCoreAccessFamily,
     &kSoundFamily,
     &kSoundConstFamily,
-    &kGaugeCompatTable,
+    &kGaugeCompatFamily,
     &kCpuTable,
     &kCpuUpdateTable,
-    &kCpuConstants,
+    &kCpuConstFamily,
     &kDebugLogFamily,
     &kDebugFontFamily,
     &kDebugFontLFamily,
     &kCommandTableFamily,
     &kCommandConstFamily,
-    &kDebugTimerTable,
+    &kDebugTimerFamily,
     &kStringTextTable,
     &kTrainingMenuFamily,
 };

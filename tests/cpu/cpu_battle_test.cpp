@@ -65,16 +65,24 @@ class CpuBattle {
     for (int32_t f = 0; f < frames; ++f) {
       battle_.Step(battle::FrameInput{});
       sums.push_back(battle_.Checksum());
-      for (int32_t s = 0; s < 2; ++s) moves_[s].insert(g_PlayerData[s].move.name);
+      for (int32_t s = 0; s < 2; ++s) {
+        moves_[s].insert(g_PlayerData[s].move.name);
+        const CHARA_STATUS_REC& r = g_PlayerData[s].guard_rec;
+        if (r.words[CHARA_STATUS_REC::kBoundKind] != 0 && r.words[CHARA_STATUS_REC::kGuardMarker] != 0)
+          guarded_[s] = true;
+      }
     }
     return sums;
   }
   const std::set<std::string>& Moves(int32_t side) const { return moves_[side]; }
+  // Whether the side was ever in guard stun: it guarded an attack.
+  bool Guarded(int32_t side) const { return guarded_[side]; }
 
  private:
   DemoBattle battle_;
   bool started_ = false;
   std::set<std::string> moves_[2];
+  bool guarded_[2] = {};
 };
 
 std::string GoldenPath() { return std::string(GAME_SOURCE_DIR) + "/tests/cpu/data/cpu_battle_checksums.txt"; }
@@ -94,7 +102,7 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
     sums = b.Run(kGoldenFrames);
     // A quick battle is the first stage of a single-player run.
     EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->stageIndex, 0);
-    // They walked in, punched and lunged; somebody got hit.
+    // They walked in, punched, guarded and lunged; somebody got hit.
     EXPECT_LT(g_PlayerData[1].pos_x - g_PlayerData[0].pos_x, start_gap);
     for (int32_t s = 0; s < 2; ++s) {
       SCOPED_TRACE(s);
@@ -102,6 +110,7 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
       EXPECT_TRUE(b.Moves(s).count("Mv_5A"));
     }
     EXPECT_TRUE(b.Moves(0).count("Mv_Skill236A") || b.Moves(1).count("Mv_Skill236A"));
+    EXPECT_TRUE(b.Guarded(0) || b.Guarded(1)) << "nobody guarded an attack";
     EXPECT_LT(std::min(g_PlayerData[0].hp, g_PlayerData[1].hp), 10000);
   }
   if (std::getenv("BATTLE_WRITE_GOLDEN") != nullptr) {
