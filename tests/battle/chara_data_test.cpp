@@ -361,6 +361,8 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   auto check = [](const PLAYER_DATA& x, const char* what) {
     EXPECT_EQ(x.exist, 0) << what;
     EXPECT_EQ(x.player_flags, 0) << what;
+    EXPECT_EQ(x.pair_state, 0) << what;
+    EXPECT_EQ(x.pair_companion, 0) << what;
     EXPECT_EQ(x.combo_limit_level, -1) << what;
     EXPECT_EQ(x.pwork_3[0], 0) << what;
     EXPECT_EQ(x.pwork_3[3], -1) << what;
@@ -399,6 +401,8 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   EXPECT_GE(p->skill_str.items.capacity(), 32u);
   EXPECT_GE(p->after_image.entries.capacity(), 60u);
   p->exist = 1;
+  p->pair_state = 1;
+  p->pair_companion = 16;
   p->combo_limit_level = 4;
   p->pwork_3[3] = 5;
   p->after_image.type = 3;
