@@ -97,13 +97,13 @@ class CBtlComFile {
   bool LoadFromBuffer(CSquirrel* vm, const char* data, int32_t length);
   void Release();
 
-  const CBtlComDat_SkillSet* GetSkillSet() const { return skillSet_.get(); }
+  const CBtlComDat_SkillSet* GetSkillSet() const { return skillSet.get(); }
   const std::string& GetScriptName() const { return scriptName_; }
 
  private:
   CSquirrel* vm_ = nullptr;
   std::string scriptName_;
-  std::unique_ptr<CBtlComDat_SkillSet> skillSet_;
+  std::unique_ptr<CBtlComDat_SkillSet> skillSet;
 };
 
 // ---- The status record ---------------------------------------------------------
@@ -289,8 +289,8 @@ class CBtlComDat_Reader {
     nextSkill = nextMove = -1;
     skillEnd = 0;
   }
-  const CBtlComDat_SkillSet* GetSkillSetPtr() const { return skillSet_; }
-  const CBtlComDat_SkillStatus* GetSkillStatus() const { return skillStatus_.get(); }
+  const CBtlComDat_SkillSet* GetSkillSetPtr() const { return skillSet; }
+  const CBtlComDat_SkillStatus* GetSkillStatus() const { return skillStatus.get(); }
   CBtlCom* GetOwner() const { return owner_; }
 
   // The lottery and its helpers, open for the tests.
@@ -329,8 +329,8 @@ class CBtlComDat_Reader {
   const CBtlComDat_Move* MoveAt(int32_t skill, int32_t move) const;
 
   CBtlCom* owner_;
-  const CBtlComDat_SkillSet* skillSet_ = nullptr;
-  std::unique_ptr<CBtlComDat_SkillStatus> skillStatus_;
+  const CBtlComDat_SkillSet* skillSet = nullptr;
+  std::unique_ptr<CBtlComDat_SkillStatus> skillStatus;
 };
 
 // ---- The slots ---------------------------------------------------------------

@@ -209,14 +209,14 @@ bool CBtlComDat_Reader::WantsGuard(const CHARA_DATA* f) const {
   if (Chara_ResolveSideFlag(f, f->IsMoveAble() ? 1 : 0) != 0) return guardDecision == 1 || guardDecision == 2;
   if (Chara_GetGuardBits(f) != 0) return false;
   // A CPU that guards keeps guarding through its guard stun.
-  if (skillSet_ != nullptr && skillSet_->guardavg > 0 && InGuardStun(f)) return true;
+  if (skillSet != nullptr && skillSet->guardavg > 0 && InGuardStun(f)) return true;
   return f->guard_sp != 0;
 }
 
 // ---- The reader's block ----------------------------------------------------------
 
 int32_t CBtlComDat_Reader::StateSize() const {
-  const size_t n = skillStatus_ != nullptr ? skillStatus_->entries.size() : 0;
+  const size_t n = skillStatus != nullptr ? skillStatus->entries.size() : 0;
   return kBaseStateSize + kSkillStateSize * static_cast<int32_t>(n);
 }
 
@@ -241,8 +241,8 @@ int32_t CBtlComDat_Reader::SaveState(uint8_t* out, size_t room) const {
   }
   *p++ = recoveryWindow != 0 ? 1 : 0;
   *p++ = active != 0 ? 1 : 0;
-  if (skillStatus_ != nullptr) {
-    for (const SkillLotState& e : skillStatus_->entries) {
+  if (skillStatus != nullptr) {
+    for (const SkillLotState& e : skillStatus->entries) {
       for (int32_t v : {e.skillIndex, e.weight, e.lotWaitLeft}) {
         PutBe32(p, static_cast<uint32_t>(v));
         p += 4;
@@ -273,9 +273,9 @@ int32_t CBtlComDat_Reader::LoadState(const uint8_t* in, size_t available) {
   }
   recoveryWindow = *p++ != 0 ? 1 : 0;
   // Only a reader bound to a skill set can be active, whatever the image says.
-  active = *p++ != 0 && skillStatus_ != nullptr ? 1 : 0;
-  if (skillStatus_ != nullptr) {
-    for (SkillLotState& e : skillStatus_->entries) {
+  active = *p++ != 0 && skillStatus != nullptr ? 1 : 0;
+  if (skillStatus != nullptr) {
+    for (SkillLotState& e : skillStatus->entries) {
       // The index is the entry's place, whatever the image says.
       p += 4;
       e.weight = static_cast<int32_t>(GetBe32(p));

@@ -430,6 +430,68 @@ TEST(CpuStatus, Percentages) {
     EXPECT_EQ(v, 0);
 }
 
+// Attacking is an active attack with an attack box; open to a punish is a
+// hurt box with no invulnerability of any kind; invulnerability follows the
+// battle scripts' rule.
+TEST(CpuStatus, StateBitsFromTheFramesBoxesAndInvulnerability) {
+  PLAYER_DATA& c = g_PlayerData[2];
+  c.Reset(0);
+  Mrv6StateBlock state;
+  Mrv6AttackBlock attack;
+  Mrv6HitRect box{-10, -10, 10, 10, 0};
+  Mrv6Frame frame;
+  frame.state = &state;
+  frame.body_rects = {&box};
+  frame.body_count = 1;
+  c.frame = &frame;
+  constexpr int32_t kChance = 0x80, kAttack = 0x100, kHitStop = 0x200;
+  const auto bits = [&c] { return cpu::ComStateBits(&c) & (kChance | kAttack | kHitStop); };
+  EXPECT_EQ(bits(), kChance);
+  for (uint8_t kind : {3, 4, 5}) {
+    state.asys = kind;
+    EXPECT_EQ(bits(), 0) << "invulnerability kind " << int{kind};
+  }
+  state.asys = 1;
+  EXPECT_EQ(bits(), kChance);
+  c.muteki_nage = 2;
+  EXPECT_EQ(bits(), 0) << "throw-invulnerable for the moment";
+  c.muteki_nage = 0;
+  frame.body_rects = {nullptr};
+  EXPECT_EQ(bits(), 0) << "no hurt box";
+  frame.body_rects = {&box};
+  // An attack counts only while it is active and the frame has a box for it.
+  c.attack_active = 1;
+  EXPECT_EQ(bits(), kChance) << "no attack data";
+  frame.attack = &attack;
+  frame.attack_rects = {&box};
+  frame.attack_rect_count = 1;
+  EXPECT_EQ(bits(), kAttack);
+  c.attack_active = 0;
+  EXPECT_EQ(bits(), kChance);
+  c.hit_stop = 4;
+  EXPECT_EQ(bits(), kChance | kHitStop);
+  c.hit_stop = 0;
+
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 0), 0);
+  c.muteki_dage = 3;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 0), 1);
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 1), 0);
+  state.asys = 4;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 1), 10);
+  state.asys = 0;
+  c.wall_count = 3;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 1), 10) << "pinned past the wall limit";
+  c.hit_limit_cancel = 1;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 1), 0);
+  c.exist_level |= 0x200;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 0), 0) << "no hurt boxes for the moment";
+  c.exist_level = 0;
+  c.out_flag = 1;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 0), 0) << "out of the fight";
+  c.frame = nullptr;
+  c.Reset(0);
+}
+
 std::string SkillsScript(int n) {
   std::string s = "global_com_tmp <- { skill_list = [";
   for (int i = 0; i < n; ++i) s += "{ move_list = [ { wait = 2 } ], lotwait = 4 },";
