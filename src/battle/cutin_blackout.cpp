@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -236,21 +237,33 @@ void BtlBlackOut_Reset() {
   for (int32_t& w : b.stage_prio) w = 0;
 }
 
-void BtlCutIn_Set(const BtlCutInRequest& r) {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+namespace {
+// A process made from a request and entered into its first state.
+BtlCutInProc StartedProcess(const BtlCutInRequest& r, int32_t kind) {
   BtlCutInProc p = BtlCutInProc_Init(r.side);
   SetTimes(&p, r.times);
-  p.move = r.move;
-  p.erase_type = r.erase_type;
-  p.kind = r.kind;
+  p.kind = kind;
   p.start_pending = p.state_changed = 1;
   p.state = BtlCutInProc::kFadeIn;
   p.finished = 0;
-  p.level = 0.0f;
   EnterState(&p);
-  p.priority = b.base_priority;
+  p.level = p.hold_level = 0.0f;
+  return p;
+}
+}  // namespace
+
+void BtlCutIn_Set(const BtlCutInRequest& r) {
+  BtlCutInProc p = StartedProcess(r, r.kind);
+  p.move = r.move;
+  p.erase_type = r.erase_type;
+  BtlCutIn_AddProcess(p);
+}
+
+void BtlCutIn_AddProcess(const BtlCutInProc& process) {
+  CBtlCutInBlackOut& b = g_BtlCutIn;
   if (b.processes.empty()) b.fade_in_count = 0;
-  b.processes.push_back(p);
+  b.processes.push_back(process);
+  b.processes.back().priority = b.base_priority;
 }
 
 void BtlCutIn_EraseSide(int32_t side) {
@@ -259,14 +272,22 @@ void BtlCutIn_EraseSide(int32_t side) {
 }
 
 void BtlCutIn_SetFade(int32_t type, const BtlCutInRequest& r) {
+  if (type < 0 || type > 2 || !g_BtlCutIn.fades_exist) return;
+  BtlCutInProc p = StartedProcess(r, kCutInKindFade0 + type);
+  p.colour = r.colour;
+  p.erase_type = r.erase_type;
+  BtlCutIn_RestartFade(p.kind, p);
+}
+
+void BtlCutIn_RestartFade(int32_t kind, const BtlCutInProc& process) {
   CBtlCutInBlackOut& b = g_BtlCutIn;
-  if (type < 0 || type > 2 || !b.fades_exist) return;
-  BtlCutInProc& f = b.fades[type];
-  SetTimes(&f, r.times.empty() ? std::vector<int32_t>{6, 60, 6} : r.times);
-  f.side = r.side;
-  f.colour = r.colour;
-  f.erase_type = r.erase_type;
-  BtlCutInProc_Restart(&f);
+  if (kind < kCutInKindFade0 || kind > kCutInKindFade0 + 2 || !b.fades_exist) return;
+  BtlCutInProc& f = b.fades[kind - kCutInKindFade0];
+  const int32_t priority = f.priority;
+  std::string move = std::move(f.move);
+  f = process;
+  f.priority = priority;
+  f.move = std::move(move);
 }
 
 void BtlCutIn_EraseFade(int32_t type) {

@@ -92,10 +92,19 @@ void BtlCutIn_Setup();
 void BtlCutIn_ReleaseResources();
 // Empty list, render flag 1, fade slots stopped, stage words cleared.
 void BtlBlackOut_Reset();
+// A new cut-in process for the request's side, added to the list.
 void BtlCutIn_Set(const BtlCutInRequest& request);
 void BtlCutIn_EraseSide(int32_t side);
-// type 0..2; anything else changes nothing.
+// type 0..2 restarts that fade slot with a new process for the request's
+// side (a new serial, the request's colour and times); anything else
+// changes nothing.
 void BtlCutIn_SetFade(int32_t type, const BtlCutInRequest& request);
+// Appends a copy of the process with the blackout's base priority; a first
+// process starts the fade-in count again.
+void BtlCutIn_AddProcess(const BtlCutInProc& process);
+// Copies the process into fade slot `kind` (100..102; others change
+// nothing). The slot keeps its own priority and move name.
+void BtlCutIn_RestartFade(int32_t kind, const BtlCutInProc& process);
 void BtlCutIn_EraseFade(int32_t type);
 void BtlCutIn_SetRenderFlag(int32_t flag);
 void BtlCutIn_SetStagePriorityWord(int32_t index, int32_t value);

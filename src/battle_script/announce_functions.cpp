@@ -32,9 +32,9 @@ void SetGrvBreakAnnounce() {
   if (CBtlHitDisp* d = OwnersHitDisp()) d->StartGrvBreakAnnounce();
 }
 
-void AttackInfoString_Set(ScriptTable args) {
+void AttackInfoString_Set(Sqrat::Object args) {
   const CHARA_DATA* c = CurrentChara();
-  if (c == nullptr || c->side > 1) return;
+  if (c == nullptr || c->side > 1 || args.GetType() != OT_TABLE) return;
   g_BtlHitDisp[c->side].SetInfoText(GetSlotString(args, "word", ""), 0);
 }
 

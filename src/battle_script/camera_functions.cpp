@@ -155,8 +155,9 @@ BtlMvFunc::CCharaRect GetCameraRect(ScriptTable args) {
 int32_t BG_GetNum() { return BtlBg_GetSelected(); }
 
 // Word 2 is shared; otherwise the current character's side picks word 0
-// (side 0) or 1.
-void SetBgPrioEx(ScriptTable args) {
+// (side 0) or 1. The stage requests take nothing from a non-table.
+void SetBgPrioEx(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return;
   const int32_t value = GetSlotInt(args, "val", 0);
   if (GetSlotInt(args, "type", 0) != 0) {
     BtlCutIn_SetStagePriorityWord(2, value);
@@ -167,13 +168,13 @@ void SetBgPrioEx(ScriptTable args) {
   BtlCutIn_SetStagePriorityWord(c->side == 0 ? 0 : 1, value);
 }
 
-void SetBgColor(ScriptTable args) {
-  if (CurrentChara() == nullptr) return;
+void SetBgColor(Sqrat::Object args) {
+  if (CurrentChara() == nullptr || args.GetType() != OT_TABLE) return;
   BtlBg_SetBgColor(GetSlotInt(args, "color", 0));
 }
 
-void SetBgSpeculer(ScriptTable args) {
-  if (CurrentChara() == nullptr) return;
+void SetBgSpeculer(Sqrat::Object args) {
+  if (CurrentChara() == nullptr || args.GetType() != OT_TABLE) return;
   BtlBg_SetBgSpecular(GetSlotInt(args, "color", 0));
 }
 

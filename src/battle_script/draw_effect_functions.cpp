@@ -17,7 +17,9 @@ namespace {
 
 constexpr int32_t kStdCallParams = 12;
 
-int32_t StdCall(ScriptTable args) {
+// A non-table reads as an empty table: no type, so nothing runs.
+int32_t StdCall(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   CHARA_DATA* c = CurrentChara();
   BtlStdCallRecord call;
   call.type = GetSlotInt(args, "type", 0);
@@ -34,17 +36,21 @@ int32_t StdCall(ScriptTable args) {
   return 1;
 }
 
-int32_t SetCharaFlash(ScriptTable args) {
+// The drawing effects answer 0 without a current character and 1 for a
+// non-table, which changes nothing.
+int32_t SetCharaFlash(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 1;
+  if (c == nullptr) return 0;
+  if (args.GetType() != OT_TABLE) return 1;
   Chara_SetFlash(c, static_cast<uint32_t>(GetSlotInt(args, "color", 0)), GetSlotInt(args, "type", 0),
                  GetSlotInt(args, "time", 0), GetSlotInt(args, "intime", 0));
   return 1;
 }
 
-int32_t SetCharaColor(ScriptTable args) {
+int32_t SetCharaColor(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 1;
+  if (c == nullptr) return 0;
+  if (args.GetType() != OT_TABLE) return 1;
   const int32_t time = GetSlotInt(args, "time", 0);
   Chara_SetTint(c, static_cast<uint32_t>(GetSlotInt(args, "color", 0)), GetSlotInt(args, "type", 0), time,
                 GetSlotInt(args, "intime", time));
@@ -61,7 +67,9 @@ PLAYER_DATA* OwningPlayer() {
   return owner->parent != nullptr ? owner->parent->player : nullptr;
 }
 
-int32_t PcAfterImage_SetFn(ScriptTable args) {
+int32_t PcAfterImage_SetFn(Sqrat::Object args) {
+  if (CurrentChara() == nullptr) return 0;
+  if (args.GetType() != OT_TABLE) return 1;
   PLAYER_DATA* p = OwningPlayer();
   const int16_t type = GetSlotShort(args, "type", -1);
   if (p == nullptr || type == -1) return 0;
@@ -85,7 +93,9 @@ int32_t PcAfterImage_ClearExFn(int32_t keep) {
   return 1;
 }
 
-int32_t PcAuraEffect_SetFn(ScriptTable args) {
+int32_t PcAuraEffect_SetFn(Sqrat::Object args) {
+  if (CurrentChara() == nullptr) return 0;
+  if (args.GetType() != OT_TABLE) return 1;
   PLAYER_DATA* p = OwningPlayer();
   if (p == nullptr) return 0;
   PcAuraEffectRequest r;

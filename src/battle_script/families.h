@@ -44,6 +44,8 @@ extern const BindingFamily kCameraFamily;         // BMvEff: camera requests, st
 extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, flash and tint
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
 extern const BindingFamily kCoreAccessFamily;     // BMvCore: pushing a handle, the pair switch
+extern const BindingFamily kGaugeCompatFamily;    // tDDC: other games' gauge calls, mode questions, life
+extern const BindingFamily kDebugTimerFamily;     // BMvDeb: the script stopwatch ProcTimer
 
 // The current object's stance against a kind (1 stand, 2 air, 4 crouch,
 // 5 stand or crouch, 7 any); the move and command tables both bind it.

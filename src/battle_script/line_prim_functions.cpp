@@ -13,9 +13,12 @@ namespace battle_script {
 
 namespace {
 
-int32_t LinePrim_Set(ScriptTable args) {
+// A non-table leaves the trail as it is (and answers 1, as the other
+// drawing-effect calls do).
+int32_t LinePrim_Set(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
+  if (args.GetType() != OT_TABLE) return 1;
   delete c->line_prim;
   c->line_prim = nullptr;
   auto* trail = new CBtlLinePrim;
@@ -38,9 +41,10 @@ int32_t LinePrim_Set(ScriptTable args) {
   return 1;
 }
 
-int32_t LinePrim_SetTypeParam(ScriptTable args) {
+int32_t LinePrim_SetTypeParam(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr || c->line_prim == nullptr) return 0;
+  if (args.GetType() != OT_TABLE) return 1;
   const int32_t type = GetSlotInt(args, "type", -1);
   if (type >= 0) c->line_prim->mode = type;
   int32_t values[5] = {};

@@ -163,8 +163,8 @@ int32_t Cockpit_SetPrioU(int32_t on) {
   return 0;
 }
 
-void BGM_Set(ScriptTable args) {
-  const int32_t number = GetSlotInt(args, "num", -1);
+void BGM_Set(Sqrat::Object args) {
+  const int32_t number = IsTable(args) ? GetSlotInt(args, "num", -1) : -1;
   BtlPresenter* presenter = BtlProc_GetPresenter();
   if (number > 0 && presenter != nullptr) presenter->PlayBgm(number);
 }

@@ -18,11 +18,9 @@ const ScriptFunction kTrainingMenu[] = {
 // until then, so a script that tests for them finds them.
 const BindingFamily kEffectTable{.table = "BMvEff"};
 const BindingFamily kCoreTable{.table = "BMvCore"};
-const BindingFamily kGaugeCompatTable{.table = "tDDC"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
 const BindingFamily kCpuConstants{.constant_alias = "BMvCoreConst"};
-const BindingFamily kDebugTimerTable{.table = "BMvDeb"};
 const BindingFamily kStringTextTable{.table = "sqfunc"};
 
 const BindingFamily* const kFamilies[] = {
@@ -58,7 +56,7 @@ const BindingFamily* const kFamilies[] = {
     &kCoreAccessFamily,
     &kSoundFamily,
     &kSoundConstFamily,
-    &kGaugeCompatTable,
+    &kGaugeCompatFamily,
     &kCpuTable,
     &kCpuUpdateTable,
     &kCpuConstants,
@@ -67,7 +65,7 @@ const BindingFamily* const kFamilies[] = {
     &kDebugFontLFamily,
     &kCommandTableFamily,
     &kCommandConstFamily,
-    &kDebugTimerTable,
+    &kDebugTimerFamily,
     &kStringTextTable,
     &kTrainingMenuFamily,
 };

@@ -49,10 +49,11 @@ int32_t IsMyStopTime(int32_t global) {
 }
 
 // type 1 clears every entry first, 2 this side's, 3 the other sides'; any
-// other type clears nothing.
-int32_t Slowmotion_Set(ScriptTable args) {
+// other type clears nothing. A non-table asks for nothing.
+int32_t Slowmotion_Set(Sqrat::Object args) {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
+  if (args.GetType() != OT_TABLE) return 1;
   int32_t kind = GetSlotInt(args, "type", 0);
   if (kind < kSlowMotionClearAll || kind > kSlowMotionClearOthers) kind = kSlowMotionKeepAll;
   const SlowMotionEntry request{c->side, GetSlotInt(args, "time", 0), GetSlotInt(args, "power", 0),

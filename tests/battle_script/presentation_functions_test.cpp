@@ -111,6 +111,49 @@ TEST_F(PresentationFunctionsTest, CutInsJoinTheListForTheCallersSide) {
   EXPECT_EQ(g_BtlCutIn.render_flag, 0);
 }
 
+// A fade set while its slot runs starts over as a new process; the slot's
+// priority and move stay. A cut-in joining an empty list takes the base
+// priority and starts the fade-in count again.
+TEST_F(PresentationFunctionsTest, FadesRestartTheirSlotAndCutInsJoinTheList) {
+  BtlCutInProc& slot = g_BtlCutIn.fades[1];
+  slot.move = "Mv_SlotOwn";
+  ASSERT_EQ(As("BMvEff.FadeProc_Set({ type = 1, time = [0, 5, 4] })"), 1);
+  const int32_t first_serial = slot.serial;
+  for (int i = 0; i < 3; ++i) BtlCutInProc_Update(&slot, false);
+  EXPECT_EQ(slot.state, BtlCutInProc::kHold);
+  slot.erase_type = 9;
+  ASSERT_EQ(As("BMvEff.FadeProc_Set({ type = 1, time = [2, 5, 4], color = 0xFF0000FF })"), 1);
+  EXPECT_NE(slot.serial, first_serial);
+  EXPECT_EQ(slot.state, BtlCutInProc::kFadeIn);
+  EXPECT_EQ(slot.counter, 2);
+  EXPECT_EQ(slot.finished, 0);
+  EXPECT_EQ(slot.start_pending, 1);
+  EXPECT_EQ(slot.level, 0.0f);
+  EXPECT_EQ(slot.hold_level, 0.0f);
+  EXPECT_EQ(slot.erase_type, 1);
+  EXPECT_EQ(slot.colour, 0xFF0000FFu);
+  EXPECT_EQ(slot.priority, 101);
+  EXPECT_EQ(slot.move, "Mv_SlotOwn");
+  // A kind outside the three slots changes none of them.
+  BtlCutInProc other = slot;
+  other.colour = 1;
+  BtlCutIn_RestartFade(kCutInKindFade0 + 3, other);
+  BtlCutIn_RestartFade(kCutInKindCutIn, other);
+  for (const BtlCutInProc& f : g_BtlCutIn.fades) EXPECT_NE(f.colour, 1u);
+
+  g_BtlCutIn.fade_in_count = 4;
+  g_BtlCutIn.base_priority = 300;
+  BtlCutInProc p = BtlCutInProc_Init(0);
+  p.priority = 5;
+  BtlCutIn_AddProcess(p);
+  EXPECT_EQ(g_BtlCutIn.fade_in_count, 0);
+  g_BtlCutIn.fade_in_count = 4;
+  BtlCutIn_AddProcess(p);
+  EXPECT_EQ(g_BtlCutIn.fade_in_count, 4) << "only a first process restarts the count";
+  ASSERT_EQ(g_BtlCutIn.processes.size(), 2u);
+  EXPECT_EQ(g_BtlCutIn.processes[1].priority, 300);
+}
+
 TEST_F(PresentationFunctionsTest, ComboRateByType) {
   ComboRecord& r = g_BtlComboDisp[1].record;
   struct Case {

@@ -1,0 +1,297 @@
+// tDDC (the gauge table of other games' scripts: mode questions, life and
+// corrections, the rest answering "not in use"), the script stopwatch of
+// BMvDeb, and BMvEff.StdCall given something other than a table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/battle_result.h"
+#include "battle/battle_start.h"
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/chara_timers.h"
+#include "battle_script/battle_script.h"
+#include "battle_script/debug_timer.h"
+#include "core/battle_setting.h"
+#include "core/main_script_vm.h"
+#include "platform/perf_counter.h"
+#include "script_eval.h"
+
+namespace {
+
+struct DdcObject : CHARA_DATA {
+  uint8_t GetExist() const override { return 1; }
+};
+
+class GaugeCompatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BattleScript_Release();
+    BattleScript_CreateVM();
+    battle_script::BindBattleTables(BattleVm());
+    g_BtlStatusStack.Clear();
+    setting_ = g_BtlSetting;
+    session_ = g_BtlSessionWords;
+    match_ = g_BtlMatchWords;
+    result_ = BtlResult_Get();
+    p_.exist = 1;
+    p_.player = &p_;
+    p_.status = new CHARA_STATUS;
+    p_.status->words[CHARA_STATUS::kLifeBase] = 10000;
+    p_.status->words[CHARA_STATUS::kRegenDelay] = 90;
+  }
+  void TearDown() override {
+    g_BtlStatusStack.Clear();
+    g_BtlSetting = setting_;
+    g_BtlSessionWords = session_;
+    g_BtlMatchWords = match_;
+    BtlResult_Get() = result_;
+    BattleScript_Release();
+  }
+  int32_t As(CHARA_DATA* c, const std::string& expr) { return EvalBattleScriptAs(c, expr); }
+
+  PLAYER_DATA p_;
+  CBtlSetting setting_;
+  BtlSessionWords session_;
+  BtlMatchWords match_;
+  BtlResultRecord result_;
+};
+
+TEST_F(GaugeCompatTest, IsSingleModeByModeAndKind) {
+  struct Case {
+    int32_t mode, kind, single;
+  };
+  const Case cases[] = {
+      {0, kSinglePlayNormal, 1},     {0, kSinglePlayTrainingAC, 0}, {0, kSinglePlayScoreAttack, 1},
+      {0, kSinglePlayTimeAttack, 1}, {0, kSinglePlaySurvival, 1},   {0, kSinglePlayCsStory, 0},
+      {1, kSinglePlayNormal, 0},     {3, kSinglePlayNormal, 0},     {5, kSinglePlayNone, 1},
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    EXPECT_EQ(EvalBattleScript("tDDC.IsSingleMode()"), c.single) << c.mode << " " << c.kind;
+  }
+}
+
+TEST_F(GaugeCompatTest, PlayModeAndEnemySide) {
+  g_BtlSetting.demo_battle = 0;
+  g_BtlSessionWords.online = 0;
+  g_BtlSessionWords.replay_mode = 0;
+  g_BtlMatchWords.spectator = 0;
+  g_BtlSetting.main_side = 0;
+  p_.side = 0;
+  EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 0);
+  // Offline every character is "enemy", the local player's own included.
+  EXPECT_EQ(As(&p_, "tDDC.IsNotEnemySide()"), 0);
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 1);
+  g_BtlSessionWords.replay_mode = kReplayModeRecord;
+  EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 0);
+  g_BtlSetting.demo_battle = 1;
+  EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 1);
+  g_BtlSetting.demo_battle = 0;
+
+  g_BtlSessionWords.online = 1;
+  EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 0);
+  EXPECT_EQ(As(&p_, "tDDC.IsNotEnemySide()"), 1);
+  p_.side = 1;
+  EXPECT_EQ(As(&p_, "tDDC.IsNotEnemySide()"), 0);
+  EXPECT_EQ(EvalBattleScript("tDDC.IsNotEnemySide()"), 0) << "no current character";
+  // A machine that only watches plays nobody and sides with everybody.
+  g_BtlMatchWords.spectator = 1;
+  EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 1);
+  EXPECT_EQ(As(&p_, "tDDC.IsNotEnemySide()"), 1);
+}
+
+TEST_F(GaugeCompatTest, HpAddClampsAndRestartsRecovery) {
+  p_.hp = 4000;
+  p_.hp_source = 6000;
+  EXPECT_EQ(As(&p_, "tDDC.HP_Add({ hp = 500, hpsource = -200 })"), 1);
+  EXPECT_EQ(p_.hp, 4500);
+  EXPECT_EQ(p_.hp_source, 5800);
+  EXPECT_EQ(p_.hp_regen_wait, 90);
+  // Past the maximum and below zero both clamp; the source life is never
+  // below the life.
+  EXPECT_EQ(As(&p_, "tDDC.HP_Add({ hp = 9000 })"), 1);
+  EXPECT_EQ(p_.hp, 10000);
+  EXPECT_EQ(p_.hp_source, 10000);
+  EXPECT_EQ(As(&p_, "tDDC.HP_Add({ hp = -20000, hpsource = -20000 })"), 1);
+  EXPECT_EQ(p_.hp, 0);
+  EXPECT_EQ(p_.hp_source, 0);
+  // A non-table reads as an empty table.
+  p_.hp = 300;
+  p_.hp_regen_wait = 0;
+  EXPECT_EQ(As(&p_, "tDDC.HP_Add(7)"), 1);
+  EXPECT_EQ(p_.hp, 300);
+  EXPECT_EQ(p_.hp_regen_wait, 90);
+  EXPECT_EQ(EvalBattleScript("tDDC.HP_Add({ hp = 5 })"), 0) << "no current character";
+  // During a knock-out life stays as it is.
+  BtlResult_Get().finish_state = 208;
+  EXPECT_EQ(As(&p_, "tDDC.HP_Add({ hp = 1000 })"), 0);
+  EXPECT_EQ(p_.hp, 300);
+}
+
+TEST_F(GaugeCompatTest, SourceDamageModeFollowsTheTimedSlotRule) {
+  const CHARA_TIMED_FLAG& slot = p_.hp_source_dam_mode;
+  EXPECT_EQ(As(&p_, "tDDC.HP_SourceDamMode({ value = 300, time = -1, flag = 1 })"), 1);
+  EXPECT_EQ(slot.time, kTimedUntilEvent);
+  EXPECT_EQ(slot.value, 44) << "the value is read as a byte";
+  EXPECT_EQ(slot.mode, 1);
+  // Without an ending event a time of -1 stays -1.
+  EXPECT_EQ(As(&p_, "tDDC.HP_SourceDamMode({ value = 5, time = -1 })"), 1);
+  EXPECT_EQ(slot.time, -1);
+  EXPECT_EQ(As(&p_, "tDDC.HP_SourceDamMode({ value = 7, time = 20, flag = 0x180 })"), 1);
+  EXPECT_EQ(slot.time, 20);
+  EXPECT_EQ(slot.mode, 0x80) << "only the flag's low byte is kept";
+  // Kept while it runs.
+  EXPECT_EQ(As(&p_, "tDDC.HP_SourceDamMode({ value = 9, time = 50, flag = 0x80 })"), 1);
+  EXPECT_EQ(slot.value, 7);
+  EXPECT_EQ(slot.time, 20);
+  EXPECT_EQ(As(&p_, "tDDC.HP_SourceDamMode({ value = 9, time = 50 })"), 1);
+  EXPECT_EQ(slot.value, 9);
+  EXPECT_EQ(As(&p_, "tDDC.HP_SourceDamMode(null)"), 1);
+  EXPECT_EQ(slot.time, 0);
+  EXPECT_EQ(EvalBattleScript("tDDC.HP_SourceDamMode({ time = 5 })"), 0);
+}
+
+TEST_F(GaugeCompatTest, ReverseCorrectionStaysInItsRange) {
+  struct Case {
+    int32_t before, hold_before;
+    const char* call;
+    int32_t after, hold_after;
+  };
+  const Case cases[] = {
+      {30, 0, "{ hosei = -50 }", 0, 60},
+      {9990, 100, "{ hosei = 20, recovery = 10 }", 10000, 100},
+      {500, 10, "{ hosei = 250, recovery = 120 }", 750, 120},
+      {500, 10, "3", 500, 60},  // a non-table: no change, recovery at least 60
+  };
+  for (const Case& c : cases) {
+    p_.reverse_correct = c.before;
+    p_.reverse_hold = c.hold_before;
+    EXPECT_EQ(As(&p_, std::string("tDDC.ReverseCorrect_Set(") + c.call + ")"), 0) << c.call;
+    EXPECT_EQ(p_.reverse_correct, c.after) << c.call;
+    EXPECT_EQ(p_.reverse_hold, c.hold_after) << c.call;
+  }
+  // An object without a player of its own changes its parent's player.
+  DdcObject spark;
+  spark.parent = &p_;
+  p_.reverse_correct = 0;
+  As(&spark, "tDDC.ReverseCorrect_Set({ hosei = 40 })");
+  EXPECT_EQ(p_.reverse_correct, 40);
+}
+
+TEST_F(GaugeCompatTest, OtherGaugeSystemsAnswerNotInUse) {
+  struct Case {
+    const char* call;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"tDDC.Heat_UseGauge()", 0},
+      {"tDDC.PowerUpSys_GetLast()", -1},
+      {"tDDC.PowerUpSys_IsDouble(2)", -1},
+      {"tDDC.Ace_TimeAdd(1, \"x\")", 0},
+      {"tDDC.Blast_SetParam({ a = 1 })", 0},
+      {"tDDC.Orbit_ChangeOrbitDriveTimeSpeed(3)", 1},
+      {"tDDC.Gem_SetMessageEx(1, 2, \"text\", 3)", 1},
+      {"tDDC.Support_SetMessage(\"text\", 1, 2)", 1},
+      {"tDDC.ExGem_Attack(1, 2) == null ? 1 : 0", 1},
+      {"tDDC.AchievementSousai() == null ? 1 : 0", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(As(&p_, c.call), c.result) << c.call;
+  // The table keeps BMvConst reachable.
+  EXPECT_EQ(EvalBattleScript("BMvConst._KOMode_ToEndWait"), 208);
+}
+
+// A value that is not a table is no script error for these effect calls:
+// each answers as for nothing asked, and changes nothing.
+TEST_F(GaugeCompatTest, EffectCallsGivenANonTable) {
+  struct Case {
+    const char* call;
+    int32_t with_chara, without_chara;
+  };
+  const Case cases[] = {
+      {"BMvEff.StdCall(5)", 0, 0},
+      {"BMvEff.StdCall(null)", 0, 0},
+      {"BMvEff.StdCall({})", 0, 0},
+      {"BMvEff.Slowmotion_Set(5)", 1, 0},
+      {"BMvEff.SetCharaFlash(5)", 1, 0},
+      {"BMvEff.SetCharaColor(5)", 1, 0},
+      {"BMvEff.SetCharaDrawType(5)", 1, 0},
+      {"BMvEff.PcAfterImage_Set(5)", 1, 0},
+      {"BMvEff.PcAuraEffect_Set(5)", 1, 0},
+      {"BMvEff.LinePrim_Set(5)", 1, 0},
+      {"BMvEff.LinePrim_SetTypeParam(5)", 0, 0},  // no trail
+      {"BMvEff.BGM_Set(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.SetBgPrioEx(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.SetBgColor(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.SetBgSpeculer(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.AttackInfoString_Set(5) == null ? 1 : 0", 1, 1},
+  };
+  p_.flash_color = 0x12345678u;
+  for (const Case& c : cases) {
+    EXPECT_EQ(As(&p_, c.call), c.with_chara) << c.call;
+    EXPECT_EQ(EvalBattleScript(c.call), c.without_chara) << c.call << " without a character";
+  }
+  EXPECT_EQ(p_.flash_color, 0x12345678u);
+  EXPECT_EQ(p_.line_prim, nullptr);
+  EXPECT_EQ(As(&p_, "BMvEff.SetCharaFlash({ color = 7 })"), 1);
+  EXPECT_EQ(p_.flash_color, 7u);
+}
+
+// ---- The stopwatch ----------------------------------------------------------
+
+int64_t g_fake_ticks = 0;
+int64_t FakeTicks() { return g_fake_ticks; }
+
+class ProcTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BattleScript_Release();
+    BattleScript_CreateVM();
+    battle_script::BindBattleTables(BattleVm());
+    g_fake_ticks = 1000;
+    vrk::SetPerfCounterSource(&FakeTicks);
+  }
+  void TearDown() override {
+    vrk::SetPerfCounterSource(nullptr);
+    BattleScript_Release();
+  }
+  // Milliseconds a script expression gives.
+  static int32_t Ms(const std::string& expr) { return EvalBattleScript("(" + expr + " * 1000 + 0.5).tointeger()"); }
+};
+
+TEST_F(ProcTimerTest, StoppedKeepsItsTimeAndRestartGrowsAgain) {
+  ASSERT_TRUE(RunBattleScript("_timer <- BMvDeb.ProcTimer();"));
+  EXPECT_EQ(Ms("_timer.GetTime()"), 0) << "nothing read before End";
+  g_fake_ticks += 250'000'000;
+  EXPECT_EQ(Ms("_timer.GetNowTime()"), 250);
+  ASSERT_TRUE(RunBattleScript("_timer.End();"));
+  g_fake_ticks += 500'000'000;
+  EXPECT_EQ(Ms("_timer.GetNowTime()"), 250);
+  EXPECT_EQ(Ms("_timer.GetTime()"), 250);
+  // A second End changes nothing.
+  ASSERT_TRUE(RunBattleScript("_timer.End();"));
+  EXPECT_EQ(Ms("_timer.GetTime()"), 250);
+  ASSERT_TRUE(RunBattleScript("_timer.ReStart();"));
+  g_fake_ticks += 100'000'000;
+  EXPECT_EQ(Ms("_timer.GetNowTime()"), 100);
+  g_fake_ticks += 100'000'000;
+  EXPECT_EQ(Ms("_timer.GetNowTime()"), 200);
+  EXPECT_TRUE(RunBattleScript(
+      "_timer.SetName(\"walk\"); _timer.PrintTime_Int(); _timer.PrintNowTime_Int(); _timer.EndPrint_Off();"));
+}
+
+TEST_F(ProcTimerTest, NamesAndTheEngineClass) {
+  battle_script::BtlSqDebugCode::PTClass t;
+  EXPECT_FALSE(t.Stopped());
+  EXPECT_EQ(t.Name(), "");
+  g_fake_ticks += 3;
+  EXPECT_EQ(t.NowCount(), 3);
+  t.End();
+  EXPECT_TRUE(t.Stopped());
+  ASSERT_TRUE(RunBattleScript("_timer <- BMvDeb.ProcTimer(); _timer.SetName(12);"));
+  ASSERT_TRUE(RunBattleScript("_timer.SetName(null);"));
+  EXPECT_EQ(EvalBattleScript("_timer instanceof BMvDeb.ProcTimer ? 1 : 0"), 1);
+}
+
+}  // namespace
