@@ -39,8 +39,9 @@ std::vector<ComboSheetCell> MakeCells() {
     add("combo_" + std::to_string(d) + "_10", 48 * d, 0, 48, 56);
     add("combo_r" + std::to_string(d) + "_10", 48 * d, 56, 48, 56);
   }
-  add("combo_hit_10", 0, 112, 128, 28);
-  add("combo_rhit_10", 128, 112, 128, 28);
+  // The label ends above the timer bar's strip (y 233) under it.
+  add("combo_hit_10", 0, 112, 128, 18);
+  add("combo_rhit_10", 128, 112, 128, 18);
   add("damage_damage01", 256, 112, 96, 24);
   add("invalid_damage_01", 352, 112, 96, 24);
   add("basicDM001", 448, 112, 64, 14);
