@@ -152,6 +152,26 @@ int32_t Chara_RefreshFrameFlags(CHARA_DATA* object) {
   return object->kurai_rect_on;
 }
 
+bool Chara_HasFlagInSetA(const CHARA_DATA* object) {
+  if (object == nullptr || object->frame == nullptr || object->frame->attack == nullptr) return false;
+  const Mrv6Frame& f = *object->frame;
+  const size_t n = std::min<size_t>(f.attack_rect_count, f.attack_rects.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (f.attack_rects[i] != nullptr) return true;
+  }
+  return false;
+}
+
+bool Chara_HasFlagInSetB(const CHARA_DATA* object) {
+  if (object == nullptr || object->frame == nullptr) return false;
+  const Mrv6Frame& f = *object->frame;
+  const size_t n = std::min<size_t>(f.body_count, f.body_rects.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (f.body_rects[i] != nullptr) return true;
+  }
+  return false;
+}
+
 void Btl_RefreshPlayerFrameData() {
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0) Chara_RefreshFrameFlags(&p);

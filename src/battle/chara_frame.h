@@ -59,6 +59,10 @@ void Chara_ValidateAnimFrame(CHARA_DATA* object);
 int32_t Chara_RefreshFrameFlags(CHARA_DATA* object);
 // Every existing fighter's frame links again (after a state load).
 void Btl_RefreshPlayerFrameData();
+// The frame's two box flag sets: A, it has attack data and at least one
+// attack box; B, it has at least one hurt box. False without a frame.
+bool Chara_HasFlagInSetA(const CHARA_DATA* object);
+bool Chara_HasFlagInSetB(const CHARA_DATA* object);
 // The counter-hit kind from the running override, else the frame.
 int32_t Chara_UpdateCounterHitFlag(CHARA_DATA* object);
 // After the animation loop of a step: posture, and for an object that can

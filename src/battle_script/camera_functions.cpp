@@ -53,7 +53,10 @@ void ApplyResultFlags(const CHARA_DATA& c, int32_t flags, std::initializer_list<
   }
 }
 
-int32_t SetCamera_Quake(ScriptTable args) {
+// The camera requests take nothing from a non-table: 0, or the zero
+// position and rectangle.
+int32_t SetCamera_Quake(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   if (GetSlotInt(args, "clear", 0) != 0) CBtlCamera_Element::ClearQuakes(&g_BtlCamera);
   const int32_t time = GetSlotInt(args, "time", 0);
   if (time != 0)
@@ -61,9 +64,9 @@ int32_t SetCamera_Quake(ScriptTable args) {
   return 1;
 }
 
-int32_t SetCamera_Focus(ScriptTable args) {
+int32_t SetCamera_Focus(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 0;
+  if (c == nullptr || args.GetType() != OT_TABLE) return 0;
   BtlFocusRequest r;
   r.slot = GetSlotInt(args, "num", 0);
   if (GetSlotInt(args, "charapos", 0) != 0) {
@@ -103,9 +106,9 @@ void ResetCamera() { CBtlCamera_Element::Reset(&g_BtlCamera); }
 void UpdateCamera() { Btl_UpdateCameraPoints(true); }
 void ResetViewCamera() { CBtlCamera_Element::Snap(&g_BtlCamera); }
 
-void CameraShift_Set(ScriptTable args) {
+void CameraShift_Set(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return;
+  if (c == nullptr || args.GetType() != OT_TABLE) return;
   const int32_t x = GetSlotInt(args, "x", kSlotAbsent);
   const int32_t y = GetSlotInt(args, "y", kSlotAbsent);
   const int32_t flags = GetSlotInt(args, "flags", 0);
@@ -119,10 +122,10 @@ void CameraShift_Clear() {
   c->cam_shift_x = c->cam_shift_y = 0;
 }
 
-BtlMvFunc::CCharaPosition GetCameraPosition(ScriptTable args) {
+BtlMvFunc::CCharaPosition GetCameraPosition(Sqrat::Object args) {
   BtlMvFunc::CCharaPosition out;
   const CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return out;
+  if (c == nullptr || args.GetType() != OT_TABLE) return out;
   const int32_t flags = GetSlotInt(args, "flags", 0);
   const CBtlCamera_Element& cam = ChosenCamera(flags);
   out.x = static_cast<int32_t>(static_cast<uint32_t>(GetSlotInt(args, "x", 0)) + static_cast<uint32_t>(cam.x));
@@ -131,10 +134,10 @@ BtlMvFunc::CCharaPosition GetCameraPosition(ScriptTable args) {
   return out;
 }
 
-BtlMvFunc::CCharaRect GetCameraRect(ScriptTable args) {
+BtlMvFunc::CCharaRect GetCameraRect(Sqrat::Object args) {
   BtlMvFunc::CCharaRect out;
   const CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return out;
+  if (c == nullptr || args.GetType() != OT_TABLE) return out;
   const int32_t flags = GetSlotInt(args, "flags", 0);
   const CBtlCamera_Element& cam = ChosenCamera(flags);
   BtlRect r;

@@ -148,9 +148,10 @@ CCharaData CrSearchOnce(CHARA_DATA* c, const int32_t src_triple[3], const int32_
   return CCharaData{};
 }
 
-CCharaData CheckHantei(ScriptTable args) {
+// A non-table asks for nothing: the empty or zero answer, no change.
+CCharaData CheckHantei(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return CCharaData{};
+  if (c == nullptr || args.GetType() != OT_TABLE) return CCharaData{};
   int32_t src[3], dst[3];
   if (!CrReadTriple(GetSlotObject(args, "src"), src) || !CrReadTriple(GetSlotObject(args, "dst"), dst)) return CCharaData{};
   return CrSearchOnce(c, src, dst, GetSlotInt(args, "flags", _HC_EnemyPc));
@@ -173,9 +174,9 @@ std::vector<std::array<int32_t, 3>> CrReadTriples(const Sqrat::Object& value) {
 
 // Each source triple tries the target triples in order until one finds
 // something; a later source triple's find replaces an earlier one's.
-CCharaData CheckHantei2(ScriptTable args) {
+CCharaData CheckHantei2(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return CCharaData{};
+  if (c == nullptr || args.GetType() != OT_TABLE) return CCharaData{};
   const auto sources = CrReadTriples(GetSlotObject(args, "src"));
   const auto targets = CrReadTriples(GetSlotObject(args, "dst"));
   const int32_t flags = GetSlotInt(args, "flags", _HC_EnemyPc);
@@ -193,10 +194,10 @@ CCharaData CheckHantei2(ScriptTable args) {
 
 // The tool-coordinate box mirrors like the other two forms, by the
 // character's facing: a tool shows the box as the character shows it.
-CCharaRect GetHanteiRect(ScriptTable args) {
+CCharaRect GetHanteiRect(Sqrat::Object args) {
   CCharaRect out{kSlotAbsent, 0, 0, 0};
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return CCharaRect{};
+  if (c == nullptr || args.GetType() != OT_TABLE) return CCharaRect{};
   const Sqrat::Object check = GetSlotObject(args, "check");
   if (check.GetType() != OT_ARRAY) return CCharaRect{};
   int32_t words[4] = {0, 0, 0, 0};
@@ -263,9 +264,9 @@ int32_t VecHitFlag_Set(int32_t bit, int32_t on) {
   return old;
 }
 
-int32_t SetPlayerTimer(ScriptTable args) {
+int32_t SetPlayerTimer(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 0;
+  if (c == nullptr || args.GetType() != OT_TABLE) return 0;
   const int32_t mode = GetSlotInt(args, "mode", 0);
   const struct {
     const char* key;
@@ -301,9 +302,9 @@ int32_t GetPlayerMuteki(int32_t kind) {
 }
 
 // The bound timer of the owning character's running bound and its length.
-int32_t SetBoundSt(ScriptTable args) {
+int32_t SetBoundSt(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 0;
+  if (c == nullptr || args.GetType() != OT_TABLE) return 0;
   CHARA_STATUS_REC& bound = CrOwnerOrSelf(c)->guard_rec;
   int32_t& timer = bound.words[CHARA_STATUS_REC::kBoundTime];
   int32_t& length = bound.words[CHARA_STATUS_REC::kCountMax];
@@ -321,9 +322,9 @@ int32_t SetBoundSt(ScriptTable args) {
 }
 
 // Only while the owner is in a bound that allows a recovery.
-int32_t SetUkemiTime(ScriptTable args) {
+int32_t SetUkemiTime(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 0;
+  if (c == nullptr || args.GetType() != OT_TABLE) return 0;
   CHARA_DATA* o = CrOwnerOrSelf(c);
   if (o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 2) return 0;
   const int32_t settime = GetSlotInt(args, "settime", 0);

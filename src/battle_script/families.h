@@ -44,6 +44,7 @@ extern const BindingFamily kCameraFamily;         // BMvEff: camera requests, st
 extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, flash and tint
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
 extern const BindingFamily kCoreAccessFamily;     // BMvCore: pushing a handle, the pair switch
+extern const BindingFamily kCpuConstFamily;       // the CPU's move flags and bits, also as BMvCoreConst
 extern const BindingFamily kGaugeCompatFamily;    // tDDC: other games' gauge calls, mode questions, life
 extern const BindingFamily kDebugTimerFamily;     // BMvDeb: the script stopwatch ProcTimer
 

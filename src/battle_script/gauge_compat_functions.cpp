@@ -33,7 +33,7 @@ int32_t DdcAnswer(Ignored...) {
 }
 template <class... Ignored>
 void DdcIgnore(Ignored...) {}
-using Any = Sqrat::Object;
+using DdcArg = Sqrat::Object;
 
 bool DdcIsTable(const Sqrat::Object& o) { return o.GetType() == OT_TABLE; }
 
@@ -71,7 +71,7 @@ int32_t IsNotEnemySide() {
 
 // Heals or hurts the character itself, never during a knock-out: the round
 // is being decided then and its life must stay as it was.
-int32_t HP_Add(Any args) {
+int32_t HP_Add(DdcArg args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr || BtlResult_Get().finish_state != 0) return 0;
   const bool table = DdcIsTable(args);
@@ -84,7 +84,7 @@ int32_t HP_Add(Any args) {
 
 // The source-damage override: a running slot set with 0x80 is kept; a time
 // of -1 with an ending event lasts until the event.
-int32_t HP_SourceDamMode(Any args) {
+int32_t HP_SourceDamMode(DdcArg args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
   const bool table = DdcIsTable(args);
@@ -101,7 +101,7 @@ int32_t HP_SourceDamMode(Any args) {
 
 // The player's reverse correction rises or falls by `hosei` (kept within
 // 0..10,000) and is held at least `recovery` frames before it decays.
-int32_t ReverseCorrect_Set(Any args) {
+int32_t ReverseCorrect_Set(DdcArg args) {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
   PLAYER_DATA* p = c->player != nullptr ? c->player : c->parent != nullptr ? c->parent->player : nullptr;
@@ -113,68 +113,68 @@ int32_t ReverseCorrect_Set(Any args) {
 }
 
 const ScriptFunction kGaugeCompatFunctions[] = {
-    Fn("Ace_Add", &DdcAnswer<0, Any>),
+    Fn("Ace_Add", &DdcAnswer<0, DdcArg>),
     Fn("Ace_GetValue", &DdcAnswer<0>),
     Fn("Ace_GetMax", &DdcAnswer<0>),
-    Fn("Ace_TimeAdd", &DdcAnswer<0, Any, Any>),
+    Fn("Ace_TimeAdd", &DdcAnswer<0, DdcArg, DdcArg>),
     Fn("Ace_CheckTime", &DdcAnswer<0>),
     Fn("Ace_CheckStatus", &DdcAnswer<0>),
     Fn("Ace_GetTime", &DdcAnswer<0>),
-    Fn("Ace_SetTimeValue", &DdcIgnore<Any, Any>),
-    Fn("Ace_SetInstallCount", &DdcIgnore<Any>),
-    Fn("Ace_TimeDamageMinus", &DdcIgnore<Any>),
+    Fn("Ace_SetTimeValue", &DdcIgnore<DdcArg, DdcArg>),
+    Fn("Ace_SetInstallCount", &DdcIgnore<DdcArg>),
+    Fn("Ace_TimeDamageMinus", &DdcIgnore<DdcArg>),
     Fn("Ace_TimeClear", &DdcIgnore<>),
     Fn("Ace_FinalizeProc", &DdcAnswer<0>),
     Fn("Ace_SubMax", &DdcAnswer<0>),
-    Fn("AceWatch_SetEndPalette", &DdcIgnore<Any, Any>),
-    Fn("AceWatch_SetParam", &DdcIgnore<Any, Any>),
-    Fn("AceWatch_GetParam", &DdcAnswer<0, Any>),
-    Fn("Blast_AddPoint", &DdcAnswer<0, Any>),
+    Fn("AceWatch_SetEndPalette", &DdcIgnore<DdcArg, DdcArg>),
+    Fn("AceWatch_SetParam", &DdcIgnore<DdcArg, DdcArg>),
+    Fn("AceWatch_GetParam", &DdcAnswer<0, DdcArg>),
+    Fn("Blast_AddPoint", &DdcAnswer<0, DdcArg>),
     Fn("Blast_IsUse", &DdcAnswer<0>),
-    Fn("Blast_Use", &DdcAnswer<0, Any>),
-    Fn("Blast_SetParam", &DdcAnswer<0, Any>),
-    Fn("Blast_SetFailed", &DdcAnswer<0, Any>),
+    Fn("Blast_Use", &DdcAnswer<0, DdcArg>),
+    Fn("Blast_SetParam", &DdcAnswer<0, DdcArg>),
+    Fn("Blast_SetFailed", &DdcAnswer<0, DdcArg>),
     Fn("Blast_GetUseMode", &DdcAnswer<0>),
     Fn("Blast_CheckClimaxMode", &DdcAnswer<0>),
     Fn("Blast_EndClimaxMode", &DdcAnswer<0>),
-    Fn("Blast_SetClimaxTime", &DdcAnswer<0, Any, Any>),
+    Fn("Blast_SetClimaxTime", &DdcAnswer<0, DdcArg, DdcArg>),
     Fn("Heat_CheckMode", &DdcAnswer<0>),
     Fn("Heat_GetTimeCost", &DdcAnswer<0>),
     Fn("Heat_UseGauge", &DdcAnswer<0>),
     Fn("Orbit_GetType", &DdcAnswer<0>),
-    Fn("Orbit_SetType", &DdcAnswer<0, Any>),
+    Fn("Orbit_SetType", &DdcAnswer<0, DdcArg>),
     Fn("Orbit_GetValue", &DdcAnswer<0>),
-    Fn("Orbit_SetValue", &DdcAnswer<0, Any>),
-    Fn("Orbit_AddValue", &DdcAnswer<0, Any>),
-    Fn("Orbit_OrbitDriveStart", &DdcAnswer<0, Any>),
+    Fn("Orbit_SetValue", &DdcAnswer<0, DdcArg>),
+    Fn("Orbit_AddValue", &DdcAnswer<0, DdcArg>),
+    Fn("Orbit_OrbitDriveStart", &DdcAnswer<0, DdcArg>),
     Fn("Orbit_OrbitDriveEnd", &DdcAnswer<0>),
     Fn("Orbit_OrbitDriveIsInfinite", &DdcAnswer<0>),
-    Fn("Orbit_ChangeOrbitDriveTimeSpeed", &DdcAnswer<1, Any>),
+    Fn("Orbit_ChangeOrbitDriveTimeSpeed", &DdcAnswer<1, DdcArg>),
     Fn("Support_IsUse", &DdcAnswer<0>),
     Fn("Support_Use", &DdcAnswer<0>),
-    Fn("Support_SetFailed", &DdcAnswer<0, Any>),
-    Fn("Support_StartRecast", &DdcAnswer<0, Any>),
+    Fn("Support_SetFailed", &DdcAnswer<0, DdcArg>),
+    Fn("Support_StartRecast", &DdcAnswer<0, DdcArg>),
     Fn("Support_GetCallCount", &DdcAnswer<0>),
-    Fn("Support_SetRecastCost", &DdcAnswer<0, Any>),
+    Fn("Support_SetRecastCost", &DdcAnswer<0, DdcArg>),
     Fn("Support_GetRecastCost", &DdcAnswer<0>),
-    Fn("Support_SetPowerupRecastMax", &DdcIgnore<Any>),
+    Fn("Support_SetPowerupRecastMax", &DdcIgnore<DdcArg>),
     Fn("Support_GetType", &DdcAnswer<0>),
     Fn("Support_GetCharaNo", &DdcAnswer<0>),
     Fn("Support_GetSelectColor", &DdcAnswer<0>),
-    Fn("Support_SetMessage", &DdcAnswer<1, Any, Any, Any>),
-    Fn("ExGem_Attack", &DdcIgnore<Any, Any>),
-    Fn("Gem_AddCount", &DdcIgnore<Any>),
-    Fn("Gem_GetRunFlag", &DdcAnswer<0, Any>),
-    Fn("Gem_IsWorking", &DdcAnswer<0, Any>),
-    Fn("Gem_IsWorkingEff", &DdcAnswer<0, Any>),
-    Fn("Gem_SetMessage", &DdcAnswer<1, Any, Any>),
-    Fn("Gem_SetMessageEx", &DdcAnswer<1, Any, Any, Any, Any>),
-    Fn("PowerUpSys_GetCount", &DdcAnswer<0, Any>),
+    Fn("Support_SetMessage", &DdcAnswer<1, DdcArg, DdcArg, DdcArg>),
+    Fn("ExGem_Attack", &DdcIgnore<DdcArg, DdcArg>),
+    Fn("Gem_AddCount", &DdcIgnore<DdcArg>),
+    Fn("Gem_GetRunFlag", &DdcAnswer<0, DdcArg>),
+    Fn("Gem_IsWorking", &DdcAnswer<0, DdcArg>),
+    Fn("Gem_IsWorkingEff", &DdcAnswer<0, DdcArg>),
+    Fn("Gem_SetMessage", &DdcAnswer<1, DdcArg, DdcArg>),
+    Fn("Gem_SetMessageEx", &DdcAnswer<1, DdcArg, DdcArg, DdcArg, DdcArg>),
+    Fn("PowerUpSys_GetCount", &DdcAnswer<0, DdcArg>),
     Fn("PowerUpSys_GetLast", &DdcAnswer<-1>),
-    Fn("PowerUpSys_IsDouble", &DdcAnswer<-1, Any>),
+    Fn("PowerUpSys_IsDouble", &DdcAnswer<-1, DdcArg>),
     Fn("SubSp_GetChara", &DdcAnswer<0>),
     Fn("SubSp_GetType", &DdcAnswer<0>),
-    Fn("SkillCountPlus", &DdcIgnore<Any>),
+    Fn("SkillCountPlus", &DdcIgnore<DdcArg>),
     Fn("AchievementSousai", &DdcIgnore<>),
     Fn("IsSingleMode", &IsSingleMode),
     Fn("IsNotPlayMode", &IsNotPlayMode),

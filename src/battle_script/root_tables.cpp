@@ -20,7 +20,6 @@ const BindingFamily kEffectTable{.table = "BMvEff"};
 const BindingFamily kCoreTable{.table = "BMvCore"};
 const BindingFamily kCpuTable{.table = "BCom"};
 const BindingFamily kCpuUpdateTable{.table = "UpdateSt"};
-const BindingFamily kCpuConstants{.constant_alias = "BMvCoreConst"};
 const BindingFamily kStringTextTable{.table = "sqfunc"};
 
 const BindingFamily* const kFamilies[] = {
@@ -59,7 +58,7 @@ const BindingFamily* const kFamilies[] = {
     &kGaugeCompatFamily,
     &kCpuTable,
     &kCpuUpdateTable,
-    &kCpuConstants,
+    &kCpuConstFamily,
     &kDebugLogFamily,
     &kDebugFontFamily,
     &kDebugFontLFamily,

@@ -114,6 +114,8 @@ Sqrat::Class<C> RecordClass(Sqrat::Table& table, const char* name);
 // The constants of the two named registrations, in registration order.
 extern const std::span<const ScriptConstant> kBMvConstNames;
 extern const std::span<const ScriptConstant> kVConstNames;
+// The CPU opponent's constants (BMvCoreConst), in registration order.
+extern const std::span<const ScriptConstant> kBMvCoreConstNames;
 
 }  // namespace battle_script
 

@@ -12,9 +12,10 @@ namespace {
 // stopme 0: the character keeps moving (its own entry, renewed when it has
 // one); 1: everybody stops, the requester too (a fresh id nobody carries);
 // any other value: as 1, after dropping the character's own entry.
-int32_t SetStopTime(ScriptTable args) {
+// A non-table stops nobody and answers 0.
+int32_t SetStopTime(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr) return 0;
+  if (c == nullptr || args.GetType() != OT_TABLE) return 0;
   const int32_t time = GetSlotInt(args, "time", kSlotAbsent);
   if (time == kSlotAbsent) return 1;
   const int32_t stopme = GetSlotInt(args, "stopme", 0);
@@ -35,8 +36,9 @@ int32_t SetStopTime(ScriptTable args) {
   return 1;
 }
 
-int32_t SetStopTimeAll(ScriptTable args) {
-  const int32_t time = GetSlotInt(args, "time", kSlotAbsent);
+// Without a table there is no time: nothing changes.
+int32_t SetStopTimeAll(Sqrat::Object args) {
+  const int32_t time = args.GetType() == OT_TABLE ? GetSlotInt(args, "time", kSlotAbsent) : kSlotAbsent;
   if (time != kSlotAbsent) Btl_SetStopTimeAll(&g_StopTimeList, static_cast<uint32_t>(time));
   return 1;
 }

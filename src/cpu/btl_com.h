@@ -97,13 +97,13 @@ class CBtlComFile {
   bool LoadFromBuffer(CSquirrel* vm, const char* data, int32_t length);
   void Release();
 
-  const CBtlComDat_SkillSet* GetSkillSet() const { return skillSet_.get(); }
+  const CBtlComDat_SkillSet* GetSkillSet() const { return skillSet.get(); }
   const std::string& GetScriptName() const { return scriptName_; }
 
  private:
   CSquirrel* vm_ = nullptr;
   std::string scriptName_;
-  std::unique_ptr<CBtlComDat_SkillSet> skillSet_;
+  std::unique_ptr<CBtlComDat_SkillSet> skillSet;
 };
 
 // ---- The status record ---------------------------------------------------------
@@ -149,6 +149,11 @@ struct CComUpdateSt {
 
 // State bits of a fighter as the status record gives them.
 int32_t ComStateBits(const CHARA_DATA* c);
+// A fighter's strike (kind 0) or throw (kind 1) invulnerability as the
+// battle scripts' GetPlayerMuteki gives it: 0 while it is out of the fight
+// or has no hurt boxes, 10 against a fighter pinned past its wall limit,
+// else its own (1, or 10 for the full kind).
+int32_t ComInvulnerability(const CHARA_DATA* c, int32_t kind);
 // Health and gauge percentages of the status record (1 for a small nonzero
 // value that would round to 0).
 int32_t ComHealthPercent(int32_t hp, int32_t max);
@@ -284,8 +289,8 @@ class CBtlComDat_Reader {
     nextSkill = nextMove = -1;
     skillEnd = 0;
   }
-  const CBtlComDat_SkillSet* GetSkillSetPtr() const { return skillSet_; }
-  const CBtlComDat_SkillStatus* GetSkillStatus() const { return skillStatus_.get(); }
+  const CBtlComDat_SkillSet* GetSkillSetPtr() const { return skillSet; }
+  const CBtlComDat_SkillStatus* GetSkillStatus() const { return skillStatus.get(); }
   CBtlCom* GetOwner() const { return owner_; }
 
   // The lottery and its helpers, open for the tests.
@@ -324,8 +329,8 @@ class CBtlComDat_Reader {
   const CBtlComDat_Move* MoveAt(int32_t skill, int32_t move) const;
 
   CBtlCom* owner_;
-  const CBtlComDat_SkillSet* skillSet_ = nullptr;
-  std::unique_ptr<CBtlComDat_SkillStatus> skillStatus_;
+  const CBtlComDat_SkillSet* skillSet = nullptr;
+  std::unique_ptr<CBtlComDat_SkillStatus> skillStatus;
 };
 
 // ---- The slots ---------------------------------------------------------------
@@ -419,17 +424,10 @@ class CComStatusStack_Auto {
   CComStatusStack_Auto& operator=(const CComStatusStack_Auto&) = delete;
 };
 
-struct ComConstant {
-  const char* name;
-  int32_t value;  // as the scripts see it: the top bit makes it negative
-};
-// BMvCoreConst in registration order (77 entries).
-const std::vector<ComConstant>& ComConstants();
-
 // Binds BCom (with its class UpdateSt) and BMvCoreConst into vm's root table
-// (the constants into the VM's constant table too, so AI files may write
-// them bare). Called after every (re)load of the battle scripts. 0 for a
-// null VM, else 1.
+// (the constants, battle_script::kBMvCoreConstNames, into the VM's constant
+// table, so AI files may write them bare). Called after every (re)load of
+// the battle scripts. 0 for a null VM, else 1.
 int32_t BtlCom_RegisterScriptApi(HSQUIRRELVM vm);
 
 }  // namespace cpu

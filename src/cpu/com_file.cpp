@@ -112,7 +112,7 @@ bool CBtlComFile::Load(CSquirrel* vm, const char* scriptName, bool ran) {
     if (vm != nullptr && vm->GetVM() != nullptr) vm->DeleteRootEntry(kTempTable);
     return false;
   }
-  skillSet_ = ReadComSkillSet(vm->GetVM());
+  skillSet = ReadComSkillSet(vm->GetVM());
   vm_ = vm;
   scriptName_ = scriptName != nullptr ? scriptName : "";
   SqFunction del;
@@ -156,7 +156,7 @@ void CBtlComFile::Release() {
   if (vm_ != nullptr && !scriptName_.empty()) vm_->UnloadScript(scriptName_.c_str());
   vm_ = nullptr;
   scriptName_.clear();
-  skillSet_.reset();
+  skillSet.reset();
 }
 
 }  // namespace cpu

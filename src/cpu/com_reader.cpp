@@ -63,20 +63,20 @@ int32_t ComChainChance(int32_t level, int32_t stage) {
 }
 
 const CBtlComDat_Move* CBtlComDat_Reader::MoveAt(int32_t skill, int32_t move) const {
-  if (skillSet_ == nullptr || skill < 0 || static_cast<size_t>(skill) >= skillSet_->skills.size()) return nullptr;
-  const CBtlComDat_Skill* s = skillSet_->skills[static_cast<size_t>(skill)].get();
+  if (skillSet == nullptr || skill < 0 || static_cast<size_t>(skill) >= skillSet->skills.size()) return nullptr;
+  const CBtlComDat_Skill* s = skillSet->skills[static_cast<size_t>(skill)].get();
   if (s == nullptr || move < 0 || static_cast<size_t>(move) >= s->moves.size()) return nullptr;
   return s->moves[static_cast<size_t>(move)].get();
 }
 
 const CBtlComDat_Skill* CBtlComDat_Reader::GetCurrentSkill() const {
-  if (skillSet_ == nullptr || skillIndex < 0 || static_cast<size_t>(skillIndex) >= skillSet_->skills.size())
+  if (skillSet == nullptr || skillIndex < 0 || static_cast<size_t>(skillIndex) >= skillSet->skills.size())
     return nullptr;
-  return skillSet_->skills[static_cast<size_t>(skillIndex)].get();
+  return skillSet->skills[static_cast<size_t>(skillIndex)].get();
 }
 
 int32_t CBtlComDat_Reader::GetSkillCount() const {
-  return skillSet_ != nullptr ? static_cast<int32_t>(skillSet_->skills.size()) : 0;
+  return skillSet != nullptr ? static_cast<int32_t>(skillSet->skills.size()) : 0;
 }
 
 int32_t CBtlComDat_Reader::FindMoveByTag(const char* tag) const {
@@ -89,26 +89,26 @@ int32_t CBtlComDat_Reader::FindMoveByTag(const char* tag) const {
 }
 
 int32_t CBtlComDat_Reader::FindSkillByTag(const char* tag) const {
-  if (active == 0 || skillSet_ == nullptr || tag == nullptr) return -1;
-  for (size_t i = 0; i < skillSet_->skills.size(); ++i) {
-    const CBtlComDat_Skill* s = skillSet_->skills[i].get();
+  if (active == 0 || skillSet == nullptr || tag == nullptr) return -1;
+  for (size_t i = 0; i < skillSet->skills.size(); ++i) {
+    const CBtlComDat_Skill* s = skillSet->skills[i].get();
     if (s != nullptr && !s->tag.empty() && s->tag == tag) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
 void CBtlComDat_Reader::SetSkillSet(const CBtlComDat_SkillSet* set) {
-  skillStatus_.reset();
-  skillSet_ = nullptr;
+  skillStatus.reset();
+  skillSet = nullptr;
   active = 0;
   Reset();
-  skillSet_ = set;
+  skillSet = set;
   skillIndex = moveIndex = nextMove = moveWait = skillTime = moveTime = stickOut = buttonOut = recoveryWindow = 0;
   commandOut = -1;
   if (set == nullptr || set->skills.empty()) return;
-  skillStatus_ = std::make_unique<CBtlComDat_SkillStatus>();
+  skillStatus = std::make_unique<CBtlComDat_SkillStatus>();
   for (size_t i = 0; i < set->skills.size(); ++i)
-    skillStatus_->entries.push_back(SkillLotState{static_cast<int32_t>(i), 0, 0, set->skills[i].get()});
+    skillStatus->entries.push_back(SkillLotState{static_cast<int32_t>(i), 0, 0, set->skills[i].get()});
   active = 1;
 }
 
@@ -128,14 +128,14 @@ void CBtlComDat_Reader::Reset() {
       quickRecoveryDelay = 0;
   afterStunState = afterStunFrames = afterGuardState = afterGuardFrames = grabbedFrames = throwEscapeDelay = 0;
   reversalCode = recoveryWindow = 0;
-  if (skillStatus_ != nullptr) {
-    for (SkillLotState& e : skillStatus_->entries) e.weight = e.lotWaitLeft = 0;
+  if (skillStatus != nullptr) {
+    for (SkillLotState& e : skillStatus->entries) e.weight = e.lotWaitLeft = 0;
   }
 }
 
 void CBtlComDat_Reader::StartLotWait(int32_t index) {
-  if (skillStatus_ == nullptr || index < 0 || static_cast<size_t>(index) >= skillStatus_->entries.size()) return;
-  SkillLotState& e = skillStatus_->entries[static_cast<size_t>(index)];
+  if (skillStatus == nullptr || index < 0 || static_cast<size_t>(index) >= skillStatus->entries.size()) return;
+  SkillLotState& e = skillStatus->entries[static_cast<size_t>(index)];
   int32_t w = e.skill != nullptr ? e.skill->lotwait : 0;
   if (w <= 0 || noAdjust != 0) {
     w = 0;
@@ -147,8 +147,8 @@ void CBtlComDat_Reader::StartLotWait(int32_t index) {
 }
 
 bool CBtlComDat_Reader::PassesFailCheck(int32_t index) {
-  if (skillStatus_ == nullptr || index < 0 || static_cast<size_t>(index) >= skillStatus_->entries.size()) return false;
-  const CBtlComDat_Skill* skill = skillStatus_->entries[static_cast<size_t>(index)].skill;
+  if (skillStatus == nullptr || index < 0 || static_cast<size_t>(index) >= skillStatus->entries.size()) return false;
+  const CBtlComDat_Skill* skill = skillStatus->entries[static_cast<size_t>(index)].skill;
   if (skill == nullptr) {
     StartLotWait(index);
     return false;
@@ -171,7 +171,7 @@ bool CBtlComDat_Reader::PassesFailCheck(int32_t index) {
 }
 
 int32_t CBtlComDat_Reader::DrawSkill(int32_t mode) {
-  if (active == 0 || skillStatus_ == nullptr) return 0;
+  if (active == 0 || skillStatus == nullptr) return 0;
   if (mode == 1) {
     const CBtlComDat_Skill* current = GetCurrentSkill();
     if (current != nullptr && (current->flags & kSkillNoInterrupt) != 0) return -1;
@@ -180,7 +180,7 @@ int32_t CBtlComDat_Reader::DrawSkill(int32_t mode) {
   int64_t sum = 0;
   {
     CComStatusStack_Auto push(this);
-    for (SkillLotState& e : skillStatus_->entries) {
+    for (SkillLotState& e : skillStatus->entries) {
       const CBtlComDat_Skill* s = e.skill;
       if (s == nullptr || (mode == 1 && (s->flags & kSkillInterrupt) == 0) || e.lotWaitLeft > 0 ||
           SqFunction_IsNull(s->checkfunc))
@@ -197,7 +197,7 @@ int32_t CBtlComDat_Reader::DrawSkill(int32_t mode) {
   // over the range rather than wrapping.
   int64_t r = Draw(static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)));
   for (int32_t index : candidates) {
-    const int32_t w = skillStatus_->entries[static_cast<size_t>(index)].weight;
+    const int32_t w = skillStatus->entries[static_cast<size_t>(index)].weight;
     if (w > r) return index;
     r -= w;
   }
@@ -352,8 +352,8 @@ int32_t CBtlComDat_Reader::Think(const CHARA_DATA* f, const ComFighterView& view
     if (m != nullptr) CheckMoveConditions(m, view);
     break;
   }
-  if (skillStatus_ != nullptr) {
-    for (SkillLotState& e : skillStatus_->entries) {
+  if (skillStatus != nullptr) {
+    for (SkillLotState& e : skillStatus->entries) {
       if (e.lotWaitLeft > 0) --e.lotWaitLeft;
     }
   }
@@ -379,7 +379,7 @@ int32_t CBtlComDat_Reader::Think(const CHARA_DATA* f, const ComFighterView& view
 
 void CBtlComDat_Reader::GuardRoll() {
   const int32_t x = Draw(100);
-  int32_t g = skillSet_ != nullptr ? skillSet_->guardavg : 0;
+  int32_t g = skillSet != nullptr ? skillSet->guardavg : 0;
   if (g <= 0) {
     guardDecision = 0;
     guardMissCount = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "battle_script/script_bindings.h"
 #include "cpu/btl_com.h"
 #include "training/tutorial_manager.h"
 #include "squirrel/bind/sqrat.h"
@@ -132,81 +133,16 @@ void BindNative(Sqrat::Table& table, const char* name, SQFUNCTION fn) {
   sq_settop(v, top);
 }
 
-std::vector<ComConstant> MakeConstants() {
-  static const std::pair<const char*, uint32_t> kMoveFlags[] = {
-      {"MoveEnd", cmf::MoveEnd},
-      {"ThroughEnd", cmf::ThroughEnd},
-      {"HitNext", cmf::HitNext},
-      {"DamageNext", cmf::DamageNext},
-      {"HitObjNext", cmf::HitObjNext},
-      {"DamageObjNext", cmf::DamageObjNext},
-      {"HitEnd", cmf::HitEnd},
-      {"DamageEnd", cmf::DamageEnd},
-      {"AirNext", cmf::AirNext},
-      {"GroundNext", cmf::GroundNext},
-      {"MoveableNext", cmf::MoveableNext},
-      {"MovedisableNext", cmf::MovedisableNext},
-      {"AirEnd", cmf::AirEnd},
-      {"GroundEnd", cmf::GroundEnd},
-      {"MoveableEnd", cmf::MoveableEnd},
-      {"MovedisableEnd", cmf::MovedisableEnd},
-      {"NmCancelEnd", cmf::NmCancelEnd},
-      {"SpCancelEnd", cmf::SpCancelEnd},
-      {"CancelEnd", cmf::NmCancelEnd | cmf::SpCancelEnd},
-      {"NmCancelNext", cmf::NmCancelNext},
-      {"SpCancelNext", cmf::SpCancelNext},
-      {"CancelNext", cmf::NmCancelNext | cmf::SpCancelNext},
-      {"EnemyBoundNext", cmf::EnemyBoundNext},
-      {"GuardNext", cmf::GuardNext},
-      {"GuardEnd", cmf::GuardEnd},
-      {"EnemyAirNext", cmf::EnemyAirNext},
-      {"EnemyGroundNext", cmf::EnemyGroundNext},
-      {"EnemyAirEnd", cmf::EnemyAirEnd},
-      {"EnemyGroundEnd", cmf::EnemyGroundEnd},
-      {"NoHitstopNext", cmf::NoHitstopNext},
-      {"StickHold", cmf::StickHold},
-      {"ButtonHold", cmf::ButtonHold},
-  };
-  // The names must outlive the list: they are built once.
-  static std::vector<std::string> names;
-  std::vector<ComConstant> out;
-  if (names.empty()) {
-    for (const auto& [name, value] : kMoveFlags) names.push_back(std::string("_eComMoveFlag_") + name);
-    for (const auto& [name, value] : kMoveFlags) names.push_back(std::string("_eCMF_") + name);
-  }
-  for (size_t i = 0; i < names.size(); ++i)
-    out.push_back({names[i].c_str(), static_cast<int32_t>(kMoveFlags[i % std::size(kMoveFlags)].second)});
-  const ComConstant kRest[] = {
-      {"_eComSkillType_Interrupt", kSkillInterrupt},
-      {"_eComSkillType_NoInterrupt", kSkillNoInterrupt},
-      {"_eComButton_A", 1},
-      {"_eComButton_B", 2},
-      {"_eComButton_C", 4},
-      {"_eComButton_D", 8},
-      {"_eComState_MoveAble", 1},
-      {"_eComState_Guard", 2},
-      {"_eComState_Damage", 4},
-      {"_eComState_Grapped", 8},
-      {"_eComState_Bound", 6},
-      {"_eComState_Chance", 128},
-      {"_eComState_Attack", 256},
-  };
-  out.insert(out.end(), std::begin(kRest), std::end(kRest));
-  return out;
-}
-
 }  // namespace
-
-const std::vector<ComConstant>& ComConstants() {
-  static const std::vector<ComConstant> constants = MakeConstants();
-  return constants;
-}
 
 int32_t BtlCom_RegisterScriptApi(HSQUIRRELVM vm) {
   if (vm == nullptr) return 0;
   g_default_status = CComUpdateSt{};
   Sqrat::RootTable root(vm);
-  Sqrat::Table bcom(vm);
+  // The battle VM's binding already made BCom (so that a script testing for
+  // it finds it); its functions join that table.
+  const Sqrat::Object existing = root.GetSlot("BCom");
+  Sqrat::Table bcom = existing.GetType() == OT_TABLE ? Sqrat::Table(existing) : Sqrat::Table(vm);
   BindNative(bcom, "Move_Jump", &MoveJump);
   BindNative(bcom, "Move_Next", &MoveNext);
   BindNative(bcom, "Move_End", &MoveEnd);
@@ -234,13 +170,16 @@ int32_t BtlCom_RegisterScriptApi(HSQUIRRELVM vm) {
       .Func("GetComJumpLen", &CComUpdateSt::GetComJumpLen)
       .Func("GetPlayerMuteki", &CComUpdateSt::GetPlayerMuteki);
   bcom.Bind("UpdateSt", update);
-  Sqrat::Table constants(vm);
+  // The root's UpdateSt (an empty table from the battle VM's binding until
+  // now) becomes the class as well.
+  root.Bind("UpdateSt", update);
+  // The constants as the battle VM's binding registers them: into the VM's
+  // constant table, bound as BMvCoreConst (a VM of AI files alone gets them
+  // from here).
   Sqrat::ConstTable shared(vm);
-  for (const ComConstant& c : ComConstants()) {
-    constants.SetValue(c.name, static_cast<SQInteger>(c.value));
+  for (const battle_script::ScriptConstant& c : battle_script::kBMvCoreConstNames)
     shared.Const(c.name, static_cast<SQInteger>(c.value));
-  }
-  root.Bind("BMvCoreConst", constants);
+  root.Bind("BMvCoreConst", shared);
   root.Bind("BCom", bcom);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_opponents.h"
+#include "battle/chara_ops.h"
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/presentation_queries.h"
@@ -44,6 +45,17 @@ bool InStun(const CHARA_DATA* c) { return c->guard_rec.words[CHARA_STATUS_REC::k
 bool InGuardStun(const CHARA_DATA* c) {
   return InStun(c) && c->guard_rec.words[CHARA_STATUS_REC::kGuardMarker] != 0;
 }
+
+// A frame whose invulnerability kind (3 strikes, 4 throws, 5 both) makes it
+// unhittable by one or the other.
+bool FullyInvulnerableFrame(const CHARA_DATA* c) {
+  const uint8_t kind = c->frame != nullptr && c->frame->state != nullptr ? c->frame->state->asys : 0;
+  return kind == 3 || kind == 4 || kind == 5;
+}
+
+// The existence flag of an object that has no hurt boxes for the moment
+// (the battle scripts' invulnerability query reads it the same way).
+constexpr uint32_t kComExistNoHurt = 0x200;
 
 int32_t PosBits(const CHARA_DATA* c) {
   const int32_t kind = Chara_GetPosKind(c);
@@ -108,16 +120,22 @@ int32_t ComStateBits(const CHARA_DATA* c) {
   if (Chara_IsMoveAble(c)) bits |= 1;
   if (c->obj_flag_byte != 0) bits |= 8;
   if (InStun(c)) bits |= InGuardStun(c) ? 2 : 4;
-  if (c->attack_active != 0) {
+  if (c->attack_active != 0 && Chara_HasFlagInSetA(c)) {
     bits |= 0x100;
-  } else if (c->frame != nullptr && (bits & 0xF) == 0 && c->muteki_dage == 0 && c->muteki_nage == 0 &&
-             c->muteki_dageX == 0 && c->muteki_nageX == 0) {
-    // Neither free, nor hit, nor attacking, nor invulnerable: the recovery
-    // of its own move, the moment to punish.
+  } else if (c->frame != nullptr && !FullyInvulnerableFrame(c) && c->muteki_dage == 0 && c->muteki_nage == 0 &&
+             c->muteki_dageX == 0 && c->muteki_nageX == 0 && Chara_HasFlagInSetB(c)) {
+    // Not attacking, hittable in every way: open to a punish.
     bits |= 0x80;
   }
   if (c->hit_stop != 0) bits |= 0x200;
   return bits;
+}
+
+int32_t ComInvulnerability(const CHARA_DATA* c, int32_t kind) {
+  if (c == nullptr || Chara_IsOut(c)) return 0;
+  if (c->wall_count > 2 && c->hit_limit_cancel == 0) return 10;
+  if ((c->exist_level & kComExistNoHurt) != 0) return 0;
+  return kind == 1 ? Chara_GetMutekiNage(c) : Chara_GetMutekiDage(c);
 }
 
 int32_t ComHealthPercent(int32_t hp, int32_t max) {
@@ -162,8 +180,8 @@ void CBtlComDat_Reader::UpdateSituation(const CHARA_DATA* f) {
     status.enemyStateBits = static_cast<int16_t>(ComStateBits(e));
     status.enemyPosBits = static_cast<int16_t>(PosBits(e));
   }
-  status.strikeInvuln = static_cast<int16_t>(Chara_GetMutekiDage(f));
-  status.throwInvuln = static_cast<int16_t>(Chara_GetMutekiNage(f));
+  status.strikeInvuln = static_cast<int16_t>(ComInvulnerability(f, 0));
+  status.throwInvuln = static_cast<int16_t>(ComInvulnerability(f, 1));
 }
 
 ComFighterView ComViewOf(const CHARA_DATA* f) {
@@ -191,14 +209,14 @@ bool CBtlComDat_Reader::WantsGuard(const CHARA_DATA* f) const {
   if (Chara_ResolveSideFlag(f, f->IsMoveAble() ? 1 : 0) != 0) return guardDecision == 1 || guardDecision == 2;
   if (Chara_GetGuardBits(f) != 0) return false;
   // A CPU that guards keeps guarding through its guard stun.
-  if (skillSet_ != nullptr && skillSet_->guardavg > 0 && InGuardStun(f)) return true;
+  if (skillSet != nullptr && skillSet->guardavg > 0 && InGuardStun(f)) return true;
   return f->guard_sp != 0;
 }
 
 // ---- The reader's block ----------------------------------------------------------
 
 int32_t CBtlComDat_Reader::StateSize() const {
-  const size_t n = skillStatus_ != nullptr ? skillStatus_->entries.size() : 0;
+  const size_t n = skillStatus != nullptr ? skillStatus->entries.size() : 0;
   return kBaseStateSize + kSkillStateSize * static_cast<int32_t>(n);
 }
 
@@ -223,8 +241,8 @@ int32_t CBtlComDat_Reader::SaveState(uint8_t* out, size_t room) const {
   }
   *p++ = recoveryWindow != 0 ? 1 : 0;
   *p++ = active != 0 ? 1 : 0;
-  if (skillStatus_ != nullptr) {
-    for (const SkillLotState& e : skillStatus_->entries) {
+  if (skillStatus != nullptr) {
+    for (const SkillLotState& e : skillStatus->entries) {
       for (int32_t v : {e.skillIndex, e.weight, e.lotWaitLeft}) {
         PutBe32(p, static_cast<uint32_t>(v));
         p += 4;
@@ -255,9 +273,9 @@ int32_t CBtlComDat_Reader::LoadState(const uint8_t* in, size_t available) {
   }
   recoveryWindow = *p++ != 0 ? 1 : 0;
   // Only a reader bound to a skill set can be active, whatever the image says.
-  active = *p++ != 0 && skillStatus_ != nullptr ? 1 : 0;
-  if (skillStatus_ != nullptr) {
-    for (SkillLotState& e : skillStatus_->entries) {
+  active = *p++ != 0 && skillStatus != nullptr ? 1 : 0;
+  if (skillStatus != nullptr) {
+    for (SkillLotState& e : skillStatus->entries) {
       // The index is the entry's place, whatever the image says.
       p += 4;
       e.weight = static_cast<int32_t>(GetBe32(p));

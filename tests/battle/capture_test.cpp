@@ -135,6 +135,25 @@ TEST_F(CaptureTest, AStuckVictimIsFreedOnThe61stWatchAndAHeldWatchDrainsOne) {
   b_->frame = &free_frame_;
 }
 
+// An object of kind 240 or more that holds the victim keeps the capture
+// held, whatever the bodies do; a lesser object's hold does not count.
+TEST_F(CaptureTest, AnObjectOfKind240OrMoreKeepsTheCaptureHeld) {
+  a_->obj_flag_byte = 1;
+  PL_EFFECT holder;
+  holder.exist = 1;
+  holder.owner = b_;
+  holder.capture_chara = a_;
+  ASSERT_TRUE(UpdateList_AddChara(&holder, false));
+  for (const auto& [kind, stale] : {std::pair{240, false}, std::pair{255, false}, std::pair{239, true}}) {
+    SCOPED_TRACE(kind);
+    holder.object_no = kind;
+    a_->pwork_6 = 0;
+    Chara_WatchStaleCapture(a_);
+    EXPECT_EQ(Chara_GetStaleCaptureCount(a_), stale ? 10 : 0);
+  }
+  UpdateList_Clear();
+}
+
 TEST_F(CaptureTest, AReactionRequestCarriesTheVectorsStep) {
   a_->muki = 1;
   a_->muteki_nage = 9;

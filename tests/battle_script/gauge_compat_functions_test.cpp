@@ -226,6 +226,19 @@ TEST_F(GaugeCompatTest, EffectCallsGivenANonTable) {
       {"BMvEff.SetBgColor(5) == null ? 1 : 0", 1, 1},
       {"BMvEff.SetBgSpeculer(5) == null ? 1 : 0", 1, 1},
       {"BMvEff.AttackInfoString_Set(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.CheckHantei(5).IsDone", 0, 0},
+      {"BMvEff.CheckHantei2(5).IsDone", 0, 0},
+      {"BMvEff.GetHanteiRect(5).sx", 0, 0},
+      {"BMvEff.SetPlayerTimer(5)", 0, 0},
+      {"BMvEff.SetBoundSt(5)", 0, 0},
+      {"BMvEff.SetUkemiTime(5)", 0, 0},
+      {"BMvEff.SetCamera_Quake(5)", 0, 0},
+      {"BMvEff.SetCamera_Focus(5)", 0, 0},
+      {"BMvEff.CameraShift_Set(5) == null ? 1 : 0", 1, 1},
+      {"BMvEff.GetCameraPosition(5).x", 0, 0},
+      {"BMvEff.GetCameraRect(5).ex", 0, 0},
+      {"BMvEff.SetStopTime(5)", 0, 0},
+      {"BMvEff.SetStopTimeAll(5)", 1, 1},
   };
   p_.flash_color = 0x12345678u;
   for (const Case& c : cases) {
@@ -234,6 +247,7 @@ TEST_F(GaugeCompatTest, EffectCallsGivenANonTable) {
   }
   EXPECT_EQ(p_.flash_color, 0x12345678u);
   EXPECT_EQ(p_.line_prim, nullptr);
+  EXPECT_EQ(p_.stop_id, 0) << "no stop entry was taken";
   EXPECT_EQ(As(&p_, "BMvEff.SetCharaFlash({ color = 7 })"), 1);
   EXPECT_EQ(p_.flash_color, 7u);
 }
@@ -289,9 +303,25 @@ TEST_F(ProcTimerTest, NamesAndTheEngineClass) {
   EXPECT_EQ(t.NowCount(), 3);
   t.End();
   EXPECT_TRUE(t.Stopped());
-  ASSERT_TRUE(RunBattleScript("_timer <- BMvDeb.ProcTimer(); _timer.SetName(12);"));
-  ASSERT_TRUE(RunBattleScript("_timer.SetName(null);"));
-  EXPECT_EQ(EvalBattleScript("_timer instanceof BMvDeb.ProcTimer ? 1 : 0"), 1);
+  EXPECT_EQ(EvalBattleScript("BMvDeb.ProcTimer() instanceof BMvDeb.ProcTimer ? 1 : 0"), 1);
+  struct Case {
+    const char* given;
+    const char* name;
+  };
+  const Case cases[] = {{"\"walk\"", "walk"}, {"12", "12"}, {"null", ""}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(RunBattleScript(std::string("_timer <- BMvDeb.ProcTimer(); _timer.SetName(") + c.given + ");"));
+    HSQUIRRELVM v = BattleVm();
+    const SQInteger top = sq_gettop(v);
+    sq_pushroottable(v);
+    sq_pushstring(v, "_timer", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    battle_script::BtlSqDebugCode::PTClass* timer = nullptr;
+    ASSERT_TRUE(Sqrat::GetInstance(v, -1, &timer) && timer != nullptr);
+    EXPECT_EQ(timer->Name(), c.name) << c.given;
+    EXPECT_FALSE(timer->Stopped());
+    sq_settop(v, top);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "battle/guard_check.h"
 #include "battle/rand_state.h"
 #include "battle/training_counters.h"
+#include "battle_script/battle_script.h"
+#include "battle_script/script_bindings.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
@@ -267,20 +269,70 @@ TEST_F(CpuAiTest, ScriptCallsOutsideTheStepDoNothing) {
   EXPECT_EQ(R().reversalCode, 9);
 }
 
+// The 77 constants come from the battle VM's own binding, in registration
+// order: 32 move flags, the same 32 again under the short prefix, then the
+// skill kinds, buttons and state bits. The decision step tests the same bits.
 TEST_F(CpuAiTest, CoreConstants) {
-  const std::vector<cpu::ComConstant>& all = cpu::ComConstants();
+  const std::span<const battle_script::ScriptConstant> all = battle_script::kBMvCoreConstNames;
   ASSERT_EQ(all.size(), 77u);
-  EXPECT_STREQ(all[0].name, "_eComMoveFlag_MoveEnd");
-  EXPECT_STREQ(all[32].name, "_eCMF_MoveEnd");
-  EXPECT_STREQ(all[76].name, "_eComState_Attack");
-  SQ_ObjectArray table(GetSlotObject(Sqrat::RootTable(vm.GetVM()), "BMvCoreConst"));
-  EXPECT_EQ(table.GetLength(), 77);
-  const std::string code =
-      "::hold <- _eCMF_ButtonHold; ::cancel <- BMvCoreConst._eComMoveFlag_CancelNext; ::bound <- _eComState_Bound;";
-  ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), code.data(), static_cast<int32_t>(code.size())));
+  const std::pair<const char*, uint32_t> kFlags[] = {
+      {"MoveEnd", cpu::cmf::MoveEnd}, {"ThroughEnd", cpu::cmf::ThroughEnd}, {"HitNext", cpu::cmf::HitNext},
+      {"DamageNext", cpu::cmf::DamageNext}, {"HitObjNext", cpu::cmf::HitObjNext},
+      {"DamageObjNext", cpu::cmf::DamageObjNext}, {"HitEnd", cpu::cmf::HitEnd}, {"DamageEnd", cpu::cmf::DamageEnd},
+      {"AirNext", cpu::cmf::AirNext}, {"GroundNext", cpu::cmf::GroundNext},
+      {"MoveableNext", cpu::cmf::MoveableNext}, {"MovedisableNext", cpu::cmf::MovedisableNext},
+      {"AirEnd", cpu::cmf::AirEnd}, {"GroundEnd", cpu::cmf::GroundEnd}, {"MoveableEnd", cpu::cmf::MoveableEnd},
+      {"MovedisableEnd", cpu::cmf::MovedisableEnd}, {"NmCancelEnd", cpu::cmf::NmCancelEnd},
+      {"SpCancelEnd", cpu::cmf::SpCancelEnd}, {"CancelEnd", cpu::cmf::NmCancelEnd | cpu::cmf::SpCancelEnd},
+      {"NmCancelNext", cpu::cmf::NmCancelNext}, {"SpCancelNext", cpu::cmf::SpCancelNext},
+      {"CancelNext", cpu::cmf::NmCancelNext | cpu::cmf::SpCancelNext}, {"EnemyBoundNext", cpu::cmf::EnemyBoundNext},
+      {"GuardNext", cpu::cmf::GuardNext}, {"GuardEnd", cpu::cmf::GuardEnd}, {"EnemyAirNext", cpu::cmf::EnemyAirNext},
+      {"EnemyGroundNext", cpu::cmf::EnemyGroundNext}, {"EnemyAirEnd", cpu::cmf::EnemyAirEnd},
+      {"EnemyGroundEnd", cpu::cmf::EnemyGroundEnd}, {"NoHitstopNext", cpu::cmf::NoHitstopNext},
+      {"StickHold", cpu::cmf::StickHold}, {"ButtonHold", cpu::cmf::ButtonHold},
+  };
+  ASSERT_EQ(std::size(kFlags), 32u);
+  for (size_t i = 0; i < 32; ++i) {
+    SCOPED_TRACE(kFlags[i].first);
+    EXPECT_EQ(std::string(all[i].name), std::string("_eComMoveFlag_") + kFlags[i].first);
+    EXPECT_EQ(std::string(all[32 + i].name), std::string("_eCMF_") + kFlags[i].first);
+    EXPECT_EQ(static_cast<uint32_t>(all[i].value), kFlags[i].second);
+    EXPECT_EQ(all[32 + i].value, all[i].value);
+  }
+  const std::pair<const char*, int32_t> kRest[] = {
+      {"_eComSkillType_Interrupt", cpu::kSkillInterrupt}, {"_eComSkillType_NoInterrupt", cpu::kSkillNoInterrupt},
+      {"_eComButton_A", 1}, {"_eComButton_B", 2}, {"_eComButton_C", 4}, {"_eComButton_D", 8},
+      {"_eComState_MoveAble", 1}, {"_eComState_Guard", 2}, {"_eComState_Damage", 4}, {"_eComState_Grapped", 8},
+      {"_eComState_Bound", 6}, {"_eComState_Chance", 128}, {"_eComState_Attack", 256},
+  };
+  for (size_t i = 0; i < std::size(kRest); ++i) {
+    EXPECT_STREQ(all[64 + i].name, kRest[i].first);
+    EXPECT_EQ(all[64 + i].value, kRest[i].second);
+  }
+  // Every one reaches a script bare and as a member of BMvCoreConst, in a VM
+  // of AI files alone and in the battle VM as its binding sets it up.
+  std::string code = "::all <- [";
+  for (const battle_script::ScriptConstant& c : all) code += std::string(c.name) + ", BMvCoreConst." + c.name + ", ";
+  code += "];";
+  CSquirrel battle_vm{1024};
+  battle_script::BindBattleTables(battle_vm.GetVM());
+  for (CSquirrel* v : {&vm, &battle_vm}) {
+    ASSERT_TRUE(RunScriptBuffer(v->GetVM(), code.data(), static_cast<int32_t>(code.size())));
+    SQ_ObjectArray got(GetSlotObject(Sqrat::RootTable(v->GetVM()), "all"));
+    ASSERT_EQ(got.GetLength(), 154);
+    for (size_t i = 0; i < all.size(); ++i) {
+      SCOPED_TRACE(all[i].name);
+      for (int32_t k = 0; k < 2; ++k) {
+        Sqrat::Object element;
+        ASSERT_TRUE(got.GetAt(&element, static_cast<int32_t>(2 * i) + k));
+        EXPECT_EQ(ObjectGetInt(element, 0), all[i].value);
+      }
+    }
+  }
+  const std::string signs = "::hold <- _eCMF_ButtonHold; ::cancel <- BMvCoreConst._eComMoveFlag_CancelNext;";
+  ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), signs.data(), static_cast<int32_t>(signs.size())));
   EXPECT_LT(RootInt("hold"), 0);
   EXPECT_EQ(RootInt("cancel"), 0xC0000);
-  EXPECT_EQ(RootInt("bound"), 6);
 }
 
 // The guard roll's threshold: x = draw(100) guards when below it.
@@ -376,6 +428,68 @@ TEST(CpuStatus, Percentages) {
                     s.CheckPosState_Enemy(0xFFFF), s.CheckPState(0xFFFF), s.CheckEState(0xFFFF), s.GetTobiTime(),
                     s.GetComJumpLen(), s.GetPlayerMuteki(0), s.GetPlayerMuteki(1)})
     EXPECT_EQ(v, 0);
+}
+
+// Attacking is an active attack with an attack box; open to a punish is a
+// hurt box with no invulnerability of any kind; invulnerability follows the
+// battle scripts' rule.
+TEST(CpuStatus, StateBitsFromTheFramesBoxesAndInvulnerability) {
+  PLAYER_DATA& c = g_PlayerData[2];
+  c.Reset(0);
+  Mrv6StateBlock state;
+  Mrv6AttackBlock attack;
+  Mrv6HitRect box{-10, -10, 10, 10, 0};
+  Mrv6Frame frame;
+  frame.state = &state;
+  frame.body_rects = {&box};
+  frame.body_count = 1;
+  c.frame = &frame;
+  constexpr int32_t kChance = 0x80, kAttack = 0x100, kHitStop = 0x200;
+  const auto bits = [&c] { return cpu::ComStateBits(&c) & (kChance | kAttack | kHitStop); };
+  EXPECT_EQ(bits(), kChance);
+  for (uint8_t kind : {3, 4, 5}) {
+    state.asys = kind;
+    EXPECT_EQ(bits(), 0) << "invulnerability kind " << int{kind};
+  }
+  state.asys = 1;
+  EXPECT_EQ(bits(), kChance);
+  c.muteki_nage = 2;
+  EXPECT_EQ(bits(), 0) << "throw-invulnerable for the moment";
+  c.muteki_nage = 0;
+  frame.body_rects = {nullptr};
+  EXPECT_EQ(bits(), 0) << "no hurt box";
+  frame.body_rects = {&box};
+  // An attack counts only while it is active and the frame has a box for it.
+  c.attack_active = 1;
+  EXPECT_EQ(bits(), kChance) << "no attack data";
+  frame.attack = &attack;
+  frame.attack_rects = {&box};
+  frame.attack_rect_count = 1;
+  EXPECT_EQ(bits(), kAttack);
+  c.attack_active = 0;
+  EXPECT_EQ(bits(), kChance);
+  c.hit_stop = 4;
+  EXPECT_EQ(bits(), kChance | kHitStop);
+  c.hit_stop = 0;
+
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 0), 0);
+  c.muteki_dage = 3;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 0), 1);
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 1), 0);
+  state.asys = 4;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 1), 10);
+  state.asys = 0;
+  c.wall_count = 3;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 1), 10) << "pinned past the wall limit";
+  c.hit_limit_cancel = 1;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 1), 0);
+  c.exist_level |= 0x200;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 0), 0) << "no hurt boxes for the moment";
+  c.exist_level = 0;
+  c.out_flag = 1;
+  EXPECT_EQ(cpu::ComInvulnerability(&c, 0), 0) << "out of the fight";
+  c.frame = nullptr;
+  c.Reset(0);
 }
 
 std::string SkillsScript(int n) {

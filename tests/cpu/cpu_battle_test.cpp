@@ -6,6 +6,7 @@
 //   BATTLE_WRITE_GOLDEN=1 build/test/tests/cpu/cpu_tests --gtest_filter='*Golden*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -65,16 +66,24 @@ class CpuBattle {
     for (int32_t f = 0; f < frames; ++f) {
       battle_.Step(battle::FrameInput{});
       sums.push_back(battle_.Checksum());
-      for (int32_t s = 0; s < 2; ++s) moves_[s].insert(g_PlayerData[s].move.name);
+      for (int32_t s = 0; s < 2; ++s) {
+        moves_[s].insert(g_PlayerData[s].move.name);
+        const CHARA_STATUS_REC& r = g_PlayerData[s].guard_rec;
+        if (r.words[CHARA_STATUS_REC::kBoundKind] != 0 && r.words[CHARA_STATUS_REC::kGuardMarker] != 0)
+          guarded_[s] = true;
+      }
     }
     return sums;
   }
   const std::set<std::string>& Moves(int32_t side) const { return moves_[side]; }
+  // Whether the side was ever in guard stun: it guarded an attack.
+  bool Guarded(int32_t side) const { return guarded_[side]; }
 
  private:
   DemoBattle battle_;
   bool started_ = false;
   std::set<std::string> moves_[2];
+  bool guarded_[2] = {};
 };
 
 std::string GoldenPath() { return std::string(GAME_SOURCE_DIR) + "/tests/cpu/data/cpu_battle_checksums.txt"; }
@@ -94,7 +103,7 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
     sums = b.Run(kGoldenFrames);
     // A quick battle is the first stage of a single-player run.
     EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->stageIndex, 0);
-    // They walked in, punched and lunged; somebody got hit.
+    // They walked in, punched, guarded and lunged; somebody got hit.
     EXPECT_LT(g_PlayerData[1].pos_x - g_PlayerData[0].pos_x, start_gap);
     for (int32_t s = 0; s < 2; ++s) {
       SCOPED_TRACE(s);
@@ -102,6 +111,7 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
       EXPECT_TRUE(b.Moves(s).count("Mv_5A"));
     }
     EXPECT_TRUE(b.Moves(0).count("Mv_Skill236A") || b.Moves(1).count("Mv_Skill236A"));
+    EXPECT_TRUE(b.Guarded(0) || b.Guarded(1)) << "nobody guarded an attack";
     EXPECT_LT(std::min(g_PlayerData[0].hp, g_PlayerData[1].hp), 10000);
   }
   if (std::getenv("BATTLE_WRITE_GOLDEN") != nullptr) {
@@ -200,8 +210,9 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
 
 // Whole matches, computer against computer, with nobody at the pads: each
 // seed is fought to its result twice. The settings shorten the matches (one
-// round to win, the 45-second timer, the highest damage) so that twenty of
-// them stay cheap under the sanitizers; a round that times out still ends.
+// round to win, the 45-second timer, the highest damage; the fighters begin
+// at a third of their health) so that twenty of them stay cheap under the
+// sanitizers; a round that times out still ends.
 class ShortMatchSettings {
  public:
   ShortMatchSettings() : saved_(GetSystemSettings().Battle) {
@@ -228,11 +239,21 @@ struct CpuMatchEnd {
 // not ended after several such rounds has stalled.
 constexpr int64_t kMatchFrameLimit = 5 * kRoundTimerSeconds[0] * 60;
 
-CpuMatchEnd PlayCpuMatch(int32_t seed) {
+// A match from its seed: the battle as it stood when it began (its state
+// image), with the seed's generator. All a battle is lies in its image, so
+// this is the match a fresh start with that seed fights (the seed test above
+// starts afresh), without loading the fighters forty times.
+CpuMatchEnd PlayCpuMatch(CpuBattle& b, const std::vector<uint8_t>& start, int32_t seed) {
   CpuMatchEnd end;
-  CpuBattle b(seed);
-  EXPECT_TRUE(b.started());
-  if (!b.started()) return end;
+  EXPECT_TRUE(b.battle().Load(start));
+  MasterRandSeed(seed);
+  // Both begin at a third of their health: the same fight to a knock-out
+  // in a third of the frames.
+  for (int32_t s = 0; s < 2; ++s) {
+    PLAYER_DATA& p = g_PlayerData[s];
+    p.hp /= 3;
+    p.hp_source = std::min(p.hp_source, p.hp);
+  }
   while (end.frames < kMatchFrameLimit && !BtlRound_IsMatchOver()) {
     b.battle().Step(battle::FrameInput{});
     ++end.frames;
@@ -244,13 +265,17 @@ CpuMatchEnd PlayCpuMatch(int32_t seed) {
 
 TEST(CpuMatch, TwentySeedsEachFoughtToItsResultTwiceAlike) {
   ShortMatchSettings settings;
+  CpuBattle b(0);
+  ASSERT_TRUE(b.started());
+  const std::vector<uint8_t> start = b.battle().Save();
   std::set<uint64_t> ends;
   int32_t decided = 0;
   for (int32_t seed = 100; seed < 120; ++seed) {
     SCOPED_TRACE(seed);
-    const CpuMatchEnd first = PlayCpuMatch(seed);
+    const CpuMatchEnd first = PlayCpuMatch(b, start, seed);
     ASSERT_NE(first.winner, -2) << "the match stalled: not over after " << first.frames << " frames";
-    const CpuMatchEnd second = PlayCpuMatch(seed);
+    ASSERT_GT(first.frames, 0);
+    const CpuMatchEnd second = PlayCpuMatch(b, start, seed);
     EXPECT_EQ(second.frames, first.frames);
     EXPECT_EQ(second.winner, first.winner);
     EXPECT_EQ(second.checksum, first.checksum);
