@@ -41,6 +41,8 @@ constexpr int32_t kAimAbove = 4096;
 constexpr int32_t kLocalWords = 20, kLocalRow = 10;
 // A type 9 call's character number that names no rival: it plays against anyone.
 constexpr int32_t kAnyOpponent = 255;
+// Type 6 no 15 restores the music to the whole of its stored volume.
+constexpr int32_t kFullMusicPercent = 100;
 
 bool FacesLeft(const CHARA_DATA* c) { return c->muki != 0; }
 
@@ -404,6 +406,12 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       break;
     case 12:
       SetPosition(c, k, p);
+      break;
+    case 15:
+      // The music's volume is the presentation's: muted, or back to the
+      // volume the options and the scripts' fades left it at.
+      if (BtlPresenter* presenter = BtlProc_GetPresenter())
+        presenter->StartSoundFade(kBtlFadeMusic, p[0] != 0 ? kFullMusicPercent : 0, 0);
       break;
     case 16:
       SetAngleVelocity(c, p);

@@ -45,7 +45,7 @@ extern const BindingFamily kDrawEffectFamily;     // BMvEff: standard calls, fla
 extern const BindingFamily kCharaDataClassFamily; // BMvCore: the object handle CCharaData
 extern const BindingFamily kCoreAccessFamily;     // BMvCore: pushing a handle, the pair switch
 extern const BindingFamily kCpuConstFamily;       // the CPU's move flags and bits, also as BMvCoreConst
-extern const BindingFamily kGaugeCompatFamily;    // tDDC: other games' gauge calls, mode questions, life
+extern const BindingFamily kGaugeCompatFamily;    // tDDC: gauge calls of systems this game lacks, mode questions, life
 extern const BindingFamily kDebugTimerFamily;     // BMvDeb: the script stopwatch ProcTimer
 
 // The current object's stance against a kind (1 stand, 2 air, 4 crouch,

@@ -11,6 +11,7 @@
 #include "battle/battle_start.h"
 #include "battle/sound_request_key.h"
 #include "battle_view/aura_view.h"
+#include "battle_view/chara_draw_battle.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/round_info_view.h"
@@ -192,6 +193,7 @@ void BattleViewPresenter::ReleaseBattleResources() {
   hud::Cockpit_Destroy();
   PcAuraEffect_ReleaseAll();
   BattlePlates_Release();
+  Chara_ReleaseDataSetPalettes();
 }
 
 void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {

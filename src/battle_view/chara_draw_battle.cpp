@@ -1,6 +1,8 @@
 #include "battle_view/chara_draw_battle.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "battle/chara_neighbours.h"
 #include "battle/cutin_blackout.h"
@@ -66,7 +68,65 @@ bool SheetReadyToDraw(CBmpCutSheet* sheet, const CCharaPalette& palette) {
   return CBmpCutSheet::CreatePages(sheet, palettes, 2);
 }
 
+// Each data set's own palette picture. Both sides picking the same fighter
+// share its data (one sheet, one set of pages), not its colours: each set
+// draws its indices through a picture of its own colour in use, made on
+// its first draw and again when its colour or sheet changes. A set without
+// that colour draws with the sheet's picture.
+struct SetPalette {
+  const CCharaDataSet* set = nullptr;
+  const CBmpCutSheet* sheet = nullptr;
+  int32_t colour = -1;
+  gfx::CDxTex** texture = nullptr;
+};
+std::vector<SetPalette> g_set_palettes;
+
+gfx::CDxTex** MakeSetPaletteTexture(const CCharaPalette& palette, int32_t colour) {
+  std::array<uint8_t, 1024> halves[2];
+  const uint8_t* a = palette.Palette(colour, 0);
+  const uint8_t* b = palette.Palette(colour, CCharaPalette::kParts);
+  std::copy(a, a + halves[0].size(), halves[0].begin());
+  std::copy(b, b + halves[1].size(), halves[1].begin());
+  // The colour key as the sheet's pages expect it: entry 0 clear, and no
+  // other entry pure black.
+  for (auto& pal : halves) {
+    pal[0] = pal[1] = pal[2] = 0;
+    for (size_t e = 4; e < pal.size(); e += 4) {
+      if (pal[e] == 0 && pal[e + 1] == 0 && pal[e + 2] == 0) pal[e] = pal[e + 1] = pal[e + 2] = 1;
+    }
+  }
+  uint8_t* palettes[2] = {halves[0].data(), halves[1].data()};
+  const std::vector<uint32_t> image = BuildPaletteImage(palettes, 2);
+  return SheetMakeTexture(kFmtA8R8G8B8, 256, 64, reinterpret_cast<const uint8_t*>(image.data()));
+}
+
+gfx::CDxTex** DataSetPaletteTexture(const CCharaDataSet& data_set) {
+  const CBmpCutSheet* sheet = data_set.set.sheet;
+  const int32_t colour = data_set.palette.current_colour;
+  if (!data_set.palette.HasColour(colour)) return sheet->palette_texture;
+  SetPalette* slot = nullptr;
+  for (SetPalette& p : g_set_palettes) {
+    if (p.set == &data_set) slot = &p;
+  }
+  if (slot == nullptr) {
+    g_set_palettes.push_back(SetPalette{&data_set});
+    slot = &g_set_palettes.back();
+  }
+  if (slot->texture == nullptr || slot->sheet != sheet || slot->colour != colour) {
+    SheetReleaseTexture(slot->texture);
+    slot->texture = MakeSetPaletteTexture(data_set.palette, colour);
+    slot->sheet = sheet;
+    slot->colour = colour;
+  }
+  return slot->texture != nullptr ? slot->texture : sheet->palette_texture;
+}
+
 }  // namespace
+
+void Chara_ReleaseDataSetPalettes() {
+  for (SetPalette& p : g_set_palettes) SheetReleaseTexture(p.texture);
+  g_set_palettes.clear();
+}
 
 BattleViewMatrices MakeBattleViewMatrices(const CBtlCamera& camera) {
   BattleViewMatrices m;
@@ -115,8 +175,9 @@ struct SpriteDraw {
 
 // `fit` may change the request before it is drawn, or refuse it (false).
 template <typename Fit>
-void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d, const BattleViewMatrices& matrices,
-                Fit fit) {
+void DrawSprite(const CHARA_DATA& object, const CCharaDataSet& data_set, const SpriteDraw& d,
+                const BattleViewMatrices& matrices, Fit fit) {
+  const Mrv6Set& set = data_set.set;
   CharaSpriteContext ctx;
   ctx.anim = d.anim;
   object.ApplyDrawTransform(ctx.drawTransform.m);
@@ -135,7 +196,7 @@ void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& 
   // the stage camera sees it from above: depth towards the camera goes down
   // the screen.
   if (d.shadow != nullptr && d.shadow->reflection == 0) ctx.view.m[2][1] = kShadowFloorSlope;
-  ctx.paletteTexture = set.sheet->palette_texture;
+  ctx.paletteTexture = DataSetPaletteTexture(data_set);
 
   CharaSpriteRequest request;
   request.object = &object;
@@ -154,7 +215,7 @@ void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& 
   CharaSprite_BuildDrawMatrices(&request, ctx);
 }
 
-void DrawSprite(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d,
+void DrawSprite(const CHARA_DATA& object, const CCharaDataSet& set, const SpriteDraw& d,
                 const BattleViewMatrices& matrices) {
   DrawSprite(object, set, d, matrices, [](CharaSpriteRequest&) { return true; });
 }
@@ -171,7 +232,7 @@ int32_t TalkShadowMode() {
 
 // The object's shadows (one black pass, or one per stage light that
 // reaches it) and its reflection, into the offscreen layer.
-void DrawStageShadows(const CHARA_DATA& object, const Mrv6Set& set, const SpriteDraw& d,
+void DrawStageShadows(const CHARA_DATA& object, const CCharaDataSet& set, const SpriteDraw& d,
                       const BattleViewMatrices& matrices) {
   const int32_t kind = Chara_ShadowKind(object);
   if (kind == 0) return;
@@ -216,7 +277,7 @@ void DrawStageShadows(const CHARA_DATA& object, const Mrv6Set& set, const Sprite
 }
 
 // A fighter's after-images, newest to oldest, just behind the fighter.
-void DrawAfterImages(const PLAYER_DATA& fighter, const Mrv6Set& set, const BattleViewMatrices& matrices) {
+void DrawAfterImages(const PLAYER_DATA& fighter, const CCharaDataSet& set, const BattleViewMatrices& matrices) {
   const PcAfterImage& trail = fighter.after_image;
   const int32_t n = static_cast<int32_t>(trail.entries.size());
   for (int32_t age = 0; age < n; ++age) {
@@ -317,8 +378,8 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
   if (!look.shown) return;
   const CCharaDataSet* data_set = DataSetOf(*object);
   if (data_set == nullptr) return;
-  const Mrv6Set& set = data_set->set;
-  if (set.list == nullptr || !SheetReadyToDraw(set.sheet, data_set->palette)) return;
+  if (data_set->set.list == nullptr || !SheetReadyToDraw(data_set->set.sheet, data_set->palette)) return;
+  const CCharaDataSet& set = *data_set;
   SetCharaStageSpriteDrawer(DrawObjectThroughStage);
 
   SpriteDraw d;

@@ -27,6 +27,10 @@ struct BattleViewMatrices {
 // The view and projection of the camera's shown element.
 BattleViewMatrices MakeBattleViewMatrices(const CBtlCamera& camera);
 
+// The palette pictures the data sets drew their colours with (each set has
+// its own, its data may be shared): released with the battle's resources.
+void Chara_ReleaseDataSetPalettes();
+
 // Draw priority of battle objects: below the screen flash (1024), above the
 // stage's background.
 inline constexpr int32_t kBattleObjectPriority = 300;

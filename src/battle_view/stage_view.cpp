@@ -1,5 +1,6 @@
 #include "battle_view/stage_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "battle/stage_list.h"
 #include "battle_view/stage_lights.h"
 #include "battle_view/stage_objects.h"
+#include "gfx/bloom.h"
 #include "gfx/draw_list.h"
 #include "gfx/prim_list.h"
 #include "gfx/dx_device.h"
@@ -22,12 +24,19 @@ namespace {
 constexpr int32_t kTargetW = 1280, kTargetH = 720;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kCompositeScale = 0.6708f;
+// The draw lists' blend that writes the source as it is, alpha and all.
+constexpr uint8_t kReplaceBlend = 5;
 
 struct StageView {
   bool model_loaded = false;
   bool targets_ready = false;
-  gfx::DxTexHandle scene = nullptr;
+  gfx::DxTexHandle scene = nullptr;     // the model pass renders here
+  gfx::DxTexHandle smoothed = nullptr;  // the anti-aliased scene
   vrk::GpuSurface* depth = nullptr;
+  gfx::CDrawList* list = nullptr;       // the anti-aliasing pass's own
+  StageAntiAlias aa;
+  // Chosen when the frame is queued: the texture its quad shows.
+  bool aa_this_frame = false;
   // What the model pass of the frame being drawn renders with.
   FbxMatrix view, proj, world;
   FbxFog fog;
@@ -64,7 +73,29 @@ FbxMatrix StageWorld(const BTLBG_DATA& e, float ratio) {
   return ToFbx(BtlMatrix_Multiply(BtlMatrix_Multiply(BtlMatrix_Multiply(s, t), rx), ry));
 }
 
-// The model pass, run by the list renderer: into the stage target and back.
+// The scene through the edge-softening pass into the second target.
+void RenderAntiAliased(StageView& v) {
+  gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName("TinyFXAA");
+  if (tag == nullptr || v.list == nullptr || v.smoothed == nullptr) return;
+  const float one_pixel = 1.0f / static_cast<float>(gfx::GetDxTexWidth(v.smoothed));
+  tag->SetFloatArray("g_Threshold", &v.aa.threshold, 1);
+  tag->SetFloatArray("g_LerpT", &v.aa.lerp, 1);
+  tag->SetFloatArray("g_OnePixelU", &one_pixel, 1);
+  gfx::CDxTargetArray saved;
+  gfx::GetRenderTargets(1, &saved, false);
+  gfx::SetRenderTargetTexture(v.smoothed);
+  gfx::CDrawList::Reset(v.list);
+  const uint8_t old_filter = gfx::SetDrawFilter(2);
+  gfx::DrawTexQuad(v.list, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, 0xFFFFFFFFu, 0, 0, 1);
+  gfx::SetDrawFilter(old_filter);
+  gfx::CDrawList::Render(v.list);
+  gfx::PushDxEffTag(nullptr);
+  gfx::SetRenderTargets(&saved, false);
+  saved.ReleaseAll();
+}
+
+// The model pass, run by the list renderer: into the stage target and back,
+// then the scene's glow and, when asked, its anti-aliasing.
 int32_t RenderModel(int32_t flag, void*) {
   StageView& v = View();
   if (flag != 1 || !v.targets_ready || v.scene == nullptr) return 0;
@@ -85,6 +116,18 @@ int32_t RenderModel(int32_t flag, void*) {
   SetFbxDepthTarget(nullptr);
   gfx::SetRenderTargets(&saved, true);
   saved.ReleaseAll();
+  // The glow's first pass and the softened copy replace what their targets
+  // held (whatever blend the frame's queueing last left set): a blended
+  // pass would carry earlier frames into this one.
+  const uint8_t old_blend = gfx::SetDrawBlendMode(kReplaceBlend);
+  ApplyBloomEffect(v.scene);
+  if (v.aa_this_frame) RenderAntiAliased(v);
+  gfx::SetDrawBlendMode(old_blend);
+  // Those passes rendered lists of their own: the renderer that called us
+  // would otherwise take their last batch state for the device's, which it
+  // resets after a callback (its next quads would go out with no vertex
+  // format). Starting its batches afresh makes it apply every state again.
+  if (gfx::CPrimList* prim = gfx::GetPrimList()) prim->BeginBatches();
   return 1;  // the renderer puts its own states back
 }
 
@@ -111,9 +154,18 @@ int32_t BtlBg_LoadFbx(int32_t index) {
 void BtlBg_Release() {
   StageView& v = View();
   if (v.scene != nullptr) gfx::DeleteDxTexture(v.scene);
+  if (v.smoothed != nullptr) gfx::DeleteDxTexture(v.smoothed);
   if (v.depth != nullptr) v.depth->Release();
+  if (v.list != nullptr) {
+    gfx::CDrawList::Reset(v.list);
+    gfx::CDrawList::Release(v.list);
+    delete v.list;
+  }
+  BloomEffect_Release();
   v.scene = nullptr;
+  v.smoothed = nullptr;
   v.depth = nullptr;
+  v.list = nullptr;
   v.targets_ready = false;
 }
 
@@ -126,19 +178,54 @@ void BtlBg_Unload() {
   BtlBg_SetCurrent(-1);
 }
 
+BloomStageParams BtlBg_BloomParams(const BTLBG_DATA& e) {
+  BloomStageParams b;
+  b.enable = e.bg_bloom_enable;
+  b.brightness = e.bloom_brightness;
+  b.power = e.bloom_power;
+  b.biasR = e.bloom_bias[0];
+  b.biasG = e.bloom_bias[1];
+  b.biasB = e.bloom_bias[2];
+  b.blurRadius = e.bloom_blur_radius;
+  b.textureSide = e.bloom_texture_size;
+  b.compositeAlpha = e.bloom_alpha;
+  return b;
+}
+
+void BtlBg_SetAntiAlias(bool on) { View().aa.enabled = on; }
+void BtlBg_SetAntiAliasThreshold(float t) { View().aa.threshold = std::clamp(t, 0.0f, 1.0f); }
+void BtlBg_SetAntiAliasLerp(float t) { View().aa.lerp = std::clamp(t, 0.0f, 1.0f); }
+const StageAntiAlias& BtlBg_GetAntiAlias() { return View().aa; }
+
+bool BtlBg_CreateRenderTargets() {
+  if (!BtlBg_HasCurrent()) return false;
+  BtlBg_Release();
+  StageView& v = View();
+  vrk::Device* d = gfx::GetD3DDevice();
+  if (d == nullptr) return true;
+  v.list = new gfx::CDrawList();
+  gfx::CDrawList::Create(v.list, 1, 10);
+  v.scene = gfx::CreateRenderTargetTexture(kTargetW, kTargetH, 0);
+  v.smoothed = gfx::CreateRenderTargetTexture(kTargetW, kTargetH, 0);
+  if (v.scene == nullptr || v.smoothed == nullptr ||
+      d->CreateDepthStencilSurface(kTargetW, kTargetH, vrk::kFmtD24S8, 0, &v.depth) != vrk::kGpuOk) {
+    BtlBg_Release();
+    return true;
+  }
+  const BTLBG_DATA& e = BtlBg_GetCurrentData();
+  BloomEffect_SetParams(BtlBg_BloomParams(e));
+  BtlBg_SetAntiAlias(e.fxaa_enable != 0);
+  BtlBg_SetAntiAliasThreshold(e.fxaa_threshold);
+  BtlBg_SetAntiAliasLerp(e.fxaa_lerp);
+  v.targets_ready = true;
+  return true;
+}
+
 void BtlBg_ApplyOnce() {
   StageView& v = View();
   if (v.targets_ready || !BtlBg_HasCurrent()) return;
-  vrk::Device* d = gfx::GetD3DDevice();
-  if (d == nullptr) return;
-  v.scene = gfx::CreateRenderTargetTexture(kTargetW, kTargetH, 0);
-  if (v.scene == nullptr ||
-      d->CreateDepthStencilSurface(kTargetW, kTargetH, vrk::kFmtD24S8, 0, &v.depth) != vrk::kGpuOk) {
-    BtlBg_Release();
-    return;
-  }
-  v.targets_ready = true;
-  BtlBgObject_Load();
+  BtlBg_CreateRenderTargets();
+  if (v.targets_ready) BtlBgObject_Load();
 }
 
 bool BtlBg_IsDrawable() {
@@ -188,7 +275,8 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   // a tag drew the stage with whatever the frame's 22nd tag was, a
   // fighter's shadow pass, say).
   gfx::CDxEffTag::CreateByName(BtlBg_CompositeTechnique(specular));
-  gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, BtlBg_CompositeColour(bg),
+  v.aa_this_frame = v.aa.enabled && v.smoothed != nullptr && v.list != nullptr;
+  gfx::DrawTexQuad(nullptr, v.aa_this_frame ? v.smoothed : v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, BtlBg_CompositeColour(bg),
                    static_cast<uint32_t>(specular), priority, 0);
   gfx::SetDrawEffectIndex(old_effect);
   BtlBgObject_SetColor(bg);

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "battle/battle_camera.h"
+#include "battle/stage_list.h"
+#include "gfx/bloom.h"
 
 namespace battle_view {
 
@@ -21,9 +23,28 @@ namespace battle_view {
 int32_t BtlBg_LoadFbx(int32_t index);
 // The whole stage: model, targets, the current stage.
 void BtlBg_Unload();
-// The stage targets, once per battle; nothing without a current stage.
+// The stage targets for the current stage (the scene, its anti-aliased
+// copy, a depth surface and the glow's), with the stage's glow and
+// anti-aliasing settings: false without a current stage. BtlBg_ApplyOnce
+// makes them once per battle; nothing without a current stage.
+bool BtlBg_CreateRenderTargets();
 void BtlBg_ApplyOnce();
 void BtlBg_Release();
+
+// The stage's glow settings as the bloom pass takes them.
+BloomStageParams BtlBg_BloomParams(const BTLBG_DATA& stage);
+
+// The edge-softening pass over the stage scene: on, its threshold and its
+// blend (each kept within 0 to 1).
+struct StageAntiAlias {
+  bool enabled = false;
+  float threshold = 0.2f;
+  float lerp = 0.5f;
+};
+void BtlBg_SetAntiAlias(bool on);
+void BtlBg_SetAntiAliasThreshold(float threshold);
+void BtlBg_SetAntiAliasLerp(float lerp);
+const StageAntiAlias& BtlBg_GetAntiAlias();
 // A stage is current, its model loaded and its targets made.
 bool BtlBg_IsDrawable();
 

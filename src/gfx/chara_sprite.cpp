@@ -196,14 +196,17 @@ void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   // An 8-bit cell holds palette indices: the palette technique looks them
   // up in the sheet's palette picture, row by the palette choice.
   gfx::CDxEffTag* tag = nullptr;
+  gfx::CDxTex** palette = param.paletteTexture != nullptr ? param.paletteTexture
+                          : param.sheet != nullptr             ? param.sheet->palette_texture
+                                                               : nullptr;
   if (q.indexed && q.texture != nullptr && gfx::GetDxTexFormat(q.texture) == kFmtA8 && param.sheet != nullptr &&
-      param.sheet->palette_texture != nullptr) {
+      palette != nullptr) {
     tag = gfx::CDxEffTag::CreateByName("TecCharaDrawEx");
     if (tag != nullptr) {
       const float row = static_cast<float>(q.paletteRow) * 0.03125f + (param.facing != 0 ? 0.015625f : 0.0f);
       tag->SetFloatArray("fPalPlusV", &row, 1);
       // CreateByName has already made the tag current (and the frame owns it).
-      tag->SetTexture("tex_Palette", *param.sheet->palette_texture);
+      tag->SetTexture("tex_Palette", *palette);
     }
   }
   gfx::QueuePreparedQuad(param.list != nullptr ? param.list : gfx::GetDefaultDrawList(), pq);

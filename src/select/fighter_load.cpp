@@ -29,6 +29,7 @@
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_panels.h"
 #include "platform/threading.h"
+#include "select/chara_data_cache.h"
 #include "select/select_helpers.h"
 #include "squirrel/squirrel.h"
 
@@ -37,7 +38,9 @@ namespace {
 std::atomic<int32_t> g_abort{0};
 CCharaDataSet g_data_sets[kCharaDataSetCount];
 // What each data set was loaded from, so a set is released before reuse.
-std::unique_ptr<Mrv6Project> g_projects[kCharaDataSetCount];
+std::string g_set_paths[kCharaDataSetCount];
+// Each set's identity in the character-data cache (-1 none).
+int32_t g_cache_users[kCharaDataSetCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 FighterPalette g_palettes[kBattleSlotCount];
 std::unique_ptr<battle_script::CBtlMoveList> g_move_lists[kPlayerDataCount];
 // The data-set lock: the character-data readers share process-wide state
@@ -68,11 +71,21 @@ int32_t PlayerIndex(const PLAYER_DATA* player) {
   return -1;
 }
 
+// A set's data belongs to the character-data cache: releasing the set gives
+// its identity back, and the data goes with the last set that used it.
 void ReleaseDataSet(int32_t i) {
-  if (g_data_sets[i].set.list != nullptr) Mrv6_ForgetTable(g_data_sets[i].set.list);
-  Mrv6Set_Release(&g_data_sets[i].set);
+  CharaDataCache_Release(g_cache_users[i]);
+  g_cache_users[i] = -1;
+  g_data_sets[i].set = Mrv6Set{};
   g_data_sets[i].finish_list.Clear();
-  g_projects[i].reset();
+  g_set_paths[i].clear();
+}
+
+// Data read for the cache that did not load whole: freed here, since no
+// entry owns it.
+void FreeUncachedData(Mrv6Set* data) {
+  if (data->list != nullptr) Mrv6_ForgetTable(data->list);
+  Mrv6Set_Release(data);
 }
 
 // Why a script file did not run: missing, or it failed (the script host has
@@ -133,6 +146,44 @@ std::string LoadDefinitionScript(PLAYER_DATA* player, const std::string& path) {
   return {};
 }
 
+// Data set i's data from the project file at `path`: the cached entry when
+// another set (the other side's same fighter, say) has it loaded, else read
+// and added to the cache. Empty when it loaded, else why not (the set is
+// then left empty). The caller holds the data-set lock.
+std::string LoadSetData(int32_t i, const std::string& path) {
+  CCharaDataSet& set = g_data_sets[i];
+  g_cache_users[i] = CharaDataCache_Acquire(path, &set.set);
+  if (g_cache_users[i] >= 0) {
+    g_set_paths[i] = path;
+    return {};
+  }
+  if (!FileExists(path.c_str())) return "missing";
+  std::unique_ptr<Mrv6Project> project(LoadMrv6ProjectIni(path.c_str()));
+  if (project == nullptr) return "not a character data file";
+  if (project->data_files.empty()) return "names no pattern data (cut short?)";
+  // The pattern data first, file by file: the set's own reader would go on
+  // past a damaged file and leave the fighter without its patterns.
+  Mrv6Set data;
+  data.list = Mrv6DataList_New();
+  data.list->load_mode = kMrv6ModePooled;
+  for (size_t f = project->data_files.size(); f-- > 0;) {
+    const std::string file = Mrv6_ResolvePath(project->path, project->data_files[f]);
+    if (!LoadMrv6DataFile(file.c_str(), data.list, kMrv6ModePooled)) {
+      FreeUncachedData(&data);
+      return "its pattern data " + file + (FileExists(file.c_str()) ? " is damaged or cut short" : " is missing");
+    }
+  }
+  if (!Mrv6Set_Load(&data, project.get()) || data.list == nullptr) {
+    const std::string why = DataSetFailure(*project, data);
+    FreeUncachedData(&data);
+    return why;
+  }
+  g_cache_users[i] = CharaDataCache_Add(path, &data);
+  set.set = data;
+  g_set_paths[i] = path;
+  return {};
+}
+
 // The character data half of one slot: its data set from the data file (a
 // character-data project), then its palette files. Writes only its own
 // slot's data set, palette and list entries.
@@ -148,42 +199,12 @@ void LoadSlotData(CBattleSlotList* list, int32_t slot) {
     std::lock_guard<std::mutex> lock(g_data_set_lock);
     // The same character again keeps its data set: nothing to read, and its
     // pattern table keeps the handle that battle state images name it by.
-    const bool same = g_projects[slot] != nullptr && g_projects[slot]->path == path &&
-                      g_data_sets[slot].set.list != nullptr;
+    const bool same = g_set_paths[slot] == path && g_data_sets[slot].set.list != nullptr;
     if (!same) {
       ReleaseDataSet(slot);
-      if (!FileExists(path.c_str())) {
-        list->failure[slot] = path + ": missing";
-        return;
-      }
-      g_projects[slot].reset(LoadMrv6ProjectIni(path.c_str()));
-      if (g_projects[slot] == nullptr) {
-        list->failure[slot] = path + ": not a character data file";
-        return;
-      }
-      if (g_projects[slot]->data_files.empty()) {
-        list->failure[slot] = path + ": names no pattern data (cut short?)";
-        ReleaseDataSet(slot);
-        return;
-      }
-      // The pattern data first, file by file: the set's own reader would go on
-      // past a damaged file and leave the fighter without its patterns.
-      const Mrv6Project& project = *g_projects[slot];
-      Mrv6DataList* patterns = Mrv6DataList_New();
-      patterns->load_mode = kMrv6ModePooled;
-      g_data_sets[slot].set.list = patterns;
-      for (size_t i = project.data_files.size(); i-- > 0;) {
-        const std::string file = Mrv6_ResolvePath(project.path, project.data_files[i]);
-        if (!LoadMrv6DataFile(file.c_str(), patterns, kMrv6ModePooled)) {
-          list->failure[slot] = path + ": its pattern data " + file +
-                                (FileExists(file.c_str()) ? " is damaged or cut short" : " is missing");
-          ReleaseDataSet(slot);
-          return;
-        }
-      }
-      if (!Mrv6Set_Load(&g_data_sets[slot].set, g_projects[slot].get()) || g_data_sets[slot].set.list == nullptr) {
-        list->failure[slot] = path + ": " + DataSetFailure(*g_projects[slot], g_data_sets[slot].set);
-        ReleaseDataSet(slot);
+      const std::string why = LoadSetData(slot, path);
+      if (!why.empty()) {
+        list->failure[slot] = path + ": " + why;
         return;
       }
     }
@@ -264,30 +285,16 @@ CCharaDataSet* GetCharaDataSet(int32_t index) {
 int32_t LoadCommonEffectData() {
   std::lock_guard<std::mutex> lock(g_data_set_lock);
   CCharaDataSet& set = g_data_sets[kCommonEffectSet];
-  std::unique_ptr<Mrv6Project>& project = g_projects[kCommonEffectSet];
-  if (project != nullptr && project->path == kCommonEffectProject && set.set.list != nullptr) {
+  if (g_set_paths[kCommonEffectSet] == kCommonEffectProject && set.set.list != nullptr) {
     PlEffect_SetSharedEffectData(&set);
     return 1;
   }
   PlEffect_SetSharedEffectData(nullptr);
   ReleaseDataSet(kCommonEffectSet);
-  const auto fail = [&](const std::string& why) {
+  const std::string why = LoadSetData(kCommonEffectSet, kCommonEffectProject);
+  if (!why.empty()) {
     std::fprintf(stderr, "%s: %s; the battle runs without the shared effects\n", kCommonEffectProject, why.c_str());
-    ReleaseDataSet(kCommonEffectSet);
     return 1;
-  };
-  if (!FileExists(kCommonEffectProject)) return fail("missing");
-  project.reset(LoadMrv6ProjectIni(kCommonEffectProject));
-  if (project == nullptr || project->data_files.empty()) return fail("not a character data file");
-  Mrv6DataList* patterns = Mrv6DataList_New();
-  patterns->load_mode = kMrv6ModePooled;
-  set.set.list = patterns;
-  for (size_t i = project->data_files.size(); i-- > 0;) {
-    const std::string file = Mrv6_ResolvePath(project->path, project->data_files[i]);
-    if (!LoadMrv6DataFile(file.c_str(), patterns, kMrv6ModePooled)) return fail("its pattern data " + file + " does not load");
-  }
-  if (!Mrv6Set_Load(&set.set, project.get()) || set.set.list == nullptr) {
-    return fail(DataSetFailure(*project, set.set));
   }
   PlEffect_SetSharedEffectData(&set);
   return 1;

@@ -239,6 +239,27 @@ TEST_F(StdCallTest, QuakeAndUnknownTypes) {
   EXPECT_EQ(PlEffect_RunStdCall(f, &call), 1);  // a known type with an unknown number: nothing
 }
 
+// Type 6 no 15 mutes the music (p0 = 0) and gives it its whole stored
+// volume back (p0 nonzero) at once, through the battle's presentation.
+TEST_F(StdCallTest, MusicVolumeMutesAndRestores) {
+  struct Fades : BtlPresenter {
+    std::vector<std::vector<int32_t>> seen;
+    void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override {
+      seen.push_back({kind, percent, frames});
+    }
+  } fades;
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  BtlProc_SetPresenter(&fades);
+  BtlStdCallRecord call = Make(6, 15, {0});
+  PlEffect_RunStdCall(f, &call);
+  call = Make(6, 15, {7});
+  PlEffect_RunStdCall(f, &call);
+  BtlProc_SetPresenter(nullptr);
+  PlEffect_RunStdCall(f, &call);  // without a presentation: nothing to do
+  const std::vector<std::vector<int32_t>> expected = {{kBtlFadeMusic, 0, 0}, {kBtlFadeMusic, 100, 0}};
+  EXPECT_EQ(fades.seen, expected);
+}
+
 TEST_F(StdCallTest, SoundLatchAndDraws) {
   PLAYER_DATA* f = StdCallFighter(0, 0, 0);
   // The first call with p6 = 2 sets the latch; the second draws nothing.

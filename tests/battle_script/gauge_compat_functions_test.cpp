@@ -1,6 +1,6 @@
-// tDDC (the gauge table of other games' scripts: mode questions, life and
-// corrections, the rest answering "not in use"), the script stopwatch of
-// BMvDeb, and BMvEff.StdCall given something other than a table.
+// tDDC (mode questions, life and corrections, and the gauge calls of
+// systems this game does not have, which answer "not in use"), the script
+// stopwatch of BMvDeb, and effect calls given something other than a table.
 #include <gtest/gtest.h>
 
 #include <string>

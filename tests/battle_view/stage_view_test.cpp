@@ -45,3 +45,35 @@ TEST(StageViewRules, ShakeOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StageViewRules, AntiAliasSettingsStayWithinZeroToOne) {
+  struct Case {
+    float in, kept;
+  };
+  for (const Case& c : {Case{-0.5f, 0.0f}, Case{0.25f, 0.25f}, Case{3.0f, 1.0f}}) {
+    battle_view::BtlBg_SetAntiAliasThreshold(c.in);
+    battle_view::BtlBg_SetAntiAliasLerp(c.in);
+    EXPECT_EQ(battle_view::BtlBg_GetAntiAlias().threshold, c.kept) << c.in;
+    EXPECT_EQ(battle_view::BtlBg_GetAntiAlias().lerp, c.kept) << c.in;
+  }
+  battle_view::BtlBg_SetAntiAliasThreshold(0.2f);
+  battle_view::BtlBg_SetAntiAliasLerp(0.5f);
+}
+
+TEST(StageViewRules, TheGlowTakesTheStagesBackgroundBloomKeys) {
+  BTLBG_DATA e;  // a fresh entry: background bloom off, the listed values
+  BloomStageParams b = battle_view::BtlBg_BloomParams(e);
+  EXPECT_EQ(b.enable, 0) << "IsBloom alone does not turn it on";
+  EXPECT_EQ(b.textureSide, 256);
+  EXPECT_EQ(b.blurRadius, 3.0f);
+  EXPECT_EQ(b.compositeAlpha, 0.5f);
+  e.bg_bloom_enable = 1;
+  e.bloom_bias[2] = 2.0f;
+  b = battle_view::BtlBg_BloomParams(e);
+  EXPECT_EQ(b.enable, 1);
+  EXPECT_EQ(b.biasB, 2.0f);
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +29,31 @@ std::string ReadShot(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+// How much the brightness varies over the stage's part of a quarter-size
+// picture (below the head-up display, above the gauges at the bottom), as
+// its standard deviation in 0..255 steps. The demo stage's checkered floor
+// and walls give plenty; a stage drawn flat (one colour over the whole
+// scene, as a broken glow pass once drew it) next to none, whatever the
+// fighters in front of it add.
+double StageBrightnessSpread(const std::vector<uint32_t>& small) {
+  double sum = 0.0, squares = 0.0;
+  int n = 0;
+  for (int y = 30; y < 150; ++y) {
+    for (int x = 0; x < gfx::kRefW; ++x) {
+      const uint32_t c = small[static_cast<size_t>(y) * gfx::kRefW + static_cast<size_t>(x)];
+      const double luma = 0.299 * ((c >> 16) & 255) + 0.587 * ((c >> 8) & 255) + 0.114 * (c & 255);
+      sum += luma;
+      squares += luma * luma;
+      ++n;
+    }
+  }
+  const double mean = sum / n;
+  return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// Well under the demo stage's spread in any of its pictures.
+constexpr double kLeastStageSpread = 8.0;
 
 // Runs the demo battle in a fresh folder; the three pictures' bytes.
 std::vector<std::string> RunDemoBattle(const std::string& dir) {
@@ -49,9 +76,11 @@ TEST(BattleViewRun, DemoBattleFramesMatchTheReferencesOnEveryRun) {
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(first[i].data()), first[i].size(), &shot)) << names[i];
     ASSERT_EQ(shot.width, 1280u);
     ASSERT_EQ(shot.height, 720u);
-    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                        std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/" + names[i]),
-              0)
+    const std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+    // Checked before the reference, which a rewrite would otherwise take
+    // from a flat frame as readily as from a good one.
+    EXPECT_GT(StageBrightnessSpread(small), kLeastStageSpread) << names[i] << ": the stage is drawn flat";
+    EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/" + names[i]), 0)
         << names[i];
   }
   // The same inputs draw the same pictures again.

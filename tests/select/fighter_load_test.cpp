@@ -19,6 +19,7 @@
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_panels.h"
 #include "select/battle_slot_list.h"
+#include "select/chara_data_cache.h"
 #include "select/fighter_load.h"
 
 namespace {
@@ -111,6 +112,50 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
     EXPECT_EQ(p->script, moves);
   }
   EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
+}
+
+// Both sides picking the same fighter share one copy of its character data
+// (one cache entry, two users); the data goes only when the last user is
+// released.
+TEST_F(FighterLoadTest, TheSameFighterOnBothSidesSharesOneDataSet) {
+  g_CharaSelectSlot[1].chara = 0;
+  list_.Build();
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  ASSERT_TRUE(list_.loaded[0] && list_.loaded[1]);
+  const Mrv6Set& a = GetCharaDataSet(0)->set;
+  const Mrv6Set& b = GetCharaDataSet(1)->set;
+  ASSERT_NE(a.list, nullptr);
+  EXPECT_EQ(a.list, b.list);
+  EXPECT_EQ(a.sheet, b.sheet);
+  const int32_t entry = CharaDataCache_Find("./data/demo_a/demo_a_0.txt");
+  ASSERT_GE(entry, 0);
+  CharaDataCacheEntry cached;
+  ASSERT_TRUE(CharaDataCache_EntryAt(entry, &cached));
+  EXPECT_EQ(cached.users.size(), 2u);
+  EXPECT_EQ(cached.data.list, a.list);
+  ReleaseLoadedFighters();
+  EXPECT_EQ(CharaDataCache_Find("./data/demo_a/demo_a_0.txt"), -1);
+  EXPECT_EQ(CharaDataCache_Count(), 0) << "the common effects went with the fighters";
+}
+
+// The cache on its own: identities are counted per entry, an unknown one
+// changes nothing, and the entry leaves with its last user.
+TEST(CharaDataCache, AnEntryLivesWhileAUserHoldsIt) {
+  Mrv6Set empty;
+  const int32_t first = CharaDataCache_Add("cache-test", &empty);
+  const int32_t second = CharaDataCache_Acquire("cache-test", &empty);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(CharaDataCache_Acquire("cache-test-other", &empty), -1);
+  CharaDataCache_Release(-1);
+  CharaDataCache_Release(second + 1000);
+  EXPECT_GE(CharaDataCache_Find("cache-test"), 0);
+  CharaDataCache_Release(first);
+  EXPECT_GE(CharaDataCache_Find("cache-test"), 0);
+  CharaDataCache_Release(second);
+  EXPECT_EQ(CharaDataCache_Find("cache-test"), -1);
+  EXPECT_EQ(CharaDataCache_NewUserId(-1), -1);
 }
 
 // The script half gives each loaded slot its text table; the data half puts
