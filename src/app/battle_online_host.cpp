@@ -1,5 +1,6 @@
 #include "app/battle_online_host.h"
 
+#include "online/net_ping.h"
 #include "online/network_session.h"
 #include "online/online_hooks.h"
 
@@ -12,6 +13,15 @@ void OnlineBattleHost::PrepareBattle() {
   // Both machines draw the same numbers from the battle's first frame.
   online::NetBattle_SeedRandom();
 }
+
+void OnlineBattleHost::ClearPingTable() {
+  std::lock_guard<std::mutex> lock(online::PingTableMutex());
+  online::ClearPingTable();
+}
+
+void OnlineBattleHost::DrawPingStatus() { online::DrawNetPingStatus(true); }
+
+void OnlineBattleHost::DrawDelayNotice() { online::DrawNetDelayNotice(); }
 
 void OnlineBattleHost::DrawWaitOverlays() {
   online::NetTrainingWait_Draw(0);
@@ -32,6 +42,7 @@ void OnlineBattleHost::RoomNotices() {
 void OnlineBattleHost::NetworkUpkeep() {
   online::NetSession_UpdateTransfer();
   online::NetRoomBattleEnd_Check();
+  online::SearchingAnims_UpdateInBattle();
   online::NetBattleState_Draw();
   online::NetPlayerBoards_Submit();
   online::NetRollbackTiming_Tick();

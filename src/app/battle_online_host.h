@@ -12,6 +12,9 @@ class OnlineBattleHost : public BtlOnlineHost {
  public:
   void UpdateOverlayFlag() override;
   void PrepareBattle() override;
+  void ClearPingTable() override;
+  void DrawPingStatus() override;
+  void DrawDelayNotice() override;
   void DrawWaitOverlays() override;
   void RoomInputDisplay(bool update, bool draw) override;
   void RoomNotices() override;

@@ -40,6 +40,7 @@
 #include "battle/stage_list.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_presenter.h"
+#include "training/battle_mode_host.h"
 #include "battle_view/battle_scene.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
@@ -169,6 +170,7 @@ void InitDrawingFontsAndScenes() {
   BtlProc_SetSceneHost(&battle_view::SceneHost());
   BtlProc_SetPresenter(&battle_view::Presenter());
   BtlProc_SetOnlineHost(&BattleOnlineHost());
+  BtlProc_SetModeHost(&training::ModeHost());
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();

@@ -8,6 +8,7 @@
 #include "audio/se_manager.h"
 #include "audio/sound_fade.h"
 #include "audio/sound_files.h"
+#include "core/random.h"
 #include "core/wave_source.h"
 
 namespace {
@@ -15,9 +16,6 @@ namespace {
 struct ListGlobals {
   std::mutex mutex;
   SeListScriptParams params;
-  SeBattlePathHook hook = IgnoreSeListBattlePath;
-  std::function<int32_t()> random;
-  uint32_t fallback_seed = 0x2545F491u;
   SoundOptionPercents options;
 };
 
@@ -27,11 +25,6 @@ ListGlobals& G() {
 }
 
 }  // namespace
-
-void SetSeBattlePathHook(SeBattlePathHook hook) {
-  std::lock_guard<std::mutex> lock(G().mutex);
-  G().hook = hook ? hook : IgnoreSeListBattlePath;
-}
 
 void SetSeListStrParam(const char* text) {
   std::lock_guard<std::mutex> lock(G().mutex);
@@ -49,11 +42,6 @@ void SetSeListParams(const int32_t* values) {
 int32_t GetSeListParam(int32_t i) {
   std::lock_guard<std::mutex> lock(G().mutex);
   return (i >= 0 && i < 32) ? G().params.values[static_cast<size_t>(i)] : 0;
-}
-
-void SetSeListRandomSource(std::function<int32_t()> source) {
-  std::lock_guard<std::mutex> lock(G().mutex);
-  G().random = std::move(source);
 }
 
 void SetSoundOptionPercents(const SoundOptionPercents& percents) {
@@ -81,11 +69,9 @@ void ApplySoundOptionVolumes() {
 
 bool RunSeListScript(const char* data, size_t size, const std::string& list_name) {
   SeListScriptParams params;
-  SeBattlePathHook hook;
   {
     std::lock_guard<std::mutex> lock(G().mutex);
     params = G().params;
-    hook = G().hook;
   }
   SeListTableData table;
   std::string error;
@@ -106,8 +92,8 @@ bool RunSeListScript(const char* data, size_t size, const std::string& list_name
   list->name = list_name;
   list->use_table = table.use_table;
   list->table_count = table.table_num;
-  if (table.battle_path >= 0 && static_cast<size_t>(table.battle_path) < table.paths.size())
-    hook(table.paths[static_cast<size_t>(table.battle_path)].c_str(), const_cast<char*>(list_name.c_str()));
+  // The table's "BattlePath" names a folder that nothing in the game
+  // uses: the fighters' lists give their files' own paths.
   for (size_t i = 0; i < table.status.size(); ++i) {
     const SeListStatusEntry& s = table.status[i];
     if (!s.present || !s.has_file || s.cs_load_skip == 1) continue;
@@ -137,20 +123,12 @@ bool RunSeListScript(const char* data, size_t size, const std::string& list_name
 }
 
 bool LoadNormalSeList() {
+  // The list script picks among variants with this word; it comes from the
+  // process's master generator, never from a battle's.
   int32_t first;
   {
     std::lock_guard<std::mutex> lock(G().mutex);
-    if (G().random) {
-      first = G().random();
-    } else {
-      // Until the master generator is plugged in: a xorshift of our own.
-      uint32_t x = G().fallback_seed;
-      x ^= x << 13;
-      x ^= x >> 17;
-      x ^= x << 5;
-      G().fallback_seed = x;
-      first = static_cast<int32_t>(x & 0x7FFFFFFF);
-    }
+    first = RandGen_Step(GetMasterRandGen());
   }
   int32_t values[32] = {};
   values[0] = first;

@@ -229,14 +229,6 @@ void SetSeListParams(const int32_t* values);
 int32_t GetSeListParam(int32_t i);
 int32_t ReloadNormalSeFiles();
 std::string WinnerMessageVoicePath(const std::string& chara_name, int32_t n);
-// The hook gets the battle-path folder and the list name (as its user
-// pointer); the system installs IgnoreSeListBattlePath (core/wave_source.h).
-using SeBattlePathHook = void (*)(const char* path, void* user);
-void SetSeBattlePathHook(SeBattlePathHook hook);
-
-// Where the random word of a list load comes from: the game's master random
-// generator plugs in here.
-void SetSeListRandomSource(std::function<int32_t()> source);
 struct SoundOptionPercents {
   int32_t master = 100;
   int32_t music = 100;

@@ -18,7 +18,7 @@ std::unique_ptr<CSoundDevice>& DeviceSlot() {
 }
 
 // The factor is the single-precision number nearest 33.2, widened: the
-// attenuation table of the original sound data was tuned against it.
+// attenuation table of our sound levels is tuned against it.
 constexpr double kVolumeLawFactor = static_cast<double>(33.2f);
 
 // Wave data of other widths is turned into 16-bit samples for the voice.

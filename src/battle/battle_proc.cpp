@@ -28,6 +28,7 @@
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/cutin_blackout.h"
+#include "battle/demo_battle_flow.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_update.h"
 #include "battle/effect_step.h"
@@ -37,6 +38,7 @@
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp_state.h"
 #include "battle/pc_gauge.h"
+#include "battle/replay_seek.h"
 #include "battle/hit_pass.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
@@ -72,6 +74,11 @@ constexpr int kFreeSteps = 2;
 constexpr int kLiveSteps = 3;
 
 constexpr float kFrameSeconds = 0.016666668f;
+// The tutorial mode whose lesson demo plays as a replay.
+constexpr int32_t kTutorialLessonMode = 5;
+// The scenes a battle hands over to without ending its lesson.
+constexpr int32_t kSceneTalk = 12;
+constexpr int32_t kSceneBattlePrep = 15;
 constexpr float kBurstHoldSeconds = 0.5f;
 
 void Trace(const char* name) {
@@ -283,7 +290,9 @@ int32_t BattleScene_Update() {
   // 2. The latch is clear, unless a replay's fast seek skips this frame.
   Btl_SetSkipDraw(0);
   BtlProc_UpdateReplaySkipDraw();
-  // 3. A replay's round restart belongs to the replay player.
+  // 3. A replay's round asked for again starts from its first frame.
+  Trace("ReplaySeek_ApplyPendingRestart");
+  ReplaySeek_ApplyPendingRestart();
   // 4. Pass loop: one pass unless a replay seek runs.
   int32_t scene_result = 1;
   int32_t pass_result = 0;
@@ -293,6 +302,10 @@ int32_t BattleScene_Update() {
       BtlProc_Run(1, 1, 1);
       pass_result = 0;
     } else {
+      if (s.room_seat >= 0) {
+        Trace("DrawNetPingStatus");
+        g_online_host->DrawPingStatus();
+      }
       NetBattle_Idle();
       pass_result = NetBattle_AddAndSyncInput();
       if (BtlProc_CountPeerWait(pass_result)) {
@@ -440,6 +453,8 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     }
     Trace("DrawRoundInfo");
     g_presenter->DrawRoundInfo();
+    Trace("DrawNetDelayNotice");
+    g_online_host->DrawDelayNotice();
   }
   // 5. Post-simulation.
   if (U) {
@@ -486,8 +501,22 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }
-  // 9. The mode's panels.
+  // 9. The mode's panels: training shows its recorder, a tutorial and every
+  // other mode the replay player's HUD (a tutorial's lesson demo plays as a
+  // replay and draws its HUD even on latched frames). Then the hit displays
+  // and the cockpit.
   if (D) {
+    if (TrainingBattle()) {
+      Trace("Training_DrawRecorderInfo");
+      g_presenter->DrawTrainingRecorderInfo();
+    } else {
+      Trace("ReplayHud_Update");
+      g_presenter->UpdateReplayHud();
+      if (R || g_BtlSetting.GetGameMode() == kTutorialLessonMode) {
+        Trace("ReplayHud_Draw");
+        g_presenter->DrawReplayHud();
+      }
+    }
     Trace("DrawPanels");
     g_presenter->DrawPanels(U, R);
   }
@@ -501,7 +530,11 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("DrawWaitOverlays");
     g_online_host->DrawWaitOverlays();
   }
-  // 12. The demo battle's own step belongs to the demo code.
+  // 12. The demo battle's own step.
+  if (U) {
+    Trace("DemoBattle_Update");
+    DemoBattle_Update();
+  }
   // 13. A room match's input display.
   if (U || D) {
     Trace("RoomInputDisplay");
@@ -587,6 +620,8 @@ int32_t BtlProc_Create() {
   WriteLogWithTime("StepBattleStartFrame");
   Btl_StepStartFrames();
   g_BtlProc.created = 1;
+  Trace("ClearPingTable");
+  g_online_host->ClearPingTable();
   if (net_held) hold.net_hold = hold.net_hold_request = 1;
   return 1;
 }
@@ -633,7 +668,8 @@ int32_t BtlProc_RunStateSlots() {
   BtlSlots_RunTutorial();
   Trace("BtlSlots_RunTraining");
   BtlSlots_RunTraining();
-  // The replay seek snapshot lands with the replay player.
+  Trace("ReplaySeek_SaveSnapshot");
+  ReplaySeek_SaveSnapshot();
   return 1;
 }
 
@@ -677,16 +713,25 @@ void Btl_Reset(int32_t release, int32_t) {
   BtlState_FinishHostBlocks();
   g_BtlRoundFlow = BtlRoundFlow{};
   BtlRound_SetRoundEndAction(-1);
-  g_BtlProc.demo_end = 0;
+  g_BtlProc.demo_end = g_BtlProc.demo_leaving = 0;
   // A decided match the players leave before the round flow recorded it
   // still counts in the versus records.
   BtlMatch_UpdateFinish(0);
+  // Leaving for the talk or the battle preparation keeps the lesson that
+  // brought the players there; any other scene ends the lessons.
+  const int32_t next_scene = g_scene_host->CurrentScene();
+  if (next_scene == kSceneTalk || next_scene == kSceneBattlePrep) {
+    BtlSlots_FreeTutorial();
+  } else {
+    g_mode_host->ResetTutorials();
+  }
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);
   // A seek of this battle's replay ends with it.
   g_BtlHoldWords.replay_seek = 0;
   g_BtlReplaySeek = BtlReplaySeekWords{};
+  ReplaySeek_ClearSnapshot();
 }
 
 // ---- the scene-1 object -------------------------------------------------------------

@@ -75,9 +75,15 @@ class BtlPresenter {
   virtual void StartSoundFade(int32_t /*kind*/, int32_t /*percent*/, int32_t /*frames*/) {}
   // One battle object of the update list (update: the step also advanced it).
   virtual void DrawObject(CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) {}
-  // The mode's panels (training, replay HUD), the hit displays and the
-  // cockpit; `full` false leaves out what the skip-draw latch suppresses.
+  // The hit displays and the cockpit over the battle; `full` false leaves
+  // out what the skip-draw latch suppresses.
   virtual void DrawPanels(bool /*update*/, bool /*full*/) {}
+  // The mode panels before them: the replay player's HUD (its per-frame
+  // update, which reads the player's pad, and its drawing) and the training
+  // recorder's panel.
+  virtual void UpdateReplayHud() {}
+  virtual void DrawReplayHud() {}
+  virtual void DrawTrainingRecorderInfo() {}
   // The head-up display takes the battle's numbers and advances one frame:
   // every stepped frame, drawn or not.
   virtual void UpdateCockpit() {}
@@ -184,6 +190,9 @@ class BtlModeHost {
   virtual void CarryOutMenuResult(int32_t /*code*/) {}
   // The training menu's step while training is paused.
   virtual void UpdateTrainingMenu() {}
+  // The battle is reset for any scene but the talk and battle preparation
+  // scenes: the lessons' loaded data and the lesson manager start afresh.
+  virtual void ResetTutorials() {}
 };
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();
@@ -200,8 +209,16 @@ class BtlOnlineHost {
   // (g_BtlHoldWords.net_hold_request).
   virtual void UpdateOverlayFlag() {}
   // At creation: the in-room extra menu's draw priorities and page, the
-  // online battle's random seed, the ping table.
+  // online battle's random seed.
   virtual void PrepareBattle() {}
+  // At the end of creation: the peer ping bookkeeping starts afresh (under
+  // the network lock).
+  virtual void ClearPingTable() {}
+  // An online frame with a room seat of 0 or more: a ping to the peer and
+  // the ping and frame-delay text.
+  virtual void DrawPingStatus() {}
+  // With the round information (draw): the notice of a large frame delay.
+  virtual void DrawDelayNotice() {}
   // The network training wait's overlay and the matching window (draw).
   virtual void DrawWaitOverlays() {}
   // A room match's input display: its update and, when asked, its drawing.
@@ -210,8 +227,9 @@ class BtlOnlineHost {
   // dialog and a spectator's room battle notice (draw).
   virtual void RoomNotices() {}
   // The network upkeep after the frame's drawing: the training wait's
-  // session wish, a finished room match, the battle-state message, the
-  // player boards and the rollback timing average (draw).
+  // session wish, a finished room match, the searching animations, the
+  // battle-state message, the player boards and the rollback timing
+  // average (draw).
   virtual void NetworkUpkeep() {}
   // The peer's input stayed away past the mode's limit: the leave reason
   // (11 matchmaking, 16 room) is set and the network session is left.
@@ -259,8 +277,9 @@ struct BtlProcState {
   // Characters are drawn grey (a cut-in blackout), recomputed each update.
   uint8_t grayscale = 0;
   // The demo battle ran out of time (more than a minute of free or live
-  // steps); the demo code ends it.
+  // steps); the demo code ends it (battle/demo_battle_flow.h), once.
   uint8_t demo_end = 0;
+  uint8_t demo_leaving = 0;
   // The two network-input flags (inputs come from the rollback session).
   uint8_t net_input[2] = {0, 0};
   // The room seat value of a room match (below 0: a spectator).
@@ -293,6 +312,9 @@ struct BtlReplaySeekWords {
   int32_t pending_seeks = 0;
   // The replay's frame index.
   int32_t frame = 0;
+  // The replay player asked for the playing round to start again
+  // (battle/replay_seek.h).
+  uint8_t restart_pending = 0;
 };
 extern BtlReplaySeekWords g_BtlReplaySeek;
 

@@ -169,7 +169,7 @@ void BGM_Set(Sqrat::Object args) {
   if (number > 0 && presenter != nullptr) presenter->PlayBgm(number);
 }
 
-// The entrance calls of another game's scripts: none here.
+// Scripts may ask how often the entrance ran; ours never count entrances.
 int32_t GetEntranceCallCount() { return 0; }
 int32_t IsReplayEntrance() { return 0; }
 

@@ -11,6 +11,7 @@
 #include "battle/battle_start.h"
 #include "battle/sound_request_key.h"
 #include "battle_view/aura_view.h"
+#include "battle_view/battle_fonts.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
@@ -26,8 +27,10 @@
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
 #include "hud/pc_gauge_view.h"
+#include "replay/replay_hud.h"
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
+#include "training/recorder_panel.h"
 
 namespace battle_view {
 
@@ -187,6 +190,12 @@ void BattleViewPresenter::DrawPanels(bool, bool) {
     SideTimer_Draw(nullptr, g_BtlPcInfo[side].timer, credit.players[side].state, std::string(), 0xFFFFFFFFu);
   }
 }
+
+void BattleViewPresenter::UpdateReplayHud() { replay::ReplayHud_Update(); }
+
+void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(); }
+
+void BattleViewPresenter::DrawTrainingRecorderInfo() { training::Training_DrawRecorderInfo(FindBMFontSlot20()); }
 
 void BattleViewPresenter::ReleaseBattleResources() {
   hud::BattleHud_ReleaseResources();

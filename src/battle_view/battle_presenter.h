@@ -29,6 +29,9 @@ class BattleViewPresenter : public BtlPresenter {
   void HideCockpit() override;
   void PlayBgm(int32_t number) override;
   void DrawPanels(bool update, bool full) override;
+  void UpdateReplayHud() override;
+  void DrawReplayHud() override;
+  void DrawTrainingRecorderInfo() override;
   void ReleaseBattleResources() override;
   void PlayNormalSe(int32_t number, int32_t first_param) override;
   void PlaySe(const BtlSoundRequest& request) override;

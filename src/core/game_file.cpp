@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,8 +18,10 @@ namespace {
 std::string g_dataRoot;
 std::string g_saveRoot;
 
-FileErrorHook g_errorHook = nullptr;
+// Loader threads look files up too.
+std::mutex g_errorLock;
 uint32_t g_errorFlags = 0;
+std::string g_lastError;
 
 std::mutex g_searchPathLock;
 std::array<std::string, kSearchPathCount> g_searchPaths;
@@ -26,9 +29,10 @@ std::array<std::string, kSearchPathCount> g_searchPaths;
 std::atomic<bool> g_searchPathsEnabled{true};
 
 void Report(uint32_t flag, const char* prefix, const char* path) {
-  if (!g_errorHook || !(g_errorFlags & flag)) return;
-  std::string text = std::string(prefix) + path;
-  g_errorHook(text.c_str());
+  std::lock_guard<std::mutex> lock(g_errorLock);
+  if (!(g_errorFlags & flag)) return;
+  g_lastError = std::string(prefix) + path;
+  std::fprintf(stderr, "%s\n", g_lastError.c_str());
 }
 
 std::string_view DropDotSlash(std::string_view p) {
@@ -155,9 +159,15 @@ const std::string& GetSaveRoot() { return g_saveRoot; }
 std::string DataRootPath(const std::string& gamePath) { return vrk::ResolveForCreate(g_dataRoot, gamePath); }
 std::string SaveRootPath(const std::string& gamePath) { return vrk::ResolveForCreate(WriteRoot(), gamePath); }
 
-void SetFileErrorHook(FileErrorHook hook, uint32_t flags) {
-  g_errorHook = hook;
+void SetFileErrorReports(uint32_t flags) {
+  std::lock_guard<std::mutex> lock(g_errorLock);
   g_errorFlags = flags;
+  g_lastError.clear();
+}
+
+std::string LastFileErrorReport() {
+  std::lock_guard<std::mutex> lock(g_errorLock);
+  return g_lastError;
 }
 
 CFileObj::CFileObj() = default;

@@ -57,11 +57,15 @@ std::string SaveRootPath(const std::string& gamePath);
 // Longest game path, combined with a search path, that the layer accepts.
 inline constexpr size_t kMaxGamePath = 259;
 
-// The file-error hook: nothing in the game installs it.
+// File-error reports. The game reports file errors by return values, so
+// they start off; a diagnostic run turns on the kinds it wants and each
+// report ("file not found.  -> path", "file open error.  -> path") goes to
+// stderr, the last one kept for a look afterwards.
 inline constexpr uint32_t kFileErrorReportMissing = 1;  // "file not found.  -> "
 inline constexpr uint32_t kFileErrorReportOpen = 2;     // "file open error.  -> "
-using FileErrorHook = void (*)(const char* text);
-void SetFileErrorHook(FileErrorHook hook, uint32_t flags);
+void SetFileErrorReports(uint32_t flags);
+// The last report made since the reports were last set (empty: none).
+std::string LastFileErrorReport();
 
 class CFileObj {
  public:

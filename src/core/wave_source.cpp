@@ -148,5 +148,3 @@ int32_t MappedFile_Close(WaveSource* source) {
   source->data_length = 0;
   return 1;
 }
-
-void IgnoreSeListBattlePath(const char* /*path*/, void* /*user*/) {}

@@ -41,6 +41,3 @@ struct MappedViewRange {
   uint64_t view_length;
 };
 MappedViewRange ComputeMappedViewRange(uint64_t offset, uint64_t size, uint64_t granularity);
-
-// The sound-effect lists' battle-path hook that does nothing.
-void IgnoreSeListBattlePath(const char* path, void* user);

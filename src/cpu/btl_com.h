@@ -116,13 +116,19 @@ struct CComUpdateSt {
   int32_t chara = 0;  // never read; the record's owner knows its fighter
   int16_t level = 0, skill = 0, move = 0, skillTime = 0, moveTime = 0;
   int32_t enemyDistX = 0, enemyDistY = 0;
-  int16_t exGauge = 0, hpPercent = 100, posBits = 0, stateBits = 0, enemyPosBits = 0, enemyStateBits = 0;
+  int16_t exGauge = 0, hpPercent = 0, posBits = 0, stateBits = 0, enemyPosBits = 0, enemyStateBits = 0;
   int16_t projectileTime = 0;
   int32_t comJumpDist = 0;
   int16_t strikeInvuln = 0, throwInvuln = 0;
 
   static constexpr int32_t kStateSize = 48;
-  void Clear() { *this = CComUpdateSt{}; }
+  // A record a script makes is all 0; a cleared one (a reader's after its
+  // reset, and what the getters read outside an AI function) shows full
+  // health.
+  void Clear() {
+    *this = CComUpdateSt{};
+    hpPercent = 100;
+  }
   // Little-endian field by field at the record's offsets.
   void Write(uint8_t out[kStateSize]) const;
   void Read(const uint8_t in[kStateSize]);

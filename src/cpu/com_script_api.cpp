@@ -16,7 +16,11 @@ CComStatusStack g_ComStatusStack;
 namespace {
 
 // What the getters read when no reader is current.
-CComUpdateSt g_default_status;
+CComUpdateSt g_default_status = [] {
+  CComUpdateSt s;
+  s.Clear();
+  return s;
+}();
 
 CBtlComDat_Reader* Current() { return g_ComStatusStack.Top(); }
 
@@ -137,7 +141,7 @@ void BindNative(Sqrat::Table& table, const char* name, SQFUNCTION fn) {
 
 int32_t BtlCom_RegisterScriptApi(HSQUIRRELVM vm) {
   if (vm == nullptr) return 0;
-  g_default_status = CComUpdateSt{};
+  g_default_status.Clear();
   Sqrat::RootTable root(vm);
   // The battle VM's binding already made BCom (so that a script testing for
   // it finds it); its functions join that table.

@@ -127,8 +127,7 @@ bool CreateD3DDevice(const DxDisplaySettings& s) {
   dx.pp = device->Params();
   dx.window = s.window;
   ApplyMultiSampleState();
-  // The process-wide values (set by the caller in the original order; here
-  // the record publishes them at once).
+  // The process-wide values are published at once from the record.
   g_back_buffer = bb;
   g_window = s.window;
   // The context was made current here: this thread holds it.

@@ -18,4 +18,6 @@ CTutorialManager& TutorialManager() {
   return manager;
 }
 
+void Tutorial_ResetAll() { TutorialManager().Reset(); }
+
 }  // namespace training

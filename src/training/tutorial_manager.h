@@ -60,4 +60,9 @@ class CTutorialManager {
 // The one manager of the program.
 CTutorialManager& TutorialManager();
 
+// Ends every lesson: the manager back to no lesson (a battle left for any
+// scene but the talk and the battle preparation, the tutorial left for
+// training). The lesson sets' loaded data joins it with the lessons.
+void Tutorial_ResetAll();
+
 }  // namespace training

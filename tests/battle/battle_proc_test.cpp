@@ -14,7 +14,9 @@
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_slots.h"
 #include "battle/battle_state_image.h"
+#include "battle/replay_seek.h"
 #include "battle_fixture.h"
 
 namespace {
@@ -48,6 +50,10 @@ class ProbePresenter : public BtlPresenter {
                     (draw ? " D" : ""));
   }
   void DrawPanels(bool, bool full) override { calls.push_back(full ? "Panels" : "Panels (latched)"); }
+  void UpdateReplayHud() override { calls.push_back("ReplayHud"); }
+  void DrawReplayHud() override { calls.push_back("ReplayHud Draw"); }
+  void DrawTrainingRecorderInfo() override { calls.push_back("Recorder"); }
+  void StopSoundEffects() override { calls.push_back("StopSe"); }
   void DrawStage(bool) override { calls.push_back("Stage"); }
   void StopSounds(bool bgm) override { calls.push_back(bgm ? "StopSounds BGM" : "StopSounds"); }
   void ReleaseBattleResources() override { calls.push_back("Release"); }
@@ -135,6 +141,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "Chara_CheckCatchHits",
       "DrawScreenFlash",
       "DrawRoundInfo",
+      "DrawNetDelayNotice",
       "Btl_RunPlayerStdCalls",
       "PlEffect_RunStdCalls",
       "Btl_UpdateCameraPoints",
@@ -146,9 +153,12 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "BtlProc_FeedCockpit",
       "UpdateCockpit",
       "GrvGauge_BattleStep",
+      "ReplayHud_Update",
+      "ReplayHud_Draw",
       "DrawPanels",
       "DrawStage",
       "DrawWaitOverlays",
+      "DemoBattle_Update",
       "RoomInputDisplay",
       "RoomNotices",
       "SessionCheck",
@@ -156,7 +166,8 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
   };
   EXPECT_EQ(trace_, want);
   EXPECT_EQ(presenter_.calls,
-            (std::vector<std::string>{"Flash 128 1122867", "RoundInfo", "Object 0 U D", "Panels", "Stage"}));
+            (std::vector<std::string>{"Flash 128 1122867", "RoundInfo", "Object 0 U D", "ReplayHud",
+                                      "ReplayHud Draw", "Panels", "Stage"}));
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Update", "FrameUpdate"}));
   EXPECT_EQ(BtlProc_UnheldSteps(), 2u);
   EXPECT_EQ(BtlProc_FreeSteps(), 2u);
@@ -294,6 +305,9 @@ class ProbeOnlineHost : public BtlOnlineHost {
     g_BtlHoldWords.net_hold_request = hold ? 1 : 0;
   }
   void PrepareBattle() override { calls.push_back("Prepare"); }
+  void ClearPingTable() override { calls.push_back("ClearPing"); }
+  void DrawPingStatus() override { calls.push_back("Ping"); }
+  void DrawDelayNotice() override { calls.push_back("DelayNotice"); }
   void DrawWaitOverlays() override { calls.push_back("WaitOverlays"); }
   void RoomInputDisplay(bool update, bool draw) override {
     calls.push_back(std::string("RoomInput") + (update ? " U" : "") + (draw ? " D" : ""));
@@ -309,15 +323,15 @@ TEST_F(BattleProcTest, TheOnlineFlowsAreAskedAtTheirPointsAndTheirHoldHoldsTheBa
   ProbeOnlineHost host;
   BtlProc_SetOnlineHost(&host);
   Enter();
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "Prepare", "WaitOverlays", "RoomInput U D",
-                                                  "RoomNotices", "Upkeep"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "Prepare", "ClearPing", "DelayNotice",
+                                                  "WaitOverlays", "RoomInput U D", "RoomNotices", "Upkeep"}));
   host.calls.clear();
   BtlProc_Run(1, 0, 0);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"RoomInput U"})) << "an update-only step draws no overlay";
   host.calls.clear();
   BtlProc_Run(0, 1, 0);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "WaitOverlays", "RoomInput D", "RoomNotices",
-                                                  "Upkeep"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "DelayNotice", "WaitOverlays", "RoomInput D",
+                                                  "RoomNotices", "Upkeep"}));
   // A room window opens: the drawing step adopts the request at once and the
   // step is held (hold value 10): no counter moves, drawing goes on.
   host.hold = true;
@@ -546,6 +560,178 @@ TEST_F(BattleProcTest, ResetRecordsADecidedMatchNotRecordedYet) {
   BtlRound_SetDisplayPhase(0);
   r = BtlResultRecord{};
   g_BtlSetting = mode;
+}
+
+// Each mode draws its own panels before the hit displays and the cockpit:
+// training its recorder, every other mode the replay player's HUD, whose
+// drawing a latched frame leaves out except in the tutorial whose lesson
+// demo plays as a replay.
+TEST_F(BattleProcTest, EachModeDrawsItsOwnPanels) {
+  Enter();
+  struct Case {
+    const char* name;
+    int32_t mode, kind;
+    bool latched;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"single play", 0, 0, false, {"ReplayHud", "ReplayHud Draw", "Panels"}},
+      {"single play, latched", 0, 0, true, {"ReplayHud", "Panels (latched)"}},
+      {"versus, latched", 1, 0, true, {"ReplayHud", "Panels (latched)"}},
+      {"training", 3, 0, false, {"Recorder", "Panels"}},
+      {"training from single play", 0, kSinglePlayTrainingAC, true, {"Recorder", "Panels (latched)"}},
+      {"tutorial lesson, latched", 5, 0, true, {"ReplayHud", "ReplayHud Draw", "Panels (latched)"}},
+  };
+  const std::vector<std::string> panels = {"ReplayHud", "ReplayHud Draw", "Recorder", "Panels", "Panels (latched)"};
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    presenter_.calls.clear();
+    Btl_SetSkipDraw(c.latched ? 1 : 0);
+    BtlProc_Run(0, 1, 0);
+    std::vector<std::string> got;
+    for (const std::string& call : presenter_.calls) {
+      if (std::find(panels.begin(), panels.end(), call) != panels.end()) got.push_back(call);
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+  Btl_SetSkipDraw(0);
+  // An update-only step draws no panel.
+  presenter_.calls.clear();
+  BtlProc_Run(1, 0, 0);
+  EXPECT_EQ(presenter_.Count("ReplayHud"), 0);
+}
+
+// The online frame asks for the ping status before it syncs, unless this
+// machine watches a room match from outside its seats.
+TEST_F(BattleProcTest, AnOnlineFrameShowsThePingFromASeat) {
+  ProbeOnlineHost host;
+  BtlProc_SetOnlineHost(&host);
+  Enter();
+  g_BtlProc.net_input[0] = 1;
+  for (const int32_t seat : {0, 2, -1}) {
+    host.calls.clear();
+    g_BtlProc.room_seat = seat;
+    BattleScene_Update();
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), seat >= 0 ? 1 : 0) << "seat " << seat;
+  }
+  g_BtlProc.net_input[0] = 0;
+  host.calls.clear();
+  BattleScene_Update();
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), 0) << "offline";
+  BtlProc_SetOnlineHost(nullptr);
+}
+
+// A demo battle that ran out of time hands the screen back to the title
+// once, while it keeps stepping until the dispatcher changes scene.
+TEST_F(BattleProcTest, ATimedOutDemoBattleReturnsToTheTitleOnce) {
+  class Scenes : public battle_test::SceneOneHost {
+   public:
+    void ChangeScene(int32_t scene, int32_t entry_code) override {
+      changes.push_back(std::to_string(scene) + "/" + std::to_string(entry_code));
+    }
+    std::vector<std::string> changes;
+  } scenes;
+  Enter();
+  BtlProc_SetSceneHost(&scenes);
+  BtlProc_Run(1, 1, 1);
+  EXPECT_TRUE(scenes.changes.empty()) << "not a demo battle";
+  g_BtlProc.demo_end = 1;
+  BtlProc_Run(1, 1, 1);
+  EXPECT_TRUE(scenes.changes.empty()) << "a normal battle ignores the flag";
+  g_BtlSetting.demo_battle = 1;
+  g_BtlProc.demo_end = 0;
+  BtlProc_Run(1, 1, 1);
+  EXPECT_TRUE(scenes.changes.empty()) << "before its time-out";
+  g_BtlProc.demo_end = 1;
+  for (int i = 0; i < 3; ++i) BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(scenes.changes, (std::vector<std::string>{"3/1"}));
+  // The next demo battle may end again.
+  Btl_Reset(0, 0);
+  EXPECT_EQ(g_BtlProc.demo_leaving, 0);
+  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+}
+
+// Leaving the battle ends the lessons, except for the talk and the battle
+// preparation, which keep the lesson and only give back its state slot.
+TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
+  class Lessons : public BtlModeHost {
+   public:
+    void ResetTutorials() override { ++resets; }
+    int resets = 0;
+  } lessons;
+  class NextScene : public BtlSceneHost {
+   public:
+    int32_t CurrentScene() override { return scene; }
+    int32_t scene = 3;
+  } next;
+  BtlProc_SetModeHost(&lessons);
+  BtlProc_SetSceneHost(&next);
+  struct Case {
+    int32_t scene;
+    int resets;
+    bool slot_kept;
+  } cases[] = {{3, 1, true}, {24, 1, true}, {12, 0, false}, {15, 0, false}};
+  for (const Case& c : cases) {
+    lessons.resets = 0;
+    next.scene = c.scene;
+    BtlSlots_AllocTutorial();
+    Btl_Reset(0, 0);
+    EXPECT_EQ(lessons.resets, c.resets) << "scene " << c.scene;
+    EXPECT_EQ(g_BtlTutorialSlot.allocated, c.slot_kept) << "scene " << c.scene;
+    BtlSlots_FreeTutorial();
+  }
+  BtlProc_SetModeHost(nullptr);
+  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+}
+
+// A played-back replay keeps the state of its round's first stepped frame;
+// a restart asked for puts the battle back there before the next frame's
+// step, once, and the round plays on from there as it did.
+TEST_F(BattleProcTest, AReplaysRoundRestartsFromItsFirstFrame) {
+  Enter();
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  g_ReplayInput = ReplayInputData{};
+  g_ReplayInput.mode = 2;
+  g_ReplayInput.rounds.resize(2);
+  g_ReplayInput.current_round = 0;
+  BattleScene_Update();
+  const uint32_t first = BtlProc_UnheldSteps();
+  ASSERT_EQ(g_BtlReplayRestartPoint.round, 0);
+  for (int i = 0; i < 5; ++i) BattleScene_Update();
+  EXPECT_EQ(BtlProc_UnheldSteps(), first + 5);
+  // Without a request nothing goes back.
+  EXPECT_FALSE(ReplaySeek_ApplyPendingRestart());
+  ReplaySeek_RequestRoundRestart();
+  g_BtlReplaySeek.pending_seeks = 2;
+  presenter_.calls.clear();
+  BattleScene_Update();
+  EXPECT_EQ(g_BtlReplaySeek.restart_pending, 0);
+  EXPECT_EQ(g_BtlReplaySeek.pending_seeks, 0);
+  EXPECT_EQ(presenter_.Count("StopSe"), 1) << "the sounds of the abandoned frames stop";
+  EXPECT_EQ(BtlProc_UnheldSteps(), first) << "back at the point, then its step again";
+  // The next round has no point yet: its first frame becomes one, and a
+  // restart of a round without one keeps playing.
+  g_ReplayInput.current_round = 1;
+  g_BtlReplayRestartPoint = BtlReplayRestartPoint{};
+  ReplaySeek_RequestRoundRestart();
+  EXPECT_FALSE(ReplaySeek_ApplyPendingRestart());
+  EXPECT_EQ(g_BtlReplaySeek.restart_pending, 0);
+  // Outside playback nothing is kept and a request waits for nothing.
+  g_BtlSessionWords.replay_mode = 0;
+  ReplaySeek_ClearSnapshot();
+  BattleScene_Update();
+  EXPECT_TRUE(g_BtlReplayRestartPoint.image.empty());
+  ReplaySeek_RequestRoundRestart();
+  EXPECT_FALSE(ReplaySeek_ApplyPendingRestart());
+  // The battle's reset forgets both.
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  g_ReplayInput.current_round = 0;
+  BattleScene_Update();
+  EXPECT_FALSE(g_BtlReplayRestartPoint.image.empty());
+  Btl_Reset(0, 0);
+  EXPECT_TRUE(g_BtlReplayRestartPoint.image.empty());
+  EXPECT_EQ(g_BtlReplaySeek.restart_pending, 0);
+  g_ReplayInput = ReplayInputData{};
+  g_BtlSessionWords.replay_mode = 0;
 }
 
 TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {

@@ -256,24 +256,21 @@ TEST_F(GameFileTest, FileAndFolderTests) {
   }
 }
 
-std::string g_lastReport;
-void Capture(const char* text) { g_lastReport = text; }
-
-TEST_F(GameFileTest, ErrorHookReportsOnlyWhatItAsksFor) {
-  g_lastReport.clear();
+TEST_F(GameFileTest, ErrorReportsReportOnlyWhatIsAskedFor) {
+  SetFileErrorReports(0);
   EXPECT_FALSE(FileExists("nope.txt"));
-  EXPECT_EQ(g_lastReport, "");
-  SetFileErrorHook(Capture, kFileErrorReportMissing);
+  EXPECT_EQ(LastFileErrorReport(), "");
+  SetFileErrorReports(kFileErrorReportMissing);
   EXPECT_FALSE(FileExists("nope.txt"));
-  EXPECT_EQ(g_lastReport, "file not found.  -> nope.txt");
+  EXPECT_EQ(LastFileErrorReport(), "file not found.  -> nope.txt");
   CFileObj f;
-  g_lastReport.clear();
+  SetFileErrorReports(kFileErrorReportMissing);
   EXPECT_FALSE(f.Open("nope.txt"));
-  EXPECT_EQ(g_lastReport, "");
-  SetFileErrorHook(Capture, kFileErrorReportOpen);
+  EXPECT_EQ(LastFileErrorReport(), "");
+  SetFileErrorReports(kFileErrorReportOpen);
   EXPECT_FALSE(f.Open("nope.txt"));
-  EXPECT_EQ(g_lastReport, "file open error.  -> nope.txt");
-  SetFileErrorHook(nullptr, 0);
+  EXPECT_EQ(LastFileErrorReport(), "file open error.  -> nope.txt");
+  SetFileErrorReports(0);
 }
 
 TEST_F(GameFileTest, OpenWriteUsesFirstSearchPathOnlyWhenItsFoldersExist) {

@@ -136,7 +136,6 @@ TEST(WaveSourceTest, ViewRangeOfAPackedEntry) {
   EXPECT_EQ(r.view_offset, 65536u);
   EXPECT_EQ(r.remainder, 4464u);
   EXPECT_EQ(r.view_length, 1234u + 4464u);
-  IgnoreSeListBattlePath("any/path", nullptr);
 }
 
 }  // namespace

@@ -269,6 +269,31 @@ TEST_F(CpuAiTest, ScriptCallsOutsideTheStepDoNothing) {
   EXPECT_EQ(R().reversalCode, 9);
 }
 
+// A record a script makes for itself is all 0, while the one GetStatus gives
+// outside an AI function shows full health. In the battle VM the CPU's
+// functions join the BCom table the binding made, and UpdateSt is the class
+// at the root as well as in BCom.
+TEST_F(CpuAiTest, UpdateStRecordsAndTheBattleVmsBCom) {
+  const std::string code =
+      "::z <- BCom.UpdateSt().GetHPP(); ::y <- UpdateSt().GetHPP(); ::x <- BCom.GetStatus().GetHPP();";
+  ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), code.data(), static_cast<int32_t>(code.size())));
+  EXPECT_EQ(RootInt("z"), 0);
+  EXPECT_EQ(RootInt("y"), 0);
+  EXPECT_EQ(RootInt("x"), 100);
+  CSquirrel battle_vm{1024};
+  battle_script::BindBattleTables(battle_vm.GetVM());
+  const Sqrat::Object made = GetSlotObject(Sqrat::RootTable(battle_vm.GetVM()), "BCom");
+  ASSERT_EQ(made.GetType(), OT_TABLE);
+  ASSERT_EQ(cpu::BtlCom_RegisterScriptApi(battle_vm.GetVM()), 1);
+  const Sqrat::Object filled = GetSlotObject(Sqrat::RootTable(battle_vm.GetVM()), "BCom");
+  EXPECT_EQ(filled.GetObject()._unVal.pTable, made.GetObject()._unVal.pTable) << "BCom was replaced";
+  const std::string check =
+      "::n <- (\"Move_Jump\" in BCom && \"GetStatus\" in BCom) ? 1 : 0; ::m <- UpdateSt().GetHPP() + 1;";
+  ASSERT_TRUE(RunScriptBuffer(battle_vm.GetVM(), check.data(), static_cast<int32_t>(check.size())));
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(battle_vm.GetVM()), "n", -1), 1);
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(battle_vm.GetVM()), "m", -1), 1);
+}
+
 // The 77 constants come from the battle VM's own binding, in registration
 // order: 32 move flags, the same 32 again under the short prefix, then the
 // skill kinds, buttons and state bits. The decision step tests the same bits.

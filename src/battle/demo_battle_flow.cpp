@@ -1,0 +1,14 @@
+#include "battle/demo_battle_flow.h"
+
+#include "battle/battle_proc.h"
+#include "core/battle_setting.h"
+
+bool DemoBattle_Update() {
+  BtlProcState& s = g_BtlProc;
+  if (!g_BtlSetting.IsDemo() || s.demo_end == 0 || s.demo_leaving != 0) return false;
+  // The scene changes on the dispatcher's next frame; until then the demo
+  // goes on stepping and must not ask again.
+  s.demo_leaving = 1;
+  BtlProc_SceneHost().ChangeScene(kDemoBattleEndScene, kDemoBattleEndEntry);
+  return true;
+}

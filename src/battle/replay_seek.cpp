@@ -1,0 +1,64 @@
+#include "battle/replay_seek.h"
+
+#include <cstdio>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_state_image.h"
+#include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "core/mode_words.h"
+
+BtlReplayRestartPoint g_BtlReplayRestartPoint;
+
+namespace {
+
+bool ReplayPlaysBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+
+// The replay has the round it plays.
+bool ReplayRoundExists() {
+  const ReplayInputData& r = g_ReplayInput;
+  return r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size());
+}
+
+}  // namespace
+
+void ReplaySeek_SaveSnapshot() {
+  if (SceneEntryCode != 0 || !ReplayPlaysBack() || !ReplayRoundExists()) return;
+  BtlReplayRestartPoint& point = g_BtlReplayRestartPoint;
+  if (point.round == g_ReplayInput.current_round) return;
+  // The image carries the input streams' read positions with the battle, so
+  // putting it back rewinds both together.
+  point.image.resize(kBtlStateBufferSize);
+  const size_t size = BtlState_Save(false, point.image.data(), point.image.size());
+  if (size == 0) {
+    std::fprintf(stderr, "replay: the round's restart point could not be kept\n");
+    point.image.clear();
+    point.round = -1;
+    return;
+  }
+  point.image.resize(size);
+  point.round = g_ReplayInput.current_round;
+}
+
+void ReplaySeek_RequestRoundRestart() { g_BtlReplaySeek.restart_pending = 1; }
+
+bool ReplaySeek_ApplyPendingRestart() {
+  BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  if (SceneEntryCode != 0 || !ReplayPlaysBack() || g_ReplayInput.rounds.empty() || !ReplayRoundExists() ||
+      seek.restart_pending == 0) {
+    return false;
+  }
+  seek.restart_pending = 0;
+  seek.pending_seeks = 0;
+  BtlReplayRestartPoint& point = g_BtlReplayRestartPoint;
+  // Only the playing round's own start can be gone back to.
+  if (point.image.empty() || point.round != g_ReplayInput.current_round) return false;
+  if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
+  if (!BtlState_Load(false, point.image.data(), point.image.size())) {
+    std::fprintf(stderr, "replay: the round's restart point did not load; the replay plays on\n");
+    return false;
+  }
+  return true;
+}
+
+void ReplaySeek_ClearSnapshot() { g_BtlReplayRestartPoint = BtlReplayRestartPoint{}; }

@@ -1,0 +1,38 @@
+// A replay's round restart as the battle serves it. While a recorded battle
+// plays back, the battle keeps the state it had on the first frame it
+// stepped of the playing round (its restart point); the state image
+// carries the read positions of the replay's input streams with it. When
+// the replay player asks for the round again, the battle scene puts that
+// state back before its next step, so the round plays out exactly as
+// recorded once more.
+//
+// Outside replay playback nothing is kept and nothing is restarted: a
+// normal battle pays nothing for this. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct BtlReplayRestartPoint {
+  // The battle state image (empty: none kept).
+  std::vector<uint8_t> image;
+  // The replay round it belongs to (-1: none).
+  int32_t round = -1;
+};
+extern BtlReplayRestartPoint g_BtlReplayRestartPoint;
+
+// Run with the state slots before each step: in replay playback and while
+// the scene entry code is 0, keeps the state as the playing round's restart
+// point unless that round has one.
+void ReplaySeek_SaveSnapshot();
+// The replay player asks for the playing round to start again
+// (g_BtlReplaySeek.restart_pending).
+void ReplaySeek_RequestRoundRestart();
+// Run by the battle scene before the frame's steps: when the scene entry
+// code is 0, a replay plays back, the round it plays exists and a restart
+// was asked for, clears the request and the pending seeks, then loads the
+// round's restart point (sound effects stopped first). Returns whether the
+// battle went back; a round without its point keeps playing.
+bool ReplaySeek_ApplyPendingRestart();
+// Forgets the restart point (the battle's reset).
+void ReplaySeek_ClearSnapshot();

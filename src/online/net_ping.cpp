@@ -1,0 +1,151 @@
+#include "online/net_ping.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/chara_input.h"
+#include "battle/net_battle.h"
+#include "gfx/draw_list.h"
+#include "gfx/sys_font.h"
+#include "online/online_state.h"
+#include "rollback/rollback.h"
+
+namespace online {
+
+namespace {
+
+PingTable g_ping_table;
+bool g_delay_notice_hidden = false;
+// The delay at which the notice shows.
+constexpr int32_t kDelayNoticeFrames = 2;
+// The status sits at the lower right, its bar behind it.
+constexpr int32_t kStatusRight = 1285;
+constexpr int32_t kStatusY = 696;
+constexpr int32_t kGlyphAdvance = 16;
+constexpr int32_t kStatusTextPriority = 1372;
+constexpr int32_t kStatusBarPriority = 1116;
+constexpr uint32_t kStatusBarColour = 0x96000000u;
+constexpr int32_t kNoticeY = 660;
+constexpr int32_t kNoticePriority = 1372;
+
+// The peer this machine plays against, from the session's table.
+int32_t RemoteHandle() {
+  for (int32_t i = 0; i < NetBattle_PeerCount(); ++i) {
+    const RollbackPeerEntry& e = NetBattle_PeerEntry(i);
+    if (e.in_use != 0 && e.kind == RollbackPeerEntry::kRemote) return e.handle;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void PingTable_Add(int32_t round_trip) {
+  PingTable& t = g_ping_table;
+  PingRecord& r = t.records[t.write_index];
+  r.sequence = t.next_sequence++;
+  r.round_trip = round_trip;
+  t.write_index = (t.write_index + 1) % kPingRecords;
+  if (round_trip >= 0) {
+    ++t.reply_count;
+    t.no_answer = 0;
+  } else {
+    ++t.no_answer;
+  }
+  if (--t.period_left > 0) return;
+  // The period's statistics over its last kPingPeriod records.
+  t.period_left = kPingPeriod;
+  int64_t sum = 0;
+  int32_t answered = 0;
+  for (int32_t k = 1; k <= kPingPeriod; ++k) {
+    const PingRecord& p = t.records[(t.write_index - k + kPingRecords) % kPingRecords];
+    if (p.round_trip < 0) continue;
+    sum += p.round_trip;
+    ++answered;
+  }
+  t.average = answered > 0 ? static_cast<int32_t>(sum / answered) : -1;
+  t.lost = (kPingPeriod - answered) * 100 / kPingPeriod;
+}
+
+namespace {
+
+void DrawSysText(int32_t x, int32_t y, const std::string& text, int32_t priority) {
+  gfx::GetSysGrpFont().Entry(0).DrawString(nullptr, x, y, text.c_str(), -1, -1, 0xFFFFFFFFu, priority);
+}
+
+}  // namespace
+
+PingTable& GetPingTable() { return g_ping_table; }
+
+std::mutex& PingTableMutex() {
+  static std::mutex m;
+  return m;
+}
+
+void ClearPingTable() { g_ping_table = PingTable{}; }
+
+std::string NetPingStatusText(int32_t round_trip, uint32_t frame_delay) {
+  char ping[16];
+  if (round_trip >= 0) {
+    std::snprintf(ping, sizeof ping, "%dms", std::min(round_trip, 9999));
+  } else {
+    std::snprintf(ping, sizeof ping, "---ms");
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%s %uF", ping, frame_delay);
+  return text;
+}
+
+int32_t DrawNetPingStatus(bool draw) {
+  if (NetOnlineFlag == 0) return -1;
+  rollback::Session* session = NetBattle_Session();
+  const int32_t handle = RemoteHandle();
+  if (session == nullptr || handle < 0) return -1;
+  rollback::PeerStats stats;
+  const bool answered = session->GetPeerStats(&stats, handle) == rollback::kOk;
+  int32_t round_trip = answered ? stats.ping : -1;
+  {
+    std::lock_guard<std::mutex> lock(PingTableMutex());
+    if (g_ping_table.stopped != 0) return -1;
+    PingTable_Add(round_trip);
+  }
+  if (draw) {
+    const uint32_t delay = static_cast<uint32_t>(std::max(g_BattleInput.input_delay, 0));
+    const std::string text = NetPingStatusText(round_trip, delay);
+    const int32_t width = kGlyphAdvance * static_cast<int32_t>(text.size());
+    const int32_t x = kStatusRight - width;
+    gfx::DrawColorQuad(nullptr, x - 20, kStatusY - 6, width + 40, 28, kStatusBarColour, kStatusBarColour,
+                       kStatusBarColour, kStatusBarColour, kStatusBarPriority, 0);
+    DrawSysText(x, kStatusY, text, kStatusTextPriority);
+  }
+  return 0;
+}
+
+int32_t DrawNetDelayNotice() {
+  if (NetOnlineFlag == 0 || NetOnlineMode != 1) return 0;
+  const int32_t delay = std::max(g_BattleInput.input_delay, 0);
+  if (delay >= kDelayNoticeFrames && !g_delay_notice_hidden) {
+    char text[48];
+    std::snprintf(text, sizeof text, "FRAME DELAY %d", delay);
+    gfx::SysGrpFontEntry& font = gfx::GetSysGrpFont().Entry(0);
+    DrawSysText(640 - font.GetStringWidth(text) / 2, kNoticeY, text, kNoticePriority);
+  }
+  return delay;
+}
+
+void SetNetDelayNoticeHidden(bool hidden) { g_delay_notice_hidden = hidden; }
+
+SearchingAnimSet& GetSearchingAnims() {
+  static SearchingAnimSet set;
+  return set;
+}
+
+bool SearchingAnims_UpdateInBattle() {
+  SearchingAnimSet& set = GetSearchingAnims();
+  // Once the online battle has begun nothing is searched for.
+  if (NetOnlineFlag != 0 || set.built == 0) return false;
+  set.searching.Update();
+  set.stop.Update();
+  return true;
+}
+
+}  // namespace online

@@ -1,0 +1,87 @@
+// Public header of src/online (namespace online): the peer's ping and the
+// online battle's overlays that read it.
+//
+// The rollback session measures the round trip to the peer on its own
+// link; each online frame the battle asks for the ping status, which takes
+// the session's latest measurement as this frame's ping record, keeps a
+// ring of the last 120 of them with the statistics of every 30, and draws
+// the ping and the frame delay at the lower right. Offline nothing is asked
+// and nothing is drawn. The frame-delay notice and the searching
+// animations are the other overlays the battle frame reaches.
+//
+// The ring is shared with the session workers: ClearPingTable and the
+// records are used under PingTableMutex(). Everything else runs on the game
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "scene/part_anime_manager.h"
+
+namespace online {
+
+inline constexpr int32_t kPingRecords = 120;
+// Calls that make one statistics period.
+inline constexpr int32_t kPingPeriod = 30;
+
+struct PingRecord {
+  int32_t sequence = 0;
+  // Round trip in milliseconds; -1 while the peer has not answered.
+  int32_t round_trip = -1;
+};
+
+struct PingTable {
+  PingRecord records[kPingRecords];
+  int32_t write_index = 0;
+  int32_t next_sequence = 0;
+  int32_t reply_count = 0;
+  int32_t period_left = kPingPeriod;
+  // Records without an answer in a row.
+  int32_t no_answer = 0;
+  // The last period's average round trip (ms) and its lost records
+  // (percent); -1 before a period has ended.
+  int32_t average = -1;
+  int32_t lost = -1;
+  // Pings are not taken while set (the session ended).
+  uint8_t stopped = 0;
+};
+PingTable& GetPingTable();
+std::mutex& PingTableMutex();
+// Every record empty, the counters and statistics back to their start; the
+// caller holds PingTableMutex().
+void ClearPingTable();
+// One ping's record (round trip in ms, -1 unanswered); each kPingPeriod-th
+// record ends a period: its average over the answered records and its lost
+// share. The caller holds PingTableMutex().
+void PingTable_Add(int32_t round_trip);
+
+// The text of the ping status: the round trip ("%dms", "---ms" before an
+// answer) and the frame delay, "%s %uF".
+std::string NetPingStatusText(int32_t round_trip, uint32_t frame_delay);
+// In online play (a network battle with its rollback session): takes the
+// peer's ping into the table and, with `draw`, draws the status at the
+// lower right. Returns 0 when a ping was taken, -1 offline or without a
+// peer (nothing drawn then).
+int32_t DrawNetPingStatus(bool draw);
+
+// In a matchmaking battle whose frame delay is 2 or more and while the
+// notice is not hidden, draws the delay notice centred at the bottom.
+// Returns the delay (0 in any other battle).
+int32_t DrawNetDelayNotice();
+void SetNetDelayNoticeHidden(bool hidden);
+
+// The "searching" and "stop" animations a battle shows while it waits for
+// an online match (training while searching). The matching screens build
+// them; each battle frame steps both once built and until the online
+// battle begins. Returns whether they were stepped.
+struct SearchingAnimSet {
+  uint8_t built = 0;
+  CPaniData_AnimeManager searching;
+  CPaniData_AnimeManager stop;
+};
+SearchingAnimSet& GetSearchingAnims();
+bool SearchingAnims_UpdateInBattle();
+
+}  // namespace online

@@ -1,0 +1,81 @@
+#include "replay/replay_hud.h"
+
+#include <algorithm>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "gfx/draw_list.h"
+
+namespace replay {
+
+namespace {
+
+int32_t g_hud_timer = 0;
+
+// The seek bar's track: 1000 pixels wide at (140, 550), over everything
+// the battle draws.
+constexpr int32_t kBarX = 140;
+constexpr int32_t kBarY = 550;
+constexpr int32_t kBarWidth = 1000;
+constexpr int32_t kBarHeight = 6;
+constexpr int32_t kBarPriority = 1025;
+constexpr uint32_t kTrackColour = 0x64FFFFFFu;
+constexpr uint32_t kFillColour = 0xFFFFFFFFu;
+constexpr uint32_t kSeparatorColour = 0xFF000000u;
+
+bool PlaysBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+
+void Quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, kBarPriority, 0);
+}
+
+int32_t Scaled(int64_t part, int64_t total) { return total > 0 ? static_cast<int32_t>(part * kBarWidth / total) : 0; }
+
+}  // namespace
+
+void ReplayHud_ShowTimer() { g_hud_timer = kReplayHudShowFrames; }
+void ReplayHud_HideTimer() { g_hud_timer = 0; }
+int32_t ReplayHud_Timer() { return g_hud_timer; }
+
+void ReplayHud_Update() {
+  if (!PlaysBack()) return;
+  if (g_hud_timer > 0) --g_hud_timer;
+  // A fast seek keeps the bar up: the player watches the position run.
+  const BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  if (seek.seek_fast != 0 && seek.seek_pause == 0) ReplayHud_ShowTimer();
+}
+
+ReplaySeekBar ReplayHud_SeekBar() {
+  ReplaySeekBar bar;
+  const ReplayInputData& r = g_ReplayInput;
+  for (size_t i = 0; i < r.rounds.size(); ++i) {
+    int32_t length = 0;
+    for (const ReplayInputStream& s : r.rounds[i].streams) length = std::max(length, s.recorded_total);
+    bar.round_lengths.push_back(length);
+    bar.total += length;
+    if (static_cast<int32_t>(i) < r.current_round) bar.position += length;
+  }
+  if (r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size())) {
+    bar.position += r.rounds[static_cast<size_t>(r.current_round)].frame_counter;
+  }
+  bar.position = std::min(bar.position, bar.total);
+  return bar;
+}
+
+void ReplayHud_Draw() {
+  if (!PlaysBack() || g_hud_timer < 1) return;
+  const ReplaySeekBar bar = ReplayHud_SeekBar();
+  if (bar.round_lengths.empty()) return;
+  // Queued front to back: within one priority the last queued draws first.
+  int32_t x = kBarX;
+  for (size_t i = 0; i + 1 < bar.round_lengths.size(); ++i) {
+    x += Scaled(bar.round_lengths[i], bar.total);
+    Quad(x, kBarY, 1, kBarHeight, kSeparatorColour);
+    x += 1;
+  }
+  Quad(kBarX, kBarY, Scaled(bar.position, bar.total), kBarHeight, kFillColour);
+  Quad(kBarX, kBarY, kBarWidth, kBarHeight, kTrackColour);
+}
+
+}  // namespace replay

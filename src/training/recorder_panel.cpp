@@ -1,0 +1,70 @@
+#include "training/recorder_panel.h"
+
+#include <cstdio>
+
+#include "battle/chara_input.h"
+#include "core/system_text.h"
+#include "gfx/bmfont.h"
+#include "training/training.h"
+
+namespace training {
+
+namespace {
+
+constexpr int32_t kPanelLeftX = 485;
+constexpr int32_t kPanelRightX = 805;
+constexpr int32_t kPanelY = 240;
+constexpr int32_t kPanelPriority = 287;
+constexpr uint32_t kRecordingText = 98;
+constexpr uint32_t kPlayingText = 100;
+// The time display setting that hides the panel, and the one that shows a
+// playback only while fewer than two slots are enabled.
+constexpr int32_t kTimeDispHidden = 3;
+constexpr int32_t kTimeDispSingleSlot = 2;
+
+int32_t EnabledSlots(const TrainingSettingsBlock& b) {
+  int32_t n = 0;
+  for (int32_t e : b.slotEnable) n += e == 1 ? 1 : 0;
+  return n;
+}
+
+std::string SlotLabel(uint32_t text_number, int32_t slot) {
+  const char* text = GetSystemText(text_number);
+  char line[128];
+  std::snprintf(line, sizeof line, "%s[%d]", text != nullptr ? text : "", slot + 1);
+  return line;
+}
+
+}  // namespace
+
+RecorderPanelText Training_RecorderPanel() {
+  RecorderPanelText panel;
+  const TrainingSettingsBlock& b = TrainingSetting().block;
+  const TrainingRecorder& rec = g_TrainingRec;
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    if (rec.slot_state[slot] == 1 && b.replayTimeDisp != kTimeDispHidden) {
+      panel.left = SlotLabel(kRecordingText, slot);
+      return panel;
+    }
+  }
+  const bool show_playing = b.replayTimeDisp != 0 && b.replayTimeDisp != kTimeDispHidden &&
+                            (b.replayTimeDisp != kTimeDispSingleSlot || EnabledSlots(b) < 2);
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    if (rec.slot_state[slot] == 2 && show_playing) {
+      panel.left = SlotLabel(kPlayingText, slot);
+      return panel;
+    }
+  }
+  return panel;
+}
+
+void Training_DrawRecorderInfo(gfx::CBMFont* font) {
+  if (font == nullptr) return;
+  const RecorderPanelText panel = Training_RecorderPanel();
+  if (!panel.left.empty()) font->DrawText(nullptr, kPanelLeftX, kPanelY, panel.left.c_str(), 0xFFFFFFFFu, kPanelPriority);
+  if (!panel.right.empty()) {
+    font->DrawTextRight(nullptr, kPanelRightX, kPanelY, panel.right.c_str(), 0xFFFFFFFFu, kPanelPriority);
+  }
+}
+
+}  // namespace training

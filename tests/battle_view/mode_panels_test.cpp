@@ -1,0 +1,168 @@
+// The mode panels the battle view draws for the battle step: the replay
+// player's HUD (its seek bar over a played-back replay) and the training
+// recorder's panel, and the modes' host the shell hands the battle.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "core/system_text.h"
+#include "gfx/draw_list.h"
+#include "gfx/gfx_frame.h"
+#include "replay/replay_hud.h"
+#include "training/battle_mode_host.h"
+#include "training/recorder_panel.h"
+#include "training/training.h"
+#include "training/tutorial_manager.h"
+
+namespace {
+
+int32_t QueuedQuads() {
+  int32_t n = 0;
+  gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) { n += c->kind == gfx::kCmdQuad2D ? 1 : 0; });
+  return n;
+}
+
+class ReplayHudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gfx::StartUpCreateDefaultDrawList();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    g_BtlSessionWords = BtlSessionWords{};
+    g_BtlReplaySeek = BtlReplaySeekWords{};
+    g_ReplayInput = ReplayInputData{};
+    replay::ReplayHud_HideTimer();
+  }
+  void TearDown() override {
+    g_BtlSessionWords = BtlSessionWords{};
+    g_BtlReplaySeek = BtlReplaySeekWords{};
+    g_ReplayInput = ReplayInputData{};
+    replay::ReplayHud_HideTimer();
+  }
+  // Rounds whose longest input stream ran `lengths` frames.
+  static void Rounds(std::initializer_list<int32_t> lengths) {
+    for (int32_t length : lengths) {
+      ReplayRound round;
+      round.streams[1].recorded_total = length;
+      round.streams[2].recorded_total = length / 2;
+      g_ReplayInput.rounds.push_back(round);
+    }
+  }
+};
+
+TEST_F(ReplayHudTest, WithoutAReplayNothingCountsOrDraws) {
+  Rounds({600});
+  replay::ReplayHud_ShowTimer();
+  g_BtlReplaySeek.seek_fast = 1;
+  replay::ReplayHud_Update();
+  EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames);
+  replay::ReplayHud_Draw();
+  EXPECT_EQ(QueuedQuads(), 0);
+}
+
+TEST_F(ReplayHudTest, TheSeekBarShowsWhereThePlaybackIs) {
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  Rounds({600, 300, 900});
+  g_ReplayInput.current_round = 1;
+  g_ReplayInput.rounds[1].frame_counter = 120;
+  const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar();
+  EXPECT_EQ(bar.round_lengths, (std::vector<int32_t>{600, 300, 900}));
+  EXPECT_EQ(bar.total, 1800);
+  EXPECT_EQ(bar.position, 720);
+  // Hidden until shown; shown, it counts down and is drawn while it runs:
+  // two separators, the fill and the track.
+  replay::ReplayHud_Update();
+  replay::ReplayHud_Draw();
+  EXPECT_EQ(QueuedQuads(), 0);
+  replay::ReplayHud_ShowTimer();
+  replay::ReplayHud_Update();
+  EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames - 1);
+  replay::ReplayHud_Draw();
+  EXPECT_EQ(QueuedQuads(), 4);
+  for (int32_t i = 0; i < replay::kReplayHudShowFrames; ++i) replay::ReplayHud_Update();
+  EXPECT_EQ(replay::ReplayHud_Timer(), 0);
+  // A fast seek keeps it up; a paused one does not.
+  g_BtlReplaySeek.seek_fast = 1;
+  replay::ReplayHud_Update();
+  EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames);
+  replay::ReplayHud_HideTimer();
+  g_BtlReplaySeek.seek_pause = 1;
+  replay::ReplayHud_Update();
+  EXPECT_EQ(replay::ReplayHud_Timer(), 0);
+}
+
+TEST_F(ReplayHudTest, AReplayWithoutRoundsDrawsNoBar) {
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  replay::ReplayHud_ShowTimer();
+  replay::ReplayHud_Draw();
+  EXPECT_EQ(QueuedQuads(), 0);
+  const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar();
+  EXPECT_EQ(bar.total, 0);
+  EXPECT_EQ(bar.position, 0);
+}
+
+class RecorderPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    texts_.fill(nullptr);
+    texts_[98] = "REC";
+    texts_[100] = "PLAY";
+    SetSystemTextTable(texts_.data(), static_cast<uint32_t>(texts_.size()));
+    g_TrainingRec = TrainingRecorder{};
+    saved_ = training::TrainingSetting().block;
+  }
+  void TearDown() override {
+    SetSystemTextTable(nullptr, 0);
+    g_TrainingRec = TrainingRecorder{};
+    training::TrainingSetting().block = saved_;
+  }
+  std::array<const char*, 101> texts_{};
+  training::TrainingSettingsBlock saved_;
+};
+
+TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting) {
+  struct Case {
+    const char* name;
+    int32_t slot_a, slot_b, time_disp, enabled_slots;
+    const char* left;
+  } cases[] = {
+      {"idle", 0, 0, 1, 0, ""},
+      {"recording A", 1, 0, 1, 0, "REC[1]"},
+      {"recording B", 0, 1, 0, 0, "REC[2]"},
+      {"recording, hidden", 1, 0, 3, 0, ""},
+      {"playing A", 2, 0, 1, 0, "PLAY[1]"},
+      {"playing, display off", 2, 0, 0, 0, ""},
+      {"playing, hidden", 2, 0, 3, 0, ""},
+      {"playing, one slot of setting 2", 0, 2, 2, 1, "PLAY[2]"},
+      {"playing, two slots of setting 2", 0, 2, 2, 2, ""},
+      {"recording wins over playing", 2, 1, 1, 0, "REC[2]"},
+  };
+  training::TrainingSettingsBlock& b = training::TrainingSetting().block;
+  for (const Case& c : cases) {
+    g_TrainingRec.slot_state[0] = c.slot_a;
+    g_TrainingRec.slot_state[1] = c.slot_b;
+    b.replayTimeDisp = c.time_disp;
+    for (int32_t i = 0; i < 10; ++i) b.slotEnable[i] = i < c.enabled_slots ? 1 : 0;
+    const training::RecorderPanelText panel = training::Training_RecorderPanel();
+    EXPECT_EQ(panel.left, c.left) << c.name;
+    EXPECT_EQ(panel.right, "") << c.name;
+  }
+  // Without a font nothing is drawn and nothing breaks.
+  training::Training_DrawRecorderInfo(nullptr);
+}
+
+TEST(TrainingModeHostTest, LeavingTheBattleEndsTheLesson) {
+  training::TutorialLessonEntry entry;
+  entry.enemytype = 2;
+  training::TutorialManager().SetCurrentEntry(&entry);
+  training::TutorialManager().SetStepIndex(4);
+  BtlModeHost& host = training::ModeHost();
+  host.ResetTutorials();
+  EXPECT_EQ(training::TutorialManager().GetCurrentEntry(), nullptr);
+  EXPECT_EQ(training::TutorialManager().GetSkillPos(), 0u);
+}
+
+}  // namespace

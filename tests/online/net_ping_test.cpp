@@ -1,0 +1,102 @@
+// The peer ping bookkeeping and the overlays of an online battle that read
+// it: the records and their statistics, the status text, and that offline
+// nothing is taken or drawn.
+#include "online/net_ping.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/chara_input.h"
+#include "gfx/draw_list.h"
+#include "gfx/gfx_frame.h"
+#include "online/online_state.h"
+
+using namespace online;
+
+namespace {
+
+class NetPingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetNetOnlineState();
+    gfx::StartUpCreateDefaultDrawList();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    std::lock_guard<std::mutex> lock(PingTableMutex());
+    ClearPingTable();
+  }
+  void TearDown() override {
+    ResetNetOnlineState();
+    g_BattleInput.input_delay = 0;
+    SetNetDelayNoticeHidden(false);
+  }
+  static int32_t Queued() {
+    int32_t n = 0;
+    gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) { n += c->kind == gfx::kCmdQuad2D ? 1 : 0; });
+    return n;
+  }
+};
+
+TEST_F(NetPingTest, EveryThirtyPingsMakeAPeriodOfStatistics) {
+  std::lock_guard<std::mutex> lock(PingTableMutex());
+  // 29 pings: no period has ended.
+  for (int32_t i = 0; i < kPingPeriod - 1; ++i) PingTable_Add(i % 3 == 0 ? -1 : 40);
+  EXPECT_EQ(GetPingTable().average, -1);
+  EXPECT_EQ(GetPingTable().lost, -1);
+  PingTable_Add(100);
+  // Ten of thirty unanswered; the others 19 x 40 and one 100.
+  EXPECT_EQ(GetPingTable().lost, 33);
+  EXPECT_EQ(GetPingTable().average, (19 * 40 + 100) / 20);
+  EXPECT_EQ(GetPingTable().no_answer, 0);
+  EXPECT_EQ(GetPingTable().next_sequence, kPingPeriod);
+  // The ring wraps after 120 records and a silent peer counts up.
+  for (int32_t i = 0; i < kPingRecords; ++i) PingTable_Add(-1);
+  EXPECT_EQ(GetPingTable().write_index, kPingPeriod);
+  EXPECT_EQ(GetPingTable().no_answer, kPingRecords);
+  EXPECT_EQ(GetPingTable().lost, 100);
+  EXPECT_EQ(GetPingTable().average, -1);
+  ClearPingTable();
+  EXPECT_EQ(GetPingTable().write_index, 0);
+  EXPECT_EQ(GetPingTable().next_sequence, 0);
+  EXPECT_EQ(GetPingTable().period_left, kPingPeriod);
+  EXPECT_EQ(GetPingTable().records[5].round_trip, -1);
+}
+
+TEST_F(NetPingTest, StatusTextShowsThePingAndTheFrameDelay) {
+  EXPECT_EQ(NetPingStatusText(48, 2), "48ms 2F");
+  EXPECT_EQ(NetPingStatusText(-1, 0), "---ms 0F");
+  EXPECT_EQ(NetPingStatusText(123456, 7), "9999ms 7F");
+}
+
+TEST_F(NetPingTest, OfflineNothingIsTakenOrDrawn) {
+  EXPECT_EQ(DrawNetPingStatus(true), -1);
+  EXPECT_EQ(GetPingTable().next_sequence, 0);
+  // Online without a session there is no peer to ask either.
+  NetOnlineFlag = 1;
+  EXPECT_EQ(DrawNetPingStatus(true), -1);
+  EXPECT_EQ(GetPingTable().next_sequence, 0);
+  EXPECT_EQ(Queued(), 0);
+}
+
+TEST_F(NetPingTest, TheDelayNoticeIsForMatchmakingOnly) {
+  g_BattleInput.input_delay = 3;
+  EXPECT_EQ(DrawNetDelayNotice(), 0) << "offline";
+  NetOnlineFlag = 1;
+  NetOnlineMode = 2;
+  EXPECT_EQ(DrawNetDelayNotice(), 0) << "a room match";
+  NetOnlineMode = 1;
+  EXPECT_EQ(DrawNetDelayNotice(), 3);
+  SetNetDelayNoticeHidden(true);
+  EXPECT_EQ(DrawNetDelayNotice(), 3) << "hidden, the delay is still told";
+  g_BattleInput.input_delay = -4;
+  EXPECT_EQ(DrawNetDelayNotice(), 0) << "a negative delay counts as none";
+}
+
+TEST_F(NetPingTest, TheSearchingAnimationsStepOnlyBuiltAndBeforeTheBattle) {
+  EXPECT_FALSE(SearchingAnims_UpdateInBattle()) << "not built";
+  GetSearchingAnims().built = 1;
+  EXPECT_TRUE(SearchingAnims_UpdateInBattle());
+  NetOnlineFlag = 1;
+  EXPECT_FALSE(SearchingAnims_UpdateInBattle()) << "the online battle has begun";
+  GetSearchingAnims().built = 0;
+}
+
+}  // namespace
