@@ -3,12 +3,21 @@
 // fighters through the battle view and renders the frame on a hidden
 // window's device, as the frame loop would before presenting it. The whole
 // frame has to stay well inside the 16.7 ms of a 60 Hz frame; its draw calls
-// per frame are printed beside the time.
+// per frame are printed beside the time. A second run times a whole
+// best-of-3 demo match the same way, from its first frame to the match
+// result (rounds, knock-outs, the finish sequences and their fades
+// included); the summary prints both frame times against the 60 Hz frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
+
+#include "battle/battle_finish.h"
 #include "battle/battle_proc.h"
+#include "battle/runner_input.h"
 #include "battle_view/battle_presenter.h"
 #include "core/game_file.h"
+#include "core/mode_words.h"
 #include "demo_battle.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_shaders.h"
@@ -21,6 +30,7 @@
 #include "gfx/screen_compose.h"
 #include "input/pad_input.h"
 #include "platform/gl_window.h"
+#include "../goal_reporter.h"
 
 namespace {
 
@@ -100,4 +110,61 @@ void BM_BattleFrameWithDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleFrameWithDrawing)->Unit(benchmark::kMillisecond);
 
+// Frames the last whole match took (the summary divides its time by them).
+int64_t g_match_frames = 0;
+
+void BM_FullMatchWithDrawing(benchmark::State& state) {
+  HeadlessDevice device;
+  if (!device.ok) {
+    state.SkipWithError("no headless device");
+    return;
+  }
+  battle::InputScript script;
+  std::string error;
+  if (!script.Load(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt", &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  BtlProc_SetPresenter(&battle_view::Presenter());
+  for (auto _ : state) {
+    DemoBattle battle;
+    if (!battle.Start()) {
+      state.SkipWithError("the demo battle does not start");
+      break;
+    }
+    int64_t frame = 0;
+    while (frame < inputs.ScriptLength() && !BtlRound_IsMatchOver()) {
+      battle::FeedFrameInput(inputs.At(frame++));
+      UpdatePadInputsStep(1);
+      BtlStepFlags flags;
+      flags.update = 1;
+      flags.draw = 1;
+      // The next round sets the battle up again, as the battle scene does.
+      if (SceneEntryCode != 0) BtlProc_Create();
+      BtlProc_StepFrame(flags);
+      gfx::RenderMainScene();
+      gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    }
+    g_match_frames = frame;
+    if (!BtlRound_IsMatchOver()) state.SkipWithError("the match did not end");
+  }
+  state.counters["frames"] = static_cast<double>(g_match_frames);
+  BtlProc_SetPresenter(nullptr);
+}
+BENCHMARK(BM_FullMatchWithDrawing)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  constexpr double kFrameUs = 1000000.0 / 60.0;
+  bench::PrintGoal("frame with drawing", reporter.Us("BM_BattleFrameWithDrawing"), kFrameUs, "us");
+  const double match = reporter.Us("BM_FullMatchWithDrawing/iterations:2");
+  bench::PrintGoal("whole match, per frame", g_match_frames > 0 ? match / static_cast<double>(g_match_frames) : 0.0,
+                   kFrameUs, "us");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,6 +9,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/cutin_blackout.h"
 #include "battle/presentation_queries.h"
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
@@ -130,6 +131,7 @@ int32_t StepFighting() {
   switch (kind) {
     case kFinishKo: {
       r.ko_grade = BtlRound_GetKoGrade();
+      if (r.ko_grade == 2) BtlCutIn_StartSpecialFinish();
       const int32_t finisher = BtlRound_GetFinisherValue();
       a.ko.finisher = finisher;
       if (LessonMode()) {
@@ -254,7 +256,8 @@ void StepDecide() {
   const int32_t next = BtlRound_GetNextAction();
   if (next == kNextMatchOver || next == kNextMatchOverNoWinner) {
     const int32_t kind = Kind();
-    if (Net_IsCasualMatch()) {
+    // A ranked match's end shows how the rank points moved.
+    if (Net_IsRankMatch()) {
       ChangeState(210);
     } else if (Mode() == 0 && (kind == kSinglePlaySurvival || kind == kSinglePlayScoreAttack ||
                                kind == kSinglePlayTimeAttack)) {

@@ -21,7 +21,7 @@
 //   207 all lessons cleared
 //   208 decide how the battle goes on
 //   209 fade to black
-//   210 online casual match: rating banner
+//   210 online ranked match: rating banner
 //   253 end of the sequence's own work
 //   254 ask the battle scene to set itself up again
 //   255 compute the next action; practice-mode resets

@@ -116,7 +116,7 @@ int32_t BtlFade_Step();
 bool BtlFade_IsDone();
 int32_t BtlFade_GetFrame();
 
-// The rating banner of an online casual match.
+// The rating banner of an online ranked match.
 void BtlBanner_Start();
 void BtlBanner_Clear();
 // 1 while the banner runs.

@@ -22,6 +22,7 @@
 #include "battle/win_mark.h"
 #include "core/byte_order.h"
 #include "core/local_time.h"
+#include "core/rank_points.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
 
@@ -76,6 +77,28 @@ void BtlRound_ClearRatingWords() {
     s.word3 = -1;
     s.word4 = 0;
     s.word5 = 0;
+  }
+}
+
+void BtlRound_ComputeRankPoints(int32_t winner) {
+  if (winner != 0 && winner != 1) return;
+  NetResultRecord record;
+  NetResultRecord_Clear(&record);
+  record.count = g_BtlSideRating[winner].best_points;
+  int32_t old_points[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    const BtlSideRating& s = g_BtlSideRating[i];
+    old_points[i] = s.guest != 0 ? 0 : s.points;
+    record.values[i] = old_points[i];
+    record.values[2 + i] = i == winner ? 1 : 0;
+    record.values[4 + i] = s.guest != 0 ? 1 : 0;
+  }
+  NetResult_CalcRankPoints(&record);
+  for (int32_t i = 0; i < 2; ++i) {
+    BtlSideRating& s = g_BtlSideRating[i];
+    s.delta = record.values[6 + i] - old_points[i];
+    s.word2 = 0;
+    s.points = record.values[6 + i];
   }
 }
 
@@ -154,6 +177,8 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   const int32_t w = r.winner;
   BtlRound_ClearRatingWords();
   const bool versus = mode == 1 || mode == 2;
+  // A ranked online match moves the players' rank points.
+  if (versus && Net_IsRankMatch() && (w == 0 || w == 1)) BtlRound_ComputeRankPoints(w);
   if (versus && g_BtlMatchWords.versus_challenge != 0) {
     const int32_t chara0 = g_BtlPcInfo[0].chara_no, chara1 = g_BtlPcInfo[1].chara_no;
     if (w == 0 || w == 1) {
@@ -165,6 +190,7 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
         won.best_value = r.winner_chara < 0 ? won.chara_no : r.winner_chara;
       }
       g_BtlPcInfo[1 - w].best_counter = 0;
+      if (!Net_IsRankMatch()) BtlRound_ComputeRankPoints(w);
       BtlRound_WriteLastMatch(chara0, chara1, w);
       if (w != g_BtlSetting.GetMainSide()) BtlRound_ComputeModeRecord();
     } else {

@@ -38,6 +38,11 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update);
 // change and points that count up while the finish sequence runs.
 struct BtlSideRating {
   int32_t points = 0;
+  // From the side's profile, filled with the points before a battle: its
+  // rating of its best character (a ranked result's reference when it
+  // wins) and whether it is a guest (rated as 0, and it loses nothing).
+  int32_t best_points = 0;
+  uint8_t guest = 0;
   int32_t delta = 0;
   int32_t word2 = 0;
   int32_t word3 = -1;
@@ -49,6 +54,10 @@ struct BtlSideRating {
 extern BtlSideRating g_BtlSideRating[2];
 // Both sides: change 0, second word 0, third -1, fourth and fifth 0.
 void BtlRound_ClearRatingWords();
+// The rank points a match won by `winner` moves (core/rank_points.h): each
+// side's points become the new rating and its change the difference; a
+// guest counts as 0 points. Nothing without a winner.
+void BtlRound_ComputeRankPoints(int32_t winner);
 // The shown change and points `frames_in_finish` frames into the finish:
 // 0 before frame 150; from there, once the match is recorded (display phase
 // 2), full x (t - 150) / 120 until 120 frames later, then full.

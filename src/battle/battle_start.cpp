@@ -187,14 +187,14 @@ bool Net_IsQuickMatch() { return Net_IsOnline() && g_BtlSessionWords.network_kin
 
 bool Net_IsPlayerMatch() { return Net_IsOnline() && g_BtlSessionWords.network_kind == 2; }
 
-bool Net_IsCasualMatchKind() {
-  return g_BtlSessionWords.network_kind == 1 && g_BtlMatchWords.network_sub_kind == 1;
+bool Net_IsRankMatchKind() {
+  return g_BtlSessionWords.network_kind == 1 && g_BtlMatchWords.network_sub_kind == kNetMatchRanked;
 }
 
-bool Net_IsCasualMatch() { return Net_IsOnline() && Net_IsCasualMatchKind(); }
+bool Net_IsRankMatch() { return Net_IsOnline() && Net_IsRankMatchKind(); }
 
-bool Net_IsRankMatch() {
-  return Net_IsOnline() && g_BtlSessionWords.network_kind == 1 && g_BtlMatchWords.network_sub_kind == 2;
+bool Net_IsCasualMatch() {
+  return Net_IsOnline() && g_BtlSessionWords.network_kind == 1 && g_BtlMatchWords.network_sub_kind == kNetMatchCasual;
 }
 
 bool Net_IsVersusWaitReady() {

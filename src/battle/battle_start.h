@@ -83,7 +83,8 @@ bool Btl_IsPracticeMode();
 // online flows and the mode flow fill before a battle starts.
 
 struct BtlMatchWords {
-  // With network kind 1: 1 a casual match, 2 a rank match.
+  // With network kind 1: kNetMatchRanked or kNetMatchCasual
+  // (battle_words.h).
   int32_t network_sub_kind = 0;
   // This machine only watches the online battle.
   uint8_t spectator = 0;
@@ -107,11 +108,11 @@ bool Net_ShowsSide(int32_t side);
 // Online match kind 1 (matchmaking) / 2 (a room's player match), online.
 bool Net_IsQuickMatch();
 bool Net_IsPlayerMatch();
-// Matchmaking with sub-kind 1 (casual) or 2 (rank), online.
-bool Net_IsCasualMatch();
+// Matchmaking of the ranked kind (1) or the casual kind (2), online.
 bool Net_IsRankMatch();
-// Matchmaking with sub-kind 1, online or not.
-bool Net_IsCasualMatchKind();
+bool Net_IsCasualMatch();
+// Matchmaking of the ranked kind, online or not.
+bool Net_IsRankMatchKind();
 // Online: a room's player match with a challenger waiting; offline: the
 // local versus flag with a challenger waiting.
 bool Net_IsVersusWaitReady();

@@ -26,6 +26,7 @@
 #include "battle/capture_bound.h"
 #include "battle/rand_state.h"
 #include "battle/score_calc.h"
+#include "battle/score_bonus_list.h"
 #include "battle/side_block.h"
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
@@ -255,17 +256,20 @@ void LoadAnnouncers(BtlStateReader& r, bool commit) {
 // finish sequence hands over: the battle's next set-up reads it to keep the
 // match for its next round, so a frame rolled back from behind the hand-over
 // must take it back too (the scene entry code that asks for the set-up is
-// block 20's).
+// block 20's). Last the score bonus rows, which the stage-result state
+// waits on.
 void SaveRoundFlow(BtlStateWriter& w) {
   SaveSized(w, kBtlResultImageSize, BtlResult_SaveState);
   SaveSized(w, 12, BtlRoundFlow_Save);
   w.I32(BtlRound_GetRoundEndAction());
+  SaveSized(w, kScoreBonusImageSize, ScoreBonus_SaveState);
 }
 void LoadRoundFlow(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kBtlResultImageSize, BtlResult_LoadState);
   LoadFixed(r, commit, 12, BtlRoundFlow_Load);
   const int32_t end_action = r.I32();
   if (commit && r.ok()) BtlRound_SetRoundEndAction(end_action);
+  LoadChecked(r, commit, ScoreBonus_CheckState, ScoreBonus_LoadState);
 }
 
 // ---- 25: the per-side battle blocks ----

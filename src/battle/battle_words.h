@@ -72,6 +72,12 @@ struct BtlSessionWords {
   int32_t replay_start_param[4] = {2, 2, 2, 2};
 };
 extern BtlSessionWords g_BtlSessionWords;
+// The kind of a matchmaking match (network kind 1), as the online session
+// sets it: 1 a ranked match (its result moves the players' rank points and
+// shows the rating banner), 2 a casual match. The battle's match words and
+// the online state keep the same numbers.
+inline constexpr int32_t kNetMatchRanked = 1;
+inline constexpr int32_t kNetMatchCasual = 2;
 inline constexpr int32_t kReplayModeRecord = 1;
 inline constexpr int32_t kReplayModePlayback = 2;
 

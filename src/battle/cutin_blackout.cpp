@@ -237,6 +237,11 @@ void BtlBlackOut_Reset() {
   for (int32_t& w : b.stage_prio) w = 0;
 }
 
+void BtlCutIn_StartSpecialFinish() {
+  g_BtlCutIn.finish_frame = 0;
+  g_BtlCutIn.finish_visible = 1;
+}
+
 namespace {
 // A process made from a request and entered into its first state.
 BtlCutInProc StartedProcess(const BtlCutInRequest& r, int32_t kind) {
@@ -366,7 +371,7 @@ void BtlCutIn_Update() {
       if (!other) b.hold_count = 0;
     }
   }
-  if (b.finish_visible != 0) ++b.finish_frame;
+  if (b.finish_visible != 0 && ++b.finish_frame >= kSpecialFinishFrames) b.finish_visible = 0;
   if (b.fades_exist)
     for (BtlCutInProc& f : b.fades) BtlCutInProc_Update(&f, false);
 }

@@ -82,9 +82,14 @@ struct CBtlCutInBlackOut {
   // cut-in's hold begins, and its frame counter.
   int32_t bg_visible = 0;
   int32_t bg_frame = 0;
+  // The special finish's overlay: shown from its start until its last
+  // picture (kSpecialFinishFrames), with its frame counter.
   int32_t finish_visible = 0;
   int32_t finish_frame = 0;
 };
+// The special finish's pictures: ten of 4 frames, six of 4 frames four
+// times over, then 4, 4, 40 and 4 frames; then it hides.
+inline constexpr int32_t kSpecialFinishFrames = 10 * 4 + 6 * 4 * 4 + 4 + 4 + 40 + 4;
 extern CBtlCutInBlackOut g_BtlCutIn;
 
 // Makes the three fade slots (priorities 588, 101, 404; kinds 100..102).
@@ -115,6 +120,9 @@ float BtlBlackOut_GetLevel();
 float BtlBlackOut_GetStageLevel();
 // Once per battle frame.
 void BtlCutIn_Update();
+// The finish sequence's special finish (a round won by a KO of grade 2):
+// the overlay restarts from its first picture and shows.
+void BtlCutIn_StartSpecialFinish();
 
 // The blackout's block of the battle state image.
 size_t BtlCutIn_Size();

@@ -12,6 +12,7 @@
 #include "battle/round_timer.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
+#include "core/settings.h"
 
 namespace {
 
@@ -179,6 +180,23 @@ void BtlRound_DecideMatchResult() {
                main.route.current + 1 >= static_cast<int32_t>(main.route.stages.size())) {
       r.result_code = kResultRouteComplete;
     }
+  } else if (Mode() == 1 || Mode() == 2) {
+    // A versus session ends at the win limit: the winner's run of match
+    // wins counts this one too.
+    const int32_t limit = GetVsWinLimit();
+    if (limit > 0 && r.winner >= 0 && g_BtlPcInfo[r.winner].best_counter + 1 >= limit) {
+      r.result_code = kResultSessionEnd;
+    }
+  }
+}
+
+int32_t GetVsWinLimit() {
+  switch (GetSystemSettings().Battle.VsWinLimit) {
+    case 2: return 3;
+    case 3: return 5;
+    case 4: return 8;
+    case 5: return 10;
+    default: return 0;
   }
 }
 

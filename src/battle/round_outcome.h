@@ -48,6 +48,9 @@ int32_t BtlRound_PickWinnerByLife();
 int32_t BtlRound_DecideWinner();
 // The match result of the stored winner.
 void BtlRound_DecideMatchResult();
+// The wins in a row that end a versus session, by the settings' versus win
+// limit: 2 → 3, 3 → 5, 4 → 8, 5 → 10; any other setting none (0).
+int32_t GetVsWinLimit();
 
 int32_t BtlRound_GetSideCharacter(int32_t side);
 // Largest KO type among knocked-out main fighters, at least 1.

@@ -8,6 +8,7 @@
 #include "battle/battle_setup.h"
 #include "battle/score_calc.h"
 #include "core/battle_setting.h"
+#include "core/byte_order.h"
 
 namespace {
 
@@ -115,3 +116,46 @@ void ScoreBonus_Reset() {
   l.rowsActive = 0;
   l.rowFrames = 0;
 }
+
+int32_t ScoreBonus_SaveState(uint8_t* out) {
+  const ScoreBonusList& l = g_ScoreBonus;
+  uint8_t* p = out;
+  for (int32_t v : {l.rowsActive, l.rowsDone, l.rowFrames, l.rowCount}) {
+    PutBe32(p, static_cast<uint32_t>(v));
+    p += 4;
+  }
+  for (const ScoreBonusRow& r : l.rows) {
+    for (int32_t v : {r.kind, r.value, r.delay, r.timer}) {
+      PutBe32(p, static_cast<uint32_t>(v));
+      p += 4;
+    }
+  }
+  return static_cast<int32_t>(p - out);
+}
+
+int32_t ScoreBonus_CheckState(const uint8_t* in, size_t available) {
+  if (available < static_cast<size_t>(kScoreBonusImageSize)) return 0;
+  // The row count bounds every walk of the rows.
+  const auto count = static_cast<int32_t>(GetBe32(in + 12));
+  return count >= 0 && count <= kScoreBonusMaxRows ? kScoreBonusImageSize : 0;
+}
+
+int32_t ScoreBonus_LoadState(const uint8_t* in) {
+  if (ScoreBonus_CheckState(in, static_cast<size_t>(kScoreBonusImageSize)) == 0) return 0;
+  ScoreBonusList l;
+  const uint8_t* p = in;
+  for (int32_t* v : {&l.rowsActive, &l.rowsDone, &l.rowFrames, &l.rowCount}) {
+    *v = static_cast<int32_t>(GetBe32(p));
+    p += 4;
+  }
+  for (ScoreBonusRow& r : l.rows) {
+    for (int32_t* v : {&r.kind, &r.value, &r.delay, &r.timer}) {
+      *v = static_cast<int32_t>(GetBe32(p));
+      p += 4;
+    }
+  }
+  g_ScoreBonus = l;
+  return static_cast<int32_t>(p - in);
+}
+
+static_assert(kScoreBonusImageSize == 176);

@@ -5,10 +5,14 @@
 // active, steps it once per battle step and moves on once it is done (300
 // frames after it started). The battle view draws it (score_bonus_rows.h).
 //
-// The list is not part of the battle state image: the bonus values it shows
-// are not either. Game thread only.
+// The list is battle state: the stage-result state moves on when the list is
+// done, so a frame rolled back into that state must find the list as it was.
+// It travels in the round result's block of the battle state image (the
+// bonus values it shows travel with the sides' score fields). Game thread
+// only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int32_t kScoreBonusMaxRows = 10;
@@ -53,3 +57,14 @@ void ScoreBonus_Update();
 void ScoreBonus_Stop();
 // Not done, inactive, frame count 0.
 void ScoreBonus_Reset();
+
+// The list's part of the battle state image, big-endian: active, done, frame
+// count, row count, then the ten rows' kind, value, delay and timer (176
+// bytes). A load with a row count outside 0..10 refuses (returns 0) and
+// changes nothing.
+inline constexpr int32_t kScoreBonusImageSize = 16 + 16 * kScoreBonusMaxRows;
+int32_t ScoreBonus_SaveState(uint8_t* out);
+int32_t ScoreBonus_LoadState(const uint8_t* in);
+// What a load would read from `available` bytes, changing nothing: 176, or
+// 0 when it would refuse.
+int32_t ScoreBonus_CheckState(const uint8_t* in, size_t available);

@@ -5,6 +5,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "battle/battle_start.h"
 #include "core/byte_order.h"
 
 void SideTimer_Start(SideTimer* t, int32_t seconds) {
@@ -141,4 +142,19 @@ SplitTime Time_UnpackFrames(uint32_t packed) {
   return SplitTime{static_cast<int32_t>(std::min<uint32_t>(packed >> 16, 99)),
                    static_cast<int32_t>(std::min<uint32_t>(packed >> 8 & 0xFF, 59)),
                    static_cast<int32_t>(std::min<uint32_t>(packed & 0xFF, 99))};
+}
+
+SideTimerLabels g_SideTimerLabels;
+
+SideTimerLabel SideTimer_GetLabel(int32_t side) {
+  SideTimerLabel label;
+  const int32_t mode = g_SideTimerLabels.mode;
+  if (mode == 0) return label;
+  if (mode == 1) {
+    if (side == 0 || side == 1) label.text = g_BtlSideNames.name[side];
+    label.colour = kSideTimerNameColour;
+    return label;
+  }
+  if (mode > 0 && static_cast<size_t>(mode) < g_SideTimerLabels.texts.size()) label.text = g_SideTimerLabels.texts[static_cast<size_t>(mode)];
+  return label;
 }

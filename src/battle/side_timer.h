@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct SideTimer {
   int32_t side = 0;
@@ -61,6 +63,22 @@ int32_t SideTimer_ShownSeconds(const SideTimer& t);
 void SideTimer_FormatText(const SideTimer& t, char* out, size_t size);
 // Yellow at speed level 0, red while sped up.
 uint32_t SideTimer_TextColour(const SideTimer& t);
+
+// What the timer shows beside the time, by the battle's label mode word: 0
+// nothing, 1 the side's player name (light blue), any other value that
+// entry of the battle's label texts (white; nothing for an entry the list
+// lacks). The battle's set-up fills both for the mode it starts.
+struct SideTimerLabels {
+  int32_t mode = 0;
+  std::vector<std::string> texts;
+};
+extern SideTimerLabels g_SideTimerLabels;
+inline constexpr uint32_t kSideTimerNameColour = 0xFF00C8FFu;
+struct SideTimerLabel {
+  std::string text;  // empty: no label
+  uint32_t colour = 0xFFFFFFFFu;
+};
+SideTimerLabel SideTimer_GetLabel(int32_t side);
 // Start seconds of a play-time setting (0 counts as 4): 240, 360, 480, 600,
 // 720, 900, 1200, 1500, 1800.
 int32_t SideTimer_SettingSeconds(int32_t setting);

@@ -187,7 +187,8 @@ void BattleViewPresenter::DrawPanels(bool, bool) {
   // challenger.
   const CAppCredit& credit = GetAppCredit();
   for (int32_t side = 0; side < 2; ++side) {
-    SideTimer_Draw(nullptr, g_BtlPcInfo[side].timer, credit.players[side].state, std::string(), 0xFFFFFFFFu);
+    const SideTimerLabel label = SideTimer_GetLabel(side);
+    SideTimer_Draw(nullptr, g_BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
   }
 }
 

@@ -1,5 +1,5 @@
 // The round's information over the battle: while the finish sequence's
-// rating banner shows (an online casual match's end), each side's player
+// rating banner shows (an online ranked match's end), each side's player
 // plate with its name and its points counting from the old value to the
 // new one. The plates are this view's own, one per side, owned by the side's
 // battle information; their part textures load the first time they show.

@@ -97,6 +97,7 @@ BattleSettings ReadBattleSettings(CIniFile& ini) {
   read("VsRoundTime", &b.VsRoundTime, 0, 4);
   read("SideTimer", &b.SideTimer, 0, 10);
   read("TrainingCpuLevel", &b.TrainingCpuLevel, 0, 4);
+  read("VsWinLimit", &b.VsWinLimit, 0, 5);
   return b;
 }
 

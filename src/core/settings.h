@@ -31,6 +31,9 @@ struct BattleSettings {
   int32_t VsRoundTime = 2;      // 0..4
   int32_t SideTimer = 0;        // 0..10
   int32_t TrainingCpuLevel = 2; // 0..4
+  // A versus session ends when a side's run of wins reaches the limit:
+  // 0 and 1 none, 2 three wins, 3 five, 4 eight, 5 ten.
+  int32_t VsWinLimit = 0;       // 0..5
 };
 // Reads the [Battle] section of an ini as above.
 BattleSettings ReadBattleSettings(CIniFile& ini);

@@ -166,7 +166,7 @@ int32_t NetWinCountX(int32_t side, int32_t text_width) {
 }
 
 void NetBattle_DrawWinCount(int32_t side, int32_t y, uint32_t colour) {
-  if (NetOnlineMode != 1 || NetOnlineSubMode == 2) return;
+  if (NetOnlineMode != 1 || NetOnlineSubMode == kNetMatchCasual) return;
   const std::string text = NetMenu().FormatNetWinCountText(side);
   // The system graphic font's first grid font.
   gfx::SysGrpFontEntry& font = gfx::GetSysGrpFont().Entry(0);
@@ -184,7 +184,7 @@ void NetSessionPopup_Step() {
 void NetSessionPopup_Close() { MatchFlow().CloseNetSessionPopup(); }
 
 void NetBattleState_Draw() {
-  if (NetOnlineFlag == 0 && ((NetOnlineSubMode == 1 && g_NetTrainingWait.on != 0) ||
+  if (NetOnlineFlag == 0 && ((NetOnlineSubMode == kNetMatchRanked && g_NetTrainingWait.on != 0) ||
                              (NetRoomSessionActive != 0 && g_NetRoom.notice_hold_flag == 0))) {
     NetMenu().BattleStateAnimes_Update();
   }
@@ -336,7 +336,7 @@ bool NetIsOnline() { return NetOnlineFlag != 0; }
 bool IsReplayInput() { return InputSource() == kReplayModePlayback; }
 bool IsDemoBattle() { return g_BtlSetting.IsDemo(); }
 bool ResultsNotRecorded() { return IsDemoBattle() || IsReplayInput() || NetIsWatching(); }
-bool NetIsRankedMatch() { return NetOnlineMode == 1 && NetOnlineSubMode == 1 && NetOnlineFlag != 0; }
+bool NetIsRankedMatch() { return NetOnlineMode == 1 && NetOnlineSubMode == kNetMatchRanked && NetOnlineFlag != 0; }
 
 void NetDisplayTable_Set(int32_t side, int32_t entry, int32_t value) {
   if (side < 0 || side > 1 || entry < 0 || entry >= kNetDisplayEntries) return;

@@ -18,7 +18,8 @@ extern int32_t NetLocalSide;
 extern int32_t NetRemoteSide;
 // 1 matchmaking, 2 room match.
 extern int32_t NetOnlineMode;
-// With mode 1: 1 ranked match, 2 another kind without win counts.
+// With mode 1: kNetMatchRanked or kNetMatchCasual (battle/battle_words.h),
+// the same numbers as the battle's match words.
 extern int32_t NetOnlineSubMode;
 extern int32_t NetRoomSessionActive;
 // The network flow's scene kind (24 = online battle; 6, 7, 19, 20, 26 are

@@ -184,7 +184,7 @@ void CountFinishKind(int32_t side, int32_t finish_kind, int32_t cls) {
   int32_t mine = 0;
   if (online::NetOnlineFlag != 0) {
     if (online::NetLocalSide < 0 || side == online::NetRemoteSide) return;
-    if (online::NetOnlineMode == 1 && online::NetOnlineSubMode == 1) Achievement_Unlock(24);
+    if (IsRankedMatch()) Achievement_Unlock(24);
     if (online::NetOnlineMode == 2) Achievement_Unlock(25);
     mine = 1;
   } else if (IsVersusClass()) {

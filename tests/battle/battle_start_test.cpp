@@ -256,13 +256,13 @@ TEST(StartParam, OnlineAndReplayQueries) {
     const char* name;
     uint8_t online, spectator;
     int32_t kind, sub_kind, replay;
-    bool quick, player, casual, rank, casual_kind, spectating, recording, playing;
+    bool quick, player, casual, rank, rank_kind, spectating, recording, playing;
   } cases[] = {
       {"offline", 0, 0, 0, 0, 0, false, false, false, false, false, false, false, false},
-      {"casual match", 1, 0, 1, 1, 0, true, false, true, false, true, false, false, false},
-      {"rank match", 1, 0, 1, 2, 0, true, false, false, true, false, false, false, false},
+      {"rank match", 1, 0, 1, 1, 0, true, false, false, true, true, false, false, false},
+      {"casual match", 1, 0, 1, 2, 0, true, false, true, false, false, false, false, false},
       {"room player match, watched", 1, 1, 2, 0, 0, false, true, false, false, false, true, false, false},
-      {"casual kind offline", 0, 0, 1, 1, 1, false, false, false, false, true, false, true, false},
+      {"rank kind offline", 0, 0, 1, 1, 1, false, false, false, false, true, false, true, false},
       {"replay played back", 0, 0, 0, 0, 2, false, false, false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
@@ -279,7 +279,7 @@ TEST(StartParam, OnlineAndReplayQueries) {
     EXPECT_EQ(Net_IsPlayerMatch(), c.player) << c.name;
     EXPECT_EQ(Net_IsCasualMatch(), c.casual) << c.name;
     EXPECT_EQ(Net_IsRankMatch(), c.rank) << c.name;
-    EXPECT_EQ(Net_IsCasualMatchKind(), c.casual_kind) << c.name;
+    EXPECT_EQ(Net_IsRankMatchKind(), c.rank_kind) << c.name;
     EXPECT_EQ(Net_IsSpectatorView(), c.spectating) << c.name;
     EXPECT_EQ(Replay_IsRecording(), c.recording) << c.name;
     EXPECT_EQ(Replay_IsPlayingBack(), c.playing) << c.name;

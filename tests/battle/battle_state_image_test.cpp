@@ -17,6 +17,7 @@
 #include "battle/battle_start.h"
 #include "battle/capture_bound.h"
 #include "battle/round_timer.h"
+#include "battle/score_bonus_list.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
@@ -427,11 +428,16 @@ std::vector<StateBlock> StatefulBlocks() {
          BtlResult_Get().banner_scale = 0.25f;
          // The hand-over's ask to keep the match for its next round.
          BtlRound_SetRoundEndAction(kNextReentry);
+         // The stage-result state's bonus rows half-way through.
+         ScoreBonus_Get().rowFrames = 33;
+         ScoreBonus_Get().rowCount = 2;
+         ScoreBonus_Get().rows[1].timer = 5;
        },
        [] {
          Bytes b(kBtlResultImageSize);
          BtlResult_SaveState(b.data());
-         return Raw(g_BtlRoundFlow) + std::string(b.begin(), b.end()) + std::to_string(BtlRound_GetRoundEndAction());
+         return Raw(g_BtlRoundFlow) + std::string(b.begin(), b.end()) + std::to_string(BtlRound_GetRoundEndAction()) +
+                Raw(ScoreBonus_Get());
        }},
       {"cut-in blackout",
        [] {
@@ -638,9 +644,9 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
-  // The round result (176), then the round flow's words and the round-end
-  // action.
-  EXPECT_EQ(Find(spans, 14)->size, 176u + 12u + 4u);
+  // The round result (176), then the round flow's words, the round-end
+  // action and the score bonus rows.
+  EXPECT_EQ(Find(spans, 14)->size, 176u + 12u + 4u + 176u);
   EXPECT_EQ(Find(spans, 7)->size, 22u);
   EXPECT_EQ(Find(spans, 11)->size, 144u);  // the battle settings, start parameters last
   EXPECT_EQ(Find(spans, 12)->size, 48u);

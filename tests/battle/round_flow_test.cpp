@@ -18,6 +18,7 @@
 #include "battle/battle_start.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
+#include "battle/cutin_blackout.h"
 #include "battle/round_outcome.h"
 #include "battle/presentation_queries.h"
 #include "battle/round_timer.h"
@@ -26,6 +27,7 @@
 #include "battle/runner_input.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
+#include "core/settings.h"
 #include "demo_battle.h"
 
 namespace {
@@ -207,6 +209,26 @@ TEST_F(RoundFlowTest, WinMarksByHowTheRoundWasWon) {
   EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 0);
 }
 
+// A knock-out of grade 2 (a special finish) shows the special-finish overlay
+// until its last picture; an ordinary knock-out does not.
+TEST_F(RoundFlowTest, ASpecialFinishShowsItsOverlayOnce) {
+  const std::vector<uint8_t> start = battle_.Save();
+  for (const int32_t ko_type : {1, 2}) {
+    ASSERT_TRUE(battle_.Load(start));
+    KnockOut(1, ko_type);
+    for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+    ASSERT_EQ(BtlResult_Get().finish_state, 199) << ko_type;
+    EXPECT_EQ(BtlResult_Get().ko_grade, ko_type);
+    EXPECT_EQ(g_BtlCutIn.finish_visible, ko_type == 2 ? 1 : 0) << ko_type;
+  }
+  int32_t shown = 0;
+  while (g_BtlCutIn.finish_visible != 0 && shown < 1000) {
+    BtlCutIn_Update();
+    ++shown;
+  }
+  EXPECT_EQ(shown, kSpecialFinishFrames);
+}
+
 TEST_F(RoundFlowTest, SettleAndResultMotionWaitsGiveUp) {
   // Player 2 is knocked out without its script ever ending its round: the
   // settle state waits out its 10 frames, then gives up 960 frames later.
@@ -215,17 +237,12 @@ TEST_F(RoundFlowTest, SettleAndResultMotionWaitsGiveUp) {
   ASSERT_EQ(BtlResult_Get().finish_state, 199);
   EXPECT_EQ(StepsUntilStateLeaves(199, 5000), 10 + 960);
   EXPECT_EQ(BtlResult_Get().finish_state, 2);
-  // The demo fighters have no "GetResultMvName": the winner's result pose
-  // is over at once, so state 2 moves on at its first step.
-  EXPECT_EQ(StepsUntilStateLeaves(2, 5000), 1);
-  EXPECT_TRUE(BtlRound_ResultPoseDone(&g_PlayerData[0]));
-  EXPECT_EQ(BtlResult_Get().finish_state, 201);
-  // A winner whose result pose never ends: state 2 gives up after 480.
-  BtlResult_Get().finish_state = 2;
-  BtlResult_Get().frames_after_wait = 0;
-  BtlResult_Get().once_flag = 0;
-  g_PlayerData[0].round_move_flags = 0;
+  // The winner's result pose is a move of its own ("Mv_Win"), which these
+  // finish steps alone never play out: state 2 gives up 480 frames past its
+  // wait.
   EXPECT_EQ(StepsUntilStateLeaves(2, 5000), 481);
+  EXPECT_FALSE(BtlRound_ResultPoseDone(&g_PlayerData[0]));
+  EXPECT_EQ(BtlResult_Get().finish_state, 201);
 }
 
 TEST_F(RoundFlowTest, FadeOfLengthZeroCoversAtOnce) {
@@ -392,6 +409,31 @@ TEST_F(RoundFlowTest, ScoreAttackRoundListsItsBonusesAndAddsTheirTotalOnce) {
   }
 }
 
+// The stage-result state waits on the bonus rows, so an image taken half-way
+// through the list resumes it where it was; a damaged row count is refused.
+TEST_F(RoundFlowTest, AReloadHalfWayThroughTheBonusRowsResumesThem) {
+  g_BtlSetting.SetMode(0, kSinglePlayScoreAttack);
+  Btl_SetRoundsToWin(2);
+  KnockOutToWinnerState();
+  StepsUntilStateLeaves(201, 2000);
+  ASSERT_EQ(BtlResult_Get().finish_state, 203);
+  for (int32_t i = 0; i < 100; ++i) BtlFinish_Update();
+  const std::vector<uint8_t> image = battle_.Save();
+  const int32_t bonus_frames = ScoreBonus_Get().rowFrames;
+  const int32_t straight = StepsUntilStateLeaves(203, 1000);
+  ASSERT_TRUE(battle_.Load(image));
+  EXPECT_EQ(ScoreBonus_Get().rowFrames, bonus_frames);
+  EXPECT_EQ(ScoreBonus_Get().rowsActive, 1);
+  EXPECT_EQ(StepsUntilStateLeaves(203, 1000), straight);
+
+  std::vector<uint8_t> block(kScoreBonusImageSize);
+  ASSERT_EQ(ScoreBonus_SaveState(block.data()), kScoreBonusImageSize);
+  block[15] = 11;  // an eleventh row
+  EXPECT_EQ(ScoreBonus_CheckState(block.data(), block.size()), 0);
+  EXPECT_EQ(ScoreBonus_LoadState(block.data()), 0);
+  EXPECT_EQ(ScoreBonus_CheckState(block.data(), 175), 0);
+}
+
 TEST_F(RoundFlowTest, ScoreBonusRowsApplyOnlyToAnUndecidedScoreAttackWin) {
   struct Case {
     const char* name;
@@ -471,16 +513,20 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
     EXPECT_STREQ(g_BtlLastMatch[0].date, "20260304050607");
     EXPECT_EQ(g_BtlLastMatch[0].result, draw ? 2 : 0);
     EXPECT_EQ(g_BtlLastMatch[1].result, draw ? 2 : 1);
-    EXPECT_EQ(g_BtlLastMatch[0].own_points, 1500);
-    EXPECT_EQ(g_BtlLastMatch[0].opponent_points, 1200);
+    // A won match moves the rank points first (both below grade 6: the
+    // winner gains 12,000, the loser a fifth of it); a draw moves nothing.
+    EXPECT_EQ(g_BtlLastMatch[0].own_points, draw ? 1500 : 13500);
+    EXPECT_EQ(g_BtlLastMatch[0].opponent_points, draw ? 1200 : 3600);
     EXPECT_EQ(g_BtlLastMatch[1].opponent_points, -1);
     if (draw) continue;
     EXPECT_EQ(g_BtlPcInfo[0].best_counter, 1);
     EXPECT_EQ(g_BtlPcInfo[0].best_count, 1);
     EXPECT_EQ(g_BtlPcInfo[1].best_counter, 0);
     EXPECT_TRUE(counting);
-    EXPECT_EQ(g_BtlSideRating[0].shown_points, 1500);
-    EXPECT_EQ(g_BtlSideRating[1].shown_points, 1200);
+    EXPECT_EQ(g_BtlSideRating[0].delta, 12000);
+    EXPECT_EQ(g_BtlSideRating[1].delta, 2400);
+    EXPECT_EQ(g_BtlSideRating[0].shown_points, 13500);
+    EXPECT_EQ(g_BtlSideRating[1].shown_points, 3600);
   }
   g_BtlMatchWords.versus_challenge = 0;
   for (int32_t side = 0; side < 2; ++side) {
@@ -545,6 +591,37 @@ TEST_F(RoundFlowTest, TrainingAcHandOverRestartsMarksAndTheSideTimer) {
   EXPECT_EQ(g_BtlPcInfo[0].timer.framesLeft, (RoundTimer_GetSeconds(false) - 1) * 60);
 }
 
+// A versus session ends (result code 2) when the winner's run of match wins
+// reaches the settings' win limit.
+TEST_F(RoundFlowTest, AVersusSessionEndsAtTheWinLimit) {
+  const BattleSettings kept = GetSystemSettings().Battle;
+  struct Case {
+    int32_t setting, run, code;
+  } cases[] = {
+      {0, 50, kResultGoesOn}, {1, 50, kResultGoesOn}, {2, 1, kResultGoesOn},
+      {2, 2, kResultSessionEnd}, {3, 4, kResultSessionEnd}, {4, 6, kResultGoesOn},
+      {5, 9, kResultSessionEnd},
+  };
+  g_BtlSetting.game_mode = 1;
+  Btl_SetRoundsToWin(1);
+  for (const Case& c : cases) {
+    GetSystemSettings().Battle.VsWinLimit = c.setting;
+    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Update();
+    g_BtlPcInfo[0].best_counter = c.run;
+    BtlResultRecord& r = BtlResult_Get();
+    r.finish_kind = kFinishKo;
+    r.winner = 0;
+    BtlRound_DecideMatchResult();
+    EXPECT_EQ(r.result_flag, 1) << c.setting;
+    EXPECT_EQ(r.result_code, c.code) << c.setting << " " << c.run;
+  }
+  EXPECT_EQ(GetVsWinLimit(), 10);
+  GetSystemSettings().Battle = kept;
+  g_BtlPcInfo[0].best_counter = 0;
+  Btl_SetRoundsToWin(2);
+}
+
 TEST_F(RoundFlowTest, ClosingStatesAndSkipBlocks) {
   for (int32_t state : {200, 209, 253, 254, 255}) EXPECT_TRUE(BtlFinish_IsClosingState(state - 200)) << state;
   for (int32_t state : {201, 203, 208, 210, 252}) EXPECT_FALSE(BtlFinish_IsClosingState(state - 200)) << state;
@@ -565,6 +642,46 @@ TEST_F(RoundFlowTest, ClosingStatesAndSkipBlocks) {
 
 // A decided match is recorded once: the display phase is not part of the
 // image, so a reload from before the recording does not record it again.
+// A ranked online match moves both sides' rank points once, when the match
+// is recorded; a casual one moves none. A guest is rated as 0.
+TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
+  const std::vector<uint8_t> start = battle_.Save();
+  const BtlSessionWords session = g_BtlSessionWords;
+  for (const int32_t sub_kind : {kNetMatchRanked, kNetMatchCasual}) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSessionWords.online = 1;
+    g_BtlSessionWords.network_kind = 1;
+    g_BtlMatchWords.network_sub_kind = sub_kind;
+    g_BtlSetting.game_mode = 1;
+    Btl_SetRoundsToWin(1);
+    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Update();
+    BtlRound_SetDisplayPhase(0);
+    g_BtlSideRating[0] = BtlSideRating{};
+    g_BtlSideRating[1] = BtlSideRating{};
+    g_BtlSideRating[0].points = 360000;  // grade 6 each
+    g_BtlSideRating[1].points = 360000;
+    KnockOut(1);
+    for (int32_t i = 0; i < 100; ++i) BtlRound_Update(1);
+    EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
+    const bool ranked = sub_kind == kNetMatchRanked;
+    EXPECT_EQ(g_BtlSideRating[0].points, ranked ? 370000 : 360000) << sub_kind;
+    EXPECT_EQ(g_BtlSideRating[1].points, ranked ? 358572 : 360000) << sub_kind;
+    EXPECT_EQ(g_BtlSideRating[1].delta, ranked ? -1428 : 0) << sub_kind;
+  }
+  // A guest loser counts from 0 and gains a fifth of the low grades' base.
+  g_BtlSideRating[0].points = 0;
+  g_BtlSideRating[1].points = 500000;
+  g_BtlSideRating[1].guest = 1;
+  BtlRound_ComputeRankPoints(0);
+  EXPECT_EQ(g_BtlSideRating[1].points, 2400);
+  EXPECT_EQ(g_BtlSideRating[1].delta, 2400);
+  g_BtlSessionWords = session;
+  g_BtlMatchWords = BtlMatchWords{};
+  for (BtlSideRating& rating : g_BtlSideRating) rating = BtlSideRating{};
+  Btl_SetRoundsToWin(2);
+}
+
 TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
   g_BtlSetting.game_mode = 1;
   Btl_SetRoundsToWin(1);
@@ -618,6 +735,9 @@ struct MatchRun {
   // life seen while that round's finish ran (the winner keeps punching).
   std::vector<std::pair<int32_t, int32_t>> loser_life_at_finish;
   int32_t unlocked_finish_frames = 0;  // finish frames with a main fighter's input still read
+  // Both fighters' moves when each round's winner state began (after the
+  // result motions).
+  std::vector<std::string> moves_at_winner_state;
 };
 
 MatchRun PlayMatch(const std::string& path) {
@@ -643,6 +763,7 @@ MatchRun PlayMatch(const std::string& path) {
     }
     if (BtlResult_Get().finish_state != state) {
       state = BtlResult_Get().finish_state;
+      if (state == 201) run.moves_at_winner_state.push_back(g_PlayerData[0].move.name + "/" + g_PlayerData[1].move.name);
       run.states.push_back(std::to_string(f) + ":" + std::to_string(state));
     }
   }
@@ -669,6 +790,8 @@ TEST(RoundFlowMatch, BestOfThreeFromAnInputFileEndsWithItsWinnerEveryTime) {
   // pressing punch, but no main fighter's input is read and the knocked-out
   // fighter's life stays where the knock-out left it.
   EXPECT_EQ(first.unlocked_finish_frames, 0);
+  // Each round ends with the winner's pose played out and the loser down.
+  EXPECT_EQ(first.moves_at_winner_state, (std::vector<std::string>{"Mv_Win/Mv_Ko", "Mv_Win/Mv_Ko"})) << trail;
   ASSERT_EQ(first.loser_life_at_finish.size(), 2u);
   for (const auto& [at_finish, lowest] : first.loser_life_at_finish) {
     EXPECT_LE(at_finish, 0);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "battle/battle_start.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 
@@ -112,6 +113,35 @@ TEST(SideTimer, PlayTimeSettings) {
   EXPECT_EQ(SideTimer_SettingSeconds(9), 1800);
   EXPECT_EQ(SideTimer_SettingSeconds(10), 600);
   EXPECT_EQ(SideTimer_SettingSeconds(-1), 600);
+}
+
+// The label beside the time follows the battle's label mode word.
+TEST(SideTimer, LabelByTheLabelMode) {
+  const BtlSideNames names = g_BtlSideNames;
+  g_BtlSideNames.name[1] = "RIKU";
+  g_SideTimerLabels.texts = {"", "", "CHALLENGER", "FREE PLAY"};
+  struct Case {
+    int32_t mode, side;
+    const char* text;
+    uint32_t colour;
+  } cases[] = {
+      {0, 1, "", 0xFFFFFFFFu},
+      {1, 1, "RIKU", kSideTimerNameColour},
+      {2, 0, "CHALLENGER", 0xFFFFFFFFu},
+      {3, 1, "FREE PLAY", 0xFFFFFFFFu},
+      {4, 1, "", 0xFFFFFFFFu},   // past the list
+      {-2, 1, "", 0xFFFFFFFFu},  // a damaged word
+  };
+  for (const Case& c : cases) {
+    g_SideTimerLabels.mode = c.mode;
+    const SideTimerLabel label = SideTimer_GetLabel(c.side);
+    EXPECT_EQ(label.text, c.text) << c.mode;
+    if (!label.text.empty()) {
+      EXPECT_EQ(label.colour, c.colour) << c.mode;
+    }
+  }
+  g_SideTimerLabels = SideTimerLabels{};
+  g_BtlSideNames = names;
 }
 
 TEST(SideTimer, WinBonusAddsWholeSecondsWithinTheTotal) {

@@ -14,4 +14,39 @@ TEST(NetResultTest, ClearZeroesTheCountAndEveryValue) {
   online::NetResultRecord_Clear(nullptr);  // no record: nothing to clear
 }
 
+// The rank points a decided match moves, by the two grades (rating /
+// 60,000), the grade gap, the winner's best rating and the no-loss flag.
+TEST(NetResultTest, RankPointsByGradeAndGap) {
+  struct Case {
+    const char* name;
+    int32_t reference, r0, r1, result0, result1, no_loss0, no_loss1, new0, new1;
+  } cases[] = {
+      {"low grades: the loser gains a fifth", 0, 0, 0, 1, 0, 0, 0, 12000, 2400},
+      {"side 1 wins", 0, 0, 0, 0, 1, 0, 0, 2400, 12000},
+      {"equal grades 6", 0, 360000, 360000, 1, 0, 0, 0, 370000, 358572},
+      {"higher winner gains less", 0, 600000, 360000, 1, 0, 0, 0, 605832, 358750},
+      {"lower winner gains more", 0, 360000, 600000, 1, 0, 0, 0, 371250, 598126},
+      {"judged by the winner's best", 1200000, 360000, 600000, 1, 0, 0, 0, 371250, 598855},
+      {"no-loss winner", 0, 360000, 360000, 1, 0, 1, 0, 370000, 360000},
+      {"kept below the maximum", 0, 99999990, 0, 1, 0, 0, 0, 99999999, 4800},
+      {"the widest gap: a 32nd of the base", 0, 2280000, 360000, 1, 0, 0, 0, 2280037, 359956},
+      {"a draw moves nothing", 0, 5, 7, 1, 1, 0, 0, 5, 7},
+      {"nobody won", 0, 5, 7, 0, 0, 0, 0, 5, 7},
+      {"a negative result", 0, 5, 7, -1, 2, 0, 0, 5, 7},
+  };
+  for (const Case& c : cases) {
+    online::NetResultRecord record;
+    record.count = c.reference;
+    const int32_t in[6] = {c.r0, c.r1, c.result0, c.result1, c.no_loss0, c.no_loss1};
+    for (int32_t i = 0; i < 6; ++i) record.values[i] = in[i];
+    online::NetResult_CalcRankPoints(&record);
+    EXPECT_EQ(record.values[6], c.new0) << c.name;
+    EXPECT_EQ(record.values[7], c.new1) << c.name;
+  }
+  EXPECT_EQ(RankPoints_Grade(59999), 0);
+  EXPECT_EQ(RankPoints_Grade(60000), 1);
+  EXPECT_EQ(RankPoints_Grade(kRankPointsMax), 38);
+  online::NetResult_CalcRankPoints(nullptr);  // no record: nothing to do
+}
+
 }  // namespace

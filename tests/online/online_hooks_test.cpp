@@ -3,6 +3,7 @@
 // the turn notice's drawing, win-count placement and the side predicates.
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "online/online_hooks.h"
 
@@ -536,6 +537,27 @@ TEST_F(OnlineHooksTest, WinCountsArePlacedBySide) {
   NetOnlineMode = 2;
   NetBattle_DrawWinCount(1, 40, 0);
   EXPECT_TRUE(formatted.empty());
+}
+
+// One meaning of the matchmaking sub-kind: the online layer, the play
+// records and the battle's finish (rating banner, rank points) all call
+// sub-kind 1 the ranked match and 2 the casual one.
+TEST_F(OnlineHooksTest, TheBattleAndTheOnlineLayerAgreeWhichMatchIsRanked) {
+  const BtlSessionWords session = g_BtlSessionWords;
+  const BtlMatchWords match = g_BtlMatchWords;
+  for (const int32_t sub_kind : {0, kNetMatchRanked, kNetMatchCasual}) {
+    NetOnlineFlag = 1;
+    NetOnlineMode = 1;
+    NetOnlineSubMode = sub_kind;
+    g_BtlSessionWords.online = 1;
+    g_BtlSessionWords.network_kind = 1;
+    g_BtlMatchWords.network_sub_kind = sub_kind;
+    EXPECT_EQ(NetIsRankedMatch(), sub_kind == 1) << sub_kind;
+    EXPECT_EQ(Net_IsRankMatch(), NetIsRankedMatch()) << sub_kind;
+    EXPECT_EQ(Net_IsCasualMatch(), sub_kind == 2) << sub_kind;
+  }
+  g_BtlSessionWords = session;
+  g_BtlMatchWords = match;
 }
 
 TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
