@@ -48,6 +48,9 @@ struct FullSizeDevice {
     gfx::CreateScreenTargetSet();
     gfx::CreateCompositeList();
     gfx::GetOffscreenDrawLayer().Create();
+    // The techniques are read from the demo data set: its root first, or
+    // every pass would be missing and the frame drawn without them.
+    SetDataRoot(GAME_DATA_ROOT);
     gfx::SetGfxFileReader(ReadGameFileWhole);
     gfx::RegisterCharaShaders();
     gfx::SetGfxFileReader(nullptr);

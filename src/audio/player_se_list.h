@@ -1,13 +1,14 @@
 // The fighters' own sound-effect lists: each battle player slot (0 to 11)
 // reads its character's list file "./data/<name>/<name>_se_list.txt" (or
 // "./data/<name>_se_list.txt" without the folder; characters named "npc..."
-// under "./data/_talk") into memory on the fighter loader thread; the game
-// thread then registers it with the sound-effect manager under the slot's
-// number ("0" to "11"), so that the character's scripts play its voices and
-// effects by that list, and removes it again when the character leaves.
+// under "./data/_talk") into memory, and registers it with the sound-effect
+// manager under the slot's number ("0" to "11"), so that the character's
+// scripts play its voices and effects by that list. Both steps run on the
+// fighter loader thread before the fighters' data loads; the next load
+// drops a slot's old list before it registers the new one.
 //
-// The slot table is not locked: the loader fills a slot and the game thread
-// registers it only after the loader has been joined.
+// The slot table is not locked: while a load runs only the loader thread
+// touches it; the game thread reads it only once the loader is joined.
 #pragma once
 
 #include <cstdint>

@@ -170,3 +170,21 @@ void Chara_RecoverLife(CHARA_DATA* c) {
   // The step may pass the recoverable life, never the life total.
   c->hp = std::min(c->hp + s->words[CHARA_STATUS::kRegenAmount], std::max(CharaStatus_GetLifeTotal(s), c->hp));
 }
+
+void CharaRamp_Step(CharaRampCounter* ramp) {
+  if (ramp == nullptr || ramp->value == 0) return;
+  ++ramp->sub_count;
+  if (ramp->sub_count > 6) ++ramp->value;
+  if (ramp->value >= 100) ramp->value = ramp->sub_count = 0;
+}
+
+void CharaScaled_Set(CharaScaledSetting* setting, int32_t a) {
+  if (setting == nullptr) return;
+  if (setting->value == 0) {
+    setting->value = a;
+  } else {
+    const int64_t scaled = int64_t{a} * setting->value / 100;
+    setting->value = static_cast<int32_t>(std::clamp<int64_t>(scaled, 1, INT32_MAX));
+  }
+  setting->sub_count = 0;
+}

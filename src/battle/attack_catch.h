@@ -13,6 +13,8 @@
 
 struct CHARA_DATA;
 struct CHARA_ATK_CATCH;
+struct CharaRampCounter;
+struct CharaScaledSetting;
 
 // What a catch does (the slot's success flags, words[0] of the slot).
 inline constexpr uint32_t _CatchSuccess_HitSub = 1;
@@ -77,3 +79,12 @@ void Chara_ResetLifeRecoveryDelay(CHARA_DATA* object);
 // may end above the recoverable life (the hit code's clamp evens that out)
 // but never above the status record's life total.
 void Chara_RecoverLife(CHARA_DATA* object);
+
+// One step of a started ramp counter (nothing while its value is 0): after
+// six steps the value rises by one a step, and at 100 the counter ends
+// (value and sub-count 0). The character update steps it while the
+// character is held.
+void CharaRamp_Step(CharaRampCounter* ramp);
+// A new setting a: taken as it is while the setting holds 0, else scaled by
+// the value held (a x value / 100, at least 1); the sub-count starts again.
+void CharaScaled_Set(CharaScaledSetting* setting, int32_t a);

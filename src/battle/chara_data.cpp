@@ -304,6 +304,9 @@ void CHARA_DATA::Reset(int32_t object_no_arg) {
     t->Clear();
   }
   atk_catch = CHARA_ATK_CATCH{};
+  pair_record = CharaPairRecord{};
+  held_ramp = CharaRampCounter{};
+  scaled_setting = CharaScaledSetting{};
   grv_limit = grv_limit2 = 0;
   timed_mask = 0;
   mrv6_layer_mask = 0;
@@ -382,6 +385,8 @@ void PLAYER_DATA::ClearStartPos() { start_pos[0] = start_pos[1] = 0; }
 void PLAYER_DATA::Reset(int32_t object_no_arg) {
   vec_hit_flag = 0;
   player_flags = 0;
+  pair_state = 0;
+  pair_companion = 0;
   pwork_1 = 0;
   input_history.Clear();
   std::fill(std::begin(script_values), std::end(script_values), 0);

@@ -89,6 +89,22 @@ struct CHARA_ATK_CATCH {
   int32_t words[2] = {};  // success flags, and a reserved word
 };
 
+// The small records kept beside the attack catch (battle/attack_catch.h):
+// a pair of words; a counter that, once started, ramps up while the
+// character is held; and a setting that a new value scales by the one it
+// holds.
+struct CharaPairRecord {
+  int32_t words[2] = {};
+};
+struct CharaRampCounter {
+  int32_t value = 0;
+  int32_t sub_count = 0;
+};
+struct CharaScaledSetting {
+  int32_t value = 0;
+  int32_t sub_count = 0;
+};
+
 // A step table of the status record: (key, value) pairs, the last pair the
 // fallback.
 using StatusTable = std::vector<std::pair<int32_t, int32_t>>;
@@ -405,6 +421,9 @@ struct CHARA_DATA {
   CHARA_TIMED_FLAG inv_atk_flag, inv_def_flag;
   CHARA_TIMED_FLAG sousai_flag;
   CHARA_ATK_CATCH atk_catch;
+  CharaPairRecord pair_record;
+  CharaRampCounter held_ramp;
+  CharaScaledSetting scaled_setting;
   uint8_t mrv6_layer_mask = 0;
   int32_t rot_cx = 0, rot_cy = 0;
   int32_t angle = 0;
@@ -556,6 +575,11 @@ struct PLAYER_DATA : CHARA_DATA {
   uint32_t combo_limit_bits[32] = {};
   int32_t combo_limit_last = -1;
   int32_t facing_changed = 0;
+  // A pair's member: its state byte (1 while it waits off-screen, 0 while
+  // it fights; the frames' standard call can set it too) and the word that
+  // goes with the standby bit of `player_flags`.
+  uint8_t pair_state = 0;
+  int32_t pair_companion = 0;
 };
 
 // ---- pools ----

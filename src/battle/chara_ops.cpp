@@ -373,14 +373,27 @@ int32_t Chara_UpdateHoldCombos(PLAYER_DATA* p) {
   return StepHoldDetector(p, &p->hold_combo_b, "B+C", "@H,B@", "@H,C@");
 }
 
-CHARA_DATA* CFindObject::GetNext(int32_t object_id) {
-  while (cursor >= 0 && cursor < count && static_cast<size_t>(cursor) < slots.size()) {
-    CHARA_DATA* o = slots[static_cast<size_t>(cursor++)];
+void CFindObject::SetFirst() {
+  index = count = 0;
+  done = owner == nullptr || owner->my_object_count <= 0 ? 1 : 0;
+}
+
+CHARA_DATA* CFindObject::GetNext(int32_t filter) {
+  if (done != 0 || owner == nullptr) return nullptr;
+  const std::vector<CHARA_DATA*>& slots = owner->my_objects;
+  const int32_t end = static_cast<int32_t>(slots.size());
+  for (;;) {
+    if (index < 0 || index >= end || count >= owner->my_object_count) {
+      done = 1;
+      return nullptr;
+    }
+    CHARA_DATA* o = slots[static_cast<size_t>(index++)];
     if (o == nullptr) continue;
-    if (object_id >= 0 && o->object_id != object_id) continue;
+    ++count;
+    if (filter >= 0 && o->spawn_value != filter) continue;
+    if (count >= owner->my_object_count || index >= end) done = 1;
     return o;
   }
-  return nullptr;
 }
 
 int32_t CharaStatus_GetLifeTotal(const CHARA_STATUS* s) {

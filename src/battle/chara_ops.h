@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/chara_data.h"
+#include "battle/find_object.h"
 
 // The process-wide 16-bit attack serial: starts at 1, counts up and goes from
 // -1 to 1 (0 is never handed out). Saved in the battle state image.
@@ -70,17 +71,6 @@ uint32_t Chara_GetDrawColorWord(const CHARA_DATA* c);
 // first input's short window); 0 when it does not parse.
 int32_t CmdRecognizer_CheckString(PLAYER_DATA* p, const char* text, int32_t o1, int32_t o2, int32_t o3);
 int32_t Chara_UpdateHoldCombos(PLAYER_DATA* p);
-
-// An object search of the battle scripts: a list of object slots (some
-// empty), how many of them count and a cursor.
-struct CFindObject {
-  std::vector<CHARA_DATA*> slots;
-  int32_t count = 0;
-  int32_t cursor = 0;
-  // The next non-empty object, only those with that object_id when it is 0
-  // or more; null once the count or the end of the slots is reached.
-  CHARA_DATA* GetNext(int32_t object_id);
-};
 
 // Status record.
 int32_t CharaStatus_GetLifeTotal(const CHARA_STATUS* s);

@@ -851,6 +851,11 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.U8(c.bound_capture);
   U8Array(io, c.fireball_limit);
   I32Array(io, c.user_params);
+  I32Array(io, c.pair_record.words);
+  io.I32(c.held_ramp.value);
+  io.I32(c.held_ramp.sub_count);
+  io.I32(c.scaled_setting.value);
+  io.I32(c.scaled_setting.sub_count);
   io.I32(c.object_no);
   io.I32(c.object_type);
   io.U8(c.obj_flag_byte);
@@ -1206,6 +1211,8 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   for (uint32_t& w : p.combo_limit_bits) io.U32(w);
   io.I32(p.combo_limit_last);
   io.I32(p.facing_changed);
+  io.U8(p.pair_state);
+  io.I32(p.pair_companion);
 }
 
 size_t Written(const BtlStateWriter& w, size_t before) { return w.ok() ? w.size() - before : 0; }

@@ -244,6 +244,7 @@ int32_t Chara_TickCounters(CHARA_DATA* object) {
   if (object == nullptr) return 0;
   if (object->work_byte_14[1] != 0) --object->work_byte_14[1];
   object->work_short_3 = object->obj_flag_byte != 0 ? static_cast<uint16_t>(object->work_short_3 + 1) : 0;
+  if (object->obj_flag_byte != 0) CharaRamp_Step(&object->held_ramp);
   if (object->flash_time > 0) --object->flash_time;
   if (object->color_time > 0) --object->color_time;
   if (object->hit_status != 0) ++object->work_short_1;

@@ -23,13 +23,6 @@ bool IsStandbyPartner(const CHARA_DATA* c) {
   return p != nullptr && (p->player_flags & 0x4) != 0;
 }
 
-void SendClashImpact(CHARA_DATA* target, const CHARA_DATA* other) {
-  BtlMvFunc::MvHitImpactInfo info;
-  info.type = kImpactClash;
-  info.d_state = static_cast<int16_t>(Chara_GetPosKind(other));
-  Chara_CallHitImpact(target, "AttackImpact", &info);
-}
-
 // The first touch of the other object's hurt slots 1 to 8 (clash-able by its
 // `sousai_flag`) or its attack boxes against self's attack rectangles.
 bool FindClashContact(const CHARA_DATA* self, const CHARA_DATA* p, const std::vector<HitRect>& rects,
@@ -68,6 +61,17 @@ bool FindClashContact(const CHARA_DATA* self, const CHARA_DATA* p, const std::ve
 
 }  // namespace
 
+void Chara_SendClashImpact(CHARA_DATA* target, const CHARA_DATA* other) {
+  BtlMvFunc::MvHitImpactInfo info;
+  info.type = kImpactClash;
+  info.d_state = static_cast<int16_t>(Chara_GetPosKind(other));
+  Chara_CallHitImpact(target, "AttackImpact", &info);
+}
+
+CHARA_DATA* Chara_SpawnClashSpark(CHARA_DATA* owner, int32_t x, int32_t y) {
+  return Chara_SpawnSystemEffect(owner, x, y, kClashSparkName);
+}
+
 bool Chara_CanClash(const CHARA_DATA* o) {
   if (o->attack_active == 0 || Chara_IsHeldByHitStop(o) || o->skill_lv == 0) return false;
   if (o->frame == nullptr || o->frame->attack == nullptr) return false;
@@ -105,13 +109,13 @@ bool CheckSousai(CHARA_DATA* self) {
     self->attack_hit_y = cy;
     Chara_SetHitStatus(p, self, Chara_GetPosKind(p), 4u | (IsStandbyPartner(self) ? 0x20000u : 0x10000u));
     Chara_ApplyClashHit(p);
-    SendClashImpact(p, self);
-    Chara_SpawnSystemEffect(self, cx, cy, kClashSparkName);
+    Chara_SendClashImpact(p, self);
+    Chara_SpawnClashSpark(self, cx, cy);
   }
   CHARA_DATA* q = clashes.front().first;
   const bool standby = q->object_no == 0 && q->player != nullptr && (q->player->player_flags & 0x4) != 0;
   Chara_SetHitStatus(self, q, Chara_GetPosKind(q), 4u | (standby ? 0x20000u : 0x10000u));
   Chara_ApplyClashHit(self);
-  SendClashImpact(self, q);
+  Chara_SendClashImpact(self, q);
   return true;
 }

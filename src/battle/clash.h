@@ -19,6 +19,12 @@ inline constexpr const char* kClashSparkName = "Eff_Sousai";
 bool Chara_CanClash(const CHARA_DATA* object);
 // Uses one hit, counts a landed hit and sets the clash hit stop.
 void Chara_ApplyClashHit(CHARA_DATA* object);
+// Tells the target's script of the clash: "AttackImpact" with impact type 4
+// and the other party's posture, every other member 0.
+void Chara_SendClashImpact(CHARA_DATA* target, const CHARA_DATA* other);
+// The clash spark at a world position, owned by `owner`; null when it
+// could not be spawned.
+CHARA_DATA* Chara_SpawnClashSpark(CHARA_DATA* owner, int32_t x, int32_t y);
 // The clash test of one object; true when it could clash (even when
 // nothing did).
 bool CheckSousai(CHARA_DATA* self);

@@ -212,13 +212,9 @@ void Chara_CheckStrikeHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>&
   std::vector<HitRect> rects;
   if (Chara_BuildAttackRects(attacker, &rects) == 0) return;
   // The swing gauge is paid while the attack is out, before any target.
-  if ((attack::Flags(*atk) & _AtkFlag_SwingPlus) != 0 && attacker->attack_active3 > 0) {
-    if (attacker->GetStatus() != nullptr) {
-      const int32_t amount = Chara_ScaleByStatusRate(attacker, attack::SwingGauge(*atk));
-      if (amount != 0) Chara_AddSpGaugeScaled(attacker, amount, true);
-      --attacker->attack_active3;
-    }
-  }
+  // Without a status record there is no swing rate and nothing is paid.
+  if ((attack::Flags(*atk) & _AtkFlag_SwingPlus) != 0 && attacker->GetStatus() != nullptr)
+    Chara_AddSwingGauge(attacker, attack::SwingGauge(*atk));
   if ((attack::CatchFlags(*atk) & kCatchAttack) != 0) return;
   bool appended = false;
   for (CHARA_DATA* t : list) {
@@ -308,4 +304,95 @@ std::vector<CHARA_DATA*> Btl_MakeSpPrioList() {
   std::stable_sort(list.begin(), list.end(),
                    [](const CHARA_DATA* a, const CHARA_DATA* b) { return a->sp_prio > b->sp_prio; });
   return list;
+}
+
+std::vector<HitRect> Chara_GetWorldBoxes(int32_t kind, const CHARA_DATA* o) {
+  std::vector<HitRect> out;
+  if (o == nullptr || o->frame == nullptr) return out;
+  const Mrv6Frame& f = *o->frame;
+  const auto add = [&](const std::vector<Mrv6HitRect*>& boxes, int32_t count, int32_t first, int32_t last) {
+    const int32_t n = std::min(count, static_cast<int32_t>(boxes.size()));
+    for (int32_t i = std::max(first, 0); i <= last && i < n; ++i) {
+      const Mrv6HitRect* box = boxes[static_cast<size_t>(i)];
+      if (IsNonEmptyRect16(box)) out.push_back(Chara_ToWorldRect(o, *box));
+    }
+  };
+  if (kind == 0) {
+    add(f.attack_rects, f.attack_rect_count, 0, f.attack_rect_count - 1);
+  } else if (kind == 1) {
+    add(f.body_rects, f.body_count, 0, 0);
+  } else if (kind == 2) {
+    if (f.body_count > 1) add(f.body_rects, f.body_count, 1, std::min<int32_t>(f.body_count - 1, 8));
+  } else if (kind >= 3) {
+    add(f.body_rects, f.body_count, kind + 6, kind + 6);
+  }
+  return out;
+}
+
+bool Chara_BoxesOverlapRects(const std::vector<HitRect>& rects, const CHARA_DATA* o, int32_t kind) {
+  for (const HitRect& b : Chara_GetWorldBoxes(kind, o)) {
+    for (const HitRect& r : rects) {
+      if (Rect_Intersect(r, b, nullptr)) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+constexpr size_t kDetQueryBoxes = 10;
+constexpr uint32_t kDetQuerySkippedAttack = 0x8;
+
+// Whether an attack passes the attack filter's last digit.
+bool DetAttackSelected(const Mrv6AttackBlock& atk, int32_t digit) {
+  const bool is_catch = (attack::CatchFlags(atk) & kCatchAttack) != 0;
+  const uint32_t guard = attack::GuardFlags(atk);
+  // A catch counts only when it can be guarded somehow.
+  if (is_catch && (guard & 0xF) == 0) return false;
+  switch (digit) {
+    case 1: return !is_catch && (guard & _GuardFlag_Stand) != 0;
+    case 2: return !is_catch && (guard & _GuardFlag_Crouch) != 0;
+    case 3:
+    case 6: return !is_catch;
+    case 4: return is_catch && (guard & _GuardFlag_Stand) != 0;
+    case 5: return is_catch && (guard & _GuardFlag_Crouch) != 0;
+    case 7: return (guard & _GuardFlag_Stand) != 0;
+    case 8: return (guard & _GuardFlag_Crouch) != 0;
+    default: return true;
+  }
+}
+
+bool DetQueryTouches(const std::vector<HitRect>& own, const CHARA_DATA* o, int32_t other_kind, int32_t attack_filter) {
+  if (other_kind != 0) return Chara_BoxesOverlapRects(own, o, other_kind);
+  const Mrv6AttackBlock* atk = DetAttackOf(o);
+  if (atk == nullptr || (attack::Flags(*atk) & kDetQuerySkippedAttack) != 0) return false;
+  if (o->attack_active <= 0 && attack_filter / 10 == 0) return false;
+  if (!DetAttackSelected(*atk, attack_filter % 10)) return false;
+  return Chara_BoxesOverlapRects(own, o, 0);
+}
+
+}  // namespace
+
+CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32_t other_kind, int32_t side_filter,
+                               int32_t lists, int32_t attack_filter) {
+  if (caller == nullptr) return nullptr;
+  std::vector<HitRect> own = Chara_GetWorldBoxes(own_kind, caller);
+  if (own.size() > kDetQueryBoxes) own.resize(kDetQueryBoxes);
+  if (own.empty()) return nullptr;
+  const auto consider = [&](CHARA_DATA* o) {
+    if (o == caller || o->IsExist() == 0 || Chara_IsOut(o)) return false;
+    if (side_filter == 0 && o->side == caller->side) return false;
+    if (side_filter == 1 && o->side != caller->side) return false;
+    return DetQueryTouches(own, o, other_kind, attack_filter);
+  };
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist != 0 && consider(&p)) return &p;
+  }
+  if (lists == 2) {
+    int32_t cursor = -1;
+    while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+      if (consider(e)) return e;
+    }
+  }
+  return nullptr;
 }

@@ -53,6 +53,26 @@ int32_t Chara_CanStrikeTarget(const CHARA_DATA* attacker, const CHARA_DATA* targ
 // The guard-flag gate: 1 when the attack may touch the target's state.
 int32_t Chara_CheckGuardFlagTarget(const CHARA_DATA* attacker, const CHARA_DATA* target);
 
+// Box queries of the battle scripts. A box range of the current frame by
+// kind: 0 every attack box; 1 the body box (hurt slot 0); 2 the hurt boxes,
+// slots 1 to 8 (within the frame's count); 3 and above the single extra box
+// kind + 6. Empty boxes are skipped; nothing without a frame.
+std::vector<HitRect> Chara_GetWorldBoxes(int32_t kind, const CHARA_DATA* object);
+// Whether a box of the object's range touches one of the rectangles.
+bool Chara_BoxesOverlapRects(const std::vector<HitRect>& rects, const CHARA_DATA* object, int32_t kind);
+// The first object whose boxes touch the caller's boxes of `own_kind` (at
+// most ten of them): the fighters' slots in order, then with `lists` 2 the
+// live effect objects; never the caller nor an object that is out. Sides:
+// 0 the other side only, 1 the caller's only, else both. A nonzero
+// `other_kind` tests that range of the other objects; 0 tests their attack
+// boxes, of attacks still out (any attack once `attack_filter` / 10 is not
+// 0) whose flags lack 0x8, selected by `attack_filter` % 10: 1 strikes
+// guardable standing, 2 strikes guardable crouching, 3 and 6 any strike, 4
+// and 5 such catches, 7 and 8 any such attack, else any attack but a catch
+// without guard bits. Null when nothing touches.
+CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32_t other_kind, int32_t side_filter,
+                               int32_t lists, int32_t attack_filter);
+
 // The passes of one attacker over the SpPrio list.
 void Chara_CheckStrikeHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);
 void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);

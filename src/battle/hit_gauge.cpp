@@ -105,6 +105,22 @@ int32_t BattleInfo_ComboTimePercent(int32_t combo_time) {
   return t.entries[BattleInfo_GetComboTimePos(combo_time)].words[1];
 }
 
+int32_t BattleInfo_ScaleAttackerGain(const CHARA_DATA* a, int32_t gain, bool hit) {
+  const bool liberate = GaugeIsLiberate(a->owner != nullptr ? a->owner : a);
+  if (!hit && gain == 0) return 0;
+  if (liberate) gain = GaugePercent(gain, g_BattleInfo.exm_limit_val_attack);
+  return hit ? gain : GaugePercent(gain, g_BattleInfo.exm_guard_plus_val_attack);
+}
+
+int32_t Chara_AddSwingGauge(CHARA_DATA* a, int32_t amount) {
+  if (a == nullptr || a->attack_active3 <= 0) return 0;
+  int32_t v = Chara_ScaleByStatusRate(a, amount);
+  if (v != 0 && GaugeIsLiberate(GaugeOwnerOrSelf(a))) v = GaugePercent(v, g_BattleInfo.exm_limit_val_attack);
+  const int32_t applied = v != 0 ? Chara_AddSpGaugeScaled(a, v, true) : 0;
+  --a->attack_active3;
+  return applied;
+}
+
 void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   if (rec->attack == nullptr || Chara_IsStandbyPartner(t)) return;
   const BattleInfo& rules = g_BattleInfo;
@@ -121,13 +137,7 @@ void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
 
   const int32_t f = hit ? entry[0] : entry[1];
   if (f > 0) {
-    int32_t gain = GaugePercent(g, f);
-    if (hit) {
-      if (GaugeIsLiberate(GaugeOwnerOrSelf(a))) gain = GaugePercent(gain, rules.exm_limit_val_attack);
-    } else if (gain != 0) {
-      if (GaugeIsLiberate(GaugeOwnerOrSelf(a))) gain = GaugePercent(gain, rules.exm_limit_val_attack);
-      gain = GaugePercent(gain, rules.exm_guard_plus_val_attack);
-    }
+    int32_t gain = BattleInfo_ScaleAttackerGain(a, GaugePercent(g, f), hit);
     if (s != nullptr) {
       const int32_t time = combo_running ? combo->combo_frames : 0;
       gain = GaugePercent(gain, StatusTable_Lookup(s->tables[CHARA_STATUS::kSpGaugePlusTimeVal], time, 100));

@@ -31,6 +31,17 @@ bool Chara_IsStandbyPartner(const CHARA_DATA* object);
 int32_t BattleInfo_PlusCorrectPercent(int32_t combo_value);
 int32_t BattleInfo_ComboTimePercent(int32_t combo_time);
 
+// The attacker's gain after the rules file: on a hit, the liberate share
+// ("EXM_LimitVal_Attack") while the attacker's owner runs Liberate; on a
+// guard, nothing from nothing, else the same share and then the guard share
+// ("EXM_GuardPlusVal_Attack").
+int32_t BattleInfo_ScaleAttackerGain(const CHARA_DATA* attacker, int32_t gain, bool hit);
+// The swing gauge an attack pays while it is out, once a frame while the
+// attacker has swing payments left (`attack_active3`): the amount by the
+// status record's rate, the liberate share while Liberate runs, added as a
+// scaled gain; one payment is used. Returns the change applied.
+int32_t Chara_AddSwingGauge(CHARA_DATA* attacker, int32_t amount);
+
 // The gains of one resolved contact: stores what was added in the record's
 // attacker and defender gain words. Nothing for a standby partner's body.
 void HitParam_GainGauges(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);

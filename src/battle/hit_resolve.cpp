@@ -38,6 +38,8 @@ namespace {
 constexpr int32_t kResEffectObjectNo = 240;
 constexpr int32_t kResNoVectorChosen = 0xFFFFFF;
 constexpr int32_t kResMaxHitStopShown = 60;
+constexpr int32_t kResDefaultComboRate = 96;
+constexpr uint32_t kResToParentHitBack = 0x8000;  // `_ObjFlags_ToParentHitBack`
 
 // Impact record types and flags.
 constexpr int16_t kImpactGuard = 1;
@@ -166,10 +168,23 @@ void ResRunKnockOut(CHARA_DATA* t, CHARA_DATA* a, CBtlHitParam* hp) {
   }
 }
 
+// Life the attacker's fighter takes back from a hit: never past the life
+// total of its status record (nor below 0).
+void ResGainLife(CHARA_DATA* owner, int32_t gain) {
+  const CHARA_STATUS* s = owner->GetStatus();
+  const int64_t most = s != nullptr ? std::max(CharaStatus_GetLifeTotal(s), 0) : INT32_MAX;
+  owner->hp = static_cast<int32_t>(std::clamp<int64_t>(int64_t{owner->hp} + gain, 0, most));
+}
+
 }  // namespace
 
-void HitParam_Set(CBtlHitParam* record, const Mrv6AttackBlock* attack, int32_t posture, int32_t outcome) {
+void HitParam_Init(CBtlHitParam* record) {
   *record = CBtlHitParam{};
+  record->vector = record->saved_vector = 0;
+}
+
+void HitParam_Set(CBtlHitParam* record, const Mrv6AttackBlock* attack, int32_t posture, int32_t outcome) {
+  HitParam_Init(record);
   record->attack = attack;
   record->posture = posture;
   record->outcome = outcome;
@@ -187,7 +202,7 @@ int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_patt
 void HitParam_SetHitStop(CBtlHitParam* rec) {
   const Mrv6AttackBlock& a = *rec->attack;
   const uint32_t flags = attack::Flags(a);
-  const CBtlHitStopList* list = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitStops() : nullptr;
+  const CBtlHitStopList* list = BtlVector_GetHitStopList();
   const auto entry = [&](int32_t i) -> const BTLHITSTOP* {
     return list != nullptr && i >= 0 && i < list->count ? &list->entries[i] : nullptr;
   };
@@ -338,7 +353,7 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
 
 void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   const Mrv6AttackBlock& atk = *rec->attack;
-  rec->spare = 0;
+  rec->attacker_life_gain = 0;
   static constexpr uint32_t kPostureBit[3] = {0x1, 0x2, 0x4};
   const int32_t row = std::clamp(rec->posture, 0, 2);
   if (rec->outcome == 1 && (attack::GuardFlags(atk) & kPostureBit[row]) == 0 &&
@@ -362,10 +377,63 @@ void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   rec->guard_break = t->guard_sp != 0 ? (rec->outcome == 0 ? 1 : (attack::ShieldBreak(atk) != 0 ? 2 : 0)) : 0;
   if (rec->vector >= 0 && ResStepPattern(t, rec->vector, rec->outcome != 0) < 0) rec->vector = -1;
   HitParam_SetHitStop(rec);
+  rec->ko = HitParam_KoAllowed(t, rec->ko);
+}
+
+int32_t HitParam_KoAllowed(const CHARA_DATA* object, int32_t value) {
   // Training may switch knock-outs off; a tutorial lesson must allow them.
-  if (Btl_IsTrainingMode() && g_BtlTrainingSettings.ko == 0) rec->ko = 0;
-  if (Btl_IsTutorialMode() && g_BtlTutorialSettings.allow_ko == 0) rec->ko = 0;
-  if (!ResIsSideActiveFighter(t)) rec->ko = 0;
+  if (Btl_IsTrainingMode() && g_BtlTrainingSettings.ko == 0) return 0;
+  if (Btl_IsTutorialMode() && g_BtlTutorialSettings.allow_ko == 0) return 0;
+  return object != nullptr && ResIsSideActiveFighter(object) ? value : 0;
+}
+
+int32_t HitParam_RepeatCorrection(const CBtlHitParam* rec, const CHARA_DATA* a) {
+  if (rec == nullptr || rec->attack == nullptr || a == nullptr) return 0;
+  if (a->no_hosei_hit_flag.IsActive() && (a->no_hosei_hit_flag.value & 0x80) != 0) return 0;
+  const PLAYER_DATA* fighter = a->player != nullptr ? a->player : (a->owner != nullptr ? a->owner->player : nullptr);
+  if (fighter == nullptr || !a->move.HasName() || !fighter->skill_str.Contains(a->move.name)) return 0;
+  int32_t p = attack::Proration(*rec->attack);
+  if (p == 0) {
+    const CHARA_STATUS* s = a->GetStatus();
+    p = s != nullptr ? s->words[CHARA_STATUS::kComboRate] : kResDefaultComboRate;
+  }
+  if (p < 1) p = 100;
+  int32_t scale = attack::RepeatScale(*rec->attack);
+  if (scale == 0) scale = 50;
+  return static_cast<int32_t>(100 - (100 - int64_t{p}) * scale / 100);
+}
+
+void Hit_PostResponse(CHARA_DATA* t, CHARA_DATA* a, const CBtlHitParam& hp) {
+  const Mrv6AttackBlock& atk = *hp.attack;
+  const uint32_t atk_flags = attack::Flags(atk);
+  const uint8_t catch_flags = attack::CatchFlags(atk);
+  const bool is_catch = (catch_flags & kCatchAttack) != 0;
+  const bool guarded = hp.outcome != 0;
+  if (guarded) {
+    const BTLVECTORSTATUS* v = ResVectorEntry(hp.vector);
+    Hit_SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
+  } else if (!is_catch || ((catch_flags & kCatchAsStrike) != 0 && hp.vector == -2)) {
+    Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
+    // A heavy blow shakes the screen for as long as it freezes the target.
+    if ((atk_flags & _AtkFlag_HitYure) != 0)
+      CBtlCamera_Element::SetQuake(&g_BtlCamera, std::max(hp.target_hit_stop, 1), attack::QuakeKind(atk), 0);
+    // The combo's last hit: nothing more of it can touch the target.
+    if ((atk_flags & _AtkFlag_ComboEnd) != 0 && t->obj_flag_byte == 0 && hp.vector != -2) t->wall_count = 10;
+    if ((atk_flags & _AtkFlag_NoBurst) != 0) t->blast_ng = 1;
+  }
+  if (!guarded && is_catch) {
+    Capture_TryStart(a, t);
+    t->counter_hit = 0;
+    // A projectile that sends its hits back names its owner.
+    const bool to_owner = a->object_no >= kResEffectObjectNo && (a->object_flags & kResToParentHitBack) != 0;
+    t->last_damage_chara = to_owner ? ResOwnerOrSelf(a) : a;
+    if (t->obj_flag_byte != 0) {
+      const int32_t held = (t->obj_flag_byte & 0x8) != 0 ? 2 : 3;
+      if (((catch_flags >> 4) & held) != 0) t->obj_flag_byte |= 0x10;
+      if ((catch_flags & 0x80) != 0) t->obj_flag_byte |= 0x80;
+    }
+  }
+  t->work_byte_15[0] = !guarded && (atk_flags & _AtkFlag_HitMark) != 0 ? 1 : 0;
 }
 
 void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base) {
@@ -517,7 +585,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     dc.attacker = a;
     dc.mode = 1;
     dc.base_damage = attack::Damage(atk);
-    dc.pending_proration = 0;
+    dc.pending_proration = HitParam_RepeatCorrection(&hp, a);
     int32_t damage = 0;
     if (guarded) {
       t->guard_sp_success = 0;
@@ -568,6 +636,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
         const int64_t drop = int64_t{damage} * hp.damage / hp.base_damage;
         t->hp_source = static_cast<int32_t>(std::max<int64_t>(t->hp_source - drop, t->hp));
       }
+      if (hp.attacker_life_gain != 0) ResGainLife(ResOwnerOrSelf(a), hp.attacker_life_gain);
       Combo_AddDamage(a->side, damage);
       ScoreCalc_AddDamageScore(a, damage);
       if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
@@ -612,27 +681,10 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
       to->work_byte_14[1] = static_cast<uint8_t>(std::min<int32_t>(to->hit_stop, kResMaxHitStopShown));
     }
-    if (is_catch && !guarded) {
-      Capture_TryStart(a, t);
-      t->counter_hit = 0;
-      t->last_damage_chara = a;
-    }
-    // The counter mark, the spark, then the gauges.
+    // The counter mark, the follow-ups, then the gauges.
     if (hp.counter != 0) Hit_AnnounceCounter(t, a);
     if (ResOwnerOrSelf(t)->low_life != 0) ResOwnerOrSelf(a)->work_byte_7 = a->work_byte_7 = 1;
-    if (guarded) {
-      const BTLVECTORSTATUS* v = ResVectorEntry(hp.vector);
-      Hit_SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
-    } else if (!is_catch || ((attack::CatchFlags(atk) & kCatchAsStrike) != 0 && hp.vector == -2)) {
-      Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
-      // A heavy blow shakes the screen for as long as it freezes the target.
-      if ((atk_flags & _AtkFlag_HitYure) != 0)
-        CBtlCamera_Element::SetQuake(&g_BtlCamera, std::max(hp.target_hit_stop, 1), attack::QuakeKind(atk), 0);
-      // The combo's last hit: nothing more of it can touch the target.
-      if ((atk_flags & _AtkFlag_ComboEnd) != 0 && t->obj_flag_byte == 0 && hp.vector != -2) t->wall_count = 10;
-      if ((atk_flags & _AtkFlag_NoBurst) != 0) t->blast_ng = 1;
-    }
-    t->work_byte_15[0] = !guarded && (attack::Flags(atk) & _AtkFlag_HitMark) != 0 ? 1 : 0;
+    Hit_PostResponse(t, a, hp);
     HitParam_GainGauges(&hp, t, a);
     // The recovery the reaction allows: none for a knocked-out or captured
     // target.

@@ -36,9 +36,14 @@ struct CBtlHitParam {
   int32_t defender_gain = 0, attacker_gain = 0;
   int32_t final_damage = 0;
   int32_t first = 0;
-  int32_t spare = 0;
+  // Life the attacker's fighter regains from the contact (never above its
+  // life total). The fill clears it; no attack of ours gives any yet.
+  int32_t attacker_life_gain = 0;
 };
 
+// Every word 0 (and no attack).
+void HitParam_Init(CBtlHitParam* record);
+// HitParam_Init, then the attack, the posture and the outcome.
 void HitParam_Set(CBtlHitParam* record, const Mrv6AttackBlock* attack, int32_t posture, int32_t outcome);
 void HitParam_Fill(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
 void HitParam_FillHit(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
@@ -59,6 +64,22 @@ void HitParam_SetHitStop(CBtlHitParam* record);
 // the attacker's override or the attack switches it off.
 void HitParam_ApplyRecovery(const CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
 int32_t HitParam_ScaleDamage(CHARA_DATA* attacker, CHARA_DATA* target, int32_t damage, int32_t rate);
+// `value` while a hit on the object may knock it out, else 0: training
+// needs its knock-out option on, a tutorial lesson must allow it, and the
+// object must be its side's active fighter body.
+int32_t HitParam_KoAllowed(const CHARA_DATA* object, int32_t value);
+// The correction a repeated move adds to the combo's proration, in percent
+// (0 none): only when the attacker's current move is among its fighter's
+// recent skills and no running no-correction latch holds it off. p is the
+// attack's proration percent (else the attacker's "ComboRate", 96 without
+// it; 100 when below 1), s the attack's repeat scale (50 when 0):
+// 100 - (100 - p) x s / 100.
+int32_t HitParam_RepeatCorrection(const CBtlHitParam* record, const CHARA_DATA* attacker);
+// The follow-ups of one applied contact after its hit stop: the guard or
+// hit spark, the heavy blow's camera shake, a combo end that lets nothing
+// more touch the target, the burst refusal, a landed catch's capture, and
+// the landed-hit mark.
+void Hit_PostResponse(CHARA_DATA* target, CHARA_DATA* attacker, const CBtlHitParam& record);
 // A vector entry's reflex vector r for an attack: above 9999 it applies
 // always (r - 10000), else only with the reflex attack flag; -1 when none
 // or when the target was not hit by the pattern before.

@@ -10,9 +10,7 @@ namespace {
 
 CHARA_DATA* SparkOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
 
-const CBtlHitMarkList* SparkMarks() {
-  return g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitMarks() : nullptr;
-}
+const CBtlHitMarkList* SparkMarks() { return BtlVector_GetHitMarkList(); }
 
 void SparkSpawn(CHARA_DATA* attacker, const std::string& name) {
   if (!name.empty()) Chara_SpawnSystemEffect(attacker, attacker->attack_hit_x, attacker->attack_hit_y, name.c_str());

@@ -26,8 +26,12 @@ int32_t PairSwitch_CopyState(const PLAYER_DATA* s, PLAYER_DATA* t) {
 
 int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner) {
   if (!PairSwitch_CanSwitch(active, partner)) return 0;
+  partner->pair_state = 0;
   partner->player_flags = 0;
+  partner->pair_companion = kPairCompanionSwitched;
+  active->pair_state = 1;
   active->player_flags = kPairStandbyBit;
+  active->pair_companion = kPairCompanionSwitched;
   if (active->side < 2 && g_BtlActiveFighter[active->side] == active) g_BtlActiveFighter[active->side] = partner;
   PairSwitch_CopyState(active, partner);
   return 1;

@@ -12,12 +12,18 @@ class BtlStateWriter;
 struct PLAYER_DATA;
 
 inline constexpr int32_t kPairStandbyBit = 0x4;
+// The word both members of a pair hold beside the standby bit once they
+// have switched.
+inline constexpr int32_t kPairCompanionSwitched = 16;
 
 // Both of one side, the active one not waiting and the partner waiting.
 bool PairSwitch_CanSwitch(const PLAYER_DATA* active, const PLAYER_DATA* partner);
 // The partner takes the active fighter's running state. Returns 1.
 int32_t PairSwitch_CopyState(const PLAYER_DATA* source, PLAYER_DATA* target);
 // 1 when switched; 0 (and nothing changed) when the two may not switch.
+// The active one becomes the waiting one (state byte 1, standby bit) and
+// the partner the active one (state byte 0, flag word 0); the side's active
+// fighter follows.
 int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner);
 
 // A two-stage count: a first stage of 4 steps, then a second of 6. A latch

@@ -451,6 +451,10 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
     case 153:
       c->draw_prio = kFrontDrawPriority;
       break;
+    case 252:
+      // The pair member's state byte, which the pair switch keeps too.
+      if (k->GetObjectKind() == 1) static_cast<PLAYER_DATA*>(k)->pair_state = static_cast<uint8_t>(p[0]);
+      break;
     case 254:
     case 255: {
       // As the scripts' SetRoundStart and SetRoundEnd: the owning fighter's

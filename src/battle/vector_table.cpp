@@ -11,6 +11,14 @@
 
 CBtlVectorTable *g_BtlVectorTable = nullptr;
 
+const CBtlHitStopList *BtlVector_GetHitStopList() {
+  return g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitStops() : nullptr;
+}
+
+CBtlHitMarkList *BtlVector_GetHitMarkList() {
+  return g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitMarks() : nullptr;
+}
+
 namespace {
 
 constexpr const char *kVectorTableScriptName = "VectorTable";

@@ -167,6 +167,10 @@ private:
 // The global table: replaced only when a read succeeds, so a broken file
 // keeps the table that was in force. Returns the read's result.
 extern CBtlVectorTable *g_BtlVectorTable;
+// The table in force's hit-stop list (the hit code's) and hit-mark list
+// (the sparks'); null while no table is loaded.
+const CBtlHitStopList *BtlVector_GetHitStopList();
+CBtlHitMarkList *BtlVector_GetHitMarkList();
 bool VectorTable_Load(const char *path = "data/VectorTable.txt");
 void VectorTable_Release();
 

@@ -219,29 +219,16 @@ extern const BindingFamily kCoreAccessFamily{
 
 namespace BtlSqCoreFunc {
 
-CFindObject::CFindObject() : owner(battle_script::CurrentChara()) { SetFirst(); }
-
-void CFindObject::SetFirst() {
-  index = count = 0;
-  done = owner == nullptr || owner->my_object_count <= 0 ? 1 : 0;
+CFindObject::CFindObject() {
+  walk.owner = battle_script::CurrentChara();
+  walk.SetFirst();
 }
 
+void CFindObject::SetFirst() { walk.SetFirst(); }
+
 CCharaData CFindObject::Get(int32_t filter) {
-  if (done != 0 || owner == nullptr) return CCharaData{};
-  const std::vector<CHARA_DATA*>& slots = owner->my_objects;
-  const int32_t end = static_cast<int32_t>(slots.size());
-  for (;;) {
-    if (index < 0 || index >= end || count >= owner->my_object_count) {
-      done = 1;
-      return CCharaData{};
-    }
-    CHARA_DATA* o = slots[static_cast<size_t>(index++)];
-    if (o == nullptr) continue;
-    ++count;
-    if (filter >= 0 && o->spawn_value != filter) continue;
-    if (count >= owner->my_object_count || index >= end) done = 1;
-    return CCharaData{1, o};
-  }
+  CHARA_DATA* o = walk.GetNext(filter);
+  return o != nullptr ? CCharaData{1, o} : CCharaData{};
 }
 
 }  // namespace BtlSqCoreFunc

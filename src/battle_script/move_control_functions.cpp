@@ -177,25 +177,29 @@ constexpr VecRecordBit kVecRecords[] = {{kVecDiv, &CHARA_DATA::vec_c},
 // if the character faced right (x speed, x acceleration, y speed, y
 // acceleration), into each record the flags name: the named ones, and the
 // normal one when none is named or with the normal bit.
+// The given values of x, addx, y, addy (each possibly the absent marker)
+// into a motion record: added with the "add" flag, else replacing, and a
+// replaced x or y speed is also the record's start x or y.
+void MergeVectorArgs(CHARA_VECTOR_SET& rec, const int32_t v[4], uint32_t flags) {
+  for (int i = 0; i < 4; ++i) {
+    if (v[i] == kSlotAbsent) continue;
+    rec.words[i] = (flags & kVecAdd) ? rec.words[i] + v[i] : v[i];
+    if (!(flags & kVecAdd) && (i == 0 || i == 2)) rec.words[i == 0 ? 4 : 5] = v[i];
+  }
+}
+
 void ApplyVector(CHARA_DATA* c, int32_t v[4], uint32_t flags) {
   if (!(flags & kVecNoMuki) && c->muki != 0) {
     if (v[0] != kSlotAbsent) v[0] = -v[0];
     if (v[1] != kSlotAbsent) v[1] = -v[1];
   }
-  const auto merge = [&](CHARA_VECTOR_SET& rec) {
-    for (int i = 0; i < 4; ++i) {
-      if (v[i] == kSlotAbsent) continue;
-      rec.words[i] = (flags & kVecAdd) ? rec.words[i] + v[i] : v[i];
-      if (!(flags & kVecAdd) && (i == 0 || i == 2)) rec.words[i == 0 ? 4 : 5] = v[i];
-    }
-  };
   bool named = false;
   for (const VecRecordBit& r : kVecRecords) {
     if ((flags & r.bit) == 0) continue;
     named = true;
-    merge(c->*r.record);
+    MergeVectorArgs(c->*r.record, v, flags);
   }
-  if (!named || (flags & kVecNormal) != 0) merge(c->vec);
+  if (!named || (flags & kVecNormal) != 0) MergeVectorArgs(c->vec, v, flags);
 }
 
 // A flag word given as a number, as an array of flag names, or as null.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/find_object.h"
 #include "battle_script/script_bindings.h"
 
 struct CHARA_DATA;
@@ -37,10 +38,7 @@ struct CCharaData {
 // current when a script made it (an empty walk when none was). The list is
 // read as it stands at each call.
 struct CFindObject {
-  int32_t done = 1;
-  int32_t index = 0;  // the next slot to look at
-  int32_t count = 0;  // objects looked at so far
-  CHARA_DATA* owner = nullptr;
+  ::CFindObject walk;
 
   CFindObject();
   // Starts the walk again.

@@ -32,6 +32,7 @@
 #include "select/chara_data_cache.h"
 #include "select/select_helpers.h"
 #include "squirrel/squirrel.h"
+#include "training/training.h"
 
 namespace {
 
@@ -429,6 +430,8 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     setup.data_set = &g_data_sets[s];
     setup.Apply();
     player->player_no = static_cast<uint8_t>(s);
+    // No line of the last battle hangs over the new fighter.
+    player->talk.Clear();
     // With the player as the current character, as its scripts expect while
     // they load.
     battle_script::CBtlStatusStack_Auto current(&battle_script::g_BtlStatusStack,
@@ -449,6 +452,14 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     // leaves a CPU that does nothing, never a fighter that fails to load.
     const int32_t team = slots[s].team == 0 || slots[s].team == 1 ? slots[s].team : s % 2;
     LoadSlotComFile(s, team, slots[s].chara, g_BtlPlayerSettings[team].variant_flag);
+    // The training menu offers the dummy's moves: the list of the character
+    // on the other side from the player (a two-body pick's own list, once).
+    const int32_t mode = g_BtlSetting.GetGameMode();
+    const bool menuMode = g_BtlSetting.IsTrainingAC() || mode == 3 || mode == 5;
+    if (menuMode && s % 2 != g_BtlSetting.GetMainSide() && (slots[s].baseChara < 0 || s < 2)) {
+      const int32_t dummy = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
+      if (dummy >= 0) training::TrainingMenu_LoadCharaCommands(BattleScript_GetVM(), dummy);
+    }
   }
   g_VsLoadingChara = -1;
   return 1;

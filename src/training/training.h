@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class CSquirrel;
+
 namespace training {
 
 // The 960-byte settings block, field by field in block order.
@@ -256,6 +258,21 @@ void TrainingCommandList_Reserve(int32_t n);
 // The command code: cmdnum x 100000 + (stick + 1) x 1000 + flags, and back.
 int32_t TrainingCommand_Code(int32_t cmdnum, int32_t stick, int32_t flags);
 void TrainingCommand_Decode(int32_t code, int32_t* cmdnum, int32_t* stick, int32_t* flags);
+
+// The list's files: "Training_cmdList"."list", an array of tables with
+// "cmdnum" (0), "text" (""), "stick" (-1) and "flags" (0), merged in array
+// order. Parse runs the text under `name` in the VM, merges what it left
+// and takes the root slot and the script out again; an element that is not
+// a table is skipped with a message naming the file and the element.
+// 0 without a VM; a text that does not run merges nothing (the script's
+// error, with its line, goes to the script console) and returns 1.
+int32_t TrainingCommandList_Parse(CSquirrel* vm, const char* data, int32_t length, const char* name);
+// Reads the game file and parses it; 0 when it cannot be read.
+int32_t TrainingCommandList_RunFile(CSquirrel* vm, const char* path);
+// The list for character `chara`: cleared, then "./System/cmd__common.txt"
+// and "./System/cmd_<name>.txt" (the character table's folder name) merged
+// in that order, owner chara. A missing file adds nothing. Returns 1.
+int32_t TrainingMenu_LoadCharaCommands(CSquirrel* vm, int32_t chara);
 
 // ---- The training state slot's requests ---------------------------------------------
 

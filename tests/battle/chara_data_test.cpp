@@ -102,7 +102,9 @@ std::vector<FieldCase> BaseFieldCases() {
       TIMED(draw_alpha), FIELD(timed_mask, 0, 0), TIMED(vs_value), TIMED(vs_atk_value), TIMED(vs_def_value),
       TIMED(inv_atk_flag), TIMED(inv_def_flag), TIMED(sousai_flag), FIELD(atk_catch.kind, 0, 0),
       FIELD(atk_catch.value, 0, 0), FIELD(atk_catch.mode, 0, 0), FIELD(atk_catch.time, 0, 0),
-      ARRAY(atk_catch.words, 0, 0), FIELD(mrv6_layer_mask, 0, 0), FIELD(rot_cx, 0, 0), FIELD(rot_cy, 0, 0),
+      ARRAY(atk_catch.words, 0, 0), ARRAY(pair_record.words, 0, 0), FIELD(held_ramp.value, 0, 0),
+      FIELD(held_ramp.sub_count, 0, 0), FIELD(scaled_setting.value, 0, 0), FIELD(scaled_setting.sub_count, 0, 0),
+      FIELD(mrv6_layer_mask, 0, 0), FIELD(rot_cx, 0, 0), FIELD(rot_cy, 0, 0),
       FIELD(angle, 0, 0), FIELD(scale_x, 0, 0), FIELD(scale_y, 0, 0), FIELD(muki, 0, 0), FIELD(muki_req, 0, 0),
       FIELD(last_stick, 0, 0), FIELD(turn_wait, 0, 0), FIELD(work_byte_17, 0, 0), FIELD(work_byte_18, 0, 0),
       FIELD(guard_plus, 0, 0), FIELD(line_prim == nullptr, 1, 1), FIELD(work_word_4 == nullptr, 1, 1),
@@ -359,6 +361,8 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   auto check = [](const PLAYER_DATA& x, const char* what) {
     EXPECT_EQ(x.exist, 0) << what;
     EXPECT_EQ(x.player_flags, 0) << what;
+    EXPECT_EQ(x.pair_state, 0) << what;
+    EXPECT_EQ(x.pair_companion, 0) << what;
     EXPECT_EQ(x.combo_limit_level, -1) << what;
     EXPECT_EQ(x.pwork_3[0], 0) << what;
     EXPECT_EQ(x.pwork_3[3], -1) << what;
@@ -397,6 +401,8 @@ TEST(CharaDataTest, PlayerDataInitialValuesAndReset) {
   EXPECT_GE(p->skill_str.items.capacity(), 32u);
   EXPECT_GE(p->after_image.entries.capacity(), 60u);
   p->exist = 1;
+  p->pair_state = 1;
+  p->pair_companion = 16;
   p->combo_limit_level = 4;
   p->pwork_3[3] = 5;
   p->after_image.type = 3;

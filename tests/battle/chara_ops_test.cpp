@@ -524,22 +524,36 @@ TEST_F(CharaOpsTest, CancelCacheAndHoldDetectors) {
 }
 
 TEST_F(CharaOpsTest, FindObjectSkipsEmptySlotsAndStopsAtTheCount) {
-  LiveChara a, b, c;
-  a.object_id = 1;
-  b.object_id = 2;
-  c.object_id = 1;
-  struct Case { int32_t count; int32_t id; std::vector<CHARA_DATA*> want; };
-  const Case cases[] = {{4, -1, {&a, &b, &c}}, {4, 1, {&a, &c}}, {4, 2, {&b}}, {2, -1, {&a}},
-                        {9, -1, {&a, &b, &c}}, {0, -1, {}},      {4, 7, {}}};
+  // The filter is the spawn value the spawn request gave each object (the
+  // scripts find their own projectiles by it); passed-over objects still
+  // count towards the list's count.
+  LiveChara owner, a, b, c;
+  a.spawn_value = 1;
+  b.spawn_value = 2;
+  c.spawn_value = 1;
+  struct Case { int32_t count; int32_t filter; std::vector<CHARA_DATA*> want; };
+  const Case cases[] = {{3, -1, {&a, &b, &c}}, {3, 1, {&a, &c}}, {3, 2, {&b}}, {1, -1, {&a}},
+                        {2, 1, {&a}},          {9, -1, {&a, &b, &c}}, {0, -1, {}}, {3, 7, {}}};
   for (const Case& k : cases) {
+    owner.my_objects = {&a, nullptr, &b, &c};
+    owner.my_object_count = k.count;
     CFindObject f;
-    f.slots = {&a, nullptr, &b, &c};
-    f.count = k.count;
+    f.owner = &owner;
+    f.SetFirst();
     std::vector<CHARA_DATA*> got;
-    while (CHARA_DATA* o = f.GetNext(k.id)) got.push_back(o);
-    EXPECT_EQ(got, k.want) << k.count << " " << k.id;
-    EXPECT_EQ(f.GetNext(k.id), nullptr);
+    while (CHARA_DATA* o = f.GetNext(k.filter)) got.push_back(o);
+    EXPECT_EQ(got, k.want) << k.count << " " << k.filter;
+    EXPECT_EQ(f.GetNext(k.filter), nullptr);
+    EXPECT_EQ(f.done, 1);
+    // Starting again walks the same objects.
+    f.SetFirst();
+    got.clear();
+    while (CHARA_DATA* o = f.GetNext(k.filter)) got.push_back(o);
+    EXPECT_EQ(got, k.want) << "again: " << k.count << " " << k.filter;
   }
+  owner.my_objects.clear();
+  CFindObject none;
+  EXPECT_EQ(none.GetNext(-1), nullptr) << "no owner";
 }
 
 TEST_F(CharaOpsTest, DrawTransform) {

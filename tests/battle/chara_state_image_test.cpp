@@ -68,7 +68,9 @@ const FieldCase kFields[] = {
     FIELD(combo_limit_last, 1023), FIELD(facing_changed, 1), FIELD(attack_hit_count, 321), FIELD(throw_box_x, -14),
     FIELD(throw_box_y, -116), FIELD(bound_capture, 1), FIELD(draw_type, 3), FIELD(talk.elapsed, 9),
     FIELD(talk.anchored, 1), FIELD(talk.x, -40), FIELD(talk.y, 30), FIELD(talk.time, 90), FIELD(talk.remaining, 80),
-    FIELD(talk.delay, 3), FIELD(talk.flags, 3), FIELD(talk.text[126], 'z'),
+    FIELD(talk.delay, 3), FIELD(talk.flags, 3), FIELD(talk.text[126], 'z'), FIELD(pair_record.words[1], -8),
+    FIELD(held_ramp.value, 12), FIELD(held_ramp.sub_count, 7), FIELD(scaled_setting.value, 44),
+    FIELD(scaled_setting.sub_count, 2), FIELD(pair_state, 1), FIELD(pair_companion, 16),
 };
 
 TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {

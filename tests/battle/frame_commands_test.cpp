@@ -599,6 +599,37 @@ TEST(AttackCatchSlot, AWindowUntilAnEventDoesNotCountDown) {
   EXPECT_EQ(s.time, 0);
 }
 
+TEST(CharaSmallRecords, ARampClimbsAfterSixStepsAndEndsAtAHundred) {
+  CharaRampCounter idle;
+  CharaRamp_Step(&idle);
+  EXPECT_EQ(idle.value, 0) << "a ramp that was never started stays still";
+  EXPECT_EQ(idle.sub_count, 0);
+  CharaRampCounter r{1, 0};
+  std::vector<int32_t> values;
+  for (int i = 0; i < 8; ++i) {
+    CharaRamp_Step(&r);
+    values.push_back(r.value);
+  }
+  EXPECT_EQ(values, (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 2, 3}));
+  r = CharaRampCounter{98, 10};
+  CharaRamp_Step(&r);
+  EXPECT_EQ(r.value, 99);
+  CharaRamp_Step(&r);
+  EXPECT_EQ(r.value, 0) << "a hundred ends it";
+  EXPECT_EQ(r.sub_count, 0);
+}
+
+TEST(CharaSmallRecords, AScaledSettingScalesByWhatItHolds) {
+  struct Case { int32_t held, sub, a, want; };
+  const Case cases[] = {{0, 5, 40, 40}, {50, 5, 40, 20}, {1, 0, 40, 1}, {3, 0, 10, 1}, {200, 1, 300, 600}};
+  for (const Case& c : cases) {
+    CharaScaledSetting s{c.held, c.sub};
+    CharaScaled_Set(&s, c.a);
+    EXPECT_EQ(s.value, c.want) << c.held << " x " << c.a;
+    EXPECT_EQ(s.sub_count, 0);
+  }
+}
+
 TEST_F(FrameCommandsTest, AnEventEndsACatchWindowThatWaitsForIt) {
   a_.atk_catch.kind = 1;
   a_.atk_catch.time = 9999;

@@ -121,6 +121,37 @@ TEST_F(GaugeGainTest, StandbyPartnerGainsNothing) {
   EXPECT_EQ(a_.sp_gauge.value, 0);
 }
 
+TEST_F(GaugeGainTest, AttackerShareOfTheRulesFile) {
+  g_BattleInfo.exm_limit_val_attack = 48;
+  struct Case { const char* name; bool liberate, hit; int32_t gain, want; };
+  const Case cases[] = {
+      {"hit", false, true, 1000, 1000},         {"hit in Liberate", true, true, 1000, 480},
+      {"guard", false, false, 1000, 850},       {"guard in Liberate", true, false, 1000, 408},
+      {"guard of nothing", true, false, 0, 0},  {"hit of nothing", true, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    a_.sp_gauge.state = c.liberate ? CBtlSpGauge::kStateDrain : 0;
+    EXPECT_EQ(BattleInfo_ScaleAttackerGain(&a_, c.gain, c.hit), c.want) << c.name;
+  }
+  // Liberate is the owner's for an effect object.
+  PL_EFFECT shot;
+  shot.owner = &a_;
+  a_.sp_gauge.state = CBtlSpGauge::kStateDrain;
+  EXPECT_EQ(BattleInfo_ScaleAttackerGain(&shot, 1000, true), 480);
+  a_.sp_gauge.state = 0;
+}
+
+TEST_F(GaugeGainTest, SwingGaugeUsesOnePaymentAFrame) {
+  a_.status->words[CHARA_STATUS::kSwingExmPlus] = 50;
+  a_.attack_active3 = 2;
+  EXPECT_EQ(Chara_AddSwingGauge(&a_, 400), 200);
+  EXPECT_EQ(a_.attack_active3, 1);
+  EXPECT_EQ(Chara_AddSwingGauge(&a_, 400), 200);
+  EXPECT_EQ(a_.attack_active3, 0);
+  EXPECT_EQ(Chara_AddSwingGauge(&a_, 400), 0) << "no payment left";
+  EXPECT_EQ(a_.sp_gauge.value, 400);
+}
+
 TEST(GaugeRules, PlusCorrectByComboValue) {
   g_BattleInfo = BattleInfo{};
   EXPECT_EQ(BattleInfo_PlusCorrectPercent(300), 100);  // empty table
@@ -232,6 +263,26 @@ class TrainingOptionTest : public ::testing::Test {
     g_BtlTutorialSettings = BtlTutorialSettings{};
   }
 };
+
+TEST_F(TrainingOptionTest, KnockOutsNeedTheActiveFighterAndTheModesConsent) {
+  PLAYER_DATA body, partner;
+  body.side = partner.side = 1;
+  PLAYER_DATA* const saved = g_BtlActiveFighter[1];
+  g_BtlActiveFighter[1] = &body;
+  struct Case { const char* name; int32_t mode, sub, training_ko, lesson_ko; const CHARA_DATA* who; int32_t want; };
+  const Case cases[] = {
+      {"versus", 0, 0, 0, 0, &body, 7},           {"a waiting partner", 0, 0, 1, 1, &partner, 0},
+      {"training, KO on", 3, 0, 1, 0, &body, 7},  {"training, KO off", 3, 0, 0, 0, &body, 0},
+      {"lesson allows", 4, 0, 1, 1, &body, 7},    {"lesson forbids", 5, 0, 1, 0, &body, 0},
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(c.mode, c.sub);
+    g_BtlTrainingSettings.ko = c.training_ko;
+    g_BtlTutorialSettings.allow_ko = c.lesson_ko;
+    EXPECT_EQ(HitParam_KoAllowed(c.who, 7), c.want) << c.name;
+  }
+  g_BtlActiveFighter[1] = saved;
+}
 
 TEST_F(TrainingOptionTest, ModesAndCounterKinds) {
   const struct {

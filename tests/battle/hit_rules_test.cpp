@@ -81,6 +81,46 @@ TEST(StrikePass, EdgesThatOnlyTouchDoNotHit) {
   EXPECT_EQ(a.attack_active, 0);
 }
 
+TEST(BoxQuery, TheFirstObjectTouchedBySideAndAttack) {
+  HitFrame atk(true), def(false);
+  PLAYER_DATA& a = g_PlayerData[0];
+  PLAYER_DATA& t = g_PlayerData[1];
+  for (PLAYER_DATA* p : {&a, &t}) {
+    p->ReleaseAll();
+    p->exist = 1;
+  }
+  Place(&a, atk, 0, 0, 0);
+  Place(&t, def, 40, 1, 1);
+  // The caller's attack boxes against the other's hurt boxes.
+  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), &t);
+  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 1, 1, 0), nullptr) << "own side only";
+  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 2, 1, 0), &t) << "both sides";
+  Place(&t, def, 60, 1, 1);
+  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), nullptr) << "edges that only touch";
+  // The caller's hurt boxes against the other's attack, by the filter.
+  Place(&t, atk, 40, 1, 1);
+  t.attack_active = 0;
+  struct Case { const char* name; int32_t guard, active, filter; bool found; };
+  const Case cases[] = {
+      {"an attack no longer out", 0x5, 0, 0, false},   {"any attack with the tens digit", 0x5, 0, 10, true},
+      {"a strike guardable standing", 0x5, 1, 1, true}, {"only crouching", 0x4, 1, 1, false},
+      {"guardable crouching", 0x4, 1, 2, true},        {"a strike is no catch", 0x5, 1, 4, false},
+      {"any strike", 0, 1, 3, true},
+  };
+  for (const Case& c : cases) {
+    atk.attack.atgd = c.guard;
+    t.attack_active = static_cast<uint8_t>(c.active);
+    EXPECT_EQ(Btl_FindBoxContact(&a, 2, 0, 0, 1, c.filter) == &t, c.found) << c.name;
+  }
+  t.out_flag = 1;
+  EXPECT_EQ(Btl_FindBoxContact(&a, 2, 0, 0, 1, 10), nullptr) << "an object that is out";
+  for (PLAYER_DATA* p : {&a, &t}) {
+    p->ReleaseAll();
+    p->exist = 0;
+    p->frame = nullptr;
+  }
+}
+
 TEST(StrikePass, ThreeTargetsUseOneHit) {
   HitFrame atk(true), def(false);
   PLAYER_DATA a, t[3];
@@ -180,6 +220,83 @@ TEST(HitParam, ReflexVector) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(HitParam_ReflexVector(c.r, c.flags, c.before), c.want) << c.r << " " << c.flags << " " << c.before;
+}
+
+TEST(HitParam, InitClearsEveryWordAndSetKeepsTheFirstThree) {
+  Mrv6AttackBlock atk;
+  CBtlHitParam rec;
+  rec.vector = 9;
+  rec.attacker_life_gain = 5;
+  rec.counter = 2;
+  HitParam_Set(&rec, &atk, 2, 1);
+  EXPECT_EQ(rec.attack, &atk);
+  EXPECT_EQ(rec.posture, 2);
+  EXPECT_EQ(rec.outcome, 1);
+  EXPECT_EQ(rec.vector, 0);
+  EXPECT_EQ(rec.counter, 0);
+  EXPECT_EQ(rec.attacker_life_gain, 0);
+  HitParam_Init(&rec);
+  EXPECT_EQ(rec.attack, nullptr);
+  EXPECT_EQ(rec.outcome, 0);
+}
+
+TEST(HitParam, ARepeatedMoveCorrectsTheProration) {
+  PLAYER_DATA a;
+  a.player = &a;
+  a.move.name = "Mv_5A";
+  a.skill_str.Add("Mv_5A");
+  Mrv6AttackBlock atk;
+  CBtlHitParam rec;
+  HitParam_Set(&rec, &atk, 0, 0);
+  struct Case { int32_t p, s; int32_t want; };
+  // 100 - (100 - p) x s / 100, s 50 when 0, p 96 (no status record) when 0.
+  const Case cases[] = {{90, 0, 95}, {90, 100, 90}, {80, 25, 95}, {0, 0, 98}, {100, 0, 100}};
+  for (const Case& c : cases) {
+    atk.atc0[0] = c.p;
+    atk.atc0[1] = c.s;
+    EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), c.want) << c.p << " " << c.s;
+  }
+  atk.atc0[0] = 90;
+  atk.atc0[1] = 0;
+  a.no_hosei_hit_flag.value = 0x80;
+  a.no_hosei_hit_flag.time = 10;
+  EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), 0) << "held off by the no-correction latch";
+  a.no_hosei_hit_flag.Clear();
+  a.move.name = "Mv_2B";
+  EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), 0) << "a move not used before";
+}
+
+TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
+  PLAYER_DATA a, t;
+  a.player = &a;
+  t.player = &t;
+  a.side = 0;
+  t.side = 1;
+  Mrv6AttackBlock atk;
+  atk.atkk = static_cast<uint8_t>(kCatchAttack | 0x10 | 0x80);
+  atk.atf1 = static_cast<int32_t>(_AtkFlag_HitMark);
+  CBtlHitParam rec;
+  HitParam_Set(&rec, &atk, 0, 0);
+  rec.vector = -1;
+  t.counter_hit = 1;
+  Hit_PostResponse(&t, &a, rec);
+  EXPECT_EQ(a.capture_chara, &t);
+  EXPECT_EQ(t.counter_hit, 0);
+  EXPECT_EQ(t.last_damage_chara, &a);
+  EXPECT_EQ(t.obj_flag_byte, 1 | 0x10 | 0x80);
+  EXPECT_EQ(t.work_byte_15[0], 1) << "a landed hit with the mark flag";
+  // Without the mark flag the mark is cleared; a catch flag of 0x20 alone
+  // marks a target held while bound or throw-invulnerable no further.
+  PLAYER_DATA b, u;
+  b.player = &b;
+  u.player = &u;
+  u.muteki_nage = 1;
+  u.work_byte_15[0] = 1;
+  atk.atkk = static_cast<uint8_t>(kCatchAttack | 0x20);
+  atk.atf1 = 0;
+  Hit_PostResponse(&u, &b, rec);
+  EXPECT_EQ(u.obj_flag_byte, 1 + 8 + 0x10) << "bit 0x20 of the catch counts for a throw-invulnerable target";
+  EXPECT_EQ(u.work_byte_15[0], 0);
 }
 
 class DamageTest : public ::testing::Test {

@@ -219,6 +219,20 @@ TEST_F(StdCallTest, RoundFlowBitsOfTheOwningFighter) {
   EXPECT_EQ(PlEffect_RunStdCall(&orphan, &call), 1);  // nothing to mark
 }
 
+TEST_F(StdCallTest, PairStateByteOfTheRootFighter) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  f->pair_state = 0;
+  BtlStdCallRecord call = Make(6, 252, {0x301});
+  EXPECT_EQ(PlEffect_RunStdCall(f, &call), 1);
+  EXPECT_EQ(f->pair_state, 1) << "the low byte";
+  PL_EFFECT effect;
+  effect.root = f;
+  call = Make(6, 252, {0});
+  PlEffect_RunStdCall(&effect, &call);
+  EXPECT_EQ(f->pair_state, 0) << "an effect sets its fighter's";
+  f->pair_state = 0;
+}
+
 TEST_F(StdCallTest, QuakeAndUnknownTypes) {
   PLAYER_DATA* f = StdCallFighter(0, 0, 0);
   CBtlCamera_Element::Reset(&g_BtlCamera);

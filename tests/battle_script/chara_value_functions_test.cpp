@@ -236,13 +236,21 @@ TEST(PairSwitch, OnlyASidesWaitingPartnerTakesOver) {
   EXPECT_EQ(Chara_SwitchPairPartner(&active, &other_side), 0) << "across sides";
   EXPECT_EQ(other_side.player_flags, kPairStandbyBit);
   EXPECT_EQ(Chara_SwitchPairPartner(&partner, &active), 0) << "the partner is not the one fighting";
+  EXPECT_EQ(active.pair_state, 0);
+  EXPECT_EQ(other_side.pair_companion, 0) << "a refused switch changes nothing";
   EXPECT_EQ(Chara_SwitchPairPartner(&active, &partner), 1);
   EXPECT_EQ(partner.player_flags, 0);
   EXPECT_EQ(active.player_flags, kPairStandbyBit);
+  EXPECT_EQ(partner.pair_state, 0);
+  EXPECT_EQ(active.pair_state, 1);
+  EXPECT_EQ(partner.pair_companion, kPairCompanionSwitched);
+  EXPECT_EQ(active.pair_companion, kPairCompanionSwitched);
   EXPECT_EQ(partner.hp, 700);
   EXPECT_EQ(partner.script_values[5], 9);
   EXPECT_EQ(Chara_SwitchPairPartner(&active, &partner), 0) << "the same order twice";
   EXPECT_EQ(Chara_SwitchPairPartner(&partner, &active), 1) << "and back";
+  EXPECT_EQ(active.pair_state, 0);
+  EXPECT_EQ(partner.pair_state, 1);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "select/battle_slot_list.h"
 #include "select/chara_data_cache.h"
 #include "select/fighter_load.h"
+#include "training/training.h"
 
 namespace {
 
@@ -299,6 +300,27 @@ TEST_F(FighterLoadTest, ColourRowComesFromTheTeamsProfile) {
   FighterLoad_SetCustomColorTable(1, nullptr);
   ASSERT_EQ(list_.LoadCharaData(), 1);
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(GetFighterPalette(1)->customRow[i], 0) << i;
+}
+
+// In training the menu's command list is the dummy's: the side the player
+// does not play. Other modes leave the list alone. A new load clears the
+// fighters' talk balloons.
+TEST_F(FighterLoadTest, TrainingLoadsTheDummysCommandList) {
+  training::CommandList() = training::TrainingCommandList{};
+  const CBtlSetting kept = g_BtlSetting;
+  g_BtlSetting.SetMode(1, 8);
+  ASSERT_EQ(list_.LoadCharaData(), 1);
+  ASSERT_EQ(list_.LoadCharaScripts(), 1);
+  EXPECT_EQ(training::CommandList().owner, -1);
+  g_BtlSetting.SetMode(3, 0);
+  g_BtlSetting.SetMainSide(1);
+  g_PlayerData[1].talk.SetText("left over", 60);  // the fighters start without a line
+  ASSERT_EQ(list_.LoadCharaScripts(), 1);
+  EXPECT_EQ(training::CommandList().owner, 0);
+  EXPECT_EQ(g_PlayerData[1].talk.remaining, 0);
+  EXPECT_STREQ(g_PlayerData[1].talk.text, "");
+  g_BtlSetting = kept;
+  training::CommandList() = training::TrainingCommandList{};
 }
 
 TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {

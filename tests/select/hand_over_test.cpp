@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "audio/player_se_list.h"
+#include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
+#include "battle/stage_list.h"
 #include "core/mode_words.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_files.h"
 #include "select/fighter_load.h"
+#include "select/remembered_picks.h"
 #include "select/select_helpers.h"
 
 namespace {
@@ -46,6 +49,9 @@ class HandOverTest : public ::testing::Test {
     g_BtlSetting = CBtlSetting{};
     g_BtlSetting.SetMode(0, 0);
     g_CharaDataResident = false;
+    RememberedPicks_Reset();
+    g_BtlChoices = BtlChoices{};
+    BtlBg_SetSelected(0);
   }
 };
 
@@ -312,6 +318,112 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
   FighterLoad_Abort();
   EXPECT_EQ(list.LoadCharaData(), 0);
   FighterLoad_ClearAbort();
+}
+
+// Until the first match the select starts on the table's default picks,
+// character 0 where the list has none; a side already remembered keeps it.
+TEST_F(HandOverTest, RememberedPicksStartOnTheDefaultPicks) {
+  EXPECT_EQ(RememberedPicks_GetChara(0), -1);
+  EXPECT_EQ(RememberedPicks_GetChara(1), -1);
+  EXPECT_EQ(g_RememberedPicks.bgm, -1);
+  EXPECT_FALSE(RememberedPicks_DefaultsSet());
+  RememberedPicks_SetColor(1, 7);
+  RememberedPicks_InitDefaults();
+  EXPECT_TRUE(RememberedPicks_DefaultsSet());
+  for (int32_t side = 0; side < 2; ++side) {
+    EXPECT_EQ(RememberedPicks_GetChara(side), 0) << side;
+    EXPECT_EQ(RememberedPicks_GetColor(side), 0) << side;
+  }
+  RememberedPicks_ClearDefaultsFlag();
+  EXPECT_FALSE(RememberedPicks_DefaultsSet());
+
+  RememberedPicks_Reset();
+  g_BtlCharaTable.select_default = {5};
+  RememberedPicks_SetChara(1, 3);
+  RememberedPicks_SetColor(1, 4);
+  RememberedPicks_InitDefaults();
+  EXPECT_EQ(RememberedPicks_GetChara(0), 5);
+  EXPECT_EQ(RememberedPicks_GetChara(1), 3);
+  EXPECT_EQ(RememberedPicks_GetColor(1), 4);
+  // Sides outside 0 and 1 read as unset and are not written.
+  RememberedPicks_SetChara(2, 9);
+  EXPECT_EQ(RememberedPicks_GetChara(2), -1);
+  EXPECT_EQ(Rematch_GetChara(-1), -1);
+}
+
+// Only the arcade training and training remember a match's picks; training
+// always leaves a rematch record.
+TEST_F(HandOverTest, CaptureRemembersTrainingMatchesOnly) {
+  struct Case {
+    int32_t mode, kind;
+    bool captured;
+  };
+  const Case cases[] = {{0, 0, false}, {0, 1, true}, {1, 8, false}, {2, 8, false}, {3, 0, true}, {4, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind);
+    RememberedPicks_Reset();
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    g_BtlSetting.SetMainSide(1);
+    g_BtlPlayerSettings[1].input = 0x21;
+    CharaSelectSlot_SetChara(0, 2);
+    CharaSelectSlot_SetChara(1, 3);
+    CharaSelectSlot_SetColor(0, 4);
+    CharaSelectSlot_SetColor(1, 5);
+    g_BtlChoices.select_bgm = 17;
+    RememberedPicks_Capture();
+    EXPECT_EQ(Rematch_IsValid(), c.captured);
+    if (!c.captured) {
+      EXPECT_EQ(RememberedPicks_GetChara(0), -1);
+      EXPECT_EQ(g_RememberedPicks.bgm, -1);
+      continue;
+    }
+    EXPECT_EQ(RememberedPicks_GetChara(0), 2);
+    EXPECT_EQ(RememberedPicks_GetChara(1), 3);
+    EXPECT_EQ(RememberedPicks_GetColor(0), 4);
+    EXPECT_EQ(RememberedPicks_GetColor(1), 5);
+    EXPECT_EQ(g_RememberedPicks.bgm, 17);
+    EXPECT_EQ(g_RememberedPicks.stage, BtlBg_GetCurrentData().stage_no);
+    EXPECT_EQ(RememberedPicks_GetActiveSide(), 1);
+    EXPECT_EQ(RememberedPicks_GetDevice(), 0x21);
+    EXPECT_EQ(Rematch_GetChara(1), 3);
+    EXPECT_EQ(Rematch_GetColor(0), 4);
+    EXPECT_EQ(Rematch_GetStage(), BtlBg_GetCurrentIndex());
+    EXPECT_EQ(Rematch_GetBgm(), 17);
+  }
+}
+
+// Entering the select puts the cursors on the remembered picks; coming back
+// to play training again takes the rematch's stage and music even when
+// another stage is remembered.
+TEST_F(HandOverTest, ApplyPutsTheSelectOnTheRememberedPicks) {
+  g_RememberedPicks.chara[0] = 6;
+  g_RememberedPicks.chara[1] = 8;
+  g_RememberedPicks.color[0] = 2;
+  g_RememberedPicks.color[1] = 9;
+  g_RememberedPicks.stage = 4;
+  g_RememberedPicks.stageIndex = 6;
+  g_RememberedPicks.bgm = 9;
+  Rematch_Set(1, 1, 0, 0, 11, 12);
+  g_BtlSetting.SetMode(3, 0);
+
+  EXPECT_EQ(RememberedPicks_Apply(false), 4);
+  EXPECT_EQ(BtlBg_GetSelected(), 4);
+  EXPECT_EQ(g_BtlChoices.select_bgm, 9);
+  EXPECT_EQ(CharaSelectSlot_GetChara(0), 6);
+  EXPECT_EQ(CharaSelectSlot_GetChara(1), 8);
+  EXPECT_EQ(CharaSelectSlot_GetColor(1), 9);
+
+  g_BtlSetting.SetMode(1, 8);  // no rematch outside training
+  EXPECT_EQ(RememberedPicks_Apply(true), 6);
+  EXPECT_EQ(g_BtlChoices.select_bgm, 9);
+
+  g_BtlSetting.SetMode(3, 0);
+  EXPECT_EQ(RememberedPicks_Apply(true), 11);
+  EXPECT_EQ(BtlBg_GetSelected(), 11);
+  EXPECT_EQ(g_BtlChoices.select_bgm, 12);
+  EXPECT_EQ(g_RememberedPicks.bgm, 12);
+  // The picks are the remembered ones, not the rematch's.
+  EXPECT_EQ(CharaSelectSlot_GetChara(0), 6);
 }
 
 }  // namespace
