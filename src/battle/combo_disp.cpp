@@ -7,9 +7,12 @@
 #include "battle/battle_info.h"
 #include "battle/battle_state_stream.h"
 #include "battle/battle_words.h"
+#include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_timers.h"
 #include "battle/hit_disp.h"
+#include "battle/hit_indicator.h"
+#include "battle/vector_table.h"
 #include "core/system_text.h"
 
 CBtlComboDisp g_BtlComboDisp[2];
@@ -290,6 +293,39 @@ void CBtlComboDisp::Update() {
   ++state_frames;
 }
 
+int32_t CBtlComboDisp::ComputeTimer(int32_t* remaining, int32_t* total, int32_t* style, int32_t* measure) const {
+  int32_t left = 0, all = 0, kind = 0, what = 0;
+  int32_t result = 0;
+  const PLAYER_DATA* v = record.running != 0 ? Btl_GetActiveFighter(side == 0 ? 1 : 0) : nullptr;
+  const int32_t bound = v != nullptr ? v->guard_rec.words[CHARA_STATUS_REC::kBoundKind] : 0;
+  if (v != nullptr && (v->capture_flag != 0 || bound != 0)) {
+    // No flag of the victim asks for the other plain colour set yet.
+    kind = v->hit_limit_cancel == 0 && v->wall_count >= 3 ? 1 : 2;
+    if (v->capture_flag == 0 && kind != 1) {
+      const bool count_shown = Chara_HasBoundItemFlag(v, kVecFlag_IsViewHitBackTime) != 0;
+      if (bound == 2) what = count_shown ? 2 : 1;
+      if (bound == 1) what = v->ukemi_time <= 0 || count_shown ? 2 : 1;
+    }
+    if (what == 1) {
+      all = v->ukemi_time;
+      left = v->ukemi_time - v->state_code;
+    } else if (what == 2) {
+      left = v->guard_rec.words[CHARA_STATUS_REC::kCountNow];
+      all = v->guard_rec.words[CHARA_STATUS_REC::kCountMax];
+    } else {
+      left = all = 45;
+    }
+    if (left < 0) left = all = 45;
+    // Nothing in all and nothing spent: the bar shows nothing left.
+    result = all < 0 ? 10000 : all == 0 ? 0 : static_cast<int32_t>(int64_t{left} * 10000 / all);
+  }
+  if (remaining != nullptr) *remaining = left;
+  if (total != nullptr) *total = all;
+  if (style != nullptr) *style = kind;
+  if (measure != nullptr) *measure = what;
+  return result;
+}
+
 // ---- the block --------------------------------------------------------------------
 
 void CBtlComboDisp::SaveState(BtlStateWriter& w) const {
@@ -347,6 +383,9 @@ void CBtlComboDisp::LoadState(BtlStateReader& r_in) {
 void HitDisp_UpdateAll() {
   for (int32_t side = 0; side < 2; ++side) {
     g_BtlComboDisp[side].Update();
+    // Before the display's update counts the announcement's frames: the
+    // indicator sees an announcement started this frame at frame 0.
+    HitIndicators_Evaluate(g_HitIndicators[side]);
     g_BtlHitDisp[side].Update();
   }
 }
@@ -356,6 +395,7 @@ void HitDisp_ResetAll() {
     g_BtlComboDisp[side].Init(side);
     g_BtlHitDisp[side].Build(side);
     g_BtlHitDisp[side].Reset();
+    HitIndicatorSlot_Init(&g_HitIndicators[side], side, &g_BtlHitDisp[side]);
   }
 }
 

@@ -91,14 +91,21 @@ class CBtlComboDisp {
   void Update();
   // Whether the counter draws: visible and at least one hit.
   bool Visible() const;
+  // What is left of the victim's hold, for the counter's timer bar: the
+  // fraction left x 10000, with the frames left and in all, the bar's
+  // style (1 the wall-limit colours, 0 and 2 the plain ones) and what was
+  // measured (0 nothing: 45 of 45; 1 the recovery time; 2 the reaction's
+  // count). All 0 while the combo does not run or its victim is neither
+  // captured nor reeling. The victim is the other side's active fighter.
+  int32_t ComputeTimer(int32_t* remaining, int32_t* total, int32_t* style, int32_t* measure) const;
 
   void SaveState(BtlStateWriter& w) const;
   void LoadState(BtlStateReader& r);
 };
 extern CBtlComboDisp g_BtlComboDisp[2];
 
-// The combo manager's share of the battle frame: both sides' combo display
-// and then hit display updates.
+// The combo manager's share of the battle frame, side by side: the combo
+// display, the hit indicator (hit_indicator.h), then the hit display.
 void HitDisp_UpdateAll();
 // Both sides' displays back to their start (battle set-up, each round).
 void HitDisp_ResetAll();

@@ -21,8 +21,11 @@ void CBtlHitDisp::Reset() {
   announce.frame = 0;
   announce.active = 1;
   entries.clear();
-  reserved0 = -1;
-  for (int32_t& r : reserved) r = 0;
+  indicator_index = -1;
+  indicator_alpha = 0.0f;
+  indicator_kind = 0;
+  indicator_frames = 0;
+  reserved = 0.0f;
   update_count = 0;
 }
 
@@ -106,12 +109,12 @@ void CBtlHitDisp::SaveState(BtlStateWriter& w) const {
   auto io = [&w](int32_t v) { w.I32(v); };
   w.I32(side);
   w.I32(static_cast<int32_t>(entries.size()));
-  w.I32(reserved0);
+  w.I32(indicator_index);
   w.I32(update_count);
-  w.U32(BigEndianWord(static_cast<uint32_t>(reserved[0])));  // raw float bits
-  w.I32(reserved[1]);
-  w.I32(reserved[2]);
-  w.U32(BigEndianWord(static_cast<uint32_t>(reserved[3])));
+  w.FloatRaw(indicator_alpha);
+  w.I32(indicator_kind);
+  w.I32(indicator_frames);
+  w.FloatRaw(reserved);
   SubRecordWords(io, announce);
   SubRecordWords(io, window);
   for (const HitDispEntry& e : entries) {
@@ -131,12 +134,12 @@ void CBtlHitDisp::LoadState(BtlStateReader& r) {
   auto io = [&r](int32_t& v) { v = r.I32(); };
   side = r.I32();
   const int32_t count = r.I32();
-  reserved0 = r.I32();
+  indicator_index = r.I32();
   update_count = r.I32();
-  reserved[0] = static_cast<int32_t>(BigEndianWord(r.U32()));
-  reserved[1] = r.I32();
-  reserved[2] = r.I32();
-  reserved[3] = static_cast<int32_t>(BigEndianWord(r.U32()));
+  indicator_alpha = r.FloatRaw();
+  indicator_kind = r.I32();
+  indicator_frames = r.I32();
+  reserved = r.FloatRaw();
   SubRecordWords(io, announce);
   SubRecordWords(io, window);
   // Each entry takes at least 24 bytes: a count the bytes left cannot hold

@@ -79,9 +79,16 @@ class CBtlHitDisp {
   HitDispSubRecord window;  // built but never opened
   std::vector<HitDispEntry> entries;  // nothing adds one; kept for the block
   HitDispTextList text_list;
-  int32_t reserved0 = -1;
+  // The side's hit indicator (hit_indicator.h): the player slot whose combo
+  // it follows (-1 none), its alpha, its kind (0 cleared, else the
+  // announcement kind it took over) and the frames it has shown. They ride
+  // in this record so that the display's block carries them.
+  int32_t indicator_index = -1;
   int32_t update_count = 0;
-  int32_t reserved[4] = {};
+  float indicator_alpha = 0.0f;
+  int32_t indicator_kind = 0;
+  int32_t indicator_frames = 0;
+  float reserved = 0.0f;
 
   void Build(int32_t side_arg);
   void Reset();

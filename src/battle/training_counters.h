@@ -27,6 +27,13 @@ struct BtlTrainingSettings {
   int32_t ko = 1;               // 0: hits never knock out in training
   // The head-up display's gauges show in training (the display reads it).
   int32_t show_gauges = 1;
+  // The combo counters and hit displays show in training (the display
+  // reads it).
+  int32_t show_combo = 1;
+  // The damage readouts and the attack-status readouts of the training
+  // display show (the display reads them).
+  int32_t show_damage = 1;
+  int32_t show_attack_status = 1;
   // What the character scripts ask of the training menu: its numbered
   // settings (number 4 lets the enemy shield, 6 on are the gauge choices),
   // the GRV/fervor training mode (3 to 7), the enemy shield and quick

@@ -509,6 +509,11 @@ int32_t Cockpit_SetView(int32_t mode) {
   }
 }
 
+bool BtlProc_IsCockpitShown(bool hide) {
+  if (g_cockpit == nullptr || g_cockpit->resources_loaded == 0) return false;
+  return g_cockpit->view_mode != 1 && !(hide && g_cockpit->view_mode == 2);
+}
+
 void Cockpit_SetPrioU(int32_t on) {
   if (g_cockpit != nullptr) g_cockpit->SetTopPriority(on);
 }

@@ -223,6 +223,10 @@ void Cockpit_SetHpFlag(int32_t side);
 // balloons, anything else only asks); the view it leaves: 0 hidden, 1
 // shown, 2 balloons only; 0 without a cockpit.
 int32_t Cockpit_SetView(int32_t mode);
+// Whether the cockpit shows: it exists with its pictures loaded and the
+// scripts have not hidden it (view 1); the balloons-only view (2) counts as
+// shown unless `hide` asks for the cockpit itself.
+bool BtlProc_IsCockpitShown(bool hide);
 // The scripts' layer request: over the fighters' supers while on.
 void Cockpit_SetPrioU(int32_t on);
 // A battle (or its next round) begins: the display starts slid away and

@@ -8,6 +8,7 @@
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
 #include "battle/hit_disp_state.h"
+#include "battle/training_counters.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"
@@ -80,6 +81,7 @@ void DrawBothSides() {
   for (int32_t side = 0; side < 2; ++side) {
     ComboDisp_Draw(g_BtlComboDisp[side], sheet, priority);
     DrawTextLines(g_BtlHitDisp[side], sheet);
+    HitIndicators_Draw(g_BtlHitDisp[side], sheet, priority);
   }
 }
 
@@ -133,7 +135,14 @@ void TalkBalloons_DrawForBattle() {
     if (p.exist != 0 && p.talk.ShouldDraw(force)) DrawTalk(p.talk);
 }
 
-void HitDisplays_DrawForBattle() { HitDisp_DrawDelayed(DrawBothSides); }
+bool HitDisplays_Shown() {
+  if (!BtlProc_IsCockpitShown(false)) return false;
+  return !Btl_IsTrainingMode() || g_BtlTrainingSettings.show_combo != 0;
+}
+
+void HitDisplays_DrawForBattle() {
+  if (HitDisplays_Shown()) HitDisp_DrawDelayed(DrawBothSides);
+}
 
 void GrvGauge_DrawForBattle() {
   const CBattleCockpit* cockpit = Cockpit_Get();

@@ -8,9 +8,13 @@
 
 namespace hud {
 
-// The combo counters and hit-display lines of both sides (the combo
-// counter first in each side's drawing), as they stood at the previous
-// drawing (hit_disp_state.h).
+// Whether the hit displays draw: a loaded cockpit that the scripts have not
+// hidden (its view 1), and in training while the combo display is on.
+bool HitDisplays_Shown();
+// The combo counters, hit-display lines, announcements and hit indicators
+// of both sides (the combo counter first in each side's drawing), as they
+// stood at the previous drawing (hit_disp_state.h); nothing while they are
+// not shown.
 void HitDisplays_DrawForBattle();
 // The GRV gauge and the judge clock, cut from the cockpit's gauge sheets
 // (flat cells while no cockpit is loaded), moved by its slide; nothing while

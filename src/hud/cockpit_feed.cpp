@@ -9,6 +9,7 @@
 #include "battle/chara_ops.h"
 #include "battle/cockpit_feed.h"
 #include "battle/combo_state.h"
+#include "battle/training_counters.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
 #include "hud/cockpit_gauges.h"
@@ -146,6 +147,13 @@ void Cockpit_FeedFromBattle() {
   c->Info()->SetRound(timer.counter);
   c->Info()->SetTimer(timer.seconds);
   FeedWinMarks(c);
+  // A training battle shows the training display's readouts as its options
+  // ask, every frame, whether or not a training menu is up.
+  if (Btl_IsTrainingMode()) {
+    const BtlTrainingSettings& t = g_BtlTrainingSettings;
+    const uint8_t damage = t.show_damage != 0 ? 1 : 0, status = t.show_attack_status != 0 ? 1 : 0;
+    c->SetDamageDisplay(damage, damage, 0, status, status);
+  }
   c->Update();
 }
 

@@ -18,7 +18,8 @@ class CBCockpit_Reactor;
 // Creates the battle's cockpit (replacing one that exists), loads its
 // pictures and the portraits of both sides' characters (-1: none).
 CBattleCockpit* Cockpit_CreateForBattle(int32_t display_mode, const int32_t chara[2]);
-// The battle's numbers into the elements, then one cockpit update; nothing
+// The battle's numbers into the elements (in training also which of the
+// training display's readouts show), then one cockpit update; nothing
 // without a cockpit.
 void Cockpit_FeedFromBattle();
 // A side's life and recoverable life (0..1) into its life gauge; a life

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/chara_data.h"
 #include "battle/combo_disp.h"
+#include "battle/hit_disp.h"
 #include "gfx/draw_list.h"
 
 namespace hud {
@@ -37,8 +39,9 @@ std::vector<ComboSheetCell> MakeCells() {
     add("combo_" + std::to_string(d) + "_10", 48 * d, 0, 48, 56);
     add("combo_r" + std::to_string(d) + "_10", 48 * d, 56, 48, 56);
   }
-  add("combo_hit_10", 0, 112, 128, 28);
-  add("combo_rhit_10", 128, 112, 128, 28);
+  // The label ends above the timer bar's strip (y 233) under it.
+  add("combo_hit_10", 0, 112, 128, 18);
+  add("combo_rhit_10", 128, 112, 128, 18);
   add("damage_damage01", 256, 112, 96, 24);
   add("invalid_damage_01", 352, 112, 96, 24);
   add("basicDM001", 448, 112, 64, 14);
@@ -53,6 +56,12 @@ std::vector<ComboSheetCell> MakeCells() {
   for (const Row& r : rows) {
     for (int32_t g = 0; g < 12; ++g) add(std::string(r.prefix) + glyphs[g], r.w * g, r.y, r.w, r.h);
   }
+  // The announcements' banners and the indicators' labels.
+  add("C_Counter", 264, 140, 160, 36);
+  add("C_Punish", 264, 176, 160, 36);
+  add("C_GrvBreak", 264, 212, 160, 36);
+  add("I_Counter", 424, 140, 88, 18);
+  add("I_Punish", 424, 158, 88, 18);
   return cells;
 }
 
@@ -133,13 +142,104 @@ std::vector<ComboQuad> ComboDisp_Layout(const CBtlComboDisp& disp) {
   return out;
 }
 
-void ComboDisp_Draw(const CBtlComboDisp& disp, gfx::DxTexHandle sheet, int32_t priority) {
+namespace {
+
+void DrawQuads(const std::vector<ComboQuad>& quads, gfx::DxTexHandle sheet, int32_t priority) {
   if (sheet == nullptr) return;
-  for (const ComboQuad& q : ComboDisp_Layout(disp)) {
+  for (const ComboQuad& q : quads) {
     const ComboSheetCell* c = ComboSheet_Find(q.cell);
     if (c == nullptr) continue;
     gfx::DrawTexQuad(nullptr, sheet, q.x, q.y, c->w, c->h, c->x, c->y, c->w, c->h, q.colour, 0, priority, 0);
   }
+}
+
+// The banner's course over the announcement's frames: it slides in over
+// the first 15, holds, and fades over the last 12.
+constexpr int32_t kBannerInFrames = 15;
+constexpr int32_t kBannerOutFrames = 12;
+constexpr int32_t kBannerY = 355;
+constexpr int32_t kIndicatorY = 136;
+
+const char* BannerCell(int32_t kind) {
+  switch (kind) {
+    case kHitAnnounceCounter: return "C_Counter";
+    case kHitAnnouncePunish: return "C_Punish";
+    case kHitAnnounceGrvBreak: return "C_GrvBreak";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::vector<ComboBar> ComboDisp_TimerBar(const CBtlComboDisp& disp) {
+  std::vector<ComboBar> out;
+  int32_t remaining = 0, total = 0, style = 0, measure = 0;
+  disp.ComputeTimer(&remaining, &total, &style, &measure);
+  if (total <= 0) return out;
+  const bool wall = style == 1;
+  const int32_t full = wall ? 290 : 278;
+  auto length = [full](int32_t frames) {
+    return std::clamp(static_cast<int32_t>(static_cast<float>(frames) / 45.0f * static_cast<float>(full)), 0, full);
+  };
+  const int32_t left_len = length(remaining);
+  const int32_t all_len = length(total) + (wall ? 0 : 12);
+  uint32_t left_colour = 0xFFFFFFFFu, all_colour = 0;
+  if (wall) {
+    left_colour = 0xFFE16C00u;
+    all_colour = 0xFFA0A000u;
+  } else {
+    // The victim's proration: the lower, the darker the bar behind.
+    const PLAYER_DATA* v = Btl_GetActiveFighter(disp.side == 0 ? 1 : 0);
+    const int32_t p = v != nullptr ? v->start_correct[3] : 100;
+    const int32_t c = v == nullptr || p >= 36 ? 0 : p >= 22 ? 1 : p >= 3 ? 2 : 3;
+    const uint32_t plain[4] = {0xFFC00808u, 0xFFFF64AFu, 0xFF787878u, 0xFF000000u};
+    const uint32_t other[4] = {0xFF0894FFu, 0xFF3CE6F0u, 0xFF787878u, 0xFF000000u};
+    all_colour = style == 2 ? other[c] : plain[c];
+  }
+  const int32_t edge = wall ? full : full + 12;
+  auto part = [&](int32_t n, uint32_t colour) {
+    if (n > 0) out.push_back({disp.side == 0 ? edge - n : 990, 234, n, 3, colour});
+  };
+  part(left_len, left_colour);
+  part(all_len, all_colour);
+  out.push_back({disp.side == 0 ? 0 : 989, 233, 292, 5, 0xFF000000u});
+  return out;
+}
+
+void ComboDisp_Draw(const CBtlComboDisp& disp, gfx::DxTexHandle sheet, int32_t priority) {
+  DrawQuads(ComboDisp_Layout(disp), sheet, priority);
+  if (!disp.Visible()) return;
+  for (const ComboBar& b : ComboDisp_TimerBar(disp))
+    gfx::DrawColorQuad(nullptr, b.x, b.y, b.w, b.h, b.colour, b.colour, b.colour, b.colour, priority + 1, 0);
+}
+
+std::vector<ComboQuad> HitIndicators_Layout(const CBtlHitDisp& disp) {
+  std::vector<ComboQuad> out;
+  if (disp.AnnounceShowing()) {
+    const char* name = BannerCell(disp.announce.kind);
+    const ComboSheetCell* cell = name != nullptr ? ComboSheet_Find(name) : nullptr;
+    if (cell == nullptr) return out;
+    const int32_t f = disp.announce.frame;
+    const int32_t in = std::max(0, kBannerInFrames - f) * cell->w / kBannerInFrames;
+    const int32_t x = disp.side == 0 ? -in : 1280 - cell->w + in;
+    const int32_t left = kHitAnnounceFrames - f;
+    const int32_t alpha = left < kBannerOutFrames ? 255 * left / kBannerOutFrames : 255;
+    out.push_back({name, x, kBannerY, static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu});
+    return out;
+  }
+  const int32_t alpha = std::clamp(static_cast<int32_t>(disp.indicator_alpha * 255.0f), 0, 255);
+  if (alpha == 0) return out;
+  const char* label = disp.indicator_kind == kHitAnnounceCounter  ? "I_Counter"
+                      : disp.indicator_kind == kHitAnnouncePunish ? "I_Punish"
+                                                                  : nullptr;
+  if (label == nullptr) return out;
+  const int32_t o = disp.side == 0 ? 0 : 860;
+  out.push_back({label, o + 212, kIndicatorY, static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu});
+  return out;
+}
+
+void HitIndicators_Draw(const CBtlHitDisp& disp, gfx::DxTexHandle sheet, int32_t priority) {
+  DrawQuads(HitIndicators_Layout(disp), sheet, priority);
 }
 
 }  // namespace hud

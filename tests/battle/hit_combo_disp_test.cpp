@@ -6,7 +6,11 @@
 #include "battle/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/combo_disp.h"
+#include "battle/combo_state.h"
 #include "battle/hit_disp.h"
+#include "battle/hit_indicator.h"
+#include "battle/hit_spark.h"
+#include "battle/vector_table.h"
 
 namespace {
 
@@ -168,8 +172,166 @@ TEST_F(ComboCounter, AVictimThatRecoversEndsTheCounterAndItFades) {
   EXPECT_FALSE(d.Visible());
 }
 
+// Player 0 attacking and player 1 held by the combo (captured), as the hit
+// code leaves them; put back afterwards.
+class HitIndicatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t i = 0; i < 2; ++i) {
+      PLAYER_DATA& p = g_PlayerData[i];
+      p.exist = 1;
+      p.side = static_cast<uint8_t>(i);
+      p.owner = nullptr;
+      p.parent = nullptr;
+      for (uint8_t& b : p.work_byte_11) b = 0;
+    }
+    g_PlayerData[1].capture_flag = 1;
+    // No hit marks: the counter hit spawns no spark of fighters that have no
+    // pictures.
+    saved_vectors_ = g_BtlVectorTable;
+    g_BtlVectorTable = nullptr;
+    for (int32_t side = 0; side < 2; ++side) {
+      saved_active_[side] = g_BtlActiveFighter[side];
+      g_BtlActiveFighter[side] = &g_PlayerData[side];
+    }
+    HitDisp_ResetAll();
+  }
+  void TearDown() override {
+    for (int32_t i = 0; i < 2; ++i) {
+      PLAYER_DATA& p = g_PlayerData[i];
+      p.exist = 0;
+      p.side = 0;
+      p.capture_flag = 0;
+      for (uint8_t& b : p.work_byte_11) b = 0;
+    }
+    g_BtlVectorTable = saved_vectors_;
+    for (int32_t side = 0; side < 2; ++side) g_BtlActiveFighter[side] = saved_active_[side];
+    HitDisp_ResetAll();
+  }
+  decltype(g_BtlVectorTable) saved_vectors_ = nullptr;
+  PLAYER_DATA* saved_active_[2] = {};
+  PLAYER_DATA& attacker = g_PlayerData[0];
+  PLAYER_DATA& target = g_PlayerData[1];
+};
+
+// The hit code announces a counter hit once per combo; the indicator takes
+// over from that announcement and follows the combo without announcing
+// again, then outlasts the banner's pictures and fades.
+TEST_F(HitIndicatorTest, ACounterHitIsAnnouncedOnceAndTheIndicatorFollowsItsCombo) {
+  const CBtlHitDisp& d = g_BtlHitDisp[0];
+  EXPECT_EQ(d.indicator_kind, 0);
+  EXPECT_EQ(d.indicator_index, -1);
+  target.work_byte_11[1] = 1;  // the hit code marks a counter hit on its target
+  Combo_AddHit(0, 1, 100);
+  Hit_AnnounceCounter(&target, &attacker);
+  EXPECT_EQ(d.announce.kind, kHitAnnounceCounter);
+  HitDisp_UpdateAll();
+  EXPECT_EQ(d.indicator_kind, kHitAnnounceCounter);
+  EXPECT_EQ(d.indicator_index, 0);
+  EXPECT_EQ(d.indicator_alpha, 1.0f);
+  // Two more counter hits in the same combo: neither restarts the banner.
+  for (int32_t f = 1; f < 30; ++f) {
+    if (f % 10 == 0) {
+      Combo_AddHit(0, 1, 100);
+      Hit_AnnounceCounter(&target, &attacker);
+    }
+    HitDisp_UpdateAll();
+  }
+  EXPECT_EQ(d.announce.frame, 30);
+  EXPECT_EQ(d.indicator_frames, 29);
+  EXPECT_EQ(Btl_GetComboRecord(0).hits, 3);
+  // The combo ends (the target is free) before the banner's pictures have
+  // run: the indicator stays until they have, then fades.
+  target.capture_flag = 0;
+  int32_t cleared_at = -1;
+  float last_alpha = 1.0f;
+  for (int32_t f = 30; f < 200 && cleared_at < 0; ++f) {
+    HitDisp_UpdateAll();
+    EXPECT_EQ(d.announce.frame, f + 1) << "the banner restarted at " << f;
+    if (d.indicator_kind == 0) {
+      cleared_at = f;
+      break;
+    }
+    if (d.indicator_frames < kHitAnnounceFrames) {
+      EXPECT_EQ(d.indicator_alpha, 1.0f) << f;
+    }
+    EXPECT_LE(d.indicator_alpha, last_alpha) << f;
+    last_alpha = d.indicator_alpha;
+  }
+  EXPECT_EQ(cleared_at, kHitAnnounceFrames + kHitIndicatorFadeFrames - 1);
+  EXPECT_EQ(d.indicator_index, -1);
+  EXPECT_EQ(Btl_GetComboRecord(0).running, 0);
+}
+
+// A punish the move script announces: the indicator shows while the combo it
+// opened runs, long after the banner, and the other side's stays clear.
+TEST_F(HitIndicatorTest, APunishIndicatorLastsAsLongAsItsCombo) {
+  Combo_AddHit(0, 1, 100);
+  g_BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
+  for (int32_t f = 0; f < 300; ++f) HitDisp_UpdateAll();
+  EXPECT_EQ(g_BtlHitDisp[0].indicator_kind, kHitAnnouncePunish);
+  EXPECT_EQ(g_BtlHitDisp[0].indicator_alpha, 1.0f);
+  EXPECT_EQ(g_BtlHitDisp[0].announce.kind, kHitAnnouncePunish);
+  EXPECT_EQ(g_BtlHitDisp[1].indicator_kind, 0);
+  // A guard break is announced but leaves no indicator.
+  g_BtlHitDisp[1].StartGrvBreakAnnounce();
+  HitDisp_UpdateAll();
+  EXPECT_EQ(g_BtlHitDisp[1].indicator_kind, 0);
+  // A slot without display data evaluates nothing.
+  HitIndicatorSlot empty;
+  HitIndicatorSlot_Init(&empty, 1, nullptr);
+  HitIndicators_Evaluate(empty);
+  EXPECT_EQ(empty.side, 1);
+}
+
+// What the counter's timer bar measures of the victim (the other side's
+// active fighter), case by case.
+TEST_F(HitIndicatorTest, TheTimerMeasuresTheVictimsHold) {
+  const CBtlComboDisp& c = g_BtlComboDisp[0];
+  int32_t rem = -1, all = -1, style = -1, measure = -1;
+  EXPECT_EQ(c.ComputeTimer(&rem, &all, &style, &measure), 0);  // no combo runs
+  EXPECT_EQ(rem + all + style + measure, 0);
+  Combo_AddHit(0, 1, 100);
+  using Rec = CHARA_STATUS_REC;
+  struct Case {
+    const char* what;
+    int32_t captured, bound, ukemi, frames, count_now, count_max, wall;
+    int32_t result, rem, all, style, measure;
+  };
+  const Case cases[] = {
+      {"captured", 1, 0, 0, 0, 0, 0, 0, 10000, 45, 45, 2, 0},
+      {"recovery time", 0, 2, 40, 10, 0, 0, 0, 7500, 30, 40, 2, 1},
+      {"recovery time over", 0, 2, 40, 50, 0, 0, 0, 10000, 45, 45, 2, 1},
+      {"no recovery: the count", 0, 1, 0, 0, 5, 20, 0, 2500, 5, 20, 2, 2},
+      {"three walls", 0, 2, 40, 10, 0, 0, 3, 10000, 45, 45, 1, 0},
+      {"standing", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    target.capture_flag = static_cast<uint8_t>(k.captured);
+    target.guard_rec.words[Rec::kBoundKind] = k.bound;
+    target.ukemi_time = static_cast<int16_t>(k.ukemi);
+    target.state_code = static_cast<decltype(target.state_code)>(k.frames);
+    target.guard_rec.words[Rec::kCountNow] = k.count_now;
+    target.guard_rec.words[Rec::kCountMax] = k.count_max;
+    target.wall_count = static_cast<uint8_t>(k.wall);
+    EXPECT_EQ(c.ComputeTimer(&rem, &all, &style, &measure), k.result) << k.what;
+    EXPECT_EQ(rem, k.rem) << k.what;
+    EXPECT_EQ(all, k.all) << k.what;
+    EXPECT_EQ(style, k.style) << k.what;
+    EXPECT_EQ(measure, k.measure) << k.what;
+  }
+  target.guard_rec = Rec{};
+  target.ukemi_time = 0;
+  target.state_code = 0;
+  target.wall_count = 0;
+}
+
 TEST(HitComboBlock, SaveLoadSaveIsExact) {
   HitDisp_ResetAll();
+  g_BtlHitDisp[0].indicator_kind = kHitAnnouncePunish;
+  g_BtlHitDisp[0].indicator_index = 1;
+  g_BtlHitDisp[0].indicator_frames = 7;
+  g_BtlHitDisp[0].indicator_alpha = 0.25f;
   g_BtlHitDisp[1].SetInfoText("COUNTER", 2);
   g_BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
   const int32_t hit[10] = {300, 0, 300, 0, 0, 0, 0, 0, 0, 0};
@@ -190,6 +352,10 @@ TEST(HitComboBlock, SaveLoadSaveIsExact) {
   EXPECT_EQ(r.consumed(), a.size());
   EXPECT_EQ(g_BtlComboDisp[0].record.hits, 3);
   EXPECT_EQ(g_BtlHitDisp[1].text_list.slots[0].text, "COUNTER");
+  EXPECT_EQ(g_BtlHitDisp[0].indicator_kind, kHitAnnouncePunish);
+  EXPECT_EQ(g_BtlHitDisp[0].indicator_index, 1);
+  EXPECT_EQ(g_BtlHitDisp[0].indicator_frames, 7);
+  EXPECT_EQ(g_BtlHitDisp[0].indicator_alpha, 0.25f);
   BtlStateWriter w2(b.data(), b.size());
   HitDisp_SaveAll(w2);
   b.resize(w2.size());

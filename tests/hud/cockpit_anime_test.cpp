@@ -187,6 +187,34 @@ TEST(CockpitAnime, TheReadoutsShowWhereTheTrainingModeAsks) {
   EXPECT_EQ(damage->visible, 0);
 }
 
+// A training battle's feed shows the readouts its display options ask for;
+// other battles leave them hidden.
+TEST(CockpitAnime, TrainingBattlesFeedTheReadouts) {
+  const CBtlSetting saved_mode = g_BtlSetting;
+  CBattleCockpit* c = Cockpit_Create(0);
+  const CPaniData_Anime* damage = c->TrainingSet().FindByName("tm_damagedisp1");
+  const CPaniData_Anime* status = c->TrainingSet().FindByName("tm_attackstatusdisp0");
+  ASSERT_NE(damage, nullptr);
+  ASSERT_NE(status, nullptr);
+  g_BtlSetting.game_mode = 1;
+  Cockpit_FeedFromBattle();
+  EXPECT_EQ(damage->visible, 0);
+  g_BtlSetting.game_mode = 3;
+  Cockpit_FeedFromBattle();
+  EXPECT_EQ(damage->visible, 1);
+  EXPECT_EQ(status->visible, 1);
+  EXPECT_EQ(c->attack_status[0], 1);
+  g_BtlTrainingSettings.show_damage = 0;
+  g_BtlTrainingSettings.show_attack_status = 0;
+  Cockpit_FeedFromBattle();
+  EXPECT_EQ(damage->visible, 0);
+  EXPECT_EQ(status->visible, 0);
+  g_BtlTrainingSettings.show_damage = 1;
+  g_BtlTrainingSettings.show_attack_status = 1;
+  g_BtlSetting = saved_mode;
+  Cockpit_Destroy();
+}
+
 TEST(CockpitAnime, TheBlockCarriesARunningFlash) {
   CBattleCockpit a;
   SettleCockpit(a);

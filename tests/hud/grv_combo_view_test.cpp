@@ -3,8 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "battle/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
+#include "battle/hit_disp.h"
+#include "battle/training_counters.h"
+#include "core/battle_setting.h"
+#include "hud/battle_cockpit.h"
+#include "hud/battle_hud.h"
 #include "hud/combo_view.h"
 #include "hud/grv_view.h"
 
@@ -48,6 +54,108 @@ TEST(ComboView, CounterLayout) {
   d.record.damage[0] = 0;
   EXPECT_EQ(Cells(hud::ComboDisp_Layout(d)), (std::vector<std::string>{"combo_r3_10", "combo_rhit_10"}));
   EXPECT_EQ(hud::ComboDisp_Layout(d)[0].x, 860 + 260);
+}
+
+// The banner slides in from the side's edge, holds, and fades over its last
+// frames; once it is gone the indicator's label stays above the counter at
+// the indicator's alpha.
+TEST(HitIndicatorView, BannerThenLabel) {
+  CBtlHitDisp d;
+  d.Build(1);
+  d.Reset();
+  EXPECT_TRUE(hud::HitIndicators_Layout(d).empty());
+  d.StartAnnounce(kHitAnnounceCounter);
+  const hud::ComboSheetCell* banner = hud::ComboSheet_Find("C_Counter");
+  ASSERT_NE(banner, nullptr);
+  struct Case {
+    int32_t frame, x;
+  };
+  const Case cases[] = {{0, 1280}, {5, 1280 - banner->w + 10 * banner->w / 15}, {15, 1280 - banner->w}, {75, 1280 - banner->w},
+                        {82, 1280 - banner->w}};
+  for (const Case& c : cases) {
+    d.announce.frame = c.frame;
+    const std::vector<hud::ComboQuad> q = hud::HitIndicators_Layout(d);
+    ASSERT_EQ(q.size(), 1u) << c.frame;
+    EXPECT_EQ(q[0].cell, "C_Counter");
+    EXPECT_EQ(q[0].x, c.x) << c.frame;
+    EXPECT_EQ(q[0].y, 355);
+    EXPECT_EQ(q[0].colour >> 24, c.frame == 82 ? 255u * 6 / 12 : 255u) << c.frame;
+  }
+  // The pictures have run: the indicator's label, or nothing once it faded.
+  d.announce.frame = kHitAnnounceFrames;
+  d.indicator_kind = kHitAnnouncePunish;
+  d.indicator_alpha = 0.5f;
+  std::vector<hud::ComboQuad> q = hud::HitIndicators_Layout(d);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].cell, "I_Punish");
+  EXPECT_EQ(q[0].x, 860 + 212);
+  EXPECT_EQ(q[0].colour, 127u << 24 | 0xFFFFFFu);
+  EXPECT_NE(hud::ComboSheet_Find("I_Punish"), nullptr);
+  d.indicator_alpha = 0.0f;
+  EXPECT_TRUE(hud::HitIndicators_Layout(d).empty());
+  // A side-0 banner comes in from the left edge.
+  d.side = 0;
+  d.StartAnnounce(kHitAnnounceGrvBreak);
+  q = hud::HitIndicators_Layout(d);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].cell, "C_GrvBreak");
+  EXPECT_EQ(q[0].x, -hud::ComboSheet_Find("C_GrvBreak")->w);
+}
+
+// A captured victim: the full bar in the plain colours, the part in all 12
+// longer, over the black strip; side 0's bar ends at its right edge.
+TEST(ComboView, TimerBarOfACapturedVictim) {
+  PLAYER_DATA& victim = g_PlayerData[1];
+  PLAYER_DATA* saved = g_BtlActiveFighter[1];
+  g_BtlActiveFighter[1] = &victim;
+  victim.capture_flag = 1;
+  victim.start_correct[3] = 30;  // prorated to 30 %: the second colour
+  CBtlComboDisp d;
+  d.Init(0);
+  EXPECT_TRUE(hud::ComboDisp_TimerBar(d).empty());  // no combo
+  d.record.running = 1;
+  const std::vector<hud::ComboBar> bars = hud::ComboDisp_TimerBar(d);
+  ASSERT_EQ(bars.size(), 3u);
+  EXPECT_EQ(bars[0].x, 12);
+  EXPECT_EQ(bars[0].w, 278);
+  EXPECT_EQ(bars[0].colour, 0xFFFFFFFFu);
+  EXPECT_EQ(bars[1].x, 0);
+  EXPECT_EQ(bars[1].w, 290);
+  EXPECT_EQ(bars[1].colour, 0xFF3CE6F0u);
+  EXPECT_EQ(bars[2].w, 292);
+  EXPECT_EQ(bars[2].y, 233);
+  victim.capture_flag = 0;
+  victim.start_correct[3] = 0;
+  g_BtlActiveFighter[1] = saved;
+}
+
+// The combo counters and hit lines draw with a loaded cockpit, not while the
+// scripts hide it, and in training only with the combo display on.
+TEST(HitIndicatorView, HitDisplaysFollowTheCockpitsView) {
+  const CBtlSetting saved_mode = g_BtlSetting;
+  EXPECT_FALSE(hud::HitDisplays_Shown());  // no cockpit
+  hud::CBattleCockpit* c = hud::Cockpit_Create(0);
+  EXPECT_FALSE(hud::HitDisplays_Shown());  // nothing loaded
+  c->resources_loaded = 1;
+  EXPECT_TRUE(hud::HitDisplays_Shown());
+  hud::Cockpit_SetView(0);
+  EXPECT_FALSE(hud::HitDisplays_Shown());
+  hud::Cockpit_SetView(2);  // the balloons-only view keeps them
+  EXPECT_TRUE(hud::HitDisplays_Shown());
+  EXPECT_TRUE(hud::BtlProc_IsCockpitShown(false));
+  EXPECT_FALSE(hud::BtlProc_IsCockpitShown(true));
+  hud::Cockpit_SetView(1);
+  g_BtlSetting.game_mode = 3;
+  g_BtlTrainingSettings.show_combo = 0;
+  EXPECT_FALSE(hud::HitDisplays_Shown());
+  g_BtlTrainingSettings.show_combo = 1;
+  EXPECT_TRUE(hud::HitDisplays_Shown());
+  g_BtlSetting.game_mode = 1;
+  g_BtlTrainingSettings.show_combo = 0;
+  EXPECT_TRUE(hud::HitDisplays_Shown());
+  g_BtlTrainingSettings.show_combo = 1;
+  g_BtlSetting = saved_mode;
+  hud::Cockpit_Destroy();
 }
 
 TEST(GrvView, CellRowPositions) {

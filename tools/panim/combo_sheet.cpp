@@ -26,6 +26,10 @@ const std::map<char, const char*>& Font() {
       {'E', "######....#....####.#....#....#####"}, {'B', "####.#...##...#####.#...##...#####."},
       {'C', ".###.#...##....#....#....#...#.###."}, {'O', ".###.#...##...##...##...##...#.###."},
       {'N', "#...###..##.#.##..###...##...##...#"}, {'U', "#...##...##...##...##...##...#.###."},
+      {'R', "####." "#...#" "#...#" "####." "#.#.." "#..#." "#...#"},
+      {'P', "####." "#...#" "#...#" "####." "#...." "#...." "#...."},
+      {'K', "#...#" "#..#." "#.#.." "##..." "#.#.." "#..#." "#...#"},
+      {'V', "#...#" "#...#" "#...#" "#...#" "#...#" ".#.#." "..#.."},
   };
   return font;
 }
@@ -88,6 +92,12 @@ gfx::DecodedImage MakeComboSheet() {
       text = "BASIC";
     } else if (name == "GRVVBonus001") {
       text = "BONUS", colour = 0xFF60A0FFu;
+    } else if (name == "C_Counter" || name == "I_Counter") {
+      text = "COUNTER", colour = 0xFFFFA020u;
+    } else if (name == "C_Punish" || name == "I_Punish") {
+      text = "PUNISH", colour = 0xFFFF4040u;
+    } else if (name == "C_GrvBreak") {
+      text = "GRV BREAK", colour = 0xFF60A0FFu;
     } else {
       // A number glyph: the style prefix, then the digit, "minus" or "plus".
       std::string glyph;
