@@ -16,66 +16,19 @@
 #include "battle/battle_proc.h"
 #include "battle/runner_input.h"
 #include "battle_view/battle_presenter.h"
-#include "core/game_file.h"
 #include "core/mode_words.h"
 #include "demo_battle.h"
-#include "gfx/cell_texture_cache.h"
-#include "gfx/chara_shaders.h"
-#include "gfx/chara_textures.h"
+#include "../battle_device.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
-#include "gfx/dx_lost_res.h"
-#include "gfx/dx_texture.h"
-#include "gfx/prim_list.h"
 #include "gfx/screen_compose.h"
 #include "input/pad_input.h"
-#include "platform/gl_window.h"
 #include "../goal_reporter.h"
 
 namespace {
 
-// The device as start-up builds it, on a hidden window.
-struct HeadlessDevice {
-  vrk::NativeWindow* window = nullptr;
-  bool ok = false;
-  HeadlessDevice() {
-    window = vrk::CreateGlWindow("battle draw bench", 320, 180, true);
-    if (window == nullptr || !gfx::CreateDirect3D()) return;
-    gfx::DxDisplaySettings s;
-    s.window = window;
-    s.width = 320;
-    s.height = 180;
-    if (!gfx::CreateD3DDevice(s) || !gfx::CreatePrimList()) return;
-    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 1600, 12000);
-    gfx::CreateProcessDrawLists();
-    gfx::CreateScreenTargetSet();
-    gfx::CreateCompositeList();
-    gfx::SetGfxFileReader(ReadGameFileWhole);
-    gfx::RegisterCharaShaders();
-    gfx::SetGfxFileReader(nullptr);
-    InstallCharaTextureSeams();
-    EnableMrv6TextureCache();
-    ok = true;
-  }
-  ~HeadlessDevice() {
-    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    ClearMrv6TextureCache();
-    ResetMrv6TextureCache();
-    RemoveCharaTextureSeams();
-    gfx::ReleaseFrameDxEffTags();
-    gfx::ReleaseCompositeList();
-    gfx::ReleaseScreenTargetSet();
-    gfx::ReleaseProcessDrawLists();
-    gfx::ReleaseDirect3D();
-    gfx::GetDxLostResManager().Clear();
-    if (window != nullptr) vrk::DestroyGlWindow(window);
-  }
-  HeadlessDevice(const HeadlessDevice&) = delete;
-  HeadlessDevice& operator=(const HeadlessDevice&) = delete;
-};
-
 void BM_BattleFrameWithDrawing(benchmark::State& state) {
-  HeadlessDevice device;
+  BenchBattleDevice device("battle draw bench", 320, 180);
   if (!device.ok) {
     state.SkipWithError("no headless device");
     return;
@@ -114,7 +67,7 @@ BENCHMARK(BM_BattleFrameWithDrawing)->Unit(benchmark::kMillisecond);
 int64_t g_match_frames = 0;
 
 void BM_FullMatchWithDrawing(benchmark::State& state) {
-  HeadlessDevice device;
+  BenchBattleDevice device("battle draw bench", 320, 180);
   if (!device.ok) {
     state.SkipWithError("no headless device");
     return;

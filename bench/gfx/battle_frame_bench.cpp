@@ -12,72 +12,19 @@
 #include "battle/stage_list.h"
 #include "battle_view/battle_presenter.h"
 #include "battle_view/stage_view.h"
-#include "core/game_file.h"
 #include "demo_battle.h"
-#include "gfx/cell_texture_cache.h"
-#include "gfx/chara_shaders.h"
-#include "gfx/chara_textures.h"
+#include "../battle_device.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
-#include "gfx/dx_lost_res.h"
-#include "gfx/dx_texture.h"
-#include "gfx/offscreen_layer.h"
-#include "gfx/prim_list.h"
 #include "gfx/screen_compose.h"
 #include "input/pad_input.h"
-#include "platform/gl_window.h"
 
 namespace {
 
 constexpr int32_t kScreenW = 1280, kScreenH = 720;
 
-// The device as start-up builds it, on a hidden window of the game's size.
-struct FullSizeDevice {
-  vrk::NativeWindow* window = nullptr;
-  bool ok = false;
-  FullSizeDevice() {
-    window = vrk::CreateGlWindow("battle frame bench", kScreenW, kScreenH, true);
-    if (window == nullptr || !gfx::CreateDirect3D()) return;
-    gfx::DxDisplaySettings s;
-    s.window = window;
-    s.width = kScreenW;
-    s.height = kScreenH;
-    if (!gfx::CreateD3DDevice(s) || !gfx::CreatePrimList()) return;
-    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 1600, 12000);
-    gfx::CreateProcessDrawLists();
-    gfx::CreateScreenTargetSet();
-    gfx::CreateCompositeList();
-    gfx::GetOffscreenDrawLayer().Create();
-    // The techniques are read from the demo data set: its root first, or
-    // every pass would be missing and the frame drawn without them.
-    SetDataRoot(GAME_DATA_ROOT);
-    gfx::SetGfxFileReader(ReadGameFileWhole);
-    gfx::RegisterCharaShaders();
-    gfx::SetGfxFileReader(nullptr);
-    InstallCharaTextureSeams();
-    EnableMrv6TextureCache();
-    ok = true;
-  }
-  ~FullSizeDevice() {
-    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    ClearMrv6TextureCache();
-    ResetMrv6TextureCache();
-    RemoveCharaTextureSeams();
-    gfx::ReleaseFrameDxEffTags();
-    gfx::GetOffscreenDrawLayer().Release();
-    gfx::ReleaseCompositeList();
-    gfx::ReleaseScreenTargetSet();
-    gfx::ReleaseProcessDrawLists();
-    gfx::ReleaseDirect3D();
-    gfx::GetDxLostResManager().Clear();
-    if (window != nullptr) vrk::DestroyGlWindow(window);
-  }
-  FullSizeDevice(const FullSizeDevice&) = delete;
-  FullSizeDevice& operator=(const FullSizeDevice&) = delete;
-};
-
 void BM_FullBattleFrame(benchmark::State& state) {
-  FullSizeDevice device;
+  BenchBattleDevice device("battle frame bench", kScreenW, kScreenH);
   if (!device.ok) {
     state.SkipWithError("no headless device");
     return;

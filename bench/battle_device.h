@@ -1,0 +1,63 @@
+// The graphics device as start-up builds it, on a hidden window, for the
+// benchmarks that step and draw a whole demo battle frame. The data root is
+// set before the character techniques are registered: they are read from the
+// demo data set, and without it every pass would be missing and the frame
+// timed without them.
+#pragma once
+
+#include <cstdint>
+
+#include "core/game_file.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_shaders.h"
+#include "gfx/chara_textures.h"
+#include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
+#include "gfx/dx_lost_res.h"
+#include "gfx/dx_texture.h"
+#include "gfx/offscreen_layer.h"
+#include "gfx/prim_list.h"
+#include "gfx/screen_compose.h"
+#include "platform/gl_window.h"
+
+struct BenchBattleDevice {
+  vrk::NativeWindow* window = nullptr;
+  bool ok = false;
+  BenchBattleDevice(const char* title, int32_t width, int32_t height) {
+    window = vrk::CreateGlWindow(title, width, height, true);
+    if (window == nullptr || !gfx::CreateDirect3D()) return;
+    gfx::DxDisplaySettings s;
+    s.window = window;
+    s.width = width;
+    s.height = height;
+    if (!gfx::CreateD3DDevice(s) || !gfx::CreatePrimList()) return;
+    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 1600, 12000);
+    gfx::CreateProcessDrawLists();
+    gfx::CreateScreenTargetSet();
+    gfx::CreateCompositeList();
+    gfx::GetOffscreenDrawLayer().Create();
+    SetDataRoot(GAME_DATA_ROOT);
+    gfx::SetGfxFileReader(ReadGameFileWhole);
+    gfx::RegisterCharaShaders();
+    gfx::SetGfxFileReader(nullptr);
+    InstallCharaTextureSeams();
+    EnableMrv6TextureCache();
+    ok = true;
+  }
+  ~BenchBattleDevice() {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    ClearMrv6TextureCache();
+    ResetMrv6TextureCache();
+    RemoveCharaTextureSeams();
+    gfx::ReleaseFrameDxEffTags();
+    gfx::GetOffscreenDrawLayer().Release();
+    gfx::ReleaseCompositeList();
+    gfx::ReleaseScreenTargetSet();
+    gfx::ReleaseProcessDrawLists();
+    gfx::ReleaseDirect3D();
+    gfx::GetDxLostResManager().Clear();
+    if (window != nullptr) vrk::DestroyGlWindow(window);
+  }
+  BenchBattleDevice(const BenchBattleDevice&) = delete;
+  BenchBattleDevice& operator=(const BenchBattleDevice&) = delete;
+};
