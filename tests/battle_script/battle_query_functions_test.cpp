@@ -26,10 +26,7 @@ struct QueryChara : CHARA_DATA {
 class BattleQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BattleScript_Release();
-    BattleScript_CreateVM();
-    battle_script::BindBattleTables(BattleVm());
-    g_BtlStatusStack.Clear();
+    StartBoundBattleVm();
     setting_ = g_BtlSetting;
     timer_ = RoundTimer_Get();
     for (int32_t side = 0; side < 2; ++side) chara_no_[side] = g_BtlPcInfo[side].chara_no;

@@ -22,10 +22,7 @@ struct CameraChara : CHARA_DATA {
 class CameraFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BattleScript_Release();
-    BattleScript_CreateVM();
-    battle_script::BindBattleTables(BattleVm());
-    g_BtlStatusStack.Clear();
+    StartBoundBattleVm();
     CBtlCamera_Element::Reset(&g_BtlCamera);
     g_BtlCamera.points.clear();
     me_.pos_x = 12800;  // 100 pixels right of the centre

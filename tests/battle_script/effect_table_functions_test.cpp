@@ -22,10 +22,7 @@ namespace {
 class EffectTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BattleScript_Release();
-    BattleScript_CreateVM();
-    battle_script::BindBattleTables(BattleVm());
-    g_BtlStatusStack.Clear();
+    StartBoundBattleVm();
     MasterRandSeed(1234);
     UpdateList_Clear();
     // One frame: hurt boxes 1 and 3 (2 empty), one push box, three attack

@@ -26,10 +26,7 @@ struct DdcObject : CHARA_DATA {
 class GaugeCompatTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BattleScript_Release();
-    BattleScript_CreateVM();
-    battle_script::BindBattleTables(BattleVm());
-    g_BtlStatusStack.Clear();
+    StartBoundBattleVm();
     setting_ = g_BtlSetting;
     session_ = g_BtlSessionWords;
     match_ = g_BtlMatchWords;

@@ -23,10 +23,7 @@ namespace {
 class ObjectAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BattleScript_Release();
-    BattleScript_CreateVM();
-    battle_script::BindBattleTables(BattleVm());
-    g_BtlStatusStack.Clear();
+    StartBoundBattleVm();
     PlEffect_ResetAll();
     fighter_.Reset(0);
     fighter_.exist = 1;

@@ -16,6 +16,14 @@ inline constexpr int32_t kScriptEvalFailed = -999999;
 
 inline HSQUIRRELVM BattleVm() { return BattleScript_GetVM()->GetVM(); }
 
+// A fresh battle VM with every table bound and no current character.
+inline void StartBoundBattleVm() {
+  BattleScript_Release();
+  BattleScript_CreateVM();
+  battle_script::BindBattleTables(BattleVm());
+  g_BtlStatusStack.Clear();
+}
+
 inline bool RunBattleScript(const std::string& text) {
   return RunScriptBuffer(BattleVm(), text.c_str(), static_cast<int32_t>(text.size()), "test");
 }
