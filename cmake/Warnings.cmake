@@ -7,14 +7,16 @@ target_compile_options(game_options INTERFACE
   -ffp-contract=off -fno-fast-math)
 # GCC 12's flow analysis misreads inlined standard-library code once it
 # optimises (std::string's operator+, vector::insert of a few bytes) and
-# reports overlapping copies, overflows and frees of non-heap memory that
-# cannot happen (known GCC 12 false positives). They are silenced for that
-# compiler's optimised builds only, so a debug build and every other compiler
-# still report real ones.
+# reports overlapping copies, overflows, over-reads (a vector compared
+# through memcmp) and frees of non-heap memory that cannot happen (known
+# GCC 12 false positives). They are silenced for that compiler's optimised
+# builds only, so a debug build and every other compiler still report real
+# ones.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(game_options INTERFACE
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-free-nonheap-object>)
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread
+      -Wno-free-nonheap-object>)
 endif()
 if(GAME_WERROR)
   target_compile_options(game_options INTERFACE -Werror)
