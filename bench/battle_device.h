@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "battle/battle_proc.h"
+#include "battle/runner_input.h"
 #include "core/game_file.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_shaders.h"
@@ -18,6 +20,7 @@
 #include "gfx/offscreen_layer.h"
 #include "gfx/prim_list.h"
 #include "gfx/screen_compose.h"
+#include "input/pad_input.h"
 #include "platform/gl_window.h"
 
 struct BenchBattleDevice {
@@ -61,3 +64,22 @@ struct BenchBattleDevice {
   BenchBattleDevice(const BenchBattleDevice&) = delete;
   BenchBattleDevice& operator=(const BenchBattleDevice&) = delete;
 };
+
+// A frame's input reaches the battle as the frame loop hands it over.
+inline void FeedBattleFrameInput(battle::BattleInputs& inputs, int64_t frame) {
+  battle::FeedFrameInput(inputs.At(frame));
+  UpdatePadInputsStep(1);
+}
+
+// The rest of an offline frame of scene 1: one step with update and draw,
+// the frame rendered and the frame's draw data released, as the frame end
+// does.
+inline void StepAndRenderBattleFrame() {
+  BtlStepFlags flags;
+  flags.update = 1;
+  flags.draw = 1;
+  BtlProc_StepFrame(flags);
+  gfx::RenderMainScene();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  gfx::ReleaseFrameDxEffTags();
+}

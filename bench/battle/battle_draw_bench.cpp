@@ -42,14 +42,8 @@ void BM_BattleFrameWithDrawing(benchmark::State& state) {
   battle::BattleInputs inputs = battle::BattleInputs::FromSeed(4711);
   int64_t frame = 0;
   auto run_frame = [&] {
-    battle::FeedFrameInput(inputs.At(frame++));
-    UpdatePadInputsStep(1);
-    BtlStepFlags flags;
-    flags.update = 1;
-    flags.draw = 1;
-    BtlProc_StepFrame(flags);
-    gfx::RenderMainScene();
-    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    FeedBattleFrameInput(inputs, frame++);
+    StepAndRenderBattleFrame();
   };
   // The first frames build the sheets' pages and compile the techniques.
   for (int i = 0; i < 10; ++i) run_frame();
@@ -88,16 +82,10 @@ void BM_FullMatchWithDrawing(benchmark::State& state) {
     }
     int64_t frame = 0;
     while (frame < inputs.ScriptLength() && !BtlRound_IsMatchOver()) {
-      battle::FeedFrameInput(inputs.At(frame++));
-      UpdatePadInputsStep(1);
-      BtlStepFlags flags;
-      flags.update = 1;
-      flags.draw = 1;
+      FeedBattleFrameInput(inputs, frame++);
       // The next round sets the battle up again, as the battle scene does.
       if (SceneEntryCode != 0) BtlProc_Create();
-      BtlProc_StepFrame(flags);
-      gfx::RenderMainScene();
-      gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+      StepAndRenderBattleFrame();
     }
     g_match_frames = frame;
     if (!BtlRound_IsMatchOver()) state.SkipWithError("the match did not end");

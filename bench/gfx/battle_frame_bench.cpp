@@ -44,15 +44,8 @@ void BM_FullBattleFrame(benchmark::State& state) {
   battle::BattleInputs inputs = battle::BattleInputs::FromSeed(4711);
   int64_t frame = 0;
   auto run_frame = [&] {
-    battle::FeedFrameInput(inputs.At(frame++));
-    UpdatePadInputsStep(1);
-    BtlStepFlags flags;
-    flags.update = 1;
-    flags.draw = 1;
-    BtlProc_StepFrame(flags);
-    gfx::RenderMainScene();
-    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    gfx::ReleaseFrameDxEffTags();
+    FeedBattleFrameInput(inputs, frame++);
+    StepAndRenderBattleFrame();
   };
   // The first frames build the sheets' pages, the stage's targets and
   // compile the techniques.
