@@ -920,28 +920,28 @@ TEST(TrainingMenu, ValuePickerMovesWrapsAndClosesWithItsResult) {
   EXPECT_EQ(frames, 7);
   EXPECT_EQ(picker.alpha, 255);
   EXPECT_TRUE(g_picker_sounds.empty()) << "no sound while opening";
-  // Up on the first entry: the last, with the last 13 shown.
-  picker.inputDirection = 8;
-  picker.Update();
-  EXPECT_EQ(picker.cursor, 19);
-  EXPECT_EQ(picker.top, 7);
-  // Right on the last entry wraps to the first in one step.
-  picker.inputDirection = 6;
-  picker.Update();
-  EXPECT_EQ(picker.cursor, 0);
-  EXPECT_EQ(picker.top, 0);
-  // A page down: 13 entries, the cursor shown (top raised to cursor - 11).
-  picker.inputDirection = 6;
-  picker.Update();
-  EXPECT_EQ(picker.cursor, 13);
-  EXPECT_EQ(picker.top, 2);
-  // Left stops on the first entry; again wraps to the last.
-  picker.inputDirection = 4;
-  picker.Update();
-  EXPECT_EQ(picker.cursor, 0);
-  picker.inputDirection = 4;
-  picker.Update();
-  EXPECT_EQ(picker.cursor, 19);
+  struct Step {
+    const char* what;
+    int32_t direction;
+    int32_t cursor;
+    int32_t top;  // -1: not checked
+  };
+  const Step steps[] = {
+      {"up on the first entry: the last, with the last 13 shown", 8, 19, 7},
+      {"right on the last entry wraps to the first in one step", 6, 0, 0},
+      {"a page down: 13 entries, the cursor shown (top raised to cursor - 11)", 6, 13, 2},
+      {"left stops on the first entry", 4, 0, -1},
+      {"left again wraps to the last", 4, 19, -1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    picker.inputDirection = step.direction;
+    picker.Update();
+    EXPECT_EQ(picker.cursor, step.cursor);
+    if (step.top >= 0) {
+      EXPECT_EQ(picker.top, step.top);
+    }
+  }
   EXPECT_EQ(g_picker_sounds, std::vector<int32_t>(5, training::TrainingValuePicker::kSeMove));
   // Button 0 walks to the default entry.
   picker.defaultIndex = 4;
