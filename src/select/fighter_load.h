@@ -16,8 +16,11 @@
 // compile, records which file and why (CBattleSlotList::failure), and the
 // list is not Ready(). Each slot's CPU AI is loaded with its scripts
 // (LoadSlotComFile). The text table (chara_string.h, per slot), the finish
-// list and the voices are optional; the battle HUD's portraits of sides 0
-// and 1 load with the data half when a cockpit exists (LoadHudPortrait).
+// list and the voices are optional. The loader makes the battle's head-up
+// display before the data half (CBattleSlotList::PrepareBattleHud); its
+// portraits of sides 0 and 1 load with their slots (LoadHudPortrait), its
+// pictures after the fighters, and the training displays are rebuilt for
+// the battle last (training/training_mode.h).
 #pragma once
 
 #include <cstdint>
@@ -112,7 +115,10 @@ void SetQuickBattleCpuSides(int32_t sides);
 
 // Installs battle player slot's CPU AI: the file by mode and the side's
 // variant (SelectComFileKind, MakeComFilePath) run under "_com_<slot>" into
-// the slot's CPU record. 0 when chara names no character-table entry.
+// the slot's CPU record. In a lesson (game modes 4 and 5) a slot of the
+// side the player does not play gives the opponent's CPU record the
+// lesson's AI instead (tutorial/tutorial_manager.h) when there is one. 0
+// when chara names no character-table entry.
 int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t variantFlag);
 
 // The common effect data (the shared sparks, "./data/effect.txt", a

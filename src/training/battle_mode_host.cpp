@@ -1,10 +1,10 @@
 #include "training/battle_mode_host.h"
 
-#include "training/tutorial_manager.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace training {
 
-void BattleModeHost::ResetTutorials() { Tutorial_ResetAll(); }
+void BattleModeHost::ResetTutorials() { tutorial::Tutorial_ResetAll(); }
 
 BattleModeHost& ModeHost() {
   static BattleModeHost host;
