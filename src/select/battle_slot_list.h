@@ -111,11 +111,11 @@ struct CBattleSlotList {
   // position, 30 the opposing side's character, 31 -1) and keeps the word 31
   // it chose in soundChoice. Returns 1.
   int32_t CommitSoundLists();
-  // Each occupied slot's character data set and palettes (unless
-  // keepLoaded: then no file is read and no thread started), the shared
-  // effects, the head-up display's pictures, then the training displays
-  // rebuilt for the battle; 1 when done, 0 when aborted (the training
-  // displays are then left as they were).
+  // The head-up display's pictures, each occupied slot's character data
+  // set and palettes (unless keepLoaded: then no file is read and no thread
+  // started), the shared effects, then the training displays rebuilt for
+  // the battle; 1 when done, 0 when aborted (the training displays are then
+  // left as they were).
   int32_t LoadCharaData();
   // Each loaded slot's scripts and set-up; returns 1.
   int32_t LoadCharaScripts();

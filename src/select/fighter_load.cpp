@@ -380,6 +380,10 @@ void LoadHudPortrait(const CCharaSelectSlot& record, int32_t slot) {
 
 int32_t CBattleSlotList::LoadCharaData() {
   if (FighterLoad_IsAborted()) return 0;
+  if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) {
+    cockpit->LoadResources();
+    if (FighterLoad_IsAborted()) return 0;
+  }
   if (keepLoaded) {
     // The data is resident: no file is read and no thread started; a slot
     // counts as loaded when its data set holds its character data.
@@ -407,10 +411,9 @@ int32_t CBattleSlotList::LoadCharaData() {
       return 0;
     }
   }
-  // The shared effects and the display's pictures after the fighters: the
-  // pattern tables keep the handles they were first given in this order.
+  // The shared effects once the fighters' readers are done with the
+  // data-set lock.
   LoadCommonEffectData();
-  if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) cockpit->LoadResources();
   if (FighterLoad_IsAborted()) return 0;
   training::CBtlTrainingMode_CreateForBattle();
   return 1;

@@ -17,10 +17,10 @@
 // list is not Ready(). Each slot's CPU AI is loaded with its scripts
 // (LoadSlotComFile). The text table (chara_string.h, per slot), the finish
 // list and the voices are optional. The loader makes the battle's head-up
-// display before the data half (CBattleSlotList::PrepareBattleHud); its
-// portraits of sides 0 and 1 load with their slots (LoadHudPortrait), its
-// pictures after the fighters, and the training displays are rebuilt for
-// the battle last (training/training_mode.h).
+// display before the data half (CBattleSlotList::PrepareBattleHud), which
+// loads its pictures first and its portraits of sides 0 and 1 with their
+// slots (LoadHudPortrait); the training displays are rebuilt for the battle
+// last (training/training_mode.h).
 #pragma once
 
 #include <cstdint>
