@@ -132,7 +132,8 @@ int32_t LoadCommonEffectData();
 // The fighters' script objects released (before the battle VM goes) and the
 // fighters taken out of play; their data sets stay for the next battle.
 void ReleaseFighterScripts();
-// Every loaded data set and script object released, the players reset.
+// Every loaded data set and script object released, the players reset;
+// the battle's head-up display and training displays go with them.
 void ReleaseLoadedFighters();
 
 // The custom colour table (64 characters x 8 slots x 8 bytes) of the

@@ -1,6 +1,7 @@
 #include "training/training_mode.h"
 
 #include "core/battle_setting.h"
+#include "hud/battle_cockpit.h"
 
 namespace training {
 
@@ -59,6 +60,7 @@ void CBtlTrainingMode_CreateForBattle() {
 
 void CBtlTrainingMode_Destroy() {
   ReleaseDemoLogo();
+  hud::Cockpit_Destroy();
   g_training_mode.Reset();
 }
 

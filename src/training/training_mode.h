@@ -90,7 +90,8 @@ CBtlTrainingMode& CBtlTrainingMode_Get();
 // released, the training mode reset, the logo ("./grpdat/System/demo_logo00")
 // loaded again in a demonstration battle, then the displays created.
 void CBtlTrainingMode_CreateForBattle();
-// The logo released and the training mode reset.
+// The logo and the battle's head-up display released, the training mode
+// reset.
 void CBtlTrainingMode_Destroy();
 // The demonstration logo while one is held (null otherwise).
 gfx::DxTexHandle CBtlTrainingMode_DemoLogo();
