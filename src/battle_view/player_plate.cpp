@@ -282,13 +282,10 @@ bool PlayerPlate_GetDisplayMode(int32_t side, PlateDisplayMode* out) {
   if (side != 0 && side != 1) return false;
   const BattlePlateSides& b = g_BattlePlateSides;
   if (b.hidden != 0 || (Replay_IsPlayingBack() && !online::Net_IsWaitingRoomActive())) return false;
-  out->guest = g_BtlSideNames.name[side].empty();
-  if (b.player_mode == 1 || b.player_mode == 2) {
-    out->versus = true;
-    return true;
-  }
-  if (side != g_BtlSetting.GetMainSide()) return false;
-  if (b.player_mode == 3) out->guest = true;
+  const bool versus = b.player_mode == 1 || b.player_mode == 2;
+  if (!versus && side != g_BtlSetting.GetMainSide()) return false;
+  out->versus = versus;
+  out->guest = b.player_mode == 3 || g_BtlSideNames.name[side].empty();
   return true;
 }
 
