@@ -92,9 +92,12 @@ void PutGauge(gfx::DecodedImage& img, const hud::ComboSheetCell& cell) {
   auto plot = [&](int32_t x, int32_t y, uint32_t c) {
     img.pixels[static_cast<size_t>(cell.y + y) * img.width + static_cast<size_t>(cell.x + x)] = c;
   };
-  for (int32_t y = 4; y < cell.h - 4; ++y) {
+  // The track lies in the cell's lower rows: the cell is placed where the
+  // count's digits end, and the track runs just under them.
+  constexpr int32_t kTop = 12, kBottom = 18;
+  for (int32_t y = kTop; y < kBottom; ++y) {
     for (int32_t x = 1; x < 1 + track_w; ++x) {
-      const bool edge = y == 4 || y == cell.h - 5 || x == 1 || x == track_w;
+      const bool edge = y == kTop || y == kBottom - 1 || x == 1 || x == track_w;
       const bool filled = x - 1 < track_w * num / den;
       plot(x, y, edge ? (finishing ? 0xFFFFFFFFu : 0xFF101010u) : filled ? fill : 0xC0303030u);
     }
@@ -102,7 +105,7 @@ void PutGauge(gfx::DecodedImage& img, const hud::ComboSheetCell& cell) {
   for (int32_t k = 0; k < pips; ++k) {
     const uint32_t c = marks[static_cast<size_t>(k)] == 'o' ? 0xFFFFFFFFu : 0xFF404040u;
     const int32_t x0 = cell.w - pips * 8 + k * 8 + 1;
-    for (int32_t y = 7; y < cell.h - 7; ++y)
+    for (int32_t y = kTop + 1; y < kBottom - 1; ++y)
       for (int32_t x = x0; x < x0 + 6; ++x) plot(x, y, c);
   }
 }
