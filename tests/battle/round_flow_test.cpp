@@ -463,6 +463,7 @@ TEST_F(RoundFlowTest, ScoreBonusRowsApplyOnlyToAnUndecidedScoreAttackWin) {
 TEST_F(RoundFlowTest, RoundEndCountsPerfectsAndSpecialFinishes) {
   g_BtlSetting.demo_battle = 0;
   const int32_t perfects = g_BtlPcInfo[0].perfect_wins, specials = g_BtlPcInfo[0].special_finishes;
+  BtlRound_TakeRoundEnds();
   KnockOut(1, 2);
   for (int32_t i = 0; i < 6; ++i) BtlRound_Update(1);
   ASSERT_EQ(BtlResult_Get().ko_grade, 2);
@@ -471,6 +472,12 @@ TEST_F(RoundFlowTest, RoundEndCountsPerfectsAndSpecialFinishes) {
   EXPECT_EQ(g_BtlPcInfo[1].perfect_wins, 0);
   for (int32_t i = 0; i < 20; ++i) BtlRound_Update(1);
   EXPECT_EQ(g_BtlPcInfo[0].special_finishes, specials + 1) << "once per round";
+  // The round's end waits once for the save data's bookkeeping above the
+  // battle, with what it reads: both sides a human's, their route stage.
+  EXPECT_EQ(BtlRound_TakeRoundEnds(), 1);
+  EXPECT_EQ(BtlRound_TakeRoundEnds(), 0);
+  EXPECT_EQ(BtlResult_Get().in_use[0], 1);
+  EXPECT_EQ(BtlResult_Get().in_use[1], 1);
 }
 
 // A versus session's decided match: the last-match records, the winner's
