@@ -94,6 +94,7 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
   EXPECT_EQ(save::GetProfileSlot(1).profile.best_score[5], 0u) << "the other side's slot is untouched";
   // The overall time is the shortest of any character's.
   g_BtlPcInfo[0].chara_no = 4;
+  g_BtlPcInfo[0].time_attack_cleared = 1;
   g_BtlPcInfo[0].time_words[0] = 2500;
   g_BtlPcInfo[0].time_words[1] = 0;
   EXPECT_TRUE(match::AcResult_ComputeRecord(0, 1));
