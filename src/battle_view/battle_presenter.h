@@ -58,8 +58,8 @@ class BattleViewPresenter : public BtlPresenter {
 BattleViewPresenter& Presenter();
 
 // The head-up display of a drawn frame (draw set), after the hit displays:
-// the cockpit, the GRV gauge and every fighter's own gauge. The player
-// plates and the training's waiting text join it with their drawing.
+// the cockpit with the players' plates, the GRV gauge and every fighter's
+// own gauge. The training's waiting text joins it with its drawing.
 void BtlProc_DrawCockpit(bool draw);
 
 }  // namespace battle_view
