@@ -2,15 +2,21 @@
 
 #include "battle/battle_mode.h"
 #include "battle/battle_words.h"
+#include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
 #include "replay/replay_player.h"
 #include "training/pause_menu.h"
+#include "training/training.h"
 #include "training/tutorial_manager.h"
 
 namespace training {
 
 namespace {
+
+// The dummy statuses that leave the dummy to a player's pad.
+constexpr int32_t kDummyOtherPad = 4;
+constexpr int32_t kDummyBothPlayers = 5;
 
 // The replay take-over records the player's side into slot 0 of the assist
 // log (the training recorder's slot A) while the replay plays the other.
@@ -36,6 +42,32 @@ void EndTakeOver() {
 }
 
 }  // namespace
+
+void Training_SetControlledSide(int32_t player_side, int32_t side) {
+  const int32_t status = TrainingSetting().block.dummyStatus;
+  const bool both = status == kDummyOtherPad || (status == kDummyBothPlayers && side != player_side);
+  for (int32_t s = 0; s < 2; ++s) {
+    PLAYER_DATA* fighter = Btl_GetActiveFighter(s);
+    if (fighter == nullptr) continue;
+    fighter->control_kind = s == side || both ? 0 : 1;
+  }
+}
+
+void Training_ApplyRoundSettings(int32_t player_side, int32_t) {
+  const int32_t side = player_side & 1;
+  const bool recording_dummy = g_TrainingRec.slot_state[1] == kInputLogRecording;
+  Training_SetControlledSide(side, recording_dummy ? 1 - side : side);
+}
+
+void BattleModeHost::ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) {
+  Training_ApplyRoundSettings(side, keep_same);
+}
+
+bool BattleModeHost::DummyReplayActive() { return g_TrainingRec.slot_state[1] == kInputLogPlaying; }
+
+void BattleModeHost::SetTrainingControlledSide(int32_t player_side, int32_t side) {
+  Training_SetControlledSide(player_side, side);
+}
 
 bool BattleModeHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) {
   PauseRequest request = PauseRequest_Init();

@@ -13,10 +13,12 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
+#include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
 #include "core/mode_words.h"
 #include "training/battle_mode_host.h"
+#include "training/training.h"
 
 namespace {
 
@@ -199,6 +201,52 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   host.CarryOutMenuResult(training::kMenuCodeTutorialMenu);
   EXPECT_EQ(scenes.changes, (std::vector<std::pair<int32_t, int32_t>>{{training::kSceneBattlePrep, 1},
                                                                        {training::kSceneTutorialMenu, 1}}));
+}
+
+// Who controls the training fighters: the player's side, the dummy by the
+// computer, unless the dummy is left to a pad; while the dummy's log
+// records, the player controls the dummy.
+TEST_F(PauseMenuTest, TheTrainingDummyIsTheComputersUnlessAPadDrivesIt) {
+  training::BattleModeHost& host = training::ModeHost();
+  training::TrainingSettingsBlock& settings = training::TrainingSetting().block;
+  const training::TrainingSettingsBlock saved = settings;
+  PLAYER_DATA* const kept[2] = {g_BtlActiveFighter[0], g_BtlActiveFighter[1]};
+  PLAYER_DATA* const fighters = g_PlayerData;
+  const uint8_t kept_kinds[2] = {fighters[0].control_kind, fighters[1].control_kind};
+  g_BtlActiveFighter[0] = &fighters[0];
+  g_BtlActiveFighter[1] = &fighters[1];
+  struct Case {
+    const char* what;
+    int32_t status, player_side, side;
+    uint8_t want[2];
+  };
+  const Case cases[] = {
+      {"the dummy stands for the computer", 0, 0, 0, {0, 1}},
+      {"the player on the right", 0, 1, 1, {1, 0}},
+      {"a pad drives the dummy", 4, 0, 0, {0, 0}},
+      {"both players, the dummy's side taken", 5, 0, 1, {0, 0}},
+      {"both players, the player's side taken", 5, 0, 0, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    settings.dummyStatus = c.status;
+    fighters[0].control_kind = fighters[1].control_kind = 7;
+    host.SetTrainingControlledSide(c.player_side, c.side);
+    EXPECT_EQ(fighters[0].control_kind, c.want[0]) << c.what;
+    EXPECT_EQ(fighters[1].control_kind, c.want[1]) << c.what;
+  }
+  settings.dummyStatus = 0;
+  g_TrainingRec.slot_state[1] = kInputLogRecording;
+  host.ApplyTrainingRoundSettings(0, 0);
+  EXPECT_EQ(fighters[0].control_kind, 1) << "recording the dummy: the player's fighter waits";
+  EXPECT_EQ(fighters[1].control_kind, 0);
+  EXPECT_FALSE(host.DummyReplayActive());
+  g_TrainingRec.slot_state[1] = kInputLogPlaying;
+  EXPECT_TRUE(host.DummyReplayActive());
+  g_BtlActiveFighter[0] = kept[0];
+  g_BtlActiveFighter[1] = kept[1];
+  fighters[0].control_kind = kept_kinds[0];
+  fighters[1].control_kind = kept_kinds[1];
+  settings = saved;
 }
 
 }  // namespace
