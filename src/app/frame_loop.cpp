@@ -43,6 +43,7 @@ std::atomic<int> g_sleep_value{1};
 std::atomic<int64_t> g_frame_limit{0};
 std::atomic<bool> g_no_draw{false};
 std::atomic<bool> g_draw_only_pictures{false};
+std::atomic<bool> g_unpaced{false};
 std::mutex g_probe_mutex;
 std::function<void(int32_t)> g_probe;
 
@@ -258,7 +259,7 @@ int FramePace(float period) {
   if (p.carry >= kOneSixtieth) {
     p.carry -= kOneSixtieth;
     result = 0;
-  } else {
+  } else if (!g_unpaced.load()) {
     while (frame_time < kOneSixtieth) frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
   }
   // The next period starts now: lateness is not carried over, so one slow
@@ -285,6 +286,7 @@ int FramePace(float period) {
 void SetSleepValue(int ms) { g_sleep_value = ms; }
 void SetNoDraw(bool no_draw) { g_no_draw = no_draw; }
 void SetDrawOnlyPictures(bool only) { g_draw_only_pictures = only; }
+void SetUnpaced(bool unpaced) { g_unpaced = unpaced; }
 int GetSleepValue() { return g_sleep_value.load(); }
 void SetSlowDownCountdown(int frames) { battle::SetSlowDownCountdown(frames); }
 void CopyTestFlagBeforeDispatch() { GameFrame().test_flag_before = TestFlag(); }
