@@ -260,6 +260,13 @@ int FramePace(float period) {
     p.carry -= kOneSixtieth;
     result = 0;
   } else if (!g_unpaced.load()) {
+    // Headless, no one sees a frame's exact moment: the wait sleeps all but
+    // its last millisecond, which alone spins to the boundary.
+    if (vrk::IsHeadless()) {
+      const int sleep_ms = static_cast<int>((kOneSixtieth - frame_time) * 1000.0f) - 1;
+      if (sleep_ms > 0) vrk::SleepMs(sleep_ms);
+      frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
+    }
     while (frame_time < kOneSixtieth) frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
   }
   // The next period starts now: lateness is not carried over, so one slow
