@@ -44,6 +44,7 @@ std::atomic<int> g_sleep_value{1};
 std::atomic<int64_t> g_frame_limit{0};
 std::atomic<bool> g_no_draw{false};
 std::atomic<bool> g_draw_only_pictures{false};
+std::atomic<bool> g_unpaced{false};
 std::mutex g_probe_mutex;
 std::function<void(int32_t)> g_probe;
 
@@ -261,7 +262,14 @@ int FramePace(float period) {
   if (p.carry >= kOneSixtieth) {
     p.carry -= kOneSixtieth;
     result = 0;
-  } else {
+  } else if (!g_unpaced.load()) {
+    // Headless, no one sees a frame's exact moment: the wait sleeps all but
+    // its last millisecond, which alone spins to the boundary.
+    if (vrk::IsHeadless()) {
+      const int sleep_ms = static_cast<int>((kOneSixtieth - frame_time) * 1000.0f) - 1;
+      if (sleep_ms > 0) vrk::SleepMs(sleep_ms);
+      frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
+    }
     while (frame_time < kOneSixtieth) frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
   }
   // The next period starts now: lateness is not carried over, so one slow
@@ -288,6 +296,7 @@ int FramePace(float period) {
 void SetSleepValue(int ms) { g_sleep_value = ms; }
 void SetNoDraw(bool no_draw) { g_no_draw = no_draw; }
 void SetDrawOnlyPictures(bool only) { g_draw_only_pictures = only; }
+void SetUnpaced(bool unpaced) { g_unpaced = unpaced; }
 int GetSleepValue() { return g_sleep_value.load(); }
 void SetSlowDownCountdown(int frames) { battle::SetSlowDownCountdown(frames); }
 void CopyTestFlagBeforeDispatch() { GameFrame().test_flag_before = TestFlag(); }

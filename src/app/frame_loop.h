@@ -75,5 +75,10 @@ void SetFrameProbe(std::function<void(int32_t frame)> probe);
 // draw lists run as always, so the game is the same frame for frame.
 void SetNoDraw(bool no_draw);
 void SetDrawOnlyPictures(bool only);
+// A headless battle run that keeps no time with anyone (no display, no peer)
+// starts each frame as soon as the last one is done: the pacing wait spins
+// on the clock, which would cost the run a CPU core for its whole length.
+// The frames are the same frames; only their spacing in time changes.
+void SetUnpaced(bool unpaced);
 
 }  // namespace app

@@ -54,6 +54,26 @@ TEST_F(FramePacingTest, ASlowFrameDoesNotWaitAndTheNextIsAFullPeriodAgain) {
   EXPECT_GE(FakePerfCounter::Peek() - slow_end, kPeriodNs - 10000);
 }
 
+// The battle runner's headless frames (SetUnpaced): no wait, but the
+// frame is counted as a paced one's is.
+TEST_F(FramePacingTest, AnUnpacedFrameDoesNotWaitAndIsStillCounted) {
+  SetUnpaced(true);
+  FramePace(kFramePeriod);
+  const int counted = FramePacing().frames_this_second;
+  FakePerfCounter::Advance(5 * kMs);
+  const int64_t reads_before = FakePerfCounter::Reads();
+  const int64_t start = FakePerfCounter::Peek();
+  EXPECT_EQ(FramePace(kFramePeriod), 1);
+  SetUnpaced(false);
+  EXPECT_LT(FakePerfCounter::Reads() - reads_before, 5);
+  EXPECT_LT(FakePerfCounter::Peek() - start, 100000);
+  EXPECT_EQ(FramePacing().frames_this_second, counted + 1);
+  // Paced again, the next frame waits its period.
+  const int64_t paced_start = FakePerfCounter::Peek();
+  FramePace(kFramePeriod);
+  EXPECT_GE(FakePerfCounter::Peek() - paced_start, kPeriodNs - 10000);
+}
+
 TEST_F(FramePacingTest, ALongerPeriodSkipsWaitsThroughTheCarry) {
   // Each frame of a 1/30 s period adds 1/60 s of carry; a full 1/60 s of
   // carry is spent on a frame that does not wait and reports 0.
