@@ -178,6 +178,7 @@ void ResetBattleWideState(bool next_round) {
   BtlBlackOut_Reset();
   g_BtlStateWords.cutin_blackout = -1;
   g_BtlStateWords.round_call_state = 0;
+  g_BtlStateWords.std_switch = 0;
   BattleInputState& in = g_BattleInput;
   in.round_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
   in.dir_hold_count = in.button_block_count = 0;

@@ -169,14 +169,14 @@ void LoadBattleSetting(BtlStateReader& r, bool commit) {
 void SaveStateWords(BtlStateWriter& w) {
   SaveSized(w, 4, Btl_SaveRoundCallState);
   SaveSized(w, 4, Btl_SaveCharaViewOff);
-  SaveSized(w, 28, BtlRoundWords_Save);
+  SaveSized(w, 32, BtlRoundWords_Save);
   SaveSized(w, kPauseStateImageSize, PauseState_SaveState);
 }
 
 void LoadStateWords(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, 4, Btl_LoadRoundCallState);
   LoadFixed(r, commit, 4, Btl_LoadCharaViewOff);
-  LoadFixed(r, commit, 28, BtlRoundWords_Load);
+  LoadFixed(r, commit, 32, BtlRoundWords_Load);
   LoadFixed(r, commit, kPauseStateImageSize, PauseState_LoadState);
 }
 

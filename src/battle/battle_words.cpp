@@ -129,12 +129,12 @@ int32_t BtlDrawFocus_Load(const uint8_t* block) {
 int32_t BtlRoundWords_Save(uint8_t* block) {
   const BtlStateWords& w = g_BtlStateWords;
   return SaveWords(block, {w.round_finish[0], w.round_finish[1], w.finish_delay, w.finish_count,
-                           w.round_call_override, w.cutin_blackout, w.special_stop});
+                           w.round_call_override, w.cutin_blackout, w.special_stop, w.std_switch});
 }
 int32_t BtlRoundWords_Load(const uint8_t* block) {
   BtlStateWords& w = g_BtlStateWords;
   return LoadWords(block, {&w.round_finish[0], &w.round_finish[1], &w.finish_delay, &w.finish_count,
-                           &w.round_call_override, &w.cutin_blackout, &w.special_stop});
+                           &w.round_call_override, &w.cutin_blackout, &w.special_stop, &w.std_switch});
 }
 
 // ---- side texts ----

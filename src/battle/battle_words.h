@@ -30,6 +30,9 @@ struct BtlStateWords {
   int32_t cutin_blackout = -1;
   // The round flow's special-stop flag.
   int32_t special_stop = 0;
+  // The battle switch a frame's standard call turns on or off (type 6 no
+  // 302); saved with the round words.
+  int32_t std_switch = 0;
   // When set, the drawing parts of a step that honour it are suppressed.
   uint8_t skip_draw = 0;
 };

@@ -162,7 +162,10 @@ void CHARA_DATA::ResetState() {
   cam_shift_x = cam_shift_y = 0;
   obj_flag_byte = 0;
   ofs_x = ofs_y = 0;
-  vec = vec_b = vec_c = vec_d = vec_e = CHARA_VECTOR_SET{};
+  vec = vec_b = vec_c = vec_d = vec_e = vec_saved = vec_brake = CHARA_VECTOR_SET{};
+  brake_counts[0] = brake_counts[1] = 0;
+  std_bytes[0] = std_bytes[1] = 0;
+  display_switch = byte_counter = 0;
   bound_rec_a = bound_rec_b = CHARA_BOUND_REC{};
   // The motion words beside the vector sets and the speed limit read 0 after
   // a reset too; a stale limit would clamp the next object's speed.

@@ -323,6 +323,16 @@ struct CHARA_DATA {
   CHARA_VECTOR_SET vec_b;
   int32_t work_word_1 = 0, work_word_2 = 0, work_word_3 = 0;
   CHARA_VECTOR_SET vec_c, vec_d, vec_e;
+  // The motion a standard call set aside (speeds, accelerations and the two
+  // further words; type 6 no 111 puts them back), and the brake record with
+  // its two counters (no 115).
+  CHARA_VECTOR_SET vec_saved, vec_brake;
+  int32_t brake_counts[2] = {};
+  // Bytes the standard calls of type 6 leave for others to read: the two of
+  // no 2, the display switch of no 9, the counter of no 102 and 103.
+  uint8_t std_bytes[2] = {};
+  uint8_t display_switch = 0;
+  uint8_t byte_counter = 0;
   CHARA_BOUND_REC bound_rec_a, bound_rec_b;
   int16_t vector_max_x = 0;
   // From hit_status to hosei_base_min: cleared together by ResetState.

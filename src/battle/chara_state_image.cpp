@@ -867,7 +867,10 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
 // The base image's variable part.
 template <class Io>
 void WalkBaseVariable(Io& io, CHARA_DATA& c) {
-  for (CHARA_VECTOR_SET* v : {&c.vec, &c.vec_b, &c.vec_c, &c.vec_d, &c.vec_e}) io.VecSet(*v);
+  for (CHARA_VECTOR_SET* v : {&c.vec, &c.vec_b, &c.vec_c, &c.vec_d, &c.vec_e, &c.vec_saved, &c.vec_brake}) io.VecSet(*v);
+  io.I32(c.brake_counts[0]);
+  io.I32(c.brake_counts[1]);
+  for (uint8_t* b : {&c.std_bytes[0], &c.std_bytes[1], &c.display_switch, &c.byte_counter}) io.U8(*b);
   io.U32(c.object_flags);
   io.U32(c.proc_flags);
   io.U32(c.exist_level);

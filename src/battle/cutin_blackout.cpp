@@ -238,8 +238,21 @@ void BtlBlackOut_Reset() {
 }
 
 void BtlCutIn_StartSpecialFinish() {
+  if (g_BtlCutIn.resources_built == 0) return;
   g_BtlCutIn.finish_frame = 0;
   g_BtlCutIn.finish_visible = 1;
+}
+
+void BtlCutIn_SetBackgroundVisible(int32_t flag) {
+  if (g_BtlCutIn.resources_built == 0) return;
+  g_BtlCutIn.bg_visible = flag != 0 ? 1 : 0;
+}
+
+void BtlCutIn_HideAll() {
+  CBtlCutInBlackOut& b = g_BtlCutIn;
+  if (b.resources_built == 0) return;
+  b.bg_frame = b.finish_frame = 0;
+  b.bg_visible = b.finish_visible = 0;
 }
 
 namespace {

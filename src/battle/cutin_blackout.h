@@ -121,8 +121,15 @@ float BtlBlackOut_GetStageLevel();
 // Once per battle frame.
 void BtlCutIn_Update();
 // The finish sequence's special finish (a round won by a KO of grade 2):
-// the overlay restarts from its first picture and shows.
+// the overlay restarts from its first picture and shows. Without the
+// blackout's resources (before its set-up) these three change nothing.
 void BtlCutIn_StartSpecialFinish();
+// The cut-in background shown (flag nonzero) or hidden, as a script's
+// resource view asks.
+void BtlCutIn_SetBackgroundVisible(int32_t flag);
+// The background and the special finish back at their first picture, both
+// hidden.
+void BtlCutIn_HideAll();
 
 // The blackout's block of the battle state image.
 size_t BtlCutIn_Size();

@@ -7,6 +7,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -18,6 +19,7 @@
 #include "battle/chara_frame.h"
 #include "battle/chara_ops.h"
 #include "battle/combo_state.h"
+#include "battle/frame_commands.h"
 #include "battle/hit_gauge.h"
 #include "battle/rand_state.h"
 #include "battle/sound_request_key.h"
@@ -28,7 +30,7 @@ uint8_t g_StdCallSoundLatch = 0;
 
 namespace {
 
-enum VecWord { kSpeedX = 0, kAccelX = 1, kSpeedY = 2, kAccelY = 3 };
+enum VecWord { kSpeedX = 0, kAccelX = 1, kSpeedY = 2, kAccelY = 3, kFurtherFirst = 4 };
 constexpr int32_t kUnitsPerPixel = 128;
 constexpr int32_t kPolarBurst = 30000;
 constexpr int32_t kSlowMotionMask = 0xFFFF;
@@ -43,6 +45,9 @@ constexpr int32_t kLocalWords = 20, kLocalRow = 10;
 constexpr int32_t kAnyOpponent = 255;
 // Type 6 no 15 restores the music to the whole of its stored volume.
 constexpr int32_t kFullMusicPercent = 100;
+// Type 6 no 14's search: the character's extra box 9 against the other
+// side's fighters, then its effect objects.
+constexpr int32_t kStdSearchOwnBox = 3, kStdSearchOtherSide = 0, kStdSearchObjectsToo = 2;
 
 bool FacesLeft(const CHARA_DATA* c) { return c->muki != 0; }
 
@@ -379,6 +384,50 @@ void ShiftCamera(CHARA_DATA* c, const int32_t* p) {
   if ((p[10] & 2) != 0) put(&c->cam_shift_y, p[1]);
 }
 
+// Type 6 no 111: p0 = 0 sets the motion aside (and with p1 stops it; with
+// p2 and the character not moving forwards nor falling, the set-aside fall
+// becomes p2); p0 = 1 puts it back.
+void SetMotionAside(CHARA_DATA* c, const int32_t* p) {
+  int32_t* v = c->vec.words;
+  if (p[0] == 0) {
+    c->vec_saved = c->vec;
+    if (p[1] != 0) c->vec = CHARA_VECTOR_SET{};
+    if (p[2] != 0 && v[kSpeedX] < 1 && v[kAccelY] < 1) c->vec_saved.words[kAccelY] = p[2];
+  } else if (p[0] == 1) {
+    c->vec = c->vec_saved;
+  }
+}
+
+// Type 6 no 115: the motion goes to the brake record, which slows the x
+// speed to nothing over p0 frames; the character's own x motion stops.
+void Brake(CHARA_DATA* c, const int32_t* p) {
+  int32_t* v = c->vec.words;
+  const int32_t frames = p[0] != 0 ? p[0] : 1;
+  c->vec_brake = c->vec;
+  c->vec_brake.words[kAccelX] = -(v[kSpeedX] / frames);
+  c->vec_brake.words[kAccelY] = 0;
+  c->brake_counts[0] = c->brake_counts[1] = 0;
+  v[kSpeedX] = 0;
+  v[kAccelX] = 0;
+  v[kFurtherFirst] = 0;
+}
+
+// Type 6 no 14: whoever the character's extra box 9 touches (box kind p0
+// of fighters, then of effect objects, on the other side) has its life
+// changed by p1 (within 0 and its maximum) and p2 added to its gauge; not
+// while the battle holds damage off.
+void ChangeTouchedLife(CHARA_DATA* c, const int32_t* p) {
+  if (BtlResult_Get().gauge_freeze != 0) return;
+  CHARA_DATA* t = Btl_FindBoxTarget(c, kStdSearchOwnBox, p[0], kStdSearchOtherSide, kStdSearchObjectsToo, 0);
+  if (t == nullptr) return;
+  if (p[1] != 0) {
+    const CHARA_STATUS* s = t->GetStatus();
+    const int64_t top = s != nullptr ? std::max(CharaStatus_GetLifeTotal(s), 0) : INT32_MAX;
+    t->hp = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t->hp} + p[1], 0, top));
+  }
+  if (p[2] != 0 && p[2] != INT32_MIN) Chara_AddSpGauge(t, p[2] < 0 ? -p[2] : p[2], p[2] < 0, 0);
+}
+
 void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   const int32_t* p = call.p;
   CHARA_DATA* k = c->GetRoot();
@@ -388,6 +437,10 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       if ((p[10] & 1) != 0) CBtlCamera_Element::ClearQuakes(&g_BtlCamera);
       if (p[0] != 0) CBtlCamera_Element::SetQuake(&g_BtlCamera, p[0], p[4], p[5]);
       if ((p[3] & kSlowMotionMask) != 0) SlowMotionList_ApplyEffect(p[3] & kSlowMotionMask);
+      break;
+    case 2:
+      c->std_bytes[0] = static_cast<uint8_t>(p[0]);
+      c->std_bytes[1] = static_cast<uint8_t>(p[1]);
       break;
     case 4:
       StdCall_HealOwner(k, p[0], p[1]);
@@ -401,11 +454,17 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
     case 8:
       AimAtOpponent(c, k, p);
       break;
+    case 9:
+      k->display_switch = p[0] != 0 ? 1 : 0;
+      break;
     case 11:
       if (k->GetObjectKind() == 1 && p[1] != 0) Btl_SetStopTimeAll(&g_StopTimeList, static_cast<uint32_t>(std::max(p[0], 0)));
       break;
     case 12:
       SetPosition(c, k, p);
+      break;
+    case 14:
+      ChangeTouchedLife(c, p);
       break;
     case 15:
       // The music's volume is the presentation's: muted, or back to the
@@ -433,12 +492,24 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       if (p[5] == 10) c->angle = value;
       break;
     }
+    case 102:
+      c->byte_counter = static_cast<uint8_t>(c->byte_counter + (p[0] & 0xFF));
+      break;
+    case 103:
+      c->byte_counter = static_cast<uint8_t>(std::max(0, c->byte_counter - (p[0] & 0xFF)));
+      break;
     case 105:
       SetSideLocal(c, k, p);
       break;
     case 106:
       if (p[1] == 1) c->object_flags |= static_cast<uint32_t>(p[0]);
       if (p[1] == 0 || p[1] == 2) c->object_flags &= ~static_cast<uint32_t>(p[0]);
+      break;
+    case 111:
+      SetMotionAside(c, p);
+      break;
+    case 115:
+      Brake(c, p);
       break;
     case 116: {
       float turn = static_cast<float>(c->angle) / kTurnUnits;
@@ -468,6 +539,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       break;
     case 301:
       FocusNear(c, p);
+      break;
+    case 302:
+      g_BtlStateWords.std_switch = p[0] != 0 ? 1 : 0;
       break;
     case 310:
       if (c->object_no >= kObjectKindFirstEffect) {

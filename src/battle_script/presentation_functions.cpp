@@ -99,7 +99,7 @@ int32_t CutInProc_Erase() {
 // The cut-in background on (mode 1) or off.
 int32_t CutInProc_SetResourceView(Sqrat::Object args) {
   if (!IsTable(args)) return 0;
-  g_BtlCutIn.bg_visible = GetSlotInt(args, "mode", 1) == 1 ? 1 : 0;
+  BtlCutIn_SetBackgroundVisible(GetSlotInt(args, "mode", 1) == 1 ? 1 : 0);
   return 1;
 }
 

@@ -48,17 +48,17 @@ void DrawObjectThroughStage(CharaDrawParam* param, const void* object, const Mrv
   Chara_DrawSprite(param, static_cast<const CHARA_DATA*>(object), x, selector, filterFlag);
 }
 
-// A sheet's pages are built on its first draw, from the data set's colour
-// in use: its part-0 first-half and second-half palettes (the mirrored
-// sprite reads the second). A data set without that colour draws with the
-// sheet's own palette in both.
+// A sheet's pages are built on its first draw, from the palettes the data
+// set is drawn with (its built palettes, else its colour in use): the
+// part-0 first-half and second-half palettes (the mirrored sprite reads the
+// second). A data set without them draws with the sheet's own palette in
+// both.
 bool SheetReadyToDraw(CBmpCutSheet* sheet, const CCharaPalette& palette) {
   if (sheet == nullptr || !sheet->loaded) return false;
   if (!sheet->pages.empty() && sheet->palette_texture != nullptr) return true;
-  const int32_t colour = palette.current_colour;
-  if (palette.HasColour(colour)) {
-    const uint8_t* a = palette.Palette(colour, 0);
-    const uint8_t* b = palette.Palette(colour, CCharaPalette::kParts);
+  const uint8_t* a = palette.DrawPalette(0);
+  const uint8_t* b = palette.DrawPalette(CCharaPalette::kParts);
+  if (a != nullptr && b != nullptr) {
     std::copy(a, a + sheet->palette_a.size(), sheet->palette_a.begin());
     std::copy(b, b + sheet->palette_b.size(), sheet->palette_b.begin());
   } else {
@@ -70,21 +70,22 @@ bool SheetReadyToDraw(CBmpCutSheet* sheet, const CCharaPalette& palette) {
 
 // Each data set's own palette picture. Both sides picking the same fighter
 // share its data (one sheet, one set of pages), not its colours: each set
-// draws its indices through a picture of its own colour in use, made on
-// its first draw and again when its colour or sheet changes. A set without
-// that colour draws with the sheet's picture.
+// draws its indices through a picture of its own drawn palettes, made on
+// its first draw and again when its colour, its palette build or its sheet
+// changes. A set without them draws with the sheet's picture.
 struct SetPalette {
   const CCharaDataSet* set = nullptr;
   const CBmpCutSheet* sheet = nullptr;
   int32_t colour = -1;
+  uint32_t build = 0;
   gfx::CDxTex** texture = nullptr;
 };
 std::vector<SetPalette> g_set_palettes;
 
-gfx::CDxTex** MakeSetPaletteTexture(const CCharaPalette& palette, int32_t colour) {
+gfx::CDxTex** MakeSetPaletteTexture(const CCharaPalette& palette) {
   std::array<uint8_t, 1024> halves[2];
-  const uint8_t* a = palette.Palette(colour, 0);
-  const uint8_t* b = palette.Palette(colour, CCharaPalette::kParts);
+  const uint8_t* a = palette.DrawPalette(0);
+  const uint8_t* b = palette.DrawPalette(CCharaPalette::kParts);
   std::copy(a, a + halves[0].size(), halves[0].begin());
   std::copy(b, b + halves[1].size(), halves[1].begin());
   // The colour key as the sheet's pages expect it: entry 0 clear, and no
@@ -102,8 +103,10 @@ gfx::CDxTex** MakeSetPaletteTexture(const CCharaPalette& palette, int32_t colour
 
 gfx::CDxTex** DataSetPaletteTexture(const CCharaDataSet& data_set) {
   const CBmpCutSheet* sheet = data_set.set.sheet;
-  const int32_t colour = data_set.palette.current_colour;
-  if (!data_set.palette.HasColour(colour)) return sheet->palette_texture;
+  const CCharaPalette& palette = data_set.palette;
+  const int32_t colour = palette.current_colour;
+  if (palette.DrawPalette(0) == nullptr || palette.DrawPalette(CCharaPalette::kParts) == nullptr)
+    return sheet->palette_texture;
   SetPalette* slot = nullptr;
   for (SetPalette& p : g_set_palettes) {
     if (p.set == &data_set) slot = &p;
@@ -112,11 +115,12 @@ gfx::CDxTex** DataSetPaletteTexture(const CCharaDataSet& data_set) {
     g_set_palettes.push_back(SetPalette{&data_set});
     slot = &g_set_palettes.back();
   }
-  if (slot->texture == nullptr || slot->sheet != sheet || slot->colour != colour) {
+  if (slot->texture == nullptr || slot->sheet != sheet || slot->colour != colour || slot->build != palette.build_serial) {
     SheetReleaseTexture(slot->texture);
-    slot->texture = MakeSetPaletteTexture(data_set.palette, colour);
+    slot->texture = MakeSetPaletteTexture(palette);
     slot->sheet = sheet;
     slot->colour = colour;
+    slot->build = palette.build_serial;
   }
   return slot->texture != nullptr ? slot->texture : sheet->palette_texture;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/stage_list.h"
+#include "battle_view/cutin_view.h"
 #include "battle_view/stage_lights.h"
 #include "battle_view/stage_objects.h"
 #include "gfx/bloom.h"
@@ -30,13 +31,9 @@ constexpr uint8_t kReplaceBlend = 5;
 struct StageView {
   bool model_loaded = false;
   bool targets_ready = false;
-  gfx::DxTexHandle scene = nullptr;     // the model pass renders here
-  gfx::DxTexHandle smoothed = nullptr;  // the anti-aliased scene
+  gfx::DxTexHandle scene = nullptr;  // the model pass renders here
   vrk::GpuSurface* depth = nullptr;
-  gfx::CDrawList* list = nullptr;       // the anti-aliasing pass's own
   StageAntiAlias aa;
-  // Chosen when the frame is queued: the texture its quad shows.
-  bool aa_this_frame = false;
   // What the model pass of the frame being drawn renders with.
   FbxMatrix view, proj, world;
   FbxFog fog;
@@ -73,29 +70,9 @@ FbxMatrix StageWorld(const BTLBG_DATA& e, float ratio) {
   return ToFbx(BtlMatrix_Multiply(BtlMatrix_Multiply(BtlMatrix_Multiply(s, t), rx), ry));
 }
 
-// The scene through the edge-softening pass into the second target.
-void RenderAntiAliased(StageView& v) {
-  gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName("TinyFXAA");
-  if (tag == nullptr || v.list == nullptr || v.smoothed == nullptr) return;
-  const float one_pixel = 1.0f / static_cast<float>(gfx::GetDxTexWidth(v.smoothed));
-  tag->SetFloatArray("g_Threshold", &v.aa.threshold, 1);
-  tag->SetFloatArray("g_LerpT", &v.aa.lerp, 1);
-  tag->SetFloatArray("g_OnePixelU", &one_pixel, 1);
-  gfx::CDxTargetArray saved;
-  gfx::GetRenderTargets(1, &saved, false);
-  gfx::SetRenderTargetTexture(v.smoothed);
-  gfx::CDrawList::Reset(v.list);
-  const uint8_t old_filter = gfx::SetDrawFilter(2);
-  gfx::DrawTexQuad(v.list, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, 0xFFFFFFFFu, 0, 0, 1);
-  gfx::SetDrawFilter(old_filter);
-  gfx::CDrawList::Render(v.list);
-  gfx::PushDxEffTag(nullptr);
-  gfx::SetRenderTargets(&saved, false);
-  saved.ReleaseAll();
-}
-
 // The model pass, run by the list renderer: into the stage target and back,
-// then the scene's glow and, when asked, its anti-aliasing.
+// then the scene's glow (which the screen pass adds, softening the edges
+// in the same pass).
 int32_t RenderModel(int32_t flag, void*) {
   StageView& v = View();
   if (flag != 1 || !v.targets_ready || v.scene == nullptr) return 0;
@@ -116,12 +93,11 @@ int32_t RenderModel(int32_t flag, void*) {
   SetFbxDepthTarget(nullptr);
   gfx::SetRenderTargets(&saved, true);
   saved.ReleaseAll();
-  // The glow's first pass and the softened copy replace what their targets
-  // held (whatever blend the frame's queueing last left set): a blended
-  // pass would carry earlier frames into this one.
+  // The glow pass replaces what its target held (whatever blend the
+  // frame's queueing last left set): a blended pass would carry earlier
+  // frames into this one.
   const uint8_t old_blend = gfx::SetDrawBlendMode(kReplaceBlend);
   ApplyBloomEffect(v.scene);
-  if (v.aa_this_frame) RenderAntiAliased(v);
   gfx::SetDrawBlendMode(old_blend);
   // Those passes rendered lists of their own: the renderer that called us
   // would otherwise take their last batch state for the device's, which it
@@ -154,22 +130,15 @@ int32_t BtlBg_LoadFbx(int32_t index) {
 void BtlBg_Release() {
   StageView& v = View();
   if (v.scene != nullptr) gfx::DeleteDxTexture(v.scene);
-  if (v.smoothed != nullptr) gfx::DeleteDxTexture(v.smoothed);
   if (v.depth != nullptr) v.depth->Release();
-  if (v.list != nullptr) {
-    gfx::CDrawList::Reset(v.list);
-    gfx::CDrawList::Release(v.list);
-    delete v.list;
-  }
   BloomEffect_Release();
   v.scene = nullptr;
-  v.smoothed = nullptr;
   v.depth = nullptr;
-  v.list = nullptr;
   v.targets_ready = false;
 }
 
 void BtlBg_Unload() {
+  BtlCutIn_ReleaseView();
   StageLight_ResetAll();
   BtlBg_Release();
   BtlBgObject_Release();
@@ -203,11 +172,8 @@ bool BtlBg_CreateRenderTargets() {
   StageView& v = View();
   vrk::Device* d = gfx::GetD3DDevice();
   if (d == nullptr) return true;
-  v.list = new gfx::CDrawList();
-  gfx::CDrawList::Create(v.list, 1, 10);
   v.scene = gfx::CreateRenderTargetTexture(kTargetW, kTargetH, 0);
-  v.smoothed = gfx::CreateRenderTargetTexture(kTargetW, kTargetH, 0);
-  if (v.scene == nullptr || v.smoothed == nullptr ||
+  if (v.scene == nullptr ||
       d->CreateDepthStencilSurface(kTargetW, kTargetH, vrk::kFmtD24S8, 0, &v.depth) != vrk::kGpuOk) {
     BtlBg_Release();
     return true;
@@ -239,6 +205,18 @@ uint32_t BtlBg_CompositeColour(int32_t bg_colour) {
     return static_cast<uint32_t>(static_cast<float>((c >> shift) & 0xFFu) * kCompositeScale) << shift;
   };
   return (c & 0xFF000000u) | scaled(16) | scaled(8) | scaled(0);
+}
+
+StageFinish BtlBg_StageFinish(const StageAntiAlias& aa, const BloomState& bloom, int32_t target_width) {
+  StageFinish f;
+  f.fxaa_on = aa.enabled ? 1.0f : 0.0f;
+  f.threshold = aa.threshold;
+  f.lerp = aa.lerp;
+  f.one_pixel_u = 1.0f / static_cast<float>(std::max(target_width, 1));
+  // The glow shows at the byte the add-back quad carried, when there is one.
+  if (bloom.enabled != 0 && bloom.texture != nullptr)
+    f.bloom_alpha = static_cast<float>(BloomCompositeAlphaByte(bloom.compositeAlpha)) / 255.0f;
+  return f;
 }
 
 const char* BtlBg_CompositeTechnique(int32_t specular) {
@@ -274,10 +252,23 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   // names the frame's tags, not the shader table's slots (slot 22 read as
   // a tag drew the stage with whatever the frame's 22nd tag was, a
   // fighter's shadow pass, say).
-  gfx::CDxEffTag::CreateByName(BtlBg_CompositeTechnique(specular));
-  v.aa_this_frame = v.aa.enabled && v.smoothed != nullptr && v.list != nullptr;
-  gfx::DrawTexQuad(nullptr, v.aa_this_frame ? v.smoothed : v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, BtlBg_CompositeColour(bg),
+  // The one full-screen pass of the stage: the scene with its edges
+  // softened (when on) and its glow added, at the composite colour. Edge
+  // softening samples the scene at whole texels, so it reads it unfiltered.
+  if (gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName(BtlBg_CompositeTechnique(specular))) {
+    const StageFinish f = BtlBg_StageFinish(v.aa, GetBloomState(), kTargetW);
+    tag->SetFloatArray("g_FxaaOn", &f.fxaa_on, 1);
+    tag->SetFloatArray("g_Threshold", &f.threshold, 1);
+    tag->SetFloatArray("g_LerpT", &f.lerp, 1);
+    tag->SetFloatArray("g_OnePixelU", &f.one_pixel_u, 1);
+    tag->SetFloatArray("g_BloomAlpha", &f.bloom_alpha, 1);
+    gfx::CDxTex** glow = GetBloomState().texture;
+    tag->SetTexture("tex_Bloom", glow != nullptr ? *glow : *v.scene);
+  }
+  const uint8_t old_filter = gfx::SetDrawFilter(1);
+  gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, BtlBg_CompositeColour(bg),
                    static_cast<uint32_t>(specular), priority, 0);
+  gfx::SetDrawFilter(old_filter);
   gfx::SetDrawEffectIndex(old_effect);
   BtlBgObject_SetColor(bg);
   BtlBgObject_SetSpecular(specular);

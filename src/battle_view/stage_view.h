@@ -45,6 +45,17 @@ void BtlBg_SetAntiAlias(bool on);
 void BtlBg_SetAntiAliasThreshold(float threshold);
 void BtlBg_SetAntiAliasLerp(float lerp);
 const StageAntiAlias& BtlBg_GetAntiAlias();
+// What the screen pass does besides laying the scene on: edge softening
+// (on flag, threshold, blend, one texel across) and the glow added at
+// `bloom_alpha` (0: none).
+struct StageFinish {
+  float fxaa_on = 0.0f;
+  float threshold = 0.0f;
+  float lerp = 0.0f;
+  float one_pixel_u = 0.0f;
+  float bloom_alpha = 0.0f;
+};
+StageFinish BtlBg_StageFinish(const StageAntiAlias& aa, const BloomState& bloom, int32_t target_width);
 // A stage is current, its model loaded and its targets made.
 bool BtlBg_IsDrawable();
 

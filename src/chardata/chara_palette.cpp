@@ -118,6 +118,13 @@ void CCharaPalette::Release() {
   for (auto& b : buffers) b.reset();
   current_colour = current_value = count = 0;
   working.fill(0);
+  built.reset();
+}
+
+const uint8_t* CCharaPalette::DrawPalette(int32_t index) const {
+  if (index < 0 || index >= kPalettesPerColour) return nullptr;
+  if (built != nullptr) return built->data() + index * kPaletteBytes;
+  return Palette(current_colour, index);
 }
 
 const uint8_t* CCharaPalette::Palette(int32_t colour, int32_t index) const {

@@ -58,6 +58,15 @@ class CCharaPalette {
   int32_t count = 0;
   std::unique_ptr<ColourBuffer> buffers[kColours];
   std::array<uint8_t, kPaletteBytes> working{};
+  // The 16 palettes the character is drawn with, once its palettes were
+  // built (CharaPalette_Build, palette_set.h): the colour in use with a
+  // custom colour's parts. Null before; a release frees them. The serial
+  // counts builds, so a drawer knows its picture of them is stale.
+  std::unique_ptr<ColourBuffer> built;
+  uint32_t build_serial = 0;
+  // Palette `index` (0 to 15) the character is drawn with: the built one,
+  // else the colour in use's own; null when neither exists.
+  const uint8_t* DrawPalette(int32_t index) const;
 
  private:
   // The colour's buffer, made on first use as a grey ramp (entry j of every

@@ -66,12 +66,13 @@ void BloomEffect_Release() {
   }
 }
 
-void ApplyBloomEffect(gfx::CDxTex** source) {
-  if (!g_bloom.enabled || g_bloom.texture == nullptr || source == nullptr || g_list == nullptr) return;
+bool ApplyBloomEffect(gfx::CDxTex** source) {
+  if (!g_bloom.enabled || g_bloom.texture == nullptr || source == nullptr || g_list == nullptr) return false;
+  if (BloomCompositeAlphaByte(g_bloom.compositeAlpha) == 0) return false;  // nothing would show
   gfx::CDrawList::Reset(g_list);
   const float one_texel = 1.0f / static_cast<float>(gfx::GetDxTexWidth(g_bloom.texture));
   gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName(BloomTechniqueName(g_bloom.blurRadius).c_str());
-  if (tag == nullptr) return;
+  if (tag == nullptr) return false;
   gfx::CDxTargetArray saved;
   gfx::GetRenderTargets(3, &saved, false);
   const std::pair<const char*, float> params[] = {
@@ -79,25 +80,16 @@ void ApplyBloomEffect(gfx::CDxTex** source) {
       {"g_BiassG", g_bloom.biasG},          {"g_BiassB", g_bloom.biasB},          {"g_BlurRadius", g_bloom.blurRadius},
       {"g_OnePixelUV", one_texel}};
   for (const auto& [name, v] : params) tag->SetFloatArray(name, &v, 1);
-  // Pass 1: the source through the technique into the bloom texture (made
-  // by name, the tag is the frame's already and the draw index names it:
-  // pushed once more, the frame's end would free it twice).
+  // The source through the technique into the bloom texture (made by name,
+  // the tag is the frame's already and the draw index names it: pushed once
+  // more, the frame's end would free it twice).
   gfx::SetRenderTargetTexture(g_bloom.texture);
   const int32_t side = g_bloom.side;
   gfx::DrawTexQuad(g_list, source, 0, 0, side, side, 0, 0, gfx::GetDxTexWidth(source), gfx::GetDxTexHeight(source),
                    0xFFFFFFFFu, 0, 0, 1);
   gfx::CDrawList::Render(g_list);
   gfx::PushDxEffTag(nullptr);
-  // Pass 2: the bloom texture added back over the source.
-  gfx::CDrawList::Reset(g_list);
-  gfx::SetRenderTargetTexture(source);
-  const uint8_t old_blend = gfx::SetDrawBlendMode(2);
-  const uint8_t old_filter = gfx::SetDrawFilter(2);
-  gfx::DrawTexQuad(g_list, g_bloom.texture, 0, 0, gfx::GetDxTexWidth(source), gfx::GetDxTexHeight(source), 0, 0, side,
-                   side, BloomCompositeAlphaByte(g_bloom.compositeAlpha) << 24 | 0xFFFFFFu, 0, 0, 1);
-  gfx::SetDrawBlendMode(old_blend);
-  gfx::SetDrawFilter(old_filter);
-  gfx::CDrawList::Render(g_list);
   gfx::SetRenderTargets(&saved, false);
   saved.ReleaseAll();
+  return true;
 }

@@ -1,8 +1,11 @@
 // Bloom: the glow post effect of a battle stage background. The stage sets
 // its values once (`BloomEffect_SetParams`, clamped to their ranges) and
-// applies the effect to its background target once per drawn frame: the
-// target is drawn through a bloom technique into a small square texture,
-// which is added back over the target.
+// renders the glow once per drawn frame: its target drawn through a bloom
+// technique into a small square texture. The stage's screen pass adds that
+// texture over the target as it lays the target on the screen (at
+// `BloomCompositeAlphaByte`), rather than in a full-screen pass of its own:
+// on a software rasteriser each full-screen pass costs as much as the
+// fighters and the head-up display together.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,7 @@ void BloomEffect_Release();
 std::string BloomTechniqueName(float radius);
 // Alpha byte of the add-back quad.
 uint32_t BloomCompositeAlphaByte(float alpha);
-// The two passes over a render-target texture (nothing when disabled,
-// without a texture or when the technique is missing).
-void ApplyBloomEffect(gfx::CDxTex** source);
+// The glow pass over a render-target texture into the bloom texture; true
+// when it rendered (false when disabled, when its glow would be added at
+// alpha 0, without a texture or when the technique is missing).
+bool ApplyBloomEffect(gfx::CDxTex** source);

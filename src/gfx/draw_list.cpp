@@ -1,5 +1,6 @@
 #include "gfx/draw_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -445,6 +446,39 @@ void ScaleListPositions(CDrawList* list, float sx, float sy) {
       default: break;
     }
   });
+}
+
+bool ListBounds2D(const CDrawList* list, float box[4]) {
+  if (list == nullptr) return false;
+  bool any = false, known = true;
+  float b[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  auto take = [&](const DrawVertex2D* v, int n) {
+    for (int i = 0; i < n; ++i) {
+      if (!any) {
+        b[0] = b[2] = v[i].x;
+        b[1] = b[3] = v[i].y;
+        any = true;
+      }
+      b[0] = std::min(b[0], v[i].x);
+      b[1] = std::min(b[1], v[i].y);
+      b[2] = std::max(b[2], v[i].x);
+      b[3] = std::max(b[3], v[i].y);
+    }
+  };
+  list->ForEachCommand([&](const CDrawCmd* c) {
+    switch (c->kind) {
+      case kCmdQuad2D: take(c->quad2d.v, 4); break;
+      case kCmdTriangle2D: take(c->tri2d.v, 3); break;
+      case kCmdLine2D: take(c->line2d.v, 2); break;
+      case kCmdQuad3D:
+      case kCmdLine3D:
+      case kCmdCallback: known = false; break;
+      default: break;
+    }
+  });
+  if (!any || !known) return false;
+  std::copy(b, b + 4, box);
+  return true;
 }
 
 uint32_t ScaleColorRgb(uint32_t colour, float factor) {

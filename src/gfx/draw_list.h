@@ -191,6 +191,10 @@ CDrawCmd* Alloc3DQuadBlock(CDrawList* list);
 // triangles, lines): a list queued in screen pixels rendered into a target
 // of another size. Nothing for a null list.
 void ScaleListPositions(CDrawList* list, float sx, float sy);
+// The box (x0, y0, x1, y1) that the list's 2D quads, triangles and lines
+// cover. False when it holds nothing drawn, or anything whose place is not
+// known here (3D primitives, callbacks).
+bool ListBounds2D(const CDrawList* list, float box[4]);
 
 uint32_t ScaleColorRgb(uint32_t colour, float factor);
 uint32_t ModulateColor(uint32_t a, uint32_t b);

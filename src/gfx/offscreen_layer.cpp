@@ -1,5 +1,6 @@
 #include "gfx/offscreen_layer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gfx/dx_device.h"
@@ -9,7 +10,37 @@ namespace gfx {
 
 namespace {
 constexpr int32_t kLayerSide = 1024;
+// Bilinear filtering reads a texel beyond what was drawn.
+constexpr float kLayerRectMargin = 2.0f;
+
+int32_t Gcd(int32_t a, int32_t b) { return b == 0 ? a : Gcd(b, a % b); }
+
 }  // namespace
+
+LayerRect CoveredRect(const CDrawList* list, int32_t screen_w, int32_t screen_h) {
+  LayerRect whole{0, 0, screen_w, screen_h, 0, 0, kLayerSide, kLayerSide};
+  float box[4];
+  if (screen_w <= 0 || screen_h <= 0 || !ListBounds2D(list, box)) return whole;
+  // Steps of the screen that map onto whole texels, so that the part maps
+  // exactly as the whole screen would.
+  const int32_t gx = Gcd(screen_w, kLayerSide), gy = Gcd(screen_h, kLayerSide);
+  const int32_t step_x = screen_w / gx, step_y = screen_h / gy;
+  const auto down = [](float v, int32_t step, int32_t limit) {
+    const int32_t i = static_cast<int32_t>(std::floor(v / static_cast<float>(step))) * step;
+    return std::clamp(i, 0, limit);
+  };
+  const auto up = [](float v, int32_t step, int32_t limit) {
+    const int32_t i = static_cast<int32_t>(std::ceil(v / static_cast<float>(step))) * step;
+    return std::clamp(i, 0, limit);
+  };
+  const int32_t x0 = down(box[0] - kLayerRectMargin, step_x, screen_w);
+  const int32_t y0 = down(box[1] - kLayerRectMargin, step_y, screen_h);
+  const int32_t x1 = up(box[2] + kLayerRectMargin, step_x, screen_w);
+  const int32_t y1 = up(box[3] + kLayerRectMargin, step_y, screen_h);
+  if (x1 <= x0 || y1 <= y0) return whole;
+  return LayerRect{x0, y0, x1 - x0, y1 - y0, x0 / step_x * (kLayerSide / gx), y0 / step_y * (kLayerSide / gy),
+                   (x1 - x0) / step_x * (kLayerSide / gx), (y1 - y0) / step_y * (kLayerSide / gy)};
+}
 
 COffscreenDrawLayer& GetOffscreenDrawLayer() {
   static COffscreenDrawLayer layer;
@@ -78,6 +109,10 @@ void COffscreenDrawLayer::Render(float shadow_alpha) {
     d->SetRenderState(vrk::kRsZFunc, vrk::kCmpLessEqual);
     d->SetRenderState(vrk::kRsAlphaTestEnable, 1);
   }
+  // Only the part of the screen the layer's objects cover is laid over
+  // (the rest of the layer is clear, and laying it on changes nothing): a
+  // whole-screen pass for two shadows cost more than the rest of the frame.
+  const LayerRect rect = CoveredRect(&list_, screen_width, screen_height);
   ScaleListPositions(&list_, static_cast<float>(kLayerSide) / static_cast<float>(screen_width),
                      static_cast<float>(kLayerSide) / static_cast<float>(screen_height));
   CDrawList::Render(&list_);
@@ -96,7 +131,7 @@ void COffscreenDrawLayer::Render(float shadow_alpha) {
   const uint32_t a = ShadowAlphaByte(shadow_alpha);
   const uint8_t old_blend = SetDrawBlendMode(kBlendLayerOver);
   const uint8_t old_filter = SetDrawFilter(2);
-  DrawTexQuad(nullptr, texture, 0, 0, screen_width, screen_height, 0, 0, kLayerSide, kLayerSide,
+  DrawTexQuad(nullptr, texture, rect.x, rect.y, rect.w, rect.h, rect.u, rect.v, rect.uw, rect.vh,
               a << 24 | a << 16 | a << 8 | a, 0, 300, 0);
   SetDrawFilter(old_filter);
   SetDrawBlendMode(old_blend);

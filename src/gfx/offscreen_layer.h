@@ -1,8 +1,9 @@
 // The offscreen draw layer of the battle: objects drawn at the stage's
 // shadow strength go into the layer's own list, which the battle frame
 // renders into a 1024 x 1024 texture with depth testing; the texture is then
-// laid over the whole screen at one translucency, so those objects combine
-// among themselves at full strength and blend with the scene only once.
+// laid over the screen at one translucency (over the part the objects
+// cover), so those objects combine among themselves at full strength and
+// blend with the scene only once.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,16 @@ class COffscreenDrawLayer {
  private:
   CDrawList list_;
 };
+
+// The part of the screen a layer's queued objects cover (x, y, w, h in
+// screen pixels) with the part of the layer's texture it shows (u, v, uw,
+// vh), both on steps where the screen and the texture meet on whole pixels;
+// the whole screen when the list's extent is not known.
+struct LayerRect {
+  int32_t x, y, w, h;
+  int32_t u, v, uw, vh;
+};
+LayerRect CoveredRect(const CDrawList* list, int32_t screen_w, int32_t screen_h);
 
 COffscreenDrawLayer& GetOffscreenDrawLayer();
 // The current stage's "ShadowAlpha" (no stage record: NaN, giving 180).

@@ -23,6 +23,7 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/random.h"
+#include "chardata/palette_set.h"
 #include "core/main_script_vm.h"
 #include "cpu/btl_com.h"
 #include "gfx/chara_set.h"
@@ -30,6 +31,7 @@
 #include "hud/cockpit_panels.h"
 #include "platform/threading.h"
 #include "select/chara_data_cache.h"
+#include "select/color_edit_info.h"
 #include "select/select_helpers.h"
 #include "squirrel/squirrel.h"
 #include "training/training.h"
@@ -52,6 +54,8 @@ std::unique_ptr<battle_script::CBtlMoveList> g_move_lists[kPlayerDataCount];
 std::mutex g_data_set_lock;
 // The custom colour tables of the profiles playing teams 0 and 1.
 std::atomic<const uint8_t*> g_custom_color_tables[2] = {nullptr, nullptr};
+// Each slot's generator for custom colours with no table to read.
+RandGenState g_colour_random[kBattleSlotCount];
 // The sides a quick battle gives to the computer (bit 0 side 0, bit 1 side 1).
 int32_t g_quick_cpu_sides = 0;
 
@@ -228,6 +232,16 @@ void LoadSlotData(CBattleSlotList* list, int32_t slot) {
       if (!bytes.empty()) palette.ParsePaletteData(bytes.data(), bytes.size(), part);
     }
     palette.SetCurrent(g_palettes[slot].current, 0);
+    // The palettes it is drawn with: its colour in use, a custom colour's
+    // parts each from its own colour.
+    const int32_t team = record.team == 0 || record.team == 1 ? record.team : slot % 2;
+    CharaPaletteBuild build;
+    build.chara = record.chara;
+    build.colour_owner = record.baseChara >= 0 ? record.baseChara : -1;
+    build.custom_table = g_custom_color_tables[team].load();
+    build.info = &ColorEditInfo_PartLists();
+    build.random = &g_colour_random[slot];
+    CharaPalette_Build(&palette, build);
   }
   {
     // A two-body pick's bodies both wear the pick's custom colours.
@@ -390,6 +404,15 @@ int32_t CBattleSlotList::LoadCharaData() {
     for (int32_t s = 0; s < kBattleSlotCount; ++s)
       loaded[s] = slots[s].chara >= 0 && g_data_sets[s].set.list != nullptr;
   } else {
+    // Before the threads: the colour edit's part lists, and a generator of
+    // each slot's own for custom colours drawn at random (seeded from the
+    // master here, so the slots' threads never step the master).
+    ColorEditInfo_EnsureLoaded();
+    for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+      const int32_t team = slots[s].team == 0 || slots[s].team == 1 ? slots[s].team : s % 2;
+      if (slots[s].chara >= 0 && slots[s].color >= kFirstCustomColour && g_custom_color_tables[team].load() == nullptr)
+        RandGen_Seed(&g_colour_random[s], RandGen_Step(GetMasterRandGen()));
+    }
     vrk::Thread threads[kBattleSlotCount];
     vrk::Thread sound_threads[kBattleSlotCount];
     for (int32_t s = 0; s < kBattleSlotCount; ++s) {

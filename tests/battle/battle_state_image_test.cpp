@@ -640,7 +640,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   const auto spans = BtlState_Layout(false, image.data(), image.size());
   ASSERT_FALSE(spans.empty());
   EXPECT_EQ(Find(spans, 4)->size, 10248u);
-  EXPECT_EQ(Find(spans, 10)->size, 36u + 24u);  // the pause words close it
+  EXPECT_EQ(Find(spans, 10)->size, 40u + 24u);  // the pause words close it
   EXPECT_EQ(Find(spans, 21)->size, 183u);
   EXPECT_EQ(Find(spans, 17)->size, 6u + 15u);
   EXPECT_EQ(Find(spans, 22)->size, 12u);

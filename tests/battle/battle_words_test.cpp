@@ -171,6 +171,7 @@ TEST_F(BattleWordsTest, StateImagePartsRoundTrip) {
   g_BtlStateWords.cutin_blackout = 2;
   g_BtlStateWords.special_stop = 1;
   g_BtlStateWords.round_call_override = 4;
+  g_BtlStateWords.std_switch = 1;
 
   uint8_t image[128];
   int32_t n = 0;
@@ -184,7 +185,7 @@ TEST_F(BattleWordsTest, StateImagePartsRoundTrip) {
   n += BtlDrawFocus_Save(image + n);
   EXPECT_EQ(n, 24);
   n += BtlRoundWords_Save(image + n);
-  EXPECT_EQ(n, 52);
+  EXPECT_EQ(n, 56);
 
   Reset();
   int32_t m = 0;
@@ -197,6 +198,7 @@ TEST_F(BattleWordsTest, StateImagePartsRoundTrip) {
   EXPECT_EQ(g_BtlStateWords.cutin_serial, -7);
   EXPECT_EQ(g_BtlStateWords.cutin_blackout, 2);
   EXPECT_EQ(g_BtlDrawFocus.mode, 3);
+  EXPECT_EQ(g_BtlStateWords.std_switch, 1);
 
   uint8_t again[128];
   int32_t k = 0;

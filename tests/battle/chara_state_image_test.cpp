@@ -71,6 +71,8 @@ const FieldCase kFields[] = {
     FIELD(talk.delay, 3), FIELD(talk.flags, 3), FIELD(talk.text[126], 'z'), FIELD(pair_record.words[1], -8),
     FIELD(held_ramp.value, 12), FIELD(held_ramp.sub_count, 7), FIELD(scaled_setting.value, 44),
     FIELD(scaled_setting.sub_count, 2), FIELD(pair_state, 1), FIELD(pair_companion, 16),
+    FIELD(vec_saved.words[3], 33), FIELD(vec_brake.words[1], -7), FIELD(brake_counts[1], 2), FIELD(std_bytes[1], 9),
+    FIELD(display_switch, 1), FIELD(byte_counter, 200),
 };
 
 TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {

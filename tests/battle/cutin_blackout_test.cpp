@@ -160,4 +160,31 @@ TEST_F(CutInBlackOutTest, StateBlockRoundTrips) {
   }
 }
 
+// The cut-in background and the special finish: shown, hidden and started
+// again from their first picture; before the set-up nothing changes.
+TEST_F(CutInBlackOutTest, BackgroundAndSpecialFinishShowAndHide) {
+  BtlCutIn_SetBackgroundVisible(5);
+  EXPECT_EQ(g_BtlCutIn.bg_visible, 1);
+  BtlCutIn_StartSpecialFinish();
+  for (int i = 0; i < 12; ++i) BtlCutIn_Update();
+  EXPECT_EQ(g_BtlCutIn.finish_frame, 12);
+  BtlCutIn_StartSpecialFinish();
+  EXPECT_EQ(g_BtlCutIn.finish_frame, 0) << "a new finish starts from its first picture";
+  EXPECT_EQ(g_BtlCutIn.finish_visible, 1);
+  BtlCutIn_SetBackgroundVisible(0);
+  EXPECT_EQ(g_BtlCutIn.bg_visible, 0);
+  BtlCutIn_SetBackgroundVisible(1);
+  BtlCutIn_Update();
+  BtlCutIn_HideAll();
+  EXPECT_EQ(g_BtlCutIn.bg_visible, 0);
+  EXPECT_EQ(g_BtlCutIn.finish_visible, 0);
+  EXPECT_EQ(g_BtlCutIn.bg_frame, 0);
+  EXPECT_EQ(g_BtlCutIn.finish_frame, 0);
+  BtlCutIn_ReleaseResources();
+  BtlCutIn_SetBackgroundVisible(1);
+  BtlCutIn_StartSpecialFinish();
+  EXPECT_EQ(g_BtlCutIn.bg_visible, 0);
+  EXPECT_EQ(g_BtlCutIn.finish_visible, 0);
+}
+
 }  // namespace

@@ -17,7 +17,9 @@
 #include "battle/chara_timers.h"
 #include "battle/command_check.h"
 #include "battle/frame_commands.h"
+#include "battle/battle_result.h"
 #include "battle/hantei_rect_sel.h"
+#include "battle/std_call.h"
 #include "battle/hit_pass.h"
 #include "battle/update_list.h"
 
@@ -111,6 +113,35 @@ TEST_F(FrameCommandsTest, ACaptureCommandRunsOnlyInPassOne) {
   EXPECT_NE(t_.obj_flag_byte, 0);
   EXPECT_EQ(a_.capture_chara, &t_);
   EXPECT_EQ(t_.start_correct[4], 1) << "the contact is counted";
+}
+
+// A standard call (type 6 no 14) changes the life of whoever the
+// character's extra box touches: within 0 and its maximum, and not while
+// the battle holds damage off.
+TEST_F(FrameCommandsTest, AStdCallChangesTheLifeOfWhatItsBoxTouches) {
+  t_.pos_x = 50 * 128;
+  t_.hp = 100;
+  BtlStdCallRecord call;
+  call.type = 6;
+  call.no = 14;
+  call.p[0] = 2;  // the target's hurt boxes
+  call.p[1] = -30;
+  EXPECT_EQ(PlEffect_RunStdCall(&a_, &call), 1);
+  EXPECT_EQ(t_.hp, 70);
+  BtlResult_Get().gauge_freeze = 255;
+  call.p[1] = 40;
+  PlEffect_RunStdCall(&a_, &call);
+  EXPECT_EQ(t_.hp, 70) << "damage held off";
+  BtlResult_Get().gauge_freeze = 0;
+  t_.pos_x = 200 * 128;
+  PlEffect_RunStdCall(&a_, &call);
+  EXPECT_EQ(t_.hp, 70) << "out of the box's reach";
+  t_.pos_x = 50 * 128;
+  PlEffect_RunStdCall(&a_, &call);
+  EXPECT_EQ(t_.hp, 110);
+  call.p[1] = -500;
+  PlEffect_RunStdCall(&a_, &call);
+  EXPECT_EQ(t_.hp, 0) << "not below 0";
 }
 
 TEST_F(FrameCommandsTest, PatternOnHitTakesAPatternOrAFrame) {

@@ -8,6 +8,7 @@
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "chardata/mrv6_file.h"
@@ -272,6 +273,72 @@ TEST_F(StdCallTest, MusicVolumeMutesAndRestores) {
   PlEffect_RunStdCall(f, &call);  // without a presentation: nothing to do
   const std::vector<std::vector<int32_t>> expected = {{kBtlFadeMusic, 0, 0}, {kBtlFadeMusic, 100, 0}};
   EXPECT_EQ(fades.seen, expected);
+}
+
+// Type 6's plain writes: two bytes (no 2), the owner's display switch (9),
+// the battle switch (302), a byte counter that adds (102) and takes away down to 0
+// (103); the motion set aside and put back (111) and the brake (115).
+TEST_F(StdCallTest, BytesMotionAsideAndBrake) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  PL_EFFECT* e = PlEffect_SpawnStdCall(Make(1, 0, {}), f);
+  ASSERT_NE(e, nullptr);
+  BtlStdCallRecord call = Make(6, 2, {0x1234, 0x1FF});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->std_bytes[0], 0x34);
+  EXPECT_EQ(e->std_bytes[1], 0xFF);
+  call = Make(6, 9, {5});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(f->display_switch, 1) << "the owner's switch";
+  EXPECT_EQ(e->display_switch, 0);
+  call = Make(6, 302, {-3});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(g_BtlStateWords.std_switch, 1);
+  call = Make(6, 302, {0});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(g_BtlStateWords.std_switch, 0);
+  call = Make(6, 102, {0x305});
+  PlEffect_RunStdCall(e, &call);
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->byte_counter, 10);
+  call = Make(6, 103, {4});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->byte_counter, 6);
+  call = Make(6, 103, {20});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->byte_counter, 0) << "not below 0";
+
+  // no 111: aside and stopped, the fall replaced while not moving; back.
+  e->vec.words[0] = 300;
+  e->vec.words[2] = -50;
+  e->vec.words[3] = 0;
+  call = Make(6, 111, {0, 1, 40});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->vec.words[0], 0);
+  EXPECT_EQ(e->vec.words[2], 0);
+  EXPECT_EQ(e->vec_saved.words[0], 300);
+  EXPECT_EQ(e->vec_saved.words[3], 40);
+  call = Make(6, 111, {1});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->vec.words[0], 300);
+  EXPECT_EQ(e->vec.words[2], -50);
+  EXPECT_EQ(e->vec.words[3], 40);
+
+  // no 115: the brake takes the motion and slows x over p0 frames.
+  e->vec.words[1] = 3;
+  e->vec.words[4] = 12;
+  call = Make(6, 115, {4});
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->vec_brake.words[0], 300);
+  EXPECT_EQ(e->vec_brake.words[1], -75);
+  EXPECT_EQ(e->vec_brake.words[3], 0);
+  EXPECT_EQ(e->vec.words[0], 0);
+  EXPECT_EQ(e->vec.words[1], 0);
+  EXPECT_EQ(e->vec.words[4], 0);
+  EXPECT_EQ(e->vec.words[2], -50) << "y keeps moving";
+  call = Make(6, 115, {0});
+  e->vec.words[0] = 9;
+  PlEffect_RunStdCall(e, &call);
+  EXPECT_EQ(e->vec_brake.words[1], -9) << "0 frames count as 1";
 }
 
 TEST_F(StdCallTest, SoundLatchAndDraws) {

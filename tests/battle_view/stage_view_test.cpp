@@ -34,6 +34,15 @@ TEST(StageViewRules, CutInOverlayColour) {
   EXPECT_EQ(battle_view::CutInOverlayColour(0.0f, 0x12345678u), 0x00345678u);
 }
 
+// The special finish covers the screen while it shows, up to its last three
+// items (of its 40 pictures and its end).
+TEST(StageViewRules, TheSpecialFinishCoversUntilItsLastPictures) {
+  EXPECT_TRUE(battle_view::CutInFinishCovers(1, 0, 41));
+  EXPECT_TRUE(battle_view::CutInFinishCovers(1, 37, 41));
+  EXPECT_FALSE(battle_view::CutInFinishCovers(1, 38, 41));
+  EXPECT_FALSE(battle_view::CutInFinishCovers(0, 0, 41));
+}
+
 TEST(StageViewRules, ShakeOffset) {
   struct Case {
     uint8_t shake, facing;
@@ -74,6 +83,34 @@ TEST(StageViewRules, TheGlowTakesTheStagesBackgroundBloomKeys) {
   b = battle_view::BtlBg_BloomParams(e);
   EXPECT_EQ(b.enable, 1);
   EXPECT_EQ(b.biasB, 2.0f);
+}
+
+// The stage's one screen pass: edge softening as the stage asks, one texel
+// across the target, and the glow at the byte the add-back quad carried,
+// only while the glow has its picture.
+TEST(StageViewRules, TheScreenPassSoftensAndAddsTheGlow) {
+  battle_view::StageAntiAlias aa;
+  aa.enabled = true;
+  aa.threshold = 0.08f;
+  aa.lerp = 0.6f;
+  BloomState bloom;
+  bloom.enabled = 1;
+  bloom.compositeAlpha = 0.35f;
+  battle_view::StageFinish f = battle_view::BtlBg_StageFinish(aa, bloom, 1280);
+  EXPECT_EQ(f.fxaa_on, 1.0f);
+  EXPECT_EQ(f.threshold, 0.08f);
+  EXPECT_EQ(f.lerp, 0.6f);
+  EXPECT_FLOAT_EQ(f.one_pixel_u, 1.0f / 1280.0f);
+  EXPECT_EQ(f.bloom_alpha, 0.0f) << "no glow picture";
+  gfx::CDxTex* picture = nullptr;
+  bloom.texture = &picture;
+  f = battle_view::BtlBg_StageFinish(aa, bloom, 1280);
+  EXPECT_FLOAT_EQ(f.bloom_alpha, 89.0f / 255.0f);
+  bloom.enabled = 0;
+  aa.enabled = false;
+  f = battle_view::BtlBg_StageFinish(aa, bloom, 1280);
+  EXPECT_EQ(f.bloom_alpha, 0.0f);
+  EXPECT_EQ(f.fxaa_on, 0.0f);
 }
 
 }  // namespace

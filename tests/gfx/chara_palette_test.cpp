@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "chardata/chara_palette.h"
+#include "chardata/palette_set.h"
+#include "core/random.h"
 
 namespace {
 
@@ -119,6 +123,118 @@ TEST(CharaPalette, DamagedFiles) {
   p.Release();
   EXPECT_EQ(p.count, 0);
   EXPECT_FALSE(p.HasColour(2));
+}
+
+// ---- building the drawn palettes ----
+
+// A character whose parts 0 and 1 hold colours 0 to 64 (an old-form file of
+// 130 palettes each: colour c's first halves come from file palette c, its
+// second halves from 65 + c), drawn in colour `colour`.
+void TwoPartCharacter(CCharaPalette* p, int32_t colour) {
+  const std::vector<uint8_t> f = OldForm(130);
+  EXPECT_TRUE(p->ParsePaletteData(f.data(), f.size(), 0));
+  EXPECT_TRUE(p->ParsePaletteData(f.data(), f.size(), 1));
+  p->SetCurrent(colour, 0);
+}
+
+// The file palette a drawn entry came from.
+int Drawn(const CCharaPalette& p, int index, int entry) { return p.DrawPalette(index)[entry * 4]; }
+
+TEST(CharaPaletteBuild, AnOrdinaryColourDrawsAsStored) {
+  CCharaPalette p;
+  TwoPartCharacter(&p, 41);
+  EXPECT_EQ(p.DrawPalette(0), p.Palette(41, 0)) << "before a build the stored colour is drawn";
+  CharaPaletteBuild build;
+  build.chara = 3;
+  ASSERT_TRUE(CharaPalette_Build(&p, build));
+  ASSERT_NE(p.built, nullptr);
+  for (int entry : {1, 100, 255}) {
+    EXPECT_EQ(Drawn(p, 0, entry), 41);
+    EXPECT_EQ(Drawn(p, 1, entry), 41);
+    EXPECT_EQ(Drawn(p, 8, entry), 65 + 41);
+  }
+  EXPECT_EQ(p.working[4], 41);
+  const uint32_t serial = p.build_serial;
+  CharaPalette_Build(&p, build);
+  EXPECT_EQ(p.build_serial, serial + 1);
+  p.Release();
+  EXPECT_EQ(p.built, nullptr);
+}
+
+// A custom colour: its base colour's palettes, each further part's listed
+// entries from that part's colour, page by page; a part in the base colour
+// and an index past 255 change nothing.
+TEST(CharaPaletteBuild, ACustomColourTakesEachPartsEntriesFromItsColour) {
+  CCharaPalette p;
+  TwoPartCharacter(&p, 42);
+  std::vector<uint8_t> table(4096, 0);
+  const uint8_t row[8] = {5, 9, 5, 0, 0, 0, 0, 0};
+  std::memcpy(table.data() + (3 * 8 + 0) * 8, row, 8);  // character 3, slot 0
+  auto info = std::make_unique<ColorEditPartLists>();
+  info->lists[3][1][0] = {1, 2, 300};
+  info->lists[3][1][1] = {7};
+  info->lists[3][2][0] = {3};
+  CharaPaletteBuild build;
+  build.chara = 3;
+  build.custom_table = table.data();
+  build.info = info.get();
+  ASSERT_TRUE(CharaPalette_Build(&p, build));
+  EXPECT_EQ(Drawn(p, 0, 1), 9);
+  EXPECT_EQ(Drawn(p, 0, 2), 9);
+  EXPECT_EQ(Drawn(p, 8, 2), 65 + 9) << "the second half too";
+  EXPECT_EQ(Drawn(p, 0, 3), 5) << "part 2 is in the base colour";
+  EXPECT_EQ(Drawn(p, 0, 7), 5) << "page 0 does not list entry 7";
+  EXPECT_EQ(Drawn(p, 1, 7), 9) << "page 1 does";
+  EXPECT_EQ(Drawn(p, 1, 1), 5);
+  // The owner's row: a pair body wears its pick's colours.
+  build.chara = 4;
+  build.colour_owner = 3;
+  info->lists[4][1][0] = {10};
+  ASSERT_TRUE(CharaPalette_Build(&p, build));
+  EXPECT_EQ(Drawn(p, 0, 10), 9);
+  EXPECT_EQ(Drawn(p, 0, 1), 5) << "character 4's own lists";
+}
+
+TEST(CharaPaletteBuild, NoTableDrawsThePartsAtRandomAndNoColourBuildsNothing) {
+  CCharaPalette p;
+  TwoPartCharacter(&p, 45);
+  auto info = std::make_unique<ColorEditPartLists>();
+  for (int part = 1; part < 8; ++part) info->lists[0][part][0] = {part};
+  RandGenState gen;
+  RandGen_Seed(&gen, 77);
+  RandGenState same = gen;
+  CharaPaletteBuild build;
+  build.chara = 0;
+  build.info = info.get();
+  build.random = &gen;
+  ASSERT_TRUE(CharaPalette_Build(&p, build));
+  int32_t expected[8];
+  for (int32_t& part : expected) part = RandGen_Draw(&same, 10);
+  for (int part = 1; part < 8; ++part) EXPECT_EQ(Drawn(p, 0, part), expected[part]) << part;
+  EXPECT_EQ(Drawn(p, 0, 200), expected[0]);
+  // A character holding no colour at all keeps drawing nothing built.
+  CCharaPalette empty;
+  EXPECT_FALSE(CharaPalette_Build(&empty, build));
+  EXPECT_EQ(empty.built, nullptr);
+}
+
+TEST(CharaPaletteBuild, CustomColourRowsOutOfRangeAreZero) {
+  std::vector<uint8_t> table(4096, 7);
+  int32_t out[8];
+  EXPECT_TRUE(GetCustomColorEntry(table.data(), 63, 7, out));
+  EXPECT_EQ(out[7], 7);
+  for (const auto& [chara, slot] : {std::pair{3, 8}, std::pair{64, 0}, std::pair{-1, 0}}) {
+    EXPECT_FALSE(GetCustomColorEntry(table.data(), chara, slot, out));
+    EXPECT_EQ(out[0], 0);
+  }
+  // A character above 63 reads the lists of entry 63.
+  auto info = std::make_unique<ColorEditPartLists>();
+  info->lists[63][2][0] = {4};
+  CsPaletteSet set;
+  PaletteSet16_Init(&set);
+  BuildCustomColorPartLists(70, 0, &set, *info);
+  EXPECT_EQ(set.part_lists[0][2], std::vector<int32_t>{4});
+  EXPECT_FALSE(PaletteSet_BuildFromColorTable(&set)) << "no source";
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ void FakeRelease(gfx::CDxTex** t) {
 class CellCache : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Indexed pages as A8 (a cell's texels are its colour indices),
+    // whatever a test before this one left chosen.
+    SetSheetFormatFacts(true, false);
     SetSheetTextureSeam(FakeMake, FakeRelease);
     ResetMrv6TextureCache();
     g_released = 0;

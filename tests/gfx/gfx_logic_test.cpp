@@ -139,6 +139,35 @@ TEST(OffscreenLayer, ShadowAlphaBytes) {
   EXPECT_EQ(COffscreenDrawLayer::ShadowAlphaByte(NAN), 180);
 }
 
+// The layer is laid over only where its objects are: on steps of 5 x 45
+// screen pixels (4 x 64 texels), with a margin for the filter, within the
+// screen; the whole screen when nothing tells where.
+TEST(OffscreenLayer, TheCoveredPartMapsOnWholeTexels) {
+  CDrawList list;
+  CDrawList::Create(&list, 2, 10);
+  LayerRect r = CoveredRect(&list, 1280, 720);
+  EXPECT_EQ(r.w, 1280);
+  EXPECT_EQ(r.vh, 1024);
+  DrawColorQuad(&list, 100, 100, 50, 30, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0);
+  r = CoveredRect(&list, 1280, 720);
+  EXPECT_EQ(r.x, 95);
+  EXPECT_EQ(r.y, 90);
+  EXPECT_EQ(r.w, 60);
+  EXPECT_EQ(r.h, 45);
+  EXPECT_EQ(r.u, 76);
+  EXPECT_EQ(r.v, 128);
+  EXPECT_EQ(r.uw, 48);
+  EXPECT_EQ(r.vh, 64);
+  DrawColorQuad(&list, 1270, 700, 20, 30, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0);
+  r = CoveredRect(&list, 1280, 720);
+  EXPECT_EQ(r.x + r.w, 1280);
+  EXPECT_EQ(r.y + r.h, 720);
+  EXPECT_EQ(r.u + r.uw, 1024);
+  EXPECT_EQ(r.v + r.vh, 1024);
+  CDrawList::Reset(&list);
+  CDrawList::Release(&list);
+}
+
 TEST_F(GfxDeviceTest, DisabledOffscreenLayerDiscardsAndDrawsNothing) {
   COffscreenDrawLayer& layer = GetOffscreenDrawLayer();
   ASSERT_EQ(layer.Create(), 1);

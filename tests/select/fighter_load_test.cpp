@@ -2,6 +2,7 @@
 // move lists, and the demo move table driving a fighter through its moves.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "hud/cockpit_panels.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_data_cache.h"
+#include "select/color_edit_info.h"
 #include "select/fighter_load.h"
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
@@ -115,6 +117,26 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
     EXPECT_EQ(p->script, moves);
   }
   EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
+  // Each is drawn with palettes built from its colour in use.
+  for (int32_t s = 0; s < 2; ++s) {
+    const CCharaPalette& palette = GetCharaDataSet(s)->palette;
+    ASSERT_NE(palette.built, nullptr) << s;
+    EXPECT_EQ(std::memcmp(palette.DrawPalette(0), palette.Palette(0, 0), CCharaPalette::kPaletteBytes), 0) << s;
+  }
+}
+
+// The colour edit's part lists: "List" stands for page 0 only when
+// "List_p0" is missing; a script that does not run leaves no lists.
+TEST(ColorEditInfo, PartListsComeFromTheScript) {
+  ASSERT_TRUE(ColorEditInfo_LoadText(
+      "coloreditinfo <- { chara01 = [ {}, { List = [1, 2], List_p1 = [7, \"x\"] }, { List_p0 = [3], List = [9] } ] };"));
+  const ColorEditPartLists& l = ColorEditInfo_PartLists();
+  EXPECT_EQ(l.lists[1][1][0], (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(l.lists[1][1][1], std::vector<int32_t>{7});
+  EXPECT_EQ(l.lists[1][2][0], std::vector<int32_t>{3});
+  EXPECT_TRUE(l.lists[0][1][0].empty());
+  EXPECT_FALSE(ColorEditInfo_LoadText("coloreditinfo <- {"));
+  EXPECT_TRUE(ColorEditInfo_PartLists().lists[1][1][0].empty());
 }
 
 // Both sides picking the same fighter share one copy of its character data

@@ -238,4 +238,40 @@ CPatData* MakeNamePictures(const std::string& shown) {
   return f.Take();
 }
 
+CPatData* MakeCutInPictures() {
+  PictureFile f(256);
+  const int32_t band = f.Block(64, 16, 0xFF101830u);
+  const int32_t edge = f.Block(64, 2, hudsheets::kGold);
+  const int32_t streak = f.Block(32, 2, 0xFFB0D0FFu);
+  // The band fills the screen's middle; its edges are gold lines.
+  const std::vector<PictureFile::Place> back = {
+      {band, 0, 0, 20.0f, 16.0f, 230}, {edge, 0, -128, 20.0f, 1.0f, 255}, {edge, 0, 128, 20.0f, 1.0f, 255}};
+  f.Pattern("cut_bg_S000", back);
+  // Ten streaks at fixed heights race right to left, one screen width per
+  // loop of the ten cells.
+  for (int32_t n = 0; n < 10; ++n) {
+    std::vector<PictureFile::Place> places = back;
+    for (int32_t k = 0; k < 10; ++k) {
+      const int32_t x = 640 - ((n * 128 + k * 397) % 1280);
+      places.push_back({streak, x, -110 + k * 24, 2.0f + static_cast<float>(k % 3), 1.0f, 120 + 12 * k});
+    }
+    f.Pattern(Name("%s%03d", "cut_bg_k", n), places);
+  }
+  const int32_t word = f.Word("FINISH!", 12, 0xFFFFE060u);
+  const int32_t flash = f.Block(64, 16, 0xFFFFFFFFu);
+  for (int32_t n = 0; n < 10; ++n) {
+    const float t = static_cast<float>(n + 1) / 10.0f;
+    f.Pattern(Name("%s%03d", "ifw_finish", n), {{flash, 0, 0, 20.0f, 12.0f * t, 200 - 18 * n},
+                                                {word, 0, 0, 3.0f - 2.0f * t, 3.0f - 2.0f * t, static_cast<int32_t>(255.0f * t)}});
+  }
+  for (int32_t k = 0; k < 6; ++k) {
+    const float s = 1.0f + 0.04f * static_cast<float>(k % 3);
+    f.Pattern(Name("%s%03d", "ifw_finish", 100 + k), {{band, 0, 0, 20.0f, 6.0f, 160}, {word, 0, 0, s, s, 255}});
+  }
+  for (int32_t k = 0; k < 4; ++k)
+    f.Pattern(Name("%s%03d", "ifw_finish", 200 + k),
+              {{band, 0, 0, 20.0f, 6.0f - 1.5f * static_cast<float>(k), 160 - 40 * k}, {word, 0, 0, 1.0f, 1.0f, 255 - 60 * k}});
+  return f.Take();
+}
+
 }  // namespace announce_tools

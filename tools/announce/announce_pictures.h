@@ -17,5 +17,10 @@ CPatData* MakeRoundPictures();
 CPatData* MakeLessonPictures();
 // "rc_cname_<name>.pat": the winner's name `shown` for either side.
 CPatData* MakeNamePictures(const std::string& shown);
+// "cutinBG00.pat": the cut-in's background (cell "cut_bg_S000", then the
+// loop "cut_bg_k000" .. "cut_bg_k009": streaks racing across a dark band)
+// and the special finish ("ifw_finish000" .. 009 in, 100 .. 105 pulsing,
+// 200 .. 203 out).
+CPatData* MakeCutInPictures();
 
 }  // namespace announce_tools

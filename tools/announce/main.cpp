@@ -1,7 +1,8 @@
 // announce_tool <data root>: writes the announcers' pictures below the data
 // root: "grpdat/Announce/round_d00.pat", "grpdat/Announce/round_tutorial00.pat"
 // and the winner's name pictures "grpdat/Announce/rc_cname/rc_cname_<name>.pat"
-// of the demo fighters.
+// of the demo fighters; and the cut-in blackout's pictures
+// "grpdat/cutinBG/cutinBG00.pat".
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = std::filesystem::path(argv[1]) / "grpdat" / "Announce";
   bool ok = WritePicture(dir / "round_d00.pat", announce_tools::MakeRoundPictures());
   ok = WritePicture(dir / "round_tutorial00.pat", announce_tools::MakeLessonPictures()) && ok;
+  // The cut-in blackout's background and the special finish.
+  ok = WritePicture(std::filesystem::path(argv[1]) / "grpdat" / "cutinBG" / "cutinBG00.pat",
+                    announce_tools::MakeCutInPictures()) &&
+       ok;
   // The demo fighters as the winner call names them.
   const std::pair<const char*, const char*> fighters[] = {{"demo_a", "DEMO A"}, {"demo_b", "DEMO B"}};
   for (const auto& [name, shown] : fighters)

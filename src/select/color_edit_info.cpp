@@ -1,0 +1,104 @@
+#include "select/color_edit_info.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/game_file.h"
+#include "core/script_handle.h"
+#include "core/script_host.h"
+
+namespace {
+
+constexpr const char* kColorEditInfoPath = "./grpdat/coloredit/coloreditinfo.txt";
+constexpr int32_t kColorEditIndexLimit = 256;
+
+struct ColorEditInfoState {
+  std::unique_ptr<ColorEditPartLists> lists = std::make_unique<ColorEditPartLists>();
+  bool tried = false;
+};
+
+ColorEditInfoState& CeiState() {
+  static ColorEditInfoState s;
+  return s;
+}
+
+// The integers of a script array (other elements are skipped); false when
+// the value is no array.
+bool CeiReadIndexList(const Sqrat::Object& value, std::vector<int32_t>* out) {
+  SQ_ObjectArray a(value);
+  if (a.GetType() != OT_ARRAY) return false;
+  const int32_t n = a.GetLength();
+  for (int32_t i = 0; i < n && i < kColorEditIndexLimit; ++i) {
+    Sqrat::Object e;
+    if (a.GetAt(&e, i) && e.GetType() == OT_INTEGER) {
+      HSQOBJECT h = e.GetObject();
+      out->push_back(static_cast<int32_t>(sq_objtointeger(&h)));
+    }
+  }
+  return true;
+}
+
+void CeiReadInfo(CSquirrel* vm, ColorEditPartLists* lists) {
+  lists->Clear();
+  const Sqrat::Object info = GetSlotObject(Sqrat::RootTable(vm->GetVM()), "coloreditinfo");
+  if (info.GetType() != OT_TABLE) return;
+  for (int32_t chara = 0; chara < ColorEditPartLists::kCharas; ++chara) {
+    char key[16];
+    std::snprintf(key, sizeof key, "chara%02d", chara);
+    SQ_ObjectArray parts(GetSlotObject(info, key));
+    if (parts.GetType() != OT_ARRAY) continue;
+    const int32_t n = std::min(parts.GetLength(), ColorEditPartLists::kParts);
+    for (int32_t part = 0; part < n; ++part) {
+      Sqrat::Object table;
+      if (!parts.GetAt(&table, part) || table.GetType() != OT_TABLE) continue;
+      for (int32_t page = 0; page < ColorEditPartLists::kPages; ++page) {
+        char list_key[16];
+        std::snprintf(list_key, sizeof list_key, "List_p%d", page);
+        std::vector<int32_t>& list = lists->lists[chara][part][page];
+        if (!CeiReadIndexList(GetSlotObject(table, list_key), &list) && page == 0)
+          CeiReadIndexList(GetSlotObject(table, "List"), &list);
+      }
+    }
+  }
+}
+
+bool CeiLoadWith(bool (*run)(CSquirrel*, const char*), const char* arg) {
+  ColorEditInfoState& s = CeiState();
+  s.tried = true;
+  CSquirrel vm(1024);
+  if (!run(&vm, arg)) {
+    s.lists->Clear();
+    return false;
+  }
+  CeiReadInfo(&vm, s.lists.get());
+  return true;
+}
+
+}  // namespace
+
+bool ColorEditInfo_Load() {
+  if (!FileExists(kColorEditInfoPath)) {
+    CeiState().tried = true;
+    CeiState().lists->Clear();
+    return false;
+  }
+  return CeiLoadWith([](CSquirrel* vm, const char* path) { return vm->LoadScriptFile(path, "CColorEdit_LoadInfo"); },
+                  kColorEditInfoPath);
+}
+
+bool ColorEditInfo_LoadText(const char* text) {
+  if (text == nullptr) return false;
+  return CeiLoadWith(
+      [](CSquirrel* vm, const char* t) {
+        return vm->LoadScriptBuffer(t, static_cast<int32_t>(std::strlen(t)), "CColorEdit_LoadInfo");
+      },
+      text);
+}
+
+void ColorEditInfo_EnsureLoaded() {
+  if (!CeiState().tried) ColorEditInfo_Load();
+}
+
+const ColorEditPartLists& ColorEditInfo_PartLists() { return *CeiState().lists; }

@@ -1,0 +1,19 @@
+// The colour edit information's part lists: which palette indexes of each
+// palette page make up each part of a character, read from
+// "./grpdat/coloredit/coloreditinfo.txt" (a script defining the root table
+// "coloreditinfo": "chara%02d" an array of up to 8 part tables, each with
+// "List_p0" .. "List_p3", "List" standing for page 0 when "List_p0" is
+// missing). The palette building reads them for the custom colours. A
+// missing file leaves every list empty: custom colours draw in their base
+// colour. Read on the game thread before the fighters load.
+#pragma once
+
+#include "chardata/palette_set.h"
+
+// Reads the file (again); false when it is missing or does not run.
+bool ColorEditInfo_Load();
+// The same from a script's text.
+bool ColorEditInfo_LoadText(const char* text);
+// Reads the file once; later calls do nothing.
+void ColorEditInfo_EnsureLoaded();
+const ColorEditPartLists& ColorEditInfo_PartLists();
