@@ -37,7 +37,7 @@ constexpr int32_t kFarApartX = 1280 * kPixel;
 constexpr int32_t kWallGap = 10 * kPixel;
 // A turn at the start counts as long past (the turn wait's cap).
 constexpr uint8_t kStartTurnWait = 200;
-// The effect code's slow motion strength.
+// The frames of a slow-motion request sit in the low half of its value.
 constexpr int32_t kSlowMotionLowMask = 0xFFFF;
 
 bool IsPracticeSetUp() {

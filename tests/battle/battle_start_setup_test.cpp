@@ -1,10 +1,12 @@
-// The round time a battle's creation gives the round timer.
+// The battle start set-up: the round time, the start kinds and placements,
+// and the slow-motion shortcut.
 #include "battle/battle_start_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 
+#include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/round_timer.h"
 #include "core/battle_setting.h"
@@ -131,6 +133,24 @@ TEST(BattleStartSetup, AFollowerStandsBehindItsOwner) {
     p->exist = 0;
     p->player_flags = 0;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The slow-motion shortcut slows everyone for the frames in the low half of
+// its value; a value without them asks nothing.
+TEST(BattleStartSetup, SlowMotionShortcutTakesTheLowHalf) {
+  SlowMotionList_Clear();
+  RequestSlowMotion(0x10000);
+  for (const SlowMotionEntry& e : g_SlowMotionList.entries) EXPECT_LE(e.frames, 0);
+  RequestSlowMotion(0x10000 | 30);
+  ASSERT_FALSE(g_SlowMotionList.entries.empty());
+  EXPECT_EQ(g_SlowMotionList.entries[0].frames, 30);
+  EXPECT_EQ(g_SlowMotionList.entries[0].rate, 4000);
+  EXPECT_EQ(g_SlowMotionList.entries[0].id, -1);
+  SlowMotionList_Clear();
 }
 
 }  // namespace
