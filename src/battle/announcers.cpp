@@ -1,5 +1,6 @@
 #include "battle/announcers.h"
 
+#include "battle/battle_words.h"
 #include "battle/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
@@ -230,6 +231,8 @@ void BtlAnnounce_Reset() {
   a.win.Reset();
   const int32_t lesson = AnnLessonMode() ? 1 : 0;
   a.round.lesson_mode = a.fight.lesson_mode = a.ko.lesson_flag = lesson;
+  // The fighters wait for the calls: the announcer step lets them go.
+  Btl_SetRoundCallState(kMoveModeDisable);
 }
 
 int32_t BtlAnnounce_RoundKind(const RoundCallContext& c) {
@@ -242,7 +245,12 @@ int32_t BtlAnnounce_RoundKind(const RoundCallContext& c) {
 void BtlAnnounce_StartRound() {
   BtlAnnouncers& a = g_ann_records;
   a.round.rounds_to_win = -1;
-  if (AnnLessonMode()) return;
+  if (AnnLessonMode()) {
+    // A lesson has no round call; its runtime would hold the fighters for
+    // its own instructions, and none does: they move from the start.
+    Btl_SetRoundCallState(kMoveModeEnable);
+    return;
+  }
   const CBtlWinMark& marks = Btl_GetWinMark();
   const int32_t mode = g_BtlSetting.GetGameMode();
   RoundCallContext c;
@@ -269,11 +277,19 @@ void BtlAnnounce_Step() {
   a.fight.Update();
   a.ko.Update();
   a.win.Update();
-  // The FIGHT call follows the round call once its intro is done and it has
-  // gone; it is built once a round (its ended flag stays up).
-  if (a.round.intro_stage >= 100 && !(a.round.has_holder != 0 && a.round.active != 0) && a.fight.ended == 0 &&
-      !(a.fight.has_holder != 0 && a.fight.active != 0)) {
+  // The fighters are held until the round call is past its intro, then take
+  // only their round-start commands until the FIGHT call, which follows the
+  // round call once that has gone, reaches its finish time.
+  const int32_t mode = Btl_GetRoundCallState();
+  if (mode == kMoveModeEnable || a.round.intro_stage < 100) return;
+  if (a.round.version_stage == 100) Btl_SetRoundCallState(kMoveModeLimit);
+  if (a.round.has_holder != 0 && a.round.active != 0) {
+    if (a.fight.ended != 0) Btl_SetRoundCallState(kMoveModeEnable);
+  } else if (a.fight.ended != 0) {
+    Btl_SetRoundCallState(kMoveModeEnable);
+  } else if (!(a.fight.has_holder != 0 && a.fight.active != 0)) {
     a.fight.Build();
+    if (a.fight.ended != 0) Btl_SetRoundCallState(kMoveModeEnable);
   }
 }
 

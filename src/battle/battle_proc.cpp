@@ -149,47 +149,6 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
   }
 }
 
-// What a battle counts or collects while it runs starts again with every
-// battle (and most of it with every round): a second battle of the process from the same seed and the same
-// inputs must be the same battle as the first (replays and the determinism
-// checks rely on it). The words the battle's caller set up before creation
-// (input delay, local side, network input) are kept.
-void ResetBattleWideState(bool next_round) {
-  for (int i = kCountedStep; i <= kLiveSteps; ++i) SetCounter(i, 0);
-  for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
-  Cockpit_ResetRoundValues();
-  BtlHitDisp_InitSlots();
-  // A match's score and win marks run through its rounds.
-  if (!next_round) {
-    BtlScore_ResetBattle();
-    BtlSideVars_Reset();
-  }
-  g_MoveSerialCounter = 0;
-  g_PatternSerial = 0;
-  g_AttackSerial = 1;
-  g_BtlObjectCreateCount = 0;
-  UpdateList_Clear();
-  CBtlCamera_Element::Reset(&g_BtlCamera);
-  g_BtlCamera.points.clear();
-  g_BtlCamera.bounds = BtlRect{};
-  BtlBg_ResetColours();
-  g_BtlStateWords.cutin_serial = 0;
-  BtlCutIn_Setup();
-  BtlBlackOut_Reset();
-  g_BtlStateWords.cutin_blackout = -1;
-  g_BtlStateWords.round_call_state = 0;
-  g_BtlStateWords.std_switch = 0;
-  BattleInputState& in = g_BattleInput;
-  in.round_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
-  in.dir_hold_count = in.button_block_count = 0;
-  in.dir_hold_side = in.button_block_pad = -1;
-  for (SideInputLine& line : g_SideLines) line = SideInputLine{};
-  SlowMotionList_Clear();
-  BoundCapture_Reset();
-  Btl_ResetPositionOrder();
-  if (!next_round) Btl_GetWinMark().Reset();
-}
-
 // The training mode's part of a battle's creation.
 void SetUpTrainingBattle() {
   const bool playback = g_BtlSessionWords.replay_mode == kReplayModePlayback;
@@ -616,15 +575,14 @@ int32_t BtlProc_Create() {
                                                   StartParam_Get().round_time));
     BtlRound_SetDisplayPhase(0);
   }
-  ResetBattleWideState(next_round);
+  BtlStart_Setup(next_round);
   BtlState_StartHostBlocks();
-  if (next_round) BtlRound_SetUpNextRound();
   BtlResult_Reset();
   BtlAnnounce_Reset();
   BtlRound_SetRoundEndAction(-1);
   if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");
-  Btl_InitRound();
+  BtlStart_InitRound();
   BtlAnnounce_StartRound();
   WriteLogWithTime("StepBattleStartFrame");
   Btl_StepStartFrames();
@@ -722,6 +680,8 @@ void Btl_Reset(int32_t release, int32_t) {
   // is given now: leaving the battle by any scene change must not lose it.
   BtlState_FinishHostBlocks();
   g_BtlRoundFlow = BtlRoundFlow{};
+  // The round call's hold on the fighters goes with the battle.
+  Btl_SetRoundCallState(kMoveModeEnable);
   BtlRound_SetRoundEndAction(-1);
   g_BtlProc.demo_end = g_BtlProc.demo_quit = g_BtlProc.demo_leaving = 0;
   // A decided match the players leave before the round flow recorded it

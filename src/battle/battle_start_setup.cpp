@@ -1,11 +1,268 @@
 #include "battle/battle_start_setup.h"
 
+#include "battle/announcers.h"
+#include "battle/battle_camera.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/battle_stop.h"
+#include "battle/battle_words.h"
+#include "battle/capture_bound.h"
+#include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_input.h"
+#include "battle/chara_opponents.h"
+#include "battle/chara_ops.h"
+#include "battle/chara_timers.h"
+#include "battle/cutin_blackout.h"
+#include "battle/grv_gauge.h"
+#include "battle/hit_disp_state.h"
+#include "battle/move_phase.h"
 #include "battle/round_timer.h"
+#include "battle/score_calc.h"
+#include "battle/side_block.h"
+#include "battle/stage_list.h"
+#include "battle/update_list.h"
+#include "battle/win_mark.h"
 #include "core/battle_setting.h"
+
+BtlStartWords g_BtlStartWords;
+
+namespace {
+
+constexpr int32_t kPixel = 128;
+// The far-apart start: each side at its wall of the standard stage.
+constexpr int32_t kFarApartX = 1280 * kPixel;
+// Against a wall, the other fighter stands this close.
+constexpr int32_t kWallGap = 10 * kPixel;
+// A turn at the start counts as long past (the turn wait's cap).
+constexpr uint8_t kStartTurnWait = 200;
+// The frames of a slow-motion request sit in the low half of its value.
+constexpr int32_t kSlowMotionLowMask = 0xFFFF;
+
+bool IsPracticeSetUp() {
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  return (mode == 0 && g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) || mode == 3;
+}
+
+// An owned object follows its owner when the owner carries the bit.
+bool FollowsOwner(const PLAYER_DATA& p) {
+  const CHARA_DATA* owner = p.owner;
+  if (owner == nullptr || owner == &p || owner->object_no != 0) return false;
+  return (static_cast<const PLAYER_DATA*>(owner)->player_flags & kFollowOwnerFlag) != 0;
+}
+
+// A follower is placed by its side's current main fighter.
+const PLAYER_DATA* OwnerOf(const PLAYER_DATA& p) {
+  const PLAYER_DATA* owner = Chara_GetPlayerData(&p);
+  return owner != &p ? owner : nullptr;
+}
+
+int32_t StatusWord(const PLAYER_DATA* p, int32_t word) {
+  return p != nullptr && p->status != nullptr ? p->status->words[word] : 0;
+}
+
+// Both facing bytes; a fighter that turns has waited long enough to turn
+// again.
+void SetStartFacing(CHARA_DATA* c, int32_t muki) {
+  const uint8_t m = static_cast<uint8_t>(muki != 0 ? 1 : 0);
+  if (c->muki != m) c->turn_wait = kStartTurnWait;
+  c->muki = c->muki_req = m;
+}
+
+// Behind its owner by the owner's partner distance.
+void PlaceBehindOwner(PLAYER_DATA* p) {
+  const PLAYER_DATA* owner = OwnerOf(*p);
+  if (owner == nullptr) return;
+  const int32_t o = StatusWord(owner, CHARA_STATUS::kStartPositionPartner);
+  p->pos_x = owner->pos_x + (owner->muki != 0 ? o : -o) * kPixel + owner->ofs_x;
+}
+
+// What a battle counts or collects while it runs starts again with every
+// battle (and most of it with every round): a second battle of the process
+// from the same seed and the same inputs must be the same battle as the
+// first (replays and the determinism checks rely on it). The words the
+// battle's caller set up before creation (input delay, local side, network
+// input) are kept.
+void ResetBattleWideState(bool next_round) {
+  for (int32_t& counter : g_BtlSetting.lead) counter = 0;
+  for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
+  Cockpit_ResetRoundValues();
+  BtlHitDisp_InitSlots();
+  // A match's score and win marks run through its rounds.
+  if (!next_round) {
+    BtlScore_ResetBattle();
+    BtlSideVars_Reset();
+  }
+  g_MoveSerialCounter = 0;
+  g_PatternSerial = 0;
+  g_AttackSerial = 1;
+  g_BtlObjectCreateCount = 0;
+  UpdateList_Clear();
+  CBtlCamera_Element::Reset(&g_BtlCamera);
+  g_BtlCamera.points.clear();
+  g_BtlCamera.bounds = BtlRect{};
+  BtlBg_ResetColours();
+  g_BtlStateWords.cutin_serial = 0;
+  BtlCutIn_Setup();
+  BtlBlackOut_Reset();
+  g_BtlStateWords.cutin_blackout = -1;
+  g_BtlStateWords.std_switch = 0;
+  BattleInputState& in = g_BattleInput;
+  in.round_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
+  in.dir_hold_count = in.button_block_count = 0;
+  in.dir_hold_side = in.button_block_pad = -1;
+  for (SideInputLine& line : g_SideLines) line = SideInputLine{};
+  SlowMotionList_Clear();
+  BoundCapture_Reset();
+  Btl_ResetPositionOrder();
+  if (!next_round) Btl_GetWinMark().Reset();
+}
+
+}  // namespace
 
 int32_t BtlStart_RoundTimeIndex(int32_t game_mode, int32_t single_play_kind, int32_t time_option) {
   if (game_mode == 0 && single_play_kind == kSinglePlayTrainingAC) return kRoundTimerNone;
   if (game_mode == 3 || game_mode == 4 || game_mode == 5) return kRoundTimerNoLimit;
   if (time_option < 0) return kRoundTimerNone;
   return time_option >= kRoundTimerNoLimit ? kRoundTimerNoLimit : time_option;
+}
+
+// ---- start positions ---------------------------------------------------------
+
+int32_t BtlStart_StartKindOfDummySetting(int32_t setting) {
+  switch (setting) {
+    case 1: return 11;
+    case 2: return 10;
+    case 3: return 21;
+    case 4: return 20;
+    case 5: return kStartKindMirrored;
+    case 6: return kStartKindFarApart;
+    case 7: return kStartKindFarApartMirrored;
+    case 10: return kStartKindKeep;
+    default: return 1;
+  }
+}
+
+void Chara_MoveToStartPosition(CHARA_DATA* c, int32_t side, bool far_apart) {
+  if (c == nullptr) return;
+  const bool right = (side & 1) != 0;
+  c->pos_y = 0;
+  SetStartFacing(c, right ? 1 : 0);
+  PLAYER_DATA* p = c->object_no == 0 ? static_cast<PLAYER_DATA*>(c) : nullptr;
+  if (p != nullptr && FollowsOwner(*p)) {
+    PlaceBehindOwner(p);
+    return;
+  }
+  const int32_t u = StatusWord(p, CHARA_STATUS::kStartPosition);
+  const int32_t x = far_apart ? kFarApartX : u * kPixel;
+  c->pos_x = right ? x : -x;
+}
+
+void Btl_MoveAllToStartPosition() {
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
+      PLAYER_DATA& p = g_PlayerData[slot];
+      if (p.exist == 0 || FollowsOwner(p) != (pass == 1)) continue;
+      Chara_MoveToStartPosition(&p, slot, false);
+    }
+  }
+}
+
+void Chara_PlaceByStartKind(PLAYER_DATA* p, int32_t side, int32_t kind, int32_t active_side, int32_t half_width) {
+  if (p == nullptr || kind == kStartKindKeep) return;
+  // The kinds seen from side 0 turn round for an active side 1.
+  if (kind >= 110 && kind <= 121) {
+    kind -= 100;
+    if (active_side == 1) kind ^= 1;
+  }
+  side &= 1;
+  if (kind == kStartKindMirrored || kind == kStartKindFarApartMirrored) side ^= 1;
+  const bool far = kind == kStartKindFarApart || kind == kStartKindFarApartMirrored;
+  const bool wall = kind == 10 || kind == 11 || kind == 20 || kind == 21;
+  if (!wall) {
+    Chara_MoveToStartPosition(p, side, far);
+    return;
+  }
+  // 10 and 11: the active side pins the other at the right (10) or the left
+  // (11) wall; 20 and 21: the active side is the one pinned.
+  const bool right_wall = kind == 10 || kind == 20;
+  const bool pinned = (side == active_side) == (kind >= 20);
+  const int32_t wall_x = right_wall ? half_width : -half_width;
+  p->pos_y = 0;
+  if (FollowsOwner(*p)) {
+    PlaceBehindOwner(p);
+    return;
+  }
+  if (pinned) {
+    p->pos_x = wall_x;
+    SetStartFacing(p, right_wall ? 1 : 0);
+  } else {
+    p->pos_x = right_wall ? wall_x - kWallGap : wall_x + kWallGap;
+    SetStartFacing(p, right_wall ? 0 : 1);
+  }
+}
+
+void Btl_PlaceAllAtStart(int32_t kind) {
+  const int32_t half_width = g_BtlCamera.stage_width / 2 * kPixel;
+  const int32_t active = g_BtlSetting.GetMainSide();
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
+      PLAYER_DATA& p = g_PlayerData[slot];
+      if (p.exist == 0 || FollowsOwner(p) != (pass == 1)) continue;
+      Chara_PlaceByStartKind(&p, slot, kind, active, half_width);
+    }
+  }
+}
+
+// ---- questions of the start ----------------------------------------------------
+
+bool Btl_ShouldSkipEntrance() { return Replay_IsRecording() || Replay_IsPlayingBack(); }
+
+bool Btl_HasStageTalk() {
+  if (g_BtlSetting.GetGameMode() != 0 || g_BtlSetting.GetSinglePlayKind() != kSinglePlayNormal) return false;
+  return g_BtlHoldWords.talk_active[0] != 0 || g_BtlHoldWords.talk_active[1] != 0;
+}
+
+// ---- the set-up ------------------------------------------------------------------
+
+void BtlStart_SetDummySetting(int32_t setting) {
+  if (IsPracticeSetUp()) {
+    g_BtlStartWords.start_kind = BtlStart_StartKindOfDummySetting(setting);
+    g_BtlStartWords.dummy_flag = 1;
+  } else {
+    g_BtlStartWords = BtlStartWords{};
+  }
+}
+
+void BtlStart_Setup(bool next_round) {
+  ResetBattleWideState(next_round);
+  if (next_round) BtlRound_SetUpNextRound();
+  // Outside training the fighters start from the standard places.
+  if (!IsPracticeSetUp()) g_BtlStartWords = BtlStartWords{};
+  Btl_MoveAllToStartPosition();
+  Btl_PlaceAllAtStart(g_BtlStartWords.start_kind);
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist != 0 && p.object_no == 0) Chara_UpdateFacing(&p);
+  }
+}
+
+void BtlStart_InitRound() {
+  // The scripts choose an entrance to be cut short as the round call's
+  // limited moves.
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  const bool limited = Btl_ShouldSkipEntrance() || IsPracticeSetUp() || mode == 4 || mode == 5;
+  const int32_t held = Btl_GetRoundCallState();
+  if (limited) Btl_SetRoundCallState(kMoveModeLimit);
+  Btl_InitRound();
+  Btl_SetRoundCallState(held);
+  // No input until the round call lets the fighters go.
+  Btl_SetRoundCallState(kMoveModeDisable);
+}
+
+// ---- small helpers ----------------------------------------------------------------
+
+void RequestSlowMotion(int32_t value) {
+  const int32_t frames = value & kSlowMotionLowMask;
+  if (frames != 0) SlowMotionList_ApplyEffect(frames);
 }

@@ -1,10 +1,19 @@
-// The battle start set-up's rules that the battle's creation applies
-// (battle_proc.h, BtlProc_Create): which round time a battle gets.
+// The battle start set-up: what a battle's creation (battle_proc.h,
+// BtlProc_Create) does before its first frame, in order, and the start
+// positions, the round time and the small helpers that go with it.
+//
+// The order matters where one reset feeds another: the fighters are rebuilt
+// after the side records, placed after the camera reset, turned and given
+// their entrance move after they are placed, and the round time is set
+// after the fighters.
 //
 // Game thread only.
 #pragma once
 
 #include <cstdint>
+
+struct CHARA_DATA;
+struct PLAYER_DATA;
 
 // The round timer's setting for a battle: no limit (4) in the practice modes
 // (game modes 3, 4 and 5); the training of game mode 0 (single-play kind 1)
@@ -12,3 +21,78 @@
 // giving -1 and an option of 5 or more no limit. The round timer turns the
 // setting into frames (round_timer.h: option 2 gives 99 x 60 - 1 = 5,939).
 int32_t BtlStart_RoundTimeIndex(int32_t game_mode, int32_t single_play_kind, int32_t time_option);
+
+// ---- start positions ----
+//
+// Positions are in the battle's fixed units (128 to a pixel). A fighter's
+// standard start is `u` x 128 from the centre, u being its status record's
+// StartPosition; an owned object whose owner carries the follow-owner bit
+// (bit 2 of the owner's flag word) stands o x 128 behind its owner, o being
+// the owner's StartPosition_Partner.
+inline constexpr int32_t kStartKindStandard = 0;
+inline constexpr int32_t kStartKindMirrored = 2;
+inline constexpr int32_t kStartKindFarApart = 30;
+inline constexpr int32_t kStartKindFarApartMirrored = 130;
+// 10, 11, 20, 21: against a wall (the active side pins the other at the
+// right or left wall, or is pinned there); 110, 111, 120, 121 the same
+// seen from side 0 (as 11, 10, 21, 20 when the active side is 1).
+inline constexpr int32_t kStartKindKeep = 200;  // nobody moves
+inline constexpr int32_t kFollowOwnerFlag = 0x4;
+
+// The start kind of the training dummy's setting: 1 -> 11, 2 -> 10, 3 -> 21,
+// 4 -> 20, 5 -> 2, 6 -> 30, 7 -> 130, 10 -> 200, any other -> 1.
+int32_t BtlStart_StartKindOfDummySetting(int32_t setting);
+// y 0, facing by side (an odd side faces left); x the standard start, or the
+// walls' far-apart places (+-1280 pixels) with `far_apart`.
+void Chara_MoveToStartPosition(CHARA_DATA* object, int32_t side, bool far_apart);
+// Every active object of the twelve slots (side = slot number mod 2), those
+// that follow their owner after the others.
+void Btl_MoveAllToStartPosition();
+// One object by the start kind; `active_side` is the side the kinds of the
+// walls call active, `half_width` half the stage width in fixed units.
+void Chara_PlaceByStartKind(PLAYER_DATA* object, int32_t side, int32_t kind, int32_t active_side,
+                            int32_t half_width);
+// Every active object by the start kind, on the current stage's width.
+void Btl_PlaceAllAtStart(int32_t kind);
+
+// ---- questions of the start ----
+
+// The entrances are skipped: while a replay is recorded or played back
+// (an entrance shown once is not shown again).
+bool Btl_ShouldSkipEntrance();
+// A stage talk comes before the round: only in the arcade's normal play
+// (game mode 0, single-play kind 0), while a talk runs over the battle.
+bool Btl_HasStageTalk();
+
+// ---- the set-up ----
+
+// The start kind a battle's set-up places the fighters by, and whether it
+// came from the training dummy; the training mode sets it before the
+// battle starts (BtlStart_SetDummySetting), a battle outside training
+// stands by the standard kind.
+struct BtlStartWords {
+  int32_t start_kind = kStartKindStandard;
+  int32_t dummy_flag = 0;
+};
+extern BtlStartWords g_BtlStartWords;
+// In training and game mode 3 the dummy setting picks the start kind and
+// raises the dummy flag; elsewhere the standard kind.
+void BtlStart_SetDummySetting(int32_t setting);
+
+// Resets what a battle counts or collects (all of it for a new match, the
+// round's part for the next round of one), puts the fighters at their
+// start by the start kind, facing each other, and holds them for the
+// round call. `next_round`: the finish sequence asked for the next round of
+// the match.
+void BtlStart_Setup(bool next_round);
+// The round start: the stage's "initround", the timer, the fighters'
+// entrance moves (chosen with the move mode limited when the entrance is
+// skipped or in the practice modes, as the scripts may ask), then the
+// fighters are held again until the round call lets them go.
+void BtlStart_InitRound();
+
+// ---- small helpers ----
+
+// The slow-motion shortcut: a nonzero low half of `value` slows everyone for
+// that many frames at the effect strength.
+void RequestSlowMotion(int32_t value);

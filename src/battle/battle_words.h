@@ -12,8 +12,12 @@
 #include <string>
 
 struct BtlStateWords {
-  // Nonzero while the round call holds the round (the announcement before and
-  // after a round); value 2 is told apart by Btl_IsRoundCallNot2.
+  // The character move mode, nonzero while the round call holds the round
+  // (the announcement before and after a round): 2 the fighters take no
+  // input (from the round set-up until the round call starts), 1 they take
+  // only their round-start commands (during the round call and the FIGHT
+  // call), 0 they move freely. Scripts read it as CharaMoveMode; value 2 is
+  // told apart by Btl_IsRoundCallNot2.
   int32_t round_call_state = 0;
   // While nonzero a round call does not stop the round being live.
   int32_t round_call_override = 0;
@@ -37,6 +41,10 @@ struct BtlStateWords {
   uint8_t skip_draw = 0;
 };
 extern BtlStateWords g_BtlStateWords;
+// The character move mode's values (round_call_state).
+inline constexpr int32_t kMoveModeEnable = 0;
+inline constexpr int32_t kMoveModeLimit = 1;
+inline constexpr int32_t kMoveModeDisable = 2;
 
 // The focus of the damage and combo displays.
 struct BtlDrawFocus {

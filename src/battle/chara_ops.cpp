@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/battle_round.h"
+#include "battle/battle_start_setup.h"
 #include "battle/cmd_recognizer.h"
 
 int16_t g_AttackSerial = 1;
@@ -543,7 +544,5 @@ void CHARA_DATA::ApplyScreenTransform(float m[4][4]) const {
 }
 
 void Chara_MoveToStartPosition(CHARA_DATA* c) {
-  if (c == nullptr) return;
-  c->pos_x = c->side == 0 ? -kRoundStartOffset : kRoundStartOffset;
-  c->pos_y = 0;
+  if (c != nullptr) Chara_MoveToStartPosition(c, c->side, false);
 }

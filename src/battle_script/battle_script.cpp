@@ -1,7 +1,9 @@
 #include "battle_script/battle_script.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "battle_script/families.h"
 #include "core/main_script_vm.h"
@@ -15,6 +17,29 @@ bool LoadBudgeted(CSquirrel* vm, const char* path, const char* name) {
   return vm->LoadScriptFile(path, name);
 }
 
+// The root table a family binds into: made when first named and shared by
+// every later family of that name. A second binding (a reload of the battle
+// scripts) keeps what is there: the CPU's functions joined BCom, and its
+// UpdateSt class took the root's empty UpdateSt, after the first binding,
+// and a new table would lose them. Null when the family binds no table.
+Sqrat::Table* FamilyTable(Sqrat::RootTable& root, const BindingFamily* family,
+                          std::vector<std::pair<const char*, Sqrat::Table>>* tables) {
+  if (!family->table) return nullptr;
+  auto found = std::find_if(tables->begin(), tables->end(),
+                            [family](const auto& t) { return std::string_view(t.first) == family->table; });
+  if (found != tables->end()) return &found->second;
+  const Sqrat::Object existing = root.GetSlot(family->table);
+  if (existing.GetType() == OT_TABLE) {
+    tables->emplace_back(family->table, Sqrat::Table(existing));
+  } else if (existing.GetType() != OT_NULL && family->functions.empty() && !family->bind_classes) {
+    return nullptr;
+  } else {
+    tables->emplace_back(family->table, Sqrat::Table(root.GetVM()));
+    root.Bind(family->table, tables->back().second);
+  }
+  return &tables->back().second;
+}
+
 }  // namespace
 
 // ---- Loading ----------------------------------------------------------------
@@ -25,17 +50,9 @@ void BindBattleTables(HSQUIRRELVM vm) {
   Sqrat::ConstTable consts(vm);
   std::vector<std::pair<const char*, Sqrat::Table>> tables;
   for (const BindingFamily* family : BattleFamilies()) {
-    if (family->table) {
-      auto found = std::find_if(tables.begin(), tables.end(),
-                                [family](const auto& t) { return std::string_view(t.first) == family->table; });
-      if (found == tables.end()) {
-        tables.emplace_back(family->table, Sqrat::Table(vm));
-        found = tables.end() - 1;
-        root.Bind(family->table, found->second);
-      }
-      Sqrat::Table& table = found->second;
-      for (const ScriptFunction& fn : family->functions) BindSqFunction(table, fn.name, fn.handler, fn.dispatcher);
-      if (family->bind_classes) family->bind_classes(table);
+    if (Sqrat::Table* table = FamilyTable(root, family, &tables)) {
+      for (const ScriptFunction& fn : family->functions) BindSqFunction(*table, fn.name, fn.handler, fn.dispatcher);
+      if (family->bind_classes) family->bind_classes(*table);
     }
     for (const ScriptConstant& c : family->constants) consts.Const(c.name, static_cast<SQInteger>(c.value));
     if (family->constant_alias) root.Bind(family->constant_alias, consts);

@@ -9,8 +9,9 @@
 // "Own" calls work on the current character's own SP gauge, "side" calls on
 // the gauge of the side's active fighter. A GRV call's opponent argument
 // (or `target` key), when nonzero, picks the other side's gauge. A call
-// given something else than the table it reads is a script error that
-// changes nothing, as everywhere in the battle VM.
+// given something else than the table it reads changes nothing and answers
+// 0, as it does without a current character (SetSpGauge answers -1 for
+// both); a script that passes a number where its table belongs goes on.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -87,25 +88,29 @@ int32_t SetSpGauge(Sqrat::Object args) {
   return g.value;
 }
 
-int32_t SpGauge_SetLimit(ScriptTable args) {
+int32_t SpGauge_SetLimit(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   if (CBtlSpGauge* g = SideGauge()) g->countdown_1 = GetSlotInt(args, "time", 0);
   return SideGauge() != nullptr ? 1 : 0;
 }
 
-int32_t SpGauge_SetZeroTime(ScriptTable args) {
+int32_t SpGauge_SetZeroTime(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   if (CBtlSpGauge* g = SideGauge()) g->countdown_2 = GetSlotInt(args, "time", 0);
   return SideGauge() != nullptr ? 1 : 0;
 }
 
 // A limit already set is only ever lowered.
-int32_t SpGauge_SetLimitCombo(ScriptTable args) {
+int32_t SpGauge_SetLimitCombo(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   PLAYER_DATA* p = Chara_GetPlayerData(CurrentChara());
   if (p == nullptr) return 0;
   Chara_SetSpLimitCombo(p, GetSlotInt(args, "val", 0), GetSlotInt(args, "time", 0));
   return 1;
 }
 
-int32_t SpGauge_SetLimitBound(ScriptTable args) {
+int32_t SpGauge_SetLimitBound(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   PLAYER_DATA* p = Chara_GetPlayerData(CurrentChara());
   if (p == nullptr) return 0;
   Chara_SetSpLimitBound(p, GetSlotInt(args, "val", 0), GetSlotInt(args, "time", 0));
@@ -152,7 +157,8 @@ int32_t Liberate_Get() {
   return g != nullptr ? g->LiberateKind() : 0;
 }
 
-int32_t Liberate_Calc(ScriptTable args) {
+int32_t Liberate_Calc(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   CBtlSpGauge* g = SideGauge();
   if (g == nullptr) return 0;
   g->ConsumeLiberateTime(GetSlotInt(args, "value", 0), GetSlotInt(args, "mode", 0));
@@ -215,14 +221,16 @@ CBtlGrvGauge* GrvGauge(int32_t opponent) {
   return &g_GrvGaugeState.gauge[opponent != 0 ? 1 - c->side : c->side];
 }
 
-int32_t GRV_UseStock(ScriptTable args) {
+int32_t GRV_UseStock(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   CBtlGrvGauge* g = GrvGauge(0);
   if (g == nullptr) return 0;
   g->UseStock(GetSlotInt(args, "val", 0));
   return 1;
 }
 
-int32_t GRV_CheckStock(ScriptTable args) {
+int32_t GRV_CheckStock(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   const CBtlGrvGauge* g = GrvGauge(0);
   if (g == nullptr) return 0;
   const int32_t val = GetSlotInt(args, "val", 0);
@@ -271,7 +279,8 @@ int32_t GRV_ClearBreak(int32_t opponent) {
   return 1;
 }
 
-int32_t GRV_SetConvertBreak(ScriptTable args) {
+int32_t GRV_SetConvertBreak(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   CHARA_DATA* c = CurrentChara();
   CBtlGrvGauge* g = GrvGauge(GetSlotInt(args, "target", 0));
   if (c == nullptr || g == nullptr) return 0;
@@ -302,7 +311,8 @@ void GRV_SetSpFlag(int32_t value) {
   if (CBtlGrvGauge* g = GrvGauge(0)) g->even_window = value;
 }
 
-int32_t GRV_AddValue(ScriptTable args) {
+int32_t GRV_AddValue(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   const CHARA_DATA* c = CurrentChara();
   CBtlGrvGauge* g = GrvGauge(0);
   if (c == nullptr || g == nullptr) return 0;
@@ -321,7 +331,8 @@ int32_t GRV_TS_SetPlusValue(Sqrat::Object args) {
   return g_GrvGaugeState.clock_rate == 0 ? 100 : g_GrvGaugeState.clock_rate;
 }
 
-int32_t GRV_TS_AddValue(ScriptTable args) {
+int32_t GRV_TS_AddValue(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   if (CurrentChara() == nullptr) return 0;
   GrvJudge_AddTime(GetSlotInt(args, "val", 0));
   return 1;
@@ -329,7 +340,8 @@ int32_t GRV_TS_AddValue(ScriptTable args) {
 
 // ---- guard SP, skill counters, score, position buffer ----
 
-int32_t GuardSP_Set(ScriptTable args) {
+int32_t GuardSP_Set(Sqrat::Object args) {
+  if (args.GetType() != OT_TABLE) return 0;
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
   c->guard_sp = static_cast<uint8_t>(GetSlotInt(args, "val", 0));

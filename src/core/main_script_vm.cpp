@@ -10,7 +10,7 @@ int g_main_vm_created = 0;
 void BattleScript_CreateVM() {
   if (g_main_vm_created) return;
   SetScriptPrintHandler(&ScriptPrintToConsole);
-  g_main_vm = new CSquirrel(2048);
+  g_main_vm = new CSquirrel(2048, ScriptLibraries::kBattle);
   g_main_vm_created = 1;
 }
 

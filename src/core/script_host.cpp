@@ -8,6 +8,7 @@
 
 #include "core/archive.h"
 #include "core/game_file.h"
+#include "core/random.h"
 #include "core/text_format.h"
 #include "squirrel/bind/sqrat.h"
 #include "squirrel/sqstdlib.h"
@@ -47,22 +48,49 @@ int32_t NativeDoFile(const char* path) {
 
 std::once_flag g_reader_once;
 
+// The battle VM's rand (0 .. RAND_MAX) and srand, on the master generator.
+SQInteger MasterRand(HSQUIRRELVM v) {
+  sq_pushinteger(v, static_cast<SQInteger>(RandGen_Step(GetMasterRandGen())));
+  return 1;
+}
+
+SQInteger MasterSrand(HSQUIRRELVM v) {
+  SQInteger seed = 0;
+  sq_getinteger(v, 2, &seed);
+  RandGen_Seed(GetMasterRandGen(), static_cast<int32_t>(seed));
+  return 0;
+}
+
+// Replaces a root-table function (the root table is on top of the stack).
+void SetRootNative(HSQUIRRELVM v, const char* name, SQFUNCTION fn, SQInteger params, const char* mask) {
+  sq_pushstring(v, name, -1);
+  sq_newclosure(v, fn, 0);
+  sq_setparamscheck(v, params, mask);
+  sq_setnativeclosurename(v, -1, name);
+  sq_newslot(v, -3, SQFalse);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
-CSquirrel::CSquirrel(SQInteger initialStackSize) {
+CSquirrel::CSquirrel(SQInteger initialStackSize, ScriptLibraries libraries) {
   vm_ = sq_open(initialStackSize);
   if (!vm_) return;
   sq_setprintfunc(vm_, g_print_handler.load());
   // The root table stays at stack position 1 for the VM's whole life.
   sq_pushroottable(vm_);
+  const bool all = libraries == ScriptLibraries::kAll;
   sqstd_register_bloblib(vm_);
-  sqstd_register_iolib(vm_);
+  if (all) sqstd_register_iolib(vm_);
   sqstd_register_mathlib(vm_);
   sqstd_register_stringlib(vm_);
   // Without system(): scripts run no shell commands.
-  sqstd_register_systemlib(vm_);
+  if (all) sqstd_register_systemlib(vm_);
+  if (!all) {
+    SetRootNative(vm_, "rand", &MasterRand, 1, nullptr);
+    SetRootNative(vm_, "srand", &MasterSrand, 2, ".n");
+  }
   sqstd_seterrorhandlers(vm_);
   std::call_once(g_reader_once, [] { sqstd_setscriptreader(&ReadScriptThroughFileLayer, nullptr); });
   Sqrat::RootTable root(vm_);

@@ -40,10 +40,17 @@ class CSq_Script {
   int32_t loaded_ = 0;
 };
 
+// The standard libraries a VM opens with. Data loaders get all of them. The
+// battle's VM gets none that reach outside the battle: no clock or date, no
+// files, no environment, and its rand and srand work the battle's master
+// generator, whose state travels in the battle state image, so that a
+// script's random numbers repeat in every replay and rollback.
+enum class ScriptLibraries { kAll, kBattle };
+
 class CSquirrel {
  public:
   // The main VM uses 2048 stack entries, data loaders 1024.
-  explicit CSquirrel(SQInteger initialStackSize);
+  explicit CSquirrel(SQInteger initialStackSize, ScriptLibraries libraries = ScriptLibraries::kAll);
   virtual ~CSquirrel();
   CSquirrel(const CSquirrel&) = delete;
   CSquirrel& operator=(const CSquirrel&) = delete;

@@ -116,6 +116,7 @@ TEST_F(BattleProcTest, TheFirstRunCreatesTheBattleAndEntersTheFighters) {
 
 TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
   Enter();
+  Btl_SetRoundCallState(kMoveModeEnable);  // the round call is over
   g_BtlRoundFlow.flash_alpha = 128;
   g_BtlRoundFlow.flash_color = 0xAB112233u;
   BtlProc_Run(1, 1, 1);
@@ -169,11 +170,13 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
             (std::vector<std::string>{"Flash 128 1122867", "RoundInfo", "Object 0 U D", "ReplayHud",
                                       "ReplayHud Draw", "Panels", "Stage"}));
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Update", "FrameUpdate"}));
+  // The creation's step ran while the round call held the fighters: it is
+  // unheld, but neither free nor live, and no battle time.
   EXPECT_EQ(BtlProc_UnheldSteps(), 2u);
-  EXPECT_EQ(BtlProc_FreeSteps(), 2u);
-  EXPECT_EQ(BtlProc_LiveSteps(), 2u);
+  EXPECT_EQ(BtlProc_FreeSteps(), 1u);
+  EXPECT_EQ(BtlProc_LiveSteps(), 1u);
   EXPECT_TRUE(BtlProc_CountedThisStep());
-  EXPECT_EQ(g_BtlSideBlock[0].battle_time, 2u) << "single play counts the local side";
+  EXPECT_EQ(g_BtlSideBlock[0].battle_time, 1u) << "single play counts the local side";
 }
 
 TEST_F(BattleProcTest, APausedBattleDrawsButNeitherCountsNorUpdates) {
@@ -398,7 +401,10 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
 TEST_F(BattleProcTest, ADemoBattleTimesOutAfter3601Steps) {
   g_BtlSetting.demo_battle = 1;
   Enter();  // one step
-  for (uint32_t step = 2; step <= 3601; ++step) BtlProc_Run(1, 1, 1);
+  // The creation's step ran in the round call, which counts no free step;
+  // here the call is over at once.
+  Btl_SetRoundCallState(kMoveModeEnable);
+  for (uint32_t step = 1; step <= 3601; ++step) BtlProc_Run(1, 1, 1);
   EXPECT_EQ(BtlProc_FreeSteps(), 3601u);
   EXPECT_EQ(g_BtlProc.demo_end, 0) << "checked before each run's step";
   BtlProc_Run(1, 1, 1);

@@ -1,8 +1,13 @@
-// The round time a battle's creation gives the round timer.
+// The battle start set-up: the round time, the start kinds and placements,
+// and the slow-motion shortcut.
 #include "battle/battle_start_setup.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include "battle/battle_stop.h"
+#include "battle/chara_data.h"
 #include "battle/round_timer.h"
 #include "core/battle_setting.h"
 
@@ -28,6 +33,124 @@ TEST(BattleStartSetup, RoundTimeByModeAndOption) {
     }
   }
   RoundTimer_Init();
+}
+
+}  // namespace
+
+namespace {
+
+// The training dummy's settings pick the start kinds of the placements.
+TEST(BattleStartSetup, DummySettingsPickTheStartKinds) {
+  const int32_t settings[] = {1, 2, 3, 4, 5, 6, 7, 10, 0, 8, 99};
+  const int32_t kinds[] = {11, 10, 21, 20, 2, 30, 130, 200, 1, 1, 1};
+  for (size_t i = 0; i < std::size(settings); ++i)
+    EXPECT_EQ(BtlStart_StartKindOfDummySetting(settings[i]), kinds[i]) << settings[i];
+}
+
+// Where each side stands and which way it faces for every start kind (the
+// stage 2,560 pixels wide, the fighters' start 160 pixels out, active side
+// 0 unless named).
+TEST(BattleStartSetup, PlacementsByStartKind) {
+  constexpr int32_t kPx = 128;
+  constexpr int32_t kHalf = 1280 * kPx;
+  struct Case {
+    int32_t kind, active, x0, muki0, x1, muki1;
+  };
+  const Case cases[] = {
+      {0, 0, -160 * kPx, 0, 160 * kPx, 1},
+      {1, 0, -160 * kPx, 0, 160 * kPx, 1},
+      {2, 0, 160 * kPx, 1, -160 * kPx, 0},
+      {30, 0, -kHalf, 0, kHalf, 1},
+      {130, 0, kHalf, 1, -kHalf, 0},
+      {10, 0, kHalf - 10 * kPx, 0, kHalf, 1},   // side 0 pins side 1 at the right wall
+      {11, 0, -kHalf + 10 * kPx, 1, -kHalf, 0},
+      {20, 0, kHalf, 1, kHalf - 10 * kPx, 0},   // side 0 is pinned at the right wall
+      {21, 0, -kHalf, 0, -kHalf + 10 * kPx, 1},
+      {120, 1, -kHalf + 10 * kPx, 1, -kHalf, 0},  // as 21 for an active side 1
+      {110, 0, kHalf - 10 * kPx, 0, kHalf, 1},
+  };
+  for (const Case& c : cases) {
+    PLAYER_DATA p[2];
+    for (int32_t side = 0; side < 2; ++side) {
+      p[side].status = new CHARA_STATUS{};
+      p[side].status->words[CHARA_STATUS::kStartPosition] = 160;
+      p[side].pos_y = 99;
+      Chara_PlaceByStartKind(&p[side], side, c.kind, c.active, kHalf);
+    }
+    EXPECT_EQ(p[0].pos_x, c.x0) << c.kind;
+    EXPECT_EQ(p[0].muki, c.muki0) << c.kind;
+    EXPECT_EQ(p[1].pos_x, c.x1) << c.kind;
+    EXPECT_EQ(p[1].muki, c.muki1) << c.kind;
+    EXPECT_EQ(p[1].muki_req, c.muki1) << c.kind;
+    EXPECT_EQ(p[0].pos_y, 0) << c.kind;
+  }
+}
+
+// Kind 200 moves nobody; a placement that keeps the facing leaves the turn
+// wait alone, one that turns the fighter sets it.
+TEST(BattleStartSetup, KeepKindAndFacing) {
+  PLAYER_DATA p;
+  p.status = new CHARA_STATUS{};
+  p.status->words[CHARA_STATUS::kStartPosition] = 100;
+  p.pos_x = 777;
+  p.turn_wait = 3;
+  Chara_PlaceByStartKind(&p, 0, kStartKindKeep, 0, 1000);
+  EXPECT_EQ(p.pos_x, 777);
+  Chara_PlaceByStartKind(&p, 0, kStartKindStandard, 0, 1000);
+  EXPECT_EQ(p.pos_x, -100 * 128);
+  EXPECT_EQ(p.turn_wait, 3) << "already facing right";
+  Chara_PlaceByStartKind(&p, 1, kStartKindStandard, 0, 1000);
+  EXPECT_EQ(p.muki, 1);
+  EXPECT_EQ(p.turn_wait, 200);
+}
+
+// An object that follows its owner stands behind it by the owner's partner
+// distance, placed after the fighters.
+TEST(BattleStartSetup, AFollowerStandsBehindItsOwner) {
+  PLAYER_DATA& owner = g_PlayerData[1];
+  PLAYER_DATA& follower = g_PlayerData[3];
+  CHARA_DATA* const saved_owner = follower.owner;
+  PLAYER_DATA* const saved_active = g_BtlActiveFighter[1];
+  g_BtlActiveFighter[1] = &owner;
+  for (PLAYER_DATA* p : {&owner, &follower}) {
+    p->exist = 1;
+    p->side = 1;
+    p->status = new CHARA_STATUS{};
+  }
+  owner.status->words[CHARA_STATUS::kStartPosition] = 160;
+  owner.status->words[CHARA_STATUS::kStartPositionPartner] = 40;
+  owner.player_flags |= kFollowOwnerFlag;
+  follower.owner = &owner;
+  Btl_MoveAllToStartPosition();
+  EXPECT_EQ(owner.pos_x, 160 * 128);
+  EXPECT_EQ(owner.muki, 1);
+  EXPECT_EQ(follower.pos_x, 160 * 128 + 40 * 128) << "behind an owner that faces left";
+  follower.owner = saved_owner;
+  g_BtlActiveFighter[1] = saved_active;
+  for (PLAYER_DATA* p : {&owner, &follower}) {
+    delete p->status;
+    p->status = nullptr;
+    p->exist = 0;
+    p->player_flags = 0;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The slow-motion shortcut slows everyone for the frames in the low half of
+// its value; a value without them asks nothing.
+TEST(BattleStartSetup, SlowMotionShortcutTakesTheLowHalf) {
+  SlowMotionList_Clear();
+  RequestSlowMotion(0x10000);
+  for (const SlowMotionEntry& e : g_SlowMotionList.entries) EXPECT_LE(e.frames, 0);
+  RequestSlowMotion(0x10000 | 30);
+  ASSERT_FALSE(g_SlowMotionList.entries.empty());
+  EXPECT_EQ(g_SlowMotionList.entries[0].frames, 30);
+  EXPECT_EQ(g_SlowMotionList.entries[0].rate, 4000);
+  EXPECT_EQ(g_SlowMotionList.entries[0].id, -1);
+  SlowMotionList_Clear();
 }
 
 }  // namespace

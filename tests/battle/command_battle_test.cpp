@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/command_check.h"
@@ -208,6 +209,45 @@ for (local i = 0; i < 10000; ++i) DEMO_A_CommandTable.append({ name = "filler", 
   }
   EXPECT_TRUE(skill);
   fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The first round's call holds the fighters: through its intro they take no
+// input at all, during the call and the FIGHT call only their round-start
+// commands (the demo fighters have none, so a punch does nothing), and
+// from the FIGHT call's finish time they move freely.
+TEST(CommandBattle, TheRoundCallHoldsTheFightersUntilFight) {
+  {
+    DemoBattle b;
+    ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+    const PLAYER_DATA& p = g_PlayerData[0];
+    const int32_t start_x = p.pos_x;
+    battle::FrameInput punch;
+    punch.players[0].buttons = battle::kRunnerButtonA;
+    int32_t frames = 0;
+    while (Btl_GetRoundCallState() == kMoveModeDisable && frames < 1000) {
+      b.Step(punch);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 92) << "no input through the intro (its frames 0 to 91)";
+    EXPECT_EQ(p.move.name, "Mv_Neutral");
+    while (frames < 1000) {
+      b.Step(punch);
+      ++frames;
+      if (Btl_GetRoundCallState() != kMoveModeLimit) break;
+      EXPECT_EQ(p.move.name, "Mv_Neutral") << "no punch in the call, frame " << frames;
+      EXPECT_EQ(p.pos_x, start_x) << frames;
+    }
+    EXPECT_EQ(frames, kFirstRoundCallFrames) << "let go when FIGHT reaches its finish time";
+    EXPECT_EQ(p.move.name, "Mv_5A") << "the punch starts in the frame the fighters are let go";
+  }
+  // The helper every whole-battle test starts with waits the same frames.
+  DemoBattle c;
+  ASSERT_TRUE(c.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  EXPECT_EQ(c.WaitForFight(), kFirstRoundCallFrames);
 }
 
 }  // namespace

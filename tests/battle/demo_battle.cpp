@@ -35,7 +35,8 @@ DemoBattle::~DemoBattle() {
   SetDataRoot("");
 }
 
-bool DemoBattle::Start(const std::string& side0, const std::string& side1, const std::string& data_root) {
+bool DemoBattle::Start(const std::string& side0, const std::string& side1, const std::string& data_root,
+                       bool wait_for_fight) {
   SetDataRoot(data_root);
   ResetPadInputState();
   // As the shell's start-up does: the rules file and the battle tables.
@@ -59,7 +60,19 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1, const
   // seed once the fighters are loaded, so every demo battle is the same.
   MasterRandSeed(kDemoBattleSeed);
   BtlProc_Create();
+  if (wait_for_fight) WaitForFight();
   return true;
+}
+
+int32_t DemoBattle::WaitForFight() {
+  // A bound on a call that never lets go (a fault the callers then see).
+  constexpr int32_t kLongestCall = 1000;
+  int32_t frames = 0;
+  while (Btl_GetRoundCallState() != kMoveModeEnable && frames < kLongestCall) {
+    Step(battle::FrameInput{});
+    ++frames;
+  }
+  return frames;
 }
 
 void DemoBattle::Step(const battle::FrameInput& input) {

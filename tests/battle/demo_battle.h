@@ -10,6 +10,10 @@
 
 #include "battle/runner_input.h"
 
+// The first round holds the fighters through its intro (92 frames), the
+// round call (80) and the FIGHT call up to its finish time (41).
+inline constexpr int32_t kFirstRoundCallFrames = 213;
+
 class DemoBattle {
  public:
   DemoBattle();
@@ -18,9 +22,16 @@ class DemoBattle {
   DemoBattle& operator=(const DemoBattle&) = delete;
 
   // Loads the fighters (from the built demo data set unless another data
-  // folder is named) and creates the battle; false when it cannot start.
+  // folder is named), creates the battle and steps it with neutral input
+  // through the round call until the fighters are let go (the first
+  // round's call and FIGHT take kFirstRoundCallFrames); false when it
+  // cannot start. With `wait_for_fight` false the battle is left at its
+  // first frame, the fighters held.
   bool Start(const std::string& side0 = "demo_a", const std::string& side1 = "demo_b",
-             const std::string& data_root = GAME_DATA_ROOT);
+             const std::string& data_root = GAME_DATA_ROOT, bool wait_for_fight = true);
+  // Neutral frames until the round call lets the fighters go; the frames
+  // it took.
+  int32_t WaitForFight();
   // One simulated frame with this input for both players.
   void Step(const battle::FrameInput& input);
   // The state image now, and its checksum.

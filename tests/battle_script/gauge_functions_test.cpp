@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "battle/chara_data.h"
 #include "battle/grv_gauge.h"
@@ -117,7 +118,7 @@ TEST_F(GaugeFunctionsTest, SideCallsWorkOnTheSidesFighter) {
   EXPECT_EQ(fighter[1].sp_gauge.converted, 9000) << "a tenth of the maximum";
   As(&effect, "BMvEff.Liberate_SetMinusValue(40)");
   EXPECT_EQ(fighter[1].sp_gauge.drain_percent, 40);
-  EXPECT_EQ(As(&effect, "BMvEff.Liberate_Calc(3)"), -999999) << "not a table: a script error";
+  EXPECT_EQ(As(&effect, "BMvEff.Liberate_Calc(3)"), 0) << "not a table: 0, nothing changed";
   EXPECT_EQ(fighter[1].sp_gauge.converted, 9000);
   EXPECT_EQ(As(&effect, "BMvEff.Liberate_Get()"), 0) << "the object's own gauge";
   As(&effect, "BMvEff.Liberate_End()");
@@ -339,3 +340,40 @@ TEST_F(GaugeFunctionsTest, HitDisplayCallsTakeTheOwnersSide) {
 }
 
 }  // namespace
+
+// Every call that reads a table answers 0 to anything else and changes
+// nothing (SetSpGauge answers -1, as without a character); the script goes
+// on with the next line.
+TEST_F(GaugeFunctionsTest, ANonTableArgumentAnswersZeroAndChangesNothing) {
+  fighter[0].sp_gauge.value = 6000;
+  fighter[0].sp_gauge.StartLiberate();
+  Grv(0).cells = 3;
+  Grv(0).partial = 500;
+  const auto state = [this] {
+    const CBtlSpGauge& g = fighter[0].sp_gauge;
+    const CBtlGrvGauge& v = Grv(0);
+    return std::vector<int32_t>{g.value,         g.countdown_1,   g.countdown_2,   g.converted, v.cells,
+                                v.partial,       v.break_state,   v.break_timer,   g_GrvGaugeState.judge_timer,
+                                fighter[0].guard_sp, fighter[0].grv_convert_count};
+  };
+  const std::vector<int32_t> before = state();
+  struct Case {
+    const char* call;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"BMvEff.SetSpGauge(5)", -1},          {"BMvEff.SpGauge_SetLimit(40)", 0},
+      {"BMvEff.SpGauge_SetZeroTime(9)", 0},  {"BMvEff.SpGauge_SetLimitCombo(300)", 0},
+      {"BMvEff.SpGauge_SetLimitBound(300)", 0}, {"BMvEff.Liberate_Calc(3)", 0},
+      {"BMvEff.GRV_UseStock(2)", 0},         {"BMvEff.GRV_CheckStock(-1)", 0},
+      {"BMvEff.GRV_SetConvertBreak(1)", 0},  {"BMvEff.GRV_AddValue(5000)", 0},
+      {"BMvEff.GRV_TS_AddValue(100)", 0},    {"BMvEff.GuardSP_Set(7)", 0},
+      {"BMvEff.GRV_TS_SetPlusValue(50)", 100},  // a non-table only answers the rate
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(As(&fighter[0], std::string(c.call) + " + 0"), c.result) << c.call;
+    EXPECT_EQ(state(), before) << c.call;
+  }
+  EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_UseStock(2) + BMvEff.GRV_CheckStock({ val = -1 })"), 3)
+      << "the line runs on past the non-table call";
+}

@@ -98,6 +98,9 @@ TEST_F(MoveTableFunctionsTest, PositionsOfTheCharacterAndItsOpponent) {
   EXPECT_EQ(As("BMvTbl.GetPosition({}).x"), 1280);
   EXPECT_EQ(As("BMvTbl.GetPosition({ flags = 1 }).y"), -128);
   f.side = 1;
+  // The start is the status record's StartPosition from the centre.
+  f.status = new CHARA_STATUS{};
+  f.status->words[CHARA_STATUS::kStartPosition] = 160;
   EXPECT_EQ(As("BMvTbl.MoveStartPosition()"), 160 * 128);
   EXPECT_EQ(f.pos_y, 0);
   f.opponent = nullptr;

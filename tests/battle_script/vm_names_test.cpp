@@ -9,6 +9,7 @@
 
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
+#include "core/random.h"
 #include "script_eval.h"
 
 namespace {
@@ -66,6 +67,57 @@ TEST(BattleVmNamesTest, EveryListedNameIsBound) {
   // A name that is not there is told apart from one that is.
   EXPECT_FALSE(IsBound(BattleVm(), "BMvEff.NoSuchFunction"));
   EXPECT_FALSE(IsBound(BattleVm(), "BMvEff.StdCall.x"));
+  BattleScript_Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The battle VM reaches nothing outside the battle: no clock, date, files,
+// environment or shell; its scripts draw random numbers from the battle's
+// master generator, whose state the battle state image carries.
+TEST(BattleVmNamesTest, TheVmHasNoClockNoFilesAndDrawsTheMasterGenerator) {
+  BattleScript_Release();
+  BattleScript_CreateVM();
+  for (const char* name : {"clock", "time", "date", "getenv", "system", "remove", "rename", "file", "dofile",
+                           "loadfile", "writeclosuretofile"}) {
+    EXPECT_FALSE(IsBound(BattleVm(), name)) << name;
+  }
+  for (const char* name : {"blob", "sqrt", "regexp", "format", "rand", "srand", "RAND_MAX", "SQ_LoadString"}) {
+    EXPECT_TRUE(IsBound(BattleVm(), name)) << name;
+  }
+  RandGen_Seed(GetMasterRandGen(), 77);
+  RandGenState expected = *GetMasterRandGen();
+  const int32_t first = RandGen_Step(&expected);
+  const int32_t second = RandGen_Step(&expected);
+  EXPECT_EQ(EvalBattleScript("rand()"), first);
+  EXPECT_EQ(EvalBattleScript("rand()"), second);
+  EXPECT_EQ(GetMasterRandGen()->stepCount, expected.stepCount) << "the master moved by the script's draws";
+  // srand seeds the master: the same seed gives the same draws again.
+  ASSERT_TRUE(RunBattleScript("srand(77);"));
+  EXPECT_EQ(EvalBattleScript("rand()"), first);
+  // A data loader's VM keeps the whole library.
+  CSquirrel loader(1024);
+  EXPECT_TRUE(IsBound(loader.GetVM(), "file"));
+  EXPECT_TRUE(IsBound(loader.GetVM(), "clock"));
+  BattleScript_Release();
+}
+
+// Loading the battle scripts again rebinds every table into the one already
+// there: what joined a table after the first binding (the CPU's functions in
+// BCom, its UpdateSt class) stays.
+TEST(BattleVmNamesTest, ASecondLoadKeepsWhatJoinedTheTables) {
+  BattleScript_Release();
+  BattleScript_CreateVM();
+  battle_script::BattleScript_LoadAll();
+  ASSERT_TRUE(RunBattleScript("BCom.Move_Jump <- function() { return 5; } class _CpuUpdateSt { x = 3 } ::UpdateSt = _CpuUpdateSt;"));
+  battle_script::BattleScript_LoadAll();
+  EXPECT_EQ(EvalBattleScript("BCom.Move_Jump()"), 5);
+  EXPECT_EQ(EvalBattleScript("UpdateSt().x"), 3);
+  EXPECT_TRUE(IsBound(BattleVm(), "BMvEff.StdCall")) << "the tables are bound again";
+  EXPECT_TRUE(IsBound(BattleVm(), "BMvTbl.MvStatus"));
+  EXPECT_EQ(EvalBattleScript("BMvEff.Liberate_OK()"), 0) << "a rebound function still runs";
   BattleScript_Release();
 }
 

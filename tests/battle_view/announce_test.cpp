@@ -11,6 +11,7 @@
 #include "audio/sound_device.h"
 #include "audio/sound_volumes.h"
 #include "battle/announcers.h"
+#include "battle/battle_words.h"
 #include "battle/win_mark.h"
 #include "battle_view/battle_presenter.h"
 #include "core/battle_setting.h"
@@ -93,6 +94,43 @@ TEST_F(Announcers, AFirstRoundWaitsForItsIntroAndItsRelease) {
   EXPECT_EQ(A().round.call_frame, 92) << "started by the update of frame 91";
   EXPECT_EQ(A().round.end_frame, 171);
   EXPECT_EQ(A().round.version_stage, 100);
+}
+
+// The round set-up holds the fighters (no input); the round call lets them
+// take their round-start commands, and the FIGHT call's finish lets them go.
+TEST_F(Announcers, TheFightersAreHeldUntilTheFightCallEnds) {
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeDisable) << "the round set-up holds them";
+  StartRound(1);
+  BtlAnnounce_Step();
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeLimit) << "a later round's call starts at once";
+  int32_t steps = 1;
+  for (; A().fight.ended == 0 && steps < 400; ++steps) {
+    EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeLimit) << steps;
+    BtlAnnounce_Step();
+  }
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeEnable) << "free once the FIGHT call reached its finish time";
+  EXPECT_EQ(A().fight.frame, 41);
+  EXPECT_EQ(steps, 81 + 41);
+  // Without a round call the first step lets them go.
+  BtlAnnounce_Reset();
+  StartRound(-3);
+  BtlAnnounce_Step();
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeEnable);
+  // A first round holds them through its intro.
+  BtlAnnounce_Reset();
+  StartRound(0);
+  for (int32_t i = 0; i <= 90; ++i) {
+    BtlAnnounce_Step();
+    ASSERT_EQ(Btl_GetRoundCallState(), kMoveModeDisable) << i;
+  }
+  BtlAnnounce_Step();
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeLimit) << "the call starts with the update of frame 91";
+  // A lesson has no round call and no runtime to hold them.
+  g_BtlSetting.game_mode = 4;
+  BtlAnnounce_Reset();
+  BtlAnnounce_StartRound();
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeEnable);
+  Btl_SetRoundCallState(kMoveModeEnable);
 }
 
 TEST_F(Announcers, SkipIntroStopsWhenTheCallGoesOff) {

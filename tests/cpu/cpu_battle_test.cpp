@@ -93,7 +93,9 @@ constexpr int32_t kGoldenFrames = 420;
 TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
   std::vector<uint64_t> sums;
   {
-    CpuBattle b(24);
+    // A seed whose battle shows every kind of play within the frames (the
+    // CPUs start from it once the round call lets them go).
+    CpuBattle b(9);
     ASSERT_TRUE(b.started());
     ASSERT_EQ(g_PlayerData[0].control_kind, 1);
     ASSERT_EQ(g_PlayerData[1].control_kind, 1);

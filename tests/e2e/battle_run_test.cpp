@@ -156,19 +156,20 @@ TEST(BattleRun, PausedRunWritesTheUnpausedChecksums) {
   const std::string dir = MakeTempDir("battle_pause");
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/";
   const std::string golden = ReadFile(data + "golden_inputs.txt");
-  const std::string walk = "40 5 5\n45 6 4\n";
+  const std::string walk = "213 5 5\n40 5 5\n45 6 4\n";
   const size_t at = golden.find(walk);
-  ASSERT_NE(at, std::string::npos) << "the golden file no longer starts with its stand and walk";
+  ASSERT_NE(at, std::string::npos) << "the golden file no longer starts with the round call, a stand and a walk";
   const std::string inputs = WriteFile(dir, "paused.txt",
                                        "1 5P 5\n9 5 5\n1 5P 5\n17 5 5\n"  // paused before the first frame
-                                       "40 5 5\n10 6 4\n"
-                                       "1 6P 4\n9 6 4\n1 6P 4\n17 6 4\n"  // paused after simulated frame 50
+                                       "213 5 5\n40 5 5\n10 6 4\n"
+                                       "1 6P 4\n9 6 4\n1 6P 4\n17 6 4\n"  // paused after simulated frame 263
                                        "35 6 4\n" +
                                            golden.substr(at + walk.size()));
   const std::string sums = dir + "/sums.txt";
-  // Twice 28 paused frames, then a hundred simulated ones.
+  // Twice 28 paused frames, then the round call's 213 and a hundred
+  // simulated ones.
   const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--checksums", sums,
-                                      "--frames", "156"});
+                                      "--frames", "369"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::istringstream got(ReadFile(sums)), want(ReadFile(data + "golden_checksums.txt"));
   std::string line_got, line_want;
@@ -178,7 +179,7 @@ TEST(BattleRun, PausedRunWritesTheUnpausedChecksums) {
     ASSERT_EQ(line_got, line_want) << "simulated frame " << lines + 1;
     ++lines;
   }
-  EXPECT_EQ(lines, 100);
+  EXPECT_EQ(lines, 313);
 }
 
 // An unmeant change of battle behaviour shows as a changed checksum. After a

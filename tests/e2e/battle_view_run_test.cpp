@@ -94,38 +94,39 @@ TEST(BattleViewRun, ComboCounterShowsAfterAThreeHitCombo) {
   const std::string dir = MakeTempDir("battle_view_combo");
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
-                               "--inputs", data + "combo_inputs.txt", "--frames", "180", "--screenshot-at", "180"});
+                               "--inputs", data + "combo_inputs.txt", "--frames", "393", "--screenshot-at", "393"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000180.bmp");
+  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000393.bmp");
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), data + "combo_0180.png"), 0);
 }
 
 // A lunge leaves its line trail: a streak behind the fighter, drawn as a
-// ribbon through its last ten positions (frame 32 of a short input file).
+// ribbon through its last ten positions (frame 32 after the round call
+// lets the fighters go, in a short input file).
 TEST(BattleViewRun, ALungeDrawsItsLineTrail) {
   const std::string dir = MakeTempDir("battle_view_trail");
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
-                               "--inputs", data + "line_trail_inputs.txt", "--frames", "32", "--screenshot-at", "32"});
+                               "--inputs", data + "line_trail_inputs.txt", "--frames", "245", "--screenshot-at", "245"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000032.bmp");
+  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000245.bmp");
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), data + "line_trail_0032.png"), 0);
 }
 
 // A power-up glows: the fighter's frame blurred into a halo behind it in
-// the aura's colour, with motes rising from it (frame 45 of a short input
-// file, where the pulse is at its widest).
+// the aura's colour, with motes rising from it (frame 45 after the round
+// call lets the fighters go, where the pulse is at its widest).
 TEST(BattleViewRun, APowerUpDrawsTheFightersGlow) {
   const std::string dir = MakeTempDir("battle_view_aura");
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
-                               "--inputs", data + "aura_inputs.txt", "--frames", "45", "--screenshot-at", "45"});
+                               "--inputs", data + "aura_inputs.txt", "--frames", "258", "--screenshot-at", "258"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000045.bmp");
+  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000258.bmp");
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), data + "aura_0045.png"), 0);

@@ -17,7 +17,10 @@
 
 namespace {
 
-constexpr int kHudShotFrame = 110;
+// The hit inputs start as the fighters are let go; here the runner plays
+// them after the first round's call (213 frames of standing).
+constexpr int kRoundCallFrames = 213;
+constexpr int kHudShotFrame = kRoundCallFrames + 110;
 
 std::string ReadHudShot(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,13 +39,17 @@ int CountInRow(const gfx::DecodedImage& shot, int y, int x0, int x1, F test) {
 
 TEST(HudRun, AHitShortensTheLifeBarAndLeavesTheDamageBar) {
   const std::string dir = MakeTempDir("hud_run");
-  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/hit_trace_inputs.txt";
+  std::ifstream hits(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/hit_trace_inputs.txt");
+  std::stringstream hit_text;
+  hit_text << hits.rdbuf();
+  const std::string inputs = dir + "/in.txt";
+  std::ofstream(inputs) << kRoundCallFrames << " 5 5\n" << hit_text.str();
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
                                "--inputs", inputs, "--frames", std::to_string(kHudShotFrame), "--screenshot-at",
                                std::to_string(kHudShotFrame)});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("life 10000 9000"), std::string::npos) << run.out;
-  const std::string bytes = ReadHudShot(dir + "/ScreenShot/battle_000110.bmp");
+  const std::string bytes = ReadHudShot(dir + "/ScreenShot/battle_000" + std::to_string(kHudShotFrame) + ".bmp");
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
   ASSERT_EQ(shot.width, 1280u);
