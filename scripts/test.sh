@@ -42,14 +42,15 @@ fi
 cmake --build "$BUILD"
 # The tree must keep building with clang too (the fuzz build needs it): its
 # libraries, fuzz harnesses and benchmarks compile in a second folder,
-# unoptimised, without sanitizers or debug information. Nothing links or runs
-# there: the sanitized build links and runs the fuzz targets, and benchmarks
-# are timed in Release (README), never under the sanitizers.
+# without sanitizers, up to the end of clang's checks (GAME_COMPILE_CHECK:
+# no code is generated). Nothing links or runs there: the sanitized build
+# links and runs the fuzz targets, and benchmarks are timed in Release
+# (README), never under the sanitizers.
 CLANG_BUILD=${CLANG_BUILD_DIR:-build/clang}
 if [ ! -f "$CLANG_BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$CLANG_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
-    -DGAME_WERROR=ON -DGAME_BENCH=ON >/dev/null
+    -DGAME_WERROR=ON -DGAME_BENCH=ON -DGAME_COMPILE_CHECK=ON >/dev/null
 fi
 cmake --build "$CLANG_BUILD" --target game_libraries fuzz_objects bench_objects
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy

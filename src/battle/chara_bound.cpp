@@ -150,6 +150,14 @@ int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask) {
 
 int32_t Chara_BeginComboState(CHARA_DATA* object) {
   if (object == nullptr) return 0;
+  // The first hit of a combo (not one that lands during a bound) raises the
+  // combo flag of the gauge that its bound gain limit belongs to; the
+  // limit's time starts over only when the flag was down.
+  if (!Chara_IsInBound(object) && object->obj_flag_byte == 0) {
+    CBtlSpGauge& gauge = (object->owner != nullptr ? object->owner : object)->sp_gauge;
+    if (gauge.bound_byte == 0) gauge.bound_limit_time = 0;
+    gauge.bound_byte = 1;
+  }
   object->timed_mask |= kBoundComboMask;
   if (PLAYER_DATA* p = BoundFighter(object)) {
     std::memset(p->pwork_2, 0, sizeof p->pwork_2);
@@ -244,6 +252,11 @@ int32_t Chara_LeaveBound(CHARA_DATA* object) {
   object->wall_count = 0;
   object->work_short_4 = 0;
   object->work_byte_15[0] = 0;
+  // The combo is over for the gauge too: its flag and both bound-limit
+  // counters go.
+  CBtlSpGauge& gauge = (object->owner != nullptr ? object->owner : object)->sp_gauge;
+  gauge.bound_byte = 0;
+  gauge.bound_limit = gauge.bound_limit_time = 0;
   if (p != nullptr) p->armor_off = 0;
   object->timed_mask = 0;
   return 1;

@@ -253,7 +253,6 @@ void CHARA_DATA::ResetState() {
   user_value = 0;
   spawn_value = 0;
   spawn_move_serial = 0;
-  bound_flag = 0;
   bound_capture = 0;
   if (line_prim != nullptr) {
     line_prim->Reset();

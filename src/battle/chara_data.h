@@ -467,11 +467,6 @@ struct CHARA_DATA {
   int32_t spawn_value = 0;
   uint32_t spawn_move_serial = 0;
   uint8_t reset_marker = 0;
-  // Bound status (`guard_rec` is the current bound or guard record,
-  // `capture_rec` the pending one, `guard_state` the guard byte, `vec_b`
-  // the bound motion vector, `ukemi_time` the air-recovery limit and
-  // `state_code` its counter): the bound-flag byte.
-  uint8_t bound_flag = 0;
   // 1 while the fighter is held in a bound capture: its side's steering
   // record runs (battle/capture_bound.h).
   uint8_t bound_capture = 0;

@@ -848,7 +848,6 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   io.I32(c.spawn_value);
   io.U32(c.spawn_move_serial);
   io.U8(c.reset_marker);
-  io.U8(c.bound_flag);
   io.U8(c.bound_capture);
   U8Array(io, c.fireball_limit);
   I32Array(io, c.user_params);

@@ -109,12 +109,6 @@ void BtlProc_FeedCockpit() {
   // other modes or while the battle is held).
   TrainingGauge_Upkeep();
   if (Btl_GetHoldKind() == 0) Btl_SurvivalGaugeBonus();
-  for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
-    BtlCockpitPlateFeed& plate = g_feed.plates[slot];
-    plate.state = g_BtlSetting.GetGameMode() == 1 ? 0 : 1;
-    plate.flag = 0;
-    plate.show = g_PlayerData[slot].exist != 0 ? 1 : 0;
-  }
   for (int32_t side = 0; side < 2; ++side) FeedSide(side, &g_feed.sides[side]);
 }
 

@@ -1,8 +1,9 @@
 // The cockpit feed: once per stepped battle frame (the battle step's combo
 // bookkeeping, after the hit displays) the battle's numbers that the head-up
-// display shows are gathered into one plain record: the round timer, the
-// twelve player plates, and per side the life, gauge, score and win-record
-// values and the position marker. The head-up display (src/hud) reads the
+// display shows are gathered into one plain record: the round timer and per
+// side the life, gauge, score and win-record values and the position marker
+// (the player plates, which ask the online state, are the battle view's:
+// battle_view/player_plate.h). The head-up display (src/hud) reads the
 // record with BtlCockpit_GetFeed and only smooths, animates and draws it.
 //
 // The record is derived from the battle state each frame and is not part of
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 
+// Every fighter slot.
 inline constexpr int32_t kCockpitPlateCount = 12;
 // Shown seconds below this blink a warning.
 inline constexpr int32_t kCockpitTimerWarning = 11;
@@ -25,12 +27,6 @@ struct BtlCockpitTimerFeed {
   int32_t warning = 0;     // set below 11 seconds
   int32_t blink_time = 0;  // 16 while warning
   int32_t blink_phase = 0;
-};
-
-struct BtlCockpitPlateFeed {
-  int32_t state = 0;
-  int32_t flag = 0;
-  int32_t show = 0;  // the slot's fighter exists
 };
 
 struct BtlCockpitSideFeed {
@@ -52,7 +48,6 @@ struct BtlCockpitSideFeed {
 
 struct BtlCockpitFeed {
   BtlCockpitTimerFeed timer;
-  BtlCockpitPlateFeed plates[kCockpitPlateCount];
   BtlCockpitSideFeed sides[2];
 };
 

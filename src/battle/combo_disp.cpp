@@ -154,10 +154,21 @@ bool CBtlComboDisp::Visible() const { return static_cast<int32_t>(alpha * 255.0f
 
 namespace {
 
+// The pair-play exclusion: a fighter with it never counts as a combo's
+// victim.
+constexpr uint32_t kComboVictimExcluded = 0x4;
+
 // An opponent still held by the combo: captured, or in a bound that is not a
-// guard reaction.
+// guard reaction and whose way out is not already asked for: a victim whose
+// bound has queued its recovery or its next stance is out of the combo,
+// although its bound record lasts this frame. A move queued by a new
+// reaction (the pending bound record is set: another hit landed) keeps it
+// held.
 bool ComboVictimHeld(const PLAYER_DATA& p) {
-  return p.capture_flag != 0 || (p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && p.guard_state == 0);
+  if ((static_cast<uint32_t>(p.player_flags) & kComboVictimExcluded) != 0) return false;
+  if (p.capture_flag != 0) return true;
+  if (p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] == 0 || p.guard_state != 0) return false;
+  return p.next_move.name.empty() || p.capture_rec.words[CHARA_STATUS_REC::kPending] != 0;
 }
 
 // The gauge's mark by the victim's wall count, plain or red.

@@ -1,11 +1,14 @@
 #include "battle/training_gauge.h"
 
+#include <algorithm>
+
 #include "battle/battle_proc.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_opponents.h"
 #include "battle/chara_ops.h"
+#include "battle/grv_gauge.h"
 #include "battle/presentation_queries.h"
 #include "battle/training_counters.h"
 
@@ -94,4 +97,73 @@ void TrainingGauge_Upkeep() {
     }
   }
   t.reset_armed = 0;
+  TrainingGrv_Upkeep(counted);
+}
+
+bool Cockpit_AreBothSidesActive() {
+  for (const PLAYER_DATA* f : g_BtlActiveFighter) {
+    if (f == nullptr || f->exist == 0) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Emptying takes more than the whole row.
+constexpr int32_t kTrainingGrvEmpty = -120000;
+constexpr int32_t kTrainingClockTenths = 10;
+
+void SetFervorOfFirstFighters(int32_t on) {
+  g_PlayerData[0].fervor_mode = on;
+  g_PlayerData[1].fervor_mode = on;
+}
+
+}  // namespace
+
+void TrainingGrv_Upkeep(bool counted) {
+  const BtlTrainingGaugeSettings& t = g_BtlTrainingGauge;
+  GrvGaugeState& s = g_GrvGaugeState;
+  const int32_t mine = t.player_side == 1 ? 1 : 0, other = 1 - mine;
+  for (CBtlGrvGauge& g : s.gauge) g.exclusion = 0;
+  s.force_even = 0;
+  const int32_t mode = g_BtlTrainingSettings.fervor_mode;
+  const bool cycle = counted || t.grv_cycle == 1;
+  int32_t emptied = -1;
+  bool checked[2] = {false, false};
+  bool judge = false, fervor = false;
+  switch (mode) {
+    case 1: emptied = other; break;
+    case 2: emptied = mine; break;
+    case 3: case 6: emptied = other; checked[mine] = true; judge = cycle; break;
+    case 4: case 7: emptied = mine; checked[other] = true; judge = cycle; break;
+    case 5: s.force_even = 1; checked[0] = checked[1] = true; judge = cycle; break;
+    default: break;
+  }
+  if (mode == 6 || mode == 7) fervor = judge;
+  if (emptied >= 0) {
+    s.gauge[emptied].AddValue(kTrainingGrvEmpty, false);
+    s.gauge[emptied].exclusion = 1;
+  }
+  // A broken side cannot win a judge: none is brought on for it.
+  for (int32_t side = 0; side < 2; ++side) {
+    if (checked[side] && s.gauge[side].break_state != 0) judge = fervor = false;
+  }
+  if (judge && Cockpit_AreBothSidesActive()) {
+    s.judge_timer = std::max(s.judge_period - 1, 0);
+    if (t.grv_cycle == 1 && fervor) SetFervorOfFirstFighters(1);
+  }
+  if (!counted) return;
+  const int32_t tenths = t.grv_clock_tenths;
+  if (tenths > 0 && (!judge || tenths < kTrainingClockTenths)) {
+    const int64_t at = static_cast<int64_t>(tenths) * s.judge_period * 10 / 100;
+    s.judge_timer = static_cast<int32_t>(std::clamp<int64_t>(at, 0, std::max(s.judge_period - 1, 0)));
+  }
+  if (t.grv_start[0] > 0 || t.grv_start[1] > 0) {
+    for (CBtlGrvGauge& g : s.gauge) g.AddValue(kTrainingGrvEmpty, false);
+    const int32_t first = mode == 2 || mode == 4 ? 0 : t.grv_start[0];
+    const int32_t second = mode == 1 || mode == 3 ? 0 : t.grv_start[1];
+    if (first > 0) s.gauge[mine].AddValue(first * kGrvCellUnits, false);
+    if (second > 0) s.gauge[other].AddValue(second * kGrvCellUnits, false);
+  }
+  SetFervorOfFirstFighters(fervor ? 1 : 0);
 }

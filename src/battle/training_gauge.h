@@ -26,6 +26,14 @@ struct BtlTrainingGaugeSettings {
   int32_t gauge[2] = {};       // gauge in twentieths (0..20) of the player side, of the other side
   int32_t reset_request = 0;   // the immediate-reset request of the reset latch
   int32_t reset_armed = 0;     // the latch's armed flag
+  // GRV: the cells each side starts with again in every counted frame (0:
+  // left as they are), the judge clock's place in tenths of its period
+  // (0: left running), and the judge-cycle option (1: the judge the GRV
+  // mode asks for comes every frame, not only in counted ones). The GRV mode
+  // itself is the training menu's fervor mode (training_counters.h).
+  int32_t grv_start[2] = {};
+  int32_t grv_clock_tenths = 0;
+  int32_t grv_cycle = 0;
 };
 extern BtlTrainingGaugeSettings g_BtlTrainingGauge;
 
@@ -35,3 +43,13 @@ int32_t Chara_ApplyTrainingLife(CHARA_DATA* fighter);
 // The upkeep of one frame; nothing outside training, while the battle is
 // held or the slow-motion tick is set.
 void TrainingGauge_Upkeep();
+
+// The GRV drills of the training menu's GRV mode g, with P the player side
+// and O the other: 1 and 2 keep O's or P's GRV empty and out of the judge;
+// 3 and 4 do the same and bring the judge on at once for the other side
+// while it is not broken; 5 makes every judge even; 6 and 7 are 3 and 4
+// whose judge also turns fervor on. Then, in counted frames, the clock and
+// start-cell settings. `counted`: the frame counters counted this step.
+void TrainingGrv_Upkeep(bool counted);
+// Both sides have an active fighter for the cockpit to show.
+bool Cockpit_AreBothSidesActive();

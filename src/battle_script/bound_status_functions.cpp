@@ -210,7 +210,7 @@ MvBoundStatus MakeBoundStatus(const CHARA_DATA* c) {
       c->as_flags.IsActive() && (static_cast<uint32_t>(c->as_flags.value) & battle_script::kAsFlagDamageEx) != 0;
   const Mrv6Frame* frame = c->CurrentFrame();
   const bool attack = frame != nullptr && frame->attack != nullptr &&
-                      ((frame->attack->atf1 & battle_script::kAttackBoundFlag) != 0 || c->bound_flag != 0);
+                      ((frame->attack->atf1 & battle_script::kAttackBoundFlag) != 0 || c->sp_gauge.bound_byte != 0);
   s.BoundFlag = damage_ex || attack ? 256 : 0;
   s.CountMax = static_cast<int16_t>(rec.words[CHARA_STATUS_REC::kCountMax]);
   s.CountNow = static_cast<int16_t>(rec.words[CHARA_STATUS_REC::kCountNow]);

@@ -17,6 +17,7 @@
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/pause_notice.h"
+#include "battle_view/player_plate.h"
 #include "battle_view/round_info_view.h"
 #include "battle_view/score_bonus_rows.h"
 #include "battle_view/side_timer_view.h"
@@ -153,6 +154,7 @@ void BattleViewPresenter::UpdateCockpit() {
     hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()), none);
   }
   hud::Cockpit_FeedFromBattle();
+  Cockpit_UpdatePlayerPlates();
 }
 
 int32_t BattleViewPresenter::SetCockpitView(int32_t mode) { return hud::Cockpit_SetView(mode); }
@@ -169,7 +171,12 @@ void BattleViewPresenter::PlayBgm(int32_t number) {
 }
 
 void BattleViewPresenter::DrawPanels(bool, bool) {
-  if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) cockpit->Draw();
+  if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) {
+    cockpit->Draw();
+    // The players' names over the cockpit, fading with it.
+    for (int32_t side = 0; side < 2; ++side)
+      PlayerPlate_DrawInBattle(nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
+  }
   hud::GrvGauge_DrawForBattle();
   hud::PcGauges_DrawForBattle();
   hud::HitDisplays_DrawForBattle();

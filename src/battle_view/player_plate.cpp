@@ -6,12 +6,15 @@
 #include <string>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/chara_data.h"
 #include "battle_view/battle_fonts.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "online/online_state.h"
 
 namespace {
 
@@ -24,26 +27,6 @@ std::string Printf(const char* format, auto... args) {
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, format, args...);
   return buffer;
-}
-
-// Thousands separators in every run of four or more digits.
-std::string GroupDigits(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) {
-      out += text[i++];
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0) ++end;
-    const size_t n = end - i;
-    for (size_t k = 0; k < n; ++k) {
-      if (k > 0 && (n - k) % 3 == 0) out += ',';
-      out += text[i + k];
-    }
-    i = end;
-  }
-  return out;
 }
 
 int32_t g_RankValues[kSinglePlayRankValues] = {};
@@ -134,19 +117,38 @@ void PlayerPlate_DrawName(gfx::CDrawList* list, const std::string& name, int32_t
   DrawCentred(list, name, x + 160, y + 50, colour, priority);
 }
 
-void PlayerPlate_DrawRating(gfx::CDrawList* list, int32_t points, int32_t x, int32_t y, uint32_t colour,
-                            int32_t priority) {
+void DrawRatingNumber(gfx::CDrawList* list, int32_t value, int32_t x, int32_t y, uint32_t colour, int32_t priority) {
   gfx::CBMFont* font = FindBMFontSlot20();
   if (font == nullptr) return;
-  // Grouped in threes from the right, the sign kept in front.
-  const std::string digits = std::to_string(points < 0 ? -static_cast<int64_t>(points) : static_cast<int64_t>(points));
-  std::string text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  if (points < 0) text.insert(text.begin(), '-');
-  font->DrawTextRight(list, x + 184, y + 108, text.c_str(), colour, priority);
+  font->DrawTextRight(list, x, y, FormatDigitGrouping(std::to_string(value)).c_str(), colour, priority);
+}
+
+void PlayerPlate_DrawRating(gfx::CDrawList* list, int32_t points, int32_t change, int32_t x, int32_t y,
+                            uint32_t colour, int32_t priority) {
+  gfx::CBMFont* font = FindBMFontSlot20();
+  if (font == nullptr) return;
+  font->DrawTextRight(list, x + 95, y + 108, Word(199), colour, priority);
+  DrawRatingNumber(list, points, x + 184, y + 108, colour, priority);
+  if (change == 0) return;
+  const uint32_t tint = (colour & 0xFF000000u) | (change > 0 ? 0xFFFF00u : 0xFF0000u);
+  font->DrawTextRight(list, x + 186, y + 89, FormatDigitGrouping(Printf("%+d", change)).c_str(), tint, priority);
+}
+
+int32_t PlayerPlate_ChangeToCome(int32_t change, int32_t banner_value) {
+  return static_cast<int32_t>(static_cast<int64_t>(change) * (1000 - banner_value) / 1000);
+}
+
+bool PlayerPlate_DrawWithRating(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player,
+                                int32_t points, int32_t change, int32_t x, int32_t alpha, int32_t priority,
+                                int32_t banner_value) {
+  if (record.player < 0 || !PlayerPlate_CanDraw(record, player.guest)) return false;
+  constexpr int32_t kBannerY = 48;
+  const uint32_t white = static_cast<uint32_t>(alpha & 0xFF) << 24 | 0xFFFFFFu;
+  if (!player.guest) PlayerPlate_DrawName(list, player.name, x, kBannerY, white, priority + 1);
+  const int32_t to_come = PlayerPlate_ChangeToCome(change, banner_value);
+  PlayerPlate_DrawRating(list, points - to_come, to_come, x, kBannerY, white, priority + 1);
+  PlayerPlate_DrawParts(list, record, x, kBannerY, alpha, priority);
+  return true;
 }
 
 bool PlayerPlate_Draw(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player, int32_t x,
@@ -172,7 +174,189 @@ bool PlayerPlate_Draw(gfx::CDrawList* list, const PlateTextures& record, const P
   return true;
 }
 
+// ---- the select and winner screens ----
+
+namespace {
+
+int32_t g_PlateCharacter[2] = {-1, -1};
+
+struct SharedPlateTextures {
+  gfx::DxTexHandle select = nullptr;
+  gfx::DxTexHandle winner_panel = nullptr;
+  gfx::DxTexHandle player_strip = nullptr;
+  gfx::DxTexHandle side_mark[2] = {};
+};
+SharedPlateTextures g_SharedPlates;
+
+void LoadOnce(gfx::DxTexHandle* slot, const char* name) {
+  if (*slot == nullptr) *slot = gfx::LoadTextureFromFile(name);
+}
+
+void FreeTexture(gfx::DxTexHandle* slot) {
+  if (*slot != nullptr) gfx::DeleteDxTexture(*slot);
+  *slot = nullptr;
+}
+
+void DrawSharedQuad(gfx::CDrawList* list, gfx::DxTexHandle t, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sy,
+                    int32_t sw, int32_t sh, int32_t priority) {
+  if (t != nullptr) gfx::DrawTexQuad(list, t, x, y, w, h, 0, sy, sw, sh, 0xFFFFFFFFu, 0, priority, 0);
+}
+
+}  // namespace
+
+void PlayerPlate_SetCharacter(int32_t player, int32_t character) {
+  if (player == 0 || player == 1) g_PlateCharacter[player] = character;
+}
+
+int32_t PlayerPlate_GetCharacter(int32_t player) { return player == 0 || player == 1 ? g_PlateCharacter[player] : -1; }
+
+bool PlayerPlate_DrawInfo(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player, int32_t x) {
+  constexpr int32_t kText = 451, kPlate = 450;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u;
+  if (gfx::CBMFont* font = FindBMFontSlot20(); font != nullptr && !player.name.empty()) {
+    const int32_t width = static_cast<int32_t>(font->GetTextWidth(player.name.c_str()));
+    font->DrawText(list, x - width / 2, 492, player.name.c_str(), player.over_ratio ? kRed : kWhite, kText);
+  }
+  if (PlayerPlate_GetCharacter(record.player) >= 0) {
+    // A player match counts matches only: its wins belong to the room.
+    const int32_t wins = player.online_kind == 2 ? 0x7FFF : player.wins;
+    DrawCentred(list, Fmt_Ratio(player.matches, wins, player.language_kind), x, 524, kWhite, kText);
+    const int32_t rank = player.grade >= 0 ? player.grade + 1 : 0;
+    DrawCentred(list, Fmt_ScoreRank(player.points, 0, rank), x, 554, PlateLevel_GetColour(rank, kWhite), kText);
+  }
+  DrawSharedQuad(list, g_SharedPlates.select, x - 184, 484, 388, 112, 0, 368, 112, kPlate);
+  return true;
+}
+
+bool PlayerPlate_DrawWinner(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player,
+                            int32_t x, int32_t variant) {
+  if (record.owner == nullptr || PlayerPlate_GetCharacter(record.player) < 0) return false;
+  constexpr int32_t kText = 800, kBack = 799;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  DrawCentred(list, player.name, x + 248, 323, kWhite, kText);
+  DrawCentred(list, Fmt_Ratio(player.matches, player.wins, player.language_kind), x + 248, 356, kWhite, kText);
+  DrawCentred(list, Fmt_ScoreRank(player.points, player.points_delta, 0), x + 248, 388, kWhite, kText);
+  DrawSharedQuad(list, g_SharedPlates.player_strip, x, 278, 256, 32, variant == 0 ? 32 : 0, 256, 32, kBack);
+  DrawSharedQuad(list, g_SharedPlates.side_mark[record.player & 1], x, 314, 64, 64, 0, 64, 64, kBack);
+  DrawSharedQuad(list, g_SharedPlates.winner_panel, x, 310, 512, 170, 0, 512, 170, kBack);
+  return true;
+}
+
+void Plate_LoadSysPlate() { LoadOnce(&g_SharedPlates.select, "./grpdat/sys_card/csel_sysplate00"); }
+
+void Plate_ReleaseSysPlate() { FreeTexture(&g_SharedPlates.select); }
+
+void Plate_LoadWinnerTextures() {
+  LoadOnce(&g_SharedPlates.winner_panel, "./grpdat/Winner/winner_side00");
+  LoadOnce(&g_SharedPlates.player_strip, "./grpdat/sys_card/sys_player00");
+}
+
+void Plate_ReleaseAll() {
+  FreeTexture(&g_SharedPlates.winner_panel);
+  FreeTexture(&g_SharedPlates.player_strip);
+  for (gfx::DxTexHandle& t : g_SharedPlates.side_mark) FreeTexture(&t);
+}
+
+void Plate_SetSideMark(int32_t side, gfx::DxTexHandle texture) {
+  if (side == 0 || side == 1) g_SharedPlates.side_mark[side] = texture;
+}
+
+int32_t PlayerPlate_GetNetStyle() {
+  if (!Net_IsOnline()) return 0;
+  if (Net_IsPlayerMatch() || Net_IsRankMatch()) return 1;
+  return Net_IsCasualMatch() ? 2 : 0;
+}
+
+// ---- the battle's plates ----
+
+BattlePlateSides g_BattlePlateSides;
+
+namespace {
+
+CockpitPlate g_CockpitPlates[kCockpitPlateSlots];
+
+}  // namespace
+
+bool PlayerPlate_GetDisplayMode(int32_t side, PlateDisplayMode* out) {
+  *out = PlateDisplayMode{};
+  if (side != 0 && side != 1) return false;
+  const BattlePlateSides& b = g_BattlePlateSides;
+  if (b.hidden != 0 || (Replay_IsPlayingBack() && !online::Net_IsWaitingRoomActive())) return false;
+  const bool versus = b.player_mode == 1 || b.player_mode == 2;
+  if (!versus && side != g_BtlSetting.GetMainSide()) return false;
+  out->versus = versus;
+  out->guest = b.player_mode == 3 || g_BtlSideNames.name[side].empty();
+  return true;
+}
+
+void Cockpit_UpdatePlayerPlates() {
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  for (int32_t slot = 0; slot < kCockpitPlateSlots; ++slot) {
+    CockpitPlate& plate = g_CockpitPlates[slot];
+    const bool held_up = slot < 2 && g_BattlePlateSides.plate_flag[slot] != 0;
+    if (held_up) {
+      plate.state = mode == 1 ? 0 : 2;
+      plate.flag = 0;
+    } else if (mode == 1 && Replay_IsPlayingBack()) {
+      plate.state = 1;
+      plate.flag = online::Net_IsWaitingRoomActive() ? 1 : 0;
+    } else if (mode == 1) {
+      plate.state = plate.flag = Net_IsOnline() ? 1 : 0;
+    } else {
+      plate.state = 1;
+      plate.flag = 0;
+    }
+    PlateDisplayMode shown;
+    plate.show = slot < 2 && g_PlayerData[slot].exist != 0 && PlayerPlate_GetDisplayMode(slot, &shown) &&
+                         g_BtlPcInfo[slot].chara_no >= 0
+                     ? 1
+                     : 0;
+  }
+}
+
+const CockpitPlate& Cockpit_GetPlate(int32_t slot) {
+  static const CockpitPlate kNone;
+  return slot >= 0 && slot < kCockpitPlateSlots ? g_CockpitPlates[slot] : kNone;
+}
+
+bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority) {
+  PlateDisplayMode mode;
+  if (Cockpit_GetPlate(side).show == 0 || !PlayerPlate_GetDisplayMode(side, &mode) || mode.guest) return false;
+  gfx::CBMFont* font = FindBMFontSlot20();
+  if (font == nullptr) return false;
+  const std::string& name = g_BtlSideNames.name[side];
+  const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
+  int32_t x = 112;
+  if (side == 1) {
+    const int32_t anchor = Net_IsOnline() || Replay_IsPlayingBack() ? 1166 : 1168;
+    x = anchor - static_cast<int32_t>(font->GetTextWidth(name.c_str()));
+  }
+  // Online, the local player's name is yellow.
+  const bool local = Net_IsOnline() && side == online::NetLocalSide;
+  font->DrawText(list, x, 91, name.c_str(), a | (local ? 0xFFE800u : 0xFFFFFFu), priority + 1);
+  return true;
+}
+
 // ---- text formats ----
+
+std::string FormatDigitGrouping(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) {
+      out += text[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0) ++end;
+    const size_t n = end - i;
+    for (size_t k = 0; k < n; ++k) {
+      if (k > 0 && (n - k) % 3 == 0) out += ',';
+      out += text[i + k];
+    }
+    i = end;
+  }
+  return out;
+}
 
 std::string Fmt_Count(uint32_t n) {
   if (n == 0) return "-----";
@@ -218,7 +402,7 @@ std::string Fmt_ScoreRank(int32_t points, int32_t delta, int32_t rank) {
   } else {
     text = Printf("%s %8d", Word(199), points);
   }
-  text = GroupDigits(text);
+  text = FormatDigitGrouping(text);
   if (text.size() > 255) text.resize(255);
   return text;
 }

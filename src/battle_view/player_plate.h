@@ -76,6 +76,8 @@ struct PlatePlayerView {
   std::string guild;
   int32_t online_kind = 0;    // 2: a player match, which shows no ratio or score
   int32_t language_kind = 1;  // the first font's language kind
+  int32_t points_delta = 0;   // the last match's points change (the winner screen)
+  bool over_ratio = false;    // marked over the rating ratio: the name shows red
 };
 // The plate's four parts in the order frame, panel, character, base, each
 // 512 x 192 at (x, y) from (0, 0, 512, 192) in white with `alpha`; a part
@@ -85,10 +87,95 @@ void PlayerPlate_DrawParts(gfx::CDrawList* list, const PlateTextures& record, in
 // The name centred on x + 160 at y + 50 with the battle's text font.
 void PlayerPlate_DrawName(gfx::CDrawList* list, const std::string& name, int32_t x, int32_t y, uint32_t colour,
                           int32_t priority);
-// The rating number of the banner: `points` with thousands separators,
-// right-aligned on x + 184 at y + 108 with the battle's text font.
-void PlayerPlate_DrawRating(gfx::CDrawList* list, int32_t points, int32_t x, int32_t y, uint32_t colour,
-                            int32_t priority);
+// The rating panel of the banner beside a plate at (x, y): the points label
+// (word 199) right-aligned on x + 95 and the rating number right-aligned on
+// x + 184, both at y + 108; a nonzero change as "%+d" with thousands
+// separators right-aligned on x + 186 at y + 89, yellow for a gain and red
+// for a loss, with `colour`'s alpha.
+void PlayerPlate_DrawRating(gfx::CDrawList* list, int32_t points, int32_t change, int32_t x, int32_t y,
+                            uint32_t colour, int32_t priority);
+// A number right-aligned so that it ends at x (the rating's style: thousands
+// separators, the sign in front).
+void DrawRatingNumber(gfx::CDrawList* list, int32_t value, int32_t x, int32_t y, uint32_t colour, int32_t priority);
+// The plate of the rating banner after an online battle: the name at
+// (x, 48) for a profile that is not a guest, the rating panel with the
+// change still to come, (1000 - banner value) / 1000 of it, then the four
+// parts. Nothing for a negative player, with parts missing, or for a guest
+// that is not forced visible. True when drawn.
+bool PlayerPlate_DrawWithRating(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player,
+                                int32_t points, int32_t change, int32_t x, int32_t alpha, int32_t priority,
+                                int32_t banner_value);
+// The part of a rating change a banner has not counted in yet:
+// (1000 - banner value) / 1000 of it.
+int32_t PlayerPlate_ChangeToCome(int32_t change, int32_t banner_value);
+
+// ---- the select and winner screens ----
+
+// The character whose ratio and score the select screens' plate of a
+// player shows (-1: none).
+void PlayerPlate_SetCharacter(int32_t player, int32_t character);
+int32_t PlayerPlate_GetCharacter(int32_t player);
+// The select screens' plate under the player's cursor centred on x: the
+// name centred at y 492 (red when the player is marked over the rating
+// ratio), then, with a character set, the ratio line at y 524 and the score
+// line at y 554 in the rank's colour, over the shared select plate (x - 184,
+// 484, 388 x 112). A player match shows the match count alone and no score.
+// Drawn at priority 451 over the plate's 450. False without an owner.
+bool PlayerPlate_DrawInfo(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player, int32_t x);
+// The winner screen's plate at x: nothing without an owner or a character;
+// else the name (y 323), the ratio (y 356) and the score with the points
+// change (y 388), centred on x + 248 in white at priority 800, over the
+// player strip (x, 278; row 32 for variant 0, else row 0), the side mark
+// (x, 314) and the winner panel (x, 310) at 799.
+bool PlayerPlate_DrawWinner(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player,
+                            int32_t x, int32_t variant);
+// The shared plate textures: the select screens' "./grpdat/sys_card/
+// csel_sysplate00", the winner screen's "./grpdat/Winner/winner_side00" and
+// "./grpdat/sys_card/sys_player00", and the two side marks. Loading twice
+// keeps the first; Plate_ReleaseAll frees every one.
+void Plate_LoadSysPlate();
+void Plate_ReleaseSysPlate();
+void Plate_LoadWinnerTextures();
+void Plate_ReleaseAll();
+// The side mark the winner screen shows for a side (null: none). The
+// record keeps what it is given until Plate_ReleaseAll frees it; a caller
+// that replaces a mark frees the old one itself.
+void Plate_SetSideMark(int32_t side, gfx::DxTexHandle texture);
+// 0 offline; online 1 in player and ranked matches, 2 in casual matches.
+int32_t PlayerPlate_GetNetStyle();
+
+// ---- the battle's plates ----
+
+// How a battle shows its players' plates; the battle's set-up fills it for
+// the mode it starts (the defaults show the player side's plate).
+struct BattlePlateSides {
+  int32_t hidden = 0;          // no plates in this battle
+  int32_t player_mode = 0;     // 1, 2: versus, a plate each; 3: training, the player side's as a guest
+  int32_t plate_flag[2] = {};  // the side's plate is held up (a challenger's arrival)
+};
+extern BattlePlateSides g_BattlePlateSides;
+// Whether the side shows a plate, and how: as a guest (no name) and in the
+// versus form. None while plates are hidden, or during a replay unless the
+// waiting room is up; versus modes show both sides, others only the player
+// side's. A side without a name shows as a guest (no profile behind it).
+struct PlateDisplayMode {
+  bool guest = false;
+  bool versus = false;
+};
+bool PlayerPlate_GetDisplayMode(int32_t side, PlateDisplayMode* out);
+// The cockpit's plate record of a player slot, fed each stepped frame.
+struct CockpitPlate {
+  int32_t state = 0;
+  int32_t flag = 0;
+  int32_t show = 0;  // the slot's fighter exists, has a character and a plate to show
+};
+inline constexpr int32_t kCockpitPlateSlots = 12;
+void Cockpit_UpdatePlayerPlates();
+const CockpitPlate& Cockpit_GetPlate(int32_t slot);
+// The top plate of a shown side: the name at y 91, side 0's from x 112,
+// side 1's right-aligned on x 1168 (1166 online or in a replay); yellow for
+// the local player online, else white. True when drawn.
+bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority);
 // The whole plate: nothing without an owner, while the owner has no
 // character or while the plate may not be drawn (PlayerPlate_CanDraw);
 // else the name, the ratio and score lines (not for a guest, and the ratio
@@ -98,6 +185,9 @@ bool PlayerPlate_Draw(gfx::CDrawList* list, const PlateTextures& record, const P
                       int32_t y, int32_t alpha, int32_t priority);
 
 // ---- text formats ----
+
+// Thousands separators in every run of four or more digits of a text.
+std::string FormatDigitGrouping(const std::string& text);
 
 // "-----" for 0; else the count, a blank and word 152 (one) or 153 (more).
 std::string Fmt_Count(uint32_t n);

@@ -25,25 +25,19 @@ PlateTextures& BattlePlate(int32_t side) {
 }
 
 int32_t RoundInfo_ShownPoints(int32_t points, int32_t delta, int32_t banner_value) {
-  const int64_t left = static_cast<int64_t>(delta) * (1000 - banner_value) / 1000;
-  return static_cast<int32_t>(static_cast<int64_t>(points) - left);
+  return static_cast<int32_t>(static_cast<int64_t>(points) - PlayerPlate_ChangeToCome(delta, banner_value));
 }
 
 int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const RoundInfoSide sides[2]) {
   const BtlResultRecord& r = BtlResult_Get();
   if (r.banner_state <= 0) return 0;
   const int32_t alpha = static_cast<int32_t>(r.banner_scale * 255.0f) & 0xFF;
-  const uint32_t white = static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu;
   for (int32_t side = 0; side < 2; ++side) {
     PlateTextures& plate = BattlePlate(side);
     Plate_LoadAll(&plate, side);
     const RoundInfoSide& s = sides[side];
-    if (!PlayerPlate_CanDraw(plate, s.player.guest)) continue;
-    const int32_t x = side == 0 ? 80 : 688, y = 48;
-    PlayerPlate_DrawName(list, s.player.name, x, y, white, kInfoPriority + 1);
-    PlayerPlate_DrawRating(list, RoundInfo_ShownPoints(s.points, s.delta, r.banner_value), x, y, white,
-                           kInfoPriority + 1);
-    PlayerPlate_DrawParts(list, plate, x, y, alpha, kInfoPriority);
+    PlayerPlate_DrawWithRating(list, plate, s.player, s.points, s.delta, side == 0 ? 80 : 688, alpha, kInfoPriority,
+                               r.banner_value);
   }
   return 1;
 }

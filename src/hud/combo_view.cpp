@@ -28,8 +28,11 @@ NumberStyle StyleOf(int32_t kind) {
   }
 }
 
+// Where the gauge's cells start on the sheet, and their size.
+constexpr int32_t kComboGaugeY = 256, kComboGaugeW = 84, kComboGaugeH = 20;
+
 // The sheet: big digits plain and red, the labels, then one row of small
-// glyphs (0..9, "-", "+") per number style.
+// glyphs (0..9, "-", "+") per number style, then the gauge's cells.
 std::vector<ComboSheetCell> MakeCells() {
   std::vector<ComboSheetCell> cells;
   auto add = [&](std::string name, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -62,6 +65,19 @@ std::vector<ComboSheetCell> MakeCells() {
   add("C_GrvBreak", 264, 212, 160, 36);
   add("I_Counter", 424, 140, 88, 18);
   add("I_Punish", 424, 158, 88, 18);
+  // The gauge's cells, each once (kinds share some), six to a row below.
+  int32_t n = 0;
+  for (int32_t kind = 0; kind < kComboGaugeKinds; ++kind) {
+    for (int32_t step = 0; step < kComboGaugeSteps; ++step) {
+      std::string name = ComboGaugeCell(kind, step);
+      bool known = false;
+      for (const ComboSheetCell& c : cells) known = known || c.name == name;
+      if (known) continue;
+      add(std::move(name), kComboGaugeW * (n % 6), kComboGaugeY + kComboGaugeH * (n / 6), kComboGaugeW,
+          kComboGaugeH);
+      ++n;
+    }
+  }
   return cells;
 }
 
@@ -86,6 +102,27 @@ void PlaceNumber(std::vector<ComboQuad>& out, int32_t value, int32_t kind, bool 
 }
 
 }  // namespace
+
+std::string ComboGaugeCell(int32_t kind, int32_t step) {
+  if (kind < 0 || kind >= kComboGaugeKinds || step < 0 || step >= kComboGaugeSteps) return {};
+  const bool red = kind == 1 || kind == 5 || kind == 6 || kind == 7 || kind == 9;
+  const std::string base = red ? "hit_blood_r" : "hit_blood";
+  // Kinds 0 and 1: six fill steps, then the full and the two finishing
+  // cells. Kinds 8 and 9: three fill steps instead of six. Kinds 2 to 7:
+  // the wall marks (one, two or three walls) with three fill steps, the
+  // full cell four times, then the finishing cells.
+  if (kind == 0 || kind == 1 || kind == 8 || kind == 9) {
+    static constexpr const char* kPlain[kComboGaugeSteps] = {"000", "001", "002", "003", "004",
+                                                              "005", "100", "200", "201"};
+    static constexpr const char* kLong[kComboGaugeSteps] = {"300", "301", "302", "100", "100",
+                                                             "100", "100", "200", "201"};
+    return base + (kind < 2 ? kPlain[step] : kLong[step]);
+  }
+  static constexpr const char* kMarks[3] = {"oox", "oxx", "xxx"};
+  static constexpr const char* kSteps[kComboGaugeSteps] = {"010", "011", "012", "100", "100",
+                                                            "100", "100", "200", "201"};
+  return base + kMarks[(kind - 2) % 3] + kSteps[step];
+}
 
 const std::vector<ComboSheetCell>& ComboSheet_Cells() {
   static const std::vector<ComboSheetCell> cells = MakeCells();
@@ -137,6 +174,20 @@ std::vector<ComboQuad> ComboDisp_Layout(const CBtlComboDisp& disp) {
     if (r.damage[1] != 0) {
       PlaceNumber(out, r.damage[1], kComboNumberBlue, false, a + 110, 300, colour);
       out.push_back({"GRVVBonus001", a + 162, 300, colour});
+    }
+  }
+  // The gauge: this level's cell fading into the next one's as the level
+  // progresses.
+  if (disp.level >= 0) {
+    const float p = std::clamp(disp.level_progress, 0.0f, 1.0f);
+    const int32_t now = static_cast<int32_t>(static_cast<float>(a255) * (1.0f - p));
+    const int32_t next = static_cast<int32_t>(static_cast<float>(a255) * p);
+    auto shade = [](int32_t a) { return static_cast<uint32_t>(std::clamp(a, 0, 255)) << 24 | 0xFFFFFFu; };
+    if (disp.next_level == disp.level) {
+      out.push_back({ComboGaugeCell(disp.mark_kind, disp.level), o + 215, 200, colour});
+    } else {
+      if (now > 0) out.push_back({ComboGaugeCell(disp.mark_kind, disp.level), o + 215, 200, shade(now)});
+      if (next > 0) out.push_back({ComboGaugeCell(disp.mark_kind, disp.next_level), o + 215, 200, shade(next)});
     }
   }
   return out;

@@ -26,7 +26,14 @@ const ComboSheetCell* ComboSheet_Find(const std::string& name);
 // Every cell, for the tool that paints the sheet.
 const std::vector<ComboSheetCell>& ComboSheet_Cells();
 inline constexpr int32_t kComboSheetWidth = 512;
-inline constexpr int32_t kComboSheetHeight = 256;
+inline constexpr int32_t kComboSheetHeight = 512;
+
+// The combo gauge: nine cells for each of the ten mark kinds (the victim's
+// wall count, plain or red), of which a level 0 to 5 shows the first six.
+// The cell name of a kind's step; empty outside 0..9 and 0..8.
+std::string ComboGaugeCell(int32_t kind, int32_t step);
+inline constexpr int32_t kComboGaugeKinds = 10;
+inline constexpr int32_t kComboGaugeSteps = 9;
 
 // Number styles: 0 white, 1 blue with a plus sign, 2 red, 3 the damage
 // total (its red form while the counter is red).

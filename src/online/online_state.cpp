@@ -18,6 +18,10 @@ NetRoomState g_NetRoom;
 NetStatusWorkerState g_NetStatusWorker;
 NetTrainingWaitState g_NetTrainingWait;
 
+bool Net_IsWaitingRoomActive() {
+  return NetOnlineMode == 2 && g_NetRoom.waiting_flags[0] != 0 && g_NetRoom.waiting_flags[1] != 0;
+}
+
 void ResetNetOnlineState() {
   NetOnlineFlag = 0;
   NetLocalSide = 0;

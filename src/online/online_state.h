@@ -81,6 +81,10 @@ struct NetTrainingWaitState {
 };
 extern NetTrainingWaitState g_NetTrainingWait;
 
+// A room match whose waiting room is up for both members (both waiting
+// records active): the battle's plates show even during a replay then.
+bool Net_IsWaitingRoomActive();
+
 // Back to the offline values (tests, and the network menu when it leaves).
 void ResetNetOnlineState();
 

@@ -106,6 +106,39 @@ TEST_F(CharaBoundTest, HitStopHoldsTheStageAndAPendingReactionStartsTheComboStat
   EXPECT_EQ(body_->next_move.name, "Mv_Bound");
 }
 
+// The gauge's combo flag: raised by a combo's first reaction, which also
+// starts the bound limit's time over; a reaction during the bound keeps the
+// time; a captured object raises nothing; leaving the bound lowers the flag
+// and both counters. The bound status reads the flag on an attacking frame.
+TEST_F(CharaBoundTest, AComboRaisesTheGaugesComboFlagUntilTheBoundEnds) {
+  CBtlSpGauge& g = body_->sp_gauge;
+  g.bound_limit = 50;
+  g.bound_limit_time = 30;
+  body_->obj_flag_byte = 1;
+  EXPECT_EQ(Chara_BeginComboState(body_), 1);
+  EXPECT_EQ(g.bound_byte, 0);
+  EXPECT_EQ(g.bound_limit_time, 30);
+  body_->obj_flag_byte = 0;
+  Chara_BeginComboState(body_);
+  EXPECT_EQ(g.bound_byte, 1);
+  EXPECT_EQ(g.bound_limit_time, 0);
+  EXPECT_EQ(g.bound_limit, 50);
+  g.bound_limit_time = 12;
+  Chara_BeginComboState(body_);  // a second hit before the bound starts
+  EXPECT_EQ(g.bound_limit_time, 12);
+  EnterBound(12, 0, 5);
+  body_->capture_rec = body_->guard_rec;
+  g.bound_byte = 0;
+  Chara_StepBound(body_);  // a reaction inside the bound
+  EXPECT_EQ(g.bound_byte, 0);
+  EXPECT_EQ(g.bound_limit_time, 12);
+  g.bound_byte = 1;
+  EXPECT_EQ(Chara_LeaveBound(body_), 1);
+  EXPECT_EQ(g.bound_byte, 0);
+  EXPECT_EQ(g.bound_limit, 0);
+  EXPECT_EQ(g.bound_limit_time, 0);
+}
+
 TEST_F(CharaBoundTest, TheLastStageMarksTheEndAndRunningOutFinishesTheMove) {
   EnterBound(12, 1, 3);
   ASSERT_EQ(Chara_NextBoundStage(body_), 1);

@@ -10,6 +10,8 @@
 #include "battle/chara_data.h"
 #include "battle/training_gauge.h"
 #include "battle/battle_words.h"
+#include "battle/grv_gauge.h"
+#include "battle/training_counters.h"
 #include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
 
@@ -73,7 +75,6 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   EXPECT_FLOAT_EQ(s.life_source, 0.75f);
   EXPECT_EQ(s.gauge_stock, 2);
   EXPECT_EQ(s.score, 123400);
-  EXPECT_EQ(BtlCockpit_GetFeed().plates[0].show, 1);
   g_BtlSetting.SetMode(0, 1);
   BtlProc_FeedCockpit();
   EXPECT_EQ(BtlCockpit_GetFeed().sides[0].score, -1) << "training shows no score";
@@ -198,6 +199,82 @@ TEST_F(TrainingGaugeTest, RecoverySettingsRefillOrDrainByAThirtySecond) {
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.sp_gauge.value, 32000);
   g_BtlSetting.lead[0] = 0;
+}
+
+// The training menu's GRV modes, with the player on side 0: which side is
+// emptied and left out of the judge, when the judge is brought on, the even
+// mode, fervor, and the counted frames' clock and start cells.
+TEST_F(TrainingGaugeTest, GrvModesEmptyASideAndBringTheJudgeOn) {
+  const GrvGaugeState saved = g_GrvGaugeState;
+  GrvGaugeState& s = g_GrvGaugeState;
+  auto fresh = [&](int32_t mode) {
+    for (CBtlGrvGauge& g : s.gauge) g.Reset();
+    s.judge_timer = 0;
+    s.judge_period = 60000;
+    s.gauge[0].AddValue(30000, false);
+    s.gauge[1].AddValue(40000, false);
+    g_BtlTrainingSettings.fervor_mode = mode;
+  };
+  fresh(1);
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.gauge[0].cells, 3);
+  EXPECT_EQ(s.gauge[1].cells, 0) << "mode 1 empties the other side";
+  EXPECT_EQ(s.gauge[1].exclusion, 1);
+  EXPECT_EQ(s.judge_timer, 0) << "and brings no judge on";
+  fresh(2);
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.gauge[0].cells, 0);
+  EXPECT_EQ(s.gauge[0].exclusion, 1);
+  EXPECT_EQ(s.gauge[1].exclusion, 0) << "the marks are cleared each frame";
+  // Mode 4 judges for the other side, in counted frames or with the cycle
+  // option; not for a broken side.
+  fresh(4);
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.judge_timer, 0) << "not counted, no cycle option";
+  g_BtlTrainingGauge.grv_cycle = 1;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.judge_timer, 59999);
+  s.judge_timer = 0;
+  s.gauge[1].break_state = 1;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.judge_timer, 0) << "a broken side gets no judge";
+  // Mode 5 keeps both sides and makes the judge even.
+  fresh(5);
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.force_even, 1);
+  EXPECT_EQ(s.gauge[0].cells + s.gauge[1].cells, 7);
+  EXPECT_EQ(s.judge_timer, 59999);
+  // Mode 6 also turns fervor on: at once with the cycle option, and in a
+  // counted frame at its end.
+  fresh(6);
+  g_PlayerData[0].fervor_mode = g_PlayerData[1].fervor_mode = 0;
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(g_PlayerData[0].fervor_mode, 1);
+  EXPECT_EQ(g_PlayerData[1].fervor_mode, 1);
+  g_BtlTrainingGauge.grv_cycle = 0;
+  g_BtlSetting.lead[0] = 1;  // counted from here on
+  fresh(0);
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.force_even, 0);
+  EXPECT_EQ(g_PlayerData[0].fervor_mode, 0) << "a counted frame without the drill turns fervor off";
+  // The clock setting places the judge clock in tenths of its period, and
+  // the start cells refill both sides (none for the emptied side).
+  g_BtlTrainingGauge.grv_clock_tenths = 5;
+  g_BtlTrainingGauge.grv_start[0] = 2;
+  g_BtlTrainingGauge.grv_start[1] = 4;
+  fresh(0);
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.judge_timer, 30000);
+  EXPECT_EQ(s.gauge[0].cells, 2);
+  EXPECT_EQ(s.gauge[1].cells, 4);
+  fresh(3);
+  TrainingGauge_Upkeep();
+  EXPECT_EQ(s.judge_timer, 30000) << "a clock below ten tenths wins over the judge";
+  EXPECT_EQ(s.gauge[0].cells, 2);
+  EXPECT_EQ(s.gauge[1].cells, 0) << "mode 3 keeps the other side empty";
+  g_BtlSetting.lead[0] = 0;
+  g_BtlTrainingSettings.fervor_mode = 0;
+  g_GrvGaugeState = saved;
 }
 
 }  // namespace

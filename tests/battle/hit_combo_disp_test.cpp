@@ -172,6 +172,37 @@ TEST_F(ComboCounter, AVictimThatRecoversEndsTheCounterAndItFades) {
   EXPECT_FALSE(d.Visible());
 }
 
+// A victim in a bound stays held while no way out is queued: a queued move
+// with a new reaction pending (another hit) keeps it, a queued move without
+// one (its recovery) ends the combo, and so does the pair-play exclusion.
+TEST_F(ComboCounter, AQueuedWayOutOfTheBoundEndsTheCombo) {
+  using Rec = CHARA_STATUS_REC;
+  PLAYER_DATA& victim = g_PlayerData[1];
+  const int32_t hit[10] = {1000, 0, 1000, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    const char* queued;
+    int32_t pending;
+    int32_t flags;
+    int32_t running;
+  };
+  for (const Case& c : {Case{"nothing queued", "", 0, 0, 1}, Case{"another hit's reaction", "Mv_Bound", 1, 0, 1},
+                        Case{"its recovery", "Mv_Neutral", 0, 0, 0}, Case{"excluded", "", 0, 0x4, 0}}) {
+    CBtlComboDisp d;
+    d.Init(0);
+    victim.guard_rec.words[Rec::kBoundKind] = 2;
+    victim.next_move.name = c.queued;
+    victim.capture_rec.words[Rec::kPending] = c.pending;
+    victim.player_flags = c.flags;
+    d.record.AddHit(1, hit, true);
+    d.Update();
+    EXPECT_EQ(d.record.running, c.running) << c.what;
+  }
+  victim.next_move.name.clear();
+  victim.capture_rec = Rec{};
+  victim.player_flags = 0;
+}
+
 // Player 0 attacking and player 1 held by the combo (captured), as the hit
 // code leaves them; put back afterwards.
 class HitIndicatorTest : public ::testing::Test {

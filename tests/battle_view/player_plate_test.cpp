@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/chara_data.h"
 #include "core/system_text.h"
+#include "battle/battle_words.h"
 #include "gfx/draw_list.h"
+#include "online/online_state.h"
 
 namespace {
 
@@ -213,6 +217,146 @@ TEST_F(PlateDrawTest, AGuestsPlateShowsOnlyWhenForcedAndANoCharacterOwnerNever) 
     EXPECT_EQ(PlayerPlate_Draw(&list_, plate.record, view, 688, 48, 255, 400), c.drawn) << c.name;
     EXPECT_EQ(PlateQuads(list_).size(), c.drawn ? 4u : 0u) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlateFormats, DigitGroupingGroupsEveryLongRunOfDigits) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"1234567", "1,234,567"}, Case{"-123456", "-123,456"}, Case{"+1234", "+1,234"},
+                        Case{"999", "999"}, Case{"PTS     1000  RANK 12", "PTS     1,000  RANK 12"}, Case{"", ""}}) {
+    EXPECT_EQ(FormatDigitGrouping(c.in), c.out) << c.in;
+  }
+}
+
+TEST(PlateFormats, TheBannerCountsTheChangeIn) {
+  EXPECT_EQ(PlayerPlate_ChangeToCome(200, 0), 200);
+  EXPECT_EQ(PlayerPlate_ChangeToCome(200, 500), 100);
+  EXPECT_EQ(PlayerPlate_ChangeToCome(-100, 250), -75);
+  EXPECT_EQ(PlayerPlate_ChangeToCome(200, 1000), 0);
+}
+
+// Which sides show a plate in a battle, and how: hidden plates, a replay
+// (unless the waiting room is up), the versus modes, training's guests and
+// the player side alone elsewhere; a side without a name is a guest.
+class BattlePlateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_BattlePlateSides = BattlePlateSides{};
+    g_BtlSideNames.name[0] = "AKIRA";
+    g_BtlSideNames.name[1] = "";
+    g_BtlSetting.main_side = 0;
+    g_BtlSetting.SetMode(0, 0);
+  }
+  void TearDown() override {
+    g_BattlePlateSides = BattlePlateSides{};
+    g_BtlSideNames = BtlSideNames{};
+    g_BtlSetting.SetMode(0, 0);
+    for (int32_t s = 0; s < 2; ++s) g_PlayerData[s].exist = 0;
+  }
+};
+
+TEST_F(BattlePlateTest, DisplayModeBySideAndPlayerMode) {
+  struct Case {
+    const char* what;
+    int32_t hidden, player_mode, side;
+    bool shown, guest, versus;
+  };
+  const Case cases[] = {
+      {"the player side", 0, 0, 0, true, false, false},
+      {"not the other side", 0, 0, 1, false, false, false},
+      {"hidden", 1, 1, 0, false, false, false},
+      {"versus: the named side", 0, 1, 0, true, false, true},
+      {"versus: a side without a name is a guest", 0, 2, 1, true, true, true},
+      {"training: the player side as a guest", 0, 3, 0, true, true, false},
+      {"no side 2", 0, 1, 2, false, false, false},
+  };
+  for (const Case& c : cases) {
+    g_BattlePlateSides.hidden = c.hidden;
+    g_BattlePlateSides.player_mode = c.player_mode;
+    PlateDisplayMode mode;
+    EXPECT_EQ(PlayerPlate_GetDisplayMode(c.side, &mode), c.shown) << c.what;
+    EXPECT_EQ(mode.guest, c.guest) << c.what;
+    EXPECT_EQ(mode.versus, c.versus) << c.what;
+  }
+}
+
+// A replay shows no plates, unless a room match's waiting room is up for
+// both members.
+TEST_F(BattlePlateTest, AReplayShowsPlatesOnlyWithTheWaitingRoomUp) {
+  g_BattlePlateSides.player_mode = 1;
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  PlateDisplayMode mode;
+  EXPECT_FALSE(PlayerPlate_GetDisplayMode(0, &mode));
+  online::NetOnlineMode = 2;
+  online::g_NetRoom.waiting_flags[0] = 1;
+  EXPECT_FALSE(online::Net_IsWaitingRoomActive()) << "one member waiting";
+  EXPECT_FALSE(PlayerPlate_GetDisplayMode(0, &mode));
+  online::g_NetRoom.waiting_flags[1] = 1;
+  EXPECT_TRUE(online::Net_IsWaitingRoomActive());
+  EXPECT_TRUE(PlayerPlate_GetDisplayMode(0, &mode));
+  online::NetOnlineMode = 1;
+  EXPECT_FALSE(online::Net_IsWaitingRoomActive()) << "matchmaking has no waiting room";
+  online::ResetNetOnlineState();
+  g_BtlSessionWords.replay_mode = 0;
+}
+
+TEST_F(BattlePlateTest, CockpitPlatesShowTheFightersThatHaveAPlate) {
+  g_BattlePlateSides.player_mode = 1;
+  for (int32_t s = 0; s < 2; ++s) {
+    g_PlayerData[s].exist = 1;
+    g_BtlPcInfo[s].chara_no = 2;
+  }
+  g_BtlPcInfo[1].chara_no = -1;  // no character: no plate
+  Cockpit_UpdatePlayerPlates();
+  EXPECT_EQ(Cockpit_GetPlate(0).show, 1);
+  EXPECT_EQ(Cockpit_GetPlate(1).show, 0);
+  EXPECT_EQ(Cockpit_GetPlate(2).show, 0) << "only the two sides have plates";
+  EXPECT_EQ(Cockpit_GetPlate(0).state, 1);
+  EXPECT_EQ(Cockpit_GetPlate(0).flag, 0);
+  // A plate held up: state 0 in versus, 2 elsewhere.
+  g_BattlePlateSides.plate_flag[0] = 1;
+  g_BtlSetting.SetMode(1, 0);
+  Cockpit_UpdatePlayerPlates();
+  EXPECT_EQ(Cockpit_GetPlate(0).state, 0);
+  EXPECT_EQ(Cockpit_GetPlate(1).state, 0) << "offline versus: state and flag follow the online flag";
+  EXPECT_EQ(Cockpit_GetPlate(1).flag, 0);
+  g_BtlSetting.SetMode(0, 0);
+  Cockpit_UpdatePlayerPlates();
+  EXPECT_EQ(Cockpit_GetPlate(0).state, 2);
+  EXPECT_EQ(Cockpit_GetPlate(-1).show, 0);
+  g_BtlPcInfo[0].chara_no = g_BtlPcInfo[1].chara_no = -1;
+}
+
+// The winner screen's plate: nothing without an owner or a character set
+// for the player; else the side mark at (x, 314), 64 x 64.
+TEST_F(PlateDrawTest, TheWinnersPlateNeedsACharacterAndShowsTheSideMark) {
+  FakePlate plate;
+  plate.record.player = 1;
+  gfx::CDxTex* mark_stand_in = nullptr;
+  Plate_SetSideMark(1, &mark_stand_in);
+  PlatePlayerView view;
+  PlayerPlate_SetCharacter(1, -1);
+  EXPECT_FALSE(PlayerPlate_DrawWinner(&list_, plate.record, view, 100, 0));
+  PlayerPlate_SetCharacter(1, 4);
+  EXPECT_EQ(PlayerPlate_GetCharacter(1), 4);
+  plate.record.owner = nullptr;
+  EXPECT_FALSE(PlayerPlate_DrawWinner(&list_, plate.record, view, 100, 0));
+  plate.record.owner = &plate.owner;
+  EXPECT_TRUE(PlayerPlate_DrawWinner(&list_, plate.record, view, 100, 0));
+  const std::vector<PlateQuadSeen> quads = PlateQuads(list_);
+  ASSERT_EQ(quads.size(), 1u) << "the screen's other pictures are not loaded here";
+  EXPECT_FLOAT_EQ(quads[0].x, 100.0f);
+  EXPECT_FLOAT_EQ(quads[0].y, 314.0f);
+  EXPECT_FLOAT_EQ(quads[0].w, 64.0f);
+  // Released without freeing the stand-in: it is not a texture.
+  Plate_SetSideMark(1, nullptr);
+  PlayerPlate_SetCharacter(1, -1);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(ComboView, CounterLayout) {
   const std::vector<hud::ComboQuad> quads = hud::ComboDisp_Layout(d);
   EXPECT_EQ(Cells(quads), (std::vector<std::string>{"combo_9_10", "combo_9_10", "combo_hit_10", "damage_9", "damage_9",
                                                     "damage_9", "damage_9", "damage_9", "damage_minus",
-                                                    "damage_damage01"}));
+                                                    "damage_damage01", "hit_blood000"}));
   EXPECT_EQ(quads[0].x, 860 + 210);
   EXPECT_EQ(quads[1].x, 860 + 260);
   // The damage is right-aligned: its last digit one step left of 5 steps on.
@@ -52,8 +52,49 @@ TEST(ComboView, CounterLayout) {
   d.record.hits = 3;
   d.record.announced = 1;
   d.record.damage[0] = 0;
-  EXPECT_EQ(Cells(hud::ComboDisp_Layout(d)), (std::vector<std::string>{"combo_r3_10", "combo_rhit_10"}));
+  EXPECT_EQ(Cells(hud::ComboDisp_Layout(d)), (std::vector<std::string>{"combo_r3_10", "combo_rhit_10", "hit_blood000"}));
   EXPECT_EQ(hud::ComboDisp_Layout(d)[0].x, 860 + 260);
+}
+
+// The gauge under the count: a level's cell of the mark kind fading into
+// the next level's by the progress, one cell once both are the same, none
+// before the first level; every kind's nine cells are on the sheet.
+TEST(ComboView, GaugeCellsBlendByTheLevelsProgress) {
+  CBtlComboDisp d;
+  d.Init(0);
+  d.alpha = 1.0f;
+  d.record.hits = 2;
+  d.mark_kind = 6;
+  d.level = 2;
+  d.next_level = 3;
+  d.level_progress = 0.25f;
+  std::vector<hud::ComboQuad> quads = hud::ComboDisp_Layout(d);
+  ASSERT_EQ(quads.size(), 4u);
+  EXPECT_EQ(quads[2].cell, "hit_blood_roxx012");
+  EXPECT_EQ(quads[2].x, 215);
+  EXPECT_EQ(quads[2].y, 200);
+  EXPECT_EQ(quads[2].colour >> 24, 191u);
+  EXPECT_EQ(quads[3].cell, "hit_blood_roxx100");
+  EXPECT_EQ(quads[3].colour >> 24, 63u);
+  d.level = d.next_level = 5;
+  d.level_progress = 1.0f;
+  quads = hud::ComboDisp_Layout(d);
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[2].colour, 0xFFFFFFFFu);
+  d.level = -1;
+  EXPECT_EQ(hud::ComboDisp_Layout(d).size(), 2u);
+  EXPECT_EQ(hud::ComboGaugeCell(0, 0), "hit_blood000");
+  EXPECT_EQ(hud::ComboGaugeCell(8, 1), "hit_blood301");
+  EXPECT_EQ(hud::ComboGaugeCell(4, 8), "hit_bloodxxx201");
+  EXPECT_EQ(hud::ComboGaugeCell(10, 0), "");
+  for (int32_t kind = 0; kind < hud::kComboGaugeKinds; ++kind) {
+    for (int32_t step = 0; step < hud::kComboGaugeSteps; ++step) {
+      const hud::ComboSheetCell* c = hud::ComboSheet_Find(hud::ComboGaugeCell(kind, step));
+      ASSERT_NE(c, nullptr) << kind << "," << step;
+      EXPECT_LE(c->y + c->h, hud::kComboSheetHeight);
+      EXPECT_LE(c->x + c->w, hud::kComboSheetWidth);
+    }
+  }
 }
 
 // The banner slides in from the side's edge, holds, and fades over its last

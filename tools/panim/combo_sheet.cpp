@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -64,6 +65,51 @@ void PutText(gfx::DecodedImage& img, const hud::ComboSheetCell& cell, const std:
   }
 }
 
+// A gauge cell ("hit_blood", "_r" for red, the wall marks "oox", "oxx" or
+// "xxx" and a three-digit step): a bar filled by the step over a dark
+// track, with a pip per wall mark at its right end (filled for "o").
+void PutGauge(gfx::DecodedImage& img, const hud::ComboSheetCell& cell) {
+  std::string rest = cell.name.substr(std::strlen("hit_blood"));
+  const bool red = rest.rfind("_r", 0) == 0;
+  if (red) rest = rest.substr(2);
+  std::string marks;
+  if (!rest.empty() && (rest[0] == 'o' || rest[0] == 'x')) {
+    marks = rest.substr(0, 3);
+    rest = rest.substr(3);
+  }
+  // Steps 000..005 fill in sixths, 010..012 and 300..302 in thirds; 100 and
+  // the finishing 200 and 201 are full (the finishing ones with a light
+  // rim).
+  const int32_t code = std::atoi(rest.c_str());
+  int32_t num = 6, den = 6;
+  if (code <= 5) num = code + 1;
+  else if (code >= 10 && code <= 12) num = (code - 10 + 1) * 2;
+  else if (code >= 300 && code <= 302) num = (code - 300 + 1) * 2;
+  const bool finishing = code == 200 || code == 201;
+  const uint32_t fill = red ? 0xFFFF3030u : 0xFFFFA020u;
+  const int32_t pips = marks.empty() ? 0 : 3;
+  const int32_t track_w = cell.w - 2 - pips * 8;
+  auto plot = [&](int32_t x, int32_t y, uint32_t c) {
+    img.pixels[static_cast<size_t>(cell.y + y) * img.width + static_cast<size_t>(cell.x + x)] = c;
+  };
+  // The track lies in the cell's lower rows: the cell is placed where the
+  // count's digits end, and the track runs just under them.
+  constexpr int32_t kTop = 12, kBottom = 18;
+  for (int32_t y = kTop; y < kBottom; ++y) {
+    for (int32_t x = 1; x < 1 + track_w; ++x) {
+      const bool edge = y == kTop || y == kBottom - 1 || x == 1 || x == track_w;
+      const bool filled = x - 1 < track_w * num / den;
+      plot(x, y, edge ? (finishing ? 0xFFFFFFFFu : 0xFF101010u) : filled ? fill : 0xC0303030u);
+    }
+  }
+  for (int32_t k = 0; k < pips; ++k) {
+    const uint32_t c = marks[static_cast<size_t>(k)] == 'o' ? 0xFFFFFFFFu : 0xFF404040u;
+    const int32_t x0 = cell.w - pips * 8 + k * 8 + 1;
+    for (int32_t y = kTop + 1; y < kBottom - 1; ++y)
+      for (int32_t x = x0; x < x0 + 6; ++x) plot(x, y, c);
+  }
+}
+
 }  // namespace
 
 gfx::DecodedImage MakeComboSheet() {
@@ -76,6 +122,10 @@ gfx::DecodedImage MakeComboSheet() {
     std::string text;
     uint32_t colour = 0xFFFFFFFFu;
     auto starts = [&name](const char* p) { return name.rfind(p, 0) == 0; };
+    if (starts("hit_blood")) {
+      PutGauge(img, cell);
+      continue;
+    }
     if (starts("combo_hit")) {
       text = "HITS", colour = 0xFFFFD040u;
     } else if (starts("combo_rhit")) {
