@@ -1,8 +1,10 @@
 #include "app/battle_online_host.h"
 
+#include "netmenu/battle_overlays.h"
 #include "online/net_ping.h"
 #include "online/network_session.h"
 #include "online/online_hooks.h"
+#include "training/net_training_wait.h"
 
 namespace app {
 
@@ -29,21 +31,21 @@ void OnlineBattleHost::DrawWaitOverlays() {
 }
 
 void OnlineBattleHost::RoomInputDisplay(bool update, bool draw) {
-  online::NetRoomBattle_UpdateInputDisplay(update, draw);
+  training::NetRoomBattle_UpdateInputDisplay(update, draw);
 }
 
 void OnlineBattleHost::RoomNotices() {
-  online::NetSessionPopup_Step();
-  online::RoomTurnNotice_RunInBattle();
-  online::NetConnectDialog_Step();
-  online::NetRoomBattleNotice_Step();
+  netmenu::NetSessionPopup_Step();
+  netmenu::RoomTurnNotice_RunInBattle();
+  netmenu::NetConnectDialog_Step();
+  netmenu::NetRoomBattleNotice_Step();
 }
 
 void OnlineBattleHost::NetworkUpkeep() {
-  online::NetSession_UpdateTransfer();
+  training::NetSession_UpdateTransfer();
   online::NetRoomBattleEnd_Check();
   online::SearchingAnims_UpdateInBattle();
-  online::NetBattleState_Draw();
+  netmenu::NetBattleState_Draw();
   online::NetPlayerBoards_Submit();
   online::NetRollbackTiming_Tick();
 }

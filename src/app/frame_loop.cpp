@@ -19,6 +19,7 @@
 #include "gfx/screen_compose.h"
 #include "input/pad_input.h"
 #include "match/match.h"
+#include "match/match_record.h"
 #include "menus/menus.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
@@ -195,6 +196,8 @@ int RunGameFrame() {
       battle::ClearKeepTargetFlag();
       TraceStep("UpdateScene");
       if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
+      // What the battle's rounds and decided match leave for the records.
+      match::RecordBattleResults();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();
       AccountPlayTime();

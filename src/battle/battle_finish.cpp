@@ -109,7 +109,7 @@ int32_t StepFighting() {
   Btl_SetAllKeyCheck(0, 1);
   BtlRound_DecideWinner();
   BtlAnnouncers& a = Btl_GetAnnouncers();
-  if (BtlRound_IsArcadeEvent(0)) {
+  if (BtlRound_IsArcadeEvent(r.winner)) {
     r.arcade_event = 1;
     a.ko.done = 1;
     BtlFade_Start(120, kFadeWhite);
@@ -286,11 +286,17 @@ void StepNextAction() {
   BtlResultRecord& r = R();
   if (Waiting()) return;
   r.next_action = BtlRound_GetNextAction();
-  if (!g_BtlSetting.IsDemo() && Mode() != 3 && TrainingAC()) {
-    // The arcade-style training's next round starts its marks and its clock
-    // afresh.
-    Btl_GetWinMark().Reset();
-    SideTimer_SetSeconds(&g_BtlPcInfo[MainSide()].timer, RoundTimer_GetSeconds(false) - 1);
+  if (!g_BtlSetting.IsDemo() && Mode() != 3) {
+    if (TrainingAC()) {
+      // The arcade-style training's next round starts its marks and its
+      // clock afresh.
+      Btl_GetWinMark().Reset();
+      SideTimer_SetSeconds(&g_BtlPcInfo[MainSide()].timer, RoundTimer_GetSeconds(false) - 1);
+    } else if (r.winner < 0 && r.result_flag != 0 && r.result_code == kResultNoDecision && Mode() != 0) {
+      // A drawn match (the draw decided it, see BtlRound_DecideMatchResult)
+      // has nobody for the win demo to show.
+      WinDemoWinner = kWinDemoNoWinner;
+    }
   }
   ChangeState(200);
 }

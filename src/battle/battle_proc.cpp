@@ -176,8 +176,9 @@ void ResetBattleWideState(bool next_round) {
   BtlCutIn_Setup();
   BtlBlackOut_Reset();
   g_BtlStateWords.cutin_blackout = -1;
+  g_BtlStateWords.round_call_state = 0;
   BattleInputState& in = g_BattleInput;
-  in.round_state = in.round_call_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
+  in.round_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
   in.dir_hold_count = in.button_block_count = 0;
   in.dir_hold_side = in.button_block_pad = -1;
   for (SideInputLine& line : g_SideLines) line = SideInputLine{};

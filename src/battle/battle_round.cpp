@@ -19,12 +19,14 @@
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
 #include "battle/side_block.h"
+#include "battle/std_call.h"
 #include "battle/win_mark.h"
 #include "core/byte_order.h"
 #include "core/local_time.h"
-#include "core/rank_points.h"
 #include "core/mode_words.h"
+#include "core/rank_points.h"
 #include "core/settings.h"
+#include "rollback/wait_stats.h"
 
 BtlRoundFlow g_BtlRoundFlow;
 BtlSideRating g_BtlSideRating[2];
@@ -32,7 +34,13 @@ BtlLastMatch g_BtlLastMatch[2];
 
 namespace {
 
-BtlModeRecordHook g_mode_record_hook = nullptr;
+int32_t g_round_ends = 0;
+bool g_hand_over_waiting = false;
+BtlMatchHandOver g_hand_over;
+// The arcade result record the match end asked for, until the hand-over
+// takes it.
+int32_t g_mode_record_kind = -1;
+int32_t g_mode_record_side = 0;
 bool g_clock_set = false;
 int32_t g_clock[6] = {};
 
@@ -64,6 +72,7 @@ void BtlRound_Update(int32_t advance) {
     BtlRound_AnimateRatingDisplay();
   }
   if (ended != 0 && !g_BtlSetting.IsDemo()) {
+    ++g_round_ends;
     CountRoundEnd(r);
     if (r.result_flag != 0 && BtlRound_GetDisplayPhase() == 0) BtlRound_SetDisplayPhase(1);
   }
@@ -131,11 +140,29 @@ int32_t BtlRound_ComputeModeRecord() {
     case kSinglePlaySurvival: kind = 2; break;
     default: return -1;
   }
-  if (g_mode_record_hook != nullptr) g_mode_record_hook(g_BtlSetting.GetMainSide(), kind);
+  g_mode_record_side = g_BtlSetting.GetMainSide();
+  g_mode_record_kind = kind;
   return kind;
 }
 
-void BtlRound_SetModeRecordHook(BtlModeRecordHook hook) { g_mode_record_hook = hook; }
+int32_t BtlRound_TakeRoundEnds() {
+  const int32_t n = g_round_ends;
+  g_round_ends = 0;
+  return n;
+}
+
+bool BtlMatch_TakeHandOver(BtlMatchHandOver* out) {
+  if (!g_hand_over_waiting) return false;
+  g_hand_over_waiting = false;
+  if (out != nullptr) *out = g_hand_over;
+  return true;
+}
+
+void BtlMatch_ClearHandOver() {
+  g_round_ends = 0;
+  g_hand_over_waiting = false;
+  g_mode_record_kind = -1;
+}
 
 int32_t BtlRound_MatchupWeight(int32_t winner_rounds, int32_t loser_rounds) {
   return std::clamp(winner_rounds - loser_rounds, 1, 10);
@@ -175,6 +202,18 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   if (from_round_update != 0 && Btl_IsRoundLive() != 0) return 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t w = r.winner;
+  g_mode_record_kind = -1;
+  BtlMatchHandOver hand_over;
+  hand_over.winner = w == 0 || w == 1 ? w : -1;
+  hand_over.chara[0] = g_BtlPcInfo[0].chara_no;
+  hand_over.chara[1] = g_BtlPcInfo[1].chara_no;
+  hand_over.round_wins[0] = r.side_wins[0];
+  hand_over.round_wins[1] = r.side_wins[1];
+  hand_over.first_finish = r.finish_count == 1 ? 1 : 0;
+  hand_over.game_mode = mode;
+  hand_over.versus_challenge = g_BtlMatchWords.versus_challenge;
+  hand_over.online = g_BtlSessionWords.online;
+  hand_over.ranked = Net_IsRankMatch() ? 1 : 0;
   BtlRound_ClearRatingWords();
   const bool versus = mode == 1 || mode == 2;
   // A ranked online match moves the players' rank points.
@@ -192,7 +231,17 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
       g_BtlPcInfo[1 - w].best_counter = 0;
       if (!Net_IsRankMatch()) BtlRound_ComputeRankPoints(w);
       BtlRound_WriteLastMatch(chara0, chara1, w);
-      if (w != g_BtlSetting.GetMainSide()) BtlRound_ComputeModeRecord();
+      if (w != g_BtlSetting.GetMainSide()) {
+        BtlRound_ComputeModeRecord();
+        // The challenger who won takes over the main side; the run it
+        // interrupted is remembered when the settings keep it.
+        g_BtlSetting.SetMainSide(w);
+        const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+        if (g_BtlSetting.remember_flag != 0 && kind != kSinglePlayNone) g_BtlSetting.remembered_kind = kind;
+        g_BtlSetting.SetSinglePlayKind(kSinglePlayNone);
+      } else if (g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) {
+        SideTimer_AddWinBonus();
+      }
     } else {
       BtlRound_WriteLastMatch(chara0, chara1, -1);
       BtlRound_ComputeModeRecord();
@@ -213,7 +262,12 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
     ++lost.vs_played;
     lost.vs_streak = 0;
     lost.vs_best_streak = std::max(lost.vs_best_streak, 0);
+    if (g_BtlMatchWords.versus_challenge == 0) rollback::NetWaitStats_Record(w);
   }
+  hand_over.mode_record_kind = g_mode_record_kind;
+  hand_over.mode_record_side = g_mode_record_side;
+  g_hand_over = hand_over;
+  g_hand_over_waiting = true;
   BtlRound_SetDisplayPhase(2);
   return 1;
 }
@@ -246,12 +300,21 @@ void BtlRound_SetUpNextRound() {
 
 bool BtlRound_IsKoRegistered() { return Btl_IsKoFinishType() != 0; }
 
-int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t) {
+void Chara_QueueStdCall9(CHARA_DATA* object) {
+  BtlStdCallRecord call;
+  call.type = 9;
+  call.no = 1;
+  call.p[0] = kKoCheckSound;
+  PlEffect_RunStdCall(object, &call);
+}
+
+int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t queue) {
   const PLAYER_DATA* p = c->player != nullptr ? c->player : c->owner != nullptr ? c->owner->player : nullptr;
   if (p != nullptr && p->ko_state[0] != 0) return 2;
   if (c->hp >= 0) return 0;
   const int32_t answer = Chara_RunKoScript(c);
   c->next_move.Clear();
+  if (queue != 0) Chara_QueueStdCall9(c);
   c->hp = 0;
   return answer == 100 ? 100 : 1;
 }

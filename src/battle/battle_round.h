@@ -87,13 +87,41 @@ void BtlRound_SetLastMatchClock(const int32_t* fields);
 void BtlRound_WriteLastMatch(int32_t char0, int32_t char1, int32_t winner);
 
 // The main side's arcade result record of the running single-play kind:
-// score attack, time attack and survival compute theirs (kind 0, 1 and 2)
-// through the hook the result screens' owner hands in (the records live in
-// the players' profiles, above the battle); other kinds nothing. Returns the
-// kind asked for, -1 when none.
+// score attack, time attack and survival ask for theirs (kind 0, 1 and 2);
+// other kinds nothing. Returns the kind asked for, -1 when none. The
+// records live in the players' profiles above the battle: the request waits
+// in the decided match's hand-over below.
 int32_t BtlRound_ComputeModeRecord();
-using BtlModeRecordHook = void (*)(int32_t side, int32_t kind);
-void BtlRound_SetModeRecordHook(BtlModeRecordHook hook);
+
+// What the battle leaves for the records above it (the match flow,
+// match/match_record.h, takes it after the battle step): the rounds that
+// ended since the last take, and the decided match the round update
+// recorded, with what the match's end asked of the players' records at the
+// moment it was recorded (the main side and the single-play kind change
+// right after). Neither is in the battle state image: like the display
+// phase, a decided match is handed over once.
+struct BtlMatchHandOver {
+  int32_t winner = -1;  // -1 without a winner
+  int32_t chara[2] = {-1, -1};
+  int32_t round_wins[2] = {0, 0};
+  // The arcade result record asked for: side and kind (-1 none).
+  int32_t mode_record_side = 0;
+  int32_t mode_record_kind = -1;
+  // 1 when the match ended in the battle's first finish.
+  int32_t first_finish = 0;
+  int32_t game_mode = 0;
+  int32_t versus_challenge = 0;
+  int32_t online = 0;
+  // An online ranked match: the players count their matches against each
+  // other's characters and their ratings moved.
+  int32_t ranked = 0;
+};
+// The number of rounds that ended since the last call (the count restarts).
+int32_t BtlRound_TakeRoundEnds();
+// The decided match not yet taken: true once per recorded match.
+bool BtlMatch_TakeHandOver(BtlMatchHandOver* out);
+// Both back to nothing waiting (a new battle of a new mode).
+void BtlMatch_ClearHandOver();
 
 // In single-play kind 1 a won match adds the side-timer setting's win bonus
 // to the main side's side timer (side_timer.h).
@@ -119,7 +147,11 @@ bool BtlRound_IsKoRegistered();
 // otherwise the character script's "KoCheck" runs, the pending move request
 // is dropped and life becomes 0: 100 when the script asked for a forced
 // knock-out (answered 100), else 1.
+// With `queue` (the hit resolution's check) the knocked-out fighter's cry
+// plays: sound 99 of its own list (Chara_QueueStdCall9).
 int32_t Chara_RunKoCheck(CHARA_DATA* object, int32_t queue);
+inline constexpr int32_t kKoCheckSound = 99;
+void Chara_QueueStdCall9(CHARA_DATA* object);
 
 // The round flow's part of the battle state image: round state, flash alpha
 // and colour, big-endian (12 bytes).

@@ -372,7 +372,7 @@ void LoadEffects(BtlStateReader& r, bool commit) {
 template <class F>
 void InputStateWords(BattleInputState& s, F&& f) {
   for (int32_t* word : {&s.network_input, &s.net_buttons[0], &s.net_buttons[1], &s.input_delay, &s.round_state,
-                        &s.round_call_state, &s.battle_frame, &s.hold_value, &s.startup_frames, &s.local_side,
+                        &s.battle_frame, &s.hold_value, &s.startup_frames, &s.local_side,
                         &s.training_delay, &s.training_swap_state, &s.dir_hold_count, &s.dir_hold_side,
                         &s.button_block_count, &s.button_block_pad}) {
     f(*word);

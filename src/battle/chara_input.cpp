@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/battle_words.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "input/keyboard_key_states.h"
@@ -83,7 +84,7 @@ int32_t DirTables_Load(const uint8_t* in, size_t size) {
 
 // ---- training recorder ----
 
-bool TrainingRec_InPlay() { return g_BattleInput.startup_frames == 0 && g_BattleInput.round_call_state == 0; }
+bool TrainingRec_InPlay() { return g_BattleInput.startup_frames == 0 && g_BtlStateWords.round_call_state == 0; }
 
 bool TrainingRec_CheckSlotA(int32_t mode) {
   if (!TrainingRec_InPlay() || g_TrainingRec.slot_state[0] == 0) return false;
@@ -453,7 +454,7 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
       int32_t dir = 0, buttons = 0;
       if (body->control_kind == 1) {
         g_cpu_source->Think(body, &dir, &buttons);
-        if (g_BattleInput.round_call_state == 2 || body->work_byte_9 != 0) dir = buttons = 0;
+        if (g_BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) dir = buttons = 0;
       } else {
         TrainingRec_CaptureInput(side, body->muki != 0);
         uint32_t word = 0;
@@ -467,7 +468,7 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
       const uint32_t a0 = InputRecord_Word(body->input_a, 0);
       InputRecord_SetDirection(body->input_b, static_cast<int32_t>(a0 >> 24));
       InputRecord_SetButtons(body->input_b, a0 & 0xFFFFFFu);
-      if (g_BattleInput.round_call_state == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
+      if (g_BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
     }
     InputHistory_Push(body, 0);
   }

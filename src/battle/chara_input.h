@@ -26,7 +26,6 @@ struct BattleInputState {
   int32_t net_buttons[2] = {};
   int32_t input_delay = 0;
   int32_t round_state = 0;          // 0 no round running; 2 and above: fighting
-  int32_t round_call_state = 0;
   int32_t battle_frame = 0;
   int32_t hold_value = 0;           // non-zero: no input is handed out
   int32_t startup_frames = 0;       // 1 while the battle's start-up frames run

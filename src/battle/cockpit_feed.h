@@ -35,7 +35,7 @@ struct BtlCockpitSideFeed {
   int32_t mode_flag = 0;     // game mode nonzero
   int32_t game_mode = 0;
   int32_t counters[3] = {-1, -1, -1};  // the win-record numbers of the mode, -1 none
-  int64_t score = -1;        // the score key, -1 where the mode shows none
+  int64_t score = -1;        // the score key (score x 100), -1 where the mode shows none
   int32_t low_life = 0;
   float life = 0.0f;         // hp / life maximum, 0..1
   float life_source = 0.0f;  // the recoverable life likewise

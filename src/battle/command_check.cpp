@@ -129,7 +129,7 @@ bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record)
   const PLAYER_DATA& f = *filter.fighter;
   if (record.flags & kCmdAddCommand) return false;
   if ((record.flags & kCmdCpuSkill) && f.control_kind != 1) return false;
-  if (g_BattleInput.round_call_state == 1 && !(record.flags & kCmdRoundStart)) return false;
+  if (g_BtlStateWords.round_call_state == 1 && !(record.flags & kCmdRoundStart)) return false;
   if (record.cooldown > 0) return false;
   if ((record.flags & kCmdFailedKo) && BtlRound_IsKoRegistered()) return false;
   const bool standby = (f.player_flags & kPartnerStandbyFlag) != 0;

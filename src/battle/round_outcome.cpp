@@ -144,6 +144,16 @@ int32_t BtlRound_DecideWinner() {
   r.loser_chara = winner < 0 ? -1 : BtlRound_GetSideCharacter(1 - winner);
   r.chara[0] = BtlRound_GetSideCharacter(0);
   r.chara[1] = BtlRound_GetSideCharacter(1);
+  // What the save data's round bookkeeping reads (save/play_records.h): a
+  // side is a player's when a human plays it, and how far along its route
+  // each side is.
+  for (int32_t side = 0; side < 2; ++side) {
+    const CBtlPcInfo& info = g_BtlPcInfo[side];
+    r.in_use[side] = info.is_player != 0 || r.side_flag[side] == 0 ? 1 : 0;
+    r.stage_value[side] = info.route_index;
+  }
+  const CBtlPcInfo& main_info = g_BtlPcInfo[MainSide()];
+  r.stage_count = main_info.stage_route.loaded != 0 ? main_info.stage_route.count : 0;
   if (winner != MainSide()) r.main_lost = 1;
   BtlRound_DecideMatchResult();
   return winner;
@@ -176,19 +186,22 @@ void BtlRound_DecideMatchResult() {
       r.result_code = kResultMainLost;
     } else if (Kind() == kSinglePlaySurvival) {
       if (main.survival_wins + 1 >= kSurvivalWinCap) r.result_code = kResultRouteComplete;
-    } else if (main.route.active != 0 && !main.route.stages.empty() &&
-               main.route.current + 1 >= static_cast<int32_t>(main.route.stages.size())) {
+    } else if (main.stage_route.loaded != 0 && main.stage_route.count > 0 &&
+               main.route_index + 1 >= main.stage_route.count) {
       r.result_code = kResultRouteComplete;
     }
   } else if (Mode() == 1 || Mode() == 2) {
     // A versus session ends at the win limit: the winner's run of match
-    // wins counts this one too.
+    // wins counts this one too. A one-match session ends at every match.
     const int32_t limit = GetVsWinLimit();
     if (limit > 0 && r.winner >= 0 && g_BtlPcInfo[r.winner].best_counter + 1 >= limit) {
       r.result_code = kResultSessionEnd;
     }
+    if (IsGameSettingFlagSet()) r.result_code = kResultSessionEnd;
   }
 }
+
+bool IsGameSettingFlagSet() { return GetSystemSettings().Battle.VsWinLimit == 1; }
 
 int32_t GetVsWinLimit() {
   switch (GetSystemSettings().Battle.VsWinLimit) {
@@ -243,10 +256,20 @@ int32_t BtlRound_GetNextAction() {
   return kNextRound;
 }
 
-bool BtlRound_IsArcadeEvent(int32_t) {
-  // The arcade route's event stages come with the arcade route's entries;
-  // until a route carries entry types, no stage is one.
-  return false;
+const CBtlStageEntry* BtlRound_CurrentRouteEntry(int32_t side) {
+  if (side < 0 || side > 1) return nullptr;
+  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const int32_t i = info.route_index;
+  if (info.stage_route.loaded == 0 || i < 0 || i >= info.stage_route.count || i >= kBtlStageMaxEntries) return nullptr;
+  return &info.stage_route.entries[i];
+}
+
+bool BtlRound_IsArcadeEvent(int32_t kind) {
+  if (!g_BtlSetting.IsNormalBattle() || g_BtlSetting.arcade_variant[0] == 0) return false;
+  const CBtlStageEntry* entry = BtlRound_CurrentRouteEntry(MainSide());
+  if (entry == nullptr || R().result_flag == 0 || entry->enemy_type != kRouteEntryEvent) return false;
+  // A set-up that names its own course keeps the event from a win of side 1.
+  return !(kind == 1 && g_BtlSetting.setup_kind != 0);
 }
 
 int32_t BtlRound_RecordWinMarks() {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+struct CBtlStageEntry;
 struct PLAYER_DATA;
 
 inline constexpr int32_t kKoStateType = 0;
@@ -51,6 +52,9 @@ void BtlRound_DecideMatchResult();
 // The wins in a row that end a versus session, by the settings' versus win
 // limit: 2 → 3, 3 → 5, 4 → 8, 5 → 10; any other setting none (0).
 int32_t GetVsWinLimit();
+// The versus type setting's one-match session ("1 MATCH"): every decided
+// versus match ends the session.
+bool IsGameSettingFlagSet();
 
 int32_t BtlRound_GetSideCharacter(int32_t side);
 // Largest KO type among knocked-out main fighters, at least 1.
@@ -67,6 +71,14 @@ bool BtlRound_DrawEndsMatch();
 bool BtlRound_IsMatchDecided();
 // 0 next round, 1 the match is over, 2 over without a winner.
 int32_t BtlRound_GetNextAction();
+// The main side's route entry being fought (its route loaded and its
+// position within it); null without one.
+const CBtlStageEntry* BtlRound_CurrentRouteEntry(int32_t side);
+// A route entry whose opponent kind is this one is an event stage: in the
+// arcade (with the first arcade flag set) a round that decides its match ends
+// into the event (a white fade, no KO call, no skip) instead of the usual
+// finish, unless side 1 won (`kind` 1) under a set-up kind.
+inline constexpr int32_t kRouteEntryEvent = 2;
 bool BtlRound_IsArcadeEvent(int32_t kind);
 
 // The round's win marks: 4 for a drawn time-up, 6 for a double KO, else 1

@@ -266,18 +266,24 @@ void CBtlStageTable::SetSingleDefault() {
   loaded = 1;
 }
 
+int32_t PickRandomCharaFromGrid(int32_t exclude) {
+  std::vector<int32_t> cells;
+  for (int32_t no : g_BtlCharaTable.grid) {
+    // 99 is the select screen's random cell, not a character. A character
+    // standing in two cells is twice as likely.
+    if (no < 0 || no == 99 || no == exclude || !BtlCharaTbl_Exists(no)) continue;
+    cells.push_back(no);
+  }
+  if (cells.empty()) return 0;
+  const uint32_t v = static_cast<uint32_t>(MasterRandStep());
+  return cells[v % cells.size()];
+}
+
 void CBtlStageTable::RerollFirst(bool keep_different) {
   if (count <= 0) return;
   const int32_t old = entries[0].enemy;
-  std::vector<int32_t> cells;
-  for (int32_t no : g_BtlCharaTable.grid) {
-    // 99 is the select screen's random cell, not a character.
-    if (no < 0 || no == 99 || !BtlCharaTbl_Exists(no)) continue;
-    if (keep_different && no == old) continue;
-    cells.push_back(no);
-  }
   entries[0].Init();
-  entries[0].enemy = cells.empty() ? 0 : cells[static_cast<size_t>(StageDraw(static_cast<int32_t>(cells.size())))];
+  entries[0].enemy = PickRandomCharaFromGrid(keep_different ? old : -1);
 }
 
 void CBtlStageTable::Rotate(int32_t start) {

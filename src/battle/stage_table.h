@@ -49,6 +49,13 @@ int32_t BtlStage_CharaValue(const Sqrat::Object& value);
 
 inline constexpr int32_t kBtlStageMaxEntries = 100;
 
+// A random character of the select grid (g_BtlCharaTable.grid, in row
+// order): empty cells, the random cell (99), `exclude` (-1 excludes none)
+// and characters without a usable table entry are left out; one step of the
+// battle's master generator picks among the rest (its value modulo their
+// count). 0 when none is left.
+int32_t PickRandomCharaFromGrid(int32_t exclude);
+
 // The route held by a side's battle information.
 struct CBtlStageTable {
   int32_t loaded = 0;

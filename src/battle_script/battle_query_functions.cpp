@@ -103,7 +103,7 @@ MvRoundStatus GetMvRoundStatus() {
   out.isExtraRound = marks.rounds_played + 1 > 2 * Btl_GetRoundsToWin() - 1 ? 1 : 0;
   out.Time = QySecondsLeft(RoundTimer_Get());
   out.TimeUpdate = static_cast<int16_t>(Btl_IsRunningFree() != 0 ? 1 : 0);
-  out.CharaMoveMode = static_cast<int16_t>(g_BattleInput.round_call_state);
+  out.CharaMoveMode = static_cast<int16_t>(g_BtlStateWords.round_call_state);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "core/mode_words.h"
 
 int32_t SceneEntryCode = 0;
+uint8_t WinDemoWinner = 0;
 
 BtlSceneWords g_BtlSceneWords;
 

@@ -33,6 +33,11 @@ extern BtlSceneWords g_BtlSceneWords;
 // (scene/scene_control.h).
 extern int32_t SceneEntryCode;
 
+// The side whose win the win demo after a match shows; 255 no winner (the
+// battle's finish writes it for a drawn match outside the arcade).
+inline constexpr uint8_t kWinDemoNoWinner = 255;
+extern uint8_t WinDemoWinner;
+
 // The running scene: the number of the scene that hosts the battle step
 // (the dispatcher sets it before scenes 1, 11 and 48 run; the battle's
 // online pacing and its grey drawing compare it with the scene number).

@@ -72,7 +72,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() != kSinglePlayTrainingAC &&
       g_BtlSetting.GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(g_BtlSetting) == 0)
     reader->stageIndex = g_BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
-  const bool round_start = g_BattleInput.round_call_state == 2;
+  const bool round_start = g_BtlStateWords.round_call_state == 2;
   ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.
   if (mirror != nullptr && mirror->air_recover_mode != 0) reader->airRecoveryDelay = mirror->air_recover_choice;
@@ -122,7 +122,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
 
 bool CpuController::WantsGuard(const CHARA_DATA* body) {
   CBtlCom* slot = SlotOf(body);
-  if (slot == nullptr || slot->loaded == 0 || g_BattleInput.round_call_state == 2 || Btl_GetHoldKind() != 0)
+  if (slot == nullptr || slot->loaded == 0 || g_BtlStateWords.round_call_state == 2 || Btl_GetHoldKind() != 0)
     return false;
   // A body is always a fighter's record (SlotOf takes object 0 only).
   if (static_cast<const PLAYER_DATA*>(body)->input_lock != 0) return false;

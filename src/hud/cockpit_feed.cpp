@@ -21,6 +21,8 @@ namespace {
 
 // The versus numbers fit four digits.
 constexpr int32_t kVersusCountMax = 9999;
+// The feed's score key is the score times this.
+constexpr int64_t kScoreKeyScale = 100;
 // How long a hit portrait shakes.
 constexpr int32_t kHitShakeFrames = 10;
 
@@ -87,7 +89,10 @@ void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
   const CBtlPcInfo& info = g_BtlPcInfo[side];
   const int32_t mode = g_BtlSetting.GetGameMode(), sub = g_BtlSetting.GetSinglePlayKind();
   e.time = e.count = e.stage = e.progress_current = e.progress_total = -1;
-  e.score = BtlCockpit_GetFeed().sides[side].score;
+  // The line shows the score itself, not its sort key (a hundred times the
+  // score, whose nine shown digits would lose the score's top two).
+  const int64_t key = BtlCockpit_GetFeed().sides[side].score;
+  e.score = key < 0 ? -1 : key / kScoreKeyScale;
   e.wins = info.win_count;
   // The kind line names the single-play mode a human plays (0 arcade, 1
   // training, 2 score attack, 3 time attack, 4 survival).

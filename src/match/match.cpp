@@ -1,10 +1,24 @@
 #include "match/match.h"
 
+#include "battle/chara_input.h"
+#include "input/pad_input.h"
+#include "online/net_result.h"
+#include "online/online_state.h"
+
 namespace match {
 
 bool IsOnlineBattle() { return false; }
 void UpdateOnlineTiming() {}
 void UpdateNetworkConnection() {}
-void UpdateNetworkSession() {}
+
+void UpdateNetworkSession() {
+  // A matchmaking battle: the local player may put the frame-delay notice
+  // away by holding any button.
+  if (online::NetOnlineFlag == 0 || online::NetOnlineMode != 1 || online::NetLocalSide < 0) return;
+  CPadSnapshot pad;
+  pad.ReadPlayerPad(online::NetLocalSide, 0);
+  const int32_t delay = g_BattleInput.input_delay;
+  online::UpdateDelayNoticeHide(delay, delay, pad.TestButtons(0xFFFFFFFFu, 0));
+}
 
 }  // namespace match

@@ -3,7 +3,8 @@
 // The frame calls these on the game thread, once per frame, in this order:
 // UpdateOnlineTiming and UpdateNetworkConnection before the pads are read,
 // UpdateNetworkSession after. Until online matches are built no match is
-// online, so the frame's online steps have nothing to do.
+// online, so the frame's online steps have nothing to do but the delay
+// notice's hide request of a matchmaking battle (online/net_result.h).
 #pragma once
 
 namespace match {
@@ -16,7 +17,9 @@ bool IsOnlineBattle();
 void UpdateOnlineTiming();
 // Resends, session-message polling and the session workers.
 void UpdateNetworkConnection();
-// The session's frame step, the network room's and the training wait's.
+// The session's frame step, the network room's and the training wait's; in
+// a matchmaking battle, the local player's held buttons put the frame-delay
+// notice away.
 void UpdateNetworkSession();
 
 }  // namespace match

@@ -14,6 +14,7 @@ int32_t NetRoomSessionActive = 0;
 int32_t NetSceneKind = 0;
 int32_t NetSessionRunning = 0;
 int32_t NetSessionLeaving = 0;
+int32_t NetSessionBroken = 0;
 NetRoomState g_NetRoom;
 NetStatusWorkerState g_NetStatusWorker;
 NetTrainingWaitState g_NetTrainingWait;
@@ -34,6 +35,7 @@ void ResetNetOnlineState() {
   g_BtlProc.leave_reason = 0;
   NetSessionRunning = 0;
   NetSessionLeaving = 0;
+  NetSessionBroken = 0;
   g_NetRoom = NetRoomState{};
   g_NetStatusWorker = NetStatusWorkerState{};
   g_NetTrainingWait = NetTrainingWaitState{};

@@ -37,6 +37,8 @@ extern int32_t NetSceneKind;
 extern int32_t NetSessionRunning;
 // LeaveNetworkSession ran (online/network_session.h).
 extern int32_t NetSessionLeaving;
+// The session workers found the network session broken.
+extern int32_t NetSessionBroken;
 
 // The room of a room match, as the room protocol keeps it.
 struct NetRoomState {
@@ -60,6 +62,7 @@ struct NetRoomState {
   uint8_t match_window_flag = 0;  // spectators show the match windows
   uint8_t input_display_off = 0;  // spectators do not see the input display
   uint8_t notice_hold_flag = 0;   // the battle-state display is held
+  uint8_t battle_requested = 0;   // the room asks for another battle
 };
 extern NetRoomState g_NetRoom;
 
@@ -67,6 +70,9 @@ extern NetRoomState g_NetRoom;
 struct NetStatusWorkerState {
   int32_t state = 0;
   uint8_t pending = 0;
+  // The match status last handed to the worker (2 to 4; 0 none), which it
+  // reports for the current match.
+  int32_t reported_status = 0;
 };
 extern NetStatusWorkerState g_NetStatusWorker;
 

@@ -1,5 +1,7 @@
 #include "save/player_result.h"
 
+#include <algorithm>
+
 #include "online/online_state.h"
 
 int32_t PlayerRecord_GetCounter(const CPlayerResult& record, int32_t index) {
@@ -21,7 +23,87 @@ PlayerRecordName PlayerRecord_GetNameIfKind2(const CPlayerResult& record) {
   return PlayerRecordName{record.kind == 2 ? record.name : std::string(), record.kind};
 }
 
+void PlayerRecord_SetCounter(CPlayerResult* record, int32_t index, int32_t value) {
+  if (record == nullptr || index < 0 || index >= CPlayerResult::kCounterCount) return;
+  const uint32_t v = static_cast<uint32_t>(value);
+  uint8_t* at = record->counters + 4 * index;
+  for (int32_t i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+namespace {
+
+constexpr int32_t kTotal = CPlayerResult::kTotalRow;
+constexpr uint16_t kCountCap = 65535;
+// The counter word that names the best-rated character.
+constexpr int32_t kBestCharaCounter = 4;
+
+bool ValidChara(int32_t c) { return c >= 0 && c < CPlayerResult::kCharas; }
+
+void AddCapped(uint16_t* count) {
+  if (*count < kCountCap) ++*count;
+}
+
+// Row 39 from rows 0 to 38: each opponent's column sum, and in column 39
+// the sum of every character's total.
+void SumTotals(uint16_t (&m)[CPlayerResult::kCharas][CPlayerResult::kCharas]) {
+  for (int32_t o = 0; o < CPlayerResult::kCharas; ++o) {
+    uint32_t column = 0;
+    for (int32_t c = 0; c < kTotal; ++c) column += m[c][o];
+    m[kTotal][o] = static_cast<uint16_t>(std::min<uint32_t>(column, kCountCap));
+  }
+}
+
+}  // namespace
+
+void CPlayerResult::AddCharaCount(int32_t chara, int32_t opponent, int32_t won) {
+  if (!ValidChara(chara) || chara == kTotal || !ValidChara(opponent) || active == 0) return;
+  // A character's column 39 counts every match it played, offline ones
+  // (opponent 39) among them: summing columns 0 to 38 again would lose them.
+  if (opponent != kTotal) AddCapped(&battles[chara][opponent]);
+  AddCapped(&battles[chara][kTotal]);
+  if (won != 0) {
+    if (opponent != kTotal) AddCapped(&wins[chara][opponent]);
+    AddCapped(&wins[chara][kTotal]);
+  }
+  SumTotals(battles);
+  SumTotals(wins);
+}
+
+void CPlayerResult::SetCharaCounter(int32_t chara, int32_t value) {
+  if (!ValidChara(chara)) return;
+  session_current[chara] = value;
+  if (active == 0) return;
+  session_best[chara] = std::max(session_best[chara], value);
+  session_best[kTotal] = std::max(session_best[kTotal], session_best[chara]);
+}
+
+void CPlayerResult::SetCharaValueAndTotal(int32_t chara, int32_t value) {
+  if (ValidChara(chara) && active != 0) rating[chara][0] = value;
+  int32_t best = 0;
+  int32_t best_chara = -1;
+  for (int32_t c = 0; c < kTotal; ++c) {
+    if (rating[c][0] > best) {
+      best = rating[c][0];
+      best_chara = c;
+    }
+  }
+  if (best_chara >= 0) PlayerRecord_SetCounter(this, kBestCharaCounter, best_chara);
+  rating[kTotal][0] = rating[kTotal][1] = 0;
+}
+
 namespace save {
+
+namespace {
+
+ProfileSlot g_slots[2];
+
+}  // namespace
+
+ProfileSlot& GetProfileSlot(int32_t side) { return g_slots[side == 1 ? 1 : 0]; }
+
+void ResetProfileSlots() {
+  for (ProfileSlot& slot : g_slots) slot = ProfileSlot{};
+}
 
 bool UsesPlayerResults() { return false; }
 

@@ -2,9 +2,11 @@
 //
 // A profile (`CPlayerResult`) keeps a player's grades, match counts and
 // per-character counters and is saved when the player leaves or a long
-// countdown starts. Profiles are not kept yet: per-player results are off,
-// and saving one has nothing to write. The profile store replaces this
-// implementation; its callers stay as they are.
+// countdown starts. Profiles are not kept on disk yet: per-player results
+// are off, and saving one has nothing to write. Each side has one profile
+// slot for the life of the process, which the match results write into
+// (match/match_record.h); the profile store replaces this implementation
+// with its loaded profiles, and its callers stay as they are.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,47 @@ struct CPlayerResult {
   uint8_t name_refresh = 0;
   int32_t kind = 0;
   std::string name;
+
+  // Per character (rows 0 to 38, row 39 the totals): matches against each
+  // opponent character (column 39: every offline match), the wins among
+  // them, the online rating pair and the session win counter (current,
+  // best). Counts stop at 65535.
+  static constexpr int32_t kCharas = 40;
+  static constexpr int32_t kTotalRow = 39;
+  int32_t active = 1;  // the rows change only while set
+  int32_t guest = 0;   // a guest is rated 0 and never saved
+  int32_t in_use = 0;
+  uint16_t battles[kCharas][kCharas] = {};
+  uint16_t wins[kCharas][kCharas] = {};
+  int32_t rating[kCharas][2] = {};
+  int32_t session_current[kCharas] = {};
+  int32_t session_best[kCharas] = {};
+  // The single-play bests per character and overall: score attack's sort
+  // key, time attack's total time (frames, 0 none), survival's most wins,
+  // and whether each mode was played with the character.
+  uint64_t best_score[kCharas] = {};
+  uint64_t overall_score = 0;
+  int32_t best_time[kCharas] = {};
+  int32_t overall_time = 0;
+  int32_t most_wins[kCharas] = {};
+  int32_t overall_wins = 0;
+  uint8_t played[3][kCharas] = {};
+
+  // One more match of `chara` against `opponent` (a win with `won`); then
+  // every total row and column is summed again. Nothing for a character
+  // outside 0..39 or while not active.
+  void AddCharaCount(int32_t chara, int32_t opponent, int32_t won);
+  // The character's session counter; its best (and row 39's) follows it
+  // while active.
+  void SetCharaCounter(int32_t chara, int32_t value);
+  // The character's rating while active; then counter word 4 becomes the
+  // first character with the highest rating above 0 (kept without one),
+  // and row 39's rating pair becomes 0.
+  void SetCharaValueAndTotal(int32_t chara, int32_t value);
 };
+
+// Writes counter number `index` (little-endian); nothing outside the block.
+void PlayerRecord_SetCounter(CPlayerResult* record, int32_t index, int32_t value);
 
 // Counter number `index` of the record's counter block; 0 for an index
 // outside the block.
@@ -48,5 +90,17 @@ namespace save {
 bool UsesPlayerResults();
 // Saves the side's profile (0 or 1; any other side is ignored).
 void SavePlayerResult(int32_t side);
+
+// A side's profile slot (0 or 1; any other side reads side 0's): whether
+// it holds a profile, whether its player plate is hidden, and the profile.
+// The plain store holds one profile per side from the start.
+struct ProfileSlot {
+  int32_t holds_profile = 1;
+  int32_t plate_hidden = 0;
+  CPlayerResult profile;
+};
+ProfileSlot& GetProfileSlot(int32_t side);
+// Both slots back to their start (tests, a new profile store).
+void ResetProfileSlots();
 
 }  // namespace save

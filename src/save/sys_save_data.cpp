@@ -55,4 +55,11 @@ SaveFlowState& Flow() { return g_flow; }
 
 }  // namespace sysdata
 
+OptionWords& Options() {
+  static OptionWords options;
+  return options;
+}
+
+bool PopupHoldOption() { return Options().popup_hold != 0; }
+
 }  // namespace save

@@ -93,4 +93,13 @@ SaveFlowState& Flow();
 
 }  // namespace sysdata
 
+// Option values kept with the save data that screens outside the options
+// read; the options screen sets them once it is built.
+struct OptionWords {
+  // Holds the in-room extra menu's button 20 frames before it opens.
+  uint8_t popup_hold = 0;
+};
+OptionWords& Options();
+bool PopupHoldOption();
+
 }  // namespace save

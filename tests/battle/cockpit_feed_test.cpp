@@ -75,6 +75,11 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   EXPECT_FLOAT_EQ(s.life_source, 0.75f);
   EXPECT_EQ(s.gauge_stock, 2);
   EXPECT_EQ(s.score, 123400);
+  // The run's earlier stages count too, within the score's range.
+  g_BtlPcInfo[0].total_score = 999999000;
+  BtlProc_FeedCockpit();
+  EXPECT_EQ(BtlCockpit_GetFeed().sides[0].score, int64_t{999999999} * 100);
+  g_BtlPcInfo[0].total_score = 0;
   g_BtlSetting.SetMode(0, 1);
   BtlProc_FeedCockpit();
   EXPECT_EQ(BtlCockpit_GetFeed().sides[0].score, -1) << "training shows no score";

@@ -206,7 +206,7 @@ TEST_F(CommandTest, FilterTable) {
   for (const auto& c : cases) {
     fighter_->control_kind = static_cast<uint8_t>(c.control_kind);
     fighter_->player_flags = c.player_flags;
-    g_BattleInput.round_call_state = c.round_call;
+    g_BtlStateWords.round_call_state = c.round_call;
     CmdCheckTable table;
     CBtlCmdRecord r = Record(1, {5}, "x");
     r.flags = c.flags;
@@ -215,7 +215,7 @@ TEST_F(CommandTest, FilterTable) {
     const CBtlCmdFilter f = CmdFilter_Build(fighter_.get(), &table);
     EXPECT_EQ(CmdFilter_Accepts(f, table.records[0]), c.want) << c.name;
   }
-  g_BattleInput.round_call_state = 0;
+  g_BtlStateWords.round_call_state = 0;
 }
 
 TEST_F(CommandTest, CheckClosuresAndForcedCommands) {

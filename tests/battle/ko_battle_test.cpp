@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/chara_data.h"
 #include "battle/runner_input.h"
+#include "battle/sound_request_key.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
@@ -26,9 +30,18 @@ int32_t KoSlot(const char* name) {
   return GetSlotInt(Sqrat::RootTable(BattleScript_GetVM()->GetVM()), name, -1);
 }
 
+// Keeps the sounds the battle asks for.
+class SoundRequests : public BtlPresenter {
+ public:
+  void PlaySe(const BtlSoundRequest& request) override { requests.push_back({request.list, request.number}); }
+  std::vector<std::pair<int32_t, int32_t>> requests;
+};
+
 TEST(KoBattle, TheLosersKoCheckRunsAndItsLifeStaysAtZero) {
   DemoBattle battle;
   ASSERT_TRUE(battle.Start());
+  SoundRequests sounds;
+  BtlProc_SetPresenter(&sounds);
   // Both fighters' knock-out query notes whose it was and how often it ran.
   ASSERT_TRUE(KoRun(
       "::ko_side <- -1; ::ko_calls <- 0;"
@@ -49,11 +62,19 @@ TEST(KoBattle, TheLosersKoCheckRunsAndItsLifeStaysAtZero) {
   }
   ASSERT_NE(loser, nullptr);
   EXPECT_NE(loser->ko_state[0], 0);
+  // The knock-out check of the hit plays the loser's cry, sound 99 of its
+  // own list, once.
+  int32_t cries = 0;
+  for (const auto& [list, number] : sounds.requests) {
+    if (list == loser->player_no && number == kKoCheckSound) ++cries;
+  }
+  EXPECT_EQ(cries, 1);
   for (int64_t end = f + 60; f < end && f < inputs.ScriptLength(); ++f) {
     battle.Step(inputs.At(f));
     ASSERT_EQ(loser->hp, 0) << "frame " << f;
   }
   EXPECT_EQ(KoSlot("ko_calls"), 1) << "a fighter already down is not asked again";
+  BtlProc_SetPresenter(nullptr);
 }
 
 }  // namespace

@@ -463,6 +463,7 @@ TEST_F(RoundFlowTest, ScoreBonusRowsApplyOnlyToAnUndecidedScoreAttackWin) {
 TEST_F(RoundFlowTest, RoundEndCountsPerfectsAndSpecialFinishes) {
   g_BtlSetting.demo_battle = 0;
   const int32_t perfects = g_BtlPcInfo[0].perfect_wins, specials = g_BtlPcInfo[0].special_finishes;
+  BtlRound_TakeRoundEnds();
   KnockOut(1, 2);
   for (int32_t i = 0; i < 6; ++i) BtlRound_Update(1);
   ASSERT_EQ(BtlResult_Get().ko_grade, 2);
@@ -471,6 +472,12 @@ TEST_F(RoundFlowTest, RoundEndCountsPerfectsAndSpecialFinishes) {
   EXPECT_EQ(g_BtlPcInfo[1].perfect_wins, 0);
   for (int32_t i = 0; i < 20; ++i) BtlRound_Update(1);
   EXPECT_EQ(g_BtlPcInfo[0].special_finishes, specials + 1) << "once per round";
+  // The round's end waits once for the save data's bookkeeping above the
+  // battle, with what it reads: both sides a human's, their route stage.
+  EXPECT_EQ(BtlRound_TakeRoundEnds(), 1);
+  EXPECT_EQ(BtlRound_TakeRoundEnds(), 0);
+  EXPECT_EQ(BtlResult_Get().in_use[0], 1);
+  EXPECT_EQ(BtlResult_Get().in_use[1], 1);
 }
 
 // A versus session's decided match: the last-match records, the winner's
@@ -543,28 +550,16 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
   for (BtlLastMatch& m : g_BtlLastMatch) m = BtlLastMatch{};
 }
 
-std::vector<std::pair<int32_t, int32_t>> g_mode_records;
-void RecordModeRecord(int32_t side, int32_t kind) { g_mode_records.push_back({side, kind}); }
-
 TEST(RoundFlowRules, ModeRecordByTheSinglePlayKind) {
-  BtlRound_SetModeRecordHook(RecordModeRecord);
   g_BtlSetting.SetMainSide(1);
   const struct {
     int32_t kind, record;
   } cases[] = {{kSinglePlayScoreAttack, 0}, {kSinglePlayTimeAttack, 1}, {kSinglePlaySurvival, 2},
                {kSinglePlayNormal, -1}, {kSinglePlayNone, -1}};
   for (const auto& c : cases) {
-    g_mode_records.clear();
     g_BtlSetting.SetMode(1, c.kind);
     EXPECT_EQ(BtlRound_ComputeModeRecord(), c.record) << c.kind;
-    if (c.record >= 0) {
-      ASSERT_EQ(g_mode_records.size(), 1u);
-      EXPECT_EQ(g_mode_records[0], std::make_pair(1, c.record));
-    } else {
-      EXPECT_TRUE(g_mode_records.empty());
-    }
   }
-  BtlRound_SetModeRecordHook(nullptr);
   g_BtlSetting.SetMainSide(0);
   g_BtlSetting.SetMode(0, 0);
 }
@@ -598,7 +593,8 @@ TEST_F(RoundFlowTest, AVersusSessionEndsAtTheWinLimit) {
   struct Case {
     int32_t setting, run, code;
   } cases[] = {
-      {0, 50, kResultGoesOn}, {1, 50, kResultGoesOn}, {2, 1, kResultGoesOn},
+      // Setting 1 is the one-match session: every decided match ends it.
+      {0, 50, kResultGoesOn}, {1, 0, kResultSessionEnd}, {2, 1, kResultGoesOn},
       {2, 2, kResultSessionEnd}, {3, 4, kResultSessionEnd}, {4, 6, kResultGoesOn},
       {5, 9, kResultSessionEnd},
   };
@@ -617,8 +613,83 @@ TEST_F(RoundFlowTest, AVersusSessionEndsAtTheWinLimit) {
     EXPECT_EQ(r.result_code, c.code) << c.setting << " " << c.run;
   }
   EXPECT_EQ(GetVsWinLimit(), 10);
+  EXPECT_FALSE(IsGameSettingFlagSet());
+  GetSystemSettings().Battle.VsWinLimit = 1;
+  EXPECT_TRUE(IsGameSettingFlagSet());
   GetSystemSettings().Battle = kept;
   g_BtlPcInfo[0].best_counter = 0;
+  Btl_SetRoundsToWin(2);
+}
+
+// An arcade route's event stage: a round that decides the match ends into
+// a white fade with no KO call and no skip, straight to the settle state;
+// any missing condition keeps the usual finish.
+TEST_F(RoundFlowTest, AnArcadeEventStageEndsInAWhiteFade) {
+  const std::vector<uint8_t> start = battle_.Save();
+  struct Case {
+    const char* name;
+    int32_t arcade_flag, entry_type, route_index, rounds_to_win, setup_kind, loser;
+    bool event;
+  } cases[] = {
+      {"event stage", 1, kRouteEntryEvent, 0, 1, -1, 1, true},
+      {"an ordinary stage", 1, 0, 0, 1, -1, 1, false},
+      {"no arcade flag", 0, kRouteEntryEvent, 0, 1, -1, 1, false},
+      {"the match goes on", 1, kRouteEntryEvent, 0, 2, -1, 1, false},
+      {"past the route", 1, kRouteEntryEvent, 2, 1, -1, 1, false},
+      {"side 1 wins under a set-up kind", 1, kRouteEntryEvent, 0, 1, 3, 0, false},
+      {"side 1 wins without one", 1, kRouteEntryEvent, 0, 1, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSetting.SetMode(0, kSinglePlayNormal);
+    g_BtlSetting.arcade_variant[0] = c.arcade_flag;
+    g_BtlSetting.setup_kind = c.setup_kind;
+    CBtlPcInfo& info = g_BtlPcInfo[0];
+    info.stage_route.SetSingleDefault();
+    info.stage_route.count = 2;
+    info.stage_route.entries[0].enemy_type = c.entry_type;
+    info.route_index = c.route_index;
+    Btl_SetRoundsToWin(c.rounds_to_win);
+    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Update();
+    KnockOut(c.loser);
+    for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
+    const BtlResultRecord& r = BtlResult_Get();
+    EXPECT_EQ(r.finish_state, 199) << c.name;
+    EXPECT_EQ(r.arcade_event, c.event ? 1 : 0) << c.name;
+    EXPECT_EQ(r.no_skip, c.event ? 1 : 0) << c.name;
+    if (c.event) {
+      EXPECT_EQ(r.fade_active, 0) << c.name;
+      EXPECT_EQ(r.fade_length, 120) << c.name;
+      EXPECT_EQ(r.fade_colour & 0xFFFFFFu, 0xFFFFFFu) << c.name;
+      EXPECT_EQ(Btl_GetAnnouncers().ko.done, 1) << c.name;
+    }
+  }
+  g_BtlSetting.arcade_variant[0] = 0;
+  g_BtlSetting.setup_kind = -1;
+  g_BtlPcInfo[0].stage_route.loaded = g_BtlPcInfo[0].stage_route.count = 0;
+  g_BtlPcInfo[0].route_index = 0;
+  Btl_SetRoundsToWin(2);
+}
+
+// A versus match that ends drawn leaves the win demo without a winner; a
+// drawn round that decides nothing leaves the byte alone.
+TEST_F(RoundFlowTest, ADrawnVersusMatchLeavesTheWinDemoNoWinner) {
+  const std::vector<uint8_t> start = battle_.Save();
+  for (const int32_t rounds_to_win : {1, 2}) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSetting.game_mode = 1;
+    Btl_SetRoundsToWin(rounds_to_win);
+    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Update();
+    WinDemoWinner = 0;
+    KnockOut(0);
+    KnockOut(1);
+    for (int32_t n = 0; n < 4000 && BtlResult_Get().finish_state != 200; ++n) BtlFinish_Update();
+    ASSERT_EQ(BtlResult_Get().finish_state, 200) << rounds_to_win;
+    EXPECT_EQ(WinDemoWinner, rounds_to_win == 1 ? kWinDemoNoWinner : 0) << rounds_to_win;
+  }
+  WinDemoWinner = 0;
   Btl_SetRoundsToWin(2);
 }
 

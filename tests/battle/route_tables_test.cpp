@@ -236,6 +236,34 @@ TEST_F(StageRouteTest, RandomDrawsRepeatWithTheGenerator) {
   }
 }
 
+// The select grid's random draw: the random cell (99), empty cells, the
+// excluded character and holes in the table are never drawn; a character
+// in two cells is twice as likely; nothing left gives 0. The survival run's
+// next opponent is drawn this way, never the one just fought.
+TEST_F(StageRouteTest, RandomGridPicksSkipTheRandomCellAndTheExcluded) {
+  ASSERT_TRUE(LoadCharas(4, ", SelectTable = [ [1, 99, 2], [2, -1, 7] ]"));
+  MasterRandSeed(3);
+  int32_t drawn[4] = {};
+  for (int32_t i = 0; i < 300; ++i) {
+    const int32_t c = PickRandomCharaFromGrid(-1);
+    ASSERT_TRUE(c == 1 || c == 2) << c;
+    ++drawn[c];
+    EXPECT_EQ(PickRandomCharaFromGrid(2), 1);
+  }
+  EXPECT_GT(drawn[2], drawn[1]) << "character 2 stands in two cells";
+  EXPECT_EQ(PickRandomCharaFromGrid(1), 2);
+  ASSERT_TRUE(LoadCharas(4, ", SelectTable = [ [1, 99] ]"));
+  EXPECT_EQ(PickRandomCharaFromGrid(1), 0) << "every candidate excluded";
+  CBtlStageTable t;
+  t.SetSingleDefault();
+  t.entries[0].enemy = 3;
+  t.entries[0].bg = 4;
+  t.RerollFirst(true);
+  EXPECT_EQ(t.entries[0].enemy, 1);
+  EXPECT_EQ(t.entries[0].bg, 0) << "the rest of the entry is an init entry";
+  EXPECT_EQ(t.entries[0].bgm, -1);
+}
+
 TEST_F(StageRouteTest, RotateKeepsTheLastAndTheNumbers) {
   CBtlStageTable t;
   t.count = 5;

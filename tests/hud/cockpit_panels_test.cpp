@@ -7,6 +7,8 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/cockpit_feed.h"
 #include "core/mode_words.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_feed.h"
@@ -242,6 +244,29 @@ TEST(PlayerLine, HiddenAndEmptyLinesDrawNothing) {
 }
 
 // What each mode puts on the lines under the gauges.
+// Score attack's line shows the run's score: the earlier stages' total and
+// this stage's points, not the feed's sort key (a hundred times as much).
+TEST(PlayerLine, ScoreAttackShowsTheRunsScore) {
+  const CBtlSetting saved_mode = g_BtlSetting;
+  const CBtlPcInfo saved_info = g_BtlPcInfo[0];
+  PLAYER_DATA* const saved_active = g_BtlActiveFighter[0];
+  PLAYER_DATA& f = g_PlayerData[0];
+  f.exist = 1;
+  g_BtlActiveFighter[0] = &f;
+  g_BtlPcInfo[0].total_score = 120000;
+  g_BtlPcInfo[0].bonus_score = 3456;
+  g_BtlSetting.SetMode(0, 2);
+  BtlProc_FeedCockpit();
+  CBattleCockpit c;
+  CBCockpit_PlayerInfo& p = *c.PlayerInfo(0);
+  Cockpit_FeedPlayerInfo(p, 0, true);
+  EXPECT_EQ(p.score, 123456);
+  g_BtlSetting = saved_mode;
+  g_BtlPcInfo[0] = saved_info;
+  g_BtlActiveFighter[0] = saved_active;
+  f.exist = 0;
+}
+
 TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   const CBtlSetting saved_mode = g_BtlSetting;
   const CBtlPcInfo saved_info = g_BtlPcInfo[0];

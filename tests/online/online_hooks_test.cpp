@@ -1,184 +1,61 @@
 // Online battle hooks: the room-listing search, the end-of-battle room reset,
 // the hold request, the session transfer decisions, seeding, rollback timing,
 // the turn notice's drawing, win-count placement and the side predicates.
+// The hooks that drive the network menus' widgets (netmenu/battle_overlays.h)
+// and the training's input display and waiting session
+// (training/net_training_wait.h) are tested here with them, against those
+// subsystems' own code.
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_slots.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "online/online_hooks.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "../core/temp_game_folder.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
+#include "netmenu/battle_overlays.h"
+#include "netmenu/net_menu.h"
+#include "online/match_flow.h"
 #include "online/online_state.h"
+#include "save/sys_save_data.h"
 #include "scene/color_fade.h"
 #include "scene/scene_control.h"
+#include "training/net_training_wait.h"
 
 using namespace online;
+using namespace netmenu;
+using namespace training;
 
 namespace {
-
-// The subsystems above the online hooks, as a test sets them up: an entry
-// left empty answers as the default host does.
-struct HostEntries {
-  std::function<void()> FinishNetworkBattle;
-  std::function<void(int32_t)> ReportMatchStatus;
-  std::function<bool()> NetRoom_IsBattleRequested;
-  std::function<void(int32_t)> NetSession_EnterState;
-  std::function<bool()> IsNetworkSessionBroken;
-  std::function<void(int32_t, int32_t, int32_t, int32_t)> UpdateNetSessionPopup;
-  std::function<void()> CloseNetSessionPopup;
-  std::function<void()> DrawMatchingWindow;
-  std::function<void(int32_t)> DrawNetTrainingWaitOverlay;
-  std::function<void()> SubmitPlayerBoardRequests;
-  std::function<void()> UpdateNetRoomBattleNotice;
-  std::function<void()> DrawNetRoomBattleNotice;
-  std::function<void()> NetRoomBattleNotice_Release;
-  std::function<void()> NetRoomBattleNotice_Reset;
-  std::function<std::string(int32_t)> FormatNetWinCountText;
-  std::function<void()> PlayerMatchExtraMenu_Draw;
-  std::function<void()> DrawBattleStateMessage;
-  std::function<void()> BattleStateAnimes_Update;
-  std::function<int32_t()> ConnectDialog_State;
-  std::function<void()> ConnectDialog_Update;
-  std::function<void()> ConnectDialog_Draw;
-  std::function<bool()> RoomTurnNotice_Update;
-  std::function<void()> MessageWindow_Reset;
-  std::function<void()> MessageWindow_Release;
-  std::function<bool()> MessageWindow_IsOpen;
-  std::function<int32_t()> MessageWindow_Kind;
-  std::function<void()> MessageWindow_DrawSlideText;
-  std::function<void()> DrawNetMessageOverlay;
-  std::function<int32_t()> TrainingMenuWaitBlock;
-  std::function<int32_t()> InBattleDialogKind;
-  std::function<int32_t()> InBattleDialogSubState;
-  std::function<uint32_t()> InBattleDialogFlags;
-  std::function<bool()> SlotLoadFlag;
-  std::function<void()> InputDisplay_Clear;
-  std::function<void()> InputDisplay_Activate;
-  std::function<int32_t()> InputDisplay_Update;
-  std::function<int32_t()> InputDisplay_GetActive;
-  std::function<bool()> PopupHoldOption;
-  std::function<bool(int32_t)> SaveUnlockFlag;
-};
-
-class FakeHosts final : public MatchFlowHost, public NetMenuHost, public TrainingHost, public SaveDataHost {
- public:
-  HostEntries e;
-
- private:
-  void FinishNetworkBattle() override {
-    if (e.FinishNetworkBattle) e.FinishNetworkBattle();
-  }
-  void ReportMatchStatus(int32_t a0) override {
-    if (e.ReportMatchStatus) e.ReportMatchStatus(a0);
-  }
-  bool NetRoom_IsBattleRequested() override { return e.NetRoom_IsBattleRequested ? e.NetRoom_IsBattleRequested() : false; }
-  void NetSession_EnterState(int32_t a0) override {
-    if (e.NetSession_EnterState) e.NetSession_EnterState(a0);
-  }
-  bool IsNetworkSessionBroken() override { return e.IsNetworkSessionBroken ? e.IsNetworkSessionBroken() : false; }
-  void UpdateNetSessionPopup(int32_t a0, int32_t a1, int32_t a2, int32_t a3) override {
-    if (e.UpdateNetSessionPopup) e.UpdateNetSessionPopup(a0, a1, a2, a3);
-  }
-  void CloseNetSessionPopup() override {
-    if (e.CloseNetSessionPopup) e.CloseNetSessionPopup();
-  }
-  void DrawMatchingWindow() override {
-    if (e.DrawMatchingWindow) e.DrawMatchingWindow();
-  }
-  void DrawNetTrainingWaitOverlay(int32_t a0) override {
-    if (e.DrawNetTrainingWaitOverlay) e.DrawNetTrainingWaitOverlay(a0);
-  }
-  void SubmitPlayerBoardRequests() override {
-    if (e.SubmitPlayerBoardRequests) e.SubmitPlayerBoardRequests();
-  }
-  void UpdateNetRoomBattleNotice() override {
-    if (e.UpdateNetRoomBattleNotice) e.UpdateNetRoomBattleNotice();
-  }
-  void DrawNetRoomBattleNotice() override {
-    if (e.DrawNetRoomBattleNotice) e.DrawNetRoomBattleNotice();
-  }
-  void NetRoomBattleNotice_Release() override {
-    if (e.NetRoomBattleNotice_Release) e.NetRoomBattleNotice_Release();
-  }
-  void NetRoomBattleNotice_Reset() override {
-    if (e.NetRoomBattleNotice_Reset) e.NetRoomBattleNotice_Reset();
-  }
-  std::string FormatNetWinCountText(int32_t a0) override { return e.FormatNetWinCountText ? e.FormatNetWinCountText(a0) : std::string(); }
-  void PlayerMatchExtraMenu_Draw() override {
-    if (e.PlayerMatchExtraMenu_Draw) e.PlayerMatchExtraMenu_Draw();
-  }
-  void DrawBattleStateMessage() override {
-    if (e.DrawBattleStateMessage) e.DrawBattleStateMessage();
-  }
-  void BattleStateAnimes_Update() override {
-    if (e.BattleStateAnimes_Update) e.BattleStateAnimes_Update();
-  }
-  int32_t ConnectDialog_State() override { return e.ConnectDialog_State ? e.ConnectDialog_State() : -1; }
-  void ConnectDialog_Update() override {
-    if (e.ConnectDialog_Update) e.ConnectDialog_Update();
-  }
-  void ConnectDialog_Draw() override {
-    if (e.ConnectDialog_Draw) e.ConnectDialog_Draw();
-  }
-  bool RoomTurnNotice_Update() override { return e.RoomTurnNotice_Update ? e.RoomTurnNotice_Update() : false; }
-  void MessageWindow_Reset() override {
-    if (e.MessageWindow_Reset) e.MessageWindow_Reset();
-  }
-  void MessageWindow_Release() override {
-    if (e.MessageWindow_Release) e.MessageWindow_Release();
-  }
-  bool MessageWindow_IsOpen() override { return e.MessageWindow_IsOpen ? e.MessageWindow_IsOpen() : false; }
-  int32_t MessageWindow_Kind() override { return e.MessageWindow_Kind ? e.MessageWindow_Kind() : 0; }
-  void MessageWindow_DrawSlideText() override {
-    if (e.MessageWindow_DrawSlideText) e.MessageWindow_DrawSlideText();
-  }
-  void DrawNetMessageOverlay() override {
-    if (e.DrawNetMessageOverlay) e.DrawNetMessageOverlay();
-  }
-  int32_t TrainingMenuWaitBlock() override { return e.TrainingMenuWaitBlock ? e.TrainingMenuWaitBlock() : 0; }
-  int32_t InBattleDialogKind() override { return e.InBattleDialogKind ? e.InBattleDialogKind() : 0; }
-  int32_t InBattleDialogSubState() override { return e.InBattleDialogSubState ? e.InBattleDialogSubState() : 0; }
-  uint32_t InBattleDialogFlags() override { return e.InBattleDialogFlags ? e.InBattleDialogFlags() : 0u; }
-  bool SlotLoadFlag() override { return e.SlotLoadFlag ? e.SlotLoadFlag() : false; }
-  void InputDisplay_Clear() override {
-    if (e.InputDisplay_Clear) e.InputDisplay_Clear();
-  }
-  void InputDisplay_Activate() override {
-    if (e.InputDisplay_Activate) e.InputDisplay_Activate();
-  }
-  int32_t InputDisplay_Update() override { return e.InputDisplay_Update ? e.InputDisplay_Update() : 0; }
-  int32_t InputDisplay_GetActive() override { return e.InputDisplay_GetActive ? e.InputDisplay_GetActive() : 0; }
-  bool PopupHoldOption() override { return e.PopupHoldOption ? e.PopupHoldOption() : false; }
-  bool SaveUnlockFlag(int32_t a0) override { return e.SaveUnlockFlag ? e.SaveUnlockFlag(a0) : false; }
-};
 
 class OnlineHooksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetNetOnlineState();
     ResetOnlineHooks();
+    ResetBattleOverlays();
+    ResetNetTrainingWait();
+    save::Options() = save::OptionWords{};
+    g_BtlTrainingSlot.slot_load = 0;
     ResetSceneGlobals();
-    hosts_.e = HostEntries();
-    SetMatchFlowHost(&hosts_);
-    SetNetMenuHost(&hosts_);
-    SetTrainingHost(&hosts_);
-    SetSaveDataHost(&hosts_);
     gfx::StartUpCreateDefaultDrawList();
     g_BtlHoldWords = BtlHoldWords{};
     g_BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
-    log.clear();
   }
   void TearDown() override {
     ResetOnlineHooks();
+    ResetBattleOverlays();
+    ResetNetTrainingWait();
+    save::Options() = save::OptionWords{};
+    g_BtlTrainingSlot.slot_load = 0;
     ResetNetOnlineState();
     ResetSceneGlobals();
     g_BtlHoldWords = BtlHoldWords{};
@@ -194,8 +71,6 @@ class OnlineHooksTest : public ::testing::Test {
     if (kind == 1) g_BtlHoldWords.replay_seek = 1;
     ASSERT_EQ(Btl_GetHoldKind(), kind);
   }
-  std::vector<std::string> log;
-  FakeHosts hosts_;
 };
 
 TEST_F(OnlineHooksTest, SelfListedOnlyAtPlacesTwoToEight) {
@@ -228,12 +103,6 @@ TEST_F(OnlineHooksTest, SelfListedOnlyAtPlacesTwoToEight) {
 }
 
 TEST_F(OnlineHooksTest, InputDisplayFollowsTheListingAndWatchMode) {
-  HostEntries& s = hosts_.e;
-  int clears = 0, activates = 0;
-  s.InputDisplay_Clear = [&] { ++clears; };
-  s.InputDisplay_Activate = [&] { ++activates; };
-  s.InputDisplay_Update = [] { return 5; };
-  s.InputDisplay_GetActive = [] { return 9; };
   NetOnlineMode = 2;
   NetSceneKind = 24;
   g_NetRoom.member_ids[2] = 7;
@@ -241,18 +110,19 @@ TEST_F(OnlineHooksTest, InputDisplayFollowsTheListingAndWatchMode) {
   g_NetRoom.local_member_id = 8;
   NetRoomBattle_InitInputDisplay();
   EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, true), 0);
-  EXPECT_EQ(clears, 0);
+  EXPECT_EQ(InputDisplay().active, 0);  // not listed: the display is left alone
   g_NetRoom.local_member_id = 7;
   NetRoomBattle_InitInputDisplay();
-  EXPECT_EQ(clears, 2);
-  EXPECT_EQ(activates, 1);
-  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, false), 5);
+  EXPECT_EQ(InputDisplay().active, 1);
+  EXPECT_EQ(InputDisplay().room_records, 1);
+  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, false), 1);  // the display's step
   g_NetRoom.watch_mode = 2;
   EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, true), 2);
   g_NetRoom.watch_mode = 3;
   EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(false, true), 3);  // switch off
   GetMatchWindowSet().input_display = 1;
-  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(false, true), 9);
+  EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(false, true), InputDisplay_GetActive());
+  EXPECT_EQ(InputDisplay_GetActive(), 1);
 }
 
 TEST_F(OnlineHooksTest, RoomBattleEndResetsTheRoomForTheNextMatch) {
@@ -269,12 +139,7 @@ TEST_F(OnlineHooksTest, RoomBattleEndResetsTheRoomForTheNextMatch) {
   };
   for (const Case& c : cases) {
     SetUp();
-    HostEntries& s = hosts_.e;
-    int finished = 0;
-    std::vector<int32_t> reports;
-    s.FinishNetworkBattle = [&] { ++finished; };
-    s.ReportMatchStatus = [&](int32_t st) { reports.push_back(st); };
-    s.NetRoom_IsBattleRequested = [&] { return c.requested; };
+    g_NetRoom.battle_requested = c.requested ? 1 : 0;
     NetOnlineMode = c.mode;
     NetRoomSessionActive = c.session;
     NetSceneKind = c.kind;
@@ -285,8 +150,7 @@ TEST_F(OnlineHooksTest, RoomBattleEndResetsTheRoomForTheNextMatch) {
     g_NetRoom.waiting_flags[1] = 1;
     g_NetRoom.scene_sub_state = 5;
     NetRoomBattleEnd_Check();
-    EXPECT_EQ(finished, c.acts ? 1 : 0) << c.kind << " " << c.worker;
-    EXPECT_EQ(reports, c.reports ? std::vector<int32_t>{4} : std::vector<int32_t>{}) << c.kind << " " << c.worker;
+    EXPECT_EQ(g_NetStatusWorker.reported_status, c.reports ? 4 : 0) << c.kind << " " << c.worker;
     if (!c.acts) {
       EXPECT_EQ(NetSceneKind, c.kind);
       continue;
@@ -357,37 +221,36 @@ TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
   };
   for (const Case& c : cases) {
     SetUp();
-    HostEntries& s = hosts_.e;
-    int32_t entered = -1;
     SetHoldKind(c.hold_kind);
-    s.TrainingMenuWaitBlock = [&] { return c.wait_block; };
-    s.InBattleDialogKind = [&] { return c.dlg_kind; };
-    s.InBattleDialogSubState = [&] { return c.dlg_sub; };
-    s.InBattleDialogFlags = [&] { return c.dlg_flags; };
-    s.SlotLoadFlag = [&] { return c.slot_load; };
-    s.IsNetworkSessionBroken = [&] { return c.broken; };
-    s.NetSession_EnterState = [&](int32_t f) { entered = f; };
+    WaitWords().menu_wait_block = c.wait_block;
+    WaitWords().dialog_kind = c.dlg_kind;
+    WaitWords().dialog_sub_state = c.dlg_sub;
+    WaitWords().dialog_flags = c.dlg_flags;
+    g_BtlTrainingSlot.slot_load = c.slot_load ? 1 : 0;
+    NetSessionBroken = c.broken ? 1 : 0;
     g_NetTrainingWait.on = 1;
     g_NetTrainingWait.request_word = 1;
     g_NetTrainingWait.session_state = c.session_state;
     SceneEntryCode = c.entry_code;
     g_SceneControl.scene_no = c.scene;
     NetSession_UpdateTransfer();
-    EXPECT_EQ(entered, c.enter) << c.hold_kind << " " << c.dlg_kind << " " << c.dlg_sub << " " << c.session_state;
+    // Entering state 1 moves the session to 6, state 0 to 7.
+    const int32_t want_state = c.enter < 0 ? c.session_state : (c.enter == 1 ? 6 : 7);
+    EXPECT_EQ(g_NetTrainingWait.session_state, want_state)
+        << c.hold_kind << " " << c.dlg_kind << " " << c.dlg_sub << " " << c.session_state;
     EXPECT_EQ(g_NetTrainingWait.request_word, c.request_after) << c.hold_kind << " " << c.dlg_sub;
     EXPECT_EQ(g_NetTrainingWait.hold_flag, c.hold_flag) << c.hold_kind << " " << c.dlg_sub;
   }
   // Nothing at all without the training wait, under a network hold, or in a network battle.
   for (int variant = 0; variant < 3; ++variant) {
     SetUp();
-    int calls = 0;
-    hosts_.e.NetSession_EnterState = [&](int32_t) { ++calls; };
     SetHoldKind(variant == 1 ? 10 : 0);
     g_NetTrainingWait.on = variant == 0 ? 0 : 1;
     NetOnlineFlag = variant == 2 ? 1 : 0;
     g_NetTrainingWait.hold_flag = 5;
+    g_NetTrainingWait.session_state = 7;  // idle while the wish would be active
     NetSession_UpdateTransfer();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(g_NetTrainingWait.session_state, 7);
     EXPECT_EQ(g_NetTrainingWait.hold_flag, 5);
   }
 }
@@ -439,18 +302,11 @@ TEST_F(OnlineHooksTest, RollbackTimingAveragesAndRestartsEverySixtyPasses) {
 }
 
 TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
-  HostEntries& s = hosts_.e;
-  bool busy = true, open = true;
-  int32_t kind = 2;
-  s.RoomTurnNotice_Update = [&] { return busy; };
-  s.MessageWindow_Reset = [&] { log.push_back("reset"); };
-  s.MessageWindow_IsOpen = [&] { return open; };
-  s.MessageWindow_Kind = [&] { return kind; };
-  s.MessageWindow_DrawSlideText = [&] { log.push_back("slide"); };
-  s.DrawNetMessageOverlay = [&] { log.push_back("overlay"); };
+  std::vector<std::string> log;
   // The colour fade and the now-loading overlay's cover both queue a
   // screen quad in the default draw list: the cover's is opaque black, the
-  // fade's here a half-white.
+  // fade's here a half-white. The message window's own drawing is the
+  // network menus' (nothing to see until they are built).
   ScreenColorFade.colour = 0x80FFFFFFu;
   const auto run = [&] {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
@@ -463,11 +319,14 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
     if (covers > 0) log.push_back("loading");
     if (fades > 0) log.push_back("fade");
   };
-  run();  // no room session: nothing
+  MessageWindow() = NetMessageWindow{1, 2};
+  run();  // no room session: nothing, the window stays open
   EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(MessageWindow_IsOpen());
   NetRoomSessionActive = 1;
   run();  // first use: window reset, timer, state 1 draws nothing
-  EXPECT_EQ(log, std::vector<std::string>{"reset"});
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(MessageWindow_IsOpen());
   EXPECT_EQ(GetRoomTurnNotice().timer, 900);
   EXPECT_EQ(GetRoomTurnNotice().state, 1);
   struct Case {
@@ -476,38 +335,32 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {4, 0, {"overlay"}},          {6, 0, {"overlay"}},
-      {11, 0, {"overlay", "fade"}}, {12, 0, {"overlay", "loading", "fade"}},
-      {5, 0, {"overlay", "loading"}}, {9, 0, {"overlay", "loading"}},
-      {13, 0, {}},                  {13, 1, {"fade"}},
-      {2, 0, {"slide"}},            {3, 0, {"slide"}}, {7, 0, {"slide"}}, {8, 0, {"slide"}}, {10, 0, {"slide"}},
-      {1, 0, {}},                   {14, 0, {}},       {0, 0, {}},
+      {4, 0, {}},           {6, 0, {}},
+      {11, 0, {"fade"}},    {12, 0, {"loading", "fade"}},
+      {5, 0, {"loading"}},  {9, 0, {"loading"}},
+      {13, 0, {}},          {13, 1, {"fade"}},
+      {2, 0, {}},           {3, 0, {}}, {7, 0, {}}, {8, 0, {}}, {10, 0, {}},
+      {1, 0, {}},           {14, 0, {}},       {0, 0, {}},
   };
   for (const Case& c : cases) {
     log.clear();
     GetRoomTurnNotice().state = c.state;
     GetRoomTurnNotice().fade_flag = c.fade_flag;
+    MessageWindow() = NetMessageWindow{1, 2};
     run();
     EXPECT_EQ(log, c.want) << c.state;
+    // The notice is idle until the network menus run it: its window is
+    // reset after every step.
+    EXPECT_FALSE(MessageWindow_IsOpen()) << c.state;
+    EXPECT_EQ(MessageWindow_Kind(), 0) << c.state;
   }
-  // The sliding text needs an open window of kind 1 to 3.
   GetRoomTurnNotice().state = 2;
-  for (auto [o, k] : {std::pair{false, 2}, std::pair{true, 0}, std::pair{true, 4}}) {
-    log.clear();
-    open = o;
-    kind = k;
-    run();
-    EXPECT_TRUE(log.empty());
-  }
-  // An idle notice resets its window again.
-  busy = false;
-  log.clear();
-  run();
-  EXPECT_EQ(log, std::vector<std::string>{"reset"});
   EXPECT_TRUE(RoomTurnNotice_IsWaiting());
   NetRoomSessionActive = 0;
   EXPECT_FALSE(RoomTurnNotice_IsWaiting());
+  MessageWindow() = NetMessageWindow{1, 3};
   RoomTurnNotice_Reset();
+  EXPECT_FALSE(MessageWindow_IsOpen());
   EXPECT_EQ(GetRoomTurnNotice().word_a, 0xFFFF);
   EXPECT_EQ(GetRoomTurnNotice().word_b, -1);
   EXPECT_EQ(GetRoomTurnNotice().state, 0);
@@ -515,28 +368,24 @@ TEST_F(OnlineHooksTest, TurnNoticeDrawsByState) {
 }
 
 TEST_F(OnlineHooksTest, WinCountsArePlacedBySide) {
-  HostEntries& s = hosts_.e;
-  std::vector<int32_t> formatted;
-  s.FormatNetWinCountText = [&](int32_t side) {
-    formatted.push_back(side);
-    return side == 0 ? std::string("12 WINS") : std::string("3 WINS");
-  };
   EXPECT_EQ(NetWinCountX(0, 70), 580 - 70);
   EXPECT_EQ(NetWinCountX(0, 900), 580 - 570) << "measured against 570";
   EXPECT_EQ(NetWinCountX(1, 70), 710);
-  NetOnlineMode = 1;
-  NetOnlineSubMode = 1;
-  NetBattle_DrawWinCount(0, 40, 0xFFFFFFFFu);
-  NetBattle_DrawWinCount(1, 40, 0xFF00FF00u);
-  EXPECT_EQ(formatted, (std::vector<int32_t>{0, 1}));
-  // Sub-mode 2 and room matches draw no win count.
-  formatted.clear();
-  NetOnlineSubMode = 2;
-  NetBattle_DrawWinCount(0, 40, 0);
-  NetOnlineSubMode = 0;
-  NetOnlineMode = 2;
-  NetBattle_DrawWinCount(1, 40, 0);
-  EXPECT_TRUE(formatted.empty());
+  // No series is kept yet: the texts are empty and draw nothing, in every mode.
+  EXPECT_EQ(FormatNetWinCountText(0), "");
+  for (const auto& [mode, sub_mode] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{2, 0}}) {
+    NetOnlineMode = mode;
+    NetOnlineSubMode = sub_mode;
+    const auto count = [] {
+      int32_t commands = 0;
+      gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd*) { ++commands; });
+      return commands;
+    };
+    const int32_t before = count();
+    NetBattle_DrawWinCount(0, 40, 0xFFFFFFFFu);
+    NetBattle_DrawWinCount(1, 40, 0xFF00FF00u);
+    EXPECT_EQ(count(), before) << mode << " " << sub_mode;
+  }
 }
 
 // One meaning of the matchmaking sub-kind: the online layer, the play
@@ -597,11 +446,7 @@ TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
 
 TEST_F(OnlineHooksTest, OnlyASpectatorPreparesTheMatchWindowsAndOnlyOnce) {
   TempGameFolder folder;
-  int unlock_asks = 0;
-  hosts_.e.SaveUnlockFlag = [&](int32_t flag) {
-    ++unlock_asks;
-    return flag == 12;
-  };
+  for (int32_t flag = 0; flag < save::sysdata::kUnlockFlagCount; ++flag) *save::sysdata::UnlockFlag(flag) = 1;
   NetOnlineMode = 2;
   g_NetRoom.match_window_flag = 1;
   g_NetRoom.input_display_off = 1;
@@ -610,23 +455,23 @@ TEST_F(OnlineHooksTest, OnlyASpectatorPreparesTheMatchWindowsAndOnlyOnce) {
   EXPECT_EQ(GetMatchWindowSet().prepared, 0);
   NetLocalSide = -1;
   NetMatchWindow_Prepare();
+  CPaniData* first = GetMatchWindowSet().cut_data;
   NetMatchWindow_Prepare();
-  EXPECT_EQ(unlock_asks, 1);
+  EXPECT_EQ(GetMatchWindowSet().cut_data, first) << "loaded once";
   EXPECT_EQ(GetMatchWindowSet().loaded, 1);
   EXPECT_EQ(GetMatchWindowSet().prepared, 1);
   EXPECT_EQ(GetMatchWindowSet().input_display, 0);
-  EXPECT_TRUE(NetMatchWindow_IsShown());
+  // The windows are shown by unlock flag 12, which the save data's eight
+  // unlock flags do not hold (all set above): the shown flag keeps its value.
+  EXPECT_FALSE(NetMatchWindow_IsShown());
+  save::sysdata::Reset();
   EXPECT_NE(GetMatchWindowSet().windows[0], nullptr);
   EXPECT_NE(GetMatchWindowSet().windows[1], nullptr);
-  int released = 0;
-  hosts_.e.NetRoomBattleNotice_Release = [&] { ++released; };
-  hosts_.e.NetRoomBattleNotice_Reset = [&] { ++released; };
   NetLocalSide = 0;
   NetMatchWindow_Release();  // a player has nothing to release
-  EXPECT_EQ(released, 0);
+  EXPECT_NE(GetMatchWindowSet().cut_data, nullptr);
   NetLocalSide = -1;
   NetMatchWindow_Release();
-  EXPECT_EQ(released, 2);
   EXPECT_EQ(GetMatchWindowSet().windows[0], nullptr);
   EXPECT_EQ(GetMatchWindowSet().cut_data, nullptr);
 }
@@ -640,16 +485,6 @@ TEST_F(OnlineHooksTest, RoomHooksActOnlyInARoomMatch) {
     SCOPED_TRACE(c.mode);
     SetUp();
     TempGameFolder folder;
-    HostEntries& s = hosts_.e;
-    int clears = 0, notices = 0, releases = 0;
-    s.InputDisplay_Clear = [&] { ++clears; };
-    s.InputDisplay_Activate = [] {};
-    s.InputDisplay_Update = [] { return 5; };
-    s.UpdateNetRoomBattleNotice = [&] { ++notices; };
-    s.DrawNetRoomBattleNotice = [&] { ++notices; };
-    s.NetRoomBattleNotice_Release = [&] { ++releases; };
-    s.NetRoomBattleNotice_Reset = [&] { ++releases; };
-    s.SaveUnlockFlag = [](int32_t) { return false; };
     NetOnlineFlag = 1;
     NetOnlineMode = c.mode;
     // Listed at place 2 of the room, and only watching.
@@ -661,44 +496,36 @@ TEST_F(OnlineHooksTest, RoomHooksActOnlyInARoomMatch) {
     g_NetRoom.match_window_flag = 1;
     EXPECT_TRUE(NetRoom_IsSelfListed());  // the search itself asks for no mode
     NetRoomBattle_InitInputDisplay();
-    EXPECT_EQ(clears, c.acts ? 2 : 0);
-    EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, false), c.acts ? 5 : 0);
+    EXPECT_EQ(InputDisplay().active, c.acts ? 1 : 0);
+    EXPECT_EQ(NetRoomBattle_UpdateInputDisplay(true, false), c.acts ? 1 : 0);
     NetMatchWindow_Prepare();
     EXPECT_EQ(GetMatchWindowSet().prepared, c.acts ? 1 : 0);
     EXPECT_EQ(GetMatchWindowSet().loaded, c.acts ? 1 : 0);
+    EXPECT_EQ(GetMatchWindowSet().cut_data != nullptr, c.acts);
     NetRoomBattleNotice_Step();
-    EXPECT_EQ(notices, c.acts ? 2 : 0);
     NetMatchWindow_Release();
-    EXPECT_EQ(releases, c.acts ? 2 : 0);
+    EXPECT_EQ(GetMatchWindowSet().cut_data, nullptr);
     ResetOnlineHooks();
   }
 }
 
 TEST_F(OnlineHooksTest, PopupAndExtraMenuOnlyInRooms) {
-  HostEntries& s = hosts_.e;
-  std::vector<int32_t> holds;
-  int menus = 0;
-  bool hold_option = false;
-  s.UpdateNetSessionPopup = [&](int32_t a, int32_t b, int32_t hold, int32_t d) {
-    EXPECT_EQ(a, 0);
-    EXPECT_EQ(b, 1);
-    EXPECT_EQ(d, 1);
-    holds.push_back(hold);
-  };
-  s.PlayerMatchExtraMenu_Draw = [&] { ++menus; };
-  s.PopupHoldOption = [&] { return hold_option; };
   NetSessionPopup_Step();
+  EXPECT_EQ(NetSessionPopup().stepped, 0);
   NetRoom_SetExtraMenuPriorities();
   EXPECT_EQ(g_NetRoom.extra_menu_priorities[0], 0);
   NetOnlineMode = 2;
   NetSessionPopup_Step();
-  hold_option = true;
+  EXPECT_EQ(NetSessionPopup().stepped, 1);
+  EXPECT_EQ(NetSessionPopup().hold_frames, 1);
+  save::Options().popup_hold = 1;
   g_NetRoom.extra_menu_open = 1;
   NetOnlineMode = 1;
   NetRoomSessionActive = 1;
   NetSessionPopup_Step();
-  EXPECT_EQ(holds, (std::vector<int32_t>{1, 20}));
-  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(NetSessionPopup().hold_frames, 20);
+  NetSessionPopup_Close();
+  EXPECT_EQ(NetSessionPopup().stepped, 0);
   NetOnlineMode = 2;
   g_NetRoom.extra_menu_page = 3;
   NetRoom_SetExtraMenuPriorities();

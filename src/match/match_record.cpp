@@ -1,0 +1,126 @@
+#include "match/match_record.h"
+
+#include <algorithm>
+
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
+#include "online/net_result.h"
+#include "save/play_records.h"
+#include "save/player_result.h"
+
+namespace match {
+
+namespace {
+
+constexpr int32_t kKindScore = 0;
+constexpr int32_t kKindTime = 1;
+constexpr int32_t kKindSurvival = 2;
+// The overall bests span the playable characters, 0 to 38.
+constexpr int32_t kBestCharas = CPlayerResult::kTotalRow;
+
+bool ValidChara(int32_t c) { return c >= 0 && c < CPlayerResult::kCharas; }
+
+// Step 3 of a versus match's recording: every versus match counts in both
+// profiles; a ranked one against the other's character, any other against
+// the all-matches column.
+void CountVersusMatch(const BtlMatchHandOver& m) {
+  for (int32_t side = 0; side < 2; ++side) {
+    CPlayerResult& p = save::GetProfileSlot(side).profile;
+    const int32_t opponent = m.ranked != 0 ? m.chara[1 - side] : CPlayerResult::kTotalRow;
+    p.AddCharaCount(m.chara[side], opponent, m.winner == side ? 1 : 0);
+    if (m.ranked != 0 && m.winner >= 0) p.SetCharaValueAndTotal(m.chara[side], g_BtlSideRating[side].points);
+  }
+}
+
+// Step 4: a challenger's versus session counts the match against each
+// other's characters, the session counters and the moved ratings; the
+// loser's profile leaves the session and the winner's is saved.
+void CountSessionMatch(const BtlMatchHandOver& m) {
+  for (int32_t side = 0; side < 2; ++side) {
+    CPlayerResult& p = save::GetProfileSlot(side).profile;
+    p.AddCharaCount(m.chara[side], m.chara[1 - side], m.winner == side ? 1 : 0);
+  }
+  if (m.winner < 0) return;
+  const int32_t w = m.winner;
+  CPlayerResult& won = save::GetProfileSlot(w).profile;
+  CPlayerResult& lost = save::GetProfileSlot(1 - w).profile;
+  won.SetCharaCounter(m.chara[w], g_BtlPcInfo[w].best_counter);
+  lost.SetCharaCounter(m.chara[1 - w], 0);
+  won.SetCharaValueAndTotal(m.chara[w], g_BtlSideRating[w].points);
+  lost.SetCharaValueAndTotal(m.chara[1 - w], g_BtlSideRating[1 - w].points);
+  lost.in_use = 0;
+  if (won.guest == 0) save::SavePlayerResult(w);
+}
+
+}  // namespace
+
+bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
+  if (side < 0 || side > 1 || kind < kKindScore || kind > kKindSurvival) return false;
+  save::ProfileSlot& slot = save::GetProfileSlot(side);
+  if (slot.holds_profile == 0) return false;
+  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const int32_t c = info.chara_no;
+  if (!ValidChara(c)) return false;
+  CPlayerResult& p = slot.profile;
+  bool replaced = false;
+  switch (kind) {
+    case kKindScore: {
+      const uint64_t key = static_cast<uint64_t>(std::max<int64_t>(info.score_sort_key, 0));
+      p.played[kKindScore][c] = 1;
+      if (key > p.best_score[c]) {
+        p.best_score[c] = key;
+        replaced = true;
+      }
+      p.overall_score = 0;
+      for (int32_t i = 0; i < kBestCharas; ++i) p.overall_score = std::max(p.overall_score, p.best_score[i]);
+      break;
+    }
+    case kKindTime: {
+      // An uncleared run has no time to keep.
+      if (info.time_attack_cleared == 0) return false;
+      const int64_t total = static_cast<int64_t>(info.time_words[0]) + info.time_words[1];
+      const int32_t t = static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX));
+      p.played[kKindTime][c] = 1;
+      if (t > 0 && (p.best_time[c] == 0 || t < p.best_time[c])) {
+        p.best_time[c] = t;
+        replaced = true;
+      }
+      p.overall_time = 0;
+      for (int32_t i = 0; i < kBestCharas; ++i) {
+        if (p.best_time[i] > 0 && (p.overall_time == 0 || p.best_time[i] < p.overall_time)) {
+          p.overall_time = p.best_time[i];
+        }
+      }
+      break;
+    }
+    default: {
+      const int32_t wins = std::max(info.survival_wins, 0);
+      p.played[kKindSurvival][c] = 1;
+      if (wins > p.most_wins[c]) {
+        p.most_wins[c] = wins;
+        replaced = true;
+      }
+      p.overall_wins = 0;
+      for (int32_t i = 0; i < kBestCharas; ++i) p.overall_wins = std::max(p.overall_wins, p.most_wins[i]);
+      break;
+    }
+  }
+  return replaced;
+}
+
+int32_t RecordBattleResults() {
+  // Each round's end: the save data's wins, beaten characters and the
+  // winner's best arcade progress.
+  for (int32_t n = BtlRound_TakeRoundEnds(); n > 0; --n) save::RecordArcadeWin();
+  BtlMatchHandOver m;
+  if (!BtlMatch_TakeHandOver(&m)) return 0;
+  if (m.game_mode == 1 || m.game_mode == 2) {
+    if (m.online != 0) online::UpdateNetBattleSync(m.winner, m.chara[0], m.chara[1], m.first_finish);
+    CountVersusMatch(m);
+    if (m.versus_challenge != 0) CountSessionMatch(m);
+  }
+  if (m.mode_record_kind >= 0) AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind);
+  return 1;
+}
+
+}  // namespace match

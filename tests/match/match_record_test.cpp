@@ -1,0 +1,241 @@
+// What a battle's decided match writes above the battle: the arcade result
+// records of the single-play modes and the sides' profile slots, taken once
+// from the battle's hand-over.
+#include "match/match_record.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/battle_result.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/battle_words.h"
+#include "online/net_result.h"
+#include "save/player_result.h"
+
+namespace {
+
+class MatchRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    save::ResetProfileSlots();
+    BtlMatch_ClearHandOver();
+    for (CBtlPcInfo& info : g_BtlPcInfo) {
+      info.score_sort_key = 0;
+      info.time_attack_cleared = 0;
+      info.time_words[0] = info.time_words[1] = 0;
+      info.survival_wins = 0;
+      info.best_counter = 0;
+    }
+    g_BtlPcInfo[0].chara_no = 3;
+    g_BtlPcInfo[1].chara_no = 5;
+  }
+  void TearDown() override {
+    save::ResetProfileSlots();
+    BtlMatch_ClearHandOver();
+    BtlRound_SetDisplayPhase(0);
+    BtlResult_Get() = BtlResultRecord{};
+    g_BtlSetting.SetMode(0, kSinglePlayNormal);
+    g_BtlSetting.SetMainSide(0);
+    g_BtlSetting.remember_flag = 0;
+    g_BtlSetting.remembered_kind = -1;
+    g_BtlMatchWords.versus_challenge = 0;
+  }
+
+  // A decided match of `winner` as the round update leaves it, recorded.
+  static void DecideMatch(int32_t winner) {
+    BtlResultRecord& r = BtlResult_Get();
+    r.finish_state = 201;
+    r.result_flag = 1;
+    r.winner = winner;
+    r.finish_count = 1;
+    BtlRound_SetDisplayPhase(1);
+    ASSERT_EQ(BtlMatch_UpdateFinish(0), 1);
+  }
+};
+
+// Each kind keeps its best per character and the overall best over the
+// characters; a worse run replaces nothing but still marks the mode played.
+TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
+  const CPlayerResult& p = save::GetProfileSlot(0).profile;
+  const struct {
+    int32_t kind;
+    int64_t score;
+    int32_t cleared, time0, time1, wins;
+    bool replaced;
+  } runs[] = {
+      {0, 5000, 0, 0, 0, 0, true},   // a first score
+      {0, 4000, 0, 0, 0, 0, false},  // lower: kept
+      {0, 7000, 0, 0, 0, 0, true},
+      {1, 0, 0, 3000, 2000, 0, false},  // not cleared: no time at all
+      {1, 0, 1, 3000, 2000, 0, true},   // the first cleared run
+      {1, 0, 1, 4000, 2000, 0, false},  // slower: kept
+      {1, 0, 1, 1000, 2000, 0, true},
+      {2, 0, 0, 0, 0, 12, true},
+      {2, 0, 0, 0, 0, 12, false},  // equal: kept
+  };
+  for (const auto& run : runs) {
+    CBtlPcInfo& info = g_BtlPcInfo[0];
+    info.score_sort_key = run.score;
+    info.time_attack_cleared = static_cast<uint8_t>(run.cleared);
+    info.time_words[0] = run.time0;
+    info.time_words[1] = run.time1;
+    info.survival_wins = run.wins;
+    EXPECT_EQ(match::AcResult_ComputeRecord(0, run.kind), run.replaced) << run.kind << " " << run.score << " "
+                                                                        << run.time0 << " " << run.wins;
+  }
+  EXPECT_EQ(p.best_score[3], 7000u);
+  EXPECT_EQ(p.overall_score, 7000u);
+  EXPECT_EQ(p.best_time[3], 3000);
+  EXPECT_EQ(p.overall_time, 3000);
+  EXPECT_EQ(p.most_wins[3], 12);
+  EXPECT_EQ(p.overall_wins, 12);
+  for (int32_t kind = 0; kind < 3; ++kind) EXPECT_EQ(p.played[kind][3], 1) << kind;
+  EXPECT_EQ(save::GetProfileSlot(1).profile.best_score[5], 0u) << "the other side's slot is untouched";
+  // The overall time is the shortest of any character's.
+  g_BtlPcInfo[0].chara_no = 4;
+  g_BtlPcInfo[0].time_attack_cleared = 1;
+  g_BtlPcInfo[0].time_words[0] = 2500;
+  g_BtlPcInfo[0].time_words[1] = 0;
+  EXPECT_TRUE(match::AcResult_ComputeRecord(0, 1));
+  EXPECT_EQ(p.overall_time, 2500);
+  // A slot without a profile keeps nothing; a kind or side outside the
+  // records asks nothing.
+  save::GetProfileSlot(0).holds_profile = 0;
+  g_BtlPcInfo[0].score_sort_key = 99999;
+  EXPECT_FALSE(match::AcResult_ComputeRecord(0, 0));
+  EXPECT_EQ(p.best_score[4], 0u);
+  EXPECT_FALSE(match::AcResult_ComputeRecord(1, 3));
+  EXPECT_FALSE(match::AcResult_ComputeRecord(2, 0));
+}
+
+// A challenger beats the score-attack player: the run's record is the
+// interrupted player's, computed once, and the challenger takes the main
+// side with the run's kind remembered.
+TEST_F(MatchRecordTest, AChallengerWinRecordsTheInterruptedRunOnce) {
+  g_BtlSetting.SetMode(1, kSinglePlayScoreAttack);
+  g_BtlSetting.SetMainSide(0);
+  g_BtlSetting.remember_flag = 1;
+  g_BtlMatchWords.versus_challenge = 1;
+  g_BtlPcInfo[0].score_sort_key = 123400;
+  DecideMatch(1);
+  EXPECT_EQ(g_BtlSetting.GetMainSide(), 1);
+  EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayNone);
+  EXPECT_EQ(g_BtlSetting.remembered_kind, kSinglePlayScoreAttack);
+  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.best_score[3], 123400u);
+  EXPECT_EQ(save::GetProfileSlot(1).profile.best_score[5], 0u);
+  // Both profiles counted the match against the all-matches column and
+  // against each other's character; the winner's session counter runs.
+  const CPlayerResult& won = save::GetProfileSlot(1).profile;
+  const CPlayerResult& lost = save::GetProfileSlot(0).profile;
+  EXPECT_EQ(won.battles[5][3], 1);
+  EXPECT_EQ(won.wins[5][3], 1);
+  EXPECT_EQ(won.battles[5][CPlayerResult::kTotalRow], 2);
+  EXPECT_EQ(won.wins[5][CPlayerResult::kTotalRow], 2);
+  EXPECT_EQ(lost.battles[3][5], 1);
+  EXPECT_EQ(lost.wins[3][CPlayerResult::kTotalRow], 0);
+  EXPECT_EQ(won.battles[CPlayerResult::kTotalRow][3], 1);
+  EXPECT_EQ(won.session_current[5], 1);
+  EXPECT_EQ(won.session_best[5], 1);
+  EXPECT_EQ(won.session_best[CPlayerResult::kTotalRow], 1);
+  EXPECT_EQ(lost.in_use, 0);
+  // Taken once: a second frame records nothing more.
+  EXPECT_EQ(match::RecordBattleResults(), 0);
+  EXPECT_EQ(won.battles[5][3], 1);
+  EXPECT_EQ(BtlMatch_UpdateFinish(0), 0);
+  EXPECT_EQ(match::RecordBattleResults(), 0);
+}
+
+// A survival run's loss records its wins; a match that asks no record
+// (a versus match outside a run) leaves the single-play bests alone.
+TEST_F(MatchRecordTest, OnlyTheRunningSinglePlayKindAsksForItsRecord) {
+  g_BtlSetting.SetMode(0, kSinglePlaySurvival);
+  g_BtlMatchWords.versus_challenge = 1;
+  g_BtlSetting.game_mode = 1;
+  g_BtlPcInfo[0].survival_wins = 17;
+  DecideMatch(1);
+  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.most_wins[3], 17);
+  TearDown();
+  SetUp();
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  g_BtlPcInfo[0].survival_wins = 30;
+  DecideMatch(0);
+  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.most_wins[3], 0);
+  // An offline versus match outside a session counts in the all-matches
+  // column alone.
+  EXPECT_EQ(save::GetProfileSlot(0).profile.battles[3][CPlayerResult::kTotalRow], 1);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.wins[3][CPlayerResult::kTotalRow], 1);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.battles[3][5], 0);
+}
+
+// An online versus match tells the network exchange its outcome once, with
+// whether it came in the battle's first finish.
+TEST_F(MatchRecordTest, AnOnlineMatchTellsTheExchangeItsOutcomeOnce) {
+  g_BtlSetting.SetMode(2, kSinglePlayNone);
+  g_BtlSessionWords.online = 1;
+  const int32_t reports = online::GetNetBattleSync().reports;
+  DecideMatch(1);
+  g_BtlSessionWords.online = 0;
+  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(match::RecordBattleResults(), 0);
+  const online::NetBattleSyncRecord& sync = online::GetNetBattleSync();
+  EXPECT_EQ(sync.reports, reports + 1);
+  EXPECT_EQ(sync.winner, 1);
+  EXPECT_EQ(sync.chara[0], 3);
+  EXPECT_EQ(sync.chara[1], 5);
+  EXPECT_EQ(sync.first_finish, 1);
+}
+
+// Holding a button for 45 frames hides the delay notice once and tells the
+// peer once; with both delays below 2 frames the count is left alone.
+TEST(DelayNoticeHide, FortyFiveHeldFramesHideTheNoticeAndTellThePeerOnce) {
+  online::ResetDelayNoticeHide();
+  while (online::NetPacketQueue_TakeSend(nullptr)) {
+  }
+  for (int32_t i = 0; i < 10; ++i) EXPECT_FALSE(online::UpdateDelayNoticeHide(3, 0, true));
+  EXPECT_EQ(online::GetDelayNoticeHide().held_frames, 10);
+  EXPECT_FALSE(online::UpdateDelayNoticeHide(1, -4, true));
+  EXPECT_EQ(online::GetDelayNoticeHide().held_frames, 10) << "below 2 frames: untouched";
+  EXPECT_FALSE(online::UpdateDelayNoticeHide(0, 2, false));
+  EXPECT_EQ(online::GetDelayNoticeHide().held_frames, 0) << "a release starts over";
+  int32_t hid_at = -1;
+  for (int32_t i = 1; i <= 60; ++i) {
+    if (online::UpdateDelayNoticeHide(2, 2, true)) {
+      EXPECT_EQ(hid_at, -1);
+      hid_at = i;
+    }
+  }
+  EXPECT_EQ(hid_at, 45);
+  EXPECT_EQ(online::GetDelayNoticeHide().hidden, 1);
+  online::PeerMessage m;
+  ASSERT_TRUE(online::NetPacketQueue_TakeSend(&m));
+  EXPECT_EQ(m.number, 163);
+  EXPECT_FALSE(online::NetPacketQueue_TakeSend(&m)) << "sent once";
+  online::ResetDelayNoticeHide();
+}
+
+// The rating of each character: the profile's best-rated character follows
+// it, and counts stop at 65535.
+TEST(PlayerResultRows, RatingsNameTheBestCharacterAndCountsStop) {
+  CPlayerResult p;
+  p.SetCharaValueAndTotal(7, 1200);
+  p.SetCharaValueAndTotal(2, 1500);
+  p.SetCharaValueAndTotal(9, 1500);
+  EXPECT_EQ(PlayerRecord_GetCounter(p, 4), 2) << "the first of the highest";
+  p.SetCharaValueAndTotal(2, 0);
+  EXPECT_EQ(PlayerRecord_GetCounter(p, 4), 9);
+  p.battles[1][2] = 65535;
+  p.AddCharaCount(1, 2, 1);
+  EXPECT_EQ(p.battles[1][2], 65535);
+  EXPECT_EQ(p.wins[1][2], 1);
+  p.active = 0;
+  p.AddCharaCount(1, 2, 1);
+  EXPECT_EQ(p.wins[1][2], 1) << "an inactive profile counts nothing";
+  p.AddCharaCount(40, 2, 1);
+  p.AddCharaCount(-1, 2, 1);
+}
+
+}  // namespace
