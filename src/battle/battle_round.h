@@ -120,7 +120,8 @@ struct BtlMatchHandOver {
 int32_t BtlRound_TakeRoundEnds();
 // The decided match not yet taken: true once per recorded match.
 bool BtlMatch_TakeHandOver(BtlMatchHandOver* out);
-// Both back to nothing waiting (a new battle of a new mode).
+// Both back to nothing waiting, for a test that starts from a clean slate
+// (the frame takes whatever waits after every battle step).
 void BtlMatch_ClearHandOver();
 
 // In single-play kind 1 a won match adds the side-timer setting's win bonus

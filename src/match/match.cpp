@@ -13,8 +13,13 @@ void UpdateNetworkConnection() {}
 
 void UpdateNetworkSession() {
   // A matchmaking battle: the local player may put the frame-delay notice
-  // away by holding any button.
-  if (online::NetOnlineFlag == 0 || online::NetOnlineMode != 1 || online::NetLocalSide < 0) return;
+  // away by holding any button. The next online battle shows it again.
+  if (online::NetOnlineFlag == 0) {
+    const online::DelayNoticeHide& hide = online::GetDelayNoticeHide();
+    if (hide.hidden != 0 || hide.held_frames != 0) online::ResetDelayNoticeHide();
+    return;
+  }
+  if (online::NetOnlineMode != 1 || online::NetLocalSide < 0) return;
   CPadSnapshot pad;
   pad.ReadPlayerPad(online::NetLocalSide, 0);
   const int32_t delay = g_BattleInput.input_delay;

@@ -3,6 +3,9 @@
 // from the battle's hand-over.
 #include "match/match_record.h"
 
+#include "match/match.h"
+#include "online/online_state.h"
+
 #include <gtest/gtest.h>
 
 #include "battle/battle_result.h"
@@ -214,7 +217,11 @@ TEST(DelayNoticeHide, FortyFiveHeldFramesHideTheNoticeAndTellThePeerOnce) {
   ASSERT_TRUE(online::NetPacketQueue_TakeSend(&m));
   EXPECT_EQ(m.number, 163);
   EXPECT_FALSE(online::NetPacketQueue_TakeSend(&m)) << "sent once";
-  online::ResetDelayNoticeHide();
+  // Once no network battle runs, the next one shows the notice again.
+  ASSERT_EQ(online::NetOnlineFlag, 0);
+  match::UpdateNetworkSession();
+  EXPECT_EQ(online::GetDelayNoticeHide().hidden, 0);
+  EXPECT_EQ(online::GetDelayNoticeHide().held_frames, 0);
 }
 
 // The rating of each character: the profile's best-rated character follows
