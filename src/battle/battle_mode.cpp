@@ -23,7 +23,7 @@ constexpr uint32_t kModeMenuFlagSpecialBattle = 0x80;
 constexpr int32_t kModeRoundStateNoPause = 11;
 constexpr int32_t kModeFinishStateNoPause = 2;
 constexpr int32_t kModeEndRequestLeaveFade = 254;
-constexpr int32_t kModeEndRequestRecorderReset = 200;
+constexpr int32_t kModeEndRequestRecorderReset = kBtlEndRequestRecorderReset;
 constexpr int32_t kModeSpeedThreshold = 10;
 // Scenes and entry codes of the menu's decisions.
 constexpr int32_t kModeSceneTitle = 3;
@@ -397,8 +397,8 @@ void BtlMode_PostStep() {
   const bool held = Btl_GetHoldKind() != 0;
   // 1. The menu's decision, carried out once.
   if (g_mode_flow.result_kind != 1 && g_mode_flow.result_kind != 3 && held && g_BtlSceneWords.pause_counter == 0) {
-    const int32_t code = BtlProc_ModeHost().PauseMenuDecision();
-    if (code != 0) BtlMode_ExecuteMenuResult(code);
+    BtlModeHost& host = BtlProc_ModeHost();
+    if (host.PauseMenuDecided()) BtlMode_ExecuteMenuResult(host.PauseMenuDecision());
   }
   // 2.
   if (g_mode_flow.training_speed != 0) Btl_StepBattleSpeed(-1);

@@ -126,6 +126,9 @@ inline constexpr int32_t kLeaveFadeFrames = 150;
 // training recorder was reset). The scene that runs the battle reads it.
 int32_t Btl_GetEndRequest();
 void Btl_SetEndRequest(int32_t v);
+// The end request of a recorder reset (the training menu's, and a replay's
+// "previous round" without a round before).
+inline constexpr int32_t kBtlEndRequestRecorderReset = 200;
 int32_t Btl_IsLeaveFading();
 int32_t Btl_GetLeaveFadeCount();
 

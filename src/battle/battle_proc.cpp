@@ -41,6 +41,7 @@
 #include "battle/pc_gauge.h"
 #include "battle/replay_seek.h"
 #include "battle/hit_pass.h"
+#include "battle/input_log.h"
 #include "battle/net_battle.h"
 #include "battle/script_call.h"
 #include "battle/score_calc.h"
@@ -428,7 +429,10 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       if (!RoundFinished() && tick == 0 && g_BtlStateWords.round_call_state == 0) RaiseCounter(kLiveSteps);
     }
   }
-  // 2. Replay input and the round announcers belong to the replay player.
+  // 2. The frame's replay input is recorded or played back where the
+  // fighters take their input (the replay record and the recorder's input
+  // logs, battle/chara_input.h, battle/input_log.h), and the round
+  // announcers follow the round flow: no call of its own here.
   // 3. Simulation main.
   if (U) {
     const int32_t running = round.round_state != 0 && !IsHeld() && SlowMotionList_GetTick() == 0 ? 1 : 0;
@@ -659,6 +663,7 @@ int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
       WriteLogWithTime("DemoBattle TimeOut");
       g_BtlProc.demo_end = 1;
     }
+    if (g_BtlSetting.IsDemo() && g_scene_host->CreditOrStartPushed()) g_BtlProc.demo_quit = 1;
   }
   return 1;
 }
@@ -717,7 +722,7 @@ void Btl_Reset(int32_t release, int32_t) {
   BtlState_FinishHostBlocks();
   g_BtlRoundFlow = BtlRoundFlow{};
   BtlRound_SetRoundEndAction(-1);
-  g_BtlProc.demo_end = g_BtlProc.demo_leaving = 0;
+  g_BtlProc.demo_end = g_BtlProc.demo_quit = g_BtlProc.demo_leaving = 0;
   // A decided match the players leave before the round flow recorded it
   // still counts in the versus records.
   BtlMatch_UpdateFinish(0);
@@ -732,6 +737,15 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);
+  // The recorder's logs end with the battle: a dummy playing a recording
+  // back or a player's take-over of a replay stops, and the take-over's
+  // segments go. The training recordings stay in the dummy log's slots for
+  // the next training battle.
+  g_TrainingRec.slot_state[0] = g_TrainingRec.slot_state[1] = 0;
+  ReplayRec_Rewind();
+  ReplaySegmentList_Clear();
+  InputLog_Clear(kInputLogAssist);
+  InputLog_Clear(kInputLogDummy);
   // A seek of this battle's replay ends with it.
   g_BtlHoldWords.replay_seek = 0;
   g_BtlReplaySeek = BtlReplaySeekWords{};

@@ -179,12 +179,14 @@ class BtlModeHost {
   virtual int32_t MissionSampleState() { return 0; }
   // The running mode's pause menu (battle/battle_mode.h): opened for a
   // player with the request's kind and flags (false: the mode has none);
-  // whether one is open; its step while the battle is held; its decision
-  // code (0 while undecided); closing it; the decision's actions that belong
-  // to the modes (scene changes, lessons, replay rounds).
+  // whether one is open; its step while the battle is held; whether it
+  // decided and its decision code (0 is continue: the battle goes on);
+  // closing it; the decision's actions that belong to the modes (scene
+  // changes, lessons, replay rounds).
   virtual bool OpenPauseMenu(int32_t /*player*/, int32_t /*kind*/, uint32_t /*flags*/) { return false; }
   virtual bool PauseMenuOpen() { return false; }
   virtual void UpdatePauseMenu() {}
+  virtual bool PauseMenuDecided() { return PauseMenuDecision() != 0; }
   virtual int32_t PauseMenuDecision() { return 0; }
   virtual void ClosePauseMenu() {}
   virtual void CarryOutMenuResult(int32_t /*code*/) {}
@@ -255,6 +257,9 @@ class BtlSceneHost {
   // The credit service's flag word of both players' status records (1 while
   // a mode keeps the players' credit; the pause menu and the mode flow set it).
   virtual void SetCreditFlag(int32_t /*value*/) {}
+  // Whether the credit service saw a coin or a start key this frame (a
+  // player ends the attract demo with it).
+  virtual bool CreditOrStartPushed() { return false; }
 };
 // The scene host the shell handed in (the do-nothing one without).
 BtlSceneHost& BtlProc_SceneHost();
@@ -277,8 +282,10 @@ struct BtlProcState {
   // Characters are drawn grey (a cut-in blackout), recomputed each update.
   uint8_t grayscale = 0;
   // The demo battle ran out of time (more than a minute of free or live
-  // steps); the demo code ends it (battle/demo_battle_flow.h), once.
+  // steps), or a player put in a coin or pushed start (quit); the demo code
+  // ends it (battle/demo_battle_flow.h), once.
   uint8_t demo_end = 0;
+  uint8_t demo_quit = 0;
   uint8_t demo_leaving = 0;
   // The two network-input flags (inputs come from the rollback session).
   uint8_t net_input[2] = {0, 0};

@@ -540,7 +540,7 @@ void SaveTrainingRecorder(BtlStateWriter& w) {
 }
 
 void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
-  TrainingRecorder t = g_TrainingRec;  // the step functions stay
+  TrainingRecorder t = g_TrainingRec;
   for (int32_t* word : {&t.slot_state[0], &t.slot_state[1], &t.pause, &t.side, &t.side_flag,
                         &t.second_buffer_active}) {
     *word = r.I32();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/battle_words.h"
+#include "battle/input_log.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "input/keyboard_key_states.h"
@@ -102,15 +103,32 @@ bool TrainingRec_CheckSlotB(int32_t mode) {
 
 namespace {
 
+// Slot A records into or plays from the assist log, slot B the dummy log.
+// The recorder's slot state (in the battle state image) says which: the
+// log follows it. A recording step stores the frame's words; a playback
+// step gives the slot's words for the frame (0 before a segment was begun
+// or past its end).
+void StepSlotLog(int32_t slot) {
+  const int32_t id = slot == 0 ? kInputLogAssist : kInputLogDummy;
+  InputLog& log = InputLog_Get(id);
+  log.state = g_TrainingRec.slot_state[slot];
+  uint16_t (&words)[2] = g_TrainingRec.words[slot];
+  if (log.state == kInputLogRecording) {
+    InputLog_SetInput(id, 0, words[0]);
+    InputLog_SetInput(id, 1, words[1]);
+  }
+  InputLog_Step(id);
+  words[0] = InputLog_Input(id, 0);
+  words[1] = InputLog_Input(id, 1);
+}
+
 void TrainingRecTwinStep(int32_t state) {
   if (!TrainingRec_InPlay()) return;
-  if (g_TrainingRec.slot_state[1] == state && g_TrainingRec.step_slot[1] != nullptr) {
-    g_TrainingRec.step_slot[1]();
+  if (g_TrainingRec.slot_state[1] == state) {
+    StepSlotLog(1);
     if (!TrainingRec_InPlay()) return;
   }
-  if (g_TrainingRec.slot_state[0] == state && g_TrainingRec.pause == 0 && g_TrainingRec.step_slot[0] != nullptr) {
-    g_TrainingRec.step_slot[0]();
-  }
+  if (g_TrainingRec.slot_state[0] == state && g_TrainingRec.pause == 0) StepSlotLog(0);
 }
 
 }  // namespace

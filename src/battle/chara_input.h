@@ -46,7 +46,6 @@ struct TrainingRecorder {
   int32_t side_flag = 0;
   int32_t second_buffer_active = 0;
   uint16_t words[2][2] = {};        // [slot][side]: direction << 8 | buttons
-  void (*step_slot[2])() = {nullptr, nullptr};  // per-frame steps of A and B
 };
 extern TrainingRecorder g_TrainingRec;
 bool TrainingRec_InPlay();

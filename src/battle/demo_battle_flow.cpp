@@ -5,7 +5,7 @@
 
 bool DemoBattle_Update() {
   BtlProcState& s = g_BtlProc;
-  if (!g_BtlSetting.IsDemo() || s.demo_end == 0 || s.demo_leaving != 0) return false;
+  if (!g_BtlSetting.IsDemo() || (s.demo_end == 0 && s.demo_quit == 0) || s.demo_leaving != 0) return false;
   // The scene changes on the dispatcher's next frame; until then the demo
   // goes on stepping and must not ask again.
   s.demo_leaving = 1;

@@ -13,8 +13,9 @@
 // attack buttons among A, B, C and D, in any order, each at most once.
 // "60 5 5" is a second of both standing still, "1 6A 4" one frame of
 // player 1 pressing right with A while player 2 holds left. P among the
-// buttons holds the player's pause (start) button: "1 5P 5" pauses, and the
-// next push of it resumes. After the last line both players let go of
+// buttons holds the player's pause (start) button: "1 5P 5" pauses and opens
+// the pause menu; a push once the menu is up (8 frames on) closes it, and the
+// battle resumes when its close is over (16 frames). After the last line both players let go of
 // everything.
 //
 // Random play is a generator of our own (not the battle's), so the battle's

@@ -170,7 +170,8 @@ void BattleViewPresenter::PlayBgm(int32_t number) {
   if (LoadBgm(number)) StartBgm();
 }
 
-void BattleViewPresenter::DrawPanels(bool, bool) {
+void BtlProc_DrawCockpit(bool draw) {
+  if (!draw) return;
   if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) {
     cockpit->Draw();
     // The players' names over the cockpit, fading with it.
@@ -178,8 +179,17 @@ void BattleViewPresenter::DrawPanels(bool, bool) {
       PlayerPlate_DrawInBattle(nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
   }
   hud::GrvGauge_DrawForBattle();
+  // Every fighter's own gauge over the cockpit.
   hud::PcGauges_DrawForBattle();
-  hud::HitDisplays_DrawForBattle();
+}
+
+void BattleViewPresenter::DrawPanels(bool, bool full) {
+  // A latched frame (a fast-forward repeat, a skipped seek frame) shows
+  // neither the hit displays nor the head-up display.
+  if (full) {
+    hud::HitDisplays_DrawForBattle();
+    BtlProc_DrawCockpit(true);
+  }
   hud::TalkBalloons_DrawForBattle();
   // The rating banner's plates: the names the battle shows and the points
   // the match's result gave.
@@ -209,7 +219,7 @@ void BattleViewPresenter::DrawRoundInfo() {
 
 void BattleViewPresenter::UpdateReplayHud() { replay::ReplayHud_Update(); }
 
-void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(); }
+void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(FindBMFontSlot20()); }
 
 void BattleViewPresenter::DrawTrainingRecorderInfo() { training::Training_DrawRecorderInfo(FindBMFontSlot20()); }
 

@@ -57,4 +57,9 @@ class BattleViewPresenter : public BtlPresenter {
 // The one presenter the shell hands in.
 BattleViewPresenter& Presenter();
 
+// The head-up display of a drawn frame (draw set), after the hit displays:
+// the cockpit with the players' plates, the GRV gauge and every fighter's
+// own gauge. The training's waiting text joins it with its drawing.
+void BtlProc_DrawCockpit(bool draw);
+
 }  // namespace battle_view

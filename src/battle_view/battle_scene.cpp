@@ -23,6 +23,7 @@ void DispatcherSceneHost::ChangeScene(int32_t scene, int32_t entry_code) {
   SceneEntryCode = entry_code;
 }
 void DispatcherSceneHost::SetCreditFlag(int32_t value) { GetAppCredit().SetEntryKind(value); }
+bool DispatcherSceneHost::CreditOrStartPushed() { return GetAppCredit().IsCoinOrStart(); }
 
 BtlSceneHost& SceneHost() {
   static DispatcherSceneHost host;

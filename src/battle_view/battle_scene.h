@@ -23,13 +23,15 @@ class BattleSceneObject : public SceneObject {
 SceneObject& BattleScene();
 
 // The dispatcher's scene number, its broken-session check (with the check
-// switch on), its scene changes and the credit service's flag word.
+// switch on), its scene changes, the credit service's flag word and its
+// coin and start keys.
 class DispatcherSceneHost : public BtlSceneHost {
  public:
   int32_t CurrentScene() override;
   bool BrokenSessionCheck() override;
   void ChangeScene(int32_t scene, int32_t entry_code) override;
   void SetCreditFlag(int32_t value) override;
+  bool CreditOrStartPushed() override;
 };
 BtlSceneHost& SceneHost();
 

@@ -9,6 +9,7 @@
 #include "gfx/sys_font.h"
 #include "online/online_state.h"
 #include "rollback/rollback.h"
+#include "scene/select_cursor.h"
 
 namespace online {
 
@@ -24,7 +25,10 @@ constexpr int32_t kStatusY = 696;
 constexpr int32_t kGlyphAdvance = 16;
 constexpr int32_t kStatusTextPriority = 1372;
 constexpr int32_t kStatusBarPriority = 1116;
-constexpr uint32_t kStatusBarColour = 0x96000000u;
+constexpr uint32_t kStatusBarColour = 0xFFFFFFFFu;
+constexpr int32_t kStatusBarRight = 1305;
+constexpr int32_t kStatusBarY = 690;
+constexpr int32_t kStatusBarMargin = 40;
 constexpr int32_t kNoticeY = 660;
 constexpr int32_t kNoticePriority = 1372;
 
@@ -112,10 +116,12 @@ int32_t DrawNetPingStatus(bool draw) {
     const uint32_t delay = static_cast<uint32_t>(std::max(g_BattleInput.input_delay, 0));
     const std::string text = NetPingStatusText(round_trip, delay);
     const int32_t width = kGlyphAdvance * static_cast<int32_t>(text.size());
-    const int32_t x = kStatusRight - width;
-    gfx::DrawColorQuad(nullptr, x - 20, kStatusY - 6, width + 40, 28, kStatusBarColour, kStatusBarColour,
-                       kStatusBarColour, kStatusBarColour, kStatusBarPriority, 0);
-    DrawSysText(x, kStatusY, text, kStatusTextPriority);
+    // The guide's rounded bar, its body 40 pixels wider than the text and
+    // ending at the screen's lower right.
+    const int32_t bar_width = width + kStatusBarMargin;
+    DrawFramedBar(GetGuideGlyphSheet(), kStatusBarRight - bar_width, kStatusBarY, bar_width, kStatusBarColour,
+                  kStatusBarPriority);
+    DrawSysText(kStatusRight - width, kStatusY, text, kStatusTextPriority);
   }
   return 0;
 }

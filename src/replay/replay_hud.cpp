@@ -1,10 +1,12 @@
 #include "replay/replay_hud.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
+#include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 
 namespace replay {
@@ -23,6 +25,9 @@ constexpr int32_t kBarPriority = 1025;
 constexpr uint32_t kTrackColour = 0x64FFFFFFu;
 constexpr uint32_t kFillColour = 0xFFFFFFFFu;
 constexpr uint32_t kSeparatorColour = 0xFF000000u;
+constexpr uint32_t kTrackFrameColour = 0x96000000u;
+// The position's time stands under the end of the fill.
+constexpr int32_t kTextY = 560;
 
 bool PlaysBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
 
@@ -63,7 +68,14 @@ ReplaySeekBar ReplayHud_SeekBar() {
   return bar;
 }
 
-void ReplayHud_Draw() {
+std::string ReplayHud_PositionText(int32_t frames) {
+  char text[32];
+  const int32_t f = std::max(frames, 0);
+  std::snprintf(text, sizeof text, "%02d:%02d", f / 3600, f / 60 % 60);
+  return text;
+}
+
+void ReplayHud_Draw(gfx::CBMFont* font) {
   if (!PlaysBack() || g_hud_timer < 1) return;
   const ReplaySeekBar bar = ReplayHud_SeekBar();
   if (bar.round_lengths.empty()) return;
@@ -74,8 +86,15 @@ void ReplayHud_Draw() {
     Quad(x, kBarY, 1, kBarHeight, kSeparatorColour);
     x += 1;
   }
-  Quad(kBarX, kBarY, Scaled(bar.position, bar.total), kBarHeight, kFillColour);
+  const int32_t fill = Scaled(bar.position, bar.total);
+  Quad(kBarX, kBarY, fill, kBarHeight, kFillColour);
+  gfx::DrawProgressBarFrame(kBarX + fill, kSeparatorColour);
+  if (font != nullptr) {
+    font->DrawText(nullptr, kBarX + fill, kTextY, ReplayHud_PositionText(bar.position).c_str(), kFillColour,
+                   kBarPriority);
+  }
   Quad(kBarX, kBarY, kBarWidth, kBarHeight, kTrackColour);
+  gfx::DrawProgressBarFrame(kBarX + kBarWidth, kTrackFrameColour);
 }
 
 }  // namespace replay

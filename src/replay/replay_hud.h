@@ -11,7 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+namespace gfx {
+class CBMFont;
+}
 
 namespace replay {
 
@@ -22,8 +27,12 @@ inline constexpr int32_t kReplayHudShowFrames = 60;
 // down, and is set to its full time while a fast seek runs.
 void ReplayHud_Update();
 // Per drawn frame: in playback, the seek bar while its timer runs and the
-// replay has rounds.
-void ReplayHud_Draw();
+// replay has rounds, with its position's time at the end of the fill in
+// `font` (no text without one).
+void ReplayHud_Draw(gfx::CBMFont* font = nullptr);
+// The seek bar's time of a position in frames: "%02d:%02d", minutes and
+// seconds.
+std::string ReplayHud_PositionText(int32_t frames);
 // Shows the seek bar for kReplayHudShowFrames frames; hides it.
 void ReplayHud_ShowTimer();
 void ReplayHud_HideTimer();

@@ -1,8 +1,147 @@
 #include "training/battle_mode_host.h"
 
+#include "battle/battle_mode.h"
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/input_log.h"
+#include "replay/replay_player.h"
+#include "training/pause_menu.h"
+#include "training/training.h"
 #include "training/tutorial_manager.h"
 
 namespace training {
+
+namespace {
+
+// The dummy statuses that leave the dummy to a player's pad.
+constexpr int32_t kDummyOtherPad = 4;
+constexpr int32_t kDummyBothPlayers = 5;
+
+// The replay take-over records the player's side into slot 0 of the assist
+// log (the training recorder's slot A) while the replay plays the other.
+bool TakeOverRuns() { return g_TrainingRec.slot_state[0] != kInputLogOff; }
+
+void StartTakeOver() {
+  if (TakeOverRuns()) return;
+  g_TrainingRec.side = PauseMenu_TakeOverSide();
+  g_TrainingRec.slot_state[0] = kInputLogRecording;
+  g_TrainingRec.second_buffer_active = 1;
+  InputLog& log = InputLog_Get(kInputLogAssist);
+  log.state = kInputLogRecording;
+  InputLog_BeginSegment(kInputLogAssist, 0);
+  log.counting = 1;
+}
+
+void EndTakeOver() {
+  ReplayRec_Rewind();
+  g_TrainingRec.slot_state[0] = kInputLogOff;
+  g_TrainingRec.second_buffer_active = 0;
+  g_TrainingRec.side_flag = 0;
+  InputLog_Get(kInputLogAssist).state = kInputLogOff;
+}
+
+}  // namespace
+
+void Training_SetControlledSide(int32_t player_side, int32_t side) {
+  const int32_t status = TrainingSetting().block.dummyStatus;
+  const bool both = status == kDummyOtherPad || (status == kDummyBothPlayers && side != player_side);
+  for (int32_t s = 0; s < 2; ++s) {
+    PLAYER_DATA* fighter = Btl_GetActiveFighter(s);
+    if (fighter == nullptr) continue;
+    fighter->control_kind = s == side || both ? 0 : 1;
+  }
+}
+
+void Training_ApplyRoundSettings(int32_t player_side, int32_t) {
+  const int32_t side = player_side & 1;
+  const bool recording_dummy = g_TrainingRec.slot_state[1] == kInputLogRecording;
+  Training_SetControlledSide(side, recording_dummy ? 1 - side : side);
+}
+
+void BattleModeHost::ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) {
+  Training_ApplyRoundSettings(side, keep_same);
+}
+
+bool BattleModeHost::DummyReplayActive() { return g_TrainingRec.slot_state[1] == kInputLogPlaying; }
+
+void BattleModeHost::SetTrainingControlledSide(int32_t player_side, int32_t side) {
+  Training_SetControlledSide(player_side, side);
+}
+
+bool BattleModeHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) {
+  PauseRequest request = PauseRequest_Init();
+  request.mode = kind;
+  request.flags = flags;
+  return BtlPauseMenu_Open(player, request);
+}
+
+bool BattleModeHost::PauseMenuOpen() { return BtlPauseMenu_IsOpen(); }
+
+void BattleModeHost::UpdatePauseMenu() {
+  BtlPauseMenu_Update();
+  BtlPauseMenu_CloseIfDone();
+}
+
+bool BattleModeHost::PauseMenuDecided() { return BtlPauseMenu_IsRequestReady(); }
+
+int32_t BattleModeHost::PauseMenuDecision() { return BtlPauseMenu_GetRequestCode(); }
+
+void BattleModeHost::ClosePauseMenu() {
+  BtlPauseMenu_CloseGlobal();
+  // A decision carried out is not carried out again by a later pause that
+  // opens no menu.
+  BtlPauseMenu_ClearRequest();
+}
+
+void BattleModeHost::CarryOutMenuResult(int32_t code) {
+  BtlSceneHost& scenes = BtlProc_SceneHost();
+  const bool playback = g_BtlSessionWords.replay_mode == kReplayModePlayback;
+  switch (code) {
+    case kMenuResultCharaSelect:
+    case kMenuResultTitle:
+      // Leaving a playback: the next one starts from the replay's start.
+      if (playback) replay::ReplayPlayer_Reset();
+      break;
+    case kMenuCodeLeaveTutorial:
+      EndTakeOver();
+      Tutorial_ResetAll();
+      scenes.ChangeScene(kSceneBattlePrep, 1);
+      break;
+    case kMenuCodeTutorialMenu:
+      EndTakeOver();
+      scenes.ChangeScene(kSceneTutorialMenu, 1);
+      break;
+    case kMenuCodeNextReplayRound:
+      replay::Replay_StepRound(1);
+      break;
+    case kMenuCodePrevReplayRound:
+      // Without a round before, the choice ends the battle as the recorder's
+      // reset does.
+      if (g_ReplayInput.current_round > 0) {
+        replay::Replay_StepRound(-1);
+      } else {
+        Btl_SetEndRequest(kBtlEndRequestRecorderReset);
+      }
+      break;
+    case kMenuCodeTakeOverStart:
+      StartTakeOver();
+      break;
+    case kMenuCodeTakeOverEnd:
+      EndTakeOver();
+      break;
+    case kMenuCodeTakeOverPlusStart:
+    case kMenuCodeTakeOverPlusEnd:
+      if (TakeOverRuns()) g_TrainingRec.side = 1 - g_TrainingRec.side;
+      break;
+    case kMenuCodeTakeOverRetry:
+    case kMenuCodeTakeOverPlusRetry:
+      replay::ReplayRec_ResetRoundState();
+      break;
+    default:
+      break;
+  }
+}
 
 void BattleModeHost::ResetTutorials() { Tutorial_ResetAll(); }
 

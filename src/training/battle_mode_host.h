@@ -1,8 +1,13 @@
 // Public header of src/training (namespace training): the training and
 // tutorial modes as the battle process sees them. The shell hands this host
 // to the battle (BtlProc_SetModeHost); what the modes do not offer yet keeps
-// the battle's do-nothing answer (no pause menu, no dummy replay, no round
-// settings).
+// the battle's do-nothing answer.
+//
+// The pause menu is the modes' (training/pause_menu.h): the host opens it
+// with the battle's request, steps it while the battle is held, hands its
+// decision to the battle and carries out the decisions that belong to the
+// modes: the replay player's rounds, the replay take-over's recorder, the
+// tutorial's way out to training and to its menu.
 #pragma once
 
 #include "battle/battle_proc.h"
@@ -11,10 +16,47 @@ namespace training {
 
 class BattleModeHost : public BtlModeHost {
  public:
+  void ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) override;
+  bool DummyReplayActive() override;
+  void SetTrainingControlledSide(int32_t player_side, int32_t side) override;
+  bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) override;
+  bool PauseMenuOpen() override;
+  void UpdatePauseMenu() override;
+  bool PauseMenuDecided() override;
+  int32_t PauseMenuDecision() override;
+  void ClosePauseMenu() override;
+  void CarryOutMenuResult(int32_t code) override;
   void ResetTutorials() override;
 };
 
 // The one host the shell hands in.
 BattleModeHost& ModeHost();
+
+// Who controls the training fighters: the active fighter of `side` is the
+// player's and the other side's the computer's (the training dummy); with
+// the dummy driven by another pad (dummy status 4), and with both sides
+// the players' (status 5) while `side` is not the player's side, the other
+// side's fighter is a player's too.
+void Training_SetControlledSide(int32_t player_side, int32_t side);
+// A training round's settings for the player's side: the player controls
+// the dummy while the dummy's log records, else the player's own fighter.
+// The recovery settings, the dummy's automatic playback and the positions
+// join it with the training menu.
+void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same);
+
+// Decision codes the modes carry out.
+inline constexpr int32_t kMenuCodeLeaveTutorial = 14;
+inline constexpr int32_t kMenuCodeTutorialMenu = 15;
+inline constexpr int32_t kMenuCodeNextReplayRound = 18;
+inline constexpr int32_t kMenuCodePrevReplayRound = 19;
+inline constexpr int32_t kMenuCodeTakeOverStart = 20;
+inline constexpr int32_t kMenuCodeTakeOverEnd = 21;
+inline constexpr int32_t kMenuCodeTakeOverRetry = 22;
+inline constexpr int32_t kMenuCodeTakeOverPlusStart = 23;
+inline constexpr int32_t kMenuCodeTakeOverPlusEnd = 24;
+inline constexpr int32_t kMenuCodeTakeOverPlusRetry = 25;
+// The scenes the tutorial's way out goes to.
+inline constexpr int32_t kSceneBattlePrep = 15;
+inline constexpr int32_t kSceneTutorialMenu = 40;
 
 }  // namespace training

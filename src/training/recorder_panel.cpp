@@ -1,8 +1,10 @@
 #include "training/recorder_panel.h"
 
 #include <cstdio>
+#include <string>
 
 #include "battle/chara_input.h"
+#include "battle/input_log.h"
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "training/training.h"
@@ -28,6 +30,21 @@ int32_t EnabledSlots(const TrainingSettingsBlock& b) {
   return n;
 }
 
+// The recording slot's log: slot A records into the assist log, slot B
+// into the dummy's.
+const InputLog& SlotLog(int32_t slot) { return InputLog_Get(slot == 0 ? kInputLogAssist : kInputLogDummy); }
+
+// A recording shows the frames recorded so far; a playback the frame it
+// plays of the frames it has ("----/----" once it ran past them).
+std::string RecordedFrames(const InputLog& log) { return std::to_string(log.count); }
+
+std::string PlayedFrames(const InputLog& log) {
+  if (log.length < log.count) return "----/----";
+  char text[32];
+  std::snprintf(text, sizeof text, "%4d/%4d", log.count, log.length);
+  return text;
+}
+
 std::string SlotLabel(uint32_t text_number, int32_t slot) {
   const char* text = GetSystemText(text_number);
   char line[128];
@@ -44,6 +61,7 @@ RecorderPanelText Training_RecorderPanel() {
   for (int32_t slot = 0; slot < 2; ++slot) {
     if (rec.slot_state[slot] == 1 && b.replayTimeDisp != kTimeDispHidden) {
       panel.left = SlotLabel(kRecordingText, slot);
+      panel.right = RecordedFrames(SlotLog(slot));
       return panel;
     }
   }
@@ -52,6 +70,7 @@ RecorderPanelText Training_RecorderPanel() {
   for (int32_t slot = 0; slot < 2; ++slot) {
     if (rec.slot_state[slot] == 2 && show_playing) {
       panel.left = SlotLabel(kPlayingText, slot);
+      panel.right = PlayedFrames(SlotLog(slot));
       return panel;
     }
   }

@@ -1,7 +1,8 @@
 // Public header of src/training (namespace training): the dummy recorder's
 // panel over a training battle. It tells the player what the recorder does:
-// which slot records or plays. Its frame counts and the "player controls
-// the dummy" line join it with the recorder's slot buffer.
+// which slot records or plays, and how far (the frames of its input log,
+// battle/input_log.h). The "player controls the dummy" line and the hold
+// bar join it with the dummy's controls.
 #pragma once
 
 #include <string>
@@ -20,7 +21,9 @@ struct RecorderPanelText {
 // From the battle's recorder (recording shows unless the time display
 // setting is 3; playing unless it is 0 or 3, and with setting 2 only when
 // fewer than two slots are enabled). The slot's label is system text 98
-// (recording) or 100 (playing) with the slot number.
+// (recording) or 100 (playing) with the slot number; the right text the
+// frames recorded ("%d"), or the frame played of the frames recorded
+// ("%4d/%4d", "----/----" past them).
 RecorderPanelText Training_RecorderPanel();
 // Draws the panel with `font` (left text from (485, 240), right text
 // ending at 805), white at priority 287; nothing without a font.

@@ -89,7 +89,7 @@ inline void ResetBattleWords() {
   g_BtlSetting.SetMode(0, 0);
   g_BtlSideBlock[0] = g_BtlSideBlock[1] = BtlSideBlock{};
   g_BtlProc.fast_forward = g_BtlProc.created = g_BtlProc.grayscale = g_BtlProc.demo_end = 0;
-  g_BtlProc.demo_leaving = 0;
+  g_BtlProc.demo_leaving = g_BtlProc.demo_quit = 0;
   g_BtlReplaySeek = BtlReplaySeekWords{};
   g_BtlProc.net_input[0] = g_BtlProc.net_input[1] = 0;
   g_BtlProc.room_seat = 0;

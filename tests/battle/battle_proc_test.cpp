@@ -650,6 +650,39 @@ TEST_F(BattleProcTest, ATimedOutDemoBattleReturnsToTheTitleOnce) {
   BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
 }
 
+// A coin or a start key during a demo battle ends it at once: the drawing
+// step notes the key, the update step hands the screen back, once. Outside
+// a demo battle the keys belong to the players.
+TEST_F(BattleProcTest, ACoinOrStartEndsADemoBattle) {
+  class Scenes : public battle_test::SceneOneHost {
+   public:
+    void ChangeScene(int32_t scene, int32_t entry_code) override {
+      changes.push_back(std::to_string(scene) + "/" + std::to_string(entry_code));
+    }
+    bool CreditOrStartPushed() override { return start; }
+    std::vector<std::string> changes;
+    bool start = false;
+  } scenes;
+  Enter();
+  BtlProc_SetSceneHost(&scenes);
+  scenes.start = true;
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(g_BtlProc.demo_quit, 0) << "not a demo battle";
+  g_BtlSetting.demo_battle = 1;
+  scenes.start = false;
+  BtlProc_Run(1, 1, 1);
+  EXPECT_TRUE(scenes.changes.empty());
+  scenes.start = true;
+  BtlProc_Run(0, 1, 0);
+  EXPECT_EQ(g_BtlProc.demo_quit, 1);
+  EXPECT_TRUE(scenes.changes.empty()) << "the drawing step only notes it";
+  for (int i = 0; i < 3; ++i) BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(scenes.changes, (std::vector<std::string>{"3/1"}));
+  Btl_Reset(0, 0);
+  EXPECT_EQ(g_BtlProc.demo_quit, 0);
+  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+}
+
 // Leaving the battle ends the lessons, except for the talk and the battle
 // preparation, which keep the lesson and only give back its state slot.
 TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {

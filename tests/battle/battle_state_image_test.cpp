@@ -408,7 +408,9 @@ std::vector<StateBlock> StatefulBlocks() {
          g_BtlSetting.SaveState(b.data());
          return std::string(b.begin(), b.end());
        }},
-      {"announcers", [] { Btl_GetAnnouncers().ko.variant = 3; }, [] { return Raw(Btl_GetAnnouncers()); }},
+      // A battle of an earlier test may have left the KO call's kind at 3.
+      {"announcers", [] { Btl_GetAnnouncers().ko.variant = Btl_GetAnnouncers().ko.variant == 3 ? 4 : 3; },
+       [] { return Raw(Btl_GetAnnouncers()); }},
       {"hit and combo displays",
        [] {
          g_BtlHitDisp[1].SetInfoText("PUNISH", 2);

@@ -9,6 +9,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
+#include "battle/input_log.h"
 #include "core/system_text.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
@@ -82,6 +83,9 @@ TEST_F(ReplayHudTest, TheSeekBarShowsWhereThePlaybackIs) {
   EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames - 1);
   replay::ReplayHud_Draw();
   EXPECT_EQ(QueuedQuads(), 4);
+  // The position's time: minutes and seconds of the frames played.
+  EXPECT_EQ(replay::ReplayHud_PositionText(bar.position), "00:12");
+  EXPECT_EQ(replay::ReplayHud_PositionText(3 * 3600 + 61 * 60), "04:01");
   for (int32_t i = 0; i < replay::kReplayHudShowFrames; ++i) replay::ReplayHud_Update();
   EXPECT_EQ(replay::ReplayHud_Timer(), 0);
   // A fast seek keeps it up; a paused one does not.
@@ -124,21 +128,31 @@ class RecorderPanelTest : public ::testing::Test {
 };
 
 TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting) {
+  // The slots' logs: A counted 12 frames of 40 (B 7 of 5: past its end).
+  InputLog& log_a = InputLog_Get(kInputLogAssist);
+  InputLog& log_b = InputLog_Get(kInputLogDummy);
+  const InputLog saved_a = log_a;
+  const InputLog saved_b = log_b;
+  log_a.count = 12;
+  log_a.length = 40;
+  log_b.count = 7;
+  log_b.length = 5;
   struct Case {
     const char* name;
     int32_t slot_a, slot_b, time_disp, enabled_slots;
     const char* left;
+    const char* right;
   } cases[] = {
-      {"idle", 0, 0, 1, 0, ""},
-      {"recording A", 1, 0, 1, 0, "REC[1]"},
-      {"recording B", 0, 1, 0, 0, "REC[2]"},
-      {"recording, hidden", 1, 0, 3, 0, ""},
-      {"playing A", 2, 0, 1, 0, "PLAY[1]"},
-      {"playing, display off", 2, 0, 0, 0, ""},
-      {"playing, hidden", 2, 0, 3, 0, ""},
-      {"playing, one slot of setting 2", 0, 2, 2, 1, "PLAY[2]"},
-      {"playing, two slots of setting 2", 0, 2, 2, 2, ""},
-      {"recording wins over playing", 2, 1, 1, 0, "REC[2]"},
+      {"idle", 0, 0, 1, 0, "", ""},
+      {"recording A", 1, 0, 1, 0, "REC[1]", "12"},
+      {"recording B", 0, 1, 0, 0, "REC[2]", "7"},
+      {"recording, hidden", 1, 0, 3, 0, "", ""},
+      {"playing A", 2, 0, 1, 0, "PLAY[1]", "  12/  40"},
+      {"playing, display off", 2, 0, 0, 0, "", ""},
+      {"playing, hidden", 2, 0, 3, 0, "", ""},
+      {"playing past the recording, one slot of setting 2", 0, 2, 2, 1, "PLAY[2]", "----/----"},
+      {"playing, two slots of setting 2", 0, 2, 2, 2, "", ""},
+      {"recording wins over playing", 2, 1, 1, 0, "REC[2]", "7"},
   };
   training::TrainingSettingsBlock& b = training::TrainingSetting().block;
   for (const Case& c : cases) {
@@ -148,8 +162,10 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
     for (int32_t i = 0; i < 10; ++i) b.slotEnable[i] = i < c.enabled_slots ? 1 : 0;
     const training::RecorderPanelText panel = training::Training_RecorderPanel();
     EXPECT_EQ(panel.left, c.left) << c.name;
-    EXPECT_EQ(panel.right, "") << c.name;
+    EXPECT_EQ(panel.right, c.right) << c.name;
   }
+  log_a = saved_a;
+  log_b = saved_b;
   // Without a font nothing is drawn and nothing breaks.
   training::Training_DrawRecorderInfo(nullptr);
 }

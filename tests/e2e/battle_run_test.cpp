@@ -144,11 +144,14 @@ TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
   EXPECT_EQ(files[0], files[1]);
 }
 
-// The pause button (P) holds the battle: paused frames write no checksum
-// line, and once resumed the battle goes on exactly as the unpaused one. One
-// short run against the golden file's first lines, paused before its first
-// frame and again in the middle of a walk (both players keep holding their
-// directions through the pause, as players do).
+// The pause button (P) holds the battle and opens the pause menu; once the
+// menu is up (its 8-frame opening) the next push closes it, and the battle
+// resumes after the menu's 16-frame close: 28 frames held in all. Paused
+// frames write no checksum line, and once resumed the battle goes on
+// exactly as the unpaused one. One short run against the golden file's
+// first lines, paused before its first frame and again in the middle of a
+// walk (both players keep holding their directions through the pause, as
+// players do).
 TEST(BattleRun, PausedRunWritesTheUnpausedChecksums) {
   const std::string dir = MakeTempDir("battle_pause");
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/";
@@ -157,15 +160,15 @@ TEST(BattleRun, PausedRunWritesTheUnpausedChecksums) {
   const size_t at = golden.find(walk);
   ASSERT_NE(at, std::string::npos) << "the golden file no longer starts with its stand and walk";
   const std::string inputs = WriteFile(dir, "paused.txt",
-                                       "1 5P 5\n3 5 5\n1 5P 5\n"  // paused before the first frame
+                                       "1 5P 5\n9 5 5\n1 5P 5\n17 5 5\n"  // paused before the first frame
                                        "40 5 5\n10 6 4\n"
-                                       "1 6P 4\n3 6 4\n1 6P 4\n"  // paused after simulated frame 50
+                                       "1 6P 4\n9 6 4\n1 6P 4\n17 6 4\n"  // paused after simulated frame 50
                                        "35 6 4\n" +
                                            golden.substr(at + walk.size()));
   const std::string sums = dir + "/sums.txt";
-  // Ten paused frames, then a hundred simulated ones.
+  // Twice 28 paused frames, then a hundred simulated ones.
   const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--checksums", sums,
-                                      "--frames", "110"});
+                                      "--frames", "156"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::istringstream got(ReadFile(sums)), want(ReadFile(data + "golden_checksums.txt"));
   std::string line_got, line_want;

@@ -1,0 +1,52 @@
+#include "replay/replay_player.h"
+
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "battle/replay_seek.h"
+#include "core/mode_words.h"
+#include "replay/replay_hud.h"
+
+namespace replay {
+
+namespace {
+
+bool PlayerPlaysBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+
+void RewindRound(ReplayRound& round) {
+  round.frame_counter = 0;
+  for (ReplayInputStream& s : round.streams) s.read_index = s.run_counter = s.played_frames = 0;
+}
+
+}  // namespace
+
+void ReplayPlayer_Reset() {
+  ReplayInputData& r = g_ReplayInput;
+  r.current_round = 0;
+  for (ReplayRound& round : r.rounds) RewindRound(round);
+  g_BtlReplaySeek = BtlReplaySeekWords{};
+  ReplaySeek_ClearSnapshot();
+  ReplayHud_HideTimer();
+}
+
+int32_t Replay_StepRound(int32_t n) {
+  ReplayInputData& r = g_ReplayInput;
+  const int32_t count = static_cast<int32_t>(r.rounds.size());
+  const int32_t target = r.current_round + n;
+  if (!PlayerPlaysBack() || n == 0 || target < 0 || target >= count) return count;
+  r.current_round = target;
+  RewindRound(r.rounds[static_cast<size_t>(target)]);
+  // The round's start is kept on its first stepped frame: the battle sets
+  // itself up again and keeps it afresh.
+  ReplaySeek_ClearSnapshot();
+  SceneEntryCode = 1;
+  return count;
+}
+
+int32_t ReplayRec_ResetRoundState() {
+  const int32_t was = g_BtlReplaySeek.restart_pending != 0 ? 1 : 0;
+  ReplaySeek_RequestRoundRestart();
+  return was;
+}
+
+}  // namespace replay

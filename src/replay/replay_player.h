@@ -1,0 +1,30 @@
+// Public header of src/replay (namespace replay): the replay player's
+// controls that the pause menu's decisions reach while a recorded battle
+// plays back: back to the start of the playback, another round, the
+// playing round again.
+//
+// A round played back starts from the state the battle kept on its first
+// frame (battle/replay_seek.h), so going to another round asks the battle
+// to set itself up again for it. The playback keys, its menu and the
+// replay take-over's countdown join these with the replay player. Game
+// thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace replay {
+
+// The player's positions back to the replay's start: the first round, every
+// round's read positions and played frames 0, no seek running, the seek
+// bar hidden.
+void ReplayPlayer_Reset();
+// During playback: moves to the round `n` rounds away when the replay has
+// it (its read positions from its start, the battle set up again for it);
+// nothing otherwise. Returns the replay's round count.
+int32_t Replay_StepRound(int32_t n);
+// The playing round starts again from its first frame (the battle puts its
+// kept state back before its next step). Returns whether a restart was
+// already asked for.
+int32_t ReplayRec_ResetRoundState();
+
+}  // namespace replay

@@ -1,0 +1,158 @@
+// Public header of src/training (namespace training): the pause menu over a
+// battle. The battle's mode flow opens it for the pausing player with a
+// request (the menu's mode and flags), steps it each paused frame and, once
+// the player decided, carries out the request code it leaves (continue,
+// retry, character select, title, lessons, replay rounds, the replay
+// take-over...).
+//
+// The menu keeps the items of its mode in their order, moves its cursor
+// with the player's up and down, changes a list item's value with left and
+// right, and closes on decide (the item's result) or on cancel and the
+// pause button (continue). Its drawing, the item texts of the text file,
+// the confirmation dialogs and the sub-screens (move list, sound, pad and
+// keyboard settings, lesson menu, hint) join it with the menu screens: an
+// item that opens one of them does nothing yet, and an item that asks for
+// a confirmation is taken as confirmed. One menu at most is open. Game
+// thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace training {
+
+// The battle's request record: the menu's mode, its flags, two words the
+// menu does not read, whether it is a pause menu (1) or an end-of-play menu
+// (0), and the item the cursor starts on (with flag 0x400000).
+struct PauseRequest {
+  int32_t mode = 0;
+  uint32_t flags = 0;
+  int32_t unused[2] = {0, 0};
+  int32_t is_pause = 1;
+  int32_t cursor_id = 0;
+};
+// The empty request: everything 0 but is_pause.
+PauseRequest PauseRequest_Init();
+
+// Request flags the menu reads.
+inline constexpr uint32_t kPauseFlagNoNextLesson = 0x1;
+inline constexpr uint32_t kPauseFlagNoDemo = 0x2;
+inline constexpr uint32_t kPauseFlagNoAssistOn = 0x8;
+inline constexpr uint32_t kPauseFlagNoAssistOff = 0x10;
+inline constexpr uint32_t kPauseFlagNoRetry = 0x20;
+inline constexpr uint32_t kPauseFlagNoNextRound = 0x40;
+inline constexpr uint32_t kPauseFlagNoTakeOver = 0x80;
+inline constexpr uint32_t kPauseFlagSpectator = 0x100;
+inline constexpr uint32_t kPauseFlagNoLastAttempt = 0x200;
+inline constexpr uint32_t kPauseFlagCursorOnItem = 0x400000;
+inline constexpr uint32_t kPauseFlagPresetEnd = 0x800000;
+inline constexpr uint32_t kPauseFlagPresetTraining = 0x1000000;
+inline constexpr uint32_t kPauseFlagPresetRetry = 0x4000000;
+inline constexpr uint32_t kPauseFlagPresetDemo = 0x8000000;
+
+// Item kinds (the item's id).
+enum PauseItemKind : int32_t {
+  kPauseContinue = 0,
+  kPauseCommandList = 1,
+  kPauseSoundSetting = 2,
+  kPauseButtonSetting = 3,
+  kPauseToTrainingMode = 4,
+  kPauseKeyboardSetting = 5,
+  kPauseCharacterSelect = 6,
+  kPauseSinglePlayMenu = 7,
+  kPauseExit = 8,
+  kPauseReplayMenu = 9,
+  kPauseNetExit = 10,
+  kPauseRestart = 11,
+  kPauseRetry = 12,
+  kPauseChallengeRestart = 13,
+  kPauseNextChallenge = 14,
+  kPauseChallengeSelect = 15,
+  kPauseToTraining = 16,
+  kPauseBattleSpeed = 17,
+  kPauseViewDemo = 18,
+  kPauseViewLastAttempt = 19,
+  kPauseMissionAssistOn = 20,
+  kPauseMissionAssistOff = 21,
+  kPauseChallengeHint = 22,
+  kPauseInputDisplay = 23,
+  kPausePresetEnd = 24,
+  kPauseReplayNextRound = 25,
+  kPauseReplayPrevRound = 26,
+  kPauseFrameInfo = 27,
+  kPauseToReplayAssist = 28,
+  kPauseReplayAssistEnd = 29,
+  kPauseReplayAssistRetry = 30,
+  kPauseReplayAssistPlusStart = 31,
+  kPauseReplayAssistPlusEnd = 32,
+  kPauseReplayAssistPlusRetry = 33,
+};
+
+struct PauseMenuItem {
+  int32_t kind = 0;
+  // The item's key in the menu's text file.
+  const char* key = "";
+  bool enabled = true;
+  // A list item's values and the selected one (0 values: not a list).
+  int32_t value_count = 0;
+  int32_t value = 0;
+};
+
+// Menu states: idle, opening (8 frames), active, closing asked for,
+// closing (16 frames), failed.
+enum PauseMenuState : int32_t {
+  kPauseMenuIdle = 0,
+  kPauseMenuOpening = 2,
+  kPauseMenuActive = 3,
+  kPauseMenuCloseAsked = 4,
+  kPauseMenuClosing = 5,
+  kPauseMenuFailed = 7,
+};
+inline constexpr int32_t kPauseMenuOpenFrames = 8;
+inline constexpr int32_t kPauseMenuCloseFrames = 16;
+
+// Opens the menu for `player` (its pad drives the menu; -1: every pad)
+// after clearing the request globals; one already open is closed first.
+// Returns true.
+bool BtlPauseMenu_Open(int32_t player, const PauseRequest& request);
+bool BtlPauseMenu_IsOpen();
+// The open menu's own frame: its fades, its input while active (the menu
+// player's pad) and, once closed, its result (0 while it runs).
+void BtlPauseMenu_Step();
+// What the menu reads of its player's pad in a frame: decide, cancel and
+// the pause button pushed, and the direction entered (numpad, 0 none).
+struct PauseMenuInput {
+  bool decide = false;
+  bool cancel = false;
+  bool pause = false;
+  int32_t direction = 0;
+};
+// The menu's frame with that input instead of the pad's.
+void BtlPauseMenu_StepWithInput(const PauseMenuInput& input);
+// The battle's frame of the menu: steps the open menu and turns its result
+// into the request code (below); with no menu open the result counts as
+// continue. Sets the request-ready flag once there is a code.
+void BtlPauseMenu_Update();
+bool BtlPauseMenu_IsRequestReady();
+int32_t BtlPauseMenu_GetRequestCode();
+// Clears the request code and its ready flag.
+void BtlPauseMenu_ClearRequest();
+// The request code of a menu result (-1: a result that sets none).
+int32_t PauseMenu_RequestCodeFor(int32_t result);
+// When the open menu has a result: closes it and returns 1; else 0.
+int32_t BtlPauseMenu_CloseIfDone();
+// Closes the open menu whatever it was doing.
+void BtlPauseMenu_CloseGlobal();
+
+// The side the player chose to take over of a played-back replay (the
+// take-over item's value when the menu closed with it; 0 before).
+int32_t PauseMenu_TakeOverSide();
+
+// What the open menu shows (empty, 0 and idle without one).
+const std::vector<PauseMenuItem>& BtlPauseMenu_Items();
+int32_t BtlPauseMenu_Cursor();
+int32_t BtlPauseMenu_State();
+int32_t BtlPauseMenu_Result();
+int32_t BtlPauseMenu_Player();
+
+}  // namespace training
