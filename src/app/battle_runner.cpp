@@ -22,7 +22,6 @@
 #include "battle_view/stage_view.h"
 #include "core/mode_words.h"
 #include "cpu/cpu_controller.h"
-#include "hud/cockpit_feed.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
 #include "rollback/sync_test_backend.h"
@@ -396,10 +395,6 @@ bool FinishLoading() {
   // The run is fought on the first stage the stage select offers, if any.
   if (BtlBg_GetSelectCount() > 1 && !BtlBg_IsCurrentStage(BtlBg_GetSelectIndex(1)))
     battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1));
-  // The head-up display with both picks' portraits, as the select loader
-  // leaves it.
-  const int32_t portraits[2] = {g_CharaSelectSlot[0].chara, g_CharaSelectSlot[1].chara};
-  hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()), portraits);
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
   MasterRandSeed(kBattleRunRandomSeed);

@@ -197,7 +197,7 @@ inline constexpr uint32_t MoveEnd = 0x1, ThroughEnd = 0x2, HitNext = 0x4, Damage
 }  // namespace cmf
 
 // The lesson's orders to the computer opponent (the current entry of
-// training/tutorial_manager.h) and the dummy control words they give.
+// tutorial/tutorial_manager.h) and the dummy control words they give.
 struct ComLessonOrders {
   bool entry = false;  // false: no current lesson entry
   int32_t enemytype = 0, enemyguard = 0, recover_air = 0, recover_ground = 0, recover_emergency = 0;

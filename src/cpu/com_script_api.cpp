@@ -6,7 +6,7 @@
 
 #include "battle_script/script_bindings.h"
 #include "cpu/btl_com.h"
-#include "training/tutorial_manager.h"
+#include "tutorial/tutorial_manager.h"
 #include "squirrel/bind/sqrat.h"
 
 namespace cpu {
@@ -111,7 +111,7 @@ SQInteger SetReversalID(HSQUIRRELVM v) {
 // The step the running lesson is at (0 outside lessons, and outside the AI
 // file's own functions).
 SQInteger TutorialGetSkillPos(HSQUIRRELVM v) {
-  const uint32_t step = Current() != nullptr ? training::TutorialManager().GetSkillPos() : 0;
+  const uint32_t step = Current() != nullptr ? tutorial::TutorialManager().GetSkillPos() : 0;
   sq_pushinteger(v, static_cast<SQInteger>(step));
   return 1;
 }

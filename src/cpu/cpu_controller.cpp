@@ -13,7 +13,7 @@
 #include "battle/training_counters.h"
 #include "core/mode_words.h"
 #include "cpu/btl_com.h"
-#include "training/tutorial_manager.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace cpu {
 
@@ -34,7 +34,7 @@ bool InTutorialModes() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.
 // The current lesson entry's orders to the opponent (none: no entry).
 ComLessonOrders LessonOrders() {
   ComLessonOrders lesson;
-  if (const training::TutorialLessonEntry* e = training::TutorialManager().GetCurrentEntry()) {
+  if (const tutorial::TutorialLessonEntry* e = tutorial::TutorialManager().GetCurrentEntry()) {
     lesson.entry = true;
     lesson.enemytype = e->enemytype;
     lesson.enemyguard = e->enemyguard;
@@ -62,9 +62,9 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   if (slot == nullptr) return;
   BtlCom_CopyDummySettings(slot);
   CBtlComDat_Reader* reader = slot->reader.get();
-  const bool tutorial = InTutorialModes();
+  const bool in_lesson = InTutorialModes();
   reader->level = Cpu_GetLevel();
-  reader->noAdjust = tutorial ? 1 : 0;
+  reader->noAdjust = in_lesson ? 1 : 0;
   reader->stageIndex = -1;
   // A single-player run (not its training, nor survival) grows harder stage
   // by stage; an arcade variant that keeps its stored set-up plays every
@@ -89,8 +89,8 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     view.cancel_normal = Chara_CheckCancel(body, 1);
     view.cancel_special = Chara_CheckCancel(body, 2);
     ComDummyWords words;
-    training::TutorialDummyControl& control = training::TutorialManager().dummyControl;
-    if (tutorial) {
+    tutorial::TutorialDummyControl& control = tutorial::TutorialManager().dummyControl;
+    if (in_lesson) {
       view.tutorial = true;
       view.lesson = LessonOrders();
       words = ComDummyWords{control.command, control.stick, control.buttons, control.guard};
@@ -104,7 +104,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     }
     // The get-up move reads its direction from the fighter's start pair.
     if (get_up) body->SetStartPos(get_up_pair);
-    if (tutorial) control = training::TutorialDummyControl{words.command, words.stick, words.buttons, words.guard};
+    if (in_lesson) control = tutorial::TutorialDummyControl{words.command, words.stick, words.buttons, words.guard};
     slot->stickOut = reader->stickOut;
     slot->buttonOut = reader->buttonOut;
     slot->commandOut = reader->commandOut;

@@ -211,7 +211,10 @@ struct GrvAnimes {
 };
 
 GrvAnimes& Animes() {
-  static GrvAnimes a;
+  // Never destroyed: a cockpit still alive at exit releases its resources
+  // from its own destructor, which may run after this function's statics
+  // would have gone.
+  static GrvAnimes& a = *new GrvAnimes;
   return a;
 }
 

@@ -8,6 +8,9 @@
 #include <string>
 
 struct CBtlPcInfo;
+namespace hud {
+class CBattleCockpit;
+}
 
 struct CCharaSelectSlot {
   int32_t kind = 0;        // 0 human, 1 computer
@@ -93,14 +96,26 @@ struct CBattleSlotList {
   // Unless keepLoaded, reads the sound list of each slot's character (slot
   // with a valid character-table entry), named by the slot number.
   void MakeSoundLists();
+  // The battle's head-up display made current (CreateBattleHud), then the
+  // sound lists committed (CommitSoundLists). Returns 1.
+  int32_t PrepareBattleHud();
+  // Creates the battle's head-up display, replacing one that exists, with
+  // the display mode of the game mode (2 in game mode 5, 1 in 4, else 0),
+  // ready to show the round flow's win marks; its pictures load with the
+  // fighters' data (LoadCharaData), the two sides' portraits with their
+  // slots.
+  hud::CBattleCockpit* CreateBattleHud();
   // Unless keepLoaded, drops the twelve slots' old sound lists, then hands
   // each occupied slot's new list to the sound-effect manager with the list
   // script's request words (0 a fresh random number, 29 the arcade route
   // position, 30 the opposing side's character, 31 -1) and keeps the word 31
   // it chose in soundChoice. Returns 1.
   int32_t CommitSoundLists();
-  // Each occupied slot's character data set and palettes; 1 when done, 0
-  // when aborted.
+  // The head-up display's pictures, each occupied slot's character data
+  // set and palettes (unless keepLoaded: then no file is read and no thread
+  // started), the shared effects, then the training displays rebuilt for
+  // the battle; 1 when done, 0 when aborted (the training displays are then
+  // left as they were).
   int32_t LoadCharaData();
   // Each loaded slot's scripts and set-up; returns 1.
   int32_t LoadCharaScripts();

@@ -1,7 +1,5 @@
 #include "select/fighter_load.h"
 
-#include "battle/effect_object.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -18,6 +16,7 @@
 #include "battle/chara_string.h"
 #include "battle/chara_table.h"
 #include "battle/effect_object.h"
+#include "battle/win_mark.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/announce.h"
 #include "battle_script/chara_definition.h"
@@ -34,6 +33,8 @@
 #include "select/select_helpers.h"
 #include "squirrel/squirrel.h"
 #include "training/training.h"
+#include "training/training_mode.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace {
 
@@ -379,35 +380,42 @@ void LoadHudPortrait(const CCharaSelectSlot& record, int32_t slot) {
 
 int32_t CBattleSlotList::LoadCharaData() {
   if (FighterLoad_IsAborted()) return 0;
+  if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) {
+    cockpit->LoadResources();
+    if (FighterLoad_IsAborted()) return 0;
+  }
   if (keepLoaded) {
     // The data is resident: no file is read and no thread started; a slot
     // counts as loaded when its data set holds its character data.
     for (int32_t s = 0; s < kBattleSlotCount; ++s)
       loaded[s] = slots[s].chara >= 0 && g_data_sets[s].set.list != nullptr;
-    LoadCommonEffectData();
-    return 1;
+  } else {
+    vrk::Thread threads[kBattleSlotCount];
+    vrk::Thread sound_threads[kBattleSlotCount];
+    for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+      loaded[s] = false;
+      failure[s].clear();
+      if (slots[s].chara < 0) continue;
+      // A thread the system refuses loads its slot here instead.
+      if (!threads[s].Start([this, s] { LoadSlotData(this, s); })) LoadSlotData(this, s);
+    }
+    // The slots' sounds load beside their data (a slot without a list has
+    // nothing pending).
+    for (int32_t s = 0; s < kBattleSlotCount; ++s) {
+      if (!sound_threads[s].Start([s] { BtlPlayerSe_LoadPending(s); })) BtlPlayerSe_LoadPending(s);
+    }
+    for (vrk::Thread& thread : threads) thread.Join();
+    for (vrk::Thread& thread : sound_threads) thread.Join();
+    if (FighterLoad_IsAborted()) {
+      for (bool& l : loaded) l = false;
+      return 0;
+    }
   }
-  vrk::Thread threads[kBattleSlotCount];
-  vrk::Thread sound_threads[kBattleSlotCount];
-  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
-    loaded[s] = false;
-    failure[s].clear();
-    if (slots[s].chara < 0) continue;
-    // A thread the system refuses loads its slot here instead.
-    if (!threads[s].Start([this, s] { LoadSlotData(this, s); })) LoadSlotData(this, s);
-  }
-  // The slots' sounds load beside their data (a slot without a list has
-  // nothing pending).
-  for (int32_t s = 0; s < kBattleSlotCount; ++s) {
-    if (!sound_threads[s].Start([s] { BtlPlayerSe_LoadPending(s); })) BtlPlayerSe_LoadPending(s);
-  }
-  for (vrk::Thread& thread : threads) thread.Join();
-  for (vrk::Thread& thread : sound_threads) thread.Join();
-  if (FighterLoad_IsAborted()) {
-    for (bool& l : loaded) l = false;
-    return 0;
-  }
+  // The shared effects once the fighters' readers are done with the
+  // data-set lock.
   LoadCommonEffectData();
+  if (FighterLoad_IsAborted()) return 0;
+  training::CBtlTrainingMode_CreateForBattle();
   return 1;
 }
 
@@ -463,7 +471,12 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     const bool menuMode = g_BtlSetting.IsTrainingAC() || mode == 3 || mode == 5;
     if (menuMode && s % 2 != g_BtlSetting.GetMainSide() && (slots[s].baseChara < 0 || s < 2)) {
       const int32_t dummy = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
-      if (dummy >= 0) training::TrainingMenu_LoadCharaCommands(BattleScript_GetVM(), dummy);
+      if (dummy >= 0) {
+        // The reaction slots' names first, from the lists as the files now
+        // read; then the dummy's own list stays loaded for the menu.
+        training::TrainingMenu_LoadAllCommands(BattleScript_GetVM());
+        training::TrainingMenu_LoadCharaCommands(BattleScript_GetVM(), dummy);
+      }
     }
   }
   g_VsLoadingChara = -1;
@@ -474,6 +487,24 @@ int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t varia
   const char* name = CharaTable_GetName(chara);
   cpu::CBtlCom* com = cpu::BtlCom_GetSlot(slot);
   if (name == nullptr || com == nullptr) return 0;
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t active = g_BtlSetting.GetMainSide();
+  if ((mode == 4 || mode == 5) && team != active) {
+    // The lesson's opponent plays the lesson's AI: its own when it brings
+    // one, else the set's common one, the lesson enemy's own AI file. The
+    // learner's slot loads its normal file below, as does the opponent's
+    // when there is no lesson AI at all.
+    tutorial::CTutorialManager& lessons = tutorial::TutorialManager();
+    const char* enemy = CharaTable_GetName(lessons.GetLessonEnemy());
+    lessons.LoadLessonComFile(MakeComFilePath(enemy, kCharaKindMain, -1));
+    cpu::CBtlCom* opponent = cpu::BtlCom_GetSlot(active == 0 ? 1 : 0);
+    const std::vector<uint8_t>* text = lessons.GetOpponentComFile();
+    if (text != nullptr && opponent != nullptr) {
+      opponent->LoadComFile(BattleScript_GetVM(), reinterpret_cast<const char*>(text->data()),
+                            static_cast<int32_t>(text->size()));
+      return 1;
+    }
+  }
   const CharaFileKind kind = SelectComFileKind(team, variantFlag);
   const std::string path = MakeComFilePath(name, kind.kind, kind.number);
   com->LoadComScript(BattleScript_GetVM(), path.c_str(), MakeComScriptName(slot).c_str());
@@ -486,6 +517,19 @@ void CBattleSlotList::MakeSoundLists() {
     const char* name = slots[s].chara >= 0 ? CharaTable_GetName(slots[s].chara) : nullptr;
     if (name != nullptr) PlayerSE_MakeListTmp(name, s);
   }
+}
+
+hud::CBattleCockpit* CBattleSlotList::CreateBattleHud() {
+  hud::CBattleCockpit* cockpit = hud::Cockpit_Create(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()));
+  // From now on the round flow hands its new win marks to the display.
+  Btl_GetWinMarkPanel().present = 1;
+  return cockpit;
+}
+
+int32_t CBattleSlotList::PrepareBattleHud() {
+  CreateBattleHud();
+  CommitSoundLists();
+  return 1;
 }
 
 int32_t CBattleSlotList::CommitSoundLists() {
@@ -522,7 +566,7 @@ void FighterLoad_SetCustomColorTable(int32_t team, const uint8_t* table) {
 int32_t CFighterLoader::Run() {
   // The sound lists first: their sounds load beside the fighters' data.
   list.MakeSoundLists();
-  list.CommitSoundLists();
+  list.PrepareBattleHud();
   result = list.LoadCharaData();
   if (result == 1) list.LoadCharaScripts();
   SetDone();
@@ -620,6 +664,9 @@ void ReleaseFighterScripts() {
 
 void ReleaseLoadedFighters() {
   ReleaseFighterScripts();
+  // The training displays (and a demonstration's logo) were made for the
+  // fighters' battle.
+  training::CBtlTrainingMode_Destroy();
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
     g_PlayerData[i].chara_data_set = nullptr;
     g_PlayerData[i].anim.patterns = nullptr;

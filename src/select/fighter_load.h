@@ -16,8 +16,11 @@
 // compile, records which file and why (CBattleSlotList::failure), and the
 // list is not Ready(). Each slot's CPU AI is loaded with its scripts
 // (LoadSlotComFile). The text table (chara_string.h, per slot), the finish
-// list and the voices are optional; the battle HUD's portraits of sides 0
-// and 1 load with the data half when a cockpit exists (LoadHudPortrait).
+// list and the voices are optional. The loader makes the battle's head-up
+// display before the data half (CBattleSlotList::PrepareBattleHud), which
+// loads its pictures first and its portraits of sides 0 and 1 with their
+// slots (LoadHudPortrait); the training displays are rebuilt for the battle
+// last (training/training_mode.h).
 #pragma once
 
 #include <cstdint>
@@ -112,7 +115,10 @@ void SetQuickBattleCpuSides(int32_t sides);
 
 // Installs battle player slot's CPU AI: the file by mode and the side's
 // variant (SelectComFileKind, MakeComFilePath) run under "_com_<slot>" into
-// the slot's CPU record. 0 when chara names no character-table entry.
+// the slot's CPU record. In a lesson (game modes 4 and 5) a slot of the
+// side the player does not play gives the opponent's CPU record the
+// lesson's AI instead (tutorial/tutorial_manager.h) when there is one. 0
+// when chara names no character-table entry.
 int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t variantFlag);
 
 // The common effect data (the shared sparks, "./data/effect.txt", a
@@ -126,7 +132,8 @@ int32_t LoadCommonEffectData();
 // The fighters' script objects released (before the battle VM goes) and the
 // fighters taken out of play; their data sets stay for the next battle.
 void ReleaseFighterScripts();
-// Every loaded data set and script object released, the players reset.
+// Every loaded data set and script object released, the players reset;
+// the battle's head-up display and training displays go with them.
 void ReleaseLoadedFighters();
 
 // The custom colour table (64 characters x 8 slots x 8 bytes) of the

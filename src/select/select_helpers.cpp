@@ -42,14 +42,21 @@ int32_t SelectFade(int32_t step, int32_t length, int32_t max) {
   return static_cast<int32_t>(std::min<int64_t>(v, m));
 }
 
-void BuildCustomColorRow(int32_t chara, int32_t color, const uint8_t* table, int32_t out[8]) {
-  if (chara < kCustomColorCharas && color < kFirstCustomColor) {
-    std::fill(out, out + 8, color);
-    return;
-  }
+bool FillPaletteRowIndex(int32_t chara, int32_t color, int32_t out[8]) {
+  const bool plain = chara < kCustomColorCharas && color < kFirstCustomColor;
+  std::fill(out, out + 8, plain ? color : 0);
+  return plain;
+}
+
+bool GetCustomColorEntry(const uint8_t* table, int32_t chara, int32_t slot, int32_t out[8]) {
   std::fill(out, out + 8, 0);
-  const int32_t slot = color - kFirstCustomColor;
-  if (table == nullptr || chara < 0 || chara >= kCustomColorCharas || slot < 0 || slot >= kCustomColorSlots) return;
+  if (table == nullptr || chara < 0 || chara >= kCustomColorCharas || slot < 0 || slot >= kCustomColorSlots) return false;
   const uint8_t* row = table + (static_cast<size_t>(chara) * kCustomColorSlots + static_cast<size_t>(slot)) * 8;
   for (int32_t i = 0; i < 8; ++i) out[i] = row[i];
+  return true;
+}
+
+void BuildCustomColorRow(int32_t chara, int32_t color, const uint8_t* table, int32_t out[8]) {
+  if (FillPaletteRowIndex(chara, color, out)) return;
+  GetCustomColorEntry(table, chara, color - kFirstCustomColor, out);
 }

@@ -34,3 +34,9 @@ inline constexpr int32_t kCustomColorCharas = 64;
 inline constexpr int32_t kCustomColorSlots = 8;
 inline constexpr int32_t kFirstCustomColor = 42;
 void BuildCustomColorRow(int32_t chara, int32_t color, const uint8_t* table, int32_t out[8]);
+// The two halves of that rule. A plain colour: all eight `color` when chara
+// is below 64 and color at most 41, else false with out zeroed.
+bool FillPaletteRowIndex(int32_t chara, int32_t color, int32_t out[8]);
+// Custom slot `slot` (0-7) of character `chara` (0-63) in the table; false
+// with out zeroed outside those or without a table.
+bool GetCustomColorEntry(const uint8_t* table, int32_t chara, int32_t slot, int32_t out[8]);

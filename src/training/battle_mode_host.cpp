@@ -8,7 +8,7 @@
 #include "replay/replay_player.h"
 #include "training/pause_menu.h"
 #include "training/training.h"
-#include "training/tutorial_manager.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace training {
 
@@ -105,7 +105,7 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
       break;
     case kMenuCodeLeaveTutorial:
       EndTakeOver();
-      Tutorial_ResetAll();
+      tutorial::Tutorial_ResetAll();
       scenes.ChangeScene(kSceneBattlePrep, 1);
       break;
     case kMenuCodeTutorialMenu:
@@ -143,7 +143,7 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
   }
 }
 
-void BattleModeHost::ResetTutorials() { Tutorial_ResetAll(); }
+void BattleModeHost::ResetTutorials() { tutorial::Tutorial_ResetAll(); }
 
 BattleModeHost& ModeHost() {
   static BattleModeHost host;

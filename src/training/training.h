@@ -126,7 +126,25 @@ class CBtlTrainingSetting {
   int32_t menuPage = 0, menuScroll = 0, menuCursor = 0;
   TrainingSettingsBlock block;
   int32_t replayPhase = 0, replayReady = 0, reactionArmed = 0;
+
+  // The move a reaction slot performs, kept by name: the character whose
+  // command list it was chosen from, its index in that list (-1: no entry
+  // found for the name) and its text ("<GR_NM_Default>" or empty: no move).
+  // A set lock keeps the slot's choice when the menu closes. Five wake-up
+  // and five guard reactions; they live only for the run.
+  static constexpr int32_t kReactionSlots = 5;
+  struct ReactionMove {
+    int32_t chara = 0;
+    int32_t command = -1;
+    std::string name;
+    uint8_t lock = 0;
+  };
+  ReactionMove wakeReaction[kReactionSlots];
+  ReactionMove guardReaction[kReactionSlots];
 };
+
+// The name a reaction slot holds when no move is chosen.
+inline constexpr const char* kNoReactionMoveName = "<GR_NM_Default>";
 
 // The live record the menu edits and the battle reads.
 CBtlTrainingSetting& TrainingSetting();
@@ -273,6 +291,15 @@ int32_t TrainingCommandList_RunFile(CSquirrel* vm, const char* path);
 // and "./System/cmd_<name>.txt" (the character table's folder name) merged
 // in that order, owner chara. A missing file adds nothing. Returns 1.
 int32_t TrainingMenu_LoadCharaCommands(CSquirrel* vm, int32_t chara);
+// The reaction slots' move names brought up to date with their characters'
+// lists as the files now read: each wake-up slot and then its guard slot
+// loads its character's list (negative: 0) when the pass has not just
+// loaded it, and a slot with a move takes the text of the entry at its
+// index. A slot whose index is negative (its name was not found when it
+// was chosen) or past the list keeps its name: entry 0 would silently
+// change the move. Leaves the last slot's list loaded; the caller loads
+// the list it wants next. Returns 1.
+int32_t TrainingMenu_LoadAllCommands(CSquirrel* vm);
 
 // ---- The training state slot's requests ---------------------------------------------
 

@@ -1,4 +1,5 @@
 // Reading the training command list's script files into the list.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -66,6 +67,26 @@ int32_t TrainingMenu_LoadCharaCommands(CSquirrel* vm, int32_t chara) {
     TrainingCommandList_RunFile(vm, path.c_str());
   }
   list.owner = chara;
+  return 1;
+}
+
+int32_t TrainingMenu_LoadAllCommands(CSquirrel* vm) {
+  CBtlTrainingSetting& setting = TrainingSetting();
+  int32_t loaded = -1;
+  for (int32_t k = 0; k < CBtlTrainingSetting::kReactionSlots; ++k) {
+    for (CBtlTrainingSetting::ReactionMove* slot : {&setting.wakeReaction[k], &setting.guardReaction[k]}) {
+      const int32_t chara = std::max(slot->chara, 0);
+      if (chara != loaded) {
+        TrainingMenu_LoadCharaCommands(vm, chara);
+        loaded = chara;
+      }
+      if (slot->name.empty() || slot->name == kNoReactionMoveName || slot->command < 0) continue;
+      const std::vector<TrainingCommandEntry>& entries = CommandList().entries;
+      if (static_cast<size_t>(slot->command) >= entries.size()) continue;
+      const std::string& text = entries[static_cast<size_t>(slot->command)].text;
+      if (text != slot->name) slot->name = text;
+    }
+  }
   return 1;
 }
 

@@ -17,7 +17,7 @@
 #include "training/battle_mode_host.h"
 #include "training/recorder_panel.h"
 #include "training/training.h"
-#include "training/tutorial_manager.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace {
 
@@ -171,14 +171,14 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
 }
 
 TEST(TrainingModeHostTest, LeavingTheBattleEndsTheLesson) {
-  training::TutorialLessonEntry entry;
+  tutorial::TutorialLessonEntry entry;
   entry.enemytype = 2;
-  training::TutorialManager().SetCurrentEntry(&entry);
-  training::TutorialManager().SetStepIndex(4);
+  tutorial::TutorialManager().SetCurrentEntry(&entry);
+  tutorial::TutorialManager().SetStepIndex(4);
   BtlModeHost& host = training::ModeHost();
   host.ResetTutorials();
-  EXPECT_EQ(training::TutorialManager().GetCurrentEntry(), nullptr);
-  EXPECT_EQ(training::TutorialManager().GetSkillPos(), 0u);
+  EXPECT_EQ(tutorial::TutorialManager().GetCurrentEntry(), nullptr);
+  EXPECT_EQ(tutorial::TutorialManager().GetSkillPos(), 0u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "cpu/cpu_controller.h"
 #include "input/pad_input.h"
 #include "training/training.h"
-#include "training/tutorial_manager.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace {
 
@@ -737,12 +737,12 @@ TEST_F(CpuAiTest, LessonOrdersOverrideTheStep) {
 TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
   const CBtlSetting saved_mode = g_BtlSetting;
-  training::CTutorialManager& manager = training::TutorialManager();
+  tutorial::CTutorialManager& manager = tutorial::TutorialManager();
   PLAYER_DATA& body = g_PlayerData[0];
   body.Reset(0);
   body.control_kind = 1;
   g_BtlSetting.game_mode = 4;
-  training::TutorialLessonEntry entry;
+  tutorial::TutorialLessonEntry entry;
   entry.enemytype = 1;  // jump
   entry.enemyguard = 2;
   manager.SetCurrentEntry(&entry);
@@ -765,13 +765,13 @@ TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   attack.atgd = 0x2;
   EXPECT_TRUE(controller.FilterGuard(&body, &attacker));
   manager.Reset();
-  manager.dummyControl = training::TutorialDummyControl{-1, 2, 4, 0};
+  manager.dummyControl = tutorial::TutorialDummyControl{-1, 2, 4, 0};
   controller.Think(&body, &direction, &buttons);
   EXPECT_EQ(direction, 2) << "no entry: the stored words";
   EXPECT_EQ(buttons, 4);
   attack.atgd = 0x1;
   EXPECT_TRUE(controller.FilterGuard(&body, &attacker));
-  manager.dummyControl = training::TutorialDummyControl{};
+  manager.dummyControl = tutorial::TutorialDummyControl{};
   attacker.frame = nullptr;
   attacker.Reset(0);
   body.Reset(0);
@@ -782,13 +782,13 @@ TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
 // functions, and after the manager's reset, the answer is 0.
 TEST_F(CpuAiTest, LessonAiFilesReadTheLessonsStep) {
   ASSERT_TRUE(Load(kPushSkill));
-  training::TutorialManager().SetStepIndex(3);
+  tutorial::TutorialManager().SetStepIndex(3);
   RunWithReader("::sp <- BCom.Tutorial_GetSkillPos();");
   EXPECT_EQ(RootInt("sp"), 3);
   const std::string outside = "::sp <- BCom.Tutorial_GetSkillPos();";
   ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), outside.data(), static_cast<int32_t>(outside.size())));
   EXPECT_EQ(RootInt("sp"), 0);
-  training::TutorialManager().Reset();
+  tutorial::TutorialManager().Reset();
   RunWithReader("::sp <- BCom.Tutorial_GetSkillPos();");
   EXPECT_EQ(RootInt("sp"), 0);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string SettingsReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -25,7 +25,7 @@ TEST(SettingsRun, ReadAtStartAndWrittenAtShutdown) {
   }
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--frames", "1"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string text = ReadFile(dir + "/Save/zavpw.ini");
+  const std::string text = SettingsReadFile(dir + "/Save/zavpw.ini");
   // What was read comes back; missing keys were read as 0.
   EXPECT_NE(text.find("Language=German\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Brightness= 2\r\n"), std::string::npos) << text;

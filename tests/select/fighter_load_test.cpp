@@ -16,12 +16,14 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
+#include "cpu/btl_com.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_panels.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_data_cache.h"
 #include "select/fighter_load.h"
 #include "training/training.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace {
 
@@ -321,6 +323,48 @@ TEST_F(FighterLoadTest, TrainingLoadsTheDummysCommandList) {
   EXPECT_STREQ(g_PlayerData[1].talk.text, "");
   g_BtlSetting = kept;
   training::CommandList() = training::TrainingCommandList{};
+}
+
+// In a lesson the opponent plays the lesson's AI: the lesson's own when it
+// brings one, else the set's common one (the lesson enemy's own file, read
+// once); the learner's slot loads its normal file. Without any lesson AI
+// the opponent's slot loads its normal file too.
+TEST_F(FighterLoadTest, LessonOpponentPlaysTheLessonsAi) {
+  const CBtlSetting kept = g_BtlSetting;
+  tutorial::CTutorialManager& lessons = tutorial::TutorialManager();
+  lessons.Reset();
+  const auto guardavg = [](int32_t slot) {
+    const cpu::CBtlComFile* file = cpu::BtlCom_GetSlot(slot)->GetFile();
+    return file != nullptr && file->GetSkillSet() != nullptr ? file->GetSkillSet()->guardavg : -1;
+  };
+  g_BtlSetting.SetGameMode(4);
+  g_BtlSetting.SetMainSide(0);
+  lessons.SetLesson(2, 1);
+  EXPECT_EQ(LoadSlotComFile(1, 1, 1, 0), 1);
+  EXPECT_TRUE(lessons.HasCommonComFile());
+  EXPECT_EQ(guardavg(1), 60);  // the demo fighters' file
+  EXPECT_EQ(lessons.LoadLessonComFile("./data/demo_b/demo_b_com_0.txt"), 0);  // kept from the first load
+
+  const std::string own = "global_com_tmp <- { guardavg = 77, skill_list = [ { tag = \"Idle\", move_list = [] } ] };";
+  lessons.SetLessonComFile(2, std::vector<uint8_t>(own.begin(), own.end()));
+  EXPECT_EQ(LoadSlotComFile(1, 1, 1, 0), 1);
+  EXPECT_EQ(guardavg(1), 77);
+  EXPECT_EQ(LoadSlotComFile(0, 0, 0, 0), 1);  // the learner: its own file
+  EXPECT_EQ(guardavg(0), 60);
+  lessons.SetLesson(3, 1);  // a lesson without its own AI: the common one again
+  EXPECT_EQ(LoadSlotComFile(1, 1, 1, 0), 1);
+  EXPECT_EQ(guardavg(1), 60);
+
+  // A lesson enemy with no AI file: the opponent's normal file.
+  lessons.Reset();
+  lessons.SetLesson(0, 5);
+  g_BtlSetting.SetGameMode(5);
+  EXPECT_EQ(LoadSlotComFile(1, 1, 1, 0), 1);
+  EXPECT_FALSE(lessons.HasCommonComFile());
+  EXPECT_EQ(guardavg(1), 60);
+  EXPECT_EQ(LoadSlotComFile(1, 1, 7, 0), 0);  // no such character
+  lessons.Reset();
+  g_BtlSetting = kept;
 }
 
 TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {

@@ -10,12 +10,16 @@
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
 #include "battle/stage_list.h"
+#include "battle/win_mark.h"
+#include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "hud/battle_cockpit.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_files.h"
 #include "select/fighter_load.h"
 #include "select/remembered_picks.h"
 #include "select/select_helpers.h"
+#include "training/training_mode.h"
 
 namespace {
 
@@ -275,6 +279,17 @@ TEST_F(HandOverTest, ColourRows) {
     BuildCustomColorRow(c.chara, c.color, c.with_table ? table.data() : nullptr, row);
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(row[i], c.row[i]) << c.chara << "/" << c.color << " @" << i;
   }
+  // The halves say when they do not apply, and leave a zero row then.
+  int32_t row[8];
+  EXPECT_FALSE(FillPaletteRowIndex(70, 5, row));
+  EXPECT_EQ(row[0], 0);
+  EXPECT_FALSE(FillPaletteRowIndex(2, 42, row));
+  EXPECT_TRUE(GetCustomColorEntry(table.data(), 2, 2, row));
+  EXPECT_EQ(row[7], 8);
+  EXPECT_FALSE(GetCustomColorEntry(table.data(), 2, 8, row));
+  EXPECT_FALSE(GetCustomColorEntry(table.data(), 64, 0, row));
+  EXPECT_FALSE(GetCustomColorEntry(nullptr, 2, 2, row));
+  EXPECT_EQ(row[7], 0);
 }
 
 TEST_F(HandOverTest, SelectFadeAndGrid) {
@@ -307,7 +322,8 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
   list.Build();
   FighterLoad_ClearAbort();
   list.MakeSoundLists();
-  EXPECT_EQ(list.CommitSoundLists(), 1);
+  training::CBtlTrainingMode_Destroy();
+  EXPECT_EQ(list.PrepareBattleHud(), 1);
   EXPECT_EQ(list.LoadCharaData(), 1);
   for (int32_t s = 0; s < kBattleSlotCount; ++s) {
     EXPECT_EQ(BtlPlayerSe_GetSlot(s), nullptr) << s;
@@ -315,9 +331,42 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
     EXPECT_FALSE(list.loaded[s]) << s;
     EXPECT_TRUE(list.failure[s].empty()) << s;
   }
+  // The training displays are rebuilt all the same, and the display's
+  // pictures count as loaded.
+  EXPECT_EQ(training::CBtlTrainingMode_Get().created, 1);
+  ASSERT_NE(training::CBtlTrainingMode_Get().inputDisp, nullptr);
+  EXPECT_EQ(training::CBtlTrainingMode_Get().inputDisp->owner, &training::CBtlTrainingMode_Get());
+  EXPECT_EQ(training::CBtlTrainingMode_Get().damageInfo->running, 1);
+  ASSERT_NE(hud::Cockpit_Get(), nullptr);
+  EXPECT_EQ(hud::Cockpit_Get()->resources_loaded, 1);
+  // An aborted load skips them.
+  training::CBtlTrainingMode_Destroy();
   FighterLoad_Abort();
   EXPECT_EQ(list.LoadCharaData(), 0);
+  EXPECT_EQ(training::CBtlTrainingMode_Get().created, 0);
   FighterLoad_ClearAbort();
+  hud::Cockpit_Destroy();
+}
+
+// The battle's head-up display comes with the game mode's display mode and
+// takes the round flow's win marks from then on.
+TEST_F(HandOverTest, BattleHudTakesTheModesDisplayMode) {
+  const CBtlSetting kept = g_BtlSetting;
+  CBattleSlotList list;
+  struct Case {
+    int32_t mode, display;
+  };
+  for (const Case c : {Case{5, 2}, Case{4, 1}, Case{3, 0}}) {
+    g_BtlSetting.SetGameMode(c.mode);
+    hud::Cockpit_Destroy();
+    EXPECT_EQ(Btl_GetWinMarkPanel().present, 0);
+    hud::CBattleCockpit* cockpit = list.CreateBattleHud();
+    ASSERT_EQ(cockpit, hud::Cockpit_Get());
+    EXPECT_EQ(cockpit->display_mode, c.display) << c.mode;
+    EXPECT_EQ(Btl_GetWinMarkPanel().present, 1);
+  }
+  hud::Cockpit_Destroy();
+  g_BtlSetting = kept;
 }
 
 // Until the first match the select starts on the table's default picks,

@@ -97,4 +97,32 @@ TEST_F(TrainingCommandFileTest, ABrokenOrMissingFileLeavesTheListAsItWas) {
   EXPECT_EQ(training::TrainingCommandList_Parse(nullptr, "", 0, "x"), 0);
 }
 
+// The reaction slots keep their moves by name: a file that renamed an entry
+// renames the slot's move; a slot without a move, or whose name was never
+// found in its list, keeps what it holds rather than becoming entry 0.
+TEST_F(TrainingCommandFileTest, ReactionSlotsTakeTheirEntriesNewNames) {
+  Write("cmd__common.txt",
+        "Training_cmdList <- { list = [ { cmdnum = 1, text = \"Jump\" }, { cmdnum = 2, text = \"Throw\" } ] };");
+  Write("cmd_demo_b.txt", "Training_cmdList <- { list = [ { cmdnum = 2, text = \"Grab\" } ] };");
+  training::CBtlTrainingSetting& setting = training::TrainingSetting();
+  const training::CBtlTrainingSetting kept = setting;
+  using Move = training::CBtlTrainingSetting::ReactionMove;
+  for (Move& m : setting.wakeReaction) m = Move{};
+  for (Move& m : setting.guardReaction) m = Move{};
+  setting.wakeReaction[0] = Move{0, 1, "Throw", 0};       // renamed by the character's file
+  setting.wakeReaction[1] = Move{-3, 0, "Jump", 0};       // a negative character reads as 0
+  setting.wakeReaction[2] = Move{0, -1, "Uppercut", 0};   // never found: kept
+  setting.wakeReaction[3] = Move{0, 7, "Dash", 0};        // past the list: kept
+  setting.guardReaction[0] = Move{0, 0, training::kNoReactionMoveName, 0};
+  setting.guardReaction[1] = Move{5, 0, "Jump", 0};       // no such character: an empty list
+  EXPECT_EQ(training::TrainingMenu_LoadAllCommands(&vm_), 1);
+  EXPECT_EQ(setting.wakeReaction[0].name, "Grab");
+  EXPECT_EQ(setting.wakeReaction[1].name, "Jump");
+  EXPECT_EQ(setting.wakeReaction[2].name, "Uppercut");
+  EXPECT_EQ(setting.wakeReaction[3].name, "Dash");
+  EXPECT_EQ(setting.guardReaction[0].name, training::kNoReactionMoveName);
+  EXPECT_EQ(setting.guardReaction[1].name, "Jump");
+  setting = kept;
+}
+
 }  // namespace

@@ -1,0 +1,64 @@
+#include "tutorial/tutorial_manager.h"
+
+#include <utility>
+
+#include "core/game_file.h"
+
+namespace tutorial {
+
+void CTutorialManager::Reset() {
+  hasEntry_ = false;
+  entry_ = TutorialLessonEntry{};
+  stepIndex_ = 0;
+  lessonIndex_ = 0;
+  lessonEnemy_ = kDefaultLessonEnemy;
+  lessonCom_.clear();
+  commonCom_.clear();
+  hasCommon_ = false;
+}
+
+void CTutorialManager::SetCurrentEntry(const TutorialLessonEntry* entry) {
+  hasEntry_ = entry != nullptr;
+  entry_ = entry != nullptr ? *entry : TutorialLessonEntry{};
+}
+
+void CTutorialManager::SetLesson(int32_t index, int32_t enemy) {
+  lessonIndex_ = index;
+  lessonEnemy_ = enemy >= 0 ? enemy : kDefaultLessonEnemy;
+}
+
+void CTutorialManager::SetLessonComFile(int32_t index, std::vector<uint8_t> text) {
+  if (index < 0) return;
+  if (static_cast<size_t>(index) >= lessonCom_.size()) {
+    if (text.empty()) return;
+    lessonCom_.resize(static_cast<size_t>(index) + 1);
+  }
+  lessonCom_[static_cast<size_t>(index)] = std::move(text);
+}
+
+const std::vector<uint8_t>* CTutorialManager::GetOpponentComFile() const {
+  if (lessonIndex_ >= 0 && static_cast<size_t>(lessonIndex_) < lessonCom_.size() &&
+      !lessonCom_[static_cast<size_t>(lessonIndex_)].empty())
+    return &lessonCom_[static_cast<size_t>(lessonIndex_)];
+  return hasCommon_ ? &commonCom_ : nullptr;
+}
+
+int32_t CTutorialManager::LoadLessonComFile(const std::string& enemyComPath) {
+  if (hasCommon_) return 0;
+  std::vector<uint8_t> text;
+  // An empty file is no AI either: the opponent keeps the one it has.
+  if (!enemyComPath.empty() && ReadGameFileWhole(enemyComPath.c_str(), &text) && !text.empty()) {
+    commonCom_ = std::move(text);
+    hasCommon_ = true;
+  }
+  return 1;
+}
+
+CTutorialManager& TutorialManager() {
+  static CTutorialManager manager;
+  return manager;
+}
+
+void Tutorial_ResetAll() { TutorialManager().Reset(); }
+
+}  // namespace tutorial

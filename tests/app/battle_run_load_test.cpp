@@ -1,0 +1,64 @@
+// A battle run whose fighter does not load whole, inside this process: the
+// run names the file and why, starts no battle and ends within a few frames
+// instead of waiting on its loading screen. (Each damage the loader reports
+// has its own case in the select tests; this is the way out of the run.)
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/battle_runner.h"
+#include "app/command_line.h"
+#include "app/game_main.h"
+#include "platform/window.h"
+#include "storefront/steam_achievements.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BattleRunLoad, ABrokenFighterEndsTheRunWithItsFileNamed) {
+  char templ[] = "/tmp/vrk_run_load_XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string dir = templ;
+  // A copy of the demo data root with a syntax error in demo_b's move list.
+  fs::copy(GAME_DATA_ROOT, dir + "/root", fs::copy_options::recursive);
+  std::ofstream(dir + "/root/data/demo_b/demo_b_mv_0.txt", std::ios::app) << "\nfunction {{ this is not a script\n";
+
+  const std::string root = dir + "/root";
+  std::vector<const char*> argv = {"vrkgame",        "--data",  root.c_str(), "--runtime-dir", dir.c_str(),
+                                   "--save",         dir.c_str(), "--headless", "--battle",    "demo_a,demo_b",
+                                   "--frames",       "600"};
+  app::CommandLine line;
+  line.options.data_root = GAME_DATA_ROOT;
+  line.options.headless = true;
+  ASSERT_TRUE(app::ReadCommandLine(static_cast<int>(argv.size()), argv.data(), &line)) << line.error;
+  line.options.frames = line.battle_frames;
+
+  ::testing::internal::CaptureStderr();
+  const int code = app::GameMain(line.options);
+  vrk::ShutdownVideo();
+  std::FILE* summary = std::tmpfile();
+  app::FinishBattleRun(summary);
+  vrk::ShutdownStorefrontLayer();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_TRUE(app::BattleRunLoadFailed()) << err;
+  EXPECT_NE(err.find("slot 1: ./data/demo_b/demo_b_mv_0.txt: does not run"), std::string::npos) << err;
+  EXPECT_NE(err.find("no battle"), std::string::npos) << err;
+  // No battle started: no summary line. That GameMain came back at all is
+  // the run ending on its own: nothing else closes the window here.
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(std::ftell(summary), 0);
+  std::fclose(summary);
+  EXPECT_FALSE(app::BattleRunActive());
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+}  // namespace
