@@ -32,9 +32,11 @@ inline constexpr uint32_t kGuardFlagNone = 0x40000000;
 // Attack-flag bits (`_AtkFlag_`).
 inline constexpr uint32_t _AtkFlag_NoKo = 0x2;
 inline constexpr uint32_t _AtkFlag_ComboEnd = 0x4;
+inline constexpr uint32_t _AtkFlag_NoHitPlus = 0x20;  // the hit is not counted in the combo
 inline constexpr uint32_t _AtkFlag_HitYure = 0x40;  // shakes the camera on a hit
 inline constexpr uint32_t _AtkFlag_NoFirstAttack = 0x1000;
 inline constexpr uint32_t _AtkFlag_NoPrio = 0x200000;  // keeps the target's drawing order
+inline constexpr uint32_t _AtkFlag_NoBoundCorrectPlus = 0x100000;  // adds no bound-time correction
 inline constexpr uint32_t _AtkFlag_NoAirUkemi = 0x80;
 inline constexpr uint32_t _AtkFlag_NoGroundUkemi = 0x100;
 inline constexpr uint32_t _AtkFlag_NoBoundCorrect = 0x20000;

@@ -203,6 +203,7 @@ void CHARA_DATA::ResetState() {
   std::fill(std::begin(work_list_a), std::end(work_list_a), 0);
   std::fill(std::begin(work_list_b), std::end(work_list_b), 0);
   std::fill(std::begin(start_correct), std::end(start_correct), int16_t{0});
+  pending_proration[0] = pending_proration[1] = 0;
   // Flash and colour block.
   flash_color = 0;
   flash_time = flash_left = flash_intime = 0;

@@ -371,6 +371,10 @@ struct CHARA_DATA {
   int32_t work_list_a[10] = {};
   int32_t work_list_b[10] = {};
   int16_t start_correct[5] = {};
+  // A move's own proration, settled on the side's combo at a move change
+  // (battle/combo_state.h): the percent, then its kind (-3 at the change
+  // after next, -2 at the next one, 0 none).
+  int16_t pending_proration[2] = {};
   uint32_t flash_color = 0;
   int16_t flash_time = 0, flash_left = 0, flash_intime = 0;
   uint8_t flash_type = 0;

@@ -800,6 +800,7 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
     io.I32(c.work_list_b[k]);
   }
   I16Array(io, c.start_correct);
+  I16Array(io, c.pending_proration);
   io.Link(c.last_damage_chara);
   io.Link(c.last_catch_chara);
   io.Link(c.last_hit_chara);

@@ -10,7 +10,21 @@ namespace {
 
 int32_t CmbPct(int32_t v) { return v <= 0 ? 100 : v; }
 
+// The status's proration table at a combo value: the first pair but the
+// last whose key is at least the value, else the last pair; negative reads
+// as 0, and so does an empty table.
+int32_t ProrationTableAt(const CHARA_STATUS& s, int32_t value) {
+  return StatusTable_Lookup(s.tables[CHARA_STATUS::kCpTimeVal], value, 0);
+}
+
 }  // namespace
+
+bool Chara_MoveIsRecentSkill(const CHARA_DATA* object) {
+  if (object == nullptr || !object->move.HasName()) return false;
+  const PLAYER_DATA* fighter =
+      object->player != nullptr ? object->player : (object->owner != nullptr ? object->owner->player : nullptr);
+  return fighter != nullptr && fighter->skill_str.Contains(object->move.name);
+}
 
 int32_t Btl_IsComboDisplayActive(int32_t side) {
   return side >= 0 && side < 2 && Btl_GetComboRecord(side).running != 0 ? 1 : 0;
@@ -45,22 +59,42 @@ void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6At
     }
   }
   if (!e) return;
+  const uint32_t flags = attack::Flags(attack);
   const int32_t h = attack::FirstProration(attack);
   const int32_t p = CmbPct(attack::Proration(attack));
   const int32_t step = attack::BoundCorrectStep(attack) != 0 ? attack::BoundCorrectStep(attack) : 10;
-  if (!Chara_IsSuperArmor(target))
+  if ((flags & _AtkFlag_NoHitPlus) == 0 && !Chara_IsSuperArmor(target) && (flags & _AtkFlag_NoBoundCorrectPlus) == 0)
     target->start_correct[2] = static_cast<int16_t>(std::clamp<int32_t>(target->start_correct[2] + step, 1, 32000));
   const bool first = c.point_started == 0 && c.hits <= 1 && h != 0;
   c.first_value = first ? h : p;
+  // A move the attacker used again lately prorates harder, by the attack's
+  // repeat scale (50 when it gives none).
+  int32_t repeated = p;
+  if (Chara_MoveIsRecentSkill(attacker)) {
+    const int32_t s = attack::RepeatScale(attack) != 0 ? attack::RepeatScale(attack) : 50;
+    repeated = p * (100 - (100 - p) * s / 100) / 100;
+    if (repeated < 0) repeated = 1;
+  }
   if (first) {
     c.last_combo_point = h;
     c.point_started = 1;
     c.combo_point = std::clamp(h, 1, 100);
-  } else {
-    c.last_combo_point = p;
-    c.combo_point = std::clamp(CmbPct(c.combo_point) * p / 100, 1, 100);
+  } else if (repeated != 0) {
+    c.last_combo_point = repeated;
+    c.combo_point = std::clamp(CmbPct(c.combo_point) * repeated / 100, 1, 100);
   }
-  target->start_correct[3] = static_cast<int16_t>(c.running != 0 ? c.combo_point : 100);
+  // The target's shown proration, scaled by the attacker's status table at
+  // the combo value.
+  int32_t shown = c.running != 0 ? c.combo_point : 100;
+  if (const CHARA_STATUS* status = attacker->GetStatus()) {
+    const int32_t t = ProrationTableAt(*status, c.running != 0 ? c.combo_rate_value : 0);
+    shown = shown * t / 100;
+    if (shown <= 0) shown = 1;
+    int32_t first_factor = h;
+    if (first_factor != 0) first_factor = std::max(first_factor * t / 100, 1);
+    c.last_combo_point = first ? first_factor : shown;
+  }
+  target->start_correct[3] = static_cast<int16_t>(shown);
   // The second proration.
   const int32_t r = attack::SecondStart(attack);
   int32_t u = attack::SecondFactor(attack);
@@ -80,4 +114,19 @@ void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6At
   c.combo_rate = std::max(w, 1);
 }
 
-void Chara_SettleProration(CHARA_DATA*) {}
+void Chara_SettleProration(CHARA_DATA* object) {
+  if (object == nullptr) return;
+  int16_t& v = object->pending_proration[0];
+  int16_t& k = object->pending_proration[1];
+  if (k == kProrationAtNextMove) {
+    if (v > 0) k = kProrationNow;
+    return;
+  }
+  if (k == kProrationNow && v > 0) {
+    ComboRecord& c = Btl_GetComboRecord(object->side < 2 ? object->side : 0);
+    c.combo_point = std::max(std::min(CmbPct(c.combo_point), static_cast<int32_t>(v)), 1);
+    c.last_combo_point = v;
+  }
+  v = 0;
+  k = 0;
+}

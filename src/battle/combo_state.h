@@ -41,5 +41,15 @@ void Combo_AddHit(int32_t side, int32_t count, int32_t damage);
 void Combo_AddDamage(int32_t side, int32_t damage);
 // The proration update of one landed hit (target, attacker, attack data).
 void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6AttackBlock& attack);
-// Applies the pending proration of the object's side at its move change.
+// True when the object's current move is among its fighter's recent
+// skills (a move used again within the combo).
+bool Chara_MoveIsRecentSkill(const CHARA_DATA* object);
+
+// The kinds of an object's pending proration (`pending_proration[1]`).
+inline constexpr int16_t kProrationAtNextMove = -3;  // becomes kProrationNow at the next change
+inline constexpr int16_t kProrationNow = -2;         // settles at the next change
+// At a move change (and when an effect object ends): a pending proration
+// of kind kProrationNow lowers the side's combo proration to its percent
+// (never raising it, at least 1) and becomes the last factor; kind
+// kProrationAtNextMove waits one change more; anything else is dropped.
 void Chara_SettleProration(CHARA_DATA* object);

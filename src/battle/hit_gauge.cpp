@@ -10,6 +10,7 @@
 #include "battle/combo_state.h"
 #include "battle/damage_calc.h"
 #include "battle/hit_resolve.h"
+#include "battle/training_counters.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ int32_t Chara_AddSwingGauge(CHARA_DATA* a, int32_t amount) {
   int32_t v = Chara_ScaleByStatusRate(a, amount);
   if (v != 0 && GaugeIsLiberate(GaugeOwnerOrSelf(a))) v = GaugePercent(v, g_BattleInfo.exm_limit_val_attack);
   const int32_t applied = v != 0 ? Chara_AddSpGaugeScaled(a, v, true) : 0;
+  Training_LogValue(BtlTrainingEvent::kGauge, applied);
   --a->attack_active3;
   return applied;
 }

@@ -390,8 +390,7 @@ int32_t HitParam_KoAllowed(const CHARA_DATA* object, int32_t value) {
 int32_t HitParam_RepeatCorrection(const CBtlHitParam* rec, const CHARA_DATA* a) {
   if (rec == nullptr || rec->attack == nullptr || a == nullptr) return 0;
   if (a->no_hosei_hit_flag.IsActive() && (a->no_hosei_hit_flag.value & 0x80) != 0) return 0;
-  const PLAYER_DATA* fighter = a->player != nullptr ? a->player : (a->owner != nullptr ? a->owner->player : nullptr);
-  if (fighter == nullptr || !a->move.HasName() || !fighter->skill_str.Contains(a->move.name)) return 0;
+  if (!Chara_MoveIsRecentSkill(a)) return 0;
   int32_t p = attack::Proration(*rec->attack);
   if (p == 0) {
     const CHARA_STATUS* s = a->GetStatus();
@@ -622,7 +621,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
         if (PLAYER_DATA* fighter = ResFighterOf(t)) fighter->armor_off = 1;
       }
       first_attack = !is_catch && ResTakeFirstAttack(t, a, atk_flags);
-      Combo_AddHit(a->side, 1, 0);
+      Combo_AddHit(a->side, (atk_flags & _AtkFlag_NoHitPlus) != 0 ? 0 : 1, 0);
       // The attacking command joins the combo's recent moves; the damage
       // below scales by how many different ones the combo has used.
       Btl_GetComboRecord(a->side).PushRecent(a->cmd_unique_id);
@@ -650,7 +649,9 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     if (!guarded && !is_catch) {
       if (was_guarding && Chara_IsSuperArmor(t)) t->guard_state = 1;
     }
-    if (!guarded) Combo_ApplyProration(t, a, atk);
+    // A landed catch lets the catcher go on at once: its own hold is over.
+    if (!guarded && is_catch) Chara_SetHitStop(a, 0, false);
+    if (!guarded && !Chara_IsStandbyPartner(t)) Combo_ApplyProration(t, a, atk);
     // The reaction: a vector of 0 or more replaces an earlier contact's
     // only when its priority is not lower.
     if (hp.vector < 0) {
@@ -671,13 +672,19 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     if (hp.vector == -2) hs_flags |= 0x80u;
     Chara_SetHitStatus(a, t, posture, hs_flags);
     if ((hp.vector != -1 || guarded) && hp.target_hit_stop >= 1) {
-      if (!is_catch) a->shake_level = static_cast<uint8_t>(std::clamp(hp.attacker_hit_stop, 0, 255));
       CHARA_DATA* to = ResOwnerOrSelf(t);
-      if (hp.counter != 0) {
-        Chara_SetHitStop(to, hp.target_hit_stop, true);
-        to->work_byte_11[1] = static_cast<uint8_t>(hp.counter);
+      if (is_catch) {
+        // A catch holds neither side: the throw that follows times itself.
+        // Only a counter catch is remembered on the one caught.
+        if (hp.counter != 0) to->work_byte_11[1] = static_cast<uint8_t>(hp.counter);
       } else {
-        Chara_SetHitStop(to, hp.target_hit_stop, false);
+        a->shake_level = static_cast<uint8_t>(std::clamp(hp.attacker_hit_stop, 0, 255));
+        if (hp.counter != 0) {
+          Chara_SetHitStop(to, hp.target_hit_stop, true);
+          to->work_byte_11[1] = static_cast<uint8_t>(hp.counter);
+        } else {
+          Chara_SetHitStop(to, hp.target_hit_stop, false);
+        }
       }
       to->work_byte_14[1] = static_cast<uint8_t>(std::min<int32_t>(to->hit_stop, kResMaxHitStopShown));
     }
@@ -686,6 +693,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     if (ResOwnerOrSelf(t)->low_life != 0) ResOwnerOrSelf(a)->work_byte_7 = a->work_byte_7 = 1;
     Hit_PostResponse(t, a, hp);
     HitParam_GainGauges(&hp, t, a);
+    Training_LogValue(BtlTrainingEvent::kDamage, hp.final_damage);
     // The recovery the reaction allows: none for a knocked-out or captured
     // target.
     t->ClearStartPos();

@@ -1,11 +1,35 @@
 #include "battle/training_counters.h"
 
+#include <climits>
+
 #include "battle/guard_check.h"
 #include "core/mode_words.h"
 
 BtlTrainingCounters g_BtlTrainingCounters;
 BtlTrainingSettings g_BtlTrainingSettings;
 BtlTutorialSettings g_BtlTutorialSettings;
+BtlTrainingLog g_BtlTrainingLog;
+
+const BtlTrainingEvent* BtlTrainingLog::Recent(int32_t back) const {
+  if (back < 0 || back >= kEntries || back >= count) return nullptr;
+  return &entries[(count - 1 - back) % kEntries];
+}
+
+void Training_LogEvent(const BtlTrainingEvent& event) {
+  if (!Btl_IsTrainingMode()) return;
+  BtlTrainingLog& log = g_BtlTrainingLog;
+  log.entries[log.count % BtlTrainingLog::kEntries] = event;
+  // The count wraps back onto the ring instead of overflowing.
+  log.count = log.count < INT32_MAX - BtlTrainingLog::kEntries ? log.count + 1
+                                                                 : BtlTrainingLog::kEntries + (log.count + 1) % BtlTrainingLog::kEntries;
+}
+
+void Training_LogValue(int32_t kind, int32_t amount) {
+  BtlTrainingEvent e;
+  e.words[5] = amount;
+  e.kind = kind;
+  Training_LogEvent(e);
+}
 
 bool Btl_IsTrainingMode() {
   return g_BtlSetting.IsTraining();

@@ -15,6 +15,30 @@ extern BtlTrainingCounters g_BtlTrainingCounters;
 // Each counter drops by 1 while positive.
 void TrainingCounters_Step();
 
+// The training display's event log: the damage of each resolved contact
+// and each gauge change the battle reports, newest last, in a ring of 20.
+// Only a training battle keeps it (nothing else shows it). It feeds the
+// display and nothing in the battle reads it back, so it stays out of the
+// battle state image.
+struct BtlTrainingEvent {
+  static constexpr int32_t kDamage = 1;
+  static constexpr int32_t kGauge = 2;
+  int32_t words[6] = {};  // the damage or gauge change in word 5
+  int32_t kind = 0;
+};
+struct BtlTrainingLog {
+  static constexpr int32_t kEntries = 20;
+  BtlTrainingEvent entries[kEntries];
+  int32_t count = 0;  // events logged (past 20 the oldest are overwritten)
+  // The event logged `back` events ago (0 the newest); null past the ring.
+  const BtlTrainingEvent* Recent(int32_t back) const;
+};
+extern BtlTrainingLog g_BtlTrainingLog;
+// Logs the event in a training battle; ignored in any other.
+void Training_LogEvent(const BtlTrainingEvent& event);
+// A change of `amount` (signed) as a gauge or damage event.
+void Training_LogValue(int32_t kind, int32_t amount);
+
 // The training and tutorial options the battle reads (the training and
 // tutorial screens set them; a battle outside those modes never reads
 // them). Until those screens exist every option keeps its default: the

@@ -40,7 +40,7 @@ const FieldCase kFields[] = {
     FIELD(muteki_nageX, 1), FIELD(dash_state, 3), FIELD(state_code, -2), FIELD(work_byte_13[0], 6),
     FIELD(bound_eff_no, 3), FIELD(bound_eff_count, 44),
     FIELD(work_byte_13[4], 7), FIELD(ukemi_time, 20), FIELD(hosei_base_min, 50), FIELD(work_byte_15[10], 1),
-    FIELD(work_list_a[9], 99), FIELD(work_list_b[0], 98), FIELD(start_correct[4], 70), FIELD(capture_flag, 1),
+    FIELD(work_list_a[9], 99), FIELD(work_list_b[0], 98), FIELD(start_correct[4], 70), FIELD(pending_proration[1], -2), FIELD(capture_flag, 1),
     FIELD(root_flag, 2), FIELD(stop_id, 321), FIELD(side, 1), FIELD(object_id, 4444), FIELD(grv_limit2, 1),
     FIELD(rot_cx, 1), FIELD(angle, 2500), FIELD(muki, 1), FIELD(guard_plus, 2), FIELD(work_word_6, 66),
     FIELD(work_byte_19[19], 19), FIELD(frame_step_count, 2), FIELD(mv_unique[5], 55), FIELD(cancel_cache[5], 255),

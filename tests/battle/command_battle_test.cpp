@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,11 +96,14 @@ TEST(CommandBattle, TheDemoListLoadsForBothFighters) {
     const CmdCheckTable* t = g_PlayerData[side].cmd_table.get();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->loaded, 1);
-    ASSERT_EQ(t->records.size(), 3u);
+    // The specials first, then the crouching normals and the jump attack
+    // before the standing normals that share their buttons.
+    const char* moves[] = {"Mv_Skill236A", "Mv_Skill236B", "Mv_2A", "Mv_2B", "Mv_2C", "Mv_JumpA",
+                           "Mv_5A",        "Mv_Throw",     "Mv_5B", "Mv_5C"};
+    ASSERT_EQ(t->records.size(), std::size(moves));
     EXPECT_EQ(t->records[0].name, "Skill236A");
     EXPECT_EQ(t->records[0].commands.size(), 1u);
-    EXPECT_EQ(t->records[1].move_template.name, "Mv_5A");
-    EXPECT_EQ(t->records[2].move_template.name, "Mv_Throw");
+    for (size_t i = 0; i < std::size(moves); ++i) EXPECT_EQ(t->records[i].move_template.name, moves[i]) << i;
   }
 }
 
@@ -130,6 +134,9 @@ TEST(CommandBattle, ThrowCatchesLiftsAndReleases) {
       caught = f;
       EXPECT_EQ(thrower->move.name, "Mv_Throw");
       EXPECT_EQ(thrower->capture_chara, held);
+      // A catch holds neither side: the throw times itself from here.
+      EXPECT_EQ(thrower->hit_stop, 0);
+      EXPECT_EQ(held->hit_stop, 0);
     }
     if (caught >= 0 && released < 0) {
       if (held->obj_flag_byte != 0) {

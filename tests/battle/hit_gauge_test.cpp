@@ -152,6 +152,47 @@ TEST_F(GaugeGainTest, SwingGaugeUsesOnePaymentAFrame) {
   EXPECT_EQ(a_.sp_gauge.value, 400);
 }
 
+// The swing gauge's change reaches the training display's event log in a
+// training battle (as a gauge event), and no other battle keeps one.
+TEST_F(GaugeGainTest, SwingGaugeIsLoggedForTheTrainingDisplay) {
+  const int32_t mode = g_BtlSetting.game_mode;
+  a_.status->words[CHARA_STATUS::kSwingExmPlus] = 100;
+  for (const bool training : {false, true}) {
+    g_BtlTrainingLog = BtlTrainingLog{};
+    g_BtlSetting.game_mode = training ? 3 : 0;
+    a_.attack_active3 = 1;
+    a_.sp_gauge.Reset();
+    const int32_t applied = Chara_AddSwingGauge(&a_, 400);
+    ASSERT_EQ(applied, 400);
+    if (!training) {
+      EXPECT_EQ(g_BtlTrainingLog.count, 0);
+      continue;
+    }
+    ASSERT_EQ(g_BtlTrainingLog.count, 1);
+    const BtlTrainingEvent* e = g_BtlTrainingLog.Recent(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->kind, BtlTrainingEvent::kGauge);
+    EXPECT_EQ(e->words[5], applied);
+    EXPECT_EQ(g_BtlTrainingLog.Recent(1), nullptr);
+  }
+  g_BtlSetting.game_mode = mode;
+  g_BtlTrainingLog = BtlTrainingLog{};
+}
+
+// The log keeps the last 20 events, newest first when read back.
+TEST(TrainingLog, KeepsTheLastTwentyEvents) {
+  const int32_t mode = g_BtlSetting.game_mode;
+  g_BtlSetting.game_mode = 3;
+  g_BtlTrainingLog = BtlTrainingLog{};
+  for (int32_t i = 1; i <= 25; ++i) Training_LogValue(BtlTrainingEvent::kDamage, i);
+  EXPECT_EQ(g_BtlTrainingLog.count, 25);
+  EXPECT_EQ(g_BtlTrainingLog.Recent(0)->words[5], 25);
+  EXPECT_EQ(g_BtlTrainingLog.Recent(19)->words[5], 6);
+  EXPECT_EQ(g_BtlTrainingLog.Recent(20), nullptr);
+  g_BtlSetting.game_mode = mode;
+  g_BtlTrainingLog = BtlTrainingLog{};
+}
+
 TEST(GaugeRules, PlusCorrectByComboValue) {
   g_BattleInfo = BattleInfo{};
   EXPECT_EQ(BattleInfo_PlusCorrectPercent(300), 100);  // empty table

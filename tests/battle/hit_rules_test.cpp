@@ -476,6 +476,106 @@ TEST(Proration, FirstHitThenEachHitsPercent) {
   for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
 }
 
+// A move the attacker used again in the combo prorates by its repeat scale:
+// p = 90 with scale 0 (read as 50) gives 90 x (100 - 10 x 50 / 100) / 100
+// = 85; without the repeat the hit takes its plain 90.
+TEST(Proration, ARepeatedMoveProratesHarder) {
+  const struct {
+    const char* name;
+    bool repeated;
+    int32_t scale;
+    int32_t want;
+  } cases[] = {{"new move", false, 0, 90}, {"repeated, scale 0", true, 0, 85}, {"repeated, scale 100", true, 100, 81}};
+  for (const auto& c : cases) {
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    PLAYER_DATA a, t;
+    a.player = &a;
+    a.side = 0;
+    t.side = 1;
+    a.move.name = "Mv_5A";
+    if (c.repeated) a.skill_str.Add("Mv_5A");
+    Mrv6AttackBlock atk;
+    atk.atc0[0] = 90;
+    atk.atc0[1] = static_cast<uint8_t>(c.scale);
+    Combo_AddHit(0, 1, 0);
+    Combo_ApplyProration(&t, &a, atk);
+    EXPECT_EQ(Btl_GetComboRecord(0).combo_point, c.want) << c.name;
+    EXPECT_EQ(Btl_GetComboRecord(0).last_combo_point, c.want) << c.name;
+  }
+  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+}
+
+// The attacker's status table scales the target's shown proration at the
+// combo value: half of 72 is 36; a table that gives 0 (the reader's default
+// pair) shows 1, never 0. The combo's own percent is not touched.
+TEST(Proration, TheStatusTableScalesTheShownPercent) {
+  const struct {
+    const char* name;
+    StatusTable table;
+    int32_t shown;
+  } cases[] = {{"full", {{0, 100}}, 72}, {"half", {{0, 50}}, 36}, {"default pair", {{0, 0}}, 1}};
+  for (const auto& c : cases) {
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    PLAYER_DATA a, t;
+    a.side = 0;
+    t.side = 1;
+    CHARA_STATUS status;
+    CharaStatus_InitDefaults(&status);
+    status.tables[CHARA_STATUS::kCpTimeVal] = c.table;
+    a.status = &status;
+    Mrv6AttackBlock first, second;
+    first.atc0[2] = 80;
+    second.atc0[0] = 90;
+    for (const Mrv6AttackBlock* atk : {&first, &second}) {
+      Combo_AddHit(0, 1, 0);
+      Combo_ApplyProration(&t, &a, *atk);
+    }
+    EXPECT_EQ(Btl_GetComboRecord(0).combo_point, 72) << c.name;
+    EXPECT_EQ(t.start_correct[3], c.shown) << c.name;
+    EXPECT_EQ(Btl_GetComboRecord(0).last_combo_point, c.shown) << c.name;
+    a.status = nullptr;
+  }
+  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+}
+
+// A move's own proration settles on its side's combo at a move change:
+// kind -2 lowers the percent to its value (never raising it) and clears
+// itself; kind -3 waits one change; any other kind is dropped.
+TEST(Proration, AMovesPendingProrationSettlesAtTheMoveChange) {
+  const struct {
+    const char* name;
+    int16_t value, kind;
+    int32_t percent_before;
+    int32_t percent, last;
+    int16_t value_after, kind_after;
+  } cases[] = {
+      {"now, lower", 80, kProrationNow, 90, 80, 80, 0, 0},
+      {"now, higher keeps the percent", 95, kProrationNow, 90, 90, 95, 0, 0},
+      {"now, from a fresh combo", 70, kProrationNow, 0, 70, 70, 0, 0},
+      {"next move", 80, kProrationAtNextMove, 90, 90, 7, 80, kProrationNow},
+      {"next move without a value", 0, kProrationAtNextMove, 90, 90, 7, 0, kProrationAtNextMove},
+      {"now without a value", 0, kProrationNow, 90, 90, 7, 0, 0},
+      {"other kind", 50, 4, 90, 90, 7, 0, 0},
+  };
+  for (const auto& c : cases) {
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    ComboRecord& r = Btl_GetComboRecord(1);
+    r.combo_point = c.percent_before;
+    r.last_combo_point = 7;
+    PLAYER_DATA o;
+    o.side = 1;
+    o.pending_proration[0] = c.value;
+    o.pending_proration[1] = c.kind;
+    Chara_SettleProration(&o);
+    EXPECT_EQ(r.combo_point, c.percent) << c.name;
+    EXPECT_EQ(r.last_combo_point, c.last) << c.name;
+    EXPECT_EQ(o.pending_proration[0], c.value_after) << c.name;
+    EXPECT_EQ(o.pending_proration[1], c.kind_after) << c.name;
+    EXPECT_EQ(Btl_GetComboRecord(0).combo_point, 100) << c.name << ": the other side's combo";
+  }
+  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+}
+
 TEST(Clash, NeedsEqualLevelsAndGivesHitStop) {
   const struct {
     int32_t level_a, level_b;

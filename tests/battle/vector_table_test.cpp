@@ -201,6 +201,7 @@ TEST(DemoBattleTables, ReadWhole) {
   EXPECT_EQ(table.GetHitMarks()->entries.size(), 4u);
   EXPECT_TRUE(table.TestStepFlag(2, 1, kVecFlag_Down));
   EXPECT_NE(table.GetStepRow(3, 0), nullptr);
+  EXPECT_NE(table.GetStepRow(6, 0), nullptr) << "the sweep's knock-down";
 
   CPcBoundEff bound;
   const std::string effects = SourceFile("data/battle_tables/BoundEff.txt");

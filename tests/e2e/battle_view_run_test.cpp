@@ -1,7 +1,8 @@
 // The demo battle as the player sees it: stage, fighters and effects, read
 // back headless at frames 1, 120 and 600 of a fixed input
 // file, a frame after a 3-hit combo with its counter and damage shown, a
-// lunge's line trail, and a power-up's glow, against the reference pictures in
+// lunge's line trail, a power-up's glow and a fireball in flight, against the
+// reference pictures in
 // tests/battle_view/data (quarter size). After a meant change of the drawing,
 // rewrite them with
 //   GFX_WRITE_REFERENCE=1 build/dev/tests/e2e/e2e_tests --gtest_filter='BattleView*'
@@ -130,6 +131,24 @@ TEST(BattleViewRun, APowerUpDrawsTheFightersGlow) {
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), data + "aura_0045.png"), 0);
+}
+
+// A fireball in flight: player 1's quarter circle forward and B, the
+// fireball halfway across to player 2 (frame 50 of the move list's
+// projectile battle).
+TEST(BattleViewRun, AFireballFliesAcrossTheScreen) {
+  const std::string dir = MakeTempDir("battle_view_fireball");
+  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/moves_projectile.txt";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
+                               "--inputs", inputs, "--frames", "50", "--screenshot-at", "50"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000050.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
+  const std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  EXPECT_GT(StageBrightnessSpread(small), kLeastStageSpread) << "the stage is drawn flat";
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/fireball_0050.png"),
+            0);
 }
 
 }  // namespace

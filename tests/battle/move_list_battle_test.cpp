@@ -1,0 +1,233 @@
+// The demo fighters' move list in whole battles: one input file per group of
+// moves (tests/battle/data/moves_*.txt), each run in this process and held
+// against what the moves must visibly do and against its golden trace
+// (moves_*_trace.txt): per frame, each fighter's move, pattern, life,
+// position and hit stop and the fireballs in flight. The trace rather than
+// the whole state image's checksum: in this process the unit cases before
+// leave words of the effect pool and the camera behind that a new battle
+// does not reset, which the fighters never read. After a meant change of the
+// moves, rewrite the traces with
+//   BATTLE_WRITE_GOLDEN=1 build/dev/tests/battle/battle_tests --gtest_filter='MoveListBattle.*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/chara_data.h"
+#include "battle/runner_input.h"
+#include "demo_battle.h"
+
+namespace {
+
+std::string DataPath(const std::string& name) { return std::string(GAME_SOURCE_DIR) + "/tests/battle/data/" + name; }
+
+// What each frame of a run showed, per player.
+struct MoveRun {
+  std::vector<std::string> trace;  // one line a frame
+  std::vector<std::string> moves[2];
+  std::vector<std::string> patterns[2];
+  std::vector<int32_t> hp[2];
+  std::vector<int32_t> x[2];
+  std::vector<int32_t> fireballs;  // live fireball objects
+};
+
+std::string PatternName(const PLAYER_DATA& p) {
+  for (const char* name : {"Entry", "Stand", "Kick", "HeavyKick", "CrouchPunch", "CrouchKick", "Sweep", "JumpKick",
+                           "Fire", "Guard", "CrouchGuard", "VGuard", "VGuardCrouch", "KnockDown", "WakeUp", "Hit",
+                           "Crouch", "Walk", "WalkBack", "JumpUp", "JumpFall", "Land", "Punch"}) {
+    if (p.FindPatternIndex(name, -1) == p.anim.pattern) return name;
+  }
+  return "?";
+}
+
+MoveRun RunMoves(const std::string& file) {
+  MoveRun run;
+  DemoBattle b;
+  EXPECT_TRUE(b.Start());
+  battle::InputScript script;
+  std::string error;
+  EXPECT_TRUE(script.Load(DataPath(file), &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
+    b.Step(inputs.At(f));
+    std::ostringstream line;
+    line << f + 1;
+    for (int i = 0; i < 2; ++i) {
+      const PLAYER_DATA& p = g_PlayerData[i];
+      run.moves[i].push_back(p.move.name);
+      run.patterns[i].push_back(PatternName(p));
+      run.hp[i].push_back(p.hp);
+      run.x[i].push_back(p.pos_x + p.ofs_x);
+      line << " | " << p.move.name << ' ' << run.patterns[i].back() << ' ' << p.hp << ' ' << p.pos_x + p.ofs_x << ' '
+           << p.pos_y + p.ofs_y << ' ' << p.hit_stop;
+    }
+    int32_t balls = 0, cursor = -1;
+    while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+      if (e->move.name == "Mv_Fireball") ++balls;
+    }
+    run.fireballs.push_back(balls);
+    line << " | " << balls;
+    run.trace.push_back(line.str());
+  }
+  return run;
+}
+
+// The frames (in order) on which the player's move is `move`; the first
+// frame of each stretch.
+std::vector<size_t> MoveStarts(const MoveRun& run, int who, const std::string& move) {
+  std::vector<size_t> out;
+  for (size_t f = 0; f < run.moves[who].size(); ++f) {
+    if (run.moves[who][f] == move && (f == 0 || run.moves[who][f - 1] != move)) out.push_back(f);
+  }
+  return out;
+}
+
+bool Shows(const MoveRun& run, int who, const std::string& pattern) {
+  for (const std::string& p : run.patterns[who])
+    if (p == pattern) return true;
+  return false;
+}
+
+// Life lost by player 2 within `frames` frames after `from`.
+int32_t LifeLostAfter(const MoveRun& run, size_t from, size_t frames) {
+  const size_t to = std::min(from + frames, run.hp[1].size() - 1);
+  return run.hp[1][from] - run.hp[1][to];
+}
+
+void ExpectNormals(const MoveRun& run) {
+  // Each normal starts once and each lands: player 2 loses the table's
+  // damage (less the combo's proration for the ones that follow within a
+  // reaction) soon after it starts.
+  for (const char* move : {"Mv_5B", "Mv_5C", "Mv_2A", "Mv_2B"}) {
+    const std::vector<size_t> starts = MoveStarts(run, 0, move);
+    ASSERT_EQ(starts.size(), 1u) << move;
+    EXPECT_GT(LifeLostAfter(run, starts[0] > 0 ? starts[0] - 1 : 0, 12), 0) << move << " did not land";
+  }
+  for (const char* pattern : {"Kick", "HeavyKick", "CrouchPunch", "CrouchKick"}) EXPECT_TRUE(Shows(run, 0, pattern)) << pattern;
+  // The crouching ones end back in the crouch.
+  const size_t after = MoveStarts(run, 0, "Mv_2A")[0];
+  bool crouched = false;
+  for (size_t f = after; f < after + 30 && f < run.moves[0].size(); ++f) crouched = crouched || run.moves[0][f] == "Mv_Crouch";
+  EXPECT_TRUE(crouched);
+  // The heavy kick's table damage, 1400, is the largest single loss.
+  const size_t c = MoveStarts(run, 0, "Mv_5C")[0];
+  EXPECT_EQ(LifeLostAfter(run, c - 1, 14), 1400);
+}
+
+void ExpectJumpAttack(const MoveRun& run) {
+  const std::vector<size_t> starts = MoveStarts(run, 0, "Mv_JumpA");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_TRUE(Shows(run, 0, "JumpKick"));
+  EXPECT_EQ(run.hp[1].back(), 10000 - 800);
+  // It lands and stands again.
+  EXPECT_EQ(run.moves[0].back(), "Mv_Neutral");
+}
+
+void ExpectProjectile(const MoveRun& run) {
+  const std::vector<size_t> fires = MoveStarts(run, 0, "Mv_Skill236B");
+  ASSERT_EQ(fires.size(), 2u);
+  EXPECT_TRUE(Shows(run, 0, "Fire"));
+  // A fireball leaves the hands, travels while player 1 is free again, and
+  // is gone once it hit.
+  size_t born = 0, gone = 0;
+  for (size_t f = fires[0]; f < run.fireballs.size(); ++f) {
+    if (born == 0 && run.fireballs[f] == 1) born = f;
+    if (born != 0 && run.fireballs[f] == 0) {
+      gone = f;
+      break;
+    }
+  }
+  ASSERT_GT(born, 0u);
+  ASSERT_GT(gone, born);
+  EXPECT_EQ(run.hp[1][gone], 10000 - 900) << "the fireball's damage";
+  EXPECT_EQ(run.moves[0][born + 30], "Mv_Neutral") << "the thrower waits for its fireball";
+  // The second is guarded: chip damage only, and player 2 takes its guard.
+  const std::vector<size_t> guards = MoveStarts(run, 1, "Mv_Guard");
+  ASSERT_FALSE(guards.empty());
+  EXPECT_GT(guards[0], fires[1]);
+  const int32_t chip = run.hp[1][fires[1]] - run.hp[1][guards[0] + 2];
+  EXPECT_GT(chip, 0);
+  EXPECT_LT(chip, 900 / 4);
+  // Then the lunge.
+  EXPECT_EQ(MoveStarts(run, 0, "Mv_Skill236A").size(), 1u);
+  EXPECT_EQ(run.fireballs.back(), 0);
+}
+
+void ExpectKnockDown(const MoveRun& run) {
+  const std::vector<size_t> sweeps = MoveStarts(run, 0, "Mv_2C");
+  ASSERT_EQ(sweeps.size(), 1u);
+  EXPECT_EQ(LifeLostAfter(run, sweeps[0] - 1, 14), 1200);
+  // Player 2 lies flat, slides away, gets up and stands.
+  size_t down = 0;
+  for (size_t f = sweeps[0]; f < run.patterns[1].size(); ++f) {
+    if (run.patterns[1][f] == "KnockDown") {
+      down = f;
+      break;
+    }
+  }
+  ASSERT_GT(down, 0u);
+  const std::vector<size_t> wake = MoveStarts(run, 1, "Mv_WakeUp");
+  ASSERT_EQ(wake.size(), 1u);
+  EXPECT_GE(wake[0], down + 40);
+  EXPECT_GT(run.x[1][wake[0]], run.x[1][down]) << "slid away";
+  EXPECT_TRUE(Shows(run, 1, "WakeUp"));
+  EXPECT_EQ(run.moves[1].back(), "Mv_Neutral");
+}
+
+void ExpectCrouchGuard(const MoveRun& run) {
+  // The low kick and the punch meet the crouching guard; the second low kick
+  // meets a standing guard and hits.
+  const std::vector<size_t> kicks = MoveStarts(run, 0, "Mv_2B");
+  ASSERT_EQ(kicks.size(), 2u);
+  const std::vector<size_t> guards = MoveStarts(run, 1, "Mv_Guard");
+  ASSERT_EQ(guards.size(), 2u);
+  EXPECT_EQ(run.patterns[1][guards[0] + 1], "CrouchGuard");
+  EXPECT_EQ(run.patterns[1][guards[1] + 1], "CrouchGuard");
+  EXPECT_LT(LifeLostAfter(run, kicks[0], 12), 700 / 4) << "chip only";
+  const std::vector<size_t> hits = MoveStarts(run, 1, "Mv_Bound");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_GT(hits[0], kicks[1]);
+  EXPECT_EQ(LifeLostAfter(run, kicks[1], 12), 700);
+}
+
+TEST(MoveListBattle, EachGroupOfMovesPlaysAndKeepsItsTrace) {
+  const struct {
+    const char* file;
+    std::function<void(const MoveRun&)> expect;
+  } cases[] = {
+      {"moves_normals", ExpectNormals},
+      {"moves_jump_attack", ExpectJumpAttack},
+      {"moves_projectile", ExpectProjectile},
+      {"moves_knock_down", ExpectKnockDown},
+      {"moves_crouch_guard", ExpectCrouchGuard},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const MoveRun run = RunMoves(std::string(c.file) + ".txt");
+    c.expect(run);
+    std::string got;
+    for (const std::string& line : run.trace) got += line + "\n";
+    const std::string golden = DataPath(std::string(c.file) + "_trace.txt");
+    if (std::getenv("BATTLE_WRITE_GOLDEN")) {
+      std::ofstream(golden, std::ios::binary) << got;
+      continue;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "no golden file; write it with BATTLE_WRITE_GOLDEN=1";
+    std::stringstream want;
+    want << in.rdbuf();
+    if (got == want.str()) continue;
+    std::istringstream a(got), w(want.str());
+    std::string line_got, line_want;
+    while (std::getline(a, line_got) && std::getline(w, line_want)) {
+      ASSERT_EQ(line_got, line_want) << "first differing frame";
+    }
+    FAIL() << "the run and the golden file differ in length";
+  }
+}
+
+}  // namespace
