@@ -48,14 +48,6 @@ bool FillPaletteRowIndex(int32_t chara, int32_t color, int32_t out[8]) {
   return plain;
 }
 
-bool GetCustomColorEntry(const uint8_t* table, int32_t chara, int32_t slot, int32_t out[8]) {
-  std::fill(out, out + 8, 0);
-  if (table == nullptr || chara < 0 || chara >= kCustomColorCharas || slot < 0 || slot >= kCustomColorSlots) return false;
-  const uint8_t* row = table + (static_cast<size_t>(chara) * kCustomColorSlots + static_cast<size_t>(slot)) * 8;
-  for (int32_t i = 0; i < 8; ++i) out[i] = row[i];
-  return true;
-}
-
 void BuildCustomColorRow(int32_t chara, int32_t color, const uint8_t* table, int32_t out[8]) {
   if (FillPaletteRowIndex(chara, color, out)) return;
   GetCustomColorEntry(table, chara, color - kFirstCustomColor, out);

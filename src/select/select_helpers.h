@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "battle/battle_setup.h"
+#include "chardata/palette_set.h"
 
 // Entry i when it is inside the table and valid, else null.
 const CBtlCharaTable::Entry* BtlCharaTbl_GetEntry(const CBtlCharaTable* table, int32_t i);
@@ -37,6 +38,5 @@ void BuildCustomColorRow(int32_t chara, int32_t color, const uint8_t* table, int
 // The two halves of that rule. A plain colour: all eight `color` when chara
 // is below 64 and color at most 41, else false with out zeroed.
 bool FillPaletteRowIndex(int32_t chara, int32_t color, int32_t out[8]);
-// Custom slot `slot` (0-7) of character `chara` (0-63) in the table; false
-// with out zeroed outside those or without a table.
-bool GetCustomColorEntry(const uint8_t* table, int32_t chara, int32_t slot, int32_t out[8]);
+// The custom half is the palette builder's `GetCustomColorEntry`
+// (chardata/palette_set.h).
