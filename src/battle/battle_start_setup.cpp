@@ -26,6 +26,10 @@
 #include "battle/win_mark.h"
 #include "core/battle_setting.h"
 
+namespace battle {
+
+using namespace core;
+
 BtlStartWords g_BtlStartWords;
 
 namespace {
@@ -266,3 +270,5 @@ void RequestSlowMotion(int32_t value) {
   const int32_t frames = value & kSlowMotionLowMask;
   if (frames != 0) SlowMotionList_ApplyEffect(frames);
 }
+
+}  // namespace battle

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
 struct PLAYER_DATA;
 
@@ -96,3 +98,5 @@ void BtlStart_InitRound();
 // The slow-motion shortcut: a nonzero low half of `value` slows everyone for
 // that many frames at the effect strength.
 void RequestSlowMotion(int32_t value);
+
+}  // namespace battle

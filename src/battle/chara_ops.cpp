@@ -8,6 +8,10 @@
 #include "battle/battle_start_setup.h"
 #include "battle/cmd_recognizer.h"
 
+namespace battle {
+
+using namespace chardata;
+
 int16_t g_AttackSerial = 1;
 int32_t g_BtlRunMode = 0;
 float g_BtlScreenScaleX = 1.0f;
@@ -546,3 +550,5 @@ void CHARA_DATA::ApplyScreenTransform(float m[4][4]) const {
 void Chara_MoveToStartPosition(CHARA_DATA* c) {
   if (c != nullptr) Chara_MoveToStartPosition(c, c->side, false);
 }
+
+}  // namespace battle

@@ -6,6 +6,10 @@
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 
+namespace battle {
+
+using namespace chardata;
+
 namespace {
 
 int32_t CmbPct(int32_t v) { return v <= 0 ? 100 : v; }
@@ -130,3 +134,5 @@ void Chara_SettleProration(CHARA_DATA* object) {
   v = 0;
   k = 0;
 }
+
+}  // namespace battle

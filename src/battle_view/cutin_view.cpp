@@ -8,6 +8,9 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 
+using namespace scene;
+using namespace battle;
+
 namespace battle_view {
 
 namespace {

@@ -6,6 +6,10 @@
 
 #include "core/random.h"
 
+using namespace core;
+
+namespace chardata {
+
 namespace {
 
 constexpr int32_t kPsEntries = 256;
@@ -127,3 +131,5 @@ bool CharaPalette_Build(CCharaPalette* palette, const CharaPaletteBuild& build) 
   ++palette->build_serial;
   return true;
 }
+
+}  // namespace chardata

@@ -1,3 +1,4 @@
+// Public header of src/chardata (namespace chardata).
 // Building the palettes a character is drawn with from its stored colours.
 // An ordinary colour (0 to 41) is drawn as stored. A custom colour (42 and
 // up) is a row of eight part colours: the base colour's palettes with the
@@ -13,7 +14,9 @@
 
 #include "chardata/chara_palette.h"
 
-struct RandGenState;
+namespace core { struct RandGenState; }
+
+namespace chardata {
 
 // The colour edit information the building needs: for each character (0 to
 // 63; higher numbers use entry 63), part (0 to 7) and palette page (0 to 3),
@@ -68,7 +71,7 @@ struct CharaPaletteBuild {
   const ColorEditPartLists* info = nullptr;
   // Custom colours with no table draw their parts at random from this
   // generator (none: the base colour).
-  RandGenState* random = nullptr;
+  core::RandGenState* random = nullptr;
 };
 
 // Builds the character's drawn palettes (`palette.built`, and the working
@@ -76,3 +79,5 @@ struct CharaPaletteBuild {
 // page with part lists, folded into the first. Without any colour
 // nothing is built and the character draws its stored colours.
 bool CharaPalette_Build(CCharaPalette* palette, const CharaPaletteBuild& build);
+
+}  // namespace chardata

@@ -6,6 +6,8 @@
 #include "gfx/draw_list.h"
 #include "gfx/prim_list.h"
 
+namespace gfx {
+
 namespace {
 
 BloomState g_bloom;
@@ -93,3 +95,5 @@ bool ApplyBloomEffect(gfx::CDxTex** source) {
   saved.ReleaseAll();
   return true;
 }
+
+}  // namespace gfx

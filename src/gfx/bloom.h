@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Bloom: the glow post effect of a battle stage background. The stage sets
 // its values once (`BloomEffect_SetParams`, clamped to their ranges) and
 // renders the glow once per drawn frame: its target drawn through a bloom
@@ -14,6 +15,8 @@
 namespace gfx {
 struct CDxTex;
 }
+
+namespace gfx {
 
 struct BloomStageParams {
   int32_t enable = 1;
@@ -47,3 +50,5 @@ uint32_t BloomCompositeAlphaByte(float alpha);
 // when it rendered (false when disabled, when its glow would be added at
 // alpha 0, without a texture or when the technique is missing).
 bool ApplyBloomEffect(gfx::CDxTex** source);
+
+}  // namespace gfx

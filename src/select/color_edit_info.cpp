@@ -9,6 +9,13 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 
+using namespace squirrel;
+using namespace core;
+
+namespace selection {
+
+using namespace chardata;
+
 namespace {
 
 constexpr const char* kColorEditInfoPath = "./grpdat/coloredit/coloreditinfo.txt";
@@ -102,3 +109,5 @@ void ColorEditInfo_EnsureLoaded() {
 }
 
 const ColorEditPartLists& ColorEditInfo_PartLists() { return *CeiState().lists; }
+
+}  // namespace selection

@@ -10,10 +10,14 @@
 
 #include "chardata/palette_set.h"
 
+namespace selection {
+
 // Reads the file (again); false when it is missing or does not run.
 bool ColorEditInfo_Load();
 // The same from a script's text.
 bool ColorEditInfo_LoadText(const char* text);
 // Reads the file once; later calls do nothing.
 void ColorEditInfo_EnsureLoaded();
-const ColorEditPartLists& ColorEditInfo_PartLists();
+const chardata::ColorEditPartLists& ColorEditInfo_PartLists();
+
+}  // namespace selection

@@ -21,6 +21,8 @@
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 std::string DataPath(const std::string& name) { return std::string(GAME_SOURCE_DIR) + "/tests/battle/data/" + name; }

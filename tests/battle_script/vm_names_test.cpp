@@ -12,6 +12,9 @@
 #include "core/random.h"
 #include "script_eval.h"
 
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 // The path's value from the root table: "BMvEff.StdCall" is the member

@@ -11,6 +11,9 @@
 #include "chardata/palette_set.h"
 #include "core/random.h"
 
+using namespace chardata;
+using namespace core;
+
 namespace {
 
 void PutLe32(std::vector<uint8_t>* out, uint32_t v) {

@@ -6,21 +6,21 @@
 
 #include <string>
 
-struct CPatData;
+namespace gfx { struct CPatData; }
 
 namespace announce_tools {
 
 // "round_d00.pat": the round, FIGHT, KO and winner calls, the recording
 // mark and the version digits.
-CPatData* MakeRoundPictures();
+gfx::CPatData* MakeRoundPictures();
 // "round_tutorial00.pat": a lesson's SUCCESS and FAILED.
-CPatData* MakeLessonPictures();
+gfx::CPatData* MakeLessonPictures();
 // "rc_cname_<name>.pat": the winner's name `shown` for either side.
-CPatData* MakeNamePictures(const std::string& shown);
+gfx::CPatData* MakeNamePictures(const std::string& shown);
 // "cutinBG00.pat": the cut-in's background (cell "cut_bg_S000", then the
 // loop "cut_bg_k000" .. "cut_bg_k009": streaks racing across a dark band)
 // and the special finish ("ifw_finish000" .. 009 in, 100 .. 105 pulsing,
 // 200 .. 203 out).
-CPatData* MakeCutInPictures();
+gfx::CPatData* MakeCutInPictures();
 
 }  // namespace announce_tools
