@@ -39,19 +39,19 @@ struct BenchBattleDevice {
     gfx::CreateScreenTargetSet();
     gfx::CreateCompositeList();
     gfx::GetOffscreenDrawLayer().Create();
-    SetDataRoot(GAME_DATA_ROOT);
-    gfx::SetGfxFileReader(ReadGameFileWhole);
+    core::SetDataRoot(GAME_DATA_ROOT);
+    gfx::SetGfxFileReader(core::ReadGameFileWhole);
     gfx::RegisterCharaShaders();
     gfx::SetGfxFileReader(nullptr);
-    InstallCharaTextureSeams();
-    EnableMrv6TextureCache();
+    gfx::InstallCharaTextureSeams();
+    gfx::EnableMrv6TextureCache();
     ok = true;
   }
   ~BenchBattleDevice() {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    ClearMrv6TextureCache();
-    ResetMrv6TextureCache();
-    RemoveCharaTextureSeams();
+    gfx::ClearMrv6TextureCache();
+    gfx::ResetMrv6TextureCache();
+    gfx::RemoveCharaTextureSeams();
     gfx::ReleaseFrameDxEffTags();
     gfx::GetOffscreenDrawLayer().Release();
     gfx::ReleaseCompositeList();
@@ -68,17 +68,17 @@ struct BenchBattleDevice {
 // A frame's input reaches the battle as the frame loop hands it over.
 inline void FeedBattleFrameInput(battle::BattleInputs& inputs, int64_t frame) {
   battle::FeedFrameInput(inputs.At(frame));
-  UpdatePadInputsStep(1);
+  input::UpdatePadInputsStep(1);
 }
 
 // The rest of an offline frame of scene 1: one step with update and draw,
 // the frame rendered and the frame's draw data released, as the frame end
 // does.
 inline void StepAndRenderBattleFrame() {
-  BtlStepFlags flags;
+  battle::BtlStepFlags flags;
   flags.update = 1;
   flags.draw = 1;
-  BtlProc_StepFrame(flags);
+  battle::BtlProc_StepFrame(flags);
   gfx::RenderMainScene();
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   gfx::ReleaseFrameDxEffTags();

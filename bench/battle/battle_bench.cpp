@@ -22,6 +22,8 @@
 #include "../goal_reporter.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 struct Bench {

@@ -25,6 +25,9 @@
 #include "input/pad_input.h"
 #include "../goal_reporter.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 void BM_BattleFrameWithDrawing(benchmark::State& state) {

@@ -7,6 +7,9 @@
 #include "battle/chara_data.h"
 #include "battle_script/battle_script.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using namespace battle_script;

@@ -13,6 +13,9 @@
 #include "battle/rand_state.h"
 #include "chardata/mrv6_file.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 size_t SetUpBattle() {

@@ -13,6 +13,9 @@
 #include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
 
+using namespace input;
+using namespace scene;
+
 namespace {
 
 // Printable ASCII, 12 pixels apart, in font slots 0 and 3.

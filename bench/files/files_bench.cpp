@@ -13,6 +13,8 @@
 #include "core/random.h"
 #include "packindex/pack_index_writer.h"
 
+using namespace core;
+
 namespace {
 
 // 30 indexes of 40 folders with 25 files each; the wanted file sits in the

@@ -19,6 +19,8 @@
 #include "gfx/screen_compose.h"
 #include "input/pad_input.h"
 
+using namespace battle;
+
 namespace {
 
 constexpr int32_t kScreenW = 1280, kScreenH = 720;

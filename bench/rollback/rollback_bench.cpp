@@ -18,6 +18,9 @@
 #include "demo_battle.h"
 #include "input/pad_input.h"
 
+using namespace input;
+using namespace battle;
+
 namespace {
 
 constexpr int32_t kRollbackFrames = 8;

@@ -10,6 +10,8 @@
 #include "core/script_handle.h"
 #include "script_table_writer.h"
 
+using namespace core;
+
 namespace {
 
 std::string DataFile(int records) {

@@ -11,6 +11,8 @@
 #include "audio/sound_device.h"
 #include "sound_synth.h"
 
+using namespace audio;
+
 namespace {
 
 const std::vector<uint8_t>& MusicImage() {

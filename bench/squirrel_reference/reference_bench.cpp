@@ -26,6 +26,8 @@
 #include "squirrel/sqstdlib.h"
 #include "squirrel/squirrel.h"
 
+using namespace squirrel;
+
 namespace {
 
 struct ReferenceScript {

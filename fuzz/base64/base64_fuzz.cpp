@@ -9,6 +9,8 @@
 
 #include "core/text_format.h"
 
+using namespace core;
+
 namespace {
 
 void DecodeOne(const char* source, size_t sourceLength, size_t capacity) {

@@ -21,6 +21,9 @@
 #include "battle/rand_state.h"
 #include "chardata/mrv6_file.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 Mrv6DataList* Table() {

@@ -8,6 +8,8 @@
 
 #include "scene/box_list.h"
 
+using namespace scene;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int32_t capacity = data[0] % 24;

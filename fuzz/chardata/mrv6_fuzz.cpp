@@ -3,6 +3,8 @@
 #include "seeded_input.h"
 #include "writers.h"
 
+using namespace chardata;
+
 namespace {
 std::vector<uint8_t> Seed() {
   Mrv6DataList* l = Mrv6DataList_New();

@@ -2,6 +2,8 @@
 #include "seeded_input.h"
 #include "writers.h"
 
+using namespace gfx;
+
 namespace {
 std::vector<uint8_t> Seed() {
   CPatData d;

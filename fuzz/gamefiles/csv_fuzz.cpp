@@ -4,6 +4,8 @@
 
 #include "core/csv_table.h"
 
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   CCsvTable table(text, static_cast<uint32_t>(size));

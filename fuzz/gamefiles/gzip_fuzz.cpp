@@ -4,6 +4,8 @@
 
 #include "core/gzip_file.h"
 
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out(size % 3 == 0 ? 16 : 4096);
   DecodeGzipStore(data, size, out.data(), static_cast<uint32_t>(out.size()));

@@ -5,6 +5,8 @@
 #include "core/file_buffer.h"
 #include "core/wave_source.h"
 
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   lib::CMemoryAccess m;

@@ -4,6 +4,8 @@
 
 #include "core/ini_file.h"
 
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   CIniFile ini;

@@ -7,6 +7,8 @@
 
 #include "core/text_filter.h"
 
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   static bool set_up = false;

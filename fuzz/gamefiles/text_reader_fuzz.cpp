@@ -6,6 +6,8 @@
 
 #include "core/text_reader.h"
 
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   int32_t kind = data[0] % 10;

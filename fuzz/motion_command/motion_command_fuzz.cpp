@@ -8,6 +8,8 @@
 
 #include "core/motion_command.h"
 
+using namespace core;
+
 namespace {
 
 void Check(bool ok) {

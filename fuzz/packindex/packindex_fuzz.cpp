@@ -8,6 +8,8 @@
 
 #include "core/pack_index.h"
 
+using namespace core;
+
 namespace {
 
 void RunOne(const uint8_t* data, size_t size) {

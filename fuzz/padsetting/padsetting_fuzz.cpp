@@ -13,6 +13,8 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 
+using namespace input;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   const uint8_t mode = size > 0 ? data[0] % 4 : 0;

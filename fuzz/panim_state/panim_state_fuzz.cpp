@@ -7,6 +7,8 @@
 
 #include "scene/part_anime_manager.h"
 
+using namespace scene;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Sound items go to the sound layer, which has no lists here and drops them.
   CPaniData_AnimeManager m;

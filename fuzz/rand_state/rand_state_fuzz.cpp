@@ -10,6 +10,9 @@
 
 #include "battle/rand_state.h"
 
+using namespace core;
+using namespace battle;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy, so a read past the end shows under the sanitizer.
   std::unique_ptr<uint8_t[]> copy(new uint8_t[size + 1]);

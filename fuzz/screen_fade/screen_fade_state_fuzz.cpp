@@ -7,6 +7,8 @@
 
 #include "scene/color_fade.h"
 
+using namespace scene;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScreenFade_Reset();
   ScreenColorFade.active = 0;

@@ -9,6 +9,8 @@
 #include "core/script_handle.h"
 #include "script_table_writer.h"
 
+using namespace core;
+
 namespace {
 
 using sqtable::Value;

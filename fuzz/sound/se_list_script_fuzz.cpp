@@ -6,6 +6,8 @@
 
 #include "audio/se_list_script.h"
 
+using namespace audio;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Seed the random bytes with the start of a real list now and then, so
   // that the parser gets past the first statement.

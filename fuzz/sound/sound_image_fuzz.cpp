@@ -9,6 +9,9 @@
 #include "audio/wave_format.h"
 #include "core/wave_source.h"
 
+using namespace audio;
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> image(data, data + size);
   DetectSoundKind(image.data(), image.size());

@@ -7,6 +7,8 @@
 
 #include "audio/sound_fade.h"
 
+using namespace audio;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t read = LoadSoundState(data, size);
   if (read == 0) {

@@ -8,6 +8,8 @@
 
 #include "squirrel/squirrel.h"
 
+using namespace squirrel;
+
 namespace {
 
 const char* const kSeeds[] = {

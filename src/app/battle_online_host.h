@@ -8,7 +8,7 @@
 
 namespace app {
 
-class OnlineBattleHost : public BtlOnlineHost {
+class OnlineBattleHost : public battle::BtlOnlineHost {
  public:
   void UpdateOverlayFlag() override;
   void PrepareBattle() override;

@@ -33,6 +33,10 @@
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
+using namespace selection;
+using namespace scene;
+using namespace battle;
+
 namespace app {
 
 namespace {

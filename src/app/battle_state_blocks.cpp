@@ -7,6 +7,10 @@
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
 
+using namespace audio;
+using namespace scene;
+using namespace battle;
+
 namespace app {
 
 namespace {

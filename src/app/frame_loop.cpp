@@ -33,6 +33,13 @@
 #include "screens/pad_select.h"
 #include "storefront/storefront.h"
 
+using namespace input;
+using namespace screens;
+using namespace gfx;
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace app {
 
 namespace {

@@ -25,7 +25,7 @@ struct FrameRecord {
 };
 
 struct PacingState {
-  CPerfTimer stopwatch;
+  core::CPerfTimer stopwatch;
   float carry = 0.0f;
   float second_accumulator = 0.0f;
   int32_t frames_this_second = 0;

@@ -43,6 +43,10 @@
 #include "storefront/storefront.h"
 #include "talk/talk.h"
 
+using namespace input;
+using namespace core;
+using namespace battle;
+
 namespace app {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
 
+using namespace core;
+
 #ifndef GAME_DATA_ROOT
 #define GAME_DATA_ROOT "data_root"
 #endif

@@ -72,10 +72,18 @@
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 
+using namespace audio;
+using namespace input;
+using namespace screens;
+using namespace selection;
+using namespace gfx;
+using namespace scene;
+using namespace battle;
+
 namespace app {
 namespace {
 
-void Step(const char* name) { TraceStep(name); }
+void Step(const char* name) { core::TraceStep(name); }
 
 // What the scene dispatcher asks of the systems above it, as far as they are
 // built: leaving the options writes the save files.
@@ -101,7 +109,7 @@ class SaveActivityCounters : public BtlActivityCounters {
 KeyGuideInputs CurrentKeyGuideInputs() {
   KeyGuideInputs in;
   in.scene = g_SceneControl.scene_no;
-  in.game_mode = g_BtlSetting.GetGameMode();
+  in.game_mode = core::g_BtlSetting.GetGameMode();
   in.pausing_player = 0;
   in.menu_pad = 0;
   in.pausing_side_pad = CPadSelect::SidePad(in.pausing_player);
@@ -110,14 +118,14 @@ KeyGuideInputs CurrentKeyGuideInputs() {
 
 void LoadSettingsFile() {
   Step("LoadSettingsFile");
-  SettingsEnvironment env;
+  core::SettingsEnvironment env;
   env.account_number = [] { return static_cast<uint32_t>(storefront::Default().UserId()); };
   env.server_time = [] {
     const uint32_t server = storefront::Default().ServerRealTime();
     return server != 0 ? static_cast<int64_t>(server) : static_cast<int64_t>(std::time(nullptr));
   };
-  SetSettingsEnvironment(env);
-  ::LoadSettingsFile();
+  core::SetSettingsEnvironment(env);
+  core::LoadSettingsFile();
 }
 
 bool InitializeInputDevices() {
@@ -129,17 +137,17 @@ bool InitializeInputDevices() {
 
 void WarmTextHelpers() {
   Step("WarmTextHelpers");
-  ToUpperString("a");
-  ToLowerString("a");
+  core::ToUpperString("a");
+  core::ToLowerString("a");
   std::string narrow;
-  StdStringFormat(narrow, "%d", 0);
+  core::StdStringFormat(narrow, "%d", 0);
   std::wstring wide;
-  StdWStringFormat(wide, L"%d", 0);
+  core::StdWStringFormat(wide, L"%d", 0);
 }
 
 void CreateScreenTargetSet() {
   Step("CreateScreenTargetSet");
-  gfx::SetScreenshotRoot(GetSaveRoot());
+  gfx::SetScreenshotRoot(core::GetSaveRoot());
   gfx::StartUpCreateScreenTargets();
   // Character sheets, pictures and stage models make their textures through
   // the device from here on; cell textures are cached from start-up.
@@ -191,7 +199,7 @@ void InitDrawingFontsAndScenes() {
 void CreatePerFrameDrawList() {
   Step("CreatePerFrameDrawList");
   gfx::StartUpRegisterShadersAndLists();
-  StartUpLoadFontsAndTexts(LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
+  StartUpLoadFontsAndTexts(core::LanguageKindFromStorefrontName(storefront::Default().UiLanguage()));
   // The system windows' sheets, the cursor pictures and the system texts,
   // once for the whole process; the context is still current here.
   SysWindowTextures_Load();
@@ -204,15 +212,15 @@ void CreatePerFrameDrawList() {
 void LoadGameDataTables() {
   Step("LoadGameDataTables");
   // The main script VM comes before every table whose loader runs scripts.
-  BattleScript_CreateVM();
-  if (CSquirrel* vm = BattleScript_GetVM()) RegisterScriptPAni(vm->GetVM());
+  core::BattleScript_CreateVM();
+  if (core::CSquirrel* vm = core::BattleScript_GetVM()) RegisterScriptPAni(vm->GetVM());
   // The battle tables and scripts, then the constants the battle scripts may
   // only read at run time: character scripts, compiled later, see them bare.
   battle_script::BattleScript_LoadAll();
   battle_script::BattleScript_RegisterVConst();
   // What the CPU's AI files call (BCom, UpdateSt, BMvCoreConst), after the
   // battle tables so that their empty placeholders are replaced.
-  if (CSquirrel* vm = BattleScript_GetVM()) cpu::BtlCom_RegisterScriptApi(vm->GetVM());
+  if (core::CSquirrel* vm = core::BattleScript_GetVM()) cpu::BtlCom_RegisterScriptApi(vm->GetVM());
   // The gauge and damage rules every character shares.
   BattleInfo_Load();
   // Knock-back vectors, hit stops and hit marks, and the bound effects.
@@ -223,13 +231,13 @@ void LoadGameDataTables() {
   BtlCharaTbl_Init();
   // Their colour bars for the selection screens' swatches.
   battle_view::CharaColorBar_LoadAll();
-  GetUtf8TextData().table.LoadUtf8Table();
-  SetUpTextFilters();
+  core::GetUtf8TextData().table.LoadUtf8Table();
+  core::SetUpTextFilters();
 }
 
 void SaveWindowPosition() {
   Step("SaveWindowPosition");
-  CSystemSettings& settings = GetSystemSettings();
+  core::CSystemSettings& settings = core::GetSystemSettings();
   if (settings.FullScreen == 1) return;
   int32_t x = 0, y = 0;
   if (vrk::GetMainWindowRect(&x, &y, nullptr, nullptr)) {
@@ -265,7 +273,7 @@ void ReleaseGameSystems() {
   }
   ReleaseGameSound();
   BattleTables_Release();
-  GetUtf8TextData().table.Clear();
+  core::GetUtf8TextData().table.Clear();
 }
 
 void ReleaseDirect3D() {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct KeyGuideInputs;
+namespace scene { struct KeyGuideInputs; }
 
 namespace app {
 
@@ -26,7 +26,7 @@ void LoadGameDataTables();         // the second-stage tables (start-up scene's 
 
 // ---- The frame and the window ----
 // What the key guide reads each time it switches: installed at start-up.
-KeyGuideInputs CurrentKeyGuideInputs();
+scene::KeyGuideInputs CurrentKeyGuideInputs();
 void UpdatePads(int update_input);
 void SaveWindowPosition();         // PosX, PosY of the settings, unless exclusive
 

@@ -13,6 +13,10 @@
 #include "options/name_entry.h"
 #include "save/player_result.h"
 
+using namespace input;
+using namespace core;
+using namespace scene;
+
 namespace app {
 
 void StartUpLoadFontsAndTexts(int32_t storefront_language) {

@@ -12,6 +12,8 @@
 #include "platform/input_devices.h"
 #include "core/step_trace.h"
 
+using namespace core;
+
 namespace app {
 
 namespace {

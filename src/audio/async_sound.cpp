@@ -6,6 +6,10 @@
 #include "audio/sound_device.h"
 #include "core/archive.h"
 
+using namespace core;
+
+namespace audio {
+
 namespace {
 
 void SleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -133,3 +137,5 @@ bool CAsyncSoundLoader::IsBusy() const {
   const int32_t s = state.load();
   return s == kReading || s == kBuilding || s == kReady || s == kPlaying || s == kOpened;
 }
+
+}  // namespace audio

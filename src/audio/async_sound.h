@@ -14,6 +14,8 @@
 #include "audio/se_manager.h"
 #include "core/game_file.h"
 
+namespace audio {
+
 class CAsyncSoundLoader {
  public:
   enum State : int32_t {
@@ -45,10 +47,12 @@ class CAsyncSoundLoader {
   std::vector<uint8_t>* external = nullptr;
   std::atomic<int32_t> stop_request{0};
   std::atomic<int32_t> state{kIdle};
-  CFileObj file;
+  core::CFileObj file;
   CSoundEffect_Element element;
 
  private:
   void ThreadMain();
   std::thread thread_;
 };
+
+}  // namespace audio

@@ -2,4 +2,8 @@
 
 #include "audio/sound_volumes.h"
 
+namespace audio {
+
 void ApplyBattleSoundVolume() { ApplySoundVolumes(); }
+
+}  // namespace audio

@@ -16,6 +16,8 @@
 #include "audio/sound_files.h"
 #include "audio/stream_buffer.h"
 
+namespace audio {
+
 namespace {
 
 struct BgmEntry {
@@ -295,3 +297,5 @@ bool IsSoundAudible() {
   return P().sound_in_attract != 0 || attract == 0;
 }
 int32_t AudibleOr(int32_t value) { return IsSoundAudible() ? value : 0; }
+
+}  // namespace audio

@@ -1,3 +1,4 @@
+// Public header of src/audio (namespace audio).
 // The music list (two "bgm.txt" files, numbers 0..199) and the one global
 // music player: load a number into a stream, start, pause, resume, stop,
 // report what plays, and set the volume through the music fade and the
@@ -6,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+
+namespace audio {
 
 class CDSoundStreamBuffer;
 class CSoundDevice;
@@ -52,3 +55,5 @@ void SetSoundInAttractSetting(int32_t setting);
 int32_t GetSoundInAttractSetting();
 bool IsSoundAudible();
 int32_t AudibleOr(int32_t value);
+
+}  // namespace audio

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace audio {
+
 namespace {
 
 std::mutex& DecoderLock() {
@@ -172,3 +174,5 @@ int32_t COggSource::Close() {
   loop_position = 0.0;
   return 1;
 }
+
+}  // namespace audio

@@ -11,6 +11,8 @@
 
 #include "audio/sound_files.h"
 
+namespace audio {
+
 struct OggMemoryImage {
   const uint8_t* address = nullptr;
   size_t size = 0;
@@ -61,3 +63,5 @@ size_t OggMemoryRead(void* destination, size_t size, size_t count, void* source)
 int OggMemorySeek(void* source, int64_t offset, int origin);
 int OggMemoryClose(void* source);
 long OggMemoryTell(void* source);
+
+}  // namespace audio

@@ -5,6 +5,10 @@
 #include "audio/se_manager.h"
 #include "core/game_file.h"
 
+using namespace core;
+
+namespace audio {
+
 namespace {
 
 std::unique_ptr<BtlPlayerSeSlot> g_slots[kPlayerSeSlotCount];
@@ -57,3 +61,5 @@ void BtlPlayerSe_DeleteAll() {
 }
 
 int32_t GetSeListParam31() { return GetSeListParam(31); }
+
+}  // namespace audio

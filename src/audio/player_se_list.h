@@ -1,3 +1,4 @@
+// Public header of src/audio (namespace audio).
 // The fighters' own sound-effect lists: each battle player slot (0 to 11)
 // reads its character's list file "./data/<name>/<name>_se_list.txt" (or
 // "./data/<name>_se_list.txt" without the folder; characters named "npc..."
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace audio {
 
 inline constexpr int32_t kPlayerSeSlotCount = 12;
 
@@ -44,3 +47,5 @@ void BtlPlayerSe_DeleteAll();
 // Parameter 31 of the sound-effect list parameters (SetSeListParams sets
 // all 32, audio/se_manager.h).
 int32_t GetSeListParam31();
+
+}  // namespace audio

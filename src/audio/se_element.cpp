@@ -9,6 +9,8 @@
 #include "audio/sound_fade.h"
 #include "audio/sound_files.h"
 
+namespace audio {
+
 std::unique_ptr<CSoundEffect_Element> CSoundEffect_Element::Create(CSoundEffect_Manager* owner) {
   auto element = std::make_unique<CSoundEffect_Element>();
   element->Init(owner);
@@ -286,3 +288,5 @@ CSoundEffect_Element* CSEff_ElementList::At(int32_t i) const {
   if (i < 0 || static_cast<size_t>(i) >= elements.size()) return nullptr;
   return elements[static_cast<size_t>(i)].get();
 }
+
+}  // namespace audio

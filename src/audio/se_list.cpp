@@ -11,6 +11,10 @@
 #include "core/random.h"
 #include "core/wave_source.h"
 
+using namespace core;
+
+namespace audio {
+
 namespace {
 
 struct ListGlobals {
@@ -152,3 +156,5 @@ std::string WinnerMessageVoicePath(const std::string& chara_name, int32_t n) {
   std::snprintf(path, sizeof path, "se/%s/%s/%s_00_%02d", "winner_message", chara_name.c_str(), chara_name.c_str(), n);
   return path;
 }
+
+}  // namespace audio

@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+namespace audio {
+
 namespace {
 
 struct Value {
@@ -444,3 +446,5 @@ bool ParseSeListScript(const char* text, size_t size, SeListScriptParams* params
   }
   return true;
 }
+
+}  // namespace audio

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace audio {
+
 struct SeListStatusEntry {
   bool present = false;  // the array slot held a table
   bool has_file = false;
@@ -49,3 +51,5 @@ struct SeListScriptParams {
 // reader accepts or has no "SeList_Table". `params` receives SetParam calls.
 bool ParseSeListScript(const char* text, size_t size, SeListScriptParams* params, SeListTableData* out,
                        std::string* error);
+
+}  // namespace audio

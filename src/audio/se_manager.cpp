@@ -10,6 +10,8 @@
 #include "audio/sound_fade.h"
 #include "audio/sound_files.h"
 
+namespace audio {
+
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -521,3 +523,5 @@ void CSoundEffect_Manager::DropOldRecords() {
         if (element->records[s] && element->records[s]->frame < oldest) element->DeleteRecord(static_cast<int32_t>(s));
     }
 }
+
+}  // namespace audio

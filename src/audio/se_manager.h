@@ -1,3 +1,4 @@
+// Public header of src/audio (namespace audio).
 // Sound effects and voices: named lists of elements built from list scripts,
 // the one global manager that queues play requests by list name and element
 // index and starts them once per frame (competing by category and priority),
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "audio/se_list_script.h"
+
+namespace audio {
 
 class CDSoundBuffer;
 class CSoundDevice;
@@ -245,3 +248,5 @@ SoundOptionPercents GetSoundOptionPercents();
 int32_t OptionVolume(int32_t master, int32_t option);
 // Re-applies the effect and voice volumes from the options.
 void ApplySoundOptionVolumes();
+
+}  // namespace audio

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+namespace audio {
+
 namespace {
 std::mutex g_log_lock;
 SoundCallLog* g_log = nullptr;
@@ -54,3 +56,5 @@ void NoteSoundCall(SoundCall::Kind kind, const std::string& list_name) {
   call.list = list_name;
   NoteSoundCall(std::move(call));
 }
+
+}  // namespace audio

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace audio {
+
 struct SoundCall {
   enum Kind : int32_t {
     kQueue,        // CSoundEffect_Manager::Play: list, element, key
@@ -48,3 +50,5 @@ class SoundCallLog {
 // The layer's own note of a call; nothing without a log.
 void NoteSoundCall(SoundCall call);
 void NoteSoundCall(SoundCall::Kind kind, const std::string& list_name = std::string());
+
+}  // namespace audio

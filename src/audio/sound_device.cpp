@@ -10,6 +10,10 @@
 #include "audio/se_manager.h"
 #include "audio/sound_files.h"
 
+using namespace core;
+
+namespace audio {
+
 namespace {
 
 std::unique_ptr<CSoundDevice>& DeviceSlot() {
@@ -302,3 +306,5 @@ std::unique_ptr<CDSoundBuffer> CreateStaticBufferFromImage(CSoundDevice* device,
   buffer->SetLoop(0);
   return buffer;
 }
+
+}  // namespace audio

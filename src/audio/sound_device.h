@@ -1,3 +1,4 @@
+// Public header of src/audio (namespace audio).
 // The lowest game sound layer: the process's sound device with its ring of
 // 32 duplicated voices, the buffer wrapper every sound plays through, the
 // linear-volume law, sound kinds and static buffers built from file images.
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "platform/al_sound.h"
+
+namespace audio {
 
 // Result of an operation on a wrapper that holds no voice.
 constexpr int32_t kSoundNotInitialized = static_cast<int32_t>(0x800401F0u);
@@ -111,3 +114,5 @@ CSoundDevice* GetSoundDevice();
 // Builds a static buffer from a whole wave or Ogg Vorbis file image; null on
 // anything else, a damaged header, a rejected stream or no device.
 std::unique_ptr<CDSoundBuffer> CreateStaticBufferFromImage(CSoundDevice* device, const uint8_t* image, size_t size);
+
+}  // namespace audio

@@ -3,6 +3,10 @@
 #include "audio/bgm_player.h"
 #include "core/byte_order.h"
 
+using namespace core;
+
+namespace audio {
+
 namespace {
 
 CSoundProc_Fade_Bgm g_bgm_fade;
@@ -144,3 +148,5 @@ int32_t LoadSoundState(const uint8_t* in, size_t available) {
   n += g_se_fades[1].LoadStateChanged(in + n, available - n, &changed1);
   return n;
 }
+
+}  // namespace audio

@@ -1,3 +1,4 @@
+// Public header of src/audio (namespace audio).
 // Percentage fades stepped once per frame: one for the music, one per
 // volume type of the sound effects (0 effects, 1 voices). The three are part
 // of the battle state: SaveSoundState/LoadSoundState write and read them
@@ -7,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace audio {
 
 class CSoundProc_Fade {
  public:
@@ -60,3 +63,5 @@ void ResetSeFades();
 // which case nothing is changed.
 int32_t SaveSoundState(uint8_t* out, size_t room);
 int32_t LoadSoundState(const uint8_t* in, size_t available);
+
+}  // namespace audio

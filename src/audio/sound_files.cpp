@@ -5,6 +5,10 @@
 
 #include "core/game_file.h"
 
+using namespace core;
+
+namespace audio {
+
 namespace {
 
 struct OpenerState {
@@ -104,3 +108,5 @@ bool ReadSoundFileWhole(const std::string& game_path, std::vector<uint8_t>* out)
 std::unique_ptr<SoundFile> MakeMemorySoundFile(std::vector<uint8_t> bytes) {
   return std::make_unique<MemorySoundFile>(std::move(bytes));
 }
+
+}  // namespace audio

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace audio {
+
 class SoundFile {
  public:
   virtual ~SoundFile() = default;
@@ -32,3 +34,5 @@ bool ReadSoundFileWhole(const std::string& game_path, std::vector<uint8_t>* out)
 
 // A file over bytes held in memory (tests and callers that already hold an image).
 std::unique_ptr<SoundFile> MakeMemorySoundFile(std::vector<uint8_t> bytes);
+
+}  // namespace audio

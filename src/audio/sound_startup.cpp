@@ -4,6 +4,8 @@
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
 
+namespace audio {
+
 void StartGameSound() {
   if (!CreateSoundDevice(vrk::SoundOutput::kDefault)) return;
   SetSeListStrParam("");
@@ -12,3 +14,5 @@ void StartGameSound() {
 }
 
 void ReleaseGameSound() { ReleaseSoundDevice(); }
+
+}  // namespace audio

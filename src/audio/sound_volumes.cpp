@@ -3,6 +3,8 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 
+namespace audio {
+
 int32_t SoundVolumeOf(int32_t master, int32_t percent) { return OptionVolume(master, percent); }
 
 int32_t GetChannelVolume(int32_t channel) {
@@ -38,3 +40,5 @@ void ApplySoundVolumes() {
   ApplySeVolume();
   ApplyBgmVolume();
 }
+
+}  // namespace audio

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace audio {
+
 // The device volume of a percentage at a master percentage.
 int32_t SoundVolumeOf(int32_t master, int32_t percent);
 // Channel 0: the effects' volume; 1: the voices'; 0 for any other channel.
@@ -29,3 +31,5 @@ int32_t ApplyBgmVolume();
 void ApplySeVolume();
 // Both: the stream, then the categories.
 void ApplySoundVolumes();
+
+}  // namespace audio

@@ -6,6 +6,10 @@
 #include "audio/sound_files.h"
 #include "audio/wave_format.h"
 
+using namespace core;
+
+namespace audio {
+
 namespace {
 
 constexpr auto kRefillPoll = std::chrono::milliseconds(10);
@@ -180,3 +184,5 @@ void CDSoundStreamBuffer::RefillThreadMain() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (buffer) buffer->Stop();
 }
+
+}  // namespace audio

@@ -19,6 +19,8 @@
 #include "core/wave_source.h"
 #include "audio/sound_device.h"
 
+namespace audio {
+
 class CDSoundStreamBuffer : public CDSoundBuffer {
  public:
   // A started (not playing) stream, or null. kind -1 detects the kind from
@@ -38,7 +40,7 @@ class CDSoundStreamBuffer : public CDSoundBuffer {
   // it after each block so that the refill does not depend on timing.
   void ServiceRefill();
 
-  std::unique_ptr<WaveSource> wave_source;  // mapped read-only
+  std::unique_ptr<core::WaveSource> wave_source;  // mapped read-only
   std::unique_ptr<COggSource> ogg_source;
   std::atomic<bool> stop_request{false};
   uint32_t segment_size = 0;
@@ -65,3 +67,5 @@ class CDSoundStreamBuffer : public CDSoundBuffer {
   std::condition_variable wake_;
   std::thread thread_;
 };
+
+}  // namespace audio

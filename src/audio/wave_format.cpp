@@ -1,5 +1,9 @@
 #include "audio/wave_format.h"
 
+using namespace core;
+
+namespace audio {
+
 namespace {
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -30,3 +34,5 @@ bool IsPlayableWave(const WavePcmFields& f) {
   const bool width = f.bits_per_sample == 8 || f.bits_per_sample == 16 || f.bits_per_sample == 24 || f.bits_per_sample == 32;
   return pcm_tag && width && (f.channels == 1 || f.channels == 2) && f.samples_per_sec > 0;
 }
+
+}  // namespace audio

@@ -6,6 +6,8 @@
 
 #include "core/wave_source.h"
 
+namespace audio {
+
 struct WavePcmFields {
   uint16_t format_tag = 0;  // 1 PCM, 0xFFFE extensible
   uint16_t channels = 0;
@@ -15,7 +17,9 @@ struct WavePcmFields {
   uint16_t bits_per_sample = 0;
 };
 
-bool ReadWaveFormat(const WaveSource& source, WavePcmFields* out);
+bool ReadWaveFormat(const core::WaveSource& source, WavePcmFields* out);
 // PCM of 8 to 32 bits in one or two channels: what the voices can play
 // (wider samples are cut to 16 bits on the way).
 bool IsPlayableWave(const WavePcmFields& f);
+
+}  // namespace audio

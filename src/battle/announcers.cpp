@@ -4,6 +4,10 @@
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 BtlAnnouncers g_ann_records;
@@ -291,3 +295,5 @@ int32_t BtlAnnounce_LoadState(const uint8_t* in) {
   a.round.has_holder = a.fight.has_holder = a.ko.has_holder = a.win.has_holder = 1;
   return static_cast<int32_t>(p - in);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The big calls in the middle of the battle screen as the battle keeps them:
 // the round call, the FIGHT call after it, the KO call and the winner call.
 // The battle owns their timing: when each starts, how long it shows, when
@@ -15,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 // The FIGHT call.
 struct CBtlAnnounce_Fight {
@@ -146,3 +149,5 @@ void BtlAnnounce_Step();
 inline constexpr int32_t kBtlAnnouncersImageSize = 140;
 int32_t BtlAnnounce_SaveState(uint8_t* out);
 int32_t BtlAnnounce_LoadState(const uint8_t* in);
+
+}  // namespace battle

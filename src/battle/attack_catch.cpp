@@ -11,6 +11,10 @@
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 constexpr int32_t kAcUnit = 128;
@@ -188,3 +192,5 @@ void CharaScaled_Set(CharaScaledSetting* setting, int32_t a) {
   }
   setting->sub_count = 0;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Attack catch, the knock-out query and the life upkeep beside them.
 //
 // A move opens an attack-catch window (`SetAtkCatchFlag`): for some frames
@@ -10,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct CHARA_ATK_CATCH;
@@ -88,3 +91,5 @@ void CharaRamp_Step(CharaRampCounter* ramp);
 // A new setting a: taken as it is while the setting holds 0, else scaled by
 // the value held (a x value / 100, at least 1); the sub-count starts again.
 void CharaScaled_Set(CharaScaledSetting* setting, int32_t a);
+
+}  // namespace battle

@@ -8,6 +8,8 @@
 
 #include "chardata/mrv6_file.h"
 
+namespace battle {
+
 // Guard-flag bits of an attack (`_GuardFlag_`).
 inline constexpr uint32_t _GuardFlag_Stand = 0x1;
 inline constexpr uint32_t _GuardFlag_Air = 0x2;
@@ -65,38 +67,40 @@ inline constexpr int32_t kPostureRowAir = 1;
 inline constexpr int32_t kPostureRowCrouch = 2;
 
 namespace attack {
-inline uint32_t GuardFlags(const Mrv6AttackBlock& a) { return static_cast<uint32_t>(a.atgd); }
-inline uint32_t Flags(const Mrv6AttackBlock& a) { return static_cast<uint32_t>(a.atf1); }
-inline uint8_t CatchFlags(const Mrv6AttackBlock& a) { return a.atkk; }
-inline int32_t Damage(const Mrv6AttackBlock& a) { return a.atat; }
-inline int32_t ChipDamage(const Mrv6AttackBlock& a) { return a.atca; }
+inline uint32_t GuardFlags(const chardata::Mrv6AttackBlock& a) { return static_cast<uint32_t>(a.atgd); }
+inline uint32_t Flags(const chardata::Mrv6AttackBlock& a) { return static_cast<uint32_t>(a.atf1); }
+inline uint8_t CatchFlags(const chardata::Mrv6AttackBlock& a) { return a.atkk; }
+inline int32_t Damage(const chardata::Mrv6AttackBlock& a) { return a.atat; }
+inline int32_t ChipDamage(const chardata::Mrv6AttackBlock& a) { return a.atca; }
 // Frames of hit stop; 0: the entry of HitStopIndex in the vector table's list.
-inline int32_t HitStop(const Mrv6AttackBlock& a) { return a.aths; }
-inline int32_t HitStopIndex(const Mrv6AttackBlock& a) { return a.atht; }
-inline int32_t SecondHitStopIndex(const Mrv6AttackBlock& a) { return a.athh; }
-inline int32_t AltHitStop(const Mrv6AttackBlock& a) { return a.atam; }
-inline int32_t SparkIndex(const Mrv6AttackBlock& a) { return a.ats; }
-inline int32_t ShieldBreak(const Mrv6AttackBlock& a) { return a.atsh; }
-inline int32_t SwingGauge(const Mrv6AttackBlock& a) { return a.atab; }
-inline int32_t RecoverTime(const Mrv6AttackBlock& a) { return a.atgn; }
-inline int32_t BoundCorrectStep(const Mrv6AttackBlock& a) { return a.atbc; }
-inline int32_t BoundEffect(const Mrv6AttackBlock& a) { return a.atbg; }
+inline int32_t HitStop(const chardata::Mrv6AttackBlock& a) { return a.aths; }
+inline int32_t HitStopIndex(const chardata::Mrv6AttackBlock& a) { return a.atht; }
+inline int32_t SecondHitStopIndex(const chardata::Mrv6AttackBlock& a) { return a.athh; }
+inline int32_t AltHitStop(const chardata::Mrv6AttackBlock& a) { return a.atam; }
+inline int32_t SparkIndex(const chardata::Mrv6AttackBlock& a) { return a.ats; }
+inline int32_t ShieldBreak(const chardata::Mrv6AttackBlock& a) { return a.atsh; }
+inline int32_t SwingGauge(const chardata::Mrv6AttackBlock& a) { return a.atab; }
+inline int32_t RecoverTime(const chardata::Mrv6AttackBlock& a) { return a.atgn; }
+inline int32_t BoundCorrectStep(const chardata::Mrv6AttackBlock& a) { return a.atbc; }
+inline int32_t BoundEffect(const chardata::Mrv6AttackBlock& a) { return a.atbg; }
 // The attack's rate of damage that cannot be recovered, in percent (below
 // 1: the attacker's status gives it).
-inline int32_t VsRate(const Mrv6AttackBlock& a) { return a.atvd; }
-inline int32_t QuakeKind(const Mrv6AttackBlock& a) { return a.atsn; }
+inline int32_t VsRate(const chardata::Mrv6AttackBlock& a) { return a.atvd; }
+inline int32_t QuakeKind(const chardata::Mrv6AttackBlock& a) { return a.atsn; }
 // Combo proration: percent (0 means 100), repeat scale (0 means 50),
 // first-hit percent, second proration start and per-hit factor.
-inline int32_t Proration(const Mrv6AttackBlock& a) { return a.atc0[0]; }
-inline int32_t RepeatScale(const Mrv6AttackBlock& a) { return a.atc0[1]; }
-inline int32_t FirstProration(const Mrv6AttackBlock& a) { return a.atc0[2]; }
-inline int32_t SecondStart(const Mrv6AttackBlock& a) { return a.atrf; }
-inline int32_t SecondFactor(const Mrv6AttackBlock& a) { return a.atng; }
+inline int32_t Proration(const chardata::Mrv6AttackBlock& a) { return a.atc0[0]; }
+inline int32_t RepeatScale(const chardata::Mrv6AttackBlock& a) { return a.atc0[1]; }
+inline int32_t FirstProration(const chardata::Mrv6AttackBlock& a) { return a.atc0[2]; }
+inline int32_t SecondStart(const chardata::Mrv6AttackBlock& a) { return a.atrf; }
+inline int32_t SecondFactor(const chardata::Mrv6AttackBlock& a) { return a.atng; }
 // Per-posture entries: flag word and vector number of a hit or a guard.
-inline int32_t EntryFlags(const Mrv6AttackBlock& a, int32_t row, bool guard) {
+inline int32_t EntryFlags(const chardata::Mrv6AttackBlock& a, int32_t row, bool guard) {
   return static_cast<uint16_t>(a.vectors[row][guard ? 1 : 0][0]);
 }
-inline int32_t EntryVector(const Mrv6AttackBlock& a, int32_t row, bool guard) {
+inline int32_t EntryVector(const chardata::Mrv6AttackBlock& a, int32_t row, bool guard) {
   return a.vectors[row][guard ? 1 : 0][1];
 }
 }  // namespace attack
+
+}  // namespace battle

@@ -9,6 +9,10 @@
 #include "battle/effect_object.h"
 #include "battle/rand_state.h"
 
+namespace battle {
+
+using namespace chardata;
+
 namespace {
 
 constexpr int32_t kParticlePattern = 28;
@@ -49,3 +53,5 @@ void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner) {
   particle->muki = particle->muki_req = facing;
   particle->object_flags |= kParticleFlags;
 }
+
+}  // namespace battle

@@ -9,6 +9,10 @@
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 CBtlCamera g_BtlCamera;
 int32_t g_BtlQuakeTable[8] = {0, 4, 0, -4, 0, 8, 0, -8};
 
@@ -710,3 +714,5 @@ int32_t BtlCamera_Check(const uint8_t* block, size_t available) {
   if (m > rest / 64) return 0;
   return static_cast<int32_t>(kHead + static_cast<size_t>(n) * 8 + static_cast<size_t>(m) * 64);
 }
+
+}  // namespace battle

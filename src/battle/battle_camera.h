@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle camera: what part of the stage the screen shows. The battle
 // simulation owns it because fighters' screen walls and wall bounces read its
 // view, and the battle state image saves it whole.
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "core/random.h"
+
+namespace battle {
 
 struct CHARA_DATA;
 struct CBtlCamera;
@@ -145,7 +148,7 @@ struct CBtlCamera {
   int32_t clipping = 1;        // keep the view inside the stage
   int32_t lock_flags = 0;      // _CamUpdateFlag_*
   int32_t lock_frames = 0;     // 0: ends at the next update; negative: until changed
-  RandGenState rand;           // the random quake's own generator
+  core::RandGenState rand;           // the random quake's own generator
   int32_t quake_active = 0;
   BtlQuakeSlot quakes[8];      // slot 0 is never filled by requests
   CBtlFocusCamera_Element focus[2];
@@ -188,3 +191,5 @@ BtlMatrix BtlMatrix_Translation(float x, float y, float z);
 BtlMatrix BtlMatrix_Scaling(float x, float y, float z);
 // Left-handed perspective, field of view in radians.
 BtlMatrix BtlMatrix_PerspectiveFovLH(float fov, float aspect, float zn, float zf);
+
+}  // namespace battle

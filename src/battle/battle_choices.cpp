@@ -2,6 +2,8 @@
 
 #include "battle/battle_setup.h"
 
+namespace battle {
+
 BtlChoices g_BtlChoices;
 
 int32_t GetCharaThemeBgm(int32_t chara) {
@@ -9,3 +11,5 @@ int32_t GetCharaThemeBgm(int32_t chara) {
   if (chara < 0 || static_cast<size_t>(chara) >= entries.size()) return 0;
   return entries[static_cast<size_t>(chara)].bgm;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // What the screens before a battle chose that the character scripts ask
 // about and the simulation never changes: the music the start side picked
 // at character select, the mode flow's entry byte and the subtitle option.
@@ -7,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct BtlChoices {
   int32_t select_bgm = -1;  // -1: none chosen
@@ -20,3 +23,5 @@ extern BtlChoices g_BtlChoices;
 // The theme music of a character of the character table; 0 for a number
 // the table does not hold.
 int32_t GetCharaThemeBgm(int32_t chara);
+
+}  // namespace battle

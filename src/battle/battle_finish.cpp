@@ -19,6 +19,10 @@
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 int32_t g_round_end_action = -1;
@@ -419,3 +423,5 @@ int32_t BtlFinish_SurvivalLife(int32_t life, int32_t life_max, int32_t seconds, 
   const int64_t carried = static_cast<int64_t>(life) + static_cast<int64_t>(s) * (life_max / 5) / 100 + bonus;
   return static_cast<int32_t>(std::min<int64_t>(life_max, carried));
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The round finish sequence: once per advancing battle step the round update
 // calls BtlFinish_Update. While the round is fought it watches for its end
 // (a knock-out, a double knock-out, the round timer running out, a fighter
@@ -32,6 +33,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 // One step; 1 on the step the round ended (a finish was triggered).
 int32_t BtlFinish_Update();
 
@@ -46,3 +49,5 @@ bool BtlRound_IsMatchOver();
 // A side's main fighter's survival carry-over: life after the round's
 // bonuses (seconds left, at most 100, -1 without a limit) and its KO grade.
 int32_t BtlFinish_SurvivalLife(int32_t life, int32_t life_max, int32_t seconds, int32_t ko_grade);
+
+}  // namespace battle

@@ -9,6 +9,11 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 
+namespace battle {
+
+using namespace squirrel;
+using namespace core;
+
 BattleInfo g_BattleInfo;
 
 namespace {
@@ -150,3 +155,5 @@ int32_t BattleInfo_GetComboTimePos(int32_t count) {
   }
   return t.count - 1;
 }
+
+}  // namespace battle

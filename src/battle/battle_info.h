@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle rules file "./data/BattleInfo.txt": the global numbers of the
 // gauge and damage rules that are the same for every character (gauge gains
 // on hit and guard and their scaling in the liberate state, posture damage
@@ -11,7 +12,9 @@
 
 #include <cstdint>
 
-class CSquirrel;
+namespace core { class CSquirrel; }
+
+namespace battle {
 
 // One entry of a step table: two or three words in the order of its keys.
 struct BattleInfoEntry {
@@ -55,7 +58,7 @@ struct BattleInfo {
 extern BattleInfo g_BattleInfo;
 
 // Reads the file into g_BattleInfo with the given VM; returns the loaded flag.
-int32_t BattleInfo_LoadFile(CSquirrel* vm);
+int32_t BattleInfo_LoadFile(core::CSquirrel* vm);
 // Scalars back to their initial values except the liberate-state percentages
 // and the downed-target damage; the tables and the message emptied.
 void BattleInfo_Reset();
@@ -66,3 +69,5 @@ void BattleInfo_SetMessage(const char* text);
 // whose time is below the count; the last entry for a negative count or when
 // none is; 0 for an empty table.
 int32_t BattleInfo_GetComboTimePos(int32_t count);
+
+}  // namespace battle

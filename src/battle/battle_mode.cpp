@@ -11,6 +11,11 @@
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 
+namespace battle {
+
+using namespace input;
+using namespace core;
+
 namespace {
 
 // The menu request word a hotkey pause leaves for the menu it opens.
@@ -570,3 +575,5 @@ void BtlMode_ResetAll() {
   Btl_ResetPauseState();
   g_mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Battle mode flow and pause: what runs before each battle frame's
 // simulation to let a player pause, keep the battle held while paused, pace
 // the battle speed setting, and end the battle through a black fade.
@@ -21,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 // ---- pause words ----
 
@@ -169,3 +172,5 @@ inline constexpr int32_t kMenuResultRecorderReset = 17;
 
 // Every word of the mode flow back to its first value (tests, a new battle).
 void BtlMode_ResetAll();
+
+}  // namespace battle

@@ -52,6 +52,10 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 BtlProcState g_BtlProc;
 BtlReplaySeekWords g_BtlReplaySeek;
 
@@ -770,3 +774,5 @@ int32_t BtlProc_LoadState(const uint8_t* block) {
   for (int i = 0; i < 4; ++i) SetCounter(i, GetBe32(block + 1 + 4 * i));
   return kBtlProcStateSize;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle process: what scene 1 runs once per game frame. It creates the
 // battle on the scene's first frame, then advances it by steps, each driven
 // by three flags: update (advance the simulation by one frame), draw (queue
@@ -31,6 +32,8 @@
 
 #include "core/mode_words.h"
 #include "core/perf_timer.h"
+
+namespace battle {
 
 struct BtlSoundRequest;
 struct CHARA_DATA;
@@ -248,7 +251,7 @@ void BtlProc_SetOnlineHost(BtlOnlineHost* host);
 class BtlSceneHost {
  public:
   virtual ~BtlSceneHost() = default;
-  virtual int32_t CurrentScene() { return Scene_GetRunningScene(); }
+  virtual int32_t CurrentScene() { return core::Scene_GetRunningScene(); }
   virtual bool BrokenSessionCheck() { return false; }
   // A scene change the battle asks for (the pause menu's decisions): the
   // dispatcher enters `scene` with `entry_code` on its next frame. Without a
@@ -301,8 +304,8 @@ struct BtlProcState {
   // from the burst's start have passed.
   uint8_t burst = 0;
   uint8_t black_hold = 0;
-  CPerfTimer burst_watch;
-  CPerfTimer hold_watch;
+  core::CPerfTimer burst_watch;
+  core::CPerfTimer hold_watch;
   float hold_remaining = 0.0f;
 };
 extern BtlProcState g_BtlProc;
@@ -425,3 +428,5 @@ void BtlProc_SetTrace(std::vector<std::string>* trace);
 inline constexpr int32_t kBtlProcStateSize = 17;
 int32_t BtlProc_SaveState(uint8_t* block);
 int32_t BtlProc_LoadState(const uint8_t* block);
+
+}  // namespace battle

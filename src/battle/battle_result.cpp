@@ -10,6 +10,10 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 BtlResultRecord g_result;
@@ -198,3 +202,5 @@ int32_t BtlBanner_Step() {
   ++r.banner_total;
   return r.banner_state == 999 ? 0 : 1;
 }
+
+}  // namespace battle

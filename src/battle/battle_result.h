@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The round-result record: how the round finished, who won, what the match
 // result is, and where the finish sequence (battle/battle_finish.h) is. One
 // global record, reset with the battle and at every new round, and one block
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 // Finish kinds.
 inline constexpr int32_t kFinishNone = 0;
@@ -121,3 +124,5 @@ void BtlBanner_Start();
 void BtlBanner_Clear();
 // 1 while the banner runs.
 int32_t BtlBanner_Step();
+
+}  // namespace battle

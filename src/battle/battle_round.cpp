@@ -28,6 +28,10 @@
 #include "core/settings.h"
 #include "rollback/wait_stats.h"
 
+namespace battle {
+
+using namespace core;
+
 BtlRoundFlow g_BtlRoundFlow;
 BtlSideRating g_BtlSideRating[2];
 BtlLastMatch g_BtlLastMatch[2];
@@ -366,3 +370,5 @@ int32_t BtlRoundFlow_Load(const uint8_t* block) {
   g_BtlRoundFlow.flash_color = GetBe32(block + 8);
   return 12;
 }
+
+}  // namespace battle

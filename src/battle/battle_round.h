@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The round flow as the battle step sees it: the round state, the screen
 // flash, the per-frame round update and the round set-up.
 //
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -158,3 +161,5 @@ void Chara_QueueStdCall9(CHARA_DATA* object);
 // and colour, big-endian (12 bytes).
 int32_t BtlRoundFlow_Save(uint8_t* block);
 int32_t BtlRoundFlow_Load(const uint8_t* block);
+
+}  // namespace battle

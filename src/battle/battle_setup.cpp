@@ -10,6 +10,10 @@
 #include "core/byte_order.h"
 #include "rollback/wait_stats.h"
 
+namespace battle {
+
+using namespace core;
+
 CBtlPcInfo g_BtlPcInfo[2];
 CBtlCharaTable g_BtlCharaTable;
 
@@ -150,3 +154,4 @@ void ResetBattleForNewMatch() {
   g_BattleSetupGlobals.match_byte_2 = 0;
 }
 
+}  // namespace battle

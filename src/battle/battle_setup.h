@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Per-side team records, the character table, the battle settings and the
 // battle globals that a new match or a new battle resets, with the routines
 // that reset them. The resets call the result record, the effect pool and the
@@ -14,6 +15,8 @@
 #include "battle/side_timer.h"
 #include "core/battle_setting.h"
 #include "battle/stage_table.h"
+
+namespace battle {
 
 // A list of per-stage values with its running total: the current stage's
 // value, stored at a stage's index and added to the total when the stage
@@ -325,3 +328,5 @@ void ResetBattleGlobals();
 // match words and the network wait statistics cleared. The caller frees the
 // object numbers of every kind and the cached character pictures.
 void ResetBattleForNewMatch();
+
+}  // namespace battle

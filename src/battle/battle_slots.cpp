@@ -6,6 +6,10 @@
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 BtlTrainingSlot g_BtlTrainingSlot;
 BtlTutorialSlot g_BtlTutorialSlot;
 
@@ -123,3 +127,5 @@ void BtlSlots_RunTraining() {
   if (host.DummyReplayActive()) host.BeginTrainingRound();
   t.slot_load = 0;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle process's two state slots: the training slot (the training
 // menu's "save position" and "load position") and the tutorial slot (a
 // lesson's retry point). Each holds one battle state image; a request word,
@@ -17,6 +18,8 @@
 
 #include <cstdint>
 #include <vector>
+
+namespace battle {
 
 // Request words.
 inline constexpr int32_t kSlotRequestNone = 0;
@@ -65,3 +68,5 @@ void BtlSlots_RunTraining();
 // Clears the training slot's request, data and flags (the image stays
 // allocated).
 void BtlSlots_ClearTraining();
+
+}  // namespace battle

@@ -9,6 +9,10 @@
 #include "core/mode_words.h"
 #include "core/settings.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 BtlStartParam Fixed(int32_t cpu, int32_t damage, int32_t rounds, int32_t time) {
@@ -238,3 +242,5 @@ std::string BtlInfo_CopyUserName(const BtlPlayerTable& table) {
 bool BattleInfo_UserChanged(const BtlPlayerTable& table, int32_t stored_id) {
   return BtlInfo_GetActiveUserId(table) != stored_id;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle start parameters and the small questions about the battle's
 // mode that the round flow asks.
 //
@@ -19,6 +20,8 @@
 
 #include "core/battle_setting.h"
 
+namespace battle {
+
 // The start parameters are the last words but four of the battle settings
 // record (BtlStartParam, core/battle_setting.h).
 
@@ -39,10 +42,10 @@ struct StartParamContext {
   int32_t vs_rounds = 2, vs_round_time = 2;
 };
 // The four words by the mode (the fifth stays -1).
-BtlStartParam StartParam_Make(const StartParamContext& context);
+core::BtlStartParam StartParam_Make(const StartParamContext& context);
 
 // The battle's start parameters.
-BtlStartParam& StartParam_Get();
+core::BtlStartParam& StartParam_Get();
 // 2, 2, 2, 2 and -1.
 void StartParam_Reset();
 // Fills the battle's start parameters from the settings and the running
@@ -143,3 +146,5 @@ int32_t BtlInfo_GetActiveUserId(const BtlPlayerTable& table);
 std::string BtlInfo_CopyUserName(const BtlPlayerTable& table);
 // The active user is not the one whose id the battle stored.
 bool BattleInfo_UserChanged(const BtlPlayerTable& table, int32_t stored_id);
+
+}  // namespace battle

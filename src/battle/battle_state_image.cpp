@@ -37,6 +37,10 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 BtlStateSlotFlags g_BtlStateSlotFlags;
 
 namespace {
@@ -747,3 +751,5 @@ void CBtlStateBufferPair::ClearBoth() {
   buffers[0].Clear();
   buffers[1].Clear();
 }
+
+}  // namespace battle

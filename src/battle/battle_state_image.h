@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle state image: one contiguous big-endian byte image of everything
 // that decides how a battle goes on. Rollback saves it every frame and loads
 // an older one when a late input differs from the prediction; training mode
@@ -24,6 +25,8 @@
 #include <vector>
 
 #include "battle/battle_state_stream.h"
+
+namespace battle {
 
 // Room for the largest image: a full effect pool alone writes about 2.6 MB.
 inline constexpr size_t kBtlStateBufferSize = 4194304;
@@ -136,3 +139,5 @@ struct CBtlStateBufferPair {
   bool ReadPrevious(uint8_t* out, size_t size) const { return buffers[1].Read(out, size); }
   void ClearBoth();
 };
+
+}  // namespace battle

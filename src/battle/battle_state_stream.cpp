@@ -4,6 +4,10 @@
 
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 // ---- writer ----
 
 void BtlStateWriter::U64(uint64_t v) {
@@ -126,3 +130,5 @@ size_t BtlState_LoadFiveWords(BtlStateReader& r, int32_t words[5]) {
   for (int i = 0; i < 5; ++i) words[i] = r.I32();
   return StreamRead(r, before);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The bounded byte cursors every block of the battle state image is written
 // and read through, and the shared encodings (strings, string lists, word
 // pairs, five-word records).
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "core/byte_order.h"
+
+namespace battle {
 
 // A word's image in memory order, and back (its own inverse).
 constexpr uint32_t BigEndianWord(uint32_t v) {
@@ -70,7 +73,7 @@ class BtlStateWriter {
   }
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
   void U32(uint32_t v) {
-    if (uint8_t* at = Reserve(4)) PutBe32(at, v);
+    if (uint8_t* at = Reserve(4)) core::PutBe32(at, v);
   }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void U64(uint64_t v);
@@ -142,7 +145,7 @@ class BtlStateReader {
   int16_t I16() { return static_cast<int16_t>(U16()); }
   uint32_t U32() {
     const uint8_t* at = Take(4);
-    return at != nullptr ? GetBe32(at) : 0;
+    return at != nullptr ? core::GetBe32(at) : 0;
   }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   uint64_t U64();
@@ -231,3 +234,5 @@ size_t BtlState_SaveWordPair(BtlStateWriter& w, const BtlWordPair& pair);
 size_t BtlState_LoadWordPair(BtlStateReader& r, BtlWordPair* pair);
 size_t BtlState_SaveFiveWords(BtlStateWriter& w, const int32_t words[5]);
 size_t BtlState_LoadFiveWords(BtlStateReader& r, int32_t words[5]);
+
+}  // namespace battle

@@ -5,6 +5,8 @@
 #include "battle/chara_input.h"
 #include "battle/combo_state.h"
 
+namespace battle {
+
 namespace {
 
 BtlActivityCounters* g_stat_counters = nullptr;
@@ -47,3 +49,5 @@ void RecordDamageStatistics(const CHARA_DATA* target, const CHARA_DATA* attacker
   if (combo.hits > g_stat_counters->Get(kStatBestComboHits)) g_stat_counters->Set(kStatBestComboHits, combo.hits);
   if (combo.damage[2] > g_stat_counters->Get(kStatBestComboDamage)) g_stat_counters->Set(kStatBestComboDamage, combo.damage[2]);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The activity counters an online ranked match feeds from the battle: the
 // damage the local side dealt (counter 30) and took (counter 31), and the
 // local side's best combo (hits in counter 25, damage in 26). The save data
@@ -9,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -41,3 +44,5 @@ void Btl_RecordChipStatistics(const CHARA_DATA* attacker, int32_t chip);
 // already counts the hit) may raise the best-combo counters, which only
 // ever go up.
 void RecordDamageStatistics(const CHARA_DATA* target, const CHARA_DATA* attacker, int32_t damage);
+
+}  // namespace battle

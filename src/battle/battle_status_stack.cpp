@@ -1,5 +1,7 @@
 #include "battle/battle_status_stack.h"
 
+namespace battle {
+
 CBtlStatusStack g_BtlStatusStack;
 
 bool CBtlStatusStack::Pop() {
@@ -7,3 +9,5 @@ bool CBtlStatusStack::Pop() {
   entries_.pop_back();
   return true;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle status stack: which character a running script acts for. The
 // battle scripts push an entry around every call into a character's script
 // and every native function acts on the top entry; a character's script
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -54,3 +57,5 @@ class CBtlStatusStack_Auto {
 // The character the running script acts for is the top of this stack. It is
 // empty between script calls; the battle state image saves it.
 extern CBtlStatusStack g_BtlStatusStack;
+
+}  // namespace battle

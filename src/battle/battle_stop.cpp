@@ -9,6 +9,10 @@
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 StopTimeList g_StopTimeList;
 SlowMotionList g_SlowMotionList;
 
@@ -352,3 +356,5 @@ int32_t Chara_GetStageSide(const CHARA_DATA* object) {
   const int32_t x = object->pos_x + object->ofs_x;
   return x < -Btl_GetStageHalfWidth() ? 0 : 2;
 }
+
+}  // namespace battle

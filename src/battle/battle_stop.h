@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Which battle objects move in a frame, and where the camera looks.
 //
 // The stop list freezes the battle for a number of frames. An entry either
@@ -23,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct CBtlCamera;
@@ -161,3 +164,5 @@ int32_t Chara_GetStageOverrun(const CHARA_DATA* object);
 int32_t Chara_GetStageSide(const CHARA_DATA* object);
 // Half the stage width in position units: (width / 2) x 128.
 int32_t Btl_GetStageHalfWidth();
+
+}  // namespace battle

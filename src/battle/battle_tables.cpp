@@ -6,6 +6,10 @@
 #include "battle/vector_table.h"
 #include "core/script_host.h"
 
+namespace battle {
+
+using namespace core;
+
 bool BattleTables_Load(const char* vector_path, const char* bound_path) {
   const bool vectors = VectorTable_Load(vector_path);
   if (!vectors && g_BtlVectorTable == nullptr) {
@@ -26,3 +30,5 @@ void BattleTables_Release() {
   VectorTable_Release();
   g_PcBoundEff.Release();
 }
+
+}  // namespace battle

@@ -6,6 +6,10 @@
 
 #include "core/game_file.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 BtlVersion g_file_version;
@@ -71,3 +75,5 @@ void BtlVersion_Split(int32_t value, int32_t* major, int32_t* minor, int32_t* pa
 }
 
 bool BtlVersion_IsValidDigits(int32_t minor, int32_t patch) { return minor <= 9 && patch <= 9; }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle data version: the file version read at start-up from
 // "grpdat/Network/csv/ver_btl.txt" (one number: 123 is 1.2.3) and the
 // current version that the round announcement shows. A valid version has a
@@ -9,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+
+namespace battle {
 
 struct BtlVersion {
   int32_t major = 0, minor = 0, patch = 0;
@@ -38,3 +41,5 @@ int32_t BtlVersion_GetFilePatch();
 void BtlVersion_Split(int32_t value, int32_t* major, int32_t* minor, int32_t* patch);
 // Both at most 9.
 bool BtlVersion_IsValidDigits(int32_t minor, int32_t patch);
+
+}  // namespace battle

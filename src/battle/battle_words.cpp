@@ -13,6 +13,11 @@
 #include "core/system_text.h"
 #include "squirrel/squirrel.h"
 
+namespace battle {
+
+using namespace squirrel;
+using namespace core;
+
 BtlStateWords g_BtlStateWords;
 BtlDrawFocus g_BtlDrawFocus;
 BtlHoldWords g_BtlHoldWords;
@@ -221,3 +226,5 @@ void Btl_CallStageInitRound() {
   }
   sq_settop(v, top);
 }
+
+}  // namespace battle

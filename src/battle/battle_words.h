@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The global words that describe the running battle, and the questions many
 // parts of the battle ask about them: may the round timer count, is the battle
 // running freely, is the round live. Also the battle hold value, the per-side
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <string>
+
+namespace battle {
 
 struct BtlStateWords {
   // Nonzero while the round call holds the round (the announcement before and
@@ -166,3 +169,5 @@ void BattleInfo_Load();
 // Calls stage_bgm.initround() in the main script VM with the table as its
 // environment; nothing when the table or the function is missing.
 void Btl_CallStageInitRound();
+
+}  // namespace battle

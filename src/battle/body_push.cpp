@@ -12,6 +12,10 @@
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 
+namespace battle {
+
+using namespace chardata;
+
 namespace {
 
 constexpr uint32_t kPushExistNoBody = 0x100;
@@ -137,3 +141,5 @@ void Btl_RunBodyBoxPass() {
     Chara_ResolveBodyBox(e.object);
   }
 }
+
+}  // namespace battle

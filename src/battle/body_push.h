@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
 
 // Not out, not captured, overlap box on, not in a reaction that lets
@@ -22,3 +24,5 @@ int32_t Chara_PushApart(CHARA_DATA* object, CHARA_DATA* other, int32_t overlap);
 void Chara_ResolveBodyBox(CHARA_DATA* object);
 // Chara_ResolveBodyBox for every live object of the update list.
 void Btl_RunBodyBoxPass();
+
+}  // namespace battle

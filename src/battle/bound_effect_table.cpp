@@ -12,6 +12,12 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 
+namespace battle {
+
+using namespace chardata;
+using namespace squirrel;
+using namespace core;
+
 CPcBoundEff g_PcBoundEff;
 
 namespace {
@@ -232,3 +238,5 @@ int32_t CPcBoundEff::SpawnStep(CHARA_DATA *chara) const {
   BoundEffSpawnAt(chara, pattern, x, y);
   return pattern;
 }
+
+}  // namespace battle

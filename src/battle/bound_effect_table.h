@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The bound effect table: the repeating effect and the cycling tint that a
 // character shows while it is bound after a burning, electric or similar hit.
 //
@@ -13,7 +14,10 @@
 #include <string>
 #include <vector>
 
-class CSquirrel;
+namespace core { class CSquirrel; }
+
+namespace battle {
+
 struct CHARA_DATA;
 
 struct BoundEffEntry {
@@ -67,10 +71,12 @@ public:
   int32_t Colour(int32_t index, int32_t count, int32_t frame) const;
 
 private:
-  bool ReadLoaded(CSquirrel *vm, bool loaded);
+  bool ReadLoaded(core::CSquirrel *vm, bool loaded);
 
   bool loaded_ = false;
   std::vector<BoundEffEntry *> entries_; // null: a slot that was not a table
 };
 
 extern CPcBoundEff g_PcBoundEff;
+
+}  // namespace battle

@@ -6,6 +6,8 @@
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
 
+namespace battle {
+
 namespace {
 
 constexpr int32_t kScreenLeft = 48;
@@ -98,3 +100,5 @@ int32_t CBtlTalk::LeftEdge(int32_t cx, int32_t width) {
   if (left + width > kScreenRight) left = kScreenRight - width;
   return left;
 }
+
+}  // namespace battle

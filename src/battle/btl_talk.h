@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // A fighter's talk balloon: a short line of text that follows a character
 // (or stands at a fixed place on the screen) for a number of frames after
 // an optional delay. Move scripts set it (the effect table's message calls);
@@ -13,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -62,3 +65,5 @@ class CBtlTalk {
   int32_t font_size = 0;  // 0: kDefaultFontSize
   char text[kTextBytes] = {};
 };
+
+}  // namespace battle

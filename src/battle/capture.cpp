@@ -7,6 +7,8 @@
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 
+namespace battle {
+
 namespace {
 
 using Rec = CHARA_STATUS_REC;
@@ -154,3 +156,5 @@ void Chara_WatchStaleCapture(CHARA_DATA* object) {
 int32_t Chara_GetStaleCaptureCount(const CHARA_DATA* object) {
   return object != nullptr && IsCaptureBody(object) ? static_cast<const PLAYER_DATA*>(object)->pwork_6 : 0;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Captures and reaction vectors.
 //
 // A catch links the catcher and its victim (the victim's `obj_flag_byte` is
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -60,3 +63,5 @@ void Chara_ForceCaptureRelease(CHARA_DATA* object);
 void Chara_WatchStaleCapture(CHARA_DATA* object);
 // The counter the watch keeps on a fighter's body.
 int32_t Chara_GetStaleCaptureCount(const CHARA_DATA* object);
+
+}  // namespace battle

@@ -10,6 +10,10 @@
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 BoundCaptureRecord g_BoundCapture[2];
 
 namespace {
@@ -134,3 +138,5 @@ int32_t BoundCapture_Update(BoundCaptureRecord* s, PLAYER_DATA* c) {
   s->centre_y += s->step_y;
   return 1;
 }
+
+}  // namespace battle

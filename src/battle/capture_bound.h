@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct PLAYER_DATA;
 
 // A centre y of this value means the centre is not set.
@@ -37,3 +39,5 @@ int32_t BoundCaptureRecord_Load(BoundCaptureRecord* r, const uint8_t* in);   // 
 // One step of the fighter's side record (the fighter pre-step runs it for
 // every body that is not held); 1 when the centre moved.
 int32_t BoundCapture_Update(BoundCaptureRecord* record, PLAYER_DATA* fighter);
+
+}  // namespace battle

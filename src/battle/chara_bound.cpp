@@ -16,6 +16,10 @@
 #include "battle/script_call.h"
 #include "battle/vector_table.h"
 
+namespace battle {
+
+using namespace chardata;
+
 namespace {
 
 using Rec = CHARA_STATUS_REC;
@@ -371,3 +375,5 @@ int32_t Chara_GetBoundWallSide(const CHARA_DATA* object) {
   CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &range);
   return against(range.left, range.right);
 }
+
+}  // namespace battle

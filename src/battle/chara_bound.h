@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Bounds: the stages of a knock-back or guard reaction.
 //
 // A hit, a guard or a wall bounce leaves a pending reaction in the object's
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct CHARA_STATUS;
@@ -91,3 +94,5 @@ int32_t CharaStatus_LookupBoundTable2(const CHARA_STATUS* status, int32_t value)
 // keeps the time.
 int32_t Chara_ReduceBoundTime(const CHARA_STATUS_REC& request, const CHARA_DATA* target, int32_t time,
                               int32_t correction);
+
+}  // namespace battle

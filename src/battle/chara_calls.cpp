@@ -4,6 +4,8 @@
 #include "battle/move_phase.h"
 #include "battle/script_call.h"
 
+namespace battle {
+
 namespace {
 
 PLAYER_DATA* Fighter(const CHARA_DATA* object) {
@@ -92,3 +94,5 @@ void Chara_CallHitImpact(CHARA_DATA* object, const char* name, BtlMvFunc::MvHitI
   if (CBtlMoveList* env = object != nullptr ? Chara_GetMoveList(object) : nullptr)
     env->CallWithRecord(object, name, info);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The character-level script calls: functions a character script defines at
 // its top level, called on behalf of one battle object (the object's fighter's
 // script: its `player`'s, else its owner's player's). During a call the battle
@@ -18,6 +19,8 @@
 
 #include "battle/script_records.h"
 #include "squirrel/bind/sqrat.h"
+
+namespace battle {
 
 struct CHARA_DATA;
 class CBtlMoveList;
@@ -63,3 +66,5 @@ void Chara_GeneralInterrupt(CHARA_DATA* object, BtlMvFunc::MvInterruptInfo* info
 void Chara_CallHitEffect(CHARA_DATA* object, const char* name, BtlMvFunc::MvHitEffectInfo* info);
 // "AttackImpact" or "DamageImpact" with the impact record.
 void Chara_CallHitImpact(CHARA_DATA* object, const char* name, BtlMvFunc::MvHitImpactInfo* info);
+
+}  // namespace battle

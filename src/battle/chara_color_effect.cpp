@@ -5,6 +5,8 @@
 
 #include "battle/chara_data.h"
 
+namespace battle {
+
 namespace {
 
 int16_t Frames16(int32_t frames) { return static_cast<int16_t>(std::clamp<int32_t>(frames, -32768, 32767)); }
@@ -121,3 +123,5 @@ uint32_t ColorEffect_TintColor(const CharaColorEffect& tint) {
   }
   return out;
 }
+
+}  // namespace battle

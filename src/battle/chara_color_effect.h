@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // A battle object's two timed colour records: the flash, a colour added to
 // its sprite, and the tint, a colour its sprite is multiplied by. Scripts set
 // them (SetCharaFlash, SetCharaColor); the character update counts their
@@ -7,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -42,3 +45,5 @@ uint32_t ColorEffect_FlashColor(const CharaColorEffect& flash);
 // The colour to multiply by, 0x00RRGGBB: white moved towards the record's
 // colour by the factor; white while the tint is off.
 uint32_t ColorEffect_TintColor(const CharaColorEffect& tint);
+
+}  // namespace battle

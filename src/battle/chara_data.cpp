@@ -11,6 +11,10 @@
 #include "battle/effect_object.h"
 #include "battle/pc_aura_effect.h"
 
+namespace battle {
+
+using namespace chardata;
+
 
 // The effect pool, its list and its lock come first: statics die in reverse
 // order, and a fighter's destructor still walks the effects it owns.
@@ -519,3 +523,5 @@ void EffectList_NoteLinked(const PL_EFFECT* effect) {
 }
 
 void EffectList_NoteRewritten() { g_EffectLinkCountsValid = false; }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Battle object records: `CHARA_DATA` (everything that acts in a battle),
 // `PLAYER_DATA` (a fighter: the base plus the per-fighter additions) and
 // `PL_EFFECT` (effect objects), their construction and reset, and the fixed
@@ -18,6 +19,8 @@
 #include "battle/btl_talk.h"
 #include "battle/chara_neighbours.h"
 #include "battle/script_records.h"
+
+namespace battle {
 
 struct PLAYER_DATA;
 struct CHARA_STATUS;
@@ -77,7 +80,7 @@ struct CHARA_HIT_RECT {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   // A state load points attack_data here: the image carries the attack
   // data's values, not where they were.
-  Mrv6AttackBlock attack_copy;
+  chardata::Mrv6AttackBlock attack_copy;
 };
 
 // The attack-catch box request (battle/attack_catch.h).
@@ -269,7 +272,7 @@ struct CHARA_DATA {
   // The base reset's first step (state that every kind of object clears).
   void ResetState();
   // Frame lookup through the animation state's pattern table.
-  const Mrv6Frame* CurrentFrame() const { return anim.GetFrame(-1, -1); }
+  const chardata::Mrv6Frame* CurrentFrame() const { return anim.GetFrame(-1, -1); }
   // Whether the object may act (frame entry rules).
   bool IsMoveAble() const;
   // The cancel test for a mask of cancel kinds.
@@ -300,7 +303,7 @@ struct CHARA_DATA {
   int32_t control_type = 0;
   uint8_t work_byte_4 = 0;
   uint8_t work_byte_5 = 0;
-  CMrv6AnimState anim;
+  chardata::CMrv6AnimState anim;
   uint8_t atk_rect_on = 0;
   uint8_t kurai_rect_on = 0;
   int32_t pos_x = 0, pos_y = 0;
@@ -431,11 +434,11 @@ struct CHARA_DATA {
   uint8_t muki = 0, muki_req = 0, last_stick = 0, turn_wait = 0;
   uint8_t work_byte_17 = 0, work_byte_18 = 0, guard_plus = 0;
   CBtlLinePrim* line_prim = nullptr;  // owned
-  const Mrv6Pattern* work_word_4 = nullptr;
-  const Mrv6Frame* frame = nullptr;
+  const chardata::Mrv6Pattern* work_word_4 = nullptr;
+  const chardata::Mrv6Frame* frame = nullptr;
   const void* work_word_5 = nullptr;
   PLAYER_DATA* player = nullptr;
-  const Mrv6DataList* pattern_data = nullptr;
+  const chardata::Mrv6DataList* pattern_data = nullptr;
   int32_t work_word_6 = 0;
   uint8_t work_byte_19[20] = {};
   uint8_t frame_step_count = 0, frame_update_calls = 0;
@@ -613,3 +616,5 @@ extern std::mutex g_CharaDataSetLoadLock;
 // The side tables' active fighters (filled by the battle process).
 extern PLAYER_DATA* g_BtlActiveFighter[2];
 PLAYER_DATA* Btl_GetActiveFighter(int32_t side);
+
+}  // namespace battle

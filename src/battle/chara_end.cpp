@@ -11,6 +11,8 @@
 #include "battle/script_call.h"
 #include "battle/update_list.h"
 
+namespace battle {
+
 namespace {
 
 // Object flags of a follower.
@@ -191,3 +193,5 @@ void Chara_DetachFollowers(CHARA_DATA* object) {
     if (f->parent == object) f->parent = nullptr;
   }
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Linked objects and the end of a battle object.
 //
 // An effect object can follow another object (its `parent`): it is listed in
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -44,3 +47,5 @@ void Chara_DetachFollowers(CHARA_DATA* object);
 // process flags meet `mask_b` (0x20 pattern change, 0x4020 landing, 0x01 a
 // bound starts, process flag 0x08 the owner ends).
 void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t mask_b);
+
+}  // namespace battle

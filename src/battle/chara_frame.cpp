@@ -10,6 +10,11 @@
 #include "battle/chara_timers.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace chardata;
+using namespace core;
+
 uint32_t g_PatternSerial = 0;
 
 namespace {
@@ -317,3 +322,5 @@ int32_t Chara_FrameAttrFlags(const CHARA_DATA* object) {
   const Mrv6StateBlock* s = Attr(object);
   return s != nullptr ? s->asf0 : 0;
 }
+
+}  // namespace battle

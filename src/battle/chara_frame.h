@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Frame entry, patterns and draw priority of battle objects.
 //
 // A battle object plays a pattern of its character data frame by frame.
@@ -22,8 +23,15 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
-struct Mrv6Frame;
+
+}  // namespace battle
+
+namespace chardata { struct Mrv6Frame; }
+
+namespace battle {
 
 // Attribute flags of a frame ("ASF0").
 inline constexpr int32_t kFrameAttrCancelA = 0x01;
@@ -86,3 +94,5 @@ void Chara_SetDrawPriority(int32_t kind, CHARA_DATA* object, int32_t add);
 
 // The current frame's attribute block value (0 without a frame or block).
 int32_t Chara_FrameAttrFlags(const CHARA_DATA* object);
+
+}  // namespace battle

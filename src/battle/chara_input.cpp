@@ -11,6 +11,11 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 
+namespace battle {
+
+using namespace input;
+using namespace core;
+
 int32_t g_DirMirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
 int32_t g_DirReverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
 BattleInputState g_BattleInput;
@@ -582,3 +587,5 @@ int32_t InputWordGroup_Load(TrainRecord* g, const uint8_t* in) {
   InputWordRecord_Load(g->words + 10, in + 44);
   return kInputWordGroupImageSize;
 }
+
+}  // namespace battle

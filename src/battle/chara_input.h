@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle's character input: each side's pad through a short delay line,
 // the fighters' input records (current, previous, pressed, released, mirrored
 // when facing left so that 6 is always forward), the 120-entry input history
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "battle/chara_data.h"
+
+namespace battle {
 
 // ---- direction tables ----
 extern int32_t g_DirMirror[10];   // 0, 3, 2, 1, 6, 0, 4, 9, 8, 7
@@ -197,3 +200,5 @@ int32_t Input_GetControlSide(const PLAYER_DATA* body);
 void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count);
 // Resets the delay lines, the state words, the recorder and the replay data.
 void ResetCharaInputState();
+
+}  // namespace battle

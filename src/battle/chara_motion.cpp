@@ -16,6 +16,12 @@
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 
+namespace battle {
+
+using namespace chardata;
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 // Word order of a motion record and of a fading record.
@@ -381,3 +387,5 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   object->pos_x += kWallBoundPushOff * e;
   Chara_SyncFollowers(object);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Moving battle objects: each step an object's motion records add their
 // speeds into its pending movement and advance by their accelerations, an
 // object that falls through the ground lands on it, and the movement pass
@@ -15,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct CHARA_BOUND_REC;
@@ -65,3 +68,5 @@ void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y);
 void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y);
 // Whether the object landed in its last motion step (the landed flag).
 bool Chara_Landed(const CHARA_DATA* object);
+
+}  // namespace battle

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace battle {
+
 void PcAuraEffect::Reset() {
   count = 0;
   type = -1;
@@ -48,3 +50,5 @@ void PcAuraEffect_Update(PcAuraEffect* aura) {
   if (aura->count % 6 == 0 && aura->owner != nullptr) PcAuraEffect_SpawnParticle(aura->owner);
   ++aura->count;
 }
+
+}  // namespace battle

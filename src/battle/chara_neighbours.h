@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Records of neighbouring subsystems that the battle objects embed or own,
 // with just the members the battle object records and their member
 // operations use. When an owner lands its full record, it replaces the one
@@ -20,6 +21,8 @@
 #include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
 
+namespace battle {
+
 struct PLAYER_DATA;
 
 // ---- character data set (battle core's character table) ----
@@ -27,8 +30,8 @@ struct PLAYER_DATA;
 // One loaded character: its pattern table, sheet and part pictures, its
 // palettes with the colour it is drawn in, and its finish list.
 struct CCharaDataSet {
-  Mrv6Set set;
-  CCharaPalette palette;
+  chardata::Mrv6Set set;
+  chardata::CCharaPalette palette;
   CBtlFinishList finish_list;
 };
 
@@ -106,4 +109,4 @@ void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner);
 // The command table of a character (battle/command_check.h).
 struct CmdCheckTable;
 
-
+}  // namespace battle

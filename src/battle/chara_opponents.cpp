@@ -14,6 +14,11 @@
 #include "chardata/mrv6_file.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace chardata;
+using namespace core;
+
 namespace {
 
 // The fighter an object belongs to: its own, else its owner's.
@@ -346,3 +351,5 @@ int32_t ByteWordsEntry_Load(ByteWordsEntry* entry, const uint8_t* block) {
   for (int32_t i = 0; i < 5; ++i) entry->words[i] = static_cast<int32_t>(GetBe32(block + 1 + 4 * i));
   return 21;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Who is fighting whom, and what is coming: the battle object helpers the
 // character update, the hit code, the scripts and the CPU opponent share to
 // find opponents, walk the enemies of an object, ask side-wide questions,
@@ -13,9 +14,17 @@
 #include "battle/chara_data.h"
 #include "battle/hit_detect.h"
 
+namespace battle {
+
 struct CHARA_DATA;
 struct PLAYER_DATA;
-struct CMrv6AnimState;
+
+}  // namespace battle
+
+namespace chardata { struct CMrv6AnimState; }
+
+namespace battle {
+
 struct BtlUpdateEntry;
 struct BtlUpdateList;
 struct StopTimeList;
@@ -104,8 +113,8 @@ int32_t Chara_AttackWouldHit(const CHARA_DATA* object);
 int32_t Chara_SkillPatContainsKey(const CHARA_DATA* object, int32_t key);
 // The attacker's animation pair (pattern, stamp) conflicts with the held
 // pairs (same pattern, another stamp): a new instance of a pattern used.
-int32_t Chara_CheckHitPattern(const CHARA_DATA* object, const CMrv6AnimState& anim);
-int32_t Chara_AddHitPattern(CHARA_DATA* object, const CMrv6AnimState& anim);
+int32_t Chara_CheckHitPattern(const CHARA_DATA* object, const chardata::CMrv6AnimState& anim);
+int32_t Chara_AddHitPattern(CHARA_DATA* object, const chardata::CMrv6AnimState& anim);
 int32_t Chara_ClearSkillNames(CHARA_DATA* object);
 int32_t Chara_CheckUseSkill(const CHARA_DATA* object, const char* name);
 int32_t Chara_AddSkillName(CHARA_DATA* object, const char* name);
@@ -137,3 +146,5 @@ struct ByteWordsEntry {
 };
 int32_t ByteWordsEntry_Save(const ByteWordsEntry& entry, uint8_t* block);
 int32_t ByteWordsEntry_Load(ByteWordsEntry* entry, const uint8_t* block);
+
+}  // namespace battle

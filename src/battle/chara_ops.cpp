@@ -7,6 +7,10 @@
 #include "battle/battle_round.h"
 #include "battle/cmd_recognizer.h"
 
+namespace battle {
+
+using namespace chardata;
+
 int16_t g_AttackSerial = 1;
 int32_t g_BtlRunMode = 0;
 float g_BtlScreenScaleX = 1.0f;
@@ -547,3 +551,5 @@ void Chara_MoveToStartPosition(CHARA_DATA* c) {
   c->pos_x = c->side == 0 ? -kRoundStartOffset : kRoundStartOffset;
   c->pos_y = 0;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Small operations on one battle object that every battle step uses: hit
 // stop and shake, hit status, attack activity and the attack serial, facing,
 // gauges, life ratio, reverse correction, the fighter's message queue, the
@@ -11,6 +12,8 @@
 
 #include "battle/chara_data.h"
 #include "battle/find_object.h"
+
+namespace battle {
 
 // The process-wide 16-bit attack serial: starts at 1, counts up and goes from
 // -1 to 1 (0 is never handed out). Saved in the battle state image.
@@ -56,7 +59,7 @@ int32_t Chara_UpdateLowLifeFlag(CHARA_DATA* c, bool clear);
 int32_t Chara_GetHoseiMinValue(const CHARA_DATA* c);
 
 int32_t Chara_FindFrameId(const CHARA_DATA* c, int32_t pattern, int32_t id);
-const Mrv6Frame* Chara_GetFrame(const CHARA_DATA* c, int32_t pattern, int32_t index);
+const chardata::Mrv6Frame* Chara_GetFrame(const CHARA_DATA* c, int32_t pattern, int32_t index);
 
 bool Chara_IsOut(const CHARA_DATA* c);
 bool Chara_IsSuperArmor(const CHARA_DATA* c);
@@ -97,3 +100,5 @@ void MessageQueue_Clear(PLAYER_DATA* p);
 // Puts the object back where a round starts its side's fighter (left of the
 // centre for side 0, right for side 1, on the ground); its facing stays.
 void Chara_MoveToStartPosition(CHARA_DATA* object);
+
+}  // namespace battle

@@ -6,6 +6,8 @@
 #include "battle/move_phase.h"
 #include "battle/vector_table.h"
 
+namespace battle {
+
 namespace {
 
 using Rec = CHARA_STATUS_REC;
@@ -200,3 +202,5 @@ int32_t Chara_TryGroundRecover(CHARA_DATA* object) {
 int32_t Chara_IsRecoverPending(const CHARA_DATA* object) {
   return object != nullptr && object->hit_stop_state != 0 && object->recover_timing != 0 ? 1 : 0;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Recoveries: a fighter knocked into the air may right itself ("Mv_Recover")
 // once the bound has lasted its recovery time, and one landing from a bound
 // that allows it may roll away on the ground ("Mv_GroundRecover"). Both are
@@ -9,6 +10,8 @@
 #include <cstdint>
 
 #include "battle/chara_data.h"
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -43,3 +46,5 @@ int32_t Chara_CanGroundRecover(CHARA_DATA* object);
 int32_t Chara_GetGroundRecoverInput(const CHARA_DATA* object, int32_t* value, int32_t* direction);
 // A recovery input waits (`recover_timing`) while the object can move.
 int32_t Chara_IsRecoverPending(const CHARA_DATA* object);
+
+}  // namespace battle

@@ -3,6 +3,8 @@
 #include "battle/chara_frame.h"
 #include "battle/chara_ops.h"
 
+namespace battle {
+
 void CCharaSetupState::Capture() {
   PLAYER_DATA* c = character;
   if (c == nullptr) return;
@@ -55,3 +57,5 @@ void CCharaSetupState::Apply() {
   c->record_word = record_word;
   c->setup_applied = 1;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // A snapshot of one fighter's set-up values, taken before the fighter is
 // rebuilt (a new character loaded into its slot, the battle start) and
 // written back afterwards, so the side, colour, control, life total and
@@ -8,6 +9,8 @@
 #include <cstdint>
 
 #include "battle/chara_data.h"
+
+namespace battle {
 
 struct CCharaSetupState {
   PLAYER_DATA* character = nullptr;
@@ -30,3 +33,5 @@ struct CCharaSetupState {
   // without a fighter.
   void Apply();
 };
+
+}  // namespace battle

@@ -18,6 +18,11 @@
 #include "battle/vector_table.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace chardata;
+using namespace core;
+
 uint32_t BtlObject_HandleOf(const CHARA_DATA* object) {
   // A fighter's slot comes straight from its address; the rest as the update
   // list names them.
@@ -1445,3 +1450,5 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   return Read(r, before);
 }
+
+}  // namespace battle

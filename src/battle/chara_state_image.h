@@ -21,6 +21,8 @@
 #include "battle/battle_state_stream.h"
 #include "battle/chara_data.h"
 
+namespace battle {
+
 inline constexpr uint32_t kObjectHandleSpare = 13;
 inline constexpr uint32_t kObjectHandleEffectBase = 0x10000;
 inline constexpr uint32_t kObjectHandleUnknown = 0xFFFFFFFFu;
@@ -65,3 +67,5 @@ size_t PcGauge_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
 // commit false reads everything into scratch records and changes nothing.
 size_t EffectPool_SaveState(BtlStateWriter& w);
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit);
+
+}  // namespace battle

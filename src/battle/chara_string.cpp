@@ -7,6 +7,10 @@
 #include "battle/battle_setup.h"
 #include "core/ini_file.h"
 
+namespace battle {
+
+using namespace core;
+
 void CBtlPcString::ReadIni(CIniFile &ini) {
   if (!ini.HasSection("data"))
     return;
@@ -97,3 +101,5 @@ void CBtlPcString::Clear() {
     delete t;
   texts_.clear();
 }
+
+}  // namespace battle

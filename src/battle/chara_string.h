@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // A fighter's numbered texts ("./data/<name>/_string.txt", section "data",
 // keys "000" to "999"). Talk lines and other script texts name an entry as
 // "@C" and its number, so one script speaks every character's own lines.
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
-class CIniFile;
+namespace core { class CIniFile; }
+
+namespace battle {
 
 class CBtlPcString {
 public:
@@ -40,10 +43,12 @@ public:
   int32_t GetCount() const { return static_cast<int32_t>(texts_.size()); }
 
 private:
-  void ReadIni(CIniFile &ini);
+  void ReadIni(core::CIniFile &ini);
 
   std::vector<std::string *> texts_; // null: absent
 };
 
 // The text table of battle player slot 0..11 (null for any other slot).
 CBtlPcString *BtlPcString_OfSlot(int32_t slot);
+
+}  // namespace battle

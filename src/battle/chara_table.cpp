@@ -8,6 +8,11 @@
 #include "core/script_host.h"
 #include "core/string_list.h"
 
+namespace battle {
+
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 constexpr const char* kCharaTableScript = "_CBtlCharaTable";
@@ -273,3 +278,5 @@ int32_t BtlCharaTbl_GetDisplayOrderPos(int32_t no) {
   const auto it = std::find(order.begin(), order.end(), no);
   return it == order.end() ? -1 : static_cast<int32_t>(it - order.begin());
 }
+
+}  // namespace battle

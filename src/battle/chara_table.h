@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The character table: the one list of characters by number, read once at
 // start-up from the script "./System/BtlCharaTbl.txt" (root table
 // "Chara_Table": "Status", one element per character number, and the select
@@ -21,7 +22,9 @@
 
 #include "battle/battle_setup.h"
 
-class CSquirrel;
+namespace core { class CSquirrel; }
+
+namespace battle {
 
 inline constexpr const char* kBtlCharaTblPath = "./System/BtlCharaTbl.txt";
 inline constexpr const char* kBtlCharaTblNamesPath = "./System/BtlCharaTbl_str.ini";
@@ -32,7 +35,7 @@ inline constexpr int32_t kBtlCharaAvailableCount = 64;
 // Reads the table with `vm` (released first when loaded). False, the table
 // empty, when the file cannot be run; a file without "Chara_Table" loads as
 // an empty table.
-bool CBtlCharaTable_Load(CBtlCharaTable* table, CSquirrel* vm, const char* path = kBtlCharaTblPath);
+bool CBtlCharaTable_Load(CBtlCharaTable* table, core::CSquirrel* vm, const char* path = kBtlCharaTblPath);
 void CBtlCharaTable_Release(CBtlCharaTable* table);
 // The display names of every valid entry from the names file (an index
 // without text gives ""); false, names kept, when the file is missing.
@@ -68,3 +71,5 @@ bool BtlCharaTbl_GetTagMembers(int32_t no, int32_t out[2]);
 int32_t BtlCharaTbl_GetDisplayOrderCount();
 int32_t BtlCharaTbl_GetDisplayOrderAt(int32_t position);
 int32_t BtlCharaTbl_GetDisplayOrderPos(int32_t no);
+
+}  // namespace battle

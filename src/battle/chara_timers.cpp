@@ -11,6 +11,8 @@
 #include "battle/pc_after_image.h"
 #include "battle/update_list.h"
 
+namespace battle {
+
 namespace {
 
 constexpr uint32_t kTimerStopExempt = 0x10000000u | 0x00400000u;
@@ -224,3 +226,5 @@ int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir) {
   }
   return 1;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Timed overrides, hit stop and facing of battle objects.
 //
 // Scripts change an object's behaviour for a while through its thirty timed
@@ -10,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct CHARA_TIMED_FLAG;
@@ -68,3 +71,5 @@ class FacingSearchRun {
 // Faces the object `dir` (0 right, 1 left; negative: the other way) at once.
 // Always 1.
 int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir);
+
+}  // namespace battle

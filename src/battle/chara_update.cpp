@@ -25,6 +25,10 @@
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
 
+namespace battle {
+
+using namespace chardata;
+
 namespace {
 
 // Fighter flag of a standby partner: its body comes after the active ones.
@@ -466,3 +470,5 @@ void Btl_UpdateCharas() {
   for (BtlSideBlock& side : g_BtlSideBlock) GuardRec_Step(&side.guard);
   TrainingCounters_Step();
 }
+
+}  // namespace battle

@@ -14,9 +14,16 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
 struct PLAYER_DATA;
-struct Mrv6AdvanceInfo;
+
+}  // namespace battle
+
+namespace chardata { struct Mrv6AdvanceInfo; }
+
+namespace battle {
 
 // The repetition limit of the update's loops.
 inline constexpr int32_t kMoveLoopLimit = 32;
@@ -54,7 +61,7 @@ int32_t Chara_FrameUpdate(CHARA_DATA* object);
 // One animation step and the "FrameUpdate" phase; answers whether the
 // animation stepped. `stop` tells the loop that the script ended the move
 // and left the animation alone.
-int32_t Chara_FrameUpdate_CountPlus(CHARA_DATA* object, Mrv6AdvanceInfo* step, int32_t* stop);
+int32_t Chara_FrameUpdate_CountPlus(CHARA_DATA* object, chardata::Mrv6AdvanceInfo* step, int32_t* stop);
 // The per-step work only a fighter's body gets (press window, life
 // regeneration, air-skill frames, a standby partner kept behind).
 void Chara_FighterPreStep(PLAYER_DATA* body, bool held);
@@ -68,3 +75,5 @@ void Chara_StepMessage(CHARA_DATA* object);
 // puts the object at rest: a landed object loses its vertical motion, an
 // effect object ends, a fighter's body is sent to "Mv_Neutral".
 int32_t Chara_ReturnToNeutral(CHARA_DATA* object, const char* message);
+
+}  // namespace battle

@@ -13,6 +13,10 @@
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
 
+namespace battle {
+
+using namespace chardata;
+
 namespace {
 
 constexpr int16_t kImpactClash = 4;
@@ -119,3 +123,5 @@ bool CheckSousai(CHARA_DATA* self) {
   Chara_SendClashImpact(self, q);
   return true;
 }
+
+}  // namespace battle

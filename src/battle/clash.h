@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
 
 inline constexpr int32_t kClashHitStop = 25;
@@ -28,3 +30,5 @@ CHARA_DATA* Chara_SpawnClashSpark(CHARA_DATA* owner, int32_t x, int32_t y);
 // The clash test of one object; true when it could clash (even when
 // nothing did).
 bool CheckSousai(CHARA_DATA* self);
+
+}  // namespace battle

@@ -5,6 +5,10 @@
 
 #include "battle/chara_input.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 constexpr int32_t kRing = InputHistory::kEntries;
@@ -452,3 +456,5 @@ int32_t Cmd_FacingForCheck(const PLAYER_DATA* fighter, int32_t k) {
     default: return 0;
   }
 }
+
+}  // namespace battle

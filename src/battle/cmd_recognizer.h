@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The command recogniser: whether a parsed motion command (core/
 // motion_command.h, steps stored newest input first) was entered in a
 // fighter's input history, within its frame windows.
@@ -21,6 +22,8 @@
 
 #include "battle/chara_data.h"
 #include "core/motion_command.h"
+
+namespace battle {
 
 // The recogniser's position in a history, walked back one frame at a time.
 struct CmdHistoryCursor {
@@ -62,7 +65,7 @@ uint32_t CmdMirrorDirMask(uint32_t dirs);
 
 // 1 when the steps were entered ending at the cursor, else 0. An empty step
 // list never matches. The cursor is taken by value.
-int32_t CmdRecognizer_Match(const std::vector<CommandStep>& steps, CmdHistoryCursor cursor,
+int32_t CmdRecognizer_Match(const std::vector<core::CommandStep>& steps, CmdHistoryCursor cursor,
                             const CmdRecognizerOptions& options, int32_t percent = 100);
 
 // Parses the text and matches it against the fighter's history from its
@@ -74,3 +77,5 @@ int32_t CmdRecognizer_MatchText(const PLAYER_DATA* fighter, const char* text, co
 // opponent, in the air the current facing; k 1 the current facing; k 2 the
 // side toward the opponent; other k 0.
 int32_t Cmd_FacingForCheck(const PLAYER_DATA* fighter, int32_t k);
+
+}  // namespace battle

@@ -13,6 +13,10 @@
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 BtlCockpitFeed g_feed;
@@ -125,3 +129,5 @@ void Btl_SurvivalGaugeBonus() {
 }
 
 const BtlCockpitFeed& BtlCockpit_GetFeed() { return g_feed; }
+
+}  // namespace battle

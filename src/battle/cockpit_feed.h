@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The cockpit feed: once per stepped battle frame (the battle step's combo
 // bookkeeping, after the hit displays) the battle's numbers that the head-up
 // display shows are gathered into one plain record: the round timer and per
@@ -12,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 // Every fighter slot.
 inline constexpr int32_t kCockpitPlateCount = 12;
@@ -79,3 +82,5 @@ void Btl_SurvivalGaugeBonus();
 // survival bonus only while the battle is not held).
 void BtlProc_FeedCockpit();
 const BtlCockpitFeed& BtlCockpit_GetFeed();
+
+}  // namespace battle

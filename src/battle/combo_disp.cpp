@@ -15,6 +15,10 @@
 #include "battle/vector_table.h"
 #include "core/system_text.h"
 
+namespace battle {
+
+using namespace core;
+
 CBtlComboDisp g_BtlComboDisp[2];
 
 // ---- the record ----------------------------------------------------------------------
@@ -433,3 +437,5 @@ bool HitDisp_LoadAll(BtlStateReader& r, bool commit) {
   }
   return true;
 }
+
+}  // namespace battle

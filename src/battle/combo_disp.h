@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Each side's combo display: the running combo's bookkeeping as the screen
 // shows it (hit count, damage sums, the combo rate and combo point that the
 // scripts read and change, a list of recently used values) and the state of
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 class BtlStateReader;
 class BtlStateWriter;
@@ -114,3 +117,5 @@ void HitDisp_SaveAll(BtlStateWriter& w);
 // The load reads into copies and, with `commit` and a clean read, puts them
 // in place; false when the bytes do not read.
 bool HitDisp_LoadAll(BtlStateReader& r, bool commit);
+
+}  // namespace battle

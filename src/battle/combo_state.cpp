@@ -6,6 +6,10 @@
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 
+namespace battle {
+
+using namespace chardata;
+
 namespace {
 
 int32_t CmbPct(int32_t v) { return v <= 0 ? 100 : v; }
@@ -81,3 +85,5 @@ void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6At
 }
 
 void Chara_SettleProration(CHARA_DATA*) {}
+
+}  // namespace battle

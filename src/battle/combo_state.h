@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Combo proration on each side's combo record. The record is the one the
 // side's combo display keeps (combo_disp.h): hit resolution counts hits and
 // damage into it and prorates through it, the damage calculation, the gauge
@@ -26,8 +27,15 @@
 
 #include "battle/combo_disp.h"
 
+namespace battle {
+
 struct CHARA_DATA;
-struct Mrv6AttackBlock;
+
+}  // namespace battle
+
+namespace chardata { struct Mrv6AttackBlock; }
+
+namespace battle {
 
 // The combo record of side 0 or 1 (any other side reads side 1's).
 inline ComboRecord& Btl_GetComboRecord(int32_t side) { return g_BtlComboDisp[side & 1].record; }
@@ -40,6 +48,8 @@ void Combo_AddHit(int32_t side, int32_t count, int32_t damage);
 // A landed hit's damage, into the combo's damage sums.
 void Combo_AddDamage(int32_t side, int32_t damage);
 // The proration update of one landed hit (target, attacker, attack data).
-void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6AttackBlock& attack);
+void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const chardata::Mrv6AttackBlock& attack);
 // Applies the pending proration of the object's side at its move change.
 void Chara_SettleProration(CHARA_DATA* object);
+
+}  // namespace battle

@@ -11,6 +11,10 @@
 #include "battle/move_phase.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 CmdSubCommand g_CmdSubCommand;
 
 namespace {
@@ -351,3 +355,5 @@ int32_t Chara_ReserveMoveName(CHARA_DATA* object, const char* name) {
   if (object == nullptr || name == nullptr || name[0] == '\0') return 0;
   return Chara_ReserveMove(object, name, 0);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Command check: each step a fighter that may act looks through its command
 // table for the first command whose input it has performed (against its
 // input history, within the table's input window) and whose script check
@@ -23,6 +24,8 @@
 #include "battle/chara_data.h"
 #include "core/motion_command.h"
 
+namespace battle {
+
 enum CmdFlag : int32_t {
   kCmdRoundStart = 0x01, kCmdAddCommand = 0x02, kCmdLastDelay = 0x04, kCmdAirSkill = 0x08,
   kCmdCpuSkill = 0x80, kCmdPartnerCommand = 0x100, kCmdFailedKo = 0x200,
@@ -38,7 +41,7 @@ struct CBtlCmdRecord {
   int32_t cooldown = 0;      // the record's counter; skipped while above 0
   std::string name;
   // The motion commands, each parsed (only those that parsed are kept).
-  std::vector<CCommandParser> commands;
+  std::vector<core::CCommandParser> commands;
   // A matcher of its own instead of the commands (tests): matches the
   // fighter's input history within window frames (-1: the matcher's own);
   // returns the matched alternative's index or -1, and its value through
@@ -134,3 +137,5 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip);
 int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second);
 // Reserves the named move at priority 0; 0 for no name.
 int32_t Chara_ReserveMoveName(CHARA_DATA* object, const char* name);
+
+}  // namespace battle

@@ -2,6 +2,8 @@
 
 #include "battle/rand_state.h"
 
+namespace battle {
+
 namespace {
 
 constexpr int32_t kReaderSlots = 12;
@@ -30,3 +32,5 @@ void ComDat_DecideAirRecover(CBtlComDat_Reader* reader) {
     reader->air_recover_choice = -2 - ReaderDraw(*reader, 10);
   }
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // What the computer opponent has decided for a player slot, as the battle
 // reads it (`CBtlComDat_Reader`): whether and which way it recovers in the
 // air and on the ground, and its settings. The computer opponent writes the
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -32,3 +35,5 @@ int32_t ComDat_RecoverDirection(int32_t mode);
 // An undecided air recovery settled by a draw: half the time recover with a
 // choice of 1 to 4, else not with a choice of -2 to -11.
 void ComDat_DecideAirRecover(CBtlComDat_Reader* reader);
+
+}  // namespace battle

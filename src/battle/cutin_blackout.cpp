@@ -9,6 +9,10 @@
 #include "battle/effect_object.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 CBtlCutInBlackOut g_BtlCutIn;
 
 namespace {
@@ -443,3 +447,5 @@ int32_t BtlCutIn_Check(const uint8_t* block, size_t available) {
   }
   return static_cast<int32_t>(at);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The cut-in blackout: timed processes (fade in, hold, fade out) that darken
 // the battle while a fighter performs a cut-in, and three fixed fade slots
 // for the scripts' screen fades. Every frame one process is chosen as the
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace battle {
 
 // One process, also the record of a fade slot.
 struct BtlCutInProc {
@@ -130,3 +133,5 @@ int32_t BtlCutIn_Save(uint8_t* block);
 int32_t BtlCutIn_Load(const uint8_t* block);
 // Changing nothing, the bytes a load would read; 0 when they do not fit.
 int32_t BtlCutIn_Check(const uint8_t* block, size_t available);
+
+}  // namespace battle

@@ -8,6 +8,8 @@
 #include "battle/combo_state.h"
 #include "battle/guard_check.h"
 
+namespace battle {
+
 int32_t g_BtlDamageLevel = 2;
 
 namespace {
@@ -153,3 +155,5 @@ int32_t ComboManage_ComputeDamage(DamageCalcParam* param) {
   param->bonus = param->second_bonus = 0;
   return dd;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Damage: the one calculation that turns an attack's base damage into life
 // lost, for hits and guards alike. It scales by the game's damage level,
 // the survival win bonus, the attacker's status (attack rate, rate by combo
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -48,3 +51,5 @@ int32_t Damage_StepLookup(const std::vector<std::pair<int32_t, int32_t>>& steps,
 int32_t ComboManage_ComputeDamage(DamageCalcParam* param);
 int32_t ComboManage_MinimumDamage(const DamageCalcParam* param, int32_t d0);
 int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t commit);
+
+}  // namespace battle

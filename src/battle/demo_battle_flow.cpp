@@ -3,6 +3,10 @@
 #include "battle/battle_proc.h"
 #include "core/battle_setting.h"
 
+namespace battle {
+
+using namespace core;
+
 bool DemoBattle_Update() {
   BtlProcState& s = g_BtlProc;
   if (!g_BtlSetting.IsDemo() || (s.demo_end == 0 && s.demo_quit == 0) || s.demo_leaving != 0) return false;
@@ -12,3 +16,5 @@ bool DemoBattle_Update() {
   BtlProc_SceneHost().ChangeScene(kDemoBattleEndScene, kDemoBattleEndEntry);
   return true;
 }
+
+}  // namespace battle

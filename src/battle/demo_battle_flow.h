@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 // The title the demo battle gives the screen back to, with its entry code.
 inline constexpr int32_t kDemoBattleEndScene = 3;
 inline constexpr int32_t kDemoBattleEndEntry = 1;
@@ -17,3 +19,5 @@ inline constexpr int32_t kDemoBattleEndEntry = 1;
 // or quit flag; then the scene host is asked once for the title. Returns whether
 // it asked in this call.
 bool DemoBattle_Update();
+
+}  // namespace battle

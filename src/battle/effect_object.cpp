@@ -10,6 +10,10 @@
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
 
+namespace battle {
+
+using namespace chardata;
+
 int32_t g_PlEffectCursor = 0;
 EffectList g_EffectListPrevSave;
 
@@ -366,3 +370,5 @@ PL_EFFECT* EffectList_NextOfCreator(int32_t* cursor, const CHARA_DATA* creator) 
 }
 
 PL_EFFECT* EffectList_NextOfRoot(int32_t* cursor, const CHARA_DATA* root) { return NextFiltered(cursor, root, true); }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Effect objects: every battle object that is not a fighter (projectiles,
 // sparks, helpers). They are `PL_EFFECT` records of the fixed pool of 2,000
 // (battle/chara_data.h) that lives for the whole run; this file owns how a
@@ -12,6 +13,8 @@
 
 #include <cstdint>
 #include <string>
+
+namespace battle {
 
 class BtlStateWriter;
 class BtlStateReader;
@@ -163,3 +166,5 @@ PL_EFFECT* EffectList_NextOfRoot(int32_t* cursor, const CHARA_DATA* root);
 // previous-save list a copy of the effect list, so the block holds the state
 // as it stands once saved (a save, a load and a save give the same bytes),
 // and a load leaves the two lists equal as well.
+
+}  // namespace battle

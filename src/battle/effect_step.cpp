@@ -10,6 +10,8 @@
 #include "battle/std_call.h"
 #include "battle/update_list.h"
 
+namespace battle {
+
 void PlEffect_RunHitPasses() {
   // Holes left by objects that ended during the last frame close here, so
   // list order stays spawn order.
@@ -68,3 +70,5 @@ void PlEffect_ResetAll() {
     p.my_object_count = 0;
   }
 }
+
+}  // namespace battle

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 void PlEffect_RunHitPasses();
 void PlEffect_RunHitInterrupts(int32_t trigger);
 void PlEffect_RunStdCalls();
@@ -17,3 +19,5 @@ void PlEffect_RunStdCalls();
 // update list), empties the effect list, puts the allocation cursor back at
 // slot 0 and empties every fighter's list of owned objects.
 void PlEffect_ResetAll();
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The walk of the battle scripts over a character's owned objects: the
 // slots in order, empty ones skipped, until as many objects as the list
 // counts were looked at or the slots end. A filter of 0 or more passes over
@@ -7,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -20,3 +23,5 @@ struct CFindObject {
   // The next object that passes the filter; null once the walk is done.
   CHARA_DATA* GetNext(int32_t filter);
 };
+
+}  // namespace battle

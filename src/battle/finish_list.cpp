@@ -5,6 +5,11 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 
+namespace battle {
+
+using namespace squirrel;
+using namespace core;
+
 namespace {
 constexpr const char* kFinishListScript = "finishlist";
 }  // namespace
@@ -49,3 +54,5 @@ CBtlFinishList::Entry CBtlFinishList::Find(const char* name, int32_t type) const
   }
   return Entry{};
 }
+
+}  // namespace battle

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace battle {
+
 class CBtlFinishList {
  public:
   struct Entry {
@@ -33,3 +35,5 @@ class CBtlFinishList {
 
   std::vector<Entry> entries;
 };
+
+}  // namespace battle

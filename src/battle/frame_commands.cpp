@@ -25,6 +25,11 @@
 #include "chardata/mrv6_file.h"
 #include "core/vec_angle.h"
 
+namespace battle {
+
+using namespace chardata;
+using namespace core;
+
 namespace {
 
 // Speed words of an object's motion record.
@@ -744,3 +749,5 @@ void Chara_RunFrameCommands(CHARA_DATA* object, int32_t trigger) {
     if (object->IsExist() == 0) return;
   }
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Frame commands: the typed entries ("IF" blocks, a type and ten
 // parameters) a character-data frame carries so that the data itself reacts
 // to what happens while the frame shows: a hit landed or suffered, the
@@ -16,9 +17,16 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CBtlCmdRecord;
 struct CHARA_DATA;
-struct Mrv6ConditionBlock;
+
+}  // namespace battle
+
+namespace chardata { struct Mrv6ConditionBlock; }
+
+namespace battle {
 
 // The pass a command type runs in: 0, 1, or 255 for every pass.
 inline constexpr int32_t kFrameCmdEveryPass = 255;
@@ -30,7 +38,7 @@ int32_t FrameCmd_TriggerClass(int32_t type);
 // new frame's list.
 void Chara_RunFrameCommands(CHARA_DATA* object, int32_t trigger);
 // Executes one command for the object whose frame holds it. Returns 1.
-int32_t Chara_ExecObjectCommand(CHARA_DATA* object, const Mrv6ConditionBlock& command);
+int32_t Chara_ExecObjectCommand(CHARA_DATA* object, const chardata::Mrv6ConditionBlock& command);
 
 // An object past a screen edge (`edge` 0 left, 1 right, 2 top limit, 3
 // bottom limit, the camera's) goes back along its own path to it: the
@@ -74,3 +82,5 @@ bool Chara_CheckInputCondition(CHARA_DATA* object, int32_t direction, int32_t bu
 // or more the single extra box k + 6). Null when none.
 CHARA_DATA* Btl_FindBoxTarget(CHARA_DATA* caller, int32_t own_kind, int32_t target_kind, int32_t side_filter,
                               int32_t passes, int32_t state_filter);
+
+}  // namespace battle

@@ -3,6 +3,10 @@
 #include "battle/battle_setup.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 AutoBattleSelection g_AutoBattleSelection;
 
 namespace {
@@ -91,3 +95,5 @@ bool AutoBattleFlags_Any(const AutoBattleSelection& record) {
   }
   return record.random_stage != 0;
 }
+
+}  // namespace battle

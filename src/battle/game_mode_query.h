@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // What story, talk, ending and battle-scene code ask about the running
 // single-player mode: its kind, the active player's stage on the route, its
 // character and the talk files' name prefix. Answers come from the game
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace battle {
 
 // Mode kinds; also the route kinds of the battle table.
 inline constexpr int32_t kModeKindNormal = 0;
@@ -70,3 +73,5 @@ struct AutoBattleSelection {
 extern AutoBattleSelection g_AutoBattleSelection;
 // True when any random-character flag or the random-stage flag is set.
 bool AutoBattleFlags_Any(const AutoBattleSelection& record);
+
+}  // namespace battle

@@ -13,6 +13,10 @@
 #include "core/system_text.h"
 #include "battle/battle_state_stream.h"
 
+namespace battle {
+
+using namespace core;
+
 GrvGaugeState g_GrvGaugeState;
 
 namespace {
@@ -558,3 +562,5 @@ void GrvGauge_BattleStep() {
   }
   GrvGauge_StepFrame(false, free, in);
 }
+
+}  // namespace battle

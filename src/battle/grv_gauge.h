@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The GRV gauge and its judge: a row of 12 cells shared by the two sides
 // (side 0 fills from the left, side 1 from the right; together they never
 // hold more than 12). GRV comes from a per-frame gain by cells held, from
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -174,3 +177,5 @@ void GrvGauge_BattleStep();
 inline constexpr int32_t kGrvGaugeStateSize = 12 + 12 * 4 + 4 + 4 + 4 + 4 + 4 + 2 * 28 * 4 + (2 * 12 + 2 + 2) * 4 + 8;
 int32_t GrvGauge_SaveState(uint8_t* out);
 int32_t GrvGauge_LoadState(const uint8_t* in);
+
+}  // namespace battle

@@ -10,6 +10,10 @@
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
 
+namespace battle {
+
+using namespace chardata;
+
 int32_t g_BtlTrainingAutoGuard = 0;
 
 bool Btl_RollPercent(int32_t percent) {
@@ -218,3 +222,5 @@ int32_t Chara_IsFreeToAct(const CHARA_DATA* object) {
   if (Chara_ResolveSideFlag(object, object->IsMoveAble() ? 1 : 0) != 0) return 1;
   return Chara_GetGuardBits(object) == 0 && (object->guard_state != 0 || object->guard_sp != 0) ? 1 : 0;
 }
+
+}  // namespace battle

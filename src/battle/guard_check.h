@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The guard tests: whether the held direction makes a guard and in which
 // posture, whether an attack can be guarded in that posture (the attack's
 // guard word, the shield rule, the frame's own guard bits), and whether an
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -59,3 +62,5 @@ bool Btl_RollPercent(int32_t percent);
 // computer-controlled fighter not in a reaction, the training guard option
 // (option 2 rolls its percentage); 0 otherwise.
 int32_t Training_UpdateAutoGuard(const CHARA_DATA* object);
+
+}  // namespace battle

@@ -4,6 +4,10 @@
 
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 constexpr int32_t kGuardRecFull = 10000;
 }
@@ -47,3 +51,5 @@ int32_t GuardRec_Load(BtlGuardRec* rec, const uint8_t* block) {
   for (int i = 0; i < 5; ++i) *words[i] = static_cast<int32_t>(GetBe32(block + 4 * i));
   return 20;
 }
+
+}  // namespace battle

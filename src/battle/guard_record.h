@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct BtlGuardRec {
   int32_t hold = 60;    // frames the value holds after a guard
   int32_t fall = 100;   // what it falls by per step after that
@@ -28,3 +30,5 @@ void GuardRec_Step(BtlGuardRec* rec);
 // The five words big-endian: 20 bytes.
 int32_t GuardRec_Save(const BtlGuardRec* rec, uint8_t* block);
 int32_t GuardRec_Load(BtlGuardRec* rec, const uint8_t* block);
+
+}  // namespace battle

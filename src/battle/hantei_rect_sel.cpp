@@ -7,6 +7,10 @@
 #include "battle/chara_ops.h"
 #include "chardata/mrv6_file.h"
 
+namespace battle {
+
+using namespace chardata;
+
 void CHanteiRectSel::SetFrame(int32_t pattern, int32_t frame_index) {
   if (chara == nullptr) return;
   frame = Chara_GetFrame(chara, pattern, frame_index);
@@ -89,3 +93,5 @@ int32_t AtkCatch_CanCatch(const CHARA_ATK_CATCH& c, const CHARA_DATA* catcher, c
   if (catcher->IsPosStateCrouch() && (f & kAtkCatchCrouching) == 0) return 0;
   return 1;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The hit-box selector: walks one kind of box of a character's animation
 // frame (the overlap box, the hurt boxes, the other boxes such as the catch
 // box, or the attack boxes) and hands each out as a rectangle, mirrored for
@@ -9,9 +10,16 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
 struct CHARA_ATK_CATCH;
-struct Mrv6Frame;
+
+}  // namespace battle
+
+namespace chardata { struct Mrv6Frame; }
+
+namespace battle {
 
 // Box kinds, the scripts' "_Hantei_" constants.
 inline constexpr int32_t _Hantei_Kasanari = 0;  // hit-box table entry 0 (the overlap box)
@@ -29,7 +37,7 @@ class CHanteiRectSel {
   int32_t first = 0;  // table index of box 0 of the selection
   int32_t count = 0;
   const CHARA_DATA* chara = nullptr;
-  const Mrv6Frame* frame = nullptr;
+  const chardata::Mrv6Frame* frame = nullptr;
 
   // With a character set: frame `frame` of its pattern `pattern`, or none
   // when either is out of range. Without a character nothing changes.
@@ -61,3 +69,5 @@ int32_t Chara_GetAtkCatchRect(const CHARA_ATK_CATCH& c, const CHARA_DATA* chara,
 // attack with hits left, of a kind the catch flags take, while the catcher
 // stands, jumps or crouches as the posture bits ask.
 int32_t AtkCatch_CanCatch(const CHARA_ATK_CATCH& c, const CHARA_DATA* catcher, const CHARA_DATA* target);
+
+}  // namespace battle

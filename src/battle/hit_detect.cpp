@@ -10,6 +10,10 @@
 #include "battle/hit_gauge.h"
 #include "battle/update_list.h"
 
+namespace battle {
+
+using namespace chardata;
+
 namespace {
 
 constexpr int32_t kDetUnit = 128;  // world units per pixel
@@ -396,3 +400,5 @@ CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32
   }
   return nullptr;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Hit detection: once per battle frame, which attacks touch which battle
 // objects. An attack's boxes of the current frame are placed in the world by
 // the object's position and facing and tested against the hurt boxes of
@@ -13,9 +14,16 @@
 #include <cstdint>
 #include <vector>
 
+namespace battle {
+
 struct CHARA_DATA;
-struct Mrv6AttackBlock;
-struct Mrv6HitRect;
+
+}  // namespace battle
+
+namespace chardata { struct Mrv6AttackBlock; }
+namespace chardata { struct Mrv6HitRect; }
+
+namespace battle {
 
 // A box placed in the world: 1/128 pixel, left <= right, top <= bottom.
 struct HitRect {
@@ -25,7 +33,7 @@ struct HitRect {
 
 // A character-data box (pixels, relative to the origin) placed in the world:
 // x mirrored when the object faces left, both axes normalised.
-HitRect Chara_ToWorldRect(const CHARA_DATA* object, const Mrv6HitRect& box);
+HitRect Chara_ToWorldRect(const CHARA_DATA* object, const chardata::Mrv6HitRect& box);
 // Strict overlap (shared edges do not touch); the contact rectangle into out.
 bool Rect_Intersect(const HitRect& a, const HitRect& b, HitRect* out);
 
@@ -79,3 +87,5 @@ void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& 
 // The fighters' bodies (object number 0) of the update list in SpPrio order,
 // highest first, equal priorities in list order.
 std::vector<CHARA_DATA*> Btl_MakeSpPrioList();
+
+}  // namespace battle

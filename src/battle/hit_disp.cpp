@@ -2,6 +2,8 @@
 
 #include "battle/battle_state_stream.h"
 
+namespace battle {
+
 CBtlHitDisp g_BtlHitDisp[2];
 
 void CBtlHitDisp::Build(int32_t side_arg) {
@@ -161,3 +163,5 @@ void CBtlHitDisp::LoadState(BtlStateReader& r) {
     r.String(&s.text);
   }
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Each side's hit display: an announcement that flashes at the side's screen
 // edge (a counter hit, a punish, a GRV break) and a list of up to seven short
 // text lines (attack information, combo-time bonuses, hit counts) that slide
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace battle {
 
 class BtlStateReader;
 class BtlStateWriter;
@@ -108,3 +111,5 @@ class CBtlHitDisp {
   void LoadState(BtlStateReader& r);
 };
 extern CBtlHitDisp g_BtlHitDisp[2];
+
+}  // namespace battle

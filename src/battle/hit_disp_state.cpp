@@ -4,6 +4,8 @@
 #include "battle/battle_state_stream.h"
 #include "battle/combo_disp.h"
 
+namespace battle {
+
 namespace {
 
 CBtlStateBufferPair g_hit_disp_buffers;
@@ -46,3 +48,5 @@ void HitDisp_DrawDelayed(void (*draw)()) {
   if (draw != nullptr) draw();
   HitDisp_RestoreCurrent();
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The hit and combo displays of both sides change during the battle update
 // but are drawn from the state they had at the previous drawing, so the
 // screen shows a frame's displays together with the rest of that frame's
@@ -10,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 // Both sides' displays back to their start (hit_disp.h, combo_disp.h) and
 // both buffers empty; run when the battle is set up.
@@ -27,3 +30,5 @@ bool HitDisp_RestorePrevious();
 // first drawing after set-up there is none and the current state draws),
 // then `draw`, then the current state back.
 void HitDisp_DrawDelayed(void (*draw)());
+
+}  // namespace battle

@@ -11,6 +11,8 @@
 #include "battle/damage_calc.h"
 #include "battle/hit_resolve.h"
 
+namespace battle {
+
 namespace {
 
 constexpr int32_t kGaugeStandbyFlag = 0x4;
@@ -196,3 +198,5 @@ void StdCall_HealOwner(CHARA_DATA* k, int32_t heal, int32_t gauge) {
   }
   if (gauge != 0 && gauge != INT32_MIN) k->sp_gauge.AddValue(gauge < 0 ? -gauge : gauge, gauge < 0 ? 1 : 0, false);
 }
+
+}  // namespace battle

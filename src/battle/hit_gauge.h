@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Gauge gains of a hit or guard: after hit resolution has applied a
 // contact's damage, the attacker and the defender gain special gauge by the
 // attacker's move (the status record's "MvActionParam" entry of its current
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct CBtlHitParam;
@@ -59,3 +62,5 @@ void StdCall_ChangeTargetGauge(CHARA_DATA* target, int32_t amount);
 // its recoverable part (never past it nor the status's life total, never
 // below 0, and a life above the total is cut to it); the gauge gains `gauge`.
 void StdCall_HealOwner(CHARA_DATA* owner, int32_t heal, int32_t gauge);
+
+}  // namespace battle

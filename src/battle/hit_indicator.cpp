@@ -6,6 +6,8 @@
 #include "battle/combo_state.h"
 #include "battle/hit_disp.h"
 
+namespace battle {
+
 HitIndicatorSlot g_HitIndicators[2];
 
 namespace {
@@ -66,3 +68,5 @@ void HitIndicators_Evaluate(HitIndicatorSlot& slot) {
   d.indicator_alpha = std::max(0.0f, d.indicator_alpha - 1.0f / static_cast<float>(kHitIndicatorFadeFrames));
   if (d.indicator_alpha <= 0.0f) Clear(d);
 }
+
+}  // namespace battle

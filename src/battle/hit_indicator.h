@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 class CBtlHitDisp;
 
 // Frames the indicator takes to fade once its combo has ended.
@@ -35,3 +37,5 @@ void HitIndicatorSlot_Init(HitIndicatorSlot* slot, int32_t side, CBtlHitDisp* di
 // evaluation, keeps the indicator while the side's combo runs (at least as
 // long as the announcement's pictures) and fades it after.
 void HitIndicators_Evaluate(HitIndicatorSlot& slot);
+
+}  // namespace battle

@@ -11,6 +11,8 @@
 #include "battle/score_calc.h"
 #include "battle/std_call.h"
 
+namespace battle {
+
 void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger) {
   // Nothing moves on a held frame, nor on a slow-motion hold frame.
   if (object == nullptr || Btl_GetHoldKind() != 0 || SlowMotionList_GetTick() != 0 || !Chara_IsNotStopped(object))
@@ -46,3 +48,5 @@ void Btl_UpdateComboStateAndHitDisp() {
   if (Btl_GetHoldKind() != 0 || BtlMode_IsFrameSkipped() != 0 || SlowMotionList_GetTick() != 0) return;
   HitDisp_UpdateAll();
 }
+
+}  // namespace battle

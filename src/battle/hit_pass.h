@@ -16,6 +16,8 @@
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
 
+namespace battle {
+
 struct CHARA_DATA;
 
 // Trigger values of Chara_RunHitInterrupt.
@@ -45,3 +47,5 @@ void Btl_RunPlayerStdCalls();
 // both sides' combo and hit displays: a paused battle keeps its combo
 // statistics current while its displays stand still.
 void Btl_UpdateComboStateAndHitDisp();
+
+}  // namespace battle

@@ -33,6 +33,11 @@
 #include "battle/vguard.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace chardata;
+using namespace core;
+
 namespace {
 
 constexpr int32_t kResEffectObjectNo = 240;
@@ -778,3 +783,5 @@ void Btl_ApplyAllHits() {
     e->shake_level = 0;
   }
 }
+
+}  // namespace battle

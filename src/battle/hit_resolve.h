@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Hit resolution: at the start of each battle frame, the contacts that hit
 // detection recorded in the previous frame are applied. Per target the
 // guard is decided once over all its contacts; then contact by contact the
@@ -13,12 +14,19 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
-struct Mrv6AttackBlock;
+
+}  // namespace battle
+
+namespace chardata { struct Mrv6AttackBlock; }
+
+namespace battle {
 
 // The hit parameter record of one contact.
 struct CBtlHitParam {
-  const Mrv6AttackBlock* attack = nullptr;
+  const chardata::Mrv6AttackBlock* attack = nullptr;
   int32_t posture = 0;   // 0 ground, 1 air, 2 crouch
   int32_t outcome = 0;   // 0 hit, 1 guarded, 2 guarded by the frame
   int32_t vector = -1;   // -1 none, -2 super armour
@@ -44,7 +52,7 @@ struct CBtlHitParam {
 // Every word 0 (and no attack).
 void HitParam_Init(CBtlHitParam* record);
 // HitParam_Init, then the attack, the posture and the outcome.
-void HitParam_Set(CBtlHitParam* record, const Mrv6AttackBlock* attack, int32_t posture, int32_t outcome);
+void HitParam_Set(CBtlHitParam* record, const chardata::Mrv6AttackBlock* attack, int32_t posture, int32_t outcome);
 void HitParam_Fill(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
 void HitParam_FillHit(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
 // Hit stop of the record from the attack (and the vector table's list):
@@ -97,3 +105,5 @@ void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base);
 // pattern of that name, running "Mv_" + name; null when the pool is full,
 // the name is empty or the common effect data has no pattern of that name.
 CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name);
+
+}  // namespace battle

@@ -6,6 +6,8 @@
 #include "battle/sound_request_key.h"
 #include "battle/vector_table.h"
 
+namespace battle {
+
 namespace {
 
 CHARA_DATA* SparkOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
@@ -80,3 +82,5 @@ void Chara_AnnounceCounterHit(CHARA_DATA* chara) {
   display.announce.restart = -1;
   Btl_RequestSound(chara, kBtlSoundNormalList, kSeCounterHit, kSoundRequestCounter);
 }
+
+}  // namespace battle

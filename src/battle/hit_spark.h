@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The sparks of hits and guards: hit resolution marks every applied contact
 // with a system effect of the shared effect data at the hit position. A
 // guard shows the defender's own guard effect (its status record's
@@ -12,6 +13,8 @@
 
 #include <cstdint>
 #include <string>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct BTLHITMARK;
@@ -45,3 +48,5 @@ inline constexpr int32_t kSeCounterHit = 97;
 void Chara_AnnounceCounterHit(CHARA_DATA* chara);
 // Live effect objects whose current or pending move is "Mv_" + name.
 int32_t HitEffect_CountLive(const std::string& name);
+
+}  // namespace battle

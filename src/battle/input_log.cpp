@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace battle {
+
 namespace {
 
 InputLog g_logs[2];
@@ -153,3 +155,5 @@ int32_t ReplayRec_Rewind() { return InputLog_Rewind(kInputLogAssist); }
 void ReplaySegmentList_Clear() {
   for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(kInputLogAssist, n);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The two frame-by-frame input logs: the replay assist's (a player who takes
 // over a side of a played-back replay records there) and the training
 // dummy's (the training recorder's recordings). Each log records, or plays
@@ -18,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 inline constexpr int32_t kInputLogSlots = 10;
 inline constexpr int32_t kInputLogDataBytes = 65536;
@@ -104,3 +107,5 @@ void InputLog_Clear(int32_t id);
 // menu's retry), and its segment list emptied (the battle's reset).
 int32_t ReplayRec_Rewind();
 void ReplaySegmentList_Clear();
+
+}  // namespace battle

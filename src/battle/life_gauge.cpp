@@ -4,6 +4,8 @@
 #include "battle/chara_ops.h"
 #include "battle/update_list.h"
 
+namespace battle {
+
 BtlLifeGauge g_BtlLifeGauge[2];
 
 namespace {
@@ -37,3 +39,5 @@ void Chara_RefreshLifeGauge(CHARA_DATA* body) {
   if (Chara_IsOut(body) || Btl_IsSideSettled(body->side) == 0) return;
   Chara_UpdateLifeGaugeRatio(body);
 }
+
+}  // namespace battle

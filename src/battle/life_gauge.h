@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
 
 struct BtlLifeGauge {
@@ -23,3 +25,5 @@ void Chara_UpdateLifeGaugeRatio(CHARA_DATA* body);
 // The end pass's test and refresh for one body: its side's active fighter,
 // in play, not out, its side settled.
 void Chara_RefreshLifeGauge(CHARA_DATA* body);
+
+}  // namespace battle

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace battle {
+
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
@@ -226,3 +228,5 @@ void CBtlLinePrim::Measure() {
     length += d;
   }
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // A battle object's line trail: a short history of points drawn as a
 // ribbon (sword arcs, streaks, converging sparks, bolts, bursts). The
 // scripts create and tune it (BMvEff.LinePrim_Set and LinePrim_SetTypeParam);
@@ -19,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace battle {
 
 // One recorded point, battle units (1/128 pixel); the target is a velocity
 // in mode 2.
@@ -94,3 +97,5 @@ class CBtlLinePrim {
   int32_t point_count_ = 0;
   uint32_t rand_state_ = 1;
 };
+
+}  // namespace battle

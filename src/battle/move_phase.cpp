@@ -8,6 +8,10 @@
 #include "battle/skill_buffer.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 uint32_t g_MoveSerialCounter = 0;
 
 namespace {
@@ -154,3 +158,5 @@ int32_t MoveSerial_Load(const uint8_t* block) {
   g_MoveSerialCounter = GetBe32(block);
   return 4;
 }
+
+}  // namespace battle

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
 class CBtlMoveList;
 
@@ -57,3 +59,5 @@ extern uint32_t g_MoveSerialCounter;
 // The counter's part of the battle state image: 4 bytes big-endian.
 int32_t MoveSerial_Save(uint8_t* block);
 int32_t MoveSerial_Load(const uint8_t* block);
+
+}  // namespace battle

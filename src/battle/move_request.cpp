@@ -4,6 +4,8 @@
 
 #include "battle/battle_state_stream.h"
 
+namespace battle {
+
 int32_t CBtlMoveRequest::Assign(const CBtlMoveRequest& source, bool force) {
   if (!force && source.priority < priority) return 0;
   priority = source.priority;
@@ -108,3 +110,5 @@ size_t LastMoveRecord_ReadState(BtlStateReader& r, LastMoveRecord* rec) {
   }
   return r.ok() ? r.consumed() - before : 0;
 }
+
+}  // namespace battle

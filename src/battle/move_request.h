@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Move requests: how scripts and the engine ask a battle object to change
 // its move. Every object holds one request for its current move and one for
 // its pending move; the pending one is taken at the object's next update.
@@ -9,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace battle {
 
 class BtlStateWriter;
 class BtlStateReader;
@@ -82,3 +85,5 @@ struct LastMoveRecord {
 size_t LastMoveRecord_WriteState(BtlStateWriter& w, const LastMoveRecord& rec);
 size_t LastMoveRecord_SkipState(BtlStateReader& r);
 size_t LastMoveRecord_ReadState(BtlStateReader& r, LastMoveRecord* rec);
+
+}  // namespace battle

@@ -19,6 +19,11 @@
 #include "rollback/spectator_backend.h"
 #include "rollback/sync_test_backend.h"
 
+namespace battle {
+
+using namespace input;
+using namespace core;
+
 namespace {
 
 struct NetBattleGlue {
@@ -514,3 +519,5 @@ bool NetBattle_SavedChecksum(int32_t frame, uint64_t* checksum) {
   *checksum = slot.checksum;
   return true;
 }
+
+}  // namespace battle

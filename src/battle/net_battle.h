@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The battle's side of an online battle: the glue between the rollback
 // session and the battle. It starts a session (peer-to-peer, spectator or
 // self-test), hands the session the battle's save-all and load-all as its
@@ -26,6 +27,8 @@
 #include <string>
 
 #include "rollback/rollback.h"
+
+namespace battle {
 
 // ---- constants the online flows rely on ----
 inline constexpr int32_t kNetBattleInputSize = 16;
@@ -138,3 +141,5 @@ NetBattleCounters NetBattle_Counters();
 void NetBattle_PackInput(uint32_t direction, uint32_t pad_word, uint32_t held_buttons, uint8_t flag_byte,
                          uint8_t out[kNetBattleInputSize]);
 void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* direction, uint32_t* held_buttons);
+
+}  // namespace battle

@@ -5,6 +5,8 @@
 
 #include "battle/battle_words.h"
 
+namespace battle {
+
 void CNetPlayerEntry::Set(const char* text, int32_t new_port, uint32_t low, uint32_t high) {
   std::memset(address, 0, sizeof address);
   if (text != nullptr) std::snprintf(address, sizeof address, "%s", text);
@@ -187,3 +189,5 @@ bool NetFramePacer::Wait() {
   if (state == 2) state = 3;
   return false;
 }
+
+}  // namespace battle

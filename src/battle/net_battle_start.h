@@ -14,6 +14,8 @@
 #include "battle/net_battle.h"
 #include "rollback/rollback.h"
 
+namespace battle {
+
 // One member's address as the member list knows it.
 struct CNetPlayerEntry {
   char address[64] = {};
@@ -117,3 +119,5 @@ struct NetFramePacer {
   // True in state 1; state 2 moves to 3 and answers false.
   bool Wait();
 };
+
+}  // namespace battle

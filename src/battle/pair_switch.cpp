@@ -6,6 +6,8 @@
 #include "battle/battle_state_stream.h"
 #include "battle/chara_data.h"
 
+namespace battle {
+
 bool PairSwitch_CanSwitch(const PLAYER_DATA* active, const PLAYER_DATA* partner) {
   if (active == nullptr || partner == nullptr || active == partner) return false;
   return active->side == partner->side && (active->player_flags & kPairStandbyBit) == 0 &&
@@ -76,3 +78,5 @@ void TwoStageTimer::Save(BtlStateWriter& w) const {
 void TwoStageTimer::Load(BtlStateReader& r) {
   for (int32_t* v : {&first, &second, &hold, &phase, &value}) *v = r.I32();
 }
+
+}  // namespace battle

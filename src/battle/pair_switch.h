@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // A side's pair of fighters: one fights, the other waits off-screen with
 // the standby bit (0x4 of its `player_flags`). A switch hands the running
 // state of the side (life, gauge, script values and local words) to the
@@ -6,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 class BtlStateReader;
 class BtlStateWriter;
@@ -46,3 +49,5 @@ struct TwoStageTimer {
   void Save(BtlStateWriter& w) const;
   void Load(BtlStateReader& r);
 };
+
+}  // namespace battle

@@ -2,6 +2,8 @@
 
 #include "battle/chara_data.h"
 
+namespace battle {
+
 namespace {
 
 constexpr int16_t kTypeEveryDelay = 1;
@@ -80,3 +82,5 @@ void PcAfterImage_Step(PcAfterImage* record) {
   }
   ++record->count;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // A fighter's trail of after-images (the record is `PcAfterImage` in
 // battle/chara_data.h). Scripts set and clear the trail; the character
 // update records one entry per step (or every delay steps); the sprite draw
@@ -7,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct PcAfterImage;
 
@@ -26,3 +29,5 @@ void PcAfterImage_ClearEx(PcAfterImage* record, int32_t keep);
 // position, facing, layer mask and animation), the oldest dropped past 60;
 // the count rises.
 void PcAfterImage_Step(PcAfterImage* record);
+
+}  // namespace battle

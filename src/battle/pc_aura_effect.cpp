@@ -5,6 +5,10 @@
 #include "battle/chara_data.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 void ColourToFloats(uint32_t argb, float out[4]) {
@@ -126,3 +130,5 @@ void PcAuraEffect_LoadState(PcAuraEffect* a, const uint8_t in[kPcAuraEffectSaved
     for (int i = 0; i < 4; ++i) c[i] = raw();
   }
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The fighters' glows: four aura records live for the whole run, and the
 // fighter in slot i (0 to 3: both members of both sides) points at record i
 // from the round's start. Scripts start and stop a glow (BMvEff's
@@ -11,6 +12,8 @@
 #include <cstdint>
 
 #include "battle/chara_neighbours.h"
+
+namespace battle {
 
 struct PLAYER_DATA;
 
@@ -51,3 +54,5 @@ int32_t PcAuraEffect_Clear(PcAuraEffect* aura);
 inline constexpr size_t kPcAuraEffectSavedBytes = 100;
 void PcAuraEffect_SaveState(const PcAuraEffect& aura, uint8_t out[kPcAuraEffectSavedBytes]);
 void PcAuraEffect_LoadState(PcAuraEffect* aura, const uint8_t in[kPcAuraEffectSavedBytes]);
+
+}  // namespace battle

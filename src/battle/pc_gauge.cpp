@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace battle {
+
 int32_t PcGauge_PlayerValue(const PLAYER_DATA* p, int32_t i) {
   if (p == nullptr || i < 0 || i >= static_cast<int32_t>(std::size(p->script_values))) return 0;
   return p->script_values[i];
@@ -56,3 +58,5 @@ void PcGauge_UpdateAll() {
     if (p.exist != 0 && p.pc_gauge != nullptr) p.pc_gauge->Update();
   }
 }
+
+}  // namespace battle

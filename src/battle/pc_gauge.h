@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The character special gauge that exists: a row of 13 pips and a thin bar
 // with a 0..59 scale under the side's life gauge, driven by four of the
 // fighter's player variables (the scripts' PP values). The character's
@@ -10,6 +11,8 @@
 #include <cstdint>
 
 #include "battle/chara_data.h"
+
+namespace battle {
 
 inline constexpr int32_t kPcGaugeTypeMarvek = 2;
 // The move during which the live marker shows.
@@ -46,3 +49,5 @@ int32_t PcGauge_PlayerValue(const PLAYER_DATA* p, int32_t i);
 bool PcGauge_Set(PLAYER_DATA* p, int32_t type, int32_t priority);
 // Every existing fighter's gauge, one frame.
 void PcGauge_UpdateAll();
+
+}  // namespace battle

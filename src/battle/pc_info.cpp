@@ -4,6 +4,10 @@
 #include "battle/battle_setup.h"
 #include "core/script_host.h"
 
+namespace battle {
+
+using namespace core;
+
 void CBtlPcInfo::ClearMatchRecord() {
   stage_route.loaded = stage_route.count = 0;
   route_index = 0;
@@ -83,3 +87,5 @@ void CBtlPcInfo::CountBest(int32_t value) {
     best_value = value < 0 ? chara_no : value;
   }
 }
+
+}  // namespace battle

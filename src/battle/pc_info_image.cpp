@@ -6,6 +6,10 @@
 #include "battle/battle_setup.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 int32_t StageValues::Get(int32_t index) const { return index >= 0 && index < kEntries ? entries[index] : 0; }
 
 void StageValues::SetCurrent(int32_t index) {
@@ -160,3 +164,5 @@ void CBtlPcInfo::AddRoundTime(int32_t keep) {
   }
   stage_time.current = 0;
 }
+
+}  // namespace battle

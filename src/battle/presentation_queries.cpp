@@ -3,6 +3,8 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 
+namespace battle {
+
 namespace {
 
 constexpr int32_t kLifeWithoutStatus = 10000;
@@ -48,3 +50,5 @@ std::optional<std::string> BtlCharaTbl_GetDisplayName(int32_t number) {
   if (e == nullptr) return std::nullopt;
   return e->name_display;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Small queries the round and result flow, the player plates and the
 // network screens ask about a battle. Each reads a record owned elsewhere
 // (the fighters, the character table); none draws (drawing reads them in
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct PLAYER_DATA;
@@ -30,3 +33,5 @@ PLAYER_DATA* PlayerIter_Next(PlayerIter* it);
 // outside the table, taken as unsigned, or an entry that is not valid.
 std::optional<std::string> BtlCharaTbl_GetMasterName(int32_t number);
 std::optional<std::string> BtlCharaTbl_GetDisplayName(int32_t number);
+
+}  // namespace battle

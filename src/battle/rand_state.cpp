@@ -1,5 +1,9 @@
 #include "battle/rand_state.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 // Slightly below 1 / 2147483647, so the largest raw value stays below 1.
@@ -50,3 +54,5 @@ int32_t RandDraw(int32_t k, int32_t n) { return GetRandGen(k) != nullptr ? Share
 void RandSeed(int32_t k, int32_t seed) {
   if (RandGenState* gen = GetRandGen(k)) RandGen_Seed(gen, seed);
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Helpers over the process's random generators (ten indexed ones and the
 // master) and the big-endian image of one generator. The battle draws only
 // from the master, whose image travels in the battle state image, so that
@@ -9,6 +10,8 @@
 
 #include "core/random.h"
 
+namespace battle {
+
 // Image of one generator: index, the 56 table words, the draw count, each a
 // big-endian 32-bit word (232 bytes).
 inline constexpr int32_t kRandStateImageSize = 232;
@@ -16,8 +19,8 @@ inline constexpr int32_t kRandStateImageSize = 232;
 // Write or read the image; return 232, or 0 (nothing written or changed) when
 // the buffer holds fewer than 232 bytes. A read also refuses an image whose
 // table words 1 to 55 lie outside 0 .. 0x7FFFFFFE (no generator holds such).
-int32_t SaveRandState(const RandGenState* gen, uint8_t* buffer, size_t capacity);
-int32_t LoadRandState(RandGenState* gen, const uint8_t* buffer, size_t size);
+int32_t SaveRandState(const core::RandGenState* gen, uint8_t* buffer, size_t capacity);
+int32_t LoadRandState(core::RandGenState* gen, const uint8_t* buffer, size_t size);
 // The same for the master generator (the battle state image's part).
 int32_t SaveMasterRandState(uint8_t* buffer, size_t capacity);
 int32_t LoadMasterRandState(const uint8_t* buffer, size_t size);
@@ -34,3 +37,5 @@ void MasterRandSeed(int32_t seed);
 int32_t RandStep(int32_t k);
 int32_t RandDraw(int32_t k, int32_t n);
 void RandSeed(int32_t k, int32_t seed);
+
+}  // namespace battle

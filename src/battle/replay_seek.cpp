@@ -8,6 +8,10 @@
 #include "battle/chara_input.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 BtlReplayRestartPoint g_BtlReplayRestartPoint;
 
 namespace {
@@ -62,3 +66,5 @@ bool ReplaySeek_ApplyPendingRestart() {
 }
 
 void ReplaySeek_ClearSnapshot() { g_BtlReplayRestartPoint = BtlReplayRestartPoint{}; }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // A replay's round restart as the battle serves it. While a recorded battle
 // plays back, the battle keeps the state it had on the first frame it
 // stepped of the playing round (its restart point); the state image
@@ -12,6 +13,8 @@
 
 #include <cstdint>
 #include <vector>
+
+namespace battle {
 
 struct BtlReplayRestartPoint {
   // The battle state image (empty: none kept).
@@ -36,3 +39,5 @@ void ReplaySeek_RequestRoundRestart();
 bool ReplaySeek_ApplyPendingRestart();
 // Forgets the restart point (the battle's reset).
 void ReplaySeek_ClearSnapshot();
+
+}  // namespace battle

@@ -14,6 +14,10 @@
 #include "core/mode_words.h"
 #include "core/settings.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 constexpr int32_t kFullLife = 1000;
@@ -376,3 +380,5 @@ int32_t BtlRound_StartResultMotions() {
   });
   return handled;
 }
+
+}  // namespace battle

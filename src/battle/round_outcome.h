@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The round outcome decisions: which sides have knocked-out fighters, who
 // won the round and by how much, whether the round ended the match and how
 // the battle goes on, which win mark each side gets, when the fighters are
@@ -19,6 +20,8 @@
 
 #include <cstdint>
 #include <vector>
+
+namespace battle {
 
 struct CBtlStageEntry;
 struct PLAYER_DATA;
@@ -100,3 +103,5 @@ int32_t BtlRound_StartResultMotions();
 
 // The round-end bit of a fighter's round-flow bits.
 bool BtlRound_ResultPoseDone(const PLAYER_DATA* fighter);
+
+}  // namespace battle

@@ -4,6 +4,10 @@
 
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 RoundTimer g_round_timer;
 constexpr int32_t kSecondsCap = 999;
@@ -85,3 +89,5 @@ int32_t RoundTimer_LoadState(const uint8_t* in) {
   t.startSeconds = static_cast<int32_t>(GetBe32(in + 18));
   return kRoundTimerImageSize;
 }
+
+}  // namespace battle

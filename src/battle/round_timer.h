@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The round timer: counts a round's time down from the battle's time
 // setting, and says when it ran out. The round update ticks it once per
 // battle step; the finish sequence asks it for time-up and for the seconds
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 // Time settings: 0 to 3 index kRoundTimerSeconds, 4 is a round without a
 // limit, -1 a battle that runs without a setting of its own (its clock is the
@@ -50,3 +53,5 @@ bool RoundTimer_IsExpired();
 
 int32_t RoundTimer_SaveState(uint8_t* out);       // 22
 int32_t RoundTimer_LoadState(const uint8_t* in);  // 22
+
+}  // namespace battle

@@ -10,6 +10,12 @@
 
 namespace battle {
 
+using namespace input;
+
+}  // namespace battle
+
+namespace battle {
+
 namespace {
 
 constexpr char kButtonLetters[5] = {'A', 'B', 'C', 'D', 'P'};

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Both players' inputs for a scripted battle: the text format of an input
 // file, its reader and writer, seeded random play, and the per-frame feed
 // into the pads the battle reads.

@@ -10,6 +10,10 @@
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 ScoreBonusList g_ScoreBonus;
@@ -159,3 +163,5 @@ int32_t ScoreBonus_LoadState(const uint8_t* in) {
 }
 
 static_assert(kScoreBonusImageSize == 176);
+
+}  // namespace battle

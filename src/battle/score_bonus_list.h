@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The score bonus rows of a won score-attack round: the list of the round's
 // bonuses (each row starts 14 frames after the one before), a separator and
 // the total. The round finish sequence builds the list when it reaches its
@@ -14,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace battle {
 
 inline constexpr int32_t kScoreBonusMaxRows = 10;
 
@@ -68,3 +71,5 @@ int32_t ScoreBonus_LoadState(const uint8_t* in);
 // What a load would read from `available` bytes, changing nothing: 176, or
 // 0 when it would refuse.
 int32_t ScoreBonus_CheckState(const uint8_t* in, size_t available);
+
+}  // namespace battle

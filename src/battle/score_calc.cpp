@@ -10,6 +10,10 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 struct ScoreCurvePoint {
@@ -176,3 +180,5 @@ int32_t BtlScore_Load(const uint8_t* block) {
 }
 
 static_assert(kBtlScoreImageSize == 80);
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The score of the single-play modes: each damaging hit earns points on a
 // fixed damage curve, each won round adds six round-end bonuses, and every
 // frame the sides' best combo is remembered (one of the bonuses reads it).
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 struct CBtlPcInfo;
@@ -92,3 +95,5 @@ void BtlScore_ResetBattle();
 inline constexpr int32_t kBtlScoreImageSize = 2 * (8 + 4 * kRoundBonusCount + 8);
 int32_t BtlScore_Save(uint8_t* block);
 int32_t BtlScore_Load(const uint8_t* block);
+
+}  // namespace battle

@@ -6,6 +6,11 @@
 #include "core/mode_words.h"
 #include "core/script_handle.h"
 
+namespace battle {
+
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 // The VMs whose budget a scope has set: the outermost scope per VM owns it.
@@ -166,3 +171,5 @@ int32_t BtlMvFunc::MvStageStatus::IsTrainingBattle() const {
   if (mode == 5) return 3;
   return 0;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The one way the battle calls into a character's script: the battle status
 // stack that tells a native function which character it acts for, the
 // instruction budget of an engine call, and the character's script object
@@ -23,6 +24,8 @@
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
 
+namespace battle {
+
 struct CHARA_DATA;
 
 // ---- The budget of one engine call ---------------------------------------------
@@ -37,13 +40,13 @@ inline constexpr uint64_t kScriptCallBudget = 1000000;
 // not left with a spent budget.
 class ScriptBudgetScope {
  public:
-  explicit ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget = kScriptCallBudget);
+  explicit ScriptBudgetScope(squirrel::HSQUIRRELVM vm, uint64_t budget = kScriptCallBudget);
   ~ScriptBudgetScope();
   ScriptBudgetScope(const ScriptBudgetScope&) = delete;
   ScriptBudgetScope& operator=(const ScriptBudgetScope&) = delete;
 
  private:
-  HSQUIRRELVM vm_;
+  squirrel::HSQUIRRELVM vm_;
 };
 
 // ---- A character's script object -------------------------------------------------
@@ -64,7 +67,7 @@ class CBtlMoveList : public CBtlStatusStack {
 
   // Takes the root entry `name` as the script's table; false (and unbound)
   // when the entry is missing or not a table.
-  bool Bind(CSquirrel* vm, const std::string& name);
+  bool Bind(core::CSquirrel* vm, const std::string& name);
   void Release();
   bool HasTable() const { return !table_.IsNull(); }
   const std::string& GetName() const { return script_.name; }
@@ -105,12 +108,12 @@ class CBtlMoveList : public CBtlStatusStack {
   // missing. `failed` (when given) tells whether the script raised an error;
   // `raise` false keeps the VM's error handler quiet.
   template <class PushArgs>
-  bool Call(const Sqrat::Object& env, const char* name, SQInteger nargs, bool want_result, PushArgs push_args,
+  bool Call(const Sqrat::Object& env, const char* name, squirrel::SQInteger nargs, bool want_result, PushArgs push_args,
             Sqrat::Object* result, bool raise = true, bool* failed = nullptr);
 
   bool CallIntWithArgs(CHARA_DATA* object, const char* name, int32_t nargs, int32_t arg, int32_t* result);
 
-  CSqScriptRef script_;
+  core::CSqScriptRef script_;
   Sqrat::Object table_;
   std::set<std::string> failed_phases_;
   int32_t phase_errors_ = 0;
@@ -119,23 +122,23 @@ class CBtlMoveList : public CBtlStatusStack {
 // ---- Template definitions ------------------------------------------------------
 
 template <class PushArgs>
-bool CBtlMoveList::Call(const Sqrat::Object& env, const char* name, SQInteger nargs, bool want_result,
+bool CBtlMoveList::Call(const Sqrat::Object& env, const char* name, squirrel::SQInteger nargs, bool want_result,
                         PushArgs push_args, Sqrat::Object* result, bool raise, bool* failed) {
   if (failed) *failed = false;
   if (!script_.vm || env.IsNull()) return false;
   Sqrat::Object fn = env.GetSlot(name);
-  if (fn.GetType() != OT_CLOSURE && fn.GetType() != OT_NATIVECLOSURE) return false;
-  HSQUIRRELVM v = script_.vm->GetVM();
+  if (fn.GetType() != squirrel::OT_CLOSURE && fn.GetType() != squirrel::OT_NATIVECLOSURE) return false;
+  squirrel::HSQUIRRELVM v = script_.vm->GetVM();
   CBtlStatusStack_Auto global(&g_BtlStatusStack, Top());
   ScriptBudgetScope budget(v);
-  const SQInteger top = sq_gettop(v);
-  sq_pushobject(v, fn.GetObject());
-  sq_pushobject(v, env.GetObject());
+  const squirrel::SQInteger top = squirrel::sq_gettop(v);
+  squirrel::sq_pushobject(v, fn.GetObject());
+  squirrel::sq_pushobject(v, env.GetObject());
   push_args(v);
-  const bool ok = SQ_SUCCEEDED(sq_call(v, nargs + 1, want_result ? SQTrue : SQFalse, raise ? SQTrue : SQFalse));
+  const bool ok = SQ_SUCCEEDED(squirrel::sq_call(v, nargs + 1, want_result ? SQTrue : SQFalse, raise ? SQTrue : SQFalse));
   if (ok && want_result && result) *result = Sqrat::Object::FromStack(v, -1);
   if (failed) *failed = !ok;
-  sq_settop(v, top);
+  squirrel::sq_settop(v, top);
   return true;
 }
 
@@ -144,22 +147,24 @@ bool CBtlMoveList::CallWithRecord(CHARA_DATA* object, const char* name, Record* 
   CBtlStatusStack_Auto own(this, BtlStatusEntry{object, 0});
   Sqrat::Object instance;
   if (script_.vm && record) {
-    HSQUIRRELVM v = script_.vm->GetVM();
+    squirrel::HSQUIRRELVM v = script_.vm->GetVM();
     if (Sqrat::PushInstance<Record>(v, record, false)) {
       instance = Sqrat::Object::FromStack(v, -1);
-      sq_pop(v, 1);
+      squirrel::sq_pop(v, 1);
     }
   }
   const bool found =
-      Call(table_, name, 1, false, [&instance](HSQUIRRELVM v) { Sqrat::Var<Sqrat::Object>::Push(v, instance); },
+      Call(table_, name, 1, false, [&instance](squirrel::HSQUIRRELVM v) { Sqrat::Var<Sqrat::Object>::Push(v, instance); },
            nullptr);
   // A script may keep the instance past the call; from here on it must not
   // reach the engine's record, so it is left holding nothing.
   if (!instance.IsNull()) {
-    HSQUIRRELVM v = instance.GetVM();
-    sq_pushobject(v, instance.GetObject());
-    sq_setinstanceup(v, -1, nullptr);
-    sq_pop(v, 1);
+    squirrel::HSQUIRRELVM v = instance.GetVM();
+    squirrel::sq_pushobject(v, instance.GetObject());
+    squirrel::sq_setinstanceup(v, -1, nullptr);
+    squirrel::sq_pop(v, 1);
   }
   return found;
 }
+
+}  // namespace battle

@@ -4,6 +4,10 @@
 #include "battle/chara_data.h"
 #include "battle/chara_update.h"
 
+namespace battle {
+
+using namespace chardata;
+
 using BtlMvFunc::MvHitStatus;
 using BtlMvFunc::MvStatus;
 
@@ -80,3 +84,5 @@ MvHitStatus MakeMvHitStatus(uint32_t h, int16_t hit_stop) {
 void FillMvHitStatus(MvHitStatus* out, const CHARA_DATA* chara) {
   *out = chara ? MakeMvHitStatus(chara->hit_status, chara->hit_stop) : MvHitStatus{};
 }
+
+}  // namespace battle

@@ -1,9 +1,12 @@
+// Public header of src/battle (namespace battle).
 // The records the battle scripts see as classes (`BtlMvFunc::MvStatus`,
 // `MvInterruptInfo` and the rest). The battle fills and reads them; the
 // battle script library binds them into the VM and passes them to scripts.
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -101,3 +104,5 @@ void FillMvHitStatus(BtlMvFunc::MvHitStatus* out, const CHARA_DATA* chara);
 // Parameter byte i (0 to 7) of a frame's parameter word, unsigned: the
 // character data keeps four (bytes 0 to 3, lowest first); the others are 0.
 int32_t Mrv6Frame_ParamByte(uint32_t params, int32_t i);
+
+}  // namespace battle

@@ -2,6 +2,10 @@
 
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 BtlSideBlock g_BtlSideBlock[2];
 BtlSideVars g_BtlSideVars[2];
 
@@ -62,3 +66,5 @@ int32_t BtlSideVars_Load(const uint8_t* block) {
 void BtlSideVars_Reset() {
   for (BtlSideVars& side : g_BtlSideVars) side = BtlSideVars{};
 }
+
+}  // namespace battle

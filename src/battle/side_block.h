@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The per-side battle block: what the battle keeps per side beside the side's
 // fighters: the side's battle-time counter and its guard record. (The side's
 // combo record is its combo display's, battle/combo_disp.h.)
@@ -6,6 +7,8 @@
 #include <cstdint>
 
 #include "battle/guard_record.h"
+
+namespace battle {
 
 struct BtlSideBlock {
   // Frames the side has been in a free-running battle (counted for the local
@@ -41,3 +44,5 @@ inline constexpr int32_t kBtlSideVarsBytes = 2 * (BtlSideVars::kValues + BtlSide
 int32_t BtlSideVars_Save(uint8_t* block);
 int32_t BtlSideVars_Load(const uint8_t* block);
 void BtlSideVars_Reset();
+
+}  // namespace battle

@@ -8,6 +8,10 @@
 #include "battle/battle_start.h"
 #include "core/byte_order.h"
 
+namespace battle {
+
+using namespace core;
+
 void SideTimer_Start(SideTimer* t, int32_t seconds) {
   t->framesLeft = t->totalFrames = seconds * 60;
   t->heldFrames = 0;
@@ -158,3 +162,5 @@ SideTimerLabel SideTimer_GetLabel(int32_t side) {
   if (mode > 0 && static_cast<size_t>(mode) < g_SideTimerLabels.texts.size()) label.text = g_SideTimerLabels.texts[static_cast<size_t>(mode)];
   return label;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The side timers: each side's play-time countdown, kept in its battle
 // information. It starts from the play time of the system settings, counts
 // down once a frame in every scene but the arcade talk scene, runs faster
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace battle {
 
 struct SideTimer {
   int32_t side = 0;
@@ -108,3 +111,5 @@ SplitTime Time_SplitFrames(int32_t frames);
 uint32_t Time_PackFrames(int32_t frames);
 // Each part capped at 99, 59 and 99.
 SplitTime Time_UnpackFrames(uint32_t packed);
+
+}  // namespace battle

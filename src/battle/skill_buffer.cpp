@@ -4,6 +4,8 @@
 
 #include "battle/chara_data.h"
 
+namespace battle {
+
 bool CBtlPcSkillBuffer_Str::Contains(std::string_view name) const {
   if (name.empty()) return false;
   return std::find(items.begin(), items.end(), name) != items.end();
@@ -38,3 +40,5 @@ void SkillBuffer_AddMoveName(PLAYER_DATA* player, const char* name) {
   if (player == nullptr || name == nullptr) return;
   player->skill_str.Add(name);
 }
+
+}  // namespace battle

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace battle {
+
 struct PLAYER_DATA;
 
 template <class T>
@@ -63,3 +65,5 @@ class CBtlPcSkillBuffer_PatSet : public CBtlPcSkillBuffer_base<CBtlSkillBuf_PatS
 // The move change adds the name of a new move that counts as a skill to the
 // fighter's `skill_str` (nothing without a fighter or for a name held).
 void SkillBuffer_AddMoveName(PLAYER_DATA* player, const char* name);
+
+}  // namespace battle

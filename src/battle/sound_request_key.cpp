@@ -3,6 +3,8 @@
 #include "battle/battle_proc.h"
 #include "battle/chara_data.h"
 
+namespace battle {
+
 void InitSoundRequestKey(SoundRequestKey* key, const CHARA_DATA* object, int32_t sound_id) {
   if (key == nullptr) return;
   key->words = {sound_id, 0, 0, 0, 0};
@@ -22,3 +24,5 @@ void Btl_RequestSound(const CHARA_DATA* requester, int32_t list, int32_t number,
   InitSoundRequestKey(&request.key, requester, kind);
   presenter->PlaySe(request);
 }
+
+}  // namespace battle

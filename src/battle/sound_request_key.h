@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The key that names a sound request of the battle for the sound layer's
 // rollback history: a frame re-simulated after a rollback asks for the same
 // sound with the same key, and the sound layer then keeps the voice it
@@ -11,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -48,3 +51,5 @@ struct BtlSoundRequest {
 // the requesting object (none: the key's last four words are 0). Nothing
 // without a presenter or for a negative number.
 void Btl_RequestSound(const CHARA_DATA* requester, int32_t list, int32_t number, int32_t kind);
+
+}  // namespace battle

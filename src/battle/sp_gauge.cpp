@@ -5,6 +5,8 @@
 
 #include "battle/battle_state_stream.h"
 
+namespace battle {
+
 namespace {
 
 int32_t ClampToInt32(int64_t v) {
@@ -185,3 +187,5 @@ size_t CBtlSpGauge::LoadState(const uint8_t* in, size_t room) {
   Fields(*this, io);
   return r.ok() ? kImageSize : 0;
 }
+
+}  // namespace battle

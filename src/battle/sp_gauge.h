@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The SP gauge record every battle object carries: the special gauge value
 // with its maximum, a rate applied to gains, and a converted value that
 // fills from a pending amount and drains while the gauge is in its drain
@@ -22,6 +23,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace battle {
 
 struct CBtlSpGauge {
   static constexpr int32_t kDefaultMax = 10000;
@@ -127,3 +130,5 @@ struct CBtlSpGauge {
     for (auto* w : {&g.bound_limit, &g.bound_limit_time, &g.converted, &g.converted_max}) io.I32(*w);
   }
 };
+
+}  // namespace battle

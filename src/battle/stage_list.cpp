@@ -13,6 +13,11 @@
 #include "core/string_list.h"
 #include "core/system_text.h"
 
+namespace battle {
+
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 constexpr const char* kFolder = "bg";
@@ -344,3 +349,5 @@ int32_t BtlBg_LoadState(const uint8_t* block) {
   s.bg_specular = static_cast<int32_t>(GetBe32(block + 8));
   return kBtlBgStateSize;
 }
+
+}  // namespace battle

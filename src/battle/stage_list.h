@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The stage list and the current stage's shared state.
 //
 // "./bg/BgList.txt" (a script defining table `BgList` with members Bg_001 to
@@ -14,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace battle {
 
 struct BtlBgShadowLight {
   int32_t type = 0;
@@ -128,3 +131,5 @@ void BtlBg_ResetColours();
 inline constexpr int32_t kBtlBgStateSize = 12;
 int32_t BtlBg_SaveState(uint8_t* block);
 int32_t BtlBg_LoadState(const uint8_t* block);
+
+}  // namespace battle

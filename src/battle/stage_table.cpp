@@ -11,6 +11,11 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 
+namespace battle {
+
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 constexpr int32_t kRandomCharaLimit = 40;  // characters 0 to 39
@@ -291,3 +296,5 @@ void CBtlStageTable::Rotate(int32_t start) {
   if (n < 3 || start < 0 || start >= n - 1) return;
   std::rotate(entries, entries + start, entries + (n - 1));
 }
+
+}  // namespace battle

@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <string>
 
-class CSquirrel;
+namespace core { class CSquirrel; }
 namespace Sqrat {
 class Object;
 }
+
+namespace battle {
 
 struct CBtlStageEntry {
   int32_t number = 0;      // 1-based position in the route
@@ -64,11 +66,11 @@ struct CBtlStageTable {
 
   // Runs the character's route file in `vm` (emptied first), reads the
   // route of `kind` and removes the script again; returns whether loaded.
-  bool LoadForChara(CSquirrel* vm, int32_t kind, int32_t chara_no);
+  bool LoadForChara(core::CSquirrel* vm, int32_t kind, int32_t chara_no);
   // Reads the route of `kind` from what `vm` already holds and fills the
   // random entries for a player of character `self_chara`; the table is
   // untouched when the route does not read.
-  bool Load(int32_t kind, CSquirrel* vm, int32_t self_chara);
+  bool Load(int32_t kind, core::CSquirrel* vm, int32_t self_chara);
   // One init entry: the route kind that needs no file.
   void SetSingleDefault();
   // The random-stage step of the load on its own.
@@ -123,3 +125,5 @@ class CBtlStageTableMakeBgNo : public CBtlStageTableMakeRandom {
  public:
   void Make(const Exclusion& excluded) override;
 };
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The checksum of a battle state image: 64-bit FNV-1a over its bytes. The
 // battle runner writes one per simulated frame, and the determinism checks
 // compare them; two images with the same checksum are taken to be the same

@@ -24,6 +24,10 @@
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 
+namespace battle {
+
+using namespace chardata;
+
 uint8_t g_StdCallSoundLatch = 0;
 
 namespace {
@@ -622,3 +626,5 @@ void Chara_RunFrameStdCalls(CHARA_DATA* object) {
   }
   object->work_byte_6 = 0;
 }
+
+}  // namespace battle

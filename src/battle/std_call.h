@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Standard calls: one numbered engine operation that a character-data frame
 // or a battle script asks a battle object to perform (spawn effect objects,
 // turn, set velocities and positions, shake the camera, scale combo damage,
@@ -15,6 +16,8 @@
 
 #include "battle/capture.h"
 #include "battle/effect_object.h"
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -48,3 +51,5 @@ int32_t StdCall_Rand512();
 
 // The per-frame sound latch (a type 9 call with p6 = 2 sets it).
 extern uint8_t g_StdCallSoundLatch;
+
+}  // namespace battle

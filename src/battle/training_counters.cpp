@@ -3,6 +3,10 @@
 #include "battle/guard_check.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 BtlTrainingCounters g_BtlTrainingCounters;
 BtlTrainingSettings g_BtlTrainingSettings;
 BtlTutorialSettings g_BtlTutorialSettings;
@@ -43,3 +47,5 @@ void TrainingCounters_Step() {
     if (c > 0) --c;
   }
 }
+
+}  // namespace battle

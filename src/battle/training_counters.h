@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The training mode's counters that run inside the battle step: the
 // training dummy's five reaction counters and five further counters. The
 // training screens set them; the character update counts them down once per
@@ -5,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct BtlTrainingCounters {
   int32_t reaction[5] = {};
@@ -75,3 +78,5 @@ int32_t Training_CounterHitKind(int32_t setting);
 // The tutorial's: settings 3 and 4 alternate with the battle's alternating
 // bit instead of drawing.
 int32_t Tutorial_CounterHitKind(int32_t setting);
+
+}  // namespace battle

@@ -12,6 +12,8 @@
 #include "battle/presentation_queries.h"
 #include "battle/training_counters.h"
 
+namespace battle {
+
 BtlTrainingGaugeSettings g_BtlTrainingGauge;
 
 namespace {
@@ -167,3 +169,5 @@ void TrainingGrv_Upkeep(bool counted) {
   }
   SetFervorOfFirstFighters(fervor ? 1 : 0);
 }
+
+}  // namespace battle

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+namespace battle {
+
 struct CHARA_DATA;
 
 struct BtlTrainingGaugeSettings {
@@ -53,3 +55,5 @@ void TrainingGauge_Upkeep();
 void TrainingGrv_Upkeep(bool counted);
 // Both sides have an active fighter for the cockpit to show.
 bool Cockpit_AreBothSidesActive();
+
+}  // namespace battle

@@ -8,6 +8,8 @@
 
 #include "battle/chara_data.h"
 
+namespace battle {
+
 BtlUpdateList g_BtlUpdateList;
 int32_t g_BtlObjectCreateCount = 0;
 
@@ -104,3 +106,5 @@ CHARA_DATA* BtlObjectFromRef(uint32_t ref) {
   if (ref >= kRefEffectBase && ref < kRefEffectBase + kPlEffectCount) return &g_PlEffect[ref - kRefEffectBase];
   return nullptr;
 }
+
+}  // namespace battle

@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The update list: the ordered list of live battle objects that every
 // per-object pass of a battle step walks. Objects join at the end when they
 // are created, are marked when they end during a step, and the character
@@ -6,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -50,3 +53,5 @@ bool UpdateList_IsLive(const BtlUpdateEntry& entry);
 // read back, like any reference naming no slot, as none.
 uint32_t BtlObjectRef(const CHARA_DATA* object);
 CHARA_DATA* BtlObjectFromRef(uint32_t ref);
+
+}  // namespace battle

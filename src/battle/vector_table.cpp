@@ -9,6 +9,11 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 
+namespace battle {
+
+using namespace squirrel;
+using namespace core;
+
 CBtlVectorTable *g_BtlVectorTable = nullptr;
 
 const CBtlHitStopList *BtlVector_GetHitStopList() {
@@ -558,3 +563,5 @@ int32_t BoundRec_Load(CHARA_BOUND_REC *r, const uint8_t *in) {
     r->words[i] = static_cast<int32_t>(GetBe32(in + 1 + 4 * i));
   return 17;
 }
+
+}  // namespace battle

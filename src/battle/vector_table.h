@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The vector table: knock-back vectors, the named hit-stop lengths and the
 // hit-spark marks that the hit code and the battle scripts look up by number.
 //
@@ -19,7 +20,9 @@
 
 #include "battle/chara_data.h"
 
-class CSquirrel;
+namespace core { class CSquirrel; }
+
+namespace battle {
 
 // Numbers at or past the end, and this one, name no vector.
 inline constexpr int32_t kNoVector = 0xFFFFFF;
@@ -136,9 +139,9 @@ public:
 
   // Loads the script at path into vm (as "VectorTable"), reads it and unloads
   // it. False, with the table left empty, when the script does not load.
-  bool Read(CSquirrel *vm, const char *path);
+  bool Read(core::CSquirrel *vm, const char *path);
   // The same from a script text (tools and tests).
-  bool ReadText(CSquirrel *vm, const char *text);
+  bool ReadText(core::CSquirrel *vm, const char *text);
   void Release();
 
   bool IsLoaded() const { return loaded_ != 0; }
@@ -156,7 +159,7 @@ public:
   int32_t GetStepReturnValue(int32_t vector, int32_t step) const;
 
 private:
-  bool ReadLoaded(CSquirrel *vm, bool loaded);
+  bool ReadLoaded(core::CSquirrel *vm, bool loaded);
 
   int32_t loaded_ = 0;
   BTLVECTORSET *set_ = nullptr;
@@ -184,3 +187,5 @@ int32_t VectorValue_Load(CHARA_VECTOR_SET *v, const uint8_t *in);
 // Optional four-word record: the flag byte, then the words when it is set.
 int32_t BoundRec_Save(const CHARA_BOUND_REC &r, uint8_t *out);
 int32_t BoundRec_Load(CHARA_BOUND_REC *r, const uint8_t *in);
+
+}  // namespace battle

@@ -6,6 +6,8 @@
 #include "battle/guard_check.h"
 #include "battle/move_phase.h"
 
+namespace battle {
+
 namespace {
 
 constexpr int32_t kStandbyPartnerFlag = 0x04;
@@ -31,3 +33,5 @@ int32_t Chara_StartVGuard(CHARA_DATA* object) {
   if (kind == kGuardCrouch) Chara_ReserveMove(object, "Mv_VGuard_Crouch", 0);
   return kind != kGuardNone ? 1 : 0;
 }
+
+}  // namespace battle

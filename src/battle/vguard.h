@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // The proximity guard: a fighter on the ground that could act, holding a
 // guard while an opponent's attack is close in front of it, takes the
 // guard stance before the attack lands ("Mv_VGuard_Stand" or
@@ -7,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace battle {
 
 struct CHARA_DATA;
 
@@ -19,3 +22,5 @@ int32_t Chara_CheckVGuardKeep(const CHARA_DATA* object);
 // Asks (priority 0) for the stance the check gives; 0 when it gives none,
 // else 1.
 int32_t Chara_StartVGuard(CHARA_DATA* object);
+
+}  // namespace battle

@@ -5,6 +5,10 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
+namespace battle {
+
+using namespace core;
+
 namespace {
 
 CBtlWinMark g_win_mark;
@@ -253,3 +257,5 @@ CBtlWinMark& Btl_GetWinMark() { return g_win_mark; }
 void Btl_SetRoundsToWin(int32_t rounds) { g_rounds_to_win = rounds; }
 int32_t Btl_GetRoundsToWin() { return g_rounds_to_win; }
 BtlWinMarkPanel& Btl_GetWinMarkPanel() { return g_win_mark_panel; }
+
+}  // namespace battle

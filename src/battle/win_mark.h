@@ -1,3 +1,4 @@
+// Public header of src/battle (namespace battle).
 // Win marks: each side's round wins in a match, with the kind of every win
 // (a knock-out, a perfect, a time-up...), the rounds a side needs, the
 // match-point states and the winner of every played round. The round flow
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace battle {
 
 inline constexpr int32_t kWinMarkSlots = 10;     // marks a side can hold
 inline constexpr int32_t kWinMarkRounds = 10;    // round results kept
@@ -98,3 +101,5 @@ struct BtlWinMarkPanel {
   std::vector<WinMarkAnimRequest> marks;
 };
 BtlWinMarkPanel& Btl_GetWinMarkPanel();
+
+}  // namespace battle

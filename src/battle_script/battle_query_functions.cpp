@@ -25,6 +25,11 @@
 #include "chardata/mrv6_file.h"
 #include "core/battle_setting.h"
 
+using namespace chardata;
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 using namespace BtlMvFunc;

@@ -6,6 +6,10 @@
 #include "battle_script/families.h"
 #include "core/main_script_vm.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

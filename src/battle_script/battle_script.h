@@ -28,9 +28,9 @@
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
 
-struct CHARA_DATA;
-struct CmdCheckTable;
-struct PLAYER_DATA;
+namespace battle { struct CHARA_DATA; }
+namespace battle { struct CmdCheckTable; }
+namespace battle { struct PLAYER_DATA; }
 
 namespace battle_script {
 
@@ -48,25 +48,25 @@ void BattleScript_LoadAll();
 // scripts, compiled later, may write them bare.
 void BattleScript_RegisterVConst();
 // The same two steps for any VM (tests and tools build their own).
-void BindBattleTables(HSQUIRRELVM vm);
-void RegisterVConst(HSQUIRRELVM vm);
+void BindBattleTables(squirrel::HSQUIRRELVM vm);
+void RegisterVConst(squirrel::HSQUIRRELVM vm);
 
 // ---- The battle status stack and the engine's calls into scripts -------------
 
 // The stack, the budget and the character's script object belong to the
 // battle itself (battle/script_call.h); the names stay reachable from here.
-namespace BtlMvFunc = ::BtlMvFunc;
-using ::BtlStatusEntry;
-using ::CBtlMoveList;
-using ::CBtlStatusStack;
-using ::CBtlStatusStack_Auto;
-using ::g_BtlStatusStack;
-using ::kScriptCallBudget;
-using ::ScriptBudgetScope;
+namespace BtlMvFunc = battle::BtlMvFunc;
+using battle::BtlStatusEntry;
+using battle::CBtlMoveList;
+using battle::CBtlStatusStack;
+using battle::CBtlStatusStack_Auto;
+using battle::g_BtlStatusStack;
+using battle::kScriptCallBudget;
+using battle::ScriptBudgetScope;
 
 // The top entry's character; null when the stack is empty (native handlers
 // then return their neutral value and change nothing).
-CHARA_DATA* CurrentChara();
+battle::CHARA_DATA* CurrentChara();
 
 // The recovery (tech) status a fighter keeps.
 struct CPcRecoverStatus {
@@ -74,9 +74,9 @@ struct CPcRecoverStatus {
 };
 
 // The move and hit status records the battle fills (battle/script_records.h).
-using ::FillMvHitStatus;
-using ::FillMvStatus;
-using ::MakeMvHitStatus;
+using battle::FillMvHitStatus;
+using battle::FillMvStatus;
+using battle::MakeMvHitStatus;
 // Remaining round time in seconds from the battle timer: -1 for a battle
 // without a time limit (timer kind 4), 0 at 0, else frames / 60 + 1 capped at 999.
 int16_t RoundTimeSeconds(int32_t timer_kind, int32_t frames);
@@ -85,10 +85,10 @@ int16_t RoundTimeSeconds(int32_t timer_kind, int32_t frames);
 // fighter's part of the battle state image, big-endian. Each returns its size.
 inline constexpr int32_t kMvStatusStateSize = 40;
 inline constexpr int32_t kMvHitStatusStateSize = 14;
-int32_t MvStatus_WriteState(const BtlMvFunc::MvStatus& record, uint8_t* out);
-int32_t MvStatus_ReadState(BtlMvFunc::MvStatus* record, const uint8_t* in);
-int32_t MvHitStatus_WriteState(const BtlMvFunc::MvHitStatus& record, uint8_t* out);
-int32_t MvHitStatus_ReadState(BtlMvFunc::MvHitStatus* record, const uint8_t* in);
+int32_t MvStatus_WriteState(const battle::BtlMvFunc::MvStatus& record, uint8_t* out);
+int32_t MvStatus_ReadState(battle::BtlMvFunc::MvStatus* record, const uint8_t* in);
+int32_t MvHitStatus_WriteState(const battle::BtlMvFunc::MvHitStatus& record, uint8_t* out);
+int32_t MvHitStatus_ReadState(battle::BtlMvFunc::MvHitStatus* record, const uint8_t* in);
 
 // ---- Debug text the scripts ask for --------------------------------------------
 
@@ -114,11 +114,11 @@ int32_t DebugFontPriority();
 // parse, records past the first 1,000) is reported on stderr and skipped; a
 // file that does not run leaves the fighter an empty, unloaded table. True
 // when the file ran.
-bool LoadCommandList(PLAYER_DATA* fighter, CSquirrel* vm, const std::string& path, const std::string& name);
+bool LoadCommandList(battle::PLAYER_DATA* fighter, core::CSquirrel* vm, const std::string& path, const std::string& name);
 // The same reading for an array already in a VM (`list_name` names it in
 // reports). Never null.
-std::unique_ptr<CmdCheckTable> ReadCommandList(const Sqrat::Object& array, const std::string& list_name);
+std::unique_ptr<battle::CmdCheckTable> ReadCommandList(const Sqrat::Object& array, const std::string& list_name);
 // Deletes the fighter's table (its script closures with it) before the VM goes.
-void ReleaseCommandList(PLAYER_DATA* fighter, CSquirrel* vm);
+void ReleaseCommandList(battle::PLAYER_DATA* fighter, core::CSquirrel* vm);
 
 }  // namespace battle_script

@@ -12,6 +12,10 @@
 #include "battle_script/table_records.h"
 #include "core/game_file.h"
 
+using namespace chardata;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 using BtlMvStdFunc::MvBoundStatus;

@@ -8,6 +8,10 @@
 #include "core/game_file.h"
 #include "core/script_handle.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

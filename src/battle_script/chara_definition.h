@@ -20,14 +20,14 @@ namespace battle_script {
 // root table's `Battle_Status` into a new record, deletes that root entry and
 // unloads the script. The record goes to *out (the caller owns it); returns
 // 1, also when the script did not compile.
-int32_t LoadCharaDataFromScript(CSquirrel* vm, const char* buffer, int32_t length, CHARA_STATUS** out);
+int32_t LoadCharaDataFromScript(core::CSquirrel* vm, const char* buffer, int32_t length, battle::CHARA_STATUS** out);
 // The same from a game file; 0 (and *out untouched) when the file is
 // missing or unreadable.
-int32_t LoadCharaDataFromFile(const char* path, CSquirrel* vm, CHARA_STATUS** out);
+int32_t LoadCharaDataFromFile(const char* path, core::CSquirrel* vm, battle::CHARA_STATUS** out);
 
 // Fills a record from a `Battle_Status` table object (a null or non-table
 // object gives every default). The record is reset first.
-void ReadCharaStatus(const Sqrat::Object& table, CHARA_STATUS* status);
+void ReadCharaStatus(const Sqrat::Object& table, battle::CHARA_STATUS* status);
 
 // `HpDivRatio`: four percentages that sum to 100 (the rule in the .cpp).
 void NormaliseHpDivRatio(int32_t ratio[4]);

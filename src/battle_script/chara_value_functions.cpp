@@ -18,6 +18,9 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

@@ -14,8 +14,8 @@
 #include "battle/hantei_rect_sel.h"
 #include "battle_script/table_records.h"
 
-struct BtlUpdateEntry;
-struct CHARA_DATA;
+namespace battle { struct BtlUpdateEntry; }
+namespace battle { struct CHARA_DATA; }
 
 namespace battle_script {
 
@@ -30,19 +30,19 @@ struct CheckRectBox {
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-CheckRectBox CheckRect_WorldBox(const CHARA_DATA* object, const HanteiRect& box);
+CheckRectBox CheckRect_WorldBox(const battle::CHARA_DATA* object, const battle::HanteiRect& box);
 // Strict: boxes that only share an edge do not touch.
 bool CheckRect_Overlaps(const CheckRectBox& source, const CheckRectBox& target);
 // Whether a search by `self` with the filter takes the update-list entry:
 // live, not self, an effect object (kind 240 or more) or a fighter in play
 // of a side the filter names; objects of a lower kind never.
-bool CheckRect_IsCandidate(const CHARA_DATA* self, const BtlUpdateEntry& entry, int32_t flags);
+bool CheckRect_IsCandidate(const battle::CHARA_DATA* self, const battle::BtlUpdateEntry& entry, int32_t flags);
 // The existing boxes of the selection as world boxes of its character.
-std::vector<CheckRectBox> CheckRect_SourceBoxes(const CHanteiRectSel& source);
+std::vector<CheckRectBox> CheckRect_SourceBoxes(const battle::CHanteiRectSel& source);
 // Points the target selection at `target`'s current frame and tests every
 // source box against each of its boxes; the first target box that touches
 // goes to found.
-bool CheckRect_TestTarget(const std::vector<CheckRectBox>& sources, CHanteiRectSel* target_sel, CHARA_DATA* target,
+bool CheckRect_TestTarget(const std::vector<CheckRectBox>& sources, battle::CHanteiRectSel* target_sel, battle::CHARA_DATA* target,
                           CheckRectBox* found);
 
 }  // namespace battle_script
@@ -65,12 +65,12 @@ class CBtlSqCheckRect {
   int32_t Check();
   BtlSqCoreFunc::CCharaData GetCharaData() const;
 
-  CHARA_DATA* owner = nullptr;
-  CHanteiRectSel src, dst;
+  battle::CHARA_DATA* owner = nullptr;
+  battle::CHanteiRectSel src, dst;
   int32_t cursor = 0;
   int32_t dirty = 1;
   std::vector<battle_script::CheckRectBox> cache;
-  CHARA_DATA* found = nullptr;
+  battle::CHARA_DATA* found = nullptr;
   battle_script::CheckRectBox found_box;
   int32_t flags = battle_script::_HC_EnemyPc;
 };

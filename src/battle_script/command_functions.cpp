@@ -13,6 +13,11 @@
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"
 
+using namespace chardata;
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace BtlCmdFunc {
 
 int32_t CBtlCmdInfo::GetCancel(int32_t kind) const {

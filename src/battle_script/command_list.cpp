@@ -15,6 +15,10 @@
 #include "battle_script/battle_script.h"
 #include "core/script_handle.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

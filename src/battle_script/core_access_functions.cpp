@@ -16,6 +16,9 @@
 #include "battle_script/table_records.h"
 #include "core/battle_setting.h"
 
+using namespace squirrel;
+using namespace core;
+
 namespace battle_script {
 
 namespace {
@@ -25,65 +28,65 @@ using BtlSqCoreFunc::CCharaData;
 constexpr int32_t kCaEffectObjectNo = 240;
 constexpr uint32_t kCaToParentHitBack = 0x8000;  // `_ObjFlags_ToParentHitBack`
 
-CCharaData CaHandle(CHARA_DATA* object) { return object != nullptr ? CCharaData{1, object} : CCharaData{}; }
+CCharaData CaHandle(battle::CHARA_DATA* object) { return object != nullptr ? CCharaData{1, object} : CCharaData{}; }
 // A handle that holds the object only while it exists.
-CCharaData CaLiveHandle(CHARA_DATA* object) {
+CCharaData CaLiveHandle(battle::CHARA_DATA* object) {
   return CCharaData{object != nullptr && object->IsExist() != 0 ? 1 : 0, object};
 }
 // The fighter that owns an effect object; the character itself otherwise.
-CHARA_DATA* CaRootOwner(CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
+battle::CHARA_DATA* CaRootOwner(battle::CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
 
 CCharaData GetMyCharaData() { return CaHandle(CurrentChara()); }
 
 CCharaData GetCaptureCharaData() {
-  CHARA_DATA* c = CurrentChara();
+  battle::CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return CCharaData{};
-  CHARA_DATA* held = CaRootOwner(c)->capture_chara;
+  battle::CHARA_DATA* held = CaRootOwner(c)->capture_chara;
   return CaHandle(held != nullptr ? held : c->capture_chara);
 }
 
 CCharaData GetParentCharaData() {
-  CHARA_DATA* c = CurrentChara();
+  battle::CHARA_DATA* c = CurrentChara();
   return c != nullptr ? CaHandle(c->parent) : CCharaData{};
 }
 
 CCharaData GetPlayerCharaData() {
-  CHARA_DATA* c = CurrentChara();
+  battle::CHARA_DATA* c = CurrentChara();
   return c != nullptr ? CaHandle(CaRootOwner(c)) : CCharaData{};
 }
 
 CCharaData GetNearEnemyCharaData() {
-  CHARA_DATA* c = CurrentChara();
-  return c != nullptr ? CaHandle(Chara_FindNearEnemy(c, 0, 0)) : CCharaData{};
+  battle::CHARA_DATA* c = CurrentChara();
+  return c != nullptr ? CaHandle(battle::Chara_FindNearEnemy(c, 0, 0)) : CCharaData{};
 }
 
 // {type: 0 by |dx|, 1 by the straight distance; length: farther ones skipped}.
 CCharaData GetEnemyCharaData(Sqrat::Object args) {
-  CHARA_DATA* c = CurrentChara();
+  battle::CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return CCharaData{};
   const bool table = args.GetType() == OT_TABLE;
   const int32_t type = table ? GetSlotInt(args, "type", 0) : 0;
   const int32_t length = table ? GetSlotInt(args, "length", 0) : 0;
-  return CaHandle(Chara_FindNearEnemy(c, type, length > 0 ? length : 0));
+  return CaHandle(battle::Chara_FindNearEnemy(c, type, length > 0 ? length : 0));
 }
 
 // A linked object, or with to_owner the fighter that owns it.
-CCharaData CaLinked(CHARA_DATA* CHARA_DATA::*link, int32_t to_owner) {
-  CHARA_DATA* c = CurrentChara();
+CCharaData CaLinked(battle::CHARA_DATA* battle::CHARA_DATA::*link, int32_t to_owner) {
+  battle::CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return CCharaData{};
-  CHARA_DATA* o = c->*link;
+  battle::CHARA_DATA* o = c->*link;
   if (o != nullptr && to_owner != 0) o = CaRootOwner(o);
   return CaLiveHandle(o);
 }
-CCharaData GetLastDamageCharaData(int32_t to_owner) { return CaLinked(&CHARA_DATA::last_damage_chara, to_owner); }
-CCharaData GetLastHitCharaData(int32_t to_owner) { return CaLinked(&CHARA_DATA::last_hit_chara, to_owner); }
-CCharaData GetLastCatchCharaData(int32_t to_owner) { return CaLinked(&CHARA_DATA::last_catch_chara, to_owner); }
+CCharaData GetLastDamageCharaData(int32_t to_owner) { return CaLinked(&battle::CHARA_DATA::last_damage_chara, to_owner); }
+CCharaData GetLastHitCharaData(int32_t to_owner) { return CaLinked(&battle::CHARA_DATA::last_hit_chara, to_owner); }
+CCharaData GetLastCatchCharaData(int32_t to_owner) { return CaLinked(&battle::CHARA_DATA::last_catch_chara, to_owner); }
 
 // A projectile that sends hits back to its owner is recorded as the owner.
 void SetLastDamageCharaData(CCharaData handle) {
-  CHARA_DATA* c = CurrentChara();
+  battle::CHARA_DATA* c = CurrentChara();
   if (c == nullptr || handle.IsDone == 0 || handle.data == nullptr) return;
-  CHARA_DATA* o = handle.data;
+  battle::CHARA_DATA* o = handle.data;
   if (o->object_no >= kCaEffectObjectNo && (o->object_flags & kCaToParentHitBack) != 0) o = CaRootOwner(o);
   c->last_damage_chara = o;
 }
@@ -98,43 +101,43 @@ int32_t CallEntryBCCachePreTransfer(ScriptTable args) {
 
 // -1 for a side that does not play as a pair; else 1 for its active member.
 int32_t GetTagStatus() {
-  CHARA_DATA* c = CurrentChara();
-  if (c == nullptr || c->side > 1 || g_BtlPcInfo[c->side].tag == 0) return -1;
-  return Btl_GetActiveFighter(c->side) == CaRootOwner(c) ? 1 : 0;
+  battle::CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || c->side > 1 || battle::g_BtlPcInfo[c->side].tag == 0) return -1;
+  return battle::Btl_GetActiveFighter(c->side) == CaRootOwner(c) ? 1 : 0;
 }
 
 int32_t CoreGetCharaNo() {
-  const CHARA_DATA* c = CurrentChara();
+  const battle::CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return -1;
-  return c->side < 2 ? g_BtlPcInfo[c->side].chara_no : 0;
+  return c->side < 2 ? battle::g_BtlPcInfo[c->side].chara_no : 0;
 }
 
 int32_t GetBossFlag() {
-  const CHARA_DATA* c = CurrentChara();
-  return c != nullptr && c->side < 2 ? BtlPcInfo_GetRouteBoss(c->side) : 0;
+  const battle::CHARA_DATA* c = CurrentChara();
+  return c != nullptr && c->side < 2 ? battle::BtlPcInfo_GetRouteBoss(c->side) : 0;
 }
 
 // The first boss-rush flag of the game mode.
 int32_t GetBossRushFlag() { return g_BtlSetting.arcade_variant[0]; }
 
-int32_t VsScreen_GetCharaNo() { return g_VsLoadingChara.load(); }
+int32_t VsScreen_GetCharaNo() { return battle::g_VsLoadingChara.load(); }
 
 CCharaData GetActiveCharaData() {
-  CHARA_DATA* c = CurrentChara();
+  battle::CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return CCharaData{};
-  const CHARA_DATA* root = CaRootOwner(c);
-  return root->side < 2 ? CaHandle(Btl_GetActiveFighter(root->side)) : CCharaData{};
+  const battle::CHARA_DATA* root = CaRootOwner(c);
+  return root->side < 2 ? CaHandle(battle::Btl_GetActiveFighter(root->side)) : CCharaData{};
 }
 
 // A pair member's other half: the active member for the one waiting, else
 // the waiting one.
 CCharaData GetPertnerCharaData() {
-  CHARA_DATA* c = CurrentChara();
-  if (c == nullptr || c->GetObjectKind() != 1 || c->side > 1 || g_BtlPcInfo[c->side].tag == 0) return CCharaData{};
-  PLAYER_DATA* active = Btl_GetActiveFighter(c->side);
-  if (Chara_IsStandbyPartner(c)) return CaLiveHandle(active);
-  for (PLAYER_DATA& p : g_PlayerData) {
-    if (&p != c && p.object_no == 0 && p.side == c->side && (p.player_flags & kPairStandbyBit) != 0)
+  battle::CHARA_DATA* c = CurrentChara();
+  if (c == nullptr || c->GetObjectKind() != 1 || c->side > 1 || battle::g_BtlPcInfo[c->side].tag == 0) return CCharaData{};
+  battle::PLAYER_DATA* active = battle::Btl_GetActiveFighter(c->side);
+  if (battle::Chara_IsStandbyPartner(c)) return CaLiveHandle(active);
+  for (battle::PLAYER_DATA& p : battle::g_PlayerData) {
+    if (&p != c && p.object_no == 0 && p.side == c->side && (p.player_flags & battle::kPairStandbyBit) != 0)
       return CaLiveHandle(&p);
   }
   return CCharaData{};
@@ -143,7 +146,7 @@ CCharaData GetPertnerCharaData() {
 // The other party of a running clash or catch check.
 CCharaData GetParamCharaData(int32_t index) {
   if (CurrentChara() == nullptr || index != 0) return CCharaData{};
-  return CaHandle(Btl_GetParamChara());
+  return CaHandle(battle::Btl_GetParamChara());
 }
 
 int32_t IsMrv6Squirrel() { return 0; }
@@ -152,28 +155,28 @@ int32_t IsMrv6Squirrel() { return 0; }
 // current top (so the pop restores it) and answers 0.
 int32_t PushCharaData(CCharaData handle) {
   if (handle.IsDone != 0 && handle.data != nullptr) {
-    g_BtlStatusStack.Push(BtlStatusEntry{handle.data, 0});
+    battle::g_BtlStatusStack.Push(battle::BtlStatusEntry{handle.data, 0});
     return 1;
   }
-  g_BtlStatusStack.Push(g_BtlStatusStack.Top());
+  battle::g_BtlStatusStack.Push(battle::g_BtlStatusStack.Top());
   return 0;
 }
 
 int32_t PopCharaData() {
-  if (g_BtlStatusStack.Size() > 0) g_BtlStatusStack.Pop();
+  if (battle::g_BtlStatusStack.Size() > 0) battle::g_BtlStatusStack.Pop();
   return 1;
 }
 
 // The side's waiting partner takes over; 0 when the side fields no pair.
 int32_t Pravit_CallSwitch() {
-  CHARA_DATA* c = CurrentChara();
+  battle::CHARA_DATA* c = CurrentChara();
   if (c == nullptr || c->side > 1) return 0;
-  PLAYER_DATA* active = Btl_GetActiveFighter(c->side);
+  battle::PLAYER_DATA* active = battle::Btl_GetActiveFighter(c->side);
   if (active == nullptr) return 0;
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (battle::PLAYER_DATA& p : battle::g_PlayerData) {
     if (&p != active && p.exist != 0 && p.object_no == 0 && p.side == active->side &&
-        (p.player_flags & kPairStandbyBit) != 0)
-      return Chara_SwitchPairPartner(active, &p);
+        (p.player_flags & battle::kPairStandbyBit) != 0)
+      return battle::Chara_SwitchPairPartner(active, &p);
   }
   return 0;
 }
@@ -227,7 +230,7 @@ CFindObject::CFindObject() {
 void CFindObject::SetFirst() { walk.SetFirst(); }
 
 CCharaData CFindObject::Get(int32_t filter) {
-  CHARA_DATA* o = walk.GetNext(filter);
+  battle::CHARA_DATA* o = walk.GetNext(filter);
   return o != nullptr ? CCharaData{1, o} : CCharaData{};
 }
 

@@ -4,6 +4,8 @@
 #include "battle_script/script_bindings.h"
 #include "platform/perf_counter.h"
 
+using namespace squirrel;
+
 namespace battle_script {
 
 void CProcTimer::Start() { start_ = vrk::PerfCounterNow(); }

@@ -15,6 +15,11 @@
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"
 
+using namespace chardata;
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 using BtlSqCoreFunc::CCharaData;

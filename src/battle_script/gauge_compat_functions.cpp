@@ -19,6 +19,10 @@
 #include "battle_script/script_bindings.h"
 #include "core/battle_setting.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

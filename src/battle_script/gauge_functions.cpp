@@ -32,6 +32,10 @@
 #include "battle_script/script_bindings.h"
 #include "core/system_text.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

@@ -14,6 +14,10 @@
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

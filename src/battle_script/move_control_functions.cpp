@@ -16,6 +16,11 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 
+using namespace chardata;
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

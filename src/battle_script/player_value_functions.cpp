@@ -8,6 +8,10 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

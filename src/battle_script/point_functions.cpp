@@ -18,6 +18,10 @@
 #include "battle_script/table_records.h"
 #include "core/vec_angle.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 using BtlMvFunc::CCharaPosition;

@@ -8,6 +8,9 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 using namespace BtlMvFunc;

@@ -50,34 +50,34 @@ struct IsScriptRecord : std::false_type {};
 #define BATTLE_SCRIPT_RECORD(T) \
   template <>                   \
   struct IsScriptRecord<T> : std::true_type {}
-BATTLE_SCRIPT_RECORD(BtlMvFunc::CCharaVector);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::CCharaPosition);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::CCharaRect);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::CCharaPoint4);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::MvStatus);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::MvHitStatus);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::MvHitImpactInfo);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::MvHitEffectInfo);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::MvInterruptInfo);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::MvRoundStatus);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::MvNetworkInfo);
-BATTLE_SCRIPT_RECORD(BtlMvFunc::MvStageStatus);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::CCharaVector);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::CCharaPosition);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::CCharaRect);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::CCharaPoint4);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::MvStatus);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::MvHitStatus);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::MvHitImpactInfo);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::MvHitEffectInfo);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::MvInterruptInfo);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::MvRoundStatus);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::MvNetworkInfo);
+BATTLE_SCRIPT_RECORD(battle::BtlMvFunc::MvStageStatus);
 BATTLE_SCRIPT_RECORD(CPcRecoverStatus);
 
 // A bound function: its script name, the dispatcher for its signature and the
 // handler's address.
 struct ScriptFunction {
   const char* name;
-  SQFUNCTION dispatcher;
+  squirrel::SQFUNCTION dispatcher;
   void (*handler)();
 };
 
 template <class R, class... A>
-SQInteger DispatchHandler(HSQUIRRELVM v) {
+squirrel::SQInteger DispatchHandler(squirrel::HSQUIRRELVM v) {
   void (*raw)() = nullptr;
-  const SQChar* name = nullptr;
+  const squirrel::SQChar* name = nullptr;
   if (!Sqrat::ReadBound(v, &raw, &name)) return Sqrat::BindError(v, "bound function data missing");
-  if (Sqrat::ScriptArgCount(v) != static_cast<SQInteger>(sizeof...(A)))
+  if (Sqrat::ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A)))
     return Sqrat::ArgCountError(v, name, sizeof...(A), Sqrat::ScriptArgCount(v));
   auto* fn = reinterpret_cast<R (*)(A...)>(raw);
   return Sqrat::Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); });
@@ -125,8 +125,8 @@ namespace Sqrat {
 
 template <>
 struct Var<battle_script::ScriptTable> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, battle_script::ScriptTable* out, std::string* err) {
-    if (sq_gettype(v, idx) != OT_TABLE) {
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, battle_script::ScriptTable* out, std::string* err) {
+    if (squirrel::sq_gettype(v, idx) != squirrel::OT_TABLE) {
       *err = Expected("table", v, idx);
       return false;
     }
@@ -139,7 +139,7 @@ struct Var<battle_script::ScriptTable> {
 // instance owning a copy (null when the instance cannot be made).
 template <class T>
 struct Var<T, std::enable_if_t<battle_script::IsScriptRecord<T>::value>> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, T* out, std::string* err) {
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, T* out, std::string* err) {
     T* p = nullptr;
     if (!GetInstance<T>(v, idx, &p) || !p) {
       *err = Expected("instance of its record class", v, idx);
@@ -148,11 +148,11 @@ struct Var<T, std::enable_if_t<battle_script::IsScriptRecord<T>::value>> {
     *out = *p;
     return true;
   }
-  static void Push(HSQUIRRELVM v, const T& value) {
+  static void Push(squirrel::HSQUIRRELVM v, const T& value) {
     T* copy = new T(value);
     if (!PushInstance<T>(v, copy, true)) {
       delete copy;
-      sq_pushnull(v);
+      squirrel::sq_pushnull(v);
     }
   }
 };
@@ -165,42 +165,42 @@ namespace detail {
 
 // _get and _set of a record class: the free variable is the class's getter
 // (or setter) table.
-inline SQInteger RecordMemberGet(HSQUIRRELVM v) {
-  const SQInteger table = sq_gettop(v);
-  sq_push(v, 2);
-  if (SQ_FAILED(sq_rawget(v, table))) return sq_throwerror(v, "Member Variable not found");
-  sq_push(v, 1);
-  if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
+inline squirrel::SQInteger RecordMemberGet(squirrel::HSQUIRRELVM v) {
+  const squirrel::SQInteger table = squirrel::sq_gettop(v);
+  squirrel::sq_push(v, 2);
+  if (SQ_FAILED(squirrel::sq_rawget(v, table))) return squirrel::sq_throwerror(v, "Member Variable not found");
+  squirrel::sq_push(v, 1);
+  if (SQ_FAILED(squirrel::sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
   return 1;
 }
 
-inline SQInteger RecordMemberSet(HSQUIRRELVM v) {
-  const SQInteger table = sq_gettop(v);
-  sq_push(v, 2);
-  if (SQ_FAILED(sq_rawget(v, table))) return sq_throwerror(v, "Member Variable not found");
-  sq_push(v, 1);
-  sq_push(v, 3);
-  if (SQ_FAILED(sq_call(v, 2, SQFalse, SQFalse))) return SQ_ERROR;
+inline squirrel::SQInteger RecordMemberSet(squirrel::HSQUIRRELVM v) {
+  const squirrel::SQInteger table = squirrel::sq_gettop(v);
+  squirrel::sq_push(v, 2);
+  if (SQ_FAILED(squirrel::sq_rawget(v, table))) return squirrel::sq_throwerror(v, "Member Variable not found");
+  squirrel::sq_push(v, 1);
+  squirrel::sq_push(v, 3);
+  if (SQ_FAILED(squirrel::sq_call(v, 2, SQFalse, SQFalse))) return SQ_ERROR;
   return 0;
 }
 
-inline void SetClassSlot(Sqrat::Object& cls, const char* name, SQFUNCTION fn, const Sqrat::Object& table) {
-  HSQUIRRELVM v = cls.GetVM();
-  const SQInteger top = sq_gettop(v);
-  sq_pushobject(v, cls.GetObject());
-  sq_pushstring(v, name, -1);
-  sq_pushobject(v, table.GetObject());
-  sq_newclosure(v, fn, 1);
-  sq_setnativeclosurename(v, -1, name);
-  sq_newslot(v, -3, SQFalse);
-  sq_settop(v, top);
+inline void SetClassSlot(Sqrat::Object& cls, const char* name, squirrel::SQFUNCTION fn, const Sqrat::Object& table) {
+  squirrel::HSQUIRRELVM v = cls.GetVM();
+  const squirrel::SQInteger top = squirrel::sq_gettop(v);
+  squirrel::sq_pushobject(v, cls.GetObject());
+  squirrel::sq_pushstring(v, name, -1);
+  squirrel::sq_pushobject(v, table.GetObject());
+  squirrel::sq_newclosure(v, fn, 1);
+  squirrel::sq_setnativeclosurename(v, -1, name);
+  squirrel::sq_newslot(v, -3, SQFalse);
+  squirrel::sq_settop(v, top);
 }
 
-inline Sqrat::Object ClassRecordField(HSQUIRRELVM v, SQUserPointer tag, const char* field) {
-  const SQInteger top = sq_gettop(v);
+inline Sqrat::Object ClassRecordField(squirrel::HSQUIRRELVM v, squirrel::SQUserPointer tag, const char* field) {
+  const squirrel::SQInteger top = squirrel::sq_gettop(v);
   Sqrat::Object result;
   if (Sqrat::detail::PushRecordField(v, tag, field)) result = Sqrat::Object::FromStack(v, -1);
-  sq_settop(v, top);
+  squirrel::sq_settop(v, top);
   return result;
 }
 
@@ -208,7 +208,7 @@ inline Sqrat::Object ClassRecordField(HSQUIRRELVM v, SQUserPointer tag, const ch
 
 template <class C>
 Sqrat::Class<C> RecordClass(Sqrat::Table& table, const char* name) {
-  HSQUIRRELVM v = table.GetVM();
+  squirrel::HSQUIRRELVM v = table.GetVM();
   Sqrat::Class<C> cls(v);
   const Sqrat::Object getters = detail::ClassRecordField(v, Sqrat::ClassTag<C>::Get(), "get");
   const Sqrat::Object setters = detail::ClassRecordField(v, Sqrat::ClassTag<C>::Get(), "set");

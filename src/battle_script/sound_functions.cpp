@@ -14,6 +14,10 @@
 #include "battle_script/script_bindings.h"
 #include "core/script_handle.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_script {
 
 namespace {

@@ -9,7 +9,7 @@
 #include "battle/find_object.h"
 #include "battle_script/script_bindings.h"
 
-struct CHARA_DATA;
+namespace battle { struct CHARA_DATA; }
 
 namespace BtlSqCoreFunc {
 
@@ -17,7 +17,7 @@ namespace BtlSqCoreFunc {
 // handle past the frame (the VM is not part of the battle state image).
 struct CCharaData {
   int32_t IsDone = 0;
-  CHARA_DATA* data = nullptr;
+  battle::CHARA_DATA* data = nullptr;
 
   int32_t isdone() const { return IsDone; }
   // 1 for a fighter's own body.
@@ -38,7 +38,7 @@ struct CCharaData {
 // current when a script made it (an empty walk when none was). The list is
 // read as it stands at each call.
 struct CFindObject {
-  ::CFindObject walk;
+  battle::CFindObject walk;
 
   CFindObject();
   // Starts the walk again.
@@ -116,7 +116,7 @@ struct MvBoundVectorStatus {
 };
 
 // The fillers behind the two queries (null character: all zero).
-MvBoundStatus MakeBoundStatus(const CHARA_DATA* c);
+MvBoundStatus MakeBoundStatus(const battle::CHARA_DATA* c);
 MvBoundVectorStatus MakeBoundVectorStatus(int32_t row, int32_t col);
 
 }  // namespace BtlMvStdFunc

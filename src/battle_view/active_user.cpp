@@ -7,6 +7,15 @@
 #include "battle/game_mode_query.h"
 #include "core/random.h"
 
+using namespace core;
+using namespace battle;
+
+namespace battle_view {
+
+using namespace audio;
+
+}  // namespace battle_view
+
 namespace battle_view {
 
 int32_t g_SystemVoiceChara = -1;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct BtlPlayerTable;
+namespace battle { struct BtlPlayerTable; }
 
 namespace battle_view {
 
@@ -40,6 +40,6 @@ struct ActiveUserSounds {
 // player name becomes the current user's (empty without an active user).
 // When the active user is not the one applied last, the system sounds are
 // loaded and the volumes applied, and the record takes the new id.
-void ApplyActiveUserProfile(ActiveUserRecord* record, const BtlPlayerTable& table, ActiveUserSounds* sounds);
+void ApplyActiveUserProfile(ActiveUserRecord* record, const battle::BtlPlayerTable& table, ActiveUserSounds* sounds);
 
 }  // namespace battle_view

@@ -7,6 +7,15 @@
 #include "audio/se_manager.h"
 #include "battle/battle_version.h"
 
+using namespace scene;
+using namespace battle;
+
+namespace battle_view {
+
+using namespace audio;
+
+}  // namespace battle_view
+
 namespace battle_view {
 
 CBtlAnnounce g_BtlAnnounce;

@@ -1,3 +1,4 @@
+// Public header of src/battle_view (namespace battle_view).
 // The announcers' pictures and voices: the round call, the FIGHT call, the
 // KO call and the winner call in the middle of the battle screen.
 //
@@ -30,7 +31,7 @@ namespace battle_view {
 
 // One call's animations and how far they follow the battle's record.
 struct AnnounceTrack {
-  CPaniData_AnimeManager set;
+  scene::CPaniData_AnimeManager set;
   bool built = false;
   int32_t frames = 0;       // updates applied since the build
   int32_t signature[4] = {};  // what the build was made from
@@ -55,27 +56,27 @@ class CBtlAnnounce {
   void ReleaseAll();
 
   // Builds and steps the calls' animations after the battle's records.
-  void Follow(const BtlAnnouncers& records);
+  void Follow(const battle::BtlAnnouncers& records);
   // Renders the active calls: round, FIGHT, KO, winner.
-  void Draw(const BtlAnnouncers& records);
+  void Draw(const battle::BtlAnnouncers& records);
 
   const AnnounceTrack& Round() const { return round_; }
   const AnnounceTrack& Fight() const { return fight_; }
   const AnnounceTrack& Ko() const { return ko_; }
   const AnnounceTrack& Winner() const { return winner_; }
-  CPaniData& RoundPictures() { return round_pictures_; }
-  CPaniData& NamePictures(int32_t side) { return name_pictures_[side & 1]; }
+  scene::CPaniData& RoundPictures() { return round_pictures_; }
+  scene::CPaniData& NamePictures(int32_t side) { return name_pictures_[side & 1]; }
 
  private:
-  void BuildRound(const CBtlAnnounce_Round& r);
+  void BuildRound(const battle::CBtlAnnounce_Round& r);
   void BuildFight();
-  void BuildKo(const CBtlAnnounce_Ko& k);
-  void BuildWinner(const CBtlAnnounce_Winner& w);
+  void BuildKo(const battle::CBtlAnnounce_Ko& k);
+  void BuildWinner(const battle::CBtlAnnounce_Winner& w);
   void StartRoundCall();
 
-  CPaniData round_pictures_;
-  CPaniData lesson_pictures_;
-  CPaniData name_pictures_[2];
+  scene::CPaniData round_pictures_;
+  scene::CPaniData lesson_pictures_;
+  scene::CPaniData name_pictures_[2];
   AnnounceTrack round_, fight_, ko_, winner_;
 };
 

@@ -5,6 +5,14 @@
 #include "gfx/prim_list.h"
 #include "platform/gl_types.h"
 
+using namespace battle;
+
+namespace battle_view {
+
+using namespace chardata;
+
+}  // namespace battle_view
+
 namespace battle_view {
 
 namespace {

@@ -26,21 +26,21 @@ namespace battle_view {
 // value), or 338 when a layer of the owner's frame is of kind 2; type 1
 // just over it (layer value + 258); other types the record's own priority
 // (349 unless set).
-int32_t PcAuraEffect_DrawPriority(const PcAuraEffect& aura, const CHARA_DATA& owner, int32_t layer_value);
+int32_t PcAuraEffect_DrawPriority(const battle::PcAuraEffect& aura, const battle::CHARA_DATA& owner, int32_t layer_value);
 
 // The blur passes' "g_fPower": the power as a step in the 640 x 360 target's
 // texture coordinates, and the passes' fixed least step.
 void PcAuraEffect_BlurPower(float current_power, float out[4]);
 
 // The glow's quad colour: the aura's colour of the frame.
-inline uint32_t PcAuraEffect_GlowColour(const PcAuraEffect& aura) { return aura.current_colour; }
+inline uint32_t PcAuraEffect_GlowColour(const battle::PcAuraEffect& aura) { return aura.current_colour; }
 
 // Draws the glow of aura record `index` (0 to 3) for `owner`, whose sprite
 // sits at `layer_value`. `draw_sprite` queues the owner's current frame,
 // opaque white, into the list it is given (bucket 0, laid out for the
 // 1280 x 720 screen; the aura fits it to its target). Nothing while the aura
 // is off, for another index, or without a device.
-void PcAuraEffect_Draw(const PcAuraEffect& aura, int32_t index, const CHARA_DATA& owner, int32_t layer_value,
+void PcAuraEffect_Draw(const battle::PcAuraEffect& aura, int32_t index, const battle::CHARA_DATA& owner, int32_t layer_value,
                        const std::function<void(gfx::CDrawList* list)>& draw_sprite);
 
 // Frees every aura's targets and its list (the battle's resources go).

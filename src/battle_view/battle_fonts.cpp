@@ -2,6 +2,8 @@
 
 #include "gfx/bmfont.h"
 
+namespace battle_view {
+
 namespace {
 constexpr int32_t kBattleFontSlot = 20;
 }
@@ -13,3 +15,5 @@ gfx::CBMFont* FindBMFontSlot20() {
   }
   return gfx::GetBMFont(-1);
 }
+
+}  // namespace battle_view

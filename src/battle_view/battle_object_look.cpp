@@ -12,6 +12,8 @@
 #include "battle/stage_list.h"
 #include "battle_view/chara_draw_battle.h"
 
+using namespace battle;
+
 namespace battle_view {
 
 namespace {

@@ -35,6 +35,16 @@
 #include "scene/now_loading.h"
 #include "training/recorder_panel.h"
 
+using namespace core;
+using namespace scene;
+using namespace battle;
+
+namespace battle_view {
+
+using namespace audio;
+
+}  // namespace battle_view
+
 namespace battle_view {
 
 namespace {

@@ -1,3 +1,4 @@
+// Public header of src/battle_view (namespace battle_view).
 // The battle view's side of the battle step: what BtlProc_StepFrame asks the
 // presentation to draw, queued into the draw lists. The shell hands it to the
 // battle at start-up (BtlProc_SetPresenter).
@@ -15,7 +16,7 @@
 
 namespace battle_view {
 
-class BattleViewPresenter : public BtlPresenter {
+class BattleViewPresenter : public battle::BtlPresenter {
  public:
   void DiscardFrameDrawing() override;
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
@@ -24,7 +25,7 @@ class BattleViewPresenter : public BtlPresenter {
   void DrawBlackScreen() override;
   void SetupStageMatrices() override;
   void DrawStage(bool grayscale) override;
-  void DrawObject(CHARA_DATA* object, bool update, bool draw) override;
+  void DrawObject(battle::CHARA_DATA* object, bool update, bool draw) override;
   void UpdateCockpit() override;
   int32_t SetCockpitView(int32_t mode) override;
   void SetCockpitOnTop(bool on) override;
@@ -36,7 +37,7 @@ class BattleViewPresenter : public BtlPresenter {
   void DrawTrainingRecorderInfo() override;
   void ReleaseBattleResources() override;
   void PlayNormalSe(int32_t number, int32_t first_param) override;
-  void PlaySe(const BtlSoundRequest& request) override;
+  void PlaySe(const battle::BtlSoundRequest& request) override;
   void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) override;
   int32_t SeUserValue(int32_t list, int32_t number) override;
   int32_t SeBufferSize(int32_t list, int32_t number) override;
@@ -51,7 +52,7 @@ class BattleViewPresenter : public BtlPresenter {
   void DrawLeaveFade() override;
 
  private:
-  BattleViewMatrices matrices_ = MakeBattleViewMatrices(CBtlCamera{});
+  BattleViewMatrices matrices_ = MakeBattleViewMatrices(battle::CBtlCamera{});
 };
 
 // The one presenter the shell hands in.

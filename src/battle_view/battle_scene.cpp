@@ -5,6 +5,10 @@
 #include "scene/scene_control.h"
 #include "scene/update_scene.h"
 
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace battle_view {
 
 int32_t BattleSceneObject::Update() { return BattleScene_Update(); }

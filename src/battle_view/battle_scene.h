@@ -1,3 +1,4 @@
+// Public header of src/battle_view (namespace battle_view).
 // Scene 1 as the dispatcher sees it, and what the battle step asks of the
 // scene framework. The battle sits below the dispatcher and never names it:
 // the shell registers BattleScene() for scene 1 and hands SceneHost() to the
@@ -14,18 +15,18 @@ namespace battle_view {
 // A frame is BattleScene_Update, the release is the full battle reset, and a
 // pause request is adopted into the battle's hold words
 // (Btl_UpdatePauseState).
-class BattleSceneObject : public SceneObject {
+class BattleSceneObject : public scene::SceneObject {
  public:
   int32_t Update() override;
   void Release() override;
   void AdoptPauseRequest() override;
 };
-SceneObject& BattleScene();
+scene::SceneObject& BattleScene();
 
 // The dispatcher's scene number, its broken-session check (with the check
 // switch on), its scene changes, the credit service's flag word and its
 // coin and start keys.
-class DispatcherSceneHost : public BtlSceneHost {
+class DispatcherSceneHost : public battle::BtlSceneHost {
  public:
   int32_t CurrentScene() override;
   bool BrokenSessionCheck() override;
@@ -33,6 +34,6 @@ class DispatcherSceneHost : public BtlSceneHost {
   void SetCreditFlag(int32_t value) override;
   bool CreditOrStartPushed() override;
 };
-BtlSceneHost& SceneHost();
+battle::BtlSceneHost& SceneHost();
 
 }  // namespace battle_view

@@ -20,6 +20,15 @@
 #include "gfx/sprite_request.h"
 #include "gfx/stage_sprite.h"
 
+using namespace gfx;
+using namespace battle;
+
+namespace battle_view {
+
+using namespace chardata;
+
+}  // namespace battle_view
+
 namespace battle_view {
 
 namespace {

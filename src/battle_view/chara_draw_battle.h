@@ -15,17 +15,17 @@
 #include "battle/stage_list.h"
 #include "gfx/chara_sprite.h"
 
-struct StageLightSet;  // gfx/battle_setup_helpers.h
+namespace gfx { struct StageLightSet; }
 
 namespace battle_view {
 
 struct BattleViewMatrices {
-  Mrv6Matrix view;
-  Mrv6Matrix proj;
+  gfx::Mrv6Matrix view;
+  gfx::Mrv6Matrix proj;
 };
 
 // The view and projection of the camera's shown element.
-BattleViewMatrices MakeBattleViewMatrices(const CBtlCamera& camera);
+BattleViewMatrices MakeBattleViewMatrices(const battle::CBtlCamera& camera);
 
 // The palette pictures the data sets drew their colours with (each set has
 // its own, its data may be shared): released with the battle's resources.
@@ -49,14 +49,14 @@ inline constexpr int32_t kAfterImagePriority = kBattleObjectPriority - 1;
 // types fade each entry over its own life. *stop is set at the first entry
 // past a type-0 trail's range (or with no delay): the older ones are not
 // drawn either.
-int32_t AfterImage_EntryAlpha(const PcAfterImage& trail, const PcAfterImage::Entry& entry, int32_t age, bool* stop);
+int32_t AfterImage_EntryAlpha(const battle::PcAfterImage& trail, const battle::PcAfterImage::Entry& entry, int32_t age, bool* stop);
 
 // Stage-light shadows and the floor reflection. An object casts them by its
 // shadow kind: 1 a fighter, 2 an effect object with flag 0x10000, else 0
 // (none). They go into the offscreen draw layer, which the stage draw lays
 // over the stage at the stage's shadow alpha.
 inline constexpr uint32_t kObjFlagStageShadow = 0x10000u;
-int32_t Chara_ShadowKind(const CHARA_DATA& object);
+int32_t Chara_ShadowKind(const battle::CHARA_DATA& object);
 
 // What one object's shadow passes are: none unless the stage shows, its
 // shadow light type is 0 or more, the talk scene's character-shadow mode
@@ -69,13 +69,13 @@ struct StageShadowPlan {
   bool one_black_pass = false;
   bool reflection = false;
 };
-StageShadowPlan Chara_PlanStageShadows(bool stage_shows, const BTLBG_DATA& stage, int32_t talk_shadow_mode,
+StageShadowPlan Chara_PlanStageShadows(bool stage_shows, const battle::BTLBG_DATA& stage, int32_t talk_shadow_mode,
                                        int32_t kind);
 // The reflection's colour: the object's colour scaled by the stage's
 // reflection colour, with alpha trunc(its alpha x 256) clamped to 255.
 uint32_t Chara_ReflectionColour(uint32_t multiply, const float reflex_colour[4]);
 // The stage's shadow lights as the light pass reads them.
-StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage);
+gfx::StageLightSet Chara_StageShadowLights(const battle::BTLBG_DATA& stage);
 // Shadow passes land in these buckets of the offscreen layer's list: the
 // shadows in its last, the reflection one below (a sprite's main plane is
 // its priority + 256).
@@ -86,6 +86,6 @@ inline constexpr int32_t kReflectionPriority = -254;
 // after-images behind it, its shadows and reflection into the offscreen
 // layer); nothing for an object that does not show, or without a frame or a
 // loaded character data set.
-void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices);
+void Chara_DrawInBattle(const battle::CHARA_DATA* object, const BattleViewMatrices& matrices);
 
 }  // namespace battle_view

@@ -7,5 +7,9 @@
 #include "battle/chara_data.h"
 #include "gfx/stage_sprite.h"
 
+namespace battle_view {
+
 // Nothing for a null object or param.
-void Chara_DrawSprite(CharaDrawParam* param, const CHARA_DATA* object, int32_t x, uint8_t selector, bool filterFlag);
+void Chara_DrawSprite(gfx::CharaDrawParam* param, const battle::CHARA_DATA* object, int32_t x, uint8_t selector, bool filterFlag);
+
+}  // namespace battle_view

@@ -8,6 +8,10 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace battle_view {
 
 CharaColorBarStore g_CharaColorBarStore;

@@ -1,3 +1,4 @@
+// Public header of src/battle_view (namespace battle_view).
 // The characters' colour bars: each character's small script file names its
 // colours and gives each up to three display colours, which the character
 // and story selection screens draw as swatches beside the colour's name.

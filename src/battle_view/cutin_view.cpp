@@ -5,6 +5,8 @@
 #include "battle/cutin_blackout.h"
 #include "gfx/draw_list.h"
 
+using namespace battle;
+
 namespace battle_view {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "core/ini_file.h"
 
+using namespace core;
+
 namespace battle_view {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "gfx/draw_list.h"
 
+using namespace battle;
+
 namespace battle_view {
 
 namespace {

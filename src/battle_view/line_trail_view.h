@@ -14,6 +14,6 @@ namespace battle_view {
 
 // Nothing for a trail without a segment of a pixel or more. Returns the
 // quads queued.
-int32_t LineTrail_Draw(const CBtlLinePrim& trail, const BattleViewMatrices& matrices, int32_t priority);
+int32_t LineTrail_Draw(const battle::CBtlLinePrim& trail, const BattleViewMatrices& matrices, int32_t priority);
 
 }  // namespace battle_view

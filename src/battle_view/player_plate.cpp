@@ -16,6 +16,11 @@
 #include "gfx/draw_list.h"
 #include "online/online_state.h"
 
+using namespace core;
+using namespace battle;
+
+namespace battle_view {
+
 namespace {
 
 const char* Word(uint32_t number) {
@@ -458,3 +463,5 @@ int32_t SinglePlayRank_GetTimeGrade(int32_t v) {
   }
   return 0;
 }
+
+}  // namespace battle_view

@@ -21,14 +21,16 @@
 namespace gfx {
 class CDrawList;
 }
-struct CBtlPcInfo;
+namespace battle { struct CBtlPcInfo; }
+
+namespace battle_view {
 
 // ---- the plate texture record ----
 
 enum PlatePart : int32_t { kPlateFrame = 0, kPlatePanel = 1, kPlateChara = 2, kPlateBase = 3, kPlatePartCount = 4 };
 
 struct PlateTextures {
-  const CBtlPcInfo* owner = nullptr;  // whose character the plate shows; null in the run-wide records
+  const battle::CBtlPcInfo* owner = nullptr;  // whose character the plate shows; null in the run-wide records
   int32_t part_ids[kPlatePartCount] = {};
   gfx::DxTexHandle textures[kPlatePartCount] = {};
   int32_t word = 0;
@@ -223,3 +225,5 @@ int32_t SinglePlayRank_GetScoreGrade(int32_t v);
 int32_t SinglePlayRank_GetGradeForced(int32_t v, bool forced);
 // By values 5 to 9 (lower is better: times); 0 for a time of 0.
 int32_t SinglePlayRank_GetTimeGrade(int32_t v);
+
+}  // namespace battle_view

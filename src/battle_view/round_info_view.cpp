@@ -7,6 +7,8 @@
 #include "battle_view/battle_fonts.h"
 #include "gfx/bmfont.h"
 
+using namespace battle;
+
 namespace battle_view {
 
 namespace {

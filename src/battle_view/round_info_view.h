@@ -20,13 +20,13 @@ namespace battle_view {
 // What a side's plate shows: the side's profile as far as it is kept, its
 // points for its character and the change the match made.
 struct RoundInfoSide {
-  PlatePlayerView player;
+  battle_view::PlatePlayerView player;
   int32_t points = 0;
   int32_t delta = 0;
 };
 
 // The side's plate record (side 0 or 1).
-PlateTextures& BattlePlate(int32_t side);
+battle_view::PlateTextures& BattlePlate(int32_t side);
 // The points shown while the banner counts: from points - delta at banner
 // value 0 to points at 1000.
 int32_t RoundInfo_ShownPoints(int32_t points, int32_t delta, int32_t banner_value);

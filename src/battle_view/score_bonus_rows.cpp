@@ -8,6 +8,11 @@
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 
+using namespace core;
+using namespace battle;
+
+namespace battle_view {
+
 namespace {
 
 uint32_t WithAlpha(uint32_t rgb, int32_t alpha) {
@@ -81,3 +86,5 @@ void ScoreBonus_Draw() {
     if (r.kind == 8) y -= 16;
   }
 }
+
+}  // namespace battle_view

@@ -13,6 +13,8 @@
 
 #include "battle/score_bonus_list.h"
 
+namespace battle_view {
+
 // The list itself and its steps are the battle's (battle/score_bonus_list.h);
 // this draws it.
 void ScoreBonus_Draw();
@@ -31,3 +33,5 @@ struct ScoreBonusDigits {
   int32_t grey = 0;
 };
 ScoreBonusDigits ScoreBonus_Digits(int32_t amount);
+
+}  // namespace battle_view

@@ -3,6 +3,8 @@
 #include "battle_view/battle_fonts.h"
 #include "gfx/bmfont.h"
 
+using namespace battle;
+
 namespace battle_view {
 
 bool SideTimer_Draw(gfx::CDrawList* list, const SideTimer& timer, int32_t status_state, const std::string& label,

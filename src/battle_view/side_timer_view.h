@@ -24,7 +24,7 @@ inline constexpr uint32_t kSideTimerNameColour = 0xFF00C8FFu;
 // status_state is 1; `label` (empty: none) follows two blanks after the time
 // in `label_colour` (the profile name's light blue for label mode 1, else
 // white). True when drawn. List null: the default draw list.
-bool SideTimer_Draw(gfx::CDrawList* list, const SideTimer& timer, int32_t status_state, const std::string& label,
+bool SideTimer_Draw(gfx::CDrawList* list, const battle::SideTimer& timer, int32_t status_state, const std::string& label,
                     uint32_t label_colour);
 
 }  // namespace battle_view

@@ -11,6 +11,10 @@
 #include "core/game_file.h"
 #include "gfx/stage_sprite.h"
 
+using namespace gfx;
+using namespace core;
+using namespace battle;
+
 namespace battle_view {
 
 namespace {

@@ -26,7 +26,7 @@ inline constexpr int32_t kDefaultCharaHeight = 400;
 // One light picture and the value every lookup gives while it is missing.
 struct StageColorSlot {
   float default_value = 0.0f;
-  lib::CCGImageRead image;
+  core::lib::CCGImageRead image;
 };
 
 struct StageHeightTable {

@@ -18,6 +18,12 @@
 #include "gfx/prim_list.h"
 #include "scene/part_anime_manager.h"
 
+using namespace gfx;
+using namespace squirrel;
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace battle_view {
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "battle/battle_camera.h"
 
-class CPaniData_AnimeManager;
-class CPaniData;
+namespace scene { class CPaniData_AnimeManager; }
+namespace scene { class CPaniData; }
 
 namespace battle_view {
 
@@ -41,15 +41,15 @@ int32_t BtlBgObject_HaltState();
 // Once per battle frame before drawing: places the picture in the camera's
 // space and, unless `halt` is not 0 or a global stop holds, advances every
 // object by a frame.
-void BtlBgObject_Update(const CBtlCamera& camera, int32_t halt);
+void BtlBgObject_Update(const battle::CBtlCamera& camera, int32_t halt);
 // Queues the objects (from the stage draw). `base_priority` -1 lets each
 // object use its own priority and darkens those above the cut-in blackout's
 // base priority by the blackout's stage level.
 int32_t BtlBgObject_Draw(float depth, int32_t base_priority);
 
 // Read access for tests.
-CPaniData_AnimeManager& BtlBgObject_Manager();
-CPaniData& BtlBgObject_Picture();
+scene::CPaniData_AnimeManager& BtlBgObject_Manager();
+scene::CPaniData& BtlBgObject_Picture();
 // The flags word of object i ("flag" items), 0 for an unknown index.
 int32_t BtlBgObject_Flags(int32_t i);
 // The effect technique the object pass uses: "TecBgObjectMono" while

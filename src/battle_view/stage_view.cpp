@@ -17,6 +17,9 @@
 #include "gfx/fbx_render.h"
 #include "platform/gl_types.h"
 
+using namespace gfx;
+using namespace battle;
+
 namespace battle_view {
 
 namespace {

@@ -1,3 +1,4 @@
+// Public header of src/battle_view (namespace battle_view).
 // The stage as the battle shows it: the current stage's 3D model rendered
 // with the battle camera's matrices into the stage target, then laid on the
 // screen as one 1280 x 720 quad behind the fighters, tinted by the scripts'
@@ -32,7 +33,7 @@ void BtlBg_ApplyOnce();
 void BtlBg_Release();
 
 // The stage's glow settings as the bloom pass takes them.
-BloomStageParams BtlBg_BloomParams(const BTLBG_DATA& stage);
+gfx::BloomStageParams BtlBg_BloomParams(const battle::BTLBG_DATA& stage);
 
 // The edge-softening pass over the stage scene: on, its threshold and its
 // blend (each kept within 0 to 1).
@@ -54,7 +55,7 @@ uint32_t BtlBg_CompositeColour(int32_t bg_colour);
 // The screen pass's technique for a specular colour word (0 = none).
 const char* BtlBg_CompositeTechnique(int32_t specular);
 // The frame's stage draw at `priority` of the default list.
-void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera);
+void BtlBg_DrawComposite(int32_t priority, const battle::CBtlCamera& camera);
 
 // The priority the battle draws its stage at: behind the fighters.
 inline constexpr int32_t kStagePriority = 250;

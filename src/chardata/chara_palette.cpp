@@ -7,6 +7,10 @@
 
 #include "core/game_file.h"
 
+using namespace core;
+
+namespace chardata {
+
 namespace {
 
 uint32_t Le32(const uint8_t* p) {
@@ -127,3 +131,5 @@ const uint8_t* CCharaPalette::Palette(int32_t colour, int32_t index) const {
 }
 
 bool CCharaPalette::HasColour(int32_t colour) const { return Palette(colour, 0) != nullptr; }
+
+}  // namespace chardata

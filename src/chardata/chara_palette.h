@@ -1,3 +1,4 @@
+// Public header of src/chardata (namespace chardata).
 // A character's palettes as its palette files give them: up to 65 colours
 // (colour numbers 0 to 64), each 16 palettes of 256 four-byte entries: for
 // each of the 8 palette parts k, the first-half palette at index k and the
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+namespace chardata {
 
 class CCharaPalette {
  public:
@@ -65,3 +68,5 @@ class CCharaPalette {
   ColourBuffer& Buffer(int32_t colour);
   void CopyPalette(int32_t colour, int32_t index, const uint8_t* src);
 };
+
+}  // namespace chardata

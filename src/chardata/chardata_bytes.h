@@ -1,3 +1,4 @@
+// Public header of src/chardata (namespace chardata).
 // Bounded little-endian cursor over a file image and the matching writer,
 // shared by the picture, sheet, character-data and model formats. Every read
 // checks the bytes left; a read past the end sets the failed flag and yields

@@ -11,6 +11,10 @@
 #include "core/game_file.h"
 #include "core/ini_file.h"
 
+using namespace core;
+
+namespace chardata {
+
 using chardata::ByteCursor;
 using chardata::Tag;
 
@@ -744,3 +748,5 @@ void Mrv6_ReportError(const std::string& message) {
 }
 void Mrv6_SetErrorCollection(bool on) { g_collect_errors = on; }
 const std::vector<std::string>& Mrv6_Errors() { return ErrorList(); }
+
+}  // namespace chardata

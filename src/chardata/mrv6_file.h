@@ -1,3 +1,4 @@
+// Public header of src/chardata (namespace chardata).
 // Character-data files ("Mervil6DataFile") and their project INI: a
 // character's numbered patterns, each a list of frames with up to five image
 // layers, timing and end actions, state, attack, effect and condition blocks
@@ -18,8 +19,10 @@
 #include <string>
 #include <vector>
 
-class CBmpCutSheet;
-struct CPatData;
+namespace gfx { class CBmpCutSheet; }
+namespace gfx { struct CPatData; }
+
+namespace chardata {
 
 inline constexpr int32_t kMrv6Patterns = 1000;
 inline constexpr int32_t kMrv6Layers = 5;
@@ -173,8 +176,8 @@ struct Mrv6Project {
 // drawing layer reads (opaque here).
 struct Mrv6Set {
   Mrv6DataList* list = nullptr;
-  CBmpCutSheet* sheet = nullptr;
-  CPatData* parts = nullptr;
+  gfx::CBmpCutSheet* sheet = nullptr;
+  gfx::CPatData* parts = nullptr;
 };
 
 Mrv6Project* LoadMrv6ProjectIni(const char* path);
@@ -197,3 +200,5 @@ void Mrv6_FreePattern(Mrv6Pattern* pattern);
 void Mrv6_ReportError(const std::string& message);
 void Mrv6_SetErrorCollection(bool on);
 const std::vector<std::string>& Mrv6_Errors();
+
+}  // namespace chardata

@@ -6,6 +6,10 @@
 
 #include "core/byte_order.h"
 
+using namespace core;
+
+namespace chardata {
+
 namespace {
 
 struct TableRegistry {
@@ -251,3 +255,5 @@ int32_t CMrv6AnimState::LoadState(const uint8_t* image) {
   if (known) patterns = table;
   return kImageSize;
 }
+
+}  // namespace chardata

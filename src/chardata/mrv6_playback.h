@@ -1,3 +1,4 @@
+// Public header of src/chardata (namespace chardata).
 // The play head over a character-data set. One `Advance` is one game frame:
 // time counts in 1/128 of a frame, requested jumps apply at the next step,
 // end actions, jump targets and loop counts decide where play goes, and the
@@ -9,6 +10,8 @@
 #include <cstdint>
 
 #include "chardata/mrv6_file.h"
+
+namespace chardata {
 
 struct Mrv6AdvanceInfo {
   int32_t mode = 0;  // in: 0 normal step, 1 landing step
@@ -63,3 +66,5 @@ struct CMrv6AnimState {
 uint32_t Mrv6_TableHandle(const Mrv6DataList* list);
 const Mrv6DataList* Mrv6_TableFromHandle(uint32_t handle, bool* known);
 void Mrv6_ForgetTable(const Mrv6DataList* list);
+
+}  // namespace chardata

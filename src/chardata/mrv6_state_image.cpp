@@ -3,6 +3,8 @@
 // keeps its own layout.
 #include "chardata/mrv6_file.h"
 
+namespace chardata {
+
 namespace {
 
 class BeOut {
@@ -103,3 +105,5 @@ int32_t Mrv6AttackBlock::LoadState(Mrv6AttackBlock* block, const uint8_t* image)
   Fields(io, block);
   return kImageSize;
 }
+
+}  // namespace chardata

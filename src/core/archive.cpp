@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace core {
+
 namespace {
 
 struct TableLayout {
@@ -216,3 +218,5 @@ void FreeArchiveData(void* p) {
   if (!p || IsArchiveData(p)) return;
   std::free(p);
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // In-memory archives and the release of file buffers.
 //
 // FileArchiver is a table of 32 slots, each an archive image (a 16-byte header
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace core {
 
 class FileArchiver {
  public:
@@ -56,3 +59,5 @@ bool IsArchiveData(const void* p);
 // Releases a buffer that the file layer handed out (allocated with malloc or
 // calloc) unless it lies inside archive data. Null does nothing.
 void FreeArchiveData(void* p);
+
+}  // namespace core

@@ -4,6 +4,8 @@
 
 #include "core/byte_order.h"
 
+namespace core {
+
 CBtlSetting g_BtlSetting;
 
 namespace {
@@ -89,3 +91,5 @@ int32_t CBtlSetting::LoadState(const uint8_t* in) {
 int32_t CheckBattleSetupFlags(const CBtlSetting& s) {
   return s.IsNormalBattle() && (s.arcade_variant[0] != 0 || s.arcade_variant[1] != 0) ? 1 : 0;
 }
+
+}  // namespace core

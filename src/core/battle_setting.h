@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // The battle settings record: the one global record of the current game mode
 // and of what the next battle starts with. The mode set-ups of the menus
 // write it, the battle and the layers under it (the pads' menu checks, the
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace core {
 
 // Single-play kinds (the single-play kind of game mode 0; -1 none).
 inline constexpr int32_t kSinglePlayNone = -1;
@@ -117,3 +120,5 @@ extern CBtlSetting g_BtlSetting;
 // 1 when game mode is 0, the single-play kind is NormalBattle and an arcade
 // flag is set: the battle takes the stored CPU level.
 int32_t CheckBattleSetupFlags(const CBtlSetting& setting);
+
+}  // namespace core

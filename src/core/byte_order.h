@@ -1,8 +1,11 @@
+// Public header of src/core (namespace core).
 // Byte order of the state images and save files: their words are stored
 // big-endian whatever the machine's own order is.
 #pragma once
 
 #include <cstdint>
+
+namespace core {
 
 inline void PutBe32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 24);
@@ -22,3 +25,5 @@ inline void PutBe16(uint8_t* p, uint16_t v) {
 }
 
 inline uint16_t GetBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+}  // namespace core

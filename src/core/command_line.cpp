@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace core {
+
 std::vector<std::string> SplitCommandLine(const std::string& line) {
   std::vector<std::string> tokens;
   size_t start = 0;
@@ -30,3 +32,5 @@ GameCommandLine ParseGameCommandLine(const std::string& line) {
   if (line.size() >= 2 && line[0] == '/' && line[1] == 'T') parsed.test_mode = 1;
   return parsed;
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // The game's own command line: "+connect_lobby <id>" (join a storefront
 // lobby after start-up) and "/T" at its very start (test mode: no pad-join
 // check and no scene updates).
@@ -6,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace core {
 
 struct GameCommandLine {
   int test_mode = 0;          // 1 when the line begins with "/T"
@@ -16,3 +19,5 @@ struct GameCommandLine {
 std::vector<std::string> SplitCommandLine(const std::string& line);
 
 GameCommandLine ParseGameCommandLine(const std::string& line);
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 
+namespace core {
+
 namespace {
 
 constexpr const char* kUtf8TablePath = "System/str_jp/Utf8.csv";
@@ -202,3 +204,5 @@ CPadSetTextData& GetPadSetTextData() {
   static CPadSetTextData instance;
   return instance;
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // CSV tables of the game's text folder.
 //
 // CCsvTable: a CSV text split into rows and cells (rows end at CR LF, quotes
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace core {
 
 class CCsvTable {
  public:
@@ -94,3 +97,5 @@ class CPadSetTextData {
 // reload, emptied at shutdown; the pad-setting table is never loaded.
 CUtf8TextData& GetUtf8TextData();
 CPadSetTextData& GetPadSetTextData();
+
+}  // namespace core

@@ -1,5 +1,7 @@
 #include "core/easing_timer.h"
 
+namespace core {
+
 namespace {
 
 constexpr int32_t kQuadraticOut = 2;
@@ -69,3 +71,5 @@ float CalcEasing(int32_t curve, float t) {
       return 1.0f;
   }
 }
+
+}  // namespace core

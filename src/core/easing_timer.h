@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace core {
+
 // Curve kinds: 1 linear, 2 quadratic out, 3 quadratic in, 4 quadratic
 // in-out, 5 quadratic out-in; any other kind eases to a constant 1.
 struct EasingTimer {
@@ -25,3 +27,5 @@ bool EasingTimer_Step(EasingTimer* timer);
 // The eased value of curve index (kind - 1, 0 to 4) at t in 0..1; an index
 // outside 0 to 4 gives 1.
 float CalcEasing(int32_t curve, float t);
+
+}  // namespace core

@@ -6,6 +6,8 @@
 
 #include "core/game_file.h"
 
+namespace core {
+
 CFileAllocMemoyData::~CFileAllocMemoyData() { std::free(buffer_); }
 
 void CFileAllocMemoyData::Free() {
@@ -193,3 +195,5 @@ void CCGImageRead::GetPixel(uint32_t x, uint32_t y, uint8_t* r, uint8_t* g, uint
 }
 
 }  // namespace lib
+
+}  // namespace core

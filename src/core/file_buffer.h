@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Files turned into memory: whole-file buffers, a read/write/seek stream over
 // a memory image, and the reader of uncompressed ".img" pictures (the battle
 // stages' specular and blur-alpha maps).
@@ -6,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace core {
 
 class CAllocMemoyDataBase {
  public:
@@ -115,3 +118,5 @@ class CCGImageRead : public CCGRead {
 uint32_t CGImageBytesPerPixel(uint32_t format);
 
 }  // namespace lib
+
+}  // namespace core

@@ -13,6 +13,8 @@
 #include "core/archive.h"
 #include "core/pack_index.h"
 
+namespace core {
+
 namespace {
 
 std::string g_dataRoot;
@@ -661,3 +663,5 @@ bool LocateGameFile(const char* path, std::string* host_file, uint64_t* offset, 
   *host_file = vrk::GetPathKind(written) == vrk::PathKind::File ? written : DataRootPath(name);
   return true;
 }
+
+}  // namespace core

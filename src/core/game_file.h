@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // The game-file handle and the search paths.
 //
 // Every loader reads through CFileObj. A game path ("./script/a.txt",
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
+
+namespace core {
 
 // Process-wide roots of the disk side of the file layer.
 void SetDataRoot(const std::string& hostFolder);
@@ -209,3 +212,5 @@ std::string GetPathFolder(const char* path);
 std::string GetFileNameWithExt(const char* path);
 // Drive, folder and file name followed by the new extension (with its dot).
 std::string ChangeExtension(const char* path, const char* newExtension);
+
+}  // namespace core

@@ -10,6 +10,8 @@
 
 #include "core/save_file.h"
 
+namespace core {
+
 namespace {
 
 constexpr size_t kFileNameCapacity = 260;
@@ -152,3 +154,5 @@ void SetGzipStatus(int32_t value) { g_status = value; }
 int32_t GetSaveFileExistsResult() { return g_exists_result; }
 void ClearSaveFileExistsResult() { g_exists_result = 0; }
 const char* GetGzipFileName() { return g_file_name; }
+
+}  // namespace core

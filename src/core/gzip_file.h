@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Whole-file gzip save stores (the system and replay save stores and their
 // backups). Both operations run to completion on the calling thread and
 // report through the process-wide status word that the save-data flow polls.
@@ -9,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace core {
 
 // Status word values; the save-data flow also stores its own 8, 9 and 10.
 constexpr int32_t kGzipIdle = 0;
@@ -44,3 +47,5 @@ int32_t GetSaveFileExistsResult();
 void ClearSaveFileExistsResult();
 // The path of the current or last operation (at most 259 characters).
 const char* GetGzipFileName();
+
+}  // namespace core

@@ -11,6 +11,8 @@
 #include "core/game_file.h"
 #include "core/save_file.h"
 
+namespace core {
+
 namespace {
 
 constexpr uint32_t kMaxLineKey = 63;
@@ -379,3 +381,5 @@ int32_t WriteProfileString(const std::string& host_path, const char* section, co
   std::string out = UpdateProfileText(old_text, section, key, text);
   return ReplaceHostFile(host_path, out.data(), out.size()) ? 1 : 0;
 }
+
+}  // namespace core

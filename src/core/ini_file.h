@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // INI-style text files: read in place and looked up by section and key, or
 // written value by value.
 //
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace core {
 
 class CIniFile {
  public:
@@ -84,3 +87,5 @@ void DeleteIniFile(CIniFile* ini);
 int32_t WriteProfileString(const std::string& host_path, const char* section, const char* key, const char* text);
 // The text of an INI file after that change, written with CR LF line ends.
 std::string UpdateProfileText(const std::string& old_text, const char* section, const char* key, const char* text);
+
+}  // namespace core

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace core {
+
 int32_t CSysTimeAccess_Win::Update() {
   time_t now = std::time(nullptr);
   struct tm tm {};
@@ -14,3 +16,5 @@ int32_t CSysTimeAccess_Win::Update() {
   second = tm.tm_sec;
   return 1;
 }
+
+}  // namespace core

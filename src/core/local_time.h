@@ -1,8 +1,11 @@
+// Public header of src/core (namespace core).
 // The local wall-clock time as separate calendar fields; the profile code
 // stamps records with it.
 #pragma once
 
 #include <cstdint>
+
+namespace core {
 
 class CSysTimeAccess_Base {
  public:
@@ -22,3 +25,5 @@ class CSysTimeAccess_Win : public CSysTimeAccess_Base {
 };
 
 class CSysTimeAccess : public CSysTimeAccess_Win {};
+
+}  // namespace core

@@ -1,5 +1,7 @@
 #include "core/main_script_vm.h"
 
+namespace core {
+
 namespace {
 
 CSquirrel* g_main_vm = nullptr;
@@ -26,3 +28,5 @@ void BattleScript_Release() {
   g_main_vm = nullptr;
   g_main_vm_created = 0;
 }
+
+}  // namespace core

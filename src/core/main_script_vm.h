@@ -1,9 +1,12 @@
+// Public header of src/core (namespace core).
 // The main script VM: created once on the start-up loader thread, before the
 // battle scripts and their constants are loaded, and kept for the whole run.
 // Most scenes load their scripts into it.
 #pragma once
 
 #include "core/script_host.h"
+
+namespace core {
 
 // Creates the VM (2048 stack entries) once; later calls do nothing. It prints
 // script output and errors to the console and makes that the print handler
@@ -15,3 +18,5 @@ CSquirrel* BattleScript_GetVM();
 void BattleScript_CollectGarbage();
 // Destroys the main VM (tests; the game keeps it until exit).
 void BattleScript_Release();
+
+}  // namespace core

@@ -1,5 +1,7 @@
 #include "core/mode_words.h"
 
+namespace core {
+
 int32_t SceneEntryCode = 0;
 uint8_t WinDemoWinner = 0;
 
@@ -14,3 +16,5 @@ void Scene_SetRunningScene(int32_t scene) {
 
 void Scene_SetParam(int32_t param) { g_BtlSceneWords.frame_word = param; }
 int32_t Scene_GetParam() { return g_BtlSceneWords.frame_word; }
+
+}  // namespace core

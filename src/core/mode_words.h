@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // The game mode words and the battle words that layers below the battle read
 // and write: the scene dispatcher (the running scene and its parameter, the
 // pause request, the sound hold, the side timer's value) and the pad layer's
@@ -11,6 +12,8 @@
 #include <cstdint>
 
 #include "core/battle_setting.h"
+
+namespace core {
 
 struct BtlSceneWords {
   int32_t host_scene = 0;       // the running scene: the scene that runs the battle step
@@ -46,3 +49,5 @@ int32_t Scene_GetRunningScene();
 void Scene_SetRunningScene(int32_t scene);
 void Scene_SetParam(int32_t param);
 int32_t Scene_GetParam();
+
+}  // namespace core

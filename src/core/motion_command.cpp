@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace core {
+
 uint32_t CmdKeyMask(char c) {
   if (c >= '1' && c <= '9') return c == '5' ? kCmdKeyNeutral : (1u << (c - '0'));
   if (c == '0') return kCmdKeyNeutral;
@@ -315,3 +317,5 @@ RotationTable g_rotation_table;
 }  // namespace
 
 const CCommandParser (&RotationCommandTable)[kRotationRows][kRotationsPerRow] = g_rotation_table.rows;
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Motion commands: the short numpad texts of a fighter's commands ("236A",
 // "@R,1@", "_2_30:8") parsed once into steps that the battle's command
 // matcher walks against the input history, newest input first. That is why the
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace core {
 
 // Key bits: one character of the notation gives one mask.
 inline constexpr uint32_t kCmdKeyNeutral = 0x1;     // '5' and '0'
@@ -100,3 +103,5 @@ inline constexpr int kRotationsPerRow = 8;
 extern const CCommandParser (&RotationCommandTable)[kRotationRows][kRotationsPerRow];
 // The texts the table is built from.
 extern const char* const kRotationCommandTexts[kRotationRows][kRotationsPerRow];
+
+}  // namespace core

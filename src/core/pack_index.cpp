@@ -11,6 +11,8 @@
 #include "core/game_file.h"
 #include "platform/file_system.h"
 
+namespace core {
+
 namespace {
 
 using namespace pack_layout;
@@ -283,3 +285,5 @@ bool LoadPackIndexFiles() {
   }
   return true;
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Pack indexes: which packed data file holds a game path, at which offset and
 // with which size.
 //
@@ -24,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace core {
 
 namespace pack_layout {
 inline constexpr size_t kHeaderSize = 64;
@@ -108,3 +111,5 @@ extern const char* const kPackIndexNames[kPackIndexNameCount];
 // unreadable or malformed (with a message on stderr for a malformed one); the
 // rest are not tried.
 bool LoadPackIndexFiles();
+
+}  // namespace core

@@ -5,6 +5,8 @@
 
 #include "platform/perf_counter.h"
 
+namespace core {
+
 void CPerfTimer::Init() {
   frequency_ = vrk::PerfCounterFrequency();
   has_counter_ = frequency_ > 0 ? 1 : 0;
@@ -199,3 +201,5 @@ void CNamedMutex::Create() {
 
 bool CNamedMutex::Lock() { return handle_ != nullptr && handle_->Lock(-1); }
 bool CNamedMutex::Unlock() { return handle_ != nullptr && handle_->Unlock(); }
+
+}  // namespace core

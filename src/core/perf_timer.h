@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Stopwatches on the performance counter (CPerfTimer), the play-time
 // stopwatches that feed the play-time save record, and CNamedMutex.
 #pragma once
@@ -5,6 +6,8 @@
 #include <cstdint>
 
 #include "platform/threading.h"
+
+namespace core {
 
 class CPerfTimer {
  public:
@@ -81,3 +84,5 @@ class CNamedMutex {
  private:
   vrk::NamedMutexHandle handle_;
 };
+
+}  // namespace core

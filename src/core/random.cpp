@@ -3,6 +3,8 @@
 #include <ctime>
 #include <mutex>
 
+namespace core {
+
 namespace {
 
 RandGenState g_generators[kRandGenCount];
@@ -126,3 +128,5 @@ void InitRandomGenerators(int32_t calendarTime) {
 void InitRandomGenerators() {
   InitRandomGenerators(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)))));
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Random generators: Knuth's subtractive lagged generator (55 words, lag 21,
 // modulus 2^31 - 1) in 32-bit integer arithmetic, so two machines that seed
 // alike draw alike.
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace core {
 
 struct RandGenState {
   int32_t index = 0;       // 0 after seeding, 1..55 after the first step
@@ -49,3 +52,5 @@ void SharedRandGen_Seed(int k, int32_t seed);
 void InitRandomGenerators(int32_t calendarTime);
 // The same with the current calendar time (seconds, low 32 bits).
 void InitRandomGenerators();
+
+}  // namespace core

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 
+namespace core {
+
 namespace {
 
 constexpr int32_t kGradePoints = 60000;
@@ -92,3 +94,5 @@ void NetResult_CalcRankPoints(NetResultRecord* record) {
   v[6 + w] = Clamp(static_cast<int64_t>(rating[w]) + gain);
   v[6 + l] = Clamp(static_cast<int64_t>(rating[l]) + change);
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // The rank points (online ratings) a finished ranked match moves between its
 // two players. A pure rule of the players' profiles: the battle's match
 // result computes it when a ranked match is decided, the online result
@@ -5,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace core {
 
 // The rank point record, in and out: the reference rating (the winner's
 // rating of its best character), then per side 0 and 1 the rating, the
@@ -29,3 +32,5 @@ int32_t RankPoints_Grade(int32_t rating);
 // beaten by a no-loss winner keeps its rating); each new rating is kept
 // within 0 .. 99,999,999.
 void NetResult_CalcRankPoints(NetResultRecord* record);
+
+}  // namespace core

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <filesystem>
 
+namespace core {
+
 namespace {
 
 // Any thread may save.
@@ -117,3 +119,5 @@ bool IsHostFolder(const std::string& host_path) {
 }
 
 void SetReplaceHostFileInterrupted(bool interrupted) { g_interrupted = interrupted; }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // How the game writes its save files without losing what was there.
 //
 // Every path the game writes ("Save\zavpw.ini", the save stores, replays) is
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace core {
 
 // The host path of a game path under the save root: "\" becomes "/", one
 // leading "./" is dropped, existing folders match without regard to case;
@@ -32,3 +35,5 @@ bool IsHostFolder(const std::string& host_path);
 // before the rename, as a crash there would, and fails: tests show what such
 // a crash leaves behind.
 void SetReplaceHostFileInterrupted(bool interrupted);
+
+}  // namespace core

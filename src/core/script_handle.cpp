@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+namespace core {
+
+using namespace squirrel;
+
 namespace {
 
 // Where a converted slot text is kept so that the pointer handed out stays
@@ -313,3 +317,5 @@ bool SqObject_CallInt(const Sqrat::Object& function, const Sqrat::Object& env, s
   }
   return true;
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // How code outside the script host reaches scripts: a CSqScriptHandle owns one
 // named script in a VM and calls its functions by table and name; the slot
 // getters and SQ_ObjectArray read values out of script tables and arrays,
@@ -14,6 +15,8 @@
 
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
+
+namespace core {
 
 class CSqScriptHandle {
  public:
@@ -109,7 +112,7 @@ int32_t ReadIntArray4(const Sqrat::Object& array, int32_t out[4]);
 
 // A script closure and the environment it is called with.
 struct SqFunction {
-  HSQUIRRELVM vm = nullptr;
+  squirrel::HSQUIRRELVM vm = nullptr;
   Sqrat::Object closure;
   Sqrat::Object env;
 };
@@ -145,13 +148,15 @@ bool SqObject_CallInt(const Sqrat::Object& function, const Sqrat::Object& env, s
 // dispatcher whose one free variable holds fn; the dispatcher reads it back
 // with Sqrat::ReadBound.
 template <class F>
-void BindSqFunction(const Sqrat::Object& table, const char* name, const F& fn, SQFUNCTION dispatcher) {
-  HSQUIRRELVM v = table.GetVM();
+void BindSqFunction(const Sqrat::Object& table, const char* name, const F& fn, squirrel::SQFUNCTION dispatcher) {
+  squirrel::HSQUIRRELVM v = table.GetVM();
   if (!v || !name) return;
-  const SQInteger top = sq_gettop(v);
-  sq_pushobject(v, table.GetObject());
-  sq_pushstring(v, name, -1);
+  const squirrel::SQInteger top = squirrel::sq_gettop(v);
+  squirrel::sq_pushobject(v, table.GetObject());
+  squirrel::sq_pushstring(v, name, -1);
   Sqrat::PushBound(v, name, fn, dispatcher);
-  sq_newslot(v, -3, SQFalse);
-  sq_settop(v, top);
+  squirrel::sq_newslot(v, -3, SQFalse);
+  squirrel::sq_settop(v, top);
 }
+
+}  // namespace core

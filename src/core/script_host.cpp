@@ -12,6 +12,10 @@
 #include "squirrel/bind/sqrat.h"
 #include "squirrel/sqstdlib.h"
 
+namespace core {
+
+using namespace squirrel;
+
 namespace {
 
 void PrintNothing(HSQUIRRELVM, const SQChar*, ...) {}
@@ -274,3 +278,5 @@ size_t FormatStringBufferSize() {
   std::lock_guard<std::mutex> guard(buffer.lock);
   return buffer.bytes.size();
 }
+
+}  // namespace core

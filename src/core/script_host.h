@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // The script host: one Squirrel VM per CSquirrel, with the scripts loaded
 // into it filed by name.
 //
@@ -19,22 +20,24 @@
 
 #include "squirrel/squirrel.h"
 
+namespace core {
+
 // One loaded script of a CSquirrel.
 class CSq_Script {
  public:
-  explicit CSq_Script(HSQUIRRELVM vm) : vm_(vm), valid_(vm ? 1 : 0) {}
+  explicit CSq_Script(squirrel::HSQUIRRELVM vm) : vm_(vm), valid_(vm ? 1 : 0) {}
   virtual ~CSq_Script() = default;
   CSq_Script(const CSq_Script&) = delete;
   CSq_Script& operator=(const CSq_Script&) = delete;
 
-  HSQUIRRELVM GetVM() const { return vm_; }
+  squirrel::HSQUIRRELVM GetVM() const { return vm_; }
   const std::string& GetName() const { return name_; }
   bool IsValid() const { return valid_ != 0; }
   bool IsLoaded() const { return loaded_ != 0; }
 
  private:
   friend class CSquirrel;
-  HSQUIRRELVM vm_;
+  squirrel::HSQUIRRELVM vm_;
   std::string name_;
   int32_t valid_;
   int32_t loaded_ = 0;
@@ -43,13 +46,13 @@ class CSq_Script {
 class CSquirrel {
  public:
   // The main VM uses 2048 stack entries, data loaders 1024.
-  explicit CSquirrel(SQInteger initialStackSize);
+  explicit CSquirrel(squirrel::SQInteger initialStackSize);
   virtual ~CSquirrel();
   CSquirrel(const CSquirrel&) = delete;
   CSquirrel& operator=(const CSquirrel&) = delete;
 
   // Null when the VM could not be opened.
-  HSQUIRRELVM GetVM() const { return vm_; }
+  squirrel::HSQUIRRELVM GetVM() const { return vm_; }
 
   // Runs a game file (or a text of `length` bytes) in the root table and files
   // it under name (the empty name is a name too). False, with nothing filed,
@@ -78,7 +81,7 @@ class CSquirrel {
   // Files the record when the script ran, deletes it otherwise.
   bool Load(CSq_Script* script, const char* name, bool ran);
 
-  HSQUIRRELVM vm_ = nullptr;
+  squirrel::HSQUIRRELVM vm_ = nullptr;
   std::vector<CSq_Script*> scripts_;
 };
 
@@ -96,10 +99,10 @@ struct CSqScriptRef {
 
 // Runs a game file in the VM's root table; false when the VM is null, the
 // path is refused or unreadable, or the script fails.
-bool RunScriptFile(HSQUIRRELVM vm, const char* path);
+bool RunScriptFile(squirrel::HSQUIRRELVM vm, const char* path);
 // Compiles and runs `length` bytes of text in the root table. sourceName is
 // what error reports call the script ("" when not given).
-bool RunScriptBuffer(HSQUIRRELVM vm, const char* text, int32_t length, const char* sourceName = "");
+bool RunScriptBuffer(squirrel::HSQUIRRELVM vm, const char* text, int32_t length, const char* sourceName = "");
 
 // Whether a game path given by a script stays below the data and save roots:
 // not empty, not absolute (no leading "/" or "\", no drive letter) and no ".."
@@ -109,14 +112,14 @@ bool IsScriptPathAllowed(const char* path);
 
 // The VM of the most recent LoadScriptFile or LoadScriptBuffer (null when
 // none, or once that VM's CSquirrel is gone); "__dofile__" runs files in it.
-HSQUIRRELVM GetCurrentLoadVM();
+squirrel::HSQUIRRELVM GetCurrentLoadVM();
 
 // The print handler every CSquirrel constructed afterwards installs. It starts
 // as a handler that prints nothing.
-void SetScriptPrintHandler(SQPRINTFUNCTION handler);
-SQPRINTFUNCTION GetScriptPrintHandler();
+void SetScriptPrintHandler(squirrel::SQPRINTFUNCTION handler);
+squirrel::SQPRINTFUNCTION GetScriptPrintHandler();
 // A handler that writes the text to stderr (the game's console).
-void ScriptPrintToConsole(HSQUIRRELVM vm, const SQChar* format, ...) __attribute__((format(printf, 2, 3)));
+void ScriptPrintToConsole(squirrel::HSQUIRRELVM vm, const squirrel::SQChar* format, ...) __attribute__((format(printf, 2, 3)));
 
 // printf-style formatting into result through a shared buffer (2048 bytes at
 // first, doubled until the text fits) under its own lock; any thread.
@@ -124,3 +127,5 @@ void FormatStringLocked(std::string& result, const char* format, va_list args);
 void FormatString(std::string& result, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The shared buffer's current size (0 before first use).
 size_t FormatStringBufferSize();
+
+}  // namespace core

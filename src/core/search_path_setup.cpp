@@ -5,6 +5,8 @@
 
 #include "core/game_file.h"
 
+namespace core {
+
 namespace {
 
 // The list files are a few short rows; anything this big is not one.
@@ -100,3 +102,5 @@ const std::string& GetLanguagePathEntry(int kind) {
 
 const std::string& GetRegionPath() { return g_regionPath; }
 int GetLanguageSearchPathIndex() { return g_languageIndex; }
+
+}  // namespace core

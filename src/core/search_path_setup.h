@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // The start-up search paths: "___Pw/" first, then the folder of the current
 // language from System/LanguageFirstPathList.csv, then the region folder from
 // System/RegionPathList.csv. The language path table stays for the font and
@@ -5,6 +6,8 @@
 #pragma once
 
 #include <string>
+
+namespace core {
 
 inline constexpr int kLanguageKindCount = 9;
 
@@ -23,3 +26,5 @@ const std::string& GetLanguagePathEntry(int kind);
 const std::string& GetRegionPath();
 // The search-path index of the language folder (1 after start-up).
 int GetLanguageSearchPathIndex();
+
+}  // namespace core

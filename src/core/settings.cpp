@@ -6,6 +6,8 @@
 
 #include "core/save_file.h"
 
+namespace core {
+
 namespace {
 
 constexpr int32_t kResolutions[kResolutionCount][2] = {
@@ -168,3 +170,5 @@ bool EnsureSaveFolder() {
   if (IsHostFolder(host)) return false;
   return CreateHostFolders(host);
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // The settings that must be known before the window and the device exist
 // (language, display mode, brightness...), kept in "Save\zavpw.ini" below the
 // save root: read once at start-up before the window, written at shutdown
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "core/ini_file.h"
+
+namespace core {
 
 constexpr const char* kSettingsFilePath = "Save\\zavpw.ini";
 constexpr int32_t kResolutionCount = 9;
@@ -94,3 +97,5 @@ void SetSettingsEnvironment(const SettingsEnvironment& env);
 
 // "%04d%02d%02d%02d%02d%02d" of a time in seconds since 1970 (UTC).
 std::string FormatUpdateTime(int64_t seconds);
+
+}  // namespace core

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+namespace core {
+
 namespace {
 std::atomic<bool> g_enabled{false};
 std::mutex g_mutex;
@@ -27,3 +29,5 @@ std::vector<std::string> TakeStepTrace() {
   out.swap(Steps());
   return out;
 }
+
+}  // namespace core

@@ -6,6 +6,8 @@
 #include "core/csv_table.h"
 #include "core/ini_file.h"
 
+namespace core {
+
 namespace {
 
 constexpr size_t kMaxListValue = 511;
@@ -166,3 +168,5 @@ bool CExStringKeyList::LoadStringFiles(const char* index_path) {
   }
   return true;
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Display texts that data files supply.
 //
 // CExStringList: an indexed list filled from the keys "000" to "999" of the
@@ -12,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace core {
 
 class CIniFile;
 
@@ -59,3 +62,5 @@ class CExStringKeyList {
   };
   std::vector<Entry> buckets_[kBuckets];
 };
+
+}  // namespace core

@@ -1,5 +1,7 @@
 #include "core/system_text.h"
 
+namespace core {
+
 namespace {
 
 const char* const* g_system_texts = nullptr;
@@ -16,3 +18,5 @@ const char* GetSystemText(uint32_t number) {
   if (!g_system_texts) return "";
   return number < g_system_text_count ? g_system_texts[number] : nullptr;
 }
+
+}  // namespace core

@@ -1,9 +1,12 @@
+// Public header of src/core (namespace core).
 // The process-wide system text table: numbered texts that battle, training,
 // result, replay and network screens draw. Whoever loads the table installs
 // it here; readers must accept a null text for a number the table lacks.
 #pragma once
 
 #include <cstdint>
+
+namespace core {
 
 // Installs the table (texts[0 .. count-1]); null uninstalls it. The texts stay
 // the loader's and must outlive the installation.
@@ -12,3 +15,5 @@ void SetSystemTextTable(const char* const* texts, uint32_t count);
 // length; null for any other number (a negative number read as unsigned is
 // out of range).
 const char* GetSystemText(uint32_t number);
+
+}  // namespace core

@@ -8,6 +8,8 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 
+namespace core {
+
 namespace {
 
 constexpr const char* kBannedWordPath = "./System/str_jp/bannedword.txt";
@@ -386,3 +388,5 @@ int32_t CheckPhoneNumberText(const char* text, uint32_t length) {
   }
   return digits > 8 ? 0 : 1;
 }
+
+}  // namespace core

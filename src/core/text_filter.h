@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Filters for texts that players type for others to see (room names and
 // comments, profile texts): a banned-word list and a phone-number check.
 //
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace core {
 
 constexpr size_t kFilterTextCapacity = 256;  // buffers of the checks, NUL included
 constexpr size_t kMaxBannedWordLength = 254;
@@ -63,3 +66,5 @@ inline int32_t IsTextBanned(const char* text, uint32_t length) { return CheckPho
 inline bool LoadTextFilters(char* out, size_t out_capacity, bool allow_empty, const char* const* lines, int32_t count) {
   return CheckAndMaskLines(out, out_capacity, allow_empty, lines, count);
 }
+
+}  // namespace core

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+namespace core {
+
 namespace {
 
 // One scratch buffer per family, grown to the longest text seen and never
@@ -339,3 +341,5 @@ bool ConvertCharset(const char* fromSet, const char* toSet, const std::string& i
   if (ok) *out = std::move(result);
   return ok;
 }
+
+}  // namespace core

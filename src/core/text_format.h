@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Text formatting and encoding helpers used everywhere: printf-style
 // formatting into strings, case conversion, byte order and Base64.
 //
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace core {
 
 // Narrow formatting (printf family). StdStringFormat returns the new length.
 std::string StdStringFormatV(std::string& text, const char* format, va_list args);
@@ -56,3 +59,5 @@ std::string Utf16ToUtf8(const std::u16string& text);
 // "UTF-8", "UTF-16LE", ...). False when the sets are unknown or the text does
 // not convert.
 bool ConvertCharset(const char* fromSet, const char* toSet, const std::string& in, std::string* out);
+
+}  // namespace core

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace core {
+
 namespace {
 
 constexpr uint8_t kEndOfFile = 0x1A;
@@ -408,3 +410,5 @@ int CStringGetUtility::GetNumber(std::string* text_out, int32_t* number_out) {
 }
 
 }  // namespace lib
+
+}  // namespace core

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 // Code-page kinds are the game's language numbers: 0 Japanese, 1 English,
 // 2 traditional Chinese, 3 simplified Chinese, 4 Korean, 5 French, 6 Italian,
 // 7 German, 8 Spanish.
@@ -87,3 +89,5 @@ class CStringGetUtility {
 };
 
 }  // namespace lib
+
+}  // namespace core

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace core {
+
 namespace {
 std::atomic<uint32_t> g_next_thread_id{1};
 }
@@ -41,3 +43,5 @@ void CThread::Close() {
   argument_ = nullptr;
   thread_id_ = 0;
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // CThread: the small thread record that loaders, screens and network workers
 // embed to run one piece of work and poll, frame by frame, whether it ended.
 // One owner thread calls its operations; the routine must not touch it.
@@ -6,6 +7,8 @@
 #include <cstdint>
 
 #include "platform/threading.h"
+
+namespace core {
 
 class CThread {
  public:
@@ -37,3 +40,5 @@ class CThread {
   Routine routine_ = nullptr;
   void* argument_ = nullptr;
 };
+
+}  // namespace core

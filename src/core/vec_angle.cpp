@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace core {
+
 void VecNormalizeAngle(int32_t x, int32_t y, float* angle, float* second) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   const float len = std::sqrt(fx * fx + fy * fy);
@@ -30,3 +32,5 @@ float VecAngleTurns(float x, float y) {
   if (r >= 1.0) r -= 1.0;
   return static_cast<float>(r);
 }
+
+}  // namespace core

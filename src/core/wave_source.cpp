@@ -10,6 +10,8 @@
 
 #include "core/game_file.h"
 
+namespace core {
+
 namespace {
 
 // The first occurrence of a four-byte tag in [from, end), or null.
@@ -148,3 +150,5 @@ int32_t MappedFile_Close(WaveSource* source) {
   source->data_length = 0;
   return 1;
 }
+
+}  // namespace core

@@ -1,3 +1,4 @@
+// Public header of src/core (namespace core).
 // Wave sources: the sample data of a RIFF "WAVE" sound handed to the sound
 // layer without copying the file. A file (or its entry in a packed data
 // file) is mapped read-only; a RIFF image the caller holds is parsed in
@@ -7,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace core {
 
 struct WaveSource {
   const uint8_t* image;    // the "RIFF" tag of the image
@@ -41,3 +44,5 @@ struct MappedViewRange {
   uint64_t view_length;
 };
 MappedViewRange ComputeMappedViewRange(uint64_t offset, uint64_t size, uint64_t granularity);
+
+}  // namespace core

@@ -26,8 +26,8 @@
 
 #include "core/script_handle.h"
 
-class CSquirrel;
-struct CHARA_DATA;
+namespace core { class CSquirrel; }
+namespace battle { struct CHARA_DATA; }
 
 namespace cpu {
 
@@ -61,8 +61,8 @@ struct CBtlComDat_Skill {
   int32_t lotwait = 0;
   int32_t lotfailedavg = 0;
   std::vector<std::unique_ptr<CBtlComDat_Move>> moves;
-  SqFunction checkfunc;
-  SqFunction updatefunc;
+  core::SqFunction checkfunc;
+  core::SqFunction updatefunc;
 };
 
 struct CBtlComDat_SkillSet {
@@ -77,7 +77,7 @@ void ReadComMove(const Sqrat::Object& table, CBtlComDat_Move* out);
 void ReadComSkill(const Sqrat::Object& table, CBtlComDat_Skill* out);
 // Reads "global_com_tmp" of vm's root table; an empty set when it is missing
 // or has no "skill_list" array.
-std::unique_ptr<CBtlComDat_SkillSet> ReadComSkillSet(HSQUIRRELVM vm);
+std::unique_ptr<CBtlComDat_SkillSet> ReadComSkillSet(squirrel::HSQUIRRELVM vm);
 
 // One loaded AI file: the VM it ran in, its script name and its skills.
 class CBtlComFile {
@@ -92,16 +92,16 @@ class CBtlComFile {
   // script name. Without: releases the file. Returns ran. The temporary
   // table is removed natively as well, before and after, so that a file that
   // fails or leaves none never inherits the previous file's skills.
-  bool Load(CSquirrel* vm, const char* scriptName, bool ran);
-  bool LoadFromFile(CSquirrel* vm, const char* path, const char* scriptName);
-  bool LoadFromBuffer(CSquirrel* vm, const char* data, int32_t length);
+  bool Load(core::CSquirrel* vm, const char* scriptName, bool ran);
+  bool LoadFromFile(core::CSquirrel* vm, const char* path, const char* scriptName);
+  bool LoadFromBuffer(core::CSquirrel* vm, const char* data, int32_t length);
   void Release();
 
   const CBtlComDat_SkillSet* GetSkillSet() const { return skillSet.get(); }
   const std::string& GetScriptName() const { return scriptName_; }
 
  private:
-  CSquirrel* vm_ = nullptr;
+  core::CSquirrel* vm_ = nullptr;
   std::string scriptName_;
   std::unique_ptr<CBtlComDat_SkillSet> skillSet;
 };
@@ -154,12 +154,12 @@ struct CComUpdateSt {
 };
 
 // State bits of a fighter as the status record gives them.
-int32_t ComStateBits(const CHARA_DATA* c);
+int32_t ComStateBits(const battle::CHARA_DATA* c);
 // A fighter's strike (kind 0) or throw (kind 1) invulnerability as the
 // battle scripts' GetPlayerMuteki gives it: 0 while it is out of the fight
 // or has no hurt boxes, 10 against a fighter pinned past its wall limit,
 // else its own (1, or 10 for the full kind).
-int32_t ComInvulnerability(const CHARA_DATA* c, int32_t kind);
+int32_t ComInvulnerability(const battle::CHARA_DATA* c, int32_t kind);
 // Health and gauge percentages of the status record (1 for a small nonzero
 // value that would round to 0).
 int32_t ComHealthPercent(int32_t hp, int32_t max);
@@ -237,7 +237,7 @@ struct ComFighterView {
   int32_t* lesson_level = nullptr;
 };
 // The view of a fighter in the running battle.
-ComFighterView ComViewOf(const CHARA_DATA* f);
+ComFighterView ComViewOf(const battle::CHARA_DATA* f);
 
 // The guard filters the hit resolution applies after WantsGuard for a
 // computer-controlled defender (false: it does not guard this attack).
@@ -270,12 +270,12 @@ class CBtlComDat_Reader {
   void SetSkillSet(const CBtlComDat_SkillSet* set);
   void Reset();
   // Refreshes the status record for fighter f (null: a cleared record).
-  void UpdateSituation(const CHARA_DATA* f);
+  void UpdateSituation(const battle::CHARA_DATA* f);
   // The decision step for fighter f (null in tests without a battle); 0 when
   // it did nothing.
-  int32_t Think(const CHARA_DATA* f, const ComFighterView& view);
+  int32_t Think(const battle::CHARA_DATA* f, const ComFighterView& view);
   // Whether a computer-controlled fighter guards an attack reaching it now.
-  bool WantsGuard(const CHARA_DATA* f) const;
+  bool WantsGuard(const battle::CHARA_DATA* f) const;
   // The battle's answers: an attack reached the fighter (outcome 1 guarded,
   // 2 hit) while it was not in a reaction; its own or its objects' attacks
   // made contact (1 guarded, 2 hit, 0x10 and 0x20 for objects).
@@ -351,9 +351,9 @@ class CBtlCom {
   // Replaces the slot's file and reader with the AI file at path, run under
   // scriptName in vm. A file that does not run still leaves a reader (bound
   // to nothing, so the fighter gets no CPU input). Returns whether it ran.
-  bool LoadComScript(CSquirrel* vm, const char* path, const char* scriptName);
+  bool LoadComScript(core::CSquirrel* vm, const char* path, const char* scriptName);
   // The same from a memory buffer under "tutorial_com".
-  bool LoadComFile(CSquirrel* vm, const char* data, int32_t length);
+  bool LoadComFile(core::CSquirrel* vm, const char* data, int32_t length);
   void Release();
   void ResetOutputs();
 
@@ -434,6 +434,6 @@ class CComStatusStack_Auto {
 // (the constants, battle_script::kBMvCoreConstNames, into the VM's constant
 // table, so AI files may write them bare). Called after every (re)load of
 // the battle scripts. 0 for a null VM, else 1.
-int32_t BtlCom_RegisterScriptApi(HSQUIRRELVM vm);
+int32_t BtlCom_RegisterScriptApi(squirrel::HSQUIRRELVM vm);
 
 }  // namespace cpu

@@ -5,6 +5,10 @@
 #include "core/script_host.h"
 #include "cpu/btl_com.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace cpu {
 
 namespace {

@@ -12,6 +12,9 @@
 #include "cpu/btl_com.h"
 #include "cpu/com_tables.h"
 
+using namespace core;
+using namespace battle;
+
 namespace cpu {
 
 namespace {

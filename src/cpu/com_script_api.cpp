@@ -9,6 +9,9 @@
 #include "tutorial/tutorial_manager.h"
 #include "squirrel/bind/sqrat.h"
 
+using namespace squirrel;
+using namespace battle;
+
 namespace cpu {
 
 CComStatusStack g_ComStatusStack;

@@ -12,6 +12,9 @@
 #include "cpu/btl_com.h"
 #include "training/training.h"
 
+using namespace core;
+using namespace battle;
+
 namespace cpu {
 
 namespace {
@@ -112,7 +115,7 @@ void BtlCom_CopyDummySettings(CBtlCom* slot) {
 // CPU's fields stay the ones saved, the battle's records follow them.
 void BtlCom_PushRecoveryChoices(int32_t index) {
   const CBtlCom* slot = BtlCom_GetSlot(index);
-  ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
+  battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
   if (slot == nullptr || slot->reader == nullptr || mirror == nullptr) return;
   mirror->air_recover_mode = slot->reader->airRecoveryChoice;
   mirror->air_recover_choice = slot->reader->airRecoveryDelay;
@@ -123,7 +126,7 @@ namespace {
 
 void PullRecoveryTimer(int32_t index) {
   CBtlCom* slot = BtlCom_GetSlot(index);
-  const ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
+  const battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
   if (slot != nullptr && slot->reader != nullptr && mirror != nullptr && mirror->air_recover_mode != 0)
     slot->reader->airRecoveryDelay = mirror->air_recover_choice;
 }

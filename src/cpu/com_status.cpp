@@ -14,6 +14,9 @@
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
 
+using namespace core;
+using namespace battle;
+
 namespace cpu {
 
 namespace {

@@ -15,6 +15,9 @@
 #include "cpu/btl_com.h"
 #include "tutorial/tutorial_manager.h"
 
+using namespace core;
+using namespace battle;
+
 namespace cpu {
 
 namespace {
@@ -73,7 +76,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
       g_BtlSetting.GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(g_BtlSetting) == 0)
     reader->stageIndex = g_BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
   const bool round_start = g_BtlStateWords.round_call_state == 2;
-  ::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
+  battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.
   if (mirror != nullptr && mirror->air_recover_mode != 0) reader->airRecoveryDelay = mirror->air_recover_choice;
   if (slot->loaded != 0) {

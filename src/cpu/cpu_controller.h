@@ -11,14 +11,14 @@
 
 namespace cpu {
 
-class CpuController : public CpuInputSource {
+class CpuController : public battle::CpuInputSource {
  public:
-  void Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
-  bool WantsGuard(const CHARA_DATA* body) override;
-  bool FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attacker) override;
-  void AttackReached(const CHARA_DATA* body, int32_t outcome) override;
-  void AttackContact(const CHARA_DATA* body, int32_t bits) override;
-  void RoundStart(PLAYER_DATA* body) override;
+  void Think(battle::PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
+  bool WantsGuard(const battle::CHARA_DATA* body) override;
+  bool FilterGuard(const battle::CHARA_DATA* body, const battle::CHARA_DATA* attacker) override;
+  void AttackReached(const battle::CHARA_DATA* body, int32_t outcome) override;
+  void AttackContact(const battle::CHARA_DATA* body, int32_t bits) override;
+  void RoundStart(battle::PLAYER_DATA* body) override;
 };
 
 // The CPU level the readers play at: the battle settings' level for the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace gfx {
+
 void ColorRGB_Modulate(ColorRGB* c, const ColorRGB& o) {
   c->r = o.r * c->r / 255;
   c->g = o.g * c->g / 255;
@@ -43,3 +45,5 @@ int32_t CharaSprite_ApplyStageLight(int32_t index, CharaSpriteRequest* r, int32_
   if (cameraX != nullptr) *cameraX = L.kind == 1 ? L.x - cam : L.x;
   return 1;
 }
+
+}  // namespace gfx

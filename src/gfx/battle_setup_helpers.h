@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Small helpers that serve battle set-up and battle drawing: a sprite's
 // tint and shadow fade by a stage light and a colour modulation (the angle
 // helpers are core/vec_angle.h's).
@@ -7,6 +8,8 @@
 
 #include "core/vec_angle.h"
 #include "gfx/sprite_request.h"
+
+namespace gfx {
 
 struct ColorRGB {
   int32_t r = 0, g = 0, b = 0;
@@ -36,3 +39,5 @@ struct StageLightSet {
 // x for the battle camera, and 1 is returned.
 int32_t CharaSprite_ApplyStageLight(int32_t index, CharaSpriteRequest* request, int32_t objectX, int32_t objectXOffset,
                                     int32_t battleCameraX, const StageLightSet& lights, float* cameraX);
+
+}  // namespace gfx

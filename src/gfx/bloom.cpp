@@ -6,6 +6,8 @@
 #include "gfx/draw_list.h"
 #include "gfx/prim_list.h"
 
+namespace gfx {
+
 namespace {
 
 BloomState g_bloom;
@@ -101,3 +103,5 @@ void ApplyBloomEffect(gfx::CDxTex** source) {
   gfx::SetRenderTargets(&saved, false);
   saved.ReleaseAll();
 }
+
+}  // namespace gfx

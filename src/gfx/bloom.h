@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Bloom: the glow post effect of a battle stage background. The stage sets
 // its values once (`BloomEffect_SetParams`, clamped to their ranges) and
 // applies the effect to its background target once per drawn frame: the
@@ -11,6 +12,8 @@
 namespace gfx {
 struct CDxTex;
 }
+
+namespace gfx {
 
 struct BloomStageParams {
   int32_t enable = 1;
@@ -43,3 +46,5 @@ uint32_t BloomCompositeAlphaByte(float alpha);
 // The two passes over a render-target texture (nothing when disabled,
 // without a texture or when the technique is missing).
 void ApplyBloomEffect(gfx::CDxTex** source);
+
+}  // namespace gfx

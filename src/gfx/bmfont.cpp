@@ -8,6 +8,8 @@
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
 
+using namespace core;
+
 namespace gfx {
 
 namespace {

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Bitmap fonts: a binary BMFont (version 3) description plus up to 32 page
 // pictures. Every text that is not a pre-drawn picture is measured and drawn
 // with one of these, named by its slot in the process-wide font table.

@@ -8,6 +8,10 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 
+using namespace core;
+
+namespace gfx {
+
 using chardata::ByteCursor;
 
 namespace {
@@ -463,3 +467,5 @@ const uint8_t* DefaultPaletteSet() {
   }();
   return set.data();
 }
+
+}  // namespace gfx

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Image-cut sheets ("BMP Cutter3"): the sprite cells of one character, each
 // cut into square chips packed onto 256 x 256 pages, identical chips shared
 // between cells. The parser keeps every cell's pixels so that the pages can
@@ -19,6 +20,8 @@
 namespace gfx {
 struct CDxTex;
 }
+
+namespace gfx {
 
 inline constexpr int32_t kSheetCells = 3000;
 inline constexpr int32_t kSheetPageSide = 256;
@@ -136,3 +139,5 @@ using SheetTextureReleaser = void (*)(gfx::CDxTex** texture);
 void SetSheetTextureSeam(SheetTextureMaker maker, SheetTextureReleaser releaser);
 gfx::CDxTex** SheetMakeTexture(uint32_t format, int32_t w, int32_t h, const uint8_t* bytes);
 void SheetReleaseTexture(gfx::CDxTex** texture);
+
+}  // namespace gfx

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace gfx {
+
 namespace {
 
 struct Cache {
@@ -193,3 +195,5 @@ void ResetMrv6TextureCache() {
   C().frozen = false;
   C().needs_sort = false;
 }
+
+}  // namespace gfx

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Character cell textures and their cache. A cell of an image-cut sheet is
 // assembled from its pieces into a texture of its own size and kept in a
 // process-wide cache keyed by owner and cell, so that the same picture drawn
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "gfx/bmp_cut_sheet.h"
+
+namespace gfx {
 
 struct Mrv6CellRequest {
   const CBmpCutSheet* sheet = nullptr;
@@ -59,3 +62,5 @@ int64_t Mrv6TextureCacheTotal();
 void Mrv6_ReleaseAfterFrame(gfx::CDxTex** texture);
 // Back to the start-up state (disabled, empty): for tests and shutdown.
 void ResetMrv6TextureCache();
+
+}  // namespace gfx

@@ -3,6 +3,10 @@
 #include "gfx/bmp_cut_sheet.h"
 #include "gfx/pat_file.h"
 
+namespace gfx {
+
+using namespace chardata;
+
 CBmpCutSheet* Mrv6Project_LoadBmpCutFile(const Mrv6Project* project) {
   if (project == nullptr || project->sheet_files.empty() || project->sheet_files[0].empty()) return nullptr;
   return LoadBmpCutSheet(Mrv6_ResolvePath(project->path, project->sheet_files[0]).c_str());
@@ -37,3 +41,5 @@ void Mrv6Set_Release(Mrv6Set* set) {
   FreePatData(set->parts);
   set->parts = nullptr;
 }
+
+}  // namespace gfx

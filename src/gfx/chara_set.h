@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // A character's whole set from its project file: the pattern table
 // (chardata) plus the image-cut sheet and part pictures the drawer needs.
 // Loading stops at the first part that fails and reports false; a part
@@ -6,9 +7,13 @@
 
 #include "chardata/mrv6_file.h"
 
+namespace gfx {
+
 class CBmpCutSheet;
 
-CBmpCutSheet* Mrv6Project_LoadBmpCutFile(const Mrv6Project* project);
-bool Mrv6Set_Load(Mrv6Set* set, const Mrv6Project* project);
+CBmpCutSheet* Mrv6Project_LoadBmpCutFile(const chardata::Mrv6Project* project);
+bool Mrv6Set_Load(chardata::Mrv6Set* set, const chardata::Mrv6Project* project);
 // Frees every part and leaves the set empty.
-void Mrv6Set_Release(Mrv6Set* set);
+void Mrv6Set_Release(chardata::Mrv6Set* set);
+
+}  // namespace gfx

@@ -8,6 +8,10 @@
 #include "gfx/part_layers.h"
 #include "gfx/prim_list.h"
 
+namespace gfx {
+
+using namespace chardata;
+
 int32_t g_Mrv6MonochromeMode = 0;
 
 namespace {
@@ -524,3 +528,5 @@ void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param_in) {
     }
   }
 }
+
+}  // namespace gfx

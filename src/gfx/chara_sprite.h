@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Character sprite drawing: one frame of a character-data set turned into
 // draw commands. The caller fills a `CharaDrawParam` (list, plane
 // priorities, per-layer colours, matrices, data set, palette and effect
@@ -18,6 +19,8 @@ namespace gfx {
 class CDrawList;
 }
 
+namespace gfx {
+
 // Row-vector 4x4 matrix (Direct3D convention), m[row][column].
 struct Mrv6Matrix {
   float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -37,7 +40,7 @@ struct Mrv6FrameDrawInfo {
   int32_t nextFrame = 0;
 };
 // The draw info of a play state (the battle's MakeFrameDrawInfo).
-Mrv6FrameDrawInfo MakeFrameDrawInfo(const CMrv6AnimState& state);
+Mrv6FrameDrawInfo MakeFrameDrawInfo(const chardata::CMrv6AnimState& state);
 
 struct Mrv6BgEffect {
   int32_t passKind = 0;  // 0 colour, 1 specular, 2 blur
@@ -70,7 +73,7 @@ struct CharaDrawParam {
   const Mrv6Matrix* world = nullptr;
   const Mrv6Matrix* view = nullptr;
   const Mrv6Matrix* proj = nullptr;
-  const Mrv6DataList* patterns = nullptr;
+  const chardata::Mrv6DataList* patterns = nullptr;
   const CBmpCutSheet* sheet = nullptr;
   const CPatData* parts = nullptr;
   int32_t partKeepDepth = 0;
@@ -94,7 +97,7 @@ void Mrv6_RotateY(Mrv6Matrix* m, float turns);
 void Mrv6_RotateZ(Mrv6Matrix* m, float turns);
 // Multiplies layer i's transform (offset, rotations by order, zoom, flat
 // z) of the frame named by info into m.
-void Mrv6_LayerMatrix(Mrv6Matrix* m, const Mrv6DataList* patterns, const Mrv6FrameDrawInfo& info, int32_t i);
+void Mrv6_LayerMatrix(Mrv6Matrix* m, const chardata::Mrv6DataList* patterns, const Mrv6FrameDrawInfo& info, int32_t i);
 
 // What one layer draws with: resolved blend mode and the ARGB colour after
 // the layer's alpha, the object alpha, interpolation and the per-layer
@@ -163,3 +166,5 @@ const char* Mrv6_PartThreeDTechnique(int32_t technique);
 // The monochrome display mode (0 or 1) that the battle's stage sprite
 // drawing (Chara_DrawSprite) sets on every call.
 extern int32_t g_Mrv6MonochromeMode;
+
+}  // namespace gfx

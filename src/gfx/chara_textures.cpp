@@ -7,6 +7,8 @@
 #include "gfx/fbx_model.h"
 #include "gfx/pat_file.h"
 
+namespace gfx {
+
 namespace {
 
 gfx::CDxTex** MakeTexture(uint32_t format, int32_t w, int32_t h, const uint8_t* bytes) {
@@ -52,3 +54,5 @@ void RemoveCharaTextureSeams() {
   SetPatPageReleaser(nullptr);
   SetFbxTextureSeam(nullptr, nullptr);
 }
+
+}  // namespace gfx

@@ -10,6 +10,8 @@
 #include "platform/window.h"
 #include "platform/window_display.h"
 
+using namespace core;
+
 namespace gfx {
 
 std::atomic<int> DisplayChangeInProgress{0};

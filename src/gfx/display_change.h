@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Display set-up at start and display changes later (window, exclusive full
 // screen, borderless; resolution, vertical sync, antialiasing). Changes and
 // losses are applied on the UI thread under the frame lock and always go

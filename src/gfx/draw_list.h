@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Draw lists: nothing in the game draws directly. During a frame's update
 // drawers queue small fixed-size commands (quads, lines, a render state, a
 // callback) into a list at a priority bucket; the frame renders the lists

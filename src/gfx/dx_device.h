@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // The process-wide graphics device record: creation for the game window,
 // the render state every drawer starts from, presentation, reset after a
 // loss or a display change, and teardown.

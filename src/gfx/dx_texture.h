@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Textures reached through handles that survive device resets, surface
 // records for render-target and depth surfaces, the render-target save and
 // restore set, and the debug glyph texture with its text drawer.

@@ -8,6 +8,10 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 
+using namespace core;
+
+namespace gfx {
+
 using chardata::ByteCursor;
 
 namespace {
@@ -320,3 +324,5 @@ void SetFbxTextureSeam(FbxTextureLoader loader, FbxTextureReleaser releaser) {
   g_tex_loader = loader;
   g_tex_releaser = releaser;
 }
+
+}  // namespace gfx

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Exported 3D stage models (the model path with ".bin" appended, magic
 // "fbxex"): a texture list, materials, a node tree whose nodes may carry
 // triangle meshes, and per-node animation as one matrix per frame. One scene
@@ -18,6 +19,8 @@
 namespace gfx {
 struct CDxTex;
 }
+
+namespace gfx {
 
 struct FbxMatrix {
   float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -151,3 +154,5 @@ void SetFbxAnimation(int32_t kind, int32_t divisor);
 using FbxTextureLoader = gfx::CDxTex** (*)(const char* base_name);
 using FbxTextureReleaser = void (*)(gfx::CDxTex** texture);
 void SetFbxTextureSeam(FbxTextureLoader loader, FbxTextureReleaser releaser);
+
+}  // namespace gfx

@@ -11,6 +11,10 @@
 #include "gfx/dx_texture.h"
 #include "platform/gl_effect.h"
 
+using namespace core;
+
+namespace gfx {
+
 namespace {
 
 struct StageSettings {
@@ -400,3 +404,5 @@ void FbxExp_RenderScene(bool debug_grid, bool count_frame) {
   }
   RestoreStates(d);
 }
+
+}  // namespace gfx

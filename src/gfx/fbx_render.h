@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Drawing of the current 3D stage model into the stage target with the
 // model effect ("./shader/fbxshader.txt"), and the stage's rendering
 // settings: target, fog, light, root matrix, cull mode and camera.
@@ -11,6 +12,8 @@
 namespace vrk {
 class GpuSurface;
 }
+
+namespace gfx {
 
 struct FbxLight {
   int32_t mode = 0;  // 1 = use this light
@@ -51,3 +54,5 @@ void FbxExp_RenderScene(bool debug_grid, bool count_frame);
 // Advances the model's animation clock by one frame without drawing: a
 // caller whose frames are not all rendered keeps the clock on game frames.
 void FbxExp_CountFrame();
+
+}  // namespace gfx

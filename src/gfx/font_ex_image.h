@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Small pictures in the flow of text (button marks, symbols no font has):
 // one process-wide set of entries, each the same pictures at one cell size,
 // as numbered page textures cut into a grid of square cells.

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Text rendered once into a texture with bitmap-font glyphs: the renderer
 // binds a texture as the render target, walks the text character by
 // character and draws each glyph with a pen, offering a hook at every step.

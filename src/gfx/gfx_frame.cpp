@@ -18,6 +18,8 @@
 #include "gfx/screen_fit.h"
 #include "platform/window.h"
 
+using namespace core;
+
 namespace gfx {
 
 namespace {

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // What the frame does with the device each frame: render the lists into the
 // screen texture, take screenshots and the screen copy, compose onto the
 // back buffer and present; and which thread holds the GL context.

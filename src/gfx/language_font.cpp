@@ -10,6 +10,8 @@
 #include "core/search_path_setup.h"
 #include "gfx/font_ex_image.h"
 
+using namespace core;
+
 namespace gfx {
 
 namespace {

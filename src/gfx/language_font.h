@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // The fonts and text resources of each language: the four active bitmap
 // fonts (slots 0 to 3; slots 4 to 7 keep the Japanese set so returning to it
 // costs nothing) with their sizes, the two word-replacement lists, the short

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // The offscreen draw layer of the battle: objects drawn at the stage's
 // shadow strength go into the layer's own list, which the battle frame
 // renders into a 1024 x 1024 texture with depth testing; the texture is then

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace gfx {
+
 PaniMatrix PaniMatrix::Identity() {
   PaniMatrix r{};
   r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1.0f;
@@ -36,3 +38,5 @@ PaniMatrix PaniMatrix::Multiply(const PaniMatrix& a, const PaniMatrix& b) {
 }
 
 bool PaniMatrix::operator==(const PaniMatrix& o) const { return std::memcmp(m, o.m, sizeof(m)) == 0; }
+
+}  // namespace gfx

@@ -1,4 +1,7 @@
+// Public header of src/gfx (namespace gfx).
 #pragma once
+
+namespace gfx {
 
 // 4 x 4 matrix, row by row, row vectors (translation in the last row).
 struct PaniMatrix {
@@ -10,3 +13,5 @@ struct PaniMatrix {
   static PaniMatrix Multiply(const PaniMatrix& a, const PaniMatrix& b);
   bool operator==(const PaniMatrix& o) const;
 };
+
+}  // namespace gfx

@@ -10,6 +10,8 @@
 #include "gfx/dx_device.h"
 #include "gfx/prim_render.h"
 
+namespace gfx {
+
 namespace {
 
 uint32_t LerpChannels(uint32_t a, uint32_t b, float s, bool with_alpha) {
@@ -409,3 +411,5 @@ void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const Mrv6PartLay
   if ((ctx.colour >> 24) == 0) return;
   DrawPlacements(param, ctx, true);
 }
+
+}  // namespace gfx

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Part-pattern layers of character frames: a layer of kind 1 shows a whole
 // pattern of the character's part pictures (".pat"): placements of image
 // parts and of generated primitives (filled rectangle, ring, donut, sphere,
@@ -12,6 +13,8 @@
 
 #include "gfx/chara_sprite.h"
 #include "gfx/pat_file.h"
+
+namespace gfx {
 
 // Number of placements to draw; fills the pattern's cached order (slots
 // whose part and page exist, by ascending priority) on first use.
@@ -86,3 +89,5 @@ Mrv6PartRect Mrv6Part_ImageRect(const PatPart& part, const PatPlacement& a, cons
 // the part's own space with the placement matrix.
 void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx);
 void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx);
+
+}  // namespace gfx

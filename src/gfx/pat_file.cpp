@@ -9,6 +9,10 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 
+using namespace core;
+
+namespace gfx {
+
 using chardata::ByteCursor;
 using chardata::Tag;
 
@@ -392,3 +396,5 @@ void FreePatData(CPatData* data) { delete data; }
 
 void SetPatPageUploader(PatPageUploader uploader) { g_uploader = uploader; }
 void SetPatPageReleaser(PatPageReleaser releaser) { g_releaser = releaser; }
+
+}  // namespace gfx

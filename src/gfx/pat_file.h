@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Image-cut picture files (".pat"): the pictures of a two-dimensional part
 // animation. Texture pages, rectangular parts cut out of them, and patterns
 // that place up to 80 parts each. `LoadPatFile` reads one file into a
@@ -16,6 +17,8 @@
 namespace gfx {
 struct CDxTex;
 }
+
+namespace gfx {
 
 inline constexpr int32_t kPatPartSlots = 2000;
 inline constexpr int32_t kPatPlacementSlots = 80;
@@ -119,3 +122,5 @@ bool UnpackRunLength(const uint8_t* data, size_t size, std::vector<uint8_t>* out
 
 // Lower-cases a name, leaving Shift-JIS double-byte characters as they are.
 void PatLowerName(const char* in, size_t n, char* out);
+
+}  // namespace gfx

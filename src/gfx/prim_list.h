@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // The batch renderer and effect tags.
 //
 // `CPrimList` executes a draw list's commands on the device: it copies the

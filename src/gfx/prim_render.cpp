@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace gfx {
+
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
@@ -282,3 +284,5 @@ void CPAniPrimRender_Sphere::Setup(int32_t texU, int32_t texV, int32_t texW, int
   column_step = RotationZ(-360.0f / static_cast<float>(columns) * static_cast<float>(arc) / 10000.0f);
   row_start = {0.0f, 0.0f, static_cast<float>(-radius)};
 }
+
+}  // namespace gfx

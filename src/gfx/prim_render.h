@@ -10,6 +10,8 @@
 
 #include "gfx/pani_matrix.h"
 
+namespace gfx {
+
 struct PaniVec3 {
   float x = 0, y = 0, z = 0;
   bool operator==(const PaniVec3& o) const { return x == o.x && y == o.y && z == o.z; }
@@ -153,3 +155,5 @@ struct PaniPrimQuad {
 using PaniPrimQuadSink = void (*)(const PaniPrimQuad& quad, void* context);
 // The segment loop of the pattern draw (after the kind's update).
 void PaniPrim_DrawSegments(CPAniPrimRender_base* prim, PaniPrimQuadSink sink, void* context);
+
+}  // namespace gfx

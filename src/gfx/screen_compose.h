@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Screen composition and screenshots.
 //
 // The game draws every frame into the current 1280 x 720 texture of the

@@ -6,6 +6,10 @@
 #include "gfx/draw_list.h"
 #include "gfx/stage_sprite.h"
 
+using namespace core;
+
+namespace gfx {
+
 namespace {
 void DrawThroughStage(CharaDrawParam* param, const void*, const Mrv6Matrix& objectTransform, int32_t x,
                       uint8_t selector, bool filterFlag) {
@@ -124,3 +128,5 @@ int32_t CharaSprite_BuildDrawMatrices(CharaSpriteRequest* r, const CharaSpriteCo
   gfx::SetDrawFilter(1);
   return 1;
 }
+
+}  // namespace gfx

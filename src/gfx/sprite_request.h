@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Battle sprite draw requests: the battle fills a `CharaSpriteRequest` for
 // each fighter, effect object, shadow and reflection, and
 // `CharaSprite_BuildDrawMatrices` turns it into a complete `CharaDrawParam`
@@ -15,6 +16,8 @@
 #include <cstdint>
 
 #include "gfx/chara_sprite.h"
+
+namespace gfx {
 
 struct CharaShadowParam {
   int32_t kind = 0;  // technique = kind + 100
@@ -43,7 +46,7 @@ struct CharaSpriteRequest {
 // The battle's side of a request, filled per call.
 struct CharaSpriteContext {
   // The object.
-  const CMrv6AnimState* anim = nullptr;
+  const chardata::CMrv6AnimState* anim = nullptr;
   Mrv6Matrix drawTransform;  // ApplyDrawTransform applied to identity
   uint8_t facing = 0;
   uint8_t techniqueA = 0, techniqueB = 0;
@@ -53,7 +56,7 @@ struct CharaSpriteContext {
   uint8_t ownerSlot = 0, ownerPaletteKind = 0;
   uint8_t selector = 0;
   // What Chara_FillDrawInfo sets: data set, sheet, parts, cache key.
-  const Mrv6DataList* patterns = nullptr;
+  const chardata::Mrv6DataList* patterns = nullptr;
   const CBmpCutSheet* sheet = nullptr;
   const CPatData* parts = nullptr;
   uint32_t cacheKey = 0;
@@ -91,3 +94,5 @@ using CharaStageSpriteDrawer = void (*)(CharaDrawParam* param, const void* objec
                                         int32_t x, uint8_t selector, bool filterFlag);
 void SetCharaStageSpriteDrawer(CharaStageSpriteDrawer drawer);
 int32_t CharaSprite_BuildDrawMatrices(CharaSpriteRequest* request, const CharaSpriteContext& ctx);
+
+}  // namespace gfx

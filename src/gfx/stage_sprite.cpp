@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace gfx {
+
 namespace {
 StageSpriteLighting g_lighting;
 int32_t g_black_out = 0;
@@ -47,3 +49,5 @@ void Chara_DrawSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, 
   CMrv6LayerDrawer::DrawFrame(*param);
   param->bgEffect = caller_effect;
 }
+
+}  // namespace gfx

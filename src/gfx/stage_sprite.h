@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // Battle fighters drawn through the stage's background-colour techniques
 // (`Chara_DrawSprite`): a `Mrv6BgEffect` record is filled from the current
 // stage's light values for the object and its screen x, and every image
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "gfx/chara_sprite.h"
+
+namespace gfx {
 
 // One mode's light curve of the current stage; kind 1 is usable.
 struct StageLightCurve {
@@ -69,3 +72,5 @@ void Chara_DrawSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, 
 // callers that need it without drawing.
 Mrv6BgEffect Chara_MakeBgEffect(const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector, bool filterFlag,
                                 int32_t* monochromeMode);
+
+}  // namespace gfx

@@ -9,6 +9,8 @@
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 
+using namespace core;
+
 namespace gfx {
 
 namespace {
@@ -75,7 +77,7 @@ void CSysGrpFont::Release() {
   loaded_ = 0;
 }
 
-void CSysGrpFont::LoadEntries(::CIniFile* ini) {
+void CSysGrpFont::LoadEntries(core::CIniFile* ini) {
   for (int i = 0; i < kEntries; ++i) {
     SysGrpFontEntry& e = entries_[i];
     if (e.valid) {

@@ -1,3 +1,4 @@
+// Public header of src/gfx (namespace gfx).
 // The system graphic font: five proportional grid fonts described by
 // "./System/_sysfont.ini" for short single-byte texts, and a fixed 16 x 16
 // font that draws one line at the bottom of the screen.
@@ -7,7 +8,7 @@
 
 #include "gfx/dx_texture.h"
 
-class CIniFile;
+namespace core { class CIniFile; }
 
 namespace gfx {
 
@@ -40,7 +41,7 @@ class CSysGrpFont {
   SysGrpFontEntry& Entry(int i) { return entries_[i]; }
 
  private:
-  void LoadEntries(::CIniFile* ini);
+  void LoadEntries(core::CIniFile* ini);
   int32_t loaded_ = 0;
   SysGrpFontEntry entries_[kEntries];
 };

@@ -14,6 +14,10 @@
 #include "hud/grv_view.h"
 #include "scene/part_anime_manager.h"
 
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace hud {
 
 namespace {

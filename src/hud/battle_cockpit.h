@@ -25,8 +25,8 @@
 #include "battle/battle_state_stream.h"
 #include "gfx/dx_texture.h"
 
-class CPaniData;
-class CPaniData_AnimeManager;
+namespace scene { class CPaniData; }
+namespace scene { class CPaniData_AnimeManager; }
 
 namespace hud {
 
@@ -124,10 +124,10 @@ class CBattleCockpit {
   // "unleashc_g%d", the charge flash "charge_%d", and the mission readout
   // "mi_damagedisp0". The training set: the training readouts
   // "tm_damagedisp0/1" and "tm_attackstatusdisp0/1".
-  CPaniData_AnimeManager& MainSet() const { return *main_set_; }
-  CPaniData_AnimeManager& TrainingSet() const { return *training_set_; }
+  scene::CPaniData_AnimeManager& MainSet() const { return *main_set_; }
+  scene::CPaniData_AnimeManager& TrainingSet() const { return *training_set_; }
   // The cockpit's effect pictures ("gauge_ef01"), empty until loaded.
-  CPaniData& PartData() const { return *part_data_; }
+  scene::CPaniData& PartData() const { return *part_data_; }
   // Restarts an animation of the main set visible at (x, y); a name the set
   // lacks is skipped.
   void RestartAnime(const char* name, int32_t x, int32_t y);
@@ -139,8 +139,8 @@ class CBattleCockpit {
   // The cockpit's block of the battle state image: the cockpit's own words,
   // then its elements'. Save writes nothing past the writer's room; a load
   // that fails (the reader's flag) leaves the cockpit as it was.
-  void SaveState(BtlStateWriter& w) const;
-  void LoadState(BtlStateReader& r);
+  void SaveState(battle::BtlStateWriter& w) const;
+  void LoadState(battle::BtlStateReader& r);
 
   // Queues one cell (and records it while a cell log is set).
   void QueueCell(const CockpitCell& cell);
@@ -190,16 +190,16 @@ class CBattleCockpit {
   bool ElementsShown() const;
 
   gfx::DxTexHandle textures_[kCockpitTextures] = {};
-  std::unique_ptr<CPaniData> part_data_;
-  std::unique_ptr<CPaniData_AnimeManager> main_set_;
-  std::unique_ptr<CPaniData_AnimeManager> training_set_;
+  std::unique_ptr<scene::CPaniData> part_data_;
+  std::unique_ptr<scene::CPaniData_AnimeManager> main_set_;
+  std::unique_ptr<scene::CPaniData_AnimeManager> training_set_;
   std::unique_ptr<CBCockpit_HP> hp_[2];
   std::unique_ptr<CBCockpit_Reactor> reactor_[2];
   std::unique_ptr<CBCockpit_CharaGrp> chara_[2];
   std::unique_ptr<CBCockpit_PlayerInfo> player_info_[2];
   std::unique_ptr<CBCockpit_Info> info_;
   std::unique_ptr<CBCockpit_WinCount> win_count_;
-  CBtlStateBufferPair snapshots_;
+  battle::CBtlStateBufferPair snapshots_;
   std::vector<CockpitCell>* cell_log_ = nullptr;
 };
 
@@ -254,7 +254,7 @@ int32_t Cockpit_CheckBlock(const uint8_t* in, size_t available);
 
 // Pushes a snapshot image into a pair and tells whether the previous slot
 // holds one (which the caller then loads to draw).
-bool Cockpit_PushSnapshot(CBtlStateBufferPair& pair, const uint8_t* image, size_t size);
+bool Cockpit_PushSnapshot(battle::CBtlStateBufferPair& pair, const uint8_t* image, size_t size);
 
 // A part draws with the values of the draw before: while the scope lasts,
 // its current values wait in the pair and, once a previous draw's are
@@ -262,19 +262,19 @@ bool Cockpit_PushSnapshot(CBtlStateBufferPair& pair, const uint8_t* image, size_
 template <size_t kImageSize, typename Part>
 class Cockpit_PreviousValuesScope {
  public:
-  Cockpit_PreviousValuesScope(Part& part, CBtlStateBufferPair& pair) : part_(part), pair_(pair) {
+  Cockpit_PreviousValuesScope(Part& part, battle::CBtlStateBufferPair& pair) : part_(part), pair_(pair) {
     uint8_t image[kImageSize];
-    BtlStateWriter out(image, sizeof image);
+    battle::BtlStateWriter out(image, sizeof image);
     part.Save(out);
     if (Cockpit_PushSnapshot(pair, image, sizeof image) && pair.ReadPrevious(image, sizeof image)) {
-      BtlStateReader in(image, sizeof image);
+      battle::BtlStateReader in(image, sizeof image);
       part.Load(in);
     }
   }
   ~Cockpit_PreviousValuesScope() {
     uint8_t image[kImageSize];
     if (pair_.ReadCurrent(image, sizeof image)) {
-      BtlStateReader in(image, sizeof image);
+      battle::BtlStateReader in(image, sizeof image);
       part_.Load(in);
     }
   }
@@ -283,7 +283,7 @@ class Cockpit_PreviousValuesScope {
 
  private:
   Part& part_;
-  CBtlStateBufferPair& pair_;
+  battle::CBtlStateBufferPair& pair_;
 };
 
 }  // namespace hud

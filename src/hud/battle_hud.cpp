@@ -16,6 +16,8 @@
 #include "hud/combo_view.h"
 #include "hud/grv_view.h"
 
+using namespace battle;
+
 namespace hud {
 
 namespace {

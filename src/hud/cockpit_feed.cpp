@@ -15,6 +15,9 @@
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"
 
+using namespace core;
+using namespace battle;
+
 namespace hud {
 
 namespace {

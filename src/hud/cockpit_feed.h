@@ -29,7 +29,7 @@ void Cockpit_FeedLife(CBattleCockpit& c, int32_t side, float life, float second,
 // A fighter's SP gauge into its EXM gauge element: the value and maximum,
 // or in Liberate its time and the unleash state; Liberate starting and a
 // block filling flash the gauge.
-void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const CBtlSpGauge& gauge);
+void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const battle::CBtlSpGauge& gauge);
 // The lines under a side's gauge from the side's battle information and
 // the game mode: the stage on the route (arcade), the time (time attack),
 // the wins (survival) or the score the battle's feed gives; nothing for a

@@ -7,6 +7,9 @@
 #include "gfx/draw_list.h"
 #include "scene/part_anime_manager.h"
 
+using namespace scene;
+using namespace battle;
+
 namespace hud {
 
 namespace {

@@ -25,8 +25,8 @@ class CBCockpit_HP : public IBCockpit_Interface {
   // The top frame of both life gauges (drawn once, by side 0's element).
   void DrawFrame();
 
-  void Save(BtlStateWriter& w) const;
-  void Load(BtlStateReader& r);
+  void Save(battle::BtlStateWriter& w) const;
+  void Load(battle::BtlStateReader& r);
 
   // Inputs written each frame.
   int32_t alternate_colour = 0;
@@ -44,7 +44,7 @@ class CBCockpit_HP : public IBCockpit_Interface {
   uint8_t flags[4] = {0, 0, 0, 0};
 
  private:
-  CBtlStateBufferPair snapshots_;
+  battle::CBtlStateBufferPair snapshots_;
 };
 
 // The percentage of the EXM gauge in the cockpit's bitmap digits.
@@ -63,8 +63,8 @@ class CNumFont_BCReactor {
   void Draw(CBattleCockpit* cockpit, int32_t x, int32_t y, int32_t priority) const;
   static std::string Text(int32_t value);
 
-  void Save(BtlStateWriter& w) const;
-  void Load(BtlStateReader& r);
+  void Save(battle::BtlStateWriter& w) const;
+  void Load(battle::BtlStateReader& r);
 
   int32_t large_x[12], large_y[12], small_x[12], small_y[12];
   int32_t large_w = 24, large_h = 32, small_w = 24, small_h = 24;
@@ -90,8 +90,8 @@ class CBCockpit_Reactor : public IBCockpit_Interface {
   // The bottom frames of both EXM gauges.
   void DrawSub() override;
 
-  void Save(BtlStateWriter& w) const;
-  void Load(BtlStateReader& r);
+  void Save(battle::BtlStateWriter& w) const;
+  void Load(battle::BtlStateReader& r);
   // Clears the state words (a new battle).
   void ResetState();
   // The flashes over the gauge: unleash starting, a block filling. Each

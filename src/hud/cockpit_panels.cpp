@@ -8,6 +8,9 @@
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"
 
+using namespace core;
+using namespace battle;
+
 namespace hud {
 
 namespace {

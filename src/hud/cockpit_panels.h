@@ -28,8 +28,8 @@ class CBCockpit_Info : public IBCockpit_Interface {
   void SetTimer(float seconds);
   void SetToggle(uint8_t on);
 
-  void Save(BtlStateWriter& w) const;
-  void Load(BtlStateReader& r);
+  void Save(battle::BtlStateWriter& w) const;
+  void Load(battle::BtlStateReader& r);
 
   // The timer's digits as drawn ("%02d" below 100, "%03d" from there), ""
   // without a time limit.
@@ -66,8 +66,8 @@ class CBCockpit_WinCount : public IBCockpit_Interface {
   bool GetMarkPos(int32_t side, int32_t k, int32_t* x, int32_t* y) const;
   void SetMarks(const CockpitWinMarks marks[2]);
 
-  void Save(BtlStateWriter& w) const;
-  void Load(BtlStateReader& r);
+  void Save(battle::BtlStateWriter& w) const;
+  void Load(battle::BtlStateReader& r);
 
   CockpitWinMarks marks[2];
 };
@@ -84,8 +84,8 @@ class CBCockpit_CharaGrp : public IBCockpit_Interface {
   void GetShakeOffset(int32_t* x, int32_t* y) const;
   void ResetShake();
 
-  void Save(BtlStateWriter& w) const;
-  void Load(BtlStateReader& r);
+  void Save(battle::BtlStateWriter& w) const;
+  void Load(battle::BtlStateReader& r);
   gfx::DxTexHandle Texture() const { return texture_; }
 
   int32_t character = -1;
@@ -97,7 +97,7 @@ class CBCockpit_CharaGrp : public IBCockpit_Interface {
  private:
   void ReleaseTexture();
   gfx::DxTexHandle texture_ = nullptr;
-  CBtlStateBufferPair snapshots_;
+  battle::CBtlStateBufferPair snapshots_;
 };
 
 // One text of a player line as drawn.
@@ -114,8 +114,8 @@ class CBCockpit_PlayerInfo : public IBCockpit_Interface {
   // placed by the font's width).
   std::vector<PlayerInfoText> Layout() const;
 
-  void Save(BtlStateWriter& w) const;
-  void Load(BtlStateReader& r);
+  void Save(battle::BtlStateWriter& w) const;
+  void Load(battle::BtlStateReader& r);
 
   int64_t score = -1;
   int32_t time = -1;  // frames

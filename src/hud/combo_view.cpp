@@ -8,6 +8,8 @@
 #include "battle/hit_disp.h"
 #include "gfx/draw_list.h"
 
+using namespace battle;
+
 namespace hud {
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "gfx/dx_texture.h"
 
-class CBtlComboDisp;
-class CBtlHitDisp;
+namespace battle { class CBtlComboDisp; }
+namespace battle { class CBtlHitDisp; }
 
 namespace hud {
 
@@ -55,7 +55,7 @@ struct ComboQuad {
 };
 // The quads of one side's counter, in drawing order; empty while it does
 // not show (faded out, or no hit yet).
-std::vector<ComboQuad> ComboDisp_Layout(const CBtlComboDisp& disp);
+std::vector<ComboQuad> ComboDisp_Layout(const battle::CBtlComboDisp& disp);
 // One flat-coloured bar of the counter's timer bar.
 struct ComboBar {
   int32_t x, y, w, h;
@@ -65,17 +65,17 @@ struct ComboBar {
 // part left over the part in all, coloured by the bar's style and the
 // victim's proration, over a black strip; empty when nothing is measured.
 // In queueing order (the first lands on top).
-std::vector<ComboBar> ComboDisp_TimerBar(const CBtlComboDisp& disp);
+std::vector<ComboBar> ComboDisp_TimerBar(const battle::CBtlComboDisp& disp);
 // Queues the counter's cells with the sheet at the priority, and the timer
 // bar one above it.
-void ComboDisp_Draw(const CBtlComboDisp& disp, gfx::DxTexHandle sheet, int32_t priority);
+void ComboDisp_Draw(const battle::CBtlComboDisp& disp, gfx::DxTexHandle sheet, int32_t priority);
 
 // A side's announcement and hit indicator (battle/hit_indicator.h) as
 // drawn: while the announcement's pictures run, its banner slides in at the
 // side's edge, holds and fades; after it, the indicator's small label of
 // the same kind stays above the side's combo counter at the indicator's
 // alpha. In drawing order; empty when neither shows.
-std::vector<ComboQuad> HitIndicators_Layout(const CBtlHitDisp& disp);
-void HitIndicators_Draw(const CBtlHitDisp& disp, gfx::DxTexHandle sheet, int32_t priority);
+std::vector<ComboQuad> HitIndicators_Layout(const battle::CBtlHitDisp& disp);
+void HitIndicators_Draw(const battle::CBtlHitDisp& disp, gfx::DxTexHandle sheet, int32_t priority);
 
 }  // namespace hud

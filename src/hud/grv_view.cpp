@@ -9,6 +9,11 @@
 #include "gfx/draw_list.h"
 #include "scene/part_anime_manager.h"
 
+using namespace gfx;
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace hud {
 
 namespace {

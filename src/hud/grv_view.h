@@ -11,8 +11,8 @@
 
 #include "gfx/dx_texture.h"
 
-struct GrvGaugeState;
-class CPaniData_AnimeManager;
+namespace battle { struct GrvGaugeState; }
+namespace scene { class CPaniData_AnimeManager; }
 
 namespace hud {
 
@@ -46,8 +46,8 @@ struct GrvQuad {
 // and the judge clock's, in drawing order.
 // `slide` is the cockpit's slide offset (pixels the display stands down
 // while it slides in); the drawing never writes it into the battle's state.
-std::vector<GrvQuad> GrvGauge_Layout(const GrvGaugeState& s, int32_t slide = 0);
-std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s, int32_t slide = 0);
+std::vector<GrvQuad> GrvGauge_Layout(const battle::GrvGaugeState& s, int32_t slide = 0);
+std::vector<GrvQuad> GrvClock_Layout(const battle::GrvGaugeState& s, int32_t slide = 0);
 // The gauge's effect pictures ("gauge_ef00") and its animation set: per
 // side and cell the fill flash "fl_%d_%02d", per side and half-cell the
 // shatter "break_%d_%02d", the judge announcements "win1", "win2" and
@@ -55,15 +55,15 @@ std::vector<GrvQuad> GrvClock_Layout(const GrvGaugeState& s, int32_t slide = 0);
 // and ReleaseResources run these.
 void GrvGauge_LoadResources();
 void GrvGauge_ReleaseResources();
-CPaniData_AnimeManager& GrvGauge_AnimeSet();
+scene::CPaniData_AnimeManager& GrvGauge_AnimeSet();
 // Puts every animation where the battle's restart marks say it stands at
 // the state's step count: one that started n steps ago has played n
 // frames, one that ended or never started is hidden. The animations are the
 // drawing's own; replaying, rolling back or pausing a battle shows the same
 // flashes without the battle state holding any of them.
-void GrvGauge_SyncAnimes(const GrvGaugeState& s, int32_t slide);
+void GrvGauge_SyncAnimes(const battle::GrvGaugeState& s, int32_t slide);
 // Queues both with the two sheets; without a sheet its pieces are queued as
 // flat quads in the piece's colour, so the gauge still shows.
-void CockpitGauges_Draw(const GrvGaugeState& s, int32_t slide, gfx::DxTexHandle sheet0, gfx::DxTexHandle sheet2);
+void CockpitGauges_Draw(const battle::GrvGaugeState& s, int32_t slide, gfx::DxTexHandle sheet0, gfx::DxTexHandle sheet2);
 
 }  // namespace hud

@@ -7,6 +7,8 @@
 #include "gfx/draw_list.h"
 #include "hud/battle_cockpit.h"
 
+using namespace battle;
+
 namespace hud {
 
 namespace {

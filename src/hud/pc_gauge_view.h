@@ -9,7 +9,7 @@
 
 #include "gfx/dx_texture.h"
 
-class CBtlPCGauge_Marvek;
+namespace battle { class CBtlPCGauge_Marvek; }
 
 namespace hud {
 
@@ -25,7 +25,7 @@ struct PcGaugeQuad {
 };
 // The pieces in drawing order (the first drawn on top). `slide` is the
 // cockpit's slide offset.
-std::vector<PcGaugeQuad> PcGauge_Layout(const CBtlPCGauge_Marvek& g, int32_t slide);
+std::vector<PcGaugeQuad> PcGauge_Layout(const battle::CBtlPCGauge_Marvek& g, int32_t slide);
 // Every existing fighter's gauge that has an owner.
 void PcGauges_DrawForBattle();
 

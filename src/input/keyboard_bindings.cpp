@@ -1,5 +1,7 @@
 #include "input/keyboard_bindings.h"
 
+namespace input {
+
 namespace {
 
 int32_t g_keys[2][kKeyboardBindingKeys];
@@ -46,3 +48,5 @@ void ResetKeyboardContext() {
   g_select_holds = false;
   g_scene_source = nullptr;
 }
+
+}  // namespace input

@@ -1,3 +1,4 @@
+// Public header of src/input (namespace input).
 // What the pads read about the players' keyboards and the screen they serve:
 //  - the keys of keyboard players 0 and 1 (16 virtual-key codes each: up,
 //    right, down, left, A, B, C, D, A+B, A+D, B+C, A+B+C, A+B+C+D and three
@@ -15,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace input {
 
 inline constexpr int kKeyboardBindingKeys = 16;
 
@@ -43,3 +46,5 @@ int32_t PadSceneNumber();
 
 // Tests: every word above back to its start value, the default keys.
 void ResetKeyboardContext();
+
+}  // namespace input

@@ -5,6 +5,8 @@
 #include "input/keyboard_bindings.h"
 #include "platform/input_devices.h"
 
+namespace input {
+
 namespace {
 
 bool g_keyboard_disabled = false;
@@ -219,3 +221,5 @@ const int32_t* GetKeyCodesForButton(int32_t kind, int32_t block, const int32_t* 
   list[n] = -1;
   return list;
 }
+
+}  // namespace input

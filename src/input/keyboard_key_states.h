@@ -1,3 +1,4 @@
+// Public header of src/input (namespace input).
 // Keyboard key states of the two keyboard players: per logical key (0 up,
 // 1 right, 2 down, 3 left, 4 A, 5 B, 6 C, 7 D, 8 A+B, 9 A+D, 10 B+C,
 // 11 A+B+C, 12 A+B+C+D, 13..15 function keys) the last nine frames of held,
@@ -7,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace input {
 
 struct CKeyboardKeyStates {
   int32_t priority[4] = {0, 0, -1, -1};
@@ -47,3 +50,5 @@ int32_t KeyGlyphY(int32_t index);
 // Glyph indices of the keys a button kind uses in key block 0 or 1 of the
 // 16-code glyph arrays, ended by -1 (one shared buffer).
 const int32_t* GetKeyCodesForButton(int32_t kind, int32_t block, const int32_t* const glyph_codes[2]);
+
+}  // namespace input

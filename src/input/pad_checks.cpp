@@ -6,6 +6,10 @@
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
 
+using namespace core;
+
+namespace input {
+
 bool (*g_SelectSlotIsKindOne)(int32_t side) = nullptr;
 
 namespace {
@@ -117,3 +121,5 @@ int32_t VsPad_ReadBoth() {
   for (int32_t side = 0; side < 2; ++side) SidePushed(side, &bits);
   return bits & kAttackBits;
 }
+
+}  // namespace input

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace input {
+
 // Whether a side's selection record is of kind 1 (a side that takes no
 // buttons); set by character select, none by default.
 extern bool (*g_SelectSlotIsKindOne)(int32_t side);
@@ -17,3 +19,5 @@ bool IsPlayerButtonPushed();
 bool VsPad_GetBothPushed();
 // The pushed attack bits 0..3 of both sides (decide counts as bit 0).
 int32_t VsPad_ReadBoth();
+
+}  // namespace input

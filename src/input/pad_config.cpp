@@ -5,6 +5,10 @@
 #include "core/save_file.h"
 #include "input/pad_input.h"
 
+using namespace core;
+
+namespace input {
+
 namespace {
 
 const LogicalButtonEntry kLogicalTable[12] = {
@@ -168,3 +172,5 @@ void ApplySavedPadAssignments(const int8_t saved[4][12]) {
     for (int32_t i = 0; i < kLogicalButtons; ++i) g_pad_configs[c].SetAssignment(i, i < 12 ? saved[c][i] : -1);
   }
 }
+
+}  // namespace input

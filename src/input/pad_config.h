@@ -1,3 +1,4 @@
+// Public header of src/input (namespace input).
 // Pad button configuration: which pad button (0..31) carries each logical
 // button (the four attacks, their combinations, restart, two function
 // buttons), one configuration per pad slot plus a system configuration, and
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace input {
 
 struct CPadSnapshot;
 
@@ -97,3 +100,5 @@ void LoadPadConfigs();
 // The option pages' saved assignments: 12 signed bytes per configuration,
 // entries 12..31 become -1.
 void ApplySavedPadAssignments(const int8_t saved[4][12]);
+
+}  // namespace input

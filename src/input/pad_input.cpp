@@ -7,6 +7,10 @@
 #include "input/keyboard_bindings.h"
 #include "platform/input_devices.h"
 
+using namespace core;
+
+namespace input {
+
 namespace {
 
 struct LockStack {
@@ -570,3 +574,5 @@ void ResetPadInputState() {
   g_pad_join_share = false;
   vrk::ClearPadRawStates();
 }
+
+}  // namespace input

@@ -1,3 +1,4 @@
+// Public header of src/input (namespace input).
 // Logical pads and pad snapshots.
 //
 // Four logical pads stand over the four pad slots of the input device
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace input {
 
 inline constexpr uint32_t kEmptyDirWord = 0xFFFF00u;  // neutral, unchanged
 inline constexpr int kPadCount = 4;
@@ -198,3 +201,5 @@ void PollInputDevicesStep(int32_t update_input);
 void UpdatePadInputsStep(int32_t update_input);
 // Puts every pad input, lock and table back to its first state (tests).
 void ResetPadInputState();
+
+}  // namespace input

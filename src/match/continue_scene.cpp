@@ -11,6 +11,12 @@
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
 
+using namespace audio;
+using namespace squirrel;
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace match {
 
 namespace {

@@ -10,14 +10,14 @@
 
 #include "core/script_handle.h"
 
-class CSoundEffect_Element;
+namespace audio { class CSoundEffect_Element; }
 
 namespace match {
 
 // Calls table.function() on the handle's VM and returns its integer result;
 // `def` when the handle is unbound, the table or function is missing, or the
 // result is not a number.
-int32_t CallScriptIntFunction(CSqScriptHandle* handle, const char* table, const char* function, int32_t def);
+int32_t CallScriptIntFunction(core::CSqScriptHandle* handle, const char* table, const char* function, int32_t def);
 
 class CScene_Continue {
  public:
@@ -36,12 +36,12 @@ class CScene_Continue {
   // script was not running.
   bool Finalize();
 
-  CSqScriptHandle script;
+  core::CSqScriptHandle script;
   int32_t running = 0;
   int32_t state = kCounting;
   int32_t last_count = -1;
   int32_t chara_no = 0;
-  std::unique_ptr<CSoundEffect_Element> voices[3];
+  std::unique_ptr<audio::CSoundEffect_Element> voices[3];
 };
 
 CScene_Continue& GetContinueScene();

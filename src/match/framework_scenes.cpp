@@ -28,6 +28,12 @@
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
 
+using namespace audio;
+using namespace gfx;
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace match {
 
 namespace {

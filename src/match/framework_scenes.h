@@ -21,7 +21,7 @@ namespace match {
 // The arcade map's record. The map screen fills it and decides the next
 // scene; the scene procedure only owns its lifetime.
 struct ArcadeMapRecord {
-  CPaniData_AnimeManager anime;
+  scene::CPaniData_AnimeManager anime;
   int32_t done = 0;        // set by the map when it has changed the scene
   int32_t music_keep = 0;  // set when the next scene keeps the music playing
 };
@@ -178,21 +178,21 @@ bool IsAttractScene();
 void ReleaseAllSceneResources();
 
 // Loaders of scenes 18, 19 and 20.
-class CGameOverResourceThread : public CSceneResourceThread {
+class CGameOverResourceThread : public scene::CSceneResourceThread {
  public:
   ~CGameOverResourceThread() override { Join(); }
 
  protected:
   int32_t Run() override;
 };
-class CGameClearResourceThread : public CSceneResourceThread {
+class CGameClearResourceThread : public scene::CSceneResourceThread {
  public:
   ~CGameClearResourceThread() override { Join(); }
 
  protected:
   int32_t Run() override;
 };
-class COpenSecCharResourceThread : public CSceneResourceThread {
+class COpenSecCharResourceThread : public scene::CSceneResourceThread {
  public:
   ~COpenSecCharResourceThread() override { Join(); }
 

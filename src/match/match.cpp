@@ -5,6 +5,9 @@
 #include "online/net_result.h"
 #include "online/online_state.h"
 
+using namespace input;
+using namespace battle;
+
 namespace match {
 
 bool IsOnlineBattle() { return false; }

@@ -8,6 +8,8 @@
 #include "save/play_records.h"
 #include "save/player_result.h"
 
+using namespace battle;
+
 namespace match {
 
 namespace {

@@ -15,6 +15,9 @@
 #include "gfx/dx_device.h"
 #include "movie/movie_player.h"
 
+using namespace audio;
+using namespace core;
+
 namespace movie {
 namespace {
 

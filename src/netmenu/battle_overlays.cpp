@@ -14,6 +14,9 @@
 #include "scene/now_loading.h"
 #include "scene/part_anime.h"
 
+using namespace scene;
+using namespace battle;
+
 namespace netmenu {
 
 namespace {

@@ -11,6 +11,9 @@
 #include "rollback/rollback.h"
 #include "scene/select_cursor.h"
 
+using namespace scene;
+using namespace battle;
+
 namespace online {
 
 namespace {

@@ -78,8 +78,8 @@ void SetNetDelayNoticeHidden(bool hidden);
 // battle begins. Returns whether they were stepped.
 struct SearchingAnimSet {
   uint8_t built = 0;
-  CPaniData_AnimeManager searching;
-  CPaniData_AnimeManager stop;
+  scene::CPaniData_AnimeManager searching;
+  scene::CPaniData_AnimeManager stop;
 };
 SearchingAnimSet& GetSearchingAnims();
 bool SearchingAnims_UpdateInBattle();

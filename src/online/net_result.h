@@ -15,9 +15,9 @@
 
 namespace online {
 
-using ::NetResult_CalcRankPoints;
-using ::NetResultRecord;
-using ::NetResultRecord_Clear;
+using core::NetResult_CalcRankPoints;
+using core::NetResultRecord;
+using core::NetResultRecord_Clear;
 
 // The last decided online match told to the network exchange: its winner
 // side (-1 none), both sides' characters, whether it ended in the battle's

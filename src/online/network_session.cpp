@@ -3,6 +3,8 @@
 #include "battle/net_battle.h"
 #include "online/online_state.h"
 
+using namespace battle;
+
 namespace online {
 
 int32_t LeaveNetworkSession() {

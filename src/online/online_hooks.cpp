@@ -9,6 +9,9 @@
 #include "online/online_state.h"
 #include "scene/part_anime.h"
 
+using namespace core;
+using namespace battle;
+
 namespace online {
 
 namespace {

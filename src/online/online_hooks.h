@@ -18,7 +18,7 @@
 #include "core/random.h"
 #include "scene/part_anime_manager.h"
 
-class CPaniData;
+namespace scene { class CPaniData; }
 
 namespace online {
 
@@ -31,9 +31,9 @@ void NetRoomBattleEnd_Check();
 void NetRoom_SetExtraMenuPriorities();
 
 struct MatchWindowSet {
-  CPaniData* cut_data = nullptr;  // "grpdat/Network/new/network00.pat"
-  CPaniData_AnimeManager anime;
-  CPaniData_Anime* windows[2] = {nullptr, nullptr};  // left, right
+  scene::CPaniData* cut_data = nullptr;  // "grpdat/Network/new/network00.pat"
+  scene::CPaniData_AnimeManager anime;
+  scene::CPaniData_Anime* windows[2] = {nullptr, nullptr};  // left, right
   uint8_t loaded = 0;
   uint8_t prepared = 0;
   uint8_t input_display = 0;
@@ -50,7 +50,7 @@ void UpdateNetOverlayFlag();
 void NetTrainingWait_ClearWord();
 void NetBattle_SeedRandom();
 // The generator NetBattle_SeedRandom seeds and the number of seeds so far.
-RandGenState* NetBattleRandGen();
+core::RandGenState* NetBattleRandGen();
 int32_t NetBattleSeedCounter();
 
 struct NetRollbackTiming {

@@ -3,6 +3,8 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 
+using namespace battle;
+
 namespace online {
 
 int32_t NetOnlineFlag = 0;

@@ -9,6 +9,8 @@
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 
+using namespace battle;
+
 namespace replay {
 
 namespace {

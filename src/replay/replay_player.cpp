@@ -7,6 +7,9 @@
 #include "core/mode_words.h"
 #include "replay/replay_hud.h"
 
+using namespace core;
+using namespace battle;
+
 namespace replay {
 
 namespace {

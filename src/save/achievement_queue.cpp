@@ -11,6 +11,9 @@
 #include "scene/scene_control.h"
 #include "storefront/steam_achievements.h"
 
+using namespace scene;
+using namespace battle;
+
 namespace save {
 
 namespace {

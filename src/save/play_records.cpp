@@ -11,11 +11,13 @@
 #include "save/sys_save_data.h"
 #include "storefront/storefront.h"
 
+using namespace core;
+
 namespace save {
 
 namespace {
 
-constexpr int32_t kStageTimeSlots = CBtlPcInfo::kStageTimeSlots;
+constexpr int32_t kStageTimeSlots = battle::CBtlPcInfo::kStageTimeSlots;
 constexpr int32_t kTenMinutes = 10;
 constexpr int32_t kMaxUnlockEntries = 40;
 constexpr int32_t kPublishedStatA = 25;
@@ -36,10 +38,10 @@ bool IsReplayPlayback() { return online::IsReplayInput(); }
 bool Watching() { return online::NetIsWatching(); }
 bool VersusChallenge() { return g_modes.versus_challenge; }
 bool NetMenuExit() { return g_modes.net_menu_exit; }
-int32_t SideChara(int32_t side) { return g_BtlPcInfo[side & 1].chara_no; }
-const CBtlPcInfo& SideInfo(int32_t side) { return g_BtlPcInfo[side & 1]; }
-int32_t CharaTableCount() { return static_cast<int32_t>(g_BtlCharaTable.entries.size()); }
-const CBtlCharaTable::Entry& CharaTableEntry(int32_t i) { return g_BtlCharaTable.entries[static_cast<size_t>(i)]; }
+int32_t SideChara(int32_t side) { return battle::g_BtlPcInfo[side & 1].chara_no; }
+const battle::CBtlPcInfo& SideInfo(int32_t side) { return battle::g_BtlPcInfo[side & 1]; }
+int32_t CharaTableCount() { return static_cast<int32_t>(battle::g_BtlCharaTable.entries.size()); }
+const battle::CBtlCharaTable::Entry& CharaTableEntry(int32_t i) { return battle::g_BtlCharaTable.entries[static_cast<size_t>(i)]; }
 
 int32_t ModeFlags() { return g_BtlSetting.GetGameMode(); }
 int32_t PlayKind() { return g_BtlSetting.GetSinglePlayKind(); }
@@ -107,7 +109,7 @@ void RecordArcadeClearAndUnlocks() {
   }
   const int32_t count = std::min(CharaTableCount(), kMaxUnlockEntries);
   for (int32_t i = 0; i < count; ++i) {
-    const CBtlCharaTable::Entry& e = CharaTableEntry(i);
+    const battle::CBtlCharaTable::Entry& e = CharaTableEntry(i);
     if (e.in_use == 0) break;
     if (e.required[0] == -1) continue;
     bool cleared = true;
@@ -205,7 +207,7 @@ void RecordArcadeWin() {
   if (IsDemo() || IsReplayPlayback() || Watching() || IsTrainingMode()) return;
   const int32_t flags = ModeFlags();
   if (flags == 3 || flags == 4 || flags == 5) return;
-  const BtlResultRecord& r = BtlResult_Get();
+  const battle::BtlResultRecord& r = battle::BtlResult_Get();
   const int32_t s = r.winner;
   if (s < 0 || s > 1 || r.in_use[s] == 0) return;
   if (online::NetOnlineFlag != 0 && s == online::NetRemoteSide) return;

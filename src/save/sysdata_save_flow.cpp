@@ -15,6 +15,9 @@
 #include "scene/not_built.h"
 #include "scene/scene_dlg.h"
 
+using namespace core;
+using namespace scene;
+
 namespace save {
 
 namespace {

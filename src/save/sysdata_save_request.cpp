@@ -7,6 +7,8 @@
 #include "save/sysdata_save_flow.h"
 #include "scene/scene_dlg.h"
 
+using namespace scene;
+
 namespace save {
 
 namespace {

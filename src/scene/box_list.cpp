@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace scene {
+
 CBoxList::~CBoxList() { Clear(); }
 
 void CBoxList::ResetBounds() {
@@ -83,3 +85,5 @@ void CBoxList::MoveSelection(int32_t direction) {
                    [&](int32_t a, int32_t b) { return key(entries_[a]) < key(entries_[b]); });
   selected_ = forward ? pool.front() : pool.back();
 }
+
+}  // namespace scene

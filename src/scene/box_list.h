@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace scene {
+
 struct BoxListEntry {
   int32_t x = 0;
   int32_t y = 0;
@@ -74,3 +76,5 @@ class CBoxList {
   int32_t selected_ = 0;
   int32_t min_x_ = kEmptyMin, min_y_ = kEmptyMin, max_x_ = kEmptyMax, max_y_ = kEmptyMax;
 };
+
+}  // namespace scene

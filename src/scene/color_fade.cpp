@@ -3,6 +3,10 @@
 #include "core/byte_order.h"
 #include "gfx/draw_list.h"
 
+namespace scene {
+
+using namespace core;
+
 ScreenColorFadeRecord ScreenColorFade;
 
 namespace {
@@ -113,3 +117,5 @@ int32_t ScreenFade_LoadState(const uint8_t* block, size_t size) {
   f.length = static_cast<int32_t>(GetBe32(block + 18));
   return kScreenFadeStateSize;
 }
+
+}  // namespace scene

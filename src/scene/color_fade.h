@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The screen colour fade: one full-screen colour overlay that menus and
 // network screens fade in (a cover between screens) and out (a reveal after
 // loading). Screens start it, step it once per update and queue it in their
@@ -8,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace scene {
 
 struct ScreenColorFadeRecord {
   uint8_t active = 0;
@@ -49,3 +52,5 @@ bool IsColorFadeActive();
 // short block; every field, the active flag too, comes back as saved.
 int32_t ScreenFade_SaveState(uint8_t* block, size_t capacity);
 int32_t ScreenFade_LoadState(const uint8_t* block, size_t size);
+
+}  // namespace scene

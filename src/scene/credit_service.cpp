@@ -7,6 +7,8 @@
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"
 
+namespace scene {
+
 namespace {
 
 template <typename F, typename... A>
@@ -369,3 +371,5 @@ void AppSysMessage_Update() {
       return;
   }
 }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The credit and per-player status service and the system-message service.
 //
 // CAppCredit knows for each side whether a player is idle, playing, in a
@@ -14,6 +15,8 @@
 namespace gfx {
 class CDrawList;
 }
+
+namespace scene {
 
 // Calls into subsystems built elsewhere (pads, name entry, profiles, play
 // time, battle information, the shared dialog). Unset calls do nothing and
@@ -154,3 +157,5 @@ struct AppSysMessageState {
 AppSysMessageState& GetAppSysMessageState();
 void AppSysMessage_Show(int32_t kind);
 void AppSysMessage_Update();
+
+}  // namespace scene

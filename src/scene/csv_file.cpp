@@ -5,6 +5,10 @@
 
 #include "core/game_file.h"
 
+namespace scene {
+
+using namespace core;
+
 const char* CsvLanguageSectionName(int32_t language) {
   switch (language) {
     case 0: return "ac";
@@ -100,3 +104,5 @@ int32_t CsvReplaceAll(char* text, const char* pattern, const char* replacement) 
   std::memset(text + out.size(), 0, len - out.size());
   return count;
 }
+
+}  // namespace scene

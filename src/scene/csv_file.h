@@ -7,6 +7,8 @@
 
 #include "core/csv_table.h"
 
+namespace scene {
+
 class CCsvFile {
  public:
   CCsvFile() = default;
@@ -37,12 +39,12 @@ class CCsvFile {
   uint32_t GetCursor() const { return cursor_; }
   void SetCursor(uint32_t row) { cursor_ = row; }
   bool IsLoaded() const { return loaded_; }
-  const CCsvTable& Table() const { return table_; }
+  const core::CCsvTable& Table() const { return table_; }
 
  private:
   void ParseText(const char* text, uint32_t length);
 
-  CCsvTable table_;
+  core::CCsvTable table_;
   bool loaded_ = false;
   bool trailingRow_ = false;
   uint32_t cursor_ = 0;
@@ -56,3 +58,5 @@ const char* CsvLanguageSectionName(int32_t language);
 // pattern) in the NUL-terminated text, left to right without overlap, in
 // place; freed bytes at the end become NUL. Returns the number replaced.
 int32_t CsvReplaceAll(char* text, const char* pattern, const char* replacement);
+
+}  // namespace scene

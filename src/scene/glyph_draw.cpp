@@ -5,6 +5,8 @@
 #include "scene/glyph_measure.h"
 #include "scene/glyph_text.h"
 
+namespace scene {
+
 namespace {
 
 gfx::CDrawList* g_list = nullptr;
@@ -128,3 +130,5 @@ void DrawGlyphTextAligned(int32_t x, int32_t y, const char* text, gfx::DxTexHand
   font->draw_scale_x = old_x;
   font->draw_scale_y = old_y;
 }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // Drawing glyph text: font characters, button pictures for tags ("%OK%")
 // from the caller's glyph sheet, keyboard keys while the key guide shows
 // them, replaced words ("<key>") and line breaks of 24 pixels.
@@ -11,6 +12,8 @@ namespace gfx {
 class CBMFont;
 class CDrawList;
 }  // namespace gfx
+
+namespace scene {
 
 // The list the characters go to (null: the default list).
 void SetGlyphTextDrawList(gfx::CDrawList* list);
@@ -34,3 +37,5 @@ void DrawGlyphText(int32_t x, int32_t y, const char* text, gfx::DxTexHandle shee
 // nothing without a font) at the given scales for the call.
 void DrawGlyphTextAligned(int32_t x, int32_t y, const char* text, gfx::DxTexHandle sheet, uint32_t colour,
                           int32_t priority, bool outline, int32_t xScale, int32_t yScale, int32_t fontIndex);
+
+}  // namespace scene

@@ -8,6 +8,8 @@
 #include "gfx/language_font.h"
 #include "scene/glyph_text.h"
 
+namespace scene {
+
 namespace {
 
 int32_t NoKeyWidth(int32_t) { return 0; }
@@ -87,3 +89,5 @@ uint32_t MeasureGlyphText(const char* text, int32_t xScale, int32_t yScale, int3
   f->draw_scale_y = old_y;
   return width;
 }
+
+}  // namespace scene

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace scene {
+
 // At a '<' that opens a known key: the replacement text and the bytes of
 // "<key>"; otherwise 0 and a null replacement. The global word list is
 // searched first, then the key-guide list; nothing matches while word
@@ -21,3 +23,5 @@ int32_t GetKeyGlyphMaxWidth(int32_t glyph);
 // font) at the given scales in percent (-1 = 100). A null or empty text
 // measures 0.
 uint32_t MeasureGlyphText(const char* text, int32_t xScale, int32_t yScale, int32_t font);
+
+}  // namespace scene

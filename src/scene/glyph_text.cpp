@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace scene {
+
 namespace {
 
 struct TagEntry {
@@ -152,3 +154,5 @@ void KeyGuide_ResetAll() {
   g_switch_time = 0;
   g_setting = 0;
 }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // Button-glyph tags inside screen texts ("%OK%", "%DPAD_V%" ...), the
 // button glyph sheet's rectangles, the key guide that alternates between
 // button pictures and keyboard keys every 4 seconds, and numbers with
@@ -6,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace scene {
 
 inline constexpr int32_t kGlyphCount = 27;
 
@@ -60,3 +63,5 @@ void ResetKeyGuideDisplay();
 void KeyGuide_ResetAll();
 // False in the scenes where every display is reachable (3, 5, 22, 44, 45, 46).
 bool KeyGuide_IsRestrictedScene(int32_t scene);
+
+}  // namespace scene

@@ -10,6 +10,10 @@
 #include "scene/glyph_text.h"
 #include "scene/sys_window.h"
 
+namespace scene {
+
+using namespace input;
+
 namespace {
 
 const int32_t* ConfiguredCodes(int32_t block) {
@@ -88,3 +92,5 @@ void KeySheet_Install() {
   SetKeyCellDrawer(DrawKeyCells);
   SetKeyGlyphMaxWidthProvider(KeySheet_MaxCellWidth);
 }
+
+}  // namespace scene

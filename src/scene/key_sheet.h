@@ -12,6 +12,8 @@ namespace gfx {
 class CDrawList;
 }
 
+namespace scene {
+
 inline constexpr int32_t kKeyCellCount = 97;  // cells 0..96; above: no picture
 
 // One key cell centred at (cx, cy) at the scales in percent; a cell above 96
@@ -47,3 +49,5 @@ const int32_t* KeySheet_CellsForGlyph(int32_t glyph, int32_t block);
 // Hands the key drawer and the key width to the glyph text (done by the
 // system sheet load).
 void KeySheet_Install();
+
+}  // namespace scene

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+namespace scene {
+
 namespace {
 
 std::mutex g_reported_mutex;
@@ -26,3 +28,5 @@ void ReportNotBuiltOnce(const char* name) {
   if (!Reported().insert(name).second) return;
   std::fprintf(stderr, "%s is not built yet\n", name);
 }
+
+}  // namespace scene

@@ -2,6 +2,8 @@
 
 #include "gfx/draw_list.h"
 
+namespace scene {
+
 namespace {
 constexpr uint32_t kCoverColour = 0xFF000000u;
 }  // namespace
@@ -98,3 +100,5 @@ CNowLoading& GetNowLoading() {
   static CNowLoading overlay;
   return overlay;
 }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The now-loading overlay that scenes show while a loader thread works: an
 // optional opaque black cover over the 1280 x 720 screen (an untextured quad
 // on the default draw list, screen scaling on) and, from the 21st
@@ -8,6 +9,8 @@
 #include <cstdint>
 
 #include "scene/part_anime_manager.h"
+
+namespace scene {
 
 class CNowLoading {
  public:
@@ -42,3 +45,5 @@ class CNowLoading {
 };
 
 CNowLoading& GetNowLoading();
+
+}  // namespace scene

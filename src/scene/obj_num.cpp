@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace scene {
+
 CObjNumManager g_ObjNumManager;
 int32_t g_ObjectSerial = 0;
 
@@ -74,7 +76,7 @@ void CObjNumManager::ClearFrameLists() {
   released_owners.clear();
 }
 
-CObjNumManager_Element* CObjNumManager::FindByObject(const CHARA_DATA* object) const {
+CObjNumManager_Element* CObjNumManager::FindByObject(const battle::CHARA_DATA* object) const {
   for (CObjNumManager_Element* e : active) {
     if (e->object == object) return e;
   }
@@ -98,3 +100,5 @@ void SerialStamp_InitSet(SerialStamp* stamp) {
   stamp->flag = 1;
   stamp->serial = NextObjectSerial();
 }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // Object-number slots and object serials.
 //
 // Battle objects can hold one of 10,000 numbered slots of the global
@@ -12,7 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-struct CHARA_DATA;
+namespace battle { struct CHARA_DATA; }
+
+namespace scene {
 
 struct CObjNumManager_Element {
   virtual ~CObjNumManager_Element() = default;
@@ -20,7 +23,7 @@ struct CObjNumManager_Element {
   int32_t in_use = 0;
   int32_t kind = 0;
   const void* owner_key = nullptr;
-  CHARA_DATA* object = nullptr;  // the battle object that holds the slot
+  battle::CHARA_DATA* object = nullptr;  // the battle object that holds the slot
 
   void Clear() { in_use = 0; owner_key = nullptr; object = nullptr; }
   void Release() { in_use = 0; }
@@ -55,7 +58,7 @@ class CObjNumManager {
   void RemoveActiveAt(size_t i);
   // Empties frame list A and the released owners (once per battle frame).
   void ClearFrameLists();
-  CObjNumManager_Element* FindByObject(const CHARA_DATA* object) const;
+  CObjNumManager_Element* FindByObject(const battle::CHARA_DATA* object) const;
 
   std::vector<CObjNumManager_Element*> active;
   std::vector<CObjNumFrameRecord*> frame_list_a;   // not owned
@@ -83,3 +86,5 @@ struct SerialStamp {
 };
 void SerialStamp_Init(SerialStamp* stamp);     // (0, next serial)
 void SerialStamp_InitSet(SerialStamp* stamp);  // (1, next serial)
+
+}  // namespace scene

@@ -3,6 +3,10 @@
 #include "gfx/part_layers.h"
 #include "gfx/pat_file.h"
 
+namespace scene {
+
+using namespace gfx;
+
 namespace {
 
 const PatPattern* PatternAt(const CPatData* data, int32_t cell) {
@@ -41,3 +45,5 @@ void PaniPart_DrawPattern(const PaniDrawRequest& r) {
 }
 
 void InstallPartAnimeDrawer() { PaniPart_SetDrawHook(DrawHook, nullptr); }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The part drawer: turns one pattern draw of a part animation into the
 // part-layer draw of the graphics library, so screens draw image parts and
 // generated primitives (rectangles, rings, donuts, spheres, cones) the way
@@ -8,7 +9,11 @@
 
 #include "scene/part_anime.h"
 
+namespace scene {
+
 // Queues the quads of one request (nothing for an unknown cell or no data).
 void PaniPart_DrawPattern(const PaniDrawRequest& request);
 // Makes PaniPart_DrawPattern the part animations' drawer.
 void InstallPartAnimeDrawer();
+
+}  // namespace scene

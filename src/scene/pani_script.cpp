@@ -5,6 +5,10 @@
 #include "scene/part_anime_manager.h"
 #include "squirrel/bind/sqrat.h"
 
+namespace scene {
+
+using namespace squirrel;
+
 namespace {
 
 template <class C>
@@ -162,3 +166,5 @@ void RegisterScriptPAni(HSQUIRRELVM vm) {
       .Const("_PAniFrame_IpNone", SQInteger{kPaniIpNone});
   Sqrat::RootTable(vm).Bind("tPAniConst", consts);
 }
+
+}  // namespace scene

@@ -9,6 +9,11 @@
 #include "audio/se_manager.h"
 #include "gfx/pat_file.h"
 
+namespace scene {
+
+using namespace audio;
+using namespace gfx;
+
 namespace {
 
 constexpr float kFrameSeconds = 0.016666668f;
@@ -439,3 +444,5 @@ void CPaniData_Anime::Render() {
     data->DrawBlended(1.0f, cur->GetCellIndex(), -1);
   }
 }
+
+}  // namespace scene

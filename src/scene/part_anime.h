@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // Part animation: a cut-picture file (CPaniData) holds named cells, and an
 // animation (CPaniData_Anime) is a list of items that shows cells one after
 // another for given lengths in seconds, blending each part toward the next
@@ -13,11 +14,12 @@
 
 #include "gfx/pani_matrix.h"
 
-struct CPatData;
+namespace gfx { struct CPatData; }
 namespace gfx {
 class CDrawList;
 }
 
+namespace scene {
 
 // Interpolation kinds of frame items.
 enum : int32_t {
@@ -154,11 +156,11 @@ struct PaniDrawRequest {
   int32_t priority = 0;
   uint32_t colour = 0xFFFFFFFFu;
   uint32_t colour2 = 0;
-  const CPatData* data = nullptr;
+  const gfx::CPatData* data = nullptr;
   int32_t cell = -1;
   int32_t next_cell = -1;  // -1: no blend partner
   float blend = 1.0f;      // weight of cell; next_cell gets 1 - blend
-  PaniMatrix matrix{};
+  gfx::PaniMatrix matrix{};
   int32_t flags = 0;
 };
 // Where pattern draws go: the part drawer installs itself here. Without one
@@ -179,12 +181,12 @@ class CPaniData {
   // Frees any loaded data, loads the ".pat" file and resets both matrices.
   bool Load(const char* path);
   // Takes over data that is already loaded (tests and tools build it in memory).
-  void Adopt(CPatData* data);
+  void Adopt(gfx::CPatData* data);
   void FreePat();
   void SetPosition(int32_t x, int32_t y);
   void Translate(float x, float y);
   void Scale(float sx, float sy);
-  void SetAnimMatrix(const PaniMatrix& m) { anim_matrix = m; }
+  void SetAnimMatrix(const gfx::PaniMatrix& m) { anim_matrix = m; }
   void SetTranslation(float x, float y);
 
   // Looks the item's cell up by name once and caches the index.
@@ -199,9 +201,9 @@ class CPaniData {
   static CPaniData* FromStateToken(uint32_t token);
 
   int32_t draw_priority = 0;
-  CPatData* cut_data = nullptr;
-  PaniMatrix base_matrix{};
-  PaniMatrix anim_matrix{};
+  gfx::CPatData* cut_data = nullptr;
+  gfx::PaniMatrix base_matrix{};
+  gfx::PaniMatrix anim_matrix{};
   uint32_t colour = 0xFFFFFFFFu;
   uint32_t colour2 = 0;
   gfx::CDrawList* draw_list = nullptr;
@@ -274,7 +276,7 @@ class CPaniData_Anime {
   std::vector<CPaniData_AniFrameTag*> items;  // owned
   int32_t position_x = 0, position_y = 0;
   int32_t x_scale = 1000;
-  PaniMatrix matrix{};
+  gfx::PaniMatrix matrix{};
   uint32_t colour = 0xFFFFFFFFu;
   uint32_t colour2 = 0;
   int32_t visible = 1;
@@ -288,3 +290,5 @@ class CPaniData_Anime {
   CPaniData_AniFrameTag* ItemAt(int32_t index) const;
   void DeleteItems();
 };
+
+}  // namespace scene

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+namespace scene {
+
+using namespace gfx;
+
 namespace {
 
 // ------------------------------------------------------------ byte helpers
@@ -523,3 +527,5 @@ void PaniSet_SetVisible(CPaniData_AnimeManager* set, int32_t i, bool visible) {
   CPaniData_Anime* a = set && i >= 0 ? set->At(static_cast<size_t>(i)) : nullptr;
   if (a) a->SetView(visible ? 1 : 0);
 }
+
+}  // namespace scene

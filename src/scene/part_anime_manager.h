@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // An ordered, named set of part animations that is updated and drawn as a
 // group, and its state image: the full image rebuilds animations, items and
 // names; the play-state image carries only the play state of the animations
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "scene/part_anime.h"
+
+namespace scene {
 
 class CPaniData_AnimeManager {
  public:
@@ -74,3 +77,5 @@ void AddAnimeFramesByFormat(CPaniData_Anime* anime, const char* pattern, int32_t
 // nothing outside the set or on an empty slot.
 void PaniSet_ResetKeepPosition(CPaniData_AnimeManager* set, int32_t i);
 void PaniSet_SetVisible(CPaniData_AnimeManager* set, int32_t i, bool visible);
+
+}  // namespace scene

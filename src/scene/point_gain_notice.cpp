@@ -8,6 +8,10 @@
 #include "scene/glyph_text.h"
 #include "scene/scene_dlg.h"
 
+namespace scene {
+
+using namespace core;
+
 namespace {
 
 constexpr int32_t kCompactLayout = 1;
@@ -95,3 +99,5 @@ int32_t DrawPointGainDialog() { return GetPointGainDialog().Draw(); }
 bool IsPointGainDialogRunning() { return GetPointGainDialog().result == kDlgResultNone; }
 
 void SetPointGainDialogPriority() { GetPointGainDialog().SetPriority(kPointGainPriority); }
+
+}  // namespace scene

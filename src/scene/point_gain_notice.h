@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The point-gain notice: after play points are awarded, a small OK-only
 // dialog tells the player how many were gained ("prefix 1,234 suffix" from
 // "System/str_jp/IpPlusDialog.csv", or "Gained 1,234." without it).
@@ -5,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace scene {
 
 // Reads the prefix (row 0) and suffix (row 1) texts; a missing or short
 // file keeps nothing and the built-in text is used.
@@ -44,3 +47,5 @@ bool IsPointGainDialogRunning();
 void SetPointGainDialogPriority();
 // The last message shown.
 const char* GetPointGainMessage();
+
+}  // namespace scene

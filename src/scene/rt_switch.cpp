@@ -4,6 +4,8 @@
 #include "gfx/dx_device.h"
 #include "gfx/screen_compose.h"
 
+namespace scene {
+
 BlurPassTargetsRecord BlurPassTargets;
 
 namespace {
@@ -73,3 +75,5 @@ void BlurPass_QueueCopyAndSwitch() {
   gfx::PrimList_AddCallback(RTSwitch_ToBlurA, &BlurPassTargets, r.priority);
   gfx::PrimList_AddCallback(RTSwitch_SaveTargets, &BlurPassTargets, r.priority);
 }
+
+}  // namespace scene

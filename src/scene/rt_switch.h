@@ -14,6 +14,8 @@
 
 #include "gfx/dx_texture.h"
 
+namespace scene {
+
 struct BlurPassTargetsRecord {
   int32_t priority = 0;                 // bucket of every callback and quad of the pass
   gfx::DxTexHandle source = nullptr;    // receives the characters
@@ -51,3 +53,5 @@ void BlurPass_QueueRestore();
 // record's size (source rectangle the same, white), RTSwitch_ToBlurA and
 // RTSwitch_SaveTargets, in this order (so they run save, switch, copy).
 void BlurPass_QueueCopyAndSwitch();
+
+}  // namespace scene

@@ -1,5 +1,9 @@
 #include "scene/scene_control.h"
 
+namespace scene {
+
+using namespace core;
+
 SceneControl g_SceneControl;
 int32_t PrevSceneNo = scene_no::kNone;
 SceneWords g_SceneWords;
@@ -127,3 +131,5 @@ void ResetSceneGlobals() {
   AutoCvcCountdown = 0;
   NetSessionCheckSwitch = 0;
 }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The scene number, its entry code and the operations that change scene.
 //
 // The game is a chain of numbered scenes (1 to 53). A scene change is two
@@ -10,6 +11,8 @@
 #include <cstdint>
 
 #include "core/mode_words.h"
+
+namespace scene {
 
 // Scene numbers that have a meaning of their own.
 namespace scene_no {
@@ -148,3 +151,5 @@ extern int32_t NetSessionCheckSwitch;
 
 // Back to the values at load (tests and a fresh start use it).
 void ResetSceneGlobals();
+
+}  // namespace scene

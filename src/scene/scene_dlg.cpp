@@ -15,6 +15,11 @@
 #include "scene/glyph_measure.h"
 #include "scene/system_strings.h"
 
+namespace scene {
+
+using namespace audio;
+using namespace input;
+
 namespace {
 
 gfx::CReplaceWordListBase* g_dialog_words = nullptr;
@@ -667,3 +672,5 @@ void InstallDialogServices() {
   d.Update = [] { GetSystemMessageDlg().Update(); };
   d.GetResult = [] { return GetSystemMessageDlg().result; };
 }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // Modal dialogs: the polymorphic base of every modal dialog and menu, and
 // the general message box.
 //
@@ -22,6 +23,8 @@
 namespace gfx {
 class CReplaceWordListBase;
 }
+
+namespace scene {
 
 // Base of every modal dialog and menu. It carries nothing but the virtual
 // destructor: each dialog keeps its own state.
@@ -233,3 +236,5 @@ void ReleaseGlobalDialogs();
 // Start-up wiring: the word list, and the runtime core's system-message
 // service and modal pad lock onto the real dialog.
 void InstallDialogServices();
+
+}  // namespace scene

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+namespace scene {
+
 namespace {
 
 // Read and written on the game thread only.
@@ -95,3 +97,5 @@ int32_t JoinLiveSceneLoaders() {
 }
 
 void SceneLoader_SetFailThreadCreation(bool fail) { g_fail_creation = fail; }
+
+}  // namespace scene

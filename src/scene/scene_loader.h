@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // Base of every background loader a scene starts. A scene fills the derived
 // loader's request fields, calls Start, polls GetState() (1 = done, -1 = the
 // thread could not be created) or IsRunning() each frame while it shows a
@@ -9,6 +10,8 @@
 #include <cstdint>
 
 #include "platform/threading.h"
+
+namespace scene {
 
 class CSceneResourceThread {
  public:
@@ -62,3 +65,5 @@ int32_t JoinLiveSceneLoaders();
 
 // Test seam: when set, thread creation fails as if the system refused it.
 void SceneLoader_SetFailThreadCreation(bool fail);
+
+}  // namespace scene

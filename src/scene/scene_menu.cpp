@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace scene {
+
 namespace {
 
 char* CopyText(const char* text) {
@@ -134,3 +136,5 @@ CSceneMenuItem* SceneMenuEntryList_FindById(const CSceneMenuList& list, int32_t 
 }
 
 int32_t IntTable_Get(const std::vector<int32_t>& table, size_t i) { return i < table.size() ? table[i] : 0; }
+
+}  // namespace scene

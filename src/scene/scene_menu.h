@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace scene {
+
 // Selection kinds: negative = no selection; 0..2 choose among the
 // sub-items; 3 chooses a number from 0 to the maximum.
 inline constexpr int32_t kMenuKindNone = -1;
@@ -120,3 +122,5 @@ class CSceneMenuList {
 CSceneMenuItem* SceneMenuEntryList_FindById(const CSceneMenuList& list, int32_t id);
 // Element i of an integer table (0 outside it).
 int32_t IntTable_Get(const std::vector<int32_t>& table, size_t i);
+
+}  // namespace scene

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+namespace scene {
+
 namespace {
 
 // Scene numbers run from 1 to 53; index 0 and anything outside stay empty.
@@ -22,3 +24,5 @@ SceneObject* RegisteredScene(int32_t number) {
 }
 
 void ClearRegisteredScenes() { g_scenes.fill(nullptr); }
+
+}  // namespace scene

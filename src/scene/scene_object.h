@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The scene interface: what the dispatcher runs for a scene number.
 //
 // Every scene is an object behind this interface; the shell (or the
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace scene {
 
 // The loader thread of a scene whose loading the dispatcher drives (41, the
 // language reload; 42, the light character select).
@@ -55,3 +58,5 @@ void RegisterScene(int32_t number, SceneObject* scene);
 SceneObject* RegisteredScene(int32_t number);
 // Unregisters every scene (tests start from it).
 void ClearRegisteredScenes();
+
+}  // namespace scene

@@ -3,6 +3,10 @@
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 
+namespace scene {
+
+using namespace core;
+
 namespace {
 
 SceneDispatchHost g_default_host;
@@ -34,3 +38,5 @@ void InstallBuiltInScenes() {
   static IdleStartUpScene idle_start_up;
   if (RegisteredScene(scene_no::kStartUp) == nullptr) RegisterScene(scene_no::kStartUp, &idle_start_up);
 }
+
+}  // namespace scene

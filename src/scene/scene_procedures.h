@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // What the scene dispatcher asks of the systems above the scene framework,
 // and the scenes it has built in. The dispatcher calls the sound layer, the
 // credit service, the now-loading overlay and the play-time timers itself;
@@ -9,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace scene {
 
 class SceneDispatchHost {
  public:
@@ -51,3 +54,5 @@ void InstallBuiltInScenes();
 // The stand-in start-up scene: sets itself up (entry code 0, loader joined)
 // and then waits, drawing nothing.
 void IdleStartUpScene_Update();
+
+}  // namespace scene

@@ -11,6 +11,8 @@
 #include "scene/glyph_text.h"
 #include "scene/sys_window.h"
 
+namespace scene {
+
 namespace {
 
 CPaniData* g_cursor_data = nullptr;
@@ -239,3 +241,5 @@ void DrawGlyphL1(int32_t x, int32_t y, uint32_t /*colour*/, int32_t priority) {
 int32_t GuideRightX(const char* text) {
   return 1184 - static_cast<int32_t>(MeasureGlyphText(text, 100, 100, kGuideFont));
 }
+
+}  // namespace scene

@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The menus' drawing kit: the animated selection cursor, the vertical
 // scroll bar and the key-guide line at the bottom of the screen with its
 // button glyphs. Everything but the cursor is stateless: each call queues
@@ -10,6 +11,8 @@
 #include "gfx/dx_texture.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
+
+namespace scene {
 
 // ---- Shared sheets (the system-window set installs them) ----
 
@@ -102,3 +105,5 @@ void DrawGlyphL1(int32_t x, int32_t y, uint32_t colour, int32_t priority);
 int32_t GuideRightX(const char* text);
 inline int32_t WindowLeftX(int32_t x, int32_t w) { return x - w / 2 - 80; }
 inline int32_t HalfPlus344(int32_t v) { return v / 2 + 344; }
+
+}  // namespace scene

@@ -4,6 +4,10 @@
 #include "audio/se_manager.h"
 #include "scene/scene_control.h"
 
+namespace scene {
+
+using namespace audio;
+
 void InstallSoundServices() {
   SetSoundAttractSource([] { return g_SceneControl.attract_flag; });
 }
@@ -13,3 +17,5 @@ void RestoreSceneMusicVolume() {
   SetBgmVolume(OptionVolume(o.master, o.music), 10000);
   ApplySoundOptionVolumes();
 }
+
+}  // namespace scene

@@ -11,6 +11,8 @@
 #include "scene/select_cursor.h"
 #include "scene/system_strings.h"
 
+namespace scene {
+
 namespace {
 
 constexpr const char* kSheetPaths[kSysSheetCount] = {
@@ -389,3 +391,5 @@ void SysWindow_InstallIntoMenus() {
   drawers.centered = DrawCenteredWindowFrame;
   SetDialogWindowDrawers(drawers);
 }
+
+}  // namespace scene

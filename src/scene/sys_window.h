@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // System windows of the menus: dialog frames, panels, header bars, footers
 // and arrows, each assembled from fixed pieces of a few picture sheets that
 // are loaded once for the whole process (with the selection cursor's cut
@@ -12,6 +13,8 @@
 #include <cstdint>
 
 #include "gfx/dx_texture.h"
+
+namespace scene {
 
 class CPaniData;
 
@@ -155,3 +158,5 @@ void SysWindow_SetQuadSink(SysWindowQuadSink sink, void* user);
 // cursors, the glyph sheet in use to the key-guide line, and the titled and
 // centred frames to the message dialogs (done by the load).
 void SysWindow_InstallIntoMenus();
+
+}  // namespace scene

@@ -9,6 +9,10 @@
 #include "core/ini_file.h"
 #include "core/system_text.h"
 
+namespace scene {
+
+using namespace core;
+
 namespace {
 
 const char* const kKeyNames[kSystemStringCount] = {
@@ -102,3 +106,5 @@ const char* SystemStringTable_Get(uint32_t id) {
   if (t == nullptr || id >= t->entries.size()) return nullptr;
   return t->entries[id] ? t->entries[id]->c_str() : nullptr;
 }
+
+}  // namespace scene

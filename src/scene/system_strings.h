@@ -1,3 +1,4 @@
+// Public header of src/scene (namespace scene).
 // The short texts of the system interface (dialog answers, key-guide words,
 // menu return entries, labels), read from the language folder's
 // "./System/str_jp/sysstring.ini" into a table indexed by fixed ids and
@@ -5,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace scene {
 
 inline constexpr uint32_t kSystemStringCount = 201;  // ids 0 .. 200
 inline constexpr uint32_t kSystemStringMaxLength = 255;
@@ -29,3 +32,5 @@ void SystemStringTable_Resize(uint32_t n);
 void SystemStringTable_FreeAll();
 // The entry; null when out of range or when no table exists.
 const char* SystemStringTable_Get(uint32_t id);
+
+}  // namespace scene

@@ -15,6 +15,11 @@
 #include "scene/scene_procedures.h"
 #include "scene/sound_services.h"
 
+namespace scene {
+
+using namespace audio;
+using namespace core;
+
 namespace {
 
 // The scene whose missing procedure was last reported, so that an unbuilt
@@ -417,3 +422,5 @@ int32_t UpdateScene(int32_t running) {
   CommonTail();
   return result;
 }
+
+}  // namespace scene

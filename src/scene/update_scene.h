@@ -1,7 +1,10 @@
+// Public header of src/scene (namespace scene).
 // The scene dispatcher: called by the game frame once per updating frame.
 #pragma once
 
 #include <cstdint>
+
+namespace scene {
 
 // Runs the bookkeeping common to every scene, the current scene's procedure
 // and the sound upkeep. `running` is the frame's running word (nonzero while
@@ -15,3 +18,5 @@ int32_t UpdateScene(int32_t running);
 // replay board or the title). True when it broke; a procedure that saw a
 // broken session makes no scene change of its own in that frame.
 bool SceneBrokenSessionCheck(int32_t check_switch = 1);
+
+}  // namespace scene

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace scene {
+
 namespace {
 
 // The difference is taken in 64 bits so a run across the whole int32 range
@@ -70,3 +72,5 @@ ColourSlot::ColourSlot() {
 int32_t LerpInt(int32_t a, int32_t b, float t) { return Step(a, b, t); }
 
 float LerpFloat(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace scene

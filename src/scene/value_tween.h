@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace scene {
+
 class CValueTween {
  public:
   CValueTween() = default;
@@ -40,3 +42,5 @@ struct ColourSlot {
 
 int32_t LerpInt(int32_t a, int32_t b, float t);
 float LerpFloat(float a, float b, float t);
+
+}  // namespace scene

@@ -6,6 +6,12 @@
 #include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 
+using namespace core;
+
+namespace screens {
+
+using namespace input;
+
 namespace {
 
 // What the save data starts from: A, B, C, D on buttons 0..3, the pairs and
@@ -56,3 +62,5 @@ bool SaveSavedPadAssignmentsToFile() {
   }
   return SavePadSettingFile(rows);
 }
+
+}  // namespace screens

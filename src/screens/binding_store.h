@@ -1,3 +1,4 @@
+// Public header of src/screens (namespace screens).
 // The bindings the setting screens edit besides the keyboard keys (those are
 // the input layer's own, input/keyboard_bindings.h):
 //  - the saved pad assignments: 12 pad buttons (-1 none) per pad
@@ -11,6 +12,8 @@
 #include <cstdint>
 
 #include "input/keyboard_bindings.h"
+
+namespace screens {
 
 inline constexpr int kSavedPadSlots = 12;
 
@@ -27,3 +30,5 @@ bool LoadSavedPadAssignmentsFromFile();
 // Writes rows 0 and 1 to the pad settings file (entries 12..31 as -1);
 // false, with the old file kept, when the write fails.
 bool SaveSavedPadAssignmentsToFile();
+
+}  // namespace screens

@@ -6,6 +6,10 @@
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
 
+namespace screens {
+
+using namespace audio;
+
 namespace {
 
 void* g_notify_window = nullptr;
@@ -146,3 +150,5 @@ bool DrawMovieFrame(gfx::DxTexHandle texture) {
   vrk::GpuTexture* t = gfx::GetDxTexTexture(texture);
   return t != nullptr && movie::CopyMovieFrame(t) == movie::kS_OK;
 }
+
+}  // namespace screens

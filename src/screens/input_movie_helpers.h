@@ -12,6 +12,8 @@
 
 #include "gfx/dx_texture.h"
 
+namespace screens {
+
 // ---- input ----
 // False for key 0 (no key) and without a keyboard.
 bool IsKeyboardKeyPushed(int32_t key);
@@ -50,3 +52,5 @@ int32_t GetMovieHeight();
 int32_t GetMovieWidth();
 // Copies the newest movie frame into the texture; true when one was copied.
 bool DrawMovieFrame(gfx::DxTexHandle texture);
+
+}  // namespace screens

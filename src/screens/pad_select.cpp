@@ -13,6 +13,12 @@
 #include "scene/sys_window.h"
 #include "scene/system_strings.h"
 
+using namespace scene;
+
+namespace screens {
+
+using namespace input;
+
 namespace {
 
 constexpr int32_t kJoinDialogPriority = 1158;
@@ -486,3 +492,5 @@ int32_t FindJoiningPad() {
   }
   return -1;
 }
+
+}  // namespace screens

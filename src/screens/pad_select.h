@@ -1,3 +1,4 @@
+// Public header of src/screens (namespace screens).
 // Keeping the players' controllers in order.
 //
 // The pad join check runs every frame from the frame's input step (Check)
@@ -21,7 +22,9 @@
 #include "core/thread_wrapper.h"
 #include "gfx/dx_texture.h"
 
-class CSceneMessageDlg;
+namespace scene { class CSceneMessageDlg; }
+
+namespace screens {
 
 class CPadJoinCheck {
  public:
@@ -42,14 +45,14 @@ class CPadJoinCheck {
   // The suppressed flag to and from its slot of the scene state.
   void SaveSuppressed();
   void RestoreSuppressed();
-  const CSceneMessageDlg* Dialog() const { return dialog.get(); }
+  const scene::CSceneMessageDlg* Dialog() const { return dialog.get(); }
 
   int32_t mode = 0;
   int32_t missing = 0;  // read by the battle
   int32_t suppressed = 1;
   int32_t missing_side = 0;
   int32_t missing_pad = 0;
-  std::unique_ptr<CSceneMessageDlg> dialog;
+  std::unique_ptr<scene::CSceneMessageDlg> dialog;
 };
 CPadJoinCheck& GetPadJoinCheck();
 
@@ -121,7 +124,7 @@ class CPadSelect {
   int32_t ChosenSideCount() const;
   // One pad's input while selecting; false when the state changed.
   bool SelectStep(int32_t pad);
-  CThread loader_;
+  core::CThread loader_;
   // Written by the loader only before it ends.
   gfx::DxTexHandle loaded_panel_ = nullptr;
   gfx::DxTexHandle loaded_controller_ = nullptr;
@@ -131,3 +134,5 @@ CPadSelect& GetPadSelect();
 
 // The first usable pad on neither side that pushed start; -1 when none.
 int32_t FindJoiningPad();
+
+}  // namespace screens

@@ -17,6 +17,13 @@
 #include "scene/system_strings.h"
 #include "screens/binding_store.h"
 
+using namespace scene;
+
+namespace screens {
+
+using namespace audio;
+using namespace input;
+
 namespace {
 
 constexpr int32_t kPageSeMove = 150, kPageSeDecide = 156, kPageSeCancel = 143;
@@ -411,3 +418,5 @@ void PadBindingPage::Draw() {
     }
   }
 }
+
+}  // namespace screens

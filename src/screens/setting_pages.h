@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
-class CPaniData_Anime;
+namespace scene { class CPaniData_Anime; }
+
+namespace screens {
 
 class SettingPage {
  public:
@@ -44,7 +46,7 @@ class SettingPage {
   float zoom_scale = 1.0f;
   int32_t closing = 0;
   int32_t input_level = 0;              // the lock level the page reads pads at
-  CPaniData_Anime* cursor = nullptr;    // the host's cursor animation, drawn at the cursor
+  scene::CPaniData_Anime* cursor = nullptr;    // the host's cursor animation, drawn at the cursor
 
  protected:
   // Dims the screen behind the page by its zoom and returns the zoom
@@ -130,3 +132,5 @@ class PadBindingPage : public SettingPage {
   void Store(const Player& p);
   Player players_[2];
 };
+
+}  // namespace screens

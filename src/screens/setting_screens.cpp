@@ -9,6 +9,12 @@
 #include "scene/sys_window.h"
 #include "screens/binding_store.h"
 
+using namespace scene;
+
+namespace screens {
+
+using namespace input;
+
 namespace {
 
 constexpr float kCursorFrameSeconds = 0.13333334f;
@@ -168,3 +174,5 @@ void CPadSetCS::OnPageClosed() {
   // old file and the assignments still hold for this run.
   if (!SaveSavedPadAssignmentsToFile()) std::fprintf(stderr, "pad settings: the pad settings file could not be written\n");
 }
+
+}  // namespace screens

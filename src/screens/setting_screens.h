@@ -19,8 +19,10 @@
 #include "gfx/dx_texture.h"
 #include "screens/setting_pages.h"
 
-class CPaniData;
-class CPaniData_AnimeManager;
+namespace scene { class CPaniData; }
+namespace scene { class CPaniData_AnimeManager; }
+
+namespace screens {
 
 inline constexpr const char* kSettingCursorPath = "./grpdat/MainMenuCS/honoo00.pat";
 
@@ -48,7 +50,7 @@ class SettingScreenBase {
   bool IsFinished() const { return finished_ != 0; }
   int32_t priority() const { return priority_; }
   SettingPage* page() const { return page_.get(); }
-  CPaniData_AnimeManager* animations() const { return manager_.get(); }
+  scene::CPaniData_AnimeManager* animations() const { return manager_.get(); }
   // The lock level the hosted page reads the pads at (the host's level).
   void SetInputLevel(int32_t level) { input_level_ = level; }
 
@@ -70,9 +72,9 @@ class SettingScreenBase {
   int32_t priority_ = 800;
   std::unique_ptr<SettingPage> page_;
   gfx::DxTexHandle textures_[3] = {};
-  std::unique_ptr<CPaniData> anime_data_;
-  std::unique_ptr<CPaniData_AnimeManager> manager_;
-  CThread loader_;
+  std::unique_ptr<scene::CPaniData> anime_data_;
+  std::unique_ptr<scene::CPaniData_AnimeManager> manager_;
+  core::CThread loader_;
   int32_t page_height_;
   int32_t input_level_ = 0;
 };
@@ -98,3 +100,5 @@ class CPadSetCS : public SettingScreenBase {
  protected:
   void OnPageClosed() override;
 };
+
+}  // namespace screens

@@ -3,6 +3,11 @@
 #include "battle/battle_setup.h"
 #include "select/select_helpers.h"
 
+using namespace core;
+using namespace battle;
+
+namespace selection {
+
 CCharaSelectSlot g_CharaSelectSlot[kSelectSlotCount];
 bool g_CharaDataResident = false;
 
@@ -138,3 +143,5 @@ std::string CBattleSlotList::FailureReport() const {
   }
   return text;
 }
+
+}  // namespace selection

@@ -1,3 +1,4 @@
+// Public header of src/select (namespace selection).
 // Who fights: the four selection records the select screens fill, and the
 // twelve-slot battle slot list built from them, which the fighter loaders
 // (fighter_load.h) walk. Game thread only; the loaders read a list that the
@@ -7,10 +8,12 @@
 #include <cstdint>
 #include <string>
 
-struct CBtlPcInfo;
+namespace battle { struct CBtlPcInfo; }
 namespace hud {
 class CBattleCockpit;
 }
+
+namespace selection {
 
 struct CCharaSelectSlot {
   int32_t kind = 0;        // 0 human, 1 computer
@@ -59,7 +62,7 @@ void CharaSelectSlot_BuildTeamOrder(int32_t out[4]);
 // CBtlPcInfo::TakeSelection: the side's battle information takes the
 // character number and colour of selection record `slot` (0-3; another
 // slot changes nothing).
-void BtlPcInfo_TakeSelection(CBtlPcInfo* info, int32_t slot);
+void BtlPcInfo_TakeSelection(battle::CBtlPcInfo* info, int32_t slot);
 
 // A replay keeps colour (bits 0-15) and input (bits 16-23) in one word.
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed);
@@ -120,3 +123,5 @@ struct CBattleSlotList {
   // Each loaded slot's scripts and set-up; returns 1.
   int32_t LoadCharaScripts();
 };
+
+}  // namespace selection

@@ -7,6 +7,12 @@
 #include "chardata/mrv6_playback.h"
 #include "gfx/chara_set.h"
 
+using namespace gfx;
+
+namespace selection {
+
+using namespace chardata;
+
 namespace {
 
 std::mutex g_lock;
@@ -121,3 +127,5 @@ int32_t CharaDataCache_Count() {
   std::lock_guard<std::mutex> lock(g_lock);
   return static_cast<int32_t>(g_entries.size());
 }
+
+}  // namespace selection

@@ -17,10 +17,12 @@
 
 #include "chardata/mrv6_file.h"
 
+namespace selection {
+
 struct CharaDataCacheEntry {
   std::string name;
   std::vector<int32_t> users;
-  Mrv6Set data;
+  chardata::Mrv6Set data;
 };
 
 // Index of the entry loaded from `name`, or -1.
@@ -29,7 +31,7 @@ int32_t CharaDataCache_Find(const std::string& name);
 // and returns a new user identity of it. When an entry of that name exists
 // already (another thread loaded the same file meanwhile), `data` is freed,
 // *data is set to the entry's, and the identity is the existing entry's.
-int32_t CharaDataCache_Add(const std::string& name, Mrv6Set* data);
+int32_t CharaDataCache_Add(const std::string& name, chardata::Mrv6Set* data);
 // A new user identity of entry `index`; -1 for an index out of range.
 int32_t CharaDataCache_NewUserId(int32_t index);
 // A copy of entry `index` (its data pointers stay the cache's); false for
@@ -38,7 +40,7 @@ bool CharaDataCache_EntryAt(int32_t index, CharaDataCacheEntry* out);
 // Find and NewUserId at once: the entry's data into *out and a new user
 // identity of it, or -1 (and *out untouched) when nothing of that name is
 // cached.
-int32_t CharaDataCache_Acquire(const std::string& name, Mrv6Set* out);
+int32_t CharaDataCache_Acquire(const std::string& name, chardata::Mrv6Set* out);
 // Gives an identity back: removed from every entry; an entry left without
 // users frees its data and leaves the cache. Unknown identities (and -1)
 // do nothing.
@@ -50,3 +52,5 @@ void CharaDataCache_FreeDataOfUser(int32_t user);
 void CharaDataCache_FreeAll();
 void CharaDataCache_Destroy();
 int32_t CharaDataCache_Count();
+
+}  // namespace selection

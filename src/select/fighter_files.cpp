@@ -6,6 +6,11 @@
 #include "core/mode_words.h"
 #include "select/select_helpers.h"
 
+using namespace core;
+using namespace battle;
+
+namespace selection {
+
 namespace {
 
 // The suffix of the data file and scripts by kind: "_0", "_9", "_<n>" or none.
@@ -116,3 +121,5 @@ std::string MakeHudPortraitPath(int32_t chara, int32_t baseChara) {
   std::snprintf(path, sizeof path, "./grpdat/Cockpit/chara/gauge_chr%03d", static_cast<int>(baseChara >= 0 ? baseChara : chara));
   return path;
 }
+
+}  // namespace selection

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+namespace selection {
+
 inline constexpr int32_t kCharaKindMain = 0;
 inline constexpr int32_t kCharaKindVariant = 9;
 inline constexpr int32_t kCharaKindRanking = 100;
@@ -54,3 +56,5 @@ std::string MakeComScriptName(int32_t slot);
 CharaFileKind SelectComFileKind(int32_t team, int32_t variant_flag);
 // The HUD portrait of a slot: the pick's (baseChara when set).
 std::string MakeHudPortraitPath(int32_t chara, int32_t baseChara);
+
+}  // namespace selection

@@ -36,6 +36,16 @@
 #include "training/training_mode.h"
 #include "tutorial/tutorial_manager.h"
 
+using namespace gfx;
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
+namespace selection {
+
+using namespace audio;
+using namespace chardata;
+
 namespace {
 
 std::atomic<int32_t> g_abort{0};
@@ -682,3 +692,5 @@ void ReleaseLoadedFighters() {
 void FighterLoad_Abort() { g_abort = 1; }
 void FighterLoad_ClearAbort() { g_abort = 0; }
 bool FighterLoad_IsAborted() { return g_abort.load() != 0; }
+
+}  // namespace selection

@@ -1,3 +1,4 @@
+// Public header of src/select (namespace selection).
 // Loading the fighters a battle slot list names: each slot's character data
 // set (its pattern table, sheet and part pictures) and palette files into the
 // battle's data set of that slot, then its scripts into the battle VM, and the
@@ -31,13 +32,15 @@
 #include "select/battle_slot_list.h"
 #include "select/fighter_files.h"
 
-struct CCharaDataSet;
-struct PLAYER_DATA;
-class CBtlMoveList;
+namespace battle { struct CCharaDataSet; }
+namespace battle { struct PLAYER_DATA; }
+namespace battle { class CBtlMoveList; }
+
+namespace selection {
 
 // The battle's character data sets: 0-11 one per battle player, 12 the spare.
 inline constexpr int32_t kCharaDataSetCount = 13;
-CCharaDataSet* GetCharaDataSet(int32_t index);
+battle::CCharaDataSet* GetCharaDataSet(int32_t index);
 
 // A fighter's palette files as loaded for its battle slot: part 0 from
 // "<base>.pal", parts 1-7 from "<base>_p<k>.pal" (parts 0-7 when there is no
@@ -64,9 +67,9 @@ bool LoadFighterPaletteFiles(const std::string& base, FighterPalette* out, std::
 // Runs the move list file in the battle VM under "<NAME>_MoveTable" and binds
 // the player's script object to that table. The object is the player's either
 // way; false (and an unbound script object) when the file does not run.
-bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::string& name);
+bool LoadMoveList(battle::PLAYER_DATA* player, const std::string& path, const std::string& name);
 // The player's script object (null before LoadMoveList).
-CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player);
+battle::CBtlMoveList* GetPlayerMoveList(const battle::PLAYER_DATA* player);
 
 // The HUD portrait of slot 0 or 1 (side slot mod 2) into the current
 // cockpit: the pick's picture (baseChara when set), its colour, the shake
@@ -81,7 +84,7 @@ int32_t GetVsLoadingChara();
 // Runs both loader halves for one slot list on its own thread. The owner
 // fills `list`, calls Start, polls GetState() (or Join()s) and reads the
 // list only after Join.
-class CFighterLoader : public CSceneResourceThread {
+class CFighterLoader : public scene::CSceneResourceThread {
  public:
   CFighterLoader() = default;
   // Run works on the members below: the thread ends before they go.
@@ -150,3 +153,5 @@ int32_t GetActiveArcadePosition();
 void FighterLoad_Abort();
 void FighterLoad_ClearAbort();
 bool FighterLoad_IsAborted();
+
+}  // namespace selection

@@ -6,6 +6,11 @@
 #include "core/battle_setting.h"
 #include "select/battle_slot_list.h"
 
+using namespace core;
+using namespace battle;
+
+namespace selection {
+
 RememberedPicks g_RememberedPicks;
 RematchRecord g_Rematch;
 
@@ -99,3 +104,5 @@ int32_t Rematch_GetColor(int32_t side) { return IsSide(side) ? g_Rematch.color[s
 int32_t Rematch_GetStage() { return g_Rematch.stageIndex; }
 int32_t Rematch_GetBgm() { return g_Rematch.bgm; }
 bool Rematch_IsValid() { return g_Rematch.valid; }
+
+}  // namespace selection

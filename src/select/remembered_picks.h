@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace selection {
+
 struct RememberedPicks {
   int32_t chara[2] = {-1, -1};  // negative: not set
   int32_t color[2] = {0, 0};
@@ -73,3 +75,5 @@ int32_t Rematch_GetColor(int32_t side);
 int32_t Rematch_GetStage();
 int32_t Rematch_GetBgm();
 bool Rematch_IsValid();
+
+}  // namespace selection

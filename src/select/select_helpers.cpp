@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+using namespace battle;
+
+namespace selection {
+
 const CBtlCharaTable::Entry* BtlCharaTbl_GetEntry(const CBtlCharaTable* table, int32_t i) {
   if (table == nullptr || i < 0 || static_cast<size_t>(i) >= table->entries.size()) return nullptr;
   const CBtlCharaTable::Entry& entry = table->entries[static_cast<size_t>(i)];
@@ -60,3 +64,5 @@ void BuildCustomColorRow(int32_t chara, int32_t color, const uint8_t* table, int
   if (FillPaletteRowIndex(chara, color, out)) return;
   GetCustomColorEntry(table, chara, color - kFirstCustomColor, out);
 }
+
+}  // namespace selection

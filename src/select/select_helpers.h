@@ -7,12 +7,14 @@
 
 #include "battle/battle_setup.h"
 
+namespace selection {
+
 // Entry i when it is inside the table and valid, else null.
-const CBtlCharaTable::Entry* BtlCharaTbl_GetEntry(const CBtlCharaTable* table, int32_t i);
+const battle::CBtlCharaTable::Entry* BtlCharaTbl_GetEntry(const battle::CBtlCharaTable* table, int32_t i);
 // The character in grid cell `cell` (row cell / columns, column cell mod
 // columns); -1 for a grid of no columns or a cell outside it.
-int32_t BtlCharaTbl_GetGridChara(const CBtlCharaTable* table, int32_t cell);
-int32_t BtlCharaTbl_GetGridCharaAt(const CBtlCharaTable* table, int32_t column, int32_t row);
+int32_t BtlCharaTbl_GetGridChara(const battle::CBtlCharaTable* table, int32_t cell);
+int32_t BtlCharaTbl_GetGridCharaAt(const battle::CBtlCharaTable* table, int32_t column, int32_t row);
 // True for a valid two-body character (pair flag set, pair kind 1), with its
 // two bodies in out; otherwise false with out[0] = chara.
 bool BtlCharaTbl_GetPairBodies(int32_t chara, int32_t out[2]);
@@ -40,3 +42,5 @@ bool FillPaletteRowIndex(int32_t chara, int32_t color, int32_t out[8]);
 // Custom slot `slot` (0-7) of character `chara` (0-63) in the table; false
 // with out zeroed outside those or without a table.
 bool GetCustomColorEntry(const uint8_t* table, int32_t chara, int32_t slot, int32_t out[8]);
+
+}  // namespace selection

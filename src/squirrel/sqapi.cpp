@@ -3,6 +3,8 @@
 
 #include "squirrel/sqvm.h"
 
+namespace squirrel {
+
 namespace {
 
 const char* kMetaNames[MT_LAST] = {"_add",   "_sub",     "_mul",    "_div",    "_unm",     "_modulo",
@@ -1067,3 +1069,4 @@ void sq_setdebughook(HSQUIRRELVM v) {
   v->Pop();
 }
 
+}  // namespace squirrel

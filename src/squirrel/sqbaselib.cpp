@@ -7,6 +7,8 @@
 
 #include "squirrel/sqvm.h"
 
+namespace squirrel {
+
 namespace {
 
 SQObjectPtr& arg(HSQUIRRELVM v, SQInteger i) { return v->StackAt(i); }
@@ -776,3 +778,5 @@ void sq_register_baselib(SQVM* v) {
   root->NewSlot(sq_str(v, "_intsize_"), SQObjectPtr((SQInteger)sizeof(SQInteger)));
   root->NewSlot(sq_str(v, "_floatsize_"), SQObjectPtr((SQInteger)sizeof(SQFloat)));
 }
+
+}  // namespace squirrel

@@ -18,6 +18,8 @@
 #include "squirrel/sqlexer.h"
 #include "squirrel/sqvm.h"
 
+namespace squirrel {
+
 namespace {
 
 struct CompileError {
@@ -1612,3 +1614,5 @@ bool sq_compile_source(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const char* 
   }
   return true;
 }
+
+}  // namespace squirrel

@@ -6,6 +6,8 @@
 
 #include "squirrel/sqvm.h"
 
+namespace squirrel {
+
 namespace {
 
 // A comparison of two numbers as the generic path makes it: an unordered
@@ -1843,3 +1845,5 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
 #undef in
 #undef DISPATCH
 }
+
+}  // namespace squirrel

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace squirrel {
+
 namespace {
 struct Keyword {
   const char* name;
@@ -420,3 +422,5 @@ int SQLexer::ReadID() {
     if (_svalue == k.name) return k.tok;
   return TK_IDENTIFIER;
 }
+
+}  // namespace squirrel

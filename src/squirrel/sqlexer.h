@@ -6,6 +6,8 @@
 
 #include "squirrel/squirrel.h"
 
+namespace squirrel {
+
 enum SQToken {
   TK_EOS = 0,
   TK_IDENTIFIER = 258,
@@ -106,5 +108,7 @@ struct SQLexer {
   bool LexBlockComment();
   int Fail(const char* msg);
 };
+
+}  // namespace squirrel
 
 #endif  // SQUIRREL_SQLEXER_H

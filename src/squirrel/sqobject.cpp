@@ -7,6 +7,8 @@
 
 #include "squirrel/sqvm.h"
 
+namespace squirrel {
+
 SQRefCounted::~SQRefCounted() {
   if (_weakref) {
     _weakref->_obj._type = OT_NULL;
@@ -809,3 +811,5 @@ const char* sq_type_name(SQObjectType t) {
   }
   return "unknown";
 }
+
+}  // namespace squirrel

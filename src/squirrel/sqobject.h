@@ -12,6 +12,8 @@
 
 #include "squirrel/squirrel.h"
 
+namespace squirrel {
+
 struct SQSharedState;
 struct SQObjectPtr;
 
@@ -629,5 +631,7 @@ SQHash sq_hash_key_slow(const SQObject& key);
 
 
 const char* sq_type_name(SQObjectType t);
+
+}  // namespace squirrel
 
 #endif  // SQUIRREL_SQOBJECT_H

@@ -21,6 +21,8 @@
 
 #include "squirrel/sqvm.h"
 
+namespace squirrel {
+
 namespace {
 
 constexpr uint32_t kMagic = 0x52495153u;  // "SQIR"
@@ -473,3 +475,5 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
   v->Push(sq_make(OT_CLOSURE, SQClosure::Create(v->_sharedstate, _funcproto(proto))));
   return SQ_OK;
 }
+
+}  // namespace squirrel

@@ -1,3 +1,4 @@
+// Public header of src/squirrel (namespace squirrel).
 // The Squirrel 2.2 standard library: blob, io, math, string (with regular
 // expressions) and system, plus the standard error handlers.
 //
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "squirrel/squirrel.h"
+
+namespace squirrel {
 
 // --- blob -----------------------------------------------------------------
 SQRESULT sqstd_register_bloblib(HSQUIRRELVM v);
@@ -62,5 +65,7 @@ void sqstd_seterrorhandlers(HSQUIRRELVM v);
 // Prints the call stack and locals of the running frames through the print
 // function (what the run-time error handler prints after the message).
 void sqstd_printcallstack(HSQUIRRELVM v);
+
+}  // namespace squirrel
 
 #endif  // SQUIRREL_SQSTDLIB_H

@@ -1,3 +1,4 @@
+// Public header of src/squirrel (namespace squirrel).
 // The Squirrel 2.2 scripting language: public C API.
 //
 // The game embeds one or more VMs through these calls; the names, types and
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace squirrel {
 
 #define SQUIRREL_VERSION "Squirrel 2.2.4 stable"
 #define SQUIRREL_COPYRIGHT "Copyright (C) 2003-2009 Alberto Demichelis"
@@ -371,5 +374,7 @@ void sq_setdebughook(HSQUIRRELVM v);
 #define sq_isbool(o) ((o)._type == OT_BOOL)
 #define sq_isweakref(o) ((o)._type == OT_WEAKREF)
 #define sq_type(o) ((o)._type)
+
+}  // namespace squirrel
 
 #endif  // SQUIRREL_SQUIRREL_H

@@ -8,6 +8,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace squirrel {
+
 SQObjectPtr sq_str(SQVM* v, const char* s, SQInteger len) { return v->_sharedstate->Str(s, len); }
 
 SQObjectPtr& SQSharedState::DefDelegate(SQObjectType t) {
@@ -1054,3 +1056,5 @@ bool SQVM::Call(const SQObject& closure, SQInteger nargs, SQInteger stackbase, S
   while (_top > stackbase) Pop();
   return Raise("attempt to call '%s'", sq_type_name(sqtype(closure)));
 }
+
+}  // namespace squirrel

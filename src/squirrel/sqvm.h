@@ -7,6 +7,8 @@
 
 #include "squirrel/sqobject.h"
 
+namespace squirrel {
+
 enum SQOpcode : uint8_t {
   OP_LOADNULL,
   OP_LOADBOOL,   // b
@@ -393,5 +395,7 @@ bool sq_tostring_basic(SQVM* v, const SQObject& o, std::string& out);
 void sq_format_float(char* buf, size_t n, SQFloat f);
 void sq_collect_garbage_cycles(SQSharedState* ss, SQVM* v, SQInteger* freed);
 void* sq_vm_malloc(size_t n);
+
+}  // namespace squirrel
 
 #endif  // SQUIRREL_SQVM_H

@@ -10,6 +10,8 @@
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 
+using namespace battle;
+
 namespace training {
 
 namespace {

@@ -14,7 +14,7 @@
 
 namespace training {
 
-class BattleModeHost : public BtlModeHost {
+class BattleModeHost : public battle::BtlModeHost {
  public:
   void ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) override;
   bool DummyReplayActive() override;

@@ -7,6 +7,10 @@
 #include "online/online_state.h"
 #include "scene/scene_control.h"
 
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace training {
 
 namespace {

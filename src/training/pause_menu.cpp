@@ -6,6 +6,8 @@
 
 #include "input/pad_input.h"
 
+using namespace input;
+
 namespace training {
 
 namespace {

@@ -9,6 +9,9 @@
 #include "gfx/bmfont.h"
 #include "training/training.h"
 
+using namespace core;
+using namespace battle;
+
 namespace training {
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class CSquirrel;
+namespace core { class CSquirrel; }
 
 namespace training {
 
@@ -284,13 +284,13 @@ void TrainingCommand_Decode(int32_t code, int32_t* cmdnum, int32_t* stick, int32
 // a table is skipped with a message naming the file and the element.
 // 0 without a VM; a text that does not run merges nothing (the script's
 // error, with its line, goes to the script console) and returns 1.
-int32_t TrainingCommandList_Parse(CSquirrel* vm, const char* data, int32_t length, const char* name);
+int32_t TrainingCommandList_Parse(core::CSquirrel* vm, const char* data, int32_t length, const char* name);
 // Reads the game file and parses it; 0 when it cannot be read.
-int32_t TrainingCommandList_RunFile(CSquirrel* vm, const char* path);
+int32_t TrainingCommandList_RunFile(core::CSquirrel* vm, const char* path);
 // The list for character `chara`: cleared, then "./System/cmd__common.txt"
 // and "./System/cmd_<name>.txt" (the character table's folder name) merged
 // in that order, owner chara. A missing file adds nothing. Returns 1.
-int32_t TrainingMenu_LoadCharaCommands(CSquirrel* vm, int32_t chara);
+int32_t TrainingMenu_LoadCharaCommands(core::CSquirrel* vm, int32_t chara);
 // The reaction slots' move names brought up to date with their characters'
 // lists as the files now read: each wake-up slot and then its guard slot
 // loads its character's list (negative: 0) when the pass has not just
@@ -299,7 +299,7 @@ int32_t TrainingMenu_LoadCharaCommands(CSquirrel* vm, int32_t chara);
 // was chosen) or past the list keeps its name: entry 0 would silently
 // change the move. Leaves the last slot's list loaded; the caller loads
 // the list it wants next. Returns 1.
-int32_t TrainingMenu_LoadAllCommands(CSquirrel* vm);
+int32_t TrainingMenu_LoadAllCommands(core::CSquirrel* vm);
 
 // ---- The training state slot's requests ---------------------------------------------
 

@@ -9,6 +9,10 @@
 #include "core/script_host.h"
 #include "training/training.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace training {
 
 namespace {

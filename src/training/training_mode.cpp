@@ -3,6 +3,8 @@
 #include "core/battle_setting.h"
 #include "hud/battle_cockpit.h"
 
+using namespace core;
+
 namespace training {
 
 namespace {

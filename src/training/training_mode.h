@@ -16,7 +16,7 @@
 
 #include "gfx/dx_texture.h"
 
-struct PLAYER_DATA;
+namespace battle { struct PLAYER_DATA; }
 
 namespace training {
 
@@ -39,7 +39,7 @@ struct InputDispSide {
     int32_t buttons = 0;    // the four attack buttons, bits 0-3
     int32_t frames = 0;     // held for; 0: never filled
   };
-  PLAYER_DATA* chara = nullptr;
+  battle::PLAYER_DATA* chara = nullptr;
   int32_t head = 0;
   int32_t mode = 0;  // 0 off, 1 listing, 2 hidden with its list kept
   Entry entries[kEntries];

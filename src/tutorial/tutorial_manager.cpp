@@ -4,6 +4,8 @@
 
 #include "core/game_file.h"
 
+using namespace core;
+
 namespace tutorial {
 
 void CTutorialManager::Reset() {

@@ -14,6 +14,10 @@
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
 
+using namespace audio;
+using namespace scene;
+using namespace battle;
+
 namespace {
 
 TEST(BattleStateBlocks, FadesComeBackWithTheImage) {

@@ -9,6 +9,10 @@
 #include "input/pad_input.h"
 #include "scene/credit_service.h"
 
+using namespace input;
+using namespace core;
+using namespace scene;
+
 // The shell under test.
 using namespace app;
 

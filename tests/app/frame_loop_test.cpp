@@ -15,6 +15,8 @@
 #include "platform/gl_window.h"
 #include "../core/fake_clock.h"
 
+using namespace core;
+
 // The shell under test.
 using namespace app;
 
@@ -144,7 +146,7 @@ class FrameSteps : public ::testing::Test {
 };
 
 TEST_F(FrameSteps, SlowDownFramesRenderAndPaceButDoNotUpdateTheGame) {
-  SetSlowDownCountdown(4);
+  app::SetSlowDownCountdown(4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(RunGameFrame(), 1);
   std::vector<std::string> steps = TakeStepTrace();
   EXPECT_EQ(Count(steps, "PollInputDevices"), 0);

@@ -9,6 +9,10 @@
 #include "squirrel/bind/sqrat.h"
 #include "../core/temp_game_folder.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 // The shell under test.
 using namespace app;
 

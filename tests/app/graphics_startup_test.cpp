@@ -20,6 +20,8 @@
 #include "storefront/steam_achievements.h"
 #include "step_index.h"
 
+using namespace core;
+
 // The shell under test.
 using namespace app;
 

@@ -11,6 +11,10 @@
 #include "scene/glyph_text.h"
 #include "scene/scene_control.h"
 
+using namespace input;
+using namespace core;
+using namespace scene;
+
 // The shell under test.
 using namespace app;
 

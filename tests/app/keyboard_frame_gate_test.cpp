@@ -7,6 +7,8 @@
 #include "input/keyboard_key_states.h"
 #include "platform/input_devices.h"
 
+using namespace input;
+
 // The shell under test.
 using namespace app;
 

@@ -12,6 +12,8 @@
 #include "core/step_trace.h"
 #include "platform/window.h"
 
+using namespace core;
+
 // The shell under test.
 using namespace app;
 

@@ -4,6 +4,8 @@
 #include "audio/async_sound.h"
 #include "audio_fixture.h"
 
+using namespace audio;
+
 namespace {
 
 using audio_test::RenderMono;

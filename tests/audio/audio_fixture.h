@@ -67,24 +67,24 @@ class SoundTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = ScratchRoot(std::string(info->test_suite_name()) + "_" + info->name());
-    SetDataRoot(root_);
-    SetSaveRoot(root_);
-    SetSoundAttractFlag(0);
-    SetSoundInAttractSetting(1);
-    ASSERT_TRUE(CreateSoundDevice(vrk::SoundOutput::kLoopback));
-    ASSERT_TRUE(GetSoundDevice()->has_output) << "the loopback device must open headless";
-    GetBgmFade().CSoundProc_Fade::Reset();
-    ResetSeFades();
-    SeRollback() = SeRollbackState();
-    SoundEffectManager().rollback_matching = 0;
-    SoundEffectManager().effects_muted = 0;
+    core::SetDataRoot(root_);
+    core::SetSaveRoot(root_);
+    audio::SetSoundAttractFlag(0);
+    audio::SetSoundInAttractSetting(1);
+    ASSERT_TRUE(audio::CreateSoundDevice(vrk::SoundOutput::kLoopback));
+    ASSERT_TRUE(audio::GetSoundDevice()->has_output) << "the loopback device must open headless";
+    audio::GetBgmFade().CSoundProc_Fade::Reset();
+    audio::ResetSeFades();
+    audio::SeRollback() = audio::SeRollbackState();
+    audio::SoundEffectManager().rollback_matching = 0;
+    audio::SoundEffectManager().effects_muted = 0;
   }
   void TearDown() override {
-    StopAndFreeBgm();
-    SetBgmLock(0);
-    ReleaseSoundDevice();
-    SetDataRoot(".");
-    SetSaveRoot(".");
+    audio::StopAndFreeBgm();
+    audio::SetBgmLock(0);
+    audio::ReleaseSoundDevice();
+    core::SetDataRoot(".");
+    core::SetSaveRoot(".");
   }
   void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(sound_tools::WriteFile(root_ + "/" + path, bytes));

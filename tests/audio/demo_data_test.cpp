@@ -3,6 +3,9 @@
 #include "audio/stream_buffer.h"
 #include "audio_fixture.h"
 
+using namespace audio;
+using namespace core;
+
 namespace {
 
 class DemoSounds : public ::testing::Test {

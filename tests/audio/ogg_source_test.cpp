@@ -3,6 +3,9 @@
 #include "audio/ogg_source.h"
 #include "audio_fixture.h"
 
+using namespace audio;
+using namespace core;
+
 namespace {
 
 using sound_tools::Tone;

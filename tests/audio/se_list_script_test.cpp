@@ -3,6 +3,8 @@
 #include "audio/se_list_script.h"
 #include "audio_fixture.h"
 
+using namespace audio;
+
 namespace {
 
 bool Parse(const std::string& text, SeListTableData* out, SeListScriptParams* params = nullptr,

@@ -4,6 +4,9 @@
 #include "core/wave_source.h"
 #include "audio_fixture.h"
 
+using namespace audio;
+using namespace core;
+
 namespace {
 
 using audio_test::SoundTest;

@@ -3,6 +3,8 @@
 #include "audio/stream_buffer.h"
 #include "audio_fixture.h"
 
+using namespace audio;
+
 namespace {
 
 std::vector<int32_t> Steps(CSoundProc_Fade* fade, int n, std::vector<bool>* changed = nullptr) {

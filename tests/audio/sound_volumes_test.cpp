@@ -5,6 +5,8 @@
 #include "audio/se_manager.h"
 #include "audio/sound_volumes.h"
 
+using namespace audio;
+
 namespace {
 
 TEST(SoundVolumes, PercentagesAtAMasterPercentage) {

@@ -3,6 +3,8 @@
 #include "audio/stream_buffer.h"
 #include "audio_fixture.h"
 
+using namespace audio;
+
 namespace {
 
 using audio_test::RenderMono;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace battle;
+
 namespace {
 
 class BattleCameraTest : public ::testing::Test {

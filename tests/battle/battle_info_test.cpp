@@ -15,6 +15,9 @@
 #include "core/game_file.h"
 #include "core/pack_index.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class BattleInfoTest : public ::testing::Test {

@@ -15,6 +15,10 @@
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 
+using namespace input;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 // Records what the mode flow asks the presentation to draw.

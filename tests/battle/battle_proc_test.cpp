@@ -19,6 +19,9 @@
 #include "battle/replay_seek.h"
 #include "battle_fixture.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using battle_test::BattleFixture;

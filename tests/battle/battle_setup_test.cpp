@@ -6,6 +6,9 @@
 #include "battle/chara_data.h"
 #include "rollback/wait_stats.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class BattleSetupTest : public ::testing::Test {

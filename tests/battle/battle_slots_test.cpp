@@ -17,6 +17,9 @@
 #include "demo_battle.h"
 #include "core/mode_words.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using battle::BattleInputs;

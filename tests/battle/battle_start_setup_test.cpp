@@ -6,6 +6,9 @@
 #include "battle/round_timer.h"
 #include "core/battle_setting.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 TEST(BattleStartSetup, RoundTimeByModeAndOption) {

@@ -10,6 +10,9 @@
 #include "battle/battle_words.h"
 #include "battle/round_timer.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 struct StartParamCase {

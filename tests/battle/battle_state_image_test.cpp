@@ -44,6 +44,10 @@
 #include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
 
+using namespace chardata;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

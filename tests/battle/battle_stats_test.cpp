@@ -12,6 +12,8 @@
 #include "battle/chara_input.h"
 #include "battle/combo_state.h"
 
+using namespace battle;
+
 namespace {
 
 struct StatsChara : CHARA_DATA {

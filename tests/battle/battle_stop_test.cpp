@@ -11,6 +11,8 @@
 #include "battle/chara_data.h"
 #include "battle/update_list.h"
 
+using namespace battle;
+
 namespace {
 
 struct BareChara : CHARA_DATA {

@@ -8,6 +8,9 @@
 #include "battle/vector_table.h"
 #include "core/game_file.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class BattleTablesTest : public ::testing::Test {

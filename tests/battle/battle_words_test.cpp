@@ -13,6 +13,10 @@
 #include "core/mode_words.h"
 #include "core/system_text.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class BattleWordsTest : public ::testing::Test {

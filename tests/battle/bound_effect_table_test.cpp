@@ -12,6 +12,8 @@
 #include "battle/effect_object.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 struct TestChara : CHARA_DATA {

@@ -9,6 +9,8 @@
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
 
+using namespace battle;
+
 namespace {
 
 TEST(BtlTalkTest, DelayFirstThenTheTimeShown) {

@@ -13,6 +13,10 @@
 #include "battle/vector_table.h"
 #include "core/script_host.h"
 
+using namespace chardata;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using Rec = CHARA_STATUS_REC;

@@ -15,6 +15,10 @@
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using Rec = CHARA_STATUS_REC;

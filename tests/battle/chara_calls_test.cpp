@@ -5,6 +5,8 @@
 
 #include "battle_fixture.h"
 
+using namespace battle;
+
 namespace {
 
 using battle_test::BattleFixture;

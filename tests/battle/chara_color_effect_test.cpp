@@ -7,6 +7,8 @@
 #include "battle/chara_color_effect.h"
 #include "battle/chara_data.h"
 
+using namespace battle;
+
 namespace {
 
 CharaColorEffect Effect(int type, int left, int total, int fade, uint32_t color = 0xFFFFFFFFu) {

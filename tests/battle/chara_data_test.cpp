@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 // The base record is abstract (GetExist is pure); this is the smallest object

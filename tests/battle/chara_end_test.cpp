@@ -12,6 +12,9 @@
 #include "battle/vector_table.h"
 #include "core/script_host.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class LinkedObjectTest : public ::testing::Test {

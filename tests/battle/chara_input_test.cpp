@@ -5,6 +5,10 @@
 #include "../input/input_fixture.h"
 #include "core/mode_words.h"
 
+using namespace input;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class CharaInputTest : public InputTest {

@@ -6,6 +6,8 @@
 #include "battle/chara_motion.h"
 #include "battle/update_list.h"
 
+using namespace battle;
+
 namespace {
 
 class CharaMotionTest : public ::testing::Test {

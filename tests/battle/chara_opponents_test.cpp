@@ -7,6 +7,8 @@
 #include "battle/update_list.h"
 #include "chardata/mrv6_file.h"
 
+using namespace chardata;
+
 namespace {
 
 class CharaOpponentsTest : public ::testing::Test {
@@ -15,49 +17,49 @@ class CharaOpponentsTest : public ::testing::Test {
     Clear();
     // Side 0's body, side 1's body, and a side 1 partner that is not active.
     for (int i = 0; i < 3; ++i) {
-      PLAYER_DATA& p = g_PlayerData[i];
+      battle::PLAYER_DATA& p = battle::g_PlayerData[i];
       p.exist = 1;
       p.side = static_cast<uint8_t>(i == 0 ? 0 : 1);
       p.player = &p;
       p.pos_x = 0;
-      UpdateList_AddChara(&p, false);
+      battle::UpdateList_AddChara(&p, false);
     }
-    g_BtlActiveFighter[0] = &g_PlayerData[0];
-    g_BtlActiveFighter[1] = &g_PlayerData[1];
+    battle::g_BtlActiveFighter[0] = &battle::g_PlayerData[0];
+    battle::g_BtlActiveFighter[1] = &battle::g_PlayerData[1];
   }
   void TearDown() override { Clear(); }
   static void Clear() {
-    for (PLAYER_DATA& p : g_PlayerData) p.ReleaseAll();
-    for (PL_EFFECT& e : g_PlEffect) e.exist = 0;
-    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
-    UpdateList_Clear();
-    g_BtlStateWords = BtlStateWords{};
+    for (battle::PLAYER_DATA& p : battle::g_PlayerData) p.ReleaseAll();
+    for (battle::PL_EFFECT& e : battle::g_PlEffect) e.exist = 0;
+    battle::g_BtlActiveFighter[0] = battle::g_BtlActiveFighter[1] = nullptr;
+    battle::UpdateList_Clear();
+    battle::g_BtlStateWords = battle::BtlStateWords{};
   }
-  static PLAYER_DATA& P(int i) { return g_PlayerData[i]; }
+  static battle::PLAYER_DATA& P(int i) { return battle::g_PlayerData[i]; }
 };
 
 TEST_F(CharaOpponentsTest, NearestEnemyIsTheOtherSidesActiveFighter) {
   P(1).pos_x = 300 * 128;
   P(2).pos_x = 10 * 128;  // nearer, but not its side's active fighter
-  EXPECT_EQ(Chara_FindNearEnemy(&P(0), 0, 0), &P(1));
-  EXPECT_EQ(Chara_FindNearEnemy(&P(0), 0, 100 * 128), nullptr) << "farther than max";
+  EXPECT_EQ(battle::Chara_FindNearEnemy(&P(0), 0, 0), &P(1));
+  EXPECT_EQ(battle::Chara_FindNearEnemy(&P(0), 0, 100 * 128), nullptr) << "farther than max";
   P(1).pos_y = -400 * 128;
-  EXPECT_EQ(Chara_FindNearEnemy(&P(0), 1, 400 * 128), nullptr) << "mode 1 measures the diagonal";
-  EXPECT_NE(Chara_FindNearEnemy(&P(0), 0, 400 * 128), nullptr) << "mode 0 only dx";
+  EXPECT_EQ(battle::Chara_FindNearEnemy(&P(0), 1, 400 * 128), nullptr) << "mode 1 measures the diagonal";
+  EXPECT_NE(battle::Chara_FindNearEnemy(&P(0), 0, 400 * 128), nullptr) << "mode 0 only dx";
   int32_t dx = -1;
-  EXPECT_EQ(Chara_GetTargetDistanceX(&P(0), &dx), &P(1));
+  EXPECT_EQ(battle::Chara_GetTargetDistanceX(&P(0), &dx), &P(1));
   EXPECT_EQ(dx, 300 * 128);
   P(1).out_flag = 1;
-  EXPECT_EQ(Chara_FindNearEnemy(&P(0), 0, 0), nullptr) << "an enemy that is out";
-  EXPECT_EQ(Chara_GetTargetDistanceX(&P(0), &dx), nullptr);
+  EXPECT_EQ(battle::Chara_FindNearEnemy(&P(0), 0, 0), nullptr) << "an enemy that is out";
+  EXPECT_EQ(battle::Chara_GetTargetDistanceX(&P(0), &dx), nullptr);
   EXPECT_EQ(dx, 0);
 }
 
 TEST_F(CharaOpponentsTest, FindEnemyWalksFightersThenEffects) {
-  PL_EFFECT& e = g_PlEffect[5];
+  battle::PL_EFFECT& e = battle::g_PlEffect[5];
   e.exist = 1;
   e.side = 1;
-  CFindEnemy find;
+  battle::CFindEnemy find;
   find.Init(&P(0));
   EXPECT_EQ(find.GetNext(), &P(1));
   EXPECT_EQ(find.GetNext(), &P(2));
@@ -65,30 +67,30 @@ TEST_F(CharaOpponentsTest, FindEnemyWalksFightersThenEffects) {
   EXPECT_EQ(find.Current(), &e);
   EXPECT_EQ(find.GetNext(), nullptr);
   EXPECT_EQ(find.GetNext(), nullptr);
-  CFindEnemy none;
+  battle::CFindEnemy none;
   none.Init(nullptr);
   EXPECT_EQ(none.GetNext(), nullptr);
 }
 
 TEST_F(CharaOpponentsTest, ASideIsCapturedWhileAnyObjectHoldsItsGrvLimit) {
-  EXPECT_EQ(Btl_IsSideNotCaptured(0), 1);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 1);
   P(2).grv_limit = 1;
-  EXPECT_EQ(Btl_IsSideNotCaptured(0), 0);
-  EXPECT_EQ(Btl_IsSideNotCaptured(1), 0);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 0);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(1), 0);
   P(2).grv_limit = 0;
-  P(1).guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
-  EXPECT_EQ(Btl_IsSideNotCaptured(1), 0);
-  EXPECT_EQ(Btl_IsSideNotCaptured(0), 1);
-  g_BtlStateWords.round_call_state = 1;
-  EXPECT_EQ(Btl_IsSideNotCaptured(0), 0);
+  P(1).guard_rec.words[battle::CHARA_STATUS_REC::kBoundKind] = 2;
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(1), 0);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 1);
+  battle::g_BtlStateWords.round_call_state = 1;
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 0);
 }
 
 TEST_F(CharaOpponentsTest, ProjectileContactIsForeseenWithinSixtyFrames) {
-  PL_EFFECT& s = g_PlEffect[3];
+  battle::PL_EFFECT& s = battle::g_PlEffect[3];
   s.vec.words[0] = 10 * 128;  // x speed
-  const HitRect target{100 * 128, -50 * 128, 120 * 128, 0};
+  const battle::HitRect target{100 * 128, -50 * 128, 120 * 128, 0};
   struct Case {
-    HitRect attack;
+    battle::HitRect attack;
     int32_t accel;
     int32_t frames;
   };
@@ -100,62 +102,62 @@ TEST_F(CharaOpponentsTest, ProjectileContactIsForeseenWithinSixtyFrames) {
            Case{{0, -40 * 128, 10 * 128, -30 * 128}, 128, 7},       // speeding up
        }) {
     s.vec.words[1] = c.accel;
-    EXPECT_EQ(Chara_PredictBoxContact(&s, c.attack, target), c.frames)
+    EXPECT_EQ(battle::Chara_PredictBoxContact(&s, c.attack, target), c.frames)
         << c.attack.left << " accel " << c.accel;
   }
-  s.vec = CHARA_VECTOR_SET{};
+  s.vec = battle::CHARA_VECTOR_SET{};
 }
 
 TEST_F(CharaOpponentsTest, SkillWrappersReachTheFighterOfAnEffect) {
-  PL_EFFECT& e = g_PlEffect[2];
+  battle::PL_EFFECT& e = battle::g_PlEffect[2];
   e.owner = &P(0);
-  EXPECT_EQ(Chara_AddSkillName(&e, "Mv_Fire"), 1);
-  EXPECT_EQ(Chara_CheckUseSkill(&P(0), "Mv_Fire"), 1);
-  EXPECT_EQ(Chara_ClearSkillNames(&e), 1);
-  EXPECT_EQ(Chara_ClearSkillNames(&e), 0) << "already empty";
+  EXPECT_EQ(battle::Chara_AddSkillName(&e, "Mv_Fire"), 1);
+  EXPECT_EQ(battle::Chara_CheckUseSkill(&P(0), "Mv_Fire"), 1);
+  EXPECT_EQ(battle::Chara_ClearSkillNames(&e), 1);
+  EXPECT_EQ(battle::Chara_ClearSkillNames(&e), 0) << "already empty";
   CMrv6AnimState anim;
   anim.pattern = 4;
   anim.stamp = 10;
-  EXPECT_EQ(Chara_AddHitPattern(&e, anim), 1);
-  EXPECT_EQ(Chara_CheckHitPattern(&e, anim), 0);
+  EXPECT_EQ(battle::Chara_AddHitPattern(&e, anim), 1);
+  EXPECT_EQ(battle::Chara_CheckHitPattern(&e, anim), 0);
   anim.stamp = 11;
-  EXPECT_EQ(Chara_CheckHitPattern(&e, anim), 1) << "the same pattern set again";
-  EXPECT_EQ(Chara_SkillPatContainsKey(&e, 4), 1);
-  EXPECT_EQ(Chara_AddSkillName(&g_PlEffect[9], "Mv_Fire"), 0) << "no fighter";
+  EXPECT_EQ(battle::Chara_CheckHitPattern(&e, anim), 1) << "the same pattern set again";
+  EXPECT_EQ(battle::Chara_SkillPatContainsKey(&e, 4), 1);
+  EXPECT_EQ(battle::Chara_AddSkillName(&battle::g_PlEffect[9], "Mv_Fire"), 0) << "no fighter";
   e.owner = nullptr;
 }
 
 TEST(CharaHelpersTest, StepTableReadsFromTheTop) {
-  const StepPair table[3] = {{20, 7}, {10, 5}, {0, 1}};
+  const battle::StepPair table[3] = {{20, 7}, {10, 5}, {0, 1}};
   struct Case {
     int32_t n, value;
   };
   for (const Case& c : {Case{0, 0}, Case{25, 7}, Case{20, 7}, Case{15, 5}, Case{3, 1}, Case{-4, 1}}) {
-    EXPECT_EQ(StepTable_LookupDescending(table, 3, c.n), c.value) << c.n;
+    EXPECT_EQ(battle::StepTable_LookupDescending(table, 3, c.n), c.value) << c.n;
     // A status table's pairs read the same way.
-    EXPECT_EQ(StepTable_LookupDescending(StatusTable{{20, 7}, {10, 5}, {0, 1}}, c.n), c.value) << c.n;
+    EXPECT_EQ(battle::StepTable_LookupDescending(battle::StatusTable{{20, 7}, {10, 5}, {0, 1}}, c.n), c.value) << c.n;
   }
-  EXPECT_EQ(StepTable_LookupDescending(table, 0, 5), 0);
-  EXPECT_EQ(StepTable_LookupDescending(StatusTable{}, 5), 0);
-  EXPECT_EQ(StepTable_LookupDescending(StatusTable{{30, 4}}, 5), 4);  // one pair: its value
+  EXPECT_EQ(battle::StepTable_LookupDescending(table, 0, 5), 0);
+  EXPECT_EQ(battle::StepTable_LookupDescending(battle::StatusTable{}, 5), 0);
+  EXPECT_EQ(battle::StepTable_LookupDescending(battle::StatusTable{{30, 4}}, 5), 4);  // one pair: its value
 }
 
 TEST(CharaHelpersTest, SmallEntriesAreBigEndian) {
   uint8_t block[21] = {};
-  ASSERT_EQ(PairEntry_Save(PairEntry{1, -2}, block), 8);
+  ASSERT_EQ(battle::PairEntry_Save(battle::PairEntry{1, -2}, block), 8);
   EXPECT_EQ(block[3], 1);
   EXPECT_EQ(block[4], 0xFF);
-  PairEntry pair;
-  EXPECT_EQ(PairEntry_Load(&pair, block), 8);
+  battle::PairEntry pair;
+  EXPECT_EQ(battle::PairEntry_Load(&pair, block), 8);
   EXPECT_EQ(pair.b, -2);
-  ByteWordsEntry w;
+  battle::ByteWordsEntry w;
   w.flag = 3;
   w.words[4] = 0x01020304;
-  ASSERT_EQ(ByteWordsEntry_Save(w, block), 21);
+  ASSERT_EQ(battle::ByteWordsEntry_Save(w, block), 21);
   EXPECT_EQ(block[0], 3);
   EXPECT_EQ(block[20], 4);
-  ByteWordsEntry back;
-  EXPECT_EQ(ByteWordsEntry_Load(&back, block), 21);
+  battle::ByteWordsEntry back;
+  EXPECT_EQ(battle::ByteWordsEntry_Load(&back, block), 21);
   EXPECT_EQ(back.words[4], 0x01020304);
 }
 

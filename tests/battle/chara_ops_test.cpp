@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 struct LiveChara : CHARA_DATA {

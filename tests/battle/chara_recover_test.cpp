@@ -16,6 +16,10 @@
 #include "chardata/mrv6_file.h"
 #include "core/script_host.h"
 
+using namespace chardata;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using Rec = CHARA_STATUS_REC;

@@ -6,6 +6,9 @@
 
 #include "chardata/mrv6_file.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 // A fighter with every set-up value away from its reset value.

@@ -8,6 +8,9 @@
 
 #include "battle/chara_ops.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -14,6 +14,9 @@
 #include "battle/chara_update.h"
 #include "battle/update_list.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 // A pattern table built in memory: frames of (duration, end action, jump

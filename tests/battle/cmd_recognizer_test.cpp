@@ -10,6 +10,8 @@
 #include "battle/chara_input.h"
 #include "battle/cmd_recognizer.h"
 
+using namespace battle;
+
 namespace {
 
 // One run of frames: a numpad direction followed by held buttons ("6A").

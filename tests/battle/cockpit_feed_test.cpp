@@ -15,6 +15,10 @@
 #include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
 
+using namespace chardata;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 TEST(CockpitFeedTest, TimerSecondsAndWarning) {

@@ -13,6 +13,8 @@
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 TEST(ComboBattle, PunchComboEndsOnceTheVictimStandsAndItsCounterFades) {

@@ -15,6 +15,8 @@
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 struct CommandRun {

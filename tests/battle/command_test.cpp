@@ -13,6 +13,9 @@
 #include "core/mode_words.h"
 #include "../input/input_fixture.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 // A small matcher for the tests: the steps' direction bits must appear in

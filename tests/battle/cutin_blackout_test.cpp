@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace battle;
+
 namespace {
 
 class CutInBlackOutTest : public ::testing::Test {

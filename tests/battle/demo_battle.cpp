@@ -18,6 +18,11 @@
 #include "input/pad_input.h"
 #include "select/fighter_load.h"
 
+using namespace input;
+using namespace selection;
+using namespace core;
+using namespace battle;
+
 namespace {
 constexpr int32_t kDemoBattleSeed = 24;
 }  // namespace

@@ -15,6 +15,8 @@
 #include "battle/effect_step.h"
 #include "battle/update_list.h"
 
+using namespace battle;
+
 namespace {
 
 class EffectObjectTest : public ::testing::Test {

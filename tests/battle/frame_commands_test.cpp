@@ -21,6 +21,9 @@
 #include "battle/hit_pass.h"
 #include "battle/update_list.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 // Six patterns of six frames; frame 0 of pattern 0 carries the commands

@@ -7,6 +7,9 @@
 #include "battle/game_mode_query.h"
 #include "core/mode_words.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 struct ModeCase {

@@ -5,6 +5,8 @@
 #include "battle/battle_info.h"
 #include "battle/grv_gauge.h"
 
+using namespace battle;
+
 namespace {
 
 class GrvGauge : public ::testing::Test {

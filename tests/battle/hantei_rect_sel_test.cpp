@@ -7,6 +7,8 @@
 #include "battle/chara_data.h"
 #include "chardata/mrv6_file.h"
 
+using namespace chardata;
+
 namespace {
 
 TEST(HanteiRectSel, KindsSelectTheirRanges) {
@@ -15,18 +17,18 @@ TEST(HanteiRectSel, KindsSelectTheirRanges) {
     int32_t table, first, n;
   };
   const Case cases[] = {
-      {0, -1, _Hantei_Attack, 1, 0, 8},  {3, 0, _Hantei_Kurai, 0, 4, 5},  {0, 5, _Hantei_Kasanari, 0, 0, 1},
-      {-2, 3, _Hantei_Kurai, 0, 1, 3},   {8, 2, _Hantei_Kurai, 0, 1, 2},   {15, 4, _Hantei_Etc, 0, 24, 1},
-      {16, 1, _Hantei_Etc, 0, 9, 1},     {2, 100, _Hantei_Attack, 1, 2, 6},
+      {0, -1, battle::_Hantei_Attack, 1, 0, 8},  {3, 0, battle::_Hantei_Kurai, 0, 4, 5},  {0, 5, battle::_Hantei_Kasanari, 0, 0, 1},
+      {-2, 3, battle::_Hantei_Kurai, 0, 1, 3},   {8, 2, battle::_Hantei_Kurai, 0, 1, 2},   {15, 4, battle::_Hantei_Etc, 0, 24, 1},
+      {16, 1, battle::_Hantei_Etc, 0, 9, 1},     {2, 100, battle::_Hantei_Attack, 1, 2, 6},
   };
   for (const Case& c : cases) {
-    CHanteiRectSel sel;
+    battle::CHanteiRectSel sel;
     sel.SetType(c.start, c.count, c.kind);
     EXPECT_EQ(sel.table, c.table) << c.start << "," << c.count << "," << c.kind;
     EXPECT_EQ(sel.first, c.first) << c.start << "," << c.count << "," << c.kind;
     EXPECT_EQ(sel.count, c.n) << c.start << "," << c.count << "," << c.kind;
   }
-  CHanteiRectSel sel;
+  battle::CHanteiRectSel sel;
   sel.SetType(1, 1, 1);
   sel.SetType(0, 1, 4);  // no such kind: nothing changes
   EXPECT_EQ(sel.first, 2);
@@ -49,7 +51,7 @@ struct CatchFixture : ::testing::Test {
     pattern->frames.push_back(&frame);
     list.patterns.resize(1000, nullptr);
     list.patterns[0] = pattern.get();
-    for (PLAYER_DATA* p : {&catcher, &target}) {
+    for (battle::PLAYER_DATA* p : {&catcher, &target}) {
       p->pattern_data = &list;
       p->anim.patterns = &list;
       p->anim.pattern = 0;
@@ -67,16 +69,16 @@ struct CatchFixture : ::testing::Test {
   Mrv6AttackBlock attack;
   std::unique_ptr<Mrv6Pattern> pattern;
   Mrv6DataList list;
-  PLAYER_DATA catcher, target;
-  CHARA_ATK_CATCH catch_rec;
+  battle::PLAYER_DATA catcher, target;
+  battle::CHARA_ATK_CATCH catch_rec;
 };
 
 TEST_F(CatchFixture, RectsComeOutMirroredForTheLeftFacing) {
-  CHanteiRectSel sel;
+  battle::CHanteiRectSel sel;
   sel.chara = &catcher;
   sel.SetFrame(0, 0);
-  sel.SetType(0, 0, _Hantei_Attack);
-  HanteiRect r;
+  sel.SetType(0, 0, battle::_Hantei_Attack);
+  battle::HanteiRect r;
   ASSERT_EQ(sel.GetRect(0, &r, false), 1);
   EXPECT_EQ(r.x0, 5);
   EXPECT_EQ(r.x1, 40);
@@ -87,7 +89,7 @@ TEST_F(CatchFixture, RectsComeOutMirroredForTheLeftFacing) {
   EXPECT_EQ(r.y1, -10);
   EXPECT_EQ(sel.GetRect(1, &r, false), 0) << "an empty box is no box";
   EXPECT_EQ(sel.GetRect(2, &r, false), 0) << "past the frame's table";
-  sel.SetType(0, 0, _Hantei_Kurai);
+  sel.SetType(0, 0, battle::_Hantei_Kurai);
   ASSERT_EQ(sel.GetRect(7, &r, false), 1);
   EXPECT_EQ(r.x0, 8);
   sel.SetFrame(0, 5);
@@ -99,30 +101,30 @@ TEST_F(CatchFixture, CatchBoxInWorldUnits) {
   catcher.pos_x = 1000;
   catcher.pos_y = -256;
   catcher.ofs_x = 24;
-  HanteiRect r;
-  ASSERT_EQ(Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 1);
+  battle::HanteiRect r;
+  ASSERT_EQ(battle::Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 1);
   EXPECT_EQ(r.x0, 9 * 128 + 1024);
   EXPECT_EQ(r.x1, 19 * 128 + 1024);
   EXPECT_EQ(r.y0, -20 * 128 - 256);
   EXPECT_EQ(r.y1, -256);
   catcher.muki = 1;
-  ASSERT_EQ(Chara_GetAtkCatchRect(catch_rec, &catcher, nullptr), 1);
-  ASSERT_EQ(Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 1);
+  ASSERT_EQ(battle::Chara_GetAtkCatchRect(catch_rec, &catcher, nullptr), 1);
+  ASSERT_EQ(battle::Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 1);
   EXPECT_EQ(r.x0, -19 * 128 + 1024);
   catch_rec.kind = 1;  // box 10 is not in the frame
-  EXPECT_EQ(Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0);
+  EXPECT_EQ(battle::Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0);
   catch_rec.kind = -1;
-  EXPECT_EQ(Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0);
+  EXPECT_EQ(battle::Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0);
   catch_rec.kind = 0;
   catch_rec.time = 0;
-  EXPECT_EQ(Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0);
+  EXPECT_EQ(battle::Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0);
   // A box index past the range is no box, not the range's first box.
   catch_rec.time = 5;
   catch_rec.kind = 16;
-  EXPECT_EQ(Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0);
+  EXPECT_EQ(battle::Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0);
   boxes[9] = Mrv6HitRect{3, -5, 3, 5, 0};
   catch_rec.kind = 0;
-  EXPECT_EQ(Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0) << "x0 == x1";
+  EXPECT_EQ(battle::Chara_GetAtkCatchRect(catch_rec, &catcher, &r), 0) << "x0 == x1";
 }
 
 TEST_F(CatchFixture, CatchRules) {
@@ -154,21 +156,21 @@ TEST_F(CatchFixture, CatchRules) {
     target.atk_guard_flag.value = c.override_flags;
     target.atk_guard_flag.time = c.override_flags != 0 ? 5 : 0;
     catch_rec.value = c.catch_flags;
-    EXPECT_EQ(AtkCatch_CanCatch(catch_rec, &catcher, &target), c.want)
+    EXPECT_EQ(battle::AtkCatch_CanCatch(catch_rec, &catcher, &target), c.want)
         << std::hex << c.attack_flags << " " << c.catch_flags;
   }
   attack.atgd = 0x1;
   catch_rec.value = 0x7 | 0x8 | 0x10;
-  ASSERT_EQ(AtkCatch_CanCatch(catch_rec, &catcher, &target), 1);
+  ASSERT_EQ(battle::AtkCatch_CanCatch(catch_rec, &catcher, &target), 1);
   target.attack_active = 0;
-  EXPECT_EQ(AtkCatch_CanCatch(catch_rec, &catcher, &target), 0) << "no hits left";
+  EXPECT_EQ(battle::AtkCatch_CanCatch(catch_rec, &catcher, &target), 0) << "no hits left";
   target.attack_active = 1;
   target.side = 0;
-  EXPECT_EQ(AtkCatch_CanCatch(catch_rec, &catcher, &target), 0) << "same side";
+  EXPECT_EQ(battle::AtkCatch_CanCatch(catch_rec, &catcher, &target), 0) << "same side";
   target.side = 1;
-  EXPECT_EQ(AtkCatch_CanCatch(catch_rec, &catcher, &catcher), 0);
+  EXPECT_EQ(battle::AtkCatch_CanCatch(catch_rec, &catcher, &catcher), 0);
   frame.attack = nullptr;
-  EXPECT_EQ(AtkCatch_CanCatch(catch_rec, &catcher, &target), 0) << "no attack data";
+  EXPECT_EQ(battle::AtkCatch_CanCatch(catch_rec, &catcher, &target), 0) << "no attack data";
 }
 
 }  // namespace

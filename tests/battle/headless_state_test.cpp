@@ -13,6 +13,9 @@
 #include "chardata/mrv6_file.h"
 #include "chardata/mrv6_playback.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 // Pattern 0: three frames of durations 2, 3 and 1 that loop back to the

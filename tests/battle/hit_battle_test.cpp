@@ -20,6 +20,8 @@
 #include "battle/side_block.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 constexpr int32_t kHitTraceLife = 10000;

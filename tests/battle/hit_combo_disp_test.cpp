@@ -12,6 +12,8 @@
 #include "battle/hit_spark.h"
 #include "battle/vector_table.h"
 
+using namespace battle;
+
 namespace {
 
 std::vector<std::string> Lines(const CBtlHitDisp& d) {

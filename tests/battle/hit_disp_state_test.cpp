@@ -9,6 +9,8 @@
 #include "battle/hit_disp.h"
 #include "battle/hit_disp_state.h"
 
+using namespace battle;
+
 namespace {
 
 // What the drawing saw: side 0's hit count and its first text line.

@@ -15,6 +15,8 @@
 #include "battle/hit_resolve.h"
 #include "hit_frame.h"
 
+using namespace battle;
+
 namespace {
 
 // The attacker's punch does 100.

@@ -10,11 +10,11 @@
 namespace hit_test {
 
 struct HitFrame {
-  Mrv6Frame frame;
-  Mrv6StateBlock state;
-  Mrv6AttackBlock attack;
-  Mrv6HitRect body{-10, -100, 10, 0, 0};
-  Mrv6HitRect reach{10, -90, 50, -70, 0};
+  chardata::Mrv6Frame frame;
+  chardata::Mrv6StateBlock state;
+  chardata::Mrv6AttackBlock attack;
+  chardata::Mrv6HitRect body{-10, -100, 10, 0, 0};
+  chardata::Mrv6HitRect reach{10, -90, 50, -70, 0};
 
   explicit HitFrame(bool attacking, int32_t damage = 1000) {
     frame.state = &state;
@@ -32,7 +32,7 @@ struct HitFrame {
   }
 };
 
-inline void Place(PLAYER_DATA* p, const HitFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
+inline void Place(battle::PLAYER_DATA* p, const HitFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
   p->frame = &f.frame;
   p->pos_x = x_pixels * 128;
   p->side = side;

@@ -23,6 +23,10 @@
 #include "core/mode_words.h"
 #include "core/script_host.h"
 
+using namespace chardata;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 // Two fighters with status records and empty gauges, the rules file's

@@ -21,6 +21,8 @@
 #include "battle/hit_resolve.h"
 #include "hit_frame.h"
 
+using namespace chardata;
+
 namespace {
 
 using hit_test::HitFrame;
@@ -29,7 +31,7 @@ using hit_test::Place;
 TEST(HitGeometry, RectanglesTouchOnlyWhenTheyOverlapStrictly) {
   const struct {
     const char* name;
-    HitRect b;
+    battle::HitRect b;
     bool touch;
   } cases[] = {
       {"overlap", {50, 50, 150, 150, 0}, true},
@@ -38,13 +40,13 @@ TEST(HitGeometry, RectanglesTouchOnlyWhenTheyOverlapStrictly) {
       {"inside", {10, 10, 20, 20, 0}, true},
       {"apart", {101, 0, 200, 100, 0}, false},
   };
-  const HitRect a{0, 0, 100, 100, 0};
+  const battle::HitRect a{0, 0, 100, 100, 0};
   for (const auto& c : cases) {
-    HitRect contact;
-    EXPECT_EQ(Rect_Intersect(a, c.b, &contact), c.touch) << c.name;
+    battle::HitRect contact;
+    EXPECT_EQ(battle::Rect_Intersect(a, c.b, &contact), c.touch) << c.name;
   }
-  HitRect contact;
-  ASSERT_TRUE(Rect_Intersect(a, HitRect{50, 60, 150, 150, 0}, &contact));
+  battle::HitRect contact;
+  ASSERT_TRUE(battle::Rect_Intersect(a, battle::HitRect{50, 60, 150, 150, 0}, &contact));
   EXPECT_EQ(contact.left, 50);
   EXPECT_EQ(contact.top, 60);
   EXPECT_EQ(contact.right, 100);
@@ -52,11 +54,11 @@ TEST(HitGeometry, RectanglesTouchOnlyWhenTheyOverlapStrictly) {
 }
 
 TEST(HitGeometry, ABoxGivesTheSameRectangleMirroredInBothFacings) {
-  PLAYER_DATA p;
+  battle::PLAYER_DATA p;
   const Mrv6HitRect upside_down{10, -20, 40, -80, 0};
-  const HitRect right = Chara_ToWorldRect(&p, upside_down);
+  const battle::HitRect right = battle::Chara_ToWorldRect(&p, upside_down);
   p.muki = 1;
-  const HitRect left = Chara_ToWorldRect(&p, upside_down);
+  const battle::HitRect left = battle::Chara_ToWorldRect(&p, upside_down);
   EXPECT_EQ(right.top, -80 * 128);
   EXPECT_EQ(right.bottom, -20 * 128);
   EXPECT_EQ(left.left, -right.right);
@@ -66,37 +68,37 @@ TEST(HitGeometry, ABoxGivesTheSameRectangleMirroredInBothFacings) {
 
 TEST(StrikePass, EdgesThatOnlyTouchDoNotHit) {
   HitFrame atk(true), def(false);
-  PLAYER_DATA a, t;
+  battle::PLAYER_DATA a, t;
   a.attack_active = 1;
   // The reach ends 50 pixels in front; the hurt box starts 10 pixels before
   // the target's origin: 60 apart the two share an edge.
   Place(&a, atk, 0, 0, 0);
   Place(&t, def, 60, 1, 1);
-  Chara_CheckStrikeHits(&a, {&a, &t});
+  battle::Chara_CheckStrikeHits(&a, {&a, &t});
   EXPECT_EQ(t.hit_rect_count, 0);
   EXPECT_EQ(a.attack_active, 1);
   Place(&t, def, 59, 1, 1);
-  Chara_CheckStrikeHits(&a, {&a, &t});
+  battle::Chara_CheckStrikeHits(&a, {&a, &t});
   EXPECT_EQ(t.hit_rect_count, 1);
   EXPECT_EQ(a.attack_active, 0);
 }
 
 TEST(BoxQuery, TheFirstObjectTouchedBySideAndAttack) {
   HitFrame atk(true), def(false);
-  PLAYER_DATA& a = g_PlayerData[0];
-  PLAYER_DATA& t = g_PlayerData[1];
-  for (PLAYER_DATA* p : {&a, &t}) {
+  battle::PLAYER_DATA& a = battle::g_PlayerData[0];
+  battle::PLAYER_DATA& t = battle::g_PlayerData[1];
+  for (battle::PLAYER_DATA* p : {&a, &t}) {
     p->ReleaseAll();
     p->exist = 1;
   }
   Place(&a, atk, 0, 0, 0);
   Place(&t, def, 40, 1, 1);
   // The caller's attack boxes against the other's hurt boxes.
-  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), &t);
-  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 1, 1, 0), nullptr) << "own side only";
-  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 2, 1, 0), &t) << "both sides";
+  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), &t);
+  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 0, 2, 1, 1, 0), nullptr) << "own side only";
+  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 0, 2, 2, 1, 0), &t) << "both sides";
   Place(&t, def, 60, 1, 1);
-  EXPECT_EQ(Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), nullptr) << "edges that only touch";
+  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), nullptr) << "edges that only touch";
   // The caller's hurt boxes against the other's attack, by the filter.
   Place(&t, atk, 40, 1, 1);
   t.attack_active = 0;
@@ -110,11 +112,11 @@ TEST(BoxQuery, TheFirstObjectTouchedBySideAndAttack) {
   for (const Case& c : cases) {
     atk.attack.atgd = c.guard;
     t.attack_active = static_cast<uint8_t>(c.active);
-    EXPECT_EQ(Btl_FindBoxContact(&a, 2, 0, 0, 1, c.filter) == &t, c.found) << c.name;
+    EXPECT_EQ(battle::Btl_FindBoxContact(&a, 2, 0, 0, 1, c.filter) == &t, c.found) << c.name;
   }
   t.out_flag = 1;
-  EXPECT_EQ(Btl_FindBoxContact(&a, 2, 0, 0, 1, 10), nullptr) << "an object that is out";
-  for (PLAYER_DATA* p : {&a, &t}) {
+  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 2, 0, 0, 1, 10), nullptr) << "an object that is out";
+  for (battle::PLAYER_DATA* p : {&a, &t}) {
     p->ReleaseAll();
     p->exist = 0;
     p->frame = nullptr;
@@ -123,28 +125,28 @@ TEST(BoxQuery, TheFirstObjectTouchedBySideAndAttack) {
 
 TEST(StrikePass, ThreeTargetsUseOneHit) {
   HitFrame atk(true), def(false);
-  PLAYER_DATA a, t[3];
+  battle::PLAYER_DATA a, t[3];
   a.attack_active = 2;
   Place(&a, atk, 0, 0, 0);
-  std::vector<CHARA_DATA*> list{&a};
-  for (PLAYER_DATA& p : t) {
+  std::vector<battle::CHARA_DATA*> list{&a};
+  for (battle::PLAYER_DATA& p : t) {
     Place(&p, def, 40, 1, 1);
     list.push_back(&p);
   }
-  Chara_CheckStrikeHits(&a, list);
-  for (const PLAYER_DATA& p : t) EXPECT_EQ(p.hit_rect_count, 1);
+  battle::Chara_CheckStrikeHits(&a, list);
+  for (const battle::PLAYER_DATA& p : t) EXPECT_EQ(p.hit_rect_count, 1);
   EXPECT_EQ(a.attack_active, 1);
   EXPECT_EQ(a.start_correct[4], 1);  // one landed hit
 }
 
 TEST(StrikePass, TheNinthContactOnOneTargetIsDropped) {
   HitFrame atk(true), def(false);
-  PLAYER_DATA attackers[9], t;
+  battle::PLAYER_DATA attackers[9], t;
   Place(&t, def, 40, 1, 1);
-  for (PLAYER_DATA& a : attackers) {
+  for (battle::PLAYER_DATA& a : attackers) {
     a.attack_active = 1;
     Place(&a, atk, 0, 0, 0);
-    Chara_CheckStrikeHits(&a, {&a, &t});
+    battle::Chara_CheckStrikeHits(&a, {&a, &t});
   }
   EXPECT_EQ(t.hit_rect_count, 8);
   EXPECT_EQ(attackers[7].attack_active, 0);
@@ -153,7 +155,7 @@ TEST(StrikePass, TheNinthContactOnOneTargetIsDropped) {
 
 TEST(GuardCheck, HeldDirectionMakesTheGuard) {
   HitFrame atk(true), def(false);
-  PLAYER_DATA a, t;
+  battle::PLAYER_DATA a, t;
   Place(&a, atk, 0, 0, 0);
   Place(&t, def, 40, 1, 1);  // faces its opponent
   const struct {
@@ -161,50 +163,50 @@ TEST(GuardCheck, HeldDirectionMakesTheGuard) {
     bool facing_away;
     int32_t want;
   } cases[] = {
-      {4, false, kGuardStand}, {6, false, kGuardNone}, {1, false, kGuardCrouch}, {3, false, kGuardNone},
-      {5, false, kGuardNone},  {6, true, kGuardStand},
+      {4, false, battle::kGuardStand}, {6, false, battle::kGuardNone}, {1, false, battle::kGuardCrouch}, {3, false, battle::kGuardNone},
+      {5, false, battle::kGuardNone},  {6, true, battle::kGuardStand},
   };
   for (const auto& c : cases) {
     t.muki = c.facing_away ? 0 : 1;
-    InputRecord_SetDirection(t.input_a, c.dir);
-    EXPECT_EQ(Chara_GetGuardPosture(&t, 0, c.facing_away ? nullptr : &a), c.want)
+    battle::InputRecord_SetDirection(t.input_a, c.dir);
+    EXPECT_EQ(battle::Chara_GetGuardPosture(&t, 0, c.facing_away ? nullptr : &a), c.want)
         << "direction " << c.dir << (c.facing_away ? " facing away" : "");
   }
   // With force, holding 3 crouches.
   t.muki = 1;
-  InputRecord_SetDirection(t.input_a, 3);
-  EXPECT_EQ(Chara_GetGuardPosture(&t, 1, &a), kGuardCrouch);
+  battle::InputRecord_SetDirection(t.input_a, 3);
+  EXPECT_EQ(battle::Chara_GetGuardPosture(&t, 1, &a), battle::kGuardCrouch);
 }
 
 TEST(GuardCheck, AttackGuardWordDecides) {
   HitFrame atk(true), def(false);
-  PLAYER_DATA a, t;
+  battle::PLAYER_DATA a, t;
   Place(&a, atk, 0, 0, 0);
   Place(&t, def, 40, 1, 1);
   int32_t index = -1;
-  EXPECT_EQ(Chara_CheckGuardFlags(&t, &a, kGuardStand, &index, 0), 1);
+  EXPECT_EQ(battle::Chara_CheckGuardFlags(&t, &a, battle::kGuardStand, &index, 0), 1);
   EXPECT_EQ(index, 0);
-  atk.attack.atgd = static_cast<int32_t>(kGuardFlagNone);
-  EXPECT_EQ(Chara_CheckGuardFlags(&t, &a, kGuardStand, &index, 0), 0);
+  atk.attack.atgd = static_cast<int32_t>(battle::kGuardFlagNone);
+  EXPECT_EQ(battle::Chara_CheckGuardFlags(&t, &a, battle::kGuardStand, &index, 0), 0);
   // The shield rule: an unshieldable standing attack is not guarded.
-  atk.attack.atgd = 0x5 | static_cast<int32_t>(_GuardFlag_ShieldXStand);
+  atk.attack.atgd = 0x5 | static_cast<int32_t>(battle::_GuardFlag_ShieldXStand);
   t.guard_sp = 1;
-  EXPECT_EQ(Chara_CheckGuardFlags(&t, &a, kGuardStand, &index, 0), 0);
+  EXPECT_EQ(battle::Chara_CheckGuardFlags(&t, &a, battle::kGuardStand, &index, 0), 0);
 }
 
 TEST(HitParam, HitStopAndCounterHitStop) {
   Mrv6AttackBlock atk;
   atk.aths = 10;
-  CBtlHitParam rec;
-  HitParam_Set(&rec, &atk, 0, 0);
-  HitParam_SetHitStop(&rec);
+  battle::CBtlHitParam rec;
+  battle::HitParam_Set(&rec, &atk, 0, 0);
+  battle::HitParam_SetHitStop(&rec);
   EXPECT_EQ(rec.target_hit_stop, 10);
   EXPECT_EQ(rec.attacker_hit_stop, 10);
   rec.counter = 1;
-  HitParam_SetHitStop(&rec);
+  battle::HitParam_SetHitStop(&rec);
   EXPECT_EQ(rec.target_hit_stop, 13);
-  atk.atf1 = static_cast<int32_t>(_AtkFlag_NoAttackerHitStop);
-  HitParam_SetHitStop(&rec);
+  atk.atf1 = static_cast<int32_t>(battle::_AtkFlag_NoAttackerHitStop);
+  battle::HitParam_SetHitStop(&rec);
   EXPECT_EQ(rec.attacker_hit_stop, 0);
 }
 
@@ -216,70 +218,70 @@ TEST(HitParam, ReflexVector) {
     int32_t want;
   } cases[] = {
       {10005, 0, true, 5},           {10005, 0, false, -1}, {5, 0, true, -1},
-      {5, _AtkFlag_ReflexVector, true, 5}, {-1, _AtkFlag_ReflexVector, true, -1},
+      {5, battle::_AtkFlag_ReflexVector, true, 5}, {-1, battle::_AtkFlag_ReflexVector, true, -1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(HitParam_ReflexVector(c.r, c.flags, c.before), c.want) << c.r << " " << c.flags << " " << c.before;
+    EXPECT_EQ(battle::HitParam_ReflexVector(c.r, c.flags, c.before), c.want) << c.r << " " << c.flags << " " << c.before;
 }
 
 TEST(HitParam, InitClearsEveryWordAndSetKeepsTheFirstThree) {
   Mrv6AttackBlock atk;
-  CBtlHitParam rec;
+  battle::CBtlHitParam rec;
   rec.vector = 9;
   rec.attacker_life_gain = 5;
   rec.counter = 2;
-  HitParam_Set(&rec, &atk, 2, 1);
+  battle::HitParam_Set(&rec, &atk, 2, 1);
   EXPECT_EQ(rec.attack, &atk);
   EXPECT_EQ(rec.posture, 2);
   EXPECT_EQ(rec.outcome, 1);
   EXPECT_EQ(rec.vector, 0);
   EXPECT_EQ(rec.counter, 0);
   EXPECT_EQ(rec.attacker_life_gain, 0);
-  HitParam_Init(&rec);
+  battle::HitParam_Init(&rec);
   EXPECT_EQ(rec.attack, nullptr);
   EXPECT_EQ(rec.outcome, 0);
 }
 
 TEST(HitParam, ARepeatedMoveCorrectsTheProration) {
-  PLAYER_DATA a;
+  battle::PLAYER_DATA a;
   a.player = &a;
   a.move.name = "Mv_5A";
   a.skill_str.Add("Mv_5A");
   Mrv6AttackBlock atk;
-  CBtlHitParam rec;
-  HitParam_Set(&rec, &atk, 0, 0);
+  battle::CBtlHitParam rec;
+  battle::HitParam_Set(&rec, &atk, 0, 0);
   struct Case { int32_t p, s; int32_t want; };
   // 100 - (100 - p) x s / 100, s 50 when 0, p 96 (no status record) when 0.
   const Case cases[] = {{90, 0, 95}, {90, 100, 90}, {80, 25, 95}, {0, 0, 98}, {100, 0, 100}};
   for (const Case& c : cases) {
     atk.atc0[0] = c.p;
     atk.atc0[1] = c.s;
-    EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), c.want) << c.p << " " << c.s;
+    EXPECT_EQ(battle::HitParam_RepeatCorrection(&rec, &a), c.want) << c.p << " " << c.s;
   }
   atk.atc0[0] = 90;
   atk.atc0[1] = 0;
   a.no_hosei_hit_flag.value = 0x80;
   a.no_hosei_hit_flag.time = 10;
-  EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), 0) << "held off by the no-correction latch";
+  EXPECT_EQ(battle::HitParam_RepeatCorrection(&rec, &a), 0) << "held off by the no-correction latch";
   a.no_hosei_hit_flag.Clear();
   a.move.name = "Mv_2B";
-  EXPECT_EQ(HitParam_RepeatCorrection(&rec, &a), 0) << "a move not used before";
+  EXPECT_EQ(battle::HitParam_RepeatCorrection(&rec, &a), 0) << "a move not used before";
 }
 
 TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
-  PLAYER_DATA a, t;
+  battle::PLAYER_DATA a, t;
   a.player = &a;
   t.player = &t;
   a.side = 0;
   t.side = 1;
   Mrv6AttackBlock atk;
-  atk.atkk = static_cast<uint8_t>(kCatchAttack | 0x10 | 0x80);
-  atk.atf1 = static_cast<int32_t>(_AtkFlag_HitMark);
-  CBtlHitParam rec;
-  HitParam_Set(&rec, &atk, 0, 0);
+  atk.atkk = static_cast<uint8_t>(battle::kCatchAttack | 0x10 | 0x80);
+  atk.atf1 = static_cast<int32_t>(battle::_AtkFlag_HitMark);
+  battle::CBtlHitParam rec;
+  battle::HitParam_Set(&rec, &atk, 0, 0);
   rec.vector = -1;
   t.counter_hit = 1;
-  Hit_PostResponse(&t, &a, rec);
+  battle::Hit_PostResponse(&t, &a, rec);
   EXPECT_EQ(a.capture_chara, &t);
   EXPECT_EQ(t.counter_hit, 0);
   EXPECT_EQ(t.last_damage_chara, &a);
@@ -287,14 +289,14 @@ TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
   EXPECT_EQ(t.work_byte_15[0], 1) << "a landed hit with the mark flag";
   // Without the mark flag the mark is cleared; a catch flag of 0x20 alone
   // marks a target held while bound or throw-invulnerable no further.
-  PLAYER_DATA b, u;
+  battle::PLAYER_DATA b, u;
   b.player = &b;
   u.player = &u;
   u.muteki_nage = 1;
   u.work_byte_15[0] = 1;
-  atk.atkk = static_cast<uint8_t>(kCatchAttack | 0x20);
+  atk.atkk = static_cast<uint8_t>(battle::kCatchAttack | 0x20);
   atk.atf1 = 0;
-  Hit_PostResponse(&u, &b, rec);
+  battle::Hit_PostResponse(&u, &b, rec);
   EXPECT_EQ(u.obj_flag_byte, 1 + 8 + 0x10) << "bit 0x20 of the catch counts for a throw-invulnerable target";
   EXPECT_EQ(u.work_byte_15[0], 0);
 }
@@ -302,52 +304,52 @@ TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
 class DamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_BattleInfo = BattleInfo{};
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
-    g_BtlDamageLevel = 2;
+    battle::g_BattleInfo = battle::BattleInfo{};
+    for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+    battle::g_BtlDamageLevel = 2;
     a_.side = 0;
     t_.side = 1;
   }
   void TearDown() override {
-    g_BtlDamageLevel = 2;
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    battle::g_BtlDamageLevel = 2;
+    for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
   }
   int32_t Damage(int32_t base, int32_t flags = 0) {
-    DamageCalcParam p;
+    battle::DamageCalcParam p;
     p.attacker = &a_;
     p.defender = &t_;
     p.base_damage = base;
     p.flags = flags;
-    return ComboManage_ComputeDamage(&p);
+    return battle::ComboManage_ComputeDamage(&p);
   }
-  PLAYER_DATA a_, t_;
+  battle::PLAYER_DATA a_, t_;
 };
 
 TEST_F(DamageTest, BaseGuardedAndLevels) {
   EXPECT_EQ(Damage(1000), 1000);
-  EXPECT_EQ(Damage(100, kDamageFlagGuarded), 12);
+  EXPECT_EQ(Damage(100, battle::kDamageFlagGuarded), 12);
   EXPECT_EQ(Damage(0), 0);
   const struct {
     int32_t level;
     int32_t want;
   } levels[] = {{9, 1800}, {4, 1800}, {-1, 700}, {0, 700}, {1, 850}, {3, 1250}};
   for (const auto& l : levels) {
-    g_BtlDamageLevel = l.level;
+    battle::g_BtlDamageLevel = l.level;
     EXPECT_EQ(Damage(1000), l.want) << l.level;
   }
 }
 
 TEST_F(DamageTest, SurvivalBonusAndStepLookup) {
-  EXPECT_EQ(Damage_SurvivalBonus(1000, 15, 1), 1120);
-  EXPECT_EQ(Damage_SurvivalBonus(1000, 9, 2), 1000);
+  EXPECT_EQ(battle::Damage_SurvivalBonus(1000, 15, 1), 1120);
+  EXPECT_EQ(battle::Damage_SurvivalBonus(1000, 9, 2), 1000);
   const std::vector<std::pair<int32_t, int32_t>> steps{{60, 100}, {120, 80}, {0, 50}};
-  EXPECT_EQ(Damage_StepLookup(steps, 30), 100);
-  EXPECT_EQ(Damage_StepLookup(steps, 90), 80);
-  EXPECT_EQ(Damage_StepLookup(steps, 200), 50);
+  EXPECT_EQ(battle::Damage_StepLookup(steps, 30), 100);
+  EXPECT_EQ(battle::Damage_StepLookup(steps, 90), 80);
+  EXPECT_EQ(battle::Damage_StepLookup(steps, 200), 50);
 }
 
 TEST_F(DamageTest, PostureRates) {
-  g_BattleInfo.damage_val_crouch = 110;
+  battle::g_BattleInfo.damage_val_crouch = 110;
   HitFrame crouching(false);
   crouching.state.posture = _Status_Crouch;
   t_.frame = &crouching.frame;
@@ -358,11 +360,11 @@ TEST_F(DamageTest, PostureRates) {
 // attacker's "VS_AtkVal" below 1, or its overrides), then a share of the
 // rest by each fighter's life quarter (life total 4000: quarters of 1000).
 TEST_F(DamageTest, ScaleDamageByRateOverridesAndLifeQuarters) {
-  CHARA_STATUS as, ts;
-  CharaStatus_InitDefaults(&as);
-  CharaStatus_InitDefaults(&ts);
-  for (CHARA_STATUS* s : {&as, &ts}) {
-    s->words[CHARA_STATUS::kLifeBase] = 4000;
+  battle::CHARA_STATUS as, ts;
+  battle::CharaStatus_InitDefaults(&as);
+  battle::CharaStatus_InitDefaults(&ts);
+  for (battle::CHARA_STATUS* s : {&as, &ts}) {
+    s->words[battle::CHARA_STATUS::kLifeBase] = 4000;
     s->vs_atk_val = 20;
     const int32_t bands[4] = {0, 5, 10, 15};
     std::copy(bands, bands + 4, s->vs_atk_val_hp);
@@ -373,7 +375,7 @@ TEST_F(DamageTest, ScaleDamageByRateOverridesAndLifeQuarters) {
   const struct {
     const char* name;
     int32_t rate, a_hp, t_hp;
-    CHARA_TIMED_FLAG a_vs, t_def;
+    battle::CHARA_TIMED_FLAG a_vs, t_def;
     int32_t want;
   } cases[] = {
       // 1000 x 50 % = 500; attacker quarter 0 adds 0, target quarter 0 adds 0.
@@ -396,14 +398,14 @@ TEST_F(DamageTest, ScaleDamageByRateOverridesAndLifeQuarters) {
     t_.hp = c.t_hp;
     a_.vs_value = c.a_vs;
     t_.vs_def_value = c.t_def;
-    EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, 1000, c.rate), c.want) << c.name;
+    EXPECT_EQ(battle::HitParam_ScaleDamage(&a_, &t_, 1000, c.rate), c.want) << c.name;
   }
   // Without status records only the rate counts; never below 0.
   a_.status = t_.status = nullptr;
-  a_.vs_value = t_.vs_def_value = CHARA_TIMED_FLAG{};
-  EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, 1000, 30), 300);
-  EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, 1000, 0), 0);
-  EXPECT_EQ(HitParam_ScaleDamage(&a_, &t_, -1000, 30), 0);
+  a_.vs_value = t_.vs_def_value = battle::CHARA_TIMED_FLAG{};
+  EXPECT_EQ(battle::HitParam_ScaleDamage(&a_, &t_, 1000, 30), 300);
+  EXPECT_EQ(battle::HitParam_ScaleDamage(&a_, &t_, 1000, 0), 0);
+  EXPECT_EQ(battle::HitParam_ScaleDamage(&a_, &t_, -1000, 30), 0);
 }
 
 // The recovery a hit leaves the target: each recovery allowed unless the
@@ -421,30 +423,30 @@ TEST_F(DamageTest, RecoverySettingsOfAHit) {
     uint32_t flags;
     int16_t time;
     int32_t counter;
-    CHARA_TIMED_FLAG override;
+    battle::CHARA_TIMED_FLAG override;
     Want want;
   } cases[] = {
       {"no reaction: untouched", -1, 0, 30, 0, {}, {9, 9, 9, 9, 99}},
       {"plain", 0, 0, 30, 0, {}, {1, 1, 1, 1, 30}},
       {"counter hit", 0, 0, 30, 1, {}, {1, 1, 1, 1, 54}},
-      {"no air recovery", 0, _AtkFlag_NoAirUkemi, 30, 0, {}, {1, 0, 1, 1, -1}},
-      {"no ground or wall recovery", 0, _AtkFlag_NoGroundUkemi | _AtkFlag_NoWallUkemi, 30, 0, {}, {1, 1, 0, 0, 30}},
+      {"no air recovery", 0, battle::_AtkFlag_NoAirUkemi, 30, 0, {}, {1, 0, 1, 1, -1}},
+      {"no ground or wall recovery", 0, battle::_AtkFlag_NoGroundUkemi | battle::_AtkFlag_NoWallUkemi, 30, 0, {}, {1, 1, 0, 0, 30}},
       {"time -1", 0, 0, -1, 0, {}, {1, 0, 1, 1, -1}},
-      {"no bound correction", 0, _AtkFlag_NoBoundCorrect, 30, 0, {}, {0, 1, 1, 1, 30}},
-      {"override allows it", 0, _AtkFlag_NoBoundCorrect, 30, 0, {0, 0, 0, 10}, {1, 1, 1, 1, 30}},
+      {"no bound correction", 0, battle::_AtkFlag_NoBoundCorrect, 30, 0, {}, {0, 1, 1, 1, 30}},
+      {"override allows it", 0, battle::_AtkFlag_NoBoundCorrect, 30, 0, {0, 0, 0, 10}, {1, 1, 1, 1, 30}},
   };
   for (const auto& c : cases) {
     Mrv6AttackBlock atk;
     atk.atf1 = static_cast<int32_t>(c.flags);
     atk.atgn = c.time;
-    CBtlHitParam rec;
-    HitParam_Set(&rec, &atk, 0, 0);
+    battle::CBtlHitParam rec;
+    battle::HitParam_Set(&rec, &atk, 0, 0);
     rec.vector = c.vector;
     rec.counter = c.counter;
     for (int i = 1; i <= 4; ++i) t_.work_byte_13[i] = 9;
     t_.ukemi_time = 99;
     a_.no_bound_correct = c.override;
-    HitParam_ApplyRecovery(&rec, &t_, &a_);
+    battle::HitParam_ApplyRecovery(&rec, &t_, &a_);
     const Want got{t_.work_byte_13[1], t_.work_byte_13[2], t_.work_byte_13[3], t_.work_byte_13[4], t_.ukemi_time};
     EXPECT_EQ(got.correct, c.want.correct) << c.name;
     EXPECT_EQ(got.air, c.want.air) << c.name;
@@ -455,8 +457,8 @@ TEST_F(DamageTest, RecoverySettingsOfAHit) {
 }
 
 TEST(Proration, FirstHitThenEachHitsPercent) {
-  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
-  PLAYER_DATA a, t;
+  for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+  battle::PLAYER_DATA a, t;
   a.side = 0;
   t.side = 1;
   Mrv6AttackBlock first, second, third;
@@ -468,12 +470,12 @@ TEST(Proration, FirstHitThenEachHitsPercent) {
     int32_t want;
   } hits[] = {{&first, 80}, {&second, 72}, {&third, 36}};
   for (const auto& h : hits) {
-    Combo_AddHit(0, 1, 0);
-    Combo_ApplyProration(&t, &a, *h.attack);
-    EXPECT_EQ(Btl_GetComboRecord(0).combo_point, h.want);
+    battle::Combo_AddHit(0, 1, 0);
+    battle::Combo_ApplyProration(&t, &a, *h.attack);
+    EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, h.want);
     EXPECT_EQ(t.start_correct[3], h.want);
   }
-  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+  for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
 }
 
 TEST(Clash, NeedsEqualLevelsAndGivesHitStop) {
@@ -483,21 +485,21 @@ TEST(Clash, NeedsEqualLevelsAndGivesHitStop) {
   } cases[] = {{1, 1, true}, {2, 3, false}, {0, 0, false}};
   for (const auto& c : cases) {
     HitFrame fa(true), fb(true);
-    PLAYER_DATA a, b;
+    battle::PLAYER_DATA a, b;
     Place(&a, fa, 0, 0, 0);
     Place(&b, fb, 70, 1, 1);  // the two reaches overlap, neither hurt box
     a.attack_active = b.attack_active = 1;
     a.skill_lv = c.level_a;
     b.skill_lv = c.level_b;
-    const bool could = Chara_CanClash(&a) && Chara_CanClash(&b) && a.skill_lv == b.skill_lv;
+    const bool could = battle::Chara_CanClash(&a) && battle::Chara_CanClash(&b) && a.skill_lv == b.skill_lv;
     EXPECT_EQ(could, c.clash) << c.level_a << " " << c.level_b;
     if (could) {
-      Chara_ApplyClashHit(&a);
-      EXPECT_EQ(a.hit_stop, kClashHitStop);
+      battle::Chara_ApplyClashHit(&a);
+      EXPECT_EQ(a.hit_stop, battle::kClashHitStop);
       EXPECT_EQ(a.attack_active, 0);
     }
   }
-  EXPECT_STREQ(kClashSparkName, "Eff_Sousai");
+  EXPECT_STREQ(battle::kClashSparkName, "Eff_Sousai");
 }
 
 TEST(BodyPush, OverlapSplit) {
@@ -511,28 +513,28 @@ TEST(BodyPush, OverlapSplit) {
       {10, 10, 300, 150, 150},
   };
   for (const auto& c : cases) {
-    PLAYER_DATA o, r;
-    if (c.w1 != 0) o.kasanari_value = CHARA_TIMED_FLAG{c.w1, 0, 0, 10};
-    if (c.w2 != 0) r.kasanari_value = CHARA_TIMED_FLAG{c.w2, 0, 0, 10};
+    battle::PLAYER_DATA o, r;
+    if (c.w1 != 0) o.kasanari_value = battle::CHARA_TIMED_FLAG{c.w1, 0, 0, 10};
+    if (c.w2 != 0) r.kasanari_value = battle::CHARA_TIMED_FLAG{c.w2, 0, 0, 10};
     int32_t mine = -1, theirs = -1;
-    Chara_SplitOverlap(&o, &r, &mine, &theirs, c.overlap);
+    battle::Chara_SplitOverlap(&o, &r, &mine, &theirs, c.overlap);
     EXPECT_EQ(mine, c.mine) << c.w1 << "/" << c.w2 << " " << c.overlap;
     EXPECT_EQ(theirs, c.theirs) << c.w1 << "/" << c.w2 << " " << c.overlap;
   }
 }
 
 TEST(BodyPush, PushesApartAwayFromEachOther) {
-  PLAYER_DATA o, r;
+  battle::PLAYER_DATA o, r;
   o.pos_x = 1000;
   r.pos_x = 0;
-  EXPECT_EQ(Chara_PushApart(&o, &r, 301), 150);
+  EXPECT_EQ(battle::Chara_PushApart(&o, &r, 301), 150);
   EXPECT_EQ(o.pos_x, 1151);
   EXPECT_EQ(r.pos_x, -150);
   o.exist_level = 0x100;
-  EXPECT_FALSE(Chara_CanBePushed(&o));
+  EXPECT_FALSE(battle::Chara_CanBePushed(&o));
   o.exist_level = 0;
   o.obj_flag_byte = 1;
-  EXPECT_FALSE(Chara_CanBePushed(&o));
+  EXPECT_FALSE(battle::Chara_CanBePushed(&o));
 }
 
 }  // namespace

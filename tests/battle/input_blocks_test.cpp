@@ -7,6 +7,9 @@
 #include "battle/chara_input.h"
 #include "core/byte_order.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 TEST(InputBlocks, EmptyHistoryIsTwelveBytesAndLoadsBackEmpty) {

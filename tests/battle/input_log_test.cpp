@@ -14,6 +14,8 @@
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 class InputLogTest : public ::testing::Test {

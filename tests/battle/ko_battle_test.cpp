@@ -19,6 +19,10 @@
 #include "demo_battle.h"
 #include "squirrel/bind/sqrat.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 bool KoRun(const std::string& text) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace battle;
+
 namespace {
 
 CBtlLinePrim MakeTrail(int32_t mode, int32_t length) {

@@ -6,6 +6,9 @@
 #include "battle/chara_update.h"
 #include "battle_fixture.h"
 
+using namespace squirrel;
+using namespace battle;
+
 namespace {
 
 using battle_test::BattleFixture;

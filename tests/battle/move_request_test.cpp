@@ -7,6 +7,8 @@
 
 #include "battle/battle_state_stream.h"
 
+using namespace battle;
+
 namespace {
 
 CBtlMoveRequest Request(const char* name, int32_t priority) {

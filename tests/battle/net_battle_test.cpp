@@ -25,6 +25,10 @@
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
+using namespace audio;
+using namespace input;
+using namespace battle;
+
 namespace {
 
 using battle::BattleInputs;

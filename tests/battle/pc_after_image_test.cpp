@@ -10,6 +10,8 @@
 #include "battle/chara_state_image.h"
 #include "battle/pc_after_image.h"
 
+using namespace battle;
+
 namespace {
 
 class PcAfterImageTest : public ::testing::Test {

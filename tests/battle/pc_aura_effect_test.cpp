@@ -13,6 +13,9 @@
 #include "battle/chara_state_image.h"
 #include "core/byte_order.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class PcAuraEffectTest : public ::testing::Test {

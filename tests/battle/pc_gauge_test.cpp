@@ -8,6 +8,8 @@
 
 #include "battle/chara_state_image.h"
 
+using namespace battle;
+
 namespace {
 
 class PcGaugeTest : public ::testing::Test {

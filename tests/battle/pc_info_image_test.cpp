@@ -8,6 +8,9 @@
 #include "battle/battle_setup.h"
 #include "core/byte_order.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 uint32_t WordAt(const std::vector<uint8_t>& b, size_t at) { return GetBe32(b.data() + at); }

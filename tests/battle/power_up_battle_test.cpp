@@ -12,6 +12,8 @@
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 constexpr int32_t kPowerUpStartLife = 6000;

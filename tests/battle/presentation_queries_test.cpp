@@ -6,6 +6,9 @@
 #include "battle/chara_data.h"
 #include "battle/presentation_queries.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 TEST(PresentationQueries, BattleSettingKinds) {

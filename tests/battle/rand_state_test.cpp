@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 std::vector<int32_t> DrawMaster(int n) {

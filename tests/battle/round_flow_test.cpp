@@ -30,6 +30,9 @@
 #include "core/settings.h"
 #include "demo_battle.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 // Keeps the "normal_se" calls the finish makes.

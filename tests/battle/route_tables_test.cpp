@@ -21,6 +21,9 @@
 #include "core/pack_index.h"
 #include "core/script_host.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class RouteTablesTest : public ::testing::Test {

@@ -9,6 +9,9 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 
+using namespace input;
+using namespace battle;
+
 namespace {
 
 using battle::FrameInput;

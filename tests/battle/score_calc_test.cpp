@@ -15,6 +15,9 @@
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class ScoreCalcTest : public ::testing::Test {

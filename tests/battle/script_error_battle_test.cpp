@@ -16,6 +16,10 @@
 #include "demo_battle.h"
 #include "squirrel/squirrel.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 std::string g_script_output;

@@ -8,6 +8,8 @@
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 
+using namespace battle;
+
 namespace {
 
 constexpr int32_t kFourButtons = 0xF;

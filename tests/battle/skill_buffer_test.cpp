@@ -6,6 +6,8 @@
 #include "battle/chara_data.h"
 #include "battle/chara_state_image.h"
 
+using namespace battle;
+
 namespace {
 
 TEST(SkillBufferTest, NamesAreHeldOnceAndMatchedExactly) {

@@ -8,6 +8,8 @@
 
 #include "battle/sp_gauge.h"
 
+using namespace battle;
+
 namespace {
 
 CBtlSpGauge FreshGauge() {

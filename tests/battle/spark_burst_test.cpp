@@ -11,6 +11,8 @@
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 using battle::BattleInputs;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace battle;
+
 namespace {
 
 class StageListTest : public ::testing::Test {

@@ -19,6 +19,9 @@
 #include "battle/std_call.h"
 #include "battle/update_list.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 class StdCallTest : public ::testing::Test {

@@ -7,6 +7,8 @@
 #include "battle/battle_state_stream.h"
 #include "battle/pair_switch.h"
 
+using namespace battle;
+
 namespace {
 
 TEST(TwoStageTimer, RunsFourThenSixSteps) {

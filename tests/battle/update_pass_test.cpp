@@ -16,6 +16,9 @@
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 class UpdatePassTest : public ::testing::Test {

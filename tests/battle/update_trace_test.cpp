@@ -17,6 +17,8 @@
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
+using namespace battle;
+
 namespace {
 
 std::string TraceDataPath(const std::string& name) {

@@ -11,6 +11,9 @@
 
 #include "core/script_host.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class VectorTableTest : public ::testing::Test {

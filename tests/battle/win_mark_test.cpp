@@ -7,6 +7,9 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class WinMarkTest : public ::testing::Test {

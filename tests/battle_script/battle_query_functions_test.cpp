@@ -17,6 +17,9 @@
 #include "core/battle_setting.h"
 #include "script_eval.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 struct QueryChara : CHARA_DATA {

@@ -21,6 +21,10 @@
 #include "core/mode_words.h"
 #include "core/pack_index.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using namespace battle_script;

@@ -13,6 +13,9 @@
 #include "battle_script/battle_script.h"
 #include "script_eval.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 struct CameraChara : CHARA_DATA {

@@ -8,6 +8,9 @@
 
 #include "squirrel/bind/sqrat.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using battle_script::LoadCharaDataFromScript;

@@ -10,6 +10,10 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using namespace battle_script;

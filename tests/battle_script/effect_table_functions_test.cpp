@@ -17,6 +17,10 @@
 #include "core/random.h"
 #include "script_eval.h"
 
+using namespace chardata;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class EffectTableTest : public ::testing::Test {

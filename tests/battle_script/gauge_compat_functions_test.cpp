@@ -17,6 +17,10 @@
 #include "platform/perf_counter.h"
 #include "script_eval.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 struct DdcObject : CHARA_DATA {

@@ -19,6 +19,10 @@
 #include "core/system_text.h"
 #include "script_eval.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using namespace battle_script;

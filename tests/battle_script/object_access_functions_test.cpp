@@ -18,6 +18,10 @@
 #include "core/main_script_vm.h"
 #include "script_eval.h"
 
+using namespace chardata;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class ObjectAccessTest : public ::testing::Test {

@@ -18,6 +18,9 @@
 #include "battle_script/script_bindings.h"
 #include "script_eval.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using namespace battle_script;

@@ -14,27 +14,27 @@
 
 inline constexpr int32_t kScriptEvalFailed = -999999;
 
-inline HSQUIRRELVM BattleVm() { return BattleScript_GetVM()->GetVM(); }
+inline squirrel::HSQUIRRELVM BattleVm() { return core::BattleScript_GetVM()->GetVM(); }
 
 // A fresh battle VM with every table bound and no current character.
 inline void StartBoundBattleVm() {
-  BattleScript_Release();
-  BattleScript_CreateVM();
+  core::BattleScript_Release();
+  core::BattleScript_CreateVM();
   battle_script::BindBattleTables(BattleVm());
-  g_BtlStatusStack.Clear();
+  battle::g_BtlStatusStack.Clear();
 }
 
 inline bool RunBattleScript(const std::string& text) {
-  return RunScriptBuffer(BattleVm(), text.c_str(), static_cast<int32_t>(text.size()), "test");
+  return core::RunScriptBuffer(BattleVm(), text.c_str(), static_cast<int32_t>(text.size()), "test");
 }
 
 inline int32_t EvalBattleScript(const std::string& expr) {
   if (!RunBattleScript("_result <- (" + expr + ");")) return kScriptEvalFailed;
-  return GetSlotInt(Sqrat::RootTable(BattleVm()), "_result", kScriptEvalFailed);
+  return core::GetSlotInt(Sqrat::RootTable(BattleVm()), "_result", kScriptEvalFailed);
 }
 
 // The same with `chara` the current character (on top of the status stack).
-inline int32_t EvalBattleScriptAs(CHARA_DATA* chara, const std::string& expr) {
-  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {chara, 0});
+inline int32_t EvalBattleScriptAs(battle::CHARA_DATA* chara, const std::string& expr) {
+  battle::CBtlStatusStack_Auto scope(&battle::g_BtlStatusStack, {chara, 0});
   return EvalBattleScript(expr);
 }

@@ -14,6 +14,10 @@
 #include "core/script_handle.h"
 #include "script_eval.h"
 
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 struct FamilyChara : CHARA_DATA {

@@ -11,6 +11,9 @@
 #include "core/main_script_vm.h"
 #include "script_eval.h"
 
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 // The path's value from the root table: "BMvEff.StdCall" is the member

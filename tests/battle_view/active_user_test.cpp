@@ -7,6 +7,8 @@
 #include "battle/battle_start.h"
 #include "battle/game_mode_query.h"
 
+using namespace battle;
+
 namespace {
 
 struct CountingSounds : battle_view::ActiveUserSounds {

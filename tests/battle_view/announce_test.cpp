@@ -17,6 +17,10 @@
 #include "core/game_file.h"
 #include "platform/al_sound.h"
 
+using namespace audio;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using battle_view::g_BtlAnnounce;

@@ -10,6 +10,9 @@
 #include "../gfx/mrv6_fixture.h"
 #include "battle_view/chara_draw_battle.h"
 
+using namespace chardata;
+using namespace battle;
+
 namespace {
 
 struct AuraPriorityCase {

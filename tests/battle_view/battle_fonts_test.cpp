@@ -5,6 +5,8 @@
 #include "battle_view/battle_fonts.h"
 #include "gfx/bmfont.h"
 
+using namespace battle_view;
+
 namespace {
 
 TEST(BattleFonts, Slot20WhereverItIsElseTheDefault) {

@@ -12,6 +12,8 @@
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_battle.h"
 
+using namespace battle;
+
 namespace {
 
 std::unique_ptr<PL_EFFECT> LookEffect() {

@@ -6,6 +6,10 @@
 
 #include "../gfx/mrv6_fixture.h"
 
+using namespace chardata;
+using namespace gfx;
+using namespace battle;
+
 namespace {
 
 Mrv6BgEffect g_seen;

@@ -8,6 +8,8 @@
 #include "battle_view/icon_layout.h"
 #include "core/game_file.h"
 
+using namespace core;
+
 namespace {
 
 using battle_view::CharaColorBarSlot;

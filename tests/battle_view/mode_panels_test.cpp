@@ -19,6 +19,9 @@
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 int32_t QueuedQuads() {

@@ -20,6 +20,9 @@
 #include "training/battle_mode_host.h"
 #include "training/training.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using training::PauseMenuInput;

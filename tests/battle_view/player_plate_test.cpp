@@ -13,6 +13,10 @@
 #include "gfx/draw_list.h"
 #include "online/online_state.h"
 
+using namespace battle_view;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 // System words 115..119, 152, 153 and 199 as a test table.

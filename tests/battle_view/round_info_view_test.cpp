@@ -8,6 +8,9 @@
 #include "battle/battle_setup.h"
 #include "gfx/draw_list.h"
 
+using namespace battle_view;
+using namespace battle;
+
 namespace {
 
 TEST(RoundInfoView, PointsCountFromOldToNew) {

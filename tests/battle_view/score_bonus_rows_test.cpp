@@ -4,6 +4,9 @@
 
 #include <string>
 
+using namespace battle_view;
+using namespace battle;
+
 namespace {
 
 std::string Kinds(const ScoreBonusList& l) {

@@ -7,6 +7,8 @@
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 
+using namespace battle;
+
 namespace {
 
 TEST(SideTimerView, DrawnOnlyWhileTheStatusLineWaits) {

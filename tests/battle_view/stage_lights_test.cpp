@@ -11,6 +11,10 @@
 #include "core/file_buffer.h"
 #include "gfx/stage_sprite.h"
 
+using namespace gfx;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using namespace battle_view;

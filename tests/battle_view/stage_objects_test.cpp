@@ -16,6 +16,10 @@
 #include "scene/part_anime_manager.h"
 #include "writers.h"
 
+using namespace gfx;
+using namespace scene;
+using namespace battle;
+
 namespace {
 
 namespace fs = std::filesystem;

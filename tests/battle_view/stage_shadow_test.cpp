@@ -8,6 +8,9 @@
 #include "battle_view/chara_draw_battle.h"
 #include "gfx/battle_setup_helpers.h"
 
+using namespace gfx;
+using namespace battle;
+
 using battle_view::Chara_PlanStageShadows;
 
 TEST(StageShadow, FightersAndMarkedEffectsCastShadows) {

@@ -8,6 +8,9 @@
 #include "battle_view/cutin_view.h"
 #include "battle_view/stage_view.h"
 
+using namespace gfx;
+using namespace battle;
+
 namespace {
 
 TEST(StageViewRules, CompositeColourAndPass) {

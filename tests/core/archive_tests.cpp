@@ -7,6 +7,8 @@
 
 #include "temp_game_folder.h"
 
+using namespace core;
+
 namespace {
 
 void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {

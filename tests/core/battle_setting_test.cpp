@@ -10,6 +10,8 @@
 
 #include "core/byte_order.h"
 
+using namespace core;
+
 namespace {
 
 int32_t WordAt(const std::vector<uint8_t>& image, size_t offset) {

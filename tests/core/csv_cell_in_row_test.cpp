@@ -6,6 +6,8 @@
 
 #include "core/csv_table.h"
 
+using namespace core;
+
 namespace {
 
 constexpr const char* kNull = "<null>";

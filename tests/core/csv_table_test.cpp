@@ -8,6 +8,8 @@
 #include "gamefiles_temp_dir.h"
 #include "writers.h"
 
+using namespace core;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;

@@ -8,6 +8,8 @@
 #include "core/text_filter.h"
 #include "core/text_reader.h"
 
+using namespace core;
+
 namespace {
 
 class DemoTextTablesTest : public ::testing::Test {

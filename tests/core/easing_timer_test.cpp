@@ -4,6 +4,8 @@
 
 #include "core/local_time.h"
 
+using namespace core;
+
 namespace {
 
 TEST(EasingTimerTest, QuadraticInOverTenFrames) {

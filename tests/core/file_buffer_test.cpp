@@ -10,6 +10,8 @@
 #include "gamefiles_temp_dir.h"
 #include "writers.h"
 
+using namespace core;
+
 namespace {
 
 TEST(FileAllocMemoyDataTest, LoadAddsAZeroByte) {

@@ -9,6 +9,8 @@
 #include "packindex/pack_index_writer.h"
 #include "temp_game_folder.h"
 
+using namespace core;
+
 namespace {
 
 // Reads a game path whole through the handle; "<none>" when it does not open.

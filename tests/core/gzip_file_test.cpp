@@ -12,6 +12,8 @@
 #include "core/save_file.h"
 #include "gamefiles_temp_dir.h"
 
+using namespace core;
+
 namespace {
 
 class GzipFileTest : public ::testing::Test {

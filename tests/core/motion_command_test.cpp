@@ -6,6 +6,8 @@
 
 #include "core/motion_command.h"
 
+using namespace core;
+
 namespace {
 
 struct Step {

@@ -7,6 +7,8 @@
 #include "packindex/pack_index_writer.h"
 #include "temp_game_folder.h"
 
+using namespace core;
+
 namespace {
 
 using packtool::IndexFileRecord;

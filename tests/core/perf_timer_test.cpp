@@ -6,6 +6,8 @@
 
 #include "fake_clock.h"
 
+using namespace core;
+
 namespace {
 
 constexpr int64_t kSecond = 1000 * kMs;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace core;
+
 namespace {
 
 // The subtractive generator in its textbook two-pointer form, written

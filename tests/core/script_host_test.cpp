@@ -15,6 +15,9 @@
 #include "core/pack_index.h"
 #include "temp_game_folder.h"
 
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 std::string g_printed;

@@ -6,6 +6,9 @@
 #include "core/script_handle.h"
 #include "core/system_text.h"
 
+using namespace squirrel;
+using namespace core;
+
 namespace {
 
 class ScriptSlotTest : public testing::Test {

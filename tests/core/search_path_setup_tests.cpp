@@ -4,6 +4,8 @@
 
 #include "temp_game_folder.h"
 
+using namespace core;
+
 namespace {
 
 const char kLanguageList[] =

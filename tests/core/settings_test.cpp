@@ -9,6 +9,8 @@
 #include "core/save_file.h"
 #include "gamefiles_temp_dir.h"
 
+using namespace core;
+
 namespace {
 
 uint32_t Account42() { return 42; }

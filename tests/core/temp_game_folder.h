@@ -20,8 +20,8 @@ class TempGameFolder {
     buf.push_back('\0');
     root_ = ::mkdtemp(buf.data());
     ResetLayer();
-    SetDataRoot(root_);
-    SetSaveRoot(root_);
+    core::SetDataRoot(root_);
+    core::SetSaveRoot(root_);
   }
   ~TempGameFolder() {
     ResetLayer();
@@ -50,12 +50,12 @@ class TempGameFolder {
 
  private:
   static void ResetLayer() {
-    ClearPackIndexTable();
-    FileArchiver::UnmountAll();
-    ClearSearchPaths();
-    EnableSearchPaths();
-    SetDataRoot("");
-    SetSaveRoot("");
+    core::ClearPackIndexTable();
+    core::FileArchiver::UnmountAll();
+    core::ClearSearchPaths();
+    core::EnableSearchPaths();
+    core::SetDataRoot("");
+    core::SetSaveRoot("");
   }
   std::string root_;
 };

@@ -8,6 +8,8 @@
 
 #include "writers.h"
 
+using namespace core;
+
 namespace {
 
 // Shift-JIS bytes used below.

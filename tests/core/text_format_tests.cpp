@@ -6,6 +6,8 @@
 #include <memory>
 #include <random>
 
+using namespace core;
+
 namespace {
 
 TEST(TextFormat, NarrowFormattingTable) {

@@ -7,6 +7,8 @@
 #include "platform/perf_counter.h"
 #include "platform/threading.h"
 
+using namespace core;
+
 namespace {
 
 struct Work {

@@ -12,6 +12,8 @@
 #include "temp_game_folder.h"
 #include "writers.h"
 
+using namespace core;
+
 namespace {
 
 void AddPack(const TempGameFolder& folder, const std::string& data_name, const std::vector<packtool::PackInput>& files) {

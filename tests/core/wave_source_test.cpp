@@ -8,6 +8,8 @@
 #include "gamefiles_temp_dir.h"
 #include "writers.h"
 
+using namespace core;
+
 namespace {
 
 std::vector<uint8_t> Ramp(size_t n) {

@@ -25,6 +25,12 @@
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 
+using namespace input;
+using namespace chardata;
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using cpu::CBtlComDat_Reader;

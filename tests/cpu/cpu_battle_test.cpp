@@ -31,6 +31,10 @@
 #include "battle/round_timer.h"
 #include "select/fighter_load.h"
 
+using namespace selection;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 // A demo battle of two computer players, with the CPU block in the image.

@@ -9,6 +9,8 @@
 #include "core/pack_index.h"
 #include "run_game.h"
 
+using namespace core;
+
 namespace {
 
 int CountLines(const std::string& out, const std::string& line) {

@@ -5,6 +5,8 @@
 #include "gfx/bmp_cut_sheet.h"
 #include "writers.h"
 
+using namespace gfx;
+
 namespace {
 
 uint32_t PageArgb(const CBmpCutSheet& s, int32_t page, int32_t x, int32_t y) {

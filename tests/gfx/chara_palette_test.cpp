@@ -7,6 +7,8 @@
 
 #include "chardata/chara_palette.h"
 
+using namespace chardata;
+
 namespace {
 
 void PutLe32(std::vector<uint8_t>* out, uint32_t v) {

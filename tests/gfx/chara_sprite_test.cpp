@@ -11,6 +11,9 @@
 #include "mrv6_fixture.h"
 #include "writers.h"
 
+using namespace chardata;
+using namespace core;
+
 namespace {
 
 // A stand-in texture maker: every handle is a distinct heap cell, so the
@@ -25,13 +28,13 @@ void FakeRelease(gfx::CDxTex** t) {
 class CellCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetSheetTextureSeam(FakeMake, FakeRelease);
-    ResetMrv6TextureCache();
+    gfx::SetSheetTextureSeam(FakeMake, FakeRelease);
+    gfx::ResetMrv6TextureCache();
     g_released = 0;
   }
   void TearDown() override {
-    ResetMrv6TextureCache();
-    SetSheetTextureSeam(nullptr, nullptr);
+    gfx::ResetMrv6TextureCache();
+    gfx::SetSheetTextureSeam(nullptr, nullptr);
   }
 };
 
@@ -51,84 +54,84 @@ std::vector<uint8_t> SheetBytes() {
   return chardata::WriteBmpCutSheet(src);
 }
 
-std::vector<Mrv6QuadOut> g_quads;
-void Collect(const CharaDrawParam&, const Mrv6QuadOut& q) { g_quads.push_back(q); }
+std::vector<gfx::Mrv6QuadOut> g_quads;
+void Collect(const gfx::CharaDrawParam&, const gfx::Mrv6QuadOut& q) { g_quads.push_back(q); }
 
 }  // namespace
 
 TEST_F(CellCache, AgesOutAtThreeHundredAndStopsWhileFrozen) {
-  EnableMrv6TextureCache();
-  AddMrv6Texture({"a", 1, FakeMake(0, 0, 0, nullptr), 0, 100});
-  for (int i = 0; i < 299; ++i) UpdateMrv6TextureCache();
-  ASSERT_EQ(Mrv6TextureCacheEntries().size(), 1u);
-  SetMrv6TextureCacheFrozen(true);
-  for (int i = 0; i < 50; ++i) UpdateMrv6TextureCache();
-  EXPECT_EQ(Mrv6TextureCacheEntries()[0].age, 299);
-  SetMrv6TextureCacheFrozen(false);
-  EXPECT_NE(FindMrv6Texture(1), nullptr);  // found: young again
-  for (int i = 0; i < 299; ++i) UpdateMrv6TextureCache();
-  EXPECT_EQ(Mrv6TextureCacheEntries().size(), 1u);
-  UpdateMrv6TextureCache();
-  EXPECT_TRUE(Mrv6TextureCacheEntries().empty());
+  gfx::EnableMrv6TextureCache();
+  gfx::AddMrv6Texture({"a", 1, FakeMake(0, 0, 0, nullptr), 0, 100});
+  for (int i = 0; i < 299; ++i) gfx::UpdateMrv6TextureCache();
+  ASSERT_EQ(gfx::Mrv6TextureCacheEntries().size(), 1u);
+  gfx::SetMrv6TextureCacheFrozen(true);
+  for (int i = 0; i < 50; ++i) gfx::UpdateMrv6TextureCache();
+  EXPECT_EQ(gfx::Mrv6TextureCacheEntries()[0].age, 299);
+  gfx::SetMrv6TextureCacheFrozen(false);
+  EXPECT_NE(gfx::FindMrv6Texture(1), nullptr);  // found: young again
+  for (int i = 0; i < 299; ++i) gfx::UpdateMrv6TextureCache();
+  EXPECT_EQ(gfx::Mrv6TextureCacheEntries().size(), 1u);
+  gfx::UpdateMrv6TextureCache();
+  EXPECT_TRUE(gfx::Mrv6TextureCacheEntries().empty());
   EXPECT_EQ(g_released, 1);
-  EXPECT_EQ(Mrv6TextureCacheTotal(), 0);
+  EXPECT_EQ(gfx::Mrv6TextureCacheTotal(), 0);
 }
 
 TEST_F(CellCache, BudgetTrimsFromTheLowestKeysBelowEightyPercent) {
-  EnableMrv6TextureCache();
+  gfx::EnableMrv6TextureCache();
   const int32_t mib = 1 << 20;
-  for (uint32_t k = 40; k > 0; --k) AddMrv6Texture({"", k, FakeMake(0, 0, 0, nullptr), 0, mib});
-  UpdateMrv6TextureCache();  // sorts by key (and ages every entry to 1)
-  EXPECT_EQ(Mrv6TextureCacheEntries().front().key, 1u);
-  TrimMrv6TextureCache();
-  EXPECT_LT(Mrv6TextureCacheTotal(), kMrv6CacheTarget);
-  EXPECT_EQ(Mrv6TextureCacheTotal(), 25 * mib);
-  EXPECT_EQ(Mrv6TextureCacheEntries().front().key, 16u);
+  for (uint32_t k = 40; k > 0; --k) gfx::AddMrv6Texture({"", k, FakeMake(0, 0, 0, nullptr), 0, mib});
+  gfx::UpdateMrv6TextureCache();  // sorts by key (and ages every entry to 1)
+  EXPECT_EQ(gfx::Mrv6TextureCacheEntries().front().key, 1u);
+  gfx::TrimMrv6TextureCache();
+  EXPECT_LT(gfx::Mrv6TextureCacheTotal(), gfx::kMrv6CacheTarget);
+  EXPECT_EQ(gfx::Mrv6TextureCacheTotal(), 25 * mib);
+  EXPECT_EQ(gfx::Mrv6TextureCacheEntries().front().key, 16u);
   EXPECT_EQ(g_released, 15);
 }
 
 TEST_F(CellCache, CellTexturesPerOwnerAndMissingCells) {
   std::vector<uint8_t> bytes = SheetBytes();
-  CBmpCutSheet* s = CBmpCutSheet::Parse(bytes.data(), bytes.size());
+  gfx::CBmpCutSheet* s = gfx::CBmpCutSheet::Parse(bytes.data(), bytes.size());
   ASSERT_NE(s, nullptr);
   uint8_t pal[1024] = {};
   uint8_t* pals[1] = {pal};
-  ASSERT_TRUE(CBmpCutSheet::CreatePages(s, pals, 1));
-  CellImage img;
-  ASSERT_TRUE(Mrv6_BuildCellImage(s, 3, &img));
+  ASSERT_TRUE(gfx::CBmpCutSheet::CreatePages(s, pals, 1));
+  gfx::CellImage img;
+  ASSERT_TRUE(gfx::Mrv6_BuildCellImage(s, 3, &img));
   EXPECT_EQ(img.width, 32);
   EXPECT_EQ(img.height, 16);
   EXPECT_EQ(img.bytes[0], 9);
   EXPECT_EQ(img.bytes[31], 5);
-  EnableMrv6TextureCache();
-  gfx::CDxTex** a = Mrv6_GetCellTexture({s, 3, 0x01000003u});
-  gfx::CDxTex** b = Mrv6_GetCellTexture({s, 3, 0x02000003u});
+  gfx::EnableMrv6TextureCache();
+  gfx::CDxTex** a = gfx::Mrv6_GetCellTexture({s, 3, 0x01000003u});
+  gfx::CDxTex** b = gfx::Mrv6_GetCellTexture({s, 3, 0x02000003u});
   ASSERT_NE(a, nullptr);
   EXPECT_NE(a, b);
-  EXPECT_EQ(Mrv6_GetCellTexture({s, 3, 0x01000003u}), a);
-  EXPECT_EQ(Mrv6TextureCacheEntries().size(), 2u);
-  EXPECT_EQ(Mrv6_GetCellTexture({s, 3000, 1}), nullptr);
-  EXPECT_EQ(Mrv6_GetCellTexture({s, 4, 1}), nullptr);
-  ClearMrv6TextureCache();
+  EXPECT_EQ(gfx::Mrv6_GetCellTexture({s, 3, 0x01000003u}), a);
+  EXPECT_EQ(gfx::Mrv6TextureCacheEntries().size(), 2u);
+  EXPECT_EQ(gfx::Mrv6_GetCellTexture({s, 3000, 1}), nullptr);
+  EXPECT_EQ(gfx::Mrv6_GetCellTexture({s, 4, 1}), nullptr);
+  gfx::ClearMrv6TextureCache();
   delete s;
 }
 
 TEST(CharaSprite, EasingAndTurns) {
   const float want[] = {1.0f, 0.25f, 0.4375f, 0.0625f, 0.125f, 0.375f, 1.0f};
-  for (int k = 0; k <= 6; ++k) EXPECT_FLOAT_EQ(Mrv6_Ease(k, 0.25f), want[k]) << k;
-  EXPECT_NEAR(Mrv6_LerpTurn(0.9f, 0.1f, 0.5f), 0.0f, 1e-6);
-  EXPECT_EQ(Mrv6_LerpTurn(0.3f, 0.7f, 1.0f), 0.3f);
-  EXPECT_EQ(Mrv6_LerpTurn(0.3f, 0.7f, 0.0f), 0.7f);
-  EXPECT_EQ(Mrv6_ColourProduct(0x80FF4020u, 0xFFFFFFFFu), 0x80FF4020u);
-  EXPECT_EQ(Mrv6_ColourProduct(0xFF808080u, 0x80FFFFFFu), 0x80808080u);
+  for (int k = 0; k <= 6; ++k) EXPECT_FLOAT_EQ(gfx::Mrv6_Ease(k, 0.25f), want[k]) << k;
+  EXPECT_NEAR(gfx::Mrv6_LerpTurn(0.9f, 0.1f, 0.5f), 0.0f, 1e-6);
+  EXPECT_EQ(gfx::Mrv6_LerpTurn(0.3f, 0.7f, 1.0f), 0.3f);
+  EXPECT_EQ(gfx::Mrv6_LerpTurn(0.3f, 0.7f, 0.0f), 0.7f);
+  EXPECT_EQ(gfx::Mrv6_ColourProduct(0x80FF4020u, 0xFFFFFFFFu), 0x80FF4020u);
+  EXPECT_EQ(gfx::Mrv6_ColourProduct(0xFF808080u, 0x80FFFFFFu), 0x80808080u);
 }
 
 TEST_F(CellCache, DrawFrameQueuesLayersBackToFront) {
   std::vector<uint8_t> bytes = SheetBytes();
-  CBmpCutSheet* s = CBmpCutSheet::Parse(bytes.data(), bytes.size());
+  gfx::CBmpCutSheet* s = gfx::CBmpCutSheet::Parse(bytes.data(), bytes.size());
   uint8_t pal[1024] = {};
   uint8_t* pals[1] = {pal};
-  CBmpCutSheet::CreatePages(s, pals, 1);
+  gfx::CBmpCutSheet::CreatePages(s, pals, 1);
   Mrv6DataList* list = Mrv6DataList_New();
   Mrv6Pattern* p = mrv6test::AddPattern(list, 0, {{4, 1, 0, 0, 0, 0, 0, 3}});
   Mrv6Frame* f = p->frames[0];
@@ -137,9 +140,9 @@ TEST_F(CellCache, DrawFrameQueuesLayersBackToFront) {
   f->image.layers[2].alpha = 200;
   f->image.layers[2].plane = 1;
   f->image.layers[0].offset_x = 10;
-  Mrv6FrameDrawInfo info;
-  CharaDrawParam param;
-  InitCharaDrawParam(&param);
+  gfx::Mrv6FrameDrawInfo info;
+  gfx::CharaDrawParam param;
+  gfx::InitCharaDrawParam(&param);
   for (auto& l : param.layers) l.colour = 0xFFFFFFFFu;
   param.layers[0].colour = 0x80FFFFFFu;  // the object alpha halves every layer
   param.priorities[0] = 50;
@@ -147,13 +150,13 @@ TEST_F(CellCache, DrawFrameQueuesLayersBackToFront) {
   param.patterns = list;
   param.sheet = s;
   param.frameInfo = &info;
-  Mrv6Matrix screen;
+  gfx::Mrv6Matrix screen;
   screen.m[3][0] = 640;
   screen.m[3][1] = 400;
   param.matrix2D = &screen;
   g_quads.clear();
-  Mrv6_SetQuadSink(Collect);
-  CMrv6LayerDrawer::DrawFrame(param);
+  gfx::Mrv6_SetQuadSink(Collect);
+  gfx::CMrv6LayerDrawer::DrawFrame(param);
   ASSERT_EQ(g_quads.size(), 2u);
   EXPECT_EQ(g_quads[0].layer, 2);
   EXPECT_EQ(g_quads[1].layer, 0);
@@ -167,10 +170,10 @@ TEST_F(CellCache, DrawFrameQueuesLayersBackToFront) {
   g_quads.clear();
   param.layerMask = 1;
   screen.m[3][0] = -500;
-  CMrv6LayerDrawer::DrawFrame(param);
+  gfx::CMrv6LayerDrawer::DrawFrame(param);
   EXPECT_TRUE(g_quads.empty());
-  Mrv6_SetQuadSink(nullptr);
-  UpdateMrv6TextureCache();  // releases the uncached textures of that frame
+  gfx::Mrv6_SetQuadSink(nullptr);
+  gfx::UpdateMrv6TextureCache();  // releases the uncached textures of that frame
   FreeMrv6Data(list);
   delete s;
 }
@@ -180,7 +183,7 @@ TEST(SpriteRequest, PrioritiesColoursAndTechniques) {
   mrv6test::AddPattern(list, 0, {{4, 1}});
   CMrv6AnimState anim;
   anim.patterns = list;
-  CharaSpriteContext ctx;
+  gfx::CharaSpriteContext ctx;
   ctx.anim = &anim;
   ctx.patterns = list;
   ctx.zoomX = 2.0f;
@@ -199,45 +202,45 @@ TEST(SpriteRequest, PrioritiesColoursAndTechniques) {
       {-300, false, {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    CharaShadowParam sh;
-    CharaSpriteRequest r;
+    gfx::CharaShadowParam sh;
+    gfx::CharaSpriteRequest r;
     r.priority = c.priority;
     r.shadow = c.shadow ? &sh : nullptr;
-    CharaSpriteBuild b;
-    CharaSprite_Build(&r, ctx, &b);
+    gfx::CharaSpriteBuild b;
+    gfx::CharaSprite_Build(&r, ctx, &b);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(b.param.priorities[i], c.want[i]) << c.priority << " " << i;
   }
-  CharaSpriteRequest r;
+  gfx::CharaSpriteRequest r;
   r.x = 1000;
   r.xOffset = 3;
-  CharaSpriteBuild b;
-  CharaSprite_Build(&r, ctx, &b);
+  gfx::CharaSpriteBuild b;
+  gfx::CharaSprite_Build(&r, ctx, &b);
   EXPECT_FLOAT_EQ(b.world.m[3][0], (7 + 3) * 2.0f - 5.0f * 2.0f);
   EXPECT_FLOAT_EQ(b.world.m[0][0], -2.0f);
   EXPECT_FLOAT_EQ(b.world.m[1][1], -3.0f);
   EXPECT_EQ(b.param.world, &b.world);
   EXPECT_EQ(b.param.facing, 1);
   // A shadow of kind 1 uses the textured shadow; the alpha factor scales alpha.
-  CharaShadowParam sh;
+  gfx::CharaShadowParam sh;
   sh.kind = 1;
   sh.alphaFactor = 0.5f;
   r.shadow = &sh;
   r.colour = 0xFF000000u;
   r.lightFlag = 1;
-  CharaSprite_Build(&r, ctx, &b);
+  gfx::CharaSprite_Build(&r, ctx, &b);
   EXPECT_EQ(b.param.technique, 101);
   EXPECT_EQ(b.param.layers[3].colour, 0x7F000000u);
   EXPECT_EQ(r.lightFlag, 0);
   sh.reflection = 1;
-  CharaSprite_Build(&r, ctx, &b);
+  gfx::CharaSprite_Build(&r, ctx, &b);
   EXPECT_EQ(b.param.technique, 0);
   // Technique byte B = 10 never goes through the stage drawer.
   r.shadow = nullptr;
   r.lightFlag = 1;
   ctx.techniqueB = 10;
-  CharaSprite_Build(&r, ctx, &b);
+  gfx::CharaSprite_Build(&r, ctx, &b);
   EXPECT_EQ(b.param.technique, 10);
-  EXPECT_EQ(b.dispatch, CharaSpriteDispatch::kDrawFrame);
+  EXPECT_EQ(b.dispatch, gfx::CharaSpriteDispatch::kDrawFrame);
   ctx.techniqueB = 0;
   ctx.techniqueA = 1;
   ctx.stepCount = 1500;
@@ -245,8 +248,8 @@ TEST(SpriteRequest, PrioritiesColoursAndTechniques) {
   ctx.hasOwner = true;
   ctx.ownerPaletteKind = 2;
   ctx.ownerSlot = 5;
-  CharaSprite_Build(&r, ctx, &b);
-  EXPECT_EQ(b.dispatch, CharaSpriteDispatch::kDrawSprite);
+  gfx::CharaSprite_Build(&r, ctx, &b);
+  EXPECT_EQ(b.dispatch, gfx::CharaSpriteDispatch::kDrawSprite);
   EXPECT_FLOAT_EQ(b.param.palettePhase, 0.5f);
   EXPECT_EQ(b.param.cacheKey, 0x02050000u);
   FreeMrv6Data(list);
@@ -278,7 +281,7 @@ TEST(SpriteRequest, FrameDrawInfoOfThePlayState) {
   for (const Case& c : cases) {
     p->frames[1]->image.flags_ex = c.flags;
     anim.frame = c.frame;
-    const Mrv6FrameDrawInfo fi = MakeFrameDrawInfo(anim);
+    const gfx::Mrv6FrameDrawInfo fi = gfx::MakeFrameDrawInfo(anim);
     EXPECT_EQ(fi.pattern, 2) << c.frame;
     EXPECT_EQ(fi.frame, c.frame);
     EXPECT_EQ(fi.loopsLeft, 5) << c.frame;
@@ -292,7 +295,7 @@ TEST(SpriteRequest, FrameDrawInfoOfThePlayState) {
 }
 
 TEST(SpriteRequest, PaletteSourceLendsItsPaletteAndClearsItsSecondWord) {
-  CharaSpriteContext ctx;
+  gfx::CharaSpriteContext ctx;
   gfx::CDxTex* texture = nullptr;
   const uint8_t live[256 * 4] = {};
   int32_t word = 0;
@@ -308,12 +311,12 @@ TEST(SpriteRequest, PaletteSourceLendsItsPaletteAndClearsItsSecondWord) {
   const Case cases[] = {{&source, false, true}, {&source, true, true}, {nullptr, false, false}};
   for (const Case& c : cases) {
     word = 7;
-    CharaShadowParam sh;
-    CharaSpriteRequest r;
+    gfx::CharaShadowParam sh;
+    gfx::CharaSpriteRequest r;
     r.paletteSource = c.source;
     r.shadow = c.shadow ? &sh : nullptr;
-    CharaSpriteBuild b;
-    CharaSprite_Build(&r, ctx, &b);
+    gfx::CharaSpriteBuild b;
+    gfx::CharaSprite_Build(&r, ctx, &b);
     EXPECT_EQ(b.param.paletteTexture, c.lent ? &texture : nullptr) << c.shadow;
     EXPECT_EQ(b.param.paletteData, c.lent ? live : nullptr) << c.shadow;
     EXPECT_EQ(word, c.lent ? 0 : 7) << c.shadow;
@@ -323,19 +326,19 @@ TEST(SpriteRequest, PaletteSourceLendsItsPaletteAndClearsItsSecondWord) {
 TEST(Bloom, ParametersAndTechniques) {
   const std::pair<float, const char*> radii[] = {
       {0.05f, "bloom"}, {0.5f, "bloom1_1"}, {3.0f, "bloom3_3"}, {10.0f, "bloom10_10"}, {40.0f, "bloom11_11"}};
-  for (auto [r, name] : radii) EXPECT_EQ(BloomTechniqueName(r), name) << r;
-  BloomStageParams p;
+  for (auto [r, name] : radii) EXPECT_EQ(gfx::BloomTechniqueName(r), name) << r;
+  gfx::BloomStageParams p;
   p.power = 0.0f;
   p.brightness = 7.0f;
   p.blurRadius = 30.0f;
   p.textureSide = 0;  // no texture: the effect stays a no-op
-  BloomEffect_SetParams(p);
-  EXPECT_FLOAT_EQ(GetBloomState().power, 0.1f);
-  EXPECT_FLOAT_EQ(GetBloomState().brightness, 2.0f);
-  EXPECT_FLOAT_EQ(GetBloomState().blurRadius, 10.0f);
-  EXPECT_EQ(BloomCompositeAlphaByte(0.5f), 127u);
-  ApplyBloomEffect(nullptr);
-  BloomEffect_Release();
+  gfx::BloomEffect_SetParams(p);
+  EXPECT_FLOAT_EQ(gfx::GetBloomState().power, 0.1f);
+  EXPECT_FLOAT_EQ(gfx::GetBloomState().brightness, 2.0f);
+  EXPECT_FLOAT_EQ(gfx::GetBloomState().blurRadius, 10.0f);
+  EXPECT_EQ(gfx::BloomCompositeAlphaByte(0.5f), 127u);
+  gfx::ApplyBloomEffect(nullptr);
+  gfx::BloomEffect_Release();
 }
 
 TEST(BattleSetupHelpers, AnglesAndColours) {
@@ -351,30 +354,30 @@ TEST(BattleSetupHelpers, AnglesAndColours) {
     EXPECT_EQ(second, 0.0f);
   }
   ColorRGB c{255, 128, 0};
-  ColorRGB_Modulate(&c, {128, 128, 128});
+  gfx::ColorRGB_Modulate(&c, {128, 128, 128});
   EXPECT_EQ(c.r, 128);
   EXPECT_EQ(c.g, 64);
   EXPECT_EQ(c.b, 0);
 }
 
 TEST(BattleSetupHelpers, StageLightFadesAndTints) {
-  StageLightSet set;
+  gfx::StageLightSet set;
   set.shadowKind = 3;
   set.count = 2;
   set.lights[0] = {0, 0.5f, 0.0f, 1.0f, 0.5f, 0.0f, 0.5f};   // no range: never fades
   set.lights[1] = {1, 0.0f, 0.25f, 1.0f, 1.0f, 1.0f, 1.0f};  // far from the sprite
-  CharaShadowParam sh;
-  CharaSpriteRequest r;
+  gfx::CharaShadowParam sh;
+  gfx::CharaSpriteRequest r;
   r.shadow = &sh;
   r.colour = 0xFFFFFFFFu;
   float cam = 0;
-  EXPECT_EQ(CharaSprite_ApplyStageLight(0, &r, 640 * 128, 0, 0, set, &cam), 1);
+  EXPECT_EQ(gfx::CharaSprite_ApplyStageLight(0, &r, 640 * 128, 0, 0, set, &cam), 1);
   EXPECT_FLOAT_EQ(sh.alphaFactor, 1.0f);
   EXPECT_EQ(sh.kind, 3);
   EXPECT_EQ(r.colour, 0x7FFF7F00u);
   EXPECT_FLOAT_EQ(cam, 0.5f);
-  EXPECT_EQ(CharaSprite_ApplyStageLight(1, &r, 640 * 128, 0, 0, set, &cam), 0);
-  EXPECT_EQ(CharaSprite_ApplyStageLight(5, &r, 0, 0, 0, set, &cam), 0);
+  EXPECT_EQ(gfx::CharaSprite_ApplyStageLight(1, &r, 640 * 128, 0, 0, set, &cam), 0);
+  EXPECT_EQ(gfx::CharaSprite_ApplyStageLight(5, &r, 0, 0, 0, set, &cam), 0);
   r.shadow = nullptr;
-  EXPECT_EQ(CharaSprite_ApplyStageLight(0, &r, 0, 0, 0, set, &cam), 0);
+  EXPECT_EQ(gfx::CharaSprite_ApplyStageLight(0, &r, 0, 0, 0, set, &cam), 0);
 }

@@ -23,6 +23,10 @@
 #include "gfx_fixture.h"
 #include "reference_image.h"
 
+using namespace chardata;
+using namespace gfx;
+using namespace core;
+
 namespace gfx {
 namespace {
 

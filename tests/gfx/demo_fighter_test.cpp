@@ -13,6 +13,10 @@
 #include "chardata/mrv6_playback.h"
 #include "gfx_fixture.h"
 
+using namespace chardata;
+using namespace gfx;
+using namespace core;
+
 namespace {
 
 struct DemoSet {

@@ -5,6 +5,8 @@
 #include "gfx/fbx_model.h"
 #include "writers.h"
 
+using namespace gfx;
+
 namespace {
 
 // Root with two children (a mesh with a child, and a plain node) and an

@@ -10,6 +10,8 @@
 #include "gfx_fixture.h"
 #include "platform/gl_device.h"
 
+using namespace gfx;
+
 namespace gfx {
 namespace {
 

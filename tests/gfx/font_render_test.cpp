@@ -23,6 +23,8 @@
 #include "gfx/sys_font.h"
 #include "gfx_fixture.h"
 
+using namespace core;
+
 namespace gfx {
 namespace {
 

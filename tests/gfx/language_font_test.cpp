@@ -9,6 +9,8 @@
 #include "gfx/bmfont.h"
 #include "../core/temp_game_folder.h"
 
+using namespace core;
+
 namespace gfx {
 namespace {
 

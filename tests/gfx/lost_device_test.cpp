@@ -9,6 +9,8 @@
 #include "gfx/dx_texture.h"
 #include "gfx_fixture.h"
 
+using namespace core;
+
 namespace gfx {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "mrv6_fixture.h"
 #include "writers.h"
 
+using namespace chardata;
+
 using chardata::ByteWriter;
 
 namespace {

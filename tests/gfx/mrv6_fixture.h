@@ -22,12 +22,12 @@ struct FrameSpec {
 };
 
 // Adds pattern n with the given frames (individual form).
-inline Mrv6Pattern* AddPattern(Mrv6DataList* list, int32_t n, std::initializer_list<FrameSpec> frames,
+inline chardata::Mrv6Pattern* AddPattern(chardata::Mrv6DataList* list, int32_t n, std::initializer_list<FrameSpec> frames,
                                const char* name = nullptr) {
-  auto* p = new Mrv6Pattern();
+  auto* p = new chardata::Mrv6Pattern();
   if (name != nullptr) p->name = name;
   for (const FrameSpec& s : frames) {
-    Mrv6Frame& f = p->frame_store.emplace_back();
+    chardata::Mrv6Frame& f = p->frame_store.emplace_back();
     f.image.duration = s.duration;
     f.image.end_action = s.end_action;
     f.image.flags_ex = s.flags;
@@ -45,10 +45,10 @@ inline Mrv6Pattern* AddPattern(Mrv6DataList* list, int32_t n, std::initializer_l
 
 // A page (without a texture) and a w x h part on it shown by `slot`; every
 // slot shows its part as an image, as in a file without rect sets.
-inline PatPart* AddPart(CPatData* d, int32_t slot, int32_t w, int32_t h) {
-  if (d->pages.empty()) d->pages.push_back(new PatPage());
+inline gfx::PatPart* AddPart(gfx::CPatData* d, int32_t slot, int32_t w, int32_t h) {
+  if (d->pages.empty()) d->pages.push_back(new gfx::PatPage());
   if (d->rect_sets.empty()) d->AddDefaultRectSet();
-  auto* part = new PatPart();
+  auto* part = new gfx::PatPart();
   part->w = part->draw_w = w;
   part->h = part->draw_h = h;
   d->parts.push_back(part);
@@ -58,20 +58,20 @@ inline PatPart* AddPart(CPatData* d, int32_t slot, int32_t w, int32_t h) {
 
 // Pattern `cell` of the cut data, its placement `at` showing the part of
 // `slot`; the placement is returned for the test to move.
-inline PatPlacement* AddPlacement(CPatData* d, int32_t cell, int32_t slot, int32_t at = 0) {
-  PatPattern*& pat = d->patterns[static_cast<size_t>(cell)];
-  if (pat == nullptr) pat = new PatPattern();
+inline gfx::PatPlacement* AddPlacement(gfx::CPatData* d, int32_t cell, int32_t slot, int32_t at = 0) {
+  gfx::PatPattern*& pat = d->patterns[static_cast<size_t>(cell)];
+  if (pat == nullptr) pat = new gfx::PatPattern();
   delete pat->placements[at];
-  pat->placements[at] = new PatPlacement();
+  pat->placements[at] = new gfx::PatPlacement();
   pat->placements[at]->part_slot = slot;
   return pat->placements[at];
 }
 
 // Pattern 0 of the list: one frame whose layer `layer` shows part pattern
 // `cell`.
-inline Mrv6Frame& AddPartLayerPattern(Mrv6DataList* list, int32_t layer, int32_t cell) {
-  auto* p = new Mrv6Pattern();
-  Mrv6Frame& f = p->frame_store.emplace_back();
+inline chardata::Mrv6Frame& AddPartLayerPattern(chardata::Mrv6DataList* list, int32_t layer, int32_t cell) {
+  auto* p = new chardata::Mrv6Pattern();
+  chardata::Mrv6Frame& f = p->frame_store.emplace_back();
   f.image.layers[layer].kind = 1;
   f.image.layers[layer].cell = static_cast<int16_t>(cell);
   p->frames.push_back(&f);
@@ -81,9 +81,9 @@ inline Mrv6Frame& AddPartLayerPattern(Mrv6DataList* list, int32_t layer, int32_t
 }
 
 // A draw of the list over the cut data with every layer in white.
-inline void InitPartDrawParam(CharaDrawParam* param, const Mrv6DataList* list, const CPatData* parts,
-                              const Mrv6FrameDrawInfo* info) {
-  InitCharaDrawParam(param);
+inline void InitPartDrawParam(gfx::CharaDrawParam* param, const chardata::Mrv6DataList* list, const gfx::CPatData* parts,
+                              const gfx::Mrv6FrameDrawInfo* info) {
+  gfx::InitCharaDrawParam(param);
   for (auto& l : param->layers) l.colour = 0xFFFFFFFFu;
   param->patterns = list;
   param->parts = parts;

@@ -6,6 +6,8 @@
 #include "chardata/mrv6_playback.h"
 #include "mrv6_fixture.h"
 
+using namespace chardata;
+
 using mrv6test::AddPattern;
 
 namespace {

@@ -17,6 +17,9 @@
 #include "mrv6_fixture.h"
 #include "writers.h"
 
+using namespace chardata;
+using namespace gfx;
+
 namespace gfx {
 namespace {
 

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+using namespace chardata;
+using namespace gfx;
+
 TEST(PartLayers, DrawOrderByPriorityOnlyForDrawableParts) {
   CPatData d;
   d.pages.push_back(new PatPage());

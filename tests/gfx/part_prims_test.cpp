@@ -13,6 +13,9 @@
 #include "gfx/part_layers.h"
 #include "gfx_fixture.h"
 
+using namespace chardata;
+using namespace gfx;
+
 namespace {
 
 // Part data with one 256 x 256 page, one part over its top-left 64 x 64,

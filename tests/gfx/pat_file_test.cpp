@@ -6,6 +6,8 @@
 #include "gfx/pat_file.h"
 #include "writers.h"
 
+using namespace gfx;
+
 using chardata::ByteWriter;
 
 namespace {

@@ -18,6 +18,10 @@
 #include "mrv6_fixture.h"
 #include "writers.h"
 
+using namespace chardata;
+using namespace gfx;
+using namespace core;
+
 namespace {
 
 struct SeenQuad {

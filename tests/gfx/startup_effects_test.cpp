@@ -9,6 +9,9 @@
 #include "gfx/gfx_frame.h"
 #include "platform/gl_window.h"
 
+using namespace gfx;
+using namespace core;
+
 TEST(GraphicsStartUp, CreatesAndReleasesTheStageModelEffect) {
   SetDataRoot(GAME_DATA_ROOT);
   vrk::NativeWindow* window = vrk::CreateGlWindow("start-up effects", 64, 36, true);

@@ -20,6 +20,11 @@
 #include "hudsheets_writers.h"
 #include "scene/part_anime_manager.h"
 
+using namespace gfx;
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace hud {
 namespace {
 

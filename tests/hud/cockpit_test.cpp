@@ -9,6 +9,9 @@
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_gauges.h"
 
+using namespace core;
+using namespace battle;
+
 namespace hud {
 namespace {
 

@@ -14,6 +14,9 @@
 #include "hud/combo_view.h"
 #include "hud/grv_view.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 TEST(ComboView, HitCountAndNumbersAsDrawn) {

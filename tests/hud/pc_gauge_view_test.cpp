@@ -6,6 +6,8 @@
 
 #include "battle/pc_gauge.h"
 
+using namespace battle;
+
 namespace {
 
 CBtlPCGauge_Marvek MakePcGauge(int32_t side) {

@@ -17,14 +17,14 @@
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPadInputState();
-    ResetCharaInputState();
-    ResetKeyboardContext();
+    input::ResetPadInputState();
+    battle::ResetCharaInputState();
+    input::ResetKeyboardContext();
     vrk::InputDeviceManager::Instance().CreateKeyboard();
     vrk::InputDeviceManager::Instance().CreateMouse();
     vrk::InputDeviceManager::Instance().SetOverlayActive(false);
-    for (int i = 0; i < 4; ++i) GetPadConfig(i).ResetToDefaults();
-    GetSystemPadConfig().ResetToDefaults();
+    for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
+    input::GetSystemPadConfig().ResetToDefaults();
   }
   // Leaves no key held and no pad or battle input state behind: tests of
   // other suites share the process and read the same devices.
@@ -33,9 +33,9 @@ class InputTest : public ::testing::Test {
       uint8_t none[256] = {};
       keyboard->SetState(1, none);
     }
-    ResetPadInputState();
-    ResetCharaInputState();
-    ResetKeyboardContext();
+    input::ResetPadInputState();
+    battle::ResetCharaInputState();
+    input::ResetKeyboardContext();
   }
 
   // One frame with exactly these keys down: the keyboard snapshot, then the
@@ -44,7 +44,7 @@ class InputTest : public ::testing::Test {
     uint8_t bytes[256] = {};
     for (int k : keys) bytes[k & 0xFF] = 0x80;
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
-    UpdatePadInputsStep(1);
+    input::UpdatePadInputsStep(1);
   }
 
   static constexpr int kUp = 0x26, kRight = 0x27, kDown = 0x28, kLeft = 0x25;

@@ -9,6 +9,8 @@
 #include "input/keyboard_bindings.h"
 #include "platform/input_devices.h"
 
+using namespace input;
+
 namespace {
 
 bool g_down[256];

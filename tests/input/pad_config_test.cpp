@@ -8,6 +8,9 @@
 #include "core/save_file.h"
 #include "input_fixture.h"
 
+using namespace input;
+using namespace core;
+
 namespace {
 
 class PadConfigTest : public InputTest {

@@ -6,6 +6,9 @@
 #include "input/pad_checks.h"
 #include "input_fixture.h"
 
+using namespace input;
+using namespace core;
+
 namespace {
 
 using PadInputTest = InputTest;

@@ -5,6 +5,10 @@
 #include "core/mode_words.h"
 #include "input_fixture.h"
 
+using namespace input;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class VirtualPadTest : public InputTest {

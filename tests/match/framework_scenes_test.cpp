@@ -34,6 +34,10 @@
 #include "scene/update_scene.h"
 
 using namespace match;
+using namespace audio;
+using namespace core;
+using namespace scene;
+using namespace battle;
 
 namespace {
 

@@ -16,6 +16,9 @@
 #include "online/net_result.h"
 #include "save/player_result.h"
 
+using namespace core;
+using namespace battle;
+
 namespace {
 
 class MatchRecordTest : public ::testing::Test {

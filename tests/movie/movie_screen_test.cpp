@@ -10,6 +10,8 @@
 #include "movie/movie_player.h"
 #include "movie_fixture.h"
 
+using namespace core;
+
 namespace {
 
 using movietest::g_now;

@@ -11,6 +11,7 @@
 #include "online/online_state.h"
 
 using namespace online;
+using namespace battle;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "battle/net_battle.h"
 #include "online/online_state.h"
 
+using namespace battle;
+
 namespace {
 
 TEST(NetworkSessionLeave, ClosesTheRollbackSessionOnce) {

@@ -32,6 +32,9 @@
 using namespace online;
 using namespace netmenu;
 using namespace training;
+using namespace core;
+using namespace scene;
+using namespace battle;
 
 namespace {
 

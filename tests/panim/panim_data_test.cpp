@@ -11,6 +11,10 @@
 #include "scene/system_strings.h"
 #include "writers.h"
 
+using namespace gfx;
+using namespace core;
+using namespace scene;
+
 namespace {
 
 struct Recorder {

@@ -28,6 +28,9 @@
 
 using namespace online;
 using namespace save;
+using namespace core;
+using namespace scene;
+using namespace battle;
 
 namespace {
 

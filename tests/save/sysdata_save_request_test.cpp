@@ -18,6 +18,8 @@
 #include "scene/scene_dlg.h"
 
 using namespace save;
+using namespace core;
+using namespace scene;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace scene;
+
 namespace {
 
 struct Tile {

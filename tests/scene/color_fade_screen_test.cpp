@@ -7,6 +7,8 @@
 #include "../gfx/gfx_fixture.h"
 #include "scene/color_fade.h"
 
+using namespace scene;
+
 namespace gfx {
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include "gfx/draw_list.h"
 
+using namespace scene;
+
 namespace {
 
 using Image = std::array<uint8_t, kScreenFadeStateSize>;

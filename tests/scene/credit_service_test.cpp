@@ -7,6 +7,8 @@
 
 #include "gfx/draw_list.h"
 
+using namespace scene;
+
 namespace {
 
 class CreditTest : public ::testing::Test {

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+using namespace core;
+using namespace scene;
+
 namespace {
 
 void LoadText(CCsvFile& f, const std::string& text) { f.LoadFromMemory(text.c_str(), static_cast<uint32_t>(text.size())); }

@@ -30,6 +30,12 @@
 #include "scene/scene_dlg.h"
 #include "scene/system_strings.h"
 
+using namespace audio;
+using namespace input;
+using namespace gfx;
+using namespace core;
+using namespace scene;
+
 namespace gfx {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "scene/glyph_draw.h"
 #include "scene/glyph_text.h"
 
+using namespace scene;
+
 namespace gfx {
 namespace {
 

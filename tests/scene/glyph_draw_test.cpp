@@ -11,6 +11,8 @@
 #include "gfx/draw_list.h"
 #include "scene/glyph_text.h"
 
+using namespace scene;
+
 namespace {
 
 using Corner = std::pair<int32_t, int32_t>;

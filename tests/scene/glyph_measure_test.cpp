@@ -11,6 +11,8 @@
 #include "gfx/language_font.h"
 #include "scene/glyph_text.h"
 
+using namespace scene;
+
 namespace {
 
 constexpr int32_t kSlot = 101;

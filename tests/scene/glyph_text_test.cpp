@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace scene;
+
 namespace {
 
 TEST(GlyphText, TagsYieldGlyphs) {

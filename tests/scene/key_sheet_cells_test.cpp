@@ -6,6 +6,8 @@
 
 #include "input/keyboard_key_states.h"
 
+using namespace input;
+
 namespace {
 
 TEST(KeySheetCells, FirstAndLastKeyOfEveryRow) {

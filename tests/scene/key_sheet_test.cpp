@@ -15,6 +15,8 @@
 #include "scene/glyph_text.h"
 #include "scene/sys_window.h"
 
+using namespace scene;
+
 namespace {
 
 // Block 0: the arrows and Z X C V; block 1: W D S A and J K.

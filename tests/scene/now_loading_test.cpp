@@ -10,6 +10,9 @@
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
 
+using namespace gfx;
+using namespace scene;
+
 namespace {
 
 struct Recorder {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+using namespace scene;
+
 namespace {
 
 // A private manager per test: the global one is shared by the process.
@@ -110,7 +112,7 @@ TEST_F(ObjNumTest, RemoveActiveAtDropsTheOwnersFrameRecords) {
 TEST_F(ObjNumTest, RemoveActiveAndFindByObject) {
   auto* e = Take(6, 0, &key_a);
   m.active.push_back(e);
-  auto* obj = reinterpret_cast<CHARA_DATA*>(&key_c);
+  auto* obj = reinterpret_cast<battle::CHARA_DATA*>(&key_c);
   e->object = obj;
   EXPECT_EQ(m.FindByObject(obj), e);
   EXPECT_TRUE(m.RemoveActive(e));

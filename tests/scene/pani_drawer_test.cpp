@@ -14,6 +14,9 @@
 #include "gfx/part_layers.h"
 #include "gfx/pat_file.h"
 
+using namespace gfx;
+using namespace scene;
+
 namespace {
 
 // One page, one part of w x h texels drawn from its top-left corner, and

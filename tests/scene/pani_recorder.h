@@ -14,10 +14,10 @@
 namespace pani_test {
 
 // Cut data with the named cells at indexes 0, 1, 2, ...
-inline CPatData* MakeCells(const std::vector<std::string>& names) {
-  auto* data = new CPatData();
+inline gfx::CPatData* MakeCells(const std::vector<std::string>& names) {
+  auto* data = new gfx::CPatData();
   for (size_t i = 0; i < names.size(); ++i) {
-    auto* p = new PatPattern();
+    auto* p = new gfx::PatPattern();
     std::snprintf(p->name, sizeof(p->name), "%s", names[i].c_str());
     data->patterns[i] = p;
   }
@@ -25,8 +25,8 @@ inline CPatData* MakeCells(const std::vector<std::string>& names) {
 }
 
 struct Recorder {
-  std::vector<PaniDrawRequest> draws;
-  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
+  std::vector<scene::PaniDrawRequest> draws;
+  static void Draw(const scene::PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
 };
 
 }  // namespace pani_test

@@ -21,6 +21,10 @@
 #include "scene/part_anime.h"
 #include "squirrel/bind/sqrat.h"
 
+using namespace gfx;
+using namespace squirrel;
+using namespace scene;
+
 namespace gfx {
 namespace {
 

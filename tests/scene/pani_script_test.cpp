@@ -11,6 +11,10 @@
 #include "scene/part_anime_manager.h"
 #include "squirrel/bind/sqrat.h"
 
+using namespace gfx;
+using namespace squirrel;
+using namespace scene;
+
 namespace {
 
 struct ScriptDrawRecorder {

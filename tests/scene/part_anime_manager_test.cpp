@@ -9,6 +9,8 @@
 #include "gfx/pat_file.h"
 #include "pani_recorder.h"
 
+using namespace scene;
+
 namespace {
 
 using pani_test::MakeCells;

@@ -12,6 +12,9 @@
 #include "gfx/pat_file.h"
 #include "pani_recorder.h"
 
+using namespace audio;
+using namespace scene;
+
 namespace {
 
 using pani_test::MakeCells;

@@ -12,6 +12,10 @@
 #include "scene/scene_dlg.h"
 #include "scene/system_strings.h"
 
+using namespace audio;
+using namespace input;
+using namespace scene;
+
 namespace {
 
 uint32_t g_total = 0;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace scene;
+
 namespace {
 
 uint32_t g_notice_total = 0;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace gfx;
+
 namespace {
 
 void Collect(const PaniPrimQuad& q, void* out) { static_cast<std::vector<PaniPrimQuad>*>(out)->push_back(q); }

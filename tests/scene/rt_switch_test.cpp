@@ -11,6 +11,8 @@
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 
+using namespace scene;
+
 namespace {
 
 using gfx::DxTexHandle;

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+using namespace core;
+using namespace scene;
+
 namespace {
 
 struct ChangeCase {

@@ -21,6 +21,11 @@
 #include "input/pad_input.h"
 #include "scene/system_strings.h"
 
+using namespace audio;
+using namespace input;
+using namespace gfx;
+using namespace scene;
+
 namespace {
 
 constexpr uint8_t kUp = 8, kDown = 2, kNeutral = 0;

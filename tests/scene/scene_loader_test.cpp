@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace scene;
+
 namespace {
 
 // A loader whose Run waits until the test releases it, so the test decides

@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace scene;
+
 namespace {
 
 // A template with n sub-choices of ids 10, 11, ...

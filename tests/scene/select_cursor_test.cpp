@@ -17,6 +17,9 @@
 #include "gfx/pat_file.h"
 #include "scene/sys_window.h"
 
+using namespace gfx;
+using namespace scene;
+
 namespace {
 
 // Cut data whose patterns carry the given names (no pictures).

@@ -15,6 +15,11 @@
 #include "scene/key_sheet.h"
 #include "scene/sys_window.h"
 
+using namespace input;
+using namespace gfx;
+using namespace core;
+using namespace scene;
+
 namespace {
 
 class DemoSysSheets : public ::testing::Test {

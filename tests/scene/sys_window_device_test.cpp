@@ -26,6 +26,10 @@
 #include "syssheets_writers.h"
 #include "writers.h"
 
+using namespace gfx;
+using namespace core;
+using namespace scene;
+
 namespace {
 
 namespace fs = std::filesystem;

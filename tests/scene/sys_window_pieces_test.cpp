@@ -12,6 +12,8 @@
 #include "scene/sys_window.h"
 #include "window_piece.h"
 
+using namespace scene;
+
 namespace {
 
 using namespace sys_window_test;

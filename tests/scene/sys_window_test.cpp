@@ -19,6 +19,8 @@
 #include "scene/select_cursor.h"
 #include "window_piece.h"
 
+using namespace scene;
+
 namespace {
 
 using namespace sys_window_test;

@@ -7,6 +7,9 @@
 
 #include "core/system_text.h"
 
+using namespace core;
+using namespace scene;
+
 namespace {
 
 class SystemStrings : public ::testing::Test {

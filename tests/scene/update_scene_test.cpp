@@ -27,11 +27,15 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 
+using namespace audio;
+using namespace core;
+using namespace scene;
+
 namespace {
 
 // The battle's full reset is the only one that frees the battle's resources;
 // this presenter says when that happens.
-class ResetProbe : public BtlPresenter {
+class ResetProbe : public battle::BtlPresenter {
  public:
   explicit ResetProbe(std::function<void()> on_release) : on_release_(std::move(on_release)) {}
   void ReleaseBattleResources() override { on_release_(); }
@@ -124,11 +128,11 @@ class UpdateSceneTest : public ::testing::Test {
     sound_log_.Clear();
     // Scene 1 is the battle, as the shell registers it.
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
-    BtlProc_SetSceneHost(&battle_view::SceneHost());
-    BtlProc_SetPresenter(&probe_);
+    battle::BtlProc_SetSceneHost(&battle_view::SceneHost());
+    battle::BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {
-    BtlProc_SetPresenter(nullptr);
+    battle::BtlProc_SetPresenter(nullptr);
     SetSceneDispatchHost(nullptr);
     ClearRegisteredScenes();
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
@@ -642,7 +646,7 @@ TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
 }
 
 TEST_F(UpdateSceneTest, PauseRequestStartsThePause) {
-  g_BtlHoldWords = BtlHoldWords{};
+  battle::g_BtlHoldWords = battle::BtlHoldWords{};
   g_BtlSceneWords.pause_request = 1;
   g_BtlSceneWords.pause_counter = 5;
   EnterScene(1);
@@ -650,12 +654,12 @@ TEST_F(UpdateSceneTest, PauseRequestStartsThePause) {
   EXPECT_EQ(g_BtlSceneWords.pause_request, 0);
   EXPECT_EQ(g_BtlSceneWords.pause_state_request, 1);
   EXPECT_EQ(g_BtlSceneWords.pause_counter, 0);
-  EXPECT_EQ(g_BtlHoldWords.pause_state, 1) << "the battle took the request";
-  EXPECT_EQ(Btl_GetHoldKind(), 100);
+  EXPECT_EQ(battle::g_BtlHoldWords.pause_state, 1) << "the battle took the request";
+  EXPECT_EQ(battle::Btl_GetHoldKind(), 100);
   g_BtlSceneWords.pause_counter = 3;
   UpdateScene(1);
   EXPECT_EQ(g_BtlSceneWords.pause_counter, 3) << "a request is taken once";
-  g_BtlHoldWords = BtlHoldWords{};
+  battle::g_BtlHoldWords = battle::BtlHoldWords{};
   g_BtlSceneWords = BtlSceneWords{};
 }
 
@@ -727,10 +731,10 @@ class BattleReleaseTest : public ::testing::Test {
     SetSceneDispatchHost(nullptr);
     resets = 0;
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
-    BtlProc_SetPresenter(&probe_);
+    battle::BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {
-    BtlProc_SetPresenter(nullptr);
+    battle::BtlProc_SetPresenter(nullptr);
     SetSceneDispatchHost(nullptr);
     ResetSceneGlobals();
   }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace scene;
+
 namespace {
 
 struct TweenCase {

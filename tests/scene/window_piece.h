@@ -25,7 +25,7 @@ inline std::ostream& operator<<(std::ostream& os, const Piece& p) {
             << "," << p.v << "," << p.sw << "," << p.sh << ")}";
 }
 
-inline constexpr int32_t A = kSysSheetWindowA, B = kSysSheetWindowB, T1 = kSysSheetTitle1, T10 = kSysSheetTitle10,
-                         I = kSysSheetIcons;
+inline constexpr int32_t A = scene::kSysSheetWindowA, B = scene::kSysSheetWindowB, T1 = scene::kSysSheetTitle1, T10 = scene::kSysSheetTitle10,
+                         I = scene::kSysSheetIcons;
 
 }  // namespace sys_window_test

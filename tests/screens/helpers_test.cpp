@@ -14,6 +14,8 @@
 #include "platform/input_devices.h"
 #include "screens/input_movie_helpers.h"
 
+using namespace screens;
+
 namespace {
 
 void SetKeys(std::initializer_list<int> down) {

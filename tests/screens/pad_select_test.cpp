@@ -9,6 +9,11 @@
 #include "screens/pad_select.h"
 #include "screens_fixture.h"
 
+using namespace input;
+using namespace screens;
+using namespace core;
+using namespace scene;
+
 namespace {
 
 using screenstest::Sounds;

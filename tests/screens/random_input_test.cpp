@@ -8,6 +8,9 @@
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
 
+using namespace input;
+using namespace screens;
+
 namespace {
 
 class RandomInput : public screenstest::ScreenTest {

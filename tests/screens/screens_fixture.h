@@ -52,10 +52,10 @@ inline std::filesystem::path DataRoot() {
     std::error_code ec;
     std::filesystem::create_directories(dir / "grpdat/MainMenuCS", ec);
     std::filesystem::create_directories(dir / "grpdat/System", ec);
-    CPatData* cursor = screensheets::MakeSettingCursorPicture();
+    gfx::CPatData* cursor = screensheets::MakeSettingCursorPicture();
     EXPECT_TRUE(chardata::WriteFileBytes((dir / "grpdat/MainMenuCS/honoo00.pat").string(),
                                          chardata::WritePatFile(*cursor, true)));
-    FreePatData(cursor);
+    gfx::FreePatData(cursor);
     const screensheets::Picture panel = screensheets::MakeControllerPanelSheet();
     EXPECT_TRUE(chardata::WritePng((dir / "grpdat/System/sys_controller00.png").string(), panel.argb, panel.width,
                                    panel.height));
@@ -71,9 +71,9 @@ inline std::filesystem::path DataRoot() {
 
 // The "normal_se" elements the screens started through the sound layer
 // since the fixture's set-up.
-inline SoundCallLog* g_sound_log = nullptr;
+inline audio::SoundCallLog* g_sound_log = nullptr;
 inline std::vector<int32_t> Sounds() {
-  return g_sound_log != nullptr ? g_sound_log->Elements(SoundCall::kStartAtOnce) : std::vector<int32_t>{};
+  return g_sound_log != nullptr ? g_sound_log->Elements(audio::SoundCall::kStartAtOnce) : std::vector<int32_t>{};
 }
 
 // A hidden window and the device, as start-up builds them, so textures load
@@ -94,7 +94,7 @@ class HeadlessDevice {
     gfx::CreateCompositeList();
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     // Pictures come from the data root, as the game reads them.
-    gfx::SetGfxFileReader(ReadGameFileWhole);
+    gfx::SetGfxFileReader(core::ReadGameFileWhole);
     return true;
   }
   void Stop() {
@@ -127,25 +127,25 @@ class HeadlessDevice {
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPadInputState();
-    ResetKeyboardContext();
+    input::ResetPadInputState();
+    input::ResetKeyboardContext();
     vrk::InputDeviceManager::Instance().CreateKeyboard();
     vrk::InputDeviceManager::Instance().CreateMouse();
-    ResetSavedPadAssignments();
-    for (int i = 0; i < 4; ++i) GetPadConfig(i).ResetToDefaults();
-    GetSystemPadConfig().ResetToDefaults();
-    SetDataRoot(DataRoot().string());
+    screens::ResetSavedPadAssignments();
+    for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
+    input::GetSystemPadConfig().ResetToDefaults();
+    core::SetDataRoot(DataRoot().string());
     save_root_ = kRoot / ("save_" + std::to_string(++save_serial_));
     std::error_code ec;
     std::filesystem::create_directories(save_root_, ec);
-    SetSaveRoot(save_root_.string());
-    sound_log_ = std::make_unique<SoundCallLog>();
+    core::SetSaveRoot(save_root_.string());
+    sound_log_ = std::make_unique<audio::SoundCallLog>();
     g_sound_log = sound_log_.get();
   }
   void TearDown() override {
     g_sound_log = nullptr;
     sound_log_.reset();
-    ResetKeyboardContext();
+    input::ResetKeyboardContext();
   }
 
   // One frame with exactly these keys down, then the pad step.
@@ -153,7 +153,7 @@ class ScreenTest : public ::testing::Test {
     uint8_t bytes[256] = {};
     for (int k : keys) bytes[k & 0xFF] = 0x80;
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
-    UpdatePadInputsStep(1);
+    input::UpdatePadInputsStep(1);
   }
 
   // Updates the screen until it leaves the loading state (the loader runs
@@ -173,7 +173,7 @@ class ScreenTest : public ::testing::Test {
   static constexpr int kCancelKey = 'Z', kDecideKey = 'X';
 
   std::filesystem::path save_root_;
-  std::unique_ptr<SoundCallLog> sound_log_;
+  std::unique_ptr<audio::SoundCallLog> sound_log_;
   static inline int save_serial_ = 0;
 };
 
@@ -183,7 +183,7 @@ void ScreenTest_WaitLoaded(Screen& s) {
   for (int i = 0; i < 2000 && s.state() == 2; ++i) {
     uint8_t bytes[256] = {};
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
-    UpdatePadInputsStep(1);
+    input::UpdatePadInputsStep(1);
     s.Update();
     if (s.state() == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -18,6 +18,11 @@
 #include "screens_fixture.h"
 #include "../gfx/reference_image.h"
 
+using namespace screens;
+using namespace gfx;
+using namespace core;
+using namespace scene;
+
 namespace {
 
 

@@ -6,6 +6,10 @@
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
 
+using namespace input;
+using namespace screens;
+using namespace core;
+
 namespace {
 
 using screenstest::Sounds;

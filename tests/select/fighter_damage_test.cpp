@@ -17,6 +17,11 @@
 #include "select/fighter_load.h"
 #include "squirrel/squirrel.h"
 
+using namespace selection;
+using namespace squirrel;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -25,6 +25,12 @@
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 
+using namespace audio;
+using namespace chardata;
+using namespace selection;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 using battle_script::CBtlMoveList;

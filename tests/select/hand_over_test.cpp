@@ -21,6 +21,11 @@
 #include "select/select_helpers.h"
 #include "training/training_mode.h"
 
+using namespace audio;
+using namespace selection;
+using namespace core;
+using namespace battle;
+
 namespace {
 
 // A table of plain characters named chara00, chara01 ..., with character

@@ -8,6 +8,8 @@
 #include "script_vm_fixture.h"
 #include "squirrel/bind/sqrat.h"
 
+using namespace squirrel;
+
 namespace {
 
 int g_live_counters = 0;

@@ -15,42 +15,42 @@
 class ScriptVm : public ::testing::Test {
  protected:
   void SetUp() override {
-    vm_ = sq_open(1024);
+    vm_ = squirrel::sq_open(1024);
     ASSERT_NE(vm_, nullptr);
     Output().clear();
-    sq_setprintfunc(vm_, &ScriptVm::Print);
-    sq_pushroottable(vm_);
-    sqstd_register_bloblib(vm_);
-    sqstd_register_iolib(vm_);
-    sqstd_register_mathlib(vm_);
-    sqstd_register_stringlib(vm_);
-    sqstd_register_systemlib(vm_);
-    sqstd_seterrorhandlers(vm_);
-    sq_pop(vm_, 1);
+    squirrel::sq_setprintfunc(vm_, &ScriptVm::Print);
+    squirrel::sq_pushroottable(vm_);
+    squirrel::sqstd_register_bloblib(vm_);
+    squirrel::sqstd_register_iolib(vm_);
+    squirrel::sqstd_register_mathlib(vm_);
+    squirrel::sqstd_register_stringlib(vm_);
+    squirrel::sqstd_register_systemlib(vm_);
+    squirrel::sqstd_seterrorhandlers(vm_);
+    squirrel::sq_pop(vm_, 1);
   }
   void TearDown() override {
-    if (vm_) sq_close(vm_);
+    if (vm_) squirrel::sq_close(vm_);
   }
 
   // Compiles and runs text named `name`; false on a compile or run-time error.
   bool Run(const std::string& text, const char* name = "test.nut") {
-    SQInteger top = sq_gettop(vm_);
+    squirrel::SQInteger top = squirrel::sq_gettop(vm_);
     bool ok = false;
-    if (SQ_SUCCEEDED(sq_compilebuffer(vm_, text.c_str(), static_cast<SQInteger>(text.size()), name, SQTrue))) {
-      sq_pushroottable(vm_);
-      ok = SQ_SUCCEEDED(sq_call(vm_, 1, SQFalse, SQTrue));
+    if (SQ_SUCCEEDED(squirrel::sq_compilebuffer(vm_, text.c_str(), static_cast<squirrel::SQInteger>(text.size()), name, SQTrue))) {
+      squirrel::sq_pushroottable(vm_);
+      ok = SQ_SUCCEEDED(squirrel::sq_call(vm_, 1, SQFalse, SQTrue));
     }
-    sq_settop(vm_, top);
+    squirrel::sq_settop(vm_, top);
     return ok;
   }
 
   // The message of the last error.
   std::string LastError() {
-    sq_getlasterror(vm_);
-    const SQChar* s = "";
+    squirrel::sq_getlasterror(vm_);
+    const squirrel::SQChar* s = "";
     std::string out;
-    if (sq_gettype(vm_, -1) == OT_STRING && SQ_SUCCEEDED(sq_getstring(vm_, -1, &s))) out = s;
-    sq_pop(vm_, 1);
+    if (squirrel::sq_gettype(vm_, -1) == squirrel::OT_STRING && SQ_SUCCEEDED(squirrel::sq_getstring(vm_, -1, &s))) out = s;
+    squirrel::sq_pop(vm_, 1);
     return out;
   }
 
@@ -58,7 +58,7 @@ class ScriptVm : public ::testing::Test {
     static std::string out;
     return out;
   }
-  static void Print(HSQUIRRELVM, const SQChar* fmt, ...) {
+  static void Print(squirrel::HSQUIRRELVM, const squirrel::SQChar* fmt, ...) {
     char buf[4096];
     va_list ap;
     va_start(ap, fmt);
@@ -67,7 +67,7 @@ class ScriptVm : public ::testing::Test {
     if (n > 0) Output().append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
   }
 
-  HSQUIRRELVM vm_ = nullptr;
+  squirrel::HSQUIRRELVM vm_ = nullptr;
 };
 
 #endif  // TESTS_SQUIRREL_SCRIPT_VM_FIXTURE_H

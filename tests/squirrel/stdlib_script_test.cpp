@@ -9,6 +9,8 @@
 
 #include "script_vm_fixture.h"
 
+using namespace squirrel;
+
 namespace {
 
 using StdlibScript = ScriptVm;

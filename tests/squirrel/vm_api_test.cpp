@@ -15,6 +15,8 @@
 #include "squirrel/squirrel.h"
 #include "squirrel/sqvm.h"
 
+using namespace squirrel;
+
 namespace {
 
 std::string g_out;

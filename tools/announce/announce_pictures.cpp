@@ -9,6 +9,8 @@
 #include "canvas.h"
 #include "gfx/pat_file.h"
 
+using namespace gfx;
+
 namespace announce_tools {
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include <string>
 
-struct CPatData;
+namespace gfx { struct CPatData; }
 
 namespace announce_tools {
 
 // "round_d00.pat": the round, FIGHT, KO and winner calls, the recording
 // mark and the version digits.
-CPatData* MakeRoundPictures();
+gfx::CPatData* MakeRoundPictures();
 // "round_tutorial00.pat": a lesson's SUCCESS and FAILED.
-CPatData* MakeLessonPictures();
+gfx::CPatData* MakeLessonPictures();
 // "rc_cname_<name>.pat": the winner's name `shown` for either side.
-CPatData* MakeNamePictures(const std::string& shown);
+gfx::CPatData* MakeNamePictures(const std::string& shown);
 
 }  // namespace announce_tools

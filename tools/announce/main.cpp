@@ -12,6 +12,8 @@
 #include "gfx/pat_file.h"
 #include "writers.h"
 
+using namespace gfx;
+
 namespace {
 
 bool WritePicture(const std::filesystem::path& path, CPatData* picture) {

@@ -49,6 +49,9 @@
 #include "gfx/pat_file.h"
 #include "writers.h"
 
+using namespace chardata;
+using namespace gfx;
+
 namespace {
 
 using chardata::SheetCellSource;

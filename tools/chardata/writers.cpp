@@ -8,6 +8,9 @@
 
 #include "chardata/chardata_bytes.h"
 
+using namespace chardata;
+using namespace gfx;
+
 namespace chardata {
 
 namespace {

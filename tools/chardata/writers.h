@@ -17,7 +17,7 @@ namespace chardata {
 
 // ".pat": pages with pixels are written raw ("PGTX", 32 bits), pages with
 // an image file as "PGT2", run-length packed when `pack_images` is set.
-std::vector<uint8_t> WritePatFile(const CPatData& data, bool pack_images);
+std::vector<uint8_t> WritePatFile(const gfx::CPatData& data, bool pack_images);
 // The packed page form: 16-byte header (FF 0B 10 04 .. size@12), then runs.
 std::vector<uint8_t> PackRunLength(const std::vector<uint8_t>& bytes);
 
@@ -46,10 +46,10 @@ std::vector<uint8_t> WriteBmpCutSheet(const SheetSource& source);
 
 // Character-data file: the pooled form ("PDS2") or the individual form
 // ("PDST"). Shared rectangles and state blocks are written as references.
-std::vector<uint8_t> WriteMrv6DataFile(const Mrv6DataList& list, bool pooled);
-std::string WriteMrv6ProjectIni(const Mrv6Project& project);
+std::vector<uint8_t> WriteMrv6DataFile(const chardata::Mrv6DataList& list, bool pooled);
+std::string WriteMrv6ProjectIni(const chardata::Mrv6Project& project);
 
-std::vector<uint8_t> WriteFbxModel(const CFbxExp_Scene& scene);
+std::vector<uint8_t> WriteFbxModel(const gfx::CFbxExp_Scene& scene);
 
 // PNG pictures (libpng): A8R8G8B8 words, row-major.
 bool ReadPng(const std::string& path, std::vector<uint32_t>* argb, int32_t* w, int32_t* h);

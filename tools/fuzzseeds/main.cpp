@@ -28,6 +28,13 @@
 #include "storefront/storefront.h"
 #include "writers.h"
 
+using namespace audio;
+using namespace input;
+using namespace gfx;
+using namespace core;
+using namespace scene;
+using namespace battle;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,6 +21,8 @@
 #include "core/save_file.h"
 #include "writers.h"
 
+using namespace core;
+
 namespace {
 
 int Usage() {

@@ -7,6 +7,8 @@
 
 #include "core/text_reader.h"
 
+using namespace core;
+
 namespace gamefiles {
 
 namespace {

@@ -7,6 +7,8 @@
 #include "gfx/pat_file.h"
 #include "hudsheets_writers.h"
 
+using namespace gfx;
+
 namespace hudsheets {
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "gfx/image_codec.h"
 
-struct CPatData;
+namespace gfx { struct CPatData; }
 
 namespace hudsheets {
 
@@ -21,9 +21,9 @@ gfx::DecodedImage MakePortraitSheet(const std::string& name, uint32_t colour);
 // The cockpit's effect pictures ("grpdat/Cockpit/gauge_ef01.pat"): the
 // win-mark, unleash and charge flashes and the training readouts'
 // backgrounds, every cell the cockpit's animations name.
-CPatData* MakeCockpitEffects();
+gfx::CPatData* MakeCockpitEffects();
 // The GRV gauge's ("gauge_ef00.pat"): the cell flashes, the shatter, the
 // judge's banners and the fervor marks.
-CPatData* MakeGrvEffects();
+gfx::CPatData* MakeGrvEffects();
 
 }  // namespace hudsheets

@@ -12,6 +12,8 @@
 #include "hudsheets_writers.h"
 #include "writers.h"
 
+using namespace gfx;
+
 namespace {
 
 bool WritePng(const std::filesystem::path& path, const gfx::DecodedImage& img) {

@@ -7,6 +7,8 @@
 #include "core/pack_index.h"
 #include "platform/file_system.h"
 
+using namespace core;
+
 namespace packtool {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "panim_writers.h"
 #include "writers.h"
 
+using namespace gfx;
+
 namespace {
 
 bool WriteFile(const std::filesystem::path& path, const void* data, size_t size) {

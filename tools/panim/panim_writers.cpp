@@ -7,6 +7,9 @@
 #include "gfx/pat_file.h"
 #include "scene/system_strings.h"
 
+using namespace gfx;
+using namespace scene;
+
 namespace panim_tools {
 
 CPatData* MakeNowLoadingPicture() {

@@ -7,13 +7,13 @@
 
 #include "gfx/image_codec.h"
 
-struct CPatData;
+namespace gfx { struct CPatData; }
 
 namespace panim_tools {
 
 // The now-loading picture: one page of eight dots and the cells
 // "loading00" .. "loading07", each lighting one more dot.
-CPatData* MakeNowLoadingPicture();
+gfx::CPatData* MakeNowLoadingPicture();
 // "[STRINGTABLE]" with a text for every key of the system string table.
 std::string MakeSystemStringIni();
 // The combo counter's sheet: every cell of the head-up display's combo sheet

@@ -11,6 +11,8 @@
 #include "screensheets.h"
 #include "writers.h"
 
+using namespace gfx;
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: screensheets_tool <data root>\n");

@@ -5,6 +5,8 @@
 
 #include "gfx/pat_file.h"
 
+using namespace gfx;
+
 namespace screensheets {
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct CPatData;
+namespace gfx { struct CPatData; }
 
 namespace screensheets {
 
@@ -16,7 +16,7 @@ struct Picture {
 };
 
 // A pulsing arrow, one cell per frame of the cursor animation.
-CPatData* MakeSettingCursorPicture();
+gfx::CPatData* MakeSettingCursorPicture();
 // "sys_controller00": the two side frames (448 x 352 at (0, 0)), the two
 // side labels (384 x 48 at (0, 352) and (0, 400)) and the arrows (64 x 64 at
 // (0, 448) left and (64, 448) right).

@@ -7,6 +7,9 @@
 
 #include "core/script_handle.h"
 
+using namespace squirrel;
+using namespace core;
+
 namespace sqtable {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "squirrel/sqstdlib.h"
 #include "squirrel/squirrel.h"
 
+using namespace squirrel;
+
 namespace {
 
 void print_to_stdout(HSQUIRRELVM, const SQChar* fmt, ...) {

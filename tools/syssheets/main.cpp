@@ -12,6 +12,9 @@
 #include "syssheets_writers.h"
 #include "writers.h"
 
+using namespace gfx;
+using namespace scene;
+
 namespace {
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

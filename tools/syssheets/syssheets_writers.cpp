@@ -12,6 +12,10 @@
 #include "scene/glyph_text.h"
 #include "scene/sys_window.h"
 
+using namespace input;
+using namespace gfx;
+using namespace scene;
+
 namespace syssheets {
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "gfx/image_codec.h"
 
-struct CPatData;
+namespace gfx { struct CPatData; }
 
 namespace syssheets {
 
@@ -19,7 +19,7 @@ gfx::DecodedImage MakeSheet(int32_t sheet);
 // The cursor pictures: for every cursor kind the cells "<name>_ac_100" ..
 // "_ac_103" (a bar of the kind's width, centred on the cursor position,
 // pulsing in brightness) and the bookmark cell "shiori_ac_100".
-CPatData* MakeCursorPicture();
+gfx::CPatData* MakeCursorPicture();
 // The names of the cursor cells (for tests).
 std::vector<std::string> CursorCellNames();
 

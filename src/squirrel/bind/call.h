@@ -25,42 +25,42 @@ namespace Sqrat {
 // Pushes a native closure of dispatcher whose free variable holds the bytes of
 // fn followed by name.
 template <class F>
-void PushBound(HSQUIRRELVM v, const SQChar* name, const F& fn, SQFUNCTION dispatcher) {
+void PushBound(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, const F& fn, squirrel::SQFUNCTION dispatcher) {
   static_assert(std::is_trivially_copyable_v<F>, "bound callables are plain pointers");
   size_t name_len = std::strlen(name);
-  auto* p = static_cast<unsigned char*>(sq_newuserdata(v, static_cast<SQUnsignedInteger>(sizeof(F) + name_len + 1)));
+  auto* p = static_cast<unsigned char*>(squirrel::sq_newuserdata(v, static_cast<squirrel::SQUnsignedInteger>(sizeof(F) + name_len + 1)));
   std::memcpy(p, &fn, sizeof(F));
   std::memcpy(p + sizeof(F), name, name_len + 1);
-  sq_newclosure(v, dispatcher, 1);
-  sq_setnativeclosurename(v, -1, name);
+  squirrel::sq_newclosure(v, dispatcher, 1);
+  squirrel::sq_setnativeclosurename(v, -1, name);
 }
 
 // Reads the callable and name from the dispatcher's free variable (the last
 // stack entry of a native call).
 template <class F>
-bool ReadBound(HSQUIRRELVM v, F* fn, const SQChar** name) {
-  SQUserPointer p = nullptr;
-  SQUserPointer tag = nullptr;
-  if (SQ_FAILED(sq_getuserdata(v, sq_gettop(v), &p, &tag)) || !p) return false;
+bool ReadBound(squirrel::HSQUIRRELVM v, F* fn, const squirrel::SQChar** name) {
+  squirrel::SQUserPointer p = nullptr;
+  squirrel::SQUserPointer tag = nullptr;
+  if (SQ_FAILED(squirrel::sq_getuserdata(v, squirrel::sq_gettop(v), &p, &tag)) || !p) return false;
   std::memcpy(fn, p, sizeof(F));
-  *name = static_cast<const SQChar*>(p) + sizeof(F);
+  *name = static_cast<const squirrel::SQChar*>(p) + sizeof(F);
   return true;
 }
 
-inline SQInteger BindError(HSQUIRRELVM v, const std::string& msg) { return sq_throwerror(v, msg.c_str()); }
+inline squirrel::SQInteger BindError(squirrel::HSQUIRRELVM v, const std::string& msg) { return squirrel::sq_throwerror(v, msg.c_str()); }
 
-inline SQInteger ArgCountError(HSQUIRRELVM v, const SQChar* name, size_t want, SQInteger got) {
+inline squirrel::SQInteger ArgCountError(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, size_t want, squirrel::SQInteger got) {
   return BindError(v, std::string(name) + ": wrong number of arguments (" + std::to_string(want) + " expected, " +
                           std::to_string(got < 0 ? 0 : got) + " given)");
 }
 
 template <class Tuple, size_t... I>
-bool ConvertArgs(HSQUIRRELVM v, SQInteger first, Tuple* args, std::string* err, size_t* bad,
+bool ConvertArgs(squirrel::HSQUIRRELVM v, squirrel::SQInteger first, Tuple* args, std::string* err, size_t* bad,
                  std::index_sequence<I...>) {
   // Referenced here too so that a function without arguments compiles cleanly.
   (void)v, (void)first, (void)args, (void)err, (void)bad;
   bool ok = true;
-  ((ok = ok && (Var<std::tuple_element_t<I, Tuple>>::Get(v, first + static_cast<SQInteger>(I), &std::get<I>(*args), err) ||
+  ((ok = ok && (Var<std::tuple_element_t<I, Tuple>>::Get(v, first + static_cast<squirrel::SQInteger>(I), &std::get<I>(*args), err) ||
                 ((*bad = I + 1), false))),
    ...);
   return ok;
@@ -68,7 +68,7 @@ bool ConvertArgs(HSQUIRRELVM v, SQInteger first, Tuple* args, std::string* err, 
 
 // Converts arguments first.. into A..., calls call(args...), pushes the result.
 template <class R, class... A, class Call>
-SQInteger Invoke(HSQUIRRELVM v, const SQChar* name, SQInteger first, Call&& call) {
+squirrel::SQInteger Invoke(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, squirrel::SQInteger first, Call&& call) {
   std::tuple<Plain<A>...> args;
   std::string err;
   size_t bad = 0;
@@ -90,26 +90,26 @@ SQInteger Invoke(HSQUIRRELVM v, const SQChar* name, SQInteger first, Call&& call
 }
 
 // Arguments seen by a dispatcher: this, the script's arguments, the free variable.
-inline SQInteger ScriptArgCount(HSQUIRRELVM v) { return sq_gettop(v) - 2; }
+inline squirrel::SQInteger ScriptArgCount(squirrel::HSQUIRRELVM v) { return squirrel::sq_gettop(v) - 2; }
 
 template <class R, class... A>
-SQInteger DispatchFree(HSQUIRRELVM v) {
+squirrel::SQInteger DispatchFree(squirrel::HSQUIRRELVM v) {
   using F = R (*)(A...);
   F fn = nullptr;
-  const SQChar* name = nullptr;
+  const squirrel::SQChar* name = nullptr;
   if (!ReadBound(v, &fn, &name)) return BindError(v, "bound function data missing");
-  if (ScriptArgCount(v) != static_cast<SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
+  if (ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
   return Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); });
 }
 
 template <class R, class... A>
-void PushFunction(HSQUIRRELVM v, const SQChar* name, R (*f)(A...)) {
+void PushFunction(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, R (*f)(A...)) {
   PushBound(v, name, f, &DispatchFree<R, A...>);
 }
 
 // The C++ object behind `this`; null after throwing.
 template <class C>
-C* SelfObject(HSQUIRRELVM v, const SQChar* name) {
+C* SelfObject(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name) {
   C* self = nullptr;
   if (!GetInstance<C>(v, 1, &self)) {
     BindError(v, std::string(name) + ": called on a value that is not an instance of its class");
@@ -123,30 +123,30 @@ C* SelfObject(HSQUIRRELVM v, const SQChar* name) {
 }
 
 template <class C, class M, class R, class... A>
-SQInteger DispatchMember(HSQUIRRELVM v) {
+squirrel::SQInteger DispatchMember(squirrel::HSQUIRRELVM v) {
   M fn{};
-  const SQChar* name = nullptr;
+  const squirrel::SQChar* name = nullptr;
   if (!ReadBound(v, &fn, &name)) return BindError(v, "bound function data missing");
-  if (ScriptArgCount(v) != static_cast<SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
+  if (ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
   C* self = SelfObject<C>(v, name);
   if (!self) return SQ_ERROR;
   return Invoke<R, A...>(v, name, 2, [self, fn](auto&... a) -> R { return (self->*fn)(a...); });
 }
 
 template <class C, class R, class... A>
-void PushMethod(HSQUIRRELVM v, const SQChar* name, R (C::*f)(A...)) {
+void PushMethod(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, R (C::*f)(A...)) {
   PushBound(v, name, f, &DispatchMember<C, R (C::*)(A...), R, A...>);
 }
 template <class C, class R, class... A>
-void PushMethod(HSQUIRRELVM v, const SQChar* name, R (C::*f)(A...) const) {
+void PushMethod(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, R (C::*f)(A...) const) {
   PushBound(v, name, f, &DispatchMember<C, R (C::*)(A...) const, R, A...>);
 }
 
 // Getter and setter of a data member.
 template <class C, class T>
-SQInteger DispatchVarGet(HSQUIRRELVM v) {
+squirrel::SQInteger DispatchVarGet(squirrel::HSQUIRRELVM v) {
   T C::*mp = nullptr;
-  const SQChar* name = nullptr;
+  const squirrel::SQChar* name = nullptr;
   if (!ReadBound(v, &mp, &name)) return BindError(v, "bound variable data missing");
   C* self = SelfObject<C>(v, name);
   if (!self) return SQ_ERROR;
@@ -155,9 +155,9 @@ SQInteger DispatchVarGet(HSQUIRRELVM v) {
 }
 
 template <class C, class T>
-SQInteger DispatchVarSet(HSQUIRRELVM v) {
+squirrel::SQInteger DispatchVarSet(squirrel::HSQUIRRELVM v) {
   T C::*mp = nullptr;
-  const SQChar* name = nullptr;
+  const squirrel::SQChar* name = nullptr;
   if (!ReadBound(v, &mp, &name)) return BindError(v, "bound variable data missing");
   if (ScriptArgCount(v) != 1) return ArgCountError(v, name, 1, ScriptArgCount(v));
   C* self = SelfObject<C>(v, name);

@@ -31,77 +31,77 @@ namespace detail {
 
 // Per-VM record of a bound class in the registry table, keyed by the class's
 // type tag: a table { cls, get, set } (the class and its property tables).
-inline bool PushClassRecord(HSQUIRRELVM v, SQUserPointer tag) {
-  sq_pushregistrytable(v);
-  sq_pushuserpointer(v, tag);
-  if (SQ_FAILED(sq_rawget(v, -2))) {
-    sq_pop(v, 1);
+inline bool PushClassRecord(squirrel::HSQUIRRELVM v, squirrel::SQUserPointer tag) {
+  squirrel::sq_pushregistrytable(v);
+  squirrel::sq_pushuserpointer(v, tag);
+  if (SQ_FAILED(squirrel::sq_rawget(v, -2))) {
+    squirrel::sq_pop(v, 1);
     return false;
   }
-  sq_remove(v, -2);
+  squirrel::sq_remove(v, -2);
   return true;
 }
 
-inline bool PushRecordField(HSQUIRRELVM v, SQUserPointer tag, const SQChar* field) {
+inline bool PushRecordField(squirrel::HSQUIRRELVM v, squirrel::SQUserPointer tag, const squirrel::SQChar* field) {
   if (!PushClassRecord(v, tag)) return false;
-  sq_pushstring(v, field, -1);
-  if (SQ_FAILED(sq_rawget(v, -2))) {
-    sq_pop(v, 1);
+  squirrel::sq_pushstring(v, field, -1);
+  if (SQ_FAILED(squirrel::sq_rawget(v, -2))) {
+    squirrel::sq_pop(v, 1);
     return false;
   }
-  sq_remove(v, -2);
+  squirrel::sq_remove(v, -2);
   return true;
 }
 
-inline SQInteger NoSuchIndex(HSQUIRRELVM v, SQInteger idx, const char* what) {
-  sq_tostring(v, idx);
-  const SQChar* key = "";
-  sq_getstring(v, -1, &key);
+inline squirrel::SQInteger NoSuchIndex(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, const char* what) {
+  squirrel::sq_tostring(v, idx);
+  const squirrel::SQChar* key = "";
+  squirrel::sq_getstring(v, -1, &key);
   std::string msg = std::string("the index '") + key + "' " + what;
-  return sq_throwerror(v, msg.c_str());
+  return squirrel::sq_throwerror(v, msg.c_str());
 }
 
 // _get(key) and _set(key, value): the free variable is the table of property
 // accessors; an accessor is called with the instance as `this`.
-inline SQInteger PropertyGet(HSQUIRRELVM v) {
-  SQInteger table = sq_gettop(v);
-  sq_push(v, 2);
-  if (SQ_FAILED(sq_rawget(v, table))) return NoSuchIndex(v, 2, "does not exist");
-  sq_push(v, 1);
-  if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
+inline squirrel::SQInteger PropertyGet(squirrel::HSQUIRRELVM v) {
+  squirrel::SQInteger table = squirrel::sq_gettop(v);
+  squirrel::sq_push(v, 2);
+  if (SQ_FAILED(squirrel::sq_rawget(v, table))) return NoSuchIndex(v, 2, "does not exist");
+  squirrel::sq_push(v, 1);
+  if (SQ_FAILED(squirrel::sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
   return 1;
 }
 
 // The free variables are the setter table, then the getter table (to tell a
 // read-only property from a missing one).
-inline SQInteger PropertySet(HSQUIRRELVM v) {
-  SQInteger getters = sq_gettop(v);
-  SQInteger setters = getters - 1;
-  sq_push(v, 2);
-  if (SQ_FAILED(sq_rawget(v, setters))) {
-    sq_push(v, 2);
-    if (SQ_SUCCEEDED(sq_rawget(v, getters))) return NoSuchIndex(v, 2, "is read-only");
+inline squirrel::SQInteger PropertySet(squirrel::HSQUIRRELVM v) {
+  squirrel::SQInteger getters = squirrel::sq_gettop(v);
+  squirrel::SQInteger setters = getters - 1;
+  squirrel::sq_push(v, 2);
+  if (SQ_FAILED(squirrel::sq_rawget(v, setters))) {
+    squirrel::sq_push(v, 2);
+    if (SQ_SUCCEEDED(squirrel::sq_rawget(v, getters))) return NoSuchIndex(v, 2, "is read-only");
     return NoSuchIndex(v, 2, "does not exist");
   }
-  sq_push(v, 1);
-  sq_push(v, 3);
-  if (SQ_FAILED(sq_call(v, 2, SQFalse, SQFalse))) return SQ_ERROR;
+  squirrel::sq_push(v, 1);
+  squirrel::sq_push(v, 3);
+  if (SQ_FAILED(squirrel::sq_call(v, 2, SQFalse, SQFalse))) return SQ_ERROR;
   return 0;
 }
 
 template <class C>
-SQInteger DeleteObject(SQUserPointer p, SQInteger) {
+squirrel::SQInteger DeleteObject(squirrel::SQUserPointer p, squirrel::SQInteger) {
   delete static_cast<C*>(p);
   return 1;
 }
 
 template <class C>
-SQInteger Construct(HSQUIRRELVM v) {
-  if (sq_gettop(v) != 1) return BindError(v, "constructor: takes no arguments");
+squirrel::SQInteger Construct(squirrel::HSQUIRRELVM v) {
+  if (squirrel::sq_gettop(v) != 1) return BindError(v, "constructor: takes no arguments");
   C* unused = nullptr;
   if (!GetInstance<C>(v, 1, &unused)) return BindError(v, "constructor: called on a value that is not an instance of its class");
-  SQUserPointer old = nullptr;
-  sq_getinstanceup(v, 1, &old, nullptr);
+  squirrel::SQUserPointer old = nullptr;
+  squirrel::sq_getinstanceup(v, 1, &old, nullptr);
   if (old) return BindError(v, "constructor: the instance already holds an object");
   C* obj = nullptr;
   try {
@@ -109,18 +109,18 @@ SQInteger Construct(HSQUIRRELVM v) {
   } catch (...) {
     return BindError(v, "constructor: failed");
   }
-  sq_setinstanceup(v, 1, obj);
-  sq_setreleasehook(v, 1, &DeleteObject<C>);
+  squirrel::sq_setinstanceup(v, 1, obj);
+  squirrel::sq_setreleasehook(v, 1, &DeleteObject<C>);
   return 0;
 }
 
-inline SQInteger WeakRef(HSQUIRRELVM v) {
-  sq_weakref(v, 1);
+inline squirrel::SQInteger WeakRef(squirrel::HSQUIRRELVM v) {
+  squirrel::sq_weakref(v, 1);
   return 1;
 }
 
 template <class C>
-SQInteger Clone(HSQUIRRELVM v) {
+squirrel::SQInteger Clone(squirrel::HSQUIRRELVM v) {
   C* src = nullptr;
   if (!GetInstance<C>(v, 2, &src) || !src) return BindError(v, "_cloned: the original holds no object");
   C* target = nullptr;
@@ -132,23 +132,23 @@ SQInteger Clone(HSQUIRRELVM v) {
   } catch (...) {
     return BindError(v, "_cloned: failed");
   }
-  sq_setinstanceup(v, 1, obj);
-  sq_setreleasehook(v, 1, &DeleteObject<C>);
+  squirrel::sq_setinstanceup(v, 1, obj);
+  squirrel::sq_setreleasehook(v, 1, &DeleteObject<C>);
   return 0;
 }
 
 }  // namespace detail
 
 template <class C>
-bool PushInstance(HSQUIRRELVM v, C* ptr, bool owned) {
+bool PushInstance(squirrel::HSQUIRRELVM v, C* ptr, bool owned) {
   if (!detail::PushRecordField(v, ClassTag<C>::Get(), "cls")) return false;
-  if (SQ_FAILED(sq_createinstance(v, -1))) {
-    sq_pop(v, 1);
+  if (SQ_FAILED(squirrel::sq_createinstance(v, -1))) {
+    squirrel::sq_pop(v, 1);
     return false;
   }
-  sq_remove(v, -2);
-  sq_setinstanceup(v, -1, ptr);
-  if (owned) sq_setreleasehook(v, -1, &detail::DeleteObject<C>);
+  squirrel::sq_remove(v, -2);
+  squirrel::sq_setinstanceup(v, -1, ptr);
+  if (owned) squirrel::sq_setreleasehook(v, -1, &detail::DeleteObject<C>);
   return true;
 }
 
@@ -156,18 +156,18 @@ template <class C>
 class Class : public Object {
  public:
   // Creates C's class in this VM, or takes the one an earlier Class<C> made.
-  explicit Class(HSQUIRRELVM v) {
-    SQInteger top = sq_gettop(v);
-    SQUserPointer tag = ClassTag<C>::Get();
+  explicit Class(squirrel::HSQUIRRELVM v) {
+    squirrel::SQInteger top = squirrel::sq_gettop(v);
+    squirrel::SQUserPointer tag = ClassTag<C>::Get();
     if (detail::PushClassRecord(v, tag)) {
       Load(v, "cls", this);
       Load(v, "get", &getters_);
       Load(v, "set", &setters_);
-      sq_settop(v, top);
+      squirrel::sq_settop(v, top);
       return;
     }
-    sq_newclass(v, SQFalse);
-    sq_settypetag(v, -1, tag);
+    squirrel::sq_newclass(v, SQFalse);
+    squirrel::sq_settypetag(v, -1, tag);
     *static_cast<Object*>(this) = FromStack(v, -1);
     getters_ = Table(v);
     setters_ = Table(v);
@@ -175,118 +175,118 @@ class Class : public Object {
     if constexpr (std::is_default_constructible_v<C>) AddNative(v, "constructor", &detail::Construct<C>);
     if constexpr (std::is_copy_constructible_v<C>) AddNative(v, "_cloned", &detail::Clone<C>);
     AddNative(v, "weakref", &detail::WeakRef);
-    sq_pushstring(v, "_get", -1);
-    sq_pushobject(v, getters_.GetObject());
-    sq_newclosure(v, &detail::PropertyGet, 1);
-    sq_newslot(v, -3, SQFalse);
-    sq_pushstring(v, "_set", -1);
-    sq_pushobject(v, setters_.GetObject());
-    sq_pushobject(v, getters_.GetObject());
-    sq_newclosure(v, &detail::PropertySet, 2);
-    sq_newslot(v, -3, SQFalse);
+    squirrel::sq_pushstring(v, "_get", -1);
+    squirrel::sq_pushobject(v, getters_.GetObject());
+    squirrel::sq_newclosure(v, &detail::PropertyGet, 1);
+    squirrel::sq_newslot(v, -3, SQFalse);
+    squirrel::sq_pushstring(v, "_set", -1);
+    squirrel::sq_pushobject(v, setters_.GetObject());
+    squirrel::sq_pushobject(v, getters_.GetObject());
+    squirrel::sq_newclosure(v, &detail::PropertySet, 2);
+    squirrel::sq_newslot(v, -3, SQFalse);
     // registry[tag] = { cls, get, set }
-    sq_pushregistrytable(v);
-    sq_pushuserpointer(v, tag);
-    sq_newtable(v);
+    squirrel::sq_pushregistrytable(v);
+    squirrel::sq_pushuserpointer(v, tag);
+    squirrel::sq_newtable(v);
     Store(v, "cls", *this);
     Store(v, "get", getters_);
     Store(v, "set", setters_);
-    sq_newslot(v, -3, SQFalse);
-    sq_settop(v, top);
+    squirrel::sq_newslot(v, -3, SQFalse);
+    squirrel::sq_settop(v, top);
   }
 
   template <class R, class... A>
-  Class& Func(const SQChar* name, R (C::*f)(A...)) {
-    Slot(name, [&](HSQUIRRELVM v) { PushMethod(v, name, f); }, false);
+  Class& Func(const squirrel::SQChar* name, R (C::*f)(A...)) {
+    Slot(name, [&](squirrel::HSQUIRRELVM v) { PushMethod(v, name, f); }, false);
     return *this;
   }
   template <class R, class... A>
-  Class& Func(const SQChar* name, R (C::*f)(A...) const) {
-    Slot(name, [&](HSQUIRRELVM v) { PushMethod(v, name, f); }, false);
+  Class& Func(const squirrel::SQChar* name, R (C::*f)(A...) const) {
+    Slot(name, [&](squirrel::HSQUIRRELVM v) { PushMethod(v, name, f); }, false);
     return *this;
   }
   template <class R, class... A>
-  Class& StaticFunc(const SQChar* name, R (*f)(A...)) {
-    Slot(name, [&](HSQUIRRELVM v) { PushFunction(v, name, f); }, true);
+  Class& StaticFunc(const squirrel::SQChar* name, R (*f)(A...)) {
+    Slot(name, [&](squirrel::HSQUIRRELVM v) { PushFunction(v, name, f); }, true);
     return *this;
   }
-  Class& SquirrelFunc(const SQChar* name, SQFUNCTION f) {
-    Slot(name, [&](HSQUIRRELVM v) {
-      sq_newclosure(v, f, 0);
-      sq_setnativeclosurename(v, -1, name);
+  Class& SquirrelFunc(const squirrel::SQChar* name, squirrel::SQFUNCTION f) {
+    Slot(name, [&](squirrel::HSQUIRRELVM v) {
+      squirrel::sq_newclosure(v, f, 0);
+      squirrel::sq_setnativeclosurename(v, -1, name);
     }, false);
     return *this;
   }
 
   // A data member as a read-write property.
   template <class T>
-  Class& Var(const SQChar* name, T C::*member) {
-    Accessor(getters_, name, [&](HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarGet<C, T>); });
-    Accessor(setters_, name, [&](HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarSet<C, T>); });
+  Class& Var(const squirrel::SQChar* name, T C::*member) {
+    Accessor(getters_, name, [&](squirrel::HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarGet<C, T>); });
+    Accessor(setters_, name, [&](squirrel::HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarSet<C, T>); });
     return *this;
   }
   template <class T>
-  Class& ConstVar(const SQChar* name, T C::*member) {
-    Accessor(getters_, name, [&](HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarGet<C, T>); });
+  Class& ConstVar(const squirrel::SQChar* name, T C::*member) {
+    Accessor(getters_, name, [&](squirrel::HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarGet<C, T>); });
     return *this;
   }
 
   // A property through a getter and (optionally) a setter method.
   template <class G>
-  Class& Prop(const SQChar* name, G getter) {
-    Accessor(getters_, name, [&](HSQUIRRELVM v) { PushMethod(v, name, getter); });
+  Class& Prop(const squirrel::SQChar* name, G getter) {
+    Accessor(getters_, name, [&](squirrel::HSQUIRRELVM v) { PushMethod(v, name, getter); });
     return *this;
   }
   template <class G, class S>
-  Class& Prop(const SQChar* name, G getter, S setter) {
-    Accessor(getters_, name, [&](HSQUIRRELVM v) { PushMethod(v, name, getter); });
-    Accessor(setters_, name, [&](HSQUIRRELVM v) { PushMethod(v, name, setter); });
+  Class& Prop(const squirrel::SQChar* name, G getter, S setter) {
+    Accessor(getters_, name, [&](squirrel::HSQUIRRELVM v) { PushMethod(v, name, getter); });
+    Accessor(setters_, name, [&](squirrel::HSQUIRRELVM v) { PushMethod(v, name, setter); });
     return *this;
   }
 
   // A static member of the class (a class constant for scripts).
   template <class T>
-  Class& SetStaticValue(const SQChar* name, const T& value) {
+  Class& SetStaticValue(const squirrel::SQChar* name, const T& value) {
     SetSlot(name, value, true);
     return *this;
   }
 
  private:
-  static void Load(HSQUIRRELVM v, const SQChar* field, Object* out) {
-    sq_pushstring(v, field, -1);
-    if (SQ_SUCCEEDED(sq_rawget(v, -2))) {
+  static void Load(squirrel::HSQUIRRELVM v, const squirrel::SQChar* field, Object* out) {
+    squirrel::sq_pushstring(v, field, -1);
+    if (SQ_SUCCEEDED(squirrel::sq_rawget(v, -2))) {
       *out = FromStack(v, -1);
-      sq_pop(v, 1);
+      squirrel::sq_pop(v, 1);
     }
   }
-  static void Store(HSQUIRRELVM v, const SQChar* field, const Object& o) {
-    sq_pushstring(v, field, -1);
-    sq_pushobject(v, o.GetObject());
-    sq_newslot(v, -3, SQFalse);
+  static void Store(squirrel::HSQUIRRELVM v, const squirrel::SQChar* field, const Object& o) {
+    squirrel::sq_pushstring(v, field, -1);
+    squirrel::sq_pushobject(v, o.GetObject());
+    squirrel::sq_newslot(v, -3, SQFalse);
   }
-  void AddNative(HSQUIRRELVM v, const SQChar* name, SQFUNCTION f) {
-    sq_pushstring(v, name, -1);
-    sq_newclosure(v, f, 0);
-    sq_setnativeclosurename(v, -1, name);
-    sq_newslot(v, -3, SQFalse);
-  }
-  template <class PushFn>
-  void Slot(const SQChar* name, PushFn push, bool is_static) {
-    SQInteger top = sq_gettop(vm_);
-    sq_pushobject(vm_, obj_);
-    sq_pushstring(vm_, name, -1);
-    push(vm_);
-    sq_newslot(vm_, -3, is_static ? SQTrue : SQFalse);
-    sq_settop(vm_, top);
+  void AddNative(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, squirrel::SQFUNCTION f) {
+    squirrel::sq_pushstring(v, name, -1);
+    squirrel::sq_newclosure(v, f, 0);
+    squirrel::sq_setnativeclosurename(v, -1, name);
+    squirrel::sq_newslot(v, -3, SQFalse);
   }
   template <class PushFn>
-  void Accessor(Table& table, const SQChar* name, PushFn push) {
-    SQInteger top = sq_gettop(vm_);
-    sq_pushobject(vm_, table.GetObject());
-    sq_pushstring(vm_, name, -1);
+  void Slot(const squirrel::SQChar* name, PushFn push, bool is_static) {
+    squirrel::SQInteger top = squirrel::sq_gettop(vm_);
+    squirrel::sq_pushobject(vm_, obj_);
+    squirrel::sq_pushstring(vm_, name, -1);
     push(vm_);
-    sq_newslot(vm_, -3, SQFalse);
-    sq_settop(vm_, top);
+    squirrel::sq_newslot(vm_, -3, is_static ? SQTrue : SQFalse);
+    squirrel::sq_settop(vm_, top);
+  }
+  template <class PushFn>
+  void Accessor(Table& table, const squirrel::SQChar* name, PushFn push) {
+    squirrel::SQInteger top = squirrel::sq_gettop(vm_);
+    squirrel::sq_pushobject(vm_, table.GetObject());
+    squirrel::sq_pushstring(vm_, name, -1);
+    push(vm_);
+    squirrel::sq_newslot(vm_, -3, SQFalse);
+    squirrel::sq_settop(vm_, top);
   }
 
   Table getters_;

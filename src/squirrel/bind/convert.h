@@ -16,16 +16,16 @@
 
 namespace Sqrat {
 
-const char* TypeName(SQObjectType t);
+const char* TypeName(squirrel::SQObjectType t);
 
-inline std::string Expected(const char* what, HSQUIRRELVM v, SQInteger idx) {
-  return std::string(what) + " expected, got " + TypeName(sq_gettype(v, idx));
+inline std::string Expected(const char* what, squirrel::HSQUIRRELVM v, squirrel::SQInteger idx) {
+  return std::string(what) + " expected, got " + TypeName(squirrel::sq_gettype(v, idx));
 }
 
 // The type tag of bound class C: the address of a per-class object.
 template <class C>
 struct ClassTag {
-  static SQUserPointer Get() {
+  static squirrel::SQUserPointer Get() {
     static char tag;
     return &tag;
   }
@@ -34,34 +34,34 @@ struct ClassTag {
 // Pushes a new instance of the class bound for C in this VM wrapping ptr;
 // owned instances delete ptr when they die. Defined in class.h.
 template <class C>
-bool PushInstance(HSQUIRRELVM v, C* ptr, bool owned);
+bool PushInstance(squirrel::HSQUIRRELVM v, C* ptr, bool owned);
 
 // Whether the value at idx is an instance of the class tagged tag, or of a
 // script class derived from it.
-inline bool InstanceHasTag(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag) {
-  if (sq_gettype(v, idx) != OT_INSTANCE) return false;
-  SQInteger top = sq_gettop(v);
-  if (SQ_FAILED(sq_getclass(v, idx))) return false;
+inline bool InstanceHasTag(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, squirrel::SQUserPointer tag) {
+  if (squirrel::sq_gettype(v, idx) != squirrel::OT_INSTANCE) return false;
+  squirrel::SQInteger top = squirrel::sq_gettop(v);
+  if (SQ_FAILED(squirrel::sq_getclass(v, idx))) return false;
   bool found = false;
-  while (sq_gettype(v, -1) == OT_CLASS) {
-    SQUserPointer t = nullptr;
-    if (SQ_SUCCEEDED(sq_gettypetag(v, -1, &t)) && t == tag) {
+  while (squirrel::sq_gettype(v, -1) == squirrel::OT_CLASS) {
+    squirrel::SQUserPointer t = nullptr;
+    if (SQ_SUCCEEDED(squirrel::sq_gettypetag(v, -1, &t)) && t == tag) {
       found = true;
       break;
     }
-    if (SQ_FAILED(sq_getbase(v, -1))) break;
+    if (SQ_FAILED(squirrel::sq_getbase(v, -1))) break;
   }
-  sq_settop(v, top);
+  squirrel::sq_settop(v, top);
   return found;
 }
 
 // The C++ object of the instance at idx when it is an instance of C's bound class.
 template <class C>
-bool GetInstance(HSQUIRRELVM v, SQInteger idx, C** out) {
+bool GetInstance(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, C** out) {
   *out = nullptr;
   if (!InstanceHasTag(v, idx, ClassTag<C>::Get())) return false;
-  SQUserPointer p = nullptr;
-  if (SQ_FAILED(sq_getinstanceup(v, idx, &p, nullptr))) return false;
+  squirrel::SQUserPointer p = nullptr;
+  if (SQ_FAILED(squirrel::sq_getinstanceup(v, idx, &p, nullptr))) return false;
   *out = static_cast<C*>(p);
   return true;
 }
@@ -71,100 +71,100 @@ struct Var;
 
 template <class T>
 struct Var<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, T* out, std::string* err) {
-    SQObjectType t = sq_gettype(v, idx);
-    if (t != OT_INTEGER && t != OT_FLOAT) {
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, T* out, std::string* err) {
+    squirrel::SQObjectType t = squirrel::sq_gettype(v, idx);
+    if (t != squirrel::OT_INTEGER && t != squirrel::OT_FLOAT) {
       *err = Expected("integer", v, idx);
       return false;
     }
-    SQInteger i = 0;
-    sq_getinteger(v, idx, &i);
+    squirrel::SQInteger i = 0;
+    squirrel::sq_getinteger(v, idx, &i);
     *out = static_cast<T>(i);
     return true;
   }
-  static void Push(HSQUIRRELVM v, T value) { sq_pushinteger(v, static_cast<SQInteger>(value)); }
+  static void Push(squirrel::HSQUIRRELVM v, T value) { squirrel::sq_pushinteger(v, static_cast<squirrel::SQInteger>(value)); }
 };
 
 template <class T>
 struct Var<T, std::enable_if_t<std::is_enum_v<T>>> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, T* out, std::string* err) {
-    SQInteger i = 0;
-    if (!Var<SQInteger>::Get(v, idx, &i, err)) return false;
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, T* out, std::string* err) {
+    squirrel::SQInteger i = 0;
+    if (!Var<squirrel::SQInteger>::Get(v, idx, &i, err)) return false;
     *out = static_cast<T>(i);
     return true;
   }
-  static void Push(HSQUIRRELVM v, T value) { sq_pushinteger(v, static_cast<SQInteger>(value)); }
+  static void Push(squirrel::HSQUIRRELVM v, T value) { squirrel::sq_pushinteger(v, static_cast<squirrel::SQInteger>(value)); }
 };
 
 template <class T>
 struct Var<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, T* out, std::string* err) {
-    SQObjectType t = sq_gettype(v, idx);
-    if (t != OT_INTEGER && t != OT_FLOAT) {
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, T* out, std::string* err) {
+    squirrel::SQObjectType t = squirrel::sq_gettype(v, idx);
+    if (t != squirrel::OT_INTEGER && t != squirrel::OT_FLOAT) {
       *err = Expected("float", v, idx);
       return false;
     }
-    SQFloat f = 0;
-    sq_getfloat(v, idx, &f);
+    squirrel::SQFloat f = 0;
+    squirrel::sq_getfloat(v, idx, &f);
     *out = static_cast<T>(f);
     return true;
   }
-  static void Push(HSQUIRRELVM v, T value) { sq_pushfloat(v, static_cast<SQFloat>(value)); }
+  static void Push(squirrel::HSQUIRRELVM v, T value) { squirrel::sq_pushfloat(v, static_cast<squirrel::SQFloat>(value)); }
 };
 
 template <>
 struct Var<bool> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, bool* out, std::string* err) {
-    if (sq_gettype(v, idx) != OT_BOOL) {
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, bool* out, std::string* err) {
+    if (squirrel::sq_gettype(v, idx) != squirrel::OT_BOOL) {
       *err = Expected("bool", v, idx);
       return false;
     }
-    SQBool b = SQFalse;
-    sq_getbool(v, idx, &b);
+    squirrel::SQBool b = SQFalse;
+    squirrel::sq_getbool(v, idx, &b);
     *out = b != SQFalse;
     return true;
   }
-  static void Push(HSQUIRRELVM v, bool value) { sq_pushbool(v, value ? SQTrue : SQFalse); }
+  static void Push(squirrel::HSQUIRRELVM v, bool value) { squirrel::sq_pushbool(v, value ? SQTrue : SQFalse); }
 };
 
 // Text arguments: any value, converted as tostring() does. The converted
 // string stays on the VM stack until the native returns, which keeps the
 // pointer valid for the call.
 template <>
-struct Var<const SQChar*> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, const SQChar** out, std::string* err) {
-    if (sq_gettype(v, idx) == OT_STRING) return SQ_SUCCEEDED(sq_getstring(v, idx, out));
-    sq_tostring(v, idx);
-    if (SQ_FAILED(sq_getstring(v, -1, out))) {
+struct Var<const squirrel::SQChar*> {
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, const squirrel::SQChar** out, std::string* err) {
+    if (squirrel::sq_gettype(v, idx) == squirrel::OT_STRING) return SQ_SUCCEEDED(squirrel::sq_getstring(v, idx, out));
+    squirrel::sq_tostring(v, idx);
+    if (SQ_FAILED(squirrel::sq_getstring(v, -1, out))) {
       *err = Expected("string", v, idx);
       return false;
     }
     return true;
   }
-  static void Push(HSQUIRRELVM v, const SQChar* value) {
-    if (value) sq_pushstring(v, value, -1);
-    else sq_pushnull(v);
+  static void Push(squirrel::HSQUIRRELVM v, const squirrel::SQChar* value) {
+    if (value) squirrel::sq_pushstring(v, value, -1);
+    else squirrel::sq_pushnull(v);
   }
 };
 
 template <>
 struct Var<std::string> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, std::string* out, std::string* err) {
-    const SQChar* s = nullptr;
-    if (!Var<const SQChar*>::Get(v, idx, &s, err)) return false;
-    SQInteger n = sq_gettype(v, idx) == OT_STRING ? sq_getsize(v, idx) : static_cast<SQInteger>(std::char_traits<char>::length(s));
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, std::string* out, std::string* err) {
+    const squirrel::SQChar* s = nullptr;
+    if (!Var<const squirrel::SQChar*>::Get(v, idx, &s, err)) return false;
+    squirrel::SQInteger n = squirrel::sq_gettype(v, idx) == squirrel::OT_STRING ? squirrel::sq_getsize(v, idx) : static_cast<squirrel::SQInteger>(std::char_traits<char>::length(s));
     out->assign(s, static_cast<size_t>(n < 0 ? 0 : n));
     return true;
   }
-  static void Push(HSQUIRRELVM v, const std::string& value) {
-    sq_pushstring(v, value.data(), static_cast<SQInteger>(value.size()));
+  static void Push(squirrel::HSQUIRRELVM v, const std::string& value) {
+    squirrel::sq_pushstring(v, value.data(), static_cast<squirrel::SQInteger>(value.size()));
   }
 };
 
 template <class C>
 struct Var<C*, std::enable_if_t<std::is_class_v<C>>> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, C** out, std::string* err) {
-    if (sq_gettype(v, idx) == OT_NULL) {
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, C** out, std::string* err) {
+    if (squirrel::sq_gettype(v, idx) == squirrel::OT_NULL) {
       *out = nullptr;
       return true;
     }
@@ -175,8 +175,8 @@ struct Var<C*, std::enable_if_t<std::is_class_v<C>>> {
     return true;
   }
   // Objects handed out by the engine stay the engine's: the instance does not own them.
-  static void Push(HSQUIRRELVM v, C* value) {
-    if (!value || !PushInstance<C>(v, value, false)) sq_pushnull(v);
+  static void Push(squirrel::HSQUIRRELVM v, C* value) {
+    if (!value || !PushInstance<C>(v, value, false)) squirrel::sq_pushnull(v);
   }
 };
 
@@ -184,24 +184,24 @@ struct Var<C*, std::enable_if_t<std::is_class_v<C>>> {
 template <class T>
 using Plain = std::remove_cv_t<std::remove_reference_t<T>>;
 
-inline const char* TypeName(SQObjectType t) {
+inline const char* TypeName(squirrel::SQObjectType t) {
   switch (t) {
-    case OT_NULL: return "null";
-    case OT_INTEGER: return "integer";
-    case OT_FLOAT: return "float";
-    case OT_BOOL: return "bool";
-    case OT_STRING: return "string";
-    case OT_TABLE: return "table";
-    case OT_ARRAY: return "array";
-    case OT_USERDATA: return "userdata";
-    case OT_CLOSURE: return "function";
-    case OT_NATIVECLOSURE: return "function";
-    case OT_GENERATOR: return "generator";
-    case OT_USERPOINTER: return "userpointer";
-    case OT_THREAD: return "thread";
-    case OT_CLASS: return "class";
-    case OT_INSTANCE: return "instance";
-    case OT_WEAKREF: return "weakref";
+    case squirrel::OT_NULL: return "null";
+    case squirrel::OT_INTEGER: return "integer";
+    case squirrel::OT_FLOAT: return "float";
+    case squirrel::OT_BOOL: return "bool";
+    case squirrel::OT_STRING: return "string";
+    case squirrel::OT_TABLE: return "table";
+    case squirrel::OT_ARRAY: return "array";
+    case squirrel::OT_USERDATA: return "userdata";
+    case squirrel::OT_CLOSURE: return "function";
+    case squirrel::OT_NATIVECLOSURE: return "function";
+    case squirrel::OT_GENERATOR: return "generator";
+    case squirrel::OT_USERPOINTER: return "userpointer";
+    case squirrel::OT_THREAD: return "thread";
+    case squirrel::OT_CLASS: return "class";
+    case squirrel::OT_INSTANCE: return "instance";
+    case squirrel::OT_WEAKREF: return "weakref";
     default: return "unknown";
   }
 }

@@ -22,18 +22,18 @@ namespace Sqrat {
 
 class Object {
  public:
-  Object() { sq_resetobject(&obj_); }
+  Object() { squirrel::sq_resetobject(&obj_); }
   // Takes a reference on o.
-  Object(HSQUIRRELVM v, HSQOBJECT o) : vm_(v), obj_(o), release_(true) { sq_addref(vm_, &obj_); }
+  Object(squirrel::HSQUIRRELVM v, squirrel::HSQOBJECT o) : vm_(v), obj_(o), release_(true) { squirrel::sq_addref(vm_, &obj_); }
   // The value at stack index idx, with a reference.
-  static Object FromStack(HSQUIRRELVM v, SQInteger idx) {
-    HSQOBJECT o;
-    sq_resetobject(&o);
-    sq_getstackobj(v, idx, &o);
+  static Object FromStack(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx) {
+    squirrel::HSQOBJECT o;
+    squirrel::sq_resetobject(&o);
+    squirrel::sq_getstackobj(v, idx, &o);
     return Object(v, o);
   }
   Object(const Object& other) : vm_(other.vm_), obj_(other.obj_), release_(other.release_) {
-    if (release_) sq_addref(vm_, &obj_);
+    if (release_) squirrel::sq_addref(vm_, &obj_);
   }
   Object& operator=(const Object& other) {
     if (this == &other) return *this;
@@ -41,61 +41,61 @@ class Object {
     vm_ = other.vm_;
     obj_ = other.obj_;
     release_ = other.release_;
-    if (release_) sq_addref(vm_, &obj_);
+    if (release_) squirrel::sq_addref(vm_, &obj_);
     return *this;
   }
   virtual ~Object() { Release(); }
 
-  virtual HSQOBJECT& GetObject() { return obj_; }
-  virtual HSQOBJECT GetObject() const { return obj_; }
+  virtual squirrel::HSQOBJECT& GetObject() { return obj_; }
+  virtual squirrel::HSQOBJECT GetObject() const { return obj_; }
 
-  HSQUIRRELVM GetVM() const { return vm_; }
-  SQObjectType GetType() const { return obj_._type; }
-  bool IsNull() const { return obj_._type == OT_NULL; }
+  squirrel::HSQUIRRELVM GetVM() const { return vm_; }
+  squirrel::SQObjectType GetType() const { return obj_._type; }
+  bool IsNull() const { return obj_._type == squirrel::OT_NULL; }
 
   // Drops the reference (when held) and becomes null.
   void Release() {
-    if (release_ && vm_) sq_release(vm_, &obj_);
+    if (release_ && vm_) squirrel::sq_release(vm_, &obj_);
     release_ = false;
-    sq_resetobject(&obj_);
+    squirrel::sq_resetobject(&obj_);
   }
 
   // The slot `name` of this table, class or instance; null when missing.
-  Object GetSlot(const SQChar* name) const {
+  Object GetSlot(const squirrel::SQChar* name) const {
     if (!vm_) return Object();
-    SQInteger top = sq_gettop(vm_);
-    sq_pushobject(vm_, obj_);
-    sq_pushstring(vm_, name, -1);
+    squirrel::SQInteger top = squirrel::sq_gettop(vm_);
+    squirrel::sq_pushobject(vm_, obj_);
+    squirrel::sq_pushstring(vm_, name, -1);
     Object result;
-    if (SQ_SUCCEEDED(sq_get(vm_, -2))) result = FromStack(vm_, -1);
-    sq_settop(vm_, top);
+    if (SQ_SUCCEEDED(squirrel::sq_get(vm_, -2))) result = FromStack(vm_, -1);
+    squirrel::sq_settop(vm_, top);
     return result;
   }
 
   // Sets slot `name` to value, creating it when missing.
   template <class T>
-  void SetSlot(const SQChar* name, const T& value, bool is_static = false) {
+  void SetSlot(const squirrel::SQChar* name, const T& value, bool is_static = false) {
     if (!vm_) return;
-    SQInteger top = sq_gettop(vm_);
-    sq_pushobject(vm_, obj_);
-    sq_pushstring(vm_, name, -1);
+    squirrel::SQInteger top = squirrel::sq_gettop(vm_);
+    squirrel::sq_pushobject(vm_, obj_);
+    squirrel::sq_pushstring(vm_, name, -1);
     Var<Plain<T>>::Push(vm_, value);
-    sq_newslot(vm_, -3, is_static ? SQTrue : SQFalse);
-    sq_settop(vm_, top);
+    squirrel::sq_newslot(vm_, -3, is_static ? SQTrue : SQFalse);
+    squirrel::sq_settop(vm_, top);
   }
-  void SetSlot(const SQChar* name, const Object& value, bool is_static = false) {
+  void SetSlot(const squirrel::SQChar* name, const Object& value, bool is_static = false) {
     if (!vm_) return;
-    SQInteger top = sq_gettop(vm_);
-    sq_pushobject(vm_, obj_);
-    sq_pushstring(vm_, name, -1);
-    sq_pushobject(vm_, value.GetObject());
-    sq_newslot(vm_, -3, is_static ? SQTrue : SQFalse);
-    sq_settop(vm_, top);
+    squirrel::SQInteger top = squirrel::sq_gettop(vm_);
+    squirrel::sq_pushobject(vm_, obj_);
+    squirrel::sq_pushstring(vm_, name, -1);
+    squirrel::sq_pushobject(vm_, value.GetObject());
+    squirrel::sq_newslot(vm_, -3, is_static ? SQTrue : SQFalse);
+    squirrel::sq_settop(vm_, top);
   }
 
  protected:
-  HSQUIRRELVM vm_ = nullptr;
-  HSQOBJECT obj_;
+  squirrel::HSQUIRRELVM vm_ = nullptr;
+  squirrel::HSQOBJECT obj_;
   bool release_ = false;
 };
 
@@ -103,24 +103,24 @@ class Table : public Object {
  public:
   Table() = default;
   // A new, empty table.
-  explicit Table(HSQUIRRELVM v) {
-    sq_newtable(v);
+  explicit Table(squirrel::HSQUIRRELVM v) {
+    squirrel::sq_newtable(v);
     *static_cast<Object*>(this) = FromStack(v, -1);
-    sq_pop(v, 1);
+    squirrel::sq_pop(v, 1);
   }
   explicit Table(const Object& o) : Object(o) {}
 
   // Binds a free function R f(A...) as a native closure slot.
   template <class R, class... A>
-  Table& Func(const SQChar* name, R (*f)(A...)) {
-    PushAndBind(name, [&](HSQUIRRELVM v) { PushFunction(v, name, f); });
+  Table& Func(const squirrel::SQChar* name, R (*f)(A...)) {
+    PushAndBind(name, [&](squirrel::HSQUIRRELVM v) { PushFunction(v, name, f); });
     return *this;
   }
   // Binds a raw native function.
-  Table& SquirrelFunc(const SQChar* name, SQFUNCTION f) {
-    PushAndBind(name, [&](HSQUIRRELVM v) {
-      sq_newclosure(v, f, 0);
-      sq_setnativeclosurename(v, -1, name);
+  Table& SquirrelFunc(const squirrel::SQChar* name, squirrel::SQFUNCTION f) {
+    PushAndBind(name, [&](squirrel::HSQUIRRELVM v) {
+      squirrel::sq_newclosure(v, f, 0);
+      squirrel::sq_setnativeclosurename(v, -1, name);
     });
     return *this;
   }
@@ -128,50 +128,50 @@ class Table : public Object {
   // payload (a function address, say) followed by name; the dispatcher reads
   // them back with ReadBound.
   template <class P>
-  Table& Native(const SQChar* name, SQFUNCTION dispatcher, const P& payload) {
-    PushAndBind(name, [&](HSQUIRRELVM v) { PushBound(v, name, payload, dispatcher); });
+  Table& Native(const squirrel::SQChar* name, squirrel::SQFUNCTION dispatcher, const P& payload) {
+    PushAndBind(name, [&](squirrel::HSQUIRRELVM v) { PushBound(v, name, payload, dispatcher); });
     return *this;
   }
   template <class T>
-  Table& SetValue(const SQChar* name, const T& value) {
+  Table& SetValue(const squirrel::SQChar* name, const T& value) {
     SetSlot(name, value);
     return *this;
   }
-  Table& Bind(const SQChar* name, const Object& value) {
+  Table& Bind(const squirrel::SQChar* name, const Object& value) {
     SetSlot(name, value);
     return *this;
   }
 
  protected:
   template <class PushFn>
-  void PushAndBind(const SQChar* name, PushFn push) {
+  void PushAndBind(const squirrel::SQChar* name, PushFn push) {
     if (!vm_) return;
-    SQInteger top = sq_gettop(vm_);
-    sq_pushobject(vm_, obj_);
-    sq_pushstring(vm_, name, -1);
+    squirrel::SQInteger top = squirrel::sq_gettop(vm_);
+    squirrel::sq_pushobject(vm_, obj_);
+    squirrel::sq_pushstring(vm_, name, -1);
     push(vm_);
-    sq_newslot(vm_, -3, SQFalse);
-    sq_settop(vm_, top);
+    squirrel::sq_newslot(vm_, -3, SQFalse);
+    squirrel::sq_settop(vm_, top);
   }
 };
 
 class RootTable : public Table {
  public:
-  explicit RootTable(HSQUIRRELVM v) {
-    sq_pushroottable(v);
+  explicit RootTable(squirrel::HSQUIRRELVM v) {
+    squirrel::sq_pushroottable(v);
     *static_cast<Object*>(this) = FromStack(v, -1);
-    sq_pop(v, 1);
+    squirrel::sq_pop(v, 1);
   }
 };
 
 class Enumeration : public Object {
  public:
-  explicit Enumeration(HSQUIRRELVM v) {
-    sq_newtable(v);
+  explicit Enumeration(squirrel::HSQUIRRELVM v) {
+    squirrel::sq_newtable(v);
     *static_cast<Object*>(this) = FromStack(v, -1);
-    sq_pop(v, 1);
+    squirrel::sq_pop(v, 1);
   }
-  Enumeration& Const(const SQChar* name, SQInteger value) {
+  Enumeration& Const(const squirrel::SQChar* name, squirrel::SQInteger value) {
     SetSlot(name, value);
     return *this;
   }
@@ -179,25 +179,25 @@ class Enumeration : public Object {
 
 class ConstTable : public Table {
  public:
-  explicit ConstTable(HSQUIRRELVM v) {
-    sq_pushconsttable(v);
+  explicit ConstTable(squirrel::HSQUIRRELVM v) {
+    squirrel::sq_pushconsttable(v);
     *static_cast<Object*>(this) = FromStack(v, -1);
-    sq_pop(v, 1);
+    squirrel::sq_pop(v, 1);
   }
   // Scripts compiled afterwards see these as constants.
-  ConstTable& Const(const SQChar* name, SQInteger value) {
+  ConstTable& Const(const squirrel::SQChar* name, squirrel::SQInteger value) {
     SetSlot(name, value);
     return *this;
   }
-  ConstTable& Const(const SQChar* name, SQFloat value) {
+  ConstTable& Const(const squirrel::SQChar* name, squirrel::SQFloat value) {
     SetSlot(name, value);
     return *this;
   }
-  ConstTable& Const(const SQChar* name, const SQChar* value) {
+  ConstTable& Const(const squirrel::SQChar* name, const squirrel::SQChar* value) {
     SetSlot(name, value);
     return *this;
   }
-  ConstTable& Enum(const SQChar* name, const Enumeration& e) {
+  ConstTable& Enum(const squirrel::SQChar* name, const Enumeration& e) {
     SetSlot(name, static_cast<const Object&>(e));
     return *this;
   }
@@ -206,13 +206,13 @@ class ConstTable : public Table {
 // Object handles pass through bound functions unchanged (tables, closures...).
 template <>
 struct Var<Object> {
-  static bool Get(HSQUIRRELVM v, SQInteger idx, Object* out, std::string*) {
+  static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, Object* out, std::string*) {
     *out = Object::FromStack(v, idx);
     return true;
   }
-  static void Push(HSQUIRRELVM v, const Object& value) {
-    if (value.GetVM()) sq_pushobject(v, value.GetObject());
-    else sq_pushnull(v);
+  static void Push(squirrel::HSQUIRRELVM v, const Object& value) {
+    if (value.GetVM()) squirrel::sq_pushobject(v, value.GetObject());
+    else squirrel::sq_pushnull(v);
   }
 };
 
@@ -225,7 +225,7 @@ class Function {
   Function(const Object& env, const Object& closure) : env_(env), fn_(closure) {}
 
   bool IsNull() const {
-    return fn_.IsNull() || (fn_.GetType() != OT_CLOSURE && fn_.GetType() != OT_NATIVECLOSURE);
+    return fn_.IsNull() || (fn_.GetType() != squirrel::OT_CLOSURE && fn_.GetType() != squirrel::OT_NATIVECLOSURE);
   }
 
   template <class... A>
@@ -235,15 +235,15 @@ class Function {
 
   template <class R, class... A>
   bool Evaluate(R* out, const A&... args) {
-    HSQUIRRELVM v = fn_.GetVM();
+    squirrel::HSQUIRRELVM v = fn_.GetVM();
     if (!v) return false;
-    SQInteger top = sq_gettop(v);
+    squirrel::SQInteger top = squirrel::sq_gettop(v);
     bool ok = Call(true, args...);
     if (ok) {
       std::string err;
       ok = Var<Plain<R>>::Get(v, -1, out, &err);
     }
-    sq_settop(v, top);
+    squirrel::sq_settop(v, top);
     return ok;
   }
 
@@ -251,14 +251,14 @@ class Function {
   // Leaves the result on the stack when retval is set (the caller restores the top).
   template <class... A>
   bool Call(bool retval, const A&... args) {
-    HSQUIRRELVM v = fn_.GetVM();
+    squirrel::HSQUIRRELVM v = fn_.GetVM();
     if (!v || IsNull()) return false;
-    SQInteger top = sq_gettop(v);
-    sq_pushobject(v, fn_.GetObject());
-    sq_pushobject(v, env_.GetObject());
+    squirrel::SQInteger top = squirrel::sq_gettop(v);
+    squirrel::sq_pushobject(v, fn_.GetObject());
+    squirrel::sq_pushobject(v, env_.GetObject());
     (Var<Plain<A>>::Push(v, args), ...);
-    bool ok = SQ_SUCCEEDED(sq_call(v, static_cast<SQInteger>(sizeof...(A) + 1), retval ? SQTrue : SQFalse, SQTrue));
-    if (!ok || !retval) sq_settop(v, top);
+    bool ok = SQ_SUCCEEDED(squirrel::sq_call(v, static_cast<squirrel::SQInteger>(sizeof...(A) + 1), retval ? SQTrue : SQFalse, SQTrue));
+    if (!ok || !retval) squirrel::sq_settop(v, top);
     return ok;
   }
 

@@ -1,3 +1,4 @@
+// Public header of src/squirrel (namespace squirrel).
 // Binding templates: how the game's C++ functions, classes, variables,
 // constants and enums become visible to scripts. Include this one header.
 //
@@ -17,5 +18,6 @@
 #include "squirrel/bind/class.h"
 #include "squirrel/bind/convert.h"
 #include "squirrel/bind/object.h"
+
 
 #endif  // SQUIRREL_BIND_SQRAT_H

@@ -3,6 +3,8 @@
 // frame, all through the VM's print function.
 #include "squirrel/sqstdlib.h"
 
+namespace squirrel {
+
 namespace {
 
 // Locals are listed for this many frames at most; the call stack in full.
@@ -106,3 +108,5 @@ void sqstd_seterrorhandlers(HSQUIRRELVM v) {
   sq_setnativeclosurename(v, -1, "errorhandler");
   sq_seterrorhandler(v);
 }
+
+}  // namespace squirrel

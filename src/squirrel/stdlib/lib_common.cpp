@@ -1,5 +1,7 @@
 #include "squirrel/stdlib/lib_common.h"
 
+using namespace squirrel;
+
 namespace sqstd {
 
 void RegisterFunctions(HSQUIRRELVM v, const LibFunction* fns, size_t count) {

@@ -10,6 +10,8 @@
 #include "squirrel/stdlib/blob_buffer.h"
 #include "squirrel/stdlib/lib_common.h"
 
+using namespace squirrel;
+
 namespace sqstd {
 namespace {
 
@@ -571,6 +573,8 @@ void PushStdStream(HSQUIRRELVM v, const SQChar* name, FILE* f) {
 }  // namespace
 }  // namespace sqstd
 
+namespace squirrel {
+
 using namespace sqstd;
 
 SQRESULT sqstd_register_bloblib(HSQUIRRELVM v) {
@@ -648,3 +652,5 @@ SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar* filename) {
   if (std::fclose(f) != 0 && SQ_SUCCEEDED(r)) return sq_throwerror(v, "io error");
   return r;
 }
+
+}  // namespace squirrel

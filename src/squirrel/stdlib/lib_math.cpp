@@ -5,6 +5,8 @@
 #include "squirrel/sqstdlib.h"
 #include "squirrel/stdlib/lib_common.h"
 
+using namespace squirrel;
+
 namespace sqstd {
 namespace {
 
@@ -80,6 +82,8 @@ const LibFunction kMath[] = {
 }  // namespace
 }  // namespace sqstd
 
+namespace squirrel {
+
 SQRESULT sqstd_register_mathlib(HSQUIRRELVM v) {
   sqstd::RegisterFunctions(v, sqstd::kMath);
   sq_pushstring(v, "RAND_MAX", -1);
@@ -90,3 +94,5 @@ SQRESULT sqstd_register_mathlib(HSQUIRRELVM v) {
   sq_newslot(v, -3, SQFalse);
   return SQ_OK;
 }
+
+}  // namespace squirrel

@@ -7,6 +7,8 @@
 #include "squirrel/stdlib/lib_common.h"
 #include "squirrel/stdlib/regex.h"
 
+using namespace squirrel;
+
 namespace sqstd {
 namespace {
 
@@ -238,9 +240,13 @@ const LibFunction kStringGlobals[] = {
 }  // namespace
 }  // namespace sqstd
 
+namespace squirrel {
+
 SQRESULT sqstd_register_stringlib(HSQUIRRELVM v) {
   sqstd::RegisterClass(v, "regexp", sqstd::kRegexRegistryKey, &sqstd::kRegexTag, sqstd::kRegexMethods,
                        sizeof sqstd::kRegexMethods / sizeof sqstd::kRegexMethods[0]);
   sqstd::RegisterFunctions(v, sqstd::kStringGlobals);
   return SQ_OK;
 }
+
+}  // namespace squirrel

@@ -7,6 +7,8 @@
 #include "squirrel/sqstdlib.h"
 #include "squirrel/stdlib/lib_common.h"
 
+using namespace squirrel;
+
 namespace sqstd {
 namespace {
 
@@ -99,6 +101,8 @@ const LibFunction kShell[] = {
 }  // namespace
 }  // namespace sqstd
 
+namespace squirrel {
+
 SQRESULT sqstd_register_systemlib(HSQUIRRELVM v) { return sqstd_register_systemlib_ex(v, SQFalse); }
 
 SQRESULT sqstd_register_systemlib_ex(HSQUIRRELVM v, SQBool allow_shell) {
@@ -106,3 +110,5 @@ SQRESULT sqstd_register_systemlib_ex(HSQUIRRELVM v, SQBool allow_shell) {
   if (allow_shell) sqstd::RegisterFunctions(v, sqstd::kShell);
   return SQ_OK;
 }
+
+}  // namespace squirrel
