@@ -26,7 +26,12 @@ constexpr int64_t kPeriodNs = 16666668;  // what the float 1/60 comes to
 
 class FramePacingTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFrameRecord(); }
+  // A whole-program run in this process before (an in-process battle run)
+  // leaves its pacing mode set: these frames are paced ones.
+  void SetUp() override {
+    ResetFrameRecord();
+    SetUnpaced(false);
+  }
   void TearDown() override { ResetFrameRecord(); }
   FakePerfCounter clock_{10000};  // 10 microseconds per read
 };

@@ -53,11 +53,11 @@ TEST(ScriptErrorBattle, AFailingMoveIsReportedOnceAndTheFighterStaysInItWhileThe
   g_script_output.clear();
   const SQPRINTFUNCTION kept = sq_getprintfunc(vm);
   sq_setprintfunc(vm, CaptureOutput);
-  // The first fighter's entrance (the move it starts the round in) fails in
-  // the middle of its Update from now on: after the stick was read, before
-  // the move could change.
+  // The first fighter's neutral move (its entrance is over once the round's
+  // call has let the fighters go) fails in the middle of its Update from now
+  // on: after the stick was read, before the move could change.
   const std::string broken =
-      "DEMO_A_MoveTable.Mv_Entry.Update <- function() {"
+      "DEMO_A_MoveTable.Mv_Neutral.Update <- function() {"
       "  local stick = BMvTbl.GetMvName(); local nothing = null; nothing.field <- stick; };";
   ASSERT_TRUE(RunScriptBuffer(vm, broken.c_str(), static_cast<int32_t>(broken.size()), "broken move"));
   const PLAYER_DATA* a = MainFighter(0);
@@ -71,9 +71,9 @@ TEST(ScriptErrorBattle, AFailingMoveIsReportedOnceAndTheFighterStaysInItWhileThe
   input.players[1].direction = 4;
   for (int32_t f = 0; f < 120; ++f) {
     battle.Step(input);
-    ASSERT_EQ(a->move.name, "Mv_Entry") << "frame " << f << ": the fighter stays in its move";
+    ASSERT_EQ(a->move.name, "Mv_Neutral") << "frame " << f << ": the fighter stays in its move";
   }
-  EXPECT_EQ(Occurrences(g_script_output, "Mv_Entry.Update"), 1u) << g_script_output;
+  EXPECT_EQ(Occurrences(g_script_output, "Mv_Neutral.Update"), 1u) << g_script_output;
   EXPECT_EQ(BtlProc_UnheldSteps(), steps + 120) << "the battle went on";
   EXPECT_NE(g_BtlRoundFlow.round_state, 0);
   EXPECT_NE(b->pos_x, b_start) << "the other fighter still walks";

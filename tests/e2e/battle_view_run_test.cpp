@@ -135,14 +135,20 @@ TEST(BattleViewRun, APowerUpDrawsTheFightersGlow) {
 
 // A fireball in flight: player 1's quarter circle forward and B, the
 // fireball halfway across to player 2 (frame 50 of the move list's
-// projectile battle).
+// projectile battle, whose whole-battle test starts it once the first
+// round's call has let the fighters go: here the run stands through the
+// call's 213 frames first).
 TEST(BattleViewRun, AFireballFliesAcrossTheScreen) {
   const std::string dir = MakeTempDir("battle_view_fireball");
-  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/moves_projectile.txt";
+  const std::string inputs = dir + "/inputs.txt";
+  {
+    std::ofstream out(inputs, std::ios::binary);
+    out << "213 5 5\n" << ReadShot(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/moves_projectile.txt");
+  }
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
-                               "--inputs", inputs, "--frames", "50", "--screenshot-at", "50"});
+                               "--inputs", inputs, "--frames", "263", "--screenshot-at", "263"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000050.bmp");
+  const std::string bytes = ReadShot(dir + "/ScreenShot/battle_000263.bmp");
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shot));
   const std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
