@@ -265,6 +265,33 @@ void ExpectMovement(const MoveRun& run) {
   EXPECT_GT(air_time[0], air_time[1]);
 }
 
+// The heavy demo_b (player 2) on the attack against demo_a standing: its
+// fire with the embers after it, the heavy kick, the sweep that knocks
+// demo_a down, the throw and the jump kick, each landing with its own
+// damage.
+void ExpectHeavyAttacks(const MoveRun& run) {
+  const auto lost = [&](size_t from, size_t frames) {
+    const size_t to = std::min(from + frames, run.hp[0].size() - 1);
+    return run.hp[0][from] - run.hp[0][to];
+  };
+  for (const char* move : {"Mv_Skill236B", "Mv_5C", "Mv_2C", "Mv_Throw", "Mv_JumpA"})
+    ASSERT_EQ(MoveStarts(run, 1, move).size(), 1u) << move;
+  for (const char* pattern : {"Fire", "HeavyKick", "Sweep", "JumpKick"}) EXPECT_TRUE(Shows(run, 1, pattern)) << pattern;
+  // The fireball hits for its table's damage, two embers chasing it.
+  const size_t fire = MoveStarts(run, 1, "Mv_Skill236B")[0];
+  EXPECT_EQ(lost(fire, 70), 900);
+  EXPECT_EQ(*std::max_element(run.embers.begin() + static_cast<std::ptrdiff_t>(fire), run.embers.end()), 2);
+  EXPECT_EQ(lost(MoveStarts(run, 1, "Mv_5C")[0] - 1, 14), 1400);
+  // The sweep knocks demo_a flat; it gets up again.
+  EXPECT_EQ(lost(MoveStarts(run, 1, "Mv_2C")[0] - 1, 14), 1200);
+  EXPECT_TRUE(Shows(run, 0, "KnockDown"));
+  EXPECT_EQ(MoveStarts(run, 0, "Mv_WakeUp").size(), 1u);
+  // The throw takes hold and lets go.
+  EXPECT_EQ(MoveStarts(run, 0, "Mv_Bound_Capture").size(), 1u);
+  EXPECT_EQ(lost(MoveStarts(run, 1, "Mv_JumpA")[0], 40), 800);
+  EXPECT_EQ(run.moves[1].back(), "Mv_Neutral");
+}
+
 TEST(MoveListBattle, EachGroupOfMovesPlaysAndKeepsItsTrace) {
   const struct {
     const char* file;
@@ -276,6 +303,7 @@ TEST(MoveListBattle, EachGroupOfMovesPlaysAndKeepsItsTrace) {
       {"moves_knock_down", ExpectKnockDown},
       {"moves_crouch_guard", ExpectCrouchGuard},
       {"moves_movement", ExpectMovement},
+      {"moves_heavy", ExpectHeavyAttacks},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
