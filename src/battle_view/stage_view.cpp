@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -36,6 +37,11 @@ struct StageView {
   bool targets_ready = false;
   gfx::DxTexHandle scene = nullptr;  // the model pass renders here
   vrk::GpuSurface* depth = nullptr;
+  // With multisampling the model renders into these and is resolved into
+  // `scene` before the glow and the screen pass read it.
+  vrk::GpuSurface* ms_colour = nullptr;
+  vrk::GpuSurface* ms_depth = nullptr;
+  uint32_t samples = 1;
   StageAntiAlias aa;
   // What the model pass of the frame being drawn renders with.
   FbxMatrix view, proj, world;
@@ -82,7 +88,8 @@ int32_t RenderModel(int32_t flag, void*) {
   gfx::CDxTargetArray saved;
   gfx::GetRenderTargets(1, &saved, true);
   SetFbxTarget(v.scene);
-  SetFbxDepthTarget(v.depth);
+  SetFbxTargetSurface(v.ms_colour);
+  SetFbxDepthTarget(v.ms_colour != nullptr ? v.ms_depth : v.depth);
   SetFbxStageRenderSize(kTargetW, kTargetH);
   SetFbxCullMode(vrk::kCullNone);
   SetFbxFog(&v.fog);
@@ -93,9 +100,14 @@ int32_t RenderModel(int32_t flag, void*) {
   cam.proj = v.proj;
   FbxExp_RenderScene(false, false);
   SetFbxTarget(nullptr);
+  SetFbxTargetSurface(nullptr);
   SetFbxDepthTarget(nullptr);
   gfx::SetRenderTargets(&saved, true);
   saved.ReleaseAll();
+  if (v.ms_colour != nullptr) {
+    vrk::Device* d = gfx::GetD3DDevice();
+    if (d != nullptr) d->ResolveSurface(v.ms_colour, gfx::GetDxTexSurface(v.scene));
+  }
   // The glow pass replaces what its target held (whatever blend the
   // frame's queueing last left set): a blended pass would carry earlier
   // frames into this one.
@@ -110,7 +122,29 @@ int32_t RenderModel(int32_t flag, void*) {
   return 1;  // the renderer puts its own states back
 }
 
+// The stage's sample count, lowered to what the device gives: a stage that
+// asks for more than the driver has still shows, with fewer samples (or
+// none), and says so once per battle.
+void CreateMultisampleTargets(vrk::Device* d, int32_t asked) {
+  StageView& v = View();
+  if (asked < 2) return;
+  const uint32_t want = static_cast<uint32_t>(std::min(asked, 16));
+  uint32_t got = gfx::ProbeMultiSampleCount(vrk::kFmtA8R8G8B8, want);
+  if (got >= 2 && (d->CreateRenderTarget(kTargetW, kTargetH, vrk::kFmtA8R8G8B8, got, &v.ms_colour) != vrk::kGpuOk ||
+                   d->CreateDepthStencilSurface(kTargetW, kTargetH, vrk::kFmtD24S8, got, &v.ms_depth) != vrk::kGpuOk)) {
+    if (v.ms_colour != nullptr) v.ms_colour->Release();
+    v.ms_colour = nullptr;
+    got = 1;
+  }
+  if (got < 2) got = 1;
+  if (got < want)
+    std::fprintf(stderr, "stage: %u samples per pixel asked for, the graphics device gives %u\n", want, got);
+  v.samples = got;
+}
+
 }  // namespace
+
+uint32_t BtlBg_GetSamples() { return View().samples; }
 
 int32_t BtlBg_LoadFbx(int32_t index) {
   const BTLBG_DATA* e = BtlBg_GetData(index);
@@ -134,9 +168,14 @@ void BtlBg_Release() {
   StageView& v = View();
   if (v.scene != nullptr) gfx::DeleteDxTexture(v.scene);
   if (v.depth != nullptr) v.depth->Release();
+  if (v.ms_colour != nullptr) v.ms_colour->Release();
+  if (v.ms_depth != nullptr) v.ms_depth->Release();
   BloomEffect_Release();
   v.scene = nullptr;
   v.depth = nullptr;
+  v.ms_colour = nullptr;
+  v.ms_depth = nullptr;
+  v.samples = 1;
   v.targets_ready = false;
 }
 
@@ -182,6 +221,7 @@ bool BtlBg_CreateRenderTargets() {
     return true;
   }
   const BTLBG_DATA& e = BtlBg_GetCurrentData();
+  CreateMultisampleTargets(d, e.msaa);
   BloomEffect_SetParams(BtlBg_BloomParams(e));
   BtlBg_SetAntiAlias(e.fxaa_enable != 0);
   BtlBg_SetAntiAliasThreshold(e.fxaa_threshold);
