@@ -36,11 +36,12 @@ struct StageView {
   bool model_loaded = false;
   bool targets_ready = false;
   gfx::DxTexHandle scene = nullptr;  // the model pass renders here
-  vrk::GpuSurface* depth = nullptr;
+  // The surfaces are lost-device records: a display change frees and makes
+  // them again with the device.
+  gfx::DxSurfaceRecord depth;
   // With multisampling the model renders into these and is resolved into
   // `scene` before the glow and the screen pass read it.
-  vrk::GpuSurface* ms_colour = nullptr;
-  vrk::GpuSurface* ms_depth = nullptr;
+  gfx::DxSurfaceRecord ms_colour, ms_depth;
   uint32_t samples = 1;
   StageAntiAlias aa;
   // What the model pass of the frame being drawn renders with.
@@ -88,8 +89,8 @@ int32_t RenderModel(int32_t flag, void*) {
   gfx::CDxTargetArray saved;
   gfx::GetRenderTargets(1, &saved, true);
   SetFbxTarget(v.scene);
-  SetFbxTargetSurface(v.ms_colour);
-  SetFbxDepthTarget(v.ms_colour != nullptr ? v.ms_depth : v.depth);
+  SetFbxTargetSurface(v.ms_colour.surface);
+  SetFbxDepthTarget(v.ms_colour.surface != nullptr ? v.ms_depth.surface : v.depth.surface);
   SetFbxStageRenderSize(kTargetW, kTargetH);
   SetFbxCullMode(vrk::kCullNone);
   SetFbxFog(&v.fog);
@@ -104,9 +105,9 @@ int32_t RenderModel(int32_t flag, void*) {
   SetFbxDepthTarget(nullptr);
   gfx::SetRenderTargets(&saved, true);
   saved.ReleaseAll();
-  if (v.ms_colour != nullptr) {
+  if (v.ms_colour.surface != nullptr) {
     vrk::Device* d = gfx::GetD3DDevice();
-    if (d != nullptr) d->ResolveSurface(v.ms_colour, gfx::GetDxTexSurface(v.scene));
+    if (d != nullptr) d->ResolveSurface(v.ms_colour.surface, gfx::GetDxTexSurface(v.scene));
   }
   // The glow pass replaces what its target held (whatever blend the
   // frame's queueing last left set): a blended pass would carry earlier
@@ -125,16 +126,28 @@ int32_t RenderModel(int32_t flag, void*) {
 // The stage's sample count, lowered to what the device gives: a stage that
 // asks for more than the driver has still shows, with fewer samples (or
 // none), and says so once per battle.
-void CreateMultisampleTargets(vrk::Device* d, int32_t asked) {
+gfx::DxSurfaceRecord SurfaceRecord(uint32_t format, uint32_t samples) {
+  gfx::DxSurfaceRecord r;
+  r.width = kTargetW;
+  r.height = kTargetH;
+  r.format = format;
+  r.multisample = samples;
+  return r;
+}
+
+void CreateMultisampleTargets(int32_t asked) {
   StageView& v = View();
   if (asked < 2) return;
   const uint32_t want = static_cast<uint32_t>(std::min(asked, 16));
   uint32_t got = gfx::ProbeMultiSampleCount(vrk::kFmtA8R8G8B8, want);
-  if (got >= 2 && (d->CreateRenderTarget(kTargetW, kTargetH, vrk::kFmtA8R8G8B8, got, &v.ms_colour) != vrk::kGpuOk ||
-                   d->CreateDepthStencilSurface(kTargetW, kTargetH, vrk::kFmtD24S8, got, &v.ms_depth) != vrk::kGpuOk)) {
-    if (v.ms_colour != nullptr) v.ms_colour->Release();
-    v.ms_colour = nullptr;
-    got = 1;
+  if (got >= 2) {
+    v.ms_colour = SurfaceRecord(vrk::kFmtA8R8G8B8, got);
+    v.ms_depth = SurfaceRecord(vrk::kFmtD24S8, got);
+    if (gfx::CreateDxRenderTargetSurface(&v.ms_colour, false) == 0 || gfx::CreateDxDepthSurface(&v.ms_depth, false) == 0) {
+      gfx::ReleaseDxSurfaceAndUnregister(&v.ms_colour);
+      gfx::ReleaseDxSurfaceAndUnregister(&v.ms_depth);
+      got = 1;
+    }
   }
   if (got < 2) got = 1;
   if (got < want)
@@ -167,14 +180,9 @@ int32_t BtlBg_LoadFbx(int32_t index) {
 void BtlBg_Release() {
   StageView& v = View();
   if (v.scene != nullptr) gfx::DeleteDxTexture(v.scene);
-  if (v.depth != nullptr) v.depth->Release();
-  if (v.ms_colour != nullptr) v.ms_colour->Release();
-  if (v.ms_depth != nullptr) v.ms_depth->Release();
+  for (gfx::DxSurfaceRecord* r : {&v.depth, &v.ms_colour, &v.ms_depth}) gfx::ReleaseDxSurfaceAndUnregister(r);
   BloomEffect_Release();
   v.scene = nullptr;
-  v.depth = nullptr;
-  v.ms_colour = nullptr;
-  v.ms_depth = nullptr;
   v.samples = 1;
   v.targets_ready = false;
 }
@@ -215,13 +223,13 @@ bool BtlBg_CreateRenderTargets() {
   vrk::Device* d = gfx::GetD3DDevice();
   if (d == nullptr) return true;
   v.scene = gfx::CreateRenderTargetTexture(kTargetW, kTargetH, 0);
-  if (v.scene == nullptr ||
-      d->CreateDepthStencilSurface(kTargetW, kTargetH, vrk::kFmtD24S8, 0, &v.depth) != vrk::kGpuOk) {
+  v.depth = SurfaceRecord(vrk::kFmtD24S8, 0);
+  if (v.scene == nullptr || gfx::CreateDxDepthSurface(&v.depth, false) == 0) {
     BtlBg_Release();
     return true;
   }
   const BTLBG_DATA& e = BtlBg_GetCurrentData();
-  CreateMultisampleTargets(d, e.msaa);
+  CreateMultisampleTargets(e.msaa);
   BloomEffect_SetParams(BtlBg_BloomParams(e));
   BtlBg_SetAntiAlias(e.fxaa_enable != 0);
   BtlBg_SetAntiAliasThreshold(e.fxaa_threshold);

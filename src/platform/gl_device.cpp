@@ -707,9 +707,12 @@ bool Device::ApplyTargets() {
   GLenum buffers[3] = {GL_NONE, GL_NONE, GL_NONE};
   for (uint32_t i = 0; i < 3; ++i) {
     GLuint name = targets_[i] ? SurfaceColourName(targets_[i]) : 0;
-    const bool renderbuffer = targets_[i] && IsMultisampledColour(targets_[i]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, renderbuffer ? 0 : name, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, renderbuffer ? name : 0);
+    // Attaching an image replaces whatever the point held; attaching name 0
+    // of either kind empties the point.
+    if (targets_[i] && IsMultisampledColour(targets_[i]))
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, name);
+    else
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name, 0);
     if (name) buffers[i] = GL_COLOR_ATTACHMENT0 + i;
   }
   glDrawBuffers(3, buffers);
@@ -1042,21 +1045,16 @@ GpuResult Device::ResolveSurface(GpuSurface* src, GpuSurface* dest) {
   FlushDeletions();
   const GLuint from = SurfaceColourName(src), to = SurfaceColourName(dest);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->read_fbo);
-  if (IsMultisampledColour(src)) {
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  if (IsMultisampledColour(src))
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, from);
-  } else {
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  else
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
-  }
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   // The draw side borrows the target framebuffer; the next draw binds the
   // device's targets again.
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->draw_fbo);
-  for (GLenum i = 0; i < 3; ++i) {
+  for (GLenum i = 0; i < 3; ++i)
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, i == 0 ? to : 0, 0);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, 0);
-  }
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   const GLenum buffer = GL_COLOR_ATTACHMENT0;
   glDrawBuffers(1, &buffer);

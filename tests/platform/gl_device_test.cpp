@@ -207,7 +207,9 @@ int32_t SoftEdgePixels(Device* device, uint32_t samples, bool with_depth) {
   GpuSurface* ms = nullptr;
   EXPECT_EQ(device->CreateRenderTarget(kSide, kSide, kFmtA8R8G8B8, samples, &ms), kGpuOk);
   GpuSurface* depth = nullptr;
-  if (with_depth) EXPECT_EQ(device->CreateDepthStencilSurface(kSide, kSide, kFmtD24S8, samples, &depth), kGpuOk);
+  if (with_depth) {
+    EXPECT_EQ(device->CreateDepthStencilSurface(kSide, kSide, kFmtD24S8, samples, &depth), kGpuOk);
+  }
   GpuTexture* resolved = nullptr;
   EXPECT_EQ(device->CreateTexture(kSide, kSide, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &resolved), kGpuOk);
   GpuSurface* out = nullptr;
@@ -224,7 +226,9 @@ int32_t SoftEdgePixels(Device* device, uint32_t samples, bool with_depth) {
   device->SetFvf(kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1);
   EXPECT_EQ(device->DrawPrimitiveUp(kPrimTriangleList, 1, tri, sizeof(Vertex2D)), kGpuOk);
   std::vector<uint32_t> unread;
-  if (samples >= 2) EXPECT_FALSE(device->ReadSurface(ms, &unread));  // only its resolve can be read
+  if (samples >= 2) {
+    EXPECT_FALSE(device->ReadSurface(ms, &unread));  // only its resolve can be read
+  }
   EXPECT_EQ(device->ResolveSurface(ms, out), kGpuOk);
   std::vector<uint32_t> px;
   EXPECT_TRUE(device->ReadSurface(out, &px));
