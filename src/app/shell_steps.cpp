@@ -232,6 +232,8 @@ void LoadGameDataTables() {
   BtlCharaTbl_Init();
   // The save data's matchup chart counts the characters the table holds.
   save::CharaResult_MarkRowsFromCharaTable();
+  // The grade points a game's start and a versus match bring.
+  PlayBonusTable_Load();
   // Their colour bars for the selection screens' swatches.
   battle_view::CharaColorBar_LoadAll();
   core::GetUtf8TextData().table.LoadUtf8Table();
