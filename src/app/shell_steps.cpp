@@ -70,6 +70,7 @@
 #include "app/text_services.h"
 #include "save/chara_result.h"
 #include "save/play_records.h"
+#include "save/player_result.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 
