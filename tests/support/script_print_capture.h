@@ -17,7 +17,7 @@ inline std::string& CapturedScriptOutput() {
 }
 
 // A VM print handler (sq_setprintfunc, core::SetScriptPrintHandler).
-inline void CaptureScriptPrint(HSQUIRRELVM, const SQChar* format, ...) {
+inline void CaptureScriptPrint(squirrel::HSQUIRRELVM, const squirrel::SQChar* format, ...) {
   char line[4096];
   va_list args;
   va_start(args, format);
