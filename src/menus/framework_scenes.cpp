@@ -36,7 +36,7 @@ using namespace core;
 using namespace scene;
 using namespace battle;
 using namespace match;
-using tutorial::TutorialMenuLesson;
+using tutorial::LessonLauncher;
 
 namespace menus {
 
@@ -432,7 +432,7 @@ int32_t SceneProc_OpenSecChar() {
 }
 
 int32_t SceneProc_TutorialMenu() {
-  tutorial::CTutorialMenuLesson& launcher = TutorialMenuLesson();
+  tutorial::CTutorialMenuLesson& launcher = LessonLauncher();
   if (SceneEntryCode != 0) {
     // The common tutorial's lessons, under the scene's own fade.
     launcher.lesson_set = -1;

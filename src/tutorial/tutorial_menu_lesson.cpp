@@ -52,7 +52,7 @@ void CTutorialMenuLesson::Release(int32_t reset_all) {
   if (reset_all != 0) Tutorial_ResetAll();
 }
 
-CTutorialMenuLesson& TutorialMenuLesson() { return g_launcher; }
+CTutorialMenuLesson& LessonLauncher() { return g_launcher; }
 
 void TutorialLesson_Begin() { scene::ReportNotBuiltOnce("TutorialLesson_Begin"); }
 void Tutorial_SetupBattle(int32_t) { scene::ReportNotBuiltOnce("Tutorial_SetupBattle"); }

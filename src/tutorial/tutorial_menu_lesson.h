@@ -37,7 +37,7 @@ class CTutorialMenuLesson {
   bool IsLoading() const { return state >= 1 && state <= 3; }
 };
 // The process's launcher.
-CTutorialMenuLesson& TutorialMenuLesson();
+CTutorialMenuLesson& LessonLauncher();
 
 // Starts the selected lesson.
 void TutorialLesson_Begin();

@@ -73,7 +73,7 @@ void ResetScreens() {
   ResetMainMenu();
   ResetEndingScenes();
   AcResultScene_Delete();
-  tutorial::TutorialMenuLesson() = tutorial::CTutorialMenuLesson{};
+  tutorial::LessonLauncher() = tutorial::CTutorialMenuLesson{};
   tutorial::SetLessonTimer(0);
   tutorial::Tutorial_ResetAll();
   ResetPlayTimeTimers();
@@ -583,7 +583,7 @@ TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
 TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
   for (int32_t result : {1, 2}) {
     SetUp();
-    tutorial::CTutorialMenuLesson& launcher = tutorial::TutorialMenuLesson();
+    tutorial::CTutorialMenuLesson& launcher = tutorial::LessonLauncher();
     Enter(40);
     SceneProc_TutorialMenu();
     EXPECT_EQ(tutorial::LessonTimer(), 90);
@@ -630,14 +630,14 @@ TEST_F(FrameworkScenesTest, TutorialLoadingOverlayRestartsAtPriority999) {
   GetNowLoading().anime_priority = 100;
   Enter(40);
   SceneProc_TutorialMenu();
-  ASSERT_TRUE(tutorial::TutorialMenuLesson().IsLoading());
+  ASSERT_TRUE(tutorial::LessonLauncher().IsLoading());
   CPaniData_Anime* anime = GetNowLoading().set.FindByName("data");
   ASSERT_NE(anime, nullptr);
   EXPECT_EQ(anime->priority, 999);
   // Only the entry restarts it: a later frame leaves the animation alone.
   anime->SetPrio(5);
   SceneProc_TutorialMenu();
-  ASSERT_TRUE(tutorial::TutorialMenuLesson().IsLoading());
+  ASSERT_TRUE(tutorial::LessonLauncher().IsLoading());
   EXPECT_EQ(anime->priority, 5);
   GetNowLoading().anime_priority = before;
 }
