@@ -4,13 +4,19 @@
 #include <initializer_list>
 #include <memory>
 
+#include "battle/chara_input.h"
+#include "battle/input_log.h"
 #include "input/pad_input.h"
 
 using namespace input;
+using namespace battle;
 
 namespace training {
 
 namespace {
+
+// The replay take-over's extended mode (its plus start until its end).
+bool g_assist_extended = false;
 
 struct ItemKey {
   int32_t kind;
@@ -101,9 +107,15 @@ bool Shown(int32_t mode, int32_t kind, bool is_pause) {
     case 5: return lesson;
     // The last attempt's replay comes with the lesson data.
     case 6: return lesson || in({4, 6, 7, 13});
-    // The take-over's extended mode comes with the replay take-over.
-    case 7: return in({0, 3, 9, 27, 29, 30, 31});
-    case 8: return in({0, 3, 10, 27, 29, 30, 31});
+    // While the take-over's extended mode is on, its end and retry replace
+    // the plain retry and the extended start.
+    case 7:
+    case 8: {
+      const int32_t exit = mode == 7 ? 9 : 10;
+      if (in({0, 3, 27, 29}) || kind == exit) return true;
+      const bool extended = g_assist_extended && g_TrainingRec.slot_state[0] != kInputLogOff;
+      return extended ? in({32, 33}) : in({30, 31});
+    }
     case 4: return in({0, 1, 2, 3, 5, 6, 8, 15});
     default: return in({0, 1, 2, 3, 5, 6, 8});
   }
@@ -376,5 +388,8 @@ int32_t BtlPauseMenu_State() { return g_menu != nullptr ? g_menu->state : kPause
 int32_t BtlPauseMenu_Result() { return g_menu != nullptr ? g_menu->result : 0; }
 int32_t PauseMenu_TakeOverSide() { return g_take_over_side; }
 int32_t BtlPauseMenu_Player() { return g_menu != nullptr ? g_menu->player : -1; }
+int32_t BtlPauseMenu_Alpha() { return g_menu != nullptr ? g_menu->alpha : 0; }
+void PauseMenu_SetAssistExtended(bool on) { g_assist_extended = on; }
+bool PauseMenu_AssistExtended() { return g_assist_extended; }
 
 }  // namespace training

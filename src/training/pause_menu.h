@@ -154,5 +154,12 @@ int32_t BtlPauseMenu_Cursor();
 int32_t BtlPauseMenu_State();
 int32_t BtlPauseMenu_Result();
 int32_t BtlPauseMenu_Player();
+// The open menu's fade (0 to 255; 0 without one).
+int32_t BtlPauseMenu_Alpha();
+// The replay take-over's extended mode: while it is on, the spectator's
+// menus (modes 7 and 8) offer its end and retry (items 32 and 33) in place
+// of the plain retry and the extended start (30 and 31).
+void PauseMenu_SetAssistExtended(bool on);
+bool PauseMenu_AssistExtended();
 
 }  // namespace training

@@ -87,6 +87,19 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   // An end-of-play menu offers neither continue nor the settings.
   Open(5, training::kPauseFlagNoRetry, 0);
   EXPECT_EQ(Keys(), (Keys_{"ID_NEXTCHALLENGE", "ID_RETRY (off)", "ID_CHALLENGESELECT", "ID_INPUTDISP", "ID_EXIT"}));
+  // A spectator's menu over a take-over: its extended mode, once started,
+  // offers its own end and retry in place of the plain retry and its start.
+  Open(7);
+  EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_FRAMEINFODISP", "ID_REPLAYASSIST_END", "ID_REPLAYASSIST_RETRY",
+                           "ID_REPLAYASSISTPLUS_START", "ID_BUTTON_SETTING", "ID_REPMENU"}));
+  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverStart);
+  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
+  Open(8);
+  EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_FRAMEINFODISP", "ID_REPLAYASSIST_END", "ID_REPLAYASSISTPLUS_END",
+                           "ID_REPLAYASSISTPLUS_RETRY", "ID_BUTTON_SETTING", "ID_NETEXIT"}));
+  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
+  Open(8);
+  EXPECT_EQ(Keys()[3], "ID_REPLAYASSIST_RETRY") << "the take-over's end ends its extended mode";
 }
 
 TEST_F(PauseMenuTest, ADecisionBecomesTheBattlesRequestCode) {
