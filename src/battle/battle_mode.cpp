@@ -397,7 +397,8 @@ void ModeStepBody() {
   }
   // 4. Single play, the versus modes and the tutorial modes: a press opens
   // the pause menu.
-  const bool menu_mode = (mode >= 0 && mode <= 2) || mode == 4 || mode == 5;
+  // Training from single play pauses into the training menu instead.
+  const bool menu_mode = ((mode >= 0 && mode <= 2) || mode == 4 || mode == 5) && !ModeTrainingFromSingle();
   if (menu_mode && g_mode_flow.pause_source <= 1 && g_mode_flow.pause_pressed != 0 && player >= 0) {
     ModeOpenPauseFor(player);
   }

@@ -19,6 +19,7 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "training/battle_mode_host.h"
+#include "training/pause_menu.h"
 #include "training/training_control.h"
 
 using namespace battle;
@@ -101,6 +102,23 @@ TEST_F(TrainingBattle, TheMenuKeyOpensTheMenuAndCancelGoesOnAsBefore) {
   EXPECT_EQ(core::SceneEntryCode, 0);
   for (int32_t f = 0; f < 10; ++f) b.Step(Press(6, 0));
   EXPECT_NE(X(0), x);
+}
+
+// The arcade-style training (single play of the training kind) pauses into
+// the training menu, not the single-play pause menu.
+TEST_F(TrainingBattle, TheArcadeTrainingPausesIntoTheTrainingMenu) {
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayTrainingAC);
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  b.Step(Press(5, kRunnerButtonPause));
+  ASSERT_EQ(Btl_GetHoldKind(), 100);
+  EXPECT_NE(training::Training_Menu(), nullptr);
+  EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
+  b.Step(Press(5, 0));
+  b.Step(Press(5, kRunnerButtonPause));
+  b.Step(Press(5, 0));
+  EXPECT_EQ(training::Training_Menu(), nullptr);
+  EXPECT_EQ(Btl_GetHoldKind(), 0);
 }
 
 }  // namespace
