@@ -124,6 +124,11 @@ void BtlResult_DrawChoiceWindow() {
   scene::DrawChoiceWindowFrame(kMenuX, kMenuY, kMenuW, h, kMenuPriority - 1);
   gfx::CBMFont* font = FindBMFontSlot20();
   if (font == nullptr) return;
+  // A confirmation asks its question under the items.
+  if (const uint32_t ask = training::BtlPauseMenu_ConfirmText(); ask != 0) {
+    const char* text = GetSystemText(ask);
+    if (text != nullptr) font->DrawText(nullptr, kMenuX + 24, kMenuY + h + 12, text, a | 0xFFFF80u, kMenuPriority + 1);
+  }
   const int32_t cursor = training::BtlPauseMenu_Cursor();
   for (int32_t i = 0; i < rows; ++i) {
     const training::PauseMenuItem& item = items[static_cast<size_t>(i)];

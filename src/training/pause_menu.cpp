@@ -147,8 +147,23 @@ struct PauseMenu {
   int32_t cursor = 0;
   int32_t result = 0;
   int32_t alpha = 0;
+  // The kind a confirmation is asked for (-1: none).
+  int32_t confirming = -1;
   std::vector<PauseMenuItem> items;
 };
+
+// The system text each confirmation asks with (0: the kind closes at once).
+uint32_t ConfirmTextOf(int32_t kind) {
+  switch (kind) {
+    case kPauseCharacterSelect: return 12;
+    case kPauseSinglePlayMenu: return 13;
+    case kPauseRestart: return 14;
+    case kPauseExit: return 15;
+    case kPauseReplayMenu: return 16;
+    case kPauseNetExit: return 17;
+    default: return 0;
+  }
+}
 
 std::unique_ptr<PauseMenu> g_menu;
 int32_t g_request_code = 0;
@@ -185,9 +200,15 @@ void Decide(PauseMenu& m) {
     case kPauseFrameInfo:
     case kPauseToTraining:
       return;
+    case kPauseCharacterSelect:
+    case kPauseSinglePlayMenu:
+    case kPauseExit:
     case kPauseReplayMenu:
     case kPauseNetExit:
-      Close(m, kPauseExit);
+    case kPauseRestart:
+      // Leaving the battle is asked once more: a slip of the thumb must not
+      // throw a match away.
+      m.confirming = item.kind;
       return;
     default:
       Close(m, item.kind);
@@ -212,6 +233,18 @@ PauseMenuInput ReadMenuPad(int32_t player) {
 }
 
 void StepInput(PauseMenu& m, const PauseMenuInput& in) {
+  if (m.confirming >= 0) {
+    // The confirmation: decide confirms, cancel or the pause button go back
+    // to the items.
+    if (in.decide) {
+      const int32_t kind = m.confirming;
+      m.confirming = -1;
+      Close(m, kind == kPauseReplayMenu || kind == kPauseNetExit ? kPauseExit : kind);
+    } else if (in.cancel || in.pause) {
+      m.confirming = -1;
+    }
+    return;
+  }
   if (in.decide) {
     Decide(m);
     return;
@@ -389,6 +422,9 @@ int32_t BtlPauseMenu_Result() { return g_menu != nullptr ? g_menu->result : 0; }
 int32_t PauseMenu_TakeOverSide() { return g_take_over_side; }
 int32_t BtlPauseMenu_Player() { return g_menu != nullptr ? g_menu->player : -1; }
 int32_t BtlPauseMenu_Alpha() { return g_menu != nullptr ? g_menu->alpha : 0; }
+uint32_t BtlPauseMenu_ConfirmText() {
+  return g_menu != nullptr && g_menu->confirming >= 0 ? ConfirmTextOf(g_menu->confirming) : 0;
+}
 void PauseMenu_SetAssistExtended(bool on) { g_assist_extended = on; }
 bool PauseMenu_AssistExtended() { return g_assist_extended; }
 
