@@ -32,6 +32,12 @@ class BattleModeHost : public battle::BtlModeHost {
   int32_t ReadTrainingHotkeys() override;
   bool PollTrainingPadCommand() override;
   void UpdateTrainingDisplays(bool active) override;
+  void UpdateTutorialLesson() override;
+  void StartLessonEndTalk() override;
+  bool LessonTalkPlaying() override;
+  bool TakeAllLessonsCleared() override;
+  bool OpenAllClearedMessage(int32_t side) override;
+  bool AllClearedMessageOpen() override;
 };
 
 // The one host the shell hands in.
