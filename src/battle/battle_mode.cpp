@@ -9,6 +9,7 @@
 #include "battle/battle_words.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "input/pad_config.h"
 #include "input/pad_input.h"
 
 namespace battle {
@@ -30,6 +31,10 @@ constexpr int32_t kModeFinishStateNoPause = 2;
 constexpr int32_t kModeEndRequestLeaveFade = 254;
 constexpr int32_t kModeEndRequestRecorderReset = kBtlEndRequestRecorderReset;
 constexpr int32_t kModeSpeedThreshold = 10;
+// The restart entry of a pad's configuration: the training reset button.
+constexpr int32_t kModeResetButtonEntry = 9;
+// The replay seek state in which no training key is read.
+constexpr uint8_t kModeReplaySeekRunning = 2;
 // Scenes and entry codes of the menu's decisions.
 constexpr int32_t kModeSceneTitle = 3;
 constexpr int32_t kModeSceneCharaSelect = 24;
@@ -304,6 +309,30 @@ int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button) {
   return 1;
 }
 
+// ---- training keys ----
+
+int32_t Btl_GetTrainingResetButton(int32_t player) {
+  return GetPadConfig(GetPlayerPad(player)).GetButton(kModeResetButtonEntry);
+}
+
+int32_t Btl_CheckTrainingMenuKey() {
+  if (g_BtlHoldWords.replay_seek == kModeReplaySeekRunning) return 0;
+  const int32_t player = ModeLocalPlayer();
+  // Training lets its local player pause at any time; other modes by their
+  // general rule.
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  if (mode != 3 && !ModeTrainingFromSingle() && !ModeGeneralPauseRule()) return 0;
+  CPadSnapshot snap;
+  snap.ReadPlayerPad(player, 0);
+  if (g_mode_flow.training_key_override == 0) {
+    const int32_t reset = Btl_GetTrainingResetButton(player);
+    const bool reset_pushed = reset >= 0 && (snap.buttons[reset] & kPadPushed) != 0;
+    if (!reset_pushed && !BtlProc_ModeHost().PollTrainingPadCommand()) return 0;
+  }
+  const uint8_t now = DirByte(snap.dir, 0);
+  return now == 5 || now == 0 ? 2 : 1;
+}
+
 // ---- mode steps ----
 
 int32_t BtlMode_GetResultKind() {
@@ -346,6 +375,9 @@ void ModeStepBody() {
   g_mode_flow.pause_pressed = 0;
   ModeTakeFrameSkip();
   Btl_UpdatePauseState();
+  // A full dummy recording pauses the battle for the training menu, which
+  // ends the recording.
+  if (BtlProc_ModeHost().ReadTrainingHotkeys() != 0) Btl_RequestPause(ModeLocalPlayer());
   // 2.
   int32_t player = -1;
   int32_t any_button = 0;
@@ -365,14 +397,18 @@ void ModeStepBody() {
   }
   // 4. Single play, the versus modes and the tutorial modes: a press opens
   // the pause menu.
-  const bool menu_mode = (mode >= 0 && mode <= 2) || mode == 4 || mode == 5;
+  // Training from single play pauses into the training menu instead.
+  const bool menu_mode = ((mode >= 0 && mode <= 2) || mode == 4 || mode == 5) && !ModeTrainingFromSingle();
   if (menu_mode && g_mode_flow.pause_source <= 1 && g_mode_flow.pause_pressed != 0 && player >= 0) {
     ModeOpenPauseFor(player);
   }
   // 5. Training: its speed setting, and a press pauses.
   if (mode == 3) {
     Btl_StepBattleSpeed(g_mode_flow.training_speed);
-    if (!ModePaused() && !held && g_mode_flow.pause_pressed != 0 && player >= 0) {
+    if (!ModePaused() && !held && g_mode_flow.pause_pressed == 0 && Btl_CheckTrainingMenuKey() != 0) {
+      // The training menu key: the menu opens for the local player.
+      Btl_RequestPause(ModeLocalPlayer());
+    } else if (!ModePaused() && !held && g_mode_flow.pause_pressed != 0 && player >= 0) {
       g_mode_flow.pausing_player = player;
       Btl_SetPauseRequest(1);
     }
@@ -392,6 +428,9 @@ void ModeStepBody() {
       g_mode_flow.leave_fade = 1;
     } else {
       BtlProc_ModeHost().UpdatePauseMenu();
+      if (BtlProc_ModeHost().PauseMenuOpen()) {
+        if (BtlPresenter* view = BtlProc_GetPresenter()) view->DrawResultChoiceWindow();
+      }
     }
   }
 }

@@ -83,6 +83,18 @@ int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_butto
 // is reported, the player in *player.
 int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button);
 
+// ---- training keys ----
+
+// The pad button the player's configuration gives the training reset (its
+// restart button; -1 none).
+int32_t Btl_GetTrainingResetButton(int32_t player);
+// The training menu key of the local player: 0 during a replay seek's
+// second state, while the local player may not pause, or without the key
+// (the reset button pushed, or the training's quick-restart pad command;
+// the key override stands for either); else 2 with the direction neutral,
+// 1 with a direction held.
+int32_t Btl_CheckTrainingMenuKey();
+
 // ---- mode steps ----
 
 // Tutorial modes (4 and 5) before the state slots; the others do nothing.

@@ -472,13 +472,22 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // replay and draws its HUD even on latched frames). Then the hit displays
   // and the cockpit.
   if (D) {
+    const bool lesson = g_BtlSetting.GetGameMode() == kTutorialLessonMode;
+    if (TrainingBattle() || lesson) {
+      // Training and the lessons show the training displays (damage,
+      // inputs, frame data) and the training's guide line.
+      Trace("Training_UpdateDisplays");
+      g_mode_host->UpdateTrainingDisplays(U);
+      Trace("Training_DrawDisplays");
+      g_presenter->DrawTrainingDisplays();
+    }
     if (TrainingBattle()) {
       Trace("Training_DrawRecorderInfo");
       g_presenter->DrawTrainingRecorderInfo();
     } else {
       Trace("ReplayHud_Update");
       g_presenter->UpdateReplayHud();
-      if (R || g_BtlSetting.GetGameMode() == kTutorialLessonMode) {
+      if (R || lesson) {
         Trace("ReplayHud_Draw");
         g_presenter->DrawReplayHud();
       }
@@ -623,6 +632,12 @@ int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
       g_BtlProc.demo_end = 1;
     }
     if (g_BtlSetting.IsDemo() && g_scene_host->CreditOrStartPushed()) g_BtlProc.demo_quit = 1;
+    if (g_BtlSetting.IsDemo()) {
+      Trace("DrawDemoLogo");
+      g_presenter->DrawDemoLogo();
+    }
+    // The object numbers' per-frame requests start afresh each drawn frame.
+    g_scene_host->ClearObjectNumberRequests();
   }
   return 1;
 }
@@ -671,7 +686,11 @@ void Btl_Reset(int32_t release, int32_t) {
   BtlMode_ResetAll();
   BtlSlots_ClearTraining();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
-  if (release != 0) g_presenter->ReleaseBattleResources();
+  if (release != 0) {
+    g_presenter->ReleaseBattleResources();
+    // The hit displays of the battle that ends are not the next one's.
+    HitDisp_ResetAll();
+  }
   SlowMotionList_Clear();
   BtlBlackOut_Reset();
   if (release != 0) g_BtlStatusStack.Assign({});

@@ -87,6 +87,14 @@ class BtlPresenter {
   virtual void UpdateReplayHud() {}
   virtual void DrawReplayHud() {}
   virtual void DrawTrainingRecorderInfo() {}
+  // The training displays (damage panel, input display, frame-data panels)
+  // and the training's guide line over the battle.
+  virtual void DrawTrainingDisplays() {}
+  // The demonstration logo over an attract-demo battle.
+  virtual void DrawDemoLogo() {}
+  // The pause menu's window over a paused battle (its title line and
+  // items), while a menu is open.
+  virtual void DrawResultChoiceWindow() {}
   // The head-up display takes the battle's numbers and advances one frame:
   // every stepped frame, drawn or not.
   virtual void UpdateCockpit() {}
@@ -193,8 +201,19 @@ class BtlModeHost {
   virtual int32_t PauseMenuDecision() { return 0; }
   virtual void ClosePauseMenu() {}
   virtual void CarryOutMenuResult(int32_t /*code*/) {}
-  // The training menu's step while training is paused.
+  // The training menu's step while training is paused: it opens on the
+  // menu request, and its result is carried out (the battle resumes,
+  // restarts or leaves).
   virtual void UpdateTrainingMenu() {}
+  // The training hotkeys of the frame (the dummy recorder's function
+  // buttons): 1 when a recording ran full, and the battle then pauses for
+  // the training menu.
+  virtual int32_t ReadTrainingHotkeys() { return 0; }
+  // The training's quick-restart pad command (one function button pushed
+  // while the other is held).
+  virtual bool PollTrainingPadCommand() { return false; }
+  // The training displays read the frame (`active`: the battle stepped).
+  virtual void UpdateTrainingDisplays(bool /*active*/) {}
   // The battle is reset for any scene but the talk and battle preparation
   // scenes: the lessons' loaded data and the lesson manager start afresh.
   virtual void ResetTutorials() {}
@@ -274,6 +293,9 @@ class BtlSceneHost {
   // Whether the credit service saw a coin or a start key this frame (a
   // player ends the attract demo with it).
   virtual bool CreditOrStartPushed() { return false; }
+  // Once per drawn frame: the object-number manager's per-frame request
+  // lists are emptied.
+  virtual void ClearObjectNumberRequests() {}
 };
 // The scene host the shell handed in (the do-nothing one without).
 BtlSceneHost& BtlProc_SceneHost();

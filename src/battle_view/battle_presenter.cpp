@@ -16,6 +16,7 @@
 #include "battle_view/battle_fonts.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/cutin_view.h"
+#include "battle_view/mode_overlays.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/player_plate.h"
 #include "battle_view/round_info_view.h"
@@ -232,6 +233,12 @@ void BattleViewPresenter::UpdateReplayHud() { replay::ReplayHud_Update(); }
 void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(FindBMFontSlot20()); }
 
 void BattleViewPresenter::DrawTrainingRecorderInfo() { training::Training_DrawRecorderInfo(FindBMFontSlot20()); }
+
+void BattleViewPresenter::DrawTrainingDisplays() { Training_DrawDisplays(); }
+
+void BattleViewPresenter::DrawDemoLogo() { battle_view::DrawDemoLogo(); }
+
+void BattleViewPresenter::DrawResultChoiceWindow() { BtlResult_DrawChoiceWindow(); }
 
 void BattleViewPresenter::ReleaseBattleResources() {
   g_BtlAnnounce.ReleaseBattle();

@@ -35,6 +35,9 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void UpdateReplayHud() override;
   void DrawReplayHud() override;
   void DrawTrainingRecorderInfo() override;
+  void DrawTrainingDisplays() override;
+  void DrawDemoLogo() override;
+  void DrawResultChoiceWindow() override;
   void ReleaseBattleResources() override;
   void PlayNormalSe(int32_t number, int32_t first_param) override;
   void PlaySe(const battle::BtlSoundRequest& request) override;

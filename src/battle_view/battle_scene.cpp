@@ -2,6 +2,7 @@
 
 #include "battle/battle_mode.h"
 #include "scene/credit_service.h"
+#include "scene/obj_num.h"
 #include "scene/scene_control.h"
 #include "scene/update_scene.h"
 
@@ -28,6 +29,8 @@ void DispatcherSceneHost::ChangeScene(int32_t scene, int32_t entry_code) {
 }
 void DispatcherSceneHost::SetCreditFlag(int32_t value) { GetAppCredit().SetEntryKind(value); }
 bool DispatcherSceneHost::CreditOrStartPushed() { return GetAppCredit().IsCoinOrStart(); }
+
+void DispatcherSceneHost::ClearObjectNumberRequests() { g_ObjNumManager.ClearFrameLists(); }
 
 BtlSceneHost& SceneHost() {
   static DispatcherSceneHost host;

@@ -33,6 +33,7 @@ class DispatcherSceneHost : public battle::BtlSceneHost {
   void ChangeScene(int32_t scene, int32_t entry_code) override;
   void SetCreditFlag(int32_t value) override;
   bool CreditOrStartPushed() override;
+  void ClearObjectNumberRequests() override;
 };
 battle::BtlSceneHost& SceneHost();
 

@@ -1,14 +1,18 @@
 #include "training/battle_mode_host.h"
 
 #include "battle/battle_mode.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
 #include "core/battle_setting.h"
 #include "input/pad_input.h"
+#include "menus/menus.h"
 #include "replay/replay_player.h"
 #include "training/pause_menu.h"
+#include "training/training_control.h"
+#include "training/training_mode.h"
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
@@ -19,6 +23,11 @@ using core::g_BtlSetting;
 namespace training {
 
 namespace {
+
+// Skill training and the single-play menu's page of its lessons.
+constexpr int32_t kHostSkillTraining = 5;
+constexpr int32_t kHostTrainingMode = 3;
+constexpr int32_t kHostLessonMenuPage = 4;
 
 // The dummy statuses that leave the dummy to a player's pad.
 constexpr int32_t kDummyOtherPad = 4;
@@ -40,6 +49,7 @@ void StartTakeOver() {
 }
 
 void EndTakeOver() {
+  PauseMenu_SetAssistExtended(false);
   ReplayRec_Rewind();
   g_TrainingRec.slot_state[0] = kInputLogOff;
   g_TrainingRec.second_buffer_active = 0;
@@ -109,9 +119,21 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
       // Leaving a playback: the next one starts from the replay's start.
       if (playback) replay::ReplayPlayer_Reset();
       break;
+    case kMenuResultSingleMenu:
+      // Skill training goes back to the single-play menu on its lessons'
+      // page.
+      if (core::g_BtlSetting.GetGameMode() == kHostSkillTraining) menus::SingleMenu_SetPage(kHostLessonMenuPage);
+      break;
     case kMenuCodeLeaveTutorial:
+      // The lesson's fighters and stage go on as a training battle.
       EndTakeOver();
+      core::g_BtlSetting.SetGameMode(kHostTrainingMode);
       tutorial::Tutorial_ResetAll();
+      TrainingSetting().block.changeChara1P = g_BtlPcInfo[0].chara_no;
+      TrainingSetting().block.changeChara2P = g_BtlPcInfo[1].chara_no;
+      Training_RestartWithSettings();
+      Training_ApplyRoundSettings(core::g_BtlSetting.GetMainSide(), 0);
+      Training_EnterMenuPause();
       scenes.ChangeScene(kSceneBattlePrep, 1);
       break;
     case kMenuCodeTutorialMenu:
@@ -139,6 +161,7 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
     case kMenuCodeTakeOverPlusStart:
     case kMenuCodeTakeOverPlusEnd:
       if (TakeOverRuns()) g_TrainingRec.side = 1 - g_TrainingRec.side;
+      PauseMenu_SetAssistExtended(code == kMenuCodeTakeOverPlusStart);
       break;
     case kMenuCodeTakeOverRetry:
     case kMenuCodeTakeOverPlusRetry:
@@ -150,6 +173,22 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
 }
 
 void BattleModeHost::ResetTutorials() { tutorial::Tutorial_ResetAll(); }
+
+void BattleModeHost::ResetTrainingForBattle(bool) {
+  // Every training battle starts or restarts with the function buttons
+  // locked until both are let go, and with no menu left over.
+  Training_CloseMenu();
+  Training_SetShortcutLock(1);
+  Training_SetRestarting(0);
+}
+
+void BattleModeHost::UpdateTrainingMenu() { Training_UpdateMenuState(); }
+
+int32_t BattleModeHost::ReadTrainingHotkeys() { return Training_ReadHotkeys(); }
+
+bool BattleModeHost::PollTrainingPadCommand() { return Training_PollPadCommand(); }
+
+void BattleModeHost::UpdateTrainingDisplays(bool active) { Training_UpdateDisplays(active ? 1 : 0); }
 
 namespace {
 

@@ -27,6 +27,11 @@ class BattleModeHost : public battle::BtlModeHost {
   void ClosePauseMenu() override;
   void CarryOutMenuResult(int32_t code) override;
   void ResetTutorials() override;
+  void ResetTrainingForBattle(bool playback) override;
+  void UpdateTrainingMenu() override;
+  int32_t ReadTrainingHotkeys() override;
+  bool PollTrainingPadCommand() override;
+  void UpdateTrainingDisplays(bool active) override;
   void UpdateTutorialLesson() override;
   void StartLessonEndTalk() override;
   bool LessonTalkPlaying() override;

@@ -4,13 +4,19 @@
 #include <initializer_list>
 #include <memory>
 
+#include "battle/chara_input.h"
+#include "battle/input_log.h"
 #include "input/pad_input.h"
 
 using namespace input;
+using namespace battle;
 
 namespace training {
 
 namespace {
+
+// The replay take-over's extended mode (its plus start until its end).
+bool g_assist_extended = false;
 
 struct ItemKey {
   int32_t kind;
@@ -101,9 +107,15 @@ bool Shown(int32_t mode, int32_t kind, bool is_pause) {
     case 5: return lesson;
     // The last attempt's replay comes with the lesson data.
     case 6: return lesson || in({4, 6, 7, 13});
-    // The take-over's extended mode comes with the replay take-over.
-    case 7: return in({0, 3, 9, 27, 29, 30, 31});
-    case 8: return in({0, 3, 10, 27, 29, 30, 31});
+    // While the take-over's extended mode is on, its end and retry replace
+    // the plain retry and the extended start.
+    case 7:
+    case 8: {
+      const int32_t exit = mode == 7 ? 9 : 10;
+      if (in({0, 3, 27, 29}) || kind == exit) return true;
+      const bool extended = g_assist_extended && g_TrainingRec.slot_state[0] != kInputLogOff;
+      return extended ? in({32, 33}) : in({30, 31});
+    }
     case 4: return in({0, 1, 2, 3, 5, 6, 8, 15});
     default: return in({0, 1, 2, 3, 5, 6, 8});
   }
@@ -135,8 +147,23 @@ struct PauseMenu {
   int32_t cursor = 0;
   int32_t result = 0;
   int32_t alpha = 0;
+  // The kind a confirmation is asked for (-1: none).
+  int32_t confirming = -1;
   std::vector<PauseMenuItem> items;
 };
+
+// The system text each confirmation asks with (0: the kind closes at once).
+uint32_t ConfirmTextOf(int32_t kind) {
+  switch (kind) {
+    case kPauseCharacterSelect: return 12;
+    case kPauseSinglePlayMenu: return 13;
+    case kPauseRestart: return 14;
+    case kPauseExit: return 15;
+    case kPauseReplayMenu: return 16;
+    case kPauseNetExit: return 17;
+    default: return 0;
+  }
+}
 
 std::unique_ptr<PauseMenu> g_menu;
 int32_t g_request_code = 0;
@@ -173,9 +200,15 @@ void Decide(PauseMenu& m) {
     case kPauseFrameInfo:
     case kPauseToTraining:
       return;
+    case kPauseCharacterSelect:
+    case kPauseSinglePlayMenu:
+    case kPauseExit:
     case kPauseReplayMenu:
     case kPauseNetExit:
-      Close(m, kPauseExit);
+    case kPauseRestart:
+      // Leaving the battle is asked once more: a slip of the thumb must not
+      // throw a match away.
+      m.confirming = item.kind;
       return;
     default:
       Close(m, item.kind);
@@ -200,6 +233,18 @@ PauseMenuInput ReadMenuPad(int32_t player) {
 }
 
 void StepInput(PauseMenu& m, const PauseMenuInput& in) {
+  if (m.confirming >= 0) {
+    // The confirmation: decide confirms, cancel or the pause button go back
+    // to the items.
+    if (in.decide) {
+      const int32_t kind = m.confirming;
+      m.confirming = -1;
+      Close(m, kind == kPauseReplayMenu || kind == kPauseNetExit ? kPauseExit : kind);
+    } else if (in.cancel || in.pause) {
+      m.confirming = -1;
+    }
+    return;
+  }
   if (in.decide) {
     Decide(m);
     return;
@@ -376,5 +421,11 @@ int32_t BtlPauseMenu_State() { return g_menu != nullptr ? g_menu->state : kPause
 int32_t BtlPauseMenu_Result() { return g_menu != nullptr ? g_menu->result : 0; }
 int32_t PauseMenu_TakeOverSide() { return g_take_over_side; }
 int32_t BtlPauseMenu_Player() { return g_menu != nullptr ? g_menu->player : -1; }
+int32_t BtlPauseMenu_Alpha() { return g_menu != nullptr ? g_menu->alpha : 0; }
+uint32_t BtlPauseMenu_ConfirmText() {
+  return g_menu != nullptr && g_menu->confirming >= 0 ? ConfirmTextOf(g_menu->confirming) : 0;
+}
+void PauseMenu_SetAssistExtended(bool on) { g_assist_extended = on; }
+bool PauseMenu_AssistExtended() { return g_assist_extended; }
 
 }  // namespace training

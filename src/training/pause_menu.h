@@ -8,12 +8,11 @@
 // The menu keeps the items of its mode in their order, moves its cursor
 // with the player's up and down, changes a list item's value with left and
 // right, and closes on decide (the item's result) or on cancel and the
-// pause button (continue). Its drawing, the item texts of the text file,
-// the confirmation dialogs and the sub-screens (move list, sound, pad and
-// keyboard settings, lesson menu, hint) join it with the menu screens: an
-// item that opens one of them does nothing yet, and an item that asks for
-// a confirmation is taken as confirmed. One menu at most is open. Game
-// thread only.
+// pause button (continue). The items that leave the battle ask to confirm
+// first. The item texts of the text file and the sub-screens (move list,
+// sound, pad and keyboard settings, lesson menu, hint) join it with the
+// menu screens: an item that opens one of them does nothing yet. One menu
+// at most is open. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -154,5 +153,17 @@ int32_t BtlPauseMenu_Cursor();
 int32_t BtlPauseMenu_State();
 int32_t BtlPauseMenu_Result();
 int32_t BtlPauseMenu_Player();
+// The open menu's fade (0 to 255; 0 without one).
+int32_t BtlPauseMenu_Alpha();
+// While the menu asks to confirm leaving the battle (character select,
+// single-play menu, restart, exit, replay menu, leaving the match): the
+// system text it asks with (12 to 17); 0 otherwise. Decide confirms,
+// cancel or the pause button go back to the items.
+uint32_t BtlPauseMenu_ConfirmText();
+// The replay take-over's extended mode: while it is on, the spectator's
+// menus (modes 7 and 8) offer its end and retry (items 32 and 33) in place
+// of the plain retry and the extended start (30 and 31).
+void PauseMenu_SetAssistExtended(bool on);
+bool PauseMenu_AssistExtended();
 
 }  // namespace training

@@ -2,6 +2,9 @@
 
 #include "core/battle_setting.h"
 #include "hud/battle_cockpit.h"
+#include "input/pad_input.h"
+#include "training/training.h"
+#include "training/training_control.h"
 
 using namespace core;
 
@@ -11,6 +14,10 @@ namespace {
 
 CBtlTrainingMode g_training_mode;
 gfx::DxTexHandle g_demo_logo = nullptr;
+int32_t g_dummy_pad_notice = 0;
+// The dummy status that leaves the dummy to another pad, and skill training.
+constexpr int32_t kDisplaysDummyOnOtherPad = 4;
+constexpr int32_t kDisplaysSkillTraining = 5;
 
 void ReleaseDemoLogo() {
   if (g_demo_logo != nullptr) gfx::DeleteDxTexture(g_demo_logo);
@@ -67,5 +74,32 @@ void CBtlTrainingMode_Destroy() {
 }
 
 gfx::DxTexHandle CBtlTrainingMode_DemoLogo() { return g_demo_logo; }
+
+void Training_UpdateDisplays(int32_t) {
+  g_training_mode.hideDisplays = Training_IsMenuBusy() ? 1 : 0;
+  Training_UpdateDummyPad();
+}
+
+void Training_UpdateDummyPad() {
+  g_dummy_pad_notice = 0;
+  if (g_BtlSetting.GetGameMode() == kDisplaysSkillTraining) return;
+  if (TrainingSetting().block.dummyStatus != kDisplaysDummyOnOtherPad) return;
+  const int32_t dummy = 1 - g_BtlSetting.GetMainSide();
+  if (input::GetPlayerPad(dummy) >= 0) return;
+  g_dummy_pad_notice = 1;
+  for (int32_t pad = 0; pad < input::kPadCount; ++pad) {
+    if (input::GetPlayerPad(0) == pad || input::GetPlayerPad(1) == pad) continue;
+    input::CPadSnapshot snap;
+    if (!snap.ReadPadPlain(pad)) continue;
+    bool pushed = false;
+    for (uint8_t b : snap.buttons) pushed = pushed || (b & input::kPadPushed) != 0;
+    if (!pushed) continue;
+    input::SetPlayerPad(dummy, pad);
+    g_dummy_pad_notice = 0;
+    return;
+  }
+}
+
+int32_t Training_DummyPadNotice() { return g_dummy_pad_notice; }
 
 }  // namespace training

@@ -96,4 +96,18 @@ void CBtlTrainingMode_Destroy();
 // The demonstration logo while one is held (null otherwise).
 gfx::DxTexHandle CBtlTrainingMode_DemoLogo();
 
+// The training displays' frame (`active`: the battle stepped): hidden
+// while the training menu waits for a result; the second pad for the
+// dummy is looked for.
+void Training_UpdateDisplays(int32_t active);
+// With the dummy driven by another pad ("ENEMYSTATUS" 4, not in skill
+// training) and no pad on the dummy's side: the notice asking for a button
+// on a second pad is up, and the first free connected pad that pushes a
+// button is given to the dummy's side.
+void Training_UpdateDummyPad();
+// Whether that notice is up (the battle view shows system text 53).
+int32_t Training_DummyPadNotice();
+// The system text the notice shows.
+inline constexpr uint32_t kDummyPadNoticeText = 53;
+
 }  // namespace training

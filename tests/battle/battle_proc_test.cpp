@@ -692,6 +692,35 @@ TEST_F(BattleProcTest, ACoinOrStartEndsADemoBattle) {
   BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
 }
 
+// Each drawn frame empties the object numbers' request lists; a demo
+// battle also shows its logo. Update-only steps do neither.
+TEST_F(BattleProcTest, ADemoBattleShowsItsLogoAndDrawnFramesClearTheObjectNumberRequests) {
+  class Scenes : public battle_test::SceneOneHost {
+   public:
+    void ClearObjectNumberRequests() override { ++clears; }
+    int32_t clears = 0;
+  } scenes;
+  class Logo : public BtlPresenter {
+   public:
+    void DrawDemoLogo() override { ++logos; }
+    int32_t logos = 0;
+  } logo;
+  Enter();
+  BtlProc_SetSceneHost(&scenes);
+  BtlProc_SetPresenter(&logo);
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(scenes.clears, 1);
+  EXPECT_EQ(logo.logos, 0) << "not a demo battle";
+  g_BtlSetting.demo_battle = 1;
+  BtlProc_Run(1, 1, 1);
+  BtlProc_Run(1, 0, 0);
+  EXPECT_EQ(scenes.clears, 2);
+  EXPECT_EQ(logo.logos, 1);
+  g_BtlSetting.demo_battle = 0;
+  BtlProc_SetPresenter(&presenter_);
+  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+}
+
 // Leaving the battle ends the lessons, except for the talk and the battle
 // preparation, which keep the lesson and only give back its state slot.
 TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {

@@ -87,6 +87,19 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   // An end-of-play menu offers neither continue nor the settings.
   Open(5, training::kPauseFlagNoRetry, 0);
   EXPECT_EQ(Keys(), (Keys_{"ID_NEXTCHALLENGE", "ID_RETRY (off)", "ID_CHALLENGESELECT", "ID_INPUTDISP", "ID_EXIT"}));
+  // A spectator's menu over a take-over: its extended mode, once started,
+  // offers its own end and retry in place of the plain retry and its start.
+  Open(7);
+  EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_FRAMEINFODISP", "ID_REPLAYASSIST_END", "ID_REPLAYASSIST_RETRY",
+                           "ID_REPLAYASSISTPLUS_START", "ID_BUTTON_SETTING", "ID_REPMENU"}));
+  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverStart);
+  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
+  Open(8);
+  EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_FRAMEINFODISP", "ID_REPLAYASSIST_END", "ID_REPLAYASSISTPLUS_END",
+                           "ID_REPLAYASSISTPLUS_RETRY", "ID_BUTTON_SETTING", "ID_NETEXIT"}));
+  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
+  Open(8);
+  EXPECT_EQ(Keys()[3], "ID_REPLAYASSIST_RETRY") << "the take-over's end ends its extended mode";
 }
 
 TEST_F(PauseMenuTest, ADecisionBecomesTheBattlesRequestCode) {
@@ -107,9 +120,11 @@ TEST_F(PauseMenuTest, ADecisionBecomesTheBattlesRequestCode) {
       {"cancel continues", 1, {down, cancel}, 0},
       {"the pause button continues", 1, {down, down, pause}, 0},
       // Up from the first item wraps to the last: exit, result 2.
-      {"exit", 1, {up, decide}, 4},
-      {"restart", 1, {up, up, up, decide}, 6},
-      {"character select", 0, {up, up, decide}, 3},
+      // Leaving the battle asks to confirm: decide again.
+      {"exit", 1, {up, decide, decide}, 4},
+      {"restart", 1, {up, up, up, decide, decide}, 6},
+      {"character select", 0, {up, up, decide, decide}, 3},
+      {"a refused confirmation goes back to the items", 1, {up, decide, cancel, down, decide}, 0},
       {"next replay round", 2, {down, down, decide}, 18},
       {"previous replay round", 2, {down, decide}, 19},
       {"take over the replay", 2, {up, up, decide}, 20},
@@ -125,6 +140,17 @@ TEST_F(PauseMenuTest, ADecisionBecomesTheBattlesRequestCode) {
     EXPECT_EQ(Finish(), c.code);
     EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
   }
+  // The question of a confirmation: the exit's system text.
+  Clean();
+  Open(1);
+  Frames(training::kPauseMenuOpenFrames - 1);
+  Frames(0, up);
+  Frames(0, decide);
+  EXPECT_EQ(training::BtlPauseMenu_ConfirmText(), 15u);
+  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive);
+  Frames(0, cancel);
+  EXPECT_EQ(training::BtlPauseMenu_ConfirmText(), 0u);
+  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive) << "cancel answers the question only";
   // An item that opens a screen of its own (the move list) does not close
   // the menu; a disabled item does nothing.
   Clean();

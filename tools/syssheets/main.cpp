@@ -1,5 +1,6 @@
 // syssheets_tool <data root>: writes the system picture sheets
-// ("grpdat/System/sys_win00.png" ...) and "grpdat/System/cursor_ef00.pat"
+// ("grpdat/System/sys_win00.png" ...), the demo logo and
+// "grpdat/System/cursor_ef00.pat"
 // below the data root.
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> png = gfx::EncodePng(img.width, img.height, img.pixels.data());
     ok = WriteFile(root / (std::string(SysSheetPath(sheet)) + ".png"), png) && ok;
   }
+  const gfx::DecodedImage logo = syssheets::MakeDemoLogo();
+  ok = WriteFile(root / syssheets::kDemoLogoPath, gfx::EncodePng(logo.width, logo.height, logo.pixels.data())) && ok;
   CPatData* cursor = syssheets::MakeCursorPicture();
   ok = WriteFile(root / kSysCursorPath, chardata::WritePatFile(*cursor, true)) && ok;
   FreePatData(cursor);

@@ -332,6 +332,18 @@ patbuild::PatBuilder::Place BarPlace(int32_t slot, float scale_x, uint32_t alpha
 
 }  // namespace
 
+gfx::DecodedImage MakeDemoLogo() {
+  // A plate with a rim, a gold band and the two words, on a clear ground so
+  // that the battle shows round it.
+  Canvas c(kDemoLogoW, kDemoLogoH);
+  c.Box(16, 40, kDemoLogoW - 32, kDemoLogoH - 80, kNavy, kEdge, 4);
+  c.Fill(28, 52, kDemoLogoW - 56, 10, kGold);
+  c.Fill(28, kDemoLogoH - 62, kDemoLogoW - 56, 10, kGold);
+  c.TextCentred(kDemoLogoW / 2, kDemoLogoH / 2 - 18, "DEMO", 8, kWhite);
+  c.TextCentred(kDemoLogoW / 2, kDemoLogoH / 2 + 42, "PRESS START", 3, kGold);
+  return c.Take();
+}
+
 gfx::DecodedImage MakeSheet(int32_t sheet) {
   switch (sheet) {
     case kSysSheetWindowA: {

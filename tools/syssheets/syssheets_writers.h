@@ -16,6 +16,11 @@ namespace syssheets {
 // The picture of one system sheet (SysSheet numbering of
 // scene/sys_window.h); an empty image for a number out of range.
 gfx::DecodedImage MakeSheet(int32_t sheet);
+// The attract demo's logo ("grpdat/System/demo_logo00.png", 512 x 256),
+// shown over a demo battle.
+inline constexpr uint32_t kDemoLogoW = 512, kDemoLogoH = 256;
+inline constexpr const char* kDemoLogoPath = "grpdat/System/demo_logo00.png";
+gfx::DecodedImage MakeDemoLogo();
 // The cursor pictures: for every cursor kind the cells "<name>_ac_100" ..
 // "_ac_103" (a bar of the kind's width, centred on the cursor position,
 // pulsing in brightness) and the bookmark cell "shiori_ac_100".

@@ -1,0 +1,277 @@
+#include "training/training_control.h"
+
+#include <memory>
+
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "battle/input_log.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "training/battle_mode_host.h"
+#include "training/training.h"
+
+using namespace battle;
+using namespace core;
+using namespace input;
+
+namespace training {
+
+namespace {
+
+// The function buttons' entries of a pad's configuration.
+constexpr int32_t kFn1Entry = 10;
+constexpr int32_t kFn2Entry = 11;
+// Scenes the menu's results go to.
+constexpr int32_t kSceneTitle = 3;
+constexpr int32_t kSceneCharaSelect = 24;
+
+struct TrainingControlWords {
+  int32_t shortcut_lock = 0;
+  int32_t menu_request = 0;
+  int32_t restarting = 0;
+  bool reload[2] = {false, false};
+};
+TrainingControlWords g_training_control;
+std::unique_ptr<TrainingMenuCS> g_training_menu;
+
+bool InTrainingMode() { return g_BtlSetting.IsTraining(); }
+int32_t TrainingPlayerSide() { return g_BtlSetting.GetMainSide(); }
+
+// A function button's pad button: the configured one, else the table's.
+int32_t TrainingFnButton(const CPadConfigSys& config, int32_t entry) {
+  const int32_t b = config.Assignment(entry);
+  if (b >= 0 && b < kPadButtons) return b;
+  return GetLogicalButton(entry).default_button;
+}
+
+struct TrainingFnState {
+  bool held[2] = {false, false};
+  bool pushed[2] = {false, false};
+};
+
+TrainingFnState ReadTrainingFn(int32_t player) {
+  CPadSnapshot snap;
+  snap.ReadPlayerPad(player, 0);
+  const CPadConfigSys& config = GetPadConfig(GetPlayerPad(player));
+  TrainingFnState s;
+  const int32_t entries[2] = {kFn1Entry, kFn2Entry};
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t b = TrainingFnButton(config, entries[i]);
+    if (b < 0 || b >= kPadButtons) continue;
+    s.held[i] = (snap.buttons[b] & kPadHeld) != 0;
+    s.pushed[i] = (snap.buttons[b] & kPadPushed) != 0;
+  }
+  return s;
+}
+
+// The menu's items in their order: what a player most often wants first.
+std::vector<int32_t> TrainingMenuItems() {
+  return {kTrainingResultContinue,      kTrainingResultRecord,      kTrainingResultRestart,
+          kTrainingResultPositionReset, kTrainingResultCharaSelect, kTrainingResultTitle};
+}
+
+TrainingMenuInput ReadTrainingMenuPad(int32_t player) {
+  CPadSnapshot snap;
+  snap.ReadPlayerPad(player, 0);
+  TrainingMenuInput in;
+  in.decide = snap.IsDecidePushed(1);
+  in.cancel = snap.IsCancelPushed(1) || snap.TestStartButton(1);
+  const uint8_t entered = DirByte(snap.dir, 1);
+  in.direction = entered <= 9 ? entered : 0;
+  return in;
+}
+
+void OpenTrainingMenu() {
+  const bool ended = g_TrainingRec.slot_state[1] == kInputLogRecording;
+  if (ended) Training_EndRecording();
+  g_training_menu = std::make_unique<TrainingMenuCS>();
+  g_training_menu->player = Btl_GetPausingPlayer();
+  g_training_menu->afterRecording = ended ? 1 : 0;
+  g_training_menu->items = TrainingMenuItems();
+  g_training_control.menu_request = 0;
+}
+
+void ResumeTraining() {
+  Btl_SetPauseRequest(0);
+  Btl_SetPauseSource(0);
+}
+
+void RestartTraining() {
+  Training_ApplyRoundSettings(TrainingPlayerSide(), 0);
+  ResumeTraining();
+  g_training_control.restarting = 1;
+  // The battle process sets the battle up again on its next run.
+  SceneEntryCode = 1;
+}
+
+void CarryOutTrainingResult(int32_t result) {
+  BtlSceneHost& scenes = BtlProc_SceneHost();
+  TrainingSettingsBlock& block = TrainingSetting().block;
+  switch (result) {
+    case kTrainingResultContinue:
+      Training_ApplyRoundSettings(TrainingPlayerSide(), 1);
+      ResumeTraining();
+      break;
+    case kTrainingResultTitle:
+      ResumeTraining();
+      scenes.ChangeScene(kSceneTitle, 1);
+      break;
+    case kTrainingResultCharaSelect:
+      g_BtlSetting.SetGameMode(3);
+      ResumeTraining();
+      scenes.ChangeScene(kSceneCharaSelect, 1);
+      break;
+    case kTrainingResultPositionReset:
+      block.appliedPosition = block.restartPosition;
+      if (block.dummyRecType == 1) block.recordInputSeen = 0;
+      RestartTraining();
+      break;
+    case kTrainingResultRecord:
+      Training_StartRecording();
+      Training_ApplyRoundSettings(TrainingPlayerSide(), 0);
+      ResumeTraining();
+      break;
+    case kTrainingResultCharaChange:
+      Training_RestartWithSettings();
+      ResumeTraining();
+      scenes.ChangeScene(kSceneBattlePrep, 1);
+      break;
+    case kTrainingResultRestart:
+    default:
+      RestartTraining();
+      break;
+  }
+}
+
+}  // namespace
+
+void Training_SetShortcutLock(int32_t value) { g_training_control.shortcut_lock = value != 0 ? 1 : 0; }
+int32_t Training_ShortcutLock() { return g_training_control.shortcut_lock; }
+
+int32_t Training_ReadHotkeys() {
+  const TrainingFnState fn = ReadTrainingFn(g_BtlSetting.GetMainSide());
+  if (!fn.held[0] && !fn.held[1]) g_training_control.shortcut_lock = 0;
+  if (!InTrainingMode() || Training_IsMenuBusy()) return 0;
+  return InputLog_IsRecordFull(kInputLogDummy) ? 1 : 0;
+}
+
+bool Training_PollPadCommand() {
+  if (g_training_control.shortcut_lock != 0) return false;
+  const TrainingFnState fn = ReadTrainingFn(g_BtlSetting.GetMainSide());
+  return (fn.pushed[0] && fn.held[1]) || (fn.pushed[1] && fn.held[0]);
+}
+
+int32_t Training_MenuRequest() { return g_training_control.menu_request; }
+
+int32_t Training_EnterMenuPause() {
+  const bool running = g_BtlHoldWords.pause_state == 0 && g_BtlSceneWords.pause_state_request == 0 &&
+                       Btl_GetHoldKind() == 0;
+  if (running) {
+    Btl_RequestPause(g_BtlSetting.GetMainSide());
+    Btl_UpdatePauseState();
+    g_training_control.menu_request = kTrainingMenuRequestOpen;
+  } else {
+    g_training_control.menu_request = kTrainingMenuRequestClose;
+  }
+  return 1;
+}
+
+void Training_UpdateMenuState() {
+  if (g_training_control.menu_request == kTrainingMenuRequestClose && g_training_menu == nullptr) {
+    g_training_control.menu_request = 0;
+    ResumeTraining();
+    return;
+  }
+  // A pause in training asks for the menu whoever paused it.
+  if (g_training_menu == nullptr && g_BtlHoldWords.pause_state != 0) {
+    // The press that paused is not the menu's: it takes input from the
+    // next frame on.
+    OpenTrainingMenu();
+    return;
+  }
+  if (g_training_menu == nullptr) return;
+  if (g_training_menu->result == kTrainingResultNone) Training_StepMenuWithInput(ReadTrainingMenuPad(g_training_menu->player));
+  if (g_training_menu->result == kTrainingResultNone) return;
+  const int32_t result = g_training_menu->result;
+  g_training_menu.reset();
+  CarryOutTrainingResult(result);
+}
+
+const TrainingMenuCS* Training_Menu() { return g_training_menu.get(); }
+
+void Training_StepMenuWithInput(const TrainingMenuInput& in) {
+  if (g_training_menu == nullptr || g_training_menu->result != kTrainingResultNone) return;
+  TrainingMenuCS& m = *g_training_menu;
+  const int32_t n = static_cast<int32_t>(m.items.size());
+  if (in.decide && n > 0) {
+    m.result = m.items[static_cast<size_t>(m.cursor)];
+    return;
+  }
+  if (in.cancel) {
+    m.result = kTrainingResultContinue;
+    return;
+  }
+  if (n == 0) return;
+  if (in.direction == 8) m.cursor = (m.cursor + n - 1) % n;
+  if (in.direction == 2) m.cursor = (m.cursor + 1) % n;
+}
+
+void Training_CloseMenu() { g_training_menu.reset(); }
+
+bool Training_IsMenuBusy() { return g_training_menu != nullptr && g_training_menu->result == kTrainingResultNone; }
+
+void Training_StartRecording() {
+  const int32_t slot = TrainingSetting().block.recordSlot;
+  g_TrainingRec.slot_state[1] = kInputLogRecording;
+  InputLog& log = InputLog_Get(kInputLogDummy);
+  log.state = kInputLogRecording;
+  InputLog_BeginSegment(kInputLogDummy, slot >= 0 && slot < kInputLogSlots ? slot : 0);
+  log.counting = 1;
+}
+
+void Training_EndRecording() {
+  g_TrainingRec.slot_state[1] = kInputLogOff;
+  InputLog& log = InputLog_Get(kInputLogDummy);
+  log.state = kInputLogOff;
+  log.counting = 0;
+}
+
+int32_t Training_IsRestarting() { return g_training_control.restarting; }
+void Training_SetRestarting(int32_t value) { g_training_control.restarting = value; }
+
+void Training_RestartWithSettings() {
+  TrainingSettingsBlock& block = TrainingSetting().block;
+  const int32_t player = TrainingPlayerSide();
+  const int32_t dummy = 1 - player;
+  const int32_t wanted[2] = {player == 0 ? block.changeChara1P : block.changeChara2P,
+                             player == 0 ? block.changeChara2P : block.changeChara1P};
+  const int32_t sides[2] = {player, dummy};
+  for (int32_t i = 0; i < 2; ++i) {
+    CBtlPcInfo& info = g_BtlPcInfo[sides[i]];
+    g_training_control.reload[sides[i]] = info.chara_no != wanted[i];
+    info.chara_no = wanted[i];
+  }
+  // A new dummy does not know the old one's moves.
+  if (g_training_control.reload[dummy]) {
+    CBtlTrainingSetting& setting = TrainingSetting();
+    for (int32_t i = 0; i < CBtlTrainingSetting::kReactionSlots; ++i) {
+      setting.wakeReaction[i] = CBtlTrainingSetting::ReactionMove{};
+      setting.guardReaction[i] = CBtlTrainingSetting::ReactionMove{};
+    }
+  }
+  g_training_control.restarting = 1;
+}
+
+bool Training_SideNeedsReload(int32_t side) { return g_training_control.reload[side & 1]; }
+
+void Training_ResetControl() {
+  g_training_control = TrainingControlWords{};
+  g_training_menu.reset();
+}
+
+}  // namespace training

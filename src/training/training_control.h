@@ -1,0 +1,112 @@
+// Public header of src/training (namespace training): the training's side
+// of the battle's mode flow. Each battle frame the battle reads the
+// training hotkeys (the dummy recorder's function buttons FN1 and FN2, pad
+// configuration entries 10 and 11), asks for the quick-restart pad command
+// when it looks for the training menu key, and, while training is paused,
+// steps the training menu and carries out its result.
+//
+// The training menu here is the plain one the battle needs: a list of the
+// results the player can pick (continue, the dummy's recording, restart,
+// position reset, character select, title), moved with up and down on the
+// pausing player's pad, decided with decide, left with cancel or the pause
+// button (continue). Its pages of settings, its texts and its drawing join
+// it with the training menu screens. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace training {
+
+// ---- hotkeys ----
+
+// While set, FN1 reads as neither held nor pushed and the quick restart is
+// not recognised (set at every battle start and restart, and by the quick
+// restart itself; released once neither function button is held).
+void Training_SetShortcutLock(int32_t value);
+int32_t Training_ShortcutLock();
+// The frame's hotkeys: the shortcut lock released when neither function
+// button is held; in training, while no training menu waits for a result,
+// the dummy's recording is watched. 1 when the recording ran full (the
+// battle then pauses and opens the training menu, which ends it).
+int32_t Training_ReadHotkeys();
+// The quick restart: false while the shortcut lock is set; else true when,
+// on the local player's pad, FN1 is pushed while FN2 is held or FN2 is
+// pushed while FN1 is held.
+bool Training_PollPadCommand();
+
+// ---- the menu pause ----
+
+// The menu request word of the battle's pause (0 none, 1 open, 2 close).
+inline constexpr int32_t kTrainingMenuRequestOpen = 1;
+inline constexpr int32_t kTrainingMenuRequestClose = 2;
+int32_t Training_MenuRequest();
+// When the battle runs (not paused, not held): the pause is requested and
+// adopted at once and the training menu asked for (request 1); otherwise
+// the end of the pause is asked for (request 2). Returns 1.
+int32_t Training_EnterMenuPause();
+
+// Results of the training menu.
+enum TrainingMenuResult : int32_t {
+  kTrainingResultNone = 0,
+  kTrainingResultContinue = 1,
+  kTrainingResultTitle = 2,
+  kTrainingResultCharaSelect = 3,
+  kTrainingResultPositionReset = 4,
+  kTrainingResultRecord = 5,
+  kTrainingResultCharaChange = 6,
+  kTrainingResultRestart = 8,
+};
+// The battle's step of the menu while training is paused: on request 1 a
+// running recording ends and the menu opens for the pausing player (a
+// pause without a request opens it too); the open menu takes its player's
+// pad; once it has a result the result is carried out, the menu goes and
+// the battle leaves its pause. In the arcade-style training a side timer
+// run out while the menu is open counts as continue.
+void Training_UpdateMenuState();
+// The open menu (null: none).
+struct TrainingMenuCS {
+  int32_t player = 0;
+  int32_t cursor = 0;
+  int32_t result = kTrainingResultNone;
+  // Opened after a recording was ended by it.
+  int32_t afterRecording = 0;
+  std::vector<int32_t> items;
+};
+const TrainingMenuCS* Training_Menu();
+// What the open menu reads of its player's pad in a frame.
+struct TrainingMenuInput {
+  bool decide = false;
+  bool cancel = false;
+  int32_t direction = 0;  // numpad, 0 none
+};
+// A frame of the open menu with that input instead of the pad's.
+void Training_StepMenuWithInput(const TrainingMenuInput& input);
+// The menu deleted without a result.
+void Training_CloseMenu();
+// True while a menu exists without a result.
+bool Training_IsMenuBusy();
+
+// The dummy's recording into the record slot, for the player's side's
+// opponent, and its end.
+void Training_StartRecording();
+void Training_EndRecording();
+
+// Whether the battle restarts (scene entry code 1 given by a result).
+int32_t Training_IsRestarting();
+void Training_SetRestarting(int32_t value);
+
+// The menu's character, stage and music choices applied for the restart:
+// the player's side takes the character the menu chose for it, the dummy's
+// side the other; a side whose character changes is marked for reloading
+// (its battle information takes the new character); the dummy's reaction
+// choices are cleared when its character changed; the stage and the music
+// become the chosen ones (music 0 keeps the stage's own).
+void Training_RestartWithSettings();
+// Whether the last restart changed the side's character.
+bool Training_SideNeedsReload(int32_t side);
+
+// Every word of this file back to rest (a battle reset, tests).
+void Training_ResetControl();
+
+}  // namespace training

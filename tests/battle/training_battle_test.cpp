@@ -1,0 +1,124 @@
+// A whole training battle of the demo fighters with the training's mode
+// host: pausing opens the training menu over a held battle, the menu moves
+// with the pausing player's pad, and its restart sets the battle up again
+// (the fighters placed again, away from where
+// the player walked them); the training menu key opens the menu
+// too. Training runs as the training mode (game mode 3).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/runner_input.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "demo_battle.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "training/battle_mode_host.h"
+#include "training/pause_menu.h"
+#include "training/training_control.h"
+
+using namespace battle;
+
+namespace {
+
+class TrainingBattle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::g_BtlSetting.SetMode(3, 0);
+    BtlProc_SetModeHost(&training::ModeHost());
+  }
+  void TearDown() override {
+    training::Training_ResetControl();
+    BtlProc_SetModeHost(nullptr);
+    core::g_BtlSetting.SetMode(0, 0);
+    input::GetPadConfig(0).ResetToDefaults();
+  }
+  static FrameInput Press(uint8_t direction, uint8_t buttons) {
+    FrameInput in;
+    in.players[0].direction = direction;
+    in.players[0].buttons = buttons;
+    return in;
+  }
+  static int32_t X(int32_t side) { return Btl_GetActiveFighter(side)->pos_x; }
+};
+
+TEST_F(TrainingBattle, PauseOpensTheMenuAndItsRestartSetsTheBattleUpAgain) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  const int32_t start_x = X(0);
+  // Walk forward for half a second.
+  for (int32_t f = 0; f < 30; ++f) b.Step(Press(6, 0));
+  ASSERT_NE(X(0), start_x);
+  const int32_t walked_x = X(0);
+
+  b.Step(Press(5, kRunnerButtonPause));
+  ASSERT_EQ(Btl_GetHoldKind(), 100);
+  ASSERT_NE(training::Training_Menu(), nullptr) << "the pause opens the training menu";
+  // Held: the fighters stand still whatever the pad says, and the menu
+  // moves its cursor (one entered direction a frame).
+  const uint64_t held = b.Checksum();
+  for (uint8_t dir : {5, 2, 5, 2, 5}) b.Step(Press(dir, 0));
+  EXPECT_EQ(b.Checksum(), held);
+  EXPECT_EQ(X(0), walked_x);
+  ASSERT_NE(training::Training_Menu(), nullptr);
+  EXPECT_EQ(training::Training_Menu()->cursor, 2);
+  EXPECT_EQ(training::Training_Menu()->items[2], training::kTrainingResultRestart);
+
+  // Decide: the restart. The battle leaves its pause and sets itself up
+  // again, with the fighters back at their start.
+  b.Step(Press(5, kRunnerButtonD));
+  EXPECT_EQ(training::Training_Menu(), nullptr);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  b.Step(Press(5, 0));
+  EXPECT_EQ(core::SceneEntryCode, 0);
+  EXPECT_EQ(Btl_GetHoldKind(), 0);
+  EXPECT_NE(X(0), walked_x) << "the fighters are placed again";
+  for (int32_t f = 0; f < 10; ++f) b.Step(Press(6, 0));
+  EXPECT_NE(X(0), start_x) << "the restarted battle runs";
+}
+
+TEST_F(TrainingBattle, TheMenuKeyOpensTheMenuAndCancelGoesOnAsBefore) {
+  // The training reset button on the pad's D button, for the test's pad.
+  input::GetPadConfig(input::GetPlayerPad(0)).SetAssignment(9, input::kPadFaceA);
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  for (int32_t f = 0; f < 10; ++f) b.Step(Press(6, 0));
+  const int32_t x = X(0);
+  b.Step(Press(5, kRunnerButtonD));
+  ASSERT_EQ(Btl_GetHoldKind(), 100) << "the menu key pauses";
+  ASSERT_NE(training::Training_Menu(), nullptr);
+  EXPECT_EQ(X(0), x) << "the key's frame simulates nothing";
+  b.Step(Press(5, 0));
+  // Cancel: the menu closes as continue and the battle goes on.
+  b.Step(Press(5, kRunnerButtonC));
+  EXPECT_EQ(training::Training_Menu(), nullptr);
+  b.Step(Press(5, 0));
+  EXPECT_EQ(Btl_GetHoldKind(), 0);
+  EXPECT_EQ(core::SceneEntryCode, 0);
+  for (int32_t f = 0; f < 10; ++f) b.Step(Press(6, 0));
+  EXPECT_NE(X(0), x);
+}
+
+// The arcade-style training (single play of the training kind) pauses into
+// the training menu, not the single-play pause menu.
+TEST_F(TrainingBattle, TheArcadeTrainingPausesIntoTheTrainingMenu) {
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayTrainingAC);
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  b.Step(Press(5, kRunnerButtonPause));
+  ASSERT_EQ(Btl_GetHoldKind(), 100);
+  EXPECT_NE(training::Training_Menu(), nullptr);
+  EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
+  b.Step(Press(5, 0));
+  b.Step(Press(5, kRunnerButtonPause));
+  b.Step(Press(5, 0));
+  EXPECT_EQ(training::Training_Menu(), nullptr);
+  EXPECT_EQ(Btl_GetHoldKind(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The training's side of the battle's mode flow: the function-button
+// hotkeys and their lock, the menu pause, the training menu's results, the
+// restart with the menu's characters, the second-pad notice and where the
+// battle view puts its guide line.
+#include "training/training_control.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "battle/input_log.h"
+#include "battle_view/mode_overlays.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "training/training.h"
+#include "training/training_mode.h"
+
+using namespace battle;
+using namespace training;
+
+namespace {
+
+class TrainingControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override {
+    Clean();
+    BtlProc_SetSceneHost(nullptr);
+  }
+  static void Clean() {
+    Training_ResetControl();
+    input::ClearScriptedPads();
+    input::ResetPadInputState();
+    input::GetPadConfig(0).ResetToDefaults();
+    g_TrainingRec = TrainingRecorder{};
+    InputLog_Clear(kInputLogDummy);
+    BtlMode_ResetAll();
+    core::g_BtlSetting.SetMode(3, 0);
+    core::SceneEntryCode = 0;
+    TrainingSetting().block = TrainingSettingsBlock{};
+  }
+  // The pad of player 0 with these buttons held this frame (pushed on the
+  // frame they first appear).
+  static void Pad(uint32_t buttons) {
+    input::SetScriptedPad(input::GetPlayerPad(0), 5, buttons);
+    input::UpdatePadInputsStep(1);
+  }
+};
+
+TEST_F(TrainingControlTest, TheQuickRestartNeedsBothFunctionButtonsAndNoLock) {
+  const uint32_t fn1 = 1u << input::GetLogicalButton(10).default_button;
+  const uint32_t fn2 = 1u << input::GetLogicalButton(11).default_button;
+  struct Step {
+    uint32_t buttons;
+    bool want;
+  };
+  // FN1 held, then FN2 pushed: the command; both held on: nothing more.
+  Pad(0);
+  for (const Step& s : {Step{fn1, false}, Step{fn1 | fn2, true}, Step{fn1 | fn2, false}, Step{0, false},
+                        Step{fn2, false}, Step{fn2 | fn1, true}}) {
+    Pad(s.buttons);
+    EXPECT_EQ(Training_PollPadCommand(), s.want) << "buttons " << s.buttons;
+  }
+  // The lock of a battle start keeps it quiet until both are let go.
+  Training_SetShortcutLock(1);
+  Pad(fn1);
+  Pad(fn1 | fn2);
+  EXPECT_FALSE(Training_PollPadCommand());
+  EXPECT_EQ(Training_ReadHotkeys(), 0);
+  EXPECT_EQ(Training_ShortcutLock(), 1) << "still held";
+  Pad(0);
+  EXPECT_EQ(Training_ReadHotkeys(), 0);
+  EXPECT_EQ(Training_ShortcutLock(), 0);
+}
+
+TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
+  Training_StartRecording();
+  ASSERT_EQ(g_TrainingRec.slot_state[1], kInputLogRecording);
+  EXPECT_EQ(Training_ReadHotkeys(), 0);
+  InputLog& log = InputLog_Get(kInputLogDummy);
+  log.count = log.maximum;
+  ASSERT_TRUE(InputLog_IsRecordFull(kInputLogDummy));
+  EXPECT_EQ(Training_ReadHotkeys(), 1);
+  core::g_BtlSetting.SetMode(1, 0);
+  EXPECT_EQ(Training_ReadHotkeys(), 0) << "only in training";
+  core::g_BtlSetting.SetMode(3, 0);
+  // The battle pauses; the menu opens and ends the recording.
+  Btl_RequestPause(0);
+  Training_UpdateMenuState();
+  ASSERT_NE(Training_Menu(), nullptr);
+  EXPECT_EQ(Training_Menu()->afterRecording, 1);
+  EXPECT_EQ(g_TrainingRec.slot_state[1], kInputLogOff);
+  EXPECT_EQ(Training_ReadHotkeys(), 0) << "not while the menu waits";
+}
+
+TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
+  EXPECT_EQ(Training_EnterMenuPause(), 1);
+  EXPECT_EQ(Btl_GetHoldKind(), 100);
+  EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestOpen);
+  Training_UpdateMenuState();
+  ASSERT_NE(Training_Menu(), nullptr);
+  EXPECT_EQ(Training_MenuRequest(), 0);
+  // Paused already: the request is the pause's end.
+  EXPECT_EQ(Training_EnterMenuPause(), 1);
+  EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestClose);
+}
+
+TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
+  struct SceneLog : BtlSceneHost {
+    std::vector<int32_t> scenes;
+    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
+  } log;
+  BtlProc_SetSceneHost(&log);
+  struct Case {
+    int32_t result;
+    int32_t entry_code;
+    std::vector<int32_t> scenes;
+  };
+  const Case cases[] = {
+      {kTrainingResultContinue, 0, {}},
+      {kTrainingResultTitle, 0, {3}},
+      {kTrainingResultCharaSelect, 0, {24}},
+      {kTrainingResultPositionReset, 1, {}},
+      {kTrainingResultRecord, 0, {}},
+      {kTrainingResultRestart, 1, {}},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    log.scenes.clear();
+    TrainingSetting().block.restartPosition = 3;
+    Btl_RequestPause(0);
+    Training_UpdateMenuState();
+    ASSERT_NE(Training_Menu(), nullptr);
+    size_t at = 0;
+    while (Training_Menu()->items[at] != c.result) {
+      Training_StepMenuWithInput(TrainingMenuInput{false, false, 2});
+      ++at;
+    }
+    Training_StepMenuWithInput(TrainingMenuInput{true, false, 0});
+    Training_UpdateMenuState();
+    EXPECT_EQ(Training_Menu(), nullptr) << c.result;
+    Btl_UpdatePauseState();
+    EXPECT_EQ(Btl_GetHoldKind(), 0) << c.result;
+    EXPECT_EQ(core::SceneEntryCode, c.entry_code) << c.result;
+    EXPECT_EQ(log.scenes, c.scenes) << c.result;
+    if (c.result == kTrainingResultPositionReset) {
+      EXPECT_EQ(TrainingSetting().block.appliedPosition, 3);
+    }
+    if (c.result == kTrainingResultRecord) {
+      EXPECT_EQ(g_TrainingRec.slot_state[1], kInputLogRecording);
+    }
+  }
+  // Cancel is continue.
+  Clean();
+  Btl_RequestPause(0);
+  Training_UpdateMenuState();
+  Training_StepMenuWithInput(TrainingMenuInput{false, true, 0});
+  Training_UpdateMenuState();
+  EXPECT_EQ(Training_Menu(), nullptr);
+  EXPECT_EQ(core::SceneEntryCode, 0);
+}
+
+TEST_F(TrainingControlTest, ARestartTakesTheMenusCharactersAndANewDummyForgetsItsMoves) {
+  const CBtlPcInfo kept[2] = {g_BtlPcInfo[0], g_BtlPcInfo[1]};
+  g_BtlPcInfo[0].chara_no = 0;
+  g_BtlPcInfo[1].chara_no = 1;
+  TrainingSettingsBlock& block = TrainingSetting().block;
+  CBtlTrainingSetting& setting = TrainingSetting();
+  // Only the player's character changes: the dummy keeps its moves.
+  block.changeChara1P = 2;
+  block.changeChara2P = 1;
+  setting.wakeReaction[0].name = "Mv_Sweep";
+  Training_RestartWithSettings();
+  EXPECT_EQ(g_BtlPcInfo[0].chara_no, 2);
+  EXPECT_TRUE(Training_SideNeedsReload(0));
+  EXPECT_FALSE(Training_SideNeedsReload(1));
+  EXPECT_EQ(setting.wakeReaction[0].name, "Mv_Sweep");
+  // The dummy changes: its reactions go.
+  block.changeChara2P = 0;
+  Training_RestartWithSettings();
+  EXPECT_EQ(g_BtlPcInfo[1].chara_no, 0);
+  EXPECT_TRUE(Training_SideNeedsReload(1));
+  EXPECT_EQ(setting.wakeReaction[0].name, "");
+  // The player on the right takes the second choice.
+  core::g_BtlSetting.main_side = 1;
+  block.changeChara2P = 3;
+  Training_RestartWithSettings();
+  EXPECT_EQ(g_BtlPcInfo[1].chara_no, 3);
+  core::g_BtlSetting.main_side = 0;
+  g_BtlPcInfo[0] = kept[0];
+  g_BtlPcInfo[1] = kept[1];
+}
+
+TEST_F(TrainingControlTest, TheDummyPadNoticeStaysUntilAFreePadPushesAButton) {
+  TrainingSetting().block.dummyStatus = 4;
+  const int32_t kept = input::GetPlayerPad(1);
+  input::SetPlayerPad(1, -1);
+  Training_UpdateDisplays(1);
+  EXPECT_EQ(Training_DummyPadNotice(), 1);
+  // The player's own pad does not take the dummy.
+  Pad(1u << input::kPadFaceA);
+  Training_UpdateDisplays(1);
+  EXPECT_EQ(Training_DummyPadNotice(), 1);
+  EXPECT_EQ(input::GetPlayerPad(1), -1);
+  input::SetScriptedPad(2, 5, 1u << input::kPadFaceA);
+  input::UpdatePadInputsStep(1);
+  Training_UpdateDisplays(1);
+  EXPECT_EQ(Training_DummyPadNotice(), 0);
+  EXPECT_EQ(input::GetPlayerPad(1), 2);
+  input::SetPlayerPad(1, kept);
+  // Without the other-pad status no notice.
+  TrainingSetting().block.dummyStatus = 0;
+  input::SetPlayerPad(1, -1);
+  Training_UpdateDisplays(1);
+  EXPECT_EQ(Training_DummyPadNotice(), 0);
+  input::SetPlayerPad(1, kept);
+  // The guide line sits away from the player's side.
+  EXPECT_EQ(battle_view::TrainingGuideTextX(1, 200), 32);
+  EXPECT_EQ(battle_view::TrainingGuideTextX(0, 200), 1048);
+}
+
+}  // namespace
