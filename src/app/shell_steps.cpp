@@ -68,7 +68,9 @@
 #include "platform/window.h"
 #include "scene/credit_service.h"
 #include "app/text_services.h"
+#include "save/chara_result.h"
 #include "save/play_records.h"
+#include "save/player_result.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 
@@ -229,6 +231,10 @@ void LoadGameDataTables() {
   BgList_Load();
   // The characters by number, with their display names.
   BtlCharaTbl_Init();
+  // The save data's matchup chart counts the characters the table holds.
+  save::CharaResult_MarkRowsFromCharaTable();
+  // The grade points a game's start and a versus match bring.
+  PlayBonusTable_Load();
   // Their colour bars for the selection screens' swatches.
   battle_view::CharaColorBar_LoadAll();
   core::GetUtf8TextData().table.LoadUtf8Table();
