@@ -51,7 +51,7 @@ void AnnGet(const uint8_t*& in, int32_t* v) {
 
 template <class Fn>
 void AnnRoundWords(CBtlAnnounce_Round& a, Fn fn) {
-  for (int32_t* w : {&a.kind, &a.rounds_to_win, &a.reserved[0], &a.reserved[1], &a.active, &a.called, &a.intro_stage,
+  for (int32_t* w : {&a.kind, &a.rounds_to_win, &a.marks_hidden, &a.reserved, &a.active, &a.called, &a.intro_stage,
                      &a.version_stage, &a.frame, &a.lesson_mode, &a.call_frame, &a.end_frame})
     fn(w);
 }
@@ -157,6 +157,7 @@ void CBtlAnnounce_Round::Reset() {
   has_holder = 1;
   active = called = frame = 0;
   intro_stage = version_stage = lesson_mode = 0;
+  marks_hidden = 0;
 }
 
 int32_t CBtlAnnounce_Round::Build() {
@@ -221,6 +222,11 @@ void CBtlAnnounce_Round::SkipIntro() {
   for (int32_t step = 0; step < kAnnSkipIntroSteps && frame <= kRoundCallIntroFrames; ++step) {
     if (Update() == 0) break;
   }
+}
+
+void CBtlAnnounce_Round::HideRecordingMarks() {
+  if (IsFirstCall()) marks_hidden = 1;
+  SkipIntro();
 }
 
 // ---- the battle's announcers -------------------------------------------------

@@ -89,7 +89,10 @@ struct CBtlAnnounce_Round {
   int32_t has_holder = 0;
   int32_t kind = 0;
   int32_t rounds_to_win = -1;
-  int32_t reserved[2] = {};
+  // 1 once the first call's recording marks were hidden (the view hides
+  // them); then a reserved word.
+  int32_t marks_hidden = 0;
+  int32_t reserved = 0;
   int32_t active = 0;
   int32_t called = 0;         // 1 once the frame reached the call frame
   int32_t intro_stage = 0;    // 1 past the intro, 100 once the call may go on, 255 without a call
@@ -111,6 +114,10 @@ struct CBtlAnnounce_Round {
   // intro; stops early when the call goes inactive (it would count no
   // further frames).
   void SkipIntro();
+  // For a first call: its recording marks are hidden (marks_hidden), then
+  // the intro is skipped (SkipIntro). A battle that does not show the first
+  // round's recording phase goes straight to the call.
+  void HideRecordingMarks();
 };
 
 struct BtlAnnouncers {

@@ -11,6 +11,7 @@
 #include "battle/chara_data.h"
 #include "battle/cutin_blackout.h"
 #include "battle/presentation_queries.h"
+#include "battle/replay_recorder.h"
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
 #include "battle/score_bonus_list.h"
@@ -309,7 +310,16 @@ void StepNextAction() {
 void StepHandOver() {
   BtlResultRecord& r = R();
   if (Waiting() || !BtlFade_IsDone()) return;
-  if (r.next_action == kNextRound) {
+  if (r.next_action == kNextRound && ReplayRec_TakeOverActive()) {
+    // A player who took over a side of the replay plays the round again
+    // from its start instead of moving on.
+    ReplayRec_ResetRoundState();
+    g_round_end_action = kNextRound;
+  } else if (r.next_action == kNextRound && !CReplayRecorder::NextRound()) {
+    // The replay has no further round: its match ends here.
+    r.next_action = kNextMatchOver;
+    g_round_end_action = kNextMatchOver;
+  } else if (r.next_action == kNextRound) {
     SceneEntryCode = 1;
     r.next_action = kNextReentry;
     g_round_end_action = kNextReentry;

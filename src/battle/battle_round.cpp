@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "battle/attack_catch.h"
 #include "battle/battle_finish.h"
@@ -178,7 +179,8 @@ void BtlRound_SetLastMatchClock(const int32_t* fields) {
   for (int32_t i = 0; i < 6; ++i) g_clock[i] = fields != nullptr ? fields[i] : 0;
 }
 
-void BtlRound_WriteLastMatch(int32_t, int32_t, int32_t winner) {
+void StampLocalDateTime(char* date, size_t size) {
+  if (date == nullptr || size == 0) return;
   int32_t now[6];
   if (g_clock_set) {
     std::copy(g_clock, g_clock + 6, now);
@@ -188,12 +190,17 @@ void BtlRound_WriteLastMatch(int32_t, int32_t, int32_t winner) {
     const int32_t fields[6] = {clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second};
     std::copy(fields, fields + 6, now);
   }
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", now[0], now[1], now[2], now[3], now[4],
+                              now[5]);
+  date[0] = '\0';
+  if (n == 14 && size > 14) std::memcpy(date, text, 15);
+}
+
+void BtlRound_WriteLastMatch(int32_t, int32_t, int32_t winner) {
   for (int32_t i = 0; i < 2; ++i) {
     BtlLastMatch& m = g_BtlLastMatch[i];
-    // Each field kept to its width, so a stray clock cannot run past the text.
-    std::snprintf(m.date, sizeof(m.date), "%04d%02d%02d%02d%02d%02d", std::clamp(now[0], 0, 9999),
-                  std::clamp(now[1], 0, 99), std::clamp(now[2], 0, 99), std::clamp(now[3], 0, 99),
-                  std::clamp(now[4], 0, 99), std::clamp(now[5], 0, 99));
+    StampLocalDateTime(m.date, sizeof(m.date));
     m.result = winner != 0 && winner != 1 ? 2 : i == winner ? 0 : 1;
     m.own_points = g_BtlSideRating[i].points;
     m.opponent_points = m.opponent_word == -1 ? -1 : g_BtlSideRating[1 - i].points;

@@ -85,6 +85,10 @@ extern BtlLastMatch g_BtlLastMatch[2];
 // hour, minute, second. Reads the wall clock unless a test has set it; it
 // never reaches the battle's state.
 void BtlRound_SetLastMatchClock(const int32_t* fields);
+// Writes that local time into a record's date text as "%04d%02d%02d%02d%02d%02d"
+// (at most size - 1 characters); a time that does not make exactly 14
+// characters leaves the text empty instead of a misleading date.
+void StampLocalDateTime(char* date, size_t size);
 // Fills both records: result 2 without a winner (`winner` not 0 or 1), else
 // 0 for the winner and 1 for the other; the points from the rating record.
 void BtlRound_WriteLastMatch(int32_t char0, int32_t char1, int32_t winner);

@@ -18,6 +18,8 @@
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp_state.h"
 #include "battle/move_phase.h"
+#include "battle/replay_recorder.h"
+#include "battle/replay_seek.h"
 #include "battle/round_timer.h"
 #include "battle/score_calc.h"
 #include "battle/side_block.h"
@@ -242,6 +244,10 @@ void BtlStart_SetDummySetting(int32_t setting) {
 void BtlStart_Setup(bool next_round) {
   ResetBattleWideState(next_round);
   if (next_round) BtlRound_SetUpNextRound();
+  // The replay's round starts once the round's win marks are settled: it
+  // keeps them (recording) or puts them back (playing), and seeds the
+  // round's generators before anything of the round draws from them.
+  Replay_BeginRound();
   // Outside training the fighters start from the standard places.
   if (!IsPracticeSetUp()) g_BtlStartWords = BtlStartWords{};
   Btl_MoveAllToStartPosition();
@@ -249,6 +255,8 @@ void BtlStart_Setup(bool next_round) {
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) Chara_UpdateFacing(&p);
   }
+  // A replay's seeks and restart point belong to the battle they were made in.
+  ReplaySeek_Reset();
 }
 
 void BtlStart_InitRound() {

@@ -418,15 +418,38 @@ void LoadInputState(BtlStateReader& r, bool commit) {
 
 // ---- 24: the replay input ----
 
+// The recorder's mode word, then its replay; a round's seeds and start
+// travel with its input logs. Without rounds (a battle not recorded) the
+// block is its four words.
+void SaveReplayRoundStart(BtlStateWriter& w, const ReplayRoundStart& start) {
+  w.I32(start.round_flag);
+  for (const ReplaySideStart& side : start.sides) {
+    w.I32(side.win_count);
+    for (int32_t mark : side.marks) w.I32(mark);
+    w.U32(side.flags);
+  }
+  for (int32_t sp : start.sp_values) w.I32(sp);
+}
+
+void LoadReplayRoundStart(BtlStateReader& r, ReplayRoundStart* start) {
+  start->round_flag = r.I32();
+  for (ReplaySideStart& side : start->sides) {
+    side.win_count = r.I32();
+    for (int32_t& mark : side.marks) mark = r.I32();
+    side.flags = r.U32();
+  }
+  for (int32_t& sp : start->sp_values) sp = r.I32();
+}
+
 void SaveReplayInput(BtlStateWriter& w) {
   const ReplayInputData& d = g_ReplayInput;
-  w.I32(d.mode);
+  w.I32(g_BtlSessionWords.replay_mode);
   w.I32(d.recording);
   w.I32(d.current_round);
   w.U32(static_cast<uint32_t>(d.rounds.size()));
   for (const ReplayRound& round : d.rounds) {
-    w.U8(round.end_bytes[0]);
-    w.U8(round.end_bytes[1]);
+    for (uint32_t word : round.words) w.U32(word);
+    SaveReplayRoundStart(w, round.start);
     w.I32(round.frame_counter);
     for (const ReplayInputStream& s : round.streams) {
       w.U32(static_cast<uint32_t>(s.entries.size()));
@@ -441,15 +464,16 @@ void SaveReplayInput(BtlStateWriter& w) {
 
 void LoadReplayInput(BtlStateReader& r, bool commit) {
   ReplayInputData d;
-  d.mode = r.I32();
+  const int32_t mode = r.I32();
   d.recording = r.I32();
   d.current_round = r.I32();
-  // A round takes at least its two end bytes, its counter and four empty
+  // A round takes at least its words, its start, its counter and four empty
   // streams (28 bytes each).
-  d.rounds.resize(r.Count(6 + 4 * 28));
+  constexpr size_t kRoundStartBytes = 4 + 2 * 48 + 16;
+  d.rounds.resize(r.Count(4 * kReplayRecordWords + kRoundStartBytes + 4 + 4 * 28));
   for (ReplayRound& round : d.rounds) {
-    round.end_bytes[0] = r.U8();
-    round.end_bytes[1] = r.U8();
+    for (uint32_t& word : round.words) word = r.U32();
+    LoadReplayRoundStart(r, &round.start);
     round.frame_counter = r.I32();
     for (ReplayInputStream& s : round.streams) {
       s.entries.resize(r.Count(1));
@@ -460,7 +484,10 @@ void LoadReplayInput(BtlStateReader& r, bool commit) {
       }
     }
   }
-  if (commit && r.ok()) g_ReplayInput = std::move(d);
+  if (commit && r.ok()) {
+    g_BtlSessionWords.replay_mode = mode;
+    g_ReplayInput = std::move(d);
+  }
 }
 
 // ---- 28: the direction tables ----

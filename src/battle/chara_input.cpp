@@ -5,6 +5,7 @@
 
 #include "battle/battle_words.h"
 #include "battle/input_log.h"
+#include "battle/replay_recorder.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "input/keyboard_key_states.h"
@@ -422,21 +423,32 @@ void InputRle_Push(ReplayInputStream* s, uint8_t byte) {
 void ReplayInput_Record(CHARA_DATA* object, int32_t slot) {
   if (object == nullptr || slot < 0 || slot > 3) return;
   ReplayInputData& r = g_ReplayInput;
-  if (r.mode == 1) {
-    const uint32_t w0 = InputRecord_Word(object->input_a, 0);
-    const uint8_t byte = ReplayInputByte(static_cast<int32_t>(w0 >> 24), w0);
-    if (r.recording != 0 && g_BattleInput.round_state >= 2 && r.current_round >= 0) {
-      while (static_cast<int32_t>(r.rounds.size()) <= r.current_round) r.rounds.emplace_back();
-      InputRle_Push(&r.rounds[static_cast<size_t>(r.current_round)].streams[slot], byte);
-    }
-  } else if (r.mode == 2 && g_BattleInput.round_state >= 2) {
-    if (g_TrainingRec.second_buffer_active != 0 && (slot == g_TrainingRec.side || g_TrainingRec.side_flag != 0)) return;
-    uint8_t byte = 0;
-    if (r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size())) {
-      byte = r.rounds[static_cast<size_t>(r.current_round)].streams[slot].PlaybackByte();
-    }
-    InputRecord_SetWord(object->input_a, 0, uint32_t{static_cast<uint8_t>(byte / 16)} << 24 | (byte & 15u));
+  if (g_BtlSessionWords.replay_mode != kReplayModeRecord) return;
+  const uint32_t w0 = InputRecord_Word(object->input_a, 0);
+  const uint8_t byte = ReplayInputByte(static_cast<int32_t>(w0 >> 24), w0);
+  if (r.recording != 0 && g_BattleInput.round_state != 0 && r.current_round >= 0) {
+    while (static_cast<int32_t>(r.rounds.size()) <= r.current_round) r.rounds.emplace_back();
+    InputRle_Push(&r.rounds[static_cast<size_t>(r.current_round)].streams[slot], byte);
   }
+}
+
+bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons) {
+  if (slot < 0 || slot > 3 || g_BtlSessionWords.replay_mode != kReplayModePlayback || g_BattleInput.round_state == 0) {
+    return false;
+  }
+  // A player who took over a side keeps the pad (both sides once the
+  // take-over plays its recording back on the other).
+  if (g_TrainingRec.second_buffer_active != 0 && (slot == g_TrainingRec.side || g_TrainingRec.side_flag != 0)) {
+    return false;
+  }
+  const ReplayInputData& r = g_ReplayInput;
+  uint8_t byte = 0;
+  if (r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size())) {
+    byte = r.rounds[static_cast<size_t>(r.current_round)].streams[slot].PlaybackByte();
+  }
+  *direction = byte >> 4;
+  *buttons = byte & 15;
+  return true;
 }
 
 void ReplayInput_StepPlayback() {
@@ -484,6 +496,9 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
         Input_ReadSide(&word, side, body->muki != 0);
         dir = static_cast<int32_t>(word >> 24);
         buttons = static_cast<int32_t>(word & 15u);
+        // A replay that plays back stands in for the pad, before the input
+        // record works out what was pushed and released.
+        ReplayInput_Play(body->player_no, &dir, &buttons);
       }
       InputRecord_SetDirection(body->input_a, dir);
       InputRecord_SetButtons(body->input_a, static_cast<uint32_t>(buttons));
@@ -495,7 +510,12 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
     }
     InputHistory_Push(body, 0);
   }
-  if (g_BattleInput.round_state != 0) TrainingRec_RecordStep();
+  // Every fighter's input of the frame is in: the replay moves on a frame
+  // (the replay records and plays exactly the frames input is handed out).
+  if (g_BattleInput.round_state != 0) {
+    TrainingRec_RecordStep();
+    ReplayRec_StepFrame();
+  }
 }
 
 void ResetCharaInputState() {

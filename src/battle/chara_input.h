@@ -151,13 +151,35 @@ struct ReplayInputStream {
   uint8_t PlaybackByte() const;
 };
 void InputRle_Push(ReplayInputStream* stream, uint8_t byte);
+// What a round starts from beyond its seeds: the values that carry over
+// from the rounds before (replay_recorder.h).
+struct ReplaySideStart {
+  int32_t win_count = 0;
+  int32_t marks[10] = {};
+  // Bit 31 marks the word as written; bit 0 the side's match point, bit 1
+  // the other side's match point as the side saw it.
+  uint32_t flags = 0;
+};
+struct ReplayRoundStart {
+  int32_t round_flag = 0;  // 1 for a round after the match's first
+  ReplaySideStart sides[2];
+  int32_t sp_values[4] = {};  // fighters 0 to 3's SP gauges
+};
+inline constexpr int32_t kReplayRecordWords = 35;
+inline constexpr int32_t kReplayRoundSeeds = 11;
 struct ReplayRound {
-  uint8_t end_bytes[2] = {255, 255};
+  // Words 0 to 10 the round's seeds; 33 and 34 reserved as 255.
+  uint32_t words[kReplayRecordWords] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255};
+  ReplayRoundStart start;
   int32_t frame_counter = 0;
   ReplayInputStream streams[4];
 };
+// The replay the recorder (replay_recorder.h) records or plays; its mode is
+// the battle's replay mode word (g_BtlSessionWords.replay_mode).
 struct ReplayInputData {
-  int32_t mode = 0;       // 1 record, 2 playback
+  // 1 while inputs may be recorded: a recording starts with it
+  // (CReplayRecorder::ClearRounds), a round past the recorder's limit ends it.
   int32_t recording = 0;
   int32_t current_round = 0;
   std::vector<ReplayRound> rounds;
@@ -166,7 +188,13 @@ extern ReplayInputData g_ReplayInput;
 inline uint8_t ReplayInputByte(int32_t direction, uint32_t buttons) {
   return static_cast<uint8_t>((buttons & 15u) | static_cast<uint32_t>(direction) << 4);
 }
+// Recording: the fighter's input byte of the frame joins log `slot` (its
+// player number, 0 to 3; others are ignored).
 void ReplayInput_Record(CHARA_DATA* object, int32_t slot);
+// Playing back: the frame's direction and buttons of log `slot` replace the
+// pad's (neutral past the log's end or without the round); false (nothing
+// replaced) outside playback and for a side a player has taken over.
+bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons);
 void ReplayInput_StepPlayback();
 
 // ---- distribution ----

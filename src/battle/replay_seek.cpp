@@ -67,4 +67,13 @@ bool ReplaySeek_ApplyPendingRestart() {
 
 void ReplaySeek_ClearSnapshot() { g_BtlReplayRestartPoint = BtlReplayRestartPoint{}; }
 
+void ReplaySeek_Reset() {
+  BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  seek.seek_fast = seek.seek_pause = 0;
+  seek.pending_seeks = 0;
+  seek.frame = 0;
+  seek.restart_pending = 0;
+  ReplaySeek_ClearSnapshot();
+}
+
 }  // namespace battle

@@ -39,5 +39,9 @@ void ReplaySeek_RequestRoundRestart();
 bool ReplaySeek_ApplyPendingRestart();
 // Forgets the restart point (the battle's reset).
 void ReplaySeek_ClearSnapshot();
+// The battle's creation: no seek running or asked for, the replay's frame
+// 0, no restart asked for and no restart point kept (the playback kind
+// stays: the playback's set-up chose it).
+void ReplaySeek_Reset();
 
 }  // namespace battle

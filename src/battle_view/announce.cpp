@@ -355,6 +355,14 @@ void CBtlAnnounce::StartRoundCall() {
 void CBtlAnnounce::Follow(const BtlAnnouncers& a) {
   const CBtlAnnounce_Round& r = a.round;
   if (AnnNeedsBuild(round_, r.frame, r.kind, r.rounds_to_win, r.has_holder)) BuildRound(r);
+  // The battle skipped the first round's recording phase: its marks stay
+  // out of sight.
+  if (r.marks_hidden != 0) {
+    for (const char* name : {"REC_CALL", "REC_CALL_T"}) {
+      const int32_t i = round_.set.FindIndex(name);
+      if (i >= 0) PaniSet_SetVisible(&round_.set, i, false);
+    }
+  }
   const bool first = r.IsFirstCall();
   AnnCatchUp(round_, r.frame, [&](int32_t frame) {
     if (first && r.version_stage == 100 && frame == r.call_frame - 1) StartRoundCall();

@@ -46,10 +46,4 @@ int32_t Replay_StepRound(int32_t n) {
   return count;
 }
 
-int32_t ReplayRec_ResetRoundState() {
-  const int32_t was = g_BtlReplaySeek.restart_pending != 0 ? 1 : 0;
-  ReplaySeek_RequestRoundRestart();
-  return was;
-}
-
 }  // namespace replay

@@ -1,7 +1,8 @@
 // Public header of src/replay (namespace replay): the replay player's
 // controls that the pause menu's decisions reach while a recorded battle
-// plays back: back to the start of the playback, another round, the
-// playing round again.
+// plays back: back to the start of the playback, another round. The
+// playing round again is the recorder's (battle/replay_recorder.h,
+// ReplayRec_ResetRoundState).
 //
 // A round played back starts from the state the battle kept on its first
 // frame (battle/replay_seek.h), so going to another round asks the battle
@@ -22,9 +23,5 @@ void ReplayPlayer_Reset();
 // it (its read positions from its start, the battle set up again for it);
 // nothing otherwise. Returns the replay's round count.
 int32_t Replay_StepRound(int32_t n);
-// The playing round starts again from its first frame (the battle puts its
-// kept state back before its next step). Returns whether a restart was
-// already asked for.
-int32_t ReplayRec_ResetRoundState();
 
 }  // namespace replay

@@ -7,7 +7,7 @@
 #include "battle/net_battle.h"
 #include "online/online_state.h"
 #include "save/play_records.h"
-#include "save/replay_recorder.h"
+#include "battle/replay_recorder.h"
 #include "scene/scene_control.h"
 #include "storefront/steam_achievements.h"
 
@@ -231,7 +231,7 @@ int32_t AchievementQueue_LoadState(const uint8_t* in, size_t available) {
 
 bool AchievementChangesDeferred() {
   if (g_SceneControl.scene_no != scene_no::kBattle) return false;
-  return ReplayRecorder_IsRecording() || online::NetSessionRunning != 0 || NetBattle_SessionActive();
+  return ReplayRec_IsRecording() || online::NetSessionRunning != 0 || NetBattle_SessionActive();
 }
 
 void UnlockAchievement(int32_t n) {

@@ -6,6 +6,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
+#include "battle/replay_recorder.h"
 #include "core/battle_setting.h"
 #include "input/pad_input.h"
 #include "menus/menus.h"
@@ -44,7 +45,7 @@ void StartTakeOver() {
   g_TrainingRec.second_buffer_active = 1;
   InputLog& log = InputLog_Get(kInputLogAssist);
   log.state = kInputLogRecording;
-  InputLog_BeginSegment(kInputLogAssist, 0);
+  InputLog_BeginSegment(kInputLogAssist, Replay_GetCurrentSegment());
   log.counting = 1;
 }
 
@@ -165,7 +166,7 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
       break;
     case kMenuCodeTakeOverRetry:
     case kMenuCodeTakeOverPlusRetry:
-      replay::ReplayRec_ResetRoundState();
+      ReplayRec_ResetRoundState();
       break;
     default:
       break;

@@ -761,7 +761,6 @@ TEST_F(BattleProcTest, AReplaysRoundRestartsFromItsFirstFrame) {
   Enter();
   g_BtlSessionWords.replay_mode = kReplayModePlayback;
   g_ReplayInput = ReplayInputData{};
-  g_ReplayInput.mode = 2;
   g_ReplayInput.rounds.resize(2);
   g_ReplayInput.current_round = 0;
   BattleScene_Update();

@@ -497,12 +497,12 @@ std::vector<StateBlock> StatefulBlocks() {
       {"network status", [] { g_host.net[1] = 44; }, [] { return Raw(g_host.net); }, true},
       {"replay input",
        [] {
-         g_ReplayInput.mode = 1;
+         g_BtlSessionWords.replay_mode = kReplayModeRecord;
          g_ReplayInput.rounds.resize(1);
          InputRle_Push(&g_ReplayInput.rounds[0].streams[0], 0x12);
        },
        [] {
-         std::string s = std::to_string(g_ReplayInput.mode) + "/" + std::to_string(g_ReplayInput.rounds.size());
+         std::string s = std::to_string(g_BtlSessionWords.replay_mode) + "/" + std::to_string(g_ReplayInput.rounds.size());
          for (const ReplayRound& r : g_ReplayInput.rounds) {
            for (const ReplayInputStream& st : r.streams) s += std::string(st.entries.begin(), st.entries.end()) + ";";
          }

@@ -878,4 +878,31 @@ TEST(RoundFlowMatch, BestOfThreeFromAnInputFileEndsWithItsWinnerEveryTime) {
   EXPECT_EQ(second.states, first.states);
 }
 
+// The last-match record's date: the local time as fourteen digits; a clock
+// that does not fit them (a five-digit year) leaves the text empty rather
+// than cut, and a text too short for the date stays empty.
+TEST(LastMatchDate, TheDateIsFourteenDigitsOrNothing) {
+  struct Case {
+    int32_t clock[6];
+    const char* date;
+  } cases[] = {{{2026, 12, 15, 20, 40, 5}, "20261215204005"},
+               {{999, 1, 2, 3, 4, 5}, "09990102030405"},
+               {{12026, 12, 15, 20, 40, 5}, ""},
+               {{2026, 123, 15, 20, 40, 5}, ""}};
+  for (const Case& c : cases) {
+    BtlRound_SetLastMatchClock(c.clock);
+    char date[16] = "x";
+    StampLocalDateTime(date, sizeof date);
+    EXPECT_STREQ(date, c.date) << c.clock[0] << "/" << c.clock[1];
+  }
+  BtlRound_SetLastMatchClock(cases[0].clock);
+  char small[14] = "x";
+  StampLocalDateTime(small, sizeof small);
+  EXPECT_STREQ(small, "");
+  BtlRound_SetLastMatchClock(nullptr);
+  char now[16] = {};
+  StampLocalDateTime(now, sizeof now);
+  EXPECT_EQ(std::string(now).size(), 14u) << "the wall clock";
+}
+
 }  // namespace

@@ -146,6 +146,32 @@ TEST_F(Announcers, SkipIntroStopsWhenTheCallGoesOff) {
   EXPECT_EQ(A().round.frame, 91);
 }
 
+// A battle that skips the first round's recording phase hides the
+// recording marks and is past the intro at once; a later round's call has
+// no marks to hide and only skips.
+TEST_F(Announcers, HidingTheRecordingMarksSkipsTheFirstRoundsIntro) {
+  StartRound(0);
+  g_BtlAnnounce.Follow(A());
+  const auto rec_view = [&](const char* name) {
+    const scene::CPaniData_Anime* a = g_BtlAnnounce.Round().set.FindByName(name);
+    return a == nullptr ? -1 : a->GetView();
+  };
+  ASSERT_EQ(rec_view("REC_CALL"), 1) << "a first call shows its recording marks";
+  A().round.HideRecordingMarks();
+  EXPECT_EQ(A().round.marks_hidden, 1);
+  EXPECT_EQ(A().round.frame, 91);
+  g_BtlAnnounce.Follow(A());
+  EXPECT_EQ(rec_view("REC_CALL"), 0);
+  EXPECT_EQ(rec_view("REC_CALL_T"), 0);
+  BtlAnnounce_Step();
+  EXPECT_EQ(A().round.version_stage, 100) << "the call starts with the next step";
+  BtlAnnounce_Reset();
+  EXPECT_EQ(A().round.marks_hidden, 0) << "the next round shows them again";
+  StartRound(1);
+  A().round.HideRecordingMarks();
+  EXPECT_EQ(A().round.marks_hidden, 0);
+}
+
 TEST_F(Announcers, RoundKindFollowsTheMatch) {
   RoundCallContext c;
   c.round_index = 2;

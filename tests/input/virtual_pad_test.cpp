@@ -2,6 +2,7 @@
 // a battle's input recorded from a scripted pad and played back.
 #include <vector>
 
+#include "battle/battle_words.h"
 #include "core/mode_words.h"
 #include "input_fixture.h"
 
@@ -113,7 +114,7 @@ std::vector<int32_t> RunScriptedBattle(int32_t pad_id, bool playback) {
   fighter.Reset(0);
   fighter.input_history.ClearCommand();
   g_BattleInput.round_state = 2;
-  g_ReplayInput.mode = playback ? 2 : 1;
+  g_BtlSessionWords.replay_mode = playback ? kReplayModePlayback : kReplayModeRecord;
   g_ReplayInput.recording = 1;
   g_ReplayInput.current_round = 0;
   for (int frame = 0; frame < 400; ++frame) {
@@ -130,7 +131,6 @@ std::vector<int32_t> RunScriptedBattle(int32_t pad_id, bool playback) {
     Input_PackSides(0);
     PLAYER_DATA* bodies[1] = {&fighter};
     Input_DistributeToCharas(bodies, 1);
-    if (playback) ReplayInput_StepPlayback();
   }
   std::vector<int32_t> image;
   image.push_back(fighter.input_history.index);
@@ -165,6 +165,8 @@ TEST_F(VirtualPadTest, RecordedInputReplaysToTheSameHistory) {
   const std::vector<int32_t> again = RunScriptedBattle(id, false);
   EXPECT_EQ(again, recorded);
   EXPECT_EQ(g_ReplayInput.rounds[0].streams[0].entries, stream.entries);
+  g_ReplayInput = ReplayInputData{};
+  g_BtlSessionWords.replay_mode = 0;
 }
 
 }  // namespace

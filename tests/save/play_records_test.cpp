@@ -18,7 +18,7 @@
 #include "online/online_hooks.h"
 #include "online/online_state.h"
 #include "save/achievement_queue.h"
-#include "save/replay_recorder.h"
+#include "battle/replay_recorder.h"
 #include "save/sys_save_data.h"
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
@@ -63,7 +63,7 @@ class PlayRecordsTest : public ::testing::Test {
     BtlResult_Reset();
     ResetOnlineHooks();
     g_BtlSessionWords = BtlSessionWords{};
-    ReplayRecorder_Stop();
+    CReplayRecorder::Reset();
     ReleaseStore();  // a case that sets up again replaces its own store
     store_ = std::make_unique<storefront::Client>(std::make_unique<AwardListBackend>(&awards));
     ASSERT_TRUE(store_->Init(storefront::Config{}));
@@ -72,7 +72,7 @@ class PlayRecordsTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseStore();
-    ReplayRecorder_Stop();
+    CReplayRecorder::Reset();
     PlayRecordModes() = PlayRecordModeWords{};
     g_BtlPcInfo[0] = CBtlPcInfo{};
     g_BtlPcInfo[1] = CBtlPcInfo{};
@@ -289,7 +289,7 @@ TEST_F(PlayRecordsTest, SuppressedAchievementsAreNeverAwarded) {
 
 TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
   g_SceneControl.scene_no = 1;
-  ReplayRecorder_Start();
+  CReplayRecorder::StartRecording();
   UnlockAchievement(17);
   IncrementBattleActivity(7);
   SetBattleActivity(8, 40);
@@ -318,7 +318,7 @@ TEST_F(PlayRecordsTest, AwardsDuringARecordedBattleWaitSixtyFrames) {
   IncrementBattleActivity(10);
   EXPECT_EQ(BattleActivity_Get(10), 1);
   g_SceneControl.scene_no = 1;
-  ReplayRecorder_Stop();
+  CReplayRecorder::Reset();
   IncrementBattleActivity(10);
   EXPECT_EQ(BattleActivity_Get(10), 2);
   NetSessionRunning = 1;

@@ -1,0 +1,191 @@
+#include "battle/replay_recorder.h"
+
+#include <algorithm>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/input_log.h"
+#include "battle/rand_state.h"
+#include "battle/replay_seek.h"
+#include "battle/win_mark.h"
+#include "core/random.h"
+
+namespace battle {
+
+using namespace core;
+
+namespace {
+
+constexpr uint32_t kSideFlagsWritten = 0x80000000u;
+constexpr uint32_t kSideFlagMatchPoint = 1u;
+constexpr uint32_t kSideFlagOpponentMatchPoint = 2u;
+
+int32_t& RecorderMode() { return g_BtlSessionWords.replay_mode; }
+
+ReplayRound* CurrentRound() {
+  ReplayInputData& r = g_ReplayInput;
+  if (r.current_round < 0 || r.current_round >= static_cast<int32_t>(r.rounds.size())) return nullptr;
+  return &r.rounds[static_cast<size_t>(r.current_round)];
+}
+
+void RewindRound(ReplayRound& round) {
+  round.frame_counter = 0;
+  for (ReplayInputStream& s : round.streams) s.read_index = s.run_counter = s.played_frames = 0;
+}
+
+void TakeRoundStart(ReplayRoundStart& start) {
+  const CBtlWinMark& marks = Btl_GetWinMark();
+  start.round_flag = marks.rounds_played > 0 ? 1 : 0;
+  for (int32_t side = 0; side < 2; ++side) {
+    const WinMarkSlot& slot = marks.slots[side];
+    ReplaySideStart& s = start.sides[side];
+    s.win_count = std::clamp(slot.wins, 0, kWinMarkSlots);
+    std::fill(std::begin(s.marks), std::end(s.marks), 0);
+    std::copy(slot.kinds, slot.kinds + s.win_count, s.marks);
+    s.flags = kSideFlagsWritten;
+    if (slot.match_point != 0) s.flags |= kSideFlagMatchPoint;
+    if (slot.opponent_match_point != 0) s.flags |= kSideFlagOpponentMatchPoint;
+  }
+  for (int32_t k = 0; k < 4; ++k) start.sp_values[k] = g_PlayerData[k].sp_gauge.value;
+}
+
+void ApplySpGauges(const ReplayRoundStart& start) {
+  for (int32_t k = 0; k < 4; ++k) {
+    CBtlSpGauge& gauge = g_PlayerData[k].sp_gauge;
+    gauge.value = std::clamp(start.sp_values[k], 0, std::max(gauge.maximum, 0));
+  }
+}
+
+// The round's eleven generators: 0 to 9, then the master the battle draws
+// from. Generator 9 is shared with the window thread.
+void SeedRoundGenerators(const ReplayRound& round) {
+  for (int32_t k = 0; k < kRandGenCount; ++k) {
+    const int32_t seed = static_cast<int32_t>(round.words[k]);
+    if (k == 9) {
+      SharedRandGen_Seed(k, seed);
+    } else {
+      RandSeed(k, seed);
+    }
+  }
+  MasterRandSeed(static_cast<int32_t>(round.words[kRandGenCount]));
+}
+
+}  // namespace
+
+// ---- the recorder ----------------------------------------------------------------
+
+void CReplayRecorder::Reset() {
+  StopAndResetDisplays();
+  ClearRounds();
+}
+
+void CReplayRecorder::ClearRounds() {
+  ReplayInputData& r = g_ReplayInput;
+  r.recording = 1;
+  r.rounds.clear();
+  r.current_round = 0;
+}
+
+void CReplayRecorder::StopAndResetDisplays() { RecorderMode() = 0; }
+
+void CReplayRecorder::StartRecording() {
+  ClearRounds();
+  RecorderMode() = kReplayModeRecord;
+}
+
+bool CReplayRecorder::StartPlayback(const ReplayInputData& replay) {
+  if (replay.rounds.empty()) return false;
+  g_ReplayInput = replay;
+  g_ReplayInput.current_round = 0;
+  for (ReplayRound& round : g_ReplayInput.rounds) RewindRound(round);
+  RecorderMode() = kReplayModePlayback;
+  return true;
+}
+
+bool CReplayRecorder::NextRound() {
+  if (RecorderMode() == 0) return true;
+  ReplayInputData& r = g_ReplayInput;
+  ++r.current_round;
+  return !(RecorderMode() == kReplayModePlayback && r.current_round >= static_cast<int32_t>(r.rounds.size()));
+}
+
+bool ReplayRec_IsRecording() { return RecorderMode() == kReplayModeRecord; }
+bool ReplayRec_IsPlaying() { return RecorderMode() == kReplayModePlayback; }
+bool ReplayRec_IsActive() { return RecorderMode() != 0; }
+
+// ---- the round -------------------------------------------------------------------
+
+void Replay_BeginRound() {
+  ReplayInputData& r = g_ReplayInput;
+  if (RecorderMode() == kReplayModePlayback) {
+    ReplayRound* round = CurrentRound();
+    if (round == nullptr) return;
+    RewindRound(*round);
+    Replay_ApplyRoundStart();
+    SeedRoundGenerators(*round);
+  } else if (RecorderMode() == kReplayModeRecord) {
+    if (r.current_round < 0) return;
+    while (static_cast<int32_t>(r.rounds.size()) <= r.current_round) r.rounds.emplace_back();
+    ReplayRound& round = r.rounds[static_cast<size_t>(r.current_round)];
+    TakeRoundStart(round.start);
+    // The seeds come from the generator the battle has drawn from so far,
+    // so that every round of a match fights differently.
+    for (int32_t k = 0; k < kReplayRoundSeeds; ++k) round.words[k] = static_cast<uint32_t>(MasterRandStep());
+    SeedRoundGenerators(round);
+  }
+}
+
+bool Replay_ApplyRoundStart() {
+  const ReplayRound* round = CurrentRound();
+  if (round == nullptr) return false;
+  CBtlWinMark& marks = Btl_GetWinMark();
+  for (int32_t side = 0; side < 2; ++side) {
+    const ReplaySideStart& s = round->start.sides[side];
+    WinMarkSlot& slot = marks.slots[side];
+    slot.wins = slot.shown = std::clamp(s.win_count, 0, kWinMarkSlots);
+    std::fill(std::begin(slot.kinds), std::end(slot.kinds), 0);
+    std::copy(s.marks, s.marks + slot.wins, slot.kinds);
+    slot.match_point = (s.flags & kSideFlagMatchPoint) != 0 ? 1 : 0;
+    slot.opponent_match_point = (s.flags & kSideFlagOpponentMatchPoint) != 0 ? 1 : 0;
+  }
+  ApplySpGauges(round->start);
+  return true;
+}
+
+// ---- the frame -------------------------------------------------------------------
+
+void ReplayRec_StepFrame() {
+  ReplayInputData& r = g_ReplayInput;
+  if (RecorderMode() == kReplayModeRecord) {
+    if (r.recording != 0 && ReplayRec_GetCurrentRoundFrames() > kReplayMaxRoundFrames) r.recording = 0;
+  } else if (RecorderMode() == kReplayModePlayback) {
+    ReplayInput_StepPlayback();
+  }
+}
+
+int32_t ReplayRec_GetCurrentRoundFrames() {
+  const ReplayRound* round = CurrentRound();
+  if (round == nullptr) return 0;
+  int32_t frames = 0;
+  for (const ReplayInputStream& s : round->streams) frames = std::max(frames, s.recorded_frames);
+  return frames;
+}
+
+// ---- the replay's controls -----------------------------------------------------------
+
+int32_t ReplayRec_ResetRoundState() {
+  const int32_t was = g_BtlReplaySeek.restart_pending != 0 ? 1 : 0;
+  ReplaySeek_RequestRoundRestart();
+  return was;
+}
+
+bool ReplayRec_TakeOverActive() { return ReplayRec_IsPlaying() && g_TrainingRec.second_buffer_active != 0; }
+
+int32_t Replay_GetCurrentSegment() {
+  if (!ReplayRec_IsPlaying() || CurrentRound() == nullptr) return 0;
+  return std::min(g_ReplayInput.current_round, kInputLogSlots - 1);
+}
+
+}  // namespace battle
