@@ -68,6 +68,7 @@
 #include "platform/window.h"
 #include "scene/credit_service.h"
 #include "app/text_services.h"
+#include "content/content_catalogue.h"
 #include "save/play_records.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
@@ -229,6 +230,8 @@ void LoadGameDataTables() {
   BgList_Load();
   // The characters by number, with their display names.
   BtlCharaTbl_Init();
+  // The music titles the first round call of a match shows.
+  content::ContentCatalogue_LoadMusicList();
   // Their colour bars for the selection screens' swatches.
   battle_view::CharaColorBar_LoadAll();
   core::GetUtf8TextData().table.LoadUtf8Table();

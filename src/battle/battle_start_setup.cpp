@@ -2,6 +2,8 @@
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
@@ -240,15 +242,22 @@ void BtlStart_SetDummySetting(int32_t setting) {
 }
 
 void BtlStart_Setup(bool next_round) {
+  // Nothing the battle or round before started goes on sounding over this
+  // one (a KO call cut short by a fast re-entry, a voice of a state load).
+  if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
   ResetBattleWideState(next_round);
   if (next_round) BtlRound_SetUpNextRound();
-  // Outside training the fighters start from the standard places.
-  if (!IsPracticeSetUp()) g_BtlStartWords = BtlStartWords{};
+  // In training the menu's start position picks the placement; elsewhere
+  // the fighters start from the standard places.
+  BtlStart_SetDummySetting(BtlProc_ModeHost().TrainingDummySetting());
   Btl_MoveAllToStartPosition();
   Btl_PlaceAllAtStart(g_BtlStartWords.start_kind);
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) Chara_UpdateFacing(&p);
   }
+  // A battle starts running: a pause held over from the battle before (a
+  // pause menu's restart) ends with it.
+  Btl_ResetPauseState();
 }
 
 void BtlStart_InitRound() {

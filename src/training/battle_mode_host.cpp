@@ -147,6 +147,8 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
 
 void BattleModeHost::ResetTutorials() { tutorial::Tutorial_ResetAll(); }
 
+int32_t BattleModeHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
+
 BattleModeHost& ModeHost() {
   static BattleModeHost host;
   return host;

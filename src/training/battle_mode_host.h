@@ -27,6 +27,7 @@ class BattleModeHost : public battle::BtlModeHost {
   void ClosePauseMenu() override;
   void CarryOutMenuResult(int32_t code) override;
   void ResetTutorials() override;
+  int32_t TrainingDummySetting() override;
 };
 
 // The one host the shell hands in.
