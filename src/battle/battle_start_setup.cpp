@@ -114,6 +114,9 @@ void ResetBattleWideState(bool next_round) {
   BtlBlackOut_Reset();
   g_BtlStateWords.cutin_blackout = -1;
   g_BtlStateWords.std_switch = 0;
+  // A super's focus that a knock-out cut short does not hide the objects of
+  // the next round. Its side and kind are only read while it is on.
+  g_BtlDrawFocus.flag = 0;
   BattleInputState& in = g_BattleInput;
   in.round_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
   in.dir_hold_count = in.button_block_count = 0;

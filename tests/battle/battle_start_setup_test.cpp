@@ -164,7 +164,7 @@ namespace {
 
 // The set-up as a battle's creation runs it: the sounds of what came before
 // stop, the training menu's start position places the fighters (only in
-// training), and a pause left over ends.
+// training), and a pause or a super's focus left over ends.
 class StartSetupHosts : public BtlPresenter, public BtlModeHost {
  public:
   void StopSoundEffects() override { ++stops; }
@@ -198,6 +198,7 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
     g_BtlSetting.single_play_kind = c.kind;
     hosts.setting = c.setting;
     g_BtlHoldWords.pause_state = 100;
+    g_BtlDrawFocus = BtlDrawFocus{1, 0, 1};
     const int32_t stops = hosts.stops;
     BtlStart_Setup(false);
     EXPECT_EQ(hosts.stops, stops + 1) << c.mode;
@@ -206,6 +207,7 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
     EXPECT_EQ(g_PlayerData[0].pos_x, c.x0) << c.mode << " " << c.setting;
     EXPECT_EQ(g_PlayerData[1].pos_x, -c.x0) << c.mode << " " << c.setting;
     EXPECT_EQ(g_BtlHoldWords.pause_state, 0) << "the new battle runs";
+    EXPECT_EQ(g_BtlDrawFocus.flag, 0) << "no focus left on";
   }
   g_BtlSetting.game_mode = 0;
   g_BtlSetting.single_play_kind = kSinglePlayNormal;
