@@ -14,6 +14,7 @@
 #include "gfx/chara_shaders.h"
 #include "gfx/chara_textures.h"
 #include "gfx/draw_list.h"
+#include "gfx/fbx_render.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_lost_res.h"
 #include "gfx/dx_texture.h"
@@ -42,6 +43,8 @@ struct BenchBattleDevice {
     core::SetDataRoot(GAME_DATA_ROOT);
     gfx::SetGfxFileReader(core::ReadGameFileWhole);
     gfx::RegisterCharaShaders();
+    // The stage model draws through its effect, as start-up loads it.
+    gfx::CreateFbxShader();
     gfx::SetGfxFileReader(nullptr);
     gfx::InstallCharaTextureSeams();
     gfx::EnableMrv6TextureCache();
@@ -53,6 +56,7 @@ struct BenchBattleDevice {
     gfx::ResetMrv6TextureCache();
     gfx::RemoveCharaTextureSeams();
     gfx::ReleaseFrameDxEffTags();
+    gfx::ReleaseFbxShader();
     gfx::GetOffscreenDrawLayer().Release();
     gfx::ReleaseCompositeList();
     gfx::ReleaseScreenTargetSet();

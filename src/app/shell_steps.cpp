@@ -69,6 +69,7 @@
 #include "scene/credit_service.h"
 #include "app/text_services.h"
 #include "content/content_catalogue.h"
+#include "save/chara_result.h"
 #include "save/play_records.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
@@ -232,6 +233,8 @@ void LoadGameDataTables() {
   BtlCharaTbl_Init();
   // The music titles the first round call of a match shows.
   content::ContentCatalogue_LoadMusicList();
+  // The save data's matchup chart counts the characters the table holds.
+  save::CharaResult_MarkRowsFromCharaTable();
   // Their colour bars for the selection screens' swatches.
   battle_view::CharaColorBar_LoadAll();
   core::GetUtf8TextData().table.LoadUtf8Table();

@@ -26,6 +26,7 @@ using namespace core;
 namespace {
 
 int32_t g_round_end_action = -1;
+int32_t g_lesson_end_request = -1;
 
 // Sound effects of the "normal_se" list the finish plays.
 constexpr int32_t kSeKo = 90;
@@ -319,6 +320,38 @@ void StepHandOver() {
   r.winner_override = -1;
 }
 
+// The lesson's end talk (unless the player lost the round), then the
+// tutorial's all-cleared message when this lesson cleared the last of its
+// filter. The talk starts on the first step after the wait; the once flag
+// keeps a reloaded state from starting it again.
+void StepLessonEnd() {
+  BtlResultRecord& r = R();
+  if (Waiting()) return;
+  BtlModeHost& host = BtlProc_ModeHost();
+  if (r.main_lost == 0) {
+    if (r.once_flag != 0) {
+      r.once_flag = 0;
+      host.StartLessonEndTalk();
+    }
+    if (host.LessonTalkPlaying()) return;
+  }
+  if (Mode() == 4 && host.TakeAllLessonsCleared()) {
+    ChangeState(207);
+  } else {
+    ChangeState(205);
+  }
+}
+
+void StepAllCleared() {
+  BtlResultRecord& r = R();
+  BtlModeHost& host = BtlProc_ModeHost();
+  if (r.once_flag != 0) {
+    r.once_flag = 0;
+    host.OpenAllClearedMessage(MainSide());
+  }
+  if (!host.AllClearedMessageOpen()) ChangeState(205);
+}
+
 void StepFinishState() {
   BtlResultRecord& r = R();
   switch (r.finish_state) {
@@ -335,14 +368,16 @@ void StepFinishState() {
       StepStageResult();
       break;
     case 204:
-      // No lesson talk exists yet: the lesson's end goes straight on.
-      if (!Waiting()) ChangeState(205);
+      StepLessonEnd();
       break;
     case 205:
-      if (!Waiting()) ChangeState(206);
+      if (!Waiting()) {
+        g_lesson_end_request = MainSide() != 0 ? 1 : 0;
+        ChangeState(206);
+      }
       break;
     case 207:
-      ChangeState(205);
+      StepAllCleared();
       break;
     case 208:
       StepDecide();
@@ -411,6 +446,12 @@ int32_t BtlFinish_Update() {
 
 int32_t BtlRound_GetRoundEndAction() { return g_round_end_action; }
 void BtlRound_SetRoundEndAction(int32_t action) { g_round_end_action = action; }
+int32_t BtlRound_TakeLessonEndRequest() {
+  const int32_t request = g_lesson_end_request;
+  g_lesson_end_request = -1;
+  return request;
+}
+
 bool BtlRound_IsMatchOver() {
   return g_round_end_action == kNextMatchOver || g_round_end_action == kNextMatchOverNoWinner;
 }

@@ -45,6 +45,9 @@ int32_t BtlRound_GetRoundEndAction();
 void BtlRound_SetRoundEndAction(int32_t action);
 // True once the match is over (round-end action 1 or 2).
 bool BtlRound_IsMatchOver();
+// A lesson's end handed to the game-mode flow (state 205): the main side,
+// 1 when it is not side 0. Taking it answers it once (-1: none waits).
+int32_t BtlRound_TakeLessonEndRequest();
 
 // A side's main fighter's survival carry-over: life after the round's
 // bonuses (seconds left, at most 100, -1 without a limit) and its KO grade.

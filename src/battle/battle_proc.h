@@ -202,6 +202,17 @@ class BtlModeHost {
   // choice as last applied: 1 to 7 the placements, 10 the saved state's;
   // 0 none chosen).
   virtual int32_t TrainingDummySetting() { return 0; }
+  // A lesson's end (game modes 4 and 5, battle/battle_finish.h): its end
+  // talk is selected and, when the lesson has one, started; whether it still
+  // plays. Then, once every lesson of the tutorial menu's filter is cleared
+  // for the first time, the menu's all-cleared flag is set (true once), and
+  // the filter's message is shown to the side's pad (false when there is
+  // no dialog or no filter); whether it is still open.
+  virtual void StartLessonEndTalk() {}
+  virtual bool LessonTalkPlaying() { return false; }
+  virtual bool TakeAllLessonsCleared() { return false; }
+  virtual bool OpenAllClearedMessage(int32_t /*side*/) { return false; }
+  virtual bool AllClearedMessageOpen() { return false; }
 };
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();

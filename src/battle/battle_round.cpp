@@ -19,6 +19,7 @@
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
 #include "battle/side_block.h"
+#include "battle/stage_list.h"
 #include "battle/std_call.h"
 #include "battle/win_mark.h"
 #include "core/byte_order.h"
@@ -218,6 +219,14 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   hand_over.versus_challenge = g_BtlMatchWords.versus_challenge;
   hand_over.online = g_BtlSessionWords.online;
   hand_over.ranked = Net_IsRankMatch() ? 1 : 0;
+  hand_over.player_match = Net_IsPlayerMatch() ? 1 : 0;
+  hand_over.colour[0] = g_BtlPcInfo[0].colour;
+  hand_over.colour[1] = g_BtlPcInfo[1].colour;
+  hand_over.stage = BtlBg_GetCurrentIndex();
+  hand_over.music = BattleBgmNumber_Get();
+  hand_over.finish_kind = r.finish_kind;
+  hand_over.result_code = r.result_code;
+  hand_over.single_play_kind = g_BtlSetting.GetSinglePlayKind();
   BtlRound_ClearRatingWords();
   const bool versus = mode == 1 || mode == 2;
   // A ranked online match moves the players' rank points.
@@ -233,6 +242,7 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
         won.best_value = r.winner_chara < 0 ? won.chara_no : r.winner_chara;
       }
       g_BtlPcInfo[1 - w].best_counter = 0;
+      if (mode != 1) Btl_ClearSideTexts();
       if (!Net_IsRankMatch()) BtlRound_ComputeRankPoints(w);
       BtlRound_WriteLastMatch(chara0, chara1, w);
       if (w != g_BtlSetting.GetMainSide()) {
@@ -268,6 +278,7 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
     lost.vs_best_streak = std::max(lost.vs_best_streak, 0);
     if (g_BtlMatchWords.versus_challenge == 0) rollback::NetWaitStats_Record(w);
   }
+  hand_over.main_side = g_BtlSetting.GetMainSide();
   hand_over.mode_record_kind = g_mode_record_kind;
   hand_over.mode_record_side = g_mode_record_side;
   g_hand_over = hand_over;

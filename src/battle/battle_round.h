@@ -118,6 +118,20 @@ struct BtlMatchHandOver {
   // An online ranked match: the players count their matches against each
   // other's characters and their ratings moved.
   int32_t ranked = 0;
+  // A room's player match (online match kind 2), with what the room's
+  // result record keeps of it: both sides' colours, the stage and the music.
+  int32_t player_match = 0;
+  int32_t colour[2] = {0, 0};
+  int32_t stage = -1;
+  int32_t music = -1;
+  // How the match ended, for the credit service's hand-back: the finish
+  // kind of the last round, the result code, the single-play kind at the
+  // finish and the main side after the match (a challenger who won it
+  // took it over).
+  int32_t finish_kind = 0;
+  int32_t result_code = 0;
+  int32_t single_play_kind = -1;
+  int32_t main_side = 0;
 };
 // The number of rounds that ended since the last call (the count restarts).
 int32_t BtlRound_TakeRoundEnds();

@@ -486,6 +486,17 @@ void LoadDirTables(BtlStateReader& r, bool commit) {
   if (commit) DirTables_Load(at, 80);
 }
 
+// ---- 29: the global input record ----
+
+void SaveGlobalInputRecord(BtlStateWriter& w) {
+  if (uint8_t* at = w.Reserve(kGlobalInputRecordImageSize)) GlobalInputRecord_Save(at);
+}
+
+void LoadGlobalInputRecord(BtlStateReader& r, bool commit) {
+  const uint8_t* at = r.Take(kGlobalInputRecordImageSize);
+  if (at != nullptr && commit) GlobalInputRecord_Load(at);
+}
+
 // ---- 34: the battle random generator ----
 
 void SaveRandom(BtlStateWriter& w) {
@@ -609,6 +620,7 @@ const std::vector<Block>& Blocks() {
       {{26, "music fade", false, true}, SaveHost<26>, LoadHost<26>},
       {{27, "sound-effect fades", false, true}, SaveHost<27>, LoadHost<27>},
       {{28, "direction tables", false, false}, SaveDirTables, LoadDirTables},
+      {{29, "global input record", false, false}, SaveGlobalInputRecord, LoadGlobalInputRecord},
       {{30, "cut-in serial", false, false}, SaveCutInSerial, LoadCutInSerial},
       {{31, "slow motion", false, false}, SaveSlowMotion, LoadSlowMotion},
       {{32, "battle process", false, false}, SaveBattleProcess, LoadBattleProcess},

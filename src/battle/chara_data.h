@@ -238,11 +238,20 @@ struct InputHistory {
   void ClearCommand();  // index and count 0, first entry zero with 123456 in its first word
 };
 
-// A per-fighter training record: 21 words.
+// One stretch of unchanged input in a fighter's history, by the name the
+// state image's input blocks give it.
+using InputHistoryEntry = InputHistory::Entry;
+
+// A per-fighter training record: 21 words. It is the fighter's input word
+// group: two ten-word input records (the command snapshot now and the one
+// before it) and the group word, the frames since the last command.
 struct TrainRecord {
   int32_t words[21] = {};
   void Init();  // -1, nine zeros, -1, ten zeros
+  int32_t& groupWord() { return words[20]; }
+  int32_t groupWord() const { return words[20]; }
 };
+using InputWordGroup = TrainRecord;
 
 // An event that may erase effect objects.
 struct CharaEraseEvent {

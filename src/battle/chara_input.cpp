@@ -574,6 +574,12 @@ int32_t InputWordRecord_Load(int32_t words[10], const uint8_t* in) {
   return kInputWordRecordImageSize;
 }
 
+InputWordRecord g_GlobalInputRecord;
+
+int32_t GlobalInputRecord_Save(uint8_t* out) { return InputWordRecord_Save(g_GlobalInputRecord.words, out); }
+
+int32_t GlobalInputRecord_Load(const uint8_t* in) { return InputWordRecord_Load(g_GlobalInputRecord.words, in); }
+
 int32_t InputWordGroup_Save(const TrainRecord& g, uint8_t* out) {
   PutBe32(out, static_cast<uint32_t>(g.words[20]));
   InputWordRecord_Save(g.words, out + 4);

@@ -122,6 +122,16 @@ int32_t InputWordRecord_Save(const int32_t words[10], uint8_t* out);
 int32_t InputWordRecord_Load(int32_t words[10], const uint8_t* in);
 int32_t InputWordGroup_Save(const TrainRecord& g, uint8_t* out);
 int32_t InputWordGroup_Load(TrainRecord* g, const uint8_t* in);
+// The battle's one global ten-word input record: kept in the state image
+// beside the fighters' own records (40 bytes, big-endian) so that a load
+// restores it with them.
+struct InputWordRecord {
+  int32_t words[10] = {};
+};
+extern InputWordRecord g_GlobalInputRecord;
+inline constexpr int32_t kGlobalInputRecordImageSize = 40;
+int32_t GlobalInputRecord_Save(uint8_t* out);
+int32_t GlobalInputRecord_Load(const uint8_t* in);
 uint16_t HistoryHoldCounter(const InputHistory::Entry& e, int button);
 const InputHistory::Entry& InputHistory_Top(const PLAYER_DATA* fighter);
 // Entry n steps back from the top (0 = top).

@@ -169,7 +169,8 @@ void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const 
 
 void DrawScene(vrk::Device* d, CFbxExpHolder& h) {
   if (h.scene == nullptr || h.scene->nodes.empty()) return;
-  BindTarget(d);
+  // The caller bound and cleared the target: a second clear here cost a
+  // full-size colour and depth fill every frame for nothing.
   const uint32_t cull = h.cull == 1 ? vrk::kCullCw : h.cull == 2 ? vrk::kCullCcw : vrk::kCullNone;
   SetDrawStates(d, cull);
   SetTransform(d, vrk::kTransformView, h.view);

@@ -5,8 +5,10 @@
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "online/net_result.h"
+#include "save/chara_result.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
+#include "scene/credit_service.h"
 
 using namespace battle;
 
@@ -14,6 +16,8 @@ namespace match {
 
 namespace {
 
+// The play bonus of a won versus match.
+constexpr int32_t kGradeVersusWin = 1;
 constexpr int32_t kKindScore = 0;
 constexpr int32_t kKindTime = 1;
 constexpr int32_t kKindSurvival = 2;
@@ -38,20 +42,46 @@ void CountVersusMatch(const BtlMatchHandOver& m) {
 // other's characters, the session counters and the moved ratings; the
 // loser's profile leaves the session and the winner's is saved.
 void CountSessionMatch(const BtlMatchHandOver& m) {
-  for (int32_t side = 0; side < 2; ++side) {
-    CPlayerResult& p = save::GetProfileSlot(side).profile;
-    p.AddCharaCount(m.chara[side], m.chara[1 - side], m.winner == side ? 1 : 0);
+  scene::CAppCredit& credit = scene::GetAppCredit();
+  if (m.winner < 0) {
+    // A draw counts the pair without moving its shares.
+    save::GetCharaResult().AddMatchup(m.chara[0], m.chara[1], 0);
+    for (int32_t side = 0; side < 2; ++side)
+      save::GetProfileSlot(side).profile.AddCharaCount(m.chara[side], m.chara[1 - side], 0);
+    credit.SetStartBlock(1);
+    return;
   }
-  if (m.winner < 0) return;
   const int32_t w = m.winner;
+  save::GetCharaResult().AddMatchup(m.chara[w], m.chara[1 - w],
+                                    BtlRound_MatchupWeight(m.round_wins[w], m.round_wins[1 - w]));
   CPlayerResult& won = save::GetProfileSlot(w).profile;
   CPlayerResult& lost = save::GetProfileSlot(1 - w).profile;
+  won.AddGradePoints(kGradeVersusWin);
+  for (int32_t side = 0; side < 2; ++side)
+    save::GetProfileSlot(side).profile.AddCharaCount(m.chara[side], m.chara[1 - side], side == w ? 1 : 0);
   won.SetCharaCounter(m.chara[w], g_BtlPcInfo[w].best_counter);
   lost.SetCharaCounter(m.chara[1 - w], 0);
   won.SetCharaValueAndTotal(m.chara[w], g_BtlSideRating[w].points);
   lost.SetCharaValueAndTotal(m.chara[1 - w], g_BtlSideRating[1 - w].points);
   lost.in_use = 0;
   if (won.guest == 0) save::SavePlayerResult(w);
+  // The loser leaves the session; the winner's side may start at once.
+  credit.players[1 - w].Reset();
+  credit.SetStartBlock(0);
+}
+
+// The credit service after a decided match: a match that ended without a
+// decision keeps idle players from starting; any other end (a versus
+// session over, the main side beaten, a route or run complete) also lets go
+// the side that is not the main side when it is playing or counting down.
+// In the arcade-style training only a time-up ends the run.
+void HandBackCredit(const BtlMatchHandOver& m) {
+  constexpr int32_t kFinishTimeUp = 2;
+  if (m.game_mode == 0 && m.single_play_kind == core::kSinglePlayTrainingAC && m.finish_kind != kFinishTimeUp) return;
+  if (m.result_code == 0) return;
+  scene::CAppCredit& credit = scene::GetAppCredit();
+  if (m.result_code != 1) credit.EndOtherSide(m.main_side);
+  credit.SetStartBlock(1);
 }
 
 }  // namespace
@@ -118,10 +148,12 @@ int32_t RecordBattleResults() {
   if (!BtlMatch_TakeHandOver(&m)) return 0;
   if (m.game_mode == 1 || m.game_mode == 2) {
     if (m.online != 0) online::UpdateNetBattleSync(m.winner, m.chara[0], m.chara[1], m.first_finish);
+    if (m.online != 0 && m.player_match != 0) online::NetRoomResult_Record(m.chara, m.colour, m.stage, m.music);
     CountVersusMatch(m);
     if (m.versus_challenge != 0) CountSessionMatch(m);
   }
   if (m.mode_record_kind >= 0) AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind);
+  HandBackCredit(m);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "online/net_ping.h"
+#include "online/online_state.h"
 
 namespace online {
 
@@ -11,6 +12,7 @@ namespace {
 
 NetBattleSyncRecord g_sync;
 DelayNoticeHide g_hide;
+NetRoomResult g_room_result;
 // Bounded: a queue nobody sends from keeps only its newest messages.
 constexpr size_t kPeerQueueCapacity = 64;
 std::deque<PeerMessage> g_peer_queue;
@@ -26,6 +28,22 @@ void UpdateNetBattleSync(int32_t winner, int32_t chara0, int32_t chara1, int32_t
   g_sync.first_finish = first_finish != 0 ? 1 : 0;
   ++g_sync.reports;
 }
+
+const NetRoomResult& GetNetRoomResult() { return g_room_result; }
+
+bool NetRoomResult_Record(const int32_t chara[2], const int32_t colour[2], int32_t stage, int32_t music) {
+  if (g_NetRoom.member_count == 0 || g_NetRoom.member_ids[0] != g_NetRoom.local_member_id) return false;
+  for (int32_t i = 0; i < 2; ++i) {
+    g_room_result.chara[i] = chara[i];
+    g_room_result.colour[i] = colour[i];
+  }
+  g_room_result.stage = stage;
+  g_room_result.music = music;
+  ++g_room_result.written;
+  return true;
+}
+
+void NetRoomResult_Clear() { g_room_result = NetRoomResult{}; }
 
 const DelayNoticeHide& GetDelayNoticeHide() { return g_hide; }
 

@@ -33,6 +33,23 @@ struct NetBattleSyncRecord {
 const NetBattleSyncRecord& GetNetBattleSync();
 void UpdateNetBattleSync(int32_t winner, int32_t chara0, int32_t chara1, int32_t first_finish);
 
+// The room's result record: the last player match of the room, as the
+// room's first member keeps it for the room (both sides' character and
+// colour, the stage and the music it was fought with). Only the member at
+// the head of the room's member list writes it.
+struct NetRoomResult {
+  int32_t chara[2] = {-1, -1};
+  int32_t colour[2] = {0, 0};
+  int32_t stage = -1;
+  int32_t music = -1;
+  int32_t written = 0;  // matches recorded since the start
+};
+const NetRoomResult& GetNetRoomResult();
+// Records a finished player match when the local member heads a non-empty
+// member list; false (nothing written) otherwise.
+bool NetRoomResult_Record(const int32_t chara[2], const int32_t colour[2], int32_t stage, int32_t music);
+void NetRoomResult_Clear();
+
 // The frame-delay notice of a matchmaking battle can be put away: holding
 // any button for 45 frames in a row hides it for the rest of the session
 // and tells the peer (message 163). Counted only while the larger of the

@@ -179,7 +179,6 @@ in vec4 v_specular;
 in vec2 v_uv;
 uniform sampler2D vrk_tex0;
 uniform int vrk_hasTex0;
-uniform int vrk_alphaTest;
 uniform int vrk_alphaRef;
 uniform int vrk_alphaFunc;
 uniform int vrk_specular;
@@ -201,23 +200,26 @@ const char* const kPixelDefaultMain = R"(
 vec4 PixelMain() { return vrk_Stage0(); }
 )";
 
+// The alpha test is built into a program only when a draw asks for it (see
+// AlphaTestedProgram): on the software rasteriser a `discard` the shader
+// can reach, even behind a uniform that is off, costs every pixel of every
+// draw about a fifth of its time. The comparison is one mask test instead
+// of a switch for the same reason; the functions' numbers minus one are
+// their pass bits (less, equal, greater), and unknown ones pass.
 const char* const kPixelEpilogue = R"(
+#ifdef VRK_ALPHA_TEST
 bool vrk_AlphaPasses(float alpha) {
   int a = int(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
-  switch (vrk_alphaFunc) {
-    case 1: return false;
-    case 2: return a < vrk_alphaRef;
-    case 3: return a == vrk_alphaRef;
-    case 4: return a <= vrk_alphaRef;
-    case 5: return a > vrk_alphaRef;
-    case 6: return a != vrk_alphaRef;
-    case 7: return a >= vrk_alphaRef;
-    default: return true;
-  }
+  int pass_bits = (vrk_alphaFunc >= 1 && vrk_alphaFunc <= 8) ? vrk_alphaFunc - 1 : 7;
+  int which = a < vrk_alphaRef ? 1 : (a == vrk_alphaRef ? 2 : 4);
+  return (pass_bits & which) != 0;
 }
+#endif
 void main() {
   vec4 c = PixelMain();
-  if (vrk_alphaTest != 0 && !vrk_AlphaPasses(c.a)) discard;
+#ifdef VRK_ALPHA_TEST
+  if (!vrk_AlphaPasses(c.a)) discard;
+#endif
   o_colour = c;
 }
 )";
@@ -263,18 +265,46 @@ bool BuildGlProgram(const std::string& vertex, const std::string& pixel, GlProgr
     return false;
   }
   out->program = p;
+  out->vertex_source = vertex;
+  out->pixel_source = pixel;
   out->target_size = glGetUniformLocation(p, "vrk_targetSize");
   out->rhw = glGetUniformLocation(p, "vrk_rhw");
   out->wvp = glGetUniformLocation(p, "vrk_wvp");
   out->tex0 = glGetUniformLocation(p, "vrk_tex0");
   out->has_tex0 = glGetUniformLocation(p, "vrk_hasTex0");
-  out->alpha_test = glGetUniformLocation(p, "vrk_alphaTest");
   out->alpha_ref = glGetUniformLocation(p, "vrk_alphaRef");
   out->alpha_func = glGetUniformLocation(p, "vrk_alphaFunc");
   out->specular = glGetUniformLocation(p, "vrk_specular");
   out->colour_op = glGetUniformLocation(p, "vrk_colourOp");
   out->alpha_op = glGetUniformLocation(p, "vrk_alphaOp");
   return true;
+}
+
+const GlProgram* AlphaTestedProgram(const GlProgram* base) {
+  if (base->alpha_tested != nullptr) return base->alpha_tested;
+  // Built once, the first time a draw tests alpha with this program: the
+  // same text with the test compiled in after the version line.
+  auto* tested = new GlProgram;
+  std::string pixel = base->pixel_source;
+  const size_t line_end = pixel.find('\n');
+  pixel.insert(line_end == std::string::npos ? pixel.size() : line_end + 1, "#define VRK_ALPHA_TEST 1\n");
+  std::string errors;
+  if (!BuildGlProgram(base->vertex_source, pixel, tested, &errors)) {
+    // Never expected (the program built without the test); drawn untested
+    // rather than not at all.
+    std::fprintf(stderr, "graphics: alpha-tested program: %s\n", errors.c_str());
+    delete tested;
+    return base;
+  }
+  base->alpha_tested = tested;
+  return tested;
+}
+
+void DeleteGlProgramVariants(GlProgram* program, bool alive) {
+  if (program->alpha_tested == nullptr) return;
+  if (alive) glDeleteProgram(program->alpha_tested->program);
+  delete program->alpha_tested;
+  program->alpha_tested = nullptr;
 }
 
 // ---- device ----
@@ -382,6 +412,7 @@ Device::~Device() {
     MakeCurrent();
     glFinish();
     FlushDeletions();
+    DeleteGlProgramVariants(&impl_->fixed, true);
     glDeleteProgram(impl_->fixed.program);
     glDeleteVertexArrays(1, &impl_->vao);
     glDeleteFramebuffers(1, &impl_->draw_fbo);
@@ -831,7 +862,8 @@ bool Device::PrepareDraw(uint32_t fvf, uint32_t stride, uint32_t vertex_offset) 
   FlushDeletions();
   if (!ApplyTargets()) return false;
   ApplyFixedStates();
-  const GlProgram* prog = impl_->active ? impl_->active : &impl_->fixed;
+  const GlProgram* base = impl_->active ? impl_->active : &impl_->fixed;
+  const GlProgram* prog = render_states_[kRsAlphaTestEnable] ? AlphaTestedProgram(base) : base;
   glUseProgram(prog->program);
   glUniform2f(prog->target_size, static_cast<float>(impl_->bound_width), static_cast<float>(impl_->bound_height));
   glUniform1i(prog->rhw, (fvf & kFvfXyzRhw) ? 1 : 0);
@@ -839,7 +871,6 @@ bool Device::PrepareDraw(uint32_t fvf, uint32_t stride, uint32_t vertex_offset) 
   Multiply(world_, view_, wv);
   Multiply(wv, projection_, wvp);
   glUniformMatrix4fv(prog->wvp, 1, GL_FALSE, wvp);
-  glUniform1i(prog->alpha_test, render_states_[kRsAlphaTestEnable] ? 1 : 0);
   glUniform1i(prog->alpha_ref, static_cast<GLint>(render_states_[kRsAlphaRef] & 0xFF));
   glUniform1i(prog->alpha_func, static_cast<GLint>(render_states_[kRsAlphaFunc]));
   glUniform1i(prog->specular, (render_states_[kRsSpecularEnable] && (fvf & kFvfSpecular)) ? 1 : 0);

@@ -291,6 +291,7 @@ GpuEffect::~GpuEffect() {
   for (auto& t : techniques_)
     for (auto& p : t.passes) {
       // Without the device its programs went with the context.
+      DeleteGlProgramVariants(p.program, alive);
       if (alive) glDeleteProgram(p.program->program);
       delete p.program;
     }
@@ -373,10 +374,16 @@ GpuResult GpuEffect::End() {
 void GpuEffect::ApplyToProgram(Device* device, const GlProgram* program) {
   if (pass_ < 0) return;
   Pass& pass = techniques_[technique_].passes[static_cast<size_t>(pass_)];
-  if (pass.program != program) return;
+  // The pass's program, or its alpha-tested build, whose parameters live
+  // elsewhere (looked up the first time).
+  const bool tested = program != pass.program;
+  if (tested && program != pass.program->alpha_tested) return;
+  if (tested && pass.tested_locations.empty())
+    for (auto& q : params_) pass.tested_locations.push_back(glGetUniformLocation(program->program, q.name.c_str()));
+  const std::vector<int32_t>& locations = tested ? pass.tested_locations : pass.locations;
   GLint unit = 1;
   for (size_t i = 0; i < params_.size(); ++i) {
-    GLint loc = pass.locations[i];
+    GLint loc = locations[i];
     if (loc < 0) continue;
     Param& p = params_[i];
     GLsizei n = static_cast<GLsizei>(p.count);

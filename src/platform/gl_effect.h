@@ -115,7 +115,8 @@ class GpuEffect final : public GpuObject {
   struct Pass {
     GlProgram* program = nullptr;
     std::vector<std::pair<uint32_t, uint32_t>> states;
-    std::vector<int32_t> locations;  // per parameter
+    std::vector<int32_t> locations;         // per parameter
+    std::vector<int32_t> tested_locations;  // the same in its alpha-tested build
   };
   struct Technique {
     std::string name;

@@ -36,7 +36,11 @@ struct DeviceShared {
 struct GlProgram {
   GLuint program = 0;
   GLint target_size = -1, rhw = -1, wvp = -1, tex0 = -1, has_tex0 = -1;
-  GLint alpha_test = -1, alpha_ref = -1, alpha_func = -1, specular = -1, colour_op = -1, alpha_op = -1;
+  GLint alpha_ref = -1, alpha_func = -1, specular = -1, colour_op = -1, alpha_op = -1;
+  // Its text, and the same program with the alpha test compiled in, built
+  // when a draw first needs it (owned; DeleteGlProgramVariants frees it).
+  std::string vertex_source, pixel_source;
+  mutable GlProgram* alpha_tested = nullptr;
 };
 
 // Shader text every program starts with; the pixel part expects the program
@@ -50,6 +54,10 @@ extern const char* const kPixelEpilogue;
 
 // Compiles and links; false with the GL log in *errors.
 bool BuildGlProgram(const std::string& vertex, const std::string& pixel, GlProgram* out, std::string* errors);
+// The program with the alpha test in it (the program itself if that does
+// not build), and its release.
+const GlProgram* AlphaTestedProgram(const GlProgram* base);
+void DeleteGlProgramVariants(GlProgram* program, bool alive);
 
 struct Device::Impl {
   void* window = nullptr;   // SDL_Window*

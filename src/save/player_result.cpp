@@ -1,6 +1,7 @@
 #include "save/player_result.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "online/online_state.h"
 
@@ -28,6 +29,52 @@ void PlayerRecord_SetCounter(CPlayerResult* record, int32_t index, int32_t value
   const uint32_t v = static_cast<uint32_t>(value);
   uint8_t* at = record->counters + 4 * index;
   for (int32_t i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+PlayBonusTable& GetPlayBonusTable() {
+  static PlayBonusTable table;
+  return table;
+}
+
+int32_t PlayBonus_Get(int32_t index) {
+  if (index < 0 || index > 3) return 0;
+  return GetPlayBonusTable().bonus[index];
+}
+
+namespace {
+
+int64_t Threshold64(int64_t level) {
+  const PlayBonusTable& t = GetPlayBonusTable();
+  return t.level_base + t.level_plus * level * (level - 1) / 2;
+}
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+int32_t Level_Threshold(int32_t level) { return Clamp32(Threshold64(level)); }
+
+int32_t Level_FromPoints(int32_t points) {
+  if (points == 0) return 1;
+  // The thresholds grow with the square of the level: a few tens of
+  // thousands of steps reach any 32-bit total, and the cap keeps a table
+  // whose step is 0 from searching for ever.
+  constexpr int32_t kLevelCap = 1 << 20;
+  for (int32_t level = 1; level < kLevelCap; ++level) {
+    const int64_t threshold = Threshold64(level);
+    if (threshold <= 0 || points < threshold) return level;
+  }
+  return kLevelCap;
+}
+
+void CPlayerResult::AddGradePoints(int32_t index) {
+  // The total wraps as the profile's 32-bit word does; it is not capped.
+  const int32_t points = static_cast<int32_t>(static_cast<uint32_t>(PlayerRecord_GetCounter(*this, kCounterGradePoints)) +
+                                              static_cast<uint32_t>(PlayBonus_Get(index)));
+  const int32_t level = Level_FromPoints(points);
+  PlayerRecord_SetCounter(this, kCounterGradePoints, points);
+  PlayerRecord_SetCounter(this, kCounterLevel, level);
+  PlayerRecord_SetCounter(this, kCounterPointsToNext, Clamp32(Threshold64(level) - points));
 }
 
 namespace {

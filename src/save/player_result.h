@@ -63,8 +63,33 @@ struct CPlayerResult {
   // The character's rating while active; then counter word 4 becomes the
   // first character with the highest rating above 0 (kept without one),
   // and row 39's rating pair becomes 0.
-  void SetCharaValueAndTotal(int32_t chara, int32_t value);
+  void SetCharaValueAndTotal(int32_t chara, int32_t value);  // Grade points of bonus `index` of the play bonus table (0 a game's
+  // start, 1 a versus win, 2 a versus start, 3 the day's bonus; another
+  // index adds nothing): counter word 1 gains them (never capped), word 2
+  // becomes the level they reach and word 3 the points still missing to
+  // the next level.
+  void AddGradePoints(int32_t index);
 };
+
+// The play bonus table's grade points by index and the level rule: level
+// L is reached at LevelVal_Base + LevelVal_Plus x L x (L - 1) / 2 points.
+// The values are the table's defaults (24, 12, 12, 0; base 100, step 1)
+// until the table file is read.
+struct PlayBonusTable {
+  int32_t bonus[4] = {24, 12, 12, 0};
+  int32_t level_base = 100;
+  int32_t level_plus = 1;
+};
+PlayBonusTable& GetPlayBonusTable();
+// The table's value of `index` (0 outside 0..3).
+int32_t PlayBonus_Get(int32_t index);
+int32_t Level_Threshold(int32_t level);
+// 1 for 0 points; else the lowest level L >= 1 whose threshold lies above
+// the points (a threshold of 0 or less stops the search at L).
+int32_t Level_FromPoints(int32_t points);
+inline constexpr int32_t kCounterGradePoints = 1;
+inline constexpr int32_t kCounterLevel = 2;
+inline constexpr int32_t kCounterPointsToNext = 3;
 
 // Writes counter number `index` (little-endian); nothing outside the block.
 void PlayerRecord_SetCounter(CPlayerResult* record, int32_t index, int32_t value);

@@ -108,6 +108,16 @@ class CAppCredit {
   virtual void AfterDrawHook() {}
   virtual void Draw();
 
+  // The start block is the entry kind of both players: while it is set a
+  // player whose status line is idle (state 0) may not start. Character
+  // select sets it when a visit begins and when both sides have chosen, a
+  // mode's start and a decided match without a winner set it, a won versus
+  // session's match clears it, and so do the title and ranking scenes.
+  void SetStartBlock(int32_t flag) { SetEntryKind(flag); }
+  int32_t GetStartBlock() const { return GetEntryKind(); }
+  void ClearStartBlock() { SetStartBlock(0); }
+  void SetStartBlockOn() { SetStartBlock(1); }
+
   void Reset();
   bool ValidSide(int side) const { return side == 0 || side == 1; }
   CreditBlock& BlockOf(int side) { return blocks[per_side ? side : 0]; }

@@ -281,6 +281,8 @@ int32_t RunCurrentScene() {
       return 1;
     }
     case 3:
+      // Back at the title or the rankings nobody is kept from starting.
+      if (SceneEntryCode != 0) GetAppCredit().ClearStartBlock();
       RunScene("TitleScene_Run");
       return (g_SceneWords.title_result != 0 && g_SceneWords.title_state == 9) ? 0 : 1;
     case 4: RunScene("SceneProc_ModeDispatch"); return 1;
@@ -297,7 +299,10 @@ int32_t RunCurrentScene() {
     case 13: RunScene("SceneProc_Continue"); return 1;
     case 15: RunScene("VsScreenScene_Update"); return 1;
     case 16: SceneBlackInterval(); return 1;
-    case 17: RunScene("RankingScene_Update"); return 1;
+    case 17:
+      if (SceneEntryCode != 0) GetAppCredit().ClearStartBlock();
+      RunScene("RankingScene_Update");
+      return 1;
     case 18: RunScene("SceneProc_GameOver"); return 1;
     case 19: RunScene("SceneProc_GameClear"); return 1;
     case 20: RunScene("SceneProc_OpenSecChar"); return 1;

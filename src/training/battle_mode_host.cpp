@@ -5,12 +5,16 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
+#include "core/battle_setting.h"
+#include "input/pad_input.h"
 #include "replay/replay_player.h"
 #include "training/pause_menu.h"
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu.h"
 
 using namespace battle;
+using core::g_BtlSetting;
 
 namespace training {
 
@@ -148,6 +152,67 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
 void BattleModeHost::ResetTutorials() { tutorial::Tutorial_ResetAll(); }
 
 int32_t BattleModeHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
+
+namespace {
+
+bool LessonMode() {
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  return mode == 4 || mode == 5;
+}
+
+// The lesson's message dialog opens at this priority, above the battle's
+// panels.
+constexpr int32_t kLessonDialogPriority = 920;
+
+}  // namespace
+
+void BattleModeHost::UpdateTutorialLesson() {
+  if (!LessonMode()) return;
+  tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  scene::CSceneMessageDlg& dialog = manager.LessonDialog();
+  if (!dialog.IsIdle()) dialog.Update();
+  if (!manager.TalkReader().IsPlaying()) return;
+  // The talk pages on the player's decide, goes back on cancel and skips
+  // to its end on start.
+  input::CPadSnapshot snap;
+  int32_t pushes = 0;
+  if (snap.ReadPlayerPad(g_BtlSetting.GetMainSide(), 0)) {
+    if (snap.IsDecidePushed(1)) pushes |= tutorial::kTalkInputDecide;
+    if (snap.IsCancelPushed(1)) pushes |= tutorial::kTalkInputCancel;
+    if (snap.TestStartButton(1)) pushes |= tutorial::kTalkInputStart;
+  }
+  manager.UpdateTalk(0, pushes);
+}
+
+void BattleModeHost::StartLessonEndTalk() {
+  tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  manager.SelectLessonTalk(1, -1);
+  if (manager.HasCurrentTalk()) manager.TalkReader().Start();
+}
+
+bool BattleModeHost::LessonTalkPlaying() { return tutorial::TutorialManager().TalkReader().IsPlaying(); }
+
+bool BattleModeHost::TakeAllLessonsCleared() {
+  if (tutorial::TutorialMenu_CheckAllClearedOnce(1) == 0) return false;
+  tutorial::TutorialMenu_CheckAllClearedOnce(0);
+  tutorial::TutorialMenu().all_cleared = 1;
+  return true;
+}
+
+bool BattleModeHost::OpenAllClearedMessage(int32_t side) {
+  const tutorial::CTutorialInfo_ItemFilter* filter = tutorial::TutorialMenu_GetCurrentFilter();
+  if (filter == nullptr) return false;
+  scene::CSceneMessageDlg& dialog = tutorial::TutorialManager().LessonDialog();
+  dialog.Open(scene::kDlgCustomChoices, 2);
+  dialog.SetInputSource(0, side);
+  dialog.SetInputDelay60();
+  dialog.SetPriority(kLessonDialogPriority);
+  dialog.AddMessage(filter->compmessage.c_str(), -1);
+  dialog.BeginOpen();
+  return true;
+}
+
+bool BattleModeHost::AllClearedMessageOpen() { return !tutorial::TutorialManager().LessonDialog().IsIdle(); }
 
 BattleModeHost& ModeHost() {
   static BattleModeHost host;

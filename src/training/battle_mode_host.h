@@ -28,6 +28,12 @@ class BattleModeHost : public battle::BtlModeHost {
   void CarryOutMenuResult(int32_t code) override;
   void ResetTutorials() override;
   int32_t TrainingDummySetting() override;
+  void UpdateTutorialLesson() override;
+  void StartLessonEndTalk() override;
+  bool LessonTalkPlaying() override;
+  bool TakeAllLessonsCleared() override;
+  bool OpenAllClearedMessage(int32_t side) override;
+  bool AllClearedMessageOpen() override;
 };
 
 // The one host the shell hands in.

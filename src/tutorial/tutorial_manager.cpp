@@ -17,6 +17,35 @@ void CTutorialManager::Reset() {
   lessonCom_.clear();
   commonCom_.clear();
   hasCommon_ = false;
+  talks_[0].clear();
+  talks_[1].clear();
+  allClearedAnnounced = 0;
+  SelectLessonTalk(0, 0);
+  if (!dialog_.IsIdle()) dialog_.Close(true);
+}
+
+void CTutorialManager::SetLessonTalk(int32_t row, int32_t index, CTutorialTalk talk) {
+  if (row < 0 || row > 1 || index < 0) return;
+  std::vector<CTutorialTalk>& list = talks_[row];
+  const auto at = static_cast<size_t>(index);
+  if (at >= list.size()) {
+    if (talk.items.empty()) return;
+    list.resize(at + 1);
+  }
+  // The reader may point at the talk being replaced.
+  if (reader_.talk == &list[at]) reader_.SetTalk(nullptr);
+  list[at] = std::move(talk);
+}
+
+void CTutorialManager::SelectLessonTalk(int32_t row, int32_t lessonIndex) {
+  talkRow_ = row;
+  if (lessonIndex != -1) lessonIndex_ = lessonIndex;
+  const CTutorialTalk* talk = nullptr;
+  if (row >= 0 && row <= 1 && lessonIndex_ >= 0 && static_cast<size_t>(lessonIndex_) < talks_[row].size()) {
+    const CTutorialTalk& t = talks_[row][static_cast<size_t>(lessonIndex_)];
+    if (!t.items.empty()) talk = &t;
+  }
+  reader_.SetTalk(talk);
 }
 
 void CTutorialManager::SetCurrentEntry(const TutorialLessonEntry* entry) {

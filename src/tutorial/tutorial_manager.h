@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/scene_dlg.h"
+#include "tutorial/tutorial_talk.h"
+
 namespace tutorial {
 
 // The orders of one lesson entry to the computer opponent: "enemytype" (1
@@ -46,8 +49,8 @@ inline constexpr int32_t kDefaultLessonEnemy = 1;
 class CTutorialManager {
  public:
   // Clears the lesson state: no current entry, the first step, the first
-  // lesson against the default enemy, and the lesson set's AI files
-  // dropped. The dummy control words are kept (a new lesson's stance
+  // lesson against the default enemy, the lesson set's AI files and talks
+  // dropped, no talk selected, nothing announced, the dialog closed. The dummy control words are kept (a new lesson's stance
   // rewrites them).
   void Reset();
 
@@ -81,7 +84,28 @@ class CTutorialManager {
   int32_t LoadLessonComFile(const std::string& enemyComPath);
   bool HasCommonComFile() const { return hasCommon_; }
 
+  // The lesson set's talks: row 0 a lesson's start talk, row 1 its end
+  // talk, by lesson index (the set's loader fills them; an empty talk
+  // drops it).
+  void SetLessonTalk(int32_t row, int32_t index, CTutorialTalk talk);
+  // Makes `row` the talk row and, unless -1, `lessonIndex` the lesson, and
+  // points the talk reader at that talk (none when the row or the lesson
+  // has none), reset and not started.
+  void SelectLessonTalk(int32_t row, int32_t lessonIndex);
+  int32_t GetTalkRow() const { return talkRow_; }
+  // Whether the reader has a talk to show.
+  bool HasCurrentTalk() const { return reader_.talk != nullptr; }
+  CTutorialTalkReader& TalkReader() { return reader_; }
+  // The lesson's frame step of the talk: the player's pad kind and pushes
+  // (kTalkInput* bits) go to the reader, which takes its frame.
+  void UpdateTalk(int32_t pad, int32_t pushes) { reader_.Update(pad, pushes); }
+  // The lesson's message dialog (the all-cleared message, the lesson
+  // information).
+  scene::CSceneMessageDlg& LessonDialog() { return dialog_; }
+
   TutorialDummyControl dummyControl;
+  // The tutorial menu's filter was announced as all cleared.
+  int32_t allClearedAnnounced = 0;
 
  private:
   TutorialLessonEntry entry_;
@@ -92,6 +116,10 @@ class CTutorialManager {
   std::vector<std::vector<uint8_t>> lessonCom_;
   std::vector<uint8_t> commonCom_;
   bool hasCommon_ = false;
+  std::vector<CTutorialTalk> talks_[2];
+  int32_t talkRow_ = 0;
+  CTutorialTalkReader reader_;
+  scene::CSceneMessageDlg dialog_;
 };
 
 // The one manager of the program.

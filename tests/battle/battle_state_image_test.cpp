@@ -531,6 +531,7 @@ std::vector<StateBlock> StatefulBlocks() {
       {"sound-effect fades", [] { g_host.se[0][4] = 9; }, [] { return Raw(g_host.se); }},
       {"direction tables", [] { std::swap(g_DirReverse[1], g_DirReverse[2]); },
        [] { return Raw(g_DirMirror) + Raw(g_DirReverse); }},
+      {"global input record", [] { g_GlobalInputRecord.words[9] = 77; }, [] { return Raw(g_GlobalInputRecord); }},
       {"cut-in serial", [] { g_BtlStateWords.cutin_serial += 1; }, [] { return Raw(g_BtlStateWords.cutin_serial); }},
       {"slow motion", [] { SlowMotionList_Step(); },
        [] {

@@ -96,4 +96,20 @@ TEST(InputBlocks, WordGroupIsItsGroupWordThenTwoRecords) {
   EXPECT_TRUE(std::equal(again, again + 40, b + 4));
 }
 
+TEST(InputBlocks, TheGlobalRecordIsItsTenWordsAndOnlyThem) {
+  const InputWordRecord kept = g_GlobalInputRecord;
+  for (int k = 0; k < 10; ++k) g_GlobalInputRecord.words[k] = -1 - k;
+  uint8_t b[44] = {};
+  b[40] = 0xAB;
+  ASSERT_EQ(GlobalInputRecord_Save(b), kGlobalInputRecordImageSize);
+  EXPECT_EQ(GetBe32(b), 0xFFFFFFFFu);
+  EXPECT_EQ(GetBe32(b + 36), static_cast<uint32_t>(-10));
+  EXPECT_EQ(b[40], 0xAB) << "wrote past its 40 bytes";
+  g_GlobalInputRecord = InputWordRecord{};
+  ASSERT_EQ(GlobalInputRecord_Load(b), 40);
+  EXPECT_EQ(g_GlobalInputRecord.words[0], -1);
+  EXPECT_EQ(g_GlobalInputRecord.words[9], -10);
+  g_GlobalInputRecord = kept;
+}
+
 }  // namespace

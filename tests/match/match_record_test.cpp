@@ -14,7 +14,9 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "online/net_result.h"
+#include "save/chara_result.h"
 #include "save/player_result.h"
+#include "scene/credit_service.h"
 
 using namespace core;
 using namespace battle;
@@ -193,6 +195,115 @@ TEST_F(MatchRecordTest, AnOnlineMatchTellsTheExchangeItsOutcomeOnce) {
   EXPECT_EQ(sync.chara[0], 3);
   EXPECT_EQ(sync.chara[1], 5);
   EXPECT_EQ(sync.first_finish, 1);
+}
+
+// A versus session's won match moves the pair's shares by the round
+// difference, gives the winner its grade points, sends the loser away and
+// lets idle players start again; a drawn one counts the pair without a
+// share and keeps idle players out.
+TEST_F(MatchRecordTest, AVersusSessionMatchCountsTheMatchupGradeAndCredit) {
+  save::CSaveData_CharaResult& chart = save::GetCharaResult();
+  chart.Reset();
+  chart.SetRowInUse(3, true);
+  chart.SetRowInUse(5, true);
+  scene::CAppCredit& credit = scene::GetAppCredit();
+  credit.Reset();
+  credit.SetStartBlock(1);
+  credit.players[0].state = 1;
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  g_BtlMatchWords.versus_challenge = 1;
+  BtlResult_Get().side_wins[1] = 2;
+  DecideMatch(1);
+  EXPECT_EQ(match::RecordBattleResults(), 1);
+  // Weight 2 (two rounds to none) on a fresh pair: 2 x 9.
+  EXPECT_EQ(chart.At(5, 3).share, 68);
+  EXPECT_EQ(chart.At(3, 5).share, 32);
+  EXPECT_EQ(PlayerRecord_GetCounter(save::GetProfileSlot(1).profile, kCounterGradePoints), 12);
+  EXPECT_EQ(PlayerRecord_GetCounter(save::GetProfileSlot(0).profile, kCounterGradePoints), 0);
+  EXPECT_EQ(credit.players[0].state, 5) << "the loser's status line leaves";
+  EXPECT_EQ(credit.GetStartBlock(), 0);
+  TearDown();
+  SetUp();
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  g_BtlMatchWords.versus_challenge = 1;
+  DecideMatch(-1);
+  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(chart.At(3, 5).matches, 2);
+  EXPECT_EQ(chart.At(3, 5).share, 32);
+  EXPECT_EQ(chart.At(3, 5).rated_first, 0);
+  EXPECT_EQ(credit.GetStartBlock(), 1);
+  EXPECT_EQ(PlayerRecord_GetCounter(save::GetProfileSlot(1).profile, kCounterGradePoints), 0);
+  credit.Reset();
+  chart.Reset();
+}
+
+// After any decided match the credit service hands back by the result
+// code: none for a match that goes on, the start block for one ended
+// without a decision, and for any other end also the other side's
+// status line (while it plays or counts down). The arcade-style training
+// ends its run only on a time-up.
+TEST_F(MatchRecordTest, TheCreditHandBackFollowsTheResultCode) {
+  struct Case {
+    const char* name;
+    int32_t kind, finish_kind, result_code;
+    int32_t block, other_state;
+  };
+  const Case cases[] = {
+      {"goes on", kSinglePlayNormal, 1, 0, 0, 1},
+      {"no decision", kSinglePlayNormal, 2, 1, 1, 1},
+      {"main side lost", kSinglePlayNormal, 1, 3, 1, 5},
+      {"route complete", kSinglePlayNormal, 1, 100, 1, 5},
+      {"training knock-out", kSinglePlayTrainingAC, 1, 1, 0, 1},
+      {"training time-up", kSinglePlayTrainingAC, 2, 1, 1, 1},
+  };
+  scene::CAppCredit& credit = scene::GetAppCredit();
+  for (const Case& c : cases) {
+    SetUp();
+    credit.Reset();
+    credit.players[1].state = 1;
+    g_BtlSetting.SetMode(0, c.kind);
+    BtlResultRecord& r = BtlResult_Get();
+    r.finish_kind = c.finish_kind;
+    r.result_code = c.result_code;
+    DecideMatch(0);
+    EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
+    EXPECT_EQ(credit.GetStartBlock(), c.block) << c.name;
+    EXPECT_EQ(credit.players[1].state, c.other_state) << c.name;
+    TearDown();
+  }
+  credit.Reset();
+}
+
+// A room's player match is kept in the room's result record by the member
+// who heads the room's member list, and only by it.
+TEST_F(MatchRecordTest, TheRoomsFirstMemberKeepsItsResultRecord) {
+  online::NetRoomResult_Clear();
+  online::g_NetRoom.member_count = 2;
+  online::g_NetRoom.member_ids[0] = 7;
+  online::g_NetRoom.member_ids[1] = 8;
+  g_BtlPcInfo[0].colour = 4;
+  g_BtlPcInfo[1].colour = 9;
+  for (const uint16_t local : {uint16_t{8}, uint16_t{7}}) {
+    online::g_NetRoom.local_member_id = local;
+    g_BtlSetting.SetMode(2, kSinglePlayNone);
+    g_BtlSessionWords.online = 1;
+    g_BtlSessionWords.network_kind = 2;
+    DecideMatch(0);
+    g_BtlSessionWords.online = 0;
+    g_BtlSessionWords.network_kind = 0;
+    EXPECT_EQ(match::RecordBattleResults(), 1);
+    TearDown();
+    SetUp();
+  }
+  const online::NetRoomResult& room = online::GetNetRoomResult();
+  EXPECT_EQ(room.written, 1);
+  EXPECT_EQ(room.chara[0], 3);
+  EXPECT_EQ(room.chara[1], 5);
+  EXPECT_EQ(room.colour[0], 4);
+  EXPECT_EQ(room.colour[1], 9);
+  online::ResetNetOnlineState();
+  online::NetRoomResult_Clear();
+  g_BtlPcInfo[0].colour = g_BtlPcInfo[1].colour = 0;
 }
 
 // Holding a button for 45 frames hides the delay notice once and tells the

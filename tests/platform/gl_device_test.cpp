@@ -144,6 +144,70 @@ TEST_F(GlDeviceTest, AlphaTestGreaterThanZeroKeepsTransparentPixelsOut) {
   bb->Release();
 }
 
+// The alpha test is compiled into a second build of a program the first
+// time a draw needs it: every compare function keeps or drops a pixel of
+// alpha 0x80 against references below, at and above it, on the built-in
+// program and on an effect pass (whose parameters the second build must
+// find too), and a draw without the test afterwards draws everything again.
+TEST_F(GlDeviceTest, AlphaTestEveryFunctionOnBothProgramKinds) {
+  const char* text =
+      "vrkfx 1\n"
+      "param float4 vTint\n"
+      "code ps_tint\n"
+      "vec4 PixelMain() { return vTint; }\n"
+      "endcode\n"
+      "technique TecTint\n"
+      "pass ps=ps_tint\n";
+  GpuEffect* fx = nullptr;
+  std::string errors;
+  ASSERT_EQ(device_->CreateEffect(text, std::strlen(text), &fx, &errors), kGpuOk) << errors;
+  const float tint[4] = {0.0f, 0.0f, 1.0f, 128.0f / 255.0f};
+  fx->SetValue(fx->GetParameterByName("vTint"), tint, sizeof tint);
+  fx->SetTechnique(fx->GetTechniqueByName("TecTint"));
+  struct Case {
+    uint32_t func;
+    bool below, at, above;  // drawn with the reference at 0x7F, 0x80, 0x81
+  };
+  const Case cases[] = {
+      {kCmpNever, false, false, false},      {kCmpLess, false, false, true},    {kCmpEqual, false, true, false},
+      {kCmpLessEqual, false, true, true},    {kCmpGreater, true, false, false}, {kCmpNotEqual, true, false, true},
+      {kCmpGreaterEqual, true, true, false}, {kCmpAlways, true, true, true},    {0, true, true, true},
+  };
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  device_->SetRenderState(kRsAlphaBlendEnable, 0);
+  for (bool effect : {false, true})
+    for (const Case& c : cases) {
+      const bool expected[3] = {c.below, c.at, c.above};
+      for (int r = 0; r < 3; ++r) {
+        device_->SetRenderState(kRsAlphaTestEnable, 1);
+        device_->SetRenderState(kRsAlphaRef, static_cast<uint32_t>(0x7F + r));
+        device_->SetRenderState(kRsAlphaFunc, c.func);
+        device_->Clear(kClearTarget, 0xFF000000u, 1, 0);
+        if (effect) {
+          uint32_t passes = 0;
+          fx->Begin(&passes);
+          fx->BeginPass(0);
+        }
+        Quad(0, 0, 2, 2, 0x8000FF00u);
+        if (effect) {
+          fx->EndPass();
+          fx->End();
+        }
+        // The back buffer has no alpha: it reads back opaque.
+        const uint32_t drawn = effect ? 0xFF0000FFu : 0xFF00FF00u;
+        EXPECT_EQ(Read(bb)[0], expected[r] ? drawn : 0xFF000000u)
+            << (effect ? "effect" : "built-in") << " function " << c.func << " reference " << 0x7F + r;
+      }
+    }
+  device_->SetRenderState(kRsAlphaTestEnable, 0);
+  device_->SetRenderState(kRsAlphaFunc, kCmpNever);
+  Quad(0, 0, 2, 2, 0x8000FF00u);
+  EXPECT_EQ(Read(bb)[0], 0xFF00FF00u);
+  bb->Release();
+  fx->Release();
+}
+
 TEST_F(GlDeviceTest, ResetNeedsEveryDefaultPoolObjectReleased) {
   GpuTexture* rt = nullptr;
   ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &rt), kGpuOk);

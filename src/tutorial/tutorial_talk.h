@@ -1,0 +1,110 @@
+// Public header of src/tutorial (namespace tutorial): a lesson's talk and
+// the reader that plays it over the running battle.
+//
+// A talk is a list of items in text order: messages the player pages
+// through, talk-box lines, voice clips, waits, the message window's close,
+// the gauges shown or hidden and a highlight box. The reader steps one item
+// at a time, fades its two windows in and out 16 alpha steps a frame and
+// finishes once it is past the last item with both windows closed. Whoever
+// starts a talk (the lesson's round start, the battle's lesson end) sets it
+// active and waits for it to finish; the lesson's frame step feeds it the
+// player's pushes (decide, cancel, start) and updates it. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tutorial {
+
+enum TutorialTalkItemKind : int32_t {
+  kTalkItemNone = 0,
+  kTalkItemMessage = 1,
+  kTalkItemVoicePlay = 2,
+  kTalkItemWait = 3,
+  kTalkItemMessageOut = 4,
+  kTalkItemGaugeView = 5,
+  kTalkItemTalk = 6,
+  kTalkItemBoxView = 7,
+};
+
+// One item: its kind, its text (MESSAGE and TALK) or voice name
+// (VOICE_PLAY), and its numbers: WAIT's frames, MESSAGE_OUT's wait flag and
+// GAUGEVIEW's show flag in values[0]; BOXVIEW's visible, kind, x, y, width
+// and height in values[0..5].
+struct CTutorialTalk_Item {
+  int32_t kind = kTalkItemNone;
+  std::string text;
+  int32_t values[6] = {};
+};
+
+struct CTutorialTalk {
+  std::vector<CTutorialTalk_Item> items;
+};
+
+// The reader's input bits of a frame.
+enum : int32_t { kTalkInputDecide = 1, kTalkInputCancel = 2, kTalkInputStart = 4 };
+// Window states: 0 start, 1 fading in, 2 shown, 3 waiting for input, 4
+// fading out, 5 closed.
+enum : int32_t {
+  kTalkWindowStart = 0, kTalkWindowFadeIn = 1, kTalkWindowShown = 2, kTalkWindowWaiting = 3,
+  kTalkWindowFadeOut = 4, kTalkWindowClosed = 5,
+};
+// The item index a skip jumps to: past any talk.
+inline constexpr int32_t kTalkSkipped = 10000;
+
+struct TutorialTalkWindow {
+  int32_t shown = -1;  // index of the item on screen, -1 none
+  int32_t alpha = 0;
+  int32_t state = kTalkWindowStart;
+  int32_t sub_counter = 0;
+};
+
+class CTutorialTalkReader {
+ public:
+  // Takes the talk (not owned; null: none) and resets.
+  void SetTalk(const CTutorialTalk* talk);
+  // Back to the talk's first item, both windows at their start, neither
+  // active nor finished, the page count taken from the talk's MESSAGE items.
+  void Reset();
+  // The one who shows the talk starts it.
+  void Start() { active = 1; }
+  // Both windows closed; the talk counts as finished.
+  void Skip();
+  bool IsPlaying() const { return talk != nullptr && active != 0 && finished == 0; }
+  bool IsFinished() const { return finished != 0; }
+  // One frame with the player's pad kind and pushes (kTalkInput* bits).
+  // 0 when not playing.
+  int32_t Update(int32_t pad, int32_t pushes);
+  // Whether going back to the previous message is possible; with `apply`
+  // the reader goes there.
+  bool GoBack(bool apply);
+
+  const CTutorialTalk* talk = nullptr;
+  int32_t active = 0;
+  int32_t finished = 1;
+  int32_t item_index = 0;
+  int32_t item_entered = 1;
+  int32_t item_frames = 0;
+  int32_t page = 0;
+  int32_t page_count = 0;
+  int32_t back_count = 0;
+  int32_t came_back = 0;
+  int32_t pad_kind = 0;
+  int32_t input = 0;
+  TutorialTalkWindow message;
+  TutorialTalkWindow talk_box;
+  // The gauges' request of the last GAUGEVIEW item (-1 none yet), for the
+  // lesson display to follow.
+  int32_t gauge_view = -1;
+  // The voice the last VOICE_PLAY item asked for ("./se/tutorial/<name>").
+  std::string voice;
+  int32_t highlight_frames = 0;
+  int32_t highlight[6] = {};
+
+ private:
+  const CTutorialTalk_Item* Item(int32_t index) const;
+  void Advance();
+};
+
+}  // namespace tutorial
