@@ -6,6 +6,11 @@
 // same-state quads merging keeps in the tens. Goal: within 16 ms a frame on
 // the software rasteriser, so a battle holds 60 fps on a machine without a
 // GPU. Run (Release): build/<dir>/bench/gfx/battle_frame_bench
+// The rasteriser draws on as many threads as the machine has cores unless
+// LP_NUM_THREADS says otherwise; LP_NUM_THREADS=0 draws on the calling
+// thread alone (as the tests do), where the CPU column is the whole frame's
+// work. Time both: the wall time of the first on an idle machine is what a
+// player sees, the second shows the work itself.
 #include <benchmark/benchmark.h>
 
 #include "battle/battle_proc.h"

@@ -71,6 +71,7 @@
 #include "content/content_catalogue.h"
 #include "save/chara_result.h"
 #include "save/play_records.h"
+#include "save/player_result.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 
@@ -235,6 +236,8 @@ void LoadGameDataTables() {
   content::ContentCatalogue_LoadMusicList();
   // The save data's matchup chart counts the characters the table holds.
   save::CharaResult_MarkRowsFromCharaTable();
+  // The grade points a game's start and a versus match bring.
+  PlayBonusTable_Load();
   // Their colour bars for the selection screens' swatches.
   battle_view::CharaColorBar_LoadAll();
   core::GetUtf8TextData().table.LoadUtf8Table();

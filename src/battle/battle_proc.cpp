@@ -144,11 +144,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
     }
     // A bound effect (burning, electric...) sparks on the object and counts
     // down while the battle runs freely and nothing stops the object.
-    if (update && o->bound_eff_no != 0 && o->bound_eff_count != 0 && !IsHeld() && Chara_IsNotStopped(o) &&
-        SlowMotionList_GetTick() == 0) {
-      g_PcBoundEff.SpawnStep(o);
-      --o->bound_eff_count;
-    }
+    if (update && !IsHeld()) BoundEffect_Step(o);
     if (latch_clear) g_presenter->DrawObject(o, update, draw);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/battle_stop.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/effect_object.h"
@@ -237,6 +238,18 @@ int32_t CPcBoundEff::SpawnStep(CHARA_DATA *chara) const {
   // An entry with a found name spawns its pattern a second time here.
   BoundEffSpawnAt(chara, pattern, x, y);
   return pattern;
+}
+
+bool BoundEffect_IsActive(const CHARA_DATA *object) {
+  return object != nullptr && object->bound_eff_no != 0 && object->bound_eff_count != 0 && Chara_IsNotStopped(object) &&
+         SlowMotionList_GetTick() == 0;
+}
+
+bool BoundEffect_Step(CHARA_DATA *object) {
+  if (!BoundEffect_IsActive(object)) return false;
+  g_PcBoundEff.SpawnStep(object);
+  --object->bound_eff_count;
+  return true;
 }
 
 }  // namespace battle

@@ -79,4 +79,13 @@ private:
 
 extern CPcBoundEff g_PcBoundEff;
 
+// The object's bound effect runs this step: it has an entry and steps left,
+// no stop holds it and the step is not a slow-down hold frame.
+bool BoundEffect_IsActive(const CHARA_DATA *object);
+// The object pass's step of a bound effect while the battle runs freely
+// (the caller leaves out paused, fast and seeking steps): when active, one
+// step of the entry (CPcBoundEff::SpawnStep) and one step fewer left.
+// True when it ran.
+bool BoundEffect_Step(CHARA_DATA *object);
+
 }  // namespace battle

@@ -173,7 +173,7 @@ void Chara_StepHitStop(CHARA_DATA* object) {
   }
   if (object->vguard_time != 0) --object->vguard_time;
   if (object->object_no == 0 && object->GetObjectKind() == 1) {
-    PcAfterImage_Step(&static_cast<PLAYER_DATA*>(object)->after_image);
+    PcAfterImage_Record(&static_cast<PLAYER_DATA*>(object)->after_image);
   }
 }
 

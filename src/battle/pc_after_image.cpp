@@ -54,7 +54,7 @@ void PcAfterImage_ClearEx(PcAfterImage* record, int32_t keep) {
   record->entries.clear();
 }
 
-void PcAfterImage_Step(PcAfterImage* record) {
+void PcAfterImage_Record(PcAfterImage* record) {
   if (record == nullptr || record->owner == nullptr) return;
   for (PcAfterImage::Entry& e : record->entries) {
     if (e.life > 0) --e.life;

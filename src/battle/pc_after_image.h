@@ -28,6 +28,6 @@ void PcAfterImage_ClearEx(PcAfterImage* record, int32_t keep);
 // on the step the type asks for, an entry is taken from the owner (its world
 // position, facing, layer mask and animation), the oldest dropped past 60;
 // the count rises.
-void PcAfterImage_Step(PcAfterImage* record);
+void PcAfterImage_Record(PcAfterImage* record);
 
 }  // namespace battle

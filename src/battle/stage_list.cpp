@@ -264,6 +264,8 @@ const BTLBG_DATA& BtlBg_GetCurrentData() {
   return e != nullptr ? *e : State().default_entry;
 }
 
+bool CurrentStage_HasExtraIndex() { return BtlBg_GetCurrentData().shadow_light_type >= 0; }
+
 int32_t BtlBg_GetSelectCount() { return static_cast<int32_t>(State().select.size()); }
 int32_t BtlBg_GetSelectIndex(int32_t i) {
   const std::vector<int32_t>& l = State().select;

@@ -95,6 +95,9 @@ bool BtlBg_IsPickableB(int32_t index);  // may be used in versus play
 const BTLBG_DATA* BtlBg_GetData(int32_t index);
 // The current entry; the default entry when no stage is current.
 const BTLBG_DATA& BtlBg_GetCurrentData();
+// The current entry (the default entry when none) casts stage-light shadows:
+// its shadow light type is 0 or more.
+bool CurrentStage_HasExtraIndex();
 int32_t BtlBg_GetSelectCount();
 int32_t BtlBg_GetSelectIndex(int32_t i);  // -1 outside the list
 // The display name: system text 97 for index 0, "" for an empty slot or a

@@ -39,17 +39,7 @@ struct AuraTargets {
 AuraTargets g_aura_targets[kPcAuraEffectCount];
 gfx::CDrawList* g_aura_list = nullptr;
 
-bool MakeAuraTargets(AuraTargets& t) {
-  if (t.tex[0] != nullptr && t.tex[1] != nullptr) return true;
-  for (gfx::DxTexHandle& tex : t.tex) {
-    if (tex == nullptr) tex = gfx::CreateRenderTargetTexture(kAuraTargetW, kAuraTargetH, vrk::kFmtA8R8G8B8);
-  }
-  if (g_aura_list == nullptr) {
-    g_aura_list = new gfx::CDrawList();
-    gfx::CDrawList::Create(g_aura_list, kAuraListBuckets, kAuraListBlocks);
-  }
-  return t.tex[0] != nullptr && t.tex[1] != nullptr;
-}
+bool AuraTargetsReady(const AuraTargets& t) { return t.tex[0] != nullptr && t.tex[1] != nullptr; }
 
 // Binds `to`, clears it, and renders what the list holds into it.
 void AuraRenderInto(gfx::DxTexHandle to) {
@@ -101,8 +91,10 @@ void PcAuraEffect_Draw(const PcAuraEffect& aura, int32_t index, const CHARA_DATA
                        const std::function<void(gfx::CDrawList* list)>& draw_sprite) {
   if (aura.type == -1 || index < 0 || index >= kPcAuraEffectCount) return;
   if (gfx::GetD3DDevice() == nullptr) return;
+  // An aura's targets are made the first time it glows: most battles
+  // never need any of the eight.
   AuraTargets& t = g_aura_targets[index];
-  if (!MakeAuraTargets(t)) return;
+  if (!AuraTargetsReady(t) && !PcAuraEffect_Init(index)) return;
   const int32_t bucket = PcAuraEffect_DrawPriority(aura, owner, layer_value);
   float power[4];
   PcAuraEffect_BlurPower(aura.current_power, power);
@@ -128,12 +120,28 @@ void PcAuraEffect_Draw(const PcAuraEffect& aura, int32_t index, const CHARA_DATA
   gfx::SetDrawBlendMode(old_blend);
 }
 
-void PcAuraEffect_ReleaseAll() {
-  for (AuraTargets& t : g_aura_targets) {
-    for (gfx::DxTexHandle& tex : t.tex) {
-      if (tex != nullptr) gfx::DeleteDxTexture(tex);
-      tex = nullptr;
-    }
+bool PcAuraEffect_Init(int32_t index) {
+  if (index < 0 || index >= kPcAuraEffectCount || gfx::GetD3DDevice() == nullptr) return false;
+  PcAuraEffect_Release(index);
+  AuraTargets& t = g_aura_targets[index];
+  for (gfx::DxTexHandle& tex : t.tex) tex = gfx::CreateRenderTargetTexture(kAuraTargetW, kAuraTargetH, vrk::kFmtA8R8G8B8);
+  if (g_aura_list == nullptr) {
+    g_aura_list = new gfx::CDrawList();
+    gfx::CDrawList::Create(g_aura_list, kAuraListBuckets, kAuraListBlocks);
+  }
+  if (AuraTargetsReady(t)) return true;
+  PcAuraEffect_Release(index);
+  return false;
+}
+
+void PcAuraEffect_Release(int32_t index) {
+  if (index < 0 || index >= kPcAuraEffectCount) return;
+  for (gfx::DxTexHandle& tex : g_aura_targets[index].tex) {
+    if (tex != nullptr) gfx::DeleteDxTexture(tex);
+    tex = nullptr;
+  }
+  for (const AuraTargets& t : g_aura_targets) {
+    if (t.tex[0] != nullptr || t.tex[1] != nullptr) return;
   }
   if (g_aura_list != nullptr) {
     gfx::CDrawList::Reset(g_aura_list);
@@ -141,6 +149,14 @@ void PcAuraEffect_ReleaseAll() {
     delete g_aura_list;
     g_aura_list = nullptr;
   }
+}
+
+bool PcAuraEffect_IsReady(int32_t index) {
+  return index >= 0 && index < kPcAuraEffectCount && AuraTargetsReady(g_aura_targets[index]);
+}
+
+void PcAuraEffect_ReleaseAll() {
+  for (int32_t i = 0; i < kPcAuraEffectCount; ++i) PcAuraEffect_Release(i);
 }
 
 }  // namespace battle_view

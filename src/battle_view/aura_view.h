@@ -43,6 +43,14 @@ inline uint32_t PcAuraEffect_GlowColour(const battle::PcAuraEffect& aura) { retu
 void PcAuraEffect_Draw(const battle::PcAuraEffect& aura, int32_t index, const battle::CHARA_DATA& owner, int32_t layer_value,
                        const std::function<void(gfx::CDrawList* list)>& draw_sprite);
 
+// Aura `index`'s two targets made afresh (any it had are freed first), with
+// the auras' list: false for another index, without a device or when a
+// target cannot be made (then it has none). PcAuraEffect_Draw makes them
+// the first time the aura glows.
+bool PcAuraEffect_Init(int32_t index);
+// Frees aura `index`'s targets; the list goes with the last aura's.
+void PcAuraEffect_Release(int32_t index);
+bool PcAuraEffect_IsReady(int32_t index);
 // Frees every aura's targets and its list (the battle's resources go).
 void PcAuraEffect_ReleaseAll();
 

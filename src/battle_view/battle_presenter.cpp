@@ -159,7 +159,7 @@ void BattleViewPresenter::DrawStage(bool) {
 }
 
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
-  if (draw) Chara_DrawInBattle(object, matrices_);
+  if (draw) Chara_DrawBattleObject(object, matrices_);
 }
 
 void BattleViewPresenter::UpdateCockpit() {

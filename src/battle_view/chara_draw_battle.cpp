@@ -248,7 +248,7 @@ int32_t TalkShadowMode() {
 void DrawStageShadows(const CHARA_DATA& object, const CCharaDataSet& set, const SpriteDraw& d,
                       const BattleViewMatrices& matrices) {
   const int32_t kind = Chara_ShadowKind(object);
-  if (kind == 0) return;
+  if (kind == 0 || !CurrentStage_HasExtraIndex()) return;
   gfx::COffscreenDrawLayer& layer = gfx::GetOffscreenDrawLayer();
   if (!layer.created) return;
   const BTLBG_DATA& stage = BtlBg_GetCurrentData();
@@ -290,7 +290,7 @@ void DrawStageShadows(const CHARA_DATA& object, const CCharaDataSet& set, const 
 }
 
 // A fighter's after-images, newest to oldest, just behind the fighter.
-void DrawAfterImages(const PLAYER_DATA& fighter, const CCharaDataSet& set, const BattleViewMatrices& matrices) {
+void PcAfterImage_Draw(const PLAYER_DATA& fighter, const CCharaDataSet& set, const BattleViewMatrices& matrices) {
   const PcAfterImage& trail = fighter.after_image;
   const int32_t n = static_cast<int32_t>(trail.entries.size());
   for (int32_t age = 0; age < n; ++age) {
@@ -382,7 +382,7 @@ StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage) {
   return set;
 }
 
-void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
+void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
   if (object == nullptr) return;
   // The trail follows the object whether or not a frame shows.
   if (object->line_prim != nullptr) LineTrail_Draw(*object->line_prim, matrices, kBattleObjectPriority);
@@ -408,7 +408,7 @@ void Chara_DrawInBattle(const CHARA_DATA* object, const BattleViewMatrices& matr
   // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {
     const auto& fighter = *static_cast<const PLAYER_DATA*>(object);
-    DrawAfterImages(fighter, set, matrices);
+    PcAfterImage_Draw(fighter, set, matrices);
     if (fighter.aura != nullptr) {
       int32_t index = -1;
       for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {

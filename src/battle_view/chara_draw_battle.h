@@ -86,6 +86,6 @@ inline constexpr int32_t kReflectionPriority = -254;
 // after-images behind it, its shadows and reflection into the offscreen
 // layer); nothing for an object that does not show, or without a frame or a
 // loaded character data set.
-void Chara_DrawInBattle(const battle::CHARA_DATA* object, const BattleViewMatrices& matrices);
+void Chara_DrawBattleObject(const battle::CHARA_DATA* object, const BattleViewMatrices& matrices);
 
 }  // namespace battle_view

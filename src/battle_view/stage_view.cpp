@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -35,7 +36,13 @@ struct StageView {
   bool model_loaded = false;
   bool targets_ready = false;
   gfx::DxTexHandle scene = nullptr;  // the model pass renders here
-  vrk::GpuSurface* depth = nullptr;
+  // The surfaces are lost-device records: a display change frees and makes
+  // them again with the device.
+  gfx::DxSurfaceRecord depth;
+  // With multisampling the model renders into these and is resolved into
+  // `scene` before the glow and the screen pass read it.
+  gfx::DxSurfaceRecord ms_colour, ms_depth;
+  uint32_t samples = 1;
   StageAntiAlias aa;
   // What the model pass of the frame being drawn renders with.
   FbxMatrix view, proj, world;
@@ -82,7 +89,8 @@ int32_t RenderModel(int32_t flag, void*) {
   gfx::CDxTargetArray saved;
   gfx::GetRenderTargets(1, &saved, true);
   SetFbxTarget(v.scene);
-  SetFbxDepthTarget(v.depth);
+  SetFbxTargetSurface(v.ms_colour.surface);
+  SetFbxDepthTarget(v.ms_colour.surface != nullptr ? v.ms_depth.surface : v.depth.surface);
   SetFbxStageRenderSize(kTargetW, kTargetH);
   SetFbxCullMode(vrk::kCullNone);
   SetFbxFog(&v.fog);
@@ -93,9 +101,14 @@ int32_t RenderModel(int32_t flag, void*) {
   cam.proj = v.proj;
   FbxExp_RenderScene(false, false);
   SetFbxTarget(nullptr);
+  SetFbxTargetSurface(nullptr);
   SetFbxDepthTarget(nullptr);
   gfx::SetRenderTargets(&saved, true);
   saved.ReleaseAll();
+  if (v.ms_colour.surface != nullptr) {
+    vrk::Device* d = gfx::GetD3DDevice();
+    if (d != nullptr) d->ResolveSurface(v.ms_colour.surface, gfx::GetDxTexSurface(v.scene));
+  }
   // The glow pass replaces what its target held (whatever blend the
   // frame's queueing last left set): a blended pass would carry earlier
   // frames into this one.
@@ -110,7 +123,41 @@ int32_t RenderModel(int32_t flag, void*) {
   return 1;  // the renderer puts its own states back
 }
 
+// The stage's sample count, lowered to what the device gives: a stage that
+// asks for more than the driver has still shows, with fewer samples (or
+// none), and says so once per battle.
+gfx::DxSurfaceRecord SurfaceRecord(uint32_t format, uint32_t samples) {
+  gfx::DxSurfaceRecord r;
+  r.width = kTargetW;
+  r.height = kTargetH;
+  r.format = format;
+  r.multisample = samples;
+  return r;
+}
+
+void CreateMultisampleTargets(int32_t asked) {
+  StageView& v = View();
+  if (asked < 2) return;
+  const uint32_t want = static_cast<uint32_t>(std::min(asked, 16));
+  uint32_t got = gfx::ProbeMultiSampleCount(vrk::kFmtA8R8G8B8, want);
+  if (got >= 2) {
+    v.ms_colour = SurfaceRecord(vrk::kFmtA8R8G8B8, got);
+    v.ms_depth = SurfaceRecord(vrk::kFmtD24S8, got);
+    if (gfx::CreateDxRenderTargetSurface(&v.ms_colour, false) == 0 || gfx::CreateDxDepthSurface(&v.ms_depth, false) == 0) {
+      gfx::ReleaseDxSurfaceAndUnregister(&v.ms_colour);
+      gfx::ReleaseDxSurfaceAndUnregister(&v.ms_depth);
+      got = 1;
+    }
+  }
+  if (got < 2) got = 1;
+  if (got < want)
+    std::fprintf(stderr, "stage: %u samples per pixel asked for, the graphics device gives %u\n", want, got);
+  v.samples = got;
+}
+
 }  // namespace
+
+uint32_t BtlBg_GetSamples() { return View().samples; }
 
 int32_t BtlBg_LoadFbx(int32_t index) {
   const BTLBG_DATA* e = BtlBg_GetData(index);
@@ -133,10 +180,10 @@ int32_t BtlBg_LoadFbx(int32_t index) {
 void BtlBg_Release() {
   StageView& v = View();
   if (v.scene != nullptr) gfx::DeleteDxTexture(v.scene);
-  if (v.depth != nullptr) v.depth->Release();
+  for (gfx::DxSurfaceRecord* r : {&v.depth, &v.ms_colour, &v.ms_depth}) gfx::ReleaseDxSurfaceAndUnregister(r);
   BloomEffect_Release();
   v.scene = nullptr;
-  v.depth = nullptr;
+  v.samples = 1;
   v.targets_ready = false;
 }
 
@@ -176,12 +223,13 @@ bool BtlBg_CreateRenderTargets() {
   vrk::Device* d = gfx::GetD3DDevice();
   if (d == nullptr) return true;
   v.scene = gfx::CreateRenderTargetTexture(kTargetW, kTargetH, 0);
-  if (v.scene == nullptr ||
-      d->CreateDepthStencilSurface(kTargetW, kTargetH, vrk::kFmtD24S8, 0, &v.depth) != vrk::kGpuOk) {
+  v.depth = SurfaceRecord(vrk::kFmtD24S8, 0);
+  if (v.scene == nullptr || gfx::CreateDxDepthSurface(&v.depth, false) == 0) {
     BtlBg_Release();
     return true;
   }
   const BTLBG_DATA& e = BtlBg_GetCurrentData();
+  CreateMultisampleTargets(e.msaa);
   BloomEffect_SetParams(BtlBg_BloomParams(e));
   BtlBg_SetAntiAlias(e.fxaa_enable != 0);
   BtlBg_SetAntiAliasThreshold(e.fxaa_threshold);

@@ -29,6 +29,9 @@ void BtlBg_Unload();
 // anti-aliasing settings: false without a current stage. BtlBg_ApplyOnce
 // makes them once per battle; nothing without a current stage.
 bool BtlBg_CreateRenderTargets();
+// Samples per pixel of the stage's model pass: the stage's `MSAA` setting
+// lowered to what the graphics device gives; 1 without multisampling.
+uint32_t BtlBg_GetSamples();
 void BtlBg_ApplyOnce();
 void BtlBg_Release();
 

@@ -56,9 +56,14 @@ bool CheckTextureFormat(uint32_t f) {
 bool CheckFullScreenFormat(uint32_t f) {
   return f == vrk::kFmtX8R8G8B8 || f == vrk::kFmtA8R8G8B8 || f == vrk::kFmtX1R5G5B5 || f == vrk::kFmtR5G6B5;
 }
-// Multisampling is not offered: the game draws into single-sample targets
-// and the back buffer only receives the composite.
-uint32_t GetMultiSampleQuality(uint32_t, uint32_t) { return 0; }
+// Off-screen targets multisample up to the driver's limit, one quality level
+// each; one sample (none) always works on a device. The back buffer only
+// receives the composite and never multisamples.
+uint32_t GetMultiSampleQuality(uint32_t, uint32_t samples) {
+  vrk::Device* d = GetD3DDevice();
+  if (d == nullptr || samples == 0) return 0;
+  return samples <= d->MaxSamples() ? 1u : 0u;
+}
 
 bool CreateDirect3D() {
   g_dx = std::make_unique<CDxDevice>();

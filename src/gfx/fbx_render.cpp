@@ -19,6 +19,7 @@ namespace {
 
 struct StageSettings {
   gfx::CDxTex** target = nullptr;
+  vrk::GpuSurface* target_surface = nullptr;  // wins over `target` when set
   vrk::GpuSurface* depth = nullptr;
   FbxFog fog;
   FbxLight light;
@@ -90,7 +91,9 @@ void RestoreStates(vrk::Device* d) {
 }
 
 void BindTarget(vrk::Device* d) {
-  vrk::GpuSurface* surface = g_stage.target != nullptr ? gfx::GetDxTexSurface(g_stage.target) : nullptr;
+  vrk::GpuSurface* surface = g_stage.target_surface != nullptr ? g_stage.target_surface
+                             : g_stage.target != nullptr       ? gfx::GetDxTexSurface(g_stage.target)
+                                                               : nullptr;
   if (surface != nullptr) {
     d->SetRenderTarget(0, surface);
   } else if (d->GetBackBuffer(&surface) == vrk::kGpuOk && surface != nullptr) {
@@ -247,6 +250,7 @@ FbxMatrix FbxPerspectiveFovLH(float fov, float aspect, float zn, float zf) {
 }
 
 void SetFbxTarget(gfx::CDxTex** target) { g_stage.target = target; }
+void SetFbxTargetSurface(vrk::GpuSurface* surface) { g_stage.target_surface = surface; }
 void SetFbxDepthTarget(vrk::GpuSurface* depth) { g_stage.depth = depth; }
 void SetFbxFog(const FbxFog* fog) {
   if (fog != nullptr) g_stage.fog = *fog;

@@ -33,6 +33,9 @@ FbxMatrix FbxLookAtLH(const float eye[3], const float at[3], const float up[3]);
 FbxMatrix FbxPerspectiveFovLH(float fov_radians, float aspect, float near_z, float far_z);
 
 void SetFbxTarget(gfx::CDxTex** target);
+// A render-target surface (a multisampled one, say) the model renders into
+// instead of the texture target; null goes back to the texture target.
+void SetFbxTargetSurface(vrk::GpuSurface* surface);
 void SetFbxDepthTarget(vrk::GpuSurface* depth);
 void SetFbxFog(const FbxFog* fog);
 void SetFbxLight(const FbxLight* light);

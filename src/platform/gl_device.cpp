@@ -378,6 +378,9 @@ GpuResult Device::Create(const PresentParams& params, Device** out) {
   glGenFramebuffers(1, &d->impl_->read_fbo);
   glGenBuffers(1, &d->impl_->up_buffer);
   glGenSamplers(2, d->impl_->samplers);
+  GLint max_samples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+  d->max_samples_ = max_samples > 1 ? static_cast<uint32_t>(max_samples) : 1u;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
@@ -579,6 +582,7 @@ GpuResult Device::CreateRenderTarget(uint32_t w, uint32_t h, uint32_t format, ui
   *out = nullptr;
   if (w == 0 || h == 0 || w > 8192 || h > 8192) return kGpuInvalidCall;
   if (format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) return kGpuInvalidCall;
+  if (multisample > max_samples_ && multisample > 1) return kGpuNotAvailable;
   auto* s = new GpuSurface(this, w, h, format, kUsageRenderTarget, multisample, false);
   *out = s;
   return kGpuOk;
@@ -590,6 +594,7 @@ GpuResult Device::CreateDepthStencilSurface(uint32_t w, uint32_t h, uint32_t for
   *out = nullptr;
   if (w == 0 || h == 0 || w > 8192 || h > 8192) return kGpuInvalidCall;
   if (format != kFmtD24S8 && format != kFmtD24X8 && format != kFmtD16) return kGpuInvalidCall;
+  if (multisample > max_samples_ && multisample > 1) return kGpuNotAvailable;
   // The GL storage comes with the first binding, on the rendering thread,
   // so loader threads may make depth surfaces too.
   *out = new GpuSurface(this, w, h, format, kUsageDepthStencil, multisample, false);
@@ -653,8 +658,30 @@ uint32_t Device::TextureName(GpuTexture* t) {
   return t->gl_name_;
 }
 
+namespace {
+
+// Samples as GL storage takes them: 0 for a plain surface.
+GLsizei GlSamples(uint32_t samples) { return samples >= 2 ? static_cast<GLsizei>(samples) : 0; }
+
+// Multisampled colour lives in a renderbuffer (a texture would need a
+// multisample sampler that no shader of ours reads).
+bool IsMultisampledColour(const GpuSurface* s) {
+  return s->Texture() == nullptr && s->Samples() >= 2 && s->GetDesc().usage == kUsageRenderTarget;
+}
+
+}  // namespace
+
 uint32_t Device::SurfaceColourName(GpuSurface* s) {
   if (s->texture_) return TextureName(s->texture_);
+  if (IsMultisampledColour(s)) {
+    if (!s->gl_renderbuffer_) {
+      glGenRenderbuffers(1, &s->gl_renderbuffer_);
+      glBindRenderbuffer(GL_RENDERBUFFER, s->gl_renderbuffer_);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, GlSamples(s->samples_), GL_RGBA8,
+                                       static_cast<GLsizei>(s->width_), static_cast<GLsizei>(s->height_));
+    }
+    return s->gl_renderbuffer_;
+  }
   if (!s->gl_texture_ && !s->gl_renderbuffer_) {
     glGenTextures(1, &s->gl_texture_);
     glBindTexture(GL_TEXTURE_2D, s->gl_texture_);
@@ -711,17 +738,26 @@ bool Device::ApplyTargets() {
   GLenum buffers[3] = {GL_NONE, GL_NONE, GL_NONE};
   for (uint32_t i = 0; i < 3; ++i) {
     GLuint name = targets_[i] ? SurfaceColourName(targets_[i]) : 0;
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name, 0);
+    // Attaching an image replaces whatever the point held; attaching name 0
+    // of either kind empties the point.
+    if (targets_[i] && IsMultisampledColour(targets_[i]))
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, name);
+    else
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name, 0);
     if (name) buffers[i] = GL_COLOR_ATTACHMENT0 + i;
   }
   glDrawBuffers(3, buffers);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-  if (depth_ && depth_->width_ >= targets_[0]->width_ && depth_->height_ >= targets_[0]->height_) {
+  // A depth surface of another sample count than the colour would leave
+  // the target incomplete: the colour is then drawn without depth.
+  if (depth_ && depth_->width_ >= targets_[0]->width_ && depth_->height_ >= targets_[0]->height_ &&
+      GlSamples(depth_->samples_) == (targets_[0]->texture_ ? 0 : GlSamples(targets_[0]->samples_))) {
     if (!depth_->gl_renderbuffer_) {
       glGenRenderbuffers(1, &depth_->gl_renderbuffer_);
       glBindRenderbuffer(GL_RENDERBUFFER, depth_->gl_renderbuffer_);
-      glRenderbufferStorage(GL_RENDERBUFFER, depth_->format_ == kFmtD16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
-                            static_cast<GLsizei>(depth_->width_), static_cast<GLsizei>(depth_->height_));
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, GlSamples(depth_->samples_),
+                                       depth_->format_ == kFmtD16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
+                                       static_cast<GLsizei>(depth_->width_), static_cast<GLsizei>(depth_->height_));
     }
     GLenum point = depth_->format_ == kFmtD16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, depth_->gl_renderbuffer_);
@@ -1008,6 +1044,7 @@ bool Device::ReadSurface(GpuSurface* s, std::vector<uint32_t>* argb) {
     return true;
   }
   if (s->usage_ & kUsageDepthStencil) return false;
+  if (IsMultisampledColour(s)) return false;  // resolve it first
   FlushDeletions();
   GLuint name = SurfaceColourName(s);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->read_fbo);
@@ -1030,6 +1067,36 @@ bool Device::WriteRenderTarget(GpuTexture* t, const std::vector<uint32_t>& argb)
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(t->width_), static_cast<GLsizei>(t->height_), GL_BGRA,
                   GL_UNSIGNED_BYTE, argb.data());
   return true;
+}
+
+GpuResult Device::ResolveSurface(GpuSurface* src, GpuSurface* dest) {
+  if (!src || !dest || !(src->usage_ & kUsageRenderTarget) || !dest->texture_ || !dest->texture_->pixels_.empty())
+    return kGpuInvalidCall;
+  if (src->width_ != dest->width_ || src->height_ != dest->height_) return kGpuInvalidCall;
+  FlushDeletions();
+  const GLuint from = SurfaceColourName(src), to = SurfaceColourName(dest);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->read_fbo);
+  if (IsMultisampledColour(src))
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, from);
+  else
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  // The draw side borrows the target framebuffer; the next draw binds the
+  // device's targets again.
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->draw_fbo);
+  for (GLenum i = 0; i < 3; ++i)
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, i == 0 ? to : 0, 0);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  const GLenum buffer = GL_COLOR_ATTACHMENT0;
+  glDrawBuffers(1, &buffer);
+  glDisable(GL_SCISSOR_TEST);
+  const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                        glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const GLint w = static_cast<GLint>(src->width_), h = static_cast<GLint>(src->height_);
+  if (complete) glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  targets_dirty_ = true;
+  return complete ? kGpuOk : kGpuInvalidCall;
 }
 
 GpuResult Device::GetRenderTargetData(GpuSurface* rt, GpuSurface* dest) {

@@ -110,6 +110,8 @@ class GpuSurface final : public GpuObject {
   uint32_t Width() const { return width_; }
   uint32_t Height() const { return height_; }
   uint32_t Format() const { return format_; }
+  // Samples per pixel: 0 or 1 for a plain surface.
+  uint32_t Samples() const { return samples_; }
 
  private:
   friend class Device;
@@ -124,7 +126,7 @@ class GpuSurface final : public GpuObject {
   uint32_t width_, height_, format_, usage_, samples_ = 0;
   bool back_buffer_ = false;
   uint32_t gl_texture_ = 0;       // standalone colour surfaces
-  uint32_t gl_renderbuffer_ = 0;  // depth-stencil surfaces
+  uint32_t gl_renderbuffer_ = 0;  // depth-stencil and multisampled colour surfaces
 };
 
 class GpuBuffer final : public GpuObject {
@@ -182,6 +184,8 @@ class Device {
 
   // Creation.
   GpuResult CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool, GpuTexture** out);
+  // A multisample count of 2 or more (up to MaxSamples) gives a multisampled
+  // surface: it can be drawn into and resolved (ResolveSurface), not read.
   GpuResult CreateRenderTarget(uint32_t w, uint32_t h, uint32_t format, uint32_t multisample, GpuSurface** out);
   GpuResult CreateDepthStencilSurface(uint32_t w, uint32_t h, uint32_t format, uint32_t multisample, GpuSurface** out);
   GpuResult CreateVertexBuffer(uint32_t size, GpuBuffer** out);
@@ -226,6 +230,12 @@ class Device {
   // rectangle (null rectangles = whole surface; no filtering).
   GpuResult GetRenderTargetData(GpuSurface* render_target, GpuSurface* dest);
   GpuResult CopySurfaceUnfiltered(GpuSurface* dest, const int32_t* dest_rect, GpuSurface* src, const int32_t* src_rect);
+  // Render target -> render-target texture's surface of the same size,
+  // without filtering; a multisampled source is resolved (its samples
+  // averaged) on the way.
+  GpuResult ResolveSurface(GpuSurface* src, GpuSurface* dest);
+  // The most samples a multisampled surface may have (1: none).
+  uint32_t MaxSamples() const { return max_samples_; }
   // Reads any surface as 0xAARRGGBB words, rows top-down (tests, screenshots).
   bool ReadSurface(GpuSurface* surface, std::vector<uint32_t>* argb);
   // Writes a whole render-target texture from 0xAARRGGBB words.
@@ -270,6 +280,7 @@ class Device {
   GpuBuffer* indices_ = nullptr;
   bool targets_dirty_ = true;
   uint64_t draw_calls_ = 0;
+  uint32_t max_samples_ = 1;
   std::shared_ptr<DeviceShared> shared_;
 };
 

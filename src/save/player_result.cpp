@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/script_handle.h"
+#include "core/script_host.h"
 #include "online/online_state.h"
 
 int32_t PlayerRecord_GetCounter(const CPlayerResult& record, int32_t index) {
@@ -34,6 +36,24 @@ void PlayerRecord_SetCounter(CPlayerResult* record, int32_t index, int32_t value
 PlayBonusTable& GetPlayBonusTable() {
   static PlayBonusTable table;
   return table;
+}
+
+bool PlayBonusTable_Load(const char* path) {
+  PlayBonusTable& t = GetPlayBonusTable();
+  t = PlayBonusTable{};
+  core::CSquirrel vm(1024);
+  if (path == nullptr || !vm.LoadScriptFile(path, path)) return false;
+  const Sqrat::Object table = core::GetSlotObject(Sqrat::RootTable(vm.GetVM()), "PlayBonus_Table");
+  if (table.GetType() == squirrel::OT_TABLE) {
+    t.bonus[0] = core::GetSlotInt(table, "GameStart", t.bonus[0]);
+    t.bonus[2] = core::GetSlotInt(table, "VsStart", t.bonus[1]);
+    t.bonus[1] = core::GetSlotInt(table, "VsWin", t.bonus[2]);
+    t.bonus[3] = core::GetSlotInt(table, "DayBonus", t.bonus[3]);
+    t.level_base = core::GetSlotInt(table, "LevelVal_Base", t.level_base);
+    t.level_plus = core::GetSlotInt(table, "LevelVal_Plus", t.level_plus);
+  }
+  vm.UnloadScript(path);
+  return true;
 }
 
 int32_t PlayBonus_Get(int32_t index) {

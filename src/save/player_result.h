@@ -73,14 +73,20 @@ struct CPlayerResult {
 
 // The play bonus table's grade points by index and the level rule: level
 // L is reached at LevelVal_Base + LevelVal_Plus x L x (L - 1) / 2 points.
-// The values are the table's defaults (24, 12, 12, 0; base 100, step 1)
-// until the table file is read.
 struct PlayBonusTable {
-  int32_t bonus[4] = {24, 12, 12, 0};
+  int32_t bonus[4] = {24, 12, 0, 0};
   int32_t level_base = 100;
   int32_t level_plus = 1;
 };
 PlayBonusTable& GetPlayBonusTable();
+inline constexpr const char* kPlayBonusTablePath = "./System/PlayBonusTbl.txt";
+// Start-up: the table back to its defaults (24, 12, 0, 0; base 100, step
+// 1), then read from the script's root table "PlayBonus_Table": "GameStart"
+// (index 0), "VsStart" (index 2, by default the versus win's 12), "VsWin"
+// (index 1, by default what "VsStart" gave), "DayBonus" (3),
+// "LevelVal_Base" and "LevelVal_Plus", each keeping its value when missing.
+// A file that cannot be run keeps the defaults (false).
+bool PlayBonusTable_Load(const char* path = kPlayBonusTablePath);
 // The table's value of `index` (0 outside 0..3).
 int32_t PlayBonus_Get(int32_t index);
 int32_t Level_Threshold(int32_t level);

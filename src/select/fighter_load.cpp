@@ -305,8 +305,23 @@ bool CheckPaletteFile(const std::vector<uint8_t>& bytes, int32_t* count, std::st
 
 }  // namespace
 
-CCharaDataSet* GetCharaDataSet(int32_t index) {
+CCharaDataSet* CharaDataSet_Get(int32_t index) {
   return index >= 0 && index < kCharaDataSetCount ? &g_data_sets[index] : nullptr;
+}
+
+namespace {
+
+// The battle lets go of the shared effects before their data goes.
+void ReleaseCommonEffectSet() {
+  PlEffect_SetSharedEffectData(nullptr);
+  ReleaseDataSet(kCommonEffectSet);
+}
+
+}  // namespace
+
+void CommonEffectDataSet_ReleaseData() {
+  std::lock_guard<std::mutex> lock(g_data_set_lock);
+  ReleaseCommonEffectSet();
 }
 
 int32_t LoadCommonEffectData() {
@@ -316,8 +331,7 @@ int32_t LoadCommonEffectData() {
     PlEffect_SetSharedEffectData(&set);
     return 1;
   }
-  PlEffect_SetSharedEffectData(nullptr);
-  ReleaseDataSet(kCommonEffectSet);
+  ReleaseCommonEffectSet();
   const std::string why = LoadSetData(kCommonEffectSet, kCommonEffectProject);
   if (!why.empty()) {
     std::fprintf(stderr, "%s: %s; the battle runs without the shared effects\n", kCommonEffectProject, why.c_str());
@@ -707,8 +721,8 @@ void ReleaseLoadedFighters() {
     delete g_PlayerData[i].status;
     g_PlayerData[i].status = nullptr;
   }
-  PlEffect_SetSharedEffectData(nullptr);
-  for (int32_t i = 0; i < kCharaDataSetCount; ++i) ReleaseDataSet(i);
+  CommonEffectDataSet_ReleaseData();
+  for (int32_t i = 0; i < kCommonEffectSet; ++i) ReleaseDataSet(i);
   for (FighterPalette& palette : g_palettes) palette = FighterPalette{};
 }
 

@@ -40,7 +40,7 @@ namespace selection {
 
 // The battle's character data sets: 0-11 one per battle player, 12 the spare.
 inline constexpr int32_t kCharaDataSetCount = 13;
-battle::CCharaDataSet* GetCharaDataSet(int32_t index);
+battle::CCharaDataSet* CharaDataSet_Get(int32_t index);
 
 // A fighter's palette files as loaded for its battle slot: part 0 from
 // "<base>.pal", parts 1-7 from "<base>_p<k>.pal" (parts 0-7 when there is no
@@ -131,6 +131,9 @@ int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t varia
 // reason is on stderr. The fighter loader runs it after the fighters' data.
 // Returns 1 either way.
 int32_t LoadCommonEffectData();
+// The common effect data released (the battle first stops using it): the
+// next LoadCommonEffectData reads the file again.
+void CommonEffectDataSet_ReleaseData();
 
 // The fighters' script objects released (before the battle VM goes) and the
 // fighters taken out of play; their data sets stay for the next battle.

@@ -190,6 +190,20 @@ TEST(BoundEffSpawn, SparksOnTheIntervalAndCountsDownInTheBattle) {
   for (int i = 0; i < 10; ++i)
     b.Step(battle::FrameInput{});
   EXPECT_EQ(f->bound_eff_count, 50);
+  // The pass's step on its own: one step fewer while active, nothing
+  // without steps left or without an entry.
+  EXPECT_TRUE(BoundEffect_IsActive(f));
+  EXPECT_TRUE(BoundEffect_Step(f));
+  EXPECT_EQ(f->bound_eff_count, 49);
+  f->bound_eff_count = 0;
+  EXPECT_FALSE(BoundEffect_IsActive(f));
+  EXPECT_FALSE(BoundEffect_Step(f));
+  EXPECT_EQ(f->bound_eff_count, 0);
+  f->bound_eff_count = 5;
+  f->bound_eff_no = 0;
+  EXPECT_FALSE(BoundEffect_Step(f));
+  EXPECT_EQ(f->bound_eff_count, 5);
+  EXPECT_FALSE(BoundEffect_IsActive(nullptr));
 }
 
 } // namespace

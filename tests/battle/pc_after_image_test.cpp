@@ -34,14 +34,14 @@ TEST_F(PcAfterImageTest, TypeOneRecordsEveryDelayStepsOtherTypesEveryStep) {
   std::vector<int32_t> recorded_at;
   for (int32_t step = 0; step < 12; ++step) {
     const size_t before = trail().entries.size();
-    PcAfterImage_Step(&trail());
+    PcAfterImage_Record(&trail());
     if (trail().entries.size() != before) recorded_at.push_back(step);
   }
   EXPECT_EQ(recorded_at, (std::vector<int32_t>{2, 6, 10}));
   EXPECT_EQ(trail().count, 12);
   PcAfterImage_Set(&trail(), 2, 10, 4, 0, 0x80FFFFFFu);  // another type starts over
   EXPECT_TRUE(trail().entries.empty());
-  for (int32_t step = 0; step < 3; ++step) PcAfterImage_Step(&trail());
+  for (int32_t step = 0; step < 3; ++step) PcAfterImage_Record(&trail());
   EXPECT_EQ(trail().entries.size(), 3u);
 }
 
@@ -54,7 +54,7 @@ TEST_F(PcAfterImageTest, AnEntryIsTheOwnerAsItStoodAndItsLifeRunsDown) {
   body_->anim.pattern = 7;
   body_->anim.frame = 2;
   PcAfterImage_Set(&trail(), 1, 6, 1, 1, 0x40112233u);
-  PcAfterImage_Step(&trail());
+  PcAfterImage_Record(&trail());
   ASSERT_EQ(trail().entries.size(), 1u);
   const PcAfterImage::Entry& e = trail().entries[0];
   EXPECT_EQ(e.x, 1024);
@@ -67,7 +67,7 @@ TEST_F(PcAfterImageTest, AnEntryIsTheOwnerAsItStoodAndItsLifeRunsDown) {
   EXPECT_EQ(e.colour, 0x40112233u);
   EXPECT_EQ(e.anim[0], 7);
   EXPECT_EQ(e.anim[2], 2);
-  PcAfterImage_Step(&trail());
+  PcAfterImage_Record(&trail());
   EXPECT_EQ(trail().entries[0].life, 6);
   // Setting type 1 again while type 1 runs keeps the trail.
   PcAfterImage_Set(&trail(), 1, 6, 1, 0, 0xFFFFFFFFu);
@@ -80,7 +80,7 @@ TEST_F(PcAfterImageTest, TheTrailKeepsTheNewestSixty) {
   EXPECT_EQ(trail().delay, 1);
   for (int32_t step = 0; step < 75; ++step) {
     body_->pos_x = step;
-    PcAfterImage_Step(&trail());
+    PcAfterImage_Record(&trail());
   }
   ASSERT_EQ(trail().entries.size(), 60u);
   EXPECT_EQ(trail().entries.front().x, 15);
@@ -89,19 +89,19 @@ TEST_F(PcAfterImageTest, TheTrailKeepsTheNewestSixty) {
 
 TEST_F(PcAfterImageTest, ClearingEndsTheTrailUnlessAskedToKeepIt) {
   PcAfterImage_Set(&trail(), 1, 10, 1, 1, 0x80000000u);
-  PcAfterImage_Step(&trail());
+  PcAfterImage_Record(&trail());
   PcAfterImage_ClearEx(&trail(), 1);
   EXPECT_EQ(trail().type, 1);
   EXPECT_EQ(trail().entries.size(), 1u);
   EXPECT_EQ(trail().delay, 0);  // without a delay nothing more is recorded
   EXPECT_EQ(trail().colour, 0xFFFFFFFFu);
-  PcAfterImage_Step(&trail());
+  PcAfterImage_Record(&trail());
   EXPECT_EQ(trail().entries.size(), 1u);
   PcAfterImage_ClearEx(&trail(), 0);
   EXPECT_EQ(trail().type, -1);
   EXPECT_TRUE(trail().entries.empty());
   PcAfterImage_Set(&trail(), 2, 10, 1, 1, 0x80000000u);
-  PcAfterImage_Step(&trail());
+  PcAfterImage_Record(&trail());
   PcAfterImage_Clear(&trail());
   EXPECT_EQ(trail().type, -1);
   EXPECT_EQ(trail().blend, 0);
@@ -113,7 +113,7 @@ TEST_F(PcAfterImageTest, TheTrailTravelsInTheFightersStateImage) {
   for (int32_t step = 0; step < 7; ++step) {
     body_->pos_x = step * 100;
     body_->anim.frame = step;
-    PcAfterImage_Step(&trail());
+    PcAfterImage_Record(&trail());
   }
   ASSERT_EQ(trail().entries.size(), 4u);  // steps 0, 2, 4 and 6
   std::vector<uint8_t> image(1 << 16);

@@ -103,7 +103,7 @@ TEST_F(StageListTest, ScriptErrorReadsNoEntry) {
 TEST_F(StageListTest, QueriesOnNumbersAndTheCurrentStage) {
   BgList_LoadText(
       "BgList <- { Bg_003 = { BlanchStage=12, BlanchChara=4, SelectDisable=1, StageSelTex=5 },"
-      " Bg_004 = { BlanchStage=-1 }, Bg_006 = { BlanchStage=12, BlanchChara=9 } };");
+      " Bg_004 = { BlanchStage=-1, ShadowLightType=-1 }, Bg_006 = { BlanchStage=12, BlanchChara=9 } };");
   struct Case {
     int32_t n, index;
   };
@@ -118,7 +118,11 @@ TEST_F(StageListTest, QueriesOnNumbersAndTheCurrentStage) {
   EXPECT_FALSE(BtlBg_HasCurrent());
   EXPECT_EQ(BtlBg_GetCurrentData().stage_w, 2560);  // the default entry
   EXPECT_EQ(BtlBg_GetCurrentData().stage_no, -1);
+  EXPECT_TRUE(CurrentStage_HasExtraIndex());  // the default entry casts shadows
+  BtlBg_SetCurrent(4);
+  EXPECT_FALSE(CurrentStage_HasExtraIndex());
   BtlBg_SetCurrent(3);
+  EXPECT_TRUE(CurrentStage_HasExtraIndex());
   EXPECT_TRUE(BtlBg_HasCurrent());
   EXPECT_TRUE(BtlBg_IsCurrentStage(3));
   EXPECT_TRUE(BtlBg_IsCurrentStage(4));  // the same (empty) folder

@@ -2,11 +2,17 @@
 // cut-in overlay's colour and the sprite shake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "battle_view/aura_view.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/stage_view.h"
+#include "battle/stage_list.h"
+#include "gfx/dx_texture.h"
+#include "../gfx/gfx_fixture.h"
 
 using namespace gfx;
 using namespace battle;
@@ -114,6 +120,48 @@ TEST(StageViewRules, TheScreenPassSoftensAndAddsTheGlow) {
   f = battle_view::BtlBg_StageFinish(aa, bloom, 1280);
   EXPECT_EQ(f.bloom_alpha, 0.0f);
   EXPECT_EQ(f.fxaa_on, 0.0f);
+}
+
+using StageTargetsTest = gfx::GfxDeviceTest;
+
+TEST_F(StageTargetsTest, TheStageSamplesAndTheAuraTargetsFollowTheDevice) {
+  // Stage 1 asks for 8 samples (more than Mesa's software rasteriser has),
+  // stage 2 for 2, stage 3 for none.
+  BgList_LoadText("BgList <- { Bg_001 = { MSAA = 8 }, Bg_002 = { MSAA = 2 }, Bg_003 = {} };");
+  const uint32_t max = gfx::GetD3DDevice()->MaxSamples();
+  EXPECT_EQ(gfx::ProbeMultiSampleCount(vrk::kFmtA8R8G8B8, 8), std::min(8u, max));
+  EXPECT_EQ(gfx::ProbeMultiSampleCount(vrk::kFmtA8R8G8B8, 0), 0u);
+  const struct {
+    int32_t stage;
+    uint32_t samples;
+    bool message;
+  } cases[] = {{1, std::min(8u, max), max < 8}, {2, std::min(2u, max), max < 2}, {3, 1, false}};
+  for (const auto& c : cases) {
+    BtlBg_SetCurrent(c.stage);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(battle_view::BtlBg_CreateRenderTargets());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(battle_view::BtlBg_GetSamples(), c.samples) << c.stage;
+    EXPECT_EQ(said.find("samples per pixel asked for") != std::string::npos, c.message) << said;
+  }
+  battle_view::BtlBg_Release();
+  EXPECT_EQ(battle_view::BtlBg_GetSamples(), 1u);
+  BtlBg_SetCurrent(-1);
+  BtlBg_FreeList();
+
+  // The auras' targets (on the same device): made per aura, made afresh by
+  // a second Init, freed one aura at a time.
+  EXPECT_FALSE(battle_view::PcAuraEffect_Init(4));
+  EXPECT_TRUE(battle_view::PcAuraEffect_Init(1));
+  EXPECT_TRUE(battle_view::PcAuraEffect_Init(1));
+  EXPECT_TRUE(battle_view::PcAuraEffect_Init(3));
+  EXPECT_TRUE(battle_view::PcAuraEffect_IsReady(1));
+  EXPECT_FALSE(battle_view::PcAuraEffect_IsReady(0));
+  battle_view::PcAuraEffect_Release(1);
+  EXPECT_FALSE(battle_view::PcAuraEffect_IsReady(1));
+  EXPECT_TRUE(battle_view::PcAuraEffect_IsReady(3));
+  battle_view::PcAuraEffect_ReleaseAll();
+  EXPECT_FALSE(battle_view::PcAuraEffect_IsReady(3));
 }
 
 }  // namespace

@@ -263,6 +263,74 @@ TEST_F(GlDeviceTest, EffectPassDrawsWithItsParameters) {
   fx->Release();
 }
 
+// A triangle's slanted edge drawn into a surface of `samples` samples per
+// pixel, resolved into a texture and read back: how many pixels along the
+// edge come out between the two colours.
+int32_t SoftEdgePixels(Device* device, uint32_t samples, bool with_depth) {
+  constexpr uint32_t kSide = 32;
+  GpuSurface* ms = nullptr;
+  EXPECT_EQ(device->CreateRenderTarget(kSide, kSide, kFmtA8R8G8B8, samples, &ms), kGpuOk);
+  GpuSurface* depth = nullptr;
+  if (with_depth) {
+    EXPECT_EQ(device->CreateDepthStencilSurface(kSide, kSide, kFmtD24S8, samples, &depth), kGpuOk);
+  }
+  GpuTexture* resolved = nullptr;
+  EXPECT_EQ(device->CreateTexture(kSide, kSide, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &resolved), kGpuOk);
+  GpuSurface* out = nullptr;
+  resolved->GetSurfaceLevel0(&out);
+  if (ms == nullptr || out == nullptr) return -1;
+  EXPECT_EQ(ms->Samples(), samples);
+  device->SetRenderTarget(0, ms);
+  device->SetDepthStencilSurface(depth);
+  device->SetRenderState(kRsZEnable, with_depth ? 1 : 0);
+  device->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1, 0);
+  const Vertex2D tri[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                           {kSide, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                           {0, kSide * 0.7f, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}};
+  device->SetFvf(kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1);
+  EXPECT_EQ(device->DrawPrimitiveUp(kPrimTriangleList, 1, tri, sizeof(Vertex2D)), kGpuOk);
+  std::vector<uint32_t> unread;
+  if (samples >= 2) {
+    EXPECT_FALSE(device->ReadSurface(ms, &unread));  // only its resolve can be read
+  }
+  EXPECT_EQ(device->ResolveSurface(ms, out), kGpuOk);
+  std::vector<uint32_t> px;
+  EXPECT_TRUE(device->ReadSurface(out, &px));
+  int32_t soft = 0, white = 0;
+  for (uint32_t c : px) {
+    const uint32_t g = (c >> 8) & 0xFF;
+    if (g == 255) ++white;
+    else if (g != 0) ++soft;
+  }
+  EXPECT_GT(white, 100);  // the triangle is there either way
+  GpuSurface* bb = nullptr;
+  device->GetBackBuffer(&bb);
+  device->SetRenderTarget(0, bb);
+  device->SetDepthStencilSurface(nullptr);
+  device->SetRenderState(kRsZEnable, 0);
+  bb->Release();
+  out->Release();
+  resolved->Release();
+  if (depth != nullptr) depth->Release();
+  ms->Release();
+  return soft;
+}
+
+TEST_F(GlDeviceTest, MultisampledTargetsSoftenEdgesOnceResolved) {
+  // Mesa's software rasteriser gives 4 samples; a driver without any is
+  // refused more than one sample, and the caller falls back to one.
+  const uint32_t max = device_->MaxSamples();
+  ASSERT_GE(max, 1u);
+  GpuSurface* too_many = nullptr;
+  EXPECT_EQ(device_->CreateRenderTarget(8, 8, kFmtA8R8G8B8, max + 1, &too_many), kGpuNotAvailable);
+  EXPECT_EQ(too_many, nullptr);
+  EXPECT_EQ(SoftEdgePixels(device_, 1, false), 0);  // one sample: a hard edge
+  if (max < 4) GTEST_SKIP() << "this GL driver gives " << max << " samples per pixel at most";
+  EXPECT_GT(SoftEdgePixels(device_, 4, false), 8);
+  // With a depth surface of the same sample count the target is complete.
+  EXPECT_GT(SoftEdgePixels(device_, 4, true), 8);
+}
+
 }  // namespace
 }  // namespace vrk
 

@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "core/archive.h"
+#include "core/game_file.h"
+#include "core/pack_index.h"
 #include "save/player_result.h"
 
 namespace {
@@ -85,6 +93,60 @@ TEST(GradePoints, AWonMatchAddsItsBonusAndTheLevelFollows) {
   // An index outside the table adds nothing.
   profile.AddGradePoints(7);
   EXPECT_EQ(PlayerRecord_GetCounter(profile, kCounterGradePoints), 108);
+}
+
+// The table file: each key keeps its default when missing, the versus win
+// takes the versus start's value by default, and a file that does not run
+// leaves the defaults.
+class PlayBonusFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "playbonus-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    root_ = ::mkdtemp(buf.data());
+    ResetFiles();
+    core::SetDataRoot(root_);
+    std::filesystem::create_directories(std::filesystem::path(root_) / "System");
+  }
+  void TearDown() override {
+    ResetFiles();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    GetPlayBonusTable() = PlayBonusTable{};
+  }
+  static void ResetFiles() {
+    core::ClearPackIndexTable();
+    core::FileArchiver::UnmountAll();
+    core::ClearSearchPaths();
+    core::EnableSearchPaths();
+    core::SetDataRoot("");
+  }
+  void Put(const std::string& text) const {
+    std::ofstream(std::filesystem::path(root_) / "System" / "PlayBonusTbl.txt", std::ios::binary) << text;
+  }
+  std::string root_;
+};
+
+TEST_F(PlayBonusFileTest, KeysReplaceTheirDefaultsAndTheVersusWinFollowsTheStart) {
+  Put("PlayBonus_Table <- { GameStart = 30, VsStart = 20, LevelVal_Base = 50, LevelVal_Plus = 2 };\n");
+  ASSERT_TRUE(PlayBonusTable_Load());
+  EXPECT_EQ(PlayBonus_Get(0), 30);
+  EXPECT_EQ(PlayBonus_Get(1), 20);
+  EXPECT_EQ(PlayBonus_Get(2), 20);
+  EXPECT_EQ(PlayBonus_Get(3), 0);
+  EXPECT_EQ(Level_Threshold(3), 56);
+  Put("PlayBonus_Table <- { VsWin = 40, DayBonus = 5 };\n");
+  ASSERT_TRUE(PlayBonusTable_Load());
+  EXPECT_EQ(PlayBonus_Get(1), 40);
+  EXPECT_EQ(PlayBonus_Get(2), 12);
+  EXPECT_EQ(PlayBonus_Get(3), 5);
+  EXPECT_EQ(Level_Threshold(1), 100);
+  Put("PlayBonus_Table <- { GameStart = ");
+  EXPECT_FALSE(PlayBonusTable_Load());
+  EXPECT_EQ(PlayBonus_Get(0), 24);
+  EXPECT_EQ(PlayBonus_Get(1), 12);
+  EXPECT_EQ(PlayBonus_Get(2), 0);
 }
 
 }  // namespace

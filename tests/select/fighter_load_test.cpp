@@ -12,6 +12,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_string.h"
+#include "battle/effect_object.h"
 #include "battle/chara_input.h"
 #include "battle_script/battle_script.h"
 #include "core/battle_setting.h"
@@ -112,7 +113,7 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
   for (int32_t s = 0; s < 2; ++s) {
     PLAYER_DATA* p = &g_PlayerData[s];
     EXPECT_EQ(p->side, s);
-    EXPECT_EQ(p->chara_data_set, GetCharaDataSet(s));
+    EXPECT_EQ(p->chara_data_set, CharaDataSet_Get(s));
     ASSERT_NE(p->anim.patterns, nullptr);
     for (const char* pattern : {"Stand", "Walk", "WalkBack", "Crouch", "JumpUp", "JumpFall", "Land"})
       EXPECT_GE(p->FindPatternIndex(pattern, -1), 0) << pattern;
@@ -125,10 +126,20 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
   EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
   // Each is drawn with palettes built from its colour in use.
   for (int32_t s = 0; s < 2; ++s) {
-    const CCharaPalette& palette = GetCharaDataSet(s)->palette;
+    const CCharaPalette& palette = CharaDataSet_Get(s)->palette;
     ASSERT_NE(palette.built, nullptr) << s;
     EXPECT_EQ(std::memcmp(palette.DrawPalette(0), palette.Palette(0, 0), CCharaPalette::kPaletteBytes), 0) << s;
   }
+  // The common effects come with the fighters, in the spare set; releasing
+  // them takes them from the battle first, and they load again.
+  ASSERT_NE(PlEffect_GetSharedEffectData(), nullptr);
+  EXPECT_EQ(PlEffect_GetSharedEffectData(), CharaDataSet_Get(kCharaDataSetCount - 1));
+  CommonEffectDataSet_ReleaseData();
+  EXPECT_EQ(PlEffect_GetSharedEffectData(), nullptr);
+  EXPECT_EQ(CharaDataSet_Get(kCharaDataSetCount - 1)->set.list, nullptr);
+  EXPECT_EQ(LoadCommonEffectData(), 1);
+  ASSERT_NE(PlEffect_GetSharedEffectData(), nullptr);
+  EXPECT_NE(PlEffect_GetSharedEffectData()->set.list, nullptr);
 }
 
 // The colour edit's part lists: "List" stands for page 0 only when
@@ -153,8 +164,8 @@ TEST_F(FighterLoadTest, TheSameFighterOnBothSidesSharesOneDataSet) {
   list_.Build();
   ASSERT_EQ(list_.LoadCharaData(), 1);
   ASSERT_TRUE(list_.loaded[0] && list_.loaded[1]);
-  const Mrv6Set& a = GetCharaDataSet(0)->set;
-  const Mrv6Set& b = GetCharaDataSet(1)->set;
+  const Mrv6Set& a = CharaDataSet_Get(0)->set;
+  const Mrv6Set& b = CharaDataSet_Get(1)->set;
   ASSERT_NE(a.list, nullptr);
   EXPECT_EQ(a.list, b.list);
   EXPECT_EQ(a.sheet, b.sheet);
@@ -271,7 +282,7 @@ TEST_F(FighterLoadTest, TwoBodyPickLoadsBothBodies) {
   EXPECT_EQ(list_.slots[2].baseChara, 2);
   for (int32_t s : {0, 1, 2}) {
     EXPECT_TRUE(list_.loaded[s]) << s;
-    EXPECT_EQ(g_PlayerData[s].chara_data_set, GetCharaDataSet(s)) << s;
+    EXPECT_EQ(g_PlayerData[s].chara_data_set, CharaDataSet_Get(s)) << s;
     ASSERT_NE(GetFighterPalette(s), nullptr);
     EXPECT_FALSE(GetFighterPalette(s)->parts[0].empty()) << s;
   }
