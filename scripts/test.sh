@@ -62,9 +62,19 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 # for the rest (the cache's writer thread is joined at exit, before the leak
 # check).
 export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DIR="$(cd "$BUILD" && pwd)/mesa-shader-cache" mesa_glthread=false
-export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+# The suppressions name modules, which need no symbols, and looking symbols
+# up costs: without it a battle run of the game with a GL start-up took about
+# 0.7 CPU-seconds less (the mean of 7 runs side by side). So the runs report addresses only (module + offset; a real leak is
+# still found and fails its test), and a test that still fails is run once
+# more at the end with symbols, for a readable report.
+LSAN_SUPPRESS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="$LSAN_SUPPRESS:symbolize=0"
 # A failed test runs up to twice more: under heavy load LeakSanitizer's own
 # tracer now and then dies at exit of a GL test, after the test passed, and
 # on a loaded machine it has done so twice in a row. A real fault fails
 # every run.
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3
+if ! ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3; then
+  echo "Running the failed tests again with symbols:"
+  LSAN_OPTIONS="$LSAN_SUPPRESS" ctest --test-dir "$BUILD" --rerun-failed --output-on-failure --timeout 600 || true
+  exit 1
+fi

@@ -29,7 +29,7 @@
 #include "core/step_trace.h"
 #include "core/text_filter.h"
 #include "audio/sound_startup.h"
-#include "match/framework_scenes.h"
+#include "menus/framework_scenes.h"
 #include "app/battle_online_host.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_stats.h"
@@ -177,7 +177,7 @@ void InitDrawingFontsAndScenes() {
   static ShellSceneHost scene_host;
   SetSceneDispatchHost(&scene_host);
   InstallBuiltInScenes();
-  match::InstallFrameworkScenes();
+  menus::InstallFrameworkScenes();
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   BtlProc_SetSceneHost(&battle_view::SceneHost());
@@ -270,7 +270,7 @@ void ReleaseGameSystems() {
   FighterLoad_Abort();
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
-  match::ReleaseAllSceneResources();
+  menus::ReleaseAllSceneResources();
   ReleaseGlobalDialogs();
   ReleaseFontsAndTexts();
   {

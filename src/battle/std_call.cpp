@@ -20,6 +20,7 @@
 #include "battle/chara_ops.h"
 #include "battle/combo_state.h"
 #include "battle/frame_commands.h"
+#include "battle/hit_detect.h"
 #include "battle/hit_gauge.h"
 #include "battle/rand_state.h"
 #include "battle/sound_request_key.h"
@@ -292,8 +293,20 @@ void ScaleCombo(int32_t side, const int32_t* p) {
   rec.last_combo_point = p[0];
 }
 
-// Type 14: the captured target takes the character's hold pose. Frames
-// carry no points, so the pose's point offset is always (0, 0).
+// A frame's box slots past the hurt boxes (9 on) also serve as points, each
+// read at its box's first corner (the tools write a point as a box of no
+// size). Point k is box slot k; null when the frame holds no box there.
+constexpr int32_t kFirstPointBox = 9;
+// Type 14's hold points are 18 to 22 (17 + p4 for p4 of 1 to 5).
+constexpr int32_t kHoldPointBox = 17;
+const Mrv6HitRect* FramePoint(const Mrv6Frame* frame, int32_t k) {
+  if (frame == nullptr || k < 0) return nullptr;
+  const size_t slots = std::min<size_t>(frame->body_count, frame->body_rects.size());
+  return static_cast<size_t>(k) < slots ? frame->body_rects[static_cast<size_t>(k)] : nullptr;
+}
+
+// Type 14: the captured target takes the character's hold pose, pivoting
+// about the point 17 + p4 that the pose's frame carries (none: (0, 0)).
 void PlaceCaptured(CHARA_DATA* c, const BtlStdCallRecord& call) {
   const int32_t* p = call.p;
   CHARA_DATA* target = c->GetRoot()->capture_chara != nullptr ? c->GetRoot()->capture_chara : c->capture_chara;
@@ -303,7 +316,13 @@ void PlaceCaptured(CHARA_DATA* c, const BtlStdCallRecord& call) {
   face_away();
   Chara_SetPattern(target, call.no, release ? 0 : p[5]);
   if ((p[3] & 0x10) == 0) {
-    constexpr int32_t mx = 0, my = 0;
+    int32_t mx = 0, my = 0;
+    if (!release && p[4] >= 1 && p[4] <= 5) {
+      if (const Mrv6HitRect* point = FramePoint(target->anim.GetFrame(call.no, p[5]), kHoldPointBox + p[4])) {
+        mx = point->left;
+        my = point->top;
+      }
+    }
     const int32_t rotation = p[2] % 10000;
     if ((rotation & 0x4000) == 0) target->angle = rotation;
     target->rot_cx = mx;
@@ -325,6 +344,35 @@ void PlaceCaptured(CHARA_DATA* c, const BtlStdCallRecord& call) {
     record.vector = p[4];
     record.time = 0;
     Throw_Release(c, target, record, 1);
+  }
+}
+
+// Type 6 no 117: the character heads for a point that the current frame of
+// one of K's objects carries (the first such object in the effect list),
+// covering the distance in p1 frames. The further motion words follow the
+// velocities they shadow.
+void TowardsObjectPoint(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
+  const int32_t slot = p[0] + kFirstPointBox;
+  int32_t cursor = -1;
+  for (PL_EFFECT* o = EffectList_Next(&cursor); o != nullptr; o = EffectList_Next(&cursor)) {
+    if (o->exist == 0 || o->GetRoot() != k) continue;
+    const Mrv6HitRect* point = FramePoint(o->anim.GetFrame(-1, -1), slot);
+    if (point == nullptr) continue;
+    const HitRect at = Chara_ToWorldRect(o, Mrv6HitRect{point->left, point->top, point->left, point->top, 0});
+    const int32_t dx = at.left - (c->pos_x + c->ofs_x), dy = at.top - (c->pos_y + c->ofs_y);
+    const int32_t frames = p[1] != 0 ? p[1] : 1;
+    int32_t* v = c->vec.words;
+    if ((p[4] & 1) == 0) v[kSpeedX] = v[kFurtherFirst] = dx / frames;
+    if ((p[4] & 2) == 0) v[kSpeedY] = v[kFurtherFirst + 1] = dy / frames;
+    if ((p[4] & 4) != 0) {
+      // A fraction of a turn from straight up, clockwise (y grows downwards),
+      // as type 116 reads the rotation.
+      float turn = std::atan2(static_cast<float>(dx), static_cast<float>(-dy)) / (2.0f * std::numbers::pi_v<float>);
+      if (turn < 0.0f) turn += 1.0f;
+      // Rounded: a quarter turn is 2,500 even where the float falls short.
+      c->angle = static_cast<int32_t>(std::lround(turn * kTurnUnits)) % static_cast<int32_t>(kTurnUnits);
+    }
+    return;
   }
 }
 
@@ -514,6 +562,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       break;
     case 115:
       Brake(c, p);
+      break;
+    case 117:
+      TowardsObjectPoint(c, k, p);
       break;
     case 116: {
       float turn = static_cast<float>(c->angle) / kTurnUnits;

@@ -26,6 +26,28 @@ constexpr int32_t kBestCharas = CPlayerResult::kTotalRow;
 
 bool ValidChara(int32_t c) { return c >= 0 && c < CPlayerResult::kCharas; }
 
+// What beats a kept best: a higher score or win count; a shorter time, where
+// a time of 0 is no time at all.
+template <class T>
+bool Higher(T value, T kept) {
+  return value > kept;
+}
+bool Faster(int32_t value, int32_t kept) { return value > 0 && (kept == 0 || value < kept); }
+
+// The character's best becomes `value` when it beats it; the overall best
+// is then the best of the playable characters' (0 when none has one). True
+// when the character's best was replaced.
+template <class T, class Beats>
+bool RaiseBest(T (&best)[CPlayerResult::kCharas], T& overall, int32_t c, T value, Beats beats) {
+  const bool raised = beats(value, best[c]);
+  if (raised) best[c] = value;
+  overall = 0;
+  for (int32_t i = 0; i < kBestCharas; ++i) {
+    if (beats(best[i], overall)) overall = best[i];
+  }
+  return raised;
+}
+
 // Step 3 of a versus match's recording: every versus match counts in both
 // profiles; a ranked one against the other's character, any other against
 // the all-matches column.
@@ -99,12 +121,7 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
     case kKindScore: {
       const uint64_t key = static_cast<uint64_t>(std::max<int64_t>(info.score_sort_key, 0));
       p.played[kKindScore][c] = 1;
-      if (key > p.best_score[c]) {
-        p.best_score[c] = key;
-        replaced = true;
-      }
-      p.overall_score = 0;
-      for (int32_t i = 0; i < kBestCharas; ++i) p.overall_score = std::max(p.overall_score, p.best_score[i]);
+      replaced = RaiseBest(p.best_score, p.overall_score, c, key, Higher<uint64_t>);
       break;
     }
     case kKindTime: {
@@ -113,27 +130,13 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
       const int64_t total = static_cast<int64_t>(info.time_words[0]) + info.time_words[1];
       const int32_t t = static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX));
       p.played[kKindTime][c] = 1;
-      if (t > 0 && (p.best_time[c] == 0 || t < p.best_time[c])) {
-        p.best_time[c] = t;
-        replaced = true;
-      }
-      p.overall_time = 0;
-      for (int32_t i = 0; i < kBestCharas; ++i) {
-        if (p.best_time[i] > 0 && (p.overall_time == 0 || p.best_time[i] < p.overall_time)) {
-          p.overall_time = p.best_time[i];
-        }
-      }
+      replaced = RaiseBest(p.best_time, p.overall_time, c, t, Faster);
       break;
     }
     default: {
       const int32_t wins = std::max(info.survival_wins, 0);
       p.played[kKindSurvival][c] = 1;
-      if (wins > p.most_wins[c]) {
-        p.most_wins[c] = wins;
-        replaced = true;
-      }
-      p.overall_wins = 0;
-      for (int32_t i = 0; i < kBestCharas; ++i) p.overall_wins = std::max(p.overall_wins, p.most_wins[i]);
+      replaced = RaiseBest(p.most_wins, p.overall_wins, c, wins, Higher<int32_t>);
       break;
     }
   }

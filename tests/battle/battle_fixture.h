@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "battle/update_list.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"
+#include "../support/script_print_capture.h"
 
 namespace battle_test {
 
@@ -34,17 +33,8 @@ class SceneOneHost : public battle::BtlSceneHost {
 };
 inline SceneOneHost g_scene_one_host;
 
-inline std::string g_printed;
+inline std::string& g_printed = test_support::CapturedScriptOutput();
 inline battle::CBtlMoveList* g_probe_list = nullptr;
-
-inline void CapturePrint(squirrel::HSQUIRRELVM, const squirrel::SQChar* format, ...) {
-  char buf[4096];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof(buf), format, args);
-  va_end(args);
-  g_printed += buf;
-}
 
 inline squirrel::SQInteger Probe(squirrel::HSQUIRRELVM v) {
   const squirrel::SQChar* tag = "";
@@ -113,7 +103,7 @@ class BattleFixture : public ::testing::Test {
     ResetBattleWords();
     g_printed.clear();
     previous_ = core::GetScriptPrintHandler();
-    core::SetScriptPrintHandler(&CapturePrint);
+    core::SetScriptPrintHandler(&test_support::CaptureScriptPrint);
     vm_ = new core::CSquirrel(1024);
     squirrel::sq_pushroottable(vm_->GetVM());
     squirrel::sq_pushstring(vm_->GetVM(), "probe", -1);

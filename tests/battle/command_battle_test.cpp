@@ -4,6 +4,7 @@
 // hands it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -176,8 +177,20 @@ TEST(CommandBattle, ThrowCatchesLiftsAndReleases) {
 // and takes the valid command.
 TEST(CommandBattle, ABrokenCommandFileStillStartsTheBattle) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::path(testing::TempDir()) / "broken_cmd_data";
-  fs::remove_all(root);
+  // A copy of the data of its own: runs of this case at the same time (other
+  // build folders, repeats) never write into each other's.
+  std::string pattern = (fs::path(testing::TempDir()) / "broken_cmd_data-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  ASSERT_NE(::mkdtemp(name.data()), nullptr) << pattern;
+  const fs::path root = name.data();
+  struct RemoveAtEnd {
+    fs::path path;
+    ~RemoveAtEnd() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } remove_root{root};
   fs::copy(GAME_DATA_ROOT, root, fs::copy_options::recursive);
   {
     std::ofstream out(root / "data" / "demo_a" / "demo_a_cmd_0.txt", std::ios::trunc);
@@ -217,7 +230,6 @@ for (local i = 0; i < 10000; ++i) DEMO_A_CommandTable.append({ name = "filler", 
     skill = g_PlayerData[0].move.name == "Mv_Skill236A";
   }
   EXPECT_TRUE(skill);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // phase, the fighter stays in its move and the battle goes on.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "battle/battle_proc.h"
@@ -14,6 +12,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
 #include "demo_battle.h"
+#include "../support/script_print_capture.h"
 #include "squirrel/squirrel.h"
 
 using namespace squirrel;
@@ -22,16 +21,7 @@ using namespace battle;
 
 namespace {
 
-std::string g_script_output;
-
-void CaptureOutput(HSQUIRRELVM, const SQChar* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  g_script_output += line;
-}
+std::string& g_script_output = test_support::CapturedScriptOutput();
 
 const PLAYER_DATA* MainFighter(int32_t side) {
   for (const PLAYER_DATA& p : g_PlayerData) {
@@ -52,7 +42,7 @@ TEST(ScriptErrorBattle, AFailingMoveIsReportedOnceAndTheFighterStaysInItWhileThe
   HSQUIRRELVM vm = BattleScript_GetVM()->GetVM();
   g_script_output.clear();
   const SQPRINTFUNCTION kept = sq_getprintfunc(vm);
-  sq_setprintfunc(vm, CaptureOutput);
+  sq_setprintfunc(vm, test_support::CaptureScriptPrint);
   // The first fighter's neutral move (its entrance is over once the round's
   // call has let the fighters go) fails in the middle of its Update from now
   // on: after the stick was read, before the move could change.

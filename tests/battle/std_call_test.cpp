@@ -391,6 +391,35 @@ TEST_F(StdCallTest, CapturedTargetIsPlacedThenReleased) {
   ASSERT_EQ(g_BtlUpdateList.count, 1);  // back on the update list
   EXPECT_EQ(g_BtlUpdateList.entries[0].object, target);
 
+  // A hold pose whose frame carries point 17 + p4 pivots the target about
+  // it, and the target hangs that far off the hold.
+  Mrv6HitRect body{-8, -30, 8, 0, 0}, hold{6, -30, 6, -30, 0};
+  Mrv6Frame pose;
+  pose.body_rects.assign(20, nullptr);
+  pose.body_rects[0] = &body;
+  pose.body_rects[19] = &hold;
+  pose.body_count = 20;
+  Mrv6Pattern held;
+  held.frames.push_back(&pose);
+  Mrv6DataList list;
+  list.patterns.assign(kMrv6Patterns, nullptr);
+  list.patterns[0] = &held;
+  target->anim.patterns = &list;
+  target->pattern_data = &list;
+  holder->capture_chara = target;
+  call = Make(14, 0, {40, -20, 0, 0, 2, 0});
+  PlEffect_RunStdCall(holder, &call);
+  EXPECT_EQ(target->rot_cx, 6);
+  EXPECT_EQ(target->rot_cy, -30);
+  EXPECT_EQ(target->pos_x, (40 + 6) * 128);  // the target faces left: its point's x turns
+  EXPECT_EQ(target->pos_y, (-20 + 30) * 128);
+  call.p[4] = 3;  // point 20: none in this frame
+  PlEffect_RunStdCall(holder, &call);
+  EXPECT_EQ(target->rot_cx, 0);
+  EXPECT_EQ(target->pos_x, 40 * 128);
+  target->anim.patterns = nullptr;
+  target->pattern_data = nullptr;
+
   // Nothing to place without a captured target.
   holder->capture_chara = nullptr;
   target->pos_x = 7;
@@ -559,3 +588,100 @@ TEST_F(StdCallTest, RivalLinePlaysOnlyAgainstThatCharacter) {
 }
 
 }  // namespace
+
+// Type 6 no 117: the character heads for a point that the current frame of
+// one of its root owner's objects carries, the first such object in the
+// effect list; objects of another owner, and frames without the point, are
+// passed over.
+TEST_F(StdCallTest, HeadsForAPointOfAnOwnedObject) {
+  // Pattern 0 carries no points; pattern 1 carries point 9 at (10, -20) and
+  // point 10 at (-6, 4) (a box of no size each, past empty hurt slots).
+  Mrv6HitRect points[2] = {{10, -20, 10, -20, 0}, {-6, 4, -6, 4, 0}};
+  Mrv6HitRect body{-8, -30, 8, 0, 0};
+  Mrv6Frame plain, pointed;
+  plain.body_rects = {&body};
+  plain.body_count = 1;
+  pointed.body_rects.assign(11, nullptr);
+  pointed.body_rects[0] = &body;
+  pointed.body_rects[9] = &points[0];
+  pointed.body_rects[10] = &points[1];
+  pointed.body_count = 11;
+  Mrv6Pattern without, with;
+  without.frames.push_back(&plain);
+  with.frames.push_back(&pointed);
+  Mrv6DataList list;
+  list.patterns.assign(kMrv6Patterns, nullptr);
+  list.patterns[0] = &without;
+  list.patterns[1] = &with;
+
+  struct Case {
+    const char* what;
+    int32_t p0, p1, p4;
+    uint8_t object_muki;
+    int32_t vx, vy, angle;  // kKeep: left as it was
+  };
+  constexpr int32_t kKeep = 77;
+  // The fighter stands at (100, 0) px, the objects at (300, -50) px.
+  const Case cases[] = {
+      {"point 9 in four frames", 0, 4, 0, 0, 210 * 128 / 4, -70 * 128 / 4, kKeep},
+      {"no frames count as one", 0, 0, 0, 0, 210 * 128, -70 * 128, kKeep},
+      {"point 10", 1, 2, 0, 0, 194 * 128 / 2, -46 * 128 / 2, kKeep},
+      {"facing left mirrors the point", 0, 1, 0, 1, 190 * 128, -70 * 128, kKeep},
+      {"bit 0 keeps x", 0, 1, 1, 0, kKeep, -70 * 128, kKeep},
+      {"bit 1 keeps y", 0, 1, 2, 0, 210 * 128, kKeep, kKeep},
+      {"no such point", 5, 1, 0, 0, kKeep, kKeep, kKeep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    PLAYER_DATA* f = StdCallFighter(0, 100, 0);
+    PLAYER_DATA* rival = StdCallFighter(1, 0, 0);
+    // In list order: the rival's pointed object, one of ours without the
+    // point, then ours with it.
+    PL_EFFECT* objects[3] = {PlEffect_SpawnStdCall(Make(1, 0, {}), rival), PlEffect_SpawnStdCall(Make(1, 0, {}), f),
+                             PlEffect_SpawnStdCall(Make(1, 0, {}), f)};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(objects[i], nullptr);
+      objects[i]->anim.patterns = &list;
+      objects[i]->anim.pattern = i == 1 ? 0 : 1;
+      objects[i]->anim.frame = 0;
+      objects[i]->pos_x = 300 * 128;
+      objects[i]->pos_y = -50 * 128;
+      objects[i]->muki = c.object_muki;
+    }
+    objects[0]->pos_x = 900 * 128;  // the rival's object would pull the other way
+    for (int w = 0; w < 6; ++w) f->vec.words[w] = kKeep;
+    f->angle = kKeep;
+    BtlStdCallRecord call = Make(6, 117, {c.p0, c.p1, 0, 0, c.p4});
+    EXPECT_EQ(PlEffect_RunStdCall(f, &call), 1);
+    EXPECT_EQ(f->vec.words[0], c.vx);
+    EXPECT_EQ(f->vec.words[4], c.vx);  // the first further motion word follows x
+    EXPECT_EQ(f->vec.words[2], c.vy);
+    EXPECT_EQ(f->vec.words[5], c.vy);
+    EXPECT_EQ(f->vec.words[1], kKeep);  // accelerations stay
+    EXPECT_EQ(f->vec.words[3], kKeep);
+    EXPECT_EQ(f->angle, c.angle);
+  }
+
+  // Bit 2 turns the character to face along the way to the point, in
+  // tenths of a thousandth of a turn clockwise from straight up.
+  const struct {
+    int32_t dx_px, dy_px, angle;
+  } turns[] = {{0, -10, 0}, {10, 0, 2500}, {0, 10, 5000}, {-10, 0, 7500}};
+  for (const auto& t : turns) {
+    Clear();
+    PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+    PL_EFFECT* o = PlEffect_SpawnStdCall(Make(1, 0, {}), f);
+    ASSERT_NE(o, nullptr);
+    o->anim.patterns = &list;
+    o->anim.pattern = 1;
+    o->anim.frame = 0;
+    o->pos_x = (t.dx_px - 10) * 128;  // less the point's own offset
+    o->pos_y = (t.dy_px + 20) * 128;
+    o->muki = 0;
+    BtlStdCallRecord call = Make(6, 117, {0, 1, 0, 0, 4});
+    PlEffect_RunStdCall(f, &call);
+    EXPECT_EQ(f->angle, t.angle) << t.dx_px << "," << t.dy_px;
+  }
+  PlEffect_ResetAll();
+}

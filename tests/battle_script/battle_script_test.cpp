@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "../core/temp_game_folder.h"
+#include "../support/script_print_capture.h"
 #include "battle/chara_data.h"
 #include "battle_script/script_bindings.h"
 #include "constant_cases.h"
@@ -29,16 +29,7 @@ namespace {
 
 using namespace battle_script;
 
-std::string g_printed;
-
-void CapturePrint(HSQUIRRELVM, const SQChar* format, ...) {
-  char buf[4096];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof(buf), format, args);
-  va_end(args);
-  g_printed += buf;
-}
+std::string& g_printed = test_support::CapturedScriptOutput();
 
 // The demo set's own scripts, put into a scratch data root.
 void PutDemoScripts(const TempGameFolder& root) {
@@ -57,7 +48,7 @@ class BattleVmTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     ASSERT_NE(BattleScript_GetVM(), nullptr);
-    sq_setprintfunc(Vm(), &CapturePrint);
+    sq_setprintfunc(Vm(), &test_support::CaptureScriptPrint);
     g_printed.clear();
     g_BtlStatusStack.Clear();
   }

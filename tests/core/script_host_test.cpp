@@ -2,8 +2,6 @@
 // natives, file access from scripts, and error reports that name the script.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,22 +12,14 @@
 #include "packindex/pack_index_writer.h"
 #include "core/pack_index.h"
 #include "temp_game_folder.h"
+#include "../support/script_print_capture.h"
 
 using namespace squirrel;
 using namespace core;
 
 namespace {
 
-std::string g_printed;
-
-void CapturePrint(HSQUIRRELVM, const SQChar* format, ...) {
-  char buf[4096];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  g_printed += buf;
-}
+std::string& g_printed = test_support::CapturedScriptOutput();
 
 // Installs the capturing print handler for the VMs a test creates.
 class ScriptHostTest : public testing::Test {
@@ -37,7 +27,7 @@ class ScriptHostTest : public testing::Test {
   void SetUp() override {
     g_printed.clear();
     previous_ = GetScriptPrintHandler();
-    SetScriptPrintHandler(&CapturePrint);
+    SetScriptPrintHandler(&test_support::CaptureScriptPrint);
   }
   void TearDown() override { SetScriptPrintHandler(previous_); }
 

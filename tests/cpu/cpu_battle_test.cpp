@@ -70,6 +70,7 @@ class CpuBattle {
     for (int32_t f = 0; f < frames; ++f) {
       battle_.Step(battle::FrameInput{});
       sums.push_back(battle_.Checksum());
+      gaps_.push_back(std::abs(g_PlayerData[1].pos_x - g_PlayerData[0].pos_x));
       for (int32_t s = 0; s < 2; ++s) {
         moves_[s].insert(g_PlayerData[s].move.name);
         const CHARA_STATUS_REC& r = g_PlayerData[s].guard_rec;
@@ -80,6 +81,8 @@ class CpuBattle {
     return sums;
   }
   const std::set<std::string>& Moves(int32_t side) const { return moves_[side]; }
+  // The distance between the fighters after each frame.
+  const std::vector<int32_t>& Gaps() const { return gaps_; }
   // Whether the side was ever in guard stun: it guarded an attack.
   bool Guarded(int32_t side) const { return guarded_[side]; }
 
@@ -87,6 +90,7 @@ class CpuBattle {
   DemoBattle battle_;
   bool started_ = false;
   std::set<std::string> moves_[2];
+  std::vector<int32_t> gaps_;
   bool guarded_[2] = {};
 };
 
@@ -99,18 +103,21 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
   {
     // A seed whose battle shows every kind of play within the frames (the
     // CPUs start from it once the round call lets them go).
-    CpuBattle b(9);
+    CpuBattle b(1);
     ASSERT_TRUE(b.started());
     ASSERT_EQ(g_PlayerData[0].control_kind, 1);
     ASSERT_EQ(g_PlayerData[1].control_kind, 1);
     ASSERT_NE(cpu::BtlCom_GetSlot(0)->GetReader(), nullptr);
     EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->active, 1) << "the demo AI file did not load";
-    const int32_t start_gap = g_PlayerData[1].pos_x - g_PlayerData[0].pos_x;
     sums = b.Run(kGoldenFrames);
     // A quick battle is the first stage of a single-player run.
     EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->stageIndex, 0);
-    // They walked in, punched, guarded and lunged; somebody got hit.
-    EXPECT_LT(g_PlayerData[1].pos_x - g_PlayerData[0].pos_x, start_gap);
+    // They walked in, punched, guarded and lunged; somebody got hit. (They
+    // start close, pushed apart from the same spot: walking in shows as
+    // closing again after the widest gap.)
+    const std::vector<int32_t>& gaps = b.Gaps();
+    const auto widest = std::max_element(gaps.begin(), gaps.end());
+    EXPECT_LE(*std::min_element(widest, gaps.end()), *widest - 16 * 128);
     for (int32_t s = 0; s < 2; ++s) {
       SCOPED_TRACE(s);
       EXPECT_TRUE(b.Moves(s).count("Mv_WalkFront"));

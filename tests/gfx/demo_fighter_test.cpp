@@ -2,6 +2,7 @@
 // files, played, and one drawn on the headless device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/file_buffer.h"
@@ -73,6 +74,48 @@ TEST(DemoFighters, LoadAndPlayAlike) {
     // Two runs give the same state images frame by frame.
     EXPECT_EQ(PlayImages(d.set.list), PlayImages(d.set.list));
   }
+}
+
+// The two are built differently: demo_b stands lower and broader, in its
+// pictures and in its body box, and reaches further with its punch. Both
+// fireballs carry point 0 (box slot 9, a box of no size) at the end of their
+// trail on every frame, where the fire's embers head.
+TEST(DemoFighters, DifferInShapeAndCarryTheFireballPoint) {
+  struct Shape {
+    int32_t stand_width = 0, stand_height = 0, body_width = 0, body_height = 0, reach = 0;
+  } shapes[2];
+  const char* names[2] = {"demo_a", "demo_b"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i]);
+    DemoSet d;
+    ASSERT_TRUE(d.Load(names[i]));
+    const Mrv6Frame* stand = d.set.list->patterns[0]->frames[0];
+    const BmpCutCell* cell = d.set.sheet->CellAt(stand->image.layers[0].cell);
+    ASSERT_NE(cell, nullptr);
+    shapes[i].stand_width = cell->right() - cell->left();
+    shapes[i].stand_height = cell->bottom() - cell->top();
+    const Mrv6HitRect* body = stand->body_rects[0];
+    shapes[i].body_width = body->right - body->left;
+    shapes[i].body_height = body->bottom - body->top;
+    shapes[i].reach = d.set.list->patterns[2]->frames[1]->attack_rects[0]->right;
+    const int32_t fireball = Mrv6_FindPattern("Fireball", d.set.list, 0);
+    ASSERT_GE(fireball, 0);
+    for (const Mrv6Frame* f : d.set.list->patterns[static_cast<size_t>(fireball)]->frames) {
+      ASSERT_GT(std::min<size_t>(f->body_count, f->body_rects.size()), 9u);
+      const Mrv6HitRect* point = f->body_rects[9];
+      ASSERT_NE(point, nullptr);
+      EXPECT_EQ(point->left, -24);
+      EXPECT_EQ(point->right, -24);
+      EXPECT_EQ(point->top, 0);
+      EXPECT_EQ(point->bottom, 0);
+      for (size_t k = 0; k < 9; ++k) EXPECT_FALSE(IsNonEmptyRect16(f->body_rects[k])) << k;  // nothing to hit
+    }
+  }
+  EXPECT_GT(shapes[1].stand_width, shapes[0].stand_width);
+  EXPECT_GT(shapes[1].body_width, shapes[0].body_width);
+  EXPECT_LT(shapes[1].body_height, shapes[0].body_height);
+  EXPECT_GT(shapes[1].reach, shapes[0].reach);
+  EXPECT_LE(shapes[1].stand_height, shapes[0].stand_height);
 }
 
 namespace {

@@ -1,13 +1,13 @@
-// The framework's own scenes: the mode dispatch table, the music volume, the
-// loader scenes 18 to 20, the tutorial menu and the continue script driver.
-#include "match/framework_scenes.h"
+// The scenes between battles: the mode dispatch table, the music volume, the
+// loader scenes 18 to 20, the tutorial menu and the continue script driver,
+// over the plain main menu, arcade, end-of-run screens and lesson launcher
+// they run.
+#include "menus/framework_scenes.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,13 +18,19 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/chara_table.h"
+#include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "core/perf_timer.h"
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
 #include "save/sys_save_data.h"
 #include "match/continue_scene.h"
+#include "menus/arcade.h"
+#include "menus/ending_scenes.h"
+#include "menus/main_menu.h"
 #include "scene/not_built.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
@@ -32,8 +38,11 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu_lesson.h"
 
 using namespace match;
+using namespace menus;
 using namespace audio;
 using namespace core;
 using namespace scene;
@@ -59,302 +68,17 @@ class BrokenSessionHost : public SceneDispatchHost {
   int leaves = 0;
 };
 
-// What the tests hand in for the screens above these scenes: each entry, when
-// set, stands for the screen; an empty entry leaves the host's default.
-struct TestHooks {
-  std::function<void()> BuildMainMenuList;
-  std::function<bool()> MainMenuScene_UpdateInput;
-  std::function<void()> MainMenuScene_DrawEntries;
-  std::function<void()> MainMenuScene_ReleaseEntries;
-  std::function<std::string()> MainMenu_ChosenModeName;
-  std::function<int32_t()> MainMenu_ChosenSide;
-  std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> SetupGameMode;
-  std::function<void()> ClearBattleStartByte;
-  std::function<void(ArcadeMapRecord&)> AcMapScene_Begin;
-  std::function<void(ArcadeMapRecord&)> AcMapScene_Update;
-  std::function<void(ArcadeMapRecord&)> AcMapScene_Draw;
-  std::function<void(ArcadeMapRecord&)> AcMapScene_ReleaseObjects;
-  std::function<void(int32_t)> AcResultScene_Create;
-  std::function<void()> AcResultScene_Update;
-  std::function<void()> AcResultScene_Draw;
-  std::function<int32_t()> AcResultScene_State;
-  std::function<bool()> AcResultScene_IsDone;
-  std::function<void()> AcResultScene_Delete;
-  std::function<void()> LoadBgmSelectList;
-  std::function<bool()> ActiveSideCleared;
-  std::function<void()> AcResult_GoToGameClear;
-  std::function<void()> AcResult_GoToGameOver;
-  std::function<bool()> GameOverScene_Load;
-  std::function<void()> GameOverScene_Init;
-  std::function<void()> GameOverScene_Update;
-  std::function<int32_t()> GameOverScene_GetSceneEnd;
-  std::function<void()> GameOverScene_Finalize;
-  std::function<bool()> GameClearScene_Load;
-  std::function<void()> GameClearScene_Init;
-  std::function<void()> GameClearScene_Update;
-  std::function<void()> GameClearScene_Render;
-  std::function<int32_t()> GameClearScene_GetSceneEnd;
-  std::function<void()> GameClearScene_Finalize;
-  std::function<bool()> IsSkipRequested;
-  std::function<void()> OpenSecChar_LoadWinMessage;
-  std::function<void()> OpenSecChar_BuildMessage;
-  std::function<void()> OpenSecChar_DrawMessage;
-  std::function<void()> OpenSecChar_ReleaseMessage;
-  std::function<void()> TutorialMenuLesson_Start;
-  std::function<void()> TutorialMenuLesson_Update;
-  std::function<void()> TutorialMenuLesson_DrawFade;
-  std::function<int32_t()> TutorialMenuLesson_LoadingState;
-  std::function<int32_t()> TutorialMenuLesson_Result;
-  std::function<void(int32_t)> TutorialMenuLesson_Release;
-  std::function<void()> TutorialLesson_Begin;
-  std::function<void(int32_t)> Tutorial_SetupBattle;
-  std::function<void()> Tutorial_ReleaseOnExit;
-  std::function<void(int32_t)> SetLessonTimer;
-  std::function<void()> ReleaseSceneBodies;
-  std::function<void()> ReleaseBattleResources;
-};
-TestHooks& Hooks() {
-  static TestHooks hooks;
-  return hooks;
-}
-void ResetHooks() {
-  Hooks() = TestHooks{};
+// The screens these scenes run, back to their start.
+void ResetScreens() {
+  ResetMainMenu();
+  ResetEndingScenes();
+  AcResultScene_Delete();
+  tutorial::LessonLauncher() = tutorial::CTutorialMenuLesson{};
+  tutorial::SetLessonTimer(0);
+  tutorial::Tutorial_ResetAll();
+  ResetPlayTimeTimers();
+  for (CBtlPcInfo& info : g_BtlPcInfo) info.time_attack_cleared = 0;
   ResetNotBuiltReports();
-}
-
-class TestMainMenu : public MainMenuHost {
- public:
-  void BuildMainMenuList() override {
-    if (Hooks().BuildMainMenuList) return Hooks().BuildMainMenuList();
-    return MainMenuHost::BuildMainMenuList();
-  }
-  bool MainMenuScene_UpdateInput() override {
-    if (Hooks().MainMenuScene_UpdateInput) return Hooks().MainMenuScene_UpdateInput();
-    return MainMenuHost::MainMenuScene_UpdateInput();
-  }
-  void MainMenuScene_DrawEntries() override {
-    if (Hooks().MainMenuScene_DrawEntries) return Hooks().MainMenuScene_DrawEntries();
-    return MainMenuHost::MainMenuScene_DrawEntries();
-  }
-  void MainMenuScene_ReleaseEntries() override {
-    if (Hooks().MainMenuScene_ReleaseEntries) return Hooks().MainMenuScene_ReleaseEntries();
-    return MainMenuHost::MainMenuScene_ReleaseEntries();
-  }
-  std::string MainMenu_ChosenModeName() override {
-    if (Hooks().MainMenu_ChosenModeName) return Hooks().MainMenu_ChosenModeName();
-    return MainMenuHost::MainMenu_ChosenModeName();
-  }
-  int32_t MainMenu_ChosenSide() override {
-    if (Hooks().MainMenu_ChosenSide) return Hooks().MainMenu_ChosenSide();
-    return MainMenuHost::MainMenu_ChosenSide();
-  }
-  void SetupGameMode(int32_t side, int32_t game_mode, int32_t a, int32_t sub_mode, int32_t b, int32_t c, int32_t d) override {
-    if (Hooks().SetupGameMode) return Hooks().SetupGameMode(side, game_mode, a, sub_mode, b, c, d);
-    return MainMenuHost::SetupGameMode(side, game_mode, a, sub_mode, b, c, d);
-  }
-  void ClearBattleStartByte() override {
-    if (Hooks().ClearBattleStartByte) return Hooks().ClearBattleStartByte();
-    return MainMenuHost::ClearBattleStartByte();
-  }
-};
-class TestArcade : public ArcadeHost {
- public:
-  void AcMapScene_Begin(ArcadeMapRecord& map) override {
-    if (Hooks().AcMapScene_Begin) return Hooks().AcMapScene_Begin(map);
-    return ArcadeHost::AcMapScene_Begin(map);
-  }
-  void AcMapScene_Update(ArcadeMapRecord& map) override {
-    if (Hooks().AcMapScene_Update) return Hooks().AcMapScene_Update(map);
-    return ArcadeHost::AcMapScene_Update(map);
-  }
-  void AcMapScene_Draw(ArcadeMapRecord& map) override {
-    if (Hooks().AcMapScene_Draw) return Hooks().AcMapScene_Draw(map);
-    return ArcadeHost::AcMapScene_Draw(map);
-  }
-  void AcMapScene_ReleaseObjects(ArcadeMapRecord& map) override {
-    if (Hooks().AcMapScene_ReleaseObjects) return Hooks().AcMapScene_ReleaseObjects(map);
-    return ArcadeHost::AcMapScene_ReleaseObjects(map);
-  }
-  void AcResultScene_Create(int32_t kind) override {
-    if (Hooks().AcResultScene_Create) return Hooks().AcResultScene_Create(kind);
-    return ArcadeHost::AcResultScene_Create(kind);
-  }
-  void AcResultScene_Update() override {
-    if (Hooks().AcResultScene_Update) return Hooks().AcResultScene_Update();
-    return ArcadeHost::AcResultScene_Update();
-  }
-  void AcResultScene_Draw() override {
-    if (Hooks().AcResultScene_Draw) return Hooks().AcResultScene_Draw();
-    return ArcadeHost::AcResultScene_Draw();
-  }
-  int32_t AcResultScene_State() override {
-    if (Hooks().AcResultScene_State) return Hooks().AcResultScene_State();
-    return ArcadeHost::AcResultScene_State();
-  }
-  bool AcResultScene_IsDone() override {
-    if (Hooks().AcResultScene_IsDone) return Hooks().AcResultScene_IsDone();
-    return ArcadeHost::AcResultScene_IsDone();
-  }
-  void AcResultScene_Delete() override {
-    if (Hooks().AcResultScene_Delete) return Hooks().AcResultScene_Delete();
-    return ArcadeHost::AcResultScene_Delete();
-  }
-  void LoadBgmSelectList() override {
-    if (Hooks().LoadBgmSelectList) return Hooks().LoadBgmSelectList();
-    return ArcadeHost::LoadBgmSelectList();
-  }
-  bool ActiveSideCleared() override {
-    if (Hooks().ActiveSideCleared) return Hooks().ActiveSideCleared();
-    return ArcadeHost::ActiveSideCleared();
-  }
-  void AcResult_GoToGameClear() override {
-    if (Hooks().AcResult_GoToGameClear) return Hooks().AcResult_GoToGameClear();
-    return ArcadeHost::AcResult_GoToGameClear();
-  }
-  void AcResult_GoToGameOver() override {
-    if (Hooks().AcResult_GoToGameOver) return Hooks().AcResult_GoToGameOver();
-    return ArcadeHost::AcResult_GoToGameOver();
-  }
-};
-class TestEnding : public EndingHost {
- public:
-  bool GameOverScene_Load() override {
-    if (Hooks().GameOverScene_Load) return Hooks().GameOverScene_Load();
-    return EndingHost::GameOverScene_Load();
-  }
-  void GameOverScene_Init() override {
-    if (Hooks().GameOverScene_Init) return Hooks().GameOverScene_Init();
-    return EndingHost::GameOverScene_Init();
-  }
-  void GameOverScene_Update() override {
-    if (Hooks().GameOverScene_Update) return Hooks().GameOverScene_Update();
-    return EndingHost::GameOverScene_Update();
-  }
-  int32_t GameOverScene_GetSceneEnd() override {
-    if (Hooks().GameOverScene_GetSceneEnd) return Hooks().GameOverScene_GetSceneEnd();
-    return EndingHost::GameOverScene_GetSceneEnd();
-  }
-  void GameOverScene_Finalize() override {
-    if (Hooks().GameOverScene_Finalize) return Hooks().GameOverScene_Finalize();
-    return EndingHost::GameOverScene_Finalize();
-  }
-  bool GameClearScene_Load() override {
-    if (Hooks().GameClearScene_Load) return Hooks().GameClearScene_Load();
-    return EndingHost::GameClearScene_Load();
-  }
-  void GameClearScene_Init() override {
-    if (Hooks().GameClearScene_Init) return Hooks().GameClearScene_Init();
-    return EndingHost::GameClearScene_Init();
-  }
-  void GameClearScene_Update() override {
-    if (Hooks().GameClearScene_Update) return Hooks().GameClearScene_Update();
-    return EndingHost::GameClearScene_Update();
-  }
-  void GameClearScene_Render() override {
-    if (Hooks().GameClearScene_Render) return Hooks().GameClearScene_Render();
-    return EndingHost::GameClearScene_Render();
-  }
-  int32_t GameClearScene_GetSceneEnd() override {
-    if (Hooks().GameClearScene_GetSceneEnd) return Hooks().GameClearScene_GetSceneEnd();
-    return EndingHost::GameClearScene_GetSceneEnd();
-  }
-  void GameClearScene_Finalize() override {
-    if (Hooks().GameClearScene_Finalize) return Hooks().GameClearScene_Finalize();
-    return EndingHost::GameClearScene_Finalize();
-  }
-  bool IsSkipRequested() override {
-    if (Hooks().IsSkipRequested) return Hooks().IsSkipRequested();
-    return EndingHost::IsSkipRequested();
-  }
-  void OpenSecChar_LoadWinMessage() override {
-    if (Hooks().OpenSecChar_LoadWinMessage) return Hooks().OpenSecChar_LoadWinMessage();
-    return EndingHost::OpenSecChar_LoadWinMessage();
-  }
-  void OpenSecChar_BuildMessage() override {
-    if (Hooks().OpenSecChar_BuildMessage) return Hooks().OpenSecChar_BuildMessage();
-    return EndingHost::OpenSecChar_BuildMessage();
-  }
-  void OpenSecChar_DrawMessage() override {
-    if (Hooks().OpenSecChar_DrawMessage) return Hooks().OpenSecChar_DrawMessage();
-    return EndingHost::OpenSecChar_DrawMessage();
-  }
-  void OpenSecChar_ReleaseMessage() override {
-    if (Hooks().OpenSecChar_ReleaseMessage) return Hooks().OpenSecChar_ReleaseMessage();
-    return EndingHost::OpenSecChar_ReleaseMessage();
-  }
-};
-class TestTutorial : public TutorialHost {
- public:
-  void TutorialMenuLesson_Start() override {
-    if (Hooks().TutorialMenuLesson_Start) return Hooks().TutorialMenuLesson_Start();
-    return TutorialHost::TutorialMenuLesson_Start();
-  }
-  void TutorialMenuLesson_Update() override {
-    if (Hooks().TutorialMenuLesson_Update) return Hooks().TutorialMenuLesson_Update();
-    return TutorialHost::TutorialMenuLesson_Update();
-  }
-  void TutorialMenuLesson_DrawFade() override {
-    if (Hooks().TutorialMenuLesson_DrawFade) return Hooks().TutorialMenuLesson_DrawFade();
-    return TutorialHost::TutorialMenuLesson_DrawFade();
-  }
-  int32_t TutorialMenuLesson_LoadingState() override {
-    if (Hooks().TutorialMenuLesson_LoadingState) return Hooks().TutorialMenuLesson_LoadingState();
-    return TutorialHost::TutorialMenuLesson_LoadingState();
-  }
-  int32_t TutorialMenuLesson_Result() override {
-    if (Hooks().TutorialMenuLesson_Result) return Hooks().TutorialMenuLesson_Result();
-    return TutorialHost::TutorialMenuLesson_Result();
-  }
-  void TutorialMenuLesson_Release(int32_t mode) override {
-    if (Hooks().TutorialMenuLesson_Release) return Hooks().TutorialMenuLesson_Release(mode);
-    return TutorialHost::TutorialMenuLesson_Release(mode);
-  }
-  void TutorialLesson_Begin() override {
-    if (Hooks().TutorialLesson_Begin) return Hooks().TutorialLesson_Begin();
-    return TutorialHost::TutorialLesson_Begin();
-  }
-  void Tutorial_SetupBattle(int32_t mode) override {
-    if (Hooks().Tutorial_SetupBattle) return Hooks().Tutorial_SetupBattle(mode);
-    return TutorialHost::Tutorial_SetupBattle(mode);
-  }
-  void Tutorial_ReleaseOnExit() override {
-    if (Hooks().Tutorial_ReleaseOnExit) return Hooks().Tutorial_ReleaseOnExit();
-    return TutorialHost::Tutorial_ReleaseOnExit();
-  }
-  void SetLessonTimer(int32_t frames) override {
-    if (Hooks().SetLessonTimer) return Hooks().SetLessonTimer(frames);
-    return TutorialHost::SetLessonTimer(frames);
-  }
-};
-class TestSceneRelease : public SceneReleaseHost {
- public:
-  void ReleaseSceneBodies() override {
-    if (Hooks().ReleaseSceneBodies) Hooks().ReleaseSceneBodies();
-  }
-  void ReleaseBattleResources() override {
-    if (Hooks().ReleaseBattleResources) Hooks().ReleaseBattleResources();
-  }
-};
-
-TestMainMenu g_test_main_menu;
-TestArcade g_test_arcade;
-TestEnding g_test_ending;
-TestTutorial g_test_tutorial;
-TestSceneRelease g_test_release;
-
-void HandInTestScreens() {
-  SetMainMenuHost(&g_test_main_menu);
-  SetArcadeHost(&g_test_arcade);
-  SetEndingHost(&g_test_ending);
-  SetTutorialHost(&g_test_tutorial);
-  SetSceneReleaseHost(&g_test_release);
-}
-void TakeBackTestScreens() {
-  SetMainMenuHost(nullptr);
-  SetArcadeHost(nullptr);
-  SetEndingHost(nullptr);
-  SetTutorialHost(nullptr);
-  SetSceneReleaseHost(nullptr);
 }
 
 class FrameworkScenesTest : public ::testing::Test {
@@ -363,8 +87,7 @@ class FrameworkScenesTest : public ::testing::Test {
     ResetSceneGlobals();
     SetSceneDispatchHost(nullptr);
     ClearRegisteredScenes();
-    ResetHooks();
-    HandInTestScreens();
+    ResetScreens();
     ResetFrameworkSceneState();
     ResetAppCreditState();
     save::sysdata::Reset();
@@ -375,15 +98,12 @@ class FrameworkScenesTest : public ::testing::Test {
     SceneLoader_SetFailThreadCreation(false);
   }
   void TearDown() override {
-    // The entries a case set hold its locals: the shutdown below must not
-    // reach them.
-    TakeBackTestScreens();
     ReleaseAllSceneResources();
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     SceneLoader_SetFailThreadCreation(false);
     SetSoundOptionPercents(SoundOptionPercents{});
     SetSoundInAttractSetting(0);
-    ResetHooks();
+    ResetScreens();
     ResetFrameworkSceneState();
     ResetAppCreditState();
     SetSceneDispatchHost(nullptr);
@@ -414,65 +134,71 @@ struct ModeCase {
   int32_t side;
   int32_t scene;  // expected scene (4 = unchanged)
   int32_t code;
-  int32_t setup_mode;  // -1: SetupGameMode not called
-  int32_t setup_sub;
+  int32_t game_mode;  // -1: no mode set-up
+  int32_t kind;       // game mode 0: the single-play kind set up
 };
 
 TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
   const ModeCase cases[] = {
-      {"CpuBattle", 0, 4, 0, 0, 8},       {"CsStory", 1, 4, 0, 0, 5},
-      {"NormalBattle", 0, 4, 0, 0, 0},    {"TimeAttack", 0, 4, 0, 0, 3},
-      {"ScoreAttack", 0, 4, 0, 0, 2},     {"Survival", 0, 4, 0, 0, 4},
-      {"VersusCpuBattle", 0, 4, 0, 2, 8}, {"VersusPcBattle", 0, 4, 0, 1, 8},
-      {"VersusCvC_Auto", 0, 4, 0, 1, 8},  {"TrainingAC", 1, 4, 0, 0, 1},
-      {"SkillTraining", 0, 4, 0, 5, 8},   {"Training", 1, 24, 1, -1, 0},
-      {"Tutorial", 1, 40, 1, -1, 0},      {"Option", 0, 21, 1, -1, 0},
-      {"ProcTest", 0, 31, 1, -1, 0},      {"ReturnTitle", 0, 3, 1, -1, 0},
-      {"ExitGame", 0, 38, 101, -1, 0},    {"ReplayViewer", 0, 23, 1, -1, 0},
-      {"RankingView", 0, 17, 1, -1, 0},   {"NetWork", 1, 49, 1, -1, 0},
-      {"NetWork", -1, 49, 1, -1, 0},      {"NoSuchMode", 0, 4, 1, -1, 0},
+      {"CpuBattle", 0, 24, 1, 0, 8},       {"CsStory", 1, 25, 1, 0, 5},
+      {"NormalBattle", 0, 24, 1, 0, 0},    {"TimeAttack", 0, 24, 1, 0, 3},
+      {"ScoreAttack", 0, 24, 1, 0, 2},     {"Survival", 0, 24, 1, 0, 4},
+      {"VersusCpuBattle", 0, 24, 1, 2, 0}, {"VersusPcBattle", 0, 24, 1, 1, 0},
+      {"VersusCvC_Auto", 0, 24, 1, 1, 0},  {"TrainingAC", 1, 24, 1, 0, 1},
+      {"SkillTraining", 0, 24, 1, 5, 0},   {"Training", 1, 24, 1, -1, 0},
+      {"Tutorial", 1, 40, 1, -1, 0},       {"Option", 0, 21, 1, -1, 0},
+      {"ProcTest", 0, 31, 1, -1, 0},       {"ReturnTitle", 0, 3, 1, -1, 0},
+      {"ExitGame", 0, 38, 101, -1, 0},     {"ReplayViewer", 0, 23, 1, -1, 0},
+      {"RankingView", 0, 17, 1, -1, 0},    {"NetWork", 1, 49, 1, -1, 0},
+      {"NetWork", -1, 49, 1, -1, 0},       {"NoSuchMode", 0, 4, 1, -1, 0},
       {"cpubattle", 0, 4, 1, -1, 0},
   };
   for (const ModeCase& c : cases) {
     SetUp();
-    TestHooks& s = Hooks();
-    int builds = 0, releases = 0, make_param = 0, start_byte = 0;
-    std::vector<int32_t> setup;
-    s.BuildMainMenuList = [&] { ++builds; };
-    s.MainMenuScene_UpdateInput = [] { return true; };
-    s.MainMenuScene_ReleaseEntries = [&] { ++releases; };
-    s.MainMenu_ChosenModeName = [&] { return std::string(c.mode); };
-    s.MainMenu_ChosenSide = [&] { return c.side; };
-    s.SetupGameMode = [&](int32_t side, int32_t mode, int32_t a, int32_t sub, int32_t b, int32_t cc, int32_t d) {
-      setup = {side, mode, a, sub, b, cc, d};
-    };
+    const std::string mode = c.mode;
     StartParam_Get().cpu_level = kUnmadeParam;
-    s.ClearBattleStartByte = [&] { ++start_byte; };
+    g_BtlSetting.SetMode(7, 7);
     g_SceneWords.net_menu_entry_kind = 7;
     g_SceneWords.title_menu_words[0] = 5;
     g_SceneControl.title_return = 9;
     AutoCvcFlag = 3;
     AutoCvcCountdown = 4;
     Enter(4);
+    SceneProc_ModeDispatch();  // the list is built; nothing is chosen yet
+    EXPECT_TRUE(MainMenuListBuilt()) << c.mode;
+    EXPECT_EQ(SceneEntryCode, 0) << c.mode;
+    MainMenu_Choose(c.mode, c.side);
     SceneProc_ModeDispatch();
-    make_param = StartParam_Get().cpu_level != kUnmadeParam ? 1 : 0;
-    EXPECT_EQ(builds, 1) << c.mode;
-    EXPECT_EQ(releases, 1) << c.mode;
+    const bool made_param = StartParam_Get().cpu_level != kUnmadeParam;
+    EXPECT_FALSE(MainMenuListBuilt()) << c.mode;
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.mode;
     EXPECT_EQ(SceneEntryCode, c.code) << c.mode;
-    if (c.setup_mode >= 0) {
-      EXPECT_EQ(setup, (std::vector<int32_t>{c.side, c.setup_mode, -1, c.setup_sub, 1, -1, 0})) << c.mode;
-    } else {
-      EXPECT_TRUE(setup.empty()) << c.mode;
+    if (c.game_mode == 0) {
+      // Single play: the settings' mode record reset for the kind.
+      EXPECT_EQ(g_BtlSetting.game_mode, 0) << c.mode;
+      EXPECT_EQ(g_BtlSetting.remembered_kind, c.kind) << c.mode;
+      EXPECT_EQ(g_BtlSetting.single_play_kind, kSinglePlayNone) << c.mode;
+      EXPECT_FALSE(made_param) << c.mode;
+    } else if (c.game_mode > 0) {
+      EXPECT_EQ(g_BtlSetting.game_mode, c.game_mode) << c.mode;
+      EXPECT_TRUE(made_param) << c.mode;
     }
-    const std::string mode = c.mode;
+    if (c.game_mode >= 0) {
+      EXPECT_EQ(g_BtlSceneWords.active_player, c.side != 0 ? 1 : 0) << c.mode;
+      EXPECT_EQ(GetAppCredit().players[0].entry_kind, 1) << c.mode;
+      EXPECT_EQ(GetAppCredit().players[1].entry_kind, 1) << c.mode;
+    }
     EXPECT_EQ(AutoCvcFlag, mode == "VersusCvC_Auto" ? 1 : 0) << c.mode;
     if (mode == "VersusCvC_Auto") { EXPECT_EQ(AutoCvcCountdown, 0); }
+    if (mode == "CsStory") {
+      EXPECT_EQ(g_SceneWords.story_select_start[0], 0);
+      EXPECT_EQ(g_SceneWords.story_select_start[1], 0);
+      EXPECT_EQ(g_SceneWords.story_select_start[2], 0);
+    }
     if (mode == "Training" || mode == "Tutorial") {
       EXPECT_EQ(g_BtlSceneWords.active_player, 1);
       EXPECT_EQ(g_BtlSetting.game_mode, mode == "Training" ? 3 : 4);
-      EXPECT_EQ(make_param, 1);
-      EXPECT_EQ(start_byte, mode == "Training" ? 1 : 0);
+      EXPECT_TRUE(made_param);
       EXPECT_EQ(GetAppCredit().players[0].entry_kind, 1);
       EXPECT_EQ(GetAppCredit().players[1].entry_kind, 1);
       EXPECT_EQ(GetAppCredit().players[1].state, 1);
@@ -488,56 +214,78 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
   }
 }
 
+// The mode set-up itself: the modes the dispatch table does not reach, the
+// select's entry code from a menu, no scene change without `go`, and a mode
+// it does not know.
+TEST_F(FrameworkScenesTest, ModeSetupChangesTheSceneOnlyWhenAsked) {
+  struct Case {
+    int32_t mode, kind, go, extra;
+    int32_t scene, code;  // scene 4 = unchanged
+  };
+  const Case cases[] = {{4, 8, 1, 0, 40, 1}, {3, 8, 1, 1, 24, 90}, {0, 2, 1, 1, 24, 90},
+                        {0, 5, 1, 1, 25, 1}, {6, 8, 0, 0, 4, 0},   {7, 8, 1, 0, 4, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    g_SceneControl.scene_no = 4;
+    SceneEntryCode = 0;
+    g_BtlSetting.SetMode(9, 9);
+    EXPECT_EQ(SetupGameMode(1, c.mode, 5, c.kind, c.go, 6, c.extra), 1);
+    EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.mode;
+    EXPECT_EQ(SceneEntryCode, c.code) << c.mode;
+    EXPECT_EQ(g_BtlSceneWords.active_player, 1);
+    if (c.mode == 0) {
+      EXPECT_EQ(g_BtlSetting.setup_value, 5);
+      EXPECT_EQ(g_BtlSetting.setup_kind, 6);
+    } else {
+      EXPECT_EQ(g_BtlSetting.game_mode, c.mode <= 6 ? c.mode : 9) << c.mode;
+    }
+  }
+}
+
 TEST_F(FrameworkScenesTest, ModeDispatchWaitsForAChoiceAndRebuildsAfterAnUnknownName) {
-  TestHooks& s = Hooks();
-  int builds = 0;
-  bool chosen = false;
-  s.BuildMainMenuList = [&] { ++builds; };
-  s.MainMenuScene_UpdateInput = [&] { return chosen; };
-  s.MainMenu_ChosenModeName = [] { return std::string("Unknown"); };
   InstallBuiltInScenes();
   InstallFrameworkScenes();
   Enter(4);
   PrevSceneNo = 4;
   for (int i = 0; i < 3; ++i) UpdateScene(1);
-  EXPECT_EQ(builds, 1);
+  EXPECT_TRUE(MainMenuListBuilt());
   EXPECT_EQ(SceneEntryCode, 0);
-  chosen = true;
+  MainMenu_Choose("Unknown", 0);
   UpdateScene(1);
+  EXPECT_FALSE(MainMenuListBuilt());
   EXPECT_EQ(SceneEntryCode, 1);
-  chosen = false;
-  UpdateScene(1);  // the dispatch starts again
-  EXPECT_EQ(builds, 2);
+  UpdateScene(1);  // the dispatch starts again and waits for a new choice
+  EXPECT_TRUE(MainMenuListBuilt());
+  EXPECT_EQ(SceneEntryCode, 0);
+  UpdateScene(1);
+  EXPECT_EQ(SceneEntryCode, 0);
   EXPECT_EQ(g_SceneControl.scene_no, 4);
 }
 
 TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
-  TestHooks& s = Hooks();
-  s.MainMenuScene_UpdateInput = [] { return true; };
-  s.MainMenu_ChosenModeName = [] { return std::string("ExitGame"); };
   InstallBuiltInScenes();
   InstallFrameworkScenes();
   Enter(4);
   PrevSceneNo = 4;
+  EXPECT_EQ(UpdateScene(1), 1);
+  MainMenu_Choose("ExitGame", 0);
   EXPECT_EQ(UpdateScene(1), 1);
   EXPECT_EQ(SceneEntryCode, 101);
   EXPECT_EQ(UpdateScene(1), 0);
 }
 
 TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
-  TestHooks& s = Hooks();
-  int releases = 0;
-  s.MainMenuScene_UpdateInput = [] { return false; };
-  s.MainMenuScene_ReleaseEntries = [&] { ++releases; };
-  s.MainMenu_ChosenModeName = [] { return std::string("Option"); };
-  BrokenSessionHost host;
-  SetSceneDispatchHost(&host);
   Enter(4);
   SceneProc_ModeDispatch();
-  EXPECT_EQ(releases, 1);
+  MainMenu_Choose("Option", 0);
+  BrokenSessionHost host;
+  SetSceneDispatchHost(&host);
+  SceneProc_ModeDispatch();
+  EXPECT_FALSE(MainMenuListBuilt());
   EXPECT_EQ(host.leaves, 1);
   SetSceneDispatchHost(nullptr);
   EXPECT_EQ(g_SceneControl.scene_no, 4);
+  EXPECT_EQ(SceneEntryCode, 0);
 }
 
 TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
@@ -546,7 +294,7 @@ TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
   for (int32_t number : {4, 6, 7, 8, 9, 13, 18, 19, 20, 40}) EXPECT_NE(RegisteredScene(number), nullptr) << number;
 }
 
-TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {
+TEST_F(FrameworkScenesTest, TheUnbuiltMapReportsOnceAndTheSceneIdles) {
   InstallBuiltInScenes();
   InstallFrameworkScenes();
   Enter(6);
@@ -554,92 +302,89 @@ TEST_F(FrameworkScenesTest, UnbuiltSeamsReportOnceAndTheSceneIdles) {
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(UpdateScene(1), 1);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err,
-            "AcMapScene_Begin is not built yet\n"
-            "AcMapScene_Update is not built yet\n"
-            "AcMapScene_Draw is not built yet\n");
+  EXPECT_EQ(err, "AcMapScene_Update is not built yet\n");
   EXPECT_EQ(g_SceneControl.scene_no, 6);
+  EXPECT_NE(CurrentArcadeMap(), nullptr);
 }
 
-// Shutdown runs the screens' releases in the shutdown order, but only of
-// the screens handed in: an unbuilt screen has nothing to release and says
-// nothing.
-TEST_F(FrameworkScenesTest, ShutdownReleasesOnlyThroughTheHostsHandedIn) {
-  TestHooks& s = Hooks();
-  std::vector<std::string> order;
-  s.ReleaseSceneBodies = [&] { order.push_back("bodies"); };
-  s.MainMenuScene_ReleaseEntries = [&] { order.push_back("menu"); };
-  s.GameOverScene_Finalize = [&] { order.push_back("game over"); };
-  s.OpenSecChar_ReleaseMessage = [&] { order.push_back("unlock message"); };
-  s.AcResultScene_Delete = [&] { order.push_back("result"); };
-  s.ReleaseBattleResources = [&] { order.push_back("battle"); };
+// Shutdown releases what the scenes' screens hold, and says nothing of the
+// screens that are not built.
+TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
+  Enter(4);
+  SceneProc_ModeDispatch();
+  ASSERT_TRUE(GameOverScene_Load());
+  GameOverScene_Init();
+  OpenSecChar_LoadWinMessage();
+  OpenSecChar_BuildMessage();
+  AcResultScene_Create(0);
   GetFrameworkSceneState().result_alive = true;
-  ReleaseAllSceneResources();
-  EXPECT_EQ(order, (std::vector<std::string>{"bodies", "menu", "game over", "unlock message", "result", "battle"}));
-  EXPECT_FALSE(GetFrameworkSceneState().result_alive);
-
-  order.clear();
-  TakeBackTestScreens();
-  GetFrameworkSceneState().result_alive = true;
+  Enter(6);
+  SceneProc_ArcadeMap();
+  ASSERT_NE(CurrentArcadeMap(), nullptr);
   ::testing::internal::CaptureStderr();
   ReleaseAllSceneResources();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_TRUE(order.empty());
+  EXPECT_FALSE(MainMenuListBuilt());
+  EXPECT_FALSE(GameOverSceneState().running);
+  EXPECT_FALSE(GameOverSceneState().loaded);
+  EXPECT_FALSE(UnlockMessage().loaded);
+  EXPECT_FALSE(UnlockMessage().built);
+  EXPECT_EQ(AcResultScene_Get(), nullptr);
+  EXPECT_EQ(CurrentArcadeMap(), nullptr);
   EXPECT_FALSE(GetFrameworkSceneState().result_alive);
+  EXPECT_EQ(GetFrameworkSceneState().shutdown_flag, 1);
 }
 
 // ---- scenes 6 to 9 ----
 
 TEST_F(FrameworkScenesTest, ArcadeMapFreesItsRecordWhenDone) {
-  TestHooks& s = Hooks();
-  int frames = 0, released = 0;
-  s.AcMapScene_Update = [&](ArcadeMapRecord& r) {
-    if (++frames == 3) {
-      r.done = 1;
-      r.music_keep = 1;
-      g_SceneControl.ChangeTo(24);
-    }
-  };
-  s.AcMapScene_ReleaseObjects = [&](ArcadeMapRecord&) { ++released; };
   Enter(6);
-  EXPECT_EQ(RunUntilLeft([] { SceneProc_ArcadeMap(); }, 6), 3);
-  EXPECT_EQ(released, 1);
+  for (int i = 0; i < 3; ++i) SceneProc_ArcadeMap();
+  ArcadeMapRecord* map = CurrentArcadeMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(SceneEntryCode, 0);
+  // What the map does when a stage is picked.
+  map->done = 1;
+  map->music_keep = 1;
+  g_SceneControl.ChangeTo(24);
+  SceneProc_ArcadeMap();
+  EXPECT_EQ(CurrentArcadeMap(), nullptr);
+  EXPECT_EQ(g_SceneControl.scene_no, 24);
   SceneEntryCode = 0;
   SceneProc_ArcadeMap();  // no record: nothing runs
-  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(CurrentArcadeMap(), nullptr);
 }
 
 TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
   struct Case {
-    int32_t kind;
+    int32_t scene, kind;
     bool cleared;
-    const char* want;
-    int bgm_lists;
+    int32_t want;  // 19 game clear, 18 game over
   };
-  const Case cases[] = {{1, true, "clear", 1}, {1, false, "over", 1}, {0, true, "clear", 1},
-                        {0, false, "over", 1}, {2, false, "clear", 1}};
+  const Case cases[] = {{7, 1, true, 19}, {7, 1, false, 18}, {8, 0, true, 19}, {8, 0, false, 18}, {9, 2, false, 19}};
   for (const Case& c : cases) {
     SetUp();
-    TestHooks& s = Hooks();
-    std::string went;
-    int frames = 0, lists = 0, deletes = 0;
-    s.AcResultScene_Update = [&] { ++frames; };
-    s.AcResultScene_State = [&] { return frames == 2 ? 8 : 0; };
-    s.AcResultScene_IsDone = [&] { return frames == 3; };
-    s.AcResultScene_Delete = [&] { ++deletes; };
-    s.LoadBgmSelectList = [&] { ++lists; };
-    s.ActiveSideCleared = [&] { return c.cleared; };
-    s.AcResult_GoToGameClear = [&] { went = "clear"; };
-    s.AcResult_GoToGameOver = [&] { went = "over"; };
-    Enter(7 + c.kind);
-    for (int i = 0; i < 5; ++i) SceneProc_ArcadeResult(c.kind);
-    EXPECT_EQ(went, c.want) << c.kind;
-    EXPECT_EQ(deletes, 1) << c.kind;
-    EXPECT_EQ(lists, c.bgm_lists) << c.kind;
-    EXPECT_EQ(frames, 3) << c.kind;
+    g_BtlSceneWords.active_player = 1;
+    g_BtlPcInfo[1].time_attack_cleared = c.cleared ? 1 : 0;
+    GetAppCredit().players[1].state = 1;
+    Enter(c.scene);
+    SceneProc_ArcadeResult(c.kind);
+    ASSERT_NE(AcResultScene_Get(), nullptr) << c.kind;
+    EXPECT_EQ(AcResultScene_Get()->kind, c.kind);
+    EXPECT_EQ(AcResultScene_State(), 1);  // the records are kept on the first frame
+    EXPECT_TRUE(GetFrameworkSceneState().result_alive);
+    EXPECT_EQ(g_SceneControl.scene_no, c.scene);
+    SceneProc_ArcadeResult(c.kind);
+    EXPECT_EQ(g_SceneControl.scene_no, c.want) << c.kind << " " << c.cleared;
+    EXPECT_EQ(SceneEntryCode, 1);
+    EXPECT_EQ(AcResultScene_Get(), nullptr);
+    EXPECT_FALSE(GetFrameworkSceneState().result_alive);
+    // The run's credit line leaves with its status message.
+    EXPECT_EQ(GetAppCredit().players[1].state, 5);
+    EXPECT_EQ(GetAppCredit().players[1].countdown_remaining, 180);
+    if (c.want == 19) { EXPECT_EQ(g_SceneWords.game_clear_kind, 0); }
   }
 }
-
 // ---- music volume ----
 
 TEST_F(FrameworkScenesTest, MusicVolumeFollowsTheOptionsWithinItsRange) {
@@ -704,23 +449,13 @@ TEST_F(FrameworkScenesTest, AttractScenesAreTheAttractLoopsOwn) {
 // ---- scenes 18 to 20 ----
 
 TEST_F(FrameworkScenesTest, GameOverLoadsThenRunsUntilTheScriptEnds) {
-  TestHooks& s = Hooks();
-  std::atomic<int> loads{0};
-  int inits = 0, updates = 0, finals = 0;
-  s.GameOverScene_Load = [&] {
-    ++loads;
-    return true;
-  };
-  s.GameOverScene_Init = [&] { ++inits; };
-  s.GameOverScene_Update = [&] { ++updates; };
-  s.GameOverScene_GetSceneEnd = [&] { return updates >= 5 ? 1 : 0; };
-  s.GameOverScene_Finalize = [&] { ++finals; };
   Enter(18);
   EXPECT_GT(RunUntilLeft([] { SceneProc_GameOver(); }, 18), 0);
-  EXPECT_EQ(loads.load(), 1);
-  EXPECT_EQ(inits, 1);
-  EXPECT_EQ(updates, 5);
-  EXPECT_EQ(finals, 1);
+  // With no script to play the scene ends after its first frame of it.
+  EXPECT_EQ(GameOverSceneState().frames, 1);
+  EXPECT_FALSE(GameOverSceneState().running);
+  EXPECT_FALSE(GameOverSceneState().loaded);
+  EXPECT_EQ(GetFrameworkSceneState().loader_state[0], 2);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 10000);
   EXPECT_EQ(g_SceneControl.title_return, 1);
@@ -731,8 +466,6 @@ TEST_F(FrameworkScenesTest, GameOverLoadsThenRunsUntilTheScriptEnds) {
 }
 
 TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
-  TestHooks& s = Hooks();
-  s.GameOverScene_GetSceneEnd = [] { return 1; };
   GetAppCredit().players[0].state = 2;
   Enter(18);
   for (int i = 0; i < 5000 && GetFrameworkSceneState().loader_state[0] != 2; ++i) {
@@ -742,9 +475,12 @@ TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
   ASSERT_EQ(GetFrameworkSceneState().loader_state[0], 2);
   for (int i = 0; i < 5; ++i) SceneProc_GameOver();
   EXPECT_EQ(g_SceneControl.scene_no, 18);
+  EXPECT_TRUE(GameOverSceneState().running);
+  EXPECT_EQ(GameOverSceneState().frames, 5);
   GetAppCredit().players[0].state = 0;
   SceneProc_GameOver();
   EXPECT_EQ(g_SceneControl.scene_no, 3);
+  EXPECT_FALSE(GameOverSceneState().running);
 }
 
 // A loader thread that never ran cannot finish: waiting on it would keep the
@@ -753,15 +489,6 @@ TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
 TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
   for (int32_t scene : {18, 19, 20}) {
     SetUp();
-    int inits = 0, finals = 0;
-    TestHooks& s = Hooks();
-    s.GameOverScene_Init = [&] { ++inits; };
-    s.GameClearScene_Init = [&] { ++inits; };
-    s.OpenSecChar_LoadWinMessage = [&] { ++inits; };
-    s.OpenSecChar_BuildMessage = [&] { ++inits; };
-    s.GameOverScene_Finalize = [&] { ++finals; };
-    s.GameClearScene_Finalize = [&] { ++finals; };
-    s.OpenSecChar_ReleaseMessage = [&] { ++finals; };
     GetAppCredit().players[0].state = 1;  // a credit line still running
     SceneLoader_SetFailThreadCreation(true);
     Enter(scene);
@@ -776,8 +503,14 @@ TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
     EXPECT_EQ(frames, 2) << scene;  // the start, then the failed wait
     EXPECT_EQ(g_SceneControl.scene_no, 3) << scene;
     EXPECT_EQ(SceneEntryCode, 10000) << scene;
-    EXPECT_EQ(inits, 0) << scene;
-    EXPECT_EQ(finals, 1) << scene;
+    // Nothing was loaded, started or shown.
+    for (const ScriptSceneState* s : {&GameOverSceneState(), &GameClearSceneState()}) {
+      EXPECT_FALSE(s->loaded) << scene;
+      EXPECT_FALSE(s->running) << scene;
+      EXPECT_EQ(s->frames, 0) << scene;
+    }
+    EXPECT_FALSE(UnlockMessage().loaded) << scene;
+    EXPECT_EQ(UnlockMessage().shown, 0) << scene;
   }
 }
 
@@ -788,11 +521,6 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
   };
   for (const Case& c : {Case{1, 10000}, Case{2, 1}}) {
     SetUp();
-    int loads = 0;
-    Hooks().GameClearScene_Load = [&] {
-      ++loads;
-      return true;
-    };
     GetAppCredit().players[0].countdown_remaining = 500;
     GetAppCredit().players[1].countdown_remaining = 1;
     g_SceneControl.ChangeToGameClear(0);
@@ -802,51 +530,52 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
     EXPECT_EQ(GetAppCredit().players[1].countdown_remaining, 1);
     EXPECT_EQ(g_SceneControl.scene_no, 3) << c.skip;
     EXPECT_EQ(SceneEntryCode, c.code);
-    EXPECT_EQ(loads, 0);
+    // The script is neither loaded nor run.
+    EXPECT_FALSE(GameClearSceneState().loaded);
+    EXPECT_EQ(GameClearSceneState().frames, 0);
   }
 }
 
 TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
-  TestHooks& s = Hooks();
-  s.GameClearScene_GetSceneEnd = [] { return 1; };
-  int builds = 0, releases = 0, messages = 0, draws = 0;
-  // The credit line the game-clear flow starts times each message: here
-  // three frames of drawing.
-  s.OpenSecChar_LoadWinMessage = [&] {
-    ++messages;
-    GetAppCredit().players[0].state = 2;
-  };
-  s.OpenSecChar_BuildMessage = [&] { ++builds; };
-  s.OpenSecChar_DrawMessage = [&] {
-    if (++draws % 3 == 0) GetAppCredit().players[0].state = 0;
-  };
-  s.OpenSecChar_ReleaseMessage = [&] { ++releases; };
   for (uint8_t& b : save::sysdata::Get().newly_unlocked) b = 3;
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
+  EXPECT_EQ(GameClearSceneState().frames, 1);
   const uint8_t all[4] = {1, 1, 1, 1};
   EXPECT_EQ(0, std::memcmp(GetFrameworkSceneState().unlock_pending, all, 4));
+  // The credit line the game-clear flow starts times each message: here
+  // three frames of it once the message is built.
   int passes = 0;
   while (g_SceneControl.scene_no == 20 && passes < 10) {
-    ASSERT_GT(RunUntilLeft([] { SceneProc_OpenSecChar(); }, 20), 0);
+    GetAppCredit().players[0].state = 2;
+    for (int i = 0; i < 5000 && !UnlockMessage().built; ++i) {
+      SceneProc_OpenSecChar();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(UnlockMessage().built) << passes;
+    for (int i = 0; i < 3; ++i) SceneProc_OpenSecChar();
+    EXPECT_EQ(g_SceneControl.scene_no, 20);
+    EXPECT_EQ(SceneEntryCode, 0);
+    EXPECT_EQ(UnlockMessage().shown, passes + 1);
+    GetAppCredit().players[0].state = 0;
+    SceneProc_OpenSecChar();  // the line has ended: so has the message
+    EXPECT_FALSE(UnlockMessage().built);
     ++passes;
   }
   EXPECT_EQ(passes, 4);
-  EXPECT_EQ(messages, 4);
-  EXPECT_EQ(builds, 4);
-  EXPECT_EQ(releases, 4);
-  EXPECT_EQ(draws, 12);
+  EXPECT_EQ(UnlockMessage().shown, 4);
+  EXPECT_FALSE(UnlockMessage().loaded);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 10000);
 }
 
 TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
-  Hooks().GameClearScene_GetSceneEnd = [] { return 1; };
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 10000);
+  EXPECT_FALSE(GameClearSceneState().running);
 }
 
 // ---- scene 40 ----
@@ -854,38 +583,42 @@ TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
 TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
   for (int32_t result : {1, 2}) {
     SetUp();
-    TestHooks& s = Hooks();
-    int32_t loading = 2, res = 0, released = -1, timer = 0, setups = 0, exits = 0;
-    s.TutorialMenuLesson_LoadingState = [&] { return loading; };
-    s.TutorialMenuLesson_Result = [&] { return res; };
-    s.TutorialMenuLesson_Release = [&](int32_t v) { released = v; };
-    s.SetLessonTimer = [&](int32_t f) { timer = f; };
-    s.Tutorial_SetupBattle = [&](int32_t v) { setups += v; };
-    s.Tutorial_ReleaseOnExit = [&] { ++exits; };
+    tutorial::CTutorialMenuLesson& launcher = tutorial::LessonLauncher();
     Enter(40);
     SceneProc_TutorialMenu();
-    EXPECT_EQ(timer, 90);
+    EXPECT_EQ(tutorial::LessonTimer(), 90);
+    EXPECT_EQ(launcher.priority, 10);
+    EXPECT_EQ(launcher.fade_kind, 1);
+    EXPECT_TRUE(launcher.IsLoading());
     // The loading overlay covers the screen: its black cover is the only quad.
     EXPECT_EQ(ScreenQuads(), (std::vector<std::pair<uint32_t, int32_t>>{{0xFF000000u, 0}}));
-    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    loading = 0;
-    SceneProc_TutorialMenu();
+    for (int frame = 0; frame < 3 && launcher.IsLoading(); ++frame) {
+      gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+      SceneProc_TutorialMenu();
+    }
+    // Loaded: the lesson menu is open over the scene's green.
+    EXPECT_EQ(launcher.state, 100);
+    EXPECT_EQ(launcher.result, 0);
     const std::vector<std::pair<uint32_t, int32_t>> quads = ScreenQuads();
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0], std::make_pair(0xFF008C40u, 1));
-    res = result;
+    EXPECT_EQ(g_SceneControl.scene_no, 40);
+    // The lesson menu's decision, then a lesson running.
+    tutorial::TutorialLessonEntry entry;
+    tutorial::TutorialManager().SetCurrentEntry(&entry);
+    launcher.result = result;
     SceneProc_TutorialMenu();
+    EXPECT_EQ(launcher.state, 0);
     if (result == 1) {
       EXPECT_EQ(g_SceneControl.scene_no, 15);
       EXPECT_EQ(g_SceneWords.vs_start_words[0], 1);
-      EXPECT_EQ(setups, 1);
-      EXPECT_EQ(released, 0);
       EXPECT_EQ(GetAppCredit().players[0].state, 1);
+      EXPECT_NE(tutorial::TutorialManager().GetCurrentEntry(), nullptr);
     } else {
       EXPECT_EQ(g_SceneControl.scene_no, 3);
       EXPECT_EQ(SceneEntryCode, 2);
-      EXPECT_EQ(exits, 1);
-      EXPECT_EQ(released, 1);
+      // Leaving the tutorial ends its lessons.
+      EXPECT_EQ(tutorial::TutorialManager().GetCurrentEntry(), nullptr);
     }
   }
 }
@@ -895,15 +628,16 @@ TEST_F(FrameworkScenesTest, TutorialLoadingOverlayRestartsAtPriority999) {
   // the priority only when it restarts.
   const int32_t before = GetNowLoading().anime_priority;
   GetNowLoading().anime_priority = 100;
-  Hooks().TutorialMenuLesson_LoadingState = [] { return 1; };
   Enter(40);
   SceneProc_TutorialMenu();
+  ASSERT_TRUE(tutorial::LessonLauncher().IsLoading());
   CPaniData_Anime* anime = GetNowLoading().set.FindByName("data");
   ASSERT_NE(anime, nullptr);
   EXPECT_EQ(anime->priority, 999);
   // Only the entry restarts it: a later frame leaves the animation alone.
   anime->SetPrio(5);
   SceneProc_TutorialMenu();
+  ASSERT_TRUE(tutorial::LessonLauncher().IsLoading());
   EXPECT_EQ(anime->priority, 5);
   GetNowLoading().anime_priority = before;
 }

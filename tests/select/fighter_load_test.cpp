@@ -424,7 +424,8 @@ TEST_F(FighterLoadTest, MissingMoveListLeavesAnUnboundScriptObject) {
 
 // The demo move table: the stick chooses stand, walk and jump; walking back
 // is the other way for a fighter facing left; a jump shows the fall pose from
-// the top of its arc and asks to stand once back on the ground.
+// the top of its arc and asks to stand once back on the ground. The fighter
+// here is demo_b, the heavy one, with its own slower walk and lower jump.
 TEST_F(FighterLoadTest, DemoMovesFollowTheStick) {
   ASSERT_EQ(list_.LoadCharaData(), 1);
   ASSERT_EQ(list_.LoadCharaScripts(), 1);
@@ -442,23 +443,23 @@ TEST_F(FighterLoadTest, DemoMovesFollowTheStick) {
   EXPECT_EQ(p->next_move.name, "Mv_WalkFront");
   Change(p);
   EXPECT_EQ(PatternName(p), "Walk");
-  EXPECT_EQ(p->vec.words[0], -448);  // leftwards on the screen
+  EXPECT_EQ(p->vec.words[0], -320);  // leftwards on the screen
 
   Hold(p, 4);
   Phase(p, "Update");
   EXPECT_EQ(p->next_move.name, "Mv_WalkBack");
   Change(p);
   EXPECT_EQ(PatternName(p), "WalkBack");
-  EXPECT_EQ(p->vec.words[0], 352);
+  EXPECT_EQ(p->vec.words[0], 256);
 
   Hold(p, 9);
   Phase(p, "Update");
   EXPECT_EQ(p->next_move.name, "Mv_JumpFront");
   Change(p);
   EXPECT_EQ(PatternName(p), "JumpUp");
-  EXPECT_EQ(p->vec.words[0], -448);
-  EXPECT_EQ(p->vec.words[2], -1200);
-  EXPECT_EQ(p->vec.words[3], 48);
+  EXPECT_EQ(p->vec.words[0], -352);
+  EXPECT_EQ(p->vec.words[2], -1104);
+  EXPECT_EQ(p->vec.words[3], 56);
   // Rising: no change.
   p->pos_y = -5000;
   Phase(p, "Update");

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "squirrel/sqstdlib.h"
 #include "squirrel/squirrel.h"
+#include "../support/script_print_capture.h"
 
 class ScriptVm : public ::testing::Test {
  protected:
@@ -18,7 +18,7 @@ class ScriptVm : public ::testing::Test {
     vm_ = squirrel::sq_open(1024);
     ASSERT_NE(vm_, nullptr);
     Output().clear();
-    squirrel::sq_setprintfunc(vm_, &ScriptVm::Print);
+    squirrel::sq_setprintfunc(vm_, &test_support::CaptureScriptPrint);
     squirrel::sq_pushroottable(vm_);
     squirrel::sqstd_register_bloblib(vm_);
     squirrel::sqstd_register_iolib(vm_);
@@ -54,18 +54,7 @@ class ScriptVm : public ::testing::Test {
     return out;
   }
 
-  static std::string& Output() {
-    static std::string out;
-    return out;
-  }
-  static void Print(squirrel::HSQUIRRELVM, const squirrel::SQChar* fmt, ...) {
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n > 0) Output().append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
-  }
+  static std::string& Output() { return test_support::CapturedScriptOutput(); }
 
   squirrel::HSQUIRRELVM vm_ = nullptr;
 };

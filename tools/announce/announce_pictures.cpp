@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "gfx/pat_file.h"
+#include "pat_builder.h"
 
 using namespace gfx;
 
@@ -23,7 +24,7 @@ constexpr int32_t kPage = 1024;
 class PictureFile {
  public:
   // Pages are power-of-two sized: the texture layer pads other sizes.
-  explicit PictureFile(int32_t height = kPage) : canvas_(kPage, static_cast<uint32_t>(height)), data_(new CPatData()) {}
+  explicit PictureFile(int32_t height = kPage) : canvas_(kPage, static_cast<uint32_t>(height)) {}
 
   // A word in the debug font, outlined, in a part of its own.
   int32_t Word(const char* text, int32_t scale, uint32_t colour) {
@@ -52,33 +53,13 @@ class PictureFile {
     int32_t alpha = 255;
   };
   void Pattern(const std::string& name, const std::vector<Place>& places) {
-    auto* pat = new PatPattern();
-    std::snprintf(pat->name, sizeof pat->name, "%s", name.c_str());
-    int32_t i = 0;
-    for (const Place& p : places) {
-      auto* pl = new PatPlacement();
-      pl->part_slot = p.slot;
-      pl->x = p.x;
-      pl->y = p.y;
-      pl->scale_x = p.sx;
-      pl->scale_y = p.sy;
-      pl->colour = static_cast<uint32_t>(std::clamp(p.alpha, 0, 255)) << 24 | 0xFFFFFFu;
-      pl->filter = 1;
-      pat->placements[i++] = pl;
-    }
-    data_->patterns[next_pattern_++] = pat;
+    std::vector<patbuild::PatBuilder::Place> placed;
+    for (const Place& p : places)
+      placed.push_back({p.slot, p.x, p.y, p.sx, p.sy, static_cast<uint32_t>(std::clamp(p.alpha, 0, 255)) << 24 | 0xFFFFFFu});
+    file_.Pattern(name, placed);
   }
-  CPatData* Take() {
-    auto* page = new PatPage();
-    std::strcpy(page->name, "announce");
-    gfx::DecodedImage img = canvas_.Take();
-    page->width = img.width;
-    page->height = img.height;
-    // Kept as a picture file: the page is mostly empty and packs small.
-    page->image_file = gfx::EncodePng(img.width, img.height, img.pixels.data());
-    data_->pages.push_back(page);
-    return data_;
-  }
+  // Kept as a picture file: the page is mostly empty and packs small.
+  CPatData* Take() { return file_.Take("announce", canvas_.Take(), true); }
 
  private:
   void Reserve(int32_t w, int32_t h) {
@@ -90,24 +71,15 @@ class PictureFile {
     row_ = std::max(row_, h + 2);
   }
   int32_t Cut(int32_t w, int32_t h) {
-    auto* part = new PatPart();
-    std::snprintf(part->name, sizeof part->name, "p%03zu", data_->parts.size());
-    part->u = x_;
-    part->v = y_;
-    part->w = part->draw_w = w;
-    part->h = part->draw_h = h;
-    part->centre_x = w / 2;
-    part->centre_y = h / 2;
-    const int32_t slot = static_cast<int32_t>(data_->parts.size());
-    data_->parts.push_back(part);
-    data_->part_slots[slot] = slot;
+    char name[16];
+    std::snprintf(name, sizeof name, "p%03d", file_.PartCount());
+    const int32_t slot = file_.Part(name, x_, y_, w, h);
     x_ += w + 2;
     return slot;
   }
 
   Canvas canvas_;
-  CPatData* data_;
-  size_t next_pattern_ = 0;
+  patbuild::PatBuilder file_;
   int32_t x_ = 0, y_ = 0, row_ = 0;
 };
 

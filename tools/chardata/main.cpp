@@ -15,6 +15,9 @@
 //     frame <cell> <duration> <end action> [jump=N loop=N exit=N flags=N
 //           interp=N dx=N dy=N land=N prio=N]
 //     body <l> <t> <r> <b>     attack <l> <t> <r> <b>
+//     point <n> <x> <y>        a point the frame carries (0..20): its extra
+//                              box 9 + n, of no size, at (x, y) from the
+//                              origin (after the frame's body lines)
 //     damage <N>               posture <N>
 //     motion <flags> <x speed> <y speed> <x accel> <y accel> [<x limit>]
 //                              (flags: x kind in the high nibble, y kind in
@@ -56,6 +59,10 @@ namespace {
 
 using chardata::SheetCellSource;
 using chardata::SheetSource;
+
+// A frame's points are its extra boxes 9 on, as many as the 30 box slots of
+// a frame hold.
+constexpr int kFirstPointSlot = 9, kLastPoint = 20;
 
 bool Fail(const std::string& why) {
   std::fprintf(stderr, "chardata_tool: %s\n", why.c_str());
@@ -193,6 +200,15 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
       Mrv6HitRect& rect = pat->rects.emplace_back(Mrv6HitRect{static_cast<int16_t>(l), static_cast<int16_t>(t),
                                                               static_cast<int16_t>(r), static_cast<int16_t>(b), 0});
       (cmd == "body" ? frame->body_rects : frame->attack_rects).push_back(&rect);
+    } else if (cmd == "point") {
+      // Points live in the box list past the hurt boxes; the slots between
+      // stay empty, which every box reader skips.
+      int n, x, y;
+      if (frame == nullptr || !(ls >> n >> x >> y) || n < 0 || n > kLastPoint) return bad();
+      const size_t slot = static_cast<size_t>(kFirstPointSlot + n);
+      if (frame->body_rects.size() <= slot) frame->body_rects.resize(slot + 1, nullptr);
+      frame->body_rects[slot] = &pat->rects.emplace_back(Mrv6HitRect{static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                                                     static_cast<int16_t>(x), static_cast<int16_t>(y), 0});
     } else if (cmd == "damage" || cmd == "guardflags" || cmd == "hitstop" || cmd == "chipdamage" ||
                cmd == "proration") {
       // The attack block's fields by the names the hit code reads them by

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "gfx/pat_file.h"
+#include "pat_builder.h"
 #include "hudsheets_writers.h"
 
 using namespace gfx;
@@ -18,63 +20,17 @@ constexpr int32_t kPage = 256;
 // with their centre as pivot, and patterns that place parts.
 class EffectFile {
  public:
-  EffectFile() : canvas_(kPage, kPage), data_(new CPatData()) {}
+  using Place = patbuild::PatBuilder::Place;
+  EffectFile() : canvas_(kPage, kPage) {}
   Canvas& canvas() { return canvas_; }
   // A part over the page rectangle; returns its slot.
-  int32_t Part(const char* name, int32_t u, int32_t v, int32_t w, int32_t h) {
-    auto* part = new PatPart();
-    std::snprintf(part->name, sizeof part->name, "%s", name);
-    part->u = u;
-    part->v = v;
-    part->w = part->draw_w = w;
-    part->h = part->draw_h = h;
-    part->centre_x = w / 2;
-    part->centre_y = h / 2;
-    const int32_t slot = static_cast<int32_t>(data_->parts.size());
-    data_->parts.push_back(part);
-    data_->part_slots[slot] = slot;
-    return slot;
-  }
-  struct Place {
-    int32_t slot;
-    int32_t x, y;
-    float sx, sy;
-    uint32_t colour;
-    uint8_t blend;  // 0 alpha, 1 adding
-  };
-  void Pattern(const std::string& name, std::initializer_list<Place> places) {
-    auto* pat = new PatPattern();
-    std::snprintf(pat->name, sizeof pat->name, "%s", name.c_str());
-    int32_t i = 0;
-    for (const Place& p : places) {
-      auto* pl = new PatPlacement();
-      pl->part_slot = p.slot;
-      pl->x = p.x;
-      pl->y = p.y;
-      pl->scale_x = p.sx;
-      pl->scale_y = p.sy;
-      pl->colour = p.colour;
-      pl->blend = p.blend;
-      pl->filter = 1;
-      pat->placements[i++] = pl;
-    }
-    data_->patterns[next_pattern_++] = pat;
-  }
-  CPatData* Take() {
-    auto* page = new PatPage();
-    std::strcpy(page->name, "effects");
-    gfx::DecodedImage img = canvas_.Take();
-    page->width = img.width;
-    page->height = img.height;
-    page->pixels = std::move(img.pixels);
-    data_->pages.push_back(page);
-    return data_;
-  }
+  int32_t Part(const char* name, int32_t u, int32_t v, int32_t w, int32_t h) { return file_.Part(name, u, v, w, h); }
+  void Pattern(const std::string& name, const std::vector<Place>& places) { file_.Pattern(name, places); }
+  CPatData* Take() { return file_.Take("effects", canvas_.Take(), false); }
 
  private:
   Canvas canvas_;
-  CPatData* data_;
-  size_t next_pattern_ = 0;
+  patbuild::PatBuilder file_;
 };
 
 uint32_t Alpha(uint32_t rgb, int32_t a) { return static_cast<uint32_t>(std::clamp(a, 0, 255)) << 24 | (rgb & 0xFFFFFFu); }

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "input/keyboard_key_states.h"
 #include "gfx/debug_font_glyphs.h"
 #include "gfx/pat_file.h"
+#include "pat_builder.h"
 #include "scene/glyph_text.h"
 #include "scene/sys_window.h"
 
@@ -327,12 +329,9 @@ constexpr CursorKind kCursorKinds[] = {{"cursor384", 384}, {"cursor576", 576}, {
                                        {"cursor960", 960}, {"comm_cursor", 960}, {"Rcursor800", 800},
                                        {"Rcursor848", 848}};
 
-PatPlacement* BarPlacement(int32_t slot, float scale_x, uint32_t alpha) {
-  auto* pl = new PatPlacement();
-  pl->part_slot = slot;
-  pl->scale_x = scale_x;
-  pl->colour = alpha << 24 | 0xFFFFFFu;
-  return pl;
+// A bar piece stretched across, at point filtering.
+patbuild::PatBuilder::Place BarPlace(int32_t slot, float scale_x, uint32_t alpha) {
+  return {slot, 0, 0, scale_x, 1.0f, alpha << 24 | 0xFFFFFFu, 0, 0};
 }
 
 }  // namespace
@@ -425,46 +424,17 @@ CPatData* MakeCursorPicture() {
   c.Fill(0, 0, kBarW, 3, 0xFFFFE080u);
   c.Fill(0, kBarH - 3, kBarW, 3, 0xFFFFE080u);
   c.Box(0, kBarH, kTabW, kTabH, 0xE0E04040u, kWhite);
-  gfx::DecodedImage img = c.Take();
-
-  auto* d = new CPatData();
-  auto* page = new PatPage();
-  std::strcpy(page->name, "cursor_ef00");
-  page->width = img.width;
-  page->height = img.height;
-  page->pixels = std::move(img.pixels);
-  d->pages.push_back(page);
-  auto add_part = [&](const char* name, int32_t v, int32_t w, int32_t h) {
-    auto* part = new PatPart();
-    std::snprintf(part->name, sizeof part->name, "%s", name);
-    part->v = v;
-    part->w = w;
-    part->h = h;
-    part->draw_w = w;
-    part->draw_h = h;
-    part->centre_x = w / 2;
-    part->centre_y = h / 2;
-    const int32_t slot = static_cast<int32_t>(d->parts.size());
-    d->parts.push_back(part);
-    d->part_slots[slot] = slot;
-    return slot;
-  };
-  const int32_t bar = add_part("bar", 0, kBarW, kBarH);
-  const int32_t tab = add_part("tab", kBarH, kTabW, kTabH);
+  patbuild::PatBuilder file;
+  const int32_t bar = file.Part("bar", 0, 0, kBarW, kBarH);
+  const int32_t tab = file.Part("tab", 0, kBarH, kTabW, kTabH);
   static const uint32_t kPulse[4] = {0xFF, 0xD0, 0xA0, 0xD0};
-  size_t index = 0;
   for (const CursorKind& k : kCursorKinds)
     for (int32_t f = 0; f < 4; ++f) {
-      auto* pat = new PatPattern();
-      std::snprintf(pat->name, sizeof pat->name, "%s_ac_%d", k.name, 100 + f);
-      pat->placements[0] = BarPlacement(bar, static_cast<float>(k.width) / kBarW, kPulse[f]);
-      d->patterns[index++] = pat;
+      file.Pattern(std::string(k.name) + "_ac_" + std::to_string(100 + f),
+                   {BarPlace(bar, static_cast<float>(k.width) / kBarW, kPulse[f])});
     }
-  auto* shiori = new PatPattern();
-  std::snprintf(shiori->name, sizeof shiori->name, "shiori_ac_100");
-  shiori->placements[0] = BarPlacement(tab, 1.0f, 0xFF);
-  d->patterns[index] = shiori;
-  return d;
+  file.Pattern("shiori_ac_100", {BarPlace(tab, 1.0f, 0xFF)});
+  return file.Take("cursor_ef00", c.Take(), false);
 }
 
 }  // namespace syssheets

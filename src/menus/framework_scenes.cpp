@@ -1,7 +1,6 @@
-#include "match/framework_scenes.h"
+#include "menus/framework_scenes.h"
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,21 +19,26 @@
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"
 #include "match/continue_scene.h"
-#include "scene/not_built.h"
+#include "menus/arcade.h"
+#include "menus/ending_scenes.h"
+#include "menus/main_menu.h"
 #include "scene/now_loading.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
+#include "tutorial/tutorial_menu_lesson.h"
 
 using namespace audio;
 using namespace gfx;
 using namespace core;
 using namespace scene;
 using namespace battle;
+using namespace match;
+using tutorial::LessonLauncher;
 
-namespace match {
+namespace menus {
 
 namespace {
 
@@ -45,6 +49,7 @@ constexpr uint32_t kTutorialBackColour = 0xFF008C40u;
 constexpr int32_t kLoadingAnimePriority = 999;
 constexpr int32_t kTitleCodeAfterRun = 10000;
 constexpr int32_t kLessonTimerFrames = 90;
+constexpr int32_t kLessonPriority = 10;
 
 FrameworkSceneState g_state;
 ArcadeMapRecord* g_map = nullptr;
@@ -52,23 +57,6 @@ CGameOverResourceThread* g_game_over_loader = nullptr;
 CGameClearResourceThread* g_game_clear_loader = nullptr;
 COpenSecCharResourceThread* g_open_sec_loader = nullptr;
 
-MainMenuHost g_default_main_menu;
-ArcadeHost g_default_arcade;
-EndingHost g_default_ending;
-TutorialHost g_default_tutorial;
-SceneReleaseHost g_default_release;
-MainMenuHost* g_main_menu = &g_default_main_menu;
-ArcadeHost* g_arcade = &g_default_arcade;
-EndingHost* g_ending = &g_default_ending;
-TutorialHost* g_tutorial = &g_default_tutorial;
-SceneReleaseHost* g_release = &g_default_release;
-
-// Shutdown releases quietly: a screen that is not built has nothing to
-// release, so only a host handed in is asked.
-template <class H>
-H* HandedIn(H* host, H& fallback) {
-  return host == &fallback ? nullptr : host;
-}
 
 // A full-screen quad of one colour on the default draw list.
 void ScreenQuad(uint32_t colour, int32_t priority) {
@@ -148,14 +136,14 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
   };
   for (const GameModeRow& row : kRows) {
     if (mode == row.name) {
-      g_main_menu->SetupGameMode(side, row.game_mode, -1, row.sub_mode, 1, -1, 0);
+      SetupGameMode(side, row.game_mode, -1, row.sub_mode, 1, -1, 0);
       return;
     }
   }
   if (mode == "VersusCvC_Auto") {
     AutoCvcFlag = 1;
     AutoCvcCountdown = 0;
-    g_main_menu->SetupGameMode(side, 1, -1, 8, 1, -1, 0);
+    SetupGameMode(side, 1, -1, 8, 1, -1, 0);
     return;
   }
   SceneEntryCode = 1;
@@ -178,7 +166,7 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
       sc.ChangeTo(40);
     } else {
       sc.ChangeTo(24);
-      g_main_menu->ClearBattleStartByte();
+      ClearBattleStartByte();
     }
   } else if (mode == "Option") {
     sc.ChangeTo(scene_no::kSystemSettings);
@@ -212,115 +200,14 @@ void ResetFrameworkSceneState() {
   g_state = FrameworkSceneState{};
 }
 
-void SetMainMenuHost(MainMenuHost* host) { g_main_menu = host != nullptr ? host : &g_default_main_menu; }
-void SetArcadeHost(ArcadeHost* host) { g_arcade = host != nullptr ? host : &g_default_arcade; }
-void SetEndingHost(EndingHost* host) { g_ending = host != nullptr ? host : &g_default_ending; }
-void SetTutorialHost(TutorialHost* host) { g_tutorial = host != nullptr ? host : &g_default_tutorial; }
-void SetSceneReleaseHost(SceneReleaseHost* host) { g_release = host != nullptr ? host : &g_default_release; }
-
-// ---- the defaults: not built yet ----
-
-void MainMenuHost::BuildMainMenuList() { ReportNotBuiltOnce("BuildMainMenuList"); }
-bool MainMenuHost::MainMenuScene_UpdateInput() {
-  ReportNotBuiltOnce("MainMenuScene_UpdateInput");
-  return false;
-}
-void MainMenuHost::MainMenuScene_DrawEntries() { ReportNotBuiltOnce("MainMenuScene_DrawEntries"); }
-void MainMenuHost::MainMenuScene_ReleaseEntries() { ReportNotBuiltOnce("MainMenuScene_ReleaseEntries"); }
-std::string MainMenuHost::MainMenu_ChosenModeName() {
-  ReportNotBuiltOnce("MainMenu_ChosenModeName");
-  return {};
-}
-int32_t MainMenuHost::MainMenu_ChosenSide() {
-  ReportNotBuiltOnce("MainMenu_ChosenSide");
-  return -1;
-}
-void MainMenuHost::SetupGameMode(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  ReportNotBuiltOnce("SetupGameMode");
-}
-void MainMenuHost::ClearBattleStartByte() { ReportNotBuiltOnce("ClearBattleStartByte"); }
-
-void ArcadeHost::AcMapScene_Begin(ArcadeMapRecord&) { ReportNotBuiltOnce("AcMapScene_Begin"); }
-void ArcadeHost::AcMapScene_Update(ArcadeMapRecord&) { ReportNotBuiltOnce("AcMapScene_Update"); }
-void ArcadeHost::AcMapScene_Draw(ArcadeMapRecord&) { ReportNotBuiltOnce("AcMapScene_Draw"); }
-void ArcadeHost::AcMapScene_ReleaseObjects(ArcadeMapRecord&) { ReportNotBuiltOnce("AcMapScene_ReleaseObjects"); }
-void ArcadeHost::AcResultScene_Create(int32_t) { ReportNotBuiltOnce("AcResultScene_Create"); }
-void ArcadeHost::AcResultScene_Update() { ReportNotBuiltOnce("AcResultScene_Update"); }
-void ArcadeHost::AcResultScene_Draw() { ReportNotBuiltOnce("AcResultScene_Draw"); }
-int32_t ArcadeHost::AcResultScene_State() {
-  ReportNotBuiltOnce("AcResultScene_State");
-  return 0;
-}
-bool ArcadeHost::AcResultScene_IsDone() {
-  ReportNotBuiltOnce("AcResultScene_IsDone");
-  return false;
-}
-void ArcadeHost::AcResultScene_Delete() { ReportNotBuiltOnce("AcResultScene_Delete"); }
-void ArcadeHost::LoadBgmSelectList() { ReportNotBuiltOnce("LoadBgmSelectList"); }
-bool ArcadeHost::ActiveSideCleared() {
-  ReportNotBuiltOnce("ActiveSideCleared");
-  return false;
-}
-void ArcadeHost::AcResult_GoToGameClear() { ReportNotBuiltOnce("AcResult_GoToGameClear"); }
-void ArcadeHost::AcResult_GoToGameOver() { ReportNotBuiltOnce("AcResult_GoToGameOver"); }
-
-bool EndingHost::GameOverScene_Load() {
-  ReportNotBuiltOnce("GameOverScene_Load");
-  return false;
-}
-void EndingHost::GameOverScene_Init() { ReportNotBuiltOnce("GameOverScene_Init"); }
-void EndingHost::GameOverScene_Update() { ReportNotBuiltOnce("GameOverScene_Update"); }
-int32_t EndingHost::GameOverScene_GetSceneEnd() {
-  ReportNotBuiltOnce("GameOverScene_GetSceneEnd");
-  return 0;
-}
-void EndingHost::GameOverScene_Finalize() { ReportNotBuiltOnce("GameOverScene_Finalize"); }
-bool EndingHost::GameClearScene_Load() {
-  ReportNotBuiltOnce("GameClearScene_Load");
-  return false;
-}
-void EndingHost::GameClearScene_Init() { ReportNotBuiltOnce("GameClearScene_Init"); }
-void EndingHost::GameClearScene_Update() { ReportNotBuiltOnce("GameClearScene_Update"); }
-void EndingHost::GameClearScene_Render() { ReportNotBuiltOnce("GameClearScene_Render"); }
-int32_t EndingHost::GameClearScene_GetSceneEnd() {
-  ReportNotBuiltOnce("GameClearScene_GetSceneEnd");
-  return 0;
-}
-void EndingHost::GameClearScene_Finalize() { ReportNotBuiltOnce("GameClearScene_Finalize"); }
-bool EndingHost::IsSkipRequested() {
-  ReportNotBuiltOnce("IsSkipRequested");
-  return false;
-}
-void EndingHost::OpenSecChar_LoadWinMessage() { ReportNotBuiltOnce("OpenSecChar_LoadWinMessage"); }
-void EndingHost::OpenSecChar_BuildMessage() { ReportNotBuiltOnce("OpenSecChar_BuildMessage"); }
-void EndingHost::OpenSecChar_DrawMessage() { ReportNotBuiltOnce("OpenSecChar_DrawMessage"); }
-void EndingHost::OpenSecChar_ReleaseMessage() { ReportNotBuiltOnce("OpenSecChar_ReleaseMessage"); }
-
-void TutorialHost::TutorialMenuLesson_Start() { ReportNotBuiltOnce("TutorialMenuLesson_Start"); }
-void TutorialHost::TutorialMenuLesson_Update() { ReportNotBuiltOnce("TutorialMenuLesson_Update"); }
-void TutorialHost::TutorialMenuLesson_DrawFade() { ReportNotBuiltOnce("TutorialMenuLesson_DrawFade"); }
-int32_t TutorialHost::TutorialMenuLesson_LoadingState() {
-  ReportNotBuiltOnce("TutorialMenuLesson_LoadingState");
-  return 0;
-}
-int32_t TutorialHost::TutorialMenuLesson_Result() {
-  ReportNotBuiltOnce("TutorialMenuLesson_Result");
-  return 0;
-}
-void TutorialHost::TutorialMenuLesson_Release(int32_t) { ReportNotBuiltOnce("TutorialMenuLesson_Release"); }
-void TutorialHost::TutorialLesson_Begin() { ReportNotBuiltOnce("TutorialLesson_Begin"); }
-void TutorialHost::Tutorial_SetupBattle(int32_t) { ReportNotBuiltOnce("Tutorial_SetupBattle"); }
-void TutorialHost::Tutorial_ReleaseOnExit() { ReportNotBuiltOnce("Tutorial_ReleaseOnExit"); }
-void TutorialHost::SetLessonTimer(int32_t) { ReportNotBuiltOnce("SetLessonTimer"); }
-
 int32_t CGameOverResourceThread::Run() {
-  g_ending->GameOverScene_Load();
+  GameOverScene_Load();
   SetDone();
   return 0;
 }
 
 int32_t CGameClearResourceThread::Run() {
-  g_ending->GameClearScene_Load();
+  GameClearScene_Load();
   SetDone();
   return 0;
 }
@@ -332,18 +219,18 @@ int32_t COpenSecCharResourceThread::Run() {
 
 int32_t SceneProc_ModeDispatch() {
   if (SceneEntryCode != 0) {
-    g_main_menu->BuildMainMenuList();
+    BuildMainMenuList();
     SceneEntryCode = 0;
     AutoCvcFlag = 0;
   }
-  const bool chosen = g_main_menu->MainMenuScene_UpdateInput();
-  g_main_menu->MainMenuScene_DrawEntries();
+  const bool chosen = MainMenuScene_UpdateInput();
+  MainMenuScene_DrawEntries();
   const bool broken = SceneBrokenSessionCheck(1);
   if (!chosen && !broken) return 1;
-  g_main_menu->MainMenuScene_ReleaseEntries();
+  MainMenuScene_ReleaseEntries();
   if (broken) return 1;
-  const std::string mode = g_main_menu->MainMenu_ChosenModeName();
-  const int32_t side = g_main_menu->MainMenu_ChosenSide();
+  const std::string mode = MainMenu_ChosenModeName();
+  const int32_t side = MainMenu_ChosenSide();
   ModeDispatchAct(mode, side);
   return 1;
 }
@@ -351,16 +238,16 @@ int32_t SceneProc_ModeDispatch() {
 int32_t SceneProc_ArcadeMap() {
   if (SceneEntryCode != 0) {
     if (g_map == nullptr) g_map = new ArcadeMapRecord();
-    g_arcade->AcMapScene_Begin(*g_map);
+    AcMapScene_Begin(*g_map);
     SceneEntryCode = 0;
   }
   if (g_map == nullptr) return 1;
-  g_arcade->AcMapScene_Update(*g_map);
-  g_arcade->AcMapScene_Draw(*g_map);
+  AcMapScene_Update(*g_map);
+  AcMapScene_Draw(*g_map);
   const bool broken = SceneBrokenSessionCheck(1);
   if (g_map->done == 0 && !broken) return 1;
   if (g_map->music_keep == 0) StopAndFreeBgm();
-  g_arcade->AcMapScene_ReleaseObjects(*g_map);
+  AcMapScene_ReleaseObjects(*g_map);
   g_map->anime.Finalize();
   delete g_map;
   g_map = nullptr;
@@ -369,26 +256,26 @@ int32_t SceneProc_ArcadeMap() {
 
 int32_t SceneProc_ArcadeResult(int32_t kind) {
   if (SceneEntryCode != 0) {
-    g_arcade->AcResultScene_Create(kind);
+    AcResultScene_Create(kind);
     g_state.result_alive = true;
-    if (kind == 0 || kind == 2) g_arcade->LoadBgmSelectList();
+    if (kind == 0 || kind == 2) LoadBgmSelectList();
     SceneEntryCode = 0;
   }
   if (!g_state.result_alive) return 1;
-  g_arcade->AcResultScene_Update();
-  g_arcade->AcResultScene_Draw();
-  if (kind == 1 && g_arcade->AcResultScene_State() == 8) {
-    g_arcade->LoadBgmSelectList();
+  AcResultScene_Update();
+  AcResultScene_Draw();
+  if (kind == 1 && AcResultScene_State() == 8) {
+    LoadBgmSelectList();
   }
   const bool broken = SceneBrokenSessionCheck(1);
-  if (!g_arcade->AcResultScene_IsDone() && !broken) return 1;
-  g_arcade->AcResultScene_Delete();
+  if (!AcResultScene_IsDone() && !broken) return 1;
+  AcResultScene_Delete();
   g_state.result_alive = false;
   if (broken) return 1;
-  if (kind == 2 || g_arcade->ActiveSideCleared()) {
-    g_arcade->AcResult_GoToGameClear();
+  if (kind == 2 || ActiveSideCleared()) {
+    AcResult_GoToGameClear();
   } else {
-    g_arcade->AcResult_GoToGameOver();
+    AcResult_GoToGameOver();
   }
   return 1;
 }
@@ -422,9 +309,9 @@ int32_t SceneProc_GameOver() {
   ++g_state.frames[i];
   int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
-    g_ending->GameOverScene_Update();
+    GameOverScene_Update();
   } else if ((step = StepLoading(i, &Loader(g_game_over_loader), true)) > 0) {
-    g_ending->GameOverScene_Init();
+    GameOverScene_Init();
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
   }
@@ -433,10 +320,10 @@ int32_t SceneProc_GameOver() {
   const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
   bool end = step < 0;
   if (!AnyCreditLineActive() && running) {
-    end = g_ending->GameOverScene_GetSceneEnd() != 0 || g_ending->IsSkipRequested();
+    end = GameOverScene_GetSceneEnd() != 0 || IsSkipRequested();
   }
   if (!end && !broken) return 1;
-  g_ending->GameOverScene_Finalize();
+  GameOverScene_Finalize();
   StopBgmIfPlaying();
   if (!broken) TitleAfterRun(kTitleCodeAfterRun);
   return 1;
@@ -459,11 +346,11 @@ int32_t SceneProc_GameClear() {
   int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
     if (skip == 0) {
-      g_ending->GameClearScene_Update();
-      g_ending->GameClearScene_Render();
+      GameClearScene_Update();
+      GameClearScene_Render();
     }
   } else if ((step = StepLoading(i, skip == 0 ? &Loader(g_game_clear_loader) : nullptr, skip == 0)) > 0) {
-    if (skip == 0) g_ending->GameClearScene_Init();
+    if (skip == 0) GameClearScene_Init();
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
   }
@@ -475,11 +362,11 @@ int32_t SceneProc_GameClear() {
     if (skip != 0) {
       end = true;
     } else if (running) {
-      end = g_ending->GameClearScene_GetSceneEnd() != 0 || g_ending->IsSkipRequested();
+      end = GameClearScene_GetSceneEnd() != 0 || IsSkipRequested();
     }
   }
   if (!end && !broken) return 1;
-  g_ending->GameClearScene_Finalize();
+  GameClearScene_Finalize();
   if (broken) return 1;
   if (skip == 1) {
     TitleAfterRun(kTitleCodeAfterRun);
@@ -510,12 +397,12 @@ int32_t SceneProc_OpenSecChar() {
   int32_t step = 0;
   if (g_state.loader_state[i] == 2) {
     if (g_state.message_built == 0) {
-      g_ending->OpenSecChar_BuildMessage();
+      OpenSecChar_BuildMessage();
       g_state.message_built = 1;
     }
-    g_ending->OpenSecChar_DrawMessage();
+    OpenSecChar_DrawMessage();
   } else if ((step = StepLoading(i, &Loader(g_open_sec_loader), true)) > 0) {
-    g_ending->OpenSecChar_LoadWinMessage();
+    OpenSecChar_LoadWinMessage();
     g_state.loader_state[i] = 2;
     g_state.frames[i] = 0;
   }
@@ -525,7 +412,7 @@ int32_t SceneProc_OpenSecChar() {
   // The credit line started by the game-clear flow times each message.
   const bool end = step < 0 || (running && !AnyCreditLineActive());
   if (!end && !broken) return 1;
-  g_ending->OpenSecChar_ReleaseMessage();
+  OpenSecChar_ReleaseMessage();
   g_state.message_built = 0;
   for (uint8_t& pending : g_state.unlock_pending) {
     if (pending == 1) {
@@ -545,39 +432,45 @@ int32_t SceneProc_OpenSecChar() {
 }
 
 int32_t SceneProc_TutorialMenu() {
+  tutorial::CTutorialMenuLesson& launcher = LessonLauncher();
   if (SceneEntryCode != 0) {
-    g_tutorial->TutorialMenuLesson_Start();
+    // The common tutorial's lessons, under the scene's own fade.
+    launcher.lesson_set = -1;
+    launcher.priority = kLessonPriority;
+    launcher.play_kind = 0;
+    launcher.fade_kind = 1;
+    launcher.start_at_once = 0;
+    launcher.state = 0;
+    launcher.Start();
     // The overlay's priority reaches its animation only at a restart.
     GetNowLoading().anime_priority = kLoadingAnimePriority;
     GetNowLoading().Start();
-    g_tutorial->SetLessonTimer(kLessonTimerFrames);
+    tutorial::SetLessonTimer(kLessonTimerFrames);
     SceneEntryCode = 0;
   }
-  g_tutorial->TutorialMenuLesson_Update();
-  g_tutorial->TutorialMenuLesson_DrawFade();
-  const int32_t loading = g_tutorial->TutorialMenuLesson_LoadingState();
-  if (loading >= 1 && loading <= 3) {
+  launcher.Update();
+  launcher.DrawFade();
+  if (launcher.IsLoading()) {
     GetNowLoading().anime_priority = kLoadingAnimePriority;
     GetNowLoading().Update();
     GetNowLoading().Draw();
   } else {
     ScreenQuad(kTutorialBackColour, 1);
   }
-  const int32_t result = g_tutorial->TutorialMenuLesson_Result();
-  if (result == 1) {
-    g_tutorial->TutorialLesson_Begin();
-    g_tutorial->Tutorial_SetupBattle(1);
+  if (launcher.result == 1) {
+    tutorial::TutorialLesson_Begin();
+    tutorial::Tutorial_SetupBattle(1);
     g_SceneControl.ChangeTo(scene_no::kVsScreen);
     g_SceneWords.vs_start_words[0] = 1;
     g_SceneWords.vs_start_words[1] = 0;
     GetAppCredit().ClearPlayerMessage(0);
     GetAppCredit().ClearPlayerMessage(1);
     Btl_ClearSideTexts();
-    g_tutorial->TutorialMenuLesson_Release(0);
-  } else if (result == 2) {
+    launcher.Release(0);
+  } else if (launcher.result == 2) {
     g_SceneControl.ChangeToTitle(1, 2);
-    g_tutorial->Tutorial_ReleaseOnExit();
-    g_tutorial->TutorialMenuLesson_Release(1);
+    tutorial::Tutorial_ReleaseOnExit();
+    launcher.Release(1);
   }
   return 1;
 }
@@ -616,6 +509,8 @@ bool IsAttractScene() {
   return false;
 }
 
+ArcadeMapRecord* CurrentArcadeMap() { return g_map; }
+
 void ReleaseAllSceneResources() {
   StopBgmIfPlaying();
   g_state.shutdown_flag = 1;
@@ -626,29 +521,25 @@ void ReleaseAllSceneResources() {
     if (t != nullptr) t->Join();
   }
   BtlProc_Release(1);
-  g_release->ReleaseSceneBodies();
   // The battle keeps no pictures; the cached cells of its characters go here.
   ClearMrv6TextureCache();
   ResetBattleForNewMatch();
   g_ObjNumManager.FreeAll();
   GetSceneDispatchHost().AsyncSoundLoader_Stop();
-  if (MainMenuHost* menu = HandedIn(g_main_menu, g_default_main_menu)) menu->MainMenuScene_ReleaseEntries();
-  EndingHost* ending = HandedIn(g_ending, g_default_ending);
-  if (ending != nullptr) ending->GameOverScene_Finalize();
+  MainMenuScene_ReleaseEntries();
+  GameOverScene_Finalize();
   GetContinueScene().Finalize();
-  if (ending != nullptr) ending->OpenSecChar_ReleaseMessage();
-  ArcadeHost* arcade = HandedIn(g_arcade, g_default_arcade);
+  OpenSecChar_ReleaseMessage();
   if (g_map != nullptr) {
-    if (arcade != nullptr) arcade->AcMapScene_ReleaseObjects(*g_map);
+    AcMapScene_ReleaseObjects(*g_map);
     g_map->anime.Finalize();
     delete g_map;
     g_map = nullptr;
   }
   if (g_state.result_alive) {
-    if (arcade != nullptr) arcade->AcResultScene_Delete();
+    AcResultScene_Delete();
     g_state.result_alive = false;
   }
-  g_release->ReleaseBattleResources();
   delete g_game_over_loader;
   delete g_game_clear_loader;
   delete g_open_sec_loader;
@@ -694,4 +585,4 @@ void InstallFrameworkScenes() {
     if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);
 }
 
-}  // namespace match
+}  // namespace menus

@@ -1,0 +1,99 @@
+// Public header of src/menus (namespace menus).
+// The scenes between battles that the menus own: the mode dispatch after
+// the main menu (4), the arcade map (6), the arcade results (7, 8, 9), the
+// continue scene (13), game over (18), game clear (19), the unlock messages
+// (20) and the tutorial menu (40). Each follows the dispatcher's pattern:
+// set up while `SceneEntryCode` is nonzero and clear it, then update and
+// draw once per frame, then change the scene. InstallFrameworkScenes
+// registers them with the dispatcher by number. They call the screens they
+// run directly: the main menu, the arcade and the end-of-run scenes here
+// (main_menu.h, arcade.h, ending_scenes.h), the continue script in
+// src/match and the lesson launcher in src/tutorial.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "menus/arcade.h"
+#include "scene/scene_loader.h"
+
+namespace menus {
+
+// Scene words of these procedures.
+struct FrameworkSceneState {
+  // Loader state of scenes 18, 19 and 20 (index 0, 1, 2): 0 start loading,
+  // 1 waiting for the loader thread, 2 running; and their frame counters.
+  int32_t loader_state[3] = {0, 0, 0};
+  int32_t frames[3] = {0, 0, 0};
+  // The unlock scene's pending flags (one per unlockable item), its
+  // message-built byte and its no-message word.
+  uint8_t unlock_pending[4] = {0, 0, 0, 0};
+  uint8_t message_built = 0;
+  int32_t no_message = 0;
+  // Words of other scenes these procedures write.
+  int32_t main_menu_guide_word = 0;
+  int32_t game_over_words[4] = {0, 0, 0, 0};
+  int32_t music_keep = 0;     // set by the scene before when the music goes on
+  int32_t shutdown_flag = 0;  // set by ReleaseAllSceneResources
+  // True while a result object or an arcade map record exists.
+  bool result_alive = false;
+  bool map_alive = false;
+};
+FrameworkSceneState& GetFrameworkSceneState();
+void ResetFrameworkSceneState();
+
+// The procedures; each returns 1.
+int32_t SceneProc_ModeDispatch();
+int32_t SceneProc_ArcadeMap();
+int32_t SceneProc_ArcadeResult(int32_t kind);
+int32_t SceneProc_Continue();
+int32_t SceneProc_GameOver();
+int32_t SceneProc_GameClear();
+int32_t SceneProc_OpenSecChar();
+int32_t SceneProc_TutorialMenu();
+
+// The music volume from the master and music options, as 0..10000.
+int32_t MusicOptionVolume();
+// Applies the options' music volume and the effect volumes.
+void RestoreMusicVolume();
+// Starts a versus battle from a menu: music at the options' volume (0 in the
+// attract loop unless sound is allowed there), attract flag cleared, the
+// side's player active, battle start parameters, game mode 1.
+void StartVersusBattleFromMenu(int32_t side);
+// The attract flag in the scenes the attract loop runs (1, 10 to 18, 24 to
+// 30); in the title, true when neither player's credit line is active.
+bool IsAttractScene();
+// Shutdown: every scene's resources, loader threads first.
+void ReleaseAllSceneResources();
+// The arcade map's record while scene 6 runs; null otherwise.
+ArcadeMapRecord* CurrentArcadeMap();
+
+// Loaders of scenes 18, 19 and 20.
+class CGameOverResourceThread : public scene::CSceneResourceThread {
+ public:
+  ~CGameOverResourceThread() override { Join(); }
+
+ protected:
+  int32_t Run() override;
+};
+class CGameClearResourceThread : public scene::CSceneResourceThread {
+ public:
+  ~CGameClearResourceThread() override { Join(); }
+
+ protected:
+  int32_t Run() override;
+};
+class COpenSecCharResourceThread : public scene::CSceneResourceThread {
+ public:
+  ~COpenSecCharResourceThread() override { Join(); }
+
+ protected:
+  int32_t Run() override;
+};
+
+// Registers these scenes with the dispatcher (a number that already has a
+// scene keeps it). Their opaque screen quads go on the default draw list
+// with screen scaling on.
+void InstallFrameworkScenes();
+
+}  // namespace menus

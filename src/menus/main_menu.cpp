@@ -1,0 +1,100 @@
+#include "menus/main_menu.h"
+
+#include "battle/battle_start.h"
+#include "battle/battle_words.h"
+#include "core/battle_setting.h"
+#include "core/perf_timer.h"
+#include "menus/framework_scenes.h"
+#include "scene/credit_service.h"
+#include "scene/scene_control.h"
+
+using namespace scene;
+
+namespace menus {
+namespace {
+
+struct MainMenuState {
+  bool built = false;
+  bool chosen = false;
+  std::string mode;
+  int32_t side = -1;
+  uint8_t battle_start_byte = 0;
+};
+MainMenuState g_menu;
+
+constexpr int32_t kCharaSelect = 24;
+constexpr int32_t kTutorialMenu = 40;
+constexpr int32_t kEntryCodeFromMenu = 90;
+
+}  // namespace
+
+void BuildMainMenuList() {
+  g_menu.built = true;
+  g_menu.chosen = false;
+}
+
+bool MainMenuScene_UpdateInput() { return g_menu.built && g_menu.chosen; }
+
+void MainMenuScene_DrawEntries() {}
+
+void MainMenuScene_ReleaseEntries() { g_menu.built = false; }
+
+bool MainMenuListBuilt() { return g_menu.built; }
+
+void MainMenu_Choose(const std::string& mode, int32_t side) {
+  g_menu.chosen = true;
+  g_menu.mode = mode;
+  g_menu.side = side;
+}
+
+std::string MainMenu_ChosenModeName() { return g_menu.mode; }
+int32_t MainMenu_ChosenSide() { return g_menu.side; }
+
+int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go, int32_t variant,
+                      int32_t extra) {
+  core::g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
+  battle::Btl_ClearSideTexts();
+  if (mode < 0 || mode > 6) return 1;
+  RestoreMusicVolume();
+  CAppCredit& credit = GetAppCredit();
+  if (mode == 0 || mode >= 4) {
+    credit.ClearPlayerMessage(side);
+  } else {
+    credit.ClearPlayerMessage(0);
+    credit.ClearPlayerMessage(1);
+  }
+  credit.SetEntryKind(1);
+  SceneControl& sc = g_SceneControl;
+  const int32_t select_code = extra == 1 ? kEntryCodeFromMenu : 1;
+  if (mode == 0) {
+    core::g_BtlSetting.ResetMode(kind);
+    core::g_BtlSetting.setup_value = value;
+    core::g_BtlSetting.setup_kind = variant;
+    core::StartPlayTimeCount(side != 0 ? 1 : 0);
+    if (go == 0) return 1;
+    if (kind == core::kSinglePlayCsStory) {
+      sc.ChangeToStorySelect(0, false, 0);
+    } else {
+      sc.ChangeTo(kCharaSelect);
+      SceneEntryCode = select_code;
+    }
+    return 1;
+  }
+  core::g_BtlSetting.SetGameMode(mode);
+  battle::BtlSetup_MakeStartParam();
+  if (go == 0) return 1;
+  if (mode == 4) {
+    sc.ChangeTo(kTutorialMenu);
+  } else {
+    sc.ChangeTo(kCharaSelect);
+    SceneEntryCode = select_code;
+  }
+  return 1;
+}
+
+void ClearBattleStartByte() { g_menu.battle_start_byte = 0; }
+uint8_t BattleStartByte() { return g_menu.battle_start_byte; }
+
+void ResetMainMenu() { g_menu = MainMenuState{}; }
+
+}  // namespace menus
