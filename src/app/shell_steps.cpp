@@ -68,6 +68,7 @@
 #include "platform/window.h"
 #include "scene/credit_service.h"
 #include "app/text_services.h"
+#include "content/content_catalogue.h"
 #include "save/chara_result.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
@@ -231,6 +232,8 @@ void LoadGameDataTables() {
   BgList_Load();
   // The characters by number, with their display names.
   BtlCharaTbl_Init();
+  // The music titles the first round call of a match shows.
+  content::ContentCatalogue_LoadMusicList();
   // The save data's matchup chart counts the characters the table holds.
   save::CharaResult_MarkRowsFromCharaTable();
   // The grade points a game's start and a versus match bring.

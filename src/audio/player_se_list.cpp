@@ -56,6 +56,10 @@ int32_t BtlPlayerSe_RemoveList(int32_t slot) {
   return 1;
 }
 
+void ReleaseCharaSoundBanks() {
+  for (int32_t slot = 0; slot < kPlayerSeSlotCount; ++slot) BtlPlayerSe_RemoveList(slot);
+}
+
 void BtlPlayerSe_DeleteAll() {
   for (auto& s : g_slots) s.reset();
 }

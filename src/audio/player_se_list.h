@@ -43,6 +43,9 @@ bool BtlPlayerSe_LoadPending(int32_t slot);
 int32_t BtlPlayerSe_RemoveList(int32_t slot);
 // Frees every slot record (character release).
 void BtlPlayerSe_DeleteAll();
+// The fighters' sound banks go: for each of the 12 slots, the manager's
+// queued plays dropped and the list named by the slot number removed.
+void ReleaseCharaSoundBanks();
 
 // Parameter 31 of the sound-effect list parameters (SetSeListParams sets
 // all 32, audio/se_manager.h).

@@ -217,6 +217,10 @@ class BtlModeHost {
   // The battle is reset for any scene but the talk and battle preparation
   // scenes: the lessons' loaded data and the lesson manager start afresh.
   virtual void ResetTutorials() {}
+  // The training menu's start position for the coming battle (its restart
+  // choice as last applied: 1 to 7 the placements, 10 the saved state's;
+  // 0 none chosen).
+  virtual int32_t TrainingDummySetting() { return 0; }
   // A lesson's end (game modes 4 and 5, battle/battle_finish.h): its end
   // talk is selected and, when the lesson has one, started; whether it still
   // plays. Then, once every lesson of the tutorial menu's filter is cleared

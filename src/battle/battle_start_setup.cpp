@@ -2,6 +2,8 @@
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
@@ -114,6 +116,9 @@ void ResetBattleWideState(bool next_round) {
   BtlBlackOut_Reset();
   g_BtlStateWords.cutin_blackout = -1;
   g_BtlStateWords.std_switch = 0;
+  // A super's focus that a knock-out cut short does not hide the objects of
+  // the next round. Its side and kind are only read while it is on.
+  g_BtlDrawFocus.flag = 0;
   BattleInputState& in = g_BattleInput;
   in.round_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
   in.dir_hold_count = in.button_block_count = 0;
@@ -242,14 +247,18 @@ void BtlStart_SetDummySetting(int32_t setting) {
 }
 
 void BtlStart_Setup(bool next_round) {
+  // Nothing the battle or round before started goes on sounding over this
+  // one (a KO call cut short by a fast re-entry, a voice of a state load).
+  if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
   ResetBattleWideState(next_round);
   if (next_round) BtlRound_SetUpNextRound();
   // The replay's round starts once the round's win marks are settled: it
   // keeps them (recording) or puts them back (playing), and seeds the
   // round's generators before anything of the round draws from them.
   Replay_BeginRound();
-  // Outside training the fighters start from the standard places.
-  if (!IsPracticeSetUp()) g_BtlStartWords = BtlStartWords{};
+  // In training the menu's start position picks the placement; elsewhere
+  // the fighters start from the standard places.
+  BtlStart_SetDummySetting(BtlProc_ModeHost().TrainingDummySetting());
   Btl_MoveAllToStartPosition();
   Btl_PlaceAllAtStart(g_BtlStartWords.start_kind);
   for (PLAYER_DATA& p : g_PlayerData) {
@@ -257,6 +266,9 @@ void BtlStart_Setup(bool next_round) {
   }
   // A replay's seeks and restart point belong to the battle they were made in.
   ReplaySeek_Reset();
+  // A battle starts running: a pause held over from the battle before (a
+  // pause menu's restart) ends with it.
+  Btl_ResetPauseState();
 }
 
 void BtlStart_InitRound() {

@@ -106,14 +106,23 @@ void ReadSelectGrid(const Sqrat::Object& root, CBtlCharaTable* table) {
   }
   // No row, or a row without cells: no grid.
   if (columns <= 0) return;
-  table->grid_columns = columns;
-  table->grid_rows = static_cast<int32_t>(read.size());
-  for (const std::vector<int32_t>& cells : read)
-    for (int32_t c = 0; c < columns; ++c)
-      table->grid.push_back(c < static_cast<int32_t>(cells.size()) ? cells[static_cast<size_t>(c)] : -1);
+  table->select_columns = columns;
+  table->select_rows = static_cast<int32_t>(read.size());
+  for (std::vector<int32_t>& cells : read) {
+    // A row that could not be read stands as empty cells.
+    cells.resize(static_cast<size_t>(columns), -1);
+    table->select_grid.push_back(std::move(cells));
+  }
 }
 
 }  // namespace
+
+CharaIndexMap::CharaIndexMap() { CharaIndexMap_Reset(this); }
+
+void CharaIndexMap_Reset(CharaIndexMap* map) {
+  map->count[0] = map->count[1] = 0;
+  for (auto& side : map->slots) std::fill(std::begin(side), std::end(side), -1);
+}
 
 void CBtlCharaTable_Release(CBtlCharaTable* t) {
   const int32_t mask = t->secret_mask;

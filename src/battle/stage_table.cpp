@@ -23,13 +23,6 @@ constexpr int32_t kRandomBgFirst = 1;
 constexpr int32_t kRandomBgLast = 70;
 constexpr int32_t kMaxRouteKind = 7;
 
-// What one route of a file holds, as read.
-struct LoadedStageRoute {
-  CBtlStageTableMakeRandom::Exclusion invalid;
-  int32_t count = 0;
-  CBtlStageEntry entries[kBtlStageMaxEntries];
-};
-
 int32_t StageCharaSlot(const Sqrat::Object& table, const char* key) {
   const Sqrat::Object v = GetSlotObject(table, key);
   return v.GetType() == OT_NULL ? -1 : BtlStage_CharaValue(v);
@@ -52,34 +45,6 @@ CBtlStageEntry ReadStageEntry(const Sqrat::Object& t, int32_t position) {
                                     GetSlotInt(t, "talkB", -1));
   e.view_bg = GetSlotInt(t, "view_bg", -1);
   return e;
-}
-
-bool LoadStageRoute(CSquirrel* vm, const std::string& name, LoadedStageRoute* out) {
-  if (vm == nullptr || name.empty()) return false;
-  const Sqrat::Object root = GetSlotObject(Sqrat::RootTable(vm->GetVM()), name.c_str());
-  if (root.GetType() != OT_TABLE) return false;
-  SQ_ObjectArray list(GetSlotObject(root, "List"));
-  Sqrat::Object first;
-  if (list.GetType() != OT_ARRAY || !list.GetAt(&first, 0) || first.GetType() != OT_TABLE) return false;
-  SQ_ObjectArray invalid(GetSlotObject(first, "InvalidCharaList"));
-  if (invalid.GetType() != OT_ARRAY) return false;
-  const int32_t n_invalid = invalid.GetLength();
-  for (int32_t i = 0; i < n_invalid; ++i) {
-    Sqrat::Object v;
-    if (invalid.GetAt(&v, i)) out->invalid.Add(BtlStage_CharaValue(v));
-  }
-  SQ_ObjectArray stages(GetSlotObject(first, "StageTable"));
-  if (stages.GetType() != OT_ARRAY) return false;
-  const int32_t n = stages.GetLength();
-  if (n > kBtlStageMaxEntries)
-    std::fprintf(stderr, "BattleTable: %s lists %d battles; the first %d are kept\n", name.c_str(), n,
-                 kBtlStageMaxEntries);
-  for (int32_t i = 0; i < std::min(n, kBtlStageMaxEntries); ++i) {
-    Sqrat::Object e;
-    if (!stages.GetAt(&e, i)) continue;
-    out->entries[out->count++] = ReadStageEntry(e, i);
-  }
-  return out->count > 0;
 }
 
 // Draws from the battle's master generator; 0 for an empty range.
@@ -191,6 +156,34 @@ std::string BtlStageTable_GetFileName(int32_t chara_no) {
   return "./BattleRes/BattleTable/battle_table_" + name + ".txt";
 }
 
+bool CBtlStageTableLoader::Load(CSquirrel* vm, const std::string& name) {
+  if (vm == nullptr || name.empty()) return false;
+  const Sqrat::Object root = GetSlotObject(Sqrat::RootTable(vm->GetVM()), name.c_str());
+  if (root.GetType() != OT_TABLE) return false;
+  SQ_ObjectArray list(GetSlotObject(root, "List"));
+  Sqrat::Object first;
+  if (list.GetType() != OT_ARRAY || !list.GetAt(&first, 0) || first.GetType() != OT_TABLE) return false;
+  SQ_ObjectArray invalid_list(GetSlotObject(first, "InvalidCharaList"));
+  if (invalid_list.GetType() != OT_ARRAY) return false;
+  const int32_t n_invalid = invalid_list.GetLength();
+  for (int32_t i = 0; i < n_invalid; ++i) {
+    Sqrat::Object v;
+    if (invalid_list.GetAt(&v, i)) invalid.Add(BtlStage_CharaValue(v));
+  }
+  SQ_ObjectArray stages(GetSlotObject(first, "StageTable"));
+  if (stages.GetType() != OT_ARRAY) return false;
+  const int32_t n = stages.GetLength();
+  if (n > kBtlStageMaxEntries)
+    std::fprintf(stderr, "BattleTable: %s lists %d battles; the first %d are kept\n", name.c_str(), n,
+                 kBtlStageMaxEntries);
+  for (int32_t i = 0; i < std::min(n, kBtlStageMaxEntries); ++i) {
+    Sqrat::Object e;
+    if (!stages.GetAt(&e, i)) continue;
+    entries[count++] = ReadStageEntry(e, i);
+  }
+  return count > 0;
+}
+
 bool CBtlStageTable::LoadForChara(CSquirrel* vm, int32_t kind, int32_t chara_no) {
   if (loaded != 0) loaded = count = 0;
   const std::string path = BtlStageTable_GetFileName(chara_no);
@@ -206,8 +199,8 @@ bool CBtlStageTable::LoadForChara(CSquirrel* vm, int32_t kind, int32_t chara_no)
 bool CBtlStageTable::Load(int32_t kind, CSquirrel* vm, int32_t self_chara) {
   std::string name;
   if (!BtlStageTable_GetName(kind, &name, false, g_BtlSetting.GetSinglePlayKind())) return loaded = 0, false;
-  LoadedStageRoute route;
-  if (!LoadStageRoute(vm, name, &route)) {
+  CBtlStageTableLoader route;
+  if (!route.Load(vm, name)) {
     std::fprintf(stderr, "BattleTable: route %s is missing or empty\n", name.c_str());
     loaded = 0;
     return false;
@@ -273,11 +266,13 @@ void CBtlStageTable::SetSingleDefault() {
 
 int32_t PickRandomCharaFromGrid(int32_t exclude) {
   std::vector<int32_t> cells;
-  for (int32_t no : g_BtlCharaTable.grid) {
-    // 99 is the select screen's random cell, not a character. A character
-    // standing in two cells is twice as likely.
-    if (no < 0 || no == 99 || no == exclude || !BtlCharaTbl_Exists(no)) continue;
-    cells.push_back(no);
+  for (const std::vector<int32_t>& row : g_BtlCharaTable.select_grid) {
+    for (int32_t no : row) {
+      // 99 is the select screen's random cell, not a character. A character
+      // standing in two cells is twice as likely.
+      if (no < 0 || no == 99 || no == exclude || !BtlCharaTbl_Exists(no)) continue;
+      cells.push_back(no);
+    }
   }
   if (cells.empty()) return 0;
   const uint32_t v = static_cast<uint32_t>(MasterRandStep());

@@ -51,7 +51,7 @@ int32_t BtlStage_CharaValue(const Sqrat::Object& value);
 
 inline constexpr int32_t kBtlStageMaxEntries = 100;
 
-// A random character of the select grid (g_BtlCharaTable.grid, in row
+// A random character of the select grid (g_BtlCharaTable.select_grid, in row
 // order): empty cells, the random cell (99), `exclude` (-1 excludes none)
 // and characters without a usable table entry are left out; one step of the
 // battle's master generator picks among the rest (its value modulo their
@@ -124,6 +124,19 @@ class CBtlStageTableMakeCharaID : public CBtlStageTableMakeRandom {
 class CBtlStageTableMakeBgNo : public CBtlStageTableMakeRandom {
  public:
   void Make(const Exclusion& excluded) override;
+};
+
+// The reader of one route: the root table `name` of what the VM holds,
+// its "List"'s first element with "InvalidCharaList" (unknown names and -1
+// dropped) and "StageTable" (at most 100 entries kept). False when any of
+// them is missing or the route has no battle.
+class CBtlStageTableLoader {
+ public:
+  bool Load(core::CSquirrel* vm, const std::string& name);
+
+  CBtlStageTableMakeRandom::Exclusion invalid;
+  int32_t count = 0;
+  CBtlStageEntry entries[kBtlStageMaxEntries];
 };
 
 }  // namespace battle

@@ -1,11 +1,17 @@
 #include "battle_view/announce.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "audio/se_manager.h"
 #include "battle/battle_version.h"
+#include "battle/battle_words.h"
+#include "content/content_catalogue.h"
+#include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
+#include "scene/sys_window.h"
 
 using namespace scene;
 using namespace battle;
@@ -377,8 +383,47 @@ void CBtlAnnounce::Follow(const BtlAnnouncers& a) {
   AnnCatchUp(winner_, w.frame, [](int32_t) {});
 }
 
+namespace {
+
+constexpr int32_t kTitleFont = 3;
+constexpr int32_t kTitleHeight = 13;
+constexpr int32_t kTitlePriority = 912;
+constexpr uint32_t kTitleGrey = 0x969696u;
+constexpr int32_t kTitleFadeFrames = 30;
+
+// Under the call: the music mark of the system window sheet, then the title
+// in the title font brought to 13 pixels, both centred on the screen.
+void DrawMusicTitle(const CBtlAnnounce_Round& r) {
+  const char* title = GetMusicTitle();
+  gfx::CBMFont* font = gfx::GetBMFont(kTitleFont);
+  if (title == nullptr || font == nullptr || !font->IsLoaded() || font->line_height <= 0) return;
+  const uint32_t colour =
+      static_cast<uint32_t>(BtlAnnounce_MusicTitleAlpha(r.frame, r.end_frame)) << 24 | kTitleGrey;
+  font->draw_scale_x = font->draw_scale_y = kTitleHeight * 100 / font->line_height;
+  const int32_t w = static_cast<int32_t>(font->GetTextWidth(title));
+  if (gfx::DxTexHandle sheet = GetSysSheet(kSysSheetWindowA))
+    gfx::DrawTexQuad(nullptr, sheet, 616 - w / 2, 658, 24, 32, 456, 448, 24, 32, colour, 0, kTitlePriority, 1);
+  font->DrawText(nullptr, 640 - w / 2, 674 - font->GetScaledLineHeight() / 2, title, colour, kTitlePriority);
+  font->draw_scale_x = font->draw_scale_y = 100;
+}
+
+}  // namespace
+
+const char* GetMusicTitle() {
+  const int32_t number = BattleBgmNumber_Get();
+  return number < 0 ? nullptr : content::ContentCatalogue_GetMusicTitle(number);
+}
+
+int32_t BtlAnnounce_MusicTitleAlpha(int32_t frame, int32_t end_frame) {
+  const int32_t ramp = frame - end_frame + 80;
+  return ramp < kTitleFadeFrames ? std::max(ramp, 0) * 255 / kTitleFadeFrames : 255;
+}
+
 void CBtlAnnounce::Draw(const BtlAnnouncers& a) {
-  if (a.round.has_holder != 0 && a.round.active != 0) round_.set.Render();
+  if (a.round.has_holder != 0 && a.round.active != 0) {
+    round_.set.Render();
+    if (a.round.IsFirstCall() && a.round.version_stage == 100) DrawMusicTitle(a.round);
+  }
   if (a.fight.has_holder != 0 && a.fight.active != 0) fight_.set.Render();
   if (a.ko.has_holder != 0 && a.ko.active != 0) ko_.set.Render();
   if (a.win.has_holder != 0 && a.win.active != 0) winner_.set.Render();

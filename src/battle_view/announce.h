@@ -91,4 +91,13 @@ bool BtlAnnounce_LoadCharaNamePat(int32_t slot, const char* name);
 // that is not built (the tens digit of a major below 10).
 void BtlAnnounce_VersionOffsets(int32_t major, int32_t offsets[6]);
 
+// The round call's music title: the title of the battle music
+// (BattleBgmNumber) in the content catalogue's music list; null when the
+// number is negative, not listed, or its title is empty. A match's first
+// call shows it under the call.
+const char* GetMusicTitle();
+// The title's fade-in: opaque, or over the call's first 30 frames (counted
+// from 80 frames before its end frame) rising from 0.
+int32_t BtlAnnounce_MusicTitleAlpha(int32_t frame, int32_t end_frame);
+
 }  // namespace battle_view

@@ -90,6 +90,11 @@ void BattleViewPresenter::StopSe(int32_t list, int32_t number, int32_t category,
   StopSeForScript(list == kBtlSoundAllLists ? std::string() : ListName(list), number, category, fade_frames);
 }
 
+// Every effect of every list at once, the queued ones too (a battle's start,
+// a state slot's load, a replay seek): nothing of the frames left behind
+// goes on sounding.
+void BattleViewPresenter::StopSoundEffects() { SoundEffectManager().StopAll(); }
+
 int32_t BattleViewPresenter::SeUserValue(int32_t list, int32_t number) {
   CSoundEffect_Manager& m = SoundEffectManager();
   std::lock_guard<std::recursive_mutex> lock(m.mutex);

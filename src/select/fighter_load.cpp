@@ -660,7 +660,7 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
     if (why != nullptr) *why = report;
     // No half fighter stays behind for a battle to pick up.
     ReleaseFighterScripts();
-    for (int32_t slot = 0; slot < kBattleSlotCount; ++slot) BtlPlayerSe_RemoveList(slot);
+    ReleaseCharaSoundBanks();
     return false;
   }
   // The music comes back at the options' volume, whatever the loading

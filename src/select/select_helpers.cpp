@@ -15,14 +15,15 @@ const CBtlCharaTable::Entry* BtlCharaTbl_GetEntry(const CBtlCharaTable* table, i
 }
 
 int32_t BtlCharaTbl_GetGridCharaAt(const CBtlCharaTable* table, int32_t column, int32_t row) {
-  if (table == nullptr || column < 0 || row < 0 || column >= table->grid_columns || row >= table->grid_rows) return -1;
-  const size_t at = static_cast<size_t>(row) * static_cast<size_t>(table->grid_columns) + static_cast<size_t>(column);
-  return at < table->grid.size() ? table->grid[at] : -1;
+  if (table == nullptr || column < 0 || row < 0 || column >= table->select_columns || row >= table->select_rows) return -1;
+  const auto r = static_cast<size_t>(row);
+  const auto c = static_cast<size_t>(column);
+  return r < table->select_grid.size() && c < table->select_grid[r].size() ? table->select_grid[r][c] : -1;
 }
 
 int32_t BtlCharaTbl_GetGridChara(const CBtlCharaTable* table, int32_t cell) {
-  if (table == nullptr || table->grid_columns <= 0 || cell < 0) return -1;
-  return BtlCharaTbl_GetGridCharaAt(table, cell % table->grid_columns, cell / table->grid_columns);
+  if (table == nullptr || table->select_columns <= 0 || cell < 0) return -1;
+  return BtlCharaTbl_GetGridCharaAt(table, cell % table->select_columns, cell / table->select_columns);
 }
 
 bool BtlCharaTbl_GetPairBodies(int32_t chara, int32_t out[2]) {

@@ -190,6 +190,7 @@ int32_t BattleModeHost::ReadTrainingHotkeys() { return Training_ReadHotkeys(); }
 bool BattleModeHost::PollTrainingPadCommand() { return Training_PollPadCommand(); }
 
 void BattleModeHost::UpdateTrainingDisplays(bool active) { Training_UpdateDisplays(active ? 1 : 0); }
+int32_t BattleModeHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
 
 namespace {
 

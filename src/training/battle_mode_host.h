@@ -32,6 +32,7 @@ class BattleModeHost : public battle::BtlModeHost {
   int32_t ReadTrainingHotkeys() override;
   bool PollTrainingPadCommand() override;
   void UpdateTrainingDisplays(bool active) override;
+  int32_t TrainingDummySetting() override;
   void UpdateTutorialLesson() override;
   void StartLessonEndTalk() override;
   bool LessonTalkPlaying() override;

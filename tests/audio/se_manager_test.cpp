@@ -3,6 +3,7 @@
 
 #include "audio/battle_sound_volume.h"
 #include "audio/bgm_player.h"
+#include "audio/player_se_list.h"
 #include "audio/stream_buffer.h"
 #include "audio_fixture.h"
 
@@ -190,6 +191,19 @@ TEST_F(SeTest, ScriptStopsByNumberOrCategory) {
   // A list that does not exist stops nothing, not every list.
   EXPECT_EQ(StopSeForScript("7", -1, -2, 0), 0);
   EXPECT_TRUE(E("1", 0)->IsPlaying());
+}
+
+// The fighters' banks are the lists named by the slot numbers 0 to 11;
+// releasing them leaves the system's own lists.
+TEST_F(SeTest, ReleasingTheFightersBanksKeepsTheSystemLists) {
+  auto& m = SoundEffectManager();
+  for (const char* name : {"0", "5", "11", "12", "normal_se"}) ASSERT_TRUE(Build(name, CategoryList({{0, 0}})));
+  ASSERT_TRUE(m.Play("5", 0, nullptr));
+  ReleaseCharaSoundBanks();
+  EXPECT_EQ(m.QueuedCount(), 0u) << "no play of a removed bank waits";
+  for (const char* gone : {"0", "5", "11"}) EXPECT_EQ(m.FindList(gone), nullptr) << gone;
+  EXPECT_NE(m.FindList("12"), nullptr) << "not a fighter slot";
+  EXPECT_NE(m.FindList("normal_se"), nullptr);
 }
 
 TEST_F(SeTest, RequestsOfARemovedListAreDropped) {

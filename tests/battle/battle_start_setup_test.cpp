@@ -6,7 +6,9 @@
 
 #include <iterator>
 
+#include "battle/battle_proc.h"
 #include "battle/battle_stop.h"
+#include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/round_timer.h"
 #include "core/battle_setting.h"
@@ -154,6 +156,70 @@ TEST(BattleStartSetup, SlowMotionShortcutTakesTheLowHalf) {
   EXPECT_EQ(g_SlowMotionList.entries[0].rate, 4000);
   EXPECT_EQ(g_SlowMotionList.entries[0].id, -1);
   SlowMotionList_Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The set-up as a battle's creation runs it: the sounds of what came before
+// stop, the training menu's start position places the fighters (only in
+// training), and a pause or a super's focus left over ends.
+class StartSetupHosts : public BtlPresenter, public BtlModeHost {
+ public:
+  void StopSoundEffects() override { ++stops; }
+  int32_t TrainingDummySetting() override { return setting; }
+  int32_t stops = 0;
+  int32_t setting = 0;
+};
+
+TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
+  StartSetupHosts hosts;
+  BtlProc_SetPresenter(&hosts);
+  BtlProc_SetModeHost(&hosts);
+  for (int32_t side = 0; side < 2; ++side) {
+    PLAYER_DATA& p = g_PlayerData[side];
+    p.exist = 1;
+    p.side = side;
+    p.status = new CHARA_STATUS{};
+    p.status->words[CHARA_STATUS::kStartPosition] = 160;
+  }
+  struct Case {
+    int32_t mode, kind, setting, start_kind, dummy_flag, x0;
+  };
+  const Case cases[] = {
+      {0, kSinglePlayTrainingAC, 6, kStartKindFarApart, 1, -1280 * 128},  // far apart, in training
+      {3, kSinglePlayNormal, 5, kStartKindMirrored, 1, 160 * 128},        // sides swapped
+      {0, kSinglePlayTrainingAC, 0, 1, 1, -160 * 128},                    // nothing chosen: standard
+      {1, kSinglePlayNormal, 6, kStartKindStandard, 0, -160 * 128},       // outside training: standard
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.game_mode = c.mode;
+    g_BtlSetting.single_play_kind = c.kind;
+    hosts.setting = c.setting;
+    g_BtlHoldWords.pause_state = 100;
+    g_BtlDrawFocus = BtlDrawFocus{1, 0, 1};
+    const int32_t stops = hosts.stops;
+    BtlStart_Setup(false);
+    EXPECT_EQ(hosts.stops, stops + 1) << c.mode;
+    EXPECT_EQ(g_BtlStartWords.start_kind, c.start_kind) << c.mode << " " << c.setting;
+    EXPECT_EQ(g_BtlStartWords.dummy_flag, c.dummy_flag) << c.mode;
+    EXPECT_EQ(g_PlayerData[0].pos_x, c.x0) << c.mode << " " << c.setting;
+    EXPECT_EQ(g_PlayerData[1].pos_x, -c.x0) << c.mode << " " << c.setting;
+    EXPECT_EQ(g_BtlHoldWords.pause_state, 0) << "the new battle runs";
+    EXPECT_EQ(g_BtlDrawFocus.flag, 0) << "no focus left on";
+  }
+  g_BtlSetting.game_mode = 0;
+  g_BtlSetting.single_play_kind = kSinglePlayNormal;
+  g_BtlStartWords = BtlStartWords{};
+  for (int32_t side = 0; side < 2; ++side) {
+    PLAYER_DATA& p = g_PlayerData[side];
+    delete p.status;
+    p.status = nullptr;
+    p.exist = 0;
+  }
+  BtlProc_SetPresenter(nullptr);
+  BtlProc_SetModeHost(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,9 +91,10 @@ TEST_F(RouteTablesTest, CharaTableHolesNamesAndAlive) {
   EXPECT_EQ(copy, "");
   EXPECT_EQ(g_BtlCharaTable.alive_count, 2);
   // Rows of 5, 6 and 4 cells give 4 columns.
-  EXPECT_EQ(g_BtlCharaTable.grid_columns, 4);
-  EXPECT_EQ(g_BtlCharaTable.grid_rows, 3);
-  EXPECT_EQ(g_BtlCharaTable.grid, (std::vector<int32_t>{0, 99, 5, 2, 5, 0, 99, 2, 0, -1, 5, 2}));
+  EXPECT_EQ(g_BtlCharaTable.select_columns, 4);
+  EXPECT_EQ(g_BtlCharaTable.select_rows, 3);
+  EXPECT_EQ(g_BtlCharaTable.select_grid,
+            (std::vector<std::vector<int32_t>>{{0, 99, 5, 2}, {5, 0, 99, 2}, {0, -1, 5, 2}}));
   EXPECT_EQ(g_BtlCharaTable.select_default, (std::vector<int32_t>{0, 2}));
   // Order 1, then the two of order 5 in file order.
   EXPECT_EQ(g_BtlCharaTable.display_order, (std::vector<int32_t>{2, 0, 5}));
@@ -104,6 +106,37 @@ TEST_F(RouteTablesTest, CharaTableHolesNamesAndAlive) {
   EXPECT_EQ(members[1], 0);
   EXPECT_FALSE(BtlCharaTbl_GetTagMembers(0, members));
   EXPECT_EQ(members[0], 0);
+}
+
+// The demo data set's table as the select screens get it: one row with the
+// random cell between the two fighters. A second read starts from an empty
+// index map, whatever the first table left in it.
+TEST_F(RouteTablesTest, DemoTableGivesTheSelectGridAndAClearIndexMap) {
+  std::ifstream in(std::string(GAME_SOURCE_DIR) + "/data/chara_table/BtlCharaTbl.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  ASSERT_TRUE(LoadTable(text));
+  EXPECT_EQ(g_BtlCharaTable.select_columns, 3);
+  EXPECT_EQ(g_BtlCharaTable.select_rows, 1);
+  EXPECT_EQ(g_BtlCharaTable.select_grid, (std::vector<std::vector<int32_t>>{{0, 99, 1}}));
+  EXPECT_EQ(g_BtlCharaTable.entries.size(), 2u);
+  const CBtlCharaTableEntry& b = g_BtlCharaTable.entries[1];
+  EXPECT_EQ(b.name_short, "demo_b");
+  EXPECT_EQ(b.chara_no, 1);
+  g_BtlCharaTable.index_map.count[0] = 2;
+  g_BtlCharaTable.index_map.slots[1][7] = 1;
+  ASSERT_TRUE(LoadTable(text));
+  EXPECT_EQ(g_BtlCharaTable.index_map.count[0], 0);
+  EXPECT_EQ(g_BtlCharaTable.index_map.slots[1][7], -1);
+  CBtlCharaTable_Release(&g_BtlCharaTable);
+  EXPECT_EQ(g_BtlCharaTable.select_rows, 0);
+  EXPECT_TRUE(g_BtlCharaTable.select_grid.empty());
+  CharaIndexMap map;
+  map.count[1] = 4;
+  map.slots[0][99] = 3;
+  CharaIndexMap_Reset(&map);
+  EXPECT_EQ(map.count[1], 0);
+  EXPECT_EQ(map.slots[0][99], -1);
 }
 
 TEST_F(RouteTablesTest, CharaTableReleaseAndUnlock) {
@@ -184,6 +217,29 @@ TEST_F(StageRouteTest, MissingPartsLeaveTheRouteNotLoaded) {
   EXPECT_FALSE(LoadRoute("Other_Table <- {};", 0, 0, &t));
   EXPECT_FALSE(LoadRoute(Route("{ bg = 1 }"), 8, 0, &t)) << "no route kind 8";
   EXPECT_EQ(t.loaded, 0);
+}
+
+// The route reader on its own: invalid characters by number or name, unknown
+// names dropped; the entries as read, random ones still -1.
+TEST_F(StageRouteTest, TheLoaderReadsOneRouteAsWritten) {
+  ASSERT_TRUE(LoadCharas(3));
+  CSquirrel vm(1024);
+  const std::string text = Route("{ bg = 2 }, { enemy = \"c1\" }", "\"c2\", \"nobody\", 0");
+  ASSERT_TRUE(vm.LoadScriptBuffer(text.c_str(), static_cast<int32_t>(text.size()), "route"));
+  CBtlStageTableLoader loader;
+  ASSERT_TRUE(loader.Load(&vm, "Stage_Table"));
+  EXPECT_EQ(loader.invalid.count, 2);
+  EXPECT_TRUE(loader.invalid.Has(2));
+  EXPECT_TRUE(loader.invalid.Has(0));
+  ASSERT_EQ(loader.count, 2);
+  EXPECT_EQ(loader.entries[0].enemy, -1);
+  EXPECT_EQ(loader.entries[1].number, 2);
+  EXPECT_EQ(loader.entries[1].enemy, 1);
+  EXPECT_EQ(loader.entries[1].bg, -1);
+  CBtlStageTableLoader missing;
+  EXPECT_FALSE(missing.Load(&vm, "Boss_Table"));
+  EXPECT_FALSE(missing.Load(&vm, ""));
+  EXPECT_FALSE(missing.Load(nullptr, "Stage_Table"));
 }
 
 TEST_F(StageRouteTest, RandomOpponentsCycleThroughTheCandidatesAndThePlayer) {

@@ -14,6 +14,7 @@
 #include "battle/battle_words.h"
 #include "battle/win_mark.h"
 #include "battle_view/battle_presenter.h"
+#include "content/content_catalogue.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "platform/al_sound.h"
@@ -250,6 +251,36 @@ TEST(AnnounceVersion, OffsetsOfTheVersionParts) {
   battle_view::BtlAnnounce_VersionOffsets(12, o);
   const int32_t twelve[6] = {-9, -9, 0, 7, 14, 23};
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(o[i], twelve[i]) << i;
+}
+
+// The first round call's music title comes from the demo data's music list
+// by the battle music number; a number without a title shows none.
+TEST(AnnounceMusicTitle, TheBattleMusicsTitleFromTheMusicList) {
+  SetDataRoot(GAME_DATA_ROOT);
+  ASSERT_TRUE(content::ContentCatalogue_LoadMusicList());
+  const int32_t saved = BattleBgmNumber_Get();
+  BattleBgmNumber_Set(1);
+  ASSERT_NE(battle_view::GetMusicTitle(), nullptr);
+  EXPECT_STREQ(battle_view::GetMusicTitle(), "Sawtooth Tide");
+  for (int32_t number : {-1, 2, 39, 100, 5000}) {
+    BattleBgmNumber_Set(number);
+    EXPECT_EQ(battle_view::GetMusicTitle(), nullptr) << number;
+  }
+  BattleBgmNumber_Set(0);
+  EXPECT_STREQ(battle_view::GetMusicTitle(), "Square Steps");
+  content::ContentCatalogue_Release();
+  EXPECT_EQ(battle_view::GetMusicTitle(), nullptr) << "no list, no title";
+  EXPECT_FALSE(content::ContentCatalogue_LoadMusicList("./System/NoSuchList.ini"));
+  EXPECT_EQ(content::ContentCatalogue_GetMusicTitle(0), nullptr);
+  BattleBgmNumber_Set(saved);
+  SetDataRoot(".");
+  // The title fades in over the call's first 30 frames (end frame - 80 on).
+  EXPECT_EQ(battle_view::BtlAnnounce_MusicTitleAlpha(100, 200), 0);
+  EXPECT_EQ(battle_view::BtlAnnounce_MusicTitleAlpha(120, 200), 0);
+  EXPECT_EQ(battle_view::BtlAnnounce_MusicTitleAlpha(135, 200), 127);
+  EXPECT_EQ(battle_view::BtlAnnounce_MusicTitleAlpha(149, 200), 246);
+  EXPECT_EQ(battle_view::BtlAnnounce_MusicTitleAlpha(150, 200), 255);
+  EXPECT_EQ(battle_view::BtlAnnounce_MusicTitleAlpha(400, 200), 255);
 }
 
 TEST(AnnounceLoad, NamePicturesOnlyForTheTwoSides) {

@@ -307,9 +307,9 @@ TEST_F(HandOverTest, SelectFadeAndGrid) {
 
   CBtlCharaTable table;
   for (int32_t cell : {-1, 0, 1, 5}) EXPECT_EQ(BtlCharaTbl_GetGridChara(&table, cell), -1) << cell;
-  table.grid_columns = 3;
-  table.grid_rows = 2;
-  table.grid = {0, 1, 2, 3, -1, 5};
+  table.select_columns = 3;
+  table.select_rows = 2;
+  table.select_grid = {{0, 1, 2}, {3, -1, 5}};
   EXPECT_EQ(BtlCharaTbl_GetGridChara(&table, 4), -1);
   EXPECT_EQ(BtlCharaTbl_GetGridChara(&table, 5), 5);
   EXPECT_EQ(BtlCharaTbl_GetGridChara(&table, 6), -1);

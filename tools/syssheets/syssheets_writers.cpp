@@ -142,6 +142,10 @@ void WindowSheetA(Canvas& c) {
   // Arrows.
   c.Arrow(496, 464, 20, -1, kWhite);
   c.Arrow(528, 464, 20, 1, kWhite);
+  // Music mark (a note) that the round call shows before the music title.
+  c.Disc(464, 474, 5, kWhite);
+  c.Fill(468, 452, 2, 22, kWhite);
+  c.Fill(468, 452, 9, 3, kWhite);
   // Footer icon and mark.
   c.Box(544, 448, 104, 64, kPanel, kGold);
   c.TextCentred(596, 480, "MENU", 2, kWhite);
