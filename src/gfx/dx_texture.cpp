@@ -1,9 +1,9 @@
 #include "gfx/dx_texture.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/game_file.h"
 #include "gfx/debug_font_glyphs.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
@@ -16,21 +16,9 @@ namespace {
 
 constexpr int kBusyRetries = 1001;
 
-bool ReadPlainFile(const char* path, std::vector<uint8_t>* out) {
-  std::string p(path);
-  for (auto& c : p)
-    if (c == '\\') c = '/';
-  FILE* f = std::fopen(p.c_str(), "rb");
-  if (!f) return false;
-  out->clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  std::fclose(f);
-  return true;
-}
-
-GfxFileReader g_reader = ReadPlainFile;
+// Texture and effect files come through the game-file layer (archives,
+// search paths, the data root) like every other read of the game.
+GfxFileReader g_reader = core::ReadGameFileWhole;
 
 uint32_t NextPow2(uint32_t v) {
   uint32_t p = 1;
@@ -40,7 +28,7 @@ uint32_t NextPow2(uint32_t v) {
 
 }  // namespace
 
-void SetGfxFileReader(GfxFileReader reader) { g_reader = reader ? reader : ReadPlainFile; }
+void SetGfxFileReader(GfxFileReader reader) { g_reader = reader ? reader : core::ReadGameFileWhole; }
 bool ReadGfxFile(const char* path, std::vector<uint8_t>* out) { return path && g_reader(path, out); }
 
 // ---- CDxTex ----

@@ -158,9 +158,6 @@ void StartUpCreateScreenTargets() {
 
 void StartUpRegisterShadersAndLists() {
   DeviceContextScope scope;
-  // Texture and effect files come through the game-file layer (archives,
-  // search paths, the data root).
-  SetGfxFileReader(ReadGameFileWhole);
   if (GetD3DDevice()) {
     RegisterCharaShaders();
     // The stage model effect lives from start-up to shutdown; a missing or
