@@ -1,3 +1,4 @@
+// Public header of src/app (namespace app).
 // The battle runner: the scripted way into a battle from the command line.
 // `--battle A,B` skips the start-up and menu scenes and starts a battle of
 // the two named fighters on the demo stage; `--inputs FILE` or

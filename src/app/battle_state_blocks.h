@@ -1,3 +1,4 @@
+// Public header of src/app (namespace app).
 // The blocks of the battle state image that live outside the battle
 // simulation's libraries (the deferred achievement queue, the music and
 // sound-effect fades, the screen fade, the CPU controllers, the cockpit): the

@@ -1,3 +1,4 @@
+// Public header of src/app (namespace app).
 // Our own switches of the game binary, read before anything starts. Every
 // other argument is the game's own command line (joined with single blanks)
 // for the process shell. A bad switch or battle run is refused here, so the

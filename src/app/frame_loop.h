@@ -1,3 +1,4 @@
+// Public header of src/app (namespace app).
 // The game thread and its 60 Hz frame: GameThreadProc runs RunGameFrame
 // under the frame lock until a frame returns 0 or the UI thread asks it to
 // stop. FramePace waits on the performance counter to each frame boundary

@@ -1,3 +1,4 @@
+// Public header of src/app (namespace app).
 // The process shell: start-up in its fixed order, the UI thread's message
 // loop, and shutdown in reverse. main() parses our own switches and hands the
 // rest of the command line (the game's own line) to GameMain.

@@ -1,3 +1,4 @@
+// Public header of src/app (namespace app).
 // Process-wide state of the process shell, shared by start-up, the game
 // thread, the UI thread's message loop and the window procedure.
 #pragma once

@@ -1,3 +1,4 @@
+// Public header of src/app (namespace scene).
 // The shell's own start-up, frame, window and shutdown steps: the ones that
 // take several subsystems' calls in a fixed order. The one-call steps are
 // written out where they run (game_main.cpp, frame_loop.cpp,

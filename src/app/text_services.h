@@ -1,3 +1,4 @@
+// Public header of src/app (namespace app).
 // Start-up, per-frame and shutdown calls of the text services: the fonts
 // (bitmap, grid and fixed), the glyph images, the word-replacement lists,
 // the system messages and the credit service's status lines.

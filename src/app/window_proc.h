@@ -1,3 +1,4 @@
+// Public header of src/app (namespace app).
 // The game window's procedure: focus, close, Alt+Enter, mouse buttons, the
 // keyboard snapshot the game thread asks for before each frame, and movie
 // events. Runs on the UI thread.

@@ -1,3 +1,4 @@
+// Public header of src/battle_script (namespace battle).
 // The battle scripts: the tables, classes and constants the engine binds into
 // the battle VM, the battle status stack that tells a native function which
 // character it acts for, and the one way the engine calls into a character's

@@ -1,3 +1,4 @@
+// Public header of src/battle_script (namespace battle_script).
 // The character definition reader: runs a character's definition script in
 // the battle VM, reads its `Battle_Status` table into a new character status
 // record, and removes the script again (the VM keeps nothing of it).

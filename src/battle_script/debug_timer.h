@@ -1,3 +1,4 @@
+// Public header of src/battle_script (namespace battle_script).
 // The stopwatch that battle scripts time their own work with while they are
 // written: the class `ProcTimer` of the table `BMvDeb`.
 //

@@ -1,3 +1,4 @@
+// Public header of src/battle_script (namespace battle_script).
 // How a family of battle script functions is bound: one file holds the
 // handlers and one BindingFamily naming them; root_tables.cpp lists every
 // family in the order the VM sees them. There is no other way in.

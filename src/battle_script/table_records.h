@@ -1,3 +1,4 @@
+// Public header of src/battle_script (namespace battle).
 // Script records of the core and standard-move tables that travel by value
 // between the engine and the battle scripts: the object handle `CCharaData`
 // and the bound status records of `BtlMvStd`.

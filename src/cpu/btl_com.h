@@ -1,3 +1,4 @@
+// Public header of src/cpu (namespace core).
 // The CPU opponent: per-fighter AI files read into skill sets, and the
 // decision step that plays them back as stick, button and command input.
 //

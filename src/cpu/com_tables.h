@@ -1,3 +1,4 @@
+// Public header of src/cpu (namespace cpu).
 // The fixed tables of the decision step, by CPU level (0 easiest to 4
 // hardest) and by stage of a single-player run (0 the first). A level
 // outside 0..4 takes no level adjustment; stages 10 and on take the "late"

@@ -1,3 +1,4 @@
+// Public header of src/cpu (namespace cpu).
 // The CPU opponent as the battle sees it: the battle's input step asks it
 // what a computer-controlled fighter presses (right after that fighter's
 // input record was handed the frame), the hit resolution asks it whether the

@@ -1,3 +1,4 @@
+// Public header of src/hud (namespace scene).
 // The battle cockpit: the head-up display of a battle. One cockpit exists
 // per battle (Cockpit_Create .. Cockpit_Destroy); it owns the HUD pictures,
 // the fade and slide of the whole display and its ten elements (life and

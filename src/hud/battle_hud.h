@@ -1,3 +1,4 @@
+// Public header of src/hud (namespace hud).
 // What the battle view calls to draw the battle's own displays over the
 // fight: both sides' combo counters and hit-display lines, and the GRV
 // gauge with its judge clock. They read the battle's records; the combo

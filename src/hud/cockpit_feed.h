@@ -1,3 +1,4 @@
+// Public header of src/hud (namespace hud).
 // Where the cockpit's numbers come from: the battle's life gauges, the
 // fighters' EXM gauges, the round counter and timer of the battle's cockpit
 // feed (battle/cockpit_feed.h), the round flow's win marks and the sides'

@@ -1,3 +1,4 @@
+// Public header of src/hud (namespace hud).
 // The life gauge across the top of the screen (with its trailing damage
 // bar) and the EXM gauge at the bottom (blocks, separators, percentage
 // digits and the unleash label): one of each per side. Their inputs are

@@ -1,3 +1,4 @@
+// Public header of src/hud (namespace hud).
 // The panels around the gauges: the round number and timer in the top
 // centre, the round-win marks beside them, each fighter's portrait and name
 // strip (which shakes when the fighter is hit) and the text lines under

@@ -1,3 +1,4 @@
+// Public header of src/hud (namespace battle).
 // The combo counter of each side as the player sees it: the hit count in
 // large digits with its label, the combo's damage with its base and bonus
 // parts, drawn from the combo sheet ("grpdat/System/sys_combo00"). It reads

@@ -1,3 +1,4 @@
+// Public header of src/hud (namespace battle).
 // The GRV gauge as the player sees it, in the bottom centre of the screen:
 // the 12 diamond cells of the shared row (side 0 from the left, side 1 from
 // the right), the broken pieces a break leaves, the side plates and caps,

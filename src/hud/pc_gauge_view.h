@@ -1,3 +1,4 @@
+// Public header of src/hud (namespace battle).
 // The characters' special gauges as the player sees them: under the side's
 // life gauge, a row of pips cut from the side's portrait picture and a thin
 // bar with its scale, markers and event flashes (battle/pc_gauge.h keeps

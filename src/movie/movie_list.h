@@ -1,3 +1,4 @@
+// Public header of src/movie (namespace movie).
 // The movie list ("./Movie/appmovie.txt") and movie playback on screen: a
 // movie is picked by index, started, its frames copied into a texture every
 // frame and drawn over the whole 1280 x 720 screen until it finishes.

@@ -1,3 +1,4 @@
+// Public header of src/movie (namespace vrk).
 // The movie player: one movie at a time, decoded by the platform layer into
 // 24-bit bottom-up frames that callers copy into a texture, its sound played
 // on a streaming voice. The frame loop asks every frame whether a movie is

@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // The sound layer: one process-wide OpenAL Soft device and context, voices
 // over shared PCM buffers, and queued streaming voices.
 //

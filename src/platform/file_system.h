@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // File access for the game on POSIX.
 //
 // Game paths come from data written for a case-insensitive file system with

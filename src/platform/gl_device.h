@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // The graphics device: textures, surfaces, render targets, dynamic buffers,
 // render and sampler states, transforms and presentation, on OpenGL 3.3 core.
 //

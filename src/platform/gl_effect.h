@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Effects: named techniques of one or more passes, each pass a GLSL program
 // with a block of render states, and named parameters that callers set by
 // handle before drawing.

@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Numbers shared by the graphics device layer and the code above it.
 //
 // The game's graphics code was written against a device with numbered

@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // A window with an OpenGL surface, for runs and tests that have no window
 // layer of their own (tools, device tests). The game's window comes from the
 // window layer, which must create it with OpenGL support.

@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Input devices: the keyboard, up to four game-controller pads, other
 // joysticks and the mouse, each turned into one state byte (or bit) per key
 // or button per frame, and the pad raw-state table that condenses the pads

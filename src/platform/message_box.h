@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Message boxes with one OK button. The text always goes to stderr as well,
 // so headless runs and their tests see it; a dialog appears only when there
 // is a display.

@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Movie files through FFmpeg: demuxes one file, decodes its first video
 // stream into 24-bit frames and its first audio stream into 16-bit PCM.
 //

@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Writes movie files through FFmpeg's encoders: frames and sound made by the
 // caller, encoded and muxed into one file. The demo data tool and the tests
 // make their movies with it.

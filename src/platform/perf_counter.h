@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Time for the game: a monotonic high-resolution counter (the frame pacing
 // and every stopwatch read it), a millisecond clock and sleeps.
 #pragma once

@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // One running copy of the game per user: the first start holds a lock file in
 // the runtime folder and listens on a local socket beside it; a later start
 // finds the lock taken, asks the first (over the socket) to bring its window

@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Threads, locks and events for the game's threads: the UI thread, the game
 // thread and the worker threads that loaders and network code start.
 #pragma once

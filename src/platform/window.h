@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // The game window and the UI thread's message pump (SDL2 underneath).
 //
 // The UI thread is the thread that calls InitVideo (the process's main

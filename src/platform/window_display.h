@@ -1,3 +1,4 @@
+// Public header of src/platform (namespace vrk).
 // Display modes of the game window: windowed at a client size and position,
 // exclusive full screen at a mode, or a borderless window over the desktop.
 // UI thread only; every call does nothing without a main window.

@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // One link to a peer: the five-round-trip handshake, then the stream of
 // local inputs the peer has not acknowledged (bit-packed differences), quality
 // reports for round trip and frame advantage, keep-alives, and the detection

@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // The messages two rollback sessions exchange on storefront channel 1, and
 // their wire form: big-endian fields, one unreliable packet per message.
 //

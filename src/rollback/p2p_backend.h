@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // The two-player peer-to-peer session (with up to 32 spectator links): the
 // poll that reads the transport, turns link events into session events, rolls
 // back on a misprediction, confirms frames and feeds the wait throttle.

@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // Small reliable messages between the members of an online session, beside
 // the rollback traffic: on the storefront's game packet channel 0 a message
 // of up to 200 payload bytes (kind 160) is sent again every 10 frames until

@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace storefront).
 // The rollback session: both machines run the same deterministic battle; each
 // adds its own input at once, predicts the other's, and when the real remote
 // input arrives and differs from the prediction, loads the last correct frame

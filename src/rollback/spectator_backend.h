@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // The spectator session: watches a host's battle over one link to the host
 // (the host registered this machine as one of its spectator links). It
 // receives the confirmed inputs of both players, frame by frame, and the

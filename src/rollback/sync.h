@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // The part of a session that owns time: the frame counter, the ring of saved
 // states, one input queue per player with its prediction, and the rollback
 // that reloads an earlier state and steps forward to the present again.

@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // The self-test session: a determinism check that needs no peer. Every frame
 // is saved as usual; every `check_distance` frames the session loads the last
 // verified frame, steps forward again through the game's advance_frame with

@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // Frame-advantage windows of one link: how far each side thinks the other is
 // ahead, averaged over the last 40 inputs sent, turned into a number of wait
 // frames for the machine that runs ahead.

@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // Carries rollback messages as unreliable packets on storefront channel 1 and
 // hands each decoded message, with the sender's storefront id, to the session.
 // The storefront id is the only identity a peer has here.

@@ -1,3 +1,4 @@
+// Public header of src/rollback (namespace rollback).
 // Network wait statistics: how often, and how long in a row, a session had to
 // wait for its peer, by kind of wait. The match set-up clears them twice
 // before each new match (once for each side's view of the session); the

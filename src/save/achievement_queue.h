@@ -78,7 +78,7 @@ int32_t AchievementQueue_LoadState(const uint8_t* in, size_t available);
 int32_t AchievementQueue_CheckState(const uint8_t* in, size_t available);
 
 // True while changes are deferred: the battle scene (scene 1) runs while a
-// replay is being recorded (save/replay_recorder.h), a network session
+// replay is being recorded (battle/replay_recorder.h), a network session
 // runs (online/online_state.h) or the battle's rollback session is active
 // (battle/net_battle.h, the self-test included).
 bool AchievementChangesDeferred();

@@ -1,3 +1,4 @@
+// Public header of src/storefront (namespace storefront).
 // The storefront backends that carry peer-to-peer packets.
 //
 // LocalHub: several clients in one process (tests, the self-contained

@@ -1,3 +1,4 @@
+// Public header of src/storefront (namespace vrk).
 // The game's storefront object: starts and stops the storefront, turns a few
 // of its callbacks into numbered events for listeners elsewhere in the game,
 // remembers whether the overlay is shown, and owns the achievements object.

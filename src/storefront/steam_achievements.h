@@ -1,3 +1,4 @@
+// Public header of src/storefront (namespace vrk).
 // The game's achievements object and the storefront layer's start-up state.
 // WinMain creates the object once the storefront has started; it listens for
 // the three statistics callbacks and asks for the current statistics. The

@@ -1,3 +1,4 @@
+// Public header of src/storefront (namespace storefront).
 // The storefront layer: what the game asks of its store client (start-up,
 // the per-frame callback run, statistics and achievements, and later lobbies,
 // peer-to-peer channels, leaderboards and cloud files).

@@ -1,3 +1,4 @@
+// Public header of src/talk (namespace talk).
 // Talk and story engine: what the shell asks of it.
 //
 // Start-up drops whatever talk resources an earlier run of the start-up left
