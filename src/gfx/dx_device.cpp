@@ -19,7 +19,6 @@ std::unique_ptr<CDxDevice> g_dx;
 vrk::Device* g_device = nullptr;
 vrk::GpuSurface* g_back_buffer = nullptr;
 vrk::NativeWindow* g_window = nullptr;
-DxResetCallback g_reset_callback = nullptr;
 bool g_unavailable_for_tests = false;
 
 constexpr float kDefaultUvOffsets[4] = {0.000195f, 0.0002f, 0.0f, 0.0f};
@@ -191,7 +190,6 @@ void ApplyMultiSampleState() {
   }
 }
 
-void SetDxResetCallback(DxResetCallback callback) { g_reset_callback = callback; }
 
 int32_t ResetD3DDevice() {
   GetDxLostResManager().OnLostAll();
@@ -228,7 +226,6 @@ int32_t ResetD3DDevice() {
   DxEffects_OnResetDevice();
   GetDxLostResManager().OnResetAll();
   if (prim) prim->CreateBuffers();
-  if (g_reset_callback) g_reset_callback(nullptr);
   return 1;
 }
 

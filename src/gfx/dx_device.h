@@ -95,9 +95,6 @@ void SetDefaultRenderStates();
 void ApplyMultiSampleState();
 int32_t RestoreMainRenderTarget();
 
-// One process-wide function called after a successful reset (scenes set it).
-using DxResetCallback = void (*)(void*);
-void SetDxResetCallback(DxResetCallback callback);
 
 // Sampling offsets of the part image quads; vendor 0x1002 moves two of them.
 extern float g_PartImageUvOffsets[4];
