@@ -246,12 +246,19 @@ TEST(CommandBattle, TheRoundCallHoldsTheFightersUntilFight) {
     ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
     const PLAYER_DATA& p = g_PlayerData[0];
     const int32_t start_x = p.pos_x;
+    // Both fighters open the round in their entrance, which holds its pose
+    // through the intro's first 30 frames and then gives way to standing.
+    EXPECT_EQ(p.move.name, "Mv_Entry");
+    EXPECT_EQ(g_PlayerData[1].move.name, "Mv_Entry");
     battle::FrameInput punch;
     punch.players[0].buttons = battle::kRunnerButtonA;
     int32_t frames = 0;
     while (Btl_GetRoundCallState() == kMoveModeDisable && frames < 1000) {
       b.Step(punch);
       ++frames;
+      if (frames == 20) {
+        EXPECT_EQ(p.move.name, "Mv_Entry") << "the entrance holds through the intro";
+      }
     }
     EXPECT_EQ(frames, 92) << "no input through the intro (its frames 0 to 91)";
     EXPECT_EQ(p.move.name, "Mv_Neutral");
