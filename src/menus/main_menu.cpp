@@ -22,7 +22,6 @@ struct MainMenuState {
 };
 MainMenuState g_menu;
 
-constexpr int32_t kCharaSelect = 24;
 constexpr int32_t kTutorialMenu = 40;
 constexpr int32_t kEntryCodeFromMenu = 90;
 
@@ -75,7 +74,7 @@ int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, i
     if (kind == core::kSinglePlayCsStory) {
       sc.ChangeToStorySelect(0, false, 0);
     } else {
-      sc.ChangeTo(kCharaSelect);
+      sc.ChangeTo(scene::scene_no::kCharaSelect);
       SceneEntryCode = select_code;
     }
     return 1;
@@ -86,7 +85,7 @@ int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, i
   if (mode == 4) {
     sc.ChangeTo(kTutorialMenu);
   } else {
-    sc.ChangeTo(kCharaSelect);
+    sc.ChangeTo(scene::scene_no::kCharaSelect);
     SceneEntryCode = select_code;
   }
   return 1;

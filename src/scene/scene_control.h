@@ -32,6 +32,7 @@ inline constexpr int32_t kGameClear = 19;
 inline constexpr int32_t kSystemSettings = 21;
 inline constexpr int32_t kOptions = 22;
 inline constexpr int32_t kReplayViewer = 23;
+inline constexpr int32_t kCharaSelect = 24;
 inline constexpr int32_t kStorySelect = 25;
 inline constexpr int32_t kTestMenu = 31;
 inline constexpr int32_t kDemoVsScreen = 32;

@@ -12,6 +12,7 @@
 #include "core/mode_words.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "scene/scene_control.h"
 #include "training/battle_mode_host.h"
 #include "training/training.h"
 
@@ -26,9 +27,6 @@ namespace {
 // The function buttons' entries of a pad's configuration.
 constexpr int32_t kFn1Entry = 10;
 constexpr int32_t kFn2Entry = 11;
-// Scenes the menu's results go to.
-constexpr int32_t kSceneTitle = 3;
-constexpr int32_t kSceneCharaSelect = 24;
 
 struct TrainingControlWords {
   int32_t shortcut_lock = 0;
@@ -119,12 +117,12 @@ void CarryOutTrainingResult(int32_t result) {
       break;
     case kTrainingResultTitle:
       ResumeTraining();
-      scenes.ChangeScene(kSceneTitle, 1);
+      scenes.ChangeScene(scene::scene_no::kTitle, 1);
       break;
     case kTrainingResultCharaSelect:
       g_BtlSetting.SetGameMode(3);
       ResumeTraining();
-      scenes.ChangeScene(kSceneCharaSelect, 1);
+      scenes.ChangeScene(scene::scene_no::kCharaSelect, 1);
       break;
     case kTrainingResultPositionReset:
       block.appliedPosition = block.restartPosition;

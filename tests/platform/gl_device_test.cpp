@@ -11,6 +11,16 @@
 namespace vrk {
 namespace {
 
+// An effect of one pass that paints every pixel its vTint parameter.
+constexpr const char* kTintEffect =
+    "vrkfx 1\n"
+    "param float4 vTint\n"
+    "code ps_tint\n"
+    "vec4 PixelMain() { return vTint; }\n"
+    "endcode\n"
+    "technique TecTint\n"
+    "pass ps=ps_tint\n";
+
 struct Vertex2D {
   float x, y, z, rhw;
   uint32_t diffuse, specular;
@@ -150,14 +160,7 @@ TEST_F(GlDeviceTest, AlphaTestGreaterThanZeroKeepsTransparentPixelsOut) {
 // program and on an effect pass (whose parameters the second build must
 // find too), and a draw without the test afterwards draws everything again.
 TEST_F(GlDeviceTest, AlphaTestEveryFunctionOnBothProgramKinds) {
-  const char* text =
-      "vrkfx 1\n"
-      "param float4 vTint\n"
-      "code ps_tint\n"
-      "vec4 PixelMain() { return vTint; }\n"
-      "endcode\n"
-      "technique TecTint\n"
-      "pass ps=ps_tint\n";
+  const char* text = kTintEffect;
   GpuEffect* fx = nullptr;
   std::string errors;
   ASSERT_EQ(device_->CreateEffect(text, std::strlen(text), &fx, &errors), kGpuOk) << errors;
@@ -230,14 +233,7 @@ TEST_F(GlDeviceTest, ResetNeedsEveryDefaultPoolObjectReleased) {
 }
 
 TEST_F(GlDeviceTest, EffectPassDrawsWithItsParameters) {
-  const char* text =
-      "vrkfx 1\n"
-      "param float4 vTint\n"
-      "code ps_tint\n"
-      "vec4 PixelMain() { return vTint; }\n"
-      "endcode\n"
-      "technique TecTint\n"
-      "pass ps=ps_tint\n";
+  const char* text = kTintEffect;
   GpuEffect* fx = nullptr;
   std::string errors;
   ASSERT_EQ(device_->CreateEffect(text, std::strlen(text), &fx, &errors), kGpuOk) << errors;
