@@ -28,6 +28,7 @@
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
+#include "scene/update_scene.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 #include "storefront/peer_backends.h"
@@ -353,6 +354,9 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
 bool StartBattleRun() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   if (!g_run.armed) return false;
+  // The run leaves the start-up scene before it loads anything: whatever it
+  // started is waited for before the same tables are filled here.
+  StopSceneLoaderOnStartup();
   // The tables the start-up scene would have loaded: the battle VM and its
   // scripts first of all.
   LoadGameDataTables();

@@ -265,7 +265,12 @@ void BtlStart_Setup(bool next_round) {
     if (p.exist != 0 && p.object_no == 0) Chara_UpdateFacing(&p);
   }
   // A replay's seeks and restart point belong to the battle they were made in.
+  // A round that starts while the playback runs fast or seeks is passed
+  // through as a seek: the battle holds and draws nothing until its restart
+  // point is kept (ReplaySeek_SaveSnapshot lets it go).
+  const bool seeking = ReplaySeek_FastOrSeeking();
   ReplaySeek_Reset();
+  if (seeking) g_BtlHoldWords.replay_seek = 1;
   // A battle starts running: a pause held over from the battle before (a
   // pause menu's restart) ends with it.
   Btl_ResetPauseState();

@@ -26,10 +26,22 @@ bool ReplayRoundExists() {
 
 }  // namespace
 
+bool ReplaySeek_FastOrSeeking() {
+  const BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  return ReplayPlaysBack() && (seek.seek_fast != 0 || seek.pending_seeks > 0);
+}
+
 void ReplaySeek_SaveSnapshot() {
-  if (SceneEntryCode != 0 || !ReplayPlaysBack() || !ReplayRoundExists()) return;
+  if (SceneEntryCode != 0 || !ReplayPlaysBack()) return;
   BtlReplayRestartPoint& point = g_BtlReplayRestartPoint;
-  if (point.round == g_ReplayInput.current_round) return;
+  // A round's start passed through as a seek holds one pass while its point
+  // is kept, and the battle moves on with the next pass; the scene's pass
+  // loop repeats while the hold stands, so every way out of here ends it.
+  uint8_t& hold = g_BtlHoldWords.replay_seek;
+  if (!ReplayRoundExists() || point.round == g_ReplayInput.current_round) {
+    hold = 0;
+    return;
+  }
   // The image carries the input streams' read positions with the battle, so
   // putting it back rewinds both together.
   point.image.resize(kBtlStateBufferSize);
@@ -38,6 +50,7 @@ void ReplaySeek_SaveSnapshot() {
     std::fprintf(stderr, "replay: the round's restart point could not be kept\n");
     point.image.clear();
     point.round = -1;
+    hold = 0;
     return;
   }
   point.image.resize(size);

@@ -26,8 +26,12 @@ extern BtlReplayRestartPoint g_BtlReplayRestartPoint;
 
 // Run with the state slots before each step: in replay playback and while
 // the scene entry code is 0, keeps the state as the playing round's restart
-// point unless that round has one.
+// point unless that round has one. A seek hold that the battle's start
+// raised ends on the pass after the point was kept.
 void ReplaySeek_SaveSnapshot();
+// A replay plays back fast or with seeks asked for: the battle's start then
+// raises the seek hold (g_BtlHoldWords.replay_seek).
+bool ReplaySeek_FastOrSeeking();
 // The replay player asks for the playing round to start again
 // (g_BtlReplaySeek.restart_pending).
 void ReplaySeek_RequestRoundRestart();

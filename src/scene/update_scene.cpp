@@ -380,15 +380,19 @@ bool SceneBrokenSessionCheck(int32_t check_switch) {
   return true;
 }
 
+int32_t StopSceneLoaderOnStartup() {
+  if (g_SceneControl.scene_no != scene_no::kStartUp) return 1;
+  SceneObject* start_up = RegisteredScene(scene_no::kStartUp);
+  if (SceneLoader* loader = start_up != nullptr ? start_up->Loader() : nullptr) loader->Join();
+  g_SceneWords.startup_loader_joined = 1;
+  return 1;
+}
+
 int32_t UpdateScene(int32_t running) {
   SceneControl& sc = g_SceneControl;
   // 1. Shutdown request.
   if (running == 0) {
-    if (sc.scene_no == scene_no::kStartUp) {
-      SceneObject* start_up = RegisteredScene(scene_no::kStartUp);
-      if (SceneLoader* loader = start_up != nullptr ? start_up->Loader() : nullptr) loader->Join();
-      g_SceneWords.startup_loader_joined = 1;
-    }
+    StopSceneLoaderOnStartup();
     sc.ChangeToExit();
   }
   // 2. Previous scene: leaving the battle for anything but the arcade talk

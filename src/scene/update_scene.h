@@ -19,4 +19,10 @@ int32_t UpdateScene(int32_t running);
 // broken session makes no scene change of its own in that frame.
 bool SceneBrokenSessionCheck(int32_t check_switch = 1);
 
+// The start-up scene (2) is left before it ran its course (shutdown, a
+// battle run started from the command line): while it is the current scene
+// its loader thread is joined and the start-up loader counts as joined.
+// Always 1.
+int32_t StopSceneLoaderOnStartup();
+
 }  // namespace scene

@@ -804,6 +804,45 @@ TEST_F(BattleProcTest, AReplaysRoundRestartsFromItsFirstFrame) {
   g_BtlSessionWords.replay_mode = 0;
 }
 
+// A round that starts while a replay plays back fast (or with seeks asked
+// for) is passed through as a seek: its start holds one pass while its
+// restart point is kept, then the battle moves on in the same frame. Outside
+// fast playback the start raises no hold.
+TEST_F(BattleProcTest, ARoundStartedDuringFastPlaybackPassesAsASeek) {
+  struct Case {
+    int32_t replay_mode;
+    uint8_t fast;
+    int32_t pending;
+    uint8_t want;
+  } cases[] = {{kReplayModePlayback, 1, 0, 1},
+               {kReplayModePlayback, 0, 2, 1},
+               {kReplayModePlayback, 0, 0, 0},
+               {0, 1, 0, 0}};
+  for (const Case& c : cases) {
+    g_BtlSessionWords.replay_mode = c.replay_mode;
+    g_ReplayInput = ReplayInputData{};
+    g_ReplayInput.rounds.resize(1);
+    g_ReplayInput.current_round = 0;
+    g_BtlReplaySeek.seek_fast = c.fast;
+    g_BtlReplaySeek.pending_seeks = c.pending;
+    SceneEntryCode = 1;
+    BtlProc_Run(1, 0, 1);
+    EXPECT_EQ(g_BtlHoldWords.replay_seek, c.want) << c.replay_mode << " " << int(c.fast) << " " << c.pending;
+    EXPECT_EQ(g_BtlReplaySeek.seek_fast, 0) << "the fast and seek states are cleared";
+    EXPECT_EQ(g_BtlReplaySeek.pending_seeks, 0);
+    const uint32_t steps = BtlProc_UnheldSteps();
+    BattleScene_Update();
+    EXPECT_EQ(g_BtlHoldWords.replay_seek, 0) << "the hold ends within the frame";
+    EXPECT_EQ(BtlProc_UnheldSteps(), steps + 1) << "and the battle stepped once";
+    if (c.replay_mode == kReplayModePlayback) {
+      EXPECT_EQ(g_BtlReplayRestartPoint.round, 0);
+    }
+    Btl_Reset(0, 0);
+  }
+  g_ReplayInput = ReplayInputData{};
+  g_BtlSessionWords.replay_mode = 0;
+}
+
 TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {
   Enter();
   for (int i = 0; i < 4; ++i) BtlProc_Run(1, 1, 1);

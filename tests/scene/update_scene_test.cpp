@@ -324,6 +324,30 @@ TEST_F(UpdateSceneTest, SceneOneWithoutAnObjectIdlesAndSaysSo) {
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
 }
 
+TEST_F(UpdateSceneTest, LeavingStartUpEarlyJoinsItsLoaderOnlyFromStartUp) {
+  FnLoader loader;
+  int joins = 0;
+  loader.join = [&joins] { ++joins; };
+  Scene(2).loader = &loader;
+  // Another scene: nothing is joined and the flag stays.
+  g_SceneControl.ChangeTo(5);
+  g_SceneWords.startup_loader_joined = 0;
+  EXPECT_EQ(StopSceneLoaderOnStartup(), 1);
+  EXPECT_EQ(joins, 0);
+  EXPECT_EQ(g_SceneWords.startup_loader_joined, 0);
+  // The start-up scene: its loader is joined and the flag raised.
+  g_SceneControl.ChangeTo(2);
+  EXPECT_EQ(StopSceneLoaderOnStartup(), 1);
+  EXPECT_EQ(joins, 1);
+  EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
+  EXPECT_EQ(g_SceneControl.scene_no, 2);  // it leaves the scene change to its caller
+  // Without a loader only the flag is raised.
+  Scene(2).loader = nullptr;
+  g_SceneWords.startup_loader_joined = 0;
+  EXPECT_EQ(StopSceneLoaderOnStartup(), 1);
+  EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
+}
+
 TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndStays) {
   InstallBuiltInScenes();
   g_SceneControl.ChangeTo(2);
