@@ -1,5 +1,32 @@
 # Helpers that keep every folder's CMakeLists.txt a few lines long.
 
+# game_check_pch(TARGET): in the test command's clang pass (GAME_COMPILE_CHECK)
+# the libraries, fuzz harnesses and benchmarks compile over one precompiled
+# header of the standard library. That pass stops after clang's checks, so
+# parsing is nearly all of its work, and the standard headers were about
+# two fifths of a unit's (a battle unit: 4.4 CPU-seconds alone, 2.7 over the
+# header). Clang accepts it in a target whose definitions differ, as long as
+# the language and code options match, which they do there (game_options).
+# The sanitized build keeps compiling without one: there code generation
+# dominates, and the same header saved GCC 4% of a unit for 9 CPU-seconds
+# to build it.
+function(game_check_pch target)
+  if(NOT GAME_COMPILE_CHECK)
+    return()
+  endif()
+  if(NOT TARGET game_check_pch)
+    set(_src ${CMAKE_BINARY_DIR}/game_check_pch.cpp)
+    file(WRITE ${_src} "// only here to own the clang pass's precompiled header\n")
+    add_library(game_check_pch OBJECT ${_src})
+    target_link_libraries(game_check_pch PRIVATE game_options)
+    target_precompile_headers(game_check_pch PRIVATE
+      <algorithm> <array> <atomic> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+      <functional> <list> <map> <memory> <mutex> <optional> <string> <string_view>
+      <unordered_map> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM game_check_pch)
+endfunction()
+
 # game_library(NAME [SEPARATE file ...] [DEPS ...]): a static library of
 # every .cpp in the calling folder (recursively), linked to the given targets.
 #
@@ -28,6 +55,7 @@ function(game_library name)
   # GCC takes a class in an included file with a member of an anonymous
   # namespace's type for a header's (see game_test); a unit shares neither.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  game_check_pch(${name})
   # One target that builds every library: the clang check in CI compiles
   # just these and the fuzz targets.
   if(NOT TARGET game_libraries)
@@ -209,6 +237,7 @@ function(game_benchmark name)
   cmake_parse_arguments(GB "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name}_objects OBJECT ${GB_SOURCES})
   target_link_libraries(${name}_objects PUBLIC game_options ${GB_DEPS} benchmark::benchmark)
+  game_check_pch(${name}_objects)
   add_executable(${name})
   target_link_libraries(${name} PRIVATE ${name}_objects benchmark::benchmark_main)
   if(NOT TARGET bench_objects)
@@ -247,12 +276,14 @@ function(game_fuzzer name)
     if(NOT TARGET game_fuzz_replay_main)
       add_library(game_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
       target_link_libraries(game_fuzz_replay_main PRIVATE game_options)
+      game_check_pch(game_fuzz_replay_main)
     endif()
     # The harness compiles apart from its link, so that a build which only
     # checks that the code compiles (the test command's clang pass) can
     # leave out the links: fuzz_objects.
     add_library(${name}_objects OBJECT ${GF_SOURCES})
     target_link_libraries(${name}_objects PUBLIC game_options ${GF_DEPS})
+    game_check_pch(${name}_objects)
     add_executable(${name} $<TARGET_OBJECTS:game_fuzz_replay_main>)
     target_link_libraries(${name} PRIVATE ${name}_objects)
     add_test(NAME fuzz_${name} COMMAND ${name} --runs ${GF_RUNS} ${_corpus} ${_regressions})

@@ -4,7 +4,9 @@
 # builds links or runs. So each compile stops after clang's semantic
 # analysis, about a quarter less CPU than generating unoptimised code, and
 # leaves an empty object behind for ninja and the archiver. The dependency
-# file (-MD) is still written, so ninja rechecks only what changed.
+# file (-MD) is still written, so ninja rechecks only what changed. The
+# precompiled header the checks read (game_check_pch, cmake/GameTargets.cmake)
+# is the one compile that must write its output.
 set -euo pipefail
 out=
 prev=
@@ -12,5 +14,8 @@ for arg in "$@"; do
   if [ "$prev" = "-o" ]; then out=$arg; fi
   prev=$arg
 done
+case "$out" in
+  *.pch) exec "$@" ;;
+esac
 "$@" -fsyntax-only
 if [ -n "$out" ]; then : > "$out"; fi
