@@ -1,7 +1,6 @@
 #include "audio/sound_files.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "core/game_file.h"
 
@@ -10,16 +9,6 @@ using namespace core;
 namespace audio {
 
 namespace {
-
-struct OpenerState {
-  std::mutex mutex;
-  SoundFileOpener opener;
-};
-
-OpenerState& Opener() {
-  static OpenerState state;
-  return state;
-}
 
 class GameSoundFile : public SoundFile {
  public:
@@ -75,19 +64,8 @@ class MemorySoundFile : public SoundFile {
 
 }  // namespace
 
-void SetSoundFileOpener(SoundFileOpener opener) {
-  std::lock_guard<std::mutex> lock(Opener().mutex);
-  Opener().opener = std::move(opener);
-}
-
 std::unique_ptr<SoundFile> OpenSoundFile(const std::string& game_path) {
-  SoundFileOpener opener;
-  {
-    std::lock_guard<std::mutex> lock(Opener().mutex);
-    opener = Opener().opener;
-  }
   if (game_path.empty()) return nullptr;
-  if (opener) return opener(game_path);
   auto file = std::make_unique<GameSoundFile>();
   if (!file->Open(game_path)) return nullptr;
   return file;

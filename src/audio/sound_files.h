@@ -1,10 +1,8 @@
 // How the sound code reaches game files: through the game-file handle
-// (search paths, pack indexes, data and save roots), or through an opener a
-// caller installs in its place.
+// (search paths, pack indexes, data and save roots).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +21,6 @@ class SoundFile {
   virtual int64_t Size() const = 0;
 };
 
-using SoundFileOpener = std::function<std::unique_ptr<SoundFile>(const std::string& game_path)>;
-
-// Replaces the opener; an empty function restores the game-file handle.
-void SetSoundFileOpener(SoundFileOpener opener);
 std::unique_ptr<SoundFile> OpenSoundFile(const std::string& game_path);
 bool SoundFileExists(const std::string& game_path);
 // The whole file, or false when it cannot be opened or read completely.
