@@ -121,6 +121,33 @@ void EnterLoaderScene(int32_t index) {
   StopMusicUnlessKept(g_state.music_keep);
 }
 
+// One frame of scenes 18 to 20 up to their ending: the scene's own work
+// once it runs (loader state 2), before that the now-loading overlay until
+// the loader is done and then the scene's set-up; the black backdrop; and
+// the broken-session check, which shows its results only once the scene
+// runs. `thread` is asked for the loader only while loading.
+struct LoaderSceneFrame {
+  int32_t step = 0;  // StepLoading's answer this frame (0 once running)
+  bool running = false;
+  bool broken = false;
+};
+template <class Thread, class Run, class Init>
+LoaderSceneFrame StepLoaderScene(int32_t index, Thread thread, bool start, Run run, Init init) {
+  LoaderSceneFrame f;
+  ++g_state.frames[index];
+  if (g_state.loader_state[index] == 2) {
+    run();
+  } else if ((f.step = StepLoading(index, thread(), start)) > 0) {
+    init();
+    g_state.loader_state[index] = 2;
+    g_state.frames[index] = 0;
+  }
+  ScreenQuad(kOpaqueBlack, 0);
+  f.running = g_state.loader_state[index] == 2;
+  f.broken = SceneBrokenSessionCheck(f.running ? 1 : 0);
+  return f;
+}
+
 void ModeDispatchAct(const std::string& mode, int32_t side) {
   SceneControl& sc = g_SceneControl;
   struct GameModeRow {
@@ -306,20 +333,11 @@ int32_t SceneProc_GameOver() {
     for (int32_t& w : g_state.game_over_words) w = -1;
     SceneEntryCode = 0;
   }
-  ++g_state.frames[i];
-  int32_t step = 0;
-  if (g_state.loader_state[i] == 2) {
-    GameOverScene_Update();
-  } else if ((step = StepLoading(i, &Loader(g_game_over_loader), true)) > 0) {
-    GameOverScene_Init();
-    g_state.loader_state[i] = 2;
-    g_state.frames[i] = 0;
-  }
-  ScreenQuad(kOpaqueBlack, 0);
-  const bool running = g_state.loader_state[i] == 2;
-  const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
-  bool end = step < 0;
-  if (!AnyCreditLineActive() && running) {
+  const LoaderSceneFrame f = StepLoaderScene(
+      i, [] { return &Loader(g_game_over_loader); }, true, GameOverScene_Update, GameOverScene_Init);
+  const bool broken = f.broken;
+  bool end = f.step < 0;
+  if (!AnyCreditLineActive() && f.running) {
     end = GameOverScene_GetSceneEnd() != 0 || IsSkipRequested();
   }
   if (!end && !broken) return 1;
@@ -342,26 +360,24 @@ int32_t SceneProc_GameClear() {
     }
     SceneEntryCode = 0;
   }
-  ++g_state.frames[i];
-  int32_t step = 0;
-  if (g_state.loader_state[i] == 2) {
-    if (skip == 0) {
-      GameClearScene_Update();
-      GameClearScene_Render();
-    }
-  } else if ((step = StepLoading(i, skip == 0 ? &Loader(g_game_clear_loader) : nullptr, skip == 0)) > 0) {
-    if (skip == 0) GameClearScene_Init();
-    g_state.loader_state[i] = 2;
-    g_state.frames[i] = 0;
-  }
-  ScreenQuad(kOpaqueBlack, 0);
-  const bool running = g_state.loader_state[i] == 2;
-  const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
-  bool end = step < 0;
+  // A skipped clear loads nothing and shows nothing.
+  const LoaderSceneFrame f = StepLoaderScene(
+      i, [skip]() -> CSceneResourceThread* { return skip == 0 ? &Loader(g_game_clear_loader) : nullptr; },
+      skip == 0,
+      [skip] {
+        if (skip != 0) return;
+        GameClearScene_Update();
+        GameClearScene_Render();
+      },
+      [skip] {
+        if (skip == 0) GameClearScene_Init();
+      });
+  const bool broken = f.broken;
+  bool end = f.step < 0;
   if (!AnyCreditLineActive()) {
     if (skip != 0) {
       end = true;
-    } else if (running) {
+    } else if (f.running) {
       end = GameClearScene_GetSceneEnd() != 0 || IsSkipRequested();
     }
   }
@@ -393,24 +409,19 @@ int32_t SceneProc_OpenSecChar() {
     EnterLoaderScene(i);
     SceneEntryCode = 0;
   }
-  ++g_state.frames[i];
-  int32_t step = 0;
-  if (g_state.loader_state[i] == 2) {
-    if (g_state.message_built == 0) {
-      OpenSecChar_BuildMessage();
-      g_state.message_built = 1;
-    }
-    OpenSecChar_DrawMessage();
-  } else if ((step = StepLoading(i, &Loader(g_open_sec_loader), true)) > 0) {
-    OpenSecChar_LoadWinMessage();
-    g_state.loader_state[i] = 2;
-    g_state.frames[i] = 0;
-  }
-  ScreenQuad(kOpaqueBlack, 0);
-  const bool running = g_state.loader_state[i] == 2;
-  const bool broken = SceneBrokenSessionCheck(running ? 1 : 0);
+  const LoaderSceneFrame f = StepLoaderScene(
+      i, [] { return &Loader(g_open_sec_loader); }, true,
+      [] {
+        if (g_state.message_built == 0) {
+          OpenSecChar_BuildMessage();
+          g_state.message_built = 1;
+        }
+        OpenSecChar_DrawMessage();
+      },
+      OpenSecChar_LoadWinMessage);
+  const bool broken = f.broken;
   // The credit line started by the game-clear flow times each message.
-  const bool end = step < 0 || (running && !AnyCreditLineActive());
+  const bool end = f.step < 0 || (f.running && !AnyCreditLineActive());
   if (!end && !broken) return 1;
   OpenSecChar_ReleaseMessage();
   g_state.message_built = 0;
