@@ -187,15 +187,13 @@ void InitDrawingFontsAndScenes() {
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();
-  // The system-message service and the credit service's modal pad lock
-  // work through the real dialogs and the input-lock stack from here on.
+  // Dialog texts replace their words through the global list from here on.
   InstallDialogServices();
   KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);
   // Menus, logos and dialogs are part animations: their patterns draw from here on.
   InstallPartAnimeDrawer();
   LoadIpPlusDialogText();
-  // The point-gain notice opens its own message dialog from here on.
-  InstallPointGainDialog();
+  InstallPointGainTotal();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }
 

@@ -8,13 +8,12 @@
 #include "gfx/gfx_frame.h"
 #include "gfx/language_font.h"
 #include "gfx/sys_font.h"
-#include "core/perf_timer.h"
-#include "input/pad_input.h"
+#include "battle/battle_setup.h"
 #include "options/name_entry.h"
 #include "save/player_result.h"
+#include "save/sys_save_data.h"
+#include "scene/point_gain_notice.h"
 
-using namespace input;
-using namespace core;
 using namespace scene;
 
 namespace app {
@@ -55,22 +54,6 @@ void ReleaseFontsAndTexts() {
 
 void InstallCreditServices() {
   CreditServiceHooks& hooks = GetCreditServiceHooks();
-  // A modal screen's input level holds the start button back too.
-  hooks.IsPadInputLocked = [] { return InputLockCount() > 0; };
-  // Start is read from pad number `side`, not from the side's assigned pad:
-  // a player who has no pad yet joins by pressing start.
-  hooks.IsStartPushed = [](int side) { return IsPadStartPushed(side); };
-  hooks.IsDecidePushed = [](int side) {
-    CPadSnapshot snap;
-    snap.ReadPlayerPad(side, 0);
-    return snap.IsDecidePushed(1);
-  };
-  // A side that leaves stops its stopwatch and counts one play.
-  hooks.UpdatePlayTimeRecord = [](int side) { StopPlayTimeCount(side); };
-  hooks.ClearPadAssignment = [](int side) {
-    SetPlayerPad(side, -1);
-    SetPlayerPadFlag(side, 0);
-  };
   // The profiles sit above the credit service: a side that leaves, or whose
   // long countdown starts, has its profile saved through them.
   hooks.UsesPlayerResults = [] { return save::UsesPlayerResults(); };
@@ -80,7 +63,13 @@ void InstallCreditServices() {
   hooks.NameEntry_DrawForPlayer = [](int side, int x, int y, gfx::CDrawList* list) {
     options::NameEntry_DrawForPlayer(side, x, y, list);
   };
+  // A side that leaves starts its next visit with fresh battle information.
+  hooks.ResetBattleInfo = [](int side) { battle::g_BtlPcInfo[side].Reset(1); };
   gfx::SetNoticeLayerDrawer(&DrawCreditStatus);
+}
+
+void InstallPointGainTotal() {
+  PointGain_SetTotalAccess([] { return &save::sysdata::Get().play_point_bonus_total; });
 }
 
 void DrawCreditStatus() {

@@ -15,10 +15,11 @@ void StartUpLoadFontsAndTexts(int32_t storefront_language);
 void ReloadLanguageTexts(int32_t language);
 // Frees what start-up loaded (before the device goes).
 void ReleaseFontsAndTexts();
-// The scene procedures that reach the credit service, the credit service's
-// calls into the pads, the input lock, the play time and the pad assignment,
-// and its status lines as the notice layer's drawer.
+// The credit service's calls up into the profiles, the name entry and the
+// battle information, and its status lines as the notice layer's drawer.
 void InstallCreditServices();
+// The point-gain notice shows and clears the save data's play-point total.
+void InstallPointGainTotal();
 // The notice layer's drawer: the status lines into the notice list, which
 // renders after the scene.
 void DrawCreditStatus();

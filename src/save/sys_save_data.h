@@ -52,6 +52,8 @@ struct SysSaveData {
   uint8_t defeat_ext[kCharaCount][kCharaCount] = {};
   uint8_t unlock_flags[kUnlockFlagCount] = {};
   uint8_t newly_unlocked[4] = {};
+  // Play points awarded since the point-gain notice last showed them.
+  uint32_t play_point_bonus_total = 0;
   uint32_t total_score = 0;
   int32_t survival_wins = 0;
   uint8_t win_counter = 0;

@@ -6,6 +6,9 @@
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"
+#include "core/perf_timer.h"
+#include "input/pad_input.h"
+#include "scene/scene_dlg.h"
 
 namespace scene {
 
@@ -19,6 +22,13 @@ void CallHook(const F& f, A... a) {
 constexpr const char* kSaveFailedNotice =
     "\x83\x76\x83\x8C\x83\x43\x83\x66\x81\x5B\x83\x5E\x82\xF0\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
     "\x82\xF1\x82\xC5\x82\xB5\x82\xBD";  // "could not save the play data", Shift-JIS
+
+// Decide on the side's assigned pad, pushed this frame.
+bool IsSideDecidePushed(int side) {
+  input::CPadSnapshot snap;
+  snap.ReadPlayerPad(side, 0);
+  return snap.IsDecidePushed(1);
+}
 
 }  // namespace
 
@@ -49,9 +59,11 @@ void CAppCreditPlayerStatus::Reset() {
 void CAppCreditPlayerStatus::Finish() {
   CreditServiceHooks& h = GetCreditServiceHooks();
   if (h.UsesPlayerResults && h.UsesPlayerResults()) CallHook(h.SavePlayerResult, side);
-  CallHook(h.UpdatePlayTimeRecord, side);
+  // The side's stopwatch stops and one play is counted.
+  core::StopPlayTimeCount(side);
   CallHook(h.ResetBattleInfo, side);
-  CallHook(h.ClearPadAssignment, side);
+  input::SetPlayerPad(side, -1);
+  input::SetPlayerPadFlag(side, 0);
   state = 0;
   message.clear();
   second_text.clear();
@@ -204,8 +216,7 @@ void CAppCredit::UpdateRecord(CAppCreditPlayerStatus& p) {
   const bool frozen = p.state == 3 && p.entry_kind == 1;
   if (p.state == 2 || p.state == 3) {
     if (p.coin_flag && !p.expired) p.StartCountdown(600);
-    if (!frozen && h.IsDecidePushed && h.IsDecidePushed(p.side) &&
-        p.countdown_remaining < p.countdown_length - 120) {
+    if (!frozen && IsSideDecidePushed(p.side) && p.countdown_remaining < p.countdown_length - 120) {
       if (p.countdown_remaining > 60)
         p.countdown_remaining = std::max(60, (p.countdown_remaining / 60) * 60 - 1);
       else if (p.countdown_remaining > 1)
@@ -228,7 +239,6 @@ void CAppCredit::UpdateRecord(CAppCreditPlayerStatus& p) {
 
 void CAppCredit::Update() {
   blocks[0].coin = blocks[1].coin = 0;
-  CreditServiceHooks& h = GetCreditServiceHooks();
   for (int i = 0; i < 2; ++i) {
     CAppCreditPlayerStatus& p = players[i];
     CreditBlock& b = BlockOf(i);
@@ -236,8 +246,11 @@ void CAppCredit::Update() {
     p.coin_flag = b.coin;
     p.start_pushed = 0;
     if (GetEntryMode(i) == 2) {
-      bool locked = h.IsPadInputLocked && h.IsPadInputLocked();
-      bool pushed = !locked && h.IsStartPushed && h.IsStartPushed(i);
+      // A modal screen's input level holds the start button back too. Start
+      // is read from pad number i, not from the side's assigned pad: a
+      // player who has no pad yet joins by pressing start.
+      const bool locked = input::InputLockCount() > 0;
+      const bool pushed = !locked && input::IsPadStartPushed(i);
       if (pushed || b.coin) p.start_pushed = 1;
     }
     UpdateRecord(p);
@@ -298,11 +311,6 @@ void ResetAppCreditState() { GetAppCredit().Reset(); }
 
 // ---- System messages ----
 
-SystemMessageDialog& GetSystemMessageDialog() {
-  static SystemMessageDialog dialog;
-  return dialog;
-}
-
 AppSysMessageState& GetAppSysMessageState() {
   static AppSysMessageState state;
   return state;
@@ -315,30 +323,30 @@ void AppSysMessage_Show(int32_t kind) {
   static const Row kRows[11] = {{1, 0, 15}, {4, 2, 0}, {4, 3, 0}, {2, 4, 15}, {4, 5, 0}, {2, 6, 15},
                                 {2, 1, 15}, {2, 7, 15}, {4, 8, 15}, {4, 9, 0}, {2, 10, 15}};
   if (kind < 0 || kind > 11) return;
-  SystemMessageDialog& d = GetSystemMessageDialog();
+  CSceneMessageDlg& d = GetSystemMessageDlg();
   AppSysMessageState& s = GetAppSysMessageState();
   s.current = kind;
   s.pending = 1;
   if (kind == 11) {
-    CallHook(d.BeginOpen);
+    d.BeginOpen();
     return;
   }
   const Row& r = kRows[kind];
-  CallHook(d.Open, r.dialog_kind);
+  d.Open(r.dialog_kind, 1);
   const char* text = static_cast<size_t>(r.message) < s.texts.size() ? s.texts[static_cast<size_t>(r.message)].c_str() : "";
-  CallHook(d.AddMessage, text);
-  if (kind == 0) CallHook(d.SelectById, 1);
-  if (kind == 2) CallHook(d.SetTextField, "%CANCEL%\x83\x4C\x83\x83\x83\x93\x83\x5A\x83\x8B");
-  CallHook(d.SetChoiceMask, r.mask);
-  CallHook(d.SetChoiceValue, 0);
-  CallHook(d.BeginOpen);
+  d.AddMessage(text, 0);
+  if (kind == 0) d.SelectById(1);
+  if (kind == 2) d.CopyText("%CANCEL%\x83\x4C\x83\x83\x83\x93\x83\x5A\x83\x8B");
+  d.pad_mask = r.mask;
+  d.input_mode = 0;
+  d.BeginOpen();
 }
 
 void AppSysMessage_Update() {
-  SystemMessageDialog& d = GetSystemMessageDialog();
+  CSceneMessageDlg& d = GetSystemMessageDlg();
   AppSysMessageState& s = GetAppSysMessageState();
-  CallHook(d.Update);
-  const int result = d.GetResult ? d.GetResult() : 0;
+  d.Update();
+  const int result = d.result;
   switch (s.current) {
     case 12:
     case 11:

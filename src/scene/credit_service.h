@@ -18,22 +18,21 @@ class CDrawList;
 
 namespace scene {
 
-// Calls into subsystems built elsewhere (pads, name entry, profiles, play
-// time, battle information, the shared dialog). Unset calls do nothing and
-// answer false / 0.
+// The calls the credit service makes into subsystems above it: the profiles
+// (save data), the name entry (options screen) and the per-side battle
+// information (battle). They sit higher in the layer order than the scene
+// framework, so the shell installs them; everything below (pads, input lock,
+// pad assignment, play time) the service calls directly. Unset calls do
+// nothing and answer false.
 struct CreditServiceHooks {
-  std::function<bool()> IsPadInputLocked;
-  std::function<bool(int side)> IsStartPushed;   // start-button mask 256, pushed this frame
-  std::function<bool(int side)> IsDecidePushed;  // the side's pad, decide pushed this frame
   std::function<void(int side)> NameEntry_UpdatePlayer;
   // True while the side's name entry is active and not finished.
   std::function<bool(int side)> NameEntry_IsRunning;
   std::function<void(int side, int x, int y, gfx::CDrawList* list)> NameEntry_DrawForPlayer;
   std::function<void(int side)> SavePlayerResult;
   std::function<bool()> UsesPlayerResults;
-  std::function<void(int side)> UpdatePlayTimeRecord;
+  // The side's battle information back to its first state.
   std::function<void(int side)> ResetBattleInfo;
-  std::function<void(int side)> ClearPadAssignment;
 };
 CreditServiceHooks& GetCreditServiceHooks();
 
@@ -141,22 +140,8 @@ CAppCredit& GetAppCredit();
 void ResetAppCreditState();
 
 // ---- System messages ----
-
-struct SystemMessageDialog {
-  // The shared dialog's operations (Open with a dialog kind, AddMessage,
-  // SelectById, the choice mask and value, the text field, BeginOpen,
-  // Update and the result, 0 while unanswered).
-  std::function<void(int kind)> Open;
-  std::function<void(const char* text)> AddMessage;
-  std::function<void(int id)> SelectById;
-  std::function<void(int mask)> SetChoiceMask;
-  std::function<void(int value)> SetChoiceValue;
-  std::function<void(const char* text)> SetTextField;
-  std::function<void()> BeginOpen;
-  std::function<void()> Update;
-  std::function<int()> GetResult;
-};
-SystemMessageDialog& GetSystemMessageDialog();
+// The messages show in the shared system-message dialog (GetSystemMessageDlg,
+// scene_dlg.h).
 
 struct AppSysMessageState {
   int32_t pending = 0;

@@ -27,8 +27,6 @@ uint32_t* NoTotal() {
   return &total;
 }
 PointGainTotalAccess g_total = NoTotal;
-void NoDialog(const char*) {}
-PointGainDialogOpener g_opener = NoDialog;
 
 }  // namespace
 
@@ -69,13 +67,12 @@ void FormatPointGainMessage(uint32_t total, char out[256]) {
 }
 
 void PointGain_SetTotalAccess(PointGainTotalAccess access) { g_total = access ? access : NoTotal; }
-void PointGain_SetDialogOpener(PointGainDialogOpener opener) { g_opener = opener ? opener : NoDialog; }
 
 void ShowPointGainDialog() {
   uint32_t* total = g_total();
   FormatPointGainMessage(*total, g_message);
   *total = 0;
-  g_opener(g_message);
+  OpenPointGainMessageDialog(g_message);
 }
 
 const char* GetPointGainMessage() { return g_message; }
@@ -89,8 +86,6 @@ void OpenPointGainMessageDialog(const char* message) {
   d.alpha_mode = 1;
   d.BeginOpen();
 }
-
-void InstallPointGainDialog() { PointGain_SetDialogOpener(&OpenPointGainMessageDialog); }
 
 int32_t UpdatePointGainDialog() { return GetPointGainDialog().Update(); }
 

@@ -20,23 +20,19 @@ bool IsIpPlusDialogTextLoaded();
 // The notice's message for a total (at most 255 bytes).
 void FormatPointGainMessage(uint32_t total, char out[256]);
 
-// Where the notice reads and clears the bonus total, and the dialog that
-// shows it (the player record and the scene dialogs install these).
+// Where the notice reads and clears the bonus total: the play-point awards
+// keep it in the save data, above this layer, so the shell installs it.
 using PointGainTotalAccess = uint32_t* (*)();
 void PointGain_SetTotalAccess(PointGainTotalAccess access);
-using PointGainDialogOpener = void (*)(const char* message);
-void PointGain_SetDialogOpener(PointGainDialogOpener opener);
 
 // Formats the total into the message, clears the total and opens the
 // dialog with the message.
 void ShowPointGainDialog();
 
-// The real opener, installed at start-up (InstallPointGainDialog): the
-// notice's own dialog (GetPointGainDialog) opened OK-only in the compact
+// The notice's own dialog (GetPointGainDialog) opened OK-only in the compact
 // window, the message as its one line in font 0, answered by any of the
 // four pads, its published alpha following the fade, opening at once.
 void OpenPointGainMessageDialog(const char* message);
-void InstallPointGainDialog();
 // The dialog's Update and Draw, once per frame while it is shown.
 int32_t UpdatePointGainDialog();
 int32_t DrawPointGainDialog();

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "audio/se_manager.h"
-#include "scene/credit_service.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/language_font.h"
@@ -657,20 +656,6 @@ void ReleaseGlobalDialogs() {
   GetPointGainDialog().Reset();
 }
 
-void InstallDialogServices() {
-  SetDialogWordReplaceList(&gfx::GetGlobalReplaceWords());
-  CreditServiceHooks& hooks = GetCreditServiceHooks();
-  if (!hooks.IsPadInputLocked) hooks.IsPadInputLocked = [] { return InputLockCount() > 0; };
-  SystemMessageDialog& d = GetSystemMessageDialog();
-  d.Open = [](int kind) { GetSystemMessageDlg().Open(kind, 1); };
-  d.AddMessage = [](const char* text) { GetSystemMessageDlg().AddMessage(text, 0); };
-  d.SelectById = [](int id) { GetSystemMessageDlg().SelectById(id); };
-  d.SetChoiceMask = [](int mask) { GetSystemMessageDlg().pad_mask = mask; };
-  d.SetChoiceValue = [](int value) { GetSystemMessageDlg().input_mode = value; };
-  d.SetTextField = [](const char* text) { GetSystemMessageDlg().CopyText(text); };
-  d.BeginOpen = [] { GetSystemMessageDlg().BeginOpen(); };
-  d.Update = [] { GetSystemMessageDlg().Update(); };
-  d.GetResult = [] { return GetSystemMessageDlg().result; };
-}
+void InstallDialogServices() { SetDialogWordReplaceList(&gfx::GetGlobalReplaceWords()); }
 
 }  // namespace scene

@@ -233,8 +233,7 @@ void DeleteSaveDialog();
 // Shutdown: deletes the heap dialogs and resets the static ones.
 void ReleaseGlobalDialogs();
 
-// Start-up wiring: the word list, and the runtime core's system-message
-// service and modal pad lock onto the real dialog.
+// Start-up wiring: the dialogs replace words through the global word list.
 void InstallDialogServices();
 
 }  // namespace scene

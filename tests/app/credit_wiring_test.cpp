@@ -1,13 +1,20 @@
-// What the shell connects the credit service to: a leaving side gives up its
-// pad and stops its play time, a modal screen's input level holds the
-// service's pad reads back, and the status lines go into the notice layer.
+// What the credit service is connected to in the running game: a leaving
+// side gives up its pad, stops its play time and has its battle information
+// reset, a modal screen's input level holds the service's pad reads back,
+// and the status lines go into the notice layer.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "app/text_services.h"
+#include "battle/battle_setup.h"
 #include "core/perf_timer.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
+#include "save/sys_save_data.h"
 #include "scene/credit_service.h"
+#include "scene/point_gain_notice.h"
+#include "scene/scene_dlg.h"
 
 using namespace input;
 using namespace core;
@@ -21,6 +28,9 @@ namespace {
 class CreditWiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_info_[0] = battle::g_BtlPcInfo[0];
+    saved_info_[1] = battle::g_BtlPcInfo[1];
+    ResetPadInputState();
     ResetAppCreditState();
     ResetPlayTimeTimers();
     PlayTimeRecord() = PlayTimeFields{};
@@ -36,7 +46,17 @@ class CreditWiringTest : public ::testing::Test {
     for (int side = 0; side < 2; ++side) {
       SetPlayerPad(side, side);
       SetPlayerPadFlag(side, 0);
+      battle::g_BtlPcInfo[side] = saved_info_[side];
     }
+    ResetPadInputState();
+  }
+  battle::CBtlPcInfo saved_info_[2];
+  // One frame in which the given pads have start freshly pushed.
+  static void PushStart(std::initializer_list<int> pads) {
+    for (int pad = 0; pad < 2; ++pad) SetScriptedPad(pad, 5, 0);
+    UpdatePadInputsStep(1);
+    for (int pad : pads) SetScriptedPad(pad, 5, 1u << kPadStart);
+    UpdatePadInputsStep(1);
   }
 };
 
@@ -64,27 +84,53 @@ TEST_F(CreditWiringTest, ALeavingSideGivesUpItsPadAndCountsItsPlay) {
 }
 
 TEST_F(CreditWiringTest, AModalInputLevelLocksThePads) {
-  const CreditServiceHooks& hooks = GetCreditServiceHooks();
-  ASSERT_TRUE(static_cast<bool>(hooks.IsPadInputLocked));
-  EXPECT_FALSE(hooks.IsPadInputLocked());
+  CAppCredit& credit = GetAppCredit();
+  auto locked = [&] {
+    PushStart({0});
+    credit.Update();
+    return credit.players[0].start_pushed == 0;
+  };
+  EXPECT_FALSE(locked());
   ASSERT_TRUE(PushInputLock(1));
-  EXPECT_TRUE(hooks.IsPadInputLocked());
+  EXPECT_TRUE(locked());
   ASSERT_TRUE(PopInputLock(1));
-  EXPECT_FALSE(hooks.IsPadInputLocked());
+  EXPECT_FALSE(locked());
 }
 
 TEST_F(CreditWiringTest, EveryPadCallIsConnected) {
   const CreditServiceHooks& hooks = GetCreditServiceHooks();
-  EXPECT_TRUE(static_cast<bool>(hooks.IsStartPushed));
-  EXPECT_TRUE(static_cast<bool>(hooks.IsDecidePushed));
-  EXPECT_TRUE(static_cast<bool>(hooks.UpdatePlayTimeRecord));
-  EXPECT_TRUE(static_cast<bool>(hooks.ClearPadAssignment));
   EXPECT_TRUE(static_cast<bool>(hooks.NameEntry_UpdatePlayer));
   EXPECT_TRUE(static_cast<bool>(hooks.NameEntry_IsRunning));
   EXPECT_TRUE(static_cast<bool>(hooks.NameEntry_DrawForPlayer));
+  EXPECT_TRUE(static_cast<bool>(hooks.ResetBattleInfo));
   // No pad is pushed in a test process.
-  EXPECT_FALSE(hooks.IsStartPushed(0));
-  EXPECT_FALSE(hooks.IsDecidePushed(1));
+  CAppCredit& credit = GetAppCredit();
+  credit.Update();
+  EXPECT_FALSE(credit.IsStartPushed());
+  credit.StartPlayerMessage(1);
+  credit.players[1].countdown_remaining = 400;
+  credit.Update();
+  EXPECT_EQ(credit.players[1].countdown_remaining, 399) << "decide not pushed";
+}
+
+TEST_F(CreditWiringTest, ALeavingSideHasItsBattleInformationReset) {
+  battle::CBtlPcInfo& leaving = battle::g_BtlPcInfo[1];
+  leaving.chara_no = 7;
+  leaving.win_count = 3;
+  leaving.bonus_score = 1200;
+  battle::g_BtlPcInfo[0].chara_no = 4;
+  CAppCredit& credit = GetAppCredit();
+  credit.LeavePlayer(1, 0);
+  credit.Update();
+  EXPECT_EQ(leaving.chara_no, 7) << "not before the side has gone";
+  credit.players[1].countdown_remaining = 1;
+  credit.Update();
+  ASSERT_EQ(credit.players[1].state, 0);
+  EXPECT_EQ(leaving.chara_no, -1);
+  EXPECT_EQ(leaving.win_count, 0);
+  EXPECT_EQ(leaving.bonus_score, 0);
+  // The other side keeps its own.
+  EXPECT_EQ(battle::g_BtlPcInfo[0].chara_no, 4);
 }
 
 // The profile calls reach the save data; no profile is kept yet, so a side
@@ -109,6 +155,17 @@ TEST_F(CreditWiringTest, ASideInNameEntryLeavesWhenNoEntryRuns) {
   credit.players[0].state = 4;
   credit.Update();
   EXPECT_EQ(credit.players[0].state, 5);
+}
+
+TEST(PointGainWiring, TheNoticeShowsAndClearsTheSavedPlayPoints) {
+  InstallPointGainTotal();
+  save::sysdata::Get().play_point_bonus_total = 1500;
+  ShowPointGainDialog();
+  EXPECT_STREQ(GetPointGainMessage(), "Gained 1,500.");
+  EXPECT_EQ(save::sysdata::Get().play_point_bonus_total, 0u);
+  GetPointGainDialog().Close(true);
+  GetPointGainDialog().Reset();
+  PointGain_SetTotalAccess(nullptr);
 }
 
 TEST_F(CreditWiringTest, StatusLinesDrawIntoTheNoticeLayer) {

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/perf_timer.h"
 #include "gfx/draw_list.h"
+#include "input/pad_input.h"
+#include "scene/scene_dlg.h"
 
+using namespace input;
 using namespace scene;
 
 namespace {
@@ -15,14 +19,38 @@ class CreditTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GetCreditServiceHooks() = CreditServiceHooks{};
-    GetCreditServiceHooks().IsDecidePushed = [this](int side) { return side == 0 && decide_; };
+    ResetPadInputState();
   }
-  void TearDown() override { GetCreditServiceHooks() = CreditServiceHooks{}; }
+  // A side that finishes stops its play time: nothing of it stays behind.
+  void TearDown() override {
+    GetCreditServiceHooks() = CreditServiceHooks{};
+    ResetPadInputState();
+    core::ResetPlayTimeTimers();
+    core::PlayTimeRecord() = core::PlayTimeFields{};
+  }
+  // One frame of the pads, scripted on pads 0 and 1: while decide_ is set
+  // pad 0 (side 0's) gets a fresh press of decide, so decide counts as
+  // pushed in every frame; the pads in start_pads_ get a fresh start press.
   void Update(int frames = 1) {
-    for (int i = 0; i < frames; ++i) credit.Update();
+    for (int i = 0; i < frames; ++i) {
+      Pads(false);
+      Pads(true);
+      credit.Update();
+    }
+  }
+  void Pads(bool press) {
+    for (int pad = 0; pad < 2; ++pad) {
+      uint32_t buttons = 0;
+      if (press && pad == 0 && decide_) buttons |= 1u << kPadFaceA;  // the decide mask, 8
+      for (int p : start_pads_)
+        if (press && p == pad) buttons |= 1u << kPadStart;  // the start mask, 256
+      SetScriptedPad(pad, 5, buttons);
+    }
+    UpdatePadInputsStep(1);
   }
   CAppCredit credit;
   bool decide_ = false;
+  std::vector<int> start_pads_;
 };
 
 TEST_F(CreditTest, CreditAndCoinTexts) {
@@ -75,8 +103,15 @@ TEST_F(CreditTest, FrozenLongCountdownIgnoresDecide) {
 }
 
 TEST_F(CreditTest, StartingOneSideSendsThePlayingOtherSideAway) {
-  int finished = -1;
-  GetCreditServiceHooks().ClearPadAssignment = [&](int side) { finished = side; };
+  SetPlayerPad(0, 0);
+  SetPlayerPadFlag(0, 1);
+  SetPlayerPad(1, 1);
+  SetPlayerPadFlag(1, 1);
+  auto finished = [] {
+    for (int side = 0; side < 2; ++side)
+      if (GetPlayerPad(side) == -1 && GetPlayerPadFlag(side) == 0) return side;
+    return -1;
+  };
   credit.ClearPlayerMessage(1);
   credit.StartPlayerMessage(0);
   EXPECT_EQ(credit.players[1].state, 5);
@@ -85,7 +120,7 @@ TEST_F(CreditTest, StartingOneSideSendsThePlayingOtherSideAway) {
   EXPECT_EQ(credit.players[1].state, 5);
   Update(1);
   EXPECT_EQ(credit.players[1].state, 0);
-  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(finished(), 1);
   EXPECT_EQ(credit.players[0].state, 2);
   Update(420);
   EXPECT_EQ(credit.players[0].state, 5) << "the 600-frame countdown ran out";
@@ -117,13 +152,13 @@ TEST_F(CreditTest, CountdownsAndTimeLeft) {
 }
 
 TEST_F(CreditTest, StartButtonsUnlessInputIsLocked) {
-  bool locked = false;
-  GetCreditServiceHooks().IsStartPushed = [](int side) { return side == 1; };
-  GetCreditServiceHooks().IsPadInputLocked = [&] { return locked; };
+  // Start is read from pad 1 for side 1 whatever pad the side is assigned.
+  SetPlayerPad(1, -1);
+  start_pads_ = {1};
   Update();
   EXPECT_TRUE(credit.IsStartPushed());
   EXPECT_EQ(credit.players[1].start_pushed, 1);
-  locked = true;
+  ASSERT_TRUE(PushInputLock(1));
   Update();
   EXPECT_FALSE(credit.IsStartPushed());
   EXPECT_EQ(credit.counter_c, 2);
@@ -154,43 +189,52 @@ TEST_F(CreditTest, DisplayModesDecideWhatIsDrawn) {
   gfx::CDrawList::Release(gfx::GetDefaultDrawList());
 }
 
+// The system messages on the real shared dialog: what each kind opens, and
+// how answers move between kinds.
 TEST(SystemMessages, ShowAndAnswer) {
-  std::vector<std::string> log;
-  int result = 0;
-  SystemMessageDialog& d = GetSystemMessageDialog();
-  d.Open = [&](int k) { log.push_back("open " + std::to_string(k)); };
-  d.AddMessage = [&](const char* t) { log.push_back(std::string("text ") + t); };
-  d.SelectById = [&](int id) { log.push_back("select " + std::to_string(id)); };
-  d.SetChoiceMask = [&](int m) { log.push_back("mask " + std::to_string(m)); };
-  d.BeginOpen = [&] { log.push_back("begin"); };
-  d.GetResult = [&] { return result; };
+  CSceneMessageDlg& d = GetSystemMessageDlg();
+  auto line = [&d](int i) { return std::string(d.lines.At(i)->GetText()); };
+  // An answer as the dialog gives it when its closing ends: choice id 2 is
+  // the positive one.
+  auto answer = [&d](int32_t choice_id) {
+    d.answer = choice_id;
+    d.Finish();
+  };
   AppSysMessageState& s = GetAppSysMessageState();
   s = AppSysMessageState{};
   for (int i = 0; i < 11; ++i) s.texts.push_back("m" + std::to_string(i));
   AppSysMessage_Show(0);
-  EXPECT_EQ(log, (std::vector<std::string>{"open 1", "text m0", "select 1", "mask 15", "begin"}));
+  EXPECT_EQ(d.kind, kDlgYesNo);
+  ASSERT_EQ(d.MessageLineCount(), 1);
+  EXPECT_EQ(line(0), "m0");
+  EXPECT_EQ(d.choices.At(d.selected)->GetId(), 1) << "the cursor on choice 1";
+  EXPECT_EQ(d.pad_mask, 15);
+  EXPECT_EQ(d.state, kDlgOpening);
   EXPECT_EQ(s.pending, 1);
   AppSysMessage_Update();
   EXPECT_EQ(s.current, 0) << "unanswered";
-  log.clear();
-  result = 2;
+  answer(2);
   AppSysMessage_Update();
   EXPECT_EQ(s.current, 1);
-  EXPECT_EQ(log.front(), "open 4");
-  EXPECT_EQ(log[1], "text m2");
+  EXPECT_EQ(d.kind, kDlgMessageOnly);
+  ASSERT_EQ(d.MessageLineCount(), 1);
+  EXPECT_EQ(line(0), "m2");
   s.queued = 3;
+  answer(2);
   AppSysMessage_Update();
   EXPECT_EQ(s.current, 3);
   EXPECT_EQ(s.queued, 12);
+  answer(2);
   AppSysMessage_Update();
   EXPECT_EQ(s.current, 12);
   EXPECT_EQ(s.pending, 0);
   AppSysMessage_Show(9);
+  answer(2);
   AppSysMessage_Update();
   EXPECT_EQ(s.pending, 0) << "an answered message with nothing queued is no longer pending";
   AppSysMessage_Show(12);
   EXPECT_EQ(s.current, 12);
-  d = SystemMessageDialog{};
+  ReleaseGlobalDialogs();
   s = AppSysMessageState{};
 }
 

@@ -40,7 +40,6 @@ class PointGainDialogTest : public ::testing::Test {
     LoadSystemStringTableFromText("[STRINGTABLE]\r\nOK_E=OK\r\nSELECT=Select\r\n");
     g_total = 1234567;
     PointGain_SetTotalAccess(Total);
-    InstallPointGainDialog();
     GetPointGainDialog().Reset();
     GetPointGainDialog().Finish();
   }
@@ -48,7 +47,6 @@ class PointGainDialogTest : public ::testing::Test {
     GetPointGainDialog().Close(true);
     GetPointGainDialog().Reset();
     PointGain_SetTotalAccess(nullptr);
-    PointGain_SetDialogOpener(nullptr);
     SystemStringTable_FreeAll();
     ResetPadInputState();
   }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "scene/scene_dlg.h"
+
 using namespace scene;
 
 namespace {
@@ -13,9 +15,16 @@ uint32_t g_notice_total = 0;
 uint32_t* NoticeTotal() { return &g_notice_total; }
 std::string g_opened;
 int g_opens = 0;
-void Open(const char* message) {
-  g_opened = message;
-  ++g_opens;
+// What the notice's own dialog shows after a ShowPointGainDialog, counted as
+// one opening; the dialog is ended again for the next one.
+void TakeOpenedDialog() {
+  CSceneMessageDlg& d = GetPointGainDialog();
+  if (d.state == kDlgOpening && d.MessageLineCount() == 1) {
+    g_opened = d.lines.At(0)->GetText();
+    ++g_opens;
+  }
+  d.Close(true);
+  d.Reset();
 }
 
 class PointGainTest : public ::testing::Test {
@@ -25,11 +34,11 @@ class PointGainTest : public ::testing::Test {
     g_opened.clear();
     g_opens = 0;
     PointGain_SetTotalAccess(NoticeTotal);
-    PointGain_SetDialogOpener(Open);
   }
   void TearDown() override {
     PointGain_SetTotalAccess(nullptr);
-    PointGain_SetDialogOpener(nullptr);
+    GetPointGainDialog().Close(true);
+    GetPointGainDialog().Reset();
     FreeIpPlusDialogText();
   }
 };
@@ -53,6 +62,7 @@ TEST_F(PointGainTest, MessageFromTheTextFileOrTheBuiltInText) {
     if (c.image != nullptr) LoadIpPlusDialogTextFrom(c.image, std::char_traits<char>::length(c.image));
     g_notice_total = c.total;
     ShowPointGainDialog();
+    TakeOpenedDialog();
     EXPECT_EQ(g_opened, c.message) << c.total;
     EXPECT_STREQ(GetPointGainMessage(), c.message);
     EXPECT_EQ(g_notice_total, 0u);

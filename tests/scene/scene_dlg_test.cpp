@@ -567,15 +567,18 @@ TEST_F(DialogTest, SystemMessageServiceRunsOnTheSharedDialog) {
   EXPECT_EQ(d.result, kDlgResultNegative);
   EXPECT_EQ(s.pending, 0);
   // The credit service reads no pads while a modal screen holds a level.
-  CreditServiceHooks& hooks = GetCreditServiceHooks();
-  ASSERT_TRUE(static_cast<bool>(hooks.IsPadInputLocked));
-  EXPECT_FALSE(hooks.IsPadInputLocked());
+  CAppCredit credit;
+  auto pads_locked = [&credit] {
+    PadFrame(kNeutral, {});
+    PadFrame(kNeutral, {kPadStart});
+    credit.Update();
+    return credit.players[0].start_pushed == 0;
+  };
+  EXPECT_FALSE(pads_locked());
   d.AcquireInputLock(1);
-  EXPECT_TRUE(hooks.IsPadInputLocked());
+  EXPECT_TRUE(pads_locked());
   ReleaseGlobalDialogs();
-  EXPECT_FALSE(hooks.IsPadInputLocked());
-  hooks = CreditServiceHooks{};
-  GetSystemMessageDialog() = SystemMessageDialog{};
+  EXPECT_FALSE(pads_locked());
   s = AppSysMessageState{};
   SetDialogWordReplaceList(nullptr);
 }
