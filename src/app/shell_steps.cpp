@@ -53,7 +53,9 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
+#include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
+#include "select/remembered_picks.h"
 #include "scene/sound_services.h"
 #include "scene/sys_window.h"
 #include "scene/update_scene.h"
@@ -103,6 +105,15 @@ class SaveActivityCounters : public BtlActivityCounters {
   void Add(int32_t counter, int32_t value) override { save::AddStatCounter(counter, value); }
   void Set(int32_t counter, int32_t value) override { save::SetBattleActivity(counter, value); }
   int32_t Get(int32_t counter) override { return save::BattleActivity_Get(counter); }
+};
+
+// The training and tutorial modes' host, with what only the shell reaches
+// above the battle and the modes: the character select's records.
+class ShellModeHost : public training::BattleModeHost {
+ public:
+  void ApplyCharaSelectPick(int32_t player) override { CharaSelect_ApplyPickToBattle(player); }
+  void EnterLastCharacter(int32_t side) override { CharaSelect_EnterLastCharacter(side); }
+  void RememberTrainingPicks() override { RememberedPicks_Capture(); }
 };
 
 }  // namespace
@@ -183,7 +194,8 @@ void InitDrawingFontsAndScenes() {
   BtlProc_SetSceneHost(&battle_view::SceneHost());
   BtlProc_SetPresenter(&battle_view::Presenter());
   BtlProc_SetOnlineHost(&BattleOnlineHost());
-  BtlProc_SetModeHost(&training::ModeHost());
+  static ShellModeHost mode_host;
+  BtlProc_SetModeHost(&mode_host);
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();

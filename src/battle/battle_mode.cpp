@@ -41,6 +41,9 @@ constexpr int32_t kModeSceneCharaSelect = 24;
 constexpr int32_t kModeSceneRouteEnd = 42;
 constexpr int32_t kModeEntryFromReplay = 100;
 constexpr int32_t kModeEntrySingleMenu = 10000;
+// Skill training: its way to the character select hands back the picks.
+constexpr int32_t kModeSkillTraining = 5;
+constexpr int32_t kModeSideCount = 2;
 // The replay flag word of a versus challenge.
 constexpr int32_t kModeReplayFlagChallenge = 2;
 
@@ -86,7 +89,13 @@ int32_t ModeLocalPlayer() { return g_BtlSetting.GetMainSide(); }
 // closed, during a finish, a replay seek or online.
 bool ModeGeneralPauseRule() {
   if (g_BtlRoundFlow.round_state == kModeRoundStateNoPause) return false;
-  if (BtlResult_Get().finish_state == kModeFinishStateNoPause) return false;
+  const int32_t finish = BtlResult_Get().finish_state;
+  if (finish == kModeFinishStateNoPause) return false;
+  // The states that close the finish sequence take no pause: the battle is
+  // being left.
+  if (finish >= kFinishFlagStateFirst && finish <= kFinishFlagStateLast &&
+      CharaFlagTable_IsNotOne(finish - kFinishFlagStateFirst) == 0)
+    return false;
   if (g_BtlHoldWords.replay_seek != 0) return false;
   return !ModeOnline();
 }
@@ -486,8 +495,12 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
   switch (code) {
     case kMenuResultCharaSelect:
       // The rounds fought so far are folded into the match before the
-      // players choose again.
-      for (CBtlPcInfo& info : g_BtlPcInfo) info.ClearRound();
+      // players choose again; skill training hands the battle the select's
+      // picks back first.
+      for (int32_t i = 0; i < kModeSideCount; ++i) {
+        if (g_BtlSetting.GetGameMode() == kModeSkillTraining) BtlProc_ModeHost().ApplyCharaSelectPick(i);
+        g_BtlPcInfo[i].ClearRound();
+      }
       scenes.ChangeScene(kModeSceneCharaSelect, 1);
       if (playback) BtlSetup_MakeStartParam();
       break;
@@ -595,6 +608,9 @@ void GameMode_StartVersusChallenge() {
   if (scenes.CurrentScene() == kModeSceneCharaSelect) return;
   scenes.ChangeScene(kModeSceneCharaSelect, 1);
   g_BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
+  // Out of the arcade-style training the player meets the challenger with
+  // the character they trained with.
+  if (g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) BtlProc_ModeHost().EnterLastCharacter(ModeLocalPlayer());
 }
 
 int32_t Btl_GetReplayFlagWord() { return g_mode_flow.replay_flag; }

@@ -592,6 +592,9 @@ int32_t BtlProc_Create() {
   if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");
   BtlStart_InitRound();
+  // The round's set-up gave the stage its music: the training's picks are
+  // remembered as they now stand.
+  if (TrainingBattle()) g_mode_host->RememberTrainingPicks();
   BtlAnnounce_StartRound();
   WriteLogWithTime("StepBattleStartFrame");
   Btl_StepStartFrames();

@@ -111,6 +111,10 @@ class BtlPresenter {
   virtual void HideCockpit() {}
   // A script's music change: music `number` from its beginning.
   virtual void PlayBgm(int32_t /*number*/) {}
+  // The stage of a battle about to be set up again on another stage (a
+  // training restart with the menu's stage): its model loaded and made the
+  // current stage.
+  virtual void LoadStage(int32_t /*index*/) {}
   // The stage's matrices for this frame, computed once the camera moved.
   virtual void SetupStageMatrices() {}
   // The stage, its cut-ins and background.
@@ -232,6 +236,18 @@ class BtlModeHost {
   virtual bool TakeAllLessonsCleared() { return false; }
   virtual bool OpenAllClearedMessage(int32_t /*side*/) { return false; }
   virtual bool AllClearedMessageOpen() { return false; }
+  // The character select sits above the battle; the shell's host reaches
+  // it. Offline, battle player `player` takes the character and colour its
+  // side picked in the select again (leaving skill training for the
+  // select).
+  virtual void ApplyCharaSelectPick(int32_t /*player*/) {}
+  // A challenger stops the arcade-style training: the side's character and
+  // colour are entered in the select again, so that it opens on them.
+  virtual void EnterLastCharacter(int32_t /*side*/) {}
+  // Once a training battle's round is set up: the characters, colours,
+  // stage and music it runs with are remembered for the select's next
+  // entry.
+  virtual void RememberTrainingPicks() {}
 };
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();

@@ -1,6 +1,7 @@
 #include "battle/battle_result.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "battle/battle_words.h"
@@ -107,9 +108,23 @@ void BtlResult_SetWait(int32_t frames) { g_result.wait = frames; }
 int32_t BtlRound_GetDisplayPhase() { return g_display_phase; }
 void BtlRound_SetDisplayPhase(int32_t phase) { g_display_phase = phase; }
 
-bool BtlFinish_IsClosingState(int32_t offset) {
-  return offset == 0 || offset == 9 || offset == 53 || offset == 54 || offset == 55;
+namespace {
+// One entry per finish state from 200: 1 marks the states that close the
+// sequence (200, 209, 253, 254, 255).
+constexpr int32_t kFinishFlagEntries = kFinishFlagStateLast - kFinishFlagStateFirst + 1;
+constexpr std::array<uint8_t, kFinishFlagEntries> kFinishFlagTable = [] {
+  std::array<uint8_t, kFinishFlagEntries> t{};
+  for (int32_t state : {200, 209, 253, 254, 255}) t[static_cast<size_t>(state - kFinishFlagStateFirst)] = 1;
+  return t;
+}();
+}  // namespace
+
+int32_t CharaFlagTable_IsNotOne(int32_t position) {
+  if (position < 0 || position >= kFinishFlagEntries) return 1;
+  return kFinishFlagTable[static_cast<size_t>(position)] == 1 ? 0 : 1;
 }
+
+bool BtlFinish_IsClosingState(int32_t offset) { return CharaFlagTable_IsNotOne(offset) == 0; }
 
 bool BtlResult_IsSkipBlocked() {
   const int32_t mode = g_BtlSetting.GetGameMode();

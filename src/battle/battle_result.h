@@ -104,6 +104,12 @@ void BtlRound_SetDisplayPhase(int32_t phase);
 // The finish states 200 to 255 that close the sequence (200, 209, 253, 254,
 // 255): a pause is refused in them. `offset` is the state - 200.
 bool BtlFinish_IsClosingState(int32_t offset);
+// The 56-entry flag table of the finish states 200 to 255 that the pause
+// rule reads (position = state - 200): 0 where the entry is 1 (a closing
+// state: no pause), else 1; a position outside the table reads 1.
+int32_t CharaFlagTable_IsNotOne(int32_t position);
+inline constexpr int32_t kFinishFlagStateFirst = 200;
+inline constexpr int32_t kFinishFlagStateLast = 255;
 
 // The skip check: a set skip flag stays; nothing is skipped while the
 // no-skip flag is set, once a versus session ended, or in the lesson modes;

@@ -186,6 +186,12 @@ void BattleViewPresenter::PlayBgm(int32_t number) {
   if (LoadBgm(number)) StartBgm();
 }
 
+// A stage already loaded is not read again.
+void BattleViewPresenter::LoadStage(int32_t index) {
+  if (BtlBg_GetCurrentIndex() == index && BtlBg_IsCurrentStage(index)) return;
+  BtlBg_LoadFbx(index);
+}
+
 void BtlProc_DrawCockpit(bool draw) {
   if (!draw) return;
   if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) {

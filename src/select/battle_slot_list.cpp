@@ -1,6 +1,8 @@
 #include "select/battle_slot_list.h"
 
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
+#include "select/remembered_picks.h"
 #include "select/select_helpers.h"
 
 using namespace core;
@@ -74,6 +76,28 @@ void BtlPcInfo_TakeSelection(CBtlPcInfo* info, int32_t slot) {
   if (info == nullptr || s == nullptr) return;
   info->chara_no = s->chara;
   info->colour = s->color;
+}
+
+void CharaSelect_ApplyPickToBattle(int32_t player) {
+  // Online the battle players come from the session, not from this select.
+  if (g_BtlSessionWords.online != 0 || player < 0 || player > 1) return;
+  BtlPcInfo_TakeSelection(&g_BtlPcInfo[player], player);
+}
+
+void SetPlayerColor(int32_t side, int32_t colour) {
+  if (side < 0 || side > 1) return;
+  const int32_t c = colour < 0 ? 0 : colour;
+  CharaSelectSlot_SetColor(side, c);
+  g_BtlPcInfo[side].colour = c;
+}
+
+void CharaSelect_EnterLastCharacter(int32_t side) {
+  if (side < 0 || side > 1) return;
+  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  CharaSelectSlot_SetChara(side, info.chara_no);
+  SetPlayerColor(side, info.colour);
+  RememberedPicks_SetChara(side, info.chara_no);
+  RememberedPicks_SetColor(side, g_BtlPcInfo[side].colour);
 }
 
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed) {

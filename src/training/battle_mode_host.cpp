@@ -7,6 +7,7 @@
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
 #include "battle/replay_recorder.h"
+#include "battle/stage_list.h"
 #include "core/battle_setting.h"
 #include "input/pad_input.h"
 #include "menus/menus.h"
@@ -132,6 +133,8 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
       tutorial::Tutorial_ResetAll();
       TrainingSetting().block.changeChara1P = g_BtlPcInfo[0].chara_no;
       TrainingSetting().block.changeChara2P = g_BtlPcInfo[1].chara_no;
+      TrainingSetting().block.changeStage = BtlBg_GetCurrentIndex();
+      TrainingSetting().block.changeBgm = 0;
       Training_RestartWithSettings();
       Training_ApplyRoundSettings(core::g_BtlSetting.GetMainSide(), 0);
       Training_EnterMenuPause();

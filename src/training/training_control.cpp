@@ -8,6 +8,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
+#include "battle/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_config.h"
@@ -70,7 +71,8 @@ TrainingFnState ReadTrainingFn(int32_t player) {
 // The menu's items in their order: what a player most often wants first.
 std::vector<int32_t> TrainingMenuItems() {
   return {kTrainingResultContinue,      kTrainingResultRecord,      kTrainingResultRestart,
-          kTrainingResultPositionReset, kTrainingResultCharaSelect, kTrainingResultTitle};
+          kTrainingResultPositionReset, kTrainingResultCharaSelect, kTrainingResultTitle,
+          kTrainingResultCharaChange};
 }
 
 TrainingMenuInput ReadTrainingMenuPad(int32_t player) {
@@ -92,6 +94,13 @@ void OpenTrainingMenu() {
   g_training_menu->afterRecording = ended ? 1 : 0;
   g_training_menu->items = TrainingMenuItems();
   g_training_control.menu_request = 0;
+  // The menu's character, stage and music choices start from the battle as
+  // it runs, so a restart with them changes only what the player changed.
+  TrainingSettingsBlock& block = TrainingSetting().block;
+  block.changeChara1P = g_BtlPcInfo[0].chara_no;
+  block.changeChara2P = g_BtlPcInfo[1].chara_no;
+  if (BtlBg_GetCurrentIndex() > 0) block.changeStage = BtlBg_GetCurrentIndex();
+  block.changeBgm = BattleBgmNumber_Get();
 }
 
 void ResumeTraining() {
@@ -135,9 +144,18 @@ void CarryOutTrainingResult(int32_t result) {
       ResumeTraining();
       break;
     case kTrainingResultCharaChange:
+      // The arcade-style training stays itself; anything else is training.
+      if (!g_BtlSetting.IsTrainingAC()) g_BtlSetting.SetGameMode(3);
       Training_RestartWithSettings();
-      ResumeTraining();
-      scenes.ChangeScene(kSceneBattlePrep, 1);
+      if (Training_SideNeedsReload(0) || Training_SideNeedsReload(1)) {
+        // New fighters load in the battle preparation scene.
+        ResumeTraining();
+        scenes.ChangeScene(kSceneBattlePrep, 1);
+      } else {
+        // Nothing to load: the battle is set up again where it runs, on the
+        // stage and with the music just applied.
+        RestartTraining();
+      }
       break;
     case kTrainingResultRestart:
     default:
@@ -261,6 +279,25 @@ void Training_RestartWithSettings() {
       setting.wakeReaction[i] = CBtlTrainingSetting::ReactionMove{};
       setting.guardReaction[i] = CBtlTrainingSetting::ReactionMove{};
     }
+  }
+  BtlPresenter* view = BtlProc_GetPresenter();
+  // The stage: the chosen one when the stage list holds it (0 is no
+  // choice). The battle reads its width and camera from the current entry,
+  // so it becomes current even where nothing draws it.
+  const int32_t stage = block.changeStage;
+  if (stage > 0 && BtlBg_GetData(stage) != nullptr && stage != BtlBg_GetCurrentIndex()) {
+    if (view != nullptr) view->LoadStage(stage);
+    if (BtlBg_GetCurrentIndex() != stage) BtlBg_SetCurrent(stage);
+  }
+  // The music: the chosen piece (negative: the stage's own, or none); 0
+  // keeps what the battle plays, and the menu is told what that is.
+  const int32_t music = block.changeBgm;
+  if (music != 0) {
+    const bool changed = music != BattleBgmNumber_Get();
+    BattleBgmNumber_Set(music);
+    if (changed && music > 0 && view != nullptr) view->PlayBgm(music);
+  } else {
+    block.changeBgm = BattleBgmNumber_Get();
   }
   g_training_control.restarting = 1;
 }

@@ -7,7 +7,8 @@
 //
 // The training menu here is the plain one the battle needs: a list of the
 // results the player can pick (continue, the dummy's recording, restart,
-// position reset, character select, title), moved with up and down on the
+// position reset, character select, title, the restart with the menu's
+// characters, stage and music), moved with up and down on the
 // pausing player's pad, decided with decide, left with cancel or the pause
 // button (continue). Its pages of settings, its texts and its drawing join
 // it with the training menu screens. Game thread only.
@@ -54,6 +55,8 @@ enum TrainingMenuResult : int32_t {
   kTrainingResultCharaSelect = 3,
   kTrainingResultPositionReset = 4,
   kTrainingResultRecord = 5,
+  // The menu's characters, stage and music applied: with the same fighters
+  // the battle is set up again at once, new fighters load first.
   kTrainingResultCharaChange = 6,
   kTrainingResultRestart = 8,
 };
@@ -100,8 +103,11 @@ void Training_SetRestarting(int32_t value);
 // the player's side takes the character the menu chose for it, the dummy's
 // side the other; a side whose character changes is marked for reloading
 // (its battle information takes the new character); the dummy's reaction
-// choices are cleared when its character changed; the stage and the music
-// become the chosen ones (music 0 keeps the stage's own).
+// choices are cleared when its character changed; the stage becomes the
+// chosen one when the stage list holds it (the presenter loads its model)
+// and the battle's music the chosen piece (played at once when it is a
+// piece and another than the battle's); music 0 keeps the battle's, which
+// the choice then takes.
 void Training_RestartWithSettings();
 // Whether the last restart changed the side's character.
 bool Training_SideNeedsReload(int32_t side);

@@ -9,6 +9,7 @@
 
 #include "battle/battle_flags.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
@@ -101,6 +102,31 @@ TEST_F(BattleModeTest, NoPauseOnline) {
   g_BtlSessionWords.online = 1;
   Frame(true);
   EXPECT_FALSE(Held());
+}
+
+// The finish states that close the sequence (the flag table's ones) refuse
+// a pause; the other states from 200 on and the fighting state take one.
+TEST_F(BattleModeTest, TheClosingFinishStatesTakeNoPause) {
+  struct Case {
+    int32_t finish;
+    bool pauses;
+  };
+  const Case cases[] = {{0, true},    {2, false},   {200, false}, {201, true},  {208, true},
+                        {209, false}, {210, true},  {252, true},  {253, false}, {254, false},
+                        {255, false}, {256, true}};
+  for (const Case& c : cases) {
+    Clean();
+    BtlResult_Reset();
+    g_BtlSetting.game_mode = 1;
+    BtlResult_Get().finish_state = c.finish;
+    Frame(false);
+    Frame(true);
+    EXPECT_EQ(Held(), c.pauses) << "finish state " << c.finish;
+  }
+  BtlResult_Reset();
+  EXPECT_EQ(CharaFlagTable_IsNotOne(-1), 1);
+  EXPECT_EQ(CharaFlagTable_IsNotOne(56), 1);
+  EXPECT_EQ(CharaFlagTable_IsNotOne(9), 0);
 }
 
 TEST_F(BattleModeTest, HoldToPauseTakesTwentyFramesAndFadesItsNoticeIn) {
@@ -240,6 +266,10 @@ class DecidingMenu : public BtlModeHost {
   int32_t PauseMenuDecision() override { return open ? decision : 0; }
   void ClosePauseMenu() override { open = false; }
   void CarryOutMenuResult(int32_t code) override { carried.push_back(code); }
+  void ApplyCharaSelectPick(int32_t player) override { picks.push_back(player); }
+  void EnterLastCharacter(int32_t side) override { entered.push_back(side); }
+  std::vector<int32_t> picks;
+  std::vector<int32_t> entered;
   bool open = false;
   int32_t decision = 0;
   std::vector<int32_t> kinds;
@@ -358,6 +388,41 @@ TEST_F(BattleModeDecisionTest, AChallengerStartsVersusThroughTheCharacterSelect)
   scenes.scene = 24;
   GameMode_StartVersusChallenge();
   EXPECT_TRUE(scenes.changes.empty());
+}
+
+// Skill training's way back to the character select hands each battle
+// player its pick again; the other modes leave the battle's as they are.
+TEST_F(BattleModeDecisionTest, SkillTrainingTakesThePicksBackOnItsWayToTheSelect) {
+  for (int32_t mode : {5, 4, 1}) {
+    menu = DecidingMenu{};
+    scenes = SceneRecorder{};
+    g_BtlSetting.SetMode(mode, 0);
+    BtlMode_ExecuteMenuResult(kMenuResultCharaSelect);
+    EXPECT_EQ(menu.picks, mode == 5 ? (std::vector<int32_t>{0, 1}) : std::vector<int32_t>{}) << mode;
+    EXPECT_EQ(scenes.changes, (std::vector<std::pair<int32_t, int32_t>>{{24, 1}})) << mode;
+  }
+}
+
+// A challenger out of the arcade-style training: the local player's
+// character is entered in the select again; out of other single play not.
+TEST_F(BattleModeDecisionTest, AChallengerMeetsTheTrainedCharacter) {
+  for (int32_t side : {0, 1}) {
+    menu = DecidingMenu{};
+    g_BtlSetting.SetMode(0, kSinglePlayTrainingAC);
+    g_BtlSetting.main_side = side;
+    GameMode_StartVersusChallenge();
+    EXPECT_EQ(menu.entered, std::vector<int32_t>{side});
+  }
+  g_BtlSetting.main_side = 0;
+  menu = DecidingMenu{};
+  g_BtlSetting.SetMode(0, kSinglePlayNormal);
+  GameMode_StartVersusChallenge();
+  EXPECT_TRUE(menu.entered.empty());
+  scenes.scene = 24;
+  g_BtlSetting.SetMode(0, kSinglePlayTrainingAC);
+  GameMode_StartVersusChallenge();
+  EXPECT_TRUE(menu.entered.empty()) << "already in the select: nothing is entered";
+  Btl_SetReplayFlagWord(0);
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_camera.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/runner_input.h"
+#include "battle/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "demo_battle.h"
@@ -20,6 +23,7 @@
 #include "input/pad_input.h"
 #include "training/battle_mode_host.h"
 #include "training/pause_menu.h"
+#include "training/training.h"
 #include "training/training_control.h"
 
 using namespace battle;
@@ -102,6 +106,95 @@ TEST_F(TrainingBattle, TheMenuKeyOpensTheMenuAndCancelGoesOnAsBefore) {
   EXPECT_EQ(core::SceneEntryCode, 0);
   for (int32_t f = 0; f < 10; ++f) b.Step(Press(6, 0));
   EXPECT_NE(X(0), x);
+}
+
+// Two stages with nothing to draw, the second narrower.
+constexpr const char* kTwoStages = R"(BgList <- {
+  Bg_001 = { StageW = 2560 },
+  Bg_002 = { StageW = 1600 },
+  BgSelectList = [1, 2],
+};)";
+
+// What a training restart asks the battle's presentation for.
+class StageMusicLog : public BtlPresenter {
+ public:
+  void LoadStage(int32_t index) override { stages.push_back(index); }
+  void PlayBgm(int32_t number) override { music.push_back(number); }
+  std::vector<int32_t> stages;
+  std::vector<int32_t> music;
+};
+
+// The restart with the menu's choices: the stage and the music chosen on
+// the menu's pages are those the battle runs with once it is set up again;
+// with the same fighters it is set up again at once.
+TEST_F(TrainingBattle, TheRestartWithTheMenusChoicesRunsOnTheChosenStageAndMusic) {
+  training::TrainingSettingsBlock& block = training::TrainingSetting().block;
+  // The list, the music word, the presenter and the menu's choices go back
+  // to what the other tests expect, whatever this one ends with.
+  struct Restore {
+    training::TrainingSettingsBlock& block;
+    training::TrainingSettingsBlock kept;
+    ~Restore() {
+      block = kept;
+      BtlProc_SetPresenter(nullptr);
+      BattleBgmNumber_Set(-1);
+      BtlBg_SetCurrent(-1);
+      BtlBg_FreeList();
+    }
+  } restore{block, block};
+  BgList_LoadText(kTwoStages);
+  BtlBg_SetCurrent(1);
+  BattleBgmNumber_Set(3);
+  StageMusicLog view;
+  BtlProc_SetPresenter(&view);
+  {
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    for (int32_t f = 0; f < 5; ++f) b.Step(Press(5, 0));
+    EXPECT_EQ(g_BtlCamera.stage_width, 2560);
+    b.Step(Press(5, kRunnerButtonPause));
+    ASSERT_NE(training::Training_Menu(), nullptr);
+    // The menu's choices start from the battle as it runs.
+    EXPECT_EQ(block.changeStage, 1);
+    EXPECT_EQ(block.changeBgm, 3);
+    EXPECT_EQ(block.changeChara1P, g_BtlPcInfo[0].chara_no);
+    EXPECT_EQ(block.changeChara2P, g_BtlPcInfo[1].chara_no);
+    // The player picks the second stage and music 7 on the menu's pages.
+    block.changeStage = 2;
+    block.changeBgm = 7;
+    // Up from the first item wraps to the last: the restart with them.
+    b.Step(Press(5, 0));
+    b.Step(Press(8, 0));
+    ASSERT_NE(training::Training_Menu(), nullptr);
+    const auto& items = training::Training_Menu()->items;
+    ASSERT_EQ(items[static_cast<size_t>(training::Training_Menu()->cursor)], training::kTrainingResultCharaChange);
+    b.Step(Press(5, kRunnerButtonD));
+    EXPECT_EQ(training::Training_Menu(), nullptr);
+    EXPECT_EQ(core::SceneEntryCode, 1) << "the same fighters: set up again where it runs";
+    EXPECT_FALSE(training::Training_SideNeedsReload(0));
+    EXPECT_FALSE(training::Training_SideNeedsReload(1));
+    EXPECT_EQ(view.stages, std::vector<int32_t>{2});
+    EXPECT_EQ(view.music, std::vector<int32_t>{7});
+    b.Step(Press(5, 0));
+    EXPECT_EQ(core::SceneEntryCode, 0);
+    EXPECT_EQ(Btl_GetHoldKind(), 0);
+    EXPECT_EQ(BtlBg_GetCurrentIndex(), 2);
+    EXPECT_EQ(BattleBgmNumber_Get(), 7);
+    for (int32_t f = 0; f < 5; ++f) b.Step(Press(5, 0));
+    EXPECT_EQ(g_BtlCamera.stage_width, 1600) << "the battle runs on the chosen stage";
+    // Music 0 keeps what the battle plays; the choice learns what that is.
+    b.Step(Press(5, kRunnerButtonPause));
+    ASSERT_NE(training::Training_Menu(), nullptr);
+    EXPECT_EQ(block.changeStage, 2);
+    block.changeBgm = 0;
+    b.Step(Press(5, 0));
+    b.Step(Press(8, 0));
+    b.Step(Press(5, kRunnerButtonD));
+    EXPECT_EQ(view.stages, std::vector<int32_t>{2}) << "a stage already current is not loaded again";
+    EXPECT_EQ(view.music, std::vector<int32_t>{7});
+    EXPECT_EQ(block.changeBgm, 7);
+    EXPECT_EQ(BattleBgmNumber_Get(), 7);
+  }
 }
 
 // The arcade-style training (single play of the training kind) pauses into

@@ -9,6 +9,7 @@
 #include "audio/player_se_list.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "battle/stage_list.h"
 #include "battle/win_mark.h"
 #include "core/battle_setting.h"
@@ -170,6 +171,39 @@ TEST_F(HandOverTest, BattleInformationTakesTheSelection) {
   BtlPcInfo_TakeSelection(&info, -1);
   EXPECT_EQ(info.chara_no, 4);
   EXPECT_EQ(info.colour, 9);
+}
+
+// The battle players take their sides' picks again offline only; the last
+// character of a side goes back into its selection record and its
+// remembered picks.
+TEST_F(HandOverTest, PicksGoBackAndForthBetweenTheSelectAndTheBattle) {
+  const CBtlPcInfo kept[2] = {g_BtlPcInfo[0], g_BtlPcInfo[1]};
+  CharaSelectSlot_SetChara(0, 3);
+  CharaSelectSlot_SetColor(0, 5);
+  g_BtlPcInfo[0].chara_no = 1;
+  g_BtlPcInfo[0].colour = 2;
+  g_BtlSessionWords.online = 1;
+  CharaSelect_ApplyPickToBattle(0);
+  EXPECT_EQ(g_BtlPcInfo[0].chara_no, 1) << "online the session names the players";
+  g_BtlSessionWords.online = 0;
+  CharaSelect_ApplyPickToBattle(0);
+  CharaSelect_ApplyPickToBattle(2);  // no such player: nothing
+  EXPECT_EQ(g_BtlPcInfo[0].chara_no, 3);
+  EXPECT_EQ(g_BtlPcInfo[0].colour, 5);
+
+  g_BtlPcInfo[1].chara_no = 6;
+  g_BtlPcInfo[1].colour = -1;
+  CharaSelect_EnterLastCharacter(1);
+  EXPECT_EQ(CharaSelectSlot_GetChara(1), 6);
+  EXPECT_EQ(CharaSelectSlot_GetColor(1), 0) << "no colour is the character's first";
+  EXPECT_EQ(g_BtlPcInfo[1].colour, 0);
+  EXPECT_EQ(RememberedPicks_GetChara(1), 6);
+  EXPECT_EQ(RememberedPicks_GetColor(1), 0);
+  SetPlayerColor(1, 4);
+  EXPECT_EQ(CharaSelectSlot_GetColor(1), 4);
+  EXPECT_EQ(g_BtlPcInfo[1].colour, 4);
+  g_BtlPcInfo[0] = kept[0];
+  g_BtlPcInfo[1] = kept[1];
 }
 
 TEST_F(HandOverTest, TwoBodyPickFillsBothSlotsOfItsSide) {
