@@ -19,6 +19,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_stop.h"
 #include "battle/bound_effect_table.h"
+#include "battle/chara_setup_state.h"
 #include "battle/capture_bound.h"
 #include "battle/attack_catch.h"
 #include "battle/battle_camera.h"
@@ -146,6 +147,26 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
     // down while the battle runs freely and nothing stops the object.
     if (update && !IsHeld()) BoundEffect_Step(o);
     if (latch_clear) g_presenter->DrawObject(o, update, draw);
+  }
+}
+
+// A training restart sets the same fighters up again: every effect goes and
+// each active fighter is rebuilt as the loader left it (its set-up values
+// kept), so the start places it, and its first frames run, as at the
+// battle's first start rather than from its walk or its fall.
+void RebuildTrainingFighters() {
+  PlEffect_ResetAll();
+  for (int32_t side = 0; side < 2; ++side) {
+    PLAYER_DATA* p = Btl_GetActiveFighter(side);
+    if (p == nullptr || p->exist == 0) continue;
+    const uint8_t player_no = p->player_no;
+    CCharaSetupState setup;
+    setup.character = p;
+    setup.Capture();
+    setup.side = p->side;
+    setup.Apply();
+    p->player_no = player_no;
+    p->exist = 1;
   }
 }
 
@@ -584,6 +605,7 @@ int32_t BtlProc_Create() {
                                                   StartParam_Get().round_time));
     BtlRound_SetDisplayPhase(0);
   }
+  if (!next_round && TrainingBattle() && g_mode_host->TrainingRestarting()) RebuildTrainingFighters();
   BtlStart_Setup(next_round);
   BtlState_StartHostBlocks();
   BtlResult_Reset();

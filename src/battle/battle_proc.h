@@ -248,6 +248,9 @@ class BtlModeHost {
   // stage and music it runs with are remembered for the select's next
   // entry.
   virtual void RememberTrainingPicks() {}
+  // The training menu asked for the battle to be set up again (a restart):
+  // its fighters then start afresh, not from where the battle left them.
+  virtual bool TrainingRestarting() { return false; }
 };
 void BtlProc_SetModeHost(BtlModeHost* host);
 BtlModeHost& BtlProc_ModeHost();

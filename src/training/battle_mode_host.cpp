@@ -194,6 +194,7 @@ bool BattleModeHost::PollTrainingPadCommand() { return Training_PollPadCommand()
 
 void BattleModeHost::UpdateTrainingDisplays(bool active) { Training_UpdateDisplays(active ? 1 : 0); }
 int32_t BattleModeHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
+bool BattleModeHost::TrainingRestarting() { return Training_IsRestarting() != 0; }
 
 namespace {
 

@@ -33,6 +33,7 @@ class BattleModeHost : public battle::BtlModeHost {
   bool PollTrainingPadCommand() override;
   void UpdateTrainingDisplays(bool active) override;
   int32_t TrainingDummySetting() override;
+  bool TrainingRestarting() override;
   void UpdateTutorialLesson() override;
   void StartLessonEndTalk() override;
   bool LessonTalkPlaying() override;

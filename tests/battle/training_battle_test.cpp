@@ -108,6 +108,50 @@ TEST_F(TrainingBattle, TheMenuKeyOpensTheMenuAndCancelGoesOnAsBefore) {
   EXPECT_NE(X(0), x);
 }
 
+// Where both fighters stand and face, frame by frame.
+struct Placement {
+  int32_t x[2], y[2], facing[2];
+  bool operator==(const Placement&) const = default;
+};
+Placement Place() {
+  Placement p{};
+  for (int32_t side = 0; side < 2; ++side) {
+    const PLAYER_DATA* f = Btl_GetActiveFighter(side);
+    p.x[side] = f->pos_x;
+    p.y[side] = f->pos_y;
+    p.facing[side] = f->muki;
+  }
+  return p;
+}
+
+// A restart sets the fighters up where the first start did, and they go
+// through the same frames of their start.
+TEST_F(TrainingBattle, ARestartPlacesTheFightersAsTheFirstStartDid) {
+  constexpr int32_t kFrames = 40;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  std::vector<Placement> first;
+  for (int32_t f = 0; f < kFrames; ++f) {
+    b.Step(Press(5, 0));
+    first.push_back(Place());
+  }
+  b.WaitForFight();
+  for (int32_t f = 0; f < 30; ++f) b.Step(Press(6, 0));
+  b.Step(Press(5, kRunnerButtonPause));
+  ASSERT_NE(training::Training_Menu(), nullptr);
+  for (uint8_t dir : {5, 2, 5, 2, 5}) b.Step(Press(dir, 0));
+  ASSERT_EQ(training::Training_Menu()->items[2], training::kTrainingResultRestart);
+  b.Step(Press(5, kRunnerButtonD));
+  ASSERT_EQ(core::SceneEntryCode, 1);
+  for (int32_t f = 0; f < kFrames; ++f) {
+    b.Step(Press(5, 0));
+    const Placement now = Place();
+    const Placement& then = first[static_cast<size_t>(f)];
+    ASSERT_EQ(now, then) << "frame " << f << " after the start: side 0 at " << now.x[0] << " (first start "
+                         << then.x[0] << "), side 1 at " << now.x[1] << " (" << then.x[1] << ")";
+  }
+}
+
 // Two stages with nothing to draw, the second narrower.
 constexpr const char* kTwoStages = R"(BgList <- {
   Bg_001 = { StageW = 2560 },
