@@ -383,15 +383,19 @@ StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage) {
 }
 
 void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
-  if (object == nullptr) return;
-  // The trail follows the object whether or not a frame shows.
-  if (object->line_prim != nullptr) LineTrail_Draw(*object->line_prim, matrices, kBattleObjectPriority);
-  if (object->CurrentFrame() == nullptr) return;
+  if (object == nullptr || object->CurrentFrame() == nullptr) return;
   const BattleObjectLook look = Chara_GetLook(*object, true);
+  // A hidden object draws nothing of its own: no sprite, shadow or trail
+  // (a trail left behind a hidden sword swing still showed).
   if (!look.shown) return;
   const CCharaDataSet* data_set = DataSetOf(*object);
-  if (data_set == nullptr) return;
-  if (data_set->set.list == nullptr || !SheetReadyToDraw(data_set->set.sheet, data_set->palette)) return;
+  const bool sheet_ready = data_set != nullptr && data_set->set.list != nullptr &&
+                           SheetReadyToDraw(data_set->set.sheet, data_set->palette);
+  if (!sheet_ready) {
+    // The trail is drawn from its own points, not from the sheet.
+    if (object->line_prim != nullptr) LineTrail_Draw(*object->line_prim, matrices, kBattleObjectPriority);
+    return;
+  }
   const CCharaDataSet& set = *data_set;
   SetCharaStageSpriteDrawer(DrawObjectThroughStage);
 
@@ -405,6 +409,8 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
   d.add = look.add;
   DrawSprite(*object, set, d, matrices);
   DrawStageShadows(*object, set, d, matrices);
+  // Over the sprite and its shadows, under the after-images.
+  if (object->line_prim != nullptr) LineTrail_Draw(*object->line_prim, matrices, kBattleObjectPriority);
   // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {
     const auto& fighter = *static_cast<const PLAYER_DATA*>(object);

@@ -84,8 +84,8 @@ inline constexpr int32_t kReflectionPriority = -254;
 
 // Queues the object's current frame into the default draw list (a fighter's
 // after-images behind it, its shadows and reflection into the offscreen
-// layer); nothing for an object that does not show, or without a frame or a
-// loaded character data set.
+// layer) and its line trail; nothing at all for an object that does not show
+// or has no frame, only the trail without a loaded character data set.
 void Chara_DrawBattleObject(const battle::CHARA_DATA* object, const BattleViewMatrices& matrices);
 
 }  // namespace battle_view

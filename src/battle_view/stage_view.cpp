@@ -159,6 +159,11 @@ void CreateMultisampleTargets(int32_t asked) {
 
 uint32_t BtlBg_GetSamples() { return View().samples; }
 
+int32_t BtlBg_SamplesAsked(int32_t stage_msaa, uint32_t display_samples) {
+  if (stage_msaa > 0) return stage_msaa;
+  return static_cast<int32_t>(std::min<uint32_t>(display_samples, 16));
+}
+
 int32_t BtlBg_LoadFbx(int32_t index) {
   const BTLBG_DATA* e = BtlBg_GetData(index);
   if (e == nullptr) return 0;
@@ -229,7 +234,8 @@ bool BtlBg_CreateRenderTargets() {
     return true;
   }
   const BTLBG_DATA& e = BtlBg_GetCurrentData();
-  CreateMultisampleTargets(e.msaa);
+  const gfx::CDxDevice* dx = gfx::GetDxDevice();
+  CreateMultisampleTargets(BtlBg_SamplesAsked(e.msaa, dx != nullptr ? dx->pp.multisample_type : 0));
   BloomEffect_SetParams(BtlBg_BloomParams(e));
   BtlBg_SetAntiAlias(e.fxaa_enable != 0);
   BtlBg_SetAntiAliasThreshold(e.fxaa_threshold);
@@ -317,8 +323,15 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
     tag->SetTexture("tex_Bloom", glow != nullptr ? *glow : *v.scene);
   }
   const uint8_t old_filter = gfx::SetDrawFilter(1);
-  gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, BtlBg_CompositeColour(bg),
+  // The scene is opaque all over (cleared opaque, its models add to its
+  // alpha), so an opaque quad under the normal blend writes it as it is:
+  // drawn as a plain write, the rasteriser need not read the screen.
+  const uint32_t colour = BtlBg_CompositeColour(bg);
+  const uint8_t old_blend = gfx::GetDrawBlendMode();
+  if (old_blend == 1 && colour >> 24 == 0xFFu) gfx::SetDrawBlendMode(kReplaceBlend);
+  gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, colour,
                    static_cast<uint32_t>(specular), priority, 0);
+  gfx::SetDrawBlendMode(old_blend);
   gfx::SetDrawFilter(old_filter);
   gfx::SetDrawEffectIndex(old_effect);
   BtlBgObject_SetColor(bg);

@@ -32,6 +32,10 @@ bool BtlBg_CreateRenderTargets();
 // Samples per pixel of the stage's model pass: the stage's `MSAA` setting
 // lowered to what the graphics device gives; 1 without multisampling.
 uint32_t BtlBg_GetSamples();
+// The samples the stage's targets ask for: the stage's own `MSAA` when it
+// names one, else the player's antialias option as the display was made
+// with (its present parameters' sample count: 0, 2 or 4).
+int32_t BtlBg_SamplesAsked(int32_t stage_msaa, uint32_t display_samples);
 void BtlBg_ApplyOnce();
 void BtlBg_Release();
 

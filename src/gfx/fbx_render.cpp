@@ -154,6 +154,14 @@ void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const 
     for (int32_t idx : group.indices) tri.push_back(gpu[static_cast<size_t>(idx)]);
     const uint32_t count = static_cast<uint32_t>(tri.size() / 3);
     if (count == 0) continue;
+    // A group whose every pixel comes out at full alpha replaces what is
+    // behind it under the normal blend and always passes the alpha test:
+    // drawn without either, the rasteriser skips reading the target and
+    // tests depth before shading (the picture is the same).
+    bool opaque = mesh.blend != 1 && mat.diffuse[3] == 1.0f && (texture == nullptr || texture->IsOpaque());
+    for (size_t v = 0; opaque && v < tri.size(); ++v) opaque = tri[v].colour >> 24 == 0xFFu;
+    d->SetRenderState(vrk::kRsAlphaBlendEnable, opaque ? 0 : 1);
+    d->SetRenderState(vrk::kRsAlphaTestEnable, opaque ? 0 : 1);
     if (g_fx.loaded && technique != 0) {
       g_fx.effect->SetTechnique(technique);
       uint32_t passes = 0;

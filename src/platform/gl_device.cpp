@@ -185,13 +185,22 @@ uniform int vrk_specular;
 uniform int vrk_colourOp;
 uniform int vrk_alphaOp;
 out vec4 o_colour;
+// A draw's build has the stage's settings as constants (ProgramVariant), so
+// the shader compiler drops the paths the draw does not take; the uniforms
+// stand in only where no build does.
+#ifndef VRK_STAGE_CONSTANTS
+#define VRK_HAS_TEX0 vrk_hasTex0
+#define VRK_COLOUR_OP vrk_colourOp
+#define VRK_ALPHA_OP vrk_alphaOp
+#define VRK_SPECULAR vrk_specular
+#endif
 // Stage 0 of the fixed pipeline: texture x diffuse (+ specular).
 vec4 vrk_Stage0() {
-  vec4 t = (vrk_hasTex0 != 0) ? texture(vrk_tex0, v_uv) : vec4(1.0);
+  vec4 t = (VRK_HAS_TEX0 != 0) ? texture(vrk_tex0, v_uv) : vec4(1.0);
   vec4 c;
-  c.rgb = (vrk_colourOp == 1) ? v_diffuse.rgb : (vrk_colourOp == 2) ? t.rgb : t.rgb * v_diffuse.rgb;
-  c.a = (vrk_alphaOp == 1) ? v_diffuse.a : (vrk_alphaOp == 2) ? t.a : t.a * v_diffuse.a;
-  if (vrk_specular != 0) c.rgb += v_specular.rgb;
+  c.rgb = (VRK_COLOUR_OP == 1) ? v_diffuse.rgb : (VRK_COLOUR_OP == 2) ? t.rgb : t.rgb * v_diffuse.rgb;
+  c.a = (VRK_ALPHA_OP == 1) ? v_diffuse.a : (VRK_ALPHA_OP == 2) ? t.a : t.a * v_diffuse.a;
+  if (VRK_SPECULAR != 0) c.rgb += v_specular.rgb;
   return clamp(c, 0.0, 1.0);
 }
 )";
@@ -201,9 +210,9 @@ vec4 PixelMain() { return vrk_Stage0(); }
 )";
 
 // The alpha test is built into a program only when a draw asks for it (see
-// AlphaTestedProgram): on the software rasteriser a `discard` the shader
-// can reach, even behind a uniform that is off, costs every pixel of every
-// draw about a fifth of its time. The comparison is one mask test instead
+// ProgramVariant): on the software rasteriser a `discard` the shader can
+// reach, even behind a uniform that is off, costs every pixel of every draw
+// about a fifth of its time. The comparison is one mask test instead
 // of a switch for the same reason; the functions' numbers minus one are
 // their pass bits (less, equal, greater), and unknown ones pass.
 const char* const kPixelEpilogue = R"(
@@ -280,31 +289,49 @@ bool BuildGlProgram(const std::string& vertex, const std::string& pixel, GlProgr
   return true;
 }
 
-const GlProgram* AlphaTestedProgram(const GlProgram* base) {
-  if (base->alpha_tested != nullptr) return base->alpha_tested;
-  // Built once, the first time a draw tests alpha with this program: the
-  // same text with the test compiled in after the version line.
-  auto* tested = new GlProgram;
+uint32_t StageVariantKey(const StageVariant& v) {
+  // Operations other than "diffuse" (1) and "texture" (2) modulate alike.
+  const auto op = [](uint32_t o) { return o == 1 || o == 2 ? o : 0u; };
+  return (v.alpha_test ? 1u : 0u) | (v.has_tex0 ? 2u : 0u) | op(v.colour_op) << 2 | op(v.alpha_op) << 4 |
+         (v.specular ? 64u : 0u);
+}
+
+const GlProgram* ProgramVariant(const GlProgram* base, uint32_t key) {
+  for (const auto& [k, program] : base->variants)
+    if (k == key) return program;
+  // Built once per key: the same text with the settings defined after the
+  // version line.
+  auto* built = new GlProgram;
+  const uint32_t colour_op = (key >> 2) & 3, alpha_op = (key >> 4) & 3;
+  std::string defines = "#define VRK_STAGE_CONSTANTS 1\n";
+  defines += "#define VRK_HAS_TEX0 " + std::to_string((key >> 1) & 1) + "\n";
+  defines += "#define VRK_COLOUR_OP " + std::to_string(colour_op == 0 ? kTopModulate : colour_op) + "\n";
+  defines += "#define VRK_ALPHA_OP " + std::to_string(alpha_op == 0 ? kTopModulate : alpha_op) + "\n";
+  defines += "#define VRK_SPECULAR " + std::to_string((key >> 6) & 1) + "\n";
+  if (key & 1) defines += "#define VRK_ALPHA_TEST 1\n";
   std::string pixel = base->pixel_source;
   const size_t line_end = pixel.find('\n');
-  pixel.insert(line_end == std::string::npos ? pixel.size() : line_end + 1, "#define VRK_ALPHA_TEST 1\n");
+  pixel.insert(line_end == std::string::npos ? pixel.size() : line_end + 1, defines);
   std::string errors;
-  if (!BuildGlProgram(base->vertex_source, pixel, tested, &errors)) {
-    // Never expected (the program built without the test); drawn untested
-    // rather than not at all.
-    std::fprintf(stderr, "graphics: alpha-tested program: %s\n", errors.c_str());
-    delete tested;
-    return base;
+  const GlProgram* result = built;
+  if (!BuildGlProgram(base->vertex_source, pixel, built, &errors)) {
+    // Never expected (the program built with the settings as uniforms);
+    // drawn with those rather than not at all.
+    std::fprintf(stderr, "graphics: program build %u: %s\n", key, errors.c_str());
+    delete built;
+    built = nullptr;
+    result = base;
   }
-  base->alpha_tested = tested;
-  return tested;
+  if (built != nullptr) base->variants.emplace_back(key, built);
+  return result;
 }
 
 void DeleteGlProgramVariants(GlProgram* program, bool alive) {
-  if (program->alpha_tested == nullptr) return;
-  if (alive) glDeleteProgram(program->alpha_tested->program);
-  delete program->alpha_tested;
-  program->alpha_tested = nullptr;
+  for (auto& [key, built] : program->variants) {
+    if (alive) glDeleteProgram(built->program);
+    delete built;
+  }
+  program->variants.clear();
 }
 
 // ---- device ----
@@ -860,7 +887,15 @@ void Device::UnbindShaders() {
 
 void Device::ApplyFixedStates() {
   const uint32_t* rs = render_states_;
-  if (rs[kRsAlphaBlendEnable]) {
+  // Source one, destination zero, added, is the source as it is: without
+  // blending the rasteriser need not read the target.
+  const auto writes_source = [](uint32_t src, uint32_t dest, uint32_t op) {
+    return src == kBlendOne && dest == kBlendZero && op == kBlendOpAdd;
+  };
+  const bool replaces = writes_source(rs[kRsSrcBlend], rs[kRsDestBlend], rs[kRsBlendOp]) &&
+                        (!rs[kRsSeparateAlphaBlendEnable] ||
+                         writes_source(rs[kRsSrcBlendAlpha], rs[kRsDestBlendAlpha], rs[kRsBlendOpAlpha]));
+  if (rs[kRsAlphaBlendEnable] && !replaces) {
     glEnable(GL_BLEND);
     if (rs[kRsSeparateAlphaBlendEnable]) {
       glBlendFuncSeparate(GlBlend(rs[kRsSrcBlend]), GlBlend(rs[kRsDestBlend]), GlBlend(rs[kRsSrcBlendAlpha]),
@@ -899,7 +934,13 @@ bool Device::PrepareDraw(uint32_t fvf, uint32_t stride, uint32_t vertex_offset) 
   if (!ApplyTargets()) return false;
   ApplyFixedStates();
   const GlProgram* base = impl_->active ? impl_->active : &impl_->fixed;
-  const GlProgram* prog = render_states_[kRsAlphaTestEnable] ? AlphaTestedProgram(base) : base;
+  StageVariant stage;
+  stage.alpha_test = render_states_[kRsAlphaTestEnable] != 0;
+  stage.has_tex0 = textures_[0] != nullptr;
+  stage.colour_op = stage_states_[0][kTssColorOp];
+  stage.alpha_op = stage_states_[0][kTssAlphaOp];
+  stage.specular = render_states_[kRsSpecularEnable] && (fvf & kFvfSpecular);
+  const GlProgram* prog = ProgramVariant(base, StageVariantKey(stage));
   glUseProgram(prog->program);
   glUniform2f(prog->target_size, static_cast<float>(impl_->bound_width), static_cast<float>(impl_->bound_height));
   glUniform1i(prog->rhw, (fvf & kFvfXyzRhw) ? 1 : 0);
@@ -1109,6 +1150,7 @@ GpuResult Device::GetRenderTargetData(GpuSurface* rt, GpuSurface* dest) {
   uint32_t bpp = FormatBytesPerPixel(t->format_);
   for (size_t i = 0; i < px.size(); ++i) EncodePixel(t->format_, px[i], &t->pixels_[i * bpp]);
   t->dirty_ = true;
+  t->opaque_ = -1;
   return kGpuOk;
 }
 
@@ -1137,6 +1179,7 @@ GpuResult Device::CopySurfaceUnfiltered(GpuSurface* dest, const int32_t* dr, Gpu
     }
   }
   t->dirty_ = true;
+  t->opaque_ = -1;
   return kGpuOk;
 }
 

@@ -82,6 +82,10 @@ class GpuTexture final : public GpuObject {
   bool IsLocked() const { return locked_; }
   // Every texel to zero.
   void Fill(uint32_t argb);
+  // Every texel fully opaque (a format without alpha, or alpha 255 all
+  // over); false for a render target, whose texels only the device holds.
+  // Worked out once per change of the texels.
+  bool IsOpaque();
 
  private:
   friend class Device;
@@ -96,6 +100,7 @@ class GpuTexture final : public GpuObject {
   std::vector<uint8_t> pixels_;  // CPU copy (managed and system memory)
   bool dirty_ = false;           // CPU copy newer than the GL texture
   bool locked_ = false;
+  int8_t opaque_ = -1;           // IsOpaque's answer; -1 until worked out
   uint32_t gl_name_ = 0;
   [[maybe_unused]] GpuSurface* level0_ = nullptr;  // created on demand, not counted
   std::mutex mutex_;

@@ -374,13 +374,21 @@ GpuResult GpuEffect::End() {
 void GpuEffect::ApplyToProgram(Device* device, const GlProgram* program) {
   if (pass_ < 0) return;
   Pass& pass = techniques_[technique_].passes[static_cast<size_t>(pass_)];
-  // The pass's program, or its alpha-tested build, whose parameters live
-  // elsewhere (looked up the first time).
-  const bool tested = program != pass.program;
-  if (tested && program != pass.program->alpha_tested) return;
-  if (tested && pass.tested_locations.empty())
-    for (auto& q : params_) pass.tested_locations.push_back(glGetUniformLocation(program->program, q.name.c_str()));
-  const std::vector<int32_t>& locations = tested ? pass.tested_locations : pass.locations;
+  // The pass's program, or one of its builds, whose parameters live
+  // elsewhere (looked up the first time it draws).
+  const std::vector<int32_t>* found = program == pass.program ? &pass.locations : nullptr;
+  for (size_t v = 0; found == nullptr && v < pass.variant_locations.size(); ++v)
+    if (pass.variant_locations[v].first == program) found = &pass.variant_locations[v].second;
+  if (found == nullptr) {
+    bool ours = false;
+    for (const auto& built : pass.program->variants) ours = ours || built.second == program;
+    if (!ours) return;
+    std::vector<int32_t> locations;
+    for (auto& q : params_) locations.push_back(glGetUniformLocation(program->program, q.name.c_str()));
+    pass.variant_locations.emplace_back(program, std::move(locations));
+    found = &pass.variant_locations.back().second;
+  }
+  const std::vector<int32_t>& locations = *found;
   GLint unit = 1;
   for (size_t i = 0; i < params_.size(); ++i) {
     GLint loc = locations[i];

@@ -116,8 +116,9 @@ class GpuEffect final : public GpuObject {
   struct Pass {
     GlProgram* program = nullptr;
     std::vector<std::pair<uint32_t, uint32_t>> states;
-    std::vector<int32_t> locations;         // per parameter
-    std::vector<int32_t> tested_locations;  // the same in its alpha-tested build
+    std::vector<int32_t> locations;  // per parameter
+    // The same in each build of the program that has drawn.
+    std::vector<std::pair<const GlProgram*, std::vector<int32_t>>> variant_locations;
   };
   struct Technique {
     std::string name;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gl_device.h"
@@ -37,10 +38,11 @@ struct GlProgram {
   GLuint program = 0;
   GLint target_size = -1, rhw = -1, wvp = -1, tex0 = -1, has_tex0 = -1;
   GLint alpha_ref = -1, alpha_func = -1, specular = -1, colour_op = -1, alpha_op = -1;
-  // Its text, and the same program with the alpha test compiled in, built
-  // when a draw first needs it (owned; DeleteGlProgramVariants frees it).
+  // Its text, and its builds with the fixed stage's settings compiled in
+  // (see ProgramVariant), each made when a draw first needs it (owned;
+  // DeleteGlProgramVariants frees them). A variant's own list stays empty.
   std::string vertex_source, pixel_source;
-  mutable GlProgram* alpha_tested = nullptr;
+  mutable std::vector<std::pair<uint32_t, GlProgram*>> variants;
 };
 
 // Shader text every program starts with; the pixel part expects the program
@@ -54,9 +56,20 @@ extern const char* const kPixelEpilogue;
 
 // Compiles and links; false with the GL log in *errors.
 bool BuildGlProgram(const std::string& vertex, const std::string& pixel, GlProgram* out, std::string* errors);
-// The program with the alpha test in it (the program itself if that does
-// not build), and its release.
-const GlProgram* AlphaTestedProgram(const GlProgram* base);
+// What a draw's fixed states make of stage 0 and the alpha test, as one
+// number: the program is built once per number that draws with it, with
+// those settings as constants.
+struct StageVariant {
+  bool alpha_test = false;
+  bool has_tex0 = false;
+  uint32_t colour_op = 0;  // the texture stage operation numbers
+  uint32_t alpha_op = 0;
+  bool specular = false;
+};
+uint32_t StageVariantKey(const StageVariant& v);
+// The program built for a key (the program itself if that does not build),
+// and the release of a program's builds.
+const GlProgram* ProgramVariant(const GlProgram* base, uint32_t key);
 void DeleteGlProgramVariants(GlProgram* program, bool alive);
 
 struct Device::Impl {

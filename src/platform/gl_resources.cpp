@@ -156,6 +156,18 @@ GpuResult GpuTexture::GetSurfaceLevel0(GpuSurface** out) {
   return kGpuOk;
 }
 
+bool GpuTexture::IsOpaque() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (pixels_.empty() || locked_) return false;
+  if (opaque_ < 0) {
+    bool opaque = true;
+    const uint32_t bpp = FormatBytesPerPixel(format_);
+    for (size_t i = 0; opaque && i + bpp <= pixels_.size(); i += bpp) opaque = DecodePixel(format_, &pixels_[i]) >> 24 == 0xFFu;
+    opaque_ = opaque ? 1 : 0;
+  }
+  return opaque_ == 1;
+}
+
 GpuResult GpuTexture::LockRect(LockedRect* out) {
   if (!out) return kGpuInvalidCall;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -171,6 +183,7 @@ GpuResult GpuTexture::UnlockRect() {
   if (!locked_) return kGpuInvalidCall;
   locked_ = false;
   dirty_ = true;
+  opaque_ = -1;
   return kGpuOk;
 }
 
@@ -180,6 +193,7 @@ void GpuTexture::Fill(uint32_t argb) {
   if (!pixels_.empty()) {
     for (size_t i = 0; i + bpp <= pixels_.size(); i += bpp) EncodePixel(format_, argb, &pixels_[i]);
     dirty_ = true;
+    opaque_ = -1;
     return;
   }
   // A render target: clear it through a temporary binding.

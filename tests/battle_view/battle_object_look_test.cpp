@@ -7,10 +7,15 @@
 #include "battle/battle_words.h"
 #include "battle/chara_color_effect.h"
 #include "battle/chara_data.h"
+#include "battle/line_prim.h"
 #include "battle/effect_object.h"
 #include "battle/stage_list.h"
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_battle.h"
+#include "gfx/draw_list.h"
+#include "gfx/gfx_frame.h"
+
+#include "../gfx/mrv6_fixture.h"
 
 using namespace battle;
 
@@ -120,6 +125,48 @@ TEST(BattleObjectLook, AfterImageAlphas) {
   e.life = 5;
   e.type = -1;
   EXPECT_EQ(battle_view::AfterImage_EntryAlpha(trail, e, 1, &stop), 0);
+}
+
+// A hidden object draws no trail; a shown one draws its trail even before
+// its character data set is there to draw its sprite.
+TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
+  gfx::StartUpCreateDefaultDrawList();
+  chardata::Mrv6DataList* list = chardata::Mrv6DataList_New();
+  mrv6test::AddPartLayerPattern(list, 0, 0);
+  CBtlLinePrim trail;
+  trail.Init();
+  trail.ResetWithLength(4);
+  for (int32_t x : {0, 1280, 2560, 3840}) {
+    trail.Update(x, 0, 0);
+    trail.StepAndMeasure();
+  }
+  ASSERT_GE(trail.segments, 1);
+  auto e = LookEffect();
+  e->anim.Init();
+  e->anim.patterns = list;
+  ASSERT_NE(e->CurrentFrame(), nullptr);
+  e->line_prim = &trail;
+  const battle_view::BattleViewMatrices m = battle_view::MakeBattleViewMatrices(CBtlCamera{});
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool drawn;
+  } cases[] = {{"shown", 0, true}, {"hidden", _ObjFlags_NoRender, false}};
+  for (const auto& c : cases) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    e->object_flags = c.flags;
+    battle_view::Chara_DrawBattleObject(e.get(), m);
+    EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor() > 0, c.drawn) << c.name;
+  }
+  // Without a frame nothing draws, the trail neither.
+  e->object_flags = 0;
+  e->anim.patterns = nullptr;
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  battle_view::Chara_DrawBattleObject(e.get(), m);
+  EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor(), 0u);
+  e->line_prim = nullptr;
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  chardata::FreeMrv6Data(list);
 }
 
 }  // namespace

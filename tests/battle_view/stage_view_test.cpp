@@ -122,6 +122,16 @@ TEST(StageViewRules, TheScreenPassSoftensAndAddsTheGlow) {
   EXPECT_EQ(f.fxaa_on, 0.0f);
 }
 
+TEST(StageViewRules, TheStageOrElseTheOptionAsksForSamples) {
+  const struct {
+    int32_t stage;
+    uint32_t option;
+    int32_t asked;
+  } cases[] = {{0, 0, 0}, {0, 2, 2}, {0, 4, 4}, {8, 0, 8}, {2, 4, 2}, {-1, 2, 2}, {0, 64, 16}};
+  for (const auto& c : cases)
+    EXPECT_EQ(battle_view::BtlBg_SamplesAsked(c.stage, c.option), c.asked) << c.stage << " " << c.option;
+}
+
 using StageTargetsTest = gfx::GfxDeviceTest;
 
 TEST_F(StageTargetsTest, TheStageSamplesAndTheAuraTargetsFollowTheDevice) {
@@ -144,6 +154,24 @@ TEST_F(StageTargetsTest, TheStageSamplesAndTheAuraTargetsFollowTheDevice) {
     EXPECT_EQ(battle_view::BtlBg_GetSamples(), c.samples) << c.stage;
     EXPECT_EQ(said.find("samples per pixel asked for") != std::string::npos, c.message) << said;
   }
+  // A stage that names no count takes the player's antialias option (four
+  // samples here); one that names its own keeps it.
+  ASSERT_NE(gfx::GetDxDevice(), nullptr);
+  const vrk::PresentParams before = gfx::GetDxDevice()->pp;
+  gfx::SetMultiSample(4, 1);
+  const uint32_t four = std::min(4u, max) >= 2 ? std::min(4u, max) : 1u;
+  const struct {
+    int32_t stage;
+    uint32_t samples;
+  } with_option[] = {{3, four}, {2, std::min(2u, max)}};
+  for (const auto& c : with_option) {
+    BtlBg_SetCurrent(c.stage);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(battle_view::BtlBg_CreateRenderTargets());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(battle_view::BtlBg_GetSamples(), c.samples) << c.stage;
+  }
+  gfx::GetDxDevice()->pp = before;
   battle_view::BtlBg_Release();
   EXPECT_EQ(battle_view::BtlBg_GetSamples(), 1u);
   BtlBg_SetCurrent(-1);

@@ -211,6 +211,75 @@ TEST_F(GlDeviceTest, AlphaTestEveryFunctionOnBothProgramKinds) {
   fx->Release();
 }
 
+// Each draw's build has the texture stage's settings compiled in: every
+// combination of texture, colour operation and specular comes out as the
+// fixed stage computes it, one after another on the same device.
+TEST_F(GlDeviceTest, TextureStageSettingsEachDrawAsTheStageComputes) {
+  GpuTexture* tex = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, kFmtA8R8G8B8, kPoolManaged, &tex), kGpuOk);
+  tex->Fill(0x80402010u);
+  const uint32_t diffuse = 0xC0FF8040u, specular = 0x00102030u;
+  struct Case {
+    bool texture;
+    uint32_t colour_op;
+    bool specular;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {true, kTopModulate, false, 0xFF401004u}, {true, kTopDisable, false, 0xFFFF8040u},
+      {true, kTopSelectArg1, false, 0xFF402010u}, {false, kTopModulate, false, 0xFFFF8040u},
+      {true, kTopModulate, true, 0xFF503034u},  {false, kTopSelectArg1, true, 0xFFFFFFFFu},
+      {true, kTopModulate, false, 0xFF401004u},
+  };
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  for (const Case& c : cases) {
+    device_->SetTexture(0, c.texture ? tex : nullptr);
+    device_->SetTextureStageState(0, kTssColorOp, c.colour_op);
+    device_->SetRenderState(kRsSpecularEnable, c.specular ? 1 : 0);
+    Vertex2D v[3] = {{0, 0, 0, 1, diffuse, specular, 0.5f, 0.5f},
+                     {8, 0, 0, 1, diffuse, specular, 0.5f, 0.5f},
+                     {0, 8, 0, 1, diffuse, specular, 0.5f, 0.5f}};
+    device_->SetFvf(kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1);
+    ASSERT_EQ(device_->DrawPrimitiveUp(kPrimTriangleList, 1, v, sizeof(Vertex2D)), kGpuOk);
+    const uint32_t got = Read(bb)[64 + 1];
+    for (int sh = 0; sh < 24; sh += 8) {
+      const int d = static_cast<int>((got >> sh) & 255) - static_cast<int>((c.expected >> sh) & 255);
+      EXPECT_LE(std::abs(d), 1) << std::hex << got << " vs " << c.expected << " op " << c.colour_op;
+    }
+  }
+  device_->SetTexture(0, nullptr);
+  device_->SetTextureStageState(0, kTssColorOp, kTopModulate);
+  bb->Release();
+  tex->Release();
+}
+
+// A texture knows whether every texel is opaque, and learns again when its
+// texels change.
+TEST_F(GlDeviceTest, TexturesKnowWhetherTheyAreOpaque) {
+  GpuTexture* tex = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, kFmtA8R8G8B8, kPoolManaged, &tex), kGpuOk);
+  tex->Fill(0xFF102030u);
+  EXPECT_TRUE(tex->IsOpaque());
+  LockedRect lr;
+  ASSERT_EQ(tex->LockRect(&lr), kGpuOk);
+  EncodePixel(kFmtA8R8G8B8, 0xFE102030u, static_cast<uint8_t*>(lr.bits) + 12);
+  EXPECT_FALSE(tex->IsOpaque()) << "not while locked";
+  tex->UnlockRect();
+  EXPECT_FALSE(tex->IsOpaque());
+  tex->Fill(0xFFFFFFFFu);
+  EXPECT_TRUE(tex->IsOpaque());
+  tex->Release();
+  GpuTexture* plain = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, kFmtX8R8G8B8, kPoolManaged, &plain), kGpuOk);
+  EXPECT_TRUE(plain->IsOpaque()) << "no alpha";
+  plain->Release();
+  GpuTexture* target = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &target), kGpuOk);
+  EXPECT_FALSE(target->IsOpaque()) << "its texels live on the device";
+  target->Release();
+}
+
 TEST_F(GlDeviceTest, ResetNeedsEveryDefaultPoolObjectReleased) {
   GpuTexture* rt = nullptr;
   ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &rt), kGpuOk);
