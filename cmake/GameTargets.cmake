@@ -212,6 +212,34 @@ function(game_test_code_flags target)
   target_precompile_headers(${target} REUSE_FROM game_test_pch)
 endfunction()
 
+# game_tool_code_flags(): the tools under tools/ (the data set's writers, the
+# fixtures' writers the tests share, the script shell, the netcode arena)
+# compile as test code does in the sanitized build (game_test_code_flags):
+# unoptimised, with AddressSanitizer but not the undefined-behaviour checks.
+# They are not the game, and what they write is checked by the tests that
+# read it; the libraries they call keep their own flags. Their 33 files
+# compile one by one: this way they cost 141 CPU-seconds instead of 202 (on
+# a loaded machine). Called once, after every folder is in.
+function(game_tool_code_flags)
+  if(NOT GAME_SANITIZE)
+    return()
+  endif()
+  file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
+  foreach(_dir ${_dirs})
+    if(NOT EXISTS ${_dir}/CMakeLists.txt)
+      continue()
+    endif()
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target ${_targets})
+      get_target_property(_type ${_target} TYPE)
+      if(_type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        set_target_properties(${_target} PROPERTIES GAME_TEST_CODE ON)
+        target_compile_options(${_target} PRIVATE ${GAME_TEST_CODE_OPTIONS})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Where a test finds the sources, the build and the demo data.
 function(game_test_definitions target)
   target_compile_definitions(${target} PRIVATE
@@ -308,10 +336,13 @@ endfunction()
 function(game_data_step name)
   cmake_parse_arguments(GD "" "" "COMMAND;DEPENDS" ${ARGN})
   set(_stamp ${CMAKE_BINARY_DIR}/data_stamps/${name}.stamp)
+  # mkdir and touch, not `cmake -E`: a cmake process costs about a fifth of
+  # a CPU-second to start here, twice per step, and the data set has about
+  # a hundred steps.
   add_custom_command(OUTPUT ${_stamp}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${GAME_DATA_ROOT} ${CMAKE_BINARY_DIR}/data_stamps
+    COMMAND mkdir -p ${GAME_DATA_ROOT} ${CMAKE_BINARY_DIR}/data_stamps
     COMMAND ${GD_COMMAND}
-    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    COMMAND touch ${_stamp}
     DEPENDS ${GD_DEPENDS}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     COMMENT "Demo data: ${name}"
