@@ -12,7 +12,6 @@
 #include "core/game_file.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_shaders.h"
-#include "gfx/chara_textures.h"
 #include "gfx/draw_list.h"
 #include "gfx/fbx_render.h"
 #include "gfx/dx_device.h"
@@ -41,12 +40,9 @@ struct BenchBattleDevice {
     gfx::CreateCompositeList();
     gfx::GetOffscreenDrawLayer().Create();
     core::SetDataRoot(GAME_DATA_ROOT);
-    gfx::SetGfxFileReader(core::ReadGameFileWhole);
     gfx::RegisterCharaShaders();
     // The stage model draws through its effect, as start-up loads it.
     gfx::CreateFbxShader();
-    gfx::SetGfxFileReader(nullptr);
-    gfx::InstallCharaTextureSeams();
     gfx::EnableMrv6TextureCache();
     ok = true;
   }
@@ -54,7 +50,6 @@ struct BenchBattleDevice {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     gfx::ClearMrv6TextureCache();
     gfx::ResetMrv6TextureCache();
-    gfx::RemoveCharaTextureSeams();
     gfx::ReleaseFrameDxEffTags();
     gfx::ReleaseFbxShader();
     gfx::GetOffscreenDrawLayer().Release();

@@ -16,12 +16,14 @@
 #include "battle/battle_proc.h"
 #include "battle/runner_input.h"
 #include "battle_view/battle_presenter.h"
+#include "battle_view/chara_draw_battle.h"
 #include "core/mode_words.h"
 #include "demo_battle.h"
 #include "../battle_device.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/screen_compose.h"
+#include "gfx/sprite_request.h"
 #include "input/pad_input.h"
 #include "../goal_reporter.h"
 
@@ -37,6 +39,7 @@ void BM_BattleFrameWithDrawing(benchmark::State& state) {
     return;
   }
   BtlProc_SetPresenter(&battle_view::Presenter());
+  gfx::SetCharaStageSpriteDrawer(battle_view::Chara_DrawObjectThroughStage);
   DemoBattle battle;
   if (!battle.Start()) {
     state.SkipWithError("the demo battle does not start");
@@ -77,6 +80,7 @@ void BM_FullMatchWithDrawing(benchmark::State& state) {
   }
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
   BtlProc_SetPresenter(&battle_view::Presenter());
+  gfx::SetCharaStageSpriteDrawer(battle_view::Chara_DrawObjectThroughStage);
   for (auto _ : state) {
     DemoBattle battle;
     if (!battle.Start()) {

@@ -16,12 +16,14 @@
 #include "battle/battle_proc.h"
 #include "battle/stage_list.h"
 #include "battle_view/battle_presenter.h"
+#include "battle_view/chara_draw_battle.h"
 #include "battle_view/stage_view.h"
 #include "demo_battle.h"
 #include "../battle_device.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/screen_compose.h"
+#include "gfx/sprite_request.h"
 #include "input/pad_input.h"
 
 using namespace battle;
@@ -37,6 +39,7 @@ void BM_FullBattleFrame(benchmark::State& state) {
     return;
   }
   BtlProc_SetPresenter(&battle_view::Presenter());
+  gfx::SetCharaStageSpriteDrawer(battle_view::Chara_DrawObjectThroughStage);
   DemoBattle battle;
   if (!battle.Start()) {
     state.SkipWithError("the demo battle does not start");

@@ -11,7 +11,6 @@
 #include "input/keyboard_key_states.h"
 #include "app/process_state.h"
 #include "gfx/cell_texture_cache.h"
-#include "gfx/chara_textures.h"
 #include "gfx/display_change.h"
 #include "gfx/fbx_model.h"
 #include "gfx/draw_list.h"
@@ -20,6 +19,7 @@
 #include "gfx/language_font.h"
 #include "gfx/offscreen_layer.h"
 #include "gfx/screen_compose.h"
+#include "gfx/sprite_request.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "core/pack_index.h"
@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "core/step_trace.h"
 #include "core/text_filter.h"
+#include "audio/bgm_player.h"
 #include "audio/sound_startup.h"
 #include "menus/framework_scenes.h"
 #include "app/battle_online_host.h"
@@ -40,12 +41,12 @@
 #include "battle/stage_list.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/announce.h"
+#include "battle_view/chara_draw_battle.h"
 #include "battle_view/color_bar.h"
 #include "battle_view/battle_presenter.h"
 #include "training/battle_mode_host.h"
 #include "battle_view/battle_scene.h"
 #include "scene/glyph_text.h"
-#include "scene/pani_drawer.h"
 #include "scene/pani_script.h"
 #include "scene/point_gain_notice.h"
 #include "scene/scene_control.h"
@@ -163,9 +164,7 @@ void CreateScreenTargetSet() {
   Step("CreateScreenTargetSet");
   gfx::SetScreenshotRoot(core::GetSaveRoot());
   gfx::StartUpCreateScreenTargets();
-  // Character sheets, pictures and stage models make their textures through
-  // the device from here on; cell textures are cached from start-up.
-  InstallCharaTextureSeams();
+  // Cell textures are cached from start-up.
   EnableMrv6TextureCache();
 }
 
@@ -179,7 +178,8 @@ void LoadPadButtonAssignment() {
 void StartSoundDevice() {
   Step("StartSoundDevice");
   StartGameSound();
-  InstallSoundServices();
+  // The mute rule reads the attract flag where the scene dispatcher keeps it.
+  audio::SetSoundAttractSource([] { return g_SceneControl.attract_flag; });
 }
 
 void InitDrawingFontsAndScenes() {
@@ -193,6 +193,8 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   BtlProc_SetSceneHost(&battle_view::SceneHost());
   BtlProc_SetPresenter(&battle_view::Presenter());
+  // A sprite's light path reads the battle object it belongs to.
+  gfx::SetCharaStageSpriteDrawer(battle_view::Chara_DrawObjectThroughStage);
   BtlProc_SetOnlineHost(&BattleOnlineHost());
   static ShellModeHost mode_host;
   BtlProc_SetModeHost(&mode_host);
@@ -202,8 +204,6 @@ void InitDrawingFontsAndScenes() {
   // Dialog texts replace their words through the global list from here on.
   InstallDialogServices();
   KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);
-  // Menus, logos and dialogs are part animations: their patterns draw from here on.
-  InstallPartAnimeDrawer();
   LoadIpPlusDialogText();
   InstallPointGainTotal();
   g_SceneControl.ChangeTo(scene_no::kStartUp);

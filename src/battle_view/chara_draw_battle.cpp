@@ -50,13 +50,6 @@ constexpr float kDepthScale = 1.0f / 8192.0f;
 constexpr int32_t kIntoFirstBucket = -256;
 constexpr uint32_t kSkipPartLayers = 0x80000000u;
 
-// The light path's drawer: the battle object behind the opaque pointer the
-// sprite request carries.
-void DrawObjectThroughStage(CharaDrawParam* param, const void* object, const Mrv6Matrix&, int32_t x,
-                            uint8_t selector, bool filterFlag) {
-  Chara_DrawSprite(param, static_cast<const CHARA_DATA*>(object), x, selector, filterFlag);
-}
-
 // A sheet's pages are built on its first draw, from the palettes the data
 // set is drawn with (its built palettes, else its colour in use): the
 // part-0 first-half and second-half palettes (the mirrored sprite reads the
@@ -382,6 +375,11 @@ StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage) {
   return set;
 }
 
+void Chara_DrawObjectThroughStage(CharaDrawParam* param, const void* object, const Mrv6Matrix&, int32_t x,
+                                  uint8_t selector, bool filterFlag) {
+  Chara_DrawSprite(param, static_cast<const CHARA_DATA*>(object), x, selector, filterFlag);
+}
+
 void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
   if (object == nullptr || object->CurrentFrame() == nullptr) return;
   const BattleObjectLook look = Chara_GetLook(*object, true);
@@ -397,7 +395,6 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
     return;
   }
   const CCharaDataSet& set = *data_set;
-  SetCharaStageSpriteDrawer(DrawObjectThroughStage);
 
   SpriteDraw d;
   d.anim = &object->anim;

@@ -7,6 +7,7 @@
 #include "chardata/chardata_bytes.h"
 #include "core/file_buffer.h"
 #include "core/game_file.h"
+#include "gfx/dx_texture.h"
 
 using namespace core;
 
@@ -18,8 +19,6 @@ namespace {
 
 bool g_effects_loaded = true;
 bool g_display16 = false;
-SheetTextureMaker g_maker = nullptr;
-SheetTextureReleaser g_releaser = nullptr;
 
 // Sheets with more pages than this do not exist; the bound keeps a hostile
 // header from asking for gigabytes of pages.
@@ -83,16 +82,22 @@ void SetSheetFormatFacts(bool effects_loaded, bool display16) {
 uint32_t SheetIndexedFormat() { return g_effects_loaded ? kFmtA8 : kFmtA1R5G5B5; }
 uint32_t SheetColourFormat() { return g_display16 ? kFmtA4R4G4B4 : kFmtA8R8G8B8; }
 
-void SetSheetTextureSeam(SheetTextureMaker maker, SheetTextureReleaser releaser) {
-  g_maker = maker;
-  g_releaser = releaser;
-}
 gfx::CDxTex** SheetMakeTexture(uint32_t format, int32_t w, int32_t h, const uint8_t* bytes) {
-  return g_maker != nullptr ? g_maker(format, w, h, bytes) : nullptr;
+  const int32_t tb = SheetBytesPerTexel(format);
+  if (w <= 0 || h <= 0 || tb == 0 || bytes == nullptr) return nullptr;
+  gfx::DxTexHandle t = gfx::CreateManagedTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), format);
+  if (t == nullptr) return nullptr;
+  auto* bits = static_cast<uint8_t*>(gfx::LockDxTex(t));
+  const int32_t pitch = gfx::GetDxTexPitch(t);
+  if (bits != nullptr && pitch >= w * tb) {
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(bits + static_cast<size_t>(y) * pitch, bytes + static_cast<size_t>(y) * w * tb,
+                  static_cast<size_t>(w) * tb);
+  }
+  gfx::UnlockDxTex(t);
+  return t;
 }
-void SheetReleaseTexture(gfx::CDxTex** texture) {
-  if (texture != nullptr && g_releaser != nullptr) g_releaser(texture);
-}
+void SheetReleaseTexture(gfx::CDxTex** texture) { gfx::DeleteDxTexture(texture); }
 
 CBmpCutSheet::CBmpCutSheet() {
   std::fill(std::begin(cell_index), std::end(cell_index), -1);

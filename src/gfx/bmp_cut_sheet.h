@@ -132,11 +132,9 @@ std::vector<uint32_t> BuildPaletteImage(uint8_t** palettes, int32_t n);
 // The process-wide default palette set: 16 grey ramps, 16 KiB.
 const uint8_t* DefaultPaletteSet();
 
-// Texture seam: makes a device texture of a converted picture (installed by
-// the texture layer; without one, sheets keep only their pictures).
-using SheetTextureMaker = gfx::CDxTex** (*)(uint32_t format, int32_t w, int32_t h, const uint8_t* bytes);
-using SheetTextureReleaser = void (*)(gfx::CDxTex** texture);
-void SetSheetTextureSeam(SheetTextureMaker maker, SheetTextureReleaser releaser);
+// A managed device texture of a converted picture (w x h texels of the
+// format, rows packed); null without a device, for an unknown format or an
+// empty picture: the sheet then keeps only its pictures.
 gfx::CDxTex** SheetMakeTexture(uint32_t format, int32_t w, int32_t h, const uint8_t* bytes);
 void SheetReleaseTexture(gfx::CDxTex** texture);
 

@@ -109,8 +109,6 @@ void FullScreenQuad(DxTexHandle t, int32_t bucket) {
 
 }  // namespace
 
-PartEffectHook g_PartEffectHooks[4] = {};
-
 const CharaShaderEntry* GetCharaShaderTable(int32_t* count) {
   if (count) *count = static_cast<int32_t>(sizeof kTable / sizeof kTable[0]);
   return kTable;
@@ -124,13 +122,6 @@ void SetPartEffectWorkTargets(DxTexHandle t1, DxTexHandle t2, DxTexHandle t3) {
   g_work[1] = t1;
   g_work[2] = t2;
   g_work[3] = t3;
-}
-
-void InstallPartEffectHooks() {
-  g_PartEffectHooks[0] = PartBlurDraw;
-  g_PartEffectHooks[1] = PartBlurBegin;
-  g_PartEffectHooks[2] = PartMaskDraw;
-  g_PartEffectHooks[3] = PartMaskBegin;
 }
 
 int32_t PartBlurDraw(int32_t b) {

@@ -1,7 +1,7 @@
 // The shader registry: which techniques exist, the number each is
 // registered under and the effect file it comes from; and the part-blur and
-// part-mask hooks, small render-target sequences that the part drawers ask
-// for while they queue their commands.
+// part-mask sequences, small render-target sequences that the part drawers
+// queue around a part while they queue their commands.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +19,10 @@ struct CharaShaderEntry {
 const CharaShaderEntry* GetCharaShaderTable(int32_t* count);
 void RegisterCharaShaders();
 
-// The four hook slots (0 part-blur draw, 1 part-blur begin, 2 part-mask
-// draw, 3 part-mask begin), installed every frame before the lists render.
-using PartEffectHook = int32_t (*)(int32_t);
-extern PartEffectHook g_PartEffectHooks[4];
-void InstallPartEffectHooks();
+// The four part effects (the part drawer's slots 0 part-blur draw, 1
+// part-blur begin, 2 part-mask draw, 3 part-mask begin). Each queues its
+// sequence into the default list and answers 1; a begin goes into the bucket
+// of the draw before it.
 int32_t PartBlurDraw(int32_t bucket);
 int32_t PartBlurBegin(int32_t ignored);
 int32_t PartMaskDraw(int32_t bucket);

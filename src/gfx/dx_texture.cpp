@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kBusyRetries = 1001;
 
-// Texture and effect files come through the game-file layer (archives,
-// search paths, the data root) like every other read of the game.
-GfxFileReader g_reader = core::ReadGameFileWhole;
-
 uint32_t NextPow2(uint32_t v) {
   uint32_t p = 1;
   while (p < v) p <<= 1;
@@ -28,8 +24,6 @@ uint32_t NextPow2(uint32_t v) {
 
 }  // namespace
 
-void SetGfxFileReader(GfxFileReader reader) { g_reader = reader ? reader : core::ReadGameFileWhole; }
-bool ReadGfxFile(const char* path, std::vector<uint8_t>* out) { return path && g_reader(path, out); }
 
 // ---- CDxTex ----
 
@@ -163,7 +157,7 @@ DxTexHandle LoadTextureFromFile(const char* base_name) {
   std::vector<uint8_t> bytes;
   for (const char* ext : kExtensions) {
     std::string path = std::string(base_name) + ext;
-    if (ReadGfxFile(path.c_str(), &bytes)) return bytes.empty() ? nullptr : CreateTextureFromMemory(bytes.data(), bytes.size());
+    if (core::ReadGameFileWhole(path.c_str(), &bytes)) return bytes.empty() ? nullptr : CreateTextureFromMemory(bytes.data(), bytes.size());
   }
   return nullptr;
 }

@@ -110,11 +110,4 @@ DxTexHandle GetDebugFontTexture();
 void GetDebugGlyphUV(int32_t code, float* u, float* v);
 void DrawDebugTextBackground(int32_t x, int32_t y, const char* text, float sx, float sy, uint32_t colour, int32_t priority);
 
-// How texture and effect files are read: through the game-file layer
-// (archives, search paths, the data root). Tests hand in a reader of their
-// own to load fabricated bytes; null puts the game-file layer back.
-using GfxFileReader = bool (*)(const char* path, std::vector<uint8_t>* out);
-void SetGfxFileReader(GfxFileReader reader);
-bool ReadGfxFile(const char* path, std::vector<uint8_t>* out);
-
 }  // namespace gfx

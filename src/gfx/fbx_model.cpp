@@ -7,6 +7,7 @@
 #include "chardata/chardata_bytes.h"
 #include "core/file_buffer.h"
 #include "core/game_file.h"
+#include "gfx/dx_texture.h"
 
 using namespace core;
 
@@ -15,9 +16,6 @@ namespace gfx {
 using chardata::ByteCursor;
 
 namespace {
-
-FbxTextureLoader g_tex_loader = nullptr;
-FbxTextureReleaser g_tex_releaser = nullptr;
 
 std::string DropLeadingSlashes(std::string s) {
   size_t i = 0;
@@ -270,14 +268,13 @@ void CFbxExpHolder::LoadTextures() {
   const std::vector<std::string> names = TextureBaseNames();
   colour_textures.assign(names.size(), nullptr);
   normal_textures.assign(names.size(), nullptr);
-  if (g_tex_loader == nullptr) return;
-  for (size_t i = 0; i < names.size(); ++i) colour_textures[i] = g_tex_loader(names[i].c_str());
+  for (size_t i = 0; i < names.size(); ++i) colour_textures[i] = gfx::LoadTextureFromFile(names[i].c_str());
 }
 
 void CFbxExpHolder::ReleaseTextures() {
   for (auto* list : {&colour_textures, &normal_textures}) {
     for (gfx::CDxTex** t : *list)
-      if (t != nullptr && g_tex_releaser != nullptr) g_tex_releaser(t);
+      gfx::DeleteDxTexture(t);
     list->clear();
   }
 }
@@ -318,11 +315,6 @@ void SetFbxAnimation(int32_t kind, int32_t divisor) {
   CFbxExpHolder& h = FbxHolder();
   h.anim_kind = kind;
   h.anim_divisor = (kind == 2 && divisor == 0) ? 1 : divisor;
-}
-
-void SetFbxTextureSeam(FbxTextureLoader loader, FbxTextureReleaser releaser) {
-  g_tex_loader = loader;
-  g_tex_releaser = releaser;
 }
 
 }  // namespace gfx

@@ -150,9 +150,4 @@ void LoadFbxScene(const char* model_path);
 void ReleasePendingFbxScene();
 void SetFbxAnimation(int32_t kind, int32_t divisor);
 
-// Texture seam of the model textures (installed by the texture layer).
-using FbxTextureLoader = gfx::CDxTex** (*)(const char* base_name);
-using FbxTextureReleaser = void (*)(gfx::CDxTex** texture);
-void SetFbxTextureSeam(FbxTextureLoader loader, FbxTextureReleaser releaser);
-
 }  // namespace gfx

@@ -90,8 +90,13 @@ uint32_t Mrv6Part_AddColour(const PatPlacement& a, const PatPlacement* b, float 
 }
 
 int32_t Mrv6_CallDrawHook(int32_t slot, int32_t argument) {
-  if (slot < 0 || slot >= 4 || gfx::g_PartEffectHooks[slot] == nullptr) return 0;
-  return gfx::g_PartEffectHooks[slot](argument);
+  switch (slot) {
+    case 0: return gfx::PartBlurDraw(argument);
+    case 1: return gfx::PartBlurBegin(argument);
+    case 2: return gfx::PartMaskDraw(argument);
+    case 3: return gfx::PartMaskBegin(argument);
+    default: return 0;
+  }
 }
 
 const Mrv6Matrix& Mrv6_PartPerspective() {

@@ -33,11 +33,10 @@ uint32_t Mrv6Part_AddColour(const PatPlacement& a, const PatPlacement* b, float 
 // The tint colour of a palette byte: FF DC (128 + (255 - c) mod 128) (128 + c mod 128).
 uint32_t Mrv6Part_TintColour(uint8_t c);
 
-// Calls a slot of the shader registry's part-effect table (0 part-blur draw,
-// 1 part-blur begin, 2 part-mask draw, 3 part-mask begin; the frame fills
-// them before the lists render, gfx/chara_shaders.h). The argument is the
-// layer's priority for the draw slots and 0 for the begin slots. 0 for an
-// empty or unknown slot.
+// Calls a part effect of the shader registry by its slot (0 part-blur draw,
+// 1 part-blur begin, 2 part-mask draw, 3 part-mask begin; gfx/chara_shaders.h).
+// The argument is the layer's priority for the draw slots and 0 for the
+// begin slots. 0 for an unknown slot.
 int32_t Mrv6_CallDrawHook(int32_t slot, int32_t argument);
 
 // The part perspective: a point at depth 0 maps to itself, a part turned

@@ -8,6 +8,8 @@
 #include "chardata/chardata_bytes.h"
 #include "core/file_buffer.h"
 #include "core/game_file.h"
+#include "gfx/bmp_cut_sheet.h"
+#include "gfx/dx_texture.h"
 
 using namespace core;
 
@@ -18,16 +20,23 @@ using chardata::Tag;
 
 namespace {
 
-PatPageUploader g_uploader = nullptr;
-PatPageReleaser g_releaser = nullptr;
-
 // Page pictures larger than this are refused: no stage or character needs
 // more, and it keeps a hostile header from asking for gigabytes.
 constexpr uint32_t kMaxPageSide = 8192;
 
+// A page's texture from its unpacked pixels or its image file; null without
+// a device or a picture.
+gfx::CDxTex** UploadPage(const PatPage& page) {
+  if (!page.pixels.empty())
+    return SheetMakeTexture(kFmtA8R8G8B8, static_cast<int32_t>(page.width), static_cast<int32_t>(page.height),
+                            reinterpret_cast<const uint8_t*>(page.pixels.data()));
+  if (!page.image_file.empty()) return gfx::CreateTextureFromMemory(page.image_file.data(), page.image_file.size());
+  return nullptr;
+}
+
 void ReleasePage(PatPage* page) {
   if (page == nullptr) return;
-  if (page->texture != nullptr && g_releaser != nullptr) g_releaser(page->texture);
+  gfx::DeleteDxTexture(page->texture);
   delete page;
 }
 
@@ -385,16 +394,11 @@ CPatData* LoadPatFile(const char* path) {
     std::fprintf(stderr, "picture file refused: %s\n", p.c_str());
     return nullptr;
   }
-  if (g_uploader != nullptr) {
-    for (PatPage* page : d->pages)
-      if (page != nullptr && (!page->pixels.empty() || !page->image_file.empty())) page->texture = g_uploader(page);
-  }
+  for (PatPage* page : d->pages)
+    if (page != nullptr) page->texture = UploadPage(*page);
   return d;
 }
 
 void FreePatData(CPatData* data) { delete data; }
-
-void SetPatPageUploader(PatPageUploader uploader) { g_uploader = uploader; }
-void SetPatPageReleaser(PatPageReleaser releaser) { g_releaser = releaser; }
 
 }  // namespace gfx

@@ -101,17 +101,10 @@ struct CPatData {
 // get no texture; LoadPatFile uploads them.
 CPatData* ParsePatImage(const uint8_t* data, size_t size);
 // The extension of `path` becomes ".pat"; reads through the game-file layer
-// and uploads the pages through the installed page uploader.
+// and uploads the pages as managed textures (none without a device).
 CPatData* LoadPatFile(const char* path);
 void FreePatData(CPatData* data);
 
-// Makes the texture of one page from its picture (installed by the texture
-// layer; without one the pages stay untextured). Returns null on failure.
-using PatPageUploader = gfx::CDxTex** (*)(PatPage* page);
-void SetPatPageUploader(PatPageUploader uploader);
-// Releases a page texture (installed beside the uploader).
-using PatPageReleaser = void (*)(gfx::CDxTex** texture);
-void SetPatPageReleaser(PatPageReleaser releaser);
 
 // Run-length unpacking of a packed page image. True and the unpacked bytes
 // when `data` carries the packed header (FF 0B hlen version<=4 .. size@12);

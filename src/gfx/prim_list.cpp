@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/game_file.h"
 #include "gfx/dx_device.h"
 
 namespace gfx {
@@ -376,7 +377,8 @@ int32_t LoadDxEffect(const char* file, int32_t slot, const char* technique) {
     } else if (vrk::Device* d = GetD3DDevice()) {
       std::vector<uint8_t> bytes;
       std::string errors;
-      if (ReadGfxFile(file, &bytes)) {
+      // Effect files come through the game-file layer like every other read.
+      if (core::ReadGameFileWhole(file, &bytes)) {
         vrk::GpuEffect* fx = nullptr;
         if (d->CreateEffect(reinterpret_cast<const char*>(bytes.data()), bytes.size(), &fx, &errors) == vrk::kGpuOk)
           e->holder->effect = fx;

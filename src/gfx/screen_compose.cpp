@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "gfx/chara_shaders.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/image_codec.h"
@@ -121,7 +120,6 @@ void RenderMainScene() {
   CDxTargetArray saved;
   GetRenderTargets(3, &saved, false);
   RestoreMainRenderTarget();
-  InstallPartEffectHooks();
   CDrawList::Render(GetDefaultDrawList());
   SetRenderTargets(&saved, false);
   saved.ReleaseAll();

@@ -4,6 +4,7 @@
 #include "gfx/draw_list.h"
 #include "scene/glyph_measure.h"
 #include "scene/glyph_text.h"
+#include "scene/key_sheet.h"
 
 namespace scene {
 
@@ -12,8 +13,6 @@ namespace {
 gfx::CDrawList* g_list = nullptr;
 bool g_baseline_set = false;
 int32_t g_baseline = 0;
-int32_t NoKeys(int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t, bool) { return 0; }
-KeyCellDrawer g_keys = NoKeys;
 
 constexpr int kMaxReplaceDepth = 8;
 constexpr int32_t kOutline[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
@@ -44,7 +43,7 @@ void Draw(int32_t x, int32_t y, const char* text, gfx::DxTexHandle sheet, uint32
     if (glyph >= 0 && tag_length > 0) {
       const int32_t display = GetKeyGuideDisplay();
       if (!AlwaysFromSheet(glyph) && display != 0) {
-        pen += g_keys(glyph, display - 1, pen, y + 12, colour, priority, outline);
+        pen += KeySheet_DrawCells(glyph, display - 1, pen, y + 12, colour, priority, outline);
       } else if (sheet != nullptr) {
         const GlyphRect* r = GetGlyphRect(glyph);
         if (r != nullptr) {
@@ -110,7 +109,6 @@ void SetGlyphTextBaseline(bool enabled, int32_t value) {
   g_baseline_set = enabled;
   g_baseline = value;
 }
-void SetKeyCellDrawer(KeyCellDrawer drawer) { g_keys = drawer ? drawer : NoKeys; }
 
 void DrawGlyphText(int32_t x, int32_t y, const char* text, gfx::DxTexHandle sheet, uint32_t colour, int32_t priority,
                    gfx::CBMFont* font, uint32_t* width, bool outline, int32_t xScale, int32_t yScale,

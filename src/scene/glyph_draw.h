@@ -21,13 +21,6 @@ gfx::CDrawList* GetGlyphTextDrawList();
 // A fixed baseline offset instead of the one centred on the font's height.
 void SetGlyphTextBaseline(bool enabled, int32_t value);
 
-// Draws the key cells bound to a glyph in keyboard block `block` (0 or 1)
-// from pen x; answers the room they took. Installed by the key sheet's
-// owner; without one keys take no room.
-using KeyCellDrawer = int32_t (*)(int32_t glyph, int32_t block, int32_t x, int32_t y, uint32_t colour,
-                                  int32_t priority, bool outline);
-void SetKeyCellDrawer(KeyCellDrawer drawer);
-
 // Draws text at pen (x, y) with `font`; *width receives the last line's
 // width. The scales only reach nested replacements.
 void DrawGlyphText(int32_t x, int32_t y, const char* text, gfx::DxTexHandle sheet, uint32_t colour, int32_t priority,

@@ -7,13 +7,12 @@
 #include "gfx/bmfont.h"
 #include "gfx/language_font.h"
 #include "scene/glyph_text.h"
+#include "scene/key_sheet.h"
 
 namespace scene {
 
 namespace {
 
-int32_t NoKeyWidth(int32_t) { return 0; }
-KeyGlyphWidthProvider g_key_width = NoKeyWidth;
 
 // Nested replacements are measured too; a list whose words name each other
 // must not recurse forever.
@@ -74,8 +73,8 @@ int32_t MatchReplaceWord(const char* text, const char** replacement) {
   return static_cast<int32_t>(key.size() + 2);
 }
 
-void SetKeyGlyphMaxWidthProvider(KeyGlyphWidthProvider provider) { g_key_width = provider ? provider : NoKeyWidth; }
-int32_t GetKeyGlyphMaxWidth(int32_t glyph) { return g_key_width(glyph); }
+// Keys are drawn only from the key sheet: without it they take no room.
+int32_t GetKeyGlyphMaxWidth(int32_t glyph) { return GetKeySheet() != nullptr ? KeySheet_MaxCellWidth(glyph) : 0; }
 
 uint32_t MeasureGlyphText(const char* text, int32_t xScale, int32_t yScale, int32_t font) {
   if (text == nullptr || text[0] == '\0') return 0;

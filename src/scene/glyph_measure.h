@@ -13,10 +13,8 @@ namespace scene {
 // replacement is switched off.
 int32_t MatchReplaceWord(const char* text, const char** replacement);
 
-// The widest keyboard key drawn for a glyph (installed by the key sheet's
-// owner; without one keys take no room).
-using KeyGlyphWidthProvider = int32_t (*)(int32_t glyph);
-void SetKeyGlyphMaxWidthProvider(KeyGlyphWidthProvider provider);
+// The widest keyboard key drawn for a glyph from the key sheet (0 while the
+// sheet is not loaded: keys then take no room).
 int32_t GetKeyGlyphMaxWidth(int32_t glyph);
 
 // Width in pixels of one line of text in font slot `font` (-1 the default

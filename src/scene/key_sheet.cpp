@@ -16,11 +16,11 @@ using namespace input;
 
 namespace {
 
+// The players' key configuration: the glyph text shows the keys they play with.
 const int32_t* ConfiguredCodes(int32_t block) {
   const int32_t* codes = KeyboardBindings(block);
   return codes != nullptr ? codes : DefaultKeyboardKeyConfig(block);
 }
-KeyGlyphCodesSource g_codes = ConfiguredCodes;
 
 constexpr int32_t kKeyOutline[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 
@@ -32,10 +32,10 @@ int32_t LargestBoundCell(int32_t glyph, Size size) {
   return best;
 }
 
-// The glyph text's key drawer: the cells bound to the glyph one after
-// another from pen x, centred on the text's middle line y.
-int32_t DrawKeyCells(int32_t glyph, int32_t block, int32_t x, int32_t y, uint32_t colour, int32_t priority,
-                     bool outline) {
+}  // namespace
+
+int32_t KeySheet_DrawCells(int32_t glyph, int32_t block, int32_t x, int32_t y, uint32_t colour, int32_t priority,
+                           bool outline) {
   gfx::DxTexHandle sheet = GetKeySheet();
   if (sheet == nullptr) return 0;
   gfx::CDrawList* list = GetGlyphTextDrawList();
@@ -50,8 +50,6 @@ int32_t DrawKeyCells(int32_t glyph, int32_t block, int32_t x, int32_t y, uint32_
   }
   return pen - x;
 }
-
-}  // namespace
 
 void DrawGlyphImageCell(gfx::CDrawList* list, int32_t cx, int32_t cy, int32_t xScale, int32_t yScale, int32_t cell,
                         gfx::DxTexHandle keySheet, uint32_t colour, int32_t priority) {
@@ -78,19 +76,12 @@ bool CanGlyphShowKeys(int32_t glyph) { return glyph != 18 && glyph != 19 && glyp
 
 gfx::DxTexHandle GetKeySheet() { return GetSysSheet(kSysSheetButtonKeycap); }
 
-void KeySheet_SetCodesSource(KeyGlyphCodesSource source) { g_codes = source ? source : ConfiguredCodes; }
-
 const int32_t* KeySheet_CellsForGlyph(int32_t glyph, int32_t block) {
   static const int32_t kNone[1] = {-1};
   if (block != 0 && block != 1) return kNone;
-  const int32_t* codes[2] = {g_codes(0), g_codes(1)};
+  const int32_t* codes[2] = {ConfiguredCodes(0), ConfiguredCodes(1)};
   if (codes[block] == nullptr) return kNone;
   return GetKeyCodesForButton(glyph, block, codes);
-}
-
-void KeySheet_Install() {
-  SetKeyCellDrawer(DrawKeyCells);
-  SetKeyGlyphMaxWidthProvider(KeySheet_MaxCellWidth);
 }
 
 }  // namespace scene

@@ -24,7 +24,8 @@ void DrawGlyphImageCell(gfx::CDrawList* list, int32_t cx, int32_t cy, int32_t xS
 // The tallest (widest) key cell bound to a tag glyph in either keyboard
 // block: 1 for a key without a picture, 0 when no key is bound.
 int32_t GetKeyGlyphMaxHeight(int32_t glyph);
-// (GetKeyGlyphMaxWidth of the glyph measure answers this once installed.)
+// (GetKeyGlyphMaxWidth of the glyph measure answers this while the sheet is
+// loaded.)
 int32_t KeySheet_MaxCellWidth(int32_t glyph);
 
 // Offsets that centre a button glyph over the largest key picture of the
@@ -39,15 +40,15 @@ inline constexpr int32_t kGlyphDefaultScale = 100;
 // The key sheet in use (the keycap sheet of the system sheets), or null.
 gfx::DxTexHandle GetKeySheet();
 
-// Where the 16 key codes of keyboard block 0 or 1 come from (the key glyph
-// arrays of the save data); by default the players' key configuration.
-using KeyGlyphCodesSource = const int32_t* (*)(int32_t block);
-void KeySheet_SetCodesSource(KeyGlyphCodesSource source);
-// The key cells bound to a glyph in a block, ended by -1 (shared buffer).
+// The key cells bound to a glyph in keyboard block 0 or 1 by the players'
+// key configuration (input/keyboard_bindings.h), ended by -1 (shared
+// buffer).
 const int32_t* KeySheet_CellsForGlyph(int32_t glyph, int32_t block);
 
-// Hands the key drawer and the key width to the glyph text (done by the
-// system sheet load).
-void KeySheet_Install();
+// The glyph text's key drawer: the cells bound to a glyph in keyboard block
+// `block` (0 or 1) one after another from pen x, centred on the text's
+// middle line y; answers the room they took (0 without the key sheet).
+int32_t KeySheet_DrawCells(int32_t glyph, int32_t block, int32_t x, int32_t y, uint32_t colour, int32_t priority,
+                           bool outline);
 
 }  // namespace scene

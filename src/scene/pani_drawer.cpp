@@ -14,8 +14,6 @@ const PatPattern* PatternAt(const CPatData* data, int32_t cell) {
   return data->patterns[static_cast<size_t>(cell)];
 }
 
-void DrawHook(const PaniDrawRequest& request, void*) { PaniPart_DrawPattern(request); }
-
 }  // namespace
 
 void PaniPart_DrawPattern(const PaniDrawRequest& r) {
@@ -43,7 +41,5 @@ void PaniPart_DrawPattern(const PaniDrawRequest& r) {
     for (int j = 0; j < 4; ++j) ctx.matrix.m[i][j] = r.matrix.m[i * 4 + j];
   Mrv6PartSprite_DrawBlended(param, ctx);
 }
-
-void InstallPartAnimeDrawer() { PaniPart_SetDrawHook(DrawHook, nullptr); }
 
 }  // namespace scene

@@ -13,7 +13,5 @@ namespace scene {
 
 // Queues the quads of one request (nothing for an unknown cell or no data).
 void PaniPart_DrawPattern(const PaniDrawRequest& request);
-// Makes PaniPart_DrawPattern the part animations' drawer.
-void InstallPartAnimeDrawer();
 
 }  // namespace scene

@@ -8,6 +8,7 @@
 
 #include "audio/se_manager.h"
 #include "gfx/pat_file.h"
+#include "scene/pani_drawer.h"
 
 namespace scene {
 
@@ -19,8 +20,6 @@ namespace {
 constexpr float kFrameSeconds = 0.016666668f;
 constexpr int32_t kMaxStepsPerUpdate = 100000;
 
-PaniDrawHook g_draw_hook = nullptr;
-void* g_draw_context = nullptr;
 
 // A sound item's request kind (the first word of its rollback key). In a
 // battle the stage's and the head-up display's animations are part of the
@@ -90,11 +89,6 @@ CPaniData_AniFrameTag* PaniNewDefaultItem(int32_t kind) {
     case kPaniItemEnd: return new CPaniData_AniFrame_EndTag(false);
     default: return nullptr;
   }
-}
-
-void PaniPart_SetDrawHook(PaniDrawHook hook, void* context) {
-  g_draw_hook = hook;
-  g_draw_context = context;
 }
 
 // ---------------------------------------------------------------- CPaniData
@@ -187,7 +181,6 @@ bool CPaniData::ResolveCell(CPaniData_AniFrameTag* item) const {
 }
 
 void CPaniData::DrawBlended(float w, int32_t cell, int32_t nextCell) const {
-  if (g_draw_hook == nullptr) return;
   PaniDrawRequest r;
   r.list = draw_list;
   r.priority = draw_priority;
@@ -199,7 +192,7 @@ void CPaniData::DrawBlended(float w, int32_t cell, int32_t nextCell) const {
   r.blend = 1.0f - w;
   r.matrix = PaniMatrix::Multiply(anim_matrix, base_matrix);
   r.flags = draw_flags;
-  g_draw_hook(r, g_draw_context);
+  PaniPart_DrawPattern(r);
 }
 
 void CPaniData::DrawCell(int32_t cell) const {

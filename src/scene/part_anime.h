@@ -163,10 +163,8 @@ struct PaniDrawRequest {
   gfx::PaniMatrix matrix{};
   int32_t flags = 0;
 };
-// Where pattern draws go: the part drawer installs itself here. Without one
-// nothing is drawn.
-using PaniDrawHook = void (*)(const PaniDrawRequest& request, void* context);
-void PaniPart_SetDrawHook(PaniDrawHook hook, void* context);
+// Pattern draws go to the part drawer (scene/pani_drawer.h), which queues
+// them into the request's list.
 
 // One loaded cut-picture file with its matrices and draw settings.
 class CPaniData {

@@ -16,7 +16,6 @@ namespace scene {
 namespace {
 
 CPaniData* g_cursor_data = nullptr;
-GuideGlyphSheetProvider g_guide_sheet = nullptr;
 
 // The guide line's font slot (slot 0 stands in when it is empty).
 constexpr int32_t kGuideFont = 3;
@@ -46,8 +45,7 @@ void Quad(gfx::DxTexHandle sheet, int32_t x, int32_t y, int32_t w, int32_t h, in
 
 void SetCursorCutData(CPaniData* data) { g_cursor_data = data; }
 CPaniData* GetCursorCutData() { return g_cursor_data; }
-void SetGuideGlyphSheetProvider(GuideGlyphSheetProvider provider) { g_guide_sheet = provider; }
-gfx::DxTexHandle GetGuideGlyphSheet() { return g_guide_sheet ? g_guide_sheet() : nullptr; }
+gfx::DxTexHandle GetGuideGlyphSheet() { return GetGuideIconTexture(); }
 
 // ---- Cursor ----
 

@@ -22,9 +22,8 @@ void SetCursorCutData(CPaniData* data);
 CPaniData* GetCursorCutData();
 
 // The key-guide glyph sheet in use (the button pictures of "%OK%" and the
-// guide bar pieces). Without a provider it is null: tags take no room.
-using GuideGlyphSheetProvider = gfx::DxTexHandle (*)();
-void SetGuideGlyphSheetProvider(GuideGlyphSheetProvider provider);
+// guide bar pieces): the system sheets' button sheet of the glyph style.
+// Null until the system sheets load: tags then take no room.
 gfx::DxTexHandle GetGuideGlyphSheet();
 
 // ---- Cursor ----

@@ -2,15 +2,10 @@
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
-#include "scene/scene_control.h"
 
 namespace scene {
 
 using namespace audio;
-
-void InstallSoundServices() {
-  SetSoundAttractSource([] { return g_SceneControl.attract_flag; });
-}
 
 void RestoreSceneMusicVolume() {
   const SoundOptionPercents o = GetSoundOptionPercents();

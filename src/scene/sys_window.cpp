@@ -125,7 +125,6 @@ int32_t SysWindowTextures_Load() {
     ReportMissing(kSysCursorPath);
   }
   LoadSystemStringTable();
-  KeySheet_Install();
   s.loaded = 1;
   SysWindow_InstallIntoMenus();
   return 1;
@@ -385,7 +384,6 @@ void DialogTitledWindow(int32_t cx, int32_t cy, int32_t width, int32_t height, f
 
 void SysWindow_InstallIntoMenus() {
   SetCursorCutData(GetSysWindowSheets().cursor);
-  SetGuideGlyphSheetProvider(GetGuideIconTexture);
   DialogWindowDrawers drawers;
   drawers.titled = DialogTitledWindow;
   drawers.centered = DrawCenteredWindowFrame;

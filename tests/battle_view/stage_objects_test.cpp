@@ -14,6 +14,7 @@
 #include "battle/cutin_blackout.h"
 #include "gfx/pat_file.h"
 #include "scene/part_anime_manager.h"
+#include "../scene/pani_recorder.h"
 #include "writers.h"
 
 using namespace gfx;
@@ -56,17 +57,6 @@ std::string WriteObjectPicture() {
   return path.string();
 }
 
-struct Drawn {
-  int32_t priority;
-  uint32_t colour, colour2;
-  int32_t cell;
-};
-std::vector<Drawn> g_stage_objects_drawn;
-
-void CaptureDraw(const PaniDrawRequest& r, void*) {
-  g_stage_objects_drawn.push_back({r.priority, r.colour, r.colour2, r.cell});
-}
-
 class StageObjectsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { picture_ = new std::string(WriteObjectPicture()); }
@@ -77,7 +67,6 @@ class StageObjectsTest : public ::testing::Test {
   void TearDown() override {
     battle_view::BtlBgObject_Release();
     BtlBlackOut_Reset();
-    PaniPart_SetDrawHook(nullptr, nullptr);
   }
   bool Load(const std::string& members) {
     const std::string text = "BgObject <- { panidata = \"" + *picture_ + "\", " + members + " };";
@@ -141,21 +130,21 @@ TEST_F(StageObjectsTest, ACutInDarkensObjectsAboveItsBasePriority) {
   ASSERT_TRUE(Load("data000 = [{tag = \"prio\", val = 255}, {tag = \"frm\", name = \"a\"}],"
                    "data001 = [{tag = \"prio\", val = 270}, {tag = \"frm\", name = \"b\"}],"
                    "data002 = [{tag = \"prio\", val = 280}, {tag = \"flag\", flag = [\"zenable\"]}, {tag = \"frm\", name = \"a\"}]"));
-  PaniPart_SetDrawHook(CaptureDraw, nullptr);
+  pani_test::Recorder rec;  // the objects' parts, as queued
   battle_view::BtlBgObject_SetColor(-1);
   battle_view::BtlBgObject_SetSpecular(static_cast<int32_t>(0x00FF8000u));
   BtlCutInProc dark;
   dark.level = 0.5f;
   g_BtlCutIn.processes.push_back(dark);
   g_BtlCutIn.current = 0;
-  g_stage_objects_drawn.clear();
   battle_view::BtlBgObject_Draw(1.0f, -1);
-  ASSERT_EQ(g_stage_objects_drawn.size(), 2u);  // the "zenable" object is not drawn by this pass
-  EXPECT_EQ(g_stage_objects_drawn[0].priority, 255);
-  EXPECT_EQ(g_stage_objects_drawn[0].colour, 0xFFFFFFFFu);  // at or below the base priority (261)
-  EXPECT_EQ(g_stage_objects_drawn[1].priority, 270);
-  EXPECT_EQ(g_stage_objects_drawn[1].colour, 0xFF808080u);  // d = 127: each byte x 128 / 255
-  EXPECT_EQ(g_stage_objects_drawn[1].colour2, 0x00FF8000u);  // the specular colour rides along
+  const std::vector<pani_test::PartDraw> drawn = rec.Draws();
+  ASSERT_EQ(drawn.size(), 2u);  // the "zenable" object is not drawn by this pass
+  EXPECT_EQ(drawn[0].priority, 255);
+  EXPECT_EQ(drawn[0].colour, 0xFFFFFFFFu);  // at or below the base priority (261)
+  EXPECT_EQ(drawn[1].priority, 270);
+  EXPECT_EQ(drawn[1].colour, 0xFF808080u);  // d = 127: each byte x 128 / 255
+  EXPECT_EQ(drawn[1].colour2, 0x00FF8000u);  // the specular colour rides along
 
   // Paused, the objects stay on their frame.
   g_BtlCutIn.processes.clear();

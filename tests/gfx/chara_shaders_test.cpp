@@ -13,7 +13,7 @@ namespace gfx {
 namespace {
 
 TEST_F(GfxDeviceTest, EveryRegisteredTechniqueLoadsFromTheDemoData) {
-  SetGfxFileReader(ReadFromDataRoot);
+  DemoDataRoot demo;
   RegisterCharaShaders();
   int32_t count = 0;
   const CharaShaderEntry* table = GetCharaShaderTable(&count);
@@ -29,21 +29,16 @@ TEST_F(GfxDeviceTest, EveryRegisteredTechniqueLoadsFromTheDemoData) {
   RegisterCharaShaders();
   EXPECT_EQ(GetDxEffectSlotCount(), 48u);
   EXPECT_EQ(CountLoadedDxEffectFiles(), 20u);
-  SetGfxFileReader(nullptr);
   CDxEffTag* tag = CDxEffTag::CreateByName("TecCharaPtMaskCopy");
   EXPECT_NE(tag, nullptr);
   PushDxEffTag(nullptr);
 }
 
 TEST_F(GfxDeviceTest, PartBlurHooksQueueTheirSequenceWithTexelSteps) {
-  SetGfxFileReader(ReadFromDataRoot);
-  RegisterCharaShaders();
-  SetGfxFileReader(nullptr);
-  InstallPartEffectHooks();
-  ASSERT_NE(g_PartEffectHooks[0], nullptr);
-  EXPECT_EQ(g_PartEffectHooks[0](20), 1);
+  RegisterDemoShaders();
+  EXPECT_EQ(PartBlurDraw(20), 1);
   DrawColorQuad(nullptr, 0, 0, 4, 4, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 20, 0);
-  EXPECT_EQ(g_PartEffectHooks[1](0), 1);
+  EXPECT_EQ(PartBlurBegin(0), 1);
   // Two tags, each with two textures (4 bytes each) and two floats.
   EXPECT_EQ(GetFrameDxEffDataBytes(), 32u);
   int callbacks = 0, quads = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "gfx/bloom.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_sprite.h"
+#include "gfx_fixture.h"
 #include "gfx/sprite_request.h"
 #include "mrv6_fixture.h"
 #include "writers.h"
@@ -16,29 +18,39 @@ using namespace core;
 
 namespace {
 
-// A stand-in texture maker: every handle is a distinct heap cell, so the
-// sanitizers catch a release of one twice or never.
-gfx::CDxTex** FakeMake(uint32_t, int32_t, int32_t, const uint8_t*) { return new gfx::CDxTex*(nullptr); }
-int g_released = 0;
-void FakeRelease(gfx::CDxTex** t) {
-  ++g_released;
-  delete t;
-}
-
-class CellCache : public ::testing::Test {
+// The cache's textures are real device textures. The case keeps a reference
+// of its own to each: a texture the cache released is one only the case
+// still holds.
+class CellCache : public gfx::GfxDeviceTest {
  protected:
   void SetUp() override {
+    gfx::GfxDeviceTest::SetUp();
     // Indexed pages as A8 (a cell's texels are its colour indices),
     // whatever a test before this one left chosen.
     gfx::SetSheetFormatFacts(true, false);
-    gfx::SetSheetTextureSeam(FakeMake, FakeRelease);
     gfx::ResetMrv6TextureCache();
-    g_released = 0;
   }
   void TearDown() override {
     gfx::ResetMrv6TextureCache();
-    gfx::SetSheetTextureSeam(nullptr, nullptr);
+    for (vrk::GpuTexture* t : made_) t->Release();
+    made_.clear();
+    gfx::GfxDeviceTest::TearDown();
   }
+  // A 4 x 4 A8 texture made the way the cache makes cell textures.
+  gfx::CDxTex** MakeOne() {
+    static const uint8_t kTexels[16] = {};
+    gfx::CDxTex** t = gfx::SheetMakeTexture(gfx::kFmtA8, 4, 4, kTexels);
+    EXPECT_NE(gfx::GetDxTexTexture(t), nullptr);
+    if (vrk::GpuTexture* raw = gfx::GetDxTexTexture(t)) {
+      raw->AddRef();
+      made_.push_back(raw);
+    }
+    return t;
+  }
+  int Released() const {
+    return static_cast<int>(std::count_if(made_.begin(), made_.end(), [](vrk::GpuTexture* t) { return t->RefCount() == 1; }));
+  }
+  std::vector<vrk::GpuTexture*> made_;
 };
 
 std::vector<uint8_t> SheetBytes() {
@@ -64,7 +76,7 @@ void Collect(const gfx::CharaDrawParam&, const gfx::Mrv6QuadOut& q) { g_quads.pu
 
 TEST_F(CellCache, AgesOutAtThreeHundredAndStopsWhileFrozen) {
   gfx::EnableMrv6TextureCache();
-  gfx::AddMrv6Texture({"a", 1, FakeMake(0, 0, 0, nullptr), 0, 100});
+  gfx::AddMrv6Texture({"a", 1, MakeOne(), 0, 100});
   for (int i = 0; i < 299; ++i) gfx::UpdateMrv6TextureCache();
   ASSERT_EQ(gfx::Mrv6TextureCacheEntries().size(), 1u);
   gfx::SetMrv6TextureCacheFrozen(true);
@@ -76,21 +88,21 @@ TEST_F(CellCache, AgesOutAtThreeHundredAndStopsWhileFrozen) {
   EXPECT_EQ(gfx::Mrv6TextureCacheEntries().size(), 1u);
   gfx::UpdateMrv6TextureCache();
   EXPECT_TRUE(gfx::Mrv6TextureCacheEntries().empty());
-  EXPECT_EQ(g_released, 1);
+  EXPECT_EQ(Released(), 1);
   EXPECT_EQ(gfx::Mrv6TextureCacheTotal(), 0);
 }
 
 TEST_F(CellCache, BudgetTrimsFromTheLowestKeysBelowEightyPercent) {
   gfx::EnableMrv6TextureCache();
   const int32_t mib = 1 << 20;
-  for (uint32_t k = 40; k > 0; --k) gfx::AddMrv6Texture({"", k, FakeMake(0, 0, 0, nullptr), 0, mib});
+  for (uint32_t k = 40; k > 0; --k) gfx::AddMrv6Texture({"", k, MakeOne(), 0, mib});
   gfx::UpdateMrv6TextureCache();  // sorts by key (and ages every entry to 1)
   EXPECT_EQ(gfx::Mrv6TextureCacheEntries().front().key, 1u);
   gfx::TrimMrv6TextureCache();
   EXPECT_LT(gfx::Mrv6TextureCacheTotal(), gfx::kMrv6CacheTarget);
   EXPECT_EQ(gfx::Mrv6TextureCacheTotal(), 25 * mib);
   EXPECT_EQ(gfx::Mrv6TextureCacheEntries().front().key, 16u);
-  EXPECT_EQ(g_released, 15);
+  EXPECT_EQ(Released(), 15);
 }
 
 TEST_F(CellCache, CellTexturesPerOwnerAndMissingCells) {

@@ -16,7 +16,6 @@
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_set.h"
 #include "gfx/chara_shaders.h"
-#include "gfx/chara_textures.h"
 #include "gfx/fbx_render.h"
 #include "gfx/image_codec.h"
 #include "gfx/sprite_request.h"
@@ -41,10 +40,7 @@ class DemoFighterReference : public GfxDeviceTest {};
 
 TEST_F(DemoFighterReference, FighterWithPaletteFlipColourAndShadowMatchesTheReference) {
   SetDataRoot(GAME_DATA_ROOT);
-  SetGfxFileReader(ReadGameFileWhole);
   RegisterCharaShaders();
-  SetGfxFileReader(nullptr);
-  InstallCharaTextureSeams();
   SetSheetFormatFacts(true, false);  // indexed pages as A8: the palette techniques
   std::vector<uint32_t> small(320 * 180);
   {
@@ -105,7 +101,6 @@ TEST_F(DemoFighterReference, FighterWithPaletteFlipColourAndShadowMatchesTheRefe
     delete project;
   }
   ResetMrv6TextureCache();
-  RemoveCharaTextureSeams();
   SetSheetFormatFacts(false, false);
 
   EXPECT_EQ(CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/gfx/data/demo_fighter_reference.png"), 0);

@@ -10,7 +10,6 @@
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_set.h"
 #include "gfx/chara_sprite.h"
-#include "gfx/chara_textures.h"
 #include "chardata/mrv6_playback.h"
 #include "gfx_fixture.h"
 
@@ -170,7 +169,6 @@ namespace gfx {
 class DemoFighterDraw : public GfxDeviceTest {};
 
 TEST_F(DemoFighterDraw, DrawnWithItsPaletteFlippedAndTinted) {
-  InstallCharaTextureSeams();
   // Indexed pages with the palette baked in (no palette technique).
   SetSheetFormatFacts(false, false);
   {
@@ -232,7 +230,6 @@ TEST_F(DemoFighterDraw, DrawnWithItsPaletteFlippedAndTinted) {
   ClearMrv6TextureCache();
   }
   ResetMrv6TextureCache();
-  RemoveCharaTextureSeams();
   SetSheetFormatFacts(true, false);
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,13 @@ using namespace core;
 namespace gfx {
 namespace {
 
-std::map<std::string, std::vector<uint8_t>>& Files() {
-  static std::map<std::string, std::vector<uint8_t>> files;
-  return files;
+// The case's own files, under a temporary data root the game-file layer
+// reads them from.
+std::unique_ptr<TempDataRoot>& Root() {
+  static std::unique_ptr<TempDataRoot> root;
+  return root;
 }
-
-bool ReadFromMap(const char* path, std::vector<uint8_t>* out) {
-  auto it = Files().find(path);
-  if (it == Files().end()) return false;
-  *out = it->second;
-  return true;
-}
+void PutFile(const std::string& path, const std::vector<uint8_t>& bytes) { Root()->Put(path, bytes); }
 
 // The latin line and the Japanese line, as game text of kind 0 (Shift-JIS).
 const char kLatin[] = "Fight! Ready?";
@@ -63,8 +60,7 @@ Generated MakeFont(const std::string& pattern, const std::string& name) {
   std::string error;
   EXPECT_TRUE(fontgen::GenerateFont(r, &g.font, &error)) << error;
   for (size_t i = 0; i < g.font.pages.size(); ++i)
-    Files()["fonts/" + g.font.file.pages[i]] =
-        EncodePng(g.font.pages[i].width, g.font.pages[i].height, g.font.pages[i].pixels.data());
+    PutFile("fonts/" + g.font.file.pages[i], EncodePng(g.font.pages[i].width, g.font.pages[i].height, g.font.pages[i].pixels.data()));
   g.file = WriteBMFontFile(g.font.file);
   return g;
 }
@@ -73,13 +69,13 @@ class FontRenderTest : public GfxDeviceTest {
  protected:
   void SetUp() override {
     GfxDeviceTest::SetUp();
-    SetGfxFileReader(ReadFromMap);
+    Root() = std::make_unique<TempDataRoot>();
     CreateTextDrawList();
   }
   void TearDown() override {
     UnloadAllBMFonts();
     ReleaseTextDrawList();
-    SetGfxFileReader(nullptr);
+    Root().reset();
     GfxDeviceTest::TearDown();
   }
   // Loads a generated font into a slot as code-page kind 0.
@@ -341,7 +337,7 @@ TEST_F(FontRenderTest, GlyphImageLookups) {
   EXPECT_EQ(two.FindEntry(28), 1) << "a tie goes to the later entry";
   EXPECT_EQ(two.FindEntry(20), 0);
   // Loading from files: a missing page empties the whole set.
-  Files()["fx/a_000.png"] = EncodePng(1, 1, std::vector<uint32_t>{0}.data());
+  PutFile("fx/a_000.png", EncodePng(1, 1, std::vector<uint32_t>{0}.data()));
   FontExImageLoadRecord rec[2];
   rec[0].cell_size = 24;
   std::snprintf(rec[0].base_name, sizeof rec[0].base_name, "fx/a");
@@ -349,7 +345,7 @@ TEST_F(FontRenderTest, GlyphImageLookups) {
   rec[1] = rec[0];
   EXPECT_FALSE(set.Load(rec, 1)) << "a page smaller than one cell";
   EXPECT_EQ(set.EntryCount(), 0);
-  Files()["fx/a_000.png"] = EncodePng(48, 48, std::vector<uint32_t>(48 * 48, 0).data());
+  PutFile("fx/a_000.png", EncodePng(48, 48, std::vector<uint32_t>(48 * 48, 0).data()));
   EXPECT_TRUE(set.Load(rec, 1));
   EXPECT_EQ(set.GetEntry(0).columns, 2);
   rec[1].page_count = 2;
@@ -415,7 +411,7 @@ std::vector<QuadAt> DefaultQuads() {
 }
 
 TEST_F(FontRenderTest, FixedFontAndButtonMarks) {
-  Files()["./grpdat/System/sys_font00.png"] = EncodePng(256, 256, std::vector<uint32_t>(256 * 256, ~0u).data());
+  PutFile("./grpdat/System/sys_font00.png", EncodePng(256, 256, std::vector<uint32_t>(256 * 256, ~0u).data()));
   SysFontTexture_Load();
   ASSERT_TRUE(SysFontTexture_IsLoaded());
   SysFontTexture_DrawText(100, "A B");

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "core/game_file.h"
+#include "gfx/chara_shaders.h"
 
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
@@ -71,13 +77,53 @@ class GfxDeviceTest : public ::testing::Test {
   vrk::NativeWindow* window_ = nullptr;
 };
 
-// Shaders and effect files come from the demo data set: the reader the
-// tests hand to SetGfxFileReader.
-inline bool ReadFromDataRoot(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+// Shaders, effect files and pictures come through the game-file layer; a
+// case reads the demo data set by making it the data root for its length.
+class DemoDataRoot {
+ public:
+  DemoDataRoot() { core::SetDataRoot(GAME_DATA_ROOT); }
+  ~DemoDataRoot() { core::SetDataRoot("."); }
+  DemoDataRoot(const DemoDataRoot&) = delete;
+  DemoDataRoot& operator=(const DemoDataRoot&) = delete;
+};
+
+// The shader registry from the demo data set's effect files.
+inline void RegisterDemoShaders() {
+  DemoDataRoot demo;
+  RegisterCharaShaders();
 }
+
+// A data root of a case's own files in a fresh temporary folder: the
+// game-file layer reads them as it reads the game's data.
+class TempDataRoot {
+ public:
+  TempDataRoot() {
+    static int serial = 0;
+    root_ = std::filesystem::temp_directory_path() /
+            ("gfx_test_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    core::SetDataRoot(root_.string());
+  }
+  ~TempDataRoot() {
+    core::SetDataRoot(".");
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TempDataRoot(const TempDataRoot&) = delete;
+  TempDataRoot& operator=(const TempDataRoot&) = delete;
+  void Put(const std::string& path, const std::vector<uint8_t>& bytes) const {
+    const std::filesystem::path file = root_ / path;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void Put(const std::string& path, const std::string& text) const {
+    Put(path, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+
+ private:
+  std::filesystem::path root_;
+};
 
 }  // namespace gfx

@@ -10,7 +10,6 @@
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_shaders.h"
 #include "gfx/chara_sprite.h"
-#include "gfx/chara_textures.h"
 #include "gfx/part_layers.h"
 #include "gfx/pat_file.h"
 #include "gfx_fixture.h"
@@ -52,10 +51,7 @@ bool Near(uint32_t got, uint32_t want) {
 class PaletteDraw : public GfxDeviceTest {};
 
 TEST_F(PaletteDraw, IndexedCellTakesItsPaletteRowAndMirroredPartner) {
-  SetGfxFileReader(ReadFromDataRoot);
-  RegisterCharaShaders();
-  SetGfxFileReader(nullptr);
-  InstallCharaTextureSeams();
+  RegisterDemoShaders();
   SetSheetFormatFacts(true, false);  // indexed pages as A8: the palette technique path
   {
     std::vector<uint8_t> bytes = IndexedSheet();
@@ -134,7 +130,6 @@ TEST_F(PaletteDraw, IndexedCellTakesItsPaletteRowAndMirroredPartner) {
     delete sheet;
   }
   ResetMrv6TextureCache();
-  RemoveCharaTextureSeams();
   SetSheetFormatFacts(false, false);
 }
 
@@ -142,10 +137,7 @@ TEST_F(PaletteDraw, IndexedCellTakesItsPaletteRowAndMirroredPartner) {
 // The projection maps canvas pixels to clip space, so a world translation
 // lands the cell's origin on that pixel and a view zoom scales it.
 TEST_F(PaletteDraw, ThreeDLayersGoThroughWorldViewAndProjection) {
-  SetGfxFileReader(ReadFromDataRoot);
-  RegisterCharaShaders();
-  SetGfxFileReader(nullptr);
-  InstallCharaTextureSeams();
+  RegisterDemoShaders();
   SetSheetFormatFacts(true, false);
   {
     std::vector<uint8_t> bytes = IndexedSheet();
@@ -226,7 +218,6 @@ TEST_F(PaletteDraw, ThreeDLayersGoThroughWorldViewAndProjection) {
     delete sheet;
   }
   ResetMrv6TextureCache();
-  RemoveCharaTextureSeams();
   SetSheetFormatFacts(false, false);
 }
 

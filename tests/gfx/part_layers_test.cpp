@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/chara_shaders.h"
+#include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/part_layers.h"
 #include "mrv6_fixture.h"
@@ -9,6 +10,31 @@
 
 using namespace chardata;
 using namespace gfx;
+
+namespace {
+
+// The part effects queue into the default list: a fresh one per case, so
+// what a case sees is what it queued.
+struct DefaultListScope {
+  DefaultListScope() {
+    CDrawList::Release(GetDefaultDrawList());
+    CDrawList::Create(GetDefaultDrawList(), 1600, 12000);
+  }
+  ~DefaultListScope() { CDrawList::Reset(GetDefaultDrawList()); }
+};
+
+// The bucket of every callback in the default list, in the renderer's order.
+std::vector<int32_t> CallbackBuckets() {
+  std::vector<int32_t> out;
+  int32_t bucket = -1;
+  GetDefaultDrawList()->ForEachCommand([&](CDrawCmd* c) {
+    if (c->kind == kCmdNode) ++bucket;
+    if (c->kind == kCmdCallback) out.push_back(bucket);
+  });
+  return out;
+}
+
+}  // namespace
 
 TEST(PartLayers, DrawOrderByPriorityOnlyForDrawableParts) {
   CPatData d;
@@ -54,15 +80,15 @@ TEST(PartLayers, ColoursAndHooks) {
   a.add_colour = 0;
   a.blend = 1;
   EXPECT_EQ(Mrv6Part_AddColour(a, nullptr, 1.0f, 0x00F01010u), 0u);
-  static int calls;
-  calls = 0;
-  gfx::PartEffectHook saved = gfx::g_PartEffectHooks[0];
-  gfx::g_PartEffectHooks[0] = nullptr;
-  EXPECT_EQ(Mrv6_CallDrawHook(0, 5), 0);
-  gfx::g_PartEffectHooks[0] = [](int32_t priority) { return calls += priority; };
-  EXPECT_EQ(Mrv6_CallDrawHook(0, 5), 5);
+  // Every slot calls its effect, which queues its sequence into the bucket
+  // it is given; an unknown slot does nothing.
+  DefaultListScope scope;
+  EXPECT_EQ(Mrv6_CallDrawHook(0, 5), 1);
+  EXPECT_EQ(CallbackBuckets(), std::vector<int32_t>(3, 5));
+  CDrawList::Reset(GetDefaultDrawList());
   EXPECT_EQ(Mrv6_CallDrawHook(7, 5), 0);
-  gfx::g_PartEffectHooks[0] = saved;
+  EXPECT_EQ(Mrv6_CallDrawHook(-1, 5), 0);
+  EXPECT_TRUE(CallbackBuckets().empty());
 }
 
 namespace {
@@ -94,17 +120,11 @@ TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
   CharaDrawParam param;
   mrv6test::InitPartDrawParam(&param, list, &d, &info);
   param.priorities[0] = 77;
-  static std::vector<int32_t> hook_calls;
-  hook_calls.clear();
-  gfx::PartEffectHook saved0 = gfx::g_PartEffectHooks[0], saved1 = gfx::g_PartEffectHooks[1];
-  gfx::g_PartEffectHooks[0] = [](int32_t a) { hook_calls.push_back(1000 + a); return 0; };
-  gfx::g_PartEffectHooks[1] = [](int32_t a) { hook_calls.push_back(2000 + a); return 0; };
+  DefaultListScope scope;
   g_part_quads.clear();
   Mrv6_SetQuadSink(CollectPart);
   CMrv6LayerDrawer::DrawFrame(param);
   Mrv6_SetQuadSink(nullptr);
-  gfx::g_PartEffectHooks[0] = saved0;
-  gfx::g_PartEffectHooks[1] = saved1;
   ASSERT_EQ(g_part_quads.size(), 2u);
   const Mrv6QuadOut& first = g_part_quads[0];  // slot 1, mirrored
   EXPECT_NEAR(first.x[0], 130 - 10 + 5, 1e-3);
@@ -121,7 +141,10 @@ TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
   EXPECT_NEAR(second.x[3], 30 + 10 + 5, 1e-3);
   EXPECT_NEAR(second.y[3], 40 + 5, 1e-3);
   EXPECT_EQ(second.bucket, 77);
-  EXPECT_EQ(hook_calls, (std::vector<int32_t>{1077, 2000}));
+  // The hooked placement is wrapped in the part blur: its draw sequence (three
+  // callbacks) and its begin sequence (three more) both go into the layer's
+  // bucket.
+  EXPECT_EQ(CallbackBuckets(), std::vector<int32_t>(6, 77));
   FreeMrv6Data(list);
 }
 

@@ -254,9 +254,7 @@ TEST_F(PartPrimsDraw, ShapesCoverTheirAreaOnly) {
 // In 3D a part layer goes through the part techniques: the plain one takes
 // the part's palette colour, the shadow one is black in the part's shape.
 TEST_F(PartPrimsDraw, ThreeDPartTechniquesTintAndShadow) {
-  SetGfxFileReader(ReadFromDataRoot);
-  RegisterCharaShaders();
-  SetGfxFileReader(nullptr);
+  RegisterDemoShaders();
   PrimParts parts(std::vector<std::vector<int32_t>>{{1}});
   parts.data.parts[0]->palette = 3;
   parts.data.parts[0]->centre_x = parts.data.parts[0]->centre_y = 32;

@@ -118,16 +118,11 @@ TEST_F(GfxDeviceTest, EffectTagDrawsThroughItsTechniqueWithRecordedValues) {
       "vrkfx 1\nparam float4 vColour\ncode ps\nvec4 PixelMain() { return vColour; }\nendcode\n"
       "technique TecSolid\npass ps=ps\n";
   ASSERT_TRUE(GetD3DDevice() != nullptr);
-  SetGfxFileReader([](const char*, std::vector<uint8_t>* out) {
-    const char* text =
-        "vrkfx 1\nparam float4 vColour\ncode ps\nvec4 PixelMain() { return vColour; }\nendcode\n"
-        "technique TecSolid\npass ps=ps\n";
-    out->assign(text, text + std::strlen(text));
-    return true;
-  });
-  (void)fx;
-  ASSERT_EQ(LoadDxEffect("test.fx", 3, "TecSolid"), 3);
-  SetGfxFileReader(nullptr);
+  {
+    TempDataRoot root;
+    root.Put("test.fx", std::string(fx));
+    ASSERT_EQ(LoadDxEffect("test.fx", 3, "TecSolid"), 3);
+  }
   CDxEffTag* tag = CDxEffTag::CreateByName("TecSolid");
   ASSERT_NE(tag, nullptr);
   const float blue[4] = {0, 0, 1, 1};
@@ -145,14 +140,12 @@ TEST_F(GfxDeviceTest, EffectTagDrawsThroughItsTechniqueWithRecordedValues) {
 }
 
 TEST_F(GfxDeviceTest, UnusedTagStillReleasesItsTexturesAtFrameEnd) {
-  SetGfxFileReader([](const char*, std::vector<uint8_t>* out) {
-    const char* text = "vrkfx 1\nparam texture tex_Base\ncode ps\nvec4 PixelMain() { return texture(tex_Base, v_uv); }\n"
-                       "endcode\ntechnique TecTex\npass ps=ps\n";
-    out->assign(text, text + std::strlen(text));
-    return true;
-  });
-  ASSERT_EQ(LoadDxEffect("tex.fx", 2, "TecTex"), 2);
-  SetGfxFileReader(nullptr);
+  {
+    TempDataRoot root;
+    root.Put("tex.fx", std::string("vrkfx 1\nparam texture tex_Base\ncode ps\nvec4 PixelMain() { return texture(tex_Base, v_uv); }\n"
+                                   "endcode\ntechnique TecTex\npass ps=ps\n"));
+    ASSERT_EQ(LoadDxEffect("tex.fx", 2, "TecTex"), 2);
+  }
   DxTexHandle t = SolidTexture(4, 4, 0xFFFFFFFFu);
   vrk::GpuTexture* raw = GetDxTexTexture(t);
   uint32_t base = raw->RefCount();

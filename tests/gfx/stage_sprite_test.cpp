@@ -11,7 +11,6 @@
 #include "core/settings.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_shaders.h"
-#include "gfx/chara_textures.h"
 #include "gfx/sprite_request.h"
 #include "gfx/stage_sprite.h"
 #include "gfx_fixture.h"
@@ -331,10 +330,7 @@ void BlueLight(int32_t, int32_t, float base[4], float height[4]) {
 // adds the fighter's colours spread past its silhouette with the stage's
 // blur alpha, and the specular pass the stage's light over it.
 TEST_F(StageSpriteDraw, BlurAndSpecularPassesLightTheFighter) {
-  SetGfxFileReader(ReadFromDataRoot);
-  RegisterCharaShaders();
-  SetGfxFileReader(nullptr);
-  InstallCharaTextureSeams();
+  RegisterDemoShaders();
   SetSheetFormatFacts(true, false);  // indexed pages as A8: the palette techniques
   {
     std::vector<uint8_t> bytes = BorderedSheet();
@@ -427,7 +423,6 @@ TEST_F(StageSpriteDraw, BlurAndSpecularPassesLightTheFighter) {
     delete sheet;
   }
   ResetMrv6TextureCache();
-  RemoveCharaTextureSeams();
   SetSheetFormatFacts(false, false);
 }
 

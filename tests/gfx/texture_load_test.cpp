@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "gfx/dx_texture.h"
@@ -11,36 +12,30 @@
 namespace gfx {
 namespace {
 
-std::map<std::string, std::vector<uint8_t>>& Files() {
-  static std::map<std::string, std::vector<uint8_t>> files;
-  return files;
+// The case's own files, under a temporary data root the game-file layer
+// reads them from.
+std::unique_ptr<TempDataRoot>& Root() {
+  static std::unique_ptr<TempDataRoot> root;
+  return root;
 }
-
-bool ReadFake(const char* path, std::vector<uint8_t>* out) {
-  auto it = Files().find(path);
-  if (it == Files().end()) return false;
-  *out = it->second;
-  return true;
-}
+void PutFile(const std::string& path, const std::vector<uint8_t>& bytes) { Root()->Put(path, bytes); }
 
 class TextureLoad : public GfxDeviceTest {
  protected:
   void SetUp() override {
     GfxDeviceTest::SetUp();
-    Files().clear();
-    SetGfxFileReader(ReadFake);
+    Root() = std::make_unique<TempDataRoot>();
   }
   void TearDown() override {
-    SetGfxFileReader(nullptr);
-    Files().clear();
+    Root().reset();
     GfxDeviceTest::TearDown();
   }
 };
 
 TEST_F(TextureLoad, DdsIsPreferredOverPngOfTheSameBaseName) {
   std::vector<uint32_t> red(4, 0xFFFF0000u), blue(4, 0xFF0000FFu);
-  Files()["pic/a.png"] = EncodePng(2, 2, red.data());
-  Files()["pic/a.dds"] = EncodeDds32(2, 2, blue.data());
+  PutFile("pic/a.png", EncodePng(2, 2, red.data()));
+  PutFile("pic/a.dds", EncodeDds32(2, 2, blue.data()));
   DxTexHandle t = LoadTextureFromFile("pic/a");
   ASSERT_NE(t, nullptr);
   std::vector<uint32_t> px;

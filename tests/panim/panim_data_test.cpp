@@ -10,6 +10,7 @@
 #include "scene/now_loading.h"
 #include "scene/system_strings.h"
 #include "writers.h"
+#include "../scene/pani_recorder.h"
 
 using namespace gfx;
 using namespace core;
@@ -17,33 +18,36 @@ using namespace scene;
 
 namespace {
 
-struct Recorder {
-  std::vector<int32_t> cells;
-  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->cells.push_back(r.cell); }
-};
-
 TEST(PanimData, NowLoadingPictureRoundTripsAndEveryCellDraws) {
   CPatData* made = panim_tools::MakeNowLoadingPicture();
   const std::vector<uint8_t> bytes = chardata::WritePatFile(*made, true);
   FreePatData(made);
   CPatData* read = ParsePatImage(bytes.data(), bytes.size());
   ASSERT_NE(read, nullptr);
-  Recorder rec;
-  PaniPart_SetDrawHook(&Recorder::Draw, &rec);
+  // The cell the animation stands on in every frame whose draw queued its
+  // dots (eight a cell).
+  std::vector<int32_t> cells;
   {
+    pani_test::Recorder rec;
     auto* data = new CPaniData();
     data->Adopt(read);
     CNowLoading overlay;
     overlay.LoadWith(data);
     for (int frame = 0; frame < 200; ++frame) {
       overlay.Update();
+      rec.Clear();
       overlay.Draw();
+      const std::vector<pani_test::PartDraw> dots = rec.Draws();
+      if (dots.empty()) continue;
+      EXPECT_EQ(dots.size(), 8u) << frame;
+      const CPaniData_Anime* a = overlay.set.FindByName("data");
+      ASSERT_NE(a, nullptr);
+      cells.push_back(a->items[static_cast<size_t>(a->item_index)]->GetCellIndex());
     }
   }
-  PaniPart_SetDrawHook(nullptr, nullptr);
-  ASSERT_FALSE(rec.cells.empty());
+  ASSERT_FALSE(cells.empty());
   std::vector<bool> seen(8, false);
-  for (int32_t c : rec.cells) {
+  for (int32_t c : cells) {
     ASSERT_GE(c, 0);
     ASSERT_LT(c, 8);
     seen[static_cast<size_t>(c)] = true;

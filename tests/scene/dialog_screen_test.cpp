@@ -29,6 +29,7 @@
 #include "scene/pani_drawer.h"
 #include "scene/scene_dlg.h"
 #include "scene/system_strings.h"
+#include "guide_sheet.h"
 
 using namespace audio;
 using namespace input;
@@ -40,15 +41,6 @@ namespace gfx {
 namespace {
 
 DxTexHandle g_sheet = nullptr;
-
-// Font pages come from the demo data set.
-bool ReadDemoFile(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-DxTexHandle GuideSheet() { return g_sheet; }
 
 // A glyph sheet: the circle, cross and up/down pictures in their cells,
 // the guide bar pieces a dark slate, everything else clear.
@@ -115,7 +107,6 @@ class DialogSceneTest : public GfxDeviceTest {
   void SetUp() override {
     GfxDeviceTest::SetUp();
     SetDataRoot(GAME_DATA_ROOT);
-    SetGfxFileReader(ReadDemoFile);
     // The demo data set's fonts: the message font and the guide font.
     LoadBMFont("grpdat/Font/NewCezanne-B_22.fnt", 0, 0, 0);
     LoadBMFont("grpdat/Font/RodinCattleya-B_16.fnt", 0, 3, 3);
@@ -123,13 +114,12 @@ class DialogSceneTest : public GfxDeviceTest {
     ASSERT_TRUE(GetBMFont(3) != nullptr && GetBMFont(3)->IsLoaded());
     SetGlyphTextDrawList(GetDefaultDrawList());
     KeyGuide_ResetAll();
-    InstallPartAnimeDrawer();
     ResetPadInputState();
     SetButtonRole(1);
     LoadSystemStringTableFromText(
         "[STRINGTABLE]\r\nACCEPT=Accept\r\nCANCEL=Back\r\nYES_E=Yes\r\nNO_E=No\r\nSELECT=Select\r\n");
     g_sheet = MarkedGuideSheet();
-    SetGuideGlyphSheetProvider(GuideSheet);
+    scene_test::PutGuideSheet(g_sheet);
     cursor_texture_ = SolidTexture(4, 4, 0xFFFFFFFFu);
     cursor_data_.Adopt(CursorCells(cursor_texture_));
     SetCursorCutData(&cursor_data_);
@@ -143,17 +133,15 @@ class DialogSceneTest : public GfxDeviceTest {
     cursor_data_.cut_data->pages[0]->texture = nullptr;  // the test owns the texture
     cursor_data_.FreePat();
     DeleteDxTexture(cursor_texture_);
-    SetGuideGlyphSheetProvider(nullptr);
+    scene_test::PutGuideSheet(nullptr);
     DeleteDxTexture(g_sheet);
     g_sheet = nullptr;
     SystemStringTable_FreeAll();
     ResetPadInputState();
-    PaniPart_SetDrawHook(nullptr, nullptr);
     SetGlyphTextDrawList(nullptr);
     UnloadBMFont(3);
     UnloadBMFont(0);
     SetDataRoot(".");
-    SetGfxFileReader(nullptr);
     GfxDeviceTest::TearDown();
   }
 

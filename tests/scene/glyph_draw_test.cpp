@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "gfx/draw_list.h"
+#include "input/keyboard_bindings.h"
 #include "scene/glyph_text.h"
+#include "scene/key_sheet.h"
+#include "scene/sys_window.h"
 
 using namespace scene;
 
@@ -27,11 +31,8 @@ std::vector<Corner> Corners(const gfx::CDrawList& list) {
   return out;
 }
 
-int32_t g_key_calls = 0;
-int32_t TwoKeys(int32_t, int32_t block, int32_t, int32_t, uint32_t, int32_t, bool) {
-  ++g_key_calls;
-  return block == 0 ? 64 : 32;
-}
+// Keyboard player 0 binds only the OK button (to X, key cell 23).
+const int32_t kOkOnly[16] = {0, 0, 0, 0, 0, 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 class GlyphDrawTest : public ::testing::Test {
  protected:
@@ -40,12 +41,12 @@ class GlyphDrawTest : public ::testing::Test {
     SetGlyphTextDrawList(&list_);
     SetGlyphTextBaseline(true, 0);
     KeyGuide_ResetAll();
-    g_key_calls = 0;
   }
   void TearDown() override {
     SetGlyphTextDrawList(nullptr);
     SetGlyphTextBaseline(false, 0);
-    SetKeyCellDrawer(nullptr);
+    GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = nullptr;
+    input::ResetKeyboardBindings();
     KeyGuide_ResetAll();
     gfx::CDrawList::Release(&list_);
   }
@@ -85,19 +86,21 @@ TEST_F(GlyphDrawTest, ButtonPicturesLineBreaksAndWidth) {
 }
 
 TEST_F(GlyphDrawTest, KeyboardDisplayDrawsKeysButMarksStayPictures) {
-  SetKeyCellDrawer(TwoKeys);
+  // The key sheet (the same stand-in picture) with OK bound to one key.
+  GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = sheet_;
+  std::copy(std::begin(kOkOnly), std::end(kOkOnly), input::KeyboardBindings(0));
   SetKeyGuideMode(2);  // keyboard keys: display 1, block 0
   ASSERT_EQ(GetKeyGuideDisplay(), 1);
   uint32_t width = 0;
   DrawGlyphText(0, 0, "%OK%", sheet_, 0xFFFFFFFFu, 3, nullptr, &width, false, -1, -1, -1);
-  EXPECT_EQ(width, 64u);
-  EXPECT_EQ(g_key_calls, 1);
-  EXPECT_TRUE(Corners(list_).empty());
+  // The key's 32 x 32 cell centred on the middle line, not the button picture.
+  EXPECT_EQ(width, 32u);
+  const std::vector<Corner> key = {{0, 12 - 16}};
+  EXPECT_EQ(Corners(list_), key);
   // The trademark and win marks always come from the sheet.
   DrawGlyphText(0, 0, "%MARK_WIN%", sheet_, 0xFFFFFFFFu, 3, nullptr, &width, false, -1, -1, -1);
   EXPECT_EQ(width, static_cast<uint32_t>(GetGlyphRect(25)->width));
-  EXPECT_EQ(g_key_calls, 1);
-  EXPECT_EQ(Corners(list_).size(), 1u);
+  EXPECT_EQ(Corners(list_).size(), 2u);
 }
 
 TEST_F(GlyphDrawTest, NothingWithoutTextOrFont) {

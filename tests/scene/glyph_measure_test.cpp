@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gfx/bmfont.h"
 #include "gfx/language_font.h"
+#include "input/keyboard_bindings.h"
 #include "scene/glyph_text.h"
+#include "scene/key_sheet.h"
+#include "scene/sys_window.h"
 
 using namespace scene;
 
@@ -51,7 +56,8 @@ class GlyphMeasureTest : public ::testing::Test {
     gfx::GetGlobalReplaceWords().Release();
     gfx::GetKeyGuideReplaceWords().Release();
     gfx::g_ReplaceSwitch = 0;
-    SetKeyGlyphMaxWidthProvider(nullptr);
+    GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = nullptr;
+    input::ResetKeyboardBindings();
   }
   static uint32_t W(const char* text) { return gfx::GetBMFont(kSlot)->GetTextWidth(text); }
 };
@@ -128,8 +134,13 @@ TEST_F(GlyphMeasureTest, ScaleIsForTheCallOnly) {
 
 TEST_F(GlyphMeasureTest, TagsCountTheWiderOfButtonAndKeys) {
   const uint32_t ok = static_cast<uint32_t>(GetGlyphRect(5)->width);
-  SetKeyGlyphMaxWidthProvider([](int32_t glyph) { return glyph == 5 ? 64 : 1; });
-  EXPECT_EQ(MeasureGlyphText("%OK%", -1, -1, kSlot), std::max(ok, 64u));
+  // The key sheet loaded, with only OK bound (to one 32-pixel key).
+  static gfx::CDxTex* keycaps = nullptr;
+  GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = &keycaps;
+  const int32_t kOkOnly[16] = {0, 0, 0, 0, 0, 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::copy(std::begin(kOkOnly), std::end(kOkOnly), input::KeyboardBindings(0));
+  EXPECT_EQ(MeasureGlyphText("%OK%", -1, -1, kSlot), std::max(ok, 32u));
+  EXPECT_EQ(MeasureGlyphText("%OK%%OK%", -1, -1, kSlot), 2 * std::max(ok, 32u));
   EXPECT_EQ(MeasureGlyphText("%CANCEL%", -1, -1, kSlot), static_cast<uint32_t>(GetGlyphRect(4)->width));
   // Tags disabled: the tag's bytes are characters of the font.
   SetGlyphTagsDisabled(true);

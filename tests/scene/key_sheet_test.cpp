@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
 #include "gfx/draw_list.h"
+#include "input/keyboard_bindings.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
 #include "scene/glyph_text.h"
@@ -22,7 +24,6 @@ namespace {
 // Block 0: the arrows and Z X C V; block 1: W D S A and J K.
 const int32_t kBlock0[16] = {38, 39, 40, 37, 'Z', 'X', 'C', 'V', 0, 0, 0, 0, 0, 0, 0, 0};
 const int32_t kBlock1[16] = {'W', 'D', 'S', 'A', 'J', 'K', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-const int32_t* TestCodes(int32_t block) { return block == 0 ? kBlock0 : kBlock1; }
 
 struct Quad {
   int32_t x, y, w, h;
@@ -59,15 +60,13 @@ class KeySheetTest : public ::testing::Test {
     SetGlyphTextDrawList(&list_);
     SetGlyphTextBaseline(true, 0);
     KeyGuide_ResetAll();
-    KeySheet_SetCodesSource(TestCodes);
-    KeySheet_Install();
+    std::copy(std::begin(kBlock0), std::end(kBlock0), input::KeyboardBindings(0));
+    std::copy(std::begin(kBlock1), std::end(kBlock1), input::KeyboardBindings(1));
     GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = sheet_;
   }
   void TearDown() override {
     GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = nullptr;
-    KeySheet_SetCodesSource(nullptr);
-    SetKeyCellDrawer(nullptr);
-    SetKeyGlyphMaxWidthProvider(nullptr);
+    input::ResetKeyboardBindings();
     KeyGuide_SetInputsProvider(nullptr);
     KeyGuide_ResetAll();
     SetGlyphTextDrawList(nullptr);

@@ -4,27 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "../gfx/queued_quads.h"
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
+#include "pani_recorder.h"
 
 using namespace gfx;
 using namespace scene;
 
 namespace {
 
-struct Recorder {
-  std::vector<PaniDrawRequest> draws;
-  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<Recorder*>(self)->draws.push_back(r); }
-};
+using pani_test::Recorder;
 
 // The covers queued on the default draw list (each the opaque black
-// screen), by their priorities.
-std::vector<int32_t> Covers() {
+// screen), by their priorities; the animation's own bucket is left out.
+std::vector<int32_t> Covers(int32_t anime_bucket = -1) {
   std::vector<int32_t> out;
   for (const quads_test::QueuedQuad& q : quads_test::QueuedQuads()) {
+    if (q.bucket == anime_bucket) continue;
     EXPECT_EQ(q, (quads_test::QueuedQuad{0xFF000000u, q.bucket, 0, 0, 1280, 720}));
     out.push_back(q.bucket);
   }
@@ -32,28 +32,25 @@ std::vector<int32_t> Covers() {
 }
 
 CPaniData* LoadingCells() {
-  auto* pat = new CPatData();
+  std::vector<std::string> names;
   for (int i = 0; i < 8; ++i) {
-    auto* p = new PatPattern();
-    std::snprintf(p->name, sizeof(p->name), "loading%02d", i);
-    pat->patterns[static_cast<size_t>(i)] = p;
+    char name[16];
+    std::snprintf(name, sizeof(name), "loading%02d", i);
+    names.push_back(name);
   }
   auto* data = new CPaniData();
-  data->Adopt(pat);
+  // Every cell at the origin: a blend toward the next cell moves nothing, so
+  // a quad sits where the overlay's matrix puts the animation.
+  data->Adopt(pani_test::MakeCells(names, 0.0f));
   return data;
 }
 
 class NowLoadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PaniPart_SetDrawHook(&Recorder::Draw, &rec);
-    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 64, 1024);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   }
-  void TearDown() override {
-    PaniPart_SetDrawHook(nullptr, nullptr);
-    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  }
+  void TearDown() override { gfx::CDrawList::Reset(gfx::GetDefaultDrawList()); }
   Recorder rec;
 };
 
@@ -85,15 +82,15 @@ TEST_F(NowLoadingTest, AnimationAppearsAfterTheDelayInTheCorner) {
     n.Update();
     n.Draw();
   }
-  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_TRUE(rec.Draws().empty());
   EXPECT_EQ(Covers().size(), 21u);
   n.Update();
   n.Draw();
-  ASSERT_EQ(rec.draws.size(), 1u);
-  EXPECT_EQ(rec.draws[0].priority, 999);
-  EXPECT_FLOAT_EQ(rec.draws[0].matrix.m[12], 1140.0f);
-  EXPECT_FLOAT_EQ(rec.draws[0].matrix.m[13], 626.0f);
-  EXPECT_EQ(Covers().back(), 5);
+  ASSERT_EQ(rec.Draws().size(), 1u);
+  EXPECT_EQ(rec.Draws()[0].priority, 999);
+  EXPECT_FLOAT_EQ(rec.Draws()[0].left, 1140.0f);
+  EXPECT_FLOAT_EQ(rec.Draws()[0].top, 626.0f);
+  EXPECT_EQ(Covers(999).back(), 5);
 }
 
 TEST_F(NowLoadingTest, LoopsOverEightCells) {
@@ -120,7 +117,7 @@ TEST_F(NowLoadingTest, RestartHidesAgainAndCoverFlagOff) {
   EXPECT_EQ(n.set.FindByName("data")->colour >> 24, 0u);
   n.cover_flag = 0;
   n.Draw();
-  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_TRUE(rec.Draws().empty());
   EXPECT_TRUE(Covers().empty());
 }
 
@@ -128,7 +125,7 @@ TEST_F(NowLoadingTest, NeverUpdatedShowsTheCoverAlone) {
   CNowLoading n;
   n.LoadWith(LoadingCells());
   n.Draw();
-  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_TRUE(rec.Draws().empty());
   EXPECT_EQ(Covers().size(), 1u);
 }
 

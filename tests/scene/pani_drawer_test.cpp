@@ -191,7 +191,6 @@ namespace gfx {
 class PaniDrawScreenTest : public GfxDeviceTest {};
 
 TEST_F(PaniDrawScreenTest, AnimationDrawsItsCellAtItsPlaceInItsColour) {
-  InstallPartAnimeDrawer();
   DxTexHandle white = SolidTexture(8, 8, 0xFFFFFFFFu);
   CPatData* boxes = MakeBoxes(8, {Place(4, 2)});
   boxes->pages[0]->texture = white;
@@ -215,7 +214,6 @@ TEST_F(PaniDrawScreenTest, AnimationDrawsItsCellAtItsPlaceInItsColour) {
     boxes->pages[0]->texture = nullptr;  // the test owns the texture
   }
   DeleteDxTexture(white);
-  PaniPart_SetDrawHook(nullptr, nullptr);
 }
 
 }  // namespace gfx

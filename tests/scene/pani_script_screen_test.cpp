@@ -77,7 +77,6 @@ bool RunScript(HSQUIRRELVM vm, const std::string& src) {
 class PaniScriptScreenTest : public GfxDeviceTest {};
 
 TEST_F(PaniScriptScreenTest, ScriptAnimationThirdFrameMatchesReference) {
-  InstallPartAnimeDrawer();
   DxTexHandle checker = CheckerTexture();
   std::vector<std::vector<uint32_t>> frames;
   {
@@ -109,7 +108,6 @@ TEST_F(PaniScriptScreenTest, ScriptAnimationThirdFrameMatchesReference) {
     shared.cut_data->pages[0]->texture = nullptr;  // the test owns the texture
   }
   DeleteDxTexture(checker);
-  PaniPart_SetDrawHook(nullptr, nullptr);
 
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_NE(frames[0], frames[1]);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/pat_file.h"
+#include "pani_recorder.h"
 #include "scene/part_anime_manager.h"
 #include "squirrel/bind/sqrat.h"
 
@@ -17,29 +18,16 @@ using namespace scene;
 
 namespace {
 
-struct ScriptDrawRecorder {
-  std::vector<PaniDrawRequest> draws;
-  static void Draw(const PaniDrawRequest& r, void* self) { static_cast<ScriptDrawRecorder*>(self)->draws.push_back(r); }
-};
-
 
 class PaniScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vm = sq_open(1024);
     RegisterScriptPAni(vm);
-    PaniPart_SetDrawHook(&ScriptDrawRecorder::Draw, &rec);
-    auto* pat = new CPatData();
-    for (int i = 0; i < 3; ++i) {
-      auto* p = new PatPattern();
-      std::snprintf(p->name, sizeof(p->name), "cell%d", i);
-      pat->patterns[static_cast<size_t>(i)] = p;
-    }
-    shared.Adopt(pat);
+    shared.Adopt(pani_test::MakeCells({"cell0", "cell1", "cell2"}));
   }
   void TearDown() override {
     sq_close(vm);
-    PaniPart_SetDrawHook(nullptr, nullptr);
   }
   // Runs a script; true when it compiled and ran.
   bool Run(const std::string& src) {
@@ -62,7 +50,7 @@ class PaniScriptTest : public ::testing::Test {
     return value;
   }
   HSQUIRRELVM vm = nullptr;
-  ScriptDrawRecorder rec;
+  pani_test::Recorder rec;
   CPaniData shared;
 };
 
@@ -118,10 +106,11 @@ TEST_F(PaniScriptTest, ScriptAnimationDrawsItsThirdFrame) {
       "a.SetPrio(40);"
       "function Frame() { mgr.Update(); return mgr.Render(); }"
       "Frame(); Frame();"));
-  ASSERT_EQ(rec.draws.size(), 2u);
-  EXPECT_EQ(rec.draws[1].cell, 2);
-  EXPECT_EQ(rec.draws[1].priority, 40);
-  EXPECT_EQ(rec.draws[1].data, shared.cut_data);
+  ASSERT_EQ(rec.Draws().size(), 2u);
+  EXPECT_EQ(rec.Draws()[1].cell(), 2);
+  EXPECT_EQ(rec.Draws()[1].priority, 40);
+  // The part drawn is the shared data's own.
+  EXPECT_FLOAT_EQ(rec.Draws()[1].width, static_cast<float>(shared.cut_data->parts[2]->draw_w));
 }
 
 TEST_F(PaniScriptTest, RegisteringTwiceLeavesOneWorkingTable) {

@@ -19,11 +19,7 @@ using pani_test::Recorder;
 class AnimeSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PaniPart_SetDrawHook(&Recorder::Draw, &rec);
     data.Adopt(MakeCells({"p0", "p1", "p2"}));
-  }
-  void TearDown() override {
-    PaniPart_SetDrawHook(nullptr, nullptr);
   }
   // A set with every item kind and odd field values.
   void Fill(CPaniData_AnimeManager& m) {
@@ -197,16 +193,16 @@ TEST_F(AnimeSetTest, SortedRenderOrdersDarkensAndRestores) {
   m.fade_threshold = 4;
   m.fade_level = 128;
   m.RenderSorted(-1.0f, 100);
-  ASSERT_EQ(rec.draws.size(), 2u);
-  EXPECT_EQ(rec.draws[0].colour, 0xFF404040u);  // priority 9 first, darkened
-  EXPECT_EQ(rec.draws[1].colour, 0xFF808080u);
-  EXPECT_EQ(rec.draws[0].priority, 100);
+  ASSERT_EQ(rec.Draws().size(), 2u);
+  EXPECT_EQ(rec.Draws()[0].colour, 0xFF404040u);  // priority 9 first, darkened
+  EXPECT_EQ(rec.Draws()[1].colour, 0xFF808080u);
+  EXPECT_EQ(rec.Draws()[0].priority, 100);
   EXPECT_EQ(m.At(1)->priority, 9);
   EXPECT_EQ(m.At(1)->colour, 0xFF404040u);  // the darkening stays
-  rec.draws.clear();
+  rec.Clear();
   m.RenderSorted(0.5f, 10);
-  ASSERT_EQ(rec.draws.size(), 2u);
-  EXPECT_EQ(rec.draws[0].priority, 15);  // list order, bucket raised by 10 x 0.5
+  ASSERT_EQ(rec.Draws().size(), 2u);
+  EXPECT_EQ(rec.Draws()[0].priority, 15);  // list order, bucket raised by 10 x 0.5
 }
 
 TEST_F(AnimeSetTest, NamesDummyAndBuilders) {
@@ -224,7 +220,7 @@ TEST_F(AnimeSetTest, NamesDummyAndBuilders) {
   EXPECT_TRUE(dummy->IsNull());
   dummy->SetView(1);
   dummy->Render();
-  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_TRUE(rec.Draws().empty());
   a->SetPosition(3, 4);
   a->SetMode(2);
   PaniSet_ResetKeepPosition(&m, 0);

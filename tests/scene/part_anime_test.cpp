@@ -23,11 +23,7 @@ using pani_test::Recorder;
 class PartAnimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PaniPart_SetDrawHook(&Recorder::Draw, &rec);
     data.Adopt(MakeCells({"a", "b", "c", "d"}));
-  }
-  void TearDown() override {
-    PaniPart_SetDrawHook(nullptr, nullptr);
   }
   // Frames per second of play are 60: a frame item of n/60 s lasts n updates.
   static float Frames(int n) { return static_cast<float>(n) * 0.016666668f; }
@@ -64,10 +60,10 @@ TEST_F(PartAnimeTest, StartWaitHidesForThirtyUpdates) {
     EXPECT_EQ(a.total_time, 0.0f) << i;
     EXPECT_EQ(a.time_in_item, 0.0f) << i;
   }
-  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_TRUE(rec.Draws().empty());
   EXPECT_EQ(a.start_wait, 0.0f);
   a.Render();
-  EXPECT_EQ(rec.draws.size(), 1u);
+  EXPECT_EQ(rec.Draws().size(), 1u);
   a.Update();
   EXPECT_FLOAT_EQ(a.time_in_item, 0.016666668f);
 }
@@ -79,7 +75,7 @@ TEST_F(PartAnimeTest, NoItemsNeverDrawsButTimeGrows) {
     a.Update();
     a.Render();
   }
-  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_TRUE(rec.Draws().empty());
   EXPECT_EQ(a.item_index, 0);
   EXPECT_GT(a.total_time, 0.08f);
 }
@@ -96,11 +92,11 @@ TEST_F(PartAnimeTest, FramesLoopAndBlendTowardTheNextCell) {
   }
   EXPECT_EQ(indexes, (std::vector<int32_t>{0, 0, 0, 1, 1, 1, 1, 0, 0, 0}));
   a.Render();
-  ASSERT_EQ(rec.draws.size(), 1u);
-  const PaniDrawRequest& d = rec.draws[0];
-  EXPECT_EQ(d.cell, 0);
-  EXPECT_EQ(d.next_cell, 1);
-  EXPECT_NEAR(d.blend, 0.5f, 1e-4f);
+  ASSERT_EQ(rec.Draws().size(), 1u);
+  // Cell 0's part half way to cell 1's place.
+  const pani_test::PartDraw d = rec.Draws()[0];
+  EXPECT_EQ(d.cell(), 0);
+  EXPECT_NEAR(d.left, 0.5f * pani_test::kCellStep, 1e-2f);
 }
 
 TEST_F(PartAnimeTest, EasedZeroDrawsTheCellAloneAtItsPriorityAndPlace) {
@@ -113,15 +109,14 @@ TEST_F(PartAnimeTest, EasedZeroDrawsTheCellAloneAtItsPriorityAndPlace) {
   a.colour = 0x80FFFFFFu;
   data.SetPosition(100, 200);
   a.Render();
-  ASSERT_EQ(rec.draws.size(), 1u);
-  const PaniDrawRequest& d = rec.draws[0];
-  EXPECT_EQ(d.cell, 1);
-  EXPECT_EQ(d.next_cell, -1);
-  EXPECT_FLOAT_EQ(d.blend, 1.0f);
+  ASSERT_EQ(rec.Draws().size(), 1u);
+  // Cell 1 alone: at its own place moved by the matrix, nothing of cell 2's.
+  const pani_test::PartDraw d = rec.Draws()[0];
+  EXPECT_EQ(d.cell(), 1);
+  EXPECT_FLOAT_EQ(d.shift(), 110.0f);
   EXPECT_EQ(d.priority, 7);
   EXPECT_EQ(d.colour, 0x80FFFFFFu);
-  EXPECT_FLOAT_EQ(d.matrix.m[12], 110.0f);
-  EXPECT_FLOAT_EQ(d.matrix.m[13], 220.0f);
+  EXPECT_FLOAT_EQ(d.top, 220.0f);
 }
 
 TEST_F(PartAnimeTest, RenderPriorityCases) {
@@ -137,7 +132,7 @@ TEST_F(PartAnimeTest, RenderPriorityCases) {
       {5, 9, 1, 10, 0.5f, 15}, {5, 9, 1, 10, -1.0f, 10}, {5, 0, 0, 0, 2.0f, 0},
   };
   for (const Case& c : cases) {
-    rec.draws.clear();
+    rec.Clear();
     CPaniData_Anime a;
     a.SetCDat(&data);
     a.AddFrame("a", 1.0f);
@@ -147,8 +142,8 @@ TEST_F(PartAnimeTest, RenderPriorityCases) {
     a.render_priority = c.render_prio;
     a.render_scale = c.scale;
     a.Render();
-    ASSERT_EQ(rec.draws.size(), 1u);
-    EXPECT_EQ(rec.draws[0].priority, c.expected) << c.prio << " " << c.render_prio << " " << c.scale;
+    ASSERT_EQ(rec.Draws().size(), 1u);
+    EXPECT_EQ(rec.Draws()[0].priority, c.expected) << c.prio << " " << c.render_prio << " " << c.scale;
   }
 }
 
@@ -157,7 +152,7 @@ TEST_F(PartAnimeTest, MissingCellDrawsNothing) {
   a.SetCDat(&data);
   a.AddFrame("missing", 1.0f);
   a.Render();
-  EXPECT_TRUE(rec.draws.empty());
+  EXPECT_TRUE(rec.Draws().empty());
   EXPECT_EQ(a.items[0]->GetCellIndex(), -1);
 }
 

@@ -20,6 +20,7 @@
 #include "gfx/language_font.h"
 #include "input/pad_input.h"
 #include "scene/system_strings.h"
+#include "guide_sheet.h"
 
 using namespace audio;
 using namespace input;
@@ -613,7 +614,7 @@ class DialogDrawTest : public DialogTest {
   }
   void TearDown() override {
     SetDialogWindowDrawers(DialogWindowDrawers{});
-    SetGuideGlyphSheetProvider(nullptr);
+    scene_test::PutGuideSheet(nullptr);
     gfx::UnloadBMFont(3);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     DialogTest::TearDown();
@@ -699,7 +700,7 @@ TEST_F(DialogDrawTest, GuideStripNeedsTheGlyphSheet) {
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 
   static gfx::CDxTex* no_texture = nullptr;
-  SetGuideGlyphSheetProvider([]() -> gfx::DxTexHandle { return &no_texture; });
+  scene_test::PutGuideSheet(&no_texture);
   d.Draw();
   const std::vector<Quad> q = Quads();
   EXPECT_NE(std::find(q.begin(), q.end(), Quad{1328 - 44, 680, 44, 40}), q.end());

@@ -16,22 +16,18 @@
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
 #include "scene/sys_window.h"
+#include "guide_sheet.h"
+#include "pani_recorder.h"
 
 using namespace gfx;
 using namespace scene;
 
 namespace {
 
-// Cut data whose patterns carry the given names (no pictures).
+// Cut data whose patterns carry the given names, each placing one small part.
 CPaniData* MakeCursorData(const std::vector<std::string>& names) {
-  auto* d = new CPatData();
-  for (size_t i = 0; i < names.size(); ++i) {
-    auto* pat = new PatPattern();
-    std::snprintf(pat->name, sizeof pat->name, "%s", names[i].c_str());
-    d->patterns[i] = pat;
-  }
   auto* data = new CPaniData();
-  data->Adopt(d);
+  data->Adopt(pani_test::MakeCells(names));
   return data;
 }
 
@@ -44,7 +40,6 @@ class CursorTest : public ::testing::Test {
   }
   void TearDown() override {
     SetCursorCutData(nullptr);
-    PaniPart_SetDrawHook(nullptr, nullptr);
     delete data_;
   }
   CPaniData* data_ = nullptr;
@@ -93,9 +88,6 @@ TEST_F(CursorTest, UnknownKindOrMissingDataLeaveAnEmptyCursor) {
   cursor.Render();
 }
 
-std::vector<PaniDrawRequest> g_draws;
-void Record(const PaniDrawRequest& r, void*) { g_draws.push_back(r); }
-
 TEST_F(CursorTest, UpdateHandsOverFieldsAndLoops) {
   CSelectCursor cursor;
   cursor.SetKind(0);
@@ -119,12 +111,12 @@ TEST_F(CursorTest, UpdateHandsOverFieldsAndLoops) {
   EXPECT_EQ(a->position_y, 367);
   EXPECT_EQ(a->x_scale, 1500);
   EXPECT_EQ(cursor.manager.frame_counter, 90);
-  g_draws.clear();
-  PaniPart_SetDrawHook(Record, nullptr);
+  pani_test::Recorder rec;
   cursor.Render();
-  ASSERT_FALSE(g_draws.empty());
-  EXPECT_EQ(g_draws[0].priority, 42);
-  EXPECT_EQ(g_draws[0].colour >> 24, 0x80u);
+  const std::vector<pani_test::PartDraw> draws = rec.Draws();
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws[0].priority, 42);
+  EXPECT_EQ(draws[0].colour >> 24, 0x80u);
 }
 
 // ---- Scroll bar ----
@@ -266,7 +258,7 @@ TEST_F(GuideTest, GuideTextWithNegativePriorityOnlyMeasures) {
 TEST_F(GuideTest, GuideLineBarFramesTheTextOrSpansTheScreen) {
   // The bar pieces are only queued; a handle to no texture stands in for the sheet.
   static gfx::CDxTex* no_texture = nullptr;
-  SetGuideGlyphSheetProvider([]() -> gfx::DxTexHandle { return &no_texture; });
+  scene_test::PutGuideSheet(&no_texture);
   DrawGuideLine(1280, 688, 1, "AAAA", 0xFFFFFFFFu, 10, 0);
   std::vector<Rect> q = Quads();
   ASSERT_EQ(q.size(), 7u);  // three bar pieces and four characters
@@ -284,14 +276,14 @@ TEST_F(GuideTest, GuideLineBarFramesTheTextOrSpansTheScreen) {
   DrawGuideLine(1280, 688, 1, "", 0xFFFFFFFFu, 10, 0);
   EXPECT_TRUE(Quads().empty());
   // Without the sheet the text is still drawn but no white bar is.
-  SetGuideGlyphSheetProvider(nullptr);
+  scene_test::PutGuideSheet(nullptr);
   DrawGuideLine(1280, 688, 1, "AAAA", 0xFFFFFFFFu, 10, 0);
   EXPECT_EQ(Quads().size(), 4u);
 }
 
 TEST_F(GuideTest, ShoulderGlyphsAreCentredInTheirCellUnderTheGlyphOverride) {
   static gfx::CDxTex* no_texture = nullptr;
-  SetGuideGlyphSheetProvider([]() -> gfx::DxTexHandle { return &no_texture; });
+  scene_test::PutGuideSheet(&no_texture);
   auto draw = [](bool r1) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     if (r1) DrawGlyphR1(100, 200, 0x80808080u, 5);
@@ -317,7 +309,7 @@ TEST_F(GuideTest, ShoulderGlyphsAreCentredInTheirCellUnderTheGlyphOverride) {
     EXPECT_EQ(q[0], (Rect{100 + c.dx, plain[0].y + c.dy, 44, 32, 0xFFFFFFFFu})) << c.r1 << "/" << c.override_word;
   }
   SetGlyphOverride(0);
-  SetGuideGlyphSheetProvider(nullptr);
+  scene_test::PutGuideSheet(nullptr);
 }
 
 }  // namespace

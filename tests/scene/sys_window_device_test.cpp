@@ -13,7 +13,6 @@
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 #include "core/system_text.h"
-#include "gfx/chara_textures.h"
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
 #include "scene/glyph_draw.h"
@@ -56,11 +55,9 @@ class SysWindowDeviceTest : public gfx::GfxDeviceTest {
     fs::remove_all(root_);
     fs::create_directories(root_);
     SetDataRoot(root_.string());
-    gfx::SetGfxFileReader(ReadGameFileWhole);
   }
   void TearDown() override {
     SysWindowTextures_Release();
-    gfx::SetGfxFileReader(nullptr);
     SetDataRoot(".");
     fs::remove_all(root_);
     GfxDeviceTest::TearDown();
@@ -206,8 +203,6 @@ TEST_F(SysWindowDeviceTest, GlyphTextDrawsButtonsAndKeysFromTheDemoSheets) {
 
 TEST_F(SysWindowDeviceTest, SelectionCursorAnimatesTheDemoCursorPictures) {
   WriteDemoSheets();
-  InstallCharaTextureSeams();  // the cursor pictures' pages become textures
-  InstallPartAnimeDrawer();
   SysWindowTextures_Load();
   ASSERT_EQ(GetCursorCutData(), GetSysCursorData());
   const std::vector<uint32_t> empty = RenderScreen();
@@ -228,9 +223,7 @@ TEST_F(SysWindowDeviceTest, SelectionCursorAnimatesTheDemoCursorPictures) {
     EXPECT_TRUE(NearColour(At(px, 460, 337), 0xFFE080u, 8)) << std::hex << At(px, 460, 337);
     EXPECT_EQ(At(px, 840, 337) & 0xFFFFFFu, At(empty, 840, 337) & 0xFFFFFFu);
   }
-  PaniPart_SetDrawHook(nullptr, nullptr);
   SysWindowTextures_Release();
-  RemoveCharaTextureSeams();
 }
 
 }  // namespace

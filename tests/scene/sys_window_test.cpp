@@ -18,6 +18,7 @@
 #include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
 #include "window_piece.h"
+#include "guide_sheet.h"
 
 using namespace scene;
 
@@ -71,7 +72,7 @@ class SysWindowTest : public ::testing::Test {
     SetGlyphTextDrawList(nullptr);
     gfx::CDrawList::Release(&glyph_list_);
     SetCursorCutData(nullptr);
-    SetGuideGlyphSheetProvider(nullptr);
+    scene_test::PutGuideSheet(nullptr);
     SetDialogWindowDrawers(DialogWindowDrawers{});
     for (gfx::DxTexHandle& h : GetSysWindowSheets().sheets) h = nullptr;
     SysWindow_SetQuadSink(nullptr, nullptr);

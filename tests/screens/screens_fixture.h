@@ -94,12 +94,10 @@ class HeadlessDevice {
     gfx::CreateCompositeList();
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     // Pictures come from the data root, as the game reads them.
-    gfx::SetGfxFileReader(core::ReadGameFileWhole);
     return true;
   }
   void Stop() {
     if (window_ == nullptr) return;
-    gfx::SetGfxFileReader(nullptr);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     gfx::ReleaseFrameDxEffTags();
     gfx::ReleaseCompositeList();

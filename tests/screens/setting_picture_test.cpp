@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "gfx/bmfont.h"
-#include "gfx/chara_textures.h"
 #include "gfx/image_codec.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_text.h"
@@ -32,7 +31,6 @@ class SettingPictures : public screenstest::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     ASSERT_TRUE(device_.Start());
-    InstallCharaTextureSeams();
     SetDataRoot(GAME_DATA_ROOT);
     // The message font and the guide font.
     gfx::LoadBMFont("grpdat/Font/NewCezanne-B_22.fnt", 0, 0, 0);
@@ -41,16 +39,13 @@ class SettingPictures : public screenstest::ScreenTest {
     ASSERT_TRUE(gfx::GetBMFont(3) != nullptr && gfx::GetBMFont(3)->IsLoaded());
     SetGlyphTextDrawList(gfx::GetDefaultDrawList());
     KeyGuide_ResetAll();
-    InstallPartAnimeDrawer();
     SysWindowTextures_Load();
   }
   void TearDown() override {
     SysWindowTextures_Release();
-    PaniPart_SetDrawHook(nullptr, nullptr);
     SetGlyphTextDrawList(nullptr);
     gfx::UnloadBMFont(3);
     gfx::UnloadBMFont(0);
-    RemoveCharaTextureSeams();
     SetDataRoot(".");
     device_.Stop();
     ScreenTest::TearDown();
