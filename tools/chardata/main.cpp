@@ -521,9 +521,17 @@ int Dump(const std::string& path) {
     for (int n = 0; n < kMrv6Patterns; ++n)
       if (const Mrv6Pattern* p = l->patterns[static_cast<size_t>(n)]) {
         std::printf("pattern %d \"%s\": %zu frames\n", n, p->name.c_str(), p->frames.size());
-        for (const Mrv6Frame* f : p->frames)
+        for (const Mrv6Frame* f : p->frames) {
           std::printf("  cell %d duration %d end %d jump %d%s\n", f->image.layers[0].cell, f->image.duration,
                       f->image.end_action, f->image.jump_target, f->attack != nullptr ? " attack" : "");
+          // The points the frame carries, as the description gives them.
+          for (int n = 0; n <= kLastPoint; ++n) {
+            const size_t slot = static_cast<size_t>(kFirstPointSlot + n);
+            if (slot >= f->body_rects.size() || f->body_rects[slot] == nullptr) continue;
+            const Mrv6HitRect& r = *f->body_rects[slot];
+            std::printf("    point %d %d %d\n", n, r.left, r.top);
+          }
+        }
       }
     FreeMrv6Data(l);
     return ok ? 0 : 1;
