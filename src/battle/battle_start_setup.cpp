@@ -1,5 +1,7 @@
 #include "battle/battle_start_setup.h"
 
+#include <algorithm>
+
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
 #include "battle/battle_mode.h"
@@ -92,6 +94,25 @@ void PlaceBehindOwner(PLAYER_DATA* p) {
 // first (replays and the determinism checks rely on it). The words the
 // battle's caller set up before creation (input delay, local side, network
 // input) are kept.
+// The arcade route the battle's queries read (the boss word and the
+// opponent of each stage, and the current stage), from the side's loaded
+// route: active while one is loaded; its current stage is the route
+// position in single-player play (game mode 0), the first stage in a
+// survival run, and none in the timed training or outside game mode 0.
+void TakeArcadeRoute(CBtlPcInfo& info) {
+  CBtlPcInfo::ArcadeRoute& route = info.route;
+  route = CBtlPcInfo::ArcadeRoute{};
+  const CBtlStageTable& table = info.stage_route;
+  if (table.loaded == 0) return;
+  const int32_t count = std::clamp(table.count, 0, kBtlStageMaxEntries);
+  route.active = 1;
+  for (int32_t i = 0; i < count; ++i) route.stages.push_back({table.entries[i].boss, table.entries[i].enemy});
+  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  if (g_BtlSetting.GetGameMode() != 0 || kind == kSinglePlayTrainingAC) return;
+  const int32_t current = kind == kSinglePlaySurvival ? 0 : info.route_index;
+  if (current >= 0 && current < count) route.current = current;
+}
+
 void ResetBattleWideState(bool next_round) {
   for (int32_t& counter : g_BtlSetting.lead) counter = 0;
   for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
@@ -251,6 +272,9 @@ void BtlStart_Setup(bool next_round) {
   // one (a KO call cut short by a fast re-entry, a voice of a state load).
   if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
   ResetBattleWideState(next_round);
+  // The battle's queries read each side's arcade route as the set-up finds
+  // it (its position moves on between battles, never within one).
+  for (CBtlPcInfo& info : g_BtlPcInfo) TakeArcadeRoute(info);
   if (next_round) BtlRound_SetUpNextRound();
   // The replay's round starts once the round's win marks are settled: it
   // keeps them (recording) or puts them back (playing), and seeds the

@@ -4,11 +4,15 @@
 
 #include <vector>
 
+#include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_version.h"
 #include "battle/game_mode_query.h"
 #include "battle/battle_words.h"
 #include "battle/round_timer.h"
+#include "core/mode_words.h"
+#include "demo_battle.h"
 
 using namespace core;
 using namespace battle;
@@ -351,3 +355,61 @@ TEST(StartParam, ActiveUserFollowsTheSlotSetting) {
 }
 
 }  // namespace
+
+// An arcade battle's side record carries the route its player is on: the
+// battle's set-up takes each stage's boss word and opponent from the loaded
+// route, the route position is the current stage, and the battle's boss
+// query reads that stage. Outside game mode 0 the route has no current
+// stage; without a loaded route there is none.
+TEST(ArcadeRoute, AnArcadeBattleTakesThePlayersRoute) {
+  g_BtlSetting.SetMode(0, kSinglePlayNormal);
+  g_BtlSetting.SetMainSide(0);
+  DemoBattle b;
+  ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  CBtlPcInfo& info = g_BtlPcInfo[0];
+  // The player's run: three stages, the last a boss, the second now.
+  info.stage_route.loaded = 1;
+  info.stage_route.count = 3;
+  const int32_t opponents[3] = {4, 7, 9};
+  for (int32_t i = 0; i < 3; ++i) {
+    info.stage_route.entries[i].Init();
+    info.stage_route.entries[i].enemy = opponents[i];
+    info.stage_route.entries[i].boss = i == 2 ? 1 : 0;
+  }
+  info.route_index = 1;
+  struct Case {
+    int32_t mode, kind, index, current, boss;
+  } cases[] = {
+      {0, kSinglePlayNormal, 1, 1, 0},
+      {0, kSinglePlayNormal, 2, 2, 1},
+      {0, kSinglePlaySurvival, 2, 0, 0},   // a survival run fights its first stage
+      {0, kSinglePlayTrainingAC, 2, -1, 0},
+      {1, kSinglePlayNone, 2, -1, 0},      // versus: no route stage
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode * 100 + c.kind * 10 + c.index);
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    info.route_index = c.index;
+    // The next battle of the run: the battle sets itself up afresh.
+    SceneEntryCode = 1;
+    b.Step(battle::FrameInput{});
+    ASSERT_EQ(info.route.active, 1);
+    ASSERT_EQ(info.route.stages.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(info.route.stages[static_cast<size_t>(i)].chara, opponents[i]);
+      EXPECT_EQ(info.route.stages[static_cast<size_t>(i)].boss, i == 2 ? 1 : 0);
+    }
+    EXPECT_EQ(info.route.current, c.current);
+    EXPECT_EQ(BtlPcInfo_GetRouteBoss(0), c.boss);
+  }
+  // No route loaded: none taken.
+  info.stage_route.loaded = 0;
+  g_BtlSetting.SetMode(0, kSinglePlayNormal);
+  SceneEntryCode = 1;
+  b.Step(battle::FrameInput{});
+  EXPECT_EQ(info.route.active, 0);
+  EXPECT_TRUE(info.route.stages.empty());
+  EXPECT_EQ(info.route.current, -1);
+  info.stage_route.count = 0;
+  info.route_index = 0;
+}
