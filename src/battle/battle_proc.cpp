@@ -319,6 +319,9 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
   flags.draw = draw != 0 ? 1 : 0;
   flags.check_session = check_session != 0 ? 1 : 0;
   BtlProc_UpdateDemo(flags);
+  // The round ledger counts its ages in runs, as the rollback session counts
+  // frames (a fast-forward run steps more than once).
+  if (flags.update != 0) BtlRound_AgeLedger();
   if (SceneEntryCode != 0 && flags.update != 0) BtlProc_Create();
   const int32_t latch = Btl_GetSkipDraw();
   for (;;) {
@@ -604,6 +607,7 @@ int32_t BtlProc_Create() {
     RoundTimer_SetSetting(BtlStart_RoundTimeIndex(g_BtlSetting.GetGameMode(), g_BtlSetting.GetSinglePlayKind(),
                                                   StartParam_Get().round_time));
     BtlRound_SetDisplayPhase(0);
+    BtlRound_ResetLedger();
   }
   if (!next_round && TrainingBattle() && g_mode_host->TrainingRestarting()) RebuildTrainingFighters();
   BtlStart_Setup(next_round);

@@ -28,6 +28,7 @@
 #include "core/mode_words.h"
 #include "core/rank_points.h"
 #include "core/settings.h"
+#include "battle/net_battle.h"
 #include "rollback/wait_stats.h"
 
 namespace battle {
@@ -40,8 +41,19 @@ BtlLastMatch g_BtlLastMatch[2];
 
 namespace {
 
-int32_t g_round_ends = 0;
-bool g_hand_over_waiting = false;
+// The round ledger (in the state image) and what the takes have taken of
+// it (not in it: a rollback does not give back what the records above
+// the battle already hold).
+struct RoundLedger {
+  int32_t round_ends = 0;
+  int32_t round_end_age = 0;
+  int32_t matches = 0;
+  int32_t match_age = 0;
+};
+RoundLedger g_ledger;
+int32_t g_round_ends_taken = 0;
+int32_t g_matches_taken = 0;
+// The latest simulation of the last decided match's end.
 BtlMatchHandOver g_hand_over;
 // The arcade result record the match end asked for, until the hand-over
 // takes it.
@@ -78,7 +90,8 @@ void BtlRound_Update(int32_t advance) {
     BtlRound_AnimateRatingDisplay();
   }
   if (ended != 0 && !g_BtlSetting.IsDemo()) {
-    ++g_round_ends;
+    ++g_ledger.round_ends;
+    g_ledger.round_end_age = 0;
     CountRoundEnd(r);
     if (r.result_flag != 0 && BtlRound_GetDisplayPhase() == 0) BtlRound_SetDisplayPhase(1);
   }
@@ -151,23 +164,117 @@ int32_t BtlRound_ComputeModeRecord() {
   return kind;
 }
 
+namespace {
+
+// Battle runs not yet final on this machine: without a session none, under
+// the self-test none (it checks, it never takes a frame back), online the
+// runs after the last confirmed frame.
+int32_t UnconfirmedRuns() {
+  const int32_t confirmed = NetBattle_ConfirmedFrame();
+  if (confirmed < 0) return 0;
+  return std::max(0, NetBattle_BattleFrame() - confirmed);
+}
+
+// The match end's bookkeeping outside the state image, done once per
+// decided match by the take.
+void ApplyMatchBookkeeping(const BtlMatchHandOver& m) {
+  const int32_t w = m.winner;
+  const bool won = w == 0 || w == 1;
+  const bool versus = m.game_mode == 1 || m.game_mode == 2;
+  BtlRound_ClearRatingWords();
+  // A ranked online match moves the players' rank points.
+  if (versus && m.ranked != 0 && won) BtlRound_ComputeRankPoints(w);
+  if (versus && m.versus_challenge != 0) {
+    if (won) {
+      // The session's run of wins: the winner's goes on (its best kept with
+      // its character), the loser's ends.
+      CBtlPcInfo& winner = g_BtlPcInfo[w];
+      if (++winner.best_counter > winner.best_count) {
+        winner.best_count = winner.best_counter;
+        winner.best_value = m.winner_chara < 0 ? winner.chara_no : m.winner_chara;
+      }
+      g_BtlPcInfo[1 - w].best_counter = 0;
+      if (m.game_mode != 1) Btl_ClearSideTexts();
+      if (m.ranked == 0) BtlRound_ComputeRankPoints(w);
+      BtlRound_WriteLastMatch(m.chara[0], m.chara[1], w);
+      if (w == m.main_side_before && m.single_play_kind == kSinglePlayTrainingAC) SideTimer_AddWinBonus();
+    } else {
+      BtlRound_WriteLastMatch(m.chara[0], m.chara[1], -1);
+    }
+  }
+  // An offline versus match counts into both sides' records.
+  if (!versus || m.online != 0) return;
+  if (!won) {
+    for (CBtlPcInfo& info : g_BtlPcInfo) ++info.vs_drawn;
+    return;
+  }
+  CBtlPcInfo& winner = g_BtlPcInfo[w];
+  CBtlPcInfo& loser = g_BtlPcInfo[1 - w];
+  ++winner.vs_played;
+  ++winner.vs_won;
+  ++winner.vs_streak;
+  winner.vs_best_streak = std::max(winner.vs_best_streak, winner.vs_streak);
+  ++loser.vs_played;
+  loser.vs_streak = 0;
+  loser.vs_best_streak = std::max(loser.vs_best_streak, 0);
+  if (m.versus_challenge == 0) rollback::NetWaitStats_Record(w);
+}
+
+}  // namespace
+
 int32_t BtlRound_TakeRoundEnds() {
-  const int32_t n = g_round_ends;
-  g_round_ends = 0;
+  if (g_ledger.round_ends <= g_round_ends_taken || g_ledger.round_end_age < UnconfirmedRuns()) return 0;
+  const int32_t n = g_ledger.round_ends - g_round_ends_taken;
+  g_round_ends_taken = g_ledger.round_ends;
   return n;
 }
 
 bool BtlMatch_TakeHandOver(BtlMatchHandOver* out) {
-  if (!g_hand_over_waiting) return false;
-  g_hand_over_waiting = false;
+  if (g_ledger.matches <= g_matches_taken || g_ledger.match_age < UnconfirmedRuns()) return false;
+  g_matches_taken = g_ledger.matches;
+  ApplyMatchBookkeeping(g_hand_over);
   if (out != nullptr) *out = g_hand_over;
   return true;
 }
 
 void BtlMatch_ClearHandOver() {
-  g_round_ends = 0;
-  g_hand_over_waiting = false;
+  g_ledger = RoundLedger{};
+  g_round_ends_taken = g_matches_taken = 0;
   g_mode_record_kind = -1;
+}
+
+void BtlRound_ResetLedger() {
+  // Both machines of an online battle start from the same image, and the
+  // takes count the new battle's ends from its first. A battle's creation is
+  // never stepped again: the rollback session starts after it. A training
+  // slot or a replay seek that loads a state from before a taken end leaves
+  // the ledger below the takes: an end stepped again there is not taken
+  // again.
+  g_ledger = RoundLedger{};
+  g_round_ends_taken = g_matches_taken = 0;
+}
+
+void BtlRound_AgeLedger() {
+  // Ages stop short of overflowing: past a few seconds any age is final.
+  constexpr int32_t kOld = 1 << 30;
+  g_ledger.round_end_age = std::min(g_ledger.round_end_age + 1, kOld);
+  g_ledger.match_age = std::min(g_ledger.match_age + 1, kOld);
+}
+
+int32_t BtlRoundLedger_Save(uint8_t* block) {
+  const int32_t words[6] = {g_ledger.round_ends, g_ledger.round_end_age, g_ledger.matches,
+                            g_ledger.match_age,  BtlRound_GetDisplayPhase(), BtlResult_Get().finish_count};
+  for (int32_t i = 0; i < 6; ++i) PutBe32(block + 4 * i, static_cast<uint32_t>(words[i]));
+  return kBtlRoundLedgerImageSize;
+}
+
+int32_t BtlRoundLedger_Load(const uint8_t* block) {
+  int32_t words[6];
+  for (int32_t i = 0; i < 6; ++i) words[i] = static_cast<int32_t>(GetBe32(block + 4 * i));
+  g_ledger = RoundLedger{words[0], words[1], words[2], words[3]};
+  BtlRound_SetDisplayPhase(words[4]);
+  BtlResult_Get().finish_count = words[5];
+  return kBtlRoundLedgerImageSize;
 }
 
 int32_t BtlRound_MatchupWeight(int32_t winner_rounds, int32_t loser_rounds) {
@@ -234,24 +341,13 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   hand_over.finish_kind = r.finish_kind;
   hand_over.result_code = r.result_code;
   hand_over.single_play_kind = g_BtlSetting.GetSinglePlayKind();
-  BtlRound_ClearRatingWords();
+  hand_over.main_side_before = g_BtlSetting.GetMainSide();
+  hand_over.winner_chara = r.winner_chara;
+  // Here only what the state image keeps: the rest of the match's end is the
+  // take's (BtlMatch_TakeHandOver), done once whatever is stepped again.
   const bool versus = mode == 1 || mode == 2;
-  // A ranked online match moves the players' rank points.
-  if (versus && Net_IsRankMatch() && (w == 0 || w == 1)) BtlRound_ComputeRankPoints(w);
   if (versus && g_BtlMatchWords.versus_challenge != 0) {
-    const int32_t chara0 = g_BtlPcInfo[0].chara_no, chara1 = g_BtlPcInfo[1].chara_no;
     if (w == 0 || w == 1) {
-      // The session's run of wins: the winner's goes on (its best kept with
-      // its character), the loser's ends.
-      CBtlPcInfo& won = g_BtlPcInfo[w];
-      if (++won.best_counter > won.best_count) {
-        won.best_count = won.best_counter;
-        won.best_value = r.winner_chara < 0 ? won.chara_no : r.winner_chara;
-      }
-      g_BtlPcInfo[1 - w].best_counter = 0;
-      if (mode != 1) Btl_ClearSideTexts();
-      if (!Net_IsRankMatch()) BtlRound_ComputeRankPoints(w);
-      BtlRound_WriteLastMatch(chara0, chara1, w);
       if (w != g_BtlSetting.GetMainSide()) {
         BtlRound_ComputeModeRecord();
         // The challenger who won takes over the main side; the run it
@@ -260,36 +356,21 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
         const int32_t kind = g_BtlSetting.GetSinglePlayKind();
         if (g_BtlSetting.remember_flag != 0 && kind != kSinglePlayNone) g_BtlSetting.remembered_kind = kind;
         g_BtlSetting.SetSinglePlayKind(kSinglePlayNone);
-      } else if (g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) {
-        SideTimer_AddWinBonus();
       }
     } else {
-      BtlRound_WriteLastMatch(chara0, chara1, -1);
       BtlRound_ComputeModeRecord();
     }
   }
   if (g_BtlSessionWords.replay_mode == kReplayModeRecord) g_BtlMatchWords.replay_winner = w == 0 || w == 1 ? w : -1;
-  // An offline versus match counts into both sides' records.
-  const bool offline_versus = (mode == 1 || mode == 2) && g_BtlSessionWords.online == 0;
-  if (offline_versus && (w < 0 || w > 1)) {
-    for (CBtlPcInfo& info : g_BtlPcInfo) ++info.vs_drawn;
-  } else if (offline_versus) {
-    CBtlPcInfo& won = g_BtlPcInfo[w];
-    CBtlPcInfo& lost = g_BtlPcInfo[1 - w];
-    ++won.vs_played;
-    ++won.vs_won;
-    ++won.vs_streak;
-    won.vs_best_streak = std::max(won.vs_best_streak, won.vs_streak);
-    ++lost.vs_played;
-    lost.vs_streak = 0;
-    lost.vs_best_streak = std::max(lost.vs_best_streak, 0);
-    if (g_BtlMatchWords.versus_challenge == 0) rollback::NetWaitStats_Record(w);
-  }
   hand_over.main_side = g_BtlSetting.GetMainSide();
   hand_over.mode_record_kind = g_mode_record_kind;
   hand_over.mode_record_side = g_mode_record_side;
-  g_hand_over = hand_over;
-  g_hand_over_waiting = true;
+  ++g_ledger.matches;
+  g_ledger.match_age = 0;
+  // A frame stepped again after its match was taken keeps the record taken
+  // (the main side it changed is not in the image: the step again sees the
+  // challenger on it already).
+  if (g_ledger.matches > g_matches_taken) g_hand_over = hand_over;
   BtlRound_SetDisplayPhase(2);
   return 1;
 }
@@ -300,7 +381,8 @@ void SideTimer_AddWinBonus() {
 
 void BtlRound_SetUpNextRound() {
   // Every effect of the last round goes; the fighters are rebuilt as for a
-  // battle's start: full life, their gauge carried over, at their places.
+  // battle's start: full life, their gauge carried over. Where they stand
+  // is the start set-up's (BtlStart_Setup), as for every battle's start.
   PlEffect_ResetAll();
   for (int32_t side = 0; side < 2; ++side) {
     PLAYER_DATA* p = Btl_GetActiveFighter(side);
@@ -313,10 +395,6 @@ void BtlRound_SetUpNextRound() {
     setup.Apply();
     p->player_no = player_no;
     p->exist = 1;
-    p->muki = static_cast<uint8_t>(side);
-    p->muki_req = p->muki;
-    p->pos_x = side == 0 ? -kRoundStartOffset : kRoundStartOffset;
-    p->pos_y = 0;
   }
 }
 

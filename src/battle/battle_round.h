@@ -105,8 +105,18 @@ int32_t BtlRound_ComputeModeRecord();
 // ended since the last take, and the decided match the round update
 // recorded, with what the match's end asked of the players' records at the
 // moment it was recorded (the main side and the single-play kind change
-// right after). Neither is in the battle state image: like the display
-// phase, a decided match is handed over once.
+// right after).
+//
+// A rollback steps frames again, and an online battle steps frames it later
+// takes back: so the battle only counts round ends and decided matches in
+// its state image (the round ledger below, with the match-result display
+// phase), and everything the end of a round or match changes outside the
+// image (the save data's wins, the profiles' matchups and grade points, the
+// sides' versus counts and ratings, the credit service) is done by the take,
+// once per counted end, when the frame it happened in is final: at once
+// without a session and under the self-test, online once every input up to
+// that frame is confirmed. The hand-over's data are those of the latest
+// simulation of the match's end.
 struct BtlMatchHandOver {
   int32_t winner = -1;  // -1 without a winner
   int32_t chara[2] = {-1, -1};
@@ -136,23 +146,44 @@ struct BtlMatchHandOver {
   int32_t result_code = 0;
   int32_t single_play_kind = -1;
   int32_t main_side = 0;
+  // What the take's bookkeeping reads of the finish: the main side before
+  // a winning challenger took it over, and the winner's character of the
+  // finish (-1: the side's own).
+  int32_t main_side_before = 0;
+  int32_t winner_chara = -1;
 };
-// The number of rounds that ended since the last call (the count restarts).
+// The number of rounds that ended since the last take, once the last of
+// them is final (0 until then).
 int32_t BtlRound_TakeRoundEnds();
-// The decided match not yet taken: true once per recorded match.
+// The decided match not yet taken, once its frame is final: true once per
+// recorded match. The take also does the match end's bookkeeping outside
+// the state image: the rank points and shown ratings, a versus session's
+// streaks and last-match records, the offline versus counts and the wait
+// statistics, and the timed training's win bonus.
 bool BtlMatch_TakeHandOver(BtlMatchHandOver* out);
 // Both back to nothing waiting, for a test that starts from a clean slate
 // (the frame takes whatever waits after every battle step).
 void BtlMatch_ClearHandOver();
 
+// The round ledger of the state image: rounds ended and matches decided in
+// this battle, the battle runs since the last of each, the match-result
+// display phase and the round result's finish count (24 bytes, big-endian).
+// A new battle (not the next round of a match) starts it again, and the
+// takes with it; BtlProc_Run ages it once per updating run, the unit the
+// rollback session counts frames in.
+inline constexpr int32_t kBtlRoundLedgerImageSize = 24;
+int32_t BtlRoundLedger_Save(uint8_t* block);
+int32_t BtlRoundLedger_Load(const uint8_t* block);
+void BtlRound_ResetLedger();
+void BtlRound_AgeLedger();
+
 // In single-play kind 1 a won match adds the side-timer setting's win bonus
 // to the main side's side timer (side_timer.h).
 void SideTimer_AddWinBonus();
 // The next round of a match: every effect object gone, each side's active
-// fighter rebuilt (full life, gauge kept) at its starting place.
+// fighter rebuilt (full life, gauge kept); the start set-up that follows
+// puts it at its start position.
 void BtlRound_SetUpNextRound();
-// Where a round puts the fighters: this far left and right of the centre.
-inline constexpr int32_t kRoundStartOffset = 160 * 128;
 // Round set-up for the first round: the stage music's round hook, then every
 // existing fighter's entrance move; the round state becomes 1.
 void Btl_InitRound();

@@ -260,12 +260,15 @@ void LoadAnnouncers(BtlStateReader& r, bool commit) {
 // finish sequence hands over: the battle's next set-up reads it to keep the
 // match for its next round, so a frame rolled back from behind the hand-over
 // must take it back too (the scene entry code that asks for the set-up is
-// block 20's). Last the score bonus rows, which the stage-result state
-// waits on.
+// block 20's). Then the round ledger: the round ends and decided matches
+// the records above the battle take once each, so a frame stepped again
+// must find them as it left them. Last the score bonus rows, which the
+// stage-result state waits on.
 void SaveRoundFlow(BtlStateWriter& w) {
   SaveSized(w, kBtlResultImageSize, BtlResult_SaveState);
   SaveSized(w, 12, BtlRoundFlow_Save);
   w.I32(BtlRound_GetRoundEndAction());
+  SaveSized(w, kBtlRoundLedgerImageSize, BtlRoundLedger_Save);
   SaveSized(w, kScoreBonusImageSize, ScoreBonus_SaveState);
 }
 void LoadRoundFlow(BtlStateReader& r, bool commit) {
@@ -273,6 +276,7 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, 12, BtlRoundFlow_Load);
   const int32_t end_action = r.I32();
   if (commit && r.ok()) BtlRound_SetRoundEndAction(end_action);
+  LoadFixed(r, commit, kBtlRoundLedgerImageSize, BtlRoundLedger_Load);
   LoadChecked(r, commit, ScoreBonus_CheckState, ScoreBonus_LoadState);
 }
 

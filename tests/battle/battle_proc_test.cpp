@@ -561,8 +561,12 @@ TEST_F(BattleProcTest, ResetRecordsADecidedMatchNotRecordedYet) {
   r.winner = 1;
   BtlRound_SetDisplayPhase(1);
   const int32_t won = g_BtlPcInfo[1].vs_won, played = g_BtlPcInfo[0].vs_played;
+  BtlMatch_ClearHandOver();
   Btl_Reset(1, 1);
   Btl_Reset(0, 0);
+  // The records take it after the step, once.
+  EXPECT_TRUE(BtlMatch_TakeHandOver(nullptr));
+  EXPECT_FALSE(BtlMatch_TakeHandOver(nullptr));
   EXPECT_EQ(g_BtlPcInfo[1].vs_won, won + 1);
   EXPECT_EQ(g_BtlPcInfo[0].vs_played, played + 1);
   EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);

@@ -652,8 +652,8 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 30)->size, 4u);
   EXPECT_EQ(Find(spans, 2)->size, 8u);
   // The round result (176), then the round flow's words, the round-end
-  // action and the score bonus rows.
-  EXPECT_EQ(Find(spans, 14)->size, 176u + 12u + 4u + 176u);
+  // action, the round ledger and the score bonus rows.
+  EXPECT_EQ(Find(spans, 14)->size, 176u + 12u + 4u + 24u + 176u);
   EXPECT_EQ(Find(spans, 7)->size, 22u);
   EXPECT_EQ(Find(spans, 11)->size, 144u);  // the battle settings, start parameters last
   EXPECT_EQ(Find(spans, 12)->size, 140u);  // round 48, FIGHT 24, KO 32, winner 36

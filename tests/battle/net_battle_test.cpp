@@ -12,7 +12,12 @@
 #include <vector>
 
 #include "audio/se_manager.h"
+#include "battle/battle_finish.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_result.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
@@ -21,7 +26,11 @@
 #include "battle/net_battle_start.h"
 #include "demo_battle.h"
 #include "input/pad_input.h"
+#include "match/match_record.h"
 #include "rollback/sync_test_backend.h"
+#include "save/chara_result.h"
+#include "save/player_result.h"
+#include "save/sys_save_data.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
@@ -107,6 +116,141 @@ class NetBattleSelfTest : public ::testing::TestWithParam<int32_t> {};
 TEST_P(NetBattleSelfTest, DemoBattleRollsBackWithoutMismatch) { RunSelfTest(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Distances, NetBattleSelfTest, ::testing::Range(1, 9));
+
+// What a whole versus session match leaves above the battle when the
+// records take it after every displayed frame, as the frame loop does.
+struct VersusMatchRecords {
+  int32_t matches = 0;
+  std::array<int32_t, 2> vs_won{}, vs_played{}, best_counter{};
+  int32_t win_counter = 0;
+  save::CSaveData_CharaResult::Entry matchup;
+  std::vector<uint8_t> counters[2];
+  std::string last_match_date;
+};
+
+bool operator==(const VersusMatchRecords& a, const VersusMatchRecords& b) {
+  return a.matches == b.matches && a.vs_won == b.vs_won && a.vs_played == b.vs_played &&
+         a.best_counter == b.best_counter && a.win_counter == b.win_counter &&
+         a.matchup.matches == b.matchup.matches && a.matchup.share == b.matchup.share &&
+         a.counters[0] == b.counters[0] && a.counters[1] == b.counters[1] && a.last_match_date == b.last_match_date;
+}
+
+// Player 1 wins the input file's best-of-3 versus match 2-0 against
+// player 2, with the self-test rolling back `distance` frames (0: a plain
+// run, the battle stepped as the runner steps it without a session).
+VersusMatchRecords PlayVersusMatch(int32_t distance) {
+  VersusMatchRecords out;
+  save::ResetProfileSlots();
+  for (int32_t side = 0; side < 2; ++side) save::GetProfileSlot(side).profile.guest = 1;  // nothing is written
+  save::GetCharaResult().Reset();
+  save::sysdata::Reset();
+  BtlMatch_ClearHandOver();
+  const int32_t clock[6] = {2026, 12, 15, 23, 40, 0};
+  BtlRound_SetLastMatchClock(clock);
+  for (CBtlPcInfo& info : g_BtlPcInfo) info.vs_won = info.vs_played = info.vs_streak = info.best_counter = 0;
+  core::g_BtlSetting.SetMode(1, core::kSinglePlayNone);
+  g_BtlMatchWords.versus_challenge = 1;
+  DemoBattle b;
+  EXPECT_TRUE(b.Start());
+  EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 1);
+  // The sides' characters as the match's end names them, in the chart.
+  const int32_t c0 = 3, c1 = 5;
+  g_BtlPcInfo[0].chara_no = c0;
+  g_BtlPcInfo[1].chara_no = c1;
+  for (const int32_t chara : {c0, c1}) save::GetCharaResult().SetRowInUse(chara, true);
+  if (distance > 0) {
+    NetBattleStartOptions options;
+    options.check_distance = distance;
+    options.both_sides_local = true;
+    const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1),
+                                                 Player(rollback::kPlayerRemote, 2)};
+    EXPECT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  }
+  battle::InputScript script;
+  std::string error;
+  EXPECT_TRUE(script.Load(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt", &error)) << error;
+  BattleInputs inputs = BattleInputs::FromScript(std::move(script));
+  for (int64_t f = 0; f < inputs.ScriptLength() && !BtlRound_IsMatchOver(); ++f) {
+    if (distance > 0) {
+      EXPECT_EQ(SessionFrame(inputs.At(f)), 0) << NetBattle_SyncError();
+    } else {
+      b.Step(inputs.At(f));
+    }
+    // What the records take after the frame, as the frame loop takes it.
+    out.matches += match::RecordBattleResults();
+  }
+  if (distance > 0) {
+    const auto* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session());
+    EXPECT_TRUE(self_test != nullptr && self_test->frames_verified() > 0);
+    CloseRollbackSession();
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    out.vs_won[side] = g_BtlPcInfo[side].vs_won;
+    out.vs_played[side] = g_BtlPcInfo[side].vs_played;
+    out.best_counter[side] = g_BtlPcInfo[side].best_counter;
+    const CPlayerResult& p = save::GetProfileSlot(side).profile;
+    out.counters[side].assign(p.counters, p.counters + sizeof p.counters);
+  }
+  out.win_counter = save::sysdata::Get().win_counter;
+  out.matchup = save::GetCharaResult().At(c0, c1);
+  out.last_match_date = g_BtlLastMatch[0].date;
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayNormal);
+  g_BtlMatchWords.versus_challenge = 0;
+  BtlRound_SetLastMatchClock(nullptr);
+  return out;
+}
+
+// The round ends and the decided match are counted in the state image and
+// taken once each: the self-test, which steps every frame again after
+// loading an earlier state, leaves exactly the records a plain run leaves
+// (one match won 2-0: one win in the save data's win counter, one match in
+// the matchup chart, the winner's grade points, the versus counts and the
+// session streak).
+TEST(NetBattleRecords, ASelfTestedMatchIsRecordedAsAPlainRunRecordsIt) {
+  const VersusMatchRecords plain = PlayVersusMatch(0);
+  EXPECT_EQ(plain.matches, 1);
+  EXPECT_EQ(plain.win_counter, 1);
+  EXPECT_EQ(plain.vs_won, (std::array<int32_t, 2>{1, 0}));
+  EXPECT_EQ(plain.vs_played, (std::array<int32_t, 2>{1, 1}));
+  EXPECT_EQ(plain.best_counter, (std::array<int32_t, 2>{1, 0}));
+  EXPECT_EQ(plain.matchup.matches, 1);
+  EXPECT_EQ(plain.last_match_date, "20261215234000");
+  for (const int32_t distance : {1, 3, 8}) {
+    SCOPED_TRACE(distance);
+    const VersusMatchRecords rolled = PlayVersusMatch(distance);
+    EXPECT_EQ(rolled.matches, plain.matches);
+    EXPECT_EQ(rolled.win_counter, plain.win_counter);
+    EXPECT_EQ(rolled.vs_won, plain.vs_won);
+    EXPECT_TRUE(rolled == plain);
+  }
+}
+
+// A round end taken after its frame and stepped again from the state saved
+// before it, as a rollback steps it within a frame, leaves nothing new to
+// take.
+TEST(NetBattleRecords, ARoundEndSteppedAgainIsNotTakenAgain) {
+  BtlMatch_ClearHandOver();
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  battle::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Load(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt", &error)) << error;
+  BattleInputs inputs = BattleInputs::FromScript(std::move(script));
+  std::vector<uint8_t> before;
+  int64_t f = 0;
+  for (; f < inputs.ScriptLength(); ++f) {
+    before = b.Save();
+    b.Step(inputs.At(f));
+    if (BtlRound_TakeRoundEnds() == 1) break;
+  }
+  ASSERT_LT(f, inputs.ScriptLength()) << "no round end";
+  for (int32_t again = 0; again < 3; ++again) {
+    ASSERT_TRUE(b.Load(before));
+    b.Step(inputs.At(f));
+    EXPECT_EQ(BtlRound_TakeRoundEnds(), 0) << again;
+  }
+  BtlMatch_ClearHandOver();
+}
 
 // The session's input words are what the battle plays: the same frames
 // under the self-test with different inputs end in different battles, and

@@ -501,6 +501,8 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
   g_BtlSetting.demo_battle = 0;
   for (const bool draw : {false, true}) {
     ASSERT_TRUE(battle_.Load(start));
+    // Each pass is a battle of its own: the records take its match afresh.
+    BtlMatch_ClearHandOver();
     g_BtlSetting.game_mode = 1;
     Btl_SetRoundsToWin(1);
     Btl_GetWinMark().Reset();
@@ -517,6 +519,9 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
     bool counting = false;
     for (int32_t i = 0; i < 300; ++i) {
       BtlRound_Update(1);
+      // The records take the decided match after the step, as the frame
+      // does: the match end's records outside the state image are the take's.
+      BtlMatch_TakeHandOver(nullptr);
       if (BtlResult_Get().frames_in_finish == 200) counting = g_BtlSideRating[0].shown_points > 0;
     }
     EXPECT_EQ(BtlRound_GetDisplayPhase(), 2) << draw;
@@ -723,6 +728,7 @@ TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
   const BtlSessionWords session = g_BtlSessionWords;
   for (const int32_t sub_kind : {kNetMatchRanked, kNetMatchCasual}) {
     ASSERT_TRUE(battle_.Load(start));
+    BtlMatch_ClearHandOver();
     g_BtlSessionWords.online = 1;
     g_BtlSessionWords.network_kind = 1;
     g_BtlMatchWords.network_sub_kind = sub_kind;
@@ -736,8 +742,12 @@ TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
     g_BtlSideRating[0].points = 360000;  // grade 6 each
     g_BtlSideRating[1].points = 360000;
     KnockOut(1);
-    for (int32_t i = 0; i < 100; ++i) BtlRound_Update(1);
+    for (int32_t i = 0; i < 100; ++i) {
+      BtlRound_Update(1);
+      BtlMatch_TakeHandOver(nullptr);
+    }
     EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
+    EXPECT_FALSE(BtlMatch_TakeHandOver(nullptr)) << "taken once";
     const bool ranked = sub_kind == kNetMatchRanked;
     EXPECT_EQ(g_BtlSideRating[0].points, ranked ? 370000 : 360000) << sub_kind;
     EXPECT_EQ(g_BtlSideRating[1].points, ranked ? 358572 : 360000) << sub_kind;
@@ -770,11 +780,17 @@ TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
     if (BtlRound_GetDisplayPhase() == 2 && recorded == 0) recorded = i;
   }
   EXPECT_GE(recorded, 17);
-  EXPECT_EQ(g_BtlPcInfo[0].vs_won, 1);
+  const int32_t won = g_BtlPcInfo[0].vs_won;
+  EXPECT_TRUE(BtlMatch_TakeHandOver(nullptr));
+  EXPECT_EQ(g_BtlPcInfo[0].vs_won, won + 1);
+  // Stepped again from a state before the record (the display phase is in
+  // the image, so the steps record it again): the records take it no more.
   ASSERT_TRUE(battle_.Load(before));
   for (int32_t i = 0; i < 40; ++i) BtlRound_Update(1);
   EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
   EXPECT_EQ(BtlMatch_UpdateFinish(0), 0);
+  EXPECT_FALSE(BtlMatch_TakeHandOver(nullptr));
+  EXPECT_EQ(g_BtlPcInfo[0].vs_won, won + 1);
   Btl_SetRoundsToWin(2);
 }
 
@@ -789,6 +805,7 @@ TEST_F(RoundFlowTest, ADrawnVersusMatchCountsForBothSides) {
   BtlRound_SetDisplayPhase(1);
   const int32_t played = g_BtlPcInfo[0].vs_played, drawn = g_BtlPcInfo[1].vs_drawn;
   EXPECT_EQ(BtlMatch_UpdateFinish(0), 1);
+  EXPECT_TRUE(BtlMatch_TakeHandOver(nullptr));
   EXPECT_EQ(g_BtlPcInfo[0].vs_drawn, drawn + 1);
   EXPECT_EQ(g_BtlPcInfo[1].vs_drawn, drawn + 1);
   EXPECT_EQ(g_BtlPcInfo[0].vs_played, played);

@@ -113,8 +113,11 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
     // A quick battle is the first stage of a single-player run.
     EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->stageIndex, 0);
     // They walked in, punched, guarded and lunged; somebody got hit. (They
-    // start close, pushed apart from the same spot: walking in shows as
-    // closing again after the widest gap.)
+    // start at their start positions, but the computer walks in as soon as
+    // the round call lets the fighters take their round-start moves, before
+    // the frames counted here: the frames start with them close, pushed
+    // apart by their bodies, and walking in shows as closing again after
+    // the widest gap.)
     const std::vector<int32_t>& gaps = b.Gaps();
     const auto widest = std::max_element(gaps.begin(), gaps.end());
     EXPECT_LE(*std::min_element(widest, gaps.end()), *widest - 16 * 128);
@@ -143,6 +146,44 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
     char mine[17];
     std::snprintf(mine, sizeof mine, "%016" PRIx64, sums[i]);
     ASSERT_EQ(hex, mine) << "first difference at frame " << frame;
+  }
+}
+
+// Every way into a battle puts the fighters at their start positions: the
+// battle's creation places each side's fighter its "StartPosition" left or
+// right of the centre, facing the other, whether the computer or the pads
+// play it, and the next round of a match puts them back there.
+TEST(CpuBattle, EveryBattleStartsTheFightersAtTheirStartPositions) {
+  for (const int32_t cpu_sides : {0, 3}) {
+    SCOPED_TRACE(cpu_sides);
+    SetQuickBattleCpuSides(cpu_sides);
+    if (cpu_sides != 0) cpu::InstallCpuController();
+    {
+      DemoBattle b;
+      ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+      for (const bool next_round : {false, true}) {
+        SCOPED_TRACE(next_round);
+        if (next_round) {
+          // The fighters moved; the finish sequence hands over the next round.
+          g_PlayerData[0].pos_x = 40 * 128;
+          g_PlayerData[1].pos_x = 90 * 128;
+          BtlRound_SetRoundEndAction(kNextReentry);
+          SceneEntryCode = 1;
+          b.Step(battle::FrameInput{});
+        }
+        for (int32_t side = 0; side < 2; ++side) {
+          const PLAYER_DATA& p = g_PlayerData[side];
+          ASSERT_NE(p.status, nullptr);
+          const int32_t x = p.status->words[CHARA_STATUS::kStartPosition] * 128;
+          EXPECT_GT(x, 0);
+          EXPECT_EQ(p.pos_x, side == 0 ? -x : x) << side;
+          EXPECT_EQ(p.pos_y, 0) << side;
+          EXPECT_EQ(static_cast<int32_t>(p.muki), side) << side;
+        }
+      }
+    }
+    SetQuickBattleCpuSides(0);
+    Input_SetCpuSource(nullptr);
   }
 }
 
