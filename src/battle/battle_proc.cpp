@@ -320,8 +320,9 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
   flags.check_session = check_session != 0 ? 1 : 0;
   BtlProc_UpdateDemo(flags);
   // The round ledger counts its ages in runs, as the rollback session counts
-  // frames (a fast-forward run steps more than once).
-  if (flags.update != 0) BtlRound_AgeLedger();
+  // frames (a fast-forward run steps more than once); a held run (a pause)
+  // is no frame of the battle's.
+  if (flags.update != 0 && !IsHeld()) BtlRound_AgeLedger();
   if (SceneEntryCode != 0 && flags.update != 0) BtlProc_Create();
   const int32_t latch = Btl_GetSkipDraw();
   for (;;) {
