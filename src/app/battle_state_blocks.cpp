@@ -6,6 +6,7 @@
 #include "hud/battle_cockpit.h"
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
+#include "tutorial/tutorial_manager.h"
 
 using namespace audio;
 using namespace scene;
@@ -60,6 +61,9 @@ void InstallBattleStateHostBlocks() {
   // the loaded AI files).
   BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState,
                                                   cpu::BtlCom_CheckState, cpu::BtlCom_ResetAllReaders});
+  BtlState_SetHostBlock(kBtlBlockTutorialManager, {tutorial::TutorialManager_SaveState,
+                                                   tutorial::TutorialManager_LoadState,
+                                                   tutorial::TutorialManager_CheckState});
 }
 
 }  // namespace app

@@ -176,6 +176,15 @@ class BtlModeHost {
   virtual void RestoreTutorialLesson() {}
   // The running lesson's step (each update step).
   virtual void UpdateTutorialLesson() {}
+  // The battle's start set-up in the lesson modes (game modes 4 and 5):
+  // the lesson's round restarts (its fighters placed by the lesson, its
+  // counters from zero); and whether a playback (the example, the last
+  // attempt) runs outside the assisted try, when the tutorial slot is made
+  // ready for the pause menu's retry point. In the other modes a hint set
+  // picks its random hint from the battle's generator.
+  virtual void RestartTutorialRound() {}
+  virtual bool TutorialPlaybackRunning() { return false; }
+  virtual void PickTutorialHint() {}
   // The training dummy's reaction for one of its bodies this step: a
   // training command code (0 none); *refresh is set when the side's input
   // must be read again at once (a recording starts playing).

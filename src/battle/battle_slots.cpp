@@ -65,6 +65,8 @@ void BtlSlots_RunTutorial() {
     if (SlotKeyHeld() && t.wait_while_held != 0) return;
     const bool load = t.request == kSlotRequestLoad;
     t.busy = 1;
+    // The lesson's own block rides along in this slot's image only.
+    g_BtlStateSlotFlags.tutorial_in_save = true;
     bool done = false;
     if (load) {
       done = LoadImage(t.image, false);
@@ -72,6 +74,7 @@ void BtlSlots_RunTutorial() {
     } else {
       done = SaveImage(t.image, false);
     }
+    g_BtlStateSlotFlags.tutorial_in_save = false;
     t.busy = 0;
     t.wait_while_held = 0;
     t.request = kSlotRequestNone;

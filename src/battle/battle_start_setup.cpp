@@ -8,6 +8,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_slots.h"
 #include "battle/battle_start.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -285,6 +286,16 @@ void BtlStart_Setup(bool next_round) {
   BtlStart_SetDummySetting(BtlProc_ModeHost().TrainingDummySetting());
   Btl_MoveAllToStartPosition();
   Btl_PlaceAllAtStart(g_BtlStartWords.start_kind);
+  // A lesson places its fighters itself and restarts its round; a playback
+  // of it gets a clean retry point ready. Other modes may show a hint.
+  BtlModeHost& host = BtlProc_ModeHost();
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  if (mode == 4 || mode == 5) {
+    host.RestartTutorialRound();
+    if (host.TutorialPlaybackRunning()) BtlSlots_AllocTutorial();
+  } else {
+    host.PickTutorialHint();
+  }
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) Chara_UpdateFacing(&p);
   }

@@ -48,6 +48,7 @@ namespace {
 struct Conditions {
   bool network = false;
   bool training_slot = false;
+  bool tutorial_slot = false;
 };
 
 // One block: its save, and its load that with commit false reads into
@@ -58,9 +59,10 @@ struct Block {
   void (*load)(BtlStateReader& r, bool commit);
   // Present only under these conditions.
   bool training_slot_only = false;
+  bool tutorial_slot_only = false;
 };
 
-std::array<BtlStateHostBlock, 41> g_host_blocks{};
+std::array<BtlStateHostBlock, 43> g_host_blocks{};
 
 // ---- parts written by their owners' raw saves ----
 
@@ -663,6 +665,7 @@ const std::vector<Block>& Blocks() {
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
       {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder},
+      {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
   };
   return blocks;
 }
@@ -670,10 +673,13 @@ const std::vector<Block>& Blocks() {
 bool Present(const Block& b, const Conditions& c) {
   if (b.info.network_only && !c.network) return false;
   if (b.training_slot_only && !c.training_slot) return false;
+  if (b.tutorial_slot_only && !c.tutorial_slot) return false;
   return true;
 }
 
-Conditions CurrentConditions(bool network) { return Conditions{network, g_BtlStateSlotFlags.training_slot}; }
+Conditions CurrentConditions(bool network) {
+  return Conditions{network, g_BtlStateSlotFlags.training_slot, g_BtlStateSlotFlags.tutorial_in_save};
+}
 
 // Reads every present block; with commit false nothing of the battle
 // changes. Records each block's span when asked.

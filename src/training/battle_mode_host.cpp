@@ -112,7 +112,49 @@ void BattleModeHost::ClosePauseMenu() {
   BtlPauseMenu_ClearRequest();
 }
 
+namespace {
+
+bool LessonMode();
+
+// The pause menu's lesson choices, in the lesson modes only.
+void CarryOutLessonAction(int32_t code) {
+  if (!LessonMode()) return;
+  tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  switch (code) {
+    case kMenuCodeLessonRetry:
+      manager.Retry();
+      break;
+    case kMenuCodeNextLesson:
+      manager.StartNextLesson();
+      break;
+    case kMenuCodeSelectedLesson:
+      manager.StartSelectedLesson(tutorial::TutorialMenu_GetChosenLesson());
+      break;
+    case kMenuCodeViewDemo:
+      manager.ViewExampleDemo();
+      break;
+    case kMenuCodeViewLastAttempt:
+      manager.ViewLastAttempt();
+      break;
+    case kMenuCodeAssistOn:
+    case kMenuCodeAssistOff:
+      // The example-first assist: the option that picks the other style is
+      // not kept by the options yet.
+      manager.SetAssistMode(code == kMenuCodeAssistOn ? 1 : 0, 0);
+      break;
+    case kMenuCodeAuthoringOpponent:
+    case kMenuCodeAuthoringPlayer:
+      manager.LoadAuthoringList(code == kMenuCodeAuthoringOpponent ? 0 : 1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void BattleModeHost::CarryOutMenuResult(int32_t code) {
+  CarryOutLessonAction(code);
   BtlSceneHost& scenes = BtlProc_SceneHost();
   const bool playback = g_BtlSessionWords.replay_mode == kReplayModePlayback;
   switch (code) {
@@ -198,6 +240,7 @@ bool BattleModeHost::TrainingRestarting() { return Training_IsRestarting() != 0;
 
 namespace {
 
+// The lesson modes.
 bool LessonMode() {
   const int32_t mode = g_BtlSetting.GetGameMode();
   return mode == 4 || mode == 5;
@@ -226,6 +269,14 @@ void BattleModeHost::UpdateTutorialLesson() {
   }
   manager.UpdateTalk(0, pushes);
 }
+
+void BattleModeHost::RestoreTutorialLesson() { tutorial::TutorialManager().AfterStateSlotLoad(); }
+
+void BattleModeHost::RestartTutorialRound() { tutorial::TutorialManager().RestartRound(); }
+
+bool BattleModeHost::TutorialPlaybackRunning() { return tutorial::TutorialManager().IsPlaybackRunning(); }
+
+void BattleModeHost::PickTutorialHint() { tutorial::TutorialManager().PickRandomHint(); }
 
 void BattleModeHost::StartLessonEndTalk() {
   tutorial::CTutorialManager& manager = tutorial::TutorialManager();

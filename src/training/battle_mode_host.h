@@ -35,6 +35,10 @@ class BattleModeHost : public battle::BtlModeHost {
   int32_t TrainingDummySetting() override;
   bool TrainingRestarting() override;
   void UpdateTutorialLesson() override;
+  void RestoreTutorialLesson() override;
+  void RestartTutorialRound() override;
+  bool TutorialPlaybackRunning() override;
+  void PickTutorialHint() override;
   void StartLessonEndTalk() override;
   bool LessonTalkPlaying() override;
   bool TakeAllLessonsCleared() override;
@@ -57,7 +61,17 @@ void Training_SetControlledSide(int32_t player_side, int32_t side);
 // join it with the training menu.
 void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same);
 
-// Decision codes the modes carry out.
+// Decision codes the modes carry out: the lesson actions (game modes 4 and
+// 5), the tutorial's ways out, the replay rounds and the take-over.
+inline constexpr int32_t kMenuCodeLessonRetry = 7;
+inline constexpr int32_t kMenuCodeNextLesson = 8;
+inline constexpr int32_t kMenuCodeSelectedLesson = 9;
+inline constexpr int32_t kMenuCodeViewDemo = 10;
+inline constexpr int32_t kMenuCodeViewLastAttempt = 11;
+inline constexpr int32_t kMenuCodeAssistOn = 12;
+inline constexpr int32_t kMenuCodeAssistOff = 13;
+inline constexpr int32_t kMenuCodeAuthoringOpponent = 26;
+inline constexpr int32_t kMenuCodeAuthoringPlayer = 27;
 inline constexpr int32_t kMenuCodeLeaveTutorial = 14;
 inline constexpr int32_t kMenuCodeTutorialMenu = 15;
 inline constexpr int32_t kMenuCodeNextReplayRound = 18;

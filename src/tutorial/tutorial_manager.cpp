@@ -1,14 +1,28 @@
 #include "tutorial/tutorial_manager.h"
 
+#include <cstdlib>
 #include <utility>
 
+#include "battle/battle_start_setup.h"
+#include "battle/body_push.h"
+#include "battle/chara_data.h"
+#include "battle/chara_ops.h"
+#include "battle/rand_state.h"
+#include "core/battle_setting.h"
+#include "core/byte_order.h"
 #include "core/game_file.h"
+#include "core/mode_words.h"
+#include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_menu_lesson.h"
 
 using namespace core;
 
 namespace tutorial {
 
-void CTutorialManager::Reset() {
+void CTutorialManager::Reset(const CTutorialChara* lessonSet, int32_t lessonKind) {
+  set_ = lessonSet;
+  lessonKind_ = lessonKind;
+  round_ = TutorialRoundState{};
   hasEntry_ = false;
   entry_ = TutorialLessonEntry{};
   stepIndex_ = 0;
@@ -46,6 +60,8 @@ void CTutorialManager::SelectLessonTalk(int32_t row, int32_t lessonIndex) {
     if (!t.items.empty()) talk = &t;
   }
   reader_.SetTalk(talk);
+  round_.header_shown = 0;
+  SyncEntry();
 }
 
 void CTutorialManager::SetCurrentEntry(const TutorialLessonEntry* entry) {
@@ -56,6 +72,460 @@ void CTutorialManager::SetCurrentEntry(const TutorialLessonEntry* entry) {
 void CTutorialManager::SetLesson(int32_t index, int32_t enemy) {
   lessonIndex_ = index;
   lessonEnemy_ = enemy >= 0 ? enemy : kDefaultLessonEnemy;
+}
+
+void CTutorialManager::SyncEntry() {
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  if (lesson == nullptr) return;
+  TutorialLessonEntry entry;
+  entry.enemytype = lesson->enemytype;
+  entry.enemyguard = lesson->enemyguard;
+  entry.recover_air = lesson->recover_air;
+  entry.recover_ground = lesson->recover_ground;
+  entry.recover_emergency = lesson->recover_emergency;
+  SetCurrentEntry(&entry);
+  lessonEnemy_ = lesson->enemy >= 0 ? lesson->enemy : kDefaultLessonEnemy;
+}
+
+// ---- the lesson set --------------------------------------------------------------
+
+const CTutorialInfo_Item* CTutorialManager::GetCurrentLesson() const {
+  return set_ != nullptr ? set_->GetLesson(lessonIndex_) : nullptr;
+}
+
+int32_t CTutorialManager::GetStepCount() const {
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  return lesson != nullptr ? static_cast<int32_t>(lesson->skill.size()) : 0;
+}
+
+const CTutorialInfo_SkillItem* CTutorialManager::Step(uint32_t index) const {
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  return lesson != nullptr ? lesson->GetStep(index) : nullptr;
+}
+
+bool CTutorialManager::IsAttemptReplayLesson() const {
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  return lesson != nullptr && lesson->lastattempt_replay != 0;
+}
+
+bool CTutorialManager::HasLastAttempt() const {
+  if (!IsAttemptReplayLesson()) return false;
+  return round_.last_attempt_available != 0 || (round_.recording_progressed != 0 && round_.recorded_frames > 0);
+}
+
+// ---- step progress ---------------------------------------------------------------
+
+void CTutorialManager::SetStep(uint32_t index) {
+  if (stepIndex_ < index) round_.round_wait = 0;
+  round_.move_change_wait = 0;
+  const CTutorialInfo_SkillItem* left = Step(stepIndex_);
+  if (index > 0 && left != nullptr && left->exists && (left->resetX & 0x100) != 0) round_.move_change_wait = 1;
+  stepIndex_ = index;
+  round_.step_counter = 0;
+}
+
+void CTutorialManager::ResetProgress(int32_t all, int32_t force) {
+  TutorialRoundState& r = round_;
+  if (all != 0) {
+    r.move_change_wait = 0;
+    stepIndex_ = 0;
+    r.step_counter = 0;
+    r.shown_step_index = 0;
+    r.step_word = 0;
+    // The wind-back marks show where the player fell back last time; a
+    // forced reset or a playback's own reset drops them too.
+    const bool keep_marks = force == 0 && !IsPlaybackRunning();
+    for (TutorialStepProgress& p : r.progress) {
+      if (keep_marks && p.status == kStepWindBackMark) continue;
+      p = TutorialStepProgress{};
+    }
+    r.failed = 0;
+  } else if (stepIndex_ != 0) {
+    const uint32_t from = stepIndex_;
+    const uint32_t shown = r.shown_step_index;
+    r.step_word = 0;
+    const CTutorialInfo_SkillItem* current = Step(stepIndex_);
+    if (current == nullptr || !current->exists) {
+      stepIndex_ = 0;
+      r.move_change_wait = 0;
+      r.step_counter = 0;
+      r.progress[0].status = 0;
+    } else {
+      const bool boundary = current->IsBoundary();
+      while (stepIndex_ > 0) {
+        const CTutorialInfo_SkillItem* before = Step(stepIndex_ - 1);
+        if (before == nullptr || !before->exists) break;
+        // Completed steps behind a space are safe: the walk stops at the
+        // first step after it.
+        if (before->IsReal() && boundary) break;
+        if (before->kind == kStepSpace && !boundary) break;
+        SetStep(stepIndex_ - 1);
+        if (stepIndex_ < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[stepIndex_].status = 0;
+      }
+    }
+    if (stepIndex_ != from) {
+      for (TutorialStepProgress& p : r.progress) {
+        if (p.status == kStepWindBackMark) p.status = 0;
+      }
+      if (from < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[from].status = kStepWindBackMark;
+      if (shown < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[shown].status = kStepWindBackMark;
+    }
+    r.shown_step_index = stepIndex_;
+    for (TutorialStepProgress& p : r.progress) p.count = 0;
+  } else {
+    for (TutorialStepProgress& p : r.progress) p.count = 0;
+  }
+  r.step_flag_b = 0;
+  r.partner_index = 0;
+  r.lesson_result = 0;
+  r.end_handled = 0;
+}
+
+void CTutorialManager::SaveProgress() {
+  TutorialRoundState& r = round_;
+  const int32_t copy = IsPlaybackRunning() ? 1 : 0;
+  r.saved_step_index[copy] = stepIndex_;
+  r.saved_shown_step_index[copy] = r.shown_step_index;
+  for (int32_t i = 0; i < kMaxLessonSteps; ++i) r.saved[copy][i] = r.progress[i];
+}
+
+void CTutorialManager::RestoreProgress() {
+  TutorialRoundState& r = round_;
+  const int32_t copy = r.assist_mode == 2 ? 1 : 0;
+  if (r.assist_mode == 2 && r.saved_step_index[copy] > 0) {
+    // The player's try starts on a real step, never on a member switch.
+    uint32_t index = r.saved_step_index[copy];
+    while (index > 0) {
+      const CTutorialInfo_SkillItem* before = Step(index - 1);
+      if (before == nullptr || !before->exists || before->kind != kStepMemberSwitch) break;
+      --index;
+    }
+    r.saved_step_index[copy] = index;
+  }
+  bool any_done = false;
+  for (int32_t i = 0; i < kMaxLessonSteps; ++i) {
+    r.progress[i] = r.saved[copy][i];
+    if (r.progress[i].status == kStepDone) any_done = true;
+  }
+  stepIndex_ = any_done ? r.saved_step_index[copy] : 0;
+  r.shown_step_index = any_done ? r.saved_shown_step_index[copy] : 0;
+}
+
+void CTutorialManager::ClearProgressCopies() {
+  TutorialRoundState& r = round_;
+  for (int32_t c = 0; c < 2; ++c) {
+    r.saved_step_index[c] = r.saved_shown_step_index[c] = 0;
+    for (TutorialStepProgress& p : r.saved[c]) p = TutorialStepProgress{};
+  }
+}
+
+// ---- play modes ------------------------------------------------------------------
+
+void CTutorialManager::StopRecording() {
+  TutorialRoundState& r = round_;
+  r.recording = r.recording_progressed = r.recording_overflow = 0;
+  r.recorded_frames = 0;
+  r.recording_start_step = 0;
+  r.attempt_start = TutorialAttemptRecord{};
+}
+
+void CTutorialManager::ResetPlayback() {
+  TutorialRoundState& r = round_;
+  r.playing = 0;
+  r.playback_ended = 0;
+  r.playback_source = kPlaybackNone;
+  r.replay_at_next_round = 0;
+  r.attempt_replay_running = 0;
+  r.judgement_suspended = 0;
+  r.replay_end_countdown = 0;
+}
+
+void CTutorialManager::RequestRoundReset() {
+  // The battle scene sets its battle up again on its next update step
+  // (its round set-up then restarts the lesson's round).
+  SceneEntryCode = 1;
+}
+
+// ---- lesson actions --------------------------------------------------------------
+
+void CTutorialManager::RestartLesson(int32_t clearAll) {
+  TutorialRoundState& r = round_;
+  // A recording that got somewhere becomes the attempt the player may
+  // watch again.
+  if (r.recording != 0 && r.recording_progressed != 0 && r.recorded_frames > 0) {
+    r.kept_attempt = r.attempt_start;
+    r.last_attempt_available = r.kept_attempt.valid != 0 ? 1 : 0;
+  }
+  StopRecording();
+  r.lesson_begun = 1;
+  r.playing = r.playback_ended = r.playback_source = 0;
+  r.replay_at_next_round = r.attempt_replay_running = r.replay_end_countdown = 0;
+  ResetProgress(1, clearAll);
+  SelectLessonTalk(0, -1);
+  if (r.assist_mode == 1) r.playing = 1;
+  RequestRoundReset();
+  r.round_wait = 0;
+}
+
+void CTutorialManager::Retry() {
+  TutorialRoundState& r = round_;
+  if (r.lesson_result != 0) {
+    ResetProgress(1, 1);
+    if (r.assist_mode == 0) SaveProgress();
+  } else if (g_BtlSetting.GetGameMode() == 5 && r.round_ready == 1 && !IsPlaybackRunning() &&
+             GetAssistState() == 0) {
+    SaveProgress();
+  }
+  RestartLesson(0);
+}
+
+void CTutorialManager::ViewExampleDemo() {
+  RestartLesson(0);
+  TutorialRoundState& r = round_;
+  r.playing = 1;
+  r.playback_ended = 0;
+  r.playback_source = kPlaybackExample;
+  r.assist_mode = 0;
+}
+
+int32_t CTutorialManager::ViewLastAttempt() {
+  if (!HasLastAttempt()) return 0;
+  TutorialRoundState& r = round_;
+  if (r.lesson_result != 0 && r.assist_mode == 0) {
+    ResetProgress(1, 1);
+    SaveProgress();
+  }
+  RestartLesson(0);
+  r.playing = 1;
+  r.playback_ended = 0;
+  r.playback_source = kPlaybackLastAttempt;
+  r.replay_at_next_round = 1;
+  r.attempt_replay_running = 0;
+  r.replay_end_countdown = 0;
+  r.assist_mode = 0;
+  return 1;
+}
+
+void CTutorialManager::SetAssistMode(int32_t on, int32_t assistStyle) {
+  TutorialRoundState& r = round_;
+  if (on != 0) {
+    // The example cursor is not built: the whole example is shown.
+    r.assist_length = 0;
+    RestartLesson(1);
+  } else {
+    RestartLesson(0);
+  }
+  r.playback_ended = 0;
+  if (on != 0 && assistStyle == 1) {
+    r.assist_mode = 2;
+    r.playing = 0;
+    r.playback_source = kPlaybackNone;
+  } else if (on != 0) {
+    r.assist_mode = 1;
+    r.playing = 1;
+    r.playback_source = kPlaybackExample;
+  } else {
+    r.assist_mode = 0;
+    r.playing = 0;
+    r.playback_source = kPlaybackNone;
+  }
+}
+
+namespace {
+
+void ClearForNewLesson(CTutorialManager& m) {
+  TutorialRoundState& r = m.Round();
+  r.lesson_begun = r.playing = r.playback_ended = r.playback_source = 0;
+  r.speed_level = r.assist_mode = r.assist_length = 0;
+  m.ResetPlayback();
+  m.StopRecording();
+}
+
+}  // namespace
+
+void CTutorialManager::StartSelectedLesson(int32_t chosenLesson) {
+  ClearForNewLesson(*this);
+  const int32_t index = chosenLesson >= 0 && chosenLesson < GetLessonCount() ? chosenLesson : 0;
+  SelectLessonTalk(0, index);
+  ResetProgress(1, 1);
+  if (lessonKind_ == kLessonKindHint) return;
+  RequestRoundReset();
+  Tutorial_SetupBattle(0);
+}
+
+void CTutorialManager::StartNextLesson() {
+  ClearForNewLesson(*this);
+  const int32_t next = TutorialMenu_GetNextLesson(lessonIndex_);
+  if (next < 0) return;
+  TutorialMenu().chosen_lesson = next;
+  SelectLessonTalk(0, next);
+  ResetProgress(1, 1);
+  RequestRoundReset();
+  Tutorial_SetupBattle(0);
+}
+
+void CTutorialManager::LoadAuthoringList(int32_t) { RestartLesson(0); }
+
+void CTutorialManager::AfterStateSlotLoad() {
+  RestoreProgress();
+  round_.reload_hold_frames = 0;
+  round_.last_judged_value = -1;
+  round_.round_wait = 0;
+  reader_.Reset();
+  if (round_.lesson_begun != 0) reader_.Skip();
+  round_.header_shown = 1;
+}
+
+// ---- round set-up ----------------------------------------------------------------
+
+namespace {
+
+// The lesson's startpos as the battle's start kind.
+int32_t StartKindOfLesson(int32_t startpos) {
+  switch (startpos) {
+    case 1: return 11;
+    case 2: return 10;
+    case 3: return 21;
+    case 4: return 20;
+    case 14: return 20;
+    case 5: return 2;
+    case 11: return 111;
+    case 12: return 110;
+    case 13: return 121;
+    default: return 1;
+  }
+}
+
+// A start distance d puts each fighter d x 64 units from the centre on the
+// side its facing says, so the two stand d x 128 units apart.
+void PlaceApart(int32_t distance) {
+  constexpr int32_t kHalfStep = 64;
+  for (int32_t side = 0; side < 2; ++side) {
+    battle::PLAYER_DATA* p = battle::Btl_GetActiveFighter(side);
+    if (p == nullptr || p->exist == 0) continue;
+    p->pos_x = p->muki != 0 ? distance * kHalfStep : -distance * kHalfStep;
+  }
+}
+
+}  // namespace
+
+void CTutorialManager::RestartRound() {
+  TutorialRoundState& r = round_;
+  // 1.
+  r.round_wait = kRoundWaitStart;
+  r.attempt_replay_running = r.judgement_suspended = r.replay_end_countdown = 0;
+  StopRecording();
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  // 2. A restart keeps what the player reached, as the play mode wants it.
+  if (r.lesson_begun != 0) {
+    ResetProgress(1, 0);
+    bool restore = r.assist_mode == 2 || (r.assist_mode == 0 && !IsPlaybackRunning());
+    if (lesson != nullptr && (lesson->failed_time > 0 || lesson->failedtype != 0)) {
+      bool marked = false;
+      for (const TutorialStepProgress& p : r.saved[0]) marked = marked || p.status == kStepWindBackMark;
+      restore = restore && r.assist_mode == 0 && !IsPlaybackRunning() && marked;
+    }
+    if (restore) RestoreProgress();
+  } else {
+    ResetProgress(1, 1);
+    ClearProgressCopies();
+    r.speed_level = 0;
+    r.assist_mode = 0;
+    r.assist_length = 0;
+  }
+  // 3.
+  r.round_ready = r.step_flag_b = r.partner_index = r.clear_wait = r.reload_hold_frames = 0;
+  // 4. The fighters at the lesson's start.
+  if (lesson != nullptr) {
+    battle::g_BtlStartWords.start_kind = StartKindOfLesson(lesson->startpos);
+    battle::Btl_MoveAllToStartPosition();
+    battle::Btl_PlaceAllAtStart(battle::g_BtlStartWords.start_kind);
+    if (lesson->startdistance != 0) PlaceApart(lesson->startdistance);
+  }
+  battle::Btl_RunBodyBoxPass();
+  // 6.
+  r.round_started = 1;
+  r.step_counter = r.elapsed_frames = 0;
+  r.time_limit = lesson != nullptr ? lesson->failed_time : 0;
+  r.pending_reversal = 0;
+  // 7.
+  const std::vector<TutorialMenuLesson>& menuLessons = TutorialMenu().lessons;
+  const bool cleared = lessonIndex_ >= 0 && static_cast<size_t>(lessonIndex_) < menuLessons.size() &&
+                       menuLessons[static_cast<size_t>(lessonIndex_)].status != 0;
+  r.next_lesson_offer = cleared && TutorialMenu_GetNextLesson(lessonIndex_) >= 0 ? 1 : 0;
+  r.rules_attack = 1;
+  r.health_keeping = 1;
+  // 8. Both start with an empty special gauge; the opponent is the
+  // computer's unless the lesson plays it from its own input.
+  const int32_t player = g_BtlSetting.GetMainSide();
+  for (int32_t side = 0; side < 2; ++side) {
+    battle::PLAYER_DATA* p = battle::Btl_GetActiveFighter(side);
+    if (p == nullptr || p->exist == 0) continue;
+    battle::Chara_AddSpGauge(p, 100000, true, 0);
+    if (side != player && (lesson == nullptr || lesson->enemytype != 255)) p->control_kind = 1;
+  }
+  // 12.
+  r.round_ready = r.all_cleared_this_round = 0;
+  int32_t lessons = 0, done = 0;
+  const CTutorialInfo_ItemFilter* filter = TutorialMenu_GetCurrentFilter();
+  if (filter != nullptr) {
+    TutorialMenu_CountCleared(filter->filter, &lessons, &done);
+    if (lessons > 0 && done == lessons) allClearedAnnounced = 1;
+  }
+  // 13. A last attempt asked for plays now.
+  if (r.replay_at_next_round != 0) {
+    r.replay_at_next_round = 0;
+    if (r.last_attempt_available != 0 && r.kept_attempt.valid != 0) {
+      r.playing = 1;
+      r.playback_ended = 0;
+      r.playback_source = kPlaybackLastAttempt;
+      r.attempt_replay_running = 1;
+      r.judgement_suspended = 1;
+      r.replay_end_countdown = 0;
+      r.assist_mode = r.assist_length = r.reload_hold_frames = 0;
+      r.failed = 0;
+      stepIndex_ = r.kept_attempt.step_index;
+      r.shown_step_index = r.kept_attempt.shown_step_index;
+      r.step_word = r.kept_attempt.step_word;
+      r.step_flag_b = r.kept_attempt.step_flag_b;
+      r.partner_index = r.kept_attempt.partner_index;
+      for (int32_t i = 0; i < kMaxLessonSteps; ++i) r.progress[i] = r.kept_attempt.progress[i];
+      return;
+    }
+    // Nothing kept to replay: the round is an ordinary try.
+    r.playing = 0;
+    r.playback_source = kPlaybackNone;
+    r.attempt_replay_running = 0;
+  }
+}
+
+int32_t CTutorialManager::PickRandomHint() {
+  if (lessonKind_ != kLessonKindHint) return 0;
+  const int32_t count = GetLessonCount();
+  if (count > 0) {
+    // The raw value is never negative; the remainder is taken signed as the
+    // hint sets always did.
+    const int32_t pick = battle::MasterRandStep() % count;
+    ResetProgress(1, 1);
+    SelectLessonTalk(0, pick);
+  }
+  return 1;
+}
+
+// ---- state image -----------------------------------------------------------------
+
+int32_t CTutorialManager::SaveState(uint8_t* out, size_t room) const {
+  if (out == nullptr || room < 8) return 0;
+  PutBe32(out, static_cast<uint32_t>(round_.step_word));
+  PutBe32(out + 4, static_cast<uint32_t>(round_.pending_reversal));
+  return 8;
+}
+
+int32_t CTutorialManager::LoadState(const uint8_t* in, size_t available) {
+  if (in == nullptr || available < 8) return 0;
+  round_.step_word = static_cast<int32_t>(GetBe32(in));
+  round_.pending_reversal = static_cast<int32_t>(GetBe32(in + 4));
+  return 8;
 }
 
 void CTutorialManager::SetLessonComFile(int32_t index, std::vector<uint8_t> text) {
@@ -88,6 +558,14 @@ int32_t CTutorialManager::LoadLessonComFile(const std::string& enemyComPath) {
 CTutorialManager& TutorialManager() {
   static CTutorialManager manager;
   return manager;
+}
+
+int32_t TutorialManager_SaveState(uint8_t* out, size_t room) { return TutorialManager().SaveState(out, room); }
+int32_t TutorialManager_LoadState(const uint8_t* in, size_t available) {
+  return TutorialManager().LoadState(in, available);
+}
+int32_t TutorialManager_CheckState(const uint8_t* in, size_t available) {
+  return in != nullptr && available >= 8 ? 8 : 0;
 }
 
 void Tutorial_ResetAll() { TutorialManager().Reset(); }

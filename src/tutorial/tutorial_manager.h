@@ -6,18 +6,23 @@
 // and the lesson set's AI files: one per lesson that brings its own
 // opponent AI, and the set's common one, the lesson enemy's own AI file.
 //
-// The lessons themselves (lesson sets and their files, steps, talks,
-// recording, the lesson menu) are not built yet: until they are, no lesson
-// entry is current, and the lesson set holds only the common AI file the
-// fighter loader asks for. Game thread, or the fighter loader's thread while
-// the game thread waits for it.
+// With a lesson set bound (Reset), the manager also keeps the lesson's step
+// progress and its two saved copies, the play mode (ordinary try, example
+// demo, replay of the last attempt, assisted try) and the round's counters,
+// and carries out the lesson actions of the battle's pause menu and the
+// round set-up's restart. The step evaluation, the recording of attempts
+// and the lesson menu are not built yet: no step advances by itself and no
+// attempt is kept. Game thread, or the fighter loader's thread while the
+// game thread waits for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "scene/scene_dlg.h"
+#include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_talk.h"
 
 namespace tutorial {
@@ -46,13 +51,105 @@ struct TutorialDummyControl {
 // The character a lesson fights when no lesson names one.
 inline constexpr int32_t kDefaultLessonEnemy = 1;
 
+// Lesson kinds: the tutorial's lessons (game mode 4), a character's
+// challenges (game mode 5), the hint sets of the single-play modes.
+inline constexpr int32_t kLessonKindTutorial = 0;
+inline constexpr int32_t kLessonKindChallenge = 1;
+inline constexpr int32_t kLessonKindHint = 2;
+
+// Steps a lesson may have; progress entries beyond are not kept.
+inline constexpr int32_t kMaxLessonSteps = 100;
+
+// One step's progress: frames (or hits) in a row its test passed, and its
+// status: 0 open, 1 done, -1 marks the step where the last wind-back
+// started and the step shown then.
+struct TutorialStepProgress {
+  int32_t count = 0;
+  int32_t status = 0;
+};
+inline constexpr int32_t kStepDone = 1;
+inline constexpr int32_t kStepWindBackMark = -1;
+
+// Playback sources.
+inline constexpr int32_t kPlaybackNone = 0;
+inline constexpr int32_t kPlaybackExample = 1;
+inline constexpr int32_t kPlaybackLastAttempt = 2;
+
+// The round wait counter's start after a round restart (it counts up).
+inline constexpr int32_t kRoundWaitStart = -30;
+
+// The step state when an attempt's recording began.
+struct TutorialAttemptRecord {
+  int32_t valid = 0;
+  uint32_t step_index = 0;
+  uint32_t shown_step_index = 0;
+  int32_t step_word = 0;
+  int32_t step_flag_b = 0;
+  int32_t partner_index = 0;
+  TutorialStepProgress progress[kMaxLessonSteps] = {};
+};
+
+// The battle-time words of a lesson round (what the round restart, the
+// pause menu's lesson actions and the step evaluation change).
+struct TutorialRoundState {
+  int32_t lesson_begun = 0;
+  int32_t playing = 0;
+  int32_t playback_ended = 0;
+  int32_t playback_source = kPlaybackNone;
+  int32_t header_shown = 0;
+  int32_t failed = 0;
+  TutorialStepProgress progress[kMaxLessonSteps] = {};
+  // [0] kept outside playback, [1] while a playback runs (outside assist).
+  TutorialStepProgress saved[2][kMaxLessonSteps] = {};
+  uint32_t saved_step_index[2] = {};
+  uint32_t saved_shown_step_index[2] = {};
+  uint32_t shown_step_index = 0;
+  int32_t step_word = 0;
+  int32_t lesson_result = 0;  // 0 running, 1 cleared, 2 failed
+  int32_t end_handled = 0;
+  int32_t round_wait = 0;
+  int32_t round_started = 0;
+  int32_t next_lesson_offer = 0;  // 1 offered, -1 none, 0 not decided
+  int32_t rules_attack = 1;
+  int32_t step_flag_b = 0;
+  int32_t partner_index = 0;
+  int32_t health_keeping = 1;
+  int32_t speed_level = 0;
+  int32_t time_limit = 0;
+  int32_t elapsed_frames = 0;
+  int32_t step_counter = 0;
+  int32_t move_change_wait = 0;
+  int32_t clear_wait = 0;
+  int32_t pending_reversal = 0;
+  int32_t last_attempt_available = 0;
+  int32_t replay_at_next_round = 0;
+  int32_t attempt_replay_running = 0;
+  int32_t judgement_suspended = 0;
+  int32_t recording = 0;
+  int32_t recording_progressed = 0;
+  int32_t recording_overflow = 0;
+  int32_t replay_end_countdown = 0;
+  int32_t recorded_frames = 0;
+  uint32_t recording_start_step = 0;
+  TutorialAttemptRecord attempt_start;
+  TutorialAttemptRecord kept_attempt;
+  int32_t last_judged_value = 0;
+  int32_t assist_mode = 0;  // 0 off, 1 showing the example, 2 the player's try
+  int32_t assist_length = 0;
+  int32_t reload_hold_frames = 0;
+  int32_t round_ready = 0;
+  int32_t all_cleared_this_round = 0;
+};
+
 class CTutorialManager {
  public:
   // Clears the lesson state: no current entry, the first step, the first
   // lesson against the default enemy, the lesson set's AI files and talks
-  // dropped, no talk selected, nothing announced, the dialog closed. The dummy control words are kept (a new lesson's stance
-  // rewrites them).
-  void Reset();
+  // dropped, no talk selected, nothing announced, the dialog closed; the
+  // step progress, the play mode and the round's counters cleared. Binds
+  // `lessonSet` (not owned; null: none) and its lesson kind. The dummy
+  // control words are kept (a new lesson's stance rewrites them).
+  void Reset(const CTutorialChara* lessonSet = nullptr, int32_t lessonKind = kLessonKindTutorial);
 
   // The current lesson entry; null when no lesson runs.
   const TutorialLessonEntry* GetCurrentEntry() const { return hasEntry_ ? &entry_ : nullptr; }
@@ -103,11 +200,98 @@ class CTutorialManager {
   // information).
   scene::CSceneMessageDlg& LessonDialog() { return dialog_; }
 
+  // ---- the lesson set ----
+  const CTutorialChara* GetLessonSet() const { return set_; }
+  int32_t GetLessonKind() const { return lessonKind_; }
+  // The current lesson of the bound set; null without one.
+  const CTutorialInfo_Item* GetCurrentLesson() const;
+  int32_t GetLessonCount() const { return set_ != nullptr ? set_->GetLessonCount() : 0; }
+  int32_t GetStepCount() const;
+
+  // ---- step progress ----
+  // all: back to the first step, every progress entry cleared except the
+  // wind-back marks (kept unless `force` or a playback runs), not failed.
+  // Not all: the steps wind back to the first step after the previous
+  // space (or member switch), marking where it started. Both end with no
+  // result, not handled, the first partner.
+  void ResetProgress(int32_t all, int32_t force);
+  // Moves the step index (a move-change wait when the step left asks).
+  void SetStep(uint32_t index);
+  // The progress copy: the second while a playback runs outside assist
+  // mode, else the first.
+  void SaveProgress();
+  // Back from the copy (the second in assist mode 2): the entries, and the
+  // step indices when any restored step is done.
+  void RestoreProgress();
+  void ClearProgressCopies();
+
+  // ---- play modes ----
+  bool IsPlaybackRunning() const { return round_.assist_mode == 0 && round_.playing != 0 && round_.playback_source != 0; }
+  int32_t GetAssistState() const { return round_.assist_mode == 0 ? 0 : (round_.playing != 0 ? 1 : 2); }
+  bool IsAttemptReplayLesson() const;
+  bool HasLastAttempt() const;
+  // The attempt recording stops (nothing recorded is kept by this).
+  void StopRecording();
+  // No playback: the last attempt's replay and the example stop.
+  void ResetPlayback();
+
+  // ---- lesson actions (the pause menu's choices) ----
+  // Every restart: a progressed recording becomes the last attempt, the
+  // lesson has begun, the playback stops, the progress is reset (`clearAll`
+  // also the wind-back marks), the start talk selected, and the battle sets
+  // its round up again.
+  void RestartLesson(int32_t clearAll);
+  void Retry();
+  void ViewExampleDemo();
+  // 0 (nothing done) without a last attempt.
+  int32_t ViewLastAttempt();
+  // Assisted try on (the saved assist style 1: the player's own try from
+  // the state slot; else the example first) or off.
+  void SetAssistMode(int32_t on, int32_t assistStyle);
+  // The lesson menu's chosen lesson, or the lesson after the current one
+  // (nothing when there is none).
+  void StartSelectedLesson(int32_t chosenLesson);
+  void StartNextLesson();
+  // The authoring lists' choices restart the lesson (the lists themselves
+  // come with the recording).
+  void LoadAuthoringList(int32_t which);
+
+  // After the tutorial slot's load: the saved progress back, the round's
+  // waits from zero, and the start talk not shown again once the lesson
+  // has begun (its header shows at once).
+  void AfterStateSlotLoad();
+
+  // ---- round set-up ----
+  // The lesson modes' round set-up: the round wait counter from -30, the
+  // progress as the play mode wants it, the fighters at the lesson's start,
+  // the opponent under the computer, the round's counters from zero.
+  void RestartRound();
+  // Hint sets only: a random lesson of the set by the battle's generator,
+  // its progress reset and its start talk selected. 1 when picked.
+  int32_t PickRandomHint();
+
+  // The manager's block of the battle state image (the tutorial state
+  // slot's): the step word and the pending reversal, big-endian. Bytes
+  // written or read; 0 when `room` or `available` is short.
+  int32_t SaveState(uint8_t* out, size_t room) const;
+  int32_t LoadState(const uint8_t* in, size_t available);
+
+  TutorialRoundState& Round() { return round_; }
+  const TutorialRoundState& Round() const { return round_; }
+
   TutorialDummyControl dummyControl;
   // The tutorial menu's filter was announced as all cleared.
   int32_t allClearedAnnounced = 0;
 
  private:
+  // The current lesson entry follows the bound set's current lesson.
+  void SyncEntry();
+  const CTutorialInfo_SkillItem* Step(uint32_t index) const;
+  void RequestRoundReset();
+
+  const CTutorialChara* set_ = nullptr;
+  int32_t lessonKind_ = kLessonKindTutorial;
+  TutorialRoundState round_;
   TutorialLessonEntry entry_;
   bool hasEntry_ = false;
   uint32_t stepIndex_ = 0;
@@ -124,6 +308,13 @@ class CTutorialManager {
 
 // The one manager of the program.
 CTutorialManager& TutorialManager();
+
+// The one manager's block of the battle state image, as the shell hands it
+// to the battle (present only in the tutorial slot's image): save, load,
+// and the bytes a load would read without loading.
+int32_t TutorialManager_SaveState(uint8_t* out, size_t room);
+int32_t TutorialManager_LoadState(const uint8_t* in, size_t available);
+int32_t TutorialManager_CheckState(const uint8_t* in, size_t available);
 
 // Ends every lesson: the manager back to no lesson (a battle left for any
 // scene but the talk and the battle preparation, the tutorial left for

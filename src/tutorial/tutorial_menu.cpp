@@ -40,4 +40,15 @@ int32_t TutorialMenu_CheckAllClearedOnce(int32_t ask) {
   return 1;
 }
 
+int32_t TutorialMenu_GetNextLesson(int32_t lesson) {
+  const int32_t count = TutorialManager().GetLessonCount();
+  const int32_t next = lesson < 0 ? 0 : lesson + 1;
+  return next < count ? next : -1;
+}
+
+int32_t TutorialMenu_GetChosenLesson() {
+  const int32_t chosen = TutorialMenu().chosen_lesson;
+  return chosen >= 0 && chosen < TutorialManager().GetLessonCount() ? chosen : 0;
+}
+
 }  // namespace tutorial

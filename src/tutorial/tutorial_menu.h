@@ -37,6 +37,8 @@ struct CTutorialMenu {
   std::vector<CTutorialInfo_ItemFilter> filters;
   std::vector<TutorialMenuLesson> lessons;
   int32_t filter_cursor = 0;
+  // The lesson the menu closed on.
+  int32_t chosen_lesson = 0;
   // Set by the battle's lesson end once the filter's lessons are all
   // cleared.
   int32_t all_cleared = 0;
@@ -55,5 +57,10 @@ int32_t TutorialMenu_CountCleared(int32_t filter_id, int32_t* lessons, int32_t* 
 // it announced and answers 1. 0 when not all are cleared or there is no
 // filter entry.
 int32_t TutorialMenu_CheckAllClearedOnce(int32_t ask);
+// The lesson after `lesson` in the menu's order (until the menu has its
+// own order, the lesson set's); -1 at the end or without a lesson set.
+int32_t TutorialMenu_GetNextLesson(int32_t lesson);
+// The lesson the menu's cursor chose (0 when outside the list).
+int32_t TutorialMenu_GetChosenLesson();
 
 }  // namespace tutorial

@@ -62,6 +62,7 @@ struct FakeHostState {
   int32_t achievements[2] = {};
   int32_t cockpit[4] = {};
   int32_t cpu[4] = {};
+  int32_t tutorial[2] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
 FakeHostState g_host;
@@ -123,6 +124,10 @@ void InstallFakeHostBlocks() {
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockCpuControllers, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cpu, o, r); },
                                 [](const uint8_t* i, size_t a) { return LoadWords(g_host.cpu, i, a); }, CheckWords<4>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockTutorialManager,
+      {[](uint8_t* o, size_t r) { return SaveWords(g_host.tutorial, o, r); },
+       [](const uint8_t* i, size_t a) { return LoadWords(g_host.tutorial, i, a); }, CheckWords<2>}));
   ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockInputDisplay,
                                     {[](uint8_t* o, size_t r) {
                                        if (r < 40) return 0;
@@ -140,7 +145,7 @@ void InstallFakeHostBlocks() {
 void RemoveHostBlocks() {
   for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
                     kBtlBlockInputDisplay, kBtlBlockCpuControllers,
-                    kBtlBlockCockpit}) {
+                    kBtlBlockCockpit, kBtlBlockTutorialManager}) {
     BtlState_SetHostBlock(n, {});
   }
 }
@@ -284,6 +289,7 @@ struct StateBlock {
   std::function<std::string()> observe;
   bool network = false;
   bool training_slot = false;
+  bool tutorial_slot = false;
 };
 
 std::string FighterBytes(const PLAYER_DATA& f) {
@@ -561,6 +567,7 @@ std::vector<StateBlock> StatefulBlocks() {
        false, true},
       {"position order", [] { Btl_SwapPositionOrder(0, 1); },
        [] { return Raw(Btl_GetPositionBuffer(0, 0)) + Raw(Btl_GetPositionBuffer(0, 1)); }},
+      {"tutorial manager", [] { g_host.tutorial[1] = 2; }, [] { return Raw(g_host.tutorial); }, false, false, true},
   };
 }
 
@@ -582,6 +589,7 @@ TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
     SCOPED_TRACE(block.name);
     SetUpBattle();
     g_BtlStateSlotFlags.training_slot = block.training_slot;
+    g_BtlStateSlotFlags.tutorial_in_save = block.tutorial_slot;
     const Bytes image = SaveImage(block.network);
     const std::string before = block.observe();
     block.mutate();
@@ -591,6 +599,7 @@ TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
     // Nothing else moved: saving again gives the same image.
     EXPECT_EQ(SaveImage(block.network), image);
   }
+  g_BtlStateSlotFlags = BtlStateSlotFlags{};
 }
 
 TEST_F(BattleStateImageTest, SaveLoadSaveGivesTheSameBytes) {

@@ -1,0 +1,104 @@
+// Public header of src/tutorial (namespace tutorial): a lesson set as it is
+// held in memory: the lessons of one set folder, read from its "_info.txt"
+// script table, with their steps and hints.
+//
+// A set's folder lies under "./grpdat/tutorial/": "_tutorial/" for the
+// common lessons, "_scoreattack/", "_timeattack/" and "_survival/" for the
+// hint sets, the character's folder name for a character's challenges.
+// "_charadefine.txt" runs first in the same private script VM, so the info
+// script can use its names. Missing files leave a set without lessons; no
+// message is shown. Game thread (the script VM).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "squirrel/bind/sqrat.h"
+
+namespace tutorial {
+
+// Step kinds.
+inline constexpr int32_t kStepSpace = -1;
+inline constexpr int32_t kStepMove = 0;
+inline constexpr int32_t kStepMoveFlag = 1;
+inline constexpr int32_t kStepGauge = 2;
+inline constexpr int32_t kStepMemberSwitch = 3;
+
+// One step of a lesson. An entry that is not a step (an unknown "type", a
+// missing or null element) has `exists` false; every user skips it.
+struct CTutorialInfo_SkillItem {
+  bool exists = false;
+  int32_t kind = kStepSpace;
+  std::string text;  // empty: the step list shows nothing for it
+  int32_t reset = 1;
+  int32_t resetX = 0;
+  int32_t reset_time = 0;
+  int32_t successfuncnum = 0;
+  int32_t time = 0;
+  int32_t postype = 0;
+  int32_t player = -1;
+  std::vector<std::string> mvname;
+
+  // A real step: a move, flag or gauge check or a member switch.
+  bool IsReal() const { return exists && kind >= kStepMove && kind <= kStepMemberSwitch; }
+  bool IsBoundary() const { return exists && (kind == kStepSpace || kind == kStepMemberSwitch); }
+};
+
+// One lesson ("list" element of the info table); a fresh item has every
+// number 0 except enemy 1 and saveslot -1.
+struct CTutorialInfo_Item {
+  std::string title;
+  std::string explanation;
+  int32_t titlechara = 0, category = 0, itemtype = 0, filter = 0, endtype = 0, ko = 0, player = 0, enemy = 1;
+  int32_t startpos = 0, hptype = 0, exmtype = 0, grvtype = 0, enemytype = 0, enemyguard = 0;
+  int32_t reversal_bound = 0, reversal_down = 0, counterhit = 0, startdistance = 0, fightcall = 0, tsvalue = 0;
+  int32_t startgrv_p = 0, startgrv_e = 0, starttagpos = 0, viewtype = 0, skilltype = 0, lastattempt_replay = 0;
+  int32_t failedtype = 0, failed_time = 0, saveslot = -1;
+  int32_t recover_air = 0, recover_ground = 0, recover_emergency = 0;
+  std::string stringID;
+  std::vector<std::string> failed_damage, failed_guard, failed_guarded, failed_mv, failed_exceptmv;
+  std::vector<CTutorialInfo_SkillItem> skill;
+  std::string hint;
+
+  // The step at `index`; null at or past the end of the list.
+  const CTutorialInfo_SkillItem* GetStep(uint32_t index) const {
+    return index < skill.size() ? &skill[index] : nullptr;
+  }
+};
+
+struct CTutorialInfo {
+  std::vector<CTutorialInfo_Item> lessons;
+};
+
+// Reads the info table `Table` of a run info script: the lessons with their
+// steps, failure lists and hints, numbering the lessons without a save slot
+// in list order. Non-array "list", "skill" or failure lists count as absent.
+CTutorialInfo LessonInfo_Read(const Sqrat::Object& table);
+
+// A lesson set in memory.
+class CTutorialChara {
+ public:
+  // Reads the set folder's "_charadefine.txt" and "_info.txt" (the folder
+  // with its trailing "/"). False, with no lessons, when the info does not
+  // run.
+  bool Load(const std::string& setFolder);
+  void Release() { info_ = CTutorialInfo{}; }
+
+  int32_t GetLessonCount() const { return static_cast<int32_t>(info_.lessons.size()); }
+  // The lesson at `index`; null outside the list.
+  const CTutorialInfo_Item* GetLesson(int32_t index) const {
+    return index >= 0 && index < GetLessonCount() ? &info_.lessons[static_cast<size_t>(index)] : nullptr;
+  }
+  CTutorialInfo& Info() { return info_; }
+
+ private:
+  CTutorialInfo info_;
+};
+
+// The set folder of a lesson set: -1 the common lessons, -2 to -4 the score
+// attack, time attack and survival sets, 0 and above a character's by its
+// folder name (`charaFolder`).
+std::string Tutorial_MakeFolderPath(int32_t setKind, const std::string& charaFolder);
+
+}  // namespace tutorial

@@ -1,0 +1,263 @@
+// The lesson manager's progress, the pause menu's lesson actions and the
+// hint sets' random pick, on lesson sets built in place.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
+#include "battle/rand_state.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "training/battle_mode_host.h"
+#include "tutorial/lesson_set.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu.h"
+
+using namespace core;
+using namespace battle;
+using namespace tutorial;
+
+namespace {
+
+CTutorialInfo_SkillItem MoveStep(const char* text) {
+  CTutorialInfo_SkillItem s;
+  s.exists = true;
+  s.kind = kStepMove;
+  s.text = text;
+  s.mvname = {"Mv_Neutral"};
+  return s;
+}
+
+CTutorialInfo_SkillItem SpaceStep() {
+  CTutorialInfo_SkillItem s;
+  s.exists = true;
+  s.kind = kStepSpace;
+  return s;
+}
+
+// Lessons of move A, a space, move B and move C.
+CTutorialChara MakeSet(int32_t lessons) {
+  CTutorialChara set;
+  for (int32_t i = 0; i < lessons; ++i) {
+    CTutorialInfo_Item item;
+    item.skill = {MoveStep("A"), SpaceStep(), MoveStep("B"), MoveStep("C")};
+    set.Info().lessons.push_back(item);
+  }
+  return set;
+}
+
+class LessonManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_BtlSetting.game_mode = 4;
+    SceneEntryCode = 0;
+    set_ = MakeSet(3);
+    manager().Reset(&set_, kLessonKindTutorial);
+    TutorialMenu() = CTutorialMenu{};
+    BtlProc_SetModeHost(&training::ModeHost());
+  }
+  void TearDown() override {
+    manager().Reset();
+    TutorialMenu() = CTutorialMenu{};
+    BtlProc_SetModeHost(nullptr);
+    g_BtlSetting.game_mode = 0;
+    SceneEntryCode = 0;
+  }
+  static CTutorialManager& manager() { return TutorialManager(); }
+  CTutorialChara set_;
+};
+
+TEST_F(LessonManagerTest, AWindBackStopsAfterTheSpaceAndMarksWhereItStarted) {
+  CTutorialManager& m = manager();
+  TutorialRoundState& r = m.Round();
+  r.progress[0].status = kStepDone;
+  r.progress[2].status = kStepDone;
+  m.SetStep(3);
+  r.shown_step_index = 3;
+  r.progress[3].count = 7;
+  r.lesson_result = 2;
+  m.ResetProgress(0, 0);
+  EXPECT_EQ(m.GetSkillPos(), 2u) << "back to B, never to A";
+  EXPECT_EQ(r.progress[0].status, kStepDone) << "A stays done behind the space";
+  EXPECT_EQ(r.progress[2].status, 0);
+  EXPECT_EQ(r.progress[3].status, kStepWindBackMark);
+  EXPECT_EQ(r.progress[3].count, 0);
+  EXPECT_EQ(r.shown_step_index, 2u);
+  EXPECT_EQ(r.lesson_result, 0);
+  // A full reset keeps the mark unless forced.
+  m.ResetProgress(1, 0);
+  EXPECT_EQ(m.GetSkillPos(), 0u);
+  EXPECT_EQ(r.progress[0].status, 0);
+  EXPECT_EQ(r.progress[3].status, kStepWindBackMark);
+  m.ResetProgress(1, 1);
+  EXPECT_EQ(r.progress[3].status, 0);
+}
+
+TEST_F(LessonManagerTest, ProgressCopiesFollowThePlayMode) {
+  CTutorialManager& m = manager();
+  TutorialRoundState& r = m.Round();
+  r.progress[0].status = kStepDone;
+  m.SetStep(2);
+  m.SaveProgress();  // ordinary play: the first copy
+  r.playing = 1;
+  r.playback_source = kPlaybackExample;
+  r.progress[2].status = kStepDone;
+  m.SetStep(3);
+  m.SaveProgress();  // a playback: the second copy
+  EXPECT_EQ(r.saved_step_index[0], 2u);
+  EXPECT_EQ(r.saved_step_index[1], 3u);
+  m.ResetProgress(1, 1);
+  m.RestoreProgress();
+  EXPECT_EQ(m.GetSkillPos(), 2u);
+  r.assist_mode = 2;
+  m.RestoreProgress();
+  EXPECT_EQ(m.GetSkillPos(), 3u) << "the assisted try goes on from the example's copy";
+  m.ClearProgressCopies();
+  m.RestoreProgress();
+  EXPECT_EQ(m.GetSkillPos(), 0u) << "nothing done in the copy: from the start";
+}
+
+// Each lesson choice of the pause menu, carried out by the battle's menu
+// result, does its action once.
+TEST_F(LessonManagerTest, EachLessonChoiceOfThePauseMenuDoesItsActionOnce) {
+  CTutorialManager& m = manager();
+  TutorialRoundState& r = m.Round();
+  struct Case {
+    int32_t code;
+    void (*prepare)(CTutorialManager&);
+    void (*check)(CTutorialManager&);
+  };
+  const Case cases[] = {
+      {training::kMenuCodeLessonRetry,
+       [](CTutorialManager& mm) {
+         mm.Round().lesson_result = 2;
+         mm.SetStep(2);
+       },
+       [](CTutorialManager& mm) {
+         EXPECT_EQ(mm.Round().lesson_result, 0);
+         EXPECT_EQ(mm.GetSkillPos(), 0u);
+         EXPECT_EQ(mm.Round().lesson_begun, 1);
+       }},
+      {training::kMenuCodeNextLesson, [](CTutorialManager& mm) { mm.SelectLessonTalk(0, 0); },
+       [](CTutorialManager& mm) {
+         EXPECT_EQ(mm.GetLessonIndex(), 1) << "one lesson on, not two";
+         EXPECT_EQ(mm.Round().lesson_begun, 0);
+       }},
+      {training::kMenuCodeSelectedLesson, [](CTutorialManager&) { TutorialMenu().chosen_lesson = 2; },
+       [](CTutorialManager& mm) { EXPECT_EQ(mm.GetLessonIndex(), 2); }},
+      {training::kMenuCodeViewDemo, [](CTutorialManager&) {},
+       [](CTutorialManager& mm) {
+         EXPECT_EQ(mm.Round().playing, 1);
+         EXPECT_EQ(mm.Round().playback_source, kPlaybackExample);
+         EXPECT_TRUE(mm.IsPlaybackRunning());
+       }},
+      {training::kMenuCodeViewLastAttempt,
+       [](CTutorialManager& mm) {
+         const_cast<CTutorialInfo_Item*>(mm.GetCurrentLesson())->lastattempt_replay = 1;
+         mm.Round().last_attempt_available = 1;
+       },
+       [](CTutorialManager& mm) {
+         EXPECT_EQ(mm.Round().playback_source, kPlaybackLastAttempt);
+         EXPECT_EQ(mm.Round().replay_at_next_round, 1);
+       }},
+      {training::kMenuCodeAssistOn, [](CTutorialManager&) {},
+       [](CTutorialManager& mm) {
+         EXPECT_EQ(mm.Round().assist_mode, 1);
+         EXPECT_EQ(mm.GetAssistState(), 1);
+       }},
+      {training::kMenuCodeAssistOff, [](CTutorialManager& mm) { mm.SetAssistMode(1, 0); },
+       [](CTutorialManager& mm) {
+         EXPECT_EQ(mm.Round().assist_mode, 0);
+         EXPECT_EQ(mm.Round().playing, 0);
+       }},
+      {training::kMenuCodeAuthoringOpponent, [](CTutorialManager& mm) { mm.SetStep(2); },
+       [](CTutorialManager& mm) {
+         EXPECT_EQ(mm.GetSkillPos(), 0u);
+         EXPECT_EQ(mm.Round().lesson_begun, 1);
+       }},
+      {training::kMenuCodeAuthoringPlayer, [](CTutorialManager& mm) { mm.SetStep(3); },
+       [](CTutorialManager& mm) { EXPECT_EQ(mm.Round().lesson_begun, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    m.Reset(&set_, kLessonKindTutorial);
+    TutorialMenu() = CTutorialMenu{};
+    SceneEntryCode = 0;
+    c.prepare(m);
+    BtlMode_ExecuteMenuResult(c.code);
+    c.check(m);
+    EXPECT_EQ(SceneEntryCode, 1) << "the battle sets the lesson's round up again";
+  }
+  // Outside the lesson modes the codes are no lesson's.
+  g_BtlSetting.game_mode = 3;
+  m.Reset(&set_, kLessonKindTutorial);
+  SceneEntryCode = 0;
+  BtlMode_ExecuteMenuResult(training::kMenuCodeViewDemo);
+  EXPECT_EQ(r.playing, 0);
+  EXPECT_EQ(SceneEntryCode, 0);
+}
+
+TEST_F(LessonManagerTest, NoLastAttemptNoReplay) {
+  CTutorialManager& m = manager();
+  EXPECT_EQ(m.ViewLastAttempt(), 0);
+  EXPECT_EQ(m.Round().playing, 0);
+  EXPECT_EQ(SceneEntryCode, 0);
+}
+
+TEST_F(LessonManagerTest, NextLessonAtTheLastChangesNothingButThePlayback) {
+  CTutorialManager& m = manager();
+  m.SelectLessonTalk(0, 2);
+  m.Round().playing = 1;
+  m.StartNextLesson();
+  EXPECT_EQ(m.GetLessonIndex(), 2);
+  EXPECT_EQ(m.Round().playing, 0);
+  EXPECT_EQ(SceneEntryCode, 0);
+}
+
+TEST_F(LessonManagerTest, AHintIsPickedOnlyInHintSetsByTheBattlesGenerator) {
+  CTutorialManager& m = manager();
+  MasterRandSeed(1234);
+  EXPECT_EQ(m.PickRandomHint(), 0) << "not a hint set";
+  const int32_t next = MasterRandStep();
+  MasterRandSeed(1234);
+  EXPECT_EQ(next, MasterRandStep()) << "and the generator was not stepped";
+  // The same seed picks the same hint: the raw value modulo the lessons.
+  m.Reset(&set_, kLessonKindHint);
+  for (int32_t seed : {1, 77, 4242}) {
+    MasterRandSeed(seed);
+    const int32_t expected = MasterRandStep() % 3;
+    MasterRandSeed(seed);
+    m.Round().progress[1].status = kStepDone;
+    EXPECT_EQ(m.PickRandomHint(), 1);
+    EXPECT_EQ(m.GetLessonIndex(), expected);
+    EXPECT_EQ(m.Round().progress[1].status, 0) << "the hint's progress starts afresh";
+  }
+  CTutorialChara one = MakeSet(1);
+  m.Reset(&one, kLessonKindHint);
+  for (int32_t seed = 0; seed < 5; ++seed) {
+    MasterRandSeed(seed);
+    m.PickRandomHint();
+    EXPECT_EQ(m.GetLessonIndex(), 0);
+  }
+  CTutorialChara none;
+  m.Reset(&none, kLessonKindHint);
+  EXPECT_EQ(m.PickRandomHint(), 1) << "an empty hint set picks nothing";
+}
+
+TEST_F(LessonManagerTest, TheStateImageBlockGivesBackItsWords) {
+  CTutorialManager& m = manager();
+  m.Round().step_word = 1;
+  m.Round().pending_reversal = 2;
+  uint8_t image[16] = {};
+  EXPECT_EQ(m.SaveState(image, 7), 0);
+  ASSERT_EQ(m.SaveState(image, sizeof image), 8);
+  m.Round().step_word = 0;
+  m.Round().pending_reversal = 0;
+  EXPECT_EQ(m.LoadState(image, 7), 0);
+  EXPECT_EQ(m.LoadState(image, sizeof image), 8);
+  EXPECT_EQ(m.Round().step_word, 1);
+  EXPECT_EQ(m.Round().pending_reversal, 2);
+}
+
+}  // namespace
