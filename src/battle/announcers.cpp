@@ -1,6 +1,9 @@
 #include "battle/announcers.h"
 
+#include "battle/battle_start_setup.h"
 #include "battle/battle_words.h"
+#include "battle/chara_calls.h"
+#include "battle/chara_data.h"
 #include "battle/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
@@ -18,6 +21,8 @@ constexpr int32_t kAnnFirstCallFrames = 96;
 // A call that never started (its release did not come) is far away.
 constexpr int32_t kAnnHeldCallFrames = 9999;
 constexpr int32_t kAnnRoundCallLength = 80;
+// The longest the first round's call waits for the entrances.
+constexpr int32_t kAnnEntranceLimitFrames = 900;
 constexpr int32_t kAnnKoCallFrames = 120;
 constexpr int32_t kAnnLessonCallFrames = 180;
 constexpr int32_t kAnnWinnerCallFrames = 120;
@@ -274,7 +279,23 @@ void BtlAnnounce_StartRound() {
   // Without a round call no FIGHT call follows.
   if (a.round.kind == -3) a.fight.ended = 1;
   a.round.Build();
-  if (a.round.IsFirstCall() && a.round.version_stage == 0) a.round.version_stage = 1;
+  // The first round's recording phase is the fighters' entrances: the call
+  // waits for them (BtlAnnounce_Step releases it). Where the entrances are
+  // skipped the phase is too, and the call comes straight after the marks.
+  if (a.round.IsFirstCall() && a.round.version_stage == 0 && Btl_ShouldSkipEntrance()) {
+    a.round.HideRecordingMarks();
+    a.round.version_stage = 1;
+  }
+}
+
+bool BtlAnnounce_EntrancesDone() {
+  for (int32_t side = 0; side < 2; ++side) {
+    const PLAYER_DATA* fighter = Btl_GetActiveFighter(side);
+    if (fighter != nullptr && fighter->exist != 0 && (fighter->round_move_flags & kRoundMoveEntranceDone) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void CBtlAnnounce_Ko_Build() { g_ann_records.ko.Build(); }
@@ -283,6 +304,13 @@ void CBtlAnnounce_Win_Start() { g_ann_records.win.Build(); }
 
 void BtlAnnounce_Step() {
   BtlAnnouncers& a = g_ann_records;
+  // The first round's call is released once the recording phase is over:
+  // every entrance has ended, or an entrance that never ends has had its
+  // time.
+  if (a.round.IsFirstCall() && a.round.version_stage == 0 && a.round.active != 0 &&
+      (BtlAnnounce_EntrancesDone() || a.round.frame > kAnnEntranceLimitFrames)) {
+    a.round.version_stage = 1;
+  }
   a.round.Update();
   a.fight.Update();
   a.ko.Update();

@@ -133,8 +133,13 @@ BtlAnnouncers& Btl_GetAnnouncers();
 void BtlAnnounce_Reset();
 // The round start: the round call's kind from the game mode, the round
 // record and the win marks, then its Build (no call in the lessons). A first
-// call is released at once: this game has no recording phase to wait for.
+// call's recording phase is the fighters' entrances: the announcer step
+// releases the call (version stage 1) once every side's active fighter has
+// ended its entrance; where the entrances are skipped (replays) the round
+// start hides the recording marks, skips the intro and releases it at once.
 void BtlAnnounce_StartRound();
+// Every side's active fighter has ended its entrance (or there is none).
+bool BtlAnnounce_EntrancesDone();
 // What the round start fills in, for a given situation.
 struct RoundCallContext {
   bool lesson = false;    // game mode 4 or 5: no round call at all

@@ -69,10 +69,12 @@ TEST(ReplayBattle, APlayedBackBattleGivesTheRecordedChecksums) {
   std::vector<uint64_t> recorded;
   std::vector<std::vector<uint8_t>> images;
   ReplayInputData replay;
+  int32_t held = 0;
   {
     CReplayRecorder::StartRecording();
     DemoBattle b;
-    ASSERT_TRUE(b.Start());
+    ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+    held = b.WaitForFight();
     BattleInputs inputs = BattleInputs::FromSeed(4711);
     for (int64_t f = 0; f < kFrames; ++f) {
       b.Step(inputs.At(f));
@@ -83,9 +85,12 @@ TEST(ReplayBattle, APlayedBackBattleGivesTheRecordedChecksums) {
   }
   ASSERT_EQ(replay.rounds.size(), 1u);
   const ReplayRound& round = replay.rounds[0];
+  // A recorded round skips the entrances and with them the first call's
+  // recording marks and intro: the fighters are held for the calls alone.
+  EXPECT_LT(held, kFirstRoundCallFrames - 80);
   // Both fighters' inputs are recorded on every frame from the round's
   // set-up on, the round call's included.
-  EXPECT_GE(round.streams[0].recorded_frames, kFirstRoundCallFrames + kFrames);
+  EXPECT_GE(round.streams[0].recorded_frames, held + kFrames);
   EXPECT_EQ(round.streams[0].recorded_frames, round.streams[1].recorded_frames);
   EXPECT_GT(round.streams[0].EntryCount(), 10) << "random inputs change often";
   EXPECT_EQ(round.streams[2].recorded_frames, 0) << "no third fighter";

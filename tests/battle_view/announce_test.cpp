@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "audio/se_manager.h"
@@ -12,11 +14,15 @@
 #include "audio/sound_volumes.h"
 #include "battle/announcers.h"
 #include "battle/battle_words.h"
+#include "battle/chara_calls.h"
+#include "battle/chara_data.h"
 #include "battle/win_mark.h"
 #include "battle_view/battle_presenter.h"
 #include "content/content_catalogue.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
+#include "battle/runner_input.h"
+#include "demo_battle.h"
 #include "platform/al_sound.h"
 
 using namespace audio;
@@ -87,11 +93,34 @@ TEST_F(Announcers, TrainingHasNoRoundCallAndNoFightCall) {
 }
 
 TEST_F(Announcers, AFirstRoundWaitsForItsIntroAndItsRelease) {
+  // A fighter still in its entrance: the recording phase is not over.
+  PLAYER_DATA& fighter = g_PlayerData[0];
+  fighter.exist = 1;
+  fighter.round_move_flags = 0;
+  g_BtlActiveFighter[0] = &fighter;
   A().round.kind = 0;
   A().round.Build();
   for (int32_t i = 0; i < 200; ++i) BtlAnnounce_Step();
   EXPECT_EQ(A().round.called, 0) << "never released: the call waits";
+  EXPECT_EQ(A().round.version_stage, 0);
   EXPECT_EQ(A().round.active, 1);
+  // The entrance ends: the next step releases the call, which starts at once
+  // as the intro is long over.
+  fighter.round_move_flags = kRoundMoveEntranceDone;
+  BtlAnnounce_Step();
+  EXPECT_EQ(A().round.version_stage, 100);
+  EXPECT_EQ(A().round.call_frame, A().round.frame);
+  // An entrance that never ends holds the call for 900 frames at most.
+  BtlAnnounce_Reset();
+  fighter.round_move_flags = 0;
+  A().round.kind = 0;
+  A().round.Build();
+  while (A().round.frame <= 900) BtlAnnounce_Step();
+  EXPECT_EQ(A().round.version_stage, 0);
+  BtlAnnounce_Step();
+  EXPECT_EQ(A().round.version_stage, 100) << "released past the entrances' limit, and the call starts";
+  fighter.exist = 0;
+  g_BtlActiveFighter[0] = nullptr;
   BtlAnnounce_Reset();
   StartRound(0);
   EXPECT_TRUE(A().round.IsFirstCall());
@@ -171,6 +200,27 @@ TEST_F(Announcers, HidingTheRecordingMarksSkipsTheFirstRoundsIntro) {
   StartRound(1);
   A().round.HideRecordingMarks();
   EXPECT_EQ(A().round.marks_hidden, 0);
+}
+
+// The round start of a battle whose entrances are skipped (a replay
+// recorded or played back) skips the recording phase with the marks: the
+// first call is past its intro and released at once. Otherwise the call
+// waits for the entrances.
+TEST_F(Announcers, TheRoundStartSkipsTheRecordingPhaseOnlyWhereTheEntrancesAreSkipped) {
+  const int32_t rounds_to_win = Btl_GetRoundsToWin();
+  Btl_SetRoundsToWin(2);
+  for (const int32_t replay_mode : {0, kReplayModeRecord, kReplayModePlayback}) {
+    g_BtlSessionWords.replay_mode = replay_mode;
+    BtlAnnounce_Reset();
+    BtlAnnounce_StartRound();
+    ASSERT_EQ(A().round.kind, 0);
+    const bool skipped = replay_mode != 0;
+    EXPECT_EQ(A().round.marks_hidden, skipped ? 1 : 0) << replay_mode;
+    EXPECT_EQ(A().round.frame, skipped ? 91 : 0) << replay_mode;
+    EXPECT_EQ(A().round.version_stage, skipped ? 1 : 0) << replay_mode;
+  }
+  g_BtlSessionWords.replay_mode = 0;
+  Btl_SetRoundsToWin(rounds_to_win);
 }
 
 TEST_F(Announcers, RoundKindFollowsTheMatch) {
@@ -338,6 +388,50 @@ TEST(AnnounceSound, TheRoundCallIsHeardAtRoundStart) {
   SoundEffectManager().DeleteAllLists();
   ReleaseSoundDevice();
   SetDataRoot(".");
+}
+
+}  // namespace
+
+namespace {
+
+// A headless demo battle, stepped as the rollback session steps it, with the
+// battle view's round drawing after each step as the frame's drawing pass
+// runs it: the first round's call is spoken once the fighters' entrances
+// and the intro are over, and the voice reaches the mix.
+TEST(AnnounceSound, AHeadlessDemoBattleCallsTheFirstRoundAloud) {
+  ASSERT_TRUE(CreateSoundDevice(vrk::SoundOutput::kLoopback));
+  SoundEffectManager().effects_muted = 0;
+  DemoBattle battle_run;
+  ASSERT_TRUE(battle_run.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  SetSeListStrParam("");
+  ASSERT_TRUE(LoadNormalSeList());
+  ReloadNormalSeFiles();
+  ApplyBgmVolume();
+  CSEff_ElementList* list = SoundEffectManager().FindList("normal_se");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->At(77), nullptr) << "the demo data's \"round one\" call";
+  ASSERT_EQ(Btl_GetAnnouncers().round.kind, 0);
+  int32_t released_at = -1, heard_at = -1, loudest = 0;
+  for (int32_t frame = 0; frame < 140 && heard_at < 0; ++frame) {
+    battle_run.Step(battle::FrameInput{});
+    battle_view::Presenter().DrawRoundInfo();
+    SoundEffectManager().UpdateSoundRequests();
+    std::vector<int16_t> pcm(735 * 2);
+    ASSERT_TRUE(vrk::RenderSoundLoopback(pcm.data(), 735));
+    for (int16_t v : pcm) loudest = std::max(loudest, std::abs(static_cast<int32_t>(v)));
+    if (released_at < 0 && Btl_GetAnnouncers().round.version_stage != 0) released_at = frame;
+    if (list->At(77)->IsPlaying()) heard_at = frame;
+  }
+  // The entrances take their 30 frames before the call is released; the
+  // call itself waits for the intro's 90.
+  EXPECT_GE(released_at, 25);
+  EXPECT_LT(released_at, 40);
+  EXPECT_GE(heard_at, 85) << "no call during the intro";
+  EXPECT_LT(heard_at, 120);
+  EXPECT_GT(loudest, 1000) << "the call reaches the mix";
+  g_BtlAnnounce.ReleaseBattle();
+  SoundEffectManager().DeleteAllLists();
+  ReleaseSoundDevice();
 }
 
 }  // namespace
