@@ -71,7 +71,7 @@ set(GAME_TEST_ENVIRONMENT
   "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache;mesa_glthread=false")
 # AddressSanitizer's options for a test that sets its own: a 16 MB
 # quarantine instead of 256 MB (scripts/test.sh says why).
-set(GAME_TEST_ASAN_OPTIONS "abort_on_error=1:quarantine_size_mb=16")
+set(GAME_TEST_ASAN_OPTIONS "abort_on_error=1:quarantine_size_mb=16:intercept_tls_get_addr=0")
 
 # game_test(NAME [SHARDS n] [ALONE case ...] [DEPS ...]): one GoogleTest
 # executable from every .cpp in the calling folder, registered with CTest.

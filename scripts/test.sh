@@ -34,7 +34,13 @@ BUILD=${BUILD_DIR:-build/test}
 # shader compiler at every GL start-up, the script VM) keeps touching fresh
 # pages: a 16 MB quarantine still catches a use soon after the free, at a
 # third less CPU for the test runs. The build's data tools run sanitized too.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1
+# The leak check's tracer reads each thread's dynamic TLS blocks from what
+# it saw through __tls_get_addr; with this glibc it now and then takes a
+# stale entry (a block of a library loaded and unloaded, e.g. a GL driver's
+# helpers) and crashes at exit of a test that passed, always in the same
+# shard of a given build. Not intercepting it drops those blocks as roots
+# of the leak scan: a leak is still found, a false report at worst.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_BENCH=OFF >/dev/null
