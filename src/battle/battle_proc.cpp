@@ -153,22 +153,9 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 // A training restart sets the same fighters up again: every effect goes and
 // each active fighter is rebuilt as the loader left it (its set-up values
 // kept), so the start places it, and its first frames run, as at the
-// battle's first start rather than from its walk or its fall.
-void RebuildTrainingFighters() {
-  PlEffect_ResetAll();
-  for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA* p = Btl_GetActiveFighter(side);
-    if (p == nullptr || p->exist == 0) continue;
-    const uint8_t player_no = p->player_no;
-    CCharaSetupState setup;
-    setup.character = p;
-    setup.Capture();
-    setup.side = p->side;
-    setup.Apply();
-    p->player_no = player_no;
-    p->exist = 1;
-  }
-}
+// battle's first start rather than from its walk or its fall: as the next
+// round sets them up.
+void RebuildTrainingFighters() { BtlRound_SetUpNextRound(); }
 
 // The training mode's part of a battle's creation.
 void SetUpTrainingBattle() {
