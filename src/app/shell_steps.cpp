@@ -92,10 +92,12 @@ namespace {
 void Step(const char* name) { core::TraceStep(name); }
 
 // What the scene dispatcher asks of the systems above it, as far as they are
-// built: leaving the options writes the save files.
+// built: leaving the options writes the save files, and the test menu's
+// answer starts the next scene or mode.
 class ShellSceneHost : public SceneDispatchHost {
  public:
   void SaveData_WriteAll() override { save::SaveData_WriteAll(); }
+  void ApplySceneFlowResult(int32_t code) override { menus::ApplySceneFlowResult(code); }
 };
 
 // The battle's activity counters are the save data's; their changes wait in

@@ -106,7 +106,7 @@ int64_t WndProc(const vrk::UiMessage& msg) {
     case kMsgMovieGraphEvent: {
       // Movie events change what the frame draws, so never in mid-frame.
       std::lock_guard<vrk::CriticalSection> lock(FrameLock());
-      movie::HandleMovieGraphEvents();
+      movie::Movie_PumpEvents();
       return 0;
     }
     case kMsgKeyboardSnapshot: {

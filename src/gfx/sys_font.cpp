@@ -131,6 +131,20 @@ void DrawButtonIconCell(int32_t x, int32_t y, int32_t c) {
               0, 0, 1);
 }
 
+namespace {
+constexpr int32_t kBottomLineY = 696;
+constexpr int32_t kGlyphCell = 16;
+constexpr int32_t kGlyphPriorityLift = 256;
+// The fixed font's line lies 256 buckets over the panels below it.
+constexpr int32_t kFixedFontPanelPriority = 1116;
+constexpr int32_t kFixedFontAdvance = 14;
+}  // namespace
+
+void DrawGlyphCell16(int32_t x, DxTexHandle texture, int32_t u, int32_t v, int32_t priority) {
+  DrawTexQuad(nullptr, texture, x, kBottomLineY, kGlyphCell, kGlyphCell, u, v, kGlyphCell, kGlyphCell, 0xFFFFFFFFu, 0,
+              priority + kGlyphPriorityLift, 1);
+}
+
 void SysFontTexture_Load() {
   if (g_fixed_loaded) SysFontTexture_Release();
   g_fixed_loaded = true;
@@ -150,11 +164,11 @@ void SysFontTexture_DrawText(int32_t x, const char* text) {
   if (!g_fixed_loaded || !text) return;
   SetDrawFilter(2);
   int32_t pen = x;
-  for (const char* p = text; *p; ++p, pen += 14) {
+  for (const char* p = text; *p; ++p, pen += kFixedFontAdvance) {
     const uint8_t b = static_cast<uint8_t>(*p);
     if (IsLanguageLead(b) || b == ' ') continue;
-    DrawTexQuad(nullptr, g_fixed_texture, pen, 696, 16, 16, (b % 16) * 16, ((static_cast<int32_t>(b) - 32) / 16) * 16,
-                16, 16, 0xFFFFFFFFu, 0, 1372, 1);
+    DrawGlyphCell16(pen, g_fixed_texture, (b % 16) * kGlyphCell, ((static_cast<int32_t>(b) - 32) / 16) * kGlyphCell,
+                    kFixedFontPanelPriority);
   }
   SetDrawBlendMode(1);
   SetDrawFilter(1);

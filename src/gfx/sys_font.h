@@ -52,8 +52,17 @@ CSysGrpFont& GetSysGrpFont();
 extern CDrawList* g_credit_status_list;
 void DrawButtonIconCell(int32_t x, int32_t y, int32_t c);
 
+// One 16 x 16 cell of `texture` from (u, v), queued at (x, 696) on the
+// screen's bottom line into the default list, 256 buckets above `priority`
+// (the line sits over the panel it is drawn on).
+void DrawGlyphCell16(int32_t x, DxTexHandle texture, int32_t u, int32_t v, int32_t priority);
+
 void SysFontTexture_Load();
 void SysFontTexture_Release();
+// The text on the bottom line from x with the fixed font, 14 pixels a byte:
+// spaces and the lead bytes of the language's two-byte characters move the
+// pen and draw nothing; byte c is the cell at column c mod 16, row
+// (c - 32) / 16, in bucket 1372. Nothing while the font is not loaded.
 void SysFontTexture_DrawText(int32_t x, const char* text);
 bool SysFontTexture_IsLoaded();
 

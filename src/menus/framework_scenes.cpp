@@ -8,6 +8,7 @@
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
+#include "audio/sound_volumes.h"
 #include "core/mode_words.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
@@ -50,6 +51,7 @@ constexpr int32_t kLoadingAnimePriority = 999;
 constexpr int32_t kTitleCodeAfterRun = 10000;
 constexpr int32_t kLessonTimerFrames = 90;
 constexpr int32_t kLessonPriority = 10;
+constexpr int32_t kTutorialMenuScene = 40;
 
 FrameworkSceneState g_state;
 ArcadeMapRecord* g_map = nullptr;
@@ -511,6 +513,38 @@ void StartVersusBattleFromMenu(int32_t side) {
   g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
   BtlSetup_MakeStartParam();
   g_BtlSetting.SetGameMode(1);
+}
+
+int32_t ApplySceneFlowResult(int32_t code) {
+  SceneControl& sc = g_SceneControl;
+  switch (code) {
+    case -1: sc.ChangeToTitle(1); return 0;
+    case -6: sc.ChangeTo(scene_no::kGallery); return 0;
+    case -7: sc.ChangeToCustomize(1); return 0;
+    case -8: sc.ChangeTo(scene_no::kMainMenu); return 0;
+    case -9: case -10: case -11: case -13: return 0;
+    default: break;
+  }
+  const int32_t player = g_BtlSceneWords.active_player;
+  const int32_t flow_mode = g_SceneWords.flow_mode;
+  if (flow_mode == 1 || flow_mode == 2) {
+    const bool tutorial = flow_mode == 1;
+    Btl_ClearSideTexts();
+    ApplySoundVolumes();
+    GetAppCredit().ClearPlayerMessage(player);
+    g_BtlSetting.SetGameMode(tutorial ? 4 : 5);
+    BtlSetup_MakeStartParam();
+    if (tutorial) {
+      sc.ChangeTo(kTutorialMenuScene);
+    } else {
+      sc.ChangeTo(scene_no::kCharaSelect);
+      ClearBattleStartByte();
+    }
+  } else if (flow_mode >= 3 && flow_mode <= 5) {
+    static constexpr int32_t kKinds[] = {kSinglePlayTimeAttack, kSinglePlayScoreAttack, kSinglePlaySurvival};
+    SetupGameMode(player, 0, -1, kKinds[flow_mode - 3], 1, -1, 0);
+  }
+  return 0;
 }
 
 bool IsAttractScene() {

@@ -91,6 +91,17 @@ class COpenSecCharResourceThread : public scene::CSceneResourceThread {
   int32_t Run() override;
 };
 
+// The test menu's answer (scene 31): -1 the title (its menu words cleared,
+// reached by returning), -6 the gallery, -7 customisation over menu
+// background 1, -8 the main menu; -9, -10, -11 and -13 nothing. Any other
+// code starts what the flow's mode word (g_SceneWords.flow_mode) names for
+// the active player: the tutorial's menu (game mode 4) or a lesson battle's
+// character select (game mode 5), each with the side texts and the
+// player's credit line cleared, the sound volumes applied again and the
+// battle's start parameters made; or a single-play attack mode through
+// SetupGameMode. Always 0.
+int32_t ApplySceneFlowResult(int32_t code);
+
 // Registers these scenes with the dispatcher (a number that already has a
 // scene keeps it). Their opaque screen quads go on the default draw list
 // with screen scaling on.

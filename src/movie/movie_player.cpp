@@ -22,6 +22,13 @@ bool g_loop = false;
 MovieClock g_clock = nullptr;
 MoviePoster g_poster = nullptr;
 
+// Recursive: the pump runs the movie again while it holds the lock, and a
+// run may raise an event.
+std::recursive_mutex& MovieLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 double SteadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -66,7 +73,7 @@ int32_t CDxDShowMovie::LoadFile(const char* path) {
   base_position_ = 0.0;
   clock_running_ = false;
   completion_raised_ = false;
-  events_.clear();
+  ClearEvents();
   if (info.has_audio && vrk::IsSoundDeviceOpen()) {
     vrk::PcmFormat pcm;
     pcm.channels = info.audio_channels;
@@ -87,7 +94,7 @@ void CDxDShowMovie::Close() {
   frame_buffer.shrink_to_fit();
   frame_path = 2;
   last_frame = -1;
-  events_.clear();
+  ClearEvents();
   pcm_.clear();
   base_position_ = 0.0;
   clock_running_ = false;
@@ -194,7 +201,10 @@ void CDxDShowMovie::FeedSound() {
 }
 
 void CDxDShowMovie::PushEvent(int32_t code) {
-  events_.push_back(code);
+  {
+    std::lock_guard<std::recursive_mutex> lock(MovieLock());
+    events_.push_back(code);
+  }
   if (notify_window_ == nullptr) return;
   if (g_poster != nullptr) {
     g_poster(kMovieNotifyMessage, 0, 0);
@@ -203,7 +213,13 @@ void CDxDShowMovie::PushEvent(int32_t code) {
   }
 }
 
+void CDxDShowMovie::ClearEvents() {
+  std::lock_guard<std::recursive_mutex> lock(MovieLock());
+  events_.clear();
+}
+
 bool CDxDShowMovie::PopEvent(int32_t* code) {
+  std::lock_guard<std::recursive_mutex> lock(MovieLock());
   if (events_.empty()) return false;
   *code = events_.front();
   events_.pop_front();
@@ -229,6 +245,7 @@ void CDxDShowMovie::SetVolume(int32_t hundredths_db) {
 void CDxDShowMovie::SetNotify(void* notify_window) { notify_window_ = notify_window; }
 
 void CreateMovie(void* window) {
+  std::lock_guard<std::recursive_mutex> lock(MovieLock());
   DestroyMovie();
   g_owner = window;
   g_movie = new CDxDShowMovie(window);
@@ -236,6 +253,7 @@ void CreateMovie(void* window) {
 }
 
 void DestroyMovie() {
+  std::lock_guard<std::recursive_mutex> lock(MovieLock());
   if (g_movie == nullptr) return;
   g_movie->Stop();
   g_playing = false;
@@ -341,21 +359,28 @@ void SetMovieLoop(bool on) { g_loop = on; }
 void ClearMovieLoop() { g_loop = false; }
 bool GetMovieLoop() { return g_loop; }
 
-void HandleMovieGraphEvents() {
-  for (;;) {
-    const int32_t code = GetMovieEvent();
+int32_t Movie_PumpEvents() {
+  std::lock_guard<std::recursive_mutex> lock(MovieLock());
+  int32_t code = 0;
+  while (g_movie != nullptr && g_movie->PopEvent(&code)) {
     if (code == 0) break;
-    if ((code == kEventComplete && !g_loop) || code == kEventUserAbort) {
-      if (g_movie != nullptr) g_movie->Stop();
-      g_playing = false;
-    } else if (code == kEventComplete) {
-      if (g_movie != nullptr && !g_movie->SetPosition(0.0, true)) {
+    if (code == kEventComplete) {
+      if (!g_loop) {
         g_movie->Stop();
+        g_playing = false;
+      } else if (!g_movie->SetPosition(0.0, true)) {
+        // The rewind failed: start it over from the stop.
+        g_movie->Stop();
+        g_playing = false;
         RunMovie();
         g_playing = true;
       }
+    } else if (code == kEventUserAbort) {
+      g_movie->Stop();
+      g_playing = false;
     }
   }
+  return 0;
 }
 
 }  // namespace movie

@@ -5,6 +5,11 @@
 // playing; the window procedure drains the movie's events when the player
 // posts its notification message.
 //
+// Threads: the game thread runs the movie (its events are raised there) and
+// the UI thread drains them. The event queue, the global movie's creation
+// and deletion, and the event pump are guarded by the movie lock; the pump
+// may run the movie again while it holds it.
+//
 // Time: a running movie's position follows the movie clock (steady time by
 // default; tests and headless runs may install their own).
 #pragma once
@@ -12,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,6 +100,7 @@ class CDxDShowMovie {
 
  private:
   void Resync(double position);
+  void ClearEvents();
   void FeedSound();
   std::unique_ptr<vrk::MovieDecoder> decoder_;
   std::unique_ptr<vrk::SoundVoice> voice_;
@@ -138,7 +145,12 @@ bool GetMovieFlag();
 void SetMovieLoop(bool on);
 void ClearMovieLoop();
 bool GetMovieLoop();
-// The window procedure's handling of the notification message.
-void HandleMovieGraphEvents();
+// Drains the global movie's events under the movie lock (the window
+// procedure calls it on the notification message, inside the frame lock).
+// A completion rewinds a looping movie (a rewind that fails stops it and
+// runs it again) and stops any other; an abort stops it; a code of 0 ends
+// the pump, leaving what follows queued; other codes are read and dropped.
+// Always 0.
+int32_t Movie_PumpEvents();
 
 }  // namespace movie

@@ -24,9 +24,7 @@ bool g_delay_notice_hidden = false;
 constexpr int32_t kDelayNoticeFrames = 2;
 // The status sits at the lower right, its bar behind it.
 constexpr int32_t kStatusRight = 1285;
-constexpr int32_t kStatusY = 696;
 constexpr int32_t kGlyphAdvance = 16;
-constexpr int32_t kStatusTextPriority = 1372;
 constexpr int32_t kStatusBarPriority = 1116;
 constexpr uint32_t kStatusBarColour = 0xFFFFFFFFu;
 constexpr int32_t kStatusBarRight = 1305;
@@ -102,6 +100,18 @@ std::string NetPingStatusText(int32_t round_trip, uint32_t frame_delay) {
   return text;
 }
 
+void DrawNetPingStatusLine(const std::string& text) {
+  const int32_t width = kGlyphAdvance * static_cast<int32_t>(text.size());
+  // The guide's rounded bar, its body 40 pixels wider than the text and
+  // ending at the screen's lower right.
+  const int32_t bar_width = width + kStatusBarMargin;
+  DrawFramedBar(GetGuideGlyphSheet(), kStatusBarRight - bar_width, kStatusBarY, bar_width, kStatusBarColour,
+                kStatusBarPriority);
+  // The characters sit on the bar with the fixed font's narrower pen, so the
+  // text starts a full glyph width per character left of its right edge.
+  gfx::SysFontTexture_DrawText(kStatusRight - width, text.c_str());
+}
+
 int32_t DrawNetPingStatus(bool draw) {
   if (NetOnlineFlag == 0) return -1;
   rollback::Session* session = NetBattle_Session();
@@ -117,14 +127,7 @@ int32_t DrawNetPingStatus(bool draw) {
   }
   if (draw) {
     const uint32_t delay = static_cast<uint32_t>(std::max(g_BattleInput.input_delay, 0));
-    const std::string text = NetPingStatusText(round_trip, delay);
-    const int32_t width = kGlyphAdvance * static_cast<int32_t>(text.size());
-    // The guide's rounded bar, its body 40 pixels wider than the text and
-    // ending at the screen's lower right.
-    const int32_t bar_width = width + kStatusBarMargin;
-    DrawFramedBar(GetGuideGlyphSheet(), kStatusBarRight - bar_width, kStatusBarY, bar_width, kStatusBarColour,
-                  kStatusBarPriority);
-    DrawSysText(kStatusRight - width, kStatusY, text, kStatusTextPriority);
+    DrawNetPingStatusLine(NetPingStatusText(round_trip, delay));
   }
   return 0;
 }

@@ -65,6 +65,10 @@ std::string NetPingStatusText(int32_t round_trip, uint32_t frame_delay);
 // lower right. Returns 0 when a ping was taken, -1 offline or without a
 // peer (nothing drawn then).
 int32_t DrawNetPingStatus(bool draw);
+// The status's drawing: the framed bar at priority 1116 ending at x 1305,
+// 40 pixels wider than 16 per character, and the text on it with the fixed
+// 16 x 16 system font from x 1285 - 16 x length on the bottom line.
+void DrawNetPingStatusLine(const std::string& text);
 
 // In a matchmaking battle whose frame delay is 2 or more and while the
 // notice is not hidden, draws the delay notice centred at the bottom.

@@ -112,6 +112,11 @@ struct SceneWords {
   int32_t story_select_start[3] = {0, 0, 0};  // scene 25
   int32_t vs_start_words[2] = {0, 0};   // scenes 15 and 32
   int32_t customize_page = 0;           // scene 45
+  // What the test menu's flow starts when it answers a code that is not a
+  // scene of its own (ApplySceneFlowResult): 1 the tutorial, 2 a lesson
+  // battle through character select, 3, 4, 5 time attack, score attack and
+  // survival; any other value nothing.
+  int32_t flow_mode = 0;
   int32_t net_menu_entry_kind = 0;      // scene 49
   // Scene 16's clock (frames, seconds = frames / 60, running sub-counter).
   int32_t clock_frames = 0;

@@ -437,6 +437,33 @@ TEST_F(FontRenderTest, FixedFontAndButtonMarks) {
   GetSysGrpFont().Release();
 }
 
+TEST_F(FontRenderTest, AGlyphCellGoesOnTheBottomLineAboveItsPanel) {
+  const DxTexHandle sheet = SolidTexture(256, 256, ~0u);
+  // Markers in the buckets either side of 1116 + 256.
+  DrawColorQuad(nullptr, 1, 0, 4, 4, ~0u, ~0u, ~0u, ~0u, 1371, 1);
+  DrawColorQuad(nullptr, 3, 0, 4, 4, ~0u, ~0u, ~0u, ~0u, 1373, 1);
+  DrawGlyphCell16(40, sheet, 32, 48, 1116);
+  std::vector<CDrawCmd*> order;
+  GetDefaultDrawList()->ForEachCommand([&](CDrawCmd* c) {
+    if (c->kind == kCmdQuad2D) order.push_back(c);
+  });
+  ASSERT_EQ(order.size(), 3u);
+  const CDrawCmd& cell = *order[1];
+  EXPECT_EQ(cell.quad2d.v[0].x, 40) << "renders between buckets 1371 and 1373";
+  EXPECT_EQ(cell.quad2d.v[0].y, 696);
+  EXPECT_FLOAT_EQ(cell.quad2d.v[0].u, (32 + 0.5f) / 256);
+  EXPECT_FLOAT_EQ(cell.quad2d.v[0].v, (48 + 0.5f) / 256);
+  float right = cell.quad2d.v[0].x, bottom = cell.quad2d.v[0].y;
+  for (const auto& v : cell.quad2d.v) {
+    right = std::max(right, v.x);
+    bottom = std::max(bottom, v.y);
+  }
+  EXPECT_EQ(right - cell.quad2d.v[0].x, 16);
+  EXPECT_EQ(bottom - cell.quad2d.v[0].y, 16);
+  CDrawList::Reset(GetDefaultDrawList());
+  DeleteDxTexture(sheet);
+}
+
 TEST_F(FontRenderTest, GridFontSkipsLeadBytesOfTheLanguage) {
   SysGrpFontEntry& e = GetSysGrpFont().Entry(0);
   e.texture = SolidTexture(256, 256, ~0u);

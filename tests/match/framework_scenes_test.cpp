@@ -20,6 +20,7 @@
 #include "audio/sound_device.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
+#include "battle/battle_words.h"
 #include "battle/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -217,6 +218,98 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
 // The mode set-up itself: the modes the dispatch table does not reach, the
 // select's entry code from a menu, no scene change without `go`, and a mode
 // it does not know.
+// ---- the test menu's answer ----
+
+struct FlowCase {
+  int32_t code;
+  int32_t flow_mode;
+  int32_t scene;      // expected scene (31 = unchanged)
+  int32_t game_mode;  // -1: none set; 0: single play of `kind`
+  int32_t kind;
+};
+
+TEST_F(FrameworkScenesTest, TheFlowResultActsByCodeThenByTheFlowsModeWord) {
+  const FlowCase cases[] = {
+      {-1, 1, 3, -1, 0},   {-6, 1, 44, -1, 0},  {-7, 2, 45, -1, 0},  {-8, 3, 5, -1, 0},
+      {-9, 1, 31, -1, 0},  {-10, 1, 31, -1, 0}, {-11, 2, 31, -1, 0}, {-13, 5, 31, -1, 0},
+      // -12 and every other code act by the mode word.
+      {-12, 1, 40, 4, 0},  {0, 1, 40, 4, 0},    {7, 2, 24, 5, 0},    {-2, 3, 24, 0, kSinglePlayTimeAttack},
+      {-3, 4, 24, 0, kSinglePlayScoreAttack},    {1, 5, 24, 0, kSinglePlaySurvival},
+      {-12, 0, 31, -1, 0}, {2, 6, 31, -1, 0},
+  };
+  for (const FlowCase& c : cases) {
+    SetUp();
+    const std::string what = "code " + std::to_string(c.code) + " mode " + std::to_string(c.flow_mode);
+    Enter(scene_no::kTestMenu);
+    SceneEntryCode = 0;
+    g_SceneWords.flow_mode = c.flow_mode;
+    g_SceneWords.title_menu_words[0] = g_SceneWords.title_menu_words[1] = 5;
+    g_SceneWords.customize_page = 9;
+    g_SceneControl.title_return = 9;
+    g_BtlSceneWords.active_player = 1;
+    g_BtlSetting.SetMode(7, 7);
+    g_BtlSideInfo[0].text = g_BtlSideInfo[1].text = "text";
+    GetAppCredit().players[1].second_text = "line";
+    StartParam_Get().cpu_level = kUnmadeParam;
+    SetSoundOptionPercents(SoundOptionPercents{50, 40, 30, 20});
+    EXPECT_EQ(ApplySceneFlowResult(c.code), 0) << what;
+    EXPECT_EQ(g_SceneControl.scene_no, c.scene) << what;
+    EXPECT_EQ(SceneEntryCode, c.scene == scene_no::kTestMenu ? 0 : 1) << what;
+    EXPECT_EQ(g_SceneWords.title_menu_words[0], c.code == -1 ? 0 : 5) << what;
+    EXPECT_EQ(g_SceneControl.title_return, c.code == -1 ? 1 : 9) << what;
+    EXPECT_EQ(g_SceneWords.customize_page, c.code == -7 ? 1 : 9) << what;
+    const bool lesson = c.game_mode == 4 || c.game_mode == 5;
+    if (c.game_mode < 0) {
+      EXPECT_EQ(g_BtlSetting.game_mode, 7) << what;
+      EXPECT_EQ(g_BtlSideInfo[0].text, "text") << what;
+      EXPECT_EQ(StartParam_Get().cpu_level, kUnmadeParam) << what;
+    } else if (c.game_mode == 0) {
+      EXPECT_EQ(g_BtlSetting.game_mode, 0) << what;
+      EXPECT_EQ(g_BtlSetting.remembered_kind, c.kind) << what;
+    } else {
+      EXPECT_EQ(g_BtlSetting.game_mode, c.game_mode) << what;
+      EXPECT_NE(StartParam_Get().cpu_level, kUnmadeParam) << what;
+    }
+    if (c.game_mode >= 0) {
+      EXPECT_TRUE(g_BtlSideInfo[0].text.empty() && g_BtlSideInfo[1].text.empty()) << what;
+      EXPECT_TRUE(GetAppCredit().players[1].second_text.empty()) << what << ": the active player's line";
+    }
+    if (lesson) {
+      // The volumes were applied again from the options: 50% of effect 30.
+      EXPECT_EQ(SoundEffectManager().TypeVolume(0), 1500) << what;
+    }
+  }
+}
+
+// The dispatcher hands the test menu's answer to its host, which the shell
+// points at the flow result.
+class FlowResultHost : public SceneDispatchHost {
+ public:
+  void ApplySceneFlowResult(int32_t code) override { menus::ApplySceneFlowResult(code); }
+};
+class AnswerScene : public SceneObject {
+ public:
+  int32_t Update() override { return answer; }
+  int32_t answer = -8;
+};
+
+TEST_F(FrameworkScenesTest, TheTestMenusAnswerReachesTheFlowResult) {
+  FlowResultHost host;
+  SetSceneDispatchHost(&host);
+  AnswerScene menu;
+  RegisterScene(scene_no::kTestMenu, &menu);
+  Enter(scene_no::kTestMenu);
+  menu.answer = -9;
+  UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTestMenu) << "-9 stays";
+  menu.answer = -8;
+  UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
+  EXPECT_EQ(SceneEntryCode, 1);
+  SetSceneDispatchHost(nullptr);
+  ClearRegisteredScenes();
+}
+
 TEST_F(FrameworkScenesTest, ModeSetupChangesTheSceneOnlyWhenAsked) {
   struct Case {
     int32_t mode, kind, go, extra;

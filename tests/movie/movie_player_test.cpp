@@ -32,7 +32,7 @@ class MoviePlayer : public movietest::ClockedMovieTest {
       IsMoviePlaying();
       if (g_posted != handled) {
         handled = g_posted;
-        HandleMovieGraphEvents();
+        Movie_PumpEvents();
       }
     }
   }
@@ -180,6 +180,68 @@ TEST_F(MoviePlayer, TheSoundReachesTheMixer) {
   EXPECT_LT(loudness(), 16);
   DestroyMovie();
   vrk::CloseSoundDevice();
+}
+
+TEST_F(MoviePlayer, ThePumpStopsOnAnAbortAndDropsCodesItDoesNotKnow) {
+  EXPECT_EQ(Movie_PumpEvents(), 0);  // no movie: nothing to drain
+  Load(movietest::DemoMoviePath());
+  Start();
+  GetMovie()->PushEvent(7);
+  EXPECT_EQ(Movie_PumpEvents(), 0);
+  EXPECT_EQ(GetMovie()->GetState(), kRunning);
+  EXPECT_TRUE(IsMoviePlaying());
+  GetMovie()->PushEvent(7);
+  GetMovie()->PushEvent(kEventUserAbort);
+  EXPECT_EQ(Movie_PumpEvents(), 0);
+  EXPECT_EQ(GetMovie()->GetState(), kStopped);
+  EXPECT_FALSE(IsMoviePlaying());
+  EXPECT_EQ(GetMovieEvent(), 0);
+}
+
+TEST_F(MoviePlayer, ACodeOfZeroEndsThePumpAndLeavesTheRestQueued) {
+  Load(movietest::DemoMoviePath());
+  Start();
+  GetMovie()->PushEvent(0);
+  GetMovie()->PushEvent(kEventUserAbort);
+  EXPECT_EQ(Movie_PumpEvents(), 0);
+  EXPECT_EQ(GetMovie()->GetState(), kRunning);
+  EXPECT_TRUE(IsMoviePlaying());
+  // The next pump takes the abort.
+  EXPECT_EQ(Movie_PumpEvents(), 0);
+  EXPECT_EQ(GetMovie()->GetState(), kStopped);
+}
+
+TEST_F(MoviePlayer, ALoopThatCannotRewindRunsAgainFromTheStop) {
+  // A movie whose file did not open cannot seek: the completion stops it
+  // and runs it again, which a movie without a file cannot do either; the
+  // pump answers all the same and the frame does not count it as playing.
+  CreateMovie(&kWindowToken);
+  ASSERT_LT(GetMovie()->LoadFile((movietest::TestDir() / "nothing.wmv").c_str()), 0);
+  SetMovieLoop(true);
+  GetMovie()->PushEvent(kEventComplete);
+  EXPECT_EQ(Movie_PumpEvents(), 0);
+  EXPECT_EQ(GetMovieEvent(), 0);
+  EXPECT_FALSE(IsMoviePlaying());
+}
+
+TEST_F(MoviePlayer, ACompletionStopsAMovieThatDoesNotLoop) {
+  Load(movietest::DemoMoviePath());
+  Start();
+  g_now += 0.5;
+  GetMovie()->PushEvent(kEventComplete);
+  EXPECT_EQ(Movie_PumpEvents(), 0);
+  EXPECT_EQ(GetMovie()->GetState(), kStopped);
+  EXPECT_NEAR(GetMovie()->GetPositionSeconds(), 0.5, 1e-9);
+  EXPECT_FALSE(IsMoviePlaying());
+  // Looping, the same completion rewinds it and it runs on.
+  Start();
+  g_now += 0.5;
+  SetMovieLoop(true);
+  GetMovie()->PushEvent(kEventComplete);
+  EXPECT_EQ(Movie_PumpEvents(), 0);
+  EXPECT_EQ(GetMovie()->GetState(), kRunning);
+  EXPECT_NEAR(GetMovie()->GetPositionSeconds(), 0.0, 1e-9);
+  EXPECT_TRUE(IsMoviePlaying());
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(MovieOnScreen, TheListPlaysOnScreenUntilItFinishes) {
     g_now += 1.0 / 60.0;
     ++frames;
     m->UpdateFrame();
-    if (movietest::g_posted > 0) HandleMovieGraphEvents();
+    if (movietest::g_posted > 0) Movie_PumpEvents();
     if (frames % 10 == 5 && !m->IsFinishedFlag()) {
       DrawMovieFrame();
       const std::vector<uint32_t> px = RenderScreen();

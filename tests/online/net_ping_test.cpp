@@ -5,15 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "battle/chara_input.h"
+#include "../gfx/gfx_fixture.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
+#include "gfx/image_codec.h"
+#include "gfx/sys_font.h"
 #include "online/online_state.h"
 
 using namespace online;
 using namespace battle;
 
 namespace {
+
+int32_t QueuedQuads() {
+  int32_t n = 0;
+  gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) { n += c->kind == gfx::kCmdQuad2D ? 1 : 0; });
+  return n;
+}
 
 class NetPingTest : public ::testing::Test {
  protected:
@@ -29,11 +43,7 @@ class NetPingTest : public ::testing::Test {
     g_BattleInput.input_delay = 0;
     SetNetDelayNoticeHidden(false);
   }
-  static int32_t Queued() {
-    int32_t n = 0;
-    gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) { n += c->kind == gfx::kCmdQuad2D ? 1 : 0; });
-    return n;
-  }
+  static int32_t Queued() { return QueuedQuads(); }
 };
 
 TEST_F(NetPingTest, EveryThirtyPingsMakeAPeriodOfStatistics) {
@@ -98,6 +108,38 @@ TEST_F(NetPingTest, TheSearchingAnimationsStepOnlyBuiltAndBeforeTheBattle) {
   NetOnlineFlag = 1;
   EXPECT_FALSE(SearchingAnims_UpdateInBattle()) << "the online battle has begun";
   GetSearchingAnims().built = 0;
+}
+
+// The status line's characters come from the fixed 16 x 16 system font:
+// the text starts a full glyph width per character left of x 1285 and the
+// pen moves 14 pixels a character, a space drawing nothing.
+class NetPingLineTest : public gfx::GfxDeviceTest {};
+
+TEST_F(NetPingLineTest, TheStatusTextIsDrawnWithTheFixedFont) {
+  gfx::TempDataRoot root;
+  root.Put("grpdat/System/sys_font00.png", gfx::EncodePng(256, 256, std::vector<uint32_t>(256 * 256, ~0u).data()));
+  gfx::SysFontTexture_Load();
+  ASSERT_TRUE(gfx::SysFontTexture_IsLoaded());
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  const std::string text = NetPingStatusText(48, 2);
+  ASSERT_EQ(text, "48ms 2F");
+  DrawNetPingStatusLine(text);
+  std::vector<std::pair<float, float>> glyphs;  // x, u
+  gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) {
+    if (c->kind == gfx::kCmdQuad2D && c->quad2d.v[0].y == 696) glyphs.emplace_back(c->quad2d.v[0].x, c->quad2d.v[0].u);
+  });
+  std::sort(glyphs.begin(), glyphs.end());
+  ASSERT_EQ(glyphs.size(), 6u);
+  const float left = 1285 - 16 * 7;
+  EXPECT_EQ(glyphs[0].first, left);
+  EXPECT_EQ(glyphs[1].first, left + 14);
+  EXPECT_EQ(glyphs[4].first, left + 14 * 5) << "the space moved the pen";
+  // '4' (52): column 4.
+  EXPECT_FLOAT_EQ(glyphs[0].second, (4 * 16 + 0.5f) / 256);
+  gfx::SysFontTexture_Release();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  DrawNetPingStatusLine(text);
+  EXPECT_EQ(QueuedQuads(), 0) << "no font and no bar sheet: nothing";
 }
 
 }  // namespace
