@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/battle_runner.h"
 
@@ -11,6 +12,7 @@ namespace app {
 const char* UsageText() {
   return
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
+      "               [--close-at N] [--print-screen-at N,M,...]\n"
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
@@ -51,6 +53,18 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
         return false;
       }
       options.frames = frames;
+    } else if (std::strcmp(arg, "--close-at") == 0 && has_value) {
+      std::vector<int64_t> at;
+      if (!ParseFrameList(argv[++i], &at, &error) || at.size() != 1) {
+        error = std::string("--close-at wants one frame number from 1 up (not \"") + argv[i] + "\")";
+        break;
+      }
+      options.close_at_frame = at[0];
+    } else if (std::strcmp(arg, "--print-screen-at") == 0 && has_value) {
+      if (!ParseFrameList(argv[++i], &options.print_screen_frames, &error)) {
+        error = std::string("--print-screen-at wants frame numbers from 1 up, as 60,120 (not \"") + argv[i] + "\")";
+        break;
+      }
     } else if (std::strcmp(arg, "--battle") == 0 && has_value) {
       options.battle.enabled = true;
       if (!ParseFighterPair(argv[++i], options.battle.fighters, &error)) break;
@@ -116,6 +130,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
   options.command_line = game_line;
   if (error.empty() && options.no_draw && !options.battle.screenshot_frames.empty())
     error = "--screenshot-at wants pictures, which --no-draw does not draw";
+  if (error.empty() && options.no_draw && !options.print_screen_frames.empty())
+    error = "--print-screen-at wants pictures, which --no-draw does not draw";
   // A battle run is checked whole before anything starts: a bad switch or
   // input file exits here, with no window opened and nothing saved.
   if (error.empty() && !PrepareBattleRun(options.battle, options.data_root, options.headless, options.frames,

@@ -52,8 +52,17 @@ std::atomic<int64_t> g_frame_limit{0};
 std::atomic<bool> g_no_draw{false};
 std::atomic<bool> g_draw_only_pictures{false};
 std::atomic<bool> g_unpaced{false};
-std::mutex g_probe_mutex;
-std::function<void(int32_t)> g_probe;
+std::mutex g_events_mutex;
+int64_t g_close_at = 0;
+std::vector<int64_t> g_print_screen_at;
+
+void RunFrameEvents(int64_t frame) {
+  std::lock_guard<std::mutex> lock(g_events_mutex);
+  if (g_close_at > 0 && frame == g_close_at) vrk::RequestMainWindowClose();
+  for (int64_t at : g_print_screen_at) {
+    if (at == frame) gfx::RequestScreenshot();
+  }
+}
 
 std::mutex g_history_mutex;
 std::vector<int> g_rate_history;
@@ -130,10 +139,7 @@ uint32_t GameThreadProc(void*) {
     result = RunGameFrame();
     if (BattleRunActive() && !BattleRunAfterFrame()) result = 0;
     FrameLock().Leave();
-    {
-      std::lock_guard<std::mutex> lock(g_probe_mutex);
-      if (g_probe) g_probe(GameFrame().frame_counter);
-    }
+    RunFrameEvents(GameFrame().frame_counter);
     const int64_t limit = g_frame_limit.load();
     if (limit > 0 && GameFrame().frame_counter >= limit) result = 0;
     vrk::SleepMs(1);
@@ -353,9 +359,10 @@ int FrameRateSampleWriteIndex() { return g_sample_index; }
 
 void SetFrameLimit(int64_t frames) { g_frame_limit = frames; }
 
-void SetFrameProbe(std::function<void(int32_t)> probe) {
-  std::lock_guard<std::mutex> lock(g_probe_mutex);
-  g_probe = std::move(probe);
+void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at) {
+  std::lock_guard<std::mutex> lock(g_events_mutex);
+  g_close_at = close_at;
+  g_print_screen_at = print_screen_at;
 }
 
 }  // namespace app

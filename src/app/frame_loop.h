@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/perf_timer.h"
@@ -67,10 +66,14 @@ int GetFrameRateAverage();
 int8_t FrameRateSampleAt(int index);
 int FrameRateSampleWriteIndex();
 
-// Our own: a run ends after this many frames (0: no limit), and a probe that
-// tests use to act at a given frame. Both run on the game thread.
+// Our own: a run ends after this many frames (0: no limit).
 void SetFrameLimit(int64_t frames);
-void SetFrameProbe(std::function<void(int32_t frame)> probe);
+// Our own scripted events of a run (--close-at, --print-screen-at), each
+// after the game frame with that number, the way the player would act: the
+// window is asked to close (the whole close path runs, from the window's
+// close message to the last teardown step), or Print Screen is pressed (a
+// numbered picture of the next frame). 0 and an empty list: none.
+void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at);
 // A run that wants no picture (a headless check of checksums or of an online
 // session) renders, composes and presents nothing: the frame's update and its
 // draw lists run as always, so the game is the same frame for frame.

@@ -298,6 +298,7 @@ int GameMain(const LaunchOptions& options) {
   // A battle run's frames are counted from its first battle frame (the run
   // sets its limit once the fighters have loaded).
   if (started) SetFrameLimit(options.battle.enabled ? 0 : options.frames);
+  SetFrameEvents(options.close_at_frame, options.print_screen_frames);
   const bool thread_up = started && CGameThread::Initialize();
   if (thread_up) {
     TraceStep("MessageLoop");
@@ -307,6 +308,7 @@ int GameMain(const LaunchOptions& options) {
   // 20: shutdown.
   Shutdown();
   SetFrameLimit(0);
+  SetFrameEvents(0, {});
   return (started && thread_up) ? 0 : kExitNoWindow;
 }
 

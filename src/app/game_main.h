@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/battle_runner.h"
 
@@ -19,6 +20,10 @@ struct LaunchOptions {
   bool headless = false;
   bool no_draw = false;      // frames are simulated but never rendered (runs that want no picture)
   int64_t frames = 0;        // stop after this many frames; 0: run until quit
+  // Scripted player actions, after the game frame with that number: the
+  // window is asked to close; Print Screen is pressed. 0 / empty: none.
+  int64_t close_at_frame = 0;
+  std::vector<int64_t> print_screen_frames;
   bool storefront_fail_init = false;
   bool storefront_fail_stats = false;
   BattleRunOptions battle;   // --battle and its companions; checked by PrepareBattleRun

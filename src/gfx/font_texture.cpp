@@ -12,8 +12,6 @@ namespace gfx {
 namespace {
 
 CDrawList* g_text_list = nullptr;
-GlyphDrawObserver g_observer = nullptr;
-void* g_observer_user = nullptr;
 
 // Binds a render-target texture, clears it to transparent black and puts the
 // previous targets back.
@@ -33,15 +31,6 @@ bool IsRenderTarget(DxTexHandle h) {
 
 }  // namespace
 
-void SetGlyphDrawObserver(GlyphDrawObserver observer, void* user) {
-  g_observer = observer;
-  g_observer_user = user;
-}
-
-void NotifyGlyphDrawn(uint32_t code, int32_t x, int32_t y, int32_t size, uint32_t colour) {
-  if (g_observer) g_observer(g_observer_user, code, x, y, size, colour);
-}
-
 void CreateTextDrawList() {
   if (g_text_list) return;
   g_text_list = new CDrawList();
@@ -59,7 +48,7 @@ CDrawList* GetTextDrawList() { return g_text_list; }
 
 void CFontPen::Init() { *this = CFontPen{}; }
 
-int32_t CFontPen::Glyph(uint32_t code, int32_t x, int32_t y, bool draw) const {
+int32_t CFontPen::Glyph(uint32_t code, int32_t x, int32_t y, bool draw, std::vector<PlacedGlyph>* placed) const {
   CBMFont* f = Font();
   if (!f || !f->IsLoaded() || f->line_height <= 0) return 0;
   const uint32_t lh = static_cast<uint32_t>(f->line_height);
@@ -76,7 +65,7 @@ int32_t CFontPen::Glyph(uint32_t code, int32_t x, int32_t y, bool draw) const {
     s[0] = static_cast<char>(code);
   }
   int32_t advance = static_cast<int32_t>(f->GetTextWidth(s));
-  if (draw) NotifyGlyphDrawn(code, x, y, size, Colour());
+  if (draw && placed) placed->push_back({code, x, y, size, Colour()});
   if (draw && g_text_list) {
     SetDrawBlendMode(5);
     CDrawList::Reset(g_text_list);
@@ -90,9 +79,11 @@ int32_t CFontPen::Glyph(uint32_t code, int32_t x, int32_t y, bool draw) const {
   return advance;
 }
 
-int32_t CFontPen::MeasureGlyph(uint32_t code) const { return Glyph(code, 0, 0, false); }
+int32_t CFontPen::MeasureGlyph(uint32_t code) const { return Glyph(code, 0, 0, false, nullptr); }
 
-int32_t CFontPen::DrawGlyph(uint32_t code, int32_t x, int32_t y) const { return Glyph(code, x, y, true); }
+int32_t CFontPen::DrawGlyph(uint32_t code, int32_t x, int32_t y, std::vector<PlacedGlyph>* placed) const {
+  return Glyph(code, x, y, true, placed);
+}
 
 int32_t CFontPen::MeasureText(const char* text) const {
   if (!text) return 0;
@@ -176,6 +167,7 @@ void CD3DXFontManage::SetTexture(DxTexHandle texture) {
 
 void CD3DXFontManage::BeginRender() {
   plain_.clear();
+  placed_.clear();
   if (!texture_ || bound_ || !device_ || !GetD3DDevice()) return;
   DxTexHandle target = intermediate_ ? intermediate_ : texture_;
   if (!GetDxTexSurface(target)) return;
@@ -324,7 +316,7 @@ void CD3DXFontManage::OneStep(LayoutCursor& c) {
       c.advance = OnCollectGlyph(c);
     } else {
       OnBeforeDraw(c);
-      c.advance = main_pen.DrawGlyph(c.code, c.pen_x, c.pen_y);
+      c.advance = main_pen.DrawGlyph(c.code, c.pen_x, c.pen_y, &placed_);
     }
   }
   OnAfterGlyph(c);

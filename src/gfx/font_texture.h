@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/bmfont.h"
 #include "gfx/dx_texture.h"
@@ -27,6 +28,15 @@ struct FontDesc {
   char face[32] = {};
 };
 
+// Where a layout put one glyph or one image cell (code kImageCellCode):
+// pen position, size and colour.
+constexpr uint32_t kImageCellCode = 0xFFFFFFFFu;
+struct PlacedGlyph {
+  uint32_t code;
+  int32_t x, y, size;
+  uint32_t colour;
+};
+
 // One drawing role's font, size, spacing, scale and colour.
 struct CFontPen {
   int32_t slot = -1;
@@ -43,14 +53,15 @@ struct CFontPen {
   uint32_t Colour() const { return alpha | rgb; }
   CBMFont* Font() const { return GetBMFont(slot); }
   int32_t MeasureGlyph(uint32_t code) const;
-  // Draws into the render target bound now; answers the advance.
-  int32_t DrawGlyph(uint32_t code, int32_t x, int32_t y) const;
+  // Draws into the render target bound now; answers the advance. A glyph
+  // the pen's font can draw is noted in *placed when that is given.
+  int32_t DrawGlyph(uint32_t code, int32_t x, int32_t y, std::vector<PlacedGlyph>* placed = nullptr) const;
   // The sum of advances up to a line feed, markup skipped as the layout does.
   int32_t MeasureText(const char* text) const;
   void SetFromDescription(const FontDesc& d) { size = d.height; }
 
  private:
-  int32_t Glyph(uint32_t code, int32_t x, int32_t y, bool draw) const;
+  int32_t Glyph(uint32_t code, int32_t x, int32_t y, bool draw, std::vector<PlacedGlyph>* placed) const;
 };
 
 struct LayoutCursor {
@@ -65,13 +76,6 @@ struct LayoutCursor {
   bool literal = false;  // a symbol asked for code to be drawn as it stands
   int32_t copy = 0;
 };
-
-// Sees every glyph a pen draws and every image cell the markup draws (code
-// kImageCellCode), with its place; for tests and tools. Null: none.
-constexpr uint32_t kImageCellCode = 0xFFFFFFFFu;
-using GlyphDrawObserver = void (*)(void* user, uint32_t code, int32_t x, int32_t y, int32_t size, uint32_t colour);
-void SetGlyphDrawObserver(GlyphDrawObserver observer, void* user);
-void NotifyGlyphDrawn(uint32_t code, int32_t x, int32_t y, int32_t size, uint32_t colour);
 
 // The shared list every pen draws through (2 buckets, 16 blocks).
 void CreateTextDrawList();
@@ -94,6 +98,10 @@ class CD3DXFontManage {
   uint32_t GetPlainText(char* buffer, uint32_t size) const;
   uint32_t GetPlainTextLength() const { return static_cast<uint32_t>(plain_.size()); }
   const std::string& PlainText() const { return plain_; }
+  // Beside the plain text, the layout's other result: every glyph and image
+  // cell it drew since BeginRender, in drawing order, with its place. A dry
+  // run fills it too, which is how markup is checked without a device.
+  const std::vector<PlacedGlyph>& PlacedGlyphs() const { return placed_; }
   DxTexHandle Texture() const { return texture_; }
   bool IsBound() const { return bound_; }
   // Walks texts without a bound target: the layout, the hooks and the plain
@@ -131,6 +139,7 @@ class CD3DXFontManage {
   void OneStep(LayoutCursor& c);
 
   std::string plain_;
+  std::vector<PlacedGlyph> placed_;
   void* device_ = nullptr;
   DxTexHandle texture_ = nullptr;
   bool not_owned_ = true;

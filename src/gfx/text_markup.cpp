@@ -240,7 +240,7 @@ void CD3DXFontManageEx::OnAfterGlyph(LayoutCursor& c) {
       x += 5;
       y += 2;
     }
-    emphasis_pen.DrawGlyph(emphasis_mark, x, y);
+    emphasis_pen.DrawGlyph(emphasis_mark, x, y, &placed_);
   }
   if (!collect_mode) Extend(c.pen_x + c.advance, c.line_x);
 }
@@ -293,7 +293,7 @@ void CD3DXFontManageEx::RubyDraw(int32_t mode, int32_t k, int32_t px, int32_t li
     if (y + S > tex_height_) y = tex_height_ - S;
     for (int32_t i = 0; i < n; ++i) {
       ruby_pen.SetColour(ruby[i].colour);
-      ruby_pen.DrawGlyph(ruby[i].code, x, y);
+      ruby_pen.DrawGlyph(ruby[i].code, x, y, &placed_);
       x += ruby[i].advance;
     }
     Extend(x, line_start);
@@ -304,7 +304,7 @@ void CD3DXFontManageEx::RubyDraw(int32_t mode, int32_t k, int32_t px, int32_t li
     for (int32_t i = 0; i < n; ++i) {
       int32_t x = first + ruby_dx + r / 2 + i * step + (step - ruby[i].advance) / 2;
       ruby_pen.SetColour(ruby[i].colour);
-      ruby_pen.DrawGlyph(ruby[i].code, x, y);
+      ruby_pen.DrawGlyph(ruby[i].code, x, y, &placed_);
       end = x + ruby[i].advance;
     }
     Extend(end, line_start);
@@ -365,7 +365,7 @@ void CD3DXFontManageEx::EmphasisStart(const char* args, const char* mark) {
 
 void CD3DXFontManageEx::DrawSquare(DxTexHandle tex, int32_t u, int32_t v, int32_t w, int32_t h, int32_t x, int32_t y,
                                    int32_t size, uint32_t colour) {
-  NotifyGlyphDrawn(kImageCellCode, x, y, size, colour);
+  placed_.push_back({kImageCellCode, x, y, size, colour});
   CDrawList* list = GetTextDrawList();
   if (!list) return;
   uint8_t filter = SetDrawFilter(2);

@@ -6,6 +6,8 @@
 #include "core/perf_timer.h"
 #include "menus/framework_scenes.h"
 #include "scene/credit_service.h"
+#include "scene/point_gain_notice.h"
+#include "scene/scene_dlg.h"
 #include "scene/scene_control.h"
 
 using namespace scene;
@@ -19,6 +21,10 @@ struct MainMenuState {
   std::string mode;
   int32_t side = -1;
   uint8_t battle_start_byte = 0;
+  // The point-gain notice of this visit: looked for once, then open until
+  // it is answered.
+  bool notice_checked = false;
+  bool notice_open = false;
 };
 MainMenuState g_menu;
 
@@ -30,13 +36,42 @@ constexpr int32_t kEntryCodeFromMenu = 90;
 void BuildMainMenuList() {
   g_menu.built = true;
   g_menu.chosen = false;
+  g_menu.notice_checked = false;
+  g_menu.notice_open = false;
 }
 
-bool MainMenuScene_UpdateInput() { return g_menu.built && g_menu.chosen; }
+bool MainMenuScene_UpdateInput() {
+  if (!g_menu.built) return false;
+  // Play points gained since the last visit (a battle, a lesson, a
+  // purchase's refund) are told before the list takes input: the list waits
+  // until the notice is answered, so a choice cannot skip past it.
+  if (!g_menu.notice_checked) {
+    g_menu.notice_checked = true;
+    if (PendingPointGainTotal() != 0) {
+      ShowPointGainDialog();
+      SetPointGainDialogPriority();
+      g_menu.notice_open = true;
+    }
+  }
+  if (g_menu.notice_open) {
+    UpdatePointGainDialog();
+    if (IsPointGainDialogRunning()) return false;
+    g_menu.notice_open = false;
+  }
+  return g_menu.chosen;
+}
 
-void MainMenuScene_DrawEntries() {}
+void MainMenuScene_DrawEntries() {
+  if (g_menu.notice_open) DrawPointGainDialog();
+}
 
-void MainMenuScene_ReleaseEntries() { g_menu.built = false; }
+void MainMenuScene_ReleaseEntries() {
+  // A list released under an open notice (a broken session) takes the
+  // notice down with it; the points were counted when it opened.
+  if (g_menu.notice_open) GetPointGainDialog().Close(true);
+  g_menu.notice_open = false;
+  g_menu.built = false;
+}
 
 bool MainMenuListBuilt() { return g_menu.built; }
 

@@ -13,7 +13,10 @@ namespace menus {
 
 // Builds the list; no choice is pending afterwards.
 void BuildMainMenuList();
-// One frame of the list's input; true once a mode was chosen.
+// One frame of the list's input; true once a mode was chosen. On the first
+// frame of a visit with play points gained, the point-gain notice opens
+// first and the list waits (no choice is acted on) until it is answered;
+// the list's draw draws it meanwhile.
 bool MainMenuScene_UpdateInput();
 void MainMenuScene_DrawEntries();
 // Releases the list (the choice is kept for the dispatch to read).

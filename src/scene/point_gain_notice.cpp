@@ -68,6 +68,8 @@ void FormatPointGainMessage(uint32_t total, char out[256]) {
 
 void PointGain_SetTotalAccess(PointGainTotalAccess access) { g_total = access ? access : NoTotal; }
 
+uint32_t PendingPointGainTotal() { return *g_total(); }
+
 void ShowPointGainDialog() {
   uint32_t* total = g_total();
   FormatPointGainMessage(*total, g_message);

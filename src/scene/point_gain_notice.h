@@ -25,8 +25,11 @@ void FormatPointGainMessage(uint32_t total, char out[256]);
 using PointGainTotalAccess = uint32_t* (*)();
 void PointGain_SetTotalAccess(PointGainTotalAccess access);
 
+// The total a ShowPointGainDialog would show now (0: nothing gained).
+uint32_t PendingPointGainTotal();
 // Formats the total into the message, clears the total and opens the
-// dialog with the message.
+// dialog with the message. The main menu shows it on entry when play
+// points were gained since it was last shown.
 void ShowPointGainDialog();
 
 // The notice's own dialog (GetPointGainDialog) opened OK-only in the compact

@@ -12,6 +12,7 @@
 #include "input/pad_input.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
+#include "scene/sys_window.h"
 #include "scene/system_strings.h"
 
 namespace scene {
@@ -22,7 +23,6 @@ using namespace input;
 namespace {
 
 gfx::CReplaceWordListBase* g_dialog_words = nullptr;
-DialogWindowDrawers g_window_drawers;
 
 // System-string ids of the dialog's own texts.
 enum : uint32_t {
@@ -61,8 +61,6 @@ void PlaySystemSe() { PlayNormal(kSeSystem); }
 
 void SetDialogWordReplaceList(gfx::CReplaceWordListBase* list) { g_dialog_words = list; }
 gfx::CReplaceWordListBase* GetDialogWordReplaceList() { return g_dialog_words; }
-void SetDialogWindowDrawers(const DialogWindowDrawers& drawers) { g_window_drawers = drawers; }
-const DialogWindowDrawers& GetDialogWindowDrawers() { return g_window_drawers; }
 
 int32_t DlgEaseOut(int32_t v, float t) {
   const float u = 1.0f - t;
@@ -606,10 +604,11 @@ int32_t CSceneMessageDlg::Draw() {
       first->DrawText(nullptr, x + label_width + 16, y, number, number_colour, text_priority);
     }
   }
+  // The window behind: the compact titled window, or the wide centred frame.
   if (layout == 1) {
-    if (g_window_drawers.titled) g_window_drawers.titled(640, 360, std::min(width, 1200), height, e, colour, priority);
-  } else if (g_window_drawers.centered) {
-    g_window_drawers.centered(640, top + 50, width - 450, height + 20, colour, priority);
+    DrawDialogTitledWindow(640, 360, std::min(width, 1200), height, e, colour, priority);
+  } else {
+    DrawCenteredWindowFrame(640, top + 50, width - 450, height + 20, colour, priority);
   }
   return 1;
 }

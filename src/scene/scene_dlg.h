@@ -96,17 +96,6 @@ void SceneDlgInput_Poll(SceneDlgInputRecord* record);
 void SetDialogWordReplaceList(gfx::CReplaceWordListBase* list);
 gfx::CReplaceWordListBase* GetDialogWordReplaceList();
 
-// How the window behind a dialog is drawn: the compact titled window
-// (layout 1) and the wide centred frame (layout 2). The system-window set
-// installs both; without them no window is drawn.
-struct DialogWindowDrawers {
-  void (*titled)(int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour,
-                 int32_t priority) = nullptr;
-  void (*centered)(int32_t cx, int32_t cy, int32_t width, int32_t height, uint32_t colour, int32_t priority) = nullptr;
-};
-void SetDialogWindowDrawers(const DialogWindowDrawers& drawers);
-const DialogWindowDrawers& GetDialogWindowDrawers();
-
 // Layout helpers of Draw (single precision, truncating toward zero).
 int32_t DlgEaseOut(int32_t v, float t);
 int32_t DlgLerp(int32_t a, int32_t b, float t);

@@ -363,11 +363,8 @@ void SysWindow_SetQuadSink(SysWindowQuadSink sink, void* user) {
   g_sink_user = sink != nullptr ? user : nullptr;
 }
 
-namespace {
-
-// The message dialog's compact window: a titled panel without a title.
-void DialogTitledWindow(int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour,
-                        int32_t priority) {
+void DrawDialogTitledWindow(int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour,
+                            int32_t priority) {
   CSceneWindowFrame f;
   f.centre_x = cx;
   f.centre_y = cy;
@@ -380,14 +377,6 @@ void DialogTitledWindow(int32_t cx, int32_t cy, int32_t width, int32_t height, f
   f.DrawTitled();
 }
 
-}  // namespace
-
-void SysWindow_InstallIntoMenus() {
-  SetCursorCutData(GetSysWindowSheets().cursor);
-  DialogWindowDrawers drawers;
-  drawers.titled = DialogTitledWindow;
-  drawers.centered = DrawCenteredWindowFrame;
-  SetDialogWindowDrawers(drawers);
-}
+void SysWindow_InstallIntoMenus() { SetCursorCutData(GetSysWindowSheets().cursor); }
 
 }  // namespace scene

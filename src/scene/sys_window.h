@@ -127,6 +127,10 @@ struct CSceneGuideWindow : CSceneWindowFrame {
 
 void DrawSystemPanel(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority);
 void DrawCenteredWindowFrame(int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour, int32_t priority);
+// The message dialog's compact window: a titled panel without a title, its
+// height scaled by the open factor.
+void DrawDialogTitledWindow(int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour,
+                            int32_t priority);
 void DrawTitledWindow(const CSceneWindowFrame& record);
 void DrawChoiceWindowFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t priority);
 void WindowFrame_Draw(const CSceneWindowFrame& record);
@@ -155,8 +159,8 @@ using SysWindowQuadSink = void (*)(const SysWindowQuad& quad, void* user);
 void SysWindow_SetQuadSink(SysWindowQuadSink sink, void* user);
 
 // Hands the set to the menus' kit: the cursor cut data to the selection
-// cursors, the glyph sheet in use to the key-guide line, and the titled and
-// centred frames to the message dialogs (done by the load).
+// cursors and the glyph sheet in use to the key-guide line (done by the
+// load).
 void SysWindow_InstallIntoMenus();
 
 }  // namespace scene

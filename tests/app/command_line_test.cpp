@@ -67,6 +67,10 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--battle", "demo_a,demo_b", "--cpu", "1", "--cpu-level", "5"}, "--cpu-level wants a level from 0 to 4"},
       {{"--cpu", "1,2"}, "need --battle A,B"},
       {{"--frames", "-3"}, "--frames wants a frame count, not \"-3\""},
+      {{"--close-at", "0"}, "--close-at wants one frame number from 1 up (not \"0\")"},
+      {{"--close-at", "5,9"}, "--close-at wants one frame number"},
+      {{"--print-screen-at", "2,x"}, "--print-screen-at wants frame numbers from 1 up"},
+      {{"--print-screen-at", "2", "--no-draw"}, "--print-screen-at wants pictures"},
       {{"--storefront-fail", "disk"}, "--storefront-fail wants init or stats"},
   };
   for (const Case& c : cases) {
@@ -85,6 +89,12 @@ TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
   EXPECT_EQ(line.options.frames, 40);
   EXPECT_TRUE(line.print_fps);
   EXPECT_FALSE(line.options.battle.enabled);
+
+  line = Read({"--close-at", "30", "--print-screen-at", "9,4,9"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_EQ(line.options.close_at_frame, 30);
+  EXPECT_EQ(line.options.print_screen_frames, (std::vector<int64_t>{4, 9}));
+  EXPECT_TRUE(line.options.command_line.empty());
 
   line = Read({"--battle", "demo_a,demo_b", "--random-inputs", "7", "--frames", "12", "--cpu", "2"}, &starts);
   ASSERT_TRUE(starts) << line.error;

@@ -58,7 +58,6 @@ class ShellInProcess : public ::testing::Test {
     EnableStepTrace(true);
   }
   void TearDown() override {
-    SetFrameProbe(nullptr);
     EnableStepTrace(false);
     TakeStepTrace();
     vrk::ShutdownVideo();
@@ -69,9 +68,7 @@ class ShellInProcess : public ::testing::Test {
 };
 
 TEST_F(ShellInProcess, ClosingTheWindowStopsTheGameThreadBeforeAnyTeardown) {
-  SetFrameProbe([](int32_t frame) {
-    if (frame == 10) vrk::RequestMainWindowClose();
-  });
+  options_.close_at_frame = 10;
   ASSERT_EQ(GameMain(options_), 0);
   EXPECT_GE(GameFrame().frame_counter, 10);
   const std::vector<std::string> steps = TakeStepTrace();

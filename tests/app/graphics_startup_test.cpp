@@ -40,7 +40,6 @@ class GraphicsRun : public ::testing::Test {
     EnableStepTrace(true);
   }
   void TearDown() override {
-    SetFrameProbe(nullptr);
     EnableStepTrace(false);
     TakeStepTrace();
     gfx::SetDirect3DUnavailableForTests(false);
@@ -71,9 +70,7 @@ TEST_F(GraphicsRun, NoDeviceShowsTheMessageAndRunsNoFrame) {
 
 TEST_F(GraphicsRun, HeadlessFramesRenderAndPrintScreenWritesThePicture) {
   options_.frames = 6;
-  SetFrameProbe([](int32_t frame) {
-    if (frame == 2) gfx::RequestScreenshot();
-  });
+  options_.print_screen_frames = {2};
   ASSERT_EQ(GameMain(options_), 0);
   const std::vector<std::string> steps = TakeStepTrace();
   EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("PresentFrame")), 6);

@@ -1,6 +1,6 @@
 // The markup of texts rendered into textures, walked without a device: the
-// pens measure, and an observer records where each glyph and image cell
-// would be drawn.
+// pens measure, and the layout's record of placed glyphs says where each
+// glyph and image cell would be drawn.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,16 +12,6 @@
 
 namespace gfx {
 namespace {
-
-struct Drawn {
-  uint32_t code;
-  int32_t x, y, size;
-  uint32_t colour;
-};
-
-void Record(void* user, uint32_t code, int32_t x, int32_t y, int32_t size, uint32_t colour) {
-  static_cast<std::vector<Drawn>*>(user)->push_back({code, x, y, size, colour});
-}
 
 // Every ASCII glyph advances 9 (10 with the spacing); line height 16, so a
 // pen of size 16 draws at scale 100. Kind 0 adds あ (advance 19).
@@ -57,14 +47,12 @@ class MarkupTest : public ::testing::Test {
   void SetUp() override {
     LoadTestFont(0, 0);
     LoadTestFont(1, 6);
-    SetGlyphDrawObserver(Record, &drawn);
   }
-  void TearDown() override {
-    SetGlyphDrawObserver(nullptr, nullptr);
-    UnloadAllBMFonts();
-  }
-  // A renderer on slot (kind 0 in slot 0, Latin kind 6 in slot 1).
+  void TearDown() override { UnloadAllBMFonts(); }
+  // A renderer on slot (kind 0 in slot 0, Latin kind 6 in slot 1), whose
+  // layout the case then reads.
   void Prepare(CD3DXFontManageEx* r, int32_t slot = 0) {
+    Watch(r);
     r->SetDryRun(true);
     r->SetTextureSize(256, 128);
     r->main_pen.slot = slot;
@@ -73,12 +61,18 @@ class MarkupTest : public ::testing::Test {
     r->ruby_pen.size = 16;
     r->emphasis_pen.slot = slot;
   }
+  void Watch(const CD3DXFontManage* r) { watched_ = r; }
+  // What the watched renderer's layout drew, in order.
+  const std::vector<PlacedGlyph>& drawn() const {
+    static const std::vector<PlacedGlyph> kNone;
+    return watched_ != nullptr ? watched_->PlacedGlyphs() : kNone;
+  }
   std::string Codes() const {
     std::string s;
-    for (const Drawn& d : drawn) s += d.code < 128 ? static_cast<char>(d.code) : '#';
+    for (const PlacedGlyph& d : drawn()) s += d.code < 128 ? static_cast<char>(d.code) : '#';
     return s;
   }
-  std::vector<Drawn> drawn;
+  const CD3DXFontManage* watched_ = nullptr;
 };
 
 TEST_F(MarkupTest, EscapesTagsAndHiddenText) {
@@ -106,7 +100,6 @@ TEST_F(MarkupTest, EscapesTagsAndHiddenText) {
       {"\\@COLOR@ no list>ok", "ok", "ok"},
   };
   for (const Case& c : cases) {
-    drawn.clear();
     CD3DXFontManageEx r;
     Prepare(&r);
     r.LayoutText(0, 20, c.text, 0xFFFFFFFF, 0);
@@ -119,21 +112,21 @@ TEST_F(MarkupTest, ColourTagChangesColourMidLine) {
   CD3DXFontManageEx r;
   Prepare(&r);
   r.LayoutText(0, 20, "a\\@COLOR@<255,0,0,128>b\\@COLOR@<0,0,255,255>c", 0xFFFFFFFF, 0);
-  ASSERT_EQ(drawn.size(), 3u);
-  EXPECT_EQ(drawn[0].colour, 0xFFFFFFFFu);
-  EXPECT_EQ(drawn[1].colour, 0x80FF0000u);
-  EXPECT_EQ(drawn[2].colour, 0xFF0000FFu);
-  EXPECT_EQ(drawn[1].x, 10);
-  EXPECT_EQ(drawn[2].x, 20);
+  ASSERT_EQ(drawn().size(), 3u);
+  EXPECT_EQ(drawn()[0].colour, 0xFFFFFFFFu);
+  EXPECT_EQ(drawn()[1].colour, 0x80FF0000u);
+  EXPECT_EQ(drawn()[2].colour, 0xFF0000FFu);
+  EXPECT_EQ(drawn()[1].x, 10);
+  EXPECT_EQ(drawn()[2].x, 20);
 }
 
 TEST_F(MarkupTest, LineFeedReturnsToTheLineStartOnePenLower) {
   CD3DXFontManageEx r;
   Prepare(&r);
   r.LayoutText(30, 20, "abc\\nd", 0xFFFFFFFF, 0);
-  ASSERT_EQ(drawn.size(), 4u);
-  EXPECT_EQ(drawn[3].x, 30);
-  EXPECT_EQ(drawn[3].y, 36);
+  ASSERT_EQ(drawn().size(), 4u);
+  EXPECT_EQ(drawn()[3].x, 30);
+  EXPECT_EQ(drawn()[3].y, 36);
   EXPECT_EQ(r.widest_extent, 30);
   EXPECT_EQ(r.rightmost_x, 60);
 }
@@ -143,18 +136,19 @@ TEST_F(MarkupTest, CentringAHundredPixelTextIn1280StartsAt590) {
   Prepare(&r);
   r.SetTextureSize(1280, 64);
   r.LayoutText(1280, 0, "0123456789", 0xFFFFFFFF, 1);
-  ASSERT_EQ(drawn.size(), 10u);
-  EXPECT_EQ(drawn[0].x, 590);
+  ASSERT_EQ(drawn().size(), 10u);
+  EXPECT_EQ(drawn()[0].x, 590);
   EXPECT_EQ(r.rightmost_x, 690);
   EXPECT_EQ(r.widest_extent, 100);
 }
 
 TEST_F(MarkupTest, LayoutBeforeBeginRenderDrawsNothing) {
   CD3DXFontManageEx r;
+  Watch(&r);
   r.main_pen.slot = 0;
   r.main_pen.size = 16;
   EXPECT_EQ(r.LayoutText(0, 0, "abc", 0xFFFFFFFF, 0), 0);
-  EXPECT_TRUE(drawn.empty());
+  EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(MarkupTest, RubyOverABaseTwiceAsWideIsSpread) {
@@ -163,11 +157,11 @@ TEST_F(MarkupTest, RubyOverABaseTwiceAsWideIsSpread) {
   r.LayoutText(10, 40, "\\@RUBY_S@<>xyz\\@RUBY_E@<>abcdef\\@RUBY_D@<>g", 0xFFFFFFFF, 0);
   ASSERT_EQ(Codes(), "abcdefxyzg");
   // Base 60 wide from x 10, three ruby glyphs of 10: each centred in 20.
-  EXPECT_EQ(drawn[6].x, 15);
-  EXPECT_EQ(drawn[7].x, 35);
-  EXPECT_EQ(drawn[8].x, 55);
-  EXPECT_EQ(drawn[6].y, 24);  // base y - ruby size
-  EXPECT_EQ(drawn[9].x, 70);
+  EXPECT_EQ(drawn()[6].x, 15);
+  EXPECT_EQ(drawn()[7].x, 35);
+  EXPECT_EQ(drawn()[8].x, 55);
+  EXPECT_EQ(drawn()[6].y, 24);  // base y - ruby size
+  EXPECT_EQ(drawn()[9].x, 70);
 }
 
 TEST_F(MarkupTest, RubyShiftedByItsOffsets) {
@@ -175,8 +169,8 @@ TEST_F(MarkupTest, RubyShiftedByItsOffsets) {
   Prepare(&r);
   r.LayoutText(10, 40, "\\@RUBY_S@<3,-2>xyz\\@RUBY_E@<>abcdef\\@RUBY_D@<>", 0xFFFFFFFF, 0);
   ASSERT_EQ(Codes(), "abcdefxyz");
-  EXPECT_EQ(drawn[6].x, 18);
-  EXPECT_EQ(drawn[6].y, 22);
+  EXPECT_EQ(drawn()[6].x, 18);
+  EXPECT_EQ(drawn()[6].y, 22);
 }
 
 TEST_F(MarkupTest, WideRubyStaysInsideTheLineAndTheTexture) {
@@ -193,15 +187,14 @@ TEST_F(MarkupTest, WideRubyStaysInsideTheLineAndTheTexture) {
       {100, 130, "<>", 100, 112},  // never below the texture's bottom
   };
   for (const Case& c : cases) {
-    drawn.clear();
     CD3DXFontManageEx r;
     Prepare(&r);
     std::string text = std::string("\\@RUBY_S@<>wxyz\\@RUBY_E@<>a\\@RUBY_D@") + c.draw_args;
     r.LayoutText(c.x, c.y, text.c_str(), 0xFFFFFFFF, 0);
     ASSERT_EQ(Codes(), "awxyz") << c.draw_args;
-    EXPECT_EQ(drawn[1].x, c.first_x) << c.x << " " << c.draw_args;
-    EXPECT_EQ(drawn[1].y, c.first_y) << c.x << " " << c.draw_args;
-    EXPECT_EQ(drawn[4].x, c.first_x + 30);
+    EXPECT_EQ(drawn()[1].x, c.first_x) << c.x << " " << c.draw_args;
+    EXPECT_EQ(drawn()[1].y, c.first_y) << c.x << " " << c.draw_args;
+    EXPECT_EQ(drawn()[4].x, c.first_x + 30);
   }
 }
 
@@ -211,8 +204,8 @@ TEST_F(MarkupTest, SymbolRubyWithTheBaseFirst) {
   // 《あ＜x＞ in Shift-JIS.
   r.LayoutText(10, 40, "\x81\x73\x82\xA0\x81\x83x\x81\x84" "b", 0xFFFFFFFF, 0);
   ASSERT_EQ(Codes(), "#xb");
-  EXPECT_EQ(drawn[1].x, 10 + (20 - 10) / 2);
-  EXPECT_EQ(drawn[2].x, 30);
+  EXPECT_EQ(drawn()[1].x, 10 + (20 - 10) / 2);
+  EXPECT_EQ(drawn()[2].x, 30);
   EXPECT_EQ(r.PlainText(), "\x81\x73\x82\xA0\x81\x83x\x81\x84" "b");
 }
 
@@ -221,8 +214,8 @@ TEST_F(MarkupTest, SymbolsOutsideTheirPairDrawAsGlyphs) {
   Prepare(&r);
   r.LayoutText(0, 40, "\x81\x84\x81\x9C" "a", 0xFFFFFFFF, 0);  // ＞ alone, ● without ＜
   EXPECT_EQ(Codes(), "##a");
-  EXPECT_EQ(drawn[0].code, 0x8184u);
-  EXPECT_EQ(drawn[1].code, 0x819Cu);
+  EXPECT_EQ(drawn()[0].code, 0x8184u);
+  EXPECT_EQ(drawn()[1].code, 0x819Cu);
 }
 
 TEST_F(MarkupTest, LatinSymbolSequences) {
@@ -230,7 +223,7 @@ TEST_F(MarkupTest, LatinSymbolSequences) {
   Prepare(&r, 1);
   r.LayoutText(0, 40, "#>1ab#>3x#>4c", 0xFFFFFFFF, 0);
   ASSERT_EQ(Codes(), "abxc");
-  EXPECT_EQ(drawn[2].x, 5);  // centred in the first of one step of 20
+  EXPECT_EQ(drawn()[2].x, 5);  // centred in the first of one step of 20
   EXPECT_EQ(r.PlainText(), "#>1ab#>3x#>4c");
 }
 
@@ -240,15 +233,14 @@ TEST_F(MarkupTest, EmphasisMarksEveryGlyphButSpaces) {
   r.LayoutText(20, 40, "\\@TXE_S@<1,\"*\">a b\\@TXE_E@<>c", 0xFFFFFFFF, 0);
   ASSERT_EQ(Codes(), "a* b*c");
   // Type 1: the main pen's size, 40 % of it above the glyph's top.
-  EXPECT_EQ(drawn[1].x, 20 + (10 - 16) / 2);
-  EXPECT_EQ(drawn[1].y, 40 + 6 - 16);
-  EXPECT_EQ(drawn[1].size, 16);
+  EXPECT_EQ(drawn()[1].x, 20 + (10 - 16) / 2);
+  EXPECT_EQ(drawn()[1].y, 40 + 6 - 16);
+  EXPECT_EQ(drawn()[1].size, 16);
 }
 
 TEST_F(MarkupTest, EmphasisStartNeedsMoreThanTheType) {
   const char* const texts[] = {"\\@TXE_S@<1>ab", "\\@TXE_S@ab>ab", "\\@TXE_S@<3,12>ab"};
   for (const char* t : texts) {
-    drawn.clear();
     CD3DXFontManageEx r;
     Prepare(&r);
     r.LayoutText(0, 40, t, 0xFFFFFFFF, 0);
@@ -264,9 +256,9 @@ TEST_F(MarkupTest, SymbolEmphasisUsesTheFilledCircle) {
   r.emphasis_position = 3;
   r.LayoutText(0, 40, "\x81\x9C\x81\x83" "a\x81\x84" "b", 0xFFFFFFFF, 0);
   ASSERT_EQ(Codes(), "a#b");
-  EXPECT_EQ(drawn[1].code, 0x819Cu);
-  EXPECT_EQ(drawn[1].size, 8);
-  EXPECT_EQ(drawn[1].y, 40 + 3 - 8);
+  EXPECT_EQ(drawn()[1].code, 0x819Cu);
+  EXPECT_EQ(drawn()[1].size, 8);
+  EXPECT_EQ(drawn()[1].y, 40 + 3 - 8);
 }
 
 TEST_F(MarkupTest, ImageCellsAndGlyphImagesAdvanceByThePenSize) {
@@ -275,28 +267,26 @@ TEST_F(MarkupTest, ImageCellsAndGlyphImagesAdvanceByThePenSize) {
   Prepare(&r);
   r.SetCgImageFont(&cg);
   r.LayoutText(0, 40, "\\@CG_IMAGE@<0,5>a\\@CG_IMAGE@<1,5>b", 0xFFFFFFFF, 0);
-  ASSERT_EQ(drawn.size(), 3u);
-  EXPECT_EQ(drawn[0].code, kImageCellCode);
-  EXPECT_EQ(drawn[1].x, 16);
-  EXPECT_EQ(drawn[2].x, 26) << "a first number other than 0 draws no cell";
+  ASSERT_EQ(drawn().size(), 3u);
+  EXPECT_EQ(drawn()[0].code, kImageCellCode);
+  EXPECT_EQ(drawn()[1].x, 16);
+  EXPECT_EQ(drawn()[2].x, 26) << "a first number other than 0 draws no cell";
   EXPECT_EQ(r.PlainText(), "\\@CG_IMAGE@<0,5>a\\@CG_IMAGE@<1,5>b");
 
-  drawn.clear();
   UninstallFontExImageSet();
   CD3DXFontManageEx plain;
   Prepare(&plain);
   plain.LayoutText(0, 40, "\\sf003a", 0xFFFFFFFF, 0);
   ASSERT_EQ(Codes(), "a");
-  EXPECT_EQ(drawn[0].x, 0) << "without the set nothing is drawn";
+  EXPECT_EQ(drawn()[0].x, 0) << "without the set nothing is drawn";
 
-  drawn.clear();
   InstallFontExImageSet();
   CD3DXFontManageEx with_set;
   Prepare(&with_set);
   with_set.LayoutText(0, 40, "\\sf003a\\sf1", 0xFFFFFFFF, 0);
-  ASSERT_GE(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0].code, kImageCellCode);
-  EXPECT_EQ(drawn[1].x, 16);
+  ASSERT_GE(drawn().size(), 2u);
+  EXPECT_EQ(drawn()[0].code, kImageCellCode);
+  EXPECT_EQ(drawn()[1].x, 16);
   EXPECT_EQ(with_set.PlainText().substr(0, 7), "\\sf003a");
   UninstallFontExImageSet();
 }
@@ -305,9 +295,9 @@ TEST_F(MarkupTest, DashEscapeDrawsTheFullWidthDash) {
   CD3DXFontManageEx r;
   Prepare(&r);
   r.LayoutText(0, 40, "a\\'-'b", 0xFFFFFFFF, 0);
-  ASSERT_EQ(drawn.size(), 3u);
-  EXPECT_EQ(drawn[1].code, 0x815Cu);
-  EXPECT_EQ(drawn[2].x, 30);
+  ASSERT_EQ(drawn().size(), 3u);
+  EXPECT_EQ(drawn()[1].code, 0x815Cu);
+  EXPECT_EQ(drawn()[2].x, 30);
 }
 
 TEST_F(MarkupTest, MeasureTextSkipsMarkup) {
@@ -325,6 +315,7 @@ TEST_F(MarkupTest, MeasureTextSkipsMarkup) {
 
 TEST_F(MarkupTest, TheBaseRendererKnowsOnlyEscapesAndColour) {
   CD3DXFontManage r;
+  Watch(&r);
   r.SetDryRun(true);
   r.main_pen.slot = 0;
   r.main_pen.size = 16;
@@ -345,7 +336,7 @@ TEST_F(MarkupTest, RubyAndBaseKeepTheirFirstSixtyFourGlyphs) {
   EXPECT_EQ(r.ruby_count, 64);
   EXPECT_EQ(r.base_count, 64);
   int rubies = 0;
-  for (const Drawn& d : drawn) rubies += d.code == 'r';
+  for (const PlacedGlyph& d : drawn()) rubies += d.code == 'r';
   EXPECT_EQ(rubies, 64);
 }
 
@@ -353,10 +344,9 @@ TEST_F(MarkupTest, LatinEscapeSymbolTakesTheNextTwoBytes) {
   CD3DXFontManageEx r;
   Prepare(&r, 1);
   r.LayoutText(0, 40, "#>0abc", 0xFFFFFFFF, 0);
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0].code, ('a' << 8) | 'b');
-  EXPECT_EQ(drawn[1].code, static_cast<uint32_t>('c'));
-  drawn.clear();
+  ASSERT_EQ(drawn().size(), 2u);
+  EXPECT_EQ(drawn()[0].code, ('a' << 8) | 'b');
+  EXPECT_EQ(drawn()[1].code, static_cast<uint32_t>('c'));
   CD3DXFontManageEx end;
   Prepare(&end, 1);
   end.LayoutText(0, 40, "#>0a", 0xFFFFFFFF, 0);

@@ -34,6 +34,9 @@
 #include "menus/main_menu.h"
 #include "scene/not_built.h"
 #include "scene/now_loading.h"
+#include "scene/point_gain_notice.h"
+#include "scene/scene_dlg.h"
+#include "input/pad_input.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
@@ -379,6 +382,61 @@ TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
   SetSceneDispatchHost(nullptr);
   EXPECT_EQ(g_SceneControl.scene_no, 4);
   EXPECT_EQ(SceneEntryCode, 0);
+}
+
+// Play points gained since the menu was last shown: the notice opens on the
+// visit's first frame and the list acts on no choice until it is answered;
+// with nothing gained it never opens.
+uint32_t g_gained = 0;
+uint32_t* Gained() { return &g_gained; }
+
+void DecideOnPad0(bool pushed) {
+  for (int32_t i = 0; i < input::kPadCount; ++i) {
+    input::PadRecord raw;
+    if (i == 0 && pushed) raw.raw_buttons[input::kPadFaceA] = 1;
+    input::MainPadInput().SetRawRecord(i, raw);
+  }
+  input::MainPadInput().UpdateLogicalStates();
+}
+
+TEST_F(FrameworkScenesTest, MainMenuTellsGainedPointsBeforeTakingAChoice) {
+  input::ResetPadInputState();
+  input::SetButtonRole(1);
+  PointGain_SetTotalAccess(Gained);
+  GetPointGainDialog().Reset();
+  GetPointGainDialog().Finish();
+  for (const uint32_t gained : {0u, 2500u}) {
+    SetUp();
+    g_gained = gained;
+    Enter(4);
+    DecideOnPad0(false);
+    SceneProc_ModeDispatch();
+    EXPECT_EQ(g_gained, 0u) << gained;
+    EXPECT_EQ(IsPointGainDialogRunning() && GetPointGainDialog().shown != 0, gained != 0) << gained;
+    MainMenu_Choose("Option", 0);
+    int frames = 1;
+    if (gained != 0) {
+      EXPECT_STREQ(GetPointGainMessage(), "Gained 2,500.");
+      EXPECT_EQ(GetPointGainDialog().priority, 50);
+      // Opening, then decide: the choice waits through the notice's close.
+      for (; frames < 60 && g_SceneControl.scene_no == 4; ++frames) {
+        DecideOnPad0(frames == 12);
+        SceneProc_ModeDispatch();
+        if (frames < 12) {
+          EXPECT_TRUE(MainMenuListBuilt()) << frames;
+        }
+      }
+      EXPECT_GT(frames, 12);
+      EXPECT_EQ(GetPointGainDialog().result, kDlgResultPositive);
+    } else {
+      SceneProc_ModeDispatch();
+    }
+    EXPECT_EQ(g_SceneControl.scene_no, 21) << gained;
+    EXPECT_FALSE(MainMenuListBuilt()) << gained;
+  }
+  GetPointGainDialog().Reset();
+  PointGain_SetTotalAccess(nullptr);
+  input::ResetPadInputState();
 }
 
 TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {

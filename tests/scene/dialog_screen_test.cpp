@@ -28,6 +28,7 @@
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
 #include "scene/scene_dlg.h"
+#include "scene/sys_window.h"
 #include "scene/system_strings.h"
 #include "guide_sheet.h"
 
@@ -86,15 +87,6 @@ CPatData* CursorCells(DxTexHandle texture) {
   return d;
 }
 
-// The compact window: a plain panel of the window's size behind the texts.
-void PanelWindow(int32_t cx, int32_t cy, int32_t w, int32_t h, float open, uint32_t colour, int32_t priority) {
-  const int32_t height = static_cast<int32_t>(static_cast<float>(h + 48) * open);
-  const uint32_t c = (colour & 0xFF000000u) | 0x18202Cu;
-  DrawColorQuad(nullptr, cx - w / 2, cy - height / 2, w, height, c, c, c, c, priority, 1);
-}
-
-
-
 // One scripted pad frame: pad 0 holds a direction and buttons.
 struct PadStep {
   int frame;
@@ -123,12 +115,15 @@ class DialogSceneTest : public GfxDeviceTest {
     cursor_texture_ = SolidTexture(4, 4, 0xFFFFFFFFu);
     cursor_data_.Adopt(CursorCells(cursor_texture_));
     SetCursorCutData(&cursor_data_);
-    DialogWindowDrawers drawers;
-    drawers.titled = PanelWindow;
-    SetDialogWindowDrawers(drawers);
+    // The compact window is the system panel cut from window sheet A: here
+    // a plain dark slate sheet, so the panel shows as a plain block of its
+    // size behind the texts.
+    panel_sheet_ = SolidTexture(1024, 512, 0xFF18202Cu);
+    GetSysWindowSheets().sheets[kSysSheetWindowA] = panel_sheet_;
   }
   void TearDown() override {
-    SetDialogWindowDrawers(DialogWindowDrawers{});
+    GetSysWindowSheets().sheets[kSysSheetWindowA] = nullptr;
+    DeleteDxTexture(panel_sheet_);
     SetCursorCutData(nullptr);
     cursor_data_.cut_data->pages[0]->texture = nullptr;  // the test owns the texture
     cursor_data_.FreePat();
@@ -156,6 +151,7 @@ class DialogSceneTest : public GfxDeviceTest {
 
   SoundCallLog sounds_;
   DxTexHandle cursor_texture_ = nullptr;
+  DxTexHandle panel_sheet_ = nullptr;
   CPaniData cursor_data_;
 };
 

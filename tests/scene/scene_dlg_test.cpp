@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "audio/sound_call_log.h"
@@ -19,6 +20,7 @@
 #include "gfx/pat_file.h"
 #include "gfx/language_font.h"
 #include "input/pad_input.h"
+#include "scene/sys_window.h"
 #include "scene/system_strings.h"
 #include "guide_sheet.h"
 
@@ -590,11 +592,11 @@ struct WindowCall {
   int32_t layout, cx, cy, width, height;
   float open;
 };
-std::vector<WindowCall> g_windows;
 
 struct Quad {
   int32_t x, y, w, h;
   bool operator==(const Quad& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+  bool operator<(const Quad& o) const { return std::tie(x, y, w, h) < std::tie(o.x, o.y, o.w, o.h); }
 };
 
 class DialogDrawTest : public DialogTest {
@@ -602,18 +604,9 @@ class DialogDrawTest : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 64, 1024);
-    g_windows.clear();
-    DialogWindowDrawers drawers;
-    drawers.titled = [](int32_t cx, int32_t cy, int32_t w, int32_t h, float open, uint32_t, int32_t) {
-      g_windows.push_back({1, cx, cy, w, h, open});
-    };
-    drawers.centered = [](int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t, int32_t) {
-      g_windows.push_back({2, cx, cy, w, h, 1.0f});
-    };
-    SetDialogWindowDrawers(drawers);
   }
   void TearDown() override {
-    SetDialogWindowDrawers(DialogWindowDrawers{});
+    PutWindowSheets(false);
     scene_test::PutGuideSheet(nullptr);
     gfx::UnloadBMFont(3);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
@@ -635,6 +628,43 @@ class DialogDrawTest : public DialogTest {
     });
     return out;
   }
+  // Stand-in handles for the system window sheets, so the window drawers
+  // queue their pieces (there is nothing in them to sample).
+  void PutWindowSheets(bool on) {
+    for (int i = 0; i < kSysSheetCount; ++i) {
+      sheet_ptrs_[i] = &sheet_tex_[i];
+      GetSysWindowSheets().sheets[i] = on ? &sheet_ptrs_[i] : nullptr;
+    }
+  }
+  // The pieces the system window drawer of a layout queues for a window,
+  // sorted; the list is left empty.
+  static std::vector<Quad> WindowPieces(const WindowCall& w) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    if (w.layout == 1) {
+      DrawDialogTitledWindow(w.cx, w.cy, w.width, w.height, w.open, 0xFFFFFFFFu, 9);
+    } else {
+      DrawCenteredWindowFrame(w.cx, w.cy, w.width, w.height, 0xFFFFFFFFu, 9);
+    }
+    std::vector<Quad> out = Quads();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // How many whole windows of `pieces` the sorted quads `drawn` hold.
+  static int WindowsIn(std::vector<Quad> drawn, const std::vector<Quad>& pieces) {
+    int windows = 0;
+    while (!pieces.empty()) {
+      for (const Quad& p : pieces) {
+        auto at = std::find(drawn.begin(), drawn.end(), p);
+        if (at == drawn.end()) return windows;
+        drawn.erase(at);
+      }
+      ++windows;
+    }
+    return windows;
+  }
+  gfx::CDxTex sheet_tex_[kSysSheetCount];
+  gfx::CDxTex* sheet_ptrs_[kSysSheetCount] = {};
 };
 
 TEST_F(DialogDrawTest, WindowHeightAndCursorFollowTheLinesChoicesAndFade) {
@@ -663,27 +693,28 @@ TEST_F(DialogDrawTest, WindowHeightAndCursorFollowTheLinesChoicesAndFade) {
       // drawn at top + 50, 1280 - 450 wide, H + 20 high.
       {kDlgClosableMessage, 0, 3, 0, 9, {2, 640, 366, 830, 108, 1.0f}, -1},
   };
+  // The window is read from what the dialog queued: the system window
+  // drawer's pieces for exactly that layout, place, size and open factor.
+  PutWindowSheets(true);
   for (const Case& c : cases) {
+    const std::vector<Quad> window = WindowPieces(c.window);
+    ASSERT_FALSE(window.empty()) << c.kind;
     CSceneMessageDlg d;
     d.Open(c.kind, c.layout);
     for (int32_t i = 0; i < c.lines; ++i) d.AddMessageLine("line", 0);
     d.selected = c.selected;
+    d.SetPriority(10);  // inside the test list's buckets
     d.BeginOpen();
     d.cursor.y = -1;
     Frames(d, c.updates);
-    g_windows.clear();
     d.Draw();
-    ASSERT_EQ(g_windows.size(), 1u) << c.kind << "/" << c.selected;
-    const WindowCall& w = g_windows[0];
-    EXPECT_EQ(w.layout, c.window.layout) << c.kind;
-    EXPECT_EQ(w.cx, c.window.cx) << c.kind;
-    EXPECT_EQ(w.cy, c.window.cy) << c.kind;
-    EXPECT_EQ(w.width, c.window.width) << c.kind;
-    EXPECT_EQ(w.height, c.window.height) << c.kind;
-    EXPECT_FLOAT_EQ(w.open, c.window.open) << c.kind << "@" << c.updates;
+    std::vector<Quad> drawn = Quads();
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(WindowsIn(drawn, window), 1) << c.kind << "/" << c.selected << "@" << c.updates;
     EXPECT_EQ(d.cursor.y, c.cursor_y) << c.kind << "/" << c.selected << "@" << c.updates;
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   }
+  PutWindowSheets(false);
 }
 
 TEST_F(DialogDrawTest, GuideStripNeedsTheGlyphSheet) {

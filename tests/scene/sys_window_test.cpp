@@ -73,7 +73,6 @@ class SysWindowTest : public ::testing::Test {
     gfx::CDrawList::Release(&glyph_list_);
     SetCursorCutData(nullptr);
     scene_test::PutGuideSheet(nullptr);
-    SetDialogWindowDrawers(DialogWindowDrawers{});
     for (gfx::DxTexHandle& h : GetSysWindowSheets().sheets) h = nullptr;
     SysWindow_SetQuadSink(nullptr, nullptr);
     SetGlyphStyle(0);
@@ -385,17 +384,27 @@ TEST_F(SysWindowTest, GuideWindowShowsItsLineOnlyWhenNearlyOpen) {
 }
 
 TEST_F(SysWindowTest, DialogsDrawTheirWindowsWithTheSet) {
-  const DialogWindowDrawers& d = GetDialogWindowDrawers();
-  ASSERT_NE(d.titled, nullptr);
-  ASSERT_NE(d.centered, nullptr);
-  d.titled(640, 360, 600, 200, 1.0f, 0xFFFFFFFFu, 9);
+  // A message dialog of each layout draws its window with the set's pieces.
+  for (const int32_t layout : {1, 2}) {
+    rec_.pieces.clear();
+    CSceneMessageDlg dialog;
+    dialog.Open(kDlgOk, layout);
+    dialog.BeginOpen();
+    for (int frame = 0; frame < 9; ++frame) dialog.Update();  // fully open
+    dialog.Draw();
+    ASSERT_FALSE(rec_.pieces.empty()) << layout;
+    EXPECT_EQ(rec_.pieces[0].sheet, layout == 1 ? A : B) << layout;
+  }
+  rec_.pieces.clear();
+  DrawDialogTitledWindow(640, 360, 600, 200, 1.0f, 0xFFFFFFFFu, 9);
   const size_t panel = rec_.pieces.size();
   EXPECT_GE(panel, 6u);
   EXPECT_EQ(rec_.pieces[0].u, 368);  // the system panel's corner
-  d.centered(640, 300, 400, 120, 0xFFFFFFFFu, 9);
+  DrawCenteredWindowFrame(640, 300, 400, 120, 0xFFFFFFFFu, 9);
   EXPECT_EQ(rec_.pieces.size(), panel + 9);
   EXPECT_EQ(rec_.pieces[panel], (Piece{B, 248, 160, 192, 80, 0, 64, 192, 80}));
   EXPECT_EQ(GetGuideGlyphSheet(), GetSysSheet(kSysSheetButtonType1));
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 }
 
 }  // namespace
