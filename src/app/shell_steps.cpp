@@ -283,6 +283,14 @@ void ReleaseGameSystems() {
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
   menus::ReleaseAllSceneResources();
+  // What the battle view keeps for the whole run goes with the scenes'
+  // resources: the colour bars, and the announcers' pictures while the
+  // device is still there.
+  battle_view::g_CharaColorBarStore.Reset();
+  {
+    gfx::DeviceContextScope scope(false);
+    battle_view::g_BtlAnnounce.ReleaseAll();
+  }
   ReleaseGlobalDialogs();
   ReleaseFontsAndTexts();
   {
