@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "app/shell_steps.h"
 #include "core/step_trace.h"
+#include "movie/movie_player.h"
 #include "platform/window.h"
 
 using namespace core;
@@ -99,6 +100,20 @@ TEST(WindowProcFocus, FocusMessagesSetAndClearTheFlag) {
   EXPECT_FALSE(WindowHasFocus());
   WndProc(vrk::UiMessage{vrk::kMsgSetFocus, 0, 0});
   EXPECT_TRUE(WindowHasFocus());
+}
+
+// The movie player's notification drains its events through the pump:
+// an abort stops the movie and the next drain finds nothing.
+TEST(WindowProcMovie, TheNotificationDrainsTheMoviesEvents) {
+  int owner = 0;
+  movie::CreateMovie(&owner);
+  movie::SetMoviePlayingFlag(true);
+  movie::GetMovie()->PushEvent(7);
+  movie::GetMovie()->PushEvent(movie::kEventUserAbort);
+  EXPECT_EQ(WndProc(vrk::UiMessage{kMsgMovieGraphEvent, 0, 0}), 0);
+  EXPECT_EQ(movie::GetMovieEvent(), 0);
+  EXPECT_FALSE(movie::IsMoviePlaying());
+  movie::DestroyMovie();
 }
 
 class WindowPosition : public ::testing::Test {
