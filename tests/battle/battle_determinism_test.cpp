@@ -16,6 +16,9 @@
 
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
+#include "battle/effect_object.h"
+#include "battle/battle_words.h"
+#include "core/mode_words.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 
@@ -113,6 +116,34 @@ TEST(BattleDeterminism, ABattleEndedMidLungeLeavesNoTrailToTheNext) {
   for (size_t f = 0; f < after_calm.size(); ++f) {
     ASSERT_EQ(FirstDifferingBlock(after_calm[f], after_lunge[f]), "none") << "first mismatch at frame " << f;
   }
+}
+
+// A battle's start clears what the battle before left in play. The pause
+// menu's re-entry sets the battle up again with no release between (the
+// scene stays the battle's): the battle it starts has none of the first's
+// effect objects (they would run on into it), and its pool's search for a
+// free slot starts from the first slot, as a fresh battle's does (where it
+// had got to decides the slot, and so the image, of every later spawn).
+TEST(BattleDeterminism, ABattleSetUpAgainMidFightKeepsNoEffectOfTheFirst) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  BattleInputs first = BattleInputs::FromSeed(99);
+  int64_t f = 0;
+  while (g_PlEffectCursor < 4 && f < 3000) b.Step(first.At(f++));
+  ASSERT_GE(g_PlEffectCursor, 4) << "the first battle spawned too few effect objects";
+  // What the pause menu's re-entry asks for: the next step sets the battle up.
+  core::SceneEntryCode = 1;
+  b.Step(FrameInput{});
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeDisable) << "the battle was not set up again";
+  // Whatever the new battle's first frames spawned filled the pool from its
+  // first slot on, in order.
+  for (int32_t i = 0; i < g_EffectList.count; ++i) {
+    EXPECT_EQ(g_EffectList.links[i], &g_PlEffect[i]) << "entry " << i << " of " << g_EffectList.count;
+  }
+  EXPECT_EQ(g_PlEffectCursor, g_EffectList.count);
+  int32_t live = 0;
+  for (const PL_EFFECT& e : g_PlEffect) live += e.exist != 0 ? 1 : 0;
+  EXPECT_EQ(live, g_EffectList.count) << "an effect object of the first battle is still in play";
 }
 
 // Save at frame k, run on, load, run again: k at ten seeded random frames of

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/training_gauge.h"
@@ -106,6 +107,10 @@ class TrainingGaugeTest : public ::testing::Test {
     g_BtlSetting.SetMode(3, 0);
     g_BtlTrainingGauge = BtlTrainingGaugeSettings{};
     g_BtlSetting.lead[0] = 0;  // the step's counted flag: not counted
+    // The round open, as a battle's start leaves it: a whole battle earlier
+    // in this process may have ended in a finish that is still marked.
+    BtlResult_Reset();
+    g_BtlStateWords.round_call_state = kMoveModeEnable;
     for (int32_t s = 0; s < 2; ++s) {
       PLAYER_DATA& p = g_PlayerData[s];
       p.exist = 1;
