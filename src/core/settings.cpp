@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/save_file.h"
+#include "platform/window_display.h"
 
 namespace core {
 
@@ -23,7 +24,12 @@ constexpr uint32_t kMaxLanguageName = 31;
 
 SettingsEnvironment g_env;
 
-bool DesktopSize(int32_t* w, int32_t* h) { return g_env.desktop_size != nullptr && g_env.desktop_size(w, h); }
+// The full-screen modes fill the desktop of the window's display; without
+// video there is none, and the resolution setting holds.
+bool DesktopSize(int32_t* w, int32_t* h) {
+  int32_t x = 0, y = 0;
+  return vrk::GetDesktopRect(&x, &y, w, h);
+}
 
 }  // namespace
 

@@ -84,14 +84,12 @@ std::string GetSaveFolderPath(bool per_user);
 // is not a folder yet; true when it was created.
 bool EnsureSaveFolder();
 
-// Seams the storefront and display layers fill at start-up.
+// Seams the storefront layer fills at start-up.
 struct SettingsEnvironment {
   // Low 32 bits of the signed-in user's id; 0 when nobody is signed in.
   uint32_t (*account_number)() = nullptr;
   // The storefront server's current time (seconds since 1970, UTC).
   int64_t (*server_time)() = nullptr;
-  // The desktop display mode, for the full-screen modes.
-  bool (*desktop_size)(int32_t* width, int32_t* height) = nullptr;
 };
 void SetSettingsEnvironment(const SettingsEnvironment& env);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "audio/se_manager.h"
+
 namespace training {
 
 void CBtlTrainingSetting::ResetSettings() {
@@ -121,9 +123,7 @@ void TrainingValuePicker::Move(int32_t step) {
 void TrainingValuePicker::Update() {
   const int32_t count = static_cast<int32_t>(entries.size());
   const int32_t entered = state;
-  auto play = [this](int32_t number) {
-    if (playSe != nullptr) playSe(number);
-  };
+  auto play = [](int32_t number) { audio::SoundEffectManager().PlayNormal(number); };
   switch (state) {
     case 1:
       if (firstFrame != 0) alpha = 0;
@@ -279,3 +279,4 @@ bool Training_IsStateBusy() { return StateSlot().stateBusy != 0; }
 bool Training_HasStoredState() { return StateSlot().stateStored != 0; }
 
 }  // namespace training
+#include "audio/se_manager.h"

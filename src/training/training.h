@@ -218,10 +218,6 @@ struct TrainingValuePicker {
   // The cursor moved by `step` (wrapping) with the scroll rule.
   void Move(int32_t step);
 
-  // Plays a "normal_se" number; the menu's view hands the sound layer in
-  // (none: silent).
-  void (*playSe)(int32_t number) = nullptr;
-
   std::string title;
   std::vector<std::string> entries;
   int32_t cursor = 0;

@@ -8,6 +8,9 @@
 #include "core/game_file.h"
 #include "core/save_file.h"
 #include "gamefiles_temp_dir.h"
+#include "platform/gl_window.h"
+#include "platform/window.h"
+#include "platform/window_display.h"
 
 using namespace core;
 
@@ -15,11 +18,6 @@ namespace {
 
 uint32_t Account42() { return 42; }
 int64_t FixedServerTime() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
-bool Desktop(int32_t* w, int32_t* h) {
-  *w = 2560;
-  *h = 1600;
-  return true;
-}
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -104,20 +102,25 @@ TEST_F(SettingsTest, ResolutionTable) {
 }
 
 TEST_F(SettingsTest, FullScreenModesUseTheDesktopSize) {
-  SettingsEnvironment env;
-  env.desktop_size = &Desktop;
-  SetSettingsEnvironment(env);
+  // The desktop of the display, with video up; a resolution setting of
+  // another size, so that the two cannot be taken for each other.
+  ASSERT_TRUE(vrk::IsVideoAvailable());
+  int32_t x = 0, y = 0, desktop_w = 0, desktop_h = 0;
+  ASSERT_TRUE(vrk::GetDesktopRect(&x, &y, &desktop_w, &desktop_h));
+  const bool desktop_is_1080 = desktop_w == 1920 && desktop_h == 1080;
   CSystemSettings& s = GetSystemSettings();
-  s.ResolutionType = 5;
+  s.ResolutionType = desktop_is_1080 ? 0 : 5;
+  const int32_t res_w = desktop_is_1080 ? 1280 : 1920, res_h = desktop_is_1080 ? 720 : 1080;
   for (int32_t mode : {1, 2}) {
     s.FullScreen = mode;
-    EXPECT_EQ(s.GetWidth(), 2560);
-    EXPECT_EQ(s.GetHeight(), 1600);
+    EXPECT_EQ(s.GetWidth(), desktop_w);
+    EXPECT_EQ(s.GetHeight(), desktop_h);
   }
   s.FullScreen = 0;
-  EXPECT_EQ(s.GetWidth(), 1920);
+  EXPECT_EQ(s.GetWidth(), res_w);
   s.FullScreen = 3;  // unknown modes are windowed
-  EXPECT_EQ(s.GetHeight(), 1080);
+  EXPECT_EQ(s.GetHeight(), res_h);
+  vrk::ShutdownVideo();
 }
 
 TEST_F(SettingsTest, SaveWritesEveryKeyAndCreatesTheUserFolder) {

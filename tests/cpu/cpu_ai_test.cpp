@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_call_log.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
@@ -905,8 +906,6 @@ TEST(TrainingMenu, ValuePickerStartsClosedAndOpensAroundTheCurrentEntry) {
   EXPECT_EQ(&training::ValuePicker(), &training::ValuePicker());
 }
 
-std::vector<int32_t> g_picker_sounds;
-void RecordPickerSound(int32_t number) { g_picker_sounds.push_back(number); }
 
 // Opening fades in over seven frames; the cursor wraps at both ends (a page
 // move stops on the first or last entry, so the next one wraps), scrolls to
@@ -914,8 +913,7 @@ void RecordPickerSound(int32_t number) { g_picker_sounds.push_back(number); }
 // result ready.
 TEST(TrainingMenu, ValuePickerMovesWrapsAndClosesWithItsResult) {
   training::TrainingValuePicker picker;
-  picker.playSe = RecordPickerSound;
-  g_picker_sounds.clear();
+  audio::SoundCallLog sounds;
   picker.SetEntries(std::vector<std::string>(20, "x"));
   picker.Open(0, 0);
   int32_t frames = 0;
@@ -925,7 +923,7 @@ TEST(TrainingMenu, ValuePickerMovesWrapsAndClosesWithItsResult) {
   }
   EXPECT_EQ(frames, 7);
   EXPECT_EQ(picker.alpha, 255);
-  EXPECT_TRUE(g_picker_sounds.empty()) << "no sound while opening";
+  EXPECT_TRUE(sounds.Elements(audio::SoundCall::kStartAtOnce).empty()) << "no sound while opening";
   struct Step {
     const char* what;
     int32_t direction;
@@ -948,7 +946,8 @@ TEST(TrainingMenu, ValuePickerMovesWrapsAndClosesWithItsResult) {
       EXPECT_EQ(picker.top, step.top);
     }
   }
-  EXPECT_EQ(g_picker_sounds, std::vector<int32_t>(5, training::TrainingValuePicker::kSeMove));
+  EXPECT_EQ(sounds.Elements(audio::SoundCall::kStartAtOnce),
+            std::vector<int32_t>(5, training::TrainingValuePicker::kSeMove));
   // Button 0 walks to the default entry.
   picker.defaultIndex = 4;
   picker.inputDefault = 1;
@@ -958,7 +957,7 @@ TEST(TrainingMenu, ValuePickerMovesWrapsAndClosesWithItsResult) {
   picker.inputCancel = 1;
   picker.Update();
   EXPECT_EQ(picker.state, 3);
-  EXPECT_EQ(g_picker_sounds.back(), training::TrainingValuePicker::kSeCancel);
+  EXPECT_EQ(sounds.Elements(audio::SoundCall::kStartAtOnce).back(), training::TrainingValuePicker::kSeCancel);
   for (int32_t i = 0; i < 10 && picker.isOpen != 0; ++i) picker.Update();
   EXPECT_EQ(picker.isOpen, 0);
   EXPECT_EQ(picker.resultReady, 1);
@@ -973,7 +972,7 @@ TEST(TrainingMenu, ValuePickerMovesWrapsAndClosesWithItsResult) {
   picker.Update();
   EXPECT_EQ(picker.cancelled, 0);
   EXPECT_EQ(picker.result, 3);
-  EXPECT_EQ(g_picker_sounds.back(), training::TrainingValuePicker::kSeDecide);
+  EXPECT_EQ(sounds.Elements(audio::SoundCall::kStartAtOnce).back(), training::TrainingValuePicker::kSeDecide);
 }
 
 // A character's entry with a common entry's key replaces its text or, as
