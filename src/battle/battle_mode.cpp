@@ -7,6 +7,10 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "battle/input_log.h"
+#include "battle/round_timer.h"
+#include "battle/side_timer.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "input/pad_config.h"
@@ -24,7 +28,13 @@ constexpr uint32_t kModeHotkeyMenuRequest = 0x1000000u;
 // Pause menu kinds and flags of the request (the menu reads them).
 constexpr int32_t kModeMenuKindSingle = 1, kModeMenuKindVersus = 0, kModeMenuKindOnlineA = 2, kModeMenuKindOnlineB = 3;
 constexpr int32_t kModeMenuKindTutorial = 5, kModeMenuKindMission = 6;
+// A spectator's menu: the online kinds 2 and 3 seen from the stands.
+constexpr int32_t kModeMenuKindWatchA = 7, kModeMenuKindWatchB = 8;
 constexpr uint32_t kModeMenuFlagSpecialBattle = 0x80;
+constexpr uint32_t kModeMenuFlagSpectatorPad = 0x100;
+// A spectator not watching live sees the match at half speed: 5 tenths a
+// frame, one frame skipped whenever they pass 9.
+constexpr int32_t kModeSpectatorSpeed = 5;
 // A decision code at or above this leaves single play's credit.
 constexpr int32_t kModeRoundStateNoPause = 11;
 constexpr int32_t kModeFinishStateNoPause = 2;
@@ -75,6 +85,9 @@ struct ModeModeFlow {
   int32_t end_request = 0;
   int32_t result_kind = 0;
   int32_t replay_flag = 0;
+  // Whether the spectated match is seen as it is played (a setting of the
+  // session, not a battle word).
+  int32_t spectated_live = 1;
 };
 ModeModeFlow g_mode_flow;
 
@@ -116,7 +129,15 @@ void ModeOpenPauseFor(int32_t player) {
   uint32_t flags = 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
   if ((mode == 1 || mode == 2) && g_mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
-  if (ModeOnline()) kind = g_BtlSessionWords.network_kind == 2 ? kModeMenuKindOnlineB : kModeMenuKindOnlineA;
+  if (ModeOnline()) {
+    const bool second = g_BtlSessionWords.network_kind == 2;
+    if (Net_IsSpectatorView()) {
+      kind = second ? kModeMenuKindWatchB : kModeMenuKindWatchA;
+      flags |= kModeMenuFlagSpectatorPad;
+    } else {
+      kind = second ? kModeMenuKindOnlineB : kModeMenuKindOnlineA;
+    }
+  }
   if (mode == 4 || mode == 5) kind = mode == 4 ? kModeMenuKindTutorial : kModeMenuKindMission;
   // The special-battle flag: a round's finish is running.
   if (BtlResult_Get().finish_state != 0) flags |= kModeMenuFlagSpecialBattle;
@@ -149,6 +170,37 @@ void ModeStepWhilePaused() {
     g_mode_flow.pausing_player = 0;
     g_mode_flow.pause_source = 0;
   }
+}
+
+// While the dummy's log records or plays, the pause button doubles as the
+// recorder's key with a direction (the four straight ones in playback, the
+// two sideways ones while recording): with one of those held it does not
+// pause.
+bool ModeDummyLogLetsPause(int32_t player) {
+  const int32_t state = g_TrainingRec.slot_state[kInputLogDummy];
+  if (state == kInputLogOff) return true;
+  CPadSnapshot snap;
+  snap.ReadPlayerPad(player, 0);
+  const uint8_t dir = DirByte(snap.dir, 0);
+  if (state == kInputLogPlaying) return dir != 2 && dir != 4 && dir != 6 && dir != 8;
+  return dir != 4 && dir != 6;
+}
+
+// A spectator of an online versus match who does not watch it live sees it
+// at half speed, and may open the spectator's pause menu; a live spectator
+// keeps pace with the players.
+void ModeStepSpectator(int32_t mode, bool held) {
+  if (mode != 1 || !ModeOnline() || !Net_IsSpectatorView() || g_mode_flow.pause_pressed != 0) return;
+  if (ModePaused() || held || g_mode_flow.spectated_live != 0) return;
+  if (g_BtlHoldWords.replay_seek == 0 && g_BtlHoldWords.tutorial_hold == 0) {
+    g_mode_flow.speed_accumulator += kModeSpectatorSpeed;
+    if (g_mode_flow.speed_accumulator >= kModeSpeedThreshold) {
+      g_mode_flow.speed_accumulator -= kModeSpeedThreshold;
+      g_mode_flow.skip_request = 1;
+    }
+  }
+  const int32_t local = ModeLocalPlayer();
+  if (Btl_IsPauseButton(local, 0) != 0) ModeOpenPauseFor(local);
 }
 
 void ModeTakeFrameSkip() {
@@ -273,6 +325,9 @@ int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_butto
   if (mode == 0 || mode == 3) {
     // Single play and training: the local player alone.
     if (player != ModeLocalPlayer()) return 0;
+    // Training while waiting for an online match: no pause while the wait
+    // is taking the player to the match.
+    if (mode == 3 && BtlProc_ModeHost().NetTrainingWaitForbidsPause()) return 0;
     const bool button = g_mode_flow.local_pause_allowed != 0 || Btl_IsPauseButton(player, hold_mode) != 0;
     if (!button) return 0;
     return mode == 3 || ModeTrainingFromSingle() || ModeGeneralPauseRule() ? 1 : 0;
@@ -411,13 +466,15 @@ void ModeStepBody() {
   if (menu_mode && g_mode_flow.pause_source <= 1 && g_mode_flow.pause_pressed != 0 && player >= 0) {
     ModeOpenPauseFor(player);
   }
+  ModeStepSpectator(mode, held);
   // 5. Training: its speed setting, and a press pauses.
   if (mode == 3) {
     Btl_StepBattleSpeed(g_mode_flow.training_speed);
     if (!ModePaused() && !held && g_mode_flow.pause_pressed == 0 && Btl_CheckTrainingMenuKey() != 0) {
       // The training menu key: the menu opens for the local player.
       Btl_RequestPause(ModeLocalPlayer());
-    } else if (!ModePaused() && !held && g_mode_flow.pause_pressed != 0 && player >= 0) {
+    } else if (!ModePaused() && !held && g_mode_flow.pause_pressed != 0 && player >= 0 &&
+               ModeDummyLogLetsPause(player)) {
       g_mode_flow.pausing_player = player;
       Btl_SetPauseRequest(1);
     }
@@ -478,6 +535,10 @@ void BtlMode_PostStep() {
       g_mode_flow.end_request = kModeEndRequestLeaveFade;
       g_mode_flow.fade_count = 0;
       g_mode_flow.leave_fade = 0;
+      // Training's clock starts again from the round's time setting.
+      if (g_BtlSetting.IsTraining()) {
+        SideTimer_SetSeconds(&g_BtlPcInfo[ModeLocalPlayer()].timer, RoundTimer_GetSeconds(false) - 1);
+      }
       BtlProc_ModeHost().ClosePauseMenu();
       g_mode_flow.pause_source = 0;
     }
@@ -500,11 +561,15 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
       for (int32_t i = 0; i < kModeSideCount; ++i) {
         if (g_BtlSetting.GetGameMode() == kModeSkillTraining) BtlProc_ModeHost().ApplyCharaSelectPick(i);
         g_BtlPcInfo[i].ClearRound();
+        // The select shows the players' plates afresh.
+        if (BtlPresenter* view = BtlProc_GetPresenter()) view->FreePlateTextures(i);
       }
       scenes.ChangeScene(kModeSceneCharaSelect, 1);
       if (playback) BtlSetup_MakeStartParam();
       break;
     case kMenuResultTitle:
+      // Out of a playback the title goes back to the replay, which keeps its
+      // place (the mode host resets the replay player otherwise).
       scenes.ChangeScene(kModeSceneTitle, playback ? kModeEntryFromReplay : 1);
       if (!playback) BtlSetup_MakeStartParam();
       break;
@@ -598,6 +663,15 @@ void GameMode_UpdateCreditFlag() {
   int32_t flag = 0;
   if (mode == 4 || mode == 5) flag = 1;
   if (mode == 0 && kind >= kSinglePlayScoreAttack && kind <= kSinglePlayCsStory) flag = 1;
+  // Single play under the network menu: its matchmaking and room states
+  // keep the credit, and so does a menu of its own open outside the two
+  // leaving states.
+  const BtlNetMenuView net = BtlProc_SceneHost().NetMenu();
+  if (mode == 0 && net.exists) {
+    if (net.state == kNetMenuStateMatching && net.room_flag) flag = 1;
+    if (net.state == kNetMenuStateRoom || net.state == kNetMenuStateLobby) flag = 1;
+    if (net.state != kNetMenuStateLeaving && net.state != kNetMenuStateLeft && net.menu_open) flag = 1;
+  }
   BtlProc_SceneHost().SetCreditFlag(flag);
 }
 
@@ -614,6 +688,7 @@ void GameMode_StartVersusChallenge() {
 }
 
 int32_t Btl_GetReplayFlagWord() { return g_mode_flow.replay_flag; }
+void Btl_SetSpectatedMatchLive(int32_t live) { g_mode_flow.spectated_live = live; }
 
 void BtlMode_ResetAll() {
   // The hold option and the training speed are settings, not battle words;
@@ -623,7 +698,9 @@ void BtlMode_ResetAll() {
   const int32_t hold_option = g_mode_flow.hold_option;
   const int32_t training_speed = g_mode_flow.training_speed;
   const int32_t replay_flag = g_mode_flow.replay_flag;
+  const int32_t spectated_live = g_mode_flow.spectated_live;
   g_mode_flow = ModeModeFlow{};
+  g_mode_flow.spectated_live = spectated_live;
   g_mode_flow.hold_option = hold_option;
   g_mode_flow.training_speed = training_speed;
   g_mode_flow.replay_flag = replay_flag;

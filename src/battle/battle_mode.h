@@ -165,13 +165,19 @@ BtlPauseNotice Btl_GetPauseNotice();
 void Btl_SetCreditFlagFromArg(const void* arg);
 void Btl_SetCreditFlagOn();
 // The flag by the running mode: 1 in the tutorial modes and in single play
-// of the score attack, time attack, survival and story kinds, else 0.
+// of the score attack, time attack, survival and story kinds, and in single
+// play while the network menu (BtlSceneHost::NetMenu) is matching for a
+// room, in its room or lobby state, or has a menu open outside its leaving
+// states; else 0.
 void GameMode_UpdateCreditFlag();
 // A challenger: versus mode 1 with the replay flag word 2, and unless the
 // character select runs already it is entered (entry code 1) with the
 // local player's route cleared.
 void GameMode_StartVersusChallenge();
 int32_t Btl_GetReplayFlagWord();
+// Whether a spectator sees the online match as it is played (1, the
+// default) or behind it, at half speed with a pause menu of its own (0).
+void Btl_SetSpectatedMatchLive(int32_t live);
 
 // Decision codes of the pause menu that the battle carries out itself (the
 // others belong to the modes: lessons, the recorder, replay rounds).

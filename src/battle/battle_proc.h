@@ -150,6 +150,9 @@ class BtlPresenter {
   virtual void DrawPauseNotice(int32_t /*player*/, int32_t /*count*/, int32_t /*total*/) {}
   // A frame of the leave fade: black over the whole screen.
   virtual void DrawLeaveFade() {}
+  // The player's plate textures are freed (the pause menu's way back to
+  // the character select, which loads them again).
+  virtual void FreePlateTextures(int32_t /*player*/) {}
 };
 // What the process asks of the training and tutorial modes, which sit above
 // the battle. Every call has a do-nothing default; the shell hands in the
@@ -250,6 +253,9 @@ class BtlModeHost {
   // side picked in the select again (leaving skill training for the
   // select).
   virtual void ApplyCharaSelectPick(int32_t /*player*/) {}
+  // Training while waiting for an online match: true while the wait is
+  // taking the player to the match, when training takes no pause.
+  virtual bool NetTrainingWaitForbidsPause() { return false; }
   // A challenger stops the arcade-style training: the side's character and
   // colour are entered in the select again, so that it opens on them.
   virtual void EnterLastCharacter(int32_t /*side*/) {}
@@ -304,6 +310,23 @@ class BtlOnlineHost {
 };
 void BtlProc_SetOnlineHost(BtlOnlineHost* host);
 
+// The network menu as the credit flag reads it (battle_mode.h,
+// GameMode_UpdateCreditFlag): whether it exists, its state, its room flag
+// and whether a menu of its own is open.
+struct BtlNetMenuView {
+  bool exists = false;
+  int32_t state = 0;
+  bool room_flag = false;
+  bool menu_open = false;
+};
+// The states the credit flag knows: matching (13, with the room flag: for a
+// room), the room (14), the lobby (21), and the two leaving states (22, 23).
+inline constexpr int32_t kNetMenuStateMatching = 13;
+inline constexpr int32_t kNetMenuStateRoom = 14;
+inline constexpr int32_t kNetMenuStateLobby = 21;
+inline constexpr int32_t kNetMenuStateLeaving = 22;
+inline constexpr int32_t kNetMenuStateLeft = 23;
+
 // What the step asks of the scene framework above the battle: the scene the
 // dispatcher runs now (a change asked for during a step ends the grey
 // drawing) and the broken-session check (true: the session was left and the
@@ -322,6 +345,8 @@ class BtlSceneHost {
   // The credit service's flag word of both players' status records (1 while
   // a mode keeps the players' credit; the pause menu and the mode flow set it).
   virtual void SetCreditFlag(int32_t /*value*/) {}
+  // The network menu (none until it exists).
+  virtual BtlNetMenuView NetMenu() { return {}; }
   // Whether the credit service saw a coin or a start key this frame (a
   // player ends the attract demo with it).
   virtual bool CreditOrStartPushed() { return false; }

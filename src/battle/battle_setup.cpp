@@ -26,6 +26,13 @@ BtlPlayerSettings g_BtlPlayerSettings[2];
 std::atomic<int32_t> g_VsLoadingChara{-1};
 BattleSetupGlobals g_BattleSetupGlobals;
 
+int64_t CBtlPcInfo::GetScoreSortKey() const {
+  constexpr int64_t kScoreKeyMax = 999999999;
+  constexpr int64_t kScoreKeyScale = 100;
+  const int64_t score = total_score + bonus_score;
+  return (score < 0 ? 0 : score > kScoreKeyMax ? kScoreKeyMax : score) * kScoreKeyScale;
+}
+
 void CBtlPcInfo::ClearRound() {
   match_total += round_total;
   round_total = 0;

@@ -166,6 +166,10 @@ struct CBtlPcInfo {
 
   // Adds the round's total into the match total and clears the round.
   void ClearRound();
+  // The score as the boards and the head-up display order it: the run's
+  // score (total and the stage's bonus score, within 0..999,999,999) times
+  // 100; the hundredths are a tie value the side does not keep, 0.
+  int64_t GetScoreSortKey() const;
   // Empties the route (loaded flag, count and current index 0).
   void ClearMatchRecord();
   // A new match: the route emptied, the round cleared and the round's and

@@ -42,8 +42,8 @@ void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
   out->mode_flag = mode != 0 ? 1 : 0;
   out->game_mode = mode;
   // The score key: the run's score (the stages before this one and this
-  // stage's points) times 100; the tie value below the score stays 0.
-  out->score = std::clamp<int64_t>(info.total_score + info.bonus_score, 0, kScoreMax) * 100;
+  // stage's points) times 100.
+  out->score = info.GetScoreSortKey();
   if (mode == 1 || mode == 2) {
     // Versus: the win records, capped for the four digits of the plate.
     out->counters[0] = std::min(info.vs_streak, kFeedCounterMax);

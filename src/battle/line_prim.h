@@ -62,6 +62,8 @@ class CBtlLinePrim {
   void Seed(uint32_t seed) { rand_state_ = seed != 0 ? seed : 1u; }
 
   int32_t RingLength() const { return static_cast<int32_t>(ring_.size()); }
+  // A trail is active from the moment it is given its ring until its reset.
+  bool IsActive() const { return !ring_.empty(); }
   int32_t PointCount() const { return point_count_; }
   int32_t RingIndex() const { return ring_index_; }
   // The k-th recorded point back from the newest (k 0 = newest); null past

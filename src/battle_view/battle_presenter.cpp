@@ -260,6 +260,11 @@ void BattleViewPresenter::ReleaseBattleResources() {
   Chara_ReleaseDataSetPalettes();
 }
 
+void BattleViewPresenter::FreePlateTextures(int32_t player) {
+  // The battle keeps a plate for each side only.
+  if (player == 0 || player == 1) PlateTextures_Free(&BattlePlate(player));
+}
+
 void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t total) {
   DrawPlayerPauseNotice(player, count, total);
 }

@@ -55,6 +55,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void DrawNetWaitOverlay() override;
   void DrawPauseNotice(int32_t player, int32_t count, int32_t total) override;
   void DrawLeaveFade() override;
+  void FreePlateTextures(int32_t player) override;
 
  private:
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(battle::CBtlCamera{});

@@ -391,7 +391,7 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
                            SheetReadyToDraw(data_set->set.sheet, data_set->palette);
   if (!sheet_ready) {
     // The trail is drawn from its own points, not from the sheet.
-    if (object->line_prim != nullptr) LineTrail_Draw(*object->line_prim, matrices, kBattleObjectPriority);
+    if (object->line_prim != nullptr) CBtlLinePrim_Draw3D(*object->line_prim, matrices, kBattleObjectPriority);
     return;
   }
   const CCharaDataSet& set = *data_set;
@@ -407,7 +407,7 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
   DrawSprite(*object, set, d, matrices);
   DrawStageShadows(*object, set, d, matrices);
   // Over the sprite and its shadows, under the after-images.
-  if (object->line_prim != nullptr) LineTrail_Draw(*object->line_prim, matrices, kBattleObjectPriority);
+  if (object->line_prim != nullptr) CBtlLinePrim_Draw3D(*object->line_prim, matrices, kBattleObjectPriority);
   // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {
     const auto& fighter = *static_cast<const PLAYER_DATA*>(object);

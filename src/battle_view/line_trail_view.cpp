@@ -29,8 +29,8 @@ TrailPixel ToScreen(const BattleViewMatrices& m, float px, float py) {
 
 }  // namespace
 
-int32_t LineTrail_Draw(const CBtlLinePrim& trail, const BattleViewMatrices& m, int32_t priority) {
-  if (trail.segments < 1 || trail.length < 1.0f) return 0;
+int32_t CBtlLinePrim_Draw3D(const CBtlLinePrim& trail, const BattleViewMatrices& m, int32_t priority) {
+  if (!trail.IsActive() || trail.segments < 1) return 0;
   const int32_t points = trail.PointCount();
   // The texture coordinate along the ribbon, by the trail's texture mode:
   // 0 an equal share per point, 1 by length, 2 a share per point counted

@@ -12,8 +12,9 @@
 
 namespace battle_view {
 
-// Nothing for a trail without a segment of a pixel or more. Returns the
-// quads queued.
-int32_t LineTrail_Draw(const battle::CBtlLinePrim& trail, const BattleViewMatrices& matrices, int32_t priority);
+// The trail's ribbon in the battle's space. Nothing unless the trail is
+// active (it has its ring of points) and has a segment of a pixel or more.
+// Returns the quads queued.
+int32_t CBtlLinePrim_Draw3D(const battle::CBtlLinePrim& trail, const BattleViewMatrices& matrices, int32_t priority);
 
 }  // namespace battle_view

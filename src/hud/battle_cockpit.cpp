@@ -336,12 +336,17 @@ void CBattleCockpit::FadeStep() {
   ++fade_frames;
 }
 
+void CockpitGauges_UpdateTransforms(CBattleCockpit& c) {
+  for (int32_t side = 0; side < 2; ++side) {
+    c.Hp(side)->Update();
+    c.Reactor(side)->Update();
+  }
+}
+
 void CBattleCockpit::Update() {
   win_count_->Update();
   info_->Update();
   for (int32_t side = 0; side < 2; ++side) {
-    hp_[side]->Update();
-    reactor_[side]->Update();
     chara_[side]->Update();
     player_info_[side]->Update();
   }

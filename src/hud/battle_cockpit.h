@@ -207,6 +207,9 @@ class CBattleCockpit {
 // The battle's cockpit (null outside a battle). display_mode: 2 in game
 // mode 5, 1 in game mode 4, 0 otherwise.
 CBattleCockpit* Cockpit_Create(int32_t display_mode);
+// The side gauges (each side's life and EXM gauge) take this frame's values
+// into what they draw; the feed runs it before the cockpit's own update.
+void CockpitGauges_UpdateTransforms(CBattleCockpit& cockpit);
 // The display mode the loaders create the cockpit with for a game mode: the
 // skill lessons (game mode 5) draw no cockpit at all.
 int32_t Cockpit_DisplayModeFor(int32_t game_mode);

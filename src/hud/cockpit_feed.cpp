@@ -152,7 +152,7 @@ void Cockpit_FeedFromBattle() {
   // The round counter and the seconds left as the battle's feed has them
   // this frame (no limit: negative).
   const BtlCockpitTimerFeed& timer = BtlCockpit_GetFeed().timer;
-  c->Info()->SetRound(timer.counter);
+  CockpitCounter_Set(c->Info(), timer.counter);
   c->Info()->SetTimer(timer.seconds);
   FeedWinMarks(c);
   // A training battle shows the training display's readouts as its options
@@ -162,6 +162,7 @@ void Cockpit_FeedFromBattle() {
     const uint8_t damage = t.show_damage != 0 ? 1 : 0, status = t.show_attack_status != 0 ? 1 : 0;
     c->SetDamageDisplay(damage, damage, 0, status, status);
   }
+  CockpitGauges_UpdateTransforms(*c);
   c->Update();
 }
 

@@ -34,18 +34,19 @@ int32_t TextWidth(const std::string& text) {
 
 CBCockpit_Info::CBCockpit_Info(CBattleCockpit* cockpit, int32_t side) : IBCockpit_Interface(cockpit, side) {}
 
-void CBCockpit_Info::SetRound(int32_t r) {
-  if (r != round) {
-    blinking = 0;
-    blink_level = 0;
-    blink_step = 0;
-    spare = 0;
-    toggle = 0;
-    toggle_counter = 0;
-    toggle_state = 0;
-    last = -1;
+void CockpitCounter_Set(CBCockpit_Info* counter, int32_t value) {
+  CBCockpit_Info& c = *counter;
+  if (value != c.round) {
+    c.blinking = 0;
+    c.blink_level = 0;
+    c.blink_step = 0;
+    c.spare = 0;
+    c.toggle = 0;
+    c.toggle_counter = 0;
+    c.toggle_state = 0;
+    c.last = -1;
   }
-  round = r;
+  c.round = value;
 }
 
 void CBCockpit_Info::SetTimer(float seconds) {

@@ -25,7 +25,6 @@ class CBCockpit_Info : public IBCockpit_Interface {
   CBCockpit_Info(CBattleCockpit* cockpit, int32_t side);
   void Update() override;
   void Draw() override;
-  void SetRound(int32_t round);
   void SetTimer(float seconds);
   void SetToggle(uint8_t on);
 
@@ -50,6 +49,10 @@ class CBCockpit_Info : public IBCockpit_Interface {
   int32_t last = -1;
   int32_t frame_count = 0;
 };
+
+// The round counter shown: 0..8 rounds 1 to 9, 10 the final round, -1 none.
+// A new value starts the counter's blink and toggle afresh.
+void CockpitCounter_Set(CBCockpit_Info* counter, int32_t value);
 
 // The won rounds of a side and what kind of win each was.
 struct CockpitWinMarks {

@@ -11,6 +11,7 @@
 #include "core/battle_setting.h"
 #include "input/pad_input.h"
 #include "menus/menus.h"
+#include "online/online_state.h"
 #include "replay/replay_player.h"
 #include "training/pause_menu.h"
 #include "training/training_control.h"
@@ -30,6 +31,9 @@ namespace {
 constexpr int32_t kHostSkillTraining = 5;
 constexpr int32_t kHostTrainingMode = 3;
 constexpr int32_t kHostLessonMenuPage = 4;
+
+// The network training wait's state in which it asks for the network hold.
+constexpr int32_t kNetTrainingWaitToMatch = 2;
 
 // The dummy statuses that leave the dummy to a player's pad.
 constexpr int32_t kDummyOtherPad = 4;
@@ -159,9 +163,14 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
   const bool playback = g_BtlSessionWords.replay_mode == kReplayModePlayback;
   switch (code) {
     case kMenuResultCharaSelect:
-    case kMenuResultTitle:
       // Leaving a playback: the next one starts from the replay's start.
       if (playback) replay::ReplayPlayer_Reset();
+      break;
+    case kMenuResultTitle:
+      // Out of a playback the title hands the player back to the replay,
+      // which keeps its place; any other way to the title starts the next
+      // playback from its start.
+      if (!playback) replay::ReplayPlayer_Reset();
       break;
     case kMenuResultSingleMenu:
       // Skill training goes back to the single-play menu on its lessons'
@@ -233,6 +242,13 @@ void BattleModeHost::UpdateTrainingMenu() { Training_UpdateMenuState(); }
 int32_t BattleModeHost::ReadTrainingHotkeys() { return Training_ReadHotkeys(); }
 
 bool BattleModeHost::PollTrainingPadCommand() { return Training_PollPadCommand(); }
+
+bool BattleModeHost::NetTrainingWaitForbidsPause() {
+  // The wait's state 2 takes the player to the match (the network hold is
+  // asked for in it).
+  const online::NetTrainingWaitState& wait = online::g_NetTrainingWait;
+  return wait.on != 0 && wait.state == kNetTrainingWaitToMatch;
+}
 
 void BattleModeHost::UpdateTrainingDisplays(bool active) { Training_UpdateDisplays(active ? 1 : 0); }
 int32_t BattleModeHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }

@@ -31,6 +31,7 @@ class BattleModeHost : public battle::BtlModeHost {
   void UpdateTrainingMenu() override;
   int32_t ReadTrainingHotkeys() override;
   bool PollTrainingPadCommand() override;
+  bool NetTrainingWaitForbidsPause() override;
   void UpdateTrainingDisplays(bool active) override;
   int32_t TrainingDummySetting() override;
   bool TrainingRestarting() override;

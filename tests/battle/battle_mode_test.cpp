@@ -12,7 +12,12 @@
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
 #include "battle/battle_words.h"
+#include "battle/chara_input.h"
+#include "battle/input_log.h"
+#include "battle/round_timer.h"
+#include "battle/side_timer.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 
@@ -29,8 +34,10 @@ class NoticeRecorder : public BtlPresenter {
     notices.push_back({player, count, total});
   }
   void DrawLeaveFade() override { ++fades; }
+  void FreePlateTextures(int32_t player) override { freed_plates.push_back(player); }
   std::vector<BtlPauseNotice> notices;
   int32_t fades = 0;
+  std::vector<int32_t> freed_plates;
 };
 
 class BattleModeTest : public ::testing::Test {
@@ -56,10 +63,10 @@ class BattleModeTest : public ::testing::Test {
   }
   // One frame: the pads of both players (start held or not), then the mode
   // flow's two steps.
-  static void Frame(bool start0, bool start1 = false) {
+  static void Frame(bool start0, bool start1 = false, uint8_t dir0 = 5) {
     for (int32_t pad = 0; pad < 2; ++pad) {
       PadRecord raw;
-      raw.raw_dir = MakeDirWord(5, 0, 0);
+      raw.raw_dir = MakeDirWord(pad == 0 ? dir0 : 5, 0, 0);
       if (pad == 0 ? start0 : start1) raw.raw_buttons[kPadStart] = 1;
       MainPadInput().SetRawRecord(pad, raw);
     }
@@ -257,11 +264,15 @@ namespace {
 // scene changes and the credit flag the battle asks for.
 class DecidingMenu : public BtlModeHost {
  public:
-  bool OpenPauseMenu(int32_t, int32_t kind, uint32_t) override {
+  bool OpenPauseMenu(int32_t, int32_t kind, uint32_t flags) override {
     open = true;
     kinds.push_back(kind);
+    menu_flags.push_back(flags);
     return true;
   }
+  bool NetTrainingWaitForbidsPause() override { return wait_forbids; }
+  std::vector<uint32_t> menu_flags;
+  bool wait_forbids = false;
   bool PauseMenuOpen() override { return open; }
   int32_t PauseMenuDecision() override { return open ? decision : 0; }
   void ClosePauseMenu() override { open = false; }
@@ -281,6 +292,8 @@ class SceneRecorder : public BtlSceneHost {
   int32_t CurrentScene() override { return scene; }
   void ChangeScene(int32_t s, int32_t code) override { changes.push_back({s, code}); }
   void SetCreditFlag(int32_t value) override { credit.push_back(value); }
+  BtlNetMenuView NetMenu() override { return net; }
+  BtlNetMenuView net;
   int32_t scene = 1;
   std::vector<std::pair<int32_t, int32_t>> changes;
   std::vector<int32_t> credit;
@@ -423,6 +436,148 @@ TEST_F(BattleModeDecisionTest, AChallengerMeetsTheTrainedCharacter) {
   GameMode_StartVersusChallenge();
   EXPECT_TRUE(menu.entered.empty()) << "already in the select: nothing is entered";
   Btl_SetReplayFlagWord(0);
+}
+
+// A spectator of an online versus match: watching live it keeps pace with
+// the players and takes no pause; behind the match it sees it at half speed
+// (no frame skipped during a replay seek) and its pause key opens the
+// spectator's menu, of the watched match's kind.
+TEST_F(BattleModeDecisionTest, ASpectatorBehindTheMatchWatchesAtHalfSpeed) {
+  g_BtlRoundFlow.round_state = 1;
+  g_BtlSetting.SetMode(1, 0);
+  g_BtlSessionWords.online = 1;
+  g_BtlMatchWords.spectator = 1;
+  auto pattern = [](int32_t frames) {
+    std::string seen;
+    for (int32_t i = 0; i < frames; ++i) {
+      Frame(false);
+      seen += BtlMode_IsFrameSkipped() != 0 ? 'x' : '.';
+    }
+    return seen;
+  };
+  EXPECT_EQ(pattern(6), "......") << "live";
+  Frame(true);
+  EXPECT_FALSE(Held()) << "a live spectator takes no pause";
+  Btl_SetSpectatedMatchLive(0);
+  BtlMode_ResetAll();
+  EXPECT_EQ(pattern(7), "..x.x.x") << "behind the match";
+  g_BtlHoldWords.replay_seek = 1;
+  BtlMode_ResetAll();
+  EXPECT_EQ(pattern(4), "....") << "a replay seek runs at its own pace";
+  g_BtlHoldWords.replay_seek = 0;
+  for (int32_t network_kind : {1, 2}) {
+    BtlMode_ResetAll();
+    menu = DecidingMenu{};
+    g_BtlSessionWords.network_kind = network_kind;
+    Frame(false);
+    Frame(true);
+    EXPECT_TRUE(Held());
+    EXPECT_EQ(menu.kinds, std::vector<int32_t>{network_kind == 2 ? 8 : 7});
+    EXPECT_EQ(menu.menu_flags, std::vector<uint32_t>{0x100u});
+  }
+  BtlMode_ResetAll();
+  Btl_SetSpectatedMatchLive(1);
+  g_BtlMatchWords = BtlMatchWords{};
+}
+
+// Training: a press during the dummy's playback pauses only with the pad's
+// direction off the four straight ones, during its recording off the two
+// sideways ones; without the dummy's log any direction pauses.
+TEST_F(BattleModeDecisionTest, TheDummysLogKeepsItsDirectionsFromThePause) {
+  struct Case {
+    int32_t log;
+    uint8_t dir;
+    bool pauses;
+  };
+  const Case cases[] = {{kInputLogOff, 6, true},         {kInputLogPlaying, 2, false}, {kInputLogPlaying, 8, false},
+                        {kInputLogPlaying, 4, false},    {kInputLogPlaying, 3, true},  {kInputLogPlaying, 5, true},
+                        {kInputLogRecording, 4, false},  {kInputLogRecording, 6, false},
+                        {kInputLogRecording, 2, true},   {kInputLogRecording, 5, true}};
+  for (const Case& c : cases) {
+    BattleModeTest::Clean();
+    g_BtlSetting.SetMode(3, 0);
+    g_TrainingRec.slot_state[kInputLogDummy] = c.log;
+    Frame(false, false, c.dir);
+    Frame(true, false, c.dir);
+    EXPECT_EQ(Held(), c.pauses) << "log " << c.log << " direction " << int{c.dir};
+  }
+  g_TrainingRec.slot_state[kInputLogDummy] = kInputLogOff;
+}
+
+// Training while waiting for an online match: no pause while the wait takes
+// the player to the match.
+TEST_F(BattleModeDecisionTest, TheNetworkWaitTakesThePauseAwayFromTraining) {
+  g_BtlSetting.SetMode(3, 0);
+  menu.wait_forbids = true;
+  Frame(false);
+  Frame(true);
+  EXPECT_FALSE(Held());
+  menu.wait_forbids = false;
+  Frame(false);
+  Frame(true);
+  EXPECT_TRUE(Held());
+}
+
+// The leave fade out of training sets the player's side timer back to the
+// round's time setting.
+TEST_F(BattleModeTest, TheLeaveFadeOutOfTrainingSetsTheSideTimerAgain) {
+  struct Case {
+    int32_t setting;
+    int32_t frames_left;
+    int32_t want_frames;
+  };
+  // A 600-second timer: 80 s setting with 1000 frames left gives 16 s;
+  // no limit and no time left give nothing (the timer's least).
+  for (const Case& c : {Case{1, 1000, 16 * 60}, Case{kRoundTimerNoLimit, -1, 0}, Case{1, 0, 0}}) {
+    Clean();
+    g_BtlSetting.SetMode(3, 0);
+    SideTimer& timer = g_BtlPcInfo[0].timer;
+    SideTimer_Start(&timer, 600);
+    RoundTimer_SetSetting(c.setting);
+    RoundTimer_Get().framesLeft = c.frames_left;
+    Btl_SetReplayFlagWord(-2);
+    Btl_SetPauseRequest(1);
+    for (int i = 0; i < kLeaveFadeFrames; ++i) Frame(false);
+    EXPECT_EQ(Btl_GetEndRequest(), 254);
+    EXPECT_EQ(timer.framesLeft, c.want_frames) << "setting " << c.setting;
+  }
+  Btl_SetEndRequest(0);
+  RoundTimer_Init();
+  g_BtlPcInfo[0].timer = SideTimer{};
+}
+
+// The way back to the character select frees both plates' textures.
+TEST_F(BattleModeDecisionTest, TheWayToTheSelectFreesThePlates) {
+  NoticeRecorder rec;
+  BtlProc_SetPresenter(&rec);
+  BtlMode_ExecuteMenuResult(kMenuResultCharaSelect);
+  EXPECT_EQ(rec.freed_plates, (std::vector<int32_t>{0, 1}));
+  rec.freed_plates.clear();
+  BtlMode_ExecuteMenuResult(kMenuResultTitle);
+  EXPECT_TRUE(rec.freed_plates.empty());
+}
+
+// Single play under the network menu keeps the credit in its matching state
+// for a room, its states 14 and 21, and with a menu open outside 22 and 23.
+TEST_F(BattleModeDecisionTest, TheNetworkMenusStatesKeepTheCredit) {
+  struct Case {
+    int32_t mode;
+    bool exists;
+    int32_t state;
+    bool room, open;
+    int32_t want;
+  };
+  const Case cases[] = {{0, true, 13, true, false, 1},  {0, true, 13, false, false, 0}, {0, true, 14, false, false, 1},
+                        {0, true, 21, false, false, 1}, {0, true, 22, false, true, 0},  {0, true, 23, false, true, 0},
+                        {0, true, 5, false, true, 1},   {0, true, 5, false, false, 0},  {0, false, 14, true, true, 0},
+                        {1, true, 14, true, true, 0}};
+  for (const Case& c : cases) {
+    scenes.credit.clear();
+    g_BtlSetting.SetMode(c.mode, 0);
+    scenes.net = BtlNetMenuView{c.exists, c.state, c.room, c.open};
+    GameMode_UpdateCreditFlag();
+    EXPECT_EQ(scenes.credit, std::vector<int32_t>{c.want}) << c.state << " room " << c.room << " open " << c.open;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,21 @@ TEST(CockpitFeedTest, PositionMarker) {
   EXPECT_EQ(Cockpit_PositionMarker(0, 0, 99, false), 0) << "a view narrower than 100 units";
 }
 
+// The score key keeps the run's score within 0..999,999,999 and orders it
+// in hundreds.
+TEST(CockpitFeedTest, ScoreSortKeyClampsTheRunsScore) {
+  struct Case {
+    int64_t total, bonus, key;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{1200, 34, 123400}, Case{-50, 20, 0}, Case{999999990, 20, 99999999900},
+                        Case{5000000000, 0, 99999999900}}) {
+    CBtlPcInfo info;
+    info.total_score = c.total;
+    info.bonus_score = c.bonus;
+    EXPECT_EQ(info.GetScoreSortKey(), c.key) << c.total << " + " << c.bonus;
+  }
+}
+
 TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   PLAYER_DATA& f = g_PlayerData[0];
   PLAYER_DATA* const saved = g_BtlActiveFighter[0];

@@ -221,10 +221,20 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   host.CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
   EXPECT_EQ(g_TrainingRec.slot_state[0], kInputLogOff);
   EXPECT_EQ(InputLog_Get(kInputLogAssist).count, 0);
-  // Leaving a playback for the title: the next one starts at the start.
+  // Leaving a playback for the title hands the player back to the replay at
+  // its place; for the character select the next playback starts at the
+  // start, and so does any later one after a way to the title from outside
+  // a playback.
   g_ReplayInput.current_round = 1;
   host.CarryOutMenuResult(kMenuResultTitle);
+  EXPECT_EQ(g_ReplayInput.current_round, 1);
+  host.CarryOutMenuResult(kMenuResultCharaSelect);
   EXPECT_EQ(g_ReplayInput.current_round, 0);
+  g_ReplayInput.current_round = 1;
+  g_BtlSessionWords.replay_mode = 0;
+  host.CarryOutMenuResult(kMenuResultTitle);
+  EXPECT_EQ(g_ReplayInput.current_round, 0);
+  g_BtlSessionWords.replay_mode = kReplayModePlayback;
   // The tutorial's way out to training and to its menu.
   host.CarryOutMenuResult(training::kMenuCodeLeaveTutorial);
   host.CarryOutMenuResult(training::kMenuCodeTutorialMenu);

@@ -30,10 +30,17 @@ namespace {
 
 CPaniData_Anime* Anime(CBattleCockpit& c, const char* name) { return c.MainSet().FindByName(name); }
 
+// One cockpit frame as the battle's feed runs it: the side gauges, then the
+// rest of the cockpit.
+void Step(CBattleCockpit& c) {
+  CockpitGauges_UpdateTransforms(c);
+  c.Update();
+}
+
 // A cockpit in place and past its first frames, as mid-battle.
 void SettleCockpit(CBattleCockpit& c) {
   c.LoadResources();
-  for (int32_t i = 0; i < 3; ++i) c.Update();
+  for (int32_t i = 0; i < 3; ++i) Step(c);
 }
 
 TEST(CockpitAnime, ANewWinStartsTheFlashOnItsMark) {
@@ -58,7 +65,7 @@ TEST(CockpitAnime, ANewWinStartsTheFlashOnItsMark) {
   EXPECT_EQ(Anime(c, "winmk_1_0")->visible, 0);
   // The same marks again start nothing; the flash ends by itself.
   c.WinCount()->SetMarks(marks);
-  for (int32_t i = 0; i < 30; ++i) c.Update();
+  for (int32_t i = 0; i < 30; ++i) Step(c);
   EXPECT_EQ(left->visible, 0);
   EXPECT_EQ(right->visible, 0);
 }
@@ -70,8 +77,8 @@ TEST(CockpitAnime, FlashesWaitForTheFirstFramesAndAStillDisplay) {
   c.Reactor(0)->StartChargeFlash();
   EXPECT_EQ(Anime(c, "charge_0")->visible, 0);
   c.BeginFadeIn(1);
-  c.Update();
-  c.Update();
+  Step(c);
+  Step(c);
   ASSERT_EQ(c.start_countdown, 0);
   ASSERT_EQ(c.GetSlideOffset(), 0);
   c.Reactor(1)->StartChargeFlash();
@@ -81,10 +88,10 @@ TEST(CockpitAnime, FlashesWaitForTheFirstFramesAndAStillDisplay) {
   EXPECT_EQ(Anime(c, "unleash_1")->position_x, 1100);
   EXPECT_EQ(Anime(c, "unleash_1")->position_y, 652);
   // Eight frames of 0.05 s: gone after 24 updates.
-  for (int32_t i = 0; i < 23; ++i) c.Update();
+  for (int32_t i = 0; i < 23; ++i) Step(c);
   EXPECT_EQ(Anime(c, "charge_1")->visible, 1);
-  c.Update();
-  c.Update();
+  Step(c);
+  Step(c);
   EXPECT_EQ(Anime(c, "charge_1")->visible, 0);
 }
 
@@ -93,17 +100,17 @@ TEST(CockpitAnime, UnleashGlowsFollowTheUnleashState) {
   SettleCockpit(c);
   c.Reactor(0)->unleash_state = 3;
   c.Reactor(1)->unleash_state = 2;
-  c.Update();
+  Step(c);
   EXPECT_EQ(Anime(c, "unleashc_g0")->visible, 1);
   EXPECT_EQ(Anime(c, "unleash_g0")->visible, 0);
   EXPECT_EQ(Anime(c, "unleash_g1")->visible, 1);
   EXPECT_EQ(Anime(c, "unleash_g1")->position_x, 1020);
   EXPECT_EQ(Anime(c, "unleash_g1")->priority, kExmPriority - 10);
   // The glows loop while unleash lasts.
-  for (int32_t i = 0; i < 60; ++i) c.Update();
+  for (int32_t i = 0; i < 60; ++i) Step(c);
   EXPECT_EQ(Anime(c, "unleash_g1")->visible, 1);
   c.Reactor(1)->unleash_state = 0;
-  c.Update();
+  Step(c);
   EXPECT_EQ(Anime(c, "unleash_g1")->visible, 0);
 }
 
@@ -125,7 +132,7 @@ TEST(CockpitAnime, TheSpGaugeFeedsLiberateAndFlashesOnce) {
   g.Tick();
   Cockpit_FeedExmGauge(exm, g);
   EXPECT_EQ(Anime(c, "charge_0")->visible, 1);
-  c.Update();
+  Step(c);
   // Liberate: its time shows, the flash starts once, the label fades in.
   g.StartLiberate();
   Cockpit_FeedExmGauge(exm, g);
@@ -133,9 +140,9 @@ TEST(CockpitAnime, TheSpGaugeFeedsLiberateAndFlashesOnce) {
   EXPECT_EQ(exm.value, 20000);
   EXPECT_EQ(exm.maximum, 30000);
   EXPECT_EQ(Anime(c, "unleash_0")->visible, 1);
-  c.Update();
+  Step(c);
   EXPECT_EQ(exm.label_fade, 15);
-  for (int32_t i = 0; i < 30; ++i) c.Update();
+  for (int32_t i = 0; i < 30; ++i) Step(c);
   ASSERT_EQ(Anime(c, "unleash_0")->visible, 0);
   Cockpit_FeedExmGauge(exm, g);
   EXPECT_EQ(Anime(c, "unleash_0")->visible, 0) << "a running Liberate does not flash again";
@@ -169,7 +176,7 @@ TEST(CockpitAnime, LifeLostShakesThePortraitAndHoldsTheDamageBar) {
   EXPECT_EQ(c.Hp(1)->flags[0], 1);
   EXPECT_EQ(c.Hp(1)->trailing_target, 1.0f) << "the combo against the side runs";
   EXPECT_EQ(c.Hp(1)->second_ratio, 0.95f);
-  c.Update();
+  Step(c);
   Cockpit_FeedLife(c, 1, 0.9f, 0.9f, false);
   EXPECT_EQ(c.CharaGrp(1)->shake_counter, 9) << "the same life: no new shake";
   EXPECT_EQ(c.Hp(1)->trailing_target, 0.9f);

@@ -112,7 +112,7 @@ TEST(TimerPanel, DigitsAndRoundCells) {
   CBCockpit_Info& info = *c.Info();
   std::vector<CockpitCell> cells;
   c.SetCellLog(&cells);
-  info.SetRound(3);
+  CockpitCounter_Set(&info, 3);
   info.SetTimer(150.0f);
   info.Draw();
   std::vector<int32_t> digit_x;
@@ -132,7 +132,7 @@ TEST(TimerPanel, DigitsAndRoundCells) {
   EXPECT_TRUE(number);
   EXPECT_TRUE(suffix);
   cells.clear();
-  info.SetRound(9);
+  CockpitCounter_Set(&info, 9);
   info.SetTimer(10.5f);
   info.Draw();
   int32_t round_cells = 0, faded = 0;
