@@ -55,6 +55,13 @@ function(game_library name)
   # GCC takes a class in an included file with a member of an anonymous
   # namespace's type for a header's (see game_test); a unit shares neither.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  game_checked_library(${name})
+endfunction()
+
+# game_checked_library(TARGET): a library the clang pass compiles (over its
+# precompiled header); game_library() calls it, and a library made with
+# add_library() of its own (the shell's) must too, or that pass never sees it.
+function(game_checked_library name)
   game_check_pch(${name})
   # One target that builds every library: the clang check in CI compiles
   # just these and the fuzz targets.
@@ -110,9 +117,10 @@ set(GAME_TEST_ASAN_OPTIONS "abort_on_error=1:quarantine_size_mb=16:intercept_tls
 # cost ten CPU-seconds alone, most of it loading the precompiled header and
 # generating GoogleTest's own code again, and about a third of that in a
 # unit. So the file-local helpers of one folder's tests (in anonymous
-# namespaces, statics) need names of their own across the folder; a file
-# whose helpers clash with another's and are not renamed is listed under
-# SEPARATE (file names relative to the folder) and compiles alone.
+# namespaces, statics) need names of their own across the folder, and a
+# macro a file defines is undefined at its end; a file whose helpers clash
+# with another's and are not renamed is listed under SEPARATE (file names
+# relative to the folder) and compiles alone.
 function(game_test name)
   cmake_parse_arguments(GT "PER_CASE;KEEP_GL_DRIVER" "SHARDS" "ALONE;SEPARATE;DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -330,17 +338,18 @@ function(game_fuzzer name)
     CONTENT "$<TARGET_FILE:${name}>\n${_corpus}\n${_regressions}\n${_dict}\n")
 endfunction()
 
-# game_data_step(NAME COMMAND ... DEPENDS ...): one step of the demo data
-# build. It reruns when its tool or listed sources change; the demo_data
-# target depends on every step.
+# game_data_step(NAME COMMAND ... DEPENDS ... [FOLDERS ...]): one step of the
+# demo data build. It reruns when its tool or listed sources change; the
+# demo_data target depends on every step. FOLDERS are made before COMMAND
+# runs (with the data root, in the same mkdir).
 function(game_data_step name)
-  cmake_parse_arguments(GD "" "" "COMMAND;DEPENDS" ${ARGN})
+  cmake_parse_arguments(GD "" "" "COMMAND;DEPENDS;FOLDERS" ${ARGN})
   set(_stamp ${CMAKE_BINARY_DIR}/data_stamps/${name}.stamp)
   # mkdir and touch, not `cmake -E`: a cmake process costs about a fifth of
   # a CPU-second to start here, twice per step, and the data set has about
   # a hundred steps.
   add_custom_command(OUTPUT ${_stamp}
-    COMMAND mkdir -p ${GAME_DATA_ROOT} ${CMAKE_BINARY_DIR}/data_stamps
+    COMMAND mkdir -p ${GAME_DATA_ROOT} ${CMAKE_BINARY_DIR}/data_stamps ${GD_FOLDERS}
     COMMAND ${GD_COMMAND}
     COMMAND touch ${_stamp}
     DEPENDS ${GD_DEPENDS}
@@ -349,4 +358,14 @@ function(game_data_step name)
     VERBATIM)
   add_custom_target(data_${name} DEPENDS ${_stamp})
   add_dependencies(demo_data data_${name})
+endfunction()
+
+# game_data_copy(NAME SOURCE DEST): a data step that copies SOURCE as it is
+# to DEST (a path under the data root), with cp rather than `cmake -E copy`
+# (a cmake start per file; see game_data_step).
+function(game_data_copy name source dest)
+  get_filename_component(_folder ${GAME_DATA_ROOT}/${dest} DIRECTORY)
+  game_data_step(${name} FOLDERS ${_folder}
+    COMMAND cp ${source} ${GAME_DATA_ROOT}/${dest}
+    DEPENDS ${source})
 endfunction()

@@ -123,6 +123,9 @@ std::vector<FieldCase> BaseFieldCases() {
       FIELD(cmd_unique_id, 0, 0),
   };
 }
+// The test files of this folder compile together (a unity build).
+#undef FIELD
+#undef ARRAY
 
 // Gives every field a value other than its reset value.
 void Dirty(CHARA_DATA& c) {

@@ -24,16 +24,16 @@ Bytes SaveFighter(const PLAYER_DATA& f) {
 }
 
 // Each case sets one field of the source fighter and reads it from the copy.
-struct FieldCase {
+struct ImageFieldCase {
   const char* name;
   void (*set)(PLAYER_DATA&);
   int64_t (*get)(const PLAYER_DATA&);
 };
 
 #define FIELD(expr, v) \
-  FieldCase { #expr, [](PLAYER_DATA& f) { f.expr = v; }, [](const PLAYER_DATA& f) { return static_cast<int64_t>(f.expr); } }
+  ImageFieldCase { #expr, [](PLAYER_DATA& f) { f.expr = v; }, [](const PLAYER_DATA& f) { return static_cast<int64_t>(f.expr); } }
 
-const FieldCase kFields[] = {
+const ImageFieldCase kFields[] = {
     FIELD(player_no, 3), FIELD(control_kind, 1), FIELD(control_type, -5), FIELD(pos_x, 123456), FIELD(pos_y, -77),
     FIELD(pos_z, 9), FIELD(ofs_x, 11), FIELD(ofs_y, 12), FIELD(tobi_end, 400), FIELD(hp, 8000), FIELD(hp_source, 7000),
     FIELD(hp_regen_wait, 30), FIELD(low_life, 1), FIELD(cam_shift_x, 5), FIELD(work_word_1, 6), FIELD(vector_max_x, -3),
@@ -77,11 +77,13 @@ const FieldCase kFields[] = {
     FIELD(vec_saved.words[3], 33), FIELD(vec_brake.words[1], -7), FIELD(brake_counts[1], 2), FIELD(std_bytes[1], 9),
     FIELD(display_switch, 1), FIELD(byte_counter, 200),
 };
+// The test files of this folder compile together (a unity build).
+#undef FIELD
 
 TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
   PLAYER_DATA& source = g_PlayerData[4];
   PLAYER_DATA& copy = g_PlayerData[5];
-  for (const FieldCase& c : kFields) {
+  for (const ImageFieldCase& c : kFields) {
     SCOPED_TRACE(c.name);
     source.ReleaseAll();
     copy.ReleaseAll();

@@ -21,7 +21,7 @@ std::vector<uint8_t> MakeIndex(const std::string& dataName, const std::vector<In
   return index;
 }
 
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+void PutIndexU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
@@ -149,27 +149,27 @@ TEST_F(PackIndexTest, MalformedIndexesAreRefusedWithAReason) {
   cases.push_back({"cut in the files", std::vector<uint8_t>(good.begin(), good.end() - 1), "past the end"});
   {
     auto b = good;
-    PutU32(b, 0, 0x7fffffff);
+    PutIndexU32(b, 0, 0x7fffffff);
     cases.push_back({"huge folder count", b, "folder count"});
   }
   {
     auto b = good;
-    PutU32(b, 0, 0xffffffff);
+    PutIndexU32(b, 0, 0xffffffff);
     cases.push_back({"negative folder count", b, "negative"});
   }
   {
     auto b = good;
-    PutU32(b, 64, 4);
+    PutIndexU32(b, 64, 4);
     cases.push_back({"file count past the end", b, "past the end"});
   }
   {
     auto b = good;
-    PutU32(b, 64 + 4, 0x7ffffff0);
+    PutIndexU32(b, 64 + 4, 0x7ffffff0);
     cases.push_back({"first record past the end", b, "past the end"});
   }
   {
     auto b = good;
-    PutU32(b, 64 + 128 + 4, 0xfffffff0);
+    PutIndexU32(b, 64 + 128 + 4, 0xfffffff0);
     cases.push_back({"negative first record", b, "negative"});
   }
   {

@@ -33,7 +33,7 @@ int IndexOf(const std::vector<std::string>& steps, const std::string& step) {
   return it == steps.end() ? -1 : static_cast<int>(it - steps.begin());
 }
 
-std::vector<std::string> Base(const std::string& runtime_dir) {
+std::vector<std::string> ShellArgs(const std::string& runtime_dir) {
   return {"--runtime-dir", runtime_dir, "--save", runtime_dir};
 }
 
@@ -49,7 +49,7 @@ bool LockHeld(const std::string& dir) {
 
 TEST(ShellRun, SecondStartSaysAlreadyRunningAndFirstKeepsRunning) {
   const std::string dir = MakeTempDir("single");
-  std::vector<std::string> first_args = Base(dir);
+  std::vector<std::string> first_args = ShellArgs(dir);
   first_args.insert(first_args.end(), {"--frames", "0", "--trace-steps"});
   RunningGame first(first_args);
   // The first copy holds the lock once it is past its first start-up step.
@@ -57,7 +57,7 @@ TEST(ShellRun, SecondStartSaysAlreadyRunningAndFirstKeepsRunning) {
     ASSERT_TRUE(first.Alive()) << first.Wait().err;
     usleep(10000);
   }
-  const GameRun second = RunGame(Base(dir));
+  const GameRun second = RunGame(ShellArgs(dir));
   EXPECT_EQ(second.exit_code, 0);
   EXPECT_NE(second.err.find("Error! Already running."), std::string::npos) << second.err;
   EXPECT_TRUE(first.Alive());
@@ -73,7 +73,7 @@ TEST(ShellRun, SecondStartSaysAlreadyRunningAndFirstKeepsRunning) {
 
 TEST(ShellRun, ClosingTheWindowStopsTheGameThreadBeforeAnyTeardown) {
   const std::string dir = MakeTempDir("close");
-  std::vector<std::string> args = Base(dir);
+  std::vector<std::string> args = ShellArgs(dir);
   args.insert(args.end(), {"--trace-steps"});
   RunningGame game(args);
   while (!LockHeld(dir)) {
@@ -115,7 +115,7 @@ class StorefrontFailure : public ::testing::TestWithParam<StorefrontFailCase> {}
 
 TEST_P(StorefrontFailure, ShowsTheMessageAndExitsMinusOneBeforeAnyWindow) {
   const std::string dir = MakeTempDir("store");
-  std::vector<std::string> args = Base(dir);
+  std::vector<std::string> args = ShellArgs(dir);
   args.insert(args.end(), {"--storefront-fail", GetParam().mode, "--trace-steps", "--frames", "5"});
   const GameRun run = RunGame(args);
   EXPECT_EQ(run.exit_code, 255);
@@ -148,7 +148,7 @@ class GameCommandLineRun : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(GameCommandLineRun, TestModeAndLobbyJoin) {
   const std::string dir = MakeTempDir("line");
-  std::vector<std::string> args = Base(dir);
+  std::vector<std::string> args = ShellArgs(dir);
   args.insert(args.end(), {"--frames", "3", "--trace-steps"});
   args.insert(args.end(), GetParam().game_args.begin(), GetParam().game_args.end());
   const GameRun run = RunGame(args);

@@ -27,7 +27,7 @@ namespace {
 using namespace sys_window_test;
 
 
-struct Recorder {
+struct QuadRecorder {
   std::vector<Piece> pieces;
   std::vector<uint32_t> colours;
   std::vector<int32_t> priorities;
@@ -79,7 +79,7 @@ class SysWindowTest : public ::testing::Test {
     SetGlyphOverride(0);
   }
   static void Sink(const SysWindowQuad& q, void* user) {
-    auto* rec = static_cast<Recorder*>(user);
+    auto* rec = static_cast<QuadRecorder*>(user);
     int32_t sheet = -1;
     for (int i = 0; i < kSysSheetCount; ++i)
       if (GetSysWindowSheets().sheets[i] == q.sheet) sheet = i;
@@ -100,7 +100,7 @@ class SysWindowTest : public ::testing::Test {
   }
   gfx::CDxTex tex_[kSysSheetCount];
   gfx::CDxTex* ptrs_[kSysSheetCount] = {};
-  Recorder rec_;
+  QuadRecorder rec_;
   gfx::CDrawList glyph_list_;
   gfx::CBMFont guide_font_;
 };
