@@ -14,6 +14,7 @@
 #include "gfx/chara_shaders.h"
 #include "gfx/draw_list.h"
 #include "gfx/fbx_render.h"
+#include "gfx/gfx_frame.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_lost_res.h"
 #include "gfx/dx_texture.h"
@@ -70,15 +71,28 @@ inline void FeedBattleFrameInput(battle::BattleInputs& inputs, int64_t frame) {
   input::UpdatePadInputsStep(1);
 }
 
-// The rest of an offline frame of scene 1: one step with update and draw,
-// the frame rendered and the frame's draw data released, as the frame end
-// does.
+// The rest of an offline frame of scene 1, as the frame loop runs it: the
+// screen target cleared, one step with update and draw, the frame rendered,
+// composed onto the back buffer and the frame's draw data released. The
+// rasteriser queues what it is given and draws when a result is needed, so
+// the frame ends by waiting for all of it: timed without the wait, part of
+// a frame's drawing fell into the next one's time, and the composite was
+// left out altogether.
 inline void StepAndRenderBattleFrame() {
+  gfx::RestoreMainRenderTarget();
+  gfx::ClearTarget(vrk::kClearTarget, 0xFF000000u);
   battle::BtlStepFlags flags;
   flags.update = 1;
   flags.draw = 1;
   battle::BtlProc_StepFrame(flags);
   gfx::RenderMainScene();
+  gfx::RestoreMainRenderTarget();
+  gfx::CompositeParams composite;
+  gfx::BuildCompositeParams(&composite, false, static_cast<int32_t>(gfx::GetBackBufferWidth()),
+                            static_cast<int32_t>(gfx::GetBackBufferHeight()));
+  gfx::DrawFrameOverlay(composite);
+  gfx::RenderFrameOverlay();
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   gfx::ReleaseFrameDxEffTags();
+  if (vrk::Device* d = gfx::GetD3DDevice()) d->Finish();
 }

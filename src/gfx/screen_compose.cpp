@@ -18,6 +18,24 @@ CDrawList g_composite;
 int32_t g_screenshot_request = 0;
 std::string g_screenshot_root = ".";
 std::string g_screenshot_name;  // the next shot's file name; empty: the next free number
+// The frame's composite is the screen texture as it is (DrawFrameOverlay):
+// RenderFrameOverlay copies it instead of drawing the list.
+bool g_composite_copies = false;
+
+// The whole screen texture, white, with nothing added, onto the whole of a
+// back buffer of its size changes no pixel: the rasteriser copies it as a
+// block instead of shading a full-screen textured pass (about a sixth of a
+// battle frame on the software rasteriser). Black bars need no clear then:
+// the picture covers the buffer.
+bool CompositeCopiesTheScreen(const CompositeParams& p, uint32_t diffuse, uint32_t additive) {
+  DxTexHandle screen = GetCurrentScreenTexture();
+  vrk::GpuSurface* from = screen != nullptr ? GetDxTexSurface(screen) : nullptr;
+  vrk::GpuSurface* to = GetD3DBackBuffer();
+  if (from == nullptr || to == nullptr || diffuse != 0xFFFFFFFFu || additive != 0) return false;
+  const int32_t w = static_cast<int32_t>(to->Width()), h = static_cast<int32_t>(to->Height());
+  return static_cast<int32_t>(from->Width()) == w && static_cast<int32_t>(from->Height()) == h && p.src_x == 0 &&
+         p.src_y == 0 && p.dst_x == 0 && p.dst_y == 0 && p.src_w == w && p.src_h == h && p.dst_w == w && p.dst_h == h;
+}
 
 }  // namespace
 
@@ -96,18 +114,28 @@ void DrawFrameOverlay(const CompositeParams& p) {
   CDrawList::Reset(&g_composite);
   SetDrawBlendMode(5);
   SetDrawFilter(p.linear ? 2 : 1);
+  uint32_t diffuse, additive;
+  BrightnessColours(p.brightness, &diffuse, &additive);
+  g_composite_copies = CompositeCopiesTheScreen(p, diffuse, additive);
+  if (g_composite_copies) {
+    SetDrawBlendMode(1);
+    return;
+  }
   if (p.clear)
     DrawColorQuad(&g_composite, 0, 0, static_cast<int32_t>(GetBackBufferWidth()), static_cast<int32_t>(GetBackBufferHeight()),
                   0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0, 0);
-  uint32_t diffuse, additive;
-  BrightnessColours(p.brightness, &diffuse, &additive);
   DrawTexQuad(&g_composite, GetCurrentScreenTexture(), p.dst_x, p.dst_y, p.dst_w, p.dst_h, p.src_x, p.src_y, p.src_w,
               p.src_h, diffuse, additive, 1, 0);
   SetDrawBlendMode(1);
 }
 
 void RenderFrameOverlay() {
-  CDrawList::Render(&g_composite);
+  vrk::Device* d = GetD3DDevice();
+  if (g_composite_copies && d != nullptr)
+    d->ResolveSurface(GetDxTexSurface(GetCurrentScreenTexture()), GetD3DBackBuffer());
+  else
+    CDrawList::Render(&g_composite);
+  g_composite_copies = false;
   SetDrawFilter(1);
 }
 

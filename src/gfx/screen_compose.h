@@ -5,7 +5,7 @@
 // screen target set. The frame renders the default list into it
 // (RenderMainScene), optionally saves a screenshot, then the composite
 // (DrawFrameOverlay) stretches it onto the back buffer with the brightness
-// level, and the frame presents.
+// level (or copies it, when that changes no pixel), and the frame presents.
 #pragma once
 
 #include <cstdint>

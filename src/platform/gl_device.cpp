@@ -1100,6 +1100,8 @@ bool Device::ReadSurface(GpuSurface* s, std::vector<uint32_t>* argb) {
   return true;
 }
 
+void Device::Finish() { glFinish(); }
+
 bool Device::WriteRenderTarget(GpuTexture* t, const std::vector<uint32_t>& argb) {
   if (!t || !t->pixels_.empty() || argb.size() != static_cast<size_t>(t->width_) * t->height_) return false;
   FlushDeletions();
@@ -1111,7 +1113,8 @@ bool Device::WriteRenderTarget(GpuTexture* t, const std::vector<uint32_t>& argb)
 }
 
 GpuResult Device::ResolveSurface(GpuSurface* src, GpuSurface* dest) {
-  if (!src || !dest || !(src->usage_ & kUsageRenderTarget) || !dest->texture_ || !dest->texture_->pixels_.empty())
+  if (!src || !dest || !(src->usage_ & kUsageRenderTarget) || !(dest->usage_ & kUsageRenderTarget) ||
+      (dest->texture_ != nullptr && !dest->texture_->pixels_.empty()) || IsMultisampledColour(dest))
     return kGpuInvalidCall;
   if (src->width_ != dest->width_ || src->height_ != dest->height_) return kGpuInvalidCall;
   FlushDeletions();

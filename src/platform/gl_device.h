@@ -236,14 +236,18 @@ class Device {
   // rectangle (null rectangles = whole surface; no filtering).
   GpuResult GetRenderTargetData(GpuSurface* render_target, GpuSurface* dest);
   GpuResult CopySurfaceUnfiltered(GpuSurface* dest, const int32_t* dest_rect, GpuSurface* src, const int32_t* src_rect);
-  // Render target -> render-target texture's surface of the same size,
-  // without filtering; a multisampled source is resolved (its samples
-  // averaged) on the way.
+  // Render target -> another render target of the same size with one
+  // sample (a render-target texture's surface or the back buffer), without
+  // filtering; a multisampled source is resolved (its samples averaged) on
+  // the way. A plain source is copied as it is, alpha included.
   GpuResult ResolveSurface(GpuSurface* src, GpuSurface* dest);
   // The most samples a multisampled surface may have (1: none).
   uint32_t MaxSamples() const { return max_samples_; }
   // Reads any surface as 0xAARRGGBB words, rows top-down (tests, screenshots).
   bool ReadSurface(GpuSurface* surface, std::vector<uint32_t>* argb);
+  // Waits until every command given so far has drawn: a frame timed
+  // without it leaves work queued in the rasteriser for the next one.
+  void Finish();
   // Writes a whole render-target texture from 0xAARRGGBB words.
   bool WriteRenderTarget(GpuTexture* texture, const std::vector<uint32_t>& argb);
 

@@ -61,6 +61,34 @@ TEST_F(ComposeTest, BrightnessSevenAddsTwentySeven) {
   EXPECT_EQ(px[100] & 0xFFFFFF, 0x9B9B9Bu);  // 0x80 + 27
 }
 
+TEST_F(ComposeTest, BrightnessFourShowsTheScreenPixelForPixel) {
+  // The plain composite is a copy: every pixel of the back buffer is the
+  // screen's, edges and corners included, bars' clear or not.
+  for (const uint8_t clear : {0, 1}) {
+    SetBackBufferSize(1280, 720);
+    GetD3DDevice()->MarkLost();
+    DxApp_WaitAndPresent(0);
+    ASSERT_EQ(ResetD3DDevice(), 1);
+    DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u, 0, 0);
+    DrawColorQuad(nullptr, 0, 0, 1, 1, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 1, 0);
+    DrawColorQuad(nullptr, 1279, 719, 1, 1, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 1, 0);
+    RenderScreen();
+    CompositeParams p;
+    p.clear = clear;
+    DrawFrameOverlay(p);
+    RenderFrameOverlay();
+    std::vector<uint32_t> screen, shown;
+    ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetDxTexSurface(GetCurrentScreenTexture()), &screen));
+    ASSERT_TRUE(GetD3DDevice()->ReadSurface(GetD3DBackBuffer(), &shown));
+    ASSERT_EQ(shown.size(), screen.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differ += (shown[i] | 0xFF000000u) != (screen[i] | 0xFF000000u);
+    EXPECT_EQ(differ, 0u) << "clear " << int{clear};
+    EXPECT_EQ(shown[0] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(shown.back() & 0xFFFFFFu, 0x00FF00u);
+  }
+}
+
 TEST_F(ComposeTest, FittedDestinationLeavesBlackBars) {
   SetBackBufferSize(1280, 960);
   GetD3DDevice()->MarkLost();
