@@ -12,6 +12,8 @@ namespace {
 constexpr int32_t kLayerSide = 1024;
 // Bilinear filtering reads a texel beyond what was drawn.
 constexpr float kLayerRectMargin = 2.0f;
+// Texels around the laid-over part that bilinear filtering may read.
+constexpr int32_t kLayerReadMargin = 2;
 
 int32_t Gcd(int32_t a, int32_t b) { return b == 0 ? a : Gcd(b, a % b); }
 
@@ -98,21 +100,28 @@ void COffscreenDrawLayer::Render(float shadow_alpha) {
     return;
   }
   vrk::Device* d = GetD3DDevice();
+  // Only the part of the screen the layer's objects cover is laid over
+  // (the rest of the layer is clear, and laying it on changes nothing): a
+  // whole-screen pass for two shadows cost more than the rest of the frame.
+  const LayerRect rect = CoveredRect(&list_, screen_width, screen_height);
   CDxTargetArray saved;
   GetRenderTargets(3, &saved, true);
   SetRenderTargetTexture(texture);
   BindSurfaceRecordAsDepth(&depth);
   if (d) {
-    d->Clear(vrk::kClearTarget | vrk::kClearZBuffer, 0, 1.0f, 0);
+    // Only the texels the lay-over reads are cleared (the filter reaches a
+    // texel beyond its part): what the objects leave outside them is never
+    // shown, and clearing the whole square cost as much again as drawing
+    // the shadows.
+    const int32_t x0 = std::max(rect.u - kLayerReadMargin, 0), y0 = std::max(rect.v - kLayerReadMargin, 0);
+    const int32_t x1 = std::min(rect.u + rect.uw + kLayerReadMargin, kLayerSide);
+    const int32_t y1 = std::min(rect.v + rect.vh + kLayerReadMargin, kLayerSide);
+    d->ClearRect(x0, y0, x1 - x0, y1 - y0, vrk::kClearTarget | vrk::kClearZBuffer, 0, 1.0f, 0);
     d->SetRenderState(vrk::kRsZEnable, 1);
     d->SetRenderState(vrk::kRsZWriteEnable, 0);
     d->SetRenderState(vrk::kRsZFunc, vrk::kCmpLessEqual);
     d->SetRenderState(vrk::kRsAlphaTestEnable, 1);
   }
-  // Only the part of the screen the layer's objects cover is laid over
-  // (the rest of the layer is clear, and laying it on changes nothing): a
-  // whole-screen pass for two shadows cost more than the rest of the frame.
-  const LayerRect rect = CoveredRect(&list_, screen_width, screen_height);
   ScaleListPositions(&list_, static_cast<float>(kLayerSide) / static_cast<float>(screen_width),
                      static_cast<float>(kLayerSide) / static_cast<float>(screen_height));
   CDrawList::Render(&list_);

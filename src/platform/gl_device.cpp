@@ -797,6 +797,12 @@ bool Device::ApplyTargets() {
 }
 
 GpuResult Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+  return ClearRect(0, 0, -1, -1, flags, argb, z, stencil);
+}
+
+// A negative size clears the whole targets.
+GpuResult Device::ClearRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, uint32_t argb, float z,
+                            uint32_t stencil) {
   FlushDeletions();
   if (!ApplyTargets()) return kGpuInvalidCall;
   GLbitfield bits = 0;
@@ -816,8 +822,16 @@ GpuResult Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil
     glClearStencil(static_cast<GLint>(stencil));
     bits |= GL_STENCIL_BUFFER_BIT;
   }
-  glDisable(GL_SCISSOR_TEST);
+  if (w < 0 || h < 0) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    // The targets' rows run top-down as GL stores them, so the rectangle
+    // needs no flip.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+  }
   if (bits) glClear(bits);
+  glDisable(GL_SCISSOR_TEST);
   return kGpuOk;
 }
 

@@ -204,6 +204,10 @@ class Device {
   GpuResult SetDepthStencilSurface(GpuSurface* surface);
   GpuResult GetDepthStencilSurface(GpuSurface** out);
   GpuResult Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
+  // The same over the pixels x..x+w-1, y..y+h-1 of the targets only (rows
+  // top-down, as drawing counts them); a negative size is the whole.
+  GpuResult ClearRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, uint32_t argb, float z,
+                      uint32_t stencil);
   GpuResult BeginScene();
   GpuResult EndScene();
 

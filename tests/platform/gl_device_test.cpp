@@ -84,6 +84,38 @@ TEST_F(GlDeviceTest, PixelQuadCoversExactlyItsPixelsInTopDownRows) {
   rt->Release();
 }
 
+TEST_F(GlDeviceTest, ARectangleClearTouchesItsPixelsOnlyAndTheNextDrawIsWhole) {
+  GpuTexture* rt = nullptr;
+  ASSERT_EQ(device_->CreateTexture(16, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &rt), kGpuOk);
+  GpuSurface* s = nullptr;
+  ASSERT_EQ(rt->GetSurfaceLevel0(&s), kGpuOk);
+  ASSERT_EQ(device_->SetRenderTarget(0, s), kGpuOk);
+  device_->Clear(kClearTarget, 0xFF000000u, 1, 0);
+  ASSERT_EQ(device_->ClearRect(3, 1, 4, 5, kClearTarget, 0xFF0000FFu, 1, 0), kGpuOk);
+  auto px = Read(s);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool inside = x >= 3 && x < 7 && y >= 1 && y < 6;
+      EXPECT_EQ(px[y * 16 + x], inside ? 0xFF0000FFu : 0xFF000000u) << x << "," << y;
+    }
+  // The rectangle does not stay on for what comes next.
+  Quad(0, 0, 16, 8, 0xFFFF0000u);
+  device_->ClearRect(0, 0, -1, -1, kClearTarget, 0xFF00FF00u, 1, 0);
+  px = Read(s);
+  EXPECT_EQ(px[0], 0xFF00FF00u);
+  EXPECT_EQ(px[7 * 16 + 15], 0xFF00FF00u);
+  Quad(0, 0, 16, 8, 0xFFFF0000u);
+  px = Read(s);
+  EXPECT_EQ(px[0], 0xFFFF0000u);
+  EXPECT_EQ(px[7 * 16 + 15], 0xFFFF0000u);
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  device_->SetRenderTarget(0, bb);
+  bb->Release();
+  s->Release();
+  rt->Release();
+}
+
 TEST_F(GlDeviceTest, HalfTexelInsetSamplesEachTexelOnce) {
   // A 4 x 2 texture drawn 1:1 with the half-texel inset on top and left
   // gives every texel back unchanged under point sampling.
