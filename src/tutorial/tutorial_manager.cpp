@@ -7,11 +7,11 @@
 #include "battle/body_push.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
-#include "battle/rand_state.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
 #include "core/game_file.h"
 #include "core/mode_words.h"
+#include "core/random.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
 
@@ -503,9 +503,15 @@ int32_t CTutorialManager::PickRandomHint() {
   if (lessonKind_ != kLessonKindHint) return 0;
   const int32_t count = GetLessonCount();
   if (count > 0) {
-    // The raw value is never negative; the remainder is taken signed as the
-    // hint sets always did.
-    const int32_t pick = battle::MasterRandStep() % count;
+    // The pick reads the battle's generator without stepping it: whether a
+    // hint set is bound is not part of the battle's start (a replay watched
+    // later, or a rollback's set-up again, may run without one), so a step
+    // here would give the rest of the battle other draws than the battle
+    // recorded. The same start still shows the same hint. The raw value is
+    // never negative; the remainder is taken signed as the hint sets always
+    // did.
+    RandGenState peek = *GetMasterRandGen();
+    const int32_t pick = RandGen_Step(&peek) % count;
     ResetProgress(1, 1);
     SelectLessonTalk(0, pick);
   }

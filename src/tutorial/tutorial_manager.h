@@ -266,8 +266,10 @@ class CTutorialManager {
   // progress as the play mode wants it, the fighters at the lesson's start,
   // the opponent under the computer, the round's counters from zero.
   void RestartRound();
-  // Hint sets only: a random lesson of the set by the battle's generator,
-  // its progress reset and its start talk selected. 1 when picked.
+  // Hint sets only: a random lesson of the set by the battle's generator's
+  // next value (read, not drawn: the battle's draws stay as they are with or
+  // without a hint set), its progress reset and its start talk selected. 1
+  // when picked.
   int32_t PickRandomHint();
 
   // The manager's block of the battle state image (the tutorial state

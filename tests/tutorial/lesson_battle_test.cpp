@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
@@ -13,6 +14,9 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "battle/rand_state.h"
+#include "battle/replay_recorder.h"
 #include "battle_script/battle_script.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
@@ -120,6 +124,37 @@ TEST_F(LessonBattleTest, OtherModesPickAHintFromTheBattlesGenerator) {
   SceneEntryCode = 1;
   BattleScene_Update();
   EXPECT_EQ(TutorialManager().GetLessonIndex(), first);
+}
+
+// Whether a hint set is bound is not part of a battle's start: a battle
+// recorded with one and played back where none is bound (the replay viewer
+// binds none) makes the same draws of the battle's generator, from its
+// start on.
+TEST_F(LessonBattleTest, AHintSetLeavesTheBattlesDrawsAsTheyWere) {
+  auto master = [] {
+    std::vector<uint8_t> image(kRandStateImageSize);
+    SaveMasterRandState(image.data(), image.size());
+    return image;
+  };
+  g_BtlSetting.game_mode = 0;
+  CReplayRecorder::Reset();
+  CReplayRecorder::StartRecording();
+  TutorialManager().Reset(&set_, kLessonKindHint);
+  SceneEntryCode = 1;
+  BattleScene_Update();
+  const std::vector<uint8_t> recorded = master();
+  Frames(30);
+  const std::vector<uint8_t> recorded_later = master();
+  const ReplayInputData replay = g_ReplayInput;
+  ASSERT_EQ(replay.rounds.size(), 1u);
+  TutorialManager().Reset();
+  ASSERT_TRUE(CReplayRecorder::StartPlayback(replay));
+  SceneEntryCode = 1;
+  BattleScene_Update();
+  EXPECT_EQ(master(), recorded) << "the battle's start drew differently";
+  Frames(30);
+  EXPECT_EQ(master(), recorded_later);
+  CReplayRecorder::Reset();
 }
 
 // The tutorial slot's image carries the manager's block: a load gives back
