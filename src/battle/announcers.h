@@ -128,8 +128,8 @@ struct BtlAnnouncers {
 };
 BtlAnnouncers& Btl_GetAnnouncers();
 
-// The round set-up: all four reset; the lesson words follow the game mode
-// (4 and 5 are lessons).
+// The battle start set-up's first step (BtlStart_Setup): all four reset;
+// the lesson words follow the game mode (4 and 5 are lessons).
 void BtlAnnounce_Reset();
 // The round start: the round call's kind from the game mode, the round
 // record and the win marks, then its Build (no call in the lessons). A first

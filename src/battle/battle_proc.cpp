@@ -606,7 +606,6 @@ int32_t BtlProc_Create() {
   BtlStart_Setup(next_round);
   BtlState_StartHostBlocks();
   BtlResult_Reset();
-  BtlAnnounce_Reset();
   BtlRound_SetRoundEndAction(-1);
   if (TrainingBattle()) SetUpTrainingBattle();
   WriteLogWithTime("InitRound");

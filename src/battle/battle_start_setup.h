@@ -81,7 +81,8 @@ extern BtlStartWords g_BtlStartWords;
 // raises the dummy flag; elsewhere the standard kind.
 void BtlStart_SetDummySetting(int32_t setting);
 
-// Resets what a battle counts or collects (all of it for a new match, the
+// Puts the four announcers back to idle first (battle/announcers.h), then
+// resets what a battle counts or collects (all of it for a new match, the
 // round's part for the next round of one), puts the fighters at their
 // start by the start kind, facing each other, and holds them for the
 // round call. `next_round`: the finish sequence asked for the next round of

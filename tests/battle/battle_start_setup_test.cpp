@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "battle/announcers.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -218,6 +219,44 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
     p.status = nullptr;
     p.exist = 0;
   }
+  BtlProc_SetPresenter(nullptr);
+  BtlProc_SetModeHost(nullptr);
+}
+
+// A call of the battle before (a KO cut short by a pause menu's restart) is
+// back at idle once the set-up has run, with the lesson words of the new
+// battle's mode, and the fighters wait for the round call.
+TEST(BattleStartSetup, SetupPutsTheAnnouncersBackToIdle) {
+  StartSetupHosts hosts;
+  BtlProc_SetPresenter(&hosts);
+  BtlProc_SetModeHost(&hosts);
+  for (const int32_t mode : {1, 4}) {
+    g_BtlSetting.game_mode = mode;
+    BtlAnnouncers& a = Btl_GetAnnouncers();
+    a.round.active = a.round.called = 1;
+    a.round.frame = a.round.version_stage = 100;
+    a.fight.active = a.fight.ended = 1;
+    a.fight.frame = 30;
+    a.ko.active = a.ko.done = 1;
+    a.ko.frame = 50;
+    a.win.active = a.win.done = 1;
+    a.win.frame = 70;
+    Btl_SetRoundCallState(kMoveModeEnable);
+    BtlStart_Setup(false);
+    const int32_t lesson = mode == 4 ? 1 : 0;
+    EXPECT_EQ(a.round.has_holder, 1);
+    EXPECT_EQ(a.round.active + a.round.called + a.round.frame + a.round.version_stage, 0) << mode;
+    EXPECT_EQ(a.fight.active + a.fight.ended + a.fight.frame, 0) << mode;
+    EXPECT_EQ(a.ko.active + a.ko.done + a.ko.frame, 0) << mode;
+    EXPECT_EQ(a.win.active + a.win.done + a.win.frame, 0) << mode;
+    EXPECT_EQ(a.round.lesson_mode, lesson) << mode;
+    EXPECT_EQ(a.fight.lesson_mode, lesson) << mode;
+    EXPECT_EQ(a.ko.lesson_flag, lesson) << mode;
+    EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeDisable) << mode;
+  }
+  g_BtlSetting.game_mode = 0;
+  g_BtlStartWords = BtlStartWords{};
+  Btl_GetAnnouncers() = BtlAnnouncers{};
   BtlProc_SetPresenter(nullptr);
   BtlProc_SetModeHost(nullptr);
 }
