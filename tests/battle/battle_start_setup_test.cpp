@@ -118,6 +118,9 @@ TEST(BattleStartSetup, AFollowerStandsBehindItsOwner) {
   CHARA_DATA* const saved_owner = follower.owner;
   PLAYER_DATA* const saved_active = g_BtlActiveFighter[1];
   g_BtlActiveFighter[1] = &owner;
+  // A whole battle earlier in this process may have left its fighters'
+  // loaded records here: they come back, not dropped.
+  CHARA_STATUS* const loaded[2] = {owner.status, follower.status};
   for (PLAYER_DATA* p : {&owner, &follower}) {
     p->exist = 1;
     p->side = 1;
@@ -133,11 +136,12 @@ TEST(BattleStartSetup, AFollowerStandsBehindItsOwner) {
   EXPECT_EQ(follower.pos_x, 160 * 128 + 40 * 128) << "behind an owner that faces left";
   follower.owner = saved_owner;
   g_BtlActiveFighter[1] = saved_active;
-  for (PLAYER_DATA* p : {&owner, &follower}) {
+  owner.player_flags = follower.player_flags = 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    PLAYER_DATA* p = i == 0 ? &owner : &follower;
     delete p->status;
-    p->status = nullptr;
+    p->status = loaded[i];
     p->exist = 0;
-    p->player_flags = 0;
   }
 }
 
@@ -178,6 +182,8 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
   StartSetupHosts hosts;
   BtlProc_SetPresenter(&hosts);
   BtlProc_SetModeHost(&hosts);
+  // The records an earlier whole battle loaded come back at the end.
+  CHARA_STATUS* const loaded[2] = {g_PlayerData[0].status, g_PlayerData[1].status};
   for (int32_t side = 0; side < 2; ++side) {
     PLAYER_DATA& p = g_PlayerData[side];
     p.exist = 1;
@@ -216,7 +222,7 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
   for (int32_t side = 0; side < 2; ++side) {
     PLAYER_DATA& p = g_PlayerData[side];
     delete p.status;
-    p.status = nullptr;
+    p.status = loaded[side];
     p.exist = 0;
   }
   BtlProc_SetPresenter(nullptr);

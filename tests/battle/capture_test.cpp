@@ -1,6 +1,7 @@
 // Releases, reaction requests and the stale-capture watch.
 #include <gtest/gtest.h>
 
+#include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/capture.h"
@@ -311,11 +312,17 @@ class BoundCaptureTest : public CaptureTest {
     g_BtlActiveFighter[1] = b_;
     BoundCapture_Reset();
     g_GrvGaugeState = GrvGaugeState{};
+    // The round open, as a battle's start leaves it: a whole battle earlier
+    // in this process may have ended in a finish that is still marked, and
+    // a finish holds the gauge still.
+    BtlResult_Reset();
+    g_BtlStateWords.round_call_state = kMoveModeEnable;
   }
   void TearDown() override {
     for (int s = 0; s < 2; ++s) g_BtlActiveFighter[s] = saved_active_[s];
     BoundCapture_Reset();
     g_GrvGaugeState = GrvGaugeState{};
+    BtlResult_Reset();
     CaptureTest::TearDown();
   }
   PLAYER_DATA* saved_active_[2] = {};
