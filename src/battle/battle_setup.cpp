@@ -46,7 +46,6 @@ void CBtlPcInfo::Reset(int32_t) {
   counters[0] = counters[1] = 0;
   round_total = 0;
   match_total = 0;
-  score_sort_key = 0;
   time_attack_cleared = 0;
   for (int32_t& t : stage_times) t = 0;
   survival_wins = 0;

@@ -66,11 +66,11 @@ struct CBtlPcInfo {
   // The round's total and the match's, which ClearRound folds together.
   int32_t round_total = 0;
   int32_t match_total = 0;
-  // What the single-play modes keep of the side's run for the records: score
-  // attack's sort key, time attack's cleared flag and stage times (frames, 0
-  // or less for a stage not fought), survival's wins.
+  // What the single-play modes keep of the side's run for the records: time
+  // attack's cleared flag and stage times (frames, 0 or less for a stage not
+  // fought), survival's wins. Score attack's key comes from the score itself
+  // (GetScoreSortKey).
   static constexpr int32_t kStageTimeSlots = 39;
-  int64_t score_sort_key = 0;
   uint8_t time_attack_cleared = 0;
   int32_t stage_times[kStageTimeSlots] = {};
   int32_t survival_wins = 0;

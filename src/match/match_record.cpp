@@ -119,7 +119,7 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
   bool replaced = false;
   switch (kind) {
     case kKindScore: {
-      const uint64_t key = static_cast<uint64_t>(std::max<int64_t>(info.score_sort_key, 0));
+      const uint64_t key = static_cast<uint64_t>(info.GetScoreSortKey());
       p.played[kKindScore][c] = 1;
       replaced = RaiseBest(p.best_score, p.overall_score, c, key, Higher<uint64_t>);
       break;

@@ -132,7 +132,7 @@ void CheckResultAchievements() {
   if (online::NetOnlineFlag != 0 && (online::NetLocalSide < 0 || human == online::NetRemoteSide)) return;
   sysdata::SysSaveData& d = sysdata::Get();
   if (IsScoreAttackMode()) {
-    const int64_t key = std::max<int64_t>(0, SideInfo(human).score_sort_key);
+    const int64_t key = SideInfo(human).GetScoreSortKey();
     const int64_t total = std::min<int64_t>(static_cast<int64_t>(d.total_score) + key, sysdata::kTotalScoreCap);
     d.total_score = static_cast<uint32_t>(total);
     if (total >= kScoreAchievementTotal) Achievement_Unlock(5);

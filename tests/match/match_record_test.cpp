@@ -29,7 +29,7 @@ class MatchRecordTest : public ::testing::Test {
     save::ResetProfileSlots();
     BtlMatch_ClearHandOver();
     for (CBtlPcInfo& info : g_BtlPcInfo) {
-      info.score_sort_key = 0;
+      info.total_score = info.bonus_score = 0;
       info.time_attack_cleared = 0;
       info.time_words[0] = info.time_words[1] = 0;
       info.survival_wins = 0;
@@ -84,7 +84,8 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
   };
   for (const auto& run : runs) {
     CBtlPcInfo& info = g_BtlPcInfo[0];
-    info.score_sort_key = run.score;
+    // The key is the score times 100.
+    info.total_score = run.score / 100;
     info.time_attack_cleared = static_cast<uint8_t>(run.cleared);
     info.time_words[0] = run.time0;
     info.time_words[1] = run.time1;
@@ -110,7 +111,7 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
   // A slot without a profile keeps nothing; a kind or side outside the
   // records asks nothing.
   save::GetProfileSlot(0).holds_profile = 0;
-  g_BtlPcInfo[0].score_sort_key = 99999;
+  g_BtlPcInfo[0].total_score = 999;
   EXPECT_FALSE(match::AcResult_ComputeRecord(0, 0));
   EXPECT_EQ(p.best_score[4], 0u);
   EXPECT_FALSE(match::AcResult_ComputeRecord(1, 3));
@@ -125,7 +126,7 @@ TEST_F(MatchRecordTest, AChallengerWinRecordsTheInterruptedRunOnce) {
   g_BtlSetting.SetMainSide(0);
   g_BtlSetting.remember_flag = 1;
   g_BtlMatchWords.versus_challenge = 1;
-  g_BtlPcInfo[0].score_sort_key = 123400;
+  g_BtlPcInfo[0].total_score = 1234;
   DecideMatch(1);
   EXPECT_EQ(g_BtlSetting.GetMainSide(), 1);
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayNone);

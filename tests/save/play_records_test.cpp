@@ -167,7 +167,7 @@ TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
 TEST_F(PlayRecordsTest, ScoreAttackTotalStopsAtTwoBillionAndAwardsFiveThenFour) {
   Mode(0, 2);
   sysdata::Get().total_score = 1999999990;
-  g_BtlPcInfo[0].score_sort_key = 100;
+  g_BtlPcInfo[0].total_score = 1;  // a key of 100
   CheckResultAchievements();
   EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
   EXPECT_EQ(awards, (std::vector<int32_t>{5, 4}));
@@ -177,7 +177,7 @@ TEST_F(PlayRecordsTest, ScoreAttackTotalStopsAtTwoBillionAndAwardsFiveThenFour) 
   EXPECT_EQ(sysdata::Get().total_score, 100u);
   EXPECT_EQ(awards, (std::vector<int32_t>{4}));
   // A huge sort key cannot wrap the 32-bit total.
-  g_BtlPcInfo[0].score_sort_key = 99999999999;
+  g_BtlPcInfo[0].total_score = 999999999;
   CheckResultAchievements();
   EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
 }
@@ -232,7 +232,7 @@ TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
     SetUp();
     if (variant == 0) g_BtlSessionWords.replay_mode = kReplayModePlayback;
     if (variant == 1) g_BtlSetting.demo_battle = 1;
-    g_BtlPcInfo[0].score_sort_key = 100;
+    g_BtlPcInfo[0].total_score = 1;  // a key of 100
     {
       BtlResultRecord& r = BtlResult_Get();
       r.winner = 0;
