@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/byte_order.h"
+
 namespace core {
 
 namespace {
@@ -25,10 +27,6 @@ bool LayoutOf(int version, TableLayout* layout) {
   }
 }
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 struct Slot {
   std::vector<uint8_t> image;
@@ -47,7 +45,7 @@ const Slot* GetSlot(int slot) {
   return s.mounted ? &s : nullptr;
 }
 
-uint32_t HeaderCount(const Slot& s) { return ReadU32(s.image.data() + 12); }
+uint32_t HeaderCount(const Slot& s) { return GetLe32(s.image.data() + 12); }
 
 // Entry offsets for a slot without a table count as 0, as an old tool's
 // images would read; the message tells whoever mounted it.
@@ -100,7 +98,7 @@ int32_t FileArchiver::Find(int slot, const char* name) {
     if (c == '\\') c = '/';
   }
   uint32_t hash = HashName(key.c_str());
-  auto hashAt = [&](int64_t e) { return ReadU32(s->table.data() + e * l.entrySize + l.hashOffset); };
+  auto hashAt = [&](int64_t e) { return GetLe32(s->table.data() + e * l.entrySize + l.hashOffset); };
   int64_t low = 0, high = static_cast<int64_t>(count) - 1;
   while (low <= high) {
     int64_t mid = (low + high) / 2;
@@ -129,7 +127,7 @@ const uint8_t* FileArchiver::GetEntryData(int slot, int32_t entry) {
   TableLayout l;
   if (!TableOf(*s, &l)) return s->image.data() + kHeaderSize;
   if (static_cast<uint32_t>(entry) >= HeaderCount(*s)) return nullptr;
-  uint32_t offset = ReadU32(s->table.data() + static_cast<size_t>(entry) * l.entrySize + l.dataOffset);
+  uint32_t offset = GetLe32(s->table.data() + static_cast<size_t>(entry) * l.entrySize + l.dataOffset);
   return s->image.data() + kHeaderSize + offset;
 }
 
@@ -139,13 +137,13 @@ uint32_t FileArchiver::GetEntrySize(int slot, int32_t entry) {
   TableLayout l;
   if (!TableOf(*s, &l)) return 0;
   if (static_cast<uint32_t>(entry) >= HeaderCount(*s)) return 0;
-  return ReadU32(s->table.data() + static_cast<size_t>(entry) * l.entrySize + l.sizeOffset);
+  return GetLe32(s->table.data() + static_cast<size_t>(entry) * l.entrySize + l.sizeOffset);
 }
 
 bool FileArchiver::Mount(int slot, std::vector<uint8_t> image, std::vector<uint8_t> table, int version,
                          const std::string& name) {
   if (slot < 0 || slot >= kSlotCount || image.size() < kHeaderSize) return false;
-  uint32_t count = ReadU32(image.data() + 12);
+  uint32_t count = GetLe32(image.data() + 12);
   TableLayout l;
   if (version != 0) {
     if (!LayoutOf(version, &l)) return false;
@@ -154,7 +152,7 @@ bool FileArchiver::Mount(int slot, std::vector<uint8_t> image, std::vector<uint8
     for (uint32_t e = 0; e < count; ++e) {
       const uint8_t* rec = table.data() + static_cast<size_t>(e) * l.entrySize;
       if (!std::memchr(rec, 0, l.nameSize)) return false;
-      uint64_t end = static_cast<uint64_t>(ReadU32(rec + l.dataOffset)) + ReadU32(rec + l.sizeOffset);
+      uint64_t end = static_cast<uint64_t>(GetLe32(rec + l.dataOffset)) + GetLe32(rec + l.sizeOffset);
       if (end > dataSize) return false;
     }
   }

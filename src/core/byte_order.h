@@ -1,6 +1,7 @@
 // Public header of src/core (namespace core).
 // Byte order of the state images and save files: their words are stored
-// big-endian whatever the machine's own order is.
+// big-endian whatever the machine's own order is. The pack files' tables are
+// little-endian.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@ inline void PutBe32(uint8_t* p, uint32_t v) {
 inline uint32_t GetBe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
          static_cast<uint32_t>(p[3]);
+}
+
+inline uint32_t GetLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 inline void PutBe16(uint8_t* p, uint16_t v) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/archive.h"
+#include "core/byte_order.h"
 #include "core/game_file.h"
 #include "platform/file_system.h"
 
@@ -17,11 +18,7 @@ namespace {
 
 using namespace pack_layout;
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
+int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(GetLe32(p)); }
 
 std::string_view BoundedText(const uint8_t* p, size_t fieldSize) {
   const char* s = reinterpret_cast<const char*>(p);
@@ -129,7 +126,7 @@ int32_t PackIndexView::DirectoryCount() const { return ReadI32(data_); }
 std::string_view PackIndexView::DataFileName() const {
   return BoundedText(data_ + kDataFileNameOffset, kDataFileNameSize);
 }
-uint32_t PackIndexView::IndexWord() const { return ReadU32(data_ + kIndexWordOffset); }
+uint32_t PackIndexView::IndexWord() const { return GetLe32(data_ + kIndexWordOffset); }
 
 std::string_view PackIndexView::FolderPath(int32_t dir) const {
   return BoundedText(data_ + kHeaderSize + static_cast<size_t>(dir) * kDirectoryRecordSize + kFolderPathOffset,
@@ -148,10 +145,10 @@ std::string_view PackIndexView::FileName(int32_t file) const {
   return BoundedText(FileRecords() + static_cast<size_t>(file) * kFileRecordSize + kFileNameOffset, kFileNameSize);
 }
 uint32_t PackIndexView::FileSize(int32_t file) const {
-  return ReadU32(FileRecords() + static_cast<size_t>(file) * kFileRecordSize + 4);
+  return GetLe32(FileRecords() + static_cast<size_t>(file) * kFileRecordSize + 4);
 }
 uint32_t PackIndexView::FileOffset(int32_t file) const {
-  return ReadU32(FileRecords() + static_cast<size_t>(file) * kFileRecordSize + 12);
+  return GetLe32(FileRecords() + static_cast<size_t>(file) * kFileRecordSize + 12);
 }
 
 bool RegisterPackIndex(std::vector<uint8_t> image, std::string* error) {
