@@ -30,6 +30,7 @@ constexpr int32_t kModeMenuKindSingle = 1, kModeMenuKindVersus = 0, kModeMenuKin
 constexpr int32_t kModeMenuKindTutorial = 5, kModeMenuKindMission = 6;
 // A spectator's menu: the online kinds 2 and 3 seen from the stands.
 constexpr int32_t kModeMenuKindWatchA = 7, kModeMenuKindWatchB = 8;
+constexpr uint32_t kModeMenuFlagNoNextRound = 0x40;
 constexpr uint32_t kModeMenuFlagSpecialBattle = 0x80;
 constexpr uint32_t kModeMenuFlagSpectatorPad = 0x100;
 // A spectator not watching live sees the match at half speed: 5 tenths a
@@ -99,7 +100,10 @@ bool ModeReplayPlayback() { return g_BtlSessionWords.replay_mode == kReplayModeP
 int32_t ModeLocalPlayer() { return g_BtlSetting.GetMainSide(); }
 
 // The rule every mode but training adds: no pause while the round is being
-// closed, during a finish, a replay seek or online.
+// closed, during a finish, a replay seek or online. The black pause's clock
+// is not asked for a least time: it runs only in the black intervals before
+// a battle, never reaches a battle's length, and would keep every pause
+// away from the versus modes whose hold-to-pause needs one.
 bool ModeGeneralPauseRule() {
   if (g_BtlRoundFlow.round_state == kModeRoundStateNoPause) return false;
   const int32_t finish = BtlResult_Get().finish_state;
@@ -124,7 +128,14 @@ bool ModeAnyOfFirstFourPushed(int32_t player) {
   return snap.TestButtons(0xFu, 1);
 }
 
-void ModeOpenPauseFor(int32_t player) {
+// A played-back replay with a round after the one on screen.
+bool ModeNextReplayRoundSelectable() {
+  return ModeReplayPlayback() && g_ReplayInput.current_round + 1 < static_cast<int32_t>(g_ReplayInput.rounds.size());
+}
+
+// `spectator_key`: a spectator behind the match pressed their pause key;
+// their menu is told only that (flag 0x100).
+void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
   int32_t kind = kModeMenuKindSingle;
   uint32_t flags = 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
@@ -139,8 +150,13 @@ void ModeOpenPauseFor(int32_t player) {
     }
   }
   if (mode == 4 || mode == 5) kind = mode == 4 ? kModeMenuKindTutorial : kModeMenuKindMission;
-  // The special-battle flag: a round's finish is running.
-  if (BtlResult_Get().finish_state != 0) flags |= kModeMenuFlagSpecialBattle;
+  if (!spectator_key) {
+    // The menu offers the replay's next round only when there is one to go
+    // to.
+    if (!ModeNextReplayRoundSelectable()) flags |= kModeMenuFlagNoNextRound;
+    // The special-battle flag: a round's finish is running.
+    if (BtlResult_Get().finish_state != 0) flags |= kModeMenuFlagSpecialBattle;
+  }
   BtlProc_ModeHost().OpenPauseMenu(player, kind, flags);
   // Single play keeps the players' credit while its menu is open.
   if (mode == 0) Btl_SetCreditFlagOn();
@@ -200,7 +216,7 @@ void ModeStepSpectator(int32_t mode, bool held) {
     }
   }
   const int32_t local = ModeLocalPlayer();
-  if (Btl_IsPauseButton(local, 0) != 0) ModeOpenPauseFor(local);
+  if (Btl_IsPauseButton(local, 0) != 0) ModeOpenPauseFor(local, true);
 }
 
 void ModeTakeFrameSkip() {
@@ -377,6 +393,19 @@ int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button) {
 
 int32_t Btl_GetTrainingResetButton(int32_t player) {
   return GetPadConfig(GetPlayerPad(player)).GetButton(kModeResetButtonEntry);
+}
+
+int32_t Btl_CheckTrainingResetKey() {
+  if (g_BtlHoldWords.replay_seek == kModeReplaySeekRunning || Btl_CheckModeFlags() != 0) return 0;
+  const int32_t player = ModeLocalPlayer();
+  CPadSnapshot snap;
+  snap.ReadPlayerPad(player, 0);
+  const uint8_t dir = DirByte(snap.dir, 0);
+  if (dir != 2 && dir != 8) return 0;
+  if ((snap.buttons[kPadStart] & kPadPushed) != 0) return 1;
+  const int32_t reset = Btl_GetTrainingResetButton(player);
+  if (reset >= 0 && reset < kPadButtons && (snap.buttons[reset] & kPadPushed) != 0) return 2;
+  return 0;
 }
 
 int32_t Btl_CheckTrainingMenuKey() {

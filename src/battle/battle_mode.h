@@ -88,6 +88,11 @@ int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button);
 // The pad button the player's configuration gives the training reset (its
 // restart button; -1 none).
 int32_t Btl_GetTrainingResetButton(int32_t player);
+// The training reset key of the local player, read with up or down held
+// (2 or 8): 1 for the pause button, 2 for the reset button the player's
+// configuration assigns; 0 without either, during a replay seek's second
+// state or while a special battle state holds (Btl_CheckModeFlags).
+int32_t Btl_CheckTrainingResetKey();
 // The training menu key of the local player: 0 during a replay seek's
 // second state, while the local player may not pause, or without the key
 // (the reset button pushed, or the training's quick-restart pad command;

@@ -9,6 +9,7 @@
 #include "battle/presentation_queries.h"
 #include "battle/round_timer.h"
 #include "battle/score_calc.h"
+#include "battle/side_timer.h"
 #include "battle/training_gauge.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
@@ -103,7 +104,20 @@ int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool faci
   return static_cast<int32_t>(std::clamp<int64_t>(p / (width / 100), 0, 100));
 }
 
+void TrainingSideTimer_Step() {
+  if (!g_BtlSetting.IsTrainingAC() || Btl_GetHoldKind() != 0) return;
+  SideTimer& side_timer = g_BtlPcInfo[1 - g_BtlSetting.GetMainSide()].timer;
+  if (side_timer.active != 1) return;
+  // The battle's own step: no speed-up from held buttons here (the pads are
+  // not part of the battle's state).
+  SideTimerFrame frame;
+  frame.scene = Scene_GetRunningScene();
+  SideTimer_Update(&side_timer, frame);
+  RoundTimer_Get().framesLeft = side_timer.framesLeft;
+}
+
 void BtlProc_FeedCockpit() {
+  TrainingSideTimer_Step();
   CockpitTimerInput timer;
   timer.game_mode = g_BtlSetting.GetGameMode();
   const RoundTimer& round_timer = RoundTimer_Get();

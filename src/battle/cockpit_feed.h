@@ -78,8 +78,15 @@ inline constexpr int32_t kSurvivalBonusWins = 40;
 inline constexpr int32_t kSurvivalBonusLeast = 10;
 void Btl_SurvivalGaugeBonus();
 
+// Arcade-style training: while the side timer of the side the player does
+// not train on is running (active), it counts down with the battle, and the
+// round timer shows its time. Nothing while the battle is held, so a pause
+// takes no time off it. The presenter draws the side timers.
+void TrainingSideTimer_Step();
+
 // Gathers the feed (the battle step runs it once per stepped frame; the
-// survival bonus only while the battle is not held).
+// survival bonus only while the battle is not held). The training side
+// timer steps first, so the timer fed is the one it leaves.
 void BtlProc_FeedCockpit();
 const BtlCockpitFeed& BtlCockpit_GetFeed();
 

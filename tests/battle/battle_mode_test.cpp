@@ -19,6 +19,7 @@
 #include "battle/round_timer.h"
 #include "battle/side_timer.h"
 #include "core/mode_words.h"
+#include "input/pad_config.h"
 #include "input/pad_input.h"
 
 using namespace input;
@@ -581,3 +582,88 @@ TEST_F(BattleModeDecisionTest, TheNetworkMenusStatesKeepTheCredit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The local player's pad this frame: a direction and one pad button held
+// (-1 none); the logical states take it after a frame without it.
+void PadFrame(uint8_t dir, int32_t button) {
+  PadRecord raw;
+  raw.raw_dir = MakeDirWord(dir, 0, 0);
+  if (button >= 0) raw.raw_buttons[button] = 1;
+  MainPadInput().SetRawRecord(0, raw);
+  MainPadInput().SetRawRecord(1, PadRecord{});
+  MainPadInput().UpdateLogicalStates();
+}
+
+}  // namespace
+
+// The training reset key: the pause button or the configured reset button,
+// pushed with up or down held; nothing during a replay seek's second state
+// or while a special battle state holds.
+TEST_F(BattleModeTest, TheTrainingResetKeyNeedsUpOrDownWithItsButton) {
+  constexpr int32_t kResetEntry = 9;
+  CPadConfigSys& config = GetPadConfig(GetPlayerPad(0));
+  const int32_t kept = config.Assignment(kResetEntry);
+  config.SetAssignment(kResetEntry, kPadBack);
+  ASSERT_EQ(Btl_GetTrainingResetButton(0), kPadBack);
+  struct Case {
+    uint8_t dir;
+    int32_t button;
+    uint8_t seek;
+    int32_t finish;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {2, kPadStart, 0, 0, 1},  {8, kPadStart, 0, 0, 1}, {2, kPadBack, 0, 0, 2},  {8, kPadBack, 0, 0, 2},
+      {5, kPadStart, 0, 0, 0},  {6, kPadBack, 0, 0, 0},  {1, kPadStart, 0, 0, 0}, {2, -1, 0, 0, 0},
+      {2, kPadFaceA, 0, 0, 0},  {2, kPadStart, 2, 0, 0}, {2, kPadStart, 1, 0, 1}, {8, kPadBack, 0, 201, 0},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    BtlResult_Reset();
+    g_BtlSetting.SetMode(3, 0);
+    g_BtlHoldWords.replay_seek = c.seek;
+    BtlResult_Get().finish_state = c.finish;
+    PadFrame(c.dir, -1);
+    PadFrame(c.dir, c.button);
+    EXPECT_EQ(Btl_CheckTrainingResetKey(), c.want)
+        << "direction " << int{c.dir} << " button " << c.button << " seek " << int{c.seek};
+    // Held on, the button is no longer pushed.
+    PadFrame(c.dir, c.button);
+    EXPECT_EQ(Btl_CheckTrainingResetKey(), 0);
+  }
+  BtlResult_Reset();
+  config.SetAssignment(kResetEntry, kept);
+}
+
+// The pause menu offers the replay's next round only in a playback with a
+// round after the one on screen (flag 0x40 takes it away otherwise).
+TEST_F(BattleModeDecisionTest, TheMenuOffersTheNextReplayRoundOnlyWhenThereIsOne) {
+  struct Case {
+    int32_t replay_mode;
+    int32_t rounds;
+    int32_t current;
+    bool offered;
+  };
+  const Case cases[] = {{0, 0, 0, false}, {0, 3, 0, false}, {kReplayModePlayback, 3, 0, true},
+                        {kReplayModePlayback, 3, 1, true}, {kReplayModePlayback, 3, 2, false},
+                        {kReplayModePlayback, 1, 0, false}, {kReplayModePlayback, 0, 0, false}};
+  const ReplayInputData kept = g_ReplayInput;
+  for (const Case& c : cases) {
+    BattleModeTest::Clean();
+    menu.open = false;
+    menu.menu_flags.clear();
+    g_BtlSetting.SetMode(1, 0);
+    g_BtlSessionWords.replay_mode = c.replay_mode;
+    g_ReplayInput.rounds.assign(static_cast<size_t>(c.rounds), ReplayRound{});
+    g_ReplayInput.current_round = c.current;
+    Frame(false);
+    Frame(true);
+    ASSERT_EQ(menu.menu_flags.size(), 1u) << "replay mode " << c.replay_mode;
+    EXPECT_EQ((menu.menu_flags[0] & 0x40u) == 0, c.offered)
+        << "replay mode " << c.replay_mode << " rounds " << c.rounds << " current " << c.current;
+  }
+  g_ReplayInput = kept;
+  g_BtlSessionWords = BtlSessionWords{};
+}

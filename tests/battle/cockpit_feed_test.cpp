@@ -12,6 +12,8 @@
 #include "battle/training_gauge.h"
 #include "battle/battle_words.h"
 #include "battle/grv_gauge.h"
+#include "battle/round_timer.h"
+#include "battle/side_timer.h"
 #include "battle/training_counters.h"
 #include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
@@ -340,6 +342,45 @@ TEST_F(TrainingGaugeTest, SurvivalOpponentsGainFromTheFortiethWin) {
   BtlProc_FeedCockpit();
   EXPECT_EQ(opponent.sp_gauge.value, 135);
   g_BtlPcInfo[0].survival_wins = saved_wins;
+}
+
+}  // namespace
+
+namespace {
+
+// Arcade-style training: the other side's running side timer counts down
+// with the battle and the round timer shows it; nothing in other modes, for
+// a stopped timer or while the battle is held.
+TEST(CockpitFeedTest, TrainingSideTimerStepsTheOtherSideAndFeedsTheRoundTimer) {
+  struct Case {
+    int32_t mode, kind, main_side, active, pause;
+    bool steps;
+  };
+  const Case cases[] = {
+      {0, kSinglePlayTrainingAC, 0, 1, 0, true},  {0, kSinglePlayTrainingAC, 1, 1, 0, true},
+      {0, kSinglePlayTrainingAC, 0, 0, 0, false}, {0, kSinglePlayTrainingAC, 0, 1, 1, false},
+      {0, kSinglePlayNormal, 0, 1, 0, false},     {3, kSinglePlayNormal, 0, 1, 0, false},
+  };
+  const RoundTimer kept_round = RoundTimer_Get();
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    g_BtlSetting.main_side = c.main_side;
+    g_BtlHoldWords.pause_state = c.pause;
+    for (CBtlPcInfo& info : g_BtlPcInfo) SideTimer_Start(&info.timer, 100);
+    SideTimer& other = g_BtlPcInfo[1 - c.main_side].timer;
+    other.active = c.active;
+    RoundTimer_Get().framesLeft = 1234;
+    TrainingSideTimer_Step();
+    TrainingSideTimer_Step();
+    EXPECT_EQ(other.framesLeft, c.steps ? 6000 - 2 : 6000) << "mode " << c.mode << " side " << c.main_side;
+    EXPECT_EQ(g_BtlPcInfo[c.main_side].timer.framesLeft, 6000) << "the player's own side is the scene's";
+    EXPECT_EQ(RoundTimer_Get().framesLeft, c.steps ? 6000 - 2 : 1234);
+  }
+  g_BtlHoldWords.pause_state = 0;
+  g_BtlSetting.SetMode(0, 0);
+  g_BtlSetting.main_side = 0;
+  for (CBtlPcInfo& info : g_BtlPcInfo) info.timer = SideTimer{};
+  RoundTimer_Get() = kept_round;
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "battle/battle_camera.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/round_timer.h"
 #include "battle/runner_input.h"
+#include "battle/side_timer.h"
 #include "battle/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -256,6 +258,26 @@ TEST_F(TrainingBattle, TheArcadeTrainingPausesIntoTheTrainingMenu) {
   b.Step(Press(5, 0));
   EXPECT_EQ(training::Training_Menu(), nullptr);
   EXPECT_EQ(Btl_GetHoldKind(), 0);
+}
+
+// In the arcade-style training the other side's running side timer counts
+// with the battle's stepped frames and the round timer shows it; a pause
+// takes nothing off it.
+TEST_F(TrainingBattle, TheArcadeTrainingsOtherSideTimerRunsTheRoundTimer) {
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayTrainingAC);
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  SideTimer& other = g_BtlPcInfo[1 - core::g_BtlSetting.GetMainSide()].timer;
+  SideTimer_Start(&other, 30);
+  for (int32_t f = 0; f < 10; ++f) b.Step(Press(5, 0));
+  EXPECT_EQ(other.framesLeft, 30 * 60 - 10);
+  EXPECT_EQ(RoundTimer_Get().framesLeft, other.framesLeft);
+  b.Step(Press(5, kRunnerButtonPause));
+  ASSERT_EQ(Btl_GetHoldKind(), 100);
+  const int32_t paused_at = other.framesLeft;
+  for (int32_t f = 0; f < 5; ++f) b.Step(Press(5, 0));
+  EXPECT_EQ(other.framesLeft, paused_at);
+  other = SideTimer{};
 }
 
 }  // namespace
