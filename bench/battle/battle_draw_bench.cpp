@@ -39,7 +39,6 @@ void BM_BattleFrameWithDrawing(benchmark::State& state) {
     return;
   }
   BtlProc_SetPresenter(&battle_view::Presenter());
-  gfx::SetCharaStageSpriteDrawer(battle_view::Chara_DrawObjectThroughStage);
   DemoBattle battle;
   if (!battle.Start()) {
     state.SkipWithError("the demo battle does not start");
@@ -80,7 +79,6 @@ void BM_FullMatchWithDrawing(benchmark::State& state) {
   }
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
   BtlProc_SetPresenter(&battle_view::Presenter());
-  gfx::SetCharaStageSpriteDrawer(battle_view::Chara_DrawObjectThroughStage);
   for (auto _ : state) {
     DemoBattle battle;
     if (!battle.Start()) {

@@ -39,7 +39,6 @@ void BM_FullBattleFrame(benchmark::State& state) {
     return;
   }
   BtlProc_SetPresenter(&battle_view::Presenter());
-  gfx::SetCharaStageSpriteDrawer(battle_view::Chara_DrawObjectThroughStage);
   DemoBattle battle;
   if (!battle.Start()) {
     state.SkipWithError("the demo battle does not start");

@@ -195,8 +195,6 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   BtlProc_SetSceneHost(&battle_view::SceneHost());
   BtlProc_SetPresenter(&battle_view::Presenter());
-  // A sprite's light path reads the battle object it belongs to.
-  gfx::SetCharaStageSpriteDrawer(battle_view::Chara_DrawObjectThroughStage);
   BtlProc_SetOnlineHost(&BattleOnlineHost());
   static ShellModeHost mode_host;
   BtlProc_SetModeHost(&mode_host);

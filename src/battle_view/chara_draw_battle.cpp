@@ -205,7 +205,6 @@ void DrawSprite(const CHARA_DATA& object, const CCharaDataSet& data_set, const S
   ctx.paletteTexture = DataSetPaletteTexture(data_set);
 
   CharaSpriteRequest request;
-  request.object = &object;
   request.x = d.x;
   request.y = d.y;
   request.xOffset = d.shake_x;
@@ -373,11 +372,6 @@ StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage) {
     to.alphaFactor = from.color[3];
   }
   return set;
-}
-
-void Chara_DrawObjectThroughStage(CharaDrawParam* param, const void* object, const Mrv6Matrix&, int32_t x,
-                                  uint8_t selector, bool filterFlag) {
-  Chara_DrawSprite(param, static_cast<const CHARA_DATA*>(object), x, selector, filterFlag);
 }
 
 void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& matrices) {

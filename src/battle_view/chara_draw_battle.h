@@ -88,11 +88,4 @@ inline constexpr int32_t kReflectionPriority = -254;
 // or has no frame, only the trail without a loaded character data set.
 void Chara_DrawBattleObject(const battle::CHARA_DATA* object, const BattleViewMatrices& matrices);
 
-// The sprite requests' stage drawer for battle objects (the request's
-// opaque object is the battle object): the light path reads the object's
-// own state. The graphics layer cannot name a battle object, so the shell
-// hands this to gfx::SetCharaStageSpriteDrawer.
-void Chara_DrawObjectThroughStage(gfx::CharaDrawParam* param, const void* object, const gfx::Mrv6Matrix& objectTransform,
-                                  int32_t x, uint8_t selector, bool filterFlag);
-
 }  // namespace battle_view

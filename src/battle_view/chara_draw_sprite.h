@@ -11,5 +11,8 @@ namespace battle_view {
 
 // Nothing for a null object or param.
 void Chara_DrawSprite(gfx::CharaDrawParam* param, const battle::CHARA_DATA* object, int32_t x, uint8_t selector, bool filterFlag);
+// The quads Chara_DrawSprite queues, appended to out.
+void Chara_BuildSprite(gfx::CharaDrawParam* param, const battle::CHARA_DATA* object, int32_t x, uint8_t selector,
+                       bool filterFlag, gfx::Mrv6QuadBuffer* out);
 
 }  // namespace battle_view

@@ -18,9 +18,6 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q);
-Mrv6QuadSink g_sink = DefaultSink;
-
 const Mrv6Frame* FrameOf(const Mrv6DataList* list, int32_t p, int32_t f) {
   const Mrv6Pattern* pat = PatternList_At(list, p);
   if (pat == nullptr || f < 0 || static_cast<size_t>(f) >= pat->frames.size()) return nullptr;
@@ -79,11 +76,11 @@ constexpr float kCanvasW = 1280.0f, kCanvasH = 720.0f;
 // the plain and textured-shadow ones take the part's palette colour
 // (white for palette byte 0) from the draw's live palette or the sheet's.
 gfx::CDxEffTag* PartTag(const CharaDrawParam& param, const Mrv6QuadOut& q) {
-  const char* technique = Mrv6_PartThreeDTechnique(param.technique);
+  const char* technique = Mrv6_PartThreeDTechnique(q.technique);
   gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName(technique);
   if (tag == nullptr) return nullptr;
   tag->SetMatrix("g_mWorld", &q.world.m[0][0]);
-  if (param.technique == 0 || param.technique == 1 || param.technique == 101) {
+  if (q.technique == 0 || q.technique == 1 || q.technique == 101) {
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const uint8_t* palette = param.paletteData;
     if (palette == nullptr && param.sheet != nullptr) palette = param.sheet->palette_a.data();
@@ -95,7 +92,7 @@ gfx::CDxEffTag* PartTag(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   return tag;
 }
 
-void DefaultSink3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
+void QueueQuad3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   Mrv6Matrix m = q.world;
   if (param.view != nullptr) m = Mrv6_Multiply(m, *param.view);
   if (param.proj != nullptr) m = Mrv6_Multiply(m, *param.proj);
@@ -127,17 +124,18 @@ void DefaultSink3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   if (q.indexed && q.texture != nullptr && gfx::GetDxTexFormat(q.texture) == kFmtA8 && param.sheet != nullptr) {
     gfx::CDxTex** palette = param.paletteTexture != nullptr ? param.paletteTexture : param.sheet->palette_texture;
     // CreateByName makes the tag current; the frame owns it.
-    const char* technique = Mrv6_ThreeDTechnique(param.technique, param.bgEffect);
+    const Mrv6BgEffect* effect = q.hasEffect ? &q.effect : nullptr;
+    const char* technique = Mrv6_ThreeDTechnique(q.technique, effect);
     tag = technique != nullptr ? gfx::CDxEffTag::CreateByName(technique) : nullptr;
     if (tag != nullptr) {
-      if (param.bgEffect == nullptr && param.technique == 0) SetFloat(tag, "g_GrayScale", param.greyScale != 0 ? 1.0f : 0.0f);
-      if (param.bgEffect != nullptr) SetBgEffectParams(tag, *param.bgEffect, q);
-      if (param.technique == 0 || param.technique == 1) {
+      if (effect == nullptr && q.technique == 0) SetFloat(tag, "g_GrayScale", param.greyScale != 0 ? 1.0f : 0.0f);
+      if (effect != nullptr) SetBgEffectParams(tag, *effect, q);
+      if (q.technique == 0 || q.technique == 1) {
         const float row = static_cast<float>(q.paletteRow) * 0.03125f + (param.facing != 0 ? 0.015625f : 0.0f);
         tag->SetFloatArray("fPalPlusV", &row, 1);
         const float texel[2] = {tw > 0.0f ? 1.0f / tw : 0.0f, th > 0.0f ? 1.0f / th : 0.0f};
         tag->SetFloatArray("g_fTexel", texel, 2);
-        if (param.technique == 1) {
+        if (q.technique == 1) {
           tag->SetFloatArray("g_fPalCount", &param.palettePhase, 1);
           // Where the sprite's feet are in the texture, for the gradient.
           const float y = q.cellY + q.layerMatrix.m[3][1];
@@ -146,7 +144,7 @@ void DefaultSink3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
           tag->SetFloatArray("g_fZeroPosV", zero, 2);
         }
       }
-      if ((param.technique == 0 || param.technique == 1 || param.technique == 101) && palette != nullptr)
+      if ((q.technique == 0 || q.technique == 1 || q.technique == 101) && palette != nullptr)
         tag->SetTexture("tex_Palette", *palette);
       tag->SetMatrix("g_mWorld", &q.world.m[0][0]);
       if (param.view != nullptr) tag->SetMatrix("g_mView", &param.view->m[0][0]);
@@ -159,9 +157,9 @@ void DefaultSink3D(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   gfx::SetDrawBlendMode(old_blend);
 }
 
-void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
+void QueueQuad(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   if (q.threeD) {
-    DefaultSink3D(param, q);
+    QueueQuad3D(param, q);
     return;
   }
   if (q.exactUv) {
@@ -218,13 +216,14 @@ void DefaultSink(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   gfx::SetDrawBlendMode(old_blend);
 }
 
-void DrawImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& layer, const Mrv6LayerLook& look,
-                    const Mrv6Matrix& layer_matrix) {
+void BuildImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& layer, const Mrv6LayerLook& look,
+                     const Mrv6Matrix& layer_matrix, Mrv6QuadBuffer* out) {
   if (param.sheet == nullptr) return;
   const BmpCutCell* cell = param.sheet->CellAt(layer.cell);
   if (cell == nullptr || (look.colour >> 24) == 0) return;
   const Mrv6Pattern* pat = PatternList_At(param.patterns, param.frameInfo->pattern);
   Mrv6QuadOut q;
+  Mrv6_StampDraw(param, &q);
   q.layer = i;
   q.cell = layer.cell;
   q.blendMode = look.blendMode;
@@ -279,7 +278,7 @@ void DrawImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& lay
   }
   gfx::CDxTex** tex = Mrv6_GetCellTexture({param.sheet, layer.cell, param.cacheKey | static_cast<uint32_t>(layer.cell)});
   q.texture = tex;
-  g_sink(param, q);
+  out->quads.push_back(q);
   // Without the cache the texture lives for this one frame: the list still
   // has to render the quad, so it goes with the frame's cache update.
   if (tex != nullptr && !Mrv6TextureCacheEnabled()) Mrv6_ReleaseAfterFrame(tex);
@@ -287,8 +286,25 @@ void DrawImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& lay
 
 }  // namespace
 
-void Mrv6_SetQuadSink(Mrv6QuadSink sink) { g_sink = sink != nullptr ? sink : DefaultSink; }
-void Mrv6_EmitQuad(const CharaDrawParam& param, const Mrv6QuadOut& quad) { g_sink(param, quad); }
+void Mrv6_StampDraw(const CharaDrawParam& param, Mrv6QuadOut* q) {
+  q->technique = param.technique;
+  q->hasEffect = param.bgEffect != nullptr;
+  if (q->hasEffect) q->effect = *param.bgEffect;
+}
+
+void Mrv6_SubmitQuads(const CharaDrawParam& param, const Mrv6QuadBuffer& b) {
+  size_t q = 0;
+  for (const Mrv6PlacementSpan& s : b.placements) {
+    for (; q < s.begin; ++q) QueueQuad(param, b.quads[q]);
+    gfx::SetDrawFilter(s.filter);
+    if (s.hooked) Mrv6_CallDrawHook(0, s.priority);
+    for (; q < s.end; ++q) QueueQuad(param, b.quads[q]);
+    if (s.hooked) Mrv6_CallDrawHook(1, 0);
+    gfx::SetDrawBlendMode(1);
+    gfx::SetDrawFilter(1);
+  }
+  for (; q < b.quads.size(); ++q) QueueQuad(param, b.quads[q]);
+}
 
 Mrv6Matrix Mrv6_Multiply(const Mrv6Matrix& a, const Mrv6Matrix& b) {
   Mrv6Matrix r;
@@ -464,7 +480,16 @@ const char* Mrv6_ThreeDTechnique(int32_t technique, const Mrv6BgEffect* fx) {
   return kNames[technique][fx->passKind][fx->filterFlag != 0 ? 1 : 0];
 }
 
-void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param_in) {
+void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param) {
+  // Drawing is single-threaded; the buffer keeps its room from frame to
+  // frame.
+  static Mrv6QuadBuffer buffer;
+  buffer.Clear();
+  BuildFrame(param, &buffer);
+  Mrv6_SubmitQuads(param, buffer);
+}
+
+void CMrv6LayerDrawer::BuildFrame(const CharaDrawParam& param_in, Mrv6QuadBuffer* out) {
   if (param_in.patterns == nullptr || param_in.frameInfo == nullptr) return;
   // The background-colour passes rewrite the technique for a while.
   CharaDrawParam param = param_in;
@@ -487,14 +512,14 @@ void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param_in) {
       Mrv6BgEffect& fx = *param.bgEffect;
       param.technique = 0;
       fx.passKind = 2;  // blur
-      DrawImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m);
+      BuildImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m, out);
       fx.passKind = 1;  // specular
-      DrawImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m);
+      BuildImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m, out);
       param.technique = param_in.technique;
       fx.passKind = 0;  // colour
-      DrawImageLayer(param, i, l, look, m);
+      BuildImageLayer(param, i, l, look, m, out);
     } else if (l.kind == 0) {
-      DrawImageLayer(param, i, l, look, m);
+      BuildImageLayer(param, i, l, look, m, out);
     } else if (param.parts != nullptr) {
       Mrv6PartLayerCtx ctx;
       ctx.list = param.list;
@@ -520,10 +545,10 @@ void CMrv6LayerDrawer::DrawFrame(const CharaDrawParam& param_in) {
       ctx.keepDepth = param.partKeepDepth;
       if (param.world != nullptr) {
         ctx.matrix = Mrv6_Multiply(m, *param.world);
-        Mrv6PartSprite_DrawBlended3D(param, ctx);
+        Mrv6PartSprite_BuildBlended3D(param, ctx, out);
       } else {
         ctx.matrix = param.matrix2D != nullptr ? Mrv6_Multiply(m, *param.matrix2D) : m;
-        Mrv6PartSprite_DrawBlended(param, ctx);
+        Mrv6PartSprite_BuildBlended(param, ctx, out);
       }
     }
   }

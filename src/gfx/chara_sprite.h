@@ -8,7 +8,9 @@
 // Layer 4 is queued first, so layer 0 ends up on top.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "gfx/bmp_cut_sheet.h"
 #include "chardata/mrv6_file.h"
@@ -110,10 +112,10 @@ Mrv6LayerLook Mrv6_LayerLook(const CharaDrawParam& param, int32_t layerIndex, in
 // a x b / 255 per channel, truncated.
 uint32_t Mrv6_ColourProduct(uint32_t a, uint32_t b);
 
-// One queued layer quad as the drawer hands it to the draw list: the cell
+// One layer quad as the drawer builds it for the draw list: the cell
 // texture, the four corners after the matrix (2D path: screen pixels), the
-// texture size in texels, colours and the bucket. Tests install a sink to
-// see the quads; the default sink queues into the draw list.
+// texture size in texels, colours, the bucket, and the technique and
+// background-colour record it is drawn with.
 struct Mrv6QuadOut {
   gfx::CDxTex** texture = nullptr;
   bool threeD = false;
@@ -140,11 +142,40 @@ struct Mrv6QuadOut {
   // A part layer's quad: the palette byte of the placement's part (-1 for
   // an image-cut cell).
   int32_t partPalette = -1;
+  // The draw's technique for this quad: the background-colour passes draw
+  // their blur and specular quads with technique 0.
+  int32_t technique = 0;
+  // The background-colour record as it stood for this quad (its pass
+  // kind says which pass), when the draw has one.
+  bool hasEffect = false;
+  Mrv6BgEffect effect;
 };
-using Mrv6QuadSink = void (*)(const CharaDrawParam& param, const Mrv6QuadOut& quad);
-void Mrv6_SetQuadSink(Mrv6QuadSink sink);
-// Hands one quad to the installed sink.
-void Mrv6_EmitQuad(const CharaDrawParam& param, const Mrv6QuadOut& quad);
+
+// A part placement's draw state around its quads: the filter, and the
+// part-blur draw hooks for a hooked placement (2D path).
+struct Mrv6PlacementSpan {
+  size_t begin = 0, end = 0;  // its quads, [begin, end) of the buffer
+  uint8_t filter = 1;
+  bool hooked = false;
+  int32_t priority = 0;
+};
+
+// The quads of a draw in queue order. Drawers build into one and queue
+// it; the buffer keeps its room between draws.
+struct Mrv6QuadBuffer {
+  std::vector<Mrv6QuadOut> quads;
+  std::vector<Mrv6PlacementSpan> placements;
+  void Clear() {
+    quads.clear();
+    placements.clear();
+  }
+};
+// Stamps the draw's technique and background-colour record on a quad.
+void Mrv6_StampDraw(const CharaDrawParam& param, Mrv6QuadOut* quad);
+// Queues built quads into param's list (the default list when null), with
+// the sheet's or param's palette; placements set their filter and call
+// their hooks around their quads.
+void Mrv6_SubmitQuads(const CharaDrawParam& param, const Mrv6QuadBuffer& quads);
 
 class CMrv6LayerDrawer {
  public:
@@ -154,6 +185,9 @@ class CMrv6LayerDrawer {
   // and param's technique. The record's pass kind is left at 0. The screen
   // path ignores the record.
   static void DrawFrame(const CharaDrawParam& param);
+  // The quads DrawFrame queues, appended to out (textures fetched; nothing
+  // queued).
+  static void BuildFrame(const CharaDrawParam& param, Mrv6QuadBuffer* out);
 };
 
 // The 3D technique of an 8-bit cell: by param.technique, and with a

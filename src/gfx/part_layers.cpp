@@ -261,8 +261,9 @@ void PlaceCorners(const PlacementDraw& d, const PaniVec3 c[4], bool threeD, bool
   }
 }
 
-Mrv6QuadOut BaseQuad(const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD) {
+Mrv6QuadOut BaseQuad(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD) {
   Mrv6QuadOut q;
+  Mrv6_StampDraw(param, &q);
   q.threeD = threeD;
   if (threeD) q.world = d.matrix;
   q.texture = d.page->texture;
@@ -275,12 +276,13 @@ Mrv6QuadOut BaseQuad(const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool t
   return q;
 }
 
-void DrawImage(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD) {
+void BuildImage(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD,
+                Mrv6QuadBuffer* out) {
   const PatPart& part = *d.part;
   const float cx = static_cast<float>(part.centre_x), cy = static_cast<float>(part.centre_y);
   const float dw = static_cast<float>(part.draw_w), dh = static_cast<float>(part.draw_h);
   const PaniVec3 corners[4] = {{-cx, -cy, 0}, {dw - cx, -cy, 0}, {-cx, dh - cy, 0}, {dw - cx, dh - cy, 0}};
-  Mrv6QuadOut q = BaseQuad(ctx, d, threeD);
+  Mrv6QuadOut q = BaseQuad(param, ctx, d, threeD);
   PlaceCorners(d, corners, threeD, ctx.keepDepth != 0, &q);
   Mrv6Part_SetSourceRect(part, *d.a, q);
   if ((d.flags & 2) != 0 && d.partB != nullptr) {
@@ -302,7 +304,7 @@ void DrawImage(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const P
   q.u2 += off[2] * kPageSide;
   q.v2 += off[3] * kPageSide;
   q.exactUv = true;
-  Mrv6_EmitQuad(param, q);
+  out->quads.push_back(q);
   if (!threeD && (ctx.partFlags & 1) != 0) {
     // The placement's box: green, or blue where it is invisible.
     Mrv6QuadOut box = q;
@@ -311,7 +313,7 @@ void DrawImage(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const P
     box.addColour = 0;
     box.blendMode = 1;
     box.exactUv = false;
-    Mrv6_EmitQuad(param, box);
+    out->quads.push_back(box);
   }
 }
 
@@ -320,11 +322,12 @@ struct PrimSink {
   const Mrv6PartLayerCtx* ctx;
   const PlacementDraw* d;
   bool threeD;
+  Mrv6QuadBuffer* out;
 };
 
 void EmitPrimQuad(const PaniPrimQuad& pq, void* context) {
   const PrimSink& k = *static_cast<const PrimSink*>(context);
-  Mrv6QuadOut q = BaseQuad(*k.ctx, *k.d, k.threeD);
+  Mrv6QuadOut q = BaseQuad(*k.param, *k.ctx, *k.d, k.threeD);
   PlaceCorners(*k.d, pq.corner, k.threeD, false, &q);
   // The renderers count in page fractions; quads take page texels.
   q.u1 = pq.u * kPageSide;
@@ -332,7 +335,7 @@ void EmitPrimQuad(const PaniPrimQuad& pq, void* context) {
   q.u2 = (pq.u + pq.u_extent) * kPageSide;
   q.v2 = (pq.v + pq.v_extent) * kPageSide;
   q.exactUv = true;
-  Mrv6_EmitQuad(*k.param, q);
+  k.out->quads.push_back(q);
 }
 
 // The ring, donut, sphere and cone take their values straight from the
@@ -344,10 +347,11 @@ void DrawSetUp(const Mrv6PartRect& r, const int32_t* own, const int32_t* other, 
   PaniPrim_DrawSegments(&prim, EmitPrimQuad, sink);
 }
 
-void DrawPrimitive(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD) {
+void BuildPrimitive(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, const PlacementDraw& d, bool threeD,
+                    Mrv6QuadBuffer* out) {
   const int32_t type = d.desc->values[0];
   if (type == 1) {
-    DrawImage(param, ctx, d, threeD);
+    BuildImage(param, ctx, d, threeD, out);
     return;
   }
   if (type < 2 || type > 6) return;
@@ -355,7 +359,7 @@ void DrawPrimitive(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, con
   // B's description counts only when it is the same primitive.
   const int32_t* own = d.desc->values;
   const int32_t* other = d.descB != nullptr && d.descB->values[0] == type ? d.descB->values : nullptr;
-  PrimSink sink{&param, &ctx, &d, threeD};
+  PrimSink sink{&param, &ctx, &d, threeD, out};
   switch (type) {
     case 2: {
       // The filled rectangle's values 3 to 6: position x, y, width, height.
@@ -384,7 +388,7 @@ void DrawPrimitive(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, con
   }
 }
 
-void DrawPlacements(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, bool threeD) {
+void BuildPlacements(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, bool threeD, Mrv6QuadBuffer* out) {
   PatPattern* pat = const_cast<PatPattern*>(PatternOf(ctx.parts, ctx.pattern));
   if (pat == nullptr) return;
   const PatPattern* next = PatternOf(ctx.parts, ctx.nextPattern);
@@ -396,25 +400,34 @@ void DrawPlacements(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, bo
     d.b = next != nullptr ? next->placements[slot] : nullptr;
     if (d.a == nullptr || ctx.parts->PartAtSlot(d.a->part_slot) == nullptr) continue;
     if (!Setup(ctx, &d, threeD)) continue;
-    gfx::SetDrawFilter(static_cast<uint8_t>(d.filter));
-    const bool hooked = !threeD && d.a->blend == 3;
-    if (hooked) Mrv6_CallDrawHook(0, ctx.priority);
-    DrawPrimitive(param, ctx, d, threeD);
-    if (hooked) Mrv6_CallDrawHook(1, 0);
-    gfx::SetDrawBlendMode(1);
-    gfx::SetDrawFilter(1);
+    Mrv6PlacementSpan span;
+    span.filter = static_cast<uint8_t>(d.filter);
+    span.hooked = !threeD && d.a->blend == 3;
+    span.priority = ctx.priority;
+    span.begin = out->quads.size();
+    BuildPrimitive(param, ctx, d, threeD, out);
+    span.end = out->quads.size();
+    out->placements.push_back(span);
   }
 }
 
 }  // namespace
 
-void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx) {
-  DrawPlacements(param, ctx, false);
+void Mrv6PartSprite_BuildBlended(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, Mrv6QuadBuffer* out) {
+  BuildPlacements(param, ctx, false, out);
 }
 
-void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx) {
+void Mrv6PartSprite_BuildBlended3D(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, Mrv6QuadBuffer* out) {
   if ((ctx.colour >> 24) == 0) return;
-  DrawPlacements(param, ctx, true);
+  BuildPlacements(param, ctx, true, out);
+}
+
+void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx) {
+  // Drawing is single-threaded; the buffer keeps its room between draws.
+  static Mrv6QuadBuffer buffer;
+  buffer.Clear();
+  Mrv6PartSprite_BuildBlended(param, ctx, &buffer);
+  Mrv6_SubmitQuads(param, buffer);
 }
 
 }  // namespace gfx

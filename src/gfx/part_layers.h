@@ -86,7 +86,10 @@ Mrv6PartRect Mrv6Part_ImageRect(const PatPart& part, const PatPlacement& a, cons
 // screen quads (the part perspective and the palette tint apply, and
 // hooked placements call the part-blur hooks); the 3D path queues quads in
 // the part's own space with the placement matrix.
+// The Build forms append the quads (and the placements' draw state) to out
+// without queueing anything.
 void Mrv6PartSprite_DrawBlended(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx);
-void Mrv6PartSprite_DrawBlended3D(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx);
+void Mrv6PartSprite_BuildBlended(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, Mrv6QuadBuffer* out);
+void Mrv6PartSprite_BuildBlended3D(const CharaDrawParam& param, const Mrv6PartLayerCtx& ctx, Mrv6QuadBuffer* out);
 
 }  // namespace gfx

@@ -10,18 +10,6 @@ using namespace core;
 
 namespace gfx {
 
-namespace {
-void DrawThroughStage(CharaDrawParam* param, const void*, const Mrv6Matrix& objectTransform, int32_t x,
-                      uint8_t selector, bool filterFlag) {
-  Chara_DrawSprite(param, objectTransform, x, selector, filterFlag);
-}
-CharaStageSpriteDrawer g_stage_drawer = DrawThroughStage;
-}  // namespace
-
-void SetCharaStageSpriteDrawer(CharaStageSpriteDrawer drawer) {
-  g_stage_drawer = drawer != nullptr ? drawer : DrawThroughStage;
-}
-
 void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, CharaSpriteBuild* out) {
   *out = CharaSpriteBuild();
   const TalkControllerWords* talk = GetActiveTalkController();
@@ -117,13 +105,22 @@ void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, Cha
   }
 }
 
-int32_t CharaSprite_BuildDrawMatrices(CharaSpriteRequest* r, const CharaSpriteContext& ctx) {
-  CharaSpriteBuild b;
-  CharaSprite_Build(r, ctx, &b);
-  if (b.dispatch == CharaSpriteDispatch::kDrawSprite)
-    g_stage_drawer(&b.param, r->object, ctx.drawTransform, b.screenX, ctx.selector, b.filterFlag);
+void CharaSprite_BuildQuads(CharaSpriteRequest* r, const CharaSpriteContext& ctx, CharaSpriteBuild* build,
+                            Mrv6QuadBuffer* out) {
+  CharaSprite_Build(r, ctx, build);
+  if (build->dispatch == CharaSpriteDispatch::kDrawSprite)
+    Chara_BuildSprite(&build->param, ctx.drawTransform, build->screenX, ctx.selector, build->filterFlag, out);
   else
-    CMrv6LayerDrawer::DrawFrame(b.param);
+    CMrv6LayerDrawer::BuildFrame(build->param, out);
+}
+
+int32_t CharaSprite_BuildDrawMatrices(CharaSpriteRequest* r, const CharaSpriteContext& ctx) {
+  // Drawing is single-threaded; the buffer keeps its room between draws.
+  static Mrv6QuadBuffer buffer;
+  buffer.Clear();
+  CharaSpriteBuild b;
+  CharaSprite_BuildQuads(r, ctx, &b, &buffer);
+  Mrv6_SubmitQuads(b.param, buffer);
   gfx::SetDrawBlendMode(1);
   gfx::SetDrawFilter(1);
   return 1;

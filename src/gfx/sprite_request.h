@@ -28,7 +28,6 @@ struct CharaShadowParam {
 };
 
 struct CharaSpriteRequest {
-  const void* object = nullptr;  // the battle object (opaque here)
   int32_t x = 0, y = 0;           // 1/128 pixel, y upwards
   int32_t xOffset = 0;
   uint8_t blend = 0;
@@ -86,13 +85,12 @@ struct CharaSpriteBuild {
 // Builds the draw of one request without drawing (the frame info and the
 // matrices live in the result, which the param points into).
 void CharaSprite_Build(CharaSpriteRequest* request, const CharaSpriteContext& ctx, CharaSpriteBuild* out);
-// Builds and draws; returns 1. The background-colour path goes through the
-// stage drawer: `Chara_DrawSprite` (stage_sprite.h) unless another one is
-// installed; null installs it again. `objectTransform` is the object's draw
-// transform (the context's drawTransform).
-using CharaStageSpriteDrawer = void (*)(CharaDrawParam* param, const void* object, const Mrv6Matrix& objectTransform,
-                                        int32_t x, uint8_t selector, bool filterFlag);
-void SetCharaStageSpriteDrawer(CharaStageSpriteDrawer drawer);
+// Builds the draw of one request and its quads (appended to out) without
+// queueing them: the background-colour path is `Chara_BuildSprite`
+// (stage_sprite.h) with the context's drawTransform as the object's.
+void CharaSprite_BuildQuads(CharaSpriteRequest* request, const CharaSpriteContext& ctx, CharaSpriteBuild* build,
+                            Mrv6QuadBuffer* out);
+// Builds and draws; returns 1.
 int32_t CharaSprite_BuildDrawMatrices(CharaSpriteRequest* request, const CharaSpriteContext& ctx);
 
 }  // namespace gfx

@@ -40,14 +40,24 @@ Mrv6BgEffect Chara_MakeBgEffect(const Mrv6Matrix& objectTransform, int32_t x, ui
   return fx;
 }
 
-void Chara_DrawSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
-                      bool filterFlag) {
+void Chara_BuildSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
+                       bool filterFlag, Mrv6QuadBuffer* out) {
   if (param == nullptr) return;
   Mrv6BgEffect fx = Chara_MakeBgEffect(objectTransform, x, selector, filterFlag, &g_Mrv6MonochromeMode);
   Mrv6BgEffect* caller_effect = param->bgEffect;
   param->bgEffect = &fx;
-  CMrv6LayerDrawer::DrawFrame(*param);
+  CMrv6LayerDrawer::BuildFrame(*param, out);
   param->bgEffect = caller_effect;
+}
+
+void Chara_DrawSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
+                      bool filterFlag) {
+  if (param == nullptr) return;
+  // Drawing is single-threaded; the buffer keeps its room between draws.
+  static Mrv6QuadBuffer buffer;
+  buffer.Clear();
+  Chara_BuildSprite(param, objectTransform, x, selector, filterFlag, &buffer);
+  Mrv6_SubmitQuads(*param, buffer);
 }
 
 }  // namespace gfx

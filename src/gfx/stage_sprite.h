@@ -68,6 +68,10 @@ const TalkControllerWords* GetActiveTalkController();
 // for this call).
 void Chara_DrawSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
                       bool filterFlag);
+// The quads Chara_DrawSprite queues (each with the record as it stood for
+// its pass), appended to out; sets the mode the same way.
+void Chara_BuildSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
+                       bool filterFlag, Mrv6QuadBuffer* out);
 // The record Chara_DrawSprite would draw with (and the mode it sets), for
 // callers that need it without drawing.
 Mrv6BgEffect Chara_MakeBgEffect(const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector, bool filterFlag,

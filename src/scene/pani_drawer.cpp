@@ -14,20 +14,21 @@ const PatPattern* PatternAt(const CPatData* data, int32_t cell) {
   return data->patterns[static_cast<size_t>(cell)];
 }
 
-}  // namespace
-
-void PaniPart_DrawPattern(const PaniDrawRequest& r) {
-  if (PatternAt(r.data, r.cell) == nullptr) return;
+// The request as the part drawer's draw record and layer; false when there
+// is nothing to draw.
+bool PartLayerOf(const PaniDrawRequest& r, CharaDrawParam* param_out, Mrv6PartLayerCtx* ctx_out) {
+  if (PatternAt(r.data, r.cell) == nullptr) return false;
   // The partner only exists when its pattern does; a missing one draws the
   // cell alone rather than blending toward nothing.
   const bool partnered = r.next_cell >= 0 && PatternAt(r.data, r.next_cell) != nullptr;
 
-  CharaDrawParam param;
+  CharaDrawParam& param = *param_out;
   InitCharaDrawParam(&param);
   param.list = r.list;
   param.partFlags = static_cast<uint32_t>(r.flags);
 
-  Mrv6PartLayerCtx ctx;
+  Mrv6PartLayerCtx& ctx = *ctx_out;
+  ctx = Mrv6PartLayerCtx();
   ctx.list = r.list;
   ctx.priority = r.priority;
   ctx.colour = r.colour;
@@ -39,7 +40,21 @@ void PaniPart_DrawPattern(const PaniDrawRequest& r) {
   ctx.parts = r.data;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) ctx.matrix.m[i][j] = r.matrix.m[i * 4 + j];
-  Mrv6PartSprite_DrawBlended(param, ctx);
+  return true;
+}
+
+}  // namespace
+
+void PaniPart_DrawPattern(const PaniDrawRequest& r) {
+  CharaDrawParam param;
+  Mrv6PartLayerCtx ctx;
+  if (PartLayerOf(r, &param, &ctx)) Mrv6PartSprite_DrawBlended(param, ctx);
+}
+
+void PaniPart_BuildPattern(const PaniDrawRequest& r, Mrv6QuadBuffer* out) {
+  CharaDrawParam param;
+  Mrv6PartLayerCtx ctx;
+  if (PartLayerOf(r, &param, &ctx)) Mrv6PartSprite_BuildBlended(param, ctx, out);
 }
 
 }  // namespace scene

@@ -7,11 +7,14 @@
 // colour, primitive shape) by the request's weight.
 #pragma once
 
+#include "gfx/chara_sprite.h"
 #include "scene/part_anime.h"
 
 namespace scene {
 
 // Queues the quads of one request (nothing for an unknown cell or no data).
 void PaniPart_DrawPattern(const PaniDrawRequest& request);
+// The quads PaniPart_DrawPattern queues, appended to out.
+void PaniPart_BuildPattern(const PaniDrawRequest& request, gfx::Mrv6QuadBuffer* out);
 
 }  // namespace scene

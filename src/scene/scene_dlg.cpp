@@ -494,47 +494,90 @@ void CSceneMessageDlg::BuildGuideText(char out[256]) const {
   }
 }
 
-int32_t CSceneMessageDlg::Draw() {
-  if (fade_alpha <= 0) return 1;
-  const uint32_t a = static_cast<uint32_t>(std::min(fade_alpha, 255)) << 24;
-  const uint32_t colour = a | 0xFFFFFFu;
-  const float t = static_cast<float>(fade_alpha) / 255.0f;
-  const int32_t text_priority = priority + 1;
-  gfx::CBMFont* first = gfx::GetBMFont(0);
-  const gfx::DxTexHandle sheet = GetGuideGlyphSheet();
+namespace {
 
+// What the dialog's window and texts are laid out by: the window's width W
+// and height H, its top, the open factor e and the key-guide line.
+struct DlgShape {
+  uint32_t colour = 0;
+  char guide[256] = {};
+  int32_t guide_width = 0;
+  int32_t width = 1280;
+  int32_t height = 0;
+  int32_t top = 0;
+  int32_t message_block = 0;
+  float e = 1.0f;
+};
+
+DlgShape ShapeOf(const CSceneMessageDlg& d) {
+  DlgShape s;
+  const uint32_t a = static_cast<uint32_t>(std::min(d.fade_alpha, 255)) << 24;
+  s.colour = a | 0xFFFFFFu;
+  const float t = static_cast<float>(d.fade_alpha) / 255.0f;
   int32_t widest = 0;
-  for (int32_t i = 0; i < lines.Count(); ++i) {
-    const CSceneMenuItem* line = lines.At(i);
+  for (int32_t i = 0; i < d.lines.Count(); ++i) {
+    const CSceneMenuItem* line = d.lines.At(i);
     gfx::CBMFont* f = FontOrFirst(line->GetFontIndex());
     if (line->GetText() != nullptr && f != nullptr)
       widest = std::max(widest, static_cast<int32_t>(f->GetTextWidth(line->GetText())));
   }
-  for (int32_t j = 0; j < choices.Count(); ++j) {
-    const CSceneMenuItem* choice = choices.At(j);
+  for (int32_t j = 0; j < d.choices.Count(); ++j) {
+    const CSceneMenuItem* choice = d.choices.At(j);
     gfx::CBMFont* f = FontOrFirst(choice->GetFontIndex());
     if (choice->GetText() != nullptr && f != nullptr)
       widest = std::max(widest, static_cast<int32_t>(f->GetTextWidth(choice->GetText())));
   }
-  char guide[256];
-  BuildGuideText(guide);
-  const int32_t guide_width = DrawGuideText(0, 0, guide, colour, -1);
-
-  int32_t width = 1280;
-  if (layout == 1) {
-    width = widest < 1344 ? widest + 64 : 1280;
-    width = std::max(width, guide_width + 64);
+  d.BuildGuideText(s.guide);
+  s.guide_width = DrawGuideText(0, 0, s.guide, s.colour, -1);
+  if (d.layout == 1) {
+    s.width = widest < 1344 ? widest + 64 : 1280;
+    s.width = std::max(s.width, s.guide_width + 64);
   }
+  const int32_t n = d.lines.Count();
+  const int32_t c = d.choices.Count();
+  s.message_block = n > 0 ? 24 * n + 32 : 0;
+  s.height = c > 0 ? s.message_block + 24 * c + 32 : s.message_block;
+  s.height -= 16;
+  s.top = 360 - s.height / 2;
+  s.e = s.height != 0 ? static_cast<float>(DlgEaseOut(s.height, t)) / static_cast<float>(s.height) : 1.0f;
+  return s;
+}
+
+// The window behind: the compact titled window, or the wide centred frame.
+void BuildDlgWindow(const CSceneMessageDlg& d, const DlgShape& s, SysWindowPieces* out) {
+  if (d.layout == 1) {
+    BuildDialogTitledWindow(out, 640, 360, std::min(s.width, 1200), s.height, s.e, s.colour, d.priority);
+  } else {
+    BuildCenteredWindowFrame(out, 640, s.top + 50, s.width - 450, s.height + 20, s.colour, d.priority);
+  }
+}
+
+}  // namespace
+
+void CSceneMessageDlg::BuildWindow(SysWindowPieces* out) const {
+  if (fade_alpha <= 0) return;
+  BuildDlgWindow(*this, ShapeOf(*this), out);
+}
+
+int32_t CSceneMessageDlg::Draw() {
+  if (fade_alpha <= 0) return 1;
+  const DlgShape shape = ShapeOf(*this);
+  const uint32_t a = static_cast<uint32_t>(std::min(fade_alpha, 255)) << 24;
+  const uint32_t colour = shape.colour;
+  const int32_t text_priority = priority + 1;
+  gfx::CBMFont* first = gfx::GetBMFont(0);
+  const gfx::DxTexHandle sheet = GetGuideGlyphSheet();
+  const char* guide = shape.guide;
+  const int32_t guide_width = shape.guide_width;
+  const int32_t width = shape.width;
   const int32_t line_height = first != nullptr ? first->line_height : 24;
   const int32_t n = lines.Count();
   const int32_t c = choices.Count();
-  const int32_t message_block = n > 0 ? 24 * n + 32 : 0;
-  int32_t height = c > 0 ? message_block + 24 * c + 32 : message_block;
-  height -= 16;
-  const int32_t top = 360 - height / 2;
-  const int32_t choice_top = top + message_block;
+  const int32_t height = shape.height;
+  const int32_t top = shape.top;
+  const int32_t choice_top = top + shape.message_block;
   const int32_t text_top = top + line_height / 2;
-  const float e = height != 0 ? static_cast<float>(DlgEaseOut(height, t)) / static_cast<float>(height) : 1.0f;
+  const float e = shape.e;
   int32_t collapse = 348;
   if (n % 2 == 1 && c == 0) collapse = text_top + 24 * (n / 2);
 
@@ -576,15 +619,12 @@ int32_t CSceneMessageDlg::Draw() {
       gfx::DrawTexQuad(nullptr, sheet, 1328 - drawn, 680, drawn, 40, 96, 96, 160, 32, colour, 0, priority, 1);
   }
   if (auto_close.enabled) {
-    DlgCountdownArea area;
-    if (layout == 1) {
-      area = {640, 360, std::min(width, 1200)};
-    } else {
-      area = {0, top, width};
-    }
-    if (auto_close.drawer != nullptr) {
-      auto_close.drawer(*this, area, height, e, fade_alpha, active_frames, priority);
-    } else if (shown && first != nullptr) {
+    // The countdown's area: the compact window's, or the whole width.
+    struct {
+      int32_t x, y, width;
+    } area = {0, top, width};
+    if (layout == 1) area = {640, 360, std::min(width, 1200)};
+    if (shown && first != nullptr) {
       const int32_t timer = std::max(auto_close.timer, 0);
       const int32_t seconds = (timer + 59) / 60;
       uint32_t number_colour = colour;
@@ -604,12 +644,11 @@ int32_t CSceneMessageDlg::Draw() {
       first->DrawText(nullptr, x + label_width + 16, y, number, number_colour, text_priority);
     }
   }
-  // The window behind: the compact titled window, or the wide centred frame.
-  if (layout == 1) {
-    DrawDialogTitledWindow(640, 360, std::min(width, 1200), height, e, colour, priority);
-  } else {
-    DrawCenteredWindowFrame(640, top + 50, width - 450, height + 20, colour, priority);
-  }
+  // Drawing is single-threaded; the buffer keeps its room between draws.
+  static SysWindowPieces window;
+  window.clear();
+  BuildDlgWindow(*this, shape, &window);
+  SysWindow_QueuePieces(window);
   return 1;
 }
 

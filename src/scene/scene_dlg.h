@@ -19,6 +19,7 @@
 
 #include "scene/scene_menu.h"
 #include "scene/select_cursor.h"
+#include "scene/sys_window.h"
 
 namespace gfx {
 class CReplaceWordListBase;
@@ -60,22 +61,12 @@ enum : int32_t { kDlgResultNone = 0, kDlgResultNegative = 1, kDlgResultPositive 
 
 class CSceneMessageDlg;
 
-// The area a countdown is drawn in.
-struct DlgCountdownArea {
-  int32_t x = 0, y = 0, width = 0;
-};
-// Replaces the built-in countdown text: (dialog, area, window height H,
-// open factor e, alpha, active-frame counter, priority).
-using DlgCountdownDrawer = void (*)(const CSceneMessageDlg& dlg, const DlgCountdownArea& area, int32_t height,
-                                    float open, int32_t alpha, int32_t active_frames, int32_t priority);
-
 struct MessageDlgAutoClose {
   uint8_t enabled = 0;
   int32_t timer = 600;  // frames left
   int32_t hold = 8;     // frames the close waits after an automatic answer
   int32_t action = 0;   // 0 acts as decide, 1 as cancel
   int32_t choice = -1;  // choice index selected when it fires, -1 keeps the current one
-  DlgCountdownDrawer drawer = nullptr;
 };
 
 // Input of one dialog frame: which pads are asked, and what they did.
@@ -127,7 +118,6 @@ class CSceneMessageDlg : public CSceneDlgBase {
   void SetInputSource(int32_t mode, int32_t pad);
   // The key-guide line instead of the kind's one (at most 255 bytes kept).
   void CopyText(const char* text);
-  // The first five words of the block (not the drawer).
   void SetAutoClose(const MessageDlgAutoClose& block);
   void SetInputDelay60() { input_delay = 60; }
   // Takes a level of the input-lock stack while the dialog holds none. The
@@ -142,6 +132,9 @@ class CSceneMessageDlg : public CSceneDlgBase {
   bool Close(bool immediate);
   int32_t Update();
   int32_t Draw();
+  // The window pieces Draw queues behind the texts, appended to out
+  // (nothing while faded out).
+  void BuildWindow(SysWindowPieces* out) const;
   // Ends at once with the result the answer gives.
   void Finish();
   // The faded close without the state check.

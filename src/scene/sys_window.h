@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gfx/dx_texture.h"
 
@@ -88,6 +89,23 @@ struct ColorRGB {
 // Clamps each component to 0..255 (stored back) and packs them under alpha.
 uint32_t ColorRGB_ToArgb(ColorRGB* rgb, int32_t alpha);
 
+// ---- Pieces ----
+
+// One piece: destination, source rectangle in texels, sheet.
+struct SysWindowQuad {
+  gfx::DxTexHandle sheet;
+  int32_t x, y, w, h;
+  int32_t u, v, sw, sh;
+  uint32_t colour;
+  int32_t priority;
+};
+// A window's pieces in queue order. Each drawer below has a Build form that
+// appends its pieces (those of loaded sheets) and queues nothing; the Draw
+// form builds and queues them.
+using SysWindowPieces = std::vector<SysWindowQuad>;
+// Queues pieces into the default draw list.
+void SysWindow_QueuePieces(const SysWindowPieces& pieces);
+
 // Every field zero after Clear.
 struct CSceneWindowFrame {
   int32_t centre_x = 0;
@@ -111,8 +129,11 @@ struct CSceneWindowFrame {
   void Clear() { *this = CSceneWindowFrame{}; }
   // Body, header bar and title plate, opened to `open` of the height.
   void Draw() const;
-  // A system panel with its title and subtitle right-aligned at the bottom.
+  void Build(SysWindowPieces* out) const;
+  // A system panel with its title and subtitle right-aligned at the bottom
+  // (the Build form: the panel's pieces).
   void DrawTitled() const;
+  void BuildTitled(SysWindowPieces* out) const;
   // The window colour, its red, green and blue at 40 % when dimmed.
   uint32_t TextColour() const;
 };
@@ -121,42 +142,43 @@ struct CSceneWindowFrame {
 // the bottom right once the window is nearly open, and the choice frame.
 struct CSceneGuideWindow : CSceneWindowFrame {
   void Draw() const;
+  // The choice frame's pieces.
+  void Build(SysWindowPieces* out) const;
 };
 
 // ---- Drawers ----
 
 void DrawSystemPanel(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority);
+void BuildSystemPanel(SysWindowPieces* out, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority);
 void DrawCenteredWindowFrame(int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour, int32_t priority);
+void BuildCenteredWindowFrame(SysWindowPieces* out, int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour, int32_t priority);
 // The message dialog's compact window: a titled panel without a title, its
 // height scaled by the open factor.
 void DrawDialogTitledWindow(int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour,
                             int32_t priority);
+void BuildDialogTitledWindow(SysWindowPieces* out, int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour, int32_t priority);
 void DrawTitledWindow(const CSceneWindowFrame& record);
+void BuildTitledWindow(SysWindowPieces* out, const CSceneWindowFrame& record);
 void DrawChoiceWindowFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t priority);
+void BuildChoiceWindowFrame(SysWindowPieces* out, int32_t x, int32_t y, int32_t w, int32_t h, int32_t priority);
 void WindowFrame_Draw(const CSceneWindowFrame& record);
+void WindowFrame_Build(SysWindowPieces* out, const CSceneWindowFrame& record);
 void WindowFrame_DrawWithFooter(const CSceneWindowFrame& record);
+void WindowFrame_BuildWithFooter(SysWindowPieces* out, const CSceneWindowFrame& record);
 void DrawWideBandWindow(uint32_t colour, int32_t priority);
+void BuildWideBandWindow(SysWindowPieces* out, uint32_t colour, int32_t priority);
 void DrawMenuHeaderBar(const CSceneWindowFrame& record, int32_t variant);
+void BuildMenuHeaderBar(SysWindowPieces* out, const CSceneWindowFrame& record, int32_t variant);
 void DrawBottomInfoPanel(const CSceneWindowFrame& record);
+void BuildBottomInfoPanel(SysWindowPieces* out, const CSceneWindowFrame& record);
 void DrawArrowLeft(int32_t x, int32_t y, uint32_t colour, int32_t priority);
+void BuildArrowLeft(SysWindowPieces* out, int32_t x, int32_t y, uint32_t colour, int32_t priority);
 void DrawArrowRight(int32_t x, int32_t y, uint32_t colour, int32_t priority);
+void BuildArrowRight(SysWindowPieces* out, int32_t x, int32_t y, uint32_t colour, int32_t priority);
 // Left arrow when position >= 0, right arrow when position <= 0; colour 0
 // draws neither.
 void DrawListArrows(int32_t x, int32_t y, int32_t width, int32_t position, uint32_t colour, int32_t priority);
-
-// ---- Seams ----
-
-// One queued piece: destination, source rectangle in texels, sheet.
-struct SysWindowQuad {
-  gfx::DxTexHandle sheet;
-  int32_t x, y, w, h;
-  int32_t u, v, sw, sh;
-  uint32_t colour;
-  int32_t priority;
-};
-// Sees every piece instead of the draw list (null restores drawing).
-using SysWindowQuadSink = void (*)(const SysWindowQuad& quad, void* user);
-void SysWindow_SetQuadSink(SysWindowQuadSink sink, void* user);
+void BuildListArrows(SysWindowPieces* out, int32_t x, int32_t y, int32_t width, int32_t position, uint32_t colour, int32_t priority);
 
 // Hands the set to the menus' kit: the cursor cut data to the selection
 // cursors and the glyph sheet in use to the key-guide line (done by the

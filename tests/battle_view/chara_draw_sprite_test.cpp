@@ -14,9 +14,11 @@ namespace {
 
 Mrv6BgEffect g_seen;
 int g_quads = 0;
-void Record(const CharaDrawParam& p, const Mrv6QuadOut&) {
-  ++g_quads;
-  if (p.bgEffect != nullptr) g_seen = *p.bgEffect;
+void Record(const Mrv6QuadBuffer& built) {
+  for (const Mrv6QuadOut& q : built.quads) {
+    ++g_quads;
+    if (q.hasEffect) g_seen = q.effect;
+  }
 }
 
 }  // namespace
@@ -43,10 +45,10 @@ TEST(CharaDrawSprite, ObjectDrawTransformIsTheLocalMatrix) {
   mrv6test::InitPartDrawParam(&param, list, &parts, &info);
   param.world = &world;
   g_quads = 0;
-  Mrv6_SetQuadSink(Record);
-  Chara_DrawSprite(&param, object.get(), 10, 0, false);
-  Chara_DrawSprite(&param, static_cast<const CHARA_DATA*>(nullptr), 10, 0, false);  // nothing
-  Mrv6_SetQuadSink(nullptr);
+  Mrv6QuadBuffer built;
+  Chara_BuildSprite(&param, object.get(), 10, 0, false, &built);
+  Chara_BuildSprite(&param, static_cast<const CHARA_DATA*>(nullptr), 10, 0, false, &built);  // nothing
+  Record(built);
   EXPECT_EQ(g_quads, 1);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(g_seen.local.m[i][j], want.m[i][j]) << i << "," << j;

@@ -70,7 +70,11 @@ std::vector<uint8_t> SheetBytes() {
 }
 
 std::vector<gfx::Mrv6QuadOut> g_quads;
-void Collect(const gfx::CharaDrawParam&, const gfx::Mrv6QuadOut& q) { g_quads.push_back(q); }
+void Collect(const gfx::CharaDrawParam& param) {
+  gfx::Mrv6QuadBuffer built;
+  gfx::CMrv6LayerDrawer::BuildFrame(param, &built);
+  g_quads.insert(g_quads.end(), built.quads.begin(), built.quads.end());
+}
 
 }  // namespace
 
@@ -170,8 +174,7 @@ TEST_F(CellCache, DrawFrameQueuesLayersBackToFront) {
   screen.m[3][1] = 400;
   param.matrix2D = &screen;
   g_quads.clear();
-  gfx::Mrv6_SetQuadSink(Collect);
-  gfx::CMrv6LayerDrawer::DrawFrame(param);
+  Collect(param);
   ASSERT_EQ(g_quads.size(), 2u);
   EXPECT_EQ(g_quads[0].layer, 2);
   EXPECT_EQ(g_quads[1].layer, 0);
@@ -185,9 +188,8 @@ TEST_F(CellCache, DrawFrameQueuesLayersBackToFront) {
   g_quads.clear();
   param.layerMask = 1;
   screen.m[3][0] = -500;
-  gfx::CMrv6LayerDrawer::DrawFrame(param);
+  Collect(param);
   EXPECT_TRUE(g_quads.empty());
-  gfx::Mrv6_SetQuadSink(nullptr);
   gfx::UpdateMrv6TextureCache();  // releases the uncached textures of that frame
   FreeMrv6Data(list);
   delete s;

@@ -119,7 +119,11 @@ TEST(DemoFighters, DifferInShapeAndCarryTheFireballPoint) {
 
 namespace {
 std::vector<Mrv6QuadOut> g_guard_quads;
-void CollectGuard(const CharaDrawParam&, const Mrv6QuadOut& q) { g_guard_quads.push_back(q); }
+void CollectGuard(const CharaDrawParam& param) {
+  Mrv6QuadBuffer built;
+  CMrv6LayerDrawer::BuildFrame(param, &built);
+  g_guard_quads = built.quads;
+}
 }  // namespace
 
 // demo_a's guard raises a barrier from its part pictures: a donut of 24
@@ -148,10 +152,7 @@ TEST(DemoFighters, GuardShowsThePartBarrier) {
   screen.m[3][0] = 400;
   screen.m[3][1] = 500;
   param.matrix2D = &screen;
-  g_guard_quads.clear();
-  Mrv6_SetQuadSink(CollectGuard);
-  CMrv6LayerDrawer::DrawFrame(param);
-  Mrv6_SetQuadSink(nullptr);
+  CollectGuard(param);
   ASSERT_EQ(g_guard_quads.size(), 25u);  // the barrier (layer 1) first, then the body
   for (size_t i = 0; i < 24; ++i) {
     EXPECT_EQ(g_guard_quads[i].partPalette, 0);

@@ -93,7 +93,14 @@ TEST(PartLayers, ColoursAndHooks) {
 
 namespace {
 std::vector<Mrv6QuadOut> g_part_quads;
-void CollectPart(const CharaDrawParam&, const Mrv6QuadOut& q) { g_part_quads.push_back(q); }
+// The frame's quads; with `queue` they also go into the default list as the
+// draw queues them (the hooked placements' effects with them).
+void CollectPart(const CharaDrawParam& param, bool queue = false) {
+  Mrv6QuadBuffer built;
+  CMrv6LayerDrawer::BuildFrame(param, &built);
+  g_part_quads = built.quads;
+  if (queue) Mrv6_SubmitQuads(param, built);
+}
 }  // namespace
 
 TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
@@ -121,10 +128,7 @@ TEST(PartLayers, PartLayerDrawnIn2DKeepsItsPixelSize) {
   mrv6test::InitPartDrawParam(&param, list, &d, &info);
   param.priorities[0] = 77;
   DefaultListScope scope;
-  g_part_quads.clear();
-  Mrv6_SetQuadSink(CollectPart);
-  CMrv6LayerDrawer::DrawFrame(param);
-  Mrv6_SetQuadSink(nullptr);
+  CollectPart(param, true);
   ASSERT_EQ(g_part_quads.size(), 2u);
   const Mrv6QuadOut& first = g_part_quads[0];  // slot 1, mirrored
   EXPECT_NEAR(first.x[0], 130 - 10 + 5, 1e-3);
@@ -176,10 +180,7 @@ TEST(PartLayers, ImagePartEdgesTakeTheAdaptersSamplingOffsets) {
   for (const Case& c : cases) {
     for (int i = 0; i < 4; ++i) gfx::g_PartImageUvOffsets[i] = c.offsets[i];
     param.world = c.threeD ? &world : nullptr;
-    g_part_quads.clear();
-    Mrv6_SetQuadSink(CollectPart);
-    CMrv6LayerDrawer::DrawFrame(param);
-    Mrv6_SetQuadSink(nullptr);
+    CollectPart(param);
     ASSERT_EQ(g_part_quads.size(), 1u) << c.name;
     const Mrv6QuadOut& q = g_part_quads[0];
     EXPECT_TRUE(q.exactUv) << c.name;

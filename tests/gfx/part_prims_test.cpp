@@ -61,7 +61,6 @@ Mrv6DataList* TwoFrames(int32_t first, int32_t second) {
 }
 
 std::vector<Mrv6QuadOut> g_quads;
-void Collect(const CharaDrawParam&, const Mrv6QuadOut& q) { g_quads.push_back(q); }
 
 struct Drawn {
   std::vector<Mrv6QuadOut> quads;
@@ -79,11 +78,9 @@ Drawn Draw2D(const CPatData& parts, const Mrv6DataList* list, const Mrv6FrameDra
   screen.m[3][0] = 640;
   screen.m[3][1] = 360;
   param.matrix2D = &screen;
-  g_quads.clear();
-  Mrv6_SetQuadSink(Collect);
-  CMrv6LayerDrawer::DrawFrame(param);
-  Mrv6_SetQuadSink(nullptr);
-  return {g_quads};
+  Mrv6QuadBuffer built;
+  CMrv6LayerDrawer::BuildFrame(param, &built);
+  return {built.quads};
 }
 
 }  // namespace

@@ -29,10 +29,25 @@ struct SeenQuad {
   bool threeD;
 };
 std::vector<SeenQuad> g_seen;
-void Record(const CharaDrawParam& p, const Mrv6QuadOut& q) {
-  SeenQuad s{q.layer, q.blendMode, p.bgEffect != nullptr ? p.bgEffect->passKind : -1, p.technique, {}, q.threeD};
-  if (p.bgEffect != nullptr) s.effect = *p.bgEffect;
-  g_seen.push_back(s);
+void Record(const Mrv6QuadBuffer& built) {
+  for (const Mrv6QuadOut& q : built.quads) {
+    SeenQuad s{q.layer, q.blendMode, q.hasEffect ? q.effect.passKind : -1, q.technique, {}, q.threeD};
+    if (q.hasEffect) s.effect = q.effect;
+    g_seen.push_back(s);
+  }
+}
+// What Chara_DrawSprite and a sprite request would queue, recorded.
+void SeeSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
+               bool filterFlag) {
+  Mrv6QuadBuffer built;
+  Chara_BuildSprite(param, objectTransform, x, selector, filterFlag, &built);
+  Record(built);
+}
+void SeeRequest(CharaSpriteRequest* r, const CharaSpriteContext& ctx) {
+  CharaSpriteBuild build;
+  Mrv6QuadBuffer built;
+  CharaSprite_BuildQuads(r, ctx, &build, &built);
+  Record(built);
 }
 
 int32_t g_colour_mode = -1, g_colour_x = 0;
@@ -98,10 +113,8 @@ class StageSprite : public ::testing::Test {
     L.heights[0].entries[100] = 320.0f;
     L.chara_colour = StageColour;
     g_seen.clear();
-    Mrv6_SetQuadSink(Record);
   }
   void TearDown() override {
-    Mrv6_SetQuadSink(nullptr);
     GetStageSpriteLighting() = StageSpriteLighting();
     SetBtlBlackOutSwitch(0);
     SetActiveTalkController(nullptr);
@@ -121,7 +134,7 @@ class StageSprite : public ::testing::Test {
 TEST_F(StageSprite, EveryImageLayerTakesBlurSpecularAndColourPasses) {
   Mrv6Matrix transform;
   transform.m[3][0] = 12.0f;
-  Chara_DrawSprite(&param_, transform, 0, 7, true);
+  SeeSprite(&param_, transform, 0, 7, true);
   ASSERT_EQ(g_seen.size(), 6u);
   // Layer 4 first: layer 2's passes, then layer 0's.
   const int32_t layer[6] = {2, 2, 2, 0, 0, 0}, pass[6] = {2, 1, 0, 2, 1, 0};
@@ -151,7 +164,7 @@ TEST_F(StageSprite, ScreenPathDrawsEachLayerOnce) {
   screen.m[3][0] = 300;
   param_.world = nullptr;
   param_.matrix2D = &screen;
-  Chara_DrawSprite(&param_, Mrv6Matrix(), 0, 7, false);
+  SeeSprite(&param_, Mrv6Matrix(), 0, 7, false);
   ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[0].layer, 2);
   EXPECT_EQ(g_seen[0].blendMode, 1);  // the layer's own
@@ -203,10 +216,10 @@ TEST_F(StageSprite, RecordFollowsTheStageValues) {
   EXPECT_EQ(bare.blurAlpha, 0.0f);
   EXPECT_EQ(bare.specularBase[0], 0.0f);
   SetBtlBlackOutSwitch(1);
-  Chara_DrawSprite(&param_, Mrv6Matrix(), 0, 7, false);
+  SeeSprite(&param_, Mrv6Matrix(), 0, 7, false);
   EXPECT_EQ(g_Mrv6MonochromeMode, 1);
   SetBtlBlackOutSwitch(0);
-  Chara_DrawSprite(&param_, Mrv6Matrix(), 0, 7, false);
+  SeeSprite(&param_, Mrv6Matrix(), 0, 7, false);
   EXPECT_EQ(g_Mrv6MonochromeMode, 0);
 }
 
@@ -255,7 +268,7 @@ TEST_F(StageSprite, SpriteRequestsWithTheLightFlagGoThroughTheStageDrawer) {
   ctx.selector = 100;
   CharaSpriteRequest r;
   r.lightFlag = 1;
-  CharaSprite_BuildDrawMatrices(&r, ctx);
+  SeeRequest(&r, ctx);
   ASSERT_EQ(g_seen.size(), 6u);
   EXPECT_TRUE(g_seen[0].threeD);
   EXPECT_EQ(g_seen[0].passKind, 2);
@@ -265,13 +278,13 @@ TEST_F(StageSprite, SpriteRequestsWithTheLightFlagGoThroughTheStageDrawer) {
   // frame is drawn plainly.
   g_seen.clear();
   r.lightFlag = 0;
-  CharaSprite_BuildDrawMatrices(&r, ctx);
+  SeeRequest(&r, ctx);
   ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[0].passKind, -1);
   g_seen.clear();
   r.lightFlag = 1;
   GetSystemSettings().CharacterQualityUp = 0;
-  CharaSprite_BuildDrawMatrices(&r, ctx);
+  SeeRequest(&r, ctx);
   GetSystemSettings().CharacterQualityUp = 1;
   ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[0].passKind, -1);

@@ -42,7 +42,12 @@ PatPlacement Place(int32_t x, int32_t y, uint32_t colour = 0xFFFFFFFFu, float sc
 }
 
 std::vector<Mrv6QuadOut> g_quads;
-void Collect(const CharaDrawParam&, const Mrv6QuadOut& q) { g_quads.push_back(q); }
+// The quads a request draws, recorded.
+void DrawPattern(const PaniDrawRequest& r) {
+  Mrv6QuadBuffer built;
+  PaniPart_BuildPattern(r, &built);
+  g_quads.insert(g_quads.end(), built.quads.begin(), built.quads.end());
+}
 
 }  // namespace
 
@@ -63,7 +68,6 @@ TEST(PaniDrawer, QuadFollowsCellPartnerWeightAndMatrix) {
       {0, 7, 0.5f, 0, 10, 20, 10, 0xFF},     // a missing partner draws the cell alone
       {1, -1, 1.0f, -5, 45, 60, 30, 0x00},
   };
-  Mrv6_SetQuadSink(Collect);
   for (const Case& c : cases) {
     g_quads.clear();
     PaniDrawRequest r;
@@ -74,7 +78,7 @@ TEST(PaniDrawer, QuadFollowsCellPartnerWeightAndMatrix) {
     r.priority = 12;
     r.matrix = PaniMatrix::Translation(c.tx, 0, 0);
     r.flags = 1;  // keep transparent parts (with their overlay box) so the table can see them
-    PaniPart_DrawPattern(r);
+    DrawPattern(r);
     ASSERT_EQ(g_quads.size(), 2u) << c.cell << "/" << c.next << "/" << c.blend;
     EXPECT_EQ(g_quads[1].texture, nullptr);  // the overlay box follows its picture
     const Mrv6QuadOut& q = g_quads[0];
@@ -90,26 +94,23 @@ TEST(PaniDrawer, QuadFollowsCellPartnerWeightAndMatrix) {
     PaniDrawRequest r;
     r.data = d;
     r.cell = cell;
-    PaniPart_DrawPattern(r);
+    DrawPattern(r);
   }
   PaniDrawRequest none;
   none.cell = 0;
-  PaniPart_DrawPattern(none);
+  DrawPattern(none);
   EXPECT_TRUE(g_quads.empty());
-  Mrv6_SetQuadSink(nullptr);
   FreePatData(d);
 }
 
 TEST(PaniDrawer, TransparentPartsAreSkippedUnlessAsked) {
   CPatData* d = MakeBoxes(4, {Place(0, 0, 0x00FFFFFFu)});
-  Mrv6_SetQuadSink(Collect);
   g_quads.clear();
   PaniDrawRequest r;
   r.data = d;
   r.cell = 0;
-  PaniPart_DrawPattern(r);
+  DrawPattern(r);
   EXPECT_TRUE(g_quads.empty());
-  Mrv6_SetQuadSink(nullptr);
   FreePatData(d);
 }
 
@@ -131,7 +132,6 @@ TEST(PaniDrawer, PrimitivePartsDrawTheirSegments) {
       {"sphere 4 x 3", {5, 0, 0, 40, 4, 3, 10000, 10000}, 12},
       {"unknown kind", {9}, 0},
   };
-  Mrv6_SetQuadSink(Collect);
   for (const Case& c : cases) {
     CPatData* d = MakeBoxes(16, {Place(100, 50)});
     auto* set = new PatRectSet();
@@ -143,11 +143,10 @@ TEST(PaniDrawer, PrimitivePartsDrawTheirSegments) {
     PaniDrawRequest r;
     r.data = d;
     r.cell = 0;
-    PaniPart_DrawPattern(r);
+    DrawPattern(r);
     EXPECT_EQ(g_quads.size(), c.quads) << c.what;
     FreePatData(d);
   }
-  Mrv6_SetQuadSink(nullptr);
 }
 
 TEST(PaniDrawer, FilledRectangleTweensItsSizeTowardThePartner) {
@@ -164,7 +163,6 @@ TEST(PaniDrawer, FilledRectangleTweensItsSizeTowardThePartner) {
   d->slot_rect_sets[0] = 1;
   d->slot_rect_sets[1] = 2;
   d->patterns[1]->placements[0]->part_slot = 1;
-  Mrv6_SetQuadSink(Collect);
   const struct {
     float blend;
     float width;
@@ -177,12 +175,11 @@ TEST(PaniDrawer, FilledRectangleTweensItsSizeTowardThePartner) {
     r.next_cell = 1;
     r.blend = c.blend;
     r.matrix = PaniMatrix::Identity();
-    PaniPart_DrawPattern(r);
+    DrawPattern(r);
     ASSERT_EQ(g_quads.size(), 1u) << c.blend;
     EXPECT_NEAR(g_quads[0].x[1] - g_quads[0].x[0], c.width, 1e-3) << c.blend;
     EXPECT_NEAR(g_quads[0].y[2] - g_quads[0].y[0], 12.0f, 1e-3) << c.blend;
   }
-  Mrv6_SetQuadSink(nullptr);
   FreePatData(d);
 }
 

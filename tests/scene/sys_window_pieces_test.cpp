@@ -26,17 +26,17 @@ class SysWindowPiecesTest : public ::testing::Test {
       ptrs_[i] = &tex_[i];
       GetSysWindowSheets().sheets[i] = &ptrs_[i];
     }
-    SysWindow_SetQuadSink(&SysWindowPiecesTest::Sink, &pieces_);
   }
   void TearDown() override {
     for (gfx::DxTexHandle& h : GetSysWindowSheets().sheets) h = nullptr;
-    SysWindow_SetQuadSink(nullptr, nullptr);
   }
-  static void Sink(const SysWindowQuad& q, void* user) {
-    int32_t sheet = -1;
-    for (int i = 0; i < kSysSheetCount; ++i)
-      if (GetSysWindowSheets().sheets[i] == q.sheet) sheet = i;
-    static_cast<std::vector<Piece>*>(user)->push_back({sheet, q.x, q.y, q.w, q.h, q.u, q.v, q.sw, q.sh});
+  void Record(const SysWindowPieces& built) {
+    for (const SysWindowQuad& q : built) {
+      int32_t sheet = -1;
+      for (int i = 0; i < kSysSheetCount; ++i)
+        if (GetSysWindowSheets().sheets[i] == q.sheet) sheet = i;
+      pieces_.push_back({sheet, q.x, q.y, q.w, q.h, q.u, q.v, q.sw, q.sh});
+    }
   }
   // The pieces queued so far, in a fixed order: the layouts say where each
   // piece goes, not in which order they are queued.
@@ -70,14 +70,14 @@ std::vector<Piece> SortedCopy(std::vector<Piece> v) {
 TEST_F(SysWindowPiecesTest, EveryPieceOfTheFramedWindowsAndTheMenuWindow) {
   struct Case {
     const char* name;
-    void (*draw)();
+    void (*build)(SysWindowPieces* out);
     std::vector<Piece> pieces;
   };
   const std::vector<Case> cases = {
       // Area 400 x 200 centred on (640, 360): left 440, top 260; the frame
       // reaches 192 beside and 80 above and below.
       {"centred frame",
-       [] { DrawCenteredWindowFrame(640, 360, 400, 200, 0xFFFFFFFFu, 1); },
+       [](SysWindowPieces* out) { BuildCenteredWindowFrame(out, 640, 360, 400, 200, 0xFFFFFFFFu, 1); },
        {{B, 248, 180, 192, 80, 0, 64, 192, 80},
         {B, 440, 180, 400, 80, 192, 64, 128, 80},
         {B, 840, 180, 192, 80, 320, 64, 192, 80},
@@ -90,7 +90,7 @@ TEST_F(SysWindowPiecesTest, EveryPieceOfTheFramedWindowsAndTheMenuWindow) {
       // Inside the record's 800 width from x 240; rows hang from the centre
       // y (360), the body the record's full height.
       {"titled window",
-       [] { DrawTitledWindow(Frame(1.0f)); },
+       [](SysWindowPieces* out) { BuildTitledWindow(out, Frame(1.0f)); },
        {{B, 240, 280, 196, 80, 0, 64, 196, 80},
         {B, 436, 280, 408, 80, 196, 64, 128, 80},
         {B, 844, 280, 196, 80, 320, 64, 196, 80},
@@ -103,7 +103,7 @@ TEST_F(SysWindowPiecesTest, EveryPieceOfTheFramedWindowsAndTheMenuWindow) {
       // Half open: the top moves to 360 - 200 / 2 = 260 but the window keeps
       // its full size (middle 400 - 180 = 220, footer from y 544).
       {"fixed menu window, half open",
-       [] { WindowFrame_Draw(Frame(0.5f)); },
+       [](SysWindowPieces* out) { WindowFrame_Build(out, Frame(0.5f)); },
        {{B, 240, 308, 176, 48, 0, 0, 32, 48},
         {B, 416, 308, 448, 48, 32, 0, 448, 48},
         {B, 864, 308, 176, 48, 480, 0, 32, 48},
@@ -115,7 +115,7 @@ TEST_F(SysWindowPiecesTest, EveryPieceOfTheFramedWindowsAndTheMenuWindow) {
         {A, 240, 544, 800, 108, 0, 96, 1024, 32},
         {A, 240, 652, 800, 8, 0, 128, 1024, 8}}},
       {"fixed menu window, footer part only",
-       [] { WindowFrame_DrawWithFooter(Frame(1.0f)); },
+       [](SysWindowPieces* out) { WindowFrame_BuildWithFooter(out, Frame(1.0f)); },
        {{A, 240, 160, 800, 64, 0, 0, 1024, 64},
         {A, 240, 224, 800, 220, 0, 64, 1024, 32},
         {A, 320, 448, 104, 64, 544, 448, 104, 64},
@@ -124,7 +124,7 @@ TEST_F(SysWindowPiecesTest, EveryPieceOfTheFramedWindowsAndTheMenuWindow) {
         {A, 240, 552, 800, 8, 0, 128, 1024, 8}}},
       // x' = 640 - (800 - 100) / 2 = 290; middle 800 - 436 = 364 wide.
       {"menu header bar, variant 1",
-       [] { DrawMenuHeaderBar(Frame(1.0f), 1); },
+       [](SysWindowPieces* out) { BuildMenuHeaderBar(out, Frame(1.0f), 1); },
        {{A, 0, 0, 1280, 48, 0, 146, 256, 48},
         {A, 0, 62, 368, 16, 0, 320, 368, 16},
         {T10, 320, 38, 256, 32, 0, 64, 256, 32},
@@ -133,7 +133,7 @@ TEST_F(SysWindowPiecesTest, EveryPieceOfTheFramedWindowsAndTheMenuWindow) {
         {A, 610, 0, 364, 720, 976, 144, 32, 368},
         {A, 974, 0, 16, 720, 1008, 144, 16, 368}}},
       {"menu header bar, variant 0 plate and icon",
-       [] { DrawMenuHeaderBar(Frame(1.0f), 0); },
+       [](SysWindowPieces* out) { BuildMenuHeaderBar(out, Frame(1.0f), 0); },
        {{A, 0, 0, 1280, 48, 0, 146, 256, 48},
         {A, 0, 62, 368, 16, 0, 320, 368, 16},
         {T10, 320, 38, 256, 32, 0, 32, 256, 32},
@@ -142,14 +142,16 @@ TEST_F(SysWindowPiecesTest, EveryPieceOfTheFramedWindowsAndTheMenuWindow) {
         {A, 610, 0, 364, 720, 976, 144, 32, 368},
         {A, 974, 0, 16, 720, 1008, 144, 16, 368}}},
       {"wide band",
-       [] { DrawWideBandWindow(0xFFFFFFFFu, 2); },
+       [](SysWindowPieces* out) { BuildWideBandWindow(out, 0xFFFFFFFFu, 2); },
        {{A, 0, 160, 1280, 64, 0, 0, 1024, 64},
         {A, 0, 224, 1280, 294, 0, 64, 1024, 32},
         {A, 0, 518, 1280, 8, 0, 128, 1024, 8}}},
   };
   for (const Case& c : cases) {
     pieces_.clear();
-    c.draw();
+    SysWindowPieces built;
+    c.build(&built);
+    Record(built);
     EXPECT_EQ(Sorted(), SortedCopy(c.pieces)) << c.name;
   }
 }

@@ -58,7 +58,6 @@ class SysWindowTest : public ::testing::Test {
       ptrs_[i] = &tex_[i];
       GetSysWindowSheets().sheets[i] = &ptrs_[i];
     }
-    SysWindow_SetQuadSink(&SysWindowTest::Sink, &rec_);
     SysWindow_InstallIntoMenus();
     // The guide texts draw their button pictures into a list of their own;
     // an empty font in the guide slot lets them run without font files.
@@ -74,12 +73,21 @@ class SysWindowTest : public ::testing::Test {
     SetCursorCutData(nullptr);
     scene_test::PutGuideSheet(nullptr);
     for (gfx::DxTexHandle& h : GetSysWindowSheets().sheets) h = nullptr;
-    SysWindow_SetQuadSink(nullptr, nullptr);
     SetGlyphStyle(0);
     SetGlyphOverride(0);
   }
-  static void Sink(const SysWindowQuad& q, void* user) {
-    auto* rec = static_cast<QuadRecorder*>(user);
+  // Records the pieces a builder appends to it once the statement is done:
+  // `f.Build(Rec());`.
+  struct Tap {
+    QuadRecorder* rec;
+    SysWindowPieces built;
+    operator SysWindowPieces*() { return &built; }
+    ~Tap() {
+      for (const SysWindowQuad& q : built) Sink(q, rec);
+    }
+  };
+  Tap Rec() { return Tap{&rec_, {}}; }
+  static void Sink(const SysWindowQuad& q, QuadRecorder* rec) {
     int32_t sheet = -1;
     for (int i = 0; i < kSysSheetCount; ++i)
       if (GetSysWindowSheets().sheets[i] == q.sheet) sheet = i;
@@ -112,7 +120,7 @@ TEST_F(SysWindowTest, WindowFrameFullyOpen) {
   f.inner_panel = 1;
   f.inner_top = -50;
   f.inner_bottom = 100;
-  f.Draw();
+  f.Build(Rec());
   const std::vector<Piece> expected = {
       {A, 240, 310, 800, 150, 256, 144, 112, 64},  // inner panel
       {B, 240, 208, 176, 48, 0, 0, 32, 48},        // header bar
@@ -156,7 +164,7 @@ TEST_F(SysWindowTest, WindowFrameOpeningWithoutFooterHeaderOrTitle) {
     f.no_footer = c.no_footer;
     f.no_header = c.no_header;
     f.title_variant = c.variant;
-    f.Draw();
+    f.Build(Rec());
     ASSERT_EQ(rec_.pieces.size(), c.pieces) << c.name;
     EXPECT_EQ(rec_.pieces.back(), c.last) << c.name;
     for (const Piece& p : rec_.pieces) EXPECT_GE(p.h, 0) << c.name;
@@ -176,7 +184,7 @@ TEST_F(SysWindowTest, TitlePlateRowsByVariant) {
     CSceneWindowFrame f = Frame();
     f.title_variant = c.variant;
     f.no_header = 1;
-    f.Draw();
+    f.Build(Rec());
     std::vector<Piece> plates;
     for (const Piece& p : rec_.pieces)
       if (p.sheet == T1 || p.sheet == kSysSheetTitle2) plates.push_back(p);
@@ -190,7 +198,7 @@ TEST_F(SysWindowTest, TitlePlateRowsByVariant) {
 }
 
 TEST_F(SysWindowTest, SystemPanelShortAndTall) {
-  DrawSystemPanel(100, 200, 300, 40, 0xFFFFFFFFu, 3);
+  BuildSystemPanel(Rec(), 100, 200, 300, 40, 0xFFFFFFFFu, 3);
   // g = 100, r = 20, top = 200 + 20 - 60 = 160, c = 108.
   const std::vector<Piece> short_panel = {
       {A, 68, 160, 128, 100, 368, 144, 128, 100}, {A, 196, 160, 108, 100, 496, 144, 32, 100},
@@ -200,7 +208,7 @@ TEST_F(SysWindowTest, SystemPanelShortAndTall) {
   EXPECT_EQ(rec_.pieces, short_panel);
 
   rec_.pieces.clear();
-  DrawSystemPanel(100, 200, 100, 300, 0xFFFFFFFFu, 3);
+  BuildSystemPanel(Rec(), 100, 200, 100, 300, 0xFFFFFFFFu, 3);
   // g = 128, r = 252: a 124-row band, then a 128-row bottom; c = 0 drops the
   // middle column except in the bottom row.
   const std::vector<Piece> tall_panel = {
@@ -228,7 +236,7 @@ TEST_F(SysWindowTest, ListArrows) {
   };
   for (const Case& c : cases) {
     rec_.pieces.clear();
-    DrawListArrows(100, 200, 300, c.position, c.colour, 7);
+    BuildListArrows(Rec(), 100, 200, 300, c.position, c.colour, 7);
     EXPECT_EQ(rec_.pieces, c.pieces) << c.position << " " << c.colour;
   }
 }
@@ -236,37 +244,37 @@ TEST_F(SysWindowTest, ListArrows) {
 TEST_F(SysWindowTest, PieceCountsOfTheOtherDrawers) {
   struct Case {
     const char* name;
-    void (*draw)(const CSceneWindowFrame&);
+    void (*draw)(SysWindowPieces*, const CSceneWindowFrame&);
     size_t pieces;
   };
   const std::vector<Case> cases = {
-      {"centered frame", [](const CSceneWindowFrame& f) { DrawCenteredWindowFrame(640, 360, 400, 200, f.colour, 1); },
+      {"centered frame", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildCenteredWindowFrame(out, 640, 360, 400, 200, f.colour, 1); },
        9},
-      {"titled window", [](const CSceneWindowFrame& f) { DrawTitledWindow(f); }, 9},
-      {"choice frame", [](const CSceneWindowFrame&) { DrawChoiceWindowFrame(100, 100, 600, 300, 4); }, 5},
-      {"window frame, plate", [](const CSceneWindowFrame& f) { WindowFrame_Draw(f); }, 10},
+      {"titled window", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildTitledWindow(out, f); }, 9},
+      {"choice frame", [](SysWindowPieces* out, const CSceneWindowFrame&) { BuildChoiceWindowFrame(out, 100, 100, 600, 300, 4); }, 5},
+      {"window frame, plate", [](SysWindowPieces* out, const CSceneWindowFrame& f) { WindowFrame_Build(out, f); }, 10},
       {"window frame, no plate",
-       [](const CSceneWindowFrame& f) {
+       [](SysWindowPieces* out, const CSceneWindowFrame& f) {
          CSceneWindowFrame g = f;
          g.title_variant = 13;
-         WindowFrame_Draw(g);
+         WindowFrame_Build(out, g);
        },
        9},
-      {"window frame footer only", [](const CSceneWindowFrame& f) { WindowFrame_DrawWithFooter(f); }, 6},
-      {"wide band", [](const CSceneWindowFrame& f) { DrawWideBandWindow(f.colour, 2); }, 3},
-      {"menu header, variant 0", [](const CSceneWindowFrame& f) { DrawMenuHeaderBar(f, 0); }, 7},
-      {"menu header, variant 2", [](const CSceneWindowFrame& f) { DrawMenuHeaderBar(f, 2); }, 5},
-      {"bottom info panel", [](const CSceneWindowFrame& f) { DrawBottomInfoPanel(f); }, 9},
+      {"window frame footer only", [](SysWindowPieces* out, const CSceneWindowFrame& f) { WindowFrame_BuildWithFooter(out, f); }, 6},
+      {"wide band", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildWideBandWindow(out, f.colour, 2); }, 3},
+      {"menu header, variant 0", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildMenuHeaderBar(out, f, 0); }, 7},
+      {"menu header, variant 2", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildMenuHeaderBar(out, f, 2); }, 5},
+      {"bottom info panel", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildBottomInfoPanel(out, f); }, 9},
   };
   for (const Case& c : cases) {
     rec_.pieces.clear();
-    c.draw(Frame());
+    c.draw(Rec(), Frame());
     EXPECT_EQ(rec_.pieces.size(), c.pieces) << c.name;
   }
 }
 
 TEST_F(SysWindowTest, ChoiceFrameIsWhiteWithItsIconAbove) {
-  DrawChoiceWindowFrame(100, 100, 600, 300, 4);
+  BuildChoiceWindowFrame(Rec(), 100, 100, 600, 300, 4);
   ASSERT_EQ(rec_.pieces.size(), 5u);
   EXPECT_EQ(rec_.pieces[1], (Piece{A, 100, 164, 600, 196, 0, 64, 1024, 32}));
   EXPECT_EQ(rec_.pieces[3], (Piece{A, 64, 365, 112, 64, 544, 448, 112, 64}));
@@ -279,14 +287,14 @@ TEST_F(SysWindowTest, ChoiceFrameIsWhiteWithItsIconAbove) {
 TEST_F(SysWindowTest, BottomInfoPanelRowsFollowTheVariant) {
   CSceneWindowFrame f = Frame();  // width 800
   f.title_variant = 1;
-  DrawBottomInfoPanel(f);
+  BuildBottomInfoPanel(Rec(), f);
   ASSERT_EQ(rec_.pieces.size(), 9u);
   EXPECT_EQ(rec_.pieces[0], (Piece{A, 328, 550, 16, 16, 0, 192, 16, 16}));
   EXPECT_EQ(rec_.pieces[4], (Piece{A, 344, 566, 560, 114, 16, 208, 16, 96}));
   EXPECT_EQ(rec_.pieces[8], (Piece{A, 904, 680, 224, 16, 32, 304, 224, 16}));
   rec_.pieces.clear();
   f.title_variant = 0;
-  DrawBottomInfoPanel(f);
+  BuildBottomInfoPanel(Rec(), f);
   EXPECT_EQ(rec_.pieces[0].y, 568);
   EXPECT_EQ(rec_.pieces[4], (Piece{A, 344, 584, 560, 96, 16, 208, 16, 96}));
 }
@@ -295,17 +303,17 @@ TEST_F(SysWindowTest, MissingSheetsDrawNothing) {
   for (gfx::DxTexHandle& h : GetSysWindowSheets().sheets) h = nullptr;
   CSceneWindowFrame f = Frame();
   f.inner_panel = 1;
-  f.Draw();
-  f.DrawTitled();
-  DrawSystemPanel(0, 0, 300, 300, 0xFFFFFFFFu, 1);
-  DrawCenteredWindowFrame(640, 360, 400, 200, 0xFFFFFFFFu, 1);
-  DrawTitledWindow(f);
-  DrawChoiceWindowFrame(0, 0, 300, 300, 1);
-  WindowFrame_Draw(f);
-  DrawWideBandWindow(0xFFFFFFFFu, 1);
-  DrawMenuHeaderBar(f, 0);
-  DrawBottomInfoPanel(f);
-  DrawListArrows(100, 100, 100, 0, 0xFFFFFFFFu, 1);
+  f.Build(Rec());
+  f.BuildTitled(Rec());
+  BuildSystemPanel(Rec(), 0, 0, 300, 300, 0xFFFFFFFFu, 1);
+  BuildCenteredWindowFrame(Rec(), 640, 360, 400, 200, 0xFFFFFFFFu, 1);
+  BuildTitledWindow(Rec(), f);
+  BuildChoiceWindowFrame(Rec(), 0, 0, 300, 300, 1);
+  WindowFrame_Build(Rec(), f);
+  BuildWideBandWindow(Rec(), 0xFFFFFFFFu, 1);
+  BuildMenuHeaderBar(Rec(), f, 0);
+  BuildBottomInfoPanel(Rec(), f);
+  BuildListArrows(Rec(), 100, 100, 100, 0, 0xFFFFFFFFu, 1);
   EXPECT_TRUE(rec_.pieces.empty());
   EXPECT_EQ(GetGuideIconTexture(), nullptr);
 }
@@ -351,6 +359,7 @@ TEST_F(SysWindowTest, TitledPanelPutsItsTextsAtTheRightEdge) {
   f.dim = 1;
   f.colour = 0xC0FF8040u;
   f.DrawTitled();
+  f.BuildTitled(Rec());
   ASSERT_FALSE(rec_.pieces.empty());
   EXPECT_EQ(rec_.pieces[0].sheet, A);
   // Button pictures sit 4 pixels above their text's y (32 high on line 24).
@@ -368,6 +377,7 @@ TEST_F(SysWindowTest, GuideWindowShowsItsLineOnlyWhenNearlyOpen) {
   w.title = "%OK%";
   w.open = 0.95f;
   w.Draw();
+  w.Build(Rec());
   // The line right-aligned to 1280 - 64: its button picture, and its bar's
   // left cap on the guide glyph sheet.
   EXPECT_EQ(Corners(glyph_list_), (std::vector<std::pair<int32_t, int32_t>>{{1184, 688}}));
@@ -392,15 +402,16 @@ TEST_F(SysWindowTest, DialogsDrawTheirWindowsWithTheSet) {
     dialog.BeginOpen();
     for (int frame = 0; frame < 9; ++frame) dialog.Update();  // fully open
     dialog.Draw();
+    dialog.BuildWindow(Rec());
     ASSERT_FALSE(rec_.pieces.empty()) << layout;
     EXPECT_EQ(rec_.pieces[0].sheet, layout == 1 ? A : B) << layout;
   }
   rec_.pieces.clear();
-  DrawDialogTitledWindow(640, 360, 600, 200, 1.0f, 0xFFFFFFFFu, 9);
+  BuildDialogTitledWindow(Rec(), 640, 360, 600, 200, 1.0f, 0xFFFFFFFFu, 9);
   const size_t panel = rec_.pieces.size();
   EXPECT_GE(panel, 6u);
   EXPECT_EQ(rec_.pieces[0].u, 368);  // the system panel's corner
-  DrawCenteredWindowFrame(640, 300, 400, 120, 0xFFFFFFFFu, 9);
+  BuildCenteredWindowFrame(Rec(), 640, 300, 400, 120, 0xFFFFFFFFu, 9);
   EXPECT_EQ(rec_.pieces.size(), panel + 9);
   EXPECT_EQ(rec_.pieces[panel], (Piece{B, 248, 160, 192, 80, 0, 64, 192, 80}));
   EXPECT_EQ(GetGuideGlyphSheet(), GetSysSheet(kSysSheetButtonType1));
