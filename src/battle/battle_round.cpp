@@ -368,8 +368,8 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   ++g_ledger.matches;
   g_ledger.match_age = 0;
   // A frame stepped again after its match was taken keeps the record taken
-  // (the main side it changed is not in the image: the step again sees the
-  // challenger on it already).
+  // (the step again finds the main side and the kind as they were before
+  // the decision, the state image holds them, and decides them again).
   if (g_ledger.matches > g_matches_taken) g_hand_over = hand_over;
   BtlRound_SetDisplayPhase(2);
   return 1;

@@ -170,6 +170,19 @@ void LoadBattleSetting(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, CBtlSetting::kImageSize, LoadSettingRecord);
 }
 
+// ---- 44: the mode words a battle frame may change ----
+//
+// A challenger who wins a versus match takes the main side and ends the
+// single-play run inside the frame that decides the match; a frame stepped
+// again from before it must see the side and the kind as they were.
+
+int32_t SaveModeRecord(uint8_t* out) { return g_BtlSetting.SaveModeState(out); }
+int32_t LoadModeRecord(const uint8_t* in) { return g_BtlSetting.LoadModeState(in); }
+void SaveModeWords(BtlStateWriter& w) { SaveSized(w, CBtlSetting::kModeImageSize, SaveModeRecord); }
+void LoadModeWords(BtlStateReader& r, bool commit) {
+  LoadChecked(r, commit, CBtlSetting::CheckModeState, LoadModeRecord);
+}
+
 // ---- 10: the battle state words of the round flow ----
 
 void SaveStateWords(BtlStateWriter& w) {
@@ -666,6 +679,7 @@ const std::vector<Block>& Blocks() {
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
       {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder},
       {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
+      {{44, "mode words", false, false}, SaveModeWords, LoadModeWords},
   };
   return blocks;
 }

@@ -1,6 +1,7 @@
 #include "core/battle_setting.h"
 
 #include <array>
+#include <initializer_list>
 
 #include "core/byte_order.h"
 
@@ -86,6 +87,31 @@ int32_t CBtlSetting::LoadState(const uint8_t* in) {
   const auto words = ImageWords<CBtlSetting, int32_t>(*this);
   for (size_t i = 0; i < words.size(); ++i) *words[i] = static_cast<int32_t>(GetBe32(in + 4 * i));
   return kImageSize;
+}
+
+int32_t CBtlSetting::SaveModeState(uint8_t* out) const {
+  PutBe32(out, static_cast<uint32_t>(GetMainSide()));
+  PutBe32(out + 4, static_cast<uint32_t>(single_play_kind));
+  PutBe32(out + 8, static_cast<uint32_t>(remembered_kind));
+  return kModeImageSize;
+}
+
+int32_t CBtlSetting::LoadModeState(const uint8_t* in) {
+  main_side = static_cast<int32_t>(GetBe32(in));
+  single_play_kind = static_cast<int32_t>(GetBe32(in + 4));
+  remembered_kind = static_cast<int32_t>(GetBe32(in + 8));
+  return kModeImageSize;
+}
+
+int32_t CBtlSetting::CheckModeState(const uint8_t* in, size_t available) {
+  if (in == nullptr || available < static_cast<size_t>(kModeImageSize)) return 0;
+  const int32_t side = static_cast<int32_t>(GetBe32(in));
+  if (side != 0 && side != 1) return 0;
+  for (int32_t at : {4, 8}) {
+    const int32_t kind = static_cast<int32_t>(GetBe32(in + at));
+    if (kind < kSinglePlayNone || kind > kSinglePlayCpuBattle) return 0;
+  }
+  return kModeImageSize;
 }
 
 int32_t CheckBattleSetupFlags(const CBtlSetting& s) {

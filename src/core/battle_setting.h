@@ -6,13 +6,17 @@
 //
 // It lives under everything that reads the game mode so that no lower layer
 // has to name the battle. Part of it is a block of the battle state image
-// (144 bytes, SaveState/LoadState); the main side, the single-play kind and
-// the mode set-up words are not in it, so loading an image never changes who
-// plays or which mode runs.
+// (144 bytes, SaveState/LoadState). The main side, the single-play kind and
+// the remembered kind stay out of that block but make a small block of
+// their own (SaveModeState/LoadModeState): a challenger who wins a versus
+// match takes the main side inside a battle frame, so a frame stepped again
+// from before it must find the side and the kinds as they were. The mode
+// set-up words are in neither: the menus write them, never a battle frame.
 //
 // Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace core {
@@ -114,6 +118,16 @@ struct CBtlSetting {
   // both return 144.
   int32_t SaveState(uint8_t* out) const;
   int32_t LoadState(const uint8_t* in);
+
+  // The mode words a battle frame may change (the challenger's hand-over):
+  // the main side, the single-play kind and the remembered kind, three
+  // big-endian words; both return 12.
+  static constexpr int32_t kModeImageSize = 12;
+  int32_t SaveModeState(uint8_t* out) const;
+  int32_t LoadModeState(const uint8_t* in);
+  // 12 when `in` holds a mode block this record could have written (a main
+  // side of 0 or 1, kinds from -1 to 8), else 0; changes nothing.
+  static int32_t CheckModeState(const uint8_t* in, size_t available);
 };
 extern CBtlSetting g_BtlSetting;
 

@@ -568,6 +568,18 @@ std::vector<StateBlock> StatefulBlocks() {
       {"position order", [] { Btl_SwapPositionOrder(0, 1); },
        [] { return Raw(Btl_GetPositionBuffer(0, 0)) + Raw(Btl_GetPositionBuffer(0, 1)); }},
       {"tutorial manager", [] { g_host.tutorial[1] = 2; }, [] { return Raw(g_host.tutorial); }, false, false, true},
+      // What a challenger's won versus match changes inside its frame.
+      {"mode words",
+       [] {
+         g_BtlSetting.SetMainSide(1 - g_BtlSetting.GetMainSide());
+         g_BtlSetting.SetSinglePlayKind(g_BtlSetting.GetSinglePlayKind() == kSinglePlayNone ? kSinglePlayScoreAttack
+                                                                                             : kSinglePlayNone);
+         g_BtlSetting.remembered_kind = g_BtlSetting.remembered_kind == kSinglePlaySurvival ? -1 : kSinglePlaySurvival;
+       },
+       [] {
+         return Raw(g_BtlSetting.GetMainSide()) + Raw(g_BtlSetting.GetSinglePlayKind()) +
+                Raw(g_BtlSetting.remembered_kind);
+       }},
   };
 }
 
@@ -665,6 +677,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 14)->size, 176u + 12u + 4u + 24u + 176u);
   EXPECT_EQ(Find(spans, 7)->size, 22u);
   EXPECT_EQ(Find(spans, 11)->size, 144u);  // the battle settings, start parameters last
+  EXPECT_EQ(Find(spans, 44)->size, 12u);   // main side, single-play kind, remembered kind
   EXPECT_EQ(Find(spans, 12)->size, 140u);  // round 48, FIGHT 24, KO 32, winner 36
   // Both sides' battle information, battle times and guard records, then
   // per side the bonus score, the six round bonuses and the best combo (the
@@ -786,6 +799,40 @@ TEST_F(BattleStateImageTest, DamagedReferencesAreRefused) {
   EXPECT_FALSE(BtlState_Load(false, huge.data(), huge.size()));
   EXPECT_TRUE(BtlState_Load(false, image.data(), image.size()));
   EXPECT_EQ(g_BtlStatusStack.Size(), 1u);
+}
+
+// The mode words: the main side, the single-play kind and the remembered
+// kind as three big-endian words; a side other than 0 or 1 or a kind no
+// mode has is refused and changes nothing.
+TEST_F(BattleStateImageTest, ModeWordsAreThreeWordsAndRefuseWhatNoModeHas) {
+  g_BtlSetting.SetMainSide(1);
+  g_BtlSetting.SetSinglePlayKind(kSinglePlaySurvival);
+  g_BtlSetting.remembered_kind = kSinglePlayNone;
+  const Bytes image = SaveImage();
+  const auto spans = BtlState_Layout(false, image.data(), image.size());
+  ASSERT_NE(Find(spans, 44), nullptr);
+  const size_t at = Find(spans, 44)->offset;
+  EXPECT_EQ(Bytes(image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at) + 12),
+            (Bytes{0, 0, 0, 1, 0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
+  const struct {
+    size_t word;
+    uint8_t low;
+  } bad[] = {{0, 2}, {1, 9}, {2, 9}};
+  for (const auto& b : bad) {
+    Bytes damaged = image;
+    damaged[at + 4 * b.word + 3] = b.low;
+    if (b.word == 2) damaged[at + 8] = damaged[at + 9] = damaged[at + 10] = 0;
+    g_BtlSetting.SetMainSide(0);
+    EXPECT_FALSE(BtlState_Load(false, damaged.data(), damaged.size())) << b.word;
+    EXPECT_EQ(g_BtlSetting.GetMainSide(), 0) << b.word;
+  }
+  ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+  EXPECT_EQ(g_BtlSetting.GetMainSide(), 1);
+  EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlaySurvival);
+  EXPECT_EQ(g_BtlSetting.remembered_kind, kSinglePlayNone);
+  g_BtlSetting.SetMainSide(0);
+  g_BtlSetting.SetSinglePlayKind(kSinglePlayNormal);
+  g_BtlSetting.remembered_kind = -1;
 }
 
 TEST_F(BattleStateImageTest, LinkToAnObjectOutsideThePoolsFailsTheSave) {

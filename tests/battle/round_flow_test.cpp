@@ -794,6 +794,54 @@ TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
   Btl_SetRoundsToWin(2);
 }
 
+// A challenger beats the score-attack player on side 0: the frame that
+// decides the match gives the challenger the main side and ends the run.
+// Stepped again from a state saved before that frame, the battle starts
+// from the side and the kind as they were and steps to the same bytes.
+TEST_F(RoundFlowTest, AChallengersHandOverSteppedAgainGivesTheSameBytes) {
+  g_BtlSetting.SetMode(1, kSinglePlayScoreAttack);
+  g_BtlSetting.SetMainSide(0);
+  g_BtlSetting.remember_flag = 1;
+  g_BtlSetting.remembered_kind = -1;
+  g_BtlMatchWords.versus_challenge = 1;
+  Btl_SetRoundsToWin(1);
+  Btl_GetWinMark().Reset();
+  Btl_GetWinMark().Update();
+  BtlMatch_ClearHandOver();
+  KnockOut(0);
+  std::vector<uint8_t> before;
+  std::vector<uint64_t> sums;
+  int32_t decided = -1;
+  for (int32_t i = 0; i < 40; ++i) {
+    if (i == 8) before = battle_.Save();
+    BtlRound_Update(1);
+    if (i >= 8) sums.push_back(battle_.Checksum());
+    if (decided < 0 && g_BtlSetting.GetMainSide() == 1) decided = i;
+  }
+  ASSERT_GT(decided, 8) << "the match was decided before the save";
+  EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayNone);
+  EXPECT_EQ(g_BtlSetting.remembered_kind, kSinglePlayScoreAttack);
+  const std::vector<uint8_t> after = battle_.Save();
+  ASSERT_TRUE(battle_.Load(before));
+  EXPECT_EQ(g_BtlSetting.GetMainSide(), 0);
+  EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayScoreAttack);
+  EXPECT_EQ(g_BtlSetting.remembered_kind, -1);
+  std::vector<uint64_t> again;
+  for (int32_t i = 8; i < 40; ++i) {
+    BtlRound_Update(1);
+    again.push_back(battle_.Checksum());
+  }
+  EXPECT_EQ(again, sums);
+  EXPECT_EQ(FirstDifferingBlock(battle_.Save(), after), "none");
+  EXPECT_EQ(g_BtlSetting.GetMainSide(), 1);
+  g_BtlMatchWords.versus_challenge = 0;
+  g_BtlSetting.SetMainSide(0);
+  g_BtlSetting.remember_flag = 0;
+  g_BtlSetting.remembered_kind = -1;
+  BtlMatch_ClearHandOver();
+  Btl_SetRoundsToWin(2);
+}
+
 // A drawn offline versus match counts as a draw for both sides, not as a
 // win or a loss.
 TEST_F(RoundFlowTest, ADrawnVersusMatchCountsForBothSides) {
@@ -893,6 +941,58 @@ TEST(RoundFlowMatch, BestOfThreeFromAnInputFileEndsWithItsWinnerEveryTime) {
   EXPECT_EQ(second.frames, first.frames);
   EXPECT_EQ(second.checksum, first.checksum);
   EXPECT_EQ(second.states, first.states);
+}
+
+// A whole best-of-3 versus match from the input file, with the player of a
+// score-attack run on side 1 and a challenger on side 0 who wins it. The
+// state saved a few frames before the deciding frame, loaded after the
+// match and stepped again with the same inputs, gives the same checksums
+// frame for frame and hands the main side over again.
+TEST(RoundFlowMatch, AChallengerWinLoadedFromBeforeItsFrameStepsAlike) {
+  g_BtlSetting.SetMode(1, kSinglePlayScoreAttack);
+  g_BtlSetting.SetMainSide(1);
+  g_BtlSetting.remember_flag = 1;
+  g_BtlSetting.remembered_kind = -1;
+  g_BtlMatchWords.versus_challenge = 1;
+  BtlMatch_ClearHandOver();
+  DemoBattle battle;
+  ASSERT_TRUE(battle.Start());
+  battle::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Load(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt", &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  // The last few images before each frame, to find the one before the
+  // deciding frame once it is known.
+  constexpr int64_t kBack = 4;
+  std::vector<std::vector<uint8_t>> recent;
+  std::vector<uint64_t> sums;
+  int64_t f = 0;
+  for (; f < inputs.ScriptLength() && g_BtlSetting.GetMainSide() == 1; ++f) {
+    recent.push_back(battle.Save());
+    if (recent.size() > kBack) recent.erase(recent.begin());
+    battle.Step(inputs.At(f));
+    sums.push_back(battle.Checksum());
+  }
+  ASSERT_EQ(g_BtlSetting.GetMainSide(), 0) << "the challenger never took the main side in " << f << " frames";
+  ASSERT_EQ(recent.size(), static_cast<size_t>(kBack));
+  const int64_t from = f - kBack;
+  const int64_t to = std::min<int64_t>(f + 30, inputs.ScriptLength());
+  const std::vector<uint64_t> first = battle.Run(&inputs, f, to);
+  EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayNone);
+  EXPECT_EQ(g_BtlSetting.remembered_kind, kSinglePlayScoreAttack);
+  ASSERT_TRUE(battle.Load(recent.front()));
+  EXPECT_EQ(g_BtlSetting.GetMainSide(), 1);
+  EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayScoreAttack);
+  EXPECT_EQ(g_BtlSetting.remembered_kind, -1);
+  EXPECT_EQ(battle.Run(&inputs, from, f), std::vector<uint64_t>(sums.end() - kBack, sums.end()));
+  EXPECT_EQ(g_BtlSetting.GetMainSide(), 0);
+  EXPECT_EQ(battle.Run(&inputs, f, to), first);
+  g_BtlMatchWords.versus_challenge = 0;
+  g_BtlSetting.SetMode(0, kSinglePlayNormal);
+  g_BtlSetting.SetMainSide(0);
+  g_BtlSetting.remember_flag = 0;
+  g_BtlSetting.remembered_kind = -1;
+  BtlMatch_ClearHandOver();
 }
 
 // The last-match record's date: the local time as fourteen digits; a clock
