@@ -5,6 +5,7 @@
 // still plays as it was recorded: the golden file in tests/battle/data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "battle/battle_finish.h"
+#include "battle/battle_result.h"
+#include "battle/battle_round.h"
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
 #include "battle/effect_object.h"
@@ -172,6 +176,64 @@ TEST(BattleDeterminism, SaveRunOnLoadRunAgain) {
       ASSERT_EQ(first[i], again[i]) << "save at " << k << ": first mismatch at frame " << (k + 1 + static_cast<int64_t>(i));
     }
     EXPECT_EQ(FirstDifferingBlock(end_first, b.Save()), "none");
+    ASSERT_TRUE(b.Load(saved));
+    at = k;
+  }
+}
+
+// The same through a whole best-of-3 match from its input file: saved just
+// before and at each knock-out, each change of the finish sequence's state,
+// each next round's set-up and the match's end, run on, loaded and run
+// again, every frame's checksum is the straight run's.
+TEST(BattleDeterminism, SaveRunOnLoadRunAgainAcrossRoundEnds) {
+  constexpr int64_t kWindow = 90;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  BattleInputs inputs = ScriptInputs("match_inputs.txt");
+  const std::vector<uint8_t> start = b.Save();
+  // The straight run, and the frames where the round flow moves on.
+  std::vector<uint64_t> straight;
+  std::vector<int64_t> events;
+  int32_t state = BtlResult_Get().finish_state;
+  bool ko = BtlRound_IsKoRegistered();
+  int64_t end = inputs.ScriptLength();
+  for (int64_t f = 0; f < end; ++f) {
+    if (core::SceneEntryCode != 0) events.push_back(f);  // this frame sets the next round up
+    b.Step(inputs.At(f));
+    straight.push_back(b.Checksum());
+    if (BtlResult_Get().finish_state != state || BtlRound_IsKoRegistered() != ko) events.push_back(f);
+    state = BtlResult_Get().finish_state;
+    ko = BtlRound_IsKoRegistered();
+    if (BtlRound_IsMatchOver() && end == inputs.ScriptLength()) {
+      events.push_back(f);
+      end = std::min(end, f + kWindow);
+    }
+  }
+  ASSERT_TRUE(BtlRound_IsMatchOver()) << "the input file no longer ends its match";
+  std::vector<int64_t> ks;
+  for (int64_t e : events) {
+    for (int64_t k : {e - 1, e}) {
+      if (k >= 0) ks.push_back(k);
+    }
+  }
+  std::sort(ks.begin(), ks.end());
+  ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+  ASSERT_GE(ks.size(), 10u);
+  // Frame k's image is the one before frame k is stepped.
+  ASSERT_TRUE(b.Load(start));
+  int64_t at = 0;
+  for (int64_t k : ks) {
+    b.Run(&inputs, at, k);
+    const std::vector<uint8_t> saved = b.Save();
+    const int64_t to = std::min(k + kWindow, end);
+    const std::vector<uint64_t> first = b.Run(&inputs, k, to);
+    ASSERT_TRUE(b.Load(saved)) << "k " << k;
+    const std::vector<uint64_t> again = b.Run(&inputs, k, to);
+    for (size_t i = 0; i < first.size(); ++i) {
+      const size_t frame = static_cast<size_t>(k) + i;
+      ASSERT_EQ(first[i], straight[frame]) << "run on from " << k << ": off the straight run at frame " << frame;
+      ASSERT_EQ(again[i], straight[frame]) << "loaded at " << k << ": off the straight run at frame " << frame;
+    }
     ASSERT_TRUE(b.Load(saved));
     at = k;
   }
