@@ -237,6 +237,10 @@ TEST(BattleDeterminism, SaveRunOnLoadRunAgainAcrossRoundEnds) {
     ASSERT_TRUE(b.Load(saved));
     at = k;
   }
+  // The match is over: the tests after this one start from no finish.
+  BtlResult_Reset();
+  BtlRound_SetRoundEndAction(-1);
+  core::SceneEntryCode = 0;
 }
 
 // At every frame of a 1,000-frame seeded random battle: save, load at once,

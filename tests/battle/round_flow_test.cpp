@@ -993,6 +993,10 @@ TEST(RoundFlowMatch, AChallengerWinLoadedFromBeforeItsFrameStepsAlike) {
   g_BtlSetting.remember_flag = 0;
   g_BtlSetting.remembered_kind = -1;
   BtlMatch_ClearHandOver();
+  // The match is over: the tests after this one start from no finish.
+  BtlResult_Reset();
+  BtlRound_SetRoundEndAction(-1);
+  SceneEntryCode = 0;
 }
 
 // The last-match record's date: the local time as fourteen digits; a clock
