@@ -22,6 +22,7 @@
 #include "battle/combo_disp.h"
 #include "battle/cutin_blackout.h"
 #include "battle/grv_gauge.h"
+#include "battle/input_log.h"
 #include "battle/move_phase.h"
 #include "battle/capture_bound.h"
 #include "battle/rand_state.h"
@@ -590,6 +591,22 @@ void LoadPositionOrder(BtlStateReader& r, bool commit) {
 
 // ---- 40: the training dummy recorder (training slots only) ----
 
+// Then both input logs' places: each recording or playback step moves a
+// log on by a frame, so a slot loaded while the dummy plays (or records)
+// goes on from the loaded frame. The logged frames themselves stay out: a
+// recording loaded back writes its frames again from there.
+template <class Log, class F>
+void InputLogWords(Log& log, F&& f) {
+  for (auto* word : {&log.state, &log.counting, &log.slot, &log.count, &log.length, &log.maximum, &log.full,
+                     &log.slot_in_use}) {
+    f(*word);
+  }
+  for (auto& slot : log.slots) {
+    f(slot.start);
+    f(slot.length);
+  }
+}
+
 void SaveTrainingRecorder(BtlStateWriter& w) {
   const TrainingRecorder& t = g_TrainingRec;
   for (int32_t word : {t.slot_state[0], t.slot_state[1], t.pause, t.side, t.side_flag, t.second_buffer_active}) {
@@ -597,6 +614,12 @@ void SaveTrainingRecorder(BtlStateWriter& w) {
   }
   for (const auto& slot : t.words) {
     for (uint16_t word : slot) w.U16(word);
+  }
+  for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
+    const InputLog& log = InputLog_Get(id);
+    InputLogWords(log, [&](const int32_t& word) { w.I32(word); });
+    w.U16(log.input[0]);
+    w.U16(log.input[1]);
   }
 }
 
@@ -609,7 +632,40 @@ void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
   for (auto& slot : t.words) {
     for (uint16_t& word : slot) word = r.U16();
   }
-  if (commit && r.ok()) g_TrainingRec = t;
+  // The logs' places into copies of their words only (the logged frames are
+  // 64 KiB a log and stay as they are).
+  struct Place {
+    int32_t state, counting, slot, count, length, maximum, full, slot_in_use;
+    struct {
+      int32_t start, length;
+    } slots[kInputLogSlots];
+    uint16_t input[2];
+  } places[2];
+  for (Place& p : places) {
+    InputLogWords(p, [&](int32_t& word) { word = r.I32(); });
+    p.input[0] = r.U16();
+    p.input[1] = r.U16();
+  }
+  if (!commit || !r.ok()) return;
+  g_TrainingRec = t;
+  for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
+    InputLog& log = InputLog_Get(id);
+    const Place& p = places[id];
+    log.state = p.state;
+    log.counting = p.counting;
+    log.slot = p.slot;
+    log.count = p.count;
+    log.length = p.length;
+    log.maximum = p.maximum;
+    log.full = p.full;
+    log.slot_in_use = p.slot_in_use;
+    for (int32_t i = 0; i < kInputLogSlots; ++i) {
+      log.slots[i].start = p.slots[i].start;
+      log.slots[i].length = p.slots[i].length;
+    }
+    log.input[0] = p.input[0];
+    log.input[1] = p.input[1];
+  }
 }
 
 // ---- blocks handed in by the shell ----

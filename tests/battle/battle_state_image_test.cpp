@@ -25,6 +25,7 @@
 #include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
+#include "battle/input_log.h"
 #include "battle/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -559,10 +560,22 @@ std::vector<StateBlock> StatefulBlocks() {
        [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, true},
       {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
       {"bound capture", [] { g_BoundCapture[1].push = -7; }, [] { return Raw(g_BoundCapture); }},
-      {"training recorder", [] { g_TrainingRec.slot_state[0] = 2; },
+      {"training recorder",
+       [] {
+         g_TrainingRec.slot_state[0] = 2;
+         // The dummy's log a few frames on in its playback.
+         InputLog_Get(kInputLogDummy).count += 7;
+         InputLog_Get(kInputLogAssist).slots[3].length = 40;
+       },
        [] {
          const TrainingRecorder& t = g_TrainingRec;
-         return Raw(t.slot_state) + Raw(t.pause) + Raw(t.side) + Raw(t.words);
+         std::string s = Raw(t.slot_state) + Raw(t.pause) + Raw(t.side) + Raw(t.words);
+         for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
+           const InputLog& log = InputLog_Get(id);
+           s += Raw(log.count) + Raw(log.state) + Raw(log.slot_in_use) + Raw(log.input);
+           for (const InputLogSlot& slot : log.slots) s += Raw(slot.start) + Raw(slot.length);
+         }
+         return s;
        },
        false, true},
       {"position order", [] { Btl_SwapPositionOrder(0, 1); },
@@ -733,7 +746,9 @@ TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
   const Bytes plain = SaveImage();
   g_BtlStateSlotFlags.training_slot = true;
   const Bytes slot = SaveImage();
-  EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2);
+  // The recorder's words, then per input log its eight words, its ten
+  // slots' starts and lengths and its two input words.
+  EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2));
 }
 
 TEST_F(BattleStateImageTest, SaveThatDoesNotFitFailsAndWritesNothingPastTheEnd) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
+#include "battle/battle_state_image.h"
 #include "battle/chara_input.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
@@ -157,6 +158,49 @@ TEST_F(InputLogTest, ABattleRecordsEveryFrameItPlaysAndItsResetEndsTheLogs) {
   EXPECT_EQ(InputLog_SlotFrames(kInputLogAssist, 0), 0) << "the take-over's segments end with the battle";
   EXPECT_EQ(InputLog_SlotFrames(kInputLogDummy, 0), static_cast<int32_t>(captured.size()) + 1)
       << "the training recording stays for the next battle";
+}
+
+// A training slot saved while the dummy's log records, the battle run on,
+// the slot loaded and run again with the same input: the recording goes on
+// from the loaded frame, so it ends as long as the first run's, with the
+// same frames, and every frame's image is the first run's.
+TEST_F(InputLogTest, ATrainingSlotLoadedMidRecordingRecordsOnFromItsFrame) {
+  DemoBattle battle;
+  ASSERT_TRUE(battle.Start());
+  const auto input_at = [](int32_t f) {
+    battle::FrameInput input;
+    input.players[0].direction = f % 3 == 0 ? 6 : 5;
+    input.players[0].buttons = f % 4 == 0 ? battle::kRunnerButtonA : 0;
+    input.players[1].direction = f % 5 == 0 ? 4 : 2;
+    return input;
+  };
+  g_TrainingRec.slot_state[1] = kInputLogRecording;
+  Start(kInputLogDummy, kInputLogRecording, 0);
+  g_BtlStateSlotFlags.training_slot = true;
+  for (int32_t f = 0; f < 40; ++f) battle.Step(input_at(f));
+  const int32_t at = InputLog_Get(kInputLogDummy).count;
+  ASSERT_GT(at, 20) << "the recording runs";
+  const std::vector<uint8_t> slot = battle.Save();
+  const auto run_on = [&] {
+    std::vector<uint64_t> sums;
+    for (int32_t f = 40; f < 80; ++f) {
+      battle.Step(input_at(f));
+      sums.push_back(battle.Checksum());
+    }
+    return sums;
+  };
+  const std::vector<uint64_t> first = run_on();
+  const int32_t frames = InputLog_SlotFrames(kInputLogDummy, 0);
+  std::vector<uint16_t> recorded;
+  for (int32_t f = 1; f < frames; ++f) recorded.push_back(InputLog_RecordedInput(kInputLogDummy, 0, f, 0));
+  ASSERT_TRUE(battle.Load(slot));
+  EXPECT_EQ(InputLog_Get(kInputLogDummy).count, at);
+  EXPECT_EQ(run_on(), first);
+  ASSERT_EQ(InputLog_SlotFrames(kInputLogDummy, 0), frames);
+  for (int32_t f = 1; f < frames; ++f) {
+    EXPECT_EQ(InputLog_RecordedInput(kInputLogDummy, 0, f, 0), recorded[static_cast<size_t>(f - 1)]) << "frame " << f;
+  }
+  g_BtlStateSlotFlags = BtlStateSlotFlags{};
 }
 
 }  // namespace
