@@ -62,6 +62,7 @@
 #include "scene/update_scene.h"
 #include "core/text_format.h"
 #include "input/keyboard_bindings.h"
+#include "input/pad_checks.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "screens/binding_store.h"
@@ -72,9 +73,11 @@
 #include "scene/credit_service.h"
 #include "app/text_services.h"
 #include "content/content_catalogue.h"
+#include "core/perf_timer.h"
 #include "save/chara_result.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
+#include "save/sysdata_save_request.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 
@@ -149,6 +152,8 @@ bool InitializeInputDevices() {
   Step("InputDeviceManager_Initialize");
   // The pads compare the scene number with title and character select.
   SetPadSceneSource([] { return static_cast<int32_t>(g_SceneControl.scene_no); });
+  // A side the computer plays takes no player's buttons.
+  input::g_SelectSlotIsKindOne = [](int32_t side) { return selection::CharaSelectSlot_GetKind(side) == 1; };
   return InitInputDevices(vrk::MainSdlWindow());
 }
 
@@ -201,6 +206,9 @@ void InitDrawingFontsAndScenes() {
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();
+  // A changed play-time record is saved with the records that carry it; the
+  // save data sits above the timers.
+  core::SetPlayTimeRecordWriter(save::SaveData_WritePlayTimeRecords);
   // Dialog texts replace their words through the global list from here on.
   InstallDialogServices();
   KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);

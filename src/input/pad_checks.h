@@ -6,8 +6,9 @@
 
 namespace input {
 
-// Whether a side's selection record is of kind 1 (a side that takes no
-// buttons); set by character select, none by default.
+// Whether a side's selection record is of kind 1 (the computer's side, whose
+// pad buttons are no player's). The selection records sit above the pads,
+// so the shell hands this in; none: every side counts.
 extern bool (*g_SelectSlotIsKindOne)(int32_t side);
 
 // Decide pushed on a player's pad-only snapshot, or the decide key of the

@@ -39,7 +39,6 @@ struct FlowState {
   std::string file_name;
 };
 FlowState g_flow;
-SaveRecordWriter g_record_writer;
 
 void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -251,15 +250,13 @@ const char* SysDataSaveFlow_FileName() { return g_flow.file_name.c_str(); }
 
 void SysDataSaveFlow_Reset() { g_flow = FlowState{}; }
 
-void SetSaveRecordWriter(SaveRecordWriter writer) { g_record_writer = std::move(writer); }
-
 bool WriteSaveRecord(SaveDataRecord record) {
-  static const char* const kNames[6] = {
+  static const char* const kNames[7] = {
       "CSaveData_ScoreRank::WriteFile",   "CSaveData_VsWinRank::WriteFile",     "CSaveData_CharaResult::WriteFile",
       "CSaveData_GameSetting::WriteFile", "CSaveData_GameSettingEx::WriteFile", "CSaveData_SoundSetting::WriteFile",
+      "CSaveData_PlayTime::WriteFile",
   };
-  if (g_record_writer) return g_record_writer(record);
-  if (record >= 0 && record < 6) ReportNotBuiltOnce(kNames[record]);
+  if (record >= 0 && record < 7) ReportNotBuiltOnce(kNames[record]);
   return false;
 }
 

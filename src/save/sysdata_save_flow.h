@@ -90,12 +90,11 @@ enum SaveDataRecord : int32_t {
   kGameSetting = 3,
   kGameSettingEx = 4,
   kSoundSetting = 5,
+  kPlayTime = 6,  // not one of SaveData_WriteAll's
 };
 // The record's write operation (creates the file anew with the record's
-// whole buffer); true when bytes were written. Installed by the save-data
-// subsystem; unset, a record is reported once as not built.
-using SaveRecordWriter = std::function<bool(SaveDataRecord record)>;
-void SetSaveRecordWriter(SaveRecordWriter writer);
+// whole buffer); true when bytes were written. The per-file records are not
+// built yet: each is reported once as such and nothing is written.
 bool WriteSaveRecord(SaveDataRecord record);
 
 }  // namespace save

@@ -76,10 +76,23 @@ bool DrawDialogOverlay(SysDataSaveRequest* request) {
 
 void MarkSysDataSavePending() { sysdata::Flow().save_pending = 1; }
 
+const std::array<SaveDataRecord, 6>& SaveData_WriteAllOrder() {
+  static constexpr std::array<SaveDataRecord, 6> kOrder = {kScoreRank,   kVsWinRank,     kCharaResult,
+                                                           kGameSetting, kGameSettingEx, kSoundSetting};
+  return kOrder;
+}
+
 void SaveData_WriteAll() {
-  for (SaveDataRecord record : {kScoreRank, kVsWinRank, kCharaResult, kGameSetting, kGameSettingEx, kSoundSetting}) {
-    WriteSaveRecord(record);
-  }
+  for (SaveDataRecord record : SaveData_WriteAllOrder()) WriteSaveRecord(record);
+}
+
+const std::array<SaveDataRecord, 4>& SaveData_PlayTimeOrder() {
+  static constexpr std::array<SaveDataRecord, 4> kOrder = {kPlayTime, kScoreRank, kVsWinRank, kCharaResult};
+  return kOrder;
+}
+
+void SaveData_WritePlayTimeRecords() {
+  for (SaveDataRecord record : SaveData_PlayTimeOrder()) WriteSaveRecord(record);
 }
 
 const uint8_t* SysDataImageBuffer() { return g_image; }

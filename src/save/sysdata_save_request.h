@@ -9,7 +9,10 @@
 // and clears the request once finished, before the next save.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "save/sysdata_save_flow.h"
 
 namespace save {
 
@@ -37,8 +40,15 @@ void MarkSysDataSavePending();
 
 // Writes the six per-file save records (score ranking, versus win ranking,
 // character results, game settings, extended game settings, sound settings)
-// in this order; a record that cannot be written is skipped.
+// in this order (SaveData_WriteAllOrder); a record that cannot be written
+// is skipped.
 void SaveData_WriteAll();
+const std::array<SaveDataRecord, 6>& SaveData_WriteAllOrder();
+// What a changed play-time record writes, in this order: the play-time,
+// score ranking, versus win ranking and character result records
+// (SaveData_PlayTimeOrder).
+void SaveData_WritePlayTimeRecords();
+const std::array<SaveDataRecord, 4>& SaveData_PlayTimeOrder();
 
 // The image buffer (514,053 bytes), allocated by the first save and kept.
 const uint8_t* SysDataImageBuffer();

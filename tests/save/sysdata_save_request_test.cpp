@@ -297,14 +297,19 @@ TEST_F(SysDataSaveTest, AnImageThatWasNotMadeIsNeverWritten) {
 }
 
 TEST_F(SysDataSaveTest, WriteAllWritesTheSixRecordsInOrder) {
-  std::vector<int32_t> order;
-  SetSaveRecordWriter([&](SaveDataRecord r) {
-    order.push_back(r);
-    return r != kCharaResult;  // a record that cannot be written is skipped
-  });
-  SaveData_WriteAll();
-  SetSaveRecordWriter(nullptr);
+  const std::array<SaveDataRecord, 6>& all = SaveData_WriteAllOrder();
+  const std::vector<int32_t> order(all.begin(), all.end());
   EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  // A changed play-time record writes its own record first, then the three
+  // that carry results.
+  const std::array<SaveDataRecord, 4>& play = SaveData_PlayTimeOrder();
+  EXPECT_EQ(std::vector<int32_t>(play.begin(), play.end()), (std::vector<int32_t>{6, 0, 1, 2}));
+  // None of them is built: nothing is written, and the calls return.
+  ::testing::internal::CaptureStderr();
+  SaveData_WriteAll();
+  SaveData_WritePlayTimeRecords();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(WriteSaveRecord(kScoreRank));
 }
 
 }  // namespace
