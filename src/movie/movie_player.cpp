@@ -20,7 +20,6 @@ uint32_t g_notify_message = 0;
 bool g_playing = false;
 bool g_loop = false;
 MovieClock g_clock = nullptr;
-MoviePoster g_poster = nullptr;
 
 // Recursive: the pump runs the movie again while it holds the lock, and a
 // run may raise an event.
@@ -42,7 +41,6 @@ constexpr double kRestartWindow = 1.0;
 
 void SetMovieClock(MovieClock clock) { g_clock = clock; }
 double MovieClockNow() { return g_clock != nullptr ? g_clock() : SteadySeconds(); }
-void SetMoviePoster(MoviePoster poster) { g_poster = poster; }
 
 CDxDShowMovie::CDxDShowMovie(void* owner) : window(owner) {}
 
@@ -206,11 +204,7 @@ void CDxDShowMovie::PushEvent(int32_t code) {
     events_.push_back(code);
   }
   if (notify_window_ == nullptr) return;
-  if (g_poster != nullptr) {
-    g_poster(kMovieNotifyMessage, 0, 0);
-  } else {
-    vrk::PostUiMessage(kMovieNotifyMessage, 0, 0);
-  }
+  vrk::PostUiMessage(kMovieNotifyMessage, 0, 0);
 }
 
 void CDxDShowMovie::ClearEvents() {

@@ -119,10 +119,6 @@ class CDxDShowMovie {
 using MovieClock = double (*)();
 void SetMovieClock(MovieClock clock);
 double MovieClockNow();
-// Where the notification message goes; null restores the window layer's
-// private-message posting.
-using MoviePoster = bool (*)(uint32_t message, uint64_t wparam, int64_t lparam);
-void SetMoviePoster(MoviePoster poster);
 
 // The global movie.
 void CreateMovie(void* window);

@@ -12,6 +12,7 @@
 
 #include "demo_movie.h"
 #include "movie/movie_player.h"
+#include "platform/window.h"
 
 namespace movietest {
 
@@ -63,26 +64,33 @@ inline std::string SilentMoviePath() {
 inline double g_now = 100.0;
 inline double ManualClock() { return g_now; }
 
-inline int g_posted = 0;
-inline bool CountPost(uint32_t message, uint64_t, int64_t) {
-  if (message == movie::kMovieNotifyMessage) ++g_posted;
-  return true;
+// The movie's notifications the UI thread's queue has received since the
+// case began (reading takes the posted messages off the queue).
+inline int g_posted_seen = 0;
+inline int Posted() {
+  vrk::UiMessage msg;
+  while (vrk::PeekUiMessage(&msg))
+    if (msg.id == movie::kMovieNotifyMessage) ++g_posted_seen;
+  return g_posted_seen;
+}
+inline void ResetPosted() {
+  Posted();
+  g_posted_seen = 0;
 }
 
-// Installs the hand-stepped clock and the message counter.
+// Installs the hand-stepped clock and starts counting notifications.
 class ClockedMovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_now = 100.0;
-    g_posted = 0;
+    ResetPosted();
     movie::SetMovieClock(ManualClock);
-    movie::SetMoviePoster(CountPost);
     movie::ClearMovieLoop();
   }
   void TearDown() override {
     movie::DestroyMovie();
     movie::SetMovieClock(nullptr);
-    movie::SetMoviePoster(nullptr);
+    ResetPosted();
     movie::ClearMovieLoop();
   }
 };

@@ -7,7 +7,7 @@
 namespace {
 
 using movietest::g_now;
-using movietest::g_posted;
+using movietest::Posted;
 using namespace movie;
 
 int kWindowToken = 0;
@@ -26,12 +26,12 @@ class MoviePlayer : public movietest::ClockedMovieTest {
   // Steps the clock a frame at a time as the frame loop would, draining
   // events when a notification was posted, until `seconds` have passed.
   void Play(double seconds) {
-    int handled = g_posted;
+    int handled = Posted();
     for (double t = 0; t < seconds; t += 1.0 / 60.0) {
       g_now += 1.0 / 60.0;
       IsMoviePlaying();
-      if (g_posted != handled) {
-        handled = g_posted;
+      if (Posted() != handled) {
+        handled = Posted();
         Movie_PumpEvents();
       }
     }
@@ -74,13 +74,13 @@ TEST_F(MoviePlayer, PositionFollowsTheClockAndTheEndEventArrivesOnce) {
   EXPECT_NEAR(GetMovie()->GetPositionSeconds(), 0.5, 1e-9);
   EXPECT_EQ(GetMovie()->GetFrameIndex(), 15);
   EXPECT_TRUE(IsMoviePlaying());
-  EXPECT_EQ(g_posted, 0);
+  EXPECT_EQ(Posted(), 0);
   Play(2.0);
-  EXPECT_EQ(g_posted, 1);
+  EXPECT_EQ(Posted(), 1);
   EXPECT_FALSE(IsMoviePlaying());
   EXPECT_EQ(GetMovie()->GetState(), kStopped);
   Play(1.0);
-  EXPECT_EQ(g_posted, 1);
+  EXPECT_EQ(Posted(), 1);
   EXPECT_EQ(GetMovieEvent(), 0);
 }
 
@@ -101,16 +101,16 @@ TEST_F(MoviePlayer, LoopingRestartsFromTheBeginning) {
   Start();
   const double duration = GetMovie()->GetDurationSeconds();
   Play(duration + 0.25);
-  EXPECT_EQ(g_posted, 1);
+  EXPECT_EQ(Posted(), 1);
   // The completion went back to the start and the movie runs on.
   EXPECT_EQ(GetMovie()->GetState(), kRunning);
   EXPECT_NEAR(GetMovie()->GetPositionSeconds(), 0.25, 0.05);
   Play(duration);
-  EXPECT_EQ(g_posted, 2);
+  EXPECT_EQ(Posted(), 2);
   EXPECT_EQ(GetMovie()->GetState(), kRunning);
   ClearMovieLoop();
   Play(duration);
-  EXPECT_EQ(g_posted, 3);
+  EXPECT_EQ(Posted(), 3);
   EXPECT_EQ(GetMovie()->GetState(), kStopped);
   EXPECT_FALSE(IsMoviePlaying());
 }

@@ -24,9 +24,8 @@ class MovieOnScreen : public gfx::GfxDeviceTest {
   void SetUp() override {
     gfx::GfxDeviceTest::SetUp();
     g_now = 100.0;
-    movietest::g_posted = 0;
+    movietest::ResetPosted();
     SetMovieClock(movietest::ManualClock);
-    SetMoviePoster(movietest::CountPost);
     SetAppBranchFlag(false);
     saved_root_ = GetDataRoot();
     movietest::DemoMoviePath();
@@ -41,7 +40,7 @@ class MovieOnScreen : public gfx::GfxDeviceTest {
     CAppCliMovieManager::Delete();
     SetAppBranchFlag(false);
     SetMovieClock(nullptr);
-    SetMoviePoster(nullptr);
+    movietest::ResetPosted();
     SetDataRoot(saved_root_);
     gfx::GfxDeviceTest::TearDown();
   }
@@ -102,7 +101,7 @@ TEST_F(MovieOnScreen, TheListPlaysOnScreenUntilItFinishes) {
     g_now += 1.0 / 60.0;
     ++frames;
     m->UpdateFrame();
-    if (movietest::g_posted > 0) Movie_PumpEvents();
+    if (movietest::Posted() > 0) Movie_PumpEvents();
     if (frames % 10 == 5 && !m->IsFinishedFlag()) {
       DrawMovieFrame();
       const std::vector<uint32_t> px = RenderScreen();
@@ -117,7 +116,7 @@ TEST_F(MovieOnScreen, TheListPlaysOnScreenUntilItFinishes) {
   const double duration = 2.0;
   EXPECT_GE(frames, duration * 60 - 2);
   EXPECT_LE(frames, duration * 60 + 10);
-  EXPECT_EQ(movietest::g_posted, 1);
+  EXPECT_EQ(movietest::Posted(), 1);
   ASSERT_GE(colours.size(), 11u);
   // 0.5 s per colour: samples at frame 5, 15, 25 are red; 35, 45, 55 green ...
   const uint32_t want[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};

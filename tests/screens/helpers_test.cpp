@@ -12,6 +12,7 @@
 #include "demo_movie.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
+#include "platform/window.h"
 #include "screens/input_movie_helpers.h"
 
 using namespace screens;
@@ -97,7 +98,6 @@ std::string DemoMovie() {
 
 double g_now = 10.0;
 double Clock() { return g_now; }
-bool NoPost(uint32_t, uint64_t, int64_t) { return true; }
 int g_window = 0;
 
 class MovieHelpers : public ::testing::Test {
@@ -105,14 +105,17 @@ class MovieHelpers : public ::testing::Test {
   void SetUp() override {
     g_now = 10.0;
     movie::SetMovieClock(Clock);
-    movie::SetMoviePoster(NoPost);
     movie::ClearMovieLoop();
     ClearMovieNotifyTarget();
   }
   void TearDown() override {
     movie::DestroyMovie();
     movie::SetMovieClock(nullptr);
-    movie::SetMoviePoster(nullptr);
+    // The movie's notifications went to the UI thread's queue; nobody here
+    // handles them.
+    vrk::UiMessage msg;
+    while (vrk::PeekUiMessage(&msg)) {
+    }
     movie::ClearMovieLoop();
     ClearMovieNotifyTarget();
   }
