@@ -247,7 +247,8 @@ void CSceneGuideWindow::Build(SysWindowPieces* out) const {
   BuildChoiceWindowFrame(out, centre_x - width / 2, centre_y - h / 2, width, h, priority);
 }
 
-void BuildSystemPanel(SysWindowPieces* out, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority) {
+void BuildSystemPanel(SysWindowPieces* out, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                      int32_t priority) {
   int32_t g = h + 60;
   int32_t r = 20;
   if (h + 60 > 128) {
@@ -261,12 +262,14 @@ void BuildSystemPanel(SysWindowPieces* out, int32_t x, int32_t y, int32_t w, int
   const int32_t src_u[3] = {368, 496, 528};
   const int32_t src_w[3] = {128, 32, 128};
   for (int i = 0; i < 3; ++i)
-    if (i != 1 || c > 0) Piece(out, kSysSheetWindowA, cols_x[i], top, cols_w[i], g, src_u[i], 144, src_w[i], g, colour, priority);
+    if (i != 1 || c > 0)
+      Piece(out, kSysSheetWindowA, cols_x[i], top, cols_w[i], g, src_u[i], 144, src_w[i], g, colour, priority);
   int32_t next = top + g;
   if (r > 128) {
     for (int i = 0; i < 3; ++i)
       if (i != 1 || c > 0)
-        Piece(out, kSysSheetWindowA, cols_x[i], next, cols_w[i], r - 128, src_u[i], 272, src_w[i], 32, colour, priority);
+        Piece(out, kSysSheetWindowA, cols_x[i], next, cols_w[i], r - 128, src_u[i], 272, src_w[i], 32, colour,
+              priority);
     next += r - 128;
   }
   const int32_t b = std::min(r, 128);
@@ -274,7 +277,8 @@ void BuildSystemPanel(SysWindowPieces* out, int32_t x, int32_t y, int32_t w, int
     Piece(out, kSysSheetWindowA, cols_x[i], next, cols_w[i], b, src_u[i], 432 - b, src_w[i], b, colour, priority);
 }
 
-void BuildCenteredWindowFrame(SysWindowPieces* out, int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour, int32_t priority) {
+void BuildCenteredWindowFrame(SysWindowPieces* out, int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour,
+                              int32_t priority) {
   const int32_t l = cx - w / 2;
   const int32_t t = cy - h / 2;
   const int32_t xs[3] = {l - 192, l, l + w}, ws[3] = {192, w, 192};
@@ -373,7 +377,8 @@ void BuildArrowRight(SysWindowPieces* out, int32_t x, int32_t y, uint32_t colour
   Piece(out, kSysSheetWindowA, x, y - 16, 32, 32, 512, 448, 32, 32, colour, priority);
 }
 
-void BuildListArrows(SysWindowPieces* out, int32_t x, int32_t y, int32_t width, int32_t position, uint32_t colour, int32_t priority) {
+void BuildListArrows(SysWindowPieces* out, int32_t x, int32_t y, int32_t width, int32_t position, uint32_t colour,
+                     int32_t priority) {
   if (colour == 0) return;
   if (position >= 0) BuildArrowLeft(out, x - 34, y, colour, priority);
   if (position <= 0) BuildArrowRight(out, x + width + 2, y, colour, priority);

@@ -149,14 +149,17 @@ struct CSceneGuideWindow : CSceneWindowFrame {
 // ---- Drawers ----
 
 void DrawSystemPanel(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority);
-void BuildSystemPanel(SysWindowPieces* out, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority);
+void BuildSystemPanel(SysWindowPieces* out, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                      int32_t priority);
 void DrawCenteredWindowFrame(int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour, int32_t priority);
-void BuildCenteredWindowFrame(SysWindowPieces* out, int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour, int32_t priority);
+void BuildCenteredWindowFrame(SysWindowPieces* out, int32_t cx, int32_t cy, int32_t w, int32_t h, uint32_t colour,
+                              int32_t priority);
 // The message dialog's compact window: a titled panel without a title, its
 // height scaled by the open factor.
 void DrawDialogTitledWindow(int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour,
                             int32_t priority);
-void BuildDialogTitledWindow(SysWindowPieces* out, int32_t cx, int32_t cy, int32_t width, int32_t height, float open, uint32_t colour, int32_t priority);
+void BuildDialogTitledWindow(SysWindowPieces* out, int32_t cx, int32_t cy, int32_t width, int32_t height, float open,
+                             uint32_t colour, int32_t priority);
 void DrawTitledWindow(const CSceneWindowFrame& record);
 void BuildTitledWindow(SysWindowPieces* out, const CSceneWindowFrame& record);
 void DrawChoiceWindowFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t priority);
@@ -178,7 +181,8 @@ void BuildArrowRight(SysWindowPieces* out, int32_t x, int32_t y, uint32_t colour
 // Left arrow when position >= 0, right arrow when position <= 0; colour 0
 // draws neither.
 void DrawListArrows(int32_t x, int32_t y, int32_t width, int32_t position, uint32_t colour, int32_t priority);
-void BuildListArrows(SysWindowPieces* out, int32_t x, int32_t y, int32_t width, int32_t position, uint32_t colour, int32_t priority);
+void BuildListArrows(SysWindowPieces* out, int32_t x, int32_t y, int32_t width, int32_t position, uint32_t colour,
+                     int32_t priority);
 
 // Hands the set to the menus' kit: the cursor cut data to the selection
 // cursors and the glyph sheet in use to the key-guide line (done by the

@@ -248,10 +248,14 @@ TEST_F(SysWindowTest, PieceCountsOfTheOtherDrawers) {
     size_t pieces;
   };
   const std::vector<Case> cases = {
-      {"centered frame", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildCenteredWindowFrame(out, 640, 360, 400, 200, f.colour, 1); },
+      {"centered frame",
+       [](SysWindowPieces* out, const CSceneWindowFrame& f) {
+         BuildCenteredWindowFrame(out, 640, 360, 400, 200, f.colour, 1);
+       },
        9},
       {"titled window", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildTitledWindow(out, f); }, 9},
-      {"choice frame", [](SysWindowPieces* out, const CSceneWindowFrame&) { BuildChoiceWindowFrame(out, 100, 100, 600, 300, 4); }, 5},
+      {"choice frame",
+       [](SysWindowPieces* out, const CSceneWindowFrame&) { BuildChoiceWindowFrame(out, 100, 100, 600, 300, 4); }, 5},
       {"window frame, plate", [](SysWindowPieces* out, const CSceneWindowFrame& f) { WindowFrame_Build(out, f); }, 10},
       {"window frame, no plate",
        [](SysWindowPieces* out, const CSceneWindowFrame& f) {
@@ -260,10 +264,13 @@ TEST_F(SysWindowTest, PieceCountsOfTheOtherDrawers) {
          WindowFrame_Build(out, g);
        },
        9},
-      {"window frame footer only", [](SysWindowPieces* out, const CSceneWindowFrame& f) { WindowFrame_BuildWithFooter(out, f); }, 6},
+      {"window frame footer only",
+       [](SysWindowPieces* out, const CSceneWindowFrame& f) { WindowFrame_BuildWithFooter(out, f); }, 6},
       {"wide band", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildWideBandWindow(out, f.colour, 2); }, 3},
-      {"menu header, variant 0", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildMenuHeaderBar(out, f, 0); }, 7},
-      {"menu header, variant 2", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildMenuHeaderBar(out, f, 2); }, 5},
+      {"menu header, variant 0",
+       [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildMenuHeaderBar(out, f, 0); }, 7},
+      {"menu header, variant 2",
+       [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildMenuHeaderBar(out, f, 2); }, 5},
       {"bottom info panel", [](SysWindowPieces* out, const CSceneWindowFrame& f) { BuildBottomInfoPanel(out, f); }, 9},
   };
   for (const Case& c : cases) {
