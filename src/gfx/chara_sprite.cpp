@@ -511,8 +511,14 @@ void CMrv6LayerDrawer::BuildFrame(const CharaDrawParam& param_in, Mrv6QuadBuffer
     if (l.kind == 0 && param.bgEffect != nullptr && param.world != nullptr) {
       Mrv6BgEffect& fx = *param.bgEffect;
       param.technique = 0;
-      fx.passKind = 2;  // blur
-      BuildImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m, out);
+      // The blur is added at the stage's blur alpha: at 0 (a stage without
+      // a blur picture, or a place on it without blur) it adds nothing, and
+      // its 25 palette taps a pixel cost a software rasteriser as much as
+      // the rest of the fighter.
+      if (fx.blurAlpha > 0.0f) {
+        fx.passKind = 2;  // blur
+        BuildImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m, out);
+      }
       fx.passKind = 1;  // specular
       BuildImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m, out);
       param.technique = param_in.technique;

@@ -257,6 +257,26 @@ TEST_F(StageSprite, TechniquesByPassAndFilter) {
   }
 }
 
+// Where the stage's blur picture gives no blur the blur pass would add
+// nothing (it adds at the blur alpha), so it is not drawn at all: each
+// layer takes the specular and colour passes only.
+TEST_F(StageSprite, ABlurAlphaOfZeroLeavesTheBlurPassOut) {
+  SeeSprite(&param_, Mrv6Matrix(), -1, 7, true);  // x -1 + length 3 / 2 = entry 0, red 0
+  ASSERT_EQ(g_seen.size(), 4u);
+  const int32_t layer[4] = {2, 2, 0, 0}, pass[4] = {1, 0, 1, 0};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(g_seen[i].layer, layer[i]) << i;
+    EXPECT_EQ(g_seen[i].passKind, pass[i]) << i;
+    EXPECT_EQ(g_seen[i].effect.blurAlpha, 0.0f) << i;
+  }
+  // A stage without a blur picture at all likewise.
+  g_seen.clear();
+  GetStageSpriteLighting().curves[0] = nullptr;
+  SeeSprite(&param_, Mrv6Matrix(), 0, 7, true);
+  ASSERT_EQ(g_seen.size(), 4u);
+  EXPECT_EQ(g_seen[0].passKind, 1);
+}
+
 TEST_F(StageSprite, SpriteRequestsWithTheLightFlagGoThroughTheStageDrawer) {
   CMrv6AnimState anim;
   anim.patterns = list_;
