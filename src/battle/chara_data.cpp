@@ -434,11 +434,7 @@ void PLAYER_DATA::Reset(int32_t object_no_arg) {
   fervor_mode = 0;
   mv_status_bf = BtlMvFunc::MvStatus{};
   hit_status_bf = BtlMvFunc::MvHitStatus{};
-  input_lock = 0;
-  sp_command_flags[0] = sp_command_flags[1] = 0;
-  std::fill(std::begin(combo_limit_bits), std::end(combo_limit_bits), 0u);
-  combo_limit_last = -1;
-  facing_changed = 0;
+  cmd_state = CharaCmdState{};
   CHARA_DATA::Reset(object_no_arg);
   exist = 0;
 }

@@ -10,6 +10,7 @@
 // own nothing. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,22 @@
 #include "battle/script_records.h"
 
 namespace battle {
+
+// The fighter's command recognition state: while the input lock is set no
+// command matches; the two special-command flag words; the combo-limit set
+// (1,024 bits) and the last bit set in it; set when the fighter turned
+// (`SetMuki`). Zero (last bit -1) after the fighter's reset.
+struct CharaCmdState {
+  uint8_t input_lock = 0;
+  int32_t sp_command_flags[2] = {};
+  uint32_t combo_limit_bits[32] = {};
+  int32_t combo_limit_last = -1;
+  int32_t facing_changed = 0;
+};
+// Its image: the lock byte, then the 36 words big-endian (145 bytes).
+inline constexpr size_t kCharaCmdStateBytes = 145;
+size_t CharaCmdState_WriteState(uint8_t* dst, const CharaCmdState& state);
+size_t CharaCmdState_ReadState(CharaCmdState* state, const uint8_t* src);
 
 struct PLAYER_DATA;
 struct CHARA_STATUS;
@@ -588,14 +605,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t status_word = 0;
   int32_t record_word = 0;   // a word of the fighter's battle record
   uint8_t setup_applied = 0;
-  // Command words: while the input lock is set no command matches; the two
-  // special-command flag words; the combo-limit set (1,024 bits) and the
-  // last bit set in it; set when the fighter turned (`SetMuki`).
-  uint8_t input_lock = 0;
-  int32_t sp_command_flags[2] = {};
-  uint32_t combo_limit_bits[32] = {};
-  int32_t combo_limit_last = -1;
-  int32_t facing_changed = 0;
+  CharaCmdState cmd_state;
   // A pair's member: its state byte (1 while it waits off-screen, 0 while
   // it fights; the frames' standard call can set it too) and the word that
   // goes with the standby bit of `player_flags`.

@@ -617,6 +617,7 @@ class RawLoadIo {
  public:
   explicit RawLoadIo(const uint8_t* at) : p_(at) {}
   bool ok = true;
+  const uint8_t* at() const { return p_; }
 
   void U8(uint8_t& v) { v = *p_++; }
   void Flag(uint8_t& v) { v = *p_++ != 0 ? 1 : 0; }
@@ -1165,6 +1166,16 @@ void Talk(Io& io, CBtlTalk& t) {
   t.text[sizeof t.text - 1] = '\0';
 }
 
+// The command recognition state: the lock byte and its 36 words.
+template <class Io>
+void CmdState(Io& io, CharaCmdState& c) {
+  io.U8(c.input_lock);
+  I32Array(io, c.sp_command_flags);
+  for (uint32_t& w : c.combo_limit_bits) io.U32(w);
+  io.I32(c.combo_limit_last);
+  io.I32(c.facing_changed);
+}
+
 template <class Io>
 void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.I32(p.player_flags);
@@ -1214,11 +1225,7 @@ void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
   io.I32(p.status_word);
   io.I32(p.record_word);
   io.U8(p.setup_applied);
-  io.U8(p.input_lock);
-  I32Array(io, p.sp_command_flags);
-  for (uint32_t& w : p.combo_limit_bits) io.U32(w);
-  io.I32(p.combo_limit_last);
-  io.I32(p.facing_changed);
+  CmdState(io, p.cmd_state);
   io.U8(p.pair_state);
   io.I32(p.pair_companion);
 }
@@ -1271,6 +1278,19 @@ void LoadRecord(BtlStateReader& r, R& record, Walk&& walk) {
 }
 
 }  // namespace
+
+size_t CharaCmdState_WriteState(uint8_t* dst, const CharaCmdState& state) {
+  CharaCmdState copy = state;
+  RawSaveIo io(dst);
+  CmdState(io, copy);
+  return static_cast<size_t>(io.at() - dst);
+}
+
+size_t CharaCmdState_ReadState(CharaCmdState* state, const uint8_t* src) {
+  RawLoadIo io(src);
+  CmdState(io, *state);
+  return static_cast<size_t>(io.at() - src);
+}
 
 size_t CHARA_DATA_SaveState(BtlStateWriter& w, const CHARA_DATA& object) {
   const size_t before = w.size();

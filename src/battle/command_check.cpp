@@ -88,7 +88,7 @@ int32_t CmdRecord_MatchInput(const PLAYER_DATA* fighter, const CBtlCmdRecord& re
   constexpr int32_t kOpenWindow = 255;
   constexpr int32_t kLastDelayWindow = 4;
   // While the fighter's input is locked no command is entered.
-  if (fighter == nullptr || fighter->input_lock != 0) return -1;
+  if (fighter == nullptr || fighter->cmd_state.input_lock != 0) return -1;
   CmdRecognizerOptions o;
   o.flags = record.flags;
   o.mirror = Cmd_FacingForCheck(fighter, record.word2);

@@ -70,7 +70,7 @@ struct CmdCheckTable {
 // order against the fighter's history, with the record's flags and facing,
 // the last input within window frames (-1: 255). The first command that
 // matches gives its position and its final buttons (*value); -1 when none
-// does or the fighter's input is locked (`PLAYER_DATA::input_lock`).
+// does or the fighter's input is locked (`PLAYER_DATA::cmd_state`).
 int32_t CmdRecord_MatchInput(const PLAYER_DATA* fighter, const CBtlCmdRecord& record, int32_t window, int32_t* value);
 
 struct CBtlCmdFilter {

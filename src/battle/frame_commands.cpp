@@ -478,7 +478,7 @@ void Chara_GiveBackFireball(CHARA_DATA* object, int32_t code) {
 bool Chara_CheckHitCondition(const CHARA_DATA* o, int32_t kind, int32_t flags) {
   if (o == nullptr || Chara_IsInBound(o) || g_BtlStateWords.round_call_state == 2) return false;
   const PLAYER_DATA* fighter = FcFighter(o);
-  if (fighter != nullptr && fighter->input_lock != 0) return false;
+  if (fighter != nullptr && fighter->cmd_state.input_lock != 0) return false;
   const uint32_t word = o->hit_status;
   if (kind == 1 && (word & 0xF) == 0) return false;
   if (kind == 2 && (word & 0x2) == 0) return false;
@@ -558,7 +558,7 @@ bool Chara_CheckInputCondition(CHARA_DATA* o, int32_t direction, int32_t buttons
   if (fighter == nullptr) return false;
   int32_t dir = 0;
   uint32_t held = 0;
-  if (g_BtlStateWords.round_call_state != 2 && fighter->input_lock == 0) {
+  if (g_BtlStateWords.round_call_state != 2 && fighter->cmd_state.input_lock == 0) {
     const uint32_t w0 = InputRecord_Word(fighter->input_a, 0);
     dir = static_cast<int32_t>(w0 >> 24);
     held = ((flags & 0x2) != 0 ? w0 : InputRecord_Word(fighter->input_a, 2)) & 0xFFFFFFu;

@@ -126,12 +126,17 @@ void CBtlStageTableMakeCharaID::Make(const Exclusion& excluded) {
   }
 }
 
+void StagePickList_Add(CBtlStageTableMakeRandom* list, int32_t stage,
+                       const CBtlStageTableMakeRandom::Exclusion& excluded) {
+  if (list == nullptr || stage < 0 || stage >= kBtlBgSlots) return;
+  if (!BtlBg_IsValid(stage) || !BtlBg_IsPickableA(stage) || excluded.Has(stage)) return;
+  if (list->count < 0 || list->count >= kBtlStageMaxEntries) return;
+  list->candidates[list->count++] = CBtlStageTableMakeRandom::Candidate{0, stage};
+}
+
 void CBtlStageTableMakeBgNo::Make(const Exclusion& excluded) {
   count = 0;
-  for (int32_t no = kRandomBgFirst; no <= kRandomBgLast; ++no) {
-    if (!BtlBg_IsPickableA(no) || excluded.Has(no)) continue;
-    candidates[count++] = Candidate{0, no};
-  }
+  for (int32_t no = kRandomBgFirst; no <= kRandomBgLast; ++no) StagePickList_Add(this, no, excluded);
 }
 
 bool BtlStageTable_GetName(int32_t kind, std::string* out, bool arcade_kind_1, int32_t boss_rush) {

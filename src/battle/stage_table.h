@@ -120,11 +120,17 @@ class CBtlStageTableMakeCharaID : public CBtlStageTableMakeRandom {
  public:
   void Make(const Exclusion& excluded) override;
 };
-// Stages 1 to 70 of the stage list that may be drawn at random.
+// Stages 1 to 70 of the stage list that may be drawn at random, each put
+// forward through StagePickList_Add.
 class CBtlStageTableMakeBgNo : public CBtlStageTableMakeRandom {
  public:
   void Make(const Exclusion& excluded) override;
 };
+
+// One stage put forward for a random draw: appended (unused) to `list`
+// only when `stage` is 0 to 99, the stage list holds it (BtlBg_IsValid),
+// its "RandomDisable" is 0, it is not in `excluded` and the list has room.
+void StagePickList_Add(CBtlStageTableMakeRandom* list, int32_t stage, const CBtlStageTableMakeRandom::Exclusion& excluded);
 
 // The reader of one route: the root table `name` of what the VM holds,
 // its "List"'s first element with "InvalidCharaList" (unknown names and -1

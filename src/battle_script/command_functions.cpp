@@ -145,7 +145,7 @@ int32_t CheckComboLimit(int32_t id) {
   if (p == nullptr) return 0;
   if (id == p->combo_limit_level) return 255;
   if (id < 0 || id >= 32 * 32) return 0;
-  return (p->combo_limit_bits[id / 32] >> (id % 32)) & 1u ? 1 : 0;
+  return (p->cmd_state.combo_limit_bits[id / 32] >> (id % 32)) & 1u ? 1 : 0;
 }
 
 int32_t GetComboLimitLevel() {
@@ -156,7 +156,7 @@ int32_t GetComboLimitLevel() {
 int32_t GetSpCommandFlag(int32_t i) {
   const PLAYER_DATA* p = FighterOf(CurrentChara());
   if (p == nullptr || i < 0 || i > 1) return 0;
-  return p->sp_command_flags[i];
+  return p->cmd_state.sp_command_flags[i];
 }
 
 CBtlCmdInfo CmdInfoOf(int32_t i) {

@@ -74,21 +74,21 @@ int32_t SetWallCount(int32_t v) {
 void SetComboLimit(int32_t bit) {
   PLAYER_DATA* p = CnPlayer(CurrentChara());
   if (p == nullptr || bit < 0 || bit >= kCnComboLimitBits) return;
-  p->combo_limit_bits[bit / 32] |= 1u << (bit % 32);
-  p->combo_limit_last = bit;
+  p->cmd_state.combo_limit_bits[bit / 32] |= 1u << (bit % 32);
+  p->cmd_state.combo_limit_last = bit;
 }
 
 void ClearComboLimit(int32_t bit) {
   PLAYER_DATA* p = CnPlayer(CurrentChara());
   if (p == nullptr) return;
   if (bit < 0) {
-    std::fill(std::begin(p->combo_limit_bits), std::end(p->combo_limit_bits), 0u);
-    p->combo_limit_last = -1;
+    std::fill(std::begin(p->cmd_state.combo_limit_bits), std::end(p->cmd_state.combo_limit_bits), 0u);
+    p->cmd_state.combo_limit_last = -1;
     return;
   }
   if (bit >= kCnComboLimitBits) return;
-  p->combo_limit_bits[bit / 32] &= ~(1u << (bit % 32));
-  if (p->combo_limit_last == bit) p->combo_limit_last = -1;
+  p->cmd_state.combo_limit_bits[bit / 32] &= ~(1u << (bit % 32));
+  if (p->cmd_state.combo_limit_last == bit) p->cmd_state.combo_limit_last = -1;
 }
 
 int32_t CalcHitValue(int32_t v) {

@@ -182,7 +182,7 @@ int32_t CheckCommand(Sqrat::Object command) {
 int32_t CheckCommandString(Sqrat::Object arg) {
   CHARA_DATA* c = CurrentChara();
   PLAYER_DATA* p = PlayerLink(c);
-  if (p == nullptr || p->input_lock != 0) return 0;
+  if (p == nullptr || p->cmd_state.input_lock != 0) return 0;
   Sqrat::Object command = arg;
   CmdRecognizerOptions o;
   int32_t k = 0;

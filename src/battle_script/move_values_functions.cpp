@@ -241,7 +241,7 @@ void SetMuki(int32_t kind) {
     Input_MirrorRecord(c->input_b);
     c->turn_wait = 0;
   }
-  if (IsFighter(c)) static_cast<PLAYER_DATA*>(c)->facing_changed = 1;
+  if (IsFighter(c)) static_cast<PLAYER_DATA*>(c)->cmd_state.facing_changed = 1;
   // What turns with the character turns now, not at its next step.
   Chara_TurnFollowers(c);
 }

@@ -374,6 +374,18 @@ StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage) {
   return set;
 }
 
+namespace {
+
+// The trail takes its priority from the object's layer value before each
+// draw; nothing of the battle reads it.
+void DrawLineTrail(const CHARA_DATA& object, const BattleViewMatrices& matrices) {
+  if (object.line_prim == nullptr) return;
+  object.line_prim->priority = kBattleObjectPriority + kLineTrailOverLayer;
+  CBtlLinePrim_Draw3D(*object.line_prim, matrices);
+}
+
+}  // namespace
+
 void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
   if (object == nullptr || object->CurrentFrame() == nullptr) return;
   const BattleObjectLook look = Chara_GetLook(*object, true);
@@ -385,7 +397,7 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
                            SheetReadyToDraw(data_set->set.sheet, data_set->palette);
   if (!sheet_ready) {
     // The trail is drawn from its own points, not from the sheet.
-    if (object->line_prim != nullptr) CBtlLinePrim_Draw3D(*object->line_prim, matrices, kBattleObjectPriority);
+    DrawLineTrail(*object, matrices);
     return;
   }
   const CCharaDataSet& set = *data_set;
@@ -400,8 +412,7 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
   d.add = look.add;
   DrawSprite(*object, set, d, matrices);
   DrawStageShadows(*object, set, d, matrices);
-  // Over the sprite and its shadows, under the after-images.
-  if (object->line_prim != nullptr) CBtlLinePrim_Draw3D(*object->line_prim, matrices, kBattleObjectPriority);
+  DrawLineTrail(*object, matrices);
   // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {
     const auto& fighter = *static_cast<const PLAYER_DATA*>(object);

@@ -29,7 +29,7 @@ TrailPixel ToScreen(const BattleViewMatrices& m, float px, float py) {
 
 }  // namespace
 
-int32_t CBtlLinePrim_Draw3D(const CBtlLinePrim& trail, const BattleViewMatrices& m, int32_t priority) {
+int32_t CBtlLinePrim_Draw3D(const CBtlLinePrim& trail, const BattleViewMatrices& m) {
   if (!trail.IsActive() || trail.segments < 1) return 0;
   const int32_t points = trail.PointCount();
   // The texture coordinate along the ribbon, by the trail's texture mode:
@@ -69,7 +69,7 @@ int32_t CBtlLinePrim_Draw3D(const CBtlLinePrim& trail, const BattleViewMatrices&
       v[i] = gfx::DrawVertex2D{c[i].x, c[i].y, 0.5f, 1.0f, trail.colour, 0, along == 0 ? tu[i] : tv[i],
                                along == 0 ? tv[i] : tu[i]};
     }
-    queued += gfx::QueueProjectedQuad(nullptr, v, nullptr, priority);
+    queued += gfx::QueueProjectedQuad(nullptr, v, nullptr, trail.priority);
     prev_nx = nx;
     prev_ny = ny;
     first = false;

@@ -376,6 +376,10 @@ class CBtlCom {
   void InstallReader();
 };
 
+// The slot as the battle's object image names it: its loaded flag, three
+// words, the loaded-once flag, the command number and its reader.
+using ComReaderSlot = CBtlCom;
+
 inline constexpr int32_t kComSlotCount = 12;
 // Slots 0 to 3 are saved in the state image.
 inline constexpr int32_t kComSavedSlots = 4;

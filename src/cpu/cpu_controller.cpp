@@ -111,7 +111,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     slot->stickOut = reader->stickOut;
     slot->buttonOut = reader->buttonOut;
     slot->commandOut = reader->commandOut;
-    if (round_start || body->input_lock != 0) {
+    if (round_start || body->cmd_state.input_lock != 0) {
       slot->stickOut = slot->buttonOut = 0;
       slot->commandOut = -1;
     }
@@ -128,7 +128,7 @@ bool CpuController::WantsGuard(const CHARA_DATA* body) {
   if (slot == nullptr || slot->loaded == 0 || g_BtlStateWords.round_call_state == 2 || Btl_GetHoldKind() != 0)
     return false;
   // A body is always a fighter's record (SlotOf takes object 0 only).
-  if (static_cast<const PLAYER_DATA*>(body)->input_lock != 0) return false;
+  if (static_cast<const PLAYER_DATA*>(body)->cmd_state.input_lock != 0) return false;
   return slot->reader->WantsGuard(body);
 }
 

@@ -67,8 +67,8 @@ const ImageFieldCase kFields[] = {
     FIELD(hit_status_bf.Type, 22), FIELD(hit_status_bf.isMoveable, 6), FIELD(message_count, 1),
     FIELD(message_texts[1][63], 'x'), FIELD(speed_word, 64), FIELD(colour_no, 3), FIELD(status_bytes[2], 2),
     FIELD(record_word, 8), FIELD(setup_applied, 1), FIELD(fireball_limit[9], 0xFE), FIELD(user_params[15], -15),
-    FIELD(input_lock, 1), FIELD(sp_command_flags[1], 3), FIELD(combo_limit_bits[31], 0x80000000u),
-    FIELD(combo_limit_last, 1023), FIELD(facing_changed, 1), FIELD(attack_hit_count, 321), FIELD(throw_box_x, -14),
+    FIELD(cmd_state.input_lock, 1), FIELD(cmd_state.sp_command_flags[1], 3), FIELD(cmd_state.combo_limit_bits[31], 0x80000000u),
+    FIELD(cmd_state.combo_limit_last, 1023), FIELD(cmd_state.facing_changed, 1), FIELD(attack_hit_count, 321), FIELD(throw_box_x, -14),
     FIELD(throw_box_y, -116), FIELD(bound_capture, 1), FIELD(draw_type, 3), FIELD(talk.elapsed, 9),
     FIELD(talk.anchored, 1), FIELD(talk.x, -40), FIELD(talk.y, 30), FIELD(talk.time, 90), FIELD(talk.remaining, 80),
     FIELD(talk.delay, 3), FIELD(talk.flags, 3), FIELD(talk.text[126], 'z'), FIELD(pair_record.words[1], -8),
@@ -108,6 +108,40 @@ TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
   source.exist = 0;
   copy.ReleaseAll();
   copy.exist = 0;
+}
+
+// The command recognition state on its own: the lock byte first, then its
+// words big-endian; read back whole, and a fighter's reset clears it.
+TEST(CharaStateImageTest, CommandStateImageAndReset) {
+  CharaCmdState a;
+  a.input_lock = 1;
+  a.sp_command_flags[0] = 0x01020304;
+  a.combo_limit_bits[0] = 0x80000001u;
+  a.combo_limit_bits[31] = 7u;
+  a.combo_limit_last = 1023;
+  a.facing_changed = 1;
+  uint8_t bytes[kCharaCmdStateBytes + 4] = {};
+  ASSERT_EQ(CharaCmdState_WriteState(bytes, a), kCharaCmdStateBytes);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[1], 0x01);
+  EXPECT_EQ(bytes[4], 0x04);
+  EXPECT_EQ(bytes[9], 0x80);
+  EXPECT_EQ(bytes[kCharaCmdStateBytes], 0) << "nothing past the image";
+  CharaCmdState b;
+  ASSERT_EQ(CharaCmdState_ReadState(&b, bytes), kCharaCmdStateBytes);
+  EXPECT_EQ(b.input_lock, 1);
+  EXPECT_EQ(b.sp_command_flags[0], 0x01020304);
+  EXPECT_EQ(b.combo_limit_bits[0], 0x80000001u);
+  EXPECT_EQ(b.combo_limit_bits[31], 7u);
+  EXPECT_EQ(b.combo_limit_last, 1023);
+  EXPECT_EQ(b.facing_changed, 1);
+  PLAYER_DATA& p = g_PlayerData[6];
+  p.cmd_state = a;
+  p.Reset(0);
+  EXPECT_EQ(p.cmd_state.input_lock, 0);
+  EXPECT_EQ(p.cmd_state.combo_limit_bits[0], 0u);
+  EXPECT_EQ(p.cmd_state.combo_limit_last, -1);
+  EXPECT_EQ(p.cmd_state.facing_changed, 0);
 }
 
 TEST(CharaStateImageTest, LinksComeBackAsTheSamePooledObjects) {

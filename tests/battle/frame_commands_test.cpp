@@ -370,7 +370,7 @@ class FrameCommandTakingTest : public FrameCommandsTest {
     g_BtlActiveFighter[0] = nullptr;
     a_.player = nullptr;
     a_.control_kind = 0;
-    a_.input_lock = 0;
+    a_.cmd_state.input_lock = 0;
     FrameCommandsTest::TearDown();
   }
   std::string Reserved() const { return a_.next_move.name; }
@@ -391,7 +391,7 @@ TEST_F(FrameCommandTakingTest, ACommandAfterAContactStartsItsMove) {
   for (const auto& c : cases) {
     a_.next_move.Init();
     a_.hit_status = c.hit_status;
-    a_.input_lock = static_cast<uint8_t>(c.input_lock);
+    a_.cmd_state.input_lock = static_cast<uint8_t>(c.input_lock);
     Give(&a_, {Cmd(11, {7, c.kind, 0, c.flags})});
     Chara_RunFrameCommands(&a_, 0);
     EXPECT_EQ(Reserved(), c.move) << c.hit_status << " kind " << c.kind << " flags " << c.flags;
@@ -399,7 +399,7 @@ TEST_F(FrameCommandTakingTest, ACommandAfterAContactStartsItsMove) {
   // Start flag -1 finds the command but starts nothing.
   a_.next_move.Init();
   a_.hit_status = 0x2;
-  a_.input_lock = 0;
+  a_.cmd_state.input_lock = 0;
   Give(&a_, {Cmd(11, {7, 2, -1, 0})});
   Chara_RunFrameCommands(&a_, 0);
   EXPECT_EQ(Reserved(), "");

@@ -281,6 +281,73 @@ TEST_F(StageRouteTest, RandomStagesAvoidRepeatingANeighbour) {
   }
 }
 
+// Which stages a stage list puts forward for a random draw: the pick list
+// takes a stage 0 to 99 that the list holds, that is not kept out of random
+// draws and not excluded; the route's maker asks for stages 1 to 70.
+TEST_F(StageRouteTest, StagePickListTakesOnlyListedRandomStages) {
+  for (const char* f : {"bg/a", "bg/b", "bg/c", "bg/d"})
+    std::filesystem::create_directories(std::filesystem::path(folder_.root()) / f);
+  struct Case {
+    const char* name;
+    const char* list;
+    std::vector<int32_t> offered;      // StagePickList_Add one by one
+    std::vector<int32_t> excluded;
+    std::vector<int32_t> want;         // what the list holds afterwards
+    std::vector<int32_t> want_route;   // what the route's maker puts forward
+  };
+  const std::vector<Case> cases = {
+      // Slot 99's made-up entry and slot 0 (the random choice) stay out of
+      // random draws: an empty list offers nothing, and a route's random
+      // stage then falls back to stage 1.
+      {"empty list", "BgList <- {};", {0, 1, 99}, {}, {}, {}},
+      {"missing folder and random-disabled left out",
+       "BgList <- { Bg_001 = { DataFile = \"a\" }, Bg_002 = { DataFile = \"gone\" }, "
+       "Bg_003 = { DataFile = \"b\", RandomDisable = 1 }, Bg_004 = { DataFile = \"c\" } };",
+       {1, 2, 3, 4}, {}, {1, 4}, {1, 4}},
+      {"excluded and repeated numbers",
+       "BgList <- { Bg_001 = { DataFile = \"a\" }, Bg_004 = { DataFile = \"c\" } };",
+       {1, 4, 4}, {4}, {1}, {1}},
+      {"range edges 0 and 99, outside -1 and 100",
+       "BgList <- { Bg_070 = { DataFile = \"a\" }, Bg_071 = { DataFile = \"b\" }, "
+       "Bg_099 = { DataFile = \"d\" } };",
+       {-1, 0, 70, 99, 100}, {}, {70, 99}, {70}},
+  };
+  for (const Case& c : cases) {
+    BtlBg_FreeList();
+    BgList_LoadText(c.list);
+    CBtlStageTableMakeRandom::Exclusion excluded;
+    for (int32_t n : c.excluded) excluded.Add(n);
+    CBtlStageTableMakeBgNo list;
+    for (int32_t n : c.offered) StagePickList_Add(&list, n, excluded);
+    std::vector<int32_t> got;
+    for (int32_t i = 0; i < list.count; ++i) {
+      EXPECT_EQ(list.candidates[i].used, 0) << c.name;
+      got.push_back(list.candidates[i].number);
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+    CBtlStageTableMakeBgNo route;
+    route.Make(excluded);
+    std::vector<int32_t> made;
+    for (int32_t i = 0; i < route.count; ++i) made.push_back(route.candidates[i].number);
+    EXPECT_EQ(made, c.want_route) << c.name;
+  }
+  // A full list takes nothing more.
+  BtlBg_FreeList();
+  BgList_LoadText("BgList <- { Bg_001 = { DataFile = \"a\" } };");
+  CBtlStageTableMakeBgNo full;
+  full.count = kBtlStageMaxEntries;
+  StagePickList_Add(&full, 1, CBtlStageTableMakeRandom::Exclusion{});
+  EXPECT_EQ(full.count, kBtlStageMaxEntries);
+  // With nothing to draw a random stage becomes stage 1.
+  BtlBg_FreeList();
+  BgList_LoadText("BgList <- {};");
+  ASSERT_TRUE(LoadCharas(2));
+  MasterRandSeed(3);
+  CBtlStageTable t;
+  ASSERT_TRUE(LoadRoute(Route("{ enemy = 1 }"), 0, 0, &t));
+  EXPECT_EQ(t.entries[0].bg, 1);
+}
+
 TEST_F(StageRouteTest, RandomDrawsRepeatWithTheGenerator) {
   ASSERT_TRUE(LoadCharas(6));
   const std::string route = Route("{}, {}, {}, {}");

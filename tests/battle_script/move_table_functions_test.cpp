@@ -299,8 +299,8 @@ TEST_F(MoveTableFunctionsTest, CommandTableGaugeGuardAirAndComboQueries) {
   fighter->fireball_limit[2] = 0xFF;
   fighter->user_params[3] = 77;
   fighter->combo_limit_level = 5;
-  fighter->combo_limit_bits[1] = 1u << 3;  // bit 35
-  fighter->sp_command_flags[1] = 4;
+  fighter->cmd_state.combo_limit_bits[1] = 1u << 3;  // bit 35
+  fighter->cmd_state.sp_command_flags[1] = 4;
   fighter->work_byte_19[18] = 6;  // the dash byte
   const struct {
     const char* expr;
@@ -350,7 +350,7 @@ TEST_F(MoveTableFunctionsTest, SetMukiTurnsTheFollowersThatTurnWithIt) {
   EXPECT_EQ(follows.muki, 1);
   EXPECT_EQ(opposite.muki, 0);
   EXPECT_EQ(keeps.muki, 0);
-  EXPECT_EQ(fighter->facing_changed, 1);
+  EXPECT_EQ(fighter->cmd_state.facing_changed, 1);
   As("BMvTbl.SetMuki(10)");
   EXPECT_EQ(fighter->muki, 0);
   EXPECT_EQ(follows.muki, 0);
@@ -368,7 +368,7 @@ TEST_F(MoveTableFunctionsTest, TheInputLockStopsEveryCommandMatch) {
   ASSERT_TRUE(record.commands[0].Parse("236A"));
   record.commands[0].result = 1;
   EXPECT_EQ(CmdRecord_MatchInput(fighter.get(), record, -1, nullptr), 0);
-  fighter->input_lock = 1;
+  fighter->cmd_state.input_lock = 1;
   EXPECT_EQ(As("BMvTbl.CheckCommandString(\"236A\")"), 0);
   EXPECT_EQ(CmdRecord_MatchInput(fighter.get(), record, -1, nullptr), -1);
 }

@@ -135,20 +135,20 @@ TEST_F(ScriptFamilyTest, CountersKeepInsideTheirTables) {
 
 TEST_F(ScriptFamilyTest, ComboLimitsSetAndClearOnTheFightersSet) {
   PLAYER_DATA& p = g_PlayerData[0];
-  p.combo_limit_last = -1;
-  std::fill(std::begin(p.combo_limit_bits), std::end(p.combo_limit_bits), 0u);
+  p.cmd_state.combo_limit_last = -1;
+  std::fill(std::begin(p.cmd_state.combo_limit_bits), std::end(p.cmd_state.combo_limit_bits), 0u);
   me_.player = &p;
   As("BMvTbl.SetComboLimit(40)");
   As("BMvTbl.SetComboLimit(1023)");
   As("BMvTbl.SetComboLimit(1024)");
-  EXPECT_EQ(p.combo_limit_bits[1], 1u << 8);
-  EXPECT_EQ(p.combo_limit_bits[31], 1u << 31);
-  EXPECT_EQ(p.combo_limit_last, 1023);
+  EXPECT_EQ(p.cmd_state.combo_limit_bits[1], 1u << 8);
+  EXPECT_EQ(p.cmd_state.combo_limit_bits[31], 1u << 31);
+  EXPECT_EQ(p.cmd_state.combo_limit_last, 1023);
   As("BMvTbl.ClearComboLimit(1023)");
-  EXPECT_EQ(p.combo_limit_last, -1);
-  EXPECT_EQ(p.combo_limit_bits[1], 1u << 8);
+  EXPECT_EQ(p.cmd_state.combo_limit_last, -1);
+  EXPECT_EQ(p.cmd_state.combo_limit_bits[1], 1u << 8);
   As("BMvTbl.ClearComboLimit(-1)");
-  EXPECT_EQ(p.combo_limit_bits[1], 0u);
+  EXPECT_EQ(p.cmd_state.combo_limit_bits[1], 0u);
   // The air-skill count of the same fighter.
   p.air_skill[1] = 9;
   As("BMvTbl.AirSkill_Begin()");

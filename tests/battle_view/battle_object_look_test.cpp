@@ -12,6 +12,7 @@
 #include "battle/stage_list.h"
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_battle.h"
+#include "battle_view/line_trail_view.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 
@@ -155,8 +156,14 @@ TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
   for (const auto& c : cases) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     e->object_flags = c.flags;
+    trail.priority = CBtlLinePrim::kResetPriority;
     battle_view::Chara_DrawBattleObject(e.get(), m);
     EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor() > 0, c.drawn) << c.name;
+    // A drawn trail sits in its object's layer, over the after-images.
+    if (c.drawn) {
+      EXPECT_EQ(trail.priority, battle_view::kBattleObjectPriority + battle_view::kLineTrailOverLayer);
+      EXPECT_GT(trail.priority, battle_view::kAfterImagePriority + 256);
+    }
   }
   // Without a frame nothing draws, the trail neither.
   e->object_flags = 0;

@@ -46,10 +46,41 @@ TEST(LineTrailView, DrawsASegmentOnlyFromAnActiveTrailThatMeasuredOne) {
     if (c.reset) trail.Init();
     if (c.forced_segments >= 0) trail.segments = c.forced_segments;
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    EXPECT_EQ(battle_view::CBtlLinePrim_Draw3D(trail, m, 10), c.quads) << c.what;
+    EXPECT_EQ(battle_view::CBtlLinePrim_Draw3D(trail, m), c.quads) << c.what;
     if (c.quads == 0) {
       EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor(), 0u) << c.what;
     }
+  }
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+}
+
+// The ribbon goes into the bucket of the trail's own priority: after a
+// marker one bucket below it and before one a bucket above, whatever
+// priority the trail has.
+TEST(LineTrailView, QueuesIntoTheTrailsOwnPriority) {
+  gfx::StartUpCreateDefaultDrawList();
+  const battle_view::BattleViewMatrices m = battle_view::MakeBattleViewMatrices(CBtlCamera{});
+  constexpr uint32_t kBelow = 0x11111111u, kAbove = 0x22222222u, kRibbon = 0xFF00FF00u;
+  for (int32_t priority : {100, 556, 900}) {
+    CBtlLinePrim trail;
+    Feed(&trail, {0, 1280, 2560});
+    trail.priority = priority;
+    trail.colour = kRibbon;
+    gfx::CDrawList* list = gfx::GetDefaultDrawList();
+    gfx::CDrawList::Reset(list);
+    gfx::DrawVertex2D below[4] = {}, above[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      below[i].diffuse = kBelow;
+      above[i].diffuse = kAbove;
+    }
+    ASSERT_EQ(gfx::QueueProjectedQuad(nullptr, above, nullptr, priority + 1), 1);
+    ASSERT_EQ(battle_view::CBtlLinePrim_Draw3D(trail, m), 2);
+    ASSERT_EQ(gfx::QueueProjectedQuad(nullptr, below, nullptr, priority - 1), 1);
+    std::vector<uint32_t> order;
+    list->ForEachCommand([&](const gfx::CDrawCmd* c) {
+      if (c->kind == gfx::kCmdQuad2D) order.push_back(c->quad2d.v[0].diffuse);
+    });
+    EXPECT_EQ(order, (std::vector<uint32_t>{kBelow, kRibbon, kRibbon, kAbove})) << priority;
   }
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 }
