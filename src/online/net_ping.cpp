@@ -1,7 +1,9 @@
 #include "online/net_ping.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "battle/chara_input.h"
 #include "battle/net_battle.h"
@@ -10,6 +12,7 @@
 #include "online/online_state.h"
 #include "rollback/rollback.h"
 #include "scene/select_cursor.h"
+#include "scene/sys_window.h"
 
 using namespace scene;
 using namespace battle;
@@ -69,6 +72,21 @@ void PingTable_Add(int32_t round_trip) {
   }
   t.average = answered > 0 ? static_cast<int32_t>(sum / answered) : -1;
   t.lost = (kPingPeriod - answered) * 100 / kPingPeriod;
+  // The jitter: how much one answered round trip differs from the answered
+  // one before it, on average over the period (oldest first).
+  int64_t change = 0;
+  int32_t pairs = 0;
+  int32_t previous = -1;
+  for (int32_t k = kPingPeriod; k >= 1; --k) {
+    const int32_t rt = t.records[(t.write_index - k + kPingRecords) % kPingRecords].round_trip;
+    if (rt < 0) continue;
+    if (previous >= 0) {
+      change += rt > previous ? rt - previous : previous - rt;
+      ++pairs;
+    }
+    previous = rt;
+  }
+  t.jitter = pairs > 0 ? static_cast<int32_t>(change / pairs) : -1;
 }
 
 namespace {
@@ -88,16 +106,51 @@ std::mutex& PingTableMutex() {
 
 void ClearPingTable() { g_ping_table = PingTable{}; }
 
-std::string NetPingStatusText(int32_t round_trip, uint32_t frame_delay) {
-  char ping[16];
-  if (round_trip >= 0) {
-    std::snprintf(ping, sizeof ping, "%dms", std::min(round_trip, 9999));
+int32_t FormatPingText(char* dst, size_t size, int32_t round_trip_us, int32_t jitter_us, int32_t loss) {
+  if (dst == nullptr || size == 0) return 0;
+  std::string text;
+  char field[16];
+  if (round_trip_us < 0) {
+    text = "---ms";
   } else {
-    std::snprintf(ping, sizeof ping, "---ms");
+    // A round trip under a millisecond still shows as one.
+    std::snprintf(field, sizeof field, "%3dms", std::clamp(round_trip_us / 1000, 1, 999));
+    text = field;
   }
-  char text[32];
+  if (jitter_us == -1) {
+    text += " +-  ";
+  } else if (jitter_us != -2) {
+    const uint32_t d = std::min(static_cast<uint32_t>(jitter_us) / 1000u, 99u);
+    std::snprintf(field, sizeof field, " +-%u", d);
+    text += field;
+    // One digit keeps the field's width.
+    if (d < 10) text += ' ';
+  }
+  if (loss == -1) {
+    text += " (--%)";
+  } else if (loss != -2) {
+    std::snprintf(field, sizeof field, " (%2d%%)", std::min(loss, 99));
+    text += field;
+  }
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(dst, text.data(), n);
+  dst[n] = '\0';
+  return static_cast<int32_t>(n);
+}
+
+std::string NetPingStatusText(int32_t round_trip, int32_t jitter, int32_t loss, uint32_t frame_delay) {
+  // Milliseconds to microseconds; a round trip of over half an hour is
+  // shown as the cap all the same.
+  auto us = [](int32_t ms) { return ms < 0 ? -1 : static_cast<int32_t>(std::min<int64_t>(int64_t{ms} * 1000, INT32_MAX)); };
+  char ping[48];
+  FormatPingText(ping, sizeof ping, us(round_trip), jitter < 0 ? -1 : us(jitter), loss < 0 ? -1 : loss);
+  char text[64];
   std::snprintf(text, sizeof text, "%s %uF", ping, frame_delay);
   return text;
+}
+
+gfx::DxTexHandle NetPingBarSheet(int32_t online_mode) {
+  return GetSysSheet(online_mode == 2 ? kSysSheetButtonType2 : kSysSheetButtonType1);
 }
 
 void DrawNetPingStatusLine(const std::string& text) {
@@ -105,7 +158,7 @@ void DrawNetPingStatusLine(const std::string& text) {
   // The guide's rounded bar, its body 40 pixels wider than the text and
   // ending at the screen's lower right.
   const int32_t bar_width = width + kStatusBarMargin;
-  DrawFramedBar(GetGuideGlyphSheet(), kStatusBarRight - bar_width, kStatusBarY, bar_width, kStatusBarColour,
+  DrawFramedBar(NetPingBarSheet(NetOnlineMode), kStatusBarRight - bar_width, kStatusBarY, bar_width, kStatusBarColour,
                 kStatusBarPriority);
   // The characters sit on the bar with the fixed font's narrower pen, so the
   // text starts a full glyph width per character left of its right edge.
@@ -120,14 +173,18 @@ int32_t DrawNetPingStatus(bool draw) {
   rollback::PeerStats stats;
   const bool answered = session->GetPeerStats(&stats, handle) == rollback::kOk;
   int32_t round_trip = answered ? stats.ping : -1;
+  int32_t jitter = -1;
+  int32_t loss = -1;
   {
     std::lock_guard<std::mutex> lock(PingTableMutex());
     if (g_ping_table.stopped != 0) return -1;
     PingTable_Add(round_trip);
+    jitter = g_ping_table.jitter;
+    loss = g_ping_table.lost;
   }
   if (draw) {
     const uint32_t delay = static_cast<uint32_t>(std::max(g_BattleInput.input_delay, 0));
-    DrawNetPingStatusLine(NetPingStatusText(round_trip, delay));
+    DrawNetPingStatusLine(NetPingStatusText(round_trip, jitter, loss, delay));
   }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 
+#include "gfx/dx_texture.h"
 #include "scene/part_anime_manager.h"
 
 namespace online {
@@ -44,6 +45,10 @@ struct PingTable {
   // (percent); -1 before a period has ended.
   int32_t average = -1;
   int32_t lost = -1;
+  // The last period's jitter (ms): the mean change between answered
+  // records that follow each other; -1 before a period has ended or when
+  // fewer than two records of it were answered.
+  int32_t jitter = -1;
   // Pings are not taken while set (the session ended).
   uint8_t stopped = 0;
 };
@@ -57,9 +62,20 @@ void ClearPingTable();
 // share. The caller holds PingTableMutex().
 void PingTable_Add(int32_t round_trip);
 
-// The text of the ping status: the round trip ("%dms", "---ms" before an
-// answer) and the frame delay, "%s %uF".
-std::string NetPingStatusText(int32_t round_trip, uint32_t frame_delay);
+// The connection's quality as text, into `dst` of `size` bytes; returns the
+// length written. Round trip and jitter in microseconds, loss in percent:
+// the round trip as "%3dms" in whole milliseconds (1 to 999; "---ms" when
+// negative); the jitter as " +-%d" in milliseconds (at most 99, padded to
+// two digits with a trailing space; -1 " +-" and two spaces, -2 nothing);
+// the loss as " (%2d%)" (at most 99; -1 " (--%)", -2 nothing).
+int32_t FormatPingText(char* dst, size_t size, int32_t round_trip_us, int32_t jitter_us, int32_t loss);
+// The text of the ping status: the ping text of a round trip in ms (-1
+// before an answer), the jitter in ms and the loss in percent (-1 before a
+// period's statistics), then the frame delay, "%s %uF".
+std::string NetPingStatusText(int32_t round_trip, int32_t jitter, int32_t loss, uint32_t frame_delay);
+// The bar the status sits on: a room match (online mode 2) shows it on the
+// alternative button sheet, every other online battle on the default one.
+gfx::DxTexHandle NetPingBarSheet(int32_t online_mode);
 // In online play (a network battle with its rollback session): takes the
 // peer's ping into the table and, with `draw`, draws the status at the
 // lower right. Returns 0 when a ping was taken, -1 offline or without a

@@ -71,10 +71,48 @@ TEST_F(NetPingTest, EveryThirtyPingsMakeAPeriodOfStatistics) {
   EXPECT_EQ(GetPingTable().records[5].round_trip, -1);
 }
 
+TEST_F(NetPingTest, PingTextKeepsItsFieldsWidths) {
+  struct Case {
+    int32_t rtt, jitter, loss;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-5, -1, -1, "---ms +-   (--%)"},
+      {400, -2, -2, "  1ms"},
+      {2500000, 250000, 150, "999ms +-99 (99%)"},
+      {48000, 3000, 0, " 48ms +-3  ( 0%)"},
+      {0, 12999, 7, "  1ms +-12 ( 7%)"},
+      {-1, -2, 33, "---ms (33%)"},
+  };
+  for (const Case& c : cases) {
+    char out[32];
+    const int32_t n = FormatPingText(out, sizeof out, c.rtt, c.jitter, c.loss);
+    EXPECT_STREQ(out, c.text) << c.rtt << " " << c.jitter << " " << c.loss;
+    EXPECT_EQ(n, static_cast<int32_t>(std::string(c.text).size()));
+  }
+  // A short buffer keeps what fits and stays terminated.
+  char small[6];
+  EXPECT_EQ(FormatPingText(small, sizeof small, 2500000, 250000, 150), 5);
+  EXPECT_STREQ(small, "999ms");
+}
+
 TEST_F(NetPingTest, StatusTextShowsThePingAndTheFrameDelay) {
-  EXPECT_EQ(NetPingStatusText(48, 2), "48ms 2F");
-  EXPECT_EQ(NetPingStatusText(-1, 0), "---ms 0F");
-  EXPECT_EQ(NetPingStatusText(123456, 7), "9999ms 7F");
+  EXPECT_EQ(NetPingStatusText(48, -1, -1, 2), " 48ms +-   (--%) 2F");
+  EXPECT_EQ(NetPingStatusText(-1, 4, 10, 0), "---ms +-4  (10%) 0F");
+  EXPECT_EQ(NetPingStatusText(123456, 120, 100, 7), "999ms +-99 (99%) 7F");
+}
+
+TEST_F(NetPingTest, APeriodMeasuresTheJitterOfTheAnsweredPings) {
+  std::lock_guard<std::mutex> lock(PingTableMutex());
+  // 40, 46, lost, 46, 40, 46, ...: of the 28 changes between answered
+  // neighbours one is 0 (across the lost one), the others 6.
+  for (int32_t i = 0; i < kPingPeriod; ++i) PingTable_Add(i == 2 ? -1 : i % 2 != 0 ? 46 : 40);
+  EXPECT_EQ(GetPingTable().jitter, 27 * 6 / 28);
+  // A period with one answer has no jitter.
+  for (int32_t i = 0; i < kPingPeriod; ++i) PingTable_Add(i == 5 ? 30 : -1);
+  EXPECT_EQ(GetPingTable().jitter, -1);
+  ClearPingTable();
+  EXPECT_EQ(GetPingTable().jitter, -1);
 }
 
 TEST_F(NetPingTest, OfflineNothingIsTakenOrDrawn) {
@@ -121,8 +159,7 @@ TEST_F(NetPingLineTest, TheStatusTextIsDrawnWithTheFixedFont) {
   gfx::SysFontTexture_Load();
   ASSERT_TRUE(gfx::SysFontTexture_IsLoaded());
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  const std::string text = NetPingStatusText(48, 2);
-  ASSERT_EQ(text, "48ms 2F");
+  const std::string text = "48ms 2F";
   DrawNetPingStatusLine(text);
   std::vector<std::pair<float, float>> glyphs;  // x, u
   gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) {
