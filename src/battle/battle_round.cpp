@@ -436,7 +436,6 @@ void BtlRound_ApplySurvivalCarryOver() {
 }
 
 void Btl_InitRound() {
-  Btl_CallStageInitRound();
   BtlSideBlock_InitRound();
   RoundTimer_Reset();
   // The round's match points: a win now wins the match for a side one win
@@ -446,10 +445,6 @@ void Btl_InitRound() {
   for (PLAYER_DATA& p : g_PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
   }
-  for (PLAYER_DATA& p : g_PlayerData) {
-    if (p.exist != 0 && p.object_no == 0) Input_GetCpuSource().RoundStart(&p);
-  }
-  BtlRound_ApplySurvivalCarryOver();
   g_BtlRoundFlow.round_state = 1;
 }
 

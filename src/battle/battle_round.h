@@ -184,12 +184,13 @@ void SideTimer_AddWinBonus();
 // fighter rebuilt (full life, gauge kept); the start set-up that follows
 // puts it at its start position.
 void BtlRound_SetUpNextRound();
-// Round set-up for the first round: the stage music's round hook, then every
-// existing fighter's entrance move; the round state becomes 1.
+// Round set-up: the side blocks and the timer of the round, then every
+// existing fighter's entrance move; the round state becomes 1. The stage
+// music's round hook follows it (BtlStart_InitRound).
 void Btl_InitRound();
 // A survival run's battle starts the main side's fighter from what it kept
 // of the battle it won (battle_finish.h): its life and its SP gauge. The
-// carried values are used up. Called by Btl_InitRound.
+// carried values are used up. Called by the start set-up (BtlStart_Setup).
 void BtlRound_ApplySurvivalCarryOver();
 // Whether a knock-out has been registered in this round (commands marked
 // "failedko" are not taken then): a fighter's KO type is set.

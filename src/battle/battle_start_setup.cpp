@@ -38,6 +38,8 @@ namespace battle {
 using namespace core;
 
 BtlStartWords g_BtlStartWords;
+BtlRoundRecord g_BtlRoundRecord;
+int32_t g_BtlStageTalkFlag = 1;
 
 namespace {
 
@@ -50,6 +52,10 @@ constexpr int32_t kWallGap = 10 * kPixel;
 constexpr uint8_t kStartTurnWait = 200;
 // The frames of a slow-motion request sit in the low half of its value.
 constexpr int32_t kSlowMotionLowMask = 0xFFFF;
+
+constexpr int32_t kRoundStartFull = 10000;
+constexpr int32_t kDummyKeepsFighters = 10;
+constexpr int32_t kLessonFlowPlayback = 2;
 
 bool IsPracticeSetUp() {
   const int32_t mode = g_BtlSetting.GetGameMode();
@@ -152,7 +158,55 @@ void ResetBattleWideState(bool next_round) {
   if (!next_round) Btl_GetWinMark().Reset();
 }
 
+// The round record and the stage-talk flag start again with every battle
+// and every round.
+void StartRoundRecord(int32_t dummy_setting) {
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  g_BtlRoundRecord = BtlRoundRecord{};
+  // Neither the forced action nor the lesson flow's playback word reaches
+  // the battle: both count as off.
+  g_BtlRoundRecord.start_value = BtlStart_RoundStartValue(mode, kind, dummy_setting, false, 0);
+  // The timed training runs on the side timer: the round record keeps its
+  // seconds.
+  if (mode == 0 && kind == kSinglePlayTrainingAC) {
+    g_BtlRoundRecord.stored_seconds = g_BtlPcInfo[g_BtlSetting.GetMainSide() & 1].timer.framesLeft / 60;
+  }
+  const bool arcade = mode == 0 && kind == kSinglePlayNormal;
+  g_BtlStageTalkFlag = arcade ? (Btl_HasStageTalk() ? 1 : 0) : 1;
+}
+
+// Each CPU opponent's reader starts again from its fighter as the set-up
+// left it (placed, facing, the round's state reset).
+void ResetCpuReaders() {
+  for (PLAYER_DATA& p : g_PlayerData) {
+    if (p.exist != 0 && p.object_no == 0) Input_GetCpuSource().RoundStart(&p);
+  }
+}
+
 }  // namespace
+
+int32_t BtlStart_RoundStartValue(int32_t game_mode, int32_t single_play_kind, int32_t dummy_setting,
+                                 bool forced_action, int32_t lesson_flow_mode) {
+  const bool practice = (game_mode == 0 && single_play_kind == kSinglePlayTrainingAC) || game_mode == 3;
+  if (practice) return dummy_setting == kDummyKeepsFighters && forced_action ? 0 : kRoundStartFull;
+  if (game_mode == 4 || game_mode == 5) return lesson_flow_mode == kLessonFlowPlayback ? 0 : kRoundStartFull;
+  return 0;
+}
+
+int32_t BtlStartRecord_Save(uint8_t* block) {
+  const BtlRoundRecord& r = g_BtlRoundRecord;
+  const int32_t words[] = {r.running, r.round, r.start_value, r.fade_time, r.stored_seconds, g_BtlStageTalkFlag};
+  for (int32_t i = 0; i < 6; ++i) PutBe32(block + 4 * i, static_cast<uint32_t>(words[i]));
+  return kBtlStartRecordImageSize;
+}
+
+int32_t BtlStartRecord_Load(const uint8_t* block) {
+  BtlRoundRecord& r = g_BtlRoundRecord;
+  int32_t* words[] = {&r.running, &r.round, &r.start_value, &r.fade_time, &r.stored_seconds, &g_BtlStageTalkFlag};
+  for (int32_t i = 0; i < 6; ++i) *words[i] = static_cast<int32_t>(GetBe32(block + 4 * i));
+  return kBtlStartRecordImageSize;
+}
 
 int32_t BtlStart_RoundTimeIndex(int32_t game_mode, int32_t single_play_kind, int32_t time_option) {
   if (game_mode == 0 && single_play_kind == kSinglePlayTrainingAC) return kRoundTimerNone;
@@ -282,13 +336,15 @@ void BtlStart_Setup(bool next_round) {
   // it (its position moves on between battles, never within one).
   for (CBtlPcInfo& info : g_BtlPcInfo) TakeArcadeRoute(info);
   if (next_round) BtlRound_SetUpNextRound();
+  const int32_t dummy_setting = BtlProc_ModeHost().TrainingDummySetting();
+  StartRoundRecord(dummy_setting);
   // The replay's round starts once the round's win marks are settled: it
   // keeps them (recording) or puts them back (playing), and seeds the
   // round's generators before anything of the round draws from them.
   Replay_BeginRound();
   // In training the menu's start position picks the placement; elsewhere
   // the fighters start from the standard places.
-  BtlStart_SetDummySetting(BtlProc_ModeHost().TrainingDummySetting());
+  BtlStart_SetDummySetting(dummy_setting);
   Btl_MoveAllToStartPosition();
   Btl_PlaceAllAtStart(g_BtlStartWords.start_kind);
   // A lesson places its fighters itself and restarts its round; a playback
@@ -314,6 +370,10 @@ void BtlStart_Setup(bool next_round) {
   // A battle starts running: a pause held over from the battle before (a
   // pause menu's restart) ends with it.
   Btl_ResetPauseState();
+  // A survival run's winner comes in as it left the battle before, and the
+  // CPU readers see it so.
+  BtlRound_ApplySurvivalCarryOver();
+  ResetCpuReaders();
 }
 
 void BtlStart_InitRound() {
@@ -327,6 +387,9 @@ void BtlStart_InitRound() {
   Btl_SetRoundCallState(held);
   // No input until the round call lets the fighters go.
   Btl_SetRoundCallState(kMoveModeDisable);
+  // The stage's round hook runs once the fighters stand in their entrances:
+  // what it asks of the battle (its music) comes after them.
+  Btl_CallStageInitRound();
 }
 
 // ---- small helpers ----------------------------------------------------------------

@@ -81,17 +81,44 @@ extern BtlStartWords g_BtlStartWords;
 // raises the dummy flag; elsewhere the standard kind.
 void BtlStart_SetDummySetting(int32_t setting);
 
+// The round record a battle starts with: not running, round 1, the fade
+// time of 333, and the start value by the mode (BtlStart_RoundStartValue).
+// In the timed training the side timer's seconds left are kept in it.
+struct BtlRoundRecord {
+  int32_t running = 0;
+  int32_t round = 1;
+  int32_t start_value = 0;
+  int32_t fade_time = 333;
+  int32_t stored_seconds = 0;
+};
+extern BtlRoundRecord g_BtlRoundRecord;
+// The stage-talk flag: in the arcade's normal play whether a stage talk
+// comes before the round (Btl_HasStageTalk), 1 in every other battle.
+extern int32_t g_BtlStageTalkFlag;
+// The round record's start value: 10,000 in the practice modes (game mode
+// 3 and the training of game mode 0) unless the dummy setting 10 keeps the
+// fighters while a forced action is set, and in the lessons (game modes 4
+// and 5) unless the lesson flow's mode word is 2; 0 otherwise.
+int32_t BtlStart_RoundStartValue(int32_t game_mode, int32_t single_play_kind, int32_t dummy_setting,
+                                 bool forced_action, int32_t lesson_flow_mode);
+// The round record and the stage-talk flag in the battle state image: six
+// big-endian words.
+inline constexpr int32_t kBtlStartRecordImageSize = 24;
+int32_t BtlStartRecord_Save(uint8_t* block);
+int32_t BtlStartRecord_Load(const uint8_t* block);
+
 // Puts the four announcers back to idle first (battle/announcers.h), then
 // resets what a battle counts or collects (all of it for a new match, the
-// round's part for the next round of one), puts the fighters at their
-// start by the start kind, facing each other, and holds them for the
-// round call. `next_round`: the finish sequence asked for the next round of
+// round's part for the next round of one), starts the round record and the
+// stage-talk flag, puts the fighters at their start by the start kind,
+// facing each other, and holds them for the round call; last the CPU
+// opponents' readers start again from the fighters as they stand. `next_round`: the finish sequence asked for the next round of
 // the match.
 void BtlStart_Setup(bool next_round);
-// The round start: the stage's "initround", the timer, the fighters'
-// entrance moves (chosen with the move mode limited when the entrance is
-// skipped or in the practice modes, as the scripts may ask), then the
-// fighters are held again until the round call lets them go.
+// The round start: the timer, the fighters' entrance moves (chosen with the
+// move mode limited when the entrance is skipped or in the practice modes,
+// as the scripts may ask), then the fighters are held again until the round
+// call lets them go, and the stage's "initround" gives the round its music.
 void BtlStart_InitRound();
 
 // ---- small helpers ----

@@ -35,6 +35,7 @@
 #include "battle/win_mark.h"
 #include "battle/round_timer.h"
 #include "battle/battle_start.h"
+#include "battle/battle_start_setup.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 
@@ -668,6 +669,13 @@ void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
   }
 }
 
+// ---- the round record and the stage-talk flag of the start set-up ----
+
+void SaveStartRecord(BtlStateWriter& w) { SaveSized(w, kBtlStartRecordImageSize, BtlStartRecord_Save); }
+void LoadStartRecord(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kBtlStartRecordImageSize, BtlStartRecord_Load);
+}
+
 // ---- blocks handed in by the shell ----
 
 template <int32_t N>
@@ -736,6 +744,7 @@ const std::vector<Block>& Blocks() {
       {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder},
       {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
       {{44, "mode words", false, false}, SaveModeWords, LoadModeWords},
+      {{45, "start record", false, false}, SaveStartRecord, LoadStartRecord},
   };
   return blocks;
 }

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "battle/announcers.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
+#include "battle/chara_input.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -46,6 +50,29 @@ TEST(BattleStartSetup, RoundTimeByModeAndOption) {
 namespace {
 
 // The training dummy's settings pick the start kinds of the placements.
+TEST(BattleStartSetup, RoundStartValueByMode) {
+  struct Case {
+    int32_t mode, kind, setting;
+    bool forced;
+    int32_t flow, value;
+  };
+  const Case cases[] = {
+      {0, kSinglePlayNormal, 0, false, 0, 0},          // arcade
+      {1, kSinglePlayNormal, 10, true, 2, 0},          // versus: nothing applies
+      {0, kSinglePlayTrainingAC, 0, false, 0, 10000},  // training
+      {3, kSinglePlayNormal, 10, false, 0, 10000},     // dummy 10 without the forced action
+      {3, kSinglePlayNormal, 10, true, 0, 0},          // dummy 10 with it
+      {0, kSinglePlayTrainingAC, 7, true, 0, 10000},   // another setting with it
+      {4, kSinglePlayNormal, 0, false, 0, 10000},      // lesson
+      {5, kSinglePlayNormal, 0, false, 2, 0},          // lesson playback
+      {0, kSinglePlaySurvival, 0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BtlStart_RoundStartValue(c.mode, c.kind, c.setting, c.forced, c.flow), c.value)
+        << c.mode << " " << c.kind << " " << c.setting << " " << c.forced << " " << c.flow;
+  }
+}
+
 TEST(BattleStartSetup, DummySettingsPickTheStartKinds) {
   const int32_t settings[] = {1, 2, 3, 4, 5, 6, 7, 10, 0, 8, 99};
   const int32_t kinds[] = {11, 10, 21, 20, 2, 30, 130, 200, 1, 1, 1};
@@ -225,6 +252,74 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
     p.status = loaded[side];
     p.exist = 0;
   }
+  BtlProc_SetPresenter(nullptr);
+  BtlProc_SetModeHost(nullptr);
+}
+
+// Every set-up starts the round record again (the timed training keeps its
+// side timer's seconds in it) and the stage-talk flag, and each fighter's
+// CPU reader starts over from where the set-up put the fighter.
+class CountingCpu : public CpuInputSource {
+ public:
+  void RoundStart(PLAYER_DATA* body) override { seen.push_back({body->player_no, body->pos_x}); }
+  std::vector<std::pair<int32_t, int32_t>> seen;
+};
+
+TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
+  StartSetupHosts hosts;
+  BtlProc_SetPresenter(&hosts);
+  BtlProc_SetModeHost(&hosts);
+  CountingCpu cpu;
+  Input_SetCpuSource(&cpu);
+  CHARA_STATUS* const loaded[2] = {g_PlayerData[0].status, g_PlayerData[1].status};
+  for (int32_t side = 0; side < 2; ++side) {
+    PLAYER_DATA& p = g_PlayerData[side];
+    p.exist = 1;
+    p.side = side;
+    p.player_no = static_cast<uint8_t>(side);
+    p.status = new CHARA_STATUS{};
+    p.status->words[CHARA_STATUS::kStartPosition] = 100;
+  }
+  g_BtlPcInfo[0].timer.framesLeft = 7259;  // 120 seconds and 59 frames
+  struct Case {
+    int32_t mode, kind, start_value, seconds, talk;
+  };
+  const Case cases[] = {
+      {0, kSinglePlayTrainingAC, 10000, 120, 1},
+      {1, kSinglePlayNormal, 0, 0, 1},
+      {0, kSinglePlayNormal, 0, 0, 0},  // the arcade without a talk before the round
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.game_mode = c.mode;
+    g_BtlSetting.single_play_kind = c.kind;
+    g_BtlRoundRecord = BtlRoundRecord{1, 3, -5, 0, 9};
+    g_BtlStageTalkFlag = 7;
+    cpu.seen.clear();
+    BtlStart_Setup(false);
+    const BtlRoundRecord& r = g_BtlRoundRecord;
+    EXPECT_EQ(r.running, 0) << c.mode;
+    EXPECT_EQ(r.round, 1) << c.mode;
+    EXPECT_EQ(r.fade_time, 333) << c.mode;
+    EXPECT_EQ(r.start_value, c.start_value) << c.mode;
+    EXPECT_EQ(r.stored_seconds, c.seconds) << c.mode;
+    EXPECT_EQ(g_BtlStageTalkFlag, c.talk) << c.mode << " " << c.kind;
+    // Both readers, each from its fighter at its start place.
+    const std::vector<std::pair<int32_t, int32_t>> placed = {{0, -100 * 128}, {1, 100 * 128}};
+    EXPECT_EQ(cpu.seen, placed) << c.mode;
+  }
+  g_BtlSetting.game_mode = 0;
+  g_BtlSetting.single_play_kind = kSinglePlayNormal;
+  g_BtlStartWords = BtlStartWords{};
+  g_BtlRoundRecord = BtlRoundRecord{};
+  g_BtlStageTalkFlag = 1;
+  g_BtlPcInfo[0].timer.framesLeft = 0;
+  for (int32_t side = 0; side < 2; ++side) {
+    PLAYER_DATA& p = g_PlayerData[side];
+    delete p.status;
+    p.status = loaded[side];
+    p.exist = 0;
+  }
+  Input_SetCpuSource(nullptr);
   BtlProc_SetPresenter(nullptr);
   BtlProc_SetModeHost(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
+#include "battle/battle_start_setup.h"
 #include "battle/capture_bound.h"
 #include "battle/round_timer.h"
 #include "battle/score_bonus_list.h"
@@ -593,6 +594,12 @@ std::vector<StateBlock> StatefulBlocks() {
          return Raw(g_BtlSetting.GetMainSide()) + Raw(g_BtlSetting.GetSinglePlayKind()) +
                 Raw(g_BtlSetting.remembered_kind);
        }},
+      {"start record",
+       [] {
+         g_BtlRoundRecord.stored_seconds = 75;
+         g_BtlStageTalkFlag = 0;
+       },
+       [] { return Raw(g_BtlRoundRecord) + Raw(g_BtlStageTalkFlag); }},
   };
 }
 
@@ -698,6 +705,7 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   // the 17 skill counters.
   EXPECT_EQ(Find(spans, 25)->size, 2u * 1496u + 8u + 40u + 2u * (8u + 24u + 8u) + 2u * (256u + 17u) * 4u);
   EXPECT_EQ(Find(spans, 32)->size, 17u);
+  EXPECT_EQ(Find(spans, 45)->size, 24u);  // the round record's five words, the stage-talk flag
   EXPECT_EQ(Find(spans, 31)->size, 8u + 24u);
   EXPECT_EQ(Find(spans, 6)->size, 1085u + 16u);
   EXPECT_EQ(Find(spans, 28)->size, 80u);

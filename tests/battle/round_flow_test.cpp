@@ -14,6 +14,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
+#include "battle/battle_start_setup.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/chara_calls.h"
@@ -351,7 +352,7 @@ TEST_F(RoundFlowTest, SurvivalCarryOverStartsTheNextBattleOnce) {
     const int32_t full = g_PlayerData[0].hp;
     g_BtlPcInfo[0].carried_life = 1234;
     g_BtlPcInfo[0].carried_sp = 500;
-    Btl_InitRound();
+    BtlStart_Setup(false);
     if (kind == kSinglePlayNormal) {
       EXPECT_EQ(g_PlayerData[0].hp, full);
       EXPECT_EQ(g_BtlPcInfo[0].carried_life, 1234);
@@ -363,14 +364,14 @@ TEST_F(RoundFlowTest, SurvivalCarryOverStartsTheNextBattleOnce) {
     EXPECT_EQ(g_BtlPcInfo[0].carried_sp, 0);
     // Used up: a second round of the same battle starts at full life.
     g_PlayerData[0].hp = full;
-    Btl_InitRound();
+    BtlStart_Setup(false);
     EXPECT_EQ(g_PlayerData[0].hp, full);
   }
   // More life than the fighter can hold is cut to its maximum.
   ASSERT_TRUE(battle_.Load(start));
   g_BtlSetting.SetMode(0, kSinglePlaySurvival);
   g_BtlPcInfo[0].carried_life = 99999999;
-  Btl_InitRound();
+  BtlStart_Setup(false);
   EXPECT_EQ(g_PlayerData[0].hp, Chara_GetLifeMax(&g_PlayerData[0]));
 }
 
