@@ -46,6 +46,8 @@
 #include "battle_view/battle_presenter.h"
 #include "training/battle_mode_host.h"
 #include "battle_view/battle_scene.h"
+#include "battle_view/side_timer_view.h"
+#include "battle/side_timer.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_script.h"
 #include "scene/point_gain_notice.h"
@@ -101,6 +103,23 @@ class ShellSceneHost : public SceneDispatchHost {
  public:
   void SaveData_WriteAll() override { save::SaveData_WriteAll(); }
   void ApplySceneFlowResult(int32_t code) override { menus::ApplySceneFlowResult(code); }
+  // The arcade-style training's play time: the active player's timer counts
+  // in every scene once the timed training started it.
+  bool SideTimer_IsEnabled(int32_t player) override {
+    return player >= 0 && player <= 1 && SideTimer_IsStarted(g_BtlPcInfo[player].timer);
+  }
+  void SideTimer_Update(int32_t player) override {
+    battle::SideTimer_Update(&g_BtlPcInfo[player].timer, SideTimer_ReadFrame(player, g_SceneControl.scene_no));
+  }
+  int32_t SideTimer_Value(int32_t player) override { return g_BtlPcInfo[player].timer.framesLeft; }
+  // The battle's presenter draws both timers over the battle; the other
+  // scenes draw the active player's here.
+  void SideTimer_Draw(int32_t player) override {
+    if (g_SceneControl.scene_no == scene_no::kBattle) return;
+    const SideTimerLabel label = SideTimer_GetLabel(player);
+    battle_view::SideTimer_Draw(nullptr, g_BtlPcInfo[player].timer, GetAppCredit().players[player].state, label.text,
+                                label.colour);
+  }
 };
 
 // The battle's activity counters are the save data's; their changes wait in

@@ -7,6 +7,7 @@
 #include "battle/chara_ops.h"
 #include "battle/battle_start.h"
 #include "core/byte_order.h"
+#include "input/pad_input.h"
 
 namespace battle {
 
@@ -83,6 +84,29 @@ int32_t SideTimer_Update(SideTimer* t, const SideTimerFrame& frame) {
     LockMainFighters();
   }
   return step;
+}
+
+bool SideTimer_IsStarted(const SideTimer& t) { return t.totalFrames > 0; }
+
+SideTimerFrame SideTimer_ReadFrame(int32_t side, int32_t scene) {
+  SideTimerFrame frame;
+  frame.scene = scene;
+  frame.challenge_state = g_BtlMatchWords.versus_challenge;
+  if (side < 0 || side > 1 || input::GetPlayerPad(side) < 0) return frame;
+  input::CPadSnapshot snap;
+  if (!snap.ReadPlayerPad(side, 0)) return frame;
+  frame.held_buttons = 0;
+  for (int32_t b = 0; b < input::kPadButtons && b < 31; ++b) {
+    if ((snap.buttons[b] & input::kPadHeld) != 0) frame.held_buttons |= 1 << b;
+  }
+  return frame;
+}
+
+void SideTimer_StartTraining(SideTimer* t, int32_t setting, int32_t chara, int32_t colour, int32_t opponent) {
+  SideTimer_Start(t, SideTimer_SettingSeconds(setting));
+  t->words[0] = t->words[1] = chara;
+  t->words[2] = t->words[3] = colour;
+  t->words[4] = opponent;
 }
 
 int32_t SideTimer_ShownSeconds(const SideTimer& t) { return (std::max(t.framesLeft, 0) + 59) / 60; }

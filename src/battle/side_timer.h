@@ -60,6 +60,19 @@ void SideTimer_ClearSpeedUp(SideTimer* t);
 // locks the input of every main fighter (the sides' active fighters); the
 // step that reaches 0 exactly locks nothing yet. Returns the frames taken.
 int32_t SideTimer_Update(SideTimer* t, const SideTimerFrame& frame);
+// A timer is started once it has a play time (total frames above 0): the
+// scene dispatcher steps the active player's started timer every frame of
+// the arcade-style training, also once it has run out, so that the fighters
+// stay locked.
+bool SideTimer_IsStarted(const SideTimer& t);
+// This frame's reading for `side`'s timer in `scene`: the versus challenge
+// byte and the buttons the side's pad holds (-1 when the side has no pad).
+SideTimerFrame SideTimer_ReadFrame(int32_t side, int32_t scene);
+// The timed training's start: the play time of `setting` (0 counts as 4,
+// SideTimer_SettingSeconds), and the record keeps the side's character
+// twice, its colour twice and the opponent (words 0 to 4; word 4 is the
+// waiting character its waiting text names).
+void SideTimer_StartTraining(SideTimer* t, int32_t setting, int32_t chara, int32_t colour, int32_t opponent);
 // Seconds shown, rounded up.
 int32_t SideTimer_ShownSeconds(const SideTimer& t);
 // "Time %02d:%02d" of the shown seconds.

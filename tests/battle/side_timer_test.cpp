@@ -7,6 +7,7 @@
 #include "battle/battle_start.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "input/pad_input.h"
 
 using namespace battle;
 
@@ -211,6 +212,68 @@ TEST(TimeFormats, SplitPackUnpack) {
   EXPECT_EQ(v.minutes, 2);
   EXPECT_EQ(v.seconds, 3);
   EXPECT_EQ(v.hundredths, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// The timed training's start: the play time of the setting (0 and a
+// setting outside the table play the default 600 seconds; 8 and 9 reach
+// past the seven times the arcade menu once listed), the side's character
+// and colour twice and the opponent kept in the record.
+TEST(SideTimer, TimedTrainingStartsFromThePlayTimeSetting) {
+  struct Case {
+    int32_t setting, seconds;
+  };
+  const Case cases[] = {{0, 600}, {1, 240}, {4, 600}, {7, 1200}, {8, 1500}, {9, 1800}, {10, 600}, {-3, 600}};
+  for (const Case& c : cases) {
+    SideTimer t;
+    t.active = 0;
+    t.heldFrames = 40;
+    t.words[5] = 9;
+    SideTimer_StartTraining(&t, c.setting, 3, 12, 5);
+    EXPECT_EQ(t.framesLeft, c.seconds * 60) << "setting " << c.setting;
+    EXPECT_EQ(t.totalFrames, c.seconds * 60) << "setting " << c.setting;
+    EXPECT_EQ(t.active, 1);
+    EXPECT_EQ(t.heldFrames, 0);
+    EXPECT_TRUE(SideTimer_IsStarted(t));
+    const std::array<int32_t, 6> words = {t.words[0], t.words[1], t.words[2], t.words[3], t.words[4], t.words[5]};
+    EXPECT_EQ(words, (std::array<int32_t, 6>{3, 3, 12, 12, 5, 0}));
+  }
+  EXPECT_FALSE(SideTimer_IsStarted(SideTimer{})) << "a timer never started has no play time";
+}
+
+// The reading a scene's step hands the timer: the scene, the versus
+// challenge byte and the side's held buttons; -1 for a side without a pad,
+// so that no speed-up is read from another side's pad.
+TEST(SideTimer, TheFrameReadsTheSidesPadAndTheChallengeByte) {
+  using namespace input;
+  const int32_t kept_pad[2] = {GetPlayerPad(0), GetPlayerPad(1)};
+  SetPlayerPad(0, 0);
+  SetPlayerPad(1, -1);
+  PadRecord raw;
+  for (int32_t b = 0; b < 4; ++b) raw.raw_buttons[b] = 1;
+  raw.raw_buttons[kPadStart] = 1;
+  MainPadInput().SetRawRecord(0, raw);
+  MainPadInput().UpdateLogicalStates();
+  g_BtlMatchWords.versus_challenge = 1;
+  SideTimerFrame f = SideTimer_ReadFrame(0, kSceneBattlePreparation);
+  EXPECT_EQ(f.scene, kSceneBattlePreparation);
+  EXPECT_EQ(f.challenge_state, 1);
+  EXPECT_EQ(f.held_buttons, 0xF | 1 << kPadStart);
+  f = SideTimer_ReadFrame(1, 1);
+  EXPECT_EQ(f.held_buttons, -1);
+  g_BtlMatchWords.versus_challenge = 0;
+  // Held for 61 frames the four buttons take 20 frames a step.
+  SideTimer t = StartedTimer(100);
+  for (int32_t i = 0; i < 61; ++i) SideTimer_Update(&t, SideTimer_ReadFrame(0, 1));
+  EXPECT_EQ(t.speedLevel, 1);
+  EXPECT_EQ(t.framesLeft, 6000 - 60 - 20);
+  MainPadInput().SetRawRecord(0, PadRecord{});
+  MainPadInput().UpdateLogicalStates();
+  SetPlayerPad(0, kept_pad[0]);
+  SetPlayerPad(1, kept_pad[1]);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/chara_table.h"
+#include "battle/side_timer.h"
+#include "core/settings.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/perf_timer.h"
@@ -456,6 +458,42 @@ TEST_F(FrameworkScenesTest, TheUnbuiltMapReportsOnceAndTheSceneIdles) {
   EXPECT_EQ(err, "AcMapScene_Update is not built yet\n");
   EXPECT_EQ(g_SceneControl.scene_no, 6);
   EXPECT_NE(CurrentArcadeMap(), nullptr);
+}
+
+// The arcade-style training shows no map: its timed training starts the
+// active player's play time from the system settings, with the side's
+// character and colour and the opponent picked (none: 0) kept in it, and
+// the battle preparation follows at once.
+TEST_F(FrameworkScenesTest, TheArcadeTrainingStartsItsTimedTrainingAndLeavesAtOnce) {
+  InstallBuiltInScenes();
+  InstallFrameworkScenes();
+  const int32_t kept_setting = core::GetSystemSettings().Battle.SideTimer;
+  core::GetSystemSettings().Battle.SideTimer = 2;
+  g_BtlSetting.SetMode(0, core::kSinglePlayTrainingAC);
+  g_BtlSceneWords.active_player = 1;
+  const CBtlPcInfo kept[2] = {g_BtlPcInfo[0], g_BtlPcInfo[1]};
+  g_BtlPcInfo[1].chara_no = 4;
+  g_BtlPcInfo[1].colour = 6;
+  g_BtlPcInfo[0].timer = SideTimer{};
+  g_BtlPcInfo[1].timer = SideTimer{};
+  Enter(6);
+  PrevSceneNo = 6;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing unbuilt is reached";
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kVsScreen);
+  EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_EQ(CurrentArcadeMap(), nullptr) << "the map is done and released";
+  const SideTimer& t = g_BtlPcInfo[1].timer;
+  EXPECT_EQ(t.totalFrames, 360 * 60);
+  EXPECT_EQ(t.framesLeft, 360 * 60);
+  EXPECT_EQ(t.active, 1);
+  EXPECT_EQ((std::vector<int32_t>{t.words[0], t.words[1], t.words[2], t.words[3], t.words[4]}),
+            (std::vector<int32_t>{4, 4, 6, 6, 0}));
+  EXPECT_FALSE(SideTimer_IsStarted(g_BtlPcInfo[0].timer)) << "the other side's play time is not started";
+  g_BtlPcInfo[0] = kept[0];
+  g_BtlPcInfo[1] = kept[1];
+  core::GetSystemSettings().Battle.SideTimer = kept_setting;
 }
 
 // Shutdown releases what the scenes' screens hold, and says nothing of the
