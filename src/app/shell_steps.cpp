@@ -80,7 +80,6 @@
 #include "save/play_records.h"
 #include "save/player_result.h"
 #include "save/sysdata_save_request.h"
-#include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 
 using namespace audio;

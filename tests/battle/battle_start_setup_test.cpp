@@ -205,19 +205,47 @@ class StartSetupHosts : public BtlPresenter, public BtlModeHost {
   int32_t setting = 0;
 };
 
+// Two fighters with stand-in status records for the set-up to place; the
+// records an earlier whole battle loaded, the hosts and the mode words come
+// back when the case ends.
+class StandInFighters {
+ public:
+  StandInFighters(StartSetupHosts* hosts, int32_t start_position) {
+    BtlProc_SetPresenter(hosts);
+    BtlProc_SetModeHost(hosts);
+    for (int32_t side = 0; side < 2; ++side) {
+      PLAYER_DATA& p = g_PlayerData[side];
+      loaded_[side] = p.status;
+      p.exist = 1;
+      p.side = side;
+      p.player_no = static_cast<uint8_t>(side);
+      p.status = new CHARA_STATUS{};
+      p.status->words[CHARA_STATUS::kStartPosition] = start_position;
+    }
+  }
+  ~StandInFighters() {
+    g_BtlSetting.game_mode = 0;
+    g_BtlSetting.single_play_kind = kSinglePlayNormal;
+    g_BtlStartWords = BtlStartWords{};
+    for (int32_t side = 0; side < 2; ++side) {
+      PLAYER_DATA& p = g_PlayerData[side];
+      delete p.status;
+      p.status = loaded_[side];
+      p.exist = 0;
+    }
+    BtlProc_SetPresenter(nullptr);
+    BtlProc_SetModeHost(nullptr);
+  }
+  StandInFighters(const StandInFighters&) = delete;
+  StandInFighters& operator=(const StandInFighters&) = delete;
+
+ private:
+  CHARA_STATUS* loaded_[2] = {};
+};
+
 TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
   StartSetupHosts hosts;
-  BtlProc_SetPresenter(&hosts);
-  BtlProc_SetModeHost(&hosts);
-  // The records an earlier whole battle loaded come back at the end.
-  CHARA_STATUS* const loaded[2] = {g_PlayerData[0].status, g_PlayerData[1].status};
-  for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA& p = g_PlayerData[side];
-    p.exist = 1;
-    p.side = side;
-    p.status = new CHARA_STATUS{};
-    p.status->words[CHARA_STATUS::kStartPosition] = 160;
-  }
+  StandInFighters fighters(&hosts, 160);
   struct Case {
     int32_t mode, kind, setting, start_kind, dummy_flag, x0;
   };
@@ -243,17 +271,6 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
     EXPECT_EQ(g_BtlHoldWords.pause_state, 0) << "the new battle runs";
     EXPECT_EQ(g_BtlDrawFocus.flag, 0) << "no focus left on";
   }
-  g_BtlSetting.game_mode = 0;
-  g_BtlSetting.single_play_kind = kSinglePlayNormal;
-  g_BtlStartWords = BtlStartWords{};
-  for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA& p = g_PlayerData[side];
-    delete p.status;
-    p.status = loaded[side];
-    p.exist = 0;
-  }
-  BtlProc_SetPresenter(nullptr);
-  BtlProc_SetModeHost(nullptr);
 }
 
 // Every set-up starts the round record again (the timed training keeps its
@@ -267,19 +284,9 @@ class CountingCpu : public CpuInputSource {
 
 TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
   StartSetupHosts hosts;
-  BtlProc_SetPresenter(&hosts);
-  BtlProc_SetModeHost(&hosts);
+  StandInFighters fighters(&hosts, 100);
   CountingCpu cpu;
   Input_SetCpuSource(&cpu);
-  CHARA_STATUS* const loaded[2] = {g_PlayerData[0].status, g_PlayerData[1].status};
-  for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA& p = g_PlayerData[side];
-    p.exist = 1;
-    p.side = side;
-    p.player_no = static_cast<uint8_t>(side);
-    p.status = new CHARA_STATUS{};
-    p.status->words[CHARA_STATUS::kStartPosition] = 100;
-  }
   g_BtlPcInfo[0].timer.framesLeft = 7259;  // 120 seconds and 59 frames
   struct Case {
     int32_t mode, kind, start_value, seconds, talk;
@@ -307,21 +314,10 @@ TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
     const std::vector<std::pair<int32_t, int32_t>> placed = {{0, -100 * 128}, {1, 100 * 128}};
     EXPECT_EQ(cpu.seen, placed) << c.mode;
   }
-  g_BtlSetting.game_mode = 0;
-  g_BtlSetting.single_play_kind = kSinglePlayNormal;
-  g_BtlStartWords = BtlStartWords{};
   g_BtlRoundRecord = BtlRoundRecord{};
   g_BtlStageTalkFlag = 1;
   g_BtlPcInfo[0].timer.framesLeft = 0;
-  for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA& p = g_PlayerData[side];
-    delete p.status;
-    p.status = loaded[side];
-    p.exist = 0;
-  }
   Input_SetCpuSource(nullptr);
-  BtlProc_SetPresenter(nullptr);
-  BtlProc_SetModeHost(nullptr);
 }
 
 // A call of the battle before (a KO cut short by a pause menu's restart) is
