@@ -64,9 +64,14 @@ int32_t SetSpGauge(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
   PLAYER_DATA* p = Chara_GetPlayerData(c);
   if (p == nullptr || args.GetType() != OT_TABLE) return -1;
+  // While the battle holds the gauges still (the no-damage flag), no script
+  // changes them.
+  const BtlResultRecord& finish = BtlResult_Get();
+  if (finish.gauge_freeze != 0) return -1;
   CBtlSpGauge& g = p->sp_gauge;
-  // What waits to be spent is lost once the round is being decided.
-  if (BtlResult_Get().finish_state != 0) g.pending = 0;
+  // What waits to be spent is lost once the round is being decided, from the
+  // first step a finish holds on.
+  if (finish.finish_state != 0 || finish.confirm_counter != 0) g.pending = 0;
   const int32_t mode = GetSlotInt(args, "mode", 0);
   int32_t amount = 0;
   int32_t direction = mode;
@@ -88,7 +93,9 @@ int32_t SetSpGauge(Sqrat::Object args) {
     amount = 0;
   }
   CHARA_DATA* holder = p->parent != nullptr ? p->parent : p;
-  holder->sp_gauge.AddValue(amount, direction, use_rate);
+  const int32_t change = holder->sp_gauge.AddValue(amount, direction, use_rate);
+  // The training display lists the gauge changes of the side it shows.
+  if (holder->side == g_BtlTrainingSettings.display_side) Training_LogValue(BtlTrainingEvent::kGauge, change);
   return g.value;
 }
 

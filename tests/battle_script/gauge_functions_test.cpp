@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_result.h"
 #include "battle/chara_data.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
@@ -236,6 +237,75 @@ TEST_F(GaugeFunctionsTest, SetSpGaugeChangesTheSidesGauge) {
   }
   EXPECT_EQ(Eval("BMvEff.SetSpGauge({ value = 5 })"), -1) << "no current character";
   EXPECT_EQ(As(&effect, "BMvEff.SetSpGauge(5)"), -1) << "not a table";
+}
+
+// The no-damage flag keeps every script off the gauge; a round being
+// decided (its finish state, or a finish still being confirmed) loses the
+// amount waiting to be spent.
+TEST_F(GaugeFunctionsTest, SetSpGaugeWhileTheRoundIsDecided) {
+  BtlResultRecord& r = BtlResult_Get();
+  const BtlResultRecord saved = r;
+  CBtlSpGauge& g = fighter[1].sp_gauge;
+  struct Case {
+    int32_t freeze, finish, confirm;
+    const char* args;
+    int32_t result, value, pending;
+  };
+  const Case cases[] = {
+      {255, 0, 0, "{ value = 500 }", -1, 3000, 700},  // held by the battle
+      {1, 0, 0, "{ value = -500 }", -1, 3000, 700},   // set by a script
+      {0, 0, 0, "{ mode = _SpGauge_UseBuffer }", 2300, 2300, 0},
+      {0, 0, 3, "{ mode = _SpGauge_UseBuffer }", 3000, 3000, 0},
+      {0, 208, 0, "{ mode = _SpGauge_UseBuffer }", 3000, 3000, 0},
+      {0, 0, 3, "{ value = 500 }", 3500, 3500, 0},
+  };
+  for (const Case& c : cases) {
+    g.Init();
+    g.value = 3000;
+    g.pending = 700;
+    r.gauge_freeze = c.freeze;
+    r.finish_state = c.finish;
+    r.confirm_counter = c.confirm;
+    EXPECT_EQ(As(&effect, std::string("BMvEff.SetSpGauge(") + c.args + ")"), c.result) << c.args << " " << c.freeze;
+    EXPECT_EQ(g.value, c.value) << c.args << " " << c.freeze;
+    EXPECT_EQ(g.pending, c.pending) << c.args << " " << c.freeze;
+  }
+  r = saved;
+}
+
+// In training, the display lists the gauge changes of the side it shows.
+TEST_F(GaugeFunctionsTest, SetSpGaugeLogsTheShownSidesChange) {
+  const CBtlSetting setting = g_BtlSetting;
+  const BtlTrainingSettings training = g_BtlTrainingSettings;
+  const BtlTrainingLog log = g_BtlTrainingLog;
+  g_BtlSetting.SetMode(3, kSinglePlayNone);
+  g_BtlTrainingLog = BtlTrainingLog{};
+  struct Case {
+    int32_t display_side;
+    const char* args;
+    int32_t logged;  // the change in the newest event; 0: nothing logged
+  };
+  const Case cases[] = {
+      {1, "{ value = -400 }", -400}, {1, "{ value = 900 }", 900}, {0, "{ value = -400 }", 0}, {1, "{}", 0}};
+  for (const Case& c : cases) {
+    g_BtlTrainingLog = BtlTrainingLog{};
+    g_BtlTrainingSettings.display_side = c.display_side;
+    fighter[1].sp_gauge.Init();
+    fighter[1].sp_gauge.value = 3000;
+    As(&effect, std::string("BMvEff.SetSpGauge(") + c.args + ")");
+    const BtlTrainingEvent* e = g_BtlTrainingLog.Recent(0);
+    if (c.logged == 0) {
+      EXPECT_EQ(e, nullptr) << c.args << " shown side " << c.display_side;
+      continue;
+    }
+    ASSERT_NE(e, nullptr) << c.args;
+    EXPECT_EQ(e->kind, BtlTrainingEvent::kGauge);
+    EXPECT_EQ(e->words[5], c.logged);
+    for (int32_t w = 0; w < 5; ++w) EXPECT_EQ(e->words[w], 0) << w;
+  }
+  g_BtlSetting = setting;
+  g_BtlTrainingSettings = training;
+  g_BtlTrainingLog = log;
 }
 
 TEST_F(GaugeFunctionsTest, GaugeLimitsAndTimersGoToTheSideGauge) {
