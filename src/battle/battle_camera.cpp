@@ -98,11 +98,13 @@ void Frame(CBtlCamera* cam) {
       y = std::max(y, Sat(-102400 - static_cast<int64_t>(Trunc(81920.0f - 81920.0f * inv))));
       cam->view.y = y;
     }
-  }
-  if (cam->lock_frames > 0) {
-    if (--cam->lock_frames == 0) cam->lock_flags = 0;
-  } else if (cam->lock_frames == 0) {
-    cam->lock_flags = 0;
+    // The lock's frames are framing frames: with nothing to frame the view
+    // keeps its last values and the lock waits with it.
+    if (cam->lock_frames > 0) {
+      if (--cam->lock_frames == 0) cam->lock_flags = 0;
+    } else if (cam->lock_frames == 0) {
+      cam->lock_flags = 0;
+    }
   }
 }
 

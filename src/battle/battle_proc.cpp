@@ -709,6 +709,7 @@ void Btl_Reset(int32_t release, int32_t) {
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
   if (release != 0) {
     g_presenter->ReleaseBattleResources();
+    BtlCutIn_ReleaseResources();
     // The hit displays of the battle that ends are not the next one's.
     HitDisp_ResetAll();
   }

@@ -105,9 +105,11 @@ uint32_t ColorEffect_FlashColor(const CharaColorEffect& flash) {
   if (flash.left == 0) return 0;
   const float e = ColorEffect_FlashFactor(flash);
   uint32_t out = 0;
+  // A script may set a negative time; the blink then has a negative factor,
+  // which adds nothing rather than a channel that wraps round.
   for (int shift : {16, 8, 0}) {
-    const auto c = static_cast<uint32_t>(static_cast<float>(Channel(flash.color, shift)) * e);
-    out |= std::min<uint32_t>(c, 255u) << shift;
+    const auto c = static_cast<int32_t>(static_cast<float>(Channel(flash.color, shift)) * e);
+    out |= static_cast<uint32_t>(std::clamp(c, 0, 255)) << shift;
   }
   return out;
 }

@@ -374,7 +374,9 @@ void BtlCutIn_Update() {
     }
     if (d.state == BtlCutInProc::kFadeIn) ++b.fade_in_count;
     const bool hold = d.state == BtlCutInProc::kHold && d.kind != kCutInKindHalf;
-    if (b.bg_visible != 0) ++b.bg_frame;
+    // The background plays on while a process rules, shown or not: a
+    // script that shows it mid-way sees it where its loop has got to.
+    if (b.resources_built != 0) ++b.bg_frame;
     if (hold) {
       ++b.hold_count;
     } else if (b.hold_count != 0) {

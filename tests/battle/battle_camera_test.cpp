@@ -123,6 +123,41 @@ TEST_F(BattleCameraTest, QuakeRequestsShareSlots) {
   EXPECT_EQ(cam.quakes[7].kind, 6);
 }
 
+// The lock keeps the view camera's x or y for its frames; they are framing
+// frames, so while nothing is tracked the lock waits.
+TEST_F(BattleCameraTest, FramingLockCountsOnlyFramingUpdates) {
+  struct Case {
+    const char* what;
+    int32_t flags, frames;
+    bool tracked;
+    int32_t updates;
+    int32_t flags_after, frames_after;
+  };
+  const Case cases[] = {
+      {"counts down while framing", _CamUpdateFlag_NoX, 3, true, 2, _CamUpdateFlag_NoX, 1},
+      {"ends on reaching 0", _CamUpdateFlag_NoX, 3, true, 3, 0, 0},
+      {"0 frames ends at the next update", _CamUpdateFlag_NoY, 0, true, 1, 0, 0},
+      {"negative holds until changed", _CamUpdateFlag_NoX, -1, true, 5, _CamUpdateFlag_NoX, -1},
+      {"nothing tracked: the lock waits", _CamUpdateFlag_NoX, 3, false, 5, _CamUpdateFlag_NoX, 3},
+      {"nothing tracked: a 0-frame lock stays", _CamUpdateFlag_NoY, 0, false, 2, _CamUpdateFlag_NoY, 0},
+  };
+  for (const Case& c : cases) {
+    cam = CBtlCamera{};
+    if (c.tracked) cam.points = {{-20000, 0}, {60000, 0}};
+    CBtlCamera_Element::SetFramingLock(&cam, c.flags, c.frames);
+    for (int32_t i = 0; i < c.updates; ++i) CBtlCamera_Element::UpdatePosition(&cam);
+    EXPECT_EQ(cam.lock_flags, c.flags_after) << c.what;
+    EXPECT_EQ(cam.lock_frames, c.frames_after) << c.what;
+  }
+  // While locked, x stays where it was; y still follows.
+  cam = CBtlCamera{};
+  cam.points = {{-20000, -150000}, {60000, 0}};
+  CBtlCamera_Element::SetFramingLock(&cam, _CamUpdateFlag_NoX, -1);
+  CBtlCamera_Element::UpdatePosition(&cam);
+  EXPECT_EQ(cam.view.x, 0);
+  EXPECT_LT(cam.view.y, 0);
+}
+
 TEST_F(BattleCameraTest, CameraPointShowsAt640x640AtEveryZoom) {
   for (float zoom : {1.0f, 0.77294683f, 0.5f}) {
     for (float vp : {0.0f, 0.3f}) {

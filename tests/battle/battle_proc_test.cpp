@@ -11,6 +11,7 @@
 #include "battle/battle_flags.h"
 #include "battle/battle_mode.h"
 #include "battle/chara_input.h"
+#include "battle/cutin_blackout.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
@@ -502,6 +503,23 @@ TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   // The release stops the sounds, the BGM in mode 1.
   BtlProc_Release(1);
   EXPECT_EQ(presenter_.Count("StopSounds BGM"), 1);
+}
+
+// The cut-in blackout's resources (its fade slots) go with a released
+// battle; a reset without release keeps them.
+TEST_F(BattleProcTest, ReleasedBattleReleasesTheCutInResources) {
+  struct Case {
+    int32_t release;
+    int32_t built;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+    Enter();
+    BtlCutIn_Setup();
+    Btl_Reset(c.release, c.release);
+    EXPECT_EQ(g_BtlCutIn.resources_built, c.built) << c.release;
+    EXPECT_EQ(g_BtlCutIn.fades_exist, c.built != 0) << c.release;
+    EXPECT_EQ(g_BtlCutIn.render_flag, 1) << c.release;  // the blackout is reset either way
+  }
 }
 
 // A session that breaks while a player has the pause menu open releases the

@@ -75,6 +75,24 @@ TEST(CharaColorEffect, Colours) {
   EXPECT_EQ(ColorEffect_TintColor(Effect(3, 0, 10, 5, 0xFF000000u)), 0xFFFFFFu);
 }
 
+// A time set negative counts nothing down; its colours stay in range: a
+// negative blink factor adds nothing and leaves the tint white.
+TEST(CharaColorEffect, NegativeTimesKeepTheColoursInRange) {
+  struct Case {
+    CharaColorEffect effect;
+    uint32_t flash, tint;
+  };
+  const Case cases[] = {
+      {Effect(1, -5, -5, 0, 0xFFFFFFFFu), 0x000000u, 0xFFFFFFu},  // (-5 mod 4) / 3 = -1/3
+      {Effect(1, -3, -3, 0, 0xFF204080u), 0x000000u, 0xFFFFFFu},
+      {Effect(0, -5, -5, 0, 0xFF204080u), 0x204080u, 0x204080u},  // L / T = 1; tint type 0 without fade: 1 - 0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColorEffect_FlashColor(c.effect), c.flash) << int{c.effect.type} << " L=" << c.effect.left;
+    EXPECT_EQ(ColorEffect_TintColor(c.effect), c.tint) << int{c.effect.type} << " L=" << c.effect.left;
+  }
+}
+
 TEST(CharaColorEffect, SetRules) {
   auto object = std::make_unique<PL_EFFECT>();
   Chara_SetTint(object.get(), 0xFF112233u, 4, 20, 50);

@@ -162,6 +162,40 @@ TEST_F(CutInBlackOutTest, StateBlockRoundTrips) {
   }
 }
 
+// The background plays on every frame a process rules, whether it shows or
+// not, and stands still while none does or before the set-up.
+TEST_F(CutInBlackOutTest, BackgroundPlaysWhileAProcessRulesShownOrNot) {
+  struct Case {
+    const char* what;
+    bool set_up;
+    bool process;
+    int32_t frames;
+    int32_t bg_frame;
+  };
+  const Case cases[] = {
+      {"a half-strength process, background hidden", true, true, 10, 10},
+      {"no process", true, false, 10, 0},
+      {"before the set-up", false, true, 10, 0},
+  };
+  for (const Case& c : cases) {
+    g_BtlCutIn = CBtlCutInBlackOut{};
+    if (c.set_up) BtlCutIn_Setup();
+    BtlBlackOut_Reset();
+    if (c.process) BtlCutIn_Set(Request({0, 20, 0}, 1));
+    for (int32_t i = 0; i < c.frames; ++i) BtlCutIn_Update();
+    EXPECT_EQ(g_BtlCutIn.bg_visible, 0) << c.what;
+    EXPECT_EQ(g_BtlCutIn.bg_frame, c.bg_frame) << c.what;
+  }
+  // Shown mid-way, it goes on from there.
+  BtlCutIn_Setup();
+  BtlBlackOut_Reset();
+  BtlCutIn_Set(Request({0, 20, 0}, 1));
+  for (int32_t i = 0; i < 4; ++i) BtlCutIn_Update();
+  BtlCutIn_SetBackgroundVisible(1);
+  BtlCutIn_Update();
+  EXPECT_EQ(g_BtlCutIn.bg_frame, 5);
+}
+
 // The cut-in background and the special finish: shown, hidden and started
 // again from their first picture; before the set-up nothing changes.
 TEST_F(CutInBlackOutTest, BackgroundAndSpecialFinishShowAndHide) {
