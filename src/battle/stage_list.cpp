@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/cutin_blackout.h"
 #include "core/byte_order.h"
 #include "core/game_file.h"
 #include "core/script_handle.h"
@@ -224,7 +225,9 @@ void BgList_LoadText(const char* text) {
 
 bool BgList_LoadNames() {
   CExStringList names;
-  if (!names.Load(kNamesPath) || names.GetCount() == 0) return false;
+  if (!names.Load(kNamesPath)) return false;
+  // A names file without texts leaves the names as the list gave them.
+  if (names.GetCount() == 0) return true;
   StageState& s = State();
   for (int32_t t = 1; t < kBtlBgSlots; ++t) {
     if (!s.list[t]) continue;
@@ -334,6 +337,9 @@ void BtlBg_ResetColours() {
   s.chara_color = -1;
   s.bg_color = -1;
   s.bg_specular = 0;
+  // A battle starts with the cut-ins' overlay shown, whatever the last one
+  // left it at.
+  g_BtlCutIn.render_flag = 1;
 }
 
 int32_t BtlBg_SaveState(uint8_t* block) {

@@ -126,7 +126,7 @@ void BtlBg_SetBgSpecular(int32_t colour);
 int32_t BtlBg_GetBgSpecular();
 void BtlBg_SetCharaColor(int32_t colour);
 int32_t BtlBg_GetCharaColor();
-// Tint -1, background -1, specular 0.
+// Tint -1, background -1, specular 0; the cut-ins' render flag back to 1.
 void BtlBg_ResetColours();
 
 // The stage colours block of the battle state image: three big-endian

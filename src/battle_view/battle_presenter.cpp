@@ -11,6 +11,7 @@
 #include "battle/battle_start.h"
 #include "battle/sound_request_key.h"
 #include "battle/announcers.h"
+#include "battle/cutin_blackout.h"
 #include "battle_view/announce.h"
 #include "battle_view/aura_view.h"
 #include "battle_view/battle_fonts.h"
@@ -28,6 +29,7 @@
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "gfx/offscreen_layer.h"
+#include "gfx/stage_sprite.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
 #include "hud/pc_gauge_view.h"
@@ -153,13 +155,16 @@ void BattleViewPresenter::SetupStageMatrices() {
 void BattleViewPresenter::DrawStage(bool) {
   BtlCutIn_Draw();
   BtlBg_ApplyOnce();
-  BtlBg_DrawComposite(kStagePriority, g_BtlCamera);
+  // A cut-in that blacks the screen out hides the stage and its objects.
+  if (BtlBg_IsVisible()) BtlBg_DrawComposite(kStagePriority, g_BtlCamera);
   // The objects' shadows and reflections, queued by the object pass, go
   // over the stage at its shadow alpha.
   gfx::RenderOffscreenDrawList(BtlBg_GetCurrentData().shadow_alpha);
 }
 
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
+  // While a cut-in holds, the fighters take the default folder's stage light.
+  gfx::SetBtlBlackOutSwitch(g_BtlCutIn.hold_count != 0 ? 1 : 0);
   if (draw) Chara_DrawBattleObject(object, matrices_);
 }
 
@@ -186,9 +191,12 @@ void BattleViewPresenter::PlayBgm(int32_t number) {
   if (LoadBgm(number)) StartBgm();
 }
 
-// A stage already loaded is not read again.
+// A stage already loaded is not read again. Another one goes whole first
+// (model, lights, objects, targets), so that the next frame prepares the new
+// stage's objects and targets with its own settings.
 void BattleViewPresenter::LoadStage(int32_t index) {
   if (BtlBg_GetCurrentIndex() == index && BtlBg_IsCurrentStage(index)) return;
+  BtlBg_Unload();
   BtlBg_LoadFbx(index);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "battle/cutin_blackout.h"
 #include "battle/stage_list.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/stage_lights.h"
@@ -46,6 +47,7 @@ struct StageView {
   StageAntiAlias aa;
   // What the model pass of the frame being drawn renders with.
   FbxMatrix view, proj, world;
+  bool view_grid = false;
   FbxFog fog;
   FbxLight light;
 };
@@ -99,7 +101,7 @@ int32_t RenderModel(int32_t flag, void*) {
   FbxStageCamera& cam = GetFbxCamera();
   cam.view = v.view;
   cam.proj = v.proj;
-  FbxExp_RenderScene(false, false);
+  FbxExp_RenderScene(v.view_grid, false);
   SetFbxTarget(nullptr);
   SetFbxTargetSurface(nullptr);
   SetFbxDepthTarget(nullptr);
@@ -256,6 +258,10 @@ bool BtlBg_IsDrawable() {
   return BtlBg_HasCurrent() && v.model_loaded && v.targets_ready;
 }
 
+bool BtlBg_IsVisible() {
+  return BtlBg_HasCurrent() && View().model_loaded && BtlBlackOut_GetLevel() < 1.0f;
+}
+
 uint32_t BtlBg_CompositeColour(int32_t bg_colour) {
   const uint32_t c = static_cast<uint32_t>(bg_colour);
   const auto scaled = [&](int shift) {
@@ -298,10 +304,12 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   v.light.position[1] = -camera.V.m[3][1];
   v.light.position[2] = 0.0f;
   std::memcpy(v.light.colour, e.light_color, sizeof v.light.colour);
+  v.view_grid = e.view_grid != 0;
   // The model's animation runs on battle frames, drawn or not: a headless
   // run renders only the frames it keeps, and its pictures must not depend
-  // on how many frames before them were rendered.
-  FbxExp_CountFrame();
+  // on how many frames before them were rendered. A halted battle (paused,
+  // fast-forwarded, seeking) holds it still.
+  if (BtlBgObject_HaltState() == 0) FbxExp_CountFrame();
   // The model renders before the quad that shows it (a lower bucket renders first).
   gfx::PrimList_AddCallback(RenderModel, nullptr, priority - 1);
   const uint16_t old_effect = gfx::GetDrawEffectIndex();

@@ -66,6 +66,9 @@ struct StageFinish {
 StageFinish BtlBg_StageFinish(const StageAntiAlias& aa, const gfx::BloomState& bloom, int32_t target_width);
 // A stage is current, its model loaded and its targets made.
 bool BtlBg_IsDrawable();
+// A stage is current with its model loaded, and no cut-in blacks the
+// screen out entirely (the blackout's level is below 1.0).
+bool BtlBg_IsVisible();
 
 // The stage quad's colour for a background colour word: its red, green and
 // blue scaled by 0.6708 with its alpha; no colour (-1) gives opaque 171 grey.

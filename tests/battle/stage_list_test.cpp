@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "battle/cutin_blackout.h"
+#include "core/game_file.h"
 
 using namespace battle;
 
@@ -130,6 +137,38 @@ TEST_F(StageListTest, QueriesOnNumbersAndTheCurrentStage) {
   EXPECT_FALSE(BtlBg_IsCurrentStage(100));
 }
 
+// "./bg/BgList_str.txt" names the listed stages by number; an empty text
+// or one past the file gives the number, and a file without texts leaves
+// the list's own names.
+TEST_F(StageListTest, TheNamesFileNamesTheStages) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("stage_names_" + std::to_string(getpid()));
+  fs::create_directories(root / "bg");
+  core::SetDataRoot(root.string());
+  const auto write = [&](const char* text) {
+    FILE* f = std::fopen((root / "bg" / "BgList_str.txt").c_str(), "wb");
+    std::fputs(text, f);
+    std::fclose(f);
+  };
+  const char* list = "BgList <- { Bg_003 = { Name=\"three\" }, Bg_005 = { Name=\"five\" }, Bg_042 = {} };";
+  write("[data]\r\n000=Random\r\n003=Hall\r\n005=\r\n006=Six\r\n");
+  BgList_LoadText(list);
+  EXPECT_TRUE(BgList_LoadNames());
+  const struct {
+    int32_t index;
+    const char* name;
+  } named[] = {{3, "Hall"}, {5, "05"}, {42, "42"}, {99, "99"}};
+  for (const auto& c : named) EXPECT_EQ(BtlBg_GetData(c.index)->name, c.name) << c.index;
+  write("[data]\r\n");
+  BgList_LoadText(list);
+  EXPECT_TRUE(BgList_LoadNames());
+  EXPECT_EQ(BtlBg_GetData(3)->name, "three");
+  EXPECT_EQ(BtlBg_GetData(5)->name, "five");
+  fs::remove_all(root);
+  EXPECT_FALSE(BgList_LoadNames());
+  core::SetDataRoot(".");
+}
+
 TEST_F(StageListTest, ColourWordsRoundTripThroughTheStateBlock) {
   BtlBg_SetCharaColor(-1);
   BtlBg_SetBgColor(0x123456);
@@ -143,9 +182,11 @@ TEST_F(StageListTest, ColourWordsRoundTripThroughTheStateBlock) {
   EXPECT_EQ(BtlBg_GetCharaColor(), -1);
   EXPECT_EQ(BtlBg_GetBgColor(), 0x123456);
   EXPECT_EQ(BtlBg_GetBgSpecular(), 0x00FF00);
+  g_BtlCutIn.render_flag = 0;  // a script hid the cut-in overlay
   BtlBg_ResetColours();
   EXPECT_EQ(BtlBg_GetBgColor(), -1);
   EXPECT_EQ(BtlBg_GetBgSpecular(), 0);
+  EXPECT_EQ(g_BtlCutIn.render_flag, 1);
 }
 
 }  // namespace

@@ -6,12 +6,20 @@
 #include <cstring>
 #include <string>
 
+#include "battle/battle_words.h"
+#include "battle/cutin_blackout.h"
 #include "battle_view/aura_view.h"
+#include "battle_view/battle_presenter.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/cutin_view.h"
+#include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
 #include "battle/stage_list.h"
+#include "core/game_file.h"
 #include "gfx/dx_texture.h"
+#include "gfx/fbx_model.h"
+#include "gfx/stage_sprite.h"
+#include "scene/part_anime_manager.h"
 #include "../gfx/gfx_fixture.h"
 
 using namespace gfx;
@@ -190,6 +198,80 @@ TEST_F(StageTargetsTest, TheStageSamplesAndTheAuraTargetsFollowTheDevice) {
   EXPECT_TRUE(battle_view::PcAuraEffect_IsReady(3));
   battle_view::PcAuraEffect_ReleaseAll();
   EXPECT_FALSE(battle_view::PcAuraEffect_IsReady(3));
+}
+
+}  // namespace
+
+namespace {
+
+using StageLifeTest = gfx::GfxDeviceTest;
+
+// The demo stage through a battle's frames: a change of stage replaces its
+// objects and settings, a paused battle holds the model's clock, a full
+// blackout hides the stage, and a holding cut-in turns the fighters to the
+// default stage light.
+TEST_F(StageLifeTest, TheStageFollowsTheBattle) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  BtlBg_FreeList();
+  BgList_Load();
+  ASSERT_NE(BtlBg_GetData(1), nullptr);
+  ASSERT_NE(BtlBg_GetData(99), nullptr);  // "BG99": no folder, no objects
+  battle_view::BattleViewPresenter view;
+  view.LoadStage(1);
+  battle_view::BtlBg_ApplyOnce();
+  ASSERT_TRUE(battle_view::BtlBg_IsDrawable());
+  EXPECT_GT(battle_view::BtlBgObject_Manager().Count(), 0u);
+  EXPECT_TRUE(battle_view::BtlBg_GetAntiAlias().enabled);
+
+  // The clock of the model's animation: one battle frame per drawn frame,
+  // none while the battle is paused.
+  CBtlCamera camera;
+  CBtlCamera_Element::Reset(&camera);
+  const struct {
+    int32_t pause;
+    uint32_t frames;
+  } clock[] = {{0, 1}, {1, 0}, {0, 1}};
+  for (const auto& c : clock) {
+    g_BtlHoldWords.pause_state = c.pause;
+    const uint32_t before = gfx::FbxHolder().frame_counter;
+    battle_view::BtlBg_DrawComposite(battle_view::kStagePriority, camera);
+    EXPECT_EQ(gfx::FbxHolder().frame_counter - before, c.frames) << "pause " << c.pause;
+  }
+  g_BtlHoldWords.pause_state = 0;
+  CDrawList::Reset(GetDefaultDrawList());
+
+  // The stage shows until a cut-in blacks the screen out entirely.
+  const struct {
+    float level;
+    bool visible;
+  } blackout[] = {{0.0f, true}, {0.99f, true}, {1.0f, false}};
+  for (const auto& c : blackout) {
+    g_BtlCutIn.processes.assign(1, BtlCutInProc{});
+    g_BtlCutIn.processes[0].level = c.level;
+    g_BtlCutIn.current = 0;
+    EXPECT_EQ(battle_view::BtlBg_IsVisible(), c.visible) << c.level;
+  }
+  g_BtlCutIn.processes.clear();
+  g_BtlCutIn.current = -1;
+
+  // The fighters' stage light: the default folder's while a cut-in holds.
+  for (const int32_t hold : {0, 12, 0}) {
+    g_BtlCutIn.hold_count = hold;
+    view.DrawObject(nullptr, false, false);
+    EXPECT_EQ(gfx::GetBtlBlackOutSwitch(), hold != 0 ? 1 : 0) << hold;
+  }
+
+  // Another stage: the demo's objects and edge softening go with it.
+  view.LoadStage(99);
+  EXPECT_EQ(BtlBg_GetCurrentIndex(), 99);
+  battle_view::BtlBg_ApplyOnce();
+  EXPECT_EQ(battle_view::BtlBgObject_Manager().Count(), 0u);
+  EXPECT_FALSE(battle_view::BtlBg_GetAntiAlias().enabled);
+
+  battle_view::BtlBg_Unload();
+  EXPECT_FALSE(BtlBg_HasCurrent());
+  BtlBg_FreeList();
+  core::SetDataRoot(".");
 }
 
 }  // namespace
