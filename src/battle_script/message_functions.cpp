@@ -94,9 +94,10 @@ void Chara_SetMessageDelay(int32_t n) {
 }
 
 // Pinned to the owning character (attach) or left on the screen, where it
-// stands either way.
+// stands either way. Nothing to pin without a character: 0.
 int32_t Chara_JoinMessage(int32_t attach) {
   CHARA_DATA* owner = TalkOwner();
+  if (owner == nullptr) return 0;
   if (PLAYER_DATA* p = TalkPlayer(owner)) p->talk.UpdatePosition(attach != 0 ? owner : nullptr);
   return 1;
 }

@@ -50,20 +50,21 @@ int32_t ChooseSound(const Sqrat::Object& num) {
   return kept[MasterRandStep() % count];
 }
 
-int32_t SE_Play(ScriptTable args) {
+// The play and stop calls, the music number and the fades answer nothing
+// (null to the script).
+void SE_Play(ScriptTable args) {
   const int32_t avg = GetSlotInt(args, "avg", kAlwaysPlays);
   // The generator's raw values are never negative.
-  if (avg < kAlwaysPlays && avg < MasterRandStep() % 100) return 0;
+  if (avg < kAlwaysPlays && avg < MasterRandStep() % 100) return;
   const int32_t number = ChooseSound(GetSlotObject(args, "num"));
-  if (number < 0) return 0;
+  if (number < 0) return;
   if (GetSlotInt(args, "type", kSeTypeNormal) == kSeTypePlayer) {
     const CHARA_DATA* c = CurrentChara();
-    if (c == nullptr) return 0;
+    if (c == nullptr) return;
     Btl_RequestSound(c, c->player_no, number, kSoundRequestScript);
   } else {
     Btl_RequestSound(nullptr, kBtlSoundNormalList, number, kSoundRequestScript);
   }
-  return 0;
 }
 
 // The list a type names for SE_Stop: the character's own, "normal_se", or
@@ -73,13 +74,12 @@ int32_t StopList(int32_t type, const CHARA_DATA* c) {
   return type == kSeTypeNormal ? kBtlSoundNormalList : kBtlSoundAllLists;
 }
 
-int32_t SE_Stop(ScriptTable args) {
+void SE_Stop(ScriptTable args) {
   const CHARA_DATA* c = CurrentChara();
   BtlPresenter* presenter = BtlProc_GetPresenter();
-  if (c == nullptr || presenter == nullptr) return 0;
+  if (c == nullptr || presenter == nullptr) return;
   presenter->StopSe(StopList(GetSlotInt(args, "type", kSeTypeNormal), c), GetSlotInt(args, "num", -1),
                     GetSlotInt(args, "category", kSeCategoryAny), GetSlotInt(args, "fadetime", 0));
-  return 0;
 }
 
 // The element a read names: its list (the character's own for type 0, else
@@ -113,21 +113,17 @@ int32_t SE_GetBufferSize(ScriptTable args) {
 }
 
 // Music is muted by the options alone; the call stays for the scripts.
-int32_t BGM_Mute() { return 0; }
+void BGM_Mute() {}
 
-int32_t BGM_SetNum(int32_t number) {
-  BattleBgmNumber_Set(number);
-  return 0;
-}
+void BGM_SetNum(int32_t number) { BattleBgmNumber_Set(number); }
 
-int32_t StartFade(BtlSoundFade kind, const ScriptTable& args) {
+void StartFade(BtlSoundFade kind, const ScriptTable& args) {
   if (BtlPresenter* presenter = BtlProc_GetPresenter())
     presenter->StartSoundFade(kind, GetSlotInt(args, "val", kFullVolume), GetSlotInt(args, "time", 0));
-  return 0;
 }
-int32_t BGM_SetFade(ScriptTable args) { return StartFade(kBtlFadeMusic, args); }
-int32_t SE_SetFade(ScriptTable args) { return StartFade(kBtlFadeEffects, args); }
-int32_t Voice_SetFade(ScriptTable args) { return StartFade(kBtlFadeVoices, args); }
+void BGM_SetFade(ScriptTable args) { StartFade(kBtlFadeMusic, args); }
+void SE_SetFade(ScriptTable args) { StartFade(kBtlFadeEffects, args); }
+void Voice_SetFade(ScriptTable args) { StartFade(kBtlFadeVoices, args); }
 
 const ScriptFunction kSoundFunctions[] = {
     Fn("SE_Play", &SE_Play),

@@ -66,12 +66,11 @@ void CharaColorBarStore::CopyName(CharaColorBarEntry* entry, const char* text) {
   std::snprintf(entry->name, sizeof entry->name, "%s", text);
 }
 
+// With every slot handed out nothing loads, not even a character that has
+// a slot already (Reload refills that one).
 bool CharaColorBarStore::Load(int32_t chara) {
-  if (chara < 0 || chara >= kColorBarCharas) return false;
-  if (slot_of_[chara] < 0) {
-    if (used >= kColorBarSlots) return false;
-    slot_of_[chara] = used++;
-  }
+  if (used >= kColorBarSlots || chara < 0 || chara >= kColorBarCharas) return false;
+  if (slot_of_[chara] < 0) slot_of_[chara] = used++;
   Fill(chara);
   return true;
 }
@@ -119,14 +118,16 @@ void CharaColorBarStore::FillFromText(CharaColorBarSlot* slot, const std::string
     Sqrat::Object element;
     colours.GetAt(&element, i);
     CharaColorBarEntry& e = slot->entries[i];
+    // An element that is not a table reads like one without "name" and
+    // "rgb": valid, unnamed, black.
+    int32_t values[9] = {};
     if (element.GetType() == OT_TABLE) {
       Sqrat::Object label = GetSlotObject(element, "name");
       if (label.GetType() == OT_STRING) CopyName(&e, sq_objtostring(&label.GetObject()));
-      int32_t values[9] = {};
       ReadColorBarRgb(GetSlotObject(element, "rgb"), values, where, i);
-      for (int32_t j = 0; j < 3; ++j)
-        for (int32_t k = 0; k < 3; ++k) e.colours[j][k] = static_cast<uint8_t>(values[3 * j + k] & 0xFF);
     }
+    for (int32_t j = 0; j < 3; ++j)
+      for (int32_t k = 0; k < 3; ++k) e.colours[j][k] = static_cast<uint8_t>(values[3 * j + k] & 0xFF);
     e.valid = 1;
   }
 }

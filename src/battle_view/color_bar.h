@@ -36,9 +36,10 @@ struct CharaColorBarSlot {
 class CharaColorBarStore {
  public:
   CharaColorBarStore();
-  // False (nothing loaded) with every slot handed out, or for a character
-  // number outside 0..99. A character keeps the slot it has; the slot is
-  // cleared and filled from the character's file.
+  // False (nothing loaded) with every slot handed out (also for a character
+  // that has one), or for a character number outside 0..99. A character
+  // keeps the slot it has; the slot is cleared and filled from the
+  // character's file.
   bool Load(int32_t chara);
   // Clears the character's slot and fills it again; false without a slot or
   // without a name in the character table.

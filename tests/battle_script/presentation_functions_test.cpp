@@ -325,6 +325,24 @@ TEST_F(MessageFunctionsTest, ANegativeTimeClearsAndStillSpeaks) {
   EXPECT_EQ(EvalBattleScript("BMvEff.Chara_SetMessage(0, 0, \"x\", 10, -1)"), 0);
 }
 
+TEST_F(MessageFunctionsTest, JoinNeedsACharacter) {
+  PresentChara loose;  // a character without a fighter: nothing to pin, still done
+  struct Case {
+    CHARA_DATA* as;
+    const char* call;
+    int32_t result;
+  };
+  const Case cases[] = {{&fighter_, "BMvEff.Chara_JoinMessage(1)", 1},
+                        {&fighter_, "BMvEff.Chara_JoinMessage(0)", 1},
+                        {&loose, "BMvEff.Chara_JoinMessage(1)", 1},
+                        {nullptr, "BMvEff.Chara_JoinMessage(1)", 0},
+                        {nullptr, "BMvEff.Chara_JoinMessage(0)", 0}};
+  for (const Case& c : cases) {
+    const int32_t got = c.as != nullptr ? EvalBattleScriptAs(c.as, c.call) : EvalBattleScript(c.call);
+    EXPECT_EQ(got, c.result) << c.call << (c.as != nullptr ? "" : " without a character");
+  }
+}
+
 TEST_F(MessageFunctionsTest, ClearAllEmptiesEveryLiveFightersBalloon) {
   EvalBattleScriptAs(&fighter_, "BMvEff.Chara_SetMessage(0, 0, \"hi\", 10, -1)");
   EvalBattleScriptAs(&fighter_, "BMvEff.Chara_ClearMessageAll()");

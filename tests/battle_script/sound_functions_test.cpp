@@ -210,3 +210,19 @@ TEST_F(SoundFunctionsTest, MusicNumberAndFades) {
   };
   EXPECT_EQ(log_.fades, expected);
 }
+
+// The play, stop, music and fade calls give the script nothing back (null),
+// whether or not they did anything.
+TEST_F(SoundFunctionsTest, ActionsAnswerNull) {
+  const char* const calls[] = {
+      "BSound.SE_Play({ num = 5 })",         "BSound.SE_Play({ num = -1 })",
+      "BSound.SE_Stop({ category = 3 })",    "BSound.BGM_Mute()",
+      "BSound.BGM_SetNum(3)",                "BSound.BGM_SetFade({ val = 40 })",
+      "BSound.SE_SetFade({ time = 5 })",     "BSound.Voice_SetFade({ val = 0 })",
+  };
+  for (const char* call : calls) {
+    ASSERT_TRUE(AsChara(std::string("::sound_answer <- ") + call + " == null ? 1 : 0")) << call;
+    EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "sound_answer", -1), 1) << call;
+  }
+  BattleBgmNumber_Set(-1);
+}

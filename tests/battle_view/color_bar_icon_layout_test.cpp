@@ -37,6 +37,23 @@ TEST(ColorBars, EntriesFillInFileOrderAndTheRestStayCleared) {
   EXPECT_STREQ(c.name, "");
 }
 
+// An element that is not a table reads like a table without "name" and
+// "rgb": valid, unnamed, black.
+TEST(ColorBars, AnElementThatIsNotATableIsValidAndBlack) {
+  for (const char* element : {"null", "5", "\"Red\"", "[1, 2, 3]"}) {
+    CharaColorBarSlot slot;
+    CharaColorBarStore::FillFromText(&slot, std::string("Color <- [ ") + element + " ]", "test");
+    const auto& e = slot.entries[0];
+    EXPECT_EQ(e.valid, 1) << element;
+    EXPECT_STREQ(e.name, "") << element;
+    for (int j = 0; j < 3; ++j) {
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(e.colours[j][k], 0) << element << " colour " << j;
+      EXPECT_EQ(e.colours[j][3], 0xFF) << element << " colour " << j;
+    }
+    EXPECT_EQ(slot.entries[1].valid, 0) << element;
+  }
+}
+
 TEST(ColorBars, ValuesPastTheLimitsAreLeftOut) {
   CharaColorBarSlot slot;
   std::string text = "Color <- [";
@@ -67,6 +84,9 @@ TEST(ColorBars, SlotsPerCharacter) {
   EXPECT_EQ(store.used, battle_view::kColorBarSlots);
   EXPECT_EQ(store.GetSlot(59), nullptr) << "characters past the 42nd get none";
   EXPECT_FALSE(store.Reload(59));
+  EXPECT_FALSE(store.Load(3)) << "with every slot handed out nothing loads, not even a character with a slot";
+  EXPECT_NE(store.GetSlot(3), nullptr) << "it keeps its slot";
+  EXPECT_EQ(store.used, battle_view::kColorBarSlots);
   store.Reset();
   EXPECT_EQ(store.GetSlot(3), nullptr);
 }
