@@ -400,7 +400,7 @@ void BtlRound_SetUpNextRound() {
 
 bool BtlRound_IsKoRegistered() { return Btl_IsKoFinishType() != 0; }
 
-void Chara_QueueStdCall9(CHARA_DATA* object) {
+void Chara_RunStdCall9(CHARA_DATA* object) {
   BtlStdCallRecord call;
   call.type = 9;
   call.no = 1;
@@ -414,7 +414,7 @@ int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t queue) {
   if (c->hp >= 0) return 0;
   const int32_t answer = Chara_RunKoScript(c);
   c->next_move.Clear();
-  if (queue != 0) Chara_QueueStdCall9(c);
+  if (queue != 0) Chara_RunStdCall9(c);
   c->hp = 0;
   return answer == 100 ? 100 : 1;
 }

@@ -166,7 +166,7 @@ void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   if (m != 0) rec->defender_gain = Chara_AddSpGaugeScaled(t, m, true);
 }
 
-void StdCall_DamageTarget(CHARA_DATA* c, CHARA_DATA* target, const int32_t* p) {
+void StdCall_DamageTarget(CHARA_DATA* c, CHARA_DATA* target, const int32_t* p, bool no_damage) {
   int32_t damage = p[0];
   if (p[4] != 0) {
     Combo_AddHit(c->side, 0, 0);
@@ -176,7 +176,7 @@ void StdCall_DamageTarget(CHARA_DATA* c, CHARA_DATA* target, const int32_t* p) {
     dc.base_damage = p[0];
     damage = ComboManage_ComputeDamage(&dc);
   }
-  target->hp -= damage;
+  if (!no_damage) target->hp -= damage;
   if (c->side < 2) Combo_AddDamage(c->side, damage);
   Chara_SetHitStop(c, p[2], false);
   Chara_SetHitStop(target, p[2], false);

@@ -53,8 +53,9 @@ void HitParam_GainGauges(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* a
 // type 5 number 1, damage p[0] to the character's target: with p[4] the
 // character first counts an empty combo hit and the damage goes through the
 // combo damage rules; the character's combo record adds it and both take
-// p[2] frames of hit stop.
-void StdCall_DamageTarget(CHARA_DATA* character, CHARA_DATA* target, const int32_t* p);
+// p[2] frames of hit stop. With no_damage (the battle's no-damage flag) the
+// target's life stays as it is; everything else happens.
+void StdCall_DamageTarget(CHARA_DATA* character, CHARA_DATA* target, const int32_t* p, bool no_damage);
 // Type 5 number 3: the gauge of the target's root owner changes by |amount|,
 // down when amount is negative.
 void StdCall_ChangeTargetGauge(CHARA_DATA* target, int32_t amount);

@@ -14,6 +14,7 @@
 #include "battle/bound_effect_table.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
+#include "battle/chara_input.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_frame.h"
@@ -26,6 +27,7 @@
 #include "battle/sound_request_key.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
+#include "core/battle_setting.h"
 
 namespace battle {
 
@@ -56,10 +58,18 @@ constexpr int32_t kStdSearchOwnBox = 3, kStdSearchOtherSide = 0, kStdSearchObjec
 
 bool FacesLeft(const CHARA_DATA* c) { return c->muki != 0; }
 
-// A turn that takes effect turns the followers that turn with the object.
-void Face(CHARA_DATA* c, int32_t dir) {
-  if (Chara_SetMuki(c, dir, false) != 0) Chara_TurnFollowers(c);
+// A turn that takes effect turns the followers that turn with the object;
+// a quick one leaves no turn delay.
+void Face(CHARA_DATA* c, int32_t dir, bool quick = false) {
+  if (Chara_SetMuki(c, dir, quick) != 0) Chara_TurnFollowers(c);
 }
+
+// The battle's no-damage flag (the scripts' SetNoDamageFlag; held at 255
+// once a finish runs): life and gauges of the calls stay as they are.
+bool NoDamageMode() { return BtlResult_Get().gauge_freeze != 0; }
+
+// The arcade's two special modes.
+bool InSpecialMode() { return g_BtlSetting.arcade_variant[0] != 0 || g_BtlSetting.arcade_variant[1] != 0; }
 
 CHARA_DATA* EnemyOf(CHARA_DATA* c) {
   CHARA_DATA* root = c->GetRoot();
@@ -101,13 +111,14 @@ void OnTarget(CHARA_DATA* c, const BtlStdCallRecord& call) {
       g_PcBoundEff.Select(target, call.p[0]);
       break;
     case 1:
-      StdCall_DamageTarget(c, target, call.p);
+      StdCall_DamageTarget(c, target, call.p, NoDamageMode());
+      if (call.p[3] != 0) Btl_RequestSound(c, kBtlSoundNormalList, call.p[3], kSoundRequestStdCall);
       break;
     case 2:
       Face(target, -1);
       break;
     case 3:
-      StdCall_ChangeTargetGauge(target, call.p[0]);
+      if (!NoDamageMode()) StdCall_ChangeTargetGauge(target, call.p[0]);
       break;
     default:
       break;
@@ -126,6 +137,17 @@ void SetFacing(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
       const int32_t ex = enemy->pos_x + ahead;
       if (ex > c->pos_x) Face(c, 0);
       if (ex < c->pos_x) Face(c, 1);
+      break;
+    }
+    case 2:
+    case 3: {
+      // Turned round by the stick held back (2: 1, 4 or 7) or forwards (3:
+      // 3, 6 or 9); the captured target turns with it unless p1 says not.
+      const uint32_t dir = InputRecord_Word(c->input_a, 0) >> 24;
+      const bool turn = p[0] == 2 ? dir == 1 || dir == 4 || dir == 7 : dir == 3 || dir == 6 || dir == 9;
+      if (!turn) break;
+      Face(c, -1);
+      if (p[1] == 0 && c->capture_chara != nullptr) Face(c->capture_chara, -1);
       break;
     }
     case 4:
@@ -312,8 +334,8 @@ void PlaceCaptured(CHARA_DATA* c, const BtlStdCallRecord& call) {
   CHARA_DATA* target = c->GetRoot()->capture_chara != nullptr ? c->GetRoot()->capture_chara : c->capture_chara;
   if (target == nullptr) return;
   const bool release = (p[3] & 1) != 0;
-  const auto face_away = [&] { Face(target, c->muki != 0 ? 0 : 1); };
-  face_away();
+  const auto face_away = [&](bool quick) { Face(target, c->muki != 0 ? 0 : 1, quick); };
+  face_away(true);
   Chara_SetPattern(target, call.no, release ? 0 : p[5]);
   if ((p[3] & 0x10) == 0) {
     int32_t mx = 0, my = 0;
@@ -327,17 +349,27 @@ void PlaceCaptured(CHARA_DATA* c, const BtlStdCallRecord& call) {
     if ((rotation & 0x4000) == 0) target->angle = rotation;
     target->rot_cx = mx;
     target->rot_cy = my;
-    face_away();
+    face_away(false);
     const int32_t c_dir = FacesLeft(c) ? -1 : 1, t_dir = FacesLeft(target) ? -1 : 1;
     if ((p[6] & 1) != 0) {
-      // The character moves so that the target stands where the pose puts it.
-      c->pos_x = target->pos_x + target->ofs_x - (p[0] * c_dir + mx * t_dir) * kUnitsPerPixel;
-      c->pos_y = std::min(target->pos_y + target->ofs_y - (p[1] + my) * kUnitsPerPixel, 0);
+      // The character moves so that the target, staying where it stands, is
+      // p0 pixels ahead of it (the pose's point mx in the target's facing)
+      // and p1 + my below; the target then hangs where it stood (a
+      // character kept off the floor's underside leaves it that much higher
+      // over it).
+      const int32_t tx = target->pos_x + target->ofs_x, ty = target->pos_y + target->ofs_y;
+      c->pos_x = tx - (p[0] * c_dir + mx * t_dir) * kUnitsPerPixel;
+      c->pos_y = std::min(ty - (p[1] + my) * kUnitsPerPixel, 0);
+      target->ofs_x = c->pos_x;
+      target->ofs_y = c->pos_y;
+      target->pos_x = tx - c->pos_x;
+      target->pos_y = ty - c->pos_y;
+    } else {
+      target->ofs_x = c->pos_x;
+      target->ofs_y = c->pos_y;
+      target->pos_x = (p[0] * c_dir - mx * t_dir) * kUnitsPerPixel;
+      target->pos_y = (p[1] - my) * kUnitsPerPixel;
     }
-    target->ofs_x = c->pos_x;
-    target->ofs_y = c->pos_y;
-    target->pos_x = (p[0] * c_dir - mx * t_dir) * kUnitsPerPixel;
-    target->pos_y = (p[1] - my) * kUnitsPerPixel;
   }
   if (release) {
     ReactionParams record;
@@ -495,7 +527,7 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       c->std_bytes[1] = static_cast<uint8_t>(p[1]);
       break;
     case 4:
-      StdCall_HealOwner(k, p[0], p[1]);
+      if (!InSpecialMode() && k->obj_flag_byte == 0) StdCall_HealOwner(k, p[0], p[1]);
       break;
     case 5:
       SetFacing(c, k, p);

@@ -10,7 +10,6 @@
 #include "battle/pc_aura_effect.h"
 #include "battle_view/aura_view.h"
 #include "battle_view/battle_object_look.h"
-#include "battle_view/chara_draw_sprite.h"
 #include "battle_view/line_trail_view.h"
 #include "battle_view/stage_view.h"
 #include "gfx/bmp_cut_sheet.h"
@@ -173,7 +172,7 @@ struct SpriteDraw {
   uint8_t facing = 0;
   uint32_t multiply = 0xFFFFFFFFu, add = 0;
   uint8_t blend = 1;
-  int32_t priority = kBattleObjectPriority;
+  int32_t priority = 0;
   gfx::CDrawList* list = nullptr;  // null: the battle's list
   uint32_t layer_mask = 0;
   CharaShadowParam* shadow = nullptr;
@@ -304,7 +303,8 @@ void PcAfterImage_Draw(const PLAYER_DATA& fighter, const CCharaDataSet& set, con
     d.facing = e.facing != 0 ? 1 : 0;
     d.multiply = static_cast<uint32_t>(alpha) << 24 | (e.colour & 0xFFFFFFu);
     d.blend = e.blend != 0 ? 2 : 1;
-    d.priority = kAfterImagePriority;
+    d.priority = kAfterImageBucket - kSpritePlaneOffset;
+    d.layer_mask = e.layer_mask;
     DrawSprite(fighter, set, d, matrices);
   }
 }
@@ -380,7 +380,7 @@ namespace {
 // draw; nothing of the battle reads it.
 void DrawLineTrail(const CHARA_DATA& object, const BattleViewMatrices& matrices) {
   if (object.line_prim == nullptr) return;
-  object.line_prim->priority = kBattleObjectPriority + kLineTrailOverLayer;
+  object.line_prim->priority = object.draw_prio + kLineTrailOverLayer;
   CBtlLinePrim_Draw3D(*object.line_prim, matrices);
 }
 
@@ -410,6 +410,8 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
   d.facing = object->muki != 0 ? 1 : 0;
   d.multiply = look.multiply;
   d.add = look.add;
+  d.priority = object->draw_prio;
+  d.layer_mask = object->mrv6_layer_mask;
   DrawSprite(*object, set, d, matrices);
   DrawStageShadows(*object, set, d, matrices);
   DrawLineTrail(*object, matrices);

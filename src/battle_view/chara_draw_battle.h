@@ -31,17 +31,19 @@ BattleViewMatrices MakeBattleViewMatrices(const battle::CBtlCamera& camera);
 // its own, its data may be shared): released with the battle's resources.
 void Chara_ReleaseDataSetPalettes();
 
-// Draw priority of battle objects: below the screen flash (1024), above the
-// stage's background.
-inline constexpr int32_t kBattleObjectPriority = 300;
+// A battle object draws at its layer value (`draw_prio`): the sprite
+// request lands its main plane in bucket layer value + 256, over the
+// stage's (250) and below the screen flash (1024).
+inline constexpr int32_t kSpritePlaneOffset = 256;
 
 // The sideways shake of a shaking object, pixels: an odd shake byte moves
 // it by the byte clamped to 4..20, forwards for facing 1 and backwards
 // otherwise; an even byte does not move it.
 int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing);
 
-// Just behind the battle objects: a fighter's after-images.
-inline constexpr int32_t kAfterImagePriority = kBattleObjectPriority - 1;
+// A fighter's after-images land in bucket 349, behind a body of the usual
+// layer value (100: bucket 356).
+inline constexpr int32_t kAfterImageBucket = 349;
 
 // The alpha an after-image entry is drawn with (0: not drawn), `age` places
 // behind the newest (0 the newest itself). A trail of type 0 draws up to

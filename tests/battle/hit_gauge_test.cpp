@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/attack_data.h"
+#include "battle/battle_result.h"
 #include "battle/battle_info.h"
 #include "battle/battle_round.h"
 #include "battle/chara_data.h"
@@ -20,6 +21,7 @@
 #include "battle/std_call.h"
 #include "battle/training_counters.h"
 #include "battle/vector_table.h"
+#include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"
 
@@ -429,6 +431,60 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   PlEffect_RunStdCall(&t, &call);
   EXPECT_EQ(t.hp, 5000);
   EXPECT_EQ(t.sp_gauge.value, 450);
+  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+}
+
+// The no-damage flag keeps the target's life and gauge out of type 5 (its
+// combo record and hit stop still count); type 6 number 4 heals nothing in
+// the arcade's special modes nor while its owner is frozen.
+TEST(StdCallLife, NoDamageSpecialModesAndFreezeHold) {
+  struct Case {
+    const char* what;
+    int32_t no_damage, variant, freeze;
+    int32_t hp_after_hit, gauge_after_gain, hp_after_heal;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, 0, 4600, 700, 5000},
+      {"no damage", 1, 0, 0, 5000, 0, 5000},
+      {"no damage held by a finish", 255, 0, 0, 5000, 0, 5000},
+      {"special mode", 0, 1, 0, 4600, 700, 4600},
+      {"frozen owner", 0, 0, 1, 4600, 700, 4600},
+  };
+  for (const Case& c : cases) {
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    PLAYER_DATA a, t;
+    a.side = 0;
+    t.side = 1;
+    a.player = &a;
+    t.player = &t;
+    t.hp = t.hp_source = 5000;
+    t.sp_gauge.Reset();
+    a.capture_chara = &t;
+    BtlResult_Get().gauge_freeze = c.no_damage;
+    g_BtlSetting.arcade_variant[1] = c.variant;
+    t.obj_flag_byte = static_cast<uint8_t>(c.freeze);
+    BtlStdCallRecord call;
+    call.type = 5;
+    call.no = 1;
+    call.p[0] = 400;
+    call.p[2] = 7;
+    PlEffect_RunStdCall(&a, &call);
+    EXPECT_EQ(t.hp, c.hp_after_hit) << c.what;
+    EXPECT_EQ(Btl_GetComboRecord(0).damage[2], 400) << c.what;
+    EXPECT_EQ(t.hit_stop, 7) << c.what;
+    call.no = 3;
+    call.p[0] = 700;
+    PlEffect_RunStdCall(&a, &call);
+    EXPECT_EQ(t.sp_gauge.value, c.gauge_after_gain) << c.what;
+    call.type = 6;
+    call.no = 4;
+    call.p[0] = 1000;
+    call.p[1] = 0;
+    PlEffect_RunStdCall(&t, &call);
+    EXPECT_EQ(t.hp, c.hp_after_heal) << c.what;
+  }
+  BtlResult_Get().gauge_freeze = 0;
+  g_BtlSetting.arcade_variant[1] = 0;
   for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
 }
 

@@ -11,6 +11,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
+#include "battle/chara_input.h"
 #include "chardata/mrv6_file.h"
 #include "battle/combo_state.h"
 #include "battle/effect_object.h"
@@ -685,3 +686,85 @@ TEST_F(StdCallTest, HeadsForAPointOfAnOwnedObject) {
   }
   PlEffect_ResetAll();
 }
+
+namespace {
+
+// Type 6 no 5 with p0 2 and 3 turns round by the stick: 2 when it is held
+// back (1, 4 or 7), 3 when held forwards (3, 6 or 9); the captured target
+// turns too unless p1 is set.
+TEST_F(StdCallTest, TurnsRoundByTheStick) {
+  struct Case {
+    int32_t p0, stick, p1;
+    uint8_t muki_after, target_muki_after;
+  };
+  const Case cases[] = {
+      {2, 4, 0, 1, 0}, {2, 1, 0, 1, 0}, {2, 7, 1, 1, 1}, {2, 6, 0, 0, 1}, {2, 0, 0, 0, 1},
+      {3, 6, 0, 1, 0}, {3, 9, 1, 1, 1}, {3, 3, 0, 1, 0}, {3, 4, 0, 0, 1}, {3, 5, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+    PLAYER_DATA* target = StdCallFighter(1, 50, 1);
+    f->capture_chara = target;
+    InputRecord_SetWord(f->input_a, 0, static_cast<uint32_t>(c.stick) << 24);
+    const BtlStdCallRecord call = Make(6, 5, {c.p0, c.p1});
+    PlEffect_RunStdCall(f, &call);
+    EXPECT_EQ(f->muki, c.muki_after) << "p0 " << c.p0 << " stick " << c.stick;
+    EXPECT_EQ(target->muki, c.target_muki_after) << "p0 " << c.p0 << " stick " << c.stick;
+  }
+}
+
+// Type 5 no 1 with p3 plays that sound of "normal_se" as it deals the damage.
+TEST_F(StdCallTest, TargetDamagePlaysItsSound) {
+  PLAYER_DATA* f = StdCallFighter(0, 0, 0);
+  PLAYER_DATA* target = StdCallFighter(1, 50, 1);
+  target->hp = 1000;
+  StdCallSoundLog log;
+  BtlProc_SetPresenter(&log);
+  f->capture_chara = target;
+  BtlStdCallRecord call = Make(5, 1, {100, 0, 0, 12});
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(log.numbers, std::vector<int32_t>{12});
+  call.p[3] = 0;
+  PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(log.numbers, std::vector<int32_t>{12});
+  EXPECT_EQ(target->hp, 800);
+  BtlProc_SetPresenter(nullptr);
+}
+
+// Type 14: the first turn of the target is a quick one (no turn delay);
+// with p6 bit 0 the holder moves so that the target, where it stands, is
+// (p0 + mx, p1 + my) pixels from it in the target's facing, and the target
+// keeps its place (the holder not below the ground).
+TEST_F(StdCallTest, HolderMovesToTheCapturedTarget) {
+  struct Case {
+    uint8_t holder_muki;
+    int32_t target_y;
+    int32_t holder_x, holder_y;
+  };
+  // The target at x 200 px faces away from the holder: left for a holder
+  // facing right, so the holder stands (40 + 0) px to its left.
+  const Case cases[] = {
+      {0, -1000 * 128, (200 - 40) * 128, (-1000 + 20) * 128},
+      {1, -1000 * 128, (200 + 40) * 128, (-1000 + 20) * 128},
+      {0, 0, (200 - 40) * 128, 0},  // would be below the ground
+  };
+  for (const Case& c : cases) {
+    Clear();
+    PLAYER_DATA* holder = StdCallFighter(0, 0, c.holder_muki);
+    PLAYER_DATA* target = StdCallFighter(1, 200, c.holder_muki);
+    target->pos_y = c.target_y;
+    holder->capture_chara = target;
+    const BtlStdCallRecord call = Make(14, 0, {40, -20, 0, 0, 0, 0, 1});
+    PlEffect_RunStdCall(holder, &call);
+    EXPECT_EQ(target->muki, c.holder_muki == 0 ? 1 : 0);
+    EXPECT_EQ(target->turn_wait, 0);  // a quick turn
+    EXPECT_EQ(holder->pos_x, c.holder_x) << int{c.holder_muki} << " " << c.target_y;
+    EXPECT_EQ(holder->pos_y, c.holder_y) << int{c.holder_muki} << " " << c.target_y;
+    EXPECT_EQ(target->ofs_x + target->pos_x, 200 * 128);  // where it stood
+    EXPECT_EQ(target->ofs_y + target->pos_y, c.target_y);
+    EXPECT_EQ(target->ofs_x, holder->pos_x);
+  }
+}
+
+}  // namespace

@@ -25,6 +25,8 @@ struct AuraPriorityCase {
 }  // namespace
 
 TEST(AuraView, GlowBucketFollowsThePriorityType) {
+  // The owner's layer value, as a fighter has it.
+  constexpr int32_t kLayerValue = 100;
   Mrv6DataList* list = Mrv6DataList_New();
   Mrv6Frame& frame = mrv6test::AddPartLayerPattern(list, 2, 5);
   auto owner = std::make_unique<PL_EFFECT>();
@@ -33,10 +35,10 @@ TEST(AuraView, GlowBucketFollowsThePriorityType) {
   owner->anim.frame = 0;
   ASSERT_NE(owner->CurrentFrame(), nullptr);
   const AuraPriorityCase cases[] = {
-      {0, 349, false, 254 + battle_view::kBattleObjectPriority},  // just behind the body
+      {0, 349, false, 254 + kLayerValue},  // just behind the body
       {0, 349, true, 338},                                        // over a kind-2 layer
-      {1, 349, false, battle_view::kBattleObjectPriority + 258},  // just over the body
-      {1, 349, true, battle_view::kBattleObjectPriority + 258},
+      {1, 349, false, kLayerValue + 258},  // just over the body
+      {1, 349, true, kLayerValue + 258},
       {2, 349, false, 349},  // the record's own
       {5, 900, true, 900},
   };
@@ -45,7 +47,7 @@ TEST(AuraView, GlowBucketFollowsThePriorityType) {
     PcAuraEffect aura;
     aura.priority_type = c.priority_type;
     aura.priority = c.stored;
-    EXPECT_EQ(battle_view::PcAuraEffect_DrawPriority(aura, *owner, battle_view::kBattleObjectPriority), c.want)
+    EXPECT_EQ(battle_view::PcAuraEffect_DrawPriority(aura, *owner, kLayerValue), c.want)
         << c.priority_type << " " << c.kind2_layer;
   }
   // An unused layer of kind 2 does not count.

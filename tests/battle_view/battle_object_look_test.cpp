@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "battle/battle_words.h"
 #include "battle/chara_color_effect.h"
@@ -13,9 +14,13 @@
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/line_trail_view.h"
+#include "battle/chara_neighbours.h"
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_set.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 
+#include "../gfx/gfx_fixture.h"
 #include "../gfx/mrv6_fixture.h"
 
 using namespace battle;
@@ -161,8 +166,8 @@ TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
     EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor() > 0, c.drawn) << c.name;
     // A drawn trail sits in its object's layer, over the after-images.
     if (c.drawn) {
-      EXPECT_EQ(trail.priority, battle_view::kBattleObjectPriority + battle_view::kLineTrailOverLayer);
-      EXPECT_GT(trail.priority, battle_view::kAfterImagePriority + 256);
+      EXPECT_EQ(trail.priority, e->draw_prio + battle_view::kLineTrailOverLayer);
+      EXPECT_GT(trail.priority, battle_view::kAfterImageBucket);
     }
   }
   // Without a frame nothing draws, the trail neither.
@@ -174,6 +179,66 @@ TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
   e->line_prim = nullptr;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   chardata::FreeMrv6Data(list);
+}
+
+}  // namespace
+
+namespace {
+
+// The buckets the quads of the default list landed in.
+std::set<int32_t> QuadBuckets() {
+  std::set<int32_t> buckets;
+  int32_t bucket = -1;
+  gfx::GetDefaultDrawList()->ForEachCommand([&](const gfx::CDrawCmd* c) {
+    if (c->kind == gfx::kCmdNode) ++bucket;
+    if (c->kind == gfx::kCmdQuad2D || c->kind == gfx::kCmdQuad3D) buckets.insert(bucket);
+  });
+  return buckets;
+}
+
+using BattleObjectDraw = gfx::GfxDeviceTest;
+
+// A battle object's sprite lands at its layer value (its main plane in
+// bucket layer value + 256: an effect's usual 100, a front one's 66), and
+// the layers its layer mask names are left out.
+TEST_F(BattleObjectDraw, SpriteAtItsLayerValueWithItsLayerMask) {
+  gfx::DemoDataRoot demo;
+  chardata::Mrv6Project* project = chardata::LoadMrv6ProjectIni("data/demo_a/demo_a_0.txt");
+  ASSERT_NE(project, nullptr);
+  auto data = std::make_unique<CCharaDataSet>();
+  ASSERT_TRUE(gfx::Mrv6Set_Load(&data->set, project));
+  gfx::EnableMrv6TextureCache();
+  auto f = std::make_unique<PLAYER_DATA>();
+  f->exist = 1;
+  f->player = f.get();
+  f->chara_data_set = data.get();
+  f->anim.Init();
+  f->anim.patterns = data->set.list;
+  ASSERT_NE(f->CurrentFrame(), nullptr);
+  const battle_view::BattleViewMatrices m = battle_view::MakeBattleViewMatrices(CBtlCamera{});
+  const struct {
+    int16_t layer_value;
+    uint8_t layer_mask;
+    bool drawn;
+  } cases[] = {{100, 0, true}, {66, 0, true}, {100, 0xFF, false}};
+  for (const auto& c : cases) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    f->draw_prio = c.layer_value;
+    f->mrv6_layer_mask = c.layer_mask;
+    battle_view::Chara_DrawBattleObject(f.get(), m);
+    const std::set<int32_t> buckets = QuadBuckets();
+    if (c.drawn) {
+      EXPECT_EQ(buckets.count(c.layer_value + battle_view::kSpritePlaneOffset), 1u) << c.layer_value;
+    } else {
+      EXPECT_TRUE(buckets.empty()) << "mask " << int{c.layer_mask};
+    }
+  }
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  battle_view::Chara_ReleaseDataSetPalettes();
+  gfx::ClearMrv6TextureCache();
+  gfx::ResetMrv6TextureCache();
+  gfx::Mrv6Set_Release(&data->set);
+  delete project;
 }
 
 }  // namespace
