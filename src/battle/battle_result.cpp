@@ -105,6 +105,8 @@ int32_t BtlResult_LoadState(const uint8_t* in) {
 
 void BtlResult_SetWait(int32_t frames) { g_result.wait = frames; }
 
+bool BtlResult_KnockOutRuns() { return g_result.finish_state != 0 || g_result.confirm_counter != 0; }
+
 int32_t BtlRound_GetDisplayPhase() { return g_display_phase; }
 void BtlRound_SetDisplayPhase(int32_t phase) { g_display_phase = phase; }
 

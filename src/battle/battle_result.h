@@ -95,6 +95,9 @@ void BtlResult_ResetAll();
 int32_t BtlResult_SaveState(uint8_t* out);       // 176
 int32_t BtlResult_LoadState(const uint8_t* in);  // 176
 void BtlResult_SetWait(int32_t frames);
+// A knock-out runs: the finish state has moved on, or a finish condition has
+// begun to hold (the round is being decided from its first step).
+bool BtlResult_KnockOutRuns();
 
 // The match-result display phase: 0 idle, 1 a decided match waits to be
 // recorded, 2 recorded.

@@ -77,7 +77,7 @@ int32_t IsNotEnemySide() {
 // is being decided then and its life must stay as it was.
 int32_t HP_Add(DdcArg args) {
   CHARA_DATA* c = CurrentChara();
-  if (c == nullptr || BtlResult_Get().finish_state != 0) return 0;
+  if (c == nullptr || BtlResult_KnockOutRuns()) return 0;
   const bool table = DdcIsTable(args);
   c->hp += table ? GetSlotInt(args, "hp", 0) : 0;
   c->hp_source += table ? GetSlotInt(args, "hpsource", 0) : 0;

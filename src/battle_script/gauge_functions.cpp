@@ -66,12 +66,11 @@ int32_t SetSpGauge(Sqrat::Object args) {
   if (p == nullptr || args.GetType() != OT_TABLE) return -1;
   // While the battle holds the gauges still (the no-damage flag), no script
   // changes them.
-  const BtlResultRecord& finish = BtlResult_Get();
-  if (finish.gauge_freeze != 0) return -1;
+  if (BtlResult_Get().gauge_freeze != 0) return -1;
   CBtlSpGauge& g = p->sp_gauge;
   // What waits to be spent is lost once the round is being decided, from the
   // first step a finish holds on.
-  if (finish.finish_state != 0 || finish.confirm_counter != 0) g.pending = 0;
+  if (BtlResult_KnockOutRuns()) g.pending = 0;
   const int32_t mode = GetSlotInt(args, "mode", 0);
   int32_t amount = 0;
   int32_t direction = mode;

@@ -129,6 +129,11 @@ TEST_F(GaugeCompatTest, HpAddClampsAndRestartsRecovery) {
   BtlResult_Get().finish_state = 208;
   EXPECT_EQ(As(&p_, "tDDC.HP_Add({ hp = 1000 })"), 0);
   EXPECT_EQ(p_.hp, 300);
+  // So from the first step a finish condition holds, before the state moves.
+  BtlResult_Get().finish_state = 0;
+  BtlResult_Get().confirm_counter = 1;
+  EXPECT_EQ(As(&p_, "tDDC.HP_Add({ hp = 1000 })"), 0);
+  EXPECT_EQ(p_.hp, 300);
 }
 
 TEST_F(GaugeCompatTest, SourceDamageModeFollowsTheTimedSlotRule) {
