@@ -384,6 +384,9 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
 
 // Frames' standard calls that hurt, heal and fill gauges.
 TEST(StdCallLife, DamageGaugeAndHeal) {
+  // Life and gauge change only without the no-damage flag, which a finish
+  // of an earlier case may have left held.
+  BtlResult_Get().gauge_freeze = 0;
   for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
   PLAYER_DATA a, t;
   a.side = 0;
