@@ -77,13 +77,20 @@ int32_t PtWorldY(const CHARA_DATA* c) { return c->pos_y + c->ofs_y; }
 
 int32_t Random() { return MasterRandStep(); }
 
-float Random_F() { return static_cast<float>(MasterRandFloat()); }
+// A fraction that rounds up to the bound itself (the largest draws do, once
+// in some thirty million) is kept just inside it: the fractions are below 1
+// and a script may index by them.
+float KeepInside(float r, float bound) { return r == bound && bound != 0.0f ? std::nextafter(r, 0.0f) : r; }
+
+float Random_F() { return KeepInside(static_cast<float>(MasterRandFloat()), 1.0f); }
 
 // n of 0 gives 0 and a negative n gives n + 1 .. 0; a step is taken either way.
 int32_t Random_Limit(int32_t n) { return static_cast<int32_t>(MasterRandFloat() * n); }
 
-float Random_FAbs(float n) {
-  return static_cast<float>((2.0 * MasterRandFloat() - 1.0) * static_cast<double>(n));
+// The bound is a whole number like every number argument of the table: 2.9
+// draws in -2 .. 2, exactly as 2 does.
+float Random_FAbs(int32_t n) {
+  return KeepInside(static_cast<float>((2.0 * MasterRandFloat() - 1.0) * static_cast<double>(n)), static_cast<float>(n));
 }
 
 // Anything but a table reads as an empty one: two steps, point (0, 0).

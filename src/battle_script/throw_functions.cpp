@@ -189,7 +189,9 @@ int32_t ThrowChara_Transfer(Sqrat::Object args) {
   switch (GetSlotInt(args, "datatype", 0)) {
     case 0: h = c; break;
     case 1: h = c->parent != nullptr ? c->parent : c; break;
-    case 2: h = c->opponent; break;
+    // The link target: what the character follows (an effect its link
+    // object), not the fighter it fights.
+    case 2: h = c->parent; break;
     default: break;
   }
   CCharaData target;

@@ -127,6 +127,49 @@ TEST_F(EffectTableTest, RandomDrawsTakeTheirStepsFromTheMasterGenerator) {
   EXPECT_EQ(EvalBattleScript("(BMvEff.Random_FAbs(3) + 3.0 >= 0 ? 1 : 0)"), 1);
 }
 
+// The bound of Random_FAbs is a whole number, like every number argument of
+// the table: a fraction is cut off before the draw is scaled.
+TEST_F(EffectTableTest, RandomFAbsTakesItsBoundAsAWholeNumber) {
+  struct Case {
+    const char* given;
+    const char* whole;
+  };
+  const Case cases[] = {{"2.9", "2"}, {"-3.7", "-3"}, {"0.5", "0"}, {"1000.99", "1000"}};
+  uint8_t image[kRandStateImageSize];
+  for (const Case& c : cases) {
+    ASSERT_EQ(SaveMasterRandState(image, sizeof image), kRandStateImageSize);
+    const int32_t at = GetMasterRandGen()->stepCount;
+    const int32_t given = EvalBattleScript(std::string("(BMvEff.Random_FAbs(") + c.given + ") * 100000).tointeger()");
+    EXPECT_EQ(GetMasterRandGen()->stepCount, at + 1) << c.given;
+    ASSERT_EQ(LoadMasterRandState(image, sizeof image), kRandStateImageSize);
+    EXPECT_EQ(given, EvalBattleScript(std::string("(BMvEff.Random_FAbs(") + c.whole + ") * 100000).tointeger()"))
+        << c.given;
+  }
+}
+
+// The largest draw rounds to 1.0 as a float; the fractions stay below their
+// bound all the same.
+TEST_F(EffectTableTest, RandomFractionsStayBelowTheirBoundOnTheLargestDraw) {
+  struct Case {
+    const char* call;
+    const char* inside;  // holds for the result r
+  };
+  const Case cases[] = {{"BMvEff.Random_F()", "r < 1.0 && r > 0.99"},
+                        {"BMvEff.Random_FAbs(1)", "r < 1.0 && r > 0.99"},
+                        {"BMvEff.Random_FAbs(-1)", "r > -1.0 && r < -0.99"},
+                        {"BMvEff.Random_FAbs(1000)", "r < 1000.0 && r > 999.9"}};
+  for (const Case& c : cases) {
+    // The next step draws word 1 minus word 22: the largest value there is.
+    RandGenState* gen = GetMasterRandGen();
+    gen->index = 0;
+    gen->table[1] = kRandMBig - 1;
+    gen->table[22] = 0;
+    EXPECT_EQ(EvalBattleScript(std::string("(function(){ local r = ") + c.call + "; return (" + c.inside + ") ? 1 : 0; })()"),
+              1)
+        << c.call;
+  }
+}
+
 TEST_F(EffectTableTest, PointStatusTowardsTargetPositionAndPoints) {
   PLAYER_DATA self, enemy;
   self.exist = enemy.exist = 1;
@@ -389,6 +432,71 @@ TEST_F(EffectTableTest, ThrowPosesJoinsAndReleases) {
   EXPECT_EQ(held.throw_box_x, 0);
   EXPECT_EQ(held.wall_count, 10);
   EXPECT_EQ(EvalBattleScript("BMvEff.ThrowChara_SetJoint(1)"), 0);
+}
+
+// Handing a held fighter over: the new holder by datatype (0 the caller, 1
+// its parent or itself, 2 its link target, the object it follows), the held
+// fighter keeping its place in the world while it follows the new holder.
+TEST_F(EffectTableTest, ThrowTransferHandsTheHeldFighterToTheNamedHolder) {
+  PLAYER_DATA thrower, held, enemy;
+  PL_EFFECT hand, spark;
+  thrower.exist = held.exist = enemy.exist = hand.exist = spark.exist = 1;
+  hand.object_no = spark.object_no = 240;
+  struct Case {
+    CHARA_DATA* caller;
+    int32_t datatype;
+    CHARA_DATA* holder;  // null: nothing is handed over
+  };
+  const Case cases[] = {{&hand, 0, &hand},     {&spark, 1, &hand},     {&spark, 2, &hand},
+                        {&thrower, 1, &thrower}, {&thrower, 2, nullptr}, {&thrower, 3, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.datatype);
+    // The thrower holds the fighter; its hand follows it, the spark follows
+    // the hand; the spark's opponent link is the other side's fighter.
+    thrower.pos_x = 100 * 128;
+    thrower.capture_chara = &held;
+    thrower.capture_flag = 1;
+    held.capture_chara = nullptr;
+    held.capture_flag = 1;
+    held.obj_flag_byte = 1;
+    held.pos_x = 30 * 128;
+    held.pos_y = -5 * 128;
+    held.ofs_x = thrower.pos_x;
+    held.ofs_y = 0;
+    hand.owner = hand.parent = &thrower;
+    hand.pos_x = 20 * 128;
+    hand.ofs_x = thrower.pos_x;
+    hand.pos_y = -40 * 128;
+    hand.capture_chara = nullptr;
+    hand.capture_flag = 0;
+    spark.owner = &thrower;
+    spark.parent = &hand;
+    spark.opponent = &enemy;
+    spark.capture_chara = nullptr;
+    spark.capture_flag = 0;
+    enemy.capture_chara = nullptr;
+    const int32_t world_x = held.pos_x + held.ofs_x, world_y = held.pos_y + held.ofs_y;
+    const std::string call = "BMvEff.ThrowChara_Transfer({datatype=" + std::to_string(c.datatype) +
+                             ", target=BMvCore.GetCaptureCharaData()})";
+    EXPECT_EQ(As(c.caller, call), c.holder != nullptr ? 1 : 0);
+    if (c.holder == nullptr) {
+      EXPECT_EQ(held.ofs_x, thrower.pos_x);
+      EXPECT_EQ(held.obj_flag_byte, 1);
+      EXPECT_EQ(held.capture_flag, 1);
+      continue;
+    }
+    EXPECT_EQ(c.holder->capture_chara, &held);
+    EXPECT_EQ(c.holder->capture_flag, 1);
+    EXPECT_EQ(thrower.capture_chara, &held);
+    EXPECT_EQ(enemy.capture_chara, nullptr);
+    EXPECT_EQ(held.capture_flag, 0);
+    EXPECT_EQ(held.obj_flag_byte, c.holder->object_no < 240 ? 1 : 2);
+    EXPECT_EQ(held.ofs_x, c.holder->pos_x + c.holder->ofs_x);
+    EXPECT_EQ(held.ofs_y, c.holder->pos_y + c.holder->ofs_y);
+    EXPECT_EQ(held.pos_x + held.ofs_x, world_x);
+    EXPECT_EQ(held.pos_y + held.ofs_y, world_y);
+  }
+  EXPECT_EQ(As(&hand, "BMvEff.ThrowChara_Transfer({target=BMvCore.CCharaData()})"), 0);
 }
 
 }  // namespace
