@@ -160,8 +160,10 @@ float GetBoundVectorAngle(int32_t n) {
     const BTLVECTORVALUE* row = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStepRow(n, 0) : nullptr;
     if (row != nullptr) vx = row->words[0], vy = row->words[2];
   } else if (c->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0) {
-    vx = c->vec_d.words[0];
-    vy = c->vec_d.words[2];
+    // The knock-back motion: the vector-table row the running bound step
+    // copied in, as it moves the character now.
+    vx = c->vec_b.words[0];
+    vy = c->vec_b.words[2];
   }
   const float angle = VecAngleTurns(static_cast<float>(vx), static_cast<float>(vy));
   return c->muki != 0 ? 1.0f - angle : angle;

@@ -200,11 +200,34 @@ TEST_F(EffectTableTest, BoundVectorAngleOfAMissingVectorIsUpMirrored) {
   EXPECT_EQ(As(&right, "(BMvEff.GetBoundVectorAngle(999999) * 100).tointeger()"), 0);
   EXPECT_EQ(As(&left, "(BMvEff.GetBoundVectorAngle(999999) * 100).tointeger()"), 100);
   right.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
-  right.vec_d.words[0] = 300;  // straight right: a quarter turn
+  right.vec_b.words[0] = 300;  // straight right: a quarter turn
   EXPECT_EQ(As(&right, "(BMvEff.GetBoundVectorAngle(-1) * 100).tointeger()"), 25);
   right.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 0;
   EXPECT_EQ(As(&right, "(BMvEff.GetBoundVectorAngle(-1) * 100).tointeger()"), 0);
   EXPECT_EQ(EvalBattleScript("(BMvEff.GetBoundVectorAngle(-1) * 100).tointeger()"), 0);
+}
+
+// A negative number asks for the knock-back that moves the character now:
+// the motion its running bound step copied from the vector table, the one
+// the character update applies (speeds x and y, accelerations beside them).
+TEST_F(EffectTableTest, BoundVectorAngleOfTheRunningKnockBack) {
+  struct Case {
+    int32_t vx, vy, ax;
+    uint8_t muki;
+    int32_t turns_x100;
+  };
+  const Case cases[] = {{300, 0, 0, 0, 25},   {300, 0, 0, 1, 75},    {0, 300, 0, 0, 50},  {0, -300, -40, 0, 0},
+                        {-300, 0, 0, 0, 75},  {300, -300, 0, 0, 12}, {0, 0, 50, 1, 100}};
+  for (const Case& c : cases) {
+    PLAYER_DATA p;
+    p.muki = c.muki;
+    p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
+    p.vec_b.words[0] = c.vx;
+    p.vec_b.words[1] = c.ax;
+    p.vec_b.words[2] = c.vy;
+    p.vec.words[0] = 999;  // the character's own motion does not count
+    EXPECT_EQ(As(&p, "(BMvEff.GetBoundVectorAngle(-1) * 100).tointeger()"), c.turns_x100) << c.vx << "," << c.vy;
+  }
 }
 
 // Two enemies inside the attack boxes: the resumable search finds the first,
