@@ -135,12 +135,18 @@ void Chara_ReleaseDataSetPalettes() {
 
 BattleViewMatrices MakeBattleViewMatrices(const CBtlCamera& camera) {
   BattleViewMatrices m;
+  // The shown element with the offset view on top (added; its zoom
+  // multiplies), as the camera builds its own matrices.
   const CBtlCamera_Element& shown = camera.display;
-  const float zoom = shown.zoom > 0.0f ? shown.zoom : 1.0f;
+  const CBtlCamera_Element& offset = camera.offset;
+  const float wanted = shown.zoom * offset.zoom;
+  const float zoom = wanted > 0.0f ? wanted : 1.0f;
+  const auto x = static_cast<float>(static_cast<int64_t>(shown.x) + offset.x);
+  const auto y = static_cast<float>(static_cast<int64_t>(shown.y) + offset.y);
   // World y grows upwards (the sprite request negates the battle's y): the
   // view's centre lies at world y -(camera y) + 280, and moves to 0.
-  m.view.m[3][0] = -static_cast<float>(shown.x) / kUnitsPerPixel;
-  m.view.m[3][1] = static_cast<float>(shown.y) / kUnitsPerPixel - kCentreAboveCamera;
+  m.view.m[3][0] = -x / kUnitsPerPixel;
+  m.view.m[3][1] = y / kUnitsPerPixel - kCentreAboveCamera;
   m.proj.m[0][0] = 2.0f * zoom / kCanvasW;
   m.proj.m[1][1] = 2.0f * zoom / kCanvasH;
   m.proj.m[2][2] = kDepthScale;

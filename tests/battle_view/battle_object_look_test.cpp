@@ -135,6 +135,40 @@ TEST(BattleObjectLook, AfterImageAlphas) {
 
 // A hidden object draws no trail; a shown one draws its trail even before
 // its character data set is there to draw its sprite.
+// The offset view moves and zooms what is drawn as the display camera
+// would: its x and y are added, its zoom multiplies.
+TEST(BattleObjectLook, ViewMatricesTakeTheOffsetView) {
+  struct Case {
+    const char* what;
+    CBtlCamera_Element display, offset, same_as;
+  };
+  const auto E = [](int32_t x, int32_t y, float zoom) {
+    CBtlCamera_Element e;
+    e.x = x;
+    e.y = y;
+    e.zoom = zoom;
+    return e;
+  };
+  const Case cases[] = {
+      {"no offset", E(6400, -1280, 0.8f), E(0, 0, 1.0f), E(6400, -1280, 0.8f)},
+      {"offset added", E(6400, -1280, 1.0f), E(-1280, 640, 1.0f), E(5120, -640, 1.0f)},
+      {"offset zoom multiplies", E(0, 0, 0.8f), E(0, 0, 0.5f), E(0, 0, 0.4f)},
+  };
+  for (const Case& c : cases) {
+    CBtlCamera with, plain;
+    with.display = c.display;
+    with.offset = c.offset;
+    plain.display = c.same_as;
+    const battle_view::BattleViewMatrices a = battle_view::MakeBattleViewMatrices(with);
+    const battle_view::BattleViewMatrices b = battle_view::MakeBattleViewMatrices(plain);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        EXPECT_FLOAT_EQ(a.view.m[i][j], b.view.m[i][j]) << c.what << " view " << i << j;
+        EXPECT_FLOAT_EQ(a.proj.m[i][j], b.proj.m[i][j]) << c.what << " proj " << i << j;
+      }
+  }
+}
+
 TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
   gfx::StartUpCreateDefaultDrawList();
   chardata::Mrv6DataList* list = chardata::Mrv6DataList_New();
