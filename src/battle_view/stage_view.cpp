@@ -14,6 +14,7 @@
 #include "gfx/bloom.h"
 #include "gfx/draw_list.h"
 #include "gfx/prim_list.h"
+#include "gfx/screen_compose.h"
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
 #include "gfx/fbx_model.h"
@@ -50,6 +51,14 @@ struct StageView {
   bool view_grid = false;
   FbxFog fog;
   FbxLight light;
+  StageLayout layout = StageLayout::kThroughStageTarget;
+  // Straight onto the screen: the screen pass's tint and the glow's strength.
+  gfx::FbxTint tint;
+  float glow_alpha = 0.0f;
+  // Straight onto the screen, the glow's source: the model drawn small,
+  // untinted, at the glow picture's size.
+  gfx::DxTexHandle glow_source = nullptr;
+  gfx::DxSurfaceRecord glow_depth;
 };
 
 StageView& View() {
@@ -82,17 +91,22 @@ FbxMatrix StageWorld(const BTLBG_DATA& e, float ratio) {
   return ToFbx(BtlMatrix_Multiply(BtlMatrix_Multiply(BtlMatrix_Multiply(s, t), rx), ry));
 }
 
-// The model pass, run by the list renderer: into the stage target and back,
-// then the scene's glow (which the screen pass adds, softening the edges
-// in the same pass).
+// The model pass, run by the list renderer, then the scene's glow. Through
+// the stage target: into the target and back, and the screen pass adds the
+// glow as it lays the target on, softening the edges in the same pass.
+// Straight onto the screen: the glow first, from the model drawn small,
+// then the model into the target the list renders to, tinted as the screen
+// pass would have tinted it and adding the glow as it draws. Edges are not
+// softened there (that would need the full-screen pass back).
 int32_t RenderModel(int32_t flag, void*) {
   StageView& v = View();
   if (flag != 1 || !v.targets_ready || v.scene == nullptr) return 0;
   gfx::CDxTargetArray saved;
   gfx::GetRenderTargets(1, &saved, true);
-  SetFbxTarget(v.scene);
-  SetFbxTargetSurface(v.ms_colour.surface);
-  SetFbxDepthTarget(v.ms_colour.surface != nullptr ? v.ms_depth.surface : v.depth.surface);
+  vrk::GpuSurface* const screen = !saved.targets.empty() ? saved.targets[0] : nullptr;
+  const bool straight = v.layout == StageLayout::kStraightOntoScreen && screen != nullptr;
+  // The frame's samples resolve onto where the picture goes.
+  vrk::GpuSurface* const picture = straight ? screen : gfx::GetDxTexSurface(v.scene);
   SetFbxStageRenderSize(kTargetW, kTargetH);
   SetFbxCullMode(vrk::kCullNone);
   SetFbxFog(&v.fog);
@@ -101,21 +115,44 @@ int32_t RenderModel(int32_t flag, void*) {
   FbxStageCamera& cam = GetFbxCamera();
   cam.view = v.view;
   cam.proj = v.proj;
-  FbxExp_RenderScene(v.view_grid, false);
-  SetFbxTarget(nullptr);
-  SetFbxTargetSurface(nullptr);
-  SetFbxDepthTarget(nullptr);
-  gfx::SetRenderTargets(&saved, true);
-  saved.ReleaseAll();
-  if (v.ms_colour.surface != nullptr) {
-    vrk::Device* d = gfx::GetD3DDevice();
-    if (d != nullptr) d->ResolveSurface(v.ms_colour.surface, gfx::GetDxTexSurface(v.scene));
-  }
   // The glow pass replaces what its target held (whatever blend the
   // frame's queueing last left set): a blended pass would carry earlier
   // frames into this one.
   const uint8_t old_blend = gfx::SetDrawBlendMode(kReplaceBlend);
-  ApplyBloomEffect(v.scene);
+  // Straight onto the screen, the glow comes first, from the model drawn
+  // small (a fraction of the screen's pixels), so that the full-size
+  // model adds it as it draws.
+  bool glow = false;
+  if (straight && v.glow_source != nullptr && v.glow_depth.surface != nullptr) {
+    SetFbxTarget(v.glow_source);
+    SetFbxTargetSurface(nullptr);
+    SetFbxDepthTarget(v.glow_depth.surface);
+    FbxExp_RenderScene(false, false);
+    glow = ApplyBloomEffect(v.glow_source);
+  }
+  if (straight) {
+    float mul[3] = {};
+    if (glow)
+      for (int i = 0; i < 3; ++i) mul[i] = v.tint.mul[i] * v.glow_alpha;
+    SetFbxGlow(glow ? (*GetBloomState().texture)->texture : nullptr, mul);
+    SetFbxTint(v.tint);
+  }
+  SetFbxTarget(straight ? nullptr : v.scene);
+  SetFbxTargetSurface(v.ms_colour.surface != nullptr ? v.ms_colour.surface : straight ? screen : nullptr);
+  SetFbxDepthTarget(v.ms_colour.surface != nullptr ? v.ms_depth.surface : v.depth.surface);
+  FbxExp_RenderScene(v.view_grid, false);
+  SetFbxTint(gfx::FbxTint{});
+  SetFbxGlow(nullptr, nullptr);
+  SetFbxTarget(nullptr);
+  SetFbxTargetSurface(nullptr);
+  SetFbxDepthTarget(nullptr);
+  if (v.ms_colour.surface != nullptr) {
+    vrk::Device* d = gfx::GetD3DDevice();
+    if (d != nullptr && picture != nullptr) d->ResolveSurface(v.ms_colour.surface, picture);
+  }
+  gfx::SetRenderTargets(&saved, true);
+  saved.ReleaseAll();
+  if (!straight) ApplyBloomEffect(v.scene);
   gfx::SetDrawBlendMode(old_blend);
   // Those passes rendered lists of their own: the renderer that called us
   // would otherwise take their last batch state for the device's, which it
@@ -157,6 +194,24 @@ void CreateMultisampleTargets(int32_t asked) {
   v.samples = got;
 }
 
+// The small picture of the model the glow is worked out from, at the glow
+// picture's size (none without a glow picture).
+void CreateGlowSource() {
+  StageView& v = View();
+  const BloomState& bloom = GetBloomState();
+  if (bloom.texture == nullptr || bloom.side <= 0) return;
+  v.glow_source = gfx::CreateRenderTargetTexture(static_cast<uint32_t>(bloom.side), static_cast<uint32_t>(bloom.side), 0);
+  v.glow_depth = gfx::DxSurfaceRecord{};
+  v.glow_depth.width = static_cast<uint32_t>(bloom.side);
+  v.glow_depth.height = static_cast<uint32_t>(bloom.side);
+  v.glow_depth.format = vrk::kFmtD24S8;
+  if (v.glow_source == nullptr || gfx::CreateDxDepthSurface(&v.glow_depth, false) == 0) {
+    if (v.glow_source != nullptr) gfx::DeleteDxTexture(v.glow_source);
+    v.glow_source = nullptr;
+    gfx::ReleaseDxSurfaceAndUnregister(&v.glow_depth);
+  }
+}
+
 }  // namespace
 
 uint32_t BtlBg_GetSamples() { return View().samples; }
@@ -187,9 +242,12 @@ int32_t BtlBg_LoadFbx(int32_t index) {
 void BtlBg_Release() {
   StageView& v = View();
   if (v.scene != nullptr) gfx::DeleteDxTexture(v.scene);
-  for (gfx::DxSurfaceRecord* r : {&v.depth, &v.ms_colour, &v.ms_depth}) gfx::ReleaseDxSurfaceAndUnregister(r);
+  if (v.glow_source != nullptr) gfx::DeleteDxTexture(v.glow_source);
+  for (gfx::DxSurfaceRecord* r : {&v.depth, &v.ms_colour, &v.ms_depth, &v.glow_depth})
+    gfx::ReleaseDxSurfaceAndUnregister(r);
   BloomEffect_Release();
   v.scene = nullptr;
+  v.glow_source = nullptr;
   v.samples = 1;
   v.targets_ready = false;
 }
@@ -239,6 +297,7 @@ bool BtlBg_CreateRenderTargets() {
   const gfx::CDxDevice* dx = gfx::GetDxDevice();
   CreateMultisampleTargets(BtlBg_SamplesAsked(e.msaa, dx != nullptr ? dx->pp.multisample_type : 0));
   BloomEffect_SetParams(BtlBg_BloomParams(e));
+  CreateGlowSource();
   BtlBg_SetAntiAlias(e.fxaa_enable != 0);
   BtlBg_SetAntiAliasThreshold(e.fxaa_threshold);
   BtlBg_SetAntiAliasLerp(e.fxaa_lerp);
@@ -286,6 +345,24 @@ const char* BtlBg_CompositeTechnique(int32_t specular) {
   return specular != 0 ? "TecBgSpeculer" : "TecBgNoSpeculer";
 }
 
+StageLayout BtlBg_ChooseLayout(uint32_t composite_colour, uint8_t blend_mode, bool model_effect,
+                               int32_t screen_width, int32_t screen_height) {
+  const bool straight = composite_colour >> 24 == 0xFFu && blend_mode == 1 && model_effect &&
+                        screen_width == kTargetW && screen_height == kTargetH;
+  return straight ? StageLayout::kStraightOntoScreen : StageLayout::kThroughStageTarget;
+}
+
+gfx::FbxTint BtlBg_ScreenTint(uint32_t composite_colour, int32_t specular) {
+  gfx::FbxTint t;
+  const uint32_t s = static_cast<uint32_t>(specular);
+  for (int i = 0; i < 3; ++i) {
+    const int shift = 16 - 8 * i;
+    t.mul[i] = static_cast<float>((composite_colour >> shift) & 0xFFu) / 255.0f;
+    t.add[i] = specular != 0 ? static_cast<float>((s >> shift) & 0xFFu) / 255.0f : 0.0f;
+  }
+  return t;
+}
+
 void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   if (!BtlBg_IsDrawable()) return;
   StageView& v = View();
@@ -310,37 +387,50 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   // on how many frames before them were rendered. A halted battle (paused,
   // fast-forwarded, seeking) holds it still.
   if (BtlBgObject_HaltState() == 0) FbxExp_CountFrame();
-  // The model renders before the quad that shows it (a lower bucket renders first).
-  gfx::PrimList_AddCallback(RenderModel, nullptr, priority - 1);
-  const uint16_t old_effect = gfx::GetDrawEffectIndex();
-  // The screen pass is a tag of the frame's own: a command's effect index
-  // names the frame's tags, not the shader table's slots (slot 22 read as
-  // a tag drew the stage with whatever the frame's 22nd tag was, a
-  // fighter's shadow pass, say).
-  // The one full-screen pass of the stage: the scene with its edges
-  // softened (when on) and its glow added, at the composite colour. Edge
-  // softening samples the scene at whole texels, so it reads it unfiltered.
-  if (gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName(BtlBg_CompositeTechnique(specular))) {
-    const StageFinish f = BtlBg_StageFinish(v.aa, GetBloomState(), kTargetW);
-    tag->SetFloatArray("g_FxaaOn", &f.fxaa_on, 1);
-    tag->SetFloatArray("g_Threshold", &f.threshold, 1);
-    tag->SetFloatArray("g_LerpT", &f.lerp, 1);
-    tag->SetFloatArray("g_OnePixelU", &f.one_pixel_u, 1);
-    tag->SetFloatArray("g_BloomAlpha", &f.bloom_alpha, 1);
-    gfx::CDxTex** glow = GetBloomState().texture;
-    tag->SetTexture("tex_Bloom", glow != nullptr ? *glow : *v.scene);
-  }
-  const uint8_t old_filter = gfx::SetDrawFilter(1);
-  // The scene is opaque all over (cleared opaque, its models add to its
-  // alpha), so an opaque quad under the normal blend writes it as it is:
-  // drawn as a plain write, the rasteriser need not read the screen.
   const uint32_t colour = BtlBg_CompositeColour(bg);
   const uint8_t old_blend = gfx::GetDrawBlendMode();
-  if (old_blend == 1 && colour >> 24 == 0xFFu) gfx::SetDrawBlendMode(kReplaceBlend);
-  gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, colour,
-                   static_cast<uint32_t>(specular), priority, 0);
-  gfx::SetDrawBlendMode(old_blend);
-  gfx::SetDrawFilter(old_filter);
+  const gfx::DxTexHandle screen = gfx::GetCurrentScreenTexture();
+  v.layout = BtlBg_ChooseLayout(colour, old_blend, FbxShaderLoaded(),
+                                screen != nullptr ? static_cast<int32_t>(gfx::GetDxTexWidth(screen)) : 0,
+                                screen != nullptr ? static_cast<int32_t>(gfx::GetDxTexHeight(screen)) : 0);
+  v.tint = BtlBg_ScreenTint(colour, specular);
+  // The model renders before the quad that shows it (a lower bucket renders
+  // first); straight onto the screen there is no quad.
+  gfx::PrimList_AddCallback(RenderModel, nullptr, priority - 1);
+  const uint16_t old_effect = gfx::GetDrawEffectIndex();
+  if (v.layout == StageLayout::kStraightOntoScreen) {
+    const BloomState& bloom = GetBloomState();
+    v.glow_alpha = bloom.enabled != 0 && bloom.texture != nullptr
+                       ? static_cast<float>(BloomCompositeAlphaByte(bloom.compositeAlpha)) / 255.0f
+                       : 0.0f;
+  } else {
+    // The screen pass is a tag of the frame's own: a command's effect index
+    // names the frame's tags, not the shader table's slots (slot 22 read as
+    // a tag drew the stage with whatever the frame's 22nd tag was, a
+    // fighter's shadow pass, say).
+    // The one full-screen pass of the stage: the scene with its edges
+    // softened (when on) and its glow added, at the composite colour. Edge
+    // softening samples the scene at whole texels, so it reads it unfiltered.
+    if (gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName(BtlBg_CompositeTechnique(specular))) {
+      const StageFinish f = BtlBg_StageFinish(v.aa, GetBloomState(), kTargetW);
+      tag->SetFloatArray("g_FxaaOn", &f.fxaa_on, 1);
+      tag->SetFloatArray("g_Threshold", &f.threshold, 1);
+      tag->SetFloatArray("g_LerpT", &f.lerp, 1);
+      tag->SetFloatArray("g_OnePixelU", &f.one_pixel_u, 1);
+      tag->SetFloatArray("g_BloomAlpha", &f.bloom_alpha, 1);
+      gfx::CDxTex** glow = GetBloomState().texture;
+      tag->SetTexture("tex_Bloom", glow != nullptr ? *glow : *v.scene);
+    }
+    const uint8_t old_filter = gfx::SetDrawFilter(1);
+    // The scene is opaque all over (cleared opaque, its models add to its
+    // alpha), so an opaque quad under the normal blend writes it as it is:
+    // drawn as a plain write, the rasteriser need not read the screen.
+    if (old_blend == 1 && colour >> 24 == 0xFFu) gfx::SetDrawBlendMode(kReplaceBlend);
+    gfx::DrawTexQuad(nullptr, v.scene, 0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, colour,
+                     static_cast<uint32_t>(specular), priority, 0);
+    gfx::SetDrawBlendMode(old_blend);
+    gfx::SetDrawFilter(old_filter);
+  }
   gfx::SetDrawEffectIndex(old_effect);
   BtlBgObject_SetColor(bg);
   BtlBgObject_SetSpecular(specular);

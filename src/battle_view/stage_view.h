@@ -1,8 +1,16 @@
 // Public header of src/battle_view (namespace battle_view).
 // The stage as the battle shows it: the current stage's 3D model rendered
-// with the battle camera's matrices into the stage target, then laid on the
-// screen as one 1280 x 720 quad behind the fighters, tinted by the scripts'
-// background colours.
+// with the battle camera's matrices behind the fighters, tinted by the
+// scripts' background colours, with its glow added.
+//
+// Mostly the model draws straight onto the screen with the tint and the
+// glow in its shader, the glow worked out beforehand from the model drawn
+// small: on a software rasteriser a full-screen pass that lays a copy on
+// costs as much as the model itself. Where the stage must blend with what is behind
+// it (a translucent background colour, a blend other than the normal one)
+// or the screen is not the stage's size, the model renders into the stage
+// target, which one 1280 x 720 pass lays on the screen, softening its edges
+// and adding its glow on the way.
 //
 // The model renders while the draw lists render (a list callback queued just
 // below the stage quad), so it runs where the device is current and sees the
@@ -14,6 +22,7 @@
 #include "battle/battle_camera.h"
 #include "battle/stage_list.h"
 #include "gfx/bloom.h"
+#include "gfx/fbx_render.h"
 
 namespace battle_view {
 
@@ -75,6 +84,18 @@ bool BtlBg_IsVisible();
 uint32_t BtlBg_CompositeColour(int32_t bg_colour);
 // The screen pass's technique for a specular colour word (0 = none).
 const char* BtlBg_CompositeTechnique(int32_t specular);
+// How a frame's stage reaches the screen: drawn straight onto it, or
+// through the stage target and the screen pass.
+enum class StageLayout : uint8_t { kStraightOntoScreen, kThroughStageTarget };
+// Straight onto the screen when that gives the same picture: an opaque
+// composite colour under the normal blend (1), the model's effect loaded
+// (its shader carries the tint) and a screen of the stage target's size.
+StageLayout BtlBg_ChooseLayout(uint32_t composite_colour, uint8_t blend_mode, bool model_effect,
+                               int32_t screen_width, int32_t screen_height);
+// The tint the screen pass gives the scene, for the model's shader: times
+// the composite colour, plus the specular colour word's red, green and blue
+// when there is one.
+gfx::FbxTint BtlBg_ScreenTint(uint32_t composite_colour, int32_t specular);
 // The frame's stage draw at `priority` of the default list.
 void BtlBg_DrawComposite(int32_t priority, const battle::CBtlCamera& camera);
 

@@ -1,5 +1,6 @@
 #include "gfx/fbx_render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -25,16 +26,22 @@ struct StageSettings {
   FbxLight light;
   uint32_t cull_mode = vrk::kCullCw;
   FbxStageCamera camera;
+  FbxTint tint;
+  vrk::GpuTexture* glow = nullptr;
+  float glow_mul[3] = {};
 };
 StageSettings g_stage;
 
 struct ModelEffect {
   vrk::GpuEffect* effect = nullptr;
   bool loaded = false;
-  uint32_t tec_easy = 0, tec_nt = 0, tec_light = 0;
+  // Each kind's builds: [fog][glow] (0 off, 1 on); a build the effect
+  // lacks falls back to the one with fog and without glow.
+  uint32_t tec_easy[2][2] = {}, tec_nt[2][2] = {}, tec_light[2][2] = {};
   uint32_t world = 0, view = 0, proj = 0, camera_pos = 0, light_position = 0, light_vector = 0, light_diffuse = 0,
            light_ambient = 0, light_specular = 0, fog_coord = 0, fog_colour = 0, diffuse_map = 0, normal_map = 0,
-           mate_diffuse = 0, mate_specular = 0, mate_power = 0, mate_intensity = 0;
+           mate_diffuse = 0, mate_specular = 0, mate_power = 0, mate_intensity = 0, tint_mul = 0, tint_add = 0,
+           glow_map = 0, glow_mul = 0, glow_uv = 0;
   bool lighting = false;
 };
 ModelEffect g_fx;
@@ -101,7 +108,8 @@ void BindTarget(vrk::Device* d) {
     surface->Release();
   }
   d->SetDepthStencilSurface(g_stage.depth);
-  d->Clear(vrk::kClearTarget | (g_stage.depth != nullptr ? vrk::kClearZBuffer : 0u), 0xFF006400u, 1.0f, 0);
+  d->Clear(vrk::kClearTarget | (g_stage.depth != nullptr ? vrk::kClearZBuffer : 0u), FbxTintedClearColour(g_stage.tint),
+           1.0f, 0);
 }
 
 void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const FbxMatrix& top) {
@@ -118,10 +126,19 @@ void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const 
   d->SetRenderState(vrk::kRsSeparateAlphaBlendEnable, 1);
   d->SetRenderState(vrk::kRsSrcBlendAlpha, vrk::kBlendSrcAlpha);
   d->SetRenderState(vrk::kRsDestBlendAlpha, vrk::kBlendOne);
+  const float none[4] = {0, 0, 0, 0};
+  const float add[4] = {g_stage.tint.add[0], g_stage.tint.add[1], g_stage.tint.add[2], 0};
+  SetFx(g_fx.tint_add, mesh.blend == 1 ? none : add, 16);
+  const float glow_mul[4] = {g_stage.glow_mul[0], g_stage.glow_mul[1], g_stage.glow_mul[2], 1};
+  SetFx(g_fx.glow_mul, g_stage.glow == nullptr || mesh.blend == 1 ? none : glow_mul, 16);
   const CFbxExp_Scene& scene = *h.scene;
   std::vector<FbxGpuVertex> gpu(mesh.vertices.size());
   for (size_t i = 0; i < gpu.size(); ++i) gpu[i] = FbxMakeGpuVertex(mesh.vertices[i]);
-  uint32_t technique = g_fx.tec_easy;
+  // Fog that changes nothing and a glow the mesh does not take are left
+  // out of the build the mesh draws with.
+  const int fog = g_stage.fog.enable != 0 && g_stage.fog.colour[3] != 0.0f ? 1 : 0;
+  const int glow = g_stage.glow != nullptr && mesh.blend != 1 ? 1 : 0;
+  uint32_t technique = g_fx.tec_easy[fog][glow];
   vrk::GpuTexture* texture = nullptr;
   std::vector<FbxGpuVertex> tri;
   for (const CFbxExp_MaterialIndex& group : mesh.groups) {
@@ -138,9 +155,9 @@ void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const 
       texture = tex != nullptr && *tex != nullptr ? (*tex)->texture : nullptr;
       if (texture != nullptr) {
         if (g_fx.loaded && g_fx.diffuse_map != 0) g_fx.effect->SetTexture(g_fx.diffuse_map, texture);
-        technique = g_fx.lighting ? g_fx.tec_light : g_fx.tec_easy;
+        technique = g_fx.lighting ? g_fx.tec_light[fog][glow] : g_fx.tec_easy[fog][glow];
       } else {
-        technique = g_fx.tec_nt;
+        technique = g_fx.tec_nt[fog][glow];
       }
     }
     d->SetTexture(0, texture);
@@ -258,6 +275,23 @@ FbxMatrix FbxPerspectiveFovLH(float fov, float aspect, float zn, float zf) {
 }
 
 void SetFbxTarget(gfx::CDxTex** target) { g_stage.target = target; }
+void SetFbxTint(const FbxTint& tint) { g_stage.tint = tint; }
+void SetFbxGlow(vrk::GpuTexture* glow, const float mul[3]) {
+  g_stage.glow = glow;
+  for (int i = 0; i < 3; ++i) g_stage.glow_mul[i] = glow != nullptr && mul != nullptr ? mul[i] : 0.0f;
+}
+
+uint32_t FbxTintedClearColour(const FbxTint& tint) {
+  constexpr uint32_t kClear = 0xFF006400u;
+  uint32_t out = 0xFF000000u;
+  for (int i = 0; i < 3; ++i) {
+    const int shift = 16 - 8 * i;
+    const float c = static_cast<float>((kClear >> shift) & 0xFFu) / 255.0f;
+    const float v = std::clamp(c * tint.mul[i] + tint.add[i], 0.0f, 1.0f);
+    out |= static_cast<uint32_t>(std::lround(v * 255.0f)) << shift;
+  }
+  return out;
+}
 void SetFbxTargetSurface(vrk::GpuSurface* surface) { g_stage.target_surface = surface; }
 void SetFbxDepthTarget(vrk::GpuSurface* depth) { g_stage.depth = depth; }
 void SetFbxFog(const FbxFog* fog) {
@@ -315,9 +349,18 @@ bool CreateFbxShaderFromText(const std::string& text) {
   // The effect's device objects follow device resets with the registry.
   gfx::GetDxLostResManager().Add(gfx::DxLostResEle_CFbxExpShaderEffect(&g_fx.effect));
   vrk::GpuEffect* e = g_fx.effect;
-  g_fx.tec_easy = e->GetTechniqueByName("DefaultShader_Easy");
-  g_fx.tec_nt = e->GetTechniqueByName("DefaultShader_NT");
-  g_fx.tec_light = e->GetTechniqueByName("DefaultShader_Light");
+  const auto builds = [e](const std::string& base, uint32_t out[2][2]) {
+    const char* suffix[2][2] = {{"_NoFog", "_NoFog_Glow"}, {"", "_Glow"}};
+    const uint32_t plain = e->GetTechniqueByName(base.c_str());
+    for (int fog = 0; fog < 2; ++fog)
+      for (int glow = 0; glow < 2; ++glow) {
+        const uint32_t t = e->GetTechniqueByName((base + suffix[fog][glow]).c_str());
+        out[fog][glow] = t != 0 ? t : plain;
+      }
+  };
+  builds("DefaultShader_Easy", g_fx.tec_easy);
+  builds("DefaultShader_NT", g_fx.tec_nt);
+  builds("DefaultShader_Light", g_fx.tec_light);
   g_fx.world = e->GetParameterByName("g_mWorld");
   g_fx.view = e->GetParameterByName("g_mView");
   g_fx.proj = e->GetParameterByName("g_mProj");
@@ -335,6 +378,11 @@ bool CreateFbxShaderFromText(const std::string& text) {
   g_fx.mate_specular = e->GetParameterByName("g_mateSpecular");
   g_fx.mate_power = e->GetParameterByName("g_matePower");
   g_fx.mate_intensity = e->GetParameterByName("g_mateIntensity");
+  g_fx.tint_mul = e->GetParameterByName("g_TintMul");
+  g_fx.tint_add = e->GetParameterByName("g_TintAdd");
+  g_fx.glow_map = e->GetParameterByName("g_GlowMap");
+  g_fx.glow_mul = e->GetParameterByName("g_GlowMul");
+  g_fx.glow_uv = e->GetParameterByName("g_GlowUvPerPixel");
   return true;
 }
 
@@ -388,6 +436,12 @@ void FbxExp_RenderScene(bool debug_grid, bool count_frame) {
       for (float& c : g_stage.fog.colour) c = 0;
     SetFx(g_fx.fog_coord, coord, 8);
     SetFx(g_fx.fog_colour, g_stage.fog.colour, 16);
+    const float mul[4] = {g_stage.tint.mul[0], g_stage.tint.mul[1], g_stage.tint.mul[2], 1};
+    SetFx(g_fx.tint_mul, mul, 16);
+    if (g_fx.glow_map != 0) g_fx.effect->SetTexture(g_fx.glow_map, g_stage.glow);
+    const float uv[2] = {1.0f / static_cast<float>(std::max(cam.viewport_width, 1)),
+                         1.0f / static_cast<float>(std::max(cam.viewport_height, 1))};
+    SetFx(g_fx.glow_uv, uv, 8);
   }
   if (count_frame) ++h.frame_counter;
   DrawScene(d, h);

@@ -33,6 +33,25 @@ FbxMatrix FbxLookAtLH(const float eye[3], const float at[3], const float up[3]);
 FbxMatrix FbxPerspectiveFovLH(float fov_radians, float aspect, float near_z, float far_z);
 
 void SetFbxTarget(gfx::CDxTex** target);
+// The tint every model pixel ends with, the clear colour included: its
+// colour times `mul`, plus `add` (red, green, blue; 0 to 1). The stage drawn
+// straight onto the screen carries the screen's tint this way, instead of a
+// full-screen pass that tints a copy. The blend is linear, so tinting each
+// layer tints the whole, except that additive meshes take no `add` (added
+// once per layer, it would pile up). Identity: 1 and 0.
+struct FbxTint {
+  float mul[3] = {1, 1, 1};
+  float add[3] = {0, 0, 0};
+};
+void SetFbxTint(const FbxTint& tint);
+// A glow picture the model adds to every pixel it draws (not on additive
+// meshes), read at the pixel's place on the target (the picture stretched
+// over the stage render size), times `mul` (red, green, blue); null: none.
+// The stage drawn straight onto the screen adds its glow this way rather
+// than in a full-screen pass of its own.
+void SetFbxGlow(vrk::GpuTexture* glow, const float mul[3]);
+// The clear colour 0xFF006400 under a tint, as the device would store it.
+uint32_t FbxTintedClearColour(const FbxTint& tint);
 // A render-target surface (a multisampled one, say) the model renders into
 // instead of the texture target; null goes back to the texture target.
 void SetFbxTargetSurface(vrk::GpuSurface* surface);

@@ -130,6 +130,44 @@ TEST(StageViewRules, TheScreenPassSoftensAndAddsTheGlow) {
   EXPECT_EQ(f.fxaa_on, 0.0f);
 }
 
+// The stage goes straight onto the screen only where the screen pass would
+// have written it as it is: opaque, under the normal blend, with the
+// model's effect (which carries the tint) and on a screen of its size.
+TEST(StageViewRules, TheStageGoesStraightOntoTheScreenWhereThatGivesTheSamePicture) {
+  using battle_view::StageLayout;
+  const struct {
+    uint32_t colour;
+    uint8_t blend;
+    bool effect;
+    int32_t w, h;
+    StageLayout layout;
+  } cases[] = {
+      {0xFFABABABu, 1, true, 1280, 720, StageLayout::kStraightOntoScreen},
+      {0x80ABABABu, 1, true, 1280, 720, StageLayout::kThroughStageTarget},  // translucent
+      {0xFFABABABu, 2, true, 1280, 720, StageLayout::kThroughStageTarget},  // added
+      {0xFFABABABu, 1, false, 1280, 720, StageLayout::kThroughStageTarget},
+      {0xFFABABABu, 1, true, 1920, 1080, StageLayout::kThroughStageTarget},
+      {0xFFABABABu, 1, true, 0, 0, StageLayout::kThroughStageTarget},  // no screen texture
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(battle_view::BtlBg_ChooseLayout(c.colour, c.blend, c.effect, c.w, c.h), c.layout)
+        << std::hex << c.colour << " " << int{c.blend} << " " << c.effect << " " << std::dec << c.w;
+}
+
+// The tint the model then carries is the screen pass's: times the composite
+// colour, plus the specular colour when there is one.
+TEST(StageViewRules, TheScreenTintIsTheScreenPasss) {
+  gfx::FbxTint t = battle_view::BtlBg_ScreenTint(0xFFABAB00u, 0);
+  EXPECT_FLOAT_EQ(t.mul[0], 171.0f / 255.0f);
+  EXPECT_FLOAT_EQ(t.mul[2], 0.0f);
+  for (float a : t.add) EXPECT_EQ(a, 0.0f);
+  t = battle_view::BtlBg_ScreenTint(0xFF808080u, 0x102030);
+  EXPECT_FLOAT_EQ(t.mul[1], 128.0f / 255.0f);
+  EXPECT_FLOAT_EQ(t.add[0], 16.0f / 255.0f);
+  EXPECT_FLOAT_EQ(t.add[1], 32.0f / 255.0f);
+  EXPECT_FLOAT_EQ(t.add[2], 48.0f / 255.0f);
+}
+
 TEST(StageViewRules, TheStageOrElseTheOptionAsksForSamples) {
   const struct {
     int32_t stage;

@@ -141,6 +141,44 @@ TEST_F(FbxRender, DrawsTheModelOverTheClearColourWithFog) {
   }
 }
 
+// Drawn straight onto the screen, the model carries the screen's tint (the
+// clear colour too) and adds the glow picture read where each pixel lies;
+// where the model does not draw, nothing is added.
+TEST_F(FbxRender, TheTintAndTheGlowGoOnEveryPixelTheModelDraws) {
+  ASSERT_TRUE(CreateFbxShaderFromText(ReadSource("data/shader/fbxshader.txt")));
+  const float red[4] = {1, 0, 0, 1};
+  FbxHolder().scene = FacingSquare(red, -1);
+  FbxTint tint;
+  for (int i = 0; i < 3; ++i) tint.mul[i] = 0.5f;
+  tint.add[1] = 0.2f;
+  SetFbxTint(tint);
+  std::vector<uint32_t> px = Render();
+  EXPECT_TRUE(Near(px[16 * 64 + 32], 0xFF803300u)) << std::hex << px[16 * 64 + 32];
+  EXPECT_EQ(FbxTintedClearColour(tint), 0xFF006500u);
+  EXPECT_EQ(px[0], 0xFF006500u) << std::hex << px[0];
+
+  // A glow picture of the target's size: blue on the left half, green on
+  // the right.
+  DxTexHandle glow = CreateRenderTargetTexture(64, 32, 0);
+  ASSERT_NE(glow, nullptr);
+  std::vector<uint32_t> picture(64 * 32);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = i % 64 < 32 ? 0xFF0000FFu : 0xFF00FF00u;
+  ASSERT_TRUE(GetD3DDevice()->WriteRenderTarget((*glow)->texture, picture));
+  const float mul[3] = {1.0f, 0.5f, 0.25f};
+  SetFbxGlow((*glow)->texture, mul);
+  px = Render();
+  EXPECT_TRUE(Near(px[16 * 64 + 28], 0xFF803340u)) << std::hex << px[16 * 64 + 28];
+  EXPECT_TRUE(Near(px[16 * 64 + 36], 0xFF80B300u)) << std::hex << px[16 * 64 + 36];
+  EXPECT_EQ(px[0], 0xFF006500u) << std::hex << px[0];
+  // Both go back to none.
+  SetFbxGlow(nullptr, nullptr);
+  SetFbxTint(FbxTint{});
+  px = Render();
+  EXPECT_TRUE(Near(px[16 * 64 + 32], 0xFFFF0000u)) << std::hex << px[16 * 64 + 32];
+  EXPECT_EQ(px[0], 0xFF006400u);
+  DeleteDxTexture(glow);
+}
+
 TEST_F(FbxRender, EmptySceneClearsAndCountsFrames) {
   ASSERT_TRUE(CreateFbxShaderFromText(ReadSource("data/shader/fbxshader.txt")));
   FbxHolder().scene = new CFbxExp_Scene();
