@@ -200,10 +200,11 @@ void CreateGlowSource() {
   StageView& v = View();
   const BloomState& bloom = GetBloomState();
   if (bloom.texture == nullptr || bloom.side <= 0) return;
-  v.glow_source = gfx::CreateRenderTargetTexture(static_cast<uint32_t>(bloom.side), static_cast<uint32_t>(bloom.side), 0);
+  const uint32_t side = static_cast<uint32_t>(bloom.side);
+  v.glow_source = gfx::CreateRenderTargetTexture(side, side, 0);
   v.glow_depth = gfx::DxSurfaceRecord{};
-  v.glow_depth.width = static_cast<uint32_t>(bloom.side);
-  v.glow_depth.height = static_cast<uint32_t>(bloom.side);
+  v.glow_depth.width = side;
+  v.glow_depth.height = side;
   v.glow_depth.format = vrk::kFmtD24S8;
   if (v.glow_source == nullptr || gfx::CreateDxDepthSurface(&v.glow_depth, false) == 0) {
     if (v.glow_source != nullptr) gfx::DeleteDxTexture(v.glow_source);

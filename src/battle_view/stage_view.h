@@ -6,11 +6,12 @@
 // Mostly the model draws straight onto the screen with the tint and the
 // glow in its shader, the glow worked out beforehand from the model drawn
 // small: on a software rasteriser a full-screen pass that lays a copy on
-// costs as much as the model itself. Where the stage must blend with what is behind
-// it (a translucent background colour, a blend other than the normal one)
-// or the screen is not the stage's size, the model renders into the stage
-// target, which one 1280 x 720 pass lays on the screen, softening its edges
-// and adding its glow on the way.
+// costs as much as the model itself. Edges are not softened then. Where
+// the stage must blend with what is behind it (a translucent background
+// colour, a blend other than the normal one) or the screen is not the
+// stage's size, the model renders into the stage target, which one
+// 1280 x 720 pass lays on the screen, softening its edges and adding its
+// glow on the way.
 //
 // The model renders while the draw lists render (a list callback queued just
 // below the stage quad), so it runs where the device is current and sees the

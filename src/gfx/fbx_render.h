@@ -11,6 +11,7 @@
 
 namespace vrk {
 class GpuSurface;
+class GpuTexture;
 }
 
 namespace gfx {
