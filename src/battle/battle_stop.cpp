@@ -5,6 +5,7 @@
 #include "battle/battle_camera.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/pair_switch.h"
 #include "battle/stage_list.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
@@ -297,7 +298,7 @@ void Btl_UpdateCameraPoints(bool hold_check) {
     if (!UpdateList_IsLive(u)) continue;
     const CHARA_DATA* c = u.object;
     if (c->object_no != 0) continue;
-    if (c->player != nullptr && (c->player->player_flags & 0x4) != 0) continue;
+    if (c->player != nullptr && (c->player->player_flags & kPairStandbyBit) != 0) continue;
     if ((c->exist_level & 0x1) != 0) continue;
     if (c->obj_flag_byte != 0 && (c->obj_flag_byte & 0x20) == 0) continue;
     cam.points.push_back(BtlCameraPoint{c->pos_x + c->ofs_x + c->cam_shift_x, c->pos_y + c->ofs_y + c->cam_shift_y});

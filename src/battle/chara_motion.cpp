@@ -9,6 +9,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_ops.h"
+#include "battle/pair_switch.h"
 #include "battle/script_call.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
@@ -151,7 +152,7 @@ int32_t OscillationSpeed(const CHARA_BOUND_REC& r) { return Oscillates(r) ? r.wo
 bool CountsForSpread(const CHARA_DATA* object) {
   if (object->object_no != 0 || object->GetObjectKind() != 1) return false;
   const auto* fighter = static_cast<const PLAYER_DATA*>(object);
-  return (fighter->player_flags & 0x04) == 0 && object->obj_flag_byte == 0 && (object->exist_level & 0x01) == 0;
+  return (fighter->player_flags & kPairStandbyBit) == 0 && object->obj_flag_byte == 0 && (object->exist_level & 0x01) == 0;
 }
 
 void KeepWithinSpread(CHARA_DATA* object) {
@@ -282,7 +283,7 @@ void UpdateList_ApplyMovement(int32_t mode) {
 void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
   if (object == nullptr || object->GetObjectKind() != 1) return;
   if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
-  if ((static_cast<const PLAYER_DATA*>(object)->player_flags & 0x04) != 0) return;  // a standby partner
+  if ((static_cast<const PLAYER_DATA*>(object)->player_flags & kPairStandbyBit) != 0) return;  // a standby partner
   const CBtlCamera_Element& view = g_BtlCamera.display;
   const float zoom = view.zoom > 0.0f ? view.zoom : 1.0f;
   const int32_t half = std::min(static_cast<int32_t>(163840.0f / zoom), 89600);

@@ -7,6 +7,7 @@
 #include "battle/battle_round.h"
 #include "battle/battle_start_setup.h"
 #include "battle/cmd_recognizer.h"
+#include "battle/pair_switch.h"
 
 namespace battle {
 
@@ -337,7 +338,7 @@ bool Chara_IsChainObject(const CHARA_DATA* c) { return (c->object_flags & 0x4000
 bool Chara_IsPartnerLinked(const CHARA_DATA* c, int32_t bit) {
   if (c->object_no != 0) return false;
   const PLAYER_DATA* p = FighterOf(c);
-  if (p == nullptr || (p->player_flags & 0x4) == 0) return false;
+  if (p == nullptr || (p->player_flags & kPairStandbyBit) == 0) return false;
   return c->partner_flag.IsActive() && (c->partner_flag.value & bit) != 0;
 }
 

@@ -4,6 +4,7 @@
 #include "battle/chara_input.h"
 #include "battle/cpu_reader.h"
 #include "battle/move_phase.h"
+#include "battle/pair_switch.h"
 #include "battle/vector_table.h"
 
 namespace battle {
@@ -13,7 +14,6 @@ namespace {
 using Rec = CHARA_STATUS_REC;
 
 constexpr uint32_t kRecoverStopExempt = 0x10000000u | 0x00400000u;
-constexpr int32_t kRecoverStandby = 0x04;
 // Buttons that ask for a recovery: the first three in the air, the first
 // four on the ground.
 constexpr uint32_t kAirRecoverButtons = 0x7;
@@ -37,7 +37,7 @@ bool RecoverKnockedOut(const PLAYER_DATA* p) { return p != nullptr && p->ko_stat
 
 bool RecoverStandbyBody(const CHARA_DATA* o) {
   return o->object_no == 0 && o->GetObjectKind() == 1 &&
-         (static_cast<const PLAYER_DATA*>(o)->player_flags & kRecoverStandby) != 0;
+         (static_cast<const PLAYER_DATA*>(o)->player_flags & kPairStandbyBit) != 0;
 }
 
 // The vector item of the current bound; null without one.

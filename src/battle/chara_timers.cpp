@@ -8,6 +8,7 @@
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/pair_switch.h"
 #include "battle/pc_after_image.h"
 #include "battle/update_list.h"
 
@@ -88,7 +89,7 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
     if (!UpdateList_IsLive(e)) return;
     const CHARA_DATA* c = e.object;
     if (c == o || c->object_no != 0 || c->GetObjectKind() != 1 || c->side == o->side) return;
-    if ((static_cast<const PLAYER_DATA*>(c)->player_flags & 0x04) != 0) return;  // standby partner
+    if ((static_cast<const PLAYER_DATA*>(c)->player_flags & kPairStandbyBit) != 0) return;  // standby partner
     const int64_t d = std::llabs(static_cast<int64_t>(c->ofs_x) + c->pos_x - x);
     if (best == nullptr || d < best_d) {
       best = c;

@@ -21,6 +21,7 @@
 #include "battle/command_check.h"
 #include "battle/life_gauge.h"
 #include "battle/move_phase.h"
+#include "battle/pair_switch.h"
 #include "battle/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
@@ -31,8 +32,6 @@ using namespace chardata;
 
 namespace {
 
-// Fighter flag of a standby partner: its body comes after the active ones.
-constexpr int32_t kStandbyPartner = 0x04;
 // Effect-object flags that exempt an object from the stop list.
 constexpr uint32_t kStopExempt = 0x10000000u | 0x00400000u;
 // Object flags of an object that shares the hit-stop freeze of the object it
@@ -80,10 +79,10 @@ void UpdateList_Rebuild() {
     if (list.count < BtlUpdateList::kCapacity) list.entries[list.count++] = BtlUpdateEntry{o, 0};
   };
   for (PLAYER_DATA& p : g_PlayerData) {
-    if (p.exist != 0 && !(p.object_no == 0 && (p.player_flags & kStandbyPartner) != 0)) add(&p);
+    if (p.exist != 0 && !(p.object_no == 0 && (p.player_flags & kPairStandbyBit) != 0)) add(&p);
   }
   for (PLAYER_DATA& p : g_PlayerData) {
-    if (p.exist != 0 && p.object_no == 0 && (p.player_flags & kStandbyPartner) != 0) add(&p);
+    if (p.exist != 0 && p.object_no == 0 && (p.player_flags & kPairStandbyBit) != 0) add(&p);
   }
   for (PL_EFFECT& e : g_PlEffect) {
     if (e.exist != 0) add(&e);
@@ -378,7 +377,7 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if (body->air_skill[0] == 1) ++body->air_skill[1];
   ++body->train_a.words[kTrainFrames];
   if (held) return;
-  if ((body->player_flags & kStandbyPartner) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
+  if ((body->player_flags & kPairStandbyBit) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
   // A command taken now starts its move in this same step.
   Chara_CheckCommandInput(body, 0);
   if (body->side < 2) BoundCapture_Update(&g_BoundCapture[body->side], body);

@@ -12,6 +12,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
+#include "battle/pair_switch.h"
 
 namespace battle {
 
@@ -24,7 +25,7 @@ constexpr size_t kClashAttackBoxes = 8;
 
 bool IsStandbyPartner(const CHARA_DATA* c) {
   const PLAYER_DATA* p = c->player != nullptr ? c->player : c->owner != nullptr ? c->owner->player : nullptr;
-  return p != nullptr && (p->player_flags & 0x4) != 0;
+  return p != nullptr && (p->player_flags & kPairStandbyBit) != 0;
 }
 
 // The first touch of the other object's hurt slots 1 to 8 (clash-able by its
@@ -117,7 +118,7 @@ bool CheckSousai(CHARA_DATA* self) {
     Chara_SpawnClashSpark(self, cx, cy);
   }
   CHARA_DATA* q = clashes.front().first;
-  const bool standby = q->object_no == 0 && q->player != nullptr && (q->player->player_flags & 0x4) != 0;
+  const bool standby = q->object_no == 0 && q->player != nullptr && (q->player->player_flags & kPairStandbyBit) != 0;
   Chara_SetHitStatus(self, q, Chara_GetPosKind(q), 4u | (standby ? 0x20000u : 0x10000u));
   Chara_ApplyClashHit(self);
   Chara_SendClashImpact(self, q);

@@ -12,6 +12,7 @@
 #include "battle/chara_timers.h"
 #include "battle/hit_disp.h"
 #include "battle/hit_indicator.h"
+#include "battle/pair_switch.h"
 #include "battle/vector_table.h"
 #include "core/system_text.h"
 
@@ -158,10 +159,6 @@ bool CBtlComboDisp::Visible() const { return static_cast<int32_t>(alpha * 255.0f
 
 namespace {
 
-// The pair-play exclusion: a fighter with it never counts as a combo's
-// victim.
-constexpr uint32_t kComboVictimExcluded = 0x4;
-
 // An opponent still held by the combo: captured, or in a bound that is not a
 // guard reaction and whose way out is not already asked for: a victim whose
 // bound has queued its recovery or its next stance is out of the combo,
@@ -169,7 +166,8 @@ constexpr uint32_t kComboVictimExcluded = 0x4;
 // reaction (the pending bound record is set: another hit landed) keeps it
 // held.
 bool ComboVictimHeld(const PLAYER_DATA& p) {
-  if ((static_cast<uint32_t>(p.player_flags) & kComboVictimExcluded) != 0) return false;
+  // A pair's waiting member never counts as a combo's victim.
+  if ((p.player_flags & kPairStandbyBit) != 0) return false;
   if (p.capture_flag != 0) return true;
   if (p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] == 0 || p.guard_state != 0) return false;
   return p.next_move.name.empty() || p.capture_rec.words[CHARA_STATUS_REC::kPending] != 0;

@@ -9,6 +9,7 @@
 #include "battle/chara_update.h"
 #include "battle/cmd_recognizer.h"
 #include "battle/move_phase.h"
+#include "battle/pair_switch.h"
 #include "core/mode_words.h"
 
 namespace battle {
@@ -20,7 +21,6 @@ CmdSubCommand g_CmdSubCommand;
 namespace {
 
 int32_t g_forced_flag = 0;
-constexpr int32_t kPartnerStandbyFlag = 0x04;
 constexpr int32_t kAirSkillActive = 10;
 
 bool HasPendingMove(const CHARA_DATA* object) { return !object->next_move.name.empty(); }
@@ -136,7 +136,7 @@ bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record)
   if (g_BtlStateWords.round_call_state == 1 && !(record.flags & kCmdRoundStart)) return false;
   if (record.cooldown > 0) return false;
   if ((record.flags & kCmdFailedKo) && BtlRound_IsKoRegistered()) return false;
-  const bool standby = (f.player_flags & kPartnerStandbyFlag) != 0;
+  const bool standby = (f.player_flags & kPairStandbyBit) != 0;
   if (((record.flags & kCmdPartnerCommand) != 0) != standby) return false;
   return (record.posture_mask & filter.posture_mask) != 0;
 }
@@ -179,7 +179,7 @@ void StartPendingMove(PLAYER_DATA* fighter, int32_t chosen, bool taken) {
   for (int i = 0; i < kSnapWords; ++i) now[kTrainPrevious + i] = now[i];
   now[kTrainFrames] = 0;
   if (fighter->obj_flag_byte != 0 && chosen < 0) return;
-  if ((fighter->player_flags & kPartnerStandbyFlag) != 0) {
+  if ((fighter->player_flags & kPairStandbyBit) != 0) {
     const PLAYER_DATA* active = Btl_GetActiveFighter(fighter->side);
     if (active != nullptr && active != fighter) fighter->cmd_unique_id = active->cmd_unique_id;
     return;
@@ -292,7 +292,7 @@ int32_t DecodeForcedCode(PLAYER_DATA* body, int32_t code) {
 
 int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
   if (skip != nullptr) *skip = 0;
-  if (body == nullptr || Btl_IsRoundOpen() == 0 || (body->player_flags & kPartnerStandbyFlag) != 0) return 0;
+  if (body == nullptr || Btl_IsRoundOpen() == 0 || (body->player_flags & kPairStandbyBit) != 0) return 0;
   int32_t refresh = 0;
   int32_t code = BtlProc_ModeHost().DecideDummyReaction(body, &refresh);
   if (refresh != 0) {

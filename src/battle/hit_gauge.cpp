@@ -10,13 +10,13 @@
 #include "battle/combo_state.h"
 #include "battle/damage_calc.h"
 #include "battle/hit_resolve.h"
+#include "battle/pair_switch.h"
 #include "battle/training_counters.h"
 
 namespace battle {
 
 namespace {
 
-constexpr int32_t kGaugeStandbyFlag = 0x4;
 constexpr int32_t kGaugeActions = 32;
 
 CHARA_DATA* GaugeOwnerOrSelf(CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
@@ -63,7 +63,7 @@ int32_t GaugeBase(const CHARA_STATUS* s, const CHARA_DATA* a, bool hit, int32_t 
 bool Chara_IsStandbyPartner(const CHARA_DATA* object) {
   const PLAYER_DATA* p = object->player;
   if (p == nullptr && object->owner != nullptr) p = object->owner->player;
-  return p != nullptr && (p->player_flags & kGaugeStandbyFlag) != 0;
+  return p != nullptr && (p->player_flags & kPairStandbyBit) != 0;
 }
 
 int32_t Chara_GetGaugeModeRate(const CHARA_DATA* object) {

@@ -2,6 +2,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "battle/pair_switch.h"
 #include "battle/update_list.h"
 
 namespace battle {
@@ -10,7 +11,6 @@ BtlLifeGauge g_BtlLifeGauge[2];
 
 namespace {
 constexpr int32_t kGaugeSettleExempt = 0x02;
-constexpr int32_t kGaugeStandby = 0x04;
 }  // namespace
 
 int32_t Btl_IsSideSettled(int32_t side) {
@@ -35,7 +35,7 @@ void Chara_UpdateLifeGaugeRatio(CHARA_DATA* body) {
 void Chara_RefreshLifeGauge(CHARA_DATA* body) {
   if (body == nullptr || body->object_no != 0 || body->GetObjectKind() != 1 || body->side > 1) return;
   const auto* p = static_cast<const PLAYER_DATA*>(body);
-  if (Btl_GetActiveFighter(body->side) != p || (p->player_flags & kGaugeStandby) != 0) return;
+  if (Btl_GetActiveFighter(body->side) != p || (p->player_flags & kPairStandbyBit) != 0) return;
   if (Chara_IsOut(body) || Btl_IsSideSettled(body->side) == 0) return;
   Chara_UpdateLifeGaugeRatio(body);
 }

@@ -5,12 +5,12 @@
 #include "battle/chara_frame.h"
 #include "battle/guard_check.h"
 #include "battle/move_phase.h"
+#include "battle/pair_switch.h"
 
 namespace battle {
 
 namespace {
 
-constexpr int32_t kStandbyPartnerFlag = 0x04;
 // The running `as_flags` bit that turns the proximity guard off.
 constexpr int32_t kAsFlagNoVGuard = 0x04;
 
@@ -18,7 +18,7 @@ constexpr int32_t kAsFlagNoVGuard = 0x04;
 
 int32_t Chara_CheckVGuardKeep(const CHARA_DATA* object) {
   if (object == nullptr || object->GetObjectKind() != 1) return kGuardNone;
-  if ((static_cast<const PLAYER_DATA*>(object)->player_flags & kStandbyPartnerFlag) != 0) return kGuardNone;
+  if ((static_cast<const PLAYER_DATA*>(object)->player_flags & kPairStandbyBit) != 0) return kGuardNone;
   if (object->IsPosStateAir() || object->obj_flag_byte != 0) return kGuardNone;
   if (Btl_IsObjectStopped(&g_StopTimeList, object->stop_id, true)) return kGuardNone;
   if (Chara_ResolveSideFlag(object, object->IsMoveAble() ? 1 : 0) == 0) return kGuardNone;

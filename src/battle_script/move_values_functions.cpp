@@ -15,6 +15,7 @@
 #include "battle/chara_end.h"
 #include "battle/chara_input.h"
 #include "battle/move_request.h"
+#include "battle/pair_switch.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/mode_words.h"
@@ -153,8 +154,7 @@ bool IsActiveFighter(const CHARA_DATA* c) {
 int32_t GenarateCmdUniqueID() {
   CHARA_DATA* c = CurrentChara();
   if (!c || !IsFighter(c)) return 0;
-  constexpr int32_t kStandbyPartner = 0x04;
-  if ((static_cast<PLAYER_DATA*>(c)->player_flags & kStandbyPartner) != 0) return 0;
+  if ((static_cast<PLAYER_DATA*>(c)->player_flags & kPairStandbyBit) != 0) return 0;
   c->cmd_unique_id = c->cmd_unique_id == -1 ? 1 : c->cmd_unique_id + 1;
   return c->cmd_unique_id;
 }
