@@ -57,10 +57,11 @@ void InstallBattleStateHostBlocks() {
   // Each battle and each next round bring the display in again.
   BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock,
                                            hud::Cockpit_StartBattle});
-  // A new battle starts every CPU from its reset values (a rematch keeps
-  // the loaded AI files).
-  BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState,
-                                                  cpu::BtlCom_CheckState, cpu::BtlCom_ResetAllReaders});
+  // The battle start clears every CPU record itself (the clear the CPU
+  // controller hands in), before it restarts the readers from the placed
+  // fighters.
+  BtlState_SetHostBlock(kBtlBlockCpuControllers,
+                        {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
   BtlState_SetHostBlock(kBtlBlockTutorialManager, {tutorial::TutorialManager_SaveState,
                                                    tutorial::TutorialManager_LoadState,
                                                    tutorial::TutorialManager_CheckState});

@@ -1,6 +1,7 @@
 #include "battle/battle_start_setup.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
@@ -18,11 +19,13 @@
 #include "battle/chara_input.h"
 #include "battle/chara_opponents.h"
 #include "battle/chara_ops.h"
+#include "battle/chara_setup_state.h"
 #include "battle/chara_timers.h"
 #include "battle/cutin_blackout.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp_state.h"
 #include "battle/move_phase.h"
+#include "battle/pair_switch.h"
 #include "battle/replay_recorder.h"
 #include "battle/replay_seek.h"
 #include "battle/round_timer.h"
@@ -42,6 +45,9 @@ BtlRoundRecord g_BtlRoundRecord;
 int32_t g_BtlStageTalkFlag = 1;
 
 namespace {
+
+uint8_t g_fighter_loaded[kPlayerDataCount] = {};
+void (*g_cpu_record_clear)(int32_t) = nullptr;
 
 constexpr int32_t kPixel = 128;
 // The far-apart start: each side at its wall of the standard stage.
@@ -176,6 +182,33 @@ void StartRoundRecord(int32_t dummy_setting) {
   g_BtlStageTalkFlag = arcade ? (Btl_HasStageTalk() ? 1 : 0) : 1;
 }
 
+// A fighter of the slot rebuilt: its set-up values carried over, its place
+// given by the slot, full life from its status record.
+void RebuildFighter(PLAYER_DATA& p, int32_t slot) {
+  CCharaSetupState setup;
+  setup.character = &p;
+  setup.Capture();
+  setup.side = slot % 2;
+  setup.slot_index = slot;
+  setup.team_member = slot / 2;
+  const CHARA_STATUS* status = p.GetStatus();
+  setup.stock_total = status != nullptr ? CharaStatus_GetLifeTotal(status) : 0;
+  setup.Apply();
+  // The rebuild's reset takes the fighter out of play; a loaded fighter
+  // takes part in the battle, fighting or standing by.
+  p.exist = 1;
+  const int32_t side = slot % 2;
+  if (setup.team_member == BtlStart_ActiveMember(side)) {
+    g_BtlActiveFighter[side] = &p;
+  } else {
+    // Waiting as a switch leaves the member it takes over from: its state
+    // byte says it is not in play, its flag word holds the standby bit.
+    p.pair_state = 1;
+    p.player_flags |= kPairStandbyBit;
+  }
+  g_BtlObjectCreateCount = g_BtlObjectCreateCount == INT32_MAX ? 1 : g_BtlObjectCreateCount + 1;
+}
+
 // Each CPU opponent's reader starts again from its fighter as the set-up
 // left it (placed, facing, the round's state reset).
 void ResetCpuReaders() {
@@ -185,6 +218,35 @@ void ResetCpuReaders() {
 }
 
 }  // namespace
+
+int32_t BtlStart_ActiveMember(int32_t side) {
+  if (side < 0 || side > 1) return 0;
+  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  if (info.tag != 1) return 0;
+  // A tag pair's member index (its first counter, 0 after the side's slot
+  // reset) picks one of its member player numbers.
+  const int32_t index = std::clamp(info.counters[0], 0, 2);
+  return std::clamp(info.members[index], 0, kPlayerDataCount - 1) / 2;
+}
+
+void BtlStart_SetFighterLoaded(int32_t slot, bool loaded) {
+  if (slot >= 0 && slot < kPlayerDataCount) g_fighter_loaded[slot] = loaded ? 1 : 0;
+}
+
+bool BtlStart_IsFighterLoaded(int32_t slot) {
+  return slot >= 0 && slot < kPlayerDataCount && g_fighter_loaded[slot] != 0;
+}
+
+void BtlStart_SetCpuRecordClear(void (*clear)(int32_t slot)) { g_cpu_record_clear = clear; }
+
+void BtlStart_RebuildLoadedFighters() {
+  for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
+    if (g_cpu_record_clear != nullptr) g_cpu_record_clear(slot);
+    if (g_fighter_loaded[slot] == 0) continue;
+    g_fighter_loaded[slot] = 0;
+    RebuildFighter(g_PlayerData[slot], slot);
+  }
+}
 
 int32_t BtlStart_RoundStartValue(int32_t game_mode, int32_t single_play_kind, int32_t dummy_setting,
                                  bool forced_action, int32_t lesson_flow_mode) {
@@ -345,6 +407,9 @@ void BtlStart_Setup(bool next_round) {
   // In training the menu's start position picks the placement; elsewhere
   // the fighters start from the standard places.
   BtlStart_SetDummySetting(dummy_setting);
+  // The fighters the load brought in are rebuilt for the battle before
+  // anything places them.
+  BtlStart_RebuildLoadedFighters();
   Btl_MoveAllToStartPosition();
   Btl_PlaceAllAtStart(g_BtlStartWords.start_kind);
   // A lesson places its fighters itself and restarts its round; a playback

@@ -66,6 +66,34 @@ bool Btl_ShouldSkipEntrance();
 // (game mode 0, single-play kind 0), while a talk runs over the battle.
 bool Btl_HasStageTalk();
 
+// ---- the fighters' rebuild ----
+
+// The member (0 the side's first, 1 its partner) a side fields when a
+// battle starts: a side that fights as a tag pair names it by its member
+// index, any other side fields its first member (player slot = side).
+int32_t BtlStart_ActiveMember(int32_t side);
+// The fighters' loaded flags, one per player slot (0 to 11): the fighter
+// load raises a slot's flag once the fighter's data and scripts are in
+// place, the next battle start rebuilds that fighter and lowers it. Never
+// raised while a battle runs, so not part of the state image. A slot
+// outside reads as lowered and is not written.
+void BtlStart_SetFighterLoaded(int32_t slot, bool loaded);
+bool BtlStart_IsFighterLoaded(int32_t slot);
+// What clears a player slot's CPU record at the battle start (the CPU
+// layer hands it in when it installs its controller; none: nothing).
+void BtlStart_SetCpuRecordClear(void (*clear)(int32_t slot));
+// Every slot's CPU record starts again (the AI it loaded stays); then each
+// fighter whose loaded flag is raised is rebuilt from its set-up values
+// (CCharaSetupState) in its slot: side slot mod 2, member slot / 2, full
+// life from its status record; the flag is lowered. A rebuilt fighter is
+// in the battle: its side's active member fights (it becomes the side's
+// active fighter), any other member waits as the pair's standby partner
+// (state byte 1 and kPairStandbyBit, as a switch leaves the member it takes
+// over from). Each rebuild moves the battle's object serial counter
+// (g_BtlObjectCreateCount, update_list.h) on by one, past the largest value
+// to 1.
+void BtlStart_RebuildLoadedFighters();
+
 // ---- the set-up ----
 
 // The start kind a battle's set-up places the fighters by, and whether it

@@ -55,6 +55,7 @@ void CCharaSetupState::Apply() {
     }
   }
   c->record_word = record_word;
+  if (slot_index >= 0) c->player_no = static_cast<uint8_t>(slot_index);
   c->setup_applied = 1;
 }
 

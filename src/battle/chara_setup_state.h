@@ -25,6 +25,11 @@ struct CCharaSetupState {
   int32_t sp_value = 0;
   int32_t status_byte = 0;
   int32_t record_word = 0;
+  // Set by the owner when the rebuild gives the fighter its place: the
+  // player slot (0 to 11; -1 keeps the fighter's number) and its member
+  // number within its side (slot / 2).
+  int32_t slot_index = -1;
+  int32_t team_member = 0;
 
   // Fills everything but `character` and `side` from the fighter; nothing
   // without one.

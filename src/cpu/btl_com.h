@@ -386,7 +386,12 @@ inline constexpr int32_t kComSavedSlots = 4;
 // The slot of a player slot index; null outside 0..11.
 CBtlCom* BtlCom_GetSlot(int32_t index);
 void BtlCom_ReleaseAll();
-// Every slot's outputs back to rest and its reader reset.
+// A slot's outputs back to rest and its reader reset: nothing the computer
+// pressed or decided in the last battle reaches the next one (the battle
+// start clears every slot so, before it restarts the readers of the
+// fighters in play). Nothing outside slots 0 to 11.
+void BtlCom_ResetSlot(int32_t index);
+// BtlCom_ResetSlot for every slot.
 void BtlCom_ResetAllReaders();
 // Copies the training dummy's settings (training/training.h) into
 // the slot, as the battle's input step does every frame; outside training

@@ -76,16 +76,18 @@ void BtlCom_ReleaseAll() {
   for (CBtlCom& slot : Slots()) slot.Release();
 }
 
-void BtlCom_ResetAllReaders() {
-  for (int32_t i = 0; i < kComSlotCount; ++i) {
-    // Nothing the computer pressed in the last battle reaches the next one.
-    if (i < kPlayerDataCount) {
-      InputRecord_Reset(g_PlayerData[i].input_a);
-      g_PlayerData[i].guard_work2 = 0;
-    }
-    Slots()[static_cast<size_t>(i)].ResetOutputs();
-    BtlCom_PushRecoveryChoices(i);
+void BtlCom_ResetSlot(int32_t index) {
+  if (index < 0 || index >= kComSlotCount) return;
+  if (index < kPlayerDataCount) {
+    InputRecord_Reset(g_PlayerData[index].input_a);
+    g_PlayerData[index].guard_work2 = 0;
   }
+  Slots()[static_cast<size_t>(index)].ResetOutputs();
+  BtlCom_PushRecoveryChoices(index);
+}
+
+void BtlCom_ResetAllReaders() {
+  for (int32_t i = 0; i < kComSlotCount; ++i) BtlCom_ResetSlot(i);
 }
 
 void BtlCom_CopyDummySettings(CBtlCom* slot) {

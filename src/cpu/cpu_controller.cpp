@@ -2,6 +2,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
+#include "battle/battle_start_setup.h"
 #include "battle/battle_status_stack.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -161,6 +162,11 @@ void CpuController::RoundStart(PLAYER_DATA* body) {
   slot->reader->UpdateSituation(body);
 }
 
-void InstallCpuController() { Input_SetCpuSource(&g_controller); }
+void InstallCpuController() {
+  Input_SetCpuSource(&g_controller);
+  // The battle start clears every slot's record before it restarts the
+  // readers of the fighters in play.
+  BtlStart_SetCpuRecordClear(&BtlCom_ResetSlot);
+}
 
 }  // namespace cpu

@@ -130,7 +130,9 @@ struct CBattleSlotList {
   // the battle; 1 when done, 0 when aborted (the training displays are then
   // left as they were).
   int32_t LoadCharaData();
-  // Each loaded slot's scripts and set-up; returns 1.
+  // Each loaded slot's scripts and set-up; each such player's loaded flag is
+  // raised, for the next battle start to rebuild it (battle_start_setup.h).
+  // Returns 1.
   int32_t LoadCharaScripts();
 };
 

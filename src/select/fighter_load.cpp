@@ -11,6 +11,7 @@
 #include "audio/player_se_list.h"
 #include "audio/se_manager.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_setup_state.h"
 #include "battle/chara_string.h"
@@ -525,6 +526,8 @@ int32_t CBattleSlotList::LoadCharaScripts() {
         training::TrainingMenu_LoadCharaCommands(BattleScript_GetVM(), dummy);
       }
     }
+    // The next battle start rebuilds the fighter for its battle.
+    BtlStart_SetFighterLoaded(s, true);
   }
   g_VsLoadingChara = -1;
   return 1;
@@ -705,6 +708,7 @@ void ReleaseFighterScripts() {
     g_PlayerData[i].script = nullptr;
     battle_script::ReleaseCommandList(&g_PlayerData[i], BattleScript_GetVM());
     g_PlayerData[i].exist = 0;
+    BtlStart_SetFighterLoaded(i, false);
     g_move_lists[i].reset();
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -15,8 +16,11 @@
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
+#include "battle/pair_switch.h"
 #include "battle/round_timer.h"
+#include "battle/update_list.h"
 #include "core/battle_setting.h"
+#include "demo_battle.h"
 
 using namespace core;
 using namespace battle;
@@ -356,6 +360,195 @@ TEST(BattleStartSetup, SetupPutsTheAnnouncersBackToIdle) {
   Btl_GetAnnouncers() = BtlAnnouncers{};
   BtlProc_SetPresenter(nullptr);
   BtlProc_SetModeHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The fighters the load brought in are rebuilt at the battle's start: every
+// slot's CPU record starts again, each loaded fighter takes its slot's side
+// and number and full life and joins the battle, its side's first member
+// fighting and a pair's partner standing by as a switch would leave it.
+std::vector<int32_t> g_cleared_cpu_records;
+void NoteClearedCpuRecord(int32_t slot) { g_cleared_cpu_records.push_back(slot); }
+
+class LoadedFighters {
+ public:
+  explicit LoadedFighters(int32_t count) : count_(count) {
+    for (int32_t slot = 0; slot < count_; ++slot) {
+      PLAYER_DATA& p = g_PlayerData[slot];
+      loaded_[slot] = p.status;
+      p.status = new CHARA_STATUS{};
+      p.status->words[CHARA_STATUS::kLifeBase] = 9000;
+      p.status->words[CHARA_STATUS::kLifeBands] = 500 + slot;
+      BtlStart_SetFighterLoaded(slot, true);
+      p.exist = 0;
+      p.side = 7;
+      p.player_no = 99;
+      p.hp = 3;
+      p.player_flags = 0x40;
+      p.pair_state = 9;
+    }
+    for (int32_t side = 0; side < 2; ++side) active_[side] = g_BtlActiveFighter[side];
+    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+  }
+  ~LoadedFighters() {
+    for (int32_t slot = 0; slot < count_; ++slot) {
+      PLAYER_DATA& p = g_PlayerData[slot];
+      delete p.status;
+      p.status = loaded_[slot];
+      p.exist = p.pair_state = 0;
+      BtlStart_SetFighterLoaded(slot, false);
+      p.player_flags = 0;
+      p.player = nullptr;
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+      g_BtlActiveFighter[side] = active_[side];
+      g_BtlPcInfo[side].tag = 0;
+      g_BtlPcInfo[side].counters[0] = 0;
+    }
+    g_BtlObjectCreateCount = 0;
+  }
+  LoadedFighters(const LoadedFighters&) = delete;
+  LoadedFighters& operator=(const LoadedFighters&) = delete;
+
+ private:
+  int32_t count_;
+  CHARA_STATUS* loaded_[kPlayerDataCount] = {};
+  PLAYER_DATA* active_[2] = {};
+};
+
+TEST(BattleStartSetup, LoadedFightersAreRebuiltAndAPairsPartnerStandsBy) {
+  LoadedFighters fighters(3);  // side 0 a pair (slots 0 and 2), side 1 alone
+  g_cleared_cpu_records.clear();
+  BtlStart_SetCpuRecordClear(&NoteClearedCpuRecord);
+  g_BtlObjectCreateCount = 40;
+  BtlStart_RebuildLoadedFighters();
+  const std::vector<int32_t> every_slot = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  EXPECT_EQ(g_cleared_cpu_records, every_slot);
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    const PLAYER_DATA& p = g_PlayerData[slot];
+    SCOPED_TRACE(slot);
+    EXPECT_FALSE(BtlStart_IsFighterLoaded(slot));
+    EXPECT_EQ(p.exist, 1);
+    EXPECT_EQ(p.side, slot % 2);
+    EXPECT_EQ(p.player_no, slot);
+    EXPECT_EQ(p.hp, 9500 + slot) << "full life from the status record";
+    const bool partner = slot == 2;
+    EXPECT_EQ((p.player_flags & kPairStandbyBit) != 0, partner);
+    EXPECT_EQ(p.pair_state, partner ? 1 : 0);
+  }
+  EXPECT_EQ(g_PlayerData[3].exist, 0) << "a slot nothing was loaded into stays out";
+  EXPECT_EQ(Btl_GetActiveFighter(0), &g_PlayerData[0]);
+  EXPECT_EQ(Btl_GetActiveFighter(1), &g_PlayerData[1]);
+  EXPECT_EQ(g_BtlObjectCreateCount, 43) << "one serial for each rebuilt fighter";
+
+  // The partner waits as a switch needs it to: the switch takes it in.
+  g_PlayerData[0].hp = 1234;
+  EXPECT_EQ(Chara_SwitchPairPartner(&g_PlayerData[0], &g_PlayerData[2]), 1);
+  EXPECT_EQ(Btl_GetActiveFighter(0), &g_PlayerData[2]);
+  EXPECT_EQ(g_PlayerData[2].hp, 1234);
+  EXPECT_NE(g_PlayerData[0].player_flags & kPairStandbyBit, 0);
+
+  // A second start without a new load rebuilds nobody.
+  g_cleared_cpu_records.clear();
+  BtlStart_RebuildLoadedFighters();
+  EXPECT_EQ(g_cleared_cpu_records, every_slot) << "the CPU records start again every battle";
+  EXPECT_EQ(g_BtlObjectCreateCount, 43);
+  EXPECT_EQ(Btl_GetActiveFighter(0), &g_PlayerData[2]);
+  BtlStart_SetCpuRecordClear(nullptr);
+  EXPECT_FALSE(BtlStart_IsFighterLoaded(-1));
+  EXPECT_FALSE(BtlStart_IsFighterLoaded(12));
+  BtlStart_SetFighterLoaded(12, true);  // outside: nothing written
+}
+
+// A side fighting as a tag pair names its member in play by its member
+// index; the serial counter passes the largest value to 1.
+TEST(BattleStartSetup, ATagPairsMemberIndexPicksTheFighterInPlay) {
+  LoadedFighters fighters(4);
+  g_BtlPcInfo[0].tag = 1;
+  g_BtlPcInfo[0].members[0] = 0;
+  g_BtlPcInfo[0].members[1] = 2;
+  g_BtlPcInfo[0].counters[0] = 1;
+  EXPECT_EQ(BtlStart_ActiveMember(0), 1);
+  EXPECT_EQ(BtlStart_ActiveMember(1), 0) << "not a tag pair: the first member";
+  g_BtlObjectCreateCount = INT32_MAX - 1;
+  BtlStart_RebuildLoadedFighters();
+  EXPECT_EQ(Btl_GetActiveFighter(0), &g_PlayerData[2]);
+  EXPECT_NE(g_PlayerData[0].player_flags & kPairStandbyBit, 0);
+  EXPECT_EQ(g_PlayerData[2].player_flags & kPairStandbyBit, 0);
+  EXPECT_EQ(Btl_GetActiveFighter(1), &g_PlayerData[1]);
+  EXPECT_NE(g_PlayerData[3].player_flags & kPairStandbyBit, 0);
+  EXPECT_EQ(g_BtlObjectCreateCount, 3) << "INT32_MAX, then 1, 2 and 3";
+  g_BtlPcInfo[0].members[1] = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// A whole demo battle with a pair on side 0 (demo_a with demo_b as its
+// partner) against demo_b: the partner loads with the others, is rebuilt at
+// the start and stands by while the first member fights; the image carries
+// the three fighters, and a switch in the running battle brings the partner
+// in with the side's life.
+TEST(BattleStartSetup, APairBattleStartsWithThePartnerStandingBy) {
+  const std::vector<CBtlCharaTableEntry> kept = g_BtlCharaTable.entries;
+  DemoBattle battle;
+  battle.SetBeforeLoad([] {
+    std::vector<CBtlCharaTableEntry> entries(3);
+    const char* names[] = {"demo_a", "demo_b", "demo_pair"};
+    for (int32_t i = 0; i < 3; ++i) {
+      entries[i].in_use = entries[i].valid = 1;
+      entries[i].name_short = names[i];
+      entries[i].chara_no = i;
+    }
+    CBtlCharaTableEntry& pair = entries[2];
+    pair.tag = pair.pair_flag = pair.pair_kind = 1;
+    pair.tag_chara_no[0] = pair.pair_bodies[0] = 0;
+    pair.tag_chara_no[1] = pair.pair_bodies[1] = 1;
+    g_BtlCharaTable.entries = entries;
+  });
+  ASSERT_TRUE(battle.Start("demo_pair", "demo_b"));
+  PLAYER_DATA& first = g_PlayerData[0];
+  PLAYER_DATA& partner = g_PlayerData[2];
+  EXPECT_EQ(partner.exist, 1);
+  EXPECT_FALSE(BtlStart_IsFighterLoaded(2));
+  EXPECT_NE(partner.player_flags & kPairStandbyBit, 0);
+  EXPECT_EQ(partner.pair_state, 1);
+  EXPECT_EQ(first.player_flags & kPairStandbyBit, 0);
+  EXPECT_EQ(Btl_GetActiveFighter(0), &first);
+  EXPECT_EQ(g_PlayerData[3].exist, 0) << "side 1 fields one fighter";
+
+  // Side 0 walks in for two seconds: its first member moves, the partner
+  // keeps its life and waits.
+  const int32_t first_x = first.pos_x;
+  const int32_t partner_life = partner.hp;
+  FrameInput walk;
+  walk.players[0].direction = 6;
+  for (int32_t f = 0; f < 120; ++f) battle.Step(walk);
+  EXPECT_GT(first.pos_x, first_x);
+  EXPECT_EQ(partner.hp, partner_life);
+  EXPECT_NE(partner.player_flags & kPairStandbyBit, 0);
+
+  // The image carries the pair: a frame stepped after a load repeats the
+  // same frame stepped straight on.
+  const std::vector<uint8_t> image = battle.Save();
+  battle.Step(walk);
+  const uint64_t straight = battle.Checksum();
+  ASSERT_TRUE(battle.Load(image));
+  battle.Step(walk);
+  EXPECT_EQ(battle.Checksum(), straight);
+
+  first.hp = 4321;
+  EXPECT_EQ(Chara_SwitchPairPartner(&first, &partner), 1);
+  for (int32_t f = 0; f < 10; ++f) battle.Step(FrameInput{});
+  EXPECT_EQ(Btl_GetActiveFighter(0), &partner);
+  EXPECT_EQ(partner.player_flags & kPairStandbyBit, 0);
+  EXPECT_NE(first.player_flags & kPairStandbyBit, 0);
+  EXPECT_LE(partner.hp, 4321);
+  g_BtlCharaTable.entries = kept;
 }
 
 }  // namespace

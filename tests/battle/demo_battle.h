@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/runner_input.h"
@@ -29,6 +31,9 @@ class DemoBattle {
   // first frame, the fighters held.
   bool Start(const std::string& side0 = "demo_a", const std::string& side1 = "demo_b",
              const std::string& data_root = GAME_DATA_ROOT, bool wait_for_fight = true);
+  // Runs once the battle tables are loaded, before the fighters load (a
+  // case that adds a character to the table).
+  void SetBeforeLoad(std::function<void()> hook) { before_load_ = std::move(hook); }
   // Neutral frames until the round call lets the fighters go; the frames
   // it took.
   int32_t WaitForFight();
@@ -41,6 +46,9 @@ class DemoBattle {
 
   // Steps frames [from, to) of the inputs and returns the checksum after each.
   std::vector<uint64_t> Run(battle::BattleInputs* inputs, int64_t from, int64_t to);
+
+ private:
+  std::function<void()> before_load_;
 };
 
 // The first block in which two images differ, as "<number> <name> (offset N)";

@@ -52,8 +52,7 @@ class CpuBattle {
     SetQuickBattleCpuSides(3);
     cpu::InstallCpuController();
     BtlState_SetHostBlock(kBtlBlockCpuControllers,
-                          {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState,
-                           cpu::BtlCom_ResetAllReaders});
+                          {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
     started_ = battle_.Start();
     MasterRandSeed(seed);
   }
