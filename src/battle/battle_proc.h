@@ -237,6 +237,13 @@ class BtlModeHost {
   // choice as last applied: 1 to 7 the placements, 10 the saved state's;
   // 0 none chosen).
   virtual int32_t TrainingDummySetting() { return 0; }
+  // The training's start position 10 is to bring back a stored training
+  // state (the forced action): true while the training's state slot holds
+  // one.
+  virtual bool TrainingForcedAction() { return false; }
+  // The scene flow's mode word that started the battle (2: a lesson battle
+  // entered through the character select; 0 none).
+  virtual int32_t SceneFlowMode() { return 0; }
   // A lesson's end (game modes 4 and 5, battle/battle_finish.h): its end
   // talk is selected and, when the lesson has one, started; whether it still
   // plays. Then, once every lesson of the tutorial menu's filter is cleared

@@ -170,9 +170,9 @@ void StartRoundRecord(int32_t dummy_setting) {
   const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t kind = g_BtlSetting.GetSinglePlayKind();
   g_BtlRoundRecord = BtlRoundRecord{};
-  // Neither the forced action nor the lesson flow's playback word reaches
-  // the battle: both count as off.
-  g_BtlRoundRecord.start_value = BtlStart_RoundStartValue(mode, kind, dummy_setting, false, 0);
+  BtlModeHost& host = BtlProc_ModeHost();
+  g_BtlRoundRecord.start_value =
+      BtlStart_RoundStartValue(mode, kind, dummy_setting, host.TrainingForcedAction(), host.SceneFlowMode());
   // The timed training runs on the side timer: the round record keeps its
   // seconds.
   if (mode == 0 && kind == kSinglePlayTrainingAC) {
@@ -400,6 +400,10 @@ void BtlStart_Setup(bool next_round) {
   if (next_round) BtlRound_SetUpNextRound();
   const int32_t dummy_setting = BtlProc_ModeHost().TrainingDummySetting();
   StartRoundRecord(dummy_setting);
+  // The side records fold their round into the match; a lesson's sides
+  // field their members afresh (its pair starts with its first member).
+  for (CBtlPcInfo& info : g_BtlPcInfo) info.ClearRound();
+  if (g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5) ResetBattleCharaSlots();
   // The replay's round starts once the round's win marks are settled: it
   // keeps them (recording) or puts them back (playing), and seeds the
   // round's generators before anything of the round draws from them.

@@ -13,6 +13,7 @@
 #include "menus/menus.h"
 #include "online/online_state.h"
 #include "replay/replay_player.h"
+#include "scene/scene_control.h"
 #include "training/pause_menu.h"
 #include "training/training_control.h"
 #include "training/training_mode.h"
@@ -252,6 +253,8 @@ bool BattleModeHost::NetTrainingWaitForbidsPause() {
 
 void BattleModeHost::UpdateTrainingDisplays(bool active) { Training_UpdateDisplays(active ? 1 : 0); }
 int32_t BattleModeHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
+bool BattleModeHost::TrainingForcedAction() { return Training_HasStoredState(); }
+int32_t BattleModeHost::SceneFlowMode() { return scene::g_SceneWords.flow_mode; }
 bool BattleModeHost::TrainingRestarting() { return Training_IsRestarting() != 0; }
 
 namespace {

@@ -34,6 +34,8 @@ class BattleModeHost : public battle::BtlModeHost {
   bool NetTrainingWaitForbidsPause() override;
   void UpdateTrainingDisplays(bool active) override;
   int32_t TrainingDummySetting() override;
+  bool TrainingForcedAction() override;
+  int32_t SceneFlowMode() override;
   bool TrainingRestarting() override;
   void UpdateTutorialLesson() override;
   void RestoreTutorialLesson() override;

@@ -205,8 +205,12 @@ class StartSetupHosts : public BtlPresenter, public BtlModeHost {
  public:
   void StopSoundEffects() override { ++stops; }
   int32_t TrainingDummySetting() override { return setting; }
+  bool TrainingForcedAction() override { return forced; }
+  int32_t SceneFlowMode() override { return flow; }
   int32_t stops = 0;
   int32_t setting = 0;
+  bool forced = false;
+  int32_t flow = 0;
 };
 
 // Two fighters with stand-in status records for the set-up to place; the
@@ -322,6 +326,65 @@ TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
   g_BtlStageTalkFlag = 1;
   g_BtlPcInfo[0].timer.framesLeft = 0;
   Input_SetCpuSource(nullptr);
+}
+
+// The set-up asks the mode host for the two inputs of the round record's
+// start value: the training's forced action (a stored state for the saved
+// state's start position) and the scene flow's mode word.
+TEST(BattleStartSetup, SetupTakesTheForcedActionAndTheFlowModeFromTheHost) {
+  StartSetupHosts hosts;
+  StandInFighters fighters(&hosts, 100);
+  struct Case {
+    int32_t mode, kind, setting;
+    bool forced;
+    int32_t flow, start_value;
+  };
+  const Case cases[] = {
+      {3, kSinglePlayNormal, 10, true, 0, 0},           // the saved state's start with a state stored
+      {3, kSinglePlayNormal, 10, false, 0, 10000},      // nothing stored
+      {0, kSinglePlayTrainingAC, 10, true, 0, 0},
+      {0, kSinglePlayTrainingAC, 6, true, 0, 10000},    // another start position
+      {5, kSinglePlayNormal, 0, false, 2, 0},           // a lesson battle through the select
+      {4, kSinglePlayNormal, 0, false, 1, 10000},
+      {1, kSinglePlayNormal, 10, true, 2, 0},           // versus: neither counts
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.game_mode = c.mode;
+    g_BtlSetting.single_play_kind = c.kind;
+    hosts.setting = c.setting;
+    hosts.forced = c.forced;
+    hosts.flow = c.flow;
+    BtlStart_Setup(false);
+    EXPECT_EQ(g_BtlRoundRecord.start_value, c.start_value)
+        << c.mode << " " << c.setting << " " << c.forced << " " << c.flow;
+  }
+  g_BtlRoundRecord = BtlRoundRecord{};
+}
+
+// A lesson's set-up fields each side's members afresh; other modes leave
+// the side records' members as they are.
+TEST(BattleStartSetup, ALessonSetupResetsTheSidesMembers) {
+  StartSetupHosts hosts;
+  StandInFighters fighters(&hosts, 100);
+  for (const int32_t mode : {1, 4, 5}) {
+    g_BtlSetting.game_mode = mode;
+    for (CBtlPcInfo& info : g_BtlPcInfo) {
+      info.counters[0] = 1;
+      info.members[1] = 7;
+      info.member_flags[2] = 0;
+    }
+    BtlStart_Setup(false);
+    const bool lesson = mode != 1;
+    for (const CBtlPcInfo& info : g_BtlPcInfo) {
+      EXPECT_EQ(info.counters[0], lesson ? 0 : 1) << mode;
+      EXPECT_EQ(info.member_flags[2], lesson ? 1 : 0) << mode;
+    }
+  }
+  for (CBtlPcInfo& info : g_BtlPcInfo) {
+    info.counters[0] = 0;
+    info.members[1] = 1;
+    info.member_flags[2] = 1;
+  }
 }
 
 // A call of the battle before (a KO cut short by a pause menu's restart) is
