@@ -32,6 +32,13 @@ bool OverlapBox(const CHARA_DATA* o, HitRect* out) {
   return true;
 }
 
+// The update-list entry's object when it is one the push pass looks at.
+CHARA_DATA* PushCandidate(const BtlUpdateEntry& e) {
+  CHARA_DATA* r = e.object;
+  if (r == nullptr || r->IsExist() == 0 || (e.flags & kPushEntryOff) != 0 || r->frame == nullptr) return nullptr;
+  return r;
+}
+
 // Which way the object goes at equal x: by facing, then requested facing,
 // then height.
 bool PushRightAtEqualX(const CHARA_DATA* o, const CHARA_DATA* r) {
@@ -110,10 +117,8 @@ void Chara_ResolveBodyBox(CHARA_DATA* o) {
   HitRect box;
   if (!OverlapBox(o, &box)) return;
   for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
-    CHARA_DATA* r = e.object;
-    if (r == nullptr || r->IsExist() == 0 || (e.flags & kPushEntryOff) != 0 || r->frame == nullptr) continue;
-    if (!Chara_CanPushAgainst(o, r) || !Chara_CanBePushed(o)) continue;
+    CHARA_DATA* r = PushCandidate(g_BtlUpdateList.entries[i]);
+    if (r == nullptr || !Chara_CanPushAgainst(o, r) || !Chara_CanBePushed(o)) continue;
     HitRect other;
     if (!OverlapBox(r, &other)) continue;
     if (!Rect_Intersect(box, other, nullptr)) continue;
@@ -132,6 +137,33 @@ void Chara_ResolveBodyBox(CHARA_DATA* o) {
     Chara_SyncFollowers(r);
     OverlapBox(o, &box);
   }
+}
+
+int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, int32_t at_y) {
+  if (from_x == to_x || o->frame == nullptr || !Chara_CanBePushed(o)) return to_x;
+  HitRect box;
+  if (!OverlapBox(o, &box)) return to_x;
+  // The box where the move starts; 64-bit, as objects forced far off the
+  // stage still compare soundly.
+  const int64_t shift_x = int64_t{from_x} - o->pos_x, shift_y = int64_t{at_y} - o->pos_y;
+  const int64_t left = box.left + shift_x, right = box.right + shift_x;
+  const int64_t top = box.top + shift_y, bottom = box.bottom + shift_y;
+  int64_t move = int64_t{to_x} - from_x;
+  for (int32_t i = 0; i < g_BtlUpdateList.count && move != 0; ++i) {
+    const CHARA_DATA* r = PushCandidate(g_BtlUpdateList.entries[i]);
+    if (r == nullptr || !Chara_CanPushAgainst(o, r)) continue;
+    HitRect other;
+    if (!OverlapBox(r, &other)) continue;
+    // Bodies beside each other only when their heights overlap, as the push
+    // pass counts an overlap (shared edges do not touch).
+    if (!(top < other.bottom && bottom > other.top)) continue;
+    // Ahead is told by the boxes' centres (doubled), so an object already
+    // inside a body still knows which way is deeper.
+    const int64_t mine = left + right, theirs = int64_t{other.left} + other.right;
+    if (move > 0 && mine < theirs) move = std::min(move, std::max<int64_t>(other.left - right, 0));
+    if (move < 0 && mine > theirs) move = std::max(move, std::min<int64_t>(other.right - left, 0));
+  }
+  return static_cast<int32_t>(from_x + move);
 }
 
 void Btl_RunBodyBoxPass() {

@@ -24,5 +24,12 @@ int32_t Chara_PushApart(CHARA_DATA* object, CHARA_DATA* other, int32_t overlap);
 void Chara_ResolveBodyBox(CHARA_DATA* object);
 // Chara_ResolveBodyBox for every live object of the update list.
 void Btl_RunBodyBoxPass();
+// Where a horizontal move of the object from from_x to to_x (origin x, its
+// box placed at height at_y) ends when it may not pass through a body: it
+// stops where its overlap box meets the first overlap box ahead of it that
+// the push pass would push it out of. A move away from a body, or by an
+// object without a body, is not shortened; an object already overlapping
+// a body goes no deeper into it. Never moves further than to_x.
+int32_t Chara_StopAtBodies(const CHARA_DATA* object, int32_t from_x, int32_t to_x, int32_t at_y);
 
 }  // namespace battle

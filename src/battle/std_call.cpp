@@ -11,6 +11,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
+#include "battle/body_push.h"
 #include "battle/bound_effect_table.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
@@ -267,8 +268,14 @@ void SetPosition(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
     }
     case 0: {
       const bool keep_x = (p[4] & 0x4) != 0, keep_y = (p[4] & 0x8) != 0;
+      // With p10 every horizontal move stops at the first body in its way,
+      // tried at the height the mover has once the step's vertical part is
+      // done (its own when its y stays).
+      const auto move_x = [&](const CHARA_DATA* m, int32_t from, int32_t to, int32_t step_y) {
+        return p[10] != 0 ? Chara_StopAtBodies(m, from, to, keep_y ? m->pos_y : step_y) : to;
+      };
       if ((p[4] & 0x2) != 0) {
-        if (!keep_x) k->pos_x = c->pos_x;
+        if (!keep_x) k->pos_x = move_x(k, k->pos_x, c->pos_x, c->pos_y);
         if (!keep_y) k->pos_y = c->pos_y;
         break;
       }
@@ -277,17 +284,17 @@ void SetPosition(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
       int32_t x = mover->pos_x, y = mover->pos_y;
       if ((p[4] & 0x1) != 0) {
         if (const CHARA_DATA* enemy = EnemyOf(mover)) {
-          x = enemy->pos_x;
           y = 0;
+          x = move_x(mover, x, enemy->pos_x, y);
         }
-        x += d;
         y += p[1] * kUnitsPerPixel;
+        x = move_x(mover, x, x + d, y);
       } else if (p[2] != 0) {
-        x = g_BtlCamera.display.x - d;
         y = p[1] * kUnitsPerPixel;
+        x = move_x(mover, x, g_BtlCamera.display.x - d, y);
       } else {
-        x += d;
         y += p[1] * kUnitsPerPixel;
+        x = move_x(mover, x, x + d, y);
       }
       if (!keep_x) mover->pos_x = x;
       if (!keep_y) mover->pos_y = y;

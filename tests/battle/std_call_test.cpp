@@ -20,6 +20,7 @@
 #include "battle/sound_request_key.h"
 #include "battle/std_call.h"
 #include "battle/update_list.h"
+#include "hit_frame.h"
 
 using namespace chardata;
 using namespace battle;
@@ -768,3 +769,59 @@ TEST_F(StdCallTest, HolderMovesToTheCapturedTarget) {
 }
 
 }  // namespace
+
+// Type 6 no 12 (p11 = 0) with p10: every horizontal move stops where the
+// mover's body (20 pixels wide, 100 high, about its origin) meets another
+// body in its way, from either facing; a move that falls short, a move
+// away, a body on the same side, a body out of reach in height, and p10 = 0
+// leave the move as it is; a mover already inside a body goes no deeper.
+TEST_F(StdCallTest, PositionMovesStopAtBodiesInTheWay) {
+  const hit_test::HitFrame body(false);
+  struct Case {
+    const char* what;
+    int32_t mover_x;
+    uint8_t mover_muki;
+    int32_t other_x, other_y;
+    uint8_t other_side;
+    int32_t p0, p1, p2, p4, p10, camera_x, x, y;  // pixels
+  };
+  const Case cases[] = {
+      {"into a body facing right", 0, 0, 100, 0, 1, 200, 0, 0, 0, 1, 0, 80, 0},
+      {"into a body facing left", 100, 1, 0, 0, 1, 200, 0, 0, 0, 1, 0, 20, 0},
+      {"to the body's very edge", 0, 0, 100, 0, 1, 80, 0, 0, 0, 1, 0, 80, 0},
+      {"short of the body", 0, 0, 100, 0, 1, 50, 0, 0, 0, 1, 0, 50, 0},
+      {"p10 = 0 passes through", 0, 0, 100, 0, 1, 200, 0, 0, 0, 0, 0, 200, 0},
+      {"away from the body", 0, 0, 100, 0, 1, -200, 0, 0, 0, 1, 0, -200, 0},
+      {"always rightward while facing left", 0, 1, 100, 0, 1, 200, 0, 0, 0x10, 1, 0, 80, 0},
+      {"already inside goes no deeper", 0, 0, 15, 0, 1, 50, 0, 0, 0, 1, 0, 0, 0},
+      {"already inside backs out", 0, 0, 15, 0, 1, -50, 0, 0, 0, 1, 0, -50, 0},
+      {"a body on the same side", 0, 0, 100, 0, 0, 200, 0, 0, 0, 1, 0, 200, 0},
+      {"a body high above", 0, 0, 100, -200, 1, 200, 0, 0, 0, 1, 0, 200, 0},
+      {"rising over the body", 0, 0, 100, 0, 1, 200, -150, 0, 0, 1, 0, 200, -150},
+      {"y kept, the body stops it", 0, 0, 100, 0, 1, 200, -150, 0, 0x8, 1, 0, 80, 0},
+      {"x kept", 0, 0, 100, 0, 1, 200, 0, 0, 0x4, 1, 0, 0, 0},
+      {"to the camera centre across", 0, 0, 100, 0, 1, 0, 0, 1, 0, 1, 300, 80, 0},
+      {"to the camera centre, p10 = 0", 0, 0, 100, 0, 1, 0, 0, 1, 0, 0, 300, 300, 0},
+      // At the enemy's x, then moved back by 30: both moves stop at bodies.
+      {"to the enemy, then back", 0, 0, 100, 0, 1, -30, 0, 0, 0x1, 1, 0, 50, 0},
+      {"to the enemy, p10 = 0", 0, 0, 100, 0, 1, -30, 0, 0, 0x1, 0, 0, 70, 0},
+  };
+  const int32_t camera_x = g_BtlCamera.display.x;
+  for (const Case& t : cases) {
+    Clear();
+    PLAYER_DATA* m = StdCallFighter(0, t.mover_x, t.mover_muki);
+    PLAYER_DATA* o = StdCallFighter(1, t.other_x, 0);
+    o->side = t.other_side;
+    o->pos_y = t.other_y * 128;
+    m->frame = o->frame = &body.frame;
+    ASSERT_TRUE(UpdateList_AddChara(m, false));
+    ASSERT_TRUE(UpdateList_AddChara(o, false));
+    g_BtlCamera.display.x = t.camera_x * 128;
+    BtlStdCallRecord call = Make(6, 12, {t.p0, t.p1, t.p2, 1, t.p4, 0, 0, 0, 0, 0, t.p10, 0});
+    PlEffect_RunStdCall(m, &call);
+    EXPECT_EQ(m->pos_x, t.x * 128) << t.what;
+    EXPECT_EQ(m->pos_y, t.y * 128) << t.what;
+    EXPECT_EQ(o->pos_x, t.other_x * 128) << t.what << ": the body in the way stays";
+  }
+  g_BtlCamera.display.x = camera_x;
+}
