@@ -13,6 +13,20 @@ constexpr int32_t kUnits = 128;  // battle units per pixel
 
 int32_t Trunc(float v) { return static_cast<int32_t>(v); }
 
+// The first layer of a frame that shows a sheet cell.
+const chardata::Mrv6Layer* FirstCellLayer(const chardata::Mrv6Frame* f) {
+  if (f == nullptr) return nullptr;
+  for (const chardata::Mrv6Layer& l : f->image.layers)
+    if (l.kind == 0 && l.cell >= 0) return &l;
+  return nullptr;
+}
+
+// A layer's colour as the sprite draws it: an unblended layer is opaque.
+uint32_t LayerColour(const chardata::Mrv6Layer& l) {
+  const uint32_t alpha = l.blend == 0 ? 255u : l.alpha;
+  return alpha << 24 | static_cast<uint32_t>(l.red) << 16 | static_cast<uint32_t>(l.green) << 8 | l.blue;
+}
+
 }  // namespace
 
 void CBtlLinePrim::Init() {
@@ -43,6 +57,21 @@ void CBtlLinePrim::Reset() {
   explicit_cell = 0;
   pattern = 0;
   cell = -1;
+  draw_cell = -1;
+  draw_pattern = -1;
+  data_set = nullptr;
+  anim.Init();
+}
+
+void CBtlLinePrim::Bind(const chardata::Mrv6DataList* set) {
+  data_set = set;
+  anim.Init();
+  anim.patterns = set;
+  if (set == nullptr || explicit_cell != 0) return;
+  anim.pattern = pattern;
+  anim.frame = 0;
+  anim.patternRequest = anim.frameRequest = -1;
+  anim.EnterFrame();
 }
 
 void CBtlLinePrim::ResetWithLength(int32_t n) {
@@ -199,16 +228,45 @@ int32_t CBtlLinePrim::BuildStrip() {
 void CBtlLinePrim::UpdateSource() {
   draw_mode = 1;
   colour = 0xFFFFFFFFu;
-  // The ribbon is drawn in its colour alone until the character sheet's
-  // cells can texture it; a trail without a cell has no rectangle.
-  const int32_t c = explicit_cell != 0 ? cell : -1;
+  int32_t c = explicit_cell != 0 ? cell : -1;
+  const chardata::Mrv6Frame* playing = anim.GetFrame(-1, -1);
+  const int32_t q = explicit_cell != 0 ? pattern : playing != nullptr ? anim.pattern : -1;
+  if (data_set == nullptr) {
+    // Nothing to look the cell up in: a cell keeps what the trail had.
+    if (c < 0) {
+      textured = 0;
+      draw_cell = draw_pattern = -1;
+      rect[0] = rect[1] = rect[2] = rect[3] = 0.0f;
+    }
+    return;
+  }
+  // The script's pattern shows its first frame; the playback its current.
+  const chardata::Mrv6Frame* f = nullptr;
+  if (q >= 0) f = explicit_cell != 0 ? anim.GetFrame(q, 0) : playing;
+  int32_t from = -1;
+  if (const chardata::Mrv6Layer* l = FirstCellLayer(f)) {
+    c = l->cell;
+    colour = LayerColour(*l);
+    if (l->blend == 2) draw_mode = 2;
+    from = q;
+  }
   if (c < 0) {
     textured = 0;
+    draw_cell = draw_pattern = -1;
     rect[0] = rect[1] = rect[2] = rect[3] = 0.0f;
+    return;
   }
+  // The whole cell; whether the sheet has it is the view's to find out.
+  textured = 1;
+  draw_cell = c;
+  draw_pattern = from;
+  rect[0] = rect[1] = 0.0f;
+  rect[2] = rect[3] = 1.0f;
 }
 
 void CBtlLinePrim::StepAndMeasure() {
+  chardata::Mrv6AdvanceInfo info;
+  anim.Advance(&info);
   UpdateSource();
   if (BuildStrip() == 1) NextPoint();
   Measure();

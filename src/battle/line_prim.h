@@ -6,6 +6,11 @@
 // (Chara_FeedLineTrail: Update, then StepAndMeasure); the battle view draws
 // the measured strip (battle_view/line_trail_view.h).
 //
+// Its texture is a cell of the owner's character data: the cell the
+// trail's own playback of a pattern shows (or the script's pattern and
+// cell), kept here as a cell number with its colour and blend kind; the
+// view finds the cell's picture in the owner's sheet.
+//
 // Modes: 0 a plain trail behind the owner; 1 gather (new points on a circle
 // around the owner, drawn in towards it); 2 scatter (points fly outwards);
 // 3 bolt and 4 burst (a shape generated once, its points then settle
@@ -20,6 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "chardata/mrv6_playback.h"
 
 namespace battle {
 
@@ -56,6 +63,11 @@ class CBtlLinePrim {
   // Moves the recorded points by the mode; 1 when the head is to be
   // recorded this step.
   int32_t BuildStrip();
+  // The owner's pattern table; with the script's cell source off
+  // (`explicit_cell` 0) the trail's playback starts on `pattern`.
+  void Bind(const chardata::Mrv6DataList* set);
+  // The cell, colour and blend kind the ribbon is drawn with, from the
+  // script's values or the playback's current frame.
   void UpdateSource();
   // The strip's length in pixels and its segments of a pixel or more.
   void Measure();
@@ -80,6 +92,10 @@ class CBtlLinePrim {
   int32_t priority = kResetPriority;
   int32_t draw_list = -1;       // -1: the default list
   int32_t textured = 0;         // 0: drawn in its colour alone
+  int32_t draw_cell = -1;       // the textured ribbon's sheet cell
+  int32_t draw_pattern = -1;    // the pattern that cell came from (its palette), -1 none
+  // The part of the cell the ribbon spans: u, v, width, height as fractions
+  // of the cell's picture.
   float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   uint32_t colour = 0xFFFFFFFFu;
   int32_t draw_mode = 1;        // blend kind
@@ -87,6 +103,8 @@ class CBtlLinePrim {
   int32_t wrap = 0;             // texture mode: 0 even shares, 1 by length, 2 per point
   float length = 0.0f;          // pixels
   int32_t segments = 0;         // segments of a pixel or more
+  const chardata::Mrv6DataList* data_set = nullptr;  // not owned
+  chardata::CMrv6AnimState anim;  // the trail's own playback on data_set
 
  private:
   int32_t Draw(int32_t n);

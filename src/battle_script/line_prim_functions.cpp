@@ -35,6 +35,8 @@ int32_t LinePrim_Set(Sqrat::Object args) {
   trail->width = GetSlotFloat(args, "width", CBtlLinePrim::kDefaultWidth);
   trail->pattern = GetSlotInt(args, "pattern", -1);
   trail->cell = GetSlotInt(args, "parts", -1);
+  // The trail's cells come from the character's own data.
+  trail->Bind(c->pattern_data != nullptr ? c->pattern_data : c->anim.patterns);
   // The trail's own directions start from where and whose it is: the same
   // battle draws the same trail.
   const int32_t x = c->pos_x + c->ofs_x, y = c->pos_y + c->ofs_y;

@@ -171,6 +171,13 @@ const CCharaDataSet* DataSetOf(const CHARA_DATA& object) {
   return player != nullptr ? player->chara_data_set : nullptr;
 }
 
+// The object's prefix of the cell cache's keys. The common effects have
+// cells of their own: a key no fighter uses.
+uint32_t CellCacheKey(const CHARA_DATA& object) {
+  const uint32_t owner_key = object.object_no == kObjectKindSharedData ? kObjectKindSharedData : object.player_no;
+  return owner_key << 16;
+}
+
 // One sprite of the object: its frame as `anim` shows it, at x, y.
 struct SpriteDraw {
   const CMrv6AnimState* anim = nullptr;
@@ -196,9 +203,7 @@ void DrawSprite(const CHARA_DATA& object, const CCharaDataSet& data_set, const S
   ctx.patterns = set.list;
   ctx.sheet = set.sheet;
   ctx.parts = set.parts;
-  // The common effects have cells of their own: a key no fighter uses.
-  const uint32_t owner_key = object.object_no == kObjectKindSharedData ? kObjectKindSharedData : object.player_no;
-  ctx.cacheKey = owner_key << 16;
+  ctx.cacheKey = CellCacheKey(object);
   ctx.view = matrices.view;
   ctx.altView = matrices.view;
   ctx.proj = matrices.proj;
@@ -383,11 +388,24 @@ StageLightSet Chara_StageShadowLights(const BTLBG_DATA& stage) {
 namespace {
 
 // The trail takes its priority from the object's layer value before each
-// draw; nothing of the battle reads it.
-void DrawLineTrail(const CHARA_DATA& object, const BattleViewMatrices& matrices) {
+// draw; nothing of the battle reads it. Its cell comes from the object's
+// sheet when that is ready to draw (else the ribbon is untextured).
+void DrawLineTrail(const CHARA_DATA& object, const BattleViewMatrices& matrices, const CCharaDataSet* set) {
   if (object.line_prim == nullptr) return;
+  const CBtlLinePrim& trail = *object.line_prim;
   object.line_prim->priority = object.draw_prio + kLineTrailOverLayer;
-  CBtlLinePrim_Draw3D(*object.line_prim, matrices);
+  if (set == nullptr) {
+    CBtlLinePrim_Draw3D(trail, matrices);
+    return;
+  }
+  LineTrailCells cells;
+  cells.sheet = set->set.sheet;
+  cells.cache_key = CellCacheKey(object);
+  cells.palette = DataSetPaletteTexture(*set);
+  const Mrv6Pattern* from = PatternList_At(set->set.list, trail.draw_pattern);
+  cells.palette_row = from != nullptr ? from->pups : 0;
+  cells.mirrored = object.muki != 0;
+  CBtlLinePrim_Draw3D(trail, matrices, &cells);
 }
 
 }  // namespace
@@ -403,7 +421,7 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
                            SheetReadyToDraw(data_set->set.sheet, data_set->palette);
   if (!sheet_ready) {
     // The trail is drawn from its own points, not from the sheet.
-    DrawLineTrail(*object, matrices);
+    DrawLineTrail(*object, matrices, nullptr);
     return;
   }
   const CCharaDataSet& set = *data_set;
@@ -420,7 +438,7 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
   d.layer_mask = object->mrv6_layer_mask;
   DrawSprite(*object, set, d, matrices);
   DrawStageShadows(*object, set, d, matrices);
-  DrawLineTrail(*object, matrices);
+  DrawLineTrail(*object, matrices, &set);
   // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {
     const auto& fighter = *static_cast<const PLAYER_DATA*>(object);

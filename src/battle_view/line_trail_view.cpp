@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "gfx/cell_texture_cache.h"
+#include "gfx/chara_sprite.h"
 #include "gfx/draw_list.h"
+#include "gfx/prim_list.h"
 
 using namespace battle;
 
@@ -29,17 +32,35 @@ TrailPixel ToScreen(const BattleViewMatrices& m, float px, float py) {
 
 }  // namespace
 
-int32_t CBtlLinePrim_Draw3D(const CBtlLinePrim& trail, const BattleViewMatrices& m) {
+int32_t CBtlLinePrim_Draw3D(const CBtlLinePrim& trail, const BattleViewMatrices& m, const LineTrailCells* cells) {
   if (!trail.IsActive() || trail.segments < 1) return 0;
   const int32_t points = trail.PointCount();
+  gfx::Mrv6CellTexture cell;
+  if (cells != nullptr && trail.textured != 0 && trail.draw_cell >= 0) {
+    gfx::Mrv6_ResolveCellTexture(cells->sheet, trail.draw_cell, cells->cache_key | static_cast<uint32_t>(trail.draw_cell),
+                                 &cell);
+  }
+  // The trail's rectangle is in fractions of its cell: into the texture.
+  float rect[4] = {trail.rect[0], trail.rect[1], trail.rect[2], trail.rect[3]};
+  if (cell.texture != nullptr) {
+    const float cw = cell.u1 - cell.u0, ch = cell.v1 - cell.v0;
+    rect[0] = cell.u0 + rect[0] * cw;
+    rect[1] = cell.v0 + rect[1] * ch;
+    rect[2] *= cw;
+    rect[3] *= ch;
+  }
   // The texture coordinate along the ribbon, by the trail's texture mode:
   // 0 an equal share per point, 1 by length, 2 a share per point counted
   // before the length test.
   const int32_t along = trail.uv == 1 ? 1 : 0;
-  float t = trail.rect[along];
-  const float size = trail.rect[along + 2];
-  const float across0 = trail.rect[1 - along], across1 = trail.rect[1 - along] + trail.rect[3 - along];
+  float t = rect[along];
+  const float size = rect[along + 2];
+  const float across0 = rect[1 - along], across1 = rect[1 - along] + rect[3 - along];
   const uint8_t old_blend = gfx::SetDrawBlendMode(static_cast<uint8_t>(trail.draw_mode));
+  // An 8-bit cell is coloured through the owner's palette, as its sprite is.
+  gfx::CDxEffTag* tag = cell.indexed ? gfx::Mrv6_BeginPaletteDraw(cell.texture, cells->palette, cells->palette_row,
+                                                                  cells->mirrored)
+                                     : nullptr;
   float prev_nx = 0.0f, prev_ny = 0.0f;
   bool first = true;
   int32_t queued = 0;
@@ -69,12 +90,13 @@ int32_t CBtlLinePrim_Draw3D(const CBtlLinePrim& trail, const BattleViewMatrices&
       v[i] = gfx::DrawVertex2D{c[i].x, c[i].y, 0.5f, 1.0f, trail.colour, 0, along == 0 ? tu[i] : tv[i],
                                along == 0 ? tv[i] : tu[i]};
     }
-    queued += gfx::QueueProjectedQuad(nullptr, v, nullptr, trail.priority);
+    queued += gfx::QueueProjectedQuad(nullptr, v, cell.texture, trail.priority);
     prev_nx = nx;
     prev_ny = ny;
     first = false;
     t = next_t;
   }
+  if (tag != nullptr) gfx::PushDxEffTag(nullptr);
   gfx::SetDrawBlendMode(old_blend);
   return queued;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/dx_texture.h"
+
 namespace gfx {
 
 namespace {
@@ -116,6 +118,25 @@ gfx::CDxTex** Mrv6_GetCellTexture(const Mrv6CellRequest& r) {
   AddMrv6Texture(e);
   Trim(c.entries.size() - 1);
   return tex;
+}
+
+bool Mrv6_ResolveCellTexture(const CBmpCutSheet* sheet, int32_t cell, uint32_t key, Mrv6CellTexture* out) {
+  *out = Mrv6CellTexture{};
+  const BmpCutCell* c = sheet != nullptr ? sheet->CellAt(cell) : nullptr;
+  if (c == nullptr) return false;
+  gfx::CDxTex** tex = Mrv6_GetCellTexture({sheet, cell, key});
+  if (tex == nullptr) return false;
+  // Without the cache the texture lives for this one frame: the list still
+  // has to render the quads, so it goes with the frame's cache update.
+  if (!C().enabled) Mrv6_ReleaseAfterFrame(tex);
+  out->texture = tex;
+  out->indexed = c->type() == 0 && gfx::GetDxTexFormat(tex) == kFmtA8;
+  // The texture is the cell's own picture, texel for texel.
+  const float tw = static_cast<float>(gfx::GetDxTexWidth(tex)), th = static_cast<float>(gfx::GetDxTexHeight(tex));
+  const float w = static_cast<float>(c->right() - c->left() + 1), h = static_cast<float>(c->bottom() - c->top() + 1);
+  out->u1 = tw > 0.0f ? std::min(w / tw, 1.0f) : 1.0f;
+  out->v1 = th > 0.0f ? std::min(h / th, 1.0f) : 1.0f;
+  return true;
 }
 
 gfx::CDxTex** FindMrv6Texture(uint32_t key) {

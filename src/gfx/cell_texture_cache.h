@@ -45,6 +45,18 @@ bool Mrv6_BuildCellImage(const CBmpCutSheet* sheet, int32_t cell, CellImage* out
 gfx::CDxTex** Mrv6_BuildCellTexture(const CBmpCutSheet* sheet, int32_t cell);
 gfx::CDxTex** Mrv6_GetCellTexture(const Mrv6CellRequest& request);
 
+// A sheet cell as the drawers take it: its texture (the cache's, under
+// `key`: owner prefix | cell), the part of the texture the cell covers as
+// fractions, and whether its texels are palette indices. False, and no
+// texture, when the sheet has no such cell or its picture cannot be made.
+// A texture made while the cache is off goes after the frame that drew it.
+struct Mrv6CellTexture {
+  gfx::CDxTex** texture = nullptr;
+  bool indexed = false;
+  float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+};
+bool Mrv6_ResolveCellTexture(const CBmpCutSheet* sheet, int32_t cell, uint32_t key, Mrv6CellTexture* out);
+
 gfx::CDxTex** FindMrv6Texture(uint32_t key);
 void AddMrv6Texture(const Mrv6TextureEntry& entry);
 void RemoveMrv6Texture(size_t index);

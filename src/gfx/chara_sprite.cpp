@@ -201,16 +201,7 @@ void QueueQuad(const CharaDrawParam& param, const Mrv6QuadOut& q) {
   gfx::CDxTex** palette = param.paletteTexture != nullptr ? param.paletteTexture
                           : param.sheet != nullptr             ? param.sheet->palette_texture
                                                                : nullptr;
-  if (q.indexed && q.texture != nullptr && gfx::GetDxTexFormat(q.texture) == kFmtA8 && param.sheet != nullptr &&
-      palette != nullptr) {
-    tag = gfx::CDxEffTag::CreateByName("TecCharaDrawEx");
-    if (tag != nullptr) {
-      const float row = static_cast<float>(q.paletteRow) * 0.03125f + (param.facing != 0 ? 0.015625f : 0.0f);
-      tag->SetFloatArray("fPalPlusV", &row, 1);
-      // CreateByName has already made the tag current (and the frame owns it).
-      tag->SetTexture("tex_Palette", *palette);
-    }
-  }
+  if (q.indexed && param.sheet != nullptr) tag = Mrv6_BeginPaletteDraw(q.texture, palette, q.paletteRow, param.facing != 0);
   gfx::QueuePreparedQuad(param.list != nullptr ? param.list : gfx::GetDefaultDrawList(), pq);
   if (tag != nullptr) gfx::PushDxEffTag(nullptr);
   gfx::SetDrawBlendMode(old_blend);
@@ -276,15 +267,24 @@ void BuildImageLayer(const CharaDrawParam& param, int32_t i, const Mrv6Layer& la
     }
     if (all_left || all_up || all_right || all_down || behind) return;
   }
-  gfx::CDxTex** tex = Mrv6_GetCellTexture({param.sheet, layer.cell, param.cacheKey | static_cast<uint32_t>(layer.cell)});
-  q.texture = tex;
+  Mrv6CellTexture tex;
+  Mrv6_ResolveCellTexture(param.sheet, layer.cell, param.cacheKey | static_cast<uint32_t>(layer.cell), &tex);
+  q.texture = tex.texture;
   out->quads.push_back(q);
-  // Without the cache the texture lives for this one frame: the list still
-  // has to render the quad, so it goes with the frame's cache update.
-  if (tex != nullptr && !Mrv6TextureCacheEnabled()) Mrv6_ReleaseAfterFrame(tex);
 }
 
 }  // namespace
+
+gfx::CDxEffTag* Mrv6_BeginPaletteDraw(gfx::CDxTex** texture, gfx::CDxTex** palette, int32_t row, bool mirrored) {
+  if (texture == nullptr || palette == nullptr || gfx::GetDxTexFormat(texture) != kFmtA8) return nullptr;
+  gfx::CDxEffTag* tag = gfx::CDxEffTag::CreateByName("TecCharaDrawEx");
+  if (tag == nullptr) return nullptr;
+  const float v = static_cast<float>(row) * 0.03125f + (mirrored ? 0.015625f : 0.0f);
+  tag->SetFloatArray("fPalPlusV", &v, 1);
+  // CreateByName has already made the tag current (and the frame owns it).
+  tag->SetTexture("tex_Palette", *palette);
+  return tag;
+}
 
 void Mrv6_StampDraw(const CharaDrawParam& param, Mrv6QuadOut* q) {
   q->technique = param.technique;

@@ -19,6 +19,7 @@
 
 namespace gfx {
 class CDrawList;
+class CDxEffTag;
 }
 
 namespace gfx {
@@ -176,6 +177,13 @@ void Mrv6_StampDraw(const CharaDrawParam& param, Mrv6QuadOut* quad);
 // the sheet's or param's palette; placements set their filter and call
 // their hooks around their quads.
 void Mrv6_SubmitQuads(const CharaDrawParam& param, const Mrv6QuadBuffer& quads);
+
+// Makes the palette technique current for quads of an 8-bit cell texture:
+// each index looks up palette picture row `row` (its mirrored half when
+// `mirrored`). Null, with nothing made current, for a texture without
+// indices or no palette; otherwise the caller ends it with
+// PushDxEffTag(nullptr) once its quads are queued.
+gfx::CDxEffTag* Mrv6_BeginPaletteDraw(gfx::CDxTex** texture, gfx::CDxTex** palette, int32_t row, bool mirrored);
 
 class CMrv6LayerDrawer {
  public:

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "chardata/mrv6_file.h"
+
 using namespace battle;
+using namespace chardata;
 
 namespace {
 
@@ -124,6 +127,122 @@ TEST(LinePrimTest, ResetKeepsAtLeastOneSlotAndTheSameSeedTheSameTrail) {
     Step(&b, i * 300, 0);
   }
   for (int k = 0; k < a.PointCount(); ++k) EXPECT_EQ(a.PointBack(k)->x, b.PointBack(k)->x);
+}
+
+// A character's pattern table for the trail's cells: pattern 3 plays a
+// two-frame streak (cell 40 added in, then cell 41 blended, looping),
+// pattern 4 shows only a part picture, pattern 5 a cell on its second layer
+// only, pattern 6 an unblended cell.
+Mrv6DataList* TrailCells() {
+  static Mrv6DataList* list = [] {
+    Mrv6DataList* l = Mrv6DataList_New();
+    auto add = [&](int32_t number, std::vector<std::vector<Mrv6Layer>> frames) {
+      auto* pattern = new Mrv6Pattern();
+      for (size_t i = 0; i < frames.size(); ++i) {
+        Mrv6Frame& f = pattern->frame_store.emplace_back();
+        for (size_t k = 0; k < frames[i].size(); ++k) f.image.layers[k] = frames[i][k];
+        f.image.duration = 2;
+        f.image.end_action = i + 1 < frames.size() ? 1 : 2;  // the last jumps back to frame 0
+        pattern->frames.push_back(&f);
+      }
+      l->patterns[static_cast<size_t>(number)] = pattern;
+    };
+    auto cell = [](int16_t n, uint8_t blend, uint8_t alpha) {
+      Mrv6Layer layer;
+      layer.cell = n;
+      layer.red = 200;
+      layer.green = 100;
+      layer.blue = 50;
+      layer.blend = blend;
+      layer.alpha = alpha;
+      return layer;
+    };
+    Mrv6Layer part;
+    part.kind = 1;
+    part.cell = 2;
+    add(3, {{cell(40, 2, 128)}, {cell(41, 1, 200)}});
+    add(4, {{part}});
+    add(5, {{cell(-1, 0, 0), cell(7, 2, 64)}});
+    add(6, {{cell(12, 0, 0)}});
+    return l;
+  }();
+  return list;
+}
+
+CBtlLinePrim SourcedTrail(int32_t explicit_cell, int32_t pattern, int32_t parts, const Mrv6DataList* set) {
+  CBtlLinePrim t;
+  t.Init();
+  t.ResetWithLength(4);
+  t.explicit_cell = explicit_cell;
+  t.pattern = pattern;
+  t.cell = parts;
+  t.Bind(set);
+  t.UpdateSource();
+  return t;
+}
+
+TEST(LinePrimTest, TheDataSetGivesTheCellColourAndBlendOfThePatternsFirstCell) {
+  struct Case {
+    const char* what;
+    int32_t explicit_cell, pattern, parts;
+    int32_t steps;  // trail steps after the source was set (a frame of 2 shows for 3)
+    int32_t cell;   // -1: untextured, rectangle all 0
+    uint32_t colour;
+    int32_t draw_mode;
+    int32_t from;  // the pattern the cell came from
+  };
+  const Case cases[] = {
+      {"playback: the streak's first frame, added", 0, 3, -1, 0, 40, 0x80C86432u, 2, 3},
+      {"playback: a frame on, blended", 0, 3, -1, 3, 41, 0xC8C86432u, 1, 3},
+      {"playback: round again to the first", 0, 3, -1, 6, 40, 0x80C86432u, 2, 3},
+      {"playback: an unblended cell is opaque", 0, 6, -1, 0, 12, 0xFFC86432u, 1, 6},
+      {"playback: the first layer with a cell", 0, 5, -1, 0, 7, 0x40C86432u, 2, 5},
+      {"playback: a part picture is no cell", 0, 4, -1, 0, -1, 0xFFFFFFFFu, 1, -1},
+      {"playback: a pattern the set lacks", 0, 999, -1, 0, -1, 0xFFFFFFFFu, 1, -1},
+      {"playback: no pattern", 0, -1, 9, 0, -1, 0xFFFFFFFFu, 1, -1},
+      {"explicit: the pattern's first frame, whatever the steps", 1, 3, 9, 3, 40, 0x80C86432u, 2, 3},
+      {"explicit: no pattern, the script's cell", 1, -1, 9, 0, 9, 0xFFFFFFFFu, 1, -1},
+      {"explicit: a pattern without a cell, the script's cell", 1, 4, 9, 0, 9, 0xFFFFFFFFu, 1, -1},
+      {"explicit: neither", 1, -1, -1, 0, -1, 0xFFFFFFFFu, 1, -1},
+  };
+  for (const Case& c : cases) {
+    CBtlLinePrim t = SourcedTrail(c.explicit_cell, c.pattern, c.parts, TrailCells());
+    for (int32_t i = 0; i < c.steps; ++i) Step(&t, 0, 0);
+    EXPECT_EQ(t.textured, c.cell >= 0 ? 1 : 0) << c.what;
+    EXPECT_EQ(t.draw_cell, c.cell) << c.what;
+    EXPECT_EQ(t.colour, c.colour) << c.what;
+    EXPECT_EQ(t.draw_mode, c.draw_mode) << c.what;
+    EXPECT_EQ(t.draw_pattern, c.from) << c.what;
+    const float side = c.cell >= 0 ? 1.0f : 0.0f;
+    EXPECT_EQ(t.rect[0], 0.0f) << c.what;
+    EXPECT_EQ(t.rect[1], 0.0f) << c.what;
+    EXPECT_EQ(t.rect[2], side) << c.what;
+    EXPECT_EQ(t.rect[3], side) << c.what;
+  }
+}
+
+// Without a data set nothing can be looked up: a cell keeps the texture the
+// trail had, no cell clears it.
+TEST(LinePrimTest, WithoutADataSetOnlyANegativeCellChangesTheTexture) {
+  CBtlLinePrim t = SourcedTrail(1, -1, 9, TrailCells());
+  ASSERT_EQ(t.draw_cell, 9);
+  t.Bind(nullptr);
+  t.cell = 11;
+  t.UpdateSource();
+  EXPECT_EQ(t.textured, 1);
+  EXPECT_EQ(t.draw_cell, 9);
+  EXPECT_EQ(t.rect[2], 1.0f);
+  t.cell = -1;
+  t.UpdateSource();
+  EXPECT_EQ(t.textured, 0);
+  EXPECT_EQ(t.draw_cell, -1);
+  EXPECT_EQ(t.rect[2], 0.0f);
+  // A reset forgets the data set and the playback.
+  CBtlLinePrim r = SourcedTrail(0, 3, -1, TrailCells());
+  r.Reset();
+  EXPECT_EQ(r.data_set, nullptr);
+  EXPECT_EQ(r.anim.patterns, nullptr);
+  EXPECT_EQ(r.draw_cell, -1);
 }
 
 }  // namespace

@@ -135,6 +135,33 @@ TEST_F(CellCache, CellTexturesPerOwnerAndMissingCells) {
   delete s;
 }
 
+// A cell as the sprites and the line trails take it: the cache's texture
+// under the owner's key, the whole texture, indexed for an 8-bit cell;
+// nothing for a cell the sheet lacks.
+TEST_F(CellCache, ResolvedCellsAreTheCachesTexturesWhole) {
+  std::vector<uint8_t> bytes = SheetBytes();
+  gfx::CBmpCutSheet* s = gfx::CBmpCutSheet::Parse(bytes.data(), bytes.size());
+  ASSERT_NE(s, nullptr);
+  uint8_t pal[1024] = {};
+  uint8_t* pals[1] = {pal};
+  ASSERT_TRUE(gfx::CBmpCutSheet::CreatePages(s, pals, 1));
+  gfx::EnableMrv6TextureCache();
+  gfx::Mrv6CellTexture cell;
+  ASSERT_TRUE(gfx::Mrv6_ResolveCellTexture(s, 3, 0x01000003u, &cell));
+  EXPECT_EQ(cell.texture, gfx::Mrv6_GetCellTexture({s, 3, 0x01000003u}));
+  EXPECT_TRUE(cell.indexed);
+  EXPECT_EQ(gfx::GetDxTexWidth(cell.texture), 32);
+  EXPECT_EQ(cell.u0, 0.0f);
+  EXPECT_EQ(cell.v0, 0.0f);
+  EXPECT_EQ(cell.u1, 1.0f);
+  EXPECT_EQ(cell.v1, 1.0f);
+  EXPECT_FALSE(gfx::Mrv6_ResolveCellTexture(s, 4, 0x01000004u, &cell));
+  EXPECT_EQ(cell.texture, nullptr);
+  EXPECT_FALSE(gfx::Mrv6_ResolveCellTexture(nullptr, 3, 3u, &cell));
+  gfx::ClearMrv6TextureCache();
+  delete s;
+}
+
 TEST(CharaSprite, EasingAndTurns) {
   const float want[] = {1.0f, 0.25f, 0.4375f, 0.0625f, 0.125f, 0.375f, 1.0f};
   for (int k = 0; k <= 6; ++k) EXPECT_FLOAT_EQ(gfx::Mrv6_Ease(k, 0.25f), want[k]) << k;
