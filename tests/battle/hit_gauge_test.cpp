@@ -382,20 +382,30 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);
 }
 
+// A side-0 fighter and a side-1 target at 5,000 life, both gauges empty,
+// with both sides' combo displays fresh: the life calls' cast.
+struct LifeCallPair {
+  PLAYER_DATA a, t;
+  LifeCallPair() {
+    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    a.side = 0;
+    t.side = 1;
+    a.player = &a;
+    t.player = &t;
+    t.hp = t.hp_source = 5000;
+    a.sp_gauge.Reset();
+    t.sp_gauge.Reset();
+  }
+};
+
 // Frames' standard calls that hurt, heal and fill gauges.
 TEST(StdCallLife, DamageGaugeAndHeal) {
   // Life and gauge change only without the no-damage flag, which a finish
   // of an earlier case may have left held.
   BtlResult_Get().gauge_freeze = 0;
-  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
-  PLAYER_DATA a, t;
-  a.side = 0;
-  t.side = 1;
-  a.player = &a;
-  t.player = &t;
-  t.hp = t.hp_source = 5000;
-  a.sp_gauge.Reset();
-  t.sp_gauge.Reset();
+  LifeCallPair pair;
+  PLAYER_DATA& a = pair.a;
+  PLAYER_DATA& t = pair.t;
   // Type 5 acts on the captured target only.
   BtlStdCallRecord call;
   call.type = 5;
@@ -454,14 +464,9 @@ TEST(StdCallLife, NoDamageSpecialModesAndFreezeHold) {
       {"frozen owner", 0, 0, 1, 4600, 700, 4600},
   };
   for (const Case& c : cases) {
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
-    PLAYER_DATA a, t;
-    a.side = 0;
-    t.side = 1;
-    a.player = &a;
-    t.player = &t;
-    t.hp = t.hp_source = 5000;
-    t.sp_gauge.Reset();
+    LifeCallPair pair;
+    PLAYER_DATA& a = pair.a;
+    PLAYER_DATA& t = pair.t;
     a.capture_chara = &t;
     BtlResult_Get().gauge_freeze = c.no_damage;
     g_BtlSetting.arcade_variant[1] = c.variant;

@@ -69,6 +69,21 @@ std::vector<uint8_t> SheetBytes() {
   return chardata::WriteBmpCutSheet(src);
 }
 
+// The sheet above with its pages made (a palette of zeros); null when
+// either step fails. The caller deletes it.
+gfx::CBmpCutSheet* SheetWithPages() {
+  std::vector<uint8_t> bytes = SheetBytes();
+  gfx::CBmpCutSheet* s = gfx::CBmpCutSheet::Parse(bytes.data(), bytes.size());
+  if (s == nullptr) return nullptr;
+  uint8_t pal[1024] = {};
+  uint8_t* pals[1] = {pal};
+  if (!gfx::CBmpCutSheet::CreatePages(s, pals, 1)) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
 std::vector<gfx::Mrv6QuadOut> g_quads;
 void Collect(const gfx::CharaDrawParam& param) {
   gfx::Mrv6QuadBuffer built;
@@ -110,12 +125,8 @@ TEST_F(CellCache, BudgetTrimsFromTheLowestKeysBelowEightyPercent) {
 }
 
 TEST_F(CellCache, CellTexturesPerOwnerAndMissingCells) {
-  std::vector<uint8_t> bytes = SheetBytes();
-  gfx::CBmpCutSheet* s = gfx::CBmpCutSheet::Parse(bytes.data(), bytes.size());
+  gfx::CBmpCutSheet* s = SheetWithPages();
   ASSERT_NE(s, nullptr);
-  uint8_t pal[1024] = {};
-  uint8_t* pals[1] = {pal};
-  ASSERT_TRUE(gfx::CBmpCutSheet::CreatePages(s, pals, 1));
   gfx::CellImage img;
   ASSERT_TRUE(gfx::Mrv6_BuildCellImage(s, 3, &img));
   EXPECT_EQ(img.width, 32);
@@ -139,12 +150,8 @@ TEST_F(CellCache, CellTexturesPerOwnerAndMissingCells) {
 // under the owner's key, the whole texture, indexed for an 8-bit cell;
 // nothing for a cell the sheet lacks.
 TEST_F(CellCache, ResolvedCellsAreTheCachesTexturesWhole) {
-  std::vector<uint8_t> bytes = SheetBytes();
-  gfx::CBmpCutSheet* s = gfx::CBmpCutSheet::Parse(bytes.data(), bytes.size());
+  gfx::CBmpCutSheet* s = SheetWithPages();
   ASSERT_NE(s, nullptr);
-  uint8_t pal[1024] = {};
-  uint8_t* pals[1] = {pal};
-  ASSERT_TRUE(gfx::CBmpCutSheet::CreatePages(s, pals, 1));
   gfx::EnableMrv6TextureCache();
   gfx::Mrv6CellTexture cell;
   ASSERT_TRUE(gfx::Mrv6_ResolveCellTexture(s, 3, 0x01000003u, &cell));
@@ -173,11 +180,8 @@ TEST(CharaSprite, EasingAndTurns) {
 }
 
 TEST_F(CellCache, DrawFrameQueuesLayersBackToFront) {
-  std::vector<uint8_t> bytes = SheetBytes();
-  gfx::CBmpCutSheet* s = gfx::CBmpCutSheet::Parse(bytes.data(), bytes.size());
-  uint8_t pal[1024] = {};
-  uint8_t* pals[1] = {pal};
-  gfx::CBmpCutSheet::CreatePages(s, pals, 1);
+  gfx::CBmpCutSheet* s = SheetWithPages();
+  ASSERT_NE(s, nullptr);
   Mrv6DataList* list = Mrv6DataList_New();
   Mrv6Pattern* p = mrv6test::AddPattern(list, 0, {{4, 1, 0, 0, 0, 0, 0, 3}});
   Mrv6Frame* f = p->frames[0];
