@@ -43,6 +43,26 @@ class SoundLog : public BtlPresenter {
   std::vector<std::pair<int32_t, int32_t>> calls;
 };
 
+// A score-attack run whose player is on `player_side`, with a versus
+// challenger in: the words a challenger's hand-over reads.
+void StartScoreAttackChallenge(int32_t player_side) {
+  g_BtlSetting.SetMode(1, kSinglePlayScoreAttack);
+  g_BtlSetting.SetMainSide(player_side);
+  g_BtlSetting.remember_flag = 1;
+  g_BtlSetting.remembered_kind = -1;
+  g_BtlMatchWords.versus_challenge = 1;
+  BtlMatch_ClearHandOver();
+}
+
+// No challenge any more: side 0 main, nothing remembered, no hand-over.
+void EndScoreAttackChallenge() {
+  g_BtlMatchWords.versus_challenge = 0;
+  g_BtlSetting.SetMainSide(0);
+  g_BtlSetting.remember_flag = 0;
+  g_BtlSetting.remembered_kind = -1;
+  BtlMatch_ClearHandOver();
+}
+
 class RoundFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -800,11 +820,7 @@ TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
 // Stepped again from a state saved before that frame, the battle starts
 // from the side and the kind as they were and steps to the same bytes.
 TEST_F(RoundFlowTest, AChallengersHandOverSteppedAgainGivesTheSameBytes) {
-  g_BtlSetting.SetMode(1, kSinglePlayScoreAttack);
-  g_BtlSetting.SetMainSide(0);
-  g_BtlSetting.remember_flag = 1;
-  g_BtlSetting.remembered_kind = -1;
-  g_BtlMatchWords.versus_challenge = 1;
+  StartScoreAttackChallenge(0);
   Btl_SetRoundsToWin(1);
   Btl_GetWinMark().Reset();
   Btl_GetWinMark().Update();
@@ -835,11 +851,7 @@ TEST_F(RoundFlowTest, AChallengersHandOverSteppedAgainGivesTheSameBytes) {
   EXPECT_EQ(again, sums);
   EXPECT_EQ(FirstDifferingBlock(battle_.Save(), after), "none");
   EXPECT_EQ(g_BtlSetting.GetMainSide(), 1);
-  g_BtlMatchWords.versus_challenge = 0;
-  g_BtlSetting.SetMainSide(0);
-  g_BtlSetting.remember_flag = 0;
-  g_BtlSetting.remembered_kind = -1;
-  BtlMatch_ClearHandOver();
+  EndScoreAttackChallenge();
   Btl_SetRoundsToWin(2);
 }
 
@@ -950,12 +962,7 @@ TEST(RoundFlowMatch, BestOfThreeFromAnInputFileEndsWithItsWinnerEveryTime) {
 // match and stepped again with the same inputs, gives the same checksums
 // frame for frame and hands the main side over again.
 TEST(RoundFlowMatch, AChallengerWinLoadedFromBeforeItsFrameStepsAlike) {
-  g_BtlSetting.SetMode(1, kSinglePlayScoreAttack);
-  g_BtlSetting.SetMainSide(1);
-  g_BtlSetting.remember_flag = 1;
-  g_BtlSetting.remembered_kind = -1;
-  g_BtlMatchWords.versus_challenge = 1;
-  BtlMatch_ClearHandOver();
+  StartScoreAttackChallenge(1);
   DemoBattle battle;
   ASSERT_TRUE(battle.Start());
   battle::InputScript script;
@@ -988,12 +995,8 @@ TEST(RoundFlowMatch, AChallengerWinLoadedFromBeforeItsFrameStepsAlike) {
   EXPECT_EQ(battle.Run(&inputs, from, f), std::vector<uint64_t>(sums.end() - kBack, sums.end()));
   EXPECT_EQ(g_BtlSetting.GetMainSide(), 0);
   EXPECT_EQ(battle.Run(&inputs, f, to), first);
-  g_BtlMatchWords.versus_challenge = 0;
+  EndScoreAttackChallenge();
   g_BtlSetting.SetMode(0, kSinglePlayNormal);
-  g_BtlSetting.SetMainSide(0);
-  g_BtlSetting.remember_flag = 0;
-  g_BtlSetting.remembered_kind = -1;
-  BtlMatch_ClearHandOver();
   // The match is over: the tests after this one start from no finish.
   BtlResult_Reset();
   BtlRound_SetRoundEndAction(-1);
