@@ -1,25 +1,45 @@
-# The floor plan's include check, run as a CTest test (cmake -P, so it needs
-# nothing the build does not already have).
+# The floor plan's include and link check, run as CTest tests (cmake -P, so it
+# needs nothing the build does not already have).
 #
 #   cmake -DROOT=<tree> -P CheckLayers.cmake      checks <tree>/src
-#   cmake -DSELF_TEST=<dir> -P CheckLayers.cmake  builds two small trees in
-#       <dir>, one clean and one with wrong includes, and fails unless the
-#       check passes the first and names every wrong include of the second
+#   cmake -DSELF_TEST=<dir> -DCASE=<case> -P CheckLayers.cmake  builds small
+#       trees in <dir> and fails unless the check passes the clean one and
+#       names every planted fault of the case's faulty one (CASE: includes,
+#       cycles)
 #
 # A folder may include its own headers, those of folders in a lower layer and
 # those of its own layer (movie draws through gfx), but never a higher layer;
-# two folders never include each other. On top of that the battle simulation
+# layers 5 and 6 are many folders each, so they have a sub-order (5.1 below
+# 5.2 and so on) that is held the same way. Folders never include each other
+# round a cycle of any length, and libraries (src/*/CMakeLists.txt) never
+# link round one either: a knot is found when it is tied, not when someone
+# tries to split a library out of it. On top of that the battle simulation
 # never includes drawing, sound or movies, so a battle runs with no window
 # and no device; and nothing but the shell includes the shell.
 cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (the README's layout section lists them the same way).
+# A layer's name compares as a version: 5.2 sits above 5.1 and 5.
+set(LAYERS 1 2 3 4 5.1 5.2 5.3 5.4 5.5 6.1 6.2 6.3 6.4 6.5 7)
 set(LAYER_1 platform squirrel storefront)
 set(LAYER_2 core)
 set(LAYER_3 gfx text audio input movie chardata)
 set(LAYER_4 scene)
-set(LAYER_5 battle battle_script rollback save online match content)
-set(LAYER_6 battle_view hud cpu training tutorial replay select menus talk netmenu customize options screens)
+# Game systems: what the battle stands on, the battle, what runs beside it,
+# the saves that record it and the match flow over them.
+set(LAYER_5.1 rollback content)
+set(LAYER_5.2 battle)
+set(LAYER_5.3 battle_script online)
+set(LAYER_5.4 save)
+set(LAYER_5.5 match)
+# Screens and modes: the battle's own views and the leaf screens, the menus
+# the training's pause menu opens, the training, what drives a battle from
+# the training's side (drawing, the CPU), and the select that starts it all.
+set(LAYER_6.1 hud replay tutorial talk netmenu customize options screens)
+set(LAYER_6.2 menus)
+set(LAYER_6.3 training)
+set(LAYER_6.4 battle_view cpu)
+set(LAYER_6.5 select)
 set(LAYER_7 app)
 set(SIMULATION battle battle_script rollback chardata)
 set(NOT_FOR_SIMULATION gfx text audio movie)
@@ -32,13 +52,84 @@ set(KNOWN_VIOLATIONS
 )
 
 function(layer_of folder out)
-  foreach(n 1 2 3 4 5 6 7)
+  foreach(n ${LAYERS})
     if(folder IN_LIST LAYER_${n})
       set(${out} ${n} PARENT_SCOPE)
       return()
     endif()
   endforeach()
   set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# find_cycles(EDGES WHAT OUT): EDGES is a list of "from>to"; appends to OUT
+# one problem per cycle, named node by node, until what is left has none.
+# Nodes that reach no cycle are peeled off first (a node with no edge left to
+# follow cannot be on one); from the first node left, the walk along its
+# first edge must come back to a node it has seen, which closes a cycle. That
+# cycle's last edge is then set aside and the peeling goes on, so a knot of
+# several cycles is named cycle by cycle, each once, in a fixed order.
+function(find_cycles edges what out)
+  set(found "")
+  list(REMOVE_DUPLICATES edges)
+  list(SORT edges)
+  while(TRUE)
+    # Peel: drop edges into nodes that have no edge out, until none does.
+    while(TRUE)
+      set(sources "")
+      foreach(edge ${edges})
+        string(REGEX REPLACE ">.*" "" from "${edge}")
+        list(APPEND sources ${from})
+      endforeach()
+      set(kept "")
+      foreach(edge ${edges})
+        string(REGEX REPLACE ".*>" "" to "${edge}")
+        if(to IN_LIST sources)
+          list(APPEND kept ${edge})
+        endif()
+      endforeach()
+      list(LENGTH kept k)
+      list(LENGTH edges e)
+      set(edges ${kept})
+      if(k EQUAL e)
+        break()
+      endif()
+    endwhile()
+    if(NOT edges)
+      break()
+    endif()
+    # Every node left has an edge out to another node left: walk.
+    list(GET edges 0 first)
+    string(REGEX REPLACE ">.*" "" node "${first}")
+    set(path "")
+    while(NOT node IN_LIST path)
+      list(APPEND path ${node})
+      foreach(edge ${edges})
+        if(edge MATCHES "^${node}>")
+          string(REGEX REPLACE ".*>" "" node "${edge}")
+          break()
+        endif()
+      endforeach()
+    endwhile()
+    list(FIND path ${node} at)
+    list(SUBLIST path ${at} -1 cycle)
+    list(GET cycle -1 last)
+    # Named from its first node in sort order, so a cycle reads the same
+    # whichever node the walk came in by.
+    set(lowest ${node})
+    foreach(n ${cycle})
+      if(n STRLESS lowest)
+        set(lowest ${n})
+      endif()
+    endforeach()
+    list(FIND cycle ${lowest} at)
+    list(SUBLIST cycle ${at} -1 tail)
+    list(SUBLIST cycle 0 ${at} head)
+    set(cycle ${tail} ${head} ${lowest})
+    list(JOIN cycle " -> " named)
+    list(APPEND found "${what} ${named}")
+    list(REMOVE_ITEM edges "${last}>${node}")
+  endwhile()
+  set(${out} ${${out}} ${found} PARENT_SCOPE)
 endfunction()
 
 # Checks <root>/src; sets <out> to the list of problems found (empty: clean).
@@ -76,25 +167,61 @@ function(check_tree root out)
         endif()
         if(used STREQUAL "app")
           list(APPEND problems "src/${source} includes the shell (${line}): only src/app wires subsystems")
-        elseif(theirs GREATER own)
+        elseif(theirs VERSION_GREATER own)
           list(APPEND problems "src/${source} (layer ${own}) includes ${used} (layer ${theirs}): calls go down")
         elseif(folder IN_LIST SIMULATION AND used IN_LIST NOT_FOR_SIMULATION)
           list(APPEND problems "src/${source} includes ${used}: the battle simulation runs without drawing or sound")
-        elseif(theirs EQUAL own)
-          list(APPEND edges "${folder}>${used}")
+        else()
+          list(APPEND edges "src/${folder}>src/${used}")
         endif()
       endforeach()
     endforeach()
   endforeach()
-  list(REMOVE_DUPLICATES edges)
-  foreach(edge ${edges})
-    string(REPLACE ">" ";" pair "${edge}")
-    list(GET pair 0 from)
-    list(GET pair 1 to)
-    if("${to}>${from}" IN_LIST edges AND from STRLESS to)
-      list(APPEND problems "src/${from} and src/${to} include each other")
+  find_cycles("${edges}" "folders include each other round a cycle:" problems)
+
+  # The libraries: game_library(NAME ... DEPS ...) or target_link_libraries
+  # (the shell's own add_library), each edge to another library made in src/.
+  set(libraries "")
+  set(links "")
+  foreach(folder ${folders})
+    if(NOT EXISTS ${root}/src/${folder}/CMakeLists.txt)
+      continue()
+    endif()
+    file(READ ${root}/src/${folder}/CMakeLists.txt text)
+    string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+    string(REGEX MATCHALL "(game_library|add_library|target_link_libraries)\\([^)]*\\)" calls "${text}")
+    foreach(call ${calls})
+      string(REGEX REPLACE "^[a-z_]+\\([ \t\n]*([A-Za-z0-9_]+)(.*)\\)$" "\\1;\\2" parts "${call}")
+      list(GET parts 0 name)
+      list(GET parts 1 rest)
+      if(call MATCHES "^add_library")
+        list(APPEND libraries ${name})
+        continue()
+      elseif(call MATCHES "^game_library")
+        list(APPEND libraries ${name})
+        string(FIND "${rest}" "DEPS" at)
+        if(at EQUAL -1)
+          continue()
+        endif()
+        string(SUBSTRING "${rest}" ${at} -1 rest)
+      endif()
+      string(REGEX REPLACE "[ \t\n]+" ";" words "${rest}")
+      foreach(word ${words})
+        if(word MATCHES "^[A-Za-z0-9_]+$" AND NOT word MATCHES "^(DEPS|SEPARATE|PUBLIC|PRIVATE|INTERFACE)$")
+          list(APPEND links "${name}>${word}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(library_edges "")
+  foreach(link ${links})
+    string(REGEX REPLACE ".*>" "" to "${link}")
+    if(to IN_LIST libraries)
+      list(APPEND library_edges ${link})
     endif()
   endforeach()
+  find_cycles("${library_edges}" "libraries link each other round a cycle:" problems)
+
   if(check_allow_list)
     foreach(entry ${KNOWN_VIOLATIONS})
       if(NOT entry IN_LIST allowed_seen)
@@ -111,49 +238,85 @@ function(write_file root path text)
   file(WRITE ${root}/${path} "${text}")
 endfunction()
 
-if(DEFINED SELF_TEST)
-  set(good ${SELF_TEST}/good)
-  set(bad ${SELF_TEST}/bad)
-  file(REMOVE_RECURSE ${good} ${bad})
-  # A clean tree: includes down, across a layer, of a library, and of itself.
-  write_file(${good} src/core/files.h "#pragma once\n#include <string>\n#include \"platform/io.h\"\n")
-  write_file(${good} src/platform/io.h "#pragma once\n")
-  write_file(${good} src/gfx/draw.h "#pragma once\n#include \"core/files.h\"\n")
-  write_file(${good} src/movie/play.cpp "#include \"gfx/draw.h\"\n#include \"movie/play.h\"\n")
-  write_file(${good} src/movie/play.h "#pragma once\n")
-  write_file(${good} src/battle/step.cpp "#include \"core/files.h\"\n#include \"squirrel/bind/sqrat.h\"\n")
-  write_file(${good} src/app/main.cpp "#include \"app/shell.h\"\n#include \"battle/step.h\"\n#include \"gfx/draw.h\"\n")
-  write_file(${good} src/app/shell.h "#pragma once\n")
-  check_tree(${good} found)
-  if(found)
-    message(FATAL_ERROR "the check rejects a clean tree:\n  ${found}")
-  endif()
-  # A tree with one fault of each kind.
-  file(COPY ${good}/src DESTINATION ${bad})
-  write_file(${bad} src/core/files.cpp "#include \"core/files.h\"\n  #  include \"gfx/draw.h\"\n")
-  write_file(${bad} src/battle/draw_step.cpp "#include \"gfx/draw.h\"\n")
-  write_file(${bad} src/gfx/shell_peek.cpp "#include \"app/shell.h\"\n")
-  write_file(${bad} src/gfx/film.cpp "#include \"movie/play.h\"\n")
-  write_file(${bad} src/gadgets/thing.cpp "\n")
-  check_tree(${bad} found)
-  set(expected
-      "src/core/files.cpp (layer 2) includes gfx (layer 3)"
-      "src/battle/draw_step.cpp includes gfx: the battle simulation"
-      "src/gfx/shell_peek.cpp includes the shell"
-      "src/gfx and src/movie include each other"
-      "src/gadgets has no layer")
-  foreach(want ${expected})
+# expect_found(FOUND EXPECTED...): fails unless the check named exactly the
+# planted faults.
+function(expect_found found)
+  foreach(want ${ARGN})
     string(FIND "${found}" "${want}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "the check missed \"${want}\"; it found:\n  ${found}")
     endif()
   endforeach()
   list(LENGTH found count)
-  list(LENGTH expected wanted)
+  list(LENGTH ARGN wanted)
   if(NOT count EQUAL wanted)
     message(FATAL_ERROR "the check found more than the planted faults:\n  ${found}")
   endif()
-  message(STATUS "the layer check passes a clean tree and names every planted fault")
+endfunction()
+
+if(DEFINED SELF_TEST)
+  set(good ${SELF_TEST}/good)
+  set(bad ${SELF_TEST}/bad)
+  file(REMOVE_RECURSE ${good} ${bad})
+  # A clean tree: includes down, across a layer and a sub-layer, of a
+  # library, and of itself; libraries that link down.
+  write_file(${good} src/core/files.h "#pragma once\n#include <string>\n#include \"platform/io.h\"\n")
+  write_file(${good} src/core/CMakeLists.txt "game_library(game_core DEPS vrk_platform ZLIB::ZLIB)\n")
+  write_file(${good} src/platform/io.h "#pragma once\n")
+  write_file(${good} src/platform/CMakeLists.txt "game_library(vrk_platform DEPS PkgConfig::SDL2 \${CMAKE_DL_LIBS})\n")
+  write_file(${good} src/gfx/draw.h "#pragma once\n#include \"core/files.h\"\n")
+  write_file(${good} src/gfx/CMakeLists.txt "game_library(game_gfx DEPS game_core)\n")
+  write_file(${good} src/movie/play.cpp "#include \"gfx/draw.h\"\n#include \"movie/play.h\"\n")
+  write_file(${good} src/movie/play.h "#pragma once\n")
+  write_file(${good} src/text/glyphs.h "#pragma once\n#include \"gfx/draw.h\"\n")
+  write_file(${good} src/audio/voice.h "#pragma once\n#include \"text/glyphs.h\"\n")
+  write_file(${good} src/battle/step.cpp "#include \"core/files.h\"\n#include \"squirrel/bind/sqrat.h\"\n#include \"rollback/sync.h\"\n")
+  write_file(${good} src/battle/CMakeLists.txt "# links game_gfx? no: a comment\ngame_library(game_battle DEPS game_core)\n")
+  write_file(${good} src/rollback/sync.h "#pragma once\n")
+  write_file(${good} src/training/menu.cpp "#include \"menus/page.h\"\n#include \"battle/step.h\"\n")
+  write_file(${good} src/menus/page.h "#pragma once\n")
+  write_file(${good} src/app/main.cpp "#include \"app/shell.h\"\n#include \"battle/step.h\"\n#include \"gfx/draw.h\"\n")
+  write_file(${good} src/app/shell.h "#pragma once\n")
+  write_file(${good} src/app/CMakeLists.txt
+    "add_library(game_app STATIC a.cpp)\ntarget_link_libraries(game_app PUBLIC game_battle game_gfx\n  game_core)\n")
+  check_tree(${good} found)
+  if(found)
+    message(FATAL_ERROR "the check rejects a clean tree:\n  ${found}")
+  endif()
+  file(COPY ${good}/src DESTINATION ${bad})
+  if(CASE STREQUAL "includes")
+    # One fault of each kind but cycles.
+    write_file(${bad} src/core/files.cpp "#include \"core/files.h\"\n  #  include \"gfx/draw.h\"\n")
+    write_file(${bad} src/battle/draw_step.cpp "#include \"gfx/draw.h\"\n")
+    write_file(${bad} src/gfx/shell_peek.cpp "#include \"app/shell.h\"\n")
+    write_file(${bad} src/rollback/peek.cpp "#include \"battle/step.h\"\n")
+    write_file(${bad} src/menus/pause.cpp "#include \"training/menu.h\"\n")
+    write_file(${bad} src/gadgets/thing.cpp "\n")
+    check_tree(${bad} found)
+    expect_found("${found}"
+      "src/core/files.cpp (layer 2) includes gfx (layer 3)"
+      "src/battle/draw_step.cpp includes gfx: the battle simulation"
+      "src/gfx/shell_peek.cpp includes the shell"
+      "src/rollback/peek.cpp (layer 5.1) includes battle (layer 5.2)"
+      "src/menus/pause.cpp (layer 6.2) includes training (layer 6.3)"
+      "src/gadgets has no layer")
+  elseif(CASE STREQUAL "cycles")
+    # Three folders of one layer round a cycle (audio -> text -> gfx in the
+    # clean tree, closed by gfx -> audio), two more (gfx and movie), and
+    # three libraries round one (the shell links the battle, which links
+    # core, which links the shell back).
+    write_file(${bad} src/gfx/sound_hint.cpp "#include \"audio/voice.h\"\n")
+    write_file(${bad} src/gfx/film.cpp "#include \"movie/play.h\"\n")
+    write_file(${bad} src/core/CMakeLists.txt "game_library(game_core\n  DEPS vrk_platform game_app)\n")
+    check_tree(${bad} found)
+    expect_found("${found}"
+      "folders include each other round a cycle: src/audio -> src/text -> src/gfx -> src/audio"
+      "folders include each other round a cycle: src/gfx -> src/movie -> src/gfx"
+      "libraries link each other round a cycle: game_app -> game_battle -> game_core -> game_app")
+  else()
+    message(FATAL_ERROR "CASE is includes or cycles")
+  endif()
+  message(STATUS "the layer check passes a clean tree and names every planted fault (${CASE})")
   return()
 endif()
 
