@@ -45,6 +45,9 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   ss->_str_vargv = ss->Str("vargv");
   ss->_str_parent = ss->Str("parent");
   ss->_str_constructor = ss->Str("constructor");
+  // kept interned for the VM's life: raising the error of a full memory must
+  // not itself need memory (every later "out of memory" finds this string)
+  ss->_str_outofmemory = ss->Str("out of memory");
   v->_roottable = ss->_roottable;
   sq_init_default_delegates(v);
   sq_register_baselib(v);
@@ -104,6 +107,7 @@ void sq_close(HSQUIRRELVM v) {
   ss->_str_vargv.Null();
   ss->_str_parent.Null();
   ss->_str_constructor.Null();
+  ss->_str_outofmemory.Null();
   v->Unlink();
   v->_sharedstate = nullptr;
   delete v;

@@ -89,10 +89,11 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
       _instrbudget || FrameOverflows(need))
     return false;
   if ((size_t)need > _stack.size()) GrowStack(need);
-  // the frame's own reference to its closure, taken without a temporary
-  cl->_uiRef++;
   _callstack.PushScriptFrame(cl, f->_instructions.data(), f->_literals.data(), fslot + 1, fslot,
                              (int32_t)_vargsstack.size());
+  // the frame's own reference to its closure, taken without a temporary
+  // (and only once the frame exists: growing the call stack can fail)
+  cl->_uiRef++;
   return true;
 }
 
@@ -305,9 +306,9 @@ bool SQVM::EnterGenerator(SQGenerator* g, bool root, int32_t foreachslot) {
   // the frame is filled where it lives: a frame moved into place costs a
   // closure reference and a whole copy on every resume
   const int32_t frame = (int32_t)_callstack.size();
-  c->_uiRef++;  // the frame's reference
   SQCallInfo& ci = _callstack.PushScriptFrame(c, f->_instructions.data(), f->_literals.data(), base,
                                               root ? base : base - 1, (int32_t)_vargsstack.size());
+  c->_uiRef++;  // the frame's reference, once the frame exists
   ci._ip = ci._code + g->_ip;
   ci._root = root;
   ci._generator = true;

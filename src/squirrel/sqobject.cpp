@@ -56,7 +56,13 @@ void sq_destroy_object(SQRefCounted* r) {
     return;
   }
   if (destroying) {
-    pending.list.push_back(r);
+    try {
+      pending.list.push_back(r);
+    } catch (const std::bad_alloc&) {
+      // no memory to queue it (the very case where a script filled memory
+      // and its objects are now let go): free it here, nested one level
+      delete r;
+    }
     return;
   }
   destroying = true;
@@ -114,24 +120,48 @@ struct StringPieces {
   }
 };
 
-// Long strings are hashed from a sample of their bytes (at most about 32),
-// so building a long string bit by bit does not rehash it whole each time.
+// Every byte counts, eight at a time: strings that share a long prefix and
+// differ near their end (keys built from one stem) must not all land in one
+// bucket, where each new one would be compared in full against all the
+// others. A concatenation copies its bytes anyway, so hashing them all costs
+// no more than that copy.
+static inline uint64_t hash_word(uint64_t h, uint64_t w) {
+  h ^= w * 0x9E3779B97F4A7C15ull;
+  h = (h << 31) | (h >> 33);
+  return h * 0xBF58476D1CE4E5B9ull;
+}
+
 static SQHash hash_bytes(const StringPieces& p) {
   const size_t len = p.alen + p.blen;
-  uint32_t h = 2166136261u ^ (uint32_t)len;
-  if (len <= 32) {
-    for (size_t i = 0; i < len; i++) h = (h ^ p.At(i)) * 16777619u;
-  } else {
-    size_t step = (len >> 5) + 1;
-    for (size_t i = len; i >= step; i -= step) h = (h ^ p.At(i - 1)) * 16777619u;
+  uint64_t h = 0x84222325CBF29CE4ull ^ (uint64_t)len;
+  size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t w;
+    if (i + 8 <= p.alen) {
+      memcpy(&w, p.a + i, 8);
+    } else if (i >= p.alen) {
+      memcpy(&w, p.b + (i - p.alen), 8);
+    } else {  // the one word that straddles the two pieces
+      unsigned char buf[8];
+      for (size_t k = 0; k < 8; k++) buf[k] = p.At(i + k);
+      memcpy(&w, buf, 8);
+    }
+    h = hash_word(h, w);
+  }
+  if (i < len) {
+    uint64_t w = 0;
+    for (size_t k = 0; i + k < len; k++) w |= (uint64_t)p.At(i + k) << (8 * k);
+    h = hash_word(h, w);
   }
   // spread the bits: tables index buckets with the low bits
-  h ^= h >> 16;
-  h *= 0x85ebca6bu;
-  h ^= h >> 13;
-  h *= 0xc2b2ae35u;
-  h ^= h >> 16;
-  return h;
+  h ^= h >> 32;
+  uint32_t r = (uint32_t)h;
+  r ^= r >> 16;
+  r *= 0x85ebca6bu;
+  r ^= r >> 13;
+  r *= 0xc2b2ae35u;
+  r ^= r >> 16;
+  return r;
 }
 
 SQString* SQSharedState::Intern(const char* s, SQInteger len) {
@@ -163,7 +193,13 @@ SQString* SQSharedState::Intern(const char* a, SQInteger alen, const char* b, SQ
   _strings[bucket] = ns;
   _numstrings++;
   if (_numstrings > _strings.size() * 2) {
-    std::vector<SQString*> nb(_strings.size() * 4, nullptr);
+    // with no memory for more buckets the chains just get longer
+    std::vector<SQString*> nb;
+    try {
+      nb.assign(_strings.size() * 4, nullptr);
+    } catch (const std::bad_alloc&) {
+      return ns;
+    }
     for (SQString* head : _strings) {
       while (head) {
         SQString* nx = head->_nextintern;

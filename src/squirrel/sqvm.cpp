@@ -901,11 +901,22 @@ void SQVM::CallErrorHandler(const SQObject& e) {
   SQObjectPtr saved = _lasterror;
   bool wasin = _inerrorhandler;
   _inerrorhandler = true;
-  if ((size_t)_top + 2 > _stack.size()) GrowStack(_top + 2);
-  Push(_roottable);
-  Push(ex);
-  SQObjectPtr r;
-  Call(h, 2, _top - 2, r, false);
+  const int32_t top = _top;
+  try {
+    if ((size_t)_top + 2 > _stack.size()) GrowStack(_top + 2);
+    Push(_roottable);
+    Push(ex);
+    SQObjectPtr r;
+    Call(h, 2, _top - 2, r, false);
+  } catch (const std::bad_alloc&) {
+    // The handler cannot even start when the error is that memory is full
+    // (a runaway recursion took the stack): the error still gets a line.
+    while (_top > top) Pop();
+    if (_sharedstate->_printfunc) {
+      const char* msg = sqtype(ex) == OT_STRING ? _string(ex)->_val : sq_type_name(sqtype(ex));
+      _sharedstate->_printfunc(this, "\nAN ERROR HAS OCCURED [%s]\n(no memory left to report where)\n", msg);
+    }
+  }
   _inerrorhandler = wasin;
   _lasterror = saved;
 }

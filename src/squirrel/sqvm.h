@@ -223,7 +223,7 @@ struct SQSharedState {
   SQObjectPtr _metamethodsmap;  // name -> index
   SQObjectPtr _constructoridx;
   SQObjectPtr _defdelegates[17];
-  SQObjectPtr _str_this, _str_vargv, _str_parent, _str_constructor;
+  SQObjectPtr _str_this, _str_vargv, _str_parent, _str_constructor, _str_outofmemory;
   SQCOMPILERERROR _compilererrorhandler = nullptr;
   SQPRINTFUNCTION _printfunc = nullptr;
   bool _debuginfo = true;

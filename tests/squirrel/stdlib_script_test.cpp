@@ -299,3 +299,48 @@ print(user() + "\n");
 }
 
 }  // namespace
+
+namespace {
+
+// An uncaught error deep in a recursion reports the innermost frames and the
+// outermost ones, and counts those between: a runaway recursion's report is
+// a screen, not megabytes.
+struct DeepReport {
+  int depth;             // frames of f() under main()
+  bool cut;              // whether frames are left out
+  const char* left_out;  // the count line
+};
+
+TEST_F(StdlibScript, DeepCallStacksAreReportedByTheirEnds) {
+  const DeepReport kCases[] = {
+      {29, false, ""},  // with main(): 30 frames, all listed
+      {30, true, "*... 1 frames left out ...\n"},
+      {5000, true, "*... 4971 frames left out ...\n"},
+  };
+  for (const DeepReport& c : kCases) {
+    Output().clear();
+    EXPECT_FALSE(Run("function f(n) { if (n == 1) throw \"bottom\"; return f(n - 1) + 1; }\nf(" + std::to_string(c.depth) +
+                         ");\n",
+                     "deep.nut"));
+    const std::string& out = Output();
+    const std::string stack = out.substr(0, out.find("\nLOCALS\n"));
+    size_t frames = 0;
+    for (size_t at = stack.find("*FUNCTION"); at != std::string::npos; at = stack.find("*FUNCTION", at + 1)) ++frames;
+    EXPECT_EQ(frames, c.cut ? 30u : static_cast<size_t>(c.depth) + 1) << c.depth;
+    EXPECT_EQ(stack.find("*FUNCTION [f()] deep.nut line [1]"), stack.find("*FUNCTION")) << c.depth;
+    EXPECT_NE(stack.find("*FUNCTION [main()] deep.nut line [2]\n"), std::string::npos) << c.depth;
+    EXPECT_EQ(stack.find("left out") != std::string::npos, c.cut) << c.depth;
+    if (c.cut) {
+      EXPECT_NE(stack.find(c.left_out), std::string::npos) << stack;
+    }
+  }
+}
+
+TEST_F(StdlibScript, RunawayRecursionReportStaysSmall) {
+  EXPECT_FALSE(Run("function f(n) { return f(n + 1) + 1; }\nf(0);\n", "runaway.nut"));
+  EXPECT_NE(Output().find("AN ERROR HAS OCCURED [stack overflow]"), std::string::npos) << Output().substr(0, 300);
+  EXPECT_LT(Output().size(), 8000u);
+  EXPECT_NE(Output().find("frames left out"), std::string::npos);
+}
+
+}  // namespace

@@ -931,3 +931,47 @@ TEST_F(Vm, GeneratorsAndThreadsThroughTheApi) {
 }
 
 }  // namespace
+
+namespace {
+
+// A concatenation is looked up from its two pieces: every split of a text
+// must find the one string of that text.
+TEST_F(Vm, ConcatenationsFindTheStringOfTheirTextWhereverTheySplit) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local whole = \"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOP\";\n"
+                               "local n = 0;\n"
+                               "for (local i = 0; i <= whole.len(); i++) {\n"
+                               "  local t = {}; t[whole] <- 1;\n"
+                               "  if ((whole.slice(0, i) + whole.slice(i)) in t) n++;\n"
+                               "}\n"
+                               "return n;")));
+  SQInteger n = 0;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &n)));
+  EXPECT_EQ(n, 53);
+}
+
+// Strings of one long stem that differ only in their last bytes (keys made
+// from a path or a prefix): each must find its own bucket, or every intern
+// compares the whole stem against all the others and building N of them
+// costs N squared.
+TEST(StringInterning, LongStringsWithASharedPrefixSpreadOverTheBuckets) {
+  HSQUIRRELVM v = sq_open(1024);
+  SQSharedState* ss = v->_sharedstate;
+  const std::string stem(8192, 'x');
+  constexpr int kStrings = 2000;
+  for (int i = 0; i < kStrings; ++i) {
+    const std::string s = stem + std::to_string(i);
+    sq_pushstring(v, s.c_str(), (SQInteger)s.size());
+    sq_pushstring(v, s.c_str(), (SQInteger)s.size());
+    ASSERT_TRUE(sq_cmp(v) == 0);  // the same text is the same string
+  }
+  size_t longest = 0;
+  for (SQString* head : ss->_strings) {
+    size_t n = 0;
+    for (SQString* s = head; s; s = s->_nextintern) ++n;
+    longest = std::max(longest, n);
+  }
+  EXPECT_LE(longest, 12u) << "of " << ss->_strings.size() << " buckets";
+  sq_close(v);
+}
+
+}  // namespace

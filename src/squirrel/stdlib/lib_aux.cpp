@@ -7,8 +7,40 @@ namespace squirrel {
 
 namespace {
 
-// Locals are listed for this many frames at most; the call stack in full.
+// Locals are listed for this many frames at most.
 constexpr SQUnsignedInteger kLocalsLevels = 10;
+// A runaway recursion can be hundreds of thousands of frames deep: the call
+// stack lists the innermost and outermost frames (where it went wrong and
+// how it got there) and counts the ones between.
+constexpr SQInteger kFirstFrames = 20;
+constexpr SQInteger kLastFrames = 10;
+
+// The deepest level sq_stackinfos answers for, found in a few probes
+// rather than by walking every frame.
+SQInteger DeepestLevel(HSQUIRRELVM v) {
+  SQStackInfos si;
+  if (SQ_FAILED(sq_stackinfos(v, 1, &si))) return 0;
+  SQInteger lo = 1, hi = 2;  // lo answers; hi is probed
+  while (SQ_SUCCEEDED(sq_stackinfos(v, hi, &si))) {
+    lo = hi;
+    hi *= 2;
+  }
+  while (hi - lo > 1) {
+    const SQInteger mid = lo + (hi - lo) / 2;
+    if (SQ_SUCCEEDED(sq_stackinfos(v, mid, &si)))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+void PrintFrame(HSQUIRRELVM v, SQPRINTFUNCTION pf, SQInteger level) {
+  SQStackInfos si;
+  if (SQ_FAILED(sq_stackinfos(v, level, &si))) return;
+  pf(v, "*FUNCTION [%s()] %s line [%d]\n", si.funcname ? si.funcname : "unknown", si.source ? si.source : "unknown",
+     static_cast<int>(si.line));
+}
 
 void PrintLocal(HSQUIRRELVM v, SQPRINTFUNCTION pf, const SQChar* name) {
   switch (sq_gettype(v, -1)) {
@@ -86,10 +118,13 @@ void sqstd_printcallstack(HSQUIRRELVM v) {
   if (!pf) return;
   pf(v, "\nCALLSTACK\n");
   // Level 0 is the handler itself.
-  SQStackInfos si;
-  for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
-    pf(v, "*FUNCTION [%s()] %s line [%d]\n", si.funcname ? si.funcname : "unknown",
-       si.source ? si.source : "unknown", static_cast<int>(si.line));
+  const SQInteger deepest = DeepestLevel(v);
+  if (deepest <= kFirstFrames + kLastFrames) {
+    for (SQInteger level = 1; level <= deepest; ++level) PrintFrame(v, pf, level);
+  } else {
+    for (SQInteger level = 1; level <= kFirstFrames; ++level) PrintFrame(v, pf, level);
+    pf(v, "*... %d frames left out ...\n", static_cast<int>(deepest - kFirstFrames - kLastFrames));
+    for (SQInteger level = deepest - kLastFrames + 1; level <= deepest; ++level) PrintFrame(v, pf, level);
   }
   pf(v, "\nLOCALS\n");
   for (SQUnsignedInteger level = 0; level < kLocalsLevels; ++level) {
