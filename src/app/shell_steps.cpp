@@ -10,6 +10,8 @@
 #include "core/csv_table.h"
 #include "input/keyboard_key_states.h"
 #include "app/process_state.h"
+#include "talk/message_config.h"
+#include "talk/talk.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/display_change.h"
 #include "gfx/fbx_model.h"
@@ -214,6 +216,9 @@ void InitDrawingFontsAndScenes() {
   SetSceneDispatchHost(&scene_host);
   InstallBuiltInScenes();
   menus::InstallFrameworkScenes();
+  // The talk scenes, and the message configurations every talk picks from.
+  talk::InstallTalkScenes();
+  talk::LoadStartUpMessageConfigs();
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   BtlProc_SetSceneHost(&battle_view::SceneHost());

@@ -8,6 +8,7 @@
 #include "gfx/gfx_frame.h"
 #include "gfx/language_font.h"
 #include "gfx/sys_font.h"
+#include "talk/message_config.h"
 #include "battle/battle_setup.h"
 #include "options/name_entry.h"
 #include "save/player_result.h"
@@ -28,6 +29,7 @@ void StartUpLoadFontsAndTexts(int32_t storefront_language) {
   gfx::GetSysGrpFont().Load();
   gfx::SysFontTexture_Load();
   gfx::ReloadLanguageFonts(storefront_language);
+  talk::LoadTalkFontDrawInfo(storefront_language);
 }
 
 void ReloadLanguageTexts(int32_t language) {
@@ -37,6 +39,11 @@ void ReloadLanguageTexts(int32_t language) {
     gfx::GetGlobalReplaceWords().Load("System/str_jp/global_replace_word.csv");
   gfx::SetReplaceWordList(&gfx::GetGlobalReplaceWords());
   gfx::SetFontLanguage(language);
+  // The talk's layout follows the language: both configurations again, the
+  // arcade's current, and the font placement of the new language.
+  talk::UnloadAllMessageConfigs();
+  talk::LoadStartUpMessageConfigs();
+  talk::LoadTalkFontDrawInfo(language);
 }
 
 void ReleaseFontsAndTexts() {

@@ -1,7 +1,355 @@
 #include "talk/talk.h"
 
+#include <cstdio>
+#include <memory>
+
+#include "battle/battle_setup.h"
+#include "battle/game_mode_query.h"
+#include "core/battle_setting.h"
+#include "core/game_file.h"
+#include "core/mode_words.h"
+#include "gfx/draw_list.h"
+#include "scene/now_loading.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
+#include "talk/talk_controller.h"
+#include "talk/talk_paths.h"
+
 namespace talk {
+namespace {
+
+struct TalkGlobals {
+  std::unique_ptr<CTalkController> controller;
+  uint32_t overlay_colour = 0;
+  int32_t overlay_priority = 0;
+  bool scene_requested = false;
+  int32_t kind = kTalkKindNoChange;
+};
+TalkGlobals g_talk;
+
+constexpr int32_t kOverlayPriority = 999;
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kTalkSceneBackdrop = 0xFF008C40u;
+
+constexpr int32_t kSceneVs = 15;
+constexpr int32_t kEndingParameter = 19;
+
+void Quad(uint32_t colour, int32_t priority) {
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, colour, colour, colour, colour, priority, 1);
+}
+
+// Scene 15 with its entry code and its two start words.
+void GoToVsScreen(int32_t now_loading) {
+  scene::g_SceneControl.scene_no = kSceneVs;
+  core::SceneEntryCode = 1;
+  scene::g_SceneWords.vs_start_words[0] = now_loading;
+  scene::g_SceneWords.vs_start_words[1] = 0;
+}
+
+void GoToEnding() {
+  scene::g_SceneControl.ChangeToEnding(1);
+  scene::g_SceneWords.ending_kind = kEndingParameter;
+}
+
+int32_t ModeKind() { return battle::GameMode_GetCurrentKind(); }
+int32_t ActiveChara() { return battle::GameMode_GetActiveChara(); }
+int32_t TalkVariant() { return core::g_BtlSetting.setup_kind; }
+int32_t RouteIndex() { return battle::GameMode_GetCurrentStageNumber() - 1; }
+bool BossRush() { return ModeKind() == kTalkKindBossRush; }
+
+// Tries the first code's path, then the second's; the story kind builds
+// none, so its talks never start here.
+bool TrySituation(CTalkController& c, int32_t kind, int32_t chara, int32_t code1, int32_t number1, int32_t code2,
+                  int32_t number2, int32_t variant) {
+  std::string path;
+  if (BuildSituationTalkPath(code1, kind, chara, number1, variant, &path) && c.SetScriptPath(path)) return true;
+  if (code2 < 0) return false;
+  path.clear();
+  return BuildSituationTalkPath(code2, kind, chara, number2, variant, &path) && c.SetScriptPath(path);
+}
+
+int32_t FinishStart(bool found) {
+  if (!found) {
+    ReleaseTalkSystem();
+    return 0;
+  }
+  g_talk.controller->LoadMessageConfig();
+  return 1;
+}
+
+// Scenes 26 to 30 as the dispatcher runs them.
+class TalkScene : public scene::SceneObject {
+ public:
+  int32_t Update() override { return TalkScene_Update(); }
+};
+
+}  // namespace
 
 void DeleteTalkResourceTable() {}
+
+CTalkController* TalkController() { return g_talk.controller.get(); }
+
+void CreateTalkSystem(int32_t scene_class) {
+  if (!g_talk.controller) g_talk.controller = std::make_unique<CTalkController>();
+  CTalkController& c = *g_talk.controller;
+  c.Release();
+  c.Reset();
+  c.fastForward = c.fastForwardFrames = c.fastForwardBarActive = c.fastForwardBarOffset = 0;
+  c.SyncAutoAdvance();
+  c.sceneClass = scene_class;
+}
+
+int32_t ReleaseTalkSystem() {
+  g_talk.overlay_colour = 0;
+  if (g_talk.controller) {
+    g_talk.controller->Release();
+    g_talk.controller.reset();
+  }
+  return 0;
+}
+
+void ClearTalkGlobals() {
+  g_talk.controller.reset();
+  g_talk.overlay_colour = 0;
+  g_talk.overlay_priority = 0;
+}
+
+void SetTalkOverlayColour(uint32_t colour) {
+  g_talk.overlay_colour = colour;
+  g_talk.overlay_priority = kOverlayPriority;
+}
+
+int32_t StartModeTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant) {
+  CreateTalkSystem(scene_class);
+  g_talk.controller->SelectTalkStyle(std::string(), 0);
+  return FinishStart(TrySituation(*g_talk.controller, kind, chara, kTalkCodeMode, -1, -1, -1, variant));
+}
+
+int32_t StartPreBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number40, int32_t number41,
+                              int32_t variant) {
+  CreateTalkSystem(scene_class);
+  g_talk.controller->SelectTalkStyle(std::string(), 1);
+  return FinishStart(TrySituation(*g_talk.controller, kind, chara, kTalkCodePreBattle, number40,
+                                  kTalkCodePreBattleAlt, number41, variant));
+}
+
+int32_t StartPostBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number60,
+                               int32_t number61, int32_t variant) {
+  CreateTalkSystem(scene_class);
+  g_talk.controller->SelectTalkStyle(std::string(), 3);
+  return FinishStart(TrySituation(*g_talk.controller, kind, chara, kTalkCodePostBattle, number60,
+                                  kTalkCodePostBattleAlt, number61, variant));
+}
+
+int32_t StartModeTalk(int32_t scene_class) {
+  return StartModeTalkFor(scene_class, ModeKind(), ActiveChara(), TalkVariant());
+}
+
+int32_t StartPreBattleTalk(int32_t scene_class) {
+  // Without a current route entry there is no value for code 41: its short
+  // file name is tried instead.
+  return StartPreBattleTalkFor(scene_class, ModeKind(), ActiveChara(), RouteIndex() + 1,
+                               battle::GameMode_GetCurrentStageId(), TalkVariant());
+}
+
+int32_t StartPostBattleTalk(int32_t scene_class, int32_t extra) {
+  return StartPostBattleTalkFor(scene_class, ModeKind(), ActiveChara(), RouteIndex() + extra,
+                                battle::GameMode_GetCurrentStageId(), TalkVariant());
+}
+
+int32_t StartTalkFromFile(int32_t scene_class, const std::string& path) {
+  CreateTalkSystem(scene_class);
+  g_talk.controller->SelectTalkStyle(path, 9);
+  return FinishStart(g_talk.controller->SetScriptPath(path));
+}
+
+bool TalkScriptExists(const std::string& path) {
+  core::CFileObj f;
+  return !path.empty() && f.Open(path.c_str());
+}
+
+int32_t TalkNameEndingMark(const std::string& name) {
+  if (name.find("_90.") != std::string::npos || name.find("_95.") != std::string::npos) return 4;
+  for (int32_t i = 0; i < 100; ++i) {
+    char pattern[16];
+    std::snprintf(pattern, sizeof pattern, "_90_%02d.", i);
+    if (name.find(pattern) != std::string::npos) return 4;
+  }
+  return 0;
+}
+
+namespace {
+int32_t Request(int32_t kind) {
+  g_talk.scene_requested = true;
+  GoToVsScreen(1);
+  g_talk.kind = kind;
+  return 1;
+}
+}  // namespace
+
+int32_t RequestTalkScene() { return Request(kTalkKindPreBattle); }
+int32_t RequestTalkSceneDefault() { return Request(kTalkKindDefault); }
+int32_t RequestTalkSceneIndexed(int32_t n) { return Request(kTalkKindPostBattle + static_cast<uint8_t>(n)); }
+int32_t GetTalkKind() { return g_talk.kind; }
+void SetTalkKind(int32_t kind) { g_talk.kind = kind; }
+bool IsTalkSceneRequested() { return g_talk.scene_requested; }
+
+int32_t TalkKind_StartTalk() {
+  switch (g_talk.kind) {
+    case kTalkKindNoChange:
+    case kTalkKindDefault: return 1;
+    case kTalkKindPreBattle: return StartPreBattleTalk(GetSceneStateClass());
+    case kTalkKindPostBattle: return StartPostBattleTalk(GetSceneStateClass(), 0);
+    case kTalkKindPostBattle + 1: return StartPostBattleTalk(GetSceneStateClass(), 1);
+    default: return 0;
+  }
+}
+
+int32_t TalkKind_GoToNextScene() {
+  if (!g_talk.scene_requested) return 0;
+  g_talk.scene_requested = false;
+  switch (g_talk.kind) {
+    case kTalkKindPreBattle: GoToVsScreen(1); break;
+    case kTalkKindPostBattle + 1: GoToEnding(); break;
+    case kTalkKindDefault:
+    case kTalkKindPostBattle: GoToVsScreen(0); break;
+    default: break;
+  }
+  return 1;
+}
+
+void TalkKind_Release(int32_t /*what*/) {
+  // The battle's talk resources (sound slots, cut-ins, the stage a talk
+  // loaded) are not taken by a talk yet, so only the talk system goes.
+  if (g_talk.controller) g_talk.controller->ReleaseSoundPlayers(true);
+  ReleaseTalkSystem();
+}
+
+bool Talk_UpdateAndCheckEnd() {
+  if (!g_talk.controller) return false;
+  g_talk.controller->Update();
+  return g_talk.controller->state == kStateEnded;
+}
+
+bool Talk_LoadFailed() { return g_talk.controller && g_talk.controller->state == kStateLoadFailed; }
+
+int32_t TalkDrawOverlay() {
+  CTalkController* c = g_talk.controller.get();
+  if (c != nullptr && c->state != kStateIdle) {
+    if (c->state == kStateLoadFailed) {
+      Quad(kOpaqueBlack, 0);
+    } else {
+      if (c->loadKind != 0) scene::GetNowLoading().Draw();
+      c->Draw();
+      // Only the stage talk and a named file's talk without an ending mark
+      // leave what lies behind them visible.
+      if ((c->endFlags & (1 | 4 | 8 | 16 | 32)) != 0) Quad(kOpaqueBlack, 0);
+    }
+  }
+  if (g_talk.overlay_colour != 0) Quad(g_talk.overlay_colour, g_talk.overlay_priority);
+  return 0;
+}
+
+int32_t TalkGetExitRequest() {
+  if (!g_talk.controller) return 0;
+  const int32_t code = g_talk.controller->endCode;
+  if (code != 7 && code != 8) return 0;
+  scene::g_SceneControl.ChangeToTitle(1, code == 7 ? 10000 : 1);
+  core::g_BtlSetting.ResetModeDefault();
+  return 1;
+}
+
+int32_t TalkGetExitKind() {
+  if (!g_talk.controller) return 0;
+  switch (g_talk.controller->endCode) {
+    case 6: return 3;
+    case 7: return 1;
+    case 8: return 2;
+    default: return 0;
+  }
+}
+
+bool TalkIsExitToStory() { return g_talk.controller && g_talk.controller->endCode == 6; }
+
+void TalkResetWindowsKeepTime(bool reset_time) {
+  CTalkController* c = g_talk.controller.get();
+  if (c == nullptr) return;
+  if (reset_time && c->revealCount > 0) c->revealCount = c->revealTotal;
+  c->ReleaseSoundPlayers(true);
+}
+
+bool IsCharaLoadPending() { return false; }
+bool IsBattleBgLoadPending() { return false; }
+
+int32_t GetSceneStateClass() {
+  const int32_t scene = scene::g_SceneControl.scene_no;
+  if (scene == 20) return -1;
+  if (scene == 43 || scene == 47 || scene == 48 || scene == 55 || scene > 56) return 1;
+  return 0;
+}
+
+int32_t TalkScene_Update() {
+  bool finished = false;
+  const int32_t scene = scene::g_SceneControl.scene_no;
+  if (core::SceneEntryCode != 0) {
+    core::SceneEntryCode = 0;
+    int32_t started = 0;
+    switch (scene) {
+      case 26: started = StartModeTalk(GetSceneStateClass()); break;
+      case 27: started = StartPreBattleTalk(GetSceneStateClass()); break;
+      case 28: started = StartPostBattleTalk(GetSceneStateClass(), 0); break;
+      case 29: started = StartPostBattleTalk(GetSceneStateClass(), 1); break;
+      default: break;
+    }
+    if (started == 0) {
+      GoToVsScreen(0);
+      finished = true;
+    }
+  }
+  CTalkController* c = g_talk.controller.get();
+  if (!finished && c != nullptr) {
+    c->Update();
+    finished = c->state == kStateEnded;
+    if (c->state == kStateLoadFailed) {
+      // A talk that cannot load is skipped: the run goes on to the battle
+      // preparation as after a talk that found no script.
+      TalkKind_Release(1);
+      GoToVsScreen(0);
+      return 1;
+    }
+  }
+  TalkDrawOverlay();
+  Quad(kTalkSceneBackdrop, 0);
+  if (finished && scene != 1 && scene != 12 && scene::g_SceneControl.scene_no == scene) {
+    switch (g_talk.kind) {
+      case kTalkKindNoChange: TalkGetExitRequest(); break;
+      case kTalkKindDefault:
+      case kTalkKindPreBattle:
+        if (TalkGetExitRequest() != 1) GoToVsScreen(BossRush() ? 1 : 0);
+        break;
+      case kTalkKindPostBattle:
+        if (TalkGetExitRequest() != 1) GoToVsScreen(0);
+        break;
+      default:
+        core::g_BtlSetting.ResetModeDefault();
+        scene::g_SceneControl.ChangeToTitle(1);
+        break;
+    }
+  }
+  if (scene::GetSceneDispatchHost().IsNetworkSessionBroken()) {
+    scene::GetSceneDispatchHost().LeaveBrokenNetworkSession();
+    TalkKind_Release(1);
+    return 1;
+  }
+  if (finished) TalkKind_Release(1);
+  return 1;
+}
+
+void InstallTalkScenes() {
+  static TalkScene talk_scene;
+  for (int32_t number = 26; number <= 30; ++number)
+    if (scene::RegisteredScene(number) == nullptr) scene::RegisterScene(number, &talk_scene);
+}
 
 }  // namespace talk

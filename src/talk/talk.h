@@ -1,13 +1,93 @@
 // Public header of src/talk (namespace talk).
-// Talk and story engine: what the shell asks of it.
+// Talk and story engine: what the rest of the game asks of it.
 //
-// Start-up drops whatever talk resources an earlier run of the start-up left
-// (none yet: the talk scenes are not built, so the table is always empty).
+// A talk is started for a situation (the talk of a mode, before or after a
+// battle, from a named file); the start finds the situation's script, and the
+// owner then runs the talk each frame and draws it until it reports its end
+// (or a failed load), reads its exit request and releases the talk system.
+// The talk scenes 26 to 30 do all of that through the scene dispatcher: a
+// caller that wants a talk before the next battle asks for it with
+// RequestTalkScene* and changes to scene 26 (the mode's talk) or 27 (the
+// pre-battle talk). Game thread.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 namespace talk {
 
+class CTalkController;
+
 // Frees the talk resource table; safe when there is none.
 void DeleteTalkResourceTable();
+
+// ---- the talk system ----
+// The controller, or null while no talk system exists.
+CTalkController* TalkController();
+// Creates the controller when there is none and readies it for a new talk.
+void CreateTalkSystem(int32_t scene_class);
+// Releases the controller; always 0.
+int32_t ReleaseTalkSystem();
+void ClearTalkGlobals();
+// A colour over the whole screen after the talk (0: none).
+void SetTalkOverlayColour(uint32_t colour);
+
+// ---- starting a talk (1: set up; 0: no script, the talk system released) ----
+int32_t StartModeTalk(int32_t scene_class);
+int32_t StartPreBattleTalk(int32_t scene_class);
+// extra 0 or 1 is added to the route index for the code-60 number.
+int32_t StartPostBattleTalk(int32_t scene_class, int32_t extra);
+int32_t StartTalkFromFile(int32_t scene_class, const std::string& path);
+// The same with every value given instead of read from the game state.
+int32_t StartModeTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant);
+int32_t StartPreBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number40, int32_t number41,
+                              int32_t variant);
+int32_t StartPostBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number60,
+                               int32_t number61, int32_t variant);
+bool TalkScriptExists(const std::string& path);
+// 4 when the name marks the talk after an ending ("_90.", "_95.", "_90_NN."),
+// else 0.
+int32_t TalkNameEndingMark(const std::string& name);
+
+// ---- what follows a talk ----
+inline constexpr int32_t kTalkKindNoChange = 0;
+inline constexpr int32_t kTalkKindDefault = 255;
+inline constexpr int32_t kTalkKindPreBattle = 256;
+inline constexpr int32_t kTalkKindPostBattle = 257;  // + 0 or 1
+int32_t RequestTalkScene();
+int32_t RequestTalkSceneDefault();
+int32_t RequestTalkSceneIndexed(int32_t n);
+int32_t GetTalkKind();
+void SetTalkKind(int32_t kind);
+bool IsTalkSceneRequested();
+int32_t TalkKind_StartTalk();
+int32_t TalkKind_GoToNextScene();
+// Sound players, and with what 1 the battle's talk resources, then the
+// talk system.
+void TalkKind_Release(int32_t what);
+
+// ---- running a talk ----
+// Runs one frame; true once the talk has ended (state 25).
+bool Talk_UpdateAndCheckEnd();
+bool Talk_LoadFailed();
+// Queues the talk's picture and the overlay colour.
+int32_t TalkDrawOverlay();
+// End codes 7 and 8 lead back to the title: the change is made and 1 given.
+int32_t TalkGetExitRequest();
+int32_t TalkGetExitKind();
+bool TalkIsExitToStory();
+void TalkResetWindowsKeepTime(bool reset_time);
+bool IsCharaLoadPending();
+bool IsBattleBgLoadPending();
+
+// The talk's scene class for the current scene: -1 for 20; 1 for 43, 47,
+// 48, 55 and above 56; else 0.
+int32_t GetSceneStateClass();
+
+// ---- the talk scenes ----
+// One frame of scenes 26 to 30; always 1 (the game goes on).
+int32_t TalkScene_Update();
+// Registers the talk scenes 26 to 30 with the dispatcher.
+void InstallTalkScenes();
 
 }  // namespace talk

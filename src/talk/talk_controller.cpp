@@ -1,0 +1,748 @@
+#include "talk/talk_controller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/se_manager.h"
+#include "battle/game_mode_query.h"
+#include "core/battle_setting.h"
+#include "core/game_file.h"
+#include "core/main_script_vm.h"
+#include "core/mode_words.h"
+#include "gfx/draw_list.h"
+#include "input/pad_input.h"
+#include "scene/now_loading.h"
+#include "scene/part_anime.h"
+#include "scene/scene_control.h"
+#include "scene/select_cursor.h"
+#include "squirrel/squirrel.h"
+#include "talk/message_config.h"
+
+namespace talk {
+namespace {
+
+constexpr int32_t kSeOpen = 156;
+constexpr int32_t kSeClose = 143;
+constexpr int32_t kSceneGalleryTalk = 43;
+// A key wait under automatic advance: how long a message without a voice
+// stays, and the least a voiced one stays after its voice.
+constexpr int32_t kAutoAdvanceFrames = 300;
+constexpr int32_t kVoicedKeyWaitDelay = 121;
+constexpr int32_t kEndFadeFrames = 40;
+constexpr int32_t kEndFadePriority = 850;
+constexpr int32_t kFastForwardBarStart = 300;
+constexpr int32_t kFastForwardBarStep = 30;
+
+int32_t g_talk_settings[2] = {1, 0};
+
+int32_t TimerFrames(int32_t arg) {
+  switch (arg) {
+    case 0: return 120;
+    case -1: return 60;
+    case -2: return 180;
+    case -3: return 240;
+    default: return arg;
+  }
+}
+
+}  // namespace
+
+int32_t TalkSetting(int32_t which) { return which == 0 || which == 1 ? g_talk_settings[which] : 0; }
+void SetTalkSetting(int32_t which, int32_t value) {
+  if (which == 0 || which == 1) g_talk_settings[which] = value;
+}
+
+int32_t TalkCurrentScene() { return scene::g_SceneControl.scene_no; }
+int32_t TalkGameMode() { return core::g_BtlSetting.game_mode; }
+
+// ---- keys ----
+
+void CTalkKeyState::Conditions(const input::CPadSnapshot& snap, bool out[kEntries]) {
+  const uint8_t pushed_dir = input::DirByte(snap.dir, 1);
+  const uint8_t held_dir = input::DirByte(snap.dir, 0);
+  const bool decide = snap.IsDecidePushed(1);
+  const bool cancel = snap.IsCancelPushed(1);
+  out[kKeyDecide] = decide;
+  out[kKeyDecideHeld] = snap.IsDecidePushed(0);
+  out[kKeyStart] = snap.TestStartButton(1);
+  out[kKeyStartHeld] = snap.TestStartButton(0);
+  out[kKeyDecide2] = decide;
+  out[kKeyCancel] = cancel;
+  out[kKeyUp] = pushed_dir == 8;
+  out[kKeyDown] = pushed_dir == 2;
+  out[kKeyLeft] = pushed_dir == 4;
+  out[kKeyRight] = pushed_dir == 6;
+  out[kKeyBackLog] = (snap.buttons[0] & input::kPadPushed) != 0;
+  out[kKeyCancel2] = cancel;
+  out[kKeyUpHeld] = held_dir >= 7 && held_dir <= 9;
+  out[kKeyDownHeld] = held_dir >= 1 && held_dir <= 3;
+  out[kKeyBackLogHeld] = (snap.buttons[0] & input::kPadHeld) != 0;
+  out[kKeyFastForward] = (snap.buttons[4] & input::kPadPushed) != 0;
+}
+
+void CTalkKeyState::Update(const bool conditions[kEntries]) {
+  for (int32_t i = 0; i < kEntries; ++i) {
+    if (conditions[i]) {
+      entries[i].pressed = 1;
+      ++entries[i].frames;
+    } else {
+      entries[i].pressed = 0;
+      entries[i].frames = 0;
+    }
+  }
+}
+
+void CTalkKeyState::UpdateFromPad(int32_t player) {
+  input::CPadSnapshot snap;
+  // A player without a pad reads as the empty snapshot: nothing pressed.
+  if (!snap.ReadPlayerPad(player, 0)) input::ClearPadSnapshot(&snap);
+  bool conditions[kEntries] = {};
+  Conditions(snap, conditions);
+  Update(conditions);
+}
+
+bool CTalkKeyState::Take(int32_t entry) {
+  if (entry < 0 || entry >= kEntries) return false;
+  const int32_t value = entries[entry].pressed;
+  entries[entry].pressed = value | kTakenBit;
+  return value == 1;
+}
+
+void CTalkKeyState::Clear() {
+  for (Entry& e : entries) e = Entry{};
+}
+
+// ---- fades ----
+
+void TalkScreenFade::Reset() {
+  active = false;
+  clear_when_done = false;
+  start_alpha = 0;
+  alpha_change = 0;
+  length = 1;
+  frame = 0;
+  colour = 0;
+}
+
+void TalkScreenFade::Start(int32_t from, int32_t to, int32_t frames, int32_t at_priority, uint32_t rgb) {
+  active = true;
+  start_alpha = from;
+  alpha_change = to - from;
+  // A fade of no frames is over at once rather than a division by zero.
+  length = frames > 0 ? frames : 1;
+  frame = frames > 0 ? 0 : 1;
+  priority = at_priority;
+  colour = rgb & 0x00FFFFFFu;
+}
+
+void TalkScreenFade::Step() {
+  if (!active) return;
+  if (frame < length) ++frame;
+  if (frame >= length && clear_when_done) Reset();
+}
+
+int32_t TalkScreenFade::Alpha() const {
+  const int32_t a = start_alpha + alpha_change * frame / (length > 0 ? length : 1);
+  return std::clamp(a, 0, 255);
+}
+
+// ---- controller ----
+
+CTalkController::CTalkController() {
+  callStack.reserve(8);
+  includedFiles.reserve(8);
+  Reset();
+}
+
+CTalkController::~CTalkController() {
+  Release();
+  delete paniData;
+}
+
+void CTalkController::Reset() {
+  endFlags = 0;
+  sceneClass = -1;
+  state = kStateIdle;
+  savedState = 0;
+  inputOff = 1;
+  loadBusy = 0;
+  endBusy = 0;
+  keys.Clear();
+  revealCount = 0;
+  revealTotal = 0;
+  revealSpeed = 100;
+  timerCount = 0;
+  timerLength = 0;
+  waitArg = 0;
+  waitPatternSlot = -1;
+  waitPattern = -1;
+  waitPatternActive = 0;
+  voicedMessage = 0;
+  SyncAutoAdvance();
+  autoCountdown = keyWaitDelay = clearOnAdvance = noKeyAdvance = autoWaitVoiced = autoWaitPlain = 0;
+  endCode = 0;
+  screenFade.Reset();
+  screenFade.priority = 0;
+  static constexpr int32_t kExtraFadePriorities[3] = {772, 600, 505};
+  for (int32_t i = 0; i < 3; ++i) {
+    extraFades[i].Reset();
+    extraFades[i].priority = kExtraFadePriorities[i];
+  }
+  messageDraw.Reset();
+  dimScreen = 0;
+  loadAbort = 0;
+  loadKind = 0;
+  scriptPath.clear();
+  fastForward = fastForwardFrames = fastForwardBarActive = fastForwardBarOffset = 0;
+  fadeMessageOnClose = 0;
+  choiceResult = -1;
+  choiceSelected = -1;
+  pauseMenuOpen = 0;
+  skipRequested = 0;
+  noEndOnScriptEnd = 0;
+  messageText.clear();
+  speakerName.clear();
+  frameCount = 0;
+  playedSounds.clear();
+}
+
+void CTalkController::Release() {
+  loadAbort = 1;
+  loaderThread.Join();
+  loaded_.reset();
+  ReleaseSoundPlayers(true);
+  ReleaseTalkTextTable();
+  nameTable.clear();
+  for (std::string& t : noticeTexts) t.clear();
+  textCount = 0;
+  for (int32_t i = 0; i < kTalkTableRows; ++i) {
+    textIds[i] = 0;
+    textLines[i][0].clear();
+    textLines[i][1].clear();
+  }
+  FinalizeCompanion();
+  scriptFile.Free();
+  includedFiles.clear();
+  if (paniData != nullptr) paniData->FreePat();
+  loadAbort = 0;
+  scriptPath.clear();
+  callStack.clear();
+  messageDraw.Reset();
+}
+
+void CTalkController::PlaySe(int32_t number) {
+  playedSounds.push_back(number);
+  audio::SoundEffectManager().PlayNormal(number);
+}
+
+void CTalkController::StartLoad(int32_t kind) {
+  state = kStateLoading;
+  loadBusy = 1;
+  loadAbort = 0;
+  loadKind = kind;
+  loadThreadPending = 1;
+  scene::GetNowLoading().Restart();
+}
+
+void CTalkController::ClearMessage() {
+  revealCount = 0;
+  messageDraw.ClearMessage();
+  messageText.clear();
+  speakerName.clear();
+}
+
+void CTalkController::ReleaseSoundPlayers(bool /*all*/) {
+  // The talk's music, voice and effect players are not built yet: nothing
+  // plays, so nothing is left to release.
+}
+
+bool CTalkController::IsAdvancePressed() {
+  if (keys.Take(kKeyDecide) && (TalkCurrentScene() == kSceneGalleryTalk || noKeyAdvance == 0)) return true;
+  if (fastForward != 0) return fastForwardFrames % 3 == 0;
+  return false;
+}
+
+bool CTalkController::AreLayersStill() {
+  if (waitPatternActive != 0 && TalkCurrentScene() != kSceneGalleryTalk) {
+    // No battle character shows a pattern during a talk yet: the wait
+    // would never end, so it gives way as a shown pattern would.
+    waitPatternSlot = -1;
+    waitPattern = -1;
+    waitPatternActive = 0;
+  }
+  for (const TalkScreenFade& f : extraFades)
+    if (f.active && !f.AtEnd()) return false;
+  return true;
+}
+
+void CTalkController::SyncAutoAdvance() { autoAdvance = TalkSetting(0) == 0 ? 1 : 0; }
+
+void CTalkController::SetTalkSetting0(int32_t value) {
+  SetTalkSetting(0, value);
+  SyncAutoAdvance();
+}
+
+bool CTalkController::CanOpenMenus() const {
+  return (messageDraw.waitKind == kWaitKeyClear && (state == kStateReveal || state == kStateKeyWait)) ||
+         (messageDraw.waitKind == kWaitChoice && state == kStateChoice);
+}
+
+void CTalkController::Skip() {
+  if (revealTotal > 0) revealCount = revealTotal;
+  ReleaseSoundPlayers(false);
+  BeginEnd();
+}
+
+void CTalkController::BeginEnd() {
+  endBusy = 1;
+  state = kStateEnding;
+  screenFade.Reset();
+  const bool ending_roll = (endFlags & 0x200) != 0 && (endFlags & (4 | 8)) != 0;
+  if (!ending_roll || noEndOnScriptEnd == 1 || skipRequested == 1)
+    screenFade.Start(0, 255, kEndFadeFrames, kEndFadePriority, 0);
+}
+
+void CTalkController::EndAutoAdvance() {
+  // Kept in the save data: later talks start without automatic advance.
+  SetTalkSetting0(1);
+  autoAdvance = 0;
+}
+
+void CTalkController::EnterKeyWait(int32_t clear_after) {
+  state = kStateKeyWait;
+  keyWaitDelay = 0;
+  if (noKeyAdvance != 0) {
+    autoCountdown = voicedMessage != 0 ? autoWaitVoiced : autoWaitPlain;
+  } else if (voicedMessage != 0) {
+    autoCountdown = 0;
+    keyWaitDelay = kVoicedKeyWaitDelay;
+  } else {
+    autoCountdown = kAutoAdvanceFrames;
+  }
+  clearOnAdvance = clear_after;
+}
+
+bool CTalkController::SetScriptPath(const std::string& path) {
+  if (path.empty() || path.size() > 259) return false;
+  core::CFileObj file;
+  if (!file.Open(path.c_str())) return false;
+  scriptPath = path;
+  return true;
+}
+
+void CTalkController::LoadMessageConfig() {
+  state = kStateStart;
+  const bool story = TalkGameMode() == 0 && core::g_BtlSetting.single_play_kind == core::kSinglePlayCsStory;
+  SelectMessageConfig(story ? kStoryMessageConfigPath : kArcadeMessageConfigPath);
+  callStack.clear();
+  callStack.push_back({scriptPath, std::string(), 0});
+}
+
+void CTalkController::SelectTalkStyle(const std::string& name, int32_t style) {
+  static constexpr int32_t kStyleFlags[] = {1, 16, 2, 32, 0x10004, 4, 0x10008, 8};
+  if (style >= 0 && style <= 7) {
+    endFlags = kStyleFlags[style];
+    ApplyTalkStyle(endFlags);
+    return;
+  }
+  if (style != 9) return;
+  // The ending mark: "_80." is an ending's talk, "_90.", "_95." and
+  // "_90_NN." the talk after it.
+  int32_t mark = 0;  // 1 = A, 2 = B
+  if (name.find("_80.") != std::string::npos) {
+    mark = 1;
+  } else if (name.find("_90.") != std::string::npos || name.find("_95.") != std::string::npos) {
+    mark = 2;
+  } else {
+    for (int32_t i = 0; i < 100 && mark == 0; ++i) {
+      char pattern[16];
+      std::snprintf(pattern, sizeof pattern, "_90_%02d.", i);
+      if (name.find(pattern) != std::string::npos) mark = 2;
+    }
+  }
+  int32_t flags;
+  if (name.find("br_") != std::string::npos) {
+    flags = mark == 1 ? 0x10208 : mark == 2 ? 0x208 : 0x200;
+  } else {
+    flags = mark == 1 ? 0x10204 : mark == 2 ? 0x204 : 0x200;
+    if (mark == 2 && name.find("_95.") != std::string::npos) noEndOnScriptEnd = 1;
+  }
+  endFlags = flags;
+  ApplyTalkStyle(flags);
+}
+
+void CTalkController::ApplyTalkStyle(int32_t flags) {
+  const bool ending = (flags & (4 | 8)) != 0;
+  const int32_t mode = battle::CurrentChara_GetTalkMode(noEndOnScriptEnd);
+  if ((flags & 0x200) != 0) {
+    endCode = ending && mode != 2 ? 1 : 0;
+  } else if (ending) {
+    endCode = mode == 1 ? 5 : mode != 2 ? 1 : 0;
+  } else {
+    endCode = 0;
+  }
+}
+
+// ---- the frame ----
+
+void CTalkController::Update() {
+  bool conditions[CTalkKeyState::kEntries] = {};
+  input::CPadSnapshot snap;
+  if (snap.ReadPlayerPad(core::g_BtlSceneWords.active_player, 0)) CTalkKeyState::Conditions(snap, conditions);
+  UpdateWithKeys(conditions);
+}
+
+void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntries]) {
+  keys.Update(conditions);
+  bool update_layers = true;
+  // Each waiting state answers 0 at once; a bound keeps a script that never
+  // waits (a fault of the data) from holding the frame for ever.
+  for (int32_t steps = 0; steps < 100000; ++steps) {
+    if (Step(&update_layers) == 0) break;
+  }
+  if (update_layers) {
+    ++frameCount;
+    for (TalkScreenFade& f : extraFades) f.Step();
+    if (state != kStateLoading) CallCompanion("Update");
+  }
+  screenFade.Step();
+}
+
+void CTalkController::StepKeys() {
+  if (inputOff != 0) return;
+  if (CanOpenMenus() && keys.Take(kKeyBackLog)) {
+    // The backlog is not built yet: the key is taken and nothing opens.
+    fastForward = 0;
+  }
+  if (pauseMenuOpen == 0 && state != kStateHidden && keys.Take(kKeyStart)) {
+    if (TalkCurrentScene() == kSceneGalleryTalk || TalkGameMode() != 0 || state == kStateStaffRoll ||
+        state == kStateLastPictures) {
+      const bool fading = screenFade.active && !screenFade.AtEnd();
+      if (!fading && loadBusy == 0 && endBusy == 0) {
+        skipRequested = 1;
+        Skip();
+      }
+    } else if (CanOpenMenus()) {
+      // The pause menu is not built yet; skipping is what it would offer.
+      fastForward = 0;
+      PlaySe(kSeOpen);
+      if (screenFade.active == false && loadBusy == 0 && endBusy == 0) {
+        skipRequested = 1;
+        Skip();
+      }
+    }
+  }
+  if (state != kStateBackLog && (state < kStatePauseMenu || state > kStateMessageOptions)) {
+    if (fastForward != 0) {
+      if (keys.Take(kKeyDecide) || keys.Take(kKeyCancel) || keys.Take(kKeyFastForward)) {
+        fastForward = 0;
+        PlaySe(kSeClose);
+      }
+    } else if (keys.Take(kKeyFastForward)) {
+      fastForward = 1;
+      fastForwardFrames = 0;
+      fastForwardBarActive = 1;
+      fastForwardBarOffset = kFastForwardBarStart;
+      PlaySe(kSeOpen);
+    }
+  }
+  if (fastForwardBarActive != 0) {
+    if (fastForward != 0) {
+      fastForwardBarOffset = std::max(0, fastForwardBarOffset - kFastForwardBarStep);
+    } else {
+      fastForwardBarOffset += kFastForwardBarStep;
+      if (fastForwardBarOffset > kFastForwardBarStart) fastForwardBarActive = 0;
+    }
+  }
+  if (fastForward != 0) ++fastForwardFrames;
+}
+
+int32_t CTalkController::Step(bool* update_layers) {
+  StepKeys();
+  switch (state) {
+    case kStateIdle:
+    case kStateLoadFailed:
+    case kStateEnded:
+      *update_layers = false;
+      return 0;
+    case kStateStart:
+      inputOff = 0;
+      StartLoad(1);
+      *update_layers = false;
+      return 0;
+    case kStateLoading: {
+      const int32_t r = RunLoadStep();
+      *update_layers = r != 0;
+      return r;
+    }
+    case kStateReadOn:
+      return StepReadOn();
+    case kStateReveal:
+      return StepReveal();
+    case kStateWaitMotion:
+      if (waitArg == 0 ? AreLayersStill() : true) break;
+      return 0;
+    case kStateWaitMusic:
+    case kStateWaitVoice:
+    case kStateWaitSound:
+      // No music, voice or effect plays in a talk yet: nothing to wait for.
+      break;
+    case kStateWaitScript: {
+      const int32_t r = CallCompanionWait(waitArg);
+      if (r == 1) return 0;
+      break;
+    }
+    case kStateKeyWait:
+      return StepKeyWait();
+    case kStateCloseMessage:
+      return StepCloseMessage();
+    case kStateTimer:
+      if (waitArg == 1 && IsAdvancePressed()) {
+        EndAutoAdvance();
+        timerCount = timerLength;
+      }
+      if (timerCount < timerLength) {
+        ++timerCount;
+        return 0;
+      }
+      break;
+    case kStateEnding:
+      *update_layers = false;
+      if (!screenFade.active || screenFade.AtEnd()) {
+        state = kStateEnded;
+        endBusy = 0;
+      }
+      return 0;
+    case kStateBackLog:
+    case kStatePauseMenu:
+    case kStateHidden:
+    case kStateSoundOptions:
+    case kStateMessageOptions:
+      // Not built yet; nothing opens them.
+      *update_layers = false;
+      state = savedState;
+      return 0;
+    case kStateChoice:
+    case kStateCall:
+    case kStateReturn:
+    case kStateStaffRoll:
+    case kStateLastPictures:
+      // Choices, calls and the ending's pictures come with the script
+      // commands that start them; until then the talk goes on.
+      break;
+    default:
+      *update_layers = false;
+      return 0;
+  }
+  state = kStateReadOn;
+  return 1;
+}
+
+int32_t CTalkController::StepReadOn() {
+  messageDraw.ReadOn();
+  if (messageDraw.waitKind == kWaitCharaLoad) {
+    StartLoad(4);
+  } else if (messageDraw.waitKind == kWaitStageLoad) {
+    StartLoad(5);
+  } else {
+    messageText = messageDraw.PlainText();
+    speakerName = messageDraw.SpeakerName();
+    state = kStateReveal;
+    revealTotal = messageDraw.GlyphCount() * 100;
+  }
+  return 1;
+}
+
+int32_t CTalkController::StepReveal() {
+  if (revealCount < revealTotal) {
+    if (IsAdvancePressed()) {
+      EndAutoAdvance();
+      revealCount = revealTotal;
+    } else if (TalkSetting(1) == 1) {
+      revealCount = revealTotal;
+    } else {
+      revealCount = std::min(revealTotal, revealCount + revealSpeed);
+      return 0;
+    }
+  }
+  ActOnWaitKind();
+  return state == kStateReadOn ? 1 : 0;
+}
+
+void CTalkController::ActOnWaitKind() {
+  const int32_t arg1 = messageDraw.waitArg1;
+  switch (messageDraw.waitKind) {
+    case kWaitEnd:
+      if ((endFlags == 4 || endFlags == 8 || endFlags == 0x10004 || endFlags == 0x10008) && noEndOnScriptEnd == 0) {
+        // The staff roll is not built yet: the ending's talk ends as one
+        // without a roll.
+        BeginEnd();
+      } else if ((endFlags & 0x200) != 0 || endFlags == 1 || endFlags == 2 || endFlags == 16 || endFlags == 32) {
+        BeginEnd();
+      } else {
+        state = kStateEnded;
+      }
+      break;
+    case kWaitKeyClear: EnterKeyWait(1); break;
+    case kWaitKeyKeep: EnterKeyWait(0); break;
+    case kWaitMotion:
+      waitArg = arg1;
+      state = kStateWaitMotion;
+      break;
+    case kWaitMusic:
+    case kWaitVoice:
+    case kWaitSound:
+      waitArg = arg1 >= 0 && arg1 <= 2 ? arg1 : 0;
+      state = kStateWaitMusic + (messageDraw.waitKind - kWaitMusic);
+      break;
+    case kWaitScript:
+      waitArg = arg1;
+      state = kStateWaitScript;
+      break;
+    case kWaitTimer:
+      state = kStateTimer;
+      timerCount = 0;
+      timerLength = TimerFrames(messageDraw.waitArg2);
+      waitArg = arg1;
+      break;
+    case kWaitChoice: state = kStateChoice; break;
+    case kWaitCall: state = kStateCall; break;
+    case kWaitReturn: state = kStateReturn; break;
+    default: state = kStateReadOn; break;
+  }
+}
+
+int32_t CTalkController::StepKeyWait() {
+  if (keyWaitDelay > 0) --keyWaitDelay;
+  if (IsAdvancePressed()) {
+    EndAutoAdvance();
+  } else {
+    // No voice plays yet, so only the countdowns hold an automatic advance.
+    if (noKeyAdvance == 0 && autoAdvance != 1) return 0;
+    if (autoCountdown > 0) {
+      --autoCountdown;
+      return 0;
+    }
+    if (keyWaitDelay > 0) return 0;
+  }
+  state = kStateCloseMessage;
+  return 1;
+}
+
+int32_t CTalkController::StepCloseMessage() {
+  voicedMessage = 0;
+  if (clearOnAdvance == 1) ClearMessage();
+  fadeMessageOnClose = 0;
+  state = kStateReadOn;
+  return 1;
+}
+
+// ---- companion script ----
+
+void CTalkController::LoadCompanion() {
+  FinalizeCompanion();
+  const size_t dot = scriptPath.find_last_of('.');
+  const size_t slash = scriptPath.find_last_of("/\\");
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                               ? scriptPath.substr(0, dot) : scriptPath;
+  const std::string path = stem + "_sq.txt";
+  core::CFileObj probe;
+  if (!probe.Open(path.c_str())) return;
+  probe.Close();
+  core::CSquirrel* vm = core::BattleScript_GetVM();
+  if (vm == nullptr) return;
+  if (!companionScript.Load(vm, path.c_str(), "Talk")) return;
+  CallCompanion("Initialize");
+}
+
+void CTalkController::FinalizeCompanion() {
+  if (!companionScript.IsLoaded()) return;
+  CallCompanion("Finalize");
+  core::CSquirrel* vm = companionScript.GetSquirrel();
+  companionScript.Release();
+  // The table goes with the script, so that the next talk's companion (or
+  // none) finds no stale functions.
+  if (vm != nullptr) vm->DeleteRootEntry("Talk");
+}
+
+void CTalkController::CallCompanion(const char* name) {
+  if (companionScript.IsLoaded()) companionScript.CallFunction("Talk", name);
+}
+
+int32_t CTalkController::CallCompanionWait(int32_t arg) { return CallCompanionInts("Wait", {arg}); }
+
+int32_t CTalkController::CallCompanionInts(const char* name, std::initializer_list<int32_t> args) {
+  if (!companionScript.IsLoaded()) return -1;
+  Sqrat::Object fn = companionScript.GetTableMember("Talk", name);
+  if (fn.IsNull()) return -1;
+  squirrel::HSQUIRRELVM v = companionScript.GetSquirrel()->GetVM();
+  const squirrel::SQInteger top = squirrel::sq_gettop(v);
+  squirrel::sq_pushobject(v, fn.GetObject());
+  squirrel::sq_pushroottable(v);
+  for (const int32_t a : args) squirrel::sq_pushinteger(v, a);
+  int32_t result = -1;
+  if (SQ_SUCCEEDED(squirrel::sq_call(v, static_cast<squirrel::SQInteger>(args.size()) + 1, SQTrue, SQTrue))) {
+    squirrel::SQInteger value = 0;
+    result = SQ_SUCCEEDED(squirrel::sq_getinteger(v, -1, &value)) ? static_cast<int32_t>(value) : 0;
+  }
+  squirrel::sq_settop(v, top);
+  return result;
+}
+
+}  // namespace talk
+
+namespace talk {
+namespace {
+
+constexpr int32_t kWindowPriority = 768;
+constexpr int32_t kMessagePriority = 771;
+constexpr int32_t kDimPriority = 769;
+constexpr int32_t kFastForwardBarPriority = 795;
+constexpr uint32_t kWindowColour = 0xC0101828u;
+constexpr uint32_t kNameColour = 0xFFFFE080u;
+constexpr uint32_t kTextColour = 0xFFFFFFFFu;
+
+void FadeQuad(const TalkScreenFade& f) {
+  if (!f.active) return;
+  const uint32_t c = static_cast<uint32_t>(f.Alpha()) << 24 | f.colour;
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, c, c, c, c, f.priority, 1);
+}
+
+}  // namespace
+
+void CTalkController::Draw() {
+  if (state != kStateLoading) CallCompanionInts("Render", {0, 0});
+  if (state != kStateBackLog && state != kStateHidden && !messageText.empty()) {
+    // The message window: a band across the lower screen behind the text.
+    const int32_t x = GetTalkConfigInt(kCfgMessage, kKeyMsgPosX);
+    const int32_t y = GetTalkConfigInt(kCfgMessage, kKeyMsgPosY);
+    int32_t line_height = GetTalkMessageLineHeight();
+    if (line_height <= 0) line_height = 40;
+    gfx::DrawColorQuad(nullptr, 0, y - 24, 1280, 720 - (y - 24), kWindowColour, kWindowColour, kWindowColour,
+                       kWindowColour, kWindowPriority, 1);
+    if (!speakerName.empty()) scene::DrawGuideText(x, y - 20 - line_height / 2, speakerName.c_str(), kNameColour,
+                                                   kMessagePriority);
+    int32_t shown = revealCount / 100;
+    int32_t line_y = y;
+    for (const std::string& line : messageDraw.Lines()) {
+      if (shown <= 0) break;
+      const std::string part = FirstGlyphs(line, shown);
+      shown -= CountGlyphs(line);
+      if (!part.empty()) scene::DrawGuideText(x, line_y, part.c_str(), kTextColour, kMessagePriority);
+      line_y += line_height;
+    }
+  }
+  FadeQuad(screenFade);
+  for (const TalkScreenFade& f : extraFades) FadeQuad(f);
+  if (dimScreen != 0) {
+    gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xC8000000u, 0xC8000000u, 0xC8000000u, 0xC8000000u, kDimPriority, 1);
+  }
+  if (fastForwardBarActive != 0) {
+    if (const char* text = GetTalkText(6))
+      scene::DrawGuideLine(1280 + fastForwardBarOffset, 690, 1, text, 0xFFFFFFFFu, kFastForwardBarPriority,
+                           frameCount);
+  }
+}
+
+}  // namespace talk

@@ -1,0 +1,290 @@
+// src/talk (namespace talk): the talk controller.
+//
+// One object runs every talk scene: it loads the talk script (with the
+// shared sub-script and its companion Squirrel script) on a loader thread,
+// then reads the script through its message drawer, reveals each message,
+// carries out the waits the script asks for and ends the talk. The scene that
+// shows a talk calls Update once per frame and Draw to queue the picture; the
+// entry points (talk.h) create, start and release it.
+//
+// Of the controller's layers only the message, the name line, the fades and
+// the companion script are built so far: character and event pictures,
+// music, voices, the backlog, choices, the pause menu and the staff roll
+// come with their own pieces, and their states step on or wait as a talk
+// without them would. Game thread, except the loader thread's Run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/script_handle.h"
+#include "scene/scene_loader.h"
+#include "talk/message_config.h"
+#include "talk/message_draw.h"
+#include "talk/talk_paths.h"
+
+namespace input { struct CPadSnapshot; }
+namespace scene { class CPaniData; }
+
+namespace talk {
+
+enum TalkState : int32_t {
+  kStateIdle = 0, kStateStart = 1, kStateLoading = 2, kStateReadOn = 3, kStateReveal = 4,
+  kStateWaitMotion = 5, kStateWaitMusic = 6, kStateWaitVoice = 7, kStateWaitSound = 8, kStateWaitScript = 9,
+  kStateKeyWait = 10, kStateCloseMessage = 11, kStateTimer = 12, kStateEnding = 13, kStateBackLog = 14,
+  kStateChoice = 15, kStateStaffRoll = 16, kStateLastPictures = 17, kStateCall = 18, kStateReturn = 19,
+  kStatePauseMenu = 20, kStateHidden = 21, kStateSoundOptions = 22, kStateMessageOptions = 23,
+  kStateLoadFailed = 24, kStateEnded = 25,
+};
+
+// The entries of the talk's key record, in their order.
+enum TalkKey : int32_t {
+  kKeyDecide = 0, kKeyDecideHeld = 1, kKeyStart = 2, kKeyStartHeld = 3, kKeyDecide2 = 4, kKeyCancel = 5,
+  kKeyUp = 6, kKeyDown = 7, kKeyLeft = 8, kKeyRight = 9, kKeyBackLog = 10, kKeyCancel2 = 11,
+  kKeyUpHeld = 12, kKeyDownHeld = 13, kKeyBackLogHeld = 14, kKeyFastForward = 15,
+};
+
+// The talk's view of the active player's pad this frame. Reading an entry
+// takes it: a push acts once, in the first place that asks, although the
+// step runs several times in a frame.
+class CTalkKeyState {
+ public:
+  static constexpr int32_t kEntries = 16;
+  static constexpr int32_t kTakenBit = static_cast<int32_t>(0x80000000u);
+  struct Entry {
+    int32_t pressed = 0;  // 0 or 1, bit 31 once taken
+    int32_t frames = 0;   // consecutive frames at 1
+  };
+  // The sixteen conditions of a pad snapshot.
+  static void Conditions(const input::CPadSnapshot& snap, bool out[kEntries]);
+  void Update(const bool conditions[kEntries]);
+  // Reads the active player's pad and updates.
+  void UpdateFromPad(int32_t player);
+  // True when the entry was pushed and not taken yet this frame; takes it.
+  bool Take(int32_t entry);
+  void Clear();
+  Entry entries[kEntries];
+};
+
+// The two talk settings of the system data: 0, the player advances messages
+// (1) or they advance by themselves (0); 1, messages appear at once (1).
+int32_t TalkSetting(int32_t which);
+void SetTalkSetting(int32_t which, int32_t value);
+
+// A full-screen fade: alpha from start to start + change over length frames.
+struct TalkScreenFade {
+  bool active = false;
+  bool clear_when_done = false;
+  int32_t priority = 0;
+  int32_t start_alpha = 0;
+  int32_t alpha_change = 0;
+  int32_t length = 1;
+  int32_t frame = 0;
+  uint32_t colour = 0;
+  void Reset();
+  void Start(int32_t from, int32_t to, int32_t frames, int32_t at_priority, uint32_t rgb);
+  void Step();
+  bool AtEnd() const { return frame >= length; }
+  int32_t Alpha() const;
+};
+
+struct TalkIncludedFile {
+  std::string name;
+  int32_t offset = 0;
+};
+
+struct TalkCallFrame {
+  std::string path;
+  std::string pattern;
+  int32_t position = 0;
+};
+
+class CTalkController;
+
+// The loader thread of a talk's loads; its result is 0 running, 1 done,
+// 2 failed, 3 stopped by the abort flag.
+class CTalkStartResourceThread : public scene::CSceneResourceThread {
+ public:
+  CTalkController* owner = nullptr;
+  int32_t Result() const { return result_.load(std::memory_order_acquire); }
+  void ClearResult() { result_.store(0, std::memory_order_release); }
+
+ protected:
+  int32_t Run() override;
+
+ private:
+  std::atomic<int32_t> result_{0};
+};
+
+enum TalkLoadResult : int32_t { kLoadRunning = 0, kLoadDone = 1, kLoadFailed = 2, kLoadStopped = 3 };
+
+inline constexpr const char* kTalkSubScriptPath = "BattleRes/talk/script/sub.txt";
+inline constexpr const char* kTalkNameTablePath = "BattleRes/talk/script/talk_chara_name_table.csv";
+inline constexpr const char* kTalkNoticeTextPath = "System/str_jp/GetWindow.csv";
+inline constexpr const char* kTalkPaniDataPath = "BattleRes/talk/st_pat/story_a00.pat";
+inline constexpr int32_t kTalkTableRows = 128;
+
+class CTalkController {
+ public:
+  CTalkController();
+  virtual ~CTalkController();
+  CTalkController(const CTalkController&) = delete;
+  CTalkController& operator=(const CTalkController&) = delete;
+
+  void Reset();
+  void Release();
+  // One frame: the keys from the active player's pad, then the steps.
+  void Update();
+  // The same with this frame's key conditions given (tests, replays).
+  void UpdateWithKeys(const bool conditions[CTalkKeyState::kEntries]);
+  // One step; nonzero asks for another in the same frame.
+  int32_t Step(bool* update_layers);
+  void Draw();
+
+  void StartLoad(int32_t kind);
+  void ClearMessage();
+  void ReleaseSoundPlayers(bool all);
+  bool IsAdvancePressed();
+  bool AreLayersStill();
+  void SyncAutoAdvance();
+  void SetTalkSetting0(int32_t value);
+  bool CanOpenMenus() const;
+  void Skip();
+  void BeginEnd();
+  void EnterKeyWait(int32_t clear_after);
+  void EndAutoAdvance();
+
+  // The start of a talk: state 1, the message configuration of the mode
+  // (the story route's or the arcade's, when loaded) and a fresh call stack
+  // holding the script.
+  void LoadMessageConfig();
+  // The script path; false (nothing stored) when the file does not exist.
+  bool SetScriptPath(const std::string& path);
+  void SelectTalkStyle(const std::string& name, int32_t style);
+  void ApplyTalkStyle(int32_t flags);
+
+  // ---- loading (load kinds 1, 4 and 5) ----
+  bool LoadScriptFile();
+  bool IncludeScriptFile(const std::string& path);
+  const TalkIncludedFile* FindIncludedFile(const std::string& path) const;
+  int32_t LoadAll();
+  int32_t LoadByKind();
+  // The step of state 2; the update flag takes its result.
+  int32_t RunLoadStep();
+  void FinishLoad();
+  void LoadCompanion();
+  void FinalizeCompanion();
+  // Calls "Talk"."Wait"(arg): its result, or -1 when there is no such
+  // function (the wait then ends).
+  int32_t CallCompanionWait(int32_t arg);
+  // "Talk"."<name>"() when the companion script has it.
+  void CallCompanion(const char* name);
+  // "Talk"."<name>"(args...): its integer result (0 for none), or -1 when
+  // the function is missing.
+  int32_t CallCompanionInts(const char* name, std::initializer_list<int32_t> args);
+  void SetScriptText(uint32_t start);
+
+  // ---- state (the names the talk's pieces share) ----
+  int32_t endFlags = 0;
+  int32_t sceneClass = -1;
+  int32_t state = kStateIdle;
+  int32_t savedState = 0;
+  int32_t inputOff = 1;
+  int32_t loadBusy = 0;
+  int32_t endBusy = 0;
+  CTalkKeyState keys;
+  int32_t revealCount = 0;
+  int32_t revealTotal = 0;
+  int32_t revealSpeed = 100;
+  int32_t waitArg = 0;
+  int32_t autoAdvance = 0;
+  int32_t voicedMessage = 0;
+  int32_t autoCountdown = 0;
+  int32_t keyWaitDelay = 0;
+  int32_t clearOnAdvance = 0;
+  int32_t noKeyAdvance = 0;
+  int32_t autoWaitVoiced = 0;
+  int32_t autoWaitPlain = 0;
+  int32_t timerCount = 0;
+  int32_t timerLength = 0;
+  int32_t waitPatternSlot = -1;
+  int32_t waitPattern = -1;
+  int32_t waitPatternActive = 0;
+  int32_t dimScreen = 0;
+  std::string scriptPath;
+  CTalkScriptFileData scriptFile;
+  std::vector<TalkIncludedFile> includedFiles;
+  std::string messageText;
+  std::string speakerName;
+  int32_t endCode = 0;
+  int32_t noEndOnScriptEnd = 0;
+  int32_t skipRequested = 0;
+  int32_t pauseMenuOpen = 0;
+  int32_t fastForward = 0;
+  int32_t fastForwardFrames = 0;
+  int32_t fastForwardBarActive = 0;
+  int32_t fastForwardBarOffset = 0;
+  int32_t fadeMessageOnClose = 0;
+  int32_t frameCount = 0;
+  int32_t choiceResult = -1;
+  int32_t choiceSelected = -1;
+  int32_t loadKind = 0;
+  std::atomic<int32_t> loadAbort{0};  // read by the loader thread between its steps
+  int32_t loadThreadPending = 0;
+  TalkScreenFade screenFade;
+  TalkScreenFade extraFades[3];
+  CD3DXTalkMessageDraw messageDraw;
+  std::vector<TalkCallFrame> callStack;
+  core::CSqScriptHandle companionScript;
+  CTalkStartResourceThread loaderThread;
+  scene::CPaniData* paniData = nullptr;
+
+  // The tables of the full load.
+  struct NameEntry {
+    std::string key;
+    std::string name;
+  };
+  std::vector<NameEntry> nameTable;  // at most 128 rows, the header dropped
+  // Why the last load failed (the file it could not read), for the message.
+  std::string loadError;
+  std::string noticeTexts[3];
+  int32_t textCount = 0;
+  int32_t textIds[kTalkTableRows] = {};
+  std::string textLines[kTalkTableRows][2];
+
+  // Sound effects the keys play (sound numbers of "normal_se"); tests count
+  // them.
+  std::vector<int32_t> playedSounds;
+
+ private:
+  void PlaySe(int32_t number);
+  void StepKeys();
+  int32_t StepReadOn();
+  int32_t StepReveal();
+  int32_t StepKeyWait();
+  int32_t StepCloseMessage();
+  void ActOnWaitKind();
+  // What the loader thread reads for the game thread; taken over after the
+  // join, so the game thread never reads a table the thread is filling.
+  struct LoadedTables {
+    std::vector<NameEntry> names;
+    std::string notices[3];
+    int32_t text_count = 0;
+    int32_t text_ids[kTalkTableRows] = {};
+    std::string text_lines[kTalkTableRows][2];
+    TalkTextTable interface_texts;
+    std::string failed_path;
+  };
+  std::unique_ptr<LoadedTables> loaded_;
+};
+
+// What the talk reads of the game around it; the defaults are a game in the
+// arcade of mode 0 outside scene 43.
+int32_t TalkCurrentScene();
+int32_t TalkGameMode();
+
+}  // namespace talk

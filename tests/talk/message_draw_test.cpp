@@ -1,0 +1,125 @@
+// The message drawer's reading: page ends, waits, names, comments, labels
+// and tags, each read to its first wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "talk/message_draw.h"
+#include "talk_fixture.h"
+
+namespace {
+
+using namespace talk;
+
+struct Read {
+  int32_t kind;
+  int32_t arg1;
+  int32_t arg2;
+  std::string text;
+  std::string speaker;
+};
+
+// Reads the whole text, one read-on per wait, the message cleared after
+// each as a key wait would.
+std::vector<Read> ReadAll(const std::string& script) {
+  CD3DXTalkMessageDraw d;
+  d.SetNameTable({{"chr_a", "Ardo"}, {"chr_b", "Bero"}});
+  d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
+  std::vector<Read> out;
+  for (int i = 0; i < 20; ++i) {
+    d.ReadOn();
+    out.push_back({d.waitKind, d.waitArg1, d.waitArg2, d.PlainText(), d.SpeakerName()});
+    if (d.waitKind == kWaitEnd) break;
+    if (d.waitKind == kWaitKeyClear) d.ClearMessage();
+  }
+  return out;
+}
+
+TEST(TalkMessageDraw, ABlankLineAfterTextEndsThePage) {
+  const auto r = ReadAll(talktest::CrLf("One\nTwo\n\nThree\n\\e"));
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].kind, kWaitKeyClear);
+  EXPECT_EQ(r[0].text, "One\nTwo");
+  EXPECT_EQ(r[1].kind, kWaitEnd);
+  EXPECT_EQ(r[1].text, "Three");
+}
+
+TEST(TalkMessageDraw, LfOnlyTextHasNoPageEnds) {
+  const auto r = ReadAll("One\n\nTwo\n");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].kind, kWaitEnd);
+  EXPECT_EQ(r[0].text, "One\nTwo");
+}
+
+TEST(TalkMessageDraw, WaitCodesAndTheirArguments) {
+  struct Case {
+    const char* script;
+    int32_t kind, arg1, arg2;
+  };
+  const Case cases[] = {
+      {"a\\k", kWaitKeyClear, 0, 0}, {"a\\l", kWaitKeyClear, 0, 0},  {"a\\p", kWaitKeyKeep, 0, 0},
+      {"a\\e more", kWaitEnd, 0, 0}, {"a\\w<120>", kWaitTimer, 0, 120}, {"a\\wk<-2>", kWaitTimer, 1, -2},
+      {"a\\w<0>", kWaitTimer, 0, 0}, {"a\\aw", kWaitMotion, 0, 0},      {"a\\awx2", kWaitMotion, 2, 0},
+      {"a\\bgmw1", kWaitMusic, 1, 0}, {"a\\vpw5", kWaitVoice, 5, 0},    {"a\\spw0", kWaitSound, 0, 0},
+      {"a\\sqw<40>", kWaitScript, 40, 0},
+  };
+  for (const Case& c : cases) {
+    const auto r = ReadAll(c.script);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r[0].kind, c.kind) << c.script;
+    EXPECT_EQ(r[0].arg1, c.arg1) << c.script;
+    EXPECT_EQ(r[0].arg2, c.arg2) << c.script;
+    EXPECT_EQ(r[0].text, "a") << c.script;
+  }
+}
+
+TEST(TalkMessageDraw, AWaitInsideALineKeepsTheLineGoing) {
+  const auto r = ReadAll(talktest::CrLf("Gulls,\\w<30> then more\nNext\n\\k\\e"));
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[0].kind, kWaitTimer);
+  EXPECT_EQ(r[0].text, "Gulls,");
+  EXPECT_EQ(r[1].kind, kWaitKeyClear);
+  EXPECT_EQ(r[1].text, "Gulls, then more\nNext");
+}
+
+TEST(TalkMessageDraw, SpeakerNamesFromKeysAndBrackets) {
+  const auto r = ReadAll(talktest::CrLf(
+      "chr_a\nHello.\n\nBero Jr@chr_b\nHi.\n\n[\"Guest\"]\nWho?\n\nchr_z\nNobody.\n\\e"));
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].speaker, "Ardo");
+  EXPECT_EQ(r[0].text, "Hello.");
+  EXPECT_EQ(r[1].speaker, "Bero Jr");
+  EXPECT_EQ(r[1].text, "Hi.");
+  EXPECT_EQ(r[2].speaker, "Guest");
+  EXPECT_EQ(r[2].text, "Who?");
+  // A line that is no key is text.
+  EXPECT_EQ(r[3].speaker, "");
+  EXPECT_EQ(r[3].text, "chr_z\nNobody.");
+}
+
+TEST(TalkMessageDraw, CommentsLabelsEscapesAndTagsAreNotDrawn) {
+  const auto r = ReadAll(talktest::CrLf(
+      "// a comment line\n:\"start\"\n/* a /* nested */ block */Text $: and\\@CHARA_IN@<1,2>on\n\\e"));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].kind, kWaitEnd);
+  EXPECT_EQ(r[0].text, "Text : andon");
+}
+
+TEST(TalkMessageDraw, ATagWithoutItsListSwallowsToTheNextCloser) {
+  const auto r = ReadAll("A\\@JUMP@ lost text > B");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].text, "A B");
+  // No closer at all: the rest of the text goes.
+  EXPECT_EQ(ReadAll("A\\@JUMP@ lost")[0].text, "A");
+}
+
+TEST(TalkMessageDraw, GlyphsCountCharactersNotBytes) {
+  EXPECT_EQ(CountGlyphs("abc"), 3);
+  EXPECT_EQ(CountGlyphs("\xE3\x81\x82\xE3\x81\x84"), 2);
+  EXPECT_EQ(FirstGlyphs("\xE3\x81\x82x\xE3\x81\x84", 2), "\xE3\x81\x82x");
+  EXPECT_EQ(FirstGlyphs("ab", 5), "ab");
+  EXPECT_EQ(FirstGlyphs("ab", 0), "");
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The talk controller: its load on the loader thread with the includes,
+// tables and companion script, and the steps of a running talk (reveal,
+// waits, keys, automatic advance, end).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/main_script_vm.h"
+#include "core/script_handle.h"
+#include "talk/message_config.h"
+#include "talk/talk_controller.h"
+#include "talk_fixture.h"
+
+namespace {
+
+using namespace talk;
+using talktest::Frame;
+using talktest::kScript;
+using talktest::RunFrames;
+using talktest::StartTalk;
+
+class TalkControllerTest : public talktest::TalkDataTest {
+ protected:
+  void SetUp() override {
+    TalkDataTest::SetUp();
+    core::BattleScript_CreateVM();
+    WriteTalkBasics();
+    SetTalkSetting(0, 1);
+    SetTalkSetting(1, 0);
+  }
+  void TearDown() override {
+    c.Release();
+    SetTalkSetting(0, 1);
+    SetTalkSetting(1, 0);
+    TalkDataTest::TearDown();
+  }
+  // The companion's root slot `name` of table Talk, as a number.
+  int32_t TalkSlot(const char* name) {
+    Sqrat::Object t = c.companionScript.GetRootSlot("Talk");
+    return core::GetSlotInt(t, name, -1);
+  }
+  CTalkController c;
+};
+
+TEST_F(TalkControllerTest, AMissingSubScriptFailsTheLoad) {
+  Write(kScript, "Hello\n\\e");
+  Remove(kTalkSubScriptPath);
+  StartTalk(c);
+  EXPECT_EQ(c.state, kStateLoadFailed);
+  EXPECT_EQ(c.loadError, kTalkSubScriptPath);
+  EXPECT_EQ(c.loadBusy, 0);
+}
+
+TEST_F(TalkControllerTest, AMissingNameTableOrPictureFailsTheLoad) {
+  Write(kScript, "Hello\n\\e");
+  Remove(kTalkNameTablePath);
+  StartTalk(c);
+  EXPECT_EQ(c.state, kStateLoadFailed);
+  EXPECT_EQ(c.loadError, kTalkNameTablePath);
+  WriteTalkBasics();
+  Remove(kTalkPaniDataPath);
+  StartTalk(c);
+  EXPECT_EQ(c.state, kStateLoadFailed);
+  EXPECT_EQ(c.loadError, kTalkPaniDataPath);
+}
+
+TEST_F(TalkControllerTest, IncludesAreAppendedOnceAndKeptSorted) {
+  Write(kScript, "main\n");
+  Write("BattleRes/talk/script/zz.txt", "zz\n");
+  Write("BattleRes/talk/script/aa.txt", "aa\n");
+  ASSERT_TRUE(c.SetScriptPath(kScript));
+  ASSERT_TRUE(c.LoadScriptFile());
+  const uint32_t main_and_sub = c.scriptFile.Size();
+  ASSERT_TRUE(c.IncludeScriptFile("BattleRes/talk/script/zz.txt"));
+  ASSERT_TRUE(c.IncludeScriptFile("BattleRes/talk/script/aa.txt"));
+  ASSERT_TRUE(c.IncludeScriptFile("BattleRes/talk/script/zz.txt"));
+  EXPECT_FALSE(c.IncludeScriptFile("BattleRes/talk/script/none.txt"));
+  ASSERT_EQ(c.includedFiles.size(), 3u);
+  EXPECT_EQ(c.includedFiles[0].name, "BattleRes/talk/script/aa.txt");
+  EXPECT_EQ(c.includedFiles[1].name, "BattleRes/talk/script/sub.txt");
+  EXPECT_EQ(c.includedFiles[2].name, "BattleRes/talk/script/zz.txt");
+  EXPECT_EQ(c.includedFiles[1].offset, 6);  // behind "main\r\n"
+  EXPECT_EQ(c.includedFiles[2].offset, static_cast<int32_t>(main_and_sub));
+  EXPECT_EQ(c.includedFiles[0].offset, static_cast<int32_t>(main_and_sub) + 4);
+  EXPECT_EQ(c.scriptFile.Size(), main_and_sub + 8);
+  const TalkIncludedFile* zz = c.FindIncludedFile("BattleRes/talk/script/zz.txt");
+  ASSERT_NE(zz, nullptr);
+  EXPECT_EQ(std::string(c.scriptFile.Buffer() + zz->offset, 4), "zz\r\n");
+  EXPECT_EQ(c.FindIncludedFile("BattleRes/talk/script/z"), nullptr);
+}
+
+TEST_F(TalkControllerTest, TablesAreReadUpToTheirLimits) {
+  Write(kScript, "Hello\n\\e");
+  Write("BattleRes/talk/script/demo/a.csv", "1,a,b\n2,c,d\n3,e,f\n4,g,h\n5,i,j\n6,k,\n7,m,n\n");
+  std::string names = "key,name,a,b\n";
+  for (int i = 0; i < 200; ++i) names += "k" + std::to_string(i) + ",Name " + std::to_string(i) + ",0,0\n";
+  Write(kTalkNameTablePath, names);
+  Write(kTalkNoticeTextPath, "Got a picture\nGot a track\n");
+  StartTalk(c);
+  ASSERT_EQ(c.state, kStateReveal);
+  EXPECT_EQ(c.textCount, 5);
+  EXPECT_EQ(c.textIds[4], 5);
+  EXPECT_EQ(c.textLines[4][1], "j");
+  EXPECT_EQ(c.nameTable.size(), 128u);
+  EXPECT_EQ(c.nameTable[127].name, "Name 127");
+  EXPECT_EQ(c.noticeTexts[1], "Got a track");
+  EXPECT_EQ(c.noticeTexts[2], "");
+}
+
+TEST_F(TalkControllerTest, TheCompanionScriptIsLoadedBesideTheScript) {
+  Write(kScript, "chr_a\nHello\n\n\\sqw<3>Waited\n\\e");
+  Write("BattleRes/talk/script/demo/a_sq.txt",
+        "Talk <- { started = 0, frames = 0,\n"
+        "  function Initialize() { ::Talk.started += 1; }\n"
+        "  function Update() { ::Talk.frames += 1; }\n"
+        "  function Wait(n) { return ::Talk.frames < n ? 1 : 0; } }\n");
+  StartTalk(c);
+  ASSERT_TRUE(c.companionScript.IsLoaded());
+  EXPECT_EQ(TalkSlot("started"), 1);
+  EXPECT_EQ(c.speakerName, "Ardo");
+  // Through the first page, then into the script's wait.
+  Frame(c, {kKeyDecide});
+  Frame(c, {});
+  Frame(c, {kKeyDecide});
+  RunFrames(c, 10, [&] { return c.state == kStateWaitScript; });
+  ASSERT_EQ(c.state, kStateWaitScript);
+  RunFrames(c, 10, [&] { return c.state != kStateWaitScript; });
+  EXPECT_GE(TalkSlot("frames"), 3);
+  EXPECT_EQ(c.messageText, "Waited");
+  c.Release();
+  EXPECT_FALSE(c.companionScript.IsLoaded());
+}
+
+TEST_F(TalkControllerTest, WithoutACompanionTheTalkRunsAndItsWaitsEnd) {
+  Write(kScript, "\\sqw<50>After\n\\e");
+  StartTalk(c);
+  EXPECT_FALSE(c.companionScript.IsLoaded());
+  // A script wait with nobody to ask would hold for ever: the first time
+  // it is asked it gives way, and the next message is read in that frame.
+  ASSERT_EQ(c.state, kStateReveal);
+  EXPECT_EQ(c.messageDraw.waitKind, kWaitScript);
+  Frame(c, {});
+  EXPECT_EQ(c.state, kStateWaitScript);
+  Frame(c, {});
+  EXPECT_EQ(c.messageText, "After");
+}
+
+TEST_F(TalkControllerTest, TimedWaitsLastTheirFrames) {
+  struct Case {
+    const char* code;
+    int frames;
+  };
+  const Case cases[] = {{"\\w<-2>", 180}, {"\\w<7>", 7}, {"\\w<0>", 120}, {"\\w<-1>", 60}, {"\\w<-3>", 240}};
+  for (const Case& k : cases) {
+    Write(kScript, std::string("a") + k.code + "b\n\\e");
+    SetTalkSetting(1, 1);
+    StartTalk(c);
+    RunFrames(c, 5, [&] { return c.state == kStateTimer; });
+    ASSERT_EQ(c.state, kStateTimer) << k.code;
+    // It stands for its frames and goes on in the frame after.
+    const int took = RunFrames(c, 400, [&] { return c.state != kStateTimer; });
+    EXPECT_EQ(took, k.frames + 1) << k.code;
+  }
+}
+
+TEST_F(TalkControllerTest, RevealSpeedAndInstantText) {
+  Write(kScript, "abcdef\n\n\\e");
+  StartTalk(c);
+  ASSERT_EQ(c.state, kStateReveal);
+  EXPECT_EQ(c.revealTotal, 600);
+  Frame(c, {});
+  EXPECT_EQ(c.revealCount, 100);
+  Frame(c, {});
+  EXPECT_EQ(c.revealCount, 200);
+  // A push shows the rest at once and ends automatic advance for later talks.
+  SetTalkSetting(0, 0);
+  c.SyncAutoAdvance();
+  Frame(c, {kKeyDecide});
+  EXPECT_EQ(c.revealCount, 600);
+  EXPECT_EQ(TalkSetting(0), 1);
+  EXPECT_EQ(c.autoAdvance, 0);
+
+  SetTalkSetting(1, 1);
+  StartTalk(c);
+  Frame(c, {});
+  EXPECT_EQ(c.revealCount, 600);
+  EXPECT_EQ(c.state, kStateKeyWait);
+}
+
+TEST_F(TalkControllerTest, AutomaticAdvanceWaitsThreeHundredFrames) {
+  Write(kScript, "One\n\nTwo\n\n\\e");
+  SetTalkSetting(0, 0);
+  SetTalkSetting(1, 1);
+  StartTalk(c);
+  EXPECT_EQ(c.autoAdvance, 1);
+  RunFrames(c, 5, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.state, kStateKeyWait);
+  const int took = RunFrames(c, 400, [&] { return c.messageText == "Two"; });
+  EXPECT_EQ(took, 301);
+  // Without automatic advance the key wait holds.
+  SetTalkSetting(0, 1);
+  StartTalk(c);
+  RunFrames(c, 400, [] { return false; });
+  EXPECT_EQ(c.state, kStateKeyWait);
+  EXPECT_EQ(c.messageText, "One");
+}
+
+TEST_F(TalkControllerTest, APushActsOnceAndFastForwardTakesItFirst) {
+  Write(kScript, "One\n\nTwo\n\nThree\n\n\\e");
+  SetTalkSetting(1, 1);
+  StartTalk(c);
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  // One push in one frame advances one message, although the step runs on
+  // into the next message's reveal in the same frame.
+  Frame(c, {kKeyDecide});
+  EXPECT_EQ(c.messageText, "Two");
+  Frame(c, {kKeyFastForward});
+  EXPECT_EQ(c.fastForward, 1);
+  EXPECT_EQ(c.fastForwardBarActive, 1);
+  // Decide while fast-forward is on only switches it off.
+  const std::string before = c.messageText;
+  Frame(c, {kKeyDecide});
+  EXPECT_EQ(c.fastForward, 0);
+  EXPECT_EQ(c.messageText, before);
+  EXPECT_EQ(c.playedSounds.back(), 143);
+}
+
+TEST_F(TalkControllerTest, TheEndFadesThenEnds) {
+  Write(kScript, "Bye\n\\e");
+  SetTalkSetting(1, 1);
+  StartTalk(c);
+  c.endFlags = 1;
+  Frame(c, {});
+  ASSERT_EQ(c.state, kStateEnding);
+  EXPECT_TRUE(c.screenFade.active);
+  const int took = RunFrames(c, 100, [&] { return c.state == kStateEnded; });
+  EXPECT_EQ(took, 40);
+  // A talk without an ending style ends at its last message.
+  StartTalk(c);
+  c.endFlags = 0;
+  Frame(c, {});
+  EXPECT_EQ(c.state, kStateEnded);
+}
+
+TEST_F(TalkControllerTest, TalkStylesFromFileNames) {
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t no_end;
+  };
+  const Case cases[] = {
+      {"BattleRes/talk/script/98br/x/br_talk_x_80.txt", 0x10208, 0},
+      {"BattleRes/talk/script/98br/x/br_talk_x_90.txt", 0x208, 0},
+      {"BattleRes/talk/script/98br/x/br_talk_x_40.txt", 0x200, 0},
+      {"BattleRes/talk/script/x/talk_x_80.txt", 0x10204, 0},
+      {"BattleRes/talk/script/x/talk_x_90_07.txt", 0x204, 0},
+      {"BattleRes/talk/script/x/talk_x_95.txt", 0x204, 1},
+      {"BattleRes/talk/script/story/x/st_x_01.txt", 0x200, 0},
+  };
+  for (const Case& k : cases) {
+    c.Reset();
+    c.SelectTalkStyle(k.name, 9);
+    EXPECT_EQ(c.endFlags, k.flags) << k.name;
+    EXPECT_EQ(c.noEndOnScriptEnd, k.no_end) << k.name;
+  }
+  const int32_t styles[] = {1, 16, 2, 32, 0x10004, 4, 0x10008, 8};
+  for (int32_t s = 0; s < 8; ++s) {
+    c.Reset();
+    c.SelectTalkStyle("", s);
+    EXPECT_EQ(c.endFlags, styles[s]) << s;
+  }
+}
+
+TEST_F(TalkControllerTest, ReleaseDuringTheLoadWaitsForTheThread) {
+  Write(kScript, "Hello\n\\e");
+  for (int i = 0; i < 5; ++i) {
+    c.Release();
+    c.Reset();
+    ASSERT_TRUE(c.SetScriptPath(kScript));
+    c.LoadMessageConfig();
+    Frame(c, {});  // starts the load
+    Frame(c, {});  // starts the thread
+    c.Release();
+    EXPECT_FALSE(c.loaderThread.IsRunning());
+    EXPECT_TRUE(c.scriptFile.Empty());
+  }
+}
+
+TEST_F(TalkControllerTest, TheStartKeySkipsTheTalk) {
+  Write(kScript, "One\n\nTwo\n\n\\e");
+  SetTalkSetting(1, 1);
+  StartTalk(c);
+  c.endFlags = 1;
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  Frame(c, {kKeyStart});
+  EXPECT_EQ(c.state, kStateEnding);
+  EXPECT_EQ(c.skipRequested, 1);
+}
+
+}  // namespace

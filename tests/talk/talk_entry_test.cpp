@@ -1,0 +1,149 @@
+// The talk's entry points and its scenes: which script a start finds, what
+// follows a talk, the exit requests and a talk scene run to its end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/battle_setting.h"
+#include "core/main_script_vm.h"
+#include "core/mode_words.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+#include "talk/talk.h"
+#include "talk/talk_controller.h"
+#include "talk_fixture.h"
+
+namespace {
+
+using namespace talk;
+using talktest::RunFrames;
+
+class TalkEntryTest : public talktest::TalkDataTest {
+ protected:
+  void SetUp() override {
+    TalkDataTest::SetUp();
+    core::BattleScript_CreateVM();
+    WriteTalkBasics();
+    scene::g_SceneControl.Reset();
+    core::SceneEntryCode = 0;
+    SetTalkKind(kTalkKindNoChange);
+    SetTalkSetting(1, 1);
+  }
+  void TearDown() override {
+    ReleaseTalkSystem();
+    SetTalkSetting(1, 0);
+    scene::ClearRegisteredScenes();
+    TalkDataTest::TearDown();
+  }
+  talktest::CharaTableScope chara_{"xyz"};
+};
+
+TEST_F(TalkEntryTest, PreBattleTakesTheFirstCodeThatHasAFile) {
+  Write("BattleRes/talk/script/xyz/talk_xyz_41_05.txt", "41\n\\e");
+  ASSERT_EQ(StartPreBattleTalkFor(0, 0, 0, 1, 5, -1), 1);
+  ASSERT_NE(TalkController(), nullptr);
+  EXPECT_EQ(TalkController()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_41_05.txt");
+  EXPECT_EQ(TalkController()->endFlags, 16);
+  EXPECT_EQ(TalkController()->state, kStateStart);
+  Write("BattleRes/talk/script/xyz/talk_xyz_40_01.txt", "40\n\\e");
+  ASSERT_EQ(StartPreBattleTalkFor(0, 0, 0, 1, 5, -1), 1);
+  EXPECT_EQ(TalkController()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_40_01.txt");
+  // None: the start fails and the talk system is gone.
+  EXPECT_EQ(StartPreBattleTalkFor(0, 0, 0, 2, 6, -1), 0);
+  EXPECT_EQ(TalkController(), nullptr);
+  // The story kind builds no path, so its talks never start here.
+  EXPECT_EQ(StartModeTalkFor(0, 5, 0, -1), 0);
+  EXPECT_EQ(TalkController(), nullptr);
+}
+
+TEST_F(TalkEntryTest, PostBattleAndModeTalksUseTheirCodes) {
+  Write("BattleRes/talk/script/xyz/talk_xyz_60_02.txt", "60\n\\e");
+  Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "00\n\\e");
+  Write("BattleRes/talk/script/xyz_03/talk_xyz_03_00.txt", "00 v3\n\\e");
+  ASSERT_EQ(StartPostBattleTalkFor(0, 0, 0, 2, -1, -1), 1);
+  EXPECT_EQ(TalkController()->endFlags, 32);
+  ASSERT_EQ(StartModeTalkFor(1, 0, 0, -1), 1);
+  EXPECT_EQ(TalkController()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_00.txt");
+  EXPECT_EQ(TalkController()->sceneClass, 1);
+  ASSERT_EQ(StartModeTalkFor(0, 0, 0, 3), 1);
+  EXPECT_EQ(TalkController()->scriptPath, "BattleRes/talk/script/xyz_03/talk_xyz_03_00.txt");
+}
+
+TEST_F(TalkEntryTest, WhatFollowsATalk) {
+  EXPECT_EQ(RequestTalkSceneIndexed(1), 1);
+  EXPECT_EQ(GetTalkKind(), 258);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
+  EXPECT_EQ(TalkKind_GoToNextScene(), 1);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 11);
+  EXPECT_EQ(scene::g_SceneWords.ending_kind, 19);
+  EXPECT_EQ(TalkKind_GoToNextScene(), 0);  // consumed
+  RequestTalkScene();
+  scene::g_SceneControl.scene_no = 26;
+  EXPECT_EQ(TalkKind_GoToNextScene(), 1);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
+  EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], 1);
+}
+
+TEST_F(TalkEntryTest, ExitRequestsLeadToTheTitleOnlyForTheirCodes) {
+  Write("BattleRes/talk/script/x.txt", "x\n\\e");
+  ASSERT_EQ(StartTalkFromFile(0, "BattleRes/talk/script/x.txt"), 1);
+  struct Case {
+    int32_t code, result, scene, entry, kind;
+  };
+  const Case cases[] = {{7, 1, 3, 10000, 1}, {8, 1, 3, 1, 2}, {6, 0, 26, 0, 3}, {0, 0, 26, 0, 0}};
+  for (const Case& k : cases) {
+    scene::g_SceneControl.scene_no = 26;
+    core::SceneEntryCode = 0;
+    TalkController()->endCode = k.code;
+    EXPECT_EQ(TalkGetExitKind(), k.kind) << k.code;
+    EXPECT_EQ(TalkGetExitRequest(), k.result) << k.code;
+    EXPECT_EQ(scene::g_SceneControl.scene_no, k.scene) << k.code;
+    EXPECT_EQ(core::SceneEntryCode, k.entry) << k.code;
+  }
+  EXPECT_TRUE(TalkIsExitToStory() == false);
+}
+
+TEST_F(TalkEntryTest, SceneClasses) {
+  const std::pair<int32_t, int32_t> cases[] = {{20, -1}, {26, 0}, {43, 1}, {47, 1}, {48, 1},
+                                               {55, 1},  {56, 0}, {57, 1}, {1, 0}};
+  for (const auto& [scene_no, expected] : cases) {
+    scene::g_SceneControl.scene_no = scene_no;
+    EXPECT_EQ(GetSceneStateClass(), expected) << scene_no;
+  }
+}
+
+TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
+  Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "Off we go.\n\\e");
+  core::g_BtlSetting.SetMode(0, 0);
+  InstallTalkScenes();
+  ASSERT_NE(scene::RegisteredScene(26), nullptr);
+  SetTalkKind(kTalkKindDefault);
+  scene::g_SceneControl.ChangeTo(26);
+  // The active player's character is the table's first; the talk ends by
+  // itself (no key wait), fades out and hands over to scene 15.
+  for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
+    ASSERT_EQ(TalkScene_Update(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  EXPECT_EQ(TalkController(), nullptr);
+}
+
+TEST_F(TalkEntryTest, AFailedLoadGoesOnInsteadOfEndingTheGame) {
+  Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "Never shown.\n\\e");
+  Remove("BattleRes/talk/script/sub.txt");
+  core::g_BtlSetting.SetMode(0, 0);
+  SetTalkKind(kTalkKindDefault);
+  scene::g_SceneControl.ChangeTo(26);
+  int32_t result = 1;
+  for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
+    result = TalkScene_Update();
+    ASSERT_EQ(result, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
+  EXPECT_EQ(TalkController(), nullptr);
+}
+
+}  // namespace
