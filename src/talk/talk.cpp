@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/battle_setup.h"
+#include "battle/chara_table.h"
 #include "battle/game_mode_query.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
@@ -33,6 +34,7 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kTalkSceneBackdrop = 0xFF008C40u;
 
 constexpr int32_t kSceneVs = 15;
+constexpr int32_t kSceneModeTalk = 26;
 constexpr int32_t kEndingParameter = 19;
 
 void Quad(uint32_t colour, int32_t priority) {
@@ -287,6 +289,28 @@ int32_t GetSceneStateClass() {
   if (scene == 20) return -1;
   if (scene == 43 || scene == 47 || scene == 48 || scene == 55 || scene > 56) return 1;
   return 0;
+}
+
+std::string StoryTalkPath(int32_t chara, int32_t scene_number) {
+  std::string name;
+  battle::BtlCharaTbl_CopyName(chara, &name);
+  if (name.empty() || scene_number < 0) return std::string();
+  char file[64];
+  std::snprintf(file, sizeof file, "_%02d.txt", scene_number);
+  return std::string(kTalkScriptFolder) + "/story/" + name + "/st_" + name + file;
+}
+
+bool StartStoryTalkScene(int32_t chara, int32_t scene_number) {
+  const std::string path = StoryTalkPath(chara, scene_number);
+  if (path.empty() || !TalkScriptExists(path)) return false;
+  if (StartTalkFromFile(GetSceneStateClass(), path) == 0) return false;
+  g_talk.scene_requested = false;
+  g_talk.kind = kTalkKindDefault;
+  // The talk is started already: the scene runs it without starting one of
+  // its own, which its entry code would ask for.
+  scene::g_SceneControl.scene_no = kSceneModeTalk;
+  core::SceneEntryCode = 0;
+  return true;
 }
 
 int32_t TalkScene_Update() {

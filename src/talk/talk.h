@@ -84,6 +84,16 @@ bool IsBattleBgLoadPending();
 // 48, 55 and above 56; else 0.
 int32_t GetSceneStateClass();
 
+// ---- the story ----
+// The story's scripts are named by its route, which is not built yet: until
+// it is, a character's story is the numbered scenes
+// "BattleRes/talk/script/story/<name>/st_<name>_NN.txt".
+std::string StoryTalkPath(int32_t chara, int32_t scene_number);
+// Starts scene `scene_number` of the character's story and shows it in the
+// talk scene 26; after it the game goes on to the battle preparation.
+// False, with nothing changed, when the character has no such scene.
+bool StartStoryTalkScene(int32_t chara, int32_t scene_number);
+
 // ---- the talk scenes ----
 // One frame of scenes 26 to 30; always 1 (the game goes on).
 int32_t TalkScene_Update();

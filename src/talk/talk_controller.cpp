@@ -11,6 +11,7 @@
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
+#include "gfx/pat_file.h"
 #include "input/pad_input.h"
 #include "scene/now_loading.h"
 #include "scene/part_anime.h"
@@ -396,10 +397,18 @@ void CTalkController::Update() {
 void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntries]) {
   keys.Update(conditions);
   bool update_layers = true;
+  // The keys are looked at in every step (a push is taken once); the bar
+  // and the fast-forward count move once a frame, after the first step.
+  bool bar_stepped = false;
   // Each waiting state answers 0 at once; a bound keeps a script that never
   // waits (a fault of the data) from holding the frame for ever.
   for (int32_t steps = 0; steps < 100000; ++steps) {
-    if (Step(&update_layers) == 0) break;
+    const int32_t more = Step(&update_layers);
+    if (!bar_stepped) {
+      StepFastForwardBar();
+      bar_stepped = true;
+    }
+    if (more == 0) break;
   }
   if (update_layers) {
     ++frameCount;
@@ -447,6 +456,9 @@ void CTalkController::StepKeys() {
       PlaySe(kSeOpen);
     }
   }
+}
+
+void CTalkController::StepFastForwardBar() {
   if (fastForwardBarActive != 0) {
     if (fastForward != 0) {
       fastForwardBarOffset = std::max(0, fastForwardBarOffset - kFastForwardBarStep);
@@ -703,6 +715,21 @@ constexpr uint32_t kWindowColour = 0xC0101828u;
 constexpr uint32_t kNameColour = 0xFFFFE080u;
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 
+// The pattern of the talk picture with that name, or -1.
+int32_t FindPattern(const scene::CPaniData* data, const char* name) {
+  if (data == nullptr || data->cut_data == nullptr) return -1;
+  const std::vector<gfx::PatPattern*>& patterns = data->cut_data->patterns;
+  for (size_t i = 0; i < patterns.size(); ++i)
+    if (patterns[i] != nullptr && std::strcmp(patterns[i]->name, name) == 0) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void DrawPattern(scene::CPaniData* data, int32_t cell, int32_t x, int32_t y, int32_t priority) {
+  data->SetPosition(x, y);
+  data->draw_priority = priority;
+  data->DrawCell(cell);
+}
+
 void FadeQuad(const TalkScreenFade& f) {
   if (!f.active) return;
   const uint32_t c = static_cast<uint32_t>(f.Alpha()) << 24 | f.colour;
@@ -719,8 +746,14 @@ void CTalkController::Draw() {
     const int32_t y = GetTalkConfigInt(kCfgMessage, kKeyMsgPosY);
     int32_t line_height = GetTalkMessageLineHeight();
     if (line_height <= 0) line_height = 40;
-    gfx::DrawColorQuad(nullptr, 0, y - 24, 1280, 720 - (y - 24), kWindowColour, kWindowColour, kWindowColour,
-                       kWindowColour, kWindowPriority, 1);
+    // The window is the talk picture's band; without one, a plain band.
+    const int32_t window = FindPattern(paniData, "MessageWindow");
+    if (window >= 0) {
+      DrawPattern(paniData, window, 640, y - 204, kWindowPriority);
+    } else {
+      gfx::DrawColorQuad(nullptr, 0, y - 24, 1280, 720 - (y - 24), kWindowColour, kWindowColour, kWindowColour,
+                         kWindowColour, kWindowPriority, 1);
+    }
     if (!speakerName.empty()) scene::DrawGuideText(x, y - 20 - line_height / 2, speakerName.c_str(), kNameColour,
                                                    kMessagePriority);
     int32_t shown = revealCount / 100;
@@ -732,6 +765,10 @@ void CTalkController::Draw() {
       if (!part.empty()) scene::DrawGuideText(x, line_y, part.c_str(), kTextColour, kMessagePriority);
       line_y += line_height;
     }
+    // The key-wait mark while the talk waits for the player, blinking.
+    const int32_t mark = FindPattern(paniData, "KeyWaitAnime");
+    if (state == kStateKeyWait && autoAdvance == 0 && mark >= 0 && (frameCount / 20) % 2 == 0)
+      DrawPattern(paniData, mark, 1100, y + 3 * line_height, kMessagePriority);
   }
   FadeQuad(screenFade);
   for (const TalkScreenFade& f : extraFades) FadeQuad(f);

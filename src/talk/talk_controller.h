@@ -263,6 +263,7 @@ class CTalkController {
  private:
   void PlaySe(int32_t number);
   void StepKeys();
+  void StepFastForwardBar();
   int32_t StepReadOn();
   int32_t StepReveal();
   int32_t StepKeyWait();

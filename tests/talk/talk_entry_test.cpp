@@ -146,4 +146,32 @@ TEST_F(TalkEntryTest, AFailedLoadGoesOnInsteadOfEndingTheGame) {
   EXPECT_EQ(TalkController(), nullptr);
 }
 
+TEST_F(TalkEntryTest, AStoryScenePlaysInTheTalkSceneAndLeadsToTheBattle) {
+  EXPECT_EQ(StoryTalkPath(0, 1), "BattleRes/talk/script/story/xyz/st_xyz_01.txt");
+  EXPECT_EQ(StoryTalkPath(5, 1), "");
+  scene::g_SceneControl.scene_no = 47;
+  EXPECT_FALSE(StartStoryTalkScene(0, 1));  // no such scene yet
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 47);
+  Write("BattleRes/talk/script/story/xyz/st_xyz_01.txt", "chr_a\nThe first scene.\n\n\\e");
+  Write("BattleRes/talk/script/story/xyz/st_xyz_01_sq.txt", "Talk <- { started = 1 }\n");
+  ASSERT_TRUE(StartStoryTalkScene(0, 1));
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
+  EXPECT_EQ(core::SceneEntryCode, 0);
+  EXPECT_EQ(TalkController()->endFlags, 0x200);
+  for (int frame = 0; frame < 500 && TalkController()->state != kStateKeyWait; ++frame) {
+    ASSERT_EQ(TalkScene_Update(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(TalkController()->state, kStateKeyWait);
+  EXPECT_EQ(TalkController()->messageText, "The first scene.");
+  EXPECT_EQ(TalkController()->speakerName, "Ardo");
+  // The page waits for its key; the end fades out and hands over.
+  bool decide[CTalkKeyState::kEntries] = {};
+  decide[kKeyDecide] = true;
+  TalkController()->UpdateWithKeys(decide);
+  for (int frame = 0; frame < 100 && scene::g_SceneControl.scene_no == 26; ++frame) TalkScene_Update();
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
+  EXPECT_EQ(TalkController(), nullptr);
+}
+
 }  // namespace
