@@ -61,8 +61,19 @@ endfunction()
 # game_checked_library(TARGET): a library the clang pass compiles (over its
 # precompiled header); game_library() calls it, and a library made with
 # add_library() of its own (the shell's) must too, or that pass never sees it.
+#
+# There every file compiles on its own, not in its unity unit: a unit hides a
+# file that leans on an include or a `using namespace` of a file before it,
+# and the next regrouping of the units (a file added to the folder) would
+# break the sanitized build far from the file at fault. The precompiled
+# header still stands in for the standard headers it holds, so what this
+# catches is a missing include of ours or of a library, and names leaking
+# from one file into the next.
 function(game_checked_library name)
   game_check_pch(${name})
+  if(GAME_COMPILE_CHECK)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   # One target that builds every library: the clang check in CI compiles
   # just these and the fuzz targets.
   if(NOT TARGET game_libraries)

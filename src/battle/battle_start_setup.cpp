@@ -35,6 +35,7 @@
 #include "battle/update_list.h"
 #include "battle/win_mark.h"
 #include "core/battle_setting.h"
+#include "core/byte_order.h"
 
 namespace battle {
 

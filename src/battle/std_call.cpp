@@ -70,7 +70,7 @@ void Face(CHARA_DATA* c, int32_t dir, bool quick = false) {
 bool NoDamageMode() { return BtlResult_Get().gauge_freeze != 0; }
 
 // The arcade's two special modes.
-bool InSpecialMode() { return g_BtlSetting.arcade_variant[0] != 0 || g_BtlSetting.arcade_variant[1] != 0; }
+bool InSpecialMode() { return core::g_BtlSetting.arcade_variant[0] != 0 || core::g_BtlSetting.arcade_variant[1] != 0; }
 
 CHARA_DATA* EnemyOf(CHARA_DATA* c) {
   CHARA_DATA* root = c->GetRoot();

@@ -3,6 +3,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "core/battle_setting.h"
+#include "core/mode_words.h"
 #include "core/perf_timer.h"
 #include "menus/framework_scenes.h"
 #include "scene/credit_service.h"
@@ -110,7 +111,7 @@ int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, i
       sc.ChangeToStorySelect(0, false, 0);
     } else {
       sc.ChangeTo(scene::scene_no::kCharaSelect);
-      SceneEntryCode = select_code;
+      core::SceneEntryCode = select_code;
     }
     return 1;
   }
@@ -121,7 +122,7 @@ int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, i
     sc.ChangeTo(kTutorialMenu);
   } else {
     sc.ChangeTo(scene::scene_no::kCharaSelect);
-    SceneEntryCode = select_code;
+    core::SceneEntryCode = select_code;
   }
   return 1;
 }
