@@ -1,5 +1,7 @@
 #include "talk/message_draw.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +10,124 @@ namespace {
 
 bool IsCodeLetter(char c) { return c >= 'a' && c <= 'z'; }
 
+// The argument list of a tag: integers and quoted strings separated by ","
+// up to ">". Nothing is read past the end of the text.
+class TagArgs {
+ public:
+  TagArgs(const char* text, uint32_t length, uint32_t pos) : t_(text), n_(length), pos_(pos) {}
+  uint32_t Pos() const { return pos_; }
+  bool AtComma() const { return pos_ < n_ && t_[pos_] == ','; }
+  void SkipComma() {
+    if (AtComma()) ++pos_;
+  }
+  // An integer; with `more` the "," after it is stepped over and must be
+  // there (a ">" or the end fails the read).
+  bool Int(int32_t* out, bool more) {
+    std::string digits;
+    while (pos_ < n_ && t_[pos_] != ',' && t_[pos_] != '>') {
+      if (t_[pos_] != ' ' && t_[pos_] != '\t') digits += t_[pos_];
+      ++pos_;
+    }
+    *out = static_cast<int32_t>(std::strtol(digits.c_str(), nullptr, 10));
+    return Follow(more);
+  }
+  // A quoted string; a "," or ">" before the opening quote gives "".
+  bool Str(std::string* out, bool more) {
+    out->clear();
+    while (pos_ < n_ && t_[pos_] != '"' && t_[pos_] != ',' && t_[pos_] != '>') ++pos_;
+    if (pos_ < n_ && t_[pos_] == '"') {
+      const uint32_t start = ++pos_;
+      while (pos_ < n_ && t_[pos_] != '"') ++pos_;
+      out->assign(t_ + start, pos_ - start);
+      if (pos_ < n_) ++pos_;
+      while (pos_ < n_ && (t_[pos_] == ' ' || t_[pos_] == '\t')) ++pos_;
+    }
+    return Follow(more);
+  }
+
+ private:
+  bool Follow(bool more) {
+    if (!more) return true;
+    if (pos_ < n_ && t_[pos_] == ',') {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  const char* t_;
+  uint32_t n_;
+  uint32_t pos_;
+};
+
+// The scene commands, read by pieces of the talk not built yet: their tags
+// are taken and stepped over.
+constexpr const char* kSceneCommands[] = {
+    "@CHARA_FACE@", "@CHARA_IN@", "@CHARA_OUT@", "@CHARA_CLEAR@", "@CHARA_MUKI@", "@CHARA_FOCUS_COLOR@",
+    "@CHARA_EMOVE@", "@FADE_IN@", "@FADE_OUT@", "@FADE_CLEAR@", "@EVENTCG_IN@", "@EVENTCG_OUT@",
+    "@EVENTCG_CLEAR@", "@STAFFCREDIT_CG_SET@", "@BG_IN@", "@BG_OUT@", "@BG_CLEAR@", "@SPEAKERCG_IN@",
+    "@SPEAKERCG_OUT@", "@SPEAKERCG_CLEAR@", "@QUAKE@", "@BGM_PLAY@", "@BGM_STOP@", "@BGM_FADE@",
+    "@VOICE_PLAY@", "@VOICE_STOP@", "@SE_PLAY@", "@SE_STOP@", "@NPC_CHARA_SHADOW@", "@NPC_CHARA_EFFECT@",
+    "@EMG_SETUP@", "@EMG_PRINT@", "@EMG_PRINT_TEXT@", "@FONT_SIZE_CHANGE@", "@FONT_SIZE_RESTORE@",
+    "@CHARA_SET_PATTERN@", "@CHARA_SET_COMMAND@", "@CHARA_SET_MVNAME@", "@NPC_LOAD_SYNC@",
+    "@NPC_LOAD_ASYNC@", "@LOAD_BATTLE_BG@", "@CHARA_SET_COLOR@", "@CHARA_WAIT_PATTERN@",
+    // The renderer's own tags: colour, ruby, emphasis, inline picture.
+    "@COLOR@", "@RUBY_S@", "@RUBY_D@", "@RUBY_E@", "@TXE_S@", "@TXE_E@", "@CG_IMAGE@",
+};
+
+// A notice format from the texts file must take exactly the one value it is
+// given: one conversion of that letter and no other.
+bool FormatTakesOne(const std::string& format, char conversion) {
+  int32_t count = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= format.size() || format[i + 1] != conversion) return false;
+    ++count;
+  }
+  return count == 1;
+}
+
+// Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
+std::string CutAtCharacter(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace
+
+std::string TalkLabelPattern(const std::string& label) {
+  return label.empty() ? std::string(kTalkStartMarker) : ":\"" + label + "\"";
+}
+
+uint32_t TextBlockLength(const char* text, uint32_t length) {
+  uint32_t breaks = 0;        // line breaks in a row
+  uint32_t break_bytes = 0;   // their bytes
+  uint32_t first_break = 0;   // where the first of them began
+  for (uint32_t i = 0; i < length && text[i] != '\0';) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < length && (text[i + 1] == 'k' || text[i + 1] == 'l')) {
+      return i >= 1 + break_bytes ? i - 1 - break_bytes : 0;
+    }
+    if (c == '\r' || c == '\n') {
+      if (breaks == 0) first_break = i;
+      const uint32_t size = c == '\r' && i + 1 < length && text[i + 1] == '\n' ? 2 : 1;
+      ++breaks;
+      break_bytes += size;
+      if (breaks == 2) return first_break;
+      i += size;
+      continue;
+    }
+    breaks = 0;
+    break_bytes = 0;
+    i += c == '\\' && i + 1 < length ? 2 : 1;
+  }
+  return 0;
+}
 
 int32_t CountGlyphs(const std::string& text) {
   int32_t n = 0;
@@ -36,6 +155,7 @@ void CD3DXTalkMessageDraw::Reset() {
   text_ = nullptr;
   length_ = 0;
   pos_ = 0;
+  message_bytes_ = 0;
   lines_.clear();
   line_.clear();
   line_has_text_ = false;
@@ -43,9 +163,11 @@ void CD3DXTalkMessageDraw::Reset() {
   name_taken_ = false;
   speaker_.clear();
   names_.clear();
+  text_id_active_ = false;
 }
 
 void CD3DXTalkMessageDraw::SetText(const char* text, uint32_t length, uint32_t start) {
+  text_id_active_ = false;
   text_ = text;
   length_ = text != nullptr ? length : 0;
   pos_ = start <= length_ ? start : length_;
@@ -53,6 +175,7 @@ void CD3DXTalkMessageDraw::SetText(const char* text, uint32_t length, uint32_t s
 }
 
 void CD3DXTalkMessageDraw::ClearMessage() {
+  message_bytes_ = 0;
   lines_.clear();
   line_.clear();
   line_has_text_ = false;
@@ -219,11 +342,282 @@ void CD3DXTalkMessageDraw::OnLineFeed() {
   line_has_text_ = false;
 }
 
+void CD3DXTalkMessageDraw::SkipPastCloser(uint32_t from) {
+  if (from >= length_) {
+    pos_ = length_;
+    return;
+  }
+  const char* close = static_cast<const char*>(std::memchr(text_ + from, '>', length_ - from));
+  pos_ = close != nullptr ? static_cast<uint32_t>(close - text_) + 1 : length_;
+}
+
+void CD3DXTalkMessageDraw::JumpToLabel(const std::string& label, uint32_t from) {
+  // A branch that leads back to itself with no wait between would read for
+  // ever: past a bound the reading goes to the end of the text instead.
+  if (++jumps_ > kTalkMaxJumpsPerRead) {
+    pos_ = length_;
+    return;
+  }
+  const std::string pattern = TalkLabelPattern(label);
+  if (from > length_) from = length_;
+  const char* end = text_ + length_;
+  const char* hit = std::search(text_ + from, end, pattern.begin(), pattern.end());
+  pos_ = hit != end ? static_cast<uint32_t>(hit - text_) + static_cast<uint32_t>(pattern.size()) : length_;
+}
+
+bool CD3DXTalkMessageDraw::StartTextId(int32_t id, uint32_t at) {
+  std::string first, second;
+  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
+  const uint32_t block = TextBlockLength(text_ + at, length_ - at);
+  if (block == 0 || !host.FindTextPairById(id, &first, &second)) return false;
+  // Two lines in a buffer of fixed size: a pair too long is cut at a
+  // character, never inside one.
+  text_id_buffer_ = CutAtCharacter(first + "\n" + second, kTalkTextIdBuffer - 1);
+  return_text_ = text_;
+  return_length_ = length_;
+  return_pos_ = at - 1 + block + 2;
+  text_id_active_ = true;
+  text_ = text_id_buffer_.data();
+  length_ = static_cast<uint32_t>(text_id_buffer_.size());
+  pos_ = 0;
+  return true;
+}
+
+bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args_at) {
+  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
+  const bool has_list = args_at < length_ && text_[args_at] == '<';
+  TagArgs a(text_, length_, has_list ? args_at + 1 : args_at);
+  const uint32_t after_name = args_at;
+  if (name == "@START_JUMP_POS@") {
+    pos_ = after_name;
+    return true;
+  }
+  if (name == "@RETURN@") {
+    SetWait(kWaitReturn, 0, 0);
+    if (has_list) {
+      SkipPastCloser(after_name);
+    } else {
+      pos_ = after_name;
+    }
+    return true;
+  }
+  if (!has_list) {
+    // Without a list most commands do nothing; those that read their first
+    // value as 0 without one still act on it.
+    if (name == "@JUMP@" && host.ChoiceResult() == 0) {
+      SetWait(kWaitCall, 0, 0);
+      host.PushCallFrame(std::string(), TalkLabelPattern(std::string()));
+    } else if (name == "@CHANGE@") {
+      host.SetDimScreen(0);
+    }
+    SkipPastCloser(after_name);
+    return true;
+  }
+  if (name == "@JUMP@") {
+    int32_t n = 0;
+    std::string file, label;
+    a.Int(&n, false);
+    // The file is read only when a "," follows n, the label only when one
+    // follows the file.
+    if (a.AtComma()) {
+      a.SkipComma();
+      a.Str(&file, false);
+      if (a.AtComma()) {
+        a.SkipComma();
+        a.Str(&label, false);
+      }
+    }
+    if (n == -1 || n == host.ChoiceResult()) {
+      SetWait(kWaitCall, 0, 0);
+      host.PushCallFrame(file, TalkLabelPattern(std::string()));
+    } else if (n == -2) {
+      SetWait(kWaitCall, 0, 0);
+      host.PushCallFrame(file, TalkLabelPattern(label));
+    }
+  } else if (name == "@GO_SUB@") {
+    std::string label;
+    a.Str(&label, false);
+    SetWait(kWaitCall, 0, 0);
+    host.PushCallFrame(std::string(), TalkLabelPattern(label));
+  } else if (name == "@IF_GOTO@") {
+    int32_t kind = 0;
+    if (!a.Int(&kind, true)) {
+      SkipPastCloser(a.Pos());
+      return true;
+    }
+    std::string label_a, label_b, chara;
+    int32_t n = 0, m = 0;
+    if (kind == 0) {
+      a.Str(&label_a, false);
+      JumpToLabel(label_a, 0);
+      return true;
+    }
+    if (kind == 1 && a.Str(&chara, true)) {
+      const int32_t passed = host.CharaPassed(chara);
+      if (passed >= 0 && a.Str(&label_a, true) && a.Str(&label_b, true) && a.Int(&m, false)) {
+        const bool take_a = m == -1 ? passed == 1 : m == 1;
+        JumpToLabel(take_a ? label_a : label_b, 0);
+        return true;
+      }
+    } else if (kind == 2 && a.Int(&n, true) && a.Str(&label_a, true) && a.Str(&label_b, true)) {
+      a.Int(&m, false);
+      int32_t c = host.ModeCounter() < n ? 1 : 0;
+      if (host.BranchOverride() == 0) c = host.ResolveModeSetting(c);
+      // Searched from after the tag: a label before it is not found.
+      uint32_t after = a.Pos();
+      const char* close = after < length_ ? static_cast<const char*>(std::memchr(text_ + after, '>', length_ - after))
+                                           : nullptr;
+      after = close != nullptr ? static_cast<uint32_t>(close - text_) + 1 : length_;
+      JumpToLabel(c == 1 ? label_b : label_a, after);
+      return true;
+    } else if (kind == 3 && a.Str(&label_a, true) && a.Str(&label_b, true)) {
+      const int32_t r = host.ChoiceResult();
+      if (r == 0 || r == 1) {
+        JumpToLabel(r == 0 ? label_a : label_b, 0);
+        return true;
+      }
+    }
+  } else if (name == "@OVERRIDE_IF_GOTO_BRANCH@") {
+    int32_t n = 0;
+    a.Int(&n, false);
+    host.SetBranchOverride(n);
+  } else if (name == "@JUNCTION@") {
+    int32_t n = 0;
+    std::vector<std::string> texts;
+    if (a.Int(&n, true)) {
+      for (int32_t i = 0; i < n && i < 64; ++i) {
+        std::string text;
+        const bool more = i + 1 < n;
+        const bool followed = a.Str(&text, more);
+        if (!followed) break;  // announced but not given: dropped
+        texts.push_back(text);
+      }
+    }
+    host.SetChoiceTexts(std::move(texts));
+    SetWait(kWaitChoice, 0, 0);
+  } else if (name == "@SQ_CALL@") {
+    int32_t n = 0;
+    a.Int(&n, false);
+    host.CallScript(n);
+  } else if (name == "@SYSTEM@") {
+    std::string digits;
+    uint32_t p = a.Pos();
+    while (p < length_ && text_[p] != ',' && text_[p] != '-' && text_[p] != '>') {
+      if (text_[p] != ' ' && text_[p] != '\t') digits += text_[p];
+      ++p;
+    }
+    host.WindowControl(static_cast<int32_t>(std::strtol(digits.c_str(), nullptr, 10)));
+  } else if (name == "@CHANGE@") {
+    int32_t m = 0;
+    a.Int(&m, false);
+    if (m == 0 || m == 1) host.SetDimScreen(m);
+  } else if (name == "@FORCE_SENDING_MESSAGE@") {
+    int32_t on = 0, speed = 0, voiced = 0, plain = 0;
+    if (a.Int(&on, true) && a.Int(&speed, true) && a.Int(&voiced, true) && a.Int(&plain, false))
+      host.SetAdvanceMode(on, speed, voiced, plain);
+  } else if (name == "@DRAW_EFFECT@") {
+    int32_t m = 0;
+    a.Int(&m, false);
+    if (m == 0 || m == 1) host.SetMonoEffect(m);
+  } else if (name == "@TALK_IN@") {
+    host.ClearOverlayColour();
+  } else if (name == "@GET@") {
+    int32_t kind = 0, value = 0;
+    if (a.Int(&kind, true) && a.Int(&value, false)) {
+      char text[512];
+      if (kind == 0) {
+        const std::string format = host.NoticeText(0);
+        // A format from the texts file is used only when it takes the
+        // number and nothing else.
+        if (FormatTakesOne(format, 'd')) {
+          std::snprintf(text, sizeof text, format.c_str(), value);
+        } else {
+          std::snprintf(text, sizeof text, "%d", value);
+        }
+        host.ShowNotice(text);
+      } else if (kind == 2) {
+        const std::string format = host.NoticeText(2);
+        if (FormatTakesOne(format, 's')) {
+          std::snprintf(text, sizeof text, format.c_str(), "[deb]");
+        } else {
+          std::snprintf(text, sizeof text, "%s", "[deb]");
+        }
+        host.ShowNotice(text);
+      }
+    }
+  } else if (name == "@TEXT_ID@") {
+    int32_t id = 0;
+    a.Int(&id, false);
+    // The block from the "@" is replaced; without a pair the reading goes on.
+    if (StartTextId(id, args_at - static_cast<uint32_t>(name.size()))) return true;
+  } else if (name == "@SPLIT_SCRIPT_JUMP@") {
+    // A marker of the scripts' own tools.
+  } else {
+    return false;
+  }
+  SkipPastCloser(a.Pos());
+  return true;
+}
+
+bool CD3DXTalkMessageDraw::RunCommand() {
+  // pos_ is at the backslash; the name runs from the "@" to the next "@".
+  const uint32_t at = pos_ + 1;
+  const char* second = at + 1 < length_ ? static_cast<const char*>(std::memchr(text_ + at + 1, '@', length_ - at - 1))
+                                        : nullptr;
+  if (second == nullptr) return false;
+  const uint32_t name_end = static_cast<uint32_t>(second - text_) + 1;
+  const std::string name(text_ + at, name_end - at);
+  if (name == "@WARNING@") {
+    // A block that is never laid out, up to its end mark.
+    static constexpr char kEnd[] = "@WARNING_END@";
+    const char* end = text_ + length_;
+    const char* hit = std::search(text_ + name_end, end, kEnd, kEnd + sizeof kEnd - 1);
+    pos_ = hit != end ? static_cast<uint32_t>(hit - text_) + sizeof kEnd - 1 : length_;
+    return true;
+  }
+  if (name == "@WARNING_END@") {
+    pos_ = name_end;
+    return true;
+  }
+  if (name == "@TITLE@") {
+    std::string a, b;
+    TagArgs args(text_, length_, name_end < length_ && text_[name_end] == '<' ? name_end + 1 : name_end);
+    if (!(args.Str(&a, true) && args.Str(&b, false)) || a.empty() || b.empty()) return false;
+    SkipPastCloser(args.Pos());
+    return true;
+  }
+  if (name == "@CHARA_VIEW@") {
+    // Only the two views it knows; any other value is laid out as text.
+    int32_t v = -1;
+    TagArgs args(text_, length_, name_end < length_ && text_[name_end] == '<' ? name_end + 1 : name_end);
+    args.Int(&v, false);
+    if (v != 0 && v != 1) return false;
+    SkipPastCloser(args.Pos());
+    return true;
+  }
+  for (const char* known : kSceneCommands) {
+    if (name == known) {
+      SkipPastCloser(name_end);
+      return true;
+    }
+  }
+  return RunFlowCommand(name, name_end);
+}
+
 void CD3DXTalkMessageDraw::ReadOn() {
   waitKind = kWaitReading;
+  jumps_ = 0;
   name_taken_ = false;
   while (waitKind == kWaitReading) {
     if (text_ == nullptr || pos_ >= length_ || text_[pos_] == '\0') {
+      if (text_id_active_) {
+        // The substituted text is over: the script goes on behind its block.
+        text_id_active_ = false;
+        text_ = return_text_;
+        length_ = return_length_;
+        pos_ = return_pos_ <= length_ ? return_pos_ : length_;
+        continue;
+      }
       SetWait(kWaitEnd, 0, 0);
       break;
     }
@@ -235,9 +629,8 @@ void CD3DXTalkMessageDraw::ReadOn() {
     switch (c) {
       case '\\':
         if (next == '@') {
-          // A command tag: not run by this drawer, never drawn.
-          const char* close = static_cast<const char*>(std::memchr(text_ + pos_, '>', length_ - pos_));
-          pos_ = close != nullptr ? static_cast<uint32_t>(close - text_) + 1 : length_;
+          // A tag nothing takes: the backslash goes and the rest is text.
+          if (!RunCommand()) ++pos_;
         } else {
           ++pos_;
           const bool was_key = next == 'k' || next == 'l';
@@ -284,8 +677,7 @@ void CD3DXTalkMessageDraw::ReadOn() {
       }
       case '$':
         if (next != '\0') {
-          line_ += next;
-          line_has_text_ = true;
+          AddGlyphByte(next);
           pos_ += 2;
           continue;
         }
@@ -293,10 +685,16 @@ void CD3DXTalkMessageDraw::ReadOn() {
       default:
         break;
     }
-    line_ += c;
-    line_has_text_ = true;
+    AddGlyphByte(c);
     ++pos_;
   }
+}
+
+void CD3DXTalkMessageDraw::AddGlyphByte(char c) {
+  line_has_text_ = true;
+  if (message_bytes_ >= kTalkMaxMessageBytes) return;
+  ++message_bytes_;
+  line_ += c;
 }
 
 }  // namespace talk

@@ -3,10 +3,13 @@
 // The drawer reads the script text from its cursor until something asks the
 // controller to wait, and keeps the lines of the message it read on the way:
 // line breaks and page ends (a blank line after text), comments, labels,
-// speaker names ("[\"Name\"]" or a line holding a name table key) and the
-// wait codes. This one is plain: the command tags ("\@NAME@<...>") are
-// stepped over unrun, and the fonts, ruby and the message texture's glyph
-// layout are not built yet; the lines are kept as text.
+// speaker names ("[\"Name\"]" or a line holding a name table key), the wait
+// codes and the command tags ("\@NAME@<args>"). The flow and system
+// commands run here, through the host the controller hands in; the scene
+// commands (characters, pictures, sound, fades) are not built yet and are
+// stepped over, and so are the fonts, ruby and the message texture's glyph
+// layout: the lines are kept as text. A tag nothing knows is laid out as
+// text.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,52 @@ enum TalkWaitKind : int32_t {
   kWaitStageLoad = 14,
 };
 
+// What the commands ask of the controller. The defaults answer as a talk
+// without a choice, a call stack, a companion script or a text table would.
+class TalkCommandHost {
+ public:
+  virtual ~TalkCommandHost() = default;
+  virtual int32_t ChoiceResult() { return -1; }
+  // A call: the file ("" for the script itself) and the text to search for
+  // in it. False when the call cannot be made (the stack is full).
+  virtual bool PushCallFrame(const std::string& /*file*/, const std::string& /*pattern*/) { return false; }
+  virtual void SetChoiceTexts(std::vector<std::string> /*texts*/) {}
+  virtual int32_t BranchOverride() { return -1; }
+  virtual void SetBranchOverride(int32_t /*value*/) {}
+  virtual int32_t ResolveModeSetting(int32_t choice) { return choice; }
+  // The branch counter of the active player's mode record.
+  virtual int32_t ModeCounter() { return 0; }
+  // Whether the character named was fought on the route before the current
+  // stage; -1 for a name that is no character.
+  virtual int32_t CharaPassed(const std::string& /*name*/) { return -1; }
+  virtual void CallScript(int32_t /*n*/) {}
+  virtual void WindowControl(int32_t /*code*/) {}
+  virtual void SetDimScreen(int32_t /*on*/) {}
+  virtual void SetAdvanceMode(int32_t /*on*/, int32_t /*speed*/, int32_t /*voiced*/, int32_t /*plain*/) {}
+  virtual void SetMonoEffect(int32_t /*on*/) {}
+  virtual void ClearOverlayColour() {}
+  // The text table's first row with the id: its two texts.
+  virtual bool FindTextPairById(int32_t /*id*/, std::string* /*first*/, std::string* /*second*/) { return false; }
+  // Notice text 0 to 2 ("" when missing), and a banner to show.
+  virtual std::string NoticeText(int32_t /*index*/) { return std::string(); }
+  virtual void ShowNotice(const std::string& /*text*/) {}
+};
+
+// The pattern a call searches for: a label's mark, or the start marker of
+// a file when no label is given.
+std::string TalkLabelPattern(const std::string& label);
+inline constexpr const char* kTalkStartMarker = "@START_JUMP_POS@";
+// The deepest the calls of one talk go; a call past it fails as a call to a
+// missing label does.
+inline constexpr size_t kTalkMaxCallDepth = 32;
+// Branches one read-on may take before it stops at the end of the text.
+inline constexpr int32_t kTalkMaxJumpsPerRead = 1000;
+// The most text one message lays out; what a script puts beyond it (a
+// branch loop, a page without end) is not drawn.
+inline constexpr size_t kTalkMaxMessageBytes = 65536;
+// The text-substitution buffer's size, the terminator included.
+inline constexpr size_t kTalkTextIdBuffer = 1024;
+
 class CD3DXTalkMessageDraw {
  public:
   CD3DXTalkMessageDraw() { Reset(); }
@@ -59,6 +108,12 @@ class CD3DXTalkMessageDraw {
   const std::string& SpeakerName() const { return speaker_; }
   // The name table the speaker lookup reads: key and shown name per row.
   void SetNameTable(std::vector<std::pair<std::string, std::string>> names) { names_ = std::move(names); }
+  // The commands' host (not owned; null: the defaults).
+  void SetHost(TalkCommandHost* host) { host_ = host; }
+  // Where the reading stands in the text last given to SetText.
+  const char* TextBase() const { return text_; }
+  uint32_t TextLength() const { return length_; }
+  bool TextIdActive() const { return text_id_active_; }
   // Glyphs of the message (UTF-8 characters), what the reveal counts.
   int32_t GlyphCount() const;
   // The message as one text, lines joined by LF.
@@ -76,6 +131,16 @@ class CD3DXTalkMessageDraw {
   bool BlankLineFollows(uint32_t at) const;
   void SkipLabel();
   void SkipBlockComment();
+  // A tag at pos_ (the backslash): true when a command took it; pos_ is then
+  // after it. False: the backslash is stepped over and the rest is text.
+  bool RunCommand();
+  bool RunFlowCommand(const std::string& name, uint32_t args);
+  // Continues after the first ">" at or after `from`, or at the text's end.
+  void SkipPastCloser(uint32_t from);
+  // Moves the reading to just after the label, searched from `from`; to the
+  // end of the text when it is not there.
+  void JumpToLabel(const std::string& label, uint32_t from);
+  bool StartTextId(int32_t id, uint32_t at);
 
   const char* text_ = nullptr;
   uint32_t length_ = 0;
@@ -87,7 +152,22 @@ class CD3DXTalkMessageDraw {
   bool name_taken_ = false;
   std::string speaker_;
   std::vector<std::pair<std::string, std::string>> names_;
+  TalkCommandHost* host_ = nullptr;
+  TalkCommandHost default_host_;
+  // "@TEXT_ID@": the substituted text, and where the script goes on after.
+  int32_t jumps_ = 0;
+  size_t message_bytes_ = 0;
+  void AddGlyphByte(char c);
+  bool text_id_active_ = false;
+  std::string text_id_buffer_;
+  const char* return_text_ = nullptr;
+  uint32_t return_length_ = 0;
+  uint32_t return_pos_ = 0;
 };
+
+// The block a "@TEXT_ID@" replaces, from its "@": up to the key wait or the
+// blank line that ends it; 0 when the text ends first.
+uint32_t TextBlockLength(const char* text, uint32_t length);
 
 // The UTF-8 characters of a text (continuation bytes not counted).
 int32_t CountGlyphs(const std::string& text);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/se_manager.h"
+#include "battle/chara_table.h"
 #include "battle/game_mode_query.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
@@ -19,6 +20,7 @@
 #include "scene/select_cursor.h"
 #include "squirrel/squirrel.h"
 #include "talk/message_config.h"
+#include "talk/talk.h"
 
 namespace talk {
 namespace {
@@ -151,6 +153,7 @@ int32_t TalkScreenFade::Alpha() const {
 // ---- controller ----
 
 CTalkController::CTalkController() {
+  messageDraw.SetHost(this);
   callStack.reserve(8);
   includedFiles.reserve(8);
   Reset();
@@ -191,6 +194,7 @@ void CTalkController::Reset() {
     extraFades[i].priority = kExtraFadePriorities[i];
   }
   messageDraw.Reset();
+  messageDraw.SetHost(this);
   dimScreen = 0;
   loadAbort = 0;
   loadKind = 0;
@@ -199,6 +203,16 @@ void CTalkController::Reset() {
   fadeMessageOnClose = 0;
   choiceResult = -1;
   choiceSelected = -1;
+  choiceCursor = 0;
+  choiceTexts.clear();
+  branchOverride = -1;
+  monoEffect = 0;
+  callPushed = false;
+  noticeState = 0;
+  noticeX = 0;
+  noticeWidth = 0;
+  noticeFrames = 0;
+  noticeText.clear();
   pauseMenuOpen = 0;
   skipRequested = 0;
   noEndOnScriptEnd = 0;
@@ -416,6 +430,7 @@ void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntri
     if (state != kStateLoading) CallCompanion("Update");
   }
   screenFade.Step();
+  NoticeStep();
 }
 
 void CTalkController::StepKeys() {
@@ -536,12 +551,15 @@ int32_t CTalkController::Step(bool* update_layers) {
       state = savedState;
       return 0;
     case kStateChoice:
+      return ChoiceStep();
     case kStateCall:
+      CallStep();
+      return 1;
     case kStateReturn:
+      return ReturnStep();
     case kStateStaffRoll:
     case kStateLastPictures:
-      // Choices, calls and the ending's pictures come with the script
-      // commands that start them; until then the talk goes on.
+      // The ending's roll and pictures are not built yet: the talk goes on.
       break;
     default:
       *update_layers = false;
@@ -618,7 +636,7 @@ void CTalkController::ActOnWaitKind() {
       timerLength = TimerFrames(messageDraw.waitArg2);
       waitArg = arg1;
       break;
-    case kWaitChoice: state = kStateChoice; break;
+    case kWaitChoice: OpenChoice(); break;
     case kWaitCall: state = kStateCall; break;
     case kWaitReturn: state = kStateReturn; break;
     default: state = kStateReadOn; break;
@@ -648,6 +666,154 @@ int32_t CTalkController::StepCloseMessage() {
   fadeMessageOnClose = 0;
   state = kStateReadOn;
   return 1;
+}
+
+// ---- choices, calls, the banner ----
+
+void CTalkController::OpenChoice() {
+  state = kStateChoice;
+  choiceSelected = -1;
+  choiceCursor = 0;
+}
+
+int32_t CTalkController::ChoiceStep() {
+  // A choice with no answers to offer has nothing to wait for.
+  if (choiceTexts.empty()) {
+    SetChoiceResult(-1);
+    return 1;
+  }
+  const int32_t count = static_cast<int32_t>(choiceTexts.size());
+  if (keys.Take(kKeyUp)) choiceCursor = (choiceCursor + count - 1) % count;
+  if (keys.Take(kKeyDown)) choiceCursor = (choiceCursor + 1) % count;
+  if (!keys.Take(kKeyDecide)) return 0;
+  choiceSelected = choiceCursor;
+  PlaySe(kSeOpen);
+  SetChoiceResult(choiceSelected);
+  return 1;
+}
+
+void CTalkController::SetChoiceResult(int32_t answer) {
+  choiceResult = answer;
+  state = kStateReadOn;
+  ClearMessage();
+}
+
+bool CTalkController::PushCallFrame(const std::string& file, const std::string& pattern) {
+  callPushed = false;
+  if (callStack.size() >= kTalkMaxCallDepth) return false;
+  callStack.push_back({file, pattern, 0});
+  callPushed = true;
+  return true;
+}
+
+bool CTalkController::CallStep() {
+  const bool pushed = callPushed;
+  callPushed = false;
+  auto fail = [&] {
+    if (pushed && !callStack.empty()) callStack.pop_back();
+    state = kStateReadOn;
+    ClearMessage();
+    return false;
+  };
+  if (!pushed || callStack.size() < 2 || scriptFile.Empty()) return fail();
+  const char* image = scriptFile.Buffer();
+  // The caller goes on where the drawer stands now.
+  if (!messageDraw.TextIdActive())
+    callStack[callStack.size() - 2].position =
+        static_cast<int32_t>(messageDraw.TextBase() - image) + static_cast<int32_t>(messageDraw.Position());
+  const TalkCallFrame& callee = callStack.back();
+  uint32_t from = 0;
+  if (!callee.path.empty()) {
+    if (!IncludeScriptFile(callee.path)) return fail();
+    const TalkIncludedFile* entry = FindIncludedFile(callee.path);
+    if (entry == nullptr) return fail();
+    from = static_cast<uint32_t>(entry->offset);
+    image = scriptFile.Buffer();  // the include may have moved the image
+  }
+  if (callee.pattern.empty()) return fail();
+  const char* end = image + scriptFile.Size();
+  const char* hit = std::search(image + from, end, callee.pattern.begin(), callee.pattern.end());
+  if (hit == end) return fail();
+  const uint32_t start = static_cast<uint32_t>(hit - image) + static_cast<uint32_t>(callee.pattern.size());
+  messageDraw.SetText(image + start, scriptFile.Size() - start, 0);
+  state = kStateReadOn;
+  ClearMessage();
+  return true;
+}
+
+int32_t CTalkController::ReturnStep() {
+  if (callStack.size() >= 2) {
+    callStack.pop_back();
+    const int32_t at = callStack.back().position;
+    SetScriptText(at >= 0 ? static_cast<uint32_t>(at) : 0);
+    state = kStateReadOn;
+    ClearMessage();
+  } else {
+    // A return with no call to return to ends the talk.
+    if (revealTotal > 0) revealCount = revealTotal;
+    ReleaseSoundPlayers(false);
+    BeginEnd();
+  }
+  return 1;
+}
+
+void CTalkController::SetAdvanceMode(int32_t on, int32_t speed, int32_t voiced, int32_t plain) {
+  noKeyAdvance = on != 0 ? 1 : 0;
+  autoWaitVoiced = voiced;
+  autoWaitPlain = plain;
+  revealSpeed = on != 0 ? speed : 100;
+  if (revealSpeed <= 0) revealSpeed = 1;
+}
+
+void CTalkController::ClearOverlayColour() { SetTalkOverlayColour(0); }
+
+int32_t CTalkController::CharaPassed(const std::string& name) {
+  const int32_t no = battle::BtlCharaTbl_FindByName(name.c_str());
+  if (no < 0) return -1;
+  return battle::GameMode_IsStagePassed(no) ? 1 : 0;
+}
+
+bool CTalkController::FindTextPairById(int32_t id, std::string* first, std::string* second) {
+  for (int32_t i = 0; i < textCount && i < kTalkTableRows; ++i) {
+    if (textIds[i] != id) continue;
+    *first = textLines[i][0];
+    *second = textLines[i][1];
+    return true;
+  }
+  return false;
+}
+
+void CTalkController::ShowNoticeText(const std::string& text) {
+  noticeX = -noticeWidth;
+  noticeText = text;
+  noticeWidth = scene::DrawGuideText(0, 0, text.c_str(), 0, -1) + 40;
+  noticeState = 1;
+}
+
+void CTalkController::HideNotice() {
+  if (noticeState != 0) noticeState = 3;
+}
+
+void CTalkController::NoticeStep() {
+  switch (noticeState) {
+    case 1:
+      noticeX += 20;
+      if (noticeX > 20) {
+        noticeX = 20;
+        noticeFrames = 0;
+        noticeState = 2;
+      }
+      break;
+    case 2:
+      if (++noticeFrames >= 600) noticeState = 3;
+      break;
+    case 3:
+      noticeX -= 20;
+      if (noticeX + noticeWidth < 0) noticeState = 0;
+      break;
+    default:
+      break;
+  }
 }
 
 // ---- companion script ----
@@ -711,6 +877,8 @@ constexpr int32_t kWindowPriority = 768;
 constexpr int32_t kMessagePriority = 771;
 constexpr int32_t kDimPriority = 769;
 constexpr int32_t kFastForwardBarPriority = 795;
+constexpr int32_t kChoicePriority = 790;
+constexpr int32_t kNoticePriority = 785;
 constexpr uint32_t kWindowColour = 0xC0101828u;
 constexpr uint32_t kNameColour = 0xFFFFE080u;
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
@@ -737,6 +905,27 @@ void FadeQuad(const TalkScreenFade& f) {
 }
 
 }  // namespace
+
+void CTalkController::DrawChoices() {
+  // The answers in a column over the middle of the screen, the one under
+  // the cursor on a lighter bar.
+  const int32_t count = static_cast<int32_t>(choiceTexts.size());
+  const int32_t top = 300 - count * 30;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t bar = i == choiceCursor ? 0xE0506890u : 0xC0182030u;
+    gfx::DrawColorQuad(nullptr, 340, top + i * 60, 600, 48, bar, bar, bar, bar, kChoicePriority, 1);
+    const std::string& text = choiceTexts[static_cast<size_t>(i)];
+    const int32_t width = scene::DrawGuideText(0, 0, text.c_str(), 0, -1);
+    scene::DrawGuideText(640 - width / 2, top + i * 60 + 10, text.c_str(), kTextColour, kChoicePriority);
+  }
+}
+
+void CTalkController::DrawNotice() {
+  const uint32_t c = 0xC8000000u;
+  gfx::DrawColorQuad(nullptr, noticeX, 20, noticeWidth, 100, c, c, c, c, kNoticePriority, 1);
+  const int32_t width = scene::DrawGuideText(0, 0, noticeText.c_str(), 0, -1);
+  scene::DrawGuideText(noticeX + noticeWidth / 2 - width / 2, 60, noticeText.c_str(), kTextColour, kNoticePriority);
+}
 
 void CTalkController::Draw() {
   if (state != kStateLoading) CallCompanionInts("Render", {0, 0});
@@ -765,11 +954,13 @@ void CTalkController::Draw() {
       if (!part.empty()) scene::DrawGuideText(x, line_y, part.c_str(), kTextColour, kMessagePriority);
       line_y += line_height;
     }
-    // The key-wait mark while the talk waits for the player, blinking.
+    // The key-wait mark while the talk waits for the player.
     const int32_t mark = FindPattern(paniData, "KeyWaitAnime");
-    if (state == kStateKeyWait && autoAdvance == 0 && mark >= 0 && (frameCount / 20) % 2 == 0)
+    if (state == kStateKeyWait && autoAdvance == 0 && mark >= 0)
       DrawPattern(paniData, mark, 1100, y + 3 * line_height, kMessagePriority);
   }
+  if (state == kStateChoice) DrawChoices();
+  if (noticeState != 0) DrawNotice();
   FadeQuad(screenFade);
   for (const TalkScreenFade& f : extraFades) FadeQuad(f);
   if (dimScreen != 0) {

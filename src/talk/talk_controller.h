@@ -128,7 +128,7 @@ inline constexpr const char* kTalkNoticeTextPath = "System/str_jp/GetWindow.csv"
 inline constexpr const char* kTalkPaniDataPath = "BattleRes/talk/st_pat/story_a00.pat";
 inline constexpr int32_t kTalkTableRows = 128;
 
-class CTalkController {
+class CTalkController : public TalkCommandHost {
  public:
   CTalkController();
   virtual ~CTalkController();
@@ -188,6 +188,35 @@ class CTalkController {
   int32_t CallCompanionInts(const char* name, std::initializer_list<int32_t> args);
   void SetScriptText(uint32_t start);
 
+  // ---- choices, calls and the notice banner ----
+  void OpenChoice();
+  int32_t ChoiceStep();
+  void SetChoiceResult(int32_t answer);
+  bool CallStep();
+  int32_t ReturnStep();
+  void ShowNoticeText(const std::string& text);
+  void NoticeStep();
+  bool IsNoticeShown() const { return noticeState == 1 || noticeState == 2; }
+  void HideNotice();
+
+  // ---- what the script's commands ask (TalkCommandHost) ----
+  int32_t ChoiceResult() override { return choiceResult; }
+  bool PushCallFrame(const std::string& file, const std::string& pattern) override;
+  void SetChoiceTexts(std::vector<std::string> texts) override { choiceTexts = std::move(texts); }
+  int32_t BranchOverride() override { return branchOverride; }
+  void SetBranchOverride(int32_t value) override { branchOverride = value; }
+  void CallScript(int32_t n) override { CallCompanionInts("Call", {n}); }
+  void SetDimScreen(int32_t on) override { dimScreen = on; }
+  void SetAdvanceMode(int32_t on, int32_t speed, int32_t voiced, int32_t plain) override;
+  void SetMonoEffect(int32_t on) override { monoEffect = on; }
+  void ClearOverlayColour() override;
+  bool FindTextPairById(int32_t id, std::string* first, std::string* second) override;
+  std::string NoticeText(int32_t index) override {
+    return index >= 0 && index < 3 ? noticeTexts[index] : std::string();
+  }
+  void ShowNotice(const std::string& text) override { ShowNoticeText(text); }
+  int32_t CharaPassed(const std::string& name) override;
+
   // ---- state (the names the talk's pieces share) ----
   int32_t endFlags = 0;
   int32_t sceneClass = -1;
@@ -232,6 +261,17 @@ class CTalkController {
   int32_t frameCount = 0;
   int32_t choiceResult = -1;
   int32_t choiceSelected = -1;
+  int32_t choiceCursor = 0;
+  std::vector<std::string> choiceTexts;
+  int32_t branchOverride = -1;
+  int32_t monoEffect = 0;
+  // A call frame was pushed for the call the script just asked for.
+  bool callPushed = false;
+  int32_t noticeState = 0;
+  int32_t noticeX = 0;
+  int32_t noticeWidth = 0;
+  int32_t noticeFrames = 0;
+  std::string noticeText;
   int32_t loadKind = 0;
   std::atomic<int32_t> loadAbort{0};  // read by the loader thread between its steps
   int32_t loadThreadPending = 0;
@@ -269,6 +309,8 @@ class CTalkController {
   int32_t StepKeyWait();
   int32_t StepCloseMessage();
   void ActOnWaitKind();
+  void DrawChoices();
+  void DrawNotice();
   // What the loader thread reads for the game thread; taken over after the
   // join, so the game thread never reads a table the thread is filling.
   struct LoadedTables {

@@ -123,7 +123,7 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   // itself (no key wait), fades out and hands over to scene 15.
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
     ASSERT_EQ(TalkScene_Update(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    talktest::WaitForLoader(TalkController());
   }
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
   EXPECT_EQ(core::SceneEntryCode, 1);
@@ -140,7 +140,7 @@ TEST_F(TalkEntryTest, AFailedLoadGoesOnInsteadOfEndingTheGame) {
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
     result = TalkScene_Update();
     ASSERT_EQ(result, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    talktest::WaitForLoader(TalkController());
   }
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
   EXPECT_EQ(TalkController(), nullptr);
@@ -160,7 +160,7 @@ TEST_F(TalkEntryTest, AStoryScenePlaysInTheTalkSceneAndLeadsToTheBattle) {
   EXPECT_EQ(TalkController()->endFlags, 0x200);
   for (int frame = 0; frame < 500 && TalkController()->state != kStateKeyWait; ++frame) {
     ASSERT_EQ(TalkScene_Update(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    talktest::WaitForLoader(TalkController());
   }
   ASSERT_EQ(TalkController()->state, kStateKeyWait);
   EXPECT_EQ(TalkController()->messageText, "The first scene.");

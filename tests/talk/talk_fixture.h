@@ -83,6 +83,14 @@ namespace talktest {
 
 inline constexpr const char* kScript = "BattleRes/talk/script/demo/a.txt";
 
+// Waits (up to 5 s, the machine may be busy) while the loader thread works.
+inline void WaitForLoader(const talk::CTalkController* c) {
+  for (int spin = 0; c != nullptr && spin < 5000 && c->state == talk::kStateLoading &&
+                     c->loaderThread.Result() == talk::kLoadRunning && c->loadThreadPending == 0;
+       ++spin)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Runs frames with no key until `done` or `frames` frames passed; waits for
 // the loader thread between frames so a load takes one frame of its own.
 template <class Done>
@@ -90,10 +98,7 @@ int RunFrames(talk::CTalkController& c, int frames, Done done) {
   const bool none[talk::CTalkKeyState::kEntries] = {};
   for (int i = 0; i < frames; ++i) {
     if (done()) return i;
-    for (int spin = 0; spin < 2000 && c.state == talk::kStateLoading &&
-                       c.loaderThread.Result() == talk::kLoadRunning && c.loadThreadPending == 0;
-         ++spin)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForLoader(&c);
     c.UpdateWithKeys(none);
   }
   return frames;

@@ -1,0 +1,270 @@
+// The script's command tags: their argument lists, the flow commands, the
+// text substitution and the tags laid out as text; then calls, returns and
+// choices run by the controller.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "talk/message_draw.h"
+#include "talk/talk_controller.h"
+#include "talk_fixture.h"
+
+namespace {
+
+using namespace talk;
+
+class FakeHost : public TalkCommandHost {
+ public:
+  int32_t ChoiceResult() override { return choice; }
+  bool PushCallFrame(const std::string& file, const std::string& pattern) override {
+    calls.push_back(file + "|" + pattern);
+    return true;
+  }
+  void SetChoiceTexts(std::vector<std::string> t) override { texts = std::move(t); }
+  int32_t ModeCounter() override { return counter; }
+  void WindowControl(int32_t code) override { window = code; }
+  void SetAdvanceMode(int32_t on, int32_t speed, int32_t, int32_t) override {
+    advance_on = on;
+    advance_speed = speed;
+  }
+  bool FindTextPairById(int32_t id, std::string* first, std::string* second) override {
+    if (id != 7) return false;
+    *first = pair_first;
+    *second = pair_second;
+    return true;
+  }
+  std::string NoticeText(int32_t index) override { return index == 0 ? notice_format : std::string(); }
+  void ShowNotice(const std::string& text) override { notices.push_back(text); }
+
+  int32_t choice = -1;
+  int32_t counter = 0;
+  int32_t window = -1;
+  int32_t advance_on = -1, advance_speed = -1;
+  std::string pair_first = "chr_a", pair_second = "From the table.";
+  std::string notice_format;
+  std::vector<std::string> calls, texts, notices;
+};
+
+struct Reading {
+  int32_t kind;
+  std::string text;
+  std::string speaker;
+};
+
+Reading ReadOnce(const std::string& script, FakeHost* host) {
+  static std::string kept;
+  kept = script;
+  CD3DXTalkMessageDraw d;
+  d.SetNameTable({{"chr_a", "Ardo"}});
+  d.SetHost(host);
+  d.SetText(kept.data(), static_cast<uint32_t>(kept.size()), 0);
+  d.ReadOn();
+  return {d.waitKind, d.PlainText(), d.SpeakerName()};
+}
+
+TEST(TalkCommands, JumpsTakeTheirChoice) {
+  struct Case {
+    int32_t choice;
+    const char* script;
+    int32_t kind;
+    const char* text;
+    const char* call;  // "" none
+  };
+  const Case cases[] = {
+      {3, "a\\@JUMP@<3,\"x.txt\">b\\e", kWaitCall, "a", "x.txt|@START_JUMP_POS@"},
+      {2, "a\\@JUMP@<3,\"x.txt\">b\\e", kWaitEnd, "ab", ""},
+      {0, "a\\@JUMP@<-1>b", kWaitCall, "a", "|@START_JUMP_POS@"},
+      {0, "a\\@JUMP@<-2,\"x.txt\",\"there\">b", kWaitCall, "a", "x.txt|:\"there\""},
+      {0, "a\\@GO_SUB@<\"sub\">b", kWaitCall, "a", "|:\"sub\""},
+      {0, "a\\@RETURN@b", kWaitReturn, "a", ""},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.choice = c.choice;
+    const Reading r = ReadOnce(c.script, &host);
+    EXPECT_EQ(r.kind, c.kind) << c.script;
+    EXPECT_EQ(r.text, c.text) << c.script;
+    EXPECT_EQ(host.calls.empty() ? std::string() : host.calls[0], c.call) << c.script;
+  }
+}
+
+TEST(TalkCommands, BranchesFindTheirLabels) {
+  struct Case {
+    int32_t choice, counter;
+    const char* script;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, "\\@IF_GOTO@<0,\"on\">skipped:\"on\"read\\e", "read"},
+      // Kind 2: the counter below n takes label B.
+      {0, 5, "\\@IF_GOTO@<2,5,\"A\",\"B\",0>:\"B\"b\\e:\"A\"a\\e", "a"},
+      {0, 4, "\\@IF_GOTO@<2,5,\"A\",\"B\",0>:\"B\"b\\e:\"A\"a\\e", "b"},
+      // ...searched from after the tag: one before it is not found.
+      {0, 4, ":\"B\"b\\@IF_GOTO@<2,5,\"A\",\"B\",0>rest", "b"},
+      // Kind 3 by the choice; written without its third value it does not jump.
+      {1, 0, "\\@IF_GOTO@<3,\"L0\",\"L1\",0>x:\"L0\"zero\\e:\"L1\"one", "one"},
+      {1, 0, "\\@IF_GOTO@<3,\"L0\",\"L1\">x\\e:\"L1\"one", "x"},
+      {0, 0, "\\@IF_GOTO@<9,\"L0\">x\\e:\"L0\"zero", "x"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.choice = c.choice;
+    host.counter = c.counter;
+    EXPECT_EQ(ReadOnce(c.script, &host).text, c.text) << c.script;
+  }
+}
+
+// Kind 0 finds a label that stands before the tag: here its own, so the
+// reading would go round for ever, and is cut off.
+TEST(TalkCommands, ABranchLoopWithoutAWaitIsCutOff) {
+  FakeHost host;
+  const Reading r = ReadOnce(":\"top\"T\\@IF_GOTO@<0,\"top\">x", &host);
+  EXPECT_EQ(r.kind, kWaitEnd);
+  EXPECT_EQ(r.text, std::string(kTalkMaxJumpsPerRead + 1, 'T'));
+}
+
+TEST(TalkCommands, AChoiceKeepsTheTextsGivenInOrder) {
+  FakeHost host;
+  EXPECT_EQ(ReadOnce("Which?\\@JUNCTION@<3,\"Tea\",\"Coffee\">", &host).kind, kWaitChoice);
+  EXPECT_EQ(host.texts, std::vector<std::string>({"Tea"}));
+  ReadOnce("\\@JUNCTION@<3,\"Tea\",\"Coffee\",\"Water\">", &host);
+  EXPECT_EQ(host.texts, std::vector<std::string>({"Tea", "Coffee", "Water"}));
+  ReadOnce("\\@JUNCTION@<0>", &host);
+  EXPECT_TRUE(host.texts.empty());
+}
+
+TEST(TalkCommands, SystemAdvanceAndNotices) {
+  FakeHost host;
+  ReadOnce("\\@SYSTEM@<1000-1>", &host);
+  EXPECT_EQ(host.window, 1000);
+  ReadOnce("\\@FORCE_SENDING_MESSAGE@<1,0,30,60>", &host);
+  EXPECT_EQ(host.advance_on, 1);
+  EXPECT_EQ(host.advance_speed, 0);  // the controller makes it 1
+  host.advance_on = -1;
+  ReadOnce("\\@FORCE_SENDING_MESSAGE@<1,0,30>", &host);  // all four or nothing
+  EXPECT_EQ(host.advance_on, -1);
+  ReadOnce("\\@GET@<0,12>", &host);
+  host.notice_format = "You got %d pictures!";
+  ReadOnce("\\@GET@<0,12>", &host);
+  host.notice_format = "%s %d";  // not a format for one number
+  ReadOnce("\\@GET@<0,12>", &host);
+  EXPECT_EQ(host.notices, std::vector<std::string>({"12", "You got 12 pictures!", "12"}));
+}
+
+TEST(TalkCommands, TagsNothingTakesAreText) {
+  FakeHost host;
+  EXPECT_EQ(ReadOnce("A\\@CHARA_VIEW@<5>B\\e", &host).text, "A@CHARA_VIEW@<5>B");
+  EXPECT_EQ(ReadOnce("A\\@CHARA_VIEW@<1>B\\e", &host).text, "AB");
+  EXPECT_EQ(ReadOnce("A\\@NO_SUCH@<1>B\\e", &host).text, "A@NO_SUCH@<1>B");
+  EXPECT_EQ(ReadOnce("A\\@BG_IN@<\"x\",0>B\\e", &host).text, "AB");
+  EXPECT_EQ(ReadOnce("A\\@TITLE@<\"one\">B\\e", &host).text, "A@TITLE@<\"one\">B");
+  EXPECT_EQ(ReadOnce("A\\@WARNING@hidden\\@WARNING_END@B\\e", &host).text, "AB");
+  // A tag with no closer anywhere ends the text.
+  const Reading r = ReadOnce("A\\@BG_IN@<\"x\"", &host);
+  EXPECT_EQ(r.kind, kWaitEnd);
+  EXPECT_EQ(r.text, "A");
+}
+
+TEST(TalkCommands, TextIdReplacesItsBlock) {
+  FakeHost host;
+  const std::string script = talktest::CrLf("\\@TEXT_ID@<7>\nscript's own words\n\\k\nAfter.\n\\e");
+  CD3DXTalkMessageDraw d;
+  d.SetNameTable({{"chr_a", "Ardo"}});
+  d.SetHost(&host);
+  d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
+  d.ReadOn();
+  EXPECT_EQ(d.waitKind, kWaitKeyClear);
+  EXPECT_EQ(d.SpeakerName(), "Ardo");
+  EXPECT_EQ(d.PlainText(), "From the table.");
+  d.ClearMessage();
+  d.ReadOn();
+  EXPECT_EQ(d.PlainText(), "After.");
+  // An unknown id leaves the script's own block.
+  const std::string other = talktest::CrLf("\\@TEXT_ID@<8>\nOwn words\n\\k");
+  d.SetText(other.data(), static_cast<uint32_t>(other.size()), 0);
+  d.ReadOn();
+  EXPECT_EQ(d.PlainText(), "Own words");
+}
+
+TEST(TalkCommands, ALongTextPairIsCutAtACharacter) {
+  FakeHost host;
+  host.pair_first = "x";
+  host.pair_second.clear();
+  for (int i = 0; i < 400; ++i) host.pair_second += "\xE3\x81\x82";  // 1,200 bytes of three-byte characters
+  const std::string script = talktest::CrLf("\\@TEXT_ID@<7>\nown\n\\k");
+  CD3DXTalkMessageDraw d;
+  d.SetHost(&host);
+  d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
+  d.ReadOn();
+  const std::string text = d.PlainText();
+  EXPECT_LE(text.size(), kTalkTextIdBuffer - 1);
+  EXPECT_EQ(text.substr(0, 2), "x\n");
+  EXPECT_EQ((text.size() - 2) % 3, 0u);  // whole characters only
+  EXPECT_EQ(TextBlockLength("@TEXT_ID@<7>\r\nab\r\n\\k", 20), 15u);
+  EXPECT_EQ(TextBlockLength("@TEXT_ID@<7>\r\nab\r\n\r\nc", 21), 16u);
+  EXPECT_EQ(TextBlockLength("@TEXT_ID@<7>ab", 14), 0u);
+}
+
+class TalkFlowTest : public talktest::TalkDataTest {
+ protected:
+  void SetUp() override {
+    TalkDataTest::SetUp();
+    core::BattleScript_CreateVM();
+    WriteTalkBasics();
+    SetTalkSetting(1, 1);
+  }
+  void TearDown() override {
+    c.Release();
+    SetTalkSetting(1, 0);
+    TalkDataTest::TearDown();
+  }
+  CTalkController c;
+};
+
+TEST_F(TalkFlowTest, CallsReturnAndChoicesRunThroughTheController) {
+  Write(talktest::kScript,
+        "Start\\@GO_SUB@<\"greet\">Back\\@JUNCTION@<2,\"Tea\",\"Coffee\">"
+        "\\@IF_GOTO@<3,\"tea\",\"coffee\",0>\\e\n"
+        ":\"tea\"Tea it is\\e\n:\"coffee\"Coffee it is\\e\n"
+        ":\"greet\"Hello\\@GO_SUB@<\"missing\">there\\@RETURN@<>\n");
+  talktest::StartTalk(c);
+  std::vector<std::string> shown;
+  talktest::RunFrames(c, 60, [&] {
+    if (shown.empty() || shown.back() != c.messageText) shown.push_back(c.messageText);
+    return c.state == kStateChoice;
+  });
+  ASSERT_EQ(c.state, kStateChoice);
+  // Each call and return starts a new message; the call to the missing
+  // label goes on after its tag with the stack as it was.
+  EXPECT_EQ(shown, std::vector<std::string>({"Start", "Hello", "there", "Back"}));
+  EXPECT_EQ(c.callStack.size(), 1u);
+  EXPECT_EQ(c.choiceTexts, std::vector<std::string>({"Tea", "Coffee"}));
+  talktest::Frame(c, {kKeyDown});
+  EXPECT_EQ(c.choiceCursor, 1);
+  talktest::Frame(c, {kKeyDecide});
+  EXPECT_EQ(c.choiceResult, 1);
+  talktest::RunFrames(c, 10, [&] { return c.messageText == "Coffee it is"; });
+  EXPECT_EQ(c.messageText, "Coffee it is");
+}
+
+TEST_F(TalkFlowTest, CallsStopAtTheirDepthAndAReturnInTheBaseFrameEnds) {
+  Write(talktest::kScript, ":\"again\"x\\@GO_SUB@<\"again\">\n");
+  talktest::StartTalk(c);
+  talktest::RunFrames(c, 200, [&] { return c.state == kStateEnding || c.state == kStateEnded; });
+  EXPECT_EQ(c.callStack.size(), kTalkMaxCallDepth);
+  Write(talktest::kScript, "Only\\@RETURN@<>more\n");
+  talktest::StartTalk(c);
+  talktest::RunFrames(c, 5, [&] { return c.state == kStateEnding; });
+  EXPECT_EQ(c.state, kStateEnding);
+}
+
+TEST_F(TalkFlowTest, AdvanceModeNeverRevealsAtSpeedZero) {
+  Write(talktest::kScript, "\\@FORCE_SENDING_MESSAGE@<1,0,30,60>abc\\e");
+  SetTalkSetting(1, 0);
+  talktest::StartTalk(c);
+  EXPECT_EQ(c.revealSpeed, 1);
+  EXPECT_EQ(c.noKeyAdvance, 1);
+}
+
+}  // namespace
