@@ -10,12 +10,25 @@
 
 namespace bench {
 
-// Keeps each run's time per iteration (microseconds) for the summary.
+// Keeps each benchmark's time per iteration (in its time unit) for the
+// summary, under the benchmark's own name. With repetitions the median of
+// the repeated runs stands for it: a run with
+// --benchmark_report_aggregates_only hands this reporter the aggregates
+// alone ("BM_X_median"), never the runs.
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.iterations > 0) us_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.iterations <= 0 || run.error_occurred) continue;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") {
+          us_[name] = run.GetAdjustedRealTime();
+          from_median_[name] = true;
+        }
+      } else if (!from_median_[name]) {
+        us_[name] = run.GetAdjustedRealTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -27,6 +40,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> us_;
+  std::map<std::string, bool> from_median_;
 };
 
 // A figure of 0 is a benchmark that did not run: it is said so rather than

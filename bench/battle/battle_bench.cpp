@@ -2,13 +2,18 @@
 // under seeded random play: a step alone (update only), a step with the
 // save of the whole state image that rollback makes every frame, the worst
 // rollback (a load and eight steps each with its save), and the image's
-// save and load against a plain copy of its bytes, and a step while the
-// spark burst fills the whole effect pool. After the runs it prints each
-// figure beside its goal:
-//   step + save          under 0.25 ms
-//   full-pool step       under 16.7 ms (one 60 Hz frame)
-//   8-frame rollback     under 2.5 ms (15 % of a 60 Hz frame)
-//   save, load           within 2x of the copy
+// save and load against a plain copy of its bytes, and a step and a
+// rollback while the spark burst fills the whole effect pool (all 2,000
+// objects, each running its move script). The steps run over the same ten
+// seconds of the fight again and again (rewound to their start), so a long
+// run never times a battle past the end of its round. After the runs it
+// prints each figure beside its goal, with repetitions too (the median
+// stands for a benchmark then):
+//   step + save                  under 0.25 ms
+//   8-frame rollback             under 2.5 ms (15 % of a 60 Hz frame)
+//   full-pool step               under 1 ms
+//   full-pool 8-frame rollback   under 8 ms (half a 60 Hz frame)
+//   save, load                   within 2x of the copy
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,10 +45,27 @@ struct Bench {
   Bench() {
     ok = battle.Start();
     // Into the fight: past the first second of the battle.
-    for (; frame < 120; ++frame) battle.Step(inputs.At(frame));
+    for (; frame < kIntoTheFight; ++frame) battle.Step(inputs.At(frame));
     into_the_fight = Image();
   }
   void Step() { battle.Step(inputs.At(frame++)); }
+  // Back to one second in, where the timed steps start.
+  void Rewind() {
+    BtlState_Load(false, into_the_fight.data(), into_the_fight.size());
+    frame = kIntoTheFight;
+  }
+  // A step of the timed window: past its end the battle goes back to the
+  // window's start first, outside the timing.
+  void StepInWindow(benchmark::State& state) {
+    if (frame >= kIntoTheFight + kWindowFrames) {
+      state.PauseTiming();
+      Rewind();
+      state.ResumeTiming();
+    }
+    Step();
+  }
+  static constexpr int64_t kIntoTheFight = 120;
+  static constexpr int64_t kWindowFrames = 600;
   size_t Save() { return BtlState_Save(false, buffer.data(), buffer.size()); }
   // A save, kept as an image of its own length.
   std::vector<uint8_t> Image() {
@@ -60,14 +82,16 @@ Bench& TheBench() {
 void BM_BattleStep(benchmark::State& state) {
   Bench& b = TheBench();
   if (!b.ok) state.SkipWithError("the demo battle does not start");
-  for (auto _ : state) b.Step();
+  b.Rewind();
+  for (auto _ : state) b.StepInWindow(state);
 }
 BENCHMARK(BM_BattleStep)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleStepAndSave(benchmark::State& state) {
   Bench& b = TheBench();
+  b.Rewind();
   for (auto _ : state) {
-    b.Step();
+    b.StepInWindow(state);
     benchmark::DoNotOptimize(b.Save());
   }
 }
@@ -75,6 +99,7 @@ BENCHMARK(BM_BattleStepAndSave)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleRollback8(benchmark::State& state) {
   Bench& b = TheBench();
+  b.Rewind();
   const std::vector<uint8_t> image = b.Image();
   const int64_t start = b.frame;
   for (auto _ : state) {
@@ -90,6 +115,7 @@ BENCHMARK(BM_BattleRollback8)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleSave(benchmark::State& state) {
   Bench& b = TheBench();
+  b.Rewind();
   size_t size = 0;
   for (auto _ : state) benchmark::DoNotOptimize(size = b.Save());
   state.counters["image_bytes"] = static_cast<double>(size);
@@ -98,6 +124,7 @@ BENCHMARK(BM_BattleSave)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleLoad(benchmark::State& state) {
   Bench& b = TheBench();
+  b.Rewind();
   const std::vector<uint8_t> image = b.Image();
   for (auto _ : state) {
     if (!BtlState_Load(false, image.data(), image.size())) {
@@ -110,6 +137,7 @@ BENCHMARK(BM_BattleLoad)->Unit(benchmark::kMicrosecond);
 
 void BM_ImageMemcpy(benchmark::State& state) {
   Bench& b = TheBench();
+  b.Rewind();
   const size_t size = b.Save();
   std::vector<uint8_t> copy(size);
   for (auto _ : state) {
@@ -119,43 +147,73 @@ void BM_ImageMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageMemcpy)->Unit(benchmark::kMicrosecond);
 
-// A step with all 2,000 effect objects alive: player 1's burst (B, C and D
-// held), then the first frame of the sparks' flight stepped again and again
-// from its image. The battle goes back to where it was afterwards.
+// Player 1's burst (B, C and D held) from one second into the fight: both
+// players let go until player 1 stands free to move (random play may have
+// left a move running), then the burst is held until its sparks fill the
+// pool. False when the pool never fills.
+bool FillThePool(Bench& b, battle::FrameInput* burst) {
+  b.Rewind();
+  burst->players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
+  for (int i = 0; i < 60; ++i) b.battle.Step(battle::FrameInput{});
+  for (int i = 0; i < 60 && g_EffectList.count < kPlEffectCount; ++i) b.battle.Step(*burst);
+  return g_EffectList.count >= kPlEffectCount;
+}
+
+// A step with all 2,000 effect objects alive, each running its move
+// script: the first frame of the sparks' flight stepped again and again
+// from its image.
 void BM_BattleStepFullPool(benchmark::State& state) {
   Bench& b = TheBench();
-  const std::vector<uint8_t> before = b.Image();
-  BtlState_Load(false, b.into_the_fight.data(), b.into_the_fight.size());
   battle::FrameInput burst;
-  burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
-  b.battle.Step(battle::FrameInput{});
-  b.battle.Step(burst);
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
   const std::vector<uint8_t> image = b.Image();
+  int64_t effects = 0;
   for (auto _ : state) {
     state.PauseTiming();
     BtlState_Load(false, image.data(), image.size());
     state.ResumeTiming();
     b.battle.Step(burst);
+    effects = g_EffectList.count;
   }
-  state.counters["effects"] = static_cast<double>(g_EffectList.count);
-  BtlState_Load(false, before.data(), before.size());
+  state.counters["effects"] = static_cast<double>(effects);
 }
 BENCHMARK(BM_BattleStepFullPool)->Unit(benchmark::kMicrosecond);
+
+// The worst rollback while the pool is full: a load and eight steps each
+// with its save, every step with all 2,000 sparks in flight.
+void BM_BattleRollback8FullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  battle::FrameInput burst;
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
+  const std::vector<uint8_t> image = b.Image();
+  int64_t effects = 0;
+  for (auto _ : state) {
+    BtlState_Load(false, image.data(), image.size());
+    for (int i = 0; i < 8; ++i) {
+      b.battle.Step(burst);
+      benchmark::DoNotOptimize(b.Save());
+    }
+    effects = g_EffectList.count;
+  }
+  state.counters["effects"] = static_cast<double>(effects);
+}
+BENCHMARK(BM_BattleRollback8FullPool)->Unit(benchmark::kMicrosecond);
 
 // The save and the load of the image with all 2,000 effect objects alive
 // (what a rollback pays per frame during the burst).
 void BM_BattleSaveLoadFullPool(benchmark::State& state) {
   Bench& b = TheBench();
-  const std::vector<uint8_t> before = b.Image();
-  BtlState_Load(false, b.into_the_fight.data(), b.into_the_fight.size());
   battle::FrameInput burst;
-  burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
-  b.battle.Step(battle::FrameInput{});
-  // The burst's move starts on the press; its sparks come in the frames
-  // after it.
-  for (int i = 0; i < 4 && g_EffectList.count < kPlEffectCount; ++i) b.battle.Step(burst);
-  if (g_EffectList.count < kPlEffectCount) state.SkipWithError("the burst does not fill the pool");
-  b.Save();
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
   size_t size = b.Save();
   const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
   for (auto _ : state) {
@@ -167,7 +225,6 @@ void BM_BattleSaveLoadFullPool(benchmark::State& state) {
   }
   state.counters["image_bytes"] = static_cast<double>(size);
   state.counters["effects"] = static_cast<double>(g_EffectList.count);
-  BtlState_Load(false, before.data(), before.size());
 }
 BENCHMARK(BM_BattleSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 
@@ -184,10 +241,12 @@ int main(int argc, char** argv) {
   const double load = reporter.Us("BM_BattleLoad");
   const double copy = reporter.Us("BM_ImageMemcpy");
   const double full_pool = reporter.Us("BM_BattleStepFullPool");
+  const double full_pool_rollback = reporter.Us("BM_BattleRollback8FullPool");
   std::printf("\nbattle step            %10.2f us\n", step);
   bench::PrintGoal("step + save", step_save, 250.0, "us");
   bench::PrintGoal("load + 8 x (step+save)", rollback, 2500.0, "us");
-  bench::PrintGoal("full-pool step", full_pool, 16667.0, "us");
+  bench::PrintGoal("full-pool step", full_pool, 1000.0, "us");
+  bench::PrintGoal("full-pool 8-frame rollback", full_pool_rollback, 8000.0, "us");
   if (copy > 0) {
     bench::PrintGoal("save / memcpy", save / copy, 2.0, "x");
     bench::PrintGoal("load / memcpy", load / copy, 2.0, "x");

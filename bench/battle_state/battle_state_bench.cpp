@@ -1,9 +1,12 @@
 // Save-all and load-all of a two-fighter battle's state image beside a plain
 // copy of the same number of bytes, the floor a flat image is measured
 // against (rollback saves one every frame). The image size is printed as a
-// counter.
+// counter. After the runs (with repetitions too, their median) it prints
+// each against its goal:
+//   save-all, load-all   within 2x of the copy
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "battle/chara_data.h"
 #include "battle/rand_state.h"
 #include "chardata/mrv6_file.h"
+#include "../goal_reporter.h"
 
 using namespace chardata;
 using namespace battle;
@@ -109,3 +113,17 @@ void BM_MemcpySameBytes(benchmark::State& state) {
 BENCHMARK(BM_MemcpySameBytes);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double save = reporter.Us("BM_SaveAll");
+  const double load = reporter.Us("BM_LoadAll");
+  const double copy = reporter.Us("BM_MemcpySameBytes");
+  std::printf("\n");
+  bench::PrintGoal("save-all / memcpy", copy > 0 ? save / copy : 0.0, 2.0, "x");
+  bench::PrintGoal("load-all / memcpy", copy > 0 ? load / copy : 0.0, 2.0, "x");
+  benchmark::Shutdown();
+  return 0;
+}

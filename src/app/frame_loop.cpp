@@ -52,6 +52,24 @@ std::atomic<int64_t> g_frame_limit{0};
 std::atomic<bool> g_no_draw{false};
 std::atomic<bool> g_draw_only_pictures{false};
 std::atomic<bool> g_unpaced{false};
+// What the game thread's frames cost, for --print-fps: frames run, their
+// seconds (from the first frame to the end of the last) and the device's
+// draw calls in between.
+std::atomic<int64_t> g_run_frames{0};
+std::atomic<double> g_run_seconds{0.0};
+std::atomic<uint64_t> g_run_draw_calls{0};
+
+uint64_t DeviceDrawCalls() {
+  const vrk::Device* d = gfx::GetD3DDevice();
+  return d != nullptr ? d->DrawCallCount() : 0;
+}
+
+// Only a window someone sees needs the frame loop to breathe between
+// frames; a headless run (no window shown) sleeps in the pacing wait alone,
+// when it keeps time at all.
+void SleepForTheWindow(int ms) {
+  if (!vrk::IsHeadless()) vrk::SleepMs(ms);
+}
 std::mutex g_events_mutex;
 int64_t g_close_at = 0;
 std::vector<int64_t> g_print_screen_at;
@@ -128,6 +146,12 @@ uint32_t GameThreadProc(void*) {
   int result = 1;
   bool ended_by_frame = false;
   TraceStep("OnGameThreadStart");
+  const uint64_t draw_calls_before = DeviceDrawCalls();
+  // A battle run is timed from its first battle frame: the loading screen's
+  // frames before it wait on files, not on the frame.
+  int64_t frames_before = GameFrame().frame_counter;
+  bool battle_timed = false;
+  CPerfTimer run_time;
   while (!GameThreadStopRequested.load()) {
     // The window copies the keyboard state for this frame while we wait. The
     // wait gives up when we are being stopped, since the UI thread may then
@@ -138,16 +162,24 @@ uint32_t GameThreadProc(void*) {
     FrameLock().Enter();
     result = RunGameFrame();
     if (BattleRunActive() && !BattleRunAfterFrame()) result = 0;
+    if (!battle_timed && BattleRunActive() && CurrentBattleRunSummary().frames > 0) {
+      battle_timed = true;
+      frames_before = CurrentBattleRunSummary().frames;
+      run_time.Control(CPerfTimer::kReset);
+    }
     FrameLock().Leave();
     RunFrameEvents(GameFrame().frame_counter);
     const int64_t limit = g_frame_limit.load();
     if (limit > 0 && GameFrame().frame_counter >= limit) result = 0;
-    vrk::SleepMs(1);
+    SleepForTheWindow(1);
     if (result == 0) {
       ended_by_frame = true;
       break;
     }
   }
+  g_run_seconds = static_cast<double>(run_time.Control(CPerfTimer::kElapsed));
+  g_run_frames = (battle_timed ? CurrentBattleRunSummary().frames : GameFrame().frame_counter) - frames_before;
+  g_run_draw_calls = DeviceDrawCalls() - draw_calls_before;
   if (ended_by_frame) {
     TraceStep("GameThread: last frame");
     SaveWindowPosition();
@@ -240,7 +272,7 @@ int RunGameFrame() {
       gfx::FramePresent();
     }
     // 18: sleep.
-    vrk::SleepMs(movie::IsMoviePlaying() ? 16 : g_sleep_value.load());
+    SleepForTheWindow(movie::IsMoviePlaying() ? 16 : g_sleep_value.load());
   }
   // 19 to 21.
   battle::SetFrameFastForward(0);
@@ -307,7 +339,10 @@ int FramePace(float period) {
 }
 
 void SetSleepValue(int ms) { g_sleep_value = ms; }
-void SetNoDraw(bool no_draw) { g_no_draw = no_draw; }
+void SetNoDraw(bool no_draw) {
+  g_no_draw = no_draw;
+  gfx::SetFrameRenderingOff(no_draw);
+}
 void SetDrawOnlyPictures(bool only) { g_draw_only_pictures = only; }
 void SetUnpaced(bool unpaced) { g_unpaced = unpaced; }
 int GetSleepValue() { return g_sleep_value.load(); }
@@ -317,6 +352,14 @@ void CopyTestFlagAfterDispatch() { GameFrame().test_flag_after = TestFlag(); }
 bool TestFlagWentClear() { return GameFrame().test_flag_before != 0 && GameFrame().test_flag_after == 0; }
 bool TestFlagsBothClear() { return GameFrame().test_flag_before == 0 && GameFrame().test_flag_after == 0; }
 int GetFrameRate() { return FramePacing().frame_rate; }
+
+RunCost LastRunCost() {
+  RunCost cost;
+  cost.frames = g_run_frames.load();
+  cost.seconds = g_run_seconds.load();
+  cost.draw_calls = g_run_draw_calls.load();
+  return cost;
+}
 
 std::vector<int> FrameRateHistory() {
   std::lock_guard<std::mutex> lock(g_history_mutex);

@@ -53,6 +53,16 @@ void CopyTestFlagAfterDispatch();
 bool TestFlagWentClear();   // set before dispatch, clear after
 bool TestFlagsBothClear();
 int GetFrameRate();
+// What the game thread's last run of frames cost: how many frames and their
+// seconds of wall time (a battle run's battle frames, from the first), and
+// the draw calls the device made in the whole run (none in a --no-draw
+// run). Read it once the game thread has ended.
+struct RunCost {
+  int64_t frames = 0;
+  double seconds = 0.0;
+  uint64_t draw_calls = 0;
+};
+RunCost LastRunCost();
 // Every frame-rate value so far (the last 3,600), oldest first; for reports
 // at exit. Read it only while the game thread is not running.
 std::vector<int> FrameRateHistory();

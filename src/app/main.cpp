@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
     std::printf("frame rate: %d\nframes: %d\nframe rates:", app::GetFrameRate(), app::GameFrame().frame_counter);
     for (int rate : app::FrameRateHistory()) std::printf(" %d", rate);
     std::printf("\n");
+    const app::RunCost cost = app::LastRunCost();
+    std::printf("frames per second: %.0f\ndraw calls: %llu\n",
+                cost.seconds > 0.0 ? static_cast<double>(cost.frames) / cost.seconds : 0.0,
+                static_cast<unsigned long long>(cost.draw_calls));
   }
   if (trace_steps) {
     for (const std::string& step : TakeStepTrace()) std::printf("step: %s\n", step.c_str());

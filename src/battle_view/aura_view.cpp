@@ -2,6 +2,7 @@
 
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
+#include "gfx/gfx_frame.h"
 #include "gfx/prim_list.h"
 #include "platform/gl_types.h"
 
@@ -90,7 +91,9 @@ void PcAuraEffect_BlurPower(float current_power, float out[4]) {
 void PcAuraEffect_Draw(const PcAuraEffect& aura, int32_t index, const CHARA_DATA& owner, int32_t layer_value,
                        const std::function<void(gfx::CDrawList* list)>& draw_sprite) {
   if (aura.type == -1 || index < 0 || index >= kPcAuraEffectCount) return;
-  if (gfx::GetD3DDevice() == nullptr) return;
+  // its glow is rendered here and now, not when the lists are: a run that
+  // draws nothing skips it (and never makes its targets)
+  if (gfx::GetD3DDevice() == nullptr || gfx::FrameRenderingOff()) return;
   // An aura's targets are made the first time it glows: most battles
   // never need any of the eight.
   AuraTargets& t = g_aura_targets[index];

@@ -26,8 +26,12 @@ namespace {
 
 std::atomic<std::thread::id> g_owner{};
 void (*g_notice_drawer)() = nullptr;
+std::atomic<bool> g_rendering_off{false};
 
 }  // namespace
+
+void SetFrameRenderingOff(bool off) { g_rendering_off = off; }
+bool FrameRenderingOff() { return g_rendering_off.load(std::memory_order_relaxed); }
 
 void NoteDeviceContextOwner() { g_owner = std::this_thread::get_id(); }
 

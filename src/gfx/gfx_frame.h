@@ -49,6 +49,13 @@ void StartUpCreateScreenTargets();
 void StartUpRegisterShadersAndLists();
 void ShutdownGraphics();
 
+// A run that shows no picture at all (--no-draw) renders nothing: while
+// this is set the passes that draw straight onto the device in the middle
+// of a scene's update (an aura's glow, the shadow layer) leave it alone.
+// Their draw lists are still built, and dropped as the frame's own are.
+void SetFrameRenderingOff(bool off);
+bool FrameRenderingOff();
+
 // The notice list's drawer (the credit service); null: nothing to draw.
 void SetNoticeLayerDrawer(void (*draw)());
 

@@ -5,6 +5,7 @@
 
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
+#include "gfx/gfx_frame.h"
 
 namespace gfx {
 
@@ -95,7 +96,7 @@ bool COffscreenDrawLayer::HasCommands() const {
 
 void COffscreenDrawLayer::Render(float shadow_alpha) {
   if (!created) return;
-  if (!enabled || !HasCommands()) {
+  if (!enabled || FrameRenderingOff() || !HasCommands()) {
     CDrawList::Reset(&list_);
     return;
   }

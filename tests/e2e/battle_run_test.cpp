@@ -144,6 +144,28 @@ TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
   EXPECT_EQ(files[0], files[1]);
 }
 
+// A --no-draw run renders nothing once started: not the frame's lists and
+// not the passes that draw in the middle of the scene's update either (both
+// fighters power up, so both auras glow, and the shadows go to their
+// layer). The same battle drawn makes draw calls, so the count is real.
+TEST(BattleRun, NoDrawRunMakesNoDrawCall) {
+  const std::string dir = MakeTempDir("battle_no_draw_calls");
+  const std::string inputs = WriteFile(dir, "in.txt", "20 5 5\n40 5D 5D\n");
+  for (const Drawing drawing : {Drawing::kOnlyForPictures, Drawing::kAlways}) {
+    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--print-fps"}, drawing);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("battle: frames 60, "), std::string::npos) << run.out;
+    const size_t at = run.out.find("draw calls: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const long calls = std::strtol(run.out.c_str() + at + 12, nullptr, 10);
+    if (drawing == Drawing::kOnlyForPictures)
+      EXPECT_EQ(calls, 0) << run.out;
+    else
+      EXPECT_GT(calls, 60) << run.out;
+    EXPECT_NE(run.out.find("frames per second: "), std::string::npos) << run.out;
+  }
+}
+
 // The pause button (P) holds the battle and opens the pause menu; once the
 // menu is up (its 8-frame opening) the next push closes it, and the battle
 // resumes after the menu's 16-frame close: 28 frames held in all. Paused
