@@ -312,6 +312,13 @@ void ReleaseGameSystems() {
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
   menus::ReleaseAllSceneResources();
+  {
+    // A talk still running goes with the scenes: its companion script while
+    // the script machine is there, its picture while the device is.
+    gfx::DeviceContextScope scope(false);
+    talk::ReleaseTalkSystem();
+    talk::UnloadAllMessageConfigs();
+  }
   // What the battle view keeps for the whole run goes with the scenes'
   // resources: the colour bars, and the announcers' pictures while the
   // device is still there.
