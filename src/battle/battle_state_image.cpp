@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "battle/announcers.h"
@@ -188,9 +189,13 @@ void LoadModeWords(BtlStateReader& r, bool commit) {
 // ---- 10: the battle state words of the round flow ----
 
 void SaveStateWords(BtlStateWriter& w) {
+  w.Name("round_call_state", 'i');
   SaveSized(w, 4, Btl_SaveRoundCallState);
+  w.Name("chara_view_off", 'i');
   SaveSized(w, 4, Btl_SaveCharaViewOff);
+  w.Name("round_words", 'i');
   SaveSized(w, 32, BtlRoundWords_Save);
+  w.Name("pause_state");
   SaveSized(w, kPauseStateImageSize, PauseState_SaveState);
 }
 
@@ -203,11 +208,46 @@ void LoadStateWords(BtlStateReader& r, bool commit) {
 
 // ---- 21: the win marks ----
 
+// Then the cockpit's win-count panel: the marks it shows and the marks it
+// is still to animate. The round flow hands a new mark over on the frame it
+// is won and the panel takes it on the next frame the display runs, which a
+// held knock-out puts frames later; a frame stepped again from between the
+// two must find the hand-over as it was, not the panel's copy remade from
+// the record (which would show the new mark as already there and never
+// flash it).
+constexpr uint32_t kMaxWinMarkRequests = 16;
+
 void SaveWinMarks(BtlStateWriter& w) {
+  w.Name("record");
   SaveSized(w, kWinMarkImageSize, [](uint8_t* at) { return Btl_GetWinMark().SaveState(at); });
+  const BtlWinMarkPanel& panel = Btl_GetWinMarkPanel();
+  w.Name("panel.copy");
+  SaveSized(w, kWinMarkImageSize, [&panel](uint8_t* at) { return panel.copy.SaveState(at); });
+  w.Name("panel.restart", 'i');
+  w.U8(panel.restart);
+  w.Name("panel.marks", 'i');
+  w.U32(static_cast<uint32_t>(std::min<size_t>(panel.marks.size(), kMaxWinMarkRequests)));
+  for (size_t i = 0; i < panel.marks.size() && i < kMaxWinMarkRequests; ++i) {
+    w.String(panel.marks[i].name);
+    w.I32(panel.marks[i].x);
+    w.I32(panel.marks[i].y);
+  }
 }
 void LoadWinMarks(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kWinMarkImageSize, [](const uint8_t* at) { return Btl_GetWinMark().LoadState(at); });
+  const uint8_t* copy = r.Take(kWinMarkImageSize);
+  const uint8_t restart = r.U8();
+  std::vector<WinMarkAnimRequest> marks(r.Count(12, kMaxWinMarkRequests));
+  for (WinMarkAnimRequest& m : marks) {
+    r.String(&m.name);
+    m.x = r.I32();
+    m.y = r.I32();
+  }
+  if (!commit || !r.ok()) return;
+  BtlWinMarkPanel& panel = Btl_GetWinMarkPanel();
+  panel.copy.LoadState(copy);
+  panel.restart = restart;
+  panel.marks = std::move(marks);
 }
 
 // ---- 17: the stop list ----
@@ -282,10 +322,15 @@ void LoadAnnouncers(BtlStateReader& r, bool commit) {
 // must find them as it left them. Last the score bonus rows, which the
 // stage-result state waits on.
 void SaveRoundFlow(BtlStateWriter& w) {
+  w.Name("result");
   SaveSized(w, kBtlResultImageSize, BtlResult_SaveState);
+  w.Name("round_flow", 'i');
   SaveSized(w, 12, BtlRoundFlow_Save);
+  w.Name("round_end_action", 'i');
   w.I32(BtlRound_GetRoundEndAction());
+  w.Name("round_ledger");
   SaveSized(w, kBtlRoundLedgerImageSize, BtlRoundLedger_Save);
+  w.Name("score_bonus");
   SaveSized(w, kScoreBonusImageSize, ScoreBonus_SaveState);
 }
 void LoadRoundFlow(BtlStateReader& r, bool commit) {
@@ -302,11 +347,17 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) {
 // The sides' battle information (side 0, then side 1), the side blocks,
 // the score fields, then the sides' script variables.
 void SaveSideBlocks(BtlStateWriter& w) {
+  int32_t side = 0;
   for (const CBtlPcInfo& info : g_BtlPcInfo) {
+    const BtlStateFieldScope scope("side info", side++);
+    w.Name("");
     SaveSized(w, CBtlPcInfo::kImageSize, [&info](uint8_t* at) { return info.SaveState(at); });
   }
+  w.Name("side_blocks");
   SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
+  w.Name("score");
   SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
+  w.Name("side_vars");
   SaveSized(w, kBtlSideVarsBytes, BtlSideVars_Save);
 }
 void LoadSideBlocks(BtlStateReader& r, bool commit) {
@@ -328,7 +379,12 @@ void LoadSlowMotion(BtlStateReader& r, bool commit) {
 // ---- 3: the twelve fighters, then the sides' active fighter links ----
 
 void SaveFighters(BtlStateWriter& w) {
-  for (const PLAYER_DATA& fighter : g_PlayerData) PLAYER_DATA_SaveState(w, fighter);
+  int32_t slot = 0;
+  for (const PLAYER_DATA& fighter : g_PlayerData) {
+    const BtlStateFieldScope scope("fighter", slot++);
+    PLAYER_DATA_SaveState(w, fighter);
+  }
+  w.Name("active_fighters", 'i');
   for (PLAYER_DATA* active : g_BtlActiveFighter) w.U32(BtlObject_Handle(active));
 }
 
@@ -378,6 +434,7 @@ void LoadStatusStack(BtlStateReader& r, bool commit) {
 // The object-creation counter travels with the pool it counts.
 void SaveEffects(BtlStateWriter& w) {
   EffectPool_SaveState(w);
+  w.Name("object_create_count", 'i');
   w.I32(g_BtlObjectCreateCount);
 }
 
@@ -786,6 +843,8 @@ size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity) {
   const Conditions c = CurrentConditions(network);
   for (const Block& b : Blocks()) {
     if (!Present(b, c)) continue;
+    const BtlStateFieldScope scope(b.info.name);
+    w.Name("");
     b.save(w);
     if (!w.ok()) return 0;
   }
@@ -806,6 +865,103 @@ std::vector<BtlStateBlockSpan> BtlState_Layout(bool network, const uint8_t* buff
 
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size) {
   return battle::StateImageChecksum(image, size);
+}
+
+namespace {
+
+std::string FieldValue(const uint8_t* bytes, size_t size, char kind) {
+  std::string text;
+  char part[32];
+  const size_t shown = std::min<size_t>(size, 16);
+  for (size_t i = 0; i < shown; ++i) {
+    std::snprintf(part, sizeof part, "%02x", bytes[i]);
+    text += part;
+  }
+  if (shown < size) text += "...";
+  if (kind == 'i' && (size == 1 || size == 2 || size == 4 || size == 8)) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < size; ++i) v = v << 8 | bytes[i];
+    const int64_t signed_value = size == 8 ? static_cast<int64_t>(v)
+                                           : static_cast<int64_t>(v << (64 - 8 * size)) >> (64 - 8 * size);
+    std::snprintf(part, sizeof part, " (%lld)", static_cast<long long>(signed_value));
+    text += part;
+  } else if (kind == 'f' && size == 4) {
+    float f = 0.0f;
+    std::memcpy(&f, bytes, 4);
+    std::snprintf(part, sizeof part, " (%.9g)", static_cast<double>(f));
+    text += part;
+  }
+  return text;
+}
+
+const char* BlockName(int32_t number) {
+  for (const BtlStateBlockInfo& info : BtlState_Blocks()) {
+    if (info.number == number) return info.name;
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string BtlState_DescribeDifference(bool network, const uint8_t* original, size_t original_size,
+                                        const uint8_t* replay, size_t replay_size, int32_t max_fields) {
+  if (original == nullptr || replay == nullptr) return {};
+  if (original_size == replay_size && std::memcmp(original, replay, replay_size) == 0) return {};
+  // The names: a save of the running battle with its map recorded.
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  BtlStateFieldMap map(image.data());
+  g_BtlStateFieldMap = &map;
+  const size_t size = BtlState_Save(network, image.data(), image.size());
+  g_BtlStateFieldMap = nullptr;
+  map.Seal();
+  // The map reads the image that has the running battle's layout.
+  const bool of_replay = size == replay_size && std::memcmp(image.data(), replay, size) == 0;
+  const bool of_original = !of_replay && size == original_size && std::memcmp(image.data(), original, size) == 0;
+  const bool named = of_replay || of_original || size == replay_size;
+  const std::vector<BtlStateBlockSpan> spans =
+      BtlState_Layout(network, of_original ? original : replay, of_original ? original_size : replay_size);
+  std::string report;
+  char line[256];
+  if (original_size != replay_size) {
+    std::snprintf(line, sizeof line, "the images differ in length: original %zu bytes, replay %zu bytes\n",
+                  original_size, replay_size);
+    report += line;
+  }
+  const size_t common = std::min(original_size, replay_size);
+  int32_t listed = 0;
+  int32_t more = 0;
+  for (size_t at = 0; at < common; ++at) {
+    if (original[at] == replay[at]) continue;
+    int32_t block = -1;
+    for (const BtlStateBlockSpan& span : spans) {
+      if (at >= span.offset && at < span.offset + span.size) block = span.number;
+    }
+    const BtlStateField* field = named ? map.FieldAt(at) : nullptr;
+    size_t start = at;
+    size_t end = at + 1;
+    if (field != nullptr) {
+      start = field->offset;
+      end = std::min(map.FieldEnd(*field, size), common);
+    }
+    if (listed >= max_fields) {
+      ++more;
+    } else {
+      const std::string name = field != nullptr ? field->name : std::string("(unnamed)");
+      const char kind = field != nullptr ? field->kind : 0;
+      std::snprintf(line, sizeof line, "block %d (%s), field %s at offset %zu: ", block,
+                    block >= 0 ? BlockName(block) : "outside every block", name.c_str(), start);
+      report += line;
+      report += "original " + FieldValue(original + start, end - start, kind) + ", replay " +
+                FieldValue(replay + start, end - start, kind) + "\n";
+      ++listed;
+    }
+    at = std::max(at, end - 1);
+  }
+  if (more > 0) {
+    std::snprintf(line, sizeof line, "... and %d more fields differ\n", more);
+    report += line;
+  }
+  return report;
 }
 
 bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {

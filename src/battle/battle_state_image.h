@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "battle/battle_state_stream.h"
@@ -105,6 +106,16 @@ struct BtlStateBlockSpan {
   size_t size;
 };
 std::vector<BtlStateBlockSpan> BtlState_Layout(bool network, const uint8_t* buffer, size_t size);
+
+// What differs between two images of one frame (the rollback self-test's
+// saved and re-simulated states): each differing field with its block, its
+// name and both values, one line each, at most max_fields of them. The names
+// come from a save of the running battle made now with its field map
+// recorded, so the running battle must be the state of one of the two
+// images (the self-test calls it right after it saved the re-simulated
+// frame). Empty when the images are the same.
+std::string BtlState_DescribeDifference(bool network, const uint8_t* original, size_t original_size,
+                                        const uint8_t* replay, size_t replay_size, int32_t max_fields = 12);
 
 // ---- Snapshot pairs of the display parts --------------------------------------
 

@@ -1,5 +1,6 @@
 #include "battle/battle_state_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/byte_order.h"
@@ -7,6 +8,51 @@
 namespace battle {
 
 using namespace core;
+
+// ---- field names ----
+
+BtlStateFieldMap* g_BtlStateFieldMap = nullptr;
+
+void BtlStateFieldMap::Note(const uint8_t* at, const char* name, char kind) {
+  if (at < base_) return;
+  std::string full;
+  for (const std::string& s : scopes_) {
+    if (!full.empty()) full += '.';
+    full += s;
+  }
+  if (name != nullptr && name[0] != '\0') {
+    if (!full.empty()) full += '.';
+    full += name;
+  }
+  fields_.push_back(BtlStateField{static_cast<size_t>(at - base_), std::move(full), kind});
+}
+
+void BtlStateFieldMap::Seal() {
+  std::stable_sort(fields_.begin(), fields_.end(),
+                   [](const BtlStateField& a, const BtlStateField& b) { return a.offset < b.offset; });
+  std::vector<BtlStateField> kept;
+  for (BtlStateField& f : fields_) {
+    // A later name at the same place is the finer one (a block's first
+    // field starts where the block does).
+    if (!kept.empty() && kept.back().offset == f.offset) {
+      kept.back() = std::move(f);
+    } else {
+      kept.push_back(std::move(f));
+    }
+  }
+  fields_ = std::move(kept);
+}
+
+const BtlStateField* BtlStateFieldMap::FieldAt(size_t offset) const {
+  auto it = std::upper_bound(fields_.begin(), fields_.end(), offset,
+                             [](size_t o, const BtlStateField& f) { return o < f.offset; });
+  return it == fields_.begin() ? nullptr : &*(it - 1);
+}
+
+size_t BtlStateFieldMap::FieldEnd(const BtlStateField& field, size_t size) const {
+  const size_t i = static_cast<size_t>(&field - fields_.data());
+  return i + 1 < fields_.size() ? fields_[i + 1].offset : size;
+}
 
 // ---- writer ----
 

@@ -27,6 +27,69 @@
 
 namespace battle {
 
+// ---- Field names ------------------------------------------------------------
+//
+// Where each named field of an image starts, for the rollback self-test's
+// mismatch report. The saves name what they write as they write it; only a
+// save made while a map is recording pays for the names, so a map comes
+// from the very code that wrote the image and cannot drift from it.
+struct BtlStateField {
+  size_t offset = 0;
+  std::string name;  // the scopes it was written under, then its own name
+  char kind = 0;     // 'i' a big-endian integer, 'f' a float in memory order, 0 bytes
+};
+
+class BtlStateFieldMap {
+ public:
+  explicit BtlStateFieldMap(const uint8_t* base) : base_(base) {}
+  // A field starting at `at` (inside the image being written).
+  void Note(const uint8_t* at, const char* name, char kind = 0);
+  void PushScope(std::string scope) { scopes_.push_back(std::move(scope)); }
+  void PopScope() {
+    if (!scopes_.empty()) scopes_.pop_back();
+  }
+  // Orders the fields by where they start (a raw save may name its fields
+  // out of order); of names at one place the last noted stays. The queries
+  // below want it done.
+  void Seal();
+  // The last field named at or before offset; null before the first.
+  const BtlStateField* FieldAt(size_t offset) const;
+  // Where the field after it starts (size when it is the last).
+  size_t FieldEnd(const BtlStateField& field, size_t size) const;
+  const std::vector<BtlStateField>& fields() const { return fields_; }
+
+ private:
+  const uint8_t* base_;
+  std::vector<std::string> scopes_;
+  std::vector<BtlStateField> fields_;
+};
+
+// The map a save is recording into, null otherwise (every save but a map's).
+extern BtlStateFieldMap* g_BtlStateFieldMap;
+
+inline void BtlState_NameField(const uint8_t* at, const char* name, char kind = 0) {
+  if (g_BtlStateFieldMap != nullptr && at != nullptr) g_BtlStateFieldMap->Note(at, name, kind);
+}
+
+// Names the fields written while it lives as parts of `name` (with its index
+// when index >= 0).
+class BtlStateFieldScope {
+ public:
+  explicit BtlStateFieldScope(const char* name, int32_t index = -1) {
+    if (g_BtlStateFieldMap == nullptr) return;
+    g_BtlStateFieldMap->PushScope(index >= 0 ? std::string(name) + " " + std::to_string(index) : std::string(name));
+    pushed_ = true;
+  }
+  ~BtlStateFieldScope() {
+    if (pushed_ && g_BtlStateFieldMap != nullptr) g_BtlStateFieldMap->PopScope();
+  }
+  BtlStateFieldScope(const BtlStateFieldScope&) = delete;
+  BtlStateFieldScope& operator=(const BtlStateFieldScope&) = delete;
+
+ private:
+  bool pushed_ = false;
+};
+
 // A word's image in memory order, and back (its own inverse).
 constexpr uint32_t BigEndianWord(uint32_t v) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -60,6 +123,28 @@ class BtlStateWriter {
   uint8_t* Here() { return ok_ && p_ != nullptr ? p_ + pos_ : nullptr; }
   void Advance(size_t n) { Reserve(n); }
   void Fail() { ok_ = false; }
+  // Names the field written next (see BtlStateFieldMap).
+  void Name(const char* name, char kind = 0) {
+    if (g_BtlStateFieldMap != nullptr && ok_ && p_ != nullptr) g_BtlStateFieldMap->Note(p_ + pos_, name, kind);
+  }
+
+  // The same writes under a name for the field map.
+  void I32(const char* name, int32_t v) {
+    Name(name, 'i');
+    I32(v);
+  }
+  void FloatRaw(const char* name, float v) {
+    Name(name, 'f');
+    FloatRaw(v);
+  }
+  void Flag(const char* name, bool v) {
+    Name(name, 'i');
+    Flag(v);
+  }
+  void U64(const char* name, uint64_t v) {
+    Name(name, 'i');
+    U64(v);
+  }
 
   void U8(uint8_t v) {
     if (uint8_t* at = Reserve(1)) *at = v;

@@ -705,6 +705,18 @@ class RawCheckIo {
   const uint8_t* p_;
 };
 
+// Names the field a save walk writes next, while a save records a field
+// map (battle_state_stream.h); the other passes pass it by.
+template <class Io>
+Io& Named(Io& io, const char* name, char kind = 0) {
+  if constexpr (std::is_same_v<Io, RawSaveIo>) {
+    BtlState_NameField(io.at(), name, kind);
+  } else if constexpr (std::is_same_v<Io, SaveIo>) {
+    io.writer().Name(name, kind);
+  }
+  return io;
+}
+
 template <class Io, size_t N>
 void U8Array(Io& io, uint8_t (&a)[N]) {
   io.Bytes(a, N);
@@ -720,7 +732,7 @@ void I16Array(Io& io, int16_t (&a)[N]) {
 
 template <class Io>
 void StatusRec(Io& io, CHARA_STATUS_REC& rec) {
-  I32Array(io, rec.words);
+  I32Array(Named(io, "words", 'i'), rec.words);
 }
 
 template <class Io>
@@ -730,8 +742,8 @@ void SpGauge(Io& io, CBtlSpGauge& g) {
 
 template <class Io>
 void Children(Io& io, CHARA_DATA& c) {
-  io.I32(c.my_object_count);
-  io.Vector(c.my_objects, 4, kPlEffectCount + kPlayerDataCount + 1, [&](CHARA_DATA*& child) { io.Link(child); });
+  Named(io, "my_object_count", 'i').I32(c.my_object_count);
+  Named(io, "my_objects").Vector(c.my_objects, 4, kPlEffectCount + kPlayerDataCount + 1, [&](CHARA_DATA*& child) { io.Link(child); });
   // A loaded list may have empty places anywhere.
   if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, RawLoadIo>) c.my_objects_filled = 0;
 }
@@ -740,147 +752,178 @@ void Children(Io& io, CHARA_DATA& c) {
 // checks its room once and walks it on a raw cursor.
 template <class Io>
 void WalkBaseFixed(Io& io, CHARA_DATA& c) {
-  io.U8(c.player_no);
-  io.U8(c.work_byte_1);
-  io.U8(c.control_kind);
-  io.U8(c.work_byte_2);
-  io.U8(c.work_byte_3);
-  io.I32(c.control_type);
-  io.U8(c.work_byte_4);
-  io.U8(c.work_byte_5);
-  io.U8(c.atk_rect_on);
-  io.U8(c.kurai_rect_on);
-  io.I32(c.pos_x);
-  io.I32(c.pos_y);
-  io.I32(c.pos_z);
-  io.I32(c.ofs_x);
-  io.I32(c.ofs_y);
-  io.U8(c.work_byte_6);
-  io.U16(c.tobi_end);
-  io.I32(c.hp);
-  io.I32(c.hp_source);
-  io.I32(c.hp_regen_wait);
-  io.U8(c.low_life);
-  io.U8(c.work_byte_7);
-  io.I32(c.cam_shift_x);
-  io.I32(c.cam_shift_y);
-  io.I32(c.work_word_1);
-  io.I16(c.vector_max_x);
-  io.U32(c.hit_status);
-  io.U16(c.work_short_1);
-  io.U32(c.hit_status_last);
-  io.I16(c.sp_prio);
-  io.U16(c.work_short_2);
-  io.U8(c.cmd_long_delay);
-  io.U8(c.cmd_short_delay);
-  io.U8(c.work_byte_8);
-  io.I16(c.hit_stop);
-  io.I16(c.hit_shake);
-  for (uint8_t* b : {&c.hit_stop_state, &c.blast_ng, &c.guard_state, &c.guard_work2, &c.guard_sp,
-                     &c.guard_sp_success, &c.vguard_time, &c.shake_level, &c.out_flag, &c.wall_count,
-                     &c.capture_count, &c.hit_limit_cancel, &c.work_byte_9, &c.grv_convert_count, &c.work_byte_10,
-                     &c.attack_active, &c.attack_active2, &c.attack_active3}) {
-    io.U8(*b);
-  }
-  io.I16(c.attack_serial);
-  io.AttackSerial();
-  io.I32(c.skill_lv);
-  io.U8(c.counter_hit);
-  U8Array(io, c.work_byte_11);
-  for (uint8_t* b : {&c.muteki_dage, &c.muteki_nage, &c.muteki_dageX, &c.muteki_nageX}) io.U8(*b);
-  io.U16(c.dash_state);
-  io.U16(c.work_short_3);
-  io.U8(c.work_byte_12);
-  io.I16(c.state_code);
-  io.U16(c.work_short_4);
+  Named(io, "player_no", 'i').U8(c.player_no);
+  Named(io, "work_byte_1", 'i').U8(c.work_byte_1);
+  Named(io, "control_kind", 'i').U8(c.control_kind);
+  Named(io, "work_byte_2", 'i').U8(c.work_byte_2);
+  Named(io, "work_byte_3", 'i').U8(c.work_byte_3);
+  Named(io, "control_type", 'i').I32(c.control_type);
+  Named(io, "work_byte_4", 'i').U8(c.work_byte_4);
+  Named(io, "work_byte_5", 'i').U8(c.work_byte_5);
+  Named(io, "atk_rect_on", 'i').U8(c.atk_rect_on);
+  Named(io, "kurai_rect_on", 'i').U8(c.kurai_rect_on);
+  Named(io, "pos_x", 'i').I32(c.pos_x);
+  Named(io, "pos_y", 'i').I32(c.pos_y);
+  Named(io, "pos_z", 'i').I32(c.pos_z);
+  Named(io, "ofs_x", 'i').I32(c.ofs_x);
+  Named(io, "ofs_y", 'i').I32(c.ofs_y);
+  Named(io, "work_byte_6", 'i').U8(c.work_byte_6);
+  Named(io, "tobi_end", 'i').U16(c.tobi_end);
+  Named(io, "hp", 'i').I32(c.hp);
+  Named(io, "hp_source", 'i').I32(c.hp_source);
+  Named(io, "hp_regen_wait", 'i').I32(c.hp_regen_wait);
+  Named(io, "low_life", 'i').U8(c.low_life);
+  Named(io, "work_byte_7", 'i').U8(c.work_byte_7);
+  Named(io, "cam_shift_x", 'i').I32(c.cam_shift_x);
+  Named(io, "cam_shift_y", 'i').I32(c.cam_shift_y);
+  Named(io, "work_word_1", 'i').I32(c.work_word_1);
+  Named(io, "vector_max_x", 'i').I16(c.vector_max_x);
+  Named(io, "hit_status", 'i').U32(c.hit_status);
+  Named(io, "work_short_1", 'i').U16(c.work_short_1);
+  Named(io, "hit_status_last", 'i').U32(c.hit_status_last);
+  Named(io, "sp_prio", 'i').I16(c.sp_prio);
+  Named(io, "work_short_2", 'i').U16(c.work_short_2);
+  Named(io, "cmd_long_delay", 'i').U8(c.cmd_long_delay);
+  Named(io, "cmd_short_delay", 'i').U8(c.cmd_short_delay);
+  Named(io, "work_byte_8", 'i').U8(c.work_byte_8);
+  Named(io, "hit_stop", 'i').I16(c.hit_stop);
+  Named(io, "hit_shake", 'i').I16(c.hit_shake);
+  Named(io, "hit_stop_state", 'i').U8(c.hit_stop_state);
+  Named(io, "blast_ng", 'i').U8(c.blast_ng);
+  Named(io, "guard_state", 'i').U8(c.guard_state);
+  Named(io, "guard_work2", 'i').U8(c.guard_work2);
+  Named(io, "guard_sp", 'i').U8(c.guard_sp);
+  Named(io, "guard_sp_success", 'i').U8(c.guard_sp_success);
+  Named(io, "vguard_time", 'i').U8(c.vguard_time);
+  Named(io, "shake_level", 'i').U8(c.shake_level);
+  Named(io, "out_flag", 'i').U8(c.out_flag);
+  Named(io, "wall_count", 'i').U8(c.wall_count);
+  Named(io, "capture_count", 'i').U8(c.capture_count);
+  Named(io, "hit_limit_cancel", 'i').U8(c.hit_limit_cancel);
+  Named(io, "work_byte_9", 'i').U8(c.work_byte_9);
+  Named(io, "grv_convert_count", 'i').U8(c.grv_convert_count);
+  Named(io, "work_byte_10", 'i').U8(c.work_byte_10);
+  Named(io, "attack_active", 'i').U8(c.attack_active);
+  Named(io, "attack_active2", 'i').U8(c.attack_active2);
+  Named(io, "attack_active3", 'i').U8(c.attack_active3);
+  Named(io, "attack_serial", 'i').I16(c.attack_serial);
+  Named(io, "attack_serial_global", 'i').AttackSerial();
+  Named(io, "skill_lv", 'i').I32(c.skill_lv);
+  Named(io, "counter_hit", 'i').U8(c.counter_hit);
+  U8Array(Named(io, "work_byte_11"), c.work_byte_11);
+  Named(io, "muteki_dage", 'i').U8(c.muteki_dage);
+  Named(io, "muteki_nage", 'i').U8(c.muteki_nage);
+  Named(io, "muteki_dageX", 'i').U8(c.muteki_dageX);
+  Named(io, "muteki_nageX", 'i').U8(c.muteki_nageX);
+  Named(io, "dash_state", 'i').U16(c.dash_state);
+  Named(io, "work_short_3", 'i').U16(c.work_short_3);
+  Named(io, "work_byte_12", 'i').U8(c.work_byte_12);
+  Named(io, "state_code", 'i').I16(c.state_code);
+  Named(io, "work_short_4", 'i').U16(c.work_short_4);
   for (int i = 1; i < 5; ++i) io.U8(c.work_byte_13[i]);
-  io.I16(c.ukemi_time);
-  io.I16(c.work_short_5);
-  io.U8(c.recover_timing);
-  U8Array(io, c.work_byte_14);
-  io.U8(c.hosei_min);
-  io.U8(c.hosei_base_min);
-  U8Array(io, c.work_byte_15);
+  Named(io, "ukemi_time", 'i').I16(c.ukemi_time);
+  Named(io, "work_short_5", 'i').I16(c.work_short_5);
+  Named(io, "recover_timing", 'i').U8(c.recover_timing);
+  U8Array(Named(io, "work_byte_14"), c.work_byte_14);
+  Named(io, "hosei_min", 'i').U8(c.hosei_min);
+  Named(io, "hosei_base_min", 'i').U8(c.hosei_base_min);
+  U8Array(Named(io, "work_byte_15"), c.work_byte_15);
   for (int k = 0; k < 10; ++k) {
-    io.I32(c.work_list_a[k]);
-    io.I32(c.work_list_b[k]);
+    Named(io, "work_list_a[k]", 'i').I32(c.work_list_a[k]);
+    Named(io, "work_list_b[k]", 'i').I32(c.work_list_b[k]);
   }
-  I16Array(io, c.start_correct);
-  I16Array(io, c.pending_proration);
-  io.Link(c.last_damage_chara);
-  io.Link(c.last_catch_chara);
-  io.Link(c.last_hit_chara);
-  io.Link(c.capture_chara);
-  io.U8(c.capture_flag);
-  io.I32(c.throw_box_x);
-  io.I32(c.throw_box_y);
-  io.Link(c.owner);
-  io.Link(c.parent);
-  io.Link(c.root);
-  io.U8(c.root_flag);
-  io.I16(c.stop_id);
-  io.U8(c.side);
-  io.U8(c.work_byte_16);
-  io.I32(c.object_id);
-  io.U8(c.grv_limit);
-  io.U8(c.grv_limit2);
-  io.I32(c.rot_cx);
-  io.I32(c.rot_cy);
-  io.I32(c.angle);
-  io.Float(c.scale_x);
-  io.Float(c.scale_y);
-  for (uint8_t* b : {&c.muki, &c.muki_req, &c.last_stick, &c.turn_wait, &c.work_byte_17, &c.work_byte_18,
-                     &c.guard_plus}) {
-    io.U8(*b);
-  }
-  io.Mrv6Links(c);
-  io.Link(c.player);
-  io.I32(c.work_word_6);
-  U8Array(io, c.work_byte_19);
-  io.U8(c.frame_step_count);
-  io.U8(c.frame_update_calls);
-  I32Array(io, c.mv_unique);
-  U8Array(io, c.cancel_cache);
-  for (int32_t* w : {&c.hit_check_mv_flag, &c.tuto_mv_flag, &c.recover_mv_flags, &c.other_palette, &c.palette_slot,
-                     &c.work_word_7, &c.ext_effect_draw, &c.cmd_unique_id}) {
-    io.I32(*w);
-  }
-  io.U8(c.bound_eff_no);
-  io.U8(c.bound_eff_count);
-  io.Link(c.opponent);
-  io.I16(c.draw_prio);
-  io.U8(c.draw_prio_kind);
-  io.U16(c.user_value);
-  io.I32(c.spawn_value);
-  io.U32(c.spawn_move_serial);
-  io.U8(c.reset_marker);
-  io.U8(c.bound_capture);
-  U8Array(io, c.fireball_limit);
-  I32Array(io, c.user_params);
-  I32Array(io, c.pair_record.words);
-  io.I32(c.held_ramp.value);
-  io.I32(c.held_ramp.sub_count);
-  io.I32(c.scaled_setting.value);
-  io.I32(c.scaled_setting.sub_count);
-  io.I32(c.object_no);
-  io.I32(c.object_type);
-  io.U8(c.obj_flag_byte);
-  StatusRec(io, c.guard_rec);
-  StatusRec(io, c.capture_rec);
-  io.I32(c.work_word_2);
-  io.I32(c.work_word_3);
+  I16Array(Named(io, "start_correct", 'i'), c.start_correct);
+  I16Array(Named(io, "pending_proration", 'i'), c.pending_proration);
+  Named(io, "last_damage_chara").Link(c.last_damage_chara);
+  Named(io, "last_catch_chara").Link(c.last_catch_chara);
+  Named(io, "last_hit_chara").Link(c.last_hit_chara);
+  Named(io, "capture_chara").Link(c.capture_chara);
+  Named(io, "capture_flag", 'i').U8(c.capture_flag);
+  Named(io, "throw_box_x", 'i').I32(c.throw_box_x);
+  Named(io, "throw_box_y", 'i').I32(c.throw_box_y);
+  Named(io, "owner").Link(c.owner);
+  Named(io, "parent").Link(c.parent);
+  Named(io, "root").Link(c.root);
+  Named(io, "root_flag", 'i').U8(c.root_flag);
+  Named(io, "stop_id", 'i').I16(c.stop_id);
+  Named(io, "side", 'i').U8(c.side);
+  Named(io, "work_byte_16", 'i').U8(c.work_byte_16);
+  Named(io, "object_id", 'i').I32(c.object_id);
+  Named(io, "grv_limit", 'i').U8(c.grv_limit);
+  Named(io, "grv_limit2", 'i').U8(c.grv_limit2);
+  Named(io, "rot_cx", 'i').I32(c.rot_cx);
+  Named(io, "rot_cy", 'i').I32(c.rot_cy);
+  Named(io, "angle", 'i').I32(c.angle);
+  Named(io, "scale_x", 'f').Float(c.scale_x);
+  Named(io, "scale_y", 'f').Float(c.scale_y);
+  Named(io, "muki", 'i').U8(c.muki);
+  Named(io, "muki_req", 'i').U8(c.muki_req);
+  Named(io, "last_stick", 'i').U8(c.last_stick);
+  Named(io, "turn_wait", 'i').U8(c.turn_wait);
+  Named(io, "work_byte_17", 'i').U8(c.work_byte_17);
+  Named(io, "work_byte_18", 'i').U8(c.work_byte_18);
+  Named(io, "guard_plus", 'i').U8(c.guard_plus);
+  Named(io, "pattern_links").Mrv6Links(c);
+  Named(io, "player").Link(c.player);
+  Named(io, "work_word_6", 'i').I32(c.work_word_6);
+  U8Array(Named(io, "work_byte_19"), c.work_byte_19);
+  Named(io, "frame_step_count", 'i').U8(c.frame_step_count);
+  Named(io, "frame_update_calls", 'i').U8(c.frame_update_calls);
+  I32Array(Named(io, "mv_unique", 'i'), c.mv_unique);
+  U8Array(Named(io, "cancel_cache"), c.cancel_cache);
+  Named(io, "hit_check_mv_flag", 'i').I32(c.hit_check_mv_flag);
+  Named(io, "tuto_mv_flag", 'i').I32(c.tuto_mv_flag);
+  Named(io, "recover_mv_flags", 'i').I32(c.recover_mv_flags);
+  Named(io, "other_palette", 'i').I32(c.other_palette);
+  Named(io, "palette_slot", 'i').I32(c.palette_slot);
+  Named(io, "work_word_7", 'i').I32(c.work_word_7);
+  Named(io, "ext_effect_draw", 'i').I32(c.ext_effect_draw);
+  Named(io, "cmd_unique_id", 'i').I32(c.cmd_unique_id);
+  Named(io, "bound_eff_no", 'i').U8(c.bound_eff_no);
+  Named(io, "bound_eff_count", 'i').U8(c.bound_eff_count);
+  Named(io, "opponent").Link(c.opponent);
+  Named(io, "draw_prio", 'i').I16(c.draw_prio);
+  Named(io, "draw_prio_kind", 'i').U8(c.draw_prio_kind);
+  Named(io, "user_value", 'i').U16(c.user_value);
+  Named(io, "spawn_value", 'i').I32(c.spawn_value);
+  Named(io, "spawn_move_serial", 'i').U32(c.spawn_move_serial);
+  Named(io, "reset_marker", 'i').U8(c.reset_marker);
+  Named(io, "bound_capture", 'i').U8(c.bound_capture);
+  U8Array(Named(io, "fireball_limit"), c.fireball_limit);
+  I32Array(Named(io, "user_params", 'i'), c.user_params);
+  I32Array(Named(io, "pair_record.words", 'i'), c.pair_record.words);
+  Named(io, "held_ramp.value", 'i').I32(c.held_ramp.value);
+  Named(io, "held_ramp.sub_count", 'i').I32(c.held_ramp.sub_count);
+  Named(io, "scaled_setting.value", 'i').I32(c.scaled_setting.value);
+  Named(io, "scaled_setting.sub_count", 'i').I32(c.scaled_setting.sub_count);
+  Named(io, "object_no", 'i').I32(c.object_no);
+  Named(io, "object_type", 'i').I32(c.object_type);
+  Named(io, "obj_flag_byte", 'i').U8(c.obj_flag_byte);
+  StatusRec(Named(io, "guard_rec", 'i'), c.guard_rec);
+  StatusRec(Named(io, "capture_rec", 'i'), c.capture_rec);
+  Named(io, "work_word_2", 'i').I32(c.work_word_2);
+  Named(io, "work_word_3", 'i').I32(c.work_word_3);
 }
 
 // The base image's variable part.
 template <class Io>
 void WalkBaseVariable(Io& io, CHARA_DATA& c) {
-  for (CHARA_VECTOR_SET* v : {&c.vec, &c.vec_b, &c.vec_c, &c.vec_d, &c.vec_e, &c.vec_saved, &c.vec_brake}) io.VecSet(*v);
-  io.I32(c.brake_counts[0]);
-  io.I32(c.brake_counts[1]);
-  for (uint8_t* b : {&c.std_bytes[0], &c.std_bytes[1], &c.display_switch, &c.byte_counter}) io.U8(*b);
-  io.U32(c.object_flags);
-  io.U32(c.proc_flags);
-  io.U32(c.exist_level);
+  Named(io, "vec").VecSet(c.vec);
+  Named(io, "vec_b").VecSet(c.vec_b);
+  Named(io, "vec_c").VecSet(c.vec_c);
+  Named(io, "vec_d").VecSet(c.vec_d);
+  Named(io, "vec_e").VecSet(c.vec_e);
+  Named(io, "vec_saved").VecSet(c.vec_saved);
+  Named(io, "vec_brake").VecSet(c.vec_brake);
+  Named(io, "brake_counts[0]", 'i').I32(c.brake_counts[0]);
+  Named(io, "brake_counts[1]", 'i').I32(c.brake_counts[1]);
+  Named(io, "std_bytes[0]", 'i').U8(c.std_bytes[0]);
+  Named(io, "std_bytes[1]", 'i').U8(c.std_bytes[1]);
+  Named(io, "display_switch", 'i').U8(c.display_switch);
+  Named(io, "byte_counter", 'i').U8(c.byte_counter);
+  Named(io, "object_flags", 'i').U32(c.object_flags);
+  Named(io, "proc_flags", 'i').U32(c.proc_flags);
+  Named(io, "exist_level", 'i').U32(c.exist_level);
   for (CHARA_TIMED_FLAG* t :
        {&c.moveable, &c.hit_check_flag, &c.moveable_ex, &c.hit_check_flag2, &c.as_pos_status, &c.capture_hit_flag,
         &c.no_hosei_flag, &c.no_hosei_hit_flag, &c.no_ukemi_time_limit, &c.hp_source_dam_mode, &c.virtual_guard,
@@ -890,38 +933,38 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
         &c.no_bound_correct}) {
     io.Timed(*t);
   }
-  io.U8(c.work_byte_13[0]);
-  io.U8(c.mrv6_layer_mask);
-  io.U32(c.timed_mask);
-  io.I32(c.hit_rect_count);
+  Named(io, "work_byte_13[0]", 'i').U8(c.work_byte_13[0]);
+  Named(io, "mrv6_layer_mask", 'i').U8(c.mrv6_layer_mask);
+  Named(io, "timed_mask", 'i').U32(c.timed_mask);
+  Named(io, "hit_rect_count", 'i').I32(c.hit_rect_count);
   for (CHARA_HIT_RECT& h : c.hit_rects) io.HitRect(h);
-  io.I32(c.attack_hit_x);
-  io.I32(c.attack_hit_y);
-  io.I16(c.attack_hit_count);
-  io.Move(c.move);
-  io.Move(c.next_move);
-  io.LastMove(c.last_move);
-  io.Anim(c.anim);
-  SpGauge(io, c.sp_gauge);
-  io.U32(c.flash_color);
-  io.I16(c.flash_time);
-  io.I16(c.flash_left);
-  io.I16(c.flash_intime);
-  io.U8(c.flash_type);
-  io.U32(c.color);
-  io.I16(c.color_time);
-  io.I16(c.color_left);
-  io.I16(c.color_intime);
-  io.U8(c.color_type);
-  io.U8(c.draw_type);
+  Named(io, "attack_hit_x", 'i').I32(c.attack_hit_x);
+  Named(io, "attack_hit_y", 'i').I32(c.attack_hit_y);
+  Named(io, "attack_hit_count", 'i').I16(c.attack_hit_count);
+  Named(io, "move").Move(c.move);
+  Named(io, "next_move").Move(c.next_move);
+  Named(io, "last_move").LastMove(c.last_move);
+  Named(io, "anim").Anim(c.anim);
+  SpGauge(Named(io, "sp_gauge"), c.sp_gauge);
+  Named(io, "flash_color", 'i').U32(c.flash_color);
+  Named(io, "flash_time", 'i').I16(c.flash_time);
+  Named(io, "flash_left", 'i').I16(c.flash_left);
+  Named(io, "flash_intime", 'i').I16(c.flash_intime);
+  Named(io, "flash_type", 'i').U8(c.flash_type);
+  Named(io, "color", 'i').U32(c.color);
+  Named(io, "color_time", 'i').I16(c.color_time);
+  Named(io, "color_left", 'i').I16(c.color_left);
+  Named(io, "color_intime", 'i').I16(c.color_intime);
+  Named(io, "color_type", 'i').U8(c.color_type);
+  Named(io, "draw_type", 'i').U8(c.draw_type);
   Children(io, c);
-  io.InputRec(c.input_a);
-  io.InputRec(c.input_b);
-  io.AtkCatch(c.atk_catch);
-  io.Bound(c.bound_rec_a);
-  io.Bound(c.bound_rec_b);
+  Named(io, "input_a").InputRec(c.input_a);
+  Named(io, "input_b").InputRec(c.input_b);
+  Named(io, "atk_catch").AtkCatch(c.atk_catch);
+  Named(io, "bound_rec_a").Bound(c.bound_rec_a);
+  Named(io, "bound_rec_b").Bound(c.bound_rec_b);
   // Fields of ours beyond the base layout.
-  I32Array(io, c.work_c);
+  I32Array(Named(io, "work_c", 'i'), c.work_c);
 }
 
 size_t BaseFixedSize() {
@@ -972,24 +1015,25 @@ void WalkBase(Io& io, CHARA_DATA& c) {
 
 template <class Io>
 void AfterImage(Io& io, PcAfterImage& a) {
-  io.Link(a.owner);
-  io.I32(a.count);
-  io.I16(a.type);
-  io.U8(a.blend);
-  io.U32(a.colour);
-  io.I16(a.range);
-  io.I16(a.delay);
-  io.I32(a.reserved);
-  io.Vector(a.entries, kAfterImageEntryBytes, PcAfterImage::kMaxEntries, [&](PcAfterImage::Entry& e) {
-    io.I32(e.x);
-    io.I32(e.y);
-    io.U8(e.facing);
-    io.I16(e.life);
-    io.I16(e.type);
-    io.I16(e.range);
-    io.U8(e.blend);
-    io.U8(e.layer_mask);
-    io.U32(e.colour);
+  const BtlStateFieldScope scope("after_image");
+  Named(io, "owner").Link(a.owner);
+  Named(io, "count", 'i').I32(a.count);
+  Named(io, "type", 'i').I16(a.type);
+  Named(io, "blend", 'i').U8(a.blend);
+  Named(io, "colour", 'i').U32(a.colour);
+  Named(io, "range", 'i').I16(a.range);
+  Named(io, "delay", 'i').I16(a.delay);
+  Named(io, "reserved", 'i').I32(a.reserved);
+  Named(io, "entries").Vector(a.entries, kAfterImageEntryBytes, PcAfterImage::kMaxEntries, [&](PcAfterImage::Entry& e) {
+    Named(io, "x", 'i').I32(e.x);
+    Named(io, "y", 'i').I32(e.y);
+    Named(io, "facing", 'i').U8(e.facing);
+    Named(io, "life", 'i').I16(e.life);
+    Named(io, "type", 'i').I16(e.type);
+    Named(io, "range", 'i').I16(e.range);
+    Named(io, "blend", 'i').U8(e.blend);
+    Named(io, "layer_mask", 'i').U8(e.layer_mask);
+    Named(io, "colour", 'i').U32(e.colour);
     for (int16_t& w : e.anim) io.I16(w);
   });
 }
@@ -998,18 +1042,37 @@ void AfterImage(Io& io, PcAfterImage& a) {
 // 14-byte hit-status snapshot.
 template <class Io>
 void MoveStatus(Io& io, BtlMvFunc::MvStatus& s) {
-  for (int16_t* v : {&s.CharaNo, &s.CallCount, &s.FrameCallCount}) io.I16(*v);
-  io.I32(s.MvCount);
-  io.I32(s.MvCountFrame);
-  for (int16_t* v : {&s.isUpdate, &s.isFrameUpdate, &s.DataPattern, &s.DataFrame, &s.isLanding, &s.DataDelayVal,
-                     &s.DataDelay, &s.flags, &s.FrameID, &s.Param0, &s.Param1, &s.Param2, &s.Param3})
-    io.I16(*v);
+  const BtlStateFieldScope scope("mv_status");
+  Named(io, "CharaNo", 'i').I16(s.CharaNo);
+  Named(io, "CallCount", 'i').I16(s.CallCount);
+  Named(io, "FrameCallCount", 'i').I16(s.FrameCallCount);
+  Named(io, "MvCount", 'i').I32(s.MvCount);
+  Named(io, "MvCountFrame", 'i').I32(s.MvCountFrame);
+  Named(io, "isUpdate", 'i').I16(s.isUpdate);
+  Named(io, "isFrameUpdate", 'i').I16(s.isFrameUpdate);
+  Named(io, "DataPattern", 'i').I16(s.DataPattern);
+  Named(io, "DataFrame", 'i').I16(s.DataFrame);
+  Named(io, "isLanding", 'i').I16(s.isLanding);
+  Named(io, "DataDelayVal", 'i').I16(s.DataDelayVal);
+  Named(io, "DataDelay", 'i').I16(s.DataDelay);
+  Named(io, "flags", 'i').I16(s.flags);
+  Named(io, "FrameID", 'i').I16(s.FrameID);
+  Named(io, "Param0", 'i').I16(s.Param0);
+  Named(io, "Param1", 'i').I16(s.Param1);
+  Named(io, "Param2", 'i').I16(s.Param2);
+  Named(io, "Param3", 'i').I16(s.Param3);
 }
 
 template <class Io>
 void HitStatus(Io& io, BtlMvFunc::MvHitStatus& s) {
-  for (int16_t* v : {&s.Type, &s.PosState, &s.isDown, &s.Count, &s.isFirstUpdate, &s.isCatchFlag, &s.isMoveable})
-    io.I16(*v);
+  const BtlStateFieldScope scope("hit_status");
+  Named(io, "Type", 'i').I16(s.Type);
+  Named(io, "PosState", 'i').I16(s.PosState);
+  Named(io, "isDown", 'i').I16(s.isDown);
+  Named(io, "Count", 'i').I16(s.Count);
+  Named(io, "isFirstUpdate", 'i').I16(s.isFirstUpdate);
+  Named(io, "isCatchFlag", 'i').I16(s.isCatchFlag);
+  Named(io, "isMoveable", 'i').I16(s.isMoveable);
 }
 
 // The input history in the layout of InputHistory_Save: the filled count,
@@ -1018,9 +1081,10 @@ void HitStatus(Io& io, BtlMvFunc::MvHitStatus& s) {
 // the words they share). A history holds at most 120 entries.
 template <class Io>
 void History(Io& io, InputHistory& h) {
-  io.I32(h.count);
-  io.I32(h.index);
-  io.Vector(h.entries, kInputHistoryEntryImageSize, InputHistory::kEntries, [&](InputHistory::Entry& e) {
+  const BtlStateFieldScope scope("input_history");
+  Named(io, "count", 'i').I32(h.count);
+  Named(io, "index", 'i').I32(h.index);
+  Named(io, "entries").Vector(h.entries, kInputHistoryEntryImageSize, InputHistory::kEntries, [&](InputHistory::Entry& e) {
     for (int k = 0; k < 4; ++k) io.I32(e.words[k]);
     uint16_t half[8];
     for (int k = 0; k < 8; ++k) half[k] = static_cast<uint16_t>(static_cast<uint32_t>(e.words[4 + k / 2]) >> (16 * (k % 2)));
@@ -1033,16 +1097,17 @@ void History(Io& io, InputHistory& h) {
 // records.
 template <class Io>
 void WordGroup(Io& io, TrainRecord& g) {
-  io.I32(g.words[20]);
+  Named(io, "words[20]", 'i').I32(g.words[20]);
   for (int k = 0; k < 20; ++k) io.I32(g.words[k]);
 }
 
 template <class Io>
 void SkillBuffers(Io& io, PLAYER_DATA& p) {
-  io.Vector(p.skill_str.items, 4, UINT32_MAX, [&](std::string& s) { io.Str(s); });
-  io.Vector(p.skill_pat.items, 8, UINT32_MAX, [&](CBtlSkillBuf_PatSet& e) {
-    io.I32(e.key);
-    io.I32(e.value);
+  const BtlStateFieldScope scope("skill_buffers");
+  Named(io, "skill_str").Vector(p.skill_str.items, 4, UINT32_MAX, [&](std::string& s) { io.Str(s); });
+  Named(io, "skill_pat").Vector(p.skill_pat.items, 8, UINT32_MAX, [&](CBtlSkillBuf_PatSet& e) {
+    Named(io, "key", 'i').I32(e.key);
+    Named(io, "value", 'i').I32(e.value);
   });
 }
 
@@ -1054,12 +1119,17 @@ void SkillBuffers(Io& io, PLAYER_DATA& p) {
 // the rest past.
 template <class Io>
 void CmdTable(Io& io, PLAYER_DATA& p) {
+  const BtlStateFieldScope scope("cmd_table");
   uint8_t present = p.cmd_table != nullptr ? 1 : 0;
-  io.Shape(present);
+  Named(io, "present", 'i').Shape(present);
   if (present == 0) return;
   CmdCheckTable dropped;
   CmdCheckTable* t = p.cmd_table != nullptr ? p.cmd_table.get() : &dropped;
-  for (int32_t* v : {&t->loaded, &t->delay_kind, &t->short_delay, &t->step_word, &t->cpu_command}) io.I32(*v);
+  Named(io, "loaded", 'i').I32(t->loaded);
+  Named(io, "delay_kind", 'i').I32(t->delay_kind);
+  Named(io, "short_delay", 'i').I32(t->short_delay);
+  Named(io, "step_word", 'i').I32(t->step_word);
+  Named(io, "cpu_command", 'i').I32(t->cpu_command);
   if constexpr (kSavePass<Io>) {
     // The same form as the vector below, straight from the records.
     uint32_t n = static_cast<uint32_t>(t->records.size());
@@ -1067,7 +1137,7 @@ void CmdTable(Io& io, PLAYER_DATA& p) {
     for (CBtlCmdRecord& rec : t->records) {
       int32_t commands = static_cast<int32_t>(rec.commands.size());
       io.I32(commands);
-      io.I32(rec.cooldown);
+      Named(io, "cooldown", 'i').I32(rec.cooldown);
     }
     return;
   }
@@ -1077,8 +1147,8 @@ void CmdTable(Io& io, PLAYER_DATA& p) {
   };
   std::vector<RecordWords> words;
   io.Vector(words, 8, UINT32_MAX, [&](RecordWords& w) {
-    io.I32(w.commands);
-    io.I32(w.counter);
+    Named(io, "commands", 'i').I32(w.commands);
+    Named(io, "counter", 'i').I32(w.counter);
   });
   if constexpr (std::is_same_v<Io, LoadIo>) {
     for (size_t i = 0; i < words.size() && i < t->records.size(); ++i) t->records[i].cooldown = words[i].counter;
@@ -1090,21 +1160,32 @@ void CmdTable(Io& io, PLAYER_DATA& p) {
 // second one is read last.
 template <class Io>
 void PcGaugeWords(Io& io, CBtlPCGauge_Marvek& g) {
-  for (int32_t* w : {&g.pip_count, &g.index_a, &g.index_b, &g.limit, &g.blink_counter, &g.value, &g.event,
-                     &g.event_frames, &g.event_value, &g.event_code}) {
-    io.I32(*w);
-  }
-  io.Bytes(&g.marker_shown, sizeof g.marker_shown);
-  for (int32_t* w : {&g.event_code, &g.empty_pips, &g.highlighted_pips, &g.kind, &g.side, &g.priority, &g.offset_x,
-                     &g.offset_y}) {
-    io.I32(*w);
-  }
+  Named(io, "pip_count", 'i').I32(g.pip_count);
+  Named(io, "index_a", 'i').I32(g.index_a);
+  Named(io, "index_b", 'i').I32(g.index_b);
+  Named(io, "limit", 'i').I32(g.limit);
+  Named(io, "blink_counter", 'i').I32(g.blink_counter);
+  Named(io, "value", 'i').I32(g.value);
+  Named(io, "event", 'i').I32(g.event);
+  Named(io, "event_frames", 'i').I32(g.event_frames);
+  Named(io, "event_value", 'i').I32(g.event_value);
+  Named(io, "event_code", 'i').I32(g.event_code);
+  Named(io, "marker_shown").Bytes(&g.marker_shown, sizeof g.marker_shown);
+  Named(io, "event_code", 'i').I32(g.event_code);
+  Named(io, "empty_pips", 'i').I32(g.empty_pips);
+  Named(io, "highlighted_pips", 'i').I32(g.highlighted_pips);
+  Named(io, "kind", 'i').I32(g.kind);
+  Named(io, "side", 'i').I32(g.side);
+  Named(io, "priority", 'i').I32(g.priority);
+  Named(io, "offset_x", 'i').I32(g.offset_x);
+  Named(io, "offset_y", 'i').I32(g.offset_y);
 }
 
 template <class Io>
 void PcGauge(Io& io, PLAYER_DATA& p) {
+  const BtlStateFieldScope scope("pc_gauge");
   uint8_t present = p.pc_gauge != nullptr ? 1 : 0;
-  io.Shape(present);
+  Named(io, "present", 'i').Shape(present);
   auto* gauge = dynamic_cast<CBtlPCGauge_Marvek*>(p.pc_gauge);
   if constexpr (std::is_same_v<Io, LoadIo>) {
     if (present == 0) {
@@ -1135,8 +1216,9 @@ void PcGauge(Io& io, PLAYER_DATA& p) {
 // any other fighter reads the form and lets it go.
 template <class Io>
 void Aura(Io& io, PLAYER_DATA& p) {
+  const BtlStateFieldScope scope("aura");
   uint8_t present = p.aura != nullptr ? 1 : 0;
-  io.Shape(present);
+  Named(io, "present", 'i').Shape(present);
   if constexpr (std::is_same_v<Io, LoadIo>) {
     if (present == 0) {
       p.aura = nullptr;
@@ -1150,7 +1232,7 @@ void Aura(Io& io, PLAYER_DATA& p) {
     if (present == 0) return;
     uint8_t form[kPcAuraEffectSavedBytes] = {};
     if constexpr (kSavePass<Io>) PcAuraEffect_SaveState(*p.aura, form);
-    io.Bytes(form, sizeof form);
+    Named(io, "form").Bytes(form, sizeof form);
   }
 }
 
@@ -1159,75 +1241,86 @@ void Aura(Io& io, PLAYER_DATA& p) {
 // size is the script's drawing choice and stays out.
 template <class Io>
 void Talk(Io& io, CBtlTalk& t) {
-  io.I32(t.elapsed);
-  io.Link(t.owner);
-  for (int32_t* w : {&t.anchored, &t.x, &t.y, &t.time, &t.remaining, &t.delay, &t.flags}) io.I32(*w);
-  io.Bytes(t.text, sizeof t.text);
+  const BtlStateFieldScope scope("talk");
+  Named(io, "elapsed", 'i').I32(t.elapsed);
+  Named(io, "owner").Link(t.owner);
+  Named(io, "anchored", 'i').I32(t.anchored);
+  Named(io, "x", 'i').I32(t.x);
+  Named(io, "y", 'i').I32(t.y);
+  Named(io, "time", 'i').I32(t.time);
+  Named(io, "remaining", 'i').I32(t.remaining);
+  Named(io, "delay", 'i').I32(t.delay);
+  Named(io, "flags", 'i').I32(t.flags);
+  Named(io, "text").Bytes(t.text, sizeof t.text);
   t.text[sizeof t.text - 1] = '\0';
 }
 
 // The command recognition state: the lock byte and its 36 words.
 template <class Io>
 void CmdState(Io& io, CharaCmdState& c) {
-  io.U8(c.input_lock);
-  I32Array(io, c.sp_command_flags);
+  const BtlStateFieldScope scope("cmd_state");
+  Named(io, "input_lock", 'i').U8(c.input_lock);
+  I32Array(Named(io, "sp_command_flags", 'i'), c.sp_command_flags);
   for (uint32_t& w : c.combo_limit_bits) io.U32(w);
-  io.I32(c.combo_limit_last);
-  io.I32(c.facing_changed);
+  Named(io, "combo_limit_last", 'i').I32(c.combo_limit_last);
+  Named(io, "facing_changed", 'i').I32(c.facing_changed);
 }
 
 template <class Io>
 void WalkFighterAfterExist(Io& io, PLAYER_DATA& p) {
-  io.I32(p.player_flags);
-  io.I32(p.pwork_1);
-  io.I32(p.vec_hit_flag);
-  I32Array(io, p.air_skill);
-  io.I32(p.cancel_shield_timing);
-  I32Array(io, p.script_values);
-  io.Flag(p.se_flag);
-  io.Flag(p.armor_off);
-  io.I32(p.pos_buffer_flag);
-  io.I32(p.pwork_6);
-  for (int32_t* w : {&p.se_type, &p.hold_combo_a, &p.hold_combo_b, &p.reverse_correct, &p.reverse_hold,
-                     &p.fervor_mode}) {
-    io.I32(*w);
-  }
-  I32Array(io, p.pwork_3);
-  I32Array(io, p.start_pos);
-  AfterImage(io, p.after_image);
+  Named(io, "player_flags", 'i').I32(p.player_flags);
+  Named(io, "pwork_1", 'i').I32(p.pwork_1);
+  Named(io, "vec_hit_flag", 'i').I32(p.vec_hit_flag);
+  I32Array(Named(io, "air_skill", 'i'), p.air_skill);
+  Named(io, "cancel_shield_timing", 'i').I32(p.cancel_shield_timing);
+  I32Array(Named(io, "script_values", 'i'), p.script_values);
+  Named(io, "se_flag", 'i').Flag(p.se_flag);
+  Named(io, "armor_off", 'i').Flag(p.armor_off);
+  Named(io, "pos_buffer_flag", 'i').I32(p.pos_buffer_flag);
+  Named(io, "pwork_6", 'i').I32(p.pwork_6);
+  Named(io, "se_type", 'i').I32(p.se_type);
+  Named(io, "hold_combo_a", 'i').I32(p.hold_combo_a);
+  Named(io, "hold_combo_b", 'i').I32(p.hold_combo_b);
+  Named(io, "reverse_correct", 'i').I32(p.reverse_correct);
+  Named(io, "reverse_hold", 'i').I32(p.reverse_hold);
+  Named(io, "fervor_mode", 'i').I32(p.fervor_mode);
+  I32Array(Named(io, "pwork_3", 'i'), p.pwork_3);
+  I32Array(Named(io, "start_pos", 'i'), p.start_pos);
+  AfterImage(Named(io, "after_image"), p.after_image);
   Aura(io, p);
   PcGauge(io, p);
   SkillBuffers(io, p);
-  io.I32(p.pwork_4);
-  io.I32(p.pwork_5);
-  io.U8(p.round_move_flags);
-  io.I32(p.round_start_type);
-  I32Array(io, p.ko_state);
-  History(io, p.input_history);
-  for (TrainRecord* t : {&p.train_a, &p.train_b}) WordGroup(io, *t);
+  Named(io, "pwork_4", 'i').I32(p.pwork_4);
+  Named(io, "pwork_5", 'i').I32(p.pwork_5);
+  Named(io, "round_move_flags", 'i').U8(p.round_move_flags);
+  Named(io, "round_start_type", 'i').I32(p.round_start_type);
+  I32Array(Named(io, "ko_state", 'i'), p.ko_state);
+  History(Named(io, "input_history"), p.input_history);
+  WordGroup(Named(io, "train_a", 'i'), p.train_a);
+  WordGroup(Named(io, "train_b", 'i'), p.train_b);
   WalkBase(io, p);
-  I32Array(io, p.pwork_2);
-  io.I32(p.combo_limit_level);
+  I32Array(Named(io, "pwork_2", 'i'), p.pwork_2);
+  Named(io, "combo_limit_level", 'i').I32(p.combo_limit_level);
   CmdTable(io, p);
-  MoveStatus(io, p.mv_status_bf);
-  HitStatus(io, p.hit_status_bf);
+  MoveStatus(Named(io, "mv_status_bf"), p.mv_status_bf);
+  HitStatus(Named(io, "hit_status_bf"), p.hit_status_bf);
   // Fields of ours beyond the fighter layout: the set-up values, the
   // messages and the partner link.
-  io.Link(p.self_a);
-  io.I32(p.message_count);
-  io.Bytes(p.message_texts, sizeof p.message_texts);
-  Talk(io, p.talk);
-  io.U8(p.side_copy);
-  io.I16(p.speed_word);
-  io.U8(p.setup_status);
-  io.U8(p.colour_no);
-  U8Array(io, p.status_bytes);
-  io.I32(p.status_word);
-  io.I32(p.record_word);
-  io.U8(p.setup_applied);
-  CmdState(io, p.cmd_state);
-  io.U8(p.pair_state);
-  io.I32(p.pair_companion);
+  Named(io, "self_a").Link(p.self_a);
+  Named(io, "message_count", 'i').I32(p.message_count);
+  Named(io, "message_texts").Bytes(p.message_texts, sizeof p.message_texts);
+  Talk(Named(io, "talk"), p.talk);
+  Named(io, "side_copy", 'i').U8(p.side_copy);
+  Named(io, "speed_word", 'i').I16(p.speed_word);
+  Named(io, "setup_status", 'i').U8(p.setup_status);
+  Named(io, "colour_no", 'i').U8(p.colour_no);
+  U8Array(Named(io, "status_bytes"), p.status_bytes);
+  Named(io, "status_word", 'i').I32(p.status_word);
+  Named(io, "record_word", 'i').I32(p.record_word);
+  Named(io, "setup_applied", 'i').U8(p.setup_applied);
+  CmdState(Named(io, "cmd_state"), p.cmd_state);
+  Named(io, "pair_state", 'i').U8(p.pair_state);
+  Named(io, "pair_companion", 'i').I32(p.pair_companion);
 }
 
 size_t Written(const BtlStateWriter& w, size_t before) { return w.ok() ? w.size() - before : 0; }
@@ -1237,7 +1330,7 @@ size_t Read(const BtlStateReader& r, size_t before) { return r.ok() ? r.consumed
 template <class Io>
 void WalkFighter(Io& io, PLAYER_DATA& p) {
   uint8_t exist = p.exist;
-  io.Shape(exist);
+  Named(io, "exist", 'i').Shape(exist);
   if constexpr (std::is_same_v<Io, LoadIo>) {
     if (!io.reader().ok()) return;
     p.exist = exist;
@@ -1354,6 +1447,7 @@ void CopyEffectList(const EffectList& from, EffectList* to) {
 void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEffectCount>& written) {
   const int32_t count = std::clamp(list.count, 0, kPlEffectCount);
   w.I32(count);
+  w.Name("links", 'i');
   if (uint8_t* at = w.Reserve(4 * static_cast<size_t>(count))) {
     bool named = true;
     for (int32_t i = 0; i < count; ++i) {
@@ -1369,9 +1463,10 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEf
     const size_t slot = static_cast<size_t>(e - g_PlEffect);
     if (written.test(slot)) continue;
     written.set(slot);
+    const BtlStateFieldScope scope("effect", static_cast<int32_t>(slot));
     SaveRecord(w, *e, [](auto& io, PL_EFFECT& object) {
-      io.U8(object.exist);
-      io.U8(object.unique);
+      Named(io, "exist", 'i').U8(object.exist);
+      Named(io, "unique", 'i').U8(object.unique);
       WalkBase(io, object);
     });
   }
@@ -1423,9 +1518,21 @@ size_t EffectPool_SaveState(BtlStateWriter& w) {
   // would depend on how often the battle had been saved.
   CopyEffectList(g_EffectList, &g_EffectListPrevSave);
   std::bitset<kPlEffectCount> written;
-  SaveEffectList(w, g_EffectList, written);
-  SaveEffectList(w, g_EffectListPrevSave, written);
-  PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
+  {
+    const BtlStateFieldScope scope("effect_list");
+    w.Name("count", 'i');
+    SaveEffectList(w, g_EffectList, written);
+  }
+  {
+    const BtlStateFieldScope scope("effect_list_prev_save");
+    w.Name("count", 'i');
+    SaveEffectList(w, g_EffectListPrevSave, written);
+  }
+  {
+    const BtlStateFieldScope scope("spare_fighter");
+    PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
+  }
+  w.Name("effect_cursor", 'i');
   w.I32(g_PlEffectCursor);
   return Written(w, before);
 }

@@ -235,6 +235,11 @@ rollback::SessionCallbacks MakeCallbacks() {
   cb.load_game_state = LoadState;
   cb.rollback_finished = RollbackFinished;
   cb.log_game_state = LogState;
+  cb.describe_mismatch = [](const uint8_t* original, int32_t original_length, const uint8_t* replay,
+                            int32_t replay_length) {
+    return BtlState_DescribeDifference(true, original, static_cast<size_t>(std::max(original_length, 0)), replay,
+                                       static_cast<size_t>(std::max(replay_length, 0)));
+  };
   cb.free_buffer = FreeState;
   cb.advance_frame = AdvanceFrame;
   cb.on_event = OnEvent;

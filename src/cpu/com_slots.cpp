@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "battle/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/cpu_reader.h"
@@ -141,15 +142,19 @@ int32_t BtlCom_SaveState(uint8_t* out, size_t room) {
     PullRecoveryTimer(s);
     const CBtlCom& slot = Slots()[static_cast<size_t>(s)];
     if (out == nullptr || used + 1 > room) return 0;
+    const battle::BtlStateFieldScope scope("slot", s);
+    BtlState_NameField(out + used, "loaded", 'i');
     out[used++] = slot.loaded != 0 ? 1 : 0;
     if (slot.loaded == 0) continue;
     if (used + kSlotHeaderSize > room) return 0;
+    BtlState_NameField(out + used, "header");
     PutBe32(out + used, static_cast<uint32_t>(slot.reserved));
     PutBe32(out + used + 4, static_cast<uint32_t>(slot.stickOut));
     PutBe32(out + used + 8, static_cast<uint32_t>(slot.buttonOut));
     out[used + 12] = slot.loadedOnce != 0 ? 1 : 0;
     used += kSlotHeaderSize;
     if (slot.reader != nullptr) {
+      const battle::BtlStateFieldScope reader_scope("reader");
       const int32_t n = slot.reader->SaveState(out + used, room - used);
       if (n == 0) return 0;
       used += static_cast<size_t>(n);

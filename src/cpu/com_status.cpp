@@ -2,6 +2,8 @@
 // resolution asks, and the reader's block of the battle state image.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
@@ -10,6 +12,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/presentation_queries.h"
+#include "battle/battle_state_stream.h"
 #include "battle/battle_words.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
@@ -227,29 +230,39 @@ int32_t CBtlComDat_Reader::SaveState(uint8_t* out, size_t room) const {
   const int32_t size = StateSize();
   if (out == nullptr || room < static_cast<size_t>(size)) return 0;
   uint8_t* p = out;
+  BtlState_NameField(p, "status");
   status.Write(p);
   p += CComUpdateSt::kStateSize;
-  for (int32_t v : {level, noAdjust, stageIndex, skillTime, moveTime, skillIndex, moveIndex, moveWait, commandOut,
-                    stickOut, buttonOut, nextSkill, nextMove}) {
-    PutBe32(p, static_cast<uint32_t>(v));
-    p += 4;
-  }
+  // Each word under its name, for the self-test's field map.
+  const auto words = [&p](std::initializer_list<std::pair<const char*, int32_t>> named) {
+    for (const auto& [name, v] : named) {
+      BtlState_NameField(p, name, 'i');
+      PutBe32(p, static_cast<uint32_t>(v));
+      p += 4;
+    }
+  };
+  words({{"level", level}, {"noAdjust", noAdjust}, {"stageIndex", stageIndex}, {"skillTime", skillTime},
+         {"moveTime", moveTime}, {"skillIndex", skillIndex}, {"moveIndex", moveIndex}, {"moveWait", moveWait},
+         {"commandOut", commandOut}, {"stickOut", stickOut}, {"buttonOut", buttonOut}, {"nextSkill", nextSkill},
+         {"nextMove", nextMove}});
+  BtlState_NameField(p, "skillEnd", 'i');
   *p++ = skillEnd != 0 ? 1 : 0;
-  for (int32_t v : {guardRoll, guardMissCount, guardDecision, recoveryReroll, airRecoveryChoice, airRecoveryDelay,
-                    downRecoveryChoice, groundRecoveryChoice, quickRecoveryChoice, quickRecoveryDelay,
-                    afterStunState, afterStunFrames, afterGuardState, afterGuardFrames, grabbedFrames,
-                    throwEscapeDelay, hitBits, reversalCode}) {
-    PutBe32(p, static_cast<uint32_t>(v));
-    p += 4;
-  }
+  words({{"guardRoll", guardRoll}, {"guardMissCount", guardMissCount}, {"guardDecision", guardDecision},
+         {"recoveryReroll", recoveryReroll}, {"airRecoveryChoice", airRecoveryChoice},
+         {"airRecoveryDelay", airRecoveryDelay}, {"downRecoveryChoice", downRecoveryChoice},
+         {"groundRecoveryChoice", groundRecoveryChoice}, {"quickRecoveryChoice", quickRecoveryChoice},
+         {"quickRecoveryDelay", quickRecoveryDelay}, {"afterStunState", afterStunState},
+         {"afterStunFrames", afterStunFrames}, {"afterGuardState", afterGuardState},
+         {"afterGuardFrames", afterGuardFrames}, {"grabbedFrames", grabbedFrames},
+         {"throwEscapeDelay", throwEscapeDelay}, {"hitBits", hitBits}, {"reversalCode", reversalCode}});
+  BtlState_NameField(p, "recoveryWindow", 'i');
   *p++ = recoveryWindow != 0 ? 1 : 0;
+  BtlState_NameField(p, "active", 'i');
   *p++ = active != 0 ? 1 : 0;
   if (skillStatus != nullptr) {
     for (const SkillLotState& e : skillStatus->entries) {
-      for (int32_t v : {e.skillIndex, e.weight, e.lotWaitLeft}) {
-        PutBe32(p, static_cast<uint32_t>(v));
-        p += 4;
-      }
+      const BtlStateFieldScope scope("skill", e.skillIndex);
+      words({{"skillIndex", e.skillIndex}, {"weight", e.weight}, {"lotWaitLeft", e.lotWaitLeft}});
     }
   }
   return size;

@@ -404,24 +404,49 @@ void CBattleCockpit::Draw() {
 // ---- the state image ----
 
 void CBattleCockpit::SaveState(BtlStateWriter& w) const {
-  for (int32_t v : {view_mode, fade_state}) w.I32(v);
-  w.FloatRaw(slide);
-  for (int32_t v : {fade_value, fade_value2, fade_frames}) w.I32(v);
-  w.Flag(fade_done[0] != 0);
-  w.Flag(fade_done[1] != 0);
-  for (int32_t v : {start_countdown, resources_loaded, display_mode, on_top, prev_on_top, draw_priority, exm_priority})
-    w.I32(v);
+  w.I32("view_mode", view_mode);
+  w.I32("fade_state", fade_state);
+  w.FloatRaw("slide", slide);
+  w.I32("fade_value", fade_value);
+  w.I32("fade_value2", fade_value2);
+  w.I32("fade_frames", fade_frames);
+  w.Flag("fade_done[0]", fade_done[0] != 0);
+  w.Flag("fade_done[1]", fade_done[1] != 0);
+  w.I32("start_countdown", start_countdown);
+  w.I32("resources_loaded", resources_loaded);
+  w.I32("display_mode", display_mode);
+  w.I32("on_top", on_top);
+  w.I32("prev_on_top", prev_on_top);
+  w.I32("draw_priority", draw_priority);
+  w.I32("exm_priority", exm_priority);
   for (const CPaniData_AnimeManager* set : {main_set_.get(), training_set_.get()}) {
     std::vector<uint8_t> image;
     set->SaveStatePlay(&image);
+    w.Name(set == main_set_.get() ? "main_set" : "training_set");
     w.Bytes(image.data(), image.size());
   }
-  win_count_->Save(w);
-  info_->Save(w);
+  {
+    const BtlStateFieldScope scope("win_count");
+    win_count_->Save(w);
+  }
+  {
+    const BtlStateFieldScope scope("info");
+    info_->Save(w);
+  }
   for (int32_t side = 0; side < 2; ++side) {
-    hp_[side]->Save(w);
-    reactor_[side]->Save(w);
-    chara_[side]->Save(w);
+    {
+      const BtlStateFieldScope scope("hp", side);
+      hp_[side]->Save(w);
+    }
+    {
+      const BtlStateFieldScope scope("reactor", side);
+      reactor_[side]->Save(w);
+    }
+    {
+      const BtlStateFieldScope scope("chara", side);
+      chara_[side]->Save(w);
+    }
+    const BtlStateFieldScope scope("player_info", side);
     player_info_[side]->Save(w);
   }
 }

@@ -100,11 +100,16 @@ void CBCockpit_HP::Draw() {
 }
 
 void CBCockpit_HP::Save(BtlStateWriter& w) const {
-  w.I32(alternate_colour);
-  for (float v : {life_ratio, displayed_ratio, second_ratio, trailing_target, trailing_ratio, scroll_time})
-    w.FloatRaw(v);
+  w.I32("alternate_colour", alternate_colour);
+  w.FloatRaw("life_ratio", life_ratio);
+  w.FloatRaw("displayed_ratio", displayed_ratio);
+  w.FloatRaw("second_ratio", second_ratio);
+  w.FloatRaw("trailing_target", trailing_target);
+  w.FloatRaw("trailing_ratio", trailing_ratio);
+  w.FloatRaw("scroll_time", scroll_time);
+  w.Name("flags", 'i');
   for (uint8_t f : flags) w.Flag(f != 0);
-  w.I32(side_);
+  w.I32("side", side_);
 }
 
 void CBCockpit_HP::Load(BtlStateReader& r) {
@@ -172,9 +177,14 @@ void CNumFont_BCReactor::Draw(CBattleCockpit* cockpit, int32_t x, int32_t y, int
 }
 
 void CNumFont_BCReactor::Save(BtlStateWriter& w) const {
+  w.Name("glyphs", 'i');
   for (int32_t i = 0; i < 12; ++i)
     for (int32_t v : {large_x[i], small_x[i], large_y[i], small_y[i]}) w.I32(v);
-  for (int32_t v : {large_w, large_h, small_w, small_h, value}) w.I32(v);
+  w.I32("large_w", large_w);
+  w.I32("large_h", large_h);
+  w.I32("small_w", small_w);
+  w.I32("small_h", small_h);
+  w.I32("value", value);
 }
 
 void CNumFont_BCReactor::Load(BtlStateReader& r) {
@@ -322,10 +332,14 @@ void CBCockpit_Reactor::Draw() {
 }
 
 void CBCockpit_Reactor::Save(BtlStateWriter& w) const {
-  for (int32_t v : {unleash_state, prev_unleash_state, value, maximum}) w.I32(v);
-  w.FloatRaw(scroll_time);
-  w.I32(label_fade);
-  w.I32(side_);
+  w.I32("unleash_state", unleash_state);
+  w.I32("prev_unleash_state", prev_unleash_state);
+  w.I32("value", value);
+  w.I32("maximum", maximum);
+  w.FloatRaw("scroll_time", scroll_time);
+  w.I32("label_fade", label_fade);
+  w.I32("side", side_);
+  const BtlStateFieldScope scope("digits");
   digits.Save(w);
 }
 

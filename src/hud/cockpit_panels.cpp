@@ -124,12 +124,18 @@ void CBCockpit_Info::Draw() {
 }
 
 void CBCockpit_Info::Save(BtlStateWriter& w) const {
-  w.I32(mode_word);
-  w.I32(round);
-  w.FloatRaw(timer);
-  for (int32_t v : {counter, blinking, blink_level, blink_step, spare}) w.I32(v);
-  w.Flag(toggle != 0);
-  for (int32_t v : {toggle_counter, toggle_state, side_}) w.I32(v);
+  w.I32("mode_word", mode_word);
+  w.I32("round", round);
+  w.FloatRaw("timer", timer);
+  w.I32("counter", counter);
+  w.I32("blinking", blinking);
+  w.I32("blink_level", blink_level);
+  w.I32("blink_step", blink_step);
+  w.I32("spare", spare);
+  w.Flag("toggle", toggle != 0);
+  w.I32("toggle_counter", toggle_counter);
+  w.I32("toggle_state", toggle_state);
+  w.I32("side", side_);
 }
 
 void CBCockpit_Info::Load(BtlStateReader& r) {
@@ -198,10 +204,11 @@ void CBCockpit_WinCount::Draw() {
 }
 
 void CBCockpit_WinCount::Save(BtlStateWriter& w) const {
-  w.I32(side_);
+  w.I32("side", side_);
   for (const CockpitWinMarks& m : marks) {
-    w.I32(m.won);
-    w.I32(m.needed);
+    w.I32("won", m.won);
+    w.I32("needed", m.needed);
+    w.Name("kinds", 'i');
     for (int32_t k : m.kinds) w.I32(k);
   }
 }
@@ -292,9 +299,14 @@ void CBCockpit_CharaGrp::Draw() {
 }
 
 void CBCockpit_CharaGrp::Save(BtlStateWriter& w) const {
-  for (int32_t v : {character, colour_value, state_words[0], state_words[1], state_words[2], shake_counter,
-                    shake_frame, side_})
-    w.I32(v);
+  w.I32("character", character);
+  w.I32("colour_value", colour_value);
+  w.I32("state_words[0]", state_words[0]);
+  w.I32("state_words[1]", state_words[1]);
+  w.I32("state_words[2]", state_words[2]);
+  w.I32("shake_counter", shake_counter);
+  w.I32("shake_frame", shake_frame);
+  w.I32("side", side_);
 }
 
 void CBCockpit_CharaGrp::Load(BtlStateReader& r) {
@@ -405,9 +417,17 @@ void CBCockpit_PlayerInfo::Draw() {
 }
 
 void CBCockpit_PlayerInfo::Save(BtlStateWriter& w) const {
-  w.U64(static_cast<uint64_t>(score));
-  for (int32_t v : {time, wins, progress_current, progress_total, count, hidden, line_hidden, kind, game_mode, side_})
-    w.I32(v);
+  w.U64("score", static_cast<uint64_t>(score));
+  w.I32("time", time);
+  w.I32("wins", wins);
+  w.I32("progress_current", progress_current);
+  w.I32("progress_total", progress_total);
+  w.I32("count", count);
+  w.I32("hidden", hidden);
+  w.I32("line_hidden", line_hidden);
+  w.I32("kind", kind);
+  w.I32("game_mode", game_mode);
+  w.I32("side", side_);
 }
 
 void CBCockpit_PlayerInfo::Load(BtlStateReader& r) {

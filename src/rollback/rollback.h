@@ -101,6 +101,12 @@ struct SessionCallbacks {
   std::function<void()> rollback_finished;
   // Write a state to a log file; only the self-test session calls it. May be empty.
   std::function<bool(const char* file_name, const uint8_t* buffer, int32_t length)> log_game_state;
+  // What differs between a frame's saved state and its re-simulated one,
+  // in lines a reader can act on; only the self-test session calls it. May
+  // be empty.
+  std::function<std::string(const uint8_t* original, int32_t original_length, const uint8_t* replay,
+                            int32_t replay_length)>
+      describe_mismatch;
   // Release a buffer from save_game_state (also called with null for empty
   // slots when the session ends).
   std::function<void(uint8_t* buffer)> free_buffer;

@@ -121,6 +121,14 @@ int32_t SyncTestBackend::EndFrame() {
 
 void SyncTestBackend::RaiseSyncError(const SavedInfo& info, const SavedFrame* replay, const std::string& message) {
   sync_error_ = message;
+  // The game names what differs (block, field, both values): the message
+  // then says where to look, not only that something is wrong.
+  std::string report;
+  if (replay != nullptr && callbacks_.describe_mismatch) {
+    report = callbacks_.describe_mismatch(info.buffer.get(), info.length, replay->buffer, replay->length);
+    while (!report.empty() && report.back() == '\n') report.pop_back();
+  }
+  if (!report.empty()) sync_error_ += "\n" + report;
   if (!log_folder_.empty() && callbacks_.log_game_state) {
     std::error_code ignored;
     std::filesystem::create_directories(log_folder_, ignored);
@@ -130,6 +138,11 @@ void SyncTestBackend::RaiseSyncError(const SavedInfo& info, const SavedFrame* re
     if (replay != nullptr) {
       std::snprintf(name, sizeof name, "/state-%04d-replay.log", info.frame);
       callbacks_.log_game_state((log_folder_ + name).c_str(), replay->buffer, replay->length);
+    }
+    std::snprintf(name, sizeof name, "/state-%04d-fields.txt", info.frame);
+    if (std::FILE* f = std::fopen((log_folder_ + name).c_str(), "w")) {
+      std::fprintf(f, "%s\n", sync_error_.c_str());
+      std::fclose(f);
     }
   }
   std::fprintf(stdout, "%s\n", message.c_str());

@@ -16,6 +16,8 @@
 // ends in order instead of the process breaking into a debugger. When a log
 // folder is set, the two states of a mismatched frame are written there
 // through log_game_state as state-NNNN-original.log and state-NNNN-replay.log.
+// The game's describe_mismatch, when given, names the differing fields: its
+// lines follow the message in sync_error and go to state-NNNN-fields.txt.
 #pragma once
 
 #include <cstdint>

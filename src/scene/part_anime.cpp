@@ -358,8 +358,14 @@ int32_t CPaniData_Anime::Advance(int32_t index, bool fire) {
         if (fire) PlayItemSound(item->GetSeId());
         break;
       case kPaniItemEnd:
-        stopped = 1;
-        if (!item->KeepsVisible()) visible = 0;
+        // Only the play reaches the end: a look ahead (the drawing's next
+        // cell) must not stop the animation, or a frame that is drawn would
+        // end it a frame before one that is only stepped, and a battle
+        // stepped again after a rollback would not match the one shown.
+        if (fire) {
+          stopped = 1;
+          if (!item->KeepsVisible()) visible = 0;
+        }
         while (index > 0) {
           --index;
           if (IsFrameAt(index)) break;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -22,6 +25,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/sound_request_key.h"
+#include "battle/update_list.h"
 #include "battle/net_battle.h"
 #include "battle/net_battle_start.h"
 #include "demo_battle.h"
@@ -116,6 +120,69 @@ class NetBattleSelfTest : public ::testing::TestWithParam<int32_t> {};
 TEST_P(NetBattleSelfTest, DemoBattleRollsBackWithoutMismatch) { RunSelfTest(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Distances, NetBattleSelfTest, ::testing::Range(1, 9));
+
+// A field of one block broken on purpose: after one live frame the test
+// writes a value into the battle that no simulated frame writes, as a state
+// the image does not carry would. The self-test then steps that frame again
+// from the state before it, and its report names the block and the field
+// with both values, in the session's error and in the sync logs.
+struct BrokenField {
+  const char* what;
+  void (*breaks)();
+  const char* block;
+  const char* field;
+  const char* original_value;
+};
+
+class NetBattleMismatchReport : public ::testing::TestWithParam<BrokenField> {};
+
+TEST_P(NetBattleMismatchReport, NamesTheBlockTheFieldAndBothValues) {
+  const BrokenField& c = GetParam();
+  const std::string logs = ::testing::TempDir() + "net_battle_report_" + c.what;
+  std::filesystem::remove_all(logs);
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  NetBattleStartOptions options;
+  options.check_distance = 4;
+  options.both_sides_local = true;
+  options.sync_log_folder = logs;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  BattleInputs inputs = BattleInputs::FromSeed(57);
+  int32_t result = 0;
+  for (int64_t f = 0; f < 40 && result == 0; ++f) {
+    result = SessionFrame(inputs.At(f));
+    if (f == 21) c.breaks();
+  }
+  const std::string error = NetBattle_SyncError();
+  CloseRollbackSession();
+  EXPECT_EQ(result, rollback::kSyncError);
+  const std::string line = std::string("(") + c.block + "), field " + c.field + " ";
+  EXPECT_NE(error.find("does not match saved"), std::string::npos) << error;
+  EXPECT_NE(error.find(line), std::string::npos) << error;
+  EXPECT_NE(error.find(std::string("original ") + c.original_value), std::string::npos) << error;
+  // The sync logs keep the same report beside the two images.
+  std::string logged;
+  for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+    if (entry.path().extension() != ".txt") continue;
+    std::ifstream in(entry.path());
+    logged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(logged.find(line), std::string::npos) << logged;
+  std::filesystem::remove_all(logs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NetBattleMismatchReport,
+    ::testing::Values(
+        BrokenField{"word", [] { g_PlayerData[1].user_value = 0x4d2; }, "fighters", "fighter 1.user_value",
+                    "04d2 (1234)"},
+        BrokenField{"float", [] { g_PlayerData[0].scale_x = 2.5f; }, "fighters", "fighter 0.scale_x", "(2.5)"},
+        BrokenField{"nested", [] { g_PlayerData[0].talk.delay = 77; }, "fighters", "fighter 0.talk.delay",
+                    "0000004d (77)"},
+        BrokenField{"counter", [] { g_BtlObjectCreateCount += 1000; }, "effect objects", "object_create_count",
+                    ""}),
+    [](const ::testing::TestParamInfo<BrokenField>& info) { return std::string(info.param.what); });
 
 // What a whole versus session match leaves above the battle when the
 // records take it after every displayed frame, as the frame loop does.
