@@ -946,7 +946,12 @@ std::string BtlState_DescribeDifference(bool network, const uint8_t* original, s
     if (listed >= max_fields) {
       ++more;
     } else {
-      const std::string name = field != nullptr ? field->name : std::string("(unnamed)");
+      // Field names start with their block's name, which the line gives.
+      std::string name = field != nullptr ? field->name : std::string();
+      const std::string block_name = block >= 0 ? BlockName(block) : "";
+      if (!block_name.empty() && name.compare(0, block_name.size(), block_name) == 0) name.erase(0, block_name.size());
+      if (!name.empty() && name[0] == '.') name.erase(0, 1);
+      if (name.empty()) name = "(unnamed part)";
       const char kind = field != nullptr ? field->kind : 0;
       std::snprintf(line, sizeof line, "block %d (%s), field %s at offset %zu: ", block,
                     block >= 0 ? BlockName(block) : "outside every block", name.c_str(), start);

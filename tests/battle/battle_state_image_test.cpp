@@ -490,16 +490,27 @@ std::vector<StateBlock> StatefulBlocks() {
          SceneEntryCode = 1;
        },
        [] { return Raw(g_BattleInput) + Raw(g_SideLines) + Raw(SceneEntryCode); }},
+      // With the cockpit's panel: a mark handed over and not yet taken, and
+      // the panel's own copy, which lags the record by that mark.
       {"win marks",
        [] {
          Btl_GetWinMark().AddWin(1, 3);
          Btl_GetWinMark().AddRoundResult(1);
          Btl_GetWinMark().Update();
+         BtlWinMarkPanel& panel = Btl_GetWinMarkPanel();
+         panel.marks.push_back({"winmk_1_0", 804, 90});
+         panel.restart = 1;
+         panel.copy.rounds_played = 4;
        },
        [] {
-         Bytes b(kWinMarkImageSize);
+         Bytes b(2 * kWinMarkImageSize);
          Btl_GetWinMark().SaveState(b.data());
-         return std::string(b.begin(), b.end());
+         const BtlWinMarkPanel& panel = Btl_GetWinMarkPanel();
+         panel.copy.SaveState(b.data() + kWinMarkImageSize);
+         std::string s(b.begin(), b.end());
+         s += Raw(panel.restart);
+         for (const WinMarkAnimRequest& m : panel.marks) s += m.name + Raw(m.x) + Raw(m.y);
+         return s;
        }},
       {"draw focus", [] { g_BtlDrawFocus.side = 1; }, [] { return Raw(g_BtlDrawFocus); }},
       {"network status", [] { g_host.net[1] = 44; }, [] { return Raw(g_host.net); }, true},
@@ -687,7 +698,9 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   ASSERT_FALSE(spans.empty());
   EXPECT_EQ(Find(spans, 4)->size, 10248u);
   EXPECT_EQ(Find(spans, 10)->size, 40u + 24u);  // the pause words close it
-  EXPECT_EQ(Find(spans, 21)->size, 183u);
+  // The record, then the cockpit panel's copy, its restart byte and its
+  // count of marks still to flash (none here).
+  EXPECT_EQ(Find(spans, 21)->size, 183u + 183u + 1u + 4u);
   EXPECT_EQ(Find(spans, 17)->size, 6u + 15u);
   EXPECT_EQ(Find(spans, 22)->size, 12u);
   EXPECT_EQ(Find(spans, 30)->size, 4u);

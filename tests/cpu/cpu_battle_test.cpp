@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "battle/battle_finish.h"
+#include "battle/battle_proc.h"
+#include "battle/net_battle.h"
+#include "battle/net_battle_start.h"
+#include "battle/runner_input.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state_image.h"
@@ -27,6 +31,8 @@
 #include "core/mode_words.h"
 #include "core/settings.h"
 #include "cpu/cpu_controller.h"
+#include "input/pad_input.h"
+#include "rollback/sync_test_backend.h"
 #include "demo_battle.h"
 #include "battle/round_timer.h"
 #include "select/fighter_load.h"
@@ -339,5 +345,84 @@ TEST(CpuMatch, TwentySeedsEachFoughtToItsResultTwiceAlike) {
   EXPECT_EQ(ends.size(), 20u) << "two seeds played the same match";
   EXPECT_GT(decided, 0) << "no match had a winner";
 }
+
+// Whole matches, computer against computer, under the rollback self-test:
+// every few frames the session loads the state of a few frames back and
+// steps them again, and every frame stepped again must come out as it did
+// the first time, to the match's end. A table spreads the levels 0 to 4 and
+// the check distances 1 to 8 over a few matches, with the fighters in either
+// order (each is a short match, as above).
+struct SelfTestedMatch {
+  const char* side0;
+  const char* side1;
+  int32_t level;
+  int32_t distance;
+  int32_t seed;
+};
+
+class CpuMatchUnderSelfTest : public ::testing::TestWithParam<SelfTestedMatch> {};
+
+TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
+  const SelfTestedMatch& c = GetParam();
+  ShortMatchSettings settings;
+  cpu::Cpu_SetLevel(c.level);
+  for (PLAYER_DATA& p : g_PlayerData) {
+    PcAfterImage_Clear(&p.after_image);
+    p.after_image.range = 0;
+  }
+  SetQuickBattleCpuSides(3);
+  cpu::InstallCpuController();
+  BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
+  {
+    DemoBattle b;
+    ASSERT_TRUE(b.Start(c.side0, c.side1));
+    MasterRandSeed(c.seed);
+    for (int32_t s = 0; s < 2; ++s) {
+      PLAYER_DATA& p = g_PlayerData[s];
+      p.hp /= 3;
+      p.hp_source = std::min(p.hp_source, p.hp);
+    }
+    NetBattleStartOptions options;
+    options.check_distance = c.distance;
+    options.both_sides_local = true;
+    rollback::RollbackPlayer players[2];
+    for (int32_t i = 0; i < 2; ++i) {
+      players[i].type = i == 0 ? rollback::kPlayerLocal : rollback::kPlayerRemote;
+      players[i].player_num = i + 1;
+    }
+    ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+    int64_t frames = 0;
+    int32_t result = 0;
+    while (result == 0 && frames < kMatchFrameLimit && !BtlRound_IsMatchOver()) {
+      battle::FeedFrameInput(battle::FrameInput{});
+      input::UpdatePadInputsStep(1);
+      NetBattle_Idle();
+      result = NetBattle_AddAndSyncInput();
+      ++frames;
+    }
+    const std::string error = NetBattle_SyncError();
+    const auto* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session());
+    const int32_t verified = self_test != nullptr ? self_test->frames_verified() : 0;
+    CloseRollbackSession();
+    EXPECT_EQ(result, 0) << "frame " << frames << ": " << error;
+    EXPECT_TRUE(BtlRound_IsMatchOver()) << "not over after " << frames << " frames";
+    EXPECT_GT(verified, frames - 2 * c.distance);
+  }
+  cpu::Cpu_SetLevel(-1);
+  SetQuickBattleCpuSides(0);
+  Input_SetCpuSource(nullptr);
+  BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelsAndDistances, CpuMatchUnderSelfTest,
+    ::testing::Values(SelfTestedMatch{"demo_a", "demo_b", 0, 1, 201}, SelfTestedMatch{"demo_b", "demo_a", 1, 3, 202},
+                      SelfTestedMatch{"demo_a", "demo_b", 2, 5, 203}, SelfTestedMatch{"demo_b", "demo_a", 3, 7, 204},
+                      SelfTestedMatch{"demo_a", "demo_b", 4, 8, 205}, SelfTestedMatch{"demo_b", "demo_a", 4, 2, 206},
+                      SelfTestedMatch{"demo_a", "demo_b", 3, 4, 207}, SelfTestedMatch{"demo_b", "demo_a", 2, 6, 208}),
+    [](const ::testing::TestParamInfo<SelfTestedMatch>& info) {
+      return std::string(info.param.side0) + "_" + info.param.side1 + "_level" + std::to_string(info.param.level) +
+             "_distance" + std::to_string(info.param.distance);
+    });
 
 }  // namespace

@@ -96,6 +96,20 @@ TEST(BattleRun, CpuAgainstCpuRollsBackWithoutMismatch) {
   EXPECT_EQ(run.err.find("error"), std::string::npos) << "an AI file failed: " << run.err;
 }
 
+// The README's whole best-of-3 match (two knock-outs, the round ends and
+// the match's end) under the self-test through the runner itself, with the
+// head-up display and the other blocks the shell hands the image: every
+// frame stepped again comes out as it did, to the match's end.
+TEST(BattleRun, WholeMatchUnderTheSelfTestRunsToItsEnd) {
+  const std::string dir = MakeTempDir("battle_match_synctest");
+  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt";
+  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--synctest", "7"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find(", winner 1P, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("synctest: distance 7, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" re-simulated, no mismatch"), std::string::npos) << run.out;
+}
+
 // Every refusal and its message is checked in-process (tests/app); here,
 // through the binary, one refused for its input file and one for a switch:
 // exit code 2, the reason on standard error, and nothing started.

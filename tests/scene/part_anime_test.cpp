@@ -189,6 +189,31 @@ TEST_F(PartAnimeTest, EndItemStopsOnThePreviousFrame) {
   }
 }
 
+// Drawing looks at the next cell to blend towards; on the last frame that
+// look meets the end item, and the look must not end the play: a drawn
+// animation and one only stepped (a rollback's re-simulated frames) stop on
+// the same frame, shown or hidden alike.
+TEST_F(PartAnimeTest, DrawingTheLastFrameDoesNotEndThePlay) {
+  CPaniData_Anime drawn, stepped;
+  for (CPaniData_Anime* a : {&drawn, &stepped}) {
+    a->SetCDat(&data);
+    a->AddFrame("a", Frames(1));
+    a->AddFrame("b", Frames(2));
+    a->AddEnd(false);
+  }
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    drawn.Update();
+    drawn.Render();
+    stepped.Update();
+    EXPECT_EQ(drawn.stopped, stepped.stopped);
+    EXPECT_EQ(drawn.visible, stepped.visible);
+    EXPECT_EQ(drawn.item_index, stepped.item_index);
+  }
+  EXPECT_EQ(drawn.stopped, 1) << "the play itself still ends at the end item";
+  EXPECT_EQ(drawn.visible, 0);
+}
+
 TEST_F(PartAnimeTest, JumpsByModeAndLabel) {
   struct Case {
     int32_t flag, value, mode;
