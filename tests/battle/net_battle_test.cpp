@@ -24,7 +24,10 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/round_outcome.h"
+#include "battle/round_timer.h"
 #include "battle/sound_request_key.h"
+#include "battle/win_mark.h"
 #include "battle/update_list.h"
 #include "battle/net_battle.h"
 #include "battle/net_battle_start.h"
@@ -120,6 +123,56 @@ class NetBattleSelfTest : public ::testing::TestWithParam<int32_t> {};
 TEST_P(NetBattleSelfTest, DemoBattleRollsBackWithoutMismatch) { RunSelfTest(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Distances, NetBattleSelfTest, ::testing::Range(1, 9));
+
+// Every way a round ends, under the self-test through the finish sequence
+// and into the next round: a knock-out, a double knock-out and a time-up,
+// each staged before the session's first save (the life, or the clock, is
+// where the battle stands when the session starts), then played on with
+// seeded random inputs.
+struct RoundEnd {
+  const char* name;
+  void (*stage)();
+  int32_t finish_kind;
+  int32_t distance;
+};
+
+class NetBattleRoundEnds : public ::testing::TestWithParam<RoundEnd> {};
+
+TEST_P(NetBattleRoundEnds, EachRoundEndStepsAgainAlike) {
+  const RoundEnd& c = GetParam();
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  c.stage();
+  NetBattleStartOptions options;
+  options.check_distance = c.distance;
+  options.both_sides_local = true;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  BattleInputs inputs = BattleInputs::FromSeed(570 + static_cast<uint64_t>(c.distance));
+  bool seen = false;
+  const int32_t rounds_before = Btl_GetWinMark().rounds_played;
+  for (int64_t f = 0; f < 900; ++f) {
+    ASSERT_EQ(SessionFrame(inputs.At(f)), 0) << c.name << ", frame " << f << ": " << NetBattle_SyncError();
+    seen = seen || BtlResult_Get().finish_kind == c.finish_kind;
+  }
+  CloseRollbackSession();
+  EXPECT_TRUE(seen) << c.name << " never ended the round";
+  EXPECT_GT(Btl_GetWinMark().rounds_played, rounds_before) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NetBattleRoundEnds,
+    ::testing::Values(RoundEnd{"knock_out", [] { g_PlayerData[1].hp = 0; }, kFinishKo, 2},
+                      RoundEnd{"double_knock_out",
+                               [] {
+                                 for (int32_t side = 0; side < 2; ++side) {
+                                   g_PlayerData[side].hp = 0;
+                                   g_PlayerData[side].ko_state[kKoStateType] = 1;
+                                 }
+                               },
+                               kFinishDoubleKo, 6},
+                      RoundEnd{"time_up", [] { RoundTimer_Get().framesLeft = 30; }, kFinishTimeUp, 8}),
+    [](const ::testing::TestParamInfo<RoundEnd>& info) { return std::string(info.param.name); });
 
 // A field of one block broken on purpose: after one live frame the test
 // writes a value into the battle that no simulated frame writes, as a state
