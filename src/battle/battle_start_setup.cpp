@@ -162,7 +162,10 @@ void ResetBattleWideState(bool next_round) {
   SlowMotionList_Clear();
   BoundCapture_Reset();
   Btl_ResetPositionOrder();
-  if (!next_round) Btl_GetWinMark().Reset();
+  if (!next_round) {
+    Btl_GetWinMark().Reset();
+    Btl_ResetWinMarkPanel();
+  }
 }
 
 // The round record and the stage-talk flag start again with every battle

@@ -258,4 +258,10 @@ void Btl_SetRoundsToWin(int32_t rounds) { g_rounds_to_win = rounds; }
 int32_t Btl_GetRoundsToWin() { return g_rounds_to_win; }
 BtlWinMarkPanel& Btl_GetWinMarkPanel() { return g_win_mark_panel; }
 
+void Btl_ResetWinMarkPanel() {
+  g_win_mark_panel.marks.clear();
+  g_win_mark_panel.restart = 0;
+  g_win_mark_panel.copy = g_win_mark;
+}
+
 }  // namespace battle

@@ -101,5 +101,9 @@ struct BtlWinMarkPanel {
   std::vector<WinMarkAnimRequest> marks;
 };
 BtlWinMarkPanel& Btl_GetWinMarkPanel();
+// A new battle's panel: nothing left to flash from the battle before, the
+// copy the record as it starts. The panel is in the state image, so it
+// starts every battle alike.
+void Btl_ResetWinMarkPanel();
 
 }  // namespace battle
