@@ -3,16 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/battle_runner.h"
+#include "battle/runner_input.h"
 
 namespace app {
 
 const char* UsageText() {
   return
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
-      "               [--close-at N] [--print-screen-at N,M,...]\n"
+      "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE]\n"
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
@@ -65,6 +67,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
         error = std::string("--print-screen-at wants frame numbers from 1 up, as 60,120 (not \"") + argv[i] + "\")";
         break;
       }
+    } else if (std::strcmp(arg, "--pads") == 0 && has_value) {
+      options.pads_path = argv[++i];
     } else if (std::strcmp(arg, "--battle") == 0 && has_value) {
       options.battle.enabled = true;
       if (!ParseFighterPair(argv[++i], options.battle.fighters, &error)) break;
@@ -132,6 +136,19 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
     error = "--screenshot-at wants pictures, which --no-draw does not draw";
   if (error.empty() && options.no_draw && !options.print_screen_frames.empty())
     error = "--print-screen-at wants pictures, which --no-draw does not draw";
+  // The pad script is read whole before anything starts, as an input file.
+  if (error.empty() && !options.pads_path.empty()) {
+    if (options.battle.enabled) {
+      error = "--pads plays the menus; a battle run takes --inputs";
+    } else {
+      battle::InputScript script;
+      if (!script.Load(options.pads_path, &error)) {
+        if (error.empty()) error = "--pads: " + options.pads_path + " cannot be read";
+      } else {
+        options.pad_script = std::move(script);
+      }
+    }
+  }
   // A battle run is checked whole before anything starts: a bad switch or
   // input file exits here, with no window opened and nothing saved.
   if (error.empty() && !PrepareBattleRun(options.battle, options.data_root, options.headless, options.frames,

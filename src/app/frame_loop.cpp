@@ -74,6 +74,26 @@ std::mutex g_events_mutex;
 int64_t g_close_at = 0;
 std::vector<int64_t> g_print_screen_at;
 
+battle::InputScript g_pad_script;
+bool g_pad_script_on = false;
+
+// A scripted menu run's pads for this frame: the script's letters become
+// the pad buttons the menus read.
+void FeedPadScript(int64_t frame) {
+  if (!g_pad_script_on) return;
+  const battle::FrameInput in = g_pad_script.At(frame);
+  for (int32_t pad = 0; pad < 2; ++pad) {
+    const battle::PlayerInput& p = in.players[pad];
+    uint32_t buttons = 0;
+    if (p.buttons & battle::kRunnerButtonA) buttons |= 1u << input::kPadFaceA;
+    if (p.buttons & battle::kRunnerButtonB) buttons |= 1u << input::kPadFaceB;
+    if (p.buttons & battle::kRunnerButtonC) buttons |= 1u << input::kPadFaceX;
+    if (p.buttons & battle::kRunnerButtonD) buttons |= 1u << input::kPadFaceY;
+    if (p.buttons & battle::kRunnerButtonPause) buttons |= 1u << input::kPadStart;
+    input::SetScriptedPad(pad, p.direction, buttons);
+  }
+}
+
 void RunFrameEvents(int64_t frame) {
   std::lock_guard<std::mutex> lock(g_events_mutex);
   if (g_close_at > 0 && frame == g_close_at) vrk::RequestMainWindowClose();
@@ -223,6 +243,7 @@ int RunGameFrame() {
   // 10: draw lists.
   gfx::FrameResetDrawLists();
   // 11: pads.
+  FeedPadScript(frame.frame_counter);
   UpdatePads(update_input);
   // 12: online session.
   match::UpdateNetworkSession();
@@ -401,6 +422,11 @@ int8_t FrameRateSampleAt(int index) {
 int FrameRateSampleWriteIndex() { return g_sample_index; }
 
 void SetFrameLimit(int64_t frames) { g_frame_limit = frames; }
+
+void SetPadScript(const battle::InputScript& script) {
+  g_pad_script = script;
+  g_pad_script_on = script.Length() > 0;
+}
 
 void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at) {
   std::lock_guard<std::mutex> lock(g_events_mutex);

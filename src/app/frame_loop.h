@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/runner_input.h"
 #include "core/perf_timer.h"
 
 namespace app {
@@ -84,6 +85,10 @@ void SetFrameLimit(int64_t frames);
 // close message to the last teardown step), or Print Screen is pressed (a
 // numbered picture of the next frame). 0 and an empty list: none.
 void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at);
+// Our own: the pads of a scripted menu run (--pads). Frame n of the script
+// (counting the game's frames from 0) holds pads 0 and 1 before the frame
+// reads its input; after the script both pads let go. Empty: none.
+void SetPadScript(const battle::InputScript& script);
 // A run that wants no picture (a headless check of checksums or of an online
 // session) renders, composes and presents nothing: the frame's update and its
 // draw lists run as always, so the game is the same frame for frame.

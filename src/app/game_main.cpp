@@ -299,6 +299,7 @@ int GameMain(const LaunchOptions& options) {
   // sets its limit once the fighters have loaded).
   if (started) SetFrameLimit(options.battle.enabled ? 0 : options.frames);
   SetFrameEvents(options.close_at_frame, options.print_screen_frames);
+  SetPadScript(options.pad_script);
   const bool thread_up = started && CGameThread::Initialize();
   if (thread_up) {
     TraceStep("MessageLoop");
@@ -309,6 +310,7 @@ int GameMain(const LaunchOptions& options) {
   Shutdown();
   SetFrameLimit(0);
   SetFrameEvents(0, {});
+  SetPadScript({});
   return (started && thread_up) ? 0 : kExitNoWindow;
 }
 

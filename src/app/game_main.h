@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/battle_runner.h"
+#include "battle/runner_input.h"
 
 namespace app {
 
@@ -24,6 +25,11 @@ struct LaunchOptions {
   // window is asked to close; Print Screen is pressed. 0 / empty: none.
   int64_t close_at_frame = 0;
   std::vector<int64_t> print_screen_frames;
+  // --pads FILE: both players' pads through the menus, from the game's first
+  // frame (an input file: player 1 on pad 0, player 2 on pad 1; A the
+  // decide button, B cancel, C the pad's button 0, D its button 1, P start).
+  std::string pads_path;
+  battle::InputScript pad_script;
   bool storefront_fail_init = false;
   bool storefront_fail_stats = false;
   BattleRunOptions battle;   // --battle and its companions; checked by PrepareBattleRun

@@ -9,6 +9,7 @@
 #include "cpu/btl_com.h"
 #include "core/csv_table.h"
 #include "input/keyboard_key_states.h"
+#include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
@@ -224,6 +225,8 @@ void InitDrawingFontsAndScenes() {
   BtlProc_SetSceneHost(&battle_view::SceneHost());
   BtlProc_SetPresenter(&battle_view::Presenter());
   BtlProc_SetOnlineHost(&BattleOnlineHost());
+  // The menus lead to scenes not built yet: each says so and goes back.
+  InstallNotBuiltScreens();
   static ShellModeHost mode_host;
   BtlProc_SetModeHost(&mode_host);
   static SaveActivityCounters activity_counters;

@@ -23,6 +23,7 @@
 #include "menus/arcade.h"
 #include "menus/ending_scenes.h"
 #include "menus/main_menu.h"
+#include "menus/main_menu_scene.h"
 #include "scene/now_loading.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
@@ -572,6 +573,7 @@ void ReleaseAllSceneResources() {
   g_ObjNumManager.FreeAll();
   GetSceneDispatchHost().AsyncSoundLoader_Stop();
   MainMenuScene_ReleaseEntries();
+  MainMenuScene_Release();
   GameOverScene_Finalize();
   GetContinueScene().Finalize();
   OpenSecChar_ReleaseMessage();
@@ -625,6 +627,7 @@ void InstallFrameworkScenes() {
   const std::pair<int32_t, SceneObject*> scenes[] = {
       {4, &mode_dispatch}, {6, &arcade_map},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
       {13, &continue_scene}, {18, &game_over}, {19, &game_clear}, {20, &open_sec_char}, {40, &tutorial_menu},
+      {scene_no::kMainMenu, &MainMenuScene()},
   };
   for (const auto& [number, scene] : scenes)
     if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);

@@ -1,6 +1,6 @@
 // Public header of src/menus (namespace menus).
-// The scenes between battles that the menus own: the mode dispatch after
-// the main menu (4), the arcade map (6), the arcade results (7, 8, 9), the
+// The scenes between battles that the menus own: the main menu (5,
+// main_menu_scene.h), the mode dispatch (4), the arcade map (6), the arcade results (7, 8, 9), the
 // continue scene (13), game over (18), game clear (19), the unlock messages
 // (20) and the tutorial menu (40). Each follows the dispatcher's pattern:
 // set up while `SceneEntryCode` is nonzero and clear it, then update and

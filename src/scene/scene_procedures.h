@@ -47,12 +47,13 @@ class SceneDispatchHost {
 void SetSceneDispatchHost(SceneDispatchHost* host);
 SceneDispatchHost& GetSceneDispatchHost();
 
-// Until the real start-up scene lands, scene 2 is a minimal one that clears
-// its entry code and idles; a scene already registered there is kept.
+// Until the real start-up scene lands, scene 2 is a minimal one that sets
+// itself up and leads on to the main menu; a scene already registered there
+// is kept.
 void InstallBuiltInScenes();
 
-// The stand-in start-up scene: sets itself up (entry code 0, loader joined)
-// and then waits, drawing nothing.
+// The stand-in start-up scene: sets itself up (loader joined) and goes on
+// to the main menu, drawing nothing.
 void IdleStartUpScene_Update();
 
 }  // namespace scene

@@ -210,8 +210,9 @@ TEST_F(UpdateSceneTest, ShutdownDuringStartUpJoinsTheLoaderThenEnds) {
   // The start-up scene's loader is the one the shutdown waits for.
   FnLoader loader;
   loader.join = [this] { log.push_back("join startup"); };
+  // A start-up scene still loading: it stays on scene 2.
   Scene(2).update = [] {
-    IdleStartUpScene_Update();
+    SceneEntryCode = 0;
     return 1;
   };
   Scene(2).loader = &loader;
@@ -348,13 +349,14 @@ TEST_F(UpdateSceneTest, LeavingStartUpEarlyJoinsItsLoaderOnlyFromStartUp) {
   EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
 }
 
-TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndStays) {
+TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndLeadsToTheMainMenu) {
   InstallBuiltInScenes();
   g_SceneControl.ChangeTo(2);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(UpdateScene(1), 1);
-  EXPECT_EQ(SceneEntryCode, 0);
-  EXPECT_EQ(g_SceneControl.scene_no, 2);
+  EXPECT_EQ(UpdateScene(1), 1);
   EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
+  // The menu is entered afresh on the next dispatcher call.
+  EXPECT_EQ(g_SceneControl.scene_no, 5);
+  EXPECT_EQ(SceneEntryCode, 1);
 }
 
 TEST_F(UpdateSceneTest, StartUpCopiesTheOptionByteOnlyWithoutLobby) {

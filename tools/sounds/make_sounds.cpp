@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
       {160, "error", Tone(Wave::kSquare, N(-14), 0.2, kRate, 1, 0.4), 0, 1, 10},
       {273, "hold", Tone(Wave::kSine, N(3), 0.15, kRate, 1, 0.4), 0, -1, -30000},
       {275, "slide", Sweep(Wave::kSine, N(0), N(7), 0.1, kRate, 1, 0.4), 0, -1, -30000},
+      // The main menu's call when nobody has chosen for ten seconds.
+      {280, "menu_idle", Join(Tone(Wave::kSine, N(12), 0.08, kRate, 1, 0.35), Tone(Wave::kSine, N(7), 0.12, kRate, 1, 0.35)), 0, -1, -30000},
   };
   // The announcer's calls: synthesised words (a buzz through vowel
   // resonances), the round number, "fight", "draw" and the fighters' names

@@ -329,6 +329,16 @@ constexpr CursorKind kCursorKinds[] = {{"cursor384", 384}, {"cursor576", 576}, {
                                        {"cursor960", 960}, {"comm_cursor", 960}, {"Rcursor800", 800},
                                        {"Rcursor848", 848}};
 
+// The main menu's cursors: left of the top-level rows, right of the
+// sub-menu rows.
+constexpr CursorKind kSideCursorKinds[] = {{"Lcursor384", 384}, {"Rcursor288", 288}};
+
+std::string Three(int32_t n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%03d", n);
+  return text;
+}
+
 // A bar piece stretched across, at point filtering.
 patbuild::PatBuilder::Place BarPlace(int32_t slot, float scale_x, uint32_t alpha) {
   return {slot, 0, 0, scale_x, 1.0f, alpha << 24 | 0xFFFFFFu, 0, 0};
@@ -424,6 +434,13 @@ std::vector<std::string> CursorCellNames() {
   for (const CursorKind& k : kCursorKinds)
     for (int32_t f = 100; f <= 103; ++f) names.push_back(std::string(k.name) + "_ac_" + std::to_string(f));
   names.push_back("shiori_ac_100");
+  for (const CursorKind& k : kSideCursorKinds) {
+    for (int32_t f = 0; f < 4; ++f) {
+      names.push_back(std::string(k.name) + "_ac_" + Three(f));
+      names.push_back(std::string(k.name) + "_ac_" + Three(100 + f));
+    }
+    names.push_back(std::string(k.name) + "_na_000");
+  }
   return names;
 }
 
@@ -446,6 +463,20 @@ CPatData* MakeCursorPicture() {
                    {BarPlace(bar, static_cast<float>(k.width) / kBarW, kPulse[f])});
     }
   file.Pattern("shiori_ac_100", {BarPlace(tab, 1.0f, 0xFF)});
+  // The main menu's row cursors hang from their owner's left edge: the bar
+  // is placed half its width to the right of the animation's position.
+  for (const CursorKind& k : kSideCursorKinds) {
+    const float scale = static_cast<float>(k.width) / kBarW;
+    for (int32_t f = 0; f < 4; ++f) {
+      patbuild::PatBuilder::Place active = BarPlace(bar, scale, kPulse[f]);
+      active.x = k.width / 2;
+      file.Pattern(std::string(k.name) + "_ac_" + Three(f), {active});
+      file.Pattern(std::string(k.name) + "_ac_" + Three(100 + f), {active});
+    }
+    patbuild::PatBuilder::Place dim = BarPlace(bar, scale, 0x60);
+    dim.x = k.width / 2;
+    file.Pattern(std::string(k.name) + "_na_000", {dim});
+  }
   return file.Take("cursor_ef00", c.Take(), false);
 }
 

@@ -1,0 +1,29 @@
+#include "app/not_built_screens.h"
+
+#include "scene/not_built_screen.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+
+namespace app {
+
+void InstallNotBuiltScreens() {
+  using scene::CNotBuiltScreen;
+  namespace n = scene::scene_no;
+  // The test menu's answer is read as a flow code: -9 asks for nothing.
+  constexpr int32_t kTestMenuNoCode = -9;
+  static CNotBuiltScreen screens[] = {
+      {n::kTitle, "The title"},
+      {n::kOptions, "The options"},
+      {n::kCharaSelect, "The character select"},
+      {n::kTestMenu, "The test menu", kTestMenuNoCode},
+      {n::kGallery, "The gallery"},
+      {n::kCustomize, "The customisation"},
+      {n::kReplayMenu, "The replay menu"},
+      {n::kSingleMenu, "The single-player menu"},
+      {n::kNetworkMenu, "The network menu"},
+  };
+  for (CNotBuiltScreen& s : screens)
+    if (scene::RegisteredScene(s.Number()) == nullptr) scene::RegisterScene(s.Number(), &s);
+}
+
+}  // namespace app

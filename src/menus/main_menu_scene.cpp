@@ -1,0 +1,430 @@
+#include "menus/main_menu_scene.h"
+
+#include <cstdio>
+
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
+#include "battle/battle_start.h"
+#include "battle/battle_words.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "gfx/draw_list.h"
+#include "input/pad_input.h"
+#include "menus/framework_scenes.h"
+#include "menus/main_menu.h"
+#include "options/option_page.h"
+#include "scene/color_fade.h"
+#include "scene/credit_service.h"
+#include "scene/now_loading.h"
+#include "scene/point_gain_notice.h"
+#include "scene/scene_control.h"
+#include "scene/update_scene.h"
+#include "screens/pad_select.h"
+
+using namespace scene;
+
+namespace menus {
+
+int32_t g_MainMenuActivePad = -1;
+int32_t g_MainMenuCharaSelectFlag = 0;
+
+namespace {
+
+constexpr int32_t kFadeFrames = 12;
+constexpr int32_t kQuickFadeFrames = 4;
+constexpr int32_t kPanelPriority = 40;
+constexpr int32_t kSeCursor = 150;
+constexpr int32_t kSeDecide = 156;
+constexpr int32_t kSeCancel = 143;
+constexpr int32_t kMenuMusic = 40;
+constexpr int32_t kDirUp = 8, kDirDown = 2;
+constexpr int32_t kPendingUp = 0, kPendingDown = 1, kPendingNone = 3;
+constexpr int32_t kOptionValue = 50;
+constexpr int32_t kLastModeId = 18;
+constexpr int32_t kTrainingGameMode = 3;
+constexpr int32_t kEntryCodeQuickTraining = 90;
+
+CMainMenuCS g_cs;
+
+void Se(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
+
+// The selection-side table: the input layer's player pads and the
+// dispatcher's copy of them.
+void SetSides(int32_t pad0, int32_t flag0, int32_t pad1, int32_t flag1) {
+  input::SetPlayerPad(0, pad0);
+  input::SetPlayerPadFlag(0, flag0);
+  input::SetPlayerPad(1, pad1);
+  input::SetPlayerPadFlag(1, flag1);
+  g_SceneWords.player_pad[0] = pad0;
+  g_SceneWords.player_pad[1] = pad1;
+  g_SceneWords.player_pad_extra[0] = flag0;
+  g_SceneWords.player_pad_extra[1] = flag1;
+}
+
+int32_t FirstPadDeciding() {
+  for (int32_t pad = 0; pad < input::kPadCount; ++pad)
+    if (input::IsPadDecidePushed(pad)) return pad;
+  return -1;
+}
+
+void FadeOut(int32_t frames) {
+  ScreenFade_SetBlack();
+  StartColorFade(frames);
+  g_cs.state = kMainMenuDispatch;
+}
+
+void OpenPadPanel(int32_t mode) {
+  screens::CPadSelect& panel = screens::GetPadSelect();
+  panel.priority = kPanelPriority;
+  panel.Reset(mode);
+  panel.Open();
+  g_cs.state = kMainMenuPadSelect;
+}
+
+void OpenOptionPage(int32_t page) {
+  g_cs.option_page = page;
+  options::COptionCS::Init(page, kOptionValue);
+  g_cs.state = kMainMenuOptionPage;
+}
+
+int32_t ScreenSide() { return g_cs.screen != nullptr ? g_cs.screen->side : 0; }
+
+bool BothSidesHavePads() { return input::GetPlayerPad(0) >= 0 && input::GetPlayerPad(1) >= 0; }
+
+void StartTraining() {
+  const int32_t side = ScreenSide();
+  ClearBattleStartByte();
+  core::g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
+  battle::Btl_ClearSideTexts();
+  RestoreMusicVolume();
+  CAppCredit& credit = GetAppCredit();
+  credit.ClearPlayerMessage(0);
+  credit.ClearPlayerMessage(1);
+  credit.SetEntryKind(1);
+  core::g_BtlSetting.SetGameMode(kTrainingGameMode);
+  battle::BtlSetup_MakeStartParam();
+  g_SceneControl.ChangeTo(scene_no::kCharaSelect);
+  core::SceneEntryCode = g_cs.forced_choice == kMainMenuIdQuickTraining ? kEntryCodeQuickTraining : 1;
+  g_MainMenuCharaSelectFlag = 1;
+}
+
+// One step of the cursor: up (-1) or down (+1).
+void MoveCursor(int32_t step) {
+  CMainMenuScreen& s = *g_cs.screen;
+  s.LeaveCursorRow();
+  g_MainMenuCursor = StepMainMenuCursor(s.table, g_MainMenuCursor, step);
+  s.EnterCursorRow();
+  s.pending_dir = kPendingNone;
+  Se(kSeCursor);
+}
+
+void StepPadPanel() {
+  screens::CPadSelect& panel = screens::GetPadSelect();
+  panel.Update();
+  const int32_t result = panel.result;
+  if (result == screens::CPadSelect::kResultDecided) {
+    if (g_cs.screen != nullptr) g_cs.screen->side = panel.decided_side;
+    panel.ApplySides();
+    const int32_t p0 = input::GetPlayerPad(0), p1 = input::GetPlayerPad(1);
+    if (p0 >= 0 && p1 >= 0) {
+      g_MainMenuActivePad = 0;
+    } else if (p0 >= 0) {
+      g_MainMenuActivePad = p0;
+    } else if (p1 >= 0) {
+      g_MainMenuActivePad = p1;
+    }
+    FadeOut(kFadeFrames);
+    panel.Release();
+  } else if (result == screens::CPadSelect::kResultCancelled) {
+    SetSides(0, 0, 1, 0);
+    screens::GetPadJoinCheck().mode = 0;
+    g_cs.state = kMainMenuInput;
+    panel.Release();
+  }
+}
+
+void StepOptionPage() {
+  options::COptionCS::Update();
+  options::COptionCS::ApplySettings();
+  if (!options::COptionCS::IsFinished()) return;
+  if (options::COptionCS::IsAccepted()) {
+    switch (g_cs.option_page) {
+      case 10: OpenPadPanel(2); break;
+      case 11: OpenPadPanel(1); break;
+      case 12:
+        if (g_cs.screen != nullptr) g_cs.screen->side = 0;
+        SetSides(g_MainMenuActivePad, 0, -1, 1);
+        screens::GetPadJoinCheck().mode = 1;
+        FadeOut(kFadeFrames);
+        break;
+      default: g_cs.state = kMainMenuInput; break;
+    }
+  } else {
+    g_cs.state = kMainMenuInput;
+  }
+  options::COptionCS::Release();
+}
+
+}  // namespace
+
+CMainMenuCS& GetMainMenuCS() { return g_cs; }
+
+void MainMenuScene_Enter() {
+  delete g_cs.screen;
+  g_cs.screen = new CMainMenuScreen();
+  g_cs.screen->Init();
+  g_cs.state = kMainMenuLoad;
+  g_cs.forced_choice = kMainMenuNoForcedChoice;
+  SetSides(0, 0, 1, 0);
+  screens::GetPadJoinCheck().mode = 0;
+}
+
+int32_t MainMenuScene_Update() {
+  CMainMenuScreen* s = g_cs.screen;
+  if (s == nullptr) return -1;
+  switch (g_cs.state) {
+    case kMainMenuLoad:
+      // The pictures become device textures, which this thread owns: the
+      // screen loads here, behind the now-loading overlay's first frame.
+      s->Load();
+      g_cs.state = kMainMenuLoaded;
+      break;
+    case kMainMenuLoaded:
+      if (audio::GetPlayingBgmNo() != kMenuMusic) audio::StartBgm();
+      s->loaded = true;
+      ScreenFade_SetBlack();
+      StartColorFadeFrom(kFadeFrames);
+      g_cs.state = kMainMenuFadeIn;
+      break;
+    case kMainMenuFadeIn:
+      if (UpdateColorFade() == 0) {
+        if (PendingPointGainTotal() != 0) {
+          ShowPointGainDialog();
+          SetPointGainDialogPriority();
+          g_cs.state = kMainMenuPointGain;
+        } else {
+          g_cs.state = kMainMenuInput;
+        }
+      }
+      break;
+    case kMainMenuInput: MainMenuScene_Input(); break;
+    case kMainMenuPadSelect: StepPadPanel(); break;
+    case kMainMenuDispatch:
+      if (MainMenuScene_Dispatch() == -1) return -1;
+      break;
+    case kMainMenuPointGain:
+      UpdatePointGainDialog();
+      if (!IsPointGainDialogRunning()) g_cs.state = kMainMenuInput;
+      break;
+    case kMainMenuOptionPage: StepOptionPage(); break;
+    default: g_cs.state = kMainMenuInput; break;
+  }
+  if (s->loaded) {
+    ++s->frame_counter;
+    s->StepParts();
+    s->UpdateAnimations();
+  }
+  if (g_SceneControl.scene_no == scene_no::kLanguageReload) return -1;
+  if (GetSceneDispatchHost().IsNetworkSessionBroken()) {
+    MainMenuScene_Release();
+    GetSceneDispatchHost().LeaveBrokenNetworkSession();
+  }
+  return 0;
+}
+
+int32_t MainMenuScene_Input() {
+  CMainMenuScreen& s = *g_cs.screen;
+  input::CPadSnapshot snap;
+  snap.ReadAllPads();
+  uint8_t dir = input::DirByte(snap.dir, 1);
+  if (dir == 0xFF) dir = 0;
+  const MainMenuLabelMover* looked = s.LookedAtLabel();
+  if (looked != nullptr && looked->state != MainMenuLabelMover::kIdle) {
+    // A press while the row still slides is kept for when it stops.
+    if (dir == kDirUp) s.pending_dir = kPendingUp;
+    if (dir == kDirDown) s.pending_dir = kPendingDown;
+  } else if (dir == kDirUp || s.pending_dir == kPendingUp) {
+    MoveCursor(-1);
+    return 0;
+  } else if (dir == kDirDown || s.pending_dir == kPendingDown) {
+    MoveCursor(+1);
+    return 0;
+  }
+  if (snap.IsDecidePushed(1)) {
+    const int32_t id = s.FindEntryByCode(g_MainMenuCursor);
+    MainMenuScene_Decide(id);
+    return 0;
+  }
+  if (snap.IsCancelPushed(1)) {
+    Se(kSeCancel);
+    if (s.sub_open != 0) {
+      s.CloseSubMenu();
+    } else {
+      s.chosen_id = kMainMenuIdReturnTitle;
+      FadeOut(kFadeFrames);
+    }
+    return 0;
+  }
+  const int32_t pad = input::FindPadWithButton0Pushed();
+  if (pad >= 0) {
+    // The shortcut straight into training with the pad that asked for it.
+    g_MainMenuActivePad = pad;
+    Se(kSeDecide);
+    screens::GetPadSelect().Reset(1);
+    SetSides(pad, 0, -1, 0);
+    s.side = 0;
+    screens::GetPadSelect().ApplySides();
+    FadeOut(kQuickFadeFrames);
+    g_cs.forced_choice = kMainMenuIdQuickTraining;
+  }
+  return 0;
+}
+
+void MainMenuScene_Decide(int32_t id) {
+  CMainMenuScreen& s = *g_cs.screen;
+  // An id the menu has no mode for would leave the scene with nowhere to
+  // go: the choice is refused and the menu stays.
+  if (id < 0 || id > kLastModeId) {
+    Se(kSeCancel);
+    return;
+  }
+  s.chosen_id = id;
+  switch (id) {
+    case 1:
+    case 7:
+      s.OpenSubMenu();
+      s.SetRowEntries(0);
+      s.SetSubMenuBackdrop(0);
+      break;
+    case 2: OpenOptionPage(10); break;
+    case 3: OpenOptionPage(11); break;
+    case 4: OpenOptionPage(12); break;
+    case 5: {
+      const int32_t pad = FirstPadDeciding();
+      SetSides(pad, 0, -1, 0);
+      FadeOut(kFadeFrames);
+      break;
+    }
+    case 6:
+      audio::StopBgmIfPlaying();
+      FadeOut(kFadeFrames);
+      break;
+    case 8: case 9: case 10: case 16: case 17: case 18: OpenPadPanel(1); break;
+    default: FadeOut(kFadeFrames); break;
+  }
+  g_MainMenuActivePad = FirstPadDeciding();
+  Se(kSeDecide);
+}
+
+int32_t MainMenuScene_Dispatch() {
+  if (UpdateColorFade() != 0) return 0;
+  CMainMenuScreen* s = g_cs.screen;
+  int32_t id = s != nullptr ? s->chosen_id : -1;
+  if (g_cs.forced_choice != kMainMenuNoForcedChoice) id = g_cs.forced_choice;
+  MainMenuScene_HandOver(id);
+  return -1;
+}
+
+void MainMenuScene_HandOver(int32_t id) {
+  SceneControl& sc = g_SceneControl;
+  const int32_t side = ScreenSide();
+  switch (id) {
+    case 0:
+      core::g_BtlSceneWords.active_player = 0;
+      screens::GetPadSelect().Reset(1);
+      SetSides(g_MainMenuActivePad, 0, -1, 0);
+      sc.ChangeToSingleMenu(0);
+      break;
+    case 2:
+      SetupGameMode(side, BothSidesHavePads() ? 1 : 2, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
+      g_MainMenuCharaSelectFlag = 1;
+      break;
+    case 3:
+      SetupGameMode(side, 2, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
+      g_MainMenuCharaSelectFlag = 1;
+      break;
+    case 4:
+      AutoCvcFlag = 1;
+      AutoCvcCountdown = 0;
+      SetupGameMode(side, 1, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
+      break;
+    case 5:
+      core::g_BtlSceneWords.active_player = 0;
+      sc.ChangeTo(scene_no::kReplayMenu);
+      break;
+    case 6: sc.ChangeToNetworkMenu(-1); break;
+    case 8: StartTraining(); break;
+    case 9: SetupGameMode(side, 4, -1, core::kSinglePlayCpuBattle, 1, -1, 0); break;
+    case 10:
+      ClearBattleStartByte();
+      SetupGameMode(side, 5, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
+      g_MainMenuCharaSelectFlag = 1;
+      break;
+    case 11: sc.ChangeToCustomize(0); break;
+    case 12:
+    case 15:
+      core::g_BtlSetting.SetGameMode(0);
+      if (id == 12) {
+        sc.ChangeTo(scene_no::kGallery);
+      } else {
+        sc.ChangeToTestMenu(side);
+      }
+      break;
+    case 13: sc.ChangeTo(scene_no::kOptions); break;
+    case 14: sc.ChangeToTitle(0, 1); break;
+    case 16:
+    case 17:
+    case 18: {
+      static constexpr int32_t kKinds[] = {core::kSinglePlaySurvival, core::kSinglePlayTimeAttack,
+                                           core::kSinglePlayScoreAttack};
+      SetupGameMode(side, 0, -1, kKinds[id - 16], 1, -1, 0);
+      g_MainMenuCharaSelectFlag = 1;
+      break;
+    }
+    default: break;
+  }
+}
+
+void MainMenuScene_Draw() {
+  CMainMenuScreen* s = g_cs.screen;
+  if (s == nullptr) return;
+  if (!s->loaded) {
+    gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 1, 1);
+    GetNowLoading().Update();
+    GetNowLoading().Draw();
+    return;
+  }
+  s->RenderParts();
+  s->DrawEntries();
+  s->DrawTexts(g_cs.state != kMainMenuOptionPage);
+  if (g_cs.state == kMainMenuPointGain) DrawPointGainDialog();
+  if (g_cs.state == kMainMenuPadSelect) screens::GetPadSelect().Draw();
+  if (g_cs.state == kMainMenuOptionPage) options::COptionCS::Draw();
+  DrawColorFade();
+}
+
+void MainMenuScene_Release() {
+  if (g_cs.screen == nullptr) return;
+  g_cs.screen->ReleaseResources();
+  delete g_cs.screen;
+  g_cs.screen = nullptr;
+}
+
+namespace {
+
+class MainMenuSceneObject : public SceneObject {
+ public:
+  void Enter() override { MainMenuScene_Enter(); }
+  int32_t Update() override { return MainMenuScene_Update(); }
+  void Draw() override { MainMenuScene_Draw(); }
+  void Release() override { MainMenuScene_Release(); }
+};
+
+}  // namespace
+
+scene::SceneObject& MainMenuScene() {
+  static MainMenuSceneObject scene;
+  return scene;
+}
+
+}  // namespace menus

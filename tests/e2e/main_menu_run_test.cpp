@@ -1,0 +1,121 @@
+// The main menu from the plain start, driven by scripted pads (--pads): the
+// start-up leads to it, each entry reached leads to its scene (or to the
+// screen of a mode not built yet) and cancel comes back; and its picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+std::string WritePads(const std::string& dir, const std::string& text) {
+  const std::string path = dir + "/pads.txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string ReadShot(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The scene numbers of the "not built yet" screens the run reached, in order.
+std::vector<int> NotBuiltScenes(const std::string& err) {
+  std::vector<int> scenes;
+  std::istringstream lines(err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int scene = 0;
+    if (line.find("is not built yet; cancel goes back to the main menu") != std::string::npos &&
+        std::sscanf(line.c_str(), "scene %d:", &scene) == 1)
+      scenes.push_back(scene);
+  }
+  return scenes;
+}
+
+TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
+  const std::string dir = MakeTempDir("main_menu");
+  // Every choice waits 40 frames: the 12-frame fade-out, the next scene's
+  // entry, and on the way back the menu's load and 12-frame fade-in.
+  const std::string pads = WritePads(dir,
+                                     "30 5 5     # the start-up leads to the menu, which fades in\n"
+                                     "1 5A 5     # single play\n"
+                                     "40 5 5\n"
+                                     "1 5B 5     # back\n"
+                                     "40 5 5\n"
+                                     "1 2 5      # down to versus\n"
+                                     "10 5 5\n"
+                                     "1 2 5      # down to replay\n"
+                                     "10 5 5\n"
+                                     "1 5A 5\n"
+                                     "40 5 5\n"
+                                     "1 5B 5\n"
+                                     "40 5 5\n"
+                                     "1 2 5      # the cursor was kept: down to network\n"
+                                     "10 5 5\n"
+                                     "1 5A 5\n"
+                                     "40 5 5\n"
+                                     "1 5B 5\n"
+                                     "40 5 5\n"
+                                     "1 2 5      # practice\n"
+                                     "10 5 5\n"
+                                     "1 5A 5     # its sub-menu opens on training\n"
+                                     "10 5 5\n"
+                                     "1 5A 5     # training asks for the controllers\n"
+                                     "40 5 5\n"
+                                     "1 4 5      # pad 0 takes player 1's side\n"
+                                     "10 5 5\n"
+                                     "1 5A 5\n"
+                                     "40 5 5\n"
+                                     "1 5B 5\n"
+                                     "40 5 5\n"
+                                     "1 5B 5     # cancel at the top: the title\n"
+                                     "40 5 5\n"
+                                     "1 5B 5\n"
+                                     "40 5 5\n"
+                                     "1 5C 5     # the quick-training button\n"
+                                     "40 5 5\n");
+  const GameRun run =
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "600"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<int> want = {47, 46, 49, 24, 3, 24};
+  EXPECT_EQ(NotBuiltScenes(run.err), want) << run.err;
+}
+
+TEST(MainMenuRun, BadPadScriptIsRefusedBeforeAnythingStarts) {
+  const std::string dir = MakeTempDir("main_menu_bad");
+  const std::string pads = WritePads(dir, "30 5 5\n1 5X 5\n");
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
+}
+
+// The menu with the versus sub-menu open: backgrounds, the labels, the
+// cursors, the help line and the key guide. After a meant change, rewrite
+// the picture and look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*MainMenuRun.Picture*'
+TEST(MainMenuRun, PictureWithTheVersusSubMenuOpenMatchesTheReference) {
+  const std::string dir = MakeTempDir("main_menu_picture");
+  const std::string pads = WritePads(dir, "30 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
+                               "--print-screen-at", "70", "--frames", "72"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string bmp = ReadShot(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
+  ASSERT_EQ(shot.width, 1280u);
+  ASSERT_EQ(shot.height, 720u);
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/main_menu_versus.png"),
+            0);
+}
+
+}  // namespace

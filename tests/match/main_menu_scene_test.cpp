@@ -1,0 +1,270 @@
+// The main menu (scene 5): its table, its cursor, and what each mode id
+// does when it is decided and when the fade-out has ended. No device: the
+// screen's pictures are missing and only its table and motions run.
+#include "menus/main_menu_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../core/temp_game_folder.h"
+#include "battle/battle_words.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "input/pad_input.h"
+#include "menus/framework_scenes.h"
+#include "menus/main_menu.h"
+#include "menus/main_menu_screen.h"
+#include "scene/color_fade.h"
+#include "scene/not_built.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+
+using namespace menus;
+using namespace scene;
+using namespace core;
+
+namespace {
+
+// The demo menu's shape: 20 rows after the header, the last one hidden;
+// rows 1 and 7 own three sub-entries each.
+std::string TwentyRowTable() {
+  std::string t = "Help,Code,Label,Voice\r\n";
+  const int codes[20] = {0, 1, 100, 101, 102, 2, 3, 4, 400, 401, 402, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  for (int i = 0; i < 20; ++i)
+    t += "help " + std::to_string(i) + "," + std::to_string(codes[i]) + "," + std::to_string(i) + "," +
+         (i == 6 ? std::string() : std::to_string(i)) + "\r\n";
+  return t;
+}
+
+TEST(MainMenuTable, TwentyRowsGiveIdsZeroToEighteenAndHideTheLast) {
+  const MainMenuTable t = ReadMainMenuTable(TwentyRowTable(), "t.csv");
+  EXPECT_EQ(t.entry_count, 19);
+  EXPECT_EQ(t.top_count, 13);
+  EXPECT_EQ(t.sub_total, 6);
+  EXPECT_EQ(t.SubCount(1), 3);
+  EXPECT_EQ(t.SubCount(3), 0);
+  EXPECT_EQ(t.SubCount(4), 3);
+  EXPECT_EQ(t.sub_ids[1][2], 4);
+  EXPECT_EQ(t.sub_ids[4][0], 8);
+  EXPECT_EQ(t.top_ids[12], 18);
+  EXPECT_EQ(t.top_ids[13], -1);  // the hidden last row
+  EXPECT_EQ(t.FindEntryByCode(401), 9);
+  EXPECT_EQ(t.FindEntryByCode(13), -1);
+  EXPECT_EQ(t.IdAtCursor(101), 3);
+  EXPECT_EQ(t.voice_numbers[5], 5);
+  EXPECT_EQ(t.voice_numbers[6], -1);  // no voice cell
+  EXPECT_EQ(t.help_texts[2], "help 2");
+}
+
+TEST(MainMenuTable, AMisfitRowEndsTheMenuWithTheRowsBeforeIt) {
+  struct Case {
+    const char* name;
+    std::string rows;
+    int32_t entries, tops;
+  };
+  std::string eight_subs = "a,0,0\r\n";
+  for (int k = 0; k < 8; ++k) eight_subs += "s," + std::to_string(100 + k) + ",1\r\n";
+  std::string fifteen_tops;
+  for (int i = 0; i < 16; ++i) fifteen_tops += "t," + std::to_string(i) + ",0\r\n";
+  const Case cases[] = {
+      {"no label", "a,0,0\r\nb,1,1\r\nc,2\r\nd,3,3\r\n", 1, 1},
+      {"no code", "a,0,0\r\nb\r\nc,2,2\r\n", 0, 0},
+      {"sub first", "s,100,0\r\na,0,0\r\n", 0, 0},
+      {"eighth sub", eight_subs + "z,1,2\r\n", 8, 1},
+      {"fifteenth top", fifteen_tops, 13, 13},
+      {"blank help ends", "a,0,0\r\nb,1,1\r\n,2,2\r\nc,3,3\r\n", 1, 1},
+  };
+  for (const Case& c : cases) {
+    const MainMenuTable t = ReadMainMenuTable("header\r\n" + c.rows, "t.csv");
+    EXPECT_EQ(t.entry_count, c.entries) << c.name;
+    EXPECT_EQ(t.top_count, c.tops) << c.name;
+  }
+}
+
+TEST(MainMenuCursor, StepsWrapInTheirListAndTheMarkerFollows) {
+  const MainMenuTable t = ReadMainMenuTable(TwentyRowTable(), "t.csv");
+  struct Case {
+    int32_t from, step, to;
+  };
+  const Case cases[] = {{100, -1, 102}, {102, +1, 100}, {101, +1, 102}, {0, -1, 12},
+                        {12, +1, 0},    {3, +1, 4},     {400, -1, 402}};
+  for (const Case& c : cases) EXPECT_EQ(StepMainMenuCursor(t, c.from, c.step), c.to) << c.from << " " << c.step;
+  int32_t x = 0, y = 0;
+  MainMenuMarkerTarget(102, &x, &y);
+  EXPECT_EQ(x, 406);
+  EXPECT_EQ(y, 232);
+}
+
+TEST(MainMenuNavigator, UpperCaseFirstLetterIsLookedUpInLowerCase) {
+  EXPECT_EQ(NavigatorCutPath("Abc"), "./grpdat/MainMenuCS/menucha/menucha_abc.pat");
+  EXPECT_EQ(NavigatorCutPath("demo_a"), "./grpdat/MainMenuCS/menucha/menucha_demo_a.pat");
+  EXPECT_EQ(NavigatorCutPath("1st"), "./grpdat/MainMenuCS/menucha/menucha_1st.pat");
+}
+
+class MainMenuSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSceneGlobals();
+    ResetNotBuiltReports();
+    input::ResetPadInputState();
+    g_MainMenuCursor = 0;
+    g_BtlSceneWords = BtlSceneWords{};
+    g_BtlSetting.SetMode(0, 0);
+    folder_.Put("System/str_jp/MainMenuCSText.csv", TwentyRowTable());
+    folder_.Put("System/str_jp/MainMenuCSHelpText.csv", "%OK%Decide\r\n");
+    ScreenFade_Reset();
+  }
+  void TearDown() override {
+    MainMenuScene_Release();
+    ResetSceneGlobals();
+  }
+  // Enters the scene and runs it up to its input state.
+  void EnterMenu() {
+    g_SceneControl.ChangeTo(scene_no::kMainMenu);
+    SceneEntryCode = 0;
+    MainMenuScene_Enter();
+    for (int i = 0; i < 40 && GetMainMenuCS().state != kMainMenuInput; ++i) ASSERT_EQ(MainMenuScene_Update(), 0);
+    ASSERT_EQ(GetMainMenuCS().state, kMainMenuInput);
+  }
+  // Frames until the scene asks to be torn down (-1 when it never does).
+  int RunUntilTornDown(int max_frames = 40) {
+    for (int f = 1; f <= max_frames; ++f)
+      if (MainMenuScene_Update() == -1) return f;
+    return -1;
+  }
+  TempGameFolder folder_;
+};
+
+TEST_F(MainMenuSceneTest, EnteringReadsTheTableAndReopensOnTheParentRow) {
+  g_MainMenuCursor = 302;
+  EnterMenu();
+  EXPECT_EQ(g_MainMenuCursor, 3);
+  const CMainMenuScreen& s = *GetMainMenuCS().screen;
+  EXPECT_EQ(s.sub_open, 0);
+  EXPECT_EQ(s.table.entry_count, 19);
+  EXPECT_EQ(s.guide_line, "%OK%Decide");
+  EXPECT_EQ(GetMainMenuCS().forced_choice, kMainMenuNoForcedChoice);
+}
+
+TEST_F(MainMenuSceneTest, AMissingTableLeavesAMenuWithNothingToChoose) {
+  std::filesystem::remove(folder_.root() + "/System/str_jp/MainMenuCSText.csv");
+  EnterMenu();
+  EXPECT_EQ(GetMainMenuCS().screen->table.entry_count, 0);
+  MainMenuScene_Decide(GetMainMenuCS().screen->FindEntryByCode(g_MainMenuCursor));
+  EXPECT_EQ(GetMainMenuCS().state, kMainMenuInput);
+}
+
+TEST_F(MainMenuSceneTest, DecidedModesHandOverAfterTheTwelveFrameFade) {
+  struct Case {
+    int32_t id;
+    int32_t scene, code;
+  };
+  const Case cases[] = {
+      {0, scene_no::kSingleMenu, 1}, {5, scene_no::kReplayMenu, 1}, {6, scene_no::kNetworkMenu, 1},
+      {11, scene_no::kCustomize, 1}, {12, scene_no::kGallery, 1},   {13, scene_no::kOptions, 1},
+      {14, scene_no::kTitle, 1},     {15, scene_no::kTestMenu, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnterMenu();
+    MainMenuScene_Decide(c.id);
+    EXPECT_EQ(GetMainMenuCS().state, kMainMenuDispatch) << c.id;
+    EXPECT_EQ(RunUntilTornDown(), 13) << c.id;
+    EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.id;
+    EXPECT_EQ(SceneEntryCode, c.code) << c.id;
+    MainMenuScene_Release();
+  }
+}
+
+TEST_F(MainMenuSceneTest, CancelAtTheTopGoesBackToTheTitleAndInASubMenuClosesIt) {
+  EnterMenu();
+  g_MainMenuCursor = 1;
+  MainMenuScene_Decide(1);
+  EXPECT_EQ(g_MainMenuCursor, 100);
+  EXPECT_EQ(GetMainMenuCS().screen->sub_open, 1);
+  GetMainMenuCS().screen->CloseSubMenu();
+  EXPECT_EQ(g_MainMenuCursor, 1);
+  EXPECT_EQ(GetMainMenuCS().screen->sub_open, 0);
+  GetMainMenuCS().screen->chosen_id = kMainMenuIdReturnTitle;
+  StartColorFade(12);
+  GetMainMenuCS().state = kMainMenuDispatch;
+  EXPECT_EQ(RunUntilTornDown(), 13);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTitle);
+  EXPECT_EQ(SceneEntryCode, 1);
+}
+
+TEST_F(MainMenuSceneTest, IdsWithoutAModeAreRefusedAndTheMenuStays) {
+  EnterMenu();
+  for (int32_t id : {-1, 19, 23}) {
+    MainMenuScene_Decide(id);
+    EXPECT_EQ(GetMainMenuCS().state, kMainMenuInput) << id;
+    EXPECT_EQ(RunUntilTornDown(20), -1) << id;
+    EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu) << id;
+  }
+}
+
+TEST_F(MainMenuSceneTest, HandOversStartTheirModes) {
+  struct Case {
+    int32_t id;
+    int32_t scene, code, game_mode, kind;
+    int32_t select_flag;
+  };
+  const Case cases[] = {
+      {2, scene_no::kCharaSelect, 1, 2, -2, 1},  // one side with a pad: versus the CPU
+      {3, scene_no::kCharaSelect, 1, 2, -2, 1},  {4, scene_no::kCharaSelect, 1, 1, -2, 0},
+      {9, 40, 1, 4, -2, 0},                       {10, scene_no::kCharaSelect, 1, 5, -2, 1},
+      {16, scene_no::kCharaSelect, 1, 0, kSinglePlaySurvival, 1},
+      {17, scene_no::kCharaSelect, 1, 0, kSinglePlayTimeAttack, 1},
+      {18, scene_no::kCharaSelect, 1, 0, kSinglePlayScoreAttack, 1},
+      {8, scene_no::kCharaSelect, 1, 3, -2, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnterMenu();
+    input::SetPlayerPad(1, -1);
+    g_MainMenuCharaSelectFlag = 0;
+    AutoCvcFlag = 0;
+    MainMenuScene_HandOver(c.id);
+    EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.id;
+    EXPECT_EQ(SceneEntryCode, c.code) << c.id;
+    EXPECT_EQ(g_BtlSetting.GetGameMode(), c.game_mode) << c.id;
+    if (c.kind != -2) {
+      EXPECT_EQ(g_BtlSetting.remembered_kind, c.kind) << c.id;
+    }
+    EXPECT_EQ(g_MainMenuCharaSelectFlag, c.select_flag) << c.id;
+    EXPECT_EQ(AutoCvcFlag, c.id == 4 ? 1 : 0) << c.id;
+    MainMenuScene_Release();
+  }
+}
+
+TEST_F(MainMenuSceneTest, TheQuickTrainingChoiceEntersTheSelectWithCodeNinety) {
+  EnterMenu();
+  GetMainMenuCS().forced_choice = kMainMenuIdQuickTraining;
+  GetMainMenuCS().screen->chosen_id = 0;
+  StartColorFade(4);
+  GetMainMenuCS().state = kMainMenuDispatch;
+  EXPECT_EQ(RunUntilTornDown(), 5);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kCharaSelect);
+  EXPECT_EQ(SceneEntryCode, 90);
+  EXPECT_EQ(g_BtlSetting.GetGameMode(), 3);
+}
+
+TEST_F(MainMenuSceneTest, AnUpPressWhileTheLabelSlidesWaitsForItToStop) {
+  EnterMenu();
+  CMainMenuScreen& s = *GetMainMenuCS().screen;
+  // Let the opening slide end, then start one and ask for up meanwhile.
+  for (int i = 0; i < 8; ++i) s.StepParts();
+  g_MainMenuCursor = 2;
+  s.EnterCursorRow();
+  ASSERT_NE(s.LookedAtLabel()->state, MainMenuLabelMover::kIdle);
+  s.pending_dir = 0;
+  MainMenuScene_Input();
+  EXPECT_EQ(g_MainMenuCursor, 2);
+  for (int i = 0; i < 5; ++i) s.StepParts();
+  MainMenuScene_Input();
+  EXPECT_EQ(g_MainMenuCursor, 1);
+  EXPECT_EQ(s.pending_dir, 3);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// menusheets_tool <data root>: writes the main menu's pictures below the
+// data root: "grpdat/MainMenuCS/mainmenu_list00.png", "submenu_arrow.png",
+// "mainmenu_bg00.pat" and the navigators "menucha/menucha_<name>.pat".
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gfx/image_codec.h"
+#include "gfx/pat_file.h"
+#include "menusheets.h"
+#include "writers.h"
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "menusheets_tool: cannot write %s\n", path.string().c_str());
+    return false;
+  }
+  return true;
+}
+
+bool WritePng(const std::filesystem::path& path, const gfx::DecodedImage& img) {
+  return WriteFile(path, gfx::EncodePng(img.width, img.height, img.pixels.data()));
+}
+
+bool WritePat(const std::filesystem::path& path, gfx::CPatData* pat) {
+  const bool ok = WriteFile(path, chardata::WritePatFile(*pat, true));
+  gfx::FreePatData(pat);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: menusheets_tool <data root>\n");
+    return 2;
+  }
+  const std::filesystem::path dir = std::filesystem::path(argv[1]) / "grpdat/MainMenuCS";
+  // One strip row per menu table row (the table's third cell names it).
+  const std::vector<menusheets::StripLabel> rows = {
+      {"SINGLE PLAY"}, {"VERSUS"},     {"PLAYER VS PLAYER", true}, {"PLAYER VS CPU", true},
+      {"CPU VS CPU", true}, {"REPLAY"}, {"NETWORK"},               {"PRACTICE"},
+      {"TRAINING", true},   {"TUTORIAL", true}, {"LESSONS", true}, {"CUSTOMIZE"},
+      {"GALLERY"},          {"OPTIONS"}, {"TITLE"},                {"TEST MENU"},
+  };
+  bool ok = WritePng(dir / "mainmenu_list00.png", menusheets::MakeEntryStrip(rows));
+  ok = WritePng(dir / "submenu_arrow.png", menusheets::MakeSubMenuArrow()) && ok;
+  ok = WritePat(dir / "mainmenu_bg00.pat", menusheets::MakeBackgrounds()) && ok;
+  // Every demo fighter can be the navigator; they share one figure.
+  for (const char* name : {"demo_a", "demo_b"})
+    ok = WritePat(dir / "menucha" / (std::string("menucha_") + name + ".pat"), menusheets::MakeNavigator()) && ok;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,126 @@
+#include "menusheets.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "canvas.h"
+#include "gfx/pat_file.h"
+#include "pat_builder.h"
+
+using hudsheets::Canvas;
+using hudsheets::Mix;
+
+namespace menusheets {
+namespace {
+
+constexpr int32_t kRowH = 32;
+constexpr int32_t kHalfW = 256;
+constexpr uint32_t kNight = 0xFF10182Cu;
+constexpr uint32_t kDusk = 0xFF3A2448u;
+constexpr uint32_t kLabel = 0xFFF4F0E0u;
+constexpr uint32_t kSubLabel = 0xFFB8E0FFu;
+
+std::string Three(const char* stem, int32_t n) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%03d", stem, n);
+  return text;
+}
+
+// A place of a part whose pivot is its centre: (x, y) is the part's top
+// left relative to the screen's centre, scaled from its page size.
+patbuild::PatBuilder::Place Spot(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h, int32_t page_w,
+                                 int32_t page_h, uint32_t colour) {
+  patbuild::PatBuilder::Place p{slot};
+  p.x = x + w / 2 - 640;
+  p.y = y + h / 2 - 360;
+  p.sx = static_cast<float>(w) / static_cast<float>(page_w);
+  p.sy = static_cast<float>(h) / static_cast<float>(page_h);
+  p.colour = colour;
+  return p;
+}
+
+}  // namespace
+
+gfx::DecodedImage MakeEntryStrip(const std::vector<StripLabel>& rows) {
+  const int32_t h = std::max<int32_t>(kRowH, static_cast<int32_t>(rows.size()) * kRowH);
+  Canvas c(2 * kHalfW, static_cast<uint32_t>(h));
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const StripLabel& l = rows[row];
+    if (l.text.empty()) continue;
+    const int32_t x = l.sub ? kHalfW : 0, y = static_cast<int32_t>(row) * kRowH;
+    c.Fill(x + 4, y + 28, kHalfW - 24, 2, l.sub ? 0x80B8E0FFu : 0x80E8C060u);
+    c.Outlined(x + 12, y + 6, l.text.c_str(), 3, l.sub ? kSubLabel : kLabel);
+  }
+  return c.Take();
+}
+
+gfx::DecodedImage MakeSubMenuArrow() {
+  Canvas c(32, 32);
+  for (int32_t i = 0; i < 12; ++i) c.Fill(10 + i, 4 + i, 2, 24 - 2 * i, hudsheets::kGold);
+  return c.Take();
+}
+
+gfx::CPatData* MakeBackgrounds() {
+  // Page: a 64 x 64 dusk gradient, a 32 x 32 plain block and a 64 x 64
+  // stripe tile, each stretched over the screen by its placement.
+  Canvas c(160, 64);
+  c.Gradient(0, 0, 64, 64, kNight, kDusk);
+  c.Fill(64, 0, 32, 32, hudsheets::kWhite);
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x)
+      if ((x + y) % 16 < 3) c.Put(96 + x, y, 0x30FFFFFFu);
+  patbuild::PatBuilder file;
+  const int32_t grad = file.Part("grad", 0, 0, 64, 64);
+  const int32_t block = file.Part("block", 64, 0, 32, 32);
+  const int32_t stripe = file.Part("stripe", 96, 0, 64, 64);
+  // The backdrop breathes through twelve tints.
+  for (int32_t i = 0; i < 12; ++i) {
+    const int32_t t = i < 6 ? i : 12 - i;
+    const uint32_t tint = Mix(0xFFFFFFFFu, 0xFFB0C8FFu, t, 6);
+    file.Pattern(Three("menu_bg", i), {Spot(grad, 0, 0, 1280, 720, 64, 64, tint)});
+  }
+  // The sub-menu's panel fades in over three cells and out over two.
+  static const uint32_t kPanelIn[3] = {0x40, 0x80, 0xB0};
+  for (int32_t i = 0; i < 3; ++i)
+    file.Pattern(Three("submenu_listbg", i),
+                 {Spot(block, 390, 80, 330, 520, 32, 32, kPanelIn[i] << 24 | 0x182848u)});
+  static const uint32_t kPanelOut[2] = {0x70, 0x30};
+  for (int32_t i = 0; i < 2; ++i)
+    file.Pattern(Three("submenu_listbg", 100 + i),
+                 {Spot(block, 390, 80, 330, 520, 32, 32, kPanelOut[i] << 24 | 0x182848u)});
+  file.Pattern("mainmenu_bgef000", {Spot(stripe, 0, 0, 1280, 720, 64, 64, 0xFFFFFFFFu)});
+  file.Pattern("mainmenu_listbg000", {Spot(block, 0, 80, 400, 520, 32, 32, 0xA0080C18u),
+                                      Spot(block, 0, 560, 1280, 80, 32, 32, 0xC0080C18u)});
+  return file.Take("mainmenu_bg00", c.Take(), true);
+}
+
+gfx::CPatData* MakeNavigator() {
+  // A figure in a long coat: head, body, arms, a scarf; 128 x 320 on the page.
+  Canvas c(128, 320);
+  const uint32_t coat = 0xFF38406Au, trim = 0xFFE8C060u, skin = 0xFFF0C8A0u, hair = 0xFF2A1A14u;
+  c.Disc(64, 40, 26, skin);
+  c.Fill(38, 10, 52, 18, hair);
+  c.Fill(40, 68, 48, 16, 0xFFC04040u);
+  c.Fill(30, 84, 68, 170, coat);
+  c.Fill(30, 84, 6, 170, trim);
+  c.Fill(92, 84, 6, 170, trim);
+  c.Fill(16, 90, 14, 120, coat);
+  c.Fill(98, 90, 14, 120, coat);
+  c.Fill(40, 254, 18, 60, 0xFF202430u);
+  c.Fill(70, 254, 18, 60, 0xFF202430u);
+  c.Outlined(36, 160, "NAVI", 2, trim);
+  patbuild::PatBuilder file;
+  const int32_t body = file.Part("navi", 0, 0, 128, 320);
+  static const int32_t kBob[6] = {0, -2, -4, -4, -2, 0};
+  for (int32_t i = 0; i < 6; ++i) {
+    patbuild::PatBuilder::Place p{body};
+    p.x = 1000 - 640;
+    p.y = 300 + kBob[i] - 360;
+    p.sx = p.sy = 1.25f;
+    file.Pattern(Three("menucha", i), {p});
+  }
+  return file.Take("menucha", c.Take(), true);
+}
+
+}  // namespace menusheets

@@ -1,0 +1,31 @@
+// The main menu's pictures, drawn from flat shapes and the debug font: the
+// entry strip (top-level labels in the left 256 pixels, sub-menu labels in
+// the right 256, one 32-pixel row per label), the sub-menu arrow, the
+// backgrounds' cut file and the navigator's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gfx/image_codec.h"
+
+namespace gfx { struct CPatData; }
+
+namespace menusheets {
+
+// The labels by strip row; an empty text leaves its row clear.
+struct StripLabel {
+  std::string text;
+  bool sub = false;  // drawn in the right half
+};
+gfx::DecodedImage MakeEntryStrip(const std::vector<StripLabel>& rows);
+gfx::DecodedImage MakeSubMenuArrow();
+// Cells "menu_bg000".."menu_bg011", "submenu_listbg000".."002" and
+// "100".."101", "mainmenu_bgef000" and "mainmenu_listbg000", all placed
+// round the screen's centre.
+gfx::CPatData* MakeBackgrounds();
+// Cells "menucha000".."menucha005": the navigator standing right of the
+// list, breathing.
+gfx::CPatData* MakeNavigator();
+
+}  // namespace menusheets
