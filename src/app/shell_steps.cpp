@@ -33,6 +33,7 @@
 #include "core/text_filter.h"
 #include "audio/bgm_player.h"
 #include "audio/sound_startup.h"
+#include "menus/main_menu_scene.h"
 #include "menus/framework_scenes.h"
 #include "app/battle_online_host.h"
 #include "battle/battle_proc.h"
@@ -314,6 +315,11 @@ void ReleaseGameSystems() {
   FighterLoad_Abort();
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
+  {
+    // The main menu's textures go while the device is current.
+    gfx::DeviceContextScope scope(false);
+    menus::MainMenuScene_Release();
+  }
   menus::ReleaseAllSceneResources();
   {
     // A talk still running goes with the scenes: its companion script while

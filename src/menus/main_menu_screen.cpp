@@ -315,7 +315,6 @@ void CMainMenuScreen::BuildParts() {
   const int32_t cursor = g_MainMenuCursor;
   // Backgrounds.
   if (bg_data.Load(kBackgroundCut)) {
-    bg_data.SetPosition(kCentreX, kCentreY);
     CPaniData_Anime* bg = backgrounds.Add(&bg_data, "Mainmenu_Bg");
     AddAnimeFramesByFormat(bg, "menu_bg%03d", 0, 12, 240);
     bg->AddJump(0);
@@ -330,7 +329,12 @@ void CMainMenuScreen::BuildParts() {
     list->SetPrio(12);
     CPaniData_Anime* sub = backdrop.Add(&bg_data, "List_BG_Sub");
     sub->SetPrio(10);
-    for (size_t i = 0; i < backgrounds.Count(); ++i) backgrounds.At(i)->ResetPlay();
+    // Each picture is laid out round the screen's centre.
+    for (size_t i = 0; i < backgrounds.Count(); ++i) {
+      backgrounds.At(i)->ResetPlay();
+      backgrounds.At(i)->SetPosition(kCentreX, kCentreY);
+    }
+    sub->SetPosition(kCentreX, kCentreY);
     sub->SetView(0);
   } else {
     std::fprintf(stderr, "main menu: %s is missing; no backgrounds\n", kBackgroundCut);
@@ -420,12 +424,12 @@ void CMainMenuScreen::BuildParts() {
   if (folder != nullptr && folder[0] != '\0') {
     const std::string path = NavigatorCutPath(folder);
     if (navi_data.Load(path.c_str())) {
-      navi_data.SetPosition(kCentreX, kCentreY);
       CPaniData_Anime* navi = navigator.Add(&navi_data, "NaviChar00");
       AddAnimeFramesByFormat(navi, "menucha%03d", 0, 6, 180);
       navi->AddJump(0);
       navi->SetPrio(6);
       navi->ResetPlay();
+      navi->SetPosition(kCentreX, kCentreY);
     } else {
       std::fprintf(stderr, "main menu: %s is missing; no navigator\n", path.c_str());
     }
@@ -541,7 +545,9 @@ void CMainMenuScreen::SetSubMenuBackdrop(int32_t motion) {
     AddAnimeFramesByFormat(sub, "submenu_listbg%03d", 100, 2, 3);
     sub->AddEnd(false);
   }
+  // A restart puts the animation back on the data's origin.
   sub->ResetPlay();
+  sub->SetPosition(kCentreX, kCentreY);
   sub->SetView(1);
 }
 

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The key guide's band in the quarter-size picture (y 680 and below).
+constexpr int kGuideBandTop = 170;
+
 std::string WritePads(const std::string& dir, const std::string& text) {
   const std::string path = dir + "/pads.txt";
   std::ofstream(path) << text;
@@ -113,8 +116,11 @@ TEST(MainMenuRun, PictureWithTheVersusSubMenuOpenMatchesTheReference) {
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
   ASSERT_EQ(shot.width, 1280u);
   ASSERT_EQ(shot.height, 720u);
-  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/main_menu_versus.png"),
+  // The key guide at the foot turns between pad and keyboard glyphs on a
+  // four-second clock of its own, so its band is left out of the picture.
+  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  for (size_t i = static_cast<size_t>(kGuideBandTop) * gfx::kRefW; i < small.size(); ++i) small[i] = 0xFF000000u;
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/main_menu_versus.png"),
             0);
 }
 

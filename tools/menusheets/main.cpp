@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = std::filesystem::path(argv[1]) / "grpdat/MainMenuCS";
   // One strip row per menu table row (the table's third cell names it).
   const std::vector<menusheets::StripLabel> rows = {
-      {"SINGLE PLAY"}, {"VERSUS"},     {"PLAYER VS PLAYER", true}, {"PLAYER VS CPU", true},
+      {"SINGLE PLAY"}, {"VERSUS"},     {"VS PLAYER", true}, {"VS CPU", true},
       {"CPU VS CPU", true}, {"REPLAY"}, {"NETWORK"},               {"PRACTICE"},
       {"TRAINING", true},   {"TUTORIAL", true}, {"LESSONS", true}, {"CUSTOMIZE"},
       {"GALLERY"},          {"OPTIONS"}, {"TITLE"},                {"TEST MENU"},

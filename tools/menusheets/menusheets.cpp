@@ -63,8 +63,10 @@ gfx::DecodedImage MakeSubMenuArrow() {
 
 gfx::CPatData* MakeBackgrounds() {
   // Page: a 64 x 64 dusk gradient, a 32 x 32 plain block and a 64 x 64
-  // stripe tile, each stretched over the screen by its placement.
-  Canvas c(160, 64);
+  // stripe tile, each stretched over the screen by its placement. Pages
+  // are powers of two on both sides: a packed page's parts are cut as
+  // fractions of its texture, which is rounded up to one.
+  Canvas c(256, 64);
   c.Gradient(0, 0, 64, 64, kNight, kDusk);
   c.Fill(64, 0, 32, 32, hudsheets::kWhite);
   for (int32_t y = 0; y < 64; ++y)
@@ -96,8 +98,9 @@ gfx::CPatData* MakeBackgrounds() {
 }
 
 gfx::CPatData* MakeNavigator() {
-  // A figure in a long coat: head, body, arms, a scarf; 128 x 320 on the page.
-  Canvas c(128, 320);
+  // A figure in a long coat: head, body, arms, a scarf; 128 x 320 on a
+  // 128 x 512 page.
+  Canvas c(128, 512);
   const uint32_t coat = 0xFF38406Au, trim = 0xFFE8C060u, skin = 0xFFF0C8A0u, hair = 0xFF2A1A14u;
   c.Disc(64, 40, 26, skin);
   c.Fill(38, 10, 52, 18, hair);
