@@ -15,15 +15,15 @@
 namespace {
 
 // The key guide's band in the quarter-size picture (y 680 and below).
-constexpr int kGuideBandTop = 170;
+constexpr int kMenuGuideBandTop = 170;
 
-std::string WritePads(const std::string& dir, const std::string& text) {
+std::string WriteMenuPads(const std::string& dir, const std::string& text) {
   const std::string path = dir + "/pads.txt";
   std::ofstream(path) << text;
   return path;
 }
 
-std::string ReadShot(const std::string& path) {
+std::string ReadMenuShot(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -31,7 +31,7 @@ std::string ReadShot(const std::string& path) {
 }
 
 // The scene numbers of the "not built yet" screens the run reached, in order.
-std::vector<int> NotBuiltScenes(const std::string& err) {
+std::vector<int> NotBuiltScenesReached(const std::string& err) {
   std::vector<int> scenes;
   std::istringstream lines(err);
   std::string line;
@@ -47,8 +47,9 @@ std::vector<int> NotBuiltScenes(const std::string& err) {
 TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
   const std::string dir = MakeTempDir("main_menu");
   // Every choice waits 40 frames: the 12-frame fade-out, the next scene's
-  // entry, and on the way back the menu's load and 12-frame fade-in.
-  const std::string pads = WritePads(dir,
+  // entry, and on the way back the menu's load and 12-frame fade-in; the
+  // controller panel takes longer.
+  const std::string pads = WriteMenuPads(dir,
                                      "30 5 5     # the start-up leads to the menu, which fades in\n"
                                      "1 5A 5     # single play\n"
                                      "40 5 5\n"
@@ -73,11 +74,11 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5A 5     # its sub-menu opens on training\n"
                                      "10 5 5\n"
                                      "1 5A 5     # training asks for the controllers\n"
-                                     "40 5 5\n"
+                                     "60 5 5     # the panel loads its pictures on its own thread\n"
                                      "1 4 5      # pad 0 takes player 1's side\n"
-                                     "10 5 5\n"
-                                     "1 5A 5\n"
-                                     "40 5 5\n"
+                                     "20 5 5\n"
+                                     "1 5A 5     # decided: the panel pauses, closes, then the fade\n"
+                                     "60 5 5\n"
                                      "1 5B 5\n"
                                      "40 5 5\n"
                                      "1 5B 5     # cancel at the top: the title\n"
@@ -87,15 +88,15 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5C 5     # the quick-training button\n"
                                      "40 5 5\n");
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "600"});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "650"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<int> want = {47, 46, 49, 24, 3, 24};
-  EXPECT_EQ(NotBuiltScenes(run.err), want) << run.err;
+  EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
 }
 
 TEST(MainMenuRun, BadPadScriptIsRefusedBeforeAnythingStarts) {
   const std::string dir = MakeTempDir("main_menu_bad");
-  const std::string pads = WritePads(dir, "30 5 5\n1 5X 5\n");
+  const std::string pads = WriteMenuPads(dir, "30 5 5\n1 5X 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
@@ -107,11 +108,11 @@ TEST(MainMenuRun, BadPadScriptIsRefusedBeforeAnythingStarts) {
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*MainMenuRun.Picture*'
 TEST(MainMenuRun, PictureWithTheVersusSubMenuOpenMatchesTheReference) {
   const std::string dir = MakeTempDir("main_menu_picture");
-  const std::string pads = WritePads(dir, "30 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
+  const std::string pads = WriteMenuPads(dir, "30 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
                                "--print-screen-at", "70", "--frames", "72"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bmp = ReadShot(dir + "/ScreenShot/00000000.bmp");
+  const std::string bmp = ReadMenuShot(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
   ASSERT_EQ(shot.width, 1280u);
@@ -119,7 +120,7 @@ TEST(MainMenuRun, PictureWithTheVersusSubMenuOpenMatchesTheReference) {
   // The key guide at the foot turns between pad and keyboard glyphs on a
   // four-second clock of its own, so its band is left out of the picture.
   std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
-  for (size_t i = static_cast<size_t>(kGuideBandTop) * gfx::kRefW; i < small.size(); ++i) small[i] = 0xFF000000u;
+  for (size_t i = static_cast<size_t>(kMenuGuideBandTop) * gfx::kRefW; i < small.size(); ++i) small[i] = 0xFF000000u;
   EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/main_menu_versus.png"),
             0);
 }
