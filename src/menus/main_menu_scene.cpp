@@ -18,7 +18,7 @@
 #include "scene/now_loading.h"
 #include "scene/point_gain_notice.h"
 #include "scene/scene_control.h"
-#include "scene/update_scene.h"
+#include "scene/scene_procedures.h"
 #include "screens/pad_select.h"
 
 using namespace scene;

@@ -6,7 +6,7 @@
 
 #include "audio/bgm_player.h"
 #include "battle/battle_setup.h"
-#include "battle_view/active_user.h"
+#include "battle/chara_table.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
@@ -417,10 +417,11 @@ void CMainMenuScreen::BuildParts() {
     arrow_rows[static_cast<size_t>(n)] = t;
     ++n;
   }
-  // The navigator: the character who speaks the system's calls.
-  if (battle_view::g_SystemVoiceChara < 0) battle_view::PickRandomSystemVoice();
-  const char* folder =
-      battle_view::g_SystemVoiceChara >= 0 ? battle::BtlCharaTbl_GetName(battle_view::g_SystemVoiceChara) : nullptr;
+  // The navigator: the first character the table offers. (The system
+  // voice's own pick belongs to the battle's presentation, above the menus.)
+  const char* folder = nullptr;
+  for (int32_t chara = 0; chara < battle::kBtlCharaAvailableCount && folder == nullptr; ++chara)
+    if (battle::BtlCharaTbl_IsAvailable(chara)) folder = battle::BtlCharaTbl_GetName(chara);
   if (folder != nullptr && folder[0] != '\0') {
     const std::string path = NavigatorCutPath(folder);
     if (navi_data.Load(path.c_str())) {
