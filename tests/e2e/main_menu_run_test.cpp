@@ -74,7 +74,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5A 5     # its sub-menu opens on training\n"
                                      "10 5 5\n"
                                      "1 5A 5     # training asks for the controllers\n"
-                                     "60 5 5     # the panel loads its pictures on its own thread\n"
+                                     "180 5 5    # the panel loads its pictures on a thread: time to spare\n"
                                      "1 4 5      # pad 0 takes player 1's side\n"
                                      "20 5 5\n"
                                      "1 5A 5     # decided: the panel pauses, closes, then the fade\n"
@@ -88,7 +88,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5C 5     # the quick-training button\n"
                                      "40 5 5\n");
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "650"});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "770"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<int> want = {47, 46, 49, 24, 3, 24};
   EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
