@@ -20,7 +20,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (the README's layout section lists them the same way).
 # A layer's name compares as a version: 5.2 sits above 5.1 and 5.
-set(LAYERS 1 2 3 4 5.1 5.2 5.3 5.4 5.5 6.1 6.2 6.3 6.4 6.5 7)
+set(LAYERS 1 2 3 4 5.1 5.2 5.3 5.4 5.5 6.1 6.2 6.3 6.4 6.5 6.6 7)
 set(LAYER_1 platform squirrel storefront)
 set(LAYER_2 core)
 set(LAYER_3 gfx text audio input movie chardata)
@@ -34,12 +34,15 @@ set(LAYER_5.4 save)
 set(LAYER_5.5 match)
 # Screens and modes: the battle's own views and the leaf screens, the menus
 # the training's pause menu opens, the training, what drives a battle from
-# the training's side (drawing, the CPU), and the select that starts it all.
+# the training's side (drawing, the CPU), the select that starts it all and
+# the battle preparation after it.
 set(LAYER_6.1 hud replay tutorial talk netmenu customize options screens)
 set(LAYER_6.2 menus)
 set(LAYER_6.3 training)
 set(LAYER_6.4 battle_view cpu)
 set(LAYER_6.5 select)
+# The battle preparation loads what the select picked.
+set(LAYER_6.6 vs_screen)
 set(LAYER_7 app)
 set(SIMULATION battle battle_script rollback chardata)
 set(NOT_FOR_SIMULATION gfx text audio movie)

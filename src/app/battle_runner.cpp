@@ -12,6 +12,7 @@
 #include "app/shell_steps.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
+#include "battle/battle_start.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -102,8 +103,6 @@ int64_t SteadyMs() {
 }
 
 bool NetRun(const BattleRunOptions& o) { return o.netplay || o.spectate; }
-
-constexpr int32_t kBattleRunRandomSeed = 24;
 
 std::mutex g_run_mutex;
 RunState g_run;
@@ -227,6 +226,19 @@ bool ParseNetplay(const std::string& text, BattleRunOptions* options, std::strin
   return true;
 }
 
+bool ParseColorPair(const std::string& text, int32_t out[2], std::string* error) {
+  const size_t comma = text.find(',');
+  uint64_t a = 0, b = 0;
+  if (comma == std::string::npos || !ParseUnsigned(text.substr(0, comma), 46, &a) ||
+      !ParseUnsigned(text.substr(comma + 1), 46, &b)) {
+    *error = "--colors wants the two fighters' colours from 0 to 46, as 3,0 (not \"" + text + "\")";
+    return false;
+  }
+  out[0] = static_cast<int32_t>(a);
+  out[1] = static_cast<int32_t>(b);
+  return true;
+}
+
 bool ParseCheckDistance(const std::string& text, int32_t* out, std::string* error) {
   uint64_t v = 0;
   if (!ParseUnsigned(text, rollback::kMaxCheckDistance, &v) || v == 0) {
@@ -265,12 +277,13 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
                       int64_t frames_switch, int64_t* frame_limit, std::string* error) {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   g_run = RunState{};
+  const bool colors_given = options.colors[0] != 0 || options.colors[1] != 0 || options.versus;
   if (!options.enabled) {
     if (!options.inputs_path.empty() || options.random_inputs || !options.checksums_path.empty() ||
         !options.screenshot_frames.empty() || options.synctest_distance != 0 || NetRun(options) ||
-        options.side != -1 || options.cpu_sides != 0) {
-      *error = "--inputs, --random-inputs, --checksums, --screenshot-at, --synctest, --netplay, --spectate and --cpu "
-               "need --battle A,B";
+        options.side != -1 || options.cpu_sides != 0 || colors_given) {
+      *error = "--inputs, --random-inputs, --checksums, --screenshot-at, --synctest, --netplay, --spectate, --cpu, "
+               "--colors and --versus need --battle A,B";
       return false;
     }
     return true;
@@ -365,7 +378,16 @@ bool StartBattleRun() {
   // loader is joined, however long it took.
   SetQuickBattleCpuSides(g_run.options.cpu_sides);
   cpu::Cpu_SetLevel(g_run.options.cpu_level);
-  SetUpQuickBattleSelection(g_run.options.fighters[0], g_run.options.fighters[1]);
+  if (g_run.options.versus) {
+    core::g_BtlSceneWords.active_player = 0;
+    core::g_BtlSetting.SetGameMode(1);
+    BtlSetup_MakeStartParam();
+  }
+  SetUpQuickBattleSelection(g_run.options.fighters[0], g_run.options.fighters[1], g_run.options.colors[0],
+                            g_run.options.colors[1]);
+  if (g_run.options.versus) {
+    for (int32_t side = 0; side < 2; ++side) CharaSelect_ApplyPickToBattle(side);
+  }
   g_run.loader = std::make_unique<CFighterLoader>();
   g_run.loader->list.Build();
   FighterLoad_ClearAbort();
@@ -405,7 +427,7 @@ bool FinishLoading() {
     battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1));
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
-  MasterRandSeed(kBattleRunRandomSeed);
+  QuickBattle_SeedBattle();
   g_SceneControl.ChangeTo(scene_no::kBattle);
   g_run.started = true;
   // The run's frames are battle frames, counted from here.

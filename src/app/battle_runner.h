@@ -63,6 +63,14 @@ struct BattleRunOptions {
   // (-1: the battle settings' level for the mode).
   int32_t cpu_sides = 0;
   int32_t cpu_level = -1;
+  // --colors C1,C2: the two fighters' colours (0 to 46), as a select gives
+  // them.
+  int32_t colors[2] = {0, 0};
+  // --versus: the battle is set up as the main menu's player-versus-player
+  // mode and the character select set it up (game mode 1, the mode's start
+  // parameters, the picks handed to both battle players), so that it is the
+  // battle a select of the same picks starts.
+  bool versus = false;
 };
 
 // Exit code of an online run whose other side left (or never came) before
@@ -71,6 +79,9 @@ inline constexpr int kExitPeerLost = 4;
 // Seconds an online run waits for the handshake before it gives up.
 inline constexpr int kNetRunHandshakeSeconds = 60;
 inline constexpr int kMaxRunSpectators = 4;
+
+// "C1,C2": two colours from 0 to 46.
+bool ParseColorPair(const std::string& text, int32_t out[2], std::string* error);
 
 // Address switches: "PORT,HOST:PORT" for --netplay, "HOST:PORT" for
 // --spectate.

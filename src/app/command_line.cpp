@@ -19,7 +19,8 @@ const char* UsageText() {
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N]]\n"
-      "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P]]\n"
+      "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P] [--colors C1,C2] [--versus]]\n"
+
       "               [game arguments]";
 }
 
@@ -77,6 +78,10 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
     } else if (std::strcmp(arg, "--random-inputs") == 0 && has_value) {
       options.battle.random_inputs = true;
       if (!ParseSeed(argv[++i], &options.battle.random_seed, &error)) break;
+    } else if (std::strcmp(arg, "--colors") == 0 && has_value) {
+      if (!ParseColorPair(argv[++i], options.battle.colors, &error)) break;
+    } else if (std::strcmp(arg, "--versus") == 0) {
+      options.battle.versus = true;
     } else if (std::strcmp(arg, "--cpu") == 0 && has_value) {
       if (!ParseCpuSides(argv[++i], &options.battle.cpu_sides, &error)) break;
     } else if (std::strcmp(arg, "--cpu-level") == 0 && has_value) {

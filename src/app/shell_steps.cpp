@@ -85,6 +85,7 @@
 #include "save/player_result.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
+#include "vs_screen/vs_screen.h"
 
 using namespace audio;
 using namespace input;
@@ -221,6 +222,9 @@ void InitDrawingFontsAndScenes() {
   // The talk scenes, and the message configurations every talk picks from.
   talk::InstallTalkScenes();
   talk::LoadStartUpMessageConfigs();
+  // The plain battle preparation: it loads the selection records' picks and
+  // starts their battle.
+  RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   BtlProc_SetSceneHost(&battle_view::SceneHost());

@@ -275,7 +275,9 @@ int32_t PickRandomCharaFromGrid(int32_t exclude) {
     for (int32_t no : row) {
       // 99 is the select screen's random cell, not a character. A character
       // standing in two cells is twice as likely.
-      if (no < 0 || no == 99 || no == exclude || !BtlCharaTbl_Exists(no)) continue;
+      // Characters kept out of random picks ("norandom", "unselect") or not
+      // selectable are never drawn either.
+      if (no < 0 || no == 99 || no == exclude || !BtlCharaTbl_IsListed(no)) continue;
       cells.push_back(no);
     }
   }

@@ -53,7 +53,8 @@ inline constexpr int32_t kBtlStageMaxEntries = 100;
 
 // A random character of the select grid (g_BtlCharaTable.select_grid, in row
 // order): empty cells, the random cell (99), `exclude` (-1 excludes none)
-// and characters without a usable table entry are left out; one step of the
+// and characters that are not random candidates (valid, selectable, neither
+// "norandom" nor "unselect") are left out; one step of the
 // battle's master generator picks among the rest (its value modulo their
 // count). 0 when none is left.
 int32_t PickRandomCharaFromGrid(int32_t exclude);

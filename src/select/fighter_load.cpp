@@ -17,6 +17,7 @@
 #include "battle/chara_string.h"
 #include "battle/chara_table.h"
 #include "battle/effect_object.h"
+#include "battle/rand_state.h"
 #include "battle/win_mark.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/announce.h"
@@ -623,7 +624,8 @@ int32_t CFighterLoader::Run() {
   return result;
 }
 
-void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1) {
+void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1, int32_t color0,
+                               int32_t color1) {
   // Fighters of the character table fight under their numbers; otherwise
   // the table becomes just the two of them.
   int32_t numbers[2] = {BtlCharaTbl_FindByName(side0.c_str()), BtlCharaTbl_FindByName(side1.c_str())};
@@ -643,10 +645,14 @@ void SetUpQuickBattleSelection(const std::string& side0, const std::string& side
   for (int32_t slot = 0; slot < kSelectSlotCount; ++slot) CharaSelectSlot_Reset(slot);
   g_CharaSelectSlot[0].chara = numbers[0];
   g_CharaSelectSlot[1].chara = numbers[1];
+  g_CharaSelectSlot[0].color = color0;
+  g_CharaSelectSlot[1].color = color1;
   for (int32_t side = 0; side < 2; ++side) {
     if ((g_quick_cpu_sides >> side & 1) != 0) CharaSelectSlot_SetKind(side, 1);
   }
 }
+
+void QuickBattle_SeedBattle() { MasterRandSeed(kQuickBattleRandomSeed); }
 
 void SetQuickBattleCpuSides(int32_t sides) { g_quick_cpu_sides = sides & 3; }
 

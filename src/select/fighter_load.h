@@ -109,8 +109,14 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
 // the table and selection records set up for the two names; then, with a
 // loader built from them (CBattleSlotList::Build) started and joined, the
 // fighters put in place, or false with the report as above.
-void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1);
+void SetUpQuickBattleSelection(const std::string& side0, const std::string& side1, int32_t color0 = 0,
+                               int32_t color1 = 0);
 bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why = nullptr);
+// The battle's master generator seeded as every battle started from the
+// loaded fighters starts (the battle runner's and the plain battle
+// preparation's alike): the same picks and inputs give the same battle.
+inline constexpr int32_t kQuickBattleRandomSeed = 24;
+void QuickBattle_SeedBattle();
 // The sides the quick battles that follow give to the computer: bit 0 side
 // 0, bit 1 side 1 (0, both human, until set). A computer side is played by
 // its CPU AI and reads no pad.

@@ -6,6 +6,7 @@
 #include "battle/chara_table.h"
 #include "core/random.h"
 #include "select/battle_slot_list.h"
+#include "select/select_grid.h"
 
 using namespace battle;
 
@@ -14,8 +15,6 @@ namespace selection {
 NetCharaSelectChoice g_NetCharaSelectChoice;
 
 namespace {
-
-constexpr int32_t kRandomCell = 99;
 
 bool AllowedAtRandom(int32_t filter, int32_t no) {
   if (filter != kRandomCharaAny) return false;

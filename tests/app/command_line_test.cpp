@@ -66,6 +66,10 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--battle", "demo_a,demo_b", "--cpu", "3"}, "--cpu wants the players the computer plays: 1, 2 or 1,2"},
       {{"--battle", "demo_a,demo_b", "--cpu", "1", "--cpu-level", "5"}, "--cpu-level wants a level from 0 to 4"},
       {{"--cpu", "1,2"}, "need --battle A,B"},
+      {{"--battle", "demo_a,demo_b", "--colors", "3"}, "--colors wants the two fighters' colours from 0 to 46"},
+      {{"--battle", "demo_a,demo_b", "--colors", "3,47"}, "--colors wants the two fighters' colours from 0 to 46"},
+      {{"--colors", "3,0"}, "need --battle A,B"},
+      {{"--versus"}, "need --battle A,B"},
       {{"--frames", "-3"}, "--frames wants a frame count, not \"-3\""},
       {{"--close-at", "0"}, "--close-at wants one frame number from 1 up (not \"0\")"},
       {{"--close-at", "5,9"}, "--close-at wants one frame number"},
@@ -102,6 +106,13 @@ TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
   EXPECT_EQ(line.options.battle.fighters[1], "demo_b");
   EXPECT_EQ(line.options.battle.cpu_sides, 2);
   EXPECT_EQ(line.battle_frames, 12);
+  EXPECT_FALSE(line.options.battle.versus);
+
+  line = Read({"--battle", "demo_a,demo_b", "--colors", "46,0", "--versus"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_EQ(line.options.battle.colors[0], 46);
+  EXPECT_EQ(line.options.battle.colors[1], 0);
+  EXPECT_TRUE(line.options.battle.versus);
   // The battle run it prepared must not outlive this case in the process.
   Read({}, &starts);
 

@@ -1,0 +1,256 @@
+// Public header of src/select (namespace selection).
+// The character select (scene 24): both sides pick a fighter on the grid
+// (select_grid.h) and a colour (select_colors.h), pass the control-type
+// step (control_type.h), and the picks go to the selection records that
+// the fighter loaders read (battle_slot_list.h). Versus then runs the stage
+// and music select; single play goes straight to the battle preparation,
+// the lessons to the lesson select.
+//
+// The scene runs on the game thread. What it asks of the screens it hands
+// over to (the stage and music select, the lesson launcher) and of the
+// online session comes through CharaSelectHost, which the shell installs;
+// without one the select runs offline and a stage decision is immediate.
+// The screen's own look (sprites, part animations, colour windows, voices)
+// is drawn by the plain parts in chara_select_view.cpp until it is built.
+#pragma once
+
+#include <cstdint>
+
+namespace selection {
+
+// ---- the per-side records ----
+
+// Controller words of a side.
+inline constexpr int32_t kControllerNone = -1;       // waits to be lent one
+inline constexpr int32_t kControllerLent = -2;       // lent to the other side
+inline constexpr int32_t kControllerAbsent = -10000;  // the side is not chosen in this mode
+
+struct CharaSelectPlayer {
+  int32_t selecting = 0;
+  int32_t locked = 0;
+  int32_t refreshChara = 0;
+  int32_t controller = kControllerNone;
+  int32_t lender = -1;
+  int32_t cursor = -1;
+  int32_t chara = 0;
+  int32_t color = 0;
+  int32_t option = 0;
+  int32_t keepPick = 0;
+  int32_t roulette = 0;
+  int32_t roulettePick = 0;
+  int32_t state = 0;
+  int32_t nextState = 0;
+  int32_t wait = 0;
+  int32_t entered = 1;
+  int32_t followsRemote = 0;
+};
+inline constexpr int32_t kCharaSelectPlayers = 12;
+extern CharaSelectPlayer g_CharaSelectPlayer[kCharaSelectPlayers];
+
+// Button bits of a side's input.
+inline constexpr uint32_t kSelDecide = 1u << 0;
+inline constexpr uint32_t kSelKeyConfig = 1u << 29;
+inline constexpr uint32_t kSelCancel = 1u << 30;
+inline constexpr uint32_t kSelStartKind = 1u << 31;
+// Bits 0-28: any of them decides.
+inline constexpr uint32_t kSelAnyDecide = (1u << 29) - 1;
+
+struct CharaSelectInput {
+  int32_t holdOff = 0;
+  int32_t direction = 0;
+  uint32_t buttons = 0;
+  uint32_t extra = 0;
+  int32_t forceDecide = 0;
+};
+extern CharaSelectInput g_CharaSelectInput[2];
+
+// A side's state after reset: the side on its default character.
+void CharaSelectPlayer_Reset(int32_t side);
+
+// ---- the scene record ----
+
+struct CharaSelectScene {
+  int32_t state = 0;
+  int32_t stateFrames = 0;
+  int32_t stateEntered = 1;
+  int32_t frameCount = 0;
+  int32_t timerShown = 0;
+  int32_t inputEnabled = 0;
+  float timeLeft = -100.0f;
+  int32_t timeUp = 0;
+  int32_t timerRunning = 0;
+  int32_t activeSide = 0;
+  bool directStart = false;
+  bool quickEntry = false;
+  bool introPlayed = false;
+  bool exitDialogOpen = false;
+  int32_t roomStage = -1;
+  int32_t helpFrames = 0;
+  // The leave fade.
+  int32_t fadeState = 0;
+  int32_t fadeCount = 0;
+  int32_t fadeLevel = 0;
+  bool fadeDone = false;
+  // The first frame after loading has run.
+  bool begun = false;
+  // The scene's set-up ran for this visit (entry codes 1 and 90).
+  bool prepared = false;
+  // Carry-over actions prepared at commit, applied when the scene leaves.
+  int32_t carryAction[2] = {0, 0};
+};
+extern CharaSelectScene g_CharaSelect;
+
+// Scene states.
+enum : int32_t {
+  kSelStateStartLoading = 0,
+  kSelStateSaving = 1,
+  kSelStateLoading = 2,
+  kSelStateChoosing = 3,
+  kSelStateStageSelect = 4,
+  kSelStateLessonSelect = 5,
+  kSelStateWaitCards = 7,
+  kSelStateDecided = 8,
+};
+
+// Frames of a visit before the time shows and before input is read.
+inline constexpr int32_t kSelTimerShownFrame = 90;
+inline constexpr int32_t kSelInputEnabledFrame = 120;
+// The time limit by the online setting 0-5 (seconds; below -10 none).
+inline constexpr float kSelTimeTable[6] = {-100.0f, 15.0f, 20.0f, 30.0f, 40.0f, 60.0f};
+inline constexpr float kSelNoLimit = -10.0f;
+// The time left after a decision made late, and after the time ran out.
+inline constexpr float kSelLateDecisionTime = 8.0f;
+inline constexpr float kSelAfterTimeUpTime = 10.0f;
+// The roulette on the random cell shows a new face this often.
+inline constexpr int32_t kSelRouletteFrames = 8;
+// The leave fade: frames of stillness, then steps of the 0-10000 level.
+inline constexpr int32_t kSelFadeStillFrames = 40;
+inline constexpr int32_t kSelFadeStep = 500;
+
+// Player step results (also the scene's routing codes).
+inline constexpr int32_t kSelGoLessonSelect = 253;
+inline constexpr int32_t kSelGoStageSelect = 254;
+inline constexpr int32_t kSelGoDecided = 255;
+
+// ---- what the select asks of others ----
+
+// The online session as the select sees it, and the remote side's picks.
+struct NetVsPick {
+  int32_t chara = 0;
+  int32_t color = 0;
+  int32_t decided = 0;
+};
+class CharaSelectHost {
+ public:
+  virtual ~CharaSelectHost() = default;
+  // Online: a network match is running; its kind (1 quick, 2 player match);
+  // this machine's side (-1 not yet known); the select time setting 0-5.
+  virtual bool IsOnline() { return false; }
+  virtual int32_t NetworkMode() { return 0; }
+  virtual int32_t LocalMemberSide() { return -1; }
+  virtual int32_t SelectTimeSetting() { return 0; }
+  // The remote side's latest picks.
+  virtual NetVsPick RemotePick(int32_t /*side*/) { return {}; }
+  // A local side's current pick for the peer.
+  virtual void PublishPick(int32_t /*side*/, int32_t /*chara*/, int32_t /*color*/) {}
+  // The stage and music select (state 4): started with side 0's character,
+  // then stepped with the driving side's direction, decide and cancel.
+  // Step answers 1 decided (its stage in *stage, a stage number), -1
+  // cancelled, 0 still choosing.
+  virtual void StageSelect_Start(int32_t /*chara*/) {}
+  virtual int32_t StageSelect_Step(int32_t direction, bool decide, bool cancel, int32_t* stage);
+  virtual void StageSelect_Draw() {}
+  // The lesson launcher (state 5): 1 a lesson chosen, 2 cancelled, 0 on.
+  virtual void LessonSelect_Start(int32_t /*chara*/) {}
+  virtual int32_t LessonSelect_Step() { return 1; }
+  // The event-mode setting, which the limit banner shows without a limit.
+  virtual bool EventMode() { return false; }
+};
+// Installs the host (null: the offline defaults). The host outlives it.
+void CharaSelect_SetHost(CharaSelectHost* host);
+CharaSelectHost& CharaSelect_Host();
+
+// ---- the scene ----
+
+// Registers scene 24 with the dispatcher (the shell calls it at start-up).
+void InstallCharaSelectScene();
+// The scene procedure for scene 24: one frame. Returns 1.
+int32_t CharaSelectUpdate();
+// Tears the scene down (the exit dialog, the visit's records).
+void CharaSelectRelease();
+// Starts a visit: timer, players, counters and leave fade.
+void CharaSelect_Begin(bool allocateSlots, bool refreshUser);
+// Both sides back to choosing on their picks, the timer running.
+void CharaSelect_ResetSelection();
+// Leaves for the title (scene 3).
+void CharaSelect_ReturnToTitle();
+void CharaSelect_SetState(int32_t state);
+// Set by the menu that opens the scene: start at once on the remembered
+// picks.
+void CharaSelect_SetDirectStart(bool on);
+
+bool CharaSelect_IsSelecting();
+bool CharaSelect_IsLoading();
+// 0 after the time ran out.
+float CharaSelect_TimeLeft();
+// The time the screen shows: 1000 (infinite) before the time is shown, 0
+// after time-up, else the time left.
+float CharaSelect_ShownTime();
+// The limit banner's text ("" when none).
+const char* CharaSelect_LimitBanner(char out[32]);
+
+// The time limit's countdown for one frame (the scene calls it).
+void CharaSelect_TimerStep(bool windowOpen, bool cardsInUse);
+// One step of the leave fade; true once it is done.
+bool CharaSelect_LeaveFadeStep();
+
+// ---- the players ----
+
+// Start of a visit: each side reset, on the character of its selection
+// record (the remembered pick) when it has one, else on its default, with
+// its controller by game mode; `restore` also keeps the picks' colours.
+void CharaSelect_InitPlayers(bool restore);
+// Reads both controllers' input records from the sides' pads.
+void CharaSelect_ReadInput();
+// Steps both sides; 1 while a side is still choosing, else the routing
+// code (253, 254 or 255).
+int32_t CharaSelect_StepPlayers();
+// Counts down waits, opens and closes colour windows.
+void CharaSelect_PostStep();
+// The picks into selection records 0 and 1 and the battle players.
+void CharaSelect_CommitPicks();
+// Local: the side's picks are made on this machine.
+bool CharaSelect_IsLocalSide(int32_t side);
+// The side state's time-up rule: the lowest state among active sides.
+int32_t CharaSelect_LowestActiveState();
+
+// ---- exit confirmation ----
+
+// The question for the current mode.
+const char* ExitDialog_Question();
+void ExitDialog_Open();
+// One frame; result 2 returns to the title. The dialog closes on any answer.
+void ExitDialog_Update();
+void ExitDialog_Draw();
+bool ExitDialog_IsOpen();
+void ExitDialog_Close();
+// Tests: answer the open dialog as if its pads had (2 leave, 1 stay).
+void ExitDialog_Answer(int32_t result);
+
+// ---- random stage ----
+
+// A stage for the battle under filter 0-4, stored as the battle's stage;
+// the battle's music becomes 1 offline. Stage 1 and no draw when nothing
+// is allowed. Returns the stage.
+int32_t PickRandomBattleStage(int32_t filter);
+// The stage ids 0-99 the filter does not allow, ascending, ended by -1.
+void BuildStageExclusionList(int32_t out[101], int32_t filter);
+int32_t PickRandomStageExcluding(const int32_t* exclusions);
+
+// The screen's plain look (chara_select_view.cpp).
+void CharaSelect_Draw();
+
+// Back to the start-up values (tests).
+void CharaSelect_ResetAll();
+
+}  // namespace selection

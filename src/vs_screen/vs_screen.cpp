@@ -1,0 +1,81 @@
+#include "vs_screen/vs_screen.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "battle/stage_list.h"
+#include "battle_view/stage_view.h"
+#include "core/mode_words.h"
+#include "scene/not_built.h"
+#include "scene/now_loading.h"
+#include "scene/scene_control.h"
+#include "select/fighter_load.h"
+
+namespace vs_screen {
+
+namespace {
+
+std::unique_ptr<selection::CFighterLoader> g_loader;
+
+void StartLoad() {
+  scene::ReportNotBuiltOnce("the VS screen");
+  scene::GetNowLoading().Start();
+  g_loader = std::make_unique<selection::CFighterLoader>();
+  g_loader->list.Build();
+  selection::FighterLoad_ClearAbort();
+  if (!g_loader->Start()) {
+    std::fprintf(stderr, "VS screen: the fighter loader thread could not be started\n");
+    g_loader.reset();
+    scene::g_SceneControl.ChangeToTitle(1);
+  }
+}
+
+void FinishLoad() {
+  g_loader->Join();
+  std::string why;
+  const bool ok = selection::FinishQuickBattleLoad(*g_loader, &why);
+  g_loader.reset();
+  if (!ok) {
+    // The report named the fighter and its file; a battle with half a
+    // fighter is never started.
+    scene::g_SceneControl.ChangeToTitle(1);
+    return;
+  }
+  // The stage the select decided, else the first one a select offers.
+  int32_t stage = battle::BtlBg_GetSelected();
+  if (!battle::BtlBg_IsValid(stage) || stage == 0) {
+    stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
+  }
+  if (stage >= 0 && !battle::BtlBg_IsCurrentStage(stage)) battle_view::BtlBg_LoadFbx(stage);
+  selection::QuickBattle_SeedBattle();
+  scene::g_SceneControl.ChangeTo(scene::scene_no::kBattle);
+}
+
+}  // namespace
+
+PlainBattlePreparation::~PlainBattlePreparation() { Release(); }
+
+int32_t PlainBattlePreparation::Update() {
+  if (core::SceneEntryCode != 0) {
+    core::SceneEntryCode = 0;
+    StartLoad();
+  }
+  scene::GetNowLoading().Update();
+  scene::GetNowLoading().Draw();
+  if (g_loader != nullptr && !g_loader->IsRunning()) FinishLoad();
+  return 1;
+}
+
+void PlainBattlePreparation::Release() {
+  if (g_loader == nullptr) return;
+  selection::FighterLoad_Abort();
+  g_loader.reset();
+}
+
+PlainBattlePreparation& BattlePreparationScene() {
+  static PlainBattlePreparation scene;
+  return scene;
+}
+
+}  // namespace vs_screen

@@ -1,0 +1,597 @@
+// The character select: the grid's cursor and random draws, the colour
+// rules, the control types, and the scene driven frame by frame with
+// scripted pads (timer, routing by mode, lending a pad, the leave fade and
+// the exit confirmation).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle/battle_choices.h"
+#include "battle/battle_setup.h"
+#include "battle/stage_table.h"
+#include "battle/stage_list.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "input/pad_input.h"
+#include "scene/scene_control.h"
+#include "select/battle_slot_list.h"
+#include "select/chara_select.h"
+#include "select/control_type.h"
+#include "select/remembered_picks.h"
+#include "select/select_colors.h"
+#include "select/select_grid.h"
+
+using namespace selection;
+using namespace battle;
+
+namespace {
+
+// Characters 0-5 selectable; 6 not alive; 7 marked unselect.
+void MakeTable(const std::vector<std::vector<int32_t>>& grid) {
+  g_BtlCharaTable = CBtlCharaTable{};
+  for (int32_t i = 0; i < 8; ++i) {
+    CBtlCharaTable::Entry e;
+    e.in_use = 1;
+    e.valid = 1;
+    e.chara_no = i;
+    e.name_short = "chara" + std::to_string(i);
+    if (i == 6) e.alive = 0;
+    if (i == 7) e.unselect = 1;
+    g_BtlCharaTable.entries.push_back(e);
+  }
+  g_BtlCharaTable.select_grid = grid;
+  g_BtlCharaTable.select_columns = static_cast<int32_t>(grid.front().size());
+  g_BtlCharaTable.select_rows = static_cast<int32_t>(grid.size());
+}
+
+// ---- grid ----
+
+struct MoveCase {
+  const char* what;
+  std::vector<std::vector<int32_t>> grid;
+  int32_t start;
+  int32_t direction;
+  int32_t expected;
+  bool moved;
+};
+
+class SelectGridTest : public ::testing::TestWithParam<MoveCase> {
+ protected:
+  void TearDown() override { g_BtlCharaTable = CBtlCharaTable{}; }
+};
+
+TEST_P(SelectGridTest, MovesTheCursor) {
+  const MoveCase& c = GetParam();
+  MakeTable(c.grid);
+  int32_t cursor = c.start;
+  EXPECT_EQ(CharaSelect_MoveCursor(c.direction, &cursor), c.moved) << c.what;
+  EXPECT_EQ(cursor, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectGridTest,
+    ::testing::Values(
+        MoveCase{"right from the last column wraps to column 0", {{0, 1, 2}, {3, 4, 5}}, 5, 6, 3, true},
+        MoveCase{"left from column 0 wraps to the last column", {{0, 1, 2}, {3, 4, 5}}, 0, 4, 2, true},
+        MoveCase{"up from row 0 goes to the last row", {{0, 1}, {2, 3}, {4, 5}}, 1, 8, 5, true},
+        MoveCase{"a dead and an unselectable cell are passed over", {{0, 6, 7, 1}}, 0, 6, 3, true},
+        MoveCase{"an empty cell is passed over", {{0, -1, 1}}, 0, 6, 2, true},
+        MoveCase{"from random, the adjacent random cell is jumped", {{99, 99, 1, 2}}, 0, 6, 2, true},
+        MoveCase{"three random cells in a row: the cursor stays", {{99, 99, 99, 1}}, 0, 6, 0, false},
+        MoveCase{"onto the random cell from a fighter", {{0, 99, 1}}, 0, 6, 1, true},
+        MoveCase{"a line with nothing else to stand on ends", {{0, 6, 7, -1}}, 0, 6, 0, false},
+        MoveCase{"a direction that is no move", {{0, 1, 2}}, 1, 3, 1, false}));
+
+class SelectGridDrawTest : public ::testing::Test {
+ protected:
+  void TearDown() override { g_BtlCharaTable = CBtlCharaTable{}; }
+};
+
+TEST_F(SelectGridDrawTest, RandomDrawsAreGridCandidatesAndExcludedOneIsNeverDrawn) {
+  MakeTable({{0, 99, 1, 6, 7}});
+  core::RandGen_Seed(core::GetMasterRandGen(), 5);
+  for (int32_t i = 0; i < 50; ++i) EXPECT_EQ(PickRandomCharaFromGrid(0), 1);
+  // With every candidate left out there is no draw and the answer is 0.
+  MakeTable({{1, 99, 6}});
+  const core::RandGenState before = *core::GetMasterRandGen();
+  EXPECT_EQ(PickRandomCharaFromGrid(1), 0);
+  EXPECT_EQ(core::GetMasterRandGen()->stepCount, before.stepCount);
+}
+
+TEST_F(SelectGridDrawTest, ACursorForACharacterNotOnTheGridFallsBackBySide) {
+  MakeTable({{2, 99, 1, 0}});
+  int32_t placed = -1;
+  EXPECT_EQ(CharaSelect_PlaceCursor(0, 5, &placed), 3);
+  EXPECT_EQ(placed, 0);
+  EXPECT_EQ(CharaSelect_PlaceCursor(1, 6, &placed), 2);
+  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(CharaSelect_PlaceCursor(0, 2, &placed), 0);
+  EXPECT_EQ(placed, 2);
+}
+
+// ---- colours ----
+
+class SelectColorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeTable({{0, 99, 1}});
+    CharaSelect_ResetAll();
+  }
+  void TearDown() override {
+    CharaSelect_ResetAll();
+    SelectColors_SetProfiles(nullptr);
+    g_BtlCharaTable = CBtlCharaTable{};
+  }
+};
+
+TEST_F(SelectColorTest, TheSecondOnTheSameFighterMovesToTheFirstFreeColour) {
+  struct Case {
+    std::vector<int32_t> taken;  // colours already locked on character 0
+    int32_t wanted;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {{3}, 3, 0},
+      {{3, 0}, 3, 1},
+      {{3, 0, 1, 2}, 3, 4},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, 0},  // all taken: the tenth step's colour, unchecked
+      {{3}, 4, 4},
+      // Without custom colours of their own every custom slot shows the
+      // first region's colour 0: the search goes on into the own colours.
+      {{42}, 42, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<TakenColor> taken;
+    for (int32_t color : c.taken) taken.push_back({0, color});
+    EXPECT_EQ(ColorList_ResolveFreeColor(taken.data(), static_cast<int32_t>(taken.size()), 0, c.wanted), c.expected)
+        << "wanted " << c.wanted << " with " << c.taken.size() << " taken";
+  }
+  // Another fighter keeps its colour.
+  const TakenColor other[] = {{1, 3}};
+  EXPECT_EQ(ColorList_ResolveFreeColor(other, 1, 0, 3), 3);
+}
+
+TEST_F(SelectColorTest, ACustomColourClashesThroughItsFirstRegion) {
+  struct Custom : SelectColorProfiles {
+    int32_t CustomColorFirst(int32_t, int32_t slot) override { return slot == 2 ? 5 : 0; }
+  } custom;
+  SelectColors_SetProfiles(&custom);
+  const TakenColor taken[] = {{0, 5}};
+  EXPECT_FALSE(ColorList_IsColorFree(taken, 1, 0, 44));
+  EXPECT_TRUE(ColorList_IsColorFree(taken, 1, 1, 44));
+  // PickFreeColor sees only locked sides.
+  g_CharaSelectPlayer[0] = CharaSelectPlayer{};
+  g_CharaSelectPlayer[0].chara = 0;
+  g_CharaSelectPlayer[0].color = 3;
+  g_CharaSelectPlayer[1].chara = 0;
+  EXPECT_EQ(PickFreeColor(1, 3), 3);
+  g_CharaSelectPlayer[0].locked = 1;
+  EXPECT_EQ(PickFreeColor(1, 3), 0);
+}
+
+TEST_F(SelectColorTest, StepsWrapInTheListAndDisallowedColoursBecomeZero) {
+  int32_t list[kOfferedColorRange];
+  for (int32_t i = 0; i < 15; ++i) list[i] = i < 10 ? i : 42 + (i - 10);
+  EXPECT_EQ(CharaSelect_StepInList(list, 15, list[5], -10), list[10]);
+  EXPECT_EQ(CharaSelect_StepInList(list, 15, list[8], 10), list[3]);
+  EXPECT_EQ(CharaSelect_StepInList(list, 15, list[14], 1), list[0]);
+  EXPECT_EQ(CharaSelect_BuildColorList(0, list), 15);
+  g_CharaSelectPlayer[0].chara = 0;
+  for (const auto& [color, expected] : std::vector<std::pair<int32_t, int32_t>>{{47, 0}, {12, 0}, {9, 9}, {46, 46}}) {
+    g_CharaSelectPlayer[0].color = color;
+    CharaSelect_ValidateColor(0);
+    EXPECT_EQ(g_CharaSelectPlayer[0].color, expected) << color;
+  }
+}
+
+TEST_F(SelectColorTest, OnlineOutsideTheNetworkModesTheSameColourMayBeTakenTwice) {
+  struct Online : CharaSelectHost {
+    bool IsOnline() override { return true; }
+    int32_t NetworkMode() override { return mode; }
+    int32_t mode = 3;
+  } online;
+  CharaSelect_SetHost(&online);
+  const TakenColor taken[] = {{0, 3}};
+  EXPECT_EQ(ColorList_ResolveFreeColor(taken, 1, 0, 3), 3);
+  online.mode = 1;
+  EXPECT_EQ(ColorList_ResolveFreeColor(taken, 1, 0, 3), 0);
+  CharaSelect_SetHost(nullptr);
+}
+
+// ---- control types ----
+
+TEST(ControlTypeTest, LayoutsMapTheLogicalButtons) {
+  struct Case {
+    int32_t type;
+    uint32_t logical, pad;
+  };
+  const Case cases[] = {{3, 0xF, 0xF}, {3, 8, 1}, {3, 1, 2}, {0, 8, 8}, {7, 8, 8}, {0, 0x30, 0}};
+  for (const Case& c : cases) EXPECT_EQ(ControlType_MapButtons(c.type, c.logical), c.pad) << c.type << " " << c.logical;
+  int32_t type = 7;
+  ControlType_Clamp(&type);
+  EXPECT_EQ(type, 0);
+  ControlTypeWindow* pair = ControlTypeWindows_Create();
+  pair[0].controlType = 2;
+  ControlTypeWindow_Reset(&pair[0]);
+  EXPECT_FALSE(ControlTypeWindow_IsRunning(&pair[0]));
+  ControlTypeSelect_Advance(pair);
+  EXPECT_TRUE(ControlTypeWindow_IsRunning(&pair[0]));
+  EXPECT_EQ(pair[0].controlType, 0);
+  EXPECT_EQ(pair[0].frames, 1);
+  ControlTypeSelect_Advance(pair);
+  EXPECT_EQ(pair[0].frames, 2);
+  ControlTypeWindows_Free();
+}
+
+// ---- the scene ----
+
+class CharaSelectSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeTable({{0, 99, 1}});
+    g_BtlCharaTable.select_default = {0, 1};
+    CharaSelect_ResetAll();
+    core::g_BtlSetting.SetMode(1, 8);
+    core::g_BtlSceneWords.active_player = 0;
+    scene::AutoCvcFlag = 0;
+    input::ClearScriptedPads();
+    input::SetPlayerPad(0, 0);
+    input::SetPlayerPad(1, 1);
+    core::RandGen_Seed(core::GetMasterRandGen(), 77);
+    for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
+  }
+  void TearDown() override {
+    CharaSelect_ResetAll();
+    CharaSelect_SetHost(nullptr);
+    input::ClearScriptedPads();
+    input::UpdatePadInputsStep(1);
+    core::g_BtlSetting.SetMode(0, 0);
+    scene::g_SceneControl.scene_no = 1;
+    core::SceneEntryCode = 0;
+    g_BtlCharaTable = CBtlCharaTable{};
+  }
+  // Enters the scene as the menu does.
+  void Enter() {
+    scene::g_SceneControl.ChangeTo(scene::scene_no::kCharaSelect);
+    core::SceneEntryCode = 1;
+  }
+  // One frame with these pads: direction and held pad buttons per side.
+  void Frame(int32_t d0 = 5, uint32_t b0 = 0, int32_t d1 = 5, uint32_t b1 = 0) {
+    input::SetScriptedPad(0, d0, b0);
+    input::SetScriptedPad(1, d1, b1);
+    input::UpdatePadInputsStep(1);
+    CharaSelectUpdate();
+  }
+  void Idle(int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) Frame();
+  }
+  // A press of one side's button (or a direction), then let go for long
+  // enough that a decision's hold-off has passed.
+  void Press(int32_t side, int32_t direction, uint32_t buttons) {
+    if (side == 0) Frame(direction, buttons, 5, 0);
+    else Frame(5, 0, direction, buttons);
+    Idle(5);
+  }
+  void Decide(int32_t side) { Press(side, 5, kDecideButton); }
+  void Cancel(int32_t side) { Press(side, 5, kCancelButton); }
+  // Until input is read.
+  void EnterAndWait() {
+    Enter();
+    Idle(kSelInputEnabledFrame + 4);
+  }
+  static constexpr uint32_t kDecideButton = 1u << input::kPadFaceA;
+  static constexpr uint32_t kCancelButton = 1u << input::kPadFaceB;
+};
+
+TEST_F(CharaSelectSceneTest, InputWaitsFor120FramesAndTheTimeShowsFrom90) {
+  Enter();
+  int32_t first_input = -1, first_shown = -1;
+  for (int32_t frame = 0; frame < 130; ++frame) {
+    Frame(6, 0, 5, 0);
+    Frame(5, 0, 5, 0);
+    if (first_shown < 0 && g_CharaSelect.timerShown != 0) first_shown = g_CharaSelect.frameCount;
+    if (first_input < 0 && g_CharaSelectPlayer[0].cursor != 0) first_input = g_CharaSelect.frameCount;
+  }
+  EXPECT_EQ(first_shown, kSelTimerShownFrame + 1);
+  EXPECT_GT(first_input, kSelInputEnabledFrame);
+  EXPECT_LE(first_input, kSelInputEnabledFrame + 3);
+  // Offline the time never runs.
+  EXPECT_FLOAT_EQ(g_CharaSelect.timeLeft, -100.0f);
+  EXPECT_LT(CharaSelect_ShownTime(), kSelNoLimit);
+}
+
+struct OnlineHost : CharaSelectHost {
+  bool IsOnline() override { return true; }
+  int32_t NetworkMode() override { return 2; }
+  int32_t LocalMemberSide() override { return 0; }
+  int32_t SelectTimeSetting() override { return 3; }
+  NetVsPick RemotePick(int32_t) override { return remote; }
+  NetVsPick remote;
+};
+
+TEST_F(CharaSelectSceneTest, OnlineTheTimeRunsAndALateDecisionGetsTime) {
+  OnlineHost host;
+  CharaSelect_SetHost(&host);
+  EnterAndWait();
+  const float after_wait = g_CharaSelect.timeLeft;
+  EXPECT_LT(after_wait, 30.0f);
+  EXPECT_GT(after_wait, 29.8f);
+  // Two seconds left at the decision: eight.
+  g_CharaSelect.timeLeft = 2.0f;
+  Decide(0);
+  EXPECT_EQ(g_CharaSelectPlayer[0].state, 3);
+  // Eight, less the six frames the press and its release took.
+  EXPECT_NEAR(g_CharaSelect.timeLeft, 8.0f - 6.0f / 60.0f, 0.01f);
+  // Time up: the side in the lower state is decided for; the colour goes
+  // through and the time comes back to ten.
+  g_CharaSelect.timeLeft = 0.01f;
+  Frame();
+  EXPECT_EQ(g_CharaSelect.timeUp, 1);
+  EXPECT_FLOAT_EQ(CharaSelect_TimeLeft(), 0.0f);
+  Idle(2);
+  EXPECT_EQ(g_CharaSelectPlayer[0].state, 4);
+}
+
+TEST_F(CharaSelectSceneTest, AfterTimeUpAForcedCharacterDecisionGivesTenSeconds) {
+  OnlineHost host;
+  CharaSelect_SetHost(&host);
+  EnterAndWait();
+  g_CharaSelect.timeLeft = 0.01f;
+  Frame();
+  Frame();
+  EXPECT_EQ(g_CharaSelectPlayer[0].state, 3);
+  EXPECT_EQ(g_CharaSelect.timeUp, 0);
+  EXPECT_NEAR(g_CharaSelect.timeLeft, 10.0f, 0.05f);
+}
+
+TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
+  struct Case {
+    int32_t mode;
+    int32_t via;    // the state between choosing and decided
+    int32_t stage;  // the battle stage it leaves set
+  };
+  // Single play goes straight on; versus through the stage select (the plain
+  // one decides the first stage at once); the lessons through their select,
+  // on stage 90.
+  const Case cases[] = {{0, kSelStateDecided, -1}, {1, kSelStateStageSelect, 1}, {4, kSelStateLessonSelect, 90}};
+  for (const Case& c : cases) {
+    CharaSelect_ResetAll();
+    BtlBg_SetSelected(-1);
+    core::g_BtlSetting.SetMode(c.mode, 8);
+    EnterAndWait();
+    Decide(0);
+    Decide(0);
+    if (c.mode == 1) {
+      Decide(1);
+      Decide(1);
+    }
+    for (int32_t i = 0; i < 60 && g_CharaSelect.state == kSelStateChoosing; ++i) Frame();
+    EXPECT_EQ(g_CharaSelect.state, c.via) << "mode " << c.mode;
+    Frame();
+    EXPECT_EQ(g_CharaSelect.state, kSelStateDecided) << "mode " << c.mode;
+    EXPECT_EQ(BtlBg_GetSelected(), c.stage) << "mode " << c.mode;
+    EXPECT_EQ(CharaSelectSlot_GetChara(0), 0) << "mode " << c.mode;
+  }
+}
+
+struct CancellingStageSelect : CharaSelectHost {
+  int32_t StageSelect_Step(int32_t, bool, bool, int32_t*) override { return ++calls == 2 ? -1 : 0; }
+  int32_t calls = 0;
+};
+
+TEST_F(CharaSelectSceneTest, CancellingTheStageSelectChoosesAgainOnThePicks) {
+  CancellingStageSelect host;
+  CharaSelect_SetHost(&host);
+  EnterAndWait();
+  Press(0, 6, 0);
+  Press(0, 6, 0);  // onto character 1
+  Decide(0);
+  Decide(0);
+  Decide(1);
+  Decide(1);
+  for (int32_t i = 0; i < 60 && g_CharaSelect.state == kSelStateChoosing; ++i) Frame();
+  ASSERT_EQ(g_CharaSelect.state, kSelStateStageSelect);
+  Frame();
+  Frame();
+  EXPECT_EQ(g_CharaSelect.state, kSelStateChoosing);
+  EXPECT_EQ(g_CharaSelectPlayer[0].chara, 1);
+  EXPECT_EQ(g_CharaSelectPlayer[0].state, 0);
+  EXPECT_EQ(SelectGrid_CellValue(g_CharaSelectPlayer[0].cursor), 1);
+}
+
+TEST_F(CharaSelectSceneTest, TheRouletteShowsANewFaceEveryEightFrames) {
+  EnterAndWait();
+  Press(0, 6, 0);
+  ASSERT_EQ(g_CharaSelectPlayer[0].chara, kRandomCell);
+  std::vector<int32_t> change_frames;
+  int32_t shown = g_CharaSelectPlayer[0].chara;
+  for (int32_t i = 0; i < 40; ++i) {
+    Frame();
+    if (g_CharaSelectPlayer[0].chara != shown) {
+      change_frames.push_back(g_CharaSelectPlayer[0].roulette);
+      shown = g_CharaSelectPlayer[0].chara;
+    }
+  }
+  ASSERT_GE(change_frames.size(), 3u);
+  for (int32_t r : change_frames) EXPECT_EQ(r % kSelRouletteFrames, 0);
+  // A decision draws a real fighter.
+  Decide(0);
+  EXPECT_NE(g_CharaSelectPlayer[0].chara, kRandomCell);
+  EXPECT_EQ(CharaSelectSlot_GetChara(0), g_CharaSelectPlayer[0].chara);
+}
+
+TEST_F(CharaSelectSceneTest, AgainstTheComputerOnePadPicksBothAndCancelGivesItBack) {
+  core::g_BtlSetting.SetMode(2, 8);
+  EnterAndWait();
+  EXPECT_EQ(g_CharaSelectPlayer[1].controller, kControllerNone);
+  Decide(0);  // character 0
+  Decide(0);  // colour 0
+  for (int32_t i = 0; i < 60 && g_CharaSelectPlayer[0].state != 7; ++i) Frame();
+  ASSERT_EQ(g_CharaSelectPlayer[0].state, 7);
+  EXPECT_EQ(g_CharaSelectPlayer[0].controller, kControllerLent);
+  Idle(4);
+  EXPECT_EQ(g_CharaSelectPlayer[1].controller, 0);
+  EXPECT_EQ(g_CharaSelectPlayer[1].state, 0);
+  // Side 1's cursor follows pad 0; pad 1 moves nothing.
+  Press(1, 4, 0);
+  EXPECT_EQ(SelectGrid_CellValue(g_CharaSelectPlayer[1].cursor), 1);
+  Press(0, 4, 0);
+  EXPECT_EQ(SelectGrid_CellValue(g_CharaSelectPlayer[1].cursor), 99);
+  // Cancel: the pad goes back to side 0, which chooses again after 3 frames.
+  Cancel(0);
+  EXPECT_EQ(g_CharaSelectPlayer[0].controller, 0);
+  EXPECT_EQ(g_CharaSelectPlayer[1].controller, kControllerNone);
+  EXPECT_FALSE(ExitDialog_IsOpen());
+  Idle(3);
+  EXPECT_EQ(g_CharaSelectPlayer[0].state, 0);
+  EXPECT_EQ(g_CharaSelectPlayer[0].locked, 0);
+}
+
+TEST_F(CharaSelectSceneTest, TheSecondSideOnTheSameFighterAndColourIsMoved) {
+  EnterAndWait();
+  Press(1, 4, 0);
+  Press(1, 4, 0);  // side 1 onto character 0 too
+  ASSERT_EQ(g_CharaSelectPlayer[1].chara, 0);
+  Decide(0);
+  for (int32_t i = 0; i < 3; ++i) Press(0, 6, 0);  // colour 3
+  Decide(0);
+  Decide(1);
+  for (int32_t i = 0; i < 3; ++i) Press(1, 6, 0);
+  Decide(1);
+  EXPECT_EQ(g_CharaSelectPlayer[0].color, 3);
+  EXPECT_EQ(g_CharaSelectPlayer[1].color, 0);
+}
+
+TEST_F(CharaSelectSceneTest, TheLeaveFadeHoldsFortyFramesThenDarkens) {
+  core::g_BtlSetting.SetMode(0, 8);
+  EnterAndWait();
+  Decide(0);
+  Decide(0);
+  for (int32_t i = 0; i < 60 && g_CharaSelect.state != kSelStateDecided; ++i) Frame();
+  ASSERT_EQ(g_CharaSelect.state, kSelStateDecided);
+  int32_t still = 0;
+  while (g_CharaSelect.fadeLevel == 0 && still < 100) {
+    Frame();
+    ++still;
+  }
+  EXPECT_EQ(still, kSelFadeStillFrames + 1);
+  EXPECT_EQ(g_CharaSelect.fadeLevel, kSelFadeStep);
+  int32_t frames = 1;
+  while (scene::g_SceneControl.scene_no == scene::scene_no::kCharaSelect && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 21);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
+  // The picks were handed over.
+  EXPECT_EQ(CharaSelectSlot_GetChara(0), 0);
+  EXPECT_EQ(CharaSelectSlot_GetKind(1), 1);
+}
+
+TEST_F(CharaSelectSceneTest, CancelAsksFirstAndOnlyALeaveAnswerGoesToTheTitle) {
+  EnterAndWait();
+  Cancel(0);
+  ASSERT_TRUE(ExitDialog_IsOpen());
+  ExitDialog_Answer(1);
+  Frame();
+  EXPECT_FALSE(ExitDialog_IsOpen());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCharaSelect);
+  Cancel(0);
+  ASSERT_TRUE(ExitDialog_IsOpen());
+  ExitDialog_Answer(2);
+  Frame();
+  EXPECT_FALSE(ExitDialog_IsOpen());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
+}
+
+TEST(CharaSelectBannerTest, NamesTheWinLimitOrTheEventMode) {
+  struct Case {
+    int32_t setting;
+    bool event;
+    std::string text;
+  };
+  const Case cases[] = {{3, false, "VS 5WINS LIMIT"}, {0, true, "EVENT MODE"}, {0, false, ""}, {5, false, "VS 10WINS LIMIT"}};
+  struct EventHost : CharaSelectHost {
+    bool EventMode() override { return on; }
+    bool on = false;
+  } host;
+  CharaSelect_SetHost(&host);
+  const int32_t saved = core::GetSystemSettings().Battle.VsWinLimit;
+  for (const Case& c : cases) {
+    core::GetSystemSettings().Battle.VsWinLimit = c.setting;
+    host.on = c.event;
+    char out[32];
+    EXPECT_EQ(std::string(CharaSelect_LimitBanner(out)), c.text) << c.setting;
+  }
+  core::GetSystemSettings().Battle.VsWinLimit = saved;
+  CharaSelect_SetHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- random stage ----
+
+TEST(RandomStageTest, FiltersKeepStagesOutAndNothingAllowedLeavesStageOne) {
+  BtlBg_FreeList();
+  BgList_LoadText(
+      "BgList <- { Bg_001 = { RandomDisable = 1 }, Bg_005 = { VsDisable = 1 }, Bg_022 = {}, Bg_090 = {},"
+      " Bg_030 = { SelectDisable = 1 } };");
+  auto seen = [](int32_t filter) {
+    std::set<int32_t> picks;
+    for (int32_t seed = 1; seed < 200; ++seed) {
+      core::RandGen_Seed(core::GetMasterRandGen(), seed);
+      const int32_t stage = PickRandomBattleStage(filter);
+      EXPECT_EQ(BtlBg_GetSelected(), stage);
+      picks.insert(stage);
+    }
+    return picks;
+  };
+  for (int32_t filter = 0; filter <= 4; ++filter) {
+    const std::set<int32_t> picks = seen(filter);
+    EXPECT_EQ(picks.count(0), 0u) << "stage 0 is never drawn, filter " << filter;
+    EXPECT_EQ(picks.count(1) != 0, filter == 2 || filter == 3) << "random-disabled stage 1, filter " << filter;
+    EXPECT_EQ(picks.count(5) != 0, filter == 0 || filter == 3 || filter == 4) << "versus-disabled 5, filter " << filter;
+    EXPECT_EQ(picks.count(30) != 0, filter != 3) << "select-disabled 30, filter " << filter;
+    EXPECT_EQ(picks.count(22) != 0, filter != 4) << filter;
+    EXPECT_EQ(picks.count(90) != 0, filter != 4) << filter;
+  }
+  // A filter that allows nothing: stage 1 and no draw.
+  BtlBg_SetSelected(7);
+  core::RandGen_Seed(core::GetMasterRandGen(), 9);
+  const int32_t steps = core::GetMasterRandGen()->stepCount;
+  EXPECT_EQ(PickRandomBattleStage(5), 1);
+  EXPECT_EQ(BtlBg_GetSelected(), 1);
+  EXPECT_EQ(core::GetMasterRandGen()->stepCount, steps);
+  BtlBg_FreeList();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharaSelectRememberTest, AVisitOpensOnTheRememberedPicks) {
+  MakeTable({{0, 99, 1, 2}});
+  g_BtlCharaTable.select_default = {0, 1};
+  CharaSelect_ResetAll();
+  core::g_BtlSetting.SetMode(1, 8);
+  RememberedPicks_Reset();
+  RememberedPicks_InitDefaults();
+  RememberedPicks_SetChara(0, 2);
+  RememberedPicks_SetChara(1, 6);  // not alive any more: the side's fallback
+  CharaSelect_Begin(true, true);
+  EXPECT_EQ(g_CharaSelectPlayer[0].chara, 2);
+  EXPECT_EQ(SelectGrid_CellValue(g_CharaSelectPlayer[0].cursor), 2);
+  EXPECT_EQ(g_CharaSelectPlayer[1].chara, 1);
+  RememberedPicks_Reset();
+  CharaSelect_ResetAll();
+  core::g_BtlSetting.SetMode(0, 0);
+  g_BtlCharaTable = CBtlCharaTable{};
+}
+
+}  // namespace
