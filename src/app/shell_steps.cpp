@@ -11,6 +11,7 @@
 #include "input/keyboard_key_states.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
+#include "app/story_stand_in.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
 #include "gfx/cell_texture_cache.h"
@@ -231,6 +232,9 @@ void InitDrawingFontsAndScenes() {
   BtlProc_SetPresenter(&battle_view::Presenter());
   BtlProc_SetOnlineHost(&BattleOnlineHost());
   // The menus lead to scenes not built yet: each says so and goes back.
+  // Until the single-player menu is built, its stand-in also leads to the
+  // demo story.
+  InstallStoryStandIn();
   InstallNotBuiltScreens();
   static ShellModeHost mode_host;
   BtlProc_SetModeHost(&mode_host);

@@ -28,8 +28,8 @@ void CentredText(int32_t y, const char* text, int32_t priority) {
 
 }  // namespace
 
-CNotBuiltScreen::CNotBuiltScreen(int32_t number, std::string name, int32_t idle_result)
-    : number_(number), name_(std::move(name)), idle_result_(idle_result) {}
+CNotBuiltScreen::CNotBuiltScreen(int32_t number, std::string name, int32_t idle_result, std::string hint)
+    : number_(number), name_(std::move(name)), idle_result_(idle_result), hint_(std::move(hint)) {}
 
 int32_t CNotBuiltScreen::Update() {
   if (core::SceneEntryCode != 0) {
@@ -52,10 +52,12 @@ int32_t CNotBuiltScreen::Update() {
 
 void CNotBuiltScreen::DrawScreen() const {
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBackColour, kBackColour, kBackColour, kBackColour, 1, 1);
-  gfx::DrawColorQuad(nullptr, 0, 300, 1280, 120, kBandColour, kBandColour, kBandColour, kBandColour, 2, 1);
+  const int32_t band = hint_.empty() ? 120 : 160;
+  gfx::DrawColorQuad(nullptr, 0, 300, 1280, band, kBandColour, kBandColour, kBandColour, kBandColour, 2, 1);
   const std::string line = name_ + " is not built yet";
   CentredText(330, line.c_str(), 10);
   CentredText(370, "%CANCEL% Back to the main menu", 10);
+  if (!hint_.empty()) CentredText(410, hint_.c_str(), 10);
 }
 
 }  // namespace scene

@@ -18,7 +18,9 @@ class CNotBuiltScreen : public SceneObject {
   // `idle_result` is what the update answers every frame: the dispatcher
   // reads some scenes' answers (the test menu's flow code), and the answer
   // must be the one that changes nothing there.
-  CNotBuiltScreen(int32_t number, std::string name, int32_t idle_result = 1);
+  // `hint` (when not empty) is one more line under the cancel line, for a
+  // stand-in that offers something on another button.
+  CNotBuiltScreen(int32_t number, std::string name, int32_t idle_result = 1, std::string hint = std::string());
   int32_t Update() override;
   void Draw() override {}
 
@@ -30,6 +32,7 @@ class CNotBuiltScreen : public SceneObject {
   int32_t number_;
   std::string name_;
   int32_t idle_result_;
+  std::string hint_;
   int32_t frames_ = 0;
 };
 

@@ -1,0 +1,85 @@
+// The demo story from the plain start, driven by scripted pads (--pads): the
+// main menu's single play leads to the single-player menu's stand-in, whose
+// decide plays the story's first scene in the talk scene; its pages are read
+// with the decide button, and its end hands over to the battle preparation
+// (scene 15, not built yet, which says so). And the scene's picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+std::string TalkRunWritePads(const std::string& dir, const std::string& text) {
+  const std::string path = dir + "/pads.txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string TalkRunReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// To the single-player menu's stand-in, then decide: the story starts.
+constexpr const char* kToTheStory =
+    "30 5 5     # the start-up leads to the main menu, which fades in\n"
+    "1 5A 5     # single play\n"
+    "40 5 5     # the single-player menu's stand-in\n"
+    "1 5A 5     # the demo story\n";
+
+TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
+  const std::string dir = MakeTempDir("talk_story");
+  // Every page takes two pushes at most: one shows it whole, one goes on.
+  std::string pads = kToTheStory;
+  for (int i = 0; i < 14; ++i) pads += "49 5 5\n1 5A 5\n";
+  pads += "120 5 5\n";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
+                               TalkRunWritePads(dir, pads), "--frames", "900"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
+  // The talk ended with its fade and handed over to the battle preparation
+  // (scene 15), which says it is not built yet.
+  EXPECT_TRUE(run.err.find("scene 15: ") != std::string::npos ||
+              run.err.find("the VS screen is not built yet") != std::string::npos)
+      << run.err;
+}
+
+TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
+  const std::string dir = MakeTempDir("talk_story_wait");
+  const std::string pads = std::string(kToTheStory) + "400 5 5\n";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
+                               TalkRunWritePads(dir, pads), "--frames", "470"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.find("scene 15: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("the VS screen is not built yet"), std::string::npos) << run.err;
+}
+
+// The story's first page shown whole: the message band, the speaker's name,
+// the two lines and the key-wait mark. After a meant change, rewrite the
+// picture and look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*TalkRun.Picture*'
+TEST(TalkRun, PictureOfTheFirstPageMatchesTheReference) {
+  const std::string dir = MakeTempDir("talk_story_picture");
+  const std::string pads = std::string(kToTheStory) + "80 5 5\n1 5A 5     # the page whole\n20 5 5\n";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
+                               TalkRunWritePads(dir, pads), "--print-screen-at", "170", "--frames", "172"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string bmp = TalkRunReadFile(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
+  ASSERT_EQ(shot.width, 1280u);
+  ASSERT_EQ(shot.height, 720u);
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/talk_story_first_page.png"),
+            0);
+}
+
+}  // namespace
