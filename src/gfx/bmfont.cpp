@@ -268,7 +268,8 @@ uint32_t CBMFont::ConvertCharCode(uint32_t id) const {
 bool CBMFont::Parse(const uint8_t* data, size_t size) {
   if (!ParseBMFontFile(data, size, &file_)) return false;
   font_size = file_.font_size;
-  font_size_stretched = font_size * file_.stretch_h / 100;
+  // Both are 16-bit fields of the file: their product needs more than 32 bits.
+  font_size_stretched = static_cast<int32_t>(int64_t{font_size} * file_.stretch_h / 100);
   line_height = file_.line_height;
   base_line = file_.base;
   scale_w = file_.scale_w;

@@ -1,6 +1,7 @@
 #include "gfx/bmp_cut_sheet.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,10 @@ bool g_display16 = false;
 // Sheets with more pages than this do not exist; the bound keeps a hostile
 // header from asking for gigabytes of pages.
 constexpr int32_t kMaxPages = 1024;
+// A cell's rectangle lies around the sprite origin (128, 224) and its pieces
+// sit at 16-bit positions; edges far beyond that are damage, and keeping them
+// out lets every draw and cache step do its edge arithmetic in 32 bits.
+constexpr int32_t kMaxCellEdge = 1 << 20;
 
 int32_t ReadI32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -175,6 +180,11 @@ CBmpCutSheet* CBmpCutSheet::Parse(const uint8_t* data, size_t size) {
     const int32_t count = static_cast<uint16_t>(ReadI16(cell.header + 68));
     if (first < 0 || static_cast<int64_t>(first) + count > pieces_in_file) {
       drop("pieces outside the piece table");
+      continue;
+    }
+    if (std::max({std::abs(int64_t{cell.left()}), std::abs(int64_t{cell.top()}), std::abs(int64_t{cell.right()}),
+                  std::abs(int64_t{cell.bottom()})}) > kMaxCellEdge) {
+      drop("rectangle out of range");
       continue;
     }
     const bool has_data = cell.bits_per_pixel() != 0;

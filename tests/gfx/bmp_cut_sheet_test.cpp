@@ -242,6 +242,10 @@ TEST(BmpCutSheet, MalformedSheetsAreRefusedOrLoseTheirBadCells) {
       {"first piece past the table", cell_off(5) + 64, 100000, false, 2},
       {"unknown cell type", cell_off(7) + 32, 9, false, 2},
       {"piece table past the end", 20260, 0x7FFFFFF0, false, 0},
+      // A flipped top bit of an edge: the draw's edge arithmetic overflowed.
+      {"left edge near the lowest int", cell_off(5) + 48, static_cast<int32_t>(0x80000064u), false, 2},
+      {"bottom edge near the highest int", cell_off(7) + 60, 0x7FFFFFF0, false, 2},
+      {"right edge a little past its bound", cell_off(5) + 56, (1 << 20) + 1, false, 2},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = good;
