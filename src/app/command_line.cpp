@@ -8,6 +8,7 @@
 
 #include "app/battle_runner.h"
 #include "battle/runner_input.h"
+#include "platform/file_system.h"
 
 namespace app {
 
@@ -33,7 +34,7 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
     const char* arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (std::strcmp(arg, "--version") == 0) {
-      line->print_and_exit = "vrkgame 0.1";
+      line->print_and_exit = kProgramVersion;
       return false;
     } else if (std::strcmp(arg, "--help") == 0) {
       line->print_and_exit = UsageText();
@@ -137,6 +138,9 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
     }
   }
   options.command_line = game_line;
+  options.data_root = vrk::AbsolutePath(options.data_root);
+  options.save_root = vrk::AbsolutePath(options.save_root);
+  options.runtime_dir = vrk::AbsolutePath(options.runtime_dir);
   if (error.empty() && options.no_draw && !options.battle.screenshot_frames.empty())
     error = "--screenshot-at wants pictures, which --no-draw does not draw";
   if (error.empty() && options.no_draw && !options.print_screen_frames.empty())

@@ -12,6 +12,9 @@
 
 namespace app {
 
+// What --version prints; online peers also compare it before they play.
+inline constexpr const char* kProgramVersion = "vrkgame 0.1";
+
 struct CommandLine {
   LaunchOptions options;
   bool print_fps = false;

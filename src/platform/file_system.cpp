@@ -117,6 +117,17 @@ bool ResolveExisting(std::string_view root, std::string_view relative, std::stri
   return true;
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string cwd(4096, '\0');
+  if (::getcwd(cwd.data(), cwd.size()) == nullptr) return path;
+  cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+  std::string rel = path;
+  while (rel.compare(0, 2, "./") == 0) rel.erase(0, 2);
+  if (rel == ".") rel.clear();
+  return rel.empty() ? cwd : Append(cwd, rel);
+}
+
 std::string ResolveForCreate(std::string_view root, std::string_view relative) {
   std::string rel = ToForwardSlashes(relative);
   std::string exact = JoinPath(root, rel);

@@ -23,6 +23,11 @@ std::string ToForwardSlashes(std::string_view path);
 // leaves the path as it is.
 std::string JoinPath(std::string_view root, std::string_view relative);
 
+// The path made absolute against the working folder, once: a relative
+// folder given on the command line must not be joined to itself later, when
+// a game path below it is resolved again. Absolute and empty paths stay.
+std::string AbsolutePath(const std::string& path);
+
 enum class PathKind { None, File, Directory, Other };
 
 // What the host path names (following symbolic links).
