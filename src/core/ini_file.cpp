@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/file_buffer.h"
 #include "core/game_file.h"
@@ -87,6 +88,17 @@ bool CIniFile::Load(const char* path) {
   if (path == nullptr || !ReadGameFileWhole(path, &data)) return false;
   owned_.assign(reinterpret_cast<const char*>(data.data()), data.size());
   text_ = owned_.c_str();  // the string keeps a NUL behind the data
+  borrowed_ = false;
+  path_ = path;
+  Index();
+  return true;
+}
+
+bool CIniFile::LoadText(std::string text, const std::string& path) {
+  Unload();
+  write_mode_ = false;
+  owned_ = std::move(text);
+  text_ = owned_.c_str();
   borrowed_ = false;
   path_ = path;
   Index();

@@ -25,6 +25,8 @@ class CIniFile {
 
   // Reads a game file whole and indexes its sections; false when unreadable.
   bool Load(const char* path);
+  // Takes a text already read (path is what path() then reports).
+  bool LoadText(std::string text, const std::string& path);
   // Indexes a caller's zero-terminated text, which must outlive the reader.
   bool LoadFromMemory(const char* text);
   void Unload();

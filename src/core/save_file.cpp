@@ -60,29 +60,73 @@ std::string ResolveSavePath(const std::string& game_path) {
   return SaveRootPath(p);
 }
 
-bool ReadHostFile(const std::string& host_path, std::vector<uint8_t>* out) {
+bool ReadHostFileBounded(const std::string& host_path, size_t max_bytes, std::vector<uint8_t>* out,
+                         std::string* why) {
   out->clear();
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  std::string reason;
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (why != nullptr) *why = errno == ENOENT ? "missing" : std::string("cannot be read (") + std::strerror(errno) + ")";
     return false;
   }
-  uint8_t chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      out->clear();
-      return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    reason = std::string("cannot be read (") + std::strerror(errno) + ")";
+  } else if (!S_ISREG(st.st_mode)) {
+    reason = "is not a regular file";
+  } else if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    reason = "is larger than " + std::to_string(max_bytes) + " bytes";
+  }
+  if (reason.empty()) {
+    out->reserve(static_cast<size_t>(st.st_size));
+    uint8_t chunk[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        reason = std::string("cannot be read (") + std::strerror(errno) + ")";
+        break;
+      }
+      if (n == 0) break;
+      // A file still growing as it is read is held to the same bound.
+      if (out->size() + static_cast<size_t>(n) > max_bytes) {
+        reason = "is larger than " + std::to_string(max_bytes) + " bytes";
+        break;
+      }
+      out->insert(out->end(), chunk, chunk + n);
     }
-    if (n == 0) break;
-    out->insert(out->end(), chunk, chunk + n);
   }
   ::close(fd);
+  if (!reason.empty()) {
+    out->clear();
+    out->shrink_to_fit();
+    if (why != nullptr) *why = reason;
+    return false;
+  }
   return true;
+}
+
+bool ReadHostFile(const std::string& host_path, std::vector<uint8_t>* out) {
+  return ReadHostFileBounded(host_path, kMaxHostFileBytes, out, nullptr);
+}
+
+int32_t RemoveStaleReplaceFiles(const std::string& host_path) {
+  const std::string folder = FolderOf(host_path);
+  const std::string prefix = host_path.substr(host_path.find_last_of('/') + 1) + ".tmp";
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // mkstemp's six characters after the prefix, nothing else.
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        it->is_regular_file(ec))
+      stale.push_back(it->path());
+  }
+  int32_t removed = 0;
+  for (const std::filesystem::path& p : stale) {
+    if (std::filesystem::remove(p, ec)) ++removed;
+  }
+  return removed;
 }
 
 bool ReplaceHostFile(const std::string& host_path, const void* data, size_t size) {

@@ -20,12 +20,28 @@ namespace core {
 // absolute paths stay as they are.
 std::string ResolveSavePath(const std::string& game_path);
 
+// What the game reads from a player's disk is a regular file of a size its
+// format can have: a device, a pipe or a folder in its place, or a file
+// grown without bound, is refused before it is read.
+constexpr size_t kMaxHostFileBytes = size_t{64} << 20;
+
+// Reads a regular host file whole, at most max_bytes. False, with `why` (may
+// be null) saying so in words ("missing", "is not a regular file", "is larger
+// than N bytes", "cannot be read"), when it cannot.
+bool ReadHostFileBounded(const std::string& host_path, size_t max_bytes, std::vector<uint8_t>* out,
+                         std::string* why);
 // Reads a host file whole. False when it cannot be opened or read.
 bool ReadHostFile(const std::string& host_path, std::vector<uint8_t>* out);
 
 // Replaces a host file with the given bytes (temporary file, flush, fsync,
 // rename). False, with the old file untouched, when any step fails.
 bool ReplaceHostFile(const std::string& host_path, const void* data, size_t size);
+
+// Removes the temporary files a replace of host_path left behind when the
+// process died before its rename ("<file>.tmpXXXXXX" beside it). Only one
+// game instance runs per save root, so none of them is still being written.
+// Returns how many were removed.
+int32_t RemoveStaleReplaceFiles(const std::string& host_path);
 
 // Creates every missing folder of a host path (the path itself is a folder).
 bool CreateHostFolders(const std::string& host_path);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/save_file.h"
 #include "platform/window_display.h"
@@ -109,10 +110,63 @@ BattleSettings ReadBattleSettings(CIniFile& ini) {
   return b;
 }
 
+namespace {
+
+// The settings file is a few hundred bytes; anything near this is not ours.
+constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
+
+// Why a settings file cannot be what the game wrote, or empty when it can
+// be. The game writes it whole, as text with CR LF line ends and its
+// [System] and [Display] sections; a file that is empty, zero-filled, holds
+// other control bytes, ends in the middle of a line or lacks both sections
+// was cut short or damaged, and reading it would turn its holes into zeros
+// that the next save makes permanent.
+std::string SettingsDamage(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return "it is empty";
+  for (uint8_t c : bytes) {
+    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') return "it holds bytes that are not text";
+  }
+  if (bytes.back() != '\n' && bytes.back() != '\r') return "its last line is cut short";
+  CIniFile ini;
+  const std::string text(bytes.begin(), bytes.end());
+  ini.LoadFromMemory(text.c_str());
+  if (!ini.HasSection("System") && !ini.HasSection("Display")) return "it has no [System] or [Display] section";
+  return {};
+}
+
+// A damaged file is moved aside, not deleted: the player may want it back,
+// and the next save then starts from the defaults instead of its holes.
+void SetSettingsFileAside(const std::string& path, const std::string& why) {
+  const std::string aside = path + ".damaged";
+  if (std::rename(path.c_str(), aside.c_str()) == 0) {
+    std::fprintf(stderr, "settings: %s is damaged (%s): it is kept as %s and the defaults are used\n", path.c_str(),
+                 why.c_str(), aside.c_str());
+  } else {
+    std::fprintf(stderr, "settings: %s is damaged (%s): the defaults are used\n", path.c_str(), why.c_str());
+  }
+}
+
+}  // namespace
+
 void LoadSettingsFile() {
   CSystemSettings& s = GetSystemSettings();
   std::string path = ResolveSavePath(kSettingsFilePath);
-  if (s.ini.Load(path.c_str())) {
+  // What an earlier run left when it died in the middle of a save.
+  RemoveStaleReplaceFiles(path);
+  std::vector<uint8_t> bytes;
+  std::string why;
+  bool loaded = false;
+  if (ReadHostFileBounded(path, kMaxSettingsFileBytes, &bytes, &why)) {
+    why = SettingsDamage(bytes);
+    if (why.empty()) {
+      loaded = s.ini.LoadText(std::string(bytes.begin(), bytes.end()), path);
+    } else {
+      SetSettingsFileAside(path, why);
+    }
+  } else if (why != "missing") {
+    std::fprintf(stderr, "settings: %s %s: the defaults are used\n", path.c_str(), why.c_str());
+  }
+  if (loaded) {
     char language[kMaxLanguageName + 1] = {};
     s.ini.GetString("System", "Language", language, sizeof language);
     s.Language = static_cast<uint8_t>(LanguageKindFromName(language));
@@ -145,20 +199,32 @@ bool SaveSettingsFile() {
   EnsureSaveFolder();
   CSystemSettings& s = GetSystemSettings();
   if (!s.ini.write_mode()) return false;
-  bool ok = true;
-  ok &= s.ini.WriteString("System", "Language", LanguageKindName(s.Language)) != 0;
-  ok &= s.ini.WriteInt("System", "UseVSync", s.UseVSync) != 0;
-  ok &= s.ini.WriteInt("Display", "PosX", s.PosX) != 0;
-  ok &= s.ini.WriteInt("Display", "PosY", s.PosY) != 0;
-  ok &= s.ini.WriteInt("Display", "ResolutionType", s.ResolutionType) != 0;
-  ok &= s.ini.WriteInt("Display", "FullScreen", s.FullScreen) != 0;
-  ok &= s.ini.WriteInt("Display", "Antialias", s.Antialias) != 0;
-  ok &= s.ini.WriteInt("Display", "Brightness", s.Brightness) != 0;
-  ok &= s.ini.WriteInt("Display", "AspectRatio", s.AspectRatio) != 0;
-  ok &= s.ini.WriteInt("Display", "CharacterQualityUp", s.CharacterQualityUp) != 0;
+  const std::string path = ResolveSavePath(s.ini.path());
+  // Every value goes into one text, and the text replaces the file once: a
+  // crash leaves either the old file or the new one, never a mix of both.
+  // Sections and keys the game does not write (the [Battle] section) stay.
+  std::vector<uint8_t> old;
+  std::string text;
+  if (ReadHostFileBounded(path, kMaxSettingsFileBytes, &old, nullptr) && SettingsDamage(old).empty())
+    text.assign(old.begin(), old.end());
+  const auto put = [&text](const char* section, const char* key, const std::string& value) {
+    text = UpdateProfileText(text, section, key, value.c_str());
+  };
+  const auto number = [](int32_t v) { return " " + std::to_string(v); };
+  put("System", "Language", LanguageKindName(s.Language));
+  put("System", "UseVSync", number(s.UseVSync));
+  put("Display", "PosX", number(s.PosX));
+  put("Display", "PosY", number(s.PosY));
+  put("Display", "ResolutionType", number(s.ResolutionType));
+  put("Display", "FullScreen", number(s.FullScreen));
+  put("Display", "Antialias", number(s.Antialias));
+  put("Display", "Brightness", number(s.Brightness));
+  put("Display", "AspectRatio", number(s.AspectRatio));
+  put("Display", "CharacterQualityUp", number(s.CharacterQualityUp));
   int64_t now = g_env.server_time != nullptr ? g_env.server_time() : static_cast<int64_t>(std::time(nullptr));
-  ok &= s.ini.WriteString("Other", "UpdateTime", FormatUpdateTime(now).c_str()) != 0;
-  if (!ok) std::fprintf(stderr, "settings: %s could not be written\n", s.ini.path().c_str());
+  put("Other", "UpdateTime", FormatUpdateTime(now));
+  const bool ok = ReplaceHostFile(path, text.data(), text.size());
+  if (!ok) std::fprintf(stderr, "settings: %s could not be written\n", path.c_str());
   return ok;
 }
 

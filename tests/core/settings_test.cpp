@@ -1,9 +1,15 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "core/game_file.h"
 #include "core/save_file.h"
@@ -186,3 +192,159 @@ TEST_F(SettingsTest, BattleSectionKeepsDefaultsForMissingOrBadKeys) {
   GetSystemSettings().SetDefaults();
   EXPECT_EQ(GetSystemSettings().Battle.RoundTime, 2);
 }
+
+namespace {
+
+// A settings file the game could not have written is moved aside whole and
+// the defaults are used; it never reads as zeros that the next save keeps.
+TEST_F(SettingsTest, DamagedFileIsSetAsideAndTheDefaultsUsed) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"zero-filled", std::string(300, '\0')},
+      {"cut in the middle of a line", "[System]\r\nLanguage=German\r\n[Display]\r\nBright"},
+      {"a run of other bytes", "[Display]\r\nBrightness= 2\r\n\x01\x02\x7f\x03\r\n"},
+      {"no section of ours", "Brightness= 2\r\nPosX= 5\r\n"},
+  };
+  for (const Case& c : cases) {
+    GetSystemSettings().SetDefaults();
+    std::filesystem::remove(dir_.File("Save/zavpw.ini.damaged"));
+    WriteSettings(c.text);
+    LoadSettingsFile();
+    const CSystemSettings& s = GetSystemSettings();
+    EXPECT_EQ(s.Language, 1) << c.what;
+    EXPECT_EQ(s.UseVSync, 1) << c.what;
+    EXPECT_EQ(s.PosX, -1) << c.what;
+    EXPECT_EQ(s.Brightness, 4) << c.what;
+    EXPECT_EQ(s.CharacterQualityUp, 1) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("Save/zavpw.ini"))) << c.what;
+    EXPECT_EQ(dir_.Read("Save/zavpw.ini.damaged"), c.text) << c.what;
+    // The next save writes the defaults, whole.
+    ASSERT_TRUE(SaveSettingsFile()) << c.what;
+    EXPECT_NE(dir_.Read("Save/zavpw.ini").find("Brightness= 4\r\n"), std::string::npos) << c.what;
+  }
+}
+
+// A folder where the file should be is left alone, as is a file far larger
+// than settings ever are: the defaults are used.
+TEST_F(SettingsTest, FolderOrHugeFileInItsPlaceGivesTheDefaults) {
+  std::filesystem::create_directories(dir_.File("Save/zavpw.ini"));
+  GetSystemSettings().Brightness = 9;
+  LoadSettingsFile();
+  EXPECT_EQ(GetSystemSettings().Brightness, 9) << "nothing was read";
+  std::filesystem::remove(dir_.File("Save/zavpw.ini"));
+  WriteSettings("[Display]\r\nBrightness= 2\r\n" + std::string(200000, ';') + "\r\n");
+  GetSystemSettings().SetDefaults();
+  LoadSettingsFile();
+  EXPECT_EQ(GetSystemSettings().Brightness, 4);
+}
+
+// A save keeps what the game does not write (the [Battle] section) and
+// leaves no temporary file; those an earlier run left behind when it died
+// are removed at start-up, and nothing else beside them is.
+TEST_F(SettingsTest, SaveKeepsOtherSectionsAndStaleTemporaryFilesGoAtStartUp) {
+  WriteSettings("[Battle]\r\nRounds= 3\r\n[Display]\r\nBrightness= 2\r\n");
+  dir_.Write("Save/zavpw.ini.tmpA1b2C3", "[System]\r\n");
+  dir_.Write("Save/zavpw.ini.tmpZZZZZZ", "");
+  dir_.Write("Save/zavpw.ini.tmp", "not ours");
+  dir_.Write("Save/other.ini.tmpA1b2C3", "not ours");
+  LoadSettingsFile();
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("Save/zavpw.ini.tmpA1b2C3")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("Save/zavpw.ini.tmpZZZZZZ")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("Save/zavpw.ini.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("Save/other.ini.tmpA1b2C3")));
+  GetSystemSettings().Brightness = 3;
+  ASSERT_TRUE(SaveSettingsFile());
+  const std::string text = dir_.Read("Save/zavpw.ini");
+  EXPECT_NE(text.find("[Battle]\r\nRounds= 3\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Brightness= 3\r\n"), std::string::npos) << text;
+  int temporaries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.File("Save")))
+    if (entry.path().filename().string().rfind("zavpw.ini.tmp", 0) == 0) ++temporaries;
+  EXPECT_EQ(temporaries, 1) << "only the file that is not a replace's temporary stays";
+}
+
+// The settings the player chose, as the options screens would leave them.
+void ChooseSettings(CSystemSettings& s, int32_t brightness) {
+  s.Language = 7;
+  s.UseVSync = 0;
+  s.PosX = 10;
+  s.PosY = 20;
+  s.ResolutionType = 2;
+  s.FullScreen = 0;
+  s.Antialias = 1;
+  s.Brightness = brightness;
+  s.AspectRatio = 1;
+  s.CharacterQualityUp = 1;
+}
+
+// Whether the settings are the player's (brightness either of the two the
+// player switches between) or, where no file was ever whole, the defaults.
+::testing::AssertionResult PlayersOrDefaults(const CSystemSettings& s, bool defaults_allowed) {
+  CSystemSettings want;
+  want.SetDefaults();
+  const bool defaults = s.Language == want.Language && s.UseVSync == want.UseVSync && s.PosX == want.PosX &&
+                        s.PosY == want.PosY && s.ResolutionType == want.ResolutionType &&
+                        s.Antialias == want.Antialias && s.Brightness == want.Brightness &&
+                        s.AspectRatio == want.AspectRatio && s.CharacterQualityUp == want.CharacterQualityUp;
+  if (defaults && defaults_allowed) return ::testing::AssertionSuccess();
+  ChooseSettings(want, s.Brightness);
+  const bool players = (s.Brightness == 2 || s.Brightness == 3) && s.Language == want.Language &&
+                       s.UseVSync == want.UseVSync && s.PosX == want.PosX && s.PosY == want.PosY &&
+                       s.ResolutionType == want.ResolutionType && s.FullScreen == want.FullScreen &&
+                       s.Antialias == want.Antialias && s.AspectRatio == want.AspectRatio &&
+                       s.CharacterQualityUp == want.CharacterQualityUp;
+  if (players) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "language " << int{s.Language} << ", vsync " << s.UseVSync << ", pos "
+                                       << s.PosX << "," << s.PosY << ", resolution " << s.ResolutionType
+                                       << ", antialias " << s.Antialias << ", brightness " << s.Brightness
+                                       << ", aspect " << s.AspectRatio << ", quality " << s.CharacterQualityUp;
+}
+
+// A process killed at any moment of a save, over and over: the next start
+// reads either the settings as they were or as they were being saved, never
+// a mix with holes read as zeros, and no temporary file piles up. Every
+// tenth round starts with no settings file at all (the first save of a new
+// player), where a cut-short first file once made zeros permanent.
+TEST_F(SettingsTest, KilledDuringSavesNeverChangesWhatThePlayerDidNotChange) {
+  std::mt19937 random(95);
+  constexpr int kKills = 200;
+  for (int round = 0; round < kKills; ++round) {
+    const bool fresh = round % 10 == 0;
+    if (fresh) std::filesystem::remove(dir_.File("Save/zavpw.ini"));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The game's start-up and the options screens' saves, until killed.
+      GetSystemSettings().SetDefaults();
+      LoadSettingsFile();
+      for (int32_t i = 0;; ++i) {
+        ChooseSettings(GetSystemSettings(), 2 + i % 2);
+        SaveSettingsFile();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The next start.
+    GetSystemSettings().SetDefaults();
+    LoadSettingsFile();
+    ASSERT_TRUE(PlayersOrDefaults(GetSystemSettings(), fresh)) << "after kill " << round + 1;
+    ASSERT_FALSE(std::filesystem::exists(dir_.File("Save/zavpw.ini.damaged"))) << "after kill " << round + 1;
+    if (!fresh || std::filesystem::exists(dir_.File("Save/zavpw.ini"))) continue;
+    // A first save that never finished: the next round saves the player's
+    // settings from here, as the player would set them again.
+    ChooseSettings(GetSystemSettings(), 2);
+    ASSERT_TRUE(SaveSettingsFile());
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.File("Save")))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+
