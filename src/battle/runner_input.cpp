@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "core/save_file.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 
@@ -140,19 +139,16 @@ bool InputScript::Parse(std::string_view text, std::string* error) {
 }
 
 bool InputScript::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    *error = path + ": cannot be read";
+  // Bounded and from a regular file only: a device such as /dev/zero, a pipe
+  // or a huge file is refused at once instead of filling memory.
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!core::ReadHostFileBounded(path, kRunnerMaxInputFileBytes, &bytes, &why)) {
+    *error = path + ": " + (why == "missing" ? std::string("cannot be read") : why);
     return false;
   }
   std::string reason;
-  if (!Parse(text.str(), &reason)) {
+  if (!Parse(std::string(bytes.begin(), bytes.end()), &reason)) {
     *error = path + ": " + reason;
     return false;
   }

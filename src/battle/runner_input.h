@@ -23,6 +23,7 @@
 // draws are the same whether its inputs come from a file or from a seed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ inline constexpr uint8_t kRunnerButtonA = 1, kRunnerButtonB = 2, kRunnerButtonC 
 // The pause button (the pad's start button, not one of the attacks).
 inline constexpr uint8_t kRunnerButtonPause = 16;
 inline constexpr int64_t kRunnerMaxRun = 1000000;
+// An input file's size bound: a line per run of frames takes a few bytes, and
+// a whole day of battle changes input fewer times than this allows lines.
+inline constexpr size_t kRunnerMaxInputFileBytes = size_t{16} << 20;
 
 struct PlayerInput {
   uint8_t direction = 5;  // numpad

@@ -220,13 +220,15 @@ void ReadCharaStatus(const Sqrat::Object& table, CHARA_STATUS* s) {
   ReadGrv(table, &s->grv);
 }
 
-int32_t LoadCharaDataFromScript(CSquirrel* vm, const char* buffer, int32_t length, CHARA_STATUS** out) {
+int32_t LoadCharaDataFromScript(CSquirrel* vm, const char* buffer, int32_t length, CHARA_STATUS** out,
+                                bool* defined) {
   auto* status = new CHARA_STATUS();
   Sqrat::Object table;
   if (vm != nullptr && vm->GetVM() != nullptr && buffer != nullptr && length > 0 &&
       vm->LoadScriptBuffer(buffer, length, kTableName)) {
     table = Sqrat::RootTable(vm->GetVM()).GetSlot(kTableName);
   }
+  if (defined != nullptr) *defined = table.GetType() == OT_TABLE;
   ReadCharaStatus(table.GetType() == OT_TABLE ? table : Sqrat::Object(), status);
   table = Sqrat::Object();
   if (vm != nullptr && vm->GetVM() != nullptr) {

@@ -20,8 +20,11 @@ namespace battle_script {
 // Compiles length bytes of text under the name "Battle_Status", reads the
 // root table's `Battle_Status` into a new record, deletes that root entry and
 // unloads the script. The record goes to *out (the caller owns it); returns
-// 1, also when the script did not compile.
-int32_t LoadCharaDataFromScript(core::CSquirrel* vm, const char* buffer, int32_t length, battle::CHARA_STATUS** out);
+// 1, also when the script did not compile. `defined` (may be null) tells
+// whether the script made a `Battle_Status` table at all: without one the
+// record is the reader's defaults, a character with no life.
+int32_t LoadCharaDataFromScript(core::CSquirrel* vm, const char* buffer, int32_t length, battle::CHARA_STATUS** out,
+                                bool* defined = nullptr);
 // The same from a game file; 0 (and *out untouched) when the file is
 // missing or unreadable.
 int32_t LoadCharaDataFromFile(const char* path, core::CSquirrel* vm, battle::CHARA_STATUS** out);

@@ -146,18 +146,29 @@ bool ScriptCompiles(CSquirrel* vm, const std::vector<uint8_t>& text, const std::
 }
 
 // The definition script: the player's status record from its
-// `Battle_Status` table. A missing file leaves the record as it was; one
-// that does not compile is the fighter's failure (its defaults would pass
-// for the character's own values).
+// `Battle_Status` table. A file that is missing, empty, zero-filled, does
+// not compile or defines no table is the fighter's failure: the reader's
+// defaults would pass for the character's own values, and they give it no
+// life at all.
 std::string LoadDefinitionScript(PLAYER_DATA* player, const std::string& path) {
-  if (!FileExists(path.c_str())) return {};
+  if (!FileExists(path.c_str())) return path + ": missing";
   std::vector<uint8_t> text;
   if (!ReadGameFileWhole(path.c_str(), &text)) return path + ": cannot be read";
+  if (std::all_of(text.begin(), text.end(), [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
+    return path + ": is empty";
+  // The compiler stops at the first NUL and would take a zero-filled or cut
+  // file for a short, valid one.
+  if (std::find(text.begin(), text.end(), uint8_t{0}) != text.end()) return path + ": is damaged (holds NUL bytes)";
   CSquirrel* vm = BattleScript_GetVM();
   if (!ScriptCompiles(vm, text, path)) return path + ": does not compile (script error)";
   CHARA_STATUS* record = nullptr;
+  bool defined = false;
   battle_script::LoadCharaDataFromScript(vm, reinterpret_cast<const char*>(text.data()),
-                                         static_cast<int32_t>(text.size()), &record);
+                                         static_cast<int32_t>(text.size()), &record, &defined);
+  if (!defined) {
+    delete record;
+    return path + ": defines no Battle_Status table";
+  }
   if (record != nullptr) {
     delete player->status;
     player->status = record;
