@@ -25,6 +25,8 @@ int32_t BodySize(const UdpProtocolMsg& msg) {
     case kMsgInputAck: return 4;
     case kMsgInput: return 27 + (msg.num_bits + 7) / 8;
     case kMsgQualityReport: return 5;
+    case kMsgChecksum: return 12;
+    case kMsgSetup: return 1 + 8 * msg.setup_count;
     default: return 0;
   }
 }
@@ -121,8 +123,31 @@ void UdpProtocol::PumpSendQueue() {
   }
 }
 
-void UdpProtocol::SendSyncRequest() {
-  sync_random_ = context_.Random() & 0xFFFF;
+void UdpProtocol::SendSetup() {
+  const std::vector<uint64_t>& digests = context_.environment->setup_digests;
+  if (digests.empty()) return;
+  auto msg = NewMsg(kMsgSetup);
+  msg->setup_count = static_cast<uint8_t>(std::min<size_t>(digests.size(), kMaxSetupDigests));
+  std::copy(digests.begin(), digests.begin() + msg->setup_count, msg->setup);
+  SendMsg(std::move(msg));
+}
+
+void UdpProtocol::SendChecksum(int32_t frame, uint64_t checksum) {
+  if (!udp_ || state_ != kRunning) return;
+  auto msg = NewMsg(kMsgChecksum);
+  msg->checksum_frame = frame;
+  msg->checksum = checksum;
+  SendMsg(std::move(msg));
+}
+
+void UdpProtocol::SendSyncRequest(bool new_round_trip) {
+  // The set-up goes ahead of every question, so the peer can check it
+  // before it answers.
+  SendSetup();
+  // A retry asks the same question again: on a link slower than the retry
+  // interval the answer to an earlier copy is still a valid answer, and a
+  // fresh number with every retry would refuse every answer that arrives.
+  if (new_round_trip) sync_random_ = context_.Random() & 0xFFFF;
   auto msg = NewMsg(kMsgSyncRequest);
   msg->random = sync_random_;
   SendMsg(std::move(msg));
@@ -132,7 +157,7 @@ void UdpProtocol::Synchronize() {
   if (!udp_) return;
   state_ = kSyncing;
   sync_round_trips_remaining_ = kNumSyncPackets;
-  SendSyncRequest();
+  SendSyncRequest(true);
 }
 
 void UdpProtocol::SendInput(const FrameInput& input) {
@@ -196,7 +221,7 @@ void UdpProtocol::OnLoopPoll() {
   switch (state_) {
     case kSyncing: {
       const int32_t interval = sync_round_trips_remaining_ == kNumSyncPackets ? kSyncFirstRetryMs : kSyncRetryMs;
-      if (last_send_time_ != kNever && last_send_time_ + interval < now) SendSyncRequest();
+      if (last_send_time_ != kNever && last_send_time_ + interval < now) SendSyncRequest(false);
       if (sync_timeout_ > 0) {
         if (sync_start_time_ == kNever) sync_start_time_ = now;
         if (sync_start_time_ + sync_timeout_ < now && !disconnect_event_sent_) {
@@ -259,7 +284,7 @@ void UdpProtocol::OnLoopPoll() {
 
 bool UdpProtocol::OnMsg(const UdpProtocolMsg& msg, int32_t length) {
   if (!udp_) return false;
-  if (msg.type != kMsgSyncRequest && msg.type != kMsgSyncReply) {
+  if (msg.type != kMsgSyncRequest && msg.type != kMsgSyncReply && msg.type != kMsgSetup) {
     if (msg.magic != remote_magic_) return false;
     const uint16_t skipped = static_cast<uint16_t>(msg.sequence - next_recv_seq_);
     if (skipped > 0x8000) return false;  // far behind: out of order
@@ -274,6 +299,16 @@ bool UdpProtocol::OnMsg(const UdpProtocolMsg& msg, int32_t length) {
     case kMsgQualityReply: handled = OnQualityReply(msg); break;
     case kMsgKeepAlive: handled = true; break;
     case kMsgInputAck: handled = OnInputAck(msg); break;
+    case kMsgSetup: handled = OnSetup(msg); break;
+    case kMsgChecksum: {
+      EndpointEvent event;
+      event.type = EndpointEvent::kChecksum;
+      event.frame = msg.checksum_frame;
+      event.checksum = msg.checksum;
+      if (event_queue_.size() < kMaxEndpointEvents) QueueEvent(event);
+      handled = true;
+      break;
+    }
     default: return false;
   }
   if (handled) {
@@ -288,8 +323,36 @@ bool UdpProtocol::OnMsg(const UdpProtocolMsg& msg, int32_t length) {
   return handled;
 }
 
+bool UdpProtocol::OnSetup(const UdpProtocolMsg& msg) {
+  if (remote_magic_ != 0 && msg.magic != remote_magic_) return false;
+  const std::vector<uint64_t>& ours = context_.environment->setup_digests;
+  if (ours.empty() || setup_refused_) return true;
+  int32_t differs = 0;
+  const size_t count = std::min<size_t>(ours.size(), kMaxSetupDigests);
+  if (static_cast<size_t>(msg.setup_count) != count) {
+    differs = (1 << kMaxSetupDigests) - 1;
+  } else {
+    for (size_t i = 0; i < count; ++i)
+      if (msg.setup[i] != ours[i]) differs |= 1 << i;
+  }
+  if (differs == 0) {
+    setup_matched_ = true;
+    return true;
+  }
+  // Refused for good: the two battles would part from the first frame.
+  setup_refused_ = true;
+  EndpointEvent event;
+  event.type = EndpointEvent::kSetupMismatch;
+  event.count = differs;
+  QueueEvent(event);
+  return true;
+}
+
 bool UdpProtocol::OnSyncRequest(const UdpProtocolMsg& msg) {
   if (remote_magic_ != 0 && msg.magic != remote_magic_) return false;
+  // No answer to a peer whose battle is another: its handshake never ends.
+  if (setup_refused_) return false;
+  SendSetup();
   auto reply = NewMsg(kMsgSyncReply);
   reply->random = msg.random;
   SendMsg(std::move(reply));
@@ -299,6 +362,9 @@ bool UdpProtocol::OnSyncRequest(const UdpProtocolMsg& msg) {
 bool UdpProtocol::OnSyncReply(const UdpProtocolMsg& msg) {
   if (state_ != kSyncing) return msg.magic == remote_magic_;
   if (msg.random != sync_random_) return false;
+  // The peer's set-up arrives ahead of its answer; without it (lost, or
+  // not the same) the answer does not count.
+  if (!context_.environment->setup_digests.empty() && !setup_matched_) return false;
   if (!connected_) {
     EndpointEvent event;
     event.type = EndpointEvent::kConnected;
@@ -318,7 +384,7 @@ bool UdpProtocol::OnSyncReply(const UdpProtocolMsg& msg) {
     event.total = kNumSyncPackets;
     event.count = kNumSyncPackets - sync_round_trips_remaining_;
     QueueEvent(event);
-    SendSyncRequest();
+    SendSyncRequest(true);
   }
   return true;
 }

@@ -47,9 +47,13 @@ struct EndpointEvent {
     kDisconnected = 4,
     kNetworkInterrupted = 5,
     kNetworkResumed = 6,
+    kSetupMismatch = 7,   // count: the mask of digests that differ
+    kChecksum = 8,        // frame and checksum the peer reported
   };
   Type type = kUnknown;
   FrameInput input;
+  int32_t frame = 0;
+  uint64_t checksum = 0;
   int32_t total = 0;
   int32_t count = 0;
   int32_t disconnect_timeout = 0;
@@ -78,6 +82,8 @@ class UdpProtocol {
   void Synchronize();
   void SendInput(const FrameInput& input);
   void SendInputAck();
+  // A confirmed frame's state checksum for the peer to compare.
+  void SendChecksum(int32_t frame, uint64_t checksum);
   void Disconnect();
   // Timers: handshake retries, resends, reports, keep-alives, time-outs.
   void OnLoopPoll();
@@ -109,7 +115,8 @@ class UdpProtocol {
   std::unique_ptr<UdpProtocolMsg> NewMsg(uint8_t type) const;
   void SendMsg(std::unique_ptr<UdpProtocolMsg> msg);
   void PumpSendQueue();
-  void SendSyncRequest();
+  // A new round trip draws a new number; a retry repeats the last one.
+  void SendSyncRequest(bool new_round_trip);
   void SendPendingOutput();
   void QueueEvent(const EndpointEvent& event);
   void RemoveAckedInputs(int32_t ack_frame);
@@ -120,6 +127,8 @@ class UdpProtocol {
   bool OnQualityReport(const UdpProtocolMsg& msg);
   bool OnQualityReply(const UdpProtocolMsg& msg);
   bool OnInputAck(const UdpProtocolMsg& msg);
+  bool OnSetup(const UdpProtocolMsg& msg);
+  void SendSetup();
 
   Udp* udp_ = nullptr;
   EndpointContext context_;
@@ -174,6 +183,9 @@ class UdpProtocol {
   uint16_t next_send_seq_ = 0;
   uint16_t next_recv_seq_ = 0;
   int32_t rejected_inputs_ = 0;
+  // The handshake waits for the peer's set-up digests to match ours.
+  bool setup_matched_ = false;
+  bool setup_refused_ = false;
 
   TimeSync time_sync_;
   std::deque<EndpointEvent> event_queue_;

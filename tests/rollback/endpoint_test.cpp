@@ -166,6 +166,33 @@ TEST(RollbackEndpoint, SyncRequestsRepeatAfter500MsThenEvery2000Ms) {
   EXPECT_EQ(rig.Sent().size(), 1u);
 }
 
+// On a link slower than the retry interval the answer to the first request
+// arrives after a retry went out: it is still the answer to the question
+// being asked, or a slow link could never finish its handshake.
+TEST(RollbackEndpoint, LateReplyToARetriedRequestStillCounts) {
+  EndpointRig rig;
+  rig.endpoint_.Synchronize();
+  const std::vector<UdpProtocolMsg> first = rig.Sent();
+  ASSERT_EQ(first.size(), 1u);
+  for (int retry = 0; retry < 3; ++retry) {
+    rig.hub_.Advance(retry == 0 ? 501 : 2001);
+    rig.Poll();
+    const std::vector<UdpProtocolMsg> again = rig.Sent();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].random, first[0].random) << "a retry asks the same question";
+  }
+  rig.SendToLocal(rig.Reply(first[0].random));
+  EXPECT_TRUE(rig.last_handled_);
+  const std::vector<EndpointEvent> events = rig.Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, EndpointEvent::kConnected);
+  EXPECT_EQ(events[1].type, EndpointEvent::kSynchronizing);
+  // The next round trip asks a new question.
+  const std::vector<UdpProtocolMsg> next = rig.Sent();
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_NE(next[0].random, first[0].random);
+}
+
 TEST(RollbackEndpoint, SilenceInterruptsAfter750MsAndDisconnectsAfter5000Ms) {
   EndpointRig rig;
   rig.Synchronize();
