@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every type's header over the same body.
   if (size >= 5) {
     std::vector<uint8_t> typed(data, data + size);
-    for (uint8_t type = 0; type <= 8; ++type) {
+    for (uint8_t type = 0; type <= 10; ++type) {
       typed[4] = type;
       DecodeOne(typed.data(), typed.size());
     }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 
+#include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
 #include "battle/battle_finish.h"
@@ -21,7 +22,10 @@
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle_view/stage_view.h"
+#include "core/game_file.h"
 #include "core/mode_words.h"
+#include "core/save_file.h"
+#include "core/settings.h"
 #include "cpu/cpu_controller.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
@@ -80,6 +84,9 @@ struct RunState {
   int64_t net_started_ms = 0;
   int64_t linger_from_ms = -1;     // when the final frame was confirmed
   int32_t next_confirmed = 1;      // the next confirmed state to write
+  bool desynced = false;           // the two sides' battles differ
+  uint32_t spectators_gone = 0;    // spectator entries whose end was told, a bit each
+  uint32_t spectators_seen = 0;    // spectator entries that ever connected
   std::unique_ptr<storefront::Client> client;
   std::mt19937 net_random{1};
 };
@@ -440,6 +447,78 @@ bool FinishLoading() {
   return true;
 }
 
+// The parts of a battle's set-up that both sides of an online run must
+// share, in the order their digests travel; a handshake that finds one
+// different names it.
+constexpr const char* kSetupParts[] = {"fighters", "colours", "stage", "rules", "data files", "program version"};
+constexpr int32_t kSetupPartCount = static_cast<int32_t>(sizeof kSetupParts / sizeof kSetupParts[0]);
+// A fighter folder or the data folder holds a few MB; the bound keeps a
+// hostile file from being read whole just to be digested.
+constexpr size_t kMaxDigestedFileBytes = size_t{64} << 20;
+
+struct SetupDigest {
+  uint64_t value = 0xCBF29CE484222325ull;  // 64-bit FNV-1a
+  void Add(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 0x100000001B3ull;
+  }
+  void Add(const std::string& text) { Add(text.data(), text.size() + 1); }
+  void Add(int64_t v) { Add(&v, sizeof v); }
+};
+
+// Every regular file of a data folder, by name and bytes, in name order.
+void DigestFolder(const std::string& folder, SetupDigest* digest) {
+  std::vector<vrk::DirectoryEntry> entries;
+  if (!vrk::ListDirectory(folder, &entries)) {
+    digest->Add(std::string("no folder"));
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  for (const vrk::DirectoryEntry& e : entries) {
+    if (e.isDirectory) continue;
+    digest->Add(e.name);
+    std::string why;
+    if (core::ReadHostFileBounded(folder + "/" + e.name, kMaxDigestedFileBytes, &bytes, &why)) {
+      digest->Add(static_cast<int64_t>(bytes.size()));
+      digest->Add(bytes.data(), bytes.size());
+    } else {
+      digest->Add(why);
+    }
+  }
+}
+
+std::vector<uint64_t> BattleSetupDigests(const BattleRunOptions& o) {
+  SetupDigest parts[kSetupPartCount];
+  for (int32_t side = 0; side < 2; ++side) {
+    parts[0].Add(o.fighters[side]);
+    parts[1].Add(static_cast<int64_t>(selection::g_CharaSelectSlot[side].color));
+  }
+  parts[2].Add(static_cast<int64_t>(BtlBg_GetSelectCount() > 1 ? BtlBg_GetSelectIndex(1) : -1));
+  const core::BattleSettings& rules = core::GetSystemSettings().Battle;
+  for (int32_t v : {rules.CpuLevel, rules.DamageLevel, rules.Rounds, rules.RoundTime, rules.VsRounds,
+                    rules.VsRoundTime, rules.SideTimer, rules.TrainingCpuLevel, rules.VsWinLimit})
+    parts[3].Add(static_cast<int64_t>(v));
+  // The battle's own tables beside the fighters', and each fighter's folder.
+  const std::string data = core::GetDataRoot() + "/data";
+  DigestFolder(data, &parts[4]);
+  for (int32_t side = 0; side < 2; ++side) DigestFolder(data + "/" + o.fighters[side], &parts[4]);
+  parts[5].Add(std::string(kProgramVersion));
+  parts[5].Add(static_cast<int64_t>(kBtlStateBufferSize));
+  std::vector<uint64_t> out;
+  for (const SetupDigest& d : parts) out.push_back(d.value);
+  return out;
+}
+
+std::string SetupDifference(int32_t mask) {
+  std::string names;
+  for (int32_t i = 0; i < kSetupPartCount; ++i) {
+    if ((mask & (1 << i)) == 0) continue;
+    if (!names.empty()) names += ", ";
+    names += kSetupParts[i];
+  }
+  return names.empty() ? std::string("the set-up") : names;
+}
+
 std::unique_ptr<storefront::Backend> MakeNetBackend(const BattleRunOptions& o) {
   std::unique_ptr<storefront::Backend> backend;
   if (o.spectate) {
@@ -495,6 +574,9 @@ bool StartNetRun() {
   start.environment.storefront = g_run.client.get();
   start.environment.now_ms = SteadyMs;
   start.environment.random = [] { return static_cast<uint32_t>(g_run.net_random()); };
+  start.environment.setup_digests = BattleSetupDigests(o);
+  start.environment.sync_log_folder = "synclogs";
+  start.environment.sync_log_tag = o.spectate ? "spectator" : o.side == 0 ? "host" : "guest";
   bool ok = false;
   if (o.spectate) {
     rollback::RollbackPlayer host;
@@ -528,7 +610,9 @@ bool StartNetRun() {
   // A spectator of a run connects in whenever its process is up, which on
   // a loaded machine can be later than the match flow's 3 seconds: the
   // host waits for it as long as for its opponent.
-  if (o.spectators > 0) NetBattle_Session()->SetSyncTimeout(kNetRunHandshakeSeconds * 1000);
+  // It is not waited for past kNetRunSpectatorWaitSeconds: a spectator who
+  // never comes is dropped and the players' battle starts without it.
+  if (o.spectators > 0) NetBattle_Session()->SetSyncTimeout(kNetRunSpectatorWaitSeconds * 1000);
   NetBattle_HoldAtFrame(static_cast<int32_t>(g_run.net_target));
   g_run.net_started_ms = SteadyMs();
   return true;
@@ -544,6 +628,43 @@ bool NetRunAfterFrame() {
                  o.peer_host.c_str(), o.peer_port, kNetRunHandshakeSeconds);
     g_run.peer_lost = true;
     return false;
+  }
+  const char* const who = o.spectate ? "--spectate" : "--netplay";
+  const battle::NetBattleDesync desync = battle::NetBattle_Desync();
+  if (desync.setup_differs != 0) {
+    std::fprintf(stderr, "%s: the %s's battle is set up otherwise (%s differ): no battle\n", who,
+                 o.spectate ? "host" : "other side", SetupDifference(desync.setup_differs).c_str());
+    g_run.desynced = true;
+    return false;
+  }
+  if (desync.frame >= 0) {
+    std::fprintf(stderr,
+                 "%s: desync at battle frame %d: the state checksum here ends %08x, the other side's %08x; this "
+                 "side's state is in synclogs/state-%04d-%s.log\n",
+                 who, desync.frame, desync.local_checksum, desync.remote_checksum, desync.frame,
+                 o.side == 0 ? "host" : "guest");
+    g_run.summary.frames = desync.frame;
+    g_run.desynced = true;
+    return false;
+  }
+  // A spectator that never came, or left, costs the players nothing: its
+  // link is dropped, said once, and the battle goes on.
+  for (int32_t i = 0; i < kNetBattlePeerEntries && i < 32; ++i) {
+    const RollbackPeerEntry& e = NetBattle_PeerEntry(i);
+    if (e.in_use == 0 || e.kind != RollbackPeerEntry::kSpectatorLink) continue;
+    if (e.state != RollbackPeerEntry::kDisconnected) {
+      if (e.state != RollbackPeerEntry::kInitial) g_run.spectators_seen |= 1u << i;
+      continue;
+    }
+    if ((g_run.spectators_gone & (1u << i)) != 0) continue;
+    g_run.spectators_gone |= 1u << i;
+    const int32_t number = e.handle - rollback::kSpectatorHandleBase + 1;
+    if ((g_run.spectators_seen & (1u << i)) == 0) {
+      std::fprintf(stderr, "%s: spectator %d (port %u) never arrived in %d seconds: dropped; the battle goes on\n",
+                   who, number, e.port, kNetRunSpectatorWaitSeconds);
+    } else {
+      std::fprintf(stderr, "%s: spectator %d (port %u) left: the battle goes on\n", who, number, e.port);
+    }
   }
   const int32_t link = o.spectate ? 0 : 1 - o.side;
   // Once this side's last frame is confirmed, the other side may end its
@@ -651,6 +772,11 @@ bool BattleRunAfterFrame() {
   RequestShotsFor(frame + 1);
   if (!g_run.session_started && !StartRunSession()) return false;
   return true;
+}
+
+bool BattleRunDesynced() {
+  std::lock_guard<std::mutex> lock(g_run_mutex);
+  return g_run.desynced;
 }
 
 bool BattleRunPeerLost() {

@@ -76,8 +76,16 @@ struct BattleRunOptions {
 // Exit code of an online run whose other side left (or never came) before
 // the battle's end: the battle ended through the disconnection path.
 inline constexpr int kExitPeerLost = 4;
+// Exit code of an online run whose battle is not the other side's: the
+// set-ups differ (refused before the first frame) or a confirmed frame's
+// state differs (a desync).
+inline constexpr int kExitDesync = 5;
 // Seconds an online run waits for the handshake before it gives up.
 inline constexpr int kNetRunHandshakeSeconds = 60;
+// Seconds a host waits for a spectator that has not connected before it
+// drops it and starts the battle without it: well inside the handshake's
+// time, so that a missing spectator is never taken for a missing opponent.
+inline constexpr int kNetRunSpectatorWaitSeconds = 30;
 inline constexpr int kMaxRunSpectators = 4;
 
 // "C1,C2": two colours from 0 to 46.
@@ -120,6 +128,8 @@ bool BattleRunLoadFailed();
 bool BattleRunSessionFailed();
 // True once an online run ended because the other side left.
 bool BattleRunPeerLost();
+// The online run stopped because the two sides' battles differ.
+bool BattleRunDesynced();
 // Closes the checksum file and prints the summary line to out: frames
 // simulated, the winner, both fighters' life and the last frame's checksum.
 void FinishBattleRun(std::FILE* out);

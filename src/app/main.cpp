@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   // A battle run whose fighters did not load ends like a refused run.
   if (code == 0 && app::BattleRunLoadFailed()) return app::kExitBadRun;
   if (app::BattleRunSessionFailed()) return app::kExitSessionFailed;
+  if (app::BattleRunDesynced()) return app::kExitDesync;
   if (app::BattleRunPeerLost()) return app::kExitPeerLost;
   return code;
 }

@@ -57,6 +57,7 @@ struct NetBattleGlue {
   bool spectator = false;
   int32_t spectated_frames = 0;
   int32_t hold_at = -1;
+  NetBattleDesync desync;
 };
 
 NetBattleGlue g_glue;
@@ -222,6 +223,16 @@ bool OnEvent(const rollback::SessionEvent& event) {
     case rollback::kEventResumed:
       if (RollbackPeerEntry* e = FindPeer(handle, kNetBattlePeerEntries)) e->state = RollbackPeerEntry::kRunning;
       break;
+    case rollback::kEventSetupMismatch:
+      g_glue.desync.setup_differs |= event.words[1] != 0 ? event.words[1] : 1;
+      break;
+    case rollback::kEventDesync:
+      if (g_glue.desync.frame < 0) {
+        g_glue.desync.frame = event.words[0];
+        g_glue.desync.local_checksum = static_cast<uint32_t>(event.words[1]);
+        g_glue.desync.remote_checksum = static_cast<uint32_t>(event.words[2]);
+      }
+      break;
     default:
       break;
   }
@@ -261,6 +272,7 @@ void ResetForStart(const NetBattleStartOptions& options) {
   g_glue.spectator = false;
   g_glue.spectated_frames = 0;
   g_glue.hold_at = -1;
+  g_glue.desync = NetBattleDesync();
   g_glue.both_sides_local = options.both_sides_local;
   g_glue.now_ms = options.environment.now_ms;
   ResetPeers();
@@ -504,6 +516,7 @@ int32_t NetBattle_PeerCount() { return g_glue.peer_count; }
 int32_t NetBattle_LocalHandle() { return g_glue.local_handle; }
 std::string NetBattle_SyncError() { return g_glue.self_test != nullptr ? g_glue.self_test->sync_error() : ""; }
 NetBattleCounters NetBattle_Counters() { return g_glue.counters; }
+NetBattleDesync NetBattle_Desync() { return g_glue.desync; }
 
 int32_t NetBattle_ConfirmedFrame() {
   if (!g_glue.session) return -1;

@@ -128,6 +128,16 @@ int32_t NetBattle_ConfirmedFrame();
 bool NetBattle_SavedChecksum(int32_t frame, uint64_t* checksum);
 // The message of a self-test that found a mismatch (empty otherwise).
 std::string NetBattle_SyncError();
+// What a peer-to-peer session found wrong with the other side: a mask of
+// the set-up digests that differ (0: none found), and the first confirmed
+// frame whose state differs with both sides' checksums (low 32 bits).
+struct NetBattleDesync {
+  int32_t setup_differs = 0;
+  int32_t frame = -1;
+  uint32_t local_checksum = 0;
+  uint32_t remote_checksum = 0;
+};
+NetBattleDesync NetBattle_Desync();
 
 struct NetBattleCounters {
   int32_t saves = 0;

@@ -15,11 +15,16 @@ void Put32(uint8_t* p, uint32_t v) {
   p[2] = static_cast<uint8_t>(v >> 8);
   p[3] = static_cast<uint8_t>(v);
 }
+void Put64(uint8_t* p, uint64_t v) {
+  Put32(p, static_cast<uint32_t>(v >> 32));
+  Put32(p + 4, static_cast<uint32_t>(v));
+}
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 uint32_t Get32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
          (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
+uint64_t Get64(const uint8_t* p) { return (static_cast<uint64_t>(Get32(p)) << 32) | Get32(p + 4); }
 
 size_t BitBytes(uint32_t bits) { return (bits + 7) / 8; }
 
@@ -76,6 +81,8 @@ size_t PacketLength(const UdpProtocolMsg& msg) {
     case kMsgQualityReport: return 10;
     case kMsgQualityReply: return 9;
     case kMsgInputAck: return 9;
+    case kMsgChecksum: return 17;
+    case kMsgSetup: return 6 + 8 * static_cast<size_t>(msg.setup_count);
     default: return kHeaderBytes;
   }
 }
@@ -83,6 +90,7 @@ size_t PacketLength(const UdpProtocolMsg& msg) {
 size_t EncodeMessage(const UdpProtocolMsg& msg, uint8_t* out, size_t capacity) {
   const size_t length = PacketLength(msg);
   if (length > capacity || (msg.type == kMsgInput && BitBytes(msg.num_bits) > kMaxReceiveBitBytes)) return 0;
+  if (msg.type == kMsgSetup && (msg.setup_count < 1 || msg.setup_count > kMaxSetupDigests)) return 0;
   std::memset(out, 0, length);
   Put16(out, msg.magic);
   Put16(out + 2, msg.sequence);
@@ -114,6 +122,14 @@ size_t EncodeMessage(const UdpProtocolMsg& msg, uint8_t* out, size_t capacity) {
     case kMsgInputAck:
       Put32(out + 5, static_cast<uint32_t>(msg.ack_frame));
       break;
+    case kMsgChecksum:
+      Put32(out + 5, static_cast<uint32_t>(msg.checksum_frame));
+      Put64(out + 9, msg.checksum);
+      break;
+    case kMsgSetup:
+      out[5] = msg.setup_count;
+      for (int i = 0; i < msg.setup_count; ++i) Put64(out + 6 + 8 * i, msg.setup[i]);
+      break;
     default:
       break;
   }
@@ -126,8 +142,13 @@ DecodeError DecodeMessage(const uint8_t* data, size_t length, UdpProtocolMsg* ms
   msg->magic = Get16(data);
   msg->sequence = Get16(data + 2);
   msg->type = data[4];
-  if (msg->type < kMsgSyncRequest || msg->type > kMsgInputAck) return DecodeError::kBadType;
-  if (msg->type == kMsgInput) {
+  if (msg->type < kMsgSyncRequest || msg->type > kMsgSetup) return DecodeError::kBadType;
+  if (msg->type == kMsgSetup) {
+    if (length < 6) return DecodeError::kBadLength;
+    msg->setup_count = data[5];
+    if (msg->setup_count < 1 || msg->setup_count > kMaxSetupDigests) return DecodeError::kBadLength;
+    if (length != 6 + 8 * static_cast<size_t>(msg->setup_count)) return DecodeError::kBadLength;
+  } else if (msg->type == kMsgInput) {
     if (length < kInputHeaderBytes) return DecodeError::kBadLength;
     msg->num_bits = Get16(data + 49);
     if (length != kInputHeaderBytes + BitBytes(msg->num_bits)) return DecodeError::kBadLength;
@@ -152,6 +173,13 @@ DecodeError DecodeMessage(const uint8_t* data, size_t length, UdpProtocolMsg* ms
       msg->ack_frame = static_cast<int32_t>(Get32(data + 5));
       return FrameInRange(msg->ack_frame, true) ? DecodeError::kNone : DecodeError::kBadFrame;
     case kMsgKeepAlive:
+      return DecodeError::kNone;
+    case kMsgChecksum:
+      msg->checksum_frame = static_cast<int32_t>(Get32(data + 5));
+      msg->checksum = Get64(data + 9);
+      return FrameInRange(msg->checksum_frame, false) ? DecodeError::kNone : DecodeError::kBadFrame;
+    case kMsgSetup:
+      for (int i = 0; i < msg->setup_count; ++i) msg->setup[i] = Get64(data + 6 + 8 * i);
       return DecodeError::kNone;
     default:
       break;

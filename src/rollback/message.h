@@ -13,6 +13,11 @@
 //   5 quality reply  5:4 pong                                          9
 //   6 keep-alive     -                                                 5
 //   7 input ack      5:4 ack frame                                     9
+//   8 checksum       5:4 a confirmed frame, 9:8 the state checksum      17
+//                    at its start
+//   9 set-up         5:1 count n (1 to 8), 6: n digests of 8 bytes      6 + 8n
+//                    of what the battle is set up from, in an order
+//                    both sides agree on
 //
 // The input bits, least significant bit of each byte first: per frame from
 // the start frame, change records {1, new value, 16-bit index} then a 0.
@@ -36,7 +41,12 @@ enum MessageType : uint8_t {
   kMsgQualityReply = 5,
   kMsgKeepAlive = 6,
   kMsgInputAck = 7,
+  kMsgChecksum = 8,
+  kMsgSetup = 9,
 };
+
+// Digests a set-up message carries at most.
+constexpr int32_t kMaxSetupDigests = 8;
 
 constexpr size_t kHeaderBytes = 5;
 constexpr size_t kInputHeaderBytes = 52;
@@ -69,6 +79,12 @@ struct UdpProtocolMsg {
 
   int8_t frame_advantage = 0;  // quality report
   uint32_t ping = 0;           // quality report; the reply's pong
+
+  int32_t checksum_frame = 0;  // checksum report
+  uint64_t checksum = 0;
+
+  uint8_t setup_count = 0;     // set-up
+  uint64_t setup[kMaxSetupDigests] = {};
 };
 
 // Bytes of the message on the wire.

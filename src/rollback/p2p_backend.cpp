@@ -1,7 +1,9 @@
 #include "rollback/p2p_backend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace rollback {
 
@@ -140,6 +142,7 @@ int32_t Peer2PeerBackend::PollSession(bool timeout, int32_t reason) {
       }
     }
     sync_.SetLastConfirmedFrame(total_min_confirmed);
+    ReportConfirmedChecksums(total_min_confirmed);
   }
   if (current_frame > next_recommended_sleep_) {
     int32_t interval = 0;
@@ -153,6 +156,55 @@ int32_t Peer2PeerBackend::PollSession(bool timeout, int32_t reason) {
   }
   if (timeout && environment_.sleep_ms) environment_.sleep_ms(1);
   return kOk;
+}
+
+void Peer2PeerBackend::ReportConfirmedChecksums(int32_t confirmed) {
+  // A saved state is final once every input before its frame is confirmed:
+  // the state at the start of frame F follows from the inputs of frames
+  // before F, and every rollback they caused is done by now.
+  const int32_t final_frame = std::min(confirmed + 1, sync_.frame_count());
+  while (next_checksum_frame_ <= final_frame) {
+    const int32_t frame = next_checksum_frame_;
+    next_checksum_frame_ += kChecksumInterval;
+    const SavedFrame* saved = nullptr;
+    for (int32_t slot = 0; slot < kSavedFrames; ++slot) {
+      if (sync_.saved(slot).frame == frame && sync_.saved(slot).buffer != nullptr) saved = &sync_.saved(slot);
+    }
+    // Gone from the ring already (a long stall): the next one is reported.
+    if (saved == nullptr) continue;
+    const uint64_t sum = static_cast<uint32_t>(saved->checksum);
+    LocalSum& local = local_sums_[static_cast<size_t>(frame / kChecksumInterval) % kKeptSums];
+    local.frame = frame;
+    local.checksum = sum;
+    local.state.assign(saved->buffer, saved->buffer + saved->length);
+    for (UdpProtocol& link : endpoints_) {
+      if (link.IsInitialized() && link.IsRunning()) link.SendChecksum(frame, sum);
+    }
+    CompareChecksums(frame);
+  }
+}
+
+void Peer2PeerBackend::CompareChecksums(int32_t frame) {
+  if (desynced_ || frame < 0 || frame % kChecksumInterval != 0) return;
+  const size_t index = static_cast<size_t>(frame / kChecksumInterval) % kKeptSums;
+  const LocalSum& local = local_sums_[index];
+  const RemoteSum& remote = remote_sums_[index];
+  if (local.frame != frame || remote.frame != frame || local.checksum == remote.checksum) return;
+  desynced_ = true;
+  if (!environment_.sync_log_folder.empty() && callbacks_.log_game_state) {
+    std::error_code ignored;
+    std::filesystem::create_directories(environment_.sync_log_folder, ignored);
+    char name[64];
+    std::snprintf(name, sizeof name, "/state-%04d-", frame);
+    const std::string path = environment_.sync_log_folder + name + environment_.sync_log_tag + ".log";
+    callbacks_.log_game_state(path.c_str(), local.state.data(), static_cast<int32_t>(local.state.size()));
+  }
+  SessionEvent event;
+  event.code = kEventDesync;
+  event.words[0] = frame;
+  event.words[1] = static_cast<int32_t>(static_cast<uint32_t>(local.checksum));
+  event.words[2] = static_cast<int32_t>(static_cast<uint32_t>(remote.checksum));
+  SendEvent(event);
 }
 
 int32_t Peer2PeerBackend::Poll2Players(int32_t current_frame) {
@@ -231,6 +283,11 @@ void Peer2PeerBackend::HandleEndpointEvent(const EndpointEvent& event, int32_t h
       out.code = kEventResumed;
       SendEvent(out);
       break;
+    case EndpointEvent::kSetupMismatch:
+      out.code = kEventSetupMismatch;
+      out.words[1] = event.count;
+      SendEvent(out);
+      break;
     default:
       break;
   }
@@ -249,6 +306,14 @@ void Peer2PeerBackend::HandlePlayerEndpointEvent(const EndpointEvent& event, int
     case EndpointEvent::kDisconnected:
       DropPlayer(queue + 1);
       break;
+    case EndpointEvent::kChecksum: {
+      if (event.frame % kChecksumInterval != 0) break;
+      RemoteSum& remote = remote_sums_[static_cast<size_t>(event.frame / kChecksumInterval) % kKeptSums];
+      remote.frame = event.frame;
+      remote.checksum = event.checksum;
+      CompareChecksums(event.frame);
+      break;
+    }
     default:
       break;
   }

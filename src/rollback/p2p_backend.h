@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rollback/endpoint.h"
 #include "rollback/rollback.h"
@@ -59,6 +60,29 @@ class Peer2PeerBackend : public Session, public Udp::Callbacks {
   // -1 for a bad handle; else the player queue.
   int32_t PlayerHandleToQueue(int32_t handle) const;
   void SendEvent(const SessionEvent& event);
+  // Reports the checksums of newly confirmed frames and compares them with
+  // what the peer reported.
+  void ReportConfirmedChecksums(int32_t confirmed);
+  void CompareChecksums(int32_t frame);
+
+  // A reported frame of ours, with a copy of its state for the log should
+  // the peer's report disagree.
+  struct LocalSum {
+    int32_t frame = kNullFrame;
+    uint64_t checksum = 0;
+    std::vector<uint8_t> state;
+  };
+  struct RemoteSum {
+    int32_t frame = kNullFrame;
+    uint64_t checksum = 0;
+  };
+  // Reports cover this many of the latest reported frames on each side: a
+  // peer's report arrives a round trip later than ours is made.
+  static constexpr size_t kKeptSums = 32;
+  std::array<LocalSum, kKeptSums> local_sums_;
+  std::array<RemoteSum, kKeptSums> remote_sums_;
+  int32_t next_checksum_frame_ = kChecksumInterval;
+  bool desynced_ = false;
 
   SessionCallbacks callbacks_;
   SessionEnvironment environment_;

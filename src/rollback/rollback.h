@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace storefront {
 class Client;
@@ -43,6 +44,8 @@ constexpr int32_t kMaxSpectators = 32;
 constexpr int32_t kSpectatorHandleBase = 1000;
 // The storefront channel every rollback message travels on (unreliable).
 constexpr int32_t kRollbackChannel = 1;
+// Confirmed frames between two checksum reports.
+constexpr int32_t kChecksumInterval = 10;
 
 // What operations answer. Problems are reported only through these.
 enum SessionResult : int32_t {
@@ -70,6 +73,14 @@ enum SessionEventCode : int32_t {
   kEventTimeSync = 1005,           // never raised: wait frames go to the throttle
   kEventInterrupted = 1006,        // handle, ms left before the disconnect
   kEventResumed = 1007,            // handle
+  // The peer's battle is set up otherwise (before the first frame): handle,
+  // a bit per set-up digest that differs (all bits when the peer sends
+  // another number of them). The link is not synchronised.
+  kEventSetupMismatch = 1008,
+  // A confirmed frame's state differs between the two machines: the frame,
+  // the low 32 bits of this side's checksum and of the peer's. Raised once;
+  // the battles have parted and nothing after that frame can be trusted.
+  kEventDesync = 1009,
 };
 
 struct SessionEvent {
@@ -163,6 +174,17 @@ struct SessionEnvironment {
   // random mod (10L + 1000) ms so it arrives out of order. 0 = off.
   int32_t send_latency_ms = 0;
   int32_t out_of_order_percent = 0;
+  // What this side's battle is set up from (fighters, stage, rules, data,
+  // the program), one digest per part in an order both sides agree on. A
+  // link exchanges them in its handshake and synchronises only when the
+  // peer's are the same. Empty: nothing is checked.
+  std::vector<uint64_t> setup_digests;
+  // Every kChecksumInterval confirmed frames each player reports its state
+  // checksum to its peer; on a disagreement the session writes its own state
+  // of that frame, when it still holds it, as
+  // "<sync_log_folder>/state-NNNN-<sync_log_tag>.log". Empty folder: none.
+  std::string sync_log_folder;
+  std::string sync_log_tag = "local";
   // Shared with the frame step; null gives the session one of its own.
   FrameWaitThrottle* throttle = nullptr;
   RollbackStats* stats = nullptr;

@@ -61,6 +61,9 @@ void SpectatorBackend::HandleHostEvents() {
       case EndpointEvent::kDisconnected:
         SendEvent(kEventDisconnected);
         break;
+      case EndpointEvent::kSetupMismatch:
+        SendEvent(kEventSetupMismatch, event.count);
+        break;
       case EndpointEvent::kInput: {
         const int32_t frame = event.input.frame;
         if (frame < 0) break;

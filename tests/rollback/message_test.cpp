@@ -112,6 +112,32 @@ TEST(RollbackMessage, InputHeaderCarriesStatusesAndDisconnectRequest) {
   EXPECT_EQ(back.ack_frame, 39);
 }
 
+// The checksum report and the set-up digests go out and come back whole.
+TEST(RollbackMessage, ChecksumAndSetupRoundTrip) {
+  UdpProtocolMsg sum;
+  sum.type = kMsgChecksum;
+  sum.checksum_frame = 304;
+  sum.checksum = 0x8877665544332211ull;
+  UdpProtocolMsg setup;
+  setup.type = kMsgSetup;
+  setup.setup_count = 3;
+  setup.setup[0] = 1;
+  setup.setup[1] = 0xFFFFFFFFFFFFFFFFull;
+  setup.setup[2] = 0x0123456789ABCDEFull;
+  for (const UdpProtocolMsg* msg : {&sum, &setup}) {
+    const std::vector<uint8_t> bytes = Encode(*msg);
+    EXPECT_EQ(bytes.size(), msg == &sum ? 17u : 30u);
+    UdpProtocolMsg back;
+    int32_t frames = 0;
+    ASSERT_EQ(DecodeMessage(bytes.data(), bytes.size(), &back, &frames), DecodeError::kNone);
+    EXPECT_EQ(back.type, msg->type);
+    EXPECT_EQ(back.checksum_frame, msg->checksum_frame);
+    EXPECT_EQ(back.checksum, msg->checksum);
+    EXPECT_EQ(back.setup_count, msg->setup_count);
+    for (int i = 0; i < kMaxSetupDigests; ++i) EXPECT_EQ(back.setup[i], msg->setup[i]) << i;
+  }
+}
+
 TEST(RollbackMessage, MalformedPacketsAreRefused) {
   const std::vector<uint8_t> good = Encode(InputMessage({InputWithBits(5, 2, {9}), InputWithBits(6, 2, {})}));
   struct Case {
@@ -128,7 +154,13 @@ TEST(RollbackMessage, MalformedPacketsAreRefused) {
       {"empty", {}, DecodeError::kShort},
       {"four bytes", {0, 1, 0, 2}, DecodeError::kShort},
       {"type 0", {0, 1, 0, 2, 0}, DecodeError::kBadType},
-      {"type 8", {0, 1, 0, 2, 8}, DecodeError::kBadType},
+      {"type 10", {0, 1, 0, 2, 10}, DecodeError::kBadType},
+      {"checksum report cut short", {0, 1, 0, 2, kMsgChecksum, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, DecodeError::kBadLength},
+      {"checksum of frame -1", {0, 1, 0, 2, kMsgChecksum, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0},
+       DecodeError::kBadFrame},
+      {"set-up of no digest", {0, 1, 0, 2, kMsgSetup, 0}, DecodeError::kBadLength},
+      {"set-up of nine digests", with(with(std::vector<uint8_t>(6 + 72, 0), 4, kMsgSetup), 5, 9), DecodeError::kBadLength},
+      {"set-up shorter than its count", {0, 1, 0, 2, kMsgSetup, 2, 0, 0, 0, 0, 0, 0, 0, 1}, DecodeError::kBadLength},
       {"keep-alive with a tail", {0, 1, 0, 2, kMsgKeepAlive, 0}, DecodeError::kBadLength},
       {"sync request cut short", {0, 1, 0, 2, kMsgSyncRequest, 0, 0, 0, 1}, DecodeError::kBadLength},
       {"input shorter than its header", std::vector<uint8_t>(good.begin(), good.begin() + 40), DecodeError::kBadLength},

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "rollback/p2p_backend.h"
@@ -36,6 +37,10 @@ struct TinyGame {
   int32_t live_buffers = 0;
   bool submit_in_step = false;
   int32_t submit_in_step_result = -100;
+  // A fault of this side's game only: from this frame on its state parts
+  // from the peer's, as a battle reading other data would.
+  int32_t corrupt_at = -1;
+  std::vector<std::string> logged;  // state logs written, by file name
 
   static uint32_t Checksum(const State& s) {
     return (s.a * 2654435761u) ^ (s.b + 0x9E3779B9u) ^ static_cast<uint32_t>(s.frame);
@@ -48,6 +53,7 @@ struct TinyGame {
     std::memcpy(&p2, inputs + kInputSize, 4);
     state.a = state.a * 31u + p1 + 7u;
     state.b = (state.b ^ (p2 << (state.frame % 8))) * 17u + state.a;
+    if (state.frame == corrupt_at) state.b ^= 0x40;
     ++state.frame;
     checksums[state.frame - 1] = Checksum(state);
   }
@@ -79,6 +85,11 @@ struct TinyGame {
       ++loads;
       return true;
     };
+    c.log_game_state = [this](const char* name, const uint8_t*, int32_t length) {
+      EXPECT_EQ(length, static_cast<int32_t>(sizeof(State)));
+      logged.push_back(name);
+      return true;
+    };
     c.free_buffer = [this](uint8_t* buffer) {
       if (buffer) --live_buffers;
       delete[] buffer;
@@ -106,9 +117,13 @@ struct TinyGame {
 };
 
 struct Side {
-  Side(storefront::LocalHub& hub, uint64_t id, uint32_t seed, int32_t latency = 0, int32_t oop = 0)
+  Side(storefront::LocalHub& hub, uint64_t id, uint32_t seed, int32_t latency = 0, int32_t oop = 0,
+       std::vector<uint64_t> setup = {})
       : client(hub.MakeBackend(id)), random(seed) {
     client.Init({});
+    environment.setup_digests = std::move(setup);
+    environment.sync_log_folder = ::testing::TempDir() + "rollback_desync";
+    environment.sync_log_tag = id == kHostId ? "host" : "guest";
     environment.storefront = &client;
     environment.now_ms = [&hub] { return hub.Now(); };
     environment.random = [this] { return static_cast<uint32_t>(random()); };
@@ -378,8 +393,97 @@ TEST(RollbackSession, LossDelayAndReorderEndWithEqualChecksums) {
     ASSERT_EQ(host.game.checksums[f], guest.game.checksums[f]) << "frame " << f;
   }
   EXPECT_EQ(TinyGame::Checksum(host.game.state), TinyGame::Checksum(guest.game.state));
+  // Games that agree never hear of a desync, however bad the link.
+  EXPECT_FALSE(host.game.Saw(kEventDesync));
+  EXPECT_FALSE(guest.game.Saw(kEventDesync));
   auto* host_backend = static_cast<Peer2PeerBackend*>(host.session.get());
   EXPECT_GE(host_backend->sync().last_confirmed_frame(), kFrames - 2);
+}
+
+// The handshake carries each side's set-up digests: the same ones
+// synchronise, one that differs is refused on both sides before any frame,
+// with the differing part named, and the link never runs.
+TEST(RollbackSession, SetupDigestsMustMatchBeforeTheFirstFrame) {
+  struct Case {
+    std::vector<uint64_t> host, guest;
+    int32_t differs;  // -1: they synchronise
+  };
+  const std::vector<Case> cases = {
+      {{11, 22, 33}, {11, 22, 33}, -1},
+      {{11, 22, 33}, {11, 99, 33}, 2},
+      {{11, 22, 33}, {10, 22, 34}, 5},
+      {{11, 22, 33}, {11, 22}, 0xFF},
+  };
+  for (const Case& c : cases) {
+    storefront::LocalHub hub;
+    hub.Advance(1000);
+    Side host(hub, kHostId, 1, 0, 0, c.host);
+    Side guest(hub, kGuestId, 2, 0, 0, c.guest);
+    host.Register(1, kGuestId);
+    guest.Register(2, kHostId);
+    for (int i = 0; i < 1000 && (host.session->IsSynchronizing() || guest.session->IsSynchronizing()); ++i) {
+      hub.Advance(16);
+      host.session->PollSession(false, kReasonIdle);
+      guest.session->PollSession(false, kReasonIdle);
+    }
+    if (c.differs < 0) {
+      EXPECT_FALSE(host.session->IsSynchronizing());
+      EXPECT_FALSE(guest.session->IsSynchronizing());
+      EXPECT_FALSE(host.game.Saw(kEventSetupMismatch));
+      continue;
+    }
+    EXPECT_TRUE(host.session->IsSynchronizing()) << c.differs;
+    EXPECT_TRUE(guest.session->IsSynchronizing()) << c.differs;
+    for (const TinyGame* game : {&host.game, &guest.game}) {
+      int32_t reports = 0;
+      for (const SessionEvent& e : game->events) {
+        if (e.code != kEventSetupMismatch) continue;
+        ++reports;
+        EXPECT_EQ(e.words[1], c.differs);
+      }
+      EXPECT_EQ(reports, 1) << "reported once, on each side";
+      EXPECT_FALSE(game->Saw(kEventRunning));
+    }
+  }
+}
+
+// Both players report confirmed frames' checksums; when one side's state
+// parts from the other's, both stop at the first reported frame after it
+// with a desync naming it, once, and write their own state of that frame.
+TEST(RollbackSession, PartedStatesRaiseADesyncAtTheFirstReportedFrame) {
+  storefront::LocalHub hub(7);
+  hub.Advance(1000);
+  const storefront::LinkConditions late{0, 30, 0, 0, 0};
+  hub.SetLink(kHostId, kGuestId, late);
+  hub.SetLink(kGuestId, kHostId, late);
+  Side host(hub, kHostId, 1);
+  Side guest(hub, kGuestId, 2);
+  guest.game.corrupt_at = 25;
+  host.Register(1, kGuestId);
+  guest.Register(2, kHostId);
+  Handshake(hub, host, guest);
+  std::mt19937 pad(5);
+  for (int tick = 0; tick < 400; ++tick) {
+    hub.Advance(16);
+    host.Frame(pad() & 0xFF);
+    guest.Frame(pad() & 0xFF);
+  }
+  for (const TinyGame* game : {&host.game, &guest.game}) {
+    int32_t desyncs = 0;
+    for (const SessionEvent& e : game->events) {
+      if (e.code != kEventDesync) continue;
+      ++desyncs;
+      // The state at the start of frame 30 is the first reported one that
+      // holds frame 25's fault.
+      EXPECT_EQ(e.words[0], 30);
+      EXPECT_NE(e.words[1], e.words[2]);
+    }
+    EXPECT_EQ(desyncs, 1);
+    ASSERT_EQ(game->logged.size(), 1u);
+    EXPECT_NE(game->logged[0].find("/state-0030-" + std::string(game == &host.game ? "host" : "guest") + ".log"),
+              std::string::npos)
+        << game->logged[0];
+  }
 }
 
 TEST(RollbackSession, SendLatencySwitchDelaysEveryMessage) {
