@@ -8,9 +8,18 @@
 //
 // Exactly one side starts the connection (the one with the smaller storefront
 // id), so the two never end up with two crossing connections.
+//
+// A stranger's datagrams are dropped as they come off the socket, before
+// ENet parses them: once the peer's address is known, nothing else gets
+// through; before that (a spectator port waiting for its spectator) each
+// source may send a handful a second. The socket is drained in full at every
+// service, so a flood the machine can receive does not crowd the peer's
+// packets out of the socket's buffer.
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -26,6 +35,21 @@ namespace {
 constexpr size_t kMaxQueuedWhileConnecting = 256;
 constexpr size_t kMaxWaitingPackets = 4096;
 constexpr size_t kMaxPeers = 4;  // the peer, and room to turn strangers away
+// Datagrams a second one source may send before the peer is known; a
+// connection attempt takes a few.
+constexpr int32_t kStrangerPacketsPerSecond = 64;
+constexpr size_t kTrackedSources = 16;
+// ENet reads at most 256 datagrams a service call; a service calls it again
+// while it read that many, up to this many times.
+constexpr int32_t kEnetReadsPerCall = 256;
+constexpr int32_t kMaxDrainRounds = 64;
+// Room for a burst of datagrams between two services (the system caps it).
+constexpr int kReceiveBufferBytes = 4 << 20;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 struct Received {
   int32_t channel = 0;
@@ -65,6 +89,35 @@ class UdpPeerBackend::Impl {
   std::deque<Received> inbox;
   std::deque<Outgoing> outbox;  // waiting for the connection
   int32_t strangers = 0;
+  int32_t read_this_call = 0;   // datagrams ENet read in the current service call
+  struct Source {
+    enet_uint32 host = 0;
+    enet_uint16 port = 0;
+    int64_t window_ms = -1;
+    int32_t count = 0;
+  };
+  std::array<Source, kTrackedSources> sources{};
+
+  // Whether a datagram from this address may reach ENet.
+  bool Admit(const ENetAddress& from) {
+    if (peer_known) return from.host == peer_address.host && from.port == peer_address.port;
+    const int64_t now = NowMs();
+    Source* slot = nullptr;
+    for (Source& src : sources) {
+      if (src.window_ms >= 0 && src.host == from.host && src.port == from.port) slot = &src;
+    }
+    if (slot == nullptr) {
+      // The source seen longest ago makes room.
+      slot = &*std::min_element(sources.begin(), sources.end(),
+                                [](const Source& a, const Source& b) { return a.window_ms < b.window_ms; });
+      *slot = Source{from.host, from.port, now, 0};
+    }
+    if (now - slot->window_ms >= 1000) {
+      slot->window_ms = now;
+      slot->count = 0;
+    }
+    return ++slot->count <= kStrangerPacketsPerSecond;
+  }
 
   bool Initiator() const { return config.local_user_id < config.peer_user_id; }
 
@@ -98,8 +151,35 @@ class UdpPeerBackend::Impl {
   // Handles everything ENet has for us without waiting.
   void Service() {
     if (!host) return;
+    servicing = this;
+    for (int32_t round = 0; round < kMaxDrainRounds; ++round) {
+      read_this_call = 0;
+      ServiceOnce();
+      if (read_this_call < kEnetReadsPerCall) break;
+    }
+    servicing = nullptr;
+    if (!peer) Connect();
+    enet_host_flush(host);
+  }
+
+  // The backend whose host is being serviced on this thread, for the filter.
+  static thread_local Impl* servicing;
+
+  static int ENET_CALLBACK Filter(ENetHost* host, ENetEvent* /*event*/) {
+    Impl* self = servicing;
+    if (self == nullptr || self->host != host) return 0;
+    ++self->read_this_call;
+    if (self->Admit(host->receivedAddress)) return 0;
+    ++self->strangers;
+    return 1;
+  }
+
+  void ServiceOnce() {
     ENetEvent event;
     while (enet_host_service(host, &event, 0) > 0) {
+      // Only the reads of the call that found no event tell whether the
+      // socket still holds more.
+      read_this_call = 0;
       switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
           if (AcceptsUnnamedPeer()) {
@@ -147,10 +227,10 @@ class UdpPeerBackend::Impl {
           break;
       }
     }
-    if (!peer) Connect();
-    enet_host_flush(host);
   }
 };
+
+thread_local UdpPeerBackend::Impl* UdpPeerBackend::Impl::servicing = nullptr;
 
 UdpPeerBackend::UdpPeerBackend(const UdpPeerConfig& config) : impl_(std::make_unique<Impl>(config)) {}
 
@@ -167,6 +247,8 @@ bool UdpPeerBackend::Init(const Config& config, Client& client) {
   if (!ResolveAddress(s.config.bind_address, s.config.local_port, &bind)) return false;
   s.host = enet_host_create(&bind, kMaxPeers, static_cast<size_t>(s.config.channel_count), 0, 0);
   if (!s.host) return false;
+  s.host->intercept = &Impl::Filter;
+  enet_socket_set_option(s.host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
   s.client = &client;
   if (!s.config.peer_address.empty() && s.config.peer_port != 0) {
     s.peer_known = ResolveAddress(s.config.peer_address, s.config.peer_port, &s.peer_address);

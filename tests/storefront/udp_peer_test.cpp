@@ -1,9 +1,14 @@
 // The UDP peer backend: two endpoints on 127.0.0.1 exchange reliable and
 // unreliable packets, and a third is turned away. Bounded waits only.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -122,6 +127,44 @@ TEST(StorefrontUdpPeer, AStrangersPacketsAreDropped) {
   ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10));
   EXPECT_EQ(buffer[0], 1);
   EXPECT_EQ(sender, kPeerA);
+}
+
+// A stranger's flood of random datagrams at a connected endpoint's port is
+// dropped as it comes off the socket: the endpoint drains it all, counts it,
+// and still hears its peer and stays connected.
+TEST(StorefrontUdpPeer, AStrangersFloodIsDroppedAndThePeerStillHeard) {
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
+  ASSERT_TRUE(a.ok && b.ok);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA);
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(b.backend->bound_port());
+  std::mt19937 random(8);
+  uint8_t junk[128];
+  int32_t sent = 0;
+  for (int burst = 0; burst < 40; ++burst) {
+    for (int i = 0; i < 500; ++i) {
+      for (uint8_t& byte : junk) byte = static_cast<uint8_t>(random());
+      if (sendto(fd, junk, 1 + random() % sizeof junk, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0)
+        ++sent;
+    }
+    uint32_t size = 0;
+    b.client->IsP2PPacketAvailable(&size, 10);
+  }
+  close(fd);
+  uint32_t size = 0;
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.backend->strangers_dropped() >= sent * 9 / 10; }))
+      << b.backend->strangers_dropped() << " of " << sent;
+  EXPECT_TRUE(b.backend->IsConnected());
+  const uint8_t hello = 2;
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, &hello, 1, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
 }
 
 TEST(StorefrontUdpPeer, InitRefusesAPeerWithOurOwnId) {
