@@ -4,14 +4,21 @@
 // disconnection path within the drop time-out. Every process runs under a
 // deadline: past it the test fails and the process is killed.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -109,6 +116,162 @@ TEST(NetplayRun, PlayersAndSpectatorAgreeOnEveryConfirmedFrameOverAShapedLink) {
   EXPECT_EQ(host_sums.find(" -"), std::string::npos) << "every confirmed frame's checksum was kept";
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/guest.txt")) << "players differ on a confirmed frame";
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/spectator.txt")) << "the spectator saw another battle";
+}
+
+// The slowest link the switch accepts: every packet a second late each way,
+// longer than the handshake's first retry interval. Both players connect
+// and agree on the battle.
+TEST(NetplayRun, TheLongestDelayTheSwitchAcceptsConnectsAndPlays) {
+  const std::string dir = MakeTempDir("netplay_slow");
+  const int port = NetBasePort() + 4;
+  const std::string a = std::to_string(port), b = std::to_string(port + 5);
+  const std::vector<std::string> slow = {"--random-inputs", "17", "--frames", "60", "--delay-ms", "1000"};
+  std::vector<std::string> host_args = slow, guest_args = slow;
+  host_args.insert(host_args.end(), {"--netplay", a + ",127.0.0.1:" + b, "--side", "0", "--checksums", dir + "/host.txt"});
+  guest_args.insert(guest_args.end(), {"--netplay", b + ",127.0.0.1:" + a, "--side", "1", "--checksums", dir + "/guest.txt"});
+  RunningGame host(NetRunArgs(dir, "host", host_args));
+  RunningGame guest(NetRunArgs(dir, "guest", guest_args));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3);
+  ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
+  ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";
+  const GameRun h = host.Wait(), g = guest.Wait();
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  EXPECT_EQ(SummaryLine(h.out).rfind("battle: frames 60,", 0), 0u) << h.out;
+  EXPECT_EQ(SummaryLine(g.out), SummaryLine(h.out));
+  EXPECT_TRUE(NetReadFile(dir + "/host.txt") == NetReadFile(dir + "/guest.txt"));
+}
+
+// Two players whose battles would differ are refused in the handshake,
+// before the first frame, each told what differs, with an exit code of its
+// own: one fighter's data changed on one side (its attack rate), or the
+// fighters swapped.
+TEST(NetplayRun, DifferentSetUpsAreRefusedBeforeTheFirstFrame) {
+  const std::string dir = MakeTempDir("netplay_setup");
+  const std::string root = MirrorDataRoot(dir);
+  const std::string script = root + "/data/demo_a/demo_a_sc_0.txt";
+  std::string text = NetReadFile(script);
+  const size_t at = text.find("AttackRate = 100");
+  ASSERT_NE(at, std::string::npos) << "the demo definition no longer sets AttackRate = 100";
+  text.replace(at, 16, "AttackRate = 150");
+  std::filesystem::remove(script);
+  std::ofstream(script, std::ios::binary) << text;
+  struct Case {
+    std::vector<std::string> guest;  // what the guest is given otherwise
+    std::string differs;
+  };
+  const std::vector<Case> cases = {
+      {{"--data", root, "--battle", "demo_a,demo_b"}, "(data files differ)"},
+      {{"--battle", "demo_b,demo_a"}, "(fighters, "},
+  };
+  int port = NetBasePort() + 6;
+  for (const Case& c : cases) {
+    const std::string a = std::to_string(port), b = std::to_string(port + 1);
+    port += 2;
+    RunningGame host(NetRunArgs(dir, "host", {"--random-inputs", "3", "--frames", "60", "--netplay",
+                                      a + ",127.0.0.1:" + b, "--side", "0"}));
+    std::vector<std::string> guest_args = {"--runtime-dir", dir + "/guest", "--save", dir + "/guest", "--no-draw",
+                                           "--random-inputs", "3", "--frames", "60", "--netplay",
+                                           b + ",127.0.0.1:" + a, "--side", "1"};
+    mkdir((dir + "/guest").c_str(), 0700);
+    guest_args.insert(guest_args.end(), c.guest.begin(), c.guest.end());
+    RunningGame guest(guest_args);
+    const Clock::time_point deadline = Clock::now() + std::chrono::minutes(2);
+    ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not stop";
+    ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not stop";
+    const GameRun h = host.Wait(), g = guest.Wait();
+    for (const GameRun* run : {&h, &g}) {
+      EXPECT_EQ(run->exit_code, 5) << run->err;
+      EXPECT_NE(run->err.find("--netplay: the other side's battle is set up otherwise " + c.differs),
+                std::string::npos)
+          << run->err;
+      const std::string summary = SummaryLine(run->out);
+      EXPECT_TRUE(summary.empty() || summary.rfind("battle: frames 0,", 0) == 0) << "a frame was played\n" << run->out;
+    }
+  }
+}
+
+// Random datagrams from a stranger on this machine at both players' ports,
+// about `per_second` a second in bursts, until `stop` is set or the bound
+// on time runs out.
+void FloodLoopback(const std::vector<int>& ports, int per_second, std::chrono::seconds limit,
+                   const std::atomic<bool>& stop, int64_t* sent) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return;
+  std::mt19937 random(95);
+  uint8_t packet[256];
+  const Clock::time_point end = Clock::now() + limit;
+  const int per_burst = std::max(1, per_second / 100);
+  while (!stop.load() && Clock::now() < end) {
+    for (int i = 0; i < per_burst; ++i) {
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      to.sin_port = htons(static_cast<uint16_t>(ports[static_cast<size_t>(i) % ports.size()]));
+      const size_t size = 1 + random() % sizeof packet;
+      for (size_t k = 0; k < size; ++k) packet[k] = static_cast<uint8_t>(random());
+      if (sendto(fd, packet, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) ++*sent;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(fd);
+}
+
+// A flood of a stranger's random datagrams at both players' ports for the
+// whole battle: the players drop them before any work, and play the same
+// battle to its end as without them. (CI floods at 20,000 a second;
+// NETPLAY_FLOOD_RATE asks for more.)
+TEST(NetplayRun, AStrangersFloodDoesNotEndTheBattle) {
+  const std::string dir = MakeTempDir("netplay_flood");
+  const int port = NetBasePort() + 3;
+  const std::string a = std::to_string(port), b = std::to_string(port + 5);
+  const char* rate_text = std::getenv("NETPLAY_FLOOD_RATE");
+  const int rate = rate_text != nullptr && std::atoi(rate_text) > 0 ? std::atoi(rate_text) : 20000;
+  std::atomic<bool> stop{false};
+  int64_t sent = 0;
+  std::thread flood(FloodLoopback, std::vector<int>{port, port + 5}, rate, std::chrono::seconds(240),
+                    std::cref(stop), &sent);
+  RunningGame host(NetRunArgs(dir, "host", {"--random-inputs", "23", "--frames", "120", "--netplay",
+                                    a + ",127.0.0.1:" + b, "--side", "0", "--checksums", dir + "/host.txt"}));
+  RunningGame guest(NetRunArgs(dir, "guest", {"--random-inputs", "23", "--frames", "120", "--netplay",
+                                     b + ",127.0.0.1:" + a, "--side", "1", "--checksums", dir + "/guest.txt"}));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3);
+  const bool host_ended = EndsBy(host, deadline), guest_ended = EndsBy(guest, deadline);
+  stop = true;
+  flood.join();
+  ASSERT_TRUE(host_ended && guest_ended) << "a player did not finish in time";
+  const GameRun h = host.Wait(), g = guest.Wait();
+  EXPECT_GT(sent, 1000) << "the flood never ran";
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  EXPECT_EQ(SummaryLine(h.out).rfind("battle: frames 120,", 0), 0u) << h.out;
+  EXPECT_EQ(SummaryLine(g.out), SummaryLine(h.out));
+  const std::string sums = NetReadFile(dir + "/host.txt");
+  EXPECT_EQ(std::count(sums.begin(), sums.end(), '\n'), 120);
+  EXPECT_TRUE(sums == NetReadFile(dir + "/guest.txt")) << "the players parted";
+}
+
+// A host that takes a spectator who never connects drops it after its
+// wait, says which one, and plays the battle with its opponent.
+TEST(NetplayRun, ASpectatorWhoNeverArrivesIsDroppedAndTheBattleGoesOn) {
+  const std::string dir = MakeTempDir("netplay_nospectator");
+  const int port = NetBasePort() + 1;
+  const std::string a = std::to_string(port), b = std::to_string(port + 7);
+  RunningGame host(NetRunArgs(dir, "host", {"--random-inputs", "8", "--frames", "30", "--netplay",
+                                    a + ",127.0.0.1:" + b, "--side", "0", "--spectators", "1"}));
+  RunningGame guest(NetRunArgs(dir, "guest", {"--random-inputs", "8", "--frames", "30", "--netplay",
+                                     b + ",127.0.0.1:" + a, "--side", "1"}));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3);
+  ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
+  ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";
+  const GameRun h = host.Wait(), g = guest.Wait();
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  EXPECT_NE(h.err.find("--netplay: spectator 1 (port " + std::to_string(port + 1) + ") never arrived"),
+            std::string::npos)
+      << h.err;
+  EXPECT_EQ(SummaryLine(h.out).rfind("battle: frames 30,", 0), 0u) << h.out;
+  EXPECT_EQ(SummaryLine(g.out), SummaryLine(h.out));
 }
 
 TEST(NetplayRun, KilledOpponentEndsTheBattleThroughTheDisconnectPath) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -28,7 +29,7 @@ std::string MakeTempDir(const std::string& tag) {
   return made != nullptr ? std::string(made) : std::string();
 }
 
-RunningGame::RunningGame(const std::vector<std::string>& args) {
+RunningGame::RunningGame(const std::vector<std::string>& args, const std::string& working_folder) {
   const std::string dir = MakeTempDir("run");
   out_path_ = dir + "/out.txt";
   err_path_ = dir + "/err.txt";
@@ -43,6 +44,7 @@ RunningGame::RunningGame(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
@@ -82,4 +84,19 @@ void RunningGame::Signal(int sig) {
 GameRun RunGame(const std::vector<std::string>& args) {
   RunningGame game(args);
   return game.Wait();
+}
+
+std::string MirrorDataRoot(const std::string& dir) {
+  namespace fs = std::filesystem;
+  const std::string root = dir + "/root";
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(GAME_DATA_ROOT)) {
+    const fs::path to = root / fs::relative(e.path(), GAME_DATA_ROOT);
+    if (e.is_directory()) {
+      fs::create_directories(to);
+    } else {
+      fs::create_directories(to.parent_path());
+      fs::create_symlink(e.path(), to);
+    }
+  }
+  return root;
 }

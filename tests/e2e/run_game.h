@@ -14,7 +14,8 @@ struct GameRun {
 class RunningGame {
  public:
   // Starts the game with args after the binary; output goes to temp files.
-  explicit RunningGame(const std::vector<std::string>& args);
+  // A working folder, when given, is the game's own; else it shares ours.
+  explicit RunningGame(const std::vector<std::string>& args, const std::string& working_folder = {});
   ~RunningGame();
   // Waits for it to end.
   GameRun Wait();
@@ -36,3 +37,8 @@ GameRun RunGame(const std::vector<std::string>& args);
 
 // A fresh empty folder under the test temp folder.
 std::string MakeTempDir(const std::string& tag);
+
+// A data root below dir that reads as the demo one: its folders made afresh,
+// every file a link to the demo file, so that a test replaces one file of it
+// without copying the rest. Returns the root.
+std::string MirrorDataRoot(const std::string& dir);
