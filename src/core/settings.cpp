@@ -117,9 +117,9 @@ constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
 
 // Why a settings file cannot be what the game wrote, or empty when it can
 // be. The game writes it whole, as text with CR LF line ends and its
-// [System] and [Display] sections; a file that is empty, zero-filled, holds
-// other control bytes, ends in the middle of a line or lacks both sections
-// was cut short or damaged, and reading it would turn its holes into zeros
+// sections; a file that is empty, zero-filled, holds other control bytes,
+// ends in the middle of a line or has no section at all was cut short or
+// damaged, and reading it would turn its holes into zeros
 // that the next save makes permanent.
 std::string SettingsDamage(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return "it is empty";
@@ -130,7 +130,7 @@ std::string SettingsDamage(const std::vector<uint8_t>& bytes) {
   CIniFile ini;
   const std::string text(bytes.begin(), bytes.end());
   ini.LoadFromMemory(text.c_str());
-  if (!ini.HasSection("System") && !ini.HasSection("Display")) return "it has no [System] or [Display] section";
+  if (ini.section_count() == 0) return "it has no section";
   return {};
 }
 

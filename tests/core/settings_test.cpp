@@ -207,7 +207,7 @@ TEST_F(SettingsTest, DamagedFileIsSetAsideAndTheDefaultsUsed) {
       {"zero-filled", std::string(300, '\0')},
       {"cut in the middle of a line", "[System]\r\nLanguage=German\r\n[Display]\r\nBright"},
       {"a run of other bytes", "[Display]\r\nBrightness= 2\r\n\x01\x02\x7f\x03\r\n"},
-      {"no section of ours", "Brightness= 2\r\nPosX= 5\r\n"},
+      {"no section at all", "Brightness= 2\r\nPosX= 5\r\n"},
   };
   for (const Case& c : cases) {
     GetSystemSettings().SetDefaults();

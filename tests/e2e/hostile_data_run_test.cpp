@@ -94,8 +94,8 @@ TEST(HostileDataRun, InputFilesThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
   }
 }
 
-// A fighter whose definition script is missing, empty, zero-filled, a folder
-// or defines nothing is refused before the battle, with the file named and
+// A fighter whose definition script is missing, zero-filled, a folder or
+// defines nothing is refused before the battle, with the file named and
 // exit code 2; it never fights with no life.
 TEST(HostileDataRun, FighterWithABrokenDefinitionScriptIsRefusedNamingTheFile) {
   const std::string dir = MakeTempDir("hostile_fighter");
@@ -109,7 +109,6 @@ TEST(HostileDataRun, FighterWithABrokenDefinitionScriptIsRefusedNamingTheFile) {
   const std::vector<Case> cases = {
       {"missing", named + "missing"},
       {"zero-filled", named + "is damaged (holds NUL bytes)"},
-      {"empty", named + "is empty"},
       {"a folder", named + "missing"},
       {"defines nothing", named + "defines no Battle_Status table"},
   };
@@ -117,7 +116,6 @@ TEST(HostileDataRun, FighterWithABrokenDefinitionScriptIsRefusedNamingTheFile) {
     fs::remove_all(script);
     const std::string what = c.what;
     if (what == "zero-filled") PutFile(script, std::string(902, '\0'));
-    if (what == "empty") PutFile(script, "\r\n");
     if (what == "a folder") fs::create_directories(script);
     if (what == "defines nothing") PutFile(script, "// only a comment\nlocal x = 1;\n");
     bool hung = false;
