@@ -99,7 +99,7 @@ TEST(HostileDataRun, InputFilesThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
 // exit code 2; it never fights with no life.
 TEST(HostileDataRun, FighterWithABrokenDefinitionScriptIsRefusedNamingTheFile) {
   const std::string dir = MakeTempDir("hostile_fighter");
-  const std::string root = MirrorDataRoot(dir);
+  const std::string root = MirrorDataRoot(GAME_DATA_ROOT, dir);
   const std::string script = root + "/data/demo_a/demo_a_sc_0.txt";
   const std::string named = "./data/demo_a/demo_a_sc_0.txt: ";
   struct Case {
@@ -162,7 +162,7 @@ TEST(HostileDataRun, DamagedFighterFilesNeverCrashTheBattle) {
   const int runs = runs_text != nullptr && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 4;
   std::mt19937 random(seed_text != nullptr ? static_cast<uint32_t>(std::strtoul(seed_text, nullptr, 10)) : 95u);
   const std::string dir = MakeTempDir("hostile_damaged");
-  const std::string root = MirrorDataRoot(dir);
+  const std::string root = MirrorDataRoot(GAME_DATA_ROOT, dir);
   std::vector<std::string> files;
   for (const fs::directory_entry& e : fs::directory_iterator(root + "/data/demo_a"))
     if (e.is_regular_file()) files.push_back(e.path().filename().string());

@@ -148,7 +148,7 @@ TEST(NetplayRun, TheLongestDelayTheSwitchAcceptsConnectsAndPlays) {
 // fighters swapped.
 TEST(NetplayRun, DifferentSetUpsAreRefusedBeforeTheFirstFrame) {
   const std::string dir = MakeTempDir("netplay_setup");
-  const std::string root = MirrorDataRoot(dir);
+  const std::string root = MirrorDataRoot(GAME_DATA_ROOT, dir);
   const std::string script = root + "/data/demo_a/demo_a_sc_0.txt";
   std::string text = NetReadFile(script);
   const size_t at = text.find("AttackRate = 100");

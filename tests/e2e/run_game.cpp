@@ -86,11 +86,11 @@ GameRun RunGame(const std::vector<std::string>& args) {
   return game.Wait();
 }
 
-std::string MirrorDataRoot(const std::string& dir) {
+std::string MirrorDataRoot(const std::string& from, const std::string& dir) {
   namespace fs = std::filesystem;
   const std::string root = dir + "/root";
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(GAME_DATA_ROOT)) {
-    const fs::path to = root / fs::relative(e.path(), GAME_DATA_ROOT);
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+    const fs::path to = root / fs::relative(e.path(), from);
     if (e.is_directory()) {
       fs::create_directories(to);
     } else {

@@ -38,7 +38,7 @@ GameRun RunGame(const std::vector<std::string>& args);
 // A fresh empty folder under the test temp folder.
 std::string MakeTempDir(const std::string& tag);
 
-// A data root below dir that reads as the demo one: its folders made afresh,
-// every file a link to the demo file, so that a test replaces one file of it
-// without copying the rest. Returns the root.
-std::string MirrorDataRoot(const std::string& dir);
+// A data root below dir that reads as the one at `from`: its folders made
+// afresh, every file a link to the original, so that a test replaces one
+// file of it without copying the rest. Returns the root.
+std::string MirrorDataRoot(const std::string& from, const std::string& dir);
