@@ -1,4 +1,5 @@
 #include "gfx/bmp_cut_sheet.h"
+#include "gfx/cell_texture_cache.h"
 #include "seeded_input.h"
 #include "writers.h"
 
@@ -39,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       delete s;
     }
   }
-  delete CBmpCutSheet::Parse(data, size);
+  // The raw bytes as a sheet, each cell built as the cell cache builds its
+  // picture: every edge a cell keeps must survive that arithmetic.
+  if (CBmpCutSheet* s = CBmpCutSheet::Parse(data, size)) {
+    uint8_t pal[1024] = {};
+    uint8_t* pals[2] = {pal, nullptr};
+    CBmpCutSheet::CreatePages(s, pals, 2);
+    for (int32_t n = 0; n < kSheetCells; ++n) {
+      CellImage image;
+      if (s->CellAt(n) != nullptr) Mrv6_BuildCellImage(s, n, &image);
+    }
+    delete s;
+  }
   return 0;
 }
