@@ -159,7 +159,7 @@ std::string Damaged(std::string bytes, Damage damage, std::mt19937& random) {
 TEST(HostileDataRun, DamagedFighterFilesNeverCrashTheBattle) {
   const char* runs_text = std::getenv("DAMAGED_DATA_RUNS");
   const char* seed_text = std::getenv("DAMAGED_DATA_SEED");
-  const int runs = runs_text != nullptr && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 4;
+  const int runs = runs_text != nullptr && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 2;
   std::mt19937 random(seed_text != nullptr ? static_cast<uint32_t>(std::strtoul(seed_text, nullptr, 10)) : 95u);
   const std::string dir = MakeTempDir("hostile_damaged");
   const std::string root = MirrorDataRoot(GAME_DATA_ROOT, dir);

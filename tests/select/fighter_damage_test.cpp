@@ -161,15 +161,19 @@ TEST_F(FighterDamageTest, BodyScriptsSeeThePickAsTheLoadingCharacter) {
 
 TEST_F(FighterDamageTest, DefinitionScriptGivesTheFighterItsStatus) {
   std::ofstream(File("demo_b_sc_0.txt")) << "Battle_Status <- { HpDivValue = [1000, 2000, 0, 0] }\n";
-  fs::remove(fs::path(root_) / "data" / "demo_a" / "demo_a_sc_0.txt");
   ASSERT_TRUE(LoadQuickBattleFighters("demo_a", "demo_b"));
   const PLAYER_DATA* b = &g_PlayerData[1];
   ASSERT_NE(b->status, nullptr);
   EXPECT_EQ(CharaStatus_GetLifeTotal(b->status), 3000 + b->status->words[CHARA_STATUS::kLifeBase]);
   EXPECT_EQ(b->hp, CharaStatus_GetLifeTotal(b->status));
-  EXPECT_EQ(g_PlayerData[0].status, nullptr);
   // Nothing of the script stays in the VM.
   EXPECT_TRUE(Sqrat::RootTable(BattleScript_GetVM()->GetVM()).GetSlot("Battle_Status").IsNull());
+  // Without its definition a fighter would fight with no life: it does not
+  // load, and the file is named.
+  fs::remove(fs::path(root_) / "data" / "demo_a" / "demo_a_sc_0.txt");
+  std::string why;
+  EXPECT_FALSE(LoadQuickBattleFighters("demo_a", "demo_b", &why));
+  EXPECT_NE(why.find("slot 0: ./data/demo_a/demo_a_sc_0.txt: missing"), std::string::npos) << why;
 }
 
 TEST_F(FighterDamageTest, PaletteFilesLoadByPart) {
