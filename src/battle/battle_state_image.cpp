@@ -60,8 +60,11 @@ struct Block {
   BtlStateBlockInfo info;
   void (*save)(BtlStateWriter& w);
   void (*load)(BtlStateReader& r, bool commit);
-  // Present only under these conditions.
-  bool training_slot_only = false;
+  // Present only under these conditions. The training recorder's block is
+  // in training slots and in every rollback image: a re-simulated frame
+  // steps the dummy's log again, so the log's place has to go back with
+  // the rest or the recording doubles and the playback runs ahead.
+  bool training_slot_or_network = false;
   bool tutorial_slot_only = false;
 };
 
@@ -647,7 +650,7 @@ void LoadPositionOrder(BtlStateReader& r, bool commit) {
   if (commit) Btl_PositionOrder_Load(at);
 }
 
-// ---- 40: the training dummy recorder (training slots only) ----
+// ---- 40: the training dummy recorder (training slots and rollback) ----
 
 // Then both input logs' places: each recording or playback step moves a
 // log on by a frame, so a slot loaded while the dummy plays (or records)
@@ -667,15 +670,21 @@ void InputLogWords(Log& log, F&& f) {
 
 void SaveTrainingRecorder(BtlStateWriter& w) {
   const TrainingRecorder& t = g_TrainingRec;
-  for (int32_t word : {t.slot_state[0], t.slot_state[1], t.pause, t.side, t.side_flag, t.second_buffer_active}) {
-    w.I32(word);
-  }
+  w.I32("slot_state[0]", t.slot_state[0]);
+  w.I32("slot_state[1]", t.slot_state[1]);
+  w.I32("pause", t.pause);
+  w.I32("side", t.side);
+  w.I32("side_flag", t.side_flag);
+  w.I32("second_buffer_active", t.second_buffer_active);
+  w.Name("words");
   for (const auto& slot : t.words) {
     for (uint16_t word : slot) w.U16(word);
   }
   for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
     const InputLog& log = InputLog_Get(id);
+    w.Name(id == kInputLogAssist ? "assist_log" : "dummy_log", 'i');
     InputLogWords(log, [&](const int32_t& word) { w.I32(word); });
+    w.Name(id == kInputLogAssist ? "assist_log.input" : "dummy_log.input");
     w.U16(log.input[0]);
     w.U16(log.input[1]);
   }
@@ -808,7 +817,7 @@ const std::vector<Block>& Blocks() {
 
 bool Present(const Block& b, const Conditions& c) {
   if (b.info.network_only && !c.network) return false;
-  if (b.training_slot_only && !c.training_slot) return false;
+  if (b.training_slot_or_network && !c.training_slot && !c.network) return false;
   if (b.tutorial_slot_only && !c.tutorial_slot) return false;
   return true;
 }

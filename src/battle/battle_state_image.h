@@ -33,8 +33,8 @@ namespace battle {
 inline constexpr size_t kBtlStateBufferSize = 4194304;
 
 // The training mode sets this around its slot save and load (the training
-// dummy recorder's block is written only then); the tutorial sets its own
-// around its slot save and load.
+// dummy recorder's block is written then and in every rollback image); the
+// tutorial sets its own around its slot save and load.
 struct BtlStateSlotFlags {
   bool training_slot = false;
   bool tutorial_in_save = false;

@@ -149,9 +149,18 @@ void TrainingRec_CaptureInput(int32_t side, bool mirror) {
   if (!a_records && !b_records) return;
   if (a_records && !b_records && side != g_TrainingRec.side) return;
   const int32_t pad = GetPlayerPad(side);
-  int32_t dir = KeyBlockDirection(pad);
-  int32_t buttons = KeyBlockButtons(pad);
-  if (dir == 0 && buttons == 0) {
+  int32_t dir = 0, buttons = 0;
+  if (g_BattleInput.network_input != 0) {
+    // Under a session the frame's own input words, as the fighters read
+    // them: the pad and keyboard hold the present frame's, not a rolled-back
+    // frame's.
+    dir = g_BattleInput.net_direction[side];
+    buttons = g_BattleInput.net_buttons[side];
+  } else {
+    dir = KeyBlockDirection(pad);
+    buttons = KeyBlockButtons(pad);
+  }
+  if (g_BattleInput.network_input == 0 && dir == 0 && buttons == 0) {
     int32_t raw_buttons = 0;
     Input_GetSideInput(side, &dir, &raw_buttons);
     const int32_t delay = std::clamp(g_BattleInput.input_delay, 0, kSideLineEntries - 1);
@@ -165,7 +174,11 @@ void TrainingRec_CaptureInput(int32_t side, bool mirror) {
 
 // ---- side lines ----
 
-void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
+namespace {
+
+// The recorder's playback stands in for a side's pad: the dummy plays what
+// was recorded, or the assist plays slot A on side 1.
+bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
   const TrainingRecorder& r = g_TrainingRec;
   const bool in_play = TrainingRec_InPlay();
   const int32_t local = g_BattleInput.local_side & 1;
@@ -173,14 +186,21 @@ void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
     const uint16_t w = r.words[1][local];
     *direction = w >> 8;
     *buttons = w & 0xFF;
-    return;
+    return true;
   }
   if (side == 1 && r.second_buffer_active != 0 && in_play && r.slot_state[0] == 2 && r.slot_state[1] != 2) {
     const uint16_t w = r.words[0][r.side & 1];
     *direction = w >> 8;
     *buttons = w & 0xFF;
-    return;
+    return true;
   }
+  return false;
+}
+
+}  // namespace
+
+void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
+  if (RecorderSideInput(side, direction, buttons)) return;
   CPadSnapshot snap;
   snap.ReadNetPad(side);
   *direction = snap.Direction();
@@ -206,6 +226,14 @@ void Input_PackSides(int32_t delay) {
   for (int32_t side = 0; side < 2; ++side) {
     if (g_BattleInput.network_input != 0) {
       SideLineEntry& e = g_SideLines[side].entries[0];
+      int32_t dir = 0, buttons = 0;
+      // A rolled-back frame must play the same recorded frame as its live
+      // step did, so the playback goes in here, from the recorder's state,
+      // and not from the pad of the moment.
+      if (RecorderSideInput(side, &dir, &buttons)) {
+        FillEntry(&e, dir, buttons);
+        continue;
+      }
       e.direction = g_BattleInput.net_direction[side];
       for (int i = 0; i < 12; ++i) {
         if ((g_BattleInput.net_buttons[side] >> i) & 1) e.buttons[i] = 1;

@@ -739,7 +739,10 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
 TEST_F(BattleStateImageTest, NetworkSaveAddsItsTwoBlocksInPlace) {
   const Bytes plain = SaveImage(false);
   const Bytes network = SaveImage(true);
-  EXPECT_EQ(network.size(), plain.size() + 12 + 40);
+  // Its two blocks and the training recorder's, which every rollback image
+  // carries.
+  constexpr size_t kRecorder = 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2);
+  EXPECT_EQ(network.size(), plain.size() + 12 + 40 + kRecorder);
   const auto spans = BtlState_Layout(true, network.data(), network.size());
   ASSERT_NE(Find(spans, 23), nullptr);
   EXPECT_EQ(Find(spans, 23)->size, 12u);
@@ -770,6 +773,14 @@ TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
   // The recorder's words, then per input log its eight words, its ten
   // slots' starts and lengths and its two input words.
   EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2));
+  // A rollback image carries it too, slot or not: a re-simulated frame
+  // steps the dummy's log again.
+  const Bytes network_slot = SaveImage(true);
+  g_BtlStateSlotFlags.training_slot = false;
+  const Bytes network = SaveImage(true);
+  EXPECT_EQ(network.size(), network_slot.size());
+  const auto spans = BtlState_Layout(true, network.data(), network.size());
+  EXPECT_NE(Find(spans, 40), nullptr);
 }
 
 TEST_F(BattleStateImageTest, SaveThatDoesNotFitFailsAndWritesNothingPastTheEnd) {

@@ -24,6 +24,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/input_log.h"
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
 #include "battle/sound_request_key.h"
@@ -721,5 +722,105 @@ TEST(NetBattleGlue, NetworkSessionWithoutItsEnvironmentStartsNothing) {
   EXPECT_FALSE(NetBattle_SessionActive());
   EXPECT_FALSE(BtlProc_UsesNetInput());
 }
+
+}  // namespace
+
+namespace {
+
+// A training battle's dummy: side 0's moves recorded into the dummy's log,
+// then played back by the dummy on side 1, each half under a self-test
+// session of its own (the training menu starts and switches the recorder
+// between displayed frames, outside the frames the session steps). A
+// rollback that lost the logs' places would record re-simulated frames
+// over again and play the recording on from the wrong frame.
+struct TrainingRun {
+  std::vector<uint16_t> recorded;
+  int32_t recorded_frames = 0;
+  int32_t played_count = 0;
+  // The dummy's input word, place and life after each playback frame (the
+  // images themselves differ: a session's carry the frame's input words).
+  std::vector<std::array<int64_t, 4>> dummy;
+};
+
+void StartDummyLog(int32_t state) {
+  g_TrainingRec.slot_state[1] = state;
+  InputLog& log = InputLog_Get(kInputLogDummy);
+  log.state = state;
+  ASSERT_TRUE(InputLog_BeginSegment(kInputLogDummy, 0));
+  log.counting = 1;
+}
+
+void ClearDummyLogs() {
+  for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
+    InputLog_Clear(id);
+    for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(id, n);
+  }
+  g_TrainingRec = TrainingRecorder{};
+}
+
+// distance 0: the battle stepped straight on, without a session.
+TrainingRun PlayTrainingDummy(int32_t distance) {
+  constexpr int64_t kRecordFrames = 120;
+  constexpr int64_t kPlayFrames = 96;
+  TrainingRun out;
+  ClearDummyLogs();
+  DemoBattle b;
+  EXPECT_TRUE(b.Start());
+  BattleInputs inputs = BattleInputs::FromSeed(4057);
+  const auto half = [&](int64_t from, int64_t to, bool dummy_idle) {
+    if (distance > 0) {
+      NetBattleStartOptions options;
+      options.check_distance = distance;
+      options.both_sides_local = true;
+      const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1),
+                                                   Player(rollback::kPlayerRemote, 2)};
+      EXPECT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+    }
+    for (int64_t f = from; f < to; ++f) {
+      battle::FrameInput input = inputs.At(f);
+      if (dummy_idle) input.players[1] = {};
+      if (distance > 0) {
+        EXPECT_EQ(SessionFrame(input), 0) << "frame " << f << ": " << NetBattle_SyncError();
+      } else {
+        b.Step(input);
+      }
+      const PLAYER_DATA& d = g_PlayerData[1];
+      if (!dummy_idle) out.dummy.push_back({InputRecord_Word(d.input_a, 0), d.pos_x, d.pos_y, d.hp});
+    }
+    if (distance > 0) CloseRollbackSession();
+  };
+  StartDummyLog(kInputLogRecording);
+  half(0, kRecordFrames, true);
+  out.recorded_frames = InputLog_SlotFrames(kInputLogDummy, 0);
+  for (int32_t f = 0; f < out.recorded_frames; ++f) {
+    out.recorded.push_back(InputLog_RecordedInput(kInputLogDummy, 0, f, 0));
+  }
+  StartDummyLog(kInputLogPlaying);
+  half(kRecordFrames, kRecordFrames + kPlayFrames, false);
+  out.played_count = InputLog_Get(kInputLogDummy).count;
+  ClearDummyLogs();
+  return out;
+}
+
+class NetBattleTrainingDummy : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(NetBattleTrainingDummy, RecordsAndPlaysBackAsAStraightRunDoes) {
+  static const TrainingRun straight = PlayTrainingDummy(0);
+  ASSERT_GT(straight.recorded_frames, 100) << "the dummy recorded the frames played";
+  int32_t moves = 0;
+  for (uint16_t word : straight.recorded) moves += word != 0 ? 1 : 0;
+  ASSERT_GT(moves, 10) << "the recording holds side 0's moves";
+  const TrainingRun run = PlayTrainingDummy(GetParam());
+  EXPECT_EQ(run.recorded_frames, straight.recorded_frames);
+  EXPECT_EQ(run.recorded, straight.recorded);
+  EXPECT_EQ(run.played_count, straight.played_count);
+  ASSERT_FALSE(straight.dummy.empty());
+  int32_t dummy_moves = 0;
+  for (const auto& frame : straight.dummy) dummy_moves += frame[0] != 0 ? 1 : 0;
+  EXPECT_GT(dummy_moves, 10) << "the dummy plays the moves back";
+  EXPECT_EQ(run.dummy, straight.dummy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, NetBattleTrainingDummy, ::testing::Values(1, 3, 8));
 
 }  // namespace
