@@ -38,6 +38,8 @@
 #include "platform/single_instance.h"
 #include "platform/threading.h"
 #include "platform/window.h"
+#include "save/sysdata_save_flow.h"
+#include "save/sysdata_settings.h"
 #include "storefront/steam.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
@@ -116,9 +118,20 @@ bool LoadPackIndices() {
   return LoadPackIndexFiles();
 }
 
+namespace {
+// The language new save data starts with: the storefront client's, else
+// English.
+int32_t StorefrontLanguageIndex() {
+  return save::sysdata::StorefrontLanguageIndex(storefront::Default().UiLanguage().c_str());
+}
+}  // namespace
+
 int StartUpInit() {
   TraceStep("StartUpInit");
   TraceStep("ResetSystemSaveData");
+  // The save data holds new data before anything may read it; the stored
+  // file replaces it once the save folder's user is known.
+  save::SysData_InitNew(StorefrontLanguageIndex());
   if (!InitializeInputDevices()) return 0;
   // The shared pad-state record starts clear in a fresh process.
   TraceStep("ClearSharedPadState");
@@ -153,6 +166,7 @@ int InitGameSystemsEx() {
   TraceStep("CreateOffscreenDrawLayer");
   if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
   TraceStep("LoadSaveFiles");
+  save::LoadSysDataAtStartUp(StorefrontLanguageIndex());
   LoadPadButtonAssignment();
   TraceStep("LoadPlayerResult");
   menus::SetPlayStateFlag(1);

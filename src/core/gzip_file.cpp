@@ -21,6 +21,7 @@ constexpr size_t kMaxDrainBytes = 64u << 20;
 
 int32_t g_status = kGzipIdle;
 int32_t g_exists_result = 0;
+uint32_t g_loaded_bytes = 0;
 char g_file_name[kFileNameCapacity] = {};
 
 void RememberName(const char* path) {
@@ -46,7 +47,7 @@ bool Deflate(const uint8_t* data, uint32_t size, int level, std::vector<uint8_t>
   return true;
 }
 
-bool Inflate(const uint8_t* src, size_t src_size, uint8_t* dst, uint32_t capacity) {
+bool Inflate(const uint8_t* src, size_t src_size, uint8_t* dst, uint32_t capacity, uint32_t* produced) {
   z_stream zs{};
   if (inflateInit2(&zs, kAutoDetectWindowBits) != Z_OK) return false;
   zs.next_in = const_cast<Bytef*>(src);
@@ -55,6 +56,7 @@ bool Inflate(const uint8_t* src, size_t src_size, uint8_t* dst, uint32_t capacit
   zs.avail_out = capacity;
   int r = Z_OK;
   while (r == Z_OK && zs.avail_out > 0) r = inflate(&zs, Z_NO_FLUSH);
+  *produced = capacity - zs.avail_out;
   if (r == Z_OK && zs.avail_out == 0) {
     // The buffer is full: a stream longer than the buffer is cut to it, as
     // raw data is, but the rest must still be a whole stream with a good
@@ -76,14 +78,34 @@ bool Inflate(const uint8_t* src, size_t src_size, uint8_t* dst, uint32_t capacit
 }  // namespace
 
 bool DecodeGzipStore(const uint8_t* file, size_t size, void* buffer, uint32_t capacity) {
+  uint32_t produced = 0;
+  return DecodeGzipStore(file, size, buffer, capacity, &produced);
+}
+
+bool DecodeGzipStore(const uint8_t* file, size_t size, void* buffer, uint32_t capacity, uint32_t* produced) {
   auto* out = static_cast<uint8_t*>(buffer);
-  if (size >= 2 && file[0] == 0x1F && file[1] == 0x8B) return out != nullptr && Inflate(file, size, out, capacity);
-  if (out != nullptr && size > 0) std::memcpy(out, file, std::min<size_t>(size, capacity));
+  *produced = 0;
+  if (size >= 2 && file[0] == 0x1F && file[1] == 0x8B) {
+    return out != nullptr && Inflate(file, size, out, capacity, produced);
+  }
+  if (out != nullptr && size > 0) {
+    *produced = static_cast<uint32_t>(std::min<size_t>(size, capacity));
+    std::memcpy(out, file, *produced);
+  }
+  return true;
+}
+
+bool EncodeGzipStore(const uint8_t* bytes, uint32_t size, std::vector<uint8_t>* out) {
+  if (out == nullptr || (bytes == nullptr && size != 0)) return false;
+  if (size > 0 && Deflate(bytes, size, Z_DEFAULT_COMPRESSION, out) && out->size() <= size) return true;
+  if (size >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B) return Deflate(bytes, size, 0, out);
+  out->assign(bytes, bytes + size);
   return true;
 }
 
 int32_t LoadGzipFile(const char* path, void* buffer, uint32_t capacity) {
   g_status = kGzipBusy;
+  g_loaded_bytes = 0;
   RememberName(path);
   std::vector<uint8_t> file;
   if (path == nullptr || !ReadHostFile(ResolveSavePath(path), &file)) {
@@ -91,7 +113,7 @@ int32_t LoadGzipFile(const char* path, void* buffer, uint32_t capacity) {
     return 0;
   }
   g_status = kGzipReading;
-  if (!DecodeGzipStore(file.data(), file.size(), buffer, capacity)) {
+  if (!DecodeGzipStore(file.data(), file.size(), buffer, capacity, &g_loaded_bytes)) {
     std::fprintf(stderr, "save store %s: damaged gzip data\n", g_file_name);
     g_status = kGzipFailed;
     return 0;
@@ -108,22 +130,12 @@ int32_t SaveGzipFile(const char* path, const void* data, uint32_t size) {
     return 0;
   }
   g_status = kGzipWriting;
-  const auto* bytes = static_cast<const uint8_t*>(data);
   std::vector<uint8_t> packed;
-  const void* out = data;
-  size_t out_size = size;
-  if (size > 0 && Deflate(bytes, size, Z_DEFAULT_COMPRESSION, &packed) && packed.size() <= size) {
-    out = packed.data();
-    out_size = packed.size();
-  } else if (size >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B) {
-    if (!Deflate(bytes, size, 0, &packed)) {
-      g_status = kGzipFailed;
-      return 0;
-    }
-    out = packed.data();
-    out_size = packed.size();
+  if (!EncodeGzipStore(static_cast<const uint8_t*>(data), size, &packed)) {
+    g_status = kGzipFailed;
+    return 0;
   }
-  if (!ReplaceHostFile(ResolveSavePath(path), out, out_size)) {
+  if (!ReplaceHostFile(ResolveSavePath(path), packed.data(), packed.size())) {
     std::fprintf(stderr, "save store %s: could not be written\n", g_file_name);
     g_status = kGzipFailed;
     return 0;
@@ -152,6 +164,7 @@ int32_t CheckSaveFileExists(const char* path) {
 int32_t GetGzipStatus() { return g_status; }
 void SetGzipStatus(int32_t value) { g_status = value; }
 int32_t GetSaveFileExistsResult() { return g_exists_result; }
+uint32_t GetGzipLoadedBytes() { return g_loaded_bytes; }
 void ClearSaveFileExistsResult() { g_exists_result = 0; }
 const char* GetGzipFileName() { return g_file_name; }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace core {
 
@@ -37,13 +38,22 @@ int32_t SaveGzipFile(const char* path, const void* data, uint32_t size);
 // for the caller to move on. Returns 0.
 int32_t CheckSaveFileExists(const char* path);
 
+// The in-memory half of SaveGzipFile: the bytes it writes for data.
+bool EncodeGzipStore(const uint8_t* data, uint32_t size, std::vector<uint8_t>* out);
+
 // The in-memory half of LoadGzipFile: inflates a gzip image into buffer or
 // copies raw bytes; false for a damaged stream.
 bool DecodeGzipStore(const uint8_t* file, size_t size, void* buffer, uint32_t capacity);
+// The same, with the number of bytes it put into the buffer: a store of a
+// fixed size tells a short (cut) file from a whole one by it.
+bool DecodeGzipStore(const uint8_t* file, size_t size, void* buffer, uint32_t capacity, uint32_t* produced);
 
 int32_t GetGzipStatus();
 void SetGzipStatus(int32_t value);
 int32_t GetSaveFileExistsResult();
+// How many bytes the last LoadGzipFile put into its buffer (0 when it could
+// not read the file).
+uint32_t GetGzipLoadedBytes();
 void ClearSaveFileExistsResult();
 // The path of the current or last operation (at most 259 characters).
 const char* GetGzipFileName();

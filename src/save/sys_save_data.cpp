@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "save/sysdata_settings.h"
+
 namespace save {
 
 namespace sysdata {
@@ -9,7 +11,11 @@ namespace {
 
 // Lives for the whole run; loader threads never touch it.
 SysSaveData& Storage() {
-  static auto* data = new SysSaveData();
+  static SysSaveData* data = [] {
+    auto* d = new SysSaveData();
+    InitNew(d, 1);
+    return d;
+  }();
   return *data;
 }
 SaveFlowState g_flow;
@@ -18,7 +24,16 @@ SaveFlowState g_flow;
 
 SysSaveData& Get() { return Storage(); }
 
-void Reset() { Storage() = SysSaveData{}; }
+void Reset() { InitNew(&Storage(), 1); }
+
+void InitNew(SysSaveData* data, int32_t language) {
+  // Copied from a blank record kept aside: the record is too large for a
+  // temporary on a thread's stack.
+  static const SysSaveData* const blank = new SysSaveData();
+  *data = *blank;
+  DefaultSettings(data->settings, language);
+  DefaultCustomize(data);
+}
 
 CharaProgress* Chara(int32_t chara) {
   if (chara < 0 || chara >= kCharaCount) return nullptr;

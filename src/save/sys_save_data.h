@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "save/save_data_network.h"
 
 namespace save {
 
@@ -33,6 +36,17 @@ inline constexpr int32_t kClearWordCap = 255;          // clear record word 0
 inline constexpr uint32_t kTotalScoreCap = 2000000000;
 inline constexpr int32_t kSurvivalWinCap = 9999;
 inline constexpr uint8_t kByteCounterCap = 255;
+inline constexpr uint32_t kTotalCCap = 99999999;
+
+inline constexpr int32_t kSettingsBytes = 139;
+inline constexpr int32_t kCustomizeBytes = 17143;
+inline constexpr int32_t kGalleryItems = 5120;
+inline constexpr int32_t kGalleryOldItems = 3072;  // the rest came with a later image version
+inline constexpr int32_t kVoiceFlagBytes = 320;
+inline constexpr int32_t kCharaByteTables = 4;
+inline constexpr int32_t kCharaByteTableWidth = 16;
+inline constexpr int32_t kTutorialValues = 6;
+inline constexpr int32_t kSaveBufferBytes = 162052;
 
 // One character's entries of a block.
 struct CharaProgress {
@@ -65,11 +79,55 @@ struct SysSaveData {
   uint8_t flag_ext[kExtCharaCount][kFlagsPerTable] = {};
   // Row 0 is the most recent finished ranked match.
   uint16_t activity_history[kActivityRows][kActivityCount] = {};
+
+  // ---- the rest of the saved image (save/sysdata_image.h lays it out) ----
+  // Header words a save keeps: the boot marker (2 once the boot sequence
+  // has run to its end), the play points of the last write and its time.
+  uint32_t boot_marker = 0;
+  uint32_t header_points = 0;
+  uint16_t saved_time[8] = {};
+  // The options block as stored, byte for byte (save/sysdata_settings.h
+  // reads and writes its fields), and the option fields later versions added.
+  uint8_t settings[kSettingsBytes] = {};
+  uint8_t option_a = 0;
+  uint8_t option_b = 0;
+  uint8_t option_c = 1;
+  uint16_t keyboard_layout[2] = {0, 0};
+  uint8_t master_volume = 100;
+  uint8_t pad_entry[4] = {};
+  uint32_t total_c = 0;  // the story select's total
+  // Player-card customisation: items, titles, unlock lists, system voices,
+  // card texts (offsets in save/sysdata_settings.h).
+  uint8_t customize[kCustomizeBytes] = {};
+  uint8_t gallery_seen[kGalleryItems] = {};
+  uint8_t gallery_unlocked[kGalleryItems] = {};
+  uint8_t chara_tables[kCharaByteTables][kCharaCount][kCharaByteTableWidth] = {};
+  uint32_t replay_option_value = 0;
+  uint8_t replay_option_byte = 0;
+  // System-voice pool flags (64; 0 = in the random pool), then the stage,
+  // music and network menu selection flags.
+  uint8_t voice_flags[kVoiceFlagBytes] = {};
+  int32_t tutorial[kTutorialValues] = {};
+  CSaveDataNetwork network;
+  // The profile, record and mode blocks, carried whole until their owners
+  // take them over; the check field at its end is made at each save.
+  std::vector<uint8_t> save_buffer = std::vector<uint8_t>(kSaveBufferBytes, 0);
+  // The talk settings: A 1 when the player advances messages, B 1 when
+  // messages appear at once.
+  uint32_t talk_a = 1;
+  uint32_t talk_b = 0;
+  // Runtime only: the entry of the system-voice table that speaks now.
+  uint8_t system_voice = 0;
 };
 
 SysSaveData& Get();
-// Back to new-data values (the save flow flags are not touched).
+// Back to new-data values (the save flow flags are not touched), with the
+// language of a machine without a storefront client (English).
 void Reset();
+// New-data values into a record: the option defaults with `language` (a
+// value above 8 gives 0), the customisation items and voices every player
+// starts with, and zeros elsewhere.
+void InitNew(SysSaveData* data, int32_t language);
 
 // The block entry of a character; null outside 0..39.
 CharaProgress* Chara(int32_t chara);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "core/save_file.h"
 #include "core/settings.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
+#include "save/sysdata_settings.h"
 #include "scene/not_built.h"
 #include "scene/scene_dlg.h"
 
@@ -24,7 +27,7 @@ namespace {
 
 constexpr char kMagic[] = "ZAVKT-SaveData ";
 constexpr char kOtherMagic[] = "ZAVpw-SaveData ";
-constexpr size_t kTrailerOffset = 514021;
+constexpr size_t kTrailerOffset = sysimage::kTrailer;
 // Message without input: the player waits while the file is written.
 constexpr int32_t kSaveDialogKind = 4;
 
@@ -40,61 +43,56 @@ struct FlowState {
 };
 FlowState g_flow;
 
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint32_t GetLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+using core::GetLe16;
+using core::GetLe32;
+using core::PutLe16;
+using core::PutLe32;
 
-// The records between the header and the trailer belong to the save-data
-// layer, which this image does not lay out yet; nor does the live record hold
-// the header's play-point total and boot marker or the trailer's two talk
-// settings. A stored file's records and those values are carried over
-// unchanged, and a stored file that cannot be read is never replaced: either
-// would lose the player's progress (a lost boot marker brings the unskippable
-// boot logos back).
-bool CarryOverStoredBlocks(const std::string& file_name, std::vector<uint8_t>* image) {
-  CheckSaveFileExists(file_name.c_str());
-  const bool exists = GetSaveFileExistsResult() == kSaveFileExists;
-  SetGzipStatus(kGzipIdle);
-  if (!exists) {
-    // The check opens the file, so one that is there but may not be read
-    // looks missing; it is a stored file all the same.
-    std::error_code ec;
-    if (std::filesystem::status(ResolveSavePath(file_name), ec).type() == std::filesystem::file_type::regular) {
-      std::fprintf(stderr, "SYS-DATA: the stored file cannot be read; it is kept and nothing is saved\n");
-      return false;
-    }
-    return true;
+std::string SysDataPath() { return GetSaveFolderPath(true) + "\\SYS-DATA"; }
+
+// Where the live record came from. A save replaces the file only when the
+// live record holds what the file held (it was read whole, or there was
+// none), or when the player has chosen to save over a file that could not
+// be read: anything else would silently throw away stored progress.
+SysDataSource g_source = SysDataSource::kNotRead;
+bool g_replace_allowed = false;
+std::string g_load_message;
+
+bool StoredFileIsThere(const std::string& file_name) {
+  std::error_code ec;
+  return std::filesystem::status(ResolveSavePath(file_name), ec).type() == std::filesystem::file_type::regular;
+}
+
+// Keeps the bytes of a file that could not be read beside it before the
+// first save replaces it, so that nothing the player had is gone for good.
+void KeepDamagedCopy(const std::string& file_name) {
+  std::vector<uint8_t> bytes;
+  const std::string host = ResolveSavePath(file_name);
+  if (ReadHostFile(host, &bytes) && ReplaceHostFile(host + ".bad", bytes.data(), bytes.size())) {
+    std::fprintf(stderr, "SYS-DATA: the file that could not be read is kept as %s.bad\n", host.c_str());
   }
-  std::vector<uint8_t> stored(kSysDataImageBytes);
-  LoadGzipFile(file_name.c_str(), stored.data(), kSysDataImageBytes);
-  if (GetGzipStatus() != kGzipIdle || !IsSysDataImageSound(stored.data(), stored.size())) {
-    SetGzipStatus(kGzipIdle);
-    std::fprintf(stderr, "SYS-DATA: the stored file cannot be read; it is kept and nothing is saved\n");
-    return false;
+}
+
+bool MayReplaceStoredFile(const std::string& file_name) {
+  switch (g_source) {
+    case SysDataSource::kLoaded:
+    case SysDataSource::kNoFile:
+      return true;
+    case SysDataSource::kDamaged:
+      if (!g_replace_allowed) {
+        std::fprintf(stderr, "SYS-DATA: the stored file could not be read at start; it is kept until you save\n");
+        return false;
+      }
+      if (StoredFileIsThere(file_name)) KeepDamagedCopy(file_name);
+      return true;
+    case SysDataSource::kNotRead:
+      break;
   }
-  std::memcpy(image->data() + SysDataHeader::kBytes, stored.data() + SysDataHeader::kBytes,
-              kTrailerOffset - SysDataHeader::kBytes);
-  SysDataHeader stored_header, header;
-  ReadSysDataHeader(stored.data(), stored.size(), &stored_header);
-  ReadSysDataHeader(image->data(), image->size(), &header);
-  header.points = stored_header.points;
-  header.boot_marker = stored_header.boot_marker;
-  WriteSysDataHeader(header, image->data());
-  SysDataTrailer stored_trailer, trailer;
-  ReadSysDataTrailer(stored.data() + kTrailerOffset, stored.size() - kTrailerOffset, &stored_trailer);
-  ReadSysDataTrailer(image->data() + kTrailerOffset, image->size() - kTrailerOffset, &trailer);
-  SysDataTrailerTalkSettings(stored_trailer, &trailer.talk_a, &trailer.talk_b);
-  WriteSysDataTrailer(trailer, image->data() + kTrailerOffset);
-  return true;
+  if (g_replace_allowed || !StoredFileIsThere(file_name)) return true;
+  std::fprintf(stderr,
+               "SYS-DATA: the stored file was not read in this run or cannot be read; it is kept and nothing is "
+               "saved\n");
+  return false;
 }
 
 bool WriteImageFile() {
@@ -104,12 +102,19 @@ bool WriteImageFile() {
     std::fprintf(stderr, "SYS-DATA: no complete image to save; the file is left as it was\n");
     return false;
   }
+  g_flow.file_name = SysDataPath();
+  if (!MayReplaceStoredFile(g_flow.file_name)) return false;
   EnsureSaveFolder();
-  g_flow.file_name = GetSaveFolderPath(true) + "\\SYS-DATA";
-  std::vector<uint8_t> image(g_flow.image, g_flow.image + g_flow.size);
-  if (!CarryOverStoredBlocks(g_flow.file_name, &image)) return false;
-  SaveGzipFile(g_flow.file_name.c_str(), image.data(), static_cast<uint32_t>(image.size()));
-  return GetGzipStatus() == kGzipIdle;
+  SaveGzipFile(g_flow.file_name.c_str(), g_flow.image, static_cast<uint32_t>(g_flow.size));
+  if (GetGzipStatus() != kGzipIdle) {
+    SetGzipStatus(kGzipIdle);
+    return false;
+  }
+  // The file on the disk now holds the live record.
+  g_source = SysDataSource::kLoaded;
+  g_replace_allowed = false;
+  return true;
+
 }
 
 }  // namespace
@@ -187,12 +192,7 @@ bool IsSysDataImageSound(const uint8_t* image, size_t size) {
 
 bool SerializeSysData(uint8_t* image, size_t size) {
   if (image == nullptr || size < kSysDataImageBytes) return false;
-  std::memset(image, 0, kSysDataImageBytes);
-  SysDataHeader h;
-  std::memcpy(h.magic, kMagic, sizeof kMagic);
-  h.version = kSysDataVersion;
-  h.tag = 0x1234;
-  h.image_size = kSysDataImageBytes;
+  sysdata::SysSaveData& d = sysdata::Get();
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
@@ -200,15 +200,63 @@ bool SerializeSysData(uint8_t* image, size_t size) {
                               static_cast<uint16_t>(t.tm_wday),        static_cast<uint16_t>(t.tm_mday),
                               static_cast<uint16_t>(t.tm_hour),        static_cast<uint16_t>(t.tm_min),
                               static_cast<uint16_t>(t.tm_sec),         0};
-  std::memcpy(h.time, fields, sizeof fields);
-  WriteSysDataHeader(h, image);
-  // The talk settings of new data: the player advances messages (A = 1).
-  SysDataTrailer trailer;
-  trailer.magic = SysDataTrailer::kMagic;
-  trailer.talk_a = 1;
-  WriteSysDataTrailer(trailer, image + kTrailerOffset);
+  std::memcpy(d.saved_time, fields, sizeof fields);
+  if (!SerializeSysDataRecord(d, image, size)) return false;
+  // The image keeps a language it does not know as it was (a newer game may
+  // know it); the running game falls back to the first one.
+  if (sysdata::Language() >= sysdata::kLanguageCount) sysdata::SetLanguage(0);
   return true;
 }
+
+void SysData_InitNew(int32_t language) {
+  sysdata::InitNew(&sysdata::Get(), language);
+  sysdata::Flow().save_pending = 1;
+}
+
+SysDataSource LoadSysDataAtStartUp(int32_t language) {
+  const std::string file_name = SysDataPath();
+  const std::string host = ResolveSavePath(file_name);
+  SysData_InitNew(language);
+  g_load_message.clear();
+  g_replace_allowed = false;
+  if (!StoredFileIsThere(file_name)) {
+    g_source = SysDataSource::kNoFile;
+    return g_source;
+  }
+  std::vector<uint8_t> image(kSysDataImageBytes, 0);
+  LoadGzipFile(file_name.c_str(), image.data(), kSysDataImageBytes);
+  const bool read = GetGzipStatus() == kGzipIdle;
+  const uint32_t loaded = GetGzipLoadedBytes();
+  SetGzipStatus(kGzipIdle);
+  std::string why;
+  if (!read) {
+    why = "it cannot be opened or its compressed data is damaged";
+  } else {
+    // Read into a record of its own: the live one changes only when the
+    // whole image is sound.
+    auto record = std::make_unique<sysdata::SysSaveData>();
+    const SysDataRead result = DeserializeSysData(image.data(), loaded, record.get());
+    if (result == SysDataRead::kOk) {
+      sysdata::Get() = *record;
+      sysdata::Flow().save_pending = 0;
+      g_source = SysDataSource::kLoaded;
+      return g_source;
+    }
+    why = SysDataReadText(result);
+  }
+  g_source = SysDataSource::kDamaged;
+  // Not saved over by itself: the autosave of this run stays off until the
+  // player chooses to save.
+  sysdata::Flow().auto_save = 0;
+  g_load_message = "SYS-DATA: " + host + " could not be loaded (" + why +
+                   "); the game goes on with default settings and progress, and the file is kept until you save";
+  std::fprintf(stderr, "%s\n", g_load_message.c_str());
+  return g_source;
+}
+
+SysDataSource SysDataSaveFlow_Source() { return g_source; }
+const std::string& SysDataLoadMessage() { return g_load_message; }
+void SysDataSaveFlow_AllowReplacingStoredFile() { g_replace_allowed = true; }
 
 void SysDataSaveFlow_SetImage(const uint8_t* image, size_t size, bool valid) {
   g_flow.image = image;
@@ -248,7 +296,12 @@ void UpdateSysDataDialog() {
 int32_t SysDataSaveFlow_LastResult() { return g_flow.last_result; }
 const char* SysDataSaveFlow_FileName() { return g_flow.file_name.c_str(); }
 
-void SysDataSaveFlow_Reset() { g_flow = FlowState{}; }
+void SysDataSaveFlow_Reset() {
+  g_flow = FlowState{};
+  g_source = SysDataSource::kNotRead;
+  g_replace_allowed = false;
+  g_load_message.clear();
+}
 
 bool WriteSaveRecord(SaveDataRecord record) {
   static const char* const kNames[7] = {

@@ -1,31 +1,52 @@
-// The least of the save-data layer that the system-data save request needs:
-// the image writer and the save dialog flow. The save-data subsystem takes
-// these over with its full image layout and its save, load and takeover
-// dialogs.
+// Public header of src/save (namespace save).
+// The system save file "SYS-DATA" in the per-user save folder: the image
+// made from the live record (save/sysdata_image.h), the read at start-up and
+// the save dialog flow that writes it.
 //
-// What holds already: the image goes to the per-user "SYS-DATA" file through
-// the safe save path (temporary file, flush, rename), so a failed write keeps
-// the old file; the flow reports the failure; the flow never writes an
-// image that was not serialized completely; a stored file's records, which
-// this image does not lay out yet, are carried over with its header's point
-// total and boot marker and its trailer's talk settings; and a stored file
-// that cannot be read is kept rather than replaced.
+// What holds: the image goes to the file through the safe save path
+// (temporary file, flush, rename), so a failed write keeps the old file and
+// is reported; the flow never writes an image that was not made whole; a
+// file that cannot be read whole at start-up is reported by name, the game
+// goes on with new data, and the file is not saved over until the player
+// chooses to (its bytes are then kept beside it as "SYS-DATA.bad").
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace save {
 
 inline constexpr uint32_t kSysDataImageBytes = 514053;
 inline constexpr uint32_t kSysDataVersion = 29;
 
-// Writes the live record into a 514,053-byte image: the header (magic,
-// version 29, 0, 0x1234, the size, the time of writing) and the trailer;
-// the blocks between are written as zeros until the save-data subsystem
-// lays them out. False, with nothing written, for a missing or short buffer.
+// Writes the live record into a 514,053-byte image, its header stamped
+// with the time of writing. A language the game does not know stays in the
+// image and reads 0 in the live record afterwards. False, with nothing
+// written, for a missing or short buffer.
 bool SerializeSysData(uint8_t* image, size_t size);
+
+// New data in the live record (with the storefront's language index), and
+// a save pending.
+void SysData_InitNew(int32_t language);
+
+enum class SysDataSource {
+  kNotRead,  // nothing read in this run
+  kNoFile,   // there was no file: new data
+  kLoaded,   // the live record holds what the file holds
+  kDamaged,  // the file could not be read whole: new data, the file kept
+};
+// Reads "SYS-DATA" into the live record at start-up. A missing file gives
+// new data; a file that cannot be read whole gives new data, a message
+// naming it (stderr and SysDataLoadMessage) and no automatic save in this
+// run.
+SysDataSource LoadSysDataAtStartUp(int32_t language);
+SysDataSource SysDataSaveFlow_Source();
+const std::string& SysDataLoadMessage();
+// The player has chosen to save over a file that could not be read (or was
+// not read in this run): the next save may replace it.
+void SysDataSaveFlow_AllowReplacingStoredFile();
 
 // The image's 61-byte header (little-endian) and 32-byte trailer
 // (big-endian), field by field. Readers take what they are given and refuse

@@ -4,6 +4,7 @@
 
 #include "gfx/draw_list.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
 #include "save/sysdata_save_flow.h"
 #include "scene/scene_dlg.h"
 
@@ -40,7 +41,12 @@ bool SysDataSaveRequest_IsIdleOrDone(const SysDataSaveRequest* request) {
 
 bool RequestSystemDataSave(SysDataSaveRequest* request) {
   sysdata::SaveFlowState& flow = sysdata::Flow();
-  if (request == nullptr || request->started != 0 || flow.auto_save == 0 || flow.save_pending == 0) return false;
+  // Two switches: the player's autosave option, kept in the save data, and
+  // this run's, which a file that could not be read turns off.
+  if (request == nullptr || request->started != 0 || flow.auto_save == 0 || !sysdata::AutoSave() ||
+      flow.save_pending == 0) {
+    return false;
+  }
   flow.save_kind = 0;
   // Without a buffer, or with an image that could not be made whole,
   // nothing may be written: the save stays pending for a later try.

@@ -14,6 +14,7 @@
 #include "core/gzip_file.h"
 #include "core/save_file.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
 #include "save/sysdata_save_flow.h"
 #include "scene/scene_dlg.h"
 
@@ -40,6 +41,7 @@ class SysDataSaveTest : public ::testing::Test {
     SysDataSaveFlow_Reset();
     DeleteSaveDialog();
     sysdata::Flow() = sysdata::SaveFlowState{};
+    sysdata::Reset();
     folder_.reset();
   }
   // Polls until the request has finished, as the scene does each frame.
@@ -147,14 +149,23 @@ TEST_F(SysDataSaveTest, WithoutABufferNothingIsSerializedOrWritten) {
   EXPECT_FALSE(folder_->Exists(kFile));
 }
 
-// A sound stored image with a mark in its records, which this build does
-// not lay out.
+// A sound stored image with a mark in its records: one in the
+// customisation block and one in the save buffer (its check made again).
 std::vector<uint8_t> StoredImage(uint8_t mark) {
   std::vector<uint8_t> image(kSysDataImageBytes);
   EXPECT_TRUE(SerializeSysData(image.data(), image.size()));
   image[1000] = mark;
-  image[514020] = mark;
+  image[514000] = mark;
+  uint8_t* buffer = image.data() + sysimage::kSaveBuffer;
+  SaveBufferCheck_Compute(buffer + sysdata::kSaveBufferBytes - 4, buffer, sysdata::kSaveBufferBytes);
   return image;
+}
+
+// The start-up read, its message kept out of the test's output.
+void LoadAtStart() {
+  ::testing::internal::CaptureStderr();
+  LoadSysDataAtStartUp(1);
+  ::testing::internal::GetCapturedStderr();
 }
 
 std::vector<uint8_t> ReadImage(const std::string& path) {
@@ -165,14 +176,16 @@ std::vector<uint8_t> ReadImage(const std::string& path) {
   return image;
 }
 
+// What the game read at start-up goes back into the file with the save.
 TEST_F(SysDataSaveTest, AStoredFilesRecordsAreCarriedOver) {
   folder_->PutBytes(kFile, StoredImage(0x5A));
+  LoadAtStart();
   std::string printed;
   ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&printed));
   EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
   const std::vector<uint8_t> image = ReadImage(folder_->root() + "/" + kFile);
   EXPECT_EQ(image[1000], 0x5A);
-  EXPECT_EQ(image[514020], 0x5A);
+  EXPECT_EQ(image[514000], 0x5A);
   EXPECT_TRUE(IsSysDataImageSound(image.data(), image.size()));
 }
 
@@ -201,6 +214,7 @@ TEST_F(SysDataSaveTest, AStoredFilesBootMarkerPointsAndTalkSettingsAreKept) {
     t.talk_b = c.talk_b;
     WriteSysDataTrailer(t, stored.data() + 514021);
     folder_->PutBytes(kFile, stored);
+    LoadAtStart();
     std::string printed;
     ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&printed));
     EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);

@@ -23,6 +23,8 @@
 #include "scene/color_fade.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
 #include "save/sysdata_save_flow.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
@@ -220,6 +222,19 @@ void StateImages() {
   std::vector<uint8_t> sys(save::SysDataHeader::kBytes);
   save::WriteSysDataHeader(header, sys.data());
   Put("sysdata", "sysdata_header_fuzz", "header.bin", sys);
+
+  // Whole save files as the game writes them: new data, and the same image
+  // as an older version would have left it.
+  auto fresh = std::make_unique<save::sysdata::SysSaveData>();
+  save::sysdata::InitNew(fresh.get(), 1);
+  std::vector<uint8_t> image(save::kSysDataImageBytes);
+  save::SerializeSysDataRecord(*fresh, image.data(), image.size());
+  std::vector<uint8_t> packed;
+  EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &packed);
+  Put("sysdata", "sysdata_image_fuzz", "new_data.gz", packed);
+  image[16] = 20;
+  EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &packed);
+  Put("sysdata", "sysdata_image_fuzz", "version_20.gz", packed);
 
   int32_t rows[2][32] = {};
   for (int p = 0; p < 2; ++p) {

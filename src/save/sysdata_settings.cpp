@@ -1,0 +1,268 @@
+#include "save/sysdata_settings.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/byte_order.h"
+
+namespace save::sysdata {
+
+namespace {
+
+constexpr uint8_t kPadMapDefault[kPadMapBytes] = {0x00, 0x01, 0x02, 0x03, 0x06, 0x05,
+                                                  0x04, 0x07, 0xFF, 0x09, 0x0A, 0x0B};
+constexpr uint8_t kMenuRowDefault[2][kMenuRowBytes] = {
+    {'W', 'D', 'S', 'A', 'U', 'I', 'K', 'J'},
+    {0x26, 0x27, 0x28, 0x25, 0x64, 0x65, 0x66, 0x61},
+};
+constexpr uint8_t kBattleRowDefault[2][kBattleRowBytes] = {
+    {'W', 'D', 'S', 'A', 'K', 'J', 'U', 'I', 'L', 'O', 0x0D, 0x08, 0xBB, 'P', 0, 0},
+    {0x26, 0x27, 0x28, 0x25, 0x66, 0x61, 0x64, 0x65, 0x62, 0x63, 0x67, 0x69, 0x60, 0x6E, 0, 0},
+};
+// Bytes 0 to 18 of new data; the language at 4 comes from the storefront.
+constexpr uint8_t kLeadingDefaults[19] = {1, 1, 0, 0, 1, 1, 3, 2, 2, 2, 2, 0, 0, 2, 25, 25, 25, 1, 0};
+
+// The customisation block's fields.
+constexpr int32_t kCustItemsA = 1;
+constexpr int32_t kCustItemsB = 513;
+constexpr int32_t kCustItemsD = 8961;
+constexpr int32_t kCustLists = 9217;  // 4 x 256 u32, in order D, C, B, A
+constexpr int32_t kCustVoiceOwned = 16897;
+constexpr int32_t kCustVoiceSelected = 16961;
+constexpr int32_t kCustTexts = 17025;  // 3 x 33
+constexpr int32_t kCardTextBytes = 33;
+constexpr int32_t kCustKinds = 17124;
+constexpr int32_t kCustCounts = 17127;  // 4 x u32
+constexpr int32_t kVoiceEntries = 64;
+constexpr int32_t kDefaultVoiceEntry = 50;
+constexpr int32_t kFallbackVoiceChara = 50;
+
+uint8_t* Settings() { return Get().settings; }
+void MarkChanged() { Flow().save_pending = 1; }
+
+bool ValidList(int32_t list) { return list >= kListD && list <= kListA; }
+uint8_t* CountField(SysSaveData* d, int32_t list) { return d->customize + kCustCounts + 4 * list; }
+
+}  // namespace
+
+void DefaultSettings(uint8_t* s, int32_t language) {
+  std::memset(s, 0, kSettingsBytes);
+  std::memcpy(s, kLeadingDefaults, sizeof kLeadingDefaults);
+  s[kSetLanguage] = static_cast<uint8_t>(language >= 0 && language < kLanguageCount ? language : 0);
+  for (int32_t pad = 0; pad < 4; ++pad) std::memcpy(s + kSetPadMaps + pad * kPadMapBytes, kPadMapDefault, kPadMapBytes);
+  std::memcpy(s + kSetMenuRows, kMenuRowDefault, sizeof kMenuRowDefault);
+  std::memcpy(s + kSetBattleRows, kBattleRowDefault, sizeof kBattleRowDefault);
+}
+
+int32_t StorefrontLanguageIndex(const char* name) {
+  static const char* const kNames[kLanguageCount] = {"japanese", "english", "tchinese", "schinese", "koreana",
+                                                     "french",   "italian", "german",   "spanish"};
+  if (name == nullptr) return 1;
+  for (int32_t i = 0; i < kLanguageCount; ++i) {
+    if (std::strcmp(name, kNames[i]) == 0) return i;
+  }
+  return 1;
+}
+
+uint8_t SettingByte(int32_t offset) { return offset >= 0 && offset < kSettingsBytes ? Settings()[offset] : 0; }
+
+void ResetSetting(int32_t offset) {
+  if (offset < 0 || offset >= kSettingsBytes || offset == kSetLanguage) return;
+  uint8_t defaults[kSettingsBytes];
+  DefaultSettings(defaults, 0);
+  // The words at 127, 131 and 135 reset whole.
+  for (int32_t word : {kSetSystemValue, kSetPadValue, kSetSecondRowInUse}) {
+    if (offset >= word && offset < word + 4) offset = word;
+  }
+  const int32_t width = offset >= kSetSystemValue ? 4 : 1;
+  std::memcpy(Settings() + offset, defaults + offset, static_cast<size_t>(width));
+}
+
+bool AutoSave() { return Settings()[kSetAutoSave] != 0; }
+void SetAutoSave(uint8_t value) { Settings()[kSetAutoSave] = value; }
+uint8_t Language() { return Settings()[kSetLanguage]; }
+void SetLanguage(int32_t value) {
+  Settings()[kSetLanguage] = static_cast<uint8_t>(value >= 0 && value < kLanguageCount ? value : 0);
+}
+uint8_t OnlineInputDelay() { return Settings()[kSetInputDelay]; }
+void SetOnlineInputDelay(uint8_t value) { Settings()[kSetInputDelay] = value; }
+
+uint32_t SettingWord(int32_t offset) {
+  if (offset != kSetSystemValue && offset != kSetPadValue && offset != kSetSecondRowInUse) return 0;
+  return core::GetLe32(Settings() + offset);
+}
+
+void GetKeyboardKeyConfig(uint8_t* out16, int32_t row) {
+  if (out16 == nullptr) return;
+  std::memset(out16, 0, kBattleRowBytes);
+  if (row != 0 && row != 1) return;
+  // A second keyboard row nobody set up must not answer with the default
+  // keys: they would steer player 2 from the number pad unasked.
+  if (row == 1 && SettingWord(kSetSecondRowInUse) == 0) return;
+  std::memcpy(out16, Settings() + kSetBattleRows + row * kBattleRowBytes, kBattleRowBytes);
+}
+
+uint8_t KeyboardKey(int32_t row, int32_t position) {
+  if (position < 0 || position >= kBattleRowBytes) return 0;
+  uint8_t keys[kBattleRowBytes];
+  GetKeyboardKeyConfig(keys, row);
+  return keys[position];
+}
+
+void SetBattleKeyRow(int32_t row, const uint8_t* codes14) {
+  if ((row != 0 && row != 1) || codes14 == nullptr) return;
+  uint8_t* out = Settings() + kSetBattleRows + row * kBattleRowBytes;
+  std::memcpy(out, codes14, 14);
+  out[14] = out[15] = 0;
+}
+
+void SetMenuKeyRow(int32_t row, const uint8_t* codes8) {
+  if ((row != 0 && row != 1) || codes8 == nullptr) return;
+  uint8_t* out = Settings() + kSetMenuRows + row * kMenuRowBytes;
+  std::memset(out, 0, kMenuRowBytes);
+  std::memcpy(out, codes8, 8);
+  Get().keyboard_layout[row] = 0;
+}
+
+const uint8_t* MenuKeyRow(int32_t row) {
+  return row == 0 || row == 1 ? Settings() + kSetMenuRows + row * kMenuRowBytes : nullptr;
+}
+
+void ResetPadButtonMap(int32_t pad) {
+  if (pad < 0 || pad > 3) return;
+  std::memcpy(Settings() + kSetPadMaps + pad * kPadMapBytes, kPadMapDefault, kPadMapBytes);
+  Get().pad_entry[pad] = 0;
+}
+
+const uint8_t* PadButtonMap(int32_t pad) {
+  return pad >= 0 && pad <= 3 ? Settings() + kSetPadMaps + pad * kPadMapBytes : nullptr;
+}
+
+uint8_t PickRandomSystemVoice(const int32_t* table_charas, int32_t count, uint32_t (*next_random)()) {
+  SysSaveData& d = Get();
+  if (d.settings[kSetSystemVoice] != 1) return d.system_voice;
+  if (count > kVoiceEntries) count = kVoiceEntries;
+  int32_t pool[kVoiceEntries];
+  int32_t n = 0;
+  for (int32_t i = 0; table_charas != nullptr && i < count; ++i) {
+    if (table_charas[i] >= 0 && d.voice_flags[i] == 0) pool[n++] = i;
+  }
+  if (n > 0 && next_random != nullptr) {
+    d.system_voice = static_cast<uint8_t>(pool[next_random() % static_cast<uint32_t>(n)]);
+    return d.system_voice;
+  }
+  d.system_voice = 0;
+  for (int32_t i = 0; table_charas != nullptr && i < count; ++i) {
+    if (table_charas[i] == kFallbackVoiceChara) {
+      d.system_voice = static_cast<uint8_t>(i);
+      break;
+    }
+  }
+  return d.system_voice;
+}
+
+int32_t UnlockListCount(int32_t list) {
+  if (!ValidList(list)) return 0;
+  const uint32_t n = core::GetLe32(CountField(&Get(), list));
+  return static_cast<int32_t>(n > kUnlockListCapacity ? kUnlockListCapacity : n);
+}
+
+int32_t UnlockListEntry(int32_t list, int32_t i) {
+  if (!ValidList(list) || i < 0 || i >= UnlockListCount(list)) return 0;
+  return static_cast<int32_t>(core::GetLe32(Get().customize + kCustLists + list * 1024 + 4 * i));
+}
+
+bool AppendUnlockList(int32_t list, int32_t item) {
+  if (!ValidList(list)) return false;
+  const int32_t n = UnlockListCount(list);
+  if (n >= kUnlockListCapacity) return false;
+  core::PutLe32(Get().customize + kCustLists + list * 1024 + 4 * n, static_cast<uint32_t>(item));
+  core::PutLe32(CountField(&Get(), list), static_cast<uint32_t>(n + 1));
+  MarkChanged();
+  return true;
+}
+
+bool IsVoiceOwned(int32_t entry) {
+  return entry >= 0 && entry < kVoiceEntries && Get().customize[kCustVoiceOwned + entry] != 0;
+}
+
+void MarkVoiceOwned(int32_t entry) {
+  if (entry < 0 || entry >= kVoiceEntries) return;
+  uint8_t& flag = Get().customize[kCustVoiceOwned + entry];
+  if (flag == 0) MarkChanged();
+  flag = 1;
+}
+
+const char* CardText(int32_t i) {
+  if (i < 0 || i > 2) return nullptr;
+  return reinterpret_cast<const char*>(Get().customize + kCustTexts + i * kCardTextBytes);
+}
+
+void SetCardText(int32_t i, const char* text) {
+  if (i < 0 || i > 2) return;
+  char* out = reinterpret_cast<char*>(Get().customize + kCustTexts + i * kCardTextBytes);
+  std::memset(out, 0, kCardTextBytes);
+  if (text != nullptr) std::memcpy(out, text, strnlen(text, kCardTextBytes - 1));
+  MarkChanged();
+}
+
+uint8_t CardInfoKind(int32_t i) { return i >= 0 && i <= 2 ? Get().customize[kCustKinds + i] : 0; }
+
+void SetCardInfoKind(int32_t i, uint8_t kind) {
+  if (i < 0 || i > 2) return;
+  Get().customize[kCustKinds + i] = kind;
+  MarkChanged();
+}
+
+void BoundCustomize(SysSaveData* d) {
+  for (int32_t list = kListD; list <= kListA; ++list) {
+    if (core::GetLe32(CountField(d, list)) > kUnlockListCapacity) core::PutLe32(CountField(d, list), kUnlockListCapacity);
+  }
+  for (int32_t i = 0; i < 3; ++i) d->customize[kCustTexts + i * kCardTextBytes + kCardTextBytes - 1] = 0;
+}
+
+bool GalleryFlag_Get(int32_t item) { return item >= 0 && item < kGalleryItems && Get().gallery_unlocked[item] != 0; }
+bool IsGalleryItemSeen(int32_t item) { return item >= 0 && item < kGalleryItems && Get().gallery_seen[item] != 0; }
+
+void MarkGalleryItemUnlocked(int32_t item) {
+  if (item < 0 || item >= kGalleryItems) {
+    MarkChanged();
+    return;
+  }
+  if (Get().gallery_unlocked[item] == 0) MarkChanged();
+  Get().gallery_unlocked[item] = 1;
+}
+
+void MarkGalleryItemSeen(int32_t item) {
+  if (item < 0 || item >= kGalleryItems) {
+    MarkChanged();
+    return;
+  }
+  if (Get().gallery_seen[item] == 0) MarkChanged();
+  Get().gallery_seen[item] = 1;
+}
+
+void AddTotalC(uint32_t n) {
+  uint32_t& total = Get().total_c;
+  total = n >= kTotalCCap - total ? kTotalCCap : total + n;
+}
+
+// New-data values of the customisation block and the voice flag block.
+void DefaultCustomize(SysSaveData* d) {
+  std::memset(d->customize, 0, sizeof d->customize);
+  d->customize[kCustItemsA] = 1;
+  d->customize[kCustItemsB] = 1;
+  d->customize[kCustItemsD] = 1;
+  for (int32_t list = kListD; list <= kListA; ++list) core::PutLe32(CountField(d, list), 1);
+  d->customize[kCustVoiceOwned + kDefaultVoiceEntry] = 1;
+  d->customize[kCustVoiceSelected + kDefaultVoiceEntry] = 1;
+  d->customize[kCustKinds + 0] = 1;
+  d->customize[kCustKinds + 1] = 10;
+  d->customize[kCustKinds + 2] = 6;
+  std::memset(d->voice_flags, 0, sizeof d->voice_flags);
+  std::memset(d->voice_flags, 1, kVoiceEntries);
+  d->voice_flags[kDefaultVoiceEntry] = 0;
+  d->voice_flags[154] = 1;
+}
+
+}  // namespace save::sysdata

@@ -1,0 +1,104 @@
+// Public header of src/save (namespace save::sysdata).
+// The fields of the system save data that have no struct member of their
+// own: the 139-byte options block, the customisation block and the gallery,
+// read and written in place in the live record (save/sys_save_data.h).
+// Every accessor bounds its index; a change that must persist marks the
+// save as pending.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "save/sys_save_data.h"
+
+namespace save::sysdata {
+
+// ---- the options block ----
+enum SettingsOffset : int32_t {
+  kSetAutoSave = 1,
+  kSetLanguage = 4,
+  kSetInputDelay = 13,
+  kSetVolumeA = 14,
+  kSetVolumeB = 15,
+  kSetVolumeC = 16,
+  kSetSystemVoice = 17,
+  kSetPadMaps = 19,      // 4 x 12
+  kSetMenuRows = 67,     // 2 x 14
+  kSetBattleRows = 95,   // 2 x 16
+  kSetSystemValue = 127,
+  kSetPadValue = 131,
+  kSetSecondRowInUse = 135,
+};
+inline constexpr int32_t kLanguageCount = 9;
+inline constexpr int32_t kPadMapBytes = 12;
+inline constexpr int32_t kMenuRowBytes = 14;
+inline constexpr int32_t kBattleRowBytes = 16;
+
+// The options block of new data, with `language` (0 when above 8).
+void DefaultSettings(uint8_t* settings, int32_t language);
+// The storefront's interface language name as a language index: the nine
+// names in the options' order, anything else (or no client at all) 1.
+int32_t StorefrontLanguageIndex(const char* name);
+
+// A byte of the live block (0 outside it), and back to its default.
+uint8_t SettingByte(int32_t offset);
+void ResetSetting(int32_t offset);
+bool AutoSave();
+void SetAutoSave(uint8_t value);
+// 0 to 8; a stored value above 8 still reads as it is until the next save.
+uint8_t Language();
+void SetLanguage(int32_t value);  // 0 for a value outside 0..8
+uint8_t OnlineInputDelay();
+void SetOnlineInputDelay(uint8_t value);
+uint32_t SettingWord(int32_t offset);  // kSetSystemValue, kSetPadValue, kSetSecondRowInUse
+
+// Battle key row 0 or 1 (16 virtual-key codes, up, right, down, left
+// first); row 1 reads as zeros while the second row is not in use.
+void GetKeyboardKeyConfig(uint8_t* out16, int32_t row);
+uint8_t KeyboardKey(int32_t row, int32_t position);
+void SetBattleKeyRow(int32_t row, const uint8_t* codes14);
+// Menu key row 0 or 1: eight codes; the row's keyboard layout half clears.
+void SetMenuKeyRow(int32_t row, const uint8_t* codes8);
+const uint8_t* MenuKeyRow(int32_t row);  // null outside 0..1
+// Pad button map of pad entry 0..3 back to its default; its entry byte clears.
+void ResetPadButtonMap(int32_t pad);
+const uint8_t* PadButtonMap(int32_t pad);  // null outside 0..3
+
+// ---- the system voice ----
+// When the options ask for a random voice (system voice 1), picks among
+// the voice table's entries whose character number is not negative and
+// whose pool flag is 0, with `next_random` (the master generator); with
+// none, the first entry of character 50 (else 0). Returns the entry now
+// current.
+uint8_t PickRandomSystemVoice(const int32_t* table_charas, int32_t count, uint32_t (*next_random)());
+
+// ---- customisation ----
+inline constexpr int32_t kUnlockListCapacity = 256;
+enum UnlockList : int32_t { kListD = 0, kListC = 1, kListB = 2, kListA = 3 };
+int32_t UnlockListCount(int32_t list);
+int32_t UnlockListEntry(int32_t list, int32_t i);
+// False, with nothing stored, when the list is full (256) or unknown.
+bool AppendUnlockList(int32_t list, int32_t item);
+bool IsVoiceOwned(int32_t entry);
+void MarkVoiceOwned(int32_t entry);
+// Card text 0..2 (at most 32 bytes and its end); null outside.
+const char* CardText(int32_t i);
+void SetCardText(int32_t i, const char* text);
+uint8_t CardInfoKind(int32_t i);
+void SetCardInfoKind(int32_t i, uint8_t kind);
+// Puts the customisation block's counts and texts back in range after a
+// read: the list counts at most 256, every text ended.
+void BoundCustomize(SysSaveData* data);
+// New-data values of the customisation and voice flag blocks.
+void DefaultCustomize(SysSaveData* data);
+
+// ---- gallery (items 0 to 5,119) ----
+bool GalleryFlag_Get(int32_t item);
+bool IsGalleryItemSeen(int32_t item);
+void MarkGalleryItemUnlocked(int32_t item);
+void MarkGalleryItemSeen(int32_t item);
+
+// ---- totals ----
+void AddTotalC(uint32_t n);
+
+}  // namespace save::sysdata

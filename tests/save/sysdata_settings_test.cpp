@@ -1,0 +1,157 @@
+// The options block and the customisation fields of the system save data:
+// their defaults, the key rows, the storefront language and the system
+// voice pick.
+#include "save/sysdata_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "save/sys_save_data.h"
+
+using namespace save::sysdata;
+
+namespace {
+
+class SysDataSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    Flow() = SaveFlowState{};
+  }
+  void TearDown() override { Reset(); }
+};
+
+TEST_F(SysDataSettingsTest, NewDataHoldsTheDocumentedDefaults) {
+  const uint8_t leading[19] = {1, 1, 0, 0, 1, 1, 3, 2, 2, 2, 2, 0, 0, 2, 25, 25, 25, 1, 0};
+  EXPECT_EQ(0, std::memcmp(Get().settings, leading, sizeof leading));
+  const uint8_t pad_map[12] = {0, 1, 2, 3, 6, 5, 4, 7, 0xFF, 9, 10, 11};
+  for (int32_t pad = 0; pad < 4; ++pad) EXPECT_EQ(0, std::memcmp(PadButtonMap(pad), pad_map, 12));
+  EXPECT_EQ(MenuKeyRow(0)[0], 'W');
+  EXPECT_EQ(MenuKeyRow(1)[7], 0x61);
+  EXPECT_EQ(MenuKeyRow(1)[8], 0);
+  EXPECT_EQ(SettingWord(kSetSecondRowInUse), 0u);
+  EXPECT_EQ(CardInfoKind(0), 1);
+  EXPECT_EQ(CardInfoKind(1), 10);
+  EXPECT_EQ(CardInfoKind(2), 6);
+  EXPECT_TRUE(IsVoiceOwned(50));
+  EXPECT_FALSE(IsVoiceOwned(49));
+  for (int32_t list = kListD; list <= kListA; ++list) {
+    EXPECT_EQ(UnlockListCount(list), 1);
+    EXPECT_EQ(UnlockListEntry(list, 0), 0);
+  }
+  EXPECT_EQ(Get().talk_a, 1u);
+  EXPECT_EQ(Get().talk_b, 0u);
+  EXPECT_EQ(Get().network.RoomValue(), -1);
+}
+
+TEST_F(SysDataSettingsTest, StorefrontLanguageNames) {
+  struct Case {
+    const char* name;
+    int32_t want;
+  };
+  for (const Case& c : {Case{"japanese", 0}, Case{"english", 1}, Case{"tchinese", 2}, Case{"schinese", 3},
+                        Case{"koreana", 4}, Case{"french", 5}, Case{"italian", 6}, Case{"german", 7},
+                        Case{"spanish", 8}, Case{"korean", 1}, Case{"", 1}, Case{nullptr, 1}}) {
+    EXPECT_EQ(StorefrontLanguageIndex(c.name), c.want) << (c.name ? c.name : "no client");
+  }
+  InitNew(&Get(), 9);
+  EXPECT_EQ(Language(), 0);
+  SetLanguage(7);
+  EXPECT_EQ(Language(), 7);
+  SetLanguage(9);
+  EXPECT_EQ(Language(), 0);
+}
+
+TEST_F(SysDataSettingsTest, TheSecondKeyboardRowReadsEmptyUntilItIsInUse) {
+  uint8_t keys[16];
+  GetKeyboardKeyConfig(keys, 1);
+  for (uint8_t k : keys) EXPECT_EQ(k, 0);
+  GetKeyboardKeyConfig(keys, 0);
+  EXPECT_EQ(keys[0], 'W');
+  EXPECT_EQ(keys[1], 'D');
+  EXPECT_EQ(keys[2], 'S');
+  EXPECT_EQ(keys[3], 'A');
+  Get().settings[kSetSecondRowInUse] = 1;
+  GetKeyboardKeyConfig(keys, 1);
+  EXPECT_EQ(keys[0], 0x26);
+  EXPECT_EQ(KeyboardKey(1, 13), 0x6E);
+  EXPECT_EQ(KeyboardKey(2, 0), 0);
+  const uint8_t codes[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  SetBattleKeyRow(0, codes);
+  EXPECT_EQ(KeyboardKey(0, 13), 14);
+  EXPECT_EQ(KeyboardKey(0, 14), 0);
+  Get().keyboard_layout[1] = 0x411;
+  const uint8_t menu[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  SetMenuKeyRow(1, menu);
+  EXPECT_EQ(Get().keyboard_layout[1], 0);
+  Get().pad_entry[3] = 5;
+  Get().settings[kSetPadMaps + 36] = 0x40;
+  ResetPadButtonMap(3);
+  EXPECT_EQ(PadButtonMap(3)[0], 0);
+  EXPECT_EQ(Get().pad_entry[3], 0);
+  Get().settings[6] = 9;
+  ResetSetting(6);
+  EXPECT_EQ(SettingByte(6), 3);
+}
+
+uint32_t g_random = 0;
+uint32_t NextRandom() { return g_random++; }
+
+TEST_F(SysDataSettingsTest, TheRandomSystemVoiceComesFromThePool) {
+  std::vector<int32_t> table(64, -1);
+  table[3] = 7;
+  table[10] = 50;
+  table[20] = 12;
+  // Pool flag 0 means in the pool; new data has only entry 50 in it.
+  std::memset(Get().voice_flags, 1, 64);
+  Get().voice_flags[3] = 0;
+  Get().voice_flags[20] = 0;
+  g_random = 5;
+  EXPECT_EQ(PickRandomSystemVoice(table.data(), 64, NextRandom), 20);  // 5 mod 2 -> the second
+  EXPECT_EQ(PickRandomSystemVoice(table.data(), 64, NextRandom), 3);
+  // Every pool flag set: the entry of character 50.
+  std::memset(Get().voice_flags, 1, 64);
+  EXPECT_EQ(PickRandomSystemVoice(table.data(), 64, NextRandom), 10);
+  // A voice chosen in the options is not replaced.
+  Get().settings[kSetSystemVoice] = 0;
+  Get().voice_flags[3] = 0;
+  EXPECT_EQ(PickRandomSystemVoice(table.data(), 64, NextRandom), 10);
+}
+
+TEST_F(SysDataSettingsTest, UnlockListsStopAt256AndMarkTheSave) {
+  for (int32_t i = 1; i < kUnlockListCapacity; ++i) ASSERT_TRUE(AppendUnlockList(kListB, i));
+  EXPECT_EQ(Flow().save_pending, 1);
+  EXPECT_EQ(UnlockListCount(kListB), 256);
+  EXPECT_EQ(UnlockListEntry(kListB, 255), 255);
+  EXPECT_FALSE(AppendUnlockList(kListB, 999));
+  EXPECT_EQ(UnlockListCount(kListB), 256);
+  EXPECT_EQ(UnlockListCount(kListA), 1);  // its neighbour untouched
+  EXPECT_FALSE(AppendUnlockList(4, 1));
+}
+
+TEST_F(SysDataSettingsTest, GalleryFlagsAndCardTexts) {
+  struct Case {
+    int32_t item;
+    bool stored;
+  };
+  for (const Case& c : {Case{0, true}, Case{3071, true}, Case{3072, true}, Case{5119, true}, Case{5120, false},
+                        Case{-1, false}}) {
+    Flow().save_pending = 0;
+    MarkGalleryItemUnlocked(c.item);
+    EXPECT_EQ(GalleryFlag_Get(c.item), c.stored) << c.item;
+    EXPECT_EQ(Flow().save_pending, 1) << c.item;
+    Flow().save_pending = 0;
+    MarkGalleryItemUnlocked(c.item);
+    EXPECT_EQ(Flow().save_pending, c.stored ? 0 : 1) << c.item;  // no change, no save
+  }
+  SetCardText(1, "a card text that is far longer than thirty-two bytes");
+  EXPECT_EQ(std::strlen(CardText(1)), 32u);
+  EXPECT_EQ(CardText(3), nullptr);
+  AddTotalC(kTotalCCap - 1);
+  AddTotalC(5);
+  EXPECT_EQ(Get().total_c, kTotalCCap);
+}
+
+}  // namespace
