@@ -3,8 +3,15 @@
 // in the game and stays on the disk until the player saves.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -203,6 +210,50 @@ TEST_F(SysDataLoadTest, AnEmptyFileIsDamagedToo) {
   EXPECT_EQ(Load(&err), SysDataSource::kDamaged);
   EXPECT_NE(err.find("cut short"), std::string::npos) << err;
   EXPECT_TRUE(folder_->Exists(kFile));
+}
+
+// A save killed at any moment (power cut, the process killed) never leaves
+// a file that does not load: the next start finds the old or the new data.
+TEST_F(SysDataLoadTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewData) {
+  std::vector<uint8_t> images[2];
+  std::vector<uint8_t> files[2] = {SavedFile(40, &images[0]), SavedFile(41, &images[1])};
+  folder_->PutBytes(kFile, files[0]);
+  const std::string path = kFile;
+  // How long a writer takes here from its start to its end, so that the
+  // kills spread over the whole write.
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = fork();
+  ASSERT_GE(timed, 0);
+  if (timed == 0) {
+    SaveGzipFile(path.c_str(), images[0].data(), static_cast<uint32_t>(images[0].size()));
+    _exit(0);
+  }
+  int timed_status = 0;
+  ASSERT_EQ(waitpid(timed, &timed_status, 0), timed);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 rng(72);
+  std::uniform_int_distribution<int64_t> delay(0, took.count() * 3 / 2 + 1);
+  int current = 0;  // the data the file holds
+  for (int run = 0; run < 200; ++run) {
+    SCOPED_TRACE(run);
+    const int next = 1 - current;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SaveGzipFile(path.c_str(), images[next].data(), static_cast<uint32_t>(images[next].size()));
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    Clean();
+    std::string err;
+    ASSERT_EQ(Load(&err), SysDataSource::kLoaded) << err;
+    const std::vector<uint8_t> live = LiveImage();
+    ASSERT_TRUE(live == images[next] || live == images[current]);
+    if (live == images[next]) current = next;
+  }
 }
 
 }  // namespace
