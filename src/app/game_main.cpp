@@ -38,7 +38,9 @@
 #include "platform/single_instance.h"
 #include "platform/threading.h"
 #include "platform/window.h"
+#include "save/save_data_files.h"
 #include "save/sysdata_save_flow.h"
+#include "save/sysdata_save_request.h"
 #include "save/sysdata_settings.h"
 #include "storefront/steam.h"
 #include "storefront/steam_achievements.h"
@@ -167,6 +169,7 @@ int InitGameSystemsEx() {
   if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
   TraceStep("LoadSaveFiles");
   save::LoadSysDataAtStartUp(StorefrontLanguageIndex());
+  save::GetSaveDataFiles().LoadAll();
   LoadPadButtonAssignment();
   TraceStep("LoadPlayerResult");
   menus::SetPlayStateFlag(1);
@@ -194,6 +197,8 @@ int InitGameSystems() {
 
 int ShutdownGameSystems() {
   TraceStep("ShutdownGameSystems");
+  // The records once at exit (a file that could not be used stays as it is).
+  save::SaveData_WriteAll();
   ReleaseGameSystems();
   return 1;
 }

@@ -8,11 +8,13 @@
 // grows when the winner was the underdog. A row counts only while it is in
 // use, which the character table marks for the characters it holds.
 //
-// The record is kept in memory for the life of the process; its file is
-// written with the other save records once the save data files are built.
+// The record is kept in memory for the life of the process; its file
+// ("./winsave/_save_chararesult.dat", save/save_data_files.h) is read at
+// start-up and written after a match's results and at exit.
 // Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace save {
@@ -44,6 +46,17 @@ class CSaveData_CharaResult {
   bool AddMatchup(int32_t a, int32_t b, int32_t weight);
   // One more use of row `a`; false outside the chart or when not in use.
   bool CountUse(int32_t a);
+
+  // The chart as its file lays it out (64 rows of 1,032 bytes,
+  // little-endian), and back.
+  static constexpr size_t kRowBytes = 8 + 16 * kRows;
+  static constexpr size_t kImageBytes = kRowBytes * kRows;
+  void ToImage(uint8_t* out) const;
+  void FromImage(const uint8_t* in);
+  // Every pair of rows in use whose shares do not add up to 100: equal
+  // shares both become 50, otherwise the larger is capped at 100 and the
+  // other becomes the rest. True when nothing changed.
+  bool NormalizeShares();
 
   const Row& GetRow(int32_t a) const { return rows_[a]; }
   const Entry& At(int32_t a, int32_t b) const { return rows_[a].entries[b]; }

@@ -12,6 +12,7 @@
 #include "core/gzip_file.h"
 #include "core/save_file.h"
 #include "core/settings.h"
+#include "save/save_data_files.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
 #include "save/sysdata_settings.h"
@@ -304,13 +305,11 @@ void SysDataSaveFlow_Reset() {
 }
 
 bool WriteSaveRecord(SaveDataRecord record) {
-  static const char* const kNames[7] = {
-      "CSaveData_ScoreRank::WriteFile",   "CSaveData_VsWinRank::WriteFile",     "CSaveData_CharaResult::WriteFile",
-      "CSaveData_GameSetting::WriteFile", "CSaveData_GameSettingEx::WriteFile", "CSaveData_SoundSetting::WriteFile",
-      "CSaveData_PlayTime::WriteFile",
-  };
-  if (record >= 0 && record < 7) ReportNotBuiltOnce(kNames[record]);
-  return false;
+  static constexpr RecordKind kKinds[7] = {kRecordScoreRank,     kRecordVsWinRank,   kRecordCharaResult,
+                                           kRecordGameSetting,   kRecordGameSettingEx, kRecordSoundSetting,
+                                           kRecordPlayTime};
+  if (record < 0 || record >= 7) return false;
+  return GetSaveDataFiles().Write(kKinds[record], false);
 }
 
 }  // namespace save

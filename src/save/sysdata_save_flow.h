@@ -113,9 +113,9 @@ enum SaveDataRecord : int32_t {
   kSoundSetting = 5,
   kPlayTime = 6,  // not one of SaveData_WriteAll's
 };
-// The record's write operation (creates the file anew with the record's
-// whole buffer); true when bytes were written. The per-file records are not
-// built yet: each is reported once as such and nothing is written.
+// The record's automatic write (save/save_data_files.h: the whole record
+// replaces its file; a file kept because it could not be used is skipped);
+// true when it was written.
 bool WriteSaveRecord(SaveDataRecord record);
 
 }  // namespace save
