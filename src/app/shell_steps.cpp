@@ -81,9 +81,11 @@
 #include "app/text_services.h"
 #include "content/content_catalogue.h"
 #include "core/perf_timer.h"
+#include "options/options_stand_in.h"
 #include "save/chara_result.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
+#include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
 #include "vs_screen/vs_screen.h"
@@ -235,6 +237,10 @@ void InitDrawingFontsAndScenes() {
   // Until the single-player menu is built, its stand-in also leads to the
   // demo story.
   InstallStoryStandIn();
+  // Until the options' pages are built, scene 22 saves and loads the system
+  // data on the player's word.
+  static options::COptionsStandIn options_stand_in;
+  if (scene::RegisteredScene(scene_no::kOptions) == nullptr) scene::RegisterScene(scene_no::kOptions, &options_stand_in);
   InstallNotBuiltScreens();
   static ShellModeHost mode_host;
   BtlProc_SetModeHost(&mode_host);
@@ -248,6 +254,7 @@ void InitDrawingFontsAndScenes() {
   InstallDialogServices();
   KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);
   LoadIpPlusDialogText();
+  save::SaveLoadText_Load();
   InstallPointGainTotal();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }

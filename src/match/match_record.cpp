@@ -8,6 +8,8 @@
 #include "save/chara_result.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
+#include "save/save_data_files.h"
+#include "save/sysdata_save_request.h"
 #include "scene/credit_service.h"
 
 using namespace battle;
@@ -157,6 +159,10 @@ int32_t RecordBattleResults() {
   }
   if (m.mode_record_kind >= 0) AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind);
   HandBackCredit(m);
+  // The match is kept: the rankings and the chart at once, the system data
+  // at the next menu when autosave is on.
+  save::GetSaveDataFiles().SaveMatchFiles();
+  save::MarkSysDataSavePending();
   return 1;
 }
 

@@ -13,6 +13,8 @@
 #include "menus/framework_scenes.h"
 #include "menus/main_menu.h"
 #include "options/option_page.h"
+#include "save/sysdata_save_flow.h"
+#include "save/sysdata_save_request.h"
 #include "scene/color_fade.h"
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
@@ -45,6 +47,7 @@ constexpr int32_t kTrainingGameMode = 3;
 constexpr int32_t kEntryCodeQuickTraining = 90;
 
 CMainMenuCS g_cs;
+save::SysDataSaveRequest g_save_request;
 
 void Se(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 
@@ -143,6 +146,23 @@ void StepPadPanel() {
   }
 }
 
+// The menu is where the game comes back between modes: what changed since
+// the last save (a match's results, the options) is saved here when
+// autosave is on, before the menu takes input again. A first start makes
+// its save file here, without messages.
+void EnterInput() {
+  save::SaveSysDataAtFirstStart();
+  save::SysDataSaveRequest_Clear(&g_save_request);
+  g_cs.state = save::RequestSystemDataSave(&g_save_request) ? kMainMenuSave : kMainMenuInput;
+}
+
+void StepSave() {
+  save::SysDataDialog_Poll(&g_save_request);
+  if (g_save_request.finished == 0) return;
+  save::SysDataSaveRequest_Clear(&g_save_request);
+  g_cs.state = kMainMenuInput;
+}
+
 void StepOptionPage() {
   options::COptionCS::Update();
   options::COptionCS::ApplySettings();
@@ -203,7 +223,7 @@ int32_t MainMenuScene_Update() {
           SetPointGainDialogPriority();
           g_cs.state = kMainMenuPointGain;
         } else {
-          g_cs.state = kMainMenuInput;
+          EnterInput();
         }
       }
       break;
@@ -214,8 +234,9 @@ int32_t MainMenuScene_Update() {
       break;
     case kMainMenuPointGain:
       UpdatePointGainDialog();
-      if (!IsPointGainDialogRunning()) g_cs.state = kMainMenuInput;
+      if (!IsPointGainDialogRunning()) EnterInput();
       break;
+    case kMainMenuSave: StepSave(); break;
     case kMainMenuOptionPage: StepOptionPage(); break;
     default: g_cs.state = kMainMenuInput; break;
   }
@@ -400,6 +421,7 @@ void MainMenuScene_Draw() {
   if (g_cs.state == kMainMenuPointGain) DrawPointGainDialog();
   if (g_cs.state == kMainMenuPadSelect) screens::GetPadSelect().Draw();
   if (g_cs.state == kMainMenuOptionPage) options::COptionCS::Draw();
+  if (g_cs.state == kMainMenuSave) save::SaveMessageDlg_Draw();
   DrawColorFade();
 }
 

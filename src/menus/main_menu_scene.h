@@ -27,6 +27,7 @@ enum MainMenuCsState : int32_t {
   kMainMenuDispatch = 5,
   kMainMenuPointGain = 7,
   kMainMenuOptionPage = 13,
+  kMainMenuSave = 14,  // the system data is being saved (autosave)
 };
 
 // The mode ids that mean something by themselves.

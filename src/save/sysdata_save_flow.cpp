@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,12 +12,13 @@
 #include "core/byte_order.h"
 #include "core/gzip_file.h"
 #include "core/save_file.h"
+#include "core/csv_table.h"
+#include "core/game_file.h"
 #include "core/settings.h"
 #include "save/save_data_files.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
 #include "save/sysdata_settings.h"
-#include "scene/not_built.h"
 #include "scene/scene_dlg.h"
 
 using namespace core;
@@ -29,20 +31,60 @@ namespace {
 constexpr char kMagic[] = "ZAVKT-SaveData ";
 constexpr char kOtherMagic[] = "ZAVpw-SaveData ";
 constexpr size_t kTrailerOffset = sysimage::kTrailer;
-// Message without input: the player waits while the file is written.
-constexpr int32_t kSaveDialogKind = 4;
+constexpr int32_t kProgressKind = kDlgMessageOnly;
+constexpr int32_t kQuestionKind = kDlgYesNo;
+constexpr int32_t kChoiceYes = 2;
+constexpr int32_t kChoiceNo = 1;
+constexpr const char* kTextPath = "System/str_jp/SaveLoadText.csv";
 
-enum class Phase { kIdle, kWrite, kClosing };
+// The flow's steps (the numbers are the ones the rest of the game knows).
+enum Step : int32_t {
+  kSaveCheck = 0,
+  kSaveMissing = 1,
+  kSaveWrite = 2,
+  kSaveDone = 3,
+  kSaveGiveUp = 8,
+  kLoadCheck = 9,
+  kLoadMissing = 10,
+  kLoadRead = 11,
+  kLoadDone = 12,
+  kLoadGiveUp = 14,
+  kLoadUnusable = 16,
+  kIdle = 18,
+};
+// The message lines of the text table by role.
+enum Line : int32_t {
+  kLineChecking = 0,
+  kLineCreate = 1,
+  kLineSaving = 2,
+  kLineGoOnWithout = 7,
+  kLineLoading = 8,
+  kLineWriteFailed = 9,
+  kLineUnusable = 10,
+};
+// What the file actions report to the step that started them.
+constexpr int32_t kExists = 6, kMissing = 7;
+constexpr int32_t kTransferDone = 0, kTransferUnreadable = 7, kTransferFailed = 8;
 
 struct FlowState {
-  Phase phase = Phase::kIdle;
+  int32_t step = kIdle;
+  int32_t next = kIdle;
+  bool closing = false;      // the shown message has been asked to close
   const uint8_t* image = nullptr;
   size_t size = 0;
   bool valid = false;
+  std::vector<uint8_t> own_image;  // the image a load path's new file is made in
   int32_t last_result = 0;
+  int32_t last_load = 0;
+  int32_t existence = 0;
+  int32_t transfer = 0;
+  bool write_failed = false;   // the give-up question follows a failed write
+  bool player_chose = false;   // the player asked for this flow: a kept file may go
+  std::unique_ptr<sysdata::SysSaveData> read;  // what step 11 read, until it is taken
   std::string file_name;
 };
 FlowState g_flow;
+std::vector<std::string> g_text_rows;
 
 using core::GetLe16;
 using core::GetLe32;
@@ -214,6 +256,39 @@ void SysData_InitNew(int32_t language) {
   sysdata::Flow().save_pending = 1;
 }
 
+namespace {
+
+// Reads the stored file into a record of its own; false with `why` when it
+// cannot be read whole or is not a sound image.
+bool ReadStoredImage(const std::string& file_name, sysdata::SysSaveData* record, std::string* why) {
+  std::vector<uint8_t> image(kSysDataImageBytes, 0);
+  LoadGzipFile(file_name.c_str(), image.data(), kSysDataImageBytes);
+  const bool read = GetGzipStatus() == kGzipIdle;
+  const uint32_t loaded = GetGzipLoadedBytes();
+  SetGzipStatus(kGzipIdle);
+  if (!read) {
+    *why = "it cannot be opened or its compressed data is damaged";
+    return false;
+  }
+  const SysDataRead result = DeserializeSysData(image.data(), loaded, record);
+  if (result == SysDataRead::kOk) return true;
+  *why = SysDataReadText(result);
+  return false;
+}
+
+void NoteDamaged(const std::string& host, const std::string& why) {
+  g_source = SysDataSource::kDamaged;
+  g_replace_allowed = false;
+  // Not saved over by itself: the autosave of this run stays off until the
+  // player chooses to save.
+  sysdata::Flow().auto_save = 0;
+  g_load_message = "SYS-DATA: " + host + " could not be loaded (" + why +
+                   "); the game goes on with default settings and progress, and the file is kept until you save";
+  std::fprintf(stderr, "%s\n", g_load_message.c_str());
+}
+
+}  // namespace
+
 SysDataSource LoadSysDataAtStartUp(int32_t language) {
   const std::string file_name = SysDataPath();
   const std::string host = ResolveSavePath(file_name);
@@ -224,35 +299,33 @@ SysDataSource LoadSysDataAtStartUp(int32_t language) {
     g_source = SysDataSource::kNoFile;
     return g_source;
   }
-  std::vector<uint8_t> image(kSysDataImageBytes, 0);
-  LoadGzipFile(file_name.c_str(), image.data(), kSysDataImageBytes);
-  const bool read = GetGzipStatus() == kGzipIdle;
-  const uint32_t loaded = GetGzipLoadedBytes();
-  SetGzipStatus(kGzipIdle);
+  // Read into a record of its own: the live one changes only when the whole
+  // image is sound.
+  auto record = std::make_unique<sysdata::SysSaveData>();
   std::string why;
-  if (!read) {
-    why = "it cannot be opened or its compressed data is damaged";
-  } else {
-    // Read into a record of its own: the live one changes only when the
-    // whole image is sound.
-    auto record = std::make_unique<sysdata::SysSaveData>();
-    const SysDataRead result = DeserializeSysData(image.data(), loaded, record.get());
-    if (result == SysDataRead::kOk) {
-      sysdata::Get() = *record;
-      sysdata::Flow().save_pending = 0;
-      g_source = SysDataSource::kLoaded;
-      return g_source;
-    }
-    why = SysDataReadText(result);
+  if (ReadStoredImage(file_name, record.get(), &why)) {
+    sysdata::Get() = *record;
+    sysdata::Flow().save_pending = 0;
+    g_source = SysDataSource::kLoaded;
+    return g_source;
   }
-  g_source = SysDataSource::kDamaged;
-  // Not saved over by itself: the autosave of this run stays off until the
-  // player chooses to save.
-  sysdata::Flow().auto_save = 0;
-  g_load_message = "SYS-DATA: " + host + " could not be loaded (" + why +
-                   "); the game goes on with default settings and progress, and the file is kept until you save";
-  std::fprintf(stderr, "%s\n", g_load_message.c_str());
+  NoteDamaged(host, why);
   return g_source;
+}
+
+bool SaveSysDataAtFirstStart() {
+  if (g_source != SysDataSource::kNoFile || StoredFileIsThere(SysDataPath())) return false;
+  std::vector<uint8_t> image(kSysDataImageBytes);
+  if (!SerializeSysData(image.data(), image.size())) return false;
+  g_flow.image = image.data();
+  g_flow.size = image.size();
+  g_flow.valid = true;
+  const bool written = WriteImageFile();
+  g_flow.image = nullptr;
+  g_flow.size = 0;
+  g_flow.valid = false;
+  if (written) sysdata::Flow().save_pending = 0;
+  return written;
 }
 
 SysDataSource SysDataSaveFlow_Source() { return g_source; }
@@ -265,36 +338,284 @@ void SysDataSaveFlow_SetImage(const uint8_t* image, size_t size, bool valid) {
   g_flow.valid = valid;
 }
 
-void RunSysDataDialogStep(int32_t step) {
-  if (step != 0) {
-    ReportNotBuiltOnce("RunSysDataDialogStep (load and takeover steps)");
-    return;
+bool SaveLoadText_Load() {
+  g_text_rows.clear();
+  std::string text;
+  if (!ReadGameFileText(kTextPath, &text)) {
+    std::fprintf(stderr, "%s: cannot be read; the save and load messages show no text\n", kTextPath);
+    return false;
   }
-  CSceneMessageDlg* dlg = CreateSaveDialog();
-  dlg->Open(kSaveDialogKind, 0);
-  dlg->BeginOpen();
-  g_flow.phase = Phase::kWrite;
+  CCsvTable table(text.data(), static_cast<uint32_t>(text.size()));
+  for (uint32_t row = 0; row < table.GetRowCount(); ++row) {
+    const char* cell = table.GetCell(0, row);
+    if (cell == nullptr || cell[0] == 0) break;
+    g_text_rows.emplace_back(cell);
+  }
+  if (g_text_rows.empty()) std::fprintf(stderr, "%s: holds no message; the save and load messages show no text\n", kTextPath);
+  return !g_text_rows.empty();
 }
+
+int32_t SaveLoadText_Rows() { return static_cast<int32_t>(g_text_rows.size()); }
+
+const char* SaveLoadText_Line(int32_t line) {
+  return line >= 0 && line < SaveLoadText_Rows() ? g_text_rows[static_cast<size_t>(line)].c_str() : "";
+}
+
+void SaveLoadText_Free() {
+  g_text_rows.clear();
+  g_text_rows.shrink_to_fit();
+}
+
+namespace {
+
+CSceneMessageDlg* ShowMessage(int32_t kind, std::initializer_list<int32_t> lines) {
+  CSceneMessageDlg* dlg = CreateSaveDialog();
+  dlg->Open(kind, 0);
+  // Without its text the flow still runs: the messages show no words
+  // rather than leave the game waiting for a flow that never ends.
+  for (int32_t line : lines)
+    if (line < SaveLoadText_Rows()) dlg->AddMessage(SaveLoadText_Line(line), -1);
+  if (kind == kQuestionKind) {
+    dlg->SelectById(kChoiceNo);
+    for (int32_t pad = 0; pad < 4; ++pad) dlg->SetInputSource(0, pad);
+  }
+  dlg->BeginOpen();
+  return dlg;
+}
+
+// The file has been there in this run and is gone now: only then is the
+// player asked before a new one is made.
+bool FileWasThere() { return g_source == SysDataSource::kLoaded; }
+
+void CheckExistence() { g_flow.existence = StoredFileIsThere(SysDataPath()) ? kExists : kMissing; }
+
+bool WriteRecordFilesForPlayer() {
+  bool all = true;
+  for (int32_t k = 0; k < kRecordKinds; ++k) {
+    SaveRecord& r = GetSaveDataFiles().Record(static_cast<RecordKind>(k));
+    if (r.loaded) all = GetSaveDataFiles().Write(static_cast<RecordKind>(k), true) && all;
+  }
+  return all;
+}
+
+// The image a step-2 write needs when the flow did not get one handed in
+// (a load path that makes a new file).
+void MakeOwnImage() {
+  g_flow.own_image.assign(kSysDataImageBytes, 0);
+  const bool made = SerializeSysData(g_flow.own_image.data(), g_flow.own_image.size());
+  SysDataSaveFlow_SetImage(g_flow.own_image.data(), g_flow.own_image.size(), made);
+}
+
+void TakeReadImage() {
+  sysdata::Get() = *g_flow.read;
+  sysdata::Flow().save_pending = 0;
+  g_source = SysDataSource::kLoaded;
+  g_replace_allowed = false;
+  g_load_message.clear();
+  g_flow.last_load = 1;
+}
+
+}  // namespace
+
+void RunSysDataDialogStep(int32_t step) {
+  g_flow.step = step;
+  g_flow.next = kIdle;
+  g_flow.closing = false;
+  switch (step) {
+    case kSaveCheck:
+    case kLoadCheck:
+      ShowMessage(kProgressKind, {kLineChecking});
+      CheckExistence();
+      break;
+    case kSaveMissing:
+    case kLoadMissing: ShowMessage(kQuestionKind, {kLineCreate}); break;
+    case kSaveWrite: {
+      ShowMessage(kProgressKind, {kLineSaving});
+      bool written = WriteImageFile();
+      if (g_flow.player_chose) written = WriteRecordFilesForPlayer() && written;
+      g_flow.transfer = written ? kTransferDone : kTransferFailed;
+      g_flow.last_result = written ? 1 : -1;
+      if (!written) std::fprintf(stderr, "SYS-DATA: the save failed\n");
+      break;
+    }
+    case kSaveGiveUp:
+      if (g_flow.write_failed) {
+        ShowMessage(kQuestionKind, {kLineWriteFailed, kLineGoOnWithout});
+      } else {
+        ShowMessage(kQuestionKind, {kLineGoOnWithout});
+      }
+      break;
+    case kLoadRead: {
+      ShowMessage(kProgressKind, {kLineLoading});
+      g_flow.read = std::make_unique<sysdata::SysSaveData>();
+      std::string why;
+      g_flow.transfer = ReadStoredImage(SysDataPath(), g_flow.read.get(), &why) ? kTransferDone : kTransferUnreadable;
+      if (g_flow.transfer != kTransferDone) {
+        g_flow.read.reset();
+        NoteDamaged(ResolveSavePath(SysDataPath()), why);
+        g_flow.last_load = -1;
+      }
+      break;
+    }
+    case kLoadGiveUp: ShowMessage(kQuestionKind, {kLineGoOnWithout}); break;
+    case kLoadUnusable: ShowMessage(kQuestionKind, {kLineUnusable}); break;
+    case kSaveDone:
+    case kLoadDone: break;
+    case kIdle:
+    default:
+      g_flow.step = kIdle;
+      g_flow.player_chose = false;
+      g_flow.write_failed = false;
+      g_flow.read.reset();
+      g_flow.own_image.clear();
+      g_flow.own_image.shrink_to_fit();
+      sysdata::Flow().save_running = 0;
+      break;
+  }
+}
+
+namespace {
+
+// Asks the shown message to close (a progress message stays up for its
+// whole opening fade first) and, once it has, moves to the pending step.
+bool CloseMessage(CSceneMessageDlg* dlg) {
+  if (!g_flow.closing) g_flow.closing = dlg->Close(false);
+  return dlg->IsIdle();
+}
+
+// The answer of a closed question: 0 while it is still open.
+int32_t Answer(CSceneMessageDlg* dlg) {
+  if (!dlg->IsIdle()) return 0;
+  return dlg->result == kDlgResultPositive ? kChoiceYes : kChoiceNo;
+}
+
+void TurnAutoSaveOff() {
+  sysdata::SetAutoSave(0);
+  sysdata::Flow().auto_save = 0;
+}
+
+}  // namespace
 
 void UpdateSysDataDialog() {
   CSceneMessageDlg* dlg = GetSaveDialog();
-  if (dlg != nullptr && !dlg->IsIdle()) dlg->Update();
-  switch (g_flow.phase) {
-    case Phase::kIdle: return;
-    case Phase::kWrite:
-      g_flow.last_result = WriteImageFile() ? 1 : -1;
-      if (g_flow.last_result < 0) std::fprintf(stderr, "SYS-DATA: the save failed\n");
-      if (dlg != nullptr) dlg->Close(true);
-      g_flow.phase = Phase::kClosing;
+  if (dlg == nullptr) return;
+  if (!dlg->IsIdle()) dlg->Update();
+  const int32_t step = g_flow.step;
+  switch (step) {
+    case kSaveCheck:
+    case kLoadCheck:
+      if (g_flow.next == kIdle) {
+        const bool save = step == kSaveCheck;
+        if (g_flow.existence == kExists) {
+          g_flow.next = save ? kSaveWrite : kLoadRead;
+        } else if (save && !FileWasThere()) {
+          // No file has been read in this run: there is nothing to ask
+          // about, the new file is simply made.
+          g_flow.next = kSaveWrite;
+        } else {
+          g_flow.next = save ? kSaveMissing : kLoadMissing;
+        }
+      }
+      if (CloseMessage(dlg)) {
+        g_flow.existence = 0;
+        RunSysDataDialogStep(g_flow.next);
+      }
       return;
-    case Phase::kClosing:
-      g_flow.phase = Phase::kIdle;
-      sysdata::Flow().save_running = 0;
+    case kSaveMissing:
+    case kLoadMissing:
+      switch (Answer(dlg)) {
+        case kChoiceYes:
+          // The file is made from the live record: a file deleted behind
+          // the game's back takes no progress with it.
+          g_flow.player_chose = true;
+          if (step == kLoadMissing || g_flow.image == nullptr) MakeOwnImage();
+          RunSysDataDialogStep(kSaveWrite);
+          break;
+        case kChoiceNo: RunSysDataDialogStep(step == kSaveMissing ? kSaveGiveUp : kLoadGiveUp); break;
+        default: break;
+      }
       return;
+    case kSaveWrite:
+      // A failed write is never reported as done: the player is asked
+      // whether to go on without saving or to try again.
+      g_flow.next = g_flow.transfer == kTransferDone ? kSaveDone : kSaveGiveUp;
+      g_flow.write_failed = g_flow.transfer != kTransferDone;
+      if (CloseMessage(dlg)) RunSysDataDialogStep(g_flow.next);
+      return;
+    case kSaveDone:
+    case kLoadDone: RunSysDataDialogStep(kIdle); return;
+    case kSaveGiveUp:
+    case kLoadGiveUp:
+      switch (Answer(dlg)) {
+        case kChoiceYes:
+          TurnAutoSaveOff();
+          RunSysDataDialogStep(kIdle);
+          break;
+        case kChoiceNo:
+          g_flow.write_failed = false;
+          RunSysDataDialogStep(step == kSaveGiveUp ? kSaveCheck : kLoadCheck);
+          break;
+        default: break;
+      }
+      return;
+    case kLoadRead:
+      g_flow.next = g_flow.transfer == kTransferDone ? kLoadDone : kLoadUnusable;
+      if (CloseMessage(dlg)) {
+        if (g_flow.next == kLoadDone) TakeReadImage();
+        g_flow.read.reset();
+        RunSysDataDialogStep(g_flow.next);
+      }
+      return;
+    case kLoadUnusable:
+      switch (Answer(dlg)) {
+        case kChoiceYes: RunSysDataDialogStep(kLoadCheck); break;
+        case kChoiceNo:
+          // The player starts over: new data, and the file stays on the
+          // disk until the player saves.
+          SysData_InitNew(sysdata::Language());
+          RunSysDataDialogStep(kLoadGiveUp);
+          break;
+        default: break;
+      }
+      return;
+    default: return;
   }
 }
 
+bool SysDataFlow_IsBusy() { return sysdata::Flow().save_running != 0; }
+int32_t SysDataFlow_Step() { return g_flow.step; }
+
+bool SaveSysDataNow(bool player_chose) {
+  if (SysDataFlow_IsBusy()) return false;
+  // A language the game does not know is not saved as if it were one.
+  if (sysdata::Language() >= sysdata::kLanguageCount) sysdata::SetLanguage(0);
+  g_flow.player_chose = player_chose;
+  g_flow.write_failed = false;
+  if (player_chose) SysDataSaveFlow_AllowReplacingStoredFile();
+  sysdata::Flow().save_running = 1;
+  sysdata::Flow().save_pending = 0;
+  RunSysDataDialogStep(kSaveCheck);
+  return true;
+}
+
+bool LoadSysData_Begin() {
+  if (SysDataFlow_IsBusy()) return false;
+  g_flow.player_chose = false;
+  g_flow.last_load = 0;
+  sysdata::Flow().save_running = 1;
+  RunSysDataDialogStep(kLoadCheck);
+  return true;
+}
+
+void SaveMessageDlg_Draw() {
+  CSceneMessageDlg* dlg = GetSaveDialog();
+  if (dlg == nullptr || dlg->IsIdle()) return;
+  dlg->SetPriority(999);
+  dlg->Draw();
+}
+
 int32_t SysDataSaveFlow_LastResult() { return g_flow.last_result; }
+int32_t SysDataLoadFlow_LastResult() { return g_flow.last_load; }
 const char* SysDataSaveFlow_FileName() { return g_flow.file_name.c_str(); }
 
 void SysDataSaveFlow_Reset() {

@@ -86,19 +86,58 @@ void SysDataTrailerTalkSettings(const SysDataTrailer& trailer, uint32_t* a, uint
 // True when a whole image's header and trailer read back sound.
 bool IsSysDataImageSound(const uint8_t* image, size_t size);
 
-// Step 0 opens the save dialog over the screen and starts the file action on
-// the image handed over last. Other steps belong to the load and takeover
-// flows, which are not built: they only report so.
+// The save and load flow: every save and load of SYS-DATA runs through one
+// step machine that shows a message for each step over the screen (the
+// save dialog of scene/scene_dlg.h, its texts the rows of
+// "System/str_jp/SaveLoadText.csv"), does the file action and asks the
+// player where there is a choice:
+//   save:  0 check, 2 write, 3 done, 18 idle; a file that was read in this
+//          run and has gone asks 1 "create?" (yes writes the live record,
+//          no asks 8); a failed write asks 8 "go on without saving?" (yes
+//          turns autosave off, no tries again), never reports done;
+//   load:  9 check, 11 read, 12 done, 18; no file asks 10 "create?" (yes
+//          writes the live record, no asks 14); a file that cannot be read
+//          whole asks 16 "retry?" (yes reads again, no starts over with new
+//          data and asks 14); the file stays on the disk until the player
+//          saves.
+// A text table that is missing or empty leaves the messages without words;
+// the flow still runs to its end.
+// Enters a step: shows its message and starts its file action.
 void RunSysDataDialogStep(int32_t step);
-// One frame of the flow: the file action runs, the dialog closes, and the
-// save-running flag is cleared when the flow ends.
+// One frame of the flow (the scene that started it calls it every frame
+// while the flow is busy): the dialog steps, then the current step.
 void UpdateSysDataDialog();
+bool SysDataFlow_IsBusy();
+int32_t SysDataFlow_Step();
+// Starts the save flow on the image handed over last (SysDataSaveFlow_SetImage).
+// `player_chose`: the player asked for this save, so a stored file that
+// could not be read may be replaced (its bytes kept as "SYS-DATA.bad") and
+// the record files are written too. False when a flow is running.
+bool SaveSysDataNow(bool player_chose);
+// Starts the load flow; a file read whole replaces the live record. False
+// when a flow is running.
+bool LoadSysData_Begin();
+// Draws the flow's message over the screen while one is shown.
+void SaveMessageDlg_Draw();
+// The message rows; false (and no rows) when the file is missing or holds
+// none.
+bool SaveLoadText_Load();
+int32_t SaveLoadText_Rows();
+const char* SaveLoadText_Line(int32_t line);
+void SaveLoadText_Free();
+// A first start (no file was there): writes the new data at once, without
+// messages, as a first start's "create" does. False when there was a file
+// or the write failed.
+bool SaveSysDataAtFirstStart();
 
 // The image the file action writes; `valid` false (a failed serialization)
 // makes the action write nothing and report failure.
 void SysDataSaveFlow_SetImage(const uint8_t* image, size_t size, bool valid);
 // Result of the last file action: 1 written, -1 failed, 0 none yet.
 int32_t SysDataSaveFlow_LastResult();
+// Result of the last load flow's read: 1 taken over, -1 could not be used,
+// 0 none yet.
+int32_t SysDataLoadFlow_LastResult();
 // The save path: the per-user save folder and "SYS-DATA".
 const char* SysDataSaveFlow_FileName();
 void SysDataSaveFlow_Reset();

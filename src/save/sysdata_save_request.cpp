@@ -1,5 +1,6 @@
 #include "save/sysdata_save_request.h"
 
+#include <cstdio>
 #include <new>
 
 #include "gfx/draw_list.h"
@@ -54,11 +55,20 @@ bool RequestSystemDataSave(SysDataSaveRequest* request) {
   if (image == nullptr) return false;
   if (!SerializeSysData(image, kSysDataImageBytes)) return false;
   SysDataSaveFlow_SetImage(image, kSysDataImageBytes, true);
-  flow.save_running = 1;
-  RunSysDataDialogStep(0);
-  flow.save_pending = 0;
+  if (!SaveSysDataNow(false)) return false;
   request->started = 1;
   return true;
+}
+
+bool SaveSysDataByPlayer() {
+  if (SysDataFlow_IsBusy()) return false;
+  uint8_t* image = ImageBuffer();
+  if (image == nullptr || !SerializeSysData(image, kSysDataImageBytes)) {
+    std::fprintf(stderr, "SYS-DATA: no complete image could be made; nothing is saved\n");
+    return false;
+  }
+  SysDataSaveFlow_SetImage(image, kSysDataImageBytes, true);
+  return SaveSysDataNow(true);
 }
 
 bool SysDataDialog_Poll(SysDataSaveRequest* request) {

@@ -30,6 +30,11 @@ bool SysDataSaveRequest_IsIdleOrDone(const SysDataSaveRequest* request);
 // the save stays pending). Otherwise serializes the system data and starts
 // the save dialog flow; the pending flag is cleared.
 bool RequestSystemDataSave(SysDataSaveRequest* request);
+// The player's own save (a menu's "save" entry): whatever autosave says,
+// the live record is written through the flow, over a stored file that
+// could not be read too (its bytes kept), and the record files with it.
+// False when a flow runs or no image could be made.
+bool SaveSysDataByPlayer();
 // False when not started; otherwise steps the flow until it has ended and
 // marks the request finished.
 bool SysDataDialog_Poll(SysDataSaveRequest* request);

@@ -78,7 +78,7 @@ class SysDataLoadTest : public ::testing::Test {
     sysdata::Flow().save_pending = 1;
     if (!RequestSystemDataSave(&req)) return 0;
     ::testing::internal::CaptureStderr();
-    for (int i = 0; i < 10 && req.finished == 0; ++i) SysDataDialog_Poll(&req);
+    PollSaveRequestToEnd(&req, 80, nullptr);
     ::testing::internal::GetCapturedStderr();
     return SysDataSaveFlow_LastResult();
   }

@@ -17,6 +17,7 @@
 #include "save/sysdata_image.h"
 #include "save/sysdata_save_flow.h"
 #include "scene/scene_dlg.h"
+#include "sysdata_sample.h"
 
 using namespace save;
 using namespace core;
@@ -45,12 +46,11 @@ class SysDataSaveTest : public ::testing::Test {
     folder_.reset();
   }
   // Polls until the request has finished, as the scene does each frame.
+  // The messages fade in and out (8 frames each); a question the flow asks
+  // is answered "yes".
   static int RunToEnd(SysDataSaveRequest* req) {
-    for (int frame = 1; frame <= 10; ++frame) {
-      EXPECT_TRUE(SysDataDialog_Poll(req));
-      if (req->finished != 0) return frame;
-    }
-    return -1;
+    EXPECT_TRUE(SysDataDialog_Poll(req));
+    return PollSaveRequestToEnd(req, 80, nullptr);
   }
   // One save from request to end; *printed gets what it printed.
   static void SaveToTheEnd(std::string* printed) {
@@ -298,7 +298,10 @@ TEST_F(SysDataSaveTest, AnImageThatWasNotMadeIsNeverWritten) {
   RunSysDataDialogStep(0);
   sysdata::Flow().save_running = 1;
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i) UpdateSysDataDialog();
+  for (int i = 0; i < 80 && sysdata::Flow().save_running != 0; ++i) {
+    UpdateSysDataDialog();
+    AnswerSaveFlowQuestion(true, false);
+  }
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
   EXPECT_EQ(sysdata::Flow().save_running, 0);

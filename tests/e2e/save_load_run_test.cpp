@@ -1,0 +1,86 @@
+// Saving and loading the system data from the plain start, driven by
+// scripted pads: the main menu leads to the options, whose save shows its
+// messages and writes SYS-DATA and the record files; a second start in the
+// same folder reads them back without a word and loads them again from the
+// options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../gfx/reference_image.h"
+#include "core/gzip_file.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+std::string WriteSavePads(const std::string& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Down seven times from the first entry to the options, then decide; the
+// options open on their save row.
+constexpr const char* kToTheOptionsAndSave =
+    "30 5 5     # the start-up leads to the menu, which fades in\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 5A 5     # the options\n"
+    "40 5 5\n"
+    "1 5A 5     # save the system data\n"
+    "60 5 5\n";
+
+// The save's "saving" message over the options, after a first start in an
+// empty folder. After a meant change, rewrite the picture and look at it:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='SaveLoadRun*'
+TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
+  const std::string dir = MakeTempDir("save_load");
+  const GameRun saved = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
+                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", "172",
+                                 "--frames", "200"});
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  EXPECT_NE(saved.err.find("scene 22:"), std::string::npos) << saved.err;
+  EXPECT_NE(saved.err.find("options: the system data was saved"), std::string::npos) << saved.err;
+  const std::vector<uint8_t> file = ReadBytes(dir + "/Save/{1}/SYS-DATA");
+  std::vector<uint8_t> image(514053);
+  ASSERT_TRUE(core::DecodeGzipStore(file.data(), file.size(), image.data(), static_cast<uint32_t>(image.size())));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data())), "ZAVKT-SaveData ");
+  for (const char* record : {"_save_gamesetting.dat", "_save_gamesettingEx.dat", "_save_soundsetting.dat",
+                             "_save_playtime.dat", "_save_scorerank.dat", "_save_vswinrank.dat",
+                             "_save_chararesult.dat"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/winsave/" + record)) << record;
+
+  const std::vector<uint8_t> shot_bytes = ReadBytes(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(shot_bytes.data(), shot_bytes.size(), &shot));
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/save_message.png"),
+            0);
+
+  // The second start reads what the first saved (nothing is named as
+  // damaged) and loads it once more from the options' second row.
+  const GameRun loaded = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
+                                  WriteSavePads(dir, "load.txt",
+                                                "30 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
+                                                "1 5A 5     # up twice: the options\n"
+                                                "40 5 5\n1 2 5\n10 5 5\n"
+                                                "1 5A 5     # load the system data\n"
+                                                "60 5 5\n"),
+                                  "--frames", "180"});
+  ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+  EXPECT_EQ(loaded.err.find("could not be"), std::string::npos) << loaded.err;
+  EXPECT_NE(loaded.err.find("options: the system data was loaded"), std::string::npos) << loaded.err;
+  EXPECT_EQ(ReadBytes(dir + "/Save/{1}/SYS-DATA"), file);
+}
+
+}  // namespace
