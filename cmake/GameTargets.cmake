@@ -27,7 +27,7 @@ function(game_check_pch target)
   target_precompile_headers(${target} REUSE_FROM game_check_pch)
 endfunction()
 
-# game_library(NAME [SEPARATE file ...] [DEPS ...]): a static library of
+# game_library(NAME [SEPARATE file ...] [DEPS ...] [ONLY file ... | EXCEPT file ...]): a static library of
 # every .cpp in the calling folder (recursively), linked to the given targets.
 #
 # Its files compile eight to a unit (a unity build), as the tests do theirs
@@ -37,9 +37,19 @@ endfunction()
 # file-local names of one library's files (anonymous namespaces, statics)
 # must differ across the folder; a file whose names clash with another's and
 # are not renamed is listed under SEPARATE and compiles alone.
+#
+# A folder that holds two libraries names the files of one under ONLY and
+# leaves them out of the other with EXCEPT (file names relative to the folder).
 function(game_library name)
-  cmake_parse_arguments(GL "" "" "SEPARATE;DEPS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(GL "" "" "SEPARATE;DEPS;ONLY;EXCEPT" ${ARGN})
+  if(GL_ONLY)
+    list(TRANSFORM GL_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _srcs)
+  else()
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    foreach(_file ${GL_EXCEPT})
+      list(REMOVE_ITEM _srcs ${CMAKE_CURRENT_SOURCE_DIR}/${_file})
+    endforeach()
+  endif()
   if(NOT _srcs)
     # A folder whose first file has not landed yet still gives a target, so
     # that others can link to it.

@@ -77,6 +77,7 @@
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
+#include "platform/window_display.h"
 #include "scene/credit_service.h"
 #include "app/text_services.h"
 #include "content/content_catalogue.h"
@@ -170,6 +171,7 @@ void LoadSettingsFile() {
     const uint32_t server = storefront::Default().ServerRealTime();
     return server != 0 ? static_cast<int64_t>(server) : static_cast<int64_t>(std::time(nullptr));
   };
+  env.desktop_rect = vrk::GetDesktopRect;
   core::SetSettingsEnvironment(env);
   core::LoadSettingsFile();
 }

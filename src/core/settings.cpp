@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/save_file.h"
-#include "platform/window_display.h"
 
 namespace core {
 
@@ -29,7 +28,7 @@ SettingsEnvironment g_env;
 // video there is none, and the resolution setting holds.
 bool DesktopSize(int32_t* w, int32_t* h) {
   int32_t x = 0, y = 0;
-  return vrk::GetDesktopRect(&x, &y, w, h);
+  return g_env.desktop_rect != nullptr && g_env.desktop_rect(&x, &y, w, h);
 }
 
 }  // namespace

@@ -84,12 +84,16 @@ std::string GetSaveFolderPath(bool per_user);
 // is not a folder yet; true when it was created.
 bool EnsureSaveFolder();
 
-// Seams the storefront layer fills at start-up.
+// Seams the shell fills at start-up from the storefront and the window.
 struct SettingsEnvironment {
   // Low 32 bits of the signed-in user's id; 0 when nobody is signed in.
   uint32_t (*account_number)() = nullptr;
   // The storefront server's current time (seconds since 1970, UTC).
   int64_t (*server_time)() = nullptr;
+  // The desktop rectangle of the window's display; false (or no seam) when
+  // there is no video, and the resolution setting then holds in full screen.
+  // Core links no window library, so the window layer's answer comes in here.
+  bool (*desktop_rect)(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = nullptr;
 };
 void SetSettingsEnvironment(const SettingsEnvironment& env);
 

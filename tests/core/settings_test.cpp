@@ -34,6 +34,7 @@ class SettingsTest : public ::testing::Test {
     SettingsEnvironment env;
     env.account_number = &Account42;
     env.server_time = &FixedServerTime;
+    env.desktop_rect = &vrk::GetDesktopRect;
     SetSettingsEnvironment(env);
   }
   void TearDown() override {
@@ -125,6 +126,13 @@ TEST_F(SettingsTest, FullScreenModesUseTheDesktopSize) {
   s.FullScreen = 0;
   EXPECT_EQ(s.GetWidth(), res_w);
   s.FullScreen = 3;  // unknown modes are windowed
+  EXPECT_EQ(s.GetHeight(), res_h);
+  // With no window layer handed in (a tool, a test of core alone) full
+  // screen has no desktop to fill and keeps the resolution setting.
+  SettingsEnvironment alone;
+  SetSettingsEnvironment(alone);
+  s.FullScreen = 1;
+  EXPECT_EQ(s.GetWidth(), res_w);
   EXPECT_EQ(s.GetHeight(), res_h);
   vrk::ShutdownVideo();
 }
