@@ -21,9 +21,13 @@ class BattleSetupTest : public ::testing::Test {
     g_BattleSetupGlobals = BattleSetupGlobals{};
     BtlResult_Reset();
   }
+  // The cases leave the battle settings in a training mode with a demo word
+  // set: the next test of the process must not start its battle in them.
   void TearDown() override {
     g_BtlPcInfo[0] = CBtlPcInfo{};
     g_BtlPcInfo[1] = CBtlPcInfo{};
+    g_BtlSetting = CBtlSetting{};
+    g_BattleSetupGlobals = BattleSetupGlobals{};
     BtlResult_Reset();
     rollback::NetWaitStats_Reset();
   }
