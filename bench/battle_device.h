@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "battle/battle_proc.h"
+#include "battle/frame_input.h"
 #include "battle/runner_input.h"
+#include "battle_view/battle_pads.h"
 #include "core/game_file.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_shaders.h"
@@ -67,8 +69,9 @@ struct BenchBattleDevice {
 
 // A frame's input reaches the battle as the frame loop hands it over.
 inline void FeedBattleFrameInput(battle::BattleInputs& inputs, int64_t frame) {
-  battle::FeedFrameInput(inputs.At(frame));
+  battle_view::FeedFrameInput(inputs.At(frame));
   input::UpdatePadInputsStep(1);
+  battle::Btl_SetFrameInput(battle_view::ReadBattlePads());
 }
 
 // The rest of an offline frame of scene 1, as the frame loop runs it: the

@@ -14,8 +14,9 @@
 # round a cycle of any length, and libraries (src/*/CMakeLists.txt) never
 # link round one either: a knot is found when it is tied, not when someone
 # tries to split a library out of it. On top of that the battle simulation
-# never includes drawing, sound or movies, so a battle runs with no window
-# and no device; and nothing but the shell includes the shell.
+# never includes drawing, sound, movies or the pads (its frame's input is
+# handed in), so a battle runs with no window and no device; and nothing but
+# the shell includes the shell.
 cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (the README's layout section lists them the same way).
@@ -45,7 +46,7 @@ set(LAYER_6.5 select)
 set(LAYER_6.6 vs_screen)
 set(LAYER_7 app)
 set(SIMULATION battle battle_script rollback chardata)
-set(NOT_FOR_SIMULATION gfx text audio movie)
+set(NOT_FOR_SIMULATION gfx text audio movie input)
 
 # Includes that break the rules today and are being moved away; each line is
 # "src/folder/file -> included folder". Nothing new goes here: the list only
@@ -173,7 +174,7 @@ function(check_tree root out)
         elseif(theirs VERSION_GREATER own)
           list(APPEND problems "src/${source} (layer ${own}) includes ${used} (layer ${theirs}): calls go down")
         elseif(folder IN_LIST SIMULATION AND used IN_LIST NOT_FOR_SIMULATION)
-          list(APPEND problems "src/${source} includes ${used}: the battle simulation runs without drawing or sound")
+          list(APPEND problems "src/${source} includes ${used}: the battle simulation runs without drawing, sound or pads")
         else()
           list(APPEND edges "src/${folder}>src/${used}")
         endif()
@@ -291,6 +292,7 @@ if(DEFINED SELF_TEST)
     # One fault of each kind but cycles.
     write_file(${bad} src/core/files.cpp "#include \"core/files.h\"\n  #  include \"gfx/draw.h\"\n")
     write_file(${bad} src/battle/draw_step.cpp "#include \"gfx/draw.h\"\n")
+    write_file(${bad} src/rollback/pads.cpp "#include \"input/pads.h\"\n")
     write_file(${bad} src/gfx/shell_peek.cpp "#include \"app/shell.h\"\n")
     write_file(${bad} src/rollback/peek.cpp "#include \"battle/step.h\"\n")
     write_file(${bad} src/menus/pause.cpp "#include \"training/menu.h\"\n")
@@ -299,6 +301,7 @@ if(DEFINED SELF_TEST)
     expect_found("${found}"
       "src/core/files.cpp (layer 2) includes gfx (layer 3)"
       "src/battle/draw_step.cpp includes gfx: the battle simulation"
+      "src/rollback/pads.cpp includes input: the battle simulation"
       "src/gfx/shell_peek.cpp includes the shell"
       "src/rollback/peek.cpp (layer 5.1) includes battle (layer 5.2)"
       "src/menus/pause.cpp (layer 6.2) includes training (layer 6.3)"

@@ -12,14 +12,11 @@ cmake_minimum_required(VERSION 3.25)
 
 # Targets that still link media and are being moved away from it, each as
 # "target -> the library it is linked through". Nothing new goes here: the
-# list only shrinks. The battle reads the pads through src/input until the
-# frame's inputs are handed in as a value; its test binaries link the
-# select and match screens for their demo battles.
+# list only shrinks. The battle's own tests still load their demo battles'
+# fighters through the select screen's loaders and drive them through the
+# pads.
 set(KNOWN_MEDIA_LINKS
-  "game_battle -> game_input"
-  "game_battle_script -> game_battle"
-  "battle_tests -> game_battle"
-  "battle_script_tests -> game_battle_script"
+  "battle_tests -> game_select"
 )
 
 # The link items one target names (both its own and its users' lists), with

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "battle/battle_state_image.h"
+#include "battle/frame_input.h"
 #include "battle/net_battle.h"
 #include "../goal_reporter.h"
+#include "battle_view/battle_pads.h"
 #include "demo_battle.h"
 #include "input/pad_input.h"
 
@@ -38,8 +40,9 @@ struct RollbackBench {
     for (; frame < 120; ++frame) battle.Step(inputs.At(frame));
   }
   void Feed() {
-    battle::FeedFrameInput(inputs.At(frame++));
+    battle_view::FeedFrameInput(inputs.At(frame++));
     UpdatePadInputsStep(1);
+    battle::Btl_SetFrameInput(battle_view::ReadBattlePads());
   }
 };
 

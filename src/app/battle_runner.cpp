@@ -21,6 +21,7 @@
 #include "battle/rand_state.h"
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
+#include "battle_view/battle_pads.h"
 #include "battle_view/stage_view.h"
 #include "core/game_file.h"
 #include "core/mode_words.h"
@@ -442,7 +443,7 @@ bool FinishLoading() {
   // An online run's first frame creates the battle before the session
   // starts, on every machine alike: with no input, so that a spectator
   // need not know the players' inputs.
-  if (g_run.inputs.Scripted()) battle::FeedFrameInput(NetRun(g_run.options) ? battle::FrameInput{} : g_run.inputs.At(0));
+  if (g_run.inputs.Scripted()) battle_view::FeedFrameInput(NetRun(g_run.options) ? battle::FrameInput{} : g_run.inputs.At(0));
   RequestShotsFor(1);
   return true;
 }
@@ -699,7 +700,7 @@ bool NetRunAfterFrame() {
   UpdateSummaryFromBattle();
   // The next frame's input for this side's pad (the other side's pad is
   // read by nobody).
-  if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(1 + static_cast<int64_t>(std::max(frame, 0))));
+  if (g_run.inputs.Scripted()) battle_view::FeedFrameInput(g_run.inputs.At(1 + static_cast<int64_t>(std::max(frame, 0))));
   if (confirmed >= g_run.net_target) {
     if (g_run.linger_from_ms < 0) g_run.linger_from_ms = now;
     const int64_t linger = o.spectators > 0 ? kNetRunSpectatorLingerMs : kNetRunLingerMs;
@@ -768,7 +769,7 @@ bool BattleRunAfterFrame() {
   }
   // The match is over: the run ends with its result.
   if (BtlRound_IsMatchOver()) return false;
-  if (g_run.inputs.Scripted()) battle::FeedFrameInput(g_run.inputs.At(frame));
+  if (g_run.inputs.Scripted()) battle_view::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);
   if (!g_run.session_started && !StartRunSession()) return false;
   return true;
@@ -801,7 +802,7 @@ void FinishBattleRun(std::FILE* out) {
     std::fclose(g_run.checksums);
     g_run.checksums = nullptr;
   }
-  if (g_run.inputs.Scripted()) battle::StopFeedingInput();
+  if (g_run.inputs.Scripted()) battle_view::StopFeedingInput();
   // Left while still loading (the window closed): the loader is stopped and
   // joined, and its procedure handed back.
   if (g_run.loader != nullptr) {

@@ -50,6 +50,7 @@
 #include "battle_view/color_bar.h"
 #include "battle_view/battle_presenter.h"
 #include "training/battle_mode_host.h"
+#include "battle_view/battle_pads.h"
 #include "battle_view/battle_scene.h"
 #include "battle_view/side_timer_view.h"
 #include "battle/side_timer.h"
@@ -117,7 +118,7 @@ class ShellSceneHost : public SceneDispatchHost {
     return player >= 0 && player <= 1 && SideTimer_IsStarted(g_BtlPcInfo[player].timer);
   }
   void SideTimer_Update(int32_t player) override {
-    battle::SideTimer_Update(&g_BtlPcInfo[player].timer, SideTimer_ReadFrame(player, g_SceneControl.scene_no));
+    battle::SideTimer_Update(&g_BtlPcInfo[player].timer, SideTimer_ReadFrame(player, g_SceneControl.scene_no, battle_view::ReadBattlePlayer(player)));
   }
   int32_t SideTimer_Value(int32_t player) override { return g_BtlPcInfo[player].timer.framesLeft; }
   // The battle's presenter draws both timers over the battle; the other

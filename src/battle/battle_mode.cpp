@@ -8,17 +8,15 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
+#include "battle/frame_input.h"
 #include "battle/input_log.h"
 #include "battle/round_timer.h"
 #include "battle/side_timer.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
-#include "input/pad_config.h"
-#include "input/pad_input.h"
 
 namespace battle {
 
-using namespace input;
 using namespace core;
 
 namespace {
@@ -42,8 +40,6 @@ constexpr int32_t kModeFinishStateNoPause = 2;
 constexpr int32_t kModeEndRequestLeaveFade = 254;
 constexpr int32_t kModeEndRequestRecorderReset = kBtlEndRequestRecorderReset;
 constexpr int32_t kModeSpeedThreshold = 10;
-// The restart entry of a pad's configuration: the training reset button.
-constexpr int32_t kModeResetButtonEntry = 9;
 // The replay seek state in which no training key is read.
 constexpr uint8_t kModeReplaySeekRunning = 2;
 // Scenes and entry codes of the menu's decisions.
@@ -122,11 +118,14 @@ bool ModeHoldRuleOn() {
   return g_mode_flow.hold_option != 0 && (mode == 1 || mode == 2) && !ModeReplayPlayback() && !ModeOnline();
 }
 
-bool ModeAnyOfFirstFourPushed(int32_t player) {
-  CPadSnapshot snap;
-  snap.ReadPlayerPad(player, 0);
-  return snap.TestButtons(0xFu, 1);
+// The player's pad as the pause and the training keys read it this frame
+// (nothing read for a player who is not one of the two).
+const BtlPadRead& ModeMenuPad(int32_t player) {
+  static const BtlPadRead kNone;
+  return player == 0 || player == 1 ? Btl_FrameInput().players[player].menu : kNone;
 }
+
+bool ModeAnyOfFirstFourPushed(int32_t player) { return FrameInput_Any(ModeMenuPad(player), 0xFu, kFrameButtonPushed); }
 
 // A played-back replay with a round after the one on screen.
 bool ModeNextReplayRoundSelectable() {
@@ -195,9 +194,7 @@ void ModeStepWhilePaused() {
 bool ModeDummyLogLetsPause(int32_t player) {
   const int32_t state = g_TrainingRec.slot_state[kInputLogDummy];
   if (state == kInputLogOff) return true;
-  CPadSnapshot snap;
-  snap.ReadPlayerPad(player, 0);
-  const uint8_t dir = DirByte(snap.dir, 0);
+  const uint8_t dir = ModeMenuPad(player).direction;
   if (state == kInputLogPlaying) return dir != 2 && dir != 4 && dir != 6 && dir != 8;
   return dir != 4 && dir != 6;
 }
@@ -330,9 +327,8 @@ void Btl_SetForcedPause(int32_t player) { g_mode_flow.forced_player = player; }
 
 int32_t Btl_IsPauseButton(int32_t player, int32_t hold_mode) {
   if (g_mode_flow.forced_player >= 0 && g_mode_flow.forced_player == player) return 1;
-  CPadSnapshot snap;
-  snap.ReadPlayerPad(player, 0);
-  return snap.TestStartButton(hold_mode != 0 ? 0 : 1) ? 1 : 0;
+  const uint8_t flag = hold_mode != 0 ? kFrameButtonHeld : kFrameButtonPushed;
+  return FrameInput_Any(ModeMenuPad(player), 1u << kFrameStartButton, flag) ? 1 : 0;
 }
 
 int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_button) {
@@ -392,19 +388,18 @@ int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button) {
 // ---- training keys ----
 
 int32_t Btl_GetTrainingResetButton(int32_t player) {
-  return GetPadConfig(GetPlayerPad(player)).GetButton(kModeResetButtonEntry);
+  return player == 0 || player == 1 ? Btl_FrameInput().players[player].reset_button : -1;
 }
 
 int32_t Btl_CheckTrainingResetKey() {
   if (g_BtlHoldWords.replay_seek == kModeReplaySeekRunning || Btl_CheckModeFlags() != 0) return 0;
   const int32_t player = ModeLocalPlayer();
-  CPadSnapshot snap;
-  snap.ReadPlayerPad(player, 0);
-  const uint8_t dir = DirByte(snap.dir, 0);
+  const BtlPadRead& pad = ModeMenuPad(player);
+  const uint8_t dir = pad.direction;
   if (dir != 2 && dir != 8) return 0;
-  if ((snap.buttons[kPadStart] & kPadPushed) != 0) return 1;
+  if ((pad.buttons[kFrameStartButton] & kFrameButtonPushed) != 0) return 1;
   const int32_t reset = Btl_GetTrainingResetButton(player);
-  if (reset >= 0 && reset < kPadButtons && (snap.buttons[reset] & kPadPushed) != 0) return 2;
+  if (reset >= 0 && reset < kFramePadButtons && (pad.buttons[reset] & kFrameButtonPushed) != 0) return 2;
   return 0;
 }
 
@@ -415,14 +410,13 @@ int32_t Btl_CheckTrainingMenuKey() {
   // general rule.
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (mode != 3 && !ModeTrainingFromSingle() && !ModeGeneralPauseRule()) return 0;
-  CPadSnapshot snap;
-  snap.ReadPlayerPad(player, 0);
+  const BtlPadRead& pad = ModeMenuPad(player);
   if (g_mode_flow.training_key_override == 0) {
     const int32_t reset = Btl_GetTrainingResetButton(player);
-    const bool reset_pushed = reset >= 0 && (snap.buttons[reset] & kPadPushed) != 0;
+    const bool reset_pushed = reset >= 0 && reset < kFramePadButtons && (pad.buttons[reset] & kFrameButtonPushed) != 0;
     if (!reset_pushed && !BtlProc_ModeHost().PollTrainingPadCommand()) return 0;
   }
-  const uint8_t now = DirByte(snap.dir, 0);
+  const uint8_t now = pad.direction;
   return now == 5 || now == 0 ? 2 : 1;
 }
 

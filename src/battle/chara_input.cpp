@@ -4,17 +4,14 @@
 #include <cstring>
 
 #include "battle/battle_words.h"
+#include "battle/frame_input.h"
 #include "battle/input_log.h"
 #include "battle/replay_recorder.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
-#include "input/keyboard_key_states.h"
-#include "input/pad_config.h"
-#include "input/pad_input.h"
 
 namespace battle {
 
-using namespace input;
 using namespace core;
 
 int32_t g_DirMirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
@@ -37,10 +34,9 @@ constexpr int32_t kTrainingMode = 3;
 constexpr int32_t kKeyBlockHold = 18;
 constexpr uint16_t kHoldCounterCap = 65520;
 
-int32_t KeyBlockDirection(int32_t pad) { return (pad >= 0 && pad < 2) ? GetKeyboardDirection(pad) : 0; }
-int32_t KeyBlockButtons(int32_t pad) {
-  return (pad >= 0 && pad < 2) ? GetKeyBlockButtons(KeyboardKeyStates(), pad) : 0;
-}
+int32_t KeyBlockDirection(int32_t pad) { return FrameInput_KeyDirection(Btl_FrameInput(), pad); }
+int32_t KeyBlockButtons(int32_t pad) { return FrameInput_KeyButtons(Btl_FrameInput(), pad); }
+int32_t PlayerPad(int32_t side) { return Btl_FrameInput().players[side & 1].pad; }
 
 void FillEntry(SideLineEntry* e, int32_t direction, int32_t buttons) {
   e->direction = static_cast<uint8_t>(direction);
@@ -148,7 +144,7 @@ void TrainingRec_CaptureInput(int32_t side, bool mirror) {
   const bool b_records = g_TrainingRec.slot_state[1] == 1;
   if (!a_records && !b_records) return;
   if (a_records && !b_records && side != g_TrainingRec.side) return;
-  const int32_t pad = GetPlayerPad(side);
+  const int32_t pad = PlayerPad(side);
   int32_t dir = 0, buttons = 0;
   if (g_BattleInput.network_input != 0) {
     // Under a session the frame's own input words, as the fighters read
@@ -201,11 +197,10 @@ bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
 
 void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
   if (RecorderSideInput(side, direction, buttons)) return;
-  CPadSnapshot snap;
-  snap.ReadNetPad(side);
-  *direction = snap.Direction();
+  const BtlPadRead& pad = Btl_FrameInput().players[side & 1].fighter;
+  *direction = pad.direction;
   int32_t bits = 0;
-  for (int i = 0; i < 12; ++i) bits |= (snap.buttons[i] & 1) << i;
+  for (int i = 0; i < 12; ++i) bits |= (pad.buttons[i] & 1) << i;
   *buttons = bits;
 }
 
@@ -245,8 +240,9 @@ void Input_PackSides(int32_t delay) {
 }
 
 int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
-  if (pad_config < 0) return GetSystemPadConfig().GetHeldButtons(entry.buttons);
-  int32_t held = GetPadConfig(pad_config).GetHeldButtons(entry.buttons);
+  const BtlFrameInput& input = Btl_FrameInput();
+  if (pad_config < 0) return FrameInput_HeldAttackBits(input, -1, entry.buttons);
+  int32_t held = FrameInput_HeldAttackBits(input, pad_config, entry.buttons);
   BattleInputState& s = g_BattleInput;
   if (s.button_block_count > 0) {
     --s.button_block_count;
@@ -270,7 +266,7 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
     --s.dir_hold_count;
     if (side == s.dir_hold_side) dir = static_cast<int32_t>(*word >> 24);
   }
-  const int32_t pad = GetPlayerPad(side);
+  const int32_t pad = PlayerPad(side);
   if (s.network_input == 0 && dir == 0 && pad >= 0) {
     const int32_t keys = KeyBlockDirection(pad);
     if (keys != 0) {
@@ -286,7 +282,7 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   const int32_t local = s.local_side & 1;
   if (in_play && ((side == 1 - local && g_TrainingRec.slot_state[1] == 2) ||
                   (side == 1 && g_TrainingRec.slot_state[0] == 2))) {
-    buttons = GetSystemPadConfig().GetHeldButtons(entry.buttons);
+    buttons = FrameInput_HeldAttackBits(Btl_FrameInput(), -1, entry.buttons);
   }
   *word = static_cast<uint32_t>(dir & 0xFF) << 24 | (static_cast<uint32_t>(buttons) & 0xFFFFFFu);
 }

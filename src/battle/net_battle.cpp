@@ -11,9 +11,8 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
+#include "battle/frame_input.h"
 #include "core/byte_order.h"
-#include "input/pad_config.h"
-#include "input/pad_input.h"
 #include "rollback/p2p_backend.h"
 #include "rollback/peer_message.h"
 #include "rollback/spectator_backend.h"
@@ -21,7 +20,6 @@
 
 namespace battle {
 
-using namespace input;
 using namespace core;
 
 namespace {
@@ -78,16 +76,16 @@ RollbackPeerEntry* FindPeer(int32_t handle, int32_t limit) {
 // ---- the battle's input ----
 
 void ReadSideInput(int32_t side, uint8_t out[kNetBattleInputSize]) {
-  CPadSnapshot snap;
-  snap.ReadNetPad(side);
-  uint8_t held[kPadButtons] = {};
-  for (int32_t i = 0; i < kPadButtons; ++i) held[i] = snap.buttons[i] & 1;
-  const int32_t pad = GetPlayerPad(side);
+  const BtlFrameInput& input = Btl_FrameInput();
+  const BtlPlayerInput& player = input.players[side & 1];
+  uint8_t held[kFramePadButtons] = {};
+  for (int32_t i = 0; i < kFramePadButtons; ++i) held[i] = player.fighter.buttons[i] & 1;
+  const int32_t pad = player.pad;
   // The pad's own button settings, read without the keyboard-block countdown
   // the offline reader keeps: that countdown is battle state, and only the
   // simulation may change battle state.
-  const int32_t buttons = pad < 0 ? GetSystemPadConfig().GetHeldButtons(held) : GetPadConfig(pad).GetHeldButtons(held);
-  NetBattle_PackInput(snap.Direction(), 0, static_cast<uint32_t>(buttons), 0, out);
+  const int32_t buttons = FrameInput_HeldAttackBits(input, pad, held);
+  NetBattle_PackInput(player.fighter.direction, 0, static_cast<uint32_t>(buttons), 0, out);
 }
 
 // In a room match (online mode 2) a seat below 0 is a member who watches.

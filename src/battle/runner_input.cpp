@@ -4,14 +4,6 @@
 #include <cstdio>
 
 #include "core/save_file.h"
-#include "input/pad_config.h"
-#include "input/pad_input.h"
-
-namespace battle {
-
-using namespace input;
-
-}  // namespace battle
 
 namespace battle {
 
@@ -243,29 +235,5 @@ FrameInput BattleInputs::At(int64_t frame) {
   }
   return FrameInput{};
 }
-
-// ---- the feed ----
-
-void FeedFrameInput(const FrameInput& input) {
-  for (int32_t side = 0; side < 2; ++side) {
-    int32_t pad = GetPlayerPad(side);
-    if (pad < 0) {
-      pad = side;
-      SetPlayerPad(side, pad);
-    }
-    // The pad button that carries each attack under this pad's settings.
-    uint32_t pad_buttons = 0;
-    for (int32_t b = 0; b < 4; ++b) {
-      if (!(input.players[side].buttons & (1u << b))) continue;
-      int32_t button = GetPadConfig(pad).GetButton(b);
-      if (button < 0) button = GetLogicalButton(b).default_button;
-      if (button >= 0 && button < kPadButtons) pad_buttons |= 1u << button;
-    }
-    if (input.players[side].buttons & kRunnerButtonPause) pad_buttons |= 1u << kPadStart;
-    SetScriptedPad(pad, input.players[side].direction, pad_buttons);
-  }
-}
-
-void StopFeedingInput() { ClearScriptedPads(); }
 
 }  // namespace battle

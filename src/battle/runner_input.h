@@ -1,7 +1,7 @@
 // Public header of src/battle (namespace battle).
 // Both players' inputs for a scripted battle: the text format of an input
-// file, its reader and writer, seeded random play, and the per-frame feed
-// into the pads the battle reads.
+// file, its reader and writer, and seeded random play (the pads take a
+// frame of it in battle_view/battle_pads.h).
 //
 // An input file is one line per run of frames:
 //
@@ -121,11 +121,5 @@ class BattleInputs {
   RandomInputs random_{0};
 };
 
-// Hands one frame's input to the pads of both players (the pads the battle
-// reads for each side), as pad buttons through each pad's button settings,
-// so the battle reads it on its next step. Players without a pad get one.
-void FeedFrameInput(const FrameInput& input);
-// Gives the pads back to their devices.
-void StopFeedingInput();
 
 }  // namespace battle

@@ -5,9 +5,9 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "battle/frame_input.h"
 #include "battle/battle_start.h"
 #include "core/byte_order.h"
-#include "input/pad_input.h"
 
 namespace battle {
 
@@ -88,16 +88,14 @@ int32_t SideTimer_Update(SideTimer* t, const SideTimerFrame& frame) {
 
 bool SideTimer_IsStarted(const SideTimer& t) { return t.totalFrames > 0; }
 
-SideTimerFrame SideTimer_ReadFrame(int32_t side, int32_t scene) {
+SideTimerFrame SideTimer_ReadFrame(int32_t side, int32_t scene, const BtlPlayerInput& player) {
   SideTimerFrame frame;
   frame.scene = scene;
   frame.challenge_state = g_BtlMatchWords.versus_challenge;
-  if (side < 0 || side > 1 || input::GetPlayerPad(side) < 0) return frame;
-  input::CPadSnapshot snap;
-  if (!snap.ReadPlayerPad(side, 0)) return frame;
+  if (side < 0 || side > 1 || player.pad < 0 || !player.menu.readable) return frame;
   frame.held_buttons = 0;
-  for (int32_t b = 0; b < input::kPadButtons && b < 31; ++b) {
-    if ((snap.buttons[b] & input::kPadHeld) != 0) frame.held_buttons |= 1 << b;
+  for (int32_t b = 0; b < kFramePadButtons && b < 31; ++b) {
+    if ((player.menu.buttons[b] & kFrameButtonHeld) != 0) frame.held_buttons |= 1 << b;
   }
   return frame;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/frame_input.h"
+
 namespace battle {
 
 struct SideTimer {
@@ -66,8 +68,9 @@ int32_t SideTimer_Update(SideTimer* t, const SideTimerFrame& frame);
 // stay locked.
 bool SideTimer_IsStarted(const SideTimer& t);
 // This frame's reading for `side`'s timer in `scene`: the versus challenge
-// byte and the buttons the side's pad holds (-1 when the side has no pad).
-SideTimerFrame SideTimer_ReadFrame(int32_t side, int32_t scene);
+// byte and the buttons the side's pad holds (`player`: that side's input of
+// the frame; -1 when the side has no pad or it cannot be read).
+SideTimerFrame SideTimer_ReadFrame(int32_t side, int32_t scene, const BtlPlayerInput& player);
 // The timed training's start: the play time of `setting` (0 counts as 4,
 // SideTimer_SettingSeconds), and the record keeps the side's character
 // twice, its colour twice and the opponent (words 0 to 4; word 4 is the

@@ -1,6 +1,8 @@
 #include "battle_view/battle_scene.h"
 
 #include "battle/battle_mode.h"
+#include "battle/frame_input.h"
+#include "battle_view/battle_pads.h"
 #include "scene/credit_service.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
@@ -12,7 +14,12 @@ using namespace battle;
 
 namespace battle_view {
 
-int32_t BattleSceneObject::Update() { return BattleScene_Update(); }
+// The frame's input is read once, after the frame's pad step: every run of
+// the frame (its repeated steps, the rollback session's) reads the same.
+int32_t BattleSceneObject::Update() {
+  Btl_SetFrameInput(ReadBattlePads());
+  return BattleScene_Update();
+}
 void BattleSceneObject::Release() { Btl_Reset(1, 1); }
 void BattleSceneObject::AdoptPauseRequest() { Btl_UpdatePauseState(); }
 

@@ -15,9 +15,11 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
+#include "battle/frame_input.h"
 #include "battle/input_log.h"
 #include "battle/round_timer.h"
 #include "battle/side_timer.h"
+#include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
@@ -61,6 +63,7 @@ class BattleModeTest : public ::testing::Test {
     Btl_SetReplayFlagWord(0);
     BtlMode_ResetAll();
     g_BtlRoundFlow = BtlRoundFlow{};
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
   }
   // One frame: the pads of both players (start held or not), then the mode
   // flow's two steps.
@@ -72,6 +75,7 @@ class BattleModeTest : public ::testing::Test {
       MainPadInput().SetRawRecord(pad, raw);
     }
     MainPadInput().UpdateLogicalStates();
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
     BtlMode_Step();
     BtlMode_PostStep();
   }
@@ -594,6 +598,7 @@ void PadFrame(uint8_t dir, int32_t button) {
   MainPadInput().SetRawRecord(0, raw);
   MainPadInput().SetRawRecord(1, PadRecord{});
   MainPadInput().UpdateLogicalStates();
+  Btl_SetFrameInput(battle_view::ReadBattlePads());
 }
 
 }  // namespace
@@ -606,6 +611,8 @@ TEST_F(BattleModeTest, TheTrainingResetKeyNeedsUpOrDownWithItsButton) {
   CPadConfigSys& config = GetPadConfig(GetPlayerPad(0));
   const int32_t kept = config.Assignment(kResetEntry);
   config.SetAssignment(kResetEntry, kPadBack);
+  // The settings reach the battle with the frame's input.
+  Btl_SetFrameInput(battle_view::ReadBattlePads());
   ASSERT_EQ(Btl_GetTrainingResetButton(0), kPadBack);
   struct Case {
     uint8_t dir;

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "../input/input_fixture.h"
+#include "battle/chara_input.h"
+#include "battle/frame_input.h"
+#include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
 
 using namespace input;
@@ -17,6 +20,7 @@ class CharaInputTest : public InputTest {
     InputTest::SetUp();
     g_BtlSetting.SetMode(0, 0);
     SetPlayerPad(0, 0);
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
     fighter_ = std::make_unique<PLAYER_DATA>();
     fighter_->Reset(0);
     fighter_->input_history.ClearCommand();
@@ -38,6 +42,7 @@ class CharaInputTest : public InputTest {
     // the main input's raw parts in as a pad device would give them.
     for (int pad = 0; pad < 2; ++pad) NetPadInput().SetRawRecord(pad, MainPadInput().Pad(pad));
     NetPadInput().UpdateLogicalStates();
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
     Input_PackSides(delay);
     PLAYER_DATA* bodies[1] = {fighter_.get()};
     Input_DistributeToCharas(bodies, 1);
@@ -146,6 +151,7 @@ TEST_F(CharaInputTest, RefreshSideReadsAtOnceAndRewritesTheStep) {
   MainPadInput().Update();
   NetPadInput().SetRawRecord(0, MainPadInput().Pad(0));
   NetPadInput().UpdateLogicalStates();
+  Btl_SetFrameInput(battle_view::ReadBattlePads());
   fighter_->muki = 1;
   Input_RefreshSide(fighter_.get(), 0);
   EXPECT_EQ(Word0() >> 24, 2u);  // 2 mirrors to itself

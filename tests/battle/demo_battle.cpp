@@ -8,9 +8,11 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_tables.h"
 #include "battle/battle_words.h"
+#include "battle/frame_input.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle_script/battle_script.h"
+#include "battle_view/battle_pads.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
@@ -30,7 +32,7 @@ constexpr int32_t kDemoBattleSeed = 24;
 DemoBattle::DemoBattle() = default;
 
 DemoBattle::~DemoBattle() {
-  battle::StopFeedingInput();
+  battle_view::StopFeedingInput();
   Btl_Reset(1, 0);
   // The data sets stay loaded for the next battle of the process, so their
   // pattern tables keep the handles the state images name them by.
@@ -65,6 +67,7 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1, const
   // As the battle runner does: the battle's generator starts from a fixed
   // seed once the fighters are loaded, so every demo battle is the same.
   MasterRandSeed(kDemoBattleSeed);
+  Btl_SetFrameInput(battle_view::ReadBattlePads());
   BtlProc_Create();
   if (wait_for_fight) WaitForFight();
   return true;
@@ -84,8 +87,9 @@ int32_t DemoBattle::WaitForFight() {
 void DemoBattle::Step(const battle::FrameInput& input) {
   // The pads take the input as the frame's pad step would, then the battle
   // steps as the rollback session steps it: update only.
-  battle::FeedFrameInput(input);
+  battle_view::FeedFrameInput(input);
   UpdatePadInputsStep(1);
+  Btl_SetFrameInput(battle_view::ReadBattlePads());
   BtlStepFlags flags;
   flags.update = 1;
   // The finish sequence asks for the next round by having the battle set

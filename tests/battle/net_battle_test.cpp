@@ -24,6 +24,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/frame_input.h"
 #include "battle/input_log.h"
 #include "battle/round_outcome.h"
 #include "battle/round_timer.h"
@@ -32,6 +33,7 @@
 #include "battle/update_list.h"
 #include "battle/net_battle.h"
 #include "battle/net_battle_start.h"
+#include "battle_view/battle_pads.h"
 #include "demo_battle.h"
 #include "input/pad_input.h"
 #include "match/match_record.h"
@@ -73,8 +75,9 @@ TEST(NetBattleGlue, InputWordsAreBigEndianWithTheFlagByte) {
 // it: the pads take the frame's input, the session polls, the glue adds the
 // input and steps the battle.
 int32_t SessionFrame(const battle::FrameInput& input) {
-  battle::FeedFrameInput(input);
+  battle_view::FeedFrameInput(input);
   UpdatePadInputsStep(1);
+  Btl_SetFrameInput(battle_view::ReadBattlePads());
   NetBattle_Idle();
   return NetBattle_AddAndSyncInput();
 }

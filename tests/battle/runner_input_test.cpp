@@ -5,6 +5,8 @@
 
 #include "battle/chara_input.h"
 #include "battle/runner_input.h"
+#include "battle/frame_input.h"
+#include "battle_view/battle_pads.h"
 #include "battle/state_checksum.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
@@ -137,12 +139,13 @@ class RunnerFeedTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetPadInputState(); }
   void TearDown() override {
-    battle::StopFeedingInput();
+    battle_view::StopFeedingInput();
     ResetPadInputState();
     g_BattleInput = BattleInputState{};
   }
   static uint32_t SideWord(int32_t side) {
     UpdatePadInputsStep(1);
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
     Input_PackSides(0);
     uint32_t word = 0;
     Input_ReadSide(&word, side, false);
@@ -151,7 +154,7 @@ class RunnerFeedTest : public ::testing::Test {
 };
 
 TEST_F(RunnerFeedTest, BothSidesReadTheFedInput) {
-  battle::FeedFrameInput(Frame(6, battle::kRunnerButtonA | battle::kRunnerButtonC, 7, battle::kRunnerButtonD));
+  battle_view::FeedFrameInput(Frame(6, battle::kRunnerButtonA | battle::kRunnerButtonC, 7, battle::kRunnerButtonD));
   const uint32_t p1 = SideWord(0);
   EXPECT_EQ(p1 >> 24, 6u);
   EXPECT_EQ(p1 & 0xFFFFFFu, static_cast<uint32_t>(battle::kRunnerButtonA | battle::kRunnerButtonC));
@@ -159,7 +162,7 @@ TEST_F(RunnerFeedTest, BothSidesReadTheFedInput) {
   EXPECT_EQ(p2 >> 24, 7u);
   EXPECT_EQ(p2 & 0xFFFFFFu, static_cast<uint32_t>(battle::kRunnerButtonD));
   // Neutral reads as 0, as a pad at rest does.
-  battle::FeedFrameInput(Frame(5, 0, 5, 0));
+  battle_view::FeedFrameInput(Frame(5, 0, 5, 0));
   EXPECT_EQ(SideWord(0), 0u);
   EXPECT_EQ(SideWord(1), 0u);
 }
@@ -167,10 +170,11 @@ TEST_F(RunnerFeedTest, BothSidesReadTheFedInput) {
 TEST_F(RunnerFeedTest, FollowsThePadsButtonSettings) {
   // Player 1 has A on pad button 5: the feed presses button 5 for A.
   GetPadConfig(GetPlayerPad(0)).SetAssignment(0, 5);
-  battle::FeedFrameInput(Frame(5, battle::kRunnerButtonA, 5, 0));
+  battle_view::FeedFrameInput(Frame(5, battle::kRunnerButtonA, 5, 0));
   UpdatePadInputsStep(1);
   EXPECT_TRUE(NetPadInput().Pad(GetPlayerPad(0)).buttons[5] & kPadHeld);
   EXPECT_FALSE(NetPadInput().Pad(GetPlayerPad(0)).buttons[0] & kPadHeld);
+  Btl_SetFrameInput(battle_view::ReadBattlePads());
   Input_PackSides(0);
   uint32_t word = 0;
   Input_ReadSide(&word, 0, false);
@@ -179,9 +183,9 @@ TEST_F(RunnerFeedTest, FollowsThePadsButtonSettings) {
 }
 
 TEST_F(RunnerFeedTest, StoppingGivesThePadsBack) {
-  battle::FeedFrameInput(Frame(6, 0, 4, 0));
+  battle_view::FeedFrameInput(Frame(6, 0, 4, 0));
   EXPECT_TRUE(IsPadScripted(GetPlayerPad(0)));
-  battle::StopFeedingInput();
+  battle_view::StopFeedingInput();
   EXPECT_FALSE(IsPadScripted(GetPlayerPad(0)));
   EXPECT_EQ(SideWord(0), 0u);
 }

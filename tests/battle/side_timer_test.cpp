@@ -7,6 +7,7 @@
 #include "battle/battle_start.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "battle_view/battle_pads.h"
 #include "input/pad_input.h"
 
 using namespace battle;
@@ -258,16 +259,16 @@ TEST(SideTimer, TheFrameReadsTheSidesPadAndTheChallengeByte) {
   MainPadInput().SetRawRecord(0, raw);
   MainPadInput().UpdateLogicalStates();
   g_BtlMatchWords.versus_challenge = 1;
-  SideTimerFrame f = SideTimer_ReadFrame(0, kSceneBattlePreparation);
+  SideTimerFrame f = SideTimer_ReadFrame(0, kSceneBattlePreparation, battle_view::ReadBattlePlayer(0));
   EXPECT_EQ(f.scene, kSceneBattlePreparation);
   EXPECT_EQ(f.challenge_state, 1);
   EXPECT_EQ(f.held_buttons, 0xF | 1 << kPadStart);
-  f = SideTimer_ReadFrame(1, 1);
+  f = SideTimer_ReadFrame(1, 1, battle_view::ReadBattlePlayer(1));
   EXPECT_EQ(f.held_buttons, -1);
   g_BtlMatchWords.versus_challenge = 0;
   // Held for 61 frames the four buttons take 20 frames a step.
   SideTimer t = StartedTimer(100);
-  for (int32_t i = 0; i < 61; ++i) SideTimer_Update(&t, SideTimer_ReadFrame(0, 1));
+  for (int32_t i = 0; i < 61; ++i) SideTimer_Update(&t, SideTimer_ReadFrame(0, 1, battle_view::ReadBattlePlayer(0)));
   EXPECT_EQ(t.speedLevel, 1);
   EXPECT_EQ(t.framesLeft, 6000 - 60 - 20);
   MainPadInput().SetRawRecord(0, PadRecord{});

@@ -25,8 +25,10 @@
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/frame_input.h"
 #include "battle/pc_after_image.h"
 #include "battle/rand_state.h"
+#include "battle_view/battle_pads.h"
 #include "cpu/btl_com.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
@@ -394,8 +396,9 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
     int64_t frames = 0;
     int32_t result = 0;
     while (result == 0 && frames < kMatchFrameLimit && !BtlRound_IsMatchOver()) {
-      battle::FeedFrameInput(battle::FrameInput{});
+      battle_view::FeedFrameInput(battle::FrameInput{});
       input::UpdatePadInputsStep(1);
+      Btl_SetFrameInput(battle_view::ReadBattlePads());
       NetBattle_Idle();
       result = NetBattle_AddAndSyncInput();
       ++frames;

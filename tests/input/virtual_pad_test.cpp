@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "battle/battle_words.h"
+#include "battle/frame_input.h"
+#include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
 #include "input_fixture.h"
 
@@ -128,6 +130,7 @@ std::vector<int32_t> RunScriptedBattle(int32_t pad_id, bool playback) {
     fighter.muki = frame >= 200 ? 1 : 0;
     PollInputDevicesStep(1);
     UpdatePadInputsStep(1);
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
     Input_PackSides(0);
     PLAYER_DATA* bodies[1] = {&fighter};
     Input_DistributeToCharas(bodies, 1);
