@@ -33,6 +33,9 @@ namespace {
 class FrameCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A battle run earlier in the process may end on a knock-out, whose
+    // finish holds damage off until the next battle's reset.
+    BtlResult_Reset();
     for (int p = 0; p < 6; ++p) {
       Mrv6Pattern& pattern = patterns_.emplace_back();
       for (int f = 0; f < 6; ++f) {
