@@ -66,6 +66,10 @@ struct RunState {
   bool loading = false;      // the fighter loader is at work behind the loading screen
   bool load_failed = false;  // a fighter did not load whole: the run ends without a battle
   bool started = false;
+  // A scene-flow run that records the battles the menus start: no battle of
+  // its own, nothing fed, the game goes on after each match.
+  bool watching = false;
+  bool watched_battle_on = false;
   int64_t frame_limit = 0;   // battle frames the run wants (0: none)
   std::unique_ptr<CFighterLoader> loader;
   // The VS screen's scene that the loading screen stands in for.
@@ -287,13 +291,26 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   g_run = RunState{};
   const bool colors_given = options.colors[0] != 0 || options.colors[1] != 0 || options.versus;
   if (!options.enabled) {
-    if (!options.inputs_path.empty() || options.random_inputs || !options.checksums_path.empty() ||
-        !options.screenshot_frames.empty() || options.synctest_distance != 0 || NetRun(options) ||
-        options.side != -1 || options.cpu_sides != 0 || colors_given) {
+    const bool watched_checksums = options.scene_flow && !options.checksums_path.empty();
+    if (!options.inputs_path.empty() || options.random_inputs ||
+        (!options.checksums_path.empty() && !watched_checksums) || !options.screenshot_frames.empty() ||
+        options.synctest_distance != 0 || NetRun(options) || options.side != -1 || options.cpu_sides != 0 ||
+        colors_given) {
       *error = "--inputs, --random-inputs, --checksums, --screenshot-at, --synctest, --netplay, --spectate, --cpu, "
-               "--colors and --versus need --battle A,B";
+               "--colors and --versus need --battle A,B (--checksums also goes with --pads)";
       return false;
     }
+    if (!watched_checksums) return true;
+    RunState run;
+    run.options = options;
+    run.checksums = std::fopen(options.checksums_path.c_str(), "w");
+    if (run.checksums == nullptr) {
+      *error = "--checksums: " + options.checksums_path + " cannot be written";
+      return false;
+    }
+    run.watching = true;
+    run.armed = true;
+    g_run = std::move(run);
     return true;
   }
   if (options.netplay && options.spectate) {
@@ -709,6 +726,33 @@ bool NetRunAfterFrame() {
   return true;
 }
 
+// A scene-flow run after a frame: a battle scene past its entry frame has
+// simulated (or held) a frame, which is written as a --battle run writes
+// it; each battle's frames count from 1, as a --battle run's do.
+void WatchSceneFlowBattle() {
+  const bool in_battle = g_SceneControl.scene_no == scene_no::kBattle && core::SceneEntryCode == 0;
+  if (!in_battle) {
+    g_run.watched_battle_on = false;
+    return;
+  }
+  if (!g_run.watched_battle_on) {
+    g_run.watched_battle_on = true;
+    g_run.simulated_frames = 0;
+    g_run.summary = BattleRunSummary{};
+  }
+  g_run.started = true;
+  ++g_run.summary.frames;
+  UpdateSummaryFromBattle();
+  if (Btl_GetHoldKind() != 0) return;
+  const int64_t simulated = ++g_run.simulated_frames;
+  if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
+  const size_t size = BtlState_Save(false, g_run.image.data(), g_run.image.size());
+  g_run.summary.checksum = BtlState_Checksum(g_run.image.data(), size);
+  if (g_run.checksums != nullptr) {
+    std::fprintf(g_run.checksums, "%" PRId64 " %s\n", simulated, battle::FormatChecksum(g_run.summary.checksum).c_str());
+  }
+}
+
 // The battle exists (its first frame ran): the self-test session takes over
 // the battle's steps from the next frame on.
 bool StartRunSession() {
@@ -735,6 +779,10 @@ bool StartRunSession() {
 
 bool BattleRunAfterFrame() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
+  if (g_run.watching) {
+    WatchSceneFlowBattle();
+    return true;
+  }
   if (g_run.loading) {
     if (g_run.loader->IsRunning()) return true;
     return FinishLoading();
@@ -826,12 +874,13 @@ void FinishBattleRun(std::FILE* out) {
     g_run.client.reset();
   }
   g_run.started = false;
+  g_run.watching = false;
   g_run.armed = false;
 }
 
 bool BattleRunActive() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
-  return g_run.started || g_run.loading;
+  return g_run.started || g_run.loading || g_run.watching;
 }
 
 BattleRunSummary CurrentBattleRunSummary() {

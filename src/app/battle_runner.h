@@ -71,6 +71,11 @@ struct BattleRunOptions {
   // parameters, the picks handed to both battle players), so that it is the
   // battle a select of the same picks starts.
   bool versus = false;
+  // Set when the run plays the menus from a pad script (--pads) rather than
+  // a battle: --checksums then records every battle the scene flow starts,
+  // so that a battle reached through the menus can be set beside a
+  // --battle run of the same picks.
+  bool scene_flow = false;
 };
 
 // Exit code of an online run whose other side left (or never came) before
@@ -105,7 +110,10 @@ bool ParseCpuSides(const std::string& text, int32_t* out, std::string* error);
 bool ParseCpuLevel(const std::string& text, int32_t* out, std::string* error);
 
 // Checks the run before start: the fighters exist under data_root, the
-// input file reads, the checksum file can be written. On success the run
+// input file reads, the checksum file can be written. Without --battle only
+// a scene-flow run's --checksums is taken: the battles the menus start are
+// then watched (BattleRunAfterFrame), their frames numbered from each
+// battle's first. On success the run
 // is armed for StartBattleRun; the frame limit the run wants is returned
 // in *frame_limit (0: none) when frames_switch is 0.
 bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_root, bool headless,

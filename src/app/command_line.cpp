@@ -158,6 +158,7 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       }
     }
   }
+  options.battle.scene_flow = !options.battle.enabled && !options.pads_path.empty();
   // A battle run is checked whole before anything starts: a bad switch or
   // input file exits here, with no window opened and nothing saved.
   if (error.empty() && !PrepareBattleRun(options.battle, options.data_root, options.headless, options.frames,

@@ -307,6 +307,10 @@ int GameMain(const LaunchOptions& options) {
   // 16: start-up initialisation, then the game systems.
   bool started = StartUpInit() != 0;
   if (started) InitGameSystemsEx();
+  // The tables every mode reads (characters, stages, the battle and CPU
+  // scripts' constants) before the first scene; a battle run loads them
+  // itself once the start-up scene is stopped.
+  if (started && !options.battle.enabled) InitGameSystems();
   // --battle: straight into the battle scene instead of the start-up scene.
   if (started && options.battle.enabled) {
     TraceStep("StartBattleRun");

@@ -14,7 +14,6 @@ void InstallNotBuiltScreens() {
   static CNotBuiltScreen screens[] = {
       {n::kTitle, "The title"},
       {n::kOptions, "The options"},
-      {n::kCharaSelect, "The character select"},
       {n::kTestMenu, "The test menu", kTestMenuNoCode},
       {n::kGallery, "The gallery"},
       {n::kCustomize, "The customisation"},

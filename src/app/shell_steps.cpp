@@ -63,6 +63,7 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "select/battle_slot_list.h"
+#include "select/chara_select.h"
 #include "select/fighter_load.h"
 #include "select/remembered_picks.h"
 #include "scene/sound_services.h"
@@ -228,8 +229,10 @@ void InitDrawingFontsAndScenes() {
   // The talk scenes, and the message configurations every talk picks from.
   talk::InstallTalkScenes();
   talk::LoadStartUpMessageConfigs();
-  // The plain battle preparation: it loads the selection records' picks and
+  // The character select, which the main menu's modes lead to; then the
+  // plain battle preparation: it loads the selection records' picks and
   // starts their battle.
+  InstallCharaSelectScene();
   RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
@@ -355,6 +358,8 @@ void ReleaseGameSystems() {
     battle_view::g_BtlAnnounce.ReleaseAll();
   }
   ReleaseGlobalDialogs();
+  // The point-gain notice's text goes with the other texts of the start-up.
+  FreeIpPlusDialogText();
   ReleaseFontsAndTexts();
   {
     gfx::DeviceContextScope scope(false);

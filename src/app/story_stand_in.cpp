@@ -3,7 +3,6 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
 #include "core/battle_setting.h"
-#include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "menus/main_menu.h"
@@ -43,10 +42,6 @@ class StoryStandIn : public scene::CNotBuiltScreen {
     input::CPadSnapshot snap;
     // Only a fresh push on this screen counts, not the one that chose it.
     if (frames_ > 1 && snap.ReadAllPads() && snap.IsDecidePushed(1)) {
-      // The start-up that loads the game's tables and script machine is not
-      // built yet either: what the story needs of them is loaded here.
-      if (battle::g_BtlCharaTable.entries.empty()) battle::BtlCharaTbl_Init();
-      core::BattleScript_CreateVM();
       const int32_t chara = FirstStoryChara();
       if (chara < 0) return result;
       // The story mode for the side that chose the single-player menu.

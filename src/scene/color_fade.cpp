@@ -29,6 +29,8 @@ ScreenColorFadeRecord* ScreenFade_Reset() {
   return &f;
 }
 
+void ScreenFade_Stop() { ScreenColorFade = ScreenColorFadeRecord{}; }
+
 void ScreenFade_SetBlack() { ScreenColorFade.red = ScreenColorFade.green = ScreenColorFade.blue = 0; }
 
 void ScreenFade_SetPriority(int32_t priority) { ScreenColorFade.priority = priority; }

@@ -30,6 +30,9 @@ inline constexpr int32_t kScreenFadeStateSize = 22;
 
 // Inactive, colour opaque black, base colour black, priority 1000.
 ScreenColorFadeRecord* ScreenFade_Reset();
+// The record back to its values at load, as the battle preparation leaves
+// it: a battle starts with no fade of the screens before it in its state.
+void ScreenFade_Stop();
 void ScreenFade_SetBlack();
 void ScreenFade_SetPriority(int32_t priority);
 void ScreenFade_ResetPriority();

@@ -392,7 +392,10 @@ void ExitDialog_Open() {
   d.SetOwnerFlagB();
   d.SetPriority(1010);
   d.AddMessage(ExitDialog_Question(), -1);
-  d.SetInputSource(1, -1);
+  // Either player's pad answers: a dialog that listens to no pad could never
+  // be answered, and the select would wait under it for ever.
+  d.SetInputSource(1, 0);
+  d.SetInputSource(1, 1);
   d.cursor.SetKind(0);
   d.BeginOpen();
   g_CharaSelect.exitDialogOpen = true;

@@ -7,6 +7,7 @@
 #include "battle/stage_list.h"
 #include "battle_view/stage_view.h"
 #include "core/mode_words.h"
+#include "scene/color_fade.h"
 #include "scene/not_built.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
@@ -20,6 +21,9 @@ std::unique_ptr<selection::CFighterLoader> g_loader;
 
 void StartLoad() {
   scene::ReportNotBuiltOnce("the VS screen");
+  // The screens before leave their last fade in the record the battle's
+  // state carries: the battle starts without it, as every battle does.
+  scene::ScreenFade_Stop();
   scene::GetNowLoading().Start();
   g_loader = std::make_unique<selection::CFighterLoader>();
   g_loader->list.Build();

@@ -70,6 +70,11 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--battle", "demo_a,demo_b", "--colors", "3,47"}, "--colors wants the two fighters' colours from 0 to 46"},
       {{"--colors", "3,0"}, "need --battle A,B"},
       {{"--versus"}, "need --battle A,B"},
+      // A pad script's run takes checksums of the battles it reaches, and
+      // nothing else of a battle run.
+      {{"--checksums", dir + "/sums.txt"}, "need --battle A,B"},
+      {{"--pads", good, "--checksums", dir + "/no/such/sums.txt"}, "--checksums: " + dir + "/no/such/sums.txt cannot be written"},
+      {{"--pads", good, "--checksums", dir + "/sums.txt", "--colors", "3,3"}, "need --battle A,B"},
       {{"--frames", "-3"}, "--frames wants a frame count, not \"-3\""},
       {{"--close-at", "0"}, "--close-at wants one frame number from 1 up (not \"0\")"},
       {{"--close-at", "5,9"}, "--close-at wants one frame number"},

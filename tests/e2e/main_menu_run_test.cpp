@@ -77,8 +77,14 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "180 5 5    # the panel loads its pictures on a thread: time to spare\n"
                                      "1 4 5      # pad 0 takes player 1's side\n"
                                      "20 5 5\n"
-                                     "1 5A 5     # decided: the panel pauses, closes, then the fade\n"
-                                     "60 5 5\n"
+                                     "1 5A 5     # decided: the panel pauses, closes, then the select\n"
+                                     "190 5 5    # the select reads input from its 120th frame\n"
+                                     "1 5B 5     # its exit question\n"
+                                     "30 5 5\n"
+                                     "1 8 5      # up to accept\n"
+                                     "10 5 5\n"
+                                     "1 5A 5     # leave: the title\n"
+                                     "40 5 5\n"
                                      "1 5B 5\n"
                                      "40 5 5\n"
                                      "1 5B 5     # cancel at the top: the title\n"
@@ -88,9 +94,9 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5C 5     # the quick-training button\n"
                                      "40 5 5\n");
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "770"});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "1030"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::vector<int> want = {47, 46, 49, 24, 3, 24};
+  const std::vector<int> want = {47, 46, 49, 3, 3};
   EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
 }
 

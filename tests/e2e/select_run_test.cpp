@@ -1,0 +1,107 @@
+// The character select from the plain start, driven by scripted pads
+// (--pads): the main menu's versus leads through the controller panel to the
+// select, both pads pick a fighter and a colour, and the battle the scene
+// flow then starts is the battle a --battle run of the same picks starts.
+// And the select's picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+std::string SelectRunWrite(const std::string& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string SelectRunRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// From the start to the select: versus, player against player, both pads
+// take their sides on the controller panel.
+constexpr const char* kToTheSelect =
+    "30 5 5     # the start-up leads to the main menu, which fades in\n"
+    "1 2 5      # down to versus\n"
+    "10 5 5\n"
+    "1 5A 5     # its sub-menu opens on player against player\n"
+    "10 5 5\n"
+    "1 5A 5     # the settings page, then the controller panel\n"
+    "180 5 5    # the panel loads its pictures on a thread\n"
+    "1 4 6      # pad 0 takes the left side, pad 1 the right\n"
+    "20 5 5\n"
+    "1 5A 5A    # both decided: the panel pauses, closes, the menu fades out\n"
+    "60 5 5\n"
+    "130 5 5    # the select opens; input counts from its 120th frame\n";
+
+// Each side decides the fighter under its cursor (the left side starts on
+// demo_a, the right on demo_b), steps its colour from 0 to 3 and decides it.
+constexpr const char* kPickColourThree =
+    "1 5A 5A    # the fighters\n"
+    "10 5 5\n"
+    "1 6 6\n"
+    "3 5 5\n"
+    "1 6 6\n"
+    "3 5 5\n"
+    "1 6 6      # colour 3\n"
+    "3 5 5\n"
+    "1 5A 5A    # decided\n";
+
+TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
+  const std::string dir = MakeTempDir("select_versus");
+  // The select's leave fade, the loading screen and a few battle frames.
+  const std::string pads = SelectRunWrite(dir, "pads.txt", std::string(kToTheSelect) + kPickColourThree + "300 5 5\n");
+  const std::string flow_sums = dir + "/flow.txt";
+  const GameRun flow = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
+                                "--checksums", flow_sums, "--frames", "740"});
+  ASSERT_EQ(flow.exit_code, 0) << flow.err;
+  // No CPU constant or fighter file is missing on the way.
+  EXPECT_EQ(flow.err.find("does not exist"), std::string::npos) << flow.err;
+  const std::string flow_lines = SelectRunRead(flow_sums);
+  ASSERT_FALSE(flow_lines.empty()) << "no battle started\n" << flow.err;
+
+  // Two different fighters: the clash rule leaves the second colour alone.
+  const std::string battle_dir = MakeTempDir("select_versus_battle");
+  const std::string battle_sums = battle_dir + "/battle.txt";
+  const GameRun battle = RunGame({"--runtime-dir", battle_dir, "--save", battle_dir, "--headless", "--no-draw",
+                                  "--battle", "demo_a,demo_b", "--colors", "3,3", "--versus", "--checksums",
+                                  battle_sums, "--frames", "1"});
+  ASSERT_EQ(battle.exit_code, 0) << battle.err;
+  EXPECT_EQ(FirstLine(flow_lines), FirstLine(SelectRunRead(battle_sums)));
+}
+
+// The select with both sides' colour windows open on colour 3: the grid,
+// the cursors, the picks with their swatches. After a meant change, rewrite
+// the picture and look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.Picture*'
+TEST(SelectRun, PictureWithBothColourWindowsOpenMatchesTheReference) {
+  const std::string dir = MakeTempDir("select_picture");
+  const std::string script = std::string(kToTheSelect) +
+                             "1 5A 5A\n10 5 5\n1 6 6\n3 5 5\n1 6 6\n3 5 5\n1 6 6\n10 5 5\n";
+  const std::string pads = SelectRunWrite(dir, "pads.txt", script);
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
+                               "--print-screen-at", "478", "--frames", "480"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string bmp = SelectRunRead(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
+  ASSERT_EQ(shot.width, 1280u);
+  ASSERT_EQ(shot.height, 720u);
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/select_colour_three.png"),
+            0);
+}
+
+}  // namespace
