@@ -70,6 +70,9 @@ struct RunState {
   // its own, nothing fed, the game goes on after each match.
   bool watching = false;
   bool watched_battle_on = false;
+  // The stage and music the last watched battle started with.
+  int32_t watched_stage = -1;
+  int32_t watched_music = -1;
   int64_t frame_limit = 0;   // battle frames the run wants (0: none)
   std::unique_ptr<CFighterLoader> loader;
   // The VS screen's scene that the loading screen stands in for.
@@ -739,6 +742,8 @@ void WatchSceneFlowBattle() {
     g_run.watched_battle_on = true;
     g_run.simulated_frames = 0;
     g_run.summary = BattleRunSummary{};
+    g_run.watched_stage = BtlBg_GetSelected();
+    g_run.watched_music = BattleBgmNumber_Get();
   }
   g_run.started = true;
   ++g_run.summary.frames;
@@ -862,6 +867,7 @@ void FinishBattleRun(std::FILE* out) {
   }
   if (g_run.started) {
     std::fprintf(out, "%s\n", FormatBattleRunSummary(g_run.summary).c_str());
+    if (g_run.watching) std::fprintf(out, "battle start: stage %d, music %d\n", g_run.watched_stage, g_run.watched_music);
     if (const rollback::SyncTestBackend* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session())) {
       std::fprintf(out, "synctest: distance %d, %d frames re-simulated, %s\n", self_test->check_distance(),
                    self_test->frames_verified(), self_test->sync_error().empty() ? "no mismatch" : "mismatch");

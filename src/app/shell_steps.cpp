@@ -37,6 +37,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/framework_scenes.h"
 #include "app/battle_online_host.h"
+#include "battle/battle_choices.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_stats.h"
 #include "battle/battle_tables.h"
@@ -63,6 +64,7 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "select/battle_slot_list.h"
+#include "select/bg_select.h"
 #include "select/chara_select.h"
 #include "select/fighter_load.h"
 #include "select/remembered_picks.h"
@@ -151,6 +153,43 @@ class ShellModeHost : public training::BattleModeHost {
   void RememberTrainingPicks() override { RememberedPicks_Capture(); }
 };
 
+// What the character select asks of the screens it hands over to: the stage
+// and music select runs in its state 4, driven by the select's active side.
+class ShellCharaSelectHost : public selection::CharaSelectHost {
+  static constexpr int32_t kStageSelectPriority = 600;
+
+ public:
+  void StageSelect_Start(int32_t chara) override {
+    CBgSelect& panel = BgSelect();
+    panel.theme_chara = chara;
+    panel.context = BgSelectContext{};
+    panel.Setup(false, false);
+    panel.external_input = true;
+    // Over the select's grid and side panels, under its banner and fade.
+    panel.priority = kStageSelectPriority;
+    panel.LoadResources();
+    panel.Open();
+    g_BtlChoices.select_bgm = -1;
+  }
+  int32_t StageSelect_Step(int32_t direction, bool decide, bool cancel, int32_t* stage) override {
+    CBgSelect& panel = BgSelect();
+    panel.external_direction = direction;
+    panel.external_decide = decide;
+    panel.external_cancel = cancel;
+    panel.Update();
+    if (panel.result == CBgSelect::kRunning) return 0;
+    const bool decided = panel.result == CBgSelect::kDecided;
+    if (decided) {
+      *stage = panel.decided_stage;
+      // The scripts' selected music: -1 when the character's theme was chosen.
+      g_BtlChoices.select_bgm = panel.theme_flag ? -1 : panel.decided_music;
+    }
+    panel.Release();
+    return decided ? 1 : -1;
+  }
+  void StageSelect_Draw() override { BgSelect().Draw(); }
+};
+
 }  // namespace
 
 // The pausing player belongs to the battle's mode flow and the menu pad to
@@ -233,6 +272,8 @@ void InitDrawingFontsAndScenes() {
   // plain battle preparation: it loads the selection records' picks and
   // starts their battle.
   InstallCharaSelectScene();
+  static ShellCharaSelectHost select_host;
+  CharaSelect_SetHost(&select_host);
   RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
@@ -298,8 +339,10 @@ void LoadGameDataTables() {
   BgList_Load();
   // The characters by number, with their display names.
   BtlCharaTbl_Init();
-  // The music titles the first round call of a match shows.
+  // The music titles the first round call of a match shows, and the music
+  // the stage and music select offers.
   content::ContentCatalogue_LoadMusicList();
+  BgSelect_LoadBgmTable();
   // The save data's matchup chart counts the characters the table holds.
   save::CharaResult_MarkRowsFromCharaTable();
   // The grade points a game's start and a versus match bring.
@@ -357,6 +400,8 @@ void ReleaseGameSystems() {
     gfx::DeviceContextScope scope(false);
     battle_view::g_BtlAnnounce.ReleaseAll();
   }
+  BgSelect().Release();
+  BgSelect_FreeBgmTable();
   ReleaseGlobalDialogs();
   // The point-gain notice's text goes with the other texts of the start-up.
   FreeIpPlusDialogText();

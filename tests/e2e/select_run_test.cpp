@@ -59,18 +59,37 @@ constexpr const char* kPickColourThree =
     "3 5 5\n"
     "1 5A 5A    # decided\n";
 
+// Both sides finished: the stage and music select opens. The pad of the side
+// that drives it moves the stage from the random entry to the demo floor
+// and the music from the character's theme down past random and no music
+// to the first track (music 1), and decides.
+constexpr const char* kStageAndMusic =
+    "60 5 5     # the colour's hold-off, the last steps, the panel fades in\n"
+    "1 6 6      # the demo floor\n"
+    "3 5 5\n"
+    "1 2 2\n"
+    "3 5 5\n"
+    "1 2 2\n"
+    "3 5 5\n"
+    "1 2 2      # the first track\n"
+    "3 5 5\n"
+    "1 5A 5A    # decided\n";
+
 TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   const std::string dir = MakeTempDir("select_versus");
   // The select's leave fade, the loading screen and a few battle frames.
-  const std::string pads = SelectRunWrite(dir, "pads.txt", std::string(kToTheSelect) + kPickColourThree + "300 5 5\n");
+  const std::string pads =
+      SelectRunWrite(dir, "pads.txt", std::string(kToTheSelect) + kPickColourThree + kStageAndMusic + "300 5 5\n");
   const std::string flow_sums = dir + "/flow.txt";
   const GameRun flow = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-                                "--checksums", flow_sums, "--frames", "740"});
+                                "--checksums", flow_sums, "--frames", "820"});
   ASSERT_EQ(flow.exit_code, 0) << flow.err;
   // No CPU constant or fighter file is missing on the way.
   EXPECT_EQ(flow.err.find("does not exist"), std::string::npos) << flow.err;
   const std::string flow_lines = SelectRunRead(flow_sums);
   ASSERT_FALSE(flow_lines.empty()) << "no battle started\n" << flow.err;
+  // The battle starts on the stage and with the music the panel decided.
+  EXPECT_NE(flow.out.find("battle start: stage 1, music 1\n"), std::string::npos) << flow.out;
 
   // Two different fighters: the clash rule leaves the second colour alone.
   const std::string battle_dir = MakeTempDir("select_versus_battle");
@@ -82,26 +101,33 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   EXPECT_EQ(FirstLine(flow_lines), FirstLine(SelectRunRead(battle_sums)));
 }
 
-// The select with both sides' colour windows open on colour 3: the grid,
-// the cursors, the picks with their swatches. After a meant change, rewrite
-// the picture and look at it before committing:
+// Two pictures of one run: the select with both sides' colour windows open
+// on colour 3 (the grid, the cursors, the picks with their swatches), then
+// the stage and music select on the demo floor with the random music entry
+// under its cursor. After a meant change, rewrite the pictures and look at
+// them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.Picture*'
-TEST(SelectRun, PictureWithBothColourWindowsOpenMatchesTheReference) {
+TEST(SelectRun, PicturesOfTheSelectAndTheStageAndMusicSelectMatchTheReferences) {
   const std::string dir = MakeTempDir("select_picture");
   const std::string script = std::string(kToTheSelect) +
-                             "1 5A 5A\n10 5 5\n1 6 6\n3 5 5\n1 6 6\n3 5 5\n1 6 6\n10 5 5\n";
+                             "1 5A 5A\n10 5 5\n1 6 6\n3 5 5\n1 6 6\n3 5 5\n1 6 6\n20 5 5     # frame 485\n"
+                             "1 5A 5A\n60 5 5\n1 6 6\n3 5 5\n1 2 2\n20 5 5\n";
   const std::string pads = SelectRunWrite(dir, "pads.txt", script);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", "478", "--frames", "480"});
+                               "--print-screen-at", "478,568", "--frames", "570"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bmp = SelectRunRead(dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
-  ASSERT_EQ(shot.width, 1280u);
-  ASSERT_EQ(shot.height, 720u);
-  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/select_colour_three.png"),
-            0);
+  const char* const references[2] = {"select_colour_three.png", "stage_select_demo_floor.png"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bmp = SelectRunRead(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << i;
+    ASSERT_EQ(shot.width, 1280u);
+    ASSERT_EQ(shot.height, 720u);
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + references[i]),
+              0)
+        << references[i];
+  }
 }
 
 }  // namespace

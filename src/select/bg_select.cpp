@@ -1,0 +1,462 @@
+// The stage and music select: its lists, its per-frame steps and its plain
+// look.
+#include "select/bg_select.h"
+
+#include <cstdio>
+#include <string>
+
+#include "audio/se_manager.h"
+#include "battle/battle_choices.h"
+#include "battle/stage_list.h"
+#include "core/csv_table.h"
+#include "core/game_file.h"
+#include "core/ini_file.h"
+#include "core/random.h"
+#include "gfx/draw_list.h"
+#include "gfx/sys_font.h"
+#include "input/pad_input.h"
+#include "scene/system_strings.h"
+
+namespace selection {
+
+namespace {
+
+constexpr const char* kBgmListPath = "grpdat/CSel/bgmselect.txt";
+constexpr const char* kHelpTextPath = "System/str_jp/BgSelectHelpText.csv";
+constexpr int32_t kSeMove = 150;
+constexpr int32_t kSeDecide = 151;
+constexpr int32_t kSeCancel = 143;
+constexpr int32_t kDecideWaitFrames = 30;
+constexpr int32_t kMarkSlots = 128;
+constexpr int32_t kDefaultIgnoredStage = 90;
+// The random draws: generator 8 online, 10 (the master) offline.
+constexpr int32_t kOnlineBgmGenerator = 8;
+constexpr int32_t kOfflineBgmGenerator = 10;
+
+std::vector<BgSelectBgmItem> g_bgm_table;
+int32_t g_last_decided_bgm = -1;
+bool g_last_decided_theme = false;
+
+struct Marks {
+  bool stage[kMarkSlots] = {};
+  bool music[kMarkSlots] = {};
+  Marks() { stage[kDefaultIgnoredStage] = true; }
+};
+Marks g_marks;
+
+void PanelSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
+
+// A system text by its key name; the key itself when the table lacks it.
+std::string SystemTextByKey(const char* key) {
+  for (uint32_t id = 0; id < scene::kSystemStringCount; ++id) {
+    const char* name = scene::SystemStringKeyName(id);
+    if (name == nullptr || std::string(name) != key) continue;
+    const char* text = scene::SystemStringTable_Get(id);
+    return text != nullptr && text[0] != '\0' ? text : key;
+  }
+  return key;
+}
+
+void AddFixedEntries() {
+  g_bgm_table.clear();
+  g_bgm_table.reserve(100);
+  g_bgm_table.push_back({-1, SystemTextByKey("EN_AUTO"), "", 0});
+  g_bgm_table.push_back({0, SystemTextByKey("EN_RANDOM"), "", 0});
+  g_bgm_table.push_back({-2, SystemTextByKey("EN_MUTE"), "", 0});
+}
+
+void AddListSections(core::CIniFile& ini) {
+  for (int32_t n = 0; n < 100; ++n) {
+    char section[4];
+    std::snprintf(section, sizeof section, "%02d", n);
+    if (!ini.HasSection(section)) continue;
+    BgSelectBgmItem item;
+    char text[256] = {};
+    if (ini.GetString(section, "name", text, sizeof text) != 0) item.name = text;
+    char short_name[256] = {};
+    if (ini.GetString(section, "name_short", short_name, sizeof short_name) != 0) item.name_short = short_name;
+    item.number = ini.GetInt(section, "num", 1);
+    item.content = ini.GetInt(section, "DLC", 0);
+    g_bgm_table.push_back(item);
+  }
+}
+
+core::RandGenState* Generator(int32_t k) {
+  return k == kOfflineBgmGenerator ? core::GetMasterRandGen() : core::GetRandGen(k);
+}
+
+int32_t Wrap(int32_t value, int32_t count) {
+  if (count <= 0) return 0;
+  value %= count;
+  return value < 0 ? value + count : value;
+}
+
+// ---- the plain look ----
+
+const gfx::SysGrpFontEntry& PanelFont() { return gfx::GetSysGrpFont().Entry(0); }
+
+void PanelText(int32_t x, int32_t y, const std::string& text, uint32_t colour, int32_t priority) {
+  const gfx::SysGrpFontEntry& f = PanelFont();
+  if (f.valid == 0) return;
+  f.DrawString(nullptr, x, y, text.c_str(), -1, -1, colour, priority);
+}
+
+int32_t PanelTextWidth(const std::string& text) {
+  const gfx::SysGrpFontEntry& f = PanelFont();
+  return f.valid == 0 ? 0 : f.GetStringWidth(text.c_str());
+}
+
+void PanelQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority) {
+  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, priority, 1);
+}
+
+uint32_t WithAlpha(uint32_t rgb, int32_t alpha) { return static_cast<uint32_t>(alpha) << 24 | (rgb & 0xFFFFFFu); }
+
+uint32_t MusicColour(int32_t number, bool ignored) {
+  uint32_t rgb = number == 0 ? 0xFFB4B4u : number == -1 ? 0xFFFFB4u : number == -2 ? 0xB4FFB4u : 0xFFFFFFu;
+  if (ignored) rgb = (rgb >> 1) & 0x7F7F7Fu;
+  return rgb;
+}
+
+}  // namespace
+
+CBgSelect& BgSelect() {
+  static CBgSelect panel;
+  return panel;
+}
+
+// ---- the music table ----
+
+void BgSelect_LoadBgmTableFromText(const char* text) {
+  AddFixedEntries();
+  if (text == nullptr) return;
+  core::CIniFile ini;
+  if (ini.LoadFromMemory(text)) AddListSections(ini);
+}
+
+void BgSelect_LoadBgmTable() {
+  AddFixedEntries();
+  core::CIniFile ini;
+  if (!ini.Load(kBgmListPath)) {
+    std::fprintf(stderr, "stage select: [%s] cannot be read; only the theme, random and no-music entries\n",
+                 kBgmListPath);
+    return;
+  }
+  AddListSections(ini);
+}
+
+void BgSelect_FreeBgmTable() { g_bgm_table.clear(); }
+const std::vector<BgSelectBgmItem>& BgSelect_BgmTable() { return g_bgm_table; }
+
+int32_t BgSelect_LastDecidedBgm() { return g_last_decided_bgm; }
+void BgSelect_SetLastDecidedBgm(int32_t number) { g_last_decided_bgm = number; }
+bool BgSelect_LastDecidedTheme() { return g_last_decided_theme; }
+
+// ---- the ignore marks ----
+
+bool BgSelect_IsStageIgnored(int32_t number) { return number >= 0 && number < kMarkSlots && g_marks.stage[number]; }
+bool BgSelect_IsBgmIgnored(int32_t number) { return number >= 0 && number < kMarkSlots && g_marks.music[number]; }
+
+bool BgSelect_ToggleStageMark(const CBgSelect& panel, int32_t number) {
+  if (number < 1 || number >= kMarkSlots) return false;
+  if (g_marks.stage[number]) {
+    g_marks.stage[number] = false;
+    return true;
+  }
+  int32_t marked = 0;
+  for (int32_t n = 1; n < kMarkSlots; ++n) marked += g_marks.stage[n] ? 1 : 0;
+  if (marked >= static_cast<int32_t>(panel.stages.size()) - 2) return false;
+  g_marks.stage[number] = true;
+  return true;
+}
+
+bool BgSelect_ToggleBgmMark(const CBgSelect& panel, int32_t number) {
+  if (number < 1 || number >= kMarkSlots) return false;
+  if (g_marks.music[number]) {
+    g_marks.music[number] = false;
+    return true;
+  }
+  int32_t marked = 0;
+  for (int32_t n = 1; n < kMarkSlots; ++n) marked += g_marks.music[n] ? 1 : 0;
+  if (marked >= static_cast<int32_t>(panel.music.size()) - 4) return false;
+  g_marks.music[number] = true;
+  return true;
+}
+
+void BgSelect_ResetMarks() { g_marks = Marks{}; }
+
+// ---- the panel ----
+
+void CBgSelect::Setup(bool free, bool only_music) {
+  music_only = only_music;
+  free_mode = free;
+  result = kRunning;
+  alpha = 0;
+  external_input = false;
+  input_allowed = true;
+  timer = free ? -1 : kTimerFrames;
+  owner_player = 0;
+  stage_cursor = previous_stage_cursor = 0;
+  decided_stage = 0;
+  stage_flash = 0;
+  stage_slide = music_slide = 0.0f;
+  state = kClosed;
+  state_counter = 0;
+  update_counter = 0;
+  scroll_counter = 0;
+  external_direction = 0;
+  external_decide = external_cancel = false;
+  theme_flag = random_flag = false;
+  stages.clear();
+  stages.push_back({0, battle::BtlBg_GetName(0), -1});
+  // The stages in the order the stage list offers them, each once.
+  std::vector<bool> taken(battle::kBtlBgSlots, false);
+  for (int32_t i = 1; i < battle::BtlBg_GetSelectCount(); ++i) {
+    const int32_t n = battle::BtlBg_GetSelectIndex(i);
+    if (n <= 0 || n >= battle::kBtlBgSlots || taken[static_cast<size_t>(n)] || !battle::BtlBg_IsValid(n) ||
+        !battle::BtlBg_IsSelectable(n))
+      continue;
+    taken[static_cast<size_t>(n)] = true;
+    stages.push_back({n, battle::BtlBg_GetName(n), battle::BtlBg_GetSelTex(n)});
+  }
+  FreeBgmList();
+  BuildBgmList();
+  SelectBgm(g_last_decided_bgm, true);
+}
+
+void CBgSelect::LoadResources() {
+  if (loaded) return;
+  help_texts.clear();
+  std::string text;
+  if (core::ReadGameFileText(kHelpTextPath, &text)) {
+    core::CCsvTable table(text.data(), static_cast<uint32_t>(text.size()));
+    for (uint32_t column = 0; column < 5; ++column) {
+      const char* cell = table.GetCell(column, 0);
+      help_texts.push_back(cell != nullptr ? cell : "");
+    }
+  } else {
+    std::fprintf(stderr, "stage select: [%s] cannot be read; no help line\n", kHelpTextPath);
+  }
+  loaded = true;
+}
+
+void CBgSelect::Open() {
+  result = kRunning;
+  state = kFadeIn;
+  state_counter = 0;
+}
+
+void CBgSelect::Release() {
+  stages.clear();
+  FreeBgmList();
+  help_texts.clear();
+  alpha = 0;
+  state = kClosed;
+  state_counter = 0;
+  update_counter = 0;
+  music_only = false;
+  loaded = false;
+}
+
+void CBgSelect::BuildBgmList() { music = g_bgm_table; }
+void CBgSelect::FreeBgmList() { music.clear(); }
+
+void CBgSelect::SelectStage(int32_t number) {
+  int32_t at = 0;
+  for (size_t i = 0; i < stages.size(); ++i) {
+    if (stages[i].number == number) {
+      at = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  stage_cursor = previous_stage_cursor = at;
+  decided_stage = stages.empty() ? 0 : stages[static_cast<size_t>(at)].number;
+}
+
+int32_t CBgSelect::SelectBgmEntryById(int32_t number) {
+  for (size_t i = 0; i < music.size(); ++i) {
+    if (music[i].number == number) {
+      music_cursor = static_cast<int32_t>(i);
+      return music_cursor;
+    }
+  }
+  return static_cast<int32_t>(music.size());
+}
+
+void CBgSelect::SelectBgm(int32_t number, bool apply) {
+  if (SelectBgmEntryById(number) >= static_cast<int32_t>(music.size())) music_cursor = 0;
+  if (apply && !music.empty()) DecideBgm();
+}
+
+void CBgSelect::DecideBgm() {
+  if (music.empty()) return;
+  const int32_t number = music[static_cast<size_t>(Wrap(music_cursor, static_cast<int32_t>(music.size())))].number;
+  if (number == -1) {
+    theme_flag = true;
+    random_flag = false;
+    decided_music = context.online_match ? -1 : battle::GetCharaThemeBgm(theme_chara);
+  } else if (number == 0) {
+    theme_flag = false;
+    random_flag = true;
+    decided_music = context.online_match
+                        ? 0
+                        : PickRandomBgm(context.online_lists ? kOnlineBgmGenerator : kOfflineBgmGenerator);
+  } else {
+    theme_flag = random_flag = false;
+    decided_music = number;
+  }
+  g_last_decided_bgm = decided_music;
+  g_last_decided_theme = theme_flag;
+}
+
+int32_t CBgSelect::PickRandomBgm(int32_t generator) const {
+  std::vector<int32_t> pool;
+  for (size_t i = kFixedBgmEntries; i < music.size(); ++i) {
+    if (!BgSelect_IsBgmIgnored(music[i].number)) pool.push_back(music[i].number);
+  }
+  if (pool.empty()) return 1;
+  core::RandGenState* gen = Generator(generator);
+  if (gen == nullptr) return pool.front();
+  const int32_t v = core::RandGen_Step(gen);
+  return pool[static_cast<size_t>(v) % pool.size()];
+}
+
+void CBgSelect::Update() {
+  ++state_counter;
+  stage_flash = stage_flash > 15 ? stage_flash - 15 : 0;
+  for (float* slide : {&stage_slide, &music_slide}) {
+    if (*slide > 0.0f) *slide = *slide > 0.25f ? *slide - 0.25f : 0.0f;
+    if (*slide < 0.0f) *slide = *slide < -0.25f ? *slide + 0.25f : 0.0f;
+  }
+  if (timer > 0) --timer;
+  switch (state) {
+    case kFadeIn:
+      alpha = state_counter * 255 / kFadeFrames;
+      if (state_counter >= kFadeFrames) {
+        alpha = 255;
+        state = kActive;
+        state_counter = 0;
+      }
+      break;
+    case kActive: {
+      alpha = 255;
+      input_allowed = input::CurrentInputLockLevel() <= 0;
+      int32_t direction = 0;
+      bool decide = false;
+      bool cancel = false;
+      if (input_allowed) {
+        if (external_input) {
+          direction = external_direction;
+          decide = external_decide;
+          cancel = external_cancel && free_mode;
+        } else {
+          for (int32_t player = 0; player < 2; ++player) {
+            input::CPadSnapshot snap;
+            if (!snap.ReadPlayerPad(player, 0)) continue;
+            const uint8_t d = input::DirByte(snap.dir, 1);
+            if (d >= 1 && d <= 9 && direction == 0) direction = d;
+            decide = decide || snap.IsDecidePushed(1);
+            cancel = cancel || (free_mode && snap.IsCancelPushed(1));
+          }
+        }
+      }
+      ++scroll_counter;
+      if (timer == 0) decide = true;
+      int32_t stage_step = 0;
+      int32_t music_step = 0;
+      if (music_only) {
+        music_step = direction == 4 ? -1 : direction == 6 ? 1 : 0;
+      } else {
+        stage_step = direction == 4 ? -1 : direction == 6 ? 1 : 0;
+        music_step = direction == 8 ? -1 : direction == 2 ? 1 : 0;
+      }
+      if (stage_step != 0 && !stages.empty()) {
+        previous_stage_cursor = stage_cursor;
+        stage_flash = 255;
+        stage_cursor = Wrap(stage_cursor + stage_step, static_cast<int32_t>(stages.size()));
+        stage_slide = static_cast<float>(stage_step);
+        PanelSe(kSeMove);
+      }
+      if (music_step != 0 && !music.empty()) {
+        music_cursor = Wrap(music_cursor + music_step, static_cast<int32_t>(music.size()));
+        music_slide = static_cast<float>(music_step);
+        scroll_counter = 0;
+        PanelSe(kSeMove);
+      }
+      if (decide) {
+        state = kClosingDecided;
+        state_counter = 0;
+        PanelSe(kSeDecide);
+        DecideBgm();
+      } else if (cancel) {
+        state = kClosingCancelled;
+        state_counter = 0;
+        PanelSe(kSeCancel);
+      }
+      break;
+    }
+    case kDecideWait:
+      if (state_counter >= kDecideWaitFrames) {
+        state = kClosingDecided;
+        state_counter = 0;
+      }
+      break;
+    case kClosingDecided:
+    case kClosingCancelled:
+      alpha = 255 - state_counter * 255 / kFadeFrames;
+      if (state_counter >= kFadeFrames) {
+        result = kCancelled;
+        if (state == kClosingDecided) {
+          decided_stage = stages.empty() ? 0 : stages[static_cast<size_t>(stage_cursor)].number;
+          result = kDecided;
+        }
+        alpha = 0;
+        state = kClosed;
+        state_counter = 0;
+      }
+      break;
+    case kCancelledAtOnce: result = kCancelled; break;
+    default: break;
+  }
+  ++update_counter;
+}
+
+void CBgSelect::Draw() const {
+  if (alpha <= 0) return;
+  const int32_t text_priority = priority + 3;
+  PanelQuad(160, 150, 960, 460, WithAlpha(0x101828u, alpha), priority);
+  if (!music_only && !stages.empty()) {
+    const BgSelectStageItem& stage = stages[static_cast<size_t>(stage_cursor)];
+    const bool ignored = stage.number != 0 && BgSelect_IsStageIgnored(stage.number);
+    const uint32_t box = stage_flash > 0 ? 0x505870u : 0x303848u;
+    PanelQuad(200, 204, 400, 336, WithAlpha(ignored ? (box >> 1) & 0x7F7F7Fu : box, alpha), priority + 1);
+    const std::string name = stage.number == 0 ? "?" : stage.name;
+    PanelText(400 - PanelTextWidth(name) / 2, 364, name, WithAlpha(0xFFFFFFu, alpha), text_priority);
+    PanelText(212, 504, "<", WithAlpha(0xFFFFFFu, alpha), text_priority);
+    PanelText(574, 504, ">", WithAlpha(0xFFFFFFu, alpha), text_priority);
+    if (timer >= 0) {
+      char line[16];
+      std::snprintf(line, sizeof line, "TIME %02d", timer > 0 ? timer / 60 + 1 : 0);
+      PanelText(400 - PanelTextWidth(line) / 2, 172, line, WithAlpha(0xFFFFFFu, alpha), text_priority);
+    }
+    PanelText(600 - PanelTextWidth(stage.name), 560, stage.name, WithAlpha(0xFFFFFFu, alpha), text_priority);
+  }
+  if (!music.empty()) {
+    const int32_t count = static_cast<int32_t>(music.size());
+    const int32_t rows = music_only ? 0 : 3;
+    for (int32_t k = -rows; k <= rows; ++k) {
+      const BgSelectBgmItem& item = music[static_cast<size_t>(Wrap(music_cursor + k, count))];
+      const uint32_t colour = MusicColour(item.number, BgSelect_IsBgmIgnored(item.number));
+      const int32_t y = 334 + k * 60;
+      if (k == 0) PanelQuad(660, y - 14, 440, 44, WithAlpha(0x404860u, alpha), priority + 1);
+      const int32_t row_alpha = k == 0 ? alpha : alpha / 2;
+      PanelText(680, y, item.name, WithAlpha(colour, row_alpha), text_priority);
+    }
+  }
+  if (!music_only && input_allowed && !external_input && help_texts.size() >= 2) {
+    const std::string& help = help_texts[free_mode ? 1 : 0];
+    PanelText(640 - PanelTextWidth(help) / 2, 690, help, WithAlpha(0xFFFFFFu, alpha), text_priority);
+  }
+}
+
+}  // namespace selection

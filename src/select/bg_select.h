@@ -1,0 +1,154 @@
+// Public header of src/select (namespace selection).
+// The stage and music select: the panel on which the players pick the
+// battle's stage and its music after the characters are chosen. Its full
+// layout holds the stage strip with the time and the music list; its
+// music-only layout one music line. The owner sets it up, opens it, steps
+// and draws it every frame until its result is 1 (decided) or 2
+// (cancelled), reads the decided stage and music, then releases it.
+//
+// The music table is three fixed entries (the character's theme, a random
+// track, no music) and the sections "00" to "99" of
+// "grpdat/CSel/bgmselect.txt"; a missing file leaves the fixed entries and
+// is named once on stderr. The entries a player marks as ignored are left
+// out of the random picks; the marks are kept here for the process (the
+// system data's tables for them are not built), stage 90 marked at first.
+// The panel's pictures are not built: its plain look is drawn with the
+// system font. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace selection {
+
+struct BgSelectStageItem {
+  int32_t number = 0;  // 0: the random entry
+  std::string name;
+  int32_t thumb = -1;
+};
+
+struct BgSelectBgmItem {
+  int32_t number = 0;  // -1 the theme, 0 random, -2 no music
+  std::string name;
+  std::string name_short;
+  int32_t content = 0;
+};
+
+// What the panel asks of the session around it.
+struct BgSelectContext {
+  // An online match or room play is in progress: the theme entry leaves
+  // the music to the session (-1) and random music is not drawn (0).
+  bool online_match = false;
+  // The game is online and the session's music set applies (online mode 1
+  // or 2, its lists active).
+  bool online_lists = false;
+};
+
+class CBgSelect {
+ public:
+  static constexpr int32_t kTimerFrames = 1200;
+  static constexpr int32_t kFadeFrames = 8;
+  static constexpr int32_t kFixedBgmEntries = 3;
+  enum : uint32_t {
+    kClosed = 0,
+    kFadeIn = 2,
+    kActive = 3,
+    kDecideWait = 4,
+    kClosingDecided = 5,
+    kClosingCancelled = 6,
+    kCancelledAtOnce = 7,
+  };
+  enum : int32_t { kRunning = 0, kDecided = 1, kCancelled = 2 };
+
+  // A new use: free mode has no time limit and allows cancel.
+  void Setup(bool free_mode, bool music_only);
+  // The help texts ("System/str_jp/BgSelectHelpText.csv"); once per use.
+  void LoadResources();
+  void Open();
+  void Update();
+  void Draw() const;
+  void Release();
+
+  void BuildBgmList();
+  void FreeBgmList();
+  // Cursor on the stage with that number (the first entry when absent),
+  // which becomes the decided stage.
+  void SelectStage(int32_t number);
+  // Cursor on the music with that number (the first entry when absent);
+  // with apply, decided as DecideBgm decides.
+  void SelectBgm(int32_t number, bool apply);
+  // The entry's index, or the count (cursor kept) when absent.
+  int32_t SelectBgmEntryById(int32_t number);
+  void DecideBgm();
+  // A music number drawn from generator `generator` (0 to 9; 10 the master
+  // generator): 1 when there is nothing to draw from.
+  int32_t PickRandomBgm(int32_t generator) const;
+
+  // ---- the panel's state (read by the owner and the tests) ----
+  bool external_input = false;
+  int32_t external_direction = 0;
+  bool external_decide = false;
+  bool external_cancel = false;
+  bool free_mode = false;
+  bool music_only = false;
+  int32_t owner_player = 0;
+  int32_t theme_chara = 0;
+  BgSelectContext context;
+
+  int32_t result = kRunning;
+  uint32_t state = kClosed;
+  int32_t state_counter = 0;
+  int32_t alpha = 0;
+  int32_t timer = kTimerFrames;
+  int32_t update_counter = 0;
+  int32_t stage_cursor = 0;
+  int32_t previous_stage_cursor = 0;
+  int32_t stage_flash = 0;
+  float stage_slide = 0.0f;
+  float music_slide = 0.0f;
+  int32_t music_cursor = 0;
+  int32_t scroll_counter = 0;
+  int32_t decided_stage = 0;
+  int32_t decided_music = 0;
+  bool theme_flag = false;
+  bool random_flag = false;
+  bool input_allowed = true;
+  bool loaded = false;
+  int32_t priority = 100;
+
+  std::vector<BgSelectStageItem> stages;
+  std::vector<BgSelectBgmItem> music;
+  std::vector<std::string> help_texts;
+};
+
+// The one panel of the process.
+CBgSelect& BgSelect();
+
+// The music table every use builds its list from: rebuilt at start-up
+// (the fixed entries, then the music list file).
+void BgSelect_LoadBgmTable();
+void BgSelect_FreeBgmTable();
+const std::vector<BgSelectBgmItem>& BgSelect_BgmTable();
+// Builds the table from a music list text (tests and tools).
+void BgSelect_LoadBgmTableFromText(const char* text);
+
+// The music the last decision took, shared with the battle preparation.
+int32_t BgSelect_LastDecidedBgm();
+void BgSelect_SetLastDecidedBgm(int32_t number);
+// The theme flag of the last decision: the battle preparation then takes the
+// music from the character instead.
+bool BgSelect_LastDecidedTheme();
+
+// The ignore marks, by stage and by music number (0..127).
+bool BgSelect_IsStageIgnored(int32_t number);
+bool BgSelect_IsBgmIgnored(int32_t number);
+// Toggles a mark under the panel's limits (at least two stages and four
+// music entries of the lists stay unmarked; numbers outside 1..127 and
+// negative music are never marked). True when the mark changed.
+bool BgSelect_ToggleStageMark(const CBgSelect& panel, int32_t number);
+bool BgSelect_ToggleBgmMark(const CBgSelect& panel, int32_t number);
+// Back to the defaults: nothing marked but stage 90.
+void BgSelect_ResetMarks();
+
+}  // namespace selection
