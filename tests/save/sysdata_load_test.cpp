@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -18,6 +19,10 @@
 #include "../core/temp_game_folder.h"
 #include "core/gzip_file.h"
 #include "core/save_file.h"
+#include "core/byte_order.h"
+#include "core/perf_timer.h"
+#include "save/chara_result.h"
+#include "save/save_data_files.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
 #include "save/sysdata_save_flow.h"
@@ -50,6 +55,9 @@ class SysDataLoadTest : public ::testing::Test {
     SysDataSaveFlow_Reset();
     SysDataImageBuffer_Free();
     SetReplaceHostFileInterrupted(false);
+    GetSaveDataFiles().Reset();
+    GetCharaResult().Reset();
+    core::PlayTimeRecord() = core::PlayTimeFields{};
   }
   std::string Host() const { return folder_->root() + "/" + kFile; }
   std::vector<uint8_t> FileBytes() const {
@@ -212,48 +220,133 @@ TEST_F(SysDataLoadTest, AnEmptyFileIsDamagedToo) {
   EXPECT_TRUE(folder_->Exists(kFile));
 }
 
+// The record files of save data `version` (0 or 1): each differs between
+// the two in values a player would miss.
+std::vector<std::vector<uint8_t>> RecordImages(int version) {
+  CSaveDataFiles files;
+  const int32_t v = version + 1;
+  files.Record(kRecordGameSetting).SetInt(kGsDifficulty, v);
+  files.Record(kRecordGameSettingEx).SetInt(kGxStartTime, v);
+  files.Record(kRecordSoundSetting).SetInt(kSsMusic, 10 * v);
+  files.Record(kRecordPlayTime).SetInt(kPtPlays, 100 * v);
+  ScoreTable scores = files.Scores();
+  scores[0].score = 7000000 + v;
+  files.SetScores(scores);
+  VsWinTable wins = files.VsWins();
+  wins[0].wins = 30 + v;
+  files.SetVsWins(wins);
+  // The chart's first row: matches counted, shares left at 50 and 50.
+  core::PutLe32(files.Record(kRecordCharaResult).Data() + 8 + 8 + 16, static_cast<uint32_t>(v));
+  std::vector<std::vector<uint8_t>> images;
+  for (int k = 0; k < kRecordKinds; ++k) {
+    const SaveRecord& r = files.Record(static_cast<RecordKind>(k));
+    images.emplace_back(r.Data(), r.Data() + r.Size());
+  }
+  return images;
+}
+
+// Writes the record files as the game does, from the live chart and play
+// time for those two.
+void WriteRecordFiles(const std::vector<std::vector<uint8_t>>& images) {
+  CSaveDataFiles& files = GetSaveDataFiles();
+  for (int k = 0; k < kRecordKinds; ++k) {
+    SaveRecord& r = files.Record(static_cast<RecordKind>(k));
+    std::memcpy(r.Data(), images[static_cast<size_t>(k)].data(), r.Size());
+    r.loaded = true;
+  }
+  GetCharaResult().FromImage(images[kRecordCharaResult].data() + 8);
+  core::PlayTimeRecord().play_count = static_cast<int32_t>(core::GetLe32(images[kRecordPlayTime].data() + kPtPlays));
+  for (int k = 0; k < kRecordKinds; ++k) files.Write(static_cast<RecordKind>(k), false);
+}
+
 // A save killed at any moment (power cut, the process killed) never leaves
-// a file that does not load: the next start finds the old or the new data.
+// a file that does not load: the next start finds the old or the new data,
+// in SYS-DATA and in each record file the save writes after it.
 TEST_F(SysDataLoadTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewData) {
   std::vector<uint8_t> images[2];
   std::vector<uint8_t> files[2] = {SavedFile(40, &images[0]), SavedFile(41, &images[1])};
+  const std::vector<std::vector<uint8_t>> records[2] = {RecordImages(0), RecordImages(1)};
   folder_->PutBytes(kFile, files[0]);
+  for (int k = 0; k < kRecordKinds; ++k)
+    folder_->PutBytes(std::string("winsave/") + (GetSaveDataFiles().Record(static_cast<RecordKind>(k)).FileName() + 10),
+                      records[0][static_cast<size_t>(k)]);
   const std::string path = kFile;
+  auto write = [&](int version) {
+    SaveGzipFile(path.c_str(), images[version].data(), static_cast<uint32_t>(images[version].size()));
+    WriteRecordFiles(records[version]);
+  };
   // How long a writer takes here from its start to its end, so that the
   // kills spread over the whole write.
   const auto start = std::chrono::steady_clock::now();
   const pid_t timed = fork();
   ASSERT_GE(timed, 0);
   if (timed == 0) {
-    SaveGzipFile(path.c_str(), images[0].data(), static_cast<uint32_t>(images[0].size()));
+    write(0);
     _exit(0);
   }
   int timed_status = 0;
   ASSERT_EQ(waitpid(timed, &timed_status, 0), timed);
   const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   std::mt19937 rng(72);
-  std::uniform_int_distribution<int64_t> delay(0, took.count() * 3 / 2 + 1);
-  int current = 0;  // the data the file holds
+  std::uniform_int_distribution<int64_t> delay(0, took.count() * 5 / 4 + 1);
+  int current = 0;  // the data SYS-DATA holds
+  std::vector<uint8_t> last_bytes;
+  std::vector<std::vector<uint8_t>> last_record_bytes;
+  int current_record[kRecordKinds] = {};
+  int record_changes = 0;
   for (int run = 0; run < 200; ++run) {
     SCOPED_TRACE(run);
     const int next = 1 - current;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      SaveGzipFile(path.c_str(), images[next].data(), static_cast<uint32_t>(images[next].size()));
+      write(next);
       _exit(0);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    Clean();
+    // A file whose bytes the last start already loaded needs no second
+    // look: every new state of it is loaded as a start would.
+    const std::vector<uint8_t> bytes = FileBytes();
+    if (bytes != last_bytes) {
+      Clean();
+      std::string err;
+      ASSERT_EQ(Load(&err), SysDataSource::kLoaded) << err;
+      const std::vector<uint8_t> live = LiveImage();
+      ASSERT_TRUE(live == images[next] || live == images[current]);
+      if (live == images[next]) current = next;
+      last_bytes = bytes;
+    }
+    // The same for the record files: read as a start reads them whenever
+    // one of them has changed.
+    std::vector<std::vector<uint8_t>> record_bytes(kRecordKinds);
+    for (int k = 0; k < kRecordKinds; ++k)
+      ReadHostFile(ResolveSavePath(GetSaveDataFiles().Record(static_cast<RecordKind>(k)).FileName()),
+                   &record_bytes[static_cast<size_t>(k)]);
+    if (record_bytes == last_record_bytes) continue;
+    last_record_bytes = record_bytes;
     std::string err;
-    ASSERT_EQ(Load(&err), SysDataSource::kLoaded) << err;
-    const std::vector<uint8_t> live = LiveImage();
-    ASSERT_TRUE(live == images[next] || live == images[current]);
-    if (live == images[next]) current = next;
+    GetSaveDataFiles().Reset();
+    ::testing::internal::CaptureStderr();
+    const bool all = GetSaveDataFiles().LoadAll();
+    err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(all) << err;
+    for (int k = 0; k < kRecordKinds; ++k) {
+      SCOPED_TRACE(k);
+      const SaveRecord& r = GetSaveDataFiles().Record(static_cast<RecordKind>(k));
+      const std::vector<uint8_t> got(r.Data(), r.Data() + r.Size());
+      int& held = current_record[k];
+      ASSERT_TRUE(got == records[held][static_cast<size_t>(k)] || got == records[1 - held][static_cast<size_t>(k)]);
+      if (got != records[held][static_cast<size_t>(k)]) {
+        held = 1 - held;
+        ++record_changes;
+      }
+    }
   }
+  // The kills fell on the record files' writes too, not only before them.
+  EXPECT_GT(record_changes, 0);
 }
 
 }  // namespace
