@@ -75,14 +75,21 @@ constexpr const char* kStageAndMusic =
     "3 5 5\n"
     "1 5A 5A    # decided\n";
 
+// One run, two pictures on the way: the select with both sides' colour
+// windows open on colour 3 (frame 467: the grid, the cursors, the picks with
+// their swatches) and the stage and music select just moved to the demo
+// floor, its music cursor one step down on the random entry (frame 533);
+// headless, only those two frames are drawn. After a meant change, rewrite the
+// pictures and look at them before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.Picks*'
 TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   const std::string dir = MakeTempDir("select_versus");
   // The select's leave fade, the loading screen and a few battle frames.
   const std::string pads =
       SelectRunWrite(dir, "pads.txt", std::string(kToTheSelect) + kPickColourThree + kStageAndMusic + "300 5 5\n");
   const std::string flow_sums = dir + "/flow.txt";
-  const GameRun flow = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-                                "--checksums", flow_sums, "--frames", "820"});
+  const GameRun flow = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
+                                flow_sums, "--print-screen-at", "467,533", "--frames", "820"});
   ASSERT_EQ(flow.exit_code, 0) << flow.err;
   // No CPU constant or fighter file is missing on the way.
   EXPECT_EQ(flow.err.find("does not exist"), std::string::npos) << flow.err;
@@ -91,31 +98,6 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   // The battle starts on the stage and with the music the panel decided.
   EXPECT_NE(flow.out.find("battle start: stage 1, music 1\n"), std::string::npos) << flow.out;
 
-  // Two different fighters: the clash rule leaves the second colour alone.
-  const std::string battle_dir = MakeTempDir("select_versus_battle");
-  const std::string battle_sums = battle_dir + "/battle.txt";
-  const GameRun battle = RunGame({"--runtime-dir", battle_dir, "--save", battle_dir, "--headless", "--no-draw",
-                                  "--battle", "demo_a,demo_b", "--colors", "3,3", "--versus", "--checksums",
-                                  battle_sums, "--frames", "1"});
-  ASSERT_EQ(battle.exit_code, 0) << battle.err;
-  EXPECT_EQ(FirstLine(flow_lines), FirstLine(SelectRunRead(battle_sums)));
-}
-
-// Two pictures of one run: the select with both sides' colour windows open
-// on colour 3 (the grid, the cursors, the picks with their swatches), then
-// the stage and music select on the demo floor with the random music entry
-// under its cursor. After a meant change, rewrite the pictures and look at
-// them before committing:
-//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.Picture*'
-TEST(SelectRun, PicturesOfTheSelectAndTheStageAndMusicSelectMatchTheReferences) {
-  const std::string dir = MakeTempDir("select_picture");
-  const std::string script = std::string(kToTheSelect) +
-                             "1 5A 5A\n10 5 5\n1 6 6\n3 5 5\n1 6 6\n3 5 5\n1 6 6\n20 5 5     # frame 485\n"
-                             "1 5A 5A\n60 5 5\n1 6 6\n3 5 5\n1 2 2\n20 5 5\n";
-  const std::string pads = SelectRunWrite(dir, "pads.txt", script);
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", "478,568", "--frames", "570"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
   const char* const references[2] = {"select_colour_three.png", "stage_select_demo_floor.png"};
   for (int i = 0; i < 2; ++i) {
     const std::string bmp = SelectRunRead(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
@@ -128,6 +110,15 @@ TEST(SelectRun, PicturesOfTheSelectAndTheStageAndMusicSelectMatchTheReferences) 
               0)
         << references[i];
   }
+
+  // Two different fighters: the clash rule leaves the second colour alone.
+  const std::string battle_dir = MakeTempDir("select_versus_battle");
+  const std::string battle_sums = battle_dir + "/battle.txt";
+  const GameRun battle = RunGame({"--runtime-dir", battle_dir, "--save", battle_dir, "--headless", "--no-draw",
+                                  "--battle", "demo_a,demo_b", "--colors", "3,3", "--versus", "--checksums",
+                                  battle_sums, "--frames", "1"});
+  ASSERT_EQ(battle.exit_code, 0) << battle.err;
+  EXPECT_EQ(FirstLine(flow_lines), FirstLine(SelectRunRead(battle_sums)));
 }
 
 }  // namespace
