@@ -9,6 +9,7 @@
 #include "cpu/btl_com.h"
 #include "core/csv_table.h"
 #include "input/keyboard_key_states.h"
+#include "app/chara_select_host.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/story_stand_in.h"
@@ -153,43 +154,6 @@ class ShellModeHost : public training::BattleModeHost {
   void RememberTrainingPicks() override { RememberedPicks_Capture(); }
 };
 
-// What the character select asks of the screens it hands over to: the stage
-// and music select runs in its state 4, driven by the select's active side.
-class ShellCharaSelectHost : public selection::CharaSelectHost {
-  static constexpr int32_t kStageSelectPriority = 600;
-
- public:
-  void StageSelect_Start(int32_t chara) override {
-    CBgSelect& panel = BgSelect();
-    panel.theme_chara = chara;
-    panel.context = BgSelectContext{};
-    panel.Setup(false, false);
-    panel.external_input = true;
-    // Over the select's grid and side panels, under its banner and fade.
-    panel.priority = kStageSelectPriority;
-    panel.LoadResources();
-    panel.Open();
-    g_BtlChoices.select_bgm = -1;
-  }
-  int32_t StageSelect_Step(int32_t direction, bool decide, bool cancel, int32_t* stage) override {
-    CBgSelect& panel = BgSelect();
-    panel.external_direction = direction;
-    panel.external_decide = decide;
-    panel.external_cancel = cancel;
-    panel.Update();
-    if (panel.result == CBgSelect::kRunning) return 0;
-    const bool decided = panel.result == CBgSelect::kDecided;
-    if (decided) {
-      *stage = panel.decided_stage;
-      // The scripts' selected music: -1 when the character's theme was chosen.
-      g_BtlChoices.select_bgm = panel.theme_flag ? -1 : panel.decided_music;
-    }
-    panel.Release();
-    return decided ? 1 : -1;
-  }
-  void StageSelect_Draw() override { BgSelect().Draw(); }
-};
-
 }  // namespace
 
 // The pausing player belongs to the battle's mode flow and the menu pad to
@@ -272,8 +236,7 @@ void InitDrawingFontsAndScenes() {
   // plain battle preparation: it loads the selection records' picks and
   // starts their battle.
   InstallCharaSelectScene();
-  static ShellCharaSelectHost select_host;
-  CharaSelect_SetHost(&select_host);
+  CharaSelect_SetHost(&SelectScreensHostInstance());
   RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());

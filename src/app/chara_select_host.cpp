@@ -1,0 +1,72 @@
+#include "app/chara_select_host.h"
+
+#include "battle/battle_choices.h"
+#include "core/battle_setting.h"
+#include "select/bg_select.h"
+
+namespace app {
+
+using selection::BgSelect;
+using selection::CBgSelect;
+
+namespace {
+
+constexpr int32_t kSkillTrainingMode = 5;
+
+}  // namespace
+
+int32_t SelectScreensHost::MusicGroup() {
+  const core::CBtlSetting& s = core::g_BtlSetting;
+  if (s.IsTraining()) return 0;
+  return s.GetGameMode() == kSkillTrainingMode ? 1 : 2;
+}
+
+int32_t SelectScreensHost::RememberedMusicEntry(int32_t group) const {
+  return group >= 0 && group < 3 ? remembered_[group] : -1;
+}
+
+void SelectScreensHost::Reset() { remembered_[0] = remembered_[1] = remembered_[2] = -1; }
+
+void SelectScreensHost::StageSelect_Start(int32_t chara) {
+  CBgSelect& panel = BgSelect();
+  panel.theme_chara = chara;
+  panel.context = selection::BgSelectContext{};
+  panel.Setup(false, false);
+  panel.SelectBgm(remembered_[MusicGroup()], false);
+  panel.external_input = true;
+  // Over the select's grid and side panels, under its banner and fade.
+  panel.priority = kStageSelectPriority;
+  panel.LoadResources();
+  panel.Open();
+  battle::g_BtlChoices.select_bgm = -1;
+}
+
+int32_t SelectScreensHost::StageSelect_Step(int32_t direction, bool decide, bool cancel, int32_t* stage) {
+  CBgSelect& panel = BgSelect();
+  panel.external_direction = direction;
+  panel.external_decide = decide;
+  panel.external_cancel = cancel;
+  panel.Update();
+  if (panel.result == CBgSelect::kRunning) return 0;
+  const bool decided = panel.result == CBgSelect::kDecided;
+  if (decided) {
+    *stage = panel.decided_stage;
+    // The scripts' selected music: -1 when the character's theme was chosen.
+    battle::g_BtlChoices.select_bgm = panel.theme_flag ? -1 : panel.decided_music;
+    if (!panel.music.empty()) {
+      const size_t at = static_cast<size_t>(panel.music_cursor) % panel.music.size();
+      remembered_[MusicGroup()] = panel.music[at].number;
+    }
+  }
+  panel.Release();
+  return decided ? 1 : -1;
+}
+
+void SelectScreensHost::StageSelect_Draw() { BgSelect().Draw(); }
+
+SelectScreensHost& SelectScreensHostInstance() {
+  static SelectScreensHost host;
+  return host;
+}
+
+}  // namespace app
