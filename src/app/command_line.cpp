@@ -15,7 +15,7 @@ namespace app {
 const char* UsageText() {
   return
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
-      "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE]\n"
+      "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]]\n"
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
