@@ -328,6 +328,18 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = "--netplay needs --side 0 (the host) or --side 1";
     return false;
   }
+  // Online, each machine gives only its own player to the computer; the
+  // other machines learn it from that player's input words.
+  if (options.netplay && (options.side == 0 || options.side == 1) &&
+      (options.cpu_sides & ~(1 << options.side)) != 0) {
+    *error = "--cpu with --netplay gives this process's own player only: --cpu " +
+             std::to_string(options.side + 1) + " with --side " + std::to_string(options.side);
+    return false;
+  }
+  if (options.spectate && options.cpu_sides != 0) {
+    *error = "--spectate watches: --cpu is the players' to give";
+    return false;
+  }
   if (!options.netplay && options.side != -1) {
     *error = "--side needs --netplay";
     return false;
@@ -404,7 +416,10 @@ bool StartBattleRun() {
   // The fighters load on their loader thread while the VS screen's place
   // shows the loading screen; the battle starts on the frame after the
   // loader is joined, however long it took.
-  SetQuickBattleCpuSides(g_run.options.cpu_sides);
+  // An online run's battle starts alike on every machine, with no side the
+  // computer's: a CPU side is this machine's to give, and its flag reaches
+  // every machine in that side's own input words from the first frame on.
+  SetQuickBattleCpuSides(NetRun(g_run.options) ? 0 : g_run.options.cpu_sides);
   cpu::Cpu_SetLevel(g_run.options.cpu_level);
   if (g_run.options.versus) {
     core::g_BtlSceneWords.active_player = 0;
@@ -519,6 +534,9 @@ std::vector<uint64_t> BattleSetupDigests(const BattleRunOptions& o) {
   for (int32_t v : {rules.CpuLevel, rules.DamageLevel, rules.Rounds, rules.RoundTime, rules.VsRounds,
                     rules.VsRoundTime, rules.SideTimer, rules.TrainingCpuLevel, rules.VsWinLimit})
     parts[3].Add(static_cast<int64_t>(v));
+  // Whichever machine's side the computer plays, every machine runs it, at
+  // the same level.
+  parts[3].Add(static_cast<int64_t>(o.cpu_level));
   // The battle's own tables beside the fighters', and each fighter's folder.
   const std::string data = core::GetDataRoot() + "/data";
   DigestFolder(data, &parts[4]);
@@ -598,6 +616,8 @@ bool StartNetRun() {
   start.environment.setup_digests = BattleSetupDigests(o);
   start.environment.sync_log_folder = "synclogs";
   start.environment.sync_log_tag = o.spectate ? "spectator" : o.side == 0 ? "host" : "guest";
+  // Only this machine's own side is its to give to the computer.
+  if (!o.spectate) start.cpu_sides = o.cpu_sides & (1 << o.side);
   bool ok = false;
   if (o.spectate) {
     rollback::RollbackPlayer host;

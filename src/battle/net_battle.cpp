@@ -10,6 +10,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
+#include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/frame_input.h"
 #include "core/byte_order.h"
@@ -31,6 +32,7 @@ struct NetBattleGlue {
   int32_t peer_count = 0;
   int32_t local_handle = -1;
   bool both_sides_local = false;
+  int32_t cpu_sides = 0;
   int32_t battle_frame = -1;
   int32_t restored_frame = -1;
   bool apply_rollback = true;
@@ -76,6 +78,12 @@ RollbackPeerEntry* FindPeer(int32_t handle, int32_t limit) {
 // ---- the battle's input ----
 
 void ReadSideInput(int32_t side, uint8_t out[kNetBattleInputSize]) {
+  // A side the computer plays sends the flag alone: a word that never
+  // changes is never mispredicted.
+  if ((g_glue.cpu_sides >> side & 1) != 0) {
+    NetBattle_PackInput(0, 0, 0, kNetInputCpuFlag, out);
+    return;
+  }
   const BtlFrameInput& input = Btl_FrameInput();
   const BtlPlayerInput& player = input.players[side & 1];
   uint8_t held[kFramePadButtons] = {};
@@ -95,10 +103,20 @@ bool RoomWatcher() { return g_BtlSessionWords.network_kind == 2 && g_BtlProc.roo
 // and ends the session's frame.
 void NetStep(const uint8_t* inputs, int32_t mode) {
   for (int32_t side = 0; side < 2; ++side) {
+    const uint8_t* word = inputs + side * kNetBattleInputSize;
     uint32_t direction = 0, buttons = 0;
-    NetBattle_UnpackInput(inputs + side * kNetBattleInputSize, &direction, &buttons);
+    NetBattle_UnpackInput(word, &direction, &buttons);
     g_BattleInput.net_direction[side] = static_cast<uint8_t>(direction);
     g_BattleInput.net_buttons[side] = static_cast<int32_t>(buttons);
+    // The side's fighters are the computer's on every machine alike, taken
+    // from the frame's own words (a re-simulated frame takes them again);
+    // without the flag the battle's own set-up decides, as a training
+    // dummy's does.
+    if ((NetBattle_InputFlags(word) & kNetInputCpuFlag) != 0) {
+      for (PLAYER_DATA& p : g_PlayerData) {
+        if (p.exist != 0 && p.object_no == 0 && (p.side & 1) == side) p.control_kind = 1;
+      }
+    }
   }
   if (mode <= 2) g_glue.step_mode = mode;
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) {
@@ -272,6 +290,7 @@ void ResetForStart(const NetBattleStartOptions& options) {
   g_glue.hold_at = -1;
   g_glue.desync = NetBattleDesync();
   g_glue.both_sides_local = options.both_sides_local;
+  g_glue.cpu_sides = options.cpu_sides & 3;
   g_glue.now_ms = options.environment.now_ms;
   ResetPeers();
   g_glue.peer_count = 2;
@@ -318,6 +337,8 @@ void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* dire
   *direction = GetBe32(in);
   *held_buttons = GetBe32(in + 8);
 }
+
+uint8_t NetBattle_InputFlags(const uint8_t in[kNetBattleInputSize]) { return in[12]; }
 
 // ---- start and close ----
 
@@ -401,6 +422,7 @@ void CloseRollbackSession() {
   g_glue.apply_rollback = true;
   g_glue.suspend = false;
   g_glue.waiting = false;
+  g_glue.cpu_sides = 0;
   g_glue.throttle.Reset();
   g_BtlProc.net_input[0] = g_BtlProc.net_input[1] = 0;
   g_BattleInput.network_input = 0;

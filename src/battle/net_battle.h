@@ -17,9 +17,10 @@
 //
 // The frame's input (16 bytes a player, big-endian words): word 0 the numpad
 // direction, word 1 reserved (0), word 2 the held logical buttons, byte 12
-// the network flag byte (0), bytes 13-15 zero. The battle takes word 0 and
-// word 2 of each side. A room member who only watches (room match, seat
-// below 0) adds an all-zero input.
+// the network flag byte, bytes 13-15 zero. The battle takes word 0 and word 2
+// of each side, and from the flag byte whether the computer plays the side
+// (kNetInputCpuFlag). A room member who only watches (room match, seat below
+// 0) adds an all-zero input.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,10 @@ inline constexpr int32_t kNetBattleSyncTimeoutMs = 3000;
 inline constexpr int32_t kNetBattlePeerEntries = 64;
 // The per-frame step's result while no frame was simulated.
 inline constexpr int32_t kNetBattleWaiting = 0x7fffffff;
+// The flag byte's bit for a side the computer plays: the CPU that plays it
+// runs on every machine from that side's own words, so its decisions never
+// need to travel and the other machines never mispredict them.
+inline constexpr uint8_t kNetInputCpuFlag = 0x01;
 
 // One row of the connection table the network screens display.
 struct RollbackPeerEntry {
@@ -68,6 +73,9 @@ struct NetBattleStartOptions {
   // Both sides' pads are read each frame (the self-test, where both players
   // sit at this machine).
   bool both_sides_local = false;
+  // The sides this machine gives to the computer (bit 0 side 0, bit 1 side
+  // 1): their input words carry kNetInputCpuFlag and no pad.
+  int32_t cpu_sides = 0;
 };
 
 // Starts a session. players holds the 2 players, then `spectators`
@@ -151,5 +159,7 @@ NetBattleCounters NetBattle_Counters();
 void NetBattle_PackInput(uint32_t direction, uint32_t pad_word, uint32_t held_buttons, uint8_t flag_byte,
                          uint8_t out[kNetBattleInputSize]);
 void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* direction, uint32_t* held_buttons);
+// The flag byte of a player's frame input.
+uint8_t NetBattle_InputFlags(const uint8_t in[kNetBattleInputSize]);
 
 }  // namespace battle

@@ -399,6 +399,34 @@ TEST(NetBattleGlue, TheSessionsInputsDriveTheBattle) {
   EXPECT_NE(SelfTestChecksumAfter(12, 240), a);
 }
 
+// A side this machine gives to the computer sends the CPU flag alone in its
+// words, whatever its pad holds, and the flag hands that side's fighter to
+// the computer (here one that stands still); the other side stays its
+// player's. Stepped again under the self-test, the frames come out alike.
+TEST(NetBattleGlue, ACpuSidesWordsCarryTheFlagAndHandItsFighterToTheComputer) {
+  uint8_t word[kNetBattleInputSize];
+  NetBattle_PackInput(6, 0, 3, kNetInputCpuFlag, word);
+  EXPECT_EQ(NetBattle_InputFlags(word), kNetInputCpuFlag);
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  ASSERT_EQ(g_PlayerData[0].control_kind, 0);
+  NetBattleStartOptions options;
+  options.check_distance = 3;
+  options.both_sides_local = true;
+  options.cpu_sides = 1;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  FrameInput right;
+  right.players[0].direction = right.players[1].direction = 6;
+  const int32_t x0 = g_PlayerData[0].pos_x, x1 = g_PlayerData[1].pos_x;
+  for (int32_t f = 0; f < 30; ++f) ASSERT_EQ(SessionFrame(right), 0) << "frame " << f << ": " << NetBattle_SyncError();
+  CloseRollbackSession();
+  EXPECT_EQ(g_PlayerData[0].control_kind, 1);
+  EXPECT_EQ(g_PlayerData[1].control_kind, 0);
+  EXPECT_EQ(g_PlayerData[0].pos_x, x0) << "the computer's side followed its pad";
+  EXPECT_GT(g_PlayerData[1].pos_x, x1) << "the player's side did not";
+}
+
 // The battle's sounds and the glue's rollback steps forwarded to the sound
 // layer as the battle view forwards them, with a count of what the battle
 // asked for and what the sound layer queued, live and re-simulated. The

@@ -118,6 +118,39 @@ TEST(NetplayRun, PlayersAndSpectatorAgreeOnEveryConfirmedFrameOverAShapedLink) {
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/spectator.txt")) << "the spectator saw another battle";
 }
 
+// Each player gives its own side to the computer, on a link of 100 ms with
+// 5 % loss: the flag travels in that side's input words, so both machines
+// run both CPUs alike, agree on every confirmed frame, and the CPUs fight
+// (someone is hurt by the end).
+TEST(NetplayRun, EachPlayersOwnCpuSidePlaysTheSameBattleOnBothMachines) {
+  const std::string dir = MakeTempDir("netplay_cpu");
+  const int frames = 320;
+  const int port = NetBasePort() + 2;
+  const std::string a = std::to_string(port), b = std::to_string(port + 5);
+  const std::vector<std::string> shaped = {"--frames", std::to_string(frames), "--delay-ms", "100", "--loss-pct", "5"};
+  std::vector<std::string> host_args = shaped, guest_args = shaped;
+  host_args.insert(host_args.end(), {"--cpu", "1", "--netplay", a + ",127.0.0.1:" + b, "--side", "0", "--checksums",
+                                     dir + "/host.txt"});
+  guest_args.insert(guest_args.end(), {"--cpu", "2", "--netplay", b + ",127.0.0.1:" + a, "--side", "1",
+                                       "--checksums", dir + "/guest.txt"});
+  RunningGame host(NetRunArgs(dir, "host", host_args));
+  RunningGame guest(NetRunArgs(dir, "guest", guest_args));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3) + std::chrono::milliseconds(frames * 150);
+  ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
+  ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";
+  const GameRun h = host.Wait(), g = guest.Wait();
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  const std::string summary = SummaryLine(h.out);
+  EXPECT_EQ(summary.rfind("battle: frames " + std::to_string(frames) + ",", 0), 0u) << h.out;
+  EXPECT_EQ(SummaryLine(g.out), summary);
+  EXPECT_EQ(summary.find("life 10000 10000"), std::string::npos) << "the CPUs never fought: " << summary;
+  const std::string host_sums = NetReadFile(dir + "/host.txt");
+  EXPECT_EQ(std::count(host_sums.begin(), host_sums.end(), '\n'), frames);
+  EXPECT_EQ(host_sums.find(" -"), std::string::npos) << "every confirmed frame's checksum was kept";
+  EXPECT_TRUE(host_sums == NetReadFile(dir + "/guest.txt")) << "players differ on a confirmed frame";
+}
+
 // The slowest link the switch accepts: every packet a second late each way,
 // longer than the handshake's first retry interval. Both players connect
 // and agree on the battle.
