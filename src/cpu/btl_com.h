@@ -283,7 +283,10 @@ class CBtlComDat_Reader {
   void NoteAttacked(int32_t outcome);
   void NoteContact(int32_t bits) { hitBits |= bits; }
 
-  int32_t SaveState(uint8_t* out, size_t room) const;
+  int32_t SaveState(uint8_t* out, size_t room) const { return SaveState(out, room, airRecoveryDelay); }
+  // The same, with the air-recovery delay the battle holds now in place of
+  // the reader's own (the battle may have redrawn it since the last step).
+  int32_t SaveState(uint8_t* out, size_t room, int32_t air_recovery_delay) const;
   int32_t LoadState(const uint8_t* in, size_t available);
   int32_t StateSize() const;
 

@@ -127,11 +127,14 @@ void BtlCom_PushRecoveryChoices(int32_t index) {
 
 namespace {
 
-void PullRecoveryTimer(int32_t index) {
-  CBtlCom* slot = BtlCom_GetSlot(index);
+// The air-recovery timer as the battle holds it now: the battle redraws an
+// undecided one in its own record, which the CPU's reader takes over only at
+// its next step. A save writes this value and leaves the reader alone (a
+// save that changed the battle would make a saved run differ from one that
+// is not saved), and the load hands it back to the battle's record.
+int32_t CurrentAirRecoveryDelay(int32_t index, const CBtlComDat_Reader& reader) {
   const battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
-  if (slot != nullptr && slot->reader != nullptr && mirror != nullptr && mirror->air_recover_mode != 0)
-    slot->reader->airRecoveryDelay = mirror->air_recover_choice;
+  return mirror != nullptr && mirror->air_recover_mode != 0 ? mirror->air_recover_choice : reader.airRecoveryDelay;
 }
 
 }  // namespace
@@ -139,7 +142,6 @@ void PullRecoveryTimer(int32_t index) {
 int32_t BtlCom_SaveState(uint8_t* out, size_t room) {
   size_t used = 0;
   for (int32_t s = 0; s < kComSavedSlots; ++s) {
-    PullRecoveryTimer(s);
     const CBtlCom& slot = Slots()[static_cast<size_t>(s)];
     if (out == nullptr || used + 1 > room) return 0;
     const battle::BtlStateFieldScope scope("slot", s);
@@ -155,7 +157,7 @@ int32_t BtlCom_SaveState(uint8_t* out, size_t room) {
     used += kSlotHeaderSize;
     if (slot.reader != nullptr) {
       const battle::BtlStateFieldScope reader_scope("reader");
-      const int32_t n = slot.reader->SaveState(out + used, room - used);
+      const int32_t n = slot.reader->SaveState(out + used, room - used, CurrentAirRecoveryDelay(s, *slot.reader));
       if (n == 0) return 0;
       used += static_cast<size_t>(n);
     }

@@ -226,7 +226,7 @@ int32_t CBtlComDat_Reader::StateSize() const {
   return kBaseStateSize + kSkillStateSize * static_cast<int32_t>(n);
 }
 
-int32_t CBtlComDat_Reader::SaveState(uint8_t* out, size_t room) const {
+int32_t CBtlComDat_Reader::SaveState(uint8_t* out, size_t room, int32_t air_recovery_delay) const {
   const int32_t size = StateSize();
   if (out == nullptr || room < static_cast<size_t>(size)) return 0;
   uint8_t* p = out;
@@ -249,7 +249,7 @@ int32_t CBtlComDat_Reader::SaveState(uint8_t* out, size_t room) const {
   *p++ = skillEnd != 0 ? 1 : 0;
   words({{"guardRoll", guardRoll}, {"guardMissCount", guardMissCount}, {"guardDecision", guardDecision},
          {"recoveryReroll", recoveryReroll}, {"airRecoveryChoice", airRecoveryChoice},
-         {"airRecoveryDelay", airRecoveryDelay}, {"downRecoveryChoice", downRecoveryChoice},
+         {"airRecoveryDelay", air_recovery_delay}, {"downRecoveryChoice", downRecoveryChoice},
          {"groundRecoveryChoice", groundRecoveryChoice}, {"quickRecoveryChoice", quickRecoveryChoice},
          {"quickRecoveryDelay", quickRecoveryDelay}, {"afterStunState", afterStunState},
          {"afterStunFrames", afterStunFrames}, {"afterGuardState", afterGuardState},

@@ -11,6 +11,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
+#include "battle/cpu_reader.h"
 #include "battle/guard_check.h"
 #include "battle/rand_state.h"
 #include "battle/training_counters.h"
@@ -556,6 +557,42 @@ TEST_F(CpuAiTest, StateBlockSizesAndRoundTrip) {
   EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + 476), before);
   EXPECT_EQ(a->stickOut, 6);
   EXPECT_EQ(b->loadedOnce, 1);
+}
+
+// A save only reads: the battle's redrawn air-recovery timer goes into the
+// image without being written back into the CPU's reader, and the load
+// hands it back to the battle's record.
+TEST_F(CpuAiTest, SavingLeavesTheCpuAsItWasAndKeepsTheBattlesRedrawnTimer) {
+  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(0);
+  const std::string five = SkillsScript(5);
+  ASSERT_TRUE(a->LoadComFile(&vm, five.data(), static_cast<int32_t>(five.size())));
+  a->reader->airRecoveryChoice = 2;
+  a->reader->airRecoveryDelay = 1;
+  cpu::BtlCom_PushRecoveryChoices(0);
+  battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(0);
+  ASSERT_NE(mirror, nullptr);
+  ASSERT_EQ(mirror->air_recover_choice, 1);
+  // The battle settles the undecided recovery in its own record.
+  mirror->air_recover_choice = -7;
+
+  std::vector<uint8_t> reader_before(1024), first(1024), second(1024);
+  const int32_t reader_size = a->reader->SaveState(reader_before.data(), reader_before.size());
+  const int32_t size = cpu::BtlCom_SaveState(first.data(), first.size());
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(a->reader->airRecoveryDelay, 1) << "the save wrote into the CPU's reader";
+  std::vector<uint8_t> reader_after(1024);
+  ASSERT_EQ(a->reader->SaveState(reader_after.data(), reader_after.size()), reader_size);
+  EXPECT_EQ(reader_after, reader_before) << "the save changed the CPU's state";
+  ASSERT_EQ(cpu::BtlCom_SaveState(second.data(), second.size()), size);
+  EXPECT_EQ(second, first);
+
+  // Stepped on, then loaded: the battle's record holds the redrawn timer again.
+  mirror->air_recover_choice = 4;
+  a->reader->airRecoveryDelay = 9;
+  ASSERT_EQ(cpu::BtlCom_LoadState(first.data(), static_cast<size_t>(size)), size);
+  EXPECT_EQ(mirror->air_recover_choice, -7);
+  EXPECT_EQ(a->reader->airRecoveryDelay, -7);
+  mirror->Reset();
 }
 
 TEST(CpuDirections, MirrorDirection) {
