@@ -33,6 +33,7 @@
 #include "battle/update_list.h"
 #include "battle/net_battle.h"
 #include "battle/net_battle_start.h"
+#include "battle/pair_switch.h"
 #include "battle_view/battle_pads.h"
 #include "demo_battle.h"
 #include "input/pad_input.h"
@@ -177,6 +178,101 @@ INSTANTIATE_TEST_SUITE_P(
                                kFinishDoubleKo, 6},
                       RoundEnd{"time_up", [] { RoundTimer_Get().framesLeft = 30; }, kFinishTimeUp, 8}),
     [](const ::testing::TestParamInfo<RoundEnd>& info) { return std::string(info.param.name); });
+
+// Battles random play rarely reaches, set up before the session's first
+// save and played on under the self-test: a pair on side 0 (demo_a with
+// demo_b as its partner) whose partner has just been switched in, the
+// first member now standing by; and player 1's burst (B, C and D held)
+// filling the whole effect pool, whose sparks then fly and go out.
+struct StagedBattle {
+  const char* name;
+  const char* side0;
+  void (*stage)(DemoBattle& b);
+  FrameInput (*input)(BattleInputs& random, int64_t frame);
+  bool (*seen)();  // what the run is to reach, asked after every frame
+  int32_t distance;
+  int64_t frames;
+};
+
+// Where the pair's partner stood when it was switched in.
+int32_t g_partner_staged_x = 0;
+
+// The demo pair: demo_a and demo_b as one side's two members.
+void AddDemoPair() {
+  std::vector<CBtlCharaTableEntry> entries(3);
+  const char* names[] = {"demo_a", "demo_b", "demo_pair"};
+  for (int32_t i = 0; i < 3; ++i) {
+    entries[i].in_use = entries[i].valid = 1;
+    entries[i].name_short = names[i];
+    entries[i].chara_no = i;
+  }
+  CBtlCharaTableEntry& pair = entries[2];
+  pair.tag = pair.pair_flag = pair.pair_kind = 1;
+  pair.tag_chara_no[0] = pair.pair_bodies[0] = 0;
+  pair.tag_chara_no[1] = pair.pair_bodies[1] = 1;
+  g_BtlCharaTable.entries = entries;
+}
+
+FrameInput Burst() {
+  FrameInput burst;
+  burst.players[0].buttons = kRunnerButtonB | kRunnerButtonC | kRunnerButtonD;
+  return burst;
+}
+
+class NetBattleStagedBattles : public ::testing::TestWithParam<StagedBattle> {};
+
+TEST_P(NetBattleStagedBattles, StepAgainAlike) {
+  const StagedBattle& c = GetParam();
+  const std::vector<CBtlCharaTableEntry> kept = g_BtlCharaTable.entries;
+  DemoBattle b;
+  if (std::string(c.side0) == "demo_pair") b.SetBeforeLoad(AddDemoPair);
+  ASSERT_TRUE(b.Start(c.side0, "demo_b"));
+  c.stage(b);
+  NetBattleStartOptions options;
+  options.check_distance = c.distance;
+  options.both_sides_local = true;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  BattleInputs random = BattleInputs::FromSeed(5700 + static_cast<uint64_t>(c.distance));
+  bool seen = false;
+  for (int64_t f = 0; f < c.frames; ++f) {
+    ASSERT_EQ(SessionFrame(c.input(random, f)), 0) << c.name << ", frame " << f << ": " << NetBattle_SyncError();
+    seen = seen || c.seen();
+  }
+  CloseRollbackSession();
+  g_BtlCharaTable.entries = kept;
+  EXPECT_TRUE(seen) << c.name << " never got there";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NetBattleStagedBattles,
+    ::testing::Values(
+        StagedBattle{"pair_switch", "demo_pair",
+                     [](DemoBattle&) {
+                       g_PlayerData[0].hp = 4321;
+                       ASSERT_EQ(Chara_SwitchPairPartner(&g_PlayerData[0], &g_PlayerData[2]), 1);
+                       g_partner_staged_x = g_PlayerData[2].pos_x;
+                     },
+                     [](BattleInputs& random, int64_t f) { return random.At(f); },
+                     // The partner in play and moving, the first member
+                     // still waiting.
+                     [] {
+                       return Btl_GetActiveFighter(0) == &g_PlayerData[2] &&
+                              g_PlayerData[2].pos_x != g_partner_staged_x &&
+                              (g_PlayerData[0].player_flags & kPairStandbyBit) != 0;
+                     },
+                     5, 600},
+        StagedBattle{"full_effect_pool", "demo_a",
+                     // Both let go until player 1 stands free to move.
+                     [](DemoBattle& b) {
+                       for (int32_t f = 0; f < 60; ++f) b.Step(FrameInput{});
+                     },
+                     // The burst fills the pool in a frame and the sparks
+                     // fly on past two checks (each full-pool frame is
+                     // costly under the sanitizers).
+                     [](BattleInputs&, int64_t f) { return f < 2 ? Burst() : FrameInput{}; },
+                     [] { return g_EffectList.count >= kPlEffectCount; }, 6, 12}),
+    [](const ::testing::TestParamInfo<StagedBattle>& info) { return std::string(info.param.name); });
 
 // A field of one block broken on purpose: after one live frame the test
 // writes a value into the battle that no simulated frame writes, as a state
