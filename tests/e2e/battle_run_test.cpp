@@ -84,13 +84,15 @@ TEST(BattleRun, SynctestRollsTheBattleBackAndFindsNoMismatch) {
 }
 
 // Both sides played by the computer from the demo fighters' AI files, under
-// the rollback self-test: the CPU's decisions come back with the state image.
+// the rollback self-test, past the round call into the fight (a CPU hits):
+// the CPU's decisions come back with the state image.
 TEST(BattleRun, CpuAgainstCpuRollsBackWithoutMismatch) {
   const std::string dir = MakeTempDir("battle_cpu");
   const GameRun run =
-      RunBattle(dir, {"--battle", "demo_a,demo_b", "--cpu", "1,2", "--cpu-level", "3", "--frames", "150", "--synctest", "3"});
+      RunBattle(dir, {"--battle", "demo_a,demo_b", "--cpu", "1,2", "--cpu-level", "3", "--frames", "420", "--synctest", "3"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find("battle: frames 150, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("battle: frames 420, "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("life 10000 10000"), std::string::npos) << "the CPUs never fought: " << run.out;
   EXPECT_NE(run.out.find("synctest: distance 3, "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" re-simulated, no mismatch"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("error"), std::string::npos) << "an AI file failed: " << run.err;
