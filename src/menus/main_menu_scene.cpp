@@ -151,6 +151,17 @@ void StepPadPanel() {
 // autosave is on, before the menu takes input again. A first start makes
 // its save file here, without messages.
 void EnterInput() {
+  // A save file that could not be read at start is told on screen once, by
+  // the load flow: the player may try it again or go on with new data (the
+  // file stays on the disk until the player saves).
+  static bool damage_told = false;
+  if (!damage_told && save::SysDataSaveFlow_Source() == save::SysDataSource::kDamaged) {
+    damage_told = true;
+    if (save::LoadSysData_Begin()) {
+      g_cs.state = kMainMenuLoadFlow;
+      return;
+    }
+  }
   save::SaveSysDataAtFirstStart();
   save::SysDataSaveRequest_Clear(&g_save_request);
   g_cs.state = save::RequestSystemDataSave(&g_save_request) ? kMainMenuSave : kMainMenuInput;
@@ -237,6 +248,10 @@ int32_t MainMenuScene_Update() {
       if (!IsPointGainDialogRunning()) EnterInput();
       break;
     case kMainMenuSave: StepSave(); break;
+    case kMainMenuLoadFlow:
+      save::UpdateSysDataDialog();
+      if (!save::SysDataFlow_IsBusy()) EnterInput();
+      break;
     case kMainMenuOptionPage: StepOptionPage(); break;
     default: g_cs.state = kMainMenuInput; break;
   }
@@ -421,7 +436,7 @@ void MainMenuScene_Draw() {
   if (g_cs.state == kMainMenuPointGain) DrawPointGainDialog();
   if (g_cs.state == kMainMenuPadSelect) screens::GetPadSelect().Draw();
   if (g_cs.state == kMainMenuOptionPage) options::COptionCS::Draw();
-  if (g_cs.state == kMainMenuSave) save::SaveMessageDlg_Draw();
+  if (g_cs.state == kMainMenuSave || g_cs.state == kMainMenuLoadFlow) save::SaveMessageDlg_Draw();
   DrawColorFade();
 }
 

@@ -27,7 +27,8 @@ enum MainMenuCsState : int32_t {
   kMainMenuDispatch = 5,
   kMainMenuPointGain = 7,
   kMainMenuOptionPage = 13,
-  kMainMenuSave = 14,  // the system data is being saved (autosave)
+  kMainMenuSave = 14,      // the system data is being saved (autosave)
+  kMainMenuLoadFlow = 15,  // the load flow tells of a save file that could not be read
 };
 
 // The mode ids that mean something by themselves.

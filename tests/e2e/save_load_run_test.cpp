@@ -83,4 +83,47 @@ TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
   EXPECT_EQ(ReadBytes(dir + "/Save/{1}/SYS-DATA"), file);
 }
 
+// A save file that cannot be read at start is told on screen when the menu
+// is first reached: "no" to trying again and "yes" to going on without
+// saving leave it untouched; the player's own save from the options then
+// replaces it and keeps its bytes beside it.
+TEST(SaveLoadRun, ADamagedFileIsToldAndKeptUntilThePlayerSaves) {
+  const std::string dir = MakeTempDir("save_load_damaged");
+  std::filesystem::create_directories(dir + "/Save/{1}");
+  const std::string damaged = "this is not a save file";
+  std::ofstream(dir + "/Save/{1}/SYS-DATA") << damaged;
+  const std::string pads = WriteSavePads(dir, "pads.txt",
+                                         "100 5 5    # the menu, then the load flow's checking and loading\n"
+                                         "1 5A 5     # try again? no (the cursor is on no)\n"
+                                         "40 5 5\n"
+                                         "1 8 5      # go on without saving? up to yes\n"
+                                         "5 5 5\n"
+                                         "1 5A 5\n"
+                                         "40 5 5\n"
+                                         "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+                                         "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+                                         "1 5A 5     # the options\n"
+                                         "40 5 5\n"
+                                         "1 5A 5     # save the system data\n"
+                                         "60 5 5\n");
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
+                               "--frames", "400"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string host = dir + "/Save/{1}/SYS-DATA";
+  // Named at start-up and once more by the load flow on the menu; "no" to
+  // trying again read it no third time.
+  int named = 0;
+  for (size_t at = run.err.find(host + " could not be loaded"); at != std::string::npos;
+       at = run.err.find(host + " could not be loaded", at + 1))
+    ++named;
+  EXPECT_EQ(named, 2) << run.err;
+  EXPECT_NE(run.err.find("options: the system data was saved"), std::string::npos) << run.err;
+  const std::vector<uint8_t> kept = ReadBytes(host + ".bad");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), damaged);
+  const std::vector<uint8_t> file = ReadBytes(host);
+  std::vector<uint8_t> image(514053);
+  ASSERT_TRUE(core::DecodeGzipStore(file.data(), file.size(), image.data(), static_cast<uint32_t>(image.size())));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data())), "ZAVKT-SaveData ");
+}
+
 }  // namespace
