@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Every check distance of the rollback self-test over whole matches.
+#
+#   scripts/synctest-sweep.sh [GAME_BINARY]
+#
+# Plays, headless and undrawn, each under --synctest D for D from 1 to 8:
+# the README's match input file, and CPU-against-CPU matches at every level
+# (0 to 4) with the fighters either way round: 88 runs, each to the match's
+# end. SWEEP_JOBS (default 3) run at a time under nice, each in a folder of
+# its own under build/synctest-sweep/. Prints one line a run and ends
+# non-zero when a run found a mismatch, stopped early or had no winner.
+# The binary defaults to the Release tree's, build/release as for the
+# benchmarks (cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+# && ninja -C build/release vrkgame); a sanitized one works too, some ten
+# times slower. CI runs a few of these cases only.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+GAME=$(realpath "${1:-build/release/src/app/vrkgame}")
+[ -x "$GAME" ] || { echo "no game binary at $GAME (build the Release tree first)" >&2; exit 2; }
+OUT=$PWD/build/synctest-sweep
+INPUTS=$PWD/tests/battle/data/match_inputs.txt
+rm -rf "$OUT" && mkdir -p "$OUT"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null GAME OUT
+
+{
+  for d in 1 2 3 4 5 6 7 8; do
+    echo "match_d$d --battle demo_a,demo_b --inputs $INPUTS --synctest $d"
+  done
+  for level in 0 1 2 3 4; do
+    for fighters in demo_a,demo_b demo_b,demo_a; do
+      for d in 1 2 3 4 5 6 7 8; do
+        echo "cpu_level${level}_${fighters/,/_}_d$d --battle $fighters --cpu 1,2 --cpu-level $level --synctest $d --frames 30000"
+      done
+    done
+  done
+} > "$OUT/runs.txt"
+
+run() {
+  local name=$1
+  shift
+  mkdir -p "$OUT/$name" && cd "$OUT/$name" || return
+  nice "$GAME" --runtime-dir . --save . --no-draw "$@" > out.txt 2> err.txt
+  local code=$?
+  local summary verdict=ok
+  summary=$(grep -h '^battle:\|^synctest:' out.txt | tr '\n' ' ')
+  if [ $code -ne 0 ] || ! grep -q ' no mismatch' out.txt || grep -q 'winner none' out.txt; then verdict=FAIL; fi
+  echo "$verdict $name (exit $code) $summary$(grep -h 'does not match' err.txt | head -1)"
+}
+export -f run
+
+xargs -P "${SWEEP_JOBS:-3}" -L 1 bash -c 'run "$@"' _ < "$OUT/runs.txt" | tee "$OUT/results.txt"
+failed=$(grep -c '^FAIL' "$OUT/results.txt")
+echo "$(wc -l < "$OUT/results.txt") runs, $failed failed"
+[ "$failed" -eq 0 ]
