@@ -37,6 +37,7 @@
 #include "audio/sound_startup.h"
 #include "menus/main_menu_scene.h"
 #include "menus/framework_scenes.h"
+#include "menus/title_return.h"
 #include "app/battle_online_host.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_proc.h"
@@ -147,6 +148,17 @@ class SaveActivityCounters : public BtlActivityCounters {
 
 // The training and tutorial modes' host, with what only the shell reaches
 // above the battle and the modes: the character select's records.
+// What a return to the title releases above the menus: a talk left
+// running, the character select's pictures, the voice loader.
+class ShellTitleReturnHost : public menus::TitleReturnHost {
+ public:
+  void ReleaseGame(bool /*stop_music*/) override {
+    talk::ReleaseTalkSystem();
+    CharaSelectRelease();
+    GetSceneDispatchHost().AsyncSoundLoader_Stop();
+  }
+};
+
 class ShellModeHost : public training::BattleModeHost {
  public:
   void ApplyCharaSelectPick(int32_t player) override { CharaSelect_ApplyPickToBattle(player); }
@@ -254,6 +266,8 @@ void InitDrawingFontsAndScenes() {
   InstallNotBuiltScreens();
   static ShellModeHost mode_host;
   BtlProc_SetModeHost(&mode_host);
+  static ShellTitleReturnHost title_return_host;
+  menus::SetTitleReturnHost(&title_return_host);
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();

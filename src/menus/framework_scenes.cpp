@@ -24,6 +24,7 @@
 #include "menus/ending_scenes.h"
 #include "menus/main_menu.h"
 #include "menus/main_menu_scene.h"
+#include "menus/title_scene.h"
 #include "scene/now_loading.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
@@ -627,7 +628,7 @@ void InstallFrameworkScenes() {
   const std::pair<int32_t, SceneObject*> scenes[] = {
       {4, &mode_dispatch}, {6, &arcade_map},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
       {13, &continue_scene}, {18, &game_over}, {19, &game_clear}, {20, &open_sec_char}, {40, &tutorial_menu},
-      {scene_no::kMainMenu, &MainMenuScene()},
+      {scene_no::kMainMenu, &MainMenuScene()}, {scene_no::kTitle, &TitleScene()},
   };
   for (const auto& [number, scene] : scenes)
     if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);

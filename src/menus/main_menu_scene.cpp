@@ -12,6 +12,7 @@
 #include "input/pad_input.h"
 #include "menus/framework_scenes.h"
 #include "menus/main_menu.h"
+#include "menus/title_scene.h"
 #include "options/option_page.h"
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
@@ -407,7 +408,11 @@ void MainMenuScene_HandOver(int32_t id) {
       }
       break;
     case 13: sc.ChangeTo(scene_no::kOptions); break;
-    case 14: sc.ChangeToTitle(0, 1); break;
+    case 14:
+      // Back to a title that waits for a press, whatever the start-up chose.
+      GetTitleGlobals().skip_value = 0;
+      sc.ChangeToTitle(0, 1);
+      break;
     case 16:
     case 17:
     case 18: {

@@ -31,8 +31,8 @@ void IdleStartUpScene_Update() {
     // shutdown here has nothing to wait for.
     g_SceneWords.startup_loader_joined = 1;
     SceneEntryCode = 0;
-    // With nothing to show before it, the game opens on the main menu.
-    g_SceneControl.ChangeTo(scene_no::kMainMenu);
+    // With nothing to show before it, the game opens on the title.
+    g_SceneControl.ChangeToTitle(1);
   }
 }
 

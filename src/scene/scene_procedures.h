@@ -53,7 +53,7 @@ SceneDispatchHost& GetSceneDispatchHost();
 void InstallBuiltInScenes();
 
 // The stand-in start-up scene: sets itself up (loader joined) and goes on
-// to the main menu, drawing nothing.
+// to the title, drawing nothing.
 void IdleStartUpScene_Update();
 
 }  // namespace scene

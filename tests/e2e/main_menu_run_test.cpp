@@ -1,5 +1,5 @@
 // The main menu from the plain start, driven by scripted pads (--pads): the
-// start-up leads to it, each entry reached leads to its scene (or to the
+// start-up leads to the title and a press there to the menu, each entry reached leads to its scene (or to the
 // screen of a mode not built yet) and cancel comes back; and its picture.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,9 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
   // entry, and on the way back the menu's load and 12-frame fade-in; the
   // controller panel takes longer.
   const std::string pads = WriteMenuPads(dir,
-                                     "30 5 5     # the start-up leads to the menu, which fades in\n"
+                                     "30 5 5     # the start-up leads to the title\n"
+                                     "1 5A 5     # a press on the title: the main menu\n"
+                                     "46 5 5     # the title's fade, then the menu fades in\n"
                                      "1 5A 5     # single play\n"
                                      "40 5 5\n"
                                      "1 5B 5     # back\n"
@@ -85,18 +87,18 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "10 5 5\n"
                                      "1 5A 5     # leave: the title\n"
                                      "40 5 5\n"
-                                     "1 5B 5\n"
-                                     "40 5 5\n"
+                                     "1 5B 5     # any button there: back to the menu\n"
+                                     "56 5 5     # the title's fade, then the menu's\n"
                                      "1 5B 5     # cancel at the top: the title\n"
                                      "40 5 5\n"
                                      "1 5B 5\n"
-                                     "40 5 5\n"
+                                     "56 5 5\n"
                                      "1 5C 5     # the quick-training button\n"
                                      "40 5 5\n");
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "1030"});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "1109"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::vector<int> want = {47, 46, 49, 3, 3};
+  const std::vector<int> want = {47, 46, 49};
   EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
 }
 

@@ -349,14 +349,15 @@ TEST_F(UpdateSceneTest, LeavingStartUpEarlyJoinsItsLoaderOnlyFromStartUp) {
   EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
 }
 
-TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndLeadsToTheMainMenu) {
+TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndLeadsToTheTitle) {
   InstallBuiltInScenes();
   g_SceneControl.ChangeTo(2);
   EXPECT_EQ(UpdateScene(1), 1);
   EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
-  // The menu is entered afresh on the next dispatcher call.
-  EXPECT_EQ(g_SceneControl.scene_no, 5);
+  // The title is entered afresh on the next dispatcher call.
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_EQ(g_SceneControl.title_return, 1);
 }
 
 TEST_F(UpdateSceneTest, StartUpCopiesTheOptionByteOnlyWithoutLobby) {

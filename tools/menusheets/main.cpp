@@ -1,6 +1,7 @@
 // menusheets_tool <data root>: writes the main menu's pictures below the
 // data root: "grpdat/MainMenuCS/mainmenu_list00.png", "submenu_arrow.png",
-// "mainmenu_bg00.pat" and the navigators "menucha/menucha_<name>.pat".
+// "mainmenu_bg00.pat" and the navigators "menucha/menucha_<name>.pat"; and
+// the title's "grpdat/Title/title.pat" and "title_version.png".
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,5 +58,8 @@ int main(int argc, char** argv) {
   // Every demo fighter can be the navigator; they share one figure.
   for (const char* name : {"demo_a", "demo_b"})
     ok = WritePat(dir / "menucha" / (std::string("menucha_") + name + ".pat"), menusheets::MakeNavigator()) && ok;
+  const std::filesystem::path title = std::filesystem::path(argv[1]) / "grpdat/Title";
+  ok = WritePat(title / "title.pat", menusheets::MakeTitle()) && ok;
+  ok = WritePng(title / "title_version.png", menusheets::MakeVersionSheet()) && ok;
   return ok ? 0 : 1;
 }

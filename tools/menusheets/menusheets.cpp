@@ -126,4 +126,40 @@ gfx::CPatData* MakeNavigator() {
   return file.Take("menucha", c.Take(), true);
 }
 
+gfx::CPatData* MakeTitle() {
+  // Page: a 64 x 64 gradient, a 32 x 32 white block and the name plate
+  // below them (512 x 128, drawn twice its size).
+  Canvas c(512, 256);
+  c.Gradient(0, 0, 64, 64, 0xFF200814u, 0xFF08142Cu);
+  c.Fill(64, 0, 32, 32, hudsheets::kWhite);
+  c.Outlined(164, 100, "DEMO", 8, 0xFFF4F0E0u);
+  c.Outlined(138, 172, "FIGHTERS", 5, hudsheets::kGold);
+  for (int32_t x = 0; x < 480; ++x) c.Put(24 + x, 222, 0xC0E8C060u);
+  patbuild::PatBuilder file;
+  const int32_t grad = file.Part("grad", 0, 0, 64, 64);
+  const int32_t block = file.Part("block", 64, 0, 32, 32);
+  const int32_t plate = file.Part("plate", 0, 96, 512, 128);
+  file.Pattern("title_bg000", {Spot(grad, 0, 0, 1280, 720, 64, 64, 0xFFFFFFFFu)});
+  file.Pattern("title_band000", {Spot(block, 0, 200, 1280, 300, 32, 32, 0x60000000u)});
+  // The plate glows in and out over eight cells.
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t t = i < 4 ? i : 8 - i;
+    patbuild::PatBuilder::Place p = Spot(plate, 128, 222, 1024, 256, 512, 128, Mix(0xFFD0D0D0u, 0xFFFFFFFFu, t, 4));
+    file.Pattern(Three("title_logo", i), {p});
+  }
+  return file.Take("title", c.Take(), true);
+}
+
+gfx::DecodedImage MakeVersionSheet() {
+  Canvas c(256, 256);
+  for (int32_t d = 0; d < 10; ++d) {
+    const char digit[2] = {static_cast<char>('0' + d), 0};
+    c.Text(16 * d + 1, 196, digit, 1, hudsheets::kWhite);
+  }
+  c.Fill(160 + 1, 192 + 9, 2, 2, hudsheets::kWhite);
+  c.Disc(192 + 16, 192 + 16, 10, hudsheets::kGold);
+  c.Text(192 + 12, 192 + 12, "V", 1, hudsheets::kInk);
+  return c.Take();
+}
+
 }  // namespace menusheets

@@ -27,5 +27,11 @@ gfx::CPatData* MakeBackgrounds();
 // Cells "menucha000".."menucha005": the navigator standing right of the
 // list, breathing.
 gfx::CPatData* MakeNavigator();
+// The title: "title_bg000" over the whole screen, the name plate
+// "title_logo000".."007" glowing in and out, and "title_band000" behind it.
+gfx::CPatData* MakeTitle();
+// The version label's sheet: 16 x 16 digits 0..9 side by side from
+// (0, 192), the dot at (160, 192) and the 32 x 32 badge at (192, 192).
+gfx::DecodedImage MakeVersionSheet();
 
 }  // namespace menusheets

@@ -1,0 +1,60 @@
+// src/menus (namespace menus): what the title does when it is shown again
+// after a game: the version label in its corner, the game settings brought
+// back to their title state, and the release of what the last game left
+// loaded. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace menus {
+
+// The game's version, shown on the title.
+struct GameVersion {
+  int32_t major = 1;
+  int32_t minor = 0;
+  int32_t patch = 0;
+};
+const GameVersion& CurrentGameVersion();
+// "major.minor.patch".
+std::string GameVersionText(const GameVersion& version);
+
+// One cell of the version label: where it goes and which 16 x 16 (or, for
+// the badge, 32 x 32) cell of the label sheet it shows.
+struct VersionLabelCell {
+  int32_t x = 0, y = 0;
+  int32_t u = 0, v = 0, w = 0, h = 0;
+};
+// The label's cells for `text`, badge and leading dot first; empty when the
+// text takes no room. The label ends at x 1248.
+std::vector<VersionLabelCell> TitleVersionLabel_Layout(const std::string& text);
+inline constexpr int32_t kVersionLabelRight = 1248;
+inline constexpr int32_t kVersionLabelY = 655;
+inline constexpr int32_t kVersionLabelPriority = 22;
+// The label sheet's game path (the texture loader adds the extension).
+inline constexpr const char* kVersionLabelSheet = "grpdat/Title/title_version";
+
+// Draws the current version's label (linear filtering for the call).
+void TitleVersionLabel_Draw();
+// Loads and frees the label sheet (the title does it on entry and finalise).
+void TitleVersionLabel_Load();
+void TitleVersionLabel_Release();
+
+// The pause request and counter cleared, name entries left in state 3
+// moved on, credit lines idle with display mode 2 and no player flagged,
+// the music volume from the options.
+void TitleReturn_ResetSettings();
+
+// What the release of a finished game reaches above the menus (fighters,
+// talk, character select, the voice loader); the shell installs it.
+class TitleReturnHost {
+ public:
+  virtual ~TitleReturnHost() = default;
+  virtual void ReleaseGame(bool /*stop_music*/) {}
+};
+void SetTitleReturnHost(TitleReturnHost* host);
+TitleReturnHost& GetTitleReturnHost();
+void TitleReturn_ReleaseGame(bool stop_music);
+
+}  // namespace menus

@@ -1,0 +1,238 @@
+// The title (scene 3): what each entry code and each press leads to, the
+// idle demonstration, the start-up skip, the title call's timing, the
+// script's calls and the prompt and version label. No device: the pictures
+// are missing and only the scene's states run.
+#include "menus/title_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "../core/temp_game_folder.h"
+#include "core/main_script_vm.h"
+#include "core/mode_words.h"
+#include "core/script_handle.h"
+#include "input/pad_input.h"
+#include "menus/title_return.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+#include "scene/update_scene.h"
+
+using namespace menus;
+using namespace scene;
+using namespace core;
+
+namespace {
+
+constexpr uint32_t kDecideBit = 1u << 3;   // pad button A, the decide mask 8
+constexpr uint32_t kBackBit = 1u << 9;     // the back (SELECT) mask 512
+
+// Counts the title's calls where the test can read them.
+constexpr const char* kCountingScript =
+    "calls <- { init = 0, update = 0, render = 0, fin = 0 };\n"
+    "Scene_TitleFunc <- {\n"
+    "  function Initialize() { ::calls.init++; }\n"
+    "  function Update() { ::calls.update++; }\n"
+    "  function Render() { ::calls.render++; }\n"
+    "  function Finalize() { ::calls.fin++; }\n"
+    "}\n";
+
+class TitleSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSceneGlobals();
+    ResetTitleSceneForTest();
+    input::ResetPadInputState();
+    RegisterScene(scene_no::kTitle, &TitleScene());
+  }
+  void TearDown() override {
+    ResetTitleSceneForTest();
+    ResetSceneGlobals();
+    if (vm_made_) BattleScript_Release();
+    ClearRegisteredScenes();
+  }
+  void MakeVm() {
+    BattleScript_CreateVM();
+    vm_made_ = true;
+  }
+  void Enter(int32_t code) {
+    g_SceneControl.ChangeToTitle(1, code);
+  }
+  // One frame with the given buttons freshly pressed on pad 0.
+  void Frame(uint32_t buttons = 0) {
+    input::SetScriptedPad(0, 5, 0);
+    input::UpdatePadInputsStep(1);
+    if (buttons != 0) {
+      input::SetScriptedPad(0, 5, buttons);
+      input::UpdatePadInputsStep(1);
+    }
+    last_result_ = UpdateScene(1);
+  }
+  // Frames until the scene leaves the title (-1 when it stays).
+  int FramesToLeave(int max_frames) {
+    for (int f = 1; f <= max_frames; ++f) {
+      Frame();
+      if (g_SceneControl.scene_no != scene_no::kTitle) return f;
+    }
+    return -1;
+  }
+  // The loader is a thread of its own: the frames wait for it in real time.
+  void RunToWaiting() {
+    for (int i = 0; i < 2000 && GetTitleSceneState().state != kTitleWaiting; ++i) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(GetTitleSceneState().state, kTitleWaiting);
+  }
+  int32_t ScriptCount(const char* name) {
+    Sqrat::Object calls = GetTitleSceneState().script.GetRootSlot("calls");
+    return GetSlotInt(calls, name, -1);
+  }
+  TempGameFolder folder_;
+  int32_t last_result_ = 1;
+  bool vm_made_ = false;
+};
+
+TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {
+  struct Case {
+    int32_t code, replay_source;
+    int32_t scene, entry_code;
+  };
+  const Case cases[] = {
+      {kTitleEntryFromSingleMode, 0, scene_no::kSingleMenu, 17},
+      {kTitleEntryFromReplayOrNetwork, 0, scene_no::kReplayMenu, 1},
+      {kTitleEntryFromReplayOrNetwork, 1, scene_no::kReplayMenu, 1},
+      {kTitleEntryFromReplayOrNetwork, 2, scene_no::kNetworkMenu, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    GetTitleGlobals().replay_source = c.replay_source;
+    Enter(c.code);
+    // The entry frame counts the fade's first step; the sixteenth leaves.
+    EXPECT_EQ(FramesToLeave(40), 16) << c.code << " " << c.replay_source;
+    EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.code;
+    EXPECT_EQ(SceneEntryCode, c.entry_code) << c.code;
+  }
+}
+
+TEST_F(TitleSceneTest, APressChoosesTheMainMenuAndSelectClosesTheGame) {
+  InstallFrameworkScenes();
+  Enter(1);
+  RunToWaiting();
+  Frame(kDecideBit);
+  EXPECT_EQ(TitleScene_GetResult(), kTitleResultMainMenu);
+  EXPECT_EQ(FramesToLeave(40), 16);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
+  EXPECT_EQ(SceneEntryCode, 1);
+
+  SetUp();
+  Enter(1);
+  RunToWaiting();
+  // SELECT is a button too: it must be told apart before any press counts.
+  Frame(kBackBit | kDecideBit);
+  EXPECT_EQ(TitleScene_GetResult(), kTitleResultCloseGame);
+  int frames = 0;
+  while (last_result_ != 0 && frames < 40) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(last_result_, 0);
+  EXPECT_TRUE(TitleScene_IsFinalized());
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTitle);
+}
+
+TEST_F(TitleSceneTest, WithoutInputTheDemonstrationStartsAfter1801WaitingFrames) {
+  Enter(1);
+  RunToWaiting();
+  for (int f = 1; f <= 1801; ++f) {
+    Frame();
+    ASSERT_EQ(TitleScene_GetResult(), kTitleResultNone) << f;
+  }
+  Frame();
+  EXPECT_EQ(TitleScene_GetResult(), kTitleResultDemo);
+  EXPECT_EQ(FramesToLeave(40), 16);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kDemoVsScreen);
+  EXPECT_EQ(GetTitleGlobals().exit_kind, 3);
+}
+
+TEST_F(TitleSceneTest, AStartUpDestinationChoosesTheMenuAtOnceAndChangesSceneNextFrame) {
+  g_SceneControl.startup_option = 1;
+  Enter(1);
+  Frame();
+  EXPECT_EQ(TitleScene_GetSkipValue(), kTitleSkip);
+  EXPECT_EQ(TitleScene_GetResult(), kTitleResultMainMenu);
+  EXPECT_TRUE(TitleScene_IsFinalized());
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTitle);
+  Frame();
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
+}
+
+TEST_F(TitleSceneTest, TheCallIsSaidThirtyFramesAfterTheTitleBecameInteractive) {
+  Enter(1);
+  RunToWaiting();
+  // Without a sound device the call is silent: it ends as soon as it starts.
+  int32_t said_at = -1;
+  for (int f = 0; f < 40 && said_at < 0; ++f) {
+    Frame();
+    if (GetTitleSceneState().voice_state != kTitleVoiceNotSpoken) said_at = GetTitleSceneState().frame_counter;
+  }
+  EXPECT_EQ(said_at, kTitleCallFrame);
+  Frame();
+  EXPECT_EQ(GetTitleSceneState().voice_state, kTitleVoiceJustEnded);
+  Frame();
+  EXPECT_EQ(GetTitleSceneState().voice_state, kTitleVoiceDone);
+}
+
+TEST_F(TitleSceneTest, TheScriptIsCalledOnlyOnceLoadedAndAMissingOneLeavesTheButtonsWorking) {
+  MakeVm();
+  folder_.Put("grpdat/Title/title.txt", kCountingScript);
+  Enter(1);
+  RunToWaiting();
+  ASSERT_TRUE(TitleScene_IsScriptLoaded());
+  EXPECT_EQ(ScriptCount("init"), 1);
+  const int32_t updates = ScriptCount("update");
+  Frame();
+  EXPECT_EQ(ScriptCount("update"), updates + 1);
+  EXPECT_GE(ScriptCount("render"), 1);
+
+  SetUp();
+  std::filesystem::remove(folder_.root() + "/grpdat/Title/title.txt");
+  InstallFrameworkScenes();
+  Enter(1);
+  RunToWaiting();
+  EXPECT_FALSE(TitleScene_IsScriptLoaded());
+  Frame(kDecideBit);
+  EXPECT_EQ(FramesToLeave(40), 16);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
+}
+
+TEST(TitlePrompt, WordsFollowTheLanguageAndEnglishIsTheDefault) {
+  EXPECT_EQ(TitlePromptText(1), "%START%%OK%Main Menu %SELECT%Game Close");
+  EXPECT_EQ(TitlePromptText(9), TitlePromptText(1));
+  EXPECT_EQ(TitlePromptText(5), TitlePromptText(1));
+  EXPECT_EQ(std::string(TitlePromptWordsFor(0).close_game), "ゲーム終了");
+  EXPECT_EQ(std::string(TitlePromptWordsFor(4).main_menu), "메인메뉴로");
+}
+
+TEST(TitleVersionLabel, TheLabelEndsAt1248) {
+  // 1.10.2: six characters, two dots: 34 pixels wide.
+  const std::vector<VersionLabelCell> cells = TitleVersionLabel_Layout("1.10.2");
+  ASSERT_EQ(cells.size(), 8u);
+  EXPECT_EQ(cells[0].x, 1214 - 24);  // the badge
+  EXPECT_EQ(cells[0].u, 192);
+  EXPECT_EQ(cells[1].x, 1214 - 6);   // the leading dot
+  EXPECT_EQ(cells[2].x, 1214);       // "1"
+  EXPECT_EQ(cells[2].u, 16);
+  EXPECT_EQ(cells[3].x, 1221);       // "."
+  EXPECT_EQ(cells[3].u, 160);
+  EXPECT_EQ(cells[4].x, 1224);       // "1"
+  EXPECT_EQ(cells[5].x, 1231);       // "0"
+  EXPECT_EQ(cells[5].u, 0);
+  EXPECT_EQ(cells[7].x, 1241);       // "2", its pen ends at 1248
+  EXPECT_TRUE(TitleVersionLabel_Layout("").empty());
+  EXPECT_EQ(GameVersionText(GameVersion{1, 10, 2}), "1.10.2");
+}
+
+}  // namespace
