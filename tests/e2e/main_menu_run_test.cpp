@@ -1,6 +1,7 @@
 // The main menu from the plain start, driven by scripted pads (--pads): the
-// start-up leads to the title and a press there to the menu, each entry reached leads to its scene (or to the
-// screen of a mode not built yet) and cancel comes back; and its picture.
+// start-up leads to the title and a press there to the menu, each entry
+// reached leads to its scene (or to the screen of a mode not built yet) and
+// cancel comes back; and the pictures of the title and the menu.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,7 +51,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
   // entry, and on the way back the menu's load and 12-frame fade-in; the
   // controller panel takes longer.
   const std::string pads = WriteMenuPads(dir,
-                                     "30 5 5     # the start-up leads to the title\n"
+                                     "60 5 5     # the start-up leads to the title, which loads and waits\n"
                                      "1 5A 5     # a press on the title: the main menu\n"
                                      "46 5 5     # the title's fade, then the menu fades in\n"
                                      "1 5A 5     # single play\n"
@@ -96,7 +97,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5C 5     # the quick-training button\n"
                                      "40 5 5\n");
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "1109"});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "1139"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<int> want = {47, 46, 49};
   EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
@@ -110,24 +111,33 @@ TEST(MainMenuRun, BadPadScriptIsRefusedBeforeAnythingStarts) {
   EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
 }
 
-// The menu with the versus sub-menu open: backgrounds, the labels, the
-// cursors, the help line and the key guide. After a meant change, rewrite
-// the picture and look at it before committing:
+// Two pictures of one run: the title waiting for a press (its backdrop, the
+// name plate, the prompt and the version label), then the menu with the
+// versus sub-menu open (backgrounds, the labels, the cursors, the help line
+// and the key guide). After a meant change, rewrite the pictures and look at
+// them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*MainMenuRun.Picture*'
-TEST(MainMenuRun, PictureWithTheVersusSubMenuOpenMatchesTheReference) {
+TEST(MainMenuRun, PicturesOfTheTitleAndOfTheVersusSubMenuMatchTheReferences) {
   const std::string dir = MakeTempDir("main_menu_picture");
-  const std::string pads = WriteMenuPads(dir, "30 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
+  const std::string pads = WriteMenuPads(dir, "60 5 5\n1 5A 5\n46 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", "70", "--frames", "72"});
+                               "--print-screen-at", "55,147", "--frames", "149"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bmp = ReadMenuShot(dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
-  ASSERT_EQ(shot.width, 1280u);
-  ASSERT_EQ(shot.height, 720u);
+  const auto quarter_shot = [&](const char* name, std::vector<uint32_t>* small) {
+    const std::string bmp = ReadMenuShot(dir + "/ScreenShot/" + name);
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << name;
+    ASSERT_EQ(shot.width, 1280u);
+    ASSERT_EQ(shot.height, 720u);
+    *small = gfx::QuarterSize(shot.pixels);
+  };
+  std::vector<uint32_t> title;
+  quarter_shot("00000000.bmp", &title);
+  EXPECT_EQ(gfx::CompareWithReference(title, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/title_waiting.png"), 0);
+  std::vector<uint32_t> small;
+  quarter_shot("00000001.bmp", &small);
   // The key guide at the foot turns between pad and keyboard glyphs on a
   // four-second clock of its own, so its band is left out of the picture.
-  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
   for (size_t i = static_cast<size_t>(kMenuGuideBandTop) * gfx::kRefW; i < small.size(); ++i) small[i] = 0xFF000000u;
   EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/main_menu_versus.png"),
             0);
