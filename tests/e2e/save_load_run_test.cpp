@@ -1,8 +1,8 @@
 // Saving and loading the system data from the plain start, driven by
-// scripted pads: the main menu leads to the options, whose save shows its
-// messages and writes SYS-DATA and the record files; a second start in the
-// same folder reads them back without a word and loads them again from the
-// options.
+// scripted pads: past the title, the main menu leads to the options, whose
+// save shows its messages and writes SYS-DATA and the record files; a
+// second start in the same folder reads them back without a word and loads
+// them again from the options.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,7 +32,9 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 // Down seven times from the first entry to the options, then decide; the
 // options open on their save row.
 constexpr const char* kToTheOptionsAndSave =
-    "30 5 5     # the start-up leads to the menu, which fades in\n"
+    "60 5 5     # the start-up leads to the title, which loads and waits\n"
+    "1 5A 5     # a press there: the main menu\n"
+    "46 5 5     # the title's fade, then the menu fades in\n"
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
     "1 5A 5     # the options\n"
@@ -46,8 +48,8 @@ constexpr const char* kToTheOptionsAndSave =
 TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
   const std::string dir = MakeTempDir("save_load");
   const GameRun saved = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
-                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", "172",
-                                 "--frames", "200"});
+                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", "249",
+                                 "--frames", "277"});
   ASSERT_EQ(saved.exit_code, 0) << saved.err;
   EXPECT_NE(saved.err.find("scene 22:"), std::string::npos) << saved.err;
   EXPECT_NE(saved.err.find("options: the system data was saved"), std::string::npos) << saved.err;
@@ -71,12 +73,13 @@ TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
   // damaged) and loads it once more from the options' second row.
   const GameRun loaded = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
                                   WriteSavePads(dir, "load.txt",
-                                                "30 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
+                                                "60 5 5\n1 5A 5\n46 5 5\n"
+                                                "1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
                                                 "1 5A 5     # up twice: the options\n"
                                                 "40 5 5\n1 2 5\n10 5 5\n"
                                                 "1 5A 5     # load the system data\n"
                                                 "60 5 5\n"),
-                                  "--frames", "180"});
+                                  "--frames", "257"});
   ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(loaded.err.find("could not be"), std::string::npos) << loaded.err;
   EXPECT_NE(loaded.err.find("options: the system data was loaded"), std::string::npos) << loaded.err;
