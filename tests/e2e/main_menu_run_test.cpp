@@ -121,7 +121,7 @@ TEST(MainMenuRun, PicturesOfTheTitleAndOfTheVersusSubMenuMatchTheReferences) {
   const std::string dir = MakeTempDir("main_menu_picture");
   const std::string pads = WriteMenuPads(dir, "60 5 5\n1 5A 5\n46 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", "55,147", "--frames", "149"});
+                               "--print-screen-at", "55,146", "--frames", "148"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto quarter_shot = [&](const char* name, std::vector<uint32_t>* small) {
     const std::string bmp = ReadMenuShot(dir + "/ScreenShot/" + name);

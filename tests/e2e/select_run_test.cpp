@@ -33,7 +33,9 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 // From the start to the select: versus, player against player, both pads
 // take their sides on the controller panel.
 constexpr const char* kToTheSelect =
-    "30 5 5     # the start-up leads to the main menu, which fades in\n"
+    "60 5 5     # the start-up leads to the title, which loads and waits\n"
+    "1 5A 5     # a press there: the main menu\n"
+    "46 5 5     # the title's fade, then the menu fades in\n"
     "1 2 5      # down to versus\n"
     "10 5 5\n"
     "1 5A 5     # its sub-menu opens on player against player\n"
@@ -76,9 +78,9 @@ constexpr const char* kStageAndMusic =
     "1 5A 5A    # decided\n";
 
 // One run, two pictures on the way: the select with both sides' colour
-// windows open on colour 3 (frame 467: the grid, the cursors, the picks with
+// windows open on colour 3 (frame 544: the grid, the cursors, the picks with
 // their swatches) and the stage and music select just moved to the demo
-// floor, its music cursor one step down on the random entry (frame 533);
+// floor, its music cursor one step down on the random entry (frame 610);
 // headless, only those two frames are drawn. After a meant change, rewrite the
 // pictures and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.Picks*'
@@ -89,7 +91,7 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
       SelectRunWrite(dir, "pads.txt", std::string(kToTheSelect) + kPickColourThree + kStageAndMusic + "300 5 5\n");
   const std::string flow_sums = dir + "/flow.txt";
   const GameRun flow = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                flow_sums, "--print-screen-at", "467,533", "--frames", "820"});
+                                flow_sums, "--print-screen-at", "544,610", "--frames", "897"});
   ASSERT_EQ(flow.exit_code, 0) << flow.err;
   // No CPU constant or fighter file is missing on the way.
   EXPECT_EQ(flow.err.find("does not exist"), std::string::npos) << flow.err;
