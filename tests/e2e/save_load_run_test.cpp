@@ -96,7 +96,9 @@ TEST(SaveLoadRun, ADamagedFileIsToldAndKeptUntilThePlayerSaves) {
   const std::string damaged = "this is not a save file";
   std::ofstream(dir + "/Save/{1}/SYS-DATA") << damaged;
   const std::string pads = WriteSavePads(dir, "pads.txt",
-                                         "100 5 5    # the menu, then the load flow's checking and loading\n"
+                                         "60 5 5     # the title, which loads and waits\n"
+                                         "1 5A 5     # a press there: the main menu\n"
+                                         "115 5 5    # the menu, then the load flow's checking and loading\n"
                                          "1 5A 5     # try again? no (the cursor is on no)\n"
                                          "40 5 5\n"
                                          "1 8 5      # go on without saving? up to yes\n"
@@ -110,7 +112,7 @@ TEST(SaveLoadRun, ADamagedFileIsToldAndKeptUntilThePlayerSaves) {
                                          "1 5A 5     # save the system data\n"
                                          "60 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-                               "--frames", "400"});
+                               "--frames", "476"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string host = dir + "/Save/{1}/SYS-DATA";
   // Named at start-up and once more by the load flow on the menu; "no" to
