@@ -31,6 +31,7 @@
 #include "gfx/offscreen_layer.h"
 #include "input/pad_input.h"
 #include "menus/menus.h"
+#include "online/network_session.h"
 #include "movie/movie_list.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -283,6 +284,7 @@ int GameMain(const LaunchOptions& options) {
   const int branch_flag = storefront::Default().GetCurrentBetaName(branch, sizeof(branch)) ? 1 : 0;
   movie::SetAppBranchFlag(branch_flag != 0);
   TraceStep(branch_flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0");
+  online::SetPendingLobbyId(LobbyIdToJoin);
   if (LobbyIdToJoin != 0) {
     TraceStep("JoinLobbyById " + std::to_string(LobbyIdToJoin));
   }

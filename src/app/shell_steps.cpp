@@ -40,6 +40,7 @@
 #include "menus/title_return.h"
 #include "app/battle_online_host.h"
 #include "battle/battle_choices.h"
+#include "online/network_session.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_stats.h"
 #include "battle/battle_tables.h"
@@ -80,6 +81,7 @@
 #include "input/pad_input.h"
 #include "screens/binding_store.h"
 #include "screens/pad_select.h"
+#include "screens/system_screens_stand_in.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
@@ -109,32 +111,6 @@ namespace app {
 namespace {
 
 void Step(const char* name) { core::TraceStep(name); }
-
-// What the scene dispatcher asks of the systems above it, as far as they are
-// built: leaving the options writes the save files, and the test menu's
-// answer starts the next scene or mode.
-class ShellSceneHost : public SceneDispatchHost {
- public:
-  void SaveData_WriteAll() override { save::SaveData_WriteAll(); }
-  void ApplySceneFlowResult(int32_t code) override { menus::ApplySceneFlowResult(code); }
-  // The arcade-style training's play time: the active player's timer counts
-  // in every scene once the timed training started it.
-  bool SideTimer_IsEnabled(int32_t player) override {
-    return player >= 0 && player <= 1 && SideTimer_IsStarted(g_BtlPcInfo[player].timer);
-  }
-  void SideTimer_Update(int32_t player) override {
-    battle::SideTimer_Update(&g_BtlPcInfo[player].timer, SideTimer_ReadFrame(player, g_SceneControl.scene_no, battle_view::ReadBattlePlayer(player)));
-  }
-  int32_t SideTimer_Value(int32_t player) override { return g_BtlPcInfo[player].timer.framesLeft; }
-  // The battle's presenter draws both timers over the battle; the other
-  // scenes draw the active player's here.
-  void SideTimer_Draw(int32_t player) override {
-    if (g_SceneControl.scene_no == scene_no::kBattle) return;
-    const SideTimerLabel label = SideTimer_GetLabel(player);
-    battle_view::SideTimer_Draw(nullptr, g_BtlPcInfo[player].timer, GetAppCredit().players[player].state, label.text,
-                                label.colour);
-  }
-};
 
 // The battle's activity counters are the save data's; their changes wait in
 // its queue while a network session or a replay recording runs.
@@ -237,8 +213,13 @@ void StartSoundDevice() {
 void InitDrawingFontsAndScenes() {
   Step("InitDrawingFontsAndScenes");
   // The scenes built so far, and the first scene: start-up with code 1.
-  static ShellSceneHost scene_host;
-  SetSceneDispatchHost(&scene_host);
+  SceneProviders providers;
+  providers.save = &save::SceneSaveProvider();
+  providers.session = &online::SceneSessionProvider();
+  providers.side_timers = &battle_view::SceneSideTimerProvider();
+  providers.flow = &menus::SceneFlowProvider();
+  providers.system_screens = &screens::SystemScreensProvider();
+  SetSceneProviders(providers);
   InstallBuiltInScenes();
   menus::InstallFrameworkScenes();
   // The talk scenes, and the message configurations every talk picks from.

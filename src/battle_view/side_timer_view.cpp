@@ -1,7 +1,11 @@
 #include "battle_view/side_timer_view.h"
 
+#include "battle/battle_setup.h"
 #include "battle_view/battle_fonts.h"
+#include "battle_view/battle_pads.h"
 #include "gfx/bmfont.h"
+#include "scene/credit_service.h"
+#include "scene/scene_control.h"
 
 using namespace battle;
 
@@ -21,6 +25,31 @@ bool SideTimer_Draw(gfx::CDrawList* list, const SideTimer& timer, int32_t status
   font->DrawText(list, x, 8, time_text, SideTimer_TextColour(timer), kSideTimerPriority);
   if (!label_text.empty()) font->DrawText(list, x + w1, 8, label_text.c_str(), label_colour, kSideTimerPriority);
   return true;
+}
+
+}  // namespace battle_view
+
+namespace battle_view {
+
+bool SceneSideTimers::IsEnabled(int32_t player) {
+  return player >= 0 && player <= 1 && battle::SideTimer_IsStarted(battle::g_BtlPcInfo[player].timer);
+}
+void SceneSideTimers::Update(int32_t player) {
+  battle::SideTimer_Update(&battle::g_BtlPcInfo[player].timer,
+                           battle::SideTimer_ReadFrame(player, scene::g_SceneControl.scene_no, ReadBattlePlayer(player)));
+}
+int32_t SceneSideTimers::Value(int32_t player) { return battle::g_BtlPcInfo[player].timer.framesLeft; }
+void SceneSideTimers::DrawWaitingCharaText() {}
+void SceneSideTimers::Draw(int32_t player) {
+  if (scene::g_SceneControl.scene_no == scene::scene_no::kBattle) return;
+  const battle::SideTimerLabel label = battle::SideTimer_GetLabel(player);
+  SideTimer_Draw(nullptr, battle::g_BtlPcInfo[player].timer, scene::GetAppCredit().players[player].state, label.text,
+                 label.colour);
+}
+
+SceneSideTimers& SceneSideTimerProvider() {
+  static SceneSideTimers timers;
+  return timers;
 }
 
 }  // namespace battle_view

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "battle/side_timer.h"
+#include "scene/scene_procedures.h"
 
 namespace gfx {
 class CDrawList;
@@ -26,5 +27,20 @@ inline constexpr uint32_t kSideTimerNameColour = 0xFF00C8FFu;
 // white). True when drawn. List null: the default draw list.
 bool SideTimer_Draw(gfx::CDrawList* list, const battle::SideTimer& timer, int32_t status_state, const std::string& label,
                     uint32_t label_colour);
+
+// The arcade-style training's play time as the scene dispatcher asks for it:
+// the active player's timer counts in every scene once the timed training
+// started it, read from the player's pads. The battle's presenter draws both
+// timers over the battle; in the other scenes the active player's is drawn
+// here. The waiting character's text beside it is not built yet.
+class SceneSideTimers : public scene::SceneSideTimerProvider {
+ public:
+  bool IsEnabled(int32_t player) override;
+  void Update(int32_t player) override;
+  int32_t Value(int32_t player) override;
+  void DrawWaitingCharaText() override;
+  void Draw(int32_t player) override;
+};
+SceneSideTimers& SceneSideTimerProvider();
 
 }  // namespace battle_view

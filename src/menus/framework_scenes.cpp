@@ -572,7 +572,7 @@ void ReleaseAllSceneResources() {
   ClearMrv6TextureCache();
   ResetBattleForNewMatch();
   g_ObjNumManager.FreeAll();
-  GetSceneDispatchHost().AsyncSoundLoader_Stop();
+  SceneSystemScreens().AsyncSoundLoader_Stop();
   MainMenuScene_ReleaseEntries();
   MainMenuScene_Release();
   GameOverScene_Finalize();
@@ -632,6 +632,17 @@ void InstallFrameworkScenes() {
   };
   for (const auto& [number, scene] : scenes)
     if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);
+}
+
+}  // namespace menus
+
+namespace menus {
+
+void SceneFlow::ApplySceneFlowResult(int32_t code) { menus::ApplySceneFlowResult(code); }
+
+SceneFlow& SceneFlowProvider() {
+  static SceneFlow flow;
+  return flow;
 }
 
 }  // namespace menus

@@ -16,6 +16,7 @@
 
 #include "menus/arcade.h"
 #include "scene/scene_loader.h"
+#include "scene/scene_procedures.h"
 
 namespace menus {
 
@@ -101,6 +102,12 @@ class COpenSecCharResourceThread : public scene::CSceneResourceThread {
 // battle's start parameters made; or a single-play attack mode through
 // SetupGameMode. Always 0.
 int32_t ApplySceneFlowResult(int32_t code);
+// The test menu's flow code as the dispatcher hands it over.
+class SceneFlow : public scene::SceneFlowProvider {
+ public:
+  void ApplySceneFlowResult(int32_t code) override;
+};
+SceneFlow& SceneFlowProvider();
 
 // Registers these scenes with the dispatcher (a number that already has a
 // scene keeps it). Their opaque screen quads go on the default draw list

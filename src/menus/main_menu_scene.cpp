@@ -262,9 +262,9 @@ int32_t MainMenuScene_Update() {
     s->UpdateAnimations();
   }
   if (g_SceneControl.scene_no == scene_no::kLanguageReload) return -1;
-  if (GetSceneDispatchHost().IsNetworkSessionBroken()) {
+  if (SceneSession().IsNetworkSessionBroken()) {
     MainMenuScene_Release();
-    GetSceneDispatchHost().LeaveBrokenNetworkSession();
+    SceneSession().LeaveBrokenNetworkSession();
   }
   return 0;
 }

@@ -1,7 +1,10 @@
 #include "online/network_session.h"
 
 #include "battle/net_battle.h"
+#include "online/match_flow.h"
 #include "online/online_state.h"
+#include "scene/scene_control.h"
+#include "storefront/storefront.h"
 
 using namespace battle;
 
@@ -16,5 +19,34 @@ int32_t LeaveNetworkSession() {
 }
 
 bool NetworkSessionLeaving() { return NetSessionLeaving != 0; }
+
+namespace {
+uint64_t g_pending_lobby = 0;
+}  // namespace
+
+int32_t LeaveBrokenNetworkSession() {
+  LeaveNetworkSession();
+  NetSessionBroken = 0;
+  scene::g_SceneControl.startup_option = 0;
+  // Replays played from the replay board go back to it; until that board
+  // exists every broken session ends at the title.
+  scene::g_SceneControl.ChangeToTitle(1);
+  return 1;
+}
+
+void SetPendingLobbyId(uint64_t id) { g_pending_lobby = id; }
+bool IsLobbyId() { return storefront::IsLobbyIdValue(g_pending_lobby); }
+
+bool SceneSession::IsLobbyId() { return online::IsLobbyId(); }
+// A scene that must not be taken elsewhere this frame turns the check off.
+bool SceneSession::IsNetworkSessionBroken() {
+  return scene::NetSessionCheckSwitch != 0 && online::IsNetworkSessionBroken();
+}
+void SceneSession::LeaveBrokenNetworkSession() { online::LeaveBrokenNetworkSession(); }
+
+SceneSession& SceneSessionProvider() {
+  static SceneSession session;
+  return session;
+}
 
 }  // namespace online

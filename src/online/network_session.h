@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "scene/scene_procedures.h"
+
 namespace online {
 
 // Starts leaving; returns the leave status (0 started, 1 already leaving).
@@ -18,5 +20,27 @@ int32_t LeaveNetworkSession();
 // Set by LeaveNetworkSession until the online state is reset
 // (ResetNetOnlineState).
 bool NetworkSessionLeaving();
+
+// Leaves a session the workers found broken (IsNetworkSessionBroken,
+// online/match_flow.h): the session is left as above, the broken mark goes
+// with it (so the next frame's check does not leave again), a pending
+// start-up destination is dropped and the game goes to the title. Returns 1.
+int32_t LeaveBrokenNetworkSession();
+
+// The lobby the command line asked to join; the storefront joins it at
+// start-up, and while one is pending the start-up destination waits.
+void SetPendingLobbyId(uint64_t id);
+// Whether the pending id names a lobby (storefront::IsLobbyIdValue).
+bool IsLobbyId();
+
+// What the scene dispatcher asks of the online session: the broken-session
+// check answers only while the scene allows it (scene::NetSessionCheckSwitch).
+class SceneSession : public scene::SceneSessionProvider {
+ public:
+  bool IsLobbyId() override;
+  bool IsNetworkSessionBroken() override;
+  void LeaveBrokenNetworkSession() override;
+};
+SceneSession& SceneSessionProvider();
 
 }  // namespace online

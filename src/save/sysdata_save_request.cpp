@@ -121,3 +121,15 @@ void SysDataImageBuffer_Free() {
 void SysDataImageBuffer_FailAllocation(bool fail) { g_fail_allocation = fail; }
 
 }  // namespace save
+
+namespace save {
+
+uint8_t SceneSaveData::StartUpOptionByte() { return 0; }
+void SceneSaveData::WriteAll() { SaveData_WriteAll(); }
+
+SceneSaveData& SceneSaveProvider() {
+  static SceneSaveData save_data;
+  return save_data;
+}
+
+}  // namespace save

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "save/sysdata_save_flow.h"
+#include "scene/scene_procedures.h"
 
 namespace save {
 
@@ -49,6 +50,16 @@ void MarkSysDataSavePending();
 // is skipped.
 void SaveData_WriteAll();
 const std::array<SaveDataRecord, 6>& SaveData_WriteAllOrder();
+
+// What the scene dispatcher asks of the save data: every file written when
+// the options are left. The system data keeps no start-up destination yet,
+// so start-up has none to go to (0).
+class SceneSaveData : public scene::SceneSaveProvider {
+ public:
+  uint8_t StartUpOptionByte() override;
+  void WriteAll() override;
+};
+SceneSaveData& SceneSaveProvider();
 // What a changed play-time record writes, in this order: the play-time,
 // score ranking, versus win ranking and character result records
 // (SaveData_PlayTimeOrder).

@@ -2,50 +2,91 @@
 // What the scene dispatcher asks of the systems above the scene framework,
 // and the scenes it has built in. The dispatcher calls the sound layer, the
 // credit service, the now-loading overlay and the play-time timers itself;
-// the calls that must go up the layer order (save data, the online session,
-// the side timers, the selection and option screens, the battle's flow) go
-// through a SceneDispatchHost the shell hands in. Every call has a
-// do-nothing default that answers the neutral value (false, 0), so a
-// dispatcher without a host, as in tests, runs its scenes alone.
+// the calls that must go up the layer order go to small interfaces, one per
+// provider (the save data, the online session, the side timers, the menus'
+// scene flow, the system screens), each pure virtual so that a provider that
+// forgets a call does not compile. The shell hands them in at start-up.
 #pragma once
 
 #include <cstdint>
 
 namespace scene {
 
-class SceneDispatchHost {
+// The save data (src/save).
+class SceneSaveProvider {
  public:
-  virtual ~SceneDispatchHost() = default;
-  // Start-up (scene 2): the start-up option byte of the system save data,
-  // and whether a lobby id was given on the command line.
-  virtual uint8_t StartUpOptionByte() { return 0; }
-  virtual bool IsLobbyId() { return false; }
-  // The active player's side timer of the training mode: enabled, one step,
-  // its value, and its drawing with the waiting character's text.
-  virtual bool SideTimer_IsEnabled(int32_t /*player*/) { return false; }
-  virtual void SideTimer_Update(int32_t /*player*/) {}
-  virtual int32_t SideTimer_Value(int32_t /*player*/) { return 0; }
-  virtual void Btl_DrawWaitingCharaText() {}
-  virtual void SideTimer_Draw(int32_t /*player*/) {}
-  // The test menu's flow code.
-  virtual void ApplySceneFlowResult(int32_t /*code*/) {}
-  // The black interval: its blackout screen and the one-shot voice player.
-  virtual void ResetBlackoutScreen(int32_t /*kind*/) {}
-  virtual void SysVoicePlayer_Update() {}
+  virtual ~SceneSaveProvider() = default;
+  // Start-up (scene 2): the start-up option byte of the system save data.
+  virtual uint8_t StartUpOptionByte() = 0;
   // Leaving the options: every save file is written.
-  virtual void SaveData_WriteAll() {}
-  // The soft reset: the name-entry slots, and the one-shot voice player's
-  // loader stops.
-  virtual void InitNameEntrySlots() {}
-  virtual void AsyncSoundLoader_Stop() {}
-  // The broken-session check of the online match.
-  virtual bool IsNetworkSessionBroken() { return false; }
-  virtual void LeaveBrokenNetworkSession() {}
+  virtual void WriteAll() = 0;
 };
 
-// The host the dispatcher calls (null: the defaults).
-void SetSceneDispatchHost(SceneDispatchHost* host);
-SceneDispatchHost& GetSceneDispatchHost();
+// The online session (src/online) and the storefront's pending lobby.
+class SceneSessionProvider {
+ public:
+  virtual ~SceneSessionProvider() = default;
+  // Whether a lobby id was given on the command line: a pending join wins
+  // over the start-up destination.
+  virtual bool IsLobbyId() = 0;
+  // The broken-session check: whether the running session must be left
+  // (never while NetSessionCheckSwitch is 0), and leaving it, which also
+  // takes the game to the title.
+  virtual bool IsNetworkSessionBroken() = 0;
+  virtual void LeaveBrokenNetworkSession() = 0;
+};
+
+// The arcade-style training's side timers, which count in every scene: the
+// active player's timer enabled, one step, its value, and its drawing with
+// the waiting character's text.
+class SceneSideTimerProvider {
+ public:
+  virtual ~SceneSideTimerProvider() = default;
+  virtual bool IsEnabled(int32_t player) = 0;
+  virtual void Update(int32_t player) = 0;
+  virtual int32_t Value(int32_t player) = 0;
+  virtual void DrawWaitingCharaText() = 0;
+  virtual void Draw(int32_t player) = 0;
+};
+
+// The menus' scene flow (src/menus): the test menu's flow code.
+class SceneFlowProvider {
+ public:
+  virtual ~SceneFlowProvider() = default;
+  virtual void ApplySceneFlowResult(int32_t code) = 0;
+};
+
+// The system screens (src/screens): the black interval's blackout screen
+// and one-shot voice player, the soft reset's name-entry slots and the
+// voice player's loader.
+class SceneSystemScreensProvider {
+ public:
+  virtual ~SceneSystemScreensProvider() = default;
+  virtual void ResetBlackoutScreen(int32_t kind) = 0;
+  virtual void SysVoicePlayer_Update() = 0;
+  virtual void InitNameEntrySlots() = 0;
+  virtual void AsyncSoundLoader_Stop() = 0;
+};
+
+struct SceneProviders {
+  SceneSaveProvider* save = nullptr;
+  SceneSessionProvider* session = nullptr;
+  SceneSideTimerProvider* side_timers = nullptr;
+  SceneFlowProvider* flow = nullptr;
+  SceneSystemScreensProvider* system_screens = nullptr;
+};
+
+// Hands the providers in. A dispatcher run alone (tests of the framework)
+// gets none: there each call answers what a game with no save data, no
+// session, no training timer and no screens above the framework would
+// (nothing written, never broken, timers off).
+void SetSceneProviders(const SceneProviders& providers);
+// Never null.
+SceneSaveProvider& SceneSave();
+SceneSessionProvider& SceneSession();
+SceneSideTimerProvider& SceneSideTimers();
+SceneFlowProvider& SceneFlow();
+SceneSystemScreensProvider& SceneSystemScreens();
 
 // Until the real start-up scene lands, scene 2 is a minimal one that sets
 // itself up and leads on to the main menu; a scene already registered there

@@ -37,8 +37,6 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 // The main menu's idle voice.
 constexpr int32_t kMainMenuIdleSe = 280;
 
-SceneDispatchHost& Host() { return GetSceneDispatchHost(); }
-
 // A 1280 x 720 opaque black quad on the default draw list.
 void DrawBlackQuad(int32_t priority) {
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, priority, 1);
@@ -94,14 +92,14 @@ void SceneBlackInterval() {
     // The black interval's clock restarts with the screen.
     g_SceneWords.clock_frames = 0;
     g_SceneWords.clock_seconds = 0.0f;
-    Host().ResetBlackoutScreen(1);
+    SceneSystemScreens().ResetBlackoutScreen(1);
     GetAppCredit().SetEntryKind(1);
   }
   ++g_SceneWords.clock_frames;
   g_SceneWords.clock_seconds = static_cast<float>(g_SceneWords.clock_frames) / 60.0f;
   ++g_SceneWords.clock_sub;
   DrawBlackQuad(0);
-  Host().SysVoicePlayer_Update();
+  SceneSystemScreens().SysVoicePlayer_Update();
   const bool broken = BrokenSessionCheck();
   if (!broken && g_SceneWords.clock_seconds > 2.5f) {
     g_SceneControl.ChangeTo(scene_no::kVsScreen);
@@ -146,7 +144,7 @@ void SceneOptions() {
   if (scene != nullptr) scene->Draw();
   if (g_SceneControl.scene_no != scene_no::kOptions || SceneEntryCode != 0) {
     if (scene != nullptr) scene->Release();
-    Host().SaveData_WriteAll();
+    SceneSave().WriteAll();
   }
 }
 
@@ -253,8 +251,8 @@ void SceneSoftReset() {
   // The total stopwatch's two restarts (running word 0, then 1) come to
   // nothing here: every play-time stopwatch is reset and stopped next.
   ResetPlayTimeTimers();
-  Host().InitNameEntrySlots();
-  Host().AsyncSoundLoader_Stop();
+  SceneSystemScreens().InitNameEntrySlots();
+  SceneSystemScreens().AsyncSoundLoader_Stop();
   StopAllOfList("normal_se");
   StopBgmIfPlaying();
   g_SceneWords.soft_reset = 1;
@@ -274,8 +272,8 @@ int32_t RunCurrentScene() {
     case 2: {
       g_SceneWords.credit_scene_word = 1;
       RunScene("StartUpScene_Update");
-      const uint8_t option = Host().StartUpOptionByte();
-      if (g_SceneWords.startup_loader_joined != 0 && option != 0 && !Host().IsLobbyId()) {
+      const uint8_t option = SceneSave().StartUpOptionByte();
+      if (g_SceneWords.startup_loader_joined != 0 && option != 0 && !SceneSession().IsLobbyId()) {
         sc.startup_option = option;
       }
       return 1;
@@ -316,7 +314,7 @@ int32_t RunCurrentScene() {
       return RunScene("TalkScene_Update", 1) == 0 ? 0 : 1;
     // The test menu answers a flow code.
     case 31:
-      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) Host().ApplySceneFlowResult(scene->Update());
+      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) SceneFlow().ApplySceneFlowResult(scene->Update());
       return 1;
     case 32:
       if (RunScene("DemoVsScreenScene_Update") == 1) sc.ChangeTo(scene_no::kBattle);
@@ -375,8 +373,8 @@ void CommonTail() {
 
 bool SceneBrokenSessionCheck(int32_t check_switch) {
   NetSessionCheckSwitch = check_switch;
-  if (!Host().IsNetworkSessionBroken()) return false;
-  Host().LeaveBrokenNetworkSession();
+  if (!SceneSession().IsNetworkSessionBroken()) return false;
+  SceneSession().LeaveBrokenNetworkSession();
   return true;
 }
 
@@ -411,11 +409,11 @@ int32_t UpdateScene(int32_t running) {
   // 3. Side timer overlay.
   if (g_BtlSetting.IsTrainingAC()) {
     const int32_t p = g_BtlSceneWords.active_player;
-    if (Host().SideTimer_IsEnabled(p)) {
-      Host().SideTimer_Update(p);
-      g_BtlSceneWords.timer_display = Host().SideTimer_Value(p);
-      Host().Btl_DrawWaitingCharaText();
-      Host().SideTimer_Draw(p);
+    if (SceneSideTimers().IsEnabled(p)) {
+      SceneSideTimers().Update(p);
+      g_BtlSceneWords.timer_display = SceneSideTimers().Value(p);
+      SceneSideTimers().DrawWaitingCharaText();
+      SceneSideTimers().Draw(p);
     }
   }
   // 4. Pause request.

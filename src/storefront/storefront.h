@@ -213,6 +213,15 @@ class Client {
   CallHandle next_call_ = 1;
 };
 
+// Storefront ids are 64-bit: the account number in the low word, the
+// instance in bits 32-51, the account type in bits 52-55 and the universe in
+// bits 56-63. A valid id has a known type (1 to 10) in a known universe (1
+// to 4); an individual's also a nonzero account and instance 1, a clan's a
+// nonzero account and instance 0, a game server's a nonzero account.
+bool IsValidStorefrontId(uint64_t id);
+// A lobby: a valid chat id (type 8) with the lobby instance flag (bit 50).
+bool IsLobbyIdValue(uint64_t id);
+
 // The process-wide client and the start-up calls the game makes on it.
 // Init reads VRKGAME_STOREFRONT_FAIL ("init" or "stats") as a test switch on
 // top of the config.

@@ -361,8 +361,8 @@ int32_t TalkScene_Update() {
         break;
     }
   }
-  if (scene::GetSceneDispatchHost().IsNetworkSessionBroken()) {
-    scene::GetSceneDispatchHost().LeaveBrokenNetworkSession();
+  if (scene::SceneSession().IsNetworkSessionBroken()) {
+    scene::SceneSession().LeaveBrokenNetworkSession();
     TalkKind_Release(1);
     return 1;
   }

@@ -9,7 +9,13 @@
 
 #include "app/frame_loop.h"
 #include "app/process_state.h"
+#include "battle_view/side_timer_view.h"
 #include "core/step_trace.h"
+#include "menus/framework_scenes.h"
+#include "online/network_session.h"
+#include "save/sysdata_save_request.h"
+#include "scene/scene_procedures.h"
+#include "screens/system_screens_stand_in.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
 #include "step_index.h"
@@ -116,6 +122,15 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_EQ(GameFrame().frame_counter, 2);
   EXPECT_NE(vrk::GetSteamAchievements(), nullptr);
   EXPECT_TRUE(vrk::IsStorefrontReady());
+  // The dispatcher reaches every provider the shell handed in, not the
+  // answers of a dispatcher run alone.
+  EXPECT_EQ(&scene::SceneSave(), &save::SceneSaveProvider());
+  EXPECT_EQ(&scene::SceneSession(), &online::SceneSessionProvider());
+  EXPECT_EQ(&scene::SceneSideTimers(), &battle_view::SceneSideTimerProvider());
+  EXPECT_EQ(&scene::SceneFlow(), &menus::SceneFlowProvider());
+  EXPECT_EQ(&scene::SceneSystemScreens(), &screens::SystemScreensProvider());
+  // The command line's 77 is no lobby: it holds no start-up destination back.
+  EXPECT_FALSE(scene::SceneSession().IsLobbyId());
 }
 
 TEST_F(ShellInProcess, StorefrontFailureEndsWithMinusOneBeforeTheWindow) {

@@ -67,8 +67,9 @@ std::vector<std::pair<uint32_t, int32_t>> ScreenQuads() {
 }
 
 // The dispatcher's host of a broken online session.
-class BrokenSessionHost : public SceneDispatchHost {
+class BrokenSessionHost : public SceneSessionProvider {
  public:
+  bool IsLobbyId() override { return false; }
   bool IsNetworkSessionBroken() override { return true; }
   void LeaveBrokenNetworkSession() override { ++leaves; }
   int leaves = 0;
@@ -91,7 +92,7 @@ class FrameworkScenesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    SetSceneDispatchHost(nullptr);
+    SetSceneProviders({});
     ClearRegisteredScenes();
     ResetScreens();
     ResetFrameworkSceneState();
@@ -112,7 +113,7 @@ class FrameworkScenesTest : public ::testing::Test {
     ResetScreens();
     ResetFrameworkSceneState();
     ResetAppCreditState();
-    SetSceneDispatchHost(nullptr);
+    SetSceneProviders({});
     ClearRegisteredScenes();
     ResetSceneGlobals();
   }
@@ -288,10 +289,12 @@ TEST_F(FrameworkScenesTest, TheFlowResultActsByCodeThenByTheFlowsModeWord) {
 
 // The dispatcher hands the test menu's answer to its host, which the shell
 // points at the flow result.
-class FlowResultHost : public SceneDispatchHost {
- public:
-  void ApplySceneFlowResult(int32_t code) override { menus::ApplySceneFlowResult(code); }
-};
+// The menus' own flow provider, as the shell hands it in.
+SceneProviders FlowOnly() {
+  SceneProviders providers;
+  providers.flow = &menus::SceneFlowProvider();
+  return providers;
+}
 class AnswerScene : public SceneObject {
  public:
   int32_t Update() override { return answer; }
@@ -299,8 +302,7 @@ class AnswerScene : public SceneObject {
 };
 
 TEST_F(FrameworkScenesTest, TheTestMenusAnswerReachesTheFlowResult) {
-  FlowResultHost host;
-  SetSceneDispatchHost(&host);
+  SetSceneProviders(FlowOnly());
   AnswerScene menu;
   RegisterScene(scene_no::kTestMenu, &menu);
   Enter(scene_no::kTestMenu);
@@ -311,7 +313,7 @@ TEST_F(FrameworkScenesTest, TheTestMenusAnswerReachesTheFlowResult) {
   UpdateScene(1);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
   EXPECT_EQ(SceneEntryCode, 1);
-  SetSceneDispatchHost(nullptr);
+  SetSceneProviders({});
   ClearRegisteredScenes();
 }
 
@@ -377,11 +379,13 @@ TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
   SceneProc_ModeDispatch();
   MainMenu_Choose("Option", 0);
   BrokenSessionHost host;
-  SetSceneDispatchHost(&host);
+  SceneProviders providers;
+  providers.session = &host;
+  SetSceneProviders(providers);
   SceneProc_ModeDispatch();
   EXPECT_FALSE(MainMenuListBuilt());
   EXPECT_EQ(host.leaves, 1);
-  SetSceneDispatchHost(nullptr);
+  SetSceneProviders({});
   EXPECT_EQ(g_SceneControl.scene_no, 4);
   EXPECT_EQ(SceneEntryCode, 0);
 }

@@ -77,35 +77,42 @@ class FnLoader : public SceneLoader {
   std::function<void()> join;
 };
 
-// The dispatcher's host as the test drives it: each call the test set.
-class FnHost : public SceneDispatchHost {
+// The dispatcher's providers as the test drives them: each call the test set.
+class FnHost : public SceneSaveProvider,
+               public SceneSessionProvider,
+               public SceneSideTimerProvider,
+               public SceneFlowProvider,
+               public SceneSystemScreensProvider {
  public:
   uint8_t StartUpOptionByte() override { return start_up_option ? start_up_option() : 0; }
+  void WriteAll() override {
+    if (save_all) save_all();
+  }
   bool IsLobbyId() override { return lobby ? lobby() : false; }
-  bool SideTimer_IsEnabled(int32_t p) override { return timer_enabled ? timer_enabled(p) : false; }
-  void SideTimer_Update(int32_t p) override {
+  bool IsNetworkSessionBroken() override { return broken ? broken() : false; }
+  void LeaveBrokenNetworkSession() override {
+    if (leave) leave();
+  }
+  bool IsEnabled(int32_t p) override { return timer_enabled ? timer_enabled(p) : false; }
+  void Update(int32_t p) override {
     if (timer_update) timer_update(p);
   }
-  int32_t SideTimer_Value(int32_t p) override { return timer_value ? timer_value(p) : 0; }
-  void Btl_DrawWaitingCharaText() override {
+  int32_t Value(int32_t p) override { return timer_value ? timer_value(p) : 0; }
+  void DrawWaitingCharaText() override {
     if (waiting_text) waiting_text();
   }
-  void SideTimer_Draw(int32_t p) override {
+  void Draw(int32_t p) override {
     if (timer_draw) timer_draw(p);
   }
   void ApplySceneFlowResult(int32_t code) override {
     if (flow_result) flow_result(code);
   }
-  void SaveData_WriteAll() override {
-    if (save_all) save_all();
-  }
+  void ResetBlackoutScreen(int32_t /*kind*/) override {}
+  void SysVoicePlayer_Update() override {}
   void InitNameEntrySlots() override {
     if (name_entry) name_entry();
   }
-  bool IsNetworkSessionBroken() override { return broken ? broken() : false; }
-  void LeaveBrokenNetworkSession() override {
-    if (leave) leave();
-  }
+  void AsyncSoundLoader_Stop() override {}
   std::function<uint8_t()> start_up_option;
   std::function<bool()> lobby, broken;
   std::function<bool(int32_t)> timer_enabled;
@@ -114,12 +121,23 @@ class FnHost : public SceneDispatchHost {
   std::function<void()> waiting_text, save_all, name_entry, leave;
 };
 
+// One host stands for every provider.
+SceneProviders ProvidersOf(FnHost* host) {
+  SceneProviders providers;
+  providers.save = host;
+  providers.session = host;
+  providers.side_timers = host;
+  providers.flow = host;
+  providers.system_screens = host;
+  return providers;
+}
+
 class UpdateSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
     host_ = FnHost{};
-    SetSceneDispatchHost(&host_);
+    SetSceneProviders(ProvidersOf(&host_));
     ClearRegisteredScenes();
     scenes_.clear();
     g_BtlSceneWords = BtlSceneWords{};
@@ -133,7 +151,7 @@ class UpdateSceneTest : public ::testing::Test {
   }
   void TearDown() override {
     battle::BtlProc_SetPresenter(nullptr);
-    SetSceneDispatchHost(nullptr);
+    SetSceneProviders({});
     ClearRegisteredScenes();
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     ResetSceneGlobals();
@@ -755,14 +773,14 @@ class BattleReleaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    SetSceneDispatchHost(nullptr);
+    SetSceneProviders({});
     resets = 0;
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     battle::BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {
     battle::BtlProc_SetPresenter(nullptr);
-    SetSceneDispatchHost(nullptr);
+    SetSceneProviders({});
     ResetSceneGlobals();
   }
   int resets = 0;
@@ -829,7 +847,7 @@ class EventLogoLeaves : public SceneObject {
 
 TEST(SceneSoundTest, AttractFlagReachesTheSoundLayerEveryCall) {
   ResetSceneGlobals();
-  SetSceneDispatchHost(nullptr);
+  SetSceneProviders({});
   // The mute rule's input as the dispatcher leaves it: audible exactly while
   // the flag is clear (sound in attract off, no other source).
   SetSoundAttractSource(nullptr);
@@ -851,7 +869,7 @@ TEST(SceneSoundTest, AttractFlagReachesTheSoundLayerEveryCall) {
 
 TEST(SceneSoundTest, BuiltInServicesRunWithoutASoundDevice) {
   ResetSceneGlobals();
-  SetSceneDispatchHost(nullptr);
+  SetSceneProviders({});
   InstallBuiltInScenes();
   SoundCallLog sound;
   g_SceneControl.ChangeTo(2);
@@ -882,12 +900,12 @@ TEST(SceneBrokenSessionTest, SetsTheSwitchAndLeavesOnlyWhenBroken) {
     int leaves = 0;
     host.broken = [&c] { return c.broken; };
     host.leave = [&] { ++leaves; };
-    SetSceneDispatchHost(&host);
+    SetSceneProviders(ProvidersOf(&host));
     EXPECT_EQ(SceneBrokenSessionCheck(c.check_switch), c.broken);
     EXPECT_EQ(NetSessionCheckSwitch, c.check_switch);
     EXPECT_EQ(leaves, c.leaves);
   }
-  SetSceneDispatchHost(nullptr);
+  SetSceneProviders({});
   ResetSceneGlobals();
 }
 
