@@ -122,8 +122,6 @@ class SaveActivityCounters : public BtlActivityCounters {
   int32_t Get(int32_t counter) override { return save::BattleActivity_Get(counter); }
 };
 
-// The training and tutorial modes' host, with what only the shell reaches
-// above the battle and the modes: the character select's records.
 // What a return to the title releases above the menus: a talk left
 // running, the character select's pictures, the voice loader.
 class ShellTitleReturnHost : public menus::TitleReturnHost {
@@ -131,10 +129,12 @@ class ShellTitleReturnHost : public menus::TitleReturnHost {
   void ReleaseGame(bool /*stop_music*/) override {
     talk::ReleaseTalkSystem();
     CharaSelectRelease();
-    GetSceneDispatchHost().AsyncSoundLoader_Stop();
+    SceneSystemScreens().AsyncSoundLoader_Stop();
   }
 };
 
+// The training and tutorial modes' host, with what only the shell reaches
+// above the battle and the modes: the character select's records.
 class ShellModeHost : public training::BattleModeHost {
  public:
   void ApplyCharaSelectPick(int32_t player) override { CharaSelect_ApplyPickToBattle(player); }

@@ -399,9 +399,9 @@ int32_t TitleScene_Run() {
   TitleScene_Update();
   TitleScene_Render();
   bool broken = false;
-  if (GetSceneDispatchHost().IsNetworkSessionBroken()) {
+  if (SceneSession().IsNetworkSessionBroken()) {
     g_title.result = kTitleResultNone;
-    GetSceneDispatchHost().LeaveBrokenNetworkSession();
+    SceneSession().LeaveBrokenNetworkSession();
     broken = true;
   }
   if (sc.scene_no != scene_no::kTitle || core::SceneEntryCode != 0 || g_title.finalised != 0) {
