@@ -228,7 +228,7 @@ int GameMain(const LaunchOptions& options) {
   ResetFrameRecord();
   vrk::SetHeadless(options.headless);
   SetNoDraw(options.no_draw);
-  SetDrawOnlyPictures(options.headless && (!options.battle.screenshot_frames.empty() || !options.print_screen_frames.empty()));
+  SetDrawOnlyPictures(options.headless && !options.battle.screenshot_frames.empty());
   SetUnpaced(options.headless && options.battle.enabled && !options.battle.netplay && !options.battle.spectate);
   SetDataRoot(options.data_root);
   SetSaveRoot(options.save_root);
