@@ -76,11 +76,18 @@ std::vector<int64_t> g_print_screen_at;
 
 battle::InputScript g_pad_script;
 bool g_pad_script_on = false;
+std::atomic<int64_t> g_scripted_frame{0};
+
+// A scripted run's key guide turns on the frames it has played, not on the
+// wall clock: on a loaded machine a run's frames stretch, and a picture
+// taken at a set frame caught the guide's glyphs mid-turn now and then.
+uint64_t ScriptedFrameClock() { return static_cast<uint64_t>(g_scripted_frame.load()); }
 
 // A scripted menu run's pads for this frame: the script's letters become
 // the pad buttons the menus read.
 void FeedPadScript(int64_t frame) {
   if (!g_pad_script_on) return;
+  g_scripted_frame = frame;
   const battle::FrameInput in = g_pad_script.At(frame);
   for (int32_t pad = 0; pad < 2; ++pad) {
     const battle::PlayerInput& p = in.players[pad];
@@ -426,6 +433,12 @@ void SetFrameLimit(int64_t frames) { g_frame_limit = frames; }
 void SetPadScript(const battle::InputScript& script) {
   g_pad_script = script;
   g_pad_script_on = script.Length() > 0;
+  g_scripted_frame = 0;
+  if (g_pad_script_on) {
+    KeyGuide_SetClock(&ScriptedFrameClock, 60);
+  } else {
+    KeyGuide_SetClock(nullptr, 0);
+  }
 }
 
 void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at) {

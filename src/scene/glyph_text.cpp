@@ -88,6 +88,9 @@ void KeyGuide_SetInputsProvider(KeyGuideInputsProvider provider) { g_inputs = pr
 void KeyGuide_SetClock(KeyGuideClock now, uint64_t frequency) {
   g_clock = now ? now : SteadyMs;
   g_frequency = now && frequency ? frequency : 1000;
+  // The next turn counts from now on the new clock: a time taken on the old
+  // one means nothing on it.
+  g_switch_time = g_clock();
 }
 
 bool KeyGuide_IsRestrictedScene(int32_t scene) {
