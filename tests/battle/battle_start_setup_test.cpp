@@ -559,20 +559,7 @@ namespace {
 TEST(BattleStartSetup, APairBattleStartsWithThePartnerStandingBy) {
   const std::vector<CBtlCharaTableEntry> kept = g_BtlCharaTable.entries;
   DemoBattle battle;
-  battle.SetBeforeLoad([] {
-    std::vector<CBtlCharaTableEntry> entries(3);
-    const char* names[] = {"demo_a", "demo_b", "demo_pair"};
-    for (int32_t i = 0; i < 3; ++i) {
-      entries[i].in_use = entries[i].valid = 1;
-      entries[i].name_short = names[i];
-      entries[i].chara_no = i;
-    }
-    CBtlCharaTableEntry& pair = entries[2];
-    pair.tag = pair.pair_flag = pair.pair_kind = 1;
-    pair.tag_chara_no[0] = pair.pair_bodies[0] = 0;
-    pair.tag_chara_no[1] = pair.pair_bodies[1] = 1;
-    g_BtlCharaTable.entries = entries;
-  });
+  battle.SetBeforeLoad(SetDemoPairTable);
   ASSERT_TRUE(battle.Start("demo_pair", "demo_b"));
   PLAYER_DATA& first = g_PlayerData[0];
   PLAYER_DATA& partner = g_PlayerData[2];

@@ -156,3 +156,18 @@ std::string FirstDifferingBlock(const std::vector<uint8_t>& a, const std::vector
   }
   return "length";
 }
+
+void SetDemoPairTable() {
+  std::vector<CBtlCharaTableEntry> entries(3);
+  const char* names[] = {"demo_a", "demo_b", "demo_pair"};
+  for (int32_t i = 0; i < 3; ++i) {
+    entries[i].in_use = entries[i].valid = 1;
+    entries[i].name_short = names[i];
+    entries[i].chara_no = i;
+  }
+  CBtlCharaTableEntry& pair = entries[2];
+  pair.tag = pair.pair_flag = pair.pair_kind = 1;
+  pair.tag_chara_no[0] = pair.pair_bodies[0] = 0;
+  pair.tag_chara_no[1] = pair.pair_bodies[1] = 1;
+  g_BtlCharaTable.entries = entries;
+}

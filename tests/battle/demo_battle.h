@@ -54,3 +54,7 @@ class DemoBattle {
 // The first block in which two images differ, as "<number> <name> (offset N)";
 // "none" when they are the same, "layout" when either does not read.
 std::string FirstDifferingBlock(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+// The character table of the demo pair: demo_a and demo_b, and demo_pair
+// whose two members they are. Set it before a pair battle loads.
+void SetDemoPairTable();

@@ -197,22 +197,6 @@ struct StagedBattle {
 // Where the pair's partner stood when it was switched in.
 int32_t g_partner_staged_x = 0;
 
-// The demo pair: demo_a and demo_b as one side's two members.
-void AddDemoPair() {
-  std::vector<CBtlCharaTableEntry> entries(3);
-  const char* names[] = {"demo_a", "demo_b", "demo_pair"};
-  for (int32_t i = 0; i < 3; ++i) {
-    entries[i].in_use = entries[i].valid = 1;
-    entries[i].name_short = names[i];
-    entries[i].chara_no = i;
-  }
-  CBtlCharaTableEntry& pair = entries[2];
-  pair.tag = pair.pair_flag = pair.pair_kind = 1;
-  pair.tag_chara_no[0] = pair.pair_bodies[0] = 0;
-  pair.tag_chara_no[1] = pair.pair_bodies[1] = 1;
-  g_BtlCharaTable.entries = entries;
-}
-
 FrameInput Burst() {
   FrameInput burst;
   burst.players[0].buttons = kRunnerButtonB | kRunnerButtonC | kRunnerButtonD;
@@ -225,7 +209,7 @@ TEST_P(NetBattleStagedBattles, StepAgainAlike) {
   const StagedBattle& c = GetParam();
   const std::vector<CBtlCharaTableEntry> kept = g_BtlCharaTable.entries;
   DemoBattle b;
-  if (std::string(c.side0) == "demo_pair") b.SetBeforeLoad(AddDemoPair);
+  if (std::string(c.side0) == "demo_pair") b.SetBeforeLoad(SetDemoPairTable);
   ASSERT_TRUE(b.Start(c.side0, "demo_b"));
   c.stage(b);
   NetBattleStartOptions options;
