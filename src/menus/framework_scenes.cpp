@@ -575,6 +575,7 @@ void ReleaseAllSceneResources() {
   SceneSystemScreens().AsyncSoundLoader_Stop();
   MainMenuScene_ReleaseEntries();
   MainMenuScene_Release();
+  MainMenuVoices_Release();
   GameOverScene_Finalize();
   GetContinueScene().Finalize();
   OpenSecChar_ReleaseMessage();

@@ -147,6 +147,12 @@ void StepPadPanel() {
   }
 }
 
+// A pending save (autosave on) runs before the menu takes input again.
+void SaveOrTakeInput() {
+  save::SysDataSaveRequest_Clear(&g_save_request);
+  g_cs.state = save::RequestSystemDataSave(&g_save_request) ? kMainMenuSave : kMainMenuInput;
+}
+
 // The menu is where the game comes back between modes: what changed since
 // the last save (a match's results, the options) is saved here when
 // autosave is on, before the menu takes input again. A first start makes
@@ -164,8 +170,7 @@ void EnterInput() {
     }
   }
   save::SaveSysDataAtFirstStart();
-  save::SysDataSaveRequest_Clear(&g_save_request);
-  g_cs.state = save::RequestSystemDataSave(&g_save_request) ? kMainMenuSave : kMainMenuInput;
+  SaveOrTakeInput();
 }
 
 void StepSave() {
@@ -192,7 +197,9 @@ void StepOptionPage() {
       default: g_cs.state = kMainMenuInput; break;
     }
   } else {
-    g_cs.state = kMainMenuInput;
+    // Settings changed on the page and left without going on are saved
+    // before the menu takes input again.
+    SaveOrTakeInput();
   }
   options::COptionCS::Release();
 }
@@ -261,7 +268,11 @@ int32_t MainMenuScene_Update() {
     s->StepParts();
     s->UpdateAnimations();
   }
-  if (g_SceneControl.scene_no == scene_no::kLanguageReload) return -1;
+  if (g_SceneControl.scene_no == scene_no::kLanguageReload) {
+    // The new language is kept: the save runs once the menu is back.
+    save::MarkSysDataSavePending();
+    return -1;
+  }
   if (SceneSession().IsNetworkSessionBroken()) {
     MainMenuScene_Release();
     SceneSession().LeaveBrokenNetworkSession();
@@ -351,6 +362,8 @@ void MainMenuScene_Decide(int32_t id) {
   }
   g_MainMenuActivePad = FirstPadDeciding();
   Se(kSeDecide);
+  // The navigator names the chosen mode.
+  MainMenuVoices_Play(id);
 }
 
 int32_t MainMenuScene_Dispatch() {

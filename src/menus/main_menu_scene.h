@@ -25,9 +25,9 @@ enum MainMenuCsState : int32_t {
   kMainMenuInput = 3,
   kMainMenuPadSelect = 4,
   kMainMenuDispatch = 5,
+  kMainMenuSave = 6,  // the system data is being saved (autosave)
   kMainMenuPointGain = 7,
   kMainMenuOptionPage = 13,
-  kMainMenuSave = 14,      // the system data is being saved (autosave)
   kMainMenuLoadFlow = 15,  // the load flow tells of a save file that could not be read
 };
 

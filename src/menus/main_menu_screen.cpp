@@ -1,15 +1,22 @@
 #include "menus/main_menu_screen.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "audio/bgm_player.h"
+#include "audio/se_manager.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
+#include "core/random.h"
 #include "gfx/draw_list.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
 #include "scene/glyph_draw.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
@@ -43,6 +50,14 @@ constexpr int32_t kMarkerFrames = 5;
 constexpr int32_t kHelpX = 190, kHelpY = 580, kHelpPriority = 20;
 constexpr int32_t kGuideY = 688, kGuidePriority = 28;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int32_t kVoiceEntries = 64;
+constexpr int32_t kVoiceVolumeType = 1;
+
+// The entries' voices, by table row, and the row that spoke last.
+std::array<std::unique_ptr<audio::CSoundEffect_Element>, kMainMenuRows> g_voices;
+int32_t g_current_voice = -1;
+
+uint32_t NextMasterRandom() { return static_cast<uint32_t>(core::RandGen_Step(core::GetMasterRandGen())); }
 
 float Seconds(int32_t frames) { return static_cast<float>(frames) / 60.0f; }
 
@@ -203,6 +218,66 @@ std::string NavigatorCutPath(const std::string& folder) {
   return "./grpdat/MainMenuCS/menucha/menucha_" + name + ".pat";
 }
 
+std::string PickMainMenuNavigator() {
+  int32_t charas[kVoiceEntries];
+  for (int32_t i = 0; i < kVoiceEntries; ++i) charas[i] = battle::BtlCharaTbl_Exists(i) ? i : -1;
+  const uint8_t entry = save::sysdata::PickRandomSystemVoice(charas, kVoiceEntries, NextMasterRandom);
+  std::string folder;
+  battle::BtlCharaTbl_CopyName(entry, &folder);
+  return folder;
+}
+
+std::string MainMenuVoicePath(const std::string& folder, int32_t number) {
+  char path[160];
+  std::snprintf(path, sizeof path, "se/mainmenu_se/%s/sys_010_s_07%02d", folder.c_str(), number);
+  return path;
+}
+
+// ---- the voices ----
+
+void MainMenuVoices_Release() {
+  if (g_current_voice >= 0 && g_voices[static_cast<size_t>(g_current_voice)]) {
+    audio::CSoundEffect_Element& v = *g_voices[static_cast<size_t>(g_current_voice)];
+    v.ApplyVolume();
+    v.StopAndRewind();
+  }
+  g_current_voice = -1;
+  for (auto& v : g_voices) v.reset();
+}
+
+void MainMenuVoices_Load(const MainMenuTable& table, const std::string& folder) {
+  MainMenuVoices_Release();
+  if (folder.empty()) return;
+  for (int32_t row = 0; row < kMainMenuRows; ++row) {
+    const int32_t number = table.voice_numbers[static_cast<size_t>(row)];
+    if (number < 0) continue;
+    std::unique_ptr<audio::CSoundEffect_Element> v = audio::CSoundEffect_Element::Create(&audio::SoundEffectManager());
+    if (!v) continue;
+    v->volume_type = kVoiceVolumeType;
+    if (v->LoadFile(MainMenuVoicePath(folder, number))) g_voices[static_cast<size_t>(row)] = std::move(v);
+  }
+}
+
+bool MainMenuVoices_Has(int32_t row) {
+  return row >= 0 && row < kMainMenuRows && g_voices[static_cast<size_t>(row)] != nullptr;
+}
+
+bool MainMenuVoices_Play(int32_t row) {
+  if (!MainMenuVoices_Has(row)) return false;
+  if (g_current_voice >= 0 && g_voices[static_cast<size_t>(g_current_voice)]) {
+    audio::CSoundEffect_Element& old = *g_voices[static_cast<size_t>(g_current_voice)];
+    old.ApplyVolume();
+    old.StopAndRewind();
+  }
+  audio::CSoundEffect_Element& v = *g_voices[static_cast<size_t>(row)];
+  v.ApplyVolume();
+  v.Play(nullptr);
+  g_current_voice = row;
+  return true;
+}
+
+int32_t MainMenuVoices_Current() { return g_current_voice; }
+
 // ---- motions ----
 
 void MainMenuLabelMover::Start(int32_t motion) {
@@ -259,6 +334,7 @@ void CMainMenuScreen::Init() {
   arrow_rows = {-1, -1};
   // A visit always opens on a top-level row.
   if (g_MainMenuCursor >= 100) g_MainMenuCursor /= 100;
+  MainMenuVoices_Release();
 }
 
 int32_t CMainMenuScreen::TopRow(int32_t top) const {
@@ -417,13 +493,11 @@ void CMainMenuScreen::BuildParts() {
     arrow_rows[static_cast<size_t>(n)] = t;
     ++n;
   }
-  // The navigator: the first character the table offers. (The system
-  // voice's own pick belongs to the battle's presentation, above the menus.)
-  const char* folder = nullptr;
-  for (int32_t chara = 0; chara < battle::kBtlCharaAvailableCount && folder == nullptr; ++chara)
-    if (battle::BtlCharaTbl_IsAvailable(chara)) folder = battle::BtlCharaTbl_GetName(chara);
-  if (folder != nullptr && folder[0] != '\0') {
-    const std::string path = NavigatorCutPath(folder);
+  // The navigator and its voices: the system voice's character.
+  navigator_folder = PickMainMenuNavigator();
+  MainMenuVoices_Load(table, navigator_folder);
+  if (!navigator_folder.empty()) {
+    const std::string path = NavigatorCutPath(navigator_folder);
     if (navi_data.Load(path.c_str())) {
       CPaniData_Anime* navi = navigator.Add(&navi_data, "NaviChar00");
       AddAnimeFramesByFormat(navi, "menucha%03d", 0, 6, 180);

@@ -65,6 +65,29 @@ void MainMenuMarkerTarget(int32_t cursor, int32_t* x, int32_t* y);
 // lower case when it is an upper-case letter.
 std::string NavigatorCutPath(const std::string& folder);
 
+// The navigator speaks with the system voice: entry n of the voice table is
+// character n of the character table. When the options ask for a random
+// voice a new one is picked among the entries in the voice pool (from the
+// master generator); otherwise the chosen entry stays. Its folder name, ""
+// when the entry names no character.
+std::string PickMainMenuNavigator();
+// "se/mainmenu_se/<folder>/sys_010_s_07<nn>": an entry's voice.
+std::string MainMenuVoicePath(const std::string& folder, int32_t number);
+
+// The entries' voices: one sound element per table row with a voice
+// number. They outlive the screen, so that the voice of the chosen entry
+// is heard while the next scene starts; the next visit's Init and the
+// shutdown delete them. A file that does not load leaves its entry silent.
+void MainMenuVoices_Load(const MainMenuTable& table, const std::string& folder);
+// Stops the voice that speaks and deletes every element.
+void MainMenuVoices_Release();
+bool MainMenuVoices_Has(int32_t row);
+// Stops the voice that speaks and plays row `row`'s; false (nothing
+// stopped) when the row has no loaded voice.
+bool MainMenuVoices_Play(int32_t row);
+// The row whose voice was played last, -1 when none.
+int32_t MainMenuVoices_Current();
+
 // The main menu cursor, kept between visits (a code of 100 or more is a
 // sub-entry; the screen's Init reopens the menu on its parent row).
 extern int32_t g_MainMenuCursor;
@@ -144,6 +167,7 @@ class CMainMenuScreen {
   int32_t sub_open = 0;
   bool loaded = false;
   MainMenuTable table;
+  std::string navigator_folder;  // the system voice's folder, "" when none
   std::string guide_line;
   gfx::DxTexHandle strip = nullptr;
   gfx::DxTexHandle arrow = nullptr;

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "../core/temp_game_folder.h"
+#include "audio/se_manager.h"
+#include "audio/sound_device.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -19,12 +24,44 @@
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_save_flow.h"
+#include "save/sysdata_save_request.h"
+#include "save/sysdata_settings.h"
 
 using namespace menus;
 using namespace scene;
 using namespace core;
 
 namespace {
+
+// The character table of two fighters, for the navigator.
+void SetTwoFighterTable() {
+  std::vector<battle::CBtlCharaTableEntry> entries(2);
+  const char* names[] = {"demo_a", "demo_b"};
+  for (int32_t i = 0; i < 2; ++i) {
+    entries[i].in_use = entries[i].valid = 1;
+    entries[i].name_short = names[i];
+    entries[i].chara_no = i;
+  }
+  battle::g_BtlCharaTable.entries = entries;
+}
+
+// A short silent wave file (mono, 16-bit, 8 kHz).
+std::string SilentWave() {
+  const uint32_t samples = 800, data = samples * 2;
+  std::string w = "RIFF";
+  const auto le = [&w](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) w += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  le(36 + data, 4);
+  w += "WAVEfmt ";
+  le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+  w += "data";
+  le(data, 4);
+  w += std::string(data, '\0');
+  return w;
+}
 
 // The demo menu's shape: 20 rows after the header, the last one hidden;
 // rows 1 and 7 own three sub-entries each.
@@ -265,6 +302,97 @@ TEST_F(MainMenuSceneTest, AnUpPressWhileTheLabelSlidesWaitsForItToStop) {
   MainMenuScene_Input();
   EXPECT_EQ(g_MainMenuCursor, 1);
   EXPECT_EQ(s.pending_dir, 3);
+}
+
+TEST_F(MainMenuSceneTest, TheNavigatorIsTheSystemVoiceAndARandomOneComesFromTheVoicePool) {
+  SetTwoFighterTable();
+  struct Case {
+    uint8_t setting;     // 1: a random voice
+    uint8_t chosen;      // the entry the options chose
+    int32_t pooled;      // the one entry in the random pool, -1 none
+    const char* folder;  // the navigator
+  };
+  const Case cases[] = {
+      {0, 1, -1, "demo_b"},  // the chosen voice stays
+      {0, 7, -1, ""},        // an entry without a character: no navigator
+      {1, 0, 1, "demo_b"},   // random: the only pooled entry with a character
+      {1, 1, 5, "demo_a"},   // random with nothing to pick: entry 0
+  };
+  for (const Case& c : cases) {
+    save::sysdata::Reset();
+    save::sysdata::SysSaveData& d = save::sysdata::Get();
+    d.settings[save::sysdata::kSetSystemVoice] = c.setting;
+    d.system_voice = c.chosen;
+    std::memset(d.voice_flags, 1, 64);
+    if (c.pooled >= 0) d.voice_flags[c.pooled] = 0;
+    EXPECT_EQ(PickMainMenuNavigator(), c.folder) << int(c.setting) << " " << int(c.chosen);
+  }
+  save::sysdata::Reset();
+  battle::g_BtlCharaTable.entries.clear();
+}
+
+TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilent) {
+  ASSERT_TRUE(audio::CreateSoundDevice(vrk::SoundOutput::kLoopback));
+  SetTwoFighterTable();
+  save::sysdata::Reset();
+  save::sysdata::Get().settings[save::sysdata::kSetSystemVoice] = 0;
+  save::sysdata::Get().system_voice = 1;
+  // Rows 0 and 5 have their files; row 1's is missing; row 6 has no number.
+  for (int32_t n : {0, 5, 6}) folder_.Put(MainMenuVoicePath("demo_b", n) + ".wav", SilentWave());
+  EXPECT_EQ(MainMenuVoicePath("demo_b", 5), "se/mainmenu_se/demo_b/sys_010_s_0705");
+  EnterMenu();
+  EXPECT_EQ(GetMainMenuCS().screen->navigator_folder, "demo_b");
+  EXPECT_TRUE(MainMenuVoices_Has(0));
+  EXPECT_FALSE(MainMenuVoices_Has(1));
+  EXPECT_TRUE(MainMenuVoices_Has(5));
+  EXPECT_FALSE(MainMenuVoices_Has(6));
+  EXPECT_EQ(MainMenuVoices_Current(), -1);
+  MainMenuScene_Decide(5);
+  EXPECT_EQ(MainMenuVoices_Current(), 5);
+  // An entry without a voice stops nothing.
+  GetMainMenuCS().state = kMainMenuInput;
+  g_MainMenuCursor = 1;
+  MainMenuScene_Decide(1);
+  EXPECT_EQ(MainMenuVoices_Current(), 5);
+  // The voice carries on past the menu; the next visit starts silent.
+  MainMenuScene_Release();
+  EXPECT_TRUE(MainMenuVoices_Has(5));
+  g_MainMenuCursor = 0;
+  EnterMenu();
+  EXPECT_EQ(MainMenuVoices_Current(), -1);
+  MainMenuScene_Release();
+  MainMenuVoices_Release();
+  EXPECT_FALSE(MainMenuVoices_Has(0));
+  audio::ReleaseSoundDevice();
+  save::sysdata::Reset();
+  battle::g_BtlCharaTable.entries.clear();
+}
+
+TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {
+  save::sysdata::Reset();
+  save::SysDataSaveFlow_Reset();
+  save::sysdata::SetAutoSave(1);
+  save::sysdata::Flow().save_pending = 0;
+  EnterMenu();
+  g_SceneControl.ChangeTo(scene_no::kLanguageReload);
+  EXPECT_EQ(MainMenuScene_Update(), -1);
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  MainMenuScene_Release();
+  // Back in the menu, the save runs (state 6) before it takes input.
+  g_SceneControl.ChangeTo(scene_no::kMainMenu);
+  MainMenuScene_Enter();
+  int frames = 0;
+  while (GetMainMenuCS().state != kMainMenuSave && frames < 40) {
+    MainMenuScene_Update();
+    ++frames;
+  }
+  EXPECT_EQ(GetMainMenuCS().state, kMainMenuSave);
+  for (int f = 0; f < 200 && GetMainMenuCS().state == kMainMenuSave; ++f) MainMenuScene_Update();
+  EXPECT_EQ(GetMainMenuCS().state, kMainMenuInput);
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 0);
+  EXPECT_EQ(save::SysDataSaveFlow_LastResult(), 1);
+  save::SysDataSaveFlow_Reset();
+  save::sysdata::Reset();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // Music: looping Ogg Vorbis pieces under Bgm/ with the two music lists.
 // Effects: wave files under se/system/ and the list script of "normal_se";
 // each demo fighter's voices under se/<name>/ with its own list script
-// "data/<name>/<name>_se_list.txt" (its battle slot's list).
+// "data/<name>/<name>_se_list.txt" (its battle slot's list), and its main
+// menu calls under se/mainmenu_se/<name>/.
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -203,6 +204,19 @@ int main(int argc, char** argv) {
                    "    { file = \"damage\", path = 0, type = 0, category = 1, prio = 10, volume = 10000 },\n"
                    "  ]\n"
                    "}\n") && ok;
+  }
+  // The main menu's navigator names each entry: voice n of the menu table
+  // is se/mainmenu_se/<fighter>/sys_010_s_07<nn>, two syllables whose
+  // vowels step with the number, in each fighter's own pitch.
+  for (const auto& [name, base] : std::vector<std::pair<std::string, double>>{{"demo_a", 180.0}, {"demo_b", 140.0}}) {
+    for (int n = 0; n <= 15; ++n) {
+      const double f1 = 300.0 + 30.0 * n, f2 = 2200.0 - 80.0 * n;
+      const std::vector<Syllable> word = {{base * 1.1, base, f1, f2, f1 + 200.0, f2 - 300.0, 0.14, 0.0},
+                                          {base, base * 0.85, 700.0, 1100.0, f1, f2, 0.18, 0.02}};
+      char file[96];
+      std::snprintf(file, sizeof file, "se/mainmenu_se/%s/sys_010_s_07%02d.wav", name.c_str(), n);
+      ok = WriteFile(root + file, WaveImage(Voice(word, 22050, 0.5), 1, 22050)) && ok;
+    }
   }
   if (!ok) {
     std::fprintf(stderr, "make_sounds: could not write the sounds under %s\n", root.c_str());
