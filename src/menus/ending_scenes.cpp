@@ -5,7 +5,6 @@ namespace {
 
 ScriptSceneState g_game_over;
 ScriptSceneState g_game_clear;
-UnlockMessageState g_unlock;
 
 void Init(ScriptSceneState& s) {
   s.running = true;
@@ -47,23 +46,10 @@ const ScriptSceneState& GameClearSceneState() { return g_game_clear; }
 
 bool IsSkipRequested() { return false; }
 
-void OpenSecChar_LoadWinMessage() { g_unlock.loaded = true; }
-void OpenSecChar_BuildMessage() {
-  if (!g_unlock.loaded || g_unlock.built) return;
-  g_unlock.built = true;
-  ++g_unlock.shown;
-}
-void OpenSecChar_DrawMessage() {}
-void OpenSecChar_ReleaseMessage() {
-  g_unlock.loaded = false;
-  g_unlock.built = false;
-}
-const UnlockMessageState& UnlockMessage() { return g_unlock; }
 
 void ResetEndingScenes() {
   g_game_over = ScriptSceneState{};
   g_game_clear = ScriptSceneState{};
-  g_unlock = UnlockMessageState{};
 }
 
 }  // namespace menus

@@ -5,9 +5,8 @@
 // The scripts are not built yet: a script scene has nothing to load or play,
 // so it ends on its first frame and its scene goes on as at a script's end
 // (the credit line the run's end started still times it). The unlock
-// message has no picture yet; its scene shows it for as long as the credit
-// line runs. The load calls run on the scenes' loader threads, the rest on
-// the game thread.
+// messages of scene 20 are in unlock_message.h. The load calls run on the
+// scenes' loader threads, the rest on the game thread.
 #pragma once
 
 #include <cstdint>
@@ -40,18 +39,6 @@ const ScriptSceneState& GameClearSceneState();
 // A player asked to skip the running script.
 bool IsSkipRequested();
 
-// The unlock message being shown: its layout loaded, its texture built
-// (once per message), and how many messages were shown since the reset.
-struct UnlockMessageState {
-  bool loaded = false;
-  bool built = false;
-  int32_t shown = 0;
-};
-void OpenSecChar_LoadWinMessage();
-void OpenSecChar_BuildMessage();
-void OpenSecChar_DrawMessage();
-void OpenSecChar_ReleaseMessage();
-const UnlockMessageState& UnlockMessage();
 
 // Back to the start (tests, soft reset).
 void ResetEndingScenes();

@@ -25,6 +25,7 @@
 #include "menus/main_menu.h"
 #include "menus/main_menu_scene.h"
 #include "menus/title_scene.h"
+#include "menus/unlock_message.h"
 #include "scene/now_loading.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
@@ -229,6 +230,7 @@ void ResetFrameworkSceneState() {
     g_map = nullptr;
   }
   g_state = FrameworkSceneState{};
+  OpenSecChar_Reset();
 }
 
 int32_t CGameOverResourceThread::Run() {
@@ -393,12 +395,9 @@ int32_t SceneProc_GameClear() {
   } else if (skip == 2) {
     TitleAfterRun(1);
   } else {
-    const uint8_t* unlocked = save::sysdata::Get().newly_unlocked;
-    bool any = false;
-    for (int32_t k = 0; k < 4; ++k) any = any || unlocked[k] != 0;
-    if (any) {
-      g_state.no_message = 0;
-      for (int32_t k = 0; k < 4; ++k) g_state.unlock_pending[k] = unlocked[k] != 0 ? 1 : 0;
+    // The characters this run unlocked are announced before the title.
+    if (OpenSecChar_CheckSaveFlags()) {
+      OpenSecChar_SetPendingFromSave();
       g_SceneControl.ChangeTo(20);
     } else {
       TitleAfterRun(kTitleCodeAfterRun);
@@ -416,29 +415,24 @@ int32_t SceneProc_OpenSecChar() {
   const LoaderSceneFrame f = StepLoaderScene(
       i, [] { return &Loader(g_open_sec_loader); }, true,
       [] {
-        if (g_state.message_built == 0) {
-          OpenSecChar_BuildMessage();
-          g_state.message_built = 1;
-        }
+        OpenSecChar_RenderMessage();
         OpenSecChar_DrawMessage();
       },
-      OpenSecChar_LoadWinMessage);
+      [] { OpenSecChar_LoadWinMessage(); });
   const bool broken = f.broken;
   // The credit line started by the game-clear flow times each message.
   const bool end = f.step < 0 || (f.running && !AnyCreditLineActive());
   if (!end && !broken) return 1;
-  OpenSecChar_ReleaseMessage();
-  g_state.message_built = 0;
-  for (uint8_t& pending : g_state.unlock_pending) {
-    if (pending == 1) {
-      pending = 0;
-      break;
-    }
+  if (f.step < 0) {
+    // Nothing could be shown: the title follows, and the flags stay in the
+    // system data for the next clear to announce.
+    OpenSecChar_Release();
+    for (int32_t k = 0; k < kSecretCharaCount; ++k) OpenSecChar_ClearPending(k);
+  } else {
+    OpenSecChar_EndMessage();
   }
   if (broken) return 1;
-  bool more = false;
-  for (uint8_t pending : g_state.unlock_pending) more = more || pending != 0;
-  if (more) {
+  if (OpenSecChar_HasPending()) {
     g_SceneControl.ChangeTo(20);
   } else {
     TitleAfterRun(kTitleCodeAfterRun);
@@ -578,7 +572,7 @@ void ReleaseAllSceneResources() {
   MainMenuVoices_Release();
   GameOverScene_Finalize();
   GetContinueScene().Finalize();
-  OpenSecChar_ReleaseMessage();
+  OpenSecChar_Release();
   if (g_map != nullptr) {
     AcMapScene_ReleaseObjects(*g_map);
     g_map->anime.Finalize();

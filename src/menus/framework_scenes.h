@@ -26,11 +26,6 @@ struct FrameworkSceneState {
   // 1 waiting for the loader thread, 2 running; and their frame counters.
   int32_t loader_state[3] = {0, 0, 0};
   int32_t frames[3] = {0, 0, 0};
-  // The unlock scene's pending flags (one per unlockable item), its
-  // message-built byte and its no-message word.
-  uint8_t unlock_pending[4] = {0, 0, 0, 0};
-  uint8_t message_built = 0;
-  int32_t no_message = 0;
   // Words of other scenes these procedures write.
   int32_t main_menu_guide_word = 0;
   int32_t game_over_words[4] = {0, 0, 0, 0};

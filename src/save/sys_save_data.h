@@ -64,8 +64,8 @@ struct SysSaveData {
   // for every pair in which either character is 28 or above.
   uint8_t defeat_base[kBaseCharaCount][kBaseCharaCount] = {};
   uint8_t defeat_ext[kCharaCount][kCharaCount] = {};
+  // Row A (0..3): unlocked; row B (4..7): unlocked, not yet announced.
   uint8_t unlock_flags[kUnlockFlagCount] = {};
-  uint8_t newly_unlocked[4] = {};
   // Play points awarded since the point-gain notice last showed them.
   uint32_t play_point_bonus_total = 0;
   uint32_t total_score = 0;

@@ -3,6 +3,7 @@
 // over the plain main menu, arcade, end-of-run screens and lesson launcher
 // they run.
 #include "menus/framework_scenes.h"
+#include "menus/unlock_message.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
+#include "../core/temp_game_folder.h"
 #include "battle/chara_table.h"
 #include "battle/side_timer.h"
 #include "core/settings.h"
@@ -508,7 +510,6 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   ASSERT_TRUE(GameOverScene_Load());
   GameOverScene_Init();
   OpenSecChar_LoadWinMessage();
-  OpenSecChar_BuildMessage();
   AcResultScene_Create(0);
   GetFrameworkSceneState().result_alive = true;
   Enter(6);
@@ -520,8 +521,8 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   EXPECT_FALSE(MainMenuListBuilt());
   EXPECT_FALSE(GameOverSceneState().running);
   EXPECT_FALSE(GameOverSceneState().loaded);
-  EXPECT_FALSE(UnlockMessage().loaded);
-  EXPECT_FALSE(UnlockMessage().built);
+  EXPECT_FALSE(OpenSecCharScene().loaded);
+  EXPECT_FALSE(OpenSecCharScene().rendered);
   EXPECT_EQ(AcResultScene_Get(), nullptr);
   EXPECT_EQ(CurrentArcadeMap(), nullptr);
   EXPECT_FALSE(GetFrameworkSceneState().result_alive);
@@ -685,7 +686,7 @@ TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
     GetAppCredit().players[0].state = 1;  // a credit line still running
     SceneLoader_SetFailThreadCreation(true);
     Enter(scene);
-    if (scene == 20) GetFrameworkSceneState().unlock_pending[0] = 1;
+    if (scene == 20) OpenSecCharScene().pending[0] = 1;
     int frames = 0;
     while (g_SceneControl.scene_no == scene && frames < 50) {
       ++frames;
@@ -702,8 +703,8 @@ TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
       EXPECT_FALSE(s->running) << scene;
       EXPECT_EQ(s->frames, 0) << scene;
     }
-    EXPECT_FALSE(UnlockMessage().loaded) << scene;
-    EXPECT_EQ(UnlockMessage().shown, 0) << scene;
+    EXPECT_FALSE(OpenSecCharScene().loaded) << scene;
+    EXPECT_EQ(OpenSecCharScene().shown, 0) << scene;
   }
 }
 
@@ -730,35 +731,35 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
 }
 
 TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
-  for (uint8_t& b : save::sysdata::Get().newly_unlocked) b = 3;
+  for (int32_t k = 4; k < 8; ++k) *save::sysdata::UnlockFlag(k) = 3;
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
   EXPECT_EQ(GameClearSceneState().frames, 1);
   const uint8_t all[4] = {1, 1, 1, 1};
-  EXPECT_EQ(0, std::memcmp(GetFrameworkSceneState().unlock_pending, all, 4));
+  EXPECT_EQ(0, std::memcmp(OpenSecCharScene().pending.data(), all, 4));
   // The credit line the game-clear flow starts times each message: here
   // three frames of it once the message is built.
   int passes = 0;
   while (g_SceneControl.scene_no == 20 && passes < 10) {
     GetAppCredit().players[0].state = 2;
-    for (int i = 0; i < 5000 && !UnlockMessage().built; ++i) {
+    for (int i = 0; i < 5000 && !OpenSecCharScene().rendered; ++i) {
       SceneProc_OpenSecChar();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ASSERT_TRUE(UnlockMessage().built) << passes;
+    ASSERT_TRUE(OpenSecCharScene().rendered) << passes;
     for (int i = 0; i < 3; ++i) SceneProc_OpenSecChar();
     EXPECT_EQ(g_SceneControl.scene_no, 20);
     EXPECT_EQ(SceneEntryCode, 0);
-    EXPECT_EQ(UnlockMessage().shown, passes + 1);
+    EXPECT_EQ(OpenSecCharScene().shown, passes + 1);
     GetAppCredit().players[0].state = 0;
     SceneProc_OpenSecChar();  // the line has ended: so has the message
-    EXPECT_FALSE(UnlockMessage().built);
+    EXPECT_FALSE(OpenSecCharScene().rendered);
     ++passes;
   }
   EXPECT_EQ(passes, 4);
-  EXPECT_EQ(UnlockMessage().shown, 4);
-  EXPECT_FALSE(UnlockMessage().loaded);
+  EXPECT_EQ(OpenSecCharScene().shown, 4);
+  EXPECT_FALSE(OpenSecCharScene().loaded);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 10000);
 }
@@ -1000,6 +1001,85 @@ TEST_F(ContinueSceneTest, AMissingScriptKeepsTheSceneWaiting) {
   Enter(13);
   for (int i = 0; i < 3; ++i) SceneProc_Continue();
   EXPECT_EQ(g_SceneControl.scene_no, 13);
+}
+
+// The unlock announcements: the characters whose flags are set, in the
+// order of their secret numbers, each with its own message, the flags
+// cleared once announced, then the title.
+TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderThenTheTitle) {
+  TempGameFolder folder;
+  std::vector<battle::CBtlCharaTableEntry> entries(4);
+  const int32_t hides[4] = {-1, 2, 0, 1};
+  for (int32_t i = 0; i < 4; ++i) {
+    entries[i].in_use = entries[i].valid = 1;
+    entries[i].chara_no = i;
+    entries[i].hide = hides[i];
+    folder.Put("BattleRes/win_mes/script/chr00" + std::to_string(i) + "/winmes.txt",
+               "WinMesScript\r\nUnlockMes00:\r\nchara_type 1\r\nNow playable: " + std::to_string(i) + "\r\n\\e\r\n");
+  }
+  battle::g_BtlCharaTable.entries = entries;
+  EXPECT_EQ(OpenSecChar_FindPendingChara(), -1);  // nothing pending: nobody
+  *save::sysdata::UnlockFlag(4) = 1;
+  *save::sysdata::UnlockFlag(6) = 1;
+  save::sysdata::Flow().save_pending = 0;
+  g_SceneControl.ChangeToGameClear(0);
+  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  ASSERT_EQ(g_SceneControl.scene_no, 20);
+  std::vector<int32_t> announced;
+  std::vector<std::string> first_lines;
+  while (g_SceneControl.scene_no == 20 && announced.size() < 4) {
+    GetAppCredit().players[0].state = 2;
+    for (int i = 0; i < 5000 && !OpenSecCharScene().rendered; ++i) {
+      SceneProc_OpenSecChar();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(OpenSecCharScene().rendered);
+    announced.push_back(OpenSecCharScene().open_char);
+    first_lines.push_back(OpenSecCharScene().message.text_lines.empty() ? "" : OpenSecCharScene().message.text_lines[0]);
+    GetAppCredit().players[0].state = 0;
+    SceneProc_OpenSecChar();
+  }
+  EXPECT_EQ(announced, (std::vector<int32_t>{2, 1}));
+  EXPECT_EQ(first_lines, (std::vector<std::string>{"Now playable: 2", "Now playable: 1"}));
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+  EXPECT_EQ(SceneEntryCode, 10000);
+  // Announced once: the next clear goes straight to the title, and the
+  // cleared flags are saved.
+  for (int32_t k = 4; k < 8; ++k) EXPECT_EQ(*save::sysdata::UnlockFlag(k), 0) << k;
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  g_SceneControl.ChangeToGameClear(0);
+  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+  battle::g_BtlCharaTable.entries.clear();
+}
+
+TEST_F(FrameworkScenesTest, AnUnlockMessageTakesSixLinesOfItsSectionAndAMissingFileNone) {
+  TempGameFolder folder;
+  struct Case {
+    const char* text;  // null: no file
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"WinMesScript x\nWinMes00:\nwin\n\\e\nUnlockMes00:\nchara_type 3\na\nb\nc\nd\ne\nf\ng\nh\n\\e\n",
+       {"a", "b", "c", "d", "e", "f"}},
+      {"WinMesScript x\nUnlockMes00:\none\n\\e\nUnlockMes01:\nnext\n\\e\n", {"one"}},
+      {"WinMessage <- { Mes = [] }\n", {}},  // not the text format
+      {"WinMesScript x\nWinMes00:\nwin\n\\e\n", {}},  // no unlock section
+      {nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = "BattleRes/win_mes/script/chr009/winmes.txt";
+    std::filesystem::remove(folder.root() + "/" + path);
+    if (c.text != nullptr) folder.Put(path, c.text);
+    ::testing::internal::CaptureStderr();
+    OpenSecChar_ReadUnlockMessage(OpenSecChar_MessagePath(9));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(OpenSecCharScene().message.text_lines, c.lines) << (c.text ? c.text : "(none)");
+    // A file that is missing or of another kind is named.
+    if (c.text == nullptr) {
+      EXPECT_NE(err.find("chr009/winmes.txt"), std::string::npos) << err;
+    }
+  }
 }
 
 }  // namespace

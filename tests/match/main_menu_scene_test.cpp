@@ -148,6 +148,10 @@ class MainMenuSceneTest : public ::testing::Test {
     g_MainMenuCursor = 0;
     g_BtlSceneWords = BtlSceneWords{};
     g_BtlSetting.SetMode(0, 0);
+    // No save pending from before: the menu would save before taking input.
+    save::sysdata::Reset();
+    save::sysdata::Flow() = save::sysdata::SaveFlowState{};
+    save::SysDataSaveFlow_Reset();
     folder_.Put("System/str_jp/MainMenuCSText.csv", TwentyRowTable());
     folder_.Put("System/str_jp/MainMenuCSHelpText.csv", "%OK%Decide\r\n");
     ScreenFade_Reset();

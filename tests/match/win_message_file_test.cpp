@@ -2,6 +2,7 @@
 // lines, at most ten text lines, the end mark), its CSV companion, the
 // vertical alignment and the script format.
 #include "menus/win_message_file.h"
+#include "menus/win_message_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,46 @@ TEST_F(WinMesFileTest, TheScriptFormatTakesTextsAndColoursButNotSizes) {
                             Sizes32(0), &types_),
             0);
   core::BattleScript_Release();
+}
+
+// A "@LINE_CG@" tag stores a strip and draws no glyphs: the text goes on
+// after its ">".
+TEST(WinMesLineCgTag, StoresItsStripAndSkipsToTheTagsEnd) {
+  struct Case {
+    const char* text;
+    int32_t slot;        // the strip that changed, -1 none
+    WinMesLineCg strip;  // what it holds
+    const char* rest;    // the text after the tag (null: not a tag)
+  };
+  const Case cases[] = {
+      {"@LINE_CG@<0,2,10,4,64,16,0,0,64,16>go on", 0, {2, 10, 4, 64, 16, 0, 0, 64, 16}, "go on"},
+      {"@LINE_CG@<9,1,5>x", 9, {1, 5, 0, 0, 0, 0, 0, 0, 0}, "x"},       // the rest keep 0
+      {"@LINE_CG@ clears strip 0>y", 0, {-1, 0, 0, 0, 0, 0, 0, 0, 0}, "y"},  // no "<"
+      {"@LINE_CG@<10,1,1,1,1,1,1,1,1,1>z", -1, {}, "z"},                  // no slot 10
+      {"@LINE_CG@<3,1", 3, {1, 0, 0, 0, 0, 0, 0, 0, 0}, ""},             // no ">": the end
+      {"@CG_IMAGE@<1>", -1, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    WinMesLineCgs strips;
+    for (WinMesLineCg& s : strips) s = WinMesLineCg{7, 7, 7, 7, 7, 7, 7, 7, 7};
+    const char* rest = ParseLineCgTag(c.text, &strips);
+    if (c.rest == nullptr) {
+      EXPECT_EQ(rest, nullptr) << c.text;
+    } else {
+      ASSERT_NE(rest, nullptr) << c.text;
+      EXPECT_STREQ(rest, c.rest) << c.text;
+    }
+    for (int32_t k = 0; k < kWinMesLineCgSlots; ++k) {
+      const WinMesLineCg& s = strips[static_cast<size_t>(k)];
+      const WinMesLineCg want = k == c.slot ? c.strip : WinMesLineCg{7, 7, 7, 7, 7, 7, 7, 7, 7};
+      EXPECT_EQ(s.line, want.line) << c.text << " slot " << k;
+      EXPECT_EQ(s.x, want.x) << c.text << " slot " << k;
+      EXPECT_EQ(s.y, want.y) << c.text << " slot " << k;
+      EXPECT_EQ(s.w, want.w) << c.text << " slot " << k;
+      EXPECT_EQ(s.src_w, want.src_w) << c.text << " slot " << k;
+      EXPECT_EQ(s.src_h, want.src_h) << c.text << " slot " << k;
+    }
+  }
 }
 
 }  // namespace
