@@ -23,32 +23,8 @@ constexpr int32_t kGradeVersusWin = 1;
 constexpr int32_t kKindScore = 0;
 constexpr int32_t kKindTime = 1;
 constexpr int32_t kKindSurvival = 2;
-// The overall bests span the playable characters, 0 to 38.
-constexpr int32_t kBestCharas = CPlayerResult::kTotalRow;
 
 bool ValidChara(int32_t c) { return c >= 0 && c < CPlayerResult::kCharas; }
-
-// What beats a kept best: a higher score or win count; a shorter time, where
-// a time of 0 is no time at all.
-template <class T>
-bool Higher(T value, T kept) {
-  return value > kept;
-}
-bool Faster(int32_t value, int32_t kept) { return value > 0 && (kept == 0 || value < kept); }
-
-// The character's best becomes `value` when it beats it; the overall best
-// is then the best of the playable characters' (0 when none has one). True
-// when the character's best was replaced.
-template <class T, class Beats>
-bool RaiseBest(T (&best)[CPlayerResult::kCharas], T& overall, int32_t c, T value, Beats beats) {
-  const bool raised = beats(value, best[c]);
-  if (raised) best[c] = value;
-  overall = 0;
-  for (int32_t i = 0; i < kBestCharas; ++i) {
-    if (beats(best[i], overall)) overall = best[i];
-  }
-  return raised;
-}
 
 // Step 3 of a versus match's recording: every versus match counts in both
 // profiles; a ranked one against the other's character, any other against
@@ -122,8 +98,8 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
   switch (kind) {
     case kKindScore: {
       const uint64_t key = static_cast<uint64_t>(info.GetScoreSortKey());
-      p.played[kKindScore][c] = 1;
-      replaced = RaiseBest(p.best_score, p.overall_score, c, key, Higher<uint64_t>);
+      p.SetCharaByte(kKindScore, c, 1);
+      replaced = p.UpdateBestScore(c, key);
       break;
     }
     case kKindTime: {
@@ -131,14 +107,15 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
       if (info.time_attack_cleared == 0) return false;
       const int64_t total = static_cast<int64_t>(info.time_words[0]) + info.time_words[1];
       const int32_t t = static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX));
-      p.played[kKindTime][c] = 1;
-      replaced = RaiseBest(p.best_time, p.overall_time, c, t, Faster);
+      p.SetCharaByte(kKindTime, c, 1);
+      // A time of 0 would clear the kept best: it is no time at all.
+      replaced = t > 0 && p.UpdateBestTime(c, static_cast<uint32_t>(t));
       break;
     }
     default: {
       const int32_t wins = std::max(info.survival_wins, 0);
-      p.played[kKindSurvival][c] = 1;
-      replaced = RaiseBest(p.most_wins, p.overall_wins, c, wins, Higher<int32_t>);
+      p.SetCharaByte(kKindSurvival, c, 1);
+      replaced = p.UpdateBestCount(c, static_cast<uint32_t>(wins));
       break;
     }
   }

@@ -135,16 +135,14 @@ void CharaResultDefaults(SaveRecord* r) {
   chart.ToImage(r->Data() + kChartOffset);
 }
 
-// The bytes of a file that failed its check, kept beside it before it is
-// replaced: what the player had is never gone for good.
+}  // namespace
+
 void KeepBadCopy(const std::string& host) {
   std::vector<uint8_t> bytes;
   if (ReadHostFileBounded(host, kMaxHostFileBytes, &bytes, nullptr) &&
       ReplaceHostFile(host + ".bad", bytes.data(), bytes.size()))
     std::fprintf(stderr, "%s: the file that could not be used is kept as %s.bad\n", host.c_str(), host.c_str());
 }
-
-}  // namespace
 
 SaveRecord::SaveRecord(RecordKind kind, const char* file_name, size_t size, size_t tail)
     : kind_(kind), file_name_(file_name), tail_(tail), image_(size, 0) {
@@ -394,6 +392,18 @@ bool CSaveDataFiles::LoadAll() {
   return a && b && c;
 }
 
+void CSaveDataFiles::RefreshImage(RecordKind kind) {
+  SaveRecord& r = Record(kind);
+  if (kind == kRecordCharaResult) GetCharaResult().ToImage(r.Data() + kChartOffset);
+  if (kind == kRecordPlayTime) {
+    const PlayTimeFields& pt = PlayTimeRecord();
+    r.SetInt(kPtPlays, pt.play_count);
+    r.SetInt(kPtSeconds, pt.total_seconds);
+    r.SetInt(kPtVsCount, pt.second_count);
+    r.SetInt(kPtVsSeconds, pt.stopwatch2_seconds);
+  }
+}
+
 bool CSaveDataFiles::Write(RecordKind kind, bool player_chose) {
   SaveRecord& r = Record(kind);
   // A record not read in this run would replace the file with defaults.
@@ -403,14 +413,7 @@ bool CSaveDataFiles::Write(RecordKind kind, bool player_chose) {
     if (!player_chose) return false;
     KeepBadCopy(host);
   }
-  if (kind == kRecordCharaResult) GetCharaResult().ToImage(r.Data() + kChartOffset);
-  if (kind == kRecordPlayTime) {
-    const PlayTimeFields& pt = PlayTimeRecord();
-    r.SetInt(kPtPlays, pt.play_count);
-    r.SetInt(kPtSeconds, pt.total_seconds);
-    r.SetInt(kPtVsCount, pt.second_count);
-    r.SetInt(kPtVsSeconds, pt.stopwatch2_seconds);
-  }
+  RefreshImage(kind);
   const size_t slash = host.find_last_of('/');
   if (slash != std::string::npos) CreateHostFolders(host.substr(0, slash));
   if (!ReplaceHostFile(host, r.Data(), r.Size())) {

@@ -166,6 +166,9 @@ class CSaveDataFiles {
   // Writes one record. A file kept because it failed its check is replaced
   // only when `player_chose` (its bytes are first kept as "<file>.bad").
   bool Write(RecordKind kind, bool player_chose);
+  // The record's image brought up to its live copy (the matchup chart, the
+  // play time), as a write or the save buffer takes it.
+  void RefreshImage(RecordKind kind);
 
   // The typed views of the rankings.
   ScoreTable Scores() const;
@@ -187,5 +190,10 @@ class CSaveDataFiles {
 };
 
 CSaveDataFiles& GetSaveDataFiles();
+
+// The bytes of a save file that failed its check, kept beside it as
+// "<file>.bad" before it is replaced: what the player had is never gone for
+// good. Named on stderr.
+void KeepBadCopy(const std::string& host);
 
 }  // namespace save

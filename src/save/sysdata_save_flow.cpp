@@ -15,6 +15,8 @@
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "core/settings.h"
+#include "save/player_result.h"
+#include "save/save_buffer.h"
 #include "save/save_data_files.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
@@ -244,6 +246,9 @@ bool SerializeSysData(uint8_t* image, size_t size) {
                               static_cast<uint16_t>(t.tm_hour),        static_cast<uint16_t>(t.tm_min),
                               static_cast<uint16_t>(t.tm_sec),         0};
   std::memcpy(d.saved_time, fields, sizeof fields);
+  // The profile and the records ride in the save buffer as they are now.
+  PlayerResult_GetLocal().StampCheckValue();
+  CSaveDataBuffer::Serialize(d.save_buffer.data(), d.save_buffer.data());
   if (!SerializeSysDataRecord(d, image, size)) return false;
   // The image keeps a language it does not know as it was (a newer game may
   // know it); the running game falls back to the first one.
@@ -253,6 +258,8 @@ bool SerializeSysData(uint8_t* image, size_t size) {
 
 void SysData_InitNew(int32_t language) {
   sysdata::InitNew(&sysdata::Get(), language);
+  // New save data is a new player: the local profile starts over with it.
+  PlayerResult_GetLocal().Reset(0, 1);
   sysdata::Flow().save_pending = 1;
 }
 
@@ -274,6 +281,13 @@ bool ReadStoredImage(const std::string& file_name, sysdata::SysSaveData* record,
   if (result == SysDataRead::kOk) return true;
   *why = SysDataReadText(result);
   return false;
+}
+
+// The blocks the save buffer carries go back to their owners; the buffer
+// passed the image's own check already.
+void TakeOverSaveBuffer() {
+  std::vector<uint8_t>& buffer = sysdata::Get().save_buffer;
+  CSaveDataBuffer::Deserialize(buffer.data(), buffer.size());
 }
 
 void NoteDamaged(const std::string& host, const std::string& why) {
@@ -305,6 +319,7 @@ SysDataSource LoadSysDataAtStartUp(int32_t language) {
   std::string why;
   if (ReadStoredImage(file_name, record.get(), &why)) {
     sysdata::Get() = *record;
+    TakeOverSaveBuffer();
     sysdata::Flow().save_pending = 0;
     g_source = SysDataSource::kLoaded;
     return g_source;
@@ -408,6 +423,7 @@ void MakeOwnImage() {
 
 void TakeReadImage() {
   sysdata::Get() = *g_flow.read;
+  TakeOverSaveBuffer();
   sysdata::Flow().save_pending = 0;
   g_source = SysDataSource::kLoaded;
   g_replace_allowed = false;

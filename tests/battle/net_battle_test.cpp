@@ -393,7 +393,7 @@ VersusMatchRecords PlayVersusMatch(int32_t distance) {
     out.vs_played[side] = g_BtlPcInfo[side].vs_played;
     out.best_counter[side] = g_BtlPcInfo[side].best_counter;
     const CPlayerResult& p = save::GetProfileSlot(side).profile;
-    out.counters[side].assign(p.counters, p.counters + sizeof p.counters);
+    out.counters[side].assign(p.block.begin() + profile_block::kCounters, p.block.begin() + profile_block::kMatrix);
   }
   out.win_counter = save::sysdata::Get().win_counter;
   out.matchup = save::GetCharaResult().At(c0, c1);

@@ -93,27 +93,27 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
     EXPECT_EQ(match::AcResult_ComputeRecord(0, run.kind), run.replaced) << run.kind << " " << run.score << " "
                                                                         << run.time0 << " " << run.wins;
   }
-  EXPECT_EQ(p.best_score[3], 7000u);
-  EXPECT_EQ(p.overall_score, 7000u);
-  EXPECT_EQ(p.best_time[3], 3000);
-  EXPECT_EQ(p.overall_time, 3000);
-  EXPECT_EQ(p.most_wins[3], 12);
-  EXPECT_EQ(p.overall_wins, 12);
-  for (int32_t kind = 0; kind < 3; ++kind) EXPECT_EQ(p.played[kind][3], 1) << kind;
-  EXPECT_EQ(save::GetProfileSlot(1).profile.best_score[5], 0u) << "the other side's slot is untouched";
+  EXPECT_EQ(p.BestScore(3), 7000u);
+  EXPECT_EQ(p.BestScore(CPlayerResult::kTotalRow), 7000u);
+  EXPECT_EQ(p.BestTime(3), 3000);
+  EXPECT_EQ(p.BestTime(CPlayerResult::kTotalRow), 3000);
+  EXPECT_EQ(p.BestCount(3), 12);
+  EXPECT_EQ(p.BestCount(CPlayerResult::kTotalRow), 12);
+  for (int32_t kind = 0; kind < 3; ++kind) EXPECT_EQ(p.CharaByte(kind, 3), 1) << kind;
+  EXPECT_EQ(save::GetProfileSlot(1).profile.BestScore(5), 0u) << "the other side's slot is untouched";
   // The overall time is the shortest of any character's.
   g_BtlPcInfo[0].chara_no = 4;
   g_BtlPcInfo[0].time_attack_cleared = 1;
   g_BtlPcInfo[0].time_words[0] = 2500;
   g_BtlPcInfo[0].time_words[1] = 0;
   EXPECT_TRUE(match::AcResult_ComputeRecord(0, 1));
-  EXPECT_EQ(p.overall_time, 2500);
+  EXPECT_EQ(p.BestTime(CPlayerResult::kTotalRow), 2500);
   // A slot without a profile keeps nothing; a kind or side outside the
   // records asks nothing.
   save::GetProfileSlot(0).holds_profile = 0;
   g_BtlPcInfo[0].total_score = 999;
   EXPECT_FALSE(match::AcResult_ComputeRecord(0, 0));
-  EXPECT_EQ(p.best_score[4], 0u);
+  EXPECT_EQ(p.BestScore(4), 0u);
   EXPECT_FALSE(match::AcResult_ComputeRecord(1, 3));
   EXPECT_FALSE(match::AcResult_ComputeRecord(2, 0));
 }
@@ -132,26 +132,26 @@ TEST_F(MatchRecordTest, AChallengerWinRecordsTheInterruptedRunOnce) {
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayNone);
   EXPECT_EQ(g_BtlSetting.remembered_kind, kSinglePlayScoreAttack);
   EXPECT_EQ(match::RecordBattleResults(), 1);
-  EXPECT_EQ(save::GetProfileSlot(0).profile.best_score[3], 123400u);
-  EXPECT_EQ(save::GetProfileSlot(1).profile.best_score[5], 0u);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.BestScore(3), 123400u);
+  EXPECT_EQ(save::GetProfileSlot(1).profile.BestScore(5), 0u);
   // Both profiles counted the match against the all-matches column and
   // against each other's character; the winner's session counter runs.
   const CPlayerResult& won = save::GetProfileSlot(1).profile;
   const CPlayerResult& lost = save::GetProfileSlot(0).profile;
-  EXPECT_EQ(won.battles[5][3], 1);
-  EXPECT_EQ(won.wins[5][3], 1);
-  EXPECT_EQ(won.battles[5][CPlayerResult::kTotalRow], 2);
-  EXPECT_EQ(won.wins[5][CPlayerResult::kTotalRow], 2);
-  EXPECT_EQ(lost.battles[3][5], 1);
-  EXPECT_EQ(lost.wins[3][CPlayerResult::kTotalRow], 0);
-  EXPECT_EQ(won.battles[CPlayerResult::kTotalRow][3], 1);
-  EXPECT_EQ(won.session_current[5], 1);
-  EXPECT_EQ(won.session_best[5], 1);
-  EXPECT_EQ(won.session_best[CPlayerResult::kTotalRow], 1);
+  EXPECT_EQ(won.Battles(5, 3), 1);
+  EXPECT_EQ(won.Wins(5, 3), 1);
+  EXPECT_EQ(won.Battles(5, CPlayerResult::kTotalRow), 2);
+  EXPECT_EQ(won.Wins(5, CPlayerResult::kTotalRow), 2);
+  EXPECT_EQ(lost.Battles(3, 5), 1);
+  EXPECT_EQ(lost.Wins(3, CPlayerResult::kTotalRow), 0);
+  EXPECT_EQ(won.Battles(CPlayerResult::kTotalRow, 3), 1);
+  EXPECT_EQ(won.SessionCurrent(5), 1);
+  EXPECT_EQ(won.SessionBest(5), 1);
+  EXPECT_EQ(won.SessionBest(CPlayerResult::kTotalRow), 1);
   EXPECT_EQ(lost.in_use, 0);
   // Taken once: a second frame records nothing more.
   EXPECT_EQ(match::RecordBattleResults(), 0);
-  EXPECT_EQ(won.battles[5][3], 1);
+  EXPECT_EQ(won.Battles(5, 3), 1);
   EXPECT_EQ(BtlMatch_UpdateFinish(0), 0);
   EXPECT_EQ(match::RecordBattleResults(), 0);
 }
@@ -165,19 +165,19 @@ TEST_F(MatchRecordTest, OnlyTheRunningSinglePlayKindAsksForItsRecord) {
   g_BtlPcInfo[0].survival_wins = 17;
   DecideMatch(1);
   EXPECT_EQ(match::RecordBattleResults(), 1);
-  EXPECT_EQ(save::GetProfileSlot(0).profile.most_wins[3], 17);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.BestCount(3), 17);
   TearDown();
   SetUp();
   g_BtlSetting.SetMode(1, kSinglePlayNone);
   g_BtlPcInfo[0].survival_wins = 30;
   DecideMatch(0);
   EXPECT_EQ(match::RecordBattleResults(), 1);
-  EXPECT_EQ(save::GetProfileSlot(0).profile.most_wins[3], 0);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.BestCount(3), 0);
   // An offline versus match outside a session counts in the all-matches
   // column alone.
-  EXPECT_EQ(save::GetProfileSlot(0).profile.battles[3][CPlayerResult::kTotalRow], 1);
-  EXPECT_EQ(save::GetProfileSlot(0).profile.wins[3][CPlayerResult::kTotalRow], 1);
-  EXPECT_EQ(save::GetProfileSlot(0).profile.battles[3][5], 0);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.Battles(3, CPlayerResult::kTotalRow), 1);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.Wins(3, CPlayerResult::kTotalRow), 1);
+  EXPECT_EQ(save::GetProfileSlot(0).profile.Battles(3, 5), 0);
 }
 
 // An online versus match tells the network exchange its outcome once, with
@@ -349,13 +349,13 @@ TEST(PlayerResultRows, RatingsNameTheBestCharacterAndCountsStop) {
   EXPECT_EQ(PlayerRecord_GetCounter(p, 4), 2) << "the first of the highest";
   p.SetCharaValueAndTotal(2, 0);
   EXPECT_EQ(PlayerRecord_GetCounter(p, 4), 9);
-  p.battles[1][2] = 65535;
+  p.SetBattles(1, 2, 65535);
   p.AddCharaCount(1, 2, 1);
-  EXPECT_EQ(p.battles[1][2], 65535);
-  EXPECT_EQ(p.wins[1][2], 1);
+  EXPECT_EQ(p.Battles(1, 2), 65535);
+  EXPECT_EQ(p.Wins(1, 2), 1);
   p.active = 0;
   p.AddCharaCount(1, 2, 1);
-  EXPECT_EQ(p.wins[1][2], 1) << "an inactive profile counts nothing";
+  EXPECT_EQ(p.Wins(1, 2), 1) << "an inactive profile counts nothing";
   p.AddCharaCount(40, 2, 1);
   p.AddCharaCount(-1, 2, 1);
 }

@@ -13,8 +13,8 @@ namespace {
 TEST(PlayerResultTest, CountersAreReadFromLittleEndianBytes) {
   CPlayerResult record;
   const uint8_t bytes[4] = {0x78, 0x56, 0x34, 0x12};
-  std::copy(bytes, bytes + 4, record.counters + 4 * 4);
-  record.counters[4 * 63 + 3] = 0xFF;  // the last counter's top byte
+  std::copy(bytes, bytes + 4, record.block.data() + profile_block::kCounters + 4 * 4);
+  record.block[profile_block::kCounters + 4 * 63 + 3] = 0xFF;  // the last counter's top byte
   EXPECT_EQ(PlayerRecord_GetCounter(record, 4), 0x12345678);
   EXPECT_EQ(PlayerRecord_GetCounter(record, 3), 0);
   EXPECT_EQ(PlayerRecord_GetCounter(record, 63), static_cast<int32_t>(0xFF000000u));
@@ -43,14 +43,14 @@ TEST(PlayerResultTest, DisplayNameRefreshesOnlineOrWhenAsked) {
 
 TEST(PlayerResultTest, NameOnlyForKind2) {
   CPlayerResult record;
-  record.name = "Guild";
+  record.SetGuild("Guild");
   for (int32_t kind : {0, 1, 3, -2}) {
-    record.kind = kind;
+    PlayerRecord_SetCounter(&record, kCounterPlateBase, kind);
     const PlayerRecordName got = PlayerRecord_GetNameIfKind2(record);
     EXPECT_EQ(got.name, "") << kind;
     EXPECT_EQ(got.kind, kind);
   }
-  record.kind = 2;
+  PlayerRecord_SetCounter(&record, kCounterPlateBase, 2);
   EXPECT_EQ(PlayerRecord_GetNameIfKind2(record).name, "Guild");
   EXPECT_EQ(PlayerRecord_GetNameIfKind2(record).kind, 2);
 }
