@@ -228,7 +228,10 @@ int GameMain(const LaunchOptions& options) {
   ResetFrameRecord();
   vrk::SetHeadless(options.headless);
   SetNoDraw(options.no_draw);
-  SetDrawOnlyPictures(options.headless && !options.battle.screenshot_frames.empty());
+  // Headless, only the pictures a run saves are ever seen: a scripted menu
+  // run renders the frames it prints as a battle run does its screenshots.
+  SetDrawOnlyPictures(options.headless &&
+                      (!options.battle.screenshot_frames.empty() || !options.print_screen_frames.empty()));
   SetUnpaced(options.headless && options.battle.enabled && !options.battle.netplay && !options.battle.spectate);
   SetDataRoot(options.data_root);
   SetSaveRoot(options.save_root);

@@ -1,6 +1,6 @@
 // The graphics device inside a whole in-process run: a device that cannot be
 // made stops start-up with the message and runs no frame; a running game
-// renders headless and Print Screen writes the picture.
+// renders headless the frame Print Screen writes the picture of.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -68,12 +68,15 @@ TEST_F(GraphicsRun, NoDeviceShowsTheMessageAndRunsNoFrame) {
   EXPECT_FALSE(vrk::HasMainWindow());
 }
 
-TEST_F(GraphicsRun, HeadlessFramesRenderAndPrintScreenWritesThePicture) {
+// Headless, no one sees a frame but the printed one: that one alone is
+// rendered and presented, the other five run undrawn.
+TEST_F(GraphicsRun, HeadlessRunRendersThePrintedFrameAndPrintScreenWritesThePicture) {
   options_.frames = 6;
   options_.print_screen_frames = {2};
   ASSERT_EQ(GameMain(options_), 0);
   const std::vector<std::string> steps = TakeStepTrace();
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("PresentFrame")), 6);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("RenderFrameDrawLists")), 1);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("PresentFrame")), 1);
   const std::filesystem::path shot = std::filesystem::path(dir_) / "ScreenShot" / "00000000.bmp";
   std::ifstream in(shot, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
