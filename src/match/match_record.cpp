@@ -4,8 +4,10 @@
 
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start.h"
 #include "online/net_result.h"
 #include "save/chara_result.h"
+#include "save/play_points.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
 #include "save/save_data_files.h"
@@ -84,6 +86,23 @@ void HandBackCredit(const BtlMatchHandOver& m) {
   credit.SetStartBlock(1);
 }
 
+// The play points of a decided versus match, for the local player. The
+// win demo that will show them is not built yet; the points are awarded
+// here, where the match's end is recorded, and the main menu's point-gain
+// notice tells them. Nothing for a replay played back, a spectator or the
+// computer against the computer.
+void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
+  if (m.winner < 0 || Replay_IsPlayingBack() || Net_IsSpectatorView()) return;
+  if (m.single_play_kind == core::kSinglePlayCpuBattle) return;
+  constexpr int32_t kOffline = 500;
+  constexpr int32_t kRanked = 1000;
+  if (m.online == 0) {
+    PlayPoints_Add(kOffline);
+  } else {
+    PlayPoints_Add(m.ranked != 0 ? kRanked : kOffline);
+  }
+}
+
 }  // namespace
 
 bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
@@ -133,6 +152,7 @@ int32_t RecordBattleResults() {
     if (m.online != 0 && m.player_match != 0) online::NetRoomResult_Record(m.chara, m.colour, m.stage, m.music);
     CountVersusMatch(m);
     if (m.versus_challenge != 0) CountSessionMatch(m);
+    AwardVersusPlayPoints(m);
   }
   if (m.mode_record_kind >= 0) AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind);
   HandBackCredit(m);

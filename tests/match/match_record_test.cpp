@@ -15,7 +15,9 @@
 #include "battle/battle_words.h"
 #include "online/net_result.h"
 #include "save/chara_result.h"
+#include "save/play_points.h"
 #include "save/player_result.h"
+#include "save/sys_save_data.h"
 #include "scene/credit_service.h"
 
 using namespace core;
@@ -196,6 +198,39 @@ TEST_F(MatchRecordTest, AnOnlineMatchTellsTheExchangeItsOutcomeOnce) {
   EXPECT_EQ(sync.chara[0], 3);
   EXPECT_EQ(sync.chara[1], 5);
   EXPECT_EQ(sync.first_finish, 1);
+}
+
+// A decided versus match earns the local player its play points once, and
+// the point-gain notice's total with them; a drawn one and a single-play
+// match earn none here.
+TEST_F(MatchRecordTest, ADecidedVersusMatchEarnsPlayPoints) {
+  PlayerResult_GetLocal().Reset(0, 1);
+  PlayPoints_ClearBonusTotal();
+  save::sysdata::Flow().save_pending = 0;
+  const struct {
+    const char* name;
+    int32_t game_mode, single_kind, winner;
+    uint32_t points;
+  } cases[] = {
+      {"versus, won", 1, kSinglePlayNone, 1, 500},
+      {"versus, drawn", 1, kSinglePlayNone, -1, 0},
+      {"arcade", 0, kSinglePlayNormal, 0, 0},
+  };
+  for (const auto& c : cases) {
+    PlayPoints_Set(100);
+    PlayPoints_ClearBonusTotal();
+    g_BtlSetting.SetMode(c.game_mode, c.single_kind);
+    DecideMatch(c.winner);
+    EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
+    EXPECT_EQ(match::RecordBattleResults(), 0) << c.name;
+    EXPECT_EQ(PlayPoints_Get(), 100 + c.points) << c.name;
+    EXPECT_EQ(PlayPoints_GetBonusTotal(), c.points) << c.name;
+    TearDown();
+    SetUp();
+  }
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 1) << "the match asks for a save";
+  PlayerResult_GetLocal().Reset(0, 1);
+  PlayPoints_ClearBonusTotal();
 }
 
 // A versus session's won match moves the pair's shares by the round
