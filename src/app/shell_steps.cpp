@@ -133,9 +133,9 @@ class ShellTitleReturnHost : public menus::TitleReturnHost {
   }
 };
 
-// The training and tutorial modes' host, with what only the shell reaches
-// above the battle and the modes: the character select's records.
-class ShellModeHost : public training::BattleModeHost {
+// What the battle asks of the character select, which only the shell
+// reaches: the select's records.
+class ShellSelectHost : public battle::BtlSelectHost {
  public:
   void ApplyCharaSelectPick(int32_t player) override { CharaSelect_ApplyPickToBattle(player); }
   void EnterLastCharacter(int32_t side) override { CharaSelect_EnterLastCharacter(side); }
@@ -233,9 +233,17 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
-  BtlProc_SetSceneHost(&battle_view::SceneHost());
-  BtlProc_SetPresenter(&battle_view::Presenter());
-  BtlProc_SetOnlineHost(&BattleOnlineHost());
+  // What the battle asks of the layers above it, one provider each.
+  static ShellSelectHost select_host;
+  battle::BtlHosts battle_hosts;
+  battle_hosts.presenter = &battle_view::Presenter();
+  battle_hosts.training = &training::ModeHost();
+  battle_hosts.tutorial = &training::ModeHost();
+  battle_hosts.pause_menu = &training::ModeHost();
+  battle_hosts.select = &select_host;
+  battle_hosts.scene = &battle_view::SceneHost();
+  battle_hosts.online = &BattleOnlineHost();
+  BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
   // Until the single-player menu is built, its stand-in also leads to the
   // demo story.
@@ -245,8 +253,6 @@ void InitDrawingFontsAndScenes() {
   static options::COptionsStandIn options_stand_in;
   if (scene::RegisteredScene(scene_no::kOptions) == nullptr) scene::RegisterScene(scene_no::kOptions, &options_stand_in);
   InstallNotBuiltScreens();
-  static ShellModeHost mode_host;
-  BtlProc_SetModeHost(&mode_host);
   static ShellTitleReturnHost title_return_host;
   menus::SetTitleReturnHost(&title_return_host);
   static SaveActivityCounters activity_counters;

@@ -337,7 +337,7 @@ void StepHandOver() {
 void StepLessonEnd() {
   BtlResultRecord& r = R();
   if (Waiting()) return;
-  BtlModeHost& host = BtlProc_ModeHost();
+  BtlTutorialHost& host = BtlProc_Tutorial();
   if (r.main_lost == 0) {
     if (r.once_flag != 0) {
       r.once_flag = 0;
@@ -354,7 +354,7 @@ void StepLessonEnd() {
 
 void StepAllCleared() {
   BtlResultRecord& r = R();
-  BtlModeHost& host = BtlProc_ModeHost();
+  BtlTutorialHost& host = BtlProc_Tutorial();
   if (r.once_flag != 0) {
     r.once_flag = 0;
     host.OpenAllClearedMessage(MainSide());

@@ -156,7 +156,7 @@ void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
     // The special-battle flag: a round's finish is running.
     if (BtlResult_Get().finish_state != 0) flags |= kModeMenuFlagSpecialBattle;
   }
-  BtlProc_ModeHost().OpenPauseMenu(player, kind, flags);
+  BtlProc_PauseMenu().OpenPauseMenu(player, kind, flags);
   // Single play keeps the players' credit while its menu is open.
   if (mode == 0) Btl_SetCreditFlagOn();
   // The pause itself, for that player, with the menu opened by this frame.
@@ -178,7 +178,7 @@ void ModeStepWhilePaused() {
     g_mode_flow.pause_pressed = 1;
     return;
   }
-  if (BtlProc_ModeHost().PauseMenuOpen()) return;
+  if (BtlProc_PauseMenu().PauseMenuOpen()) return;
   if (player >= 0 && player <= 1 && Btl_IsPauseButton(player, 0) != 0) {
     g_BtlSceneWords.pause_state_request = 0;
     g_BtlHoldWords.tutorial_hold = 0;
@@ -339,7 +339,7 @@ int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_butto
     if (player != ModeLocalPlayer()) return 0;
     // Training while waiting for an online match: no pause while the wait
     // is taking the player to the match.
-    if (mode == 3 && BtlProc_ModeHost().NetTrainingWaitForbidsPause()) return 0;
+    if (mode == 3 && BtlProc_Training().NetTrainingWaitForbidsPause()) return 0;
     const bool button = g_mode_flow.local_pause_allowed != 0 || Btl_IsPauseButton(player, hold_mode) != 0;
     if (!button) return 0;
     return mode == 3 || ModeTrainingFromSingle() || ModeGeneralPauseRule() ? 1 : 0;
@@ -414,7 +414,7 @@ int32_t Btl_CheckTrainingMenuKey() {
   if (g_mode_flow.training_key_override == 0) {
     const int32_t reset = Btl_GetTrainingResetButton(player);
     const bool reset_pushed = reset >= 0 && reset < kFramePadButtons && (pad.buttons[reset] & kFrameButtonPushed) != 0;
-    if (!reset_pushed && !BtlProc_ModeHost().PollTrainingPadCommand()) return 0;
+    if (!reset_pushed && !BtlProc_Training().PollTrainingPadCommand()) return 0;
   }
   const uint8_t now = pad.direction;
   return now == 5 || now == 0 ? 2 : 1;
@@ -432,7 +432,7 @@ int32_t BtlMode_GetResultKind() {
   } else if (mode == 4 || mode == 5) {
     kind = 2;
   } else if (mode == 3) {
-    kind = BtlProc_ModeHost().PauseMenuOpen() ? 0 : 1;
+    kind = BtlProc_PauseMenu().PauseMenuOpen() ? 0 : 1;
   }
   g_mode_flow.result_kind = kind;
   return kind;
@@ -464,7 +464,7 @@ void ModeStepBody() {
   Btl_UpdatePauseState();
   // A full dummy recording pauses the battle for the training menu, which
   // ends the recording.
-  if (BtlProc_ModeHost().ReadTrainingHotkeys() != 0) Btl_RequestPause(ModeLocalPlayer());
+  if (BtlProc_Training().ReadTrainingHotkeys() != 0) Btl_RequestPause(ModeLocalPlayer());
   // 2.
   int32_t player = -1;
   int32_t any_button = 0;
@@ -502,7 +502,7 @@ void ModeStepBody() {
       Btl_SetPauseRequest(1);
     }
     // With no menu to take the pause over, the pause button ends it.
-    if (ModePaused() && g_mode_flow.pause_source == 1 && !BtlProc_ModeHost().PauseMenuOpen()) {
+    if (ModePaused() && g_mode_flow.pause_source == 1 && !BtlProc_PauseMenu().PauseMenuOpen()) {
       g_mode_flow.pause_source = 0;
     }
   }
@@ -512,12 +512,12 @@ void ModeStepBody() {
   const bool undecided = g_BtlSceneWords.pause_counter == 0;
   if (Btl_GetHoldKind() != 0 && undecided) {
     if (kind == 1) {
-      BtlProc_ModeHost().UpdateTrainingMenu();
+      BtlProc_Training().UpdateTrainingMenu();
     } else if (kind == 3) {
       g_mode_flow.leave_fade = 1;
     } else {
-      BtlProc_ModeHost().UpdatePauseMenu();
-      if (BtlProc_ModeHost().PauseMenuOpen()) {
+      BtlProc_PauseMenu().UpdatePauseMenu();
+      if (BtlProc_PauseMenu().PauseMenuOpen()) {
         if (BtlPresenter* view = BtlProc_GetPresenter()) view->DrawResultChoiceWindow();
       }
     }
@@ -530,7 +530,7 @@ void BtlMode_PostStep() {
   const bool held = Btl_GetHoldKind() != 0;
   // 1. The menu's decision, carried out once.
   if (g_mode_flow.result_kind != 1 && g_mode_flow.result_kind != 3 && held && g_BtlSceneWords.pause_counter == 0) {
-    BtlModeHost& host = BtlProc_ModeHost();
+    BtlPauseMenuHost& host = BtlProc_PauseMenu();
     if (host.PauseMenuDecided()) BtlMode_ExecuteMenuResult(host.PauseMenuDecision());
   }
   // 2.
@@ -562,7 +562,7 @@ void BtlMode_PostStep() {
       if (g_BtlSetting.IsTraining()) {
         SideTimer_SetSeconds(&g_BtlPcInfo[ModeLocalPlayer()].timer, RoundTimer_GetSeconds(false) - 1);
       }
-      BtlProc_ModeHost().ClosePauseMenu();
+      BtlProc_PauseMenu().ClosePauseMenu();
       g_mode_flow.pause_source = 0;
     }
   }
@@ -582,7 +582,7 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
       // players choose again; skill training hands the battle the select's
       // picks back first.
       for (int32_t i = 0; i < kModeSideCount; ++i) {
-        if (g_BtlSetting.GetGameMode() == kModeSkillTraining) BtlProc_ModeHost().ApplyCharaSelectPick(i);
+        if (g_BtlSetting.GetGameMode() == kModeSkillTraining) BtlProc_Select().ApplyCharaSelectPick(i);
         g_BtlPcInfo[i].ClearRound();
         // The select shows the players' plates afresh.
         if (BtlPresenter* view = BtlProc_GetPresenter()) view->FreePlateTextures(i);
@@ -612,13 +612,13 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
     default:
       break;
   }
-  BtlProc_ModeHost().CarryOutMenuResult(code);
+  BtlProc_PauseMenu().CarryOutMenuResult(code);
   // Leaving single play's normal battle gives the players' credit back.
   if (g_BtlSetting.IsNormalBattle() && code >= kMenuResultScene42) scenes.SetCreditFlag(0);
   g_BtlSceneWords.pause_state_request = 0;
   g_BtlSceneWords.pause_counter = 1;
   g_mode_flow.pause_source = 0;
-  BtlProc_ModeHost().ClosePauseMenu();
+  BtlProc_PauseMenu().ClosePauseMenu();
 }
 
 // ---- battle speed ----
@@ -707,7 +707,7 @@ void GameMode_StartVersusChallenge() {
   g_BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
   // Out of the arcade-style training the player meets the challenger with
   // the character they trained with.
-  if (g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) BtlProc_ModeHost().EnterLastCharacter(ModeLocalPlayer());
+  if (g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) BtlProc_Select().EnterLastCharacter(ModeLocalPlayer());
 }
 
 int32_t Btl_GetReplayFlagWord() { return g_mode_flow.replay_flag; }

@@ -38,6 +38,7 @@
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/grv_gauge.h"
+#include "battle/headless_hosts.h"
 #include "battle/hit_disp_state.h"
 #include "battle/pc_gauge.h"
 #include "battle/replay_seek.h"
@@ -62,14 +63,7 @@ BtlReplaySeekWords g_BtlReplaySeek;
 
 namespace {
 
-BtlPresenter g_null_presenter;
-BtlPresenter* g_presenter = &g_null_presenter;
-BtlModeHost g_null_mode_host;
-BtlModeHost* g_mode_host = &g_null_mode_host;
-BtlOnlineHost g_null_online_host;
-BtlOnlineHost* g_online_host = &g_null_online_host;
-BtlSceneHost g_null_scene_host;
-BtlSceneHost* g_scene_host = &g_null_scene_host;
+BtlHosts g_hosts = HeadlessHosts();
 std::vector<std::string>* g_trace = nullptr;
 std::vector<std::string> g_log;
 constexpr size_t kLogLines = 64;
@@ -107,7 +101,7 @@ bool TrainingBattle() { return g_BtlSetting.IsTraining(); }
 
 void RepeatFromEmptyLists() {
   Trace("DiscardFrameDrawing");
-  g_presenter->DiscardFrameDrawing();
+  g_hosts.presenter->DiscardFrameDrawing();
   Btl_SetSkipDraw(1);
 }
 
@@ -146,7 +140,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
     // A bound effect (burning, electric...) sparks on the object and counts
     // down while the battle runs freely and nothing stops the object.
     if (update && !IsHeld()) BoundEffect_Step(o);
-    if (latch_clear) g_presenter->DrawObject(o, update, draw);
+    if (latch_clear) g_hosts.presenter->DrawObject(o, update, draw);
   }
 }
 
@@ -162,27 +156,55 @@ void SetUpTrainingBattle() {
   const bool playback = g_BtlSessionWords.replay_mode == kReplayModePlayback;
   const int32_t local = LocalSide();
   if (!playback) {
-    g_mode_host->ApplyTrainingRoundSettings(local, 0);
+    g_hosts.training->ApplyTrainingRoundSettings(local, 0);
   } else {
-    g_mode_host->BeginTrainingRound();
+    g_hosts.training->BeginTrainingRound();
   }
-  g_mode_host->ResetTrainingForBattle(playback);
-  if (!g_mode_host->DummyReplayActive()) g_mode_host->SetTrainingControlledSide(local, local);
+  g_hosts.training->ResetTrainingForBattle(playback);
+  if (!g_hosts.training->DummyReplayActive()) g_hosts.training->SetTrainingControlledSide(local, local);
   g_BtlProc.training_started = 1;
 }
 
 }  // namespace
 
-// ---- presenter, trace, log ---------------------------------------------------
+// ---- hosts, trace, log -------------------------------------------------------
 
-void BtlProc_SetPresenter(BtlPresenter* presenter) { g_presenter = presenter != nullptr ? presenter : &g_null_presenter; }
-BtlPresenter* BtlProc_GetPresenter() { return g_presenter == &g_null_presenter ? nullptr : g_presenter; }
+void BtlProc_SetHosts(const BtlHosts& hosts) {
+  const BtlHosts headless = HeadlessHosts();
+  g_hosts.presenter = hosts.presenter != nullptr ? hosts.presenter : headless.presenter;
+  g_hosts.training = hosts.training != nullptr ? hosts.training : headless.training;
+  g_hosts.tutorial = hosts.tutorial != nullptr ? hosts.tutorial : headless.tutorial;
+  g_hosts.pause_menu = hosts.pause_menu != nullptr ? hosts.pause_menu : headless.pause_menu;
+  g_hosts.select = hosts.select != nullptr ? hosts.select : headless.select;
+  g_hosts.scene = hosts.scene != nullptr ? hosts.scene : headless.scene;
+  g_hosts.online = hosts.online != nullptr ? hosts.online : headless.online;
+}
+const BtlHosts& BtlProc_Hosts() { return g_hosts; }
+BtlTrainingHost& BtlProc_Training() { return *g_hosts.training; }
+BtlTutorialHost& BtlProc_Tutorial() { return *g_hosts.tutorial; }
+BtlPauseMenuHost& BtlProc_PauseMenu() { return *g_hosts.pause_menu; }
+BtlSelectHost& BtlProc_Select() { return *g_hosts.select; }
+BtlSceneHost& BtlProc_SceneHost() { return *g_hosts.scene; }
+BtlOnlineHost& BtlProc_OnlineHost() { return *g_hosts.online; }
+BtlPresenter* BtlProc_GetPresenter() { return g_hosts.presenter == HeadlessHosts().presenter ? nullptr : g_hosts.presenter; }
+
+namespace {
+template <typename Host>
+void ReplaceHost(Host* BtlHosts::*member, Host* host) {
+  BtlHosts hosts = g_hosts;
+  hosts.*member = host;
+  BtlProc_SetHosts(hosts);
+}
+}  // namespace
+
+void BtlProc_SetPresenter(BtlPresenter* presenter) { ReplaceHost(&BtlHosts::presenter, presenter); }
+void BtlProc_SetTrainingHost(BtlTrainingHost* host) { ReplaceHost(&BtlHosts::training, host); }
+void BtlProc_SetTutorialHost(BtlTutorialHost* host) { ReplaceHost(&BtlHosts::tutorial, host); }
+void BtlProc_SetPauseMenuHost(BtlPauseMenuHost* host) { ReplaceHost(&BtlHosts::pause_menu, host); }
+void BtlProc_SetSelectHost(BtlSelectHost* host) { ReplaceHost(&BtlHosts::select, host); }
+void BtlProc_SetSceneHost(BtlSceneHost* host) { ReplaceHost(&BtlHosts::scene, host); }
+void BtlProc_SetOnlineHost(BtlOnlineHost* host) { ReplaceHost(&BtlHosts::online, host); }
 void BtlProc_SetTrace(std::vector<std::string>* trace) { g_trace = trace; }
-void BtlProc_SetModeHost(BtlModeHost* host) { g_mode_host = host != nullptr ? host : &g_null_mode_host; }
-BtlModeHost& BtlProc_ModeHost() { return *g_mode_host; }
-void BtlProc_SetOnlineHost(BtlOnlineHost* host) { g_online_host = host != nullptr ? host : &g_null_online_host; }
-void BtlProc_SetSceneHost(BtlSceneHost* host) { g_scene_host = host != nullptr ? host : &g_null_scene_host; }
-BtlSceneHost& BtlProc_SceneHost() { return *g_scene_host; }
 
 void WriteLogWithTime(const char* message) {
   const std::time_t now = std::time(nullptr);
@@ -236,7 +258,7 @@ bool BtlProc_CountPeerWait(int32_t sync_result) {
   }
   if (limit == 0 || s.peer_wait < limit) return false;
   s.leave_reason = reason;
-  g_online_host->LeaveNetworkSession(reason);
+  g_hosts.online->LeaveNetworkSession(reason);
   return true;
 }
 
@@ -252,7 +274,7 @@ int32_t BattleScene_Update() {
       s.black_hold = s.burst = 0;
     } else {
       s.hold_watch.Control(CPerfTimer::kReset);
-      g_presenter->DrawBlackScreen();
+      g_hosts.presenter->DrawBlackScreen();
     }
     NetBattle_Idle();
     BtlProc_Run(0, 0, 1);
@@ -275,7 +297,7 @@ int32_t BattleScene_Update() {
     } else {
       if (s.room_seat >= 0) {
         Trace("DrawNetPingStatus");
-        g_online_host->DrawPingStatus();
+        g_hosts.online->DrawPingStatus();
       }
       NetBattle_Idle();
       pass_result = NetBattle_AddAndSyncInput();
@@ -335,7 +357,7 @@ void NetBattle_PaceFrame() {
   if (s.hold_remaining >= kFrameSeconds) {
     s.black_hold = 1;
     s.hold_watch.Control(CPerfTimer::kReset);
-    g_presenter->DrawBlackScreen();
+    g_hosts.presenter->DrawBlackScreen();
   } else {
     if (s.hold_remaining > 0.0f)
       std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s.hold_remaining * 1000.0f)));
@@ -427,12 +449,12 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   if (D) {
     if (round.flash_alpha >= 0) {
       Trace("DrawScreenFlash");
-      g_presenter->DrawScreenFlash(round.flash_alpha, round.flash_color & 0xFFFFFFu);
+      g_hosts.presenter->DrawScreenFlash(round.flash_alpha, round.flash_color & 0xFFFFFFu);
     }
     Trace("DrawRoundInfo");
-    g_presenter->DrawRoundInfo();
+    g_hosts.presenter->DrawRoundInfo();
     Trace("DrawNetDelayNotice");
-    g_online_host->DrawDelayNotice();
+    g_hosts.online->DrawDelayNotice();
   }
   // 5. Post-simulation.
   if (U) {
@@ -447,7 +469,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     // While a cut-in dominates the battle does not run freely.
     g_BtlStateWords.cutin_blackout = g_BtlCutIn.current;
     Trace("SetupStageMatrices");
-    g_presenter->SetupStageMatrices();
+    g_hosts.presenter->SetupStageMatrices();
     g_BtlProc.grayscale = Btl_IsBlackoutActive() != 0 ? 1 : 0;
   }
   // 6. The object pass.
@@ -456,7 +478,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // the mode's panels).
   if (U) {
     Trace("UpdateTutorialLesson");
-    g_mode_host->UpdateTutorialLesson();
+    g_hosts.tutorial->UpdateTutorialLesson();
   }
   // 8. The combo bookkeeping with both sides' combo and hit displays, then
   // the numbers the head-up display shows; the GRV gauge and its judge
@@ -475,7 +497,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   if (U && !IsHeld()) {
     PcGauge_UpdateAll();
     Trace("UpdateCockpit");
-    g_presenter->UpdateCockpit();
+    g_hosts.presenter->UpdateCockpit();
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }
@@ -489,33 +511,33 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       // Training and the lessons show the training displays (damage,
       // inputs, frame data) and the training's guide line.
       Trace("Training_UpdateDisplays");
-      g_mode_host->UpdateTrainingDisplays(U);
+      g_hosts.training->UpdateTrainingDisplays(U);
       Trace("Training_DrawDisplays");
-      g_presenter->DrawTrainingDisplays();
+      g_hosts.presenter->DrawTrainingDisplays();
     }
     if (TrainingBattle()) {
       Trace("Training_DrawRecorderInfo");
-      g_presenter->DrawTrainingRecorderInfo();
+      g_hosts.presenter->DrawTrainingRecorderInfo();
     } else {
       Trace("ReplayHud_Update");
-      g_presenter->UpdateReplayHud();
+      g_hosts.presenter->UpdateReplayHud();
       if (R || lesson) {
         Trace("ReplayHud_Draw");
-        g_presenter->DrawReplayHud();
+        g_hosts.presenter->DrawReplayHud();
       }
     }
     Trace("DrawPanels");
-    g_presenter->DrawPanels(U, R);
+    g_hosts.presenter->DrawPanels(U, R);
   }
   // 10. The stage.
   if (D && R) {
     Trace("DrawStage");
-    g_presenter->DrawStage(g_BtlProc.grayscale != 0);
+    g_hosts.presenter->DrawStage(g_BtlProc.grayscale != 0);
   }
   // 11. The network waiting overlays.
   if (D) {
     Trace("DrawWaitOverlays");
-    g_online_host->DrawWaitOverlays();
+    g_hosts.online->DrawWaitOverlays();
   }
   // 12. The demo battle's own step.
   if (U) {
@@ -525,24 +547,24 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // 13. A room match's input display.
   if (U || D) {
     Trace("RoomInputDisplay");
-    g_online_host->RoomInputDisplay(U, D);
+    g_hosts.online->RoomInputDisplay(U, D);
   }
   // 14. The room's notices.
   if (D) {
     Trace("RoomNotices");
-    g_online_host->RoomNotices();
+    g_hosts.online->RoomNotices();
   }
   // 15. The session check.
   if (C) {
     Trace("SessionCheck");
-    if (g_scene_host->BrokenSessionCheck()) BtlProc_Release(1);
+    if (g_hosts.scene->BrokenSessionCheck()) BtlProc_Release(1);
   }
   // 16. A scene change asked for during this step ends the grey drawing.
-  if (D && g_scene_host->CurrentScene() != Scene_GetRunningScene()) g_BtlProc.grayscale = 0;
+  if (D && g_hosts.scene->CurrentScene() != Scene_GetRunningScene()) g_BtlProc.grayscale = 0;
   // 17. The network upkeep.
   if (D) {
     Trace("NetworkUpkeep");
-    g_online_host->NetworkUpkeep();
+    g_hosts.online->NetworkUpkeep();
   }
   return 1;
 }
@@ -579,7 +601,7 @@ int32_t BtlProc_Create() {
   const bool net_held = hold.net_hold != 0;
   if (net_held) hold.net_hold = hold.net_hold_request = 0;
   Trace("BtlProc_Create");
-  g_online_host->PrepareBattle();
+  g_hosts.online->PrepareBattle();
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
   StopTimeList_Clear(&g_StopTimeList);
@@ -602,7 +624,7 @@ int32_t BtlProc_Create() {
     // run on into it.
     PlEffect_ResetAll();
   }
-  if (!next_round && TrainingBattle() && g_mode_host->TrainingRestarting()) RebuildTrainingFighters();
+  if (!next_round && TrainingBattle() && g_hosts.training->TrainingRestarting()) RebuildTrainingFighters();
   BtlStart_Setup(next_round);
   BtlState_StartHostBlocks();
   BtlResult_Reset();
@@ -612,13 +634,13 @@ int32_t BtlProc_Create() {
   BtlStart_InitRound();
   // The round's set-up gave the stage its music: the training's picks are
   // remembered as they now stand.
-  if (TrainingBattle()) g_mode_host->RememberTrainingPicks();
+  if (TrainingBattle()) g_hosts.select->RememberTrainingPicks();
   BtlAnnounce_StartRound();
   WriteLogWithTime("StepBattleStartFrame");
   Btl_StepStartFrames();
   g_BtlProc.created = 1;
   Trace("ClearPingTable");
-  g_online_host->ClearPingTable();
+  g_hosts.online->ClearPingTable();
   if (net_held) hold.net_hold = hold.net_hold_request = 1;
   return 1;
 }
@@ -644,21 +666,21 @@ void Btl_StepStartFrames() {
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
   if (flags.draw != 0) {
     // The overlay rule runs twice; the hold then follows its request.
-    g_online_host->UpdateOverlayFlag();
-    g_online_host->UpdateOverlayFlag();
+    g_hosts.online->UpdateOverlayFlag();
+    g_hosts.online->UpdateOverlayFlag();
     g_BtlHoldWords.net_hold = g_BtlHoldWords.net_hold_request;
     if (g_BtlSetting.IsDemo() &&
         (BtlProc_FreeSteps() > kDemoBattleSteps || BtlProc_LiveSteps() > kDemoBattleSteps)) {
       WriteLogWithTime("DemoBattle TimeOut");
       g_BtlProc.demo_end = 1;
     }
-    if (g_BtlSetting.IsDemo() && g_scene_host->CreditOrStartPushed()) g_BtlProc.demo_quit = 1;
+    if (g_BtlSetting.IsDemo() && g_hosts.scene->CreditOrStartPushed()) g_BtlProc.demo_quit = 1;
     if (g_BtlSetting.IsDemo()) {
       Trace("DrawDemoLogo");
-      g_presenter->DrawDemoLogo();
+      g_hosts.presenter->DrawDemoLogo();
     }
     // The object numbers' per-frame requests start afresh each drawn frame.
-    g_scene_host->ClearObjectNumberRequests();
+    g_hosts.scene->ClearObjectNumberRequests();
   }
   return 1;
 }
@@ -682,7 +704,7 @@ int32_t BtlProc_RunStateSlots() {
 void BtlProc_Release(int32_t mode) {
   // A battle released while paused (a broken session, shutdown) takes its
   // pause menu with it.
-  if (g_mode_host->PauseMenuOpen()) g_mode_host->ClosePauseMenu();
+  if (g_hosts.pause_menu->PauseMenuOpen()) g_hosts.pause_menu->ClosePauseMenu();
   BtlSlots_ClearTraining();
   BtlSlots_FreeTutorial();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
@@ -692,7 +714,7 @@ void BtlProc_Release(int32_t mode) {
 }
 
 void BtlProc_StopSounds(int32_t mode) {
-  g_presenter->StopSounds(mode == 1);
+  g_hosts.presenter->StopSounds(mode == 1);
   g_BtlProc.fast_forward = 0;
 }
 
@@ -708,7 +730,7 @@ void Btl_Reset(int32_t release, int32_t) {
   BtlSlots_ClearTraining();
   g_BtlProc.black_hold = g_BtlProc.burst = 0;
   if (release != 0) {
-    g_presenter->ReleaseBattleResources();
+    g_hosts.presenter->ReleaseBattleResources();
     BtlCutIn_ReleaseResources();
     // The hit displays of the battle that ends are not the next one's.
     HitDisp_ResetAll();
@@ -730,11 +752,11 @@ void Btl_Reset(int32_t release, int32_t) {
   BtlMatch_UpdateFinish(0);
   // Leaving for the talk or the battle preparation keeps the lesson that
   // brought the players there; any other scene ends the lessons.
-  const int32_t next_scene = g_scene_host->CurrentScene();
+  const int32_t next_scene = g_hosts.scene->CurrentScene();
   if (next_scene == kSceneTalk || next_scene == kSceneBattlePrep) {
     BtlSlots_FreeTutorial();
   } else {
-    g_mode_host->ResetTutorials();
+    g_hosts.tutorial->ResetTutorials();
   }
   g_BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);

@@ -87,7 +87,7 @@ void BtlSlots_RunTutorial() {
   if (t.loaded != 0) {
     // The retry point is the battle of a running scene: no creation follows.
     SceneEntryCode = 0;
-    BtlProc_ModeHost().RestoreTutorialLesson();
+    BtlProc_Tutorial().RestoreTutorialLesson();
     t.held_frames = 0;
     g_BtlHoldWords.tutorial_hold = 1;
     t.loaded = 0;
@@ -123,7 +123,7 @@ void BtlSlots_RunTraining() {
     return;
   }
   t.slot_load = 1;
-  BtlModeHost& host = BtlProc_ModeHost();
+  BtlTrainingHost& host = BtlProc_Training();
   const int32_t local = g_BtlSetting.GetMainSide();
   host.ApplyTrainingRoundSettings(local, 0);
   host.RefreshCpuReader(1 - local);

@@ -13,7 +13,7 @@
 //
 // What a load asks of the training and tutorial modes afterwards (round
 // settings, the CPU reader refresh, the lesson's progress) goes through the
-// BtlModeHost that the shell hands in (battle_proc.h). Game thread only.
+// hosts that the shell hands in (battle_proc.h). Game thread only.
 #pragma once
 
 #include <cstdint>

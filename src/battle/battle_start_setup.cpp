@@ -174,9 +174,8 @@ void StartRoundRecord(int32_t dummy_setting) {
   const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t kind = g_BtlSetting.GetSinglePlayKind();
   g_BtlRoundRecord = BtlRoundRecord{};
-  BtlModeHost& host = BtlProc_ModeHost();
-  g_BtlRoundRecord.start_value =
-      BtlStart_RoundStartValue(mode, kind, dummy_setting, host.TrainingForcedAction(), host.SceneFlowMode());
+  g_BtlRoundRecord.start_value = BtlStart_RoundStartValue(mode, kind, dummy_setting, BtlProc_Training().TrainingForcedAction(),
+                                                          BtlProc_Tutorial().SceneFlowMode());
   // The timed training runs on the side timer: the round record keeps its
   // seconds.
   if (mode == 0 && kind == kSinglePlayTrainingAC) {
@@ -402,7 +401,7 @@ void BtlStart_Setup(bool next_round) {
   // it (its position moves on between battles, never within one).
   for (CBtlPcInfo& info : g_BtlPcInfo) TakeArcadeRoute(info);
   if (next_round) BtlRound_SetUpNextRound();
-  const int32_t dummy_setting = BtlProc_ModeHost().TrainingDummySetting();
+  const int32_t dummy_setting = BtlProc_Training().TrainingDummySetting();
   StartRoundRecord(dummy_setting);
   // The side records fold their round into the match; a lesson's sides
   // field their members afresh (its pair starts with its first member).
@@ -422,7 +421,7 @@ void BtlStart_Setup(bool next_round) {
   Btl_PlaceAllAtStart(g_BtlStartWords.start_kind);
   // A lesson places its fighters itself and restarts its round; a playback
   // of it gets a clean retry point ready. Other modes may show a hint.
-  BtlModeHost& host = BtlProc_ModeHost();
+  BtlTutorialHost& host = BtlProc_Tutorial();
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (mode == 4 || mode == 5) {
     host.RestartTutorialRound();

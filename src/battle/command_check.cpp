@@ -294,7 +294,7 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
   if (skip != nullptr) *skip = 0;
   if (body == nullptr || Btl_IsRoundOpen() == 0 || (body->player_flags & kPairStandbyBit) != 0) return 0;
   int32_t refresh = 0;
-  int32_t code = BtlProc_ModeHost().DecideDummyReaction(body, &refresh);
+  int32_t code = BtlProc_Training().DecideDummyReaction(body, &refresh);
   if (refresh != 0) {
     if (skip != nullptr) *skip = 1;
     Input_RefreshSide(body, body->side);
@@ -310,7 +310,7 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
   if (code != 0) return DecodeForcedCode(body, code);
   const int32_t mode = g_BtlSetting.GetGameMode();
   if ((mode == 4 || mode == 5) && body->side != g_BattleInput.local_side) {
-    return BtlProc_ModeHost().TakeTutorialCommand(body);
+    return BtlProc_Tutorial().TakeTutorialCommand(body);
   }
   return 0;
 }
@@ -318,7 +318,7 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
 int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
   if (body == nullptr) return 0;
   const int32_t cpu_choice = body->cmd_table != nullptr ? body->cmd_table->cpu_command : -1;
-  const int32_t dummy_reaction = BtlProc_ModeHost().DummyReactionWord();
+  const int32_t dummy_reaction = BtlProc_Training().DummyReactionWord();
   int32_t forced = 0;
   if (second != 0 || Chara_IsMoveAble(body)) {
     int32_t skip = 0;
@@ -339,7 +339,7 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
     if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
     const bool training = g_BtlSetting.IsTraining();
     if (training && g_TrainingRec.side != body->side && g_BattleInput.training_swap_state != 100) {
-      BtlProc_ModeHost().SetDummyReactionWord(dummy_reaction);
+      BtlProc_Training().SetDummyReactionWord(dummy_reaction);
     }
   }
   if (second == 0) return taken ? 1 : 0;

@@ -221,7 +221,11 @@ bool OnEvent(const rollback::SessionEvent& event) {
       if (RollbackPeerEntry* e = FindPeer(handle, g_glue.peer_count)) e->progress = 100;
       break;
     case rollback::kEventRunning:
-      for (int32_t i = 0; i < g_glue.peer_count; ++i) g_glue.peers[i].state = RollbackPeerEntry::kRunning;
+      // A player dropped while the others synchronised stays dropped: the
+      // session runs on without him.
+      for (int32_t i = 0; i < g_glue.peer_count; ++i) {
+        if (g_glue.peers[i].state != RollbackPeerEntry::kDisconnected) g_glue.peers[i].state = RollbackPeerEntry::kRunning;
+      }
       break;
     case rollback::kEventDisconnected:
       if (RollbackPeerEntry* e = FindPeer(handle, kNetBattlePeerEntries)) {

@@ -331,7 +331,7 @@ int32_t IsStartTrigger() {
 int32_t IsMissionSample() {
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (mode != 4 && mode != 5) return 0;
-  return BtlProc_ModeHost().MissionSampleState();
+  return BtlProc_Tutorial().MissionSampleState();
 }
 // Word 3 of `mv_unique` is the move's serial; word 4 the serial remembered
 // from another object.

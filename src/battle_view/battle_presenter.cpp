@@ -97,6 +97,14 @@ void BattleViewPresenter::StopSe(int32_t list, int32_t number, int32_t category,
 // goes on sounding.
 void BattleViewPresenter::StopSoundEffects() { SoundEffectManager().StopAll(); }
 
+// The battle's end takes its music and effects with it; a locked track (a
+// scene that keeps its music over the battle) plays on.
+void BattleViewPresenter::StopSounds(bool bgm) {
+  if (!bgm) return;
+  if (!IsBgmLocked()) StopAndFreeBgm();
+  SoundEffectManager().StopAll();
+}
+
 int32_t BattleViewPresenter::SeUserValue(int32_t list, int32_t number) {
   CSoundEffect_Manager& m = SoundEffectManager();
   std::lock_guard<std::recursive_mutex> lock(m.mutex);

@@ -44,6 +44,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void PlaySe(const battle::BtlSoundRequest& request) override;
   void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) override;
   void StopSoundEffects() override;
+  void StopSounds(bool bgm) override;
   int32_t SeUserValue(int32_t list, int32_t number) override;
   int32_t SeBufferSize(int32_t list, int32_t number) override;
   void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override;

@@ -25,7 +25,7 @@ scene::SceneObject& BattleScene();
 
 // The dispatcher's scene number, its broken-session check (with the check
 // switch on), its scene changes, the credit service's flag word and its
-// coin and start keys.
+// coin and start keys, and the network menu as the credit flag reads it.
 class DispatcherSceneHost : public battle::BtlSceneHost {
  public:
   int32_t CurrentScene() override;
@@ -33,6 +33,7 @@ class DispatcherSceneHost : public battle::BtlSceneHost {
   void ChangeScene(int32_t scene, int32_t entry_code) override;
   void SetCreditFlag(int32_t value) override;
   bool CreditOrStartPushed() override;
+  battle::BtlNetMenuView NetMenu() override;
   void ClearObjectNumberRequests() override;
 };
 battle::BtlSceneHost& SceneHost();

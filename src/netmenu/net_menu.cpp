@@ -8,6 +8,8 @@ NetMessageWindow g_message_window;
 
 }  // namespace
 
+battle::BtlNetMenuView BattleNetMenuView() { return {}; }
+
 void UpdateNetRoomBattleNotice() {}
 void DrawNetRoomBattleNotice() {}
 void NetRoomBattleNotice_Release() {}

@@ -12,7 +12,12 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/battle_hosts.h"
+
 namespace netmenu {
+
+// The network menu as a battle's credit flag reads it: none exists yet.
+battle::BtlNetMenuView BattleNetMenuView();
 
 // The in-battle room notice.
 void UpdateNetRoomBattleNotice();

@@ -1,5 +1,6 @@
 #include "online/match_flow.h"
 
+#include "battle/net_battle.h"
 #include "online/online_state.h"
 
 namespace online {
@@ -29,7 +30,14 @@ void NetSession_EnterState(int32_t flag) {
   state = target;
 }
 
-bool IsNetworkSessionBroken() { return NetSessionBroken != 0; }
+// The rollback session gives a player up once his link stayed silent past
+// the drop time-out: the peer is lost and the match cannot go on, so the
+// mark is set here, where the scenes' check first asks, and stays until the
+// broken session is left.
+bool IsNetworkSessionBroken() {
+  if (NetSessionBroken == 0 && battle::NetBattle_GetPeerDropState(NetOnlineMode) != 0) NetSessionBroken = 1;
+  return NetSessionBroken != 0;
+}
 
 void UpdateNetSessionPopup(int32_t /*a*/, int32_t /*b*/, int32_t hold_frames, int32_t /*d*/) {
   g_popup.stepped = 1;

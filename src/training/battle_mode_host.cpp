@@ -327,6 +327,18 @@ bool BattleModeHost::OpenAllClearedMessage(int32_t side) {
 
 bool BattleModeHost::AllClearedMessageOpen() { return !tutorial::TutorialManager().LessonDialog().IsIdle(); }
 
+// The dummy's recording played back as a round of its own, its CPU reader
+// restarted after a position load, its reactions and the lessons' command
+// requests and sample plays are not built yet: nothing starts, nothing is
+// asked of the dummy, no lesson commands, no sample runs.
+void BattleModeHost::BeginTrainingRound() {}
+void BattleModeHost::RefreshCpuReader(int32_t) {}
+int32_t BattleModeHost::DecideDummyReaction(PLAYER_DATA*, int32_t*) { return 0; }
+int32_t BattleModeHost::DummyReactionWord() { return 0; }
+void BattleModeHost::SetDummyReactionWord(int32_t) {}
+int32_t BattleModeHost::TakeTutorialCommand(PLAYER_DATA*) { return 0; }
+int32_t BattleModeHost::MissionSampleState() { return 0; }
+
 BattleModeHost& ModeHost() {
   static BattleModeHost host;
   return host;

@@ -1,7 +1,8 @@
 // Public header of src/training (namespace training): the training and
-// tutorial modes as the battle process sees them. The shell hands this host
-// to the battle (BtlProc_SetModeHost); what the modes do not offer yet keeps
-// the battle's do-nothing answer.
+// tutorial modes as the battle process sees them: one host that provides the
+// battle's training, tutorial and pause-menu interfaces (battle/battle_hosts.h),
+// handed to the battle by the shell (BtlProc_SetHosts). What the modes do not
+// offer yet is answered here, each call saying so.
 //
 // The pause menu is the modes' (training/pause_menu.h): the host opens it
 // with the battle's request, steps it while the battle is held, hands its
@@ -14,8 +15,20 @@
 
 namespace training {
 
-class BattleModeHost : public battle::BtlModeHost {
+class BattleModeHost : public battle::BtlTrainingHost,
+                       public battle::BtlTutorialHost,
+                       public battle::BtlPauseMenuHost {
  public:
+  // Not built yet: the dummy's recorded round, its CPU reader, its
+  // reactions, the lessons' command requests and sample plays.
+  void BeginTrainingRound() override;
+  void RefreshCpuReader(int32_t side) override;
+  int32_t DecideDummyReaction(battle::PLAYER_DATA* body, int32_t* refresh) override;
+  int32_t DummyReactionWord() override;
+  void SetDummyReactionWord(int32_t word) override;
+  int32_t TakeTutorialCommand(battle::PLAYER_DATA* body) override;
+  int32_t MissionSampleState() override;
+
   void ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) override;
   bool DummyReplayActive() override;
   void SetTrainingControlledSide(int32_t player_side, int32_t side) override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
@@ -27,7 +28,7 @@
 namespace battle_test {
 
 // The dispatcher as the battle sees it: scene 1 runs.
-class SceneOneHost : public battle::BtlSceneHost {
+class SceneOneHost : public battle::HeadlessSceneHost {
  public:
   int32_t CurrentScene() override { return 1; }
 };

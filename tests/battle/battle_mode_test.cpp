@@ -1,3 +1,4 @@
+#include "battle/headless_hosts.h"
 #include "battle/battle_mode.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ using namespace battle;
 namespace {
 
 // Records what the mode flow asks the presentation to draw.
-class NoticeRecorder : public BtlPresenter {
+class NoticeRecorder : public HeadlessPresenter {
  public:
   void DrawPauseNotice(int32_t player, int32_t count, int32_t total) override {
     notices.push_back({player, count, total});
@@ -267,7 +268,7 @@ namespace {
 
 // A pause menu that decides at once, and a dispatcher that records the
 // scene changes and the credit flag the battle asks for.
-class DecidingMenu : public BtlModeHost {
+class DecidingMenu : public NoPauseMenu, public NoTraining, public NoSelect {
  public:
   bool OpenPauseMenu(int32_t, int32_t kind, uint32_t flags) override {
     open = true;
@@ -292,7 +293,7 @@ class DecidingMenu : public BtlModeHost {
   std::vector<int32_t> carried;
 };
 
-class SceneRecorder : public BtlSceneHost {
+class SceneRecorder : public HeadlessSceneHost {
  public:
   int32_t CurrentScene() override { return scene; }
   void ChangeScene(int32_t s, int32_t code) override { changes.push_back({s, code}); }
@@ -308,12 +309,16 @@ class BattleModeDecisionTest : public BattleModeTest {
  protected:
   void SetUp() override {
     BattleModeTest::SetUp();
-    BtlProc_SetModeHost(&menu);
+    BtlProc_SetPauseMenuHost(&menu);
+    BtlProc_SetTrainingHost(&menu);
+    BtlProc_SetSelectHost(&menu);
     BtlProc_SetSceneHost(&scenes);
     for (CBtlPcInfo& info : g_BtlPcInfo) info = CBtlPcInfo{};
   }
   void TearDown() override {
-    BtlProc_SetModeHost(nullptr);
+    BtlProc_SetPauseMenuHost(nullptr);
+    BtlProc_SetTrainingHost(nullptr);
+    BtlProc_SetSelectHost(nullptr);
     BtlProc_SetSceneHost(nullptr);
     g_BtlSetting.SetMode(0, 0);
     BattleModeTest::TearDown();

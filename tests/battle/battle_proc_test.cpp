@@ -2,6 +2,7 @@
 // step, what a pause, a global stop, fast-forward and the skip-draw latch
 // change, the online peer-wait time-outs, the demo time-out and the state
 // parts of the process.
+#include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ TEST_MoveTable <- {
 )";
 
 // Records what a step asks of the presentation.
-class ProbePresenter : public BtlPresenter {
+class ProbePresenter : public HeadlessPresenter {
  public:
   void DiscardFrameDrawing() override { calls.push_back("Discard"); }
   void DrawScreenFlash(int32_t alpha, uint32_t color) override {
@@ -305,7 +306,7 @@ TEST_F(BattleProcTest, AFailingMoveIsReportedOnceAndTheBattleGoesOn) {
 
 // Records what a step asks of the online flows; its overlay rule asks for
 // the network hold while `hold` is set.
-class ProbeOnlineHost : public BtlOnlineHost {
+class ProbeOnlineHost : public NoOnline {
  public:
   void UpdateOverlayFlag() override {
     calls.push_back("Overlay");
@@ -526,21 +527,21 @@ TEST_F(BattleProcTest, ReleasedBattleReleasesTheCutInResources) {
 // battle, and the menu goes with it: no menu is left over a battle that is
 // gone.
 TEST_F(BattleProcTest, ABrokenSessionReleasesTheBattleAndItsPauseMenu) {
-  class OpenMenu : public BtlModeHost {
+  class OpenMenu : public NoPauseMenu {
    public:
     bool PauseMenuOpen() override { return open; }
     void ClosePauseMenu() override { open = false; }
     bool open = true;
   } menu;
-  class BrokenSession : public BtlSceneHost {
+  class BrokenSession : public HeadlessSceneHost {
    public:
     bool BrokenSessionCheck() override { return true; }
   } broken;
   Enter();
-  BtlProc_SetModeHost(&menu);
+  BtlProc_SetPauseMenuHost(&menu);
   BtlProc_SetSceneHost(&broken);
   BtlProc_Run(0, 0, 1);
-  BtlProc_SetModeHost(nullptr);
+  BtlProc_SetPauseMenuHost(nullptr);
   BtlProc_SetSceneHost(nullptr);
   EXPECT_FALSE(menu.open);
   EXPECT_EQ(presenter_.Count("Release"), 1);
@@ -722,7 +723,7 @@ TEST_F(BattleProcTest, ADemoBattleShowsItsLogoAndDrawnFramesClearTheObjectNumber
     void ClearObjectNumberRequests() override { ++clears; }
     int32_t clears = 0;
   } scenes;
-  class Logo : public BtlPresenter {
+  class Logo : public HeadlessPresenter {
    public:
     void DrawDemoLogo() override { ++logos; }
     int32_t logos = 0;
@@ -746,17 +747,17 @@ TEST_F(BattleProcTest, ADemoBattleShowsItsLogoAndDrawnFramesClearTheObjectNumber
 // Leaving the battle ends the lessons, except for the talk and the battle
 // preparation, which keep the lesson and only give back its state slot.
 TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
-  class Lessons : public BtlModeHost {
+  class Lessons : public NoTutorial {
    public:
     void ResetTutorials() override { ++resets; }
     int resets = 0;
   } lessons;
-  class NextScene : public BtlSceneHost {
+  class NextScene : public HeadlessSceneHost {
    public:
     int32_t CurrentScene() override { return scene; }
     int32_t scene = 3;
   } next;
-  BtlProc_SetModeHost(&lessons);
+  BtlProc_SetTutorialHost(&lessons);
   BtlProc_SetSceneHost(&next);
   struct Case {
     int32_t scene;
@@ -772,7 +773,7 @@ TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
     EXPECT_EQ(g_BtlTutorialSlot.allocated, c.slot_kept) << "scene " << c.scene;
     BtlSlots_FreeTutorial();
   }
-  BtlProc_SetModeHost(nullptr);
+  BtlProc_SetTutorialHost(nullptr);
   BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
 }
 

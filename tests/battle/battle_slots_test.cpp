@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_words.h"
@@ -25,7 +26,7 @@ namespace {
 using battle::BattleInputs;
 
 // Records what the process asks of the training and tutorial modes.
-class SlotProbeHost : public BtlModeHost {
+class SlotProbeHost : public NoTraining, public NoTutorial {
  public:
   void ApplyTrainingRoundSettings(int32_t side, int32_t arg) override {
     calls.push_back("ApplyRoundSettings " + std::to_string(side) + " " + std::to_string(arg));
@@ -45,7 +46,8 @@ class SlotProbeHost : public BtlModeHost {
 class BattleSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BtlProc_SetModeHost(&host_);
+    BtlProc_SetTrainingHost(&host_);
+    BtlProc_SetTutorialHost(&host_);
     saved_mode_ = g_BtlSetting;
     saved_session_ = g_BtlSessionWords;
   }
@@ -55,7 +57,8 @@ class BattleSlotsTest : public ::testing::Test {
     g_BtlSessionWords = saved_session_;
     BtlSlots_ClearTraining();
     BtlSlots_FreeTutorial();
-    BtlProc_SetModeHost(nullptr);
+    BtlProc_SetTrainingHost(nullptr);
+    BtlProc_SetTutorialHost(nullptr);
   }
   // Walks right and jumps: the battle changes every frame.
   static BattleInputs Inputs() { return BattleInputs::FromSeed(5150); }

@@ -1,5 +1,6 @@
 // The battle start set-up: the round time, the start kinds and placements,
 // and the slow-motion shortcut.
+#include "battle/headless_hosts.h"
 #include "battle/battle_start_setup.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,7 @@ namespace {
 // The set-up as a battle's creation runs it: the sounds of what came before
 // stop, the training menu's start position places the fighters (only in
 // training), and a pause or a super's focus left over ends.
-class StartSetupHosts : public BtlPresenter, public BtlModeHost {
+class StartSetupHosts : public HeadlessPresenter, public NoTraining, public NoTutorial {
  public:
   void StopSoundEffects() override { ++stops; }
   int32_t TrainingDummySetting() override { return setting; }
@@ -220,7 +221,8 @@ class StandInFighters {
  public:
   StandInFighters(StartSetupHosts* hosts, int32_t start_position) {
     BtlProc_SetPresenter(hosts);
-    BtlProc_SetModeHost(hosts);
+    BtlProc_SetTrainingHost(hosts);
+    BtlProc_SetTutorialHost(hosts);
     for (int32_t side = 0; side < 2; ++side) {
       PLAYER_DATA& p = g_PlayerData[side];
       loaded_[side] = p.status;
@@ -242,7 +244,8 @@ class StandInFighters {
       p.exist = 0;
     }
     BtlProc_SetPresenter(nullptr);
-    BtlProc_SetModeHost(nullptr);
+    BtlProc_SetTrainingHost(nullptr);
+    BtlProc_SetTutorialHost(nullptr);
   }
   StandInFighters(const StandInFighters&) = delete;
   StandInFighters& operator=(const StandInFighters&) = delete;
@@ -393,7 +396,8 @@ TEST(BattleStartSetup, ALessonSetupResetsTheSidesMembers) {
 TEST(BattleStartSetup, SetupPutsTheAnnouncersBackToIdle) {
   StartSetupHosts hosts;
   BtlProc_SetPresenter(&hosts);
-  BtlProc_SetModeHost(&hosts);
+  BtlProc_SetTrainingHost(&hosts);
+  BtlProc_SetTutorialHost(&hosts);
   for (const int32_t mode : {1, 4}) {
     g_BtlSetting.game_mode = mode;
     BtlAnnouncers& a = Btl_GetAnnouncers();
@@ -422,7 +426,8 @@ TEST(BattleStartSetup, SetupPutsTheAnnouncersBackToIdle) {
   g_BtlStartWords = BtlStartWords{};
   Btl_GetAnnouncers() = BtlAnnouncers{};
   BtlProc_SetPresenter(nullptr);
-  BtlProc_SetModeHost(nullptr);
+  BtlProc_SetTrainingHost(nullptr);
+  BtlProc_SetTutorialHost(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/motion_command.h"
+#include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
@@ -270,7 +271,7 @@ TEST_F(CommandTest, ObjectCommandsGoThroughTheFighter) {
 
 // A training dummy that reacts with one code, or asks for its side's input
 // to be read again.
-class DummyHost : public BtlModeHost {
+class DummyHost : public NoTraining {
  public:
   int32_t code = 0;
   int32_t refresh = 0;
@@ -322,7 +323,7 @@ TEST_F(CommandTest, ForcedCodesNameTheirCommandStickAndFlags) {
   fighter_->player_flags = 0;
   // The dummy's reaction goes first; a refresh forces nothing this step.
   DummyHost host;
-  BtlProc_SetModeHost(&host);
+  BtlProc_SetTrainingHost(&host);
   host.code = 12 * 100000;
   table.cpu_command = -1;
   EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 12);
@@ -330,7 +331,7 @@ TEST_F(CommandTest, ForcedCodesNameTheirCommandStickAndFlags) {
   int32_t skip = 0;
   EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), &skip), 0);
   EXPECT_EQ(skip, 1);
-  BtlProc_SetModeHost(nullptr);
+  BtlProc_SetTrainingHost(nullptr);
 }
 
 TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
@@ -362,7 +363,7 @@ TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
 }
 
 // A training dummy whose reaction waits in one word until it is taken.
-class ReactionHost : public BtlModeHost {
+class ReactionHost : public NoTraining {
  public:
   int32_t word = 0;
   int32_t DecideDummyReaction(PLAYER_DATA*, int32_t* refresh) override {
@@ -382,7 +383,7 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
   table.records[0].check = [](PLAYER_DATA*) { return 0; };  // refused this step
   fighter_->side = 1;
   ReactionHost host;
-  BtlProc_SetModeHost(&host);
+  BtlProc_SetTrainingHost(&host);
   const CBtlSetting saved_mode = g_BtlSetting;
   struct Case {
     const char* name;
@@ -413,7 +414,7 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
   EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 1);
   EXPECT_EQ(host.word, 0);
   g_BtlSetting = saved_mode;
-  BtlProc_SetModeHost(nullptr);
+  BtlProc_SetTrainingHost(nullptr);
 }
 
 TEST_F(CommandTest, ReserveMoveNameNeedsAName) {

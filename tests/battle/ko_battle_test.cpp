@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/chara_data.h"
@@ -35,7 +36,7 @@ int32_t KoSlot(const char* name) {
 }
 
 // Keeps the sounds the battle asks for.
-class SoundRequests : public BtlPresenter {
+class SoundRequests : public HeadlessPresenter {
  public:
   void PlaySe(const BtlSoundRequest& request) override { requests.push_back({request.list, request.number}); }
   std::vector<std::pair<int32_t, int32_t>> requests;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/se_manager.h"
+#include "battle/headless_hosts.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
@@ -512,7 +513,7 @@ TEST(NetBattleGlue, ACpuSidesWordsCarryTheFlagAndHandItsFighterToTheComputer) {
 // asked for and what the sound layer queued, live and re-simulated. The
 // lists' elements have no sound file: there is no device to hear them, and
 // the request history does not need one.
-class SoundHistoryPresenter : public BtlPresenter {
+class SoundHistoryPresenter : public HeadlessPresenter {
  public:
   SoundHistoryPresenter() {
     const std::string list = "SeList_Table <- { Path = [\"se/\"], Status = ["

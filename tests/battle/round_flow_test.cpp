@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/announcers.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_proc.h"
@@ -37,7 +38,7 @@ using namespace battle;
 namespace {
 
 // Keeps the "normal_se" calls the finish makes.
-class SoundLog : public BtlPresenter {
+class SoundLog : public HeadlessPresenter {
  public:
   void PlayNormalSe(int32_t number, int32_t first_param) override { calls.push_back({number, first_param}); }
   std::vector<std::pair<int32_t, int32_t>> calls;

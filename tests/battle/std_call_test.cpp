@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/battle_camera.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
@@ -262,7 +263,7 @@ TEST_F(StdCallTest, QuakeAndUnknownTypes) {
 // Type 6 no 15 mutes the music (p0 = 0) and gives it its whole stored
 // volume back (p0 nonzero) at once, through the battle's presentation.
 TEST_F(StdCallTest, MusicVolumeMutesAndRestores) {
-  struct Fades : BtlPresenter {
+  struct Fades : HeadlessPresenter {
     std::vector<std::vector<int32_t>> seen;
     void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override {
       seen.push_back({kind, percent, frames});
@@ -552,7 +553,7 @@ TEST_F(StdCallTest, AimAtTheOpponentAndShiftTheCamera) {
 
 namespace {
 
-class StdCallSoundLog : public BtlPresenter {
+class StdCallSoundLog : public HeadlessPresenter {
  public:
   void PlaySe(const BtlSoundRequest& request) override { numbers.push_back(request.number); }
   std::vector<int32_t> numbers;

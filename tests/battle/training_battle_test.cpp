@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
@@ -36,11 +37,15 @@ class TrainingBattle : public ::testing::Test {
  protected:
   void SetUp() override {
     core::g_BtlSetting.SetMode(3, 0);
-    BtlProc_SetModeHost(&training::ModeHost());
+    BtlProc_SetTrainingHost(&training::ModeHost());
+    BtlProc_SetTutorialHost(&training::ModeHost());
+    BtlProc_SetPauseMenuHost(&training::ModeHost());
   }
   void TearDown() override {
     training::Training_ResetControl();
-    BtlProc_SetModeHost(nullptr);
+    BtlProc_SetTrainingHost(nullptr);
+    BtlProc_SetTutorialHost(nullptr);
+    BtlProc_SetPauseMenuHost(nullptr);
     core::g_BtlSetting.SetMode(0, 0);
     input::GetPadConfig(0).ResetToDefaults();
   }
@@ -162,7 +167,7 @@ constexpr const char* kTwoStages = R"(BgList <- {
 };)";
 
 // What a training restart asks the battle's presentation for.
-class StageMusicLog : public BtlPresenter {
+class StageMusicLog : public HeadlessPresenter {
  public:
   void LoadStage(int32_t index) override { stages.push_back(index); }
   void PlayBgm(int32_t number) override { music.push_back(number); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/chara_data.h"
 #include "battle/chara_string.h"
@@ -30,7 +31,7 @@ struct PresentChara : CHARA_DATA {
 };
 
 // What the display and the music were asked for.
-class PresentationLog : public BtlPresenter {
+class PresentationLog : public HeadlessPresenter {
  public:
   int32_t SetCockpitView(int32_t mode) override {
     views.push_back(mode);

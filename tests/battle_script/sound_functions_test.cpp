@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
@@ -37,7 +38,7 @@ struct SoundFadeCall {
   bool operator==(const SoundFadeCall&) const = default;
 };
 
-class SoundRequestLog : public BtlPresenter {
+class SoundRequestLog : public HeadlessPresenter {
  public:
   void PlaySe(const BtlSoundRequest& request) override { requests.push_back(request); }
   void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade) override {

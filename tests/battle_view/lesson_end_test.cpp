@@ -98,14 +98,18 @@ class LessonEndTest : public ::testing::Test {
   void SetUp() override {
     Tutorial_ResetAll();
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetModeHost(&training::ModeHost());
+    BtlProc_SetTrainingHost(&training::ModeHost());
+    BtlProc_SetTutorialHost(&training::ModeHost());
+    BtlProc_SetPauseMenuHost(&training::ModeHost());
     BtlResult_Reset();
     BtlRound_TakeLessonEndRequest();
     g_BtlSetting.SetMode(4, -1);
     g_BtlSetting.SetMainSide(1);
   }
   void TearDown() override {
-    BtlProc_SetModeHost(nullptr);
+    BtlProc_SetTrainingHost(nullptr);
+    BtlProc_SetTutorialHost(nullptr);
+    BtlProc_SetPauseMenuHost(nullptr);
     Tutorial_ResetAll();
     TutorialMenu() = CTutorialMenu{};
     g_BtlSetting.SetMode(0, 0);
@@ -142,7 +146,7 @@ TEST_F(LessonEndTest, TheEndTalkPlaysBeforeTheLessonIsHandedOver) {
   EXPECT_EQ(TutorialManager().GetTalkRow(), 1);
   // The battle frame's lesson step takes the talk's frame too.
   const int32_t frames = TutorialManager().TalkReader().item_frames;
-  BtlProc_ModeHost().UpdateTutorialLesson();
+  BtlProc_Tutorial().UpdateTutorialLesson();
   EXPECT_EQ(TutorialManager().TalkReader().item_frames, frames + 1);
   Steps(204, 300, kTalkInputDecide);
   EXPECT_EQ(BtlResult_Get().finish_state, 205);

@@ -178,7 +178,7 @@ TEST(TrainingModeHostTest, LeavingTheBattleEndsTheLesson) {
   entry.enemytype = 2;
   tutorial::TutorialManager().SetCurrentEntry(&entry);
   tutorial::TutorialManager().SetStepIndex(4);
-  BtlModeHost& host = training::ModeHost();
+  BtlTutorialHost& host = training::ModeHost();
   host.ResetTutorials();
   EXPECT_EQ(tutorial::TutorialManager().GetCurrentEntry(), nullptr);
   EXPECT_EQ(tutorial::TutorialManager().GetSkillPos(), 0u);

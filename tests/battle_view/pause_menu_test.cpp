@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/headless_hosts.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
@@ -182,7 +183,7 @@ TEST_F(PauseMenuTest, APresetMenuClosesAtOnceWithItsResult) {
   EXPECT_EQ(Finish(), 22);
 }
 
-class SceneLog : public BtlSceneHost {
+class SceneLog : public HeadlessSceneHost {
  public:
   void ChangeScene(int32_t scene, int32_t code) override { changes.emplace_back(scene, code); }
   std::vector<std::pair<int32_t, int32_t>> changes;

@@ -10,6 +10,7 @@
 
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
+#include "battle/headless_hosts.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
@@ -113,7 +114,7 @@ TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
 }
 
 TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
-  struct SceneLog : BtlSceneHost {
+  struct SceneLog : HeadlessSceneHost {
     std::vector<int32_t> scenes;
     void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
   } log;

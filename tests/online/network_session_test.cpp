@@ -11,6 +11,7 @@
 #include "online/online_state.h"
 #include "scene/scene_control.h"
 #include "scene/update_scene.h"
+#include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
 using namespace battle;
@@ -88,6 +89,50 @@ TEST(NetworkSessionBroken, TheScenesCheckLeavesOnceForTheTitle) {
   EXPECT_EQ(scene::g_SceneControl.startup_option, 0);
   EXPECT_FALSE(scene::SceneBrokenSessionCheck(1)) << "left once";
   scene::SetSceneProviders({});
+  online::ResetNetOnlineState();
+  scene::ResetSceneGlobals();
+}
+
+// The rollback session giving the peer up is what breaks an online match:
+// the mark is set where the scenes ask, in matchmaking and in a room, and
+// leaving clears it with the session. Without an online mode (a local
+// session) a lost link is no broken match.
+TEST(NetworkSessionBroken, ALostPeerMarksTheSessionBroken) {
+  struct Case {
+    int32_t online_mode;
+    bool broken;
+  } cases[] = {{1, true}, {2, true}, {0, false}};
+  for (const Case& c : cases) {
+    online::ResetNetOnlineState();
+    scene::ResetSceneGlobals();
+    storefront::LocalHub hub;
+    storefront::Client client(hub.MakeBackend(0x100));
+    ASSERT_TRUE(client.Init({}));
+    NetBattleStartOptions options;
+    options.environment.storefront = &client;
+    options.environment.now_ms = [&hub] { return hub.Now(); };
+    options.environment.random = [] { return 4u; };
+    rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+    players[1].user_id = 0x200;
+    ASSERT_TRUE(StartRollbackSession(kNetBattleDefaultPort, players, 0, false, 0, options));
+    online::NetSessionRunning = 1;
+    online::NetOnlineMode = c.online_mode;
+    EXPECT_FALSE(online::IsNetworkSessionBroken()) << "the peer is there";
+    // The local player dropping out disconnects the remote queue, as a
+    // silent peer's time-out does; the session, no longer waiting for the
+    // peer's handshake, then runs, and the peer stays lost.
+    ASSERT_EQ(NetBattle_Session()->DropPlayer(NetBattle_LocalHandle()), rollback::kOk);
+    EXPECT_EQ(online::IsNetworkSessionBroken(), c.broken) << c.online_mode;
+    EXPECT_EQ(online::NetSessionBroken, c.broken ? 1 : 0) << c.online_mode;
+    scene::NetSessionCheckSwitch = 1;
+    EXPECT_EQ(online::SceneSessionProvider().IsNetworkSessionBroken(), c.broken);
+    if (c.broken) {
+      online::LeaveBrokenNetworkSession();
+      EXPECT_EQ(NetBattle_Session(), nullptr);
+      EXPECT_FALSE(online::IsNetworkSessionBroken()) << "left with the session";
+    }
+    CloseRollbackSession();
+  }
   online::ResetNetOnlineState();
   scene::ResetSceneGlobals();
 }

@@ -16,6 +16,7 @@
 #include "audio/se_manager.h"
 #include "audio/sound_call_log.h"
 #include "audio/sound_fade.h"
+#include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle_view/battle_scene.h"
 #include "battle/battle_words.h"
@@ -35,7 +36,7 @@ namespace {
 
 // The battle's full reset is the only one that frees the battle's resources;
 // this presenter says when that happens.
-class ResetProbe : public battle::BtlPresenter {
+class ResetProbe : public battle::HeadlessPresenter {
  public:
   explicit ResetProbe(std::function<void()> on_release) : on_release_(std::move(on_release)) {}
   void ReleaseBattleResources() override { on_release_(); }

@@ -53,7 +53,9 @@ class LessonBattleTest : public ::testing::Test {
     }
     ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
     ASSERT_TRUE(set_.Load(Tutorial_MakeFolderPath(-1, "")));
-    BtlProc_SetModeHost(&training::ModeHost());
+    BtlProc_SetTrainingHost(&training::ModeHost());
+    BtlProc_SetTutorialHost(&training::ModeHost());
+    BtlProc_SetPauseMenuHost(&training::ModeHost());
     TutorialMenu() = CTutorialMenu{};
   }
   void TearDown() override {
@@ -61,7 +63,9 @@ class LessonBattleTest : public ::testing::Test {
     training::BtlPauseMenu_ClearRequest();
     TutorialManager().Reset();
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetModeHost(nullptr);
+    BtlProc_SetTrainingHost(nullptr);
+    BtlProc_SetTutorialHost(nullptr);
+    BtlProc_SetPauseMenuHost(nullptr);
     BtlSlots_FreeTutorial();
     selection::ReleaseLoadedFighters();
     BattleScript_Release();

@@ -55,12 +55,16 @@ class LessonManagerTest : public ::testing::Test {
     set_ = MakeSet(3);
     manager().Reset(&set_, kLessonKindTutorial);
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetModeHost(&training::ModeHost());
+    BtlProc_SetTrainingHost(&training::ModeHost());
+    BtlProc_SetTutorialHost(&training::ModeHost());
+    BtlProc_SetPauseMenuHost(&training::ModeHost());
   }
   void TearDown() override {
     manager().Reset();
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetModeHost(nullptr);
+    BtlProc_SetTrainingHost(nullptr);
+    BtlProc_SetTutorialHost(nullptr);
+    BtlProc_SetPauseMenuHost(nullptr);
     g_BtlSetting.game_mode = 0;
     SceneEntryCode = 0;
   }

@@ -1,0 +1,357 @@
+// Public header of src/battle (namespace battle), included by battle_proc.h.
+// What the battle asks of the layers above it, one small interface per
+// provider: the presentation (the battle view's drawing and sounds), the
+// training mode, the tutorial's lessons, the pause menu, the character
+// select, the scene framework and the online flows. Each is pure virtual,
+// so a provider that forgets a call fails to compile; a provider whose part
+// is not built yet answers for it in its own folder and says so there.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace battle {
+
+struct BtlSoundRequest;
+struct CHARA_DATA;
+struct PLAYER_DATA;
+
+// What a battle step asks of the presentation: its drawing and its sounds.
+// The battle view provides it.
+class BtlPresenter {
+ public:
+  virtual ~BtlPresenter() = default;
+  // Drops what the frame has queued so far (the draw lists, the frame's
+  // scratch list and effect tags) and refreshes the texture cache, so that a
+  // repeated step starts from empty lists.
+  virtual void DiscardFrameDrawing() = 0;
+  // A 1280 x 720 quad of the flash colour (low 24 bits) at that alpha.
+  virtual void DrawScreenFlash(int32_t alpha, uint32_t color) = 0;
+  virtual void DrawRoundInfo() = 0;
+  // A sound effect of the "normal_se" list (the round finish's KO, double
+  // KO and time-up calls), with the first word of its play parameters.
+  virtual void PlayNormalSe(int32_t number, int32_t first_param) = 0;
+  // A sound a battle object asks for (battle/sound_request_key.h): queued
+  // with its rollback key, started with the frame's other requests.
+  virtual void PlaySe(const BtlSoundRequest& request) = 0;
+  // A script's SE_Stop: `list` as in BtlSoundRequest, or kBtlSoundAllLists.
+  // With `category` below -1 element `number` (every element when it is
+  // negative); otherwise the first playing element of that category unless
+  // its priority is above 0. Fading out over `fade_frames` when above 0.
+  virtual void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) = 0;
+  // A sound element's user value and its sound buffer's size in bytes: 0
+  // without the list, the element or the buffer. Scripts may branch on
+  // them, so they come from the lists' data, the same on every machine.
+  virtual int32_t SeUserValue(int32_t list, int32_t number) = 0;
+  virtual int32_t SeBufferSize(int32_t list, int32_t number) = 0;
+  // A script's percentage fade of the music, the effects or the voices
+  // (BtlSoundFade) towards `percent` over `frames`.
+  virtual void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) = 0;
+  // One battle object of the update list (update: the step also advanced it).
+  virtual void DrawObject(CHARA_DATA* object, bool update, bool draw) = 0;
+  // The hit displays and the cockpit over the battle; `full` false leaves
+  // out what the skip-draw latch suppresses.
+  virtual void DrawPanels(bool update, bool full) = 0;
+  // The mode panels before them: the replay player's HUD (its per-frame
+  // update, which reads the player's pad, and its drawing) and the training
+  // recorder's panel.
+  virtual void UpdateReplayHud() = 0;
+  virtual void DrawReplayHud() = 0;
+  virtual void DrawTrainingRecorderInfo() = 0;
+  // The training displays (damage panel, input display, frame-data panels)
+  // and the training's guide line over the battle.
+  virtual void DrawTrainingDisplays() = 0;
+  // The demonstration logo over an attract-demo battle.
+  virtual void DrawDemoLogo() = 0;
+  // The pause menu's window over a paused battle (its title line and
+  // items), while a menu is open.
+  virtual void DrawResultChoiceWindow() = 0;
+  // The head-up display takes the battle's numbers and advances one frame:
+  // every stepped frame, drawn or not.
+  virtual void UpdateCockpit() = 0;
+  // What the scripts and the round's finish ask of the head-up display,
+  // whose state travels in the battle state image (block 18). The script's
+  // view request: 0 hides it, 1 shows it, 2 hides all but the characters'
+  // talk balloons, any other mode only asks; the answer is the view the
+  // display then has (0 hidden, 1 shown, 2 balloons only), 0 without one.
+  virtual int32_t SetCockpitView(int32_t mode) = 0;
+  // Whether the display draws over the fighters' supers (on) or at its
+  // usual layer.
+  virtual void SetCockpitOnTop(bool on) = 0;
+  // The round's finish: the display slides away.
+  virtual void HideCockpit() = 0;
+  // A script's music change: music `number` from its beginning.
+  virtual void PlayBgm(int32_t number) = 0;
+  // The stage of a battle about to be set up again on another stage (a
+  // training restart with the menu's stage): its model loaded and made the
+  // current stage.
+  virtual void LoadStage(int32_t index) = 0;
+  // The stage's matrices for this frame, computed once the camera moved.
+  virtual void SetupStageMatrices() = 0;
+  // The stage, its cut-ins and background.
+  virtual void DrawStage(bool grayscale) = 0;
+  // The black screen of the online pacing.
+  virtual void DrawBlackScreen() = 0;
+  // Stops the battle's sounds: the BGM too when `bgm` is set; sound effects
+  // are enabled again afterwards.
+  virtual void StopSounds(bool bgm) = 0;
+  // Frees the stage, cut-in, cockpit and announcer resources of a battle.
+  virtual void ReleaseBattleResources() = 0;
+  // Stops every sound effect (a state slot's load).
+  virtual void StopSoundEffects() = 0;
+  // Rollback and the sound layer's request history, which keeps a
+  // re-simulated frame from starting a sound twice. While a session runs
+  // (on), each step names the live frame and the frame it simulates.
+  virtual void SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) = 0;
+  // A rollback loaded the state of `frame`: voices reset, the sounds
+  // requested after it are expected again from the re-simulation.
+  virtual void RollbackSoundsLoaded(int32_t frame) = 0;
+  // The rollback reached the present: expected sounds that the
+  // re-simulation did not ask for again stop.
+  virtual void RollbackSoundsFinished() = 0;
+  // Once per displayed frame of a session: requests older than 30 frames
+  // are forgotten.
+  virtual void DropOldSoundRequests() = 0;
+  // The overlay of an online frame whose inputs are missing: started on the
+  // first such frame, drawn on each.
+  virtual void StartNetWaitOverlay() = 0;
+  virtual void DrawNetWaitOverlay() = 0;
+  // The hold-to-pause notice of the holding player: the count of total
+  // frames held (battle/battle_mode.h).
+  virtual void DrawPauseNotice(int32_t player, int32_t count, int32_t total) = 0;
+  // A frame of the leave fade: black over the whole screen.
+  virtual void DrawLeaveFade() = 0;
+  // The player's plate textures are freed (the pause menu's way back to
+  // the character select, which loads them again).
+  virtual void FreePlateTextures(int32_t player) = 0;
+};
+// What the process asks of the training mode, which sits above the battle.
+class BtlTrainingHost {
+ public:
+  virtual ~BtlTrainingHost() = default;
+  // The training menu's round settings for the local side (positions, gauges,
+  // the dummy's state); the mode's pending-round word is kept.
+  virtual void ApplyTrainingRoundSettings(int32_t side, int32_t arg) = 0;
+  // A replayed training round begins (replay playback, a dummy replay).
+  virtual void BeginTrainingRound() = 0;
+  // Whether the training dummy plays back a recording.
+  virtual bool DummyReplayActive() = 0;
+  // Outside replay playback: both sides' input-display entries, the dummy
+  // recorder and the menu's command slots. Always: the training event
+  // counters, the in-battle dialog's result words and the training wait flag.
+  virtual void ResetTrainingForBattle(bool playback) = 0;
+  virtual void SetTrainingControlledSide(int32_t side, int32_t controlled) = 0;
+  // The side's CPU reader record reads the battle afresh on its next frame.
+  virtual void RefreshCpuReader(int32_t side) = 0;
+  // The training dummy's reaction for one of its bodies this step: a
+  // training command code (0 none); *refresh is set when the side's input
+  // must be read again at once (a recording starts playing).
+  virtual int32_t DecideDummyReaction(PLAYER_DATA* body, int32_t* refresh) = 0;
+  // The dummy's pending reaction that DecideDummyReaction consumes: the
+  // command step keeps it before the search and puts it back when the
+  // dummy could not act on it, so the reaction is tried again next step.
+  virtual int32_t DummyReactionWord() = 0;
+  virtual void SetDummyReactionWord(int32_t word) = 0;
+  // The training menu's step while training is paused: it opens on the
+  // menu request, and its result is carried out (the battle resumes,
+  // restarts or leaves).
+  virtual void UpdateTrainingMenu() = 0;
+  // The training hotkeys of the frame (the dummy recorder's function
+  // buttons): 1 when a recording ran full, and the battle then pauses for
+  // the training menu.
+  virtual int32_t ReadTrainingHotkeys() = 0;
+  // The training's quick-restart pad command (one function button pushed
+  // while the other is held).
+  virtual bool PollTrainingPadCommand() = 0;
+  // The training displays read the frame (`active`: the battle stepped).
+  virtual void UpdateTrainingDisplays(bool active) = 0;
+  // The training menu's start position for the coming battle (its restart
+  // choice as last applied: 1 to 7 the placements, 10 the saved state's;
+  // 0 none chosen).
+  virtual int32_t TrainingDummySetting() = 0;
+  // The training's start position 10 is to bring back a stored training
+  // state (the forced action): true while the training's state slot holds
+  // one.
+  virtual bool TrainingForcedAction() = 0;
+  // Training while waiting for an online match: true while the wait is
+  // taking the player to the match, when training takes no pause.
+  virtual bool NetTrainingWaitForbidsPause() = 0;
+  // The training menu asked for the battle to be set up again (a restart):
+  // its fighters then start afresh, not from where the battle left them.
+  virtual bool TrainingRestarting() = 0;
+};
+
+// What the process asks of the tutorial's lessons (game modes 4 and 5).
+class BtlTutorialHost {
+ public:
+  virtual ~BtlTutorialHost() = default;
+  // After the tutorial slot's load: the lesson's progress, its step markers
+  // and its talk reader (windows back to 5-frame fades) as at the retry point.
+  virtual void RestoreTutorialLesson() = 0;
+  // The running lesson's step (each update step).
+  virtual void UpdateTutorialLesson() = 0;
+  // The battle's start set-up in the lesson modes (game modes 4 and 5):
+  // the lesson's round restarts (its fighters placed by the lesson, its
+  // counters from zero); and whether a playback (the example, the last
+  // attempt) runs outside the assisted try, when the tutorial slot is made
+  // ready for the pause menu's retry point. In the other modes a hint set
+  // picks its random hint from the battle's generator.
+  virtual void RestartTutorialRound() = 0;
+  virtual bool TutorialPlaybackRunning() = 0;
+  virtual void PickTutorialHint() = 0;
+  // A lesson's pending command request for a body of the other side: the
+  // lesson entry's command number, the request cleared as it is taken (0
+  // none).
+  virtual int32_t TakeTutorialCommand(PLAYER_DATA* body) = 0;
+  // 2 while the lesson's sample override is set, 1 while a lesson's sample
+  // play runs, else 0.
+  virtual int32_t MissionSampleState() = 0;
+  // The battle is reset for any scene but the talk and battle preparation
+  // scenes: the lessons' loaded data and the lesson manager start afresh.
+  virtual void ResetTutorials() = 0;
+  // The scene flow's mode word that started the battle (2: a lesson battle
+  // entered through the character select; 0 none).
+  virtual int32_t SceneFlowMode() = 0;
+  // A lesson's end (game modes 4 and 5, battle/battle_finish.h): its end
+  // talk is selected and, when the lesson has one, started; whether it still
+  // plays. Then, once every lesson of the tutorial menu's filter is cleared
+  // for the first time, the menu's all-cleared flag is set (true once), and
+  // the filter's message is shown to the side's pad (false when there is
+  // no dialog or no filter); whether it is still open.
+  virtual void StartLessonEndTalk() = 0;
+  virtual bool LessonTalkPlaying() = 0;
+  virtual bool TakeAllLessonsCleared() = 0;
+  virtual bool OpenAllClearedMessage(int32_t side) = 0;
+  virtual bool AllClearedMessageOpen() = 0;
+};
+
+// The running mode's pause menu (battle/battle_mode.h): opened for a
+// player with the request's kind and flags (false: the mode has none);
+// whether one is open; its step while the battle is held; whether it
+// decided and its decision code (0 is continue: the battle goes on);
+// closing it; the decision's actions that belong to the modes (scene
+// changes, lessons, replay rounds).
+class BtlPauseMenuHost {
+ public:
+  virtual ~BtlPauseMenuHost() = default;
+  virtual bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) = 0;
+  virtual bool PauseMenuOpen() = 0;
+  virtual void UpdatePauseMenu() = 0;
+  virtual bool PauseMenuDecided() = 0;
+  virtual int32_t PauseMenuDecision() = 0;
+  virtual void ClosePauseMenu() = 0;
+  virtual void CarryOutMenuResult(int32_t code) = 0;
+};
+
+// What the process asks of the character select, which sits above the
+// battle.
+class BtlSelectHost {
+ public:
+  virtual ~BtlSelectHost() = default;
+  // Offline, battle player `player` takes the character and colour its side
+  // picked in the select again (leaving skill training for the select).
+  virtual void ApplyCharaSelectPick(int32_t player) = 0;
+  // A challenger stops the arcade-style training: the side's character and
+  // colour are entered in the select again, so that it opens on them.
+  virtual void EnterLastCharacter(int32_t side) = 0;
+  // Once a training battle's round is set up: the characters, colours,
+  // stage and music it runs with are remembered for the select's next
+  // entry.
+  virtual void RememberTrainingPicks() = 0;
+};
+
+// What the process asks of the online flows at fixed points of a battle
+// frame: the overlays over the battle, the room's notices and upkeep. The
+// online flows use the battle, so the battle reaches them only through this.
+// Each call acts only in its online mode.
+class BtlOnlineHost {
+ public:
+  virtual ~BtlOnlineHost() = default;
+  // The network overlay rule: writes the network hold request
+  // (g_BtlHoldWords.net_hold_request).
+  virtual void UpdateOverlayFlag() = 0;
+  // At creation: the in-room extra menu's draw priorities and page, the
+  // online battle's random seed.
+  virtual void PrepareBattle() = 0;
+  // At the end of creation: the peer ping bookkeeping starts afresh (under
+  // the network lock).
+  virtual void ClearPingTable() = 0;
+  // An online frame with a room seat of 0 or more: a ping to the peer and
+  // the ping and frame-delay text.
+  virtual void DrawPingStatus() = 0;
+  // With the round information (draw): the notice of a large frame delay.
+  virtual void DrawDelayNotice() = 0;
+  // The network training wait's overlay and the matching window (draw).
+  virtual void DrawWaitOverlays() = 0;
+  // A room match's input display: its update and, when asked, its drawing.
+  virtual void RoomInputDisplay(bool update, bool draw) = 0;
+  // The session pop-up and in-room menu, the room's turn notice, the connect
+  // dialog and a spectator's room battle notice (draw).
+  virtual void RoomNotices() = 0;
+  // The network upkeep after the frame's drawing: the training wait's
+  // session wish, a finished room match, the searching animations, the
+  // battle-state message, the player boards and the rollback timing
+  // average (draw).
+  virtual void NetworkUpkeep() = 0;
+  // The peer's input stayed away past the mode's limit: the leave reason
+  // (11 matchmaking, 16 room) is set and the network session is left.
+  virtual void LeaveNetworkSession(int32_t reason) = 0;
+};
+
+// The network menu as the credit flag reads it (battle_mode.h,
+// GameMode_UpdateCreditFlag): whether it exists, its state, its room flag
+// and whether a menu of its own is open.
+struct BtlNetMenuView {
+  bool exists = false;
+  int32_t state = 0;
+  bool room_flag = false;
+  bool menu_open = false;
+};
+// The states the credit flag knows: matching (13, with the room flag: for a
+// room), the room (14), the lobby (21), and the two leaving states (22, 23).
+inline constexpr int32_t kNetMenuStateMatching = 13;
+inline constexpr int32_t kNetMenuStateRoom = 14;
+inline constexpr int32_t kNetMenuStateLobby = 21;
+inline constexpr int32_t kNetMenuStateLeaving = 22;
+inline constexpr int32_t kNetMenuStateLeft = 23;
+
+// What the step asks of the scene framework above the battle: the scene the
+// dispatcher runs now (a change asked for during a step ends the grey
+// drawing) and the broken-session check (true: the session was left and the
+// battle is released). The battle view's host asks the dispatcher.
+class BtlSceneHost {
+ public:
+  virtual ~BtlSceneHost() = default;
+  virtual int32_t CurrentScene() = 0;
+  virtual bool BrokenSessionCheck() = 0;
+  // A scene change the battle asks for (the pause menu's decisions): the
+  // dispatcher enters `scene` with `entry_code` on its next frame.
+  virtual void ChangeScene(int32_t scene, int32_t entry_code) = 0;
+  // The credit service's flag word of both players' status records (1 while
+  // a mode keeps the players' credit; the pause menu and the mode flow set it).
+  virtual void SetCreditFlag(int32_t value) = 0;
+  // The network menu as the credit flag reads it.
+  virtual BtlNetMenuView NetMenu() = 0;
+  // Whether the credit service saw a coin or a start key this frame (a
+  // player ends the attract demo with it).
+  virtual bool CreditOrStartPushed() = 0;
+  // Once per drawn frame: the object-number manager's per-frame request
+  // lists are emptied.
+  virtual void ClearObjectNumberRequests() = 0;
+};
+// Every host a battle asks. The shell hands the whole set in before the
+// first battle is created (BtlProc_SetHosts), each provider owning its own
+// interface; until then, and in tests and the headless runner, the battle
+// runs with the headless set (battle/headless_hosts.h): nothing drawn, no
+// sound, no modes above it.
+struct BtlHosts {
+  BtlPresenter* presenter = nullptr;
+  BtlTrainingHost* training = nullptr;
+  BtlTutorialHost* tutorial = nullptr;
+  BtlPauseMenuHost* pause_menu = nullptr;
+  BtlSelectHost* select = nullptr;
+  BtlSceneHost* scene = nullptr;
+  BtlOnlineHost* online = nullptr;
+};
+
+}  // namespace battle

@@ -1,0 +1,150 @@
+// Public header of src/battle (namespace battle).
+// The headless host set: what a battle with nothing above it asks (tests,
+// the headless runner, and every battle before the shell hands in its
+// hosts). Each answers as an absent provider would, so the simulation runs
+// exactly as it does under a window. Tests derive from these to watch the
+// few calls they care about. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/battle_hosts.h"
+#include "core/mode_words.h"
+
+namespace battle {
+
+// Draws nothing and plays nothing.
+class HeadlessPresenter : public BtlPresenter {
+ public:
+  void DiscardFrameDrawing() override {}
+  void DrawScreenFlash(int32_t /*alpha*/, uint32_t /*color*/) override {}
+  void DrawRoundInfo() override {}
+  void PlayNormalSe(int32_t /*number*/, int32_t /*first_param*/) override {}
+  void PlaySe(const BtlSoundRequest& /*request*/) override {}
+  void StopSe(int32_t /*list*/, int32_t /*number*/, int32_t /*category*/, int32_t /*fade_frames*/) override {}
+  int32_t SeUserValue(int32_t /*list*/, int32_t /*number*/) override { return 0; }
+  int32_t SeBufferSize(int32_t /*list*/, int32_t /*number*/) override { return 0; }
+  void StartSoundFade(int32_t /*kind*/, int32_t /*percent*/, int32_t /*frames*/) override {}
+  void DrawObject(CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) override {}
+  void DrawPanels(bool /*update*/, bool /*full*/) override {}
+  void UpdateReplayHud() override {}
+  void DrawReplayHud() override {}
+  void DrawTrainingRecorderInfo() override {}
+  void DrawTrainingDisplays() override {}
+  void DrawDemoLogo() override {}
+  void DrawResultChoiceWindow() override {}
+  void UpdateCockpit() override {}
+  int32_t SetCockpitView(int32_t /*mode*/) override { return 0; }
+  void SetCockpitOnTop(bool /*on*/) override {}
+  void HideCockpit() override {}
+  void PlayBgm(int32_t /*number*/) override {}
+  void LoadStage(int32_t /*index*/) override {}
+  void SetupStageMatrices() override {}
+  void DrawStage(bool /*grayscale*/) override {}
+  void DrawBlackScreen() override {}
+  void StopSounds(bool /*bgm*/) override {}
+  void ReleaseBattleResources() override {}
+  void StopSoundEffects() override {}
+  void SetSoundRollbackFrames(bool /*on*/, int32_t /*live_frame*/, int32_t /*simulated_frame*/) override {}
+  void RollbackSoundsLoaded(int32_t /*frame*/) override {}
+  void RollbackSoundsFinished() override {}
+  void DropOldSoundRequests() override {}
+  void StartNetWaitOverlay() override {}
+  void DrawNetWaitOverlay() override {}
+  void DrawPauseNotice(int32_t /*player*/, int32_t /*count*/, int32_t /*total*/) override {}
+  void DrawLeaveFade() override {}
+  void FreePlateTextures(int32_t /*player*/) override {}
+};
+
+// No training mode: no dummy, no menu, nothing recorded.
+class NoTraining : public BtlTrainingHost {
+ public:
+  void ApplyTrainingRoundSettings(int32_t /*side*/, int32_t /*arg*/) override {}
+  void BeginTrainingRound() override {}
+  bool DummyReplayActive() override { return false; }
+  void ResetTrainingForBattle(bool /*playback*/) override {}
+  void SetTrainingControlledSide(int32_t /*side*/, int32_t /*controlled*/) override {}
+  void RefreshCpuReader(int32_t /*side*/) override {}
+  int32_t DecideDummyReaction(PLAYER_DATA* /*body*/, int32_t* /*refresh*/) override { return 0; }
+  int32_t DummyReactionWord() override { return 0; }
+  void SetDummyReactionWord(int32_t /*word*/) override {}
+  void UpdateTrainingMenu() override {}
+  int32_t ReadTrainingHotkeys() override { return 0; }
+  bool PollTrainingPadCommand() override { return false; }
+  void UpdateTrainingDisplays(bool /*active*/) override {}
+  int32_t TrainingDummySetting() override { return 0; }
+  bool TrainingForcedAction() override { return false; }
+  bool NetTrainingWaitForbidsPause() override { return false; }
+  bool TrainingRestarting() override { return false; }
+};
+
+// No lesson runs.
+class NoTutorial : public BtlTutorialHost {
+ public:
+  void RestoreTutorialLesson() override {}
+  void UpdateTutorialLesson() override {}
+  void RestartTutorialRound() override {}
+  bool TutorialPlaybackRunning() override { return false; }
+  void PickTutorialHint() override {}
+  int32_t TakeTutorialCommand(PLAYER_DATA* /*body*/) override { return 0; }
+  int32_t MissionSampleState() override { return 0; }
+  void ResetTutorials() override {}
+  int32_t SceneFlowMode() override { return 0; }
+  void StartLessonEndTalk() override {}
+  bool LessonTalkPlaying() override { return false; }
+  bool TakeAllLessonsCleared() override { return false; }
+  bool OpenAllClearedMessage(int32_t /*side*/) override { return false; }
+  bool AllClearedMessageOpen() override { return false; }
+};
+
+// No menu opens.
+class NoPauseMenu : public BtlPauseMenuHost {
+ public:
+  bool OpenPauseMenu(int32_t /*player*/, int32_t /*kind*/, uint32_t /*flags*/) override { return false; }
+  bool PauseMenuOpen() override { return false; }
+  void UpdatePauseMenu() override {}
+  bool PauseMenuDecided() override { return PauseMenuDecision() != 0; }
+  int32_t PauseMenuDecision() override { return 0; }
+  void ClosePauseMenu() override {}
+  void CarryOutMenuResult(int32_t /*code*/) override {}
+};
+
+// No select above the battle.
+class NoSelect : public BtlSelectHost {
+ public:
+  void ApplyCharaSelectPick(int32_t /*player*/) override {}
+  void EnterLastCharacter(int32_t /*side*/) override {}
+  void RememberTrainingPicks() override {}
+};
+
+// Offline: no overlay, no room, nothing to leave.
+class NoOnline : public BtlOnlineHost {
+ public:
+  void UpdateOverlayFlag() override {}
+  void PrepareBattle() override {}
+  void ClearPingTable() override {}
+  void DrawPingStatus() override {}
+  void DrawDelayNotice() override {}
+  void DrawWaitOverlays() override {}
+  void RoomInputDisplay(bool /*update*/, bool /*draw*/) override {}
+  void RoomNotices() override {}
+  void NetworkUpkeep() override {}
+  void LeaveNetworkSession(int32_t /*reason*/) override {}
+};
+
+// The running scene, no scene change, never broken, no credit service or network menu.
+class HeadlessSceneHost : public BtlSceneHost {
+ public:
+  int32_t CurrentScene() override { return core::Scene_GetRunningScene(); }
+  bool BrokenSessionCheck() override { return false; }
+  void ChangeScene(int32_t /*scene*/, int32_t /*entry_code*/) override {}
+  void SetCreditFlag(int32_t /*value*/) override {}
+  BtlNetMenuView NetMenu() override { return {}; }
+  bool CreditOrStartPushed() override { return false; }
+  void ClearObjectNumberRequests() override {}
+};
+
+// The headless set, one instance of each.
+BtlHosts HeadlessHosts();
+
+}  // namespace battle
