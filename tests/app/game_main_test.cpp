@@ -9,6 +9,8 @@
 
 #include "app/frame_loop.h"
 #include "app/process_state.h"
+#include "battle/battle_proc.h"
+#include "battle/headless_hosts.h"
 #include "battle_view/side_timer_view.h"
 #include "core/step_trace.h"
 #include "menus/framework_scenes.h"
@@ -129,6 +131,17 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_EQ(&scene::SceneSideTimers(), &battle_view::SceneSideTimerProvider());
   EXPECT_EQ(&scene::SceneFlow(), &menus::SceneFlowProvider());
   EXPECT_EQ(&scene::SceneSystemScreens(), &screens::SystemScreensProvider());
+  // The battle reaches a provider of the shell's for every host it asks:
+  // none is left to the headless set.
+  const battle::BtlHosts headless = battle::HeadlessHosts();
+  const battle::BtlHosts& hosts = battle::BtlProc_Hosts();
+  EXPECT_NE(hosts.presenter, headless.presenter);
+  EXPECT_NE(hosts.training, headless.training);
+  EXPECT_NE(hosts.tutorial, headless.tutorial);
+  EXPECT_NE(hosts.pause_menu, headless.pause_menu);
+  EXPECT_NE(hosts.select, headless.select);
+  EXPECT_NE(hosts.scene, headless.scene);
+  EXPECT_NE(hosts.online, headless.online);
   // The command line's 77 is no lobby: it holds no start-up destination back.
   EXPECT_FALSE(scene::SceneSession().IsLobbyId());
 }
