@@ -97,6 +97,8 @@
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
+#include "app/frame_loop.h"
+#include "vs_screen/battle_prep.h"
 #include "vs_screen/vs_screen.h"
 
 using namespace audio;
@@ -226,11 +228,12 @@ void InitDrawingFontsAndScenes() {
   talk::InstallTalkScenes();
   talk::LoadStartUpMessageConfigs();
   // The character select, which the main menu's modes lead to; then the
-  // plain battle preparation: it loads the selection records' picks and
-  // starts their battle.
+  // battle preparation: the VS screen while the picks load, then their
+  // battle. The VS screen slows the game loop's pause while it shows.
   InstallCharaSelectScene();
   CharaSelect_SetHost(&SelectScreensHostInstance());
   RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
+  vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   // What the battle asks of the layers above it, one provider each.
@@ -339,7 +342,12 @@ void UpdatePads(int update_input) {
 void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
   // A loader still at work may be filling what is released next; the
-  // fighter loaders stop at their next step.
+  // fighter loaders stop at their next step. A battle preparation under
+  // way ends first: its VS screen holds pictures, so the device is current.
+  {
+    gfx::DeviceContextScope scope(false);
+    vs_screen::BattlePrep_Abort();
+  }
   FighterLoad_Abort();
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();

@@ -175,6 +175,12 @@ void Btl_ClearPlayerSideText() {
   g_BtlSideInfo[g_BtlSetting.GetMainSide()].text.clear();
 }
 
+void ClearLocalPlayerName(int32_t side) {
+  if (side != 0 && side != 1) return;
+  if (g_BtlSetting.GetGameMode() != 0 || side != g_BtlSetting.GetMainSide()) return;
+  g_BtlSideInfo[side].text.clear();
+}
+
 void Btl_MakeSideTexts() {
   const BtlSessionWords& s = g_BtlSessionWords;
   const bool playback = s.replay_mode == kReplayModePlayback;

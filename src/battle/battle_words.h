@@ -166,6 +166,10 @@ extern BtlSideInfo g_BtlSideInfo[2];
 void Btl_ClearSideTexts();
 // In game mode 0, the text of the settings' player side.
 void Btl_ClearPlayerSideText();
+// The display name of `side` emptied when it is the side the player plays
+// (the settings' main side) in game mode 0; another side, another mode or
+// a side outside 0 and 1 changes nothing.
+void ClearLocalPlayerName(int32_t side);
 // Versus (offline modes 1 and 2, stats on, no playback): "<streak> WIN(S)
 // (<won>/<played>)"; during replay playback empty; otherwise "<wins> WIN(S)"
 // with consecutive wins, else "CHALLENGER". Counters are capped at 9999.

@@ -1,109 +1,169 @@
 #include "vs_screen/vs_screen.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <string>
 
-#include "battle/battle_choices.h"
-#include "battle/battle_words.h"
-#include "battle/stage_list.h"
-#include "core/battle_setting.h"
-#include "battle_view/stage_view.h"
-#include "core/mode_words.h"
-#include "scene/color_fade.h"
-#include "scene/not_built.h"
-#include "scene/now_loading.h"
-#include "scene/scene_control.h"
+#include "audio/bgm_player.h"
+#include "battle/chara_table.h"
+#include "gfx/draw_list.h"
 #include "select/battle_slot_list.h"
-#include "select/bg_select.h"
-#include "select/chara_select.h"
-#include "select/fighter_load.h"
+#include "scene/pani_script.h"
+#include "squirrel/bind/sqrat.h"
 
 namespace vs_screen {
 
 namespace {
 
-std::unique_ptr<selection::CFighterLoader> g_loader;
+constexpr int32_t kVsScreenW = 1280;
+constexpr int32_t kVsScreenH = 720;
+constexpr int32_t kFadeBucket = 500;
 
-// The versus modes' battle music: what the stage and music select decided,
-// or, for the character's theme entry and a decision of 0, the theme of the
-// active player's character. Other modes keep theirs.
-void SettleVersusMusic() {
-  const int32_t mode = core::g_BtlSetting.GetGameMode();
-  if (mode < 1 || mode > 3) return;
-  int32_t music = selection::BgSelect_LastDecidedTheme() ? 0 : selection::BgSelect_LastDecidedBgm();
-  if (music == 0) {
-    const int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
-    music = battle::GetCharaThemeBgm(selection::CharaSelectSlot_GetChara(side));
-  }
-  battle::BattleBgmNumber_Set(music);
+CSceneVS_PlayerSt g_status;
+FramePauseAccess g_pause;
+
+std::string NameOf(int32_t chara) {
+  std::string name;
+  if (!battle::BtlCharaTbl_CopyName(chara, &name)) name.clear();
+  return name;
 }
 
-void StartLoad() {
-  scene::ReportNotBuiltOnce("the VS screen");
-  // The screens before leave their last fade in the record the battle's
-  // state carries: the battle starts without it, as every battle does.
-  scene::ScreenFade_Stop();
-  SettleVersusMusic();
-  scene::GetNowLoading().Start();
-  g_loader = std::make_unique<selection::CFighterLoader>();
-  g_loader->list.Build();
-  selection::FighterLoad_ClearAbort();
-  if (!g_loader->Start()) {
-    std::fprintf(stderr, "VS screen: the fighter loader thread could not be started\n");
-    g_loader.reset();
-    scene::g_SceneControl.ChangeToTitle(1);
-  }
-}
-
-void FinishLoad() {
-  g_loader->Join();
-  std::string why;
-  const bool ok = selection::FinishQuickBattleLoad(*g_loader, &why);
-  g_loader.reset();
-  if (!ok) {
-    // The report named the fighter and its file; a battle with half a
-    // fighter is never started.
-    scene::g_SceneControl.ChangeToTitle(1);
-    return;
-  }
-  // The stage the select decided; its random entry (0) draws one now, and a
-  // stage that is not there falls back on the first one a select offers.
-  int32_t stage = battle::BtlBg_GetSelected();
-  if (stage == 0) stage = selection::PickRandomBattleStage(0);
-  if (!battle::BtlBg_IsValid(stage)) {
-    stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
-  }
-  if (stage >= 0) battle::BtlBg_SetSelected(stage);
-  if (stage >= 0 && !battle::BtlBg_IsCurrentStage(stage)) battle_view::BtlBg_LoadFbx(stage);
-  selection::QuickBattle_SeedBattle();
-  scene::g_SceneControl.ChangeTo(scene::scene_no::kBattle);
+squirrel::SQInteger ScriptGetStatus(squirrel::HSQUIRRELVM v) {
+  // The record itself, not a copy: what the script writes stays for the
+  // showing, as the record's owner expects.
+  if (!Sqrat::PushInstance<CSceneVS_PlayerSt>(v, &g_status, false)) squirrel::sq_pushnull(v);
+  return 1;
 }
 
 }  // namespace
 
-PlainBattlePreparation::~PlainBattlePreparation() { Release(); }
+CSceneVS_PlayerSt& VsScreen_Status() { return g_status; }
 
-int32_t PlainBattlePreparation::Update() {
-  if (core::SceneEntryCode != 0) {
-    core::SceneEntryCode = 0;
-    StartLoad();
+void VsScreen_SetStatus(const VsSideSummary sides[2], int32_t stage) {
+  g_status.chara1 = sides[0].chara;
+  g_status.chara2 = sides[1].chara;
+  g_status.Player1 = NameOf(sides[0].chara);
+  g_status.Player2 = NameOf(sides[1].chara);
+  g_status.Stage = stage;
+}
+
+void VsScreen_FillStatus(int32_t stage) {
+  VsSideSummary sides[2];
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    const int32_t team = selection::CharaSelectSlot_GetTeam(slot);
+    const int32_t place = team == 1 ? 1 : team == 0 ? 0 : slot;
+    sides[place] = {selection::CharaSelectSlot_GetChara(slot), selection::CharaSelectSlot_GetColor(slot),
+                    selection::CharaSelectSlot_GetKind(slot), slot};
   }
-  scene::GetNowLoading().Update();
-  scene::GetNowLoading().Draw();
-  if (g_loader != nullptr && !g_loader->IsRunning()) FinishLoad();
+  VsScreen_SetStatus(sides, stage);
+}
+
+void RegisterScriptSceneVs(squirrel::HSQUIRRELVM vm) {
+  Sqrat::Class<CSceneVS_PlayerSt> record(vm);
+  record.Var("Player1", &CSceneVS_PlayerSt::Player1)
+      .Var("Player2", &CSceneVS_PlayerSt::Player2)
+      .Var("Stage", &CSceneVS_PlayerSt::Stage);
+  Sqrat::Table table(vm);
+  table.Bind("CPlayerSt", record);
+  table.SquirrelFunc("GetStatus", &ScriptGetStatus);
+  Sqrat::RootTable(vm).Bind("tSceneVS", table);
+}
+
+void VsScreen_SetFramePauseAccess(FramePauseAccess access) { g_pause = access; }
+
+CScene_VsScreen::~CScene_VsScreen() {
+  script_.Release();
+  vm_.reset();
+}
+
+bool CScene_VsScreen::Begin(const char* path) {
+  if (script_.IsLoaded()) script_.CallFunction(kVsScriptTable, "Finalize");
+  script_.Release();
+  frame_counter_ = 0;
+  minimum_shown_ = false;
+  vm_ = std::make_unique<core::CSquirrel>(1024);
+  if (vm_->GetVM() != nullptr) {
+    scene::RegisterScriptPAni(vm_->GetVM());
+    RegisterScriptSceneVs(vm_->GetVM());
+  }
+  if (vm_->GetVM() == nullptr || !script_.Load(vm_.get(), path, kVsScriptName)) {
+    std::fprintf(stderr, "VS screen: cannot load %s; the screen stays black\n", path);
+    return false;
+  }
+  script_.CallFunction(kVsScriptTable, "Initialize");
+  return true;
+}
+
+void CScene_VsScreen::Show(bool play_music) {
+  audio::StopBgmIfPlaying();
+  if (play_music && audio::LoadBgm(kVsScreenBgm)) audio::StartBgm();
+  if (g_pause.get != nullptr && g_pause.set != nullptr && !pause_saved_) {
+    saved_pause_ = g_pause.get();
+    pause_saved_ = true;
+    g_pause.set(kVsFramePauseMs);
+  }
+  showing_ = true;
+}
+
+bool CScene_VsScreen::Update() {
+  ++frame_counter_;
+  script_.CallFunction(kVsScriptTable, "Update");
+  if (frame_counter_ >= kVsMinimumFrames) minimum_shown_ = true;
+  return frame_counter_ < kVsMinimumFrames;
+}
+
+int32_t CScene_VsScreen::Render() {
+  script_.CallFunction(kVsScriptTable, "Render");
   return 1;
 }
 
-void PlainBattlePreparation::Release() {
-  if (g_loader == nullptr) return;
-  selection::FighterLoad_Abort();
-  g_loader.reset();
+void CScene_VsScreen::End() {
+  if (script_.IsLoaded()) {
+    script_.CallFunction(kVsScriptTable, "Finalize");
+    script_.Release();
+  }
+  vm_.reset();
+  if (showing_) audio::StopBgmIfPlaying();
+  if (pause_saved_ && g_pause.set != nullptr) g_pause.set(saved_pause_);
+  pause_saved_ = false;
+  showing_ = false;
 }
 
-PlainBattlePreparation& BattlePreparationScene() {
-  static PlainBattlePreparation scene;
-  return scene;
+CScene_VsScreen& VsScreen() {
+  static CScene_VsScreen screen;
+  return screen;
+}
+
+int32_t VsScreen_Decide(int32_t load_state, bool skip, bool leave, bool talk_only, bool minimum_shown) {
+  if (load_state == 0) return 0;
+  if (load_state < 0) return -1;
+  if (leave) return -1;
+  return talk_only || minimum_shown || skip ? 1 : 0;
+}
+
+void VsFade::Start() {
+  mode_ = 2;
+  count_ = 0;
+  length_ = kLength;
+}
+
+void VsFade::Step() {
+  if (mode_ == 2 && count_ < length_) ++count_;
+}
+
+int32_t VsFade::Alpha() const {
+  if (mode_ == 0 || length_ <= 0) return 0;
+  return std::clamp(count_ * 255 / length_, 0, 255);
+}
+
+void VsFade::Draw() const {
+  if (mode_ == 0) return;
+  const uint32_t colour = static_cast<uint32_t>(Alpha()) << 24;
+  gfx::DrawColorQuad(nullptr, 0, 0, kVsScreenW, kVsScreenH, colour, colour, colour, colour, kFadeBucket, 1);
+}
+
+void VsFade::Stop() {
+  mode_ = 0;
+  count_ = 0;
 }
 
 }  // namespace vs_screen

@@ -1,8 +1,9 @@
 // The character select from the plain start, driven by scripted pads
 // (--pads): the main menu's versus leads through the controller panel to the
-// select, both pads pick a fighter and a colour, and the battle the scene
-// flow then starts is the battle a --battle run of the same picks starts.
-// And the select's picture.
+// select, both pads pick a fighter and a colour, the stage and music select
+// follows, the VS screen shows the two fighters while they load until a
+// player skips it, and the battle the scene flow then starts is the battle a
+// --battle run of the same picks starts. And the screens' pictures.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -77,21 +78,31 @@ constexpr const char* kStageAndMusic =
     "3 5 5\n"
     "1 5A 5A    # decided\n";
 
-// One run, two pictures on the way: the select with both sides' colour
+// The VS screen comes up behind the loading screen and shows for twelve
+// seconds unless skipped: about a second in (its picture is taken there),
+// one side presses decide, and the battle begins as soon as the fighters have
+// loaded and the screen has faded to black.
+constexpr const char* kVsScreenSkip =
+    "130 5 5    # the panels close, the loading screen, then the VS screen\n"
+    "1 5 5A     # the right side skips\n";
+
+// One run, three pictures on the way: the select with both sides' colour
 // windows open on colour 3 (frame 544: the grid, the cursors, the picks with
-// their swatches) and the stage and music select just moved to the demo
-// floor, its music cursor one step down on the random entry (frame 610);
-// headless, only those two frames are drawn. After a meant change, rewrite the
-// pictures and look at them before committing:
+// their swatches), the stage and music select just moved to the demo
+// floor, its music cursor one step down on the random entry (frame 610), and
+// the VS screen (frame 745: demo_a left, demo_b right, the mark, the stage's
+// name); headless, only those frames are drawn. After a meant change, rewrite
+// the pictures and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.Picks*'
 TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   const std::string dir = MakeTempDir("select_versus");
   // The select's leave fade, the loading screen and a few battle frames.
   const std::string pads =
-      SelectRunWrite(dir, "pads.txt", std::string(kToTheSelect) + kPickColourThree + kStageAndMusic + "300 5 5\n");
+      SelectRunWrite(dir, "pads.txt",
+                     std::string(kToTheSelect) + kPickColourThree + kStageAndMusic + kVsScreenSkip + "300 5 5\n");
   const std::string flow_sums = dir + "/flow.txt";
   const GameRun flow = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                flow_sums, "--print-screen-at", "544,610", "--frames", "897"});
+                                flow_sums, "--print-screen-at", "544,610,745", "--frames", "1054"});
   ASSERT_EQ(flow.exit_code, 0) << flow.err;
   // No CPU constant or fighter file is missing on the way.
   EXPECT_EQ(flow.err.find("does not exist"), std::string::npos) << flow.err;
@@ -100,8 +111,8 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   // The battle starts on the stage and with the music the panel decided.
   EXPECT_NE(flow.out.find("battle start: stage 1, music 1\n"), std::string::npos) << flow.out;
 
-  const char* const references[2] = {"select_colour_three.png", "stage_select_demo_floor.png"};
-  for (int i = 0; i < 2; ++i) {
+  const char* const references[3] = {"select_colour_three.png", "stage_select_demo_floor.png", "vs_screen.png"};
+  for (int i = 0; i < 3; ++i) {
     const std::string bmp = SelectRunRead(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << i;

@@ -2,7 +2,8 @@
 // main menu's single play leads to the single-player menu's stand-in, whose
 // decide plays the story's first scene in the talk scene; its pages are read
 // with the decide button, and its end hands over to the battle preparation
-// (scene 15, not built yet, which says so). And the scene's picture.
+// (scene 15, which writes the match's line in the battle log). And the
+// scene's picture.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,10 +49,8 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
   // The talk ended with its fade and handed over to the battle preparation
-  // (scene 15), which says it is not built yet.
-  EXPECT_TRUE(run.err.find("scene 15: ") != std::string::npos ||
-              run.err.find("the VS screen is not built yet") != std::string::npos)
-      << run.err;
+  // (scene 15), which names the match in the battle log.
+  EXPECT_NE(run.err.find("] vs "), std::string::npos) << run.err;
 }
 
 TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
@@ -62,6 +61,7 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 15: "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("the VS screen is not built yet"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("] vs "), std::string::npos) << run.err;
 }
 
 // The story's first page shown whole: the message band, the speaker's name,

@@ -1,6 +1,7 @@
 #include "menusheets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -148,6 +149,60 @@ gfx::CPatData* MakeTitle() {
     file.Pattern(Three("title_logo", i), {p});
   }
   return file.Take("title", c.Take(), true);
+}
+
+gfx::CPatData* MakeVsScreen(const std::vector<std::string>& fighters) {
+  // Page (512 x 512): the two sides' gradients, a white block, the mark,
+  // the stage plate, then one figure and one name plate per fighter.
+  Canvas c(512, 512);
+  c.Gradient(0, 0, 64, 64, 0xFF601020u, 0xFF200408u);
+  c.Gradient(64, 0, 64, 64, 0xFF102060u, 0xFF040820u);
+  c.Fill(128, 0, 32, 32, hudsheets::kWhite);
+  c.Outlined(176, 4, "VS", 9, hudsheets::kGold);
+  c.Fill(0, 64, 160, 24, 0xC0080C18u);
+  c.Outlined(8, 70, "DEMO FLOOR", 2, 0xFFF4F0E0u);
+  patbuild::PatBuilder file;
+  const int32_t left = file.Part("left", 0, 0, 64, 64);
+  const int32_t right = file.Part("right", 64, 0, 64, 64);
+  const int32_t block = file.Part("block", 128, 0, 32, 32);
+  const int32_t mark = file.Part("mark", 176, 0, 128, 72);
+  const int32_t stage = file.Part("stage", 0, 64, 160, 24);
+  file.Pattern("vs_bg000", {Spot(left, 0, 0, 640, 720, 64, 64, 0xFFFFFFFFu),
+                            Spot(right, 640, 0, 640, 720, 64, 64, 0xFFFFFFFFu),
+                            Spot(block, 634, 0, 12, 720, 32, 32, 0xFFE8C060u)});
+  // The mark swells and settles over four cells.
+  static const int32_t kGrow[4] = {0, 8, 16, 8};
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t w = 384 + kGrow[i] * 3, h = 216 + kGrow[i] * 2;
+    file.Pattern(Three("vs_mark", i), {Spot(mark, 640 - w / 2, 250 - h / 2, w, h, 128, 72, 0xFFFFFFFFu)});
+  }
+  file.Pattern("vs_stage001", {Spot(stage, 480, 600, 320, 48, 160, 24, 0xFFFFFFFFu)});
+  // A figure per fighter, tinted apart, with its name under it: side 1
+  // stands left, side 2 right.
+  static const uint32_t kCoats[2] = {0xFFC05040u, 0xFF4070C0u};
+  for (size_t f = 0; f < fighters.size() && f < 2; ++f) {
+    const int32_t u = static_cast<int32_t>(f) * 128, v = 96;
+    const uint32_t coat = kCoats[f], skin = 0xFFF0C8A0u, hair = 0xFF2A1A14u;
+    c.Disc(u + 64, v + 40, 26, skin);
+    c.Fill(u + 38, v + 10, 52, 18, hair);
+    c.Fill(u + 30, v + 70, 68, 150, coat);
+    c.Fill(u + 12, v + 76, 18, 110, coat);
+    c.Fill(u + 98, v + 76, 18, 110, coat);
+    c.Fill(u + 36, v + 220, 22, 76, 0xFF202430u);
+    c.Fill(u + 70, v + 220, 22, 76, 0xFF202430u);
+    std::string label = fighters[f];
+    for (char& ch : label) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    c.Fill(u, 400, 128, 24, 0xC0080C18u);
+    c.Outlined(u + 8, 406, label.c_str(), 2, 0xFFF4F0E0u);
+    const int32_t body = file.Part((fighters[f] + "_body").c_str(), u, v, 128, 300);
+    const int32_t name = file.Part((fighters[f] + "_name").c_str(), u, 400, 128, 24);
+    // The name plate stands under the feet: the figure would hide it.
+    file.Pattern("vs_p1_" + fighters[f], {Spot(body, 140, 110, 204, 480, 128, 300, 0xFFFFFFFFu),
+                                          Spot(name, 98, 612, 288, 54, 128, 24, 0xFFFFFFFFu)});
+    file.Pattern("vs_p2_" + fighters[f], {Spot(body, 936, 110, 204, 480, 128, 300, 0xFFFFFFFFu),
+                                          Spot(name, 894, 612, 288, 54, 128, 24, 0xFFFFFFFFu)});
+  }
+  return file.Take("vsscreen", c.Take(), true);
 }
 
 gfx::DecodedImage MakeVersionSheet() {

@@ -30,6 +30,11 @@ gfx::CPatData* MakeNavigator();
 // The title: "title_bg000" over the whole screen, the name plate
 // "title_logo000".."007" glowing in and out, and "title_band000" behind it.
 gfx::CPatData* MakeTitle();
+// The VS screen: the split backdrop "vs_bg000", the "VS" mark pulsing over
+// "vs_mark000".."003", each demo fighter standing on either side with its
+// name plate ("vs_p1_<name>", "vs_p2_<name>"; a fighter without a cell shows
+// none) and the stage's name "vs_stage<nnn>".
+gfx::CPatData* MakeVsScreen(const std::vector<std::string>& fighters);
 // The version label's sheet: 16 x 16 digits 0..9 side by side from
 // (0, 192), the dot at (160, 192) and the 32 x 32 badge at (192, 192).
 gfx::DecodedImage MakeVersionSheet();

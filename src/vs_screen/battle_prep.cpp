@@ -1,0 +1,345 @@
+#include "vs_screen/battle_prep.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "audio/bgm_player.h"
+#include "battle/battle_choices.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_words.h"
+#include "battle/chara_table.h"
+#include "battle/stage_list.h"
+#include "battle_view/stage_view.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "gfx/draw_list.h"
+#include "input/pad_input.h"
+#include "scene/color_fade.h"
+#include "scene/now_loading.h"
+#include "scene/scene_control.h"
+#include "scene/scene_loader.h"
+#include "select/battle_slot_list.h"
+#include "select/bg_select.h"
+#include "select/chara_select.h"
+#include "select/fighter_load.h"
+#include "vs_screen/vs_screen.h"
+
+namespace vs_screen {
+
+namespace {
+
+constexpr int32_t kPrepScreenW = 1280;
+constexpr int32_t kPrepScreenH = 720;
+
+// The resource thread: the VS screen's status and script, while the game
+// thread shows the loading screen.
+class CVSSResourceThread : public scene::CSceneResourceThread {
+ public:
+  ~CVSSResourceThread() override { Join(); }
+  int32_t stage = 0;
+  bool talk_only = false;
+
+ protected:
+  int32_t Run() override {
+    VsScreen_FillStatus(stage);
+    if (!talk_only) VsScreen().Begin();
+    SetDone();
+    return 0;
+  }
+};
+
+struct BattlePrepModule {
+  int32_t state = kPrepReady;
+  int32_t counter = 0;
+  bool talk_only = false;
+  bool skip = false;
+  bool leave = false;
+  bool active = false;
+  // Frames a loader thread has refused to start.
+  int32_t start_failures = 0;
+  std::unique_ptr<CVSSResourceThread> resource;
+  std::unique_ptr<selection::CFighterLoader> loader;
+  VsFade fade;
+};
+
+BattlePrepModule g_prep;
+
+void SetState(int32_t state) {
+  g_prep.state = state;
+  g_prep.counter = 0;
+}
+
+// The versus modes' battle music: what the stage and music select decided,
+// or, for the character's theme entry and a decision of 0, the theme of the
+// active player's character. Other modes keep theirs.
+void SettleVersusMusic() {
+  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  if (mode < 1 || mode > 3) return;
+  int32_t music = selection::BgSelect_LastDecidedTheme() ? 0 : selection::BgSelect_LastDecidedBgm();
+  if (music == 0) {
+    const int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
+    music = battle::GetCharaThemeBgm(selection::CharaSelectSlot_GetChara(side));
+  }
+  battle::BattleBgmNumber_Set(music);
+}
+
+// The stage the battle is fought on: the select's, its random entry (0)
+// drawn now, then the stage's replacement when one of the fighters is its
+// trigger; a stage that is not there falls back on the first one a select
+// offers.
+void SettleStage() {
+  int32_t stage = battle::BtlBg_GetSelected();
+  if (stage == 0) stage = selection::PickRandomBattleStage(0);
+  const int32_t replaced = battle::BtlBg_GetMatchStageNo(stage, selection::CharaSelectSlot_GetChara(0),
+                                                         selection::CharaSelectSlot_GetChara(1));
+  if (replaced >= 0) stage = replaced;
+  if (!battle::BtlBg_IsValid(stage)) {
+    stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
+  }
+  if (stage >= 0) battle::BtlBg_SetSelected(stage);
+}
+
+// The battle log names who fights: each side's long name and colour.
+void LogMatch() {
+  char line[256];
+  std::snprintf(line, sizeof line, " %s [%d] vs %s [%d]",
+                battle::BtlCharaTbl_GetLongName(selection::CharaSelectSlot_GetChara(0)).c_str(),
+                selection::CharaSelectSlot_GetColor(0),
+                battle::BtlCharaTbl_GetLongName(selection::CharaSelectSlot_GetChara(1)).c_str(),
+                selection::CharaSelectSlot_GetColor(1));
+  battle::WriteLogWithTime(line);
+}
+
+void PrepEnter() {
+  core::SceneEntryCode = 0;
+  if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
+  battle::ClearLocalPlayerName(0);
+  battle::ClearLocalPlayerName(1);
+  // The screens before leave their last fade in the record the battle's
+  // state carries: the battle starts without it, as every battle does.
+  scene::ScreenFade_Stop();
+  g_prep.fade.Stop();
+  SettleStage();
+  // The music after the stage: a random stage's draw sets a music of its own.
+  SettleVersusMusic();
+  LogMatch();
+  g_prep.skip = false;
+  g_prep.leave = false;
+  g_prep.start_failures = 0;
+  g_prep.active = true;
+  SetState(kPrepStart);
+}
+
+// A thread that would not start is tried again next frame, for a second at
+// most; then the pass gives up. True while it may try again.
+bool RetryStart(const char* what) {
+  if (++g_prep.start_failures < kPrepStartRetryFrames) return true;
+  std::fprintf(stderr, "battle preparation: the %s thread could not be started; back to the title\n", what);
+  return false;
+}
+
+// 0 while the fighters load, 1 loaded, -1 failed (the loader's report named
+// the fighter and its file).
+int32_t LoadState() {
+  if (g_prep.loader == nullptr) return -1;
+  if (g_prep.loader->IsRunning()) return 0;
+  return 1;
+}
+
+// The fighters put in place and the stage loaded; false when a fighter did
+// not load whole.
+bool FinishBattleLoad() {
+  g_prep.loader->Join();
+  std::string why;
+  const bool ok = selection::FinishQuickBattleLoad(*g_prep.loader, &why);
+  g_prep.loader.reset();
+  if (!ok) return false;
+  const int32_t stage = battle::BtlBg_GetSelected();
+  if (stage >= 0 && battle::BtlBg_IsValid(stage) && !battle::BtlBg_IsCurrentStage(stage))
+    battle_view::BtlBg_LoadFbx(stage);
+  battle::ClearLocalPlayerName(0);
+  battle::ClearLocalPlayerName(1);
+  selection::QuickBattle_SeedBattle();
+  return true;
+}
+
+// A skip asked this frame: decide on the pad of a side the players hold
+// (both in versus, else the active player's).
+bool ReadSkip() {
+  const bool versus = core::g_BtlSetting.GetGameMode() == 1;
+  for (int32_t side = 0; side < 2; ++side) {
+    if (!versus && side != (core::g_BtlSceneWords.active_player != 0 ? 1 : 0)) continue;
+    input::CPadSnapshot snap;
+    if (snap.ReadPlayerPad(side, 0) && snap.IsDecidePushed(1)) return true;
+  }
+  return false;
+}
+
+// The step's result: -1 to leave for the title, else what BattlePrep_Step
+// answers.
+int32_t StepState() {
+  ++g_prep.counter;
+  scene::CNowLoading& loading = scene::GetNowLoading();
+  switch (g_prep.state) {
+    case kPrepStart:
+      if (!g_prep.talk_only) loading.Start();
+      if (!g_prep.resource) g_prep.resource = std::make_unique<CVSSResourceThread>();
+      g_prep.resource->stage = battle::BtlBg_GetSelected();
+      g_prep.resource->talk_only = g_prep.talk_only;
+      if (!g_prep.resource->Start()) return RetryStart("resource") ? 1 : -1;
+      g_prep.start_failures = 0;
+      SetState(kPrepResourceWait);
+      return 1;
+    case kPrepResourceWait: {
+      if (!g_prep.talk_only) loading.Update();
+      if (g_prep.resource->IsRunning()) return 1;
+      g_prep.resource->Join();
+      if (!g_prep.talk_only) VsScreen().Show(true);
+      if (g_prep.leave) {
+        SetState(kPrepVsScreen);
+        return 1;
+      }
+      if (!g_prep.loader) {
+        g_prep.loader = std::make_unique<selection::CFighterLoader>();
+        g_prep.loader->list.Build();
+      }
+      selection::FighterLoad_ClearAbort();
+      if (!g_prep.loader->Start()) {
+        g_prep.loader.reset();
+        return RetryStart("fighter loader") ? 1 : -1;
+      }
+      g_prep.start_failures = 0;
+      SetState(kPrepVsScreen);
+      return 1;
+    }
+    case kPrepVsScreen:
+      return 0;
+    case kPrepFinish:
+      if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
+      g_prep.fade.Start();
+      SetState(kPrepFadeOut);
+      return 1;
+    case kPrepFadeOut:
+      g_prep.fade.Step();
+      if (g_prep.fade.IsFull()) {
+        SetState(kPrepEndWait);
+        if (!g_prep.talk_only) loading.Restart();
+      }
+      return 1;
+    case kPrepEndWait:
+      if (!g_prep.talk_only) loading.Update();
+      if (!FinishBattleLoad()) return -1;
+      SetState(kPrepReady);
+      return 1;
+    case kPrepReady:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The VS screen's frame: its script stepped and drawn, the end decided (1:
+// on to the finish, -1: leave).
+int32_t RunVsScreen() {
+  if (ReadSkip()) g_prep.skip = true;
+  CScene_VsScreen& vs = VsScreen();
+  if (!g_prep.talk_only) {
+    vs.Update();
+    vs.Render();
+  }
+  const int32_t decision =
+      VsScreen_Decide(LoadState(), g_prep.skip, g_prep.leave, g_prep.talk_only, vs.MinimumTimeShown());
+  if (decision == 1) SetState(kPrepFinish);
+  return decision;
+}
+
+void JoinThreads() {
+  if (g_prep.resource) g_prep.resource->Join();
+  if (g_prep.loader) g_prep.loader->Join();
+}
+
+// The pass's clean-up; with releaseBattle the fighters it loaded go too.
+void PrepEnd(bool release_battle) {
+  audio::StopBgmIfPlaying();
+  if (release_battle) selection::FighterLoad_Abort();
+  JoinThreads();
+  VsScreen().End();
+  g_prep.fade.Stop();
+  g_prep.loader.reset();
+  g_prep.resource.reset();
+  g_prep.active = false;
+  if (release_battle) selection::FighterLoad_ClearAbort();
+}
+
+void DrawBackdrop() {
+  constexpr uint32_t kBlack = 0xFF000000u;
+  gfx::DrawColorQuad(nullptr, 0, 0, kPrepScreenW, kPrepScreenH, kBlack, kBlack, kBlack, kBlack, 0, 1);
+}
+
+}  // namespace
+
+int32_t BattlePrep_Step() {
+  const int32_t result = StepState();
+  if (result < 0) g_prep.leave = true;
+  return result < 0 ? 1 : result;
+}
+
+int32_t BattlePrep_GetState() { return g_prep.state; }
+int32_t BattlePrep_GetStateCounter() { return g_prep.counter; }
+void BattlePrep_RequestSkip() { g_prep.skip = true; }
+void BattlePrep_SetTalkOnly(bool on) { g_prep.talk_only = on; }
+bool BattlePrep_IsTalkOnly() { return g_prep.talk_only; }
+
+void BattlePrep_Abort() {
+  if (!g_prep.active && !g_prep.resource && !g_prep.loader) {
+    VsScreen().End();
+    return;
+  }
+  PrepEnd(true);
+  SetState(kPrepReady);
+}
+
+BattlePrepScene::~BattlePrepScene() { Release(); }
+
+int32_t BattlePrepScene::Update() {
+  if (core::SceneEntryCode != 0) PrepEnter();
+  if (!g_prep.active) return 1;
+  int32_t result = 0;
+  if (BattlePrep_Step() == 0) {
+    // The screen's 1 only moves the preparation on to its finish.
+    if (RunVsScreen() < 0) result = -1;
+  } else if (g_prep.leave) {
+    result = -1;
+  } else {
+    if (g_prep.state >= kPrepFinish && !g_prep.talk_only && VsScreen().IsScriptLoaded()) {
+      // The VS screen stands still under the fade, as its last frame.
+      VsScreen().Render();
+    }
+    if (g_prep.state == kPrepReady) result = 1;
+  }
+  // The loading screen while the preparation owns the frame outside the VS
+  // screen: before it, and after the fade has gone black.
+  const bool loading_shown = g_prep.state == kPrepStart || g_prep.state == kPrepResourceWait ||
+                             g_prep.state == kPrepEndWait;
+  if (loading_shown && !g_prep.talk_only) scene::GetNowLoading().Draw();
+  g_prep.fade.Draw();
+  if (result == 1) {
+    PrepEnd(false);
+    scene::g_SceneControl.ChangeTo(scene::scene_no::kBattle);
+  } else if (result < 0) {
+    PrepEnd(true);
+    scene::g_SceneControl.ChangeToTitle(0);
+  }
+  DrawBackdrop();
+  return 1;
+}
+
+void BattlePrepScene::Release() { BattlePrep_Abort(); }
+
+BattlePrepScene& BattlePreparationScene() {
+  static BattlePrepScene scene;
+  return scene;
+}
+
+}  // namespace vs_screen

@@ -1,0 +1,71 @@
+// Public header of src/vs_screen (namespace vs_screen): the battle
+// preparation, scene 15, the one doorway into a battle.
+//
+// Entered with entry code 1 by every place that starts a fight, it settles
+// the match (the stage, a random one for stage 0 and the stage's
+// replacement for its trigger fighters; the versus modes' music from the
+// stage and music select), then runs its loading steps:
+//
+//   0 the loading screen, the resource thread started (the VS screen's
+//     status and script, on a thread of its own VM);
+//   1 once it ended: the VS music, the fighter loader started;
+//   2 the VS screen shows until VsScreen_Decide lets the battle begin (at
+//     least 720 frames unless a player presses decide, and never before the
+//     fighters have loaded);
+//   3 the music stopped, the fade to black;
+//   4 once black, the loading screen again;
+//   5 the fighters put in place, the stage's model loaded, the battle seeded;
+//   6 ready: the battle (scene 1, entry code 1).
+//
+// A fighter that does not load, or a loader that cannot be started within
+// a second, leaves for the title (the report names the file). Game thread
+// only; the shell registers the scene.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene_object.h"
+
+namespace vs_screen {
+
+enum BattlePrepState : int32_t {
+  kPrepStart = 0,
+  kPrepResourceWait = 1,
+  kPrepVsScreen = 2,
+  kPrepFinish = 3,
+  kPrepFadeOut = 4,
+  kPrepEndWait = 5,
+  kPrepReady = 6,
+};
+
+// How many frames a loader that cannot be started is retried before the
+// preparation gives up and goes back to the title.
+inline constexpr int32_t kPrepStartRetryFrames = 60;
+
+class BattlePrepScene : public scene::SceneObject {
+ public:
+  ~BattlePrepScene() override;
+  int32_t Update() override;
+  void Release() override;
+};
+// The scene object the shell registers for scene 15.
+BattlePrepScene& BattlePreparationScene();
+
+// One frame of the loading steps: 1 while the preparation owns the frame
+// (loading before the VS screen, finishing after it), 0 while the VS screen
+// shows.
+int32_t BattlePrep_Step();
+int32_t BattlePrep_GetState();
+int32_t BattlePrep_GetStateCounter();
+// A skip asked for this frame (tests and the options' VS skip).
+void BattlePrep_RequestSkip();
+// The talk scenes' pass: no VS screen, no minimum time.
+void BattlePrep_SetTalkOnly(bool on);
+bool BattlePrep_IsTalkOnly();
+
+// Everything the pass started is stopped and released: the threads joined,
+// the VS screen ended, the loaded fighters dropped (used at shutdown and
+// when a pass is left for anything but the battle).
+void BattlePrep_Abort();
+
+}  // namespace vs_screen
