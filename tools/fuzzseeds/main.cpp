@@ -24,6 +24,7 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "save/sys_save_data.h"
+#include "save/player_result.h"
 #include "save/sysdata_image.h"
 #include "save/sysdata_save_flow.h"
 #include "storefront/peer_backends.h"
@@ -235,6 +236,19 @@ void StateImages() {
   image[16] = 20;
   EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &packed);
   Put("sysdata", "sysdata_image_fuzz", "version_20.gz", packed);
+
+  // A profile block as the game writes it, and one of the older format 2.
+  {
+    auto profile = std::make_unique<CPlayerResult>();
+    profile->SetTitle("Seed");
+    PlayerRecord_SetCounter(profile.get(), kCounterPlayPoints, 500);
+    profile->AddCharaCount(1, 2, 1);
+    profile->StampCheckValue();
+    Put("sysdata", "profile_block_fuzz", "format_3.bin", profile->block.data(), profile->block.size());
+    profile->block[4] = 2;
+    profile->StampCheckValue();
+    Put("sysdata", "profile_block_fuzz", "format_2.bin", profile->block.data(), profile->block.size());
+  }
 
   int32_t rows[2][32] = {};
   for (int p = 0; p < 2; ++p) {
