@@ -248,6 +248,7 @@ bool SerializeSysData(uint8_t* image, size_t size) {
   std::memcpy(d.saved_time, fields, sizeof fields);
   // The profile and the records ride in the save buffer as they are now.
   PlayerResult_GetLocal().StampCheckValue();
+  d.header_points = static_cast<uint32_t>(PlayerRecord_GetCounter(PlayerResult_GetLocal(), kCounterPlayPoints));
   CSaveDataBuffer::Serialize(d.save_buffer.data(), d.save_buffer.data());
   if (!SerializeSysDataRecord(d, image, size)) return false;
   // The image keeps a language it does not know as it was (a newer game may

@@ -70,6 +70,8 @@ TEST(ProfileRun, AStoredProfileIsReadAtStartAndSavedBackWhole) {
   EXPECT_EQ(profile.Title(), "Returning player");
   EXPECT_EQ(PlayerRecord_GetCounter(profile, kCounterPlayPoints), 1234);
   EXPECT_EQ(profile.Battles(39, 39), 41) << "the old totals are slot 39 now";
+  // The header keeps the points of the last write too.
+  EXPECT_EQ(core::GetLe32(back.data() + 52), 1234u);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "../core/temp_game_folder.h"
+#include "core/byte_order.h"
 #include "core/gzip_file.h"
 #include "core/save_file.h"
+#include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
 #include "save/sysdata_save_flow.h"
@@ -189,6 +191,8 @@ TEST_F(SysDataSaveTest, AStoredFilesRecordsAreCarriedOver) {
   EXPECT_TRUE(IsSysDataImageSound(image.data(), image.size()));
 }
 
+// The header's point field is written from the profile's play points, so
+// the stored profile carries them and the header holds another value.
 TEST_F(SysDataSaveTest, AStoredFilesBootMarkerPointsAndTalkSettingsAreKept) {
   struct Case {
     uint32_t points, boot_marker, talk_a, talk_b;
@@ -205,9 +209,12 @@ TEST_F(SysDataSaveTest, AStoredFilesBootMarkerPointsAndTalkSettingsAreKept) {
     std::vector<uint8_t> stored = StoredImage(0x33);
     SysDataHeader h;
     ASSERT_TRUE(ReadSysDataHeader(stored.data(), stored.size(), &h));
-    h.points = c.points;
+    h.points = c.points + 1;
     h.boot_marker = c.boot_marker;
     WriteSysDataHeader(h, stored.data());
+    uint8_t* buffer = stored.data() + sysimage::kSaveBuffer;
+    PutLe32(buffer + profile_block::kCounters + 4 * kCounterPlayPoints, c.points);
+    SaveBufferCheck_Compute(buffer + sysdata::kSaveBufferBytes - 4, buffer, sysdata::kSaveBufferBytes);
     SysDataTrailer t;
     t.magic = SysDataTrailer::kMagic;
     t.talk_a = c.talk_a;
