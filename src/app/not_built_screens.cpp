@@ -20,9 +20,6 @@ void InstallNotBuiltScreens() {
       {n::kReplayMenu, "The replay menu"},
       {n::kSingleMenu, "The single-player menu"},
       {n::kNetworkMenu, "The network menu"},
-      // The title's idle demonstration: its 0 keeps the dispatcher from
-      // starting a battle that nothing prepared.
-      {n::kDemoVsScreen, "The demonstration battle", 0},
   };
   for (CNotBuiltScreen& s : screens)
     if (scene::RegisteredScene(s.Number()) == nullptr) scene::RegisterScene(s.Number(), &s);

@@ -234,6 +234,8 @@ void InitDrawingFontsAndScenes() {
   CharaSelect_SetHost(&SelectScreensHostInstance());
   RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
+  // The title's demonstration goes through the same preparation.
+  RegisterScene(scene_no::kDemoVsScreen, &vs_screen::DemoVsScreenScene());
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   // What the battle asks of the layers above it, one provider each.

@@ -10,6 +10,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_table.h"
 #include "battle/stage_list.h"
+#include "battle/stage_table.h"
 #include "battle_view/stage_view.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -23,6 +24,7 @@
 #include "select/bg_select.h"
 #include "select/chara_select.h"
 #include "select/fighter_load.h"
+#include "select/select_colors.h"
 #include "vs_screen/vs_screen.h"
 
 namespace vs_screen {
@@ -56,6 +58,8 @@ struct BattlePrepModule {
   bool skip = false;
   bool leave = false;
   bool active = false;
+  // The pass prepares the demonstration's battle.
+  bool demo = false;
   // Frames a loader thread has refused to start.
   int32_t start_failures = 0;
   std::unique_ptr<CVSSResourceThread> resource;
@@ -128,6 +132,39 @@ void PrepEnter() {
   g_prep.leave = false;
   g_prep.start_failures = 0;
   g_prep.active = true;
+  g_prep.demo = false;
+  // A battle a player prepares is never the demonstration's, whatever the
+  // last demonstration left behind.
+  core::g_BtlSetting.demo_battle = 0;
+  SetState(kPrepStart);
+}
+
+// The demonstration's set-up: the versus mode with both sides the
+// computer's, random fighters in free colours, a random stage, the first
+// fighter's theme.
+void DemoEnter() {
+  core::SceneEntryCode = 0;
+  if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
+  scene::ScreenFade_Stop();
+  g_prep.fade.Stop();
+  core::g_BtlSetting.SetGameMode(1);
+  core::g_BtlSceneWords.active_player = 0;
+  core::g_BtlSetting.demo_battle = 1;
+  for (int32_t slot = 0; slot < selection::kSelectSlotCount; ++slot) selection::CharaSelectSlot_Reset(slot);
+  for (int32_t side = 0; side < 2; ++side) {
+    selection::CharaSelectSlot_SetKind(side, 1);
+    selection::CharaSelectSlot_SetChara(side, battle::PickRandomCharaFromGrid(-1));
+    selection::CharaSelectSlot_SetColor(side, selection::PickFreeColor(side, 0));
+  }
+  const int32_t stage = selection::PickRandomBattleStage(1);
+  battle::BtlBg_SetSelected(stage);
+  battle::BattleBgmNumber_Set(battle::GetCharaThemeBgm(selection::CharaSelectSlot_GetChara(0)));
+  LogMatch();
+  g_prep.skip = false;
+  g_prep.leave = false;
+  g_prep.start_failures = 0;
+  g_prep.active = true;
+  g_prep.demo = true;
   SetState(kPrepStart);
 }
 
@@ -167,6 +204,10 @@ bool FinishBattleLoad() {
 // A skip asked this frame: decide on the pad of a side the players hold
 // (both in versus, else the active player's).
 bool ReadSkip() {
+  if (g_prep.demo) {
+    input::CPadSnapshot snap;
+    return snap.ReadAllPads() && snap.IsDecidePushed(1);
+  }
   const bool versus = core::g_BtlSetting.GetGameMode() == 1;
   for (int32_t side = 0; side < 2; ++side) {
     if (!versus && side != (core::g_BtlSceneWords.active_player != 0 ? 1 : 0)) continue;
@@ -242,7 +283,8 @@ int32_t StepState() {
 // The VS screen's frame: its script stepped and drawn, the end decided (1:
 // on to the finish, -1: leave).
 int32_t RunVsScreen() {
-  if (ReadSkip()) g_prep.skip = true;
+  // In the demonstration a press means the player is back: to the title.
+  if (ReadSkip()) (g_prep.demo ? g_prep.leave : g_prep.skip) = true;
   CScene_VsScreen& vs = VsScreen();
   if (!g_prep.talk_only) {
     vs.Update();
@@ -300,11 +342,20 @@ void BattlePrep_Abort() {
   SetState(kPrepReady);
 }
 
-BattlePrepScene::~BattlePrepScene() { Release(); }
+namespace {
 
-int32_t BattlePrepScene::Update() {
-  if (core::SceneEntryCode != 0) PrepEnter();
-  if (!g_prep.active) return 1;
+// A pass that is not to end in its battle goes back to the title; the
+// demonstration's battle flag goes with it.
+void LeaveToTitle() {
+  if (g_prep.demo) core::g_BtlSetting.demo_battle = 0;
+  g_prep.demo = false;
+  scene::g_SceneControl.ChangeToTitle(0);
+}
+
+// One frame of a pass: 1 on the frame it hands over to the battle, -1 on
+// the frame it leaves for the title, else 0.
+int32_t PrepFrame() {
+  if (!g_prep.active) return 0;
   int32_t result = 0;
   if (BattlePrep_Step() == 0) {
     // The screen's 1 only moves the preparation on to its finish.
@@ -329,9 +380,19 @@ int32_t BattlePrepScene::Update() {
     scene::g_SceneControl.ChangeTo(scene::scene_no::kBattle);
   } else if (result < 0) {
     PrepEnd(true);
-    scene::g_SceneControl.ChangeToTitle(0);
+    LeaveToTitle();
   }
   DrawBackdrop();
+  return result;
+}
+
+}  // namespace
+
+BattlePrepScene::~BattlePrepScene() { Release(); }
+
+int32_t BattlePrepScene::Update() {
+  if (core::SceneEntryCode != 0) PrepEnter();
+  PrepFrame();
   return 1;
 }
 
@@ -339,6 +400,21 @@ void BattlePrepScene::Release() { BattlePrep_Abort(); }
 
 BattlePrepScene& BattlePreparationScene() {
   static BattlePrepScene scene;
+  return scene;
+}
+
+DemoVsScene::~DemoVsScene() { Release(); }
+
+int32_t DemoVsScene::Update() {
+  if (core::SceneEntryCode != 0) DemoEnter();
+  // The dispatcher starts the battle on a 1, as it does for this scene.
+  return PrepFrame();
+}
+
+void DemoVsScene::Release() { BattlePrep_Abort(); }
+
+DemoVsScene& DemoVsScreenScene() {
+  static DemoVsScene scene;
   return scene;
 }
 

@@ -63,6 +63,19 @@ void BattlePrep_RequestSkip();
 void BattlePrep_SetTalkOnly(bool on);
 bool BattlePrep_IsTalkOnly();
 
+// The demonstration (scene 32), entered from the title left alone: two
+// random fighters in free colours, both played by the computer, on a random
+// stage to the first fighter's theme, behind the same VS screen; any
+// decide leaves for the title (entry code 1), otherwise the demo battle
+// starts (scene 1), which ends itself back at the title.
+class DemoVsScene : public scene::SceneObject {
+ public:
+  ~DemoVsScene() override;
+  int32_t Update() override;
+  void Release() override;
+};
+DemoVsScene& DemoVsScreenScene();
+
 // Everything the pass started is stopped and released: the threads joined,
 // the VS screen ended, the loaded fighters dropped (used at shutdown and
 // when a pass is left for anything but the battle).

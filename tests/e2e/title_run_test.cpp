@@ -1,5 +1,5 @@
-// The title from the plain start: left alone it runs the demonstration
-// (not built yet: its screen says so). That a press there leads to the
+// The title from the plain start: left alone it runs the demonstration,
+// whose preparation names its match in the battle log. That a press there leads to the
 // main menu is the main menu run's own first step, and the title's picture
 // is taken in that run.
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ TEST(TitleRun, LeftAloneTheTitleRunsTheDemonstration) {
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
                                TitleRunWritePads(dir, "1900 5 5\n"), "--frames", "1900"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.err.find("scene 32: The demonstration battle is not built yet"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("] vs "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("scene 32: "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("title: cannot load"), std::string::npos) << run.err;
 }
 
