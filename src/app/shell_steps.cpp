@@ -38,6 +38,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/framework_scenes.h"
 #include "menus/title_return.h"
+#include "menus/win_demo.h"
 #include "app/battle_online_host.h"
 #include "battle/battle_choices.h"
 #include "online/network_session.h"
@@ -292,7 +293,12 @@ void LoadGameDataTables() {
   Step("LoadGameDataTables");
   // The main script VM comes before every table whose loader runs scripts.
   core::BattleScript_CreateVM();
-  if (core::CSquirrel* vm = core::BattleScript_GetVM()) RegisterScriptPAni(vm->GetVM());
+  if (core::CSquirrel* vm = core::BattleScript_GetVM()) {
+    RegisterScriptPAni(vm->GetVM());
+    // What the win demo's scripts read of a won battle, and the win message
+    // table's lottery record.
+    menus::RegisterScriptSceneWinDemo(vm->GetVM());
+  }
   // The battle tables and scripts, then the constants the battle scripts may
   // only read at run time: character scripts, compiled later, see them bare.
   battle_script::BattleScript_LoadAll();

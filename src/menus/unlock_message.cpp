@@ -7,7 +7,6 @@
 #include "menus/win_message_file.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"
-#include "talk/message_config.h"
 
 namespace menus {
 
@@ -18,9 +17,6 @@ constexpr int32_t kMaxCharaEntries = 40;
 constexpr int32_t kAnnounceRow = 4;
 constexpr const char* kUnlockTextMagic = "WinMesScript";
 constexpr int32_t kUnlockSection = 5;
-// The talk font values the message layout takes.
-constexpr int32_t kFontSubHeight = 1, kFontEmphasisHeight = 2, kFontEmphasisAddY = 3, kFontLineGap = 8,
-                  kFontBaseY = 12;
 
 CScene_OpenSecChar g_scene;
 
@@ -98,14 +94,15 @@ void OpenSecChar_ReadUnlockMessage(const std::string& path) {
                  path.c_str());
     return;
   }
+  const WinMesLayout l = WinMesLayoutFromTalkConfig();
   m.face_name.clear();
-  m.font_height = talk::GetTalkConfigInt(talk::kCfgWinDemo, talk::kKeyWinDemoNormalFontH);
-  m.x = talk::GetTalkConfigInt(talk::kCfgWinDemo, talk::kKeyWinDemoDrawX);
-  m.y = talk::TalkFontDrawInfo(kFontBaseY) + talk::GetTalkConfigInt(talk::kCfgWinDemo, talk::kKeyWinDemoDrawY);
-  m.sub_height = talk::TalkFontDrawInfo(kFontSubHeight);
-  m.emphasis_height = talk::TalkFontDrawInfo(kFontEmphasisHeight);
-  m.emphasis_y_offset = talk::TalkFontDrawInfo(kFontEmphasisAddY);
-  m.line_height = m.font_height + m.sub_height + talk::TalkFontDrawInfo(kFontLineGap);
+  m.font_height = l.font_height;
+  m.x = l.x;
+  m.y = l.y;
+  m.sub_height = l.sub_height;
+  m.emphasis_height = l.emphasis_height;
+  m.emphasis_y_offset = l.emphasis_y_offset;
+  m.line_height = l.font_height + l.sub_height + l.line_gap;
   m.weight = 0;
   WinMesTypes types;
   ReadWinMesBlock(text, WinMesKey(kUnlockSection, 0), &m.text_lines, &types);

@@ -52,6 +52,22 @@ const char* ParseLineCgTag(const char* at, WinMesLineCgs* strips) {
   return close != nullptr ? close + 1 : p + std::strlen(p);
 }
 
+WinMesLayout WinMesLayoutFromTalkConfig() {
+  // The talk font values: second size, third size, emphasis offset, line
+  // gap and y base, by their place in the talk font table.
+  constexpr int32_t kSubHeight = 1, kEmphasisHeight = 2, kEmphasisAddY = 3, kLineGap = 8, kBaseY = 12;
+  WinMesLayout l;
+  l.font_height = talk::GetTalkConfigInt(talk::kCfgWinDemo, talk::kKeyWinDemoNormalFontH);
+  l.sub_height = talk::TalkFontDrawInfo(kSubHeight);
+  l.emphasis_height = talk::TalkFontDrawInfo(kEmphasisHeight);
+  l.emphasis_y_offset = talk::TalkFontDrawInfo(kEmphasisAddY);
+  l.line_gap = talk::TalkFontDrawInfo(kLineGap);
+  l.x = talk::GetTalkConfigInt(talk::kCfgWinDemo, talk::kKeyWinDemoDrawX);
+  l.y = talk::TalkFontDrawInfo(kBaseY) + talk::GetTalkConfigInt(talk::kCfgWinDemo, talk::kKeyWinDemoDrawY);
+  l.align_type = talk::GetTalkConfigInt(talk::kCfgWinDemo, talk::kKeyWinDemoAlignY);
+  return l;
+}
+
 int32_t WinMesCgFontSize() { return talk::GetTalkConfigInt(talk::kCfgWinDemo, talk::kKeyWinDemoCgFontH); }
 
 void CWinMessageTexture::Release() {

@@ -21,6 +21,7 @@
 namespace menus {
 
 struct WinMessageRecord;
+struct WinMesLayout;
 
 inline constexpr int32_t kWinMesLineCgSlots = 10;
 inline constexpr const char* kWinMesCgImageFont = "BattleRes/win_mes/cg/cg_image_font";
@@ -39,6 +40,11 @@ using WinMesLineCgs = std::array<WinMesLineCg, kWinMesLineCgSlots>;
 // ignored) and returns the position after the tag's ">" (the text's end
 // when there is none). Null for any other text.
 const char* ParseLineCgTag(const char* at, WinMesLineCgs* strips);
+
+// Where and how large a message is drawn: the talk configuration's win
+// demo part ("DEF_WINDEMO_*") with the talk font values (the second and
+// third sizes, the emphasis offset, the line gap and the y base).
+WinMesLayout WinMesLayoutFromTalkConfig();
 
 // The picture font's glyph size from the talk configuration's win demo
 // part ("DEF_WINDEMO_CG_FONT_H"), 0 when there is none.

@@ -1,0 +1,253 @@
+#include "menus/win_demo.h"
+
+#include <cstdio>
+
+#include "audio/bgm_player.h"
+#include "core/main_script_vm.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_save_request.h"
+#include "squirrel/bind/sqrat.h"
+#include "talk/message_config.h"
+
+namespace menus {
+
+namespace {
+
+constexpr int32_t kSeenCharas = 40;
+constexpr int32_t kSeenNumbers = 128;
+constexpr int32_t kRoomSpectator = 2;
+constexpr int32_t kTextFormat = kWinMesTextFormat;
+
+CSceneWinDemo_St g_status;
+
+CSceneWinDemo_St* StatusForScript() { return &g_status; }
+
+}  // namespace
+
+CSceneWinDemo_St& WinDemoStatus() { return g_status; }
+
+CScene_WinDemo& WinDemo() {
+  // Kept to the end of the run: its voice element must not outlive the
+  // sound device in the exit's destructors.
+  static CScene_WinDemo* demo = new CScene_WinDemo();
+  return *demo;
+}
+
+int32_t CScene_WinDemo::GetVoiceNumber() const {
+  switch (message_kind) {
+    case kWinDemoNormal: return 1000 + message_number;
+    case kWinDemoStreak3: return 1100;
+    case kWinDemoStreak10: return 1200;
+    case kWinDemoSinglePlay: return 1500 + message_number;
+    case kWinDemoStory: return 1600 + message_number;
+    default: return 1000;
+  }
+}
+
+std::string CScene_WinDemo::MakeVoicePath() const {
+  if (message_number < 0) return std::string();
+  const std::string& name = g_status.Winner;
+  char path[260];
+  std::snprintf(path, sizeof path, "se/%s/%s/%s_00_%02d", "winner_message", name.c_str(), name.c_str(),
+                GetVoiceNumber());
+  return path;
+}
+
+bool CScene_WinDemo::OpenVoice() {
+  const std::string path = MakeVoicePath();
+  if (path.empty()) return false;
+  return voice.Open(path.c_str());
+}
+
+int32_t CScene_WinDemo::PickMessageNumber(int32_t preset) {
+  if (g_status.WinnerNum == -1 || g_status.loser == -1) return 0;
+  switch (message_kind) {
+    case kWinDemoNormal: return table ? table->ChooseMessage(g_status.WinnerNum, g_status.loser, preset) : 0;
+    case kWinDemoSinglePlay:
+    case kWinDemoStory: return preset;
+    default: return 0;
+  }
+}
+
+int32_t CScene_WinDemo::LoadWinMessage() {
+  if (g_status.WinnerNum < 0) return 0;
+  if (g_status.Winner.empty()) g_status.Winner = "chr000";
+  const std::string path = WinMesScriptPath(g_status.Winner);
+  int32_t number = g_status.message_preset;
+  if (message_given == 0) number = PickMessageNumber(number);
+  const WinMesLayout layout = WinMesLayoutFromTalkConfig();
+  types = WinMesTypes{};
+  bool found = false;
+  int32_t result = message.LoadText(path, WinMesSectionKindOf(message_kind), number, layout, &types, &found);
+  if (result == kTextFormat && !found) {
+    // No message of that kind: a versus win's message from the table.
+    message_kind = kWinDemoNormal;
+    number = PickMessageNumber(-1);
+    types = WinMesTypes{};
+    result = message.LoadText(path, 0, number, layout, &types, &found);
+  }
+  if (result == 0) result = message.LoadScript(core::BattleScript_GetVM(), path, number, layout, &types);
+  message_number = number;
+  g_status.WinnerNumType = types.type;
+  g_status.WinnerNumTypeSub0 = types.sub_type[0];
+  g_status.WinnerNumTypeSub1 = types.sub_type[1];
+  g_status.WinnerNumTypeSub2 = types.sub_type[2];
+  g_status.WinnerSwitchFrame0 = types.switch_frame[0];
+  g_status.WinnerSwitchFrame1 = types.switch_frame[1];
+  g_status.WinnerSwitchFrame2 = types.switch_frame[2];
+  return result;
+}
+
+int32_t CScene_WinDemo::Setup(int32_t kind, bool load_all) {
+  Release();
+  message_kind = kind;
+  table = std::make_unique<CWinMessageTableCSV>();
+  table->Load(0, kWinMesTablePath);
+  texture.LoadCgImageFont();
+  texture.LoadLineCgTexture();
+  const int32_t result = LoadWinMessage();
+  audio::StopBgmIfPlaying();
+  const int32_t winner = g_status.WinnerNum;
+  if (winner >= 0) {
+    if (message_kind == kWinDemoNormal || message_kind > kWinDemoStory) {
+      // The gallery shows the versus messages a player has seen.
+      if (winner < kSeenCharas && message_number >= 0 && message_number < kSeenNumbers) {
+        if (uint8_t* seen = save::sysdata::FlagTableEntry(winner, message_number); seen != nullptr && *seen == 0) {
+          *seen = 1;
+          save::MarkSysDataSavePending();
+        }
+      }
+    }
+    if (load_all) {
+      audio::LoadBgm(kWinDemoMusic);
+      OpenVoice();
+      script.Release();
+      const char* path = g_status.NetworkWinDemoType == kRoomSpectator ? kWinDemoObserveScriptPath : kWinDemoScriptPath;
+      core::CSquirrel* vm = core::BattleScript_GetVM();
+      if (vm == nullptr || !script.Load(vm, path, kWinDemoScriptName))
+        std::fprintf(stderr, "win demo: cannot load %s; the message shows without its script\n", path);
+      script.CallFunction(kWinDemoTable, "Initialize");
+    }
+  }
+  message_given = 0;
+  return result;
+}
+
+int32_t CScene_WinDemo::GetRevealStart() {
+  const Sqrat::Object v = script.GetTableMember(kWinDemoTable, "IsMessageStart");
+  return v.GetType() == squirrel::OT_INTEGER ? core::GetObjectInt(v) : 0;
+}
+
+int32_t CScene_WinDemo::Update() {
+  script.CallFunction(kWinDemoTable, "Update");
+  const int32_t start = GetRevealStart();
+  const int32_t length = texture.tex.GetRevealLength();
+  if (length <= start) script.CallFunction(kWinDemoTable, "SetMessageEnd");
+  if (reveal_frozen == 0) reveal_count = start;
+  if (message_end != 0 && start > 0) reveal_count = length;
+  if (g_status.NetworkWinDemoType == kRoomSpectator) return 1;
+  if (voice_started == 0 && start != 0 && voice.Begin()) voice_started = 1;
+  voice.Update();
+  return 1;
+}
+
+void CScene_WinDemo::Render() {
+  script.CallFunction(kWinDemoTable, "Render");
+  if (g_status.NetworkWinDemoType != kRoomSpectator) texture.Draw(reveal_count);
+}
+
+void CScene_WinDemo::EndMessage(bool show_all) {
+  message_end = 1;
+  reveal_frozen = 1;
+  if (show_all && reveal_count >= 0) reveal_count = texture.tex.GetRevealLength();
+  voice.Stop();
+}
+
+void CScene_WinDemo::ResetMessageFlags() {
+  message_end = 0;
+  reveal_frozen = 0;
+  reveal_count = 0;
+  voice_started = 0;
+  voice.Stop();
+}
+
+void CScene_WinDemo::CreateWinMessageTexture() {
+  texture.Setup(message);
+  spare = message;
+}
+
+void CScene_WinDemo::RerenderMessage() {
+  if (texture.tex.Texture() == nullptr) return;
+  texture.Rerender(spare);
+}
+
+void CScene_WinDemo::Release() {
+  message.text_lines.clear();
+  table.reset();
+  script.Release();
+  message_number = 0;
+  types = WinMesTypes{};
+  texture.Release();
+}
+
+int32_t WinDemoScene_Finalize(bool stop_music) {
+  CScene_WinDemo& d = WinDemo();
+  d.table.reset();
+  d.script.CallFunction(kWinDemoTable, "Finalize");
+  d.Release();
+  d.voice.Stop();
+  if (stop_music) audio::StopBgmIfPlaying();
+  return 1;
+}
+
+void RegisterScriptSceneWinDemo(squirrel::HSQUIRRELVM vm) {
+  using St = CSceneWinDemo_St;
+  Sqrat::Class<St> status(vm);
+  status.Var("Winner", &St::Winner)
+      .Var("Stage", &St::Stage)
+      .Var("NextStage", &St::NextStage)
+      .Var("Player", &St::Player)
+      .Var("WinStreak", &St::WinStreak)
+      .Var("WinnerNum", &St::WinnerNum)
+      .Var("WinnerNumType", &St::WinnerNumType)
+      .Var("WinnerNumTypeSub", &St::WinnerNumTypeSub0)
+      .Var("WinnerNumTypeSub0", &St::WinnerNumTypeSub0)
+      .Var("WinnerSwitchFrame", &St::WinnerSwitchFrame0)
+      .Var("WinnerSwitchFrame0", &St::WinnerSwitchFrame0)
+      .Var("WinnerNumTypeSub1", &St::WinnerNumTypeSub1)
+      .Var("WinnerSwitchFrame1", &St::WinnerSwitchFrame1)
+      .Var("WinnerNumTypeSub2", &St::WinnerNumTypeSub2)
+      .Var("WinnerSwitchFrame2", &St::WinnerSwitchFrame2)
+      .Var("IsStageBG", &St::IsStageBG)
+      .Var("ResultType", &St::ResultType)
+      .Var("Level", &St::Level)
+      .Var("Rank", &St::Rank)
+      .Var("NewRecord", &St::NewRecord)
+      .Var("TotalWins", &St::TotalWins)
+      .Var("Clear", &St::Clear)
+      .Var("Rankchange", &St::Rankchange)
+      .Var("RankBefore", &St::RankBefore)
+      .Var("RankAfter", &St::RankAfter)
+      .Var("RankStageBefore", &St::RankStageBefore)
+      .Var("RankStageAfter", &St::RankStageAfter)
+      .Var("RipBefore0", &St::RipBefore0)
+      .Var("RipBefore1", &St::RipBefore1)
+      .Var("RipAfter0", &St::RipAfter0)
+      .Var("RipAfter1", &St::RipAfter1)
+      .Var("NetworkBattleMode", &St::NetworkBattleMode)
+      .Var("NetworkWinDemoType", &St::NetworkWinDemoType);
+  Sqrat::Table scene(vm);
+  scene.Bind("CStatus", status);
+  scene.Func("GetStatus", &StatusForScript);
+  Sqrat::RootTable(vm).Bind("tSceneWinDemo", scene);
+  Sqrat::ConstTable consts(vm);
+  consts.Const("_eNetworkBattleMode_None", squirrel::SQInteger{kNetworkBattleNone})
+      .Const("_eNetworkBattleMode_Offline", squirrel::SQInteger{kNetworkBattleOffline})
+      .Const("_eNetworkBattleMode_CasualMatch", squirrel::SQInteger{kNetworkBattleCasual})
+      .Const("_eNetworkBattleMode_RankMatch", squirrel::SQInteger{kNetworkBattleRank})
+      .Const("_eNetworkBattleMode_PlayerMatch", squirrel::SQInteger{kNetworkBattlePlayer});
+  Sqrat::RootTable(vm).Bind("eNetworkBattleModeConst", consts);
+  RegisterWinMesTableBindings(vm);
+}
+
+}  // namespace menus
