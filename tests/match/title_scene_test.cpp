@@ -16,6 +16,7 @@
 #include "core/script_handle.h"
 #include "input/pad_input.h"
 #include "menus/title_return.h"
+#include "scene/credit_service.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/update_scene.h"
@@ -233,6 +234,25 @@ TEST(TitleVersionLabel, TheLabelEndsAt1248) {
   EXPECT_EQ(cells[7].x, 1241);       // "2", its pen ends at 1248
   EXPECT_TRUE(TitleVersionLabel_Layout("").empty());
   EXPECT_EQ(GameVersionText(GameVersion{1, 10, 2}), "1.10.2");
+}
+
+// Back at the title nothing of the game played is left pending: no pause,
+// the credit lines idle and showing the label.
+TEST(TitleReturnReset, ThePauseAndTheCreditLinesStartAfresh) {
+  g_BtlSceneWords.pause_request = 1;
+  g_BtlSceneWords.pause_counter = 40;
+  CAppCredit& credit = GetAppCredit();
+  credit.players[0].state = 2;
+  credit.players[1].state = 1;
+  credit.SetDisplayMode(0);
+  TitleReturn_ResetSettings();
+  EXPECT_EQ(g_BtlSceneWords.pause_request, 0);
+  EXPECT_EQ(g_BtlSceneWords.pause_counter, 0);
+  EXPECT_EQ(credit.players[0].state, 0);
+  EXPECT_EQ(credit.players[1].state, 0);
+  EXPECT_EQ(credit.GetDisplayMode(), 2);
+  ResetAppCreditState();
+  g_BtlSceneWords = BtlSceneWords{};
 }
 
 }  // namespace
