@@ -19,6 +19,7 @@
 #include "battle/chara_data.h"
 #include "battle/net_battle.h"
 #include "battle/rand_state.h"
+#include "battle/replay_recorder.h"
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle_view/battle_pads.h"
@@ -424,12 +425,16 @@ bool StartBattleRun() {
   if (g_run.options.versus) {
     core::g_BtlSceneWords.active_player = 0;
     core::g_BtlSetting.SetGameMode(1);
+    // Recorded as the versus mode's battles are (the VS screen starts it).
+    CReplayRecorder::Reset();
+    CReplayRecorder::StartRecording();
     BtlSetup_MakeStartParam();
   }
   SetUpQuickBattleSelection(g_run.options.fighters[0], g_run.options.fighters[1], g_run.options.colors[0],
                             g_run.options.colors[1]);
   if (g_run.options.versus) {
     for (int32_t side = 0; side < 2; ++side) CharaSelect_ApplyPickToBattle(side);
+    CharaSelect_CopyToReplayHeader();
   }
   g_run.loader = std::make_unique<CFighterLoader>();
   g_run.loader->list.Build();

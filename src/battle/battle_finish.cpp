@@ -326,6 +326,9 @@ void StepHandOver() {
   } else {
     g_round_end_action = r.next_action;
   }
+  if (g_round_end_action == kNextMatchOver || g_round_end_action == kNextMatchOverNoWinner) {
+    Replay_NoteMatchWinner(g_round_end_action == kNextMatchOver ? r.winner : -1);
+  }
   r.override_count = 0;
   r.winner_override = -1;
 }

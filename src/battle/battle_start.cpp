@@ -5,6 +5,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/game_mode_query.h"
+#include "battle/replay_file.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
@@ -116,7 +117,10 @@ int32_t* StartParamWords(BtlStartParam& p, int32_t i) {
 int32_t StartParam_StoreForReplay() {
   if (g_BtlSessionWords.replay_mode != kReplayModeRecord) return 0;
   BtlStartParam& p = g_BtlSetting.start_param;
-  for (int32_t i = 0; i < 4; ++i) g_BtlSessionWords.replay_start_param[i] = *StartParamWords(p, i);
+  for (int32_t i = 0; i < 4; ++i) {
+    g_BtlSessionWords.replay_start_param[i] = *StartParamWords(p, i);
+    Replay_GetHeader().rules[i] = static_cast<uint32_t>(*StartParamWords(p, i));
+  }
   return 1;
 }
 

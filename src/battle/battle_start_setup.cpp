@@ -394,7 +394,10 @@ void BtlStart_Setup(bool next_round) {
   // The calls go back to idle before anything of the battle is reset: a KO
   // or winner call of the battle before (a pause menu's restart, a fast
   // re-entry) must not be running while the fighters and their places are
-  // rebuilt, and the lesson words follow the new battle's mode.
+  // rebuilt, and the lesson words follow the new battle's mode. A new
+  // match keeps none of the last match's calls (the KO call's kind, the
+  // winner's): its state image is that of any other fresh match.
+  if (!next_round) Btl_GetAnnouncers() = BtlAnnouncers{};
   BtlAnnounce_Reset();
   ResetBattleWideState(next_round);
   // The battle's queries read each side's arcade route as the set-up finds

@@ -470,8 +470,8 @@ bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons) {
   if (r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size())) {
     byte = r.rounds[static_cast<size_t>(r.current_round)].streams[slot].PlaybackByte();
   }
-  *direction = byte >> 4;
-  *buttons = byte & 15;
+  *direction = byte & 15;
+  *buttons = byte >> 4;
   return true;
 }
 

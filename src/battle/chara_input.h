@@ -185,8 +185,11 @@ struct ReplayInputData {
   std::vector<ReplayRound> rounds;
 };
 extern ReplayInputData g_ReplayInput;
+// The input byte of a frame: the direction (numeric keypad, 0 neutral) in
+// the low four bits, the four lowest buttons in the high four, as replay
+// files keep it.
 inline uint8_t ReplayInputByte(int32_t direction, uint32_t buttons) {
-  return static_cast<uint8_t>((buttons & 15u) | static_cast<uint32_t>(direction) << 4);
+  return static_cast<uint8_t>((static_cast<uint32_t>(direction) & 15u) | (buttons & 15u) << 4);
 }
 // Recording: the fighter's input byte of the frame joins log `slot` (its
 // player number, 0 to 3; others are ignored).

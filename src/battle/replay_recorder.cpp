@@ -8,6 +8,7 @@
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
 #include "battle/rand_state.h"
+#include "battle/replay_file.h"
 #include "battle/replay_seek.h"
 #include "battle/win_mark.h"
 #include "core/random.h"
@@ -92,7 +93,20 @@ void CReplayRecorder::StopAndResetDisplays() { RecorderMode() = 0; }
 
 void CReplayRecorder::StartRecording() {
   ClearRounds();
+  // The match's date, result and rules are filled in as it goes.
+  ReplayHeader_ResetInfo(&Replay_GetHeader());
   RecorderMode() = kReplayModeRecord;
+}
+
+bool CReplayRecorder::StartPlayback(const ReplayHeader& header, const ReplayInputData& replay) {
+  if (!StartPlayback(replay)) return false;
+  Replay_GetHeader() = header;
+  for (int32_t i = 0; i < 4; ++i) g_BtlSessionWords.replay_start_param[i] = static_cast<int32_t>(header.rules[i]);
+  return true;
+}
+
+void Replay_NoteMatchWinner(int32_t winner) {
+  if (ReplayRec_IsRecording()) Replay_GetHeader().winner = winner == 0 || winner == 1 ? winner : -1;
 }
 
 bool CReplayRecorder::StartPlayback(const ReplayInputData& replay) {

@@ -29,6 +29,7 @@
 namespace battle {
 
 struct ReplayInputData;
+struct ReplayHeader;
 
 // A round longer than this (30 minutes) stops the recording for the rest
 // of the match: the replay keeps what it has.
@@ -48,6 +49,9 @@ class CReplayRecorder {
   // Plays `replay` back from its first round: mode 2, every read position
   // rewound. False (nothing changed) for a replay without rounds.
   static bool StartPlayback(const ReplayInputData& replay);
+  // The same for a replay read from a file: its header becomes the match's
+  // (the battle then starts with the header's rules).
+  static bool StartPlayback(const ReplayHeader& header, const ReplayInputData& replay);
   // The round has ended and the match goes on: the next round is recorded
   // or played. False when a playback has no further round (the battle then
   // ends); true otherwise, and in mode 0 without doing anything.
@@ -58,6 +62,10 @@ class CReplayRecorder {
 bool ReplayRec_IsRecording();
 bool ReplayRec_IsPlaying();
 bool ReplayRec_IsActive();
+
+// The match is over: a recording's header takes its winner (0 or 1; -1 for
+// a match nobody won).
+void Replay_NoteMatchWinner(int32_t winner);
 
 // Each round's set-up, before the round starts. Recording: the round's
 // record is made (the list grows to the current round) and takes the

@@ -1,7 +1,12 @@
 #include "select/battle_slot_list.h"
 
+#include <algorithm>
+
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
+#include "battle/replay_file.h"
+#include "battle/replay_recorder.h"
+#include "battle/stage_list.h"
 #include "select/remembered_picks.h"
 #include "select/select_helpers.h"
 
@@ -105,6 +110,24 @@ void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed) {
   if (s == nullptr) return;
   s->color = static_cast<int32_t>(packed & 0xFFFFu);
   s->input = static_cast<int32_t>((packed >> 16) & 0xFFu);
+}
+
+void CharaSelect_CopyToReplayHeader() {
+  if (!ReplayRec_IsRecording()) return;
+  ReplayHeader& h = Replay_GetHeader();
+  h.stage = static_cast<uint32_t>(BtlBg_GetSelected());
+  h.music = static_cast<uint32_t>(BattleBgmNumber_Get());
+  for (int32_t side = 0; side < 2; ++side) {
+    const CCharaSelectSlot& slot = g_CharaSelectSlot[side];
+    ReplayPlayerEntry& p = h.players[side];
+    p = ReplayPlayerEntry{};
+    p.kind = static_cast<uint32_t>(slot.kind);
+    p.chara = static_cast<uint32_t>(slot.chara);
+    p.color_word = (static_cast<uint32_t>(slot.color) & 0xFFFFu) | (static_cast<uint32_t>(slot.input) & 0xFFu) << 16;
+    if (slot.chara >= 0 && slot.chara < 64 && slot.color >= 0 && slot.color <= 41) {
+      std::fill(std::begin(p.colors), std::end(p.colors), static_cast<uint32_t>(slot.color));
+    }
+  }
 }
 
 void CBattleSlotList::Build() {

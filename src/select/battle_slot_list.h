@@ -76,6 +76,11 @@ void CharaSelect_EnterLastCharacter(int32_t side);
 
 // A replay keeps colour (bits 0-15) and input (bits 16-23) in one word.
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed);
+// While a match is recorded: the replay's header takes the battle's stage
+// and music and both sides' picks (who played, the character, the colour
+// word and the eight colour parts). The custom colours (42 and up) have no
+// table here yet: their parts stay 0. Nothing outside a recording.
+void CharaSelect_CopyToReplayHeader();
 
 struct CBattleSlotList {
   int32_t count = 10;

@@ -9,6 +9,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_table.h"
+#include "battle/replay_recorder.h"
 #include "battle/stage_list.h"
 #include "battle/stage_table.h"
 #include "battle_view/stage_view.h"
@@ -124,9 +125,17 @@ void PrepEnter() {
   // state carries: the battle starts without it, as every battle does.
   scene::ScreenFade_Stop();
   g_prep.fade.Stop();
-  SettleStage();
-  // The music after the stage: a random stage's draw sets a music of its own.
-  SettleVersusMusic();
+  // A versus match is recorded, so that it can be kept as a replay; a
+  // replay on its way to playback keeps its mode and the stage and music
+  // it was recorded with.
+  if (!battle::ReplayRec_IsPlaying()) {
+    battle::CReplayRecorder::Reset();
+    const int32_t mode = core::g_BtlSetting.GetGameMode();
+    if (mode == 1 || mode == 2) battle::CReplayRecorder::StartRecording();
+    SettleStage();
+    // The music after the stage: a random stage's draw sets a music of its own.
+    SettleVersusMusic();
+  }
   LogMatch();
   g_prep.skip = false;
   g_prep.leave = false;
@@ -197,6 +206,7 @@ bool FinishBattleLoad() {
     battle_view::BtlBg_LoadFbx(stage);
   battle::ClearLocalPlayerName(0);
   battle::ClearLocalPlayerName(1);
+  selection::CharaSelect_CopyToReplayHeader();
   selection::QuickBattle_SeedBattle();
   return true;
 }

@@ -14,6 +14,7 @@
 #include "audio/sound_fade.h"
 #include "battle/battle_state_image.h"
 #include "battle/rand_state.h"
+#include "battle/replay_file.h"
 #include "core/gzip_file.h"
 #include "core/text_format.h"
 #include "input/pad_config.h"
@@ -223,6 +224,22 @@ void StateImages() {
   std::vector<uint8_t> sys(save::SysDataHeader::kBytes);
   save::WriteSysDataHeader(header, sys.data());
   Put("sysdata", "sysdata_header_fuzz", "header.bin", sys);
+
+  // Replays as the recorder leaves them: none, and one round of a few runs
+  // on both sides' logs (a walk, a jump, a press held past one run).
+  ReplayHeader replay_header;
+  replay_header.winner = 0;
+  replay_header.players[1].kind = 1;
+  ReplayInputData replay;
+  Put("replay_file", "replay_file_fuzz", "empty.rep", ReplayFile_Serialize(replay_header, replay));
+  replay.rounds.resize(1);
+  for (int32_t k = 0; k < kReplayRoundSeeds; ++k) replay.rounds[0].words[k] = 0x9E3779B9u * static_cast<uint32_t>(k + 1);
+  replay.rounds[0].start.sides[0].flags = replay.rounds[0].start.sides[1].flags = 0x80000000u;
+  for (int32_t f = 0; f < 400; ++f) {
+    InputRle_Push(&replay.rounds[0].streams[0], ReplayInputByte(f < 30 ? 6 : f < 31 ? 9 : 5, f > 100 ? 1 : 0));
+    InputRle_Push(&replay.rounds[0].streams[1], ReplayInputByte(f % 40 < 20 ? 4 : 2, 0));
+  }
+  Put("replay_file", "replay_file_fuzz", "one_round.rep", ReplayFile_Serialize(replay_header, replay));
 
   // Whole save files as the game writes them: new data, and the same image
   // as an older version would have left it.
