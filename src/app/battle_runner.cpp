@@ -19,6 +19,7 @@
 #include "battle/chara_data.h"
 #include "battle/net_battle.h"
 #include "battle/rand_state.h"
+#include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
@@ -434,7 +435,6 @@ bool StartBattleRun() {
                             g_run.options.colors[1]);
   if (g_run.options.versus) {
     for (int32_t side = 0; side < 2; ++side) CharaSelect_ApplyPickToBattle(side);
-    CharaSelect_CopyToReplayHeader();
   }
   g_run.loader = std::make_unique<CFighterLoader>();
   g_run.loader->list.Build();
@@ -473,6 +473,11 @@ bool FinishLoading() {
   // The run is fought on the first stage the stage select offers, if any.
   if (BtlBg_GetSelectCount() > 1 && !BtlBg_IsCurrentStage(BtlBg_GetSelectIndex(1)))
     battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1));
+  // A recorded run's replay names its picks and that stage.
+  CharaSelect_CopyToReplayHeader();
+  if (ReplayRec_IsRecording() && BtlBg_GetSelectCount() > 1) {
+    Replay_GetHeader().stage = static_cast<uint32_t>(BtlBg_GetSelectIndex(1));
+  }
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
   QuickBattle_SeedBattle();

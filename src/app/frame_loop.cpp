@@ -10,6 +10,7 @@
 #include "battle/battle_flags.h"
 #include "battle/net_battle.h"
 #include "app/process_state.h"
+#include "app/replay_stand_in.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
@@ -272,6 +273,8 @@ int RunGameFrame() {
       if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
       // What the battle's rounds and decided match leave for the records.
       match::RecordBattleResults();
+      // A recorded match that has just ended goes into the replay store.
+      KeepFinishedReplay();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();
       AccountPlayTime();

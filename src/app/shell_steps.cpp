@@ -12,6 +12,7 @@
 #include "app/chara_select_host.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
+#include "app/replay_stand_in.h"
 #include "app/story_stand_in.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
@@ -254,6 +255,9 @@ void InitDrawingFontsAndScenes() {
   // Until the single-player menu is built, its stand-in also leads to the
   // demo story.
   InstallStoryStandIn();
+  // Until the replay menu is built, its stand-in lists the stored replays
+  // and plays the one chosen.
+  InstallReplayMenuStandIn();
   // Until the options' pages are built, scene 22 saves and loads the system
   // data on the player's word.
   static options::COptionsStandIn options_stand_in;

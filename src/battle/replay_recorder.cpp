@@ -125,6 +125,9 @@ bool CReplayRecorder::NextRound() {
   return !(RecorderMode() == kReplayModePlayback && r.current_round >= static_cast<int32_t>(r.rounds.size()));
 }
 
+const ReplayInputData& ReplayRec_GetReplay() { return g_ReplayInput; }
+bool ReplayRec_StoppedForLength() { return g_ReplayInput.recording == 0; }
+
 bool ReplayRec_IsRecording() { return RecorderMode() == kReplayModeRecord; }
 bool ReplayRec_IsPlaying() { return RecorderMode() == kReplayModePlayback; }
 bool ReplayRec_IsActive() { return RecorderMode() != 0; }

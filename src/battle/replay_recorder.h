@@ -58,6 +58,12 @@ class CReplayRecorder {
   static bool NextRound();
 };
 
+// The replay being recorded or played, and whether a recording stopped
+// because a round ran past kReplayMaxRoundFrames (such a replay is not
+// whole).
+const ReplayInputData& ReplayRec_GetReplay();
+bool ReplayRec_StoppedForLength();
+
 // The recorder's mode tests.
 bool ReplayRec_IsRecording();
 bool ReplayRec_IsPlaying();

@@ -156,6 +156,9 @@ void DemoEnter() {
   if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
   scene::ScreenFade_Stop();
   g_prep.fade.Stop();
+  // The demonstration is neither recorded nor a replay, whatever the last
+  // battle left the recorder doing.
+  battle::CReplayRecorder::Reset();
   core::g_BtlSetting.SetGameMode(1);
   core::g_BtlSceneWords.active_player = 0;
   core::g_BtlSetting.demo_battle = 1;

@@ -1,0 +1,57 @@
+#include "select/replay_playback.h"
+
+#include <cstdint>
+#include <string>
+
+#include "battle/battle_start.h"
+#include "battle/battle_words.h"
+#include "battle/replay_recorder.h"
+#include "battle/stage_list.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "select/battle_slot_list.h"
+#include "select/select_helpers.h"
+
+namespace selection {
+
+bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                          std::string* message) {
+  std::string said;
+  std::string& out = message != nullptr ? *message : said;
+  if (replay.rounds.empty()) {
+    out = "the replay holds no round";
+    return false;
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    const uint32_t chara = header.players[side].chara;
+    if (chara > 0x7FFFFFFFu || CharaTable_GetName(static_cast<int32_t>(chara)) == nullptr) {
+      out = "player " + std::to_string(side + 1) + "'s character " + std::to_string(chara) + " is not in the table";
+      return false;
+    }
+  }
+  if (header.stage > 0x7FFFFFFFu || !battle::BtlBg_IsValid(static_cast<int32_t>(header.stage))) {
+    out = "stage " + std::to_string(header.stage) + " is not one of the battle's stages";
+    return false;
+  }
+  battle::CReplayRecorder::Reset();
+  battle::CReplayRecorder::StartPlayback(header, replay);
+  for (int32_t side = 0; side < 2; ++side) {
+    const battle::ReplayPlayerEntry& p = header.players[side];
+    CharaSelectSlot_Reset(side);
+    CharaSelectSlot_SetKind(side, static_cast<int32_t>(p.kind != 0 ? 1 : 0));
+    CharaSelectSlot_SetChara(side, static_cast<int32_t>(p.chara));
+    CharaSelectSlot_UnpackReplayWord(side, p.color_word);
+    CharaSelectSlot_SetTeam(side, side);
+    CharaSelect_ApplyPickToBattle(side);
+    // An offline replay names nobody: its cards are anonymous.
+    battle::g_BtlSideNames.name[side].clear();
+  }
+  core::g_BtlSceneWords.active_player = 0;
+  core::g_BtlSetting.SetGameMode(1);
+  battle::BtlBg_SetSelected(static_cast<int32_t>(header.stage));
+  battle::BattleBgmNumber_Set(static_cast<int32_t>(header.music));
+  battle::BtlSetup_MakeStartParam();
+  return true;
+}
+
+}  // namespace selection

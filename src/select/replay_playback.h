@@ -1,0 +1,26 @@
+// Public header of src/select (namespace selection).
+// A replay set up to play: the battle is made ready exactly as the match
+// it recorded was (both sides' characters, colours and the selection's
+// fourth value in the selection records and the battle players, the
+// stage, the music, the versus mode, the recorder playing the replay back
+// with the replay's rules), so that the battle preparation that follows
+// loads those fighters and the battle fights as the recording did.
+//
+// The numbers come from a stored file: a character the table does not
+// have or a stage the battle does not know is refused before anything is
+// changed.
+#pragma once
+
+#include <string>
+
+#include "battle/chara_input.h"
+#include "battle/replay_file.h"
+
+namespace selection {
+
+// False, with `message` saying what was refused and nothing changed, for a
+// replay without rounds or naming a character or stage that is not there.
+bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                          std::string* message);
+
+}  // namespace selection

@@ -1,0 +1,241 @@
+// The replay store: which slot a new replay takes, the size a stored replay
+// may have, a store on the disk that does not read whole is never written
+// over, and a stored replay whose numbers are out of range is not played.
+#include "save/replay_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "battle/replay_file.h"
+#include "core/game_file.h"
+#include "core/save_file.h"
+
+using namespace save;
+
+namespace {
+
+uint8_t* Slot(std::vector<uint8_t>& image, size_t n) { return image.data() + n * kRepDataSlotBytes; }
+
+// Slot n in use, saved at minute `minute` of one day, tagged with its own
+// number in its replay bytes so that a move shows.
+void Use(std::vector<uint8_t>& image, size_t n, uint16_t minute, bool protect = false) {
+  uint8_t* s = Slot(image, n);
+  std::fill(s, s + kRepDataSlotBytes, 0);
+  RepDataTime t;
+  t.words[0] = 2026;
+  t.words[1] = 12;
+  t.words[3] = 16;
+  t.words[4] = static_cast<uint16_t>(minute / 60);
+  t.words[5] = static_cast<uint16_t>(minute % 60);
+  const std::vector<uint8_t> header = RepData_MakeHeader(battle::ReplayHeader{}, 2, t);
+  ASSERT_TRUE(RepData_BuildSlot(header, {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)}, t, s));
+  if (protect) s[kRepDataProtectedAt] = 1;
+}
+int32_t Tag(std::vector<uint8_t>& image, size_t n) {
+  const uint8_t* s = Slot(image, n);
+  return RepDataSlot_IsUsed(s) ? s[kRepDataReplayAt] | s[kRepDataReplayAt + 1] << 8 : -1;
+}
+
+TEST(RepDataStore, TheNewReplayTakesAFreeSlotOrDropsTheOldestUnprotected) {
+  std::vector<uint8_t> image(kRepDataBytes, 0);
+  // Full, none protected, saved in order: slot 0 goes, the rest move down,
+  // the new replay is the last.
+  for (size_t n = 0; n < kRepDataSlots; ++n) Use(image, n, static_cast<uint16_t>(n));
+  EXPECT_EQ(RepData_PickSlot(image.data()), 399);
+  EXPECT_EQ(Tag(image, 0), 1);
+  EXPECT_EQ(Tag(image, 398), 399);
+  EXPECT_EQ(Tag(image, 399), -1) << "cleared for the new replay";
+
+  // A free slot after older ones: taken in place, nothing moves.
+  for (size_t n = 0; n < kRepDataSlots; ++n) Use(image, n, static_cast<uint16_t>(n + 100));
+  Use(image, 10, 5);  // the oldest comes before the free slot...
+  std::fill(Slot(image, 37), Slot(image, 38), 0);
+  EXPECT_EQ(RepData_PickSlot(image.data()), 37) << "...and the free slot still wins";
+  EXPECT_EQ(Tag(image, 10), 10);
+  EXPECT_EQ(Tag(image, 38), 38);
+
+  // Every slot protected but 5: slot 5 goes.
+  for (size_t n = 0; n < kRepDataSlots; ++n) Use(image, n, static_cast<uint16_t>(n), n != 5);
+  EXPECT_EQ(RepData_PickSlot(image.data()), 399);
+  EXPECT_EQ(Tag(image, 4), 4);
+  EXPECT_EQ(Tag(image, 5), 6);
+
+  // Equal stamps: the first met is dropped.
+  for (size_t n = 0; n < kRepDataSlots; ++n) Use(image, n, n == 7 || n == 9 ? 1 : 50);
+  EXPECT_EQ(RepData_PickSlot(image.data()), 399);
+  EXPECT_EQ(Tag(image, 6), 6);
+  EXPECT_EQ(Tag(image, 7), 8);
+  EXPECT_EQ(Tag(image, 8), 9);
+
+  // Every slot protected: refused, nothing dropped.
+  for (size_t n = 0; n < kRepDataSlots; ++n) Use(image, n, static_cast<uint16_t>(n), true);
+  const std::vector<uint8_t> before = image;
+  EXPECT_EQ(RepData_PickSlot(image.data()), -1);
+  EXPECT_TRUE(image == before);
+}
+
+TEST(RepDataStore, ASlotHoldsAtMost30720BytesOfReplay) {
+  std::vector<uint8_t> slot(kRepDataSlotBytes, 0xEE);
+  const std::vector<uint8_t> header = RepData_MakeHeader(battle::ReplayHeader{}, 0, RepDataTime{});
+  EXPECT_TRUE(RepData_BuildSlot(header, std::vector<uint8_t>(30720, 7), RepDataTime{}, slot.data()));
+  EXPECT_EQ(slot[kRepDataReplayAt + 30719], 7);
+  std::vector<uint8_t> other(kRepDataSlotBytes, 0xEE);
+  EXPECT_FALSE(RepData_BuildSlot(header, std::vector<uint8_t>(30721, 7), RepDataTime{}, other.data()));
+  EXPECT_EQ(other[0], 0xEE) << "untouched";
+
+  std::vector<uint8_t> h(kRepDataHeaderBytes, 0);
+  RepDataHeader_SetBattleVersion(h.data(), 12, 3, 4);
+  EXPECT_EQ(h[4], 12);
+  EXPECT_EQ(h[5], 0x34);
+  int32_t major = 0, middle = 0, last = 0;
+  RepDataHeader_GetBattleVersion(h.data(), &major, &middle, &last);
+  EXPECT_EQ(major * 100 + middle * 10 + last, 1234);
+}
+
+// A replay of one round whose first log has `entries` entries: its file
+// form takes 224 + 3,116 + 2 x entries bytes.
+battle::ReplayInputData ReplayOfEntries(int32_t entries) {
+  battle::ReplayInputData d;
+  d.rounds.resize(1);
+  for (int32_t e = 0; e < entries; ++e) battle::InputRle_Push(&d.rounds[0].streams[0], static_cast<uint8_t>(e % 2 + 1));
+  return d;
+}
+
+battle::ReplayHeader HeaderOf(uint32_t chara0, uint32_t color1, uint32_t music) {
+  battle::ReplayHeader h;
+  h.players[0].chara = chara0;
+  h.players[1].chara = 1;
+  h.players[1].color_word = color1 | 0x50000u;
+  h.music = music;
+  h.stage = 2;
+  h.winner = 0;
+  return h;
+}
+
+class RepDataFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rep_data_XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+    root_ = buf.data();
+    old_save_ = core::GetSaveRoot();
+    core::SetSaveRoot(root_);
+  }
+  void TearDown() override {
+    core::SetSaveRoot(old_save_);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::string StoreHost() const { return core::ResolveSavePath(RepData_FileName()); }
+  std::string root_, old_save_;
+};
+
+TEST_F(RepDataFiles, SavedReplaysAreKeptInOrderAndReadBackForPlayback) {
+  RepDataTime t;
+  t.words[0] = 2026;
+  std::string message;
+  int32_t slot = -1;
+  // The largest replay a slot holds goes in; two bytes more do not.
+  ASSERT_TRUE(RepData_SaveReplay(HeaderOf(3, 4, 7), ReplayOfEntries(13690), false, t, &message, &slot)) << message;
+  EXPECT_EQ(slot, 0) << "a missing store is made";
+  EXPECT_FALSE(RepData_SaveReplay(HeaderOf(3, 4, 7), ReplayOfEntries(13691), false, t, &message, &slot));
+  EXPECT_NE(message.find("30720"), std::string::npos) << message;
+  EXPECT_FALSE(RepData_SaveReplay(HeaderOf(3, 4, 7), ReplayOfEntries(5), true, t, &message, &slot));
+  t.words[5] = 1;
+  ASSERT_TRUE(RepData_SaveReplay(HeaderOf(5, 2, 0), ReplayOfEntries(5), false, t, &message, &slot)) << message;
+  EXPECT_EQ(slot, 1);
+
+  std::vector<uint8_t> image;
+  ASSERT_EQ(RepData_ReadStore(&image, &message), RepDataRead::kLoaded) << message;
+  battle::ReplayHeader header;
+  battle::ReplayInputData replay;
+  int32_t kind = -1;
+  ASSERT_TRUE(RepData_ReadSlotReplay(Slot(image, 1), &header, &replay, &kind, &message)) << message;
+  EXPECT_EQ(header, HeaderOf(5, 2, 0));
+  EXPECT_EQ(replay.rounds[0].streams[0].entries, ReplayOfEntries(5).rounds[0].streams[0].entries);
+  EXPECT_EQ(kind, 0);
+  const uint8_t* s1 = Slot(image, 1);
+  EXPECT_EQ(s1[kRepDataPlayerAt[0] + 16], 5) << "the player block's character";
+  EXPECT_EQ(s1[kRepDataPlayerAt[1] + 116], 2) << "the player block's colour number";
+  EXPECT_EQ(s1[kRepDataStageAt], 2);
+  EXPECT_FALSE(RepData_ReadSlotReplay(Slot(image, 2), &header, &replay, &kind, &message)) << "a free slot";
+}
+
+TEST_F(RepDataFiles, AStoreThatDoesNotReadWholeIsNeverWrittenOver) {
+  RepDataTime t;
+  t.words[0] = 2026;
+  std::string message;
+  ASSERT_TRUE(RepData_SaveReplay(HeaderOf(3, 4, 7), ReplayOfEntries(10), false, t, &message, nullptr));
+  const std::string host = StoreHost();
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(core::ReadHostFile(host, &whole));
+  for (size_t cut : {whole.size() / 2, size_t{30}}) {
+    SCOPED_TRACE(cut);
+    const std::vector<uint8_t> damaged(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    ASSERT_TRUE(core::ReplaceHostFile(host, damaged.data(), damaged.size()));
+    std::vector<uint8_t> image;
+    EXPECT_EQ(RepData_ReadStore(&image, &message), RepDataRead::kDamaged);
+    EXPECT_NE(message.find("REP-DATA"), std::string::npos) << message;
+    EXPECT_FALSE(RepData_SaveReplay(HeaderOf(3, 4, 7), ReplayOfEntries(10), false, t, &message, nullptr));
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(core::ReadHostFile(host, &after));
+    EXPECT_TRUE(after == damaged) << "the damaged store is left as it was";
+  }
+}
+
+// A slot's numbers come from a file: each out-of-range one is refused with
+// a message, and nothing is handed out.
+TEST(RepDataPlayback, AStoredReplayNamingNumbersOutOfRangeIsRefused) {
+  struct Case {
+    const char* name;
+    battle::ReplayHeader header;
+    uint32_t length_override;  // 0: the replay's own length
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"character 40", HeaderOf(40, 0, 0), 0, "out of range"},
+      {"character far out", HeaderOf(0xFFFFFFFFu, 0, 0), 0, "out of range"},
+      {"colour 50", HeaderOf(0, 50, 0), 0, "out of range"},
+      {"music 200", HeaderOf(0, 0, 200), 0, "music 200"},
+      {"length past the slot", HeaderOf(0, 0, 0), 30721, "more than a slot holds"},
+      {"length cut into the replay", HeaderOf(0, 0, 0), 300, "damaged"},
+      {"the last good numbers", HeaderOf(39, 49, 199), 0, nullptr},
+      {"no music", HeaderOf(0, 0, 0xFFFFFFFFu), 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = battle::ReplayFile_Serialize(c.header, ReplayOfEntries(3));
+    RepDataTime t;
+    t.words[0] = 2026;
+    std::vector<uint8_t> header = RepData_MakeHeader(c.header, static_cast<uint32_t>(bytes.size()), t);
+    if (c.length_override != 0) {
+      for (int i = 0; i < 4; ++i) header[kRepDataLengthAt + i] = static_cast<uint8_t>(c.length_override >> (8 * i));
+    }
+    std::vector<uint8_t> slot(kRepDataSlotBytes, 0);
+    ASSERT_TRUE(RepData_BuildSlot(header, bytes, t, slot.data()));
+    battle::ReplayHeader out;
+    out.stage = 77;
+    battle::ReplayInputData replay;
+    std::string message;
+    const bool ok = RepData_ReadSlotReplay(slot.data(), &out, &replay, nullptr, &message);
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(ok) << message;
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(out.stage, 77u);
+    EXPECT_TRUE(replay.rounds.empty());
+  }
+}
+
+}  // namespace
