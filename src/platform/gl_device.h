@@ -27,8 +27,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,34 @@ class GpuObject {
   const uint64_t serial_ = next_serial_.fetch_add(1, std::memory_order_relaxed);
 };
 
+// A texture's CPU copy, zeroed by calloc: a large block comes from the
+// system already zero, where a vector's fill wrote every byte once more just
+// before the loader wrote it all again (a texture-heavy start-up spent more
+// on that fill than on decoding its pictures).
+class TexelBytes {
+ public:
+  TexelBytes() = default;
+  ~TexelBytes() { std::free(data_); }
+  TexelBytes(const TexelBytes&) = delete;
+  TexelBytes& operator=(const TexelBytes&) = delete;
+  // size zeroed bytes; throws std::bad_alloc as a vector would.
+  void Allocate(size_t size) {
+    void* fresh = size > 0 ? std::calloc(size, 1) : nullptr;
+    if (size > 0 && fresh == nullptr) throw std::bad_alloc();
+    std::free(data_);
+    data_ = static_cast<uint8_t*>(fresh);
+    size_ = size;
+  }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  uint8_t* data() { return data_; }
+  uint8_t& operator[](size_t i) { return data_[i]; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 class GpuTexture final : public GpuObject {
  public:
   uint32_t Width() const { return width_; }
@@ -97,7 +127,7 @@ class GpuTexture final : public GpuObject {
   Device* device_;
   std::shared_ptr<DeviceShared> shared_;
   uint32_t width_, height_, usage_, format_, pool_;
-  std::vector<uint8_t> pixels_;  // CPU copy (managed and system memory)
+  TexelBytes pixels_;            // CPU copy (managed and system memory)
   bool dirty_ = false;           // CPU copy newer than the GL texture
   bool locked_ = false;
   int8_t opaque_ = -1;           // IsOpaque's answer; -1 until worked out

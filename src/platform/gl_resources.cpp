@@ -128,7 +128,7 @@ uint32_t GpuObject::Release() {
 GpuTexture::GpuTexture(Device* device, uint32_t w, uint32_t h, uint32_t usage, uint32_t format, uint32_t pool)
     : device_(device), shared_(device->shared_), width_(w), height_(h), usage_(usage), format_(format), pool_(pool) {
   if (pool_ != kPoolDefault || !(usage_ & kUsageRenderTarget)) {
-    pixels_.assign(static_cast<size_t>(w) * h * FormatBytesPerPixel(format), 0);
+    pixels_.Allocate(static_cast<size_t>(w) * h * FormatBytesPerPixel(format));
     dirty_ = true;
   }
   if (pool_ == kPoolDefault) ++shared_->live_default;
