@@ -690,10 +690,10 @@ bool NetRunAfterFrame() {
   }
   if (desync.frame >= 0) {
     std::fprintf(stderr,
-                 "%s: desync at battle frame %d: the state checksum here ends %08x, the other side's %08x; this "
+                 "%s: desync at battle frame %d: the state checksum here ends %08x, the %s's %08x; this "
                  "side's state is in synclogs/state-%04d-%s.log\n",
-                 who, desync.frame, desync.local_checksum, desync.remote_checksum, desync.frame,
-                 o.side == 0 ? "host" : "guest");
+                 who, desync.frame, desync.local_checksum, o.spectate ? "host" : "other side", desync.remote_checksum,
+                 desync.frame, o.spectate ? "spectator" : o.side == 0 ? "host" : "guest");
     g_run.summary.frames = desync.frame;
     g_run.desynced = true;
     return false;

@@ -1,9 +1,9 @@
 #include "rollback/p2p_backend.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+
+#include "rollback/desync_log.h"
 
 namespace rollback {
 
@@ -180,6 +180,11 @@ void Peer2PeerBackend::ReportConfirmedChecksums(int32_t confirmed) {
     for (UdpProtocol& link : endpoints_) {
       if (link.IsInitialized() && link.IsRunning()) link.SendChecksum(frame, sum);
     }
+    // Spectators check the same reports against the battle they replay.
+    for (int32_t j = 0; j < num_spectators_; ++j) {
+      UdpProtocol& link = spectators_[static_cast<size_t>(j)];
+      if (link.IsInitialized() && link.IsRunning()) link.SendChecksum(frame, sum);
+    }
     CompareChecksums(frame);
   }
 }
@@ -191,14 +196,7 @@ void Peer2PeerBackend::CompareChecksums(int32_t frame) {
   const RemoteSum& remote = remote_sums_[index];
   if (local.frame != frame || remote.frame != frame || local.checksum == remote.checksum) return;
   desynced_ = true;
-  if (!environment_.sync_log_folder.empty() && callbacks_.log_game_state) {
-    std::error_code ignored;
-    std::filesystem::create_directories(environment_.sync_log_folder, ignored);
-    char name[64];
-    std::snprintf(name, sizeof name, "/state-%04d-", frame);
-    const std::string path = environment_.sync_log_folder + name + environment_.sync_log_tag + ".log";
-    callbacks_.log_game_state(path.c_str(), local.state.data(), static_cast<int32_t>(local.state.size()));
-  }
+  WriteDesyncState(environment_, callbacks_, frame, local.state);
   SessionEvent event;
   event.code = kEventDesync;
   event.words[0] = frame;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rollback/desync_log.h"
+
 namespace rollback {
 
 SpectatorBackend::SpectatorBackend(const SessionCallbacks& callbacks, const SessionEnvironment& environment,
@@ -64,6 +66,14 @@ void SpectatorBackend::HandleHostEvents() {
       case EndpointEvent::kSetupMismatch:
         SendEvent(kEventSetupMismatch, event.count);
         break;
+      case EndpointEvent::kChecksum: {
+        if (event.frame < 0 || event.frame % kChecksumInterval != 0) break;
+        Sum& remote = remote_sums_[static_cast<size_t>(event.frame / kChecksumInterval) % kKeptSums];
+        remote.frame = event.frame;
+        remote.checksum = event.checksum;
+        CompareChecksums(event.frame);
+        break;
+      }
       case EndpointEvent::kInput: {
         const int32_t frame = event.input.frame;
         if (frame < 0) break;
@@ -88,8 +98,48 @@ int32_t SpectatorBackend::ReadFrameInputs(void* buffer, int32_t size, int32_t* d
   std::memset(buffer, 0, static_cast<size_t>(std::max(size, 0)));
   std::memcpy(buffer, input.bits, static_cast<size_t>(std::clamp(std::min(size, frame_bytes), 0, kMaxInputBytes)));
   if (disconnect_flags != nullptr) *disconnect_flags = 0;
+  if (next_input_frame_ > 0 && next_input_frame_ % kChecksumInterval == 0) TakeChecksum(next_input_frame_);
   ++next_input_frame_;
   return kOk;
+}
+
+void SpectatorBackend::TakeChecksum(int32_t frame) {
+  if (desynced_ || !callbacks_.save_game_state) return;
+  uint8_t* buffer = nullptr;
+  int32_t length = 0;
+  int32_t checksum = 0;
+  if (!callbacks_.save_game_state(&buffer, &length, &checksum, frame)) {
+    if (callbacks_.free_buffer) callbacks_.free_buffer(buffer);
+    return;
+  }
+  // The players report the low 32 bits of their saved states' checksums.
+  Sum& local = local_sums_[static_cast<size_t>(frame / kChecksumInterval) % kKeptSums];
+  local.frame = frame;
+  local.checksum = static_cast<uint32_t>(checksum);
+  if (buffer != nullptr && length > 0) {
+    local_state_.assign(buffer, buffer + length);
+  } else {
+    local_state_.clear();
+  }
+  local_state_frame_ = frame;
+  if (callbacks_.free_buffer) callbacks_.free_buffer(buffer);
+  CompareChecksums(frame);
+}
+
+void SpectatorBackend::CompareChecksums(int32_t frame) {
+  if (desynced_) return;
+  const size_t index = static_cast<size_t>(frame / kChecksumInterval) % kKeptSums;
+  const Sum& local = local_sums_[index];
+  const Sum& remote = remote_sums_[index];
+  if (local.frame != frame || remote.frame != frame || local.checksum == remote.checksum) return;
+  desynced_ = true;
+  if (local_state_frame_ == frame) WriteDesyncState(environment_, callbacks_, frame, local_state_);
+  SessionEvent event;
+  event.code = kEventDesync;
+  event.words[0] = frame;
+  event.words[1] = static_cast<int32_t>(static_cast<uint32_t>(local.checksum));
+  event.words[2] = static_cast<int32_t>(static_cast<uint32_t>(remote.checksum));
+  if (callbacks_.on_event) callbacks_.on_event(event);
 }
 
 int32_t SpectatorBackend::EndFrame() {

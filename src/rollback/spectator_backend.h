@@ -9,10 +9,18 @@
 // waits and tries again next frame), -1 when the host ran more than 64
 // frames ahead and the frame is lost, 6 while the handshake runs. After the
 // frame is simulated, EndFrame.
+//
+// The host passes on the state checksums the players report every
+// kChecksumInterval confirmed frames; the spectator takes its own at the
+// same frames (through save_game_state, as it reads the frame's inputs) and
+// raises kEventDesync once, writing its state of that frame as the players
+// do, at the first that differs: the battle it shows is no longer theirs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "rollback/endpoint.h"
 #include "rollback/frame_input.h"
@@ -56,6 +64,23 @@ class SpectatorBackend : public Session, public Udp::Callbacks {
  private:
   void HandleHostEvents();
   void SendEvent(int32_t code, int32_t word1 = 0, int32_t word2 = 0);
+  // Takes this machine's checksum of the state at the start of frame (the
+  // frame's inputs about to be handed out) and compares it.
+  void TakeChecksum(int32_t frame);
+  void CompareChecksums(int32_t frame);
+
+  struct Sum {
+    int32_t frame = kNullFrame;
+    uint64_t checksum = 0;
+  };
+  // The host's reports run ahead of the replay by at most the input ring.
+  static constexpr size_t kKeptSums = kSpectatorFrameRing / kChecksumInterval + 2;
+  std::array<Sum, kKeptSums> local_sums_;
+  std::array<Sum, kKeptSums> remote_sums_;
+  // The state of the latest frame checked here, kept for the log.
+  std::vector<uint8_t> local_state_;
+  int32_t local_state_frame_ = kNullFrame;
+  bool desynced_ = false;
 
   SessionCallbacks callbacks_;
   SessionEnvironment environment_;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "rollback/p2p_backend.h"
@@ -33,12 +34,19 @@ struct WatchedGame {
   Session* session = nullptr;
   std::map<int32_t, uint32_t> sums;  // state after frame f (the last simulation of it)
   std::vector<SessionEvent> events;
+  // A fault of this machine's game only: from this frame on its state parts
+  // from the players'.
+  int32_t corrupt_at = -1;
+  std::vector<std::string> logged;  // state logs written, by file name
+
+  static uint32_t Checksum(const State& s) { return s.a ^ static_cast<uint32_t>(s.frame); }
 
   void Step(const uint8_t* inputs) {
     uint32_t p1 = 0, p2 = 0;
     std::memcpy(&p1, inputs, 4);
     std::memcpy(&p2, inputs + kWatchedInputSize, 4);
     state.a = (state.a ^ (p1 * 2654435761u)) * 33u + p2;
+    if (state.frame == corrupt_at) state.a ^= 0x40;
     ++state.frame;
     sums[state.frame - 1] = state.a ^ static_cast<uint32_t>(state.frame);
   }
@@ -58,7 +66,12 @@ struct WatchedGame {
       *buffer = new uint8_t[sizeof(State)];
       std::memcpy(*buffer, &state, sizeof(State));
       *length = sizeof(State);
-      *checksum = 0;
+      *checksum = static_cast<int32_t>(Checksum(state));
+      return true;
+    };
+    c.log_game_state = [this](const char* name, const uint8_t*, int32_t length) {
+      EXPECT_EQ(length, static_cast<int32_t>(sizeof(State)));
+      logged.push_back(name);
       return true;
     };
     c.load_game_state = [this](const uint8_t* buffer, int32_t, int32_t, int32_t) {
@@ -81,6 +94,8 @@ struct WatchSide {
     environment.storefront = &client;
     environment.now_ms = [&hub] { return hub.Now(); };
     environment.random = [this] { return static_cast<uint32_t>(random()); };
+    environment.sync_log_folder = ::testing::TempDir() + "spectator_desync";
+    environment.sync_log_tag = id == kWatcherId ? "spectator" : id == kWatchHostId ? "host" : "guest";
   }
   storefront::Client client;
   std::mt19937 random;
@@ -171,6 +186,43 @@ TEST_F(SpectatedBattle, SpectatorReplaysTheHostsConfirmedFrames) {
     ASSERT_EQ(host.game.sums.count(frame), 1u) << frame;
     EXPECT_EQ(sum, host.game.sums[frame]) << "frame " << frame;
     EXPECT_EQ(sum, guest.game.sums[frame]) << "frame " << frame;
+  }
+  // A spectator whose battle is the players' never hears of a desync.
+  for (const WatchSide* side : {&host, &guest, &watcher}) {
+    for (const SessionEvent& e : side->game.events) EXPECT_NE(e.code, kEventDesync);
+    EXPECT_TRUE(side->game.logged.empty());
+  }
+}
+
+// The host passes the players' checksum reports on: a spectator whose
+// replay parts from the players' battle raises a desync once, at the first
+// reported frame after the fault, with both checksums, and writes its own
+// state of that frame; the players play on untroubled.
+TEST_F(SpectatedBattle, SpectatorWhoseStatePartsRaisesADesync) {
+  watcher.game.corrupt_at = 25;
+  for (int32_t f = 0; f < 200; ++f) {
+    PlayersFrame(f);
+    watcher.session->PollSession(false, kReasonIdle);
+    while (watcher.game.Advance()) {
+    }
+  }
+  int32_t desyncs = 0;
+  for (const SessionEvent& e : watcher.game.events) {
+    if (e.code != kEventDesync) continue;
+    ++desyncs;
+    // The state at the start of frame 30 is the first reported one that
+    // holds frame 25's fault.
+    EXPECT_EQ(e.words[0], 30);
+    EXPECT_EQ(static_cast<uint32_t>(e.words[2]), host.game.sums[29]);
+    EXPECT_EQ(static_cast<uint32_t>(e.words[1]), watcher.game.sums[29]);
+    EXPECT_NE(e.words[1], e.words[2]);
+  }
+  EXPECT_EQ(desyncs, 1);
+  ASSERT_EQ(watcher.game.logged.size(), 1u);
+  EXPECT_NE(watcher.game.logged[0].find("/state-0030-spectator.log"), std::string::npos) << watcher.game.logged[0];
+  for (const WatchSide* side : {&host, &guest}) {
+    for (const SessionEvent& e : side->game.events) EXPECT_NE(e.code, kEventDesync);
+    EXPECT_TRUE(side->game.logged.empty());
   }
 }
 
