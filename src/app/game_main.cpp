@@ -33,6 +33,7 @@
 #include "menus/menus.h"
 #include "online/network_session.h"
 #include "movie/movie_list.h"
+#include "movie/movie_player.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/perf_counter.h"
@@ -59,6 +60,11 @@ namespace {
 vrk::Thread g_game_thread;
 bool g_game_thread_created = false;
 BattleVersion g_battle_version;
+
+// Headless, nobody watches a movie in real time: it follows the frames run,
+// so that a run shows the same movie frame at the same game frame however
+// loaded the machine is.
+double FrameMovieClock() { return static_cast<double>(GameFrame().frame_counter) / 60.0; }
 
 void RunMessageLoop() {
   for (;;) {
@@ -227,6 +233,7 @@ int GameMain(const LaunchOptions& options) {
   ResetProcessState();
   ResetFrameRecord();
   vrk::SetHeadless(options.headless);
+  movie::SetMovieClock(options.headless ? FrameMovieClock : nullptr);
   SetNoDraw(options.no_draw);
   // Headless, only the pictures a run saves are ever seen: a scripted menu
   // run renders the frames it prints as a battle run does its screenshots.

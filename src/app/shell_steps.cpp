@@ -36,7 +36,9 @@
 #include "core/text_filter.h"
 #include "audio/bgm_player.h"
 #include "audio/sound_startup.h"
+#include "menus/boot_sequence.h"
 #include "menus/main_menu_scene.h"
+#include "menus/wakeup_scene.h"
 #include "menus/framework_scenes.h"
 #include "menus/title_return.h"
 #include "menus/win_demo.h"
@@ -84,6 +86,7 @@
 #include "screens/binding_store.h"
 #include "screens/pad_select.h"
 #include "screens/system_screens_stand_in.h"
+#include "movie/movie_list.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
@@ -91,6 +94,7 @@
 #include "scene/credit_service.h"
 #include "app/text_services.h"
 #include "content/content_catalogue.h"
+#include "content/dlc_system.h"
 #include "core/perf_timer.h"
 #include "options/options_stand_in.h"
 #include "save/chara_result.h"
@@ -224,6 +228,10 @@ void InitDrawingFontsAndScenes() {
   providers.flow = &menus::SceneFlowProvider();
   providers.system_screens = &screens::SystemScreensProvider();
   SetSceneProviders(providers);
+  // The start-up scene and the boot sequence open every run ahead of the
+  // title.
+  RegisterScene(scene_no::kStartUp, &menus::WakeupScene());
+  RegisterScene(scene_no::kBootSequence, &menus::BootSequenceScene());
   InstallBuiltInScenes();
   menus::InstallFrameworkScenes();
   // The talk scenes, and the message configurations every talk picks from.
@@ -363,6 +371,13 @@ void ReleaseGameSystems() {
   FighterLoad_Abort();
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
+  content::DLCSystem_Release();
+  {
+    // The boot logo and the movie's textures go while the device is current.
+    gfx::DeviceContextScope scope(false);
+    menus::BootLogo_FreePictures();
+    movie::CAppCliMovieManager::Delete();
+  }
   {
     // The main menu's textures go while the device is current.
     gfx::DeviceContextScope scope(false);

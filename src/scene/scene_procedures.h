@@ -88,13 +88,13 @@ SceneSideTimerProvider& SceneSideTimers();
 SceneFlowProvider& SceneFlow();
 SceneSystemScreensProvider& SceneSystemScreens();
 
-// Until the real start-up scene lands, scene 2 is a minimal one that sets
-// itself up and leads on to the main menu; a scene already registered there
-// is kept.
+// A dispatcher run without the menus (the framework's own tests) gets a
+// minimal scene 2 that sets itself up and leads on to the title; the game's
+// start-up scene, registered there first by the shell, is kept.
 void InstallBuiltInScenes();
 
-// The stand-in start-up scene: sets itself up (loader joined) and goes on
-// to the title, drawing nothing.
+// The minimal start-up scene: sets itself up (loader joined) and goes on to
+// the title, drawing nothing.
 void IdleStartUpScene_Update();
 
 }  // namespace scene

@@ -2,7 +2,8 @@
 // data root: "grpdat/MainMenuCS/mainmenu_list00.png", "submenu_arrow.png",
 // "mainmenu_bg00.pat" and the navigators "menucha/menucha_<name>.pat"; and
 // the title's "grpdat/Title/title.pat" and "title_version.png"; the VS
-// screen's "grpdat/VsScreen/vsscreen.pat".
+// screen's "grpdat/VsScreen/vsscreen.pat"; the boot logos
+// "grpdat/BootLogo/logo00.png" and "logo01.png".
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,5 +65,8 @@ int main(int argc, char** argv) {
   ok = WritePng(title / "title_version.png", menusheets::MakeVersionSheet()) && ok;
   const std::filesystem::path vs = std::filesystem::path(argv[1]) / "grpdat/VsScreen";
   ok = WritePat(vs / "vsscreen.pat", menusheets::MakeVsScreen({"demo_a", "demo_b"})) && ok;
+  const std::filesystem::path boot = std::filesystem::path(argv[1]) / "grpdat/BootLogo";
+  ok = WritePng(boot / "logo00.png", menusheets::MakeBootLogo(0)) && ok;
+  ok = WritePng(boot / "logo01.png", menusheets::MakeBootLogo(1)) && ok;
   return ok ? 0 : 1;
 }

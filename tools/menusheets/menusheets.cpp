@@ -217,4 +217,21 @@ gfx::DecodedImage MakeVersionSheet() {
   return c.Take();
 }
 
+gfx::DecodedImage MakeBootLogo(int32_t index) {
+  constexpr int32_t w = 640, h = 360;
+  Canvas c(w, h);
+  if (index == 0) {
+    c.Fill(0, 0, w, h, 0xFF000000u);
+    c.Ring(w / 2, 150, 96, 8, hudsheets::kGold);
+    c.InCell(0, 80, w, 140, "VRK", 7, 0xFFF4F0E0u);
+    c.InCell(0, 270, w, 40, "GAME WORKS", 4, hudsheets::kGold);
+  } else {
+    c.Gradient(0, 0, w, h, 0xFF08142Cu, 0xFF200814u);
+    c.Frame(40, 40, w - 80, h - 80, 4, 0xFFB8E0FFu);
+    c.InCell(0, 110, w, 60, "DEMO DATA SET", 5, 0xFFF4F0E0u);
+    c.InCell(0, 200, w, 40, "MADE WITH OUR OWN TOOLS", 2, 0xFFB8E0FFu);
+  }
+  return c.Take();
+}
+
 }  // namespace menusheets

@@ -38,5 +38,8 @@ gfx::CPatData* MakeVsScreen(const std::vector<std::string>& fighters);
 // The version label's sheet: 16 x 16 digits 0..9 side by side from
 // (0, 192), the dot at (160, 192) and the 32 x 32 badge at (192, 192).
 gfx::DecodedImage MakeVersionSheet();
+// The boot sequence's logos, 640 x 360 (drawn over the whole screen):
+// 0 the team's plate, 1 the demo data set's own.
+gfx::DecodedImage MakeBootLogo(int32_t index);
 
 }  // namespace menusheets

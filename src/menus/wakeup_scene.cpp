@@ -1,0 +1,217 @@
+#include "menus/wakeup_scene.h"
+
+#include <cstdio>
+
+#include "content/dlc_system.h"
+#include "core/mode_words.h"
+#include "core/settings.h"
+#include "gfx/draw_list.h"
+#include "menus/boot_sequence.h"
+#include "movie/movie_list.h"
+#include "save/sysdata_settings.h"
+#include "scene/now_loading.h"
+#include "scene/scene_control.h"
+#include "storefront/storefront.h"
+
+namespace menus {
+
+using core::SceneEntryCode;
+using scene::g_SceneControl;
+
+namespace {
+
+constexpr int32_t kWakeupOverlayPriority = 999;
+
+WakeupSceneState g_wakeup;
+
+void WakeupBlackScreen() {
+  constexpr uint32_t kBlack = 0xFF000000u;
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBlack, kBlack, kBlack, kBlack, 0, 1);
+}
+
+void WakeupChangeState(int32_t state) {
+  g_wakeup.state = state;
+  g_wakeup.frame_counter = 0;
+}
+
+// Joins the loader, clears its state and starts it on `job`; false (joined)
+// when no thread could start.
+bool WakeupStartJob(int32_t job) {
+  CWakeupResourceThread& loader = WakeupLoader();
+  loader.Reset();
+  loader.job = job;
+  if (loader.Start()) return true;
+  loader.Join();
+  std::fprintf(stderr, "start-up: the loader for job %d could not start\n", job);
+  return false;
+}
+
+// The language the settings file names against the storefront client's.
+bool WakeupLanguageMatches() {
+  const int32_t storefront = save::sysdata::StorefrontLanguageIndex(storefront::Default().UiLanguage().c_str());
+  return core::GetSystemSettings().Language == storefront;
+}
+
+}  // namespace
+
+int32_t CWakeupResourceThread::Run() {
+  switch (job) {
+    case kWakeupJobInit: WakeupScene_ReadStartFiles(); break;
+    case kWakeupJobVoiceProfile:
+    case kWakeupJobCommandLists:
+    default: break;
+  }
+  SetDone();
+  return job >= kWakeupJobInit && job <= kWakeupJobCommandLists ? 1 : 0;
+}
+
+int32_t CWakeupResourceThread::FinishJob() { return 1; }
+
+WakeupSceneState& GetWakeupSceneState() { return g_wakeup; }
+
+CWakeupResourceThread& WakeupLoader() {
+  static CWakeupResourceThread loader;
+  return loader;
+}
+
+void WakeupScene_ReadStartFiles() {
+  content::DLCSystem().LoadText();
+  BootLogoList_Load();
+  movie::CAppCliMovieManager::LoadList();
+}
+
+int32_t WakeupScene_FinishFirstLoad() { return 1; }
+
+void WakeupScene_Reset() {
+  g_wakeup = WakeupSceneState{};
+  WakeupLoader().Reset();
+  scene::CNowLoading& overlay = scene::GetNowLoading();
+  overlay.frame_counter = 0;
+  overlay.anime_priority = kWakeupOverlayPriority;
+  overlay.cover_flag = 1;
+  overlay.fade_started = 0;
+  if (overlay.loaded != 0) overlay.Restart();
+  SceneEntryCode = 0;
+}
+
+void WakeupScene_Begin() {
+  g_wakeup.first_load = 0;
+  WakeupChangeState(WakeupStartJob(kWakeupJobInit) ? 2 : 0);
+  // The storefront's achievements object is the shell's: it is made with the
+  // storefront before the window opens.
+}
+
+void WakeupScene_Step() {
+  WakeupSceneState& w = g_wakeup;
+  CWakeupResourceThread& loader = WakeupLoader();
+  ++w.frame_counter;
+  scene::GetNowLoading().Update();
+  switch (w.state) {
+    case 1: WakeupScene_Begin(); break;
+    case 2: {
+      if (w.first_load != 0 || loader.IsRunning()) break;
+      const int32_t done = loader.GetState();
+      loader.Join();
+      if (done == 1) {
+        w.first_load = 1;
+        WakeupScene_FinishFirstLoad();
+        w.load_result = 1;
+      } else {
+        w.load_result = -1;
+        std::fprintf(stderr, "start-up: the start's files were not read; going on without them\n");
+      }
+      WakeupChangeState(6);
+      content::DLCSystem_BeginLoad(false);
+      break;
+    }
+    case 6:
+      if (content::DLCSystem_PollLoad()) break;
+      WakeupChangeState(7);
+      break;
+    // The save data was read before the first scene (the shell's start), and
+    // no system message waits at this point: these steps pass.
+    case 7: WakeupChangeState(8); break;
+    case 8: WakeupChangeState(9); break;
+    case 9: WakeupChangeState(10); break;
+    case 10:
+      WakeupChangeState(11);
+      WakeupStartJob(kWakeupJobCommandLists);
+      break;
+    case 11:
+      if (loader.IsRunning()) break;
+      loader.Join();
+      if (loader.job == kWakeupJobCommandLists) loader.FinishJob();
+      WakeupChangeState(0);
+      break;
+    case 12:
+    case 13:
+    default: WakeupChangeState(0); break;
+  }
+}
+
+void WakeupScene_Draw() {
+  switch (g_wakeup.state) {
+    case 0:
+    case 7:
+    case 8:
+    case 9: WakeupBlackScreen(); return;
+    case 6: content::DLCSystem_Draw(); break;
+    default: break;
+  }
+  scene::GetNowLoading().Draw();
+}
+
+bool WakeupScene_IsDone() { return g_wakeup.state == 0; }
+
+void WakeupScene_Release() {
+  WakeupLoader().Join();
+  g_wakeup.released = 1;
+}
+
+int32_t WakeupScene_IsReleased() { return g_wakeup.released; }
+
+int32_t WakeupScene_Update() {
+  if (SceneEntryCode != 0) WakeupScene_Reset();
+  WakeupScene_Step();
+  WakeupScene_Draw();
+  if (!WakeupScene_IsDone()) return 1;
+  WakeupScene_Release();
+  // The dispatcher reads the loader as joined from here on (the start-up
+  // destination waits for it).
+  scene::g_SceneWords.startup_loader_joined = 1;
+  if (WakeupLanguageMatches()) {
+    BootSequence_SetPhaseStart();
+    g_SceneControl.ChangeTo(scene::scene_no::kBootSequence);
+  } else {
+    g_SceneControl.ChangeToLanguageReload(1);
+  }
+  return 1;
+}
+
+namespace {
+
+class WakeupSceneObject : public scene::SceneObject {
+ public:
+  int32_t Update() override { return WakeupScene_Update(); }
+  scene::SceneLoader* Loader() override { return &joiner_; }
+
+ private:
+  // The dispatcher joins the scene's loader when the game shuts down while
+  // scene 2 runs.
+  class Joiner : public scene::SceneLoader {
+   public:
+    bool IsRunning() override { return WakeupLoader().IsRunning(); }
+    int32_t State() override { return WakeupLoader().GetState(); }
+    void Join() override { WakeupScene_Release(); }
+  };
+  Joiner joiner_;
+};
+
+}  // namespace
+
+scene::SceneObject& WakeupScene() {
+  static WakeupSceneObject scene;
+  return scene;
+}
+
+}  // namespace menus
