@@ -34,16 +34,20 @@ void WakeupChangeState(int32_t state) {
   g_wakeup.frame_counter = 0;
 }
 
-// Joins the loader, clears its state and starts it on `job`; false (joined)
-// when no thread could start.
-bool WakeupStartJob(int32_t job) {
+// Joins the loader, clears its state and starts it on `job`. When no thread
+// can start, the job runs here on the game thread instead: a start that
+// skipped it would leave the game without its catalogue text, logos and
+// move lists.
+void WakeupStartJob(int32_t job) {
   CWakeupResourceThread& loader = WakeupLoader();
   loader.Reset();
   loader.job = job;
-  if (loader.Start()) return true;
+  g_wakeup.ran_inline = 0;
+  if (loader.Start()) return;
   loader.Join();
-  std::fprintf(stderr, "start-up: the loader for job %d could not start\n", job);
-  return false;
+  std::fprintf(stderr, "start-up: no loader thread for job %d; the game thread does its work\n", job);
+  loader.RunInline();
+  g_wakeup.ran_inline = 1;
 }
 
 // The language the settings file names against the storefront client's.
@@ -55,13 +59,18 @@ bool WakeupLanguageMatches() {
 }  // namespace
 
 int32_t CWakeupResourceThread::Run() {
+  const int32_t result = RunInline();
+  SetDone();
+  return result;
+}
+
+int32_t CWakeupResourceThread::RunInline() {
   switch (job) {
     case kWakeupJobInit: WakeupScene_ReadStartFiles(); break;
     case kWakeupJobVoiceProfile:
     case kWakeupJobCommandLists:
     default: break;
   }
-  SetDone();
   return job >= kWakeupJobInit && job <= kWakeupJobCommandLists ? 1 : 0;
 }
 
@@ -96,7 +105,8 @@ void WakeupScene_Reset() {
 
 void WakeupScene_Begin() {
   g_wakeup.first_load = 0;
-  WakeupChangeState(WakeupStartJob(kWakeupJobInit) ? 2 : 0);
+  WakeupStartJob(kWakeupJobInit);
+  WakeupChangeState(2);
   // The storefront's achievements object is the shell's: it is made with the
   // storefront before the window opens.
 }
@@ -110,7 +120,7 @@ void WakeupScene_Step() {
     case 1: WakeupScene_Begin(); break;
     case 2: {
       if (w.first_load != 0 || loader.IsRunning()) break;
-      const int32_t done = loader.GetState();
+      const int32_t done = w.ran_inline != 0 ? 1 : loader.GetState();
       loader.Join();
       if (done == 1) {
         w.first_load = 1;

@@ -36,6 +36,9 @@ class CWakeupResourceThread : public scene::CSceneResourceThread {
   int32_t job = kWakeupJobInit;
   // After the join: the move lists' second step when the job was 2.
   int32_t FinishJob();
+  // The job's work on the calling thread (Run's body, without the done
+  // mark).
+  int32_t RunInline();
 
  protected:
   int32_t Run() override;
@@ -50,6 +53,8 @@ struct WakeupSceneState {
   // Whether the move lists' first step ran since their last second step:
   // the second step follows a first one only.
   int32_t command_files_read = 0;
+  // The current job ran on the game thread: no loader thread could start.
+  int32_t ran_inline = 0;
 };
 WakeupSceneState& GetWakeupSceneState();
 CWakeupResourceThread& WakeupLoader();

@@ -50,8 +50,8 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
   // Every choice waits 40 frames: the 12-frame fade-out, the next scene's
   // entry, and on the way back the menu's load and 12-frame fade-in; the
   // controller panel takes longer.
-  const std::string pads = WriteMenuPads(dir,
-                                     "60 5 5     # the start-up leads to the title, which loads and waits\n"
+  const std::string pads = WriteMenuPads(dir, std::string(kSkipBootPads) +
+                                     "60 5 5     # the title loads and waits\n"
                                      "1 5A 5     # a press on the title: the main menu\n"
                                      "46 5 5     # the title's fade, then the menu fades in\n"
                                      "1 5A 5     # single play\n"
@@ -97,7 +97,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5C 5     # the quick-training button\n"
                                      "40 5 5\n");
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "1139"});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("1139")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<int> want = {47, 46, 49};
   EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
@@ -111,17 +111,20 @@ TEST(MainMenuRun, BadPadScriptIsRefusedBeforeAnythingStarts) {
   EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
 }
 
-// Two pictures of one run: the title waiting for a press (its backdrop, the
-// name plate, the prompt and the version label), then the menu with the
-// versus sub-menu open (backgrounds, the labels, the cursors, the help line
-// and the key guide). After a meant change, rewrite the pictures and look at
-// them before committing:
+// Four pictures of one run: the start-up's catalogue dialog, the first boot
+// logo fully shown, the title waiting for a press (its backdrop, the name
+// plate, the prompt and the version label), then the menu with the versus
+// sub-menu open (backgrounds, the labels, the cursors, the help line and the
+// key guide). After a meant change, rewrite the pictures and look at them
+// before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*MainMenuRun.Picture*'
-TEST(MainMenuRun, PicturesOfTheTitleAndOfTheVersusSubMenuMatchTheReferences) {
+TEST(MainMenuRun, PicturesOfTheStartTheTitleAndTheVersusSubMenuMatchTheReferences) {
   const std::string dir = MakeTempDir("main_menu_picture");
-  const std::string pads = WriteMenuPads(dir, "60 5 5\n1 5A 5\n46 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
+  const std::string pads = WriteMenuPads(dir, std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
+  // The dialog holds frames 2 to 100 or so, the first logo is whole from
+  // its 30th frame (about frame 140) until the press at 190 ends it.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", "55,146", "--frames", "148"});
+                               "--print-screen-at", "50,165," + AfterBoot("55,146"), "--frames", AfterBoot("148")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto quarter_shot = [&](const char* name, std::vector<uint32_t>* small) {
     const std::string bmp = ReadMenuShot(dir + "/ScreenShot/" + name);
@@ -131,11 +134,17 @@ TEST(MainMenuRun, PicturesOfTheTitleAndOfTheVersusSubMenuMatchTheReferences) {
     ASSERT_EQ(shot.height, 720u);
     *small = gfx::QuarterSize(shot.pixels);
   };
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
+  std::vector<uint32_t> start;
+  quarter_shot("00000000.bmp", &start);
+  EXPECT_EQ(gfx::CompareWithReference(start, data + "start_content_dialog.png"), 0);
+  quarter_shot("00000001.bmp", &start);
+  EXPECT_EQ(gfx::CompareWithReference(start, data + "boot_first_logo.png"), 0);
   std::vector<uint32_t> title;
-  quarter_shot("00000000.bmp", &title);
+  quarter_shot("00000002.bmp", &title);
   EXPECT_EQ(gfx::CompareWithReference(title, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/title_waiting.png"), 0);
   std::vector<uint32_t> small;
-  quarter_shot("00000001.bmp", &small);
+  quarter_shot("00000003.bmp", &small);
   // The key guide at the foot turns between pad and keyboard glyphs on a
   // four-second clock of its own, so its band is left out of the picture.
   for (size_t i = static_cast<size_t>(kMenuGuideBandTop) * gfx::kRefW; i < small.size(); ++i) small[i] = 0xFF000000u;

@@ -100,3 +100,17 @@ std::string MirrorDataRoot(const std::string& from, const std::string& dir) {
   }
   return root;
 }
+
+std::string AfterBoot(const std::string& frames) {
+  std::string out;
+  size_t at = 0;
+  while (at <= frames.size()) {
+    const size_t comma = frames.find(',', at);
+    const std::string one = frames.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!out.empty()) out += ',';
+    out += std::to_string(std::stoi(one) + kBootSkipFrames);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return out;
+}

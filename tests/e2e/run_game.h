@@ -42,3 +42,19 @@ std::string MakeTempDir(const std::string& tag);
 // afresh, every file a link to the original, so that a test replaces one
 // file of it without copying the rest. Returns the root.
 std::string MirrorDataRoot(const std::string& from, const std::string& dir);
+
+// A plain start opens with the start-up scene and the boot sequence. A run
+// that wants the title gets there as a player would: a press during the
+// first logo (past its skip threshold; the demo list lets that press end
+// the logos) and one during the opening movie. The title then runs its
+// first frame at frame kBootSkipFrames + 1, as it ran at frame 1 when the
+// game opened on it.
+inline constexpr const char* kSkipBootPads =
+    "190 5 5    # the start-up's catalogue dialog, then the first logo\n"
+    "1 5A 5     # ends the logos\n"
+    "6 5 5\n"
+    "1 5A 5     # skips the opening movie: the title follows\n";
+inline constexpr int kBootSkipFrames = 197;
+// Comma-separated frame numbers of a run that opened on the title, moved on
+// by kBootSkipFrames.
+std::string AfterBoot(const std::string& frames);

@@ -31,8 +31,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 // Down seven times from the first entry to the options, then decide; the
 // options open on their save row.
-constexpr const char* kToTheOptionsAndSave =
-    "60 5 5     # the start-up leads to the title, which loads and waits\n"
+const std::string kToTheOptionsAndSave = std::string(kSkipBootPads) +
+    "60 5 5     # the title loads and waits\n"
     "1 5A 5     # a press there: the main menu\n"
     "46 5 5     # the title's fade, then the menu fades in\n"
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
@@ -48,8 +48,8 @@ constexpr const char* kToTheOptionsAndSave =
 TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
   const std::string dir = MakeTempDir("save_load");
   const GameRun saved = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
-                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", "249",
-                                 "--frames", "277"});
+                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", AfterBoot("249"),
+                                 "--frames", AfterBoot("277")});
   ASSERT_EQ(saved.exit_code, 0) << saved.err;
   EXPECT_NE(saved.err.find("scene 22:"), std::string::npos) << saved.err;
   EXPECT_NE(saved.err.find("options: the system data was saved"), std::string::npos) << saved.err;
@@ -73,13 +73,13 @@ TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
   // damaged) and loads it once more from the options' second row.
   const GameRun loaded = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
                                   WriteSavePads(dir, "load.txt",
-                                                "60 5 5\n1 5A 5\n46 5 5\n"
+                                                std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n"
                                                 "1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
                                                 "1 5A 5     # up twice: the options\n"
                                                 "40 5 5\n1 2 5\n10 5 5\n"
                                                 "1 5A 5     # load the system data\n"
                                                 "60 5 5\n"),
-                                  "--frames", "257"});
+                                  "--frames", AfterBoot("257")});
   ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(loaded.err.find("could not be"), std::string::npos) << loaded.err;
   EXPECT_NE(loaded.err.find("options: the system data was loaded"), std::string::npos) << loaded.err;
@@ -95,7 +95,7 @@ TEST(SaveLoadRun, ADamagedFileIsToldAndKeptUntilThePlayerSaves) {
   std::filesystem::create_directories(dir + "/Save/{1}");
   const std::string damaged = "this is not a save file";
   std::ofstream(dir + "/Save/{1}/SYS-DATA") << damaged;
-  const std::string pads = WriteSavePads(dir, "pads.txt",
+  const std::string pads = WriteSavePads(dir, "pads.txt", std::string(kSkipBootPads) +
                                          "60 5 5     # the title, which loads and waits\n"
                                          "1 5A 5     # a press there: the main menu\n"
                                          "115 5 5    # the menu, then the load flow's checking and loading\n"
@@ -112,7 +112,7 @@ TEST(SaveLoadRun, ADamagedFileIsToldAndKeptUntilThePlayerSaves) {
                                          "1 5A 5     # save the system data\n"
                                          "60 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-                               "--frames", "476"});
+                               "--frames", AfterBoot("476")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string host = dir + "/Save/{1}/SYS-DATA";
   // Named at start-up and once more by the load flow on the menu; "no" to

@@ -33,8 +33,8 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 // From the start to the select: versus, player against player, both pads
 // take their sides on the controller panel.
-constexpr const char* kToTheSelect =
-    "60 5 5     # the start-up leads to the title, which loads and waits\n"
+const std::string kToTheSelect = std::string(kSkipBootPads) +
+    "60 5 5     # the title loads and waits\n"
     "1 5A 5     # a press there: the main menu\n"
     "46 5 5     # the title's fade, then the menu fades in\n"
     "1 2 5      # down to versus\n"
@@ -98,11 +98,11 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   const std::string dir = MakeTempDir("select_versus");
   // The select's leave fade, the loading screen and a few battle frames.
   const std::string pads =
-      SelectRunWrite(dir, "pads.txt",
-                     std::string(kToTheSelect) + kPickColourThree + kStageAndMusic + kVsScreenSkip + "300 5 5\n");
+      SelectRunWrite(dir, "pads.txt", kToTheSelect + kPickColourThree + kStageAndMusic + kVsScreenSkip + "300 5 5
+");
   const std::string flow_sums = dir + "/flow.txt";
   const GameRun flow = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                flow_sums, "--print-screen-at", "544,610,745", "--frames", "1054"});
+                                flow_sums, "--print-screen-at", AfterBoot("544,610,745"), "--frames", AfterBoot("1054")});
   ASSERT_EQ(flow.exit_code, 0) << flow.err;
   // No CPU constant or fighter file is missing on the way.
   EXPECT_EQ(flow.err.find("does not exist"), std::string::npos) << flow.err;

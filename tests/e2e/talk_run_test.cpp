@@ -30,8 +30,8 @@ std::string TalkRunReadFile(const std::string& path) {
 }
 
 // To the single-player menu's stand-in, then decide: the story starts.
-constexpr const char* kToTheStory =
-    "60 5 5     # the start-up leads to the title, which loads and waits\n"
+const std::string kToTheStory = std::string(kSkipBootPads) +
+    "60 5 5     # the title loads and waits\n"
     "1 5A 5     # a press there: the main menu\n"
     "46 5 5     # the title's fade, then the menu fades in\n"
     "1 5A 5     # single play\n"
@@ -45,7 +45,7 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   for (int i = 0; i < 14; ++i) pads += "49 5 5\n1 5A 5\n";
   pads += "120 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
-                               TalkRunWritePads(dir, pads), "--frames", "977"});
+                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("977")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
   // The talk ended with its fade and handed over to the battle preparation
@@ -55,9 +55,9 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
 
 TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
   const std::string dir = MakeTempDir("talk_story_wait");
-  const std::string pads = std::string(kToTheStory) + "400 5 5\n";
+  const std::string pads = kToTheStory + "400 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
-                               TalkRunWritePads(dir, pads), "--frames", "547"});
+                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("547")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 15: "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("the VS screen is not built yet"), std::string::npos) << run.err;
@@ -70,9 +70,9 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*TalkRun.Picture*'
 TEST(TalkRun, PictureOfTheFirstPageMatchesTheReference) {
   const std::string dir = MakeTempDir("talk_story_picture");
-  const std::string pads = std::string(kToTheStory) + "80 5 5\n1 5A 5     # the page whole\n20 5 5\n";
+  const std::string pads = kToTheStory + "80 5 5\n1 5A 5     # the page whole\n20 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
-                               TalkRunWritePads(dir, pads), "--print-screen-at", "247", "--frames", "249"});
+                               TalkRunWritePads(dir, pads), "--print-screen-at", AfterBoot("247"), "--frames", AfterBoot("249")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string bmp = TalkRunReadFile(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;
