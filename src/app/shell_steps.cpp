@@ -37,6 +37,7 @@
 #include "audio/bgm_player.h"
 #include "audio/sound_startup.h"
 #include "menus/boot_sequence.h"
+#include "menus/command_list.h"
 #include "menus/main_menu_scene.h"
 #include "menus/wakeup_scene.h"
 #include "menus/framework_scenes.h"
@@ -73,6 +74,7 @@
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
 #include "select/chara_select.h"
+#include "select/color_edit_info.h"
 #include "select/fighter_load.h"
 #include "select/remembered_picks.h"
 #include "scene/sound_services.h"
@@ -98,6 +100,7 @@
 #include "core/perf_timer.h"
 #include "options/options_stand_in.h"
 #include "save/chara_result.h"
+#include "save/custom_color.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
 #include "save/sysdata_save_flow.h"
@@ -148,6 +151,17 @@ class ShellSelectHost : public battle::BtlSelectHost {
   void ApplyCharaSelectPick(int32_t player) override { CharaSelect_ApplyPickToBattle(player); }
   void EnterLastCharacter(int32_t side) override { CharaSelect_EnterLastCharacter(side); }
   void RememberTrainingPicks() override { RememberedPicks_Capture(); }
+};
+
+// The start's follow-up above the menus: the colour edit information (the
+// part lists and the custom colours' defaults), and the working custom
+// colour table started from those defaults.
+class ShellWakeupHost : public menus::WakeupSceneHost {
+ public:
+  void FinishFirstLoad() override {
+    ColorEditInfo_Load();
+    save::CustomColor_Live() = save::CustomColor_Defaults();
+  }
 };
 
 }  // namespace
@@ -231,6 +245,8 @@ void InitDrawingFontsAndScenes() {
   // The start-up scene and the boot sequence open every run ahead of the
   // title.
   RegisterScene(scene_no::kStartUp, &menus::WakeupScene());
+  static ShellWakeupHost wakeup_host;
+  menus::WakeupScene_SetHost(&wakeup_host);
   RegisterScene(scene_no::kBootSequence, &menus::BootSequenceScene());
   InstallBuiltInScenes();
   menus::InstallFrameworkScenes();
@@ -372,6 +388,7 @@ void ReleaseGameSystems() {
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
   content::DLCSystem_Release();
+  menus::ReleaseCommandLists();
   {
     // The boot logo and the movie's textures go while the device is current.
     gfx::DeviceContextScope scope(false);

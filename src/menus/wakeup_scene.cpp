@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "gfx/draw_list.h"
 #include "menus/boot_sequence.h"
+#include "menus/command_list.h"
 #include "movie/movie_list.h"
 #include "save/sysdata_settings.h"
 #include "scene/now_loading.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int32_t kWakeupOverlayPriority = 999;
 
 WakeupSceneState g_wakeup;
+WakeupSceneHost* g_host = nullptr;
 
 void WakeupBlackScreen() {
   constexpr uint32_t kBlack = 0xFF000000u;
@@ -67,14 +69,17 @@ int32_t CWakeupResourceThread::Run() {
 int32_t CWakeupResourceThread::RunInline() {
   switch (job) {
     case kWakeupJobInit: WakeupScene_ReadStartFiles(); break;
+    case kWakeupJobCommandLists: ReadCommandListFiles(); break;
     case kWakeupJobVoiceProfile:
-    case kWakeupJobCommandLists:
     default: break;
   }
   return job >= kWakeupJobInit && job <= kWakeupJobCommandLists ? 1 : 0;
 }
 
-int32_t CWakeupResourceThread::FinishJob() { return 1; }
+int32_t CWakeupResourceThread::FinishJob() {
+  if (job == kWakeupJobCommandLists) LoadCommandLists();
+  return 1;
+}
 
 WakeupSceneState& GetWakeupSceneState() { return g_wakeup; }
 
@@ -87,9 +92,16 @@ void WakeupScene_ReadStartFiles() {
   content::DLCSystem().LoadText();
   BootLogoList_Load();
   movie::CAppCliMovieManager::LoadList();
+  ReadCommandListFiles();
 }
 
-int32_t WakeupScene_FinishFirstLoad() { return 1; }
+int32_t WakeupScene_FinishFirstLoad() {
+  LoadCommandLists();
+  if (g_host != nullptr) g_host->FinishFirstLoad();
+  return 1;
+}
+
+void WakeupScene_SetHost(WakeupSceneHost* host) { g_host = host; }
 
 void WakeupScene_Reset() {
   g_wakeup = WakeupSceneState{};

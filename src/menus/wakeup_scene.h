@@ -59,6 +59,15 @@ struct WakeupSceneState {
 WakeupSceneState& GetWakeupSceneState();
 CWakeupResourceThread& WakeupLoader();
 
+// What the start asks of the screens above the menus once job 0 was
+// joined (the colour edit information with the custom colours' defaults).
+class WakeupSceneHost {
+ public:
+  virtual ~WakeupSceneHost() = default;
+  virtual void FinishFirstLoad() = 0;
+};
+void WakeupScene_SetHost(WakeupSceneHost* host);
+
 // What the loader's job 0 does (the start's file reading) and the game
 // thread's follow-up once it is joined; both are plain functions so that a
 // test can run them without the scene.

@@ -8,6 +8,7 @@
 #include "core/game_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
+#include "save/custom_color.h"
 
 using namespace squirrel;
 using namespace core;
@@ -47,11 +48,30 @@ bool CeiReadIndexList(const Sqrat::Object& value, std::vector<int32_t>* out) {
   return true;
 }
 
+// "chara%02d_default": the default rows "color00".."color07" of the
+// character's custom colours (missing rows stay zero).
+void CeiReadDefaults(const Sqrat::Object& info, int32_t chara) {
+  char key[32];
+  std::snprintf(key, sizeof key, "chara%02d_default", chara);
+  const Sqrat::Object defaults = GetSlotObject(info, key);
+  if (defaults.GetType() != OT_TABLE) return;
+  for (int32_t slot = 0; slot < save::kCustomColorSlots; ++slot) {
+    char row_key[16];
+    std::snprintf(row_key, sizeof row_key, "color%02d", slot);
+    std::vector<int32_t> parts;
+    if (!CeiReadIndexList(GetSlotObject(defaults, row_key), &parts)) continue;
+    const int32_t count = std::min<int32_t>(static_cast<int32_t>(parts.size()), save::kCustomColorParts);
+    save::CustomColor_SetDefaultRow(chara, slot, parts.data(), count);
+  }
+}
+
 void CeiReadInfo(CSquirrel* vm, ColorEditPartLists* lists) {
   lists->Clear();
+  save::CustomColor_ClearDefaults();
   const Sqrat::Object info = GetSlotObject(Sqrat::RootTable(vm->GetVM()), "coloreditinfo");
   if (info.GetType() != OT_TABLE) return;
   for (int32_t chara = 0; chara < ColorEditPartLists::kCharas; ++chara) {
+    CeiReadDefaults(info, chara);
     char key[16];
     std::snprintf(key, sizeof key, "chara%02d", chara);
     SQ_ObjectArray parts(GetSlotObject(info, key));

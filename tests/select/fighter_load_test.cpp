@@ -23,6 +23,7 @@
 #include "hud/cockpit_panels.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_data_cache.h"
+#include "save/custom_color.h"
 #include "select/color_edit_info.h"
 #include "select/fighter_load.h"
 #include "training/training.h"
@@ -154,6 +155,19 @@ TEST(ColorEditInfo, PartListsComeFromTheScript) {
   EXPECT_TRUE(l.lists[0][1][0].empty());
   EXPECT_FALSE(ColorEditInfo_LoadText("coloreditinfo <- {"));
   EXPECT_TRUE(ColorEditInfo_PartLists().lists[1][1][0].empty());
+}
+
+// The same file's default custom colours: a row's parts outside 0..21 read
+// as 0, missing parts and missing rows as 0, and a reread starts afresh.
+TEST(ColorEditInfo, DefaultCustomColoursComeFromTheScript) {
+  ASSERT_TRUE(ColorEditInfo_LoadText(
+      "coloreditinfo <- { chara05_default = { color03 = [5, 30, -1], color07 = [1, 2, 3, 4, 5, 6, 7, 8, 9] } };"));
+  const save::CustomColorTable& d = save::CustomColor_Defaults();
+  EXPECT_EQ(std::vector<int32_t>(d.rows[5][3], d.rows[5][3] + 8), (std::vector<int32_t>{5, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<int32_t>(d.rows[5][7], d.rows[5][7] + 8), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(d.rows[5][0][0], 0);
+  ASSERT_TRUE(ColorEditInfo_LoadText("coloreditinfo <- {};"));
+  EXPECT_EQ(save::CustomColor_Defaults().rows[5][7][0], 0);
 }
 
 // Both sides picking the same fighter share one copy of its character data
