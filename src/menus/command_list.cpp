@@ -170,7 +170,10 @@ void ReadCommandListFiles() {
     }
     if (!have_def) continue;
     auto keys = std::make_unique<CExStringKeyList>();
-    const bool filled = keys->AddSection(def, "data") | keys->AddSection(def, name.c_str());
+    // Both sections are read even when the first is missing.
+    const bool has_data = keys->AddSection(def, "data");
+    const bool has_own = keys->AddSection(def, name.c_str());
+    const bool filled = has_data || has_own;
     if (!filled) continue;
     if (have_names) {
       keys->AddSection(names, "data");
