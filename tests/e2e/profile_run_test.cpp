@@ -51,10 +51,10 @@ TEST(ProfileRun, AStoredProfileIsReadAtStartAndSavedBackWhole) {
   std::ofstream(dir + "/Save/{1}/SYS-DATA", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   const std::string pads = dir + "/pads.txt";
-  std::ofstream(pads) << kProfileToTheOptionsAndSave;
+  std::ofstream(pads) << kSkipBootPads << kProfileToTheOptionsAndSave;
 
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", "277"});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("277")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("options: the system data was saved"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("could not be loaded"), std::string::npos) << run.err;

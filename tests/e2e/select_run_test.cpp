@@ -98,8 +98,7 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   const std::string dir = MakeTempDir("select_versus");
   // The select's leave fade, the loading screen and a few battle frames.
   const std::string pads =
-      SelectRunWrite(dir, "pads.txt", kToTheSelect + kPickColourThree + kStageAndMusic + kVsScreenSkip + "300 5 5
-");
+      SelectRunWrite(dir, "pads.txt", kToTheSelect + kPickColourThree + kStageAndMusic + kVsScreenSkip + "300 5 5\n");
   const std::string flow_sums = dir + "/flow.txt";
   const GameRun flow = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
                                 flow_sums, "--print-screen-at", AfterBoot("544,610,745"), "--frames", AfterBoot("1054")});
