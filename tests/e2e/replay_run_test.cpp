@@ -62,14 +62,14 @@ TEST(ReplayRun, AVersusMatchIsKeptAndPlayedBackFromTheReplayMenu) {
   ASSERT_EQ(match.exit_code, 0) << match.err;
   ASSERT_NE(match.err.find("replay: the match is kept in slot 0 of "), std::string::npos) << match.err;
 
-  const std::string pads = ReplayRunWrite(dir, "pads.txt", std::string(kToTheReplayMenu) +
+  const std::string pads = ReplayRunWrite(dir, "pads.txt", std::string(kSkipBootPads) + kToTheReplayMenu +
                                           "1 5A 5     # play the newest\n"
                                           "130 5 5    # the loading screen, then the VS screen\n"
                                           "1 5A 5     # skipped\n"
                                           "100 5 5\n");
   const std::string sums = dir + "/playback.txt";
   const GameRun menu = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                sums, "--print-screen-at", "170", "--frames", "420"});
+                                sums, "--print-screen-at", AfterBoot("170"), "--frames", AfterBoot("420")});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
   EXPECT_NE(menu.err.find("scene 46: The replay menu is not built yet"), std::string::npos) << menu.err;
   EXPECT_EQ(menu.err.find("refused"), std::string::npos) << menu.err;
