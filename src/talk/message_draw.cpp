@@ -8,7 +8,6 @@
 namespace talk {
 namespace {
 
-bool IsCodeLetter(char c) { return c >= 'a' && c <= 'z'; }
 
 // The argument list of a tag: integers and quoted strings separated by ","
 // up to ">". Nothing is read past the end of the text.
@@ -67,7 +66,7 @@ constexpr const char* kSceneCommands[] = {
     "@EVENTCG_CLEAR@", "@STAFFCREDIT_CG_SET@", "@BG_IN@", "@BG_OUT@", "@BG_CLEAR@", "@SPEAKERCG_IN@",
     "@SPEAKERCG_OUT@", "@SPEAKERCG_CLEAR@", "@QUAKE@", "@BGM_PLAY@", "@BGM_STOP@", "@BGM_FADE@",
     "@VOICE_PLAY@", "@VOICE_STOP@", "@SE_PLAY@", "@SE_STOP@", "@NPC_CHARA_SHADOW@", "@NPC_CHARA_EFFECT@",
-    "@EMG_SETUP@", "@EMG_PRINT@", "@EMG_PRINT_TEXT@", "@FONT_SIZE_CHANGE@", "@FONT_SIZE_RESTORE@",
+    "@EMG_SETUP@", "@EMG_PRINT@", "@EMG_PRINT_TEXT@",
     "@CHARA_SET_PATTERN@", "@CHARA_SET_COMMAND@", "@CHARA_SET_MVNAME@", "@NPC_LOAD_SYNC@",
     "@NPC_LOAD_ASYNC@", "@LOAD_BATTLE_BG@", "@CHARA_SET_COLOR@", "@CHARA_WAIT_PATTERN@",
     // The renderer's own tags: colour, ruby, emphasis, inline picture.
@@ -164,6 +163,9 @@ void CD3DXTalkMessageDraw::Reset() {
   speaker_.clear();
   names_.clear();
   text_id_active_ = false;
+  large_font_ = false;
+  line_large_ = false;
+  line_fonts_.clear();
 }
 
 void CD3DXTalkMessageDraw::SetText(const char* text, uint32_t length, uint32_t start) {
@@ -177,6 +179,7 @@ void CD3DXTalkMessageDraw::SetText(const char* text, uint32_t length, uint32_t s
 void CD3DXTalkMessageDraw::ClearMessage() {
   message_bytes_ = 0;
   lines_.clear();
+  line_fonts_.clear();
   line_.clear();
   line_has_text_ = false;
   provisional_ = false;
@@ -202,8 +205,10 @@ void CD3DXTalkMessageDraw::SetWait(int32_t kind, int32_t first, int32_t second) 
 void CD3DXTalkMessageDraw::EndLine() {
   if (provisional_ && !lines_.empty()) {
     lines_.back() = line_;
+    line_fonts_.back() = line_large_ ? 1 : 0;
   } else {
     lines_.push_back(line_);
+    line_fonts_.push_back(line_large_ ? 1 : 0);
   }
   provisional_ = false;
   line_.clear();
@@ -229,42 +234,82 @@ std::string CD3DXTalkMessageDraw::PlainText() const {
 }
 
 bool CD3DXTalkMessageDraw::RunControlCode() {
-  const uint32_t start = pos_;
-  while (pos_ < length_ && IsCodeLetter(text_[pos_])) ++pos_;
-  const std::string code(text_ + start, pos_ - start);
-  // A digit right behind the letters, or a number in "<...>".
-  int32_t digit = -1;
-  if (pos_ < length_ && text_[pos_] >= '0' && text_[pos_] <= '9') digit = text_[pos_++] - '0';
-  bool has_number = false;
-  int32_t number = 0;
-  if (pos_ < length_ && text_[pos_] == '<') {
-    const char* close = static_cast<const char*>(std::memchr(text_ + pos_, '>', length_ - pos_));
-    const uint32_t end = close != nullptr ? static_cast<uint32_t>(close - text_) : length_;
-    number = static_cast<int32_t>(std::strtol(std::string(text_ + pos_ + 1, end - pos_ - 1).c_str(), nullptr, 10));
-    has_number = true;
-    pos_ = end < length_ ? end + 1 : length_;
-  }
-  if (code == "k" || code == "l") {
-    SetWait(kWaitKeyClear, 0, 0);
-  } else if (code == "p") {
-    SetWait(kWaitKeyKeep, 0, 0);
-  } else if (code == "e") {
-    SetWait(kWaitEnd, 0, 0);
-  } else if (code == "aw") {
-    SetWait(kWaitMotion, 0, 0);
-  } else if (code == "awx" && digit >= 0) {
+  // The codes are matched by their first letters, longest first where one
+  // begins another ("awx" before "aw", "wk" before "w"); what follows a
+  // code is text again.
+  const auto at = [this](const char* code) {
+    const size_t n = std::strlen(code);
+    return pos_ + n <= length_ && std::memcmp(text_ + pos_, code, n) == 0;
+  };
+  // The one character behind a code, read as a digit without a check (the
+  // controller keeps the players it knows).
+  const auto digit_after = [this](size_t n, int32_t* out) {
+    if (pos_ + n >= length_) return false;
+    *out = text_[pos_ + n] - '0';
+    pos_ += static_cast<uint32_t>(n + 1);
+    return true;
+  };
+  // A number in "<...>" (blanks dropped; none: 0), the reading then past
+  // the next ">" whether or not a list came.
+  const auto number_list = [this](size_t n, bool* listed) {
+    pos_ += static_cast<uint32_t>(n);
+    int32_t number = 0;
+    *listed = pos_ < length_ && text_[pos_] == '<';
+    if (*listed) {
+      const char* close = static_cast<const char*>(std::memchr(text_ + pos_, '>', length_ - pos_));
+      const uint32_t end = close != nullptr ? static_cast<uint32_t>(close - text_) : length_;
+      std::string digits;
+      for (uint32_t i = pos_ + 1; i < end && text_[i] != ','; ++i)
+        if (text_[i] != ' ' && text_[i] != '\t') digits += text_[i];
+      number = static_cast<int32_t>(std::strtol(digits.c_str(), nullptr, 10));
+    }
+    SkipPastCloser(pos_);
+    return number;
+  };
+  int32_t digit = 0;
+  bool listed = false;
+  if (at("\\")) return true;  // only the first backslash goes
+  if (at("n")) {
+    // A line feed where the script asks for one, even on an empty line.
+    ++pos_;
+    EndLine();
+    line_has_text_ = false;
+  } else if (at("{")) {
+    const char* p = text_ + pos_;
+    const char* end = text_ + length_;
+    while (p + 1 < end && !(p[0] == '\\' && p[1] == '}')) ++p;
+    pos_ = p + 1 < end ? static_cast<uint32_t>(p - text_) + 2 : length_;
+  } else if (at("}")) {
+    ++pos_;
+  } else if (at("awx") && digit_after(3, &digit)) {
     SetWait(kWaitMotion, digit, 0);
-  } else if (code == "bgmw" && digit >= 0) {
+  } else if (at("aw")) {
+    pos_ += 2;
+    SetWait(kWaitMotion, 0, 0);
+  } else if (at("bgmw") && digit_after(4, &digit)) {
     SetWait(kWaitMusic, digit, 0);
-  } else if (code == "vpw" && digit >= 0) {
+  } else if (at("vpw") && digit_after(3, &digit)) {
     SetWait(kWaitVoice, digit, 0);
-  } else if (code == "spw" && digit >= 0) {
+  } else if (at("spw") && digit_after(3, &digit)) {
     SetWait(kWaitSound, digit, 0);
-  } else if (code == "sqw" && has_number) {
-    SetWait(kWaitScript, number, 0);
-  } else if ((code == "w" || code == "wk") && has_number) {
-    SetWait(kWaitTimer, code == "wk" ? 1 : 0, number);
+  } else if (at("sqw")) {
+    const int32_t n = number_list(3, &listed);
+    SetWait(kWaitScript, n, 0);
+  } else if (at("wk") || at("w")) {
+    const bool skippable = at("wk");
+    const int32_t n = number_list(skippable ? 2 : 1, &listed);
+    if (listed) SetWait(kWaitTimer, skippable ? 1 : 0, n);
+  } else if (at("p")) {
+    ++pos_;
+    SetWait(kWaitKeyKeep, 0, 0);
+  } else if (at("k") || at("l")) {
+    ++pos_;
+    SetWait(kWaitKeyClear, 0, 0);
+  } else if (at("e")) {
+    ++pos_;
+    SetWait(kWaitEnd, 0, 0);
   } else {
+    // Not a code of the talk's: only the backslash goes.
     return false;
   }
   return true;
@@ -595,6 +640,11 @@ bool CD3DXTalkMessageDraw::RunCommand() {
     SkipPastCloser(args.Pos());
     return true;
   }
+  if (name == "@FONT_SIZE_CHANGE@" || name == "@FONT_SIZE_RESTORE@") {
+    large_font_ = name == "@FONT_SIZE_CHANGE@";
+    SkipPastCloser(name_end);
+    return true;
+  }
   for (const char* known : kSceneCommands) {
     if (name == known) {
       SkipPastCloser(name_end);
@@ -694,6 +744,8 @@ void CD3DXTalkMessageDraw::AddGlyphByte(char c) {
   line_has_text_ = true;
   if (message_bytes_ >= kTalkMaxMessageBytes) return;
   ++message_bytes_;
+  // A line takes the font in use at its first glyph.
+  if (line_.empty() && !provisional_) line_large_ = large_font_;
   line_ += c;
 }
 

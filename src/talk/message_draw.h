@@ -7,9 +7,10 @@
 // codes and the command tags ("\@NAME@<args>"). The flow and system
 // commands run here, through the host the controller hands in; the scene
 // commands (characters, pictures, sound, fades) are not built yet and are
-// stepped over, and so are the fonts, ruby and the message texture's glyph
-// layout: the lines are kept as text. A tag nothing knows is laid out as
-// text.
+// stepped over, and so are ruby and emphasis. The lines are kept as text,
+// each with the font it is drawn in (the normal one, or the large one the
+// font size tags switch to); the controller draws them with the bitmap
+// fonts. A tag nothing knows is laid out as text.
 #pragma once
 
 #include <cstdint>
@@ -104,6 +105,10 @@ class CD3DXTalkMessageDraw {
   int32_t waitArg2 = 0;
 
   const std::vector<std::string>& Lines() const { return lines_; }
+  // Whether line i of Lines() is drawn in the large font ("@FONT_SIZE_CHANGE@"
+  // up to "@FONT_SIZE_RESTORE@").
+  bool LineLarge(size_t i) const { return i < line_fonts_.size() && line_fonts_[i] != 0; }
+  bool LargeFont() const { return large_font_; }
   // The speaker named in this message ("" when none).
   const std::string& SpeakerName() const { return speaker_; }
   // The name table the speaker lookup reads: key and shown name per row.
@@ -150,6 +155,9 @@ class CD3DXTalkMessageDraw {
   bool line_has_text_ = false;
   bool provisional_ = false;  // lines_.back() is line_ as it stood at a wait
   bool name_taken_ = false;
+  bool large_font_ = false;
+  bool line_large_ = false;
+  std::vector<uint8_t> line_fonts_;  // beside lines_: 1 for the large font
   std::string speaker_;
   std::vector<std::pair<std::string, std::string>> names_;
   TalkCommandHost* host_ = nullptr;

@@ -11,6 +11,7 @@
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
+#include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
 #include "input/pad_input.h"
@@ -218,6 +219,13 @@ void CTalkController::Reset() {
   noEndOnScriptEnd = 0;
   messageText.clear();
   speakerName.clear();
+  speakerNameStyle = -1;
+  speakerNameExtra = TalkParamPair{};
+  nameText.ClearText();
+  easyMessage.ClearText();
+  messageBody.ClearText();
+  easyText.clear();
+  easyX = easyY = easyStyle = -1;
   frameCount = 0;
   playedSounds.clear();
 }
@@ -244,6 +252,9 @@ void CTalkController::Release() {
   scriptPath.clear();
   callStack.clear();
   messageDraw.Reset();
+  nameText.Reset();
+  easyMessage.Reset();
+  messageBody.Reset();
 }
 
 void CTalkController::PlaySe(int32_t number) {
@@ -263,8 +274,76 @@ void CTalkController::StartLoad(int32_t kind) {
 void CTalkController::ClearMessage() {
   revealCount = 0;
   messageDraw.ClearMessage();
+  nameText.ClearText();
+  easyMessage.ClearText();
+  messageBody.ClearText();
   messageText.clear();
   speakerName.clear();
+  speakerNameStyle = -1;
+  speakerNameExtra = TalkParamPair{};
+  easyText.clear();
+  easyX = easyY = easyStyle = -1;
+}
+
+void CTalkController::ApplyMessageFonts() {
+  const int32_t normal = GetTalkConfigInt(kCfgMessage, kKeyMsgNormalFontH);
+  const int32_t ruby = GetTalkConfigInt(kCfgMessage, kKeyMsgRubyFontH);
+  messageFonts.slot = 2;
+  messageFonts.normal = normal;
+  messageFonts.sub = ruby;
+  messageFonts.emphasis = GetTalkConfigInt(kCfgMessage, kKeyMsgEmphasisFontH);
+  messageFonts.emphasisOffset = GetTalkConfigInt(kCfgMessage, kKeyMsgEmphasisAddY);
+  messageFonts.scaleX = TalkFontDrawInfo(4);
+  messageFonts.scaleY = TalkFontDrawInfo(5);
+  messageDrawOffset = GetTalkConfigInt(kCfgMessage, kKeyMsgDrawOffsetX);
+  // Each line leaves room above it for its ruby.
+  messageTop = ruby;
+  messagePitch = GetTalkMessageLineHeight();
+  // The large font of the font size tags: 36 high, its own pitch and scales.
+  messageLargeFonts = messageFonts;
+  messageLargeFonts.normal = 36;
+  messageLargeFonts.scaleX = TalkFontDrawInfo(6);
+  messageLargeFonts.scaleY = TalkFontDrawInfo(7);
+  messageLargePitch = ruby + 41;
+}
+
+void CTalkController::LayoutMessage() {
+  if (!messageBody.Created()) messageBody.CreateTexture(1280, 512);
+  messageBody.PrepareTexture(messageTop, messagePitch);
+  const std::vector<std::string>& lines = messageDraw.Lines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool large = messageDraw.LineLarge(i);
+    messageBody.DrawLine(lines[i], large ? messageLargeFonts : messageFonts, large ? messageLargePitch : messagePitch);
+  }
+}
+
+void CTalkController::SetSpeakerName(const std::string& name) {
+  if (dimScreen != 0) return;
+  speakerName = name;
+  speakerNameStyle = 1;
+  speakerNameExtra = TalkParamPair::NamePlate();
+  nameText.Setup();
+  nameText.Layout(speakerName, speakerNameStyle, speakerNameExtra);
+}
+
+void CTalkController::SetupEasyMessage(int32_t main_height, int32_t sub_height, int32_t emphasis_height,
+                                       int32_t extra, int32_t line_offset, int32_t columns, int32_t rows) {
+  easyMessage.Reset();
+  if (easyMessage.Created()) return;
+  easyMessage.mainHeight = main_height;
+  easyMessage.subHeight = sub_height;
+  easyMessage.lineOffset = line_offset;
+  easyMessage.CreateTexture(main_height * columns, line_offset * rows);
+  easyMessage.SetupFonts(0, main_height, sub_height, emphasis_height, extra);
+  easyMessage.PrepareTexture(0, line_offset);
+}
+
+void CTalkController::ShowEasyMessage(const std::string& text, int32_t x, int32_t y, int32_t style) {
+  easyMessage.Layout(text, style, x, y, playerSide);
+  easyText = text;
+  easyX = x;
+  easyY = y;
+  easyStyle = style;
 }
 
 void CTalkController::ReleaseSoundPlayers(bool /*all*/) {
@@ -577,7 +656,14 @@ int32_t CTalkController::StepReadOn() {
     StartLoad(5);
   } else {
     messageText = messageDraw.PlainText();
-    speakerName = messageDraw.SpeakerName();
+    const std::string& speaker = messageDraw.SpeakerName();
+    if (speaker.empty()) {
+      speakerName.clear();
+      nameText.ClearText();
+    } else if (speaker != speakerName) {
+      SetSpeakerName(speaker);
+    }
+    LayoutMessage();
     state = kStateReveal;
     revealTotal = messageDraw.GlyphCount() * 100;
   }
@@ -943,22 +1029,33 @@ void CTalkController::Draw() {
       gfx::DrawColorQuad(nullptr, 0, y - 24, 1280, 720 - (y - 24), kWindowColour, kWindowColour, kWindowColour,
                          kWindowColour, kWindowPriority, 1);
     }
-    if (!speakerName.empty()) scene::DrawGuideText(x, y - 20 - line_height / 2, speakerName.c_str(), kNameColour,
-                                                   kMessagePriority);
-    int32_t shown = revealCount / 100;
-    int32_t line_y = y;
-    for (const std::string& line : messageDraw.Lines()) {
-      if (shown <= 0) break;
-      const std::string part = FirstGlyphs(line, shown);
-      shown -= CountGlyphs(line);
-      if (!part.empty()) scene::DrawGuideText(x, line_y, part.c_str(), kTextColour, kMessagePriority);
-      line_y += line_height;
+    const gfx::CBMFont* font = gfx::GetBMFont(messageFonts.slot);
+    if (font != nullptr && font->IsLoaded() && messageBody.HasTexture()) {
+      // The name plate and the message as the bitmap fonts drew them.
+      if (!speakerName.empty()) nameText.Draw(kMessagePriority, kNameColour);
+      messageBody.SetPosition(x + messageDrawOffset, y - messageTop);
+      messageBody.Draw(kMessagePriority, kTextColour, revealCount >= revealTotal ? -1 : revealCount / 100);
+    } else {
+      // Without the message font (or a device) the lines still show, in the
+      // guide font.
+      if (!speakerName.empty()) scene::DrawGuideText(x, y - 20 - line_height / 2, speakerName.c_str(), kNameColour,
+                                                     kMessagePriority);
+      int32_t shown = revealCount / 100;
+      int32_t line_y = y;
+      for (const std::string& line : messageDraw.Lines()) {
+        if (shown <= 0) break;
+        const std::string part = FirstGlyphs(line, shown);
+        shown -= CountGlyphs(line);
+        if (!part.empty()) scene::DrawGuideText(x, line_y, part.c_str(), kTextColour, kMessagePriority);
+        line_y += line_height;
+      }
     }
     // The key-wait mark while the talk waits for the player.
     const int32_t mark = FindPattern(paniData, "KeyWaitAnime");
     if (state == kStateKeyWait && autoAdvance == 0 && mark >= 0)
       DrawPattern(paniData, mark, 1100, y + 3 * line_height, kMessagePriority);
   }
+  if (state != kStateHidden && !easyText.empty()) easyMessage.Draw(kTalkEasyMessagePriority);
   if (state == kStateChoice) DrawChoices();
   if (noticeState != 0) DrawNotice();
   FadeQuad(screenFade);

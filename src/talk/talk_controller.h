@@ -7,8 +7,9 @@
 // shows a talk calls Update once per frame and Draw to queue the picture; the
 // entry points (talk.h) create, start and release it.
 //
-// Of the controller's layers only the message, the name line, the fades and
-// the companion script are built so far: character and event pictures,
+// Of the controller's layers only the message (drawn with the bitmap fonts),
+// the name plate, the easy message, the fades and the companion script are
+// built so far: character and event pictures,
 // music, voices, the backlog, choices, the pause menu and the staff roll
 // come with their own pieces, and their states step on or wait as a talk
 // without them would. Game thread, except the loader thread's Run.
@@ -25,7 +26,9 @@
 #include "scene/scene_loader.h"
 #include "talk/message_config.h"
 #include "talk/message_draw.h"
+#include "talk/talk_params.h"
 #include "talk/talk_paths.h"
+#include "talk/talk_simple_text.h"
 
 namespace input { struct CPadSnapshot; }
 namespace scene { class CPaniData; }
@@ -188,6 +191,19 @@ class CTalkController : public TalkCommandHost {
   int32_t CallCompanionInts(const char* name, std::initializer_list<int32_t> args);
   void SetScriptText(uint32_t start);
 
+  // ---- the message's texts ----
+  // The message fonts from the current configuration's message section
+  // and the font placement values (what a new script text starts with).
+  void ApplyMessageFonts();
+  // Draws the lines the drawer read into the message texture.
+  void LayoutMessage();
+  // The speaker named by the script: the name plate shows it (style 1,
+  // record {0, 1}) unless the screen is dimmed.
+  void SetSpeakerName(const std::string& name);
+  void SetupEasyMessage(int32_t main_height, int32_t sub_height, int32_t emphasis_height, int32_t extra,
+                        int32_t line_offset, int32_t columns, int32_t rows);
+  void ShowEasyMessage(const std::string& text, int32_t x, int32_t y, int32_t style);
+
   // ---- choices, calls and the notice banner ----
   void OpenChoice();
   int32_t ChoiceStep();
@@ -249,6 +265,25 @@ class CTalkController : public TalkCommandHost {
   std::vector<TalkIncludedFile> includedFiles;
   std::string messageText;
   std::string speakerName;
+  int32_t speakerNameStyle = -1;
+  TalkParamPair speakerNameExtra;
+  CTalkCharaName nameText;
+  CTalkEasyMessage easyMessage;
+  std::string easyText;
+  int32_t easyX = -1;
+  int32_t easyY = -1;
+  int32_t easyStyle = -1;
+  // The local player's side, which mirrors the placements that follow it.
+  int32_t playerSide = 0;
+  // The message body: its texture, its fonts (normal and the large one of
+  // the font size tags) and their line pitches.
+  CTalkSimpleTextMessage messageBody;
+  TalkFontSet messageFonts;
+  TalkFontSet messageLargeFonts;
+  int32_t messagePitch = 0;
+  int32_t messageLargePitch = 0;
+  int32_t messageTop = 0;
+  int32_t messageDrawOffset = 0;
   int32_t endCode = 0;
   int32_t noEndOnScriptEnd = 0;
   int32_t skipRequested = 0;

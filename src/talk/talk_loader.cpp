@@ -172,6 +172,7 @@ int32_t CTalkController::RunLoadStep() {
 }
 
 void CTalkController::SetScriptText(uint32_t start) {
+  ApplyMessageFonts();
   messageDraw.SetText(scriptFile.Buffer(), scriptFile.Size(), start);
 }
 

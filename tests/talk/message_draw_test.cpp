@@ -74,6 +74,31 @@ TEST(TalkMessageDraw, WaitCodesAndTheirArguments) {
   }
 }
 
+TEST(TalkMessageDraw, CodesWithoutTheirWaitsAndCodesNotKnown) {
+  struct Case {
+    const char* script;
+    const char* text;
+  };
+  const Case cases[] = {
+      // A timed wait without its list waits not and swallows to the ">".
+      {"a\\w lost> b\\e", "a b"},
+      // A comment block, line breaks and all.
+      {"a\\{ one\r\ntwo \\}b\\e", "ab"},
+      {"a\\{ never closed\\e", "a"},
+      // An explicit line feed; a doubled backslash; a code the talk does
+      // not know keeps its letters as text.
+      {"a\\nb\\e", "a\nb"},
+      {"a\\\\pb", "a"},
+      {"a\\qz\\e", "aqz"},
+  };
+  for (const Case& c : cases) {
+    const auto r = ReadAll(c.script);
+    ASSERT_FALSE(r.empty()) << c.script;
+    EXPECT_EQ(r[0].text, c.text) << c.script;
+  }
+  EXPECT_EQ(ReadAll("a\\\\pb")[0].kind, kWaitKeyKeep);
+}
+
 TEST(TalkMessageDraw, AWaitInsideALineKeepsTheLineGoing) {
   const auto r = ReadAll(talktest::CrLf("Gulls,\\w<30> then more\nNext\n\\k\\e"));
   ASSERT_GE(r.size(), 2u);
@@ -120,6 +145,24 @@ TEST(TalkMessageDraw, GlyphsCountCharactersNotBytes) {
   EXPECT_EQ(FirstGlyphs("\xE3\x81\x82x\xE3\x81\x84", 2), "\xE3\x81\x82x");
   EXPECT_EQ(FirstGlyphs("ab", 5), "ab");
   EXPECT_EQ(FirstGlyphs("ab", 0), "");
+}
+
+TEST(TalkMessageDraw, FontSizeTagsMarkTheLinesThatFollow) {
+  CD3DXTalkMessageDraw d;
+  const std::string script = talktest::CrLf(
+      "Small\\n\\@FONT_SIZE_CHANGE@<>Big one\\nBig two\\@FONT_SIZE_RESTORE@<>\\nSmall again\\p\\e");
+  d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
+  d.ReadOn();
+  ASSERT_EQ(d.waitKind, kWaitKeyKeep);
+  ASSERT_EQ(d.Lines().size(), 4u);
+  EXPECT_EQ(d.Lines()[1], "Big one");
+  EXPECT_FALSE(d.LineLarge(0));
+  EXPECT_TRUE(d.LineLarge(1));
+  // A line keeps the font it began in.
+  EXPECT_TRUE(d.LineLarge(2));
+  EXPECT_FALSE(d.LineLarge(3));
+  // The tags are no text.
+  EXPECT_EQ(d.PlainText(), "Small\nBig one\nBig two\nSmall again");
 }
 
 }  // namespace
