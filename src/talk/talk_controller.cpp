@@ -197,6 +197,7 @@ void CTalkController::Reset() {
   messageDraw.Reset();
   messageDraw.SetHost(this);
   dimScreen = 0;
+  messageWindowShown = 1;
   loadAbort = 0;
   loadKind = 0;
   scriptPath.clear();
@@ -285,6 +286,42 @@ void CTalkController::ClearMessage() {
   easyX = easyY = easyStyle = -1;
 }
 
+void CTalkController::WindowControl(int32_t code) {
+  static constexpr int32_t kStyleCodeFlags[7] = {2, 4, 0x10004, 16, 32, 8, 0x10008};
+  switch (code) {
+    case 1:
+    case 2:
+    case 20:
+      messageWindowShown = 1;
+      break;
+    case 10:
+      messageWindowShown = 0;
+      if (noticeState == 1 || noticeState == 2) noticeState = 3;
+      break;
+    case 21:
+    case 200:
+      messageWindowShown = 0;
+      break;
+    case 1000:
+      endFlags = 1;
+      endCode = 0;
+      break;
+    case 9999:
+      // The script part ends here: what it played stops and the reading
+      // goes on from where it stands.
+      ReleaseSoundPlayers(true);
+      voicedMessage = 0;
+      state = kStateReadOn;
+      break;
+    default:
+      if (code >= 1001 && code <= 1007) {
+        endFlags = kStyleCodeFlags[code - 1001];
+        ApplyTalkStyle(endFlags);
+      }
+      break;
+  }
+}
+
 void CTalkController::ApplyMessageFonts() {
   const int32_t normal = GetTalkConfigInt(kCfgMessage, kKeyMsgNormalFontH);
   const int32_t ruby = GetTalkConfigInt(kCfgMessage, kKeyMsgRubyFontH);
@@ -308,7 +345,10 @@ void CTalkController::ApplyMessageFonts() {
 }
 
 void CTalkController::LayoutMessage() {
-  if (!messageBody.Created()) messageBody.CreateTexture(1280, 512);
+  if (!messageBody.Created()) {
+    messageBody.CreateTexture(1280, 512);
+    messageBody.SetLineSpare(16);
+  }
   messageBody.PrepareTexture(messageTop, messagePitch);
   const std::vector<std::string>& lines = messageDraw.Lines();
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -1015,7 +1055,7 @@ void CTalkController::DrawNotice() {
 
 void CTalkController::Draw() {
   if (state != kStateLoading) CallCompanionInts("Render", {0, 0});
-  if (state != kStateBackLog && state != kStateHidden && !messageText.empty()) {
+  if (state != kStateBackLog && state != kStateHidden && messageWindowShown != 0 && !messageText.empty()) {
     // The message window: a band across the lower screen behind the text.
     const int32_t x = GetTalkConfigInt(kCfgMessage, kKeyMsgPosX);
     const int32_t y = GetTalkConfigInt(kCfgMessage, kKeyMsgPosY);

@@ -219,6 +219,9 @@ class CTalkController : public TalkCommandHost {
   int32_t ChoiceResult() override { return choiceResult; }
   bool PushCallFrame(const std::string& file, const std::string& pattern) override;
   void SetChoiceTexts(std::vector<std::string> texts) override { choiceTexts = std::move(texts); }
+  // The script's window and system codes: the message window opened and
+  // closed, the end flags, and the end of the script part.
+  void WindowControl(int32_t code) override;
   int32_t BranchOverride() override { return branchOverride; }
   void SetBranchOverride(int32_t value) override { branchOverride = value; }
   void CallScript(int32_t n) override { CallCompanionInts("Call", {n}); }
@@ -260,6 +263,10 @@ class CTalkController : public TalkCommandHost {
   int32_t waitPattern = -1;
   int32_t waitPatternActive = 0;
   int32_t dimScreen = 0;
+  // The message window: shown (1) or closed (0) by the script's window
+  // codes. Its open and close animations come with the window pieces; until
+  // then it shows and goes at once, and the message with it.
+  int32_t messageWindowShown = 1;
   std::string scriptPath;
   CTalkScriptFileData scriptFile;
   std::vector<TalkIncludedFile> includedFiles;

@@ -60,7 +60,7 @@ void CTalkSimpleTextMessage::Reset() {
   ReleaseTexture();
   lines_.clear();
   glyphCount = 0;
-  pen_y_ = top_;
+  pen_y_ = texture_y_ = top_;
 }
 
 void CTalkSimpleTextMessage::SetupFonts(int32_t slot, int32_t normal, int32_t sub, int32_t emphasis,
@@ -96,7 +96,7 @@ bool CTalkSimpleTextMessage::ClearText() {
   ClearTalkTexture(texture_);
   lines_.clear();
   glyphCount = 0;
-  pen_y_ = top_;
+  pen_y_ = texture_y_ = top_;
   return true;
 }
 
@@ -119,7 +119,7 @@ void CTalkSimpleTextMessage::DrawLine(const std::string& text, const TalkFontSet
   renderer.main_pen.scale_y = fonts.scaleY;
   renderer.ruby_pen.slot = fonts.slot;
   renderer.ruby_pen.size = fonts.sub;
-  if (texture_ != nullptr && pen_y_ + fonts.normal <= height_) {
+  if (texture_ != nullptr && texture_y_ + fonts.normal <= height_) {
     renderer.SetTexture(texture_);
   } else {
     // Measured only: no device, or the line would fall off the texture.
@@ -127,16 +127,18 @@ void CTalkSimpleTextMessage::DrawLine(const std::string& text, const TalkFontSet
     renderer.SetTextureSize(width_, height_);
   }
   renderer.BeginRender();
-  renderer.LayoutText(0, pen_y_, PlainForRenderer(text).c_str(), 0xFFFFFFFFu, 0);
+  renderer.LayoutText(0, texture_y_, PlainForRenderer(text).c_str(), 0xFFFFFFFFu, 0);
   renderer.EndRender();
   TalkTextLine line;
-  line.y = pen_y_;
-  line.height = std::max(pitch, fonts.normal);
+  line.y = texture_y_;
+  line.screenY = pen_y_;
+  line.height = std::max(pitch, fonts.normal) + line_spare_;
   line.glyphEnds = std::move(renderer.glyphEnds);
   line.width = line.glyphEnds.empty() ? 0 : *std::max_element(line.glyphEnds.begin(), line.glyphEnds.end());
   line.width = std::min(line.width, width_);
   glyphCount += static_cast<int32_t>(line.glyphEnds.size());
   pen_y_ += pitch;
+  texture_y_ += std::max(pitch, 0) + line_spare_;
   lines_.push_back(std::move(line));
 }
 
@@ -159,7 +161,7 @@ void CTalkSimpleTextMessage::Draw(int32_t priority, uint32_t colour, int32_t gly
     const int32_t h = std::min(l.height, height_ - l.y);
     if (w <= 0 || h <= 0) continue;
     const int32_t shown = std::min(w + 2, width_);
-    gfx::DrawTexQuad(nullptr, texture_, x_, y_ + l.y, shown, h, 0, l.y, shown, h, colour, 0, priority, 1);
+    gfx::DrawTexQuad(nullptr, texture_, x_, y_ + l.screenY, shown, h, 0, l.y, shown, h, colour, 0, priority, 1);
   }
 }
 

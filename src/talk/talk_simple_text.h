@@ -30,7 +30,8 @@ class CTalkSimpleTextMessageFontManage : public gfx::CD3DXFontManageEx {
 
 // One laid-out line: where it sits in the texture and how wide it is.
 struct TalkTextLine {
-  int32_t y = 0;
+  int32_t y = 0;        // in the texture
+  int32_t screenY = 0;  // from the texture's place on the screen
   int32_t height = 0;
   int32_t width = 0;
   std::vector<int32_t> glyphEnds;
@@ -79,6 +80,11 @@ class CTalkSimpleTextMessage {
   void DrawText(const std::string& text);
   // Lays out one line at the current pen with the given fonts.
   void DrawLine(const std::string& text, const TalkFontSet& fonts, int32_t pitch);
+  // Lines set this much further apart in the texture than on the screen, so
+  // that a glyph reaching below its line (a descender, a large font's
+  // comma) shows with its line and never with the next. The texture must
+  // have the room.
+  void SetLineSpare(int32_t pixels) { line_spare_ = pixels; }
   // The glyph count of what is laid out.
   int32_t Flush() const { return glyphCount; }
 
@@ -108,7 +114,9 @@ class CTalkSimpleTextMessage {
   int32_t y_ = 0;
   int32_t top_ = 0;
   int32_t pitch_ = 0;
-  int32_t pen_y_ = 0;
+  int32_t pen_y_ = 0;      // the next line's place on the screen
+  int32_t texture_y_ = 0;  // and in the texture
+  int32_t line_spare_ = 0;
   std::vector<TalkTextLine> lines_;
 };
 

@@ -267,4 +267,23 @@ TEST_F(TalkFlowTest, AdvanceModeNeverRevealsAtSpeedZero) {
   EXPECT_EQ(c.noKeyAdvance, 1);
 }
 
+TEST_F(TalkFlowTest, WindowCodesCloseAndOpenTheWindowAndSetTheEndFlags) {
+  Write(talktest::kScript,
+        "One\\@SYSTEM@<200>\\p\n\\@SYSTEM@<2>Two\\@SYSTEM@<1000>\\p\n\\@SYSTEM@<1002>Three\\p\\e");
+  talktest::StartTalk(c);
+  talktest::RunFrames(c, 30, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.messageText, "One");
+  EXPECT_EQ(c.messageWindowShown, 0);
+  talktest::Frame(c, {kKeyDecide});
+  talktest::RunFrames(c, 30, [&] { return c.state == kStateKeyWait; });
+  EXPECT_EQ(c.messageWindowShown, 1);
+  EXPECT_EQ(c.endFlags, 1);
+  EXPECT_EQ(c.endCode, 0);
+  talktest::Frame(c, {kKeyDecide});
+  talktest::RunFrames(c, 30, [&] { return c.state == kStateKeyWait; });
+  // A style code: its end flags, and the end code they call for.
+  EXPECT_EQ(c.endFlags, 4);
+  EXPECT_NE(c.endCode, 0);
+}
+
 }  // namespace

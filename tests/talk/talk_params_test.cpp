@@ -120,7 +120,14 @@ TEST_F(TalkSimpleTextTest, TextsAreLaidOutOnlyIntoACreatedTexture) {
   EXPECT_TRUE(m.ClearText());
   m.DrawText("One\nTwo");
   ASSERT_EQ(m.Lines().size(), 2u);
-  EXPECT_EQ(m.Lines()[1].y, 40);
+  EXPECT_EQ(m.Lines()[1].screenY, 40);
+  // Apart in the texture by the spare room, together on the screen.
+  m.ClearText();
+  m.SetLineSpare(16);
+  m.DrawText("One\nTwo");
+  ASSERT_EQ(m.Lines().size(), 2u);
+  EXPECT_EQ(m.Lines()[1].y, 56);
+  EXPECT_EQ(m.Lines()[1].screenY, 40);
   // An easy message laid out before its set-up shows nothing.
   CTalkEasyMessage easy;
   easy.Layout("Hello", 101, 10, 10, 0);
