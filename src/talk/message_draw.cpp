@@ -63,8 +63,8 @@ class TagArgs {
 constexpr const char* kSceneCommands[] = {
     "@CHARA_FACE@", "@CHARA_IN@", "@CHARA_OUT@", "@CHARA_CLEAR@", "@CHARA_MUKI@", "@CHARA_FOCUS_COLOR@",
     "@CHARA_EMOVE@", "@FADE_IN@", "@FADE_OUT@", "@FADE_CLEAR@", "@EVENTCG_IN@", "@EVENTCG_OUT@",
-    "@EVENTCG_CLEAR@", "@STAFFCREDIT_CG_SET@", "@BG_IN@", "@BG_OUT@", "@BG_CLEAR@", "@SPEAKERCG_IN@",
-    "@SPEAKERCG_OUT@", "@SPEAKERCG_CLEAR@", "@QUAKE@", "@BGM_PLAY@", "@BGM_STOP@", "@BGM_FADE@",
+    "@EVENTCG_CLEAR@", "@STAFFCREDIT_CG_SET@", "@SPEAKERCG_IN@",
+    "@SPEAKERCG_OUT@", "@SPEAKERCG_CLEAR@", "@QUAKE@", "@BGM_FADE@",
     "@VOICE_PLAY@", "@VOICE_STOP@", "@SE_PLAY@", "@SE_STOP@", "@NPC_CHARA_SHADOW@", "@NPC_CHARA_EFFECT@",
     "@EMG_SETUP@", "@EMG_PRINT@", "@EMG_PRINT_TEXT@",
     "@CHARA_SET_PATTERN@", "@CHARA_SET_COMMAND@", "@CHARA_SET_MVNAME@", "@NPC_LOAD_SYNC@",
@@ -604,6 +604,45 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
   return true;
 }
 
+bool CD3DXTalkMessageDraw::RunSceneCommand(const std::string& name, uint32_t args_at) {
+  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
+  const bool has_list = args_at < length_ && text_[args_at] == '<';
+  TagArgs a(text_, length_, has_list ? args_at + 1 : args_at);
+  if (name == "@BG_IN@") {
+    // The name and both numbers must be there; the condition may not.
+    std::string picture;
+    int32_t unused = 0, preset = 0, condition = -1;
+    if (a.Str(&picture, true) && a.Int(&unused, true) && a.Int(&preset, false)) {
+      if (a.AtComma()) {
+        a.SkipComma();
+        a.Int(&condition, false);
+      }
+      host.ShowBackground(picture, preset, condition);
+    }
+  } else if (name == "@BG_OUT@") {
+    int32_t unused = 0, preset = 0;
+    if (a.Int(&unused, true) && a.Int(&preset, false)) host.HideBackground(preset);
+  } else if (name == "@BG_CLEAR@") {
+    if (!has_list) {
+      // Without its list the tag does nothing.
+      pos_ = args_at;
+      return true;
+    }
+    host.ClearBackground();
+  } else if (name == "@BGM_PLAY@") {
+    int32_t player = 0, number = 0, volume = 0;
+    if (a.Int(&player, true) && a.Int(&number, true) && a.Int(&volume, false)) host.PlayBgm(player, number, volume);
+  } else if (name == "@BGM_STOP@") {
+    int32_t player = 0;
+    a.Int(&player, false);
+    host.StopBgm(player);
+  } else {
+    return false;
+  }
+  SkipPastCloser(a.Pos());
+  return true;
+}
+
 bool CD3DXTalkMessageDraw::RunCommand() {
   // pos_ is at the backslash; the name runs from the "@" to the next "@".
   const uint32_t at = pos_ + 1;
@@ -640,6 +679,7 @@ bool CD3DXTalkMessageDraw::RunCommand() {
     SkipPastCloser(args.Pos());
     return true;
   }
+  if (RunSceneCommand(name, name_end)) return true;
   if (name == "@FONT_SIZE_CHANGE@" || name == "@FONT_SIZE_RESTORE@") {
     large_font_ = name == "@FONT_SIZE_CHANGE@";
     SkipPastCloser(name_end);

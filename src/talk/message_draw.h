@@ -6,8 +6,9 @@
 // speaker names ("[\"Name\"]" or a line holding a name table key), the wait
 // codes and the command tags ("\@NAME@<args>"). The flow and system
 // commands run here, through the host the controller hands in; the scene
-// commands (characters, pictures, sound, fades) are not built yet and are
-// stepped over, and so are ruby and emphasis. The lines are kept as text,
+// commands of the background and the music run through the host; the other
+// scene commands (characters, event pictures, voices, effects, fades) are
+// not built yet and are stepped over, and so are ruby and emphasis. The lines are kept as text,
 // each with the font it is drawn in (the normal one, or the large one the
 // font size tags switch to); the controller draws them with the bitmap
 // fonts. A tag nothing knows is laid out as text.
@@ -68,6 +69,14 @@ class TalkCommandHost {
   // Notice text 0 to 2 ("" when missing), and a banner to show.
   virtual std::string NoticeText(int32_t /*index*/) { return std::string(); }
   virtual void ShowNotice(const std::string& /*text*/) {}
+  // The background picture: shown with its fade preset when the condition
+  // allows (-1 always, 0 in the story's scene class), faded out, dropped.
+  virtual void ShowBackground(const std::string& /*name*/, int32_t /*preset*/, int32_t /*condition*/) {}
+  virtual void HideBackground(int32_t /*preset*/) {}
+  virtual void ClearBackground() {}
+  // Music: player 99 only names the ending's music.
+  virtual void PlayBgm(int32_t /*player*/, int32_t /*number*/, int32_t /*volume*/) {}
+  virtual void StopBgm(int32_t /*player*/) {}
 };
 
 // The pattern a call searches for: a label's mark, or the start marker of
@@ -140,6 +149,8 @@ class CD3DXTalkMessageDraw {
   // after it. False: the backslash is stepped over and the rest is text.
   bool RunCommand();
   bool RunFlowCommand(const std::string& name, uint32_t args);
+  // The background and music tags; false for other names.
+  bool RunSceneCommand(const std::string& name, uint32_t args);
   // Continues after the first ">" at or after `from`, or at the text's end.
   void SkipPastCloser(uint32_t from);
   // Moves the reading to just after the label, searched from `from`; to the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "battle/chara_table.h"
 #include "battle/game_mode_query.h"
@@ -13,6 +14,7 @@
 #include "core/mode_words.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
 #include "gfx/pat_file.h"
 #include "input/pad_input.h"
 #include "scene/now_loading.h"
@@ -198,6 +200,8 @@ void CTalkController::Reset() {
   messageDraw.SetHost(this);
   dimScreen = 0;
   messageWindowShown = 1;
+  background.Release();
+  endingBgm = -1;
   loadAbort = 0;
   loadKind = 0;
   scriptPath.clear();
@@ -256,6 +260,7 @@ void CTalkController::Release() {
   nameText.Reset();
   easyMessage.Reset();
   messageBody.Reset();
+  background.Release();
 }
 
 void CTalkController::PlaySe(int32_t number) {
@@ -320,6 +325,47 @@ void CTalkController::WindowControl(int32_t code) {
       }
       break;
   }
+}
+
+void CTalkController::ShowBackground(const std::string& name, int32_t preset, int32_t condition) {
+  if (!(condition == -1 || (condition == 0 && sceneClass == 1))) return;
+  const TalkParamPair p = TalkParamPair::FromPreset(preset);
+  if (background.ShowIn(name, TalkFramesCode(p.first), p.second != 0)) return;
+  // A picture that is not there is named; without a device nothing loads
+  // and nothing is missing.
+  const std::string base = std::string(kTalkBackgroundFolder) + "/" + name;
+  for (const char* ext : {".dds", ".png", ".bmp", ".tga"}) {
+    if (!core::FileExists((base + ext).c_str())) continue;
+    if (gfx::GetD3DDevice() != nullptr) std::fprintf(stderr, "talk: cannot read the picture %s%s\n", base.c_str(), ext);
+    return;
+  }
+  std::fprintf(stderr, "talk: no background picture %s\n", base.c_str());
+}
+
+void CTalkController::HideBackground(int32_t preset) {
+  const TalkParamPair p = TalkParamPair::FromPreset(preset);
+  background.FadeOut(TalkFramesCode(p.first), p.second != 0);
+}
+
+void CTalkController::PlayBgm(int32_t player, int32_t number, int32_t /*volume*/) {
+  if (player == 99) {
+    endingBgm = number;
+    return;
+  }
+  audio::StopBgmIfPlaying();
+  talkMusicPlaying = 0;
+  if (!audio::LoadBgm(number)) {
+    std::fprintf(stderr, "talk: no music %d\n", number);
+    return;
+  }
+  audio::StartBgm();
+  talkMusicPlaying = 1;
+}
+
+void CTalkController::StopBgm(int32_t /*player*/) {
+  if (talkMusicPlaying == 0) return;
+  audio::StopBgmIfPlaying();
+  talkMusicPlaying = 0;
 }
 
 void CTalkController::ApplyMessageFonts() {
@@ -387,8 +433,12 @@ void CTalkController::ShowEasyMessage(const std::string& text, int32_t x, int32_
 }
 
 void CTalkController::ReleaseSoundPlayers(bool /*all*/) {
-  // The talk's music, voice and effect players are not built yet: nothing
-  // plays, so nothing is left to release.
+  // The talk's voice and effect players are not built yet; its music, on
+  // the game's stream, stops with it.
+  if (talkMusicPlaying != 0) {
+    audio::StopAndFreeBgm();
+    talkMusicPlaying = 0;
+  }
 }
 
 bool CTalkController::IsAdvancePressed() {
@@ -405,6 +455,7 @@ bool CTalkController::AreLayersStill() {
     waitPattern = -1;
     waitPatternActive = 0;
   }
+  if (background.Loaded() && !background.IsStill()) return false;
   for (const TalkScreenFade& f : extraFades)
     if (f.active && !f.AtEnd()) return false;
   return true;
@@ -546,6 +597,7 @@ void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntri
   if (update_layers) {
     ++frameCount;
     for (TalkScreenFade& f : extraFades) f.Step();
+    background.Step();
     if (state != kStateLoading) CallCompanion("Update");
   }
   screenFade.Step();
@@ -1055,6 +1107,7 @@ void CTalkController::DrawNotice() {
 
 void CTalkController::Draw() {
   if (state != kStateLoading) CallCompanionInts("Render", {0, 0});
+  if (state != kStateLoading) background.Draw();
   if (state != kStateBackLog && state != kStateHidden && messageWindowShown != 0 && !messageText.empty()) {
     // The message window: a band across the lower screen behind the text.
     const int32_t x = GetTalkConfigInt(kCfgMessage, kKeyMsgPosX);

@@ -26,6 +26,7 @@
 #include "scene/scene_loader.h"
 #include "talk/message_config.h"
 #include "talk/message_draw.h"
+#include "talk/talk_background.h"
 #include "talk/talk_params.h"
 #include "talk/talk_paths.h"
 #include "talk/talk_simple_text.h"
@@ -222,6 +223,13 @@ class CTalkController : public TalkCommandHost {
   // The script's window and system codes: the message window opened and
   // closed, the end flags, and the end of the script part.
   void WindowControl(int32_t code) override;
+  void ShowBackground(const std::string& name, int32_t preset, int32_t condition) override;
+  void HideBackground(int32_t preset) override;
+  void ClearBackground() override { background.Release(); }
+  // The talk's music plays on the game's music stream: players 0 to 2 share
+  // it until the talk's own players are built.
+  void PlayBgm(int32_t player, int32_t number, int32_t volume) override;
+  void StopBgm(int32_t player) override;
   int32_t BranchOverride() override { return branchOverride; }
   void SetBranchOverride(int32_t value) override { branchOverride = value; }
   void CallScript(int32_t n) override { CallCompanionInts("Call", {n}); }
@@ -267,6 +275,11 @@ class CTalkController : public TalkCommandHost {
   // codes. Its open and close animations come with the window pieces; until
   // then it shows and goes at once, and the message with it.
   int32_t messageWindowShown = 1;
+  CTalkBG background;
+  // The music the ending plays (the script's player 99), and whether the
+  // talk started the music now playing.
+  int32_t endingBgm = -1;
+  int32_t talkMusicPlaying = 0;
   std::string scriptPath;
   CTalkScriptFileData scriptFile;
   std::vector<TalkIncludedFile> includedFiles;

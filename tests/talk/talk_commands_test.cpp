@@ -287,3 +287,42 @@ TEST_F(TalkFlowTest, WindowCodesCloseAndOpenTheWindowAndSetTheEndFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the background and music tags ask of the host.
+class SceneHost : public talk::TalkCommandHost {
+ public:
+  void ShowBackground(const std::string& name, int32_t preset, int32_t condition) override {
+    calls.push_back("show " + name + " " + std::to_string(preset) + " " + std::to_string(condition));
+  }
+  void HideBackground(int32_t preset) override { calls.push_back("hide " + std::to_string(preset)); }
+  void ClearBackground() override { calls.push_back("clear"); }
+  void PlayBgm(int32_t player, int32_t number, int32_t volume) override {
+    calls.push_back("play " + std::to_string(player) + " " + std::to_string(number) + " " + std::to_string(volume));
+  }
+  void StopBgm(int32_t player) override { calls.push_back("stop " + std::to_string(player)); }
+  std::vector<std::string> calls;
+};
+
+TEST(TalkCommands, BackgroundAndMusicTagsNeedTheirArguments) {
+  SceneHost host;
+  talk::CD3DXTalkMessageDraw d;
+  d.SetHost(&host);
+  const std::string script =
+      "a\\@BG_IN@<\"dusk\",0,3>b\\@BG_IN@<\"night\",0,1,0>\\@BG_IN@<\"short\",0>\\@BG_OUT@<0,2>"
+      "\\@BG_OUT@<5>\\@BG_CLEAR@\\@BG_CLEAR@<>\\@BGM_PLAY@<0,40,100>\\@BGM_PLAY@<1,2>\\@BGM_STOP@<0>c\\e";
+  d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
+  d.ReadOn();
+  // Tags with too few arguments do nothing; a clear without its list too.
+  EXPECT_EQ(host.calls, std::vector<std::string>({"show dusk 3 -1", "show night 1 0", "hide 2", "clear",
+                                                  "play 0 40 100", "stop 0"}));
+  EXPECT_EQ(d.PlainText(), "abc");
+  EXPECT_EQ(talk::TalkFramesCode(0), 30);
+  EXPECT_EQ(talk::TalkFramesCode(2), 0);
+  EXPECT_EQ(talk::TalkFramesCode(4), 120);
+  EXPECT_EQ(talk::TalkFramesCode(4, 60, 90), 90);
+  EXPECT_EQ(talk::TalkFramesCode(9), 1);
+}
+
+}  // namespace

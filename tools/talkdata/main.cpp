@@ -1,13 +1,16 @@
 // talkdata_tool <data root>: writes the talk's part-animation picture
 // "BattleRes/talk/st_pat/story_a00.pat" below the data root: one page with
 // the message window's band and the key-wait mark, and a pattern for each
-// ("MessageWindow", "KeyWaitAnime") around the picture's centre.
+// ("MessageWindow", "KeyWaitAnime") around the picture's centre; and the
+// demo story's background "BattleRes/talk/st_bg/harbour_dusk.png", a
+// harbour at dusk drawn here.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
 #include "writers.h"
 
@@ -76,6 +79,66 @@ CPatData* MakeTalkPicture() {
   return d;
 }
 
+uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
+  const auto c = [](int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// 640 x 360, shown stretched over the screen: a sky from orange at the sea
+// line to violet above, a low sun, the sea in dark bands with the sun's
+// streak, a pier on the left with its lanterns lit, and the dojo's roof.
+std::vector<uint32_t> MakeHarbourDusk(int32_t w, int32_t h) {
+  std::vector<uint32_t> px(static_cast<size_t>(w * h));
+  const int32_t sea = h * 62 / 100;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t c;
+      if (y < sea) {
+        const int32_t t = y * 256 / sea;  // 0 at the top, 256 at the sea line
+        c = Rgb(70 + t * 170 / 256, 40 + t * 90 / 256, 110 - t * 40 / 256);
+        const int32_t dx = x - w * 68 / 100, dy = y - (sea - 18);
+        if (dx * dx + dy * dy < 26 * 26) c = Rgb(255, 200, 120);
+      } else {
+        const int32_t t = (y - sea) * 256 / (h - sea);
+        const int32_t band = ((y - sea) / 6) % 2 == 0 ? 8 : 0;
+        c = Rgb(40 - t * 20 / 256 + band, 50 - t * 25 / 256 + band, 90 - t * 40 / 256 + band);
+        const int32_t streak = x - w * 68 / 100;
+        if (streak > -30 + (y - sea) / 3 && streak < 30 - (y - sea) / 3 && ((y - sea) / 3) % 2 == 0)
+          c = Rgb(240, 170, 110);
+      }
+      px[static_cast<size_t>(y * w + x)] = c;
+    }
+  }
+  // The pier: a dark deck with posts, from the left edge into the sea.
+  const uint32_t dark = Rgb(28, 20, 34);
+  for (int32_t y = sea - 6; y < sea + 4; ++y)
+    for (int32_t x = 0; x < w * 40 / 100; ++x) px[static_cast<size_t>(y * w + x)] = dark;
+  for (int32_t post = 0; post < w * 40 / 100; post += 36) {
+    for (int32_t y = sea - 40; y < sea + 30 && y < h; ++y)
+      for (int32_t x = post; x < post + 4; ++x) px[static_cast<size_t>(y * w + x)] = dark;
+    // A lantern on every post.
+    for (int32_t y = sea - 48; y < sea - 40; ++y)
+      for (int32_t x = post - 2; x < post + 6; ++x)
+        if (x >= 0) px[static_cast<size_t>(y * w + x)] = Rgb(255, 220, 120);
+  }
+  // The dojo's roof on the right, against the sky.
+  for (int32_t y = sea - 70; y < sea; ++y) {
+    const int32_t half = (y - (sea - 70)) * 2 + 20;
+    for (int32_t x = w - 60 - half; x < w - 60 + half && x < w; ++x)
+      if (x >= 0) px[static_cast<size_t>(y * w + x)] = Rgb(45, 30, 40);
+  }
+  return px;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::fprintf(stderr, "talkdata_tool: cannot write %s\n", path.string().c_str());
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,17 +146,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: talkdata_tool <data root>\n");
     return 2;
   }
-  const std::filesystem::path path = std::filesystem::path(argv[1]) / "BattleRes/talk/st_pat/story_a00.pat";
+  const std::filesystem::path root(argv[1]);
   CPatData* pic = MakeTalkPicture();
   const std::vector<uint8_t> pat = chardata::WritePatFile(*pic, true);
   FreePatData(pic);
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(pat.data()), static_cast<std::streamsize>(pat.size()));
-  if (!out) {
-    std::fprintf(stderr, "talkdata_tool: cannot write %s\n", path.string().c_str());
-    return 1;
-  }
+  if (!WriteFile(root / "BattleRes/talk/st_pat/story_a00.pat", pat)) return 1;
+  constexpr int32_t kBgW = 640, kBgH = 360;
+  const std::vector<uint32_t> bg = MakeHarbourDusk(kBgW, kBgH);
+  if (!WriteFile(root / "BattleRes/talk/st_bg/harbour_dusk.png", EncodePng(kBgW, kBgH, bg.data()))) return 1;
   return 0;
 }
