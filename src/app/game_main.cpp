@@ -174,6 +174,7 @@ int InitGameSystemsEx() {
   CreateScreenTargetSet();
   TraceStep("CreateOffscreenDrawLayer");
   if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
+  LoadColorEditDefaults();
   TraceStep("LoadSaveFiles");
   save::LoadSysDataAtStartUp(StorefrontLanguageIndex());
   save::GetSaveDataFiles().LoadAll();

@@ -42,6 +42,7 @@
 #include "menus/wakeup_scene.h"
 #include "menus/framework_scenes.h"
 #include "menus/title_return.h"
+#include "menus/unlock_message.h"
 #include "menus/win_demo.h"
 #include "app/battle_online_host.h"
 #include "battle/battle_choices.h"
@@ -155,12 +156,14 @@ class ShellSelectHost : public battle::BtlSelectHost {
 
 // The start's follow-up above the menus: the colour edit information (the
 // part lists and the custom colours' defaults), and the working custom
-// colour table started from those defaults.
+// colour table taken from the player's profile.
 class ShellWakeupHost : public menus::WakeupSceneHost {
  public:
   void FinishFirstLoad() override {
     ColorEditInfo_Load();
-    save::CustomColor_Live() = save::CustomColor_Defaults();
+    // The working table is the player's own, not the defaults: a stored
+    // profile keeps the colours it was saved with.
+    save::CustomColor_LoadFromProfile(&PlayerResult_GetLocal());
   }
 };
 
@@ -176,6 +179,11 @@ KeyGuideInputs CurrentKeyGuideInputs() {
   in.menu_pad = 0;
   in.pausing_side_pad = CPadSelect::SidePad(in.pausing_player);
   return in;
+}
+
+void LoadColorEditDefaults() {
+  Step("LoadColorEditDefaults");
+  ColorEditInfo_Load();
 }
 
 void LoadSettingsFile() {
@@ -326,6 +334,8 @@ void LoadGameDataTables() {
     // What the win demo's scripts read of a won battle, and the win message
     // table's lottery record.
     menus::RegisterScriptSceneWinDemo(vm->GetVM());
+    // And what the unlock announcement's scripts read of the announced character.
+    menus::RegisterScriptOpenSecChar(vm->GetVM());
   }
   // The battle tables and scripts, then the constants the battle scripts may
   // only read at run time: character scripts, compiled later, see them bare.

@@ -20,6 +20,7 @@ bool InitializeInputDevices();     // the pads' bindings, then the device manage
 void WarmTextHelpers();            // the text helpers' shared buffers
 void CreateScreenTargetSet();      // four 1280 x 720 targets and the copy
 void LoadPadButtonAssignment();
+void LoadColorEditDefaults();      // before any profile is made: a new one holds them
 void StartSoundDevice();           // sound device and BGM volume
 void InitDrawingFontsAndScenes();  // the non-test block: scenes, dialogs, part animations
 void CreatePerFrameDrawList();     // shaders, lists, fonts; the device goes to the game thread

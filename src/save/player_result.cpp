@@ -14,6 +14,7 @@
 #include "core/script_handle.h"
 #include "core/script_host.h"
 #include "online/online_state.h"
+#include "save/custom_color.h"
 #include "save/save_data_files.h"
 
 using namespace profile_block;
@@ -134,8 +135,12 @@ void CPlayerResult::InitNew() {
   SetLe32(*this, kVersion, kFormatVersion);
   std::fill(std::begin(runtime_words), std::end(runtime_words), -1);
   block[kCharaRecord] = side != 0 ? 1 : 0;
-  // The colour editor that owns the live custom colour table is not built
-  // yet: a new profile starts with an empty table.
+  // A new player's custom colours are the defaults of the colour edit
+  // information, already at the current version (nothing to upgrade). The
+  // shell reads that information before it makes any profile.
+  save::CustomColorTable defaults = save::CustomColor_Defaults();
+  defaults.rows[save::kCustomColorVersionChara][0][0] = save::kCustomColorCurrentVersion;
+  save::PackCustomColorTable(block.data() + kColorTable, defaults);
   StampTime();
   StampCheckValue();
   name_refresh = 0;

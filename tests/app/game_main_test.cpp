@@ -15,6 +15,8 @@
 #include "core/step_trace.h"
 #include "menus/framework_scenes.h"
 #include "online/network_session.h"
+#include "save/custom_color.h"
+#include "save/player_result.h"
 #include "save/sysdata_save_request.h"
 #include "scene/scene_procedures.h"
 #include "screens/system_screens_stand_in.h"
@@ -113,7 +115,8 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
       "SetPadConfigFlag",      "LoadPackIndices",       "LoadSettingsFile", "StorefrontInit",
       "SetAppBranchFlag 0",    "JoinLobbyById 77",      "CreateWindow",     "StartUpInit",
       "InputDeviceManager_Initialize", "CreateDirect3D", "SetUpInitialDisplay", "SetUpSearchPaths",
-      "InitGameSystemsEx",     "SeedRandomGenerators",  "CreatePerFrameDrawList", "MessageLoop",
+      "InitGameSystemsEx",     "SeedRandomGenerators",  "LoadColorEditDefaults", "LoadSaveFiles",
+      "CreatePerFrameDrawList", "MessageLoop",
       "GameThread: last frame", "MessageLoop: game thread ended", "StopGameThread"};
   int previous = -1;
   for (const std::string& step : order) {
@@ -144,6 +147,11 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_NE(hosts.online, headless.online);
   // The command line's 77 is no lobby: it holds no start-up destination back.
   EXPECT_FALSE(scene::SceneSession().IsLobbyId());
+  // With no save data the player is new, and a new player's custom colours
+  // are the demo data's defaults (character 0's second row is 1 to 8).
+  int32_t row[8] = {};
+  ASSERT_EQ(save::GetPlayerCustomColorEntry(0, 43, row, &PlayerResult_GetLocal()), 1);
+  EXPECT_EQ(std::vector<int32_t>(row, row + 8), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(ShellInProcess, StorefrontFailureEndsWithMinusOneBeforeTheWindow) {

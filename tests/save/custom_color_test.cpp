@@ -82,6 +82,24 @@ TEST_F(CustomColorTest, LoadingAnOldProfileUpgradesItStepByStep) {
   EXPECT_FALSE(CustomColor_Upgrade());
 }
 
+// A new player starts with the information file's defaults, already at the
+// current version, so loading it upgrades nothing and changes no row.
+TEST_F(CustomColorTest, ANewProfileHoldsTheDefaultsAtTheCurrentVersion) {
+  const int32_t d[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  CustomColor_SetDefaultRow(5, 2, d, 8);
+  CustomColor_SetDefaultRow(20, 0, d, 8);
+  CPlayerResult profile;
+  profile.InitNew();
+  const std::vector<int32_t> defaults(d, d + 8);
+  EXPECT_EQ(Row(Packed(profile), 5, 2), defaults);
+  EXPECT_EQ(Row(Packed(profile), 20, 0), defaults);
+  EXPECT_EQ(Packed(profile)[4032], kCustomColorCurrentVersion);
+  EXPECT_EQ(profile.IsValid(), 1);
+  CustomColor_LoadFromProfile(&profile);
+  EXPECT_EQ(std::vector<int32_t>(CustomColor_Live().rows[5][2], CustomColor_Live().rows[5][2] + 8), defaults);
+  EXPECT_EQ(CustomColor_GetVersion(), kCustomColorCurrentVersion);
+}
+
 TEST_F(CustomColorTest, EntriesOutsideTheTableReadAsAZeroRow) {
   uint8_t packed[kCustomColorPackedBytes];
   for (int32_t i = 0; i < kCustomColorPackedBytes; ++i) packed[i] = 3;
