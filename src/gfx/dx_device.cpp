@@ -191,6 +191,13 @@ void ApplyMultiSampleState() {
 }
 
 
+namespace {
+DeviceResetHook g_reset_hook = nullptr;
+}  // namespace
+
+void SetDeviceResetHook(DeviceResetHook hook) { g_reset_hook = hook; }
+DeviceResetHook GetDeviceResetHook() { return g_reset_hook; }
+
 int32_t ResetD3DDevice() {
   GetDxLostResManager().OnLostAll();
   CPrimList* prim = GetPrimList();
@@ -226,6 +233,7 @@ int32_t ResetD3DDevice() {
   DxEffects_OnResetDevice();
   GetDxLostResManager().OnResetAll();
   if (prim) prim->CreateBuffers();
+  if (g_reset_hook != nullptr) g_reset_hook();
   return 1;
 }
 

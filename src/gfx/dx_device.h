@@ -60,6 +60,12 @@ vrk::NativeWindow* GetD3DWindow();
 bool CreateDirect3D();
 bool CreateD3DDevice(const DxDisplaySettings& settings);
 int32_t ResetD3DDevice();
+// One function the reset calls after the device came back, for a user whose
+// picture was drawn once and must be drawn again (the win message). Its
+// user sets it and clears it (null); a new one replaces the old.
+using DeviceResetHook = void (*)();
+void SetDeviceResetHook(DeviceResetHook hook);
+DeviceResetHook GetDeviceResetHook();
 int32_t DxApp_WaitAndPresent(double seconds);
 bool IsDisplayResetRequested();
 bool IsDeviceNotReset();

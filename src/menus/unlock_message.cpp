@@ -7,6 +7,7 @@
 #include "menus/win_message_file.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"
+#include "squirrel/bind/sqrat.h"
 
 namespace menus {
 
@@ -115,6 +116,7 @@ int32_t OpenSecChar_LoadWinMessage() {
   g_scene.reveal_count = 0;
   if (g_scene.no_secret == 0) g_scene.announced = OpenSecChar_FindPendingChara();
   g_scene.open_char = g_scene.announced;
+  g_scene.status.OpenChar = g_scene.announced;
   OpenSecChar_ReadUnlockMessage(OpenSecChar_MessagePath(g_scene.announced));
   g_scene.texture.LoadCgImageFont();
   g_scene.texture.LoadLineCgTexture();
@@ -171,7 +173,23 @@ void OpenSecChar_Reset() {
   g_scene.no_secret = 1;
   g_scene.announced = -1;
   g_scene.open_char = 0;
+  g_scene.status = CSceneOpenSecChar_St{};
   g_scene.shown = 0;
+}
+
+namespace {
+CSceneOpenSecChar_St* OpenSecCharStatusForScript() { return &g_scene.status; }
+}  // namespace
+
+void RegisterScriptOpenSecChar(squirrel::HSQUIRRELVM vm) {
+  if (vm == nullptr) return;
+  using St = CSceneOpenSecChar_St;
+  Sqrat::Class<St> status(vm);
+  status.Var("OpenChar", &St::OpenChar);
+  Sqrat::Table scene(vm);
+  scene.Bind("CStatus", status);
+  scene.Func("GetStatus", &OpenSecCharStatusForScript);
+  Sqrat::RootTable(vm).Bind("tSceneOpenSecChar", scene);
 }
 
 }  // namespace menus

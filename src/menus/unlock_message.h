@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "menus/win_message_texture.h"
+#include "core/script_handle.h"
 
 namespace menus {
 
@@ -41,6 +42,11 @@ struct OpenSecCharMessage {
 
 class CSecCharMessageTexture : public CWinMessageTexture {};
 
+// What the announcement's scripts read of it.
+struct CSceneOpenSecChar_St {
+  int32_t OpenChar = 0;
+};
+
 // The scene's one object, for the whole run.
 struct CScene_OpenSecChar {
   CSecCharMessageTexture texture;
@@ -49,6 +55,7 @@ struct CScene_OpenSecChar {
   int32_t no_secret = 1;         // 1: no secret flag was found
   int32_t announced = -1;        // the character being announced
   int32_t open_char = 0;         // what the scripts read of it
+  CSceneOpenSecChar_St status;   // the record "GetStatus" hands the scripts
   int32_t reveal_enabled = 0, show_all = 0, reveal_count = 0;
   bool rendered = false;
   // How far the current message got (and how many were shown in the run).
@@ -80,6 +87,9 @@ int32_t OpenSecChar_DrawMessage();
 int32_t OpenSecChar_EndMessage();
 // Frees what a message holds without ending it (shutdown).
 void OpenSecChar_Release();
+// "tSceneOpenSecChar" with the class "CStatus" (its integer "OpenChar")
+// and "GetStatus", which gives the scene's live record.
+void RegisterScriptOpenSecChar(squirrel::HSQUIRRELVM vm);
 // Back to the start of a run (tests).
 void OpenSecChar_Reset();
 

@@ -4,6 +4,7 @@
 
 #include "audio/bgm_player.h"
 #include "core/main_script_vm.h"
+#include "gfx/dx_device.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"
 #include "squirrel/bind/sqrat.h"
@@ -25,6 +26,76 @@ CSceneWinDemo_St* StatusForScript() { return &g_status; }
 }  // namespace
 
 CSceneWinDemo_St& WinDemoStatus() { return g_status; }
+
+namespace {
+// The device reset throws the message's picture away; it is drawn again from
+// the copy taken when it was made.
+void RerenderAfterReset() { WinDemo().RerenderMessage(); }
+}  // namespace
+
+CScene_WinDemo::CScene_WinDemo() { gfx::SetDeviceResetHook(&RerenderAfterReset); }
+
+WinDemoFill WinDemoStatus_Fill(bool skip, const WinDemoOutcome& o) {
+  WinDemoFill fill;
+  CScene_WinDemo& demo = WinDemo();
+  if (demo.gallery != 0) {
+    fill.message_kind = demo.gallery_kind;
+    return fill;
+  }
+  CSceneWinDemo_St st;
+  const int32_t winner = o.winner_side == 0 || o.winner_side == 1 ? o.winner_side : -1;
+  const int32_t lost = o.player_lost != 0 ? 1 : 0;
+  if (winner >= 0) {
+    const int32_t loser_side = 1 - winner;
+    st.active_side = o.active_side;
+    st.Winner = o.winner_name;
+    st.WinnerNum = o.chara[winner];
+    st.loser = o.chara[loser_side];
+    st.Rankchange = o.rank_words[0];
+    st.RankBefore = o.rank_words[1];
+    st.RankAfter = o.rank_words[2];
+    st.RankStageBefore = o.rank_words[3];
+    st.RankStageAfter = o.rank_words[4];
+    const bool room = o.online && o.online_mode == 2;
+    st.NetworkWinDemoType = room && o.spectator ? kRoomSpectator : lost;
+    st.IsStageBG = true;
+    // Side 0 played the winner's character when "the player lost" and "the
+    // player is side 1" agree.
+    const int32_t side0_chara = (lost != 0) == (o.active_side == 1) ? st.WinnerNum : st.loser;
+    const int32_t side1_chara = side0_chara == st.WinnerNum ? st.loser : st.WinnerNum;
+    if (o.rating_of != nullptr) {
+      st.RipAfter0 = o.rating_of(0, side0_chara);
+      st.RipBefore0 = st.RipAfter0 - o.rating_change[0];
+      st.RipAfter1 = o.rating_of(1, side1_chara);
+      st.RipBefore1 = st.RipAfter1 - o.rating_change[1];
+    }
+    if (!o.online) st.NetworkBattleMode = kNetworkBattleOffline;
+    else if (o.online_mode == 2) st.NetworkBattleMode = kNetworkBattlePlayer;
+    else if (o.online_mode == 1 && o.ranked) st.NetworkBattleMode = kNetworkBattleRank;
+    else if (o.online_mode == 1 && o.casual) st.NetworkBattleMode = kNetworkBattleCasual;
+  }
+  if (o.game_mode == 0) {
+    st.single_play_kind = o.single_play_kind;
+    fill.message_kind = kWinDemoSinglePlay;
+    // Nobody won: no route step to read, and nobody to go on with.
+    st.Player = winner >= 0 && winner == o.active_side ? winner : -1;
+    if (winner >= 0) {
+      st.Stage = o.route_step[winner];
+      st.message_preset = o.chara[1 - winner];
+      st.NextStage = st.Player >= 0 && !o.route_last[winner] ? 1 : 0;
+    }
+  } else if (o.game_mode == 1 || o.game_mode == 2) {
+    st.Player = winner;
+    st.Stage = -1;
+    st.NextStage = 0;
+    st.WinStreak = winner >= 0 ? o.streak[winner] : 0;
+    if (st.WinStreak == 3) fill.message_kind = kWinDemoStreak3;
+    else if (st.WinStreak == 10) fill.message_kind = kWinDemoStreak10;
+  }
+  g_status = st;
+  if (skip) fill.end_counter = 1111111;
+  return fill;
+}
 
 CScene_WinDemo& WinDemo() {
   // Kept to the end of the run: its voice element must not outlive the
@@ -117,6 +188,7 @@ int32_t CScene_WinDemo::Setup(int32_t kind, bool load_all) {
           save::MarkSysDataSavePending();
         }
       }
+      save::sysdata::MarkWinMessageSeenBit(winner, message_number);
     }
     if (load_all) {
       audio::LoadBgm(kWinDemoMusic);
@@ -129,6 +201,7 @@ int32_t CScene_WinDemo::Setup(int32_t kind, bool load_all) {
       script.CallFunction(kWinDemoTable, "Initialize");
     }
   }
+  gfx::SetDeviceResetHook(&RerenderAfterReset);
   message_given = 0;
   return result;
 }
@@ -188,6 +261,7 @@ void CScene_WinDemo::Release() {
   message_number = 0;
   types = WinMesTypes{};
   texture.Release();
+  if (gfx::GetDeviceResetHook() == &RerenderAfterReset) gfx::SetDeviceResetHook(nullptr);
 }
 
 int32_t WinDemoScene_Finalize(bool stop_music) {

@@ -86,7 +86,8 @@ inline constexpr int32_t kWinDemoMusic = 98;
 
 class CScene_WinDemo {
  public:
-  CScene_WinDemo() = default;
+  // Points the device-reset hook at the message's re-render.
+  CScene_WinDemo();
   ~CScene_WinDemo() { Release(); }
   CScene_WinDemo(const CScene_WinDemo&) = delete;
   CScene_WinDemo& operator=(const CScene_WinDemo&) = delete;
@@ -139,6 +140,42 @@ class CScene_WinDemo {
   int32_t gallery_kind = 0;
 };
 CScene_WinDemo& WinDemo();
+
+// What the status record is filled from: the match just ended and the play
+// around it, as the battle, the settings, the online words and the profiles
+// hold them when the win demo starts.
+struct WinDemoOutcome {
+  int32_t winner_side = -1;  // -1: nobody won
+  int32_t player_lost = 0;   // the battle's lost flag
+  int32_t active_side = 0;
+  int32_t game_mode = 0;     // 0 single play, 1 and 2 versus
+  int32_t single_play_kind = -1;
+  int32_t chara[2] = {-1, -1};
+  std::string winner_name;   // the character table's name of the winner's character
+  int32_t route_step[2] = {0, 0};
+  bool route_last[2] = {true, true};
+  int32_t streak[2] = {0, 0};  // consecutive versus wins
+  bool online = false;
+  int32_t online_mode = 0;     // 1 matchmaking, 2 room play
+  bool ranked = false;
+  bool casual = false;
+  bool spectator = false;      // no side of the room's match is this machine's
+  int32_t rank_words[5] = {};  // change, before, after, stage before, stage after
+  // Each side's rating of a character and its last rating change.
+  int32_t (*rating_of)(int32_t side, int32_t chara) = nullptr;
+  int32_t rating_change[2] = {0, 0};
+};
+
+// What the win demo scene keeps of a fill.
+struct WinDemoFill {
+  int32_t message_kind = 0;
+  int32_t end_counter = 0;  // 1111111 with skip: the demo ends at once
+};
+
+// Fills the status record for the demo after a match. From the gallery
+// (its flag set) only the message kind changes: the gallery filled the
+// record itself.
+WinDemoFill WinDemoStatus_Fill(bool skip, const WinDemoOutcome& outcome);
 
 // Ends a win demo: the table, the script's "Finalize", the message and the
 // voice; with `stop_music` the music too. 1.

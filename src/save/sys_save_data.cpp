@@ -1,5 +1,6 @@
 #include "save/sys_save_data.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "save/sysdata_settings.h"
@@ -51,6 +52,33 @@ uint8_t* FlagTableEntry(int32_t table, int32_t index) {
   if (table < 0 || table >= kFlagTables || index < 0 || index >= kFlagsPerTable) return nullptr;
   if (table < kBaseCharaCount) return &Storage().flag_base[table][index];
   return &Storage().flag_ext[table - kBaseCharaCount][index];
+}
+
+uint8_t* WinMessageSeenBits(int32_t chara) {
+  if (chara < 0 || chara >= kCharaCount) return nullptr;
+  return Storage().win_message_seen_bits[chara];
+}
+
+void MarkWinMessageSeenBit(int32_t chara, int32_t number) {
+  uint8_t* bits = WinMessageSeenBits(chara);
+  if (bits == nullptr || number < 0 || number >= 64) return;
+  bits[number / 8] = static_cast<uint8_t>(bits[number / 8] | 1u << (number % 8));
+}
+
+bool IsWinMessageSeenBit(int32_t chara, int32_t number) {
+  const uint8_t* bits = WinMessageSeenBits(chara);
+  if (bits == nullptr || number < 0 || number >= 64) return false;
+  return (bits[number / 8] >> (number % 8) & 1u) != 0;
+}
+
+void RebuildWinMessageSeenBits(SysSaveData* data) {
+  for (int32_t c = 0; c < kCharaCount; ++c) {
+    const uint8_t* row = c < kBaseCharaCount ? data->flag_base[c] : data->flag_ext[c - kBaseCharaCount];
+    uint8_t* bits = data->win_message_seen_bits[c];
+    std::fill(bits, bits + 8, uint8_t{0});
+    for (int32_t n = 0; n < 64; ++n)
+      if (row[n] != 0) bits[n / 8] = static_cast<uint8_t>(bits[n / 8] | 1u << (n % 8));
+  }
 }
 
 uint8_t* UnlockFlag(int32_t slot) {

@@ -118,6 +118,10 @@ struct SysSaveData {
   uint32_t talk_b = 0;
   // Runtime only: the entry of the system-voice table that speaks now.
   uint8_t system_voice = 0;
+  // Runtime only: per character, bit n of the 64-bit set for each versus win
+  // message n below 64 the player has seen. The image has no place for it;
+  // it repeats what the flag rows hold and is rebuilt from them at a load.
+  uint8_t win_message_seen_bits[kCharaCount][8] = {};
 };
 
 SysSaveData& Get();
@@ -135,6 +139,14 @@ CharaProgress* Chara(int32_t chara);
 uint8_t* DefeatFlag(int32_t winner, int32_t opponent);
 // Byte flag `index` of flag table `table`; null outside the tables.
 uint8_t* FlagTableEntry(int32_t table, int32_t index);
+// The 8-byte seen set of a character's win messages; null outside 0..39.
+uint8_t* WinMessageSeenBits(int32_t chara);
+// Sets the seen bit of message `number` (0 to 63; others and characters
+// outside 0..39 change nothing).
+void MarkWinMessageSeenBit(int32_t chara, int32_t number);
+bool IsWinMessageSeenBit(int32_t chara, int32_t number);
+// The sets rebuilt from the flag rows (after an image was read).
+void RebuildWinMessageSeenBits(SysSaveData* data);
 // Unlock flag of a slot; null outside 0..7.
 uint8_t* UnlockFlag(int32_t slot);
 

@@ -258,6 +258,7 @@ SysDataRead Deserialize(const uint8_t* image, size_t size, SysSaveData* out) {
       if (CharaInVersion(b, version)) PairFlag(d, c, b) = image[PairOffset(c, b)];
     }
   }
+  RebuildWinMessageSeenBits(&d);
   std::memcpy(d.gallery_seen, image + kCharaGallery + kGallerySeen, kGalleryOldItems);
   std::memcpy(d.gallery_unlocked, image + kCharaGallery + kGalleryUnlocked, kGalleryOldItems);
   for (int32_t row = 0; row < kActivityRows; ++row) {
