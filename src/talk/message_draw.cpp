@@ -62,8 +62,7 @@ class TagArgs {
 // are taken and stepped over.
 constexpr const char* kSceneCommands[] = {
     "@CHARA_FACE@", "@CHARA_IN@", "@CHARA_OUT@", "@CHARA_CLEAR@", "@CHARA_MUKI@", "@CHARA_FOCUS_COLOR@",
-    "@CHARA_EMOVE@", "@FADE_IN@", "@FADE_OUT@", "@FADE_CLEAR@", "@EVENTCG_IN@", "@EVENTCG_OUT@",
-    "@EVENTCG_CLEAR@", "@STAFFCREDIT_CG_SET@", "@SPEAKERCG_IN@",
+    "@CHARA_EMOVE@", "@FADE_IN@", "@FADE_OUT@", "@FADE_CLEAR@", "@STAFFCREDIT_CG_SET@", "@SPEAKERCG_IN@",
     "@SPEAKERCG_OUT@", "@SPEAKERCG_CLEAR@", "@QUAKE@", "@BGM_FADE@",
     "@VOICE_PLAY@", "@VOICE_STOP@", "@SE_PLAY@", "@SE_STOP@", "@NPC_CHARA_SHADOW@", "@NPC_CHARA_EFFECT@",
     "@EMG_SETUP@", "@EMG_PRINT@", "@EMG_PRINT_TEXT@",
@@ -619,6 +618,18 @@ bool CD3DXTalkMessageDraw::RunSceneCommand(const std::string& name, uint32_t arg
       }
       host.ShowBackground(picture, preset, condition);
     }
+  } else if (name == "@EVENTCG_IN@") {
+    int32_t slot = 0, unused = 0, code = 0;
+    std::string picture;
+    if (a.Int(&slot, true) && a.Str(&picture, true) && a.Int(&unused, true) && a.Int(&code, false))
+      host.ShowEventCg(slot, picture, code);
+  } else if (name == "@EVENTCG_OUT@") {
+    int32_t slot = 0, unused = 0, code = 0;
+    if (a.Int(&slot, true) && a.Int(&unused, true) && a.Int(&code, false)) host.HideEventCg(slot, code);
+  } else if (name == "@EVENTCG_CLEAR@") {
+    int32_t slot = 0;
+    a.Int(&slot, false);
+    host.ClearEventCg(slot);
   } else if (name == "@BG_OUT@") {
     int32_t unused = 0, preset = 0;
     if (a.Int(&unused, true) && a.Int(&preset, false)) host.HideBackground(preset);

@@ -6,7 +6,8 @@
 // speaker names ("[\"Name\"]" or a line holding a name table key), the wait
 // codes and the command tags ("\@NAME@<args>"). The flow and system
 // commands run here, through the host the controller hands in; the scene
-// commands of the background and the music run through the host; the other
+// commands of the background, the event pictures and the music run through
+// the host; the other
 // scene commands (characters, event pictures, voices, effects, fades) are
 // not built yet and are stepped over, and so are ruby and emphasis. The lines are kept as text,
 // each with the font it is drawn in (the normal one, or the large one the
@@ -74,6 +75,11 @@ class TalkCommandHost {
   virtual void ShowBackground(const std::string& /*name*/, int32_t /*preset*/, int32_t /*condition*/) {}
   virtual void HideBackground(int32_t /*preset*/) {}
   virtual void ClearBackground() {}
+  // Event picture slot 0 to 2: the code's units give the size, its tens
+  // the fade-in; the fade-out code's units give its frames.
+  virtual void ShowEventCg(int32_t /*slot*/, const std::string& /*name*/, int32_t /*code*/) {}
+  virtual void HideEventCg(int32_t /*slot*/, int32_t /*code*/) {}
+  virtual void ClearEventCg(int32_t /*slot*/) {}
   // Music: player 99 only names the ending's music.
   virtual void PlayBgm(int32_t /*player*/, int32_t /*number*/, int32_t /*volume*/) {}
   virtual void StopBgm(int32_t /*player*/) {}

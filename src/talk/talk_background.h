@@ -1,9 +1,12 @@
-// src/talk (namespace talk): the talk's background picture.
+// src/talk (namespace talk): the talk's still pictures: the background and
+// the event pictures.
 //
-// One picture from "BattleRes/talk/st_bg" behind everything else of the
-// talk, centred on the screen and stretched over it, that fades in when
-// shown and fades out (and is released once still) when hidden. Frame
-// counts come from the frames code of the script's preset. Game thread.
+// A picture layer holds one picture centred on the screen at its own size
+// that fades in when shown and fades out (and is released once still) when
+// hidden. The background ("BattleRes/talk/st_bg") lies behind everything
+// else of the talk; the three event pictures ("BattleRes/talk/st_ev") lie
+// at the priority their size code gives. Frame counts come from the frames
+// code of the script's preset. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -19,18 +22,23 @@ namespace talk {
 int32_t TalkFramesCode(int32_t code, int32_t three = 60, int32_t four = 120);
 
 inline constexpr const char* kTalkBackgroundFolder = "BattleRes/talk/st_bg";
+inline constexpr const char* kTalkEventCgFolder = "BattleRes/talk/st_ev";
 inline constexpr int32_t kTalkBackgroundPriority = 256;
+inline constexpr int32_t kTalkEventCgSlots = 3;
+// An event picture's priority by its size code: 0 over the message window,
+// 1 to 3 ever further behind it; other codes 0.
+int32_t TalkEventCGPriority(int32_t size_code);
 
-class CTalkBG {
+class CTalkPictureLayer {
  public:
-  CTalkBG() = default;
-  ~CTalkBG() { Release(); }
-  CTalkBG(const CTalkBG&) = delete;
-  CTalkBG& operator=(const CTalkBG&) = delete;
+  CTalkPictureLayer() = default;
+  ~CTalkPictureLayer() { Release(); }
+  CTalkPictureLayer(const CTalkPictureLayer&) = delete;
+  CTalkPictureLayer& operator=(const CTalkPictureLayer&) = delete;
 
-  // Loads the picture (false, with what was shown kept, when it cannot be
-  // read) and fades it in from opaque or clear over `frames`.
-  bool ShowIn(const std::string& name, int32_t frames, bool opaque_start);
+  // Loads "<folder>/<name>" (false, with what was shown kept, when it
+  // cannot be read) and fades it in from opaque or clear over `frames`.
+  bool ShowIn(const char* folder, const std::string& name, int32_t frames, bool opaque_start, int32_t priority);
   // Fades it out over `frames` (to clear, or staying opaque) and releases
   // it once still; false without a picture.
   bool FadeOut(int32_t frames, bool opaque_end);
@@ -44,8 +52,10 @@ class CTalkBG {
   // The opacity now, 0 to 255.
   int32_t Alpha() const;
   const std::string& Name() const { return name_; }
+  int32_t Priority() const { return priority_; }
 
  private:
+  int32_t priority_ = 0;
   gfx::DxTexHandle texture_ = nullptr;
   std::string name_;
   core::EasingTimer timer_;
@@ -53,5 +63,9 @@ class CTalkBG {
   int32_t to_ = 255;
   bool release_when_still_ = false;
 };
+
+// A missing or unreadable picture named on stderr (a run without a device
+// loads none and names none).
+void ReportTalkPictureNotLoaded(const char* folder, const std::string& name);
 
 }  // namespace talk

@@ -201,6 +201,7 @@ void CTalkController::Reset() {
   dimScreen = 0;
   messageWindowShown = 1;
   background.Release();
+  for (CTalkPictureLayer& e : eventCgs) e.Release();
   endingBgm = -1;
   loadAbort = 0;
   loadKind = 0;
@@ -261,6 +262,7 @@ void CTalkController::Release() {
   easyMessage.Reset();
   messageBody.Reset();
   background.Release();
+  for (CTalkPictureLayer& e : eventCgs) e.Release();
 }
 
 void CTalkController::PlaySe(int32_t number) {
@@ -330,21 +332,33 @@ void CTalkController::WindowControl(int32_t code) {
 void CTalkController::ShowBackground(const std::string& name, int32_t preset, int32_t condition) {
   if (!(condition == -1 || (condition == 0 && sceneClass == 1))) return;
   const TalkParamPair p = TalkParamPair::FromPreset(preset);
-  if (background.ShowIn(name, TalkFramesCode(p.first), p.second != 0)) return;
-  // A picture that is not there is named; without a device nothing loads
-  // and nothing is missing.
-  const std::string base = std::string(kTalkBackgroundFolder) + "/" + name;
-  for (const char* ext : {".dds", ".png", ".bmp", ".tga"}) {
-    if (!core::FileExists((base + ext).c_str())) continue;
-    if (gfx::GetD3DDevice() != nullptr) std::fprintf(stderr, "talk: cannot read the picture %s%s\n", base.c_str(), ext);
-    return;
-  }
-  std::fprintf(stderr, "talk: no background picture %s\n", base.c_str());
+  if (!background.ShowIn(kTalkBackgroundFolder, name, TalkFramesCode(p.first), p.second != 0,
+                         kTalkBackgroundPriority))
+    ReportTalkPictureNotLoaded(kTalkBackgroundFolder, name);
 }
 
 void CTalkController::HideBackground(int32_t preset) {
   const TalkParamPair p = TalkParamPair::FromPreset(preset);
   background.FadeOut(TalkFramesCode(p.first), p.second != 0);
+}
+
+void CTalkController::ShowEventCg(int32_t slot, const std::string& name, int32_t code) {
+  if (slot < 0 || slot >= kTalkEventCgSlots) return;
+  const TalkParamEventCode e = TalkParamEventCode::FromCode(code);
+  if (!eventCgs[slot].ShowIn(kTalkEventCgFolder, name, TalkFramesCode(e.frameDigit), false,
+                             TalkEventCGPriority(e.sizeCode)))
+    ReportTalkPictureNotLoaded(kTalkEventCgFolder, name);
+}
+
+void CTalkController::HideEventCg(int32_t slot, int32_t code) {
+  if (slot < 0 || slot >= kTalkEventCgSlots) return;
+  const int32_t units = code >= 0 ? code % 10 : 0;
+  const int32_t frames = units == 4 ? 120 : units == 5 ? 180 : units == 6 ? 240 : 30;
+  eventCgs[slot].FadeOut(frames, false);
+}
+
+void CTalkController::ClearEventCg(int32_t slot) {
+  if (slot >= 0 && slot < kTalkEventCgSlots) eventCgs[slot].Release();
 }
 
 void CTalkController::PlayBgm(int32_t player, int32_t number, int32_t /*volume*/) {
@@ -456,6 +470,8 @@ bool CTalkController::AreLayersStill() {
     waitPatternActive = 0;
   }
   if (background.Loaded() && !background.IsStill()) return false;
+  for (const CTalkPictureLayer& e : eventCgs)
+    if (e.Loaded() && !e.IsStill()) return false;
   for (const TalkScreenFade& f : extraFades)
     if (f.active && !f.AtEnd()) return false;
   return true;
@@ -598,6 +614,7 @@ void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntri
     ++frameCount;
     for (TalkScreenFade& f : extraFades) f.Step();
     background.Step();
+    for (CTalkPictureLayer& e : eventCgs) e.Step();
     if (state != kStateLoading) CallCompanion("Update");
   }
   screenFade.Step();
@@ -1107,7 +1124,10 @@ void CTalkController::DrawNotice() {
 
 void CTalkController::Draw() {
   if (state != kStateLoading) CallCompanionInts("Render", {0, 0});
-  if (state != kStateLoading) background.Draw();
+  if (state != kStateLoading) {
+    background.Draw();
+    for (const CTalkPictureLayer& e : eventCgs) e.Draw();
+  }
   if (state != kStateBackLog && state != kStateHidden && messageWindowShown != 0 && !messageText.empty()) {
     // The message window: a band across the lower screen behind the text.
     const int32_t x = GetTalkConfigInt(kCfgMessage, kKeyMsgPosX);

@@ -226,6 +226,9 @@ class CTalkController : public TalkCommandHost {
   void ShowBackground(const std::string& name, int32_t preset, int32_t condition) override;
   void HideBackground(int32_t preset) override;
   void ClearBackground() override { background.Release(); }
+  void ShowEventCg(int32_t slot, const std::string& name, int32_t code) override;
+  void HideEventCg(int32_t slot, int32_t code) override;
+  void ClearEventCg(int32_t slot) override;
   // The talk's music plays on the game's music stream: players 0 to 2 share
   // it until the talk's own players are built.
   void PlayBgm(int32_t player, int32_t number, int32_t volume) override;
@@ -275,7 +278,8 @@ class CTalkController : public TalkCommandHost {
   // codes. Its open and close animations come with the window pieces; until
   // then it shows and goes at once, and the message with it.
   int32_t messageWindowShown = 1;
-  CTalkBG background;
+  CTalkPictureLayer background;
+  CTalkPictureLayer eventCgs[kTalkEventCgSlots];
   // The music the ending plays (the script's player 99), and whether the
   // talk started the music now playing.
   int32_t endingBgm = -1;

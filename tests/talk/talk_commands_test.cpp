@@ -302,6 +302,13 @@ class SceneHost : public talk::TalkCommandHost {
     calls.push_back("play " + std::to_string(player) + " " + std::to_string(number) + " " + std::to_string(volume));
   }
   void StopBgm(int32_t player) override { calls.push_back("stop " + std::to_string(player)); }
+  void ShowEventCg(int32_t slot, const std::string& name, int32_t code) override {
+    calls.push_back("event " + std::to_string(slot) + " " + name + " " + std::to_string(code));
+  }
+  void HideEventCg(int32_t slot, int32_t code) override {
+    calls.push_back("event out " + std::to_string(slot) + " " + std::to_string(code));
+  }
+  void ClearEventCg(int32_t slot) override { calls.push_back("event clear " + std::to_string(slot)); }
   std::vector<std::string> calls;
 };
 
@@ -311,18 +318,23 @@ TEST(TalkCommands, BackgroundAndMusicTagsNeedTheirArguments) {
   d.SetHost(&host);
   const std::string script =
       "a\\@BG_IN@<\"dusk\",0,3>b\\@BG_IN@<\"night\",0,1,0>\\@BG_IN@<\"short\",0>\\@BG_OUT@<0,2>"
-      "\\@BG_OUT@<5>\\@BG_CLEAR@\\@BG_CLEAR@<>\\@BGM_PLAY@<0,40,100>\\@BGM_PLAY@<1,2>\\@BGM_STOP@<0>c\\e";
+      "\\@BG_OUT@<5>\\@BG_CLEAR@\\@BG_CLEAR@<>\\@BGM_PLAY@<0,40,100>\\@BGM_PLAY@<1,2>\\@BGM_STOP@<0>c"
+      "\\@EVENTCG_IN@<1,\"bowl\",0,42>\\@EVENTCG_IN@<1,\"bowl\",0>\\@EVENTCG_OUT@<1,0,5>\\@EVENTCG_CLEAR@<2>\\e";
   d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
   d.ReadOn();
   // Tags with too few arguments do nothing; a clear without its list too.
   EXPECT_EQ(host.calls, std::vector<std::string>({"show dusk 3 -1", "show night 1 0", "hide 2", "clear",
-                                                  "play 0 40 100", "stop 0"}));
+                                                  "play 0 40 100", "stop 0", "event 1 bowl 42", "event out 1 5",
+                                                  "event clear 2"}));
   EXPECT_EQ(d.PlainText(), "abc");
   EXPECT_EQ(talk::TalkFramesCode(0), 30);
   EXPECT_EQ(talk::TalkFramesCode(2), 0);
   EXPECT_EQ(talk::TalkFramesCode(4), 120);
   EXPECT_EQ(talk::TalkFramesCode(4, 60, 90), 90);
   EXPECT_EQ(talk::TalkFramesCode(9), 1);
+  EXPECT_EQ(talk::TalkEventCGPriority(0), 780);
+  EXPECT_EQ(talk::TalkEventCGPriority(3), 460);
+  EXPECT_EQ(talk::TalkEventCGPriority(4), 0);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // talkdata_tool <data root>: writes the talk's part-animation picture
 // "BattleRes/talk/st_pat/story_a00.pat" below the data root: one page with
 // the message window's band and the key-wait mark, and a pattern for each
-// ("MessageWindow", "KeyWaitAnime") around the picture's centre; and the
-// demo story's background "BattleRes/talk/st_bg/harbour_dusk.png", a
-// harbour at dusk drawn here.
+// ("MessageWindow", "KeyWaitAnime") around the picture's centre; the demo
+// story's background "BattleRes/talk/st_bg/harbour_dusk.png", a harbour at
+// dusk, and its event picture "BattleRes/talk/st_ev/tea_bowl.png", both
+// drawn here.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -84,7 +85,7 @@ uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
   return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
 }
 
-// 640 x 360, shown stretched over the screen: a sky from orange at the sea
+// 640 x 360, doubled to the screen's size when written: a sky from orange at the sea
 // line to violet above, a low sun, the sea in dark bands with the sun's
 // streak, a pier on the left with its lanterns lit, and the dojo's roof.
 std::vector<uint32_t> MakeHarbourDusk(int32_t w, int32_t h) {
@@ -130,6 +131,40 @@ std::vector<uint32_t> MakeHarbourDusk(int32_t w, int32_t h) {
   return px;
 }
 
+// Every pixel doubled each way.
+std::vector<uint32_t> Doubled(const std::vector<uint32_t>& px, int32_t w, int32_t h) {
+  std::vector<uint32_t> out(static_cast<size_t>(w * h * 4));
+  for (int32_t y = 0; y < h * 2; ++y)
+    for (int32_t x = 0; x < w * 2; ++x)
+      out[static_cast<size_t>(y * w * 2 + x)] = px[static_cast<size_t>((y / 2) * w + x / 2)];
+  return out;
+}
+
+// A tea bowl on a clear ground: a dark glazed bowl with a pale rim and the
+// tea's green inside, 320 x 240.
+std::vector<uint32_t> MakeTeaBowl(int32_t w, int32_t h) {
+  std::vector<uint32_t> px(static_cast<size_t>(w * h), 0u);
+  const int32_t cx = w / 2, rim_y = h * 35 / 100, rx = w * 42 / 100, ry = h * 12 / 100;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t dx = x - cx;
+      // The bowl's body: a half ellipse below the rim, narrowing to its foot.
+      const int32_t depth = h * 50 / 100;
+      const bool body = y >= rim_y && y < rim_y + depth &&
+                        dx * dx * depth * depth < rx * rx * (depth * depth - (y - rim_y) * (y - rim_y));
+      const bool foot = y >= rim_y + depth - 4 && y < rim_y + depth + 14 && dx > -rx / 3 && dx < rx / 3;
+      // The rim's ellipse, the tea inside it.
+      const int64_t e = static_cast<int64_t>(dx) * dx * ry * ry + static_cast<int64_t>(y - rim_y) * (y - rim_y) * rx * rx;
+      const int64_t r2 = static_cast<int64_t>(rx) * rx * ry * ry;
+      uint32_t c = 0;
+      if (body || foot) c = Rgb(60 + (y - rim_y) / 4, 38 + (y - rim_y) / 6, 30);
+      if (e <= r2) c = e * 100 > r2 * 80 ? Rgb(225, 210, 180) : Rgb(110, 150, 60);
+      if (c != 0) px[static_cast<size_t>(y * w + x)] = c;
+    }
+  }
+  return px;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
@@ -152,7 +187,10 @@ int main(int argc, char** argv) {
   FreePatData(pic);
   if (!WriteFile(root / "BattleRes/talk/st_pat/story_a00.pat", pat)) return 1;
   constexpr int32_t kBgW = 640, kBgH = 360;
-  const std::vector<uint32_t> bg = MakeHarbourDusk(kBgW, kBgH);
-  if (!WriteFile(root / "BattleRes/talk/st_bg/harbour_dusk.png", EncodePng(kBgW, kBgH, bg.data()))) return 1;
+  const std::vector<uint32_t> bg = Doubled(MakeHarbourDusk(kBgW, kBgH), kBgW, kBgH);
+  if (!WriteFile(root / "BattleRes/talk/st_bg/harbour_dusk.png", EncodePng(kBgW * 2, kBgH * 2, bg.data()))) return 1;
+  constexpr int32_t kBowlW = 320, kBowlH = 240;
+  const std::vector<uint32_t> bowl = MakeTeaBowl(kBowlW, kBowlH);
+  if (!WriteFile(root / "BattleRes/talk/st_ev/tea_bowl.png", EncodePng(kBowlW, kBowlH, bowl.data()))) return 1;
   return 0;
 }
