@@ -10,6 +10,7 @@
 #include "core/csv_table.h"
 #include "input/keyboard_key_states.h"
 #include "app/chara_select_host.h"
+#include "app/customize_stand_in.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_stand_in.h"
@@ -75,6 +76,7 @@
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
 #include "select/chara_select.h"
+#include "select/color_edit.h"
 #include "select/color_edit_info.h"
 #include "select/fighter_load.h"
 #include "select/remembered_picks.h"
@@ -290,6 +292,9 @@ void InitDrawingFontsAndScenes() {
   // Until the replay menu is built, its stand-in lists the stored replays
   // and plays the one chosen.
   InstallReplayMenuStandIn();
+  // Until the customisation screens are built, scene 45 is the custom
+  // colour editor over the colour edit preview.
+  InstallCustomizeStandIn();
   // Until the options' pages are built, scene 22 saves and loads the system
   // data on the player's word.
   static options::COptionsStandIn options_stand_in;
@@ -395,6 +400,8 @@ void ReleaseGameSystems() {
     vs_screen::BattlePrep_Abort();
   }
   FighterLoad_Abort();
+  // The colour edit preview's loader, when the game closes on its screen.
+  selection::ColorEdit().Release();
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
   content::DLCSystem_Release();

@@ -1,6 +1,7 @@
 #include "select/color_edit_info.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,7 +25,14 @@ constexpr int32_t kColorEditIndexLimit = 256;
 
 struct ColorEditInfoState {
   std::unique_ptr<ColorEditPartLists> lists = std::make_unique<ColorEditPartLists>();
+  using Views = std::array<std::array<ColorEditPartView, ColorEditPartLists::kParts>, ColorEditPartLists::kCharas>;
+  std::unique_ptr<Views> views = std::make_unique<Views>();
   bool tried = false;
+  void Clear() {
+    lists->Clear();
+    for (auto& chara : *views)
+      for (ColorEditPartView& v : chara) v = ColorEditPartView{};
+  }
 };
 
 ColorEditInfoState& CeiState() {
@@ -65,8 +73,39 @@ void CeiReadDefaults(const Sqrat::Object& info, int32_t chara) {
   }
 }
 
-void CeiReadInfo(CSquirrel* vm, ColorEditPartLists* lists) {
-  lists->Clear();
+// "ViewNo" (an integer or up to 5) and "Position0".."Position4": each
+// position with at least one value takes the next place, up to 4 points.
+void CeiReadView(const Sqrat::Object& table, ColorEditPartView* view) {
+  const Sqrat::Object swatches = GetSlotObject(table, "ViewNo");
+  if (swatches.GetType() == OT_INTEGER) {
+    HSQOBJECT h = swatches.GetObject();
+    view->swatches[0] = static_cast<int32_t>(sq_objtointeger(&h));
+    view->swatch_count = 1;
+  } else {
+    std::vector<int32_t> list;
+    CeiReadIndexList(swatches, &list);
+    view->swatch_count = std::min<int32_t>(static_cast<int32_t>(list.size()), ColorEditPartView::kSwatches);
+    for (int32_t i = 0; i < view->swatch_count; ++i) view->swatches[i] = list[static_cast<size_t>(i)];
+  }
+  for (int32_t k = 0; k < ColorEditPartView::kPositions; ++k) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Position%d", k);
+    std::vector<int32_t> values;
+    if (!CeiReadIndexList(GetSlotObject(table, key), &values) || values.empty()) continue;
+    const int32_t at = view->position_count++;
+    const int32_t points = std::min<int32_t>(static_cast<int32_t>(values.size() + 1) / 2, ColorEditPartView::kPoints);
+    view->point_counts[at] = points;
+    for (int32_t p = 0; p < points; ++p) {
+      view->points[at][p][0] = values[static_cast<size_t>(2 * p)];
+      const size_t y = static_cast<size_t>(2 * p + 1);
+      view->points[at][p][1] = y < values.size() ? values[y] : 0;
+    }
+  }
+}
+
+void CeiReadInfo(CSquirrel* vm, ColorEditInfoState* state) {
+  ColorEditPartLists* lists = state->lists.get();
+  state->Clear();
   save::CustomColor_ClearDefaults();
   const Sqrat::Object info = GetSlotObject(Sqrat::RootTable(vm->GetVM()), "coloreditinfo");
   if (info.GetType() != OT_TABLE) return;
@@ -80,6 +119,7 @@ void CeiReadInfo(CSquirrel* vm, ColorEditPartLists* lists) {
     for (int32_t part = 0; part < n; ++part) {
       Sqrat::Object table;
       if (!parts.GetAt(&table, part) || table.GetType() != OT_TABLE) continue;
+      CeiReadView(table, &(*state->views)[chara][part]);
       for (int32_t page = 0; page < ColorEditPartLists::kPages; ++page) {
         char list_key[16];
         std::snprintf(list_key, sizeof list_key, "List_p%d", page);
@@ -96,10 +136,10 @@ bool CeiLoadWith(bool (*run)(CSquirrel*, const char*), const char* arg) {
   s.tried = true;
   CSquirrel vm(1024);
   if (!run(&vm, arg)) {
-    s.lists->Clear();
+    s.Clear();
     return false;
   }
-  CeiReadInfo(&vm, s.lists.get());
+  CeiReadInfo(&vm, &s);
   return true;
 }
 
@@ -108,7 +148,7 @@ bool CeiLoadWith(bool (*run)(CSquirrel*, const char*), const char* arg) {
 bool ColorEditInfo_Load() {
   if (!FileExists(kColorEditInfoPath)) {
     CeiState().tried = true;
-    CeiState().lists->Clear();
+    CeiState().Clear();
     return false;
   }
   return CeiLoadWith([](CSquirrel* vm, const char* path) { return vm->LoadScriptFile(path, "CColorEdit_LoadInfo"); },
@@ -129,5 +169,11 @@ void ColorEditInfo_EnsureLoaded() {
 }
 
 const ColorEditPartLists& ColorEditInfo_PartLists() { return *CeiState().lists; }
+
+const ColorEditPartView& ColorEditInfo_View(int32_t chara, int32_t part) {
+  static const ColorEditPartView kEmpty;
+  if (chara < 0 || part < 0 || part >= ColorEditPartLists::kParts) return kEmpty;
+  return (*CeiState().views)[std::min(chara, ColorEditPartLists::kCharas - 1)][part];
+}
 
 }  // namespace selection

@@ -14,6 +14,23 @@
 
 namespace selection {
 
+// Where a part shows on the character: the palette indexes whose colours
+// stand for it ("ViewNo": swatches) and up to five positions of up to four
+// points each ("Position0".."Position4"), for the colour edit's pointers.
+struct ColorEditPartView {
+  static constexpr int32_t kSwatches = 5;
+  static constexpr int32_t kPositions = 5;
+  static constexpr int32_t kPoints = 4;
+  int32_t swatch_count = 0;
+  int32_t swatches[kSwatches] = {};
+  int32_t position_count = 0;
+  int32_t point_counts[kPositions] = {};
+  int32_t points[kPositions][kPoints][2] = {};
+};
+// Part `part` (0 to 7) of a character (entry 63 for those above 63); an
+// empty view for a part or character out of range.
+const ColorEditPartView& ColorEditInfo_View(int32_t chara, int32_t part);
+
 // Reads the file (again); false when it is missing or does not run.
 bool ColorEditInfo_Load();
 // The same from a script's text.

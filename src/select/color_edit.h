@@ -1,0 +1,122 @@
+// The colour edit preview: while the player composes a custom colour, the
+// colour menus show the character in the colour being edited and point from
+// each menu row to where its part shows on the character. One object for
+// the run; a worker thread of its own loads the edited character's palettes
+// so the menus never wait on the files.
+//
+// The hand-over between the game thread and the worker is the state word
+// alone: the game thread hands a request over only in states 1, 2 and 3
+// (loaded, ready, idle) and the worker only works in state 0 (loading),
+// after which it sets state 1. The word is atomic, so each side sees the
+// other's slots complete when it sees the state change.
+//
+// What shows of the character: its palettes are loaded and built from the
+// edited row (the swatches read them); the character's picture waits for
+// the customisation screens that draw it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "chardata/chara_palette.h"
+#include "chardata/palette_set.h"
+
+namespace selection {
+
+// One preview slot: a character's palettes and the set built from the row.
+struct ColorEditSlot {
+  int32_t chara = -1;
+  chardata::CCharaPalette palette;
+  chardata::CsPaletteSet set;
+};
+
+// Loads a character's palettes on the worker; false when they do not load.
+using ColorEditLoader = bool (*)(int32_t chara, chardata::CCharaPalette* out);
+
+class CColorEdit {
+ public:
+  static constexpr int32_t kLoading = 0;
+  static constexpr int32_t kLoaded = 1;
+  static constexpr int32_t kReady = 2;
+  static constexpr int32_t kIdle = 3;
+  static constexpr int32_t kNotStarted = 4;
+
+  CColorEdit();
+  ~CColorEdit();
+  CColorEdit(const CColorEdit&) = delete;
+  CColorEdit& operator=(const CColorEdit&) = delete;
+
+  // The palette loader (the fighter's palette files unless set).
+  void SetLoader(ColorEditLoader loader) { loader_ = loader; }
+  // Once: the worker starts and the preview goes idle.
+  void StartLoadThread();
+  // Stops the worker and empties both slots.
+  void Release();
+  // One frame on the game thread: finishes a load, applies a pending
+  // colour, hands the newest request to the worker.
+  void Update();
+  // What the colour menus ask for: a character to show, a row to apply.
+  void RequestCharacter(int32_t chara) { requested_.store(chara); }
+  void SetPendingColor(const int32_t row[8]);
+  // Builds a slot's palettes (-1: both) from its set and the row in it.
+  void ApplyPalette(int32_t slot);
+
+  // Points of part `part`'s position of the loaded character (0 without).
+  int32_t GetEntryCount(int32_t part, int32_t position) const;
+  bool GetEntryPair(int32_t part, int32_t position, int32_t point, int32_t* x, int32_t* y) const;
+  // The pointer lines from the menu row at `y` to each point of the
+  // position, pulsing with `frame`.
+  void DrawPartPointers(int32_t part, int32_t position, int32_t y, int32_t frame) const;
+
+  int32_t State() const { return state_.load(); }
+  int32_t LoadedChara() const { return loaded_chara_.load(); }
+  const ColorEditSlot& Slot(int32_t i) const { return slots_[i == 1 ? 1 : 0]; }
+  bool Started() const { return started_; }
+
+ private:
+  void WorkerLoop();
+  void LoadRequested();
+  void ApplyPending();
+  void HandOver();
+
+  std::atomic<int32_t> state_{kNotStarted};
+  std::atomic<int32_t> requested_{-1};
+  std::atomic<bool> running_{false};
+  int32_t loading_ = -1;
+  std::atomic<int32_t> loaded_chara_{-1};
+  ColorEditSlot slots_[2];
+  bool pending_ = false;
+  int32_t pending_row_[8] = {};
+  bool started_ = false;
+  ColorEditLoader loader_ = nullptr;
+  std::thread worker_;
+};
+
+// The run's one preview.
+CColorEdit& ColorEdit();
+
+// The colour of swatch `swatch` of part `part` of the loaded character in
+// the first slot's built palette 0, as 0xAARRGGBB; none without a
+// character, such a swatch, or with a swatch index of 0 or below.
+std::optional<uint32_t> ColorEdit_GetEntryColor(const CColorEdit& edit, int32_t part, int32_t swatch);
+
+// One 8-pixel piece of a pointer line and its colour.
+struct ColorEditSegment {
+  float x0, y0, x1, y1;
+  uint32_t colour;
+};
+// Cuts the line into 8-pixel pieces (the last shorter), each coloured by how
+// far its count is from the pulse: white on it, fading to amber over four
+// counts. Appends them and returns the counter after the last.
+int32_t ColorEdit_PointerSegments(float x0, float y0, float x1, float y1, int32_t counter, int32_t pulse,
+                                  std::vector<ColorEditSegment>* out);
+uint32_t ColorEdit_SegmentColour(int32_t distance);
+// Queues the pieces, each 2 pixels wide, at priority 42; returns the counter.
+int32_t ColorEdit_DrawPointerLine(float x0, float y0, float x1, float y1, int32_t counter, int32_t pulse);
+// A colour bar 18 pixels high at priority 42.
+void ColorEdit_DrawSwatchBar(int32_t x, int32_t y, int32_t width, uint32_t colour);
+
+}  // namespace selection
