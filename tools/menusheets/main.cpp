@@ -3,7 +3,9 @@
 // "mainmenu_bg00.pat" and the navigators "menucha/menucha_<name>.pat"; and
 // the title's "grpdat/Title/title.pat" and "title_version.png"; the VS
 // screen's "grpdat/VsScreen/vsscreen.pat"; the boot logos
-// "grpdat/BootLogo/logo00.png" and "logo01.png".
+// "grpdat/BootLogo/logo00.png" and "logo01.png"; the win messages' picture
+// font and line strips "BattleRes/win_mes/cg/cg_image_font.png" and
+// "message_line_cg.png".
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,5 +70,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path boot = std::filesystem::path(argv[1]) / "grpdat/BootLogo";
   ok = WritePng(boot / "logo00.png", menusheets::MakeBootLogo(0)) && ok;
   ok = WritePng(boot / "logo01.png", menusheets::MakeBootLogo(1)) && ok;
+  const std::filesystem::path win_mes = std::filesystem::path(argv[1]) / "BattleRes/win_mes/cg";
+  ok = WritePng(win_mes / "cg_image_font.png", menusheets::MakeWinMesPictureFont()) && ok;
+  ok = WritePng(win_mes / "message_line_cg.png", menusheets::MakeWinMesLineStrips()) && ok;
   return ok ? 0 : 1;
 }

@@ -234,4 +234,73 @@ gfx::DecodedImage MakeBootLogo(int32_t index) {
   return c.Take();
 }
 
+gfx::DecodedImage MakeWinMesPictureFont() {
+  constexpr int32_t kCell = 30;
+  Canvas c(256, 64);
+  c.Fill(0, 0, 256, 64, 0x00000000u);
+  const uint32_t white = 0xFFFFFFFFu;
+  for (int32_t n = 0; n < 16; ++n) {
+    const int32_t x = (n % 8) * kCell, y = (n / 8) * kCell;
+    const int32_t cx = x + kCell / 2, cy = y + kCell / 2;
+    switch (n) {
+      case 0:  // star: a cross over a diamond
+        c.Fill(cx - 1, y + 3, 3, kCell - 6, white);
+        c.Fill(x + 3, cy - 1, kCell - 6, 3, white);
+        for (int32_t d = 0; d < 7; ++d) c.Fill(cx - 7 + d, cy - d, 2 * (7 - d), 2 * d + 1, white);
+        break;
+      case 1:  // heart
+        c.Disc(cx - 5, cy - 3, 6, white);
+        c.Disc(cx + 5, cy - 3, 6, white);
+        for (int32_t d = 0; d < 10; ++d) c.Fill(cx - 10 + d, cy + d - 2, 2 * (10 - d), 1, white);
+        break;
+      case 2:  // note
+        c.Disc(cx - 4, cy + 7, 5, white);
+        c.Fill(cx, y + 4, 3, 19, white);
+        c.Fill(cx, y + 4, 9, 3, white);
+        break;
+      case 3:  // drop
+        c.Disc(cx, cy + 4, 8, white);
+        for (int32_t d = 0; d < 10; ++d) c.Fill(cx - d * 4 / 5, y + 4 + d, 1 + d * 8 / 5, 1, white);
+        break;
+      case 4:  // sun
+        c.Disc(cx, cy, 7, white);
+        c.Ring(cx, cy, 12, 2, white);
+        break;
+      case 5:  // moon
+        c.Disc(cx, cy, 11, white);
+        c.Disc(cx + 6, cy - 3, 9, 0x00000000u);
+        break;
+      case 6:  // flame
+        c.Disc(cx, cy + 5, 8, white);
+        c.Disc(cx + 1, cy - 3, 5, white);
+        c.Disc(cx - 1, cy - 8, 3, white);
+        break;
+      case 7:  // leaf
+        c.Disc(cx, cy, 9, white);
+        c.Fill(cx - 1, cy - 12, 2, 24, 0x00000000u);
+        break;
+      default: {  // a numbered badge
+        c.Ring(cx, cy, 13, 2, white);
+        const char digit[2] = {static_cast<char>('1' + n - 8), 0};
+        c.Text(cx - 4, cy - 4, digit, 1, white);
+        break;
+      }
+    }
+  }
+  return c.Take();
+}
+
+gfx::DecodedImage MakeWinMesLineStrips() {
+  Canvas c(512, 64);
+  c.Fill(0, 0, 512, 64, 0x00000000u);
+  c.Fill(0, 0, 512, 8, hudsheets::kGold);
+  c.Fill(0, 2, 512, 2, 0xFFFFF4C0u);
+  for (int32_t x = 0; x < 512; ++x) {
+    const uint32_t alpha = static_cast<uint32_t>(255 - x * 255 / 512);
+    c.Fill(x, 16, 1, 16, alpha << 24 | 0x3070D0u);
+  }
+  for (int32_t x = 0; x < 512; x += 12) c.Fill(x, 40, 6, 6, 0xFFE0E8F0u);
+  return c.Take();
+}
+
 }  // namespace menusheets

@@ -41,5 +41,13 @@ gfx::DecodedImage MakeVersionSheet();
 // The boot sequence's logos, 640 x 360 (drawn over the whole screen):
 // 0 the team's plate, 1 the demo data set's own.
 gfx::DecodedImage MakeBootLogo(int32_t index);
+// The win messages' picture font: 30 x 30 cells, eight to a row of the
+// 256 x 64 sheet (0 a star, 1 a heart, 2 a note, 3 a drop, 4 a sun, 5 a
+// moon, 6 a flame, 7 a leaf; 8 to 15 the digits' badges "1".."8"), drawn
+// white so the text's colour tints them.
+gfx::DecodedImage MakeWinMesPictureFont();
+// The win messages' line strips, 512 x 64: a gold rule (0, 0, 512, 8), a
+// fading blue band (0, 16, 512, 16) and a dotted rule (0, 40, 512, 6).
+gfx::DecodedImage MakeWinMesLineStrips();
 
 }  // namespace menusheets
