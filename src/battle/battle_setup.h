@@ -117,6 +117,12 @@ struct CBtlPcInfo {
   // Matches the side won in the current run of matches; a new match keeps
   // it unless asked (ResetMatch).
   int32_t win_count = 0;
+  // What the arcade menu leaves with the side: the single-play kind it made
+  // current, whether the route's opening talk has been shown, and the
+  // stage of the timed training (the picked opponent's home stage).
+  int32_t single_play_kind = -1;
+  int32_t opening_talk_done = 0;
+  int32_t training_stage = 0;
 
   // ---- what the battle state image keeps of the side (SaveState) ----
   int32_t side = 0;
@@ -191,6 +197,12 @@ struct CBtlPcInfo {
   void RouteForWin();
   void RouteForLoss();
   void SetResultByMode();
+  // The routes the arcade menu builds: the running mode's (as
+  // SetResultByMode), score attack's (kind 1) and time attack's (kind 2);
+  // each the one-entry default route when its table does not load.
+  void BuildModeRoute() { SetResultByMode(); }
+  void BuildScoreAttackRoute() { RouteForLoss(); }
+  void BuildTimeAttackRoute() { RouteForWin(); }
   // Clears the route; with a character set, the one-entry default route.
   void DefaultRoute();
   void RotateRoute(int32_t start) { stage_route.Rotate(start); }

@@ -100,6 +100,10 @@ struct CBtlSetting {
   void SetGameMode(int32_t mode) { game_mode = mode; }
   void SetSinglePlayKind(int32_t kind) { single_play_kind = kind; }
   void SetMode(int32_t mode, int32_t kind) { game_mode = mode, single_play_kind = kind; }
+  // The pending kind is the remembered one: the mode set-up writes it, the
+  // arcade menu makes it current, the end of a battle moves it back.
+  int32_t GetPendingKind() const { return remembered_kind; }
+  void SetPendingKind(int32_t kind) { remembered_kind = kind; }
   // The reset values of a new run (start parameters 2, 2, 2, 2, -1; no
   // mode kind; stored CPU level 4; both tables 12); returns the record.
   CBtlSetting& ResetAll();

@@ -3,9 +3,7 @@
 #include <memory>
 
 #include "battle/battle_setup.h"
-#include "battle/side_timer.h"
 #include "core/battle_setting.h"
-#include "core/settings.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
 #include "match/match_record.h"
@@ -19,8 +17,6 @@ namespace menus {
 namespace {
 
 constexpr int32_t kGameOver = 18;
-// The map's leave action of the timed training.
-constexpr int32_t kActionTimedTraining = 3;
 
 std::unique_ptr<CAcResultScene> g_result;
 
@@ -31,40 +27,6 @@ int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; 
 void ResetActiveCreditLine() { GetAppCredit().players[ActiveSide()].Reset(); }
 
 }  // namespace
-
-void AcMenu_StartTrainingTimer(int32_t side, int32_t opponent) {
-  if (side < 0 || side > 1) return;
-  battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
-  battle::SideTimer_StartTraining(&info.timer, core::GetSystemSettings().Battle.SideTimer, info.chara_no, info.colour,
-                                  opponent);
-}
-
-void AcMapScene_Begin(ArcadeMapRecord& map) {
-  map.action = 0;
-  map.act_at_once = 0;
-  map.picked = 0;
-  // The arcade-style training shows no screen here: its timed training
-  // starts and the battle preparation follows.
-  if (core::g_BtlSetting.IsTrainingAC()) {
-    map.action = kActionTimedTraining;
-    map.act_at_once = 1;
-  }
-}
-
-void AcMapScene_Update(ArcadeMapRecord& map) {
-  if (map.act_at_once == 0) {
-    ReportNotBuiltOnce("AcMapScene_Update");
-    return;
-  }
-  if (map.done != 0) return;
-  g_SceneControl.ChangeTo(scene_no::kVsScreen);
-  g_SceneWords.vs_start_words[0] = 0;
-  g_SceneWords.vs_start_words[1] = 0;
-  if (map.action == kActionTimedTraining) AcMenu_StartTrainingTimer(ActiveSide(), map.picked);
-  map.done = 1;
-}
-void AcMapScene_Draw(ArcadeMapRecord&) {}
-void AcMapScene_ReleaseObjects(ArcadeMapRecord&) {}
 
 void AcResultScene_Create(int32_t kind) {
   g_result = std::make_unique<CAcResultScene>();

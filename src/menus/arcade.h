@@ -1,44 +1,16 @@
-// src/menus (namespace menus): the arcade map (scene 6) and the arcade
-// result object (scenes 7, 8 and 9) as their scene procedures drive them.
+// src/menus (namespace menus): the arcade result object (scenes 7, 8 and
+// 9) as its scene procedure drives it (the arcade menu, scene 6, is
+// arcade_menu.h).
 //
-// No route map is shown yet: the map reports that it is not built and its
-// scene waits, except for the arcade-style training, whose kind acts at
-// once without a screen (its timed training starts, see
-// AcMenu_StartTrainingTimer). The result object keeps the run's records on its first
-// frame (match::AcResult_ComputeRecord) and, having no screen to show yet,
-// is done on the next. Game thread.
+// The result object keeps the run's records on its first frame
+// (match::AcResult_ComputeRecord) and, having no screen to show yet, is
+// done on the next. Game thread.
 #pragma once
 
 #include <cstdint>
 
-#include "scene/part_anime_manager.h"
 
 namespace menus {
-
-// The arcade map's record. The map screen fills it and decides the next
-// scene; the scene procedure only owns its lifetime.
-struct ArcadeMapRecord {
-  scene::CPaniData_AnimeManager anime;
-  int32_t done = 0;        // set by the map when it has changed the scene
-  int32_t music_keep = 0;  // set when the next scene keeps the music playing
-  // What the scene does when it leaves (3: the timed training), and whether
-  // it leaves at once without a screen.
-  int32_t action = 0;
-  int32_t act_at_once = 0;
-  // The character picked on the screen; 0 when the scene acts at once.
-  int32_t picked = 0;
-};
-
-// The timed training: `side`'s play-time countdown starts from the play
-// time of the system settings (0 counts as 4), with the side's character
-// and colour and the opponent kept in it (battle::SideTimer_StartTraining).
-void AcMenu_StartTrainingTimer(int32_t side, int32_t opponent);
-
-void AcMapScene_Begin(ArcadeMapRecord& map);
-void AcMapScene_Update(ArcadeMapRecord& map);
-void AcMapScene_Draw(ArcadeMapRecord& map);
-// Frees the map's owned objects and textures.
-void AcMapScene_ReleaseObjects(ArcadeMapRecord& map);
 
 // The result object of one run: kind 0 score, 1 time, 2 survival (the
 // records' kinds), its state word and its done word.

@@ -21,6 +21,7 @@
 #include "save/sysdata_save_request.h"
 #include "match/continue_scene.h"
 #include "menus/arcade.h"
+#include "menus/arcade_menu.h"
 #include "menus/ending_scenes.h"
 #include "menus/main_menu.h"
 #include "menus/main_menu_scene.h"
@@ -57,7 +58,6 @@ constexpr int32_t kLessonPriority = 10;
 constexpr int32_t kTutorialMenuScene = 40;
 
 FrameworkSceneState g_state;
-ArcadeMapRecord* g_map = nullptr;
 CGameOverResourceThread* g_game_over_loader = nullptr;
 CGameClearResourceThread* g_game_clear_loader = nullptr;
 COpenSecCharResourceThread* g_open_sec_loader = nullptr;
@@ -224,11 +224,7 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
 FrameworkSceneState& GetFrameworkSceneState() { return g_state; }
 
 void ResetFrameworkSceneState() {
-  if (g_map != nullptr) {
-    g_map->anime.Finalize();
-    delete g_map;
-    g_map = nullptr;
-  }
+  AcMenuScene_Release();
   g_state = FrameworkSceneState{};
   OpenSecChar_Reset();
 }
@@ -265,25 +261,6 @@ int32_t SceneProc_ModeDispatch() {
   const std::string mode = MainMenu_ChosenModeName();
   const int32_t side = MainMenu_ChosenSide();
   ModeDispatchAct(mode, side);
-  return 1;
-}
-
-int32_t SceneProc_ArcadeMap() {
-  if (SceneEntryCode != 0) {
-    if (g_map == nullptr) g_map = new ArcadeMapRecord();
-    AcMapScene_Begin(*g_map);
-    SceneEntryCode = 0;
-  }
-  if (g_map == nullptr) return 1;
-  AcMapScene_Update(*g_map);
-  AcMapScene_Draw(*g_map);
-  const bool broken = SceneBrokenSessionCheck(1);
-  if (g_map->done == 0 && !broken) return 1;
-  if (g_map->music_keep == 0) StopAndFreeBgm();
-  AcMapScene_ReleaseObjects(*g_map);
-  g_map->anime.Finalize();
-  delete g_map;
-  g_map = nullptr;
   return 1;
 }
 
@@ -550,8 +527,6 @@ bool IsAttractScene() {
   return false;
 }
 
-ArcadeMapRecord* CurrentArcadeMap() { return g_map; }
-
 void ReleaseAllSceneResources() {
   StopBgmIfPlaying();
   g_state.shutdown_flag = 1;
@@ -573,12 +548,7 @@ void ReleaseAllSceneResources() {
   GameOverScene_Finalize();
   GetContinueScene().Finalize();
   OpenSecChar_Release();
-  if (g_map != nullptr) {
-    AcMapScene_ReleaseObjects(*g_map);
-    g_map->anime.Finalize();
-    delete g_map;
-    g_map = nullptr;
-  }
+  AcMenuScene_Release();
   if (g_state.result_alive) {
     AcResultScene_Delete();
     g_state.result_alive = false;
@@ -616,12 +586,12 @@ class ArcadeResultScene : public SceneObject {
 }  // namespace
 
 void InstallFrameworkScenes() {
-  static FrameworkScene mode_dispatch(SceneProc_ModeDispatch), arcade_map(SceneProc_ArcadeMap),
+  static FrameworkScene mode_dispatch(SceneProc_ModeDispatch), arcade_menu(AcMenuScene_Proc),
       continue_scene(SceneProc_Continue), game_over(SceneProc_GameOver), game_clear(SceneProc_GameClear),
       open_sec_char(SceneProc_OpenSecChar), tutorial_menu(SceneProc_TutorialMenu);
   static ArcadeResultScene arcade_win(1), arcade_loss(0), arcade_draw(2);
   const std::pair<int32_t, SceneObject*> scenes[] = {
-      {4, &mode_dispatch}, {6, &arcade_map},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
+      {4, &mode_dispatch}, {6, &arcade_menu},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
       {13, &continue_scene}, {18, &game_over}, {19, &game_clear}, {20, &open_sec_char}, {40, &tutorial_menu},
       {scene_no::kMainMenu, &MainMenuScene()}, {scene_no::kTitle, &TitleScene()},
   };

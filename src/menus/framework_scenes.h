@@ -1,6 +1,6 @@
 // Public header of src/menus (namespace menus).
 // The scenes between battles that the menus own: the main menu (5,
-// main_menu_scene.h), the mode dispatch (4), the arcade map (6), the arcade results (7, 8, 9), the
+// main_menu_scene.h), the mode dispatch (4), the arcade menu (6, arcade_menu.h), the arcade results (7, 8, 9), the
 // continue scene (13), game over (18), game clear (19), the unlock messages
 // (20) and the tutorial menu (40). Each follows the dispatcher's pattern:
 // set up while `SceneEntryCode` is nonzero and clear it, then update and
@@ -31,7 +31,7 @@ struct FrameworkSceneState {
   int32_t game_over_words[4] = {0, 0, 0, 0};
   int32_t music_keep = 0;     // set by the scene before when the music goes on
   int32_t shutdown_flag = 0;  // set by ReleaseAllSceneResources
-  // True while a result object or an arcade map record exists.
+  // True while a result object exists (map_alive is unused).
   bool result_alive = false;
   bool map_alive = false;
 };
@@ -40,7 +40,6 @@ void ResetFrameworkSceneState();
 
 // The procedures; each returns 1.
 int32_t SceneProc_ModeDispatch();
-int32_t SceneProc_ArcadeMap();
 int32_t SceneProc_ArcadeResult(int32_t kind);
 int32_t SceneProc_Continue();
 int32_t SceneProc_GameOver();
@@ -61,8 +60,6 @@ void StartVersusBattleFromMenu(int32_t side);
 bool IsAttractScene();
 // Shutdown: every scene's resources, loader threads first.
 void ReleaseAllSceneResources();
-// The arcade map's record while scene 6 runs; null otherwise.
-ArcadeMapRecord* CurrentArcadeMap();
 
 // Loaders of scenes 18, 19 and 20.
 class CGameOverResourceThread : public scene::CSceneResourceThread {

@@ -223,7 +223,7 @@ void SceneLightCharaSelect() {
     g_SceneWords.vs_start_words[0] = 1;
     g_SceneWords.vs_start_words[1] = 0;
   } else if ((code >= 0 && code <= 3) || code == 5 || code == 6) {
-    g_SceneControl.ChangeTo(scene_no::kArcadeMap);
+    g_SceneControl.ChangeTo(scene_no::kArcadeMenu);
   }
 }
 
@@ -285,7 +285,7 @@ int32_t RunCurrentScene() {
       return (g_SceneWords.title_result != 0 && g_SceneWords.title_state == 9) ? 0 : 1;
     case 4: RunScene("SceneProc_ModeDispatch"); return 1;
     case 5: SceneMainMenu(); return 1;
-    case 6: RunScene("SceneProc_ArcadeMap"); return 1;
+    case 6: RunScene("AcMenuScene_Proc"); return 1;
     // The arcade result's three numbers: one object each (win, loss, draw).
     case 7: case 8: case 9: RunScene("SceneProc_ArcadeResult"); return 1;
     case 10: RunScene("BootSequenceScene_Update"); return 1;

@@ -124,7 +124,7 @@ void ApplyDirectPicks() {
 void GoToNextScene() {
   CharaSelectScene& s = g_CharaSelect;
   if (SceneGameMode() == 0 && core::g_BtlSetting.GetSinglePlayKind() == -1) {
-    g_SceneControl.ChangeTo(scene_no::kArcadeMap);
+    g_SceneControl.ChangeTo(scene_no::kArcadeMenu);
   } else {
     g_SceneControl.ChangeTo(scene_no::kVsScreen);
     g_SceneWords.vs_start_words[0] = 0;

@@ -34,6 +34,7 @@
 #include "save/sys_save_data.h"
 #include "match/continue_scene.h"
 #include "menus/arcade.h"
+#include "menus/arcade_menu.h"
 #include "menus/ending_scenes.h"
 #include "menus/main_menu.h"
 #include "scene/not_built.h"
@@ -453,29 +454,33 @@ TEST_F(FrameworkScenesTest, InstallRegistersEveryFrameworkScene) {
   for (int32_t number : {4, 6, 7, 8, 9, 13, 18, 19, 20, 40}) EXPECT_NE(RegisteredScene(number), nullptr) << number;
 }
 
-TEST_F(FrameworkScenesTest, TheUnbuiltMapReportsOnceAndTheSceneIdles) {
+// With no single-play kind pending the arcade menu shows its rows: it
+// fades in and waits for the player, saying nothing of unbuilt screens.
+TEST_F(FrameworkScenesTest, WithNoKindPendingTheArcadeMenuFadesInToItsRows) {
   InstallBuiltInScenes();
   InstallFrameworkScenes();
+  g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
   PrevSceneNo = 6;
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(UpdateScene(1), 1);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "AcMapScene_Update is not built yet\n");
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_SceneControl.scene_no, 6);
-  EXPECT_NE(CurrentArcadeMap(), nullptr);
+  ASSERT_NE(AcMenuScene_Get(), nullptr);
+  EXPECT_EQ(AcMenuScene_Get()->state, kAcMenuRows);
+  EXPECT_EQ(AcMenuScene_Get()->fade, 0);
 }
 
-// The arcade-style training shows no map: its timed training starts the
+// The timed training pending shows no menu: its timed training starts the
 // active player's play time from the system settings, with the side's
-// character and colour and the opponent picked (none: 0) kept in it, and
-// the battle preparation follows at once.
+// character and colour and the opponent picked (none: 0) kept in it, the
+// kind becomes current, and the battle preparation follows at once.
 TEST_F(FrameworkScenesTest, TheArcadeTrainingStartsItsTimedTrainingAndLeavesAtOnce) {
   InstallBuiltInScenes();
   InstallFrameworkScenes();
   const int32_t kept_setting = core::GetSystemSettings().Battle.SideTimer;
   core::GetSystemSettings().Battle.SideTimer = 2;
-  g_BtlSetting.SetMode(0, core::kSinglePlayTrainingAC);
+  g_BtlSetting.ResetMode(core::kSinglePlayTrainingAC);
   g_BtlSceneWords.active_player = 1;
   const CBtlPcInfo kept[2] = {g_BtlPcInfo[0], g_BtlPcInfo[1]};
   g_BtlPcInfo[1].chara_no = 4;
@@ -489,7 +494,9 @@ TEST_F(FrameworkScenesTest, TheArcadeTrainingStartsItsTimedTrainingAndLeavesAtOn
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing unbuilt is reached";
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kVsScreen);
   EXPECT_EQ(SceneEntryCode, 1);
-  EXPECT_EQ(CurrentArcadeMap(), nullptr) << "the map is done and released";
+  EXPECT_EQ(AcMenuScene_Get(), nullptr) << "the menu is done and released";
+  EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), core::kSinglePlayTrainingAC);
+  EXPECT_EQ(g_BtlSetting.GetPendingKind(), core::kSinglePlayNone);
   const SideTimer& t = g_BtlPcInfo[1].timer;
   EXPECT_EQ(t.totalFrames, 360 * 60);
   EXPECT_EQ(t.framesLeft, 360 * 60);
@@ -512,9 +519,10 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   OpenSecChar_LoadWinMessage();
   AcResultScene_Create(0);
   GetFrameworkSceneState().result_alive = true;
+  g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  SceneProc_ArcadeMap();
-  ASSERT_NE(CurrentArcadeMap(), nullptr);
+  AcMenuScene_Proc();
+  ASSERT_NE(AcMenuScene_Get(), nullptr);
   ::testing::internal::CaptureStderr();
   ReleaseAllSceneResources();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -524,29 +532,25 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   EXPECT_FALSE(OpenSecCharScene().loaded);
   EXPECT_FALSE(OpenSecCharScene().rendered);
   EXPECT_EQ(AcResultScene_Get(), nullptr);
-  EXPECT_EQ(CurrentArcadeMap(), nullptr);
+  EXPECT_EQ(AcMenuScene_Get(), nullptr);
   EXPECT_FALSE(GetFrameworkSceneState().result_alive);
   EXPECT_EQ(GetFrameworkSceneState().shutdown_flag, 1);
 }
 
 // ---- scenes 6 to 9 ----
 
-TEST_F(FrameworkScenesTest, ArcadeMapFreesItsRecordWhenDone) {
+TEST_F(FrameworkScenesTest, ArcadeMenuFreesItsObjectWhenDone) {
+  g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  for (int i = 0; i < 3; ++i) SceneProc_ArcadeMap();
-  ArcadeMapRecord* map = CurrentArcadeMap();
-  ASSERT_NE(map, nullptr);
+  for (int i = 0; i < 3; ++i) AcMenuScene_Proc();
+  CScene_AcMenu* menu = AcMenuScene_Get();
+  ASSERT_NE(menu, nullptr);
   EXPECT_EQ(SceneEntryCode, 0);
-  // What the map does when a stage is picked.
-  map->done = 1;
-  map->music_keep = 1;
-  g_SceneControl.ChangeTo(24);
-  SceneProc_ArcadeMap();
-  EXPECT_EQ(CurrentArcadeMap(), nullptr);
-  EXPECT_EQ(g_SceneControl.scene_no, 24);
-  SceneEntryCode = 0;
-  SceneProc_ArcadeMap();  // no record: nothing runs
-  EXPECT_EQ(CurrentArcadeMap(), nullptr);
+  menu->done = 1;
+  AcMenuScene_Proc();
+  EXPECT_EQ(AcMenuScene_Get(), nullptr);
+  AcMenuScene_Proc();  // no object: nothing runs
+  EXPECT_EQ(AcMenuScene_Get(), nullptr);
 }
 
 TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {

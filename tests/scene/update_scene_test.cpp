@@ -289,7 +289,7 @@ TEST_F(UpdateSceneTest, UnbuiltSceneReportsOncePerVisitAndIdles) {
   UpdateScene(1);
   err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
-            "scene 6: SceneProc_ArcadeMap is not built yet; the scene stays idle\n"
+            "scene 6: AcMenuScene_Proc is not built yet; the scene stays idle\n"
             "scene 17: RankingScene_Update is not built yet; the scene stays idle\n");
   // The window can still be closed.
   EXPECT_EQ(UpdateScene(0), 0);
