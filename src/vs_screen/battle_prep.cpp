@@ -7,6 +7,7 @@
 #include "audio/bgm_player.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_table.h"
 #include "battle/replay_recorder.h"
@@ -17,6 +18,7 @@
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
+#include "save/play_records.h"
 #include "scene/color_fade.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
@@ -33,6 +35,10 @@ namespace vs_screen {
 namespace {
 
 constexpr int32_t kPrepScreenW = 1280;
+// The lessons' stage.
+constexpr int32_t kLessonStage = 90;
+// The select's entry byte while a versus challenge starts.
+constexpr uint8_t kChallengerEntry = 2;
 constexpr int32_t kPrepScreenH = 720;
 
 // The resource thread: the VS screen's status and script, while the game
@@ -63,6 +69,8 @@ struct BattlePrepModule {
   bool demo = false;
   // Frames a loader thread has refused to start.
   int32_t start_failures = 0;
+  // The music the battle plays once the VS screen is over (GetMatchBgm).
+  int32_t match_bgm = -1;
   std::unique_ptr<CVSSResourceThread> resource;
   std::unique_ptr<selection::CFighterLoader> loader;
   VsFade fade;
@@ -105,6 +113,82 @@ void SettleStage() {
   if (stage >= 0) battle::BtlBg_SetSelected(stage);
 }
 
+int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
+
+// A stage that is not there falls back on the first one a select offers.
+void KeepStageValid() {
+  int32_t stage = battle::BtlBg_GetSelected();
+  if (!battle::BtlBg_IsValid(stage)) {
+    stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
+  }
+  if (stage >= 0) battle::BtlBg_SetSelected(stage);
+}
+
+// The stage's replacement when one of the two fighters is its trigger.
+void ApplyStageReplacement() {
+  const int32_t stage = battle::BtlBg_GetSelected();
+  const int32_t replaced = battle::BtlBg_GetMatchStageNo(stage, selection::CharaSelectSlot_GetChara(0),
+                                                         selection::CharaSelectSlot_GetChara(1));
+  if (replaced >= 0) battle::BtlBg_SetSelected(replaced);
+}
+
+// The arcade's opponent: the computer takes the other side with the route
+// stage's opponent, colour and stage (the timed training's from what the
+// arcade menu kept), and the battle's music follows the stage or the
+// opponent's theme.
+void SetupRouteOpponent() {
+  const int32_t a = ActiveSide();
+  const int32_t b = a ^ 1;
+  const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[a];
+  const int32_t kind = core::g_BtlSetting.GetSinglePlayKind();
+  int32_t enemy = -1;
+  int32_t colour = -1;
+  int32_t stage = 0;
+  int32_t music = -1;
+  if (kind == core::kSinglePlayTrainingAC) {
+    const battle::SideTimer& t = info.timer;
+    selection::CharaSelectSlot_SetChara(a, t.words[0]);
+    selection::SetPlayerColor(a, t.words[2]);
+    enemy = t.words[4];
+    stage = info.training_stage;
+  } else {
+    const battle::CBtlStageEntry* entry = GetCurrentRouteStage();
+    if (entry == nullptr) return;
+    enemy = entry->enemy;
+    stage = entry->bg;
+    colour = entry->color;
+    music = entry->bgm;
+    if (kind == core::kSinglePlaySurvival) {
+      colour = -1;
+      stage = selection::PickRandomBattleStage(0);
+    }
+  }
+  selection::CharaSelectSlot_SetKind(b, 1);
+  selection::CharaSelectSlot_SetChara(b, enemy);
+  battle::g_BtlPcInfo[b].chara_no = enemy;
+  if (colour < 0) colour = selection::CharaSelect_PickAvailableColor(b);
+  selection::SetPlayerColor(b, selection::PickFreeColor(b, colour));
+  if (stage != 0) battle::BtlBg_SetSelected(stage);
+  ApplyStageReplacement();
+  KeepStageValid();
+  // Normal play keeps the stage's own music unless it asks for the
+  // opponent's theme; the other kinds always play the theme.
+  if (kind != core::kSinglePlayNormal || music < 0) music = battle::GetCharaThemeBgm(enemy);
+  battle::BattleBgmNumber_Set(music);
+}
+
+// Each side a player fights with counts one use of its character (the
+// records count it under the mode's class, so one of the two asks counts).
+void CountPlayersCharaUse() {
+  if (core::g_BtlSetting.IsDemo()) return;
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    if (selection::CharaSelectSlot_GetKind(slot) != 0) continue;
+    const int32_t chara = selection::CharaSelectSlot_GetChara(slot);
+    save::CountCharaUse(slot, chara, 0);
+    save::CountCharaUse(slot, chara, 1);
+  }
+}
+
 // The battle log names who fights: each side's long name and colour.
 void LogMatch() {
   char line[256];
@@ -128,14 +212,20 @@ void PrepEnter() {
   // A versus match is recorded, so that it can be kept as a replay; a
   // replay on its way to playback keeps its mode and the stage and music
   // it was recorded with.
+  g_prep.match_bgm = -1;
   if (!battle::ReplayRec_IsPlaying()) {
     battle::CReplayRecorder::Reset();
     const int32_t mode = core::g_BtlSetting.GetGameMode();
     if (mode == 1 || mode == 2) battle::CReplayRecorder::StartRecording();
+    // The lessons are fought on their own stage.
+    if (mode == 4 || mode == 5) battle::BtlBg_SetSelected(kLessonStage);
     SettleStage();
     // The music after the stage: a random stage's draw sets a music of its own.
     SettleVersusMusic();
+    if (mode == 0) SetupRouteOpponent();
+    g_prep.match_bgm = GetMatchBgm();
   }
+  CountPlayersCharaUse();
   LogMatch();
   g_prep.skip = false;
   g_prep.leave = false;
@@ -271,6 +361,9 @@ int32_t StepState() {
       return 0;
     case kPrepFinish:
       if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
+      // A match music of its own replaces the battle's; "none chosen" (-1)
+      // keeps what the pass settled, for nothing else would start a music.
+      if (g_prep.match_bgm >= 0) battle::BattleBgmNumber_Set(g_prep.match_bgm);
       g_prep.fade.Start();
       SetState(kPrepFadeOut);
       return 1;
@@ -333,6 +426,23 @@ void DrawBackdrop() {
 }
 
 }  // namespace
+
+const battle::CBtlStageEntry* GetCurrentRouteStage() {
+  const core::CBtlSetting& setting = core::g_BtlSetting;
+  const int32_t kind = setting.GetSinglePlayKind();
+  if (setting.GetGameMode() != 0 || kind == core::kSinglePlayTrainingAC) return nullptr;
+  const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[ActiveSide()];
+  const int32_t index = kind == core::kSinglePlaySurvival ? 0 : info.route_index;
+  const battle::CBtlStageTable& route = info.stage_route;
+  if (index < 0 || route.loaded == 0 || index >= route.count || index >= battle::kBtlStageMaxEntries) return nullptr;
+  return &route.entries[index];
+}
+
+int32_t GetMatchBgm() {
+  if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage()) return entry->bgm;
+  if (battle::g_BtlChoices.entry == kChallengerEntry) return -1;
+  return battle::g_BtlChoices.select_bgm >= 0 ? battle::g_BtlChoices.select_bgm : -1;
+}
 
 int32_t BattlePrep_Step() {
   const int32_t result = StepState();

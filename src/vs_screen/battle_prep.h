@@ -26,6 +26,8 @@
 
 #include "scene/scene_object.h"
 
+namespace battle { struct CBtlStageEntry; }
+
 namespace vs_screen {
 
 enum BattlePrepState : int32_t {
@@ -50,6 +52,16 @@ class BattlePrepScene : public scene::SceneObject {
 };
 // The scene object the shell registers for scene 15.
 BattlePrepScene& BattlePreparationScene();
+
+// The active player's route stage of the coming battle: none outside game
+// mode 0 and in the timed training; survival fights on its first entry,
+// the other kinds on the route's current one; none without a route or past
+// its end.
+const battle::CBtlStageEntry* GetCurrentRouteStage();
+// The music of the match: the route stage's music word (-1 too) when there
+// is one; with a challenger -1; else the music the player chose at the
+// select, or -1 when none was.
+int32_t GetMatchBgm();
 
 // One frame of the loading steps: 1 while the preparation owns the frame
 // (loading before the VS screen, finishing after it), 0 while the VS screen

@@ -1,0 +1,135 @@
+// The battle preparation's match rules: the arcade route's stage of the
+// coming battle, the match music, and the computer opponent a route battle
+// is set up with.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../core/temp_game_folder.h"
+#include "battle/battle_choices.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_words.h"
+#include "battle/chara_table.h"
+#include "battle/stage_table.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "core/script_host.h"
+#include "save/sys_save_data.h"
+#include "select/battle_slot_list.h"
+#include "vs_screen/battle_prep.h"
+
+using namespace vs_screen;
+using namespace battle;
+using namespace core;
+
+namespace {
+
+constexpr const char* kCharaTable = R"(Chara_Table <- { Status = [
+  { name_short = "c0", name_long = "L0", name_str = "S0", bgm = 21 },
+  { name_short = "c1", name_long = "L1", name_str = "S1", bgm = 22 },
+  { name_short = "c2", name_long = "L2", name_str = "S2", bgm = 23 },
+], SelectTable = [[0, 1, 2]], SelectDefault = [0, 1] };)";
+
+class BattlePrepRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_info_[0] = g_BtlPcInfo[0];
+    saved_info_[1] = g_BtlPcInfo[1];
+    saved_setting_ = g_BtlSetting;
+    saved_choices_ = g_BtlChoices;
+    folder_.Put("System/BtlCharaTbl.txt", kCharaTable);
+    CSquirrel vm(1024);
+    ASSERT_TRUE(CBtlCharaTable_Load(&g_BtlCharaTable, &vm));
+    g_BtlSceneWords = BtlSceneWords{};
+    g_BtlSceneWords.active_player = 1;
+    g_BtlSetting.SetMode(0, kSinglePlayNormal);
+    CBtlStageTable& route = g_BtlPcInfo[1].stage_route;
+    route.loaded = 1;
+    route.count = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+      route.entries[i].Init();
+      route.entries[i].number = i + 1;
+      route.entries[i].enemy = i;
+      route.entries[i].bgm = i == 1 ? 40 : -1;
+    }
+    g_BtlPcInfo[1].route_index = 1;
+    g_BtlChoices = BtlChoices{};
+  }
+  void TearDown() override {
+    BattlePrep_Abort();
+    CBtlCharaTable_Release(&g_BtlCharaTable);
+    g_BtlPcInfo[0] = saved_info_[0];
+    g_BtlPcInfo[1] = saved_info_[1];
+    g_BtlSetting = saved_setting_;
+    g_BtlChoices = saved_choices_;
+    g_BtlSceneWords = BtlSceneWords{};
+  }
+  TempGameFolder folder_;
+  CBtlPcInfo saved_info_[2];
+  CBtlSetting saved_setting_;
+  BtlChoices saved_choices_;
+};
+
+TEST_F(BattlePrepRulesTest, TheRouteStageIsTheActivePlayersCurrentOneWhereThereIsOne) {
+  struct Case {
+    int32_t mode, kind, index, loaded;
+    int32_t want;  // the entry's number, 0 for none
+  };
+  const Case cases[] = {
+      {0, kSinglePlayNormal, 1, 1, 2},      {0, kSinglePlayScoreAttack, 2, 1, 3},
+      {0, kSinglePlaySurvival, 2, 1, 1},    {0, kSinglePlayTrainingAC, 1, 1, 0},
+      {1, kSinglePlayNormal, 1, 1, 0},      {0, kSinglePlayNormal, 3, 1, 0},
+      {0, kSinglePlayNormal, -1, 1, 0},     {0, kSinglePlayNormal, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    g_BtlPcInfo[1].route_index = c.index;
+    g_BtlPcInfo[1].stage_route.loaded = c.loaded;
+    const CBtlStageEntry* entry = GetCurrentRouteStage();
+    EXPECT_EQ(entry != nullptr ? entry->number : 0, c.want) << c.mode << " " << c.kind << " " << c.index;
+  }
+}
+
+TEST_F(BattlePrepRulesTest, TheMatchMusicComesFromTheRouteElseThePlayersChoice) {
+  EXPECT_EQ(GetMatchBgm(), 40);
+  g_BtlPcInfo[1].route_index = 0;
+  EXPECT_EQ(GetMatchBgm(), -1) << "the stage's own -1 too";
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  EXPECT_EQ(GetMatchBgm(), -1) << "no choice made";
+  g_BtlChoices.select_bgm = 7;
+  EXPECT_EQ(GetMatchBgm(), 7);
+  g_BtlChoices.entry = 2;
+  EXPECT_EQ(GetMatchBgm(), -1) << "a challenger's battle";
+}
+
+// A route battle: the other side becomes the computer with the route's
+// opponent in a colour of its own, and the stage's music or, when the stage
+// asks for none, the opponent's theme.
+TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
+  struct Case {
+    int32_t kind, index, enemy, music;
+  };
+  const Case cases[] = {
+      {kSinglePlayNormal, 1, 1, 40},
+      {kSinglePlayNormal, 2, 2, 23},
+      {kSinglePlayScoreAttack, 1, 1, 22},
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(0, c.kind);
+    g_BtlPcInfo[1].route_index = c.index;
+    selection::CharaSelectSlot_SetChara(1, 0);
+    selection::CharaSelectSlot_SetColor(1, 0);
+    selection::CharaSelectSlot_SetKind(0, 0);
+    selection::CharaSelectSlot_SetChara(0, c.enemy);
+    selection::CharaSelectSlot_SetColor(0, 0);
+    BattlePrep_Abort();
+    SceneEntryCode = 1;
+    BattlePreparationScene().Update();
+    EXPECT_EQ(selection::CharaSelectSlot_GetKind(0), 1) << c.index;
+    EXPECT_EQ(selection::CharaSelectSlot_GetChara(0), c.enemy) << c.index;
+    EXPECT_EQ(g_BtlPcInfo[0].chara_no, c.enemy) << c.index;
+    EXPECT_EQ(BattleBgmNumber_Get(), c.music) << c.kind << " " << c.index;
+  }
+}
+
+}  // namespace
