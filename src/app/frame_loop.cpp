@@ -1,6 +1,8 @@
 #include "app/frame_loop.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -339,14 +341,20 @@ int FramePace(float period) {
     p.carry -= kOneSixtieth;
     result = 0;
   } else if (!g_unpaced.load()) {
-    // Headless, no one sees a frame's exact moment: the wait sleeps all but
-    // its last millisecond, which alone spins to the boundary.
+    // Headless, no one sees a frame's exact moment: the wait sleeps out the
+    // rest of the period and never spins. A sleep does not end early, so the
+    // boundary has passed when it returns (a few microseconds late at most,
+    // and lateness is not carried over). Its last millisecond once spun,
+    // which cost every paced headless process (online runs, scripted menu
+    // runs) a sixteenth of a core, for as long as it waits on its peer.
     if (vrk::IsHeadless()) {
-      const int sleep_ms = static_cast<int>((kOneSixtieth - frame_time) * 1000.0f) - 1;
-      if (sleep_ms > 0) vrk::SleepMs(sleep_ms);
-      frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
+      if (frame_time < kOneSixtieth) {
+        vrk::SleepNs(static_cast<int64_t>((kOneSixtieth - frame_time) * 1e9f) + 1);
+        frame_time = std::max(kOneSixtieth, p.stopwatch.Control(CPerfTimer::kElapsed));
+      }
+    } else {
+      while (frame_time < kOneSixtieth) frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
     }
-    while (frame_time < kOneSixtieth) frame_time = p.stopwatch.Control(CPerfTimer::kElapsed);
   }
   // The next period starts now: lateness is not carried over, so one slow
   // frame is never followed by a burst of short ones.

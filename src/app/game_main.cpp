@@ -66,6 +66,8 @@ BattleVersion g_battle_version;
 // loaded the machine is.
 double FrameMovieClock() { return static_cast<double>(GameFrame().frame_counter) / 60.0; }
 
+constexpr int kHeadlessUiWaitMs = 8;
+
 void RunMessageLoop() {
   for (;;) {
     SharedRandGen_Step(9);
@@ -95,7 +97,13 @@ void RunMessageLoop() {
       const std::string title = TakePendingWindowTitle();
       if (!title.empty()) vrk::SetMainWindowTitle(title);
     }
-    vrk::WaitForUiMessage(1);
+    // A window's events are polled, so a shown window's loop looks for them
+    // every millisecond. Headless there are none to look for: the game
+    // thread's sends and posted messages wake the wait at once, and only a
+    // close signal is looked for, which can wait a few milliseconds. Every
+    // headless process (all the test runs) spent about a twentieth of a core
+    // on this loop.
+    vrk::WaitForUiMessage(vrk::IsHeadless() ? kHeadlessUiWaitMs : 1);
   }
 }
 

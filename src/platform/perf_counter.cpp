@@ -36,6 +36,10 @@ void SleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void SleepNs(int64_t ns) {
+  if (ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+}
+
 void SetPerfCounterSource(PerfCounterSource source) { g_source.store(source, std::memory_order_release); }
 
 }  // namespace vrk

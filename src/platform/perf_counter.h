@@ -17,6 +17,9 @@ uint32_t MillisecondClock();
 
 // Sleeps the calling thread for about ms milliseconds (0 yields).
 void SleepMs(int ms);
+// Sleeps the calling thread for at least ns nanoseconds (of the real clock,
+// whatever counter source is set); 0 or less returns at once.
+void SleepNs(int64_t ns);
 
 // Tests replace the counter with a source of their own so that pacing and
 // stopwatches can be checked without waiting; nullptr restores the real one.

@@ -13,6 +13,7 @@
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
 #include "platform/gl_window.h"
+#include "platform/window.h"
 #include "../core/fake_clock.h"
 
 using namespace core;
@@ -79,6 +80,24 @@ TEST_F(FramePacingTest, AnUnpacedFrameDoesNotWaitAndIsStillCounted) {
   const int64_t paced_start = FakePerfCounter::Peek();
   FramePace(kFramePeriod);
   EXPECT_GE(FakePerfCounter::Peek() - paced_start, kPeriodNs - 10000);
+}
+
+// Headless, the wait sleeps out the period instead of spinning on the
+// counter: a process that waits on its peer must not burn a core. (The
+// counter here stands still while the real sleep passes, so a spin to the
+// boundary would read it a thousand times.)
+TEST_F(FramePacingTest, AHeadlessFrameSleepsOutItsWaitWithoutSpinning) {
+  struct Headless {
+    Headless() { vrk::SetHeadless(true); }
+    ~Headless() { vrk::SetHeadless(false); }
+  } headless;
+  FramePace(kFramePeriod);
+  FakePerfCounter::Advance(12 * kMs);
+  const int64_t reads_before = FakePerfCounter::Reads();
+  EXPECT_EQ(FramePace(kFramePeriod), 1);
+  EXPECT_LT(FakePerfCounter::Reads() - reads_before, 5);
+  // The frame is counted as a paced one's is.
+  EXPECT_GE(FramePacing().frames_this_second, 1);
 }
 
 TEST_F(FramePacingTest, ALongerPeriodSkipsWaitsThroughTheCarry) {
