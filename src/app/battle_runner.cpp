@@ -355,6 +355,10 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = "--spectators wants 0 to " + std::to_string(kMaxRunSpectators) + " ports after LOCAL_PORT";
     return false;
   }
+  if (options.spectator_wait_seconds != 0 && options.spectators == 0) {
+    *error = "--spectator-wait is how long a host waits for its --spectators: it needs them";
+    return false;
+  }
   if ((options.delay_ms != 0 || options.loss_pct != 0) && !NetRun(options)) {
     *error = "--delay-ms and --loss-pct shape an online run's link: they need --netplay or --spectate";
     return false;
@@ -609,6 +613,10 @@ std::unique_ptr<storefront::Backend> MakeNetBackend(const BattleRunOptions& o) {
   return backend;
 }
 
+int32_t SpectatorWaitSeconds(const BattleRunOptions& o) {
+  return o.spectator_wait_seconds > 0 ? o.spectator_wait_seconds : kNetRunSpectatorWaitSeconds;
+}
+
 bool StartNetRun() {
   const BattleRunOptions& o = g_run.options;
   g_run.client = std::make_unique<storefront::Client>(MakeNetBackend(o));
@@ -663,7 +671,7 @@ bool StartNetRun() {
   // host waits for it as long as for its opponent.
   // It is not waited for past kNetRunSpectatorWaitSeconds: a spectator who
   // never comes is dropped and the players' battle starts without it.
-  if (o.spectators > 0) NetBattle_Session()->SetSyncTimeout(kNetRunSpectatorWaitSeconds * 1000);
+  if (o.spectators > 0) NetBattle_Session()->SetSyncTimeout(SpectatorWaitSeconds(o) * 1000);
   NetBattle_HoldAtFrame(static_cast<int32_t>(g_run.net_target));
   g_run.net_started_ms = SteadyMs();
   return true;
@@ -712,7 +720,7 @@ bool NetRunAfterFrame() {
     const int32_t number = e.handle - rollback::kSpectatorHandleBase + 1;
     if ((g_run.spectators_seen & (1u << i)) == 0) {
       std::fprintf(stderr, "%s: spectator %d (port %u) never arrived in %d seconds: dropped; the battle goes on\n",
-                   who, number, e.port, kNetRunSpectatorWaitSeconds);
+                   who, number, e.port, SpectatorWaitSeconds(o));
     } else {
       std::fprintf(stderr, "%s: spectator %d (port %u) left: the battle goes on\n", who, number, e.port);
     }

@@ -55,6 +55,10 @@ struct BattleRunOptions {
   uint16_t peer_port = 0;
   int32_t side = -1;
   int32_t spectators = 0;
+  // --spectator-wait S (with --spectators): seconds the host waits for a
+  // spectator that has not connected, 1 to kNetRunSpectatorWaitSeconds; 0
+  // for that default.
+  int32_t spectator_wait_seconds = 0;
   bool spectate = false;
   int32_t delay_ms = 0;
   int32_t loss_pct = 0;

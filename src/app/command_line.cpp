@@ -19,7 +19,7 @@ const char* UsageText() {
       "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
-      "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N]]\n"
+      "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
       "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P] [--colors C1,C2] [--versus]]\n"
 
       "               [game arguments]";
@@ -97,6 +97,16 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
         error = "--spectate " + error;
         break;
       }
+    } else if (std::strcmp(arg, "--spectator-wait") == 0 && has_value) {
+      const char* value = argv[++i];
+      char* end = nullptr;
+      const long v = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0' || v < 1 || v > kNetRunSpectatorWaitSeconds) {
+        error = "--spectator-wait wants seconds from 1 to " + std::to_string(kNetRunSpectatorWaitSeconds) +
+                " (not \"" + value + "\")";
+        break;
+      }
+      options.battle.spectator_wait_seconds = static_cast<int32_t>(v);
     } else if ((std::strcmp(arg, "--side") == 0 || std::strcmp(arg, "--spectators") == 0 ||
                 std::strcmp(arg, "--delay-ms") == 0 || std::strcmp(arg, "--loss-pct") == 0) &&
                has_value) {

@@ -290,8 +290,11 @@ TEST(NetplayRun, ASpectatorWhoNeverArrivesIsDroppedAndTheBattleGoesOn) {
   const std::string dir = MakeTempDir("netplay_nospectator");
   const int port = NetBasePort() + 1;
   const std::string a = std::to_string(port), b = std::to_string(port + 7);
+  // The host waits 3 seconds for it, not the 30 a player's host gives a
+  // spectator: both processes would spend those seconds waiting.
   RunningGame host(NetRunArgs(dir, "host", {"--random-inputs", "8", "--frames", "30", "--netplay",
-                                    a + ",127.0.0.1:" + b, "--side", "0", "--spectators", "1"}));
+                                    a + ",127.0.0.1:" + b, "--side", "0", "--spectators", "1",
+                                    "--spectator-wait", "3"}));
   RunningGame guest(NetRunArgs(dir, "guest", {"--random-inputs", "8", "--frames", "30", "--netplay",
                                      b + ",127.0.0.1:" + a, "--side", "1"}));
   const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3);
@@ -300,7 +303,7 @@ TEST(NetplayRun, ASpectatorWhoNeverArrivesIsDroppedAndTheBattleGoesOn) {
   const GameRun h = host.Wait(), g = guest.Wait();
   ASSERT_EQ(h.exit_code, 0) << h.err;
   ASSERT_EQ(g.exit_code, 0) << g.err;
-  EXPECT_NE(h.err.find("--netplay: spectator 1 (port " + std::to_string(port + 1) + ") never arrived"),
+  EXPECT_NE(h.err.find("--netplay: spectator 1 (port " + std::to_string(port + 1) + ") never arrived in 3 seconds"),
             std::string::npos)
       << h.err;
   EXPECT_EQ(SummaryLine(h.out).rfind("battle: frames 30,", 0), 0u) << h.out;
