@@ -44,7 +44,10 @@ constexpr const char* kToTheReplayMenu =
     "40 5 5\n";
 
 // The match the store keeps: one round to win at the highest damage, the
-// 45-second timer, both players at random.
+// 45-second timer; player 1 punches a standing player 2 out (the battle
+// tests' match input file), which ends the match in some 500 frames where
+// random play ran it to the time-out (3,200 frames, a third of the test's
+// CPU under the sanitizers).
 void WriteShortMatchSettings(const std::string& dir) {
   ReplayRunWrite(dir, "Save/zavpw.ini",
                  "[Battle]\r\nRounds=1\r\nVsRounds=1\r\nRoundTime=0\r\nVsRoundTime=0\r\nDamageLevel=4\r\n");
@@ -58,7 +61,8 @@ TEST(ReplayRun, AVersusMatchIsKeptAndPlayedBackFromTheReplayMenu) {
   const std::string dir = MakeTempDir("replay_menu");
   WriteShortMatchSettings(dir);
   const GameRun match = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--battle",
-                                 "demo_a,demo_b", "--versus", "--random-inputs", "31", "--frames", "9000"});
+                                 "demo_a,demo_b", "--versus", "--inputs",
+                                 std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt", "--frames", "9000"});
   ASSERT_EQ(match.exit_code, 0) << match.err;
   ASSERT_NE(match.err.find("replay: the match is kept in slot 0 of "), std::string::npos) << match.err;
 
