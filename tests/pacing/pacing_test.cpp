@@ -27,7 +27,11 @@ struct PacedRun {
 PacedRun RunPaced() {
   PacedRun paced;
   const std::string dir = MakeTempDir("fps");
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--frames", "600", "--print-fps"});
+  // Its frames run and pace undrawn: the frame wait is the same either way,
+  // and drawing 600 frames of the software rasteriser was most of the run's
+  // CPU (and a slow machine's late frames).
+  const GameRun run =
+      RunGame({"--runtime-dir", dir, "--save", dir, "--no-draw", "--frames", "600", "--print-fps"});
   paced.exit_code = run.exit_code;
   paced.output = run.out + run.err;
   paced.frames = ValueAfter(run.out, "frames: ");
