@@ -1,5 +1,6 @@
 #include "gfx/dx_texture.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -141,10 +142,19 @@ DxTexHandle CreateTextureFromMemory(const uint8_t* data, size_t size) {
   vrk::LockedRect lr;
   if (t->LockRect(&lr) == vrk::kGpuOk) {
     auto* bits = static_cast<uint8_t*>(lr.bits);
-    for (uint32_t y = 0; y < image.height; ++y)
-      for (uint32_t x = 0; x < image.width; ++x)
-        vrk::EncodePixel(vrk::kFmtA8R8G8B8, image.pixels[static_cast<size_t>(y) * image.width + x],
-                         bits + static_cast<size_t>(y) * static_cast<size_t>(lr.pitch) + x * 4);
+    for (uint32_t y = 0; y < image.height; ++y) {
+      uint8_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(lr.pitch);
+      const uint32_t* from = image.pixels.data() + static_cast<size_t>(y) * image.width;
+      // The texture keeps each ARGB word as its bytes B, G, R, A: on a
+      // little-endian machine that is the word as it lies in memory, and a
+      // row is one copy. Every picture the game loads passes here, a pixel
+      // at a time it was a twentieth of a start's CPU under the sanitizers.
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(row, from, static_cast<size_t>(image.width) * 4);
+      } else {
+        for (uint32_t x = 0; x < image.width; ++x) vrk::EncodePixel(vrk::kFmtA8R8G8B8, from[x], row + x * 4);
+      }
+    }
     t->UnlockRect();
   }
   (*handle)->Attach(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height), t);
