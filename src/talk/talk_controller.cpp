@@ -42,6 +42,11 @@ constexpr int32_t kFastForwardBarStep = 30;
 
 int32_t g_talk_settings[2] = {1, 0};
 
+int32_t DrawFontText(int32_t x, int32_t y, const std::string& text, int32_t height, uint32_t colour,
+                     int32_t priority);
+constexpr int32_t kChoiceTextHeight = 26;
+constexpr int32_t kNoticeTextHeight = 30;
+
 int32_t TimerFrames(int32_t arg) {
   switch (arg) {
     case 0: return 120;
@@ -981,7 +986,7 @@ bool CTalkController::FindTextPairById(int32_t id, std::string* first, std::stri
 void CTalkController::ShowNoticeText(const std::string& text) {
   noticeX = -noticeWidth;
   noticeText = text;
-  noticeWidth = scene::DrawGuideText(0, 0, text.c_str(), 0, -1) + 40;
+  noticeWidth = DrawFontText(0, 0, text, kNoticeTextHeight, 0, -1) + 40;
   noticeState = 1;
 }
 
@@ -1101,6 +1106,26 @@ void FadeQuad(const TalkScreenFade& f) {
 
 }  // namespace
 
+namespace {
+
+// Text in the current bitmap font at a given height (the guide font when no
+// bitmap font is loaded); answers its width. A negative priority measures
+// only.
+int32_t DrawFontText(int32_t x, int32_t y, const std::string& text, int32_t height, uint32_t colour,
+                     int32_t priority) {
+  gfx::CBMFont* font = gfx::GetBMFont(-1);
+  if (font == nullptr || !font->IsLoaded()) return scene::DrawGuideText(x, y, text.c_str(), colour, priority);
+  const int32_t keep_x = font->draw_scale_x, keep_y = font->draw_scale_y;
+  font->SetTextHeight(height);
+  const int32_t width = static_cast<int32_t>(font->GetTextWidth(text.c_str()));
+  if (priority >= 0) font->DrawText(nullptr, x, y, text.c_str(), colour, priority);
+  font->draw_scale_x = keep_x;
+  font->draw_scale_y = keep_y;
+  return width;
+}
+
+}  // namespace
+
 void CTalkController::DrawChoices() {
   // The answers in a column over the middle of the screen, the one under
   // the cursor on a lighter bar.
@@ -1110,16 +1135,18 @@ void CTalkController::DrawChoices() {
     const uint32_t bar = i == choiceCursor ? 0xE0506890u : 0xC0182030u;
     gfx::DrawColorQuad(nullptr, 340, top + i * 60, 600, 48, bar, bar, bar, bar, kChoicePriority, 1);
     const std::string& text = choiceTexts[static_cast<size_t>(i)];
-    const int32_t width = scene::DrawGuideText(0, 0, text.c_str(), 0, -1);
-    scene::DrawGuideText(640 - width / 2, top + i * 60 + 10, text.c_str(), kTextColour, kChoicePriority);
+    const int32_t width = DrawFontText(0, 0, text, kChoiceTextHeight, 0, -1);
+    DrawFontText(640 - width / 2, top + i * 60 + (48 - kChoiceTextHeight) / 2, text, kChoiceTextHeight, kTextColour,
+                 kChoicePriority + 1);
   }
 }
 
 void CTalkController::DrawNotice() {
   const uint32_t c = 0xC8000000u;
   gfx::DrawColorQuad(nullptr, noticeX, 20, noticeWidth, 100, c, c, c, c, kNoticePriority, 1);
-  const int32_t width = scene::DrawGuideText(0, 0, noticeText.c_str(), 0, -1);
-  scene::DrawGuideText(noticeX + noticeWidth / 2 - width / 2, 60, noticeText.c_str(), kTextColour, kNoticePriority);
+  const int32_t width = DrawFontText(0, 0, noticeText, kNoticeTextHeight, 0, -1);
+  DrawFontText(noticeX + noticeWidth / 2 - width / 2, 60 - kNoticeTextHeight / 2, noticeText, kNoticeTextHeight,
+               kTextColour, kNoticePriority + 1);
 }
 
 void CTalkController::Draw() {
