@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cstring>
 
 namespace gfx {
@@ -38,9 +39,13 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage* out) {
     png_image_free(&image);
     return false;
   }
-  for (auto& p : px) {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
-    p = Le32(b);
+  // On a little-endian machine the bytes B, G, R, A already lie as the ARGB
+  // word, and a pass over every pixel of every picture loaded is not needed.
+  if constexpr (std::endian::native != std::endian::little) {
+    for (auto& p : px) {
+      const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
+      p = Le32(b);
+    }
   }
   out->width = image.width;
   out->height = image.height;
