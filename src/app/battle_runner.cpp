@@ -927,6 +927,11 @@ bool BattleRunActive() {
   return g_run.started || g_run.loading || g_run.watching;
 }
 
+bool BattleRunOwnsBattle() {
+  std::lock_guard<std::mutex> lock(g_run_mutex);
+  return g_run.options.enabled && !g_run.watching;
+}
+
 BattleRunSummary CurrentBattleRunSummary() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   return g_run.summary;

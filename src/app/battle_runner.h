@@ -146,6 +146,9 @@ bool BattleRunDesynced();
 // simulated, the winner, both fighters' life and the last frame's checksum.
 void FinishBattleRun(std::FILE* out);
 bool BattleRunActive();
+// A --battle run's own battle (not a scene-flow run that only watches the
+// battles the menus start): its match ends the run.
+bool BattleRunOwnsBattle();
 
 // What the summary line says; also read by tests.
 struct BattleRunSummary {

@@ -13,6 +13,7 @@
 #include "battle/net_battle.h"
 #include "app/process_state.h"
 #include "app/replay_stand_in.h"
+#include "app/win_demo_stand_in.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
@@ -275,8 +276,11 @@ int RunGameFrame() {
       if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
       // What the battle's rounds and decided match leave for the records.
       match::RecordBattleResults();
-      // A recorded match that has just ended goes into the replay store.
+      // A --battle run's recorded match that has just ended goes into the
+      // replay store; a match the menus started goes on to the menu after
+      // the match, where a player keeps it with Start.
       KeepFinishedReplay();
+      LeaveFinishedVersusBattle();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();
       AccountPlayTime();

@@ -1,5 +1,7 @@
 #include "app/replay_stand_in.h"
 
+#include "app/battle_runner.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -184,7 +186,7 @@ void KeepFinishedReplay() {
     kept = false;
     return;
   }
-  if (kept || !battle::ReplayRec_IsRecording()) return;
+  if (kept || !battle::ReplayRec_IsRecording() || !BattleRunOwnsBattle()) return;
   kept = true;
   std::string message;
   int32_t slot = -1;

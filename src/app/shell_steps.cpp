@@ -14,6 +14,7 @@
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_stand_in.h"
+#include "app/win_demo_stand_in.h"
 #include "app/story_stand_in.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
@@ -295,6 +296,9 @@ void InitDrawingFontsAndScenes() {
   // Until the customisation screens are built, scene 45 is the custom
   // colour editor over the colour edit preview.
   InstallCustomizeStandIn();
+  // Until the win demo is built, scene 12 runs the menus after a versus
+  // match.
+  InstallWinDemoStandIn();
   // Until the options' pages are built, scene 22 saves and loads the system
   // data on the player's word.
   static options::COptionsStandIn options_stand_in;

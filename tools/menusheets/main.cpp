@@ -5,7 +5,8 @@
 // screen's "grpdat/VsScreen/vsscreen.pat"; the boot logos
 // "grpdat/BootLogo/logo00.png" and "logo01.png"; the win messages' picture
 // font and line strips "BattleRes/win_mes/cg/cg_image_font.png" and
-// "message_line_cg.png".
+// "message_line_cg.png"; the marks of the menu after a versus match,
+// "grpdat/Winner/result_mes00.png".
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,5 +74,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path win_mes = std::filesystem::path(argv[1]) / "BattleRes/win_mes/cg";
   ok = WritePng(win_mes / "cg_image_font.png", menusheets::MakeWinMesPictureFont()) && ok;
   ok = WritePng(win_mes / "message_line_cg.png", menusheets::MakeWinMesLineStrips()) && ok;
+  const std::filesystem::path winner = std::filesystem::path(argv[1]) / "grpdat/Winner";
+  ok = WritePng(winner / "result_mes00.png", menusheets::MakeResultMarks()) && ok;
   return ok ? 0 : 1;
 }

@@ -303,4 +303,17 @@ gfx::DecodedImage MakeWinMesLineStrips() {
   return c.Take();
 }
 
+gfx::DecodedImage MakeResultMarks() {
+  Canvas c(128, 128);
+  // The side marks, 128 x 24: player 1 warm, player 2 cool.
+  c.Gradient(0, 0, 128, 24, 0xFFB03020u, 0xFF601008u);
+  c.InCell(0, 0, 128, 24, "1P", 2, 0xFFF4F0E0u);
+  c.Gradient(0, 24, 128, 24, 0xFF2050B0u, 0xFF082860u);
+  c.InCell(0, 24, 128, 24, "2P", 2, 0xFFF4F0E0u);
+  // The win and lose marks, 128 x 40.
+  c.InCell(0, 48, 128, 40, "WIN", 4, hudsheets::kGold);
+  c.InCell(0, 88, 128, 40, "LOSE", 4, 0xFF9098A8u);
+  return c.Take();
+}
+
 }  // namespace menusheets

@@ -49,5 +49,9 @@ gfx::DecodedImage MakeWinMesPictureFont();
 // The win messages' line strips, 512 x 64: a gold rule (0, 0, 512, 8), a
 // fading blue band (0, 16, 512, 16) and a dotted rule (0, 40, 512, 6).
 gfx::DecodedImage MakeWinMesLineStrips();
+// The marks of the menu after a versus match, 128 x 128: the side marks
+// (128 x 24 at rows 0 and 24) and the win and lose marks (128 x 40 at rows
+// 48 and 88).
+gfx::DecodedImage MakeResultMarks();
 
 }  // namespace menusheets

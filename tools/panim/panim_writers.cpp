@@ -71,9 +71,34 @@ constexpr BattleWord kBattleWords[] = {
     {181, "STAGE"},        {182, "FINAL STAGE"},      {194, "UNLEASH"},
 };
 
+// The words of the menus after a versus match, by key: the capitalised
+// keys would read "Vs Onceagain".
+struct KeyWord {
+  const char* key;
+  const char* text;
+};
+constexpr KeyWord kVersusWords[] = {
+    {"VS_ONCEAGAIN", "Once again"},
+    {"VS_ONCEAGAIN_INFO", "Fight the same match again."},
+    {"VS_RET_CHARASEL", "Back to character select"},
+    {"VS_RET_CHARASEL_INFO", "Choose the fighters again."},
+    {"VS_RET_MAINMENU", "Back to the main menu"},
+    {"VS_RET_MAINMENU_INFO", "End the versus and go back to the main menu."},
+    {"VS_FIGHT_RECORD", "Record"},
+    {"VS_WIN_SHORT", "W"},
+    {"VS_LOSE_SHORT", "L"},
+    {"VS_WINRATIO", "Win ratio"},
+    {"VS_CONSECTIVEWINS", "Wins in a row"},
+    {"CARD_WINRATE_PERCENT", "%"},
+    {"REPSAVE", "Save the replay"},
+};
+
 const char* BattleWordOf(uint32_t id) {
   for (const BattleWord& w : kBattleWords)
     if (w.id == id) return w.text;
+  const char* key = SystemStringKeyName(id);
+  for (const KeyWord& w : kVersusWords)
+    if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   return nullptr;
 }
 

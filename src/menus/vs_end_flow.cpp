@@ -1,0 +1,158 @@
+#include "menus/vs_end_flow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/battle_setup.h"
+#include "battle/replay_recorder.h"
+#include "battle/round_outcome.h"
+#include "gfx/bmfont.h"
+#include "input/pad_input.h"
+#include "menus/vs_record_text.h"
+#include "scene/scene_dlg.h"
+#include "scene/select_cursor.h"
+
+namespace menus {
+namespace {
+
+constexpr int32_t kFlowMenuPriority = 900;
+constexpr int32_t kFlowRepSavePriority = 901;
+constexpr int32_t kFlowSaveMessageFrames = 180;
+
+bool FlowStartPushedOn(int32_t side) {
+  input::CPadSnapshot snap;
+  return snap.ReadPlayerPad(side, 0) && snap.TestStartButton(1);
+}
+
+bool FlowStartPushedOnAnyPad() {
+  input::CPadSnapshot snap;
+  return snap.ReadAllPads() && snap.TestStartButton(1);
+}
+
+bool FlowWinLimitReached() {
+  const int32_t limit = battle::GetVsWinLimit();
+  if (limit <= 0) return false;
+  return battle::g_BtlPcInfo[0].vs_streak >= limit || battle::g_BtlPcInfo[1].vs_streak >= limit;
+}
+
+}  // namespace
+
+CVsEndFlow::CVsEndFlow() = default;
+CVsEndFlow::~CVsEndFlow() = default;
+
+void CVsEndFlow::FillRecords() {
+  for (int32_t side = 0; side < 2; ++side) {
+    const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
+    VsEndMenuRecord& r = end_menu_->records[side];
+    r.wins = info.vs_won;
+    r.games = info.vs_played;
+    r.losses = std::max(0, info.vs_played - info.vs_won);
+    r.streak = info.vs_streak;
+  }
+}
+
+void CVsEndFlow::Begin(const VsEndFlowStart& start) {
+  start_ = start;
+  rep_save_.reset();
+  end_menu_ = std::make_unique<CVsEndMenu>();
+  CVsEndMenu& m = *end_menu_;
+  m.Init(kVsEndKindOffline);
+  for (int32_t side = 0; side < 2; ++side)
+    if (start.computer[side]) m.SetNoPart(side);
+  m.winner = start.winner;
+  if (FlowWinLimitReached()) m.no_rematch = 1;
+  if (start.playback) m.all_pads = 1;
+  FillRecords();
+  m.priority = kFlowMenuPriority;
+  m.LoadResultPicture();
+  m.Open();
+  prompt_armed_ = start.can_save && !start.playback;
+  decide_now_ = false;
+  frames_ = 0;
+  exit_code_ = kVsExitRunning;
+  save_message_.clear();
+  save_message_frames_ = 0;
+}
+
+int32_t CVsEndFlow::Step() {
+  if (exit_code_ != kVsExitRunning) return exit_code_;
+  ++frames_;
+  if (save_message_frames_ > 0) --save_message_frames_;
+  CVsEndMenu* m = end_menu_.get();
+  if (m == nullptr) {
+    exit_code_ = kVsExitLeave;
+    return exit_code_;
+  }
+  FillRecords();
+  // The replay-save menu runs while the end menu waits for no input.
+  if (rep_save_) {
+    m->dialog_busy = 1;
+    rep_save_->Update();
+    if (rep_save_->result != 0) {
+      save_message_ = rep_save_->message;
+      save_message_frames_ = kFlowSaveMessageFrames;
+      m->dialog_busy = 0;
+      m->input_enabled = 1;
+      rep_save_.reset();
+    }
+  }
+  // Start on a pad that answers keeps the match, once a column is fully
+  // shown and while nobody has decided yet.
+  if (!decide_now_ && prompt_armed_ && !rep_save_ && m->local_decided == 0) {
+    const bool shown = std::max(m->Side(0).alpha, m->Side(1).alpha) >= 255;
+    bool start = false;
+    if (shown && !m->ConfirmationOpen()) {
+      for (int32_t side = 0; side < 2; ++side)
+        if (m->Side(side).final_result != -1 && FlowStartPushedOn(side)) start = true;
+      if (m->all_pads != 0 && FlowStartPushedOnAnyPad()) start = true;
+    }
+    if (start) {
+      scene::PlayDecideSe();
+      prompt_armed_ = false;
+      rep_save_ = std::make_unique<CVsRepSaveMenu>();
+      rep_save_->priority = kFlowRepSavePriority;
+      rep_save_->pad_kind = 1;
+      rep_save_->state = kRepSaveBuild;
+      rep_save_->frame = 0;
+      rep_save_->saved_message = 0;
+    }
+  }
+  m->Update();
+  // A decision closes an idle replay-save menu; nothing is decided while
+  // one is saving.
+  if (m->local_decided != 0) prompt_armed_ = false;
+  if (rep_save_) return kVsExitRunning;
+  if (!m->IsFinished() && m->IsActive()) return kVsExitRunning;
+  const int32_t choice = m->IsFinished() ? m->GetFinalResult() : kVsExitLeave;
+  if (choice == 2 || start_.playback) {
+    exit_code_ = kVsExitCharaSelect;
+  } else if (choice == 1) {
+    exit_code_ = kVsExitRematch;
+  } else {
+    exit_code_ = kVsExitLeave;
+  }
+  // The recording of this match is done with: a rematch records afresh.
+  if (battle::ReplayRec_IsRecording()) battle::CReplayRecorder::Reset();
+  if (FlowWinLimitReached()) {
+    for (battle::CBtlPcInfo& info : battle::g_BtlPcInfo) info.vs_streak = 0;
+  }
+  m->FreeResultPicture();
+  end_menu_.reset();
+  return exit_code_;
+}
+
+void CVsEndFlow::Draw() {
+  if (end_menu_) end_menu_->Draw();
+  if (rep_save_) rep_save_->Draw();
+  if (prompt_armed_ && end_menu_ && end_menu_->IsActive()) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%%START%%%s", VsText("REPSAVE"));
+    scene::DrawGuideLineRight(688, line, 0xFFFFFFFFu, kFlowMenuPriority + 2, frames_);
+  }
+  if (save_message_frames_ > 0 && !save_message_.empty()) {
+    if (gfx::CBMFont* font = gfx::GetBMFont(-1))
+      font->DrawTextCentered(nullptr, 640, 96, save_message_.c_str(), 0xFFFFFFFFu, kFlowMenuPriority + 2);
+  }
+}
+
+}  // namespace menus

@@ -1,0 +1,149 @@
+// What follows a versus match, from the plain start with scripted pads: the
+// players swap the fighters on the select, player 1 wins by knock-out, the
+// end-of-match menu opens, Start keeps the match as a replay, both players
+// choose once again and the same pair fights again; after the second
+// knock-out player 1 chooses back to select (player 2 once again: the
+// larger choice holds) and the select opens with its cursors on the pair
+// that fought.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+std::string EndMenuRunWrite(const std::string& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string EndMenuRunRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t EndMenuRunCount(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// From the start to the battle: versus, player against player; the left
+// side takes demo_b and the right side demo_a, both in colour 3, on the demo
+// floor; the right side skips the VS screen (frame 964).
+const std::string kEndMenuRunToTheBattle = std::string(kSkipBootPads) +
+    "60 5 5     # the title\n"
+    "1 5A 5\n"
+    "46 5 5\n"
+    "1 2 5      # versus\n"
+    "10 5 5\n"
+    "1 5A 5\n"
+    "10 5 5\n"
+    "1 5A 5\n"
+    "180 5 5    # the controller panel loads\n"
+    "1 4 6\n"
+    "20 5 5\n"
+    "1 5A 5A\n"
+    "60 5 5\n"
+    "130 5 5    # the select opens\n"
+    "1 6 4      # the cursors cross over\n"
+    "5 5 5\n"
+    "1 6 4\n"
+    "5 5 5\n"
+    "1 5A 5A    # demo_b and demo_a\n"
+    "10 5 5\n"
+    "1 6 6\n"
+    "3 5 5\n"
+    "1 6 6\n"
+    "3 5 5\n"
+    "1 6 6      # colour 3\n"
+    "3 5 5\n"
+    "1 5A 5A\n"
+    "60 5 5     # the stage and music select\n"
+    "1 6 6\n"
+    "3 5 5\n"
+    "1 2 2\n"
+    "3 5 5\n"
+    "1 2 2\n"
+    "3 5 5\n"
+    "1 2 2\n"
+    "3 5 5\n"
+    "1 5A 5A\n"
+    "130 5 5    # the VS screen\n"
+    "1 5 5A     # skipped\n";
+
+// Player 1 walks in and punches (the pad's first button) every 25 frames
+// until player 2 is knocked out (one round to win, the highest damage);
+// then the finish and the menu's opening (850 + 250 frames). The punches
+// have room to spare for a battle that starts late behind its loading.
+std::string EndMenuRunKnockOut() {
+  std::string pads = "100 5 5    # the battle's intro\n40 6 5\n";
+  for (int i = 0; i < 30; ++i) pads += "1 6C 5\n24 6 5\n";
+  return pads + "250 5 5    # the finish; the end-of-match menu opens\n";
+}
+
+void EndMenuRunShortMatch(const std::string& dir) {
+  EndMenuRunWrite(dir, "Save/zavpw.ini",
+                  "[Battle]\r\nRounds=1\r\nVsRounds=1\r\nRoundTime=0\r\nVsRoundTime=0\r\nDamageLevel=4\r\n");
+}
+
+// One run, two pictures: the end-of-match menu after the replay was saved
+// (frame 2140: the records, the win and lose marks, the three choices, the
+// notice that the replay is saved) and the select the players went back to
+// (frame 3590: player 1's cursor on demo_b, player 2's on demo_a). After a
+// meant change, rewrite the pictures and look at them:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
+TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
+  const std::string dir = MakeTempDir("end_menu");
+  EndMenuRunShortMatch(dir);
+  const std::string pads = EndMenuRunWrite(
+      dir, "pads.txt",
+      kEndMenuRunToTheBattle + EndMenuRunKnockOut() +
+          "1 5P 5     # Start keeps the replay\n"
+          "40 5 5\n"
+          "1 5A 5A    # both: once again\n"
+          "120 5 5    # the menu closes, the VS screen of the same pair\n"
+          "1 5A 5     # skipped\n" +
+          EndMenuRunKnockOut() +
+          "1 2 5      # player 1: back to select\n"
+          "10 5 5\n"
+          "1 5A 5A    # player 2 decides once again: the larger choice holds\n"
+          "180 5 5    # the select opens again\n");
+  const std::string sums = dir + "/sums.txt";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", sums,
+                               "--print-screen-at", "2140,3590", "--frames", "3600"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The match went to the end-of-match menu, and the replay was saved from it.
+  EXPECT_NE(run.err.find("scene 12: The win demo is not built yet"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("replay: the match is saved in slot 0 of "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("kept in slot"), std::string::npos) << "a match of the menus is kept only on a player's word";
+  // Once again: the same pair, in the same colours, fights a second battle.
+  EXPECT_EQ(EndMenuRunCount(run.err, "Demo Fighter B [3] vs Demo Fighter A [3]"), 2u) << run.err;
+  // Each battle numbers its checksum lines from its own first frame.
+  const std::string lines = "\n" + EndMenuRunRead(sums);
+  EXPECT_EQ(EndMenuRunCount(lines, "\n1 "), 2u) << "no second battle started";
+
+  const char* const references[2] = {"end_menu_saved.png", "select_after_match.png"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bmp = EndMenuRunRead(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << i;
+    ASSERT_EQ(shot.width, 1280u);
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + references[i]),
+              0)
+        << references[i];
+  }
+}
+
+}  // namespace

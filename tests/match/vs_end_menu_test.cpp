@@ -1,0 +1,331 @@
+// The menus after a versus match: the fight record text's layout and ratio,
+// the end-of-match menu's choices and its leave question, and the
+// replay-save menu's save into the replay store.
+#include "menus/vs_end_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "battle/replay_file.h"
+#include "battle/replay_recorder.h"
+#include "core/game_file.h"
+#include "core/save_file.h"
+#include "gfx/bmfont.h"
+#include "input/pad_input.h"
+#include "menus/vs_record_text.h"
+#include "menus/vs_rep_save_menu.h"
+#include "save/replay_store.h"
+#include "scene/system_strings.h"
+
+using namespace menus;
+
+namespace {
+
+// Every character of "0123456789WL%()/" 10 pixels wide; nothing else.
+gfx::CBMFont* MakeRecordFont() {
+  gfx::BMFontFileData f;
+  f.font_size = 20;
+  f.font_name = "record";
+  f.line_height = 24;
+  f.base = 18;
+  f.scale_w = f.scale_h = 64;
+  f.pages = {"record_0.png"};
+  for (const char* c = "0123456789WL%()/"; *c; ++c) {
+    gfx::BMFontCharRecord r;
+    r.id = static_cast<uint32_t>(*c);
+    r.width = r.height = 8;
+    r.xadvance = 10;
+    f.chars.push_back(r);
+  }
+  const std::vector<uint8_t> bytes = gfx::WriteBMFontFile(f);
+  auto* font = new gfx::CBMFont();
+  font->kind_ = 5;
+  if (font->LoadFromMemory(bytes.data(), bytes.size(), "", false) != 1) {
+    delete font;
+    return nullptr;
+  }
+  return font;
+}
+
+class VsRecordText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene::LoadSystemStringTableFromText(
+        "[STRINGTABLE]\r\nVS_WIN_SHORT=W\r\nVS_LOSE_SHORT=L\r\nCARD_WINRATE_PERCENT=%\r\n");
+    font_ = MakeRecordFont();
+    ASSERT_NE(font_, nullptr);
+    old_ = gfx::BMFontTable(gfx::DefaultFontSlot);
+    gfx::BMFontTable(gfx::DefaultFontSlot) = font_;
+  }
+  void TearDown() override {
+    gfx::BMFontTable(gfx::DefaultFontSlot) = old_;
+    delete font_;
+    scene::SystemStringTable_FreeAll();
+  }
+  gfx::CBMFont* font_ = nullptr;
+  gfx::CBMFont* old_ = nullptr;
+};
+
+TEST_F(VsRecordText, TheWinsBlockEndsWhereTheWidestCountSaysWhateverItsOwnCount) {
+  // 12 wins: "12" + 8 + "W" = 38 wide; 99 wins the same.
+  const VsRecordLineLayout a = VsRecord_LayoutLine(0, 300, 12, 3);
+  const VsRecordLineLayout b = VsRecord_LayoutLine(0, 300, 99, 3);
+  EXPECT_EQ(a.wins_x + VsRecord_WinsWidth(12), b.wins_x + VsRecord_WinsWidth(99));
+  // The column: the wins block ends 8 pixels before a losses block as wide
+  // as the widest count's.
+  EXPECT_EQ(a.wins_x + VsRecord_WinsWidth(12), 300 - 8 - VsRecord_LossesWidth(99));
+  // The losses block ends at the line's end.
+  EXPECT_EQ(a.losses_x + VsRecord_LossesWidth(3), 300);
+  EXPECT_EQ(VsRecord_Column(), 99);
+}
+
+TEST_F(VsRecordText, CountsAreShownAtMost9999) {
+  const VsRecordLineLayout big = VsRecord_LayoutLine(0, 300, 123456, 0);
+  const VsRecordLineLayout cap = VsRecord_LayoutLine(0, 300, 9999, 0);
+  EXPECT_EQ(big.wins_x, cap.wins_x);
+  EXPECT_EQ(VsRecord_Column(), 9999);
+  EXPECT_EQ(VsRecord_ClampCount(999999u), 999999u);
+  EXPECT_EQ(VsRecord_ClampCount(1000000u), 999999u);
+  EXPECT_EQ(VsRecord_ClampCount(12u), 12u);
+}
+
+TEST_F(VsRecordText, RatioTruncatesAndNoGamesIsZero) {
+  struct Case {
+    uint32_t total, wins;
+    uint64_t percent;
+  };
+  for (const Case& c : {Case{3, 2, 66}, Case{0, 0, 0}, Case{1, 1, 100}, Case{7, 1, 14}}) {
+    EXPECT_EQ(VsRecord_RatioPercent(c.total, c.wins), c.percent) << c.total << " " << c.wins;
+  }
+  char text[32];
+  VsRecord_FormatRatio(text, sizeof text, 3, 2);
+  EXPECT_STREQ(text, "66");
+  // "(0/0)" ends at the line's end; "0" and "%" stand before it, 8 pixels
+  // apart.
+  const VsRecordRatioLayout at = VsRecord_LayoutRatio(100, 200, 0, 0);
+  const int32_t zero = static_cast<int32_t>(font_->GetTextWidth("0"));
+  EXPECT_EQ(at.counts_x, 300 - static_cast<int32_t>(font_->GetTextWidth("(0/0)")));
+  EXPECT_EQ(at.word_x, at.number_x + zero + 8);
+  EXPECT_EQ(at.number_x + VsRecord_RatioWidth("0"), at.counts_x);
+}
+
+// ---- the end-of-match menu ----------------------------------------------------
+
+class VsEndMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input::ResetPadInputState();
+    input::SetButtonRole(1);
+    input::SetPlayerPad(0, 0);
+    input::SetPlayerPad(1, 1);
+    // The second pad counts as plugged in (the frames below set its state).
+    input::SetScriptedPad(1, 5, 0);
+    scene::LoadSystemStringTableFromText(
+        "[STRINGTABLE]\r\nVS_ONCEAGAIN=Once again\r\nVS_RET_CHARASEL=Select\r\nVS_RET_MAINMENU=Menu\r\n"
+        "RET_MAINMENU=Leave?\r\n");
+  }
+  void TearDown() override {
+    scene::SystemStringTable_FreeAll();
+    input::SetPlayerPad(0, -1);
+    input::SetPlayerPad(1, -1);
+    input::ClearScriptedPads();
+    input::ResetPadInputState();
+  }
+  // One frame: each pad holds its direction (5 neutral) and buttons.
+  static void Pads(uint8_t dir0, std::initializer_list<int> buttons0, uint8_t dir1 = 5,
+                   std::initializer_list<int> buttons1 = {}) {
+    for (int pad = 0; pad < 2; ++pad) {
+      input::PadRecord raw;
+      raw.raw_dir = input::MakeDirWord(pad == 0 ? dir0 : dir1, 0xFF, 0xFF);
+      raw.raw_device_dir = raw.raw_dir;
+      for (int b : pad == 0 ? buttons0 : buttons1) raw.raw_buttons[b] = 1;
+      input::MainPadInput().SetRawRecord(pad, raw);
+    }
+    input::MainPadInput().UpdateLogicalStates();
+  }
+  static void Frame(CVsEndMenu& m, uint8_t dir0 = 5, std::initializer_list<int> b0 = {}, uint8_t dir1 = 5,
+                    std::initializer_list<int> b1 = {}) {
+    Pads(dir0, b0, dir1, b1);
+    m.Update();
+  }
+  static void Idle(CVsEndMenu& m, int n) {
+    for (int i = 0; i < n; ++i) Frame(m);
+  }
+  // Opened offline, through the opening and the 30 frames input waits.
+  static void OpenOffline(CVsEndMenu& m) {
+    m.Init(kVsEndKindOffline);
+    m.Open();
+    Idle(m, 8 + 31);
+  }
+  static constexpr int kDecide = input::kPadFaceA;
+};
+
+TEST_F(VsEndMenuTest, OfflineOffersOnceAgainSelectAndTheMainMenu) {
+  CVsEndMenu m;
+  m.Init(kVsEndKindOffline);
+  m.Open();
+  ASSERT_EQ(m.ItemCount(), 3);
+  EXPECT_EQ(m.ItemId(0), kVsEndOnceAgain);
+  EXPECT_EQ(m.ItemId(1), kVsEndCharaSelect);
+  EXPECT_EQ(m.ItemId(2), kVsEndLeave);
+  EXPECT_EQ(m.Side(0).cursor, 0);
+}
+
+TEST_F(VsEndMenuTest, InputInTheFirst30FramesOfTheSelectionIsIgnored) {
+  CVsEndMenu m;
+  m.Init(kVsEndKindOffline);
+  m.Open();
+  Idle(m, 8);  // opened: selecting from here
+  Frame(m, 5, {kDecide}, 5, {kDecide});
+  EXPECT_EQ(m.Side(0).decided, 0);
+  EXPECT_EQ(m.Side(1).decided, 0);
+  Idle(m, 30);
+  Frame(m, 5, {kDecide}, 5, {kDecide});
+  EXPECT_EQ(m.Side(0).decided, 1);
+  EXPECT_EQ(m.Side(1).decided, 1);
+}
+
+TEST_F(VsEndMenuTest, BothSidesDecideAndTheLargerChoiceHolds) {
+  CVsEndMenu m;
+  OpenOffline(m);
+  Frame(m, 5, {}, 2, {});  // player 2 moves down to the select
+  Frame(m);
+  Frame(m, 5, {kDecide}, 5, {});
+  EXPECT_EQ(m.GetDecision(), -1) << "player 2 has not decided yet";
+  Frame(m, 5, {}, 5, {kDecide});
+  EXPECT_EQ(m.GetDecision(), kVsEndCharaSelect);
+  Idle(m, 10);
+  EXPECT_TRUE(m.IsFinished());
+  EXPECT_EQ(m.GetFinalResult(), kVsEndCharaSelect + 1);
+}
+
+TEST_F(VsEndMenuTest, ASideTheComputerPlayedTakesNoPart) {
+  CVsEndMenu m;
+  m.Init(kVsEndKindOffline);
+  m.SetNoPart(1);
+  m.Open();
+  Idle(m, 8 + 31);
+  Frame(m, 5, {kDecide});
+  Idle(m, 10);
+  EXPECT_TRUE(m.IsFinished());
+  EXPECT_EQ(m.GetFinalResult(), kVsEndOnceAgain + 1);
+}
+
+TEST_F(VsEndMenuTest, WithoutARematchTheCursorStartsOnSelectAndOnceAgainIsRefused) {
+  CVsEndMenu m;
+  m.no_rematch = 1;
+  OpenOffline(m);
+  EXPECT_EQ(m.Side(0).cursor, 1);
+  Frame(m, 8, {});  // up to once again
+  Frame(m);
+  ASSERT_EQ(m.Side(0).cursor, 0);
+  Frame(m, 5, {kDecide});
+  EXPECT_EQ(m.Side(0).decided, 0);
+}
+
+TEST_F(VsEndMenuTest, LeavingIsAskedOnceMoreAndOnlyTheLeavingSideAnswers) {
+  CVsEndMenu m;
+  OpenOffline(m);
+  Frame(m, 8, {});  // up: wraps to the main menu
+  Frame(m);
+  ASSERT_EQ(m.ItemId(m.Side(0).cursor), kVsEndLeave);
+  Frame(m, 5, {kDecide});
+  EXPECT_EQ(m.GetDecision(), kVsEndLeave) << "a leave is answered at once offline";
+  Frame(m);
+  ASSERT_TRUE(m.ConfirmationOpen());
+  EXPECT_EQ(m.Confirmation()->pad_mask, 1) << "only player 1's pad answers";
+  // No: both sides choose again.
+  m.AnswerConfirmation(scene::kDlgResultNegative);
+  Frame(m);
+  EXPECT_FALSE(m.ConfirmationOpen());
+  EXPECT_EQ(m.Side(0).decided, 0);
+  EXPECT_EQ(m.Side(0).state, 3);
+  EXPECT_EQ(m.input_enabled, 1);
+  // Again, and yes: the menu closes with the leave.
+  Idle(m, 31);
+  Frame(m, 5, {kDecide});
+  Frame(m);
+  ASSERT_TRUE(m.ConfirmationOpen());
+  m.AnswerConfirmation(scene::kDlgResultPositive);
+  Idle(m, 10);
+  EXPECT_TRUE(m.IsFinished());
+  EXPECT_EQ(m.GetFinalResult(), 3);
+}
+
+// ---- the replay-save menu -------------------------------------------------------
+
+class VsRepSaveMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rep_save_XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+    root_ = buf.data();
+    old_save_ = core::GetSaveRoot();
+    core::SetSaveRoot(root_);
+    battle::CReplayRecorder::Reset();
+    battle::CReplayRecorder::StartRecording();
+  }
+  void TearDown() override {
+    battle::CReplayRecorder::Reset();
+    core::SetSaveRoot(old_save_);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::string root_, old_save_;
+};
+
+TEST_F(VsRepSaveMenuTest, SavesOnItsFirstUpdateThenFadesOutWithResultOne) {
+  CVsRepSaveMenu menu;
+  menu.state = kRepSaveBuild;
+  menu.Update();
+  EXPECT_TRUE(menu.stored) << menu.message;
+  EXPECT_EQ(menu.slot, 0);
+  // The stored replay is in the store the replay menu lists.
+  std::vector<uint8_t> image;
+  std::string why;
+  ASSERT_EQ(save::RepData_ReadStore(&image, &why), save::RepDataRead::kLoaded) << why;
+  EXPECT_TRUE(save::RepDataSlot_IsUsed(image.data()));
+  int frames = 0;
+  while (menu.result == 0 && frames < 20) {
+    menu.Update();
+    ++frames;
+  }
+  EXPECT_EQ(menu.result, 1);
+  EXPECT_EQ(frames, 1 + 8);
+}
+
+TEST_F(VsRepSaveMenuTest, AStoreThatDoesNotReadWholeIsNotWrittenOver) {
+  const std::string path = core::ResolveSavePath(save::RepData_FileName());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a store", f);
+    std::fclose(f);
+  }
+  CVsRepSaveMenu menu;
+  menu.state = kRepSaveBuild;
+  menu.Update();
+  EXPECT_FALSE(menu.stored);
+  EXPECT_NE(menu.message.find("REP-DATA"), std::string::npos) << menu.message;
+  EXPECT_EQ(std::filesystem::file_size(path), 11u);
+  for (int i = 0; i < 20 && menu.result == 0; ++i) menu.Update();
+  EXPECT_EQ(menu.result, 1) << "the menu ends as after a save";
+}
+
+TEST_F(VsRepSaveMenuTest, AnIdleMenuAskedToCloseEndsWithResultTwo) {
+  CVsRepSaveMenu menu;
+  menu.state = kRepSaveWaitDecide;
+  menu.RequestClose();
+  EXPECT_EQ(menu.state, kRepSaveFadeClosed);
+  for (int i = 0; i < 20 && menu.result == 0; ++i) menu.Update();
+  EXPECT_EQ(menu.result, 2);
+}
+
+}  // namespace
