@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "battle/announcers.h"
+#include "battle/battle_exit.h"
 #include "battle/battle_start_setup.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_flags.h"
@@ -566,6 +567,8 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("NetworkUpkeep");
     g_hosts.online->NetworkUpkeep();
   }
+  // 18. What the frame asked of the battle's end or restart, once it is over.
+  if (U) BtlExitRequest_Process();
   return 1;
 }
 

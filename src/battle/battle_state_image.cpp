@@ -36,6 +36,7 @@
 #include "battle/win_mark.h"
 #include "battle/round_timer.h"
 #include "battle/battle_start.h"
+#include "battle/battle_exit.h"
 #include "battle/battle_start_setup.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
@@ -742,6 +743,13 @@ void LoadStartRecord(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kBtlStartRecordImageSize, BtlStartRecord_Load);
 }
 
+// ---- the exit request ----
+
+void SaveExitRequest(BtlStateWriter& w) { SaveSized(w, kBtlExitRequestImageSize, BtlExitRequest_Save); }
+void LoadExitRequest(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, kBtlExitRequestImageSize, BtlExitRequest_Load);
+}
+
 // ---- blocks handed in by the shell ----
 
 template <int32_t N>
@@ -811,6 +819,7 @@ const std::vector<Block>& Blocks() {
       {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
       {{44, "mode words", false, false}, SaveModeWords, LoadModeWords},
       {{45, "start record", false, false}, SaveStartRecord, LoadStartRecord},
+      {{46, "exit request", false, false}, SaveExitRequest, LoadExitRequest},
   };
   return blocks;
 }

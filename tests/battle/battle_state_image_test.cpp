@@ -12,6 +12,7 @@
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_exit.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
@@ -611,6 +612,9 @@ std::vector<StateBlock> StatefulBlocks() {
          g_BtlStageTalkFlag = 0;
        },
        [] { return Raw(g_BtlRoundRecord) + Raw(g_BtlStageTalkFlag); }},
+      // A request stored during a frame that a rollback steps again.
+      {"exit request", [] { BtlExitRequest_Set(BtlExitRequest == 3 ? 13 : 3); },
+       [] { return Raw(BtlExitRequest); }},
   };
 }
 
