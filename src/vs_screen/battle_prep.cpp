@@ -28,6 +28,7 @@
 #include "select/chara_select.h"
 #include "select/fighter_load.h"
 #include "select/select_colors.h"
+#include "vs_screen/ac_map_resource.h"
 #include "vs_screen/vs_screen.h"
 
 namespace vs_screen {
@@ -413,6 +414,7 @@ void PrepEnd(bool release_battle) {
   if (release_battle) selection::FighterLoad_Abort();
   JoinThreads();
   VsScreen().End();
+  AcMapResource().Release();
   g_prep.fade.Stop();
   g_prep.loader.reset();
   g_prep.resource.reset();

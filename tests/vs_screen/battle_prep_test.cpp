@@ -16,6 +16,7 @@
 #include "core/script_host.h"
 #include "save/sys_save_data.h"
 #include "select/battle_slot_list.h"
+#include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
 
 using namespace vs_screen;
@@ -130,6 +131,23 @@ TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
     EXPECT_EQ(g_BtlPcInfo[0].chara_no, c.enemy) << c.index;
     EXPECT_EQ(BattleBgmNumber_Get(), c.music) << c.kind << " " << c.index;
   }
+}
+
+// Nothing loads the route map's pictures: the set stays empty, and the end
+// of a pass releases it without harm, as often as it comes.
+TEST(AcMapResourceTest, StaysEmptyAndReleasesHarmlessly) {
+  CAcMapResource& map = AcMapResource();
+  EXPECT_EQ(map.IsLoaded(), 0);
+  map.bindCount = 3;
+  map.frames = 9;
+  map.Release();
+  map.Release();
+  EXPECT_EQ(map.IsLoaded(), 0);
+  EXPECT_EQ(map.bindCount, 0);
+  EXPECT_EQ(map.frames, 0);
+  EXPECT_EQ(map.mapSheet.cut_data, nullptr);
+  BattlePrep_Abort();
+  EXPECT_EQ(map.IsLoaded(), 0);
 }
 
 }  // namespace
