@@ -32,6 +32,9 @@ class FramePacingTest : public ::testing::Test {
   void SetUp() override {
     ResetFrameRecord();
     SetUnpaced(false);
+    // Nor is it headless (whose wait sleeps on the real clock): the fake
+    // counter is what these frames wait on.
+    vrk::SetHeadless(false);
   }
   void TearDown() override { ResetFrameRecord(); }
   FakePerfCounter clock_{10000};  // 10 microseconds per read
