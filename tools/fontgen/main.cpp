@@ -212,10 +212,9 @@ bool GlyphImages(const fs::path& root) {
     if (!WritePng(root / (base + "_000.png"), page)) return false;
     list.push_back(std::to_string(cell) + "," + base + ",1");
   }
-  if (!WriteText(root / "grpdat/FontEx/FontExList.csv", CrLf(list))) return false;
-  gfx::DecodedImage cg = Blank(256, 256);
-  for (int32_t n = 0; n < 64; ++n) DrawMark(&cg, (n % 8) * 32, (n / 8) * 32, 32, 32, n + 3);
-  return WritePng(root / "BattleRes/win_mes/cg/cg_image_font.png", cg);
+  // The win messages' picture font is the menu sheets tool's: two tools
+  // writing one file left it to the build order which one a run read.
+  return WriteText(root / "grpdat/FontEx/FontExList.csv", CrLf(list));
 }
 
 bool LanguageLists(const fs::path& root) {
