@@ -15,7 +15,6 @@
 #include "app/process_state.h"
 #include "app/replay_stand_in.h"
 #include "app/win_demo_stand_in.h"
-#include "app/story_stand_in.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
 #include "gfx/cell_texture_cache.h"
@@ -287,9 +286,6 @@ void InitDrawingFontsAndScenes() {
   battle_hosts.online = &BattleOnlineHost();
   BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
-  // Until the single-player menu is built, its stand-in also leads to the
-  // demo story.
-  InstallStoryStandIn();
   // Until the replay menu is built, its stand-in lists the stored replays
   // and plays the one chosen.
   InstallReplayMenuStandIn();

@@ -25,6 +25,7 @@
 #include "menus/ending_scenes.h"
 #include "menus/main_menu.h"
 #include "menus/main_menu_scene.h"
+#include "menus/single_menu_scene.h"
 #include "menus/title_scene.h"
 #include "menus/unlock_message.h"
 #include "scene/now_loading.h"
@@ -594,6 +595,7 @@ void InstallFrameworkScenes() {
       {4, &mode_dispatch}, {6, &arcade_menu},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
       {13, &continue_scene}, {18, &game_over}, {19, &game_clear}, {20, &open_sec_char}, {40, &tutorial_menu},
       {scene_no::kMainMenu, &MainMenuScene()}, {scene_no::kTitle, &TitleScene()},
+      {scene_no::kSingleMenu, &SingleMenuScene()}, {scene_no::kSingleBattleStart, &SingleBattleStartScene()},
   };
   for (const auto& [number, scene] : scenes)
     if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);

@@ -31,12 +31,16 @@ void CentredText(int32_t y, const char* text, int32_t priority) {
 CNotBuiltScreen::CNotBuiltScreen(int32_t number, std::string name, int32_t idle_result, std::string hint)
     : number_(number), name_(std::move(name)), idle_result_(idle_result), hint_(std::move(hint)) {}
 
+void CNotBuiltScreen::Begin() {
+  frames_ = 0;
+  std::fprintf(stderr, "scene %d: %s is not built yet; cancel goes back to the main menu\n", static_cast<int>(number_),
+               name_.c_str());
+}
+
 int32_t CNotBuiltScreen::Update() {
   if (core::SceneEntryCode != 0) {
     core::SceneEntryCode = 0;
-    frames_ = 0;
-    std::fprintf(stderr, "scene %d: %s is not built yet; cancel goes back to the main menu\n",
-                 static_cast<int>(number_), name_.c_str());
+    Begin();
   }
   ++frames_;
   DrawScreen();

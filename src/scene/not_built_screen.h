@@ -22,12 +22,15 @@ class CNotBuiltScreen : public SceneObject {
   // stand-in that offers something on another button.
   CNotBuiltScreen(int32_t number, std::string name, int32_t idle_result = 1, std::string hint = std::string());
   int32_t Update() override;
+  // For the scenes whose entry code the dispatcher takes itself.
+  void Enter() override { Begin(); }
   void Draw() override {}
 
   int32_t Number() const { return number_; }
   const std::string& Name() const { return name_; }
 
  private:
+  void Begin();
   void DrawScreen() const;
   int32_t number_;
   std::string name_;

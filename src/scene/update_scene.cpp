@@ -205,9 +205,11 @@ void SceneLanguageReload() {
   }
 }
 
-// The select's update answers its result code, read once it is done.
+// The select's update answers its result code, read once it is done; its
+// own set-up runs on the frame it is entered.
 void SceneLightCharaSelect() {
   if (SceneEntryCode != 0) {
+    if (SceneObject* entered = RegisteredScene(scene_no::kLightCharaSelect)) entered->Enter();
     g_SceneWords.lite_select_done = 0;
     g_SceneWords.lite_select_state[0] = 0;
     g_SceneWords.lite_select_state[1] = 0;

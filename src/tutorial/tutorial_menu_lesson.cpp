@@ -1,5 +1,6 @@
 #include "tutorial/tutorial_menu_lesson.h"
 
+#include "input/pad_input.h"
 #include "scene/not_built.h"
 #include "tutorial/tutorial_manager.h"
 
@@ -34,9 +35,14 @@ void CTutorialMenuLesson::Update() {
         frames = 0;
       }
       break;
-    case kMenuOpen:
+    case kMenuOpen: {
       scene::ReportNotBuiltOnce("TutorialMenu_Update");
+      // The menu is not there to choose from, but it can be left: a fresh
+      // cancel reports it left, as its back item would.
+      input::CPadSnapshot snap;
+      if (frames > 0 && snap.ReadAllPads() && snap.IsCancelPushed(1)) result = 2;
       break;
+    }
     default:
       break;
   }

@@ -6,7 +6,8 @@
 // The lesson sets' files and the lesson menu are not built yet: the launcher
 // passes its two load states with nothing to load, binds the (empty) set to
 // the manager and then, unless it starts at once, opens the lesson menu,
-// which reports that it is not built and stays open: the scene waits there.
+// which reports that it is not built and stays open until cancel leaves it
+// (result 2): the scene waits there.
 // Game thread.
 #pragma once
 

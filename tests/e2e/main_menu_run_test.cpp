@@ -54,7 +54,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "60 5 5     # the title loads and waits\n"
                                      "1 5A 5     # a press on the title: the main menu\n"
                                      "46 5 5     # the title's fade, then the menu fades in\n"
-                                     "1 5A 5     # single play\n"
+                                     "1 5A 5     # single play: its grid\n"
                                      "40 5 5\n"
                                      "1 5B 5     # back\n"
                                      "40 5 5\n"
@@ -99,7 +99,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
   const GameRun run =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("1139")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::vector<int> want = {47, 46, 49};
+  const std::vector<int> want = {46, 49};
   EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
 }
 

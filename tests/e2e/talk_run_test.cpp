@@ -1,6 +1,7 @@
 // The demo story from the plain start, driven by scripted pads (--pads): the
-// main menu's single play leads to the single-player menu's stand-in, whose
-// decide plays the story's first scene in the talk scene; its pages are read
+// main menu's single play leads to the single-player menu, whose arcade
+// option page opens demo_a's story episodes; the first episode plays the
+// story's first scene in the talk scene; its pages are read
 // with the decide button, and its end hands over to the battle preparation
 // (scene 15, which writes the match's line in the battle log). And the
 // scene's picture.
@@ -29,14 +30,24 @@ std::string TalkRunReadFile(const std::string& path) {
   return text.str();
 }
 
-// To the single-player menu's stand-in, then decide: the story starts.
+// To the single-player menu's episode list, then decide: the story starts
+// once the list and the menu have faded out.
 const std::string kToTheStory = std::string(kSkipBootPads) +
     "60 5 5     # the title loads and waits\n"
     "1 5A 5     # a press there: the main menu\n"
     "46 5 5     # the title's fade, then the menu fades in\n"
     "1 5A 5     # single play\n"
-    "40 5 5     # the single-player menu's stand-in\n"
-    "1 5A 5     # the demo story\n";
+    "40 5 5     # the single-player menu's grid\n"
+    "1 5A 5     # demo_a\n"
+    "70 5 5     # the mode list slides in\n"
+    "1 5A 5     # arcade: its option page\n"
+    "6 5 5\n"
+    "1 2 5      # down to the character profile\n"
+    "6 5 5\n"
+    "1 5A 5     # the story episodes\n"
+    "14 5 5\n"
+    "1 5A 5     # the first episode\n"
+    "24 5 5     # the list and the menu fade out\n";
 
 TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   const std::string dir = MakeTempDir("talk_story");
@@ -45,7 +56,7 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   for (int i = 0; i < 14; ++i) pads += "49 5 5\n1 5A 5\n";
   pads += "120 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
-                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("977")});
+                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("1101")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
   // The talk ended with its fade and handed over to the battle preparation
@@ -57,7 +68,7 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
   const std::string dir = MakeTempDir("talk_story_wait");
   const std::string pads = kToTheStory + "400 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
-                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("547")});
+                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("671")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 15: "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("the VS screen is not built yet"), std::string::npos) << run.err;
@@ -72,7 +83,7 @@ TEST(TalkRun, PictureOfTheFirstPageMatchesTheReference) {
   const std::string dir = MakeTempDir("talk_story_picture");
   const std::string pads = kToTheStory + "80 5 5\n1 5A 5     # the page whole\n20 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
-                               TalkRunWritePads(dir, pads), "--print-screen-at", AfterBoot("247"), "--frames", AfterBoot("249")});
+                               TalkRunWritePads(dir, pads), "--print-screen-at", AfterBoot("371"), "--frames", AfterBoot("373")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string bmp = TalkRunReadFile(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;

@@ -6,7 +6,8 @@
 // "grpdat/BootLogo/logo00.png" and "logo01.png"; the win messages' picture
 // font and line strips "BattleRes/win_mes/cg/cg_image_font.png" and
 // "message_line_cg.png"; the marks of the menu after a versus match,
-// "grpdat/Winner/result_mes00.png".
+// "grpdat/Winner/result_mes00.png"; the single-player menu's
+// "grpdat/singleplay/single00.pat" and "single_list00.png".
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
   // Every demo fighter can be the navigator; they share one figure.
   for (const char* name : {"demo_a", "demo_b"})
     ok = WritePat(dir / "menucha" / (std::string("menucha_") + name + ".pat"), menusheets::MakeNavigator()) && ok;
+  const std::filesystem::path single = std::filesystem::path(argv[1]) / "grpdat/singleplay";
+  ok = WritePat(single / "single00.pat", menusheets::MakeSingleMenu({"demo_a", "demo_b"})) && ok;
+  ok = WritePng(single / "single_list00.png",
+                menusheets::MakeSingleModeBands({"ARCADE", "SCORE ATTACK", "TIME ATTACK", "SURVIVAL", "LESSONS", "BACK"})) &&
+       ok;
   const std::filesystem::path title = std::filesystem::path(argv[1]) / "grpdat/Title";
   ok = WritePat(title / "title.pat", menusheets::MakeTitle()) && ok;
   ok = WritePng(title / "title_version.png", menusheets::MakeVersionSheet()) && ok;

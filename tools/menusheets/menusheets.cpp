@@ -205,6 +205,70 @@ gfx::CPatData* MakeVsScreen(const std::vector<std::string>& fighters) {
   return file.Take("vsscreen", c.Take(), true);
 }
 
+gfx::CPatData* MakeSingleMenu(const std::vector<std::string>& fighters) {
+  // Page (512 x 512): gradient, white block, stripe tile, cursor frames,
+  // then per fighter an icon (96 x 96) and a portrait (128 x 192).
+  Canvas c(512, 512);
+  c.Gradient(0, 0, 64, 64, 0xFF0C2430u, 0xFF301838u);
+  c.Fill(64, 0, 32, 32, hudsheets::kWhite);
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x)
+      if ((x - y + 64) % 16 < 2) c.Put(96 + x, y, 0x28FFFFFFu);
+  c.Frame(160, 0, 104, 104, 6, hudsheets::kGold);
+  c.Frame(264, 0, 104, 104, 6, 0xFFFFF4C0u);
+  patbuild::PatBuilder file;
+  const int32_t grad = file.Part("grad", 0, 0, 64, 64);
+  const int32_t block = file.Part("block", 64, 0, 32, 32);
+  const int32_t stripe = file.Part("stripe", 96, 0, 64, 64);
+  const int32_t frame0 = file.Part("frame0", 160, 0, 104, 104);
+  const int32_t frame1 = file.Part("frame1", 264, 0, 104, 104);
+  for (int32_t i = 0; i < 12; ++i) {
+    const int32_t t = i < 6 ? i : 12 - i;
+    file.Pattern(Three("csel_bg", 100 + i), {Spot(grad, 0, 0, 1280, 720, 64, 64, Mix(0xFFFFFFFFu, 0xFFC0E0FFu, t, 6)),
+                                             Spot(stripe, 0, 0, 1280, 720, 64, 64, 0xFFFFFFFFu)});
+  }
+  file.Pattern("sp_info000", {Spot(block, 940, 270, 300, 240, 32, 32, 0xB0081018u),
+                              Spot(block, 940, 270, 300, 4, 32, 32, 0xFFE8C060u)});
+  file.Pattern("mode_cursor100", {Spot(block, 120, 132, 290, 40, 32, 32, 0x70E8C060u)});
+  file.Pattern("mode_cursor101", {Spot(block, 120, 132, 290, 40, 32, 32, 0x90E8C060u)});
+  file.Pattern("cursor_0_1p_000", {Spot(frame0, 640 - 52, 360 - 52, 104, 104, 104, 104, 0xFFFFFFFFu)});
+  file.Pattern("cursor_0_1p_001", {Spot(frame1, 640 - 52, 360 - 52, 104, 104, 104, 104, 0xFFFFFFFFu)});
+  static const uint32_t kCoats[2] = {0xFFC05040u, 0xFF4070C0u};
+  for (size_t f = 0; f < fighters.size() && f < 2; ++f) {
+    const int32_t u = static_cast<int32_t>(f) * 96, v = 112;
+    const uint32_t coat = kCoats[f], skin = 0xFFF0C8A0u, hair = 0xFF2A1A14u;
+    // The icon: a head and shoulders on the fighter's colour.
+    c.Fill(u, v, 96, 96, Mix(coat, 0xFF000000u, 1, 2));
+    c.Disc(u + 48, v + 40, 20, skin);
+    c.Fill(u + 28, v + 16, 40, 12, hair);
+    c.Fill(u + 20, v + 64, 56, 32, coat);
+    // The portrait: the same figure taller.
+    const int32_t pu = static_cast<int32_t>(f) * 128, pv = 224;
+    c.Disc(pu + 64, pv + 44, 30, skin);
+    c.Fill(pu + 34, pv + 10, 60, 18, hair);
+    c.Fill(pu + 24, pv + 80, 80, 112, coat);
+    c.Fill(pu + 8, pv + 86, 16, 90, coat);
+    c.Fill(pu + 104, pv + 86, 16, 90, coat);
+    const int32_t icon = file.Part((fighters[f] + "_icon").c_str(), u, v, 96, 96);
+    const int32_t face = file.Part((fighters[f] + "_face").c_str(), pu, pv, 128, 192);
+    file.Pattern(Three("sp_icon", static_cast<int32_t>(f)), {Spot(icon, 640 - 48, 360 - 48, 96, 96, 96, 96, 0xFFFFFFFFu)});
+    file.Pattern(Three("face_sp", static_cast<int32_t>(f)),
+                 {Spot(face, 640 - 120, 360 - 200, 240, 360, 128, 192, 0xFFFFFFFFu)});
+  }
+  return file.Take("single00", c.Take(), true);
+}
+
+gfx::DecodedImage MakeSingleModeBands(const std::vector<std::string>& modes) {
+  Canvas c(kHalfW, static_cast<uint32_t>(std::max<size_t>(modes.size(), 1) * kRowH));
+  for (size_t row = 0; row < modes.size(); ++row) {
+    const int32_t y = static_cast<int32_t>(row) * kRowH;
+    c.Gradient(0, y, kHalfW, kRowH, 0xE0283850u, 0xE0101828u);
+    c.Fill(0, y + kRowH - 2, kHalfW, 2, 0xFFE8C060u);
+    c.Outlined(14, y + 6, modes[row].c_str(), 3, kLabel);
+  }
+  return c.Take();
+}
+
 gfx::DecodedImage MakeVersionSheet() {
   Canvas c(256, 256);
   for (int32_t d = 0; d < 10; ++d) {

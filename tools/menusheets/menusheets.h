@@ -35,6 +35,14 @@ gfx::CPatData* MakeTitle();
 // name plate ("vs_p1_<name>", "vs_p2_<name>"; a fighter without a cell shows
 // none) and the stage's name "vs_stage<nnn>".
 gfx::CPatData* MakeVsScreen(const std::vector<std::string>& fighters);
+// The single-player menu's cut file: the backdrop "csel_bg100".."111", the
+// records panel "sp_info000", the mode band "mode_cursor100".."101", the
+// grid cursor "cursor_0_1p_000".."001", and per fighter (by character
+// number, in order) its grid icon "sp_iconNNN" and portrait "face_spNNN",
+// each centred on its animation's position.
+gfx::CPatData* MakeSingleMenu(const std::vector<std::string>& fighters);
+// The mode list's bands, one 256 x 32 row per mode picture.
+gfx::DecodedImage MakeSingleModeBands(const std::vector<std::string>& modes);
 // The version label's sheet: 16 x 16 digits 0..9 side by side from
 // (0, 192), the dot at (160, 192) and the 32 x 32 badge at (192, 192).
 gfx::DecodedImage MakeVersionSheet();

@@ -1,0 +1,1020 @@
+#include "menus/single_menu_scene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
+#include "battle/battle_setup.h"
+#include "battle/chara_table.h"
+#include "core/battle_setting.h"
+#include "core/game_file.h"
+#include "core/mode_words.h"
+#include "gfx/draw_list.h"
+#include "input/pad_input.h"
+#include "menus/main_menu.h"
+#include "options/option_page.h"
+#include "save/player_result.h"
+#include "save/sys_save_data.h"
+#include "scene/color_fade.h"
+#include "scene/glyph_draw.h"
+#include "scene/glyph_measure.h"
+#include "scene/now_loading.h"
+#include "scene/scene_control.h"
+#include "scene/scene_procedures.h"
+#include "scene/select_cursor.h"
+#include "scene/sys_window.h"
+#include "screens/setting_screens.h"
+#include "talk/talk.h"
+#include "tutorial/tutorial_menu_lesson.h"
+
+using namespace scene;
+
+namespace menus {
+
+SingleMenuLightSelectRequest g_SingleMenuLightSelect;
+SingleEpisodeStart g_SingleEpisodeStart;
+
+namespace {
+
+constexpr const char* kTextPath = "System/str_jp/SingleModeText.csv";
+constexpr const char* kEpisodePath = "System/str_jp/SingleModeMemoryEpisode.csv";
+constexpr const char* kUnlockPath = "System/str_jp/CharaUnlockCondition.csv";
+constexpr const char* kLayoutPath = "System/str_jp/SingleMenuCSText.csv";
+constexpr const char* kScreenCut = "./grpdat/singleplay/single00.pat";
+constexpr const char* kBandTexture = "./grpdat/singleplay/single_list00";
+
+constexpr int32_t kFadeFrames = 12;
+constexpr int32_t kMenuMusic = 40;
+constexpr int32_t kSeCursor = 150, kSeOpen = 151, kSeColour = 152, kSeDecide = 156, kSeCancel = 143;
+constexpr int32_t kDirUp = 8, kDirDown = 2, kDirLeft = 4, kDirRight = 6;
+constexpr int32_t kGridColumns = 4;
+constexpr int32_t kOptionArcade = 13, kOptionSingle = 14, kOptionValue = 50;
+constexpr int32_t kEntryFromGame = 0x10, kEntryFromEpisode = 0x100;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// Profile byte sets: whether score attack and survival were played, and
+// the favourite colour.
+constexpr int32_t kScorePlayedSet = 0, kSurvivalPlayedSet = 1, kFavouriteColourSet = 2;
+constexpr int32_t kEpisodeGateChara = 6;
+
+CSingleMenu* g_menu = nullptr;
+
+void Se(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
+
+uint32_t Alpha(int32_t a, uint32_t rgb) {
+  const uint32_t v = static_cast<uint32_t>(a < 0 ? 0 : a > 255 ? 255 : a);
+  return v << 24 | (rgb & 0xFFFFFFu);
+}
+
+void Centred(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority, bool outline) {
+  const int32_t w = static_cast<int32_t>(MeasureGlyphText(text, 100, 100, 0));
+  DrawGlyphTextAligned(x - w / 2, y, text, GetGuideIconTexture(), colour, priority, outline, 100, 100, 0);
+}
+
+bool ReadTable(const char* path, std::string* text) {
+  if (core::ReadGameFileText(path, text)) return true;
+  std::fprintf(stderr, "single-player menu: %s cannot be read; its table is empty\n", path);
+  text->clear();
+  return false;
+}
+
+uint8_t Dir(const input::CPadSnapshot& snap) {
+  const uint8_t d = input::DirByte(snap.dir, 1);
+  return d == 0xFF ? 0 : d;
+}
+
+bool Pushed(const input::CPadSnapshot& snap, int32_t button) {
+  return (snap.buttons[button] & input::kPadPushed) != 0;
+}
+
+// The band of each mode slides in from the left: its rest x.
+constexpr int32_t kBandStartX = -270, kBandRestX = 130, kBandTop = 136, kRowStep = 50;
+constexpr int32_t kBandW = 256, kBandH = 32;
+
+}  // namespace
+
+// ---- the episode list ----
+
+void CSingleEpisodeList::Reset() {
+  state = 0;
+  decided = 0;
+  alpha = 0.0f;
+  row = scroll = 0;
+  rule_chara = title_chara = -1;
+}
+
+void CSingleEpisodeList::CursorUp() {
+  if (state != 2) return;
+  EpisodeCursorUp(Count(), &row, &scroll);
+  Se(kSeCursor);
+}
+
+void CSingleEpisodeList::CursorDown() {
+  if (state != 2) return;
+  EpisodeCursorDown(Count(), &row, &scroll);
+  Se(kSeCursor);
+}
+
+void CSingleEpisodeList::Close(int32_t decided_flag) {
+  decided = decided_flag;
+  state = 3;
+}
+
+void CSingleEpisodeList::Update() {
+  if (state == 1) {
+    alpha += 0.1f;
+    if (alpha > 1.0f) {
+      alpha = 1.0f;
+      state = 2;
+    }
+  } else if (state == 3) {
+    alpha -= 0.1f;
+    if (alpha < 0.0f) {
+      alpha = 0.0f;
+      items.clear();
+      state = 4;
+    }
+  }
+}
+
+// ---- the light select hand-over ----
+
+void SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
+  int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
+  const int32_t controller = input::GetPlayerPad(side);
+  if (controller < 0) side = 0;
+  SingleMenuLightSelectRequest& r = g_SingleMenuLightSelect;
+  r = SingleMenuLightSelectRequest{};
+  r.side = side;
+  r.chara = chara;
+  r.colour = g_menu != nullptr ? g_menu->colour : g_SingleMenuMemory.colour;
+  r.controller = controller < 0 ? 0 : controller;
+  r.kind = kind;
+  g_SceneControl.ChangeTo(scene_no::kLightCharaSelect);
+}
+
+// ---- the menu object ----
+
+CSingleMenu::CSingleMenu() {
+  options::ProfileViewRequest = 0;
+  grid = ListSingleMenuCharas();
+  cursor_block[0] = grid.empty() ? -1 : grid.front();
+  cursor_block[1] = 0;
+  StepMover5_Init(&band, 0, 134, 0, 134);
+  row_x.fill(kBandStartX);
+  row_alpha.fill(0);
+}
+
+CSingleMenu::~CSingleMenu() { Release(); }
+
+void CSingleMenu::Release() {
+  if (band_texture != nullptr) gfx::DeleteDxTexture(band_texture);
+  band_texture = nullptr;
+  if (pad_settings != nullptr) pad_settings->Release();
+  pad_settings.reset();
+  if (option_open != 0) options::COptionCS::Release();
+  option_open = 0;
+  screen.Finalize();
+  faces.Finalize();
+}
+
+void CSingleMenu::LoadTables() {
+  std::string text;
+  ReadTable(kTextPath, &text);
+  texts = ReadSingleMenuTexts(text);
+  ReadTable(kEpisodePath, &text);
+  episodes = ReadEpisodeTable(text);
+  ReadTable(kUnlockPath, &text);
+  unlock = ReadUnlockConditions(text);
+  ReadTable(kLayoutPath, &text);
+  layout = ReadSingleModeLayout(text, kLayoutPath);
+}
+
+void CSingleMenu::LoadPictures() {
+  band_texture = gfx::LoadTextureFromFile(kBandTexture);
+  if (band_texture == nullptr) std::fprintf(stderr, "single-player menu: %s is missing; the modes show no bands\n", kBandTexture);
+  if (!screen_data.Load(kScreenCut)) {
+    std::fprintf(stderr, "single-player menu: %s is missing; the screen shows no pictures\n", kScreenCut);
+    return;
+  }
+  CPaniData_Anime* bg = screen.Add(&screen_data, "Single_Bg");
+  AddAnimeFramesByFormat(bg, "csel_bg%03d", 100, 12, 300);
+  bg->AddJump(0);
+  bg->SetPrio(10);
+  CPaniData_Anime* info = screen.Add(&screen_data, "Single_Info");
+  info->AddFrame("sp_info000", 1.0f);
+  info->AddJump(0);
+  info->SetPrio(12);
+  CPaniData_Anime* band_part = screen.Add(&screen_data, "Mode_CursorBand");
+  AddAnimeFramesByFormat(band_part, "mode_cursor%03d", 100, 2, 20);
+  band_part->AddJump(0);
+  band_part->SetPrio(20);
+  for (size_t i = 0; i < grid.size(); ++i) {
+    char name[32], cell[32];
+    std::snprintf(name, sizeof name, "CharaIcon_%d", static_cast<int>(i));
+    std::snprintf(cell, sizeof cell, "sp_icon%03d", static_cast<int>(grid[i]));
+    CPaniData_Anime* icon = screen.Add(&screen_data, name);
+    icon->AddFrame(cell, 1.0f);
+    icon->AddJump(0);
+    icon->SetPrio(14);
+    std::snprintf(name, sizeof name, "Sinface_%d", static_cast<int>(i));
+    std::snprintf(cell, sizeof cell, "face_sp%03d", static_cast<int>(grid[i]));
+    CPaniData_Anime* face = faces.Add(&screen_data, name);
+    face->AddFrame(cell, 1.0f);
+    face->AddJump(0);
+    face->SetPrio(13);
+  }
+  CPaniData_Anime* cursor = screen.Add(&screen_data, "Single_Cursor");
+  AddAnimeFramesByFormat(cursor, "cursor_0_1p_%03d", 0, 2, 30);
+  cursor->AddJump(0);
+  cursor->SetPrio(16);
+  for (size_t i = 0; i < screen.Count(); ++i) {
+    screen.At(i)->ResetPlay();
+    screen.At(i)->SetPosition(640, 360);
+  }
+  for (size_t i = 0; i < faces.Count(); ++i) {
+    faces.At(i)->ResetPlay();
+    faces.At(i)->SetPosition(640, 360);
+  }
+  pictures = true;
+}
+
+int32_t CSingleMenu::CursorChara() const { return cursor_block[0]; }
+
+const char* CSingleMenu::ModeText() const { return texts.Get(mode_cursor + 1); }
+
+std::vector<int32_t> CSingleMenu::ColourList() const {
+  std::vector<int32_t> list;
+  for (int32_t c = 0; c < kColourCount; ++c) list.push_back(c);
+  return list;
+}
+
+int32_t CSingleMenu::FavouriteColour(int32_t chara) const {
+  if (chara == kRandomChara || chara < 0) return 0;
+  const int32_t c = ::PlayerResult_GetLocal().CharaByte(kFavouriteColourSet, chara);
+  return c < kColourCount ? c : 0;
+}
+
+void CSingleMenu::MoveCursor(int32_t direction) {
+  const int32_t n = static_cast<int32_t>(grid.size());
+  if (n == 0) return;
+  int32_t at = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (grid[static_cast<size_t>(i)] == cursor_block[0]) at = i;
+  int32_t next = at;
+  switch (direction) {
+    case 0: next = at - kGridColumns >= 0 ? at - kGridColumns : at; break;
+    case 1: next = at + kGridColumns < n ? at + kGridColumns : at; break;
+    case 2: next = (at + n - 1) % n; break;
+    default: next = (at + 1) % n; break;
+  }
+  cursor_block[0] = grid[static_cast<size_t>(next)];
+  cursor_block[1] = SingleMenuRowClass(next, n);
+}
+
+void CSingleMenu::StoreMemory() const {
+  SingleMenuMemoryRecord& m = g_SingleMenuMemory;
+  m.side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
+  m.mode_cursor = mode_cursor;
+  m.character = menu_chara;
+  m.colour = colour;
+  m.screen_cursor = cursor_block;
+  m.controller = input::GetPlayerPad(m.side);
+  m.episode_row = episode_list.row;
+  m.episode_scroll = episode_list.scroll;
+}
+
+void CSingleMenu::RestoreFromMemory() {
+  const SingleMenuMemoryRecord& m = g_SingleMenuMemory;
+  mode_cursor = m.mode_cursor >= 0 && m.mode_cursor < kSingleModeCount ? m.mode_cursor : 0;
+  menu_chara = m.character;
+  colour = m.colour;
+  colour_chara = m.character;
+  // A remembered character that is no longer on the grid leaves the
+  // cursor where it is.
+  for (int32_t c : grid)
+    if (c == m.screen_cursor[0]) cursor_block = m.screen_cursor;
+  if (menu_chara < 0 || std::find(grid.begin(), grid.end(), menu_chara) == grid.end()) menu_chara = CursorChara();
+  episode_list.row = m.episode_row;
+  episode_list.scroll = m.episode_scroll;
+  cursor_block[2] = 1;
+  BuildRecordLines(menu_chara);
+  for (int32_t r = 0; r < kSingleModeRows; ++r) {
+    row_x[static_cast<size_t>(r)] = kBandRestX;
+    row_alpha[static_cast<size_t>(r)] = 255;
+  }
+  panel_alpha = 255;
+  StepMover5_Init(&band, 0, 152, 0, 152);
+  transition = kSingleIdle;
+}
+
+void CSingleMenu::BuildRecordLines(int32_t chara) {
+  const ::CPlayerResult& p = ::PlayerResult_GetLocal();
+  const save::sysdata::CharaProgress* progress = save::sysdata::Chara(chara);
+  const int32_t label = progress != nullptr && progress->clear_record[0] != 0 ? 36 : 35;
+  const auto text = [&](int32_t row) { return std::string(texts.Get(row) != nullptr ? texts.Get(row) : ""); };
+  record_lines[0] = text(label);
+  const uint64_t score = chara >= 0 && chara < 40 ? p.BestScore(chara) : 0;
+  const bool score_played = chara >= 0 && chara < 40 && p.CharaByte(kScorePlayedSet, chara) != 0;
+  record_lines[1] = text(37) + " " + (score != 0 || score_played ? FormatThousands(score) : std::string("----"));
+  const int32_t time = chara >= 0 && chara < 40 ? static_cast<int32_t>(p.BestTime(chara)) : 0;
+  record_lines[2] = text(37) + " " + FormatBestTime(time);
+  const int32_t wins = chara >= 0 && chara < 40 ? static_cast<int32_t>(p.BestCount(chara)) : 0;
+  const bool survival_played = chara >= 0 && chara < 40 && p.CharaByte(kSurvivalPlayedSet, chara) != 0;
+  record_lines[3] = text(37) + " " + FormatMostWins(wins, survival_played, "WIN", "WINS");
+  record_lines[4] = FormatLessonCompletion(chara, 0, 0);
+}
+
+void CSingleMenu::ChangeToModeLayout() {
+  cursor_block[2] = 1;
+  cursor_block[3] = 1;
+  BuildRecordLines(menu_chara);
+  StepMover5_SetTarget(&band, 0, 152);
+  transition = kSingleToModes;
+  transition_frames = 0;
+}
+
+void CSingleMenu::ChangeToCharaLayout() {
+  transition = kSingleRowsOut;
+  transition_frames = 0;
+  cursor_block[2] = 0;
+}
+
+void CSingleMenu::StepTransition() {
+  switch (transition) {
+    case kSingleToModes:
+      ++transition_frames;
+      if (transition_frames <= 36) break;
+      // The icons fade out over ten frames, then the rows come.
+      icon_alpha -= 0x19;
+      if (transition_frames < 46) break;
+      icon_alpha = 0;
+      page = kSinglePageModes;
+      for (int32_t r = 0; r < kSingleModeRows; ++r) {
+        row_x[static_cast<size_t>(r)] = kBandStartX;
+        row_alpha[static_cast<size_t>(r)] = r < layout.tops_read ? 255 : 0;
+      }
+      transition = kSingleRowsIn;
+      transition_frames = 0;
+      break;
+    case kSingleRowsIn:
+      ++transition_frames;
+      for (int32_t& x : row_x) x += 40;
+      panel_alpha = transition_frames >= 10 ? 255 : panel_alpha + 25;
+      StepMover5_Step(&band);
+      if (transition_frames >= 10) {
+        transition = kSingleIdle;
+        transition_frames = 0;
+      }
+      break;
+    case kSingleRowsOut:
+      ++transition_frames;
+      for (int32_t& a : row_alpha) a = a - 51 < 0 ? 0 : a - 51;
+      panel_alpha = transition_frames >= 5 ? 0 : panel_alpha - 51;
+      if (transition_frames >= 5) {
+        row_x.fill(kBandStartX);
+        row_alpha.fill(0);
+        transition = kSingleIconsIn;
+        transition_frames = 0;
+      }
+      break;
+    case kSingleIconsIn:
+      ++transition_frames;
+      icon_alpha += 0x19;
+      if (transition_frames >= 10) {
+        icon_alpha = 255;
+        transition = kSingleIdle;
+        transition_frames = 0;
+      }
+      break;
+    default: break;
+  }
+}
+
+void CSingleMenu::FinishPage() {
+  ScreenFade_SetBlack();
+  StartColorFade(kFadeFrames);
+  state = kSingleStateFinish;
+}
+
+int32_t CSingleMenu::Update() {
+  int32_t result = 0;
+  switch (state) {
+    case kSingleStateLoad:
+      LoadTables();
+      LoadPictures();
+      state = kSingleStateLoaded;
+      break;
+    case kSingleStateLoaded:
+      loaded = true;
+      ready = 1;
+      if (audio::GetPlayingBgmNo() != kMenuMusic) {
+        audio::StopBgmIfPlaying();
+        if (audio::LoadBgm(kMenuMusic)) audio::StartBgm();
+      }
+      ScreenFade_SetBlack();
+      StartColorFadeFrom(kFadeFrames);
+      if (page == kSinglePageModes || page == kSinglePageEpisodes) RestoreFromMemory();
+      if (page == kSinglePageEpisodes) {
+        options::COptionCS::Init(kOptionArcade, kOptionValue);
+        option_open = 1;
+        BuildEpisodeList();
+        episode_list.row = g_SingleMenuMemory.episode_row;
+        episode_list.scroll = g_SingleMenuMemory.episode_scroll;
+      }
+      state = kSingleStateFadeIn;
+      break;
+    case kSingleStateFadeIn:
+      if (UpdateColorFade() == 0) state = kSingleStateRun;
+      break;
+    case kSingleStateRun:
+      switch (page) {
+        case kSinglePageGrid: result = StepGrid(); break;
+        case kSinglePageModes: result = StepModes(); break;
+        case kSinglePageSettings: result = StepSettings(); break;
+        case kSinglePageColour: result = StepColour(); break;
+        case kSinglePageOption: result = StepOption(); break;
+        case kSinglePageEpisodes: result = StepEpisodes(); break;
+        case kSinglePageLessons: result = StepLessons(); break;
+        default: break;
+      }
+      if (result == -1) {
+        FinishPage();
+        result = 0;
+      }
+      break;
+    case kSingleStateFinish:
+      if (UpdateColorFade() == 0) {
+        StoreMemory();
+        result = -1;
+      }
+      break;
+    default: break;
+  }
+  if (state >= kSingleStateFadeIn) {
+    StepTransition();
+    if (decide_effect_frames > 0) --decide_effect_frames;
+    ++frame_counter;
+    if (pictures) {
+      screen.Update();
+      faces.Update();
+    }
+  }
+  return result;
+}
+
+int32_t CSingleMenu::StepGrid() {
+  input::CPadSnapshot snap;
+  snap.ReadAllPads();
+  if (transition != kSingleIdle) return 0;
+  const uint8_t dir = Dir(snap);
+  int32_t move = -1;
+  if (dir == kDirUp) move = 0;
+  if (dir == kDirDown) move = 1;
+  if (dir == kDirLeft) move = 2;
+  if (dir == kDirRight) move = 3;
+  if (move >= 0) {
+    const int32_t before = CursorChara();
+    MoveCursor(move);
+    if (CursorChara() != before) Se(kSeCursor);
+    return 0;
+  }
+  if (Pushed(snap, input::kPadFaceY)) {
+    // The pad settings of the side's controller, over the grid.
+    pad_settings = std::make_unique<screens::CPadSetCS>();
+    pad_settings->StartLoad();
+    Se(kSeOpen);
+    page = kSinglePageSettings;
+    return 0;
+  }
+  if (Pushed(snap, input::kPadStart) && CursorChara() >= 0) {
+    colour = FavouriteColour(CursorChara());
+    colour_chara = CursorChara();
+    colour_opened = colour;
+    palette_row = 0;
+    Se(kSeOpen);
+    page = kSinglePageColour;
+    return 0;
+  }
+  if (snap.IsDecidePushed(1) && ready == 1 && CursorChara() >= 0) {
+    menu_chara = CursorChara();
+    mode_kind = 0;
+    if (colour_chara != menu_chara) colour = FavouriteColour(menu_chara);
+    colour_chara = menu_chara;
+    ChangeToModeLayout();
+    Se(kSeDecide);
+    return 0;
+  }
+  if (snap.IsCancelPushed(1)) {
+    Se(kSeCancel);
+    return -1;
+  }
+  return 0;
+}
+
+int32_t CSingleMenu::StepModes() {
+  input::CPadSnapshot snap;
+  snap.ReadAllPads();
+  if (transition != kSingleIdle) return 0;
+  const uint8_t dir = Dir(snap);
+  if (dir == kDirUp || dir == kDirDown) {
+    mode_cursor = dir == kDirUp ? (mode_cursor + kSingleModeCount - 1) % kSingleModeCount
+                                : (mode_cursor + 1) % kSingleModeCount;
+    Se(kSeCursor);
+    return 0;
+  }
+  const auto back_to_grid = [&]() {
+    ChangeToCharaLayout();
+    episode_list.row = episode_list.scroll = 0;
+    page = kSinglePageGrid;
+  };
+  if (snap.IsDecidePushed(1)) {
+    mode_kind = mode_cursor;
+    if (mode_cursor < 5) decide_effect_frames = 80;
+    switch (mode_cursor) {
+      case 0:
+        options::COptionCS::Init(kOptionArcade, kOptionValue);
+        option_open = 1;
+        page = kSinglePageOption;
+        break;
+      case 1: case 2: case 3:
+        options::COptionCS::Init(kOptionSingle, kOptionValue);
+        option_open = 1;
+        page = kSinglePageOption;
+        break;
+      case 4:
+        SetupLessons();
+        page = kSinglePageLessons;
+        break;
+      default: back_to_grid(); break;
+    }
+    Se(kSeDecide);
+    return 0;
+  }
+  if (snap.IsCancelPushed(1)) {
+    back_to_grid();
+    colour = FavouriteColour(menu_chara);
+    colour_chara = -1;
+    Se(kSeCancel);
+  }
+  return 0;
+}
+
+void CSingleMenu::SetupLessons() {
+  tutorial::CTutorialMenuLesson& l = tutorial::LessonLauncher();
+  l.lesson_set = menu_chara;
+  l.play_kind = 0;
+  l.fade_kind = 1;
+  l.start_at_once = 0;
+  l.Start();
+}
+
+int32_t CSingleMenu::StepLessons() {
+  tutorial::CTutorialMenuLesson& l = tutorial::LessonLauncher();
+  l.Update();
+  switch (l.result) {
+    case 0: return 0;
+    case 1: l.Release(0); return -1;
+    case 2:
+      l.Release(1);
+      page = kSinglePageModes;
+      return 0;
+    default: l.Release(0); return 0;
+  }
+}
+
+int32_t CSingleMenu::StepColour() {
+  input::CPadSnapshot snap;
+  snap.ReadAllPads();
+  const uint8_t dir = Dir(snap);
+  int32_t step = 0;
+  if (dir == kDirDown) step = 10;
+  if (dir == kDirUp) step = -10;
+  if (dir == kDirRight) step = 1;
+  if (dir == kDirLeft) step = -1;
+  if (step != 0) {
+    const int32_t next = StepColourInList(ColourList(), colour, step);
+    if (next != colour) {
+      colour = next;
+      Se(kSeColour);
+    }
+    return 0;
+  }
+  if (snap.IsDecidePushed(1)) {
+    const bool unlocked = ::PlayerResult_GetLocal().IsColorUnlocked(colour_chara, colour);
+    colour = ColourAtDecide(colour, colour_chara, unlocked);
+    colour_opened = colour;
+    Se(kSeOpen);
+    page = kSinglePageGrid;
+  } else if (snap.IsCancelPushed(1)) {
+    colour = colour_opened;
+    Se(kSeCancel);
+    page = kSinglePageGrid;
+  }
+  return 0;
+}
+
+int32_t CSingleMenu::StepSettings() {
+  if (pad_settings == nullptr) {
+    page = kSinglePageGrid;
+    return 0;
+  }
+  pad_settings->Update();
+  if (pad_settings->IsFinished()) {
+    pad_settings->Release();
+    pad_settings.reset();
+    page = kSinglePageGrid;
+  }
+  return 0;
+}
+
+int32_t CSingleMenu::StepOption() {
+  options::COptionCS::Update();
+  options::COptionCS::ApplySettings();
+  if (options::ProfileViewRequest != 0) {
+    BuildEpisodeList();
+    page = kSinglePageEpisodes;
+    return 0;
+  }
+  if (!options::COptionCS::IsFinished()) return 0;
+  const bool start = options::COptionCS::IsAccepted();
+  options::COptionCS::Release();
+  option_open = 0;
+  page = kSinglePageModes;
+  return start ? -1 : 0;
+}
+
+void CSingleMenu::BuildEpisodeList() {
+  CSingleEpisodeList& l = episode_list;
+  l.items.clear();
+  l.Open();
+  l.decided = 0;
+  l.rule_chara = menu_chara;
+  l.title_chara = CursorChara();
+  g_SingleMenuMemory.episode_origin = page;
+  EpisodeProgress progress;
+  if (const save::sysdata::CharaProgress* c = save::sysdata::Chara(menu_chara)) progress.story_progress = c->best_progress;
+  for (int32_t level = 0; level < static_cast<int32_t>(progress.episode_flags.size()) && level < save::sysdata::kFlagsPerTable; ++level)
+    if (const uint8_t* f = save::sysdata::FlagTableEntry(menu_chara, level)) progress.episode_flags[static_cast<size_t>(level)] = *f;
+  if (const save::sysdata::CharaProgress* gate = save::sysdata::Chara(kEpisodeGateChara)) progress.gate_clear_word = gate->clear_record[0];
+  for (size_t e = 0; e < episodes.size(); ++e) {
+    const EpisodeRecord& r = episodes[e];
+    if (r.chara != menu_chara) continue;
+    CSingleEpisodeList::Item item;
+    item.index = l.Count();
+    item.text = r.title;
+    item.enabled = EpisodeEnabled(r.rule_kind, r.level, r.flag, progress);
+    item.episode = static_cast<int32_t>(e);
+    l.items.push_back(item);
+  }
+  CSingleEpisodeList::Item back;
+  back.index = l.Count();
+  back.text = texts.Get(15) != nullptr ? texts.Get(15) : "";
+  l.items.push_back(back);
+  if (l.row + l.scroll >= l.Count()) l.row = l.scroll = 0;
+}
+
+int32_t CSingleMenu::StepEpisodes() {
+  CSingleEpisodeList& l = episode_list;
+  input::CPadSnapshot snap;
+  snap.ReadAllPads();
+  l.Update();
+  if (l.state == 2) {
+    const uint8_t dir = Dir(snap);
+    if (dir == kDirUp) {
+      l.CursorUp();
+    } else if (dir == kDirDown) {
+      l.CursorDown();
+    } else if (snap.IsDecidePushed(1)) {
+      Se(kSeDecide);
+      const int32_t at = l.row + l.scroll;
+      if (at >= l.Count() - 1) {
+        l.Close(0);
+      } else if (l.items[static_cast<size_t>(at)].enabled) {
+        const EpisodeRecord& r = episodes[static_cast<size_t>(l.items[static_cast<size_t>(at)].episode)];
+        const std::string path = EpisodeScriptPath(menu_chara, r.suffix);
+        if (path.empty()) {
+          std::fprintf(stderr, "single-player menu: %s: episode \"%s\" names no script of its character; it is not started\n",
+                       kEpisodePath, r.title.c_str());
+        } else {
+          episode_started = 1;
+          g_SingleEpisodeStart.script = path;
+          g_SingleEpisodeStart.chara = menu_chara;
+          g_SingleEpisodeStart.value = r.flag;
+          l.Close(1);
+        }
+      }
+    } else if (snap.IsCancelPushed(1)) {
+      Se(kSeCancel);
+      l.Close(0);
+    }
+  }
+  if (l.state != 4) return 0;
+  if (l.decided == 1) {
+    episode_started = 0;
+    options::COptionCS::Release();
+    option_open = 0;
+    options::ProfileViewRequest = 0;
+    SingleMenuMemory_SetMode(5);
+    return -1;
+  }
+  options::ProfileViewRequest = 0;
+  page = kSinglePageOption;
+  return 0;
+}
+
+// ---- drawing ----
+
+void CSingleMenu::DrawGrid() {
+  const int32_t n = static_cast<int32_t>(grid.size());
+  for (int32_t i = 0; i < n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "CharaIcon_%d", static_cast<int>(i));
+    CPaniData_Anime* icon = screen.FindByName(name);
+    if (icon == nullptr) continue;
+    const int32_t x = 120 + 130 * (i % kGridColumns), y = 520 + 110 * (i / kGridColumns);
+    icon->SetPosition(x, y);
+    icon->colour = Alpha(icon_alpha, 0xFFFFFF);
+    icon->SetView(icon_alpha > 0 ? 1 : 0);
+    if (grid[static_cast<size_t>(i)] == CursorChara()) {
+      if (CPaniData_Anime* cursor = screen.FindByName("Single_Cursor")) {
+        cursor->SetPosition(x, y);
+        cursor->SetView(icon_alpha > 0 && page != kSinglePageModes ? 1 : 0);
+      }
+    }
+    char face[32];
+    std::snprintf(face, sizeof face, "Sinface_%d", static_cast<int>(i));
+    if (CPaniData_Anime* f = faces.FindByName(face)) {
+      // The portrait stands in the middle on the grid and moves aside for
+      // the modes.
+      f->SetView(grid[static_cast<size_t>(i)] == CursorChara() ? 1 : 0);
+      f->SetPosition(cursor_block[2] != 0 ? 500 : 640, cursor_block[2] != 0 ? 380 : 360);
+    }
+  }
+  if (CPaniData_Anime* b = screen.FindByName("Mode_CursorBand"))
+    b->SetView(page == kSinglePageModes && transition == kSingleIdle ? 1 : 0);
+  if (CPaniData_Anime* b = screen.FindByName("Mode_CursorBand")) b->SetPosition(640 + band.x, 360 + band.y - 152 + kRowStep * mode_cursor);
+  if (CPaniData_Anime* info = screen.FindByName("Single_Info")) {
+    info->colour = Alpha(panel_alpha, 0xFFFFFF);
+    info->SetView(panel_alpha > 0 ? 1 : 0);
+  }
+  screen.Render();
+  faces.Render();
+  const std::string name = battle::BtlCharaTbl_GetLongName(CursorChara());
+  if (!name.empty() && (page == kSinglePageGrid || page == kSinglePageColour) && transition == kSingleIdle)
+    Centred(640, 610, name.c_str(), kWhite, 30, true);
+}
+
+void CSingleMenu::DrawModeRows() {
+  if (band_texture == nullptr) return;
+  for (int32_t m = 0; m < layout.tops_read && m < kSingleModeRows; ++m) {
+    const int32_t a = row_alpha[static_cast<size_t>(m)];
+    if (a <= 0) continue;
+    const int32_t picture = layout.top_pictures[static_cast<size_t>(m)];
+    const int32_t y = kBandTop + kRowStep * m;
+    const bool current = m == mode_cursor && page == kSinglePageModes;
+    gfx::DrawTexQuad(nullptr, band_texture, row_x[static_cast<size_t>(m)], y, kBandW, kBandH, 0, kBandH * picture,
+                     kBandW, kBandH, Alpha(a, current ? 0xFFFFFF : 0xA0A0A0), 0, 25, 1);
+    if (current && decide_effect_frames > 0 && decide_effect_frames % 20 < 10)
+      gfx::DrawColorQuad(nullptr, row_x[static_cast<size_t>(m)], y, kBandW, kBandH, 0x60FFFFFFu, 0x60FFFFFFu,
+                         0x60FFFFFFu, 0x60FFFFFFu, 26, 1);
+  }
+}
+
+void CSingleMenu::DrawRecords() {
+  if (panel_alpha <= 0) return;
+  for (int32_t i = 0; i < 5; ++i) {
+    if (const char* label = texts.Get(39 + i))
+      DrawGlyphTextAligned(962, 286 + 45 * i, label, GetGuideIconTexture(), Alpha(panel_alpha, 0xFFE800), 23, false, 78,
+                           78, 0);
+    DrawGlyphTextAligned(995, 309 + 45 * i, record_lines[static_cast<size_t>(i)].c_str(), GetGuideIconTexture(),
+                         Alpha(panel_alpha, 0xFFFFFF), 23, false, 78, 78, 0);
+  }
+}
+
+void CSingleMenu::DrawColourSelect() {
+  gfx::DrawColorQuad(nullptr, 860, 230, 360, 200, 0xC0101828u, 0xC0101828u, 0xC0101828u, 0xC0101828u, 40, 1);
+  char line[64];
+  std::snprintf(line, sizeof line, "COLOR %02d", static_cast<int>(colour + 1));
+  DrawGlyphTextAligned(1040, 270, line, GetGuideIconTexture(), kWhite, 41, true, 100, 100, 0);
+  // The forty-seven colours as a strip of marks, the current one raised.
+  for (int32_t c = 0; c < kColourCount; ++c) {
+    const int32_t x = 876 + 7 * c, y = c == colour ? 330 : 340;
+    const uint32_t tint = c < kBasicColours ? 0xFFE8E8E8u : c < kFirstCustomColour ? 0xFF80C0FFu : 0xFFFFC060u;
+    gfx::DrawColorQuad(nullptr, x, y, 5, c == colour ? 40 : 20, tint, tint, tint, tint, 41, 1);
+  }
+}
+
+void CSingleMenu::DrawEpisodeList() {
+  const CSingleEpisodeList& l = episode_list;
+  if (l.state == 0 || l.state == 4) return;
+  const int32_t a = static_cast<int32_t>(l.alpha * 255.0f);
+  const std::string name = battle::BtlCharaTbl_GetLongName(l.title_chara);
+  if (!name.empty()) {
+    const std::string title = name + " " + (texts.Get(16) != nullptr ? texts.Get(16) : "");
+    Centred(640, 204, title.c_str(), Alpha(a, 0xFFFFFF), 160, false);
+  }
+  for (int32_t r = 0; r < kEpisodeRowsShown && l.scroll + r < l.Count(); ++r) {
+    const CSingleEpisodeList::Item& item = l.items[static_cast<size_t>(l.scroll + r)];
+    Centred(640, 260 + 40 * r, item.text.c_str(), Alpha(a, item.enabled ? 0xFFFFFF : 0x808080), 161, false);
+    if (r == l.row)
+      gfx::DrawColorQuad(nullptr, 480, 250 + 40 * r, 320, 36, Alpha(a * 96 / 255, 0x4080FF), Alpha(a * 96 / 255, 0x4080FF),
+                         Alpha(a * 96 / 255, 0x4080FF), Alpha(a * 96 / 255, 0x4080FF), 160, 1);
+  }
+  const char* t17 = texts.Get(17);
+  const char* t18 = texts.Get(18);
+  const char* t19 = texts.Get(19);
+  char guide[256];
+  std::snprintf(guide, sizeof guide, "%s%s %s%s %s%s", "%DPAD_V%", t17 != nullptr ? t17 : "", "%OK%",
+                t18 != nullptr ? t18 : "", "%CANCEL%", t19 != nullptr ? t19 : "");
+  DrawGuideLine(640, 688, 2, guide, Alpha(a, 0xFFFFFF), 160, frame_counter);
+  DrawCenteredWindowFrame(640, 360, 320, 220, Alpha(a, 0xFFFFFF), 160);
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, Alpha(a * 128 / 255, 0), Alpha(a * 128 / 255, 0),
+                     Alpha(a * 128 / 255, 0), Alpha(a * 128 / 255, 0), 159, 1);
+  if (l.Count() > kEpisodeRowsShown)
+    DrawScrollBar(946, 250, l.scroll, kEpisodeRowsShown, l.Count(), 240, a, frame_counter, 162);
+}
+
+void CSingleMenu::DrawKeyGuide() {
+  if (page == kSinglePageEpisodes || page == kSinglePageLessons || page == kSinglePageOption) return;
+  const auto t = [&](int32_t row) { return texts.Get(row) != nullptr ? texts.Get(row) : ""; };
+  char guide[512];
+  if (page == kSinglePageGrid) {
+    std::snprintf(guide, sizeof guide, "%s%s %s%s %s%s %s%s %s%s", "%DPAD_ON%", t(17), "%OK%", t(18), "%CANCEL%", t(19),
+                  "%TRIANGLE%", t(20), "%START%", t(21));
+  } else {
+    std::snprintf(guide, sizeof guide, "%s%s %s%s %s%s", page == kSinglePageModes ? "%DPAD_V%" : "%DPAD_ON%", t(17),
+                  "%OK%", t(18), "%CANCEL%", t(19));
+  }
+  DrawGuideLine(640, 688, 2, guide, kWhite, 900, frame_counter);
+}
+
+void CSingleMenu::Draw() {
+  if (state <= kSingleStateLoaded) {
+    gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 1, 1);
+    GetNowLoading().Update();
+    GetNowLoading().Draw();
+    return;
+  }
+  if (pictures) DrawGrid();
+  DrawModeRows();
+  DrawRecords();
+  if (page == kSinglePageModes && transition == kSingleIdle) {
+    const char* text = ModeText();
+    if (text != nullptr) DrawGlyphTextAligned(620, 190, text, GetGuideIconTexture(), kWhite, 30, false, 100, 100, 0);
+  }
+  if (page == kSinglePageSettings && pad_settings != nullptr) pad_settings->Draw();
+  if (page == kSinglePageColour) DrawColourSelect();
+  if (page == kSinglePageOption || page == kSinglePageEpisodes) options::COptionCS::Draw();
+  if (page == kSinglePageEpisodes) DrawEpisodeList();
+  if (page == kSinglePageLessons) tutorial::LessonLauncher().DrawFade();
+  DrawKeyGuide();
+  DrawColorFade();
+}
+
+// ---- the scene procedures ----
+
+CSingleMenu* SingleMenu_Current() { return g_menu; }
+
+void SingleMenu_Shutdown() {
+  delete g_menu;
+  g_menu = nullptr;
+}
+
+int32_t SingleMenuScene_Update() {
+  if (core::SceneEntryCode != 0) {
+    const int32_t code = core::SceneEntryCode;
+    delete g_menu;
+    g_menu = new CSingleMenu();
+    const int32_t s = g_SingleMenuMemory.side;
+    if ((code & (kEntryFromGame | kEntryFromEpisode)) != 0) {
+      g_menu->page = (code & kEntryFromEpisode) != 0 ? kSinglePageEpisodes : kSinglePageModes;
+      input::SetPlayerPad(s != 0 ? 1 : 0, g_SingleMenuMemory.controller);
+      core::g_BtlSceneWords.active_player = s != 0 ? 1 : 0;
+    }
+    if ((code & kEntryFromEpisode) == 0) {
+      g_SingleMenuMemory.episode_row = 0;
+      g_SingleMenuMemory.episode_scroll = 0;
+    }
+    core::SceneEntryCode = 0;
+  }
+  CSingleMenu* m = g_menu;
+  if (m == nullptr) return 1;
+  const int32_t r = m->Update();
+  if (SceneSession().IsNetworkSessionBroken()) {
+    SingleMenu_Shutdown();
+    SceneSession().LeaveBrokenNetworkSession();
+    return 1;
+  }
+  if (r != -1) {
+    m->Draw();
+    return 1;
+  }
+  const int32_t chara = m->menu_chara;
+  switch (m->page) {
+    case kSinglePageGrid:
+      SingleMenu_TrainingFlag = 0;
+      SingleMenu_Shutdown();
+      g_SceneControl.ChangeTo(scene_no::kMainMenu);
+      break;
+    case kSinglePageModes: {
+      const int32_t kind = m->mode_kind;
+      if (kind >= 0 && kind <= 3) {
+        SingleMenu_StartLightSelect(chara, kind);
+        SingleMenu_Shutdown();
+      }
+      audio::StopBgmIfPlaying();
+      break;
+    }
+    case kSinglePageEpisodes: {
+      // The episode is a single-play game of the chosen character.
+      const int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
+      const int32_t episode_chara = m->CursorChara();
+      SetupGameMode(side, 0, -1, core::kSinglePlayNormal, 0, -1, 0);
+      battle::g_BtlPcInfo[side].chara_no = episode_chara;
+      g_SceneControl.ChangeTo(scene_no::kSingleBattleStart);
+      SingleMenu_Shutdown();
+      audio::StopBgmIfPlaying();
+      break;
+    }
+    case kSinglePageLessons:
+      SingleMenu_TrainingFlag = 1;
+      audio::StopBgmIfPlaying();
+      SingleMenu_StartLightSelect(chara, 4);
+      SingleMenu_Shutdown();
+      break;
+    default: break;
+  }
+  return 1;
+}
+
+// ---- scene 48 ----
+
+namespace {
+
+struct EpisodeStartState {
+  int32_t failed_frames = 0;
+  bool failed = false;
+};
+EpisodeStartState g_episode;
+
+constexpr int32_t kFailedEpisodeFrames = 180;
+constexpr uint32_t kFailedEpisodeColour = 0xFF006400u;
+constexpr int32_t kTalkSceneMode = 26;
+
+}  // namespace
+
+int32_t SingleBattleStartScene_Update() {
+  if (core::SceneEntryCode != 0) {
+    core::SceneEntryCode = 0;
+    g_episode = EpisodeStartState{};
+    const std::string& path = g_SingleEpisodeStart.script;
+    // The episode is its talk script: the talk scene plays it, with the
+    // battles its script asks for.
+    if (!path.empty() && talk::TalkScriptExists(path) &&
+        talk::StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
+      talk::SetTalkKind(talk::kTalkKindDefault);
+      g_SceneControl.scene_no = kTalkSceneMode;
+      return 1;
+    }
+    std::fprintf(stderr, "single-player menu: the episode's script %s could not be set up; back to the episode list\n",
+                 path.empty() ? "(none)" : path.c_str());
+    g_episode.failed = true;
+  }
+  // A script that could not be set up shows a dark green screen for three
+  // seconds and goes back to the episode list.
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kFailedEpisodeColour, kFailedEpisodeColour, kFailedEpisodeColour,
+                     kFailedEpisodeColour, 0, 1);
+  if (g_episode.failed_frames > kFailedEpisodeFrames) {
+    g_SceneControl.ChangeToSingleMenu(kEntryFromEpisode);
+    return 1;
+  }
+  ++g_episode.failed_frames;
+  return 1;
+}
+
+namespace {
+
+class SingleMenuSceneObject : public SceneObject {
+ public:
+  int32_t Update() override { return SingleMenuScene_Update(); }
+};
+
+class SingleBattleStartSceneObject : public SceneObject {
+ public:
+  int32_t Update() override { return SingleBattleStartScene_Update(); }
+};
+
+}  // namespace
+
+SceneObject& SingleMenuScene() {
+  static SingleMenuSceneObject scene;
+  return scene;
+}
+
+SceneObject& SingleBattleStartScene() {
+  static SingleBattleStartSceneObject scene;
+  return scene;
+}
+
+}  // namespace menus

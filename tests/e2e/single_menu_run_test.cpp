@@ -1,0 +1,143 @@
+// The single-player menu from the plain start, driven by scripted pads
+// (--pads): the main menu's single play opens the character grid and a
+// fighter picked there the mode list, whose modes start from it. The story
+// episodes are played from it in talk_run_test.cpp.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+// The key guide's band in the quarter-size picture (y 680 and below).
+constexpr int kSingleGuideBandTop = 170;
+
+std::string SingleRunWritePads(const std::string& dir, const std::string& text) {
+  const std::string path = dir + "/pads.txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string SingleRunReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<int> SingleRunNotBuiltScenes(const std::string& err) {
+  std::vector<int> scenes;
+  std::istringstream lines(err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int scene = 0;
+    if (line.find("is not built yet; cancel goes back to the main menu") != std::string::npos &&
+        std::sscanf(line.c_str(), "scene %d:", &scene) == 1)
+      scenes.push_back(scene);
+  }
+  return scenes;
+}
+
+// From the title to the single-player menu's grid, ready for input.
+const std::string kToTheGrid = std::string(kSkipBootPads) +
+                               "60 5 5     # the title loads and waits\n"
+                               "1 5A 5     # a press there: the main menu\n"
+                               "46 5 5     # the title's fade, then the menu fades in\n"
+                               "1 5A 5     # single play\n"
+                               "40 5 5     # the main menu's fade, the grid loads and fades in\n";
+
+// One run: the grid with demo_b under the cursor (the backdrop, the icons
+// and the cursor, the portrait and its name), the mode list of demo_a with
+// survival chosen (the bands, the portrait aside, the records panel and the
+// mode's description) and demo_a's story episodes over the arcade option
+// page (the title, an episode to play, one not reached yet in grey and the
+// back item) are pictured; survival, then arcade (through its option
+// page's start item), hand over to the light character select,
+// which is not built yet and goes back to the main menu; the lessons wait
+// for the lesson launcher and come back when it is left; cancel goes back
+// step by step. After a meant change, rewrite the pictures and look at them
+// before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SingleMenuRun.*'
+TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
+  const std::string dir = MakeTempDir("single_menu");
+  const std::string pads = SingleRunWritePads(
+      dir, kToTheGrid +
+               "1 6 5      # right: demo_b\n"
+               "10 5 5     # the grid's picture\n"
+               "1 4 5      # left: demo_a\n"
+               "6 5 5\n"
+               "1 5A 5     # picked: the portrait moves aside, the modes slide in\n"
+               "70 5 5\n"
+               "1 2 5\n"
+               "6 5 5\n"
+               "1 2 5\n"
+               "6 5 5\n"
+               "1 2 5      # survival\n"
+               "10 5 5     # the mode list's picture\n"
+               "1 5A 5     # its option page accepts: the fade, then the light select\n"
+               "30 5 5\n"
+               "1 5B 5     # not built yet: back to the main menu\n"
+               "40 5 5\n"
+               "1 5A 5     # single play again\n"
+               "40 5 5\n"
+               "1 5A 5\n"
+               "70 5 5\n"
+               "1 5A 5     # arcade: its option page\n"
+               "6 5 5\n"
+               "1 2 5      # down to the character profile\n"
+               "6 5 5\n"
+               "1 5A 5     # demo_a's story episodes\n"
+               "14 5 5     # the episode list's picture\n"
+               "1 5B 5     # leaving the list: the option page again\n"
+               "14 5 5\n"
+               "1 8 5      # up to start\n"
+               "6 5 5\n"
+               "1 5A 5     # its start item\n"
+               "30 5 5\n"
+               "1 5B 5\n"
+               "40 5 5\n"
+               "1 5A 5     # single play once more\n"
+               "40 5 5\n"
+               "1 5A 5\n"
+               "70 5 5\n"
+               "1 8 5      # up: back\n"
+               "6 5 5\n"
+               "1 8 5      # up: the lessons\n"
+               "6 5 5\n"
+               "1 5A 5     # the lesson launcher\n"
+               "20 5 5\n"
+               "1 5B 5     # leaving it: the mode list again\n"
+               "6 5 5\n"
+               "1 5B 5     # cancel: the grid\n"
+               "30 5 5\n"
+               "1 5B 5     # cancel: the main menu\n"
+               "40 5 5\n");
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
+                               AfterBoot("155,260,473"), "--frames", AfterBoot("795")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<int> want = {42, 42};
+  EXPECT_EQ(SingleRunNotBuiltScenes(run.err), want) << run.err;
+  EXPECT_NE(run.err.find("TutorialMenu_Update is not built yet"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("single-player menu:"), std::string::npos) << run.err;
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
+  const char* names[] = {"00000000.bmp", "00000001.bmp", "00000002.bmp"};
+  const char* refs[] = {"single_menu_grid.png", "single_menu_modes.png", "single_menu_episodes.png"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string bmp = SingleRunReadFile(dir + "/ScreenShot/" + names[i]);
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << names[i];
+    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+    // The key guide turns between pad and keyboard glyphs on a clock of its
+    // own: its band is left out.
+    for (size_t p = static_cast<size_t>(kSingleGuideBandTop) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
+    EXPECT_EQ(gfx::CompareWithReference(small, data + refs[i]), 0) << refs[i];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The single-player menu (scene 47) and the episode start (scene 48) driven
+// frame by frame with scripted pads, without a device (the pictures are
+// missing; the tables come from a scratch data folder): the pages, the
+// mode hand-overs, the colour select, the story episode list, the entry
+// codes that reopen the menu where the player left it, and the episode
+// whose script cannot be set up.
+#include "menus/single_menu_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../core/temp_game_folder.h"
+#include "battle/battle_setup.h"
+#include "core/mode_words.h"
+#include "input/pad_input.h"
+#include "options/option_page.h"
+#include "save/sys_save_data.h"
+#include "scene/color_fade.h"
+#include "scene/not_built.h"
+#include "scene/scene_control.h"
+#include "tutorial/tutorial_menu_lesson.h"
+
+using namespace menus;
+using namespace scene;
+
+namespace {
+
+constexpr uint32_t kA = 1u << input::kPadFaceA, kB = 1u << input::kPadFaceB, kStart = 1u << input::kPadStart;
+
+class SingleMenuSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSceneGlobals();
+    ResetNotBuiltReports();
+    input::ResetPadInputState();
+    save::sysdata::Reset();
+    ScreenFade_Reset();
+    g_SingleMenuMemory = SingleMenuMemoryRecord{};
+    SingleMenu_TrainingFlag = 0;
+    g_SingleMenuLightSelect = SingleMenuLightSelectRequest{};
+    g_SingleEpisodeStart = SingleEpisodeStart{};
+    options::COptionCS::Release();
+    options::ProfileViewRequest = 0;
+    tutorial::LessonLauncher() = tutorial::CTutorialMenuLesson{};
+    std::vector<battle::CBtlCharaTableEntry> entries(2);
+    const char* names[] = {"demo_a", "demo_b"};
+    for (int32_t i = 0; i < 2; ++i) {
+      entries[i].in_use = entries[i].valid = 1;
+      entries[i].name_short = names[i];
+      entries[i].name_long = names[i];
+      entries[i].chara_no = i;
+    }
+    battle::g_BtlCharaTable.entries = entries;
+    battle::g_BtlCharaTable.display_order = {0, 1};
+    std::string text;
+    for (int r = 0; r < 44; ++r) text += "text" + std::to_string(r) + "\r\n";
+    folder_.Put("System/str_jp/SingleModeText.csv", text);
+    folder_.Put("System/str_jp/SingleMenuCSText.csv",
+                "h\r\na,0,1,0,0\r\nb,1,1,1,0\r\nc,2,1,2,0\r\nd,3,1,3,0\r\ne,4,1,4,0\r\nf,5,1,5,0\r\n");
+    folder_.Put("System/str_jp/SingleModeMemoryEpisode.csv",
+                "h\r\n0,_01,First,2,0,1\r\n0,_02,Locked,0,3,1\r\n1,_01,Other,2,0,1\r\n0,../x,Outside,2,0,1\r\n");
+    folder_.Put("System/str_jp/CharaUnlockCondition.csv", "h\r\n");
+  }
+  void TearDown() override {
+    SingleMenu_Shutdown();
+    options::COptionCS::Release();
+    ResetSceneGlobals();
+  }
+  // One frame with these buttons and direction on pad 0.
+  void Frame(uint32_t buttons = 0, int32_t dir = 5) {
+    input::SetScriptedPad(0, dir, buttons);
+    input::SetScriptedPad(1, 5, 0);
+    input::UpdatePadInputsStep(1);
+    if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
+      SingleBattleStartScene_Update();
+    } else {
+      SingleMenuScene_Update();
+    }
+  }
+  // A press: pushed on one frame, released on the next.
+  void Press(uint32_t buttons, int32_t dir = 5) {
+    Frame(buttons, dir);
+    Frame();
+  }
+  void Idle(int frames) {
+    for (int i = 0; i < frames; ++i) Frame();
+  }
+  void Enter(int32_t code) {
+    g_SceneControl.scene_no = scene_no::kSingleMenu;
+    core::SceneEntryCode = code;
+    Idle(20);  // loads, then the 12-frame fade-in
+    ASSERT_NE(SingleMenu_Current(), nullptr);
+    ASSERT_EQ(SingleMenu_Current()->state, kSingleStateRun);
+  }
+  // From the grid: picks the cursor character and waits for the mode list.
+  void PickCharacter() {
+    Press(kA);
+    Idle(70);
+    ASSERT_EQ(SingleMenu_Current()->page, kSinglePageModes);
+    ASSERT_EQ(SingleMenu_Current()->transition, kSingleIdle);
+  }
+  // Frames until the scene number is no longer 47.
+  int FramesUntilLeaving(int max_frames = 40) {
+    for (int f = 1; f <= max_frames; ++f) {
+      Frame();
+      if (g_SceneControl.scene_no != scene_no::kSingleMenu) return f;
+    }
+    return -1;
+  }
+  TempGameFolder folder_;
+};
+
+TEST_F(SingleMenuSceneTest, FromTheMainMenuTheGridOpensAndCancelLeavesAfterTheFade) {
+  g_SingleMenuMemory.episode_row = 3;
+  g_SingleMenuMemory.episode_scroll = 2;
+  Enter(1);
+  CSingleMenu& m = *SingleMenu_Current();
+  EXPECT_EQ(m.page, kSinglePageGrid);
+  EXPECT_EQ(m.grid, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(g_SingleMenuMemory.episode_row, 0);
+  EXPECT_EQ(g_SingleMenuMemory.episode_scroll, 0);
+  Press(0, 6);
+  EXPECT_EQ(m.CursorChara(), 1);
+  Press(0, 6);
+  EXPECT_EQ(m.CursorChara(), 0);
+  Frame(kB);
+  // The fade to black takes its twelve frames before the main menu.
+  EXPECT_EQ(FramesUntilLeaving(), 13);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  EXPECT_EQ(SingleMenu_Current(), nullptr);
+}
+
+TEST_F(SingleMenuSceneTest, EachModeStartsThroughTheLightSelectWithItsKind) {
+  for (int32_t mode = 0; mode < 4; ++mode) {
+    SetUp();
+    Enter(1);
+    Press(0, 6);  // demo_b
+    PickCharacter();
+    for (int32_t i = 0; i < mode; ++i) Press(0, 2);
+    EXPECT_EQ(SingleMenu_Current()->mode_cursor, mode);
+    Press(kA);
+    // The option page of the mode (the plain page accepts at once; the
+    // arcade page waits for its start item).
+    if (mode == 0) {
+      EXPECT_EQ(options::COptionCS::Page(), options::kOptionPageArcade);
+      Press(kA);
+    }
+    EXPECT_GT(FramesUntilLeaving(), 0) << mode;
+    EXPECT_EQ(g_SceneControl.scene_no, scene_no::kLightCharaSelect) << mode;
+    EXPECT_EQ(g_SingleMenuLightSelect.kind, mode);
+    EXPECT_EQ(g_SingleMenuLightSelect.chara, 1);
+    EXPECT_EQ(g_SingleMenuMemory.mode_cursor, mode);
+    EXPECT_EQ(g_SingleMenuMemory.character, 1);
+    TearDown();
+  }
+}
+
+TEST_F(SingleMenuSceneTest, TheLessonsWaitForTheLauncherAndComeBackWhenItIsLeft) {
+  Enter(1);
+  PickCharacter();
+  for (int i = 0; i < 4; ++i) Press(0, 2);
+  ASSERT_EQ(SingleMenu_Current()->mode_cursor, 4);
+  Press(kA);
+  EXPECT_EQ(SingleMenu_Current()->page, kSinglePageLessons);
+  EXPECT_EQ(tutorial::LessonLauncher().lesson_set, 0);
+  Idle(10);
+  EXPECT_EQ(SingleMenu_Current()->page, kSinglePageLessons);
+  Press(kB);
+  EXPECT_EQ(SingleMenu_Current()->page, kSinglePageModes);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kSingleMenu);
+}
+
+TEST_F(SingleMenuSceneTest, BackAndCancelOnTheModeListReturnToTheGrid) {
+  Enter(1);
+  PickCharacter();
+  Press(0, 8);  // wraps to back
+  EXPECT_EQ(SingleMenu_Current()->mode_cursor, 5);
+  Press(kA);
+  EXPECT_EQ(SingleMenu_Current()->page, kSinglePageGrid);
+  Idle(20);
+  EXPECT_EQ(SingleMenu_Current()->transition, kSingleIdle);
+  PickCharacter();
+  Press(kB);
+  EXPECT_EQ(SingleMenu_Current()->page, kSinglePageGrid);
+  EXPECT_EQ(SingleMenu_Current()->colour_chara, -1);
+}
+
+TEST_F(SingleMenuSceneTest, TheColourSelectStepsAndCancelPutsTheOpeningColourBack) {
+  Enter(1);
+  CSingleMenu& m = *SingleMenu_Current();
+  Press(kStart);
+  ASSERT_EQ(m.page, kSinglePageColour);
+  EXPECT_EQ(m.colour, 0);
+  Press(0, 4);
+  EXPECT_EQ(m.colour, 46);
+  Press(0, 2);
+  EXPECT_EQ(m.colour, 9);
+  Press(kB);
+  EXPECT_EQ(m.page, kSinglePageGrid);
+  EXPECT_EQ(m.colour, 0);
+  // A colour the profile has not unlocked for the character is put back
+  // to 0 at decide; a basic colour stays.
+  Press(kStart);
+  Press(0, 2);
+  Press(0, 2);
+  EXPECT_EQ(m.colour, 20);
+  Press(kA);
+  EXPECT_EQ(m.colour, 0);
+  Press(kStart);
+  Press(0, 6);
+  Press(0, 6);
+  Press(kA);
+  EXPECT_EQ(m.colour, 2);
+}
+
+TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
+  Enter(1);
+  PickCharacter();
+  Press(kA);  // arcade: its option page
+  Press(0, 2);
+  Press(kA);  // the profile item
+  CSingleMenu& m = *SingleMenu_Current();
+  ASSERT_EQ(m.page, kSinglePageEpisodes);
+  // Two episodes of demo_a, the one outside its folder, and the back item.
+  ASSERT_EQ(m.episode_list.Count(), 4);
+  EXPECT_TRUE(m.episode_list.items[0].enabled);
+  EXPECT_FALSE(m.episode_list.items[1].enabled);
+  Idle(12);
+  EXPECT_EQ(m.episode_list.state, 2);
+  // A locked episode only plays the decide sound.
+  Press(0, 2);
+  Press(kA);
+  EXPECT_EQ(m.episode_list.state, 2);
+  // A suffix that leaves the character's folder starts nothing.
+  Press(0, 2);
+  Press(kA);
+  EXPECT_EQ(m.episode_list.state, 2);
+  EXPECT_EQ(g_SingleEpisodeStart.script, "");
+  Press(0, 8);
+  Press(0, 8);
+  Press(kA);
+  EXPECT_EQ(g_SingleEpisodeStart.script, "BattleRes/talk/script/chr000/talk_chr000_01.txt");
+  EXPECT_GT(FramesUntilLeaving(), 0);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kSingleBattleStart);
+  // The script is not in the scratch folder: a dark green screen, and on
+  // the 182nd frame the episode list again.
+  int frames = 0;
+  while (g_SceneControl.scene_no == scene_no::kSingleBattleStart && frames < 300) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 182);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kSingleMenu);
+  EXPECT_EQ(core::SceneEntryCode, 0x101);
+}
+
+TEST_F(SingleMenuSceneTest, EntryCodesReopenTheModeListOrTheEpisodeList) {
+  g_SingleMenuMemory.character = 1;
+  g_SingleMenuMemory.screen_cursor = {1, 4, 0, 0};
+  g_SingleMenuMemory.mode_cursor = 2;
+  Enter(0x11);
+  EXPECT_EQ(SingleMenu_Current()->page, kSinglePageModes);
+  EXPECT_EQ(SingleMenu_Current()->menu_chara, 1);
+  EXPECT_EQ(SingleMenu_Current()->mode_cursor, 2);
+  EXPECT_EQ(SingleMenu_Current()->CursorChara(), 1);
+  SingleMenu_Shutdown();
+  options::COptionCS::Release();
+
+  std::string episodes = "h\r\n";
+  for (int i = 0; i < 8; ++i) episodes += "0,_0" + std::to_string(i) + ",E" + std::to_string(i) + ",2,0,1\r\n";
+  folder_.Put("System/str_jp/SingleModeMemoryEpisode.csv", episodes);
+  g_SingleMenuMemory.character = 0;
+  g_SingleMenuMemory.screen_cursor = {0, 0, 0, 0};
+  g_SingleMenuMemory.episode_row = 5;
+  g_SingleMenuMemory.episode_scroll = 2;
+  Enter(0x101);
+  CSingleMenu& m = *SingleMenu_Current();
+  EXPECT_EQ(m.page, kSinglePageEpisodes);
+  EXPECT_EQ(m.episode_list.Count(), 9);
+  EXPECT_EQ(m.episode_list.row, 5);
+  EXPECT_EQ(m.episode_list.scroll, 2);
+  // Leaving the list goes back to the arcade option page.
+  Idle(12);
+  Press(kB);
+  Idle(12);
+  EXPECT_EQ(m.page, kSinglePageOption);
+}
+
+}  // namespace
